@@ -1,0 +1,47 @@
+# The engine's two everyday commands:
+#   make run    install what is missing, build, play the built-in demo
+#   make test   install what is missing, build, run every test with ctest
+# Also: make test SAN=1 (AddressSanitizer + UBSan), make fuzz, make bench.
+
+ROOT  := $(abspath $(dir $(lastword $(MAKEFILE_LIST))))
+JOBS  ?= $(shell nproc)
+
+ifeq ($(SAN),1)
+BUILD ?= $(ROOT)/build-san
+CMAKE_FLAGS += -DTESS_SANITIZE=ON -DTESS_BENCH=OFF
+else
+BUILD ?= $(ROOT)/build
+endif
+
+export CCACHE_BASEDIR := $(ROOT)
+export CCACHE_NOHASHDIR := 1
+
+.PHONY: all deps configure build test run fuzz bench clean
+
+all: build
+
+deps:
+	@$(ROOT)/scripts/install-deps
+
+configure: deps
+	cmake -S $(ROOT) -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+run: build
+	@echo "The player is not built yet: the build is complete."
+
+FUZZ_BUILD ?= $(ROOT)/build-fuzz
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S $(ROOT) -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESS_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf $(ROOT)/build $(ROOT)/build-san $(ROOT)/build-fuzz

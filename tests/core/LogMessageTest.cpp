@@ -1,0 +1,159 @@
+#include "core/system/LogMessage.h"
+#include "platform/os/DebugOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Tessarine::Core;
+
+namespace {
+
+std::string g_output;
+std::vector<std::string> g_calls;
+
+void Sink(const char* text) { g_output += text; }
+
+bool CallbackA(int, const std::string&, int, const std::string&, const std::string&)
+{
+    g_calls.push_back("A");
+    return false;
+}
+bool CallbackB(int, const std::string&, int, const std::string&, const std::string&)
+{
+    g_calls.push_back("B");
+    return true;
+}
+bool CallbackC(int, const std::string&, int, const std::string&, const std::string&)
+{
+    g_calls.push_back("C");
+    return false;
+}
+
+struct Seen {
+    int level;
+    std::string file, condition, message;
+    int line;
+};
+std::vector<Seen> g_seen;
+bool Recorder(int level, const std::string& file, int line, const std::string& condition,
+              const std::string& message)
+{
+    g_seen.push_back({level, file, condition, message, line});
+    return false;
+}
+
+class LogMessageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_output.clear();
+        g_calls.clear();
+        g_seen.clear();
+        m_previous = Tessarine::Platform::SetDebugOutputSink(&Sink);
+    }
+    void TearDown() override
+    {
+        for (auto cb : {&CallbackA, &CallbackB, &CallbackC, &Recorder}) UnregisterLogCallback(cb);
+        Tessarine::Platform::SetDebugOutputSink(m_previous);
+    }
+    Tessarine::Platform::DebugOutputSink m_previous = nullptr;
+};
+
+TEST_F(LogMessageTest, FallbackLinesByLevel)
+{
+    struct Case {
+        int level;
+        const char* expected;
+    } cases[] = {
+        {0, "hello 42\n"},
+        {1, "System\\Test(17): WARNING: hello 42\n"},
+        {2, "System\\Test(17): ASSERT: hello 42\n"},
+        {3, ""},
+        {-1, ""},
+    };
+    for (const auto& c : cases) {
+        g_output.clear();
+        LogMessage(c.level, "System\\Test", 17, "m_refCount>0").GetStream() << "hello " << 42;
+        EXPECT_EQ(g_output, c.expected) << "level " << c.level;
+    }
+}
+
+TEST_F(LogMessageTest, EmptyMessageStillEmitted)
+{
+    LogMessage(2, "X", 5, "").GetStream();
+    LogMessage(0, "X", 5, "").GetStream();
+    EXPECT_EQ(g_output, "X(5): ASSERT: \n\n");
+}
+
+TEST_F(LogMessageTest, CallbackSeesConditionAndFieldsButFallbackDoesNot)
+{
+    RegisterLogCallback(&Recorder);
+    TESS_LOG(2, "System\\RefCounter", "m_refCount>0") << "value " << 1.5f << ' ' << 7u;
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].level, 2);
+    EXPECT_EQ(g_seen[0].file, "System\\RefCounter");
+    EXPECT_EQ(g_seen[0].condition, "m_refCount>0");
+    EXPECT_EQ(g_seen[0].message, "value 1.5 7");
+    EXPECT_GT(g_seen[0].line, 0);
+    EXPECT_EQ(g_output.find("m_refCount>0"), std::string::npos);
+    EXPECT_NE(g_output.find("ASSERT: value 1.5 7"), std::string::npos);
+}
+
+TEST_F(LogMessageTest, TakingCallbackStopsLaterCallbacksAndFallback)
+{
+    RegisterLogCallback(&CallbackA);
+    RegisterLogCallback(&CallbackB);
+    RegisterLogCallback(&CallbackC);
+    TESS_LOG(1, "S", "") << "x";
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(g_output, "");
+}
+
+TEST_F(LogMessageTest, DoubleRegistrationAndUnregistration)
+{
+    RegisterLogCallback(&CallbackA);
+    RegisterLogCallback(&CallbackC);
+    RegisterLogCallback(&CallbackA);
+    TESS_LOG(0, "S", "") << "x";
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"A", "C", "A"}));
+    g_calls.clear();
+    UnregisterLogCallback(&CallbackA);
+    TESS_LOG(0, "S", "") << "x";
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"C"}));
+    UnregisterLogCallback(&CallbackB); // not registered: no change
+    g_calls.clear();
+    TESS_LOG(0, "S", "") << "x";
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"C"}));
+}
+
+TEST_F(LogMessageTest, TableHoldsAtMost256)
+{
+    for (int i = 0; i < 256; ++i) RegisterLogCallback(&CallbackA);
+    RegisterLogCallback(&CallbackB); // 257th: dropped
+    TESS_LOG(0, "S", "") << "x";
+    EXPECT_EQ(g_calls.size(), 256u);
+    EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "B"), 0);
+    EXPECT_EQ(g_output, "x\n");
+}
+
+TEST_F(LogMessageTest, LevelThreeReachesCallbacks)
+{
+    RegisterLogCallback(&Recorder);
+    TESS_LOG(3, "S", "") << "odd";
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].level, 3);
+    EXPECT_EQ(g_output, "");
+}
+
+TEST_F(LogMessageTest, SetLogCallbackMakesOnlyEntry)
+{
+    RegisterLogCallback(&CallbackA);
+    RegisterLogCallback(&CallbackC);
+    SetLogCallback(&CallbackB);
+    TESS_LOG(0, "S", "") << "x";
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"B"}));
+}
+
+} // namespace
