@@ -1,0 +1,213 @@
+#include "core/system/XmlAttribute.h"
+#include "core/system/XmlDocument.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <string>
+
+using namespace Tessarine::Core;
+using TessTest::LogCapture;
+
+namespace {
+
+// The tree as one line: name{attr=value,...}[text](children...)
+std::string Dump(const XmlNode* node)
+{
+    std::string out = node->GetName();
+    if (node->GetNumAttributes() > 0) {
+        out += "{";
+        for (int32_t i = 0; i < node->GetNumAttributes(); ++i) {
+            const XmlAttribute* a = node->GetAttribute(i);
+            out += (i ? "," : "") + a->GetName() + "=" + a->GetValue();
+        }
+        out += "}";
+    }
+    if (node->GetText()) out += "[" + *node->GetText() + "]";
+    if (node->GetNumChildren() > 0) {
+        out += "(";
+        for (int32_t i = 0; i < node->GetNumChildren(); ++i) out += (i ? " " : "") + Dump(node->GetChild(i));
+        out += ")";
+    }
+    return out;
+}
+
+TEST(XmlDocumentTest, ParsesElementsAttributesAndText)
+{
+    struct Case {
+        const char* text;
+        const char* tree;
+    } cases[] = {
+        {"<a x=\"1\" y='2'>hello</a>", "a{x=1,y=2}[hello]"},
+        {"<?xml version=\"1.0\"?><!-- c --><r><b/><c k=\"&lt;&amp;\">t</c></r>", "r(b c{k=<&}[t])"},
+        // Text split by a child: only the last piece stays.
+        {"<a>first<b/>second<c/>third</a>", "a[third](b c)"},
+        {"<a><![CDATA[<x>&]]></a>", "a[<x>&]"},
+        {"<a>  lots   of\n\n space  </a>", "a[lots of space]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture log(true);
+        XmlDocument document;
+        ASSERT_TRUE(document.Parse(c.text, 0));
+        EXPECT_EQ(document.GetName(), "");
+        ASSERT_EQ(document.GetNumChildren(), 1);
+        EXPECT_EQ(Dump(document.GetRoot()), c.tree);
+        EXPECT_EQ(log.Count(2), 0u);
+    }
+}
+
+TEST(XmlDocumentTest, CommentsInsideElementsAreLoggedAndSkipped)
+{
+    LogCapture log(true);
+    XmlDocument document;
+    ASSERT_TRUE(document.Parse("<?xml version=\"1.0\"?>\n<!-- before --><r><!-- one --><a/><!-- two --></r>", 0));
+    EXPECT_EQ(Dump(document.GetRoot()), "r(a)");
+    ASSERT_EQ(log.Records().size(), 2u);
+    for (const auto& r : log.Records()) {
+        EXPECT_EQ(r.level, 0);
+        EXPECT_EQ(r.file, "System\\Xml");
+        EXPECT_EQ(r.condition, "");
+        EXPECT_EQ(r.message, "parsing non valid xml node type");
+    }
+}
+
+TEST(XmlDocumentTest, RefusedTextsLeaveAnEmptyTree)
+{
+    const char* bad[] = {"<a><b></a>", "<a x=\"1></a>", "<a>", "<a x=1 y=\"2\"/>x", "<!-- open"};
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        LogCapture log(true);
+        XmlDocument document;
+        ASSERT_TRUE(document.Parse("<old/>", 0));
+        EXPECT_FALSE(document.Parse(text, 0));
+        EXPECT_EQ(document.GetNumChildren(), 0);
+        ASSERT_FALSE(log.Records().empty());
+        EXPECT_EQ(log.Records().back().condition, "false");
+        EXPECT_EQ(log.Records().back().message, "unable to parse xml document");
+    }
+
+    LogCapture log(true);
+    XmlDocument document;
+    EXPECT_FALSE(document.Parse(nullptr, 0));
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_EQ(log.Records()[0].condition, "data != 0");
+    EXPECT_EQ(log.Records()[0].message, "invalid dataptr");
+}
+
+TEST(XmlDocumentTest, NoElementIsAnEmptySuccess)
+{
+    LogCapture log(true);
+    XmlDocument document;
+    ASSERT_TRUE(document.Parse("<a/>", 0));
+    EXPECT_FALSE(document.Parse("", 0)); // TinyXML refuses an empty text
+    EXPECT_EQ(document.GetNumChildren(), 0);
+    log.Clear();
+    EXPECT_TRUE(document.Parse("<?xml version=\"1.0\"?><!-- nothing -->", 0));
+    EXPECT_EQ(document.GetNumChildren(), 0);
+    EXPECT_EQ(document.GetRoot(), nullptr);
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_EQ(log.Records()[0].condition, "GetNumChildren() > 0");
+    EXPECT_EQ(log.Records()[0].message, "document has no root");
+}
+
+TEST(XmlDocumentTest, SecondParseReplacesTheTree)
+{
+    XmlDocument document;
+    ASSERT_TRUE(document.Parse("<a x=\"1\"><b/><c/></a>", 0));
+    ASSERT_TRUE(document.Parse("<z/>", 1));
+    EXPECT_EQ(Dump(&document), "(z)");
+}
+
+// Each nested element costs TinyXML a few hundred bytes of stack: the parse
+// must not depend on the caller's stack, here an engine thread's 1 MiB.
+TEST(XmlDocumentTest, DeepNestingDoesNotExhaustTheStack)
+{
+    struct Job {
+        std::string text;
+        XmlDocument document;
+        bool ok = false;
+    } job;
+    const int depth = 10000;
+    for (int i = 0; i < depth; ++i) job.text += "<a>";
+    job.text += "x";
+    for (int i = 0; i < depth; ++i) job.text += "</a>";
+
+    auto parseOnSmallStack = [](Job& job) {
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        pthread_attr_setstacksize(&attributes, 1u << 20);
+        pthread_t thread;
+        auto run = [](void* p) -> void* {
+            auto* job = static_cast<Job*>(p);
+            job->ok = job->document.Parse(job->text.c_str(), 0);
+            return nullptr;
+        };
+        ASSERT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
+        pthread_join(thread, nullptr);
+        pthread_attr_destroy(&attributes);
+    };
+    parseOnSmallStack(job);
+    ASSERT_TRUE(job.ok);
+    const XmlNode* node = job.document.GetRoot();
+    int levels = 1;
+    while (node->GetNumChildren() == 1) {
+        node = node->GetChild(0);
+        ++levels;
+    }
+    EXPECT_EQ(levels, depth);
+    ASSERT_NE(node->GetText(), nullptr);
+    EXPECT_EQ(*node->GetText(), "x");
+
+    LogCapture log(true);
+    job.text.resize(job.text.size() - 4);
+    parseOnSmallStack(job);
+    EXPECT_FALSE(job.ok);
+    EXPECT_TRUE(log.Contains("unable to parse xml document"));
+}
+
+TEST(XmlNodeTest, OwnsAndFindsItsParts)
+{
+    LogCapture log(true);
+    XmlNode node;
+    node.SetName("n");
+    EXPECT_FALSE(node.AddChild(nullptr));
+    EXPECT_FALSE(node.AddAttribute(nullptr));
+    for (int i = 0; i < 40; ++i) node.AddAttribute(new XmlAttribute("k" + std::to_string(i), std::to_string(i)));
+    node.AddAttribute(new XmlAttribute("Name", "first"));
+    node.AddAttribute(new XmlAttribute("NAME", "second"));
+    node.AddChild(new XmlNode());
+    node.SetText(new std::string("t"));
+
+    ASSERT_NE(node.FindAttribute("name"), nullptr);
+    EXPECT_EQ(node.FindAttribute("name")->GetValue(), "first");
+    EXPECT_EQ(node.FindAttribute("K39")->GetValue(), "39");
+    EXPECT_EQ(node.FindAttribute("nam"), nullptr);
+    EXPECT_EQ(node.GetAttribute(41)->GetValue(), "second");
+
+    EXPECT_EQ(node.GetChild(1), nullptr);
+    EXPECT_EQ(node.GetChild(-1), nullptr);
+    EXPECT_EQ(node.GetAttribute(42), nullptr);
+    ASSERT_EQ(log.Records().size(), 5u);
+    const char* conditions[] = {"child != 0", "attribute != 0", "index < GetNumChildren()",
+                                "index < GetNumChildren()", "index < GetNumAttributes()"};
+    const char* messages[] = {"invalid child", "invalid attribute", "index out of bounds", "index out of bounds",
+                              "index out of bounds"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(log.Records()[i].level, 2);
+        EXPECT_EQ(log.Records()[i].condition, conditions[i]);
+        EXPECT_EQ(log.Records()[i].message, messages[i]);
+    }
+
+    node.ClearAttributes();
+    EXPECT_EQ(node.GetNumAttributes(), 0);
+    EXPECT_EQ(node.GetNumChildren(), 1);
+    node.Clear();
+    EXPECT_EQ(node.GetNumChildren(), 0);
+    EXPECT_EQ(node.GetText(), nullptr);
+    EXPECT_EQ(node.GetName(), "");
+}
+
+} // namespace
