@@ -72,8 +72,9 @@ bool ListFolder(const std::string& enginePath, const std::string& pattern,
                 std::vector<FolderEntry>& out);
 
 // Descriptors: -1 on failure. Opening never creates; creating opens an
-// existing file with its contents (position 0) or makes a new one, and with
-// truncate empties it (write only).
+// existing file with its contents (position 0) or makes a new one; with
+// truncate an existing file is replaced by a new empty one of the same name
+// (write only).
 int OpenFile(const std::string& enginePath, bool readOnly);
 int CreateFile(const std::string& enginePath, bool truncate);
 void CloseFile(int handle);
