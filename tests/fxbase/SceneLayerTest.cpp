@@ -223,8 +223,10 @@ TEST_F(SceneTest, LayersAreFoundByGuidAndRemovedWithAStopEvent)
 
     layer->SetVisible(false);
     m_scene->AddLayer(layer);
+    layer->AddRef();
     EXPECT_TRUE(m_scene->DeleteLayer(layer)); // hidden: the stop event reaches no node
     EXPECT_EQ(node->CountEvents(EVENT_STOP), 1);
+    EXPECT_EQ(layer->Release(), 0);
     EXPECT_EQ(m_scene->GetEnd(), INT32_MIN);
 }
 
