@@ -7,7 +7,7 @@
 namespace Tessarine::Core {
 
 struct GradientCurve {
-    static const uint32_t kMaxKeys = 8;
+    static constexpr uint32_t kMaxKeys = 8;
 
     struct Key {
         float position;

@@ -11,8 +11,8 @@ namespace Tessarine::Core {
 
 class SoundSpectrumData {
 public:
-    static const uint32_t kMaxChannels = 2;
-    static const uint32_t kFramesPerBlock = 2048;
+    static constexpr uint32_t kMaxChannels = 2;
+    static constexpr uint32_t kFramesPerBlock = 2048;
 
     SoundSpectrumData() = default;
     ~SoundSpectrumData();

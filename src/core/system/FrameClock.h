@@ -17,7 +17,8 @@ class FrameClock {
 public:
     static constexpr int kRingSize = 300;
 
-    // A null source reads the system's monotonic clock.
+    // A null source reads the system's monotonic clock; a given source must
+    // outlive the object.
     explicit FrameClock(TimeSource* source = nullptr);
 
     // Starts the timer; with reset the reported and raw times start from 0.

@@ -11,7 +11,8 @@ class TimeSource;
 
 class HighResolutionTimer {
 public:
-    // A null source reads the system's monotonic clock.
+    // A null source reads the system's monotonic clock; a given source must
+    // outlive the object.
     explicit HighResolutionTimer(bool start, TimeSource* source = nullptr);
     ~HighResolutionTimer() = default;
 
