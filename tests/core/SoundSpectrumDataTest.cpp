@@ -117,7 +117,7 @@ TEST(SoundSpectrumDataTest, UnsupportedChannelCountsAreRefused)
         EXPECT_FALSE(data.Build(samples.data(), channels, Bytes(samples), 48000));
         ASSERT_EQ(log.Records().size(), 1u);
         EXPECT_EQ(log.Records()[0].level, 2);
-        EXPECT_EQ(log.Records()[0].file, "Math\\SoundSpectrumData");
+        EXPECT_EQ(log.Records()[0].file, "Sound\\SoundSpectrumData");
         // What was built before is kept.
         EXPECT_EQ(data.GetChannelCount(), 2u);
         EXPECT_EQ(data.GetSampleRate(), 22050u);
