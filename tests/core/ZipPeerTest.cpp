@@ -5,6 +5,7 @@
 #include "core/system/Zipper.h"
 #include "support/LogCapture.h"
 #include "ZipTestSupport.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,10 @@
 using namespace Tessarine::Core;
 using ZipTest::Capture;
 using ZipTest::RunCommand;
-using ZipTest::Scratch;
+using TessTest::TempFolder;
+using ZipTest::EntryText;
 
 namespace {
-
-std::string EntryText(ZipUtils::ZipFile* archive, const std::string& name)
-{
-    Stream* stream = nullptr;
-    if (!ZipUtils::OpenEntryStream(archive, name, &stream)) return "<fail>";
-    std::unique_ptr<Stream> owner(stream);
-    std::string out(size_t(stream->GetSize()), '\0');
-    if (!out.empty()) stream->Read(out.data(), out.size());
-    return out;
-}
 
 class ZipPeerTest : public ::testing::Test {
 protected:
@@ -49,8 +41,8 @@ protected:
     // Info-ZIP's zip over the source folder; the archive's path.
     std::string InfoZip(const std::string& name, const std::string& options)
     {
-        const std::string archive = m_dir(name);
-        EXPECT_EQ(RunCommand("cd " + m_dir("src") + " && zip -q -r " + options + " " + archive + " ."), 0);
+        const std::string archive = m_dir.Disk(name);
+        EXPECT_EQ(RunCommand("cd " + m_dir.Disk("src") + " && zip -q -r " + options + " " + archive + " ."), 0);
         return archive;
     }
 
@@ -67,7 +59,7 @@ protected:
         for (const auto& [name, contents] : m_files) EXPECT_TRUE(m_dir.Read(folder + "/" + name) == contents) << name;
     }
 
-    Scratch m_dir;
+    TempFolder m_dir;
     std::string m_big;
     std::vector<std::pair<std::string, std::string>> m_files;
 };
@@ -102,7 +94,7 @@ TEST_F(ZipPeerTest, ReadsInfoZipArchives)
         const std::string out = std::string("out-") + c.name;
         CUnzipper unzipper(path);
         unzipper.SetPassword(c.password);
-        ASSERT_TRUE(unzipper.ExtractAllTo(m_dir(out), false));
+        ASSERT_TRUE(unzipper.ExtractAllTo(m_dir.Disk(out), false));
         ExpectSourceFilesIn(out);
     }
 }
@@ -111,8 +103,8 @@ TEST_F(ZipPeerTest, ReadsInfoZipStreamedArchives)
 {
     // Written to a pipe, entries carry data descriptors: the password check
     // byte comes from the entry's time instead of its CRC.
-    const std::string path = m_dir("streamed.zip");
-    ASSERT_EQ(RunCommand("(cd " + m_dir("src") + " && zip -q -r -P secret - . > " + path + ")"), 0);
+    const std::string path = m_dir.Disk("streamed.zip");
+    ASSERT_EQ(RunCommand("(cd " + m_dir.Disk("src") + " && zip -q -r -P secret - . > " + path + ")"), 0);
     CUnzipper unzipper(path);
     CUnzipper::EntryInfo info;
     ASSERT_TRUE(unzipper.GotoEntry("Project.XML", false));
@@ -136,7 +128,7 @@ TEST_F(ZipPeerTest, WrongPasswordOnInfoZipArchiveFails)
         archive->ClearCache();
         CUnzipper unzipper(path);
         unzipper.SetPassword(password);
-        EXPECT_FALSE(unzipper.ExtractAllTo(m_dir("wrong-out"), false));
+        EXPECT_FALSE(unzipper.ExtractAllTo(m_dir.Disk("wrong-out"), false));
     }
 }
 
@@ -144,18 +136,18 @@ TEST_F(ZipPeerTest, UnzipReadsWhatWeWrite)
 {
     for (const std::string password : {"secret", ""}) {
         SCOPED_TRACE(password);
-        const std::string path = m_dir(password.empty() ? "ours-plain.zip" : "ours.zip");
+        const std::string path = m_dir.Disk(password.empty() ? "ours-plain.zip" : "ours.zip");
         ZipUtils::ZipFile* archive = nullptr;
         ASSERT_TRUE(ZipUtils::OpenForWriting(path, &archive, false));
         archive->password = password;
         ASSERT_TRUE(ZipUtils::AddData(archive, m_big.data(), m_big.size(), "C:\\Scene\\Project.XML"));
-        ASSERT_TRUE(ZipUtils::AddFile(archive, m_dir("src/Media/Tex.PNG")));
-        ASSERT_TRUE(ZipUtils::AddFileAs(archive, m_dir("src/Docs/Read Me.txt"), "Text\\x"));
+        ASSERT_TRUE(ZipUtils::AddFile(archive, m_dir.Disk("src/Media/Tex.PNG")));
+        ASSERT_TRUE(ZipUtils::AddFileAs(archive, m_dir.Disk("src/Docs/Read Me.txt"), "Text\\x"));
         archive->writer->SetPassword(password);
         ASSERT_TRUE(archive->writer->AddBlock(nullptr, 0, "Empty.txt"));
         delete archive;
 
-        CZipper folder(path, m_dir(), true);
+        CZipper folder(path, m_dir.Disk(), true);
         folder.SetPassword(password);
         ASSERT_TRUE(folder.AddFolderTree("src", false));
         ASSERT_TRUE(folder.Close());
@@ -164,7 +156,7 @@ TEST_F(ZipPeerTest, UnzipReadsWhatWeWrite)
         EXPECT_EQ(RunCommand("unzip -t" + pw + " " + path), 0);
         EXPECT_TRUE(Capture("unzip" + pw + " -p " + path + " Scene/Project.XML") == m_big);
         EXPECT_EQ(Capture("unzip" + pw + " -p " + path + " Text/Read\\ Me.txt"), "read me\n");
-        const std::string media = m_dir("src/Media/Tex.PNG").substr(1);
+        const std::string media = m_dir.Disk("src/Media/Tex.PNG").substr(1);
         EXPECT_TRUE(Capture("unzip" + pw + " -p " + path + " " + media) == m_files[0].second);
 
         // Folder entries end in '/', no name carries a '\'.
@@ -173,7 +165,7 @@ TEST_F(ZipPeerTest, UnzipReadsWhatWeWrite)
         EXPECT_EQ(names.find('\\'), std::string::npos) << names;
 
         const std::string out = password.empty() ? "x-plain" : "x";
-        ASSERT_EQ(RunCommand("unzip -q" + pw + " -d " + m_dir(out) + " " + path), 0);
+        ASSERT_EQ(RunCommand("unzip -q" + pw + " -d " + m_dir.Disk(out) + " " + path), 0);
         ExpectSourceFilesIn(out + "/src");
         if (!password.empty()) {
             EXPECT_NE(RunCommand("unzip -t -P wrong " + path), 0);

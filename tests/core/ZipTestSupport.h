@@ -1,7 +1,10 @@
 #pragma once
-// Shared by the archive tests: a scratch folder, files in it, and archives
-// written byte by byte through minizip's raw mode so that tests can state
-// any name, size, CRC or payload an archive might carry.
+// Shared by the archive tests: archives written byte by byte through
+// minizip's raw mode, so that tests can state any name, size, CRC or
+// payload an archive might carry; shell commands for the peer tests.
+
+#include "core/system/Stream.h"
+#include "core/system/ZipUtils.h"
 
 #include <minizip/zip.h>
 #include <zlib.h>
@@ -10,50 +13,22 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace ZipTest {
 
-class Scratch {
-public:
-    Scratch()
-    {
-        char name[] = "/tmp/tess-zip-XXXXXX";
-        if (::mkdtemp(name)) m_path = name;
-    }
-    ~Scratch()
-    {
-        std::error_code ignored;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-
-    std::string operator()(const std::string& relative = "") const
-    {
-        return relative.empty() ? m_path : m_path + "/" + relative;
-    }
-    void Write(const std::string& relative, const std::string& contents) const
-    {
-        std::filesystem::create_directories(std::filesystem::path((*this)(relative)).parent_path());
-        std::ofstream((*this)(relative), std::ios::binary) << contents;
-    }
-    std::string Read(const std::string& relative) const { return ReadFile((*this)(relative)); }
-    bool Exists(const std::string& relative) const { return std::filesystem::exists((*this)(relative)); }
-
-    static std::string ReadFile(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-private:
-    std::string m_path;
-};
+// The entry's bytes through the archive layer, or "<fail>".
+inline std::string EntryText(Tessarine::Core::ZipUtils::ZipFile* archive, const std::string& name)
+{
+    Tessarine::Core::Stream* stream = nullptr;
+    if (!Tessarine::Core::ZipUtils::OpenEntryStream(archive, name, &stream)) return "<fail>";
+    std::unique_ptr<Tessarine::Core::Stream> owner(stream);
+    std::string out(size_t(stream->GetSize()), '\0');
+    if (!out.empty()) stream->Read(out.data(), out.size());
+    return out;
+}
 
 struct RawEntry {
     std::string name;

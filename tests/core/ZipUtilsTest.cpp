@@ -1,8 +1,10 @@
+#include "core/system/FileStream.h"
 #include "core/system/Stream.h"
 #include "core/system/ZipUtils.h"
 #include "core/system/Zipper.h"
 #include "support/LogCapture.h"
 #include "ZipTestSupport.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,39 +12,24 @@
 
 using namespace Tessarine::Core;
 using ZipTest::RawEntry;
-using ZipTest::Scratch;
+using TessTest::TempFolder;
+using ZipTest::EntryText;
 
 namespace {
-
-std::string ReadAll(Stream& stream)
-{
-    std::string out(size_t(stream.GetSize()), '\0');
-    if (!out.empty()) stream.Read(out.data(), out.size());
-    return out;
-}
-
-// Opens the entry; its bytes, or "<fail>".
-std::string EntryText(ZipUtils::ZipFile* archive, const std::string& name)
-{
-    Stream* stream = nullptr;
-    if (!ZipUtils::OpenEntryStream(archive, name, &stream)) return "<fail>";
-    std::unique_ptr<Stream> owner(stream);
-    return ReadAll(*stream);
-}
 
 class ZipUtilsTest : public ::testing::Test {
 protected:
     // An archive written through ZipUtils with the password (empty: plain).
     std::string MakeArchive(const std::string& password)
     {
-        const std::string path = m_dir("project.zip");
+        const std::string path = m_dir.Disk("project.zip");
         ZipUtils::ZipFile* archive = nullptr;
         EXPECT_TRUE(ZipUtils::OpenForWriting(path, &archive, false));
         archive->password = password;
         EXPECT_TRUE(ZipUtils::AddData(archive, "texture bytes", 13, "C:\\media\\tex.png"));
         EXPECT_TRUE(ZipUtils::AddData(archive, m_big.data(), m_big.size(), "Doc\\Main.xml"));
         m_dir.Write("disk/notes.txt", "from the disk");
-        EXPECT_TRUE(ZipUtils::AddFileAs(archive, m_dir("disk/notes.txt"), "text\\whatever.bin"));
+        EXPECT_TRUE(ZipUtils::AddFileAs(archive, m_dir.Disk("disk/notes.txt"), "text\\whatever.bin"));
         delete archive;
         return path;
     }
@@ -55,7 +42,7 @@ protected:
         return std::unique_ptr<ZipUtils::ZipFile>(archive);
     }
 
-    Scratch m_dir;
+    TempFolder m_dir;
     std::string m_big = [] {
         std::string text;
         for (int i = 0; i < 20000; ++i) text += "<node id=\"" + std::to_string(i * 7919 % 1000) + "\"/>\n";
@@ -67,7 +54,9 @@ TEST_F(ZipUtilsTest, LooksUpNamesWithoutCaseDriveOrLeadingSeparator)
 {
     for (const std::string password : {"", "secret"}) {
         SCOPED_TRACE(password);
-        auto archive = OpenArchive(MakeArchive(password), password);
+        MakeArchive(password);
+        // An engine path, found on the disk without regard to case.
+        auto archive = OpenArchive(m_dir.Engine("PROJECT.ZIP"), password);
         TessTest::LogCapture log;
         EXPECT_EQ(EntryText(archive.get(), "media\\tex.png"), "texture bytes");
         EXPECT_EQ(EntryText(archive.get(), "MEDIA\\Tex.PNG"), "texture bytes");
@@ -84,6 +73,19 @@ TEST_F(ZipUtilsTest, LooksUpNamesWithoutCaseDriveOrLeadingSeparator)
     }
 }
 
+TEST_F(ZipUtilsTest, FileStreamsReadFromTheCurrentArchive)
+{
+    auto archive = OpenArchive(MakeArchive("secret"), "secret");
+    g_currentZipFile = archive.get();
+    FileStream file;
+    const bool opened = file.Open("C:/Media/TEX.png", true, false);
+    g_currentZipFile = nullptr;
+    ASSERT_TRUE(opened);
+    char bytes[32] = {};
+    EXPECT_EQ(file.Read(bytes, sizeof(bytes)), 13u);
+    EXPECT_STREQ(bytes, "texture bytes");
+}
+
 TEST_F(ZipUtilsTest, WrongOrMissingPasswordFails)
 {
     const std::string path = MakeArchive("secret");
@@ -97,7 +99,7 @@ TEST_F(ZipUtilsTest, WrongOrMissingPasswordFails)
         EXPECT_EQ(log.Records().at(0).level, 2);
         EXPECT_FALSE(ZipUtils::CacheAllEntries(archive.get()));
         EXPECT_EQ(archive->cache.GetCount(), 0);
-        EXPECT_FALSE(ZipUtils::ExtractFile(archive.get(), "media\\tex.png", m_dir("out")));
+        EXPECT_FALSE(ZipUtils::ExtractFile(archive.get(), "media\\tex.png", m_dir.Disk("out")));
         EXPECT_FALSE(m_dir.Exists("out/media/tex.png"));
     }
 }
@@ -123,7 +125,7 @@ TEST_F(ZipUtilsTest, CorruptDataFails)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = m_dir("bad.zip");
+        const std::string path = m_dir.Disk("bad.zip");
         ASSERT_TRUE(ZipTest::WriteRawArchive(path, {c.entry}));
         auto archive = OpenArchive(path, "pw");
         TessTest::LogCapture log(true);
@@ -138,9 +140,9 @@ TEST_F(ZipUtilsTest, CorruptDataFails)
 TEST_F(ZipUtilsTest, UnknownMethodFails)
 {
     // Written stored, then both method fields patched to 99.
-    const std::string path = m_dir("method.zip");
+    const std::string path = m_dir.Disk("method.zip");
     ASSERT_TRUE(ZipTest::WriteRawArchive(path, {ZipTest::StoredEntry("a.txt", "data")}));
-    std::string bytes = Scratch::ReadFile(path);
+    std::string bytes = m_dir.Read("method.zip");
     const size_t central = bytes.find("PK\x01\x02");
     ASSERT_NE(central, std::string::npos);
     bytes[8] = bytes[central + 10] = 99;
@@ -155,7 +157,7 @@ TEST_F(ZipUtilsTest, HugeClaimedSizeIsRefusedWithoutAllocating)
 {
     // A few bytes of data claiming 2 GB and 3.5 GB: the archive cannot hold
     // that much, so nothing is allocated and the read is refused.
-    const std::string path = m_dir("claims.zip");
+    const std::string path = m_dir.Disk("claims.zip");
     ASSERT_TRUE(ZipTest::WriteRawArchive(path, {{"big.bin", ZipTest::Deflate("abc"), 0x80000000ull, 0, 8, 0},
                                                  {"huge.bin", "abc", 0xE0000000ull, 0, 0, 0}}));
     auto archive = OpenArchive(path, "");
@@ -165,17 +167,17 @@ TEST_F(ZipUtilsTest, HugeClaimedSizeIsRefusedWithoutAllocating)
     EXPECT_EQ(log.Count(2), 2u);
 
     // The same archive cut short: its directory is gone.
-    const std::string bytes = Scratch::ReadFile(path);
+    const std::string bytes = m_dir.Read("claims.zip");
     m_dir.Write("cut.zip", bytes.substr(0, bytes.size() / 2));
     ZipUtils::ZipFile* cut = nullptr;
-    EXPECT_FALSE(ZipUtils::Open(m_dir("cut.zip"), &cut));
+    EXPECT_FALSE(ZipUtils::Open(m_dir.Disk("cut.zip"), &cut));
     EXPECT_EQ(cut, nullptr);
-    EXPECT_TRUE(log.Contains("unable to open zipFile: " + m_dir("cut.zip")));
+    EXPECT_TRUE(log.Contains("unable to open zipFile: " + m_dir.Disk("cut.zip")));
 }
 
 TEST_F(ZipUtilsTest, EmptyEntryGivesEmptyStream)
 {
-    const std::string path = m_dir("empty.zip");
+    const std::string path = m_dir.Disk("empty.zip");
     ASSERT_TRUE(ZipTest::WriteRawArchive(path, {ZipTest::StoredEntry("empty.txt", "")}));
     auto archive = OpenArchive(path, "");
     Stream* stream = nullptr;
@@ -221,27 +223,27 @@ TEST_F(ZipUtilsTest, RefusesBadHandlesAndArguments)
     TessTest::LogCapture log(true);
     m_dir.Write("not.zip", "this is not an archive at all");
     ZipUtils::ZipFile* archive = reinterpret_cast<ZipUtils::ZipFile*>(1);
-    EXPECT_FALSE(ZipUtils::Open(m_dir("not.zip"), &archive));
+    EXPECT_FALSE(ZipUtils::Open(m_dir.Disk("not.zip"), &archive));
     EXPECT_EQ(archive, reinterpret_cast<ZipUtils::ZipFile*>(1));
-    EXPECT_TRUE(log.Contains("unable to open zipFile: " + m_dir("not.zip")));
+    EXPECT_TRUE(log.Contains("unable to open zipFile: " + m_dir.Disk("not.zip")));
 
     Stream* stream = nullptr;
     EXPECT_FALSE(ZipUtils::OpenEntryStream(nullptr, "a", &stream));
     EXPECT_FALSE(ZipUtils::CacheAllEntries(nullptr));
-    EXPECT_FALSE(ZipUtils::ExtractFile(nullptr, "a", m_dir()));
+    EXPECT_FALSE(ZipUtils::ExtractFile(nullptr, "a", m_dir.Disk()));
     EXPECT_FALSE(ZipUtils::AddData(nullptr, "a", 1, "a"));
     EXPECT_EQ(log.Records().size(), 5u);
     for (size_t i = 1; i < 5; ++i) EXPECT_EQ(log.Records()[i].message, "invalid handle");
 
     log.Clear();
-    EXPECT_FALSE(ZipUtils::OpenForWriting(m_dir("w.zip"), nullptr, false));
+    EXPECT_FALSE(ZipUtils::OpenForWriting(m_dir.Disk("w.zip"), nullptr, false));
     EXPECT_TRUE(log.Contains("invalid file"));
-    ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir("w.zip"), &archive, false));
+    ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir.Disk("w.zip"), &archive, false));
     EXPECT_FALSE(ZipUtils::AddData(archive, nullptr, 4, "a"));
     EXPECT_FALSE(ZipUtils::AddData(archive, "abc", 0, "a"));
     EXPECT_TRUE(log.Contains("invalid data/size"));
-    EXPECT_FALSE(ZipUtils::AddFile(archive, m_dir("missing.txt")));
-    EXPECT_TRUE(log.Contains("unable to add file to zip: " + m_dir("missing.txt")));
+    EXPECT_FALSE(ZipUtils::AddFile(archive, m_dir.Disk("missing.txt")));
+    EXPECT_TRUE(log.Contains("unable to add file to zip: " + m_dir.Disk("missing.txt")));
     // A reading archive has no writer.
     ZipUtils::ZipFile reader;
     EXPECT_FALSE(ZipUtils::AddData(&reader, "abc", 3, "a"));
@@ -252,12 +254,12 @@ TEST_F(ZipUtilsTest, CopyEntriesLeavesOneOut)
 {
     auto source = OpenArchive(MakeArchive("secret"), "secret");
     ZipUtils::ZipFile* target = nullptr;
-    ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir("copy.zip"), &target, false));
+    ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir.Disk("copy.zip"), &target, false));
     target->password = "other";
     EXPECT_TRUE(ZipUtils::CopyEntries(source.get(), target, "DOC\\main.xml"));
     delete target;
 
-    auto copy = OpenArchive(m_dir("copy.zip"), "other");
+    auto copy = OpenArchive(m_dir.Disk("copy.zip"), "other");
     EXPECT_EQ(EntryText(copy.get(), "media\\tex.png"), "texture bytes");
     EXPECT_EQ(EntryText(copy.get(), "text\\notes.txt"), "from the disk");
     TessTest::LogCapture log(true);
@@ -267,9 +269,9 @@ TEST_F(ZipUtilsTest, CopyEntriesLeavesOneOut)
 TEST_F(ZipUtilsTest, CopyEntriesReportsFailures)
 {
     // An entry that cannot be read, and one whose name cannot be written.
-    ASSERT_TRUE(ZipTest::WriteRawArchive(m_dir("bad.zip"), {ZipTest::StoredEntry("good.txt", "good"),
+    ASSERT_TRUE(ZipTest::WriteRawArchive(m_dir.Disk("bad.zip"), {ZipTest::StoredEntry("good.txt", "good"),
                                                             {"broken.txt", "xxxx", 4, 0, 0, 0}}));
-    ASSERT_TRUE(ZipTest::WriteRawArchive(m_dir("colon.zip"), {ZipTest::StoredEntry("ab:c.txt", "data")}));
+    ASSERT_TRUE(ZipTest::WriteRawArchive(m_dir.Disk("colon.zip"), {ZipTest::StoredEntry("ab:c.txt", "data")}));
     struct Case {
         const char* archive;
         const char* message;
@@ -277,9 +279,9 @@ TEST_F(ZipUtilsTest, CopyEntriesReportsFailures)
                  {"colon.zip", "unable to add file to zip: ab:c.txt"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
-        auto source = OpenArchive(m_dir(c.archive), "");
+        auto source = OpenArchive(m_dir.Disk(c.archive), "");
         ZipUtils::ZipFile* target = nullptr;
-        ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir("copy.zip"), &target, false));
+        ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir.Disk("copy.zip"), &target, false));
         TessTest::LogCapture log(true);
         EXPECT_FALSE(ZipUtils::CopyEntries(source.get(), target, "none"));
         EXPECT_TRUE(log.Contains(c.message));
@@ -287,17 +289,17 @@ TEST_F(ZipUtilsTest, CopyEntriesReportsFailures)
     }
     TessTest::LogCapture log(true);
     ZipUtils::ZipFile missing;
-    missing.path = m_dir("missing.zip");
+    missing.path = m_dir.Disk("missing.zip");
     ZipUtils::ZipFile* target = nullptr;
-    ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir("copy.zip"), &target, false));
+    ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir.Disk("copy.zip"), &target, false));
     EXPECT_FALSE(ZipUtils::CopyEntries(&missing, target, "none"));
-    EXPECT_TRUE(log.Contains("unable to open zipFile: " + m_dir("missing.zip")));
+    EXPECT_TRUE(log.Contains("unable to open zipFile: " + m_dir.Disk("missing.zip")));
     delete target;
 }
 
 TEST_F(ZipUtilsTest, WritingAppendsOrRecreates)
 {
-    const std::string path = m_dir("a.zip");
+    const std::string path = m_dir.Disk("a.zip");
     ZipUtils::ZipFile* archive = nullptr;
     ASSERT_TRUE(ZipUtils::OpenForWriting(path, &archive, true)); // no file yet: created
     ASSERT_TRUE(ZipUtils::AddData(archive, "one", 3, "one.txt"));
@@ -324,22 +326,22 @@ TEST_F(ZipUtilsTest, WritingAppendsOrRecreates)
     EXPECT_EQ(EntryText(reader.get(), "three.txt"), "three");
 
     ASSERT_TRUE(ZipUtils::CreateZipFile(path));
-    EXPECT_FALSE(ZipUtils::CreateZipFile(m_dir("no/such/folder/x.zip")));
-    EXPECT_TRUE(log.Contains("unable to create zipFile: " + m_dir("no/such/folder/x.zip")));
+    EXPECT_FALSE(ZipUtils::CreateZipFile(m_dir.Disk("no/such/folder/x.zip")));
+    EXPECT_TRUE(log.Contains("unable to create zipFile: " + m_dir.Disk("no/such/folder/x.zip")));
 }
 
 TEST_F(ZipUtilsTest, ExtractsWithFoldersKept)
 {
     auto archive = OpenArchive(MakeArchive("secret"), "secret");
-    EXPECT_TRUE(ZipUtils::ExtractFile(archive.get(), "Doc\\MAIN.xml", m_dir("out")));
+    EXPECT_TRUE(ZipUtils::ExtractFile(archive.get(), "Doc\\MAIN.xml", m_dir.Engine("out")));
     EXPECT_EQ(m_dir.Read("out/Doc/Main.xml"), m_big);
 
-    ASSERT_TRUE(ZipTest::WriteRawArchive(m_dir("plain.zip"), {ZipTest::StoredEntry("a/b/c.txt", "abc")}));
-    EXPECT_TRUE(ZipUtils::ExtractAll(m_dir("plain.zip"), m_dir("all")));
+    ASSERT_TRUE(ZipTest::WriteRawArchive(m_dir.Disk("plain.zip"), {ZipTest::StoredEntry("a/b/c.txt", "abc")}));
+    EXPECT_TRUE(ZipUtils::ExtractAll(m_dir.Disk("plain.zip"), m_dir.Disk("all")));
     EXPECT_EQ(m_dir.Read("all/a/b/c.txt"), "abc");
 
     TessTest::LogCapture log(true);
-    EXPECT_FALSE(ZipUtils::ExtractAll(archive->path, m_dir("all2"))); // no password is used
+    EXPECT_FALSE(ZipUtils::ExtractAll(archive->path, m_dir.Disk("all2"))); // no password is used
     EXPECT_TRUE(log.Contains("unable to extract zipFiles: " + archive->path));
 }
 

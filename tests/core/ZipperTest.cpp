@@ -3,6 +3,7 @@
 #include "core/system/Unzipper.h"
 #include "core/system/Zipper.h"
 #include "ZipTestSupport.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 #include <cstring>
 
 using namespace Tessarine::Core;
-using ZipTest::Scratch;
+using TessTest::TempFolder;
 
 namespace {
 
@@ -76,20 +77,20 @@ protected:
         m_dir.Write("root/tree/.hidden", "hidden");
     }
 
-    Scratch m_dir;
+    TempFolder m_dir;
 };
 
 TEST_F(ZipperTest, DiskFileNamesFollowTheRootFolder)
 {
-    const std::string root = m_dir("root");
-    CZipper zipper(m_dir("files.zip"), root, false);
+    const std::string root = m_dir.Disk("root");
+    CZipper zipper(m_dir.Disk("files.zip"), root, false);
     ASSERT_TRUE(zipper.IsOpen());
     EXPECT_EQ(zipper.GetRootFolder(), root);
     EXPECT_FALSE(zipper.AddDiskFile("..\\outside.txt", false));
     EXPECT_TRUE(zipper.AddDiskFile("..\\outside.txt", true));          // flattened
-    EXPECT_FALSE(zipper.AddDiskFile(m_dir("outside.txt"), false));      // absolute, outside the root
-    EXPECT_FALSE(zipper.AddDiskFile(m_dir("root2/x.txt"), false));      // shares the root's prefix only
-    EXPECT_TRUE(zipper.AddDiskFile(m_dir("root/x.txt"), false));        // absolute, inside
+    EXPECT_FALSE(zipper.AddDiskFile(m_dir.Disk("outside.txt"), false));      // absolute, outside the root
+    EXPECT_FALSE(zipper.AddDiskFile(m_dir.Disk("root2/x.txt"), false));      // shares the root's prefix only
+    EXPECT_TRUE(zipper.AddDiskFile(m_dir.Disk("root/x.txt"), false));        // absolute, inside
     EXPECT_TRUE(zipper.AddDiskFile(".\\a\\b.txt", false));              // relative to the root
     EXPECT_FALSE(zipper.AddDiskFile("a\\..\\..\\outside.txt", false)); // climbs out
     EXPECT_FALSE(zipper.AddDiskFile("empty.txt", false));
@@ -109,8 +110,8 @@ TEST_F(ZipperTest, DiskFileNamesFollowTheRootFolder)
     // Entry names use '/' in the archive; the reader turns them into '\'.
     const std::vector<std::string> expected = {"outside.txt", "x.txt",   "a\\b.txt",          "x.txt",
                                                "renamed\\folder\\x.txt", "block\\data.bin", "zero.bin"};
-    EXPECT_EQ(EntryNames(m_dir("files.zip")), expected);
-    EXPECT_EQ(ZipTest::Capture("unzip -Z1 " + m_dir("files.zip") + " | grep -c '\\\\'"), "0\n");
+    EXPECT_EQ(EntryNames(m_dir.Disk("files.zip")), expected);
+    EXPECT_EQ(ZipTest::Capture("unzip -Z1 " + m_dir.Disk("files.zip") + " | grep -c '\\\\'"), "0\n");
 }
 
 TEST_F(ZipperTest, MakeEntryName)
@@ -124,26 +125,26 @@ TEST_F(ZipperTest, MakeEntryName)
 
 TEST_F(ZipperTest, FolderTreesAndWholeFolders)
 {
-    CZipper zipper(m_dir("tree.zip"), m_dir("root"), false);
+    CZipper zipper(m_dir.Disk("tree.zip"), m_dir.Disk("root"), false);
     EXPECT_TRUE(zipper.AddFolderTree("tree", false));
-    EXPECT_TRUE(zipper.AddFolderTree(m_dir("root/tree/Sub"), false)); // absolute, inside the root
-    EXPECT_FALSE(zipper.AddFolderTree(m_dir("elsewhere"), false));
+    EXPECT_TRUE(zipper.AddFolderTree(m_dir.Disk("root/tree/Sub"), false)); // absolute, inside the root
+    EXPECT_FALSE(zipper.AddFolderTree(m_dir.Disk("elsewhere"), false));
     zipper.Close();
     const std::vector<std::string> expected = {"tree\\",         "tree\\Sub\\", "tree\\Sub\\Deep.TXT",
                                                "tree\\top.png", "tree\\Sub\\", "tree\\Sub\\Deep.TXT"};
-    EXPECT_EQ(EntryNames(m_dir("tree.zip")), expected);
+    EXPECT_EQ(EntryNames(m_dir.Disk("tree.zip")), expected);
 
-    ASSERT_TRUE(CZipper::ZipWholeFolder(m_dir("root/tree"), false));
+    ASSERT_TRUE(CZipper::ZipWholeFolder(m_dir.Disk("root/tree"), false));
     const std::vector<std::string> whole = {"Sub\\", "Sub\\Deep.TXT", "top.png"};
-    EXPECT_EQ(EntryNames(m_dir("root/tree.zip")), whole);
-    ASSERT_TRUE(CZipper::ZipWholeFolder(m_dir("root/tree"), true));
+    EXPECT_EQ(EntryNames(m_dir.Disk("root/tree.zip")), whole);
+    ASSERT_TRUE(CZipper::ZipWholeFolder(m_dir.Disk("root/tree"), true));
     const std::vector<std::string> flat = {"tree\\", "Sub\\", "Deep.TXT", "top.png"};
-    EXPECT_EQ(EntryNames(m_dir("root/tree.zip")), flat);
+    EXPECT_EQ(EntryNames(m_dir.Disk("root/tree.zip")), flat);
 
-    ASSERT_TRUE(CZipper::ZipSingleFile(m_dir("root/x.txt")));
-    EXPECT_EQ(EntryNames(m_dir("root/x.zip")), std::vector<std::string>{"x.txt"});
+    ASSERT_TRUE(CZipper::ZipSingleFile(m_dir.Disk("root/x.txt")));
+    EXPECT_EQ(EntryNames(m_dir.Disk("root/x.zip")), std::vector<std::string>{"x.txt"});
     m_dir.Write("self.zip", "not yet an archive");
-    EXPECT_FALSE(CZipper::ZipSingleFile(m_dir("self.zip")));
+    EXPECT_FALSE(CZipper::ZipSingleFile(m_dir.Disk("self.zip")));
     EXPECT_EQ(m_dir.Read("self.zip"), "not yet an archive");
 }
 
@@ -152,7 +153,7 @@ protected:
     void SetUp() override
     {
         ZipperTest::SetUp();
-        CZipper zipper(m_dir("tree.zip"), m_dir("root"), false);
+        CZipper zipper(m_dir.Disk("tree.zip"), m_dir.Disk("root"), false);
         zipper.SetPassword("pw");
         ASSERT_TRUE(zipper.AddFolderTree("tree", false));
         ASSERT_TRUE(zipper.AddBlock("second png", 10, "Other.PNG"));
@@ -161,9 +162,9 @@ protected:
 
 TEST_F(UnzipperTest, WalksAndFindsEntries)
 {
-    CUnzipper unzipper(m_dir("tree.zip"));
+    CUnzipper unzipper(m_dir.Disk("tree.zip"));
     ASSERT_TRUE(unzipper.IsOpen());
-    EXPECT_EQ(unzipper.GetOutputFolder(), m_dir("tree"));
+    EXPECT_EQ(unzipper.GetOutputFolder(), m_dir.Engine("tree").substr(2)); // full path, no drive
     EXPECT_EQ(unzipper.GetEntryCount(), 5u);
     CUnzipper::EntryInfo info;
     ASSERT_TRUE(unzipper.GotoFirstEntry("png"));
@@ -195,17 +196,17 @@ TEST_F(UnzipperTest, WalksAndFindsEntries)
 
 TEST_F(UnzipperTest, ExtractsIntoFolders)
 {
-    CUnzipper unzipper(m_dir("tree.zip"));
+    CUnzipper unzipper(m_dir.Disk("tree.zip"));
     unzipper.SetPassword("pw");
     ASSERT_TRUE(unzipper.GotoEntry("tree\\Sub\\", false));
-    ASSERT_TRUE(unzipper.ExtractEntry(m_dir("one"), false)); // a folder entry: only the folder
-    EXPECT_TRUE(std::filesystem::is_directory(m_dir("one/tree/Sub")));
-    EXPECT_TRUE(std::filesystem::is_empty(m_dir("one/tree/Sub")));
+    ASSERT_TRUE(unzipper.ExtractEntry(m_dir.Disk("one"), false)); // a folder entry: only the folder
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.Disk("one/tree/Sub")));
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir.Disk("one/tree/Sub")));
 
     ASSERT_TRUE(unzipper.ExtractAllToOutput(false));
     EXPECT_EQ(m_dir.Read("tree/tree/Sub/Deep.TXT"), "deep");
     EXPECT_EQ(m_dir.Read("tree/Other.PNG"), "second png");
-    ASSERT_TRUE(unzipper.ExtractAllTo(m_dir("flat"), true));
+    ASSERT_TRUE(unzipper.ExtractAllTo(m_dir.Disk("flat"), true));
     EXPECT_EQ(m_dir.Read("flat/Deep.TXT"), "deep");
 
     // The file gets the entry's time (DOS time: two-second steps).
@@ -213,16 +214,16 @@ TEST_F(UnzipperTest, ExtractsIntoFolders)
     ASSERT_TRUE(unzipper.GotoEntry("tree\\top.png", false));
     ASSERT_TRUE(unzipper.GetEntryInfo(info));
     struct stat disk {};
-    ASSERT_EQ(::stat(m_dir("root/tree/top.png").c_str(), &disk), 0);
+    ASSERT_EQ(::stat(m_dir.Disk("root/tree/top.png").c_str(), &disk), 0);
     struct stat extracted {};
-    ASSERT_EQ(::stat(m_dir("tree/tree/top.png").c_str(), &extracted), 0);
+    ASSERT_EQ(::stat(m_dir.Disk("tree/tree/top.png").c_str(), &extracted), 0);
     EXPECT_LE(std::abs(long(extracted.st_mtime) - long(disk.st_mtime)), 2);
 
-    EXPECT_TRUE(CUnzipper::ExtractArchiveTo(m_dir("tree.zip"), m_dir("again"), false) == false); // no password
+    EXPECT_TRUE(CUnzipper::ExtractArchiveTo(m_dir.Disk("tree.zip"), m_dir.Disk("again"), false) == false); // no password
 
-    ASSERT_TRUE(ZipTest::WriteRawArchive(m_dir("none.zip"), {}));
-    CUnzipper empty(m_dir("none.zip"));
-    EXPECT_FALSE(empty.ExtractAllTo(m_dir("none"), false));
+    ASSERT_TRUE(ZipTest::WriteRawArchive(m_dir.Disk("none.zip"), {}));
+    CUnzipper empty(m_dir.Disk("none.zip"));
+    EXPECT_FALSE(empty.ExtractAllTo(m_dir.Disk("none"), false));
 }
 
 TEST_F(UnzipperTest, RefusesNamesLeavingTheTargetFolder)
@@ -231,34 +232,34 @@ TEST_F(UnzipperTest, RefusesNamesLeavingTheTargetFolder)
                            "C:evil.txt",  "..",               "a/..\\../evil.txt"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(ZipTest::WriteRawArchive(m_dir("evil.zip"), {ZipTest::StoredEntry(name, "gotcha")}));
-        CUnzipper unzipper(m_dir("evil.zip"));
+        ASSERT_TRUE(ZipTest::WriteRawArchive(m_dir.Disk("evil.zip"), {ZipTest::StoredEntry(name, "gotcha")}));
+        CUnzipper unzipper(m_dir.Disk("evil.zip"));
         ASSERT_TRUE(unzipper.IsOpen());
-        EXPECT_FALSE(unzipper.ExtractAllTo(m_dir("target/inner"), false));
+        EXPECT_FALSE(unzipper.ExtractAllTo(m_dir.Disk("target/inner"), false));
         ASSERT_TRUE(unzipper.GotoFirstEntry());
-        EXPECT_FALSE(unzipper.ExtractEntry(m_dir("target/inner"), false));
+        EXPECT_FALSE(unzipper.ExtractEntry(m_dir.Disk("target/inner"), false));
         EXPECT_FALSE(m_dir.Exists("target/evil.txt"));
         EXPECT_FALSE(m_dir.Exists("evil.txt"));
-        EXPECT_TRUE(std::filesystem::is_empty(m_dir("target/inner")));
+        EXPECT_TRUE(std::filesystem::is_empty(m_dir.Disk("target/inner")));
     }
     EXPECT_FALSE(std::filesystem::exists("/tmp/evil.txt"));
 }
 
 TEST_F(UnzipperTest, MakeFolders)
 {
-    EXPECT_TRUE(CUnzipper::MakeFolders(m_dir("made\\deep/er\\ ")));
-    EXPECT_TRUE(std::filesystem::is_directory(m_dir("made/deep/er")));
+    EXPECT_TRUE(CUnzipper::MakeFolders(m_dir.Disk("made\\deep/er\\ ")));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.Disk("made/deep/er")));
     EXPECT_FALSE(CUnzipper::MakeFolders("  \\"));
     EXPECT_TRUE(CUnzipper::MakeFolders("tess-zip-single-name-that-does-not-exist"));
     EXPECT_FALSE(std::filesystem::exists("tess-zip-single-name-that-does-not-exist"));
-    EXPECT_TRUE(CUnzipper::MakeParentFolders(m_dir("parent\\file.txt")));
-    EXPECT_TRUE(std::filesystem::is_directory(m_dir("parent")));
+    EXPECT_TRUE(CUnzipper::MakeParentFolders(m_dir.Disk("parent\\file.txt")));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.Disk("parent")));
     EXPECT_FALSE(CUnzipper::MakeParentFolders("file.txt"));
 
     CUnzipper unzipper;
-    EXPECT_FALSE(unzipper.SetOutputFolder(m_dir("root/x.txt"))); // an existing file
-    EXPECT_TRUE(unzipper.SetOutputFolder(m_dir("output")));
-    EXPECT_TRUE(std::filesystem::is_directory(m_dir("output")));
+    EXPECT_FALSE(unzipper.SetOutputFolder(m_dir.Disk("root/x.txt"))); // an existing file
+    EXPECT_TRUE(unzipper.SetOutputFolder(m_dir.Disk("output")));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir.Disk("output")));
 }
 
 } // namespace

@@ -37,16 +37,8 @@ inline unzFile Handle(void* archive)
 // The extension of the file-name part, without the dot.
 std::string ExtensionOf(const std::string& name)
 {
-    const size_t separator = ZipDiskPath::LastSeparator(name);
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return {};
-    return name.substr(dot + 1);
-}
-
-std::string FileNameOf(const std::string& name)
-{
-    const size_t separator = ZipDiskPath::LastSeparator(name);
-    return separator == std::string::npos ? name : name.substr(separator + 1);
+    const std::string extension = GetExtension(name);
+    return extension.empty() ? extension : extension.substr(1);
 }
 
 } // namespace
@@ -208,9 +200,8 @@ bool CUnzipper::Open(const std::string& path)
     if (path.empty()) return false;
     std::string fullPath;
     if (!GetFullPath(fullPath, path)) return false;
-    const std::string native = ZipDiskPath::ToNative(fullPath);
     if (!ZipDiskPath::GetFileSize(fullPath, m_archiveSize)) return false;
-    m_archive = unzOpen64(native.c_str());
+    m_archive = unzOpen64(ZipDiskPath::ExistingPath(fullPath).c_str());
     if (!m_archive) return false;
     // The output folder is the archive's path without its extension.
     const size_t separator = ZipDiskPath::LastSeparator(fullPath);
@@ -288,7 +279,7 @@ bool CUnzipper::GotoEntry(const std::string& name, bool ignorePath)
         EntryInfo info;
         for (bool more = GotoFirstEntry(); more; more = GotoNextEntry()) {
             if (!GetEntryInfo(info)) return false;
-            const std::string candidate = pass == 0 ? info.name : FileNameOf(info.name);
+            const std::string candidate = pass == 0 ? info.name : GetFileName(info.name);
             if (CompareNoCase(candidate, wanted) == 0) return true;
         }
     }
@@ -363,7 +354,7 @@ bool CUnzipper::ExtractEntry(const std::string& folderIn, bool flatten)
         if (flatten) return true;
         return MakeFolders(base + "\\" + name);
     }
-    if (flatten) name = FileNameOf(name);
+    if (flatten) name = GetFileName(name);
     if (name.empty() || name == "." || name == "..") return false;
     const std::string target = base + "\\" + name;
     if (!MakeParentFolders(target)) return false;

@@ -1,19 +1,19 @@
 #include "core/system/ZipDiskPath.h"
 
+#include "platform/os/FileSystem.h"
+
 #include <cctype>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace Tessarine::Core::ZipDiskPath {
 
-std::string ToNative(const std::string& path)
+std::string ExistingPath(const std::string& path)
 {
-    std::string out = path;
-    if (out.size() >= 2 && out[1] == ':' && std::isalpha(static_cast<unsigned char>(out[0])))
-        out.erase(0, 2);
-    for (char& c : out)
-        if (c == '\\') c = '/';
-    return out;
+    return Platform::ResolvePath(path);
+}
+
+std::string NewPath(const std::string& path)
+{
+    return Platform::ResolveNewPath(path);
 }
 
 bool IsAbsolute(const std::string& path)
@@ -40,19 +40,19 @@ void TrimTrailing(std::string& path)
 
 bool GetFileSize(const std::string& path, uint64_t& size)
 {
-    struct stat info {};
-    if (::stat(ToNative(path).c_str(), &info) != 0) return false;
-    size = uint64_t(info.st_size);
+    Platform::FileInfo info;
+    if (!Platform::GetFileInfo(path, info)) return false;
+    size = info.size;
     return true;
 }
 
 bool GetLastWriteTime(const std::string& path, std::tm& out)
 {
     out = {};
-    struct stat info {};
-    if (::stat(ToNative(path).c_str(), &info) != 0) return false;
-    const time_t seconds = info.st_mtime;
-    return ::localtime_r(&seconds, &out) != nullptr;
+    int64_t seconds = 0;
+    if (!Platform::GetLastWriteTime(path, seconds)) return false;
+    const time_t time = time_t(seconds);
+    return ::localtime_r(&time, &out) != nullptr;
 }
 
 bool SetLastWriteTime(const std::string& path, uint32_t dosDateTime)
@@ -69,10 +69,7 @@ bool SetLastWriteTime(const std::string& path, uint32_t dosDateTime)
     local.tm_isdst = -1;
     const time_t seconds = std::mktime(&local);
     if (seconds == time_t(-1)) return false;
-    struct timespec times[2] {};
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = seconds;
-    return ::utimensat(AT_FDCWD, ToNative(path).c_str(), times, 0) == 0;
+    return Platform::SetLastWriteTime(path, int64_t(seconds));
 }
 
 } // namespace Tessarine::Core::ZipDiskPath

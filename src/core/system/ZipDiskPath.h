@@ -1,7 +1,7 @@
 #pragma once
-// Small disk helpers shared by the archive classes. Paths are the engine's
-// Windows paths: both separators are accepted and a drive prefix is dropped
-// when the path is handed to the operating system.
+// Small disk helpers shared by the archive classes, over the platform's
+// file layer (engine paths: '\' or '/' separators, drive dropped, looked up
+// without regard to case).
 
 #include <cstdint>
 #include <ctime>
@@ -9,8 +9,9 @@
 
 namespace Tessarine::Core::ZipDiskPath {
 
-// '\' becomes '/', a leading "X:" is dropped.
-std::string ToNative(const std::string& path);
+// The disk path of an existing file, and of one about to be created.
+std::string ExistingPath(const std::string& path);
+std::string NewPath(const std::string& path);
 // Contains a drive (':') or begins with a separator.
 bool IsAbsolute(const std::string& path);
 bool IsSeparator(char c);

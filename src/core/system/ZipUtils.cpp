@@ -4,11 +4,8 @@
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "core/system/Unzipper.h"
-#include "core/system/ZipDiskPath.h"
 #include "core/system/Zipper.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/os/FileSystem.h"
 
 namespace Tessarine::Core::ZipUtils {
 
@@ -154,7 +151,7 @@ bool ExtractFile(ZipFile* archive, const std::string& name, const std::string& f
 
 bool ExtractAll(const std::string& archivePath, const std::string& folder)
 {
-    ::mkdir(ZipDiskPath::ToNative(folder).c_str(), 0777);
+    Platform::CreateFolder(folder);
     if (!CUnzipper::ExtractArchiveTo(archivePath, folder, false)) {
         ZIP_LOG << "unable to extract zipFiles: " << archivePath;
         return false;
@@ -197,7 +194,7 @@ bool CacheAllEntries(ZipFile* archive)
 
 bool CreateZipFile(const std::string& path)
 {
-    ::unlink(ZipDiskPath::ToNative(path).c_str());
+    Platform::DeleteFile(path);
     CZipper zipper(path, std::string(), false);
     if (!zipper.IsOpen() || !zipper.Close()) {
         ZIP_LOG << "unable to create zipFile: " << path;

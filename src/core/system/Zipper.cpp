@@ -6,20 +6,19 @@
 #include "core/system/Stream.h"
 #include "core/system/StringUtils.h"
 #include "core/system/ZipDiskPath.h"
+#include "platform/os/FileSystem.h"
 
 #include <minizip/zip.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <vector>
 
 namespace Tessarine::Core {
 
 namespace {
 
-constexpr uint32_t kAttributeReadOnly = 0x01;
 constexpr uint32_t kAttributeDirectory = 0x10;
 constexpr uint32_t kAttributeArchive = 0x20;
 constexpr uint32_t kAttributeNormal = 0x80;
@@ -33,16 +32,9 @@ inline zipFile Handle(void* archive)
     return static_cast<zipFile>(archive);
 }
 
-std::string FileNameOf(const std::string& path)
-{
-    const size_t separator = ZipDiskPath::LastSeparator(path);
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
 std::string FolderOf(const std::string& path)
 {
-    const size_t separator = ZipDiskPath::LastSeparator(path);
-    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+    return GetDrive(path) + GetDirectory(path);
 }
 
 bool StartsWithParent(const std::string& path)
@@ -81,13 +73,9 @@ std::tm CurrentUtcTime()
 
 uint32_t DiskAttributes(const std::string& path)
 {
-    std::error_code error;
-    const auto status = std::filesystem::status(ZipDiskPath::ToNative(path), error);
-    if (error) return kAttributeNormal;
-    if (std::filesystem::is_directory(status)) return kAttributeDirectory;
-    const auto perms = status.permissions();
-    const bool writable = (perms & std::filesystem::perms::owner_write) != std::filesystem::perms::none;
-    return kAttributeArchive | (writable ? 0u : kAttributeReadOnly);
+    Platform::FileInfo info;
+    if (!Platform::GetFileInfo(path, info)) return kAttributeNormal;
+    return info.isFolder ? kAttributeDirectory : kAttributeArchive;
 }
 
 } // namespace
@@ -209,14 +197,13 @@ bool CZipper::Open(const std::string& path, const std::string& rootFolder, bool 
     if (path.empty()) return false;
     std::string fullPath;
     if (!GetFullPath(fullPath, path)) return false;
-    const std::string native = ZipDiskPath::ToNative(fullPath);
     const bool add = append && FileExists(fullPath);
-    m_archive = zipOpen64(native.c_str(), add ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE);
+    if (add) m_archive = zipOpen64(ZipDiskPath::ExistingPath(fullPath).c_str(), APPEND_STATUS_ADDINZIP);
     // minizip cannot find the directory of an archive without entries (only
     // its 22-byte end record); adding to one is writing a new one.
     uint64_t size = 0;
-    if (!m_archive && add && ZipDiskPath::GetFileSize(fullPath, size) && size == kEmptyArchiveSize)
-        m_archive = zipOpen64(native.c_str(), APPEND_STATUS_CREATE);
+    if (!add || (!m_archive && ZipDiskPath::GetFileSize(fullPath, size) && size == kEmptyArchiveSize))
+        m_archive = zipOpen64(ZipDiskPath::NewPath(fullPath).c_str(), APPEND_STATUS_CREATE);
     if (!m_archive) return false;
     m_rootFolder = rootFolder.empty() ? FolderOf(fullPath) : rootFolder;
     ZipDiskPath::TrimTrailing(m_rootFolder);
@@ -346,7 +333,7 @@ bool CZipper::AddDiskFile(const std::string& path, bool flatten)
 
     std::string name;
     if (flatten) {
-        name = FileNameOf(path);
+        name = GetFileName(path);
     } else if (ZipDiskPath::IsAbsolute(path)) {
         if (!NameBelowRoot(path, name)) return false;
     } else {
@@ -363,7 +350,7 @@ bool CZipper::AddDiskFileAs(const std::string& path, const std::string& entryPat
     if (!m_archive || entryPath.find(':') != std::string::npos) return false;
     std::string source = path;
     MakeSourcePath(source);
-    const std::string name = MakeEntryName(FolderOf(entryPath) + FileNameOf(source));
+    const std::string name = MakeEntryName(FolderOf(entryPath) + GetFileName(source));
     if (name.empty()) return false;
     return AddDiskSource(source, name);
 }
@@ -412,7 +399,7 @@ bool CZipper::AddFolderTree(const std::string& folderIn, bool flatten)
     GetLastWriteTime(fullPath, time);
     std::string name;
     if (flatten) {
-        name = FileNameOf(folder);
+        name = GetFileName(folder);
     } else if (ZipDiskPath::IsAbsolute(folder)) {
         // The root itself gets no entry of its own.
         if (!NameBelowRoot(fullPath, name)) return false;
@@ -424,19 +411,15 @@ bool CZipper::AddFolderTree(const std::string& folderIn, bool flatten)
         if (entry.empty() || !AddFolder(entry, time, kAttributeDirectory)) return false;
     }
 
-    std::vector<std::pair<std::string, bool>> items;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(ZipDiskPath::ToNative(fullPath), error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string itemName = it->path().filename().string();
-        if (itemName.empty() || itemName[0] == '.') continue;
-        std::error_code kindError;
-        items.emplace_back(itemName, it->is_directory(kindError));
-    }
-    std::sort(items.begin(), items.end());
-    for (const auto& [itemName, isFolder] : items) {
-        const std::string itemPath = folder + "\\" + itemName;
-        if (isFolder) AddFolderTree(itemPath, flatten);
+    // In name order, whatever order the file system keeps.
+    std::vector<Platform::FolderEntry> items;
+    Platform::ListFolder(fullPath, "*", items);
+    std::sort(items.begin(), items.end(),
+              [](const Platform::FolderEntry& a, const Platform::FolderEntry& b) { return a.name < b.name; });
+    for (const Platform::FolderEntry& item : items) {
+        if (item.name.empty() || item.name[0] == '.') continue;
+        const std::string itemPath = folder + "\\" + item.name;
+        if (item.isFolder) AddFolderTree(itemPath, flatten);
         else AddDiskFile(itemPath, flatten);
     }
     return true;
@@ -446,7 +429,7 @@ bool CZipper::ZipSingleFile(const std::string& path)
 {
     std::string fullPath;
     if (!GetFullPath(fullPath, path)) return false;
-    const std::string fileName = FileNameOf(fullPath);
+    const std::string fileName = GetFileName(fullPath);
     const size_t dot = fileName.rfind('.');
     const std::string archive =
         FolderOf(fullPath) + (dot == std::string::npos ? fileName : fileName.substr(0, dot)) + ".zip";
