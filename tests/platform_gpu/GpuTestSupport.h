@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,6 +32,15 @@ public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     Ref(Ref&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
+    Ref& operator=(Ref&& other) noexcept
+    {
+        if (m_p != other.m_p) {
+            Reset();
+            m_p = other.m_p;
+            other.m_p = nullptr;
+        }
+        return *this;
+    }
     T** operator&() { Reset(); return &m_p; }
     T* operator->() const { return m_p; }
     T* get() const { return m_p; }

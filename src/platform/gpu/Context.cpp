@@ -25,7 +25,8 @@ constexpr GLbitfield kStageBits[STAGE_COUNT] = {GL_VERTEX_SHADER_BIT, GL_TESS_CO
                                                 GL_TESS_EVALUATION_SHADER_BIT, GL_GEOMETRY_SHADER_BIT,
                                                 GL_FRAGMENT_SHADER_BIT, GL_COMPUTE_SHADER_BIT};
 // Direct3D's top-left fill rule: llvmpipe breaks ties on horizontal edges
-// the other way under an upper-left origin; a 1/256 pixel shift restores it.
+// the other way under an upper-left origin; moving the viewport up by 1/256
+// pixel restores it.
 constexpr float kFillRuleOffset = 1.0f / 256.0f;
 
 const BlendDesc& DefaultBlend()
@@ -564,8 +565,8 @@ void Context::ApplyRasterState()
             gl.Enable(GL_CULL_FACE);
             gl.CullFace(r.CullMode == CULL_FRONT ? GL_FRONT : GL_BACK);
         }
-        // The upper-left origin mirrors y, which turns the winding around.
-        gl.FrontFace(r.FrontCounterClockwise ? GL_CW : GL_CCW);
+        // Winding as seen on screen (y down): Direct3D's clockwise is GL's CW here.
+        gl.FrontFace(r.FrontCounterClockwise ? GL_CCW : GL_CW);
         gl.PolygonMode(GL_FRONT_AND_BACK, r.FillMode == FILL_WIREFRAME ? GL_LINE : GL_FILL);
         if (r.DepthBias != 0 || r.SlopeScaledDepthBias != 0.0f) {
             gl.Enable(GL_POLYGON_OFFSET_FILL);
@@ -745,7 +746,7 @@ bool Context::PrepareDraw()
     if (m_dirty & DIRTY_VIEWPORTS) {
         for (uint32_t i = 0; i < m_viewportCount; ++i) {
             const Viewport& v = m_viewports[i];
-            gl.ViewportIndexedf(i, v.TopLeftX + kFillRuleOffset, v.TopLeftY + kFillRuleOffset, v.Width, v.Height);
+            gl.ViewportIndexedf(i, v.TopLeftX, v.TopLeftY - kFillRuleOffset, v.Width, v.Height);
             gl.DepthRangeIndexed(i, v.MinDepth, v.MaxDepth);
         }
         for (uint32_t i = 0; i < m_scissorCount; ++i) {

@@ -16,6 +16,7 @@
 #include "platform/gpu/gl/GlFunctions.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -228,6 +229,15 @@ bool Device::Initialise()
     gl.GetInteger64v(GL_MAX_SHADER_STORAGE_BLOCK_SIZE, &size);
     m_maxStorageBufferSize = uint64_t(std::max<GLint64>(size, 1));
 
+    if (std::getenv("TESS_GPU_DEBUG")) {
+        gl.Enable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+        gl.Enable(GL_DEBUG_OUTPUT);
+        gl.DebugMessageCallback(
+            [](GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
+                GpuLog(type == GL_DEBUG_TYPE_ERROR ? 2 : 0, "OpenGL: %s", message);
+            },
+            nullptr);
+    }
     // Direct3D's conventions: depth 0..1, row 0 of every image at the top.
     gl.ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     gl.Enable(GL_TEXTURE_CUBE_MAP_SEAMLESS);

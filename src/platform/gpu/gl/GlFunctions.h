@@ -51,6 +51,7 @@ class GlContext;
     X(CreateTextures) \
     X(CreateVertexArrays) \
     X(CullFace) \
+    X(DebugMessageCallback) \
     X(DeleteBuffers) \
     X(DeleteFramebuffers) \
     X(DeleteProgram) \
