@@ -159,6 +159,21 @@ GLenum GlTextureTarget(const Texture& t)
     return array ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
 }
 
+// What a texture reads without a sampler: Direct3D's default sampler
+// (linear, clamped), or nearest texels for integer formats, which GL would
+// otherwise treat as incomplete.
+void SetDefaultSampling(GLuint texture, GLenum target, bool integer)
+{
+    if (target == GL_TEXTURE_BUFFER || target == GL_TEXTURE_2D_MULTISAMPLE ||
+        target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY)
+        return;
+    gl.TextureParameteri(texture, GL_TEXTURE_MIN_FILTER, integer ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    gl.TextureParameteri(texture, GL_TEXTURE_MAG_FILTER, integer ? GL_NEAREST : GL_LINEAR);
+    gl.TextureParameteri(texture, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TextureParameteri(texture, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.TextureParameteri(texture, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+}
+
 void DrainGlErrors()
 {
     while (gl.GetError() != GL_NO_ERROR) {
@@ -504,6 +519,7 @@ HRESULT Device::CreateTexture(Texture* t, const SubresourceData* initialData)
                t->m_height, t->m_depth, t->m_mipLevels, t->m_arraySize, unsigned(t->m_format));
         return E_INVALIDARG;
     }
+    SetDefaultSampling(t->m_texture, t->m_target, info.integer || GlIsDepthInternal(t->m_storageFormat));
     if (initialData) {
         for (uint32_t sub = 0; sub < t->SubresourceCount(); ++sub) {
             if (!initialData[sub].pSysMem) continue;
@@ -556,6 +572,7 @@ bool MakeTextureView(View& view, Texture& t, GLenum target, Format format, uint3
         gl.TextureParameteriv(view.m_ownTexture, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     }
     if (stencilRead) gl.TextureParameteri(view.m_ownTexture, GL_DEPTH_STENCIL_TEXTURE_MODE, GL_STENCIL_INDEX);
+    SetDefaultSampling(view.m_ownTexture, target, GetFormatInfo(format).integer || depthStorage);
     view.m_glTexture = view.m_ownTexture;
     return true;
 }
