@@ -1221,8 +1221,11 @@ void Context::BlitToWindow(Texture* texture, int width, int height)
     m_appliedRaster = kUnknownState;
     m_dirty |= DIRTY_RASTER;
     GLint w = GLint(texture->m_width), h = GLint(texture->m_height);
+    // The back buffer's bytes go to the window as they are, as DXGI presents them.
+    gl.Disable(GL_FRAMEBUFFER_SRGB);
     gl.BlitNamedFramebuffer(m_readFramebuffer, 0, 0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
                             w == width && h == height ? GL_NEAREST : GL_LINEAR);
+    gl.Enable(GL_FRAMEBUFFER_SRGB);
 }
 
 void Context::ResolveSubresource(Resource* destination, uint32_t destinationSubresource, Resource* source,

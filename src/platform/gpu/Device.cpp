@@ -184,6 +184,12 @@ void DrainGlErrors()
 
 // ------------------------------------------------------------------ creation
 
+std::string& RendererNameCache()
+{
+    static std::string name;
+    return name;
+}
+
 HRESULT CreateDevice(const DeviceCreateParams* params, Device** device, uint32_t* featureLevel, Context** context)
 {
     void* window = params ? params->Window : nullptr;
@@ -233,6 +239,7 @@ bool Device::Initialise()
     }
     const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
     m_renderer = renderer ? renderer : "unknown";
+    RendererNameCache() = m_renderer;
     GpuLog(0, "OpenGL device: %s", m_renderer.c_str());
 
     GLint value = 0;

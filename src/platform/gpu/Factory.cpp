@@ -20,7 +20,7 @@ namespace {
 // was current (if any) is made current again.
 std::string ProbeRendererName()
 {
-    static std::string cached;
+    std::string& cached = RendererNameCache();
     if (!cached.empty()) return cached;
     EGLDisplay display = eglGetCurrentDisplay();
     EGLContext current = eglGetCurrentContext();

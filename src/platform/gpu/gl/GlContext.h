@@ -25,4 +25,7 @@ public:
     static GlContext* CreateForWindow(void* sdlWindow);
 };
 
+// The renderer name of the last device made in this process (empty before).
+std::string& RendererNameCache();
+
 } // namespace Tessarine::Platform::Gpu
