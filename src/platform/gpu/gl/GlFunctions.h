@@ -24,6 +24,7 @@ class GlContext;
     X(BlendColor) \
     X(BlendEquationSeparate) \
     X(BlendEquationSeparatei) \
+    X(BlendFunc) \
     X(BlendFuncSeparate) \
     X(BlendFuncSeparatei) \
     X(BlitNamedFramebuffer) \
@@ -79,6 +80,7 @@ class GlContext;
     X(Enablei) \
     X(EndQuery) \
     X(FenceSync) \
+    X(Finish) \
     X(Flush) \
     X(FrontFace) \
     X(GenTextures) \
@@ -146,6 +148,7 @@ class GlContext;
     X(VertexArrayBindingDivisor) \
     X(VertexArrayElementBuffer) \
     X(VertexArrayVertexBuffer) \
+    X(Viewport) \
     X(ViewportIndexedf)
 
 struct GlFunctions {
