@@ -2,6 +2,8 @@
 // textures sampled afterwards, and indirect calls whose arguments the GPU wrote.
 #include "GpuTestSupport.h"
 
+#include "platform/gpu/GpuLog.h"
+
 using namespace TessTest;
 using namespace Tessarine::Platform::Gpu;
 
@@ -308,4 +310,66 @@ TEST_F(GpuComputeTest, TextureWrittenByComputeIsSampled)
     for (uint32_t y : {0u, 5u, 15u})
         for (uint32_t x : {0u, 9u, 15u})
             EXPECT_TRUE(Near(pixels, 16, x, y, {int(x * 17), int(y * 17), 0, 255})) << x << "," << y;
+}
+
+TEST_F(GpuComputeTest, ImageFormatFollowsTheBoundView)
+{
+    // The shader declares rgba32f (as HLSL's RWTexture2D<float4> comes out);
+    // the view is RGBA8: loads must still read the texel's value.
+    uint8_t texels[4 * 4 * 4];
+    for (int i = 0; i < 16; ++i) {
+        texels[i * 4 + 0] = 40;
+        texels[i * 4 + 1] = 100;
+        texels[i * 4 + 2] = 0;
+        texels[i * 4 + 3] = 255;
+    }
+    Texture2DDesc desc;
+    desc.Width = desc.Height = 4;
+    desc.Format = FORMAT_R8G8B8A8_UNORM;
+    desc.BindFlags = BIND_UNORDERED_ACCESS;
+    SubresourceData init{texels, 16, 0};
+    Ref<Texture2D> texture;
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, &init, &texture), S_OK);
+    Ref<UnorderedAccessView> uav;
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(texture, nullptr, &uav), S_OK);
+    Ref<ComputeShader> cs = Compute(R"(#version 450
+layout(local_size_x = 4, local_size_y = 4) in;
+layout(binding = 0, rgba32f) uniform image2D Output;
+void main() {
+    ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+    imageStore(Output, p, imageLoad(Output, p) * 2.0);
+}
+)", {Binding(ShaderBindingKind::Image, 0, "Output")});
+    m_context->CSSetShader(cs);
+    UnorderedAccessView* uavs[] = {uav};
+    m_context->CSSetUnorderedAccessViews(0, 1, uavs, nullptr);
+    m_context->Dispatch(1, 1, 1);
+    m_context->Dispatch(1, 1, 1);
+    std::vector<uint8_t> image = Read(texture);
+    EXPECT_TRUE(Near(image, 4, 3, 3, {160, 255, 0, 255}));
+    // llvmpipe reads through a mismatched qualifier anyway; other drivers do
+    // not, so the program in use must be the one declaring rgba8.
+    EXPECT_EQ(cs->m_variantKey, "rgba8,");
+}
+
+TEST_F(GpuComputeTest, BindingsBeyondThePlatformLimitsAreRefusedWithARecord)
+{
+    static std::string s_messages;
+    s_messages.clear();
+    GpuLogHook previous = SetGpuLogHook([](int, const char* message) { s_messages += message; });
+    std::string source = "#version 450\nlayout(local_size_x = 1) in;\n";
+    std::vector<ShaderBinding> bindings;
+    std::string body;
+    for (int i = 0; i < 17; ++i) {
+        std::string name = "B" + std::to_string(i);
+        source += "layout(std430) buffer " + name + " { uint v; } b" + std::to_string(i) + ";\n";
+        body += "b" + std::to_string(i) + ".v += 1u; ";
+        bindings.push_back(Binding(ShaderBindingKind::StorageBuffer, uint32_t(i), name.c_str()));
+    }
+    source += "void main() { " + body + "}\n";
+    auto blob = MakeBlob(STAGE_COMPUTE, source, bindings);
+    Ref<ComputeShader> cs;
+    EXPECT_LT(m_device->CreateComputeShader(blob.data(), blob.size(), &cs), 0);
+    SetGpuLogHook(previous);
+    EXPECT_NE(s_messages.find("16"), std::string::npos) << s_messages;
 }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace Tessarine::Platform::Gpu {
 
@@ -720,6 +721,26 @@ void Context::ApplyStageResources(Shader* shader, bool compute)
     }
 }
 
+void Context::SelectImageVariant(Shader* shader, bool compute)
+{
+    UnorderedAccessView* const* uavs = compute ? m_computeUav : m_graphicsUav;
+    constexpr size_t kMaxImages = 32;
+    const char* qualifiers[kMaxImages] = {};
+    std::string key;
+    size_t count = 0;
+    bool any = false;
+    for (const ShaderBinding& b : shader->m_bindings) {
+        if (b.kind != ShaderBindingKind::Image || count == kMaxImages) continue;
+        UnorderedAccessView* view = b.slot < kUnorderedAccessSlots ? uavs[b.slot] : nullptr;
+        const char* q = view ? view->m_imageQualifier : nullptr;
+        qualifiers[count++] = q;
+        any |= q != nullptr;
+        key += q ? q : "";
+        key += ',';
+    }
+    m_device->SelectShaderVariant(*shader, any ? key : std::string(), qualifiers);
+}
+
 bool Context::PrepareDraw()
 {
     if (!m_stages[STAGE_VERTEX].shader) {
@@ -732,14 +753,13 @@ bool Context::PrepareDraw()
         m_computeProgramInUse = false;
         m_currentComputeProgram = ~0u;
     }
-    if (m_dirty & DIRTY_PROGRAMS) {
-        for (uint32_t s = 0; s < STAGE_COMPUTE; ++s) {
-            Shader* shader = m_stages[s].shader;
-            GLuint program = shader ? shader->m_program : 0;
-            if (m_stageProgram[s] != program) {
-                gl.UseProgramStages(m_pipeline, kStageBits[s], program);
-                m_stageProgram[s] = program;
-            }
+    for (uint32_t s = 0; s < STAGE_COMPUTE; ++s) {
+        Shader* shader = m_stages[s].shader;
+        if (shader && shader->m_imageCount) SelectImageVariant(shader, false);
+        GLuint program = shader ? shader->m_program : 0;
+        if (m_stageProgram[s] != program) {
+            gl.UseProgramStages(m_pipeline, kStageBits[s], program);
+            m_stageProgram[s] = program;
         }
     }
     if (m_dirty & DIRTY_TARGETS) ApplyOutputState();
@@ -875,6 +895,7 @@ bool Context::PrepareCompute()
         return false;
     }
     FlushBarrier();
+    if (shader->m_imageCount) SelectImageVariant(shader, true);
     if (!m_computeProgramInUse || m_currentComputeProgram != shader->m_program) {
         gl.UseProgram(shader->m_program);
         m_computeProgramInUse = true;

@@ -164,6 +164,7 @@ private:
 
     bool PrepareDraw();
     bool PrepareCompute();
+    void SelectImageVariant(Shader* shader, bool compute);
     bool BindIndirect(uint32_t target, Buffer* arguments, uint32_t offset, uint32_t size);
     void ApplyStageResources(Shader* shader, bool compute);
     void ApplyOutputState();

@@ -16,6 +16,7 @@
 #include "platform/gpu/gl/GlFunctions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -816,6 +817,7 @@ HRESULT Device::CreateUnorderedAccessView(Resource* resource, const UnorderedAcc
         else if (BufferRange(*b, d.Format, d.FirstElement, d.NumElements, raw, *view)) {
             ok = raw || structured || MakeBufferTexture(*view, *b, d.Format);
             if (!raw && !structured) view->m_imageFormat = GetGlFormat(d.Format).internalFormat;
+            view->m_imageQualifier = GetGlFormat(d.Format).imageQualifier;
             if (ok && (d.Flags & (BUFFER_UAV_FLAG_APPEND | BUFFER_UAV_FLAG_COUNTER))) {
                 const uint32_t zero = 0;
                 gl.CreateBuffers(1, &view->m_counterBuffer);
@@ -872,6 +874,7 @@ HRESULT Device::CreateUnorderedAccessView(Resource* resource, const UnorderedAcc
                     view->m_layerCount = layers;
                     view->m_allLayers = arrayView;
                     view->m_imageFormat = GetGlFormat(d.Format).internalFormat;
+            view->m_imageQualifier = GetGlFormat(d.Format).imageQualifier;
                     ok = true;
                 }
             }
@@ -886,6 +889,7 @@ HRESULT Device::CreateUnorderedAccessView(Resource* resource, const UnorderedAcc
             view->m_layerCount = layers;
             view->m_allLayers = arrayView;
             view->m_imageFormat = GetGlFormat(d.Format).internalFormat;
+            view->m_imageQualifier = GetGlFormat(d.Format).imageQualifier;
             ok = true;
         }
     }
@@ -931,24 +935,39 @@ HRESULT Device::CreateShader(ShaderStage stage, const void* data, size_t size, S
     case STAGE_PIXEL: shader = new PixelShader(this); break;
     default: shader = new ComputeShader(this); break;
     }
-    const char* source = blob.source.c_str();
+    shader->m_inputs = blob.inputs;
+    shader->m_source = std::move(blob.source);
+    shader->m_bindings = std::move(blob.bindings);
+    if (!LinkProgram(*shader, shader->m_source)) {
+        shader->Release();
+        return E_INVALIDARG;
+    }
+    shader->m_variants.emplace(std::string(), Shader::Variant{shader->m_program, shader->m_entries});
+    for (const ShaderBinding& b : shader->m_bindings) shader->m_imageCount += b.kind == ShaderBindingKind::Image;
+    *out = shader;
+    return S_OK;
+}
+
+bool Device::LinkProgram(Shader& shader, const std::string& sourceText)
+{
+    ShaderStage stage = shader.m_stage;
+    const char* source = sourceText.c_str();
     GLuint program = gl.CreateShaderProgramv(kStageGlShader[stage], 1, &source);
-    shader->m_program = program;
     GLint linked = GL_FALSE;
     if (program) gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
     if (!linked) {
         char log[2048] = "no program";
         if (program) gl.GetProgramInfoLog(program, sizeof(log), nullptr, log);
         GpuLog(2, "%s shader does not compile: %s", kStageName[stage], log);
-        shader->Release();
-        return E_INVALIDARG;
+        if (program) gl.DeleteProgram(program);
+        return false;
     }
-    shader->m_inputs = blob.inputs;
-
+    std::vector<Shader::Entry> entries;
     uint32_t textures = 0, storage = 0;
     bool compute = stage == STAGE_COMPUTE;
+    bool usesUnorderedAccess = false;
     bool ok = true;
-    for (const ShaderBinding& b : blob.bindings) {
+    for (const ShaderBinding& b : shader.m_bindings) {
         Shader::Entry e{b.kind, b.slot, b.samplerSlot, 0, -1, 0};
         const char* name = b.name.c_str();
         switch (b.kind) {
@@ -987,7 +1006,7 @@ HRESULT Device::CreateShader(ShaderStage stage, const void* data, size_t size, S
             if (location < 0) continue;
             e.unit = (compute ? kUnorderedAccessSlots : 0) + b.slot;
             gl.ProgramUniform1i(program, location, GLint(e.unit));
-            shader->m_usesUnorderedAccess = true;
+            usesUnorderedAccess = true;
             break;
         }
         case ShaderBindingKind::StorageBuffer:
@@ -1005,23 +1024,123 @@ HRESULT Device::CreateShader(ShaderStage stage, const void* data, size_t size, S
             }
             e.unit = kStorageBase[stage] + storage++;
             gl.ShaderStorageBlockBinding(program, index, e.unit);
-            if (b.kind != ShaderBindingKind::StorageBuffer) shader->m_usesUnorderedAccess = true;
+            if (b.kind != ShaderBindingKind::StorageBuffer) usesUnorderedAccess = true;
             break;
         }
         }
         if (!ok) break;
-        shader->m_entries.push_back(e);
+        entries.push_back(e);
     }
     if (!ok) {
         GpuLog(2, "%s shader blob has bindings this device cannot make", kStageName[stage]);
-        shader->Release();
-        return E_INVALIDARG;
+        gl.DeleteProgram(program);
+        return false;
     }
     // Direct3D's instance index never includes the start instance.
     GLint baseInstance = gl.GetUniformLocation(program, "SPIRV_Cross_BaseInstance");
     if (baseInstance >= 0) gl.ProgramUniform1i(program, baseInstance, 0);
-    *out = shader;
-    return S_OK;
+    shader.m_program = program;
+    shader.m_entries = std::move(entries);
+    shader.m_usesUnorderedAccess = usesUnorderedAccess;
+    return true;
+}
+
+namespace {
+
+// GLSL image format qualifiers, by the kind of value they read.
+const char* const kFloatQualifiers[] = {"rgba32f", "rgba16f", "rg32f", "rg16f", "r11f_g11f_b10f", "r32f", "r16f",
+                                        "rgba16", "rgb10_a2", "rgba8", "rg16", "rg8", "r16", "r8", "rgba16_snorm",
+                                        "rgba8_snorm", "rg16_snorm", "rg8_snorm", "r16_snorm", "r8_snorm"};
+const char* const kIntQualifiers[] = {"rgba32i", "rgba16i", "rgba8i", "rg32i", "rg16i", "rg8i", "r32i", "r16i", "r8i"};
+const char* const kUintQualifiers[] = {"rgba32ui", "rgba16ui", "rgb10_a2ui", "rgba8ui", "rg32ui", "rg16ui",
+                                       "rg8ui", "r32ui", "r16ui", "r8ui"};
+
+int QualifierClass(const std::string& token)
+{
+    for (const char* q : kFloatQualifiers) if (token == q) return 1;
+    for (const char* q : kIntQualifiers) if (token == q) return 2;
+    for (const char* q : kUintQualifiers) if (token == q) return 3;
+    return 0;
+}
+
+bool IsIdentifierChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// Replaces the format qualifier in the layout of the image uniform `name`.
+// False when the declaration or its qualifier is not found, or when the
+// qualifier reads another kind of value.
+bool ReplaceImageQualifier(std::string& source, const std::string& name, const char* qualifier)
+{
+    for (size_t at = source.find(name); at != std::string::npos; at = source.find(name, at + 1)) {
+        if ((at > 0 && IsIdentifierChar(source[at - 1])) ||
+            (at + name.size() < source.size() && IsIdentifierChar(source[at + name.size()])))
+            continue;
+        size_t statement = source.find_last_of(";{}", at);
+        statement = statement == std::string::npos ? 0 : statement + 1;
+        std::string declaration = source.substr(statement, at - statement);
+        if (declaration.find("uniform") == std::string::npos || declaration.find("image") == std::string::npos)
+            continue;
+        size_t open = source.find("layout", statement);
+        if (open == std::string::npos || open > at) return false;
+        open = source.find('(', open);
+        size_t close = source.find(')', open);
+        if (open == std::string::npos || close == std::string::npos || close > at) return false;
+        for (size_t p = open + 1; p < close;) {
+            while (p < close && !IsIdentifierChar(source[p])) ++p;
+            size_t q = p;
+            while (q < close && IsIdentifierChar(source[q])) ++q;
+            std::string token = source.substr(p, q - p);
+            int kind = QualifierClass(token);
+            if (kind) {
+                if (kind != QualifierClass(qualifier)) return false;
+                source.replace(p, q - p, qualifier);
+                return true;
+            }
+            p = q;
+        }
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+bool Device::SelectShaderVariant(Shader& shader, const std::string& key, const char* const* qualifiers)
+{
+    if (key == shader.m_variantKey) return true;
+    auto found = shader.m_variants.find(key);
+    if (found == shader.m_variants.end()) {
+        // The views' formats decide how image loads convert: a program whose
+        // qualifiers name them.
+        std::string source = shader.m_source;
+        size_t image = 0;
+        bool ok = true;
+        for (const ShaderBinding& b : shader.m_bindings) {
+            if (b.kind != ShaderBindingKind::Image) continue;
+            const char* q = qualifiers[image++];
+            if (q && *q && !ReplaceImageQualifier(source, b.name, q)) ok = false;
+        }
+        std::vector<Shader::Entry> keep = shader.m_entries;
+        uint32_t keepProgram = shader.m_program;
+        if (!ok || !LinkProgram(shader, source)) {
+            if (ok) GpuLog(2, "%s shader has no variant for the bound image formats", kStageName[shader.m_stage]);
+            shader.m_program = keepProgram;
+            shader.m_entries = std::move(keep);
+            // Remembered as the current program, so the failure is not retried every call.
+            found = shader.m_variants.emplace(key, Shader::Variant{keepProgram, shader.m_entries}).first;
+        } else {
+            found = shader.m_variants.emplace(key, Shader::Variant{shader.m_program, shader.m_entries}).first;
+        }
+    }
+    // Park the current variant's upload state, then switch.
+    auto current = shader.m_variants.find(shader.m_variantKey);
+    if (current != shader.m_variants.end()) current->second.entries = shader.m_entries;
+    shader.m_program = found->second.program;
+    shader.m_entries = found->second.entries;
+    shader.m_variantKey = key;
+    return true;
 }
 
 HRESULT Device::CreateInputLayout(const InputElementDesc* elements, uint32_t count, const void* blobData,

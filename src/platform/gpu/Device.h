@@ -106,12 +106,17 @@ public:
     bool Initialise();
     void ForgetState(DeviceChild* state);
     bool MakeCurrent();
+    // Switches the shader to the program whose image format qualifiers are
+    // the given ones (one per image binding; null or empty keeps the
+    // declared one), linking it on first use.
+    bool SelectShaderVariant(Shader& shader, const std::string& key, const char* const* qualifiers);
 
 private:
     ~Device() override;
     template <class T, class Desc>
     HRESULT CreateCachedState(const Desc& desc, const std::string& key, T** state);
     HRESULT CreateShader(ShaderStage stage, const void* blob, size_t size, Shader** shader);
+    bool LinkProgram(Shader& shader, const std::string& source);
     HRESULT CreateTexture(Texture* texture, const SubresourceData* initialData);
     friend class GpuObject;
 };

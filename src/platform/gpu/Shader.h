@@ -5,6 +5,8 @@
 #include "platform/gpu/GpuObject.h"
 #include "platform/gpu/ShaderBlob.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 namespace Tessarine::Platform::Gpu {
@@ -25,11 +27,23 @@ public:
         uint64_t uploadedVersion = 0;
     };
 
+    struct Variant {
+        uint32_t program;
+        std::vector<Entry> entries;
+    };
+
     ShaderStage m_stage;
-    uint32_t m_program = 0;
-    std::vector<Entry> m_entries;
+    uint32_t m_program = 0;        // the current variant's program
+    std::vector<Entry> m_entries;  // and its bindings
     std::vector<ShaderInput> m_inputs;
     bool m_usesUnorderedAccess = false;
+    uint32_t m_imageCount = 0;
+    std::string m_source;
+    std::vector<ShaderBinding> m_bindings;
+    // Programs by the image format qualifiers of the views bound ("" is the
+    // source as written).
+    std::map<std::string, Variant> m_variants;
+    std::string m_variantKey;
 
 protected:
     Shader(Device* device, ShaderStage stage) : DeviceChild(device), m_stage(stage) {}

@@ -35,6 +35,7 @@ public:
     uint32_t m_uavFlags = 0;
     uint32_t m_counterBuffer = 0;
     uint32_t m_imageFormat = 0;
+    const char* m_imageQualifier = nullptr; // GLSL format qualifier of m_imageFormat
     // Block-compressed resources written through an integer twin.
     Texture* m_twin = nullptr;
     // Depth stencil: read-only flags.
