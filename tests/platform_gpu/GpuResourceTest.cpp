@@ -349,3 +349,70 @@ void main() { imageStore(Blocks, ivec2(gl_GlobalInvocationID.xy), uvec4(0x0000F8
         EXPECT_EQ(word, 0x0000F800u) << b;
     }
 }
+
+TEST_F(GpuResourceTest, VolumeAndLineTexturesRoundTrip)
+{
+    // 3D: a slice written with UpdateSubresource, a compute UAV over all
+    // slices adds each slice's index, read back through a staging volume.
+    Texture3DDesc desc;
+    desc.Width = desc.Height = desc.Depth = 4;
+    desc.Format = FORMAT_R32_FLOAT;
+    desc.BindFlags = BIND_SHADER_RESOURCE | BIND_UNORDERED_ACCESS;
+    Ref<Texture3D> volume;
+    ASSERT_EQ(m_device->CreateTexture3D(&desc, nullptr, &volume), S_OK);
+    float slice[16];
+    for (float& v : slice) v = 0.5f;
+    Box box{0, 0, 2, 4, 4, 3};
+    m_context->UpdateSubresource(volume, 0, &box, slice, 16, 64);
+    Ref<UnorderedAccessView> uav;
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(volume, nullptr, &uav), S_OK);
+    auto blob = MakeBlob(STAGE_COMPUTE, R"(#version 450
+layout(local_size_x = 4, local_size_y = 4, local_size_z = 4) in;
+layout(r32f) uniform image3D Volume;
+void main() {
+    ivec3 p = ivec3(gl_GlobalInvocationID);
+    imageStore(Volume, p, imageLoad(Volume, p) + vec4(float(p.z)));
+}
+)", {Binding(ShaderBindingKind::Image, 0, "Volume")});
+    Ref<ComputeShader> cs;
+    ASSERT_EQ(m_device->CreateComputeShader(blob.data(), blob.size(), &cs), S_OK);
+    m_context->CSSetShader(cs);
+    UnorderedAccessView* uavs[] = {uav};
+    m_context->CSSetUnorderedAccessViews(0, 1, uavs, nullptr);
+    m_context->Dispatch(1, 1, 1);
+    desc.Usage = USAGE_STAGING;
+    desc.BindFlags = 0;
+    desc.CPUAccessFlags = CPU_ACCESS_READ;
+    Ref<Texture3D> staging;
+    ASSERT_EQ(m_device->CreateTexture3D(&desc, nullptr, &staging), S_OK);
+    m_context->CopyResource(staging, volume);
+    MappedSubresource mapped;
+    ASSERT_EQ(m_context->Map(staging, 0, MAP_READ, 0, &mapped), S_OK);
+    ASSERT_EQ(mapped.RowPitch, 16u);
+    ASSERT_EQ(mapped.DepthPitch, 64u);
+    const auto* texels = static_cast<const float*>(mapped.pData);
+    EXPECT_FLOAT_EQ(texels[1 * 16 + 5], 1.0f);
+    EXPECT_FLOAT_EQ(texels[2 * 16 + 5], 2.5f);
+    EXPECT_FLOAT_EQ(texels[3 * 16 + 15], 3.0f);
+    m_context->Unmap(staging, 0);
+
+    // 1D array: the second slice's texels come back as written.
+    Texture1DDesc lineDesc;
+    lineDesc.Width = 8;
+    lineDesc.ArraySize = 2;
+    lineDesc.Format = FORMAT_R8_UNORM;
+    lineDesc.BindFlags = BIND_SHADER_RESOURCE;
+    uint8_t first[8] = {1, 2, 3, 4, 5, 6, 7, 8}, second[8] = {9, 10, 11, 12, 13, 14, 15, 16};
+    SubresourceData data[2] = {{first, 8, 0}, {second, 8, 0}};
+    Ref<Texture1D> line;
+    ASSERT_EQ(m_device->CreateTexture1D(&lineDesc, data, &line), S_OK);
+    lineDesc.Usage = USAGE_STAGING;
+    lineDesc.BindFlags = 0;
+    lineDesc.CPUAccessFlags = CPU_ACCESS_READ;
+    Ref<Texture1D> lineCopy;
+    ASSERT_EQ(m_device->CreateTexture1D(&lineDesc, nullptr, &lineCopy), S_OK);
+    m_context->CopyResource(lineCopy, line);
+    ASSERT_EQ(m_context->Map(lineCopy, 1, MAP_READ, 0, &mapped), S_OK);
+    EXPECT_EQ(0, std::memcmp(mapped.pData, second, 8));
+    m_context->Unmap(lineCopy, 1);
+}
