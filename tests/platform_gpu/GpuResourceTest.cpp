@@ -330,17 +330,11 @@ TEST_F(GpuResourceTest, BlockCompressedTextureWrittenAsIntegers)
     Ref<UnorderedAccessView> uav;
     ASSERT_EQ(m_device->CreateUnorderedAccessView(bc1, &uavDesc, &uav), S_OK);
     // Block: colour0 = pure red (0xF800), colour1 = 0, all indices 0 -> every texel red.
-    auto blob = MakeBlob(STAGE_COMPUTE, R"(#version 450
+    DispatchWith(R"(#version 450
 layout(local_size_x = 2, local_size_y = 2) in;
 layout(rg32ui) uniform writeonly uimage2D Blocks;
 void main() { imageStore(Blocks, ivec2(gl_GlobalInvocationID.xy), uvec4(0x0000F800u, 0u, 0u, 0u)); }
-)", {Binding(ShaderBindingKind::Image, 0, "Blocks")});
-    Ref<ComputeShader> cs;
-    ASSERT_EQ(m_device->CreateComputeShader(blob.data(), blob.size(), &cs), S_OK);
-    m_context->CSSetShader(cs);
-    UnorderedAccessView* uavs[] = {uav};
-    m_context->CSSetUnorderedAccessViews(0, 1, uavs, nullptr);
-    m_context->Dispatch(1, 1, 1);
+)", {Binding(ShaderBindingKind::Image, 0, "Blocks")}, uav, 1, 1, 1);
     std::vector<uint8_t> blocks = Read(bc1);
     ASSERT_EQ(blocks.size(), 32u);
     for (int b = 0; b < 4; ++b) {
@@ -366,20 +360,14 @@ TEST_F(GpuResourceTest, VolumeAndLineTexturesRoundTrip)
     m_context->UpdateSubresource(volume, 0, &box, slice, 16, 64);
     Ref<UnorderedAccessView> uav;
     ASSERT_EQ(m_device->CreateUnorderedAccessView(volume, nullptr, &uav), S_OK);
-    auto blob = MakeBlob(STAGE_COMPUTE, R"(#version 450
+    DispatchWith(R"(#version 450
 layout(local_size_x = 4, local_size_y = 4, local_size_z = 4) in;
 layout(r32f) uniform image3D Volume;
 void main() {
     ivec3 p = ivec3(gl_GlobalInvocationID);
     imageStore(Volume, p, imageLoad(Volume, p) + vec4(float(p.z)));
 }
-)", {Binding(ShaderBindingKind::Image, 0, "Volume")});
-    Ref<ComputeShader> cs;
-    ASSERT_EQ(m_device->CreateComputeShader(blob.data(), blob.size(), &cs), S_OK);
-    m_context->CSSetShader(cs);
-    UnorderedAccessView* uavs[] = {uav};
-    m_context->CSSetUnorderedAccessViews(0, 1, uavs, nullptr);
-    m_context->Dispatch(1, 1, 1);
+)", {Binding(ShaderBindingKind::Image, 0, "Volume")}, uav, 1, 1, 1);
     desc.Usage = USAGE_STAGING;
     desc.BindFlags = 0;
     desc.CPUAccessFlags = CPU_ACCESS_READ;

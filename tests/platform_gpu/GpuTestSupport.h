@@ -133,6 +133,19 @@ protected:
         return bytes;
     }
 
+    // Compiles a compute shader, binds one view to u0 and dispatches.
+    void DispatchWith(const std::string& glsl, std::vector<Gpu::ShaderBinding> bindings,
+                      Gpu::UnorderedAccessView* view, uint32_t x, uint32_t y, uint32_t z)
+    {
+        auto blob = MakeBlob(Gpu::STAGE_COMPUTE, glsl, std::move(bindings));
+        Ref<Gpu::ComputeShader> cs;
+        ASSERT_EQ(m_device->CreateComputeShader(blob.data(), blob.size(), &cs), Gpu::S_OK);
+        m_context->CSSetShader(cs);
+        Gpu::UnorderedAccessView* views[] = {view};
+        m_context->CSSetUnorderedAccessViews(0, 1, views, nullptr);
+        m_context->Dispatch(x, y, z);
+    }
+
     template <class T>
     std::vector<T> ReadBuffer(Gpu::Buffer* buffer)
     {
