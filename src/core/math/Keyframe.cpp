@@ -37,33 +37,39 @@ float WrapTime(float v, float low, float high, int32_t& cycles)
 // num / den for a time ratio; coincident key times (den 0) give 0.
 inline float TimeRatio(float num, float den) { return den != 0.0f ? num / den : 0.0f; }
 
-float BezierValue(float x0, float x1, float x2, float x3, float s)
-{
-    const float c = 3.0f * (x1 - x0);
-    const float b = 3.0f * (x2 - x1) - c;
-    const float a = x3 - x0 - c - b;
-    return a * s * s * s + b * s * s + c * s + x0;
-}
+// The cubic of a Bezier segment in power form: a s^3 + b s^2 + c s + x0.
+struct BezierCubic {
+    float a, b, c, x0;
+
+    BezierCubic(float p0, float p1, float p2, float p3)
+    {
+        c = 3.0f * (p1 - p0);
+        b = 3.0f * (p2 - p1) - c;
+        a = p3 - p0 - c - b;
+        x0 = p0;
+    }
+    float operator()(float s) const { return a * s * s * s + b * s * s + c * s + x0; }
+};
 
 // Bisection for the curve parameter whose time is the given one. Stops at a
 // match within 0.0001, when the interval no longer narrows in float
 // precision, or after a fixed number of halvings.
-float BezierFindParameter(float x0, float x1, float x2, float x3, float time)
+float BezierFindParameter(const BezierCubic& curve, float time)
 {
     float low = 0.0f;
     float high = 1.0f;
     float s = 0.5f;
     for (int i = 0; i < 64; ++i) {
         s = low + (high - low) * 0.5f;
-        const float value = BezierValue(x0, x1, x2, x3, s);
+        const float value = curve(s);
         if (std::fabs(time - value) <= 0.0001f)
             return s;
         if (s <= low || s >= high)
             return s;
-        if (time < value)
-            high = s;
-        else
-            low = s;
+        // Select rather than branch: the side taken is unpredictable.
+        const bool below = time < value;
+        high = below ? s : high;
+        low = below ? low : s;
     }
     return s;
 }
@@ -168,9 +174,9 @@ float EvaluateBezierSegment(const KeyframeKey* A, const KeyframeKey* B, float ti
     const bool bezierStart = A->m_interpolation == kKeyframeBezier;
     const float x1 = bezierStart ? tA + A->m_outHandleTime : tA + (tB - tA) / 3.0f;
     const float x2 = tB + B->m_inHandleTime;
-    const float s = BezierFindParameter(tA, x1, x2, tB, time);
+    const float s = BezierFindParameter(BezierCubic(tA, x1, x2, tB), time);
     const float y1 = bezierStart ? vA + A->m_outHandleValue : vA + A->m_inHandleValue / 3.0f;
-    return BezierValue(vA, y1, vB + B->m_inHandleValue, vB, s);
+    return BezierCubic(vA, y1, vB + B->m_inHandleValue, vB)(s);
 }
 
 // Unit vector of (x, y); a zero vector stays zero.

@@ -92,19 +92,20 @@ private:
     void EvaluateRotation(float time);
     void SetChannelsFromKey(const KeyframeKey* key, bool withCycleOffsets);
 
-    bool m_rotationMode = false;
-    uint32_t m_numChannels = 0;
-    float m_values[kMaxNumKeyframeChannels] = {};
-    float m_cycleOffsets[kMaxNumKeyframeChannels] = {};
-    uint32_t m_numKeys = 0;
+    // What evaluation reads comes first.
     KeyframeKey* m_firstKey = nullptr;
     KeyframeKey* m_lastKey = nullptr; // a cache of the list's tail
+    KeyframeKey** m_keyIndex = nullptr;
+    uint32_t m_numKeys = 0;
+    uint32_t m_numIndexedKeys = 0;
+    uint32_t m_numChannels = 0;
     int32_t m_preBehaviour = kKeyframeConstant;
     int32_t m_postBehaviour = kKeyframeConstant;
-    KeyframeKey** m_keyIndex = nullptr;
-    uint32_t m_numIndexedKeys = 0;
     int32_t m_keySpacing = 1;
+    bool m_rotationMode = false;
     bool m_hold = false;
+    float m_values[kMaxNumKeyframeChannels] = {};
+    float m_cycleOffsets[kMaxNumKeyframeChannels] = {};
     float m_holdValues[kMaxNumKeyframeChannels] = {};
 };
 

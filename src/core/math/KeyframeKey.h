@@ -53,13 +53,24 @@ public:
 
     uint32_t GetNumChannels() const { return m_numChannels; }
 
+private:
+    // What evaluation reads comes first, so that a key's hot fields share
+    // one cache line.
+    KeyframeKey* m_next = nullptr;
+    KeyframeKey* m_prev = nullptr;
+    int32_t m_time = 0;
+    float m_ftime = 0.0f;
+
+public:
     // For a rotation key: axis x, y, z and the angle in radians.
     float m_values[kMaxValues] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t m_interpolation = kKeyframeTCB;
+    float m_easeIn = 0.0f;
+    float m_easeOut = 0.0f;
     uint32_t m_numChannels = 0;
     float m_tension = 0.0f;
     float m_continuity = 0.0f;
     float m_bias = 0.0f;
-    int32_t m_interpolation = kKeyframeTCB;
     // A scalar track uses the first component; a rotation track keeps a
     // quaternion (x, y, z, w) here.
     float m_inTangent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -72,15 +83,7 @@ public:
     // Rotation keys: whole turns taken out of the angle.
     int32_t m_numTurns = 0;
     Quaternion m_orientation;
-    float m_easeIn = 0.0f;
-    float m_easeOut = 0.0f;
     float m_reserved = 0.2f;
-
-private:
-    KeyframeKey* m_next = nullptr;
-    KeyframeKey* m_prev = nullptr;
-    int32_t m_time = 0;
-    float m_ftime = 0.0f;
 };
 
 } // namespace Tessarine::Core

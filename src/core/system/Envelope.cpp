@@ -12,7 +12,7 @@ constexpr int32_t kMaxEnvelopeLinks = 1000;
 
 Envelope::Envelope() : Envelope(0.0f) {}
 
-Envelope::Envelope(float defaultValue) : m_input(this, kMaxEnvelopeLinks), m_defaultValue(defaultValue) {}
+Envelope::Envelope(float defaultValue) : m_defaultValue(defaultValue), m_input(this, kMaxEnvelopeLinks) {}
 
 Envelope::~Envelope() { DropTrack(nullptr); }
 

@@ -75,8 +75,6 @@ public:
     float GetDmxMin() const { return m_dmxMin; }
     float GetDmxMax() const { return m_dmxMax; }
 
-    NodeInput m_input;
-
 private:
     static bool IsDmxChannelInRange(int32_t word);
     void DropTrack(const Keyframe* keep);
@@ -93,6 +91,10 @@ private:
     int32_t m_dmxChannel = kNoDmxChannel;
     float m_dmxMin = 0.0f;
     float m_dmxMax = 1.0f;
+
+public:
+    // Modifier nodes linked to the envelope; named by the envelope.
+    NodeInput m_input;
 };
 
 } // namespace Tessarine::Core
