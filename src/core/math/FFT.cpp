@@ -61,15 +61,14 @@ inline Vec4 Splat(float f) { return Vec4{f, f, f, f}; }
 
 inline void Transpose(Vec4& a, Vec4& b, Vec4& c, Vec4& d)
 {
-    typedef int Mask4 __attribute__((vector_size(16)));
-    const Vec4 t0 = __builtin_shuffle(a, b, Mask4{0, 4, 1, 5});
-    const Vec4 t1 = __builtin_shuffle(a, b, Mask4{2, 6, 3, 7});
-    const Vec4 t2 = __builtin_shuffle(c, d, Mask4{0, 4, 1, 5});
-    const Vec4 t3 = __builtin_shuffle(c, d, Mask4{2, 6, 3, 7});
-    a = __builtin_shuffle(t0, t2, Mask4{0, 1, 4, 5});
-    b = __builtin_shuffle(t0, t2, Mask4{2, 3, 6, 7});
-    c = __builtin_shuffle(t1, t3, Mask4{0, 1, 4, 5});
-    d = __builtin_shuffle(t1, t3, Mask4{2, 3, 6, 7});
+    const Vec4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const Vec4 t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const Vec4 t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const Vec4 t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    c = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
 // One butterfly: t = u × (x1, y1) with u = (c, ∓s) (forward takes −s);
