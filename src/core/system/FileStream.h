@@ -28,6 +28,9 @@ public:
     BaseFileStream() = default;
     ~BaseFileStream() override;
 
+    BaseFileStream(const BaseFileStream&) = delete;
+    BaseFileStream& operator=(const BaseFileStream&) = delete;
+
     uint64_t Read(void* buffer, uint64_t size) override;
     uint64_t Write(const void* data, uint64_t size) override;
     uint64_t GetSize() override;
@@ -54,6 +57,11 @@ protected:
     Stream* m_inner = nullptr;
     std::string m_path;
     bool m_overlapped = false;
+
+private:
+    // Normalises the candidate and opens it in the current archive, or on
+    // the disk when there is none.
+    bool TryOpen(std::string candidate, bool readOnly, bool overlapped);
 };
 
 // The file stream over POSIX descriptors, with 64-bit offsets.
@@ -79,6 +87,9 @@ protected:
     bool HasHandle() const override { return m_handle >= 0; }
 
 private:
+    // Takes a newly opened descriptor (closing one already held); false for -1.
+    bool Adopt(int handle, const std::string& path, bool overlapped);
+
     int m_handle = -1;
     // The pending overlapped transfer: its result is taken by WaitForAsync.
     int64_t m_pendingCount = 0;
