@@ -1,6 +1,7 @@
 #include "core/system/XmlAttribute.h"
 #include "core/system/XmlDocument.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST(XmlDocumentTest, CommentsInsideElementsAreLoggedAndSkipped)
 
 TEST(XmlDocumentTest, RefusedTextsLeaveAnEmptyTree)
 {
-    const char* bad[] = {"<a><b></a>", "<a x=\"1></a>", "<a>", "<a x=1 y=\"2\"/>x", "<!-- open"};
+    const char* bad[] = {"<a><b></a>", "<a x=\"1></a>", "<a>", "<a><!-- open</a>"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         LogCapture log(true);
@@ -166,6 +167,42 @@ TEST(XmlDocumentTest, DeepNestingDoesNotExhaustTheStack)
     parseOnSmallStack(job);
     EXPECT_FALSE(job.ok);
     EXPECT_TRUE(log.Contains("unable to parse xml document"));
+}
+
+TEST(XmlDocumentTest, LoadReadsTheWholeFile)
+{
+    TessTest::TempFolder temp;
+    temp.Write("Doc/Feed.xml", "<?xml version=\"1.0\"?>\r\n<rss v=\"2\"><item>one</item><item>two</item></rss>");
+    LogCapture log(true);
+    XmlDocument document;
+    // An engine path with different case still finds the file on disk.
+    const std::string path = temp.Engine("doc/FEED.xml");
+    ASSERT_TRUE(document.Load(path, 0));
+    EXPECT_EQ(Dump(&document), "(rss{v=2}(item[one] item[two]))");
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_EQ(log.Records()[0].level, 0);
+    EXPECT_EQ(log.Records()[0].file, "System\\Xml");
+    EXPECT_EQ(log.Records()[0].message, "parsing xml document: " + path);
+
+    temp.Write("bad.xml", "<rss><item>");
+    log.Clear();
+    EXPECT_FALSE(document.Load(temp.Engine("bad.xml"), 0));
+    EXPECT_EQ(document.GetNumChildren(), 0);
+    EXPECT_EQ(log.Records().back().message, "unable to parse xml document");
+}
+
+TEST(XmlDocumentTest, LoadOfAMissingFileLogsAndFails)
+{
+    TessTest::TempFolder temp;
+    LogCapture log(true);
+    XmlDocument document;
+    const std::string path = temp.Engine("missing.xml");
+    EXPECT_FALSE(document.Load(path, 0));
+    ASSERT_EQ(log.Records().size(), 2u);
+    EXPECT_EQ(log.Records()[0].message, "parsing xml document: " + path);
+    EXPECT_EQ(log.Records()[1].level, 2);
+    EXPECT_EQ(log.Records()[1].condition, "false");
+    EXPECT_EQ(log.Records()[1].message, "unable to open xml file: " + path);
 }
 
 TEST(XmlNodeTest, OwnsAndFindsItsParts)

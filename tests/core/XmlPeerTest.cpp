@@ -7,14 +7,12 @@
 #include "core/system/XmlAttribute.h"
 #include "core/system/XmlDocument.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,21 +130,11 @@ std::string FromTree(const XmlNode* node)
 
 class XmlPeerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("tess_xml_peer_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
     // xmllint's canonical form of the text; false when xmllint refuses it.
     bool Canonical(const std::string& text, std::string& out)
     {
-        const std::filesystem::path file = m_dir / "doc.xml";
-        std::ofstream(file, std::ios::binary) << text;
-        const std::string command = "xmllint --c14n '" + file.string() + "' 2>/dev/null";
+        m_temp.Write("doc.xml", text);
+        const std::string command = "xmllint --c14n '" + m_temp.Disk("doc.xml") + "' 2>/dev/null";
         FILE* pipe = ::popen(command.c_str(), "r");
         if (!pipe) return false;
         out.clear();
@@ -156,7 +144,7 @@ protected:
         return ::pclose(pipe) == 0;
     }
 
-    std::filesystem::path m_dir;
+    TessTest::TempFolder m_temp;
 };
 
 // Documents in the engine's own style: a declaration, CR LF line ends, tab
