@@ -7,6 +7,8 @@
 
 #include <pthread.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 using namespace Tessarine::Core;
@@ -96,6 +98,26 @@ TEST(XmlDocumentTest, RefusedTextsLeaveAnEmptyTree)
     ASSERT_EQ(log.Records().size(), 1u);
     EXPECT_EQ(log.Records()[0].condition, "data != 0");
     EXPECT_EQ(log.Records()[0].message, "invalid dataptr");
+}
+
+// A text that ends inside a multi-byte character, in each place TinyXML reads
+// one, parsed from an exact-size buffer: TinyXML steps over the whole
+// character announced, past the end of the text (found by the fuzz target).
+TEST(XmlDocumentTest, TextsEndingInsideAUtf8CharacterStayInBounds)
+{
+    const char* texts[] = {"<a>\xf0", "<a x=\"\xf0", "<a \xf0", "<\xf0", "<a>&\xf0", "<!--\xf0",
+                           "<?xml version=\"\xf0", "<?xml version=\"1.0\"?><a b=\"\xe2\x82"};
+    for (int32_t encoding = 0; encoding < 3; ++encoding) {
+        for (const char* text : texts) {
+            const size_t size = std::strlen(text) + 1;
+            std::unique_ptr<char[]> exact(new char[size]);
+            std::memcpy(exact.get(), text, size);
+            LogCapture log(true);
+            XmlDocument document;
+            document.Parse(exact.get(), encoding); // some are whole documents to TinyXML
+            EXPECT_EQ(document.GetNumChildren(), 0) << text;
+        }
+    }
 }
 
 TEST(XmlDocumentTest, NoElementIsAnEmptySuccess)

@@ -22,13 +22,14 @@ MyFastXml::MyFastXml()
 {
     std::memset(m_types, CT_DATA, sizeof(m_types));
     m_types[0] = CT_EOF;
-    m_types[' '] = CT_SOFT;
-    m_types['\t'] = CT_SOFT;
-    m_types['\n'] = CT_END_OF_LINE;
-    m_types['\r'] = CT_END_OF_LINE;
-    m_types['/'] = CT_END_OF_ELEMENT;
-    m_types['>'] = CT_END_OF_ELEMENT;
-    m_types['?'] = CT_END_OF_ELEMENT;
+    m_types[32] = CT_SOFT;           // space
+    m_types[9] = CT_SOFT;            // tab
+    m_types[10] = CT_END_OF_LINE;    // line feed
+    m_types[13] = CT_END_OF_LINE;    // carriage return
+    m_types[47] = CT_END_OF_ELEMENT; // '/'
+    m_types[62] = CT_END_OF_ELEMENT; // '>'
+    m_types[63] = CT_END_OF_ELEMENT; // '?'
+    // Bytes of 128 and above stay class 0: they are looked up unsigned.
 }
 
 MyFastXml::~MyFastXml()

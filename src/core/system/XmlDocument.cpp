@@ -23,6 +23,10 @@ const char* const g_source = "System\\Xml";
 constexpr uint64_t InlineElementTags = 1024;
 constexpr uint64_t StackPerElementTag = 1024;
 constexpr uint64_t BaseStack = 1u << 20;
+// In UTF-8 mode TinyXML steps over a character by the length its lead byte
+// announces, up to 4 bytes, also when the text ends inside it: it parses a
+// copy of the text followed by enough NULs to stop it there.
+constexpr size_t TextPadding = 16;
 
 XmlNode* ConvertNode(const TiXmlNode* tinyXmlNode)
 {
@@ -150,7 +154,16 @@ bool XmlDocument::Parse(const char* text, int32_t encoding)
     }
     Clear();
 
-    ParseJob job{text, TIXML_ENCODING_UNKNOWN, false, nullptr};
+    const size_t length = std::strlen(text);
+    std::unique_ptr<char[]> padded(new (std::nothrow) char[length + TextPadding]);
+    if (!padded) {
+        TESS_LOG(2, g_source, "false") << "unable to parse xml document";
+        return false;
+    }
+    std::memcpy(padded.get(), text, length);
+    std::memset(padded.get() + length, 0, TextPadding);
+
+    ParseJob job{padded.get(), TIXML_ENCODING_UNKNOWN, false, nullptr};
     if (encoding == TIXML_ENCODING_UTF8 || encoding == TIXML_ENCODING_LEGACY) job.encoding = TiXmlEncoding(encoding);
     if (!RunParseSafely(&job) || job.failed) {
         TESS_LOG(2, g_source, "false") << "unable to parse xml document";

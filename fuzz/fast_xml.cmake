@@ -1,0 +1,1 @@
+tess_fuzz(fast_xml LIBS tess_core)

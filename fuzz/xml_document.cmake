@@ -1,0 +1,1 @@
+tess_fuzz(xml_document LIBS tess_core)
