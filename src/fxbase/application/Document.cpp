@@ -102,7 +102,11 @@ bool Document::Initialise()
 void Document::ReleaseContent()
 {
     ReleaseRenderQueue();
-    for (Scene* scene : m_scenes) scene->Release();
+    for (Scene* scene : m_scenes) {
+        // A scene that outlives its document must not point at it.
+        if (scene->GetRefCount() > 1) scene->SetDocument(nullptr);
+        scene->Release();
+    }
     m_scenes.clear();
     delete m_resourceManager;
     m_resourceManager = nullptr;

@@ -128,7 +128,7 @@ public:
 private:
     void Clear();
     void SpanRootNode();
-    bool CheckSaveContext(SaveContext* context) const;
+    void LoadEffect(LoadContext* context);
 
     std::string m_name;
     std::string m_guid;

@@ -4,6 +4,7 @@
 // scene receives what is read. Lives on the stack for one read.
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,18 @@ public:
     // the current document's factory manager; one reference for the caller.
     Node* CreateEffectFromCurrentNode();
     PropertyModifier* CreatePropertyModifierFromCurrentNode();
+
+    // An attribute of an element of the parsed tree, its name compared
+    // without regard to case; false when the element or attribute is absent.
+    static bool GetAttribute(const Core::XmlNode* element, const char* name, std::string& value);
+    // The same read as a decimal integer (clamped to the int range; text
+    // that is no number reads as 0).
+    static bool GetIntAttribute(const Core::XmlNode* element, const char* name, int32_t& value);
+    // Child elements of an element, in document order.
+    static int32_t GetNumChildren(const Core::XmlNode* element);
+    static Core::XmlNode* GetChild(const Core::XmlNode* element, int32_t index);
+    // Whether the element has exactly that name.
+    static bool IsNamed(const Core::XmlNode* element, const char* name);
 
 private:
     Core::XmlDocument* m_xmlDocument = nullptr;

@@ -106,6 +106,8 @@ public:
     // Fills m_inputs from the run-time node; the base collects nothing.
     virtual void CollectInputSlots(bool ownInputsOnly);
     virtual RuntimeEnvelope* GetRuntimeValue(Property* property);
+    // Node types push their property values into the run-time node here.
+    virtual void ApplyProperties(RuntimeNode* node);
 
     // Seams to the node types (effects and instances), which implement them:
     // the node type's class GUID (empty in the base) ...
@@ -308,8 +310,6 @@ class Node::ChildNode : public PropertyManager {
 public:
     ChildNode();
     ~ChildNode() override;
-
-    bool DescribeProperty(PropertyRequest& request) override;
 
     // Fills m_inputs from m_lightwaveNode.
     void CollectInputSlots(bool ownInputsOnly);

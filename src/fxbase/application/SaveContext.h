@@ -29,4 +29,10 @@ public:
     int32_t m_compiledProject = 0;
 };
 
+// The context's stream for a writer; null, with a log record from the
+// writer's source, when there is no context ("invalid saveContext" unless the
+// writer words it otherwise) or no stream ("invalid scriptStream").
+Core::Stream* GetSaveStream(const SaveContext* context, const char* source,
+                            const char* noContextMessage = "invalid saveContext");
+
 } // namespace Tessarine::FXBase

@@ -100,11 +100,9 @@ public:
 private:
     bool AnyLayerSoloed() const;
     bool TakesPart(const Layer* layer, bool anySoloed) const;
-    static bool HoldsTime(const Layer* layer, double time);
     bool IsListedInDocument() const;
     void SoundPass(UpdateContext& context, bool anySoloed);
     void Clear();
-    bool CheckSaveContext(SaveContext* context) const;
 
     std::string m_name;
     Document* m_document = nullptr;

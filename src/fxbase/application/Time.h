@@ -44,6 +44,10 @@ public:
 
     bool Contains(int32_t time) const;
     bool Contains(double time) const;
+    // Whether the owner takes part at the time: the time lies between the
+    // earliest start (included) and the latest end (excluded) and in a
+    // segment, not in a gap between segments.
+    bool IsActiveAt(double time) const;
 
     int32_t GlobalToLocal(int32_t time, bool noFallback, bool* inside) const;
     double GlobalToLocal(double time) const;
