@@ -453,7 +453,7 @@ bool DocXmlInterface::OpenSegment(int32_t argc, const char** argv)
             // its range set as a whole so a range before the first one holds.
             TimeSegment* segment = time.GetSegment(0);
             segment->SetRange(start, end);
-            segment->SetName(name);
+            if (!name.empty()) segment->SetName(name);
             segment->SetAnchors(anchors & 3);
         } else {
             TimeSegment* segment = new TimeSegment();

@@ -530,7 +530,6 @@ bool Document::SaveOutputFeeds(SaveContext* saveContext)
     return true;
 }
 
-} // namespace Tessarine::FXBase
 
 // ---- referenced documents ------------------------------------------------------
 
@@ -577,7 +576,8 @@ void Document::SetReferenceReader(ReferenceReader reader)
 bool Document::LoadXRefDocument(const std::string& path)
 {
     const std::string key = ReferenceKey(path);
-    if (std::find(g_referencesLoading.begin(), g_referencesLoading.end(), key) != g_referencesLoading.end()) {
+    const bool isSelf = !m_filePath.empty() && ReferenceKey(m_filePath) == key;
+    if (isSelf || std::find(g_referencesLoading.begin(), g_referencesLoading.end(), key) != g_referencesLoading.end()) {
         TESS_LOG(2, kSource, "false") << "Referenced document " << path << " references itself";
         return false;
     }
@@ -593,6 +593,9 @@ bool Document::LoadXRefDocument(const std::string& path)
         s_currentDocument = previous;
         return false;
     }
+    // The chain being loaded: this document, then the reference.
+    const size_t chainLength = g_referencesLoading.size();
+    if (!m_filePath.empty()) g_referencesLoading.push_back(ReferenceKey(m_filePath));
     g_referencesLoading.push_back(key);
     Document* reference = new Document();
     bool ok = reference->Initialise();
@@ -601,7 +604,7 @@ bool Document::LoadXRefDocument(const std::string& path)
         context.SetResourceIdBase(GetResourceIdBaseForReference());
         ok = ParseDocumentXml(&context, reference, text.data(), text.size(), 0);
     }
-    g_referencesLoading.pop_back();
+    g_referencesLoading.resize(chainLength);
     if (!ok) {
         TESS_LOG(2, kSource, "false") << "Invalid script in project file.";
         delete reference;
@@ -1006,3 +1009,5 @@ bool Document::IsExposedPropertyDmx16(int32_t index) const
     if (!entry || entry->GetKind() == 1 || entry->m_targets.GetCount() == 0) return false;
     return entry->m_targets[0].m_property->GetDocumentData().m_exposure.m_dmx16;
 }
+
+} // namespace Tessarine::FXBase
