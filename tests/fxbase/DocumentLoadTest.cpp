@@ -420,6 +420,15 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"folders deeper than 1024 (elements first)",
                   "<Tessarine><ResourceManager>" + Nested("<Folder>", "</Folder>", 1030) + "</ResourceManager></Tessarine>",
                   false, "< 1024"},
+        ErrorCase{"resource opened inside a resource's property",
+                  "<Tessarine><Resource id=\"1\" classId=\"A3C0F1B2-9D84-4E6A-8B1C-7E2D5F6A4B90\"><PropertyManager>"
+                  "<GRP name=\"\"><Resource id=\"2\" classId=\"A3C0F1B2-9D84-4E6A-8B1C-7E2D5F6A4B90\"/>"
+                  "<PRP name=\"Filename\" value=\"x\"/></GRP></PropertyManager></Resource></Tessarine>",
+                  false, "No property manager to exit from"},
+        ErrorCase{"parse stopped inside a render-queue item",
+                  "<Tessarine><Scene name=\"s\"><Layer name=\"l\" guid=\"g\"></Layer></Scene><RenderQueue>"
+                  "<LayerRenderQueueItem layerId=\"g\"><Segment/></LayerRenderQueueItem></RenderQueue></Tessarine>",
+                  false, "No node for timesegment"},
         ErrorCase{"referenced document that references itself", ReadFile(DataPath("cycle_a.script")), true,
                   "references itself"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) {

@@ -90,8 +90,7 @@ DocXmlInterface::DocXmlInterface(LoadContext* loadContext, Document* document, i
 DocXmlInterface::~DocXmlInterface()
 {
     if (m_resourceImporter) m_resourceImporter->Release();
-    delete m_queueItem;
-    delete m_feed;
+    delete m_feed; // the render queue owns its items
 }
 
 void DocXmlInterface::SetCurrentLayer(Layer* layer)
@@ -411,7 +410,9 @@ bool DocXmlInterface::OpenLayer(int32_t argc, const char** argv)
     const std::string guid = Text(FindAttribute(argc, argv, "guid"));
     layer->SetGuid(guid);
     bool replaced = false;
-    if (m_loadContext && (m_loadContext->GetFlags() & LoadContext::FLAG_REPLACE_LAYERS) && !guid.empty()) {
+    // Layers whose elements are still open (and their nodes) are never replaced.
+    if (m_loadContext && (m_loadContext->GetFlags() & LoadContext::FLAG_REPLACE_LAYERS) && !guid.empty() &&
+        !m_layer && m_nodeStack.empty()) {
         while (Layer* old = m_scene->FindLayerByGuid(guid)) {
             if (!m_scene->DeleteLayer(old)) break;
             replaced = true;
@@ -740,10 +741,7 @@ bool DocXmlInterface::OpenResource(int32_t argc, const char** argv)
     m_subResources.clear();
     m_resourceId = -1;
     m_extraDescription.clear();
-    if (m_resourceImporter) {
-        m_resourceImporter->Release();
-        m_resourceImporter = nullptr;
-    }
+    ReleaseImporter();
     const char* idText = FindAttribute(argc, argv, "id");
     const std::string classId = NodeClassRegistry::GetInstance().Canonical(Text(FindAttribute(argc, argv, "classId")));
     m_extraDescription = Text(FindAttribute(argc, argv, "exdesc"));
@@ -823,13 +821,22 @@ bool DocXmlInterface::OpenQueueItem(int32_t elementId, int32_t argc, const char*
     return true;
 }
 
+void DocXmlInterface::ReleaseImporter()
+{
+    if (!m_resourceImporter) return;
+    // Nothing may go on addressing the importer's settings.
+    if (m_propertyManager == m_resourceImporter) m_propertyManager = nullptr;
+    m_property = nullptr;
+    m_resourceImporter->Release();
+    m_resourceImporter = nullptr;
+}
+
 bool DocXmlInterface::CloseResource()
 {
     if (!m_resourceImporter || m_resourceId < 0) {
         TESS_LOG(2, kSource, "m_resourceImporter && m_resourceId >= 0") << "Invalid resource";
         const bool stop = !m_resourceImporter;
-        if (m_resourceImporter) m_resourceImporter->Release();
-        m_resourceImporter = nullptr;
+        ReleaseImporter();
         m_subResources.clear();
         m_resourceId = -1;
         m_extraDescription.clear();
@@ -867,7 +874,7 @@ bool DocXmlInterface::CloseResource()
                 group->AddRef();
                 placeholder->AddGroup(group);
             }
-            m_resourceImporter->Release();
+            ReleaseImporter();
             m_resourceImporter = placeholder;
             resource = nullptr;
             placeholder->CreateResource(&resource);
@@ -915,8 +922,7 @@ bool DocXmlInterface::CloseResource()
         resource->Release();
     }
     (void)added;
-    m_resourceImporter->Release();
-    m_resourceImporter = nullptr;
+    ReleaseImporter();
     m_subResources.clear();
     m_extraDescription.clear();
     m_resourceId = -1;

@@ -79,6 +79,7 @@ private:
     bool OpenResource(int32_t argc, const char** argv);
     bool OpenFolder(int32_t argc, const char** argv);
     bool OpenQueueItem(int32_t element, int32_t argc, const char** argv);
+    void ReleaseImporter();
     bool CloseResource();
     bool CloseNode(bool instance);
     void ReadNodeAttributes(Node* node, int32_t argc, const char** argv);

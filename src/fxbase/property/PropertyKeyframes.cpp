@@ -1,4 +1,4 @@
-#include "fxbase/property/PropertyDocumentData.h"
+#include "fxbase/property/PropertyKeyframes.h"
 
 #include <algorithm>
 

@@ -1,41 +1,10 @@
-#include "fxbase/property/TypedProperties.h"
+#include "fxbase/property/PropertyNumber.h"
 
 #include "core/system/StringUtils.h"
 
 #include <cstdlib>
 
 namespace Tessarine::FXBase {
-
-PropertyString::PropertyString(const std::string& name, const std::string& defaultText)
-{
-    SetName(name);
-    SetDefaultText(defaultText);
-    m_value = defaultText;
-}
-
-bool PropertyString::Evaluate(double, bool)
-{
-    return true;
-}
-
-bool PropertyString::CopyValuesFrom(const Property& source)
-{
-    if (source.GetKind() != KIND_STRING) return false;
-    m_value = static_cast<const PropertyString&>(source).m_value;
-    return true;
-}
-
-bool PropertyString::FromText(const char* text)
-{
-    m_value = text ? text : "";
-    return true;
-}
-
-bool PropertyString::ToText(std::string& text) const
-{
-    text = m_value;
-    return true;
-}
 
 PropertyNumber::PropertyNumber(const std::string& name, const std::string& defaultText, bool integer)
     : m_integer(integer)
@@ -97,38 +66,6 @@ double PropertyNumber::GetChannelValue(int32_t channel) const
 void PropertyNumber::SetChannelValue(double value, int32_t channel)
 {
     if (channel >= 0 && channel < int32_t(m_channels.size())) m_channels[size_t(channel)] = value;
-}
-
-PropertyResource::PropertyResource(const std::string& name, const std::string& defaultText)
-{
-    SetName(name);
-    SetDefaultText(defaultText);
-    FromText(defaultText.c_str());
-}
-
-bool PropertyResource::Evaluate(double, bool)
-{
-    return true;
-}
-
-bool PropertyResource::CopyValuesFrom(const Property& source)
-{
-    if (source.GetKind() != KIND_RESOURCE) return false;
-    m_value = static_cast<const PropertyResource&>(source).m_value;
-    return true;
-}
-
-bool PropertyResource::FromText(const char* text)
-{
-    if (!text) return false;
-    m_value = int32_t(std::strtol(text, nullptr, 10));
-    return true;
-}
-
-bool PropertyResource::ToText(std::string& text) const
-{
-    text = std::to_string(m_value);
-    return true;
 }
 
 } // namespace Tessarine::FXBase
