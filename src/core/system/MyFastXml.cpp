@@ -1,0 +1,218 @@
+#include "core/system/MyFastXml.h"
+
+#include <cstring>
+
+namespace Tessarine::Core {
+
+namespace {
+
+const char* const g_aborted = "User aborted the parsing process";
+
+// Advances to the next '>' and past it; stops at the terminating NUL when
+// there is none.
+char* SkipPastTagEnd(char* scan)
+{
+    char* end = std::strchr(scan, '>');
+    return end ? end + 1 : scan + std::strlen(scan);
+}
+
+} // namespace
+
+MyFastXml::MyFastXml()
+{
+    std::memset(m_types, CT_DATA, sizeof(m_types));
+    m_types[0] = CT_EOF;
+    m_types[' '] = CT_SOFT;
+    m_types['\t'] = CT_SOFT;
+    m_types['\n'] = CT_END_OF_LINE;
+    m_types['\r'] = CT_END_OF_LINE;
+    m_types['/'] = CT_END_OF_ELEMENT;
+    m_types['>'] = CT_END_OF_ELEMENT;
+    m_types['?'] = CT_END_OF_ELEMENT;
+}
+
+MyFastXml::~MyFastXml()
+{
+    m_text = nullptr;
+}
+
+const char* MyFastXml::GetError(int32_t* lineno)
+{
+    const char* error = m_error;
+    if (lineno) *lineno = m_lineNo;
+    m_error = nullptr;
+    return error;
+}
+
+bool MyFastXml::Fail(const char* message)
+{
+    m_error = message;
+    return false;
+}
+
+char* MyFastXml::SkipWhitespace(char* scan)
+{
+    for (;;) {
+        const CharType type = Type(*scan);
+        if (type == CT_SOFT) {
+            ++scan;
+        } else if (type == CT_END_OF_LINE) {
+            if (*scan == '\r') ++m_lineNo;
+            ++scan;
+        } else {
+            return scan;
+        }
+    }
+}
+
+bool MyFastXml::OpenAndClose(const char* element, int32_t argc, const char** argv, FastXmlInterface* iface)
+{
+    if (iface->OnElementOpen(element, argc, argv, nullptr, m_lineNo) && iface->OnElementClose()) return true;
+    return Fail(g_aborted);
+}
+
+char* MyFastXml::ProcessClose(char c, const char* element, char* scan, int32_t argc, const char** argv,
+                              FastXmlInterface* iface)
+{
+    if (c == '/' || c == '?') {
+        if (*scan != '>') {
+            Fail("Expected an element close character immediately after the '/' or '?' character.");
+            return nullptr;
+        }
+        return OpenAndClose(element, argc, argv, iface) ? scan + 1 : nullptr;
+    }
+
+    // The text: every line break, with the white space and line breaks that
+    // follow it, becomes one space; the text is compacted in place.
+    scan = SkipWhitespace(scan);
+    char* data = scan;
+    char* dest = nullptr;
+    for (;;) {
+        const char ch = *scan;
+        if (ch == '<') break;
+        if (ch == 0) {
+            Fail("Data portion of an element wasn't terminated properly");
+            return nullptr;
+        }
+        if (Type(ch) == CT_END_OF_LINE) {
+            dest = scan;
+            for (;;) {
+                const char d = *scan;
+                if (d == '<') break;
+                if (d == 0) {
+                    Fail("Data portion of an element wasn't terminated properly");
+                    return nullptr;
+                }
+                if (Type(d) == CT_END_OF_LINE) {
+                    // Skip first: dest may stand on the line break itself.
+                    scan = SkipWhitespace(scan);
+                    *dest++ = ' ';
+                } else {
+                    *dest++ = d;
+                    ++scan;
+                }
+            }
+            break;
+        }
+        ++scan;
+    }
+    // dest never passes scan, so the character after the '<' is intact.
+    *(dest ? dest : scan) = 0;
+    ++scan;
+
+    if (!iface->OnElementOpen(element, argc, argv, *data ? data : nullptr, m_lineNo)) {
+        Fail(g_aborted);
+        return nullptr;
+    }
+    if (*scan == '/') {
+        scan = SkipPastTagEnd(scan);
+        if (!iface->OnElementClose()) {
+            Fail(g_aborted);
+            return nullptr;
+        }
+    }
+    return scan;
+}
+
+bool MyFastXml::Parse(char* text, int32_t /*length*/, FastXmlInterface* iface)
+{
+    m_error = nullptr;
+    m_text = text;
+    m_lineNo = 1;
+
+    if (!text || *text != '<') return Fail("Expected the start of an element '<' at this location.");
+    if (!iface) return false;
+
+    const char* argv[MaxAttributeStrings];
+    char* scan = text + 1;
+    for (;;) {
+        scan = SkipWhitespace(scan);
+        if (*scan == 0) return true;
+        if (*scan == '<') ++scan;
+
+        // A closing tag or a declaration: one close, whatever its name.
+        if (*scan == '/' || *scan == '?') {
+            scan = SkipPastTagEnd(scan);
+            if (!iface->OnElementClose()) return false;
+            continue;
+        }
+
+        const char* element = scan;
+        while (*scan && *scan != ' ' && *scan != '\t' && *scan != '>') ++scan;
+        if (*scan == 0) return true;
+
+        if (*scan == '>') {
+            *scan = 0;
+            // scan is past the '<', so the character before it is in the text.
+            const char before = scan[-1];
+            if (before == '/' || before == '?') {
+                scan[-1] = 0;
+                // The '>' that must follow was just cut off: the element is complete.
+                if (!OpenAndClose(element, 0, argv, iface)) return false;
+                ++scan;
+            } else {
+                scan = ProcessClose('>', element, scan + 1, 0, argv, iface);
+                if (!scan) return false;
+            }
+            continue;
+        }
+
+        *scan++ = 0;
+        int32_t argc = 0;
+        for (;;) {
+            scan = SkipWhitespace(scan);
+            const char c = *scan;
+            if (Type(c) == CT_END_OF_ELEMENT) {
+                scan = ProcessClose(c, element, scan + 1, argc, argv, iface);
+                if (!scan) return false;
+                break;
+            }
+            if (argc >= MaxAttributeStrings) return Fail("encountered too many attributes");
+
+            char* name = scan;
+            while (*scan && *scan != ' ' && *scan != '\t' && *scan != '=') ++scan;
+            if (*scan == 0) return true;
+            const char ended = *scan;
+            *scan++ = 0;
+            if (ended != '=') {
+                char* equals = std::strchr(scan, '=');
+                if (!equals) return true;
+                scan = equals + 1;
+            }
+
+            scan = SkipWhitespace(scan);
+            if (*scan != '"') return Fail("Expected quote to begin attribute");
+            char* value = ++scan;
+            char* quote = std::strchr(scan, '"');
+            if (!quote) return Fail("Failed to find closing quote for attribute");
+            *quote = 0;
+            scan = quote + 1;
+
+            argv[argc++] = name;
+            argv[argc++] = value;
+            if (*scan == 0) return true;
+        }
+    }
+}
+
+} // namespace Tessarine::Core
