@@ -1,7 +1,75 @@
 #pragma once
+// The engine's ZIP archive layer: a handle on an archive and its password,
+// entries opened as memory streams (looked up without regard to case, '/'
+// and '\' alike, drive dropped), extraction, an optional cache of decoded
+// entries, and archives written from files and memory blocks. Failures are
+// logged with the source "System\ZipUtils" and give false.
 
+#include "core/system/DynamicArray.h"
+#include "core/system/Stream.h"
+
+#include <cstdint>
 #include <string>
 
-namespace Tessarine::Core { class Stream; }
+namespace Tessarine::Core {
 
-namespace Tessarine::Core::ZipUtils { struct ZipFile; bool OpenEntryStream(ZipFile* archive, const std::string& name, Stream** out); }
+class CZipper;
+
+namespace ZipUtils {
+
+struct ZipFile {
+    struct CachedEntry {
+        std::string name;            // as stored, '/' turned into '\'
+        MemStream* stream = nullptr; // owned
+    };
+
+    // A handle on a cached entry's stream; all handles on one entry share
+    // its position. Read-only.
+    class CachedFileStreamHandle : public Stream {
+    public:
+        explicit CachedFileStreamHandle(MemStream* inner) : m_inner(inner) {}
+        ~CachedFileStreamHandle() override { m_inner = nullptr; }
+
+        uint64_t Read(void* buffer, uint64_t size) override { return m_inner->Read(buffer, size); }
+        uint64_t Write(const void*, uint64_t) override { return 0; }
+        uint64_t GetSize() override { return m_inner->GetSize(); }
+        uint64_t Tell() override { return m_inner->Tell(); }
+        uint64_t Seek(int64_t offset, int32_t origin) override { return m_inner->Seek(offset, origin); }
+
+    private:
+        MemStream* m_inner;
+    };
+
+    ZipFile() = default;
+    ~ZipFile();
+    ZipFile(const ZipFile&) = delete;
+    ZipFile& operator=(const ZipFile&) = delete;
+
+    void ClearCache();
+
+    CZipper* writer = nullptr;   // owned; null for an archive opened for reading
+    std::string path;
+    std::string password;        // empty: entries are read and written unencrypted
+    DynamicArray<CachedEntry*> cache;
+};
+
+bool Open(const std::string& path, ZipFile** out);
+// Stores a new stream holding the whole decoded entry, owned by the caller.
+bool OpenEntryStream(ZipFile* archive, const std::string& name, Stream** out);
+bool ContainsFile(const std::string& archivePath, const std::string& name);
+bool ExtractFile(ZipFile* archive, const std::string& name, const std::string& folder);
+bool ExtractAll(const std::string& archivePath, const std::string& folder);
+// True when every entry was decoded into the cache.
+bool CacheAllEntries(ZipFile* archive);
+
+bool CreateZipFile(const std::string& path);
+bool OpenForWriting(const std::string& path, ZipFile** out, bool append);
+bool AddData(ZipFile* archive, const void* data, uint64_t size, const std::string& name);
+bool AddFile(ZipFile* archive, const std::string& filePath);
+bool AddFileAs(ZipFile* archive, const std::string& filePath, const std::string& name);
+// Copies every entry but the named one into the target; false when any
+// entry could not be read or written.
+bool CopyEntries(ZipFile* source, ZipFile* target, const std::string& name);
+
+} // namespace ZipUtils
+} // namespace Tessarine::Core

@@ -1,0 +1,1 @@
+tess_bench(envelopes LIBS tess_core)

@@ -1,0 +1,1 @@
+tess_fuzz(zip_entry LIBS tess_core)

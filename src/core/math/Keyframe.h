@@ -1,0 +1,112 @@
+#pragma once
+// An animation track: a time-ordered, doubly linked list of keys with times
+// in hundredths of a second. Evaluating it at a time fills one value per
+// channel into the track's own array (nothing is allocated per evaluation).
+// In rotation mode each key holds an axis and an angle and the track yields
+// an orientation quaternion (x, y, z, w) in the first four values.
+
+#include "core/math/KeyframeKey.h"
+
+#include <cstdint>
+
+namespace Tessarine::Core {
+
+constexpr uint32_t kMaxNumKeyframeChannels = 8;
+
+// Pre- and post-behaviours: what the track does outside its first and last keys.
+enum KeyframeBehaviour : int32_t {
+    kKeyframeReset = 0,        // every channel 0
+    kKeyframeConstant = 1,     // the first (or last) key's values
+    kKeyframeRepeat = 2,
+    kKeyframeOscillate = 3,
+    kKeyframeOffsetRepeat = 4, // repeat, shifted by the change over each cycle
+    kKeyframeExtrapolate = 5,  // linear extrapolation
+};
+
+class Keyframe {
+public:
+    Keyframe();
+    ~Keyframe();
+
+    Keyframe(const Keyframe&) = delete;
+    Keyframe& operator=(const Keyframe&) = delete;
+
+    // Stores the channel count (1 to kMaxNumKeyframeChannels) and the mode
+    // and zeroes those channels' values. A count of 0 or above the maximum
+    // logs, keeps the count within range (0 or the maximum) and returns false.
+    bool SetNumChannels(uint32_t numChannels, bool rotationMode);
+    uint32_t GetNumChannels() const { return m_numChannels; }
+    bool IsRotationMode() const { return m_rotationMode; }
+
+    // A new key with the track's channel count; not added.
+    KeyframeKey* CreateKey() const;
+    // Appends after the last key (no sorting); null is ignored. Loaders add
+    // every key without rebuilding the index, then sort and index once.
+    void AddKey(KeyframeKey* key, bool updateIndex);
+    void RemoveKey(KeyframeKey* key);
+    void RemoveKeyAt(uint32_t position);
+    void RemoveAllKeys();
+    KeyframeKey* FindKeyAtTime(int32_t time) const;
+    // Orders the keys by integer time and rebuilds the index.
+    void SortKeys();
+    void UpdateKeyIndex();
+    // 1 for fewer than 8 keys; 2 when the keys are evenly spaced; else 0.
+    int32_t ClassifyKeySpacing() const;
+    // The key that starts the segment containing the time, or null.
+    KeyframeKey* FindSegment(float time);
+
+    // Time in hundredths of a second; returns the track's values.
+    float* Evaluate(float time);
+    float* GetHoldValues();
+    float* GetValues() { return m_values; }
+    const float* GetValues() const { return m_values; }
+    int32_t GetFirstKeyTime() const;
+    int32_t GetLastKeyTime() const;
+
+    Keyframe* Clone() const;
+    // Sorts the keys; in rotation mode also builds each key's orientation,
+    // turn count and tangents.
+    void PrepareRotationKeys();
+
+    uint32_t GetNumKeys() const { return m_numKeys; }
+    KeyframeKey* GetFirstKey() const { return m_firstKey; }
+    // Through the key index; null past its end.
+    KeyframeKey* GetKey(uint32_t index) const
+    {
+        return index < m_numIndexedKeys ? m_keyIndex[index] : nullptr;
+    }
+    int32_t GetKeySpacing() const { return m_keySpacing; }
+
+    int32_t GetPreBehaviour() const { return m_preBehaviour; }
+    int32_t GetPostBehaviour() const { return m_postBehaviour; }
+    void SetPreBehaviour(int32_t behaviour) { m_preBehaviour = behaviour; }
+    void SetPostBehaviour(int32_t behaviour) { m_postBehaviour = behaviour; }
+
+    bool IsHold() const { return m_hold; }
+    void SetHold(bool hold) { m_hold = hold; }
+    float* GetHoldValueArray() { return m_holdValues; }
+
+private:
+    KeyframeKey* GetLastKey() const;
+    void EvaluateScalar(float time);
+    void EvaluateRotation(float time);
+    void SetChannelsFromKey(const KeyframeKey* key, bool withCycleOffsets);
+
+    // What evaluation reads comes first.
+    KeyframeKey* m_firstKey = nullptr;
+    KeyframeKey* m_lastKey = nullptr; // a cache of the list's tail
+    KeyframeKey** m_keyIndex = nullptr;
+    uint32_t m_numKeys = 0;
+    uint32_t m_numIndexedKeys = 0;
+    uint32_t m_numChannels = 0;
+    int32_t m_preBehaviour = kKeyframeConstant;
+    int32_t m_postBehaviour = kKeyframeConstant;
+    int32_t m_keySpacing = 1;
+    bool m_rotationMode = false;
+    bool m_hold = false;
+    float m_values[kMaxNumKeyframeChannels] = {};
+    float m_cycleOffsets[kMaxNumKeyframeChannels] = {};
+    float m_holdValues[kMaxNumKeyframeChannels] = {};
+};
+
+} // namespace Tessarine::Core

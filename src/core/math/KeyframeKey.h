@@ -1,0 +1,89 @@
+#pragma once
+// One key of a keyframe track: up to four channel values at a time in
+// hundredths of a second, with the interpolation settings of the segment
+// that ends at it. Keys are linked into their track's time-ordered list.
+
+#include "core/math/Quaternion.h"
+
+#include <cstdint>
+
+namespace Tessarine::Core {
+
+// Interpolation kinds of the key that ends a segment.
+enum KeyframeInterpolation : int32_t {
+    kKeyframeTCB = 0,        // Hermite with Kochanek-Bartels tangents
+    kKeyframeHermite = 1,    // Hermite with the keys' explicit tangents
+    kKeyframeHermite2 = 2,   // as kKeyframeHermite
+    kKeyframeLinear = 3,
+    kKeyframeStepped = 4,    // the segment's start values
+    kKeyframeBezier = 5,     // 2D Bezier with time and value handles
+    kKeyframeLateEase = 6,   // hold, then ease over the last fifth
+    kKeyframeSmooth = 7,     // cubic, handle lengths from the neighbouring slopes
+};
+
+class KeyframeKey {
+public:
+    static constexpr uint32_t kMaxValues = 4;
+
+    // More than four channels logs and keeps four.
+    explicit KeyframeKey(uint32_t numChannels = 1);
+
+    KeyframeKey(const KeyframeKey&) = delete;
+    KeyframeKey& operator=(const KeyframeKey&) = delete;
+
+    void SetTime(int32_t time)
+    {
+        m_time = time;
+        m_ftime = float(time);
+    }
+    // The integer time is the truncation.
+    void SetTime(float time);
+    int32_t GetTime() const { return m_time; }
+    float GetFTime() const { return m_ftime; }
+
+    // Unlinks the current next key, then links the given one (may be null)
+    // after this key. SetPrev is the mirror.
+    void SetNext(KeyframeKey* key);
+    void SetPrev(KeyframeKey* key);
+    KeyframeKey* GetNext() const { return m_next; }
+    KeyframeKey* GetPrev() const { return m_prev; }
+
+    // A new key with every field copied and no links.
+    KeyframeKey* Clone() const;
+
+    uint32_t GetNumChannels() const { return m_numChannels; }
+
+private:
+    // What evaluation reads comes first, so that a key's hot fields share
+    // one cache line.
+    KeyframeKey* m_next = nullptr;
+    KeyframeKey* m_prev = nullptr;
+    int32_t m_time = 0;
+    float m_ftime = 0.0f;
+
+public:
+    // For a rotation key: axis x, y, z and the angle in radians.
+    float m_values[kMaxValues] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t m_interpolation = kKeyframeTCB;
+    float m_easeIn = 0.0f;
+    float m_easeOut = 0.0f;
+    uint32_t m_numChannels = 0;
+    float m_tension = 0.0f;
+    float m_continuity = 0.0f;
+    float m_bias = 0.0f;
+    // A scalar track uses the first component; a rotation track keeps a
+    // quaternion (x, y, z, w) here.
+    float m_inTangent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_outTangent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // Bezier handles, offsets from the key (kKeyframeBezier).
+    float m_inHandleValue = 0.0f;
+    float m_outHandleValue = 0.0f;
+    float m_inHandleTime = 0.0f;
+    float m_outHandleTime = 0.0f;
+    // Rotation keys: whole turns taken out of the angle.
+    int32_t m_numTurns = 0;
+    Quaternion m_orientation;
+    float m_reserved = 0.2f;
+};
+
+} // namespace Tessarine::Core

@@ -1,0 +1,97 @@
+#pragma once
+// Root of every run-time node: world and inherited matrices, the node's time
+// segment in hundredths of a second, the enabled flag, type identity, and
+// the look-up of envelopes and node inputs by name. The scene-graph node
+// derives from it and gives most operations their real bodies.
+//
+// Type ids: every node class multiplies its base's id by a prime of its own
+// (the base id is 1), so a node is of kind t when its id is divisible by t.
+
+#include "core/math/Matrix44.h"
+
+#include <cstdint>
+
+namespace Tessarine::Core {
+
+class Envelope;
+class MemoryPoolAllocator;
+class NodeInput;
+
+class BaseNode {
+public:
+    static constexpr uint32_t kTypeId = 1;
+
+    // Slots of the three shared pools that every node keeps alive.
+    static constexpr uint32_t kPool1SlotSize = 4096;
+    static constexpr uint32_t kPool1SlotsPerBlock = 256;
+    static constexpr uint32_t kPool2SlotSize = 68;
+    static constexpr uint32_t kPool2SlotsPerBlock = 8192;
+    static constexpr uint32_t kPool3SlotSize = 452;
+    static constexpr uint32_t kPool3SlotsPerBlock = 8192;
+
+    BaseNode();
+    virtual ~BaseNode();
+
+    BaseNode(const BaseNode&) = delete;
+    BaseNode& operator=(const BaseNode&) = delete;
+
+    virtual bool IsKindOf(uint32_t typeId) const;
+    virtual uint32_t GetTypeId() const;
+    virtual Envelope* FindEnvelope(const char* name);
+    virtual NodeInput* FindNodeInput(const char* name);
+    // Derived classes that can be cloned override this; the base logs and
+    // returns null.
+    virtual BaseNode* CreateClone();
+
+    // Local time in seconds: at least 0 and below (end - start) hundredths.
+    bool IsTimeInRange(float localTime) const;
+
+    // The current node pool: node classes allocate their objects from it
+    // while it is set. Select makes it the first shared pool.
+    static void SelectNodePool();
+    static void ClearNodePool();
+    static MemoryPoolAllocator* GetNodePool() { return m_nodePool; }
+
+    // The shared pools; null while no node exists.
+    static MemoryPoolAllocator* GetPool1() { return m_pool1; }
+    static MemoryPoolAllocator* GetPool2() { return m_pool2; }
+    static MemoryPoolAllocator* GetPool3() { return m_pool3; }
+
+    void GetGraphPosition(int32_t& x, int32_t& y) const
+    {
+        x = m_graphX;
+        y = m_graphY;
+    }
+    void SetGraphPosition(int32_t x, int32_t y)
+    {
+        m_graphX = x;
+        m_graphY = y;
+    }
+    // True when this node lies before the other in the node graph: higher
+    // up, or on the same row and further left.
+    bool IsBeforeInGraph(const BaseNode& other) const
+    {
+        return m_graphY < other.m_graphY || (m_graphY == other.m_graphY && m_graphX < other.m_graphX);
+    }
+
+    Matrix44 m_worldMatrix;
+    Matrix44 m_inheritedMatrix; // copied down from the parent while evaluating
+    int32_t m_startTime = 0;    // hundredths of a second
+    int32_t m_endTime = 0;
+    uint32_t m_enabled = 1;
+    uint32_t m_reserved = 0;
+
+protected:
+    uint32_t m_derivedWords[2]; // left to the derived classes
+
+private:
+    int32_t m_graphX = 0;
+    int32_t m_graphY = 0;
+
+    static MemoryPoolAllocator* m_pool1;
+    static MemoryPoolAllocator* m_pool2;
+    static MemoryPoolAllocator* m_pool3;
+    static MemoryPoolAllocator* m_nodePool;
+};
+
+} // namespace Tessarine::Core

@@ -1,0 +1,100 @@
+#pragma once
+// An animatable number: one channel of a keyframe track at the current time
+// (time x time scale + time offset), or a default, optionally replaced by an
+// Art-Net DMX channel. Modifier nodes link to it through m_input; the
+// scene-graph envelope applies them after Evaluate.
+
+#include "core/system/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::Core {
+
+class BaseNode;
+class Keyframe;
+
+class Envelope {
+public:
+    // DMX channel words: -1 none; otherwise the low 31 bits are a byte
+    // index into the DMX snapshot, and bit 31 names a 16-bit channel whose
+    // high byte is at the index and low byte at the next one.
+    static constexpr int32_t kNoDmxChannel = -1;
+    static constexpr uint32_t kDmx16Bit = 0x80000000u;
+
+    Envelope();
+    explicit Envelope(float defaultValue);
+    virtual ~Envelope();
+
+    Envelope(const Envelope&) = delete;
+    Envelope& operator=(const Envelope&) = delete;
+
+    virtual void AddLink(BaseNode* node);
+    virtual void RemoveLink(BaseNode* node);
+    virtual bool IsColour() const;
+    void ClearLinks();
+
+    // A one-channel scalar track when there is none yet.
+    void CreateKeyframes();
+    // Takes the track as owned (an owned track is deleted first).
+    void SetTrack(Keyframe* track, int32_t channel);
+    // Uses the track without owning it.
+    void SetTrackRef(Keyframe* track, float defaultValue, int32_t channel, float timeScale, float timeOffset);
+    // The other envelope drops its own track and reads this one's.
+    void ShareTrack(Envelope* other);
+
+    // Computes and stores the value (GetValue).
+    void Evaluate(float time);
+    // Reads channel 0 of keys taken to lie every 0.1 time units apart.
+    void EvaluateSampled(float time);
+
+    float GetValue() const { return m_value; }
+    const char* GetName() const { return m_name; }
+    void SetName(const char* name) { m_name = name ? name : ""; }
+    Keyframe* GetTrack() const { return m_track; }
+    bool OwnsTrack() const { return m_ownsTrack; }
+    float GetDefaultValue() const { return m_defaultValue; }
+    void SetDefaultValue(float value) { m_defaultValue = value; }
+    int32_t GetChannel() const { return m_channel; }
+    void SetChannel(int32_t channel) { m_channel = channel; }
+    float GetTimeScale() const { return m_timeScale; }
+    void SetTimeScale(float scale) { m_timeScale = scale; }
+    float GetTimeOffset() const { return m_timeOffset; }
+    void SetTimeOffset(float offset) { m_timeOffset = offset; }
+    uint32_t GetAngleFlag() const { return m_angle; }
+    void SetAngleFlag(uint32_t angle) { m_angle = angle; }
+
+    // A word whose channel lies outside the DMX snapshot is logged and
+    // refused (the envelope keeps its previous word); returns false then.
+    bool SetDmxChannel(int32_t word);
+    int32_t GetDmxChannel() const { return m_dmxChannel; }
+    void SetDmxRange(float minimum, float maximum)
+    {
+        m_dmxMin = minimum;
+        m_dmxMax = maximum;
+    }
+    float GetDmxMin() const { return m_dmxMin; }
+    float GetDmxMax() const { return m_dmxMax; }
+
+private:
+    static bool IsDmxChannelInRange(int32_t word);
+    void DropTrack(const Keyframe* keep);
+
+    const char* m_name = "";
+    Keyframe* m_track = nullptr;
+    float m_defaultValue = 0.0f;
+    int32_t m_channel = 0;
+    bool m_ownsTrack = true;
+    float m_timeScale = 1.0f;
+    float m_timeOffset = 0.0f;
+    float m_value = 0.0f;
+    uint32_t m_angle = 0;
+    int32_t m_dmxChannel = kNoDmxChannel;
+    float m_dmxMin = 0.0f;
+    float m_dmxMax = 1.0f;
+
+public:
+    // Modifier nodes linked to the envelope; named by the envelope.
+    NodeInput m_input;
+};
+
+} // namespace Tessarine::Core

@@ -1,0 +1,79 @@
+#include "core/system/NodeInput.h"
+
+#include "core/system/BaseNode.h"
+#include "core/system/Envelope.h"
+
+namespace Tessarine::Core {
+
+NodeInput::NodeInput(const char* name, int32_t maxLinks)
+    : m_name(name ? name : ""), m_owner(nullptr), m_maxLinks(maxLinks), m_flag(1)
+{
+}
+
+NodeInput::NodeInput(int32_t maxLinks) : NodeInput("", maxLinks) {}
+
+NodeInput::NodeInput(Envelope* owner, int32_t maxLinks)
+    : m_name(""), m_owner(owner), m_maxLinks(maxLinks), m_flag(0)
+{
+}
+
+NodeInput::~NodeInput() = default;
+
+void NodeInput::Resolve() {}
+
+void NodeInput::AddLink(BaseNode* node) { AddLink(node, nullptr); }
+
+void NodeInput::AddLink(BaseNode* node, Envelope* envelope)
+{
+    for (uint32_t i = 0; i < m_links.GetCount(); ++i)
+        if (m_links[i].m_node == node)
+            return;
+    m_links.PushBack(Link{node, envelope});
+}
+
+void NodeInput::RemoveLink(BaseNode* node)
+{
+    uint32_t i = 0;
+    while (i < m_links.GetCount()) {
+        if (m_links[i].m_node == node)
+            m_links.RemoveAt(i);
+        else
+            ++i;
+    }
+}
+
+void NodeInput::ClearLinks() { m_links.Clear(); }
+
+const char* NodeInput::GetName() const { return m_owner ? m_owner->GetName() : m_name; }
+
+void NodeInput::AddAcceptedType(uint32_t typeId) { m_acceptedTypes.PushBack(typeId); }
+
+bool NodeInput::AcceptsType(uint32_t typeId) const
+{
+    const uint32_t n = m_acceptedTypes.GetCount();
+    if (n == 0)
+        return true;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t t = m_acceptedTypes[i];
+        // A listed 0 is no type id; it accepts nothing.
+        if (t != 0 && typeId >= t && typeId % t == 0)
+            return true;
+    }
+    return false;
+}
+
+void NodeInput::SortLinks()
+{
+    const uint32_t n = m_links.GetCount();
+    if (n < 2)
+        return;
+    for (uint32_t i = 0; i + 1 < n; ++i)
+        for (uint32_t j = i + 1; j < n; ++j) {
+            const BaseNode* a = m_links[i].m_node;
+            const BaseNode* b = m_links[j].m_node;
+            if (a && b && b->IsBeforeInGraph(*a))
+                m_links.Swap(i, j);
+        }
+}
+
+} // namespace Tessarine::Core

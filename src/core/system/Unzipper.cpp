@@ -1,0 +1,461 @@
+#include "core/system/Unzipper.h"
+
+#include "core/system/FileStream.h"
+#include "core/system/FileUtils.h"
+#include "core/system/PkwareCipher.h"
+#include "core/system/Stream.h"
+#include "core/system/StringUtils.h"
+#include "core/system/ZipDiskPath.h"
+
+#include <minizip/unzip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace Tessarine::Core {
+
+namespace {
+
+constexpr uint32_t kFlagEncrypted = 1u;
+constexpr uint32_t kFlagDataDescriptor = 8u;
+constexpr uint32_t kMethodStored = 0;
+constexpr uint32_t kMethodDeflated = 8;
+// Deflate cannot expand data by more than this factor (258-byte matches
+// coded in 2 bits at best); a larger claimed size is a lie.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+constexpr size_t kPieceSize = 64 * 1024;
+
+inline unzFile Handle(void* archive)
+{
+    return static_cast<unzFile>(archive);
+}
+
+// The extension of the file-name part, without the dot.
+std::string ExtensionOf(const std::string& name)
+{
+    const std::string extension = GetExtension(name);
+    return extension.empty() ? extension : extension.substr(1);
+}
+
+} // namespace
+
+// Decodes the current entry: raw bytes from minizip, decrypted when the
+// entry is encrypted, inflated when it is deflated, and checked against the
+// stated size and CRC-32.
+class CUnzipper::EntryReader {
+public:
+    EntryReader(void* archive, const EntryInfo& info, const std::string& password)
+        : m_archive(Handle(archive)), m_info(info), m_cipher(password), m_password(password)
+    {
+    }
+
+    ~EntryReader()
+    {
+        if (m_inflating) inflateEnd(&m_stream);
+        if (m_opened) unzCloseCurrentFile(m_archive);
+    }
+
+    EntryReader(const EntryReader&) = delete;
+    EntryReader& operator=(const EntryReader&) = delete;
+
+    // Refuses entries whose stated sizes cannot be true for an archive of
+    // archiveSize bytes, unknown methods, and a password that does not pass
+    // the header's check byte.
+    bool Open(uint64_t archiveSize)
+    {
+        const bool encrypted = (m_info.flags & kFlagEncrypted) != 0;
+        const uint64_t header = encrypted ? PkwareCipher::kHeaderSize : 0;
+        if (m_info.compressedSize > archiveSize || m_info.compressedSize < header) return false;
+        const uint64_t payload = m_info.compressedSize - header;
+        if (m_info.compressionMethod == kMethodStored) {
+            if (m_info.uncompressedSize != payload) return false;
+        } else if (m_info.compressionMethod == kMethodDeflated) {
+            if (m_info.uncompressedSize > (payload + 1) * kMaxDeflateRatio) return false;
+        } else {
+            return false;
+        }
+        if (encrypted && m_password.empty()) return false;
+
+        int method = 0;
+        int level = 0;
+        if (unzOpenCurrentFile3(m_archive, &method, &level, 1, nullptr) != UNZ_OK) return false;
+        m_opened = true;
+
+        if (encrypted) {
+            uint8_t bytes[PkwareCipher::kHeaderSize];
+            if (!ReadRaw(bytes, sizeof(bytes))) return false;
+            const uint8_t check = (m_info.flags & kFlagDataDescriptor)
+                                      ? uint8_t(m_info.dosDateTime >> 8)
+                                      : uint8_t(m_info.crc >> 24);
+            if (!m_cipher.DecryptHeader(bytes, check)) return false;
+            m_encrypted = true;
+        }
+        if (m_info.compressionMethod == kMethodDeflated) {
+            std::memset(&m_stream, 0, sizeof(m_stream));
+            if (inflateInit2(&m_stream, -MAX_WBITS) != Z_OK) return false;
+            m_inflating = true;
+            m_input.resize(kPieceSize);
+        }
+        return true;
+    }
+
+    // Returns the number of bytes stored (0 at the end of the data) or -1
+    // on an error, including data beyond the stated size.
+    int64_t Read(uint8_t* out, size_t size)
+    {
+        if (m_failed) return -1;
+        size = size_t(std::min<uint64_t>(size, kPieceSize));
+        int64_t produced = m_inflating ? Inflate(out, size) : ReadStored(out, size);
+        if (produced < 0 || m_produced + uint64_t(produced) > m_info.uncompressedSize) {
+            m_failed = true;
+            return -1;
+        }
+        m_crc = crc32(m_crc, out, uInt(produced));
+        m_produced += uint64_t(produced);
+        return produced;
+    }
+
+    // True when the data ended exactly at the stated size with the stated
+    // CRC-32.
+    bool Finish()
+    {
+        uint8_t extra = 0;
+        if (m_failed || Read(&extra, 1) != 0) return false;
+        if (m_inflating && !m_ended) return false;
+        return m_produced == m_info.uncompressedSize && m_crc == (m_info.crc & 0xFFFFFFFFu);
+    }
+
+private:
+    bool ReadRaw(uint8_t* out, size_t size)
+    {
+        while (size > 0) {
+            const int n = unzReadCurrentFile(m_archive, out, unsigned(size));
+            if (n <= 0) return false;
+            out += n;
+            size -= size_t(n);
+        }
+        return true;
+    }
+
+    int64_t ReadStored(uint8_t* out, size_t size)
+    {
+        const int n = unzReadCurrentFile(m_archive, out, unsigned(size));
+        if (n < 0) return -1;
+        if (m_encrypted) m_cipher.Decrypt(out, size_t(n));
+        return n;
+    }
+
+    int64_t Inflate(uint8_t* out, size_t size)
+    {
+        m_stream.next_out = out;
+        m_stream.avail_out = uInt(size);
+        while (m_stream.avail_out > 0 && !m_ended) {
+            if (m_stream.avail_in == 0) {
+                const int n = unzReadCurrentFile(m_archive, m_input.data(), unsigned(m_input.size()));
+                if (n <= 0) return -1; // error, or the data ended inside the deflate stream
+                if (m_encrypted) m_cipher.Decrypt(m_input.data(), size_t(n));
+                m_stream.next_in = m_input.data();
+                m_stream.avail_in = uInt(n);
+            }
+            const int result = inflate(&m_stream, Z_NO_FLUSH);
+            if (result == Z_STREAM_END) m_ended = true;
+            else if (result != Z_OK) return -1;
+        }
+        return int64_t(size - m_stream.avail_out);
+    }
+
+    unzFile m_archive;
+    const EntryInfo& m_info;
+    PkwareCipher m_cipher;
+    const std::string& m_password;
+    z_stream m_stream {};
+    std::vector<uint8_t> m_input;
+    uint64_t m_produced = 0;
+    uLong m_crc = 0;
+    bool m_opened = false;
+    bool m_encrypted = false;
+    bool m_inflating = false;
+    bool m_ended = false;
+    bool m_failed = false;
+};
+
+CUnzipper::CUnzipper(const std::string& path)
+{
+    if (!path.empty()) Open(path);
+}
+
+CUnzipper::~CUnzipper()
+{
+    Close();
+    m_password.clear();
+}
+
+bool CUnzipper::Open(const std::string& path)
+{
+    Close();
+    if (path.empty()) return false;
+    std::string fullPath;
+    if (!GetFullPath(fullPath, path)) return false;
+    if (!ZipDiskPath::GetFileSize(fullPath, m_archiveSize)) return false;
+    m_archive = unzOpen64(ZipDiskPath::ExistingPath(fullPath).c_str());
+    if (!m_archive) return false;
+    // The output folder is the archive's path without its extension.
+    const size_t separator = ZipDiskPath::LastSeparator(fullPath);
+    const size_t dot = fullPath.rfind('.');
+    m_outputFolder = (dot != std::string::npos && (separator == std::string::npos || dot > separator))
+                         ? fullPath.substr(0, dot)
+                         : fullPath;
+    return true;
+}
+
+bool CUnzipper::Close()
+{
+    int result = UNZ_OK;
+    if (m_archive) {
+        unzCloseCurrentFile(Handle(m_archive));
+        result = unzClose(Handle(m_archive));
+    }
+    m_archive = nullptr;
+    m_outputFolder.clear();
+    m_archiveSize = 0;
+    return result == UNZ_OK;
+}
+
+bool CUnzipper::SetOutputFolder(const std::string& folder)
+{
+    if (!IsFolderPath(folder)) return false;
+    m_outputFolder = folder;
+    return MakeFolders(folder);
+}
+
+uint64_t CUnzipper::GetEntryCount()
+{
+    if (!m_archive) return 0;
+    unz_global_info64 info {};
+    if (unzGetGlobalInfo64(Handle(m_archive), &info) != UNZ_OK) return 0;
+    return info.number_entry;
+}
+
+bool CUnzipper::GotoEntryIndex(int64_t index)
+{
+    if (index < 0 || uint64_t(index) >= GetEntryCount()) return false;
+    if (!GotoFirstEntry()) return false;
+    for (int64_t i = 0; i < index; ++i)
+        if (!GotoNextEntry()) return false;
+    return true;
+}
+
+bool CUnzipper::GotoFirstEntry(const char* extension)
+{
+    if (!m_archive || unzGoToFirstFile(Handle(m_archive)) != UNZ_OK) return false;
+    if (!extension) return true;
+    EntryInfo info;
+    if (GetEntryInfo(info) && CompareNoCase(ExtensionOf(info.name), extension) == 0) return true;
+    return GotoNextEntry(extension);
+}
+
+bool CUnzipper::GotoNextEntry(const char* extension)
+{
+    if (!m_archive) return false;
+    EntryInfo info;
+    while (unzGoToNextFile(Handle(m_archive)) == UNZ_OK) {
+        if (!extension) return true;
+        if (GetEntryInfo(info) && CompareNoCase(ExtensionOf(info.name), extension) == 0) return true;
+    }
+    return false;
+}
+
+bool CUnzipper::GotoEntry(const std::string& name, bool ignorePath)
+{
+    if (!m_archive) return false;
+    std::string wanted = name;
+    std::replace(wanted.begin(), wanted.end(), '/', '\\');
+    // First the full name, then, when asked, the file name alone.
+    for (int pass = 0; pass < (ignorePath ? 2 : 1); ++pass) {
+        EntryInfo info;
+        for (bool more = GotoFirstEntry(); more; more = GotoNextEntry()) {
+            if (!GetEntryInfo(info)) return false;
+            const std::string candidate = pass == 0 ? info.name : GetFileName(info.name);
+            if (CompareNoCase(candidate, wanted) == 0) return true;
+        }
+    }
+    return false;
+}
+
+bool CUnzipper::GetEntryInfo(EntryInfo& info)
+{
+    info = EntryInfo();
+    if (!m_archive) return false;
+    unz_file_info64 raw {};
+    if (unzGetCurrentFileInfo64(Handle(m_archive), &raw, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    // Buffers one byte larger than what is asked for, so that the name and
+    // comment always end in a zero.
+    std::vector<char> name(raw.size_filename + 1, '\0');
+    char comment[256] = {};
+    if (unzGetCurrentFileInfo64(Handle(m_archive), &raw, name.data(), uLong(raw.size_filename), nullptr, 0,
+                                comment, sizeof(comment) - 1) != UNZ_OK)
+        return false;
+    info.name.assign(name.data());
+    std::replace(info.name.begin(), info.name.end(), '/', '\\');
+    info.comment.assign(comment);
+    info.versionMadeBy = uint32_t(raw.version);
+    info.versionNeeded = uint32_t(raw.version_needed);
+    info.flags = uint32_t(raw.flag);
+    info.compressionMethod = uint32_t(raw.compression_method);
+    info.dosDateTime = uint32_t(raw.dosDate);
+    info.crc = uint32_t(raw.crc);
+    info.compressedSize = raw.compressed_size;
+    info.uncompressedSize = raw.uncompressed_size;
+    info.internalAttributes = uint32_t(raw.internal_fa);
+    info.externalAttributes = uint32_t(raw.external_fa);
+    // The DOS directory attribute, or the trailing separator that marks a
+    // folder in archives from any tool.
+    const bool trailing = !info.name.empty() && info.name.back() == '\\';
+    info.folder = ((info.externalAttributes & 0x10u) != 0 || trailing) ? 1u : 0u;
+    return true;
+}
+
+bool CUnzipper::GetEntryInfoAt(int64_t index, EntryInfo& info)
+{
+    return GotoEntryIndex(index) && GetEntryInfo(info);
+}
+
+bool CUnzipper::IsSafeEntryName(const std::string& name)
+{
+    if (name.empty() || ZipDiskPath::IsAbsolute(name)) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('\\', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool CUnzipper::ExtractEntry(const std::string& folderIn, bool flatten)
+{
+    if (!m_archive) return false;
+    const std::string folder = folderIn.empty() ? m_outputFolder : folderIn;
+    if (!MakeFolders(folder)) return false;
+
+    EntryInfo info;
+    if (!GetEntryInfo(info)) return false;
+    std::string name = info.name;
+    if (!IsSafeEntryName(name)) return false;
+    std::string base = folder;
+    ZipDiskPath::TrimTrailing(base);
+    if (info.folder) {
+        if (flatten) return true;
+        return MakeFolders(base + "\\" + name);
+    }
+    if (flatten) name = GetFileName(name);
+    if (name.empty() || name == "." || name == "..") return false;
+    const std::string target = base + "\\" + name;
+    if (!MakeParentFolders(target)) return false;
+
+    // The password and the stated sizes are checked before the target is
+    // created.
+    EntryReader reader(m_archive, info, m_password);
+    if (!reader.Open(m_archiveSize)) return false;
+    FileStream file;
+    if (!file.Create(target, true, false)) return false;
+    bool ok = true;
+    std::vector<uint8_t> piece(kPieceSize);
+    while (ok) {
+        const int64_t n = reader.Read(piece.data(), piece.size());
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = file.Write(piece.data(), uint64_t(n)) == uint64_t(n);
+    }
+    ok = ok && reader.Finish();
+    file.Close();
+    if (!ok) return false;
+    SetEntryFileTime(target, info.dosDateTime);
+    return true;
+}
+
+bool CUnzipper::ExtractEntryAt(int64_t index, const std::string& folder, bool flatten)
+{
+    return GotoEntryIndex(index) && ExtractEntry(folder, flatten);
+}
+
+bool CUnzipper::ExtractEntryToStream(Stream** out)
+{
+    if (!out || !m_archive) return false;
+    EntryInfo info;
+    if (!GetEntryInfo(info)) return false;
+    EntryReader reader(m_archive, info, m_password);
+    // Open bounds the stated size by what the archive can hold before
+    // anything is allocated.
+    if (!reader.Open(m_archiveSize)) return false;
+    const uint64_t size = info.uncompressedSize;
+    if (size > uint64_t(SIZE_MAX) - 1) return false;
+    std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size_t(size) + 1]);
+    if (!block) return false;
+    uint64_t filled = 0;
+    while (filled < size) {
+        const int64_t n = reader.Read(block.get() + filled, size_t(std::min<uint64_t>(size - filled, kPieceSize)));
+        if (n <= 0) return false;
+        filled += uint64_t(n);
+    }
+    if (!reader.Finish()) return false;
+    auto* stream = new MemStream();
+    stream->Open(block.release(), size, true);
+    *out = stream;
+    return true;
+}
+
+bool CUnzipper::ExtractAllTo(const std::string& folder, bool flatten)
+{
+    if (!m_archive || folder.empty() || !MakeFolders(folder)) return false;
+    const uint64_t count = GetEntryCount();
+    if (count == 0 || !GotoFirstEntry()) return false;
+    for (uint64_t i = 0; i < count; ++i) {
+        if (!ExtractEntry(folder, flatten)) return false;
+        if (i + 1 < count && !GotoNextEntry()) return false;
+    }
+    return true;
+}
+
+bool CUnzipper::ExtractArchiveTo(const std::string& archivePath, const std::string& folder, bool flatten)
+{
+    CUnzipper unzipper(archivePath);
+    return unzipper.ExtractAllTo(folder, flatten);
+}
+
+bool CUnzipper::MakeFolders(const std::string& pathIn)
+{
+    std::string path = pathIn;
+    ZipDiskPath::TrimTrailing(path);
+    if (path.empty()) return false;
+    if (FileExists(path) && IsFolderPath(path)) return true;
+    const size_t separator = ZipDiskPath::LastSeparator(path);
+    if (separator == std::string::npos) return true;
+    const std::string parent = path.substr(0, separator);
+    // A path directly below the root has an empty parent.
+    if (!parent.empty() && !MakeFolders(parent)) return false;
+    CreateDirectoryPath(path);
+    return true;
+}
+
+bool CUnzipper::MakeParentFolders(const std::string& path)
+{
+    const size_t separator = ZipDiskPath::LastSeparator(path);
+    if (separator == std::string::npos) return false;
+    return MakeFolders(path.substr(0, separator));
+}
+
+bool CUnzipper::SetEntryFileTime(const std::string& path, uint32_t dosDateTime)
+{
+    return ZipDiskPath::SetLastWriteTime(path, dosDateTime);
+}
+
+} // namespace Tessarine::Core

@@ -1,0 +1,84 @@
+#include "fxbase/application/TimeSegment.h"
+
+#include "core/system/LogMessage.h"
+#include "core/system/Stream.h"
+#include "fxbase/application/LoadContext.h"
+#include "fxbase/application/SaveContext.h"
+#include "fxbase/application/XmlText.h"
+
+namespace Tessarine::FXBase {
+
+static const char* const kSource = "Application\\TimeSegment";
+
+void TimeSegment::SetStart(int32_t start)
+{
+    if (int64_t(m_end) - start > 5) m_start = start;
+}
+
+void TimeSegment::SetEnd(int32_t end)
+{
+    if (int64_t(end) - m_start > 4) m_end = end;
+}
+
+void TimeSegment::SetRange(int32_t start, int32_t end)
+{
+    m_start = start;
+    m_end = int64_t(end) - start < 5 ? start + 5 : end;
+}
+
+void TimeSegment::Shift(int32_t delta)
+{
+    m_start += delta;
+    m_end += delta;
+}
+
+TimeSegment* TimeSegment::Clone() const
+{
+    TimeSegment* copy = new TimeSegment();
+    copy->m_start = m_start;
+    copy->m_end = m_end;
+    copy->m_localOffset = m_localOffset;
+    copy->m_anchors = m_anchors;
+    copy->m_name = m_name;
+    return copy;
+}
+
+bool TimeSegment::Save(SaveContext* context) const
+{
+    Core::Stream* stream = GetSaveStream(context, kSource);
+    if (!stream) return false;
+    if (m_name.empty())
+        stream->Printf("\t<Segment start=\"%d\" end=\"%d\" localOffset=\"%d\" anchors=\"%d\"/>\n",
+                                     m_start, m_end, m_localOffset, m_anchors);
+    else
+        stream->Printf(
+            "\t<Segment start=\"%d\" end=\"%d\" localOffset=\"%d\" anchors=\"%d\" name=\"%s\"/>\n", m_start,
+            m_end, m_localOffset, m_anchors, EscapeXmlAttribute(m_name).c_str());
+    return true;
+}
+
+bool TimeSegment::Load(LoadContext* context)
+{
+    if (!context) {
+        TESS_LOG(2, kSource, "false") << "invalid loadContext";
+        return false;
+    }
+    const Core::XmlNode* element = context->GetCurrentNode();
+    if (!element) {
+        TESS_LOG(2, kSource, "false") << "invalid xmlNode";
+        return false;
+    }
+    if (!LoadContext::GetIntAttribute(element, "start", m_start) ||
+        !LoadContext::GetIntAttribute(element, "end", m_end)) {
+        TESS_LOG(2, kSource, "false") << "invalid timeSegment";
+        return false;
+    }
+    // The segment's own time base and name come back too, so that a saved
+    // segment reads back whole.
+    LoadContext::GetIntAttribute(element, "localOffset", m_localOffset);
+    LoadContext::GetIntAttribute(element, "anchors", m_anchors);
+    LoadContext::GetAttribute(element, "name", m_name);
+    return true;
+}
+
+} // namespace Tessarine::FXBase

@@ -1,0 +1,176 @@
+// Archives exchanged with Info-ZIP's zip and unzip.
+#include "core/system/Stream.h"
+#include "core/system/Unzipper.h"
+#include "core/system/ZipUtils.h"
+#include "core/system/Zipper.h"
+#include "support/LogCapture.h"
+#include "ZipTestSupport.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Tessarine::Core;
+using ZipTest::Capture;
+using ZipTest::RunCommand;
+using TessTest::TempFolder;
+using ZipTest::EntryText;
+
+namespace {
+
+class ZipPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 30000; ++i) m_big += "<Layer Name=\"L" + std::to_string(i % 97) + "\" Opacity=\"0.5\"/>\n";
+        std::string noise;
+        uint32_t seed = 12345;
+        for (int i = 0; i < 70000; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            noise += char(seed >> 24);
+        }
+        m_files = {{"Media/Tex.PNG", noise},
+                   {"Docs/Read Me.txt", "read me\n"},
+                   {"Project.XML", m_big},
+                   {"Empty.txt", ""},
+                   {"Docs/Deeper/Notes.Txt", "notes"}};
+        for (const auto& [name, contents] : m_files) m_dir.Write("src/" + name, contents);
+    }
+
+    // Info-ZIP's zip over the source folder; the archive's path.
+    std::string InfoZip(const std::string& name, const std::string& options)
+    {
+        const std::string archive = m_dir.Disk(name);
+        EXPECT_EQ(RunCommand("cd " + m_dir.Disk("src") + " && zip -q -r " + options + " " + archive + " ."), 0);
+        return archive;
+    }
+
+    std::unique_ptr<ZipUtils::ZipFile> OpenArchive(const std::string& path, const std::string& password)
+    {
+        ZipUtils::ZipFile* archive = nullptr;
+        EXPECT_TRUE(ZipUtils::Open(path, &archive));
+        if (archive) archive->password = password;
+        return std::unique_ptr<ZipUtils::ZipFile>(archive);
+    }
+
+    void ExpectSourceFilesIn(const std::string& folder)
+    {
+        for (const auto& [name, contents] : m_files) EXPECT_TRUE(m_dir.Read(folder + "/" + name) == contents) << name;
+    }
+
+    TempFolder m_dir;
+    std::string m_big;
+    std::vector<std::pair<std::string, std::string>> m_files;
+};
+
+TEST_F(ZipPeerTest, ReadsInfoZipArchives)
+{
+    struct Case {
+        const char* name;
+        const char* options;
+        const char* password;
+    } cases[] = {
+        {"deflated-encrypted", "-P secret", "secret"},
+        {"stored-encrypted", "-0 -P secret", "secret"},
+        {"deflated", "", ""},
+        {"stored", "-0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = InfoZip(std::string(c.name) + ".zip", c.options);
+        auto archive = OpenArchive(path, c.password);
+        EXPECT_TRUE(EntryText(archive.get(), "media\\TEX.png") == m_files[0].second);
+        EXPECT_EQ(EntryText(archive.get(), "C:\\DOCS\\read me.TXT"), "read me\n");
+        EXPECT_TRUE(EntryText(archive.get(), "project.xml") == m_big);
+        EXPECT_EQ(EntryText(archive.get(), "empty.txt"), "");
+        EXPECT_EQ(EntryText(archive.get(), "docs\\deeper\\notes.txt"), "notes");
+
+        EXPECT_TRUE(ZipUtils::CacheAllEntries(archive.get()));
+        EXPECT_EQ(archive->cache.GetCount(), 8); // five files and three folders
+        EXPECT_TRUE(EntryText(archive.get(), "PROJECT.xml") == m_big);
+        archive->ClearCache();
+
+        const std::string out = std::string("out-") + c.name;
+        CUnzipper unzipper(path);
+        unzipper.SetPassword(c.password);
+        ASSERT_TRUE(unzipper.ExtractAllTo(m_dir.Disk(out), false));
+        ExpectSourceFilesIn(out);
+    }
+}
+
+TEST_F(ZipPeerTest, ReadsInfoZipStreamedArchives)
+{
+    // Written to a pipe, entries carry data descriptors: the password check
+    // byte comes from the entry's time instead of its CRC.
+    const std::string path = m_dir.Disk("streamed.zip");
+    ASSERT_EQ(RunCommand("(cd " + m_dir.Disk("src") + " && zip -q -r -P secret - . > " + path + ")"), 0);
+    CUnzipper unzipper(path);
+    CUnzipper::EntryInfo info;
+    ASSERT_TRUE(unzipper.GotoEntry("Project.XML", false));
+    ASSERT_TRUE(unzipper.GetEntryInfo(info));
+    EXPECT_EQ(info.flags & 9u, 9u);
+    auto archive = OpenArchive(path, "secret");
+    EXPECT_TRUE(EntryText(archive.get(), "project.xml") == m_big);
+    EXPECT_TRUE(EntryText(archive.get(), "media\\tex.png") == m_files[0].second);
+}
+
+TEST_F(ZipPeerTest, WrongPasswordOnInfoZipArchiveFails)
+{
+    const std::string path = InfoZip("wrong.zip", "-P secret");
+    for (const char* password : {"", "secreT", "secret "}) {
+        SCOPED_TRACE(password);
+        auto archive = OpenArchive(path, password);
+        TessTest::LogCapture log(true);
+        EXPECT_EQ(EntryText(archive.get(), "project.xml"), "<fail>");
+        EXPECT_EQ(EntryText(archive.get(), "media\\tex.png"), "<fail>");
+        EXPECT_FALSE(ZipUtils::CacheAllEntries(archive.get()));
+        archive->ClearCache();
+        CUnzipper unzipper(path);
+        unzipper.SetPassword(password);
+        EXPECT_FALSE(unzipper.ExtractAllTo(m_dir.Disk("wrong-out"), false));
+    }
+}
+
+TEST_F(ZipPeerTest, UnzipReadsWhatWeWrite)
+{
+    for (const std::string password : {"secret", ""}) {
+        SCOPED_TRACE(password);
+        const std::string path = m_dir.Disk(password.empty() ? "ours-plain.zip" : "ours.zip");
+        ZipUtils::ZipFile* archive = nullptr;
+        ASSERT_TRUE(ZipUtils::OpenForWriting(path, &archive, false));
+        archive->password = password;
+        ASSERT_TRUE(ZipUtils::AddData(archive, m_big.data(), m_big.size(), "C:\\Scene\\Project.XML"));
+        ASSERT_TRUE(ZipUtils::AddFile(archive, m_dir.Disk("src/Media/Tex.PNG")));
+        ASSERT_TRUE(ZipUtils::AddFileAs(archive, m_dir.Disk("src/Docs/Read Me.txt"), "Text\\x"));
+        archive->writer->SetPassword(password);
+        ASSERT_TRUE(archive->writer->AddBlock(nullptr, 0, "Empty.txt"));
+        delete archive;
+
+        CZipper folder(path, m_dir.Disk(), true);
+        folder.SetPassword(password);
+        ASSERT_TRUE(folder.AddFolderTree("src", false));
+        ASSERT_TRUE(folder.Close());
+
+        const std::string pw = password.empty() ? "" : " -P " + password;
+        EXPECT_EQ(RunCommand("unzip -t" + pw + " " + path), 0);
+        EXPECT_TRUE(Capture("unzip" + pw + " -p " + path + " Scene/Project.XML") == m_big);
+        EXPECT_EQ(Capture("unzip" + pw + " -p " + path + " Text/Read\\ Me.txt"), "read me\n");
+        const std::string media = m_dir.Disk("src/Media/Tex.PNG").substr(1);
+        EXPECT_TRUE(Capture("unzip" + pw + " -p " + path + " " + media) == m_files[0].second);
+
+        // Folder entries end in '/', no name carries a '\'.
+        const std::string names = Capture("unzip -Z1 " + path);
+        EXPECT_NE(names.find("src/Docs/Deeper/\n"), std::string::npos) << names;
+        EXPECT_EQ(names.find('\\'), std::string::npos) << names;
+
+        const std::string out = password.empty() ? "x-plain" : "x";
+        ASSERT_EQ(RunCommand("unzip -q" + pw + " -d " + m_dir.Disk(out) + " " + path), 0);
+        ExpectSourceFilesIn(out + "/src");
+        if (!password.empty()) {
+            EXPECT_NE(RunCommand("unzip -t -P wrong " + path), 0);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,348 @@
+#include "core/system/FileStream.h"
+#include "core/system/Stream.h"
+#include "core/system/ZipUtils.h"
+#include "core/system/Zipper.h"
+#include "support/LogCapture.h"
+#include "ZipTestSupport.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Tessarine::Core;
+using ZipTest::RawEntry;
+using TessTest::TempFolder;
+using ZipTest::EntryText;
+
+namespace {
+
+class ZipUtilsTest : public ::testing::Test {
+protected:
+    // An archive written through ZipUtils with the password (empty: plain).
+    std::string MakeArchive(const std::string& password)
+    {
+        const std::string path = m_dir.Disk("project.zip");
+        ZipUtils::ZipFile* archive = nullptr;
+        EXPECT_TRUE(ZipUtils::OpenForWriting(path, &archive, false));
+        archive->password = password;
+        EXPECT_TRUE(ZipUtils::AddData(archive, "texture bytes", 13, "C:\\media\\tex.png"));
+        EXPECT_TRUE(ZipUtils::AddData(archive, m_big.data(), m_big.size(), "Doc\\Main.xml"));
+        m_dir.Write("disk/notes.txt", "from the disk");
+        EXPECT_TRUE(ZipUtils::AddFileAs(archive, m_dir.Disk("disk/notes.txt"), "text\\whatever.bin"));
+        delete archive;
+        return path;
+    }
+
+    std::unique_ptr<ZipUtils::ZipFile> OpenArchive(const std::string& path, const std::string& password)
+    {
+        ZipUtils::ZipFile* archive = nullptr;
+        EXPECT_TRUE(ZipUtils::Open(path, &archive));
+        if (archive) archive->password = password;
+        return std::unique_ptr<ZipUtils::ZipFile>(archive);
+    }
+
+    TempFolder m_dir;
+    std::string m_big = [] {
+        std::string text;
+        for (int i = 0; i < 20000; ++i) text += "<node id=\"" + std::to_string(i * 7919 % 1000) + "\"/>\n";
+        return text;
+    }();
+};
+
+TEST_F(ZipUtilsTest, LooksUpNamesWithoutCaseDriveOrLeadingSeparator)
+{
+    for (const std::string password : {"", "secret"}) {
+        SCOPED_TRACE(password);
+        MakeArchive(password);
+        // An engine path, found on the disk without regard to case.
+        auto archive = OpenArchive(m_dir.Engine("PROJECT.ZIP"), password);
+        TessTest::LogCapture log;
+        EXPECT_EQ(EntryText(archive.get(), "media\\tex.png"), "texture bytes");
+        EXPECT_EQ(EntryText(archive.get(), "MEDIA\\Tex.PNG"), "texture bytes");
+        EXPECT_EQ(EntryText(archive.get(), "C:\\media\\tex.png"), "texture bytes");
+        EXPECT_EQ(EntryText(archive.get(), "\\media\\tex.png"), "texture bytes");
+        EXPECT_EQ(EntryText(archive.get(), "doc\\main.XML"), m_big);
+        // AddFileAs keeps the folder of the name and the disk file's own name.
+        EXPECT_EQ(EntryText(archive.get(), "text\\notes.txt"), "from the disk");
+        // Missing: false without a record.
+        EXPECT_EQ(EntryText(archive.get(), "media\\other.png"), "<fail>");
+        EXPECT_TRUE(log.Records().empty());
+        EXPECT_TRUE(ZipUtils::ContainsFile(archive->path, "Media\\TEX.png"));
+        EXPECT_FALSE(ZipUtils::ContainsFile(archive->path, "tex.png"));
+    }
+}
+
+TEST_F(ZipUtilsTest, FileStreamsReadFromTheCurrentArchive)
+{
+    auto archive = OpenArchive(MakeArchive("secret"), "secret");
+    g_currentZipFile = archive.get();
+    FileStream file;
+    const bool opened = file.Open("C:/Media/TEX.png", true, false);
+    g_currentZipFile = nullptr;
+    ASSERT_TRUE(opened);
+    char bytes[32] = {};
+    EXPECT_EQ(file.Read(bytes, sizeof(bytes)), 13u);
+    EXPECT_STREQ(bytes, "texture bytes");
+}
+
+TEST_F(ZipUtilsTest, WrongOrMissingPasswordFails)
+{
+    const std::string path = MakeArchive("secret");
+    for (const std::string password : {"", "Secret", "wrong password"}) {
+        SCOPED_TRACE(password);
+        auto archive = OpenArchive(path, password);
+        TessTest::LogCapture log(true);
+        EXPECT_EQ(EntryText(archive.get(), "doc\\main.xml"), "<fail>");
+        EXPECT_TRUE(log.Contains("unable to unzip file to stream: doc\\main.xml"));
+        EXPECT_EQ(log.Records().at(0).file, "System\\ZipUtils");
+        EXPECT_EQ(log.Records().at(0).level, 2);
+        EXPECT_FALSE(ZipUtils::CacheAllEntries(archive.get()));
+        EXPECT_EQ(archive->cache.GetCount(), 0);
+        EXPECT_FALSE(ZipUtils::ExtractFile(archive.get(), "media\\tex.png", m_dir.Disk("out")));
+        EXPECT_FALSE(m_dir.Exists("out/media/tex.png"));
+    }
+}
+
+TEST_F(ZipUtilsTest, CorruptDataFails)
+{
+    const std::string text = "The quick brown fox jumps over the lazy dog, again and again and again.";
+    const uint32_t crc = ZipTest::StoredEntry("x", text).statedCrc;
+    std::string damaged = ZipTest::Deflate(text);
+    damaged[damaged.size() / 2] ^= 0x10;
+    struct Case {
+        const char* what;
+        RawEntry entry;
+    } cases[] = {
+        {"stored, one byte changed", {"a.txt", "The quick brown fox", 19, crc, 0, 0}},
+        {"deflated, one byte changed", {"a.txt", damaged, text.size(), crc, 8, 0}},
+        {"deflated, wrong CRC", {"a.txt", ZipTest::Deflate(text), text.size(), crc ^ 1u, 8, 0}},
+        {"deflated, stated size too small", {"a.txt", ZipTest::Deflate(text), text.size() - 1, crc, 8, 0}},
+        {"deflated, stated size too large", {"a.txt", ZipTest::Deflate(text), text.size() + 1, crc, 8, 0}},
+        {"deflated, stream cut short", {"a.txt", ZipTest::Deflate(text).substr(0, 10), text.size(), crc, 8, 0}},
+        {"stored, size differs from the data", {"a.txt", text, text.size() + 5, crc, 0, 0}},
+        {"encrypted, shorter than its header", {"a.txt", "short", 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = m_dir.Disk("bad.zip");
+        ASSERT_TRUE(ZipTest::WriteRawArchive(path, {c.entry}));
+        auto archive = OpenArchive(path, "pw");
+        TessTest::LogCapture log(true);
+        EXPECT_EQ(EntryText(archive.get(), "a.txt"), "<fail>");
+        EXPECT_TRUE(log.Contains("unable to unzip file to stream: a.txt"));
+        EXPECT_FALSE(ZipUtils::CacheAllEntries(archive.get()));
+        EXPECT_TRUE(log.Contains("unable to unzip file to stream"));
+        archive->ClearCache();
+    }
+}
+
+TEST_F(ZipUtilsTest, UnknownMethodFails)
+{
+    // Written stored, then both method fields patched to 99.
+    const std::string path = m_dir.Disk("method.zip");
+    ASSERT_TRUE(ZipTest::WriteRawArchive(path, {ZipTest::StoredEntry("a.txt", "data")}));
+    std::string bytes = m_dir.Read("method.zip");
+    const size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    bytes[8] = bytes[central + 10] = 99;
+    m_dir.Write("method.zip", bytes);
+    auto archive = OpenArchive(path, "");
+    TessTest::LogCapture log(true);
+    EXPECT_EQ(EntryText(archive.get(), "a.txt"), "<fail>");
+    EXPECT_TRUE(log.Contains("unable to unzip file to stream: a.txt"));
+}
+
+TEST_F(ZipUtilsTest, HugeClaimedSizeIsRefusedWithoutAllocating)
+{
+    // A few bytes of data claiming 2 GB and 3.5 GB: the archive cannot hold
+    // that much, so nothing is allocated and the read is refused.
+    const std::string path = m_dir.Disk("claims.zip");
+    ASSERT_TRUE(ZipTest::WriteRawArchive(path, {{"big.bin", ZipTest::Deflate("abc"), 0x80000000ull, 0, 8, 0},
+                                                 {"huge.bin", "abc", 0xE0000000ull, 0, 0, 0}}));
+    auto archive = OpenArchive(path, "");
+    TessTest::LogCapture log(true);
+    EXPECT_EQ(EntryText(archive.get(), "big.bin"), "<fail>");
+    EXPECT_EQ(EntryText(archive.get(), "huge.bin"), "<fail>");
+    EXPECT_EQ(log.Count(2), 2u);
+
+    // The same archive cut short: its directory is gone.
+    const std::string bytes = m_dir.Read("claims.zip");
+    m_dir.Write("cut.zip", bytes.substr(0, bytes.size() / 2));
+    ZipUtils::ZipFile* cut = nullptr;
+    EXPECT_FALSE(ZipUtils::Open(m_dir.Disk("cut.zip"), &cut));
+    EXPECT_EQ(cut, nullptr);
+    EXPECT_TRUE(log.Contains("unable to open zipFile: " + m_dir.Disk("cut.zip")));
+}
+
+TEST_F(ZipUtilsTest, EmptyEntryGivesEmptyStream)
+{
+    const std::string path = m_dir.Disk("empty.zip");
+    ASSERT_TRUE(ZipTest::WriteRawArchive(path, {ZipTest::StoredEntry("empty.txt", "")}));
+    auto archive = OpenArchive(path, "");
+    Stream* stream = nullptr;
+    ASSERT_TRUE(ZipUtils::OpenEntryStream(archive.get(), "EMPTY.TXT", &stream));
+    EXPECT_EQ(stream->GetSize(), 0u);
+    delete stream;
+}
+
+TEST_F(ZipUtilsTest, CacheIsTheOnlyPlaceLookedAtOnceFilled)
+{
+    auto archive = OpenArchive(MakeArchive("secret"), "secret");
+    ASSERT_TRUE(ZipUtils::CacheAllEntries(archive.get()));
+    ASSERT_EQ(archive->cache.GetCount(), 3);
+    EXPECT_EQ(archive->cache[0]->name, "media\\tex.png");
+
+    Stream* first = nullptr;
+    Stream* second = nullptr;
+    ASSERT_TRUE(ZipUtils::OpenEntryStream(archive.get(), "MEDIA\\TEX.PNG", &first));
+    ASSERT_TRUE(ZipUtils::OpenEntryStream(archive.get(), "c:\\media\\tex.png", &second));
+    char bytes[8] = {};
+    EXPECT_EQ(first->Read(bytes, 7), 7u);
+    EXPECT_EQ(second->Tell(), 7u); // one position per cached entry
+    EXPECT_EQ(second->Write("x", 1), 0u);
+    EXPECT_EQ(second->GetSize(), 13u);
+    delete first;
+    delete second;
+    EXPECT_EQ(archive->cache[0]->stream->GetSize(), 13u); // handles never delete the entry
+
+    // An entry dropped from the cache is not found even though the archive has it.
+    delete archive->cache[2]->stream;
+    delete archive->cache[2];
+    archive->cache.SetCount(2);
+    TessTest::LogCapture log;
+    EXPECT_EQ(EntryText(archive.get(), "text\\notes.txt"), "<fail>");
+    EXPECT_TRUE(log.Records().empty());
+    archive->ClearCache();
+    EXPECT_EQ(archive->cache.GetCount(), 0);
+    EXPECT_EQ(EntryText(archive.get(), "text\\notes.txt"), "from the disk");
+}
+
+TEST_F(ZipUtilsTest, RefusesBadHandlesAndArguments)
+{
+    TessTest::LogCapture log(true);
+    m_dir.Write("not.zip", "this is not an archive at all");
+    ZipUtils::ZipFile* archive = reinterpret_cast<ZipUtils::ZipFile*>(1);
+    EXPECT_FALSE(ZipUtils::Open(m_dir.Disk("not.zip"), &archive));
+    EXPECT_EQ(archive, reinterpret_cast<ZipUtils::ZipFile*>(1));
+    EXPECT_TRUE(log.Contains("unable to open zipFile: " + m_dir.Disk("not.zip")));
+
+    Stream* stream = nullptr;
+    EXPECT_FALSE(ZipUtils::OpenEntryStream(nullptr, "a", &stream));
+    EXPECT_FALSE(ZipUtils::CacheAllEntries(nullptr));
+    EXPECT_FALSE(ZipUtils::ExtractFile(nullptr, "a", m_dir.Disk()));
+    EXPECT_FALSE(ZipUtils::AddData(nullptr, "a", 1, "a"));
+    EXPECT_EQ(log.Records().size(), 5u);
+    for (size_t i = 1; i < 5; ++i) EXPECT_EQ(log.Records()[i].message, "invalid handle");
+
+    log.Clear();
+    EXPECT_FALSE(ZipUtils::OpenForWriting(m_dir.Disk("w.zip"), nullptr, false));
+    EXPECT_TRUE(log.Contains("invalid file"));
+    ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir.Disk("w.zip"), &archive, false));
+    EXPECT_FALSE(ZipUtils::AddData(archive, nullptr, 4, "a"));
+    EXPECT_FALSE(ZipUtils::AddData(archive, "abc", 0, "a"));
+    EXPECT_TRUE(log.Contains("invalid data/size"));
+    EXPECT_FALSE(ZipUtils::AddFile(archive, m_dir.Disk("missing.txt")));
+    EXPECT_TRUE(log.Contains("unable to add file to zip: " + m_dir.Disk("missing.txt")));
+    // A reading archive has no writer.
+    ZipUtils::ZipFile reader;
+    EXPECT_FALSE(ZipUtils::AddData(&reader, "abc", 3, "a"));
+    delete archive;
+}
+
+TEST_F(ZipUtilsTest, CopyEntriesLeavesOneOut)
+{
+    auto source = OpenArchive(MakeArchive("secret"), "secret");
+    ZipUtils::ZipFile* target = nullptr;
+    ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir.Disk("copy.zip"), &target, false));
+    target->password = "other";
+    EXPECT_TRUE(ZipUtils::CopyEntries(source.get(), target, "DOC\\main.xml"));
+    delete target;
+
+    auto copy = OpenArchive(m_dir.Disk("copy.zip"), "other");
+    EXPECT_EQ(EntryText(copy.get(), "media\\tex.png"), "texture bytes");
+    EXPECT_EQ(EntryText(copy.get(), "text\\notes.txt"), "from the disk");
+    TessTest::LogCapture log(true);
+    EXPECT_EQ(EntryText(copy.get(), "doc\\main.xml"), "<fail>");
+}
+
+TEST_F(ZipUtilsTest, CopyEntriesReportsFailures)
+{
+    // An entry that cannot be read, and one whose name cannot be written.
+    ASSERT_TRUE(ZipTest::WriteRawArchive(m_dir.Disk("bad.zip"), {ZipTest::StoredEntry("good.txt", "good"),
+                                                            {"broken.txt", "xxxx", 4, 0, 0, 0}}));
+    ASSERT_TRUE(ZipTest::WriteRawArchive(m_dir.Disk("colon.zip"), {ZipTest::StoredEntry("ab:c.txt", "data")}));
+    struct Case {
+        const char* archive;
+        const char* message;
+    } cases[] = {{"bad.zip", "unable to unzip file to stream: broken.txt"},
+                 {"colon.zip", "unable to add file to zip: ab:c.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        auto source = OpenArchive(m_dir.Disk(c.archive), "");
+        ZipUtils::ZipFile* target = nullptr;
+        ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir.Disk("copy.zip"), &target, false));
+        TessTest::LogCapture log(true);
+        EXPECT_FALSE(ZipUtils::CopyEntries(source.get(), target, "none"));
+        EXPECT_TRUE(log.Contains(c.message));
+        delete target;
+    }
+    TessTest::LogCapture log(true);
+    ZipUtils::ZipFile missing;
+    missing.path = m_dir.Disk("missing.zip");
+    ZipUtils::ZipFile* target = nullptr;
+    ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir.Disk("copy.zip"), &target, false));
+    EXPECT_FALSE(ZipUtils::CopyEntries(&missing, target, "none"));
+    EXPECT_TRUE(log.Contains("unable to open zipFile: " + m_dir.Disk("missing.zip")));
+    delete target;
+}
+
+TEST_F(ZipUtilsTest, WritingAppendsOrRecreates)
+{
+    const std::string path = m_dir.Disk("a.zip");
+    ZipUtils::ZipFile* archive = nullptr;
+    ASSERT_TRUE(ZipUtils::OpenForWriting(path, &archive, true)); // no file yet: created
+    ASSERT_TRUE(ZipUtils::AddData(archive, "one", 3, "one.txt"));
+    delete archive;
+    ASSERT_TRUE(ZipUtils::OpenForWriting(path, &archive, true));
+    ASSERT_TRUE(ZipUtils::AddData(archive, "two", 3, "two.txt"));
+    delete archive;
+    auto reader = OpenArchive(path, "");
+    EXPECT_EQ(EntryText(reader.get(), "one.txt"), "one");
+    EXPECT_EQ(EntryText(reader.get(), "two.txt"), "two");
+    reader.reset();
+
+    ASSERT_TRUE(ZipUtils::OpenForWriting(path, &archive, false));
+    delete archive;
+    TessTest::LogCapture log;
+    EXPECT_FALSE(ZipUtils::ContainsFile(path, "one.txt"));
+
+    // Adding to an archive without entries.
+    ASSERT_TRUE(ZipUtils::CreateZipFile(path));
+    ASSERT_TRUE(ZipUtils::OpenForWriting(path, &archive, true));
+    ASSERT_TRUE(ZipUtils::AddData(archive, "three", 5, "three.txt"));
+    delete archive;
+    reader = OpenArchive(path, "");
+    EXPECT_EQ(EntryText(reader.get(), "three.txt"), "three");
+
+    ASSERT_TRUE(ZipUtils::CreateZipFile(path));
+    EXPECT_FALSE(ZipUtils::CreateZipFile(m_dir.Disk("no/such/folder/x.zip")));
+    EXPECT_TRUE(log.Contains("unable to create zipFile: " + m_dir.Disk("no/such/folder/x.zip")));
+}
+
+TEST_F(ZipUtilsTest, ExtractsWithFoldersKept)
+{
+    auto archive = OpenArchive(MakeArchive("secret"), "secret");
+    EXPECT_TRUE(ZipUtils::ExtractFile(archive.get(), "Doc\\MAIN.xml", m_dir.Engine("out")));
+    EXPECT_EQ(m_dir.Read("out/Doc/Main.xml"), m_big);
+
+    ASSERT_TRUE(ZipTest::WriteRawArchive(m_dir.Disk("plain.zip"), {ZipTest::StoredEntry("a/b/c.txt", "abc")}));
+    EXPECT_TRUE(ZipUtils::ExtractAll(m_dir.Disk("plain.zip"), m_dir.Disk("all")));
+    EXPECT_EQ(m_dir.Read("all/a/b/c.txt"), "abc");
+
+    TessTest::LogCapture log(true);
+    EXPECT_FALSE(ZipUtils::ExtractAll(archive->path, m_dir.Disk("all2"))); // no password is used
+    EXPECT_TRUE(log.Contains("unable to extract zipFiles: " + archive->path));
+}
+
+} // namespace

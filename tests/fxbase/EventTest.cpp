@@ -1,0 +1,94 @@
+#include "FXBaseTestSupport.h"
+
+#include "fxbase/application/BaseInputEvent.h"
+#include "fxbase/application/Layer.h"
+#include "fxbase/application/LayerVisibleEvent.h"
+#include "fxbase/application/Scene.h"
+#include "support/LogCapture.h"
+
+namespace FXBaseTest {
+
+struct EventKind {
+    std::unique_ptr<Event> event;
+    int type;
+    bool subNodes;
+    bool ignoresTimeBars;
+    bool hiddenLayers;
+};
+
+TEST(EventTest, KindsAnswerTheirTypeAndRouting)
+{
+    std::vector<EventKind> kinds;
+    kinds.push_back({std::make_unique<TimeEvent>(), 0, true, true, false});
+    kinds.push_back({std::make_unique<StateEvent>(), 1, true, true, false});
+    kinds.push_back({std::make_unique<OutOfRangeEvent>(), 2, false, false, true});
+    kinds.push_back({std::make_unique<StopEvent>(), 4, true, true, false});
+    kinds.push_back({std::make_unique<MouseEvent>(), 5, true, false, false});
+    kinds.push_back({std::make_unique<KeyboardEvent>(), 6, true, false, false});
+    kinds.push_back({std::make_unique<TimeLoopedEvent>(), 7, true, true, false});
+    kinds.push_back({std::make_unique<ResetStateEvent>(), 8, true, true, false});
+    kinds.push_back({std::make_unique<SelectionChangedEvent>(), 9, true, true, false});
+    kinds.push_back({std::make_unique<LayerChangeEvent>(), 10, true, true, true});
+    kinds.push_back({std::make_unique<LayerVisibleEvent>(), 15, true, true, true});
+    for (const EventKind& kind : kinds) {
+        SCOPED_TRACE(kind.type);
+        EXPECT_EQ(kind.event->GetType(), kind.type);
+        EXPECT_EQ(kind.event->PropagatesToSubNodes(), kind.subNodes);
+        EXPECT_EQ(kind.event->IgnoresTimeBars(), kind.ignoresTimeBars);
+        EXPECT_EQ(kind.event->ReachesHiddenLayers(), kind.hiddenLayers);
+        EXPECT_EQ(kind.event->m_time, 0.0);
+        EXPECT_FALSE(kind.event->m_sender);
+    }
+    EXPECT_FALSE(LayerVisibleEvent().m_visible);
+    EXPECT_EQ(StateEvent().m_state, 0);
+}
+
+TEST(EventTest, InputEventReleasesItsCountedEntries)
+{
+    struct Counted : Tessarine::Core::RefCounter {};
+    Counted* counted = new Counted();
+    counted->AddRef();
+    {
+        MouseEvent event;
+        event.AddEntry({1, 2, counted});
+        EXPECT_EQ(event.GetNumEntries(), 1);
+    }
+    EXPECT_EQ(counted->Release(), 0);
+}
+
+// Records the tree-node types in visiting order.
+class TypeRecorder : public TreeNodeIterator {
+public:
+    void Visit(TreeNode* node) override { m_types.push_back(node ? node->GetTreeNodeType() : -1); }
+    std::vector<int> m_types;
+};
+
+TEST_F(DocumentFixture, AcceptWalksDepthFirstInOwnershipOrder)
+{
+    Scene* scene = new Scene();
+    m_document->AddScene(scene);
+    Layer* layer = new Layer();
+    scene->AddLayer(layer);
+    TestNode* node = MakeNode("a", 0, 100);
+    TestNode* sub = MakeNode("b", 0, 100);
+    node->AddSubNode(sub);
+    sub->Release();
+    layer->AddNode(node);
+    node->Release();
+    scene->Release();
+
+    TypeRecorder recorder;
+    m_document->Accept(&recorder);
+    // document, scene, layer, node, the same node again as its property
+    // manager, its group, the group's property, then the sub-node alike.
+    const std::vector<int> expected = {0, 1, 2, 3, 3, 4, 6, 3, 3, 4, 6};
+    EXPECT_EQ(recorder.m_types, expected);
+
+    TessTest::LogCapture log(true);
+    layer->Accept(nullptr);
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_EQ(log.Records()[0].condition, "iterator != 0");
+    EXPECT_EQ(log.Records()[0].message, "invalid iterator");
+}
+
+} // namespace FXBaseTest

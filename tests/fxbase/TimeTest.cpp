@@ -1,0 +1,202 @@
+#include "FXBaseTestSupport.h"
+
+#include "support/LogCapture.h"
+
+#include <climits>
+
+namespace FXBaseTest {
+
+class TimeTest : public ::testing::Test {
+protected:
+    TimeSegment* Add(int32_t start, int32_t end, int32_t offset = 0, const std::string& name = "")
+    {
+        TimeSegment* segment = new TimeSegment();
+        segment->SetRange(start, end);
+        segment->SetLocalOffset(offset);
+        segment->SetName(name);
+        EXPECT_TRUE(m_time.AddSegment(segment));
+        return segment;
+    }
+    Time m_time;
+};
+
+TEST_F(TimeTest, EmptyTimeAnswersTheExtremesAndPassesTimesThrough)
+{
+    EXPECT_EQ(m_time.GetStart(), INT_MAX);
+    EXPECT_EQ(m_time.GetEnd(), INT_MIN);
+    EXPECT_EQ(m_time.GetLength(), 1);
+    EXPECT_FALSE(m_time.Contains(0));
+    EXPECT_FALSE(m_time.Contains(0.0));
+    bool inside = true;
+    EXPECT_EQ(m_time.GlobalToLocal(42, false, &inside), 42);
+    EXPECT_FALSE(inside);
+    EXPECT_EQ(m_time.GlobalToLocal(42.5), 42.5);
+    inside = true;
+    EXPECT_EQ(m_time.LocalToGlobal(42, 0, &inside), 42);
+    EXPECT_FALSE(inside);
+}
+
+TEST_F(TimeTest, IntegerConversionIncludesTheEndAndFloatingExcludesIt)
+{
+    Add(100, 300);
+    bool inside = false;
+    EXPECT_EQ(m_time.GlobalToLocal(300, false, &inside), 200);
+    EXPECT_TRUE(inside);
+    EXPECT_EQ(m_time.GlobalToLocal(300.0), 300.0);
+    EXPECT_EQ(m_time.GlobalToLocal(299.5), 199.5);
+    EXPECT_FALSE(m_time.Contains(300));
+    EXPECT_TRUE(m_time.Contains(299));
+    EXPECT_TRUE(m_time.Contains(100));
+}
+
+TEST_F(TimeTest, IntegerConversionFallsBackToTheFirstSegment)
+{
+    Add(100, 200);
+    bool inside = true;
+    EXPECT_EQ(m_time.GlobalToLocal(50, false, &inside), -50);
+    EXPECT_FALSE(inside);
+    EXPECT_EQ(m_time.GlobalToLocal(50, true, &inside), 50);
+    EXPECT_FALSE(inside);
+}
+
+TEST_F(TimeTest, ConversionsAcrossTwoSegments)
+{
+    Add(200, 300, 100);
+    Add(0, 100, 0);
+    struct Case {
+        int32_t local;
+        int32_t global;
+        bool inside;
+    };
+    for (const Case& c : {Case{150, 250, true}, Case{120, 220, true}, Case{250, 350, false}, Case{50, 50, true}}) {
+        SCOPED_TRACE(c.local);
+        bool inside = !c.inside;
+        EXPECT_EQ(m_time.LocalToGlobal(c.local, 0, &inside), c.global);
+        EXPECT_EQ(inside, c.inside);
+    }
+    bool inside = false;
+    EXPECT_EQ(m_time.GlobalToLocal(250, false, &inside), 150);
+    EXPECT_TRUE(inside);
+    // A gap between the segments holds no time.
+    EXPECT_FALSE(m_time.Contains(150.0));
+    EXPECT_FALSE(m_time.IsActiveAt(150.0));
+    EXPECT_TRUE(m_time.IsActiveAt(250.0));
+    EXPECT_EQ(m_time.GetStart(), 0);
+    EXPECT_EQ(m_time.GetEnd(), 300);
+}
+
+TEST_F(TimeTest, SegmentsStaySortedAndUnnamedOnesAreNumbered)
+{
+    Add(500, 600);
+    Add(0, 100, 0, "intro");
+    Add(200, 300);
+    ASSERT_EQ(m_time.GetNumSegments(), 3);
+    EXPECT_EQ(m_time.GetSegment(0)->GetName(), "intro");
+    EXPECT_EQ(m_time.GetSegment(1)->GetName(), "S3");
+    EXPECT_EQ(m_time.GetSegment(2)->GetName(), "S1");
+    EXPECT_EQ(m_time.GetSegment(0)->GetOwner(), &m_time);
+    EXPECT_TRUE(m_time.HasMultipleSegments());
+
+    TessTest::LogCapture log(true);
+    EXPECT_EQ(m_time.GetSegment(3), nullptr);
+    EXPECT_TRUE(log.Contains("index out of bounds"));
+    EXPECT_FALSE(m_time.AddSegment(nullptr));
+    EXPECT_TRUE(log.Contains("invalid segment"));
+}
+
+TEST_F(TimeTest, RemoveDuplicateSegmentsKeepsTheFirst)
+{
+    TimeSegment* first = Add(0, 100, 0, "a");
+    Add(0, 100, 10, "b");
+    Add(0, 100, 20, "c");
+    Add(0, 200);
+    m_time.RemoveDuplicateSegments();
+    ASSERT_EQ(m_time.GetNumSegments(), 2);
+    EXPECT_TRUE(m_time.GetSegment(0) == first || m_time.GetSegment(1) == first);
+    EXPECT_TRUE(m_time.RemoveSegment(first));
+    EXPECT_FALSE(m_time.RemoveSegment(first));
+    EXPECT_EQ(m_time.GetNumSegments(), 1);
+}
+
+TEST(TimeSegmentTest, SettersKeepAMinimumSpan)
+{
+    TimeSegment segment; // [0, 500)
+    segment.SetStart(496);
+    EXPECT_EQ(segment.GetStart(), 0);
+    segment.SetStart(494);
+    EXPECT_EQ(segment.GetStart(), 494);
+    segment.SetEnd(498);
+    EXPECT_EQ(segment.GetEnd(), 500);
+    segment.SetEnd(499);
+    EXPECT_EQ(segment.GetEnd(), 499);
+    segment.SetRange(10, 12);
+    EXPECT_EQ(segment.GetStart(), 10);
+    EXPECT_EQ(segment.GetEnd(), 15);
+    segment.Shift(-10);
+    EXPECT_EQ(segment.GetStart(), 0);
+    EXPECT_EQ(segment.GetEnd(), 5);
+}
+
+// A node's segment read a second time must take the new range whole, also
+// when the new range lies after the old one: the setters one by one refuse
+// the start there.
+TEST(TimeSegmentTest, ARangeSetWholeIsNotBentByTheOldOne)
+{
+    TimeSegment piecewise; // [0, 500)
+    piecewise.SetStart(1000);
+    piecewise.SetEnd(1500);
+    EXPECT_EQ(piecewise.GetStart(), 0); // the refusal SetRange avoids
+
+    TimeSegment later;
+    later.SetRange(1000, 1500);
+    EXPECT_EQ(later.GetStart(), 1000);
+    EXPECT_EQ(later.GetEnd(), 1500);
+    later.SetRange(100, 200);
+    EXPECT_EQ(later.GetStart(), 100);
+    EXPECT_EQ(later.GetEnd(), 200);
+}
+
+TEST_F(TimeTest, SaveWritesTheTimeElement)
+{
+    {
+        SaveContext context(new Tessarine::Core::MemStream());
+        ASSERT_TRUE(m_time.Save(&context));
+        auto* stream = static_cast<Tessarine::Core::MemStream*>(context.GetStream());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream->GetData()), size_t(stream->GetSize())),
+                  "\t<Time>\r\n\t</Time>\r\n");
+    }
+    Add(0, 100, 5, "a\"b");
+    TimeSegment* plain = Add(200, 300);
+    plain->SetName("");
+    plain->SetAnchors(3);
+    SaveContext context(new Tessarine::Core::MemStream());
+    ASSERT_TRUE(m_time.Save(&context));
+    auto* stream = static_cast<Tessarine::Core::MemStream*>(context.GetStream());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream->GetData()), size_t(stream->GetSize())),
+              "\t<Time>\r\n"
+              "\t<Segment start=\"0\" end=\"100\" localOffset=\"5\" anchors=\"0\" name=\"a&quot;b\"/>\r\n"
+              "\t<Segment start=\"200\" end=\"300\" localOffset=\"0\" anchors=\"3\"/>\r\n"
+              "\t</Time>\r\n");
+
+    TessTest::LogCapture log(true);
+    EXPECT_FALSE(m_time.Save(nullptr));
+    SaveContext empty(nullptr);
+    EXPECT_FALSE(m_time.Save(&empty));
+    EXPECT_TRUE(log.Contains("invalid saveContext"));
+    EXPECT_TRUE(log.Contains("invalid scriptStream"));
+}
+
+TEST_F(TimeTest, CloneCopiesEverythingButTheOwner)
+{
+    TimeSegment* segment = Add(10, 90, 7, "x");
+    segment->SetAnchors(2);
+    std::unique_ptr<TimeSegment> copy(segment->Clone());
+    EXPECT_EQ(copy->GetStart(), 10);
+    EXPECT_EQ(copy->GetEnd(), 90);
+    EXPECT_EQ(copy->GetLocalOffset(), 7);
+    EXPECT_EQ(copy->GetAnchors(), 2);
+    EXPECT_EQ(copy->GetName(), "x");
+    EXPECT_EQ(copy->GetOwner(), nullptr);
+}
+
+} // namespace FXBaseTest
