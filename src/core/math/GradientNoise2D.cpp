@@ -3,6 +3,7 @@
 #include "core/math/NoiseHelpers.h"
 #include "core/math/Random.h"
 
+#include <cmath>
 #include <numbers>
 
 namespace Tessarine::Core {

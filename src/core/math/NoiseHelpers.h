@@ -1,8 +1,7 @@
 #pragma once
 // Small scalar helpers of the noise generators.
 
-#include <climits>
-#include <cmath>
+#include "core/math/Truncate.h"
 
 namespace Tessarine::Core {
 
@@ -10,10 +9,8 @@ namespace Tessarine::Core {
 // NaN gives 0, so lattice indices of bad input stay defined.
 inline int FloorToInt(float x)
 {
-    if (x != x) return 0;
-    if (x >= 2147483648.0f) return INT_MAX;
-    if (x < -2147483648.0f) return INT_MIN;
-    return int(std::floor(x));
+    const int32_t t = TruncateToInt(x);
+    return (float(t) > x && t != INT32_MIN) ? t - 1 : t;
 }
 
 // a + (b - a) * t

@@ -2,6 +2,7 @@
 
 #include "core/math/NoiseHelpers.h"
 #include "core/math/Random.h"
+#include "core/math/Truncate.h"
 
 
 namespace Tessarine::Core {
@@ -23,7 +24,7 @@ float InverseLength(float lengthSquared)
 }
 
 // A coordinate's lattice cell and offsets: t = c + 4096 truncated towards
-// zero (values past the int range are already whole and wrap to cell 0).
+// zero (held at the int range's ends beyond it).
 struct Lattice {
     int b0, b1;
     float r0, r1, s;
@@ -31,11 +32,10 @@ struct Lattice {
     explicit Lattice(float c)
     {
         const float t = c + 4096.0f;
-        int whole = 0;
-        if (t > -2147483648.0f && t < 2147483648.0f) whole = int(t);
+        const int32_t whole = TruncateToInt(t);
         b0 = whole & Mask;
         b1 = (b0 + 1) & Mask;
-        r0 = (t > -2147483648.0f && t < 2147483648.0f) ? t - float(whole) : 0.0f;
+        r0 = t - float(whole);
         r1 = r0 - 1.0f;
         s = r0 * r0 * (3.0f - 2.0f * r0);
     }
