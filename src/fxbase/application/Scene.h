@@ -94,6 +94,8 @@ public:
 
     // The next id a new scene takes.
     static int32_t GetNextId() { return s_nextId; }
+    // The loader moves the counter past the ids it reads.
+    static void SetNextId(int32_t id) { s_nextId = id; }
 
 private:
     bool AnyLayerSoloed() const;

@@ -1,21 +1,12 @@
 #include "fxbase/application/XmlText.h"
 
+#include "fxbase/application/XmlFormat.h"
+
 namespace Tessarine::FXBase {
 
 std::string EscapeXmlAttribute(const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c; break;
-        }
-    }
-    return out;
+    return XmlFormat::Escape(text);
 }
 
 } // namespace Tessarine::FXBase

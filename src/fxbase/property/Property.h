@@ -7,6 +7,7 @@
 
 #include "core/system/RefCounter.h"
 #include "fxbase/application/TreeNode.h"
+#include "fxbase/property/PropertyDocumentData.h"
 
 #include <cstdint>
 #include <string>
@@ -36,6 +37,21 @@ public:
     virtual bool CopyValuesFrom(const Property& source) = 0;
     // Clears the state flag of the keyframe track, when there is one.
     virtual void ResetTrackState() {}
+    // The value as document text and back (numbers: channels joined by
+    // commas; resources: the id); the property kinds implement them.
+    virtual bool FromText(const char* /*text*/) { return false; }
+    virtual bool ToText(std::string& text) const
+    {
+        text.clear();
+        return false;
+    }
+    // The text a node type created the property with.
+    const std::string& GetDefaultText() const { return m_defaultText; }
+    void SetDefaultText(const std::string& text) { m_defaultText = text; }
+    // Flags, exposure, user range, record flag and keyframe track, as the
+    // document carries them.
+    PropertyDocumentData& GetDocumentData() { return m_documentData; }
+    const PropertyDocumentData& GetDocumentData() const { return m_documentData; }
 
     const std::string& GetName() const { return m_name; }
     void SetName(const std::string& name) { m_name = name; }
@@ -64,6 +80,8 @@ private:
     bool m_hasRange = false;
     float m_rangeMin = 0.0f;
     float m_rangeMax = 0.0f;
+    std::string m_defaultText;
+    PropertyDocumentData m_documentData;
 };
 
 } // namespace Tessarine::FXBase

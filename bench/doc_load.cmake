@@ -1,0 +1,1 @@
+tess_bench(doc_load LIBS tess_fxbase)

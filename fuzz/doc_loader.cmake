@@ -1,0 +1,1 @@
+tess_fuzz(doc_loader LIBS tess_fxbase)

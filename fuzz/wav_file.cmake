@@ -1,0 +1,1 @@
+tess_fuzz(wav_file LIBS tess_core)

@@ -1,0 +1,48 @@
+#pragma once
+// Turns a planar region bounded by closed contours (shape and glyph outlines,
+// masks) into triangles over 2D vertices, through the platform's GLU
+// tessellator. Every stored triangle is counter-clockwise with y up; the
+// vertices are the input points in order, then the points added where
+// edges cross. The non-zero winding rule decides what is inside.
+
+#include "core/math/Vector2.h"
+#include "core/system/DynamicArray.h"
+
+#include <cstdint>
+
+namespace Tessarine::Core {
+
+class RegionTessellator {
+public:
+    struct Triangle {
+        int32_t indices[3];
+    };
+
+    struct Contour {
+        const Vector2* points;
+        uint32_t count;
+    };
+
+    // Replaces the triangles and vertices with the triangulation of the region.
+    void Tessellate(const Contour* contours, uint32_t contourCount);
+    void TessellateContour(const Vector2* points, uint32_t count);
+
+    // The tessellator's callbacks; the polygon data is the RegionTessellator.
+    static void BeginCallback(unsigned type, void* polygonData);
+    static void VertexCallback(void* vertexData, void* polygonData);
+    static void CombineCallback(double coords[3], void* vertexData[4], float weight[4],
+                                void** outData, void* polygonData);
+    static void EndCallback(void* polygonData);
+
+    DynamicArray<Triangle> m_triangles;
+    DynamicArray<Vector2> m_vertices;
+    DynamicArray<int32_t> m_tessellatedIndices;
+    int32_t m_primitiveType = 0;
+
+private:
+    // Drops degenerate index triples and orients the rest counter-clockwise.
+    void AddTriangle(int32_t a, int32_t b, int32_t c);
+    void EndPrimitive();
+};
+
+} // namespace Tessarine::Core

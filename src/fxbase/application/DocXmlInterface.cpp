@@ -1,0 +1,1118 @@
+#include "fxbase/application/DocXmlInterface.h"
+
+#include "core/system/LogMessage.h"
+#include "fxbase/application/CuePoint.h"
+#include "fxbase/application/DisplayGroup.h"
+#include "fxbase/application/Document.h"
+#include "fxbase/application/DummyResource.h"
+#include "fxbase/application/DummyResourceImporter.h"
+#include "fxbase/application/FactoryManager.h"
+#include "fxbase/application/Layer.h"
+#include "fxbase/application/LoadContext.h"
+#include "fxbase/application/Node.h"
+#include "fxbase/application/NodeClassRegistry.h"
+#include "fxbase/application/OutputFeedManager.h"
+#include "fxbase/application/RenderQueue.h"
+#include "fxbase/application/Resource.h"
+#include "fxbase/application/ResourceFolder.h"
+#include "fxbase/application/ResourceImporter.h"
+#include "fxbase/application/ResourceManager.h"
+#include "fxbase/application/Scene.h"
+#include "fxbase/application/SelectionSet.h"
+#include "fxbase/application/SelectionSetProperties.h"
+#include "fxbase/application/TimeSegment.h"
+#include "fxbase/application/XmlFormat.h"
+#include "fxbase/property/Property.h"
+#include "fxbase/property/PropertyGroup.h"
+#include "fxbase/property/TypedProperties.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+namespace Tessarine::FXBase {
+
+using namespace XmlFormat;
+using E = Element;
+
+namespace {
+
+const char* const kSource = "Application\\DocXmlInterface";
+
+std::string Text(const char* value)
+{
+    return value ? std::string(value) : std::string();
+}
+
+bool SameNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+// Whether two importers hold the same settings: groups and properties with
+// the same names and value texts, in the same order.
+bool SameGroupSettings(const PropertyGroup& a, const PropertyGroup& b)
+{
+    if (a.GetName() != b.GetName() || a.GetNumProperties() != b.GetNumProperties() ||
+        a.GetNumGroups() != b.GetNumGroups())
+        return false;
+    for (int32_t i = 0; i < a.GetNumProperties(); ++i) {
+        const Property* pa = a.GetProperty(i);
+        const Property* pb = b.GetProperty(i);
+        std::string ta, tb;
+        pa->ToText(ta);
+        pb->ToText(tb);
+        if (pa->GetName() != pb->GetName() || pa->GetKind() != pb->GetKind() || ta != tb) return false;
+    }
+    for (int32_t i = 0; i < a.GetNumGroups(); ++i)
+        if (!SameGroupSettings(*a.GetGroup(i), *b.GetGroup(i))) return false;
+    return true;
+}
+
+bool SameImporterSettings(const ResourceImporter& a, const ResourceImporter& b)
+{
+    if (!SameNoCase(a.GetWrittenClassId(), b.GetWrittenClassId())) return false;
+    if (a.GetNumGroups() != b.GetNumGroups()) return false;
+    for (int32_t i = 0; i < a.GetNumGroups(); ++i)
+        if (!SameGroupSettings(*a.GetGroup(i), *b.GetGroup(i))) return false;
+    return true;
+}
+
+} // namespace
+
+DocXmlInterface::DocXmlInterface(LoadContext* loadContext, Document* document, int32_t mode)
+    : m_loadContext(loadContext), m_document(document), m_mode(mode)
+{
+    m_elementStack.reserve(64);
+    m_resourceStart = std::chrono::steady_clock::now();
+}
+
+DocXmlInterface::~DocXmlInterface()
+{
+    if (m_resourceImporter) m_resourceImporter->Release();
+    delete m_feed; // the render queue owns its items
+}
+
+void DocXmlInterface::SetCurrentLayer(Layer* layer)
+{
+    m_layer = layer;
+    m_containerKind = layer ? Container::Layer : Container::None;
+    m_container = layer;
+}
+
+bool DocXmlInterface::Skip()
+{
+    m_skipDepth = int32_t(m_elementStack.size());
+    return true;
+}
+
+int32_t DocXmlInterface::RemapResourceId(int32_t id) const
+{
+    if (m_loadContext && (m_loadContext->GetFlags() & LoadContext::FLAG_REMAP_RESOURCES) &&
+        m_loadContext->HasResourceIdMapping(id))
+        return m_loadContext->GetMappedResourceId(id);
+    return id;
+}
+
+bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char** argv, const char*, int32_t)
+{
+    if (int32_t(m_elementStack.size()) >= kMaxElementDepth) {
+        TESS_LOG(2, kSource, "m_elementStackPosition < 1024") << "Elements nest deeper than 1024";
+        return false;
+    }
+    if (m_skipDepth != -1) {
+        m_elementStack.push_back(name);
+        return true;
+    }
+    // Attribute values as the writers escaped them.
+    for (int32_t i = 1; i < argc; i += 2)
+        if (argv[i]) DecodeEntitiesInPlace(const_cast<char*>(argv[i]));
+
+    Element element = LookupElement(name);
+    const bool settingsOnly = m_mode == MODE_SETTINGS_ONLY;
+    if (settingsOnly && IsShortAlias(element)) element = E::None;
+    const bool content = !settingsOnly; // the rows acted on in modes 0, 2 and 3
+    Settings* settings = m_document ? &m_document->GetSettings() : nullptr;
+    bool ok = true;
+
+    switch (element) {
+    case E::None:
+        if (m_inSettings && m_mode <= MODE_SETTINGS_ONLY && settings) settings->ReadElement(name, argc, argv);
+        break;
+    case E::Tessarine: ok = OpenRoot(argc, argv); break;
+    case E::Settings: m_inSettings = true; break;
+    case E::Author:
+        if (settings) settings->AddAuthor(Text(FindAttribute(argc, argv, "name")));
+        break;
+    case E::ExportVideoProfile:
+        if (m_queueItem) m_queueItem->m_profile.ReadAttributes(argc, argv);
+        else if (settings) settings->m_exportProfile.ReadAttributes(argc, argv);
+        break;
+    case E::Scene: if (content) ok = OpenScene(argc, argv); break;
+    case E::Layer: if (content) ok = OpenLayer(argc, argv); break;
+    case E::Segment: if (content) ok = OpenSegment(argc, argv); break;
+    case E::DisplayGroup:
+        if (content && m_layer && m_container) {
+            DisplayGroup* group = new DisplayGroup();
+            group->SetName(Text(FindAttribute(argc, argv, "name")));
+            group->SetVisible(ReadBool(FindAttribute(argc, argv, "visible"), true));
+            group->SetKey(ReadInt(FindAttribute(argc, argv, "key")));
+            m_layer->AddDisplayGroup(group);
+        }
+        break;
+    case E::Effect: if (content) ok = OpenEffect(argc, argv); break;
+    case E::Instance: if (content) ok = OpenInstance(argc, argv); break;
+    case E::CN: case E::ChildNode: ok = OpenChildNode(argc, argv); break;
+    case E::CL: case E::ChildLink: {
+        ChildLink link;
+        link.m_guid = Text(FindAttribute(argc, argv, "guid"));
+        const char* sub = FindAttribute(argc, argv, "subNodeId");
+        link.m_subNodeId = Text(sub ? sub : FindAttribute(argc, argv, "nid"));
+        if (link.m_guid.empty()) break;
+        if (m_childNode) static_cast<Node::ChildNode*>(m_childNode)->m_childLinks.push_back(link);
+        else if (m_node) m_node->AppendChildLink(link);
+        break;
+    }
+    case E::IL: case E::InputLink: {
+        const std::string guid = Text(FindAttribute(argc, argv, "guid"));
+        const std::string childId = Text(FindAttribute(argc, argv, "childId"));
+        const std::string inputName = Text(FindAttribute(argc, argv, "inputName"));
+        if (guid.empty() || inputName.empty()) break;
+        if (m_childNode)
+            static_cast<Node::ChildNode*>(m_childNode)->m_inputLinks.push_back({guid, childId, std::string(), inputName});
+        else if (m_node) m_node->AppendInputLink(guid, childId, std::string(), inputName);
+        break;
+    }
+    case E::PMAN: case E::PropertyManager:
+        if (m_node) m_propertyManager = m_node;
+        else if (m_resourceImporter) m_propertyManager = m_resourceImporter;
+        break;
+    case E::GRP: case E::PropertyGroup:
+        if (argc >= 2 && m_propertyManager) {
+            if (int32_t(m_groupStack.size()) >= kMaxGroupDepth) {
+                TESS_LOG(2, kSource, "m_propertyGroupStackPosition < 32") << "Property groups nest deeper than 32";
+                return false;
+            }
+            m_groupStack.emplace_back(Text(argv[1]));
+        }
+        break;
+    case E::PRP: case E::Property: ok = OpenProperty(argc, argv); break;
+    case E::Keyframe:
+        if (!content) break;
+        if (!m_property) {
+            TESS_LOG(2, kSource, "0") << "No property for keyframe";
+            return false;
+        } else {
+            auto track = std::make_unique<PropertyKeyframes>(m_property->GetNumChannels());
+            track->m_pre = ReadInt(FindAttribute(argc, argv, "pre"));
+            track->m_post = ReadInt(FindAttribute(argc, argv, "post"));
+            m_property->GetDocumentData().m_keyframes = std::move(track);
+        }
+        break;
+    case E::Key: if (content) ok = OpenKey(argc, argv); break;
+    case E::UserMinMax:
+        if (!content) break;
+        if (!m_property) {
+            TESS_LOG(2, kSource, "0") << "No property for user range";
+            return false;
+        } else {
+            PropertyDocumentData& data = m_property->GetDocumentData();
+            data.m_hasUserRange = true;
+            data.m_userMin = float(ReadReal(FindAttribute(argc, argv, "min")));
+            data.m_userMax = float(ReadReal(FindAttribute(argc, argv, "max")));
+        }
+        break;
+    case E::ExposedParameterSettings: if (content) ok = OpenExposure(argc, argv); break;
+    case E::RecordPropertyValues:
+        if (content && m_property) m_property->GetDocumentData().m_recordValues = true;
+        break;
+    case E::PropertyModifierManager:
+        // Modifiers are built by the property system's own reader; their
+        // settings must never reach the enclosing node's properties.
+        if (content) Skip();
+        break;
+    case E::ResourceManager:
+        if (content) m_resourceCount = ReadInt(FindAttribute(argc, argv, "numResources"));
+        break;
+    case E::Resource: if (content) ok = OpenResource(argc, argv); break;
+    case E::SubResource:
+        if (content)
+            m_subResources.emplace_back(ReadInt(FindAttribute(argc, argv, "id")),
+                                        Text(FindAttribute(argc, argv, "filename")));
+        break;
+    case E::Folder: if (content) ok = OpenFolder(argc, argv); break;
+    case E::FolderResource:
+        if (content) {
+            int32_t id = ReadInt(FindAttribute(argc, argv, "id"), -1);
+            if (id != -1 && m_loadContext) id += m_loadContext->GetResourceIdBase();
+            if (m_folderStack.empty()) {
+                TESS_LOG(1, kSource, "false") << "Invalid folder";
+            } else {
+                ResourceManager* manager = m_document ? m_document->GetResourceManager() : nullptr;
+                Resource* resource = manager ? manager->FindResource(id) : nullptr;
+                if (resource) m_folderStack.back()->AddResource(resource);
+                else TESS_LOG(1, kSource, "false") << "Invalid resource for folder";
+            }
+        }
+        break;
+    case E::XRefDocument:
+        // Loaded once this document's own resources are in, so that their ids
+        // are known when the referenced document's are shifted above them.
+        if (content) {
+            const std::string file = Text(FindAttribute(argc, argv, "filename"));
+            if (!file.empty()) m_pendingReferences.push_back(file);
+        }
+        break;
+    case E::LayerRenderQueueItem: case E::NodeRenderQueueItem: case E::DocumentRenderQueueItem:
+    case E::TranscodeRenderQueueItem:
+        if (content) ok = OpenQueueItem(int32_t(element), argc, argv);
+        break;
+    case E::OutputDisplay:
+        if (content && m_document && m_document->GetOutputFeedManager()) {
+            OutputDisplay* display = new OutputDisplay();
+            display->m_id = ReadInt(FindAttribute(argc, argv, "id"));
+            if (const char* v = FindAttribute(argc, argv, "name")) display->m_name = v;
+            display->m_right = ReadInt(FindAttribute(argc, argv, "width"), display->m_right);
+            display->m_bottom = ReadInt(FindAttribute(argc, argv, "height"), display->m_bottom);
+            m_document->GetOutputFeedManager()->AddDisplay(display);
+        }
+        break;
+    case E::OutputFeed:
+        if (content) {
+            delete m_feed;
+            m_feed = new OutputFeed();
+            m_feed->m_displayIndex = ReadInt(FindAttribute(argc, argv, "id"));
+        }
+        break;
+    case E::SrcRect: case E::DestRect:
+        if (content && m_feed) {
+            OutputFeed::Rect& rect = element == E::SrcRect ? m_feed->m_source : m_feed->m_destination;
+            rect.m_left = float(ReadReal(FindAttribute(argc, argv, "l"), rect.m_left));
+            rect.m_top = float(ReadReal(FindAttribute(argc, argv, "t"), rect.m_top));
+            rect.m_right = float(ReadReal(FindAttribute(argc, argv, "r"), rect.m_right));
+            rect.m_bottom = float(ReadReal(FindAttribute(argc, argv, "b"), rect.m_bottom));
+        }
+        break;
+    case E::SelectionSet: case E::SelectionSetProperties:
+        if (!content) break;
+        if (!m_layer) {
+            TESS_LOG(1, kSource, "false") << "No layer for selection set";
+            return false;
+        }
+        if (element == E::SelectionSet) {
+            m_selectionSet = new SelectionSet();
+            m_selectionSet->SetName(Text(FindAttribute(argc, argv, "name")));
+            m_layer->AddSelectionSet(m_selectionSet);
+        } else {
+            m_selectionSetProperties = new SelectionSetProperties();
+            m_selectionSetProperties->SetName(Text(FindAttribute(argc, argv, "name")));
+            m_layer->AddPreset(m_selectionSetProperties);
+        }
+        break;
+    case E::SelectedNode:
+        if (content && m_selectionSet && m_layer) m_selectionSet->AddNode(Text(FindAttribute(argc, argv, "name")));
+        break;
+    case E::SelectedProperty: case E::SelectionSetProperty: {
+        if (!content || !m_layer) break;
+        const std::string nodeId = Text(FindAttribute(argc, argv, "nodeId"));
+        const std::string group = Text(FindAttribute(argc, argv, "groupName"));
+        const std::string property = Text(FindAttribute(argc, argv, "propertyName"));
+        if (nodeId.empty() || group.empty() || property.empty()) break;
+        if (element == E::SelectedProperty && m_selectionSet) m_selectionSet->AddProperty(nodeId, group, property);
+        if (element == E::SelectionSetProperty && m_selectionSetProperties)
+            m_selectionSetProperties->AddEntry(nodeId, group, property, Text(FindAttribute(argc, argv, "value")));
+        break;
+    }
+    case E::CuePoint:
+        if (!content) break;
+        if (!m_layer) {
+            TESS_LOG(1, kSource, "false") << "No layer for cue point";
+            return false;
+        } else {
+            CuePoint* cue = m_layer->AddCuePoint();
+            cue->SetName(Text(FindAttribute(argc, argv, "name")));
+            cue->SetTime(ReadInt(FindAttribute(argc, argv, "time")));
+        }
+        break;
+    case E::ScratchRender:
+        if (content && !m_layer) {
+            TESS_LOG(1, kSource, "false") << "No layer for scratch render";
+            return false;
+        }
+        break;
+    case E::RenderTargetCacheEntry: case E::DepthTextureCacheEntry: case E::DepthStencilCacheEntry:
+        if (content && ReadInt(FindAttribute(argc, argv, "width")) && ReadInt(FindAttribute(argc, argv, "height")) &&
+            ReadInt(FindAttribute(argc, argv, "format")))
+            TESS_LOG(1, kSource, "false") << "No render target cache support in this build.";
+        break;
+    default:
+        break;
+    }
+    if (!ok) return false;
+    m_elementStack.push_back(name);
+    return true;
+}
+
+bool DocXmlInterface::OpenRoot(int32_t argc, const char** argv)
+{
+    if (const char* v = FindAttribute(argc, argv, "version")) m_documentVersion = ReadInt(v);
+    if (const char* v = FindAttribute(argc, argv, "isCompiledProject")) {
+        const bool compiled = ReadBool(v);
+        if (m_loadContext) m_loadContext->SetCompiledProject(compiled);
+        if (compiled && m_mode == MODE_MERGE) {
+            TESS_LOG(1, kSource, "false") << "A compiled project cannot be merged";
+            return false;
+        }
+    }
+    if (m_rootSeen) {
+        TESS_LOG(1, kSource, "false") << "Multiple doc root nodes";
+        return false;
+    }
+    m_rootSeen = true;
+    return true;
+}
+
+bool DocXmlInterface::OpenScene(int32_t argc, const char** argv)
+{
+    if (!m_document) return true;
+    if (m_mode == MODE_MERGE && m_document->GetNumScenes() > 0) {
+        m_scene = m_document->GetScene(0);
+    } else {
+        Scene* scene = new Scene();
+        m_document->AddScene(scene);
+        scene->Release();
+        m_scene = scene;
+        scene->SetName(Text(FindAttribute(argc, argv, "name")));
+        scene->SetProgress(ReadBool(FindAttribute(argc, argv, "progress")));
+        if (const char* v = FindAttribute(argc, argv, "id")) {
+            const int32_t id = ReadInt(v);
+            scene->SetId(id);
+            if (id >= Scene::GetNextId() && id < INT32_MAX) Scene::SetNextId(id + 1);
+        }
+    }
+    m_containerKind = Container::Scene;
+    m_container = m_scene;
+    return true;
+}
+
+bool DocXmlInterface::OpenLayer(int32_t argc, const char** argv)
+{
+    if (!m_scene) {
+        TESS_LOG(1, kSource, "false") << "No scene or bin for layer";
+        return false;
+    }
+    Layer* layer = new Layer();
+    layer->SetName(Text(FindAttribute(argc, argv, "name")));
+    layer->SetExpanded(ReadBool(FindAttribute(argc, argv, "expanded")));
+    layer->SetVisible(ReadBool(FindAttribute(argc, argv, "visible"), true));
+    layer->SetSolo(ReadBool(FindAttribute(argc, argv, "solo")));
+    if (const char* v = FindAttribute(argc, argv, "colour")) layer->SetColour(ReadInt(v));
+    const std::string guid = Text(FindAttribute(argc, argv, "guid"));
+    layer->SetGuid(guid);
+    bool replaced = false;
+    // Layers whose elements are still open (and their nodes) are never replaced.
+    if (m_loadContext && (m_loadContext->GetFlags() & LoadContext::FLAG_REPLACE_LAYERS) && !guid.empty() &&
+        !m_layer && m_nodeStack.empty()) {
+        while (Layer* old = m_scene->FindLayerByGuid(guid)) {
+            if (!m_scene->DeleteLayer(old)) break;
+            replaced = true;
+        }
+    }
+    if ((guid.empty() || m_mode == MODE_MERGE) && !replaced) layer->NewGuid();
+    m_scene->AddLayer(layer);
+    m_layer = layer;
+    m_containerKind = Container::Layer;
+    m_container = layer;
+    return true;
+}
+
+bool DocXmlInterface::OpenSegment(int32_t argc, const char** argv)
+{
+    if (argc < 4 || !m_container) {
+        TESS_LOG(1, kSource, "false") << "No node for timesegment";
+        return false;
+    }
+    const int32_t start = ReadInt(FindAttribute(argc, argv, "start"), 0);
+    const int32_t end = ReadInt(FindAttribute(argc, argv, "end"), 10000);
+    const int32_t localOffset = ReadInt(FindAttribute(argc, argv, "localOffset"), 0);
+    const int32_t anchors = ReadInt(FindAttribute(argc, argv, "anchors"), 0);
+    const std::string name = Text(FindAttribute(argc, argv, "name"));
+    if (m_containerKind == Container::Layer) {
+        TimeSegment* segment = new TimeSegment();
+        segment->SetEnd(end);
+        segment->SetStart(start);
+        segment->SetName(name);
+        segment->SetLocalOffset(localOffset);
+        Layer* layer = static_cast<Layer*>(m_container);
+        layer->GetTime().AddSegment(segment);
+        layer->GetTime().RemoveDuplicateSegments();
+    } else if (m_containerKind == Container::Node) {
+        Node* node = static_cast<Node*>(m_container);
+        Time& time = node->GetTime();
+        if (time.GetNumSegments() > 0) {
+            // A node's time holds one segment: a further one overwrites it,
+            // its range set as a whole so a range before the first one holds.
+            TimeSegment* segment = time.GetSegment(0);
+            segment->SetRange(start, end);
+            if (!name.empty()) segment->SetName(name);
+            segment->SetAnchors(anchors & 3);
+        } else {
+            TimeSegment* segment = new TimeSegment();
+            segment->SetEnd(end);
+            segment->SetStart(start);
+            segment->SetName(name);
+            segment->SetLocalOffset(localOffset);
+            segment->SetAnchors(anchors & 3);
+            time.AddSegment(segment);
+        }
+    } else {
+        TESS_LOG(1, kSource, "false") << "No node for timesegment";
+    }
+    return true;
+}
+
+void DocXmlInterface::ReadNodeAttributes(Node* node, int32_t argc, const char** argv)
+{
+    if (const char* v = FindAttribute(argc, argv, "name")) node->SetName(v);
+    node->SetExpanded(ReadBool(FindAttribute(argc, argv, "expanded")));
+    node->SetThumbExpanded(ReadBool(FindAttribute(argc, argv, "thumbExpanded")));
+    node->SetVisible(ReadBool(FindAttribute(argc, argv, "visible"), true));
+    if (const char* v = FindAttribute(argc, argv, "exdesc")) node->SetExdesc(v);
+    node->SetGuid(Text(FindAttribute(argc, argv, "guid")));
+    const int32_t key = ReadInt(FindAttribute(argc, argv, "displayGroupKey"));
+    if (key != 0) {
+        node->SetDisplayGroupKey(key);
+        if (DisplayGroup* group = m_layer ? m_layer->FindDisplayGroup(key) : nullptr) node->SetDisplayGroup(group);
+    }
+    int32_t rect[4];
+    if (ReadRect(FindAttribute(argc, argv, "rect"), rect)) node->SetGraphRect({rect[0], rect[1], rect[2], rect[3]});
+    if (const char* v = FindAttribute(argc, argv, "keyframeColour")) node->SetKeyframeColour(ReadInt(v));
+    if (node->GetGuid().empty()) node->AssignNewGuid();
+}
+
+bool DocXmlInterface::AttachNode(Node* node)
+{
+    if (m_node) m_node->AddSubNode(node);
+    else m_layer->AddNode(node);
+    node->Release(); // the parent holds the node
+    m_nodeStack.push_back(node);
+    m_node = node;
+    m_childNode = nullptr;
+    m_containerKind = Container::Node;
+    m_container = node;
+    return true;
+}
+
+bool DocXmlInterface::OpenEffect(int32_t argc, const char** argv)
+{
+    if (!m_container || !m_layer) {
+        TESS_LOG(1, kSource, "false") << "No layer for effect";
+        return false;
+    }
+    if (int32_t(m_nodeStack.size()) >= kMaxNodeDepth) {
+        TESS_LOG(2, kSource, "m_nodeStackPosition < 1024") << "Nodes nest deeper than 1024";
+        return false;
+    }
+    const std::string classId = NodeClassRegistry::GetInstance().Canonical(Text(FindAttribute(argc, argv, "classId")));
+    FactoryManager* factories = m_document ? m_document->GetFactoryManager() : nullptr;
+    Node* node = (factories && !classId.empty()) ? factories->CreateEffect(classId) : nullptr;
+    if (!node) {
+        TESS_LOG(1, kSource, "false") << "unable to create effect";
+        return Skip();
+    }
+    node->SetDocumentVersion(m_documentVersion);
+    ReadNodeAttributes(node, argc, argv);
+    AttachNode(node);
+    if (m_document && m_loadContext && !m_loadContext->GetQuiet() && m_document->GetResourceCallback())
+        m_document->GetResourceCallback()->OnLoadingProgress(nullptr, 1.0f);
+    return true;
+}
+
+bool DocXmlInterface::OpenInstance(int32_t argc, const char** argv)
+{
+    if (!m_container || !m_layer) {
+        TESS_LOG(1, kSource, "false") << "No layer for instance node";
+        return false;
+    }
+    if (int32_t(m_nodeStack.size()) >= kMaxNodeDepth) {
+        TESS_LOG(2, kSource, "m_nodeStackPosition < 1024") << "Nodes nest deeper than 1024";
+        return false;
+    }
+    Node* node = NodeClassRegistry::GetInstance().CreateInstance(Text(FindAttribute(argc, argv, "origClassId")),
+                                                                 Text(FindAttribute(argc, argv, "origGuid")));
+    if (!node) {
+        TESS_LOG(1, kSource, "false") << "unable to create instance node";
+        return Skip();
+    }
+    ReadNodeAttributes(node, argc, argv);
+    return AttachNode(node);
+}
+
+bool DocXmlInterface::OpenChildNode(int32_t argc, const char** argv)
+{
+    if (!m_node) {
+        TESS_LOG(1, kSource, "false") << "No effect for childnode";
+        return false;
+    }
+    Node::ChildNode* record = new Node::ChildNode();
+    record->m_rect = {0, 30, 130, 60};
+    auto either = [&](const char* a, const char* b) {
+        const char* v = FindAttribute(argc, argv, a);
+        return v ? v : FindAttribute(argc, argv, b);
+    };
+    record->m_name = Text(either("name", "nodeName"));
+    record->m_uid = Text(either("uid", "nodeUniqueId"));
+    record->m_visible = ReadBool(FindAttribute(argc, argv, "visible"), true);
+    record->m_rect.m_left = ReadInt(either("rl", "rectLeft"), 0);
+    record->m_rect.m_top = ReadInt(either("rt", "rectTop"), 30);
+    record->m_rect.m_right = ReadInt(either("rr", "rectRight"), 130);
+    record->m_rect.m_bottom = ReadInt(either("rb", "rectBottom"), 60);
+    m_node->AddChildNode(record);
+    m_childNode = m_node->GetNumChildNodes() > 0 ? m_node->GetChildNode(m_node->GetNumChildNodes() - 1) : nullptr;
+    return true;
+}
+
+Property* DocXmlInterface::FindPlaceholderProperty(const char* name, int32_t argc, const char** argv)
+{
+    PropertyGroup* group = nullptr;
+    for (const std::string& level : m_groupStack) {
+        PropertyGroup* found = group ? group->FindSubGroup(level) : m_propertyManager->FindGroup(level);
+        if (!found) {
+            found = new PropertyGroup();
+            found->SetName(level);
+            if (group) group->AddSubGroup(found);
+            else m_propertyManager->AddGroup(found);
+        }
+        group = found;
+    }
+    if (Property* property = group->FindProperty(name)) return property;
+    const int32_t kind = ReadInt(FindAttribute(argc, argv, "propertyType"), kPropertyNumber);
+    const std::string defaultText = Text(FindAttribute(argc, argv, "value"));
+    Property* property = nullptr;
+    switch (kind) {
+    case kPropertyString: property = new PropertyString(name, defaultText); break;
+    case kPropertyNumber: property = new PropertyNumber(name, defaultText, false); break;
+    case kPropertyResource: property = new PropertyResource(name, defaultText); break;
+    default: return nullptr;
+    }
+    group->AddProperty(property);
+    return property;
+}
+
+Property* DocXmlInterface::FindProperty(const char* name, int32_t argc, const char** argv)
+{
+    if (m_resourceImporter && m_propertyManager == m_resourceImporter &&
+        m_resourceImporter->GetClassId() == kDummyImporterClassId)
+        return FindPlaceholderProperty(name, argc, argv);
+
+    // The group path from the outermost level; a property is found at the
+    // outermost level whose group holds it.
+    const std::string propertyName(name);
+    PropertyGroup* parent = nullptr;
+    bool everyLevelFound = true;
+    for (const std::string& level : m_groupStack) {
+        PropertyGroup* exact = parent ? parent->FindSubGroup(level) : m_propertyManager->FindGroup(level);
+        if (!exact) {
+            everyLevelFound = false;
+            break;
+        }
+        if (Property* p = exact->FindProperty(propertyName)) return p;
+        if (Property* p = exact->FindPropertyByAlias(propertyName)) return p;
+        parent = exact;
+    }
+    if (m_node) {
+        if (Property* created = m_node->CreateProperty(everyLevelFound && parent ? parent->GetName() : std::string(),
+                                                       propertyName))
+            return created;
+    }
+    return nullptr;
+}
+
+bool DocXmlInterface::OpenProperty(int32_t argc, const char** argv)
+{
+    if (argc < 2 || m_groupStack.empty() || !m_propertyManager) return true;
+    Property* property = FindProperty(argv[1] ? argv[1] : "", argc, argv);
+    if (!property) {
+        TESS_LOG(1, kSource, "false") << "unable to find property: " << argv[1];
+        return Skip();
+    }
+    m_property = property;
+    ReadPropertyAttributes(property, argc, argv);
+    return true;
+}
+
+void DocXmlInterface::ReadPropertyAttributes(Property* property, int32_t argc, const char** argv)
+{
+    PropertyDocumentData& data = property->GetDocumentData();
+    for (int32_t i = 0; i + 1 < argc; i += 2) {
+        const char* attribute = argv[i];
+        char* value = const_cast<char*>(argv[i + 1]);
+        if (!attribute || !value) continue;
+        if (strcasecmp(attribute, "value") == 0) {
+            switch (property->GetKind()) {
+            case Property::KIND_RESOURCE: {
+                int32_t id = ReadInt(value);
+                if (id == 0) break;
+                if (m_loadContext) id += m_loadContext->GetResourceIdBase();
+                property->FromText(std::to_string(RemapResourceId(id)).c_str());
+                break;
+            }
+            case Property::KIND_NUMBER:
+                property->FromText(value);
+                if (auto* number = dynamic_cast<PropertyNumber*>(property);
+                    number && !number->IsInteger() && number->GetNumChannels() == 1) {
+                    const float v = float(number->GetChannelValue(0));
+                    if (v > number->GetSliderMax()) number->SetSliderRange(number->GetSliderMin(), v);
+                    if (v < number->GetSliderMin()) number->SetSliderRange(v, number->GetSliderMax());
+                }
+                break;
+            default:
+                DecodeStringValueInPlace(value);
+                property->FromText(value);
+                break;
+            }
+        } else if (strcasecmp(attribute, "groupVisible") == 0) {
+            data.m_groupVisible = ReadBool(value);
+        } else if (strcasecmp(attribute, "locked") == 0) {
+            data.m_locked = ReadBool(value);
+        }
+    }
+}
+
+bool DocXmlInterface::OpenKey(int32_t argc, const char** argv)
+{
+    if (!m_property) {
+        TESS_LOG(2, kSource, "0") << "No property for key";
+        return false;
+    }
+    PropertyKeyframes* track = m_property->GetDocumentData().m_keyframes.get();
+    if (!track) {
+        TESS_LOG(2, kSource, "m_property->GetKeyframe()") << "No keyframe track for key";
+        TESS_LOG(2, kSource, "0") << "No keyframe track for key";
+        return false;
+    }
+    PropertyKey key = track->CreateKey();
+    key.m_time = ReadInt(FindAttribute(argc, argv, "time"));
+    key.m_interpolation = ReadInt(FindAttribute(argc, argv, "interp"));
+    float tcb[3];
+    if (ReadRealList(FindAttribute(argc, argv, "tcb"), tcb, 3) == 3) std::copy(tcb, tcb + 3, key.m_tcb);
+    float tangents[2];
+    if (ReadRealList(FindAttribute(argc, argv, "tangents"), tangents, 2) == 2)
+        std::copy(tangents, tangents + 2, key.m_tangents);
+    // One entry per channel at most; missing entries stay 0.
+    ReadRealList(FindAttribute(argc, argv, "value"), key.m_values.data(), int32_t(key.m_values.size()));
+    track->AddKey(key);
+    return true;
+}
+
+bool DocXmlInterface::OpenExposure(int32_t argc, const char** argv)
+{
+    if (!m_property) {
+        TESS_LOG(2, kSource, "0") << "No property for exposure";
+        return false;
+    }
+    PropertyExposure& e = m_property->GetDocumentData().m_exposure;
+    if (const char* v = FindAttribute(argc, argv, "isExported")) {
+        const bool exported = ReadBool(v);
+        if (exported && !e.m_exported) {
+            PropertyGroup* group = m_property->GetParentGroup();
+            Node* owner = m_propertyManager ? m_propertyManager->GetOwnerNode() : nullptr;
+            if (!owner) owner = m_node;
+            if (e.m_name.empty()) e.m_name = m_property->GetName();
+            if (e.m_groupName.empty() && owner) e.m_groupName = owner->GetName();
+            if (e.m_uniqueId.empty())
+                e.m_uniqueId = m_property->GetName() + "::" + (group ? group->GetName() : std::string()) + "::" +
+                               (owner ? owner->GetGuid() : std::string());
+        }
+        e.m_exported = exported;
+    }
+    if (const char* v = FindAttribute(argc, argv, "name")) e.m_name = v;
+    if (const char* v = FindAttribute(argc, argv, "groupName")) e.m_groupName = v;
+    if (const char* v = FindAttribute(argc, argv, "uniqueId")) e.m_uniqueId = v;
+    if (const char* v = FindAttribute(argc, argv, "artnetLocation")) e.m_artnetLocation = ReadInt(v);
+    if (const char* v = FindAttribute(argc, argv, "sortKey")) e.m_sortKey = ReadInt(v);
+    if (const char* v = FindAttribute(argc, argv, "dmxOffset")) e.m_dmxOffset = ReadInt(v);
+    if (const char* v = FindAttribute(argc, argv, "dmx16")) e.m_dmx16 = ReadInt(v) != 0;
+    return true;
+}
+
+bool DocXmlInterface::OpenResource(int32_t argc, const char** argv)
+{
+    m_subResources.clear();
+    m_resourceId = -1;
+    m_extraDescription.clear();
+    ReleaseImporter();
+    const char* idText = FindAttribute(argc, argv, "id");
+    const std::string classId = NodeClassRegistry::GetInstance().Canonical(Text(FindAttribute(argc, argv, "classId")));
+    m_extraDescription = Text(FindAttribute(argc, argv, "exdesc"));
+    if (idText) {
+        m_resourceId = ReadInt(idText);
+        if (m_loadContext) m_resourceId += m_loadContext->GetResourceIdBase();
+    }
+    ResourceManager* manager = m_document ? m_document->GetResourceManager() : nullptr;
+    if (m_resourceId < 0 || classId.empty() || !manager) return true;
+    if (m_loadContext && m_loadContext->GetTargetScene() && !m_loadContext->IsResourceInFilter(m_resourceId))
+        return true;
+    if (manager->FindResource(m_resourceId)) {
+        TESS_LOG(2, kSource, "false") << "Duplicate resource id " << m_resourceId;
+        return true;
+    }
+    FactoryManager* factories = m_document->GetFactoryManager();
+    m_resourceImporter = factories ? factories->CreateResourceImporter(classId) : nullptr;
+    if (!m_resourceImporter) TESS_LOG(2, kSource, "false") << "unable to create resourceImporter: " << classId;
+    return true;
+}
+
+bool DocXmlInterface::OpenFolder(int32_t argc, const char** argv)
+{
+    if (int32_t(m_folderStack.size()) >= kMaxFolderDepth) {
+        TESS_LOG(2, kSource, "m_folderStackPosition < 1024") << "Folders nest deeper than 1024";
+        return false;
+    }
+    ResourceManager* manager = m_document ? m_document->GetResourceManager() : nullptr;
+    if (!manager) return true;
+    ResourceFolder* folder = new ResourceFolder();
+    folder->SetName(Text(FindAttribute(argc, argv, "name")));
+    if (m_folderStack.empty()) manager->AddFolder(folder);
+    else m_folderStack.back()->AddFolder(folder);
+    m_folderStack.push_back(folder);
+    return true;
+}
+
+bool DocXmlInterface::OpenQueueItem(int32_t elementId, int32_t argc, const char** argv)
+{
+    const Element element = Element(elementId);
+    RenderQueue* queue = m_document ? m_document->GetRenderQueue() : nullptr;
+    if (!queue) return true;
+    const bool enabled = ReadBool(FindAttribute(argc, argv, "enabled"), true);
+    const std::string target = Text(FindAttribute(argc, argv, "targetFilename"));
+    RenderQueueItem* item = nullptr;
+    if (element == E::TranscodeRenderQueueItem) {
+        int32_t id = ReadInt(FindAttribute(argc, argv, "resId"));
+        if (id != 0 && m_loadContext) id += m_loadContext->GetResourceIdBase();
+        ResourceManager* manager = m_document->GetResourceManager();
+        if (id == 0 || !manager || !manager->FindResource(id)) return true;
+        item = new RenderQueueItem(RenderQueueItem::KIND_TRANSCODE);
+        item->m_resourceId = id;
+    } else {
+        if (m_document->GetNumScenes() == 0) return true;
+        if (element == E::DocumentRenderQueueItem) {
+            item = new RenderQueueItem(RenderQueueItem::KIND_DOCUMENT);
+        } else {
+            const std::string layerId = Text(FindAttribute(argc, argv, "layerId"));
+            if (layerId.empty()) return true;
+            Layer* layer = m_document->GetScene(0)->FindLayerByGuid(layerId);
+            if (!layer) return true;
+            if (element == E::NodeRenderQueueItem) {
+                const std::string nodeId = Text(FindAttribute(argc, argv, "nodeId"));
+                if (nodeId.empty() || !layer->FindNodeByGuid(nodeId)) return true;
+                item = new RenderQueueItem(RenderQueueItem::KIND_NODE);
+                item->m_nodeGuid = nodeId;
+            } else {
+                item = new RenderQueueItem(RenderQueueItem::KIND_LAYER);
+            }
+            item->m_layerGuid = layerId;
+        }
+    }
+    item->m_enabled = enabled;
+    item->m_targetFilename = target;
+    queue->AddItem(item);
+    m_queueItem = item;
+    return true;
+}
+
+void DocXmlInterface::ReleaseImporter()
+{
+    if (!m_resourceImporter) return;
+    // Nothing may go on addressing the importer's settings.
+    if (m_propertyManager == m_resourceImporter) m_propertyManager = nullptr;
+    m_property = nullptr;
+    m_resourceImporter->Release();
+    m_resourceImporter = nullptr;
+}
+
+bool DocXmlInterface::CloseResource()
+{
+    if (!m_resourceImporter || m_resourceId < 0) {
+        TESS_LOG(2, kSource, "m_resourceImporter && m_resourceId >= 0") << "Invalid resource";
+        const bool stop = !m_resourceImporter;
+        ReleaseImporter();
+        m_subResources.clear();
+        m_resourceId = -1;
+        m_extraDescription.clear();
+        m_elementStack.pop_back();
+        return !stop;
+    }
+    ResourceManager* manager = m_document->GetResourceManager();
+    Resource* resource = nullptr;
+    bool added = false;
+
+    // A second player's document shares what a live document already holds,
+    // but only the same resource: same importer class and settings.
+    if (m_mode == MODE_FULL_WITHOUT_SETTINGS) {
+        for (int32_t d = 0; d < Document::GetNumDocuments() && !resource; ++d) {
+            Document* other = Document::GetDocument(d);
+            if (other == m_document || !other->GetResourceManager()) continue;
+            Resource* candidate = other->GetResourceManager()->FindResource(m_resourceId);
+            if (candidate && candidate->GetImporter() &&
+                SameImporterSettings(*candidate->GetImporter(), *m_resourceImporter)) {
+                manager->AddResource(candidate);
+                resource = candidate;
+            }
+        }
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    if (!resource) {
+        if (!m_resourceImporter->CreateResource(&resource) || !resource) {
+            TESS_LOG(2, kSource, "false") << "unable to create resource";
+            // A placeholder keeps the class and the settings, so the resource
+            // writes back as it was read.
+            auto* placeholder = new DummyResourceImporter(m_resourceImporter->GetWrittenClassId());
+            for (int32_t g = 0; g < m_resourceImporter->GetNumGroups(); ++g) {
+                PropertyGroup* group = m_resourceImporter->GetGroup(g);
+                group->AddRef();
+                placeholder->AddGroup(group);
+            }
+            ReleaseImporter();
+            m_resourceImporter = placeholder;
+            resource = nullptr;
+            placeholder->CreateResource(&resource);
+        }
+        resource->SetId(m_resourceId);
+        if (!m_extraDescription.empty()) resource->SetExtraDescription(m_extraDescription);
+
+        bool merged = false;
+        if (m_loadContext && (m_loadContext->GetFlags() & LoadContext::FLAG_REMAP_RESOURCES)) {
+            const std::string name = resource->GetName();
+            for (int32_t i = 0; !name.empty() && i < manager->GetNumResources(); ++i) {
+                Resource* existing = manager->GetResource(i);
+                if (SameNoCase(existing->GetName(), name) && SameNoCase(existing->GetTypeId(), resource->GetTypeId())) {
+                    m_loadContext->AddResourceIdMapping(m_resourceId, existing->GetId());
+                    merged = true;
+                    break;
+                }
+            }
+        }
+        if (!merged) {
+            manager->AddResource(resource);
+            added = true;
+            ResourceCallback* callback = m_document->GetResourceCallback();
+            if (callback && m_loadContext && !m_loadContext->GetQuiet()) {
+                const Settings& settings = m_document->GetSettings();
+                if (m_resourceId == settings.m_loadingScreenResource) callback->OnLoadingScreenImage(resource);
+                if (m_resourceId == settings.m_loadingScreenResource2) callback->OnLoadingScreenImage2(resource);
+                if (!m_loadContext->GetTargetScene()) {
+                    float progress = 0.5f;
+                    if (m_resourceCount > 0)
+                        progress = std::clamp(float(manager->GetNumResources()) / float(m_resourceCount), 0.0f, 1.0f);
+                    callback->OnLoadingProgress(resource, progress);
+                }
+            }
+            for (const auto& [id, fileName] : m_subResources) {
+                DummyResource* sub = new DummyResource(nullptr);
+                sub->SetFileName(fileName);
+                sub->SetId(id);
+                resource->AddSubResource(sub);
+            }
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            TESS_LOG(0, kSource, "false") << "Resource " << resource->GetName() << " load took " << seconds
+                                          << " seconds.";
+        }
+        resource->Release();
+    }
+    (void)added;
+    ReleaseImporter();
+    m_subResources.clear();
+    m_extraDescription.clear();
+    m_resourceId = -1;
+    m_elementStack.pop_back();
+    return true;
+}
+
+bool DocXmlInterface::CloseNode(bool instance)
+{
+    if (m_nodeStack.empty()) {
+        TESS_LOG(2, kSource, "m_nodeStackPosition >= 0") << "No node to exit from";
+        return false;
+    }
+    Node* node = m_nodeStack.back();
+    node->EvaluateProperties(0.0f, 0.0f);
+    if (!node->Activate())
+        TESS_LOG(1, kSource, "false") << (instance ? "unable to create/initialise instance node"
+                                                    : "unable to create/initialise effect");
+    m_nodeStack.pop_back();
+    m_node = m_nodeStack.empty() ? nullptr : m_nodeStack.back();
+    m_childNode = nullptr;
+    return true;
+}
+
+bool DocXmlInterface::OnElementClose()
+{
+    if (m_elementStack.empty()) {
+        TESS_LOG(2, kSource, "m_elementStackPosition >= 0") << "No element to exit from";
+        return false;
+    }
+    if (m_skipDepth != -1) {
+        m_elementStack.pop_back();
+        if (int32_t(m_elementStack.size()) <= m_skipDepth) m_skipDepth = -1;
+        return true;
+    }
+    Element element = LookupElement(m_elementStack.back());
+    if (m_mode == MODE_SETTINGS_ONLY && IsShortAlias(element)) element = E::None;
+
+    switch (element) {
+    case E::PRP: case E::Property:
+        if (m_property && m_propertyManager) {
+            m_property->Evaluate(0.0, true);
+            if (m_propertyManager->GetOwnerNode()) m_propertyManager->OnPropertyChanged(m_property);
+        }
+        m_property = nullptr;
+        break;
+    case E::GRP: case E::PropertyGroup:
+        if (m_groupStack.empty()) {
+            TESS_LOG(2, kSource, "m_propertyGroupStackPosition >= 0") << "No property group to exit from";
+            return false;
+        }
+        m_groupStack.pop_back();
+        break;
+    case E::PMAN: case E::PropertyManager:
+        if (!m_propertyManager) {
+            TESS_LOG(2, kSource, "m_propertyManager") << "No property manager to exit from";
+            return false;
+        }
+        m_propertyManager = nullptr;
+        break;
+    case E::CN: case E::ChildNode:
+        if (!m_childNode) {
+            TESS_LOG(2, kSource, "m_childNode") << "No child node to exit from";
+            return false;
+        }
+        m_childNode = nullptr;
+        break;
+    case E::Resource:
+        if (m_mode != MODE_SETTINGS_ONLY) return CloseResource();
+        break;
+    case E::Folder:
+        if (!m_folderStack.empty()) m_folderStack.pop_back();
+        break;
+    case E::Effect: case E::Instance:
+        if (m_mode != MODE_SETTINGS_ONLY && !CloseNode(element == E::Instance)) return false;
+        break;
+    case E::SelectionSet:
+        if (m_mode == MODE_SETTINGS_ONLY) break;
+        if (!m_selectionSet) {
+            TESS_LOG(2, kSource, "m_selectionSet") << "No selection set to exit from";
+            return false;
+        }
+        m_selectionSet = nullptr;
+        break;
+    case E::SelectionSetProperties:
+        if (m_mode == MODE_SETTINGS_ONLY) break;
+        if (!m_selectionSetProperties) {
+            TESS_LOG(2, kSource, "m_selectionSetProperties") << "No selection set properties to exit from";
+            return false;
+        }
+        m_selectionSetProperties = nullptr;
+        break;
+    case E::Layer:
+        if (m_mode == MODE_SETTINGS_ONLY) break;
+        if (!m_layer) {
+            TESS_LOG(2, kSource, "m_layer") << "No layer to exit from";
+            return false;
+        }
+        m_layer->RebuildNodeMaps();
+        if (Node* root = m_layer->FindRootNode()) {
+            const Node::GraphRect rect = root->GetOwnGraphRect();
+            m_layer->GetGraphView().m_originX = float((rect.m_left + rect.m_right) / 2 - 1024);
+            m_layer->GetGraphView().m_originY = float((rect.m_top + rect.m_bottom) / 2 - 150);
+        }
+        m_layer = nullptr;
+        break;
+    case E::Settings:
+        m_inSettings = false;
+        if (m_mode == MODE_SETTINGS_ONLY) return false;
+        break;
+    case E::AuthorData:
+        if (m_mode == MODE_SETTINGS_ONLY) return false;
+        break;
+    case E::LayerRenderQueueItem: case E::NodeRenderQueueItem: case E::DocumentRenderQueueItem:
+    case E::TranscodeRenderQueueItem:
+        m_queueItem = nullptr; // the render queue owns it
+        break;
+    case E::OutputFeed:
+        if (m_mode == MODE_SETTINGS_ONLY) break;
+        if (m_feed && m_document && m_document->GetOutputFeedManager()) {
+            m_document->GetOutputFeedManager()->AddFeed(m_feed);
+            m_feed = nullptr;
+        } else if (!m_feed) {
+            TESS_LOG(2, kSource, "m_currentFeedRegion") << "No feed to exit from";
+        }
+        delete m_feed;
+        m_feed = nullptr;
+        break;
+    case E::ResourceManager:
+        if (m_mode != MODE_SETTINGS_ONLY) LoadPendingReferences();
+        break;
+    default:
+        break;
+    }
+    m_elementStack.pop_back();
+    return true;
+}
+
+bool DocXmlInterface::LoadPendingReferences()
+{
+    bool ok = true;
+    std::vector<std::string> pending;
+    pending.swap(m_pendingReferences);
+    for (const std::string& file : pending) {
+        if (!m_document || !m_document->LoadXRefDocument(file)) {
+            TESS_LOG(1, kSource, "false") << "Loading XRef document " << file << " failed";
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+namespace {
+
+bool RunParse(DocXmlInterface& loader, char* text, size_t length)
+{
+    Core::FastXml* parser = Core::CreateFastXml();
+    const bool result = parser->Parse(text, int32_t(std::min<size_t>(length, INT32_MAX)), &loader);
+    if (!result) {
+        int32_t line = 0;
+        if (const char* message = parser->GetError(&line))
+            TESS_LOG(2, kSource, "false") << "XML error at line " << line << ": " << message;
+    }
+    Core::ReleaseFastXml(parser);
+    return result;
+}
+
+} // namespace
+
+bool ParseDocumentXml(LoadContext* loadContext, Document* document, const char* text, size_t length, int32_t mode)
+{
+    if (!text) return false;
+    std::vector<char> buffer(length + 1, '\0');
+    std::memcpy(buffer.data(), text, length);
+    DocXmlInterface loader(loadContext, document, mode);
+    const bool result = RunParse(loader, buffer.data(), length);
+    if (result && mode != DocXmlInterface::MODE_SETTINGS_ONLY) loader.LoadPendingReferences();
+    if (document) document->RebuildExposedProperties();
+    return result;
+}
+
+bool ParseDocumentXmlInPlace(LoadContext* loadContext, Document* document, Layer* layer, char* text, size_t length)
+{
+    if (!text) return false;
+    DocXmlInterface loader(loadContext, document, DocXmlInterface::MODE_FULL);
+    loader.SetCurrentLayer(layer);
+    const bool result = RunParse(loader, text, length);
+    if (result) loader.LoadPendingReferences();
+    if (document) document->RebuildExposedProperties();
+    return result;
+}
+
+} // namespace Tessarine::FXBase
