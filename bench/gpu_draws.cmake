@@ -1,0 +1,1 @@
+tess_bench(gpu_draws LIBS tess_platform_gpu)

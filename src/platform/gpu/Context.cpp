@@ -1,0 +1,1501 @@
+#include "platform/gpu/Context.h"
+
+#include "platform/gpu/Device.h"
+#include "platform/gpu/FormatInfo.h"
+#include "platform/gpu/GpuLog.h"
+#include "platform/gpu/InputLayout.h"
+#include "platform/gpu/Query.h"
+#include "platform/gpu/Resource.h"
+#include "platform/gpu/Shader.h"
+#include "platform/gpu/StateObjects.h"
+#include "platform/gpu/View.h"
+#include "platform/gpu/gl/GlFormat.h"
+#include "platform/gpu/gl/GlFunctions.h"
+#include "platform/gpu/gl/TextureTransfer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Tessarine::Platform::Gpu {
+
+namespace {
+
+const void* const kUnknownState = reinterpret_cast<const void*>(1);
+constexpr GLbitfield kStageBits[STAGE_COUNT] = {GL_VERTEX_SHADER_BIT, GL_TESS_CONTROL_SHADER_BIT,
+                                                GL_TESS_EVALUATION_SHADER_BIT, GL_GEOMETRY_SHADER_BIT,
+                                                GL_FRAGMENT_SHADER_BIT, GL_COMPUTE_SHADER_BIT};
+// Direct3D's top-left fill rule: llvmpipe breaks ties on horizontal edges
+// the other way under an upper-left origin; moving the viewport up by 1/256
+// pixel restores it.
+constexpr float kFillRuleOffset = 1.0f / 256.0f;
+
+const BlendDesc& DefaultBlend()
+{
+    static const BlendDesc desc;
+    return desc;
+}
+const DepthStencilDesc& DefaultDepth()
+{
+    static const DepthStencilDesc desc;
+    return desc;
+}
+const RasterizerDesc& DefaultRaster()
+{
+    static const RasterizerDesc desc;
+    return desc;
+}
+
+GLenum GlBlend(Blend b)
+{
+    switch (b) {
+    case BLEND_ZERO: return GL_ZERO;
+    case BLEND_ONE: return GL_ONE;
+    case BLEND_SRC_COLOR: return GL_SRC_COLOR;
+    case BLEND_INV_SRC_COLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case BLEND_SRC_ALPHA: return GL_SRC_ALPHA;
+    case BLEND_INV_SRC_ALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case BLEND_DEST_ALPHA: return GL_DST_ALPHA;
+    case BLEND_INV_DEST_ALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case BLEND_DEST_COLOR: return GL_DST_COLOR;
+    case BLEND_INV_DEST_COLOR: return GL_ONE_MINUS_DST_COLOR;
+    case BLEND_SRC_ALPHA_SAT: return GL_SRC_ALPHA_SATURATE;
+    case BLEND_BLEND_FACTOR: return GL_CONSTANT_COLOR;
+    case BLEND_INV_BLEND_FACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
+    case BLEND_SRC1_COLOR: return GL_SRC1_COLOR;
+    case BLEND_INV_SRC1_COLOR: return GL_ONE_MINUS_SRC1_COLOR;
+    case BLEND_SRC1_ALPHA: return GL_SRC1_ALPHA;
+    case BLEND_INV_SRC1_ALPHA: return GL_ONE_MINUS_SRC1_ALPHA;
+    }
+    return GL_ONE;
+}
+
+GLenum GlBlendOp(BlendOp op)
+{
+    switch (op) {
+    case BLEND_OP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case BLEND_OP_REV_SUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case BLEND_OP_MIN: return GL_MIN;
+    case BLEND_OP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+GLenum GlCompare(ComparisonFunc f)
+{
+    static const GLenum kCompare[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+                                      GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return kCompare[uint32_t(f) <= 8 ? uint32_t(f) : 0u];
+}
+
+GLenum GlStencilOp(StencilOp op)
+{
+    static const GLenum kOps[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR,
+                                  GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+    return kOps[uint32_t(op) <= 8 ? uint32_t(op) : 0u];
+}
+
+GLenum GlTopology(PrimitiveTopology t)
+{
+    switch (t) {
+    case PRIMITIVE_TOPOLOGY_POINTLIST: return GL_POINTS;
+    case PRIMITIVE_TOPOLOGY_LINELIST: return GL_LINES;
+    case PRIMITIVE_TOPOLOGY_LINESTRIP: return GL_LINE_STRIP;
+    case PRIMITIVE_TOPOLOGY_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case PRIMITIVE_TOPOLOGY_LINELIST_ADJ: return GL_LINES_ADJACENCY;
+    case PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ: return GL_LINE_STRIP_ADJACENCY;
+    case PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ: return GL_TRIANGLES_ADJACENCY;
+    case PRIMITIVE_TOPOLOGY_TRIANGLESTRIP_ADJ: return GL_TRIANGLE_STRIP_ADJACENCY;
+    default: return GL_TRIANGLES;
+    }
+}
+
+bool IsLayeredTarget(GLenum target)
+{
+    return target == GL_TEXTURE_1D_ARRAY || target == GL_TEXTURE_2D_ARRAY || target == GL_TEXTURE_CUBE_MAP ||
+           target == GL_TEXTURE_CUBE_MAP_ARRAY || target == GL_TEXTURE_3D || target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
+}
+
+void AttachView(GLuint framebuffer, GLenum attachment, const View& view)
+{
+    if (!IsLayeredTarget(view.m_glTarget) || view.m_allLayers)
+        gl.NamedFramebufferTexture(framebuffer, attachment, view.m_glTexture, GLint(view.m_firstLevel));
+    else
+        gl.NamedFramebufferTextureLayer(framebuffer, attachment, view.m_glTexture, GLint(view.m_firstLevel),
+                                        GLint(view.m_firstLayer));
+}
+
+GLenum DepthAttachment(const View& view)
+{
+    auto* t = static_cast<const Texture*>(view.m_resource);
+    return t->m_storageFormat == GL_DEPTH24_STENCIL8 || t->m_storageFormat == GL_DEPTH32F_STENCIL8
+               ? GL_DEPTH_STENCIL_ATTACHMENT
+               : GL_DEPTH_ATTACHMENT;
+}
+
+void SetFence(Resource* resource)
+{
+    if (resource->m_fence) gl.DeleteSync(static_cast<GLsync>(resource->m_fence));
+    resource->m_fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+bool IsStaging(const Resource* r)
+{
+    if (r->GetType() == RESOURCE_DIMENSION_BUFFER) return static_cast<const Buffer*>(r)->m_desc.Usage == USAGE_STAGING;
+    return static_cast<const Texture*>(r)->m_usage == USAGE_STAGING;
+}
+
+} // namespace
+
+bool Context::FramebufferKey::operator==(const FramebufferKey& o) const
+{
+    return std::memcmp(serial, o.serial, sizeof(serial)) == 0;
+}
+
+size_t Context::FramebufferKeyHash::operator()(const FramebufferKey& k) const
+{
+    uint64_t h = 1469598103934665603ull;
+    for (uint64_t s : k.serial) h = (h ^ s) * 1099511628211ull;
+    return size_t(h);
+}
+
+Context::Context(Device* device) : DeviceChild(device)
+{
+    gl.CreateProgramPipelines(1, &m_pipeline);
+    gl.BindProgramPipeline(m_pipeline);
+    gl.CreateVertexArrays(1, &m_emptyVao);
+    gl.CreateFramebuffers(1, &m_readFramebuffer);
+    gl.CreateFramebuffers(1, &m_writeFramebuffer);
+    gl.Enable(GL_MULTISAMPLE);
+    InvalidateGlState();
+}
+
+Context::~Context()
+{
+    ClearState();
+    for (auto& entry : m_framebuffers) gl.DeleteFramebuffers(1, &entry.second);
+    gl.DeleteFramebuffers(1, &m_readFramebuffer);
+    gl.DeleteFramebuffers(1, &m_writeFramebuffer);
+    gl.DeleteVertexArrays(1, &m_emptyVao);
+    gl.DeleteProgramPipelines(1, &m_pipeline);
+    if (m_device && m_device->m_context == this) m_device->m_context = nullptr;
+}
+
+void Context::InvalidateGlState()
+{
+    m_dirty = DIRTY_ALL;
+    m_appliedBlend = m_appliedDepth = m_appliedRaster = kUnknownState;
+    m_boundDrawFramebuffer = ~0u;
+    m_boundVao = ~0u;
+    for (uint32_t& p : m_stageProgram) p = ~0u;
+    m_computeProgramInUse = true; // forces glUseProgram(0) before the next draw
+    m_currentComputeProgram = ~0u;
+    std::fill(std::begin(m_unitTexture), std::end(m_unitTexture), ~0u);
+    std::fill(std::begin(m_unitSampler), std::end(m_unitSampler), ~0u);
+    for (StorageBinding& s : m_storage) s = StorageBinding{~0u, 0, 0};
+    std::fill(std::begin(m_imageTexture), std::end(m_imageTexture), ~0u);
+    m_indirectBuffer = ~0u;
+    m_scissorTest = true;
+    SetScissorTest(false);
+}
+
+// ------------------------------------------------------------------ binding calls
+
+void Context::SetStageShader(ShaderStage stage, Shader* shader)
+{
+    if (m_stages[stage].shader == shader) return;
+    AssignRef(m_stages[stage].shader, shader);
+    if (stage != STAGE_COMPUTE) m_dirty |= DIRTY_PROGRAMS;
+}
+
+void Context::VSSetShader(VertexShader* s) { SetStageShader(STAGE_VERTEX, reinterpret_cast<Shader*>(s)); }
+void Context::HSSetShader(HullShader* s) { SetStageShader(STAGE_HULL, reinterpret_cast<Shader*>(s)); }
+void Context::DSSetShader(DomainShader* s) { SetStageShader(STAGE_DOMAIN, reinterpret_cast<Shader*>(s)); }
+void Context::GSSetShader(GeometryShader* s) { SetStageShader(STAGE_GEOMETRY, reinterpret_cast<Shader*>(s)); }
+void Context::PSSetShader(PixelShader* s) { SetStageShader(STAGE_PIXEL, reinterpret_cast<Shader*>(s)); }
+void Context::CSSetShader(ComputeShader* s) { SetStageShader(STAGE_COMPUTE, reinterpret_cast<Shader*>(s)); }
+
+bool Context::IsBoundAsOutput(Resource* resource) const
+{
+    for (uint32_t i = 0; i < m_rtvCount; ++i)
+        if (m_rtv[i] && m_rtv[i]->m_resource == resource) return true;
+    if (m_dsv && m_dsv->m_resource == resource && !(m_dsv->m_dsvFlags & DSV_READ_ONLY_DEPTH)) return true;
+    for (uint32_t i = 0; i < kUnorderedAccessSlots; ++i) {
+        if (m_graphicsUav[i] && m_graphicsUav[i]->m_resource == resource) return true;
+        if (m_computeUav[i] && m_computeUav[i]->m_resource == resource) return true;
+    }
+    return false;
+}
+
+void Context::UnbindInputsAliasing(Resource* resource)
+{
+    // A resource bound for writing leaves every input slot, as in Direct3D.
+    for (StageBindings& stage : m_stages)
+        for (uint32_t i = 0; i < stage.srvEnd; ++i)
+            if (stage.srv[i] && stage.srv[i]->m_resource == resource) SafeRelease(stage.srv[i]);
+}
+
+void Context::SetShaderResources(ShaderStage stage, uint32_t start, uint32_t count, ShaderResourceView* const* views)
+{
+    if (start >= kShaderResourceSlots) return;
+    count = std::min(count, kShaderResourceSlots - start);
+    StageBindings& s = m_stages[stage];
+    for (uint32_t i = 0; i < count; ++i) {
+        ShaderResourceView* view = views ? views[i] : nullptr;
+        if (view && IsBoundAsOutput(view->m_resource)) view = nullptr;
+        AssignRef(s.srv[start + i], view);
+    }
+    s.srvEnd = std::max(s.srvEnd, start + count);
+}
+
+void Context::GetShaderResources(ShaderStage stage, uint32_t start, uint32_t count, ShaderResourceView** views)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        ShaderResourceView* view = start + i < kShaderResourceSlots ? m_stages[stage].srv[start + i] : nullptr;
+        if (view) view->AddRef();
+        views[i] = view;
+    }
+}
+
+void Context::SetSamplers(ShaderStage stage, uint32_t start, uint32_t count, SamplerState* const* samplers)
+{
+    if (start >= kSamplerSlots) return;
+    count = std::min(count, kSamplerSlots - start);
+    for (uint32_t i = 0; i < count; ++i) AssignRef(m_stages[stage].sampler[start + i], samplers ? samplers[i] : nullptr);
+}
+
+void Context::SetConstantBuffers(ShaderStage stage, uint32_t start, uint32_t count, Buffer* const* buffers)
+{
+    if (start >= kConstantBufferSlots) return;
+    count = std::min(count, kConstantBufferSlots - start);
+    for (uint32_t i = 0; i < count; ++i)
+        AssignRef(m_stages[stage].constantBuffer[start + i], buffers ? buffers[i] : nullptr);
+}
+
+void Context::SetUavSlots(UnorderedAccessView** table, uint32_t start, uint32_t count,
+                          UnorderedAccessView* const* views, const uint32_t* initialCounts)
+{
+    if (start >= kUnorderedAccessSlots) return;
+    count = std::min(count, kUnorderedAccessSlots - start);
+    for (uint32_t i = 0; i < count; ++i) {
+        UnorderedAccessView* view = views ? views[i] : nullptr;
+        AssignRef(table[start + i], view);
+        if (!view) continue;
+        UnbindInputsAliasing(view->m_resource);
+        if (view->m_counterBuffer && initialCounts && initialCounts[i] != 0xFFFFFFFFu) {
+            FlushBarrier();
+            gl.NamedBufferSubData(view->m_counterBuffer, 0, 4, &initialCounts[i]);
+        }
+    }
+}
+
+void Context::CSSetUnorderedAccessViews(uint32_t start, uint32_t count, UnorderedAccessView* const* views,
+                                        const uint32_t* initialCounts)
+{
+    SetUavSlots(m_computeUav, start, count, views, initialCounts);
+}
+
+void Context::OMSetRenderTargets(uint32_t count, RenderTargetView* const* views, DepthStencilView* depthStencil)
+{
+    count = std::min(count, kRenderTargetSlots);
+    for (uint32_t i = 0; i < kRenderTargetSlots; ++i) AssignRef(m_rtv[i], i < count && views ? views[i] : nullptr);
+    AssignRef(m_dsv, depthStencil);
+    m_rtvCount = count;
+    for (uint32_t i = 0; i < count; ++i)
+        if (m_rtv[i]) UnbindInputsAliasing(m_rtv[i]->m_resource);
+    if (m_dsv && !(m_dsv->m_dsvFlags & DSV_READ_ONLY_DEPTH)) UnbindInputsAliasing(m_dsv->m_resource);
+    m_dirty |= DIRTY_TARGETS | DIRTY_DEPTH;
+}
+
+void Context::OMSetRenderTargetsAndUnorderedAccessViews(uint32_t count, RenderTargetView* const* views,
+                                                        DepthStencilView* depthStencil, uint32_t uavStart,
+                                                        uint32_t uavCount, UnorderedAccessView* const* uavs,
+                                                        const uint32_t* initialCounts)
+{
+    OMSetRenderTargets(count, views, depthStencil);
+    for (uint32_t i = 0; i < kUnorderedAccessSlots; ++i)
+        if (i < uavStart || i >= uavStart + uavCount) SafeRelease(m_graphicsUav[i]);
+    SetUavSlots(m_graphicsUav, uavStart, uavCount, uavs, initialCounts);
+}
+
+void Context::OMGetRenderTargets(uint32_t count, RenderTargetView** views, DepthStencilView** depthStencil)
+{
+    for (uint32_t i = 0; views && i < count; ++i) {
+        views[i] = i < kRenderTargetSlots ? m_rtv[i] : nullptr;
+        if (views[i]) views[i]->AddRef();
+    }
+    if (depthStencil) {
+        *depthStencil = m_dsv;
+        if (m_dsv) m_dsv->AddRef();
+    }
+}
+
+void Context::OMSetBlendState(BlendState* state, const float blendFactor[4], uint32_t sampleMask)
+{
+    AssignRef(m_blend, state);
+    static const float kOnes[4] = {1, 1, 1, 1};
+    const float* factor = blendFactor ? blendFactor : kOnes;
+    if (std::memcmp(factor, m_blendFactor, sizeof(m_blendFactor)) != 0 || sampleMask != m_sampleMask) {
+        std::memcpy(m_blendFactor, factor, sizeof(m_blendFactor));
+        m_sampleMask = sampleMask;
+        m_appliedBlend = kUnknownState;
+    }
+    m_dirty |= DIRTY_BLEND;
+}
+
+void Context::OMSetDepthStencilState(DepthStencilState* state, uint32_t stencilRef)
+{
+    AssignRef(m_depthStencil, state);
+    m_stencilRef = stencilRef;
+    m_dirty |= DIRTY_DEPTH;
+}
+
+void Context::RSSetState(RasterizerState* state)
+{
+    AssignRef(m_rasterizer, state);
+    m_dirty |= DIRTY_RASTER;
+}
+
+void Context::RSSetViewports(uint32_t count, const Viewport* viewports)
+{
+    m_viewportCount = std::min(count, kViewportSlots);
+    for (uint32_t i = 0; i < m_viewportCount; ++i) m_viewports[i] = viewports[i];
+    m_dirty |= DIRTY_VIEWPORTS;
+}
+
+void Context::RSGetViewports(uint32_t* count, Viewport* viewports) const
+{
+    if (!count) return;
+    if (viewports)
+        for (uint32_t i = 0; i < std::min(*count, m_viewportCount); ++i) viewports[i] = m_viewports[i];
+    *count = m_viewportCount;
+}
+
+void Context::RSSetScissorRects(uint32_t count, const Rect* rects)
+{
+    m_scissorCount = std::min(count, kViewportSlots);
+    for (uint32_t i = 0; i < m_scissorCount; ++i) m_scissors[i] = rects[i];
+    m_dirty |= DIRTY_VIEWPORTS;
+}
+
+void Context::IASetInputLayout(InputLayout* layout)
+{
+    AssignRef(m_inputLayout, layout);
+    m_dirty |= DIRTY_INPUT;
+}
+
+void Context::IASetVertexBuffers(uint32_t start, uint32_t count, Buffer* const* buffers, const uint32_t* strides,
+                                 const uint32_t* offsets)
+{
+    if (start >= kVertexBufferSlots) return;
+    count = std::min(count, kVertexBufferSlots - start);
+    for (uint32_t i = 0; i < count; ++i) {
+        AssignRef(m_vertexBuffers[start + i], buffers ? buffers[i] : nullptr);
+        m_strides[start + i] = strides ? strides[i] : 0;
+        m_offsets[start + i] = offsets ? offsets[i] : 0;
+    }
+    m_dirty |= DIRTY_INPUT;
+}
+
+void Context::IASetIndexBuffer(Buffer* buffer, Format format, uint32_t offset)
+{
+    AssignRef(m_indexBuffer, buffer);
+    m_indexFormat = format == FORMAT_R32_UINT ? FORMAT_R32_UINT : FORMAT_R16_UINT;
+    m_indexOffset = offset;
+    m_dirty |= DIRTY_INPUT;
+}
+
+void Context::IASetPrimitiveTopology(PrimitiveTopology topology)
+{
+    m_topology = topology;
+}
+
+// ------------------------------------------------------------------ applying state
+
+void Context::SetScissorTest(bool enabled)
+{
+    if (m_scissorTest == enabled) return;
+    if (enabled) gl.Enable(GL_SCISSOR_TEST);
+    else gl.Disable(GL_SCISSOR_TEST);
+    m_scissorTest = enabled;
+}
+
+void Context::FlushBarrier()
+{
+    if (!m_pendingBarrier) return;
+    gl.MemoryBarrier(GL_ALL_BARRIER_BITS);
+    m_pendingBarrier = false;
+}
+
+uint32_t Context::GetFramebuffer(uint32_t count, RenderTargetView* const* views, DepthStencilView* depthStencil)
+{
+    FramebufferKey key;
+    for (uint32_t i = 0; i < count; ++i) key.serial[i] = views[i] ? views[i]->GetSerial() : 0;
+    key.serial[kRenderTargetSlots] = depthStencil ? depthStencil->GetSerial() : 0;
+    auto found = m_framebuffers.find(key);
+    if (found != m_framebuffers.end()) return found->second;
+
+    GLuint fbo = 0;
+    gl.CreateFramebuffers(1, &fbo);
+    GLenum drawBuffers[kRenderTargetSlots];
+    for (uint32_t i = 0; i < kRenderTargetSlots; ++i) {
+        bool bound = i < count && views[i];
+        drawBuffers[i] = bound ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+        if (bound) AttachView(fbo, GL_COLOR_ATTACHMENT0 + i, *views[i]);
+    }
+    gl.NamedFramebufferDrawBuffers(fbo, kRenderTargetSlots, drawBuffers);
+    if (depthStencil) AttachView(fbo, DepthAttachment(*depthStencil), *depthStencil);
+    // Without attachments (unordered-access-only drawing) the size comes from here.
+    gl.NamedFramebufferParameteri(fbo, GL_FRAMEBUFFER_DEFAULT_WIDTH, 16384);
+    gl.NamedFramebufferParameteri(fbo, GL_FRAMEBUFFER_DEFAULT_HEIGHT, 16384);
+    GLenum status = gl.CheckNamedFramebufferStatus(fbo, GL_DRAW_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+        GpuLog(2, "render targets and depth stencil cannot be bound together (framebuffer status 0x%x)", status);
+    m_framebuffers.emplace(key, fbo);
+    return fbo;
+}
+
+void Context::OnViewDestroyed(View* view)
+{
+    uint64_t serial = view->GetSerial();
+    for (auto it = m_framebuffers.begin(); it != m_framebuffers.end();) {
+        bool uses = false;
+        for (uint64_t s : it->first.serial) uses |= s == serial;
+        if (uses) {
+            if (m_boundDrawFramebuffer == it->second) m_boundDrawFramebuffer = ~0u;
+            gl.DeleteFramebuffers(1, &it->second);
+            it = m_framebuffers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Context::OnGlObjectDeleted(GlObject kind, uint32_t name)
+{
+    switch (kind) {
+    case GlObject::Texture:
+        for (uint32_t& t : m_unitTexture) if (t == name) t = ~0u;
+        for (uint32_t& t : m_imageTexture) if (t == name) t = ~0u;
+        break;
+    case GlObject::Buffer:
+        for (StorageBinding& s : m_storage) if (s.buffer == name) s.buffer = ~0u;
+        if (m_indirectBuffer == name) m_indirectBuffer = ~0u;
+        break;
+    case GlObject::Program:
+        for (uint32_t& p : m_stageProgram) if (p == name) p = ~0u;
+        if (m_currentComputeProgram == name) m_currentComputeProgram = ~0u;
+        break;
+    }
+}
+
+void Context::ApplyOutputState()
+{
+    GLuint fbo = GetFramebuffer(m_rtvCount, m_rtv, m_dsv);
+    if (fbo != m_boundDrawFramebuffer) {
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+        m_boundDrawFramebuffer = fbo;
+    }
+}
+
+void Context::ApplyRasterState()
+{
+    if (m_dirty & DIRTY_BLEND && m_appliedBlend != m_blend) {
+        const BlendDesc& b = m_blend ? m_blend->m_desc : DefaultBlend();
+        if (!b.IndependentBlendEnable) {
+            const RenderTargetBlendDesc& r = b.RenderTarget[0];
+            if (r.BlendEnable) gl.Enable(GL_BLEND);
+            else gl.Disable(GL_BLEND);
+            gl.BlendFuncSeparate(GlBlend(r.SrcBlend), GlBlend(r.DestBlend), GlBlend(r.SrcBlendAlpha),
+                                 GlBlend(r.DestBlendAlpha));
+            gl.BlendEquationSeparate(GlBlendOp(r.BlendOp), GlBlendOp(r.BlendOpAlpha));
+            uint8_t m = r.RenderTargetWriteMask;
+            gl.ColorMask(m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
+        } else {
+            for (GLuint i = 0; i < kRenderTargetSlots; ++i) {
+                const RenderTargetBlendDesc& r = b.RenderTarget[i];
+                if (r.BlendEnable) gl.Enablei(GL_BLEND, i);
+                else gl.Disablei(GL_BLEND, i);
+                gl.BlendFuncSeparatei(i, GlBlend(r.SrcBlend), GlBlend(r.DestBlend), GlBlend(r.SrcBlendAlpha),
+                                      GlBlend(r.DestBlendAlpha));
+                gl.BlendEquationSeparatei(i, GlBlendOp(r.BlendOp), GlBlendOp(r.BlendOpAlpha));
+                uint8_t m = r.RenderTargetWriteMask;
+                gl.ColorMaski(i, m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
+            }
+        }
+        if (b.AlphaToCoverageEnable) gl.Enable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        else gl.Disable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        gl.BlendColor(m_blendFactor[0], m_blendFactor[1], m_blendFactor[2], m_blendFactor[3]);
+        if (m_sampleMask != 0xFFFFFFFFu) {
+            gl.Enable(GL_SAMPLE_MASK);
+            gl.SampleMaski(0, m_sampleMask);
+        } else {
+            gl.Disable(GL_SAMPLE_MASK);
+        }
+        m_appliedBlend = m_blend;
+    }
+    bool readOnlyDepth = m_dsv && (m_dsv->m_dsvFlags & DSV_READ_ONLY_DEPTH);
+    if (m_dirty & DIRTY_DEPTH &&
+        (m_appliedDepth != m_depthStencil || m_appliedStencilRef != m_stencilRef || readOnlyDepth != m_readOnlyDepthApplied)) {
+        const DepthStencilDesc& d = m_depthStencil ? m_depthStencil->m_desc : DefaultDepth();
+        if (d.DepthEnable) gl.Enable(GL_DEPTH_TEST);
+        else gl.Disable(GL_DEPTH_TEST);
+        gl.DepthMask(d.DepthWriteMask == DEPTH_WRITE_MASK_ALL && !readOnlyDepth);
+        gl.DepthFunc(GlCompare(d.DepthFunc));
+        if (d.StencilEnable) {
+            gl.Enable(GL_STENCIL_TEST);
+            gl.StencilFuncSeparate(GL_FRONT, GlCompare(d.FrontFace.StencilFunc), GLint(m_stencilRef), d.StencilReadMask);
+            gl.StencilFuncSeparate(GL_BACK, GlCompare(d.BackFace.StencilFunc), GLint(m_stencilRef), d.StencilReadMask);
+            gl.StencilOpSeparate(GL_FRONT, GlStencilOp(d.FrontFace.StencilFailOp),
+                                 GlStencilOp(d.FrontFace.StencilDepthFailOp), GlStencilOp(d.FrontFace.StencilPassOp));
+            gl.StencilOpSeparate(GL_BACK, GlStencilOp(d.BackFace.StencilFailOp),
+                                 GlStencilOp(d.BackFace.StencilDepthFailOp), GlStencilOp(d.BackFace.StencilPassOp));
+            gl.StencilMask(d.StencilWriteMask);
+        } else {
+            gl.Disable(GL_STENCIL_TEST);
+        }
+        m_appliedDepth = m_depthStencil;
+        m_appliedStencilRef = m_stencilRef;
+        m_readOnlyDepthApplied = readOnlyDepth;
+    }
+    if (m_dirty & DIRTY_RASTER && m_appliedRaster != m_rasterizer) {
+        const RasterizerDesc& r = m_rasterizer ? m_rasterizer->m_desc : DefaultRaster();
+        if (r.CullMode == CULL_NONE) {
+            gl.Disable(GL_CULL_FACE);
+        } else {
+            gl.Enable(GL_CULL_FACE);
+            gl.CullFace(r.CullMode == CULL_FRONT ? GL_FRONT : GL_BACK);
+        }
+        // Winding as seen on screen (y down): Direct3D's clockwise is GL's CW here.
+        gl.FrontFace(r.FrontCounterClockwise ? GL_CCW : GL_CW);
+        gl.PolygonMode(GL_FRONT_AND_BACK, r.FillMode == FILL_WIREFRAME ? GL_LINE : GL_FILL);
+        if (r.DepthBias != 0 || r.SlopeScaledDepthBias != 0.0f) {
+            gl.Enable(GL_POLYGON_OFFSET_FILL);
+            gl.Enable(GL_POLYGON_OFFSET_LINE);
+            gl.PolygonOffset(r.SlopeScaledDepthBias, float(r.DepthBias));
+        } else {
+            gl.Disable(GL_POLYGON_OFFSET_FILL);
+            gl.Disable(GL_POLYGON_OFFSET_LINE);
+        }
+        if (r.DepthClipEnable) gl.Disable(GL_DEPTH_CLAMP);
+        else gl.Enable(GL_DEPTH_CLAMP);
+        if (r.AntialiasedLineEnable) gl.Enable(GL_LINE_SMOOTH);
+        else gl.Disable(GL_LINE_SMOOTH);
+        SetScissorTest(r.ScissorEnable);
+        m_appliedRaster = m_rasterizer;
+    }
+}
+
+void Context::ApplyInputAssembler()
+{
+    GLuint vao = m_inputLayout ? m_inputLayout->m_vao : m_emptyVao;
+    if (vao != m_boundVao) {
+        gl.BindVertexArray(vao);
+        m_boundVao = vao;
+    }
+    if (!m_inputLayout) return;
+    InputLayout& layout = *m_inputLayout;
+    for (uint32_t mask = layout.m_slotMask; mask; mask &= mask - 1) {
+        uint32_t slot = uint32_t(__builtin_ctz(mask));
+        Buffer* b = m_vertexBuffers[slot];
+        uint64_t serial = b ? b->GetSerial() : 0;
+        if (layout.m_boundBuffer[slot] != serial || layout.m_boundOffset[slot] != m_offsets[slot] ||
+            layout.m_boundStride[slot] != m_strides[slot]) {
+            gl.VertexArrayVertexBuffer(vao, slot, b ? b->m_buffer : 0, m_offsets[slot], GLsizei(m_strides[slot]));
+            layout.m_boundBuffer[slot] = serial;
+            layout.m_boundOffset[slot] = m_offsets[slot];
+            layout.m_boundStride[slot] = m_strides[slot];
+        }
+    }
+    uint64_t indexSerial = m_indexBuffer ? m_indexBuffer->GetSerial() : 0;
+    if (layout.m_boundIndexBuffer != indexSerial) {
+        gl.VertexArrayElementBuffer(vao, m_indexBuffer ? m_indexBuffer->m_buffer : 0);
+        layout.m_boundIndexBuffer = indexSerial;
+    }
+}
+
+void Context::BindTextureUnit(uint32_t unit, uint32_t texture, uint32_t sampler)
+{
+    if (m_unitTexture[unit] != texture) {
+        gl.BindTextureUnit(unit, texture);
+        m_unitTexture[unit] = texture;
+    }
+    if (m_unitSampler[unit] != sampler) {
+        gl.BindSampler(unit, sampler);
+        m_unitSampler[unit] = sampler;
+    }
+}
+
+void Context::BindStorage(uint32_t binding, uint32_t buffer, uint32_t offset, uint32_t size)
+{
+    StorageBinding& s = m_storage[binding];
+    if (s.buffer == buffer && s.offset == offset && s.size == size) return;
+    if (buffer && size > m_device->m_maxStorageBufferSize) {
+        GpuLog(2, "a storage buffer view of %u bytes exceeds the %llu bytes this platform binds; left unbound", size,
+               static_cast<unsigned long long>(m_device->m_maxStorageBufferSize));
+        buffer = 0;
+    } else if (buffer && offset % m_device->m_storageBufferAlignment != 0) {
+        GpuLog(2, "a storage buffer view at byte %u is not aligned to the %u bytes this platform needs; left unbound",
+               offset, m_device->m_storageBufferAlignment);
+        buffer = 0;
+    }
+    if (buffer) gl.BindBufferRange(GL_SHADER_STORAGE_BUFFER, binding, buffer, offset, size);
+    else gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, 0);
+    s = StorageBinding{buffer, offset, size};
+}
+
+void Context::ApplyStageResources(Shader* shader, bool compute)
+{
+    StageBindings& stage = m_stages[shader->m_stage];
+    UnorderedAccessView* const* uavs = compute ? m_computeUav : m_graphicsUav;
+    for (Shader::Entry& e : shader->m_entries) {
+        switch (e.kind) {
+        case ShaderBindingKind::Texture: {
+            ShaderResourceView* srv = stage.srv[e.slot];
+            SamplerState* sampler = e.samplerSlot < kSamplerSlots ? stage.sampler[e.samplerSlot] : nullptr;
+            BindTextureUnit(e.unit, srv ? srv->m_glTexture : 0, sampler ? sampler->m_sampler : 0);
+            break;
+        }
+        case ShaderBindingKind::StorageBuffer: {
+            ShaderResourceView* srv = stage.srv[e.slot];
+            if (srv && !srv->m_glTexture && srv->m_resource->GetType() == RESOURCE_DIMENSION_BUFFER)
+                BindStorage(e.unit, static_cast<Buffer*>(srv->m_resource)->m_buffer, srv->m_offset, srv->m_size);
+            else
+                BindStorage(e.unit, 0, 0, 0);
+            break;
+        }
+        case ShaderBindingKind::RWStorageBuffer: {
+            UnorderedAccessView* uav = uavs[e.slot];
+            if (uav && !uav->m_glTexture && uav->m_resource->GetType() == RESOURCE_DIMENSION_BUFFER)
+                BindStorage(e.unit, static_cast<Buffer*>(uav->m_resource)->m_buffer, uav->m_offset, uav->m_size);
+            else
+                BindStorage(e.unit, 0, 0, 0);
+            break;
+        }
+        case ShaderBindingKind::UavCounter: {
+            UnorderedAccessView* uav = uavs[e.slot];
+            BindStorage(e.unit, uav ? uav->m_counterBuffer : 0, 0, uav && uav->m_counterBuffer ? 4 : 0);
+            break;
+        }
+        case ShaderBindingKind::Image: {
+            UnorderedAccessView* uav = uavs[e.slot];
+            GLuint texture = uav ? uav->m_glTexture : 0;
+            uint32_t key = uav ? (uav->m_firstLevel | uav->m_firstLayer << 8 | uint32_t(uav->m_allLayers) << 20) ^
+                                     uav->m_imageFormat << 21
+                               : 0;
+            if (m_imageTexture[e.unit] != texture || m_imageKey[e.unit] != key) {
+                if (texture) {
+                    bool layered = uav->m_allLayers && IsLayeredTarget(uav->m_glTarget);
+                    gl.BindImageTexture(e.unit, texture, GLint(uav->m_firstLevel), layered ? GL_TRUE : GL_FALSE,
+                                        GLint(uav->m_firstLayer), GL_READ_WRITE, uav->m_imageFormat);
+                } else {
+                    gl.BindImageTexture(e.unit, 0, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32UI);
+                }
+                m_imageTexture[e.unit] = texture;
+                m_imageKey[e.unit] = key;
+            }
+            break;
+        }
+        case ShaderBindingKind::ConstantBufferFlat: {
+            Buffer* b = stage.constantBuffer[e.slot];
+            if (b && (b->GetSerial() != e.uploadedSerial || b->m_version != e.uploadedVersion)) {
+                GLsizei count = GLsizei(std::min<size_t>(e.vec4Count, b->m_shadow.size() / 16));
+                if (count > 0)
+                    gl.ProgramUniform4fv(shader->m_program, e.location, count,
+                                         reinterpret_cast<const float*>(b->m_shadow.data()));
+                e.uploadedSerial = b->GetSerial();
+                e.uploadedVersion = b->m_version;
+            }
+            break;
+        }
+        case ShaderBindingKind::ConstantBufferBlock: {
+            Buffer* b = stage.constantBuffer[e.slot];
+            if (b && b->m_blockVersion != b->m_version) {
+                gl.NamedBufferSubData(b->m_buffer, 0, GLsizeiptr(b->m_shadow.size()), b->m_shadow.data());
+                b->m_blockVersion = b->m_version;
+            }
+            gl.BindBufferBase(GL_UNIFORM_BUFFER, e.unit, b ? b->m_buffer : 0);
+            break;
+        }
+        }
+    }
+}
+
+bool Context::PrepareDraw()
+{
+    if (!m_stages[STAGE_VERTEX].shader) {
+        GpuLog(2, "draw without a vertex shader skipped");
+        return false;
+    }
+    FlushBarrier();
+    if (m_computeProgramInUse) {
+        gl.UseProgram(0);
+        m_computeProgramInUse = false;
+        m_currentComputeProgram = ~0u;
+    }
+    if (m_dirty & DIRTY_PROGRAMS) {
+        for (uint32_t s = 0; s < STAGE_COMPUTE; ++s) {
+            Shader* shader = m_stages[s].shader;
+            GLuint program = shader ? shader->m_program : 0;
+            if (m_stageProgram[s] != program) {
+                gl.UseProgramStages(m_pipeline, kStageBits[s], program);
+                m_stageProgram[s] = program;
+            }
+        }
+    }
+    if (m_dirty & DIRTY_TARGETS) ApplyOutputState();
+    if (m_dirty & DIRTY_VIEWPORTS) {
+        for (uint32_t i = 0; i < m_viewportCount; ++i) {
+            const Viewport& v = m_viewports[i];
+            gl.ViewportIndexedf(i, v.TopLeftX, v.TopLeftY - kFillRuleOffset, v.Width, v.Height);
+            gl.DepthRangeIndexed(i, v.MinDepth, v.MaxDepth);
+        }
+        for (uint32_t i = 0; i < m_scissorCount; ++i) {
+            const Rect& r = m_scissors[i];
+            gl.ScissorIndexed(i, r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+        }
+    }
+    if (m_dirty & (DIRTY_BLEND | DIRTY_DEPTH | DIRTY_RASTER)) ApplyRasterState();
+    if (m_dirty & DIRTY_INPUT) ApplyInputAssembler();
+    m_dirty = 0;
+    m_graphicsWritesUnordered = false;
+    for (uint32_t s = 0; s < STAGE_COMPUTE; ++s)
+        if (Shader* shader = m_stages[s].shader) {
+            ApplyStageResources(shader, false);
+            m_graphicsWritesUnordered |= shader->m_usesUnorderedAccess;
+        }
+    return true;
+}
+
+void Context::AfterUnorderedWrites(bool compute)
+{
+    m_pendingBarrier = true;
+    CopyTwinsBack(compute ? m_computeUav : m_graphicsUav);
+}
+
+void Context::CopyTwinsBack(UnorderedAccessView* const* table)
+{
+    for (uint32_t i = 0; i < kUnorderedAccessSlots; ++i) {
+        UnorderedAccessView* uav = table[i];
+        if (!uav || !uav->m_twin) continue;
+        FlushBarrier();
+        auto* t = static_cast<Texture*>(uav->m_resource);
+        Texture* twin = uav->m_twin;
+        gl.CopyImageSubData(twin->m_texture, twin->m_target, 0, 0, 0, 0, t->m_texture, t->m_target,
+                            GLint(uav->m_desc.MipSlice), 0, 0, 0, GLsizei(twin->m_width), GLsizei(twin->m_height),
+                            GLsizei(twin->Layers()));
+    }
+}
+
+// ------------------------------------------------------------------ draws
+
+void Context::Draw(uint32_t vertexCount, uint32_t startVertex)
+{
+    if (!PrepareDraw()) return;
+    gl.DrawArrays(GlTopology(m_topology), GLint(startVertex), GLsizei(vertexCount));
+    if (m_graphicsWritesUnordered) AfterUnorderedWrites(false);
+}
+
+void Context::DrawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount, uint32_t startVertex,
+                            uint32_t startInstance)
+{
+    if (!PrepareDraw()) return;
+    gl.DrawArraysInstancedBaseInstance(GlTopology(m_topology), GLint(startVertex), GLsizei(vertexCountPerInstance),
+                                       GLsizei(instanceCount), startInstance);
+    if (m_graphicsWritesUnordered) AfterUnorderedWrites(false);
+}
+
+void Context::DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex)
+{
+    DrawIndexedInstanced(indexCount, 1, startIndex, baseVertex, 0);
+}
+
+void Context::DrawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t instanceCount, uint32_t startIndex,
+                                   int32_t baseVertex, uint32_t startInstance)
+{
+    if (!m_indexBuffer) {
+        GpuLog(2, "indexed draw without an index buffer skipped");
+        return;
+    }
+    if (!PrepareDraw()) return;
+    bool wide = m_indexFormat == FORMAT_R32_UINT;
+    auto* offset = reinterpret_cast<const void*>(uintptr_t(m_indexOffset) + uintptr_t(startIndex) * (wide ? 4 : 2));
+    GLenum type = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+    if (instanceCount == 1 && startInstance == 0)
+        gl.DrawElementsBaseVertex(GlTopology(m_topology), GLsizei(indexCountPerInstance), type, offset, baseVertex);
+    else
+        gl.DrawElementsInstancedBaseVertexBaseInstance(GlTopology(m_topology), GLsizei(indexCountPerInstance), type,
+                                                       offset, GLsizei(instanceCount), baseVertex, startInstance);
+    if (m_graphicsWritesUnordered) AfterUnorderedWrites(false);
+}
+
+bool Context::BindIndirect(GLenum target, Buffer* arguments, uint32_t offset, uint32_t size)
+{
+    if (!arguments || !(arguments->m_desc.MiscFlags & RESOURCE_MISC_DRAWINDIRECT_ARGS) ||
+        uint64_t(offset) + size > arguments->m_desc.ByteWidth || offset % 4 != 0) {
+        GpuLog(2, "indirect call needs an argument buffer holding %u bytes at byte %u", size, offset);
+        return false;
+    }
+    if (target == GL_DISPATCH_INDIRECT_BUFFER) {
+        gl.BindBuffer(target, arguments->m_buffer);
+        return true;
+    }
+    if (m_indirectBuffer != arguments->m_buffer) {
+        gl.BindBuffer(target, arguments->m_buffer);
+        m_indirectBuffer = arguments->m_buffer;
+    }
+    return true;
+}
+
+void Context::DrawInstancedIndirect(Buffer* arguments, uint32_t offset)
+{
+    if (!BindIndirect(GL_DRAW_INDIRECT_BUFFER, arguments, offset, 16) || !PrepareDraw()) return;
+    // Direct3D's argument words are GL's: count, instances, first vertex, first instance.
+    gl.DrawArraysIndirect(GlTopology(m_topology), reinterpret_cast<const void*>(uintptr_t(offset)));
+    if (m_graphicsWritesUnordered) AfterUnorderedWrites(false);
+}
+
+void Context::DrawIndexedInstancedIndirect(Buffer* arguments, uint32_t offset)
+{
+    if (!m_indexBuffer) {
+        GpuLog(2, "indexed draw without an index buffer skipped");
+        return;
+    }
+    if (m_indexOffset != 0) GpuLog(1, "indirect indexed draw ignores the index buffer offset %u", m_indexOffset);
+    if (!BindIndirect(GL_DRAW_INDIRECT_BUFFER, arguments, offset, 20) || !PrepareDraw()) return;
+    gl.DrawElementsIndirect(GlTopology(m_topology), m_indexFormat == FORMAT_R32_UINT ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                            reinterpret_cast<const void*>(uintptr_t(offset)));
+    if (m_graphicsWritesUnordered) AfterUnorderedWrites(false);
+}
+
+bool Context::PrepareCompute()
+{
+    Shader* shader = m_stages[STAGE_COMPUTE].shader;
+    if (!shader) {
+        GpuLog(2, "dispatch without a compute shader skipped");
+        return false;
+    }
+    FlushBarrier();
+    if (!m_computeProgramInUse || m_currentComputeProgram != shader->m_program) {
+        gl.UseProgram(shader->m_program);
+        m_computeProgramInUse = true;
+        m_currentComputeProgram = shader->m_program;
+    }
+    ApplyStageResources(shader, true);
+    return true;
+}
+
+void Context::Dispatch(uint32_t x, uint32_t y, uint32_t z)
+{
+    if (!PrepareCompute()) return;
+    if (x == 0 || y == 0 || z == 0) return;
+    gl.DispatchCompute(x, y, z);
+    AfterUnorderedWrites(true);
+}
+
+void Context::DispatchIndirect(Buffer* arguments, uint32_t offset)
+{
+    if (!BindIndirect(GL_DISPATCH_INDIRECT_BUFFER, arguments, offset, 12) || !PrepareCompute()) return;
+    gl.DispatchComputeIndirect(GLintptr(offset));
+    AfterUnorderedWrites(true);
+}
+
+// ------------------------------------------------------------------ resource access
+
+HRESULT Context::MapStaging(Resource* resource, uint32_t subresource, Gpu::Map type, uint32_t flags,
+                            MappedSubresource* mapped)
+{
+    bool isBuffer = resource->GetType() == RESOURCE_DIMENSION_BUFFER;
+    auto* buffer = isBuffer ? static_cast<Buffer*>(resource) : nullptr;
+    auto* texture = isBuffer ? nullptr : static_cast<Texture*>(resource);
+    if (texture && subresource >= texture->SubresourceCount()) return E_INVALIDARG;
+    if (buffer && subresource != 0) return E_INVALIDARG;
+    if (resource->m_fence) {
+        auto fence = static_cast<GLsync>(resource->m_fence);
+        GLenum result = gl.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0);
+        if (result == GL_TIMEOUT_EXPIRED) {
+            if (flags & MAP_FLAG_DO_NOT_WAIT) return DXGI_ERROR_WAS_STILL_DRAWING;
+            do {
+                result = gl.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+            } while (result == GL_TIMEOUT_EXPIRED);
+        }
+        gl.DeleteSync(fence);
+        resource->m_fence = nullptr;
+        if (result == GL_WAIT_FAILED) {
+            GpuLog(2, "Map: waiting for the GPU failed");
+            return DXGI_ERROR_DEVICE_REMOVED;
+        }
+    }
+    GLuint name = isBuffer ? buffer->m_buffer : texture->m_stagingBuffer;
+    uint64_t size = isBuffer ? buffer->m_desc.ByteWidth : texture->m_stagingSize;
+    if (!resource->m_mapped) {
+        GLbitfield access = (type == MAP_READ ? GL_MAP_READ_BIT
+                             : type == MAP_WRITE ? GL_MAP_WRITE_BIT
+                                                 : GL_MAP_READ_BIT | GL_MAP_WRITE_BIT);
+        if (type != MAP_READ && type != MAP_WRITE) access = GL_MAP_READ_BIT | GL_MAP_WRITE_BIT;
+        resource->m_mapped = static_cast<uint8_t*>(gl.MapNamedBufferRange(name, 0, GLsizeiptr(size), access));
+        if (!resource->m_mapped) {
+            GpuLog(2, "Map: the staging memory could not be mapped");
+            return E_FAIL;
+        }
+    }
+    ++resource->m_mapCount;
+    if (isBuffer) {
+        mapped->pData = resource->m_mapped;
+        mapped->RowPitch = mapped->DepthPitch = buffer->m_desc.ByteWidth;
+    } else {
+        uint32_t level = subresource % texture->m_mipLevels;
+        mapped->pData = resource->m_mapped + texture->m_subresourceOffsets[subresource];
+        mapped->RowPitch = FormatRowPitch(texture->m_format, texture->LevelWidth(level));
+        mapped->DepthPitch = mapped->RowPitch * FormatRowCount(texture->m_format, texture->LevelHeight(level));
+    }
+    return S_OK;
+}
+
+HRESULT Context::Map(Resource* resource, uint32_t subresource, Gpu::Map type, uint32_t flags,
+                     MappedSubresource* mapped)
+{
+    if (!resource || !mapped) return E_INVALIDARG;
+    *mapped = MappedSubresource{};
+    FlushBarrier();
+    if (IsStaging(resource)) return MapStaging(resource, subresource, type, flags, mapped);
+    bool writeOnly = type == MAP_WRITE_DISCARD || type == MAP_WRITE_NO_OVERWRITE;
+    if (resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
+        auto* b = static_cast<Buffer*>(resource);
+        if (b->m_desc.Usage != USAGE_DYNAMIC || !writeOnly || subresource != 0) {
+            GpuLog(2, "Map: only dynamic resources (for writing) and staging resources can be mapped");
+            return E_INVALIDARG;
+        }
+        if (!b->m_shadow.empty()) {
+            mapped->pData = b->m_shadow.data();
+        } else {
+            GLbitfield access = GL_MAP_WRITE_BIT;
+            if (type == MAP_WRITE_DISCARD) {
+                // Orphaning: the GPU keeps reading the old storage.
+                gl.NamedBufferData(b->m_buffer, b->m_desc.ByteWidth, nullptr, GL_STREAM_DRAW);
+                access |= GL_MAP_INVALIDATE_BUFFER_BIT;
+            } else {
+                access |= GL_MAP_UNSYNCHRONIZED_BIT;
+            }
+            b->m_mapped = static_cast<uint8_t*>(gl.MapNamedBufferRange(b->m_buffer, 0, b->m_desc.ByteWidth, access));
+            if (!b->m_mapped) {
+                GpuLog(2, "Map: the buffer could not be mapped");
+                return E_FAIL;
+            }
+            mapped->pData = b->m_mapped;
+        }
+        mapped->RowPitch = mapped->DepthPitch = b->m_desc.ByteWidth;
+        return S_OK;
+    }
+    auto* t = static_cast<Texture*>(resource);
+    if (t->m_usage != USAGE_DYNAMIC || !writeOnly || subresource >= t->SubresourceCount()) {
+        GpuLog(2, "Map: only dynamic resources (for writing) and staging resources can be mapped");
+        return E_INVALIDARG;
+    }
+    uint32_t level = subresource % t->m_mipLevels;
+    t->m_mapScratch.resize(size_t(t->SubresourceSize(level)));
+    t->m_mappedSubresource = subresource;
+    t->m_mapped = t->m_mapScratch.data();
+    mapped->pData = t->m_mapScratch.data();
+    mapped->RowPitch = FormatRowPitch(t->m_format, t->LevelWidth(level));
+    mapped->DepthPitch = mapped->RowPitch * FormatRowCount(t->m_format, t->LevelHeight(level));
+    return S_OK;
+}
+
+void Context::Unmap(Resource* resource, uint32_t subresource)
+{
+    if (!resource) return;
+    if (IsStaging(resource)) {
+        if (resource->m_mapCount > 0 && --resource->m_mapCount == 0 && resource->m_mapped) {
+            GLuint name = resource->GetType() == RESOURCE_DIMENSION_BUFFER ? static_cast<Buffer*>(resource)->m_buffer
+                                                                           : resource->m_stagingBuffer;
+            gl.UnmapNamedBuffer(name);
+            resource->m_mapped = nullptr;
+        }
+        return;
+    }
+    if (resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
+        auto* b = static_cast<Buffer*>(resource);
+        if (!b->m_shadow.empty()) {
+            ++b->m_version;
+        } else if (b->m_mapped) {
+            gl.UnmapNamedBuffer(b->m_buffer);
+            b->m_mapped = nullptr;
+        }
+        return;
+    }
+    auto* t = static_cast<Texture*>(resource);
+    if (!t->m_mapped || subresource != t->m_mappedSubresource) return;
+    uint32_t level = subresource % t->m_mipLevels, layer = subresource / t->m_mipLevels;
+    Box box{0, 0, 0, t->LevelWidth(level), t->LevelHeight(level),
+            t->GetType() == RESOURCE_DIMENSION_TEXTURE3D ? t->LevelDepth(level) : 1};
+    UploadTextureRegion(*t, level, layer, box, t->m_mapScratch.data(), 0, 0);
+    t->m_mapped = nullptr;
+}
+
+void Context::UpdateSubresource(Resource* resource, uint32_t subresource, const Box* box, const void* data,
+                                uint32_t rowPitch, uint32_t depthPitch)
+{
+    if (!resource || !data) return;
+    FlushBarrier();
+    if (resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
+        auto* b = static_cast<Buffer*>(resource);
+        uint32_t begin = box ? box->left : 0, end = box ? box->right : b->m_desc.ByteWidth;
+        if (end > b->m_desc.ByteWidth || begin >= end) {
+            GpuLog(2, "UpdateSubresource: bytes %u..%u outside a buffer of %u bytes", begin, end, b->m_desc.ByteWidth);
+            return;
+        }
+        if (!b->m_shadow.empty()) {
+            std::memcpy(b->m_shadow.data() + begin, data, end - begin);
+            ++b->m_version;
+        } else {
+            gl.NamedBufferSubData(b->m_buffer, begin, end - begin, data);
+        }
+        return;
+    }
+    auto* t = static_cast<Texture*>(resource);
+    if (subresource >= t->SubresourceCount() || t->m_usage == USAGE_STAGING) {
+        GpuLog(2, "UpdateSubresource: subresource %u cannot be written", subresource);
+        return;
+    }
+    uint32_t level = subresource % t->m_mipLevels, layer = subresource / t->m_mipLevels;
+    bool is3D = t->GetType() == RESOURCE_DIMENSION_TEXTURE3D;
+    Box full{0, 0, 0, t->LevelWidth(level), t->LevelHeight(level), is3D ? t->LevelDepth(level) : 1};
+    Box b = box ? *box : full;
+    if (!is3D) {
+        b.front = 0;
+        b.back = 1;
+    }
+    if (b.right > full.right || b.bottom > full.bottom || b.back > full.back || b.left >= b.right ||
+        b.top >= b.bottom || b.front >= b.back) {
+        GpuLog(2, "UpdateSubresource: the box lies outside subresource %u", subresource);
+        return;
+    }
+    UploadTextureRegion(*t, level, layer, b, data, rowPitch, depthPitch);
+}
+
+void Context::CopyTextureRegion(Texture* dst, uint32_t dstSub, uint32_t x, uint32_t y, uint32_t z, Texture* src,
+                                uint32_t srcSub, const Box* box)
+{
+    if (dstSub >= dst->SubresourceCount() || srcSub >= src->SubresourceCount()) {
+        GpuLog(2, "copy between subresources %u and %u that do not exist", srcSub, dstSub);
+        return;
+    }
+    uint32_t dstLevel = dstSub % dst->m_mipLevels, dstLayer = dstSub / dst->m_mipLevels;
+    uint32_t srcLevel = srcSub % src->m_mipLevels, srcLayer = srcSub / src->m_mipLevels;
+    bool is3D = src->GetType() == RESOURCE_DIMENSION_TEXTURE3D;
+    Box full{0, 0, 0, src->LevelWidth(srcLevel), src->LevelHeight(srcLevel), is3D ? src->LevelDepth(srcLevel) : 1};
+    Box b = box ? *box : full;
+    if (!is3D) {
+        b.front = 0;
+        b.back = 1;
+    }
+    if (b.right > full.right || b.bottom > full.bottom || b.back > full.back || b.left >= b.right ||
+        b.top >= b.bottom) {
+        GpuLog(2, "copy box outside source subresource %u", srcSub);
+        return;
+    }
+    bool srcStaging = src->m_usage == USAGE_STAGING, dstStaging = dst->m_usage == USAGE_STAGING;
+    if (!srcStaging && !dstStaging) {
+        GLint srcZ = is3D ? GLint(b.front) : GLint(srcLayer);
+        GLint dstZ = dst->GetType() == RESOURCE_DIMENSION_TEXTURE3D ? GLint(z) : GLint(dstLayer);
+        if (dst->m_target == GL_TEXTURE_1D_ARRAY) { dstZ = 0; }
+        gl.CopyImageSubData(src->m_texture, src->m_target, GLint(srcLevel), GLint(b.left),
+                            src->m_target == GL_TEXTURE_1D_ARRAY ? GLint(srcLayer) : GLint(b.top), src->m_target == GL_TEXTURE_1D_ARRAY ? 0 : srcZ,
+                            dst->m_texture, dst->m_target, GLint(dstLevel), GLint(x),
+                            dst->m_target == GL_TEXTURE_1D_ARRAY ? GLint(dstLayer) : GLint(y), dstZ,
+                            GLsizei(b.right - b.left), GLsizei(b.bottom - b.top), GLsizei(b.back - b.front));
+        return;
+    }
+    bool whole = x == 0 && y == 0 && z == 0 && (!box || std::memcmp(&b, &full, sizeof(Box)) == 0) &&
+                 dst->LevelWidth(dstLevel) == full.right && dst->LevelHeight(dstLevel) == full.bottom;
+    if (!whole) {
+        GpuLog(2, "copies to or from staging textures move whole subresources only");
+        return;
+    }
+    if (!srcStaging) {
+        TextureToBuffer(*src, srcLevel, srcLayer, dst->m_stagingBuffer, dst->m_subresourceOffsets[dstSub]);
+        SetFence(dst);
+    } else if (!dstStaging) {
+        BufferToTexture(*dst, dstLevel, dstLayer, src->m_stagingBuffer, src->m_subresourceOffsets[srcSub]);
+    } else {
+        gl.CopyNamedBufferSubData(src->m_stagingBuffer, dst->m_stagingBuffer, GLintptr(src->m_subresourceOffsets[srcSub]),
+                                  GLintptr(dst->m_subresourceOffsets[dstSub]), GLsizeiptr(src->SubresourceSize(srcLevel)));
+        SetFence(dst);
+    }
+}
+
+namespace {
+void SyncBlock(Buffer* b)
+{
+    if (!b->m_shadow.empty() && b->m_blockVersion != b->m_version) {
+        gl.NamedBufferSubData(b->m_buffer, 0, GLsizeiptr(b->m_shadow.size()), b->m_shadow.data());
+        b->m_blockVersion = b->m_version;
+    }
+}
+void ReadBackShadow(Buffer* b)
+{
+    if (b->m_shadow.empty()) return;
+    gl.GetNamedBufferSubData(b->m_buffer, 0, GLsizeiptr(b->m_shadow.size()), b->m_shadow.data());
+    b->m_blockVersion = ++b->m_version;
+}
+} // namespace
+
+void Context::CopyResource(Resource* destination, Resource* source)
+{
+    if (!destination || !source || destination == source || destination->GetType() != source->GetType()) {
+        GpuLog(2, "CopyResource needs two different resources of one kind");
+        return;
+    }
+    FlushBarrier();
+    if (source->GetType() == RESOURCE_DIMENSION_BUFFER) {
+        auto* dst = static_cast<Buffer*>(destination);
+        auto* src = static_cast<Buffer*>(source);
+        SyncBlock(src);
+        gl.CopyNamedBufferSubData(src->m_buffer, dst->m_buffer, 0, 0,
+                                  std::min(src->m_desc.ByteWidth, dst->m_desc.ByteWidth));
+        ReadBackShadow(dst);
+        if (dst->m_desc.Usage == USAGE_STAGING) SetFence(dst);
+        return;
+    }
+    auto* dst = static_cast<Texture*>(destination);
+    auto* src = static_cast<Texture*>(source);
+    if (dst->m_width != src->m_width || dst->m_height != src->m_height || dst->m_depth != src->m_depth ||
+        dst->SubresourceCount() != src->SubresourceCount() ||
+        GetFormatInfo(dst->m_format).bytesPerBlock != GetFormatInfo(src->m_format).bytesPerBlock) {
+        GpuLog(2, "CopyResource between textures of different shapes");
+        return;
+    }
+    for (uint32_t sub = 0; sub < src->SubresourceCount(); ++sub) CopyTextureRegion(dst, sub, 0, 0, 0, src, sub, nullptr);
+}
+
+void Context::CopySubresourceRegion(Resource* destination, uint32_t destinationSubresource, uint32_t x, uint32_t y,
+                                    uint32_t z, Resource* source, uint32_t sourceSubresource, const Box* sourceBox)
+{
+    if (!destination || !source || destination->GetType() != source->GetType()) return;
+    FlushBarrier();
+    if (source->GetType() == RESOURCE_DIMENSION_BUFFER) {
+        auto* dst = static_cast<Buffer*>(destination);
+        auto* src = static_cast<Buffer*>(source);
+        uint32_t begin = sourceBox ? sourceBox->left : 0, end = sourceBox ? sourceBox->right : src->m_desc.ByteWidth;
+        if (begin >= end || end > src->m_desc.ByteWidth || uint64_t(x) + (end - begin) > dst->m_desc.ByteWidth) {
+            GpuLog(2, "CopySubresourceRegion: bytes outside the buffers");
+            return;
+        }
+        SyncBlock(src);
+        gl.CopyNamedBufferSubData(src->m_buffer, dst->m_buffer, begin, x, end - begin);
+        ReadBackShadow(dst);
+        if (dst->m_desc.Usage == USAGE_STAGING) SetFence(dst);
+        return;
+    }
+    CopyTextureRegion(static_cast<Texture*>(destination), destinationSubresource, x, y, z,
+                      static_cast<Texture*>(source), sourceSubresource, sourceBox);
+}
+
+void Context::CopyStructureCount(Buffer* destination, uint32_t offset, UnorderedAccessView* source)
+{
+    if (!destination || !source || !source->m_counterBuffer || uint64_t(offset) + 4 > destination->m_desc.ByteWidth) {
+        GpuLog(2, "CopyStructureCount needs an append or counter view and 4 bytes in the destination");
+        return;
+    }
+    FlushBarrier();
+    gl.CopyNamedBufferSubData(source->m_counterBuffer, destination->m_buffer, 0, offset, 4);
+    ReadBackShadow(destination);
+    if (destination->m_desc.Usage == USAGE_STAGING) SetFence(destination);
+}
+
+void Context::BindReadFramebufferFor(Texture* texture, uint32_t level, uint32_t layer)
+{
+    GLenum attachment = GlIsDepthInternal(texture->m_storageFormat) ? GL_DEPTH_ATTACHMENT : GL_COLOR_ATTACHMENT0;
+    if (IsLayeredTarget(texture->m_target))
+        gl.NamedFramebufferTextureLayer(m_readFramebuffer, attachment, texture->m_texture, GLint(level), GLint(layer));
+    else
+        gl.NamedFramebufferTexture(m_readFramebuffer, attachment, texture->m_texture, GLint(level));
+    if (attachment == GL_COLOR_ATTACHMENT0) gl.NamedFramebufferReadBuffer(m_readFramebuffer, GL_COLOR_ATTACHMENT0);
+}
+
+void Context::BlitToWindow(Texture* texture, int width, int height)
+{
+    FlushBarrier();
+    BindReadFramebufferFor(texture, 0, 0);
+    SetScissorTest(false);
+    m_appliedRaster = kUnknownState;
+    m_dirty |= DIRTY_RASTER;
+    GLint w = GLint(texture->m_width), h = GLint(texture->m_height);
+    // The back buffer's bytes go to the window as they are, as DXGI presents them.
+    gl.Disable(GL_FRAMEBUFFER_SRGB);
+    gl.BlitNamedFramebuffer(m_readFramebuffer, 0, 0, 0, w, h, 0, height, width, 0, GL_COLOR_BUFFER_BIT,
+                            w == width && h == height ? GL_NEAREST : GL_LINEAR);
+    gl.Enable(GL_FRAMEBUFFER_SRGB);
+}
+
+void Context::ResolveSubresource(Resource* destination, uint32_t destinationSubresource, Resource* source,
+                                 uint32_t sourceSubresource, Format)
+{
+    if (!destination || !source || destination->GetType() != RESOURCE_DIMENSION_TEXTURE2D ||
+        source->GetType() != RESOURCE_DIMENSION_TEXTURE2D) {
+        GpuLog(2, "ResolveSubresource needs two 2D textures");
+        return;
+    }
+    auto* dst = static_cast<Texture*>(destination);
+    auto* src = static_cast<Texture*>(source);
+    if (dst->m_width != src->m_width || dst->m_height != src->m_height || dst->m_sampleCount != 1 ||
+        destinationSubresource >= dst->SubresourceCount() || sourceSubresource >= src->SubresourceCount()) {
+        GpuLog(2, "ResolveSubresource between textures of different sizes");
+        return;
+    }
+    FlushBarrier();
+    BindReadFramebufferFor(src, 0, sourceSubresource);
+    uint32_t level = destinationSubresource % dst->m_mipLevels, layer = destinationSubresource / dst->m_mipLevels;
+    if (IsLayeredTarget(dst->m_target))
+        gl.NamedFramebufferTextureLayer(m_writeFramebuffer, GL_COLOR_ATTACHMENT0, dst->m_texture, GLint(level), GLint(layer));
+    else
+        gl.NamedFramebufferTexture(m_writeFramebuffer, GL_COLOR_ATTACHMENT0, dst->m_texture, GLint(level));
+    gl.NamedFramebufferDrawBuffer(m_writeFramebuffer, GL_COLOR_ATTACHMENT0);
+    SetScissorTest(false);
+    m_appliedRaster = kUnknownState;
+    m_dirty |= DIRTY_RASTER;
+    GLint w = GLint(src->m_width), h = GLint(src->m_height);
+    gl.BlitNamedFramebuffer(m_readFramebuffer, m_writeFramebuffer, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+void Context::GenerateMips(ShaderResourceView* view)
+{
+    if (!view || !view->m_glTexture || view->m_glTarget == GL_TEXTURE_BUFFER) return;
+    FlushBarrier();
+    gl.GenerateTextureMipmap(view->m_glTexture);
+}
+
+// ------------------------------------------------------------------ clears
+
+uint32_t Context::ClearFramebuffer(View* view, bool depth)
+{
+    if (!view->m_clearFramebuffer) {
+        gl.CreateFramebuffers(1, &view->m_clearFramebuffer);
+        if (depth) {
+            AttachView(view->m_clearFramebuffer, DepthAttachment(*view), *view);
+            gl.NamedFramebufferDrawBuffer(view->m_clearFramebuffer, GL_NONE);
+        } else {
+            AttachView(view->m_clearFramebuffer, GL_COLOR_ATTACHMENT0, *view);
+            gl.NamedFramebufferDrawBuffer(view->m_clearFramebuffer, GL_COLOR_ATTACHMENT0);
+        }
+    }
+    FlushBarrier();
+    SetScissorTest(false);
+    m_appliedRaster = kUnknownState;
+    m_dirty |= DIRTY_RASTER;
+    return view->m_clearFramebuffer;
+}
+
+void Context::ClearRenderTargetView(RenderTargetView* view, const float color[4])
+{
+    if (!view || !color) return;
+    GLuint fbo = ClearFramebuffer(view, false);
+    gl.ColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    m_appliedBlend = kUnknownState;
+    m_dirty |= DIRTY_BLEND;
+    const FormatInfo& info = GetFormatInfo(view->m_format);
+    if (info.integer) {
+        GLuint values[4] = {GLuint(color[0]), GLuint(color[1]), GLuint(color[2]), GLuint(color[3])};
+        gl.ClearNamedFramebufferuiv(fbo, GL_COLOR, 0, values);
+    } else {
+        gl.ClearNamedFramebufferfv(fbo, GL_COLOR, 0, color);
+    }
+}
+
+void Context::ClearDepthStencilView(DepthStencilView* view, uint32_t flags, float depth, uint8_t stencil)
+{
+    if (!view) return;
+    GLuint fbo = ClearFramebuffer(view, true);
+    gl.DepthMask(GL_TRUE);
+    gl.StencilMask(0xFF);
+    m_appliedDepth = kUnknownState;
+    m_dirty |= DIRTY_DEPTH;
+    auto* t = static_cast<Texture*>(view->m_resource);
+    bool hasStencil = t->m_storageFormat == GL_DEPTH24_STENCIL8 || t->m_storageFormat == GL_DEPTH32F_STENCIL8;
+    bool clearDepth = flags & CLEAR_DEPTH, clearStencil = (flags & CLEAR_STENCIL) && hasStencil;
+    if (clearDepth && clearStencil) {
+        gl.ClearNamedFramebufferfi(fbo, GL_DEPTH_STENCIL, 0, depth, stencil);
+    } else if (clearDepth) {
+        gl.ClearNamedFramebufferfv(fbo, GL_DEPTH, 0, &depth);
+    } else if (clearStencil) {
+        GLint s = stencil;
+        gl.ClearNamedFramebufferiv(fbo, GL_STENCIL, 0, &s);
+    }
+}
+
+void Context::ClearUnorderedAccess(UnorderedAccessView* view, const void* values, bool asFloat)
+{
+    if (!view) return;
+    FlushBarrier();
+    const auto* u = static_cast<const uint32_t*>(values);
+    if (view->m_resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
+        auto* b = static_cast<Buffer*>(view->m_resource);
+        if (!view->m_glTexture) {
+            // Structured and raw views: every 32-bit word takes the first value.
+            gl.ClearNamedBufferSubData(b->m_buffer, asFloat ? GL_R32F : GL_R32UI, view->m_offset, view->m_size,
+                                       asFloat ? GL_RED : GL_RED_INTEGER, asFloat ? GL_FLOAT : GL_UNSIGNED_INT, u);
+        } else {
+            bool integer = GetFormatInfo(view->m_format).integer;
+            float f[4];
+            for (int i = 0; i < 4; ++i) f[i] = asFloat ? reinterpret_cast<const float*>(u)[i] : float(u[i]);
+            gl.ClearNamedBufferSubData(b->m_buffer, view->m_imageFormat, view->m_offset, view->m_size,
+                                       integer ? GL_RGBA_INTEGER : GL_RGBA, integer ? GL_UNSIGNED_INT : GL_FLOAT,
+                                       integer ? static_cast<const void*>(u) : f);
+        }
+        ReadBackShadow(b);
+        return;
+    }
+    auto* t = view->m_twin ? view->m_twin : static_cast<Texture*>(view->m_resource);
+    uint32_t level = view->m_twin ? 0 : view->m_firstLevel;
+    bool is3D = t->GetType() == RESOURCE_DIMENSION_TEXTURE3D;
+    GLint z = GLint(view->m_firstLayer);
+    GLsizei depth = GLsizei(view->m_layerCount);
+    const FormatInfo& viewInfo = GetFormatInfo(view->m_format);
+    const GlFormat& storage = GetGlFormat(t->m_format);
+    const GlFormat& viewGl = GetGlFormat(view->m_format);
+    float f[4];
+    for (int i = 0; i < 4; ++i) f[i] = asFloat ? reinterpret_cast<const float*>(u)[i] : float(u[i]);
+    GLenum format, type;
+    const void* data;
+    if (viewInfo.integer && !GetFormatInfo(t->m_format).integer && !view->m_twin) {
+        // An integer view of a texture stored otherwise: the value's bits.
+        format = storage.format;
+        type = storage.type;
+        data = u;
+    } else if (viewInfo.integer) {
+        format = GL_RGBA_INTEGER;
+        type = viewGl.type == GL_INT || viewGl.type == GL_SHORT || viewGl.type == GL_BYTE ? GL_INT : GL_UNSIGNED_INT;
+        data = u;
+    } else {
+        format = GL_RGBA;
+        type = GL_FLOAT;
+        data = f;
+    }
+    if (!is3D && !IsLayeredTarget(t->m_target)) {
+        z = 0;
+        depth = 1;
+    }
+    gl.ClearTexSubImage(t->m_texture, GLint(level), 0, 0, z, GLsizei(t->LevelWidth(level)),
+                        t->m_target == GL_TEXTURE_1D_ARRAY ? GLsizei(t->m_arraySize) : GLsizei(t->LevelHeight(level)),
+                        depth, format, type, data);
+    if (view->m_twin) {
+        UnorderedAccessView* one[kUnorderedAccessSlots] = {view};
+        CopyTwinsBack(one);
+    }
+}
+
+void Context::ClearUnorderedAccessViewUint(UnorderedAccessView* view, const uint32_t values[4])
+{
+    ClearUnorderedAccess(view, values, false);
+}
+
+void Context::ClearUnorderedAccessViewFloat(UnorderedAccessView* view, const float values[4])
+{
+    ClearUnorderedAccess(view, values, true);
+}
+
+// ------------------------------------------------------------------ queries
+
+void Context::Begin(Query* query)
+{
+    if (query && query->m_desc.Query == QUERY_OCCLUSION) gl.BeginQuery(GL_SAMPLES_PASSED, query->m_query);
+}
+
+void Context::End(Query* query)
+{
+    if (!query) return;
+    switch (query->m_desc.Query) {
+    case QUERY_EVENT:
+        if (query->m_fence) gl.DeleteSync(static_cast<GLsync>(query->m_fence));
+        query->m_fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        break;
+    case QUERY_TIMESTAMP: gl.QueryCounter(query->m_query, GL_TIMESTAMP); break;
+    case QUERY_OCCLUSION: gl.EndQuery(GL_SAMPLES_PASSED); break;
+    case QUERY_TIMESTAMP_DISJOINT: break;
+    }
+    query->m_issued = true;
+}
+
+HRESULT Context::GetData(Query* query, void* data, uint32_t size, uint32_t flags)
+{
+    if (!query) return E_INVALIDARG;
+    if (data && size < query->GetDataSize()) return E_INVALIDARG;
+    if (!query->m_issued) return S_FALSE;
+    bool flush = !(flags & ASYNC_GETDATA_DONOTFLUSH);
+    switch (query->m_desc.Query) {
+    case QUERY_EVENT: {
+        GLenum r = gl.ClientWaitSync(static_cast<GLsync>(query->m_fence), flush ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, 0);
+        if (r != GL_ALREADY_SIGNALED && r != GL_CONDITION_SATISFIED) return S_FALSE;
+        if (data) *static_cast<int32_t*>(data) = 1;
+        return S_OK;
+    }
+    case QUERY_TIMESTAMP:
+    case QUERY_OCCLUSION: {
+        GLuint available = 0;
+        gl.GetQueryObjectuiv(query->m_query, GL_QUERY_RESULT_AVAILABLE, &available);
+        if (!available) {
+            if (flush) gl.Flush();
+            return S_FALSE;
+        }
+        GLuint64 value = 0;
+        gl.GetQueryObjectui64v(query->m_query, GL_QUERY_RESULT, &value);
+        if (data) std::memcpy(data, &value, sizeof(value));
+        return S_OK;
+    }
+    case QUERY_TIMESTAMP_DISJOINT: {
+        // GL timestamps count nanoseconds and are never disjoint.
+        if (data) {
+            QueryDataTimestampDisjoint result;
+            result.Frequency = 1000000000ull;
+            result.Disjoint = 0;
+            std::memcpy(data, &result, sizeof(result));
+        }
+        return S_OK;
+    }
+    }
+    return E_INVALIDARG;
+}
+
+// ------------------------------------------------------------------ whole state
+
+void Context::ClearState()
+{
+    for (StageBindings& stage : m_stages) {
+        SafeRelease(stage.shader);
+        for (uint32_t i = 0; i < stage.srvEnd; ++i) SafeRelease(stage.srv[i]);
+        stage.srvEnd = 0;
+        for (SamplerState*& s : stage.sampler) SafeRelease(s);
+        for (Buffer*& b : stage.constantBuffer) SafeRelease(b);
+    }
+    for (uint32_t i = 0; i < kUnorderedAccessSlots; ++i) {
+        SafeRelease(m_graphicsUav[i]);
+        SafeRelease(m_computeUav[i]);
+    }
+    for (RenderTargetView*& v : m_rtv) SafeRelease(v);
+    SafeRelease(m_dsv);
+    m_rtvCount = 0;
+    SafeRelease(m_blend);
+    SafeRelease(m_depthStencil);
+    SafeRelease(m_rasterizer);
+    for (float& f : m_blendFactor) f = 1.0f;
+    m_sampleMask = 0xFFFFFFFFu;
+    m_stencilRef = 0;
+    m_viewportCount = m_scissorCount = 0;
+    SafeRelease(m_inputLayout);
+    for (uint32_t i = 0; i < kVertexBufferSlots; ++i) {
+        SafeRelease(m_vertexBuffers[i]);
+        m_strides[i] = m_offsets[i] = 0;
+    }
+    SafeRelease(m_indexBuffer);
+    m_indexOffset = 0;
+    m_topology = PRIMITIVE_TOPOLOGY_UNDEFINED;
+    m_dirty = DIRTY_ALL;
+    m_appliedBlend = m_appliedDepth = m_appliedRaster = kUnknownState;
+}
+
+void Context::Flush()
+{
+    gl.Flush();
+}
+
+} // namespace Tessarine::Platform::Gpu

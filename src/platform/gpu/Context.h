@@ -1,0 +1,261 @@
+#pragma once
+// The immediate context: binds state and resources, draws, dispatches, copies,
+// maps and clears, with Direct3D 11's names and semantics. It holds a
+// reference to everything bound; GL state is only touched at draw, dispatch
+// and the commands that need it, and unchanged bindings are not repeated.
+
+#include "platform/gpu/GpuObject.h"
+#include "platform/gpu/GpuTypes.h"
+
+#include <cstddef>
+#include <unordered_map>
+#include <vector>
+
+namespace Tessarine::Platform::Gpu {
+
+class Buffer;
+class Resource;
+class Texture;
+class View;
+class ShaderResourceView;
+class RenderTargetView;
+class DepthStencilView;
+class UnorderedAccessView;
+class Shader;
+class VertexShader;
+class HullShader;
+class DomainShader;
+class GeometryShader;
+class PixelShader;
+class ComputeShader;
+class InputLayout;
+class BlendState;
+class DepthStencilState;
+class RasterizerState;
+class SamplerState;
+class Query;
+
+class Context final : public DeviceChild {
+public:
+    explicit Context(Device* device);
+
+    // ---- shaders and their resources, per stage
+    void VSSetShader(VertexShader* shader);
+    void HSSetShader(HullShader* shader);
+    void DSSetShader(DomainShader* shader);
+    void GSSetShader(GeometryShader* shader);
+    void PSSetShader(PixelShader* shader);
+    void CSSetShader(ComputeShader* shader);
+
+    void SetShaderResources(ShaderStage stage, uint32_t start, uint32_t count, ShaderResourceView* const* views);
+    void SetSamplers(ShaderStage stage, uint32_t start, uint32_t count, SamplerState* const* samplers);
+    void SetConstantBuffers(ShaderStage stage, uint32_t start, uint32_t count, Buffer* const* buffers);
+    void GetShaderResources(ShaderStage stage, uint32_t start, uint32_t count, ShaderResourceView** views);
+
+#define TESS_GPU_STAGE_CALLS(Prefix, Stage)                                                                  \
+    void Prefix##SetShaderResources(uint32_t start, uint32_t count, ShaderResourceView* const* views)        \
+    { SetShaderResources(Stage, start, count, views); }                                                      \
+    void Prefix##SetSamplers(uint32_t start, uint32_t count, SamplerState* const* samplers)                  \
+    { SetSamplers(Stage, start, count, samplers); }                                                          \
+    void Prefix##SetConstantBuffers(uint32_t start, uint32_t count, Buffer* const* buffers)                  \
+    { SetConstantBuffers(Stage, start, count, buffers); }                                                    \
+    void Prefix##GetShaderResources(uint32_t start, uint32_t count, ShaderResourceView** views)              \
+    { GetShaderResources(Stage, start, count, views); }
+    TESS_GPU_STAGE_CALLS(VS, STAGE_VERTEX)
+    TESS_GPU_STAGE_CALLS(HS, STAGE_HULL)
+    TESS_GPU_STAGE_CALLS(DS, STAGE_DOMAIN)
+    TESS_GPU_STAGE_CALLS(GS, STAGE_GEOMETRY)
+    TESS_GPU_STAGE_CALLS(PS, STAGE_PIXEL)
+    TESS_GPU_STAGE_CALLS(CS, STAGE_COMPUTE)
+#undef TESS_GPU_STAGE_CALLS
+
+    // initialCounts: per view, the counter value to set, or -1 (or a null
+    // array) to keep it.
+    void CSSetUnorderedAccessViews(uint32_t start, uint32_t count, UnorderedAccessView* const* views,
+                                   const uint32_t* initialCounts);
+
+    // ---- output merger
+    void OMSetRenderTargets(uint32_t count, RenderTargetView* const* views, DepthStencilView* depthStencil);
+    void OMSetRenderTargetsAndUnorderedAccessViews(uint32_t count, RenderTargetView* const* views,
+                                                   DepthStencilView* depthStencil, uint32_t uavStart,
+                                                   uint32_t uavCount, UnorderedAccessView* const* uavs,
+                                                   const uint32_t* initialCounts);
+    // Adds references to what it returns.
+    void OMGetRenderTargets(uint32_t count, RenderTargetView** views, DepthStencilView** depthStencil);
+    void OMSetBlendState(BlendState* state, const float blendFactor[4], uint32_t sampleMask);
+    void OMSetDepthStencilState(DepthStencilState* state, uint32_t stencilRef);
+
+    // ---- rasterizer
+    void RSSetState(RasterizerState* state);
+    void RSSetViewports(uint32_t count, const Viewport* viewports);
+    void RSGetViewports(uint32_t* count, Viewport* viewports) const;
+    void RSSetScissorRects(uint32_t count, const Rect* rects);
+
+    // ---- input assembler
+    void IASetInputLayout(InputLayout* layout);
+    void IASetVertexBuffers(uint32_t start, uint32_t count, Buffer* const* buffers, const uint32_t* strides,
+                            const uint32_t* offsets);
+    void IASetIndexBuffer(Buffer* buffer, Format format, uint32_t offset);
+    void IASetPrimitiveTopology(PrimitiveTopology topology);
+
+    // ---- draws and dispatches
+    void Draw(uint32_t vertexCount, uint32_t startVertex);
+    void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex);
+    void DrawInstanced(uint32_t vertexCountPerInstance, uint32_t instanceCount, uint32_t startVertex,
+                       uint32_t startInstance);
+    void DrawIndexedInstanced(uint32_t indexCountPerInstance, uint32_t instanceCount, uint32_t startIndex,
+                              int32_t baseVertex, uint32_t startInstance);
+    void DrawInstancedIndirect(Buffer* arguments, uint32_t offset);
+    void DrawIndexedInstancedIndirect(Buffer* arguments, uint32_t offset);
+    void Dispatch(uint32_t x, uint32_t y, uint32_t z);
+    void DispatchIndirect(Buffer* arguments, uint32_t offset);
+
+    // ---- resource access
+    HRESULT Map(Resource* resource, uint32_t subresource, Gpu::Map type, uint32_t flags, MappedSubresource* mapped);
+    void Unmap(Resource* resource, uint32_t subresource);
+    void UpdateSubresource(Resource* resource, uint32_t subresource, const Box* box, const void* data,
+                           uint32_t rowPitch, uint32_t depthPitch);
+    void CopyResource(Resource* destination, Resource* source);
+    void CopySubresourceRegion(Resource* destination, uint32_t destinationSubresource, uint32_t x, uint32_t y,
+                               uint32_t z, Resource* source, uint32_t sourceSubresource, const Box* sourceBox);
+    void CopyStructureCount(Buffer* destination, uint32_t offset, UnorderedAccessView* source);
+    void ResolveSubresource(Resource* destination, uint32_t destinationSubresource, Resource* source,
+                            uint32_t sourceSubresource, Format format);
+    void GenerateMips(ShaderResourceView* view);
+
+    // ---- clears (ignore viewport, scissor and masks)
+    void ClearRenderTargetView(RenderTargetView* view, const float color[4]);
+    void ClearDepthStencilView(DepthStencilView* view, uint32_t flags, float depth, uint8_t stencil);
+    void ClearUnorderedAccessViewUint(UnorderedAccessView* view, const uint32_t values[4]);
+    void ClearUnorderedAccessViewFloat(UnorderedAccessView* view, const float values[4]);
+
+    // ---- queries
+    void Begin(Query* query);
+    void End(Query* query);
+    // S_OK with the data, S_FALSE while the result is not ready.
+    HRESULT GetData(Query* query, void* data, uint32_t size, uint32_t flags);
+
+    void ClearState();
+    void Flush();
+
+    // Layer internals.
+    void OnViewDestroyed(View* view);
+    enum class GlObject { Texture, Buffer, Program };
+    // Forgets cached bindings of a GL name that is being deleted.
+    void OnGlObjectDeleted(GlObject kind, uint32_t name);
+    void InvalidateGlState();
+    void BindReadFramebufferFor(Texture* texture, uint32_t level, uint32_t layer);
+    // Copies a single-sample texture into the current window's framebuffer,
+    // turned upside down (window rows count from the bottom).
+    void BlitToWindow(Texture* texture, int width, int height);
+    uint32_t DrawFramebuffer() const { return m_boundDrawFramebuffer; }
+    uint32_t GetFramebuffer(uint32_t count, RenderTargetView* const* views, DepthStencilView* depthStencil);
+
+private:
+    ~Context() override;
+
+    struct StageBindings {
+        Shader* shader = nullptr;
+        ShaderResourceView* srv[kShaderResourceSlots] = {};
+        SamplerState* sampler[kSamplerSlots] = {};
+        Buffer* constantBuffer[kConstantBufferSlots] = {};
+        uint32_t srvEnd = 0; // one past the highest slot ever bound
+    };
+
+    bool PrepareDraw();
+    bool PrepareCompute();
+    bool BindIndirect(uint32_t target, Buffer* arguments, uint32_t offset, uint32_t size);
+    void ApplyStageResources(Shader* shader, bool compute);
+    void ApplyOutputState();
+    void ApplyRasterState();
+    void ApplyInputAssembler();
+    uint32_t ClearFramebuffer(View* view, bool depth);
+    void ClearUnorderedAccess(UnorderedAccessView* view, const void* values, bool asFloat);
+    void FlushBarrier();
+    void AfterUnorderedWrites(bool compute);
+    void SetUavSlots(UnorderedAccessView** table, uint32_t start, uint32_t count, UnorderedAccessView* const* views,
+                     const uint32_t* initialCounts);
+    void UnbindInputsAliasing(Resource* resource);
+    bool IsBoundAsOutput(Resource* resource) const;
+    void BindTextureUnit(uint32_t unit, uint32_t texture, uint32_t sampler);
+    void BindStorage(uint32_t binding, uint32_t buffer, uint32_t offset, uint32_t size);
+    void SetScissorTest(bool enabled);
+    void CopyTwinsBack(UnorderedAccessView* const* table);
+    void SetStageShader(ShaderStage stage, Shader* shader);
+    HRESULT MapStaging(Resource* resource, uint32_t subresource, Gpu::Map type, uint32_t flags,
+                       MappedSubresource* mapped);
+    void CopyTextureRegion(Texture* dst, uint32_t dstSub, uint32_t x, uint32_t y, uint32_t z, Texture* src,
+                           uint32_t srcSub, const Box* box);
+
+    StageBindings m_stages[STAGE_COUNT];
+    UnorderedAccessView* m_graphicsUav[kUnorderedAccessSlots] = {};
+    UnorderedAccessView* m_computeUav[kUnorderedAccessSlots] = {};
+    RenderTargetView* m_rtv[kRenderTargetSlots] = {};
+    DepthStencilView* m_dsv = nullptr;
+    uint32_t m_rtvCount = 0;
+    BlendState* m_blend = nullptr;
+    float m_blendFactor[4] = {1, 1, 1, 1};
+    uint32_t m_sampleMask = 0xFFFFFFFFu;
+    DepthStencilState* m_depthStencil = nullptr;
+    uint32_t m_stencilRef = 0;
+    RasterizerState* m_rasterizer = nullptr;
+    Viewport m_viewports[kViewportSlots];
+    uint32_t m_viewportCount = 0;
+    Rect m_scissors[kViewportSlots];
+    uint32_t m_scissorCount = 0;
+    InputLayout* m_inputLayout = nullptr;
+    Buffer* m_vertexBuffers[kVertexBufferSlots] = {};
+    uint32_t m_strides[kVertexBufferSlots] = {};
+    uint32_t m_offsets[kVertexBufferSlots] = {};
+    Buffer* m_indexBuffer = nullptr;
+    Format m_indexFormat = FORMAT_R16_UINT;
+    uint32_t m_indexOffset = 0;
+    PrimitiveTopology m_topology = PRIMITIVE_TOPOLOGY_UNDEFINED;
+
+    // Dirty flags of state that is applied lazily.
+    enum : uint32_t {
+        DIRTY_PROGRAMS = 1, DIRTY_TARGETS = 2, DIRTY_VIEWPORTS = 4, DIRTY_BLEND = 8, DIRTY_DEPTH = 16,
+        DIRTY_RASTER = 32, DIRTY_INPUT = 64, DIRTY_ALL = 127,
+    };
+    uint32_t m_dirty = DIRTY_ALL;
+    uint32_t m_dirtyStages = (1u << STAGE_COUNT) - 1;
+
+    // What GL has bound now.
+    uint32_t m_pipeline = 0;
+    uint32_t m_emptyVao = 0;
+    bool m_computeProgramInUse = false;
+    uint32_t m_currentComputeProgram = 0;
+    uint32_t m_stageProgram[STAGE_COUNT] = {};
+    uint32_t m_boundDrawFramebuffer = 0;
+    uint32_t m_readFramebuffer = 0;
+    uint32_t m_writeFramebuffer = 0;
+    uint32_t m_indirectBuffer = 0;
+    bool m_graphicsWritesUnordered = false;
+    uint32_t m_boundVao = 0;
+    bool m_scissorTest = false;
+    bool m_pendingBarrier = false;
+    static constexpr uint32_t kTextureUnits = 192;
+    static constexpr uint32_t kStorageBindings = 80;
+    static constexpr uint32_t kImageUnits = 16;
+    uint32_t m_unitTexture[kTextureUnits] = {};
+    uint32_t m_unitSampler[kTextureUnits] = {};
+    struct StorageBinding { uint32_t buffer = 0, offset = 0, size = 0; };
+    StorageBinding m_storage[kStorageBindings];
+    uint32_t m_imageTexture[kImageUnits] = {};
+    uint32_t m_imageKey[kImageUnits] = {};
+    // Framebuffers by the serials of their views.
+    struct FramebufferKey {
+        uint64_t serial[kRenderTargetSlots + 1] = {};
+        bool operator==(const FramebufferKey& o) const;
+    };
+    struct FramebufferKeyHash { size_t operator()(const FramebufferKey& k) const; };
+    std::unordered_map<FramebufferKey, uint32_t, FramebufferKeyHash> m_framebuffers;
+    uint32_t m_currentFramebuffer = 0;
+    const void* m_appliedBlend = reinterpret_cast<const void*>(1);
+    const void* m_appliedDepth = reinterpret_cast<const void*>(1);
+    const void* m_appliedRaster = reinterpret_cast<const void*>(1);
+    uint32_t m_appliedStencilRef = ~0u;
+    bool m_readOnlyDepthApplied = false;
+};
+
+} // namespace Tessarine::Platform::Gpu

@@ -1,0 +1,1175 @@
+#include "platform/gpu/Device.h"
+
+#include "platform/gpu/Context.h"
+#include "platform/gpu/FormatInfo.h"
+#include "platform/gpu/GpuLog.h"
+#include "platform/gpu/InputLayout.h"
+#include "platform/gpu/Query.h"
+#include "platform/gpu/Resource.h"
+#include "platform/gpu/Shader.h"
+#include "platform/gpu/ShaderBlob.h"
+#include "platform/gpu/StateObjects.h"
+#include "platform/gpu/gl/TextureTransfer.h"
+#include "platform/gpu/View.h"
+#include "platform/gpu/gl/GlContext.h"
+#include "platform/gpu/gl/GlFormat.h"
+#include "platform/gpu/gl/GlFunctions.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace Tessarine::Platform::Gpu {
+
+namespace {
+
+constexpr uint32_t kMaxTextureSize = 16384;
+constexpr uint32_t kTextureUnitsPerStage = 32;
+
+// Storage buffer binding points of each stage: base and count (80 in all).
+constexpr uint32_t kStorageBase[STAGE_COUNT] = {0, 64, 72, 16, 32, 48};
+constexpr uint32_t kStorageCount[STAGE_COUNT] = {16, 8, 8, 16, 16, 16};
+constexpr uint32_t kStageGlShader[STAGE_COUNT] = {GL_VERTEX_SHADER, GL_TESS_CONTROL_SHADER,
+                                                  GL_TESS_EVALUATION_SHADER, GL_GEOMETRY_SHADER,
+                                                  GL_FRAGMENT_SHADER, GL_COMPUTE_SHADER};
+const char* const kStageName[STAGE_COUNT] = {"vertex", "hull", "domain", "geometry", "pixel", "compute"};
+
+template <class T>
+HRESULT Hand(T* object, T** out)
+{
+    if (out) *out = object;
+    else object->Release();
+    return S_OK;
+}
+
+uint32_t MipCount(uint32_t w, uint32_t h, uint32_t d)
+{
+    uint32_t largest = std::max({w, h, d});
+    uint32_t count = 1;
+    while (largest > 1) {
+        largest >>= 1;
+        ++count;
+    }
+    return count;
+}
+
+// Appends the bytes of a value to a cache key.
+template <class T>
+void KeyAdd(std::string& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+std::string BlendKey(const BlendDesc& d)
+{
+    std::string key = "B";
+    KeyAdd(key, d.AlphaToCoverageEnable);
+    KeyAdd(key, d.IndependentBlendEnable);
+    for (int i = 0; i < (d.IndependentBlendEnable ? 8 : 1); ++i) {
+        const RenderTargetBlendDesc& r = d.RenderTarget[i];
+        KeyAdd(key, r.BlendEnable);
+        KeyAdd(key, r.SrcBlend);
+        KeyAdd(key, r.DestBlend);
+        KeyAdd(key, r.BlendOp);
+        KeyAdd(key, r.SrcBlendAlpha);
+        KeyAdd(key, r.DestBlendAlpha);
+        KeyAdd(key, r.BlendOpAlpha);
+        KeyAdd(key, r.RenderTargetWriteMask);
+    }
+    return key;
+}
+
+void KeyAddStencil(std::string& key, const DepthStencilOpDesc& s)
+{
+    KeyAdd(key, s.StencilFailOp);
+    KeyAdd(key, s.StencilDepthFailOp);
+    KeyAdd(key, s.StencilPassOp);
+    KeyAdd(key, s.StencilFunc);
+}
+
+std::string DepthKey(const DepthStencilDesc& d)
+{
+    std::string key = "D";
+    KeyAdd(key, d.DepthEnable);
+    KeyAdd(key, d.DepthWriteMask);
+    KeyAdd(key, d.DepthFunc);
+    KeyAdd(key, d.StencilEnable);
+    KeyAdd(key, d.StencilReadMask);
+    KeyAdd(key, d.StencilWriteMask);
+    KeyAddStencil(key, d.FrontFace);
+    KeyAddStencil(key, d.BackFace);
+    return key;
+}
+
+std::string RasterKey(const RasterizerDesc& d)
+{
+    std::string key = "R";
+    KeyAdd(key, d.FillMode);
+    KeyAdd(key, d.CullMode);
+    KeyAdd(key, d.FrontCounterClockwise);
+    KeyAdd(key, d.DepthBias);
+    KeyAdd(key, d.DepthBiasClamp);
+    KeyAdd(key, d.SlopeScaledDepthBias);
+    KeyAdd(key, d.DepthClipEnable);
+    KeyAdd(key, d.ScissorEnable);
+    KeyAdd(key, d.MultisampleEnable);
+    KeyAdd(key, d.AntialiasedLineEnable);
+    return key;
+}
+
+std::string SamplerKey(const SamplerDesc& d)
+{
+    std::string key = "S";
+    KeyAdd(key, d.Filter);
+    KeyAdd(key, d.AddressU);
+    KeyAdd(key, d.AddressV);
+    KeyAdd(key, d.AddressW);
+    KeyAdd(key, d.MipLODBias);
+    KeyAdd(key, d.MaxAnisotropy);
+    KeyAdd(key, d.ComparisonFunc);
+    for (float c : d.BorderColor) KeyAdd(key, c);
+    KeyAdd(key, d.MinLOD);
+    KeyAdd(key, d.MaxLOD);
+    return key;
+}
+
+GLenum GlAddress(TextureAddressMode mode)
+{
+    switch (mode) {
+    case TEXTURE_ADDRESS_WRAP: return GL_REPEAT;
+    case TEXTURE_ADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case TEXTURE_ADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    case TEXTURE_ADDRESS_MIRROR_ONCE: return GL_MIRROR_CLAMP_TO_EDGE;
+    default: return GL_CLAMP_TO_EDGE;
+    }
+}
+
+GLenum GlTextureTarget(const Texture& t)
+{
+    bool array = t.m_arraySize > 1;
+    switch (t.GetType()) {
+    case RESOURCE_DIMENSION_TEXTURE1D: return array ? GL_TEXTURE_1D_ARRAY : GL_TEXTURE_1D;
+    case RESOURCE_DIMENSION_TEXTURE3D: return GL_TEXTURE_3D;
+    default: break;
+    }
+    if (t.m_sampleCount > 1) return array ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY : GL_TEXTURE_2D_MULTISAMPLE;
+    if (t.m_miscFlags & RESOURCE_MISC_TEXTURECUBE)
+        return t.m_arraySize > 6 ? GL_TEXTURE_CUBE_MAP_ARRAY : GL_TEXTURE_CUBE_MAP;
+    return array ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
+}
+
+// What a texture reads without a sampler: Direct3D's default sampler
+// (linear, clamped), or nearest texels for integer formats, which GL would
+// otherwise treat as incomplete.
+void SetDefaultSampling(GLuint texture, GLenum target, bool integer)
+{
+    if (target == GL_TEXTURE_BUFFER || target == GL_TEXTURE_2D_MULTISAMPLE ||
+        target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY)
+        return;
+    gl.TextureParameteri(texture, GL_TEXTURE_MIN_FILTER, integer ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    gl.TextureParameteri(texture, GL_TEXTURE_MAG_FILTER, integer ? GL_NEAREST : GL_LINEAR);
+    gl.TextureParameteri(texture, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TextureParameteri(texture, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.TextureParameteri(texture, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+}
+
+void DrainGlErrors()
+{
+    while (gl.GetError() != GL_NO_ERROR) {
+    }
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ creation
+
+std::string& RendererNameCache()
+{
+    static std::string name;
+    return name;
+}
+
+HRESULT CreateDevice(const DeviceCreateParams* params, Device** device, uint32_t* featureLevel, Context** context)
+{
+    void* window = params ? params->Window : nullptr;
+    GlContext* glContext = window ? GlContext::CreateForWindow(window) : GlContext::CreateSurfaceless();
+    if (!glContext) return E_FAIL;
+    auto* created = new Device(glContext);
+    if (!created->Initialise()) {
+        created->Release();
+        return E_FAIL;
+    }
+    if (featureLevel) *featureLevel = FEATURE_LEVEL_11_0;
+    if (context) created->GetImmediateContext(context);
+    if (device) *device = created;
+    else created->Release();
+    return S_OK;
+}
+
+Device::Device(GlContext* context) : m_gl(context) {}
+
+Device::~Device()
+{
+    if (m_gl) m_gl->MakeCurrent();
+    if (m_context) {
+        m_context->ClearState();
+        Context* context = m_context;
+        context->Release();
+        if (m_context) m_context = nullptr;
+    }
+    if (m_liveObjects > 0) GpuLog(1, "device released while %zu of its objects are alive", m_liveObjects);
+    delete m_gl;
+}
+
+bool Device::MakeCurrent()
+{
+    return m_gl && m_gl->MakeCurrent();
+}
+
+bool Device::Initialise()
+{
+    if (!gl.Load(*m_gl)) return false;
+    GLint major = 0, minor = 0;
+    gl.GetIntegerv(GL_MAJOR_VERSION, &major);
+    gl.GetIntegerv(GL_MINOR_VERSION, &minor);
+    if (major * 10 + minor < 45) {
+        GpuLog(2, "OpenGL %d.%d found, 4.5 core is needed", major, minor);
+        return false;
+    }
+    const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
+    m_renderer = renderer ? renderer : "unknown";
+    RendererNameCache() = m_renderer;
+    GpuLog(0, "OpenGL device: %s", m_renderer.c_str());
+
+    GLint value = 0;
+    gl.GetIntegerv(GL_MAX_SAMPLES, &value);
+    m_maxSamples = uint32_t(std::max(1, value));
+    gl.GetIntegerv(GL_SHADER_STORAGE_BUFFER_OFFSET_ALIGNMENT, &value);
+    m_storageBufferAlignment = uint32_t(std::max(1, value));
+    GLint64 size = 0;
+    gl.GetInteger64v(GL_MAX_SHADER_STORAGE_BLOCK_SIZE, &size);
+    m_maxStorageBufferSize = uint64_t(std::max<GLint64>(size, 1));
+
+    if (std::getenv("TESS_GPU_DEBUG")) {
+        gl.Enable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+        gl.Enable(GL_DEBUG_OUTPUT);
+        gl.DebugMessageCallback(
+            [](GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
+                GpuLog(type == GL_DEBUG_TYPE_ERROR ? 2 : 0, "OpenGL: %s", message);
+            },
+            nullptr);
+    }
+    // Direct3D's conventions: depth 0..1, row 0 of every image at the top.
+    gl.ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    gl.Enable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    gl.Enable(GL_FRAMEBUFFER_SRGB);
+    gl.Enable(GL_PRIMITIVE_RESTART_FIXED_INDEX);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    m_context = new Context(this);
+    return true;
+}
+
+void Device::GetImmediateContext(Context** context)
+{
+    if (!context) return;
+    *context = m_context;
+    if (m_context) m_context->AddRef();
+}
+
+HRESULT Device::GetDeviceRemovedReason()
+{
+    if (!m_removed) {
+        GLenum status = gl.GetGraphicsResetStatus();
+        if (status == GL_NO_ERROR) return S_OK;
+        m_removed = true;
+        GpuLog(2, "the OpenGL context was lost (reset status 0x%x)", status);
+        m_removedReason = status == GL_GUILTY_CONTEXT_RESET    ? DXGI_ERROR_DEVICE_HUNG
+                          : status == GL_INNOCENT_CONTEXT_RESET ? DXGI_ERROR_DEVICE_RESET
+                                                                : DXGI_ERROR_DEVICE_REMOVED;
+    }
+    return m_removedReason;
+}
+
+HRESULT Device::CheckMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t* qualityLevels) const
+{
+    if (!qualityLevels) return E_INVALIDARG;
+    const FormatInfo& info = GetFormatInfo(format);
+    bool ok = info.supported && info.blockSize == 1 && sampleCount >= 1 && sampleCount <= m_maxSamples &&
+              (sampleCount & (sampleCount - 1)) == 0;
+    *qualityLevels = ok ? 1 : 0;
+    return S_OK;
+}
+
+// ------------------------------------------------------------------ buffers
+
+HRESULT Device::CreateBuffer(const BufferDesc* desc, const SubresourceData* initialData, Buffer** out)
+{
+    if (!desc || desc->ByteWidth == 0) {
+        GpuLog(2, "CreateBuffer: a buffer needs a description and a size");
+        return E_INVALIDARG;
+    }
+    const BufferDesc& d = *desc;
+    if ((d.MiscFlags & RESOURCE_MISC_BUFFER_STRUCTURED) &&
+        (d.StructureByteStride == 0 || d.ByteWidth % d.StructureByteStride != 0)) {
+        GpuLog(2, "CreateBuffer: structured buffer of %u bytes with stride %u", d.ByteWidth, d.StructureByteStride);
+        return E_INVALIDARG;
+    }
+    if ((d.BindFlags & BIND_CONSTANT_BUFFER) && d.ByteWidth % 16 != 0) {
+        GpuLog(2, "CreateBuffer: constant buffer size %u is not a multiple of 16", d.ByteWidth);
+        return E_INVALIDARG;
+    }
+    if (d.Usage == USAGE_IMMUTABLE && !(initialData && initialData->pSysMem)) {
+        GpuLog(2, "CreateBuffer: an immutable buffer needs initial data");
+        return E_INVALIDARG;
+    }
+    if ((d.BindFlags & (BIND_SHADER_RESOURCE | BIND_UNORDERED_ACCESS)) && d.ByteWidth > m_maxStorageBufferSize &&
+        (d.MiscFlags & (RESOURCE_MISC_BUFFER_STRUCTURED | RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS)))
+        GpuLog(1, "CreateBuffer: %u bytes exceed the %llu bytes a shader can bind as one storage buffer here",
+               d.ByteWidth, static_cast<unsigned long long>(m_maxStorageBufferSize));
+
+    const void* data = initialData ? initialData->pSysMem : nullptr;
+    auto* buffer = new Buffer(this);
+    buffer->m_desc = d;
+    DrainGlErrors();
+    gl.CreateBuffers(1, &buffer->m_buffer);
+    if (d.Usage == USAGE_STAGING) {
+        gl.NamedBufferStorage(buffer->m_buffer, d.ByteWidth, data,
+                              GL_MAP_READ_BIT | GL_MAP_WRITE_BIT | GL_DYNAMIC_STORAGE_BIT);
+    } else if (d.Usage == USAGE_DYNAMIC) {
+        gl.NamedBufferData(buffer->m_buffer, d.ByteWidth, data, GL_STREAM_DRAW);
+    } else {
+        gl.NamedBufferStorage(buffer->m_buffer, d.ByteWidth, data, GL_DYNAMIC_STORAGE_BIT);
+    }
+    if (d.BindFlags & BIND_CONSTANT_BUFFER) {
+        buffer->m_shadow.assign(d.ByteWidth, 0);
+        if (data) std::memcpy(buffer->m_shadow.data(), data, d.ByteWidth);
+        buffer->m_blockVersion = buffer->m_version;
+    }
+    if (gl.GetError() != GL_NO_ERROR) {
+        GpuLog(2, "CreateBuffer: OpenGL could not make a buffer of %u bytes", d.ByteWidth);
+        buffer->Release();
+        return E_OUTOFMEMORY;
+    }
+    return Hand(buffer, out);
+}
+
+// ------------------------------------------------------------------ textures
+
+HRESULT Device::CreateTexture1D(const Texture1DDesc* desc, const SubresourceData* initialData, Texture1D** out)
+{
+    if (!desc) return E_INVALIDARG;
+    auto* t = new Texture1D(this);
+    t->m_width = desc->Width;
+    t->m_mipLevels = desc->MipLevels;
+    t->m_arraySize = desc->ArraySize;
+    t->m_format = desc->Format;
+    t->m_usage = desc->Usage;
+    t->m_bindFlags = desc->BindFlags;
+    t->m_cpuAccessFlags = desc->CPUAccessFlags;
+    t->m_miscFlags = desc->MiscFlags;
+    HRESULT hr = CreateTexture(t, initialData);
+    if (FAILED(hr)) {
+        t->Release();
+        return hr;
+    }
+    return Hand(t, out);
+}
+
+HRESULT Device::CreateTexture2D(const Texture2DDesc* desc, const SubresourceData* initialData, Texture2D** out)
+{
+    if (!desc) return E_INVALIDARG;
+    auto* t = new Texture2D(this);
+    t->m_width = desc->Width;
+    t->m_height = desc->Height;
+    t->m_mipLevels = desc->MipLevels;
+    t->m_arraySize = desc->ArraySize;
+    t->m_format = desc->Format;
+    t->m_sampleCount = desc->SampleDesc.Count;
+    t->m_usage = desc->Usage;
+    t->m_bindFlags = desc->BindFlags;
+    t->m_cpuAccessFlags = desc->CPUAccessFlags;
+    t->m_miscFlags = desc->MiscFlags;
+    HRESULT hr = CreateTexture(t, initialData);
+    if (FAILED(hr)) {
+        t->Release();
+        return hr;
+    }
+    return Hand(t, out);
+}
+
+HRESULT Device::CreateTexture3D(const Texture3DDesc* desc, const SubresourceData* initialData, Texture3D** out)
+{
+    if (!desc) return E_INVALIDARG;
+    auto* t = new Texture3D(this);
+    t->m_width = desc->Width;
+    t->m_height = desc->Height;
+    t->m_depth = desc->Depth;
+    t->m_mipLevels = desc->MipLevels;
+    t->m_format = desc->Format;
+    t->m_usage = desc->Usage;
+    t->m_bindFlags = desc->BindFlags;
+    t->m_cpuAccessFlags = desc->CPUAccessFlags;
+    t->m_miscFlags = desc->MiscFlags;
+    HRESULT hr = CreateTexture(t, initialData);
+    if (FAILED(hr)) {
+        t->Release();
+        return hr;
+    }
+    return Hand(t, out);
+}
+
+HRESULT Device::CreateTexture(Texture* t, const SubresourceData* initialData)
+{
+    const FormatInfo& info = GetFormatInfo(t->m_format);
+    bool is3D = t->GetType() == RESOURCE_DIMENSION_TEXTURE3D;
+    if (!info.supported) {
+        GpuLog(2, "CreateTexture: format %u is not supported", unsigned(t->m_format));
+        return E_INVALIDARG;
+    }
+    if (t->m_width == 0 || t->m_height == 0 || t->m_depth == 0 || t->m_arraySize == 0 ||
+        t->m_width > kMaxTextureSize || t->m_height > kMaxTextureSize || t->m_depth > 2048 ||
+        t->m_arraySize > 2048) {
+        GpuLog(2, "CreateTexture: size %ux%ux%u with %u slices is out of range", t->m_width, t->m_height,
+               t->m_depth, t->m_arraySize);
+        return E_INVALIDARG;
+    }
+    if (t->m_sampleCount == 0) t->m_sampleCount = 1;
+    if (t->m_sampleCount > 1) {
+        if (t->m_sampleCount > m_maxSamples) {
+            GpuLog(2, "CreateTexture: %u samples asked, this platform renders at most %u", t->m_sampleCount,
+                   m_maxSamples);
+            return E_INVALIDARG;
+        }
+        if (t->m_mipLevels > 1 || info.blockSize != 1) {
+            GpuLog(2, "CreateTexture: a multisampled texture has one level and no compression");
+            return E_INVALIDARG;
+        }
+        t->m_mipLevels = 1;
+    }
+    if ((t->m_miscFlags & RESOURCE_MISC_TEXTURECUBE) && t->m_arraySize % 6 != 0) {
+        GpuLog(2, "CreateTexture: a cube texture needs a multiple of 6 slices, not %u", t->m_arraySize);
+        return E_INVALIDARG;
+    }
+    uint32_t fullChain = MipCount(t->m_width, t->m_height, is3D ? t->m_depth : 1);
+    if (t->m_mipLevels == 0 || t->m_mipLevels > fullChain) t->m_mipLevels = fullChain;
+    if (t->m_usage == USAGE_IMMUTABLE && !(initialData && initialData[0].pSysMem)) {
+        GpuLog(2, "CreateTexture: an immutable texture needs initial data");
+        return E_INVALIDARG;
+    }
+
+    if (t->m_usage == USAGE_STAGING) {
+        // CPU-side copy: one buffer holding every subresource tightly packed.
+        uint64_t total = 0;
+        for (uint32_t layer = 0; layer < t->Layers(); ++layer)
+            for (uint32_t level = 0; level < t->m_mipLevels; ++level) {
+                t->m_subresourceOffsets.push_back(total);
+                total += (t->SubresourceSize(level) + 15) & ~uint64_t(15);
+            }
+        // Offsets are kept in subresource order (level + layer * levels).
+        DrainGlErrors();
+        t->m_stagingSize = total;
+        gl.CreateBuffers(1, &t->m_stagingBuffer);
+        gl.NamedBufferStorage(t->m_stagingBuffer, GLsizeiptr(total), nullptr,
+                              GL_MAP_READ_BIT | GL_MAP_WRITE_BIT | GL_DYNAMIC_STORAGE_BIT);
+        if (gl.GetError() != GL_NO_ERROR) {
+            GpuLog(2, "CreateTexture: no memory for a staging texture of %llu bytes",
+                   static_cast<unsigned long long>(total));
+            return E_OUTOFMEMORY;
+        }
+        if (initialData) {
+            for (uint32_t sub = 0; sub < t->SubresourceCount(); ++sub) {
+                if (!initialData[sub].pSysMem) continue;
+                uint32_t level = sub % t->m_mipLevels;
+                std::vector<uint8_t> packed;
+                const void* tight = PackTight(*t, level, initialData[sub], packed);
+                gl.NamedBufferSubData(t->m_stagingBuffer, GLintptr(t->m_subresourceOffsets[sub]),
+                                      GLsizeiptr(t->SubresourceSize(level)), tight);
+            }
+        }
+        return S_OK;
+    }
+
+    t->m_target = GlTextureTarget(*t);
+    t->m_storageFormat = GlStorageFormat(t->m_format, t->m_bindFlags);
+    DrainGlErrors();
+    gl.CreateTextures(t->m_target, 1, &t->m_texture);
+    switch (t->m_target) {
+    case GL_TEXTURE_1D: gl.TextureStorage1D(t->m_texture, t->m_mipLevels, t->m_storageFormat, t->m_width); break;
+    case GL_TEXTURE_1D_ARRAY:
+        gl.TextureStorage2D(t->m_texture, t->m_mipLevels, t->m_storageFormat, t->m_width, t->m_arraySize);
+        break;
+    case GL_TEXTURE_2D:
+    case GL_TEXTURE_CUBE_MAP:
+        gl.TextureStorage2D(t->m_texture, t->m_mipLevels, t->m_storageFormat, t->m_width, t->m_height);
+        break;
+    case GL_TEXTURE_2D_ARRAY:
+    case GL_TEXTURE_CUBE_MAP_ARRAY:
+        gl.TextureStorage3D(t->m_texture, t->m_mipLevels, t->m_storageFormat, t->m_width, t->m_height,
+                            t->m_arraySize);
+        break;
+    case GL_TEXTURE_3D:
+        gl.TextureStorage3D(t->m_texture, t->m_mipLevels, t->m_storageFormat, t->m_width, t->m_height, t->m_depth);
+        break;
+    case GL_TEXTURE_2D_MULTISAMPLE:
+        gl.TextureStorage2DMultisample(t->m_texture, t->m_sampleCount, t->m_storageFormat, t->m_width, t->m_height,
+                                       GL_TRUE);
+        break;
+    case GL_TEXTURE_2D_MULTISAMPLE_ARRAY:
+        gl.TextureStorage3DMultisample(t->m_texture, t->m_sampleCount, t->m_storageFormat, t->m_width, t->m_height,
+                                       t->m_arraySize, GL_TRUE);
+        break;
+    }
+    if (gl.GetError() != GL_NO_ERROR) {
+        GpuLog(2, "CreateTexture: OpenGL refused %ux%ux%u, %u levels, %u slices, format %u", t->m_width,
+               t->m_height, t->m_depth, t->m_mipLevels, t->m_arraySize, unsigned(t->m_format));
+        return E_INVALIDARG;
+    }
+    SetDefaultSampling(t->m_texture, t->m_target, info.integer || GlIsDepthInternal(t->m_storageFormat));
+    if (initialData) {
+        for (uint32_t sub = 0; sub < t->SubresourceCount(); ++sub) {
+            if (!initialData[sub].pSysMem) continue;
+            uint32_t level = sub % t->m_mipLevels, layer = sub / t->m_mipLevels;
+            Box box{0, 0, 0, t->LevelWidth(level), t->LevelHeight(level), is3D ? t->LevelDepth(level) : 1};
+            UploadTextureRegion(*t, level, layer, box, initialData[sub].pSysMem, initialData[sub].SysMemPitch,
+                                initialData[sub].SysMemSlicePitch);
+        }
+    }
+    return S_OK;
+}
+
+// ------------------------------------------------------------------ views
+
+namespace {
+
+// Makes the GL texture a view binds: the resource's own texture when the view
+// covers it whole in its storage format, else a texture view.
+bool MakeTextureView(View& view, Texture& t, GLenum target, Format format, uint32_t firstLevel,
+                     uint32_t levelCount, uint32_t firstLayer, uint32_t layerCount)
+{
+    const GlFormat& glf = GetGlFormat(format);
+    bool depthStorage = GlIsDepthInternal(t.m_storageFormat);
+    GLenum internal = depthStorage ? t.m_storageFormat : glf.internalFormat;
+    bool stencilRead = depthStorage && glf.format == GL_STENCIL_INDEX;
+    bool whole = firstLevel == 0 && levelCount == t.m_mipLevels && firstLayer == 0 && layerCount == t.Layers();
+    view.m_firstLevel = firstLevel;
+    view.m_levelCount = levelCount;
+    view.m_firstLayer = firstLayer;
+    view.m_layerCount = layerCount;
+    view.m_allLayers = firstLayer == 0 && layerCount == t.Layers();
+    view.m_glTarget = target;
+    if (whole && target == t.m_target && internal == t.m_storageFormat && !glf.swizzle[0] && !stencilRead) {
+        view.m_glTexture = t.m_texture;
+        return true;
+    }
+    DrainGlErrors();
+    gl.GenTextures(1, &view.m_ownTexture);
+    gl.TextureView(view.m_ownTexture, target, t.m_texture, internal, firstLevel, levelCount, firstLayer, layerCount);
+    if (gl.GetError() != GL_NO_ERROR) {
+        GpuLog(2, "a view in format %u of a texture stored in format %u is not possible here", unsigned(format),
+               unsigned(t.m_format));
+        gl.DeleteTextures(1, &view.m_ownTexture);
+        view.m_ownTexture = 0;
+        return false;
+    }
+    if (glf.swizzle[0]) {
+        GLint swizzle[4] = {GLint(glf.swizzle[0]), GLint(glf.swizzle[1]), GLint(glf.swizzle[2]),
+                            GLint(glf.swizzle[3])};
+        gl.TextureParameteriv(view.m_ownTexture, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    }
+    if (stencilRead) gl.TextureParameteri(view.m_ownTexture, GL_DEPTH_STENCIL_TEXTURE_MODE, GL_STENCIL_INDEX);
+    SetDefaultSampling(view.m_ownTexture, target, GetFormatInfo(format).integer || depthStorage);
+    view.m_glTexture = view.m_ownTexture;
+    return true;
+}
+
+uint32_t Remaining(uint32_t requested, uint32_t first, uint32_t total)
+{
+    if (first >= total) return 0;
+    return requested == uint32_t(-1) || requested > total - first ? total - first : requested;
+}
+
+// Buffer range of a structured, raw or typed buffer view.
+bool BufferRange(const Buffer& b, Format format, uint32_t firstElement, uint32_t numElements, bool raw,
+                 View& view)
+{
+    uint32_t stride = raw ? 4 : (b.m_desc.MiscFlags & RESOURCE_MISC_BUFFER_STRUCTURED)
+                                    ? b.m_desc.StructureByteStride
+                                    : GetFormatInfo(format).bytesPerBlock;
+    if (stride == 0) {
+        GpuLog(2, "a view of a plain buffer needs a format");
+        return false;
+    }
+    uint32_t total = b.m_desc.ByteWidth / stride;
+    if (numElements == 0 && firstElement == 0) numElements = total;
+    if (firstElement > total || numElements > total - firstElement || numElements == 0) {
+        GpuLog(2, "buffer view of elements %u..%u is outside the %u elements of the buffer", firstElement,
+               firstElement + numElements, total);
+        return false;
+    }
+    view.m_offset = firstElement * stride;
+    view.m_size = numElements * stride;
+    view.m_stride = stride;
+    return true;
+}
+
+bool MakeBufferTexture(View& view, const Buffer& b, Format format)
+{
+    const GlFormat& glf = GetGlFormat(format);
+    DrainGlErrors();
+    gl.CreateTextures(GL_TEXTURE_BUFFER, 1, &view.m_ownTexture);
+    gl.TextureBufferRange(view.m_ownTexture, glf.internalFormat, b.m_buffer, view.m_offset, view.m_size);
+    if (gl.GetError() != GL_NO_ERROR) {
+        GpuLog(2, "a typed buffer view in format %u is not possible here", unsigned(format));
+        return false;
+    }
+    view.m_glTexture = view.m_ownTexture;
+    view.m_glTarget = GL_TEXTURE_BUFFER;
+    return true;
+}
+
+} // namespace
+
+HRESULT Device::CreateShaderResourceView(Resource* resource, const ShaderResourceViewDesc* desc,
+                                         ShaderResourceView** out)
+{
+    if (!resource) return E_INVALIDARG;
+    auto* view = new ShaderResourceView(this, resource);
+    bool ok = false;
+    if (resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
+        auto* b = static_cast<Buffer*>(resource);
+        ShaderResourceViewDesc d = desc ? *desc : ShaderResourceViewDesc{};
+        if (!desc) d.ViewDimension = SRV_DIMENSION_BUFFER;
+        bool raw = d.ViewDimension == SRV_DIMENSION_BUFFEREX && (d.BufferExFlags & BUFFEREX_SRV_FLAG_RAW);
+        bool structured = b->m_desc.MiscFlags & RESOURCE_MISC_BUFFER_STRUCTURED;
+        view->m_desc = d;
+        view->m_format = d.Format;
+        if (!(b->m_desc.BindFlags & BIND_SHADER_RESOURCE)) GpuLog(2, "CreateShaderResourceView: buffer not bound as a shader resource");
+        else if (BufferRange(*b, d.Format, d.FirstElement, d.NumElements, raw, *view))
+            ok = raw || structured || MakeBufferTexture(*view, *b, d.Format);
+    } else {
+        auto* t = static_cast<Texture*>(resource);
+        ShaderResourceViewDesc d = desc ? *desc : ShaderResourceViewDesc{};
+        if (!desc) {
+            bool array = t->m_arraySize > 1;
+            switch (t->m_target) {
+            case GL_TEXTURE_1D: d.ViewDimension = SRV_DIMENSION_TEXTURE1D; break;
+            case GL_TEXTURE_1D_ARRAY: d.ViewDimension = SRV_DIMENSION_TEXTURE1DARRAY; break;
+            case GL_TEXTURE_3D: d.ViewDimension = SRV_DIMENSION_TEXTURE3D; break;
+            case GL_TEXTURE_CUBE_MAP: d.ViewDimension = SRV_DIMENSION_TEXTURECUBE; break;
+            case GL_TEXTURE_CUBE_MAP_ARRAY: d.ViewDimension = SRV_DIMENSION_TEXTURECUBEARRAY; d.ArraySize = t->m_arraySize / 6; break;
+            case GL_TEXTURE_2D_MULTISAMPLE: d.ViewDimension = SRV_DIMENSION_TEXTURE2DMS; break;
+            case GL_TEXTURE_2D_MULTISAMPLE_ARRAY: d.ViewDimension = SRV_DIMENSION_TEXTURE2DMSARRAY; break;
+            default: d.ViewDimension = array ? SRV_DIMENSION_TEXTURE2DARRAY : SRV_DIMENSION_TEXTURE2D; break;
+            }
+        }
+        if (d.Format == FORMAT_UNKNOWN) d.Format = t->m_format;
+        view->m_desc = d;
+        view->m_format = d.Format;
+        uint32_t levels = Remaining(d.MipLevels, d.MostDetailedMip, t->m_mipLevels);
+        uint32_t first = d.FirstArraySlice, layers = 1;
+        GLenum target = GL_TEXTURE_2D;
+        switch (d.ViewDimension) {
+        case SRV_DIMENSION_TEXTURE1D: target = GL_TEXTURE_1D; first = 0; break;
+        case SRV_DIMENSION_TEXTURE1DARRAY: target = GL_TEXTURE_1D_ARRAY; layers = Remaining(d.ArraySize, first, t->Layers()); break;
+        case SRV_DIMENSION_TEXTURE2D: target = GL_TEXTURE_2D; first = 0; break;
+        case SRV_DIMENSION_TEXTURE2DARRAY: target = GL_TEXTURE_2D_ARRAY; layers = Remaining(d.ArraySize, first, t->Layers()); break;
+        case SRV_DIMENSION_TEXTURE2DMS: target = GL_TEXTURE_2D_MULTISAMPLE; first = 0; levels = 1; break;
+        case SRV_DIMENSION_TEXTURE2DMSARRAY: target = GL_TEXTURE_2D_MULTISAMPLE_ARRAY; levels = 1; layers = Remaining(d.ArraySize, first, t->Layers()); break;
+        case SRV_DIMENSION_TEXTURE3D: target = GL_TEXTURE_3D; first = 0; break;
+        case SRV_DIMENSION_TEXTURECUBE: target = GL_TEXTURE_CUBE_MAP; first = 0; layers = 6; break;
+        case SRV_DIMENSION_TEXTURECUBEARRAY:
+            target = GL_TEXTURE_CUBE_MAP_ARRAY;
+            layers = d.ArraySize == uint32_t(-1) ? t->Layers() - first : d.ArraySize * 6;
+            break;
+        default: levels = 0; break;
+        }
+        bool dimensionFits = (t->GetType() == RESOURCE_DIMENSION_TEXTURE1D) == (target == GL_TEXTURE_1D || target == GL_TEXTURE_1D_ARRAY) &&
+                             (t->GetType() == RESOURCE_DIMENSION_TEXTURE3D) == (target == GL_TEXTURE_3D) &&
+                             (t->m_sampleCount > 1) == (target == GL_TEXTURE_2D_MULTISAMPLE || target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY);
+        if (!(t->m_bindFlags & BIND_SHADER_RESOURCE))
+            GpuLog(2, "CreateShaderResourceView: texture not bound as a shader resource");
+        else if (!dimensionFits || levels == 0 || layers == 0 || first + layers > t->Layers())
+            GpuLog(2, "CreateShaderResourceView: view dimension %u does not fit the texture", unsigned(d.ViewDimension));
+        else
+            ok = MakeTextureView(*view, *t, target, d.Format, d.MostDetailedMip, levels, first, layers);
+    }
+    if (!ok) {
+        view->Release();
+        return E_INVALIDARG;
+    }
+    return Hand(view, out);
+}
+
+HRESULT Device::CreateRenderTargetView(Resource* resource, const RenderTargetViewDesc* desc, RenderTargetView** out)
+{
+    if (!resource || resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
+        GpuLog(2, "CreateRenderTargetView: render targets are textures");
+        return E_INVALIDARG;
+    }
+    auto* t = static_cast<Texture*>(resource);
+    if (!(t->m_bindFlags & BIND_RENDER_TARGET)) {
+        GpuLog(2, "CreateRenderTargetView: texture not bound as a render target");
+        return E_INVALIDARG;
+    }
+    RenderTargetViewDesc d = desc ? *desc : RenderTargetViewDesc{};
+    if (d.Format == FORMAT_UNKNOWN) d.Format = t->m_format;
+    if (!desc) d.ArraySize = t->Layers() > 1 || t->GetType() == RESOURCE_DIMENSION_TEXTURE3D ? uint32_t(-1) : 1;
+    auto* view = new RenderTargetView(this, resource);
+    view->m_desc = d;
+    view->m_format = d.Format;
+    uint32_t layerTotal = t->GetType() == RESOURCE_DIMENSION_TEXTURE3D ? t->LevelDepth(d.MipSlice) : t->Layers();
+    bool arrayView = d.ViewDimension == RTV_DIMENSION_TEXTURE1DARRAY || d.ViewDimension == RTV_DIMENSION_TEXTURE2DARRAY ||
+                     d.ViewDimension == RTV_DIMENSION_TEXTURE2DMSARRAY || d.ViewDimension == RTV_DIMENSION_TEXTURE3D ||
+                     (!desc && layerTotal > 1);
+    uint32_t first = arrayView ? d.FirstArraySlice : 0;
+    uint32_t layers = arrayView ? Remaining(d.ArraySize, first, layerTotal) : 1;
+    bool ok = d.MipSlice < t->m_mipLevels && layers > 0;
+    if (ok) {
+        GLenum internal = GetGlFormat(d.Format).internalFormat;
+        if (internal == t->m_storageFormat || GlIsDepthInternal(t->m_storageFormat)) {
+            view->m_glTexture = t->m_texture;
+            view->m_glTarget = t->m_target;
+            view->m_firstLevel = d.MipSlice;
+            view->m_firstLayer = first;
+            view->m_layerCount = layers;
+            view->m_allLayers = arrayView && layers == layerTotal && layerTotal > 1;
+        } else if (t->GetType() == RESOURCE_DIMENSION_TEXTURE3D) {
+            GpuLog(2, "CreateRenderTargetView: a 3D texture renders in its own format only");
+            ok = false;
+        } else {
+            // Another format of the family: a view of that level and those slices.
+            GLenum target = t->m_sampleCount > 1 ? GL_TEXTURE_2D_MULTISAMPLE_ARRAY
+                            : t->GetType() == RESOURCE_DIMENSION_TEXTURE1D ? GL_TEXTURE_1D_ARRAY
+                                                                           : GL_TEXTURE_2D_ARRAY;
+            ok = MakeTextureView(*view, *t, target, d.Format, d.MipSlice, 1, first, layers);
+            view->m_firstLevel = 0;
+            view->m_firstLayer = 0;
+            view->m_layerCount = layers;
+            view->m_allLayers = layers > 1;
+        }
+    } else {
+        GpuLog(2, "CreateRenderTargetView: mip %u or slices outside the texture", d.MipSlice);
+    }
+    if (!ok) {
+        view->Release();
+        return E_INVALIDARG;
+    }
+    return Hand(view, out);
+}
+
+HRESULT Device::CreateDepthStencilView(Resource* resource, const DepthStencilViewDesc* desc, DepthStencilView** out)
+{
+    if (!resource || resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
+        GpuLog(2, "CreateDepthStencilView: depth stencils are textures");
+        return E_INVALIDARG;
+    }
+    auto* t = static_cast<Texture*>(resource);
+    if (!(t->m_bindFlags & BIND_DEPTH_STENCIL) || !GlIsDepthInternal(t->m_storageFormat)) {
+        GpuLog(2, "CreateDepthStencilView: texture not bound as a depth stencil");
+        return E_INVALIDARG;
+    }
+    DepthStencilViewDesc d = desc ? *desc : DepthStencilViewDesc{};
+    if (d.Format == FORMAT_UNKNOWN) d.Format = t->m_format;
+    auto* view = new DepthStencilView(this, resource);
+    view->m_desc = d;
+    view->m_format = d.Format;
+    view->m_dsvFlags = d.Flags;
+    bool arrayView = d.ViewDimension == DSV_DIMENSION_TEXTURE1DARRAY || d.ViewDimension == DSV_DIMENSION_TEXTURE2DARRAY ||
+                     d.ViewDimension == DSV_DIMENSION_TEXTURE2DMSARRAY || (!desc && t->Layers() > 1);
+    uint32_t first = arrayView ? d.FirstArraySlice : 0;
+    uint32_t layers = arrayView ? Remaining(d.ArraySize, first, t->Layers()) : 1;
+    if (d.MipSlice >= t->m_mipLevels || layers == 0) {
+        GpuLog(2, "CreateDepthStencilView: mip %u or slices outside the texture", d.MipSlice);
+        view->Release();
+        return E_INVALIDARG;
+    }
+    view->m_glTexture = t->m_texture;
+    view->m_glTarget = t->m_target;
+    view->m_firstLevel = d.MipSlice;
+    view->m_firstLayer = first;
+    view->m_layerCount = layers;
+    view->m_allLayers = arrayView && layers == t->Layers() && layers > 1;
+    return Hand(view, out);
+}
+
+HRESULT Device::CreateUnorderedAccessView(Resource* resource, const UnorderedAccessViewDesc* desc,
+                                          UnorderedAccessView** out)
+{
+    if (!resource) return E_INVALIDARG;
+    auto* view = new UnorderedAccessView(this, resource);
+    bool ok = false;
+    if (resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
+        auto* b = static_cast<Buffer*>(resource);
+        UnorderedAccessViewDesc d = desc ? *desc : UnorderedAccessViewDesc{};
+        d.ViewDimension = UAV_DIMENSION_BUFFER;
+        bool raw = d.Flags & BUFFER_UAV_FLAG_RAW;
+        bool structured = b->m_desc.MiscFlags & RESOURCE_MISC_BUFFER_STRUCTURED;
+        view->m_desc = d;
+        view->m_format = d.Format;
+        view->m_uavFlags = d.Flags;
+        if (!(b->m_desc.BindFlags & BIND_UNORDERED_ACCESS))
+            GpuLog(2, "CreateUnorderedAccessView: buffer not bound for unordered access");
+        else if ((d.Flags & (BUFFER_UAV_FLAG_APPEND | BUFFER_UAV_FLAG_COUNTER)) && !structured)
+            GpuLog(2, "CreateUnorderedAccessView: append and counter views need a structured buffer");
+        else if (BufferRange(*b, d.Format, d.FirstElement, d.NumElements, raw, *view)) {
+            ok = raw || structured || MakeBufferTexture(*view, *b, d.Format);
+            if (!raw && !structured) view->m_imageFormat = GetGlFormat(d.Format).internalFormat;
+            if (ok && (d.Flags & (BUFFER_UAV_FLAG_APPEND | BUFFER_UAV_FLAG_COUNTER))) {
+                const uint32_t zero = 0;
+                gl.CreateBuffers(1, &view->m_counterBuffer);
+                gl.NamedBufferStorage(view->m_counterBuffer, 4, &zero, GL_DYNAMIC_STORAGE_BIT);
+            }
+        }
+    } else {
+        auto* t = static_cast<Texture*>(resource);
+        UnorderedAccessViewDesc d = desc ? *desc : UnorderedAccessViewDesc{};
+        if (d.Format == FORMAT_UNKNOWN) d.Format = t->m_format;
+        if (!desc) {
+            d.ViewDimension = t->GetType() == RESOURCE_DIMENSION_TEXTURE3D ? UAV_DIMENSION_TEXTURE3D
+                              : t->GetType() == RESOURCE_DIMENSION_TEXTURE1D
+                                  ? (t->Layers() > 1 ? UAV_DIMENSION_TEXTURE1DARRAY : UAV_DIMENSION_TEXTURE1D)
+                                  : (t->Layers() > 1 ? UAV_DIMENSION_TEXTURE2DARRAY : UAV_DIMENSION_TEXTURE2D);
+        }
+        view->m_desc = d;
+        view->m_format = d.Format;
+        const FormatInfo& viewInfo = GetFormatInfo(d.Format);
+        const FormatInfo& texInfo = GetFormatInfo(t->m_format);
+        bool arrayView = d.ViewDimension == UAV_DIMENSION_TEXTURE1DARRAY ||
+                         d.ViewDimension == UAV_DIMENSION_TEXTURE2DARRAY || d.ViewDimension == UAV_DIMENSION_TEXTURE3D;
+        uint32_t layerTotal = t->GetType() == RESOURCE_DIMENSION_TEXTURE3D ? t->LevelDepth(d.MipSlice) : t->Layers();
+        uint32_t first = arrayView ? d.FirstArraySlice : 0;
+        uint32_t layers = arrayView ? Remaining(d.ArraySize, first, layerTotal) : 1;
+        if (!(t->m_bindFlags & BIND_UNORDERED_ACCESS)) {
+            GpuLog(2, "CreateUnorderedAccessView: texture not bound for unordered access");
+        } else if (d.MipSlice >= t->m_mipLevels || layers == 0 || !viewInfo.supported || viewInfo.blockSize != 1) {
+            GpuLog(2, "CreateUnorderedAccessView: mip %u, slices or format %u do not fit the texture", d.MipSlice,
+                   unsigned(d.Format));
+        } else if (texInfo.blockSize == 4) {
+            // Block-compressed texture written as one integer texel per block:
+            // a twin integer texture, copied back after each write.
+            if (viewInfo.bytesPerBlock != texInfo.bytesPerBlock || t->GetType() != RESOURCE_DIMENSION_TEXTURE2D) {
+                GpuLog(2, "CreateUnorderedAccessView: format %u cannot write blocks of format %u",
+                       unsigned(d.Format), unsigned(t->m_format));
+            } else {
+                Texture2DDesc twinDesc;
+                twinDesc.Width = (t->LevelWidth(d.MipSlice) + 3) / 4;
+                twinDesc.Height = (t->LevelHeight(d.MipSlice) + 3) / 4;
+                twinDesc.ArraySize = t->Layers();
+                twinDesc.Format = d.Format;
+                twinDesc.BindFlags = BIND_UNORDERED_ACCESS;
+                Texture2D* twin = nullptr;
+                if (SUCCEEDED(CreateTexture2D(&twinDesc, nullptr, &twin))) {
+                    gl.CopyImageSubData(t->m_texture, t->m_target, GLint(d.MipSlice), 0, 0, 0, twin->m_texture,
+                                        twin->m_target, 0, 0, 0, 0, GLsizei(twinDesc.Width * 4),
+                                        GLsizei(twinDesc.Height * 4), GLsizei(t->Layers()));
+                    view->m_twin = twin;
+                    view->m_glTexture = twin->m_texture;
+                    view->m_glTarget = twin->m_target;
+                    view->m_firstLevel = 0;
+                    view->m_firstLayer = first;
+                    view->m_layerCount = layers;
+                    view->m_allLayers = arrayView;
+                    view->m_imageFormat = GetGlFormat(d.Format).internalFormat;
+                    ok = true;
+                }
+            }
+        } else if (GetFormatInfo(d.Format).bytesPerBlock != texInfo.bytesPerBlock) {
+            GpuLog(2, "CreateUnorderedAccessView: format %u has another texel size than format %u",
+                   unsigned(d.Format), unsigned(t->m_format));
+        } else {
+            view->m_glTexture = t->m_texture;
+            view->m_glTarget = t->m_target;
+            view->m_firstLevel = d.MipSlice;
+            view->m_firstLayer = first;
+            view->m_layerCount = layers;
+            view->m_allLayers = arrayView;
+            view->m_imageFormat = GetGlFormat(d.Format).internalFormat;
+            ok = true;
+        }
+    }
+    if (!ok) {
+        view->Release();
+        return E_INVALIDARG;
+    }
+    return Hand(view, out);
+}
+
+// ------------------------------------------------------------------ shaders
+
+#define TESS_GPU_CREATE_SHADER(Name, Stage)                                                \
+    HRESULT Device::Create##Name(const void* blob, size_t size, Name** out)                 \
+    {                                                                                      \
+        Shader* shader = nullptr;                                                          \
+        HRESULT hr = CreateShader(Stage, blob, size, &shader);                             \
+        if (FAILED(hr)) return hr;                                                         \
+        return Hand(static_cast<Name*>(shader), out);                                      \
+    }
+TESS_GPU_CREATE_SHADER(VertexShader, STAGE_VERTEX)
+TESS_GPU_CREATE_SHADER(HullShader, STAGE_HULL)
+TESS_GPU_CREATE_SHADER(DomainShader, STAGE_DOMAIN)
+TESS_GPU_CREATE_SHADER(GeometryShader, STAGE_GEOMETRY)
+TESS_GPU_CREATE_SHADER(PixelShader, STAGE_PIXEL)
+TESS_GPU_CREATE_SHADER(ComputeShader, STAGE_COMPUTE)
+#undef TESS_GPU_CREATE_SHADER
+
+HRESULT Device::CreateShader(ShaderStage stage, const void* data, size_t size, Shader** out)
+{
+    ShaderBlob blob;
+    if (!ShaderBlob::Parse(data, size, blob)) return E_INVALIDARG;
+    if (blob.stage != stage) {
+        GpuLog(2, "a %s shader blob cannot make a %s shader", kStageName[blob.stage], kStageName[stage]);
+        return E_INVALIDARG;
+    }
+    Shader* shader = nullptr;
+    switch (stage) {
+    case STAGE_VERTEX: shader = new VertexShader(this); break;
+    case STAGE_HULL: shader = new HullShader(this); break;
+    case STAGE_DOMAIN: shader = new DomainShader(this); break;
+    case STAGE_GEOMETRY: shader = new GeometryShader(this); break;
+    case STAGE_PIXEL: shader = new PixelShader(this); break;
+    default: shader = new ComputeShader(this); break;
+    }
+    const char* source = blob.source.c_str();
+    GLuint program = gl.CreateShaderProgramv(kStageGlShader[stage], 1, &source);
+    shader->m_program = program;
+    GLint linked = GL_FALSE;
+    if (program) gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[2048] = "no program";
+        if (program) gl.GetProgramInfoLog(program, sizeof(log), nullptr, log);
+        GpuLog(2, "%s shader does not compile: %s", kStageName[stage], log);
+        shader->Release();
+        return E_INVALIDARG;
+    }
+    shader->m_inputs = blob.inputs;
+
+    uint32_t textures = 0, storage = 0;
+    bool compute = stage == STAGE_COMPUTE;
+    bool ok = true;
+    for (const ShaderBinding& b : blob.bindings) {
+        Shader::Entry e{b.kind, b.slot, b.samplerSlot, 0, -1, 0};
+        const char* name = b.name.c_str();
+        switch (b.kind) {
+        case ShaderBindingKind::ConstantBufferFlat: {
+            if (b.slot >= kConstantBufferSlots) { ok = false; break; }
+            e.location = gl.GetUniformLocation(program, name);
+            if (e.location < 0) continue;
+            e.vec4Count = b.size;
+            break;
+        }
+        case ShaderBindingKind::ConstantBufferBlock: {
+            if (b.slot >= kConstantBufferSlots) { ok = false; break; }
+            GLuint index = gl.GetUniformBlockIndex(program, name);
+            if (index == GL_INVALID_INDEX) continue;
+            e.unit = stage * kConstantBufferSlots + b.slot;
+            gl.UniformBlockBinding(program, index, e.unit);
+            break;
+        }
+        case ShaderBindingKind::Texture: {
+            if (b.slot >= kShaderResourceSlots || (b.samplerSlot != ShaderBlob::kNoSampler && b.samplerSlot >= kSamplerSlots)) { ok = false; break; }
+            GLint location = gl.GetUniformLocation(program, name);
+            if (location < 0) continue;
+            if (textures == kTextureUnitsPerStage) {
+                GpuLog(2, "%s shader samples more than %u textures; this platform allows %u per stage",
+                       kStageName[stage], kTextureUnitsPerStage, kTextureUnitsPerStage);
+                ok = false;
+                break;
+            }
+            e.unit = stage * kTextureUnitsPerStage + textures++;
+            gl.ProgramUniform1i(program, location, GLint(e.unit));
+            break;
+        }
+        case ShaderBindingKind::Image: {
+            if (b.slot >= kUnorderedAccessSlots) { ok = false; break; }
+            GLint location = gl.GetUniformLocation(program, name);
+            if (location < 0) continue;
+            e.unit = (compute ? kUnorderedAccessSlots : 0) + b.slot;
+            gl.ProgramUniform1i(program, location, GLint(e.unit));
+            shader->m_usesUnorderedAccess = true;
+            break;
+        }
+        case ShaderBindingKind::StorageBuffer:
+        case ShaderBindingKind::RWStorageBuffer:
+        case ShaderBindingKind::UavCounter: {
+            uint32_t limit = b.kind == ShaderBindingKind::StorageBuffer ? kShaderResourceSlots : kUnorderedAccessSlots;
+            if (b.slot >= limit) { ok = false; break; }
+            GLuint index = gl.GetProgramResourceIndex(program, GL_SHADER_STORAGE_BLOCK, name);
+            if (index == GL_INVALID_INDEX) continue;
+            if (storage == kStorageCount[stage]) {
+                GpuLog(2, "%s shader uses more than %u storage buffers; this platform allows %u per stage",
+                       kStageName[stage], kStorageCount[stage], kStorageCount[stage]);
+                ok = false;
+                break;
+            }
+            e.unit = kStorageBase[stage] + storage++;
+            gl.ShaderStorageBlockBinding(program, index, e.unit);
+            if (b.kind != ShaderBindingKind::StorageBuffer) shader->m_usesUnorderedAccess = true;
+            break;
+        }
+        }
+        if (!ok) break;
+        shader->m_entries.push_back(e);
+    }
+    if (!ok) {
+        GpuLog(2, "%s shader blob has bindings this device cannot make", kStageName[stage]);
+        shader->Release();
+        return E_INVALIDARG;
+    }
+    // Direct3D's instance index never includes the start instance.
+    GLint baseInstance = gl.GetUniformLocation(program, "SPIRV_Cross_BaseInstance");
+    if (baseInstance >= 0) gl.ProgramUniform1i(program, baseInstance, 0);
+    *out = shader;
+    return S_OK;
+}
+
+HRESULT Device::CreateInputLayout(const InputElementDesc* elements, uint32_t count, const void* blobData,
+                                  size_t blobSize, InputLayout** out)
+{
+    ShaderBlob blob;
+    if (!ShaderBlob::Parse(blobData, blobSize, blob)) return E_INVALIDARG;
+    if (count > 32 || (count && !elements)) return E_INVALIDARG;
+    auto* layout = new InputLayout(this);
+    gl.CreateVertexArrays(1, &layout->m_vao);
+    uint32_t slotOffset[kVertexBufferSlots] = {};
+    bool ok = true;
+    for (uint32_t i = 0; i < count && ok; ++i) {
+        const InputElementDesc& e = elements[i];
+        const GlFormat& glf = GetGlFormat(e.Format);
+        if (e.InputSlot >= kVertexBufferSlots || glf.vertexSize == 0 || !e.SemanticName) {
+            GpuLog(2, "CreateInputLayout: element %u (%s) has slot %u or format %u that cannot be read", i,
+                   e.SemanticName ? e.SemanticName : "?", e.InputSlot, unsigned(e.Format));
+            ok = false;
+            break;
+        }
+        uint32_t offset = e.AlignedByteOffset == APPEND_ALIGNED_ELEMENT ? slotOffset[e.InputSlot] : e.AlignedByteOffset;
+        slotOffset[e.InputSlot] = offset + GetFormatInfo(e.Format).bytesPerBlock;
+        const ShaderInput* input = nullptr;
+        for (const ShaderInput& in : blob.inputs)
+            if (in.semanticIndex == e.SemanticIndex && strcasecmp(in.semantic.c_str(), e.SemanticName) == 0) input = &in;
+        if (!input) continue; // the shader does not read it
+        GLuint location = input->location;
+        gl.EnableVertexArrayAttrib(layout->m_vao, location);
+        if (glf.vertexInteger)
+            gl.VertexArrayAttribIFormat(layout->m_vao, location, glf.vertexSize, glf.vertexType, offset);
+        else
+            gl.VertexArrayAttribFormat(layout->m_vao, location, glf.vertexSize, glf.vertexType,
+                                       glf.vertexNormalized ? GL_TRUE : GL_FALSE, offset);
+        gl.VertexArrayAttribBinding(layout->m_vao, location, e.InputSlot);
+        if (e.InputSlotClass == INPUT_PER_INSTANCE_DATA)
+            gl.VertexArrayBindingDivisor(layout->m_vao, e.InputSlot,
+                                         e.InstanceDataStepRate ? e.InstanceDataStepRate : 0x7FFFFFFF);
+        layout->m_slotMask |= 1u << e.InputSlot;
+    }
+    for (const ShaderInput& in : blob.inputs) {
+        if (!ok) break;
+        bool found = false;
+        for (uint32_t i = 0; i < count; ++i)
+            found |= in.semanticIndex == elements[i].SemanticIndex && elements[i].SemanticName &&
+                     strcasecmp(in.semantic.c_str(), elements[i].SemanticName) == 0;
+        if (!found) {
+            GpuLog(2, "CreateInputLayout: the vertex shader reads %s%u, which the layout lacks", in.semantic.c_str(),
+                   in.semanticIndex);
+            ok = false;
+        }
+    }
+    if (!ok) {
+        layout->Release();
+        return E_INVALIDARG;
+    }
+    return Hand(layout, out);
+}
+
+// ------------------------------------------------------------------ states
+
+template <class T, class Desc>
+HRESULT Device::CreateCachedState(const Desc& desc, const std::string& key, T** out)
+{
+    auto found = m_stateCache.find(key);
+    if (found != m_stateCache.end()) {
+        auto* state = static_cast<T*>(found->second);
+        state->AddRef();
+        return Hand(state, out);
+    }
+    auto* state = new T(this, desc);
+    if constexpr (std::is_same_v<T, SamplerState>) {
+        GLuint s = 0;
+        gl.CreateSamplers(1, &s);
+        state->m_sampler = s;
+        uint32_t f = desc.Filter;
+        bool anisotropic = (f & 0x55) == 0x55;
+        bool minLinear = f & 0x10, magLinear = f & 0x4, mipLinear = f & 0x1;
+        GLenum minFilter = minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                                     : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST);
+        gl.SamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
+        gl.SamplerParameteri(s, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+        gl.SamplerParameteri(s, GL_TEXTURE_WRAP_S, GLint(GlAddress(desc.AddressU)));
+        gl.SamplerParameteri(s, GL_TEXTURE_WRAP_T, GLint(GlAddress(desc.AddressV)));
+        gl.SamplerParameteri(s, GL_TEXTURE_WRAP_R, GLint(GlAddress(desc.AddressW)));
+        gl.SamplerParameterf(s, GL_TEXTURE_LOD_BIAS, desc.MipLODBias);
+        gl.SamplerParameterf(s, GL_TEXTURE_MIN_LOD, desc.MinLOD);
+        gl.SamplerParameterf(s, GL_TEXTURE_MAX_LOD, desc.MaxLOD);
+        gl.SamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, desc.BorderColor);
+        if (anisotropic)
+            gl.SamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY, float(std::clamp(desc.MaxAnisotropy, 1u, 16u)));
+        if (f & 0x80) {
+            static const GLenum kCompare[] = {GL_NEVER, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
+                                              GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+            gl.SamplerParameteri(s, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            gl.SamplerParameteri(s, GL_TEXTURE_COMPARE_FUNC, GLint(kCompare[uint32_t(desc.ComparisonFunc) <= 8 ? uint32_t(desc.ComparisonFunc) : 8u]));
+        }
+    }
+    m_stateCache.emplace(key, state);
+    return Hand(state, out);
+}
+
+HRESULT Device::CreateBlendState(const BlendDesc* desc, BlendState** out)
+{
+    if (!desc) return E_INVALIDARG;
+    BlendDesc d = *desc;
+    if (!d.IndependentBlendEnable)
+        for (int i = 1; i < 8; ++i) d.RenderTarget[i] = d.RenderTarget[0];
+    return CreateCachedState(d, BlendKey(d), out);
+}
+
+HRESULT Device::CreateDepthStencilState(const DepthStencilDesc* desc, DepthStencilState** out)
+{
+    if (!desc) return E_INVALIDARG;
+    return CreateCachedState(*desc, DepthKey(*desc), out);
+}
+
+HRESULT Device::CreateRasterizerState(const RasterizerDesc* desc, RasterizerState** out)
+{
+    if (!desc) return E_INVALIDARG;
+    return CreateCachedState(*desc, RasterKey(*desc), out);
+}
+
+HRESULT Device::CreateSamplerState(const SamplerDesc* desc, SamplerState** out)
+{
+    if (!desc) return E_INVALIDARG;
+    return CreateCachedState(*desc, SamplerKey(*desc), out);
+}
+
+void Device::ForgetState(DeviceChild* state)
+{
+    for (auto it = m_stateCache.begin(); it != m_stateCache.end(); ++it)
+        if (it->second == state) {
+            m_stateCache.erase(it);
+            return;
+        }
+}
+
+HRESULT Device::CreateQuery(const QueryDesc* desc, Query** out)
+{
+    if (!desc || desc->Query > QUERY_TIMESTAMP_DISJOINT) {
+        GpuLog(2, "CreateQuery: query type %u is not supported", desc ? unsigned(desc->Query) : 0u);
+        return E_INVALIDARG;
+    }
+    auto* query = new Query(this, *desc);
+    if (desc->Query == QUERY_TIMESTAMP) gl.CreateQueries(GL_TIMESTAMP, 1, &query->m_query);
+    if (desc->Query == QUERY_OCCLUSION) gl.CreateQueries(GL_SAMPLES_PASSED, 1, &query->m_query);
+    return Hand(query, out);
+}
+
+} // namespace Tessarine::Platform::Gpu

@@ -1,0 +1,119 @@
+#pragma once
+// The device: makes resources, views, shaders, input layouts, state objects
+// and queries, and owns the immediate context. Backed by one OpenGL 4.5 core
+// context, headless (EGL surfaceless) or on an SDL2 window.
+
+#include "platform/gpu/GpuObject.h"
+#include "platform/gpu/GpuTypes.h"
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+namespace Tessarine::Platform::Gpu {
+
+class Buffer;
+class Context;
+class GlContext;
+class Resource;
+class Texture;
+class Texture1D;
+class Texture2D;
+class Texture3D;
+class ShaderResourceView;
+class RenderTargetView;
+class DepthStencilView;
+class UnorderedAccessView;
+class Shader;
+class VertexShader;
+class HullShader;
+class DomainShader;
+class GeometryShader;
+class PixelShader;
+class ComputeShader;
+class InputLayout;
+class BlendState;
+class DepthStencilState;
+class RasterizerState;
+class SamplerState;
+class Query;
+
+constexpr uint32_t FEATURE_LEVEL_11_0 = 0xB000;
+
+struct DeviceCreateParams {
+    // An SDL_Window* made with SDL_WINDOW_OPENGL: the device's context is made
+    // on it and its swap chains present there. Null: headless (EGL).
+    void* Window = nullptr;
+};
+
+// Creates the device and its immediate context. With both out pointers null
+// it only probes: the feature level tells whether a device can be made.
+HRESULT CreateDevice(const DeviceCreateParams* params, Device** device, uint32_t* featureLevel, Context** context);
+
+class Device final : public GpuObject {
+public:
+    HRESULT CreateBuffer(const BufferDesc* desc, const SubresourceData* initialData, Buffer** buffer);
+    HRESULT CreateTexture1D(const Texture1DDesc* desc, const SubresourceData* initialData, Texture1D** texture);
+    HRESULT CreateTexture2D(const Texture2DDesc* desc, const SubresourceData* initialData, Texture2D** texture);
+    HRESULT CreateTexture3D(const Texture3DDesc* desc, const SubresourceData* initialData, Texture3D** texture);
+
+    // A null description views the whole resource in its own format.
+    HRESULT CreateShaderResourceView(Resource* resource, const ShaderResourceViewDesc* desc, ShaderResourceView** view);
+    HRESULT CreateRenderTargetView(Resource* resource, const RenderTargetViewDesc* desc, RenderTargetView** view);
+    HRESULT CreateDepthStencilView(Resource* resource, const DepthStencilViewDesc* desc, DepthStencilView** view);
+    HRESULT CreateUnorderedAccessView(Resource* resource, const UnorderedAccessViewDesc* desc, UnorderedAccessView** view);
+
+    // Shaders take a shader blob (ShaderBlob.h); Direct3D bytecode is refused.
+    HRESULT CreateVertexShader(const void* blob, size_t size, VertexShader** shader);
+    HRESULT CreateHullShader(const void* blob, size_t size, HullShader** shader);
+    HRESULT CreateDomainShader(const void* blob, size_t size, DomainShader** shader);
+    HRESULT CreateGeometryShader(const void* blob, size_t size, GeometryShader** shader);
+    HRESULT CreatePixelShader(const void* blob, size_t size, PixelShader** shader);
+    HRESULT CreateComputeShader(const void* blob, size_t size, ComputeShader** shader);
+    HRESULT CreateInputLayout(const InputElementDesc* elements, uint32_t count, const void* vertexShaderBlob,
+                              size_t blobSize, InputLayout** layout);
+
+    HRESULT CreateBlendState(const BlendDesc* desc, BlendState** state);
+    HRESULT CreateDepthStencilState(const DepthStencilDesc* desc, DepthStencilState** state);
+    HRESULT CreateRasterizerState(const RasterizerDesc* desc, RasterizerState** state);
+    HRESULT CreateSamplerState(const SamplerDesc* desc, SamplerState** state);
+    HRESULT CreateQuery(const QueryDesc* desc, Query** query);
+
+    // Quality levels: 1 for the sample counts this device renders (1, 2, 4
+    // here), 0 otherwise.
+    HRESULT CheckMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t* qualityLevels) const;
+
+    void GetImmediateContext(Context** context);
+    uint32_t GetFeatureLevel() const { return FEATURE_LEVEL_11_0; }
+    // S_OK, or DXGI_ERROR_DEVICE_RESET / _REMOVED / _HUNG from GL's reset status.
+    HRESULT GetDeviceRemovedReason();
+    const std::string& GetRendererName() const { return m_renderer; }
+
+    // Layer internals.
+    GlContext* m_gl = nullptr;
+    Context* m_context = nullptr;
+    bool m_removed = false;
+    HRESULT m_removedReason = S_OK;
+    std::string m_renderer;
+    uint32_t m_maxSamples = 4;
+    uint32_t m_storageBufferAlignment = 16;
+    uint64_t m_maxStorageBufferSize = 128u << 20;
+    // State objects by description.
+    std::unordered_map<std::string, DeviceChild*> m_stateCache;
+    size_t m_liveObjects = 0;
+
+    explicit Device(GlContext* context);
+    bool Initialise();
+    void ForgetState(DeviceChild* state);
+    bool MakeCurrent();
+
+private:
+    ~Device() override;
+    template <class T, class Desc>
+    HRESULT CreateCachedState(const Desc& desc, const std::string& key, T** state);
+    HRESULT CreateShader(ShaderStage stage, const void* blob, size_t size, Shader** shader);
+    HRESULT CreateTexture(Texture* texture, const SubresourceData* initialData);
+    friend class GpuObject;
+};
+
+} // namespace Tessarine::Platform::Gpu

@@ -1,0 +1,12 @@
+#include "platform/gpu/InputLayout.h"
+
+#include "platform/gpu/gl/GlFunctions.h"
+
+namespace Tessarine::Platform::Gpu {
+
+InputLayout::~InputLayout()
+{
+    if (m_vao) gl.DeleteVertexArrays(1, &m_vao);
+}
+
+} // namespace Tessarine::Platform::Gpu

@@ -1,0 +1,52 @@
+#pragma once
+// Shaders of every stage, made from a shader blob (ShaderBlob.h) as separable
+// GL programs. Members below the accessors belong to the layer.
+
+#include "platform/gpu/GpuObject.h"
+#include "platform/gpu/ShaderBlob.h"
+
+#include <vector>
+
+namespace Tessarine::Platform::Gpu {
+
+class Shader : public DeviceChild {
+public:
+    ShaderStage GetStage() const { return m_stage; }
+
+    // One resolved binding of the program.
+    struct Entry {
+        ShaderBindingKind kind;
+        uint32_t slot;
+        uint32_t samplerSlot;
+        uint32_t unit;      // texture/image unit, or buffer binding point
+        int location;       // flattened constant buffers
+        uint32_t vec4Count;
+        uint64_t uploadedSerial = 0; // constant buffer (serial, version) last uploaded
+        uint64_t uploadedVersion = 0;
+    };
+
+    ShaderStage m_stage;
+    uint32_t m_program = 0;
+    std::vector<Entry> m_entries;
+    std::vector<ShaderInput> m_inputs;
+    bool m_usesUnorderedAccess = false;
+
+protected:
+    Shader(Device* device, ShaderStage stage) : DeviceChild(device), m_stage(stage) {}
+    ~Shader() override;
+};
+
+#define TESS_GPU_SHADER_CLASS(Name, Stage)                                    \
+    class Name final : public Shader {                                         \
+    public:                                                                    \
+        explicit Name(Device* device) : Shader(device, Stage) {}               \
+    };
+TESS_GPU_SHADER_CLASS(VertexShader, STAGE_VERTEX)
+TESS_GPU_SHADER_CLASS(HullShader, STAGE_HULL)
+TESS_GPU_SHADER_CLASS(DomainShader, STAGE_DOMAIN)
+TESS_GPU_SHADER_CLASS(GeometryShader, STAGE_GEOMETRY)
+TESS_GPU_SHADER_CLASS(PixelShader, STAGE_PIXEL)
+TESS_GPU_SHADER_CLASS(ComputeShader, STAGE_COMPUTE)
+#undef TESS_GPU_SHADER_CLASS
+
+} // namespace Tessarine::Platform::Gpu

@@ -1,0 +1,39 @@
+#include "platform/gpu/View.h"
+
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/Resource.h"
+#include "platform/gpu/gl/GlFunctions.h"
+
+namespace Tessarine::Platform::Gpu {
+
+View::View(Device* device, Resource* resource) : DeviceChild(device), m_resource(resource)
+{
+    if (m_resource) m_resource->AddRef();
+}
+
+View::~View()
+{
+    Context* context = m_device ? m_device->m_context : nullptr;
+    if (context) context->OnViewDestroyed(this);
+    if (m_ownTexture) {
+        if (context) context->OnGlObjectDeleted(Context::GlObject::Texture, m_ownTexture);
+        gl.DeleteTextures(1, &m_ownTexture);
+    }
+    if (m_counterBuffer) {
+        if (context) context->OnGlObjectDeleted(Context::GlObject::Buffer, m_counterBuffer);
+        gl.DeleteBuffers(1, &m_counterBuffer);
+    }
+    if (m_clearFramebuffer) gl.DeleteFramebuffers(1, &m_clearFramebuffer);
+    SafeRelease(m_twin);
+    SafeRelease(m_resource);
+}
+
+void View::GetResource(Resource** resource) const
+{
+    if (!resource) return;
+    *resource = m_resource;
+    if (m_resource) m_resource->AddRef();
+}
+
+} // namespace Tessarine::Platform::Gpu

@@ -1,0 +1,145 @@
+// Device creation, clears and read-back.
+#include "GpuTestSupport.h"
+
+#include "platform/gpu/Factory.h"
+#include "platform/gpu/FormatInfo.h"
+
+using namespace TessTest;
+using namespace Tessarine::Platform::Gpu;
+
+class GpuDeviceTest : public GpuFixture {};
+
+TEST_F(GpuDeviceTest, AdapterReportsTheRendererAndOneHeadlessOutput)
+{
+    Ref<Factory> factory;
+    ASSERT_EQ(CreateFactory(&factory), S_OK);
+    Ref<Adapter> adapter;
+    ASSERT_EQ(factory->EnumAdapters1(0, &adapter), S_OK);
+    AdapterDesc desc;
+    adapter->GetDesc1(&desc);
+    EXPECT_EQ(std::string(desc.Description), m_device->GetRendererName());
+    EXPECT_FALSE(m_device->GetRendererName().empty());
+    Ref<Adapter> none;
+    EXPECT_EQ(factory->EnumAdapters1(1, &none), DXGI_ERROR_NOT_FOUND);
+    Ref<Output> output;
+    ASSERT_EQ(adapter->EnumOutputs(0, &output), S_OK);
+    OutputDesc outputDesc;
+    output->GetDesc(&outputDesc);
+    EXPECT_GT(outputDesc.DesktopCoordinates.right, outputDesc.DesktopCoordinates.left);
+    Ref<Output> second;
+    EXPECT_EQ(adapter->EnumOutputs(1, &second), DXGI_ERROR_NOT_FOUND);
+    EXPECT_EQ(m_device->GetDeviceRemovedReason(), S_OK);
+}
+
+TEST_F(GpuDeviceTest, ReleaseReturnsTheRemainingCount)
+{
+    Ref<Texture2D> texture = MakeTarget(4, 4);
+    EXPECT_EQ(texture->AddRef(), 2u);
+    EXPECT_EQ(texture->Release(), 1u);
+    Ref<RenderTargetView> rtv;
+    ASSERT_EQ(m_device->CreateRenderTargetView(texture, nullptr, &rtv), S_OK);
+    // The view holds the texture.
+    EXPECT_EQ(texture->AddRef(), 3u);
+    EXPECT_EQ(texture->Release(), 2u);
+}
+
+TEST_F(GpuDeviceTest, ClearAndReadBack)
+{
+    Ref<Texture2D> texture = MakeTarget(64, 32);
+    Ref<RenderTargetView> rtv;
+    ASSERT_EQ(m_device->CreateRenderTargetView(texture, nullptr, &rtv), S_OK);
+    const float color[4] = {1.0f, 0.5f, 0.25f, 1.0f};
+    m_context->ClearRenderTargetView(rtv, color);
+    std::vector<uint8_t> image = Read(texture);
+    ASSERT_EQ(image.size(), 64u * 32u * 4u);
+    EXPECT_TRUE(Near(image, 64, 0, 0, {255, 128, 64, 255}));
+    EXPECT_TRUE(Near(image, 64, 63, 31, {255, 128, 64, 255}));
+}
+
+TEST_F(GpuDeviceTest, InitialDataKeepsRowZeroAtTheTop)
+{
+    // Row 0 red, row 1 green: read back unchanged, byte for byte.
+    uint8_t texels[2 * 2 * 4] = {255, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    Texture2DDesc desc;
+    desc.Width = 2;
+    desc.Height = 2;
+    desc.Format = FORMAT_R8G8B8A8_UNORM;
+    desc.BindFlags = BIND_SHADER_RESOURCE;
+    SubresourceData data{texels, 8, 0};
+    Ref<Texture2D> texture;
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, &data, &texture), S_OK);
+    std::vector<uint8_t> image = Read(texture);
+    EXPECT_EQ(0, std::memcmp(image.data(), texels, sizeof(texels)));
+}
+
+TEST_F(GpuDeviceTest, BgraStoresBlueFirst)
+{
+    Ref<Texture2D> texture = MakeTarget(4, 4, FORMAT_B8G8R8A8_UNORM);
+    Ref<RenderTargetView> rtv;
+    ASSERT_EQ(m_device->CreateRenderTargetView(texture, nullptr, &rtv), S_OK);
+    const float color[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    m_context->ClearRenderTargetView(rtv, color);
+    std::vector<uint8_t> image = Read(texture);
+    EXPECT_TRUE(Near(image, 4, 1, 1, {0, 0, 255, 255}));
+}
+
+TEST_F(GpuDeviceTest, RefusesWhatItCannotMake)
+{
+    Texture2DDesc desc;
+    desc.Width = 16;
+    desc.Height = 16;
+    desc.Format = FORMAT_R8G8B8A8_UNORM;
+    desc.BindFlags = BIND_RENDER_TARGET;
+    desc.SampleDesc.Count = 8; // above llvmpipe's 4
+    Ref<Texture2D> texture;
+    EXPECT_LT(m_device->CreateTexture2D(&desc, nullptr, &texture), 0);
+    EXPECT_EQ(texture.get(), nullptr);
+    uint32_t quality = 7;
+    m_device->CheckMultisampleQualityLevels(FORMAT_R8G8B8A8_UNORM, 8, &quality);
+    EXPECT_EQ(quality, 0u);
+    m_device->CheckMultisampleQualityLevels(FORMAT_R8G8B8A8_UNORM, 4, &quality);
+    EXPECT_EQ(quality, 1u);
+    desc.SampleDesc.Count = 1;
+    desc.Format = Format(200);
+    EXPECT_LT(m_device->CreateTexture2D(&desc, nullptr, &texture), 0);
+    BufferDesc cb;
+    cb.ByteWidth = 20; // constant buffers come in 16-byte steps
+    cb.BindFlags = BIND_CONSTANT_BUFFER;
+    Ref<Buffer> buffer;
+    EXPECT_LT(m_device->CreateBuffer(&cb, nullptr, &buffer), 0);
+    const uint8_t bytecode[] = {'D', 'X', 'B', 'C', 0, 0, 0, 0, 0, 0, 0, 0};
+    Ref<VertexShader> shader;
+    EXPECT_LT(m_device->CreateVertexShader(bytecode, sizeof(bytecode), &shader), 0);
+}
+
+TEST_F(GpuDeviceTest, StateObjectsAreSharedPerDescription)
+{
+    BlendDesc a;
+    a.RenderTarget[0].BlendEnable = true;
+    a.RenderTarget[0].SrcBlend = BLEND_SRC_ALPHA;
+    Ref<BlendState> first, second, other;
+    ASSERT_EQ(m_device->CreateBlendState(&a, &first), S_OK);
+    ASSERT_EQ(m_device->CreateBlendState(&a, &second), S_OK);
+    EXPECT_EQ(first.get(), second.get());
+    a.RenderTarget[0].SrcBlend = BLEND_ONE;
+    ASSERT_EQ(m_device->CreateBlendState(&a, &other), S_OK);
+    EXPECT_NE(first.get(), other.get());
+    SamplerDesc s;
+    Ref<SamplerState> s1, s2;
+    ASSERT_EQ(m_device->CreateSamplerState(&s, &s1), S_OK);
+    ASSERT_EQ(m_device->CreateSamplerState(&s, &s2), S_OK);
+    EXPECT_EQ(s1.get(), s2.get());
+}
+
+TEST(GpuFormatTest, SizesFollowDxgiNumbers)
+{
+    EXPECT_EQ(GetFormatInfo(FORMAT_R8G8B8A8_UNORM).bytesPerBlock, 4u);
+    EXPECT_EQ(unsigned(FORMAT_R8G8B8A8_UNORM), 28u);
+    EXPECT_EQ(unsigned(FORMAT_D24_UNORM_S8_UINT), 45u);
+    EXPECT_EQ(unsigned(FORMAT_B8G8R8X8_UNORM), 88u);
+    EXPECT_EQ(unsigned(FORMAT_BC7_UNORM), 98u);
+    EXPECT_EQ(FormatRowPitch(FORMAT_BC1_UNORM, 10), 24u);
+    EXPECT_EQ(FormatRowCount(FORMAT_BC3_UNORM, 10), 3u);
+    EXPECT_TRUE(GetFormatInfo(FORMAT_R24G8_TYPELESS).typeless);
+    EXPECT_FALSE(GetFormatInfo(Format(200)).supported);
+}

@@ -1,0 +1,311 @@
+// Compute: structured, raw, append and counter buffers, unordered-access
+// textures sampled afterwards, and indirect calls whose arguments the GPU wrote.
+#include "GpuTestSupport.h"
+
+using namespace TessTest;
+using namespace Tessarine::Platform::Gpu;
+
+namespace {
+
+class GpuComputeTest : public GpuFixture {
+protected:
+    Ref<ComputeShader> Compute(const char* glsl, std::vector<ShaderBinding> bindings)
+    {
+        auto blob = MakeBlob(STAGE_COMPUTE, glsl, std::move(bindings));
+        Ref<ComputeShader> shader;
+        EXPECT_EQ(m_device->CreateComputeShader(blob.data(), blob.size(), &shader), S_OK);
+        return shader;
+    }
+
+    Ref<Buffer> Structured(uint32_t count, uint32_t stride, const void* data, uint32_t bind)
+    {
+        BufferDesc desc;
+        desc.ByteWidth = count * stride;
+        desc.StructureByteStride = stride;
+        desc.BindFlags = bind;
+        desc.MiscFlags = RESOURCE_MISC_BUFFER_STRUCTURED;
+        SubresourceData init{data, 0, 0};
+        Ref<Buffer> b;
+        EXPECT_EQ(m_device->CreateBuffer(&desc, data ? &init : nullptr, &b), S_OK);
+        return b;
+    }
+};
+
+const char* kDoubleCs = R"(#version 450
+layout(local_size_x = 64) in;
+layout(std430) readonly buffer Input { uint values[]; } inputs;
+layout(std430) buffer Output { uint values[]; } outputs;
+uniform vec4 CB0[1];
+void main() {
+    uint i = gl_GlobalInvocationID.x;
+    outputs.values[i] = inputs.values[i] * 2u + uint(CB0[0].x);
+}
+)";
+
+const char* kAppendCs = R"(#version 450
+layout(local_size_x = 64) in;
+layout(std430) buffer Items { uint values[]; } items;
+layout(std430) buffer ItemsCounter { uint count; } counter;
+void main() {
+    if ((gl_GlobalInvocationID.x & 1u) != 0u) return;
+    uint slot = atomicAdd(counter.count, 1u);
+    items.values[slot] = gl_GlobalInvocationID.x;
+}
+)";
+
+// Writes draw arguments (vertex count, instances, start vertex, start
+// instance) and dispatch arguments into one raw buffer.
+const char* kArgumentsCs = R"(#version 450
+layout(local_size_x = 1) in;
+layout(std430) buffer Args { uint words[]; } args;
+void main() {
+    args.words[0] = 3u; args.words[1] = 1u; args.words[2] = 0u; args.words[3] = 0u;
+    args.words[4] = 2u; args.words[5] = 1u; args.words[6] = 1u;
+}
+)";
+
+const char* kCountCs = R"(#version 450
+layout(local_size_x = 4) in;
+layout(std430) buffer Hits { uint count; } hits;
+void main() { atomicAdd(hits.count, 1u); }
+)";
+
+const char* kImageCs = R"(#version 450
+layout(local_size_x = 8, local_size_y = 8) in;
+layout(rgba8) uniform writeonly image2D Output;
+void main() {
+    ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+    imageStore(Output, p, vec4(float(p.x) / 15.0, float(p.y) / 15.0, 0.0, 1.0));
+}
+)";
+
+const char* kFullscreenVs = R"(#version 450
+out gl_PerVertex { vec4 gl_Position; };
+layout(location = 0) out vec2 uv;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    uv = p;
+    gl_Position = vec4(p.x * 2.0 - 1.0, 1.0 - p.y * 2.0, 0.5, 1.0);
+}
+)";
+
+const char* kSamplePs = R"(#version 450
+uniform sampler2D Source;
+layout(location = 0) in vec2 uv;
+layout(location = 0) out vec4 target;
+void main() { target = texture(Source, uv); }
+)";
+
+} // namespace
+
+TEST_F(GpuComputeTest, StructuredBuffersAndConstantsInCompute)
+{
+    std::vector<uint32_t> input(128);
+    for (uint32_t i = 0; i < input.size(); ++i) input[i] = i;
+    Ref<Buffer> in = Structured(128, 4, input.data(), BIND_SHADER_RESOURCE);
+    Ref<Buffer> out = Structured(128, 4, nullptr, BIND_UNORDERED_ACCESS);
+    Ref<ShaderResourceView> srv;
+    Ref<UnorderedAccessView> uav;
+    ASSERT_EQ(m_device->CreateShaderResourceView(in, nullptr, &srv), S_OK);
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(out, nullptr, &uav), S_OK);
+    BufferDesc cbDesc;
+    cbDesc.ByteWidth = 16;
+    cbDesc.BindFlags = BIND_CONSTANT_BUFFER;
+    const float constants[4] = {7.0f, 0, 0, 0};
+    SubresourceData init{constants, 0, 0};
+    Ref<Buffer> cb;
+    ASSERT_EQ(m_device->CreateBuffer(&cbDesc, &init, &cb), S_OK);
+
+    Ref<ComputeShader> cs = Compute(kDoubleCs, {Binding(ShaderBindingKind::StorageBuffer, 0, "Input"),
+                                                Binding(ShaderBindingKind::RWStorageBuffer, 0, "Output"),
+                                                Binding(ShaderBindingKind::ConstantBufferFlat, 0, "CB0",
+                                                        ShaderBlob::kNoSampler, 1)});
+    m_context->CSSetShader(cs);
+    ShaderResourceView* srvs[] = {srv};
+    UnorderedAccessView* uavs[] = {uav};
+    Buffer* cbs[] = {cb};
+    m_context->CSSetShaderResources(0, 1, srvs);
+    m_context->CSSetUnorderedAccessViews(0, 1, uavs, nullptr);
+    m_context->CSSetConstantBuffers(0, 1, cbs);
+    m_context->Dispatch(2, 1, 1);
+    std::vector<uint32_t> result = ReadBuffer<uint32_t>(out);
+    for (uint32_t i = 0; i < 128; ++i) ASSERT_EQ(result[i], i * 2 + 7) << i;
+
+    // Cleared through the view: every word takes the value.
+    const uint32_t clear[4] = {0xABCDu, 0, 0, 0};
+    m_context->ClearUnorderedAccessViewUint(uav, clear);
+    result = ReadBuffer<uint32_t>(out);
+    EXPECT_EQ(result[0], 0xABCDu);
+    EXPECT_EQ(result[127], 0xABCDu);
+}
+
+TEST_F(GpuComputeTest, AppendBufferCountsAndCopiesItsCounter)
+{
+    Ref<Buffer> items = Structured(256, 4, nullptr, BIND_UNORDERED_ACCESS | BIND_SHADER_RESOURCE);
+    UnorderedAccessViewDesc desc;
+    desc.ViewDimension = UAV_DIMENSION_BUFFER;
+    desc.NumElements = 256;
+    desc.Flags = BUFFER_UAV_FLAG_APPEND;
+    Ref<UnorderedAccessView> append;
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(items, &desc, &append), S_OK);
+    Ref<ComputeShader> cs = Compute(kAppendCs, {Binding(ShaderBindingKind::RWStorageBuffer, 0, "Items"),
+                                                Binding(ShaderBindingKind::UavCounter, 0, "ItemsCounter")});
+    BufferDesc countDesc;
+    countDesc.ByteWidth = 16;
+    countDesc.Usage = USAGE_STAGING;
+    countDesc.CPUAccessFlags = CPU_ACCESS_READ;
+    Ref<Buffer> count;
+    ASSERT_EQ(m_device->CreateBuffer(&countDesc, nullptr, &count), S_OK);
+    auto readCount = [&](uint32_t offset) {
+        m_context->CopyStructureCount(count, offset, append);
+        MappedSubresource mapped;
+        EXPECT_EQ(m_context->Map(count, 0, MAP_READ, 0, &mapped), S_OK);
+        uint32_t value = static_cast<uint32_t*>(mapped.pData)[offset / 4];
+        m_context->Unmap(count, 0);
+        return value;
+    };
+
+    m_context->CSSetShader(cs);
+    UnorderedAccessView* uavs[] = {append};
+    const uint32_t zero = 0, keep = 0xFFFFFFFFu, ten = 10;
+    m_context->CSSetUnorderedAccessViews(0, 1, uavs, &zero);
+    m_context->Dispatch(2, 1, 1); // 128 threads, every second one appends
+    EXPECT_EQ(readCount(0), 64u);
+    m_context->CSSetUnorderedAccessViews(0, 1, uavs, &keep);
+    m_context->Dispatch(1, 1, 1);
+    EXPECT_EQ(readCount(4), 96u);
+    m_context->CSSetUnorderedAccessViews(0, 1, uavs, &ten);
+    m_context->Dispatch(1, 1, 1);
+    EXPECT_EQ(readCount(8), 42u);
+
+    // The appended values are the even thread indices of the first dispatch.
+    m_context->CSSetUnorderedAccessViews(0, 1, uavs, &zero);
+    m_context->Dispatch(2, 1, 1);
+    std::vector<uint32_t> values = ReadBuffer<uint32_t>(items);
+    std::vector<uint32_t> first(values.begin(), values.begin() + 64);
+    std::sort(first.begin(), first.end());
+    for (uint32_t i = 0; i < 64; ++i) ASSERT_EQ(first[i], i * 2);
+}
+
+TEST_F(GpuComputeTest, IndirectDrawAndDispatchWithArgumentsFromCompute)
+{
+    BufferDesc desc;
+    desc.ByteWidth = 32;
+    desc.BindFlags = BIND_UNORDERED_ACCESS;
+    desc.MiscFlags = RESOURCE_MISC_DRAWINDIRECT_ARGS | RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS;
+    Ref<Buffer> args;
+    ASSERT_EQ(m_device->CreateBuffer(&desc, nullptr, &args), S_OK);
+    UnorderedAccessViewDesc raw;
+    raw.Format = FORMAT_R32_TYPELESS;
+    raw.ViewDimension = UAV_DIMENSION_BUFFER;
+    raw.NumElements = 8;
+    raw.Flags = BUFFER_UAV_FLAG_RAW;
+    Ref<UnorderedAccessView> argsView;
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(args, &raw, &argsView), S_OK);
+    Ref<ComputeShader> writer = Compute(kArgumentsCs, {Binding(ShaderBindingKind::RWStorageBuffer, 0, "Args")});
+    m_context->CSSetShader(writer);
+    UnorderedAccessView* uavs[] = {argsView};
+    m_context->CSSetUnorderedAccessViews(0, 1, uavs, nullptr);
+    m_context->Dispatch(1, 1, 1);
+    UnorderedAccessView* none[] = {nullptr};
+    m_context->CSSetUnorderedAccessViews(0, 1, none, nullptr);
+
+    // Draw: one full-screen triangle.
+    Ref<Texture2D> target = MakeTarget(32, 32);
+    Ref<RenderTargetView> rtv;
+    ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, &rtv), S_OK);
+    const float black[4] = {0, 0, 0, 1};
+    m_context->ClearRenderTargetView(rtv, black);
+    auto vs = MakeBlob(STAGE_VERTEX, kFullscreenVs);
+    auto ps = MakeBlob(STAGE_PIXEL, "#version 450\nlayout(location = 0) out vec4 t;\nvoid main() { t = vec4(0, 1, 0, 1); }\n");
+    Ref<VertexShader> vertex;
+    Ref<PixelShader> pixel;
+    ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), &vertex), S_OK);
+    ASSERT_EQ(m_device->CreatePixelShader(ps.data(), ps.size(), &pixel), S_OK);
+    RenderTargetView* rtvs[] = {rtv};
+    m_context->OMSetRenderTargets(1, rtvs, nullptr);
+    Viewport vp{0, 0, 32, 32, 0, 1};
+    m_context->RSSetViewports(1, &vp);
+    m_context->VSSetShader(vertex);
+    m_context->PSSetShader(pixel);
+    m_context->IASetPrimitiveTopology(PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    RasterizerDesc noCull;
+    noCull.CullMode = CULL_NONE;
+    Ref<RasterizerState> raster;
+    ASSERT_EQ(m_device->CreateRasterizerState(&noCull, &raster), S_OK);
+    m_context->RSSetState(raster);
+    m_context->DrawInstancedIndirect(args, 0);
+    std::vector<uint8_t> image = Read(target);
+    EXPECT_TRUE(Near(image, 32, 0, 0, {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(image, 32, 31, 31, {0, 255, 0, 255}));
+
+    // Dispatch: 2 x 1 x 1 groups of 4 threads.
+    BufferDesc hitDesc;
+    hitDesc.ByteWidth = 4;
+    hitDesc.StructureByteStride = 4;
+    hitDesc.BindFlags = BIND_UNORDERED_ACCESS;
+    hitDesc.MiscFlags = RESOURCE_MISC_BUFFER_STRUCTURED;
+    Ref<Buffer> hits;
+    ASSERT_EQ(m_device->CreateBuffer(&hitDesc, nullptr, &hits), S_OK);
+    Ref<UnorderedAccessView> hitView;
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(hits, nullptr, &hitView), S_OK);
+    const uint32_t zero[4] = {};
+    m_context->ClearUnorderedAccessViewUint(hitView, zero);
+    Ref<ComputeShader> counter = Compute(kCountCs, {Binding(ShaderBindingKind::RWStorageBuffer, 0, "Hits")});
+    m_context->CSSetShader(counter);
+    UnorderedAccessView* hitUavs[] = {hitView};
+    m_context->CSSetUnorderedAccessViews(0, 1, hitUavs, nullptr);
+    m_context->DispatchIndirect(args, 16);
+    EXPECT_EQ(ReadBuffer<uint32_t>(hits)[0], 8u);
+}
+
+TEST_F(GpuComputeTest, TextureWrittenByComputeIsSampled)
+{
+    Ref<Texture2D> image = MakeTarget(16, 16, FORMAT_R8G8B8A8_UNORM, BIND_UNORDERED_ACCESS | BIND_SHADER_RESOURCE);
+    Ref<UnorderedAccessView> uav;
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(image, nullptr, &uav), S_OK);
+    Ref<ComputeShader> cs = Compute(kImageCs, {Binding(ShaderBindingKind::Image, 0, "Output")});
+    m_context->CSSetShader(cs);
+    UnorderedAccessView* uavs[] = {uav};
+    m_context->CSSetUnorderedAccessViews(0, 1, uavs, nullptr);
+    m_context->Dispatch(2, 2, 1);
+    UnorderedAccessView* none[] = {nullptr};
+    m_context->CSSetUnorderedAccessViews(0, 1, none, nullptr);
+
+    Ref<Texture2D> target = MakeTarget(16, 16);
+    Ref<RenderTargetView> rtv;
+    ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, &rtv), S_OK);
+    Ref<ShaderResourceView> srv;
+    ASSERT_EQ(m_device->CreateShaderResourceView(image, nullptr, &srv), S_OK);
+    SamplerDesc pointDesc;
+    pointDesc.Filter = FILTER_MIN_MAG_MIP_POINT;
+    Ref<SamplerState> point;
+    ASSERT_EQ(m_device->CreateSamplerState(&pointDesc, &point), S_OK);
+    auto vs = MakeBlob(STAGE_VERTEX, kFullscreenVs);
+    auto ps = MakeBlob(STAGE_PIXEL, kSamplePs, {Binding(ShaderBindingKind::Texture, 3, "Source", 1)});
+    Ref<VertexShader> vertex;
+    Ref<PixelShader> pixel;
+    ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), &vertex), S_OK);
+    ASSERT_EQ(m_device->CreatePixelShader(ps.data(), ps.size(), &pixel), S_OK);
+    RenderTargetView* rtvs[] = {rtv};
+    m_context->OMSetRenderTargets(1, rtvs, nullptr);
+    Viewport vp{0, 0, 16, 16, 0, 1};
+    m_context->RSSetViewports(1, &vp);
+    m_context->VSSetShader(vertex);
+    m_context->PSSetShader(pixel);
+    ShaderResourceView* srvs[] = {srv};
+    SamplerState* samplers[] = {point};
+    m_context->PSSetShaderResources(3, 1, srvs);
+    m_context->PSSetSamplers(1, 1, samplers);
+    m_context->IASetPrimitiveTopology(PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    RasterizerDesc noCull;
+    noCull.CullMode = CULL_NONE;
+    Ref<RasterizerState> raster;
+    ASSERT_EQ(m_device->CreateRasterizerState(&noCull, &raster), S_OK);
+    m_context->RSSetState(raster);
+    m_context->Draw(3, 0);
+    std::vector<uint8_t> pixels = Read(target);
+    for (uint32_t y : {0u, 5u, 15u})
+        for (uint32_t x : {0u, 9u, 15u})
+            EXPECT_TRUE(Near(pixels, 16, x, y, {int(x * 17), int(y * 17), 0, 255})) << x << "," << y;
+}

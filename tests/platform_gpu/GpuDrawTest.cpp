@@ -1,0 +1,385 @@
+// Draws: vertex and index buffers, instancing, draws without vertex buffers,
+// constant buffers carried as flattened vec4 arrays, fixed-function states
+// and Direct3D's raster conventions (orientation, winding, fill rule).
+#include "GpuTestSupport.h"
+
+using namespace TessTest;
+using namespace Tessarine::Platform::Gpu;
+
+namespace {
+
+const char* kColorVs = R"(#version 450
+layout(location = 0) in vec3 inPosition;
+layout(location = 1) in vec4 inColor;
+layout(location = 2) in vec2 inOffset;
+out gl_PerVertex { vec4 gl_Position; };
+layout(location = 0) out vec4 color;
+void main() { gl_Position = vec4(inPosition.xy + inOffset, inPosition.z, 1.0); color = inColor; }
+)";
+
+const char* kColorPs = R"(#version 450
+layout(location = 0) in vec4 color;
+layout(location = 0) out vec4 target;
+void main() { target = color; }
+)";
+
+// Colour from constant buffer b0 (HLSL packing: float Scale at 0, float4 Tint at 16).
+const char* kConstantPs = R"(#version 450
+uniform vec4 CB0[2];
+layout(location = 0) in vec4 color;
+layout(location = 0) out vec4 target;
+void main() { target = CB0[1] * CB0[0].x; }
+)";
+
+// Full-screen triangle from the vertex index alone.
+const char* kFullscreenVs = R"(#version 450
+out gl_PerVertex { vec4 gl_Position; };
+layout(location = 0) out vec4 color;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    gl_Position = vec4(p * 2.0 - 1.0, 0.5, 1.0);
+    color = vec4(0.0, 0.0, 1.0, 1.0);
+}
+)";
+
+struct Vertex {
+    float x, y, z;
+    float r, g, b, a;
+};
+
+class GpuDrawTest : public GpuFixture {
+protected:
+    void SetUp() override
+    {
+        GpuFixture::SetUp();
+        m_target = MakeTarget(kSize, kSize);
+        ASSERT_EQ(m_device->CreateRenderTargetView(m_target, nullptr, &m_rtv), S_OK);
+        vsBlob = MakeBlob(STAGE_VERTEX, kColorVs, {},
+                          {{"POSITION", 0, 0}, {"COLOR", 0, 1}, {"TEXCOORD", 0, 2}});
+        ASSERT_EQ(m_device->CreateVertexShader(vsBlob.data(), vsBlob.size(), &m_vs), S_OK);
+        auto ps = MakeBlob(STAGE_PIXEL, kColorPs);
+        ASSERT_EQ(m_device->CreatePixelShader(ps.data(), ps.size(), &m_ps), S_OK);
+        const float black[4] = {0, 0, 0, 1};
+        m_context->ClearRenderTargetView(m_rtv, black);
+        RenderTargetView* rtvs[] = {m_rtv};
+        m_context->OMSetRenderTargets(1, rtvs, nullptr);
+        Viewport vp{0, 0, float(kSize), float(kSize), 0, 1};
+        m_context->RSSetViewports(1, &vp);
+        m_context->VSSetShader(m_vs);
+        m_context->PSSetShader(m_ps);
+        m_context->IASetPrimitiveTopology(PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    }
+
+    void TearDown() override
+    {
+        m_offsets.Reset();
+        m_layout.Reset();
+        m_ps.Reset();
+        m_vs.Reset();
+        m_rtv.Reset();
+        m_target.Reset();
+        GpuFixture::TearDown();
+    }
+
+    Ref<Buffer> MakeBuffer(const void* data, uint32_t size, uint32_t bind, Usage usage = USAGE_IMMUTABLE)
+    {
+        BufferDesc desc;
+        desc.ByteWidth = size;
+        desc.BindFlags = bind;
+        desc.Usage = usage;
+        if (usage == USAGE_DYNAMIC) desc.CPUAccessFlags = CPU_ACCESS_WRITE;
+        SubresourceData init{data, 0, 0};
+        Ref<Buffer> b;
+        EXPECT_EQ(m_device->CreateBuffer(&desc, data ? &init : nullptr, &b), S_OK);
+        return b;
+    }
+
+    void UseLayout(bool instanced)
+    {
+        InputElementDesc elements[] = {
+            {"POSITION", 0, FORMAT_R32G32B32_FLOAT, 0, 0, INPUT_PER_VERTEX_DATA, 0},
+            {"COLOR", 0, FORMAT_R32G32B32A32_FLOAT, 0, APPEND_ALIGNED_ELEMENT, INPUT_PER_VERTEX_DATA, 0},
+            {"TEXCOORD", 0, FORMAT_R32G32_FLOAT, 1, 0, instanced ? INPUT_PER_INSTANCE_DATA : INPUT_PER_VERTEX_DATA,
+             instanced ? 1u : 0u},
+        };
+        ASSERT_EQ(m_device->CreateInputLayout(elements, 3, vsBlob.data(), vsBlob.size(), &m_layout), S_OK);
+        m_context->IASetInputLayout(m_layout);
+        static const float zero[2 * 64] = {};
+        m_offsets = MakeBuffer(zero, sizeof(zero), BIND_VERTEX_BUFFER);
+        Buffer* buffers[] = {m_offsets};
+        uint32_t stride = 8, offset = 0;
+        m_context->IASetVertexBuffers(1, 1, buffers, &stride, &offset);
+    }
+
+    void SetVertices(Buffer* vb)
+    {
+        Buffer* buffers[] = {vb};
+        uint32_t stride = sizeof(Vertex), offset = 0;
+        m_context->IASetVertexBuffers(0, 1, buffers, &stride, &offset);
+    }
+
+    static constexpr uint32_t kSize = 64;
+    std::vector<uint8_t> vsBlob;
+    Ref<Texture2D> m_target;
+    Ref<RenderTargetView> m_rtv;
+    Ref<VertexShader> m_vs;
+    Ref<PixelShader> m_ps;
+    Ref<InputLayout> m_layout;
+    Ref<Buffer> m_offsets;
+};
+
+// Top-left triangle of the target, clockwise on screen (Direct3D's front face).
+const Vertex kTopLeft[] = {
+    {-1, 1, 0.5f, 1, 0, 0, 1}, {1, 1, 0.5f, 1, 0, 0, 1}, {-1, -1, 0.5f, 1, 0, 0, 1}, {1, -1, 0.5f, 0, 1, 0, 1}};
+
+} // namespace
+
+TEST_F(GpuDrawTest, IndexedTriangleLandsTopLeftWithBothIndexSizes)
+{
+    UseLayout(false);
+    Ref<Buffer> vb = MakeBuffer(kTopLeft, sizeof(kTopLeft), BIND_VERTEX_BUFFER);
+    SetVertices(vb);
+    for (Format format : {FORMAT_R16_UINT, FORMAT_R32_UINT}) {
+        const float black[4] = {0, 0, 0, 1};
+        m_context->ClearRenderTargetView(m_rtv, black);
+        // Two leading indices that are skipped through the start index.
+        const uint16_t indices16[] = {3, 3, 0, 1, 2};
+        const uint32_t indices32[] = {3, 3, 0, 1, 2};
+        Ref<Buffer> ib = format == FORMAT_R16_UINT ? MakeBuffer(indices16, sizeof(indices16), BIND_INDEX_BUFFER)
+                                                   : MakeBuffer(indices32, sizeof(indices32), BIND_INDEX_BUFFER);
+        m_context->IASetIndexBuffer(ib, format, 0);
+        m_context->DrawIndexed(3, 2, 0);
+        std::vector<uint8_t> image = Read(m_target);
+        EXPECT_TRUE(Near(image, kSize, 1, 1, {255, 0, 0, 255})) << format;
+        EXPECT_TRUE(Near(image, kSize, 40, 10, {255, 0, 0, 255})) << format;
+        EXPECT_TRUE(Near(image, kSize, 62, 62, {0, 0, 0, 255})) << format;
+        EXPECT_TRUE(Near(image, kSize, 10, 40, {255, 0, 0, 255})) << format;
+    }
+}
+
+TEST_F(GpuDrawTest, WindingCullingFollowsDirect3D)
+{
+    UseLayout(false);
+    // Counter-clockwise on screen: culled by the default rasterizer state.
+    const Vertex ccw[] = {kTopLeft[0], kTopLeft[2], kTopLeft[1]};
+    Ref<Buffer> vb = MakeBuffer(ccw, sizeof(ccw), BIND_VERTEX_BUFFER);
+    SetVertices(vb);
+    m_context->Draw(3, 0);
+    EXPECT_TRUE(Near(Read(m_target), kSize, 2, 2, {0, 0, 0, 255}));
+    RasterizerDesc desc;
+    desc.FrontCounterClockwise = true;
+    Ref<RasterizerState> state;
+    ASSERT_EQ(m_device->CreateRasterizerState(&desc, &state), S_OK);
+    m_context->RSSetState(state);
+    m_context->Draw(3, 0);
+    EXPECT_TRUE(Near(Read(m_target), kSize, 2, 2, {255, 0, 0, 255}));
+}
+
+TEST_F(GpuDrawTest, InstancesReadPerInstanceData)
+{
+    UseLayout(true);
+    // A quarter-size quad in the top-left corner, moved per instance.
+    const Vertex quad[] = {{-1, 1, 0, 0, 1, 0, 1}, {0, 1, 0, 0, 1, 0, 1}, {-1, 0, 0, 0, 1, 0, 1},
+                           {0, 1, 0, 0, 1, 0, 1},  {0, 0, 0, 0, 1, 0, 1}, {-1, 0, 0, 0, 1, 0, 1}};
+    Ref<Buffer> vb = MakeBuffer(quad, sizeof(quad), BIND_VERTEX_BUFFER);
+    SetVertices(vb);
+    const float offsets[] = {5, 5, 1, 0, 1, -1};  // first pair is skipped through the start instance
+    Ref<Buffer> ib = MakeBuffer(offsets, sizeof(offsets), BIND_VERTEX_BUFFER);
+    Buffer* buffers[] = {ib};
+    uint32_t stride = 8, offset = 0;
+    m_context->IASetVertexBuffers(1, 1, buffers, &stride, &offset);
+    m_context->DrawInstanced(6, 2, 0, 1);
+    std::vector<uint8_t> image = Read(m_target);
+    EXPECT_TRUE(Near(image, kSize, 48, 16, {0, 255, 0, 255}));  // top right
+    EXPECT_TRUE(Near(image, kSize, 48, 48, {0, 255, 0, 255}));  // bottom right
+    EXPECT_TRUE(Near(image, kSize, 16, 16, {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(image, kSize, 16, 48, {0, 0, 0, 255}));
+}
+
+TEST_F(GpuDrawTest, DrawWithoutVertexBuffers)
+{
+    auto vs = MakeBlob(STAGE_VERTEX, kFullscreenVs);
+    Ref<VertexShader> shader;
+    ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), &shader), S_OK);
+    m_context->VSSetShader(shader);
+    m_context->IASetInputLayout(nullptr);
+    RasterizerDesc desc;
+    desc.CullMode = CULL_NONE;
+    Ref<RasterizerState> state;
+    ASSERT_EQ(m_device->CreateRasterizerState(&desc, &state), S_OK);
+    m_context->RSSetState(state);
+    m_context->Draw(3, 0);
+    std::vector<uint8_t> image = Read(m_target);
+    EXPECT_TRUE(Near(image, kSize, 0, 0, {0, 0, 255, 255}));
+    EXPECT_TRUE(Near(image, kSize, 63, 63, {0, 0, 255, 255}));
+}
+
+TEST_F(GpuDrawTest, ConstantBufferReachesTheShaderFlattened)
+{
+    UseLayout(false);
+    Ref<Buffer> vb = MakeBuffer(kTopLeft, sizeof(kTopLeft), BIND_VERTEX_BUFFER);
+    SetVertices(vb);
+    auto psBlob = MakeBlob(STAGE_PIXEL, kConstantPs, {Binding(ShaderBindingKind::ConstantBufferFlat, 0, "CB0",
+                                                              ShaderBlob::kNoSampler, 2)});
+    Ref<PixelShader> ps;
+    ASSERT_EQ(m_device->CreatePixelShader(psBlob.data(), psBlob.size(), &ps), S_OK);
+    m_context->PSSetShader(ps);
+
+    // A default constant buffer written with UpdateSubresource...
+    BufferDesc desc;
+    desc.ByteWidth = 32;
+    desc.BindFlags = BIND_CONSTANT_BUFFER;
+    Ref<Buffer> cb;
+    ASSERT_EQ(m_device->CreateBuffer(&desc, nullptr, &cb), S_OK);
+    const float first[8] = {1.0f, 0, 0, 0, 0.0f, 1.0f, 0.0f, 1.0f};
+    m_context->UpdateSubresource(cb, 0, nullptr, first, 0, 0);
+    Buffer* cbs[] = {cb};
+    m_context->PSSetConstantBuffers(0, 1, cbs);
+    m_context->Draw(3, 0);
+    EXPECT_TRUE(Near(Read(m_target), kSize, 2, 2, {0, 255, 0, 255}));
+
+    // ...then changed between draws: the next draw sees the new values.
+    const float second[8] = {0.5f, 0, 0, 0, 1.0f, 1.0f, 1.0f, 1.0f};
+    m_context->UpdateSubresource(cb, 0, nullptr, second, 0, 0);
+    m_context->Draw(3, 0);
+    EXPECT_TRUE(Near(Read(m_target), kSize, 2, 2, {128, 128, 128, 128}));
+
+    // A dynamic one written through Map with WRITE_DISCARD.
+    desc.Usage = USAGE_DYNAMIC;
+    desc.CPUAccessFlags = CPU_ACCESS_WRITE;
+    Ref<Buffer> dynamic;
+    ASSERT_EQ(m_device->CreateBuffer(&desc, nullptr, &dynamic), S_OK);
+    MappedSubresource mapped;
+    ASSERT_EQ(m_context->Map(dynamic, 0, MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+    const float third[8] = {1.0f, 0, 0, 0, 0.0f, 0.0f, 1.0f, 1.0f};
+    std::memcpy(mapped.pData, third, sizeof(third));
+    m_context->Unmap(dynamic, 0);
+    Buffer* dynamics[] = {dynamic};
+    m_context->PSSetConstantBuffers(0, 1, dynamics);
+    m_context->Draw(3, 0);
+    EXPECT_TRUE(Near(Read(m_target), kSize, 2, 2, {0, 0, 255, 255}));
+}
+
+TEST_F(GpuDrawTest, DynamicVertexBufferIsRewrittenBetweenDraws)
+{
+    UseLayout(false);
+    Ref<Buffer> vb = MakeBuffer(nullptr, sizeof(kTopLeft), BIND_VERTEX_BUFFER, USAGE_DYNAMIC);
+    SetVertices(vb);
+    MappedSubresource mapped;
+    ASSERT_EQ(m_context->Map(vb, 0, MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+    std::memcpy(mapped.pData, kTopLeft, sizeof(kTopLeft));
+    m_context->Unmap(vb, 0);
+    m_context->Draw(3, 0);
+    // Rewritten as the bottom-right triangle (orphaning keeps the first draw intact).
+    Vertex other[] = {kTopLeft[3], kTopLeft[2], kTopLeft[1]};
+    for (Vertex& v : other) { v.r = 0; v.g = 1; }
+    ASSERT_EQ(m_context->Map(vb, 0, MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+    std::memcpy(mapped.pData, other, sizeof(other));
+    m_context->Unmap(vb, 0);
+    m_context->Draw(3, 0);
+    std::vector<uint8_t> image = Read(m_target);
+    EXPECT_TRUE(Near(image, kSize, 2, 2, {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(image, kSize, 61, 61, {0, 255, 0, 255}));
+}
+
+TEST_F(GpuDrawTest, FillRuleIsTopLeft)
+{
+    UseLayout(false);
+    // A rectangle whose edges run through pixel centres 1.5 and 3.5: Direct3D
+    // covers the pixels 1 and 2 on each axis, never 3.
+    auto ndc = [](float pixels) { return pixels / kSize * 2.0f - 1.0f; };
+    float l = ndc(1.5f), r = ndc(3.5f), t = -ndc(1.5f), b = -ndc(3.5f);
+    const Vertex rect[] = {{l, t, 0, 1, 1, 1, 1}, {r, t, 0, 1, 1, 1, 1}, {l, b, 0, 1, 1, 1, 1},
+                           {r, t, 0, 1, 1, 1, 1}, {r, b, 0, 1, 1, 1, 1}, {l, b, 0, 1, 1, 1, 1}};
+    Ref<Buffer> vb = MakeBuffer(rect, sizeof(rect), BIND_VERTEX_BUFFER);
+    SetVertices(vb);
+    m_context->Draw(6, 0);
+    std::vector<uint8_t> image = Read(m_target);
+    for (uint32_t y = 0; y < 5; ++y)
+        for (uint32_t x = 0; x < 5; ++x) {
+            bool inside = x >= 1 && x <= 2 && y >= 1 && y <= 2;
+            EXPECT_EQ(image[(y * kSize + x) * 4], inside ? 255 : 0) << x << "," << y;
+        }
+}
+
+TEST_F(GpuDrawTest, DepthAndBlendStates)
+{
+    UseLayout(false);
+    Texture2DDesc depthDesc;
+    depthDesc.Width = depthDesc.Height = kSize;
+    depthDesc.Format = FORMAT_D24_UNORM_S8_UINT;
+    depthDesc.BindFlags = BIND_DEPTH_STENCIL;
+    Ref<Texture2D> depth;
+    ASSERT_EQ(m_device->CreateTexture2D(&depthDesc, nullptr, &depth), S_OK);
+    Ref<DepthStencilView> dsv;
+    ASSERT_EQ(m_device->CreateDepthStencilView(depth, nullptr, &dsv), S_OK);
+    m_context->ClearDepthStencilView(dsv, CLEAR_DEPTH | CLEAR_STENCIL, 1.0f, 0);
+    RenderTargetView* rtvs[] = {m_rtv};
+    m_context->OMSetRenderTargets(1, rtvs, dsv);
+
+    // Near red first, then far green: the default LESS test keeps red.
+    Vertex nearRed[3] = {kTopLeft[0], kTopLeft[1], kTopLeft[2]};
+    Vertex farGreen[3] = {kTopLeft[0], kTopLeft[1], kTopLeft[2]};
+    for (Vertex& v : farGreen) { v.z = 0.8f; v.r = 0; v.g = 1; }
+    for (Vertex& v : nearRed) v.z = 0.2f;
+    Ref<Buffer> a = MakeBuffer(nearRed, sizeof(nearRed), BIND_VERTEX_BUFFER);
+    Ref<Buffer> b = MakeBuffer(farGreen, sizeof(farGreen), BIND_VERTEX_BUFFER);
+    SetVertices(a);
+    m_context->Draw(3, 0);
+    SetVertices(b);
+    m_context->Draw(3, 0);
+    EXPECT_TRUE(Near(Read(m_target), kSize, 2, 2, {255, 0, 0, 255}));
+
+    // Depth test off and additive blending on the colour, alpha kept by its own factors.
+    DepthStencilDesc noDepth;
+    noDepth.DepthEnable = false;
+    Ref<DepthStencilState> depthOff;
+    ASSERT_EQ(m_device->CreateDepthStencilState(&noDepth, &depthOff), S_OK);
+    m_context->OMSetDepthStencilState(depthOff, 0);
+    BlendDesc blend;
+    blend.RenderTarget[0].BlendEnable = true;
+    blend.RenderTarget[0].SrcBlend = BLEND_ONE;
+    blend.RenderTarget[0].DestBlend = BLEND_ONE;
+    blend.RenderTarget[0].SrcBlendAlpha = BLEND_ZERO;
+    blend.RenderTarget[0].DestBlendAlpha = BLEND_ZERO;
+    Ref<BlendState> additive;
+    ASSERT_EQ(m_device->CreateBlendState(&blend, &additive), S_OK);
+    m_context->OMSetBlendState(additive, nullptr, 0xFFFFFFFFu);
+    m_context->Draw(3, 0);
+    EXPECT_TRUE(Near(Read(m_target), kSize, 2, 2, {255, 255, 0, 0}));
+
+    // A write mask of red only.
+    m_context->ClearRenderTargetView(m_rtv, std::array<float, 4>{0, 0, 0, 0}.data());
+    blend.RenderTarget[0].BlendEnable = false;
+    blend.RenderTarget[0].RenderTargetWriteMask = COLOR_WRITE_ENABLE_RED;
+    Ref<BlendState> redOnly;
+    ASSERT_EQ(m_device->CreateBlendState(&blend, &redOnly), S_OK);
+    m_context->OMSetBlendState(redOnly, nullptr, 0xFFFFFFFFu);
+    m_context->Draw(3, 0);
+    EXPECT_TRUE(Near(Read(m_target), kSize, 2, 2, {0, 0, 0, 0}));
+    SetVertices(a);
+    m_context->Draw(3, 0);
+    EXPECT_TRUE(Near(Read(m_target), kSize, 2, 2, {255, 0, 0, 0}));
+}
+
+TEST_F(GpuDrawTest, ScissorClipsAndClearsIgnoreIt)
+{
+    UseLayout(false);
+    Ref<Buffer> vb = MakeBuffer(kTopLeft, sizeof(kTopLeft), BIND_VERTEX_BUFFER);
+    SetVertices(vb);
+    RasterizerDesc desc;
+    desc.ScissorEnable = true;
+    Ref<RasterizerState> state;
+    ASSERT_EQ(m_device->CreateRasterizerState(&desc, &state), S_OK);
+    m_context->RSSetState(state);
+    Rect scissor{0, 0, 8, 4};
+    m_context->RSSetScissorRects(1, &scissor);
+    m_context->Draw(3, 0);
+    std::vector<uint8_t> image = Read(m_target);
+    EXPECT_TRUE(Near(image, kSize, 7, 3, {255, 0, 0, 255}));
+    EXPECT_TRUE(Near(image, kSize, 8, 3, {0, 0, 0, 255}));
+    EXPECT_TRUE(Near(image, kSize, 7, 4, {0, 0, 0, 255}));
+    const float white[4] = {1, 1, 1, 1};
+    m_context->ClearRenderTargetView(m_rtv, white);
+    EXPECT_TRUE(Near(Read(m_target), kSize, 40, 40, {255, 255, 255, 255}));
+}

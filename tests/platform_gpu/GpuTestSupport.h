@@ -1,0 +1,180 @@
+#pragma once
+// Test helpers of the GPU layer: a headless device per test, GLSL wrapped
+// into shader blobs, and read-back of textures through a staging copy.
+
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/Resource.h"
+#include "platform/gpu/Shader.h"
+#include "platform/gpu/ShaderBlob.h"
+#include "platform/gpu/StateObjects.h"
+#include "platform/gpu/InputLayout.h"
+#include "platform/gpu/Query.h"
+#include "platform/gpu/View.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace TessTest {
+
+namespace Gpu = Tessarine::Platform::Gpu;
+
+// Releases an object of the layer when the holder goes.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    ~Ref() { Reset(); }
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    Ref(Ref&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
+    Ref& operator=(Ref&& other) noexcept
+    {
+        if (m_p != other.m_p) {
+            Reset();
+            m_p = other.m_p;
+            other.m_p = nullptr;
+        }
+        return *this;
+    }
+    T** operator&() { Reset(); return &m_p; }
+    T* operator->() const { return m_p; }
+    T* get() const { return m_p; }
+    operator T*() const { return m_p; }
+    void Reset()
+    {
+        if (m_p) m_p->Release();
+        m_p = nullptr;
+    }
+
+private:
+    T* m_p = nullptr;
+};
+
+inline std::vector<uint8_t> MakeBlob(Gpu::ShaderStage stage, const std::string& glsl,
+                                     std::vector<Gpu::ShaderBinding> bindings = {},
+                                     std::vector<Gpu::ShaderInput> inputs = {})
+{
+    Gpu::ShaderBlob blob;
+    blob.stage = stage;
+    blob.source = glsl;
+    blob.bindings = std::move(bindings);
+    blob.inputs = std::move(inputs);
+    return blob.Serialize();
+}
+
+inline Gpu::ShaderBinding Binding(Gpu::ShaderBindingKind kind, uint32_t slot, const char* name,
+                                  uint32_t samplerSlot = Gpu::ShaderBlob::kNoSampler, uint32_t size = 0)
+{
+    Gpu::ShaderBinding b;
+    b.kind = kind;
+    b.slot = slot;
+    b.samplerSlot = samplerSlot;
+    b.size = size;
+    b.name = name;
+    return b;
+}
+
+class GpuFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uint32_t level = 0;
+        ASSERT_EQ(Gpu::CreateDevice(nullptr, &m_device, &level, &m_context), Gpu::S_OK);
+        ASSERT_EQ(level, Gpu::FEATURE_LEVEL_11_0);
+    }
+    void TearDown() override
+    {
+        if (m_context) m_context->ClearState();
+        m_context.Reset();
+        m_device.Reset();
+    }
+
+    Ref<Gpu::Texture2D> MakeTarget(uint32_t w, uint32_t h, Gpu::Format format = Gpu::FORMAT_R8G8B8A8_UNORM,
+                                   uint32_t bind = Gpu::BIND_RENDER_TARGET | Gpu::BIND_SHADER_RESOURCE,
+                                   uint32_t samples = 1)
+    {
+        Gpu::Texture2DDesc desc;
+        desc.Width = w;
+        desc.Height = h;
+        desc.Format = format;
+        desc.BindFlags = bind;
+        desc.SampleDesc.Count = samples;
+        Ref<Gpu::Texture2D> t;
+        EXPECT_EQ(m_device->CreateTexture2D(&desc, nullptr, &t), Gpu::S_OK);
+        return t;
+    }
+
+    // The texels of level 0, slice 0, row 0 first, tightly packed.
+    std::vector<uint8_t> Read(Gpu::Texture2D* texture, uint32_t subresource = 0)
+    {
+        Gpu::Texture2DDesc desc;
+        texture->GetDesc(&desc);
+        desc.Usage = Gpu::USAGE_STAGING;
+        desc.BindFlags = 0;
+        desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
+        desc.MiscFlags = 0;
+        desc.SampleDesc = Gpu::SampleDesc{};
+        Ref<Gpu::Texture2D> staging;
+        EXPECT_EQ(m_device->CreateTexture2D(&desc, nullptr, &staging), Gpu::S_OK);
+        m_context->CopySubresourceRegion(staging, subresource, 0, 0, 0, texture, subresource, nullptr);
+        Gpu::MappedSubresource mapped;
+        EXPECT_EQ(m_context->Map(staging, subresource, Gpu::MAP_READ, 0, &mapped), Gpu::S_OK);
+        uint32_t level = subresource % staging->m_mipLevels;
+        std::vector<uint8_t> bytes(mapped.DepthPitch);
+        if (mapped.pData) std::memcpy(bytes.data(), mapped.pData, bytes.size());
+        m_context->Unmap(staging, subresource);
+        (void)level;
+        return bytes;
+    }
+
+    template <class T>
+    std::vector<T> ReadBuffer(Gpu::Buffer* buffer)
+    {
+        Gpu::BufferDesc desc;
+        buffer->GetDesc(&desc);
+        Gpu::BufferDesc stagingDesc;
+        stagingDesc.ByteWidth = desc.ByteWidth;
+        stagingDesc.Usage = Gpu::USAGE_STAGING;
+        stagingDesc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
+        Ref<Gpu::Buffer> staging;
+        EXPECT_EQ(m_device->CreateBuffer(&stagingDesc, nullptr, &staging), Gpu::S_OK);
+        m_context->CopyResource(staging, buffer);
+        Gpu::MappedSubresource mapped;
+        EXPECT_EQ(m_context->Map(staging, 0, Gpu::MAP_READ, 0, &mapped), Gpu::S_OK);
+        std::vector<T> values(desc.ByteWidth / sizeof(T));
+        if (mapped.pData) std::memcpy(values.data(), mapped.pData, values.size() * sizeof(T));
+        m_context->Unmap(staging, 0);
+        return values;
+    }
+
+    Ref<Gpu::Device> m_device;
+    Ref<Gpu::Context> m_context;
+};
+
+// RGBA8 texel at (x, y) of a tightly packed image of the given width.
+inline uint32_t Texel(const std::vector<uint8_t>& image, uint32_t width, uint32_t x, uint32_t y)
+{
+    uint32_t v;
+    std::memcpy(&v, &image[(size_t(y) * width + x) * 4], 4);
+    return v;
+}
+
+inline bool Near(const std::vector<uint8_t>& image, uint32_t width, uint32_t x, uint32_t y,
+                 std::initializer_list<int> rgba, int tolerance = 2)
+{
+    const uint8_t* p = &image[(size_t(y) * width + x) * 4];
+    int i = 0;
+    for (int c : rgba) {
+        if (std::abs(int(p[i]) - c) > tolerance) return false;
+        ++i;
+    }
+    return true;
+}
+
+} // namespace TessTest

@@ -1,0 +1,160 @@
+// A window on a private Xvfb display: the device is made on the window's
+// context, a swap chain presents a cleared back buffer, and a screenshot of
+// the X display (ImageMagick's import) shows its colour.
+#include "GpuTestSupport.h"
+
+#include "platform/gpu/Factory.h"
+#include "platform/gpu/SwapChain.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace TessTest;
+using namespace Tessarine::Platform::Gpu;
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+class WindowSwapChainTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A display number nobody uses: no lock file and no socket.
+        for (int n = 90; n < 190 && m_display < 0; ++n)
+            if (!Exists("/tmp/.X" + std::to_string(n) + "-lock") &&
+                !Exists("/tmp/.X11-unix/X" + std::to_string(n)))
+                m_display = n;
+        ASSERT_GE(m_display, 0);
+        std::string display = ":" + std::to_string(m_display);
+        const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp", nullptr};
+        ASSERT_EQ(posix_spawnp(&m_xvfb, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+        std::string socket = "/tmp/.X11-unix/X" + std::to_string(m_display);
+        auto start = std::chrono::steady_clock::now();
+        while (!Exists(socket) && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(Exists(socket)) << "Xvfb did not start";
+        setenv("DISPLAY", display.c_str(), 1);
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        m_window = SDL_CreateWindow("Tessarine", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+        ASSERT_NE(m_window, nullptr) << SDL_GetError();
+    }
+
+    void TearDown() override
+    {
+        if (m_window) SDL_DestroyWindow(m_window);
+        SDL_Quit();
+        if (m_xvfb > 0) {
+            kill(m_xvfb, SIGTERM);
+            int status = 0;
+            waitpid(m_xvfb, &status, 0);
+        }
+    }
+
+    // RGB of one pixel of the X display's root window, through ImageMagick.
+    bool ScreenPixel(int x, int y, uint8_t rgb[3])
+    {
+        std::string file = "/tmp/tess-window-test-" + std::to_string(getpid()) + ".rgb";
+        std::string command = "import -display :" + std::to_string(m_display) + " -window root -crop 1x1+" +
+                              std::to_string(x) + "+" + std::to_string(y) + " -depth 8 rgb:" + file;
+        if (std::system(command.c_str()) != 0) return false;
+        std::ifstream in(file, std::ios::binary);
+        bool ok = bool(in.read(reinterpret_cast<char*>(rgb), 3));
+        std::remove(file.c_str());
+        return ok;
+    }
+
+    int m_display = -1;
+    pid_t m_xvfb = -1;
+    SDL_Window* m_window = nullptr;
+};
+
+} // namespace
+
+TEST_F(WindowSwapChainTest, PresentedClearColourReachesTheScreen)
+{
+    Ref<Device> device;
+    Ref<Context> context;
+    DeviceCreateParams params;
+    params.Window = m_window;
+    ASSERT_EQ(CreateDevice(&params, &device, nullptr, &context), S_OK);
+
+    Ref<Factory> factory;
+    ASSERT_EQ(CreateFactory(&factory), S_OK);
+    Ref<Adapter> adapter;
+    ASSERT_EQ(factory->EnumAdapters1(0, &adapter), S_OK);
+    Ref<Output> output;
+    ASSERT_EQ(adapter->EnumOutputs(0, &output), S_OK); // SDL's display
+    OutputDesc outputDesc;
+    output->GetDesc(&outputDesc);
+    EXPECT_EQ(outputDesc.DesktopCoordinates.right - outputDesc.DesktopCoordinates.left, 320);
+
+    SwapChainDesc desc;
+    desc.BufferDesc.Width = 64;
+    desc.BufferDesc.Height = 48;
+    desc.BufferUsage = USAGE_RENDER_TARGET_OUTPUT | USAGE_SHADER_INPUT;
+    desc.OutputWindow = m_window;
+    Ref<SwapChain> swapChain;
+    ASSERT_EQ(factory->CreateSwapChain(device, &desc, &swapChain), S_OK);
+    {
+        Ref<Texture2D> backBuffer;
+        ASSERT_EQ(swapChain->GetBuffer(0, &backBuffer), S_OK);
+        Ref<RenderTargetView> rtv;
+        ASSERT_EQ(device->CreateRenderTargetView(backBuffer, nullptr, &rtv), S_OK);
+        Ref<ShaderResourceView> srv; // the back buffer can be sampled
+        EXPECT_EQ(device->CreateShaderResourceView(backBuffer, nullptr, &srv), S_OK);
+        // Top half orange, bottom half blue: the picture must not arrive upside down.
+        const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+        const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        context->ClearRenderTargetView(rtv, blue);
+        Texture2DDesc halfDesc;
+        halfDesc.Width = 64;
+        halfDesc.Height = 24;
+        halfDesc.Format = FORMAT_R8G8B8A8_UNORM;
+        halfDesc.BindFlags = BIND_RENDER_TARGET;
+        Ref<Texture2D> half;
+        ASSERT_EQ(device->CreateTexture2D(&halfDesc, nullptr, &half), S_OK);
+        Ref<RenderTargetView> halfView;
+        ASSERT_EQ(device->CreateRenderTargetView(half, nullptr, &halfView), S_OK);
+        context->ClearRenderTargetView(halfView, orange);
+        context->CopySubresourceRegion(backBuffer, 0, 0, 0, 0, half, 0, nullptr);
+    }
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(swapChain->Present(1, 0), S_OK);
+    context->Flush();
+
+    uint8_t top[3] = {}, bottom[3] = {};
+    ASSERT_TRUE(ScreenPixel(32, 10, top));
+    ASSERT_TRUE(ScreenPixel(32, 40, bottom));
+    EXPECT_NEAR(top[0], 255, 3);
+    EXPECT_NEAR(top[1], 128, 3);
+    EXPECT_NEAR(top[2], 0, 3);
+    EXPECT_NEAR(bottom[0], 0, 3);
+    EXPECT_NEAR(bottom[1], 0, 3);
+    EXPECT_NEAR(bottom[2], 255, 3);
+
+    // Resized with the window's size, still presentable.
+    ASSERT_EQ(swapChain->ResizeBuffers(2, 32, 32, FORMAT_UNKNOWN, 0), S_OK);
+    SwapChainDesc resized;
+    swapChain->GetDesc(&resized);
+    EXPECT_EQ(resized.BufferDesc.Width, 32u);
+    EXPECT_EQ(swapChain->Present(0, 0), S_OK);
+    EXPECT_EQ(device->GetDeviceRemovedReason(), S_OK);
+    swapChain.Reset();
+    context.Reset();
+    device.Reset();
+}
