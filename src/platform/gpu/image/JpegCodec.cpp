@@ -80,6 +80,11 @@ bool WriteJpeg(jpeg_compress_struct& jpeg, ErrorManager& errors, const Image& im
     jpeg.in_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_RGBX;
     jpeg_set_defaults(&jpeg);
     jpeg_set_quality(&jpeg, 90, TRUE);
+    // Full-resolution colour: textures have sharp colour edges.
+    for (int c = 0; c < jpeg.num_components; ++c) {
+        jpeg.comp_info[c].h_samp_factor = 1;
+        jpeg.comp_info[c].v_samp_factor = 1;
+    }
     jpeg_start_compress(&jpeg, TRUE);
     while (jpeg.next_scanline < jpeg.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(image.Row(jpeg.next_scanline));
