@@ -96,11 +96,18 @@ bool DecodeTga(const uint8_t* data, size_t size, Image& image)
                 ToRgba(entries + i * entryBytes, h.mapEntryBits, alpha || h.mapEntryBits == 32, &map[(h.mapFirst + i) * 4]);
         }
     }
+    // The fewest bytes that could hold the texels: refuse shorter files
+    // before allocating anything.
+    uint32_t pixelBytes = (h.pixelBits + 7) / 8;
+    size_t count = size_t(h.width) * h.height;
+    size_t least = rle ? (count + 127) / 128 * (1 + pixelBytes) : count * pixelBytes;
+    if (least > in.Remaining()) {
+        GpuLog(2, "TGA: file is truncated (%u x %u)", h.width, h.height);
+        return false;
+    }
     Image result;
     if (!result.Allocate2D("TGA", base == 3 ? FORMAT_R8_UNORM : FORMAT_R8G8B8A8_UNORM, h.width, h.height)) return false;
-    uint32_t pixelBytes = (h.pixelBits + 7) / 8;
     uint32_t outBytes = base == 3 ? 1 : 4;
-    size_t count = size_t(h.width) * h.height;
     bool topDown = (h.descriptor & 0x20) != 0, rightToLeft = (h.descriptor & 0x10) != 0;
     auto store = [&](size_t index, const uint8_t* p) {
         uint32_t x = uint32_t(index % h.width), y = uint32_t(index / h.width);
