@@ -1,0 +1,1 @@
+tess_fuzz(image_load LIBS tess_platform_gpu)
