@@ -5,6 +5,7 @@
 #include "platform/window/SdlEventTranslation.h"
 #include "platform/window/WindowEvent.h"
 #include "platform/window/WindowSystem.h"
+#include "support/NoDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -19,27 +20,6 @@
 using namespace Tessarine::Platform;
 
 namespace {
-
-// Keeps DISPLAY and WAYLAND_DISPLAY unset while it lives.
-class NoDisplay {
-public:
-    NoDisplay() : m_display(Take("DISPLAY")), m_wayland(Take("WAYLAND_DISPLAY")) {}
-    ~NoDisplay()
-    {
-        if (!m_display.empty()) setenv("DISPLAY", m_display.c_str(), 1);
-        if (!m_wayland.empty()) setenv("WAYLAND_DISPLAY", m_wayland.c_str(), 1);
-    }
-
-private:
-    static std::string Take(const char* name)
-    {
-        const char* value = std::getenv(name);
-        std::string kept = value ? value : "";
-        unsetenv(name);
-        return kept;
-    }
-    std::string m_display, m_wayland;
-};
 
 class SdlEventQueueTest : public ::testing::Test {
 protected:
@@ -298,7 +278,7 @@ int32_t RecordingSink(void* context, NativeWindow* window, const WindowEvent& ev
 
 TEST(HeadlessSurfaceTest, WithoutADisplayWindowsAreNullWindowsThatTakePostedEvents)
 {
-    NoDisplay noDisplay;
+    TessTest::NoDisplay noDisplay;
     EXPECT_FALSE(HasDisplay());
     ASSERT_TRUE(InitWindowSystem());
 
