@@ -6,50 +6,20 @@
 #include "platform/gpu/Factory.h"
 #include "platform/gpu/SwapChain.h"
 
+#include "support/XvfbDisplay.h"
+
 #include <SDL.h>
-
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <fstream>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace TessTest;
 using namespace Tessarine::Platform::Gpu;
 
 namespace {
 
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 class WindowSwapChainTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // A display number nobody uses: no lock file and no socket.
-        for (int n = 90; n < 190 && m_display < 0; ++n)
-            if (!Exists("/tmp/.X" + std::to_string(n) + "-lock") &&
-                !Exists("/tmp/.X11-unix/X" + std::to_string(n)))
-                m_display = n;
-        ASSERT_GE(m_display, 0);
-        std::string display = ":" + std::to_string(m_display);
-        const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp", nullptr};
-        ASSERT_EQ(posix_spawnp(&m_xvfb, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(m_display);
-        auto start = std::chrono::steady_clock::now();
-        while (!Exists(socket) && std::chrono::steady_clock::now() - start < std::chrono::seconds(20))
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_TRUE(Exists(socket)) << "Xvfb did not start";
-        setenv("DISPLAY", display.c_str(), 1);
+        ASSERT_TRUE(m_xvfb.Start("320x240x24")) << "Xvfb did not start";
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         m_window = SDL_CreateWindow("Tessarine", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
         ASSERT_NE(m_window, nullptr) << SDL_GetError();
@@ -59,28 +29,12 @@ protected:
     {
         if (m_window) SDL_DestroyWindow(m_window);
         SDL_Quit();
-        if (m_xvfb > 0) {
-            kill(m_xvfb, SIGTERM);
-            int status = 0;
-            waitpid(m_xvfb, &status, 0);
-        }
+        m_xvfb.Stop();
     }
 
-    // RGB of one pixel of the X display's root window, through ImageMagick.
-    bool ScreenPixel(int x, int y, uint8_t rgb[3])
-    {
-        std::string file = "/tmp/tess-window-test-" + std::to_string(getpid()) + ".rgb";
-        std::string command = "import -display :" + std::to_string(m_display) + " -window root -crop 1x1+" +
-                              std::to_string(x) + "+" + std::to_string(y) + " -depth 8 rgb:" + file;
-        if (std::system(command.c_str()) != 0) return false;
-        std::ifstream in(file, std::ios::binary);
-        bool ok = bool(in.read(reinterpret_cast<char*>(rgb), 3));
-        std::remove(file.c_str());
-        return ok;
-    }
+    bool ScreenPixel(int x, int y, uint8_t rgb[3]) { return m_xvfb.ScreenPixel(x, y, rgb); }
 
-    int m_display = -1;
-    pid_t m_xvfb = -1;
+    XvfbDisplay m_xvfb;
     SDL_Window* m_window = nullptr;
 };
 

@@ -1,0 +1,26 @@
+#pragma once
+// An index buffer with an optional CPU copy of its data (a block allocated
+// with new[], freed with the buffer).
+
+#include "core/system/RefCounter.h"
+
+#include <cstdint>
+
+namespace Tessarine::Core {
+
+class BaseIndexBuffer : public RefCounter {
+public:
+    BaseIndexBuffer() = default;
+    ~BaseIndexBuffer() override;
+
+    virtual uint32_t GetSize() = 0; // bytes
+
+    // Frees the block held before, then holds the new one.
+    void SetData(uint8_t* data);
+    uint8_t* GetData() const { return m_data; }
+
+protected:
+    uint8_t* m_data = nullptr;
+};
+
+} // namespace Tessarine::Core

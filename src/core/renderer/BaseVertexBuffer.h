@@ -1,0 +1,27 @@
+#pragma once
+// A vertex buffer with an optional CPU copy of its data (a block allocated
+// with new[], freed with the buffer).
+
+#include "core/system/RefCounter.h"
+
+#include <cstdint>
+
+namespace Tessarine::Core {
+
+class BaseVertexBuffer : public RefCounter {
+public:
+    BaseVertexBuffer() = default;
+    ~BaseVertexBuffer() override;
+
+    virtual uint32_t GetSize() = 0; // bytes
+
+    // Holds the new block. With freeOld the block held before is freed;
+    // without, it is left to the caller.
+    void SetData(uint8_t* data, bool freeOld);
+    uint8_t* GetData() const { return m_data; }
+
+protected:
+    uint8_t* m_data = nullptr;
+};
+
+} // namespace Tessarine::Core

@@ -1,0 +1,113 @@
+#pragma once
+// Test helper: a private Xvfb server on a display number nobody uses, made
+// the process's DISPLAY while it runs, and pixels of its screen read back
+// through ImageMagick's import.
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace TessTest {
+
+class XvfbDisplay {
+public:
+    XvfbDisplay() = default;
+    ~XvfbDisplay() { Stop(); }
+    XvfbDisplay(const XvfbDisplay&) = delete;
+    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+
+    // Starts the server with one screen of the given geometry ("320x240x24")
+    // and sets DISPLAY; false when none comes up. Test processes running side
+    // by side start their search at different numbers, and a server that
+    // exits (its number was taken meanwhile) moves the search on.
+    bool Start(const std::string& geometry)
+    {
+        const int first = 90 + int(getpid() % 100);
+        for (int i = 0; i < 100 && m_pid < 0; ++i) {
+            const int n = 90 + (first - 90 + i) % 100;
+            if (Exists("/tmp/.X" + std::to_string(n) + "-lock") || Exists("/tmp/.X11-unix/X" + std::to_string(n)))
+                continue;
+            if (TryStart(n, geometry)) m_number = n;
+        }
+        if (m_pid < 0) return false;
+        const char* previous = std::getenv("DISPLAY");
+        m_hadDisplay = previous != nullptr;
+        if (previous) m_previousDisplay = previous;
+        setenv("DISPLAY", Name().c_str(), 1);
+        return true;
+    }
+
+    void Stop()
+    {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        if (m_hadDisplay)
+            setenv("DISPLAY", m_previousDisplay.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+    std::string Name() const { return ":" + std::to_string(m_number); }
+
+    // RGB of one pixel of the screen's root window.
+    bool ScreenPixel(int x, int y, unsigned char rgb[3]) const
+    {
+        const std::string file = "/tmp/tess-xvfb-pixel-" + std::to_string(getpid()) + ".rgb";
+        const std::string command = "import -display " + Name() + " -window root -crop 1x1+" + std::to_string(x) +
+                                    "+" + std::to_string(y) + " -depth 8 rgb:" + file;
+        if (std::system(command.c_str()) != 0) return false;
+        std::ifstream in(file, std::ios::binary);
+        const bool ok = bool(in.read(reinterpret_cast<char*>(rgb), 3));
+        std::remove(file.c_str());
+        return ok;
+    }
+
+private:
+    bool TryStart(int number, const std::string& geometry)
+    {
+        const std::string display = ":" + std::to_string(number);
+        const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", geometry.c_str(), "-nolisten", "tcp", nullptr};
+        pid_t pid = -1;
+        if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+        const auto start = std::chrono::steady_clock::now();
+        int status = 0;
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+            if (waitpid(pid, &status, WNOHANG) == pid) return false; // exited: number taken
+            if (Exists(socket)) {
+                m_pid = pid;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+        return false;
+    }
+
+    static bool Exists(const std::string& path)
+    {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0;
+    }
+
+    int m_number = -1;
+    pid_t m_pid = -1;
+    bool m_hadDisplay = false;
+    std::string m_previousDisplay;
+};
+
+} // namespace TessTest
