@@ -9,6 +9,7 @@ JOBS  ?= $(shell nproc)
 ifeq ($(SAN),1)
 BUILD ?= $(ROOT)/build-san
 CMAKE_FLAGS += -DTESS_SANITIZE=ON -DTESS_BENCH=OFF
+export LSAN_OPTIONS := suppressions=$(ROOT)/tests/lsan.supp:print_suppressions=0
 else
 BUILD ?= $(ROOT)/build
 endif
