@@ -327,10 +327,8 @@ bool Compiler::Translate(StageShader& shader, EffectShaderInfo& out, ShaderBlob&
             blob.inputs.push_back(std::move(input));
         }
     if (request.stage == STAGE_COMPUTE) {
-        spirv_cross::SPIREntryPoint& entry = cross.get_entry_point("main", spv::ExecutionModelGLCompute);
-        blob.threadGroup[0] = entry.workgroup_size.x;
-        blob.threadGroup[1] = entry.workgroup_size.y;
-        blob.threadGroup[2] = entry.workgroup_size.z;
+        for (uint32_t i = 0; i < 3; ++i)
+            blob.threadGroup[i] = cross.get_execution_mode_argument(spv::ExecutionModeLocalSize, i);
     }
     spirv_cross::CompilerGLSL::Options options;
     options.version = 450;
