@@ -48,11 +48,18 @@ std::string CompilerMessages(const std::string& log, const std::string& fileName
         else if (line.rfind("WARNING: ", 0) == 0) kind = "warning";
         if (!kind) continue;
         std::string rest = line.substr(line.find(' ') + 1);
+        // "<source>:<line>: text"
         size_t colon = rest.find(':');
-        size_t second = colon == std::string::npos ? std::string::npos : rest.find(':', colon + 1);
-        if (second != std::string::npos && std::isdigit(static_cast<unsigned char>(rest[0]))) {
-            out += fileName + "(" + rest.substr(colon + 1, second - colon - 1) + "): " + kind + ":" +
-                   rest.substr(second + 1) + " (" + entry + ")\n";
+        while (colon != std::string::npos) {
+            size_t digits = colon + 1;
+            while (digits < rest.size() && std::isdigit(static_cast<unsigned char>(rest[digits]))) ++digits;
+            if (digits > colon + 1 && digits < rest.size() && rest[digits] == ':') break;
+            colon = rest.find(':', colon + 1);
+        }
+        if (colon != std::string::npos) {
+            size_t end = rest.find(':', colon + 1);
+            out += fileName + "(" + rest.substr(colon + 1, end - colon - 1) + "): " + kind + ":" + rest.substr(end + 1) +
+                   " (" + entry + ")\n";
         } else if (rest.find("compilation errors") == std::string::npos &&
                    rest.find("compilation terminated") == std::string::npos) {
             out += fileName + ": " + kind + ": " + rest + " (" + entry + ")\n";
