@@ -1,0 +1,1 @@
+tess_bench(effect_compile LIBS tess_platform_gpu)

@@ -1,0 +1,1 @@
+tess_fuzz(effect_parser LIBS tess_platform_gpu)

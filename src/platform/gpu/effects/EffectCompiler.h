@@ -1,0 +1,31 @@
+#pragma once
+// Preprocessing and compiling of HLSL effect source (profile fx_5_0) into
+// our compiled effect blob (EffectModel.h): the front end (EffectParser.h)
+// records the effect, glslang turns each entry point into SPIR-V, and
+// SPIRV-Cross writes GLSL 4.50 with constant buffers flattened to vec4
+// arrays in Direct3D packing and combined image samplers. No device is
+// needed; effects are created from the blob (Effect.h).
+
+#include "platform/gpu/GpuTypes.h"
+#include "platform/gpu/effects/EffectTypes.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace Tessarine::Platform::Gpu {
+
+// Preprocesses source text (the stand-in of D3DX's shader preprocessing).
+// S_OK with the text, or E_FAIL with the messages.
+HRESULT PreprocessShaderFromMemory(const char* source, size_t size, const char* fileName, const ShaderMacro* macros,
+                                   EffectInclude* include, std::string* text, std::string* errors);
+
+// Preprocesses and compiles effect source. `profile` must be "fx_5_0" (or
+// "fx_4_0"/"fx_4_1"); `flags` are ShaderCompileFlag bits. S_OK with the
+// compiled effect, or E_FAIL with the compiler's messages
+// ("name(line): error: text", one per line).
+HRESULT CompileEffectFromMemory(const char* source, size_t size, const char* fileName, const ShaderMacro* macros,
+                                EffectInclude* include, const char* profile, uint32_t flags,
+                                std::vector<uint8_t>* compiled, std::string* errors);
+
+} // namespace Tessarine::Platform::Gpu

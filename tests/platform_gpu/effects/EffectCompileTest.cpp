@@ -1,0 +1,219 @@
+// The effect front end and compiler without a device: what it records of
+// techniques, passes, states and variables, the shader stages it compiles,
+// the messages of source it refuses, and the compiled blob's round trip.
+#include "platform/gpu/ShaderBlob.h"
+#include "platform/gpu/effects/EffectCompiler.h"
+#include "platform/gpu/effects/EffectModel.h"
+#include "platform/gpu/effects/EffectParser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace Tessarine::Platform::Gpu;
+
+namespace {
+
+EffectSource Parse(const std::string& text, std::string* errors = nullptr, uint32_t flags = 0)
+{
+    EffectSource source;
+    std::string messages;
+    bool ok = EffectParser::Parse(text, "front.fx", flags, source, messages);
+    if (errors) *errors = messages;
+    else EXPECT_TRUE(ok) << messages;
+    return source;
+}
+
+const EffectVariableInfo* Find(const EffectSource& s, const char* name)
+{
+    for (const EffectVariableInfo& v : s.model.variables)
+        if (v.name == name) return &v;
+    return nullptr;
+}
+
+TEST(EffectFrontEndTest, RecordsTechniquesPassesAndStates)
+{
+    EffectSource s = Parse(R"(
+BlendState Alpha { BlendEnable[0] = TRUE; SrcBlend = SRC_ALPHA; DestBlend = INV_SRC_ALPHA; RenderTargetWriteMask[1] = 3; };
+DepthStencilState NoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; BackFaceStencilPass = INCR_SAT; };
+RasterizerState Wire { FillMode = WIREFRAME; CullMode = NONE; DepthBias = -4; SlopeScaledDepthBias = 1.5; };
+SamplerComparisonState Shadow { Filter = COMPARISON_MIN_MAG_LINEAR_MIP_POINT; ComparisonFunc = LESS_EQUAL; AddressU = MIRROR_ONCE; };
+VertexShader SharedVS = CompileShader(vs_5_0, VS());
+float4 VS() : SV_Position { return 0; }
+float4 PS() : SV_Target { return 1; }
+technique10 First <int Order = 2;>
+{
+    pass A <string Note = "first";> { SetVertexShader(SharedVS); SetGeometryShader(NULL); SetPixelShader(CompileShader(ps_4_0, PS()));
+             SetBlendState(Alpha, float4(0.1, 0.2, 0.3, 0.4), 0x0F); SetDepthStencilState(NoDepth, 7); SetRasterizerState(Wire); }
+    pass B { SetVertexShader(CompileShader(vs_5_0, VS())); SetPixelShader(CompileShader(ps_5_0, PS())); }
+}
+technique11 Second { pass { SetComputeShader(NULL); } }
+)");
+    ASSERT_EQ(s.model.techniques.size(), 2u);
+    const EffectTechniqueInfo& first = s.model.techniques[0];
+    EXPECT_EQ(first.name, "First");
+    ASSERT_EQ(first.annotations.size(), 1u);
+    ASSERT_EQ(first.passes.size(), 2u);
+    const EffectPassInfo& a = first.passes[0];
+    EXPECT_EQ(a.name, "A");
+    EXPECT_EQ(a.annotations.at(0).text, "first");
+    EXPECT_EQ(a.shaders[STAGE_GEOMETRY], EffectPassInfo::kNull);
+    EXPECT_EQ(a.shaders[STAGE_HULL], EffectPassInfo::kUnset);
+    EXPECT_EQ(a.sampleMask, 0x0Fu);
+    EXPECT_FLOAT_EQ(a.blendFactor[3], 0.4f);
+    EXPECT_EQ(a.stencilRef, 7u);
+    // One compile per entry point and stage, shared by the passes.
+    ASSERT_EQ(s.shaders.size(), 2u);
+    EXPECT_EQ(a.shaders[STAGE_VERTEX], first.passes[1].shaders[STAGE_VERTEX]);
+    EXPECT_EQ(s.shaders[size_t(a.shaders[STAGE_VERTEX])].entry, "VS");
+    EXPECT_EQ(s.model.techniques[1].passes.at(0).shaders[STAGE_COMPUTE], EffectPassInfo::kNull);
+
+    const EffectVariableInfo* alpha = Find(s, "Alpha");
+    ASSERT_TRUE(alpha && alpha->hasState);
+    EXPECT_TRUE(alpha->blend.RenderTarget[0].BlendEnable);
+    EXPECT_EQ(alpha->blend.RenderTarget[5].DestBlend, BLEND_INV_SRC_ALPHA);
+    EXPECT_EQ(alpha->blend.RenderTarget[1].RenderTargetWriteMask, 3);
+    EXPECT_EQ(alpha->blend.RenderTarget[0].RenderTargetWriteMask, COLOR_WRITE_ENABLE_ALL);
+    const EffectVariableInfo* noDepth = Find(s, "NoDepth");
+    EXPECT_FALSE(noDepth->depthStencil.DepthEnable);
+    EXPECT_EQ(noDepth->depthStencil.DepthWriteMask, DEPTH_WRITE_MASK_ZERO);
+    EXPECT_EQ(noDepth->depthStencil.BackFace.StencilPassOp, STENCIL_OP_INCR_SAT);
+    const EffectVariableInfo* wire = Find(s, "Wire");
+    EXPECT_EQ(wire->rasterizer.FillMode, FILL_WIREFRAME);
+    EXPECT_EQ(wire->rasterizer.DepthBias, -4);
+    EXPECT_FLOAT_EQ(wire->rasterizer.SlopeScaledDepthBias, 1.5f);
+    const EffectVariableInfo* shadow = Find(s, "Shadow");
+    EXPECT_EQ(shadow->sampler.Filter, FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT);
+    EXPECT_EQ(shadow->sampler.ComparisonFunc, COMPARISON_LESS_EQUAL);
+    EXPECT_EQ(shadow->sampler.AddressU, TEXTURE_ADDRESS_MIRROR_ONCE);
+    // The effect constructs are gone from what the shader compiler sees.
+    for (const char* word : {"technique", "BlendState", "SetVertexShader", "CompileShader", "Wire"})
+        EXPECT_EQ(s.hlsl.find(word), std::string::npos) << word;
+}
+
+TEST(EffectFrontEndTest, GlobalsGatherIntoOneBufferWithExplicitOffsets)
+{
+    EffectSource s = Parse(R"(
+#pragma pack_matrix(row_major)
+float4x4 World : WORLD < string UIName = "World"; >;
+float3x3 Rot;
+int Count = -3;
+uint2 Size : VIEWPORTSIZE;
+static const float Pi = 3.14159;
+float Use() { return Count + Size.x + Pi; }
+)");
+    ASSERT_EQ(s.model.buffers.size(), 1u);
+    EXPECT_EQ(s.model.buffers[0].name, "$Globals");
+    EXPECT_EQ(s.model.buffers[0].size, 128u);
+    EXPECT_EQ(Find(s, "World")->type.cls, SVC_MATRIX_ROWS);
+    EXPECT_EQ(Find(s, "World")->semantic, "WORLD");
+    EXPECT_EQ(Find(s, "Rot")->offset, 64u);
+    EXPECT_EQ(Find(s, "Rot")->type.size, 44u);
+    EXPECT_EQ(Find(s, "Count")->offset, 108u);
+    EXPECT_EQ(Find(s, "Size")->offset, 112u);
+    int32_t count = 0;
+    std::memcpy(&count, &s.model.buffers[0].initial[108], 4);
+    EXPECT_EQ(count, -3);
+    EXPECT_EQ(Find(s, "Pi"), nullptr) << "static globals stay in the shader";
+    EXPECT_NE(s.hlsl.find("packoffset(c6.w)"), std::string::npos) << s.hlsl;
+    EXPECT_NE(s.hlsl.find("asint(Count)"), std::string::npos) << s.hlsl;
+    EXPECT_NE(s.hlsl.find("asuint(Size)"), std::string::npos) << s.hlsl;
+    EXPECT_EQ(s.hlsl.find("WORLD"), std::string::npos);
+}
+
+TEST(EffectFrontEndTest, RefusesWhatItCannotRead)
+{
+    struct Case {
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"technique11 T { pass P { SetVertexShader(CompileShader(ps_5_0, VS())); } }", "does not fit the shader stage"},
+        {"technique11 T { pass P { SetPixelShader(Missing); } }", "unknown shader Missing"},
+        {"technique11 T { pass P { SetBlendState(Nothing, float4(0,0,0,0), 1); } }", "unknown state Nothing"},
+        {"technique11 T { pass P { Frobnicate(1); } }", "unknown pass statement"},
+        {"BlendState B { SrcBlend = PURPLE; };", "bad value 'PURPLE'"},
+        {"RasterizerState R { Wobble = 1; };", "unknown rasterizer state field"},
+        {"float A[0];", "array size"},
+        {"Unknown X;", "unknown type 'Unknown'"},
+        {"float4 f() { return 0; ", "unbalanced"},
+        {"int2x2 M;", "integer matrices"},
+        {"technique11 T { pass P { SetVertexShader(CompileShader(vs_5_0, VS(1))); } }", "arguments to the entry point"},
+        {"float A;\nfloat A;", "redefinition of A"},
+    };
+    for (const Case& c : cases) {
+        std::string errors;
+        Parse(c.source, &errors);
+        EXPECT_NE(errors.find(c.message), std::string::npos) << c.source << " gave: " << errors;
+        EXPECT_EQ(errors.rfind("front.fx(", 0), 0u) << errors;
+    }
+}
+
+TEST(EffectCompileTest, CompileErrorsReturnTheCompilersMessages)
+{
+    const char* source = "float4 PS() : SV_Target\n{\n    return Undeclared;\n}\n"
+                         "technique11 T { pass P { SetPixelShader(CompileShader(ps_5_0, PS())); } }\n";
+    std::vector<uint8_t> blob{1, 2, 3};
+    std::string errors;
+    EXPECT_EQ(CompileEffectFromMemory(source, std::strlen(source), "broken.fx", nullptr, nullptr, "fx_5_0", 0, &blob,
+                                      &errors),
+              E_FAIL);
+    EXPECT_TRUE(blob.empty());
+    EXPECT_NE(errors.find("broken.fx(3): error"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Undeclared"), std::string::npos) << errors;
+    EXPECT_EQ(CompileEffectFromMemory(source, std::strlen(source), "x.fx", nullptr, nullptr, "ps_5_0", 0, &blob, &errors),
+              E_INVALIDARG);
+}
+
+TEST(EffectCompileTest, EveryStageCompilesAndTheBlobRoundTrips)
+{
+    const char* source = R"(
+struct V { float4 Pos : SV_Position; float4 Col : COLOR; };
+struct CP { float4 Pos : POSITION; };
+struct PatchConst { float Edges[3] : SV_TessFactor; float Inside : SV_InsideTessFactor; };
+float Tess = 2;
+CP VS(float3 p : POSITION) { CP o; o.Pos = float4(p, 1); return o; }
+PatchConst Constants(InputPatch<CP, 3> patch) { PatchConst c; c.Edges[0] = c.Edges[1] = c.Edges[2] = Tess; c.Inside = Tess; return c; }
+[domain("tri")] [partitioning("integer")] [outputtopology("triangle_cw")] [outputcontrolpoints(3)] [patchconstantfunc("Constants")]
+CP HS(InputPatch<CP, 3> patch, uint i : SV_OutputControlPointID) { return patch[i]; }
+[domain("tri")]
+V DS(PatchConst c, float3 uvw : SV_DomainLocation, const OutputPatch<CP, 3> patch)
+{ V o; o.Pos = patch[0].Pos * uvw.x + patch[1].Pos * uvw.y + patch[2].Pos * uvw.z; o.Col = float4(uvw, 1); return o; }
+[maxvertexcount(3)]
+void GS(triangle V input[3], inout TriangleStream<V> stream) { for (int i = 0; i < 3; ++i) stream.Append(input[i]); }
+float4 PS(V v) : SV_Target { return v.Col; }
+technique11 Tessellated
+{
+    pass P
+    {
+        SetVertexShader(CompileShader(vs_5_0, VS())); SetHullShader(CompileShader(hs_5_0, HS()));
+        SetDomainShader(CompileShader(ds_5_0, DS())); SetGeometryShader(CompileShader(gs_5_0, GS()));
+        SetPixelShader(CompileShader(ps_5_0, PS()));
+    }
+}
+)";
+    std::vector<uint8_t> blob;
+    std::string errors;
+    ASSERT_EQ(CompileEffectFromMemory(source, std::strlen(source), "stages.fx", nullptr, nullptr, "fx_5_0", 0, &blob,
+                                      &errors),
+              S_OK)
+        << errors;
+    EffectModel model;
+    ASSERT_TRUE(EffectModel::Parse(blob.data(), blob.size(), model));
+    ASSERT_EQ(model.shaders.size(), 5u);
+    const EffectPassInfo& pass = model.techniques.at(0).passes.at(0);
+    for (uint32_t stage = 0; stage < STAGE_COMPUTE; ++stage) {
+        ASSERT_GE(pass.shaders[stage], 0) << stage;
+        ShaderBlob shader;
+        ASSERT_TRUE(ShaderBlob::Parse(model.shaders[size_t(pass.shaders[stage])].blob.data(),
+                                      model.shaders[size_t(pass.shaders[stage])].blob.size(), shader));
+        EXPECT_EQ(shader.stage, stage);
+        EXPECT_NE(shader.source.find("#version 450"), std::string::npos);
+    }
+    ShaderBlob signature;
+    ASSERT_TRUE(ShaderBlob::Parse(pass.signature.data(), pass.signature.size(), signature));
+    ASSERT_EQ(signature.inputs.size(), 1u);
+    EXPECT_EQ(signature.inputs[0].semantic, "POSITION");
+    EXPECT_EQ(model.Serialize(), blob);
+}
+
+} // namespace

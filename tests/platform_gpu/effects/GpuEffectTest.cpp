@@ -1,0 +1,573 @@
+// Small effects compiled from HLSL and run on the device: constant-buffer
+// packing and the setters that fill it, integer arithmetic, inline sampler,
+// blend and depth-stencil states, techniques with several passes, compute
+// with structured and append buffers, input layouts from pass signatures,
+// and effects re-created from their compiled blob.
+#include "EffectTestSupport.h"
+
+#include <gmock/gmock.h>
+
+using namespace TessTest;
+using namespace Tessarine::Platform::Gpu;
+
+namespace {
+
+// Direct3D packing of loose globals and of a declared constant buffer, read
+// back from a compute shader.
+const char* kPackingFx = R"(
+float A;
+float3 B;              // packs behind A
+float Arr[3];          // 16, 32, 48
+float C;               // right behind the last element: 52
+row_major float4x4 R;
+float4x4 Cm;           // column_major
+int I;
+uint Shift;
+bool Flag;
+float2x3 Small = { 1, 2, 3, 4, 5, 6 };
+cbuffer Extra : register(b3)
+{
+    float4 E0;
+    float  E1[2];
+    float  E2;
+    int2   E3;
+};
+RWStructuredBuffer<float4> Result;
+
+[numthreads(1, 1, 1)]
+void CS()
+{
+    Result[0] = float4(A, B);
+    Result[1] = float4(Arr[0], Arr[1], Arr[2], C);
+    Result[2] = mul(float4(1, 2, 3, 1), R);
+    Result[3] = mul(float4(1, 2, 3, 1), Cm);
+    Result[4] = float4(I, I % 2, I / 2, I >> 1);
+    Result[5] = float4(1u << Shift, Flag ? 1 : 0, -7 % -2, 7 % -2);
+    Result[6] = float4(Small[0], Small[1].x);
+    Result[7] = float4(E0.x, E1[1], E2, E3.y);
+}
+
+technique11 Packing { pass P0 { SetComputeShader(CompileShader(cs_5_0, CS())); } }
+)";
+
+class GpuEffectTest : public GpuEffectFixture {};
+
+TEST_F(GpuEffectTest, ConstantBuffersKeepDirectXPacking)
+{
+    ASSERT_NE(Make(kPackingFx), nullptr);
+    struct Offset {
+        const char* name;
+        uint32_t offset;
+    } offsets[] = {{"A", 0}, {"B", 4}, {"Arr", 16}, {"C", 52}, {"R", 64}, {"Cm", 128}, {"I", 192},
+                   {"Shift", 196}, {"Flag", 200}, {"Small", 208}, {"E0", 0}, {"E1", 16}, {"E2", 36}, {"E3", 40}};
+    for (const Offset& o : offsets) {
+        EffectVariableDesc desc;
+        ASSERT_EQ(Var(o.name)->GetDesc(&desc), S_OK);
+        EXPECT_EQ(desc.BufferOffset, o.offset) << o.name;
+    }
+    EffectDesc desc;
+    m_effect->GetDesc(&desc);
+    EXPECT_EQ(desc.GlobalVariables, 15u);
+    EXPECT_EQ(desc.ConstantBuffers, 2u);
+    EffectVariableDesc bufferDesc;
+    m_effect->GetConstantBufferByIndex(0)->GetDesc(&bufferDesc);
+    EXPECT_STREQ(bufferDesc.Name, "$Globals");
+    m_effect->GetConstantBufferByIndex(1)->GetDesc(&bufferDesc);
+    EXPECT_STREQ(bufferDesc.Name, "Extra");
+    EXPECT_EQ(bufferDesc.ExplicitBindPoint, 3u);
+
+    const float b[4] = {2, 3, 4, 0}, arr[3] = {5, 6, 7};
+    // A translation by (10, 20, 30), row by row as the engine keeps matrices.
+    const float translate[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
+    EXPECT_EQ(Var("A")->AsScalar()->SetFloat(1), S_OK);
+    EXPECT_EQ(Var("B")->AsVector()->SetFloatVector(b), S_OK);
+    EXPECT_EQ(Var("Arr")->AsScalar()->SetFloatArray(arr, 0, 3), S_OK);
+    EXPECT_EQ(Var("C")->AsScalar()->SetFloat(8), S_OK);
+    EXPECT_EQ(Var("R")->AsMatrix()->SetMatrix(translate), S_OK);
+    EXPECT_EQ(Var("Cm")->AsMatrix()->SetMatrix(translate), S_OK);
+    EXPECT_EQ(Var("I")->AsScalar()->SetInt(-7), S_OK);
+    EXPECT_EQ(Var("Shift")->AsScalar()->SetInt(33), S_OK); // Direct3D uses the low five bits
+    EXPECT_EQ(Var("Flag")->AsScalar()->SetBool(true), S_OK);
+    const float e0[4] = {9, 0, 0, 0}, e1[2] = {0, 10};
+    const int32_t e3[4] = {0, 12, 0, 0};
+    EXPECT_EQ(Var("E0")->AsVector()->SetFloatVector(e0), S_OK);
+    EXPECT_EQ(Var("E1")->AsScalar()->SetFloatArray(e1, 0, 2), S_OK);
+    EXPECT_EQ(Var("E2")->AsScalar()->SetFloat(11), S_OK);
+    EXPECT_EQ(Var("E3")->AsVector()->SetIntVector(e3), S_OK);
+
+    std::vector<float> r = RunCompute("Packing", 8);
+    ASSERT_EQ(r.size(), 32u);
+    const float expected[32] = {1, 2, 3, 4,   5, 6, 7, 8,   11, 22, 33, 1,   11, 22, 33, 1,
+                                -7, -1, -3, -4,   2, 1, -1, 1,   1, 2, 3, 4,   9, 10, 11, 12};
+    for (int i = 0; i < 32; ++i) EXPECT_FLOAT_EQ(r[size_t(i)], expected[i]) << "component " << i;
+}
+
+TEST_F(GpuEffectTest, SettersOfAnotherKindChangeNothing)
+{
+    ASSERT_NE(Make(R"(
+float4 Colour : COLOUR = { 0.25, 0.5, 0.75, 1 };
+Texture2D Tex : SRCTEXTURE;
+float3 V;
+float4 PS() : SV_Target { return Colour + Tex.Load(int3(0, 0, 0)) + V.x; }
+float4 VS() : SV_Position { return 0; }
+technique11 Draw { pass P { SetVertexShader(CompileShader(vs_5_0, VS())); SetPixelShader(CompileShader(ps_5_0, PS())); } }
+)"),
+              nullptr);
+    EffectVariable* colour = Var("Colour");
+    EffectVariable* tex = Var("Tex");
+    EXPECT_FALSE(colour->AsScalar()->IsValid());
+    EXPECT_FALSE(colour->AsMatrix()->IsValid());
+    EXPECT_TRUE(colour->AsVector()->IsValid());
+    EXPECT_FALSE(tex->AsScalar()->IsValid());
+    EXPECT_EQ(tex->AsScalar()->SetFloat(3), E_FAIL);
+    EXPECT_EQ(colour->SetFloat(3), E_FAIL);
+    EXPECT_EQ(colour->SetResource(nullptr), E_FAIL);
+    EXPECT_EQ(tex->SetRawValue("abcd", 0, 4), E_FAIL);
+    float value[4] = {};
+    ASSERT_EQ(colour->AsVector()->GetFloatVector(value), S_OK);
+    EXPECT_FLOAT_EQ(value[0], 0.25f) << "initial value from the source";
+    EXPECT_FLOAT_EQ(value[2], 0.75f);
+    // A float3 takes three components of four; the fourth stays.
+    const float four[4] = {1, 2, 3, 4};
+    ASSERT_EQ(Var("V")->AsVector()->SetFloatVector(four), S_OK);
+    float raw[4] = {};
+    ASSERT_EQ(m_effect->GetConstantBufferByIndex(0)->GetRawValue(raw, 16, 16), S_OK);
+    EXPECT_FLOAT_EQ(raw[2], 3);
+    EXPECT_FLOAT_EQ(raw[3], 0);
+    // Raw writes stay inside the variable.
+    EXPECT_EQ(Var("V")->SetRawValue(four, 0, 16), E_INVALIDARG);
+    EXPECT_EQ(Var("V")->SetRawValue(four, 0, 12), S_OK);
+}
+
+TEST_F(GpuEffectTest, LookUpBySemanticIgnoresCaseAndByNameDoesNot)
+{
+    ASSERT_NE(Make(R"(
+Texture2D Source : SRCTEXTURE <string UIName = "Source image"; float Weight = 0.5; int3 Size = int3(1, 2, 3);>;
+float4x4 WorldViewProj : WorldViewProjection;
+float4 VS(float3 p : POSITION) : SV_Position { return mul(float4(p, 1), WorldViewProj); }
+float4 PS(float4 p : SV_Position) : SV_Target { return Source.Load(int3(p.xy, 0)); }
+technique11 RenderTexture < string Mode = "copy"; > { pass P0 { SetVertexShader(CompileShader(vs_5_0, VS())); SetPixelShader(CompileShader(ps_5_0, PS())); } }
+)"),
+              nullptr);
+    EffectVariable* byLower = m_effect->GetVariableBySemantic("srctexture");
+    ASSERT_NE(byLower, nullptr);
+    EXPECT_EQ(byLower, m_effect->GetVariableByName("Source"));
+    EXPECT_EQ(m_effect->GetVariableBySemantic("WORLDVIEWPROJECTION"), m_effect->GetVariableByName("WorldViewProj"));
+    EXPECT_EQ(m_effect->GetVariableBySemantic("nothing"), nullptr);
+    EXPECT_EQ(m_effect->GetVariableByName("source"), nullptr);
+    EXPECT_EQ(m_effect->GetTechniqueByName("rendertexture"), nullptr);
+    ASSERT_NE(m_effect->GetTechniqueByName("RenderTexture"), nullptr);
+
+    EffectVariableDesc desc;
+    byLower->GetDesc(&desc);
+    EXPECT_STREQ(desc.Semantic, "SRCTEXTURE");
+    ASSERT_EQ(desc.Annotations, 3u);
+    const char* text = nullptr;
+    ASSERT_EQ(byLower->GetAnnotationByName("UIName")->AsString()->GetString(&text), S_OK);
+    EXPECT_STREQ(text, "Source image");
+    float weight = 0;
+    ASSERT_EQ(byLower->GetAnnotationByName("Weight")->AsScalar()->GetFloat(&weight), S_OK);
+    EXPECT_FLOAT_EQ(weight, 0.5f);
+    int32_t size[4] = {};
+    ASSERT_EQ(byLower->GetAnnotationByIndex(2)->AsVector()->GetIntVector(size), S_OK);
+    EXPECT_EQ(size[2], 3);
+    EffectTypeDesc type;
+    byLower->GetType()->GetDesc(&type);
+    EXPECT_EQ(type.Type, SVT_TEXTURE2D);
+    EXPECT_EQ(type.Class, SVC_OBJECT);
+    m_effect->GetVariableByName("WorldViewProj")->GetType()->GetDesc(&type);
+    EXPECT_EQ(type.Class, SVC_MATRIX_COLUMNS);
+    EXPECT_EQ(type.Rows, 4u);
+    EXPECT_EQ(type.UnpackedSize, 64u);
+    EffectTechniqueDesc technique;
+    m_effect->GetTechniqueByIndex(0)->GetDesc(&technique);
+    EXPECT_EQ(technique.Annotations, 1u);
+    EXPECT_EQ(technique.Passes, 1u);
+}
+
+// ---------------------------------------------------------------- drawing
+
+const char* kFullscreenVs = R"(
+struct VSOut { float4 Pos : SV_Position; float2 Uv : TEXCOORD0; };
+VSOut FullscreenVS(uint id : SV_VertexID)
+{
+    VSOut o;
+    float2 p = float2((id << 1) & 2, id & 2);
+    o.Pos = float4(p * float2(2, -2) + float2(-1, 1), Depth, 1);
+    o.Uv = p;
+    return o;
+}
+)";
+
+class GpuEffectDrawTest : public GpuEffectFixture {
+protected:
+    static constexpr uint32_t kSize = 16;
+
+    void SetUp() override
+    {
+        GpuEffectFixture::SetUp();
+        m_target = MakeTarget(kSize, kSize);
+        ASSERT_EQ(m_device->CreateRenderTargetView(m_target, nullptr, &m_rtv), S_OK);
+        Viewport vp{0, 0, float(kSize), float(kSize), 0, 1};
+        m_context->RSSetViewports(1, &vp);
+        m_context->IASetPrimitiveTopology(PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        Clear(0, 0, 0, 1);
+    }
+    void TearDown() override
+    {
+        m_dsv.Reset();
+        m_depth.Reset();
+        m_rtv.Reset();
+        m_target.Reset();
+        GpuEffectFixture::TearDown();
+    }
+    void Clear(float r, float g, float b, float a)
+    {
+        const float colour[4] = {r, g, b, a};
+        m_context->ClearRenderTargetView(m_rtv, colour);
+        RenderTargetView* rtvs[] = {m_rtv};
+        m_context->OMSetRenderTargets(1, rtvs, m_dsv);
+    }
+    void UseDepth(float depth, uint8_t stencil)
+    {
+        Texture2DDesc desc;
+        desc.Width = desc.Height = kSize;
+        desc.Format = FORMAT_D24_UNORM_S8_UINT;
+        desc.BindFlags = BIND_DEPTH_STENCIL;
+        ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &m_depth), S_OK);
+        ASSERT_EQ(m_device->CreateDepthStencilView(m_depth, nullptr, &m_dsv), S_OK);
+        m_context->ClearDepthStencilView(m_dsv, CLEAR_DEPTH | CLEAR_STENCIL, depth, stencil);
+        RenderTargetView* rtvs[] = {m_rtv};
+        m_context->OMSetRenderTargets(1, rtvs, m_dsv);
+    }
+    // Every pass of the technique over the whole target; the centre texel.
+    std::array<int, 4> Draw(const char* technique)
+    {
+        EffectTechnique* t = m_effect->GetTechniqueByName(technique);
+        EXPECT_NE(t, nullptr) << technique;
+        if (!t) return {};
+        EffectTechniqueDesc desc;
+        t->GetDesc(&desc);
+        m_context->IASetInputLayout(nullptr);
+        for (uint32_t p = 0; p < desc.Passes; ++p) {
+            EXPECT_EQ(t->GetPassByIndex(p)->Apply(0, m_context), S_OK);
+            m_context->Draw(3, 0);
+        }
+        std::vector<uint8_t> pixels = Read(m_target);
+        const uint8_t* c = &pixels[(kSize / 2 * kSize + kSize / 2) * 4];
+        return {c[0], c[1], c[2], c[3]};
+    }
+
+    Ref<Texture2D> m_target, m_depth;
+    Ref<RenderTargetView> m_rtv;
+    Ref<DepthStencilView> m_dsv;
+};
+
+MATCHER_P4(Rgba, r, g, b, a, "")
+{
+    return std::abs(arg[0] - r) <= 2 && std::abs(arg[1] - g) <= 2 && std::abs(arg[2] - b) <= 2 && std::abs(arg[3] - a) <= 2;
+}
+
+TEST_F(GpuEffectDrawTest, SamplersFromInlineStates)
+{
+    std::string fx = std::string("float Depth = 0.5;\nfloat2 Uv;\n") + kFullscreenVs + R"(
+Texture2D Tex;
+SamplerState WrapPoint { Filter = MIN_MAG_MIP_POINT; AddressU = Wrap; AddressV = Wrap; };
+SamplerState ClampPoint = sampler_state { Filter = MIN_MAG_MIP_POINT; AddressU = CLAMP; AddressV = CLAMP; };
+SamplerState BorderPoint { Filter = MIN_MAG_MIP_POINT; AddressU = BORDER; AddressV = BORDER; BorderColor = float4(0, 0, 1, 1); };
+float4 WrapPS(VSOut i) : SV_Target { return Tex.Sample(WrapPoint, Uv); }
+float4 ClampPS(VSOut i) : SV_Target { return Tex.Sample(ClampPoint, Uv); }
+float4 BorderPS(VSOut i) : SV_Target { return Tex.Sample(BorderPoint, Uv); }
+technique11 Wrap { pass P { SetVertexShader(CompileShader(vs_5_0, FullscreenVS())); SetPixelShader(CompileShader(ps_5_0, WrapPS())); } }
+technique11 Clamp { pass P { SetVertexShader(CompileShader(vs_5_0, FullscreenVS())); SetPixelShader(CompileShader(ps_5_0, ClampPS())); } }
+technique11 Border { pass P { SetVertexShader(CompileShader(vs_5_0, FullscreenVS())); SetPixelShader(CompileShader(ps_5_0, BorderPS())); } }
+)";
+    ASSERT_NE(Make(fx), nullptr);
+    // Two texels: red, green.
+    const uint32_t texels[2] = {0xFF0000FFu, 0xFF00FF00u};
+    Texture2DDesc desc;
+    desc.Width = 2;
+    desc.Height = 1;
+    desc.Format = FORMAT_R8G8B8A8_UNORM;
+    desc.BindFlags = BIND_SHADER_RESOURCE;
+    SubresourceData init{texels, 8, 0};
+    Ref<Texture2D> texture;
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, &init, &texture), S_OK);
+    Ref<ShaderResourceView> srv;
+    ASSERT_EQ(m_device->CreateShaderResourceView(texture, nullptr, &srv), S_OK);
+    ASSERT_EQ(Var("Tex")->AsShaderResource()->SetResource(srv), S_OK);
+    const float uv[4] = {1.25f, 0.5f, 0, 0};
+    Var("Uv")->AsVector()->SetFloatVector(uv);
+    EXPECT_THAT(Draw("Wrap"), Rgba(255, 0, 0, 255));   // 1.25 wraps to the first texel
+    EXPECT_THAT(Draw("Clamp"), Rgba(0, 255, 0, 255));  // clamps to the last
+    EXPECT_THAT(Draw("Border"), Rgba(0, 0, 255, 255)); // outside: the border colour
+    // A sampler set by the caller takes the block's place; null brings it back.
+    SamplerDesc clamp;
+    clamp.Filter = FILTER_MIN_MAG_MIP_POINT;
+    Ref<SamplerState> sampler;
+    ASSERT_EQ(m_device->CreateSamplerState(&clamp, &sampler), S_OK);
+    ASSERT_EQ(Var("WrapPoint")->AsSampler()->SetSampler(0, sampler), S_OK);
+    EXPECT_THAT(Draw("Wrap"), Rgba(0, 255, 0, 255));
+    ASSERT_EQ(Var("WrapPoint")->AsSampler()->SetSampler(0, nullptr), S_OK);
+    EXPECT_THAT(Draw("Wrap"), Rgba(255, 0, 0, 255));
+    Var("Tex")->AsShaderResource()->SetResource(nullptr);
+}
+
+const char* kStatesFx = R"(
+float Depth = 0.5;
+float4 Colour = float4(0.5, 0, 0, 0);
+BlendState Additive { BlendEnable[0] = TRUE; SrcBlend = ONE; DestBlend = ONE; BlendOp = ADD; };
+BlendState ByFactor { BlendEnable[0] = TRUE; SrcBlend = BLEND_FACTOR; DestBlend = ZERO; };
+BlendState NoBlend { BlendEnable[0] = FALSE; };
+DepthStencilState DepthGreater { DepthEnable = TRUE; DepthFunc = GREATER; DepthWriteMask = ALL; };
+DepthStencilState DepthLess { DepthEnable = TRUE; DepthFunc = LESS; };
+DepthStencilState StencilEqual { DepthEnable = FALSE; StencilEnable = TRUE; FrontFaceStencilFunc = EQUAL;
+                                 BackFaceStencilFunc = EQUAL; };
+RasterizerState CullFront { CullMode = FRONT; };
+RasterizerState CullNone { CullMode = NONE; };
+)";
+
+std::string StatesEffect()
+{
+    return std::string(kStatesFx) + kFullscreenVs + R"(
+float4 ColourPS(VSOut i) : SV_Target { return Colour; }
+float4 GreenPS(VSOut i) : SV_Target { return float4(0, 1, 0, 0); }
+float4 WhitePS(VSOut i) : SV_Target { return 1; }
+#define DRAW(ps) SetVertexShader(CompileShader(vs_5_0, FullscreenVS())); SetPixelShader(CompileShader(ps_5_0, ps()))
+technique11 Add { pass P { DRAW(ColourPS); SetBlendState(Additive, float4(0, 0, 0, 0), 0xFFFFFFFF); SetRasterizerState(CullNone); } }
+technique11 Factor { pass P { DRAW(WhitePS); SetBlendState(ByFactor, float4(0.5, 0.25, 1, 1), 0xFFFFFFFF); SetRasterizerState(CullNone); } }
+technique11 Greater { pass P { DRAW(WhitePS); SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); SetDepthStencilState(DepthGreater, 0); SetRasterizerState(CullNone); } }
+technique11 Less { pass P { DRAW(WhitePS); SetBlendState(NULL, float4(0, 0, 0, 0), 0xFFFFFFFF); SetDepthStencilState(DepthLess, 0); SetRasterizerState(CullNone); } }
+technique11 Stencil3 { pass P { DRAW(WhitePS); SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); SetDepthStencilState(StencilEqual, 3); SetRasterizerState(CullNone); } }
+technique11 Culled { pass P { DRAW(WhitePS); SetRasterizerState(CullFront); } }
+technique11 TwoPasses
+{
+    pass Red { DRAW(ColourPS); SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); SetRasterizerState(CullNone); }
+    pass AddGreen { DRAW(GreenPS); SetBlendState(Additive, float4(0, 0, 0, 0), 0xFFFFFFFF); }
+}
+)";
+}
+
+TEST_F(GpuEffectDrawTest, BlendStatesAndFactorFromTheEffect)
+{
+    ASSERT_NE(Make(StatesEffect()), nullptr);
+    // Alpha keeps its defaults (ONE, ZERO): the pixel shader's alpha of 0.
+    Clear(0.25f, 0, 0, 1);
+    EXPECT_THAT(Draw("Add"), Rgba(192, 0, 0, 0));
+    Clear(0, 0, 0, 0);
+    EXPECT_THAT(Draw("Factor"), Rgba(128, 64, 255, 255));
+    EffectPassDesc pass;
+    m_effect->GetTechniqueByName("Factor")->GetPassByIndex(0)->GetDesc(&pass);
+    EXPECT_FLOAT_EQ(pass.BlendFactor[1], 0.25f);
+    EXPECT_EQ(pass.SampleMask, 0xFFFFFFFFu);
+}
+
+TEST_F(GpuEffectDrawTest, DepthAndStencilStatesFromTheEffect)
+{
+    ASSERT_NE(Make(StatesEffect()), nullptr);
+    UseDepth(0.75f, 3);
+    EXPECT_THAT(Draw("Greater"), Rgba(0, 0, 0, 255)) << "0.5 is not greater than 0.75";
+    EXPECT_THAT(Draw("Less"), Rgba(255, 255, 255, 255));
+    Clear(0, 0, 0, 1);
+    m_context->ClearDepthStencilView(m_dsv, CLEAR_STENCIL, 1, 3);
+    EXPECT_THAT(Draw("Stencil3"), Rgba(255, 255, 255, 255)) << "stencil 3 equals the reference";
+    Clear(0, 0, 0, 1);
+    m_context->ClearDepthStencilView(m_dsv, CLEAR_STENCIL, 1, 2);
+    EXPECT_THAT(Draw("Stencil3"), Rgba(0, 0, 0, 255));
+    EffectPassDesc pass;
+    m_effect->GetTechniqueByName("Stencil3")->GetPassByIndex(0)->GetDesc(&pass);
+    EXPECT_EQ(pass.StencilRef, 3u);
+}
+
+TEST_F(GpuEffectDrawTest, TechniqueWithTwoPasses)
+{
+    ASSERT_NE(Make(StatesEffect()), nullptr);
+    EffectTechnique* t = m_effect->GetTechniqueByName("TwoPasses");
+    ASSERT_NE(t, nullptr);
+    EffectTechniqueDesc desc;
+    t->GetDesc(&desc);
+    EXPECT_EQ(desc.Passes, 2u);
+    EXPECT_EQ(t->GetPassByIndex(2), nullptr);
+    EXPECT_EQ(t->GetPassByName("AddGreen"), t->GetPassByIndex(1));
+    const float red[4] = {1, 0, 0, 1};
+    Var("Colour")->AsVector()->SetFloatVector(red);
+    EXPECT_THAT(Draw("TwoPasses"), Rgba(255, 255, 0, 0));
+    // The full-screen triangle runs clockwise on screen: a front face, culled.
+    Clear(0, 0, 0, 1);
+    EXPECT_THAT(Draw("Culled"), Rgba(0, 0, 0, 255));
+}
+
+// ---------------------------------------------------------------- compute
+
+TEST_F(GpuEffectTest, StructuredAndAppendBuffersInCompute)
+{
+    ASSERT_NE(Make(R"(
+struct Item { float Value; uint Index; float2 Pad; };
+StructuredBuffer<Item> Input;
+AppendStructuredBuffer<Item> Kept;
+RWByteAddressBuffer Total;
+float Threshold;
+[numthreads(64, 1, 1)]
+void Filter(uint3 id : SV_DispatchThreadID)
+{
+    Item item = Input[id.x];
+    if (item.Value > Threshold) {
+        Kept.Append(item);
+        Total.InterlockedAdd(0, 1);
+    }
+}
+technique11 Run { pass P { SetComputeShader(CompileShader(cs_5_0, Filter())); } }
+)"),
+              nullptr);
+    struct Item {
+        float value;
+        uint32_t index;
+        float pad[2];
+    };
+    std::vector<Item> items(64);
+    for (uint32_t i = 0; i < 64; ++i) items[i] = {float(i), i, {0, 0}};
+    Ref<Buffer> input = Structured(64, sizeof(Item), items.data(), BIND_SHADER_RESOURCE);
+    Ref<Buffer> kept = Structured(64, sizeof(Item), nullptr, BIND_UNORDERED_ACCESS);
+    BufferDesc totalDesc;
+    totalDesc.ByteWidth = 16;
+    totalDesc.BindFlags = BIND_UNORDERED_ACCESS;
+    totalDesc.MiscFlags = RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS;
+    const uint32_t zero[4] = {};
+    SubresourceData zeroInit{zero, 0, 0};
+    Ref<Buffer> total;
+    ASSERT_EQ(m_device->CreateBuffer(&totalDesc, &zeroInit, &total), S_OK);
+    Ref<ShaderResourceView> inputView;
+    ASSERT_EQ(m_device->CreateShaderResourceView(input, nullptr, &inputView), S_OK);
+    UnorderedAccessViewDesc appendDesc;
+    appendDesc.ViewDimension = UAV_DIMENSION_BUFFER;
+    appendDesc.NumElements = 64;
+    appendDesc.Flags = BUFFER_UAV_FLAG_APPEND;
+    Ref<UnorderedAccessView> keptView, totalView;
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(kept, &appendDesc, &keptView), S_OK);
+    UnorderedAccessViewDesc rawDesc;
+    rawDesc.Format = FORMAT_R32_TYPELESS;
+    rawDesc.ViewDimension = UAV_DIMENSION_BUFFER;
+    rawDesc.NumElements = 4;
+    rawDesc.Flags = BUFFER_UAV_FLAG_RAW;
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(total, &rawDesc, &totalView), S_OK);
+    Var("Input")->AsShaderResource()->SetResource(inputView);
+    Var("Kept")->AsUnorderedAccessView()->SetUnorderedAccessView(keptView);
+    Var("Total")->AsUnorderedAccessView()->SetUnorderedAccessView(totalView);
+    Var("Threshold")->AsScalar()->SetFloat(40.5f);
+    ApplyPass("Run");
+    m_context->Dispatch(1, 1, 1);
+
+    BufferDesc countDesc;
+    countDesc.ByteWidth = 16;
+    countDesc.BindFlags = BIND_UNORDERED_ACCESS;
+    countDesc.MiscFlags = RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS;
+    Ref<Buffer> count;
+    ASSERT_EQ(m_device->CreateBuffer(&countDesc, nullptr, &count), S_OK);
+    m_context->CopyStructureCount(count, 0, keptView);
+    EXPECT_EQ(ReadBuffer<uint32_t>(count)[0], 23u);
+    EXPECT_EQ(ReadBuffer<uint32_t>(total)[0], 23u);
+    std::vector<Item> out = ReadBuffer<Item>(kept);
+    std::vector<uint32_t> indices;
+    for (uint32_t i = 0; i < 23; ++i) {
+        EXPECT_FLOAT_EQ(out[i].value, float(out[i].index));
+        indices.push_back(out[i].index);
+    }
+    std::sort(indices.begin(), indices.end());
+    for (uint32_t i = 0; i < 23; ++i) EXPECT_EQ(indices[i], 41 + i);
+    // Null unbinds; nothing is held by the effect afterwards.
+    EXPECT_EQ(Var("Input")->AsShaderResource()->SetResource(nullptr), S_OK);
+    ShaderResourceView* held = reinterpret_cast<ShaderResourceView*>(1);
+    Var("Input")->AsShaderResource()->GetResource(&held);
+    EXPECT_EQ(held, nullptr);
+}
+
+// ---------------------------------------------------------------- layouts
+
+TEST_F(GpuEffectDrawTest, InputLayoutsMatchThePassSignature)
+{
+    ASSERT_NE(Make(R"(
+struct VIn { float3 Pos : POSITION; float4 Col : COLOR0; float2 Shift : TEXCOORD1; };
+struct VOut { float4 Pos : SV_Position; float4 Col : COLOR0; };
+VOut VS(VIn v) { VOut o; o.Pos = float4(v.Pos.xy + v.Shift, v.Pos.z, 1); o.Col = v.Col; return o; }
+float4 PS(VOut v) : SV_Target { return v.Col; }
+technique11 Draw { pass P { SetVertexShader(CompileShader(vs_5_0, VS())); SetPixelShader(CompileShader(ps_5_0, PS())); } }
+technique11 Compute { pass P { } }
+)"),
+              nullptr);
+    EffectPassDesc pass;
+    m_effect->GetTechniqueByName("Draw")->GetPassByIndex(0)->GetDesc(&pass);
+    ASSERT_NE(pass.pIAInputSignature, nullptr);
+    InputElementDesc full[] = {
+        {"POSITION", 0, FORMAT_R32G32B32_FLOAT, 0, 0, INPUT_PER_VERTEX_DATA, 0},
+        {"COLOR", 0, FORMAT_R32G32B32A32_FLOAT, 0, 12, INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 1, FORMAT_R32G32_FLOAT, 0, 28, INPUT_PER_VERTEX_DATA, 0},
+    };
+    Ref<InputLayout> layout;
+    ASSERT_EQ(m_device->CreateInputLayout(full, 3, pass.pIAInputSignature, pass.IAInputSignatureSize, &layout), S_OK);
+    {
+        GpuLogCapture log;
+        InputElementDesc missing[] = {full[0], full[1]};
+        Ref<InputLayout> none;
+        EXPECT_NE(m_device->CreateInputLayout(missing, 2, pass.pIAInputSignature, pass.IAInputSignatureSize, &none), S_OK);
+        EXPECT_EQ(none.get(), nullptr);
+        EXPECT_TRUE(log.Contains("TEXCOORD1"));
+    }
+    EffectPassDesc computePass;
+    m_effect->GetTechniqueByName("Compute")->GetPassByIndex(0)->GetDesc(&computePass);
+    EXPECT_EQ(computePass.pIAInputSignature, nullptr);
+
+    // One triangle covering the centre, in yellow.
+    const float vertices[] = {-1, -1, 0.5f, 1, 1, 0, 1, 0, 0,   -1, 3, 0.5f, 1, 1, 0, 1, 0, 0,
+                              3, -1, 0.5f, 1, 1, 0, 1, 0, 0};
+    BufferDesc desc;
+    desc.ByteWidth = sizeof(vertices);
+    desc.BindFlags = BIND_VERTEX_BUFFER;
+    SubresourceData init{vertices, 0, 0};
+    Ref<Buffer> vb;
+    ASSERT_EQ(m_device->CreateBuffer(&desc, &init, &vb), S_OK);
+    Buffer* buffers[] = {vb};
+    uint32_t stride = 36, offset = 0;
+    m_context->IASetVertexBuffers(0, 1, buffers, &stride, &offset);
+    m_context->IASetInputLayout(layout);
+    ASSERT_EQ(m_effect->GetTechniqueByName("Draw")->GetPassByIndex(0)->Apply(0, m_context), S_OK);
+    m_context->Draw(3, 0);
+    std::vector<uint8_t> pixels = Read(m_target);
+    EXPECT_TRUE(Near(pixels, kSize, kSize / 2, kSize / 2, {255, 255, 0, 255}));
+}
+
+// ---------------------------------------------------------------- blobs
+
+TEST_F(GpuEffectTest, RecreatedFromItsBlobWithoutCompiling)
+{
+    std::vector<uint8_t> blob = CompileEffect(kPackingFx);
+    ASSERT_FALSE(blob.empty());
+    Ref<Effect> first, second;
+    ASSERT_EQ(CreateEffectFromMemory(blob.data(), blob.size(), 0, m_device, &first), S_OK);
+    std::vector<uint8_t> stored(blob); // as a cache file would give it back
+    ASSERT_EQ(CreateEffectFromMemory(stored.data(), stored.size(), 0, m_device, &second), S_OK);
+    m_effect = std::move(second);
+    Var("A")->AsScalar()->SetFloat(42);
+    std::vector<float> r = RunCompute("Packing", 8);
+    EXPECT_FLOAT_EQ(r[0], 42);
+}
+
+TEST_F(GpuEffectTest, DirectXBytecodeAndDamagedBlobsAreRefused)
+{
+    std::vector<uint8_t> blob = CompileEffect(kPackingFx);
+    GpuLogCapture log;
+    Ref<Effect> effect;
+    const uint8_t dxbc[] = {'D', 'X', 'B', 'C', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    EXPECT_EQ(CreateEffectFromMemory(dxbc, sizeof(dxbc), 0, m_device, &effect), E_INVALIDARG);
+    EXPECT_TRUE(log.Contains("Direct3D effect bytecode is not supported"));
+    const uint8_t fx50[] = {0x01, 0x20, 0xFF, 0xFE, 0, 0, 0, 0};
+    EXPECT_EQ(CreateEffectFromMemory(fx50, sizeof(fx50), 0, m_device, &effect), E_INVALIDARG);
+    for (size_t cut : {size_t(9), blob.size() / 2, blob.size() - 1})
+        EXPECT_EQ(CreateEffectFromMemory(blob.data(), cut, 0, m_device, &effect), E_INVALIDARG) << cut;
+    std::vector<uint8_t> newer(blob);
+    newer[4] = 99;
+    EXPECT_EQ(CreateEffectFromMemory(newer.data(), newer.size(), 0, m_device, &effect), E_INVALIDARG);
+    EXPECT_TRUE(log.Contains("version 99"));
+    EXPECT_EQ(effect.get(), nullptr);
+}
+
+} // namespace
