@@ -4,6 +4,7 @@
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/LayerVisibleEvent.h"
 #include "fxbase/application/Scene.h"
+#include "fxbase/property/TypedProperties.h"
 #include "support/LogCapture.h"
 
 namespace FXBaseTest {
@@ -43,17 +44,48 @@ TEST(EventTest, KindsAnswerTheirTypeAndRouting)
     EXPECT_EQ(StateEvent().m_state, 0);
 }
 
-TEST(EventTest, InputEventReleasesItsCountedEntries)
+TEST(EventTest, InputEventKeepsOwnCopiesOfChangedProperties)
 {
-    struct Counted : Tessarine::Core::RefCounter {};
-    Counted* counted = new Counted();
-    counted->AddRef();
+    PropertyGroup* group = new PropertyGroup();
+    PropertyNumber* number = new PropertyNumber("Size", "1,2", true);
+    PropertyString* text = new PropertyString("Text", "before");
+    group->AddProperty(number);
+    group->AddProperty(text);
+    number->AddRef();
     {
-        MouseEvent event;
-        event.AddEntry({1, 2, counted});
-        EXPECT_EQ(event.GetNumEntries(), 1);
+        KeyboardEvent event;
+        event.AddChangedProperty(nullptr, number);
+        event.AddChangedProperty(nullptr, number);
+        event.AddChangedProperty(nullptr, text);
+        ASSERT_EQ(event.GetNumChangedProperties(), 3);
+        const auto& first = event.GetChangedProperty(0);
+        const auto& second = event.GetChangedProperty(1);
+        EXPECT_EQ(first.m_property, number);
+        EXPECT_NE(first.m_copy, second.m_copy);
+        EXPECT_EQ(first.m_copy->GetParentGroup(), group);
+        EXPECT_EQ(group->GetNumProperties(), 2); // copies are not added to the group
+        EXPECT_TRUE(first.m_copy->IsInteger());
+        text->FromText("after");
+        std::string value;
+        event.GetChangedProperty(2).m_copy->ToText(value);
+        EXPECT_EQ(value, "before");
+        number->FromText("5,6");
+        first.m_copy->ToText(value);
+        EXPECT_EQ(value, "1,2");
     }
-    EXPECT_EQ(counted->Release(), 0);
+    group->Release();
+    EXPECT_EQ(number->Release(), 0);
+}
+
+TEST(EventTest, SelectionChangedKnowsOnlyItsNode)
+{
+    TestNode a(kTestClassId), b(kTestClassId);
+    SelectionChangedEvent event;
+    EXPECT_FALSE(event.IsSelected(nullptr));
+    EXPECT_FALSE(event.IsSelected(&a));
+    event.SetSelectedNode(&a);
+    EXPECT_TRUE(event.IsSelected(&a));
+    EXPECT_FALSE(event.IsSelected(&b));
 }
 
 // Records the tree-node types in visiting order.

@@ -6,6 +6,7 @@
 #include "core/system/Stream.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Event.h"
+#include "fxbase/application/Factory.h"
 #include "fxbase/application/FactoryManager.h"
 #include "fxbase/application/Node.h"
 #include "fxbase/application/RuntimeNode.h"
@@ -195,21 +196,23 @@ public:
     std::vector<ReceivedEvent> m_events;
 };
 
+// Makes TestNodes of two class GUIDs through the descriptor callback.
+inline intptr_t TestFactoryCallback(int32_t request, int32_t index)
+{
+    static const char* const ids[] = {kTestClassId, "8B4DFFEE-2744-4b60-B682-2B03CD3CCE4E"};
+    if (index < 0 || index > 1) return 0;
+    switch (request) {
+    case Factory::REQUEST_CLASSID: return reinterpret_cast<intptr_t>(ids[index]);
+    case Factory::REQUEST_NAME: case Factory::REQUEST_DESCRIPTION: case Factory::REQUEST_GROUP:
+        return reinterpret_cast<intptr_t>("");
+    case Factory::REQUEST_CREATE_EFFECT: return reinterpret_cast<intptr_t>(static_cast<Node*>(new TestNode(ids[index])));
+    default: return 0;
+    }
+}
+
 class TestFactory : public Factory {
 public:
-    TestFactory()
-    {
-        for (const char* id : {kTestClassId, "8B4DFFEE-2744-4b60-B682-2B03CD3CCE4E"}) {
-            EffectDescriptor descriptor;
-            descriptor.m_classId = id;
-            m_descriptors.push_back(descriptor);
-        }
-    }
-    int32_t GetNumEffectDescriptors() const override { return int32_t(m_descriptors.size()); }
-    const EffectDescriptor* GetEffectDescriptor(int32_t index) const override { return &m_descriptors[size_t(index)]; }
-    Node* CreateEffect(const std::string& classId) override { return new TestNode(classId); }
-
-    std::vector<EffectDescriptor> m_descriptors;
+    TestFactory() { RegisterEffects(&TestFactoryCallback); }
 };
 
 // A current document and a factory manager that makes TestNodes.

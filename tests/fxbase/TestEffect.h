@@ -91,7 +91,7 @@ inline void RegisterTestClasses()
     effect.m_classId = kTestEffectClassId;
     NodeClassRegistry::GetInstance().RegisterEffect(effect,
                                                     [](const std::string& id) { return new TestEffect(id); });
-    EffectDescriptor importer;
+    ResourceImporterDescriptor importer;
     importer.m_classId = kTestImporterClassId;
     importer.m_name = "Test Importer";
     NodeClassRegistry::GetInstance().RegisterImporter(importer, [](const std::string&) { return new TestImporter(); });

@@ -1,36 +1,36 @@
 #pragma once
-// Pointer and keyboard events. The base carries a handled flag and a list of
-// entries whose third word holds a counted reference, released when the
-// event is destroyed (the player leaves the list empty).
+// Pointer and keyboard events. The base keeps, for its sender, the state of
+// every property a node changed in answer to the event: a copy taken just
+// before the change (an editing host can use it to undo; the player only
+// destroys the event after delivery).
 
 #include "core/system/DynamicArray.h"
 #include "fxbase/application/Event.h"
 
 #include <cstdint>
 
-namespace Tessarine::Core {
-class RefCounter;
-}
-
 namespace Tessarine::FXBase {
 
 class BaseInputEvent : public Event {
 public:
-    struct Entry {
-        int32_t a = 0;
-        int32_t b = 0;
-        Core::RefCounter* object = nullptr; // one reference, released by the event
+    struct ChangedProperty {
+        Node* m_node = nullptr;         // not owned
+        Property* m_property = nullptr; // not owned
+        Property* m_copy = nullptr;     // one reference, released by the event
     };
 
     BaseInputEvent() = default;
     ~BaseInputEvent() override;
 
-    // Takes over the entry's reference.
-    void AddEntry(const Entry& entry) { m_entries.PushBack(entry); }
-    int32_t GetNumEntries() const { return m_entries.GetCount(); }
+    // Records an unbound copy of the property's current value (its parent
+    // group set, not added to it). A property of an unknown kind is logged
+    // and not recorded.
+    void AddChangedProperty(Node* node, Property* property);
+    int32_t GetNumChangedProperties() const { return m_changedProperties.GetCount(); }
+    const ChangedProperty& GetChangedProperty(int32_t index) const { return m_changedProperties[index]; }
 
-    bool m_handled = false;
-    DynamicArray<Entry> m_entries;
+    int32_t m_value = 0;
+    DynamicArray<ChangedProperty> m_changedProperties;
 };
 
 class MouseEvent : public BaseInputEvent {

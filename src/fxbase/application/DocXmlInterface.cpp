@@ -71,7 +71,7 @@ bool SameGroupSettings(const PropertyGroup& a, const PropertyGroup& b)
 
 bool SameImporterSettings(const ResourceImporter& a, const ResourceImporter& b)
 {
-    if (!SameNoCase(a.GetWrittenClassId(), b.GetWrittenClassId())) return false;
+    if (!SameNoCase(a.GetDescriptor().m_classId, b.GetDescriptor().m_classId)) return false;
     if (a.GetNumGroups() != b.GetNumGroups()) return false;
     for (int32_t i = 0; i < a.GetNumGroups(); ++i)
         if (!SameGroupSettings(*a.GetGroup(i), *b.GetGroup(i))) return false;
@@ -746,8 +746,13 @@ bool DocXmlInterface::OpenResource(int32_t argc, const char** argv)
     const std::string classId = NodeClassRegistry::GetInstance().Canonical(Text(FindAttribute(argc, argv, "classId")));
     m_extraDescription = Text(FindAttribute(argc, argv, "exdesc"));
     if (idText) {
-        m_resourceId = ReadInt(idText);
-        if (m_loadContext) m_resourceId += m_loadContext->GetResourceIdBase();
+        // Ids live in the low 16 bits of a reference: anything else is refused.
+        const int64_t id = int64_t(ReadInt(idText)) + (m_loadContext ? m_loadContext->GetResourceIdBase() : 0);
+        if (id < ResourceManager::kMinResourceId || id > ResourceManager::kMaxResourceId) {
+            TESS_LOG(2, kSource, "id > 0 && id <= 0xffff") << "invalid resource id " << id;
+            return Skip();
+        }
+        m_resourceId = int32_t(id);
     }
     ResourceManager* manager = m_document ? m_document->GetResourceManager() : nullptr;
     if (m_resourceId < 0 || classId.empty() || !manager) return true;
@@ -868,12 +873,8 @@ bool DocXmlInterface::CloseResource()
             TESS_LOG(2, kSource, "false") << "unable to create resource";
             // A placeholder keeps the class and the settings, so the resource
             // writes back as it was read.
-            auto* placeholder = new DummyResourceImporter(m_resourceImporter->GetWrittenClassId());
-            for (int32_t g = 0; g < m_resourceImporter->GetNumGroups(); ++g) {
-                PropertyGroup* group = m_resourceImporter->GetGroup(g);
-                group->AddRef();
-                placeholder->AddGroup(group);
-            }
+            auto* placeholder = new DummyResourceImporter();
+            placeholder->CopyFrom(*m_resourceImporter);
             ReleaseImporter();
             m_resourceImporter = placeholder;
             resource = nullptr;
@@ -911,7 +912,8 @@ bool DocXmlInterface::CloseResource()
             }
             for (const auto& [id, fileName] : m_subResources) {
                 DummyResource* sub = new DummyResource(nullptr);
-                sub->SetFileName(fileName);
+                sub->SetFilename(fileName);
+                sub->SetName(fileName);
                 sub->SetId(id);
                 resource->AddSubResource(sub);
             }

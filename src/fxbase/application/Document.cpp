@@ -247,10 +247,10 @@ Document* Document::GetReference(int32_t index) const
 
 int32_t Document::GetResourceIdBaseForReference() const
 {
-    int32_t base = m_resourceManager ? m_resourceManager->GetHighestResourceId() : 0;
+    int32_t base = m_resourceManager ? m_resourceManager->GetMaxResourceId() : 0;
     for (Document* reference : m_references)
         if (reference->GetResourceManager())
-            base = std::max(base, reference->GetResourceManager()->GetHighestResourceId());
+            base = std::max(base, reference->GetResourceManager()->GetMaxResourceId());
     return base;
 }
 
@@ -815,7 +815,7 @@ bool Document::GetExposedPropertyRange(int32_t index, float* minimum, float* max
     Property* property = entry->m_targets[0].m_property;
     if (property->GetKind() == Property::KIND_RESOURCE) {
         *minimum = 0.0f;
-        *maximum = float((m_resourceManager ? m_resourceManager->GetHighestResourceId() : 0) + 1);
+        *maximum = float((m_resourceManager ? m_resourceManager->GetMaxResourceId() : 0) + 1);
         return true;
     }
     if (property->GetKind() != Property::KIND_NUMBER) return false;

@@ -115,13 +115,14 @@ public:
     bool IgnoresTimeBars() const override { return true; }
     Node* GetSelectedNode() const { return m_selectedNode; }
     void SetSelectedNode(Node* node) { m_selectedNode = node; }
-    bool IsSelectedNode(const Node* node) const { return m_selectedNode == node; }
+    // Pointer identity; false for every node while none is selected.
+    bool IsSelected(const Node* node) const { return m_selectedNode && m_selectedNode == node; }
 
     Node* m_selectedNode = nullptr;
 };
 
-// A property of a node in a layer changed (sent by the property-changed
-// iterator through the document).
+// The content of a layer changed; the sender names the layer and, where it
+// knows them, the node and the property (none of them owned).
 class LayerChangeEvent : public Event {
 public:
     int GetType() const override { return EVENT_LAYERCHANGE; }
@@ -129,8 +130,8 @@ public:
     bool IgnoresTimeBars() const override { return true; }
     bool ReachesHiddenLayers() const override { return true; }
 
-    int32_t m_value = 0;
-    void* m_pointer = nullptr;
+    Layer* m_layer = nullptr;
+    Node* m_node = nullptr;
     Property* m_property = nullptr;
 };
 

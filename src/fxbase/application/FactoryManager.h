@@ -1,57 +1,34 @@
 #pragma once
 // Creates node types, property modifiers and resource importers by class
-// GUID through the registered factories. One instance per process.
+// GUID through the registered factories, in the order they were added. One
+// instance per process; it owns its factories.
 //
-// The manager asks a factory only when that factory's descriptor table
-// holds the class GUID exactly (byte for byte); the factory itself then
-// finds its type without regard to case. The node-type tables register
-// their factories here.
+// The manager asks a factory only when that factory's descriptors hold the
+// class GUID exactly (byte for byte); the factory itself then finds its
+// object without regard to case.
 
 #include "core/system/RefCounter.h"
+#include "fxbase/application/Descriptors.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
+namespace Tessarine::Core {
+class XmlNode;
+}
+
 namespace Tessarine::FXBase {
 
+class Factory;
 class Node;
 class PropertyModifier;
 class ResourceImporter;
 
-struct EffectDescriptor {
-    std::string m_classId;
-    std::string m_name;
-    std::string m_description;
-    std::string m_group;
-    int32_t m_colour = 0;
-    int32_t m_value = -1;
-};
-
-class Factory : public Core::RefCounter {
-public:
-    ~Factory() override = default;
-
-    // Node types, property modifiers and resource importers this factory offers.
-    virtual int32_t GetNumEffectDescriptors() const = 0;
-    virtual const EffectDescriptor* GetEffectDescriptor(int32_t index) const = 0;
-    virtual int32_t GetNumModifierDescriptors() const { return 0; }
-    virtual const EffectDescriptor* GetModifierDescriptor(int32_t /*index*/) const { return nullptr; }
-    virtual int32_t GetNumImporterDescriptors() const { return 0; }
-    virtual const EffectDescriptor* GetImporterDescriptor(int32_t /*index*/) const { return nullptr; }
-
-    // A new object with one reference for the caller, or null.
-    virtual Node* CreateEffect(const std::string& classId) = 0;
-    virtual PropertyModifier* CreatePropertyModifier(const std::string& /*classId*/) { return nullptr; }
-    virtual ResourceImporter* CreateResourceImporter(const std::string& /*classId*/) { return nullptr; }
-
-    bool HasEffect(const std::string& classId) const;
-    bool HasPropertyModifier(const std::string& classId) const;
-    bool HasResourceImporter(const std::string& classId) const;
-};
-
 class FactoryManager : public Core::RefCounter {
 public:
+    // Registers itself as the instance unless one exists (logged).
     FactoryManager();
     ~FactoryManager() override;
 
@@ -61,15 +38,29 @@ public:
     // True on a fresh manager; false (logged) when it already holds factories.
     bool Initialise();
 
-    // Registers a factory; takes over the caller's reference.
+    // Takes ownership.
     bool AddFactory(Factory* factory);
+    // Without deleting it; false when absent.
+    bool RemoveFactory(Factory* factory);
+    bool DeleteFactory(Factory* factory);
     int32_t GetNumFactories() const { return int32_t(m_factories.size()); }
     // Null (and a log record) for an index out of range.
     Factory* GetFactory(int32_t index) const;
 
     Node* CreateEffect(const std::string& classId);
-    PropertyModifier* CreatePropertyModifier(const std::string& classId);
     ResourceImporter* CreateResourceImporter(const std::string& classId);
+    PropertyModifier* CreatePropertyModifier(const std::string& classId);
+    bool HasEffect(const std::string& classId) const;
+
+    bool GetEffectDescriptors(std::vector<EffectDescriptor>& list) const;
+    bool GetResourceImporterDescriptors(std::vector<ResourceImporterDescriptor>& list) const;
+    bool GetPropertyModifierDescriptors(std::vector<PropertyModifierDescriptor>& list) const;
+    // The names of the factories that declare any of the class GUIDs, with
+    // "fxbase.dll" always among them, sorted.
+    bool GetPluginNames(const std::set<std::string>& classIds, std::vector<std::string>& names) const;
+    // Hands every Factory element below the root to the factories of its
+    // name (see Factory::LoadSettings).
+    bool LoadFactorySettings(const Core::XmlNode* root);
 
 private:
     static FactoryManager* m_instance;

@@ -169,6 +169,9 @@ public:
     void SetEditorFlagC(bool value) { m_editorFlagC = value; }
     bool ToggleEditorFlagC() { return m_editorFlagC = !m_editorFlagC; }
     void SetColour(int32_t colour) { m_colour = colour; }
+    // The graph editor's shape of the node: -1 for none, else 0 to 16.
+    int32_t GetNodeShape() const { return m_nodeShape; }
+    void SetNodeShape(int32_t shape) { m_nodeShape = shape; }
     int32_t GetGraphStyle() const { return m_graphStyle; }
     void SetGraphStyle(int32_t style) { m_graphStyle = style; }
     int32_t GetThumbnailStyle() const;
@@ -290,6 +293,7 @@ protected:
     std::map<ChildNode*, std::string> m_childIdByNode;
     int32_t m_graphStyle = 0;
     int32_t m_colour = 0x808080;
+    int32_t m_nodeShape = -1;
     int32_t m_displayColour1 = 0xA6685D;
     int32_t m_displayColour2 = 0x677681;
     GraphRect m_graphRect;

@@ -1,19 +1,25 @@
 #pragma once
-// The registration hook through which node types and resource importers
-// become known to documents by class GUID, before (and besides) the node-type
-// tables. Class GUIDs are matched without regard to case. The registry is
-// one factory of the process-wide factory manager; documents add it when
-// they take the manager.
+// Node types and resource importers registered in code by class GUID (the
+// node-type tables and tests register here). The registry answers the
+// descriptor callbacks of one factory that it adds to the process-wide
+// factory manager; registering later refreshes that factory's descriptors.
+// Its own look-ups compare class GUIDs without regard to case.
 
-#include "fxbase/application/FactoryManager.h"
+#include "fxbase/application/Descriptors.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace Tessarine::FXBase {
 
-class NodeClassRegistry : public Factory {
+class Factory;
+class FactoryManager;
+class Node;
+class ResourceImporter;
+
+class NodeClassRegistry {
 public:
     using CreateEffectFunction = std::function<Node*(const std::string& classId)>;
     using CreateImporterFunction = std::function<ResourceImporter*(const std::string& classId)>;
@@ -26,7 +32,7 @@ public:
 
     // A later registration of the same class GUID replaces the earlier one.
     void RegisterEffect(const EffectDescriptor& descriptor, CreateEffectFunction create);
-    void RegisterImporter(const EffectDescriptor& descriptor, CreateImporterFunction create);
+    void RegisterImporter(const ResourceImporterDescriptor& descriptor, CreateImporterFunction create);
     void RegisterInstance(CreateInstanceFunction create) { m_createInstance = std::move(create); }
     // A new instance node with one reference, or null when no instance type
     // is registered.
@@ -41,25 +47,25 @@ public:
     // case), or the text itself when none matches.
     std::string Canonical(const std::string& classId) const;
 
-    int32_t GetNumEffectDescriptors() const override { return int32_t(m_effects.size()); }
-    const EffectDescriptor* GetEffectDescriptor(int32_t index) const override;
-    int32_t GetNumImporterDescriptors() const override { return int32_t(m_importers.size()); }
-    const EffectDescriptor* GetImporterDescriptor(int32_t index) const override;
-    Node* CreateEffect(const std::string& classId) override;
-    ResourceImporter* CreateResourceImporter(const std::string& classId) override;
-
-    // Adds the registry to the manager unless it is there already.
+    // Adds the registry's factory to the manager unless it is there already.
     void AttachTo(FactoryManager* manager);
+    // Whether the factory is the one that answers for this registry.
+    static bool IsRegistryFactory(const Factory* factory);
 
 private:
     NodeClassRegistry() = default;
+
+    static intptr_t EffectCallback(int32_t request, int32_t index);
+    static intptr_t ImporterCallback(int32_t request, int32_t index);
+    // Re-reads the descriptors into the current manager's registry factory.
+    void Refresh();
 
     struct Effect {
         EffectDescriptor m_descriptor;
         CreateEffectFunction m_create;
     };
     struct Importer {
-        EffectDescriptor m_descriptor;
+        ResourceImporterDescriptor m_descriptor;
         CreateImporterFunction m_create;
     };
     std::vector<Effect> m_effects;

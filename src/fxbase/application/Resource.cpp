@@ -97,7 +97,7 @@ bool Resource::Clone(Resource** output) const
     Document* document = Document::GetCurrentDocument();
     FactoryManager* factories = document ? document->GetFactoryManager() : nullptr;
     ResourceImporter* importer =
-        (factories && m_importer) ? factories->CreateResourceImporter(m_importer->GetClassId()) : nullptr;
+        (factories && m_importer) ? factories->CreateResourceImporter(m_importer->GetDescriptor().m_classId) : nullptr;
     if (!importer) {
         TESS_LOG(2, kSource, "false") << "unable to create resourceImporter";
         return false;

@@ -29,6 +29,7 @@ public:
     virtual void ConfigureNode(Node* /*node*/) {}
     virtual bool DrawThumbnail(void* /*target*/) { return false; }
     virtual void PrepareSave() {}
+    virtual void GenerateMipMaps() {}
     // Offline: the importer's "Resource Offline" property (unnamed group)
     // holds a value above 0.
     virtual bool IsOffline() const;

@@ -1,0 +1,1 @@
+tess_fuzz(audio_files LIBS tess_core)

@@ -1,0 +1,340 @@
+#include "core/sound/AudioAnalysisBuffer.h"
+
+#include "core/math/FFT.h"
+#include "core/system/FileStream.h"
+#include "core/system/LogMessage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Tessarine::Core {
+
+namespace {
+
+const char* const kSource = "Sound\\AudioAnalysisBuffer";
+const int32_t kTransformBits = 11;
+const int32_t kTransformSize = 1 << kTransformBits;
+const int32_t kHeaderInts = 6;
+
+void PutInt32(uint8_t* out, int32_t value)
+{
+    const uint32_t v = uint32_t(value);
+    for (int i = 0; i < 4; ++i) out[i] = uint8_t(v >> (8 * i));
+}
+
+int32_t GetInt32(const uint8_t* in)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t(in[i]) << (8 * i);
+    return int32_t(v);
+}
+
+int16_t ToCacheValue(float value)
+{
+    // Normalised values can exceed 1 for a block louder than anything
+    // before it; the file holds 16 bits.
+    const float scaled = std::clamp(value, -1.0f, 1.0f) * 32767.0f;
+    return int16_t(scaled);
+}
+
+} // namespace
+
+AudioAnalysisBuffer::AudioAnalysisBuffer()
+    : m_levelHistory(size_t(kHistory) * kMaxChannels),
+      m_peakHistory(size_t(kHistory) * kMaxChannels),
+      m_bandHistory(size_t(kHistory) * kMaxChannels * kMaxBands)
+{
+}
+
+AudioAnalysisBuffer::~AudioAnalysisBuffer() = default;
+
+void AudioAnalysisBuffer::Setup(int32_t bandCount, int32_t channels, int32_t trackLength, int32_t sampleRate)
+{
+    m_bandCount = std::clamp(bandCount, 0, kMaxBands);
+    m_analysedChannels = std::clamp(channels, 0, kMaxChannels);
+    m_trackLength = std::max(trackLength, 0);
+    m_sampleRate = sampleRate > 0 ? sampleRate : 44100;
+    const double delta = double(m_sampleRate) / (2.0 * kTransformSize);
+    const double base = std::pow(2.0, -double(m_bandCount / 2 + 1) / 2.0);
+    for (ChannelAnalyser& analyser : m_analysers) {
+        int32_t k = 1;
+        for (int32_t i = 0; i < kMaxBands; ++i) {
+            BandTrack& band = analyser.m_bands[i];
+            band.m_track.clear();
+            if (i >= m_bandCount) continue;
+            const double centre = 1000.0 * std::pow(2.0, i / 2.0) * base;
+            band.m_centre = float(centre);
+            band.m_lower = float(centre / std::sqrt(2.0));
+            band.m_upper = float(centre * std::sqrt(2.0));
+            while (k * delta < band.m_lower) ++k;
+            band.m_firstBin = k;
+            while (k * delta <= band.m_upper) ++k;
+            band.m_lastBin = k;
+            band.m_track.assign(size_t(m_trackLength), 0.0f);
+        }
+        analyser.m_level.assign(size_t(m_trackLength), 0.0f);
+        analyser.m_position = 0;
+    }
+}
+
+void AudioAnalysisBuffer::ClearHistory()
+{
+    std::fill(m_levelHistory.begin(), m_levelHistory.end(), 0.0f);
+    std::fill(m_peakHistory.begin(), m_peakHistory.end(), 0.0f);
+    std::fill(m_bandHistory.begin(), m_bandHistory.end(), 0.0f);
+    m_blockCounter = 0;
+}
+
+bool AudioAnalysisBuffer::AnalyseSound(const float* samples, int32_t channels, int32_t byteSize,
+                                       int32_t sampleRate, int32_t bandCount)
+{
+    if (!samples || channels <= 0 || byteSize <= 0 || bandCount <= 0) {
+        TESS_LOG(2, kSource, "samples != 0") << "invalid sound to analyse";
+        return false;
+    }
+    const int64_t frames = int64_t(byteSize) / 4 / channels;
+    const int64_t blocks = (frames + kBlockFrames - 1) / kBlockFrames;
+    Setup(bandCount, channels, int32_t(blocks), sampleRate);
+    ClearHistory();
+    std::vector<float> block(kBlockFrames);
+    for (int32_t c = 0; c < m_analysedChannels; ++c) {
+        for (int64_t b = 0; b < blocks; ++b) {
+            const int64_t first = b * kBlockFrames;
+            const int32_t count = int32_t(std::min<int64_t>(kBlockFrames, frames - first));
+            ProcessBlock(count, m_analysers[c], c, samples + first * channels + c, channels);
+        }
+    }
+    return true;
+}
+
+void AudioAnalysisBuffer::ProcessBlock(int32_t frames, ChannelAnalyser& analyser, int32_t channel,
+                                       const float* samples, int32_t stride)
+{
+    if (m_trackLength <= 0) return;
+    frames = std::clamp(frames, 0, kBlockFrames);
+
+    // Weighted history: newer blocks count more.
+    const int32_t filled = std::min(m_blockCounter, kHistory);
+    float levelPeak = 0.0f;
+    float bandPeak = 0.0f;
+    double squares[kMaxBands] = {};
+    for (int32_t s = 0; s < filled; ++s) {
+        const int32_t age = ((m_blockCounter - s) % kHistory + kHistory) % kHistory;
+        const float w = 1.0f - float(age) / kHistory;
+        const size_t at = size_t(s) * kMaxChannels + size_t(channel);
+        levelPeak = std::max(levelPeak, w * m_levelHistory[at]);
+        bandPeak = std::max(bandPeak, w * m_peakHistory[at]);
+        const float* bands = &m_bandHistory[at * kMaxBands];
+        for (int32_t j = 0; j < m_bandCount; ++j) {
+            const double v = double(w) * bands[j];
+            squares[j] += v * v;
+        }
+    }
+    float rmsPeak = 0.0f;
+    for (int32_t j = 0; j < m_bandCount; ++j)
+        rmsPeak = std::max(rmsPeak, float(std::sqrt(squares[j] / kHistory)));
+    const float normaliser = (rmsPeak + bandPeak) / 2.0f;
+
+    float re[kTransformSize];
+    float im[kTransformSize];
+    std::memset(re, 0, sizeof(re));
+    std::memset(im, 0, sizeof(im));
+    float level = 0.0f;
+    for (int32_t k = 0; k < frames; ++k) {
+        const float sample = samples[size_t(k) * size_t(stride)];
+        const float taper = std::clamp(float(std::min(k, kTransformSize - 1 - k)) * 0.05f, 0.0f, 1.0f);
+        re[k] = sample * taper;
+        level += std::fabs(sample);
+    }
+    if (frames > 0) level /= float(frames);
+    FFT(1, kTransformBits, re, im);
+
+    const int32_t slot = m_blockCounter % kHistory;
+    const size_t at = size_t(slot) * kMaxChannels + size_t(channel);
+    const int32_t position = analyser.m_position;
+    float peak = 0.0f;
+    for (int32_t j = 0; j < m_bandCount; ++j) {
+        BandTrack& band = analyser.m_bands[j];
+        double sum = 0.0;
+        for (int32_t b = band.m_firstBin; b <= band.m_lastBin && b < kTransformSize / 2; ++b)
+            sum += std::sqrt(double(re[b]) * re[b] + double(im[b]) * im[b]);
+        const float value = float(10.0 * sum);
+        band.m_track[size_t(position)] = value * m_bandGain / std::max(normaliser, 0.0001f);
+        m_bandHistory[at * kMaxBands + size_t(j)] = value;
+        peak = std::max(peak, std::fabs(value));
+    }
+    m_levelHistory[at] = level;
+    m_peakHistory[at] = peak;
+    ++m_blockCounter;
+    analyser.m_level[size_t(position)] = level / std::max(levelPeak, 0.05f);
+    analyser.m_position = (position + 1) % m_trackLength;
+}
+
+float AudioAnalysisBuffer::GetLevel(int32_t channel, int32_t block) const
+{
+    if (channel < 0 || channel >= m_analysedChannels || block < 0 || block >= m_trackLength) return 0.0f;
+    return m_analysers[channel].m_level[size_t(block)];
+}
+
+float AudioAnalysisBuffer::GetBand(int32_t channel, int32_t band, int32_t block) const
+{
+    if (channel < 0 || channel >= m_analysedChannels || band < 0 || band >= m_bandCount || block < 0 ||
+        block >= m_trackLength)
+        return 0.0f;
+    return m_analysers[channel].m_bands[band].m_track[size_t(block)];
+}
+
+int32_t AudioAnalysisBuffer::GetFirstBin(int32_t band) const
+{
+    return band >= 0 && band < m_bandCount ? m_analysers[0].m_bands[band].m_firstBin : 0;
+}
+
+int32_t AudioAnalysisBuffer::GetLastBin(int32_t band) const
+{
+    return band >= 0 && band < m_bandCount ? m_analysers[0].m_bands[band].m_lastBin : 0;
+}
+
+bool AudioAnalysisBuffer::SaveCache(const std::string& path) const
+{
+    FileStream file;
+    if (!file.Create(path, true, false)) {
+        TESS_LOG(1, kSource, "false") << "unable to write analysis: " << path;
+        return false;
+    }
+    const size_t tracks = size_t(m_analysedChannels) * size_t(m_bandCount + 1);
+    std::vector<uint8_t> data(size_t(kHeaderInts) * 4 + tracks * size_t(m_trackLength) * 2);
+    const int32_t header[kHeaderInts] = {kCacheVersion, m_analysedChannels, m_bandCount,
+                                         kBlockFrames,  m_trackLength,      m_sampleRate};
+    for (int32_t i = 0; i < kHeaderInts; ++i) PutInt32(&data[size_t(i) * 4], header[i]);
+    uint8_t* out = data.data() + kHeaderInts * 4;
+    auto putTrack = [&out](const std::vector<float>& track) {
+        for (float value : track) {
+            const uint16_t v = uint16_t(ToCacheValue(value));
+            *out++ = uint8_t(v);
+            *out++ = uint8_t(v >> 8);
+        }
+    };
+    for (int32_t c = 0; c < m_analysedChannels; ++c) {
+        putTrack(m_analysers[c].m_level);
+        for (int32_t j = 0; j < m_bandCount; ++j) putTrack(m_analysers[c].m_bands[j].m_track);
+    }
+    if (file.Write(data.data(), data.size()) != data.size()) {
+        TESS_LOG(1, kSource, "false") << "unable to write analysis: " << path;
+        return false;
+    }
+    return true;
+}
+
+bool AudioAnalysisBuffer::LoadCache(const std::string& path)
+{
+    FileStream file;
+    if (!file.Open(path, true, false)) return false;
+    uint8_t head[kHeaderInts * 4];
+    if (file.Read(head, sizeof(head)) != sizeof(head)) return false;
+    int32_t header[kHeaderInts];
+    for (int32_t i = 0; i < kHeaderInts; ++i) header[i] = GetInt32(&head[i * 4]);
+    const int32_t channels = header[1];
+    const int32_t bands = header[2];
+    const int32_t trackLength = header[4];
+    if (header[0] != kCacheVersion || header[3] != kBlockFrames || channels < 0 || channels >= 3 || bands < 0 ||
+        bands > kMaxBands || trackLength < 0) {
+        TESS_LOG(1, kSource, "false") << "invalid analysis file: " << path;
+        return false;
+    }
+    const uint64_t bytes = uint64_t(channels) * uint64_t(bands + 1) * uint64_t(trackLength) * 2;
+    if (file.GetSize() < sizeof(head) + bytes) {
+        TESS_LOG(1, kSource, "false") << "invalid analysis file: " << path;
+        return false;
+    }
+    std::vector<uint8_t> data(static_cast<size_t>(bytes));
+    if (file.Read(data.data(), bytes) != bytes) return false;
+    Setup(bands, channels, trackLength, 44100);
+    if (header[5] > 0) m_sampleRate = header[5];
+    ClearHistory();
+    const uint8_t* in = data.data();
+    auto getTrack = [&in](std::vector<float>& track) {
+        for (float& value : track) {
+            value = float(int16_t(uint16_t(in[0] | (in[1] << 8)))) / 32767.0f;
+            in += 2;
+        }
+    };
+    for (int32_t c = 0; c < m_analysedChannels; ++c) {
+        getTrack(m_analysers[c].m_level);
+        for (int32_t j = 0; j < m_bandCount; ++j) getTrack(m_analysers[c].m_bands[j].m_track);
+    }
+    return true;
+}
+
+void AudioAnalysisBuffer::AddMarker(int32_t position)
+{
+    m_markers.push_back({position, 0});
+}
+
+int32_t AudioAnalysisBuffer::GetMarker(int32_t index) const
+{
+    return index >= 0 && index < GetNumMarkers() ? m_markers[size_t(index)].m_position : 0;
+}
+
+int32_t AudioAnalysisBuffer::GetBeat(int32_t index) const
+{
+    return index >= 0 && index < GetNumBeats() ? m_beats[size_t(index)].m_position : 0;
+}
+
+void AudioAnalysisBuffer::FinishMarkers()
+{
+    std::stable_sort(m_markers.begin(), m_markers.end(),
+                     [](const Marker& a, const Marker& b) { return a.m_position < b.m_position; });
+    ComputeBeatGrid();
+}
+
+void AudioAnalysisBuffer::ComputeBeatGrid()
+{
+    if (m_markers.size() < 2) return;
+    std::stable_sort(m_markers.begin(), m_markers.end(),
+                     [](const Marker& a, const Marker& b) { return a.m_position < b.m_position; });
+    std::vector<int64_t> distances;
+    for (size_t i = 0; i + 1 < m_markers.size(); ++i) {
+        const int64_t d = int64_t(m_markers[i + 1].m_position) - m_markers[i].m_position;
+        if (std::find(distances.begin(), distances.end(), d) == distances.end()) distances.push_back(d);
+    }
+    const double perMinute = double(m_sampleRate) * 60.0 / kBlockFrames;
+    double sum = 0.0;
+    int32_t count = 0;
+    for (const int64_t d : distances) {
+        if (d <= 0) continue;   // markers on one block say nothing about tempo
+        int32_t factor = 1;
+        double bpm = perMinute / double(d);
+        bool dropped = false;
+        while (bpm < 90.0) {
+            factor *= 2;
+            if (factor > 8) {
+                dropped = true;
+                break;
+            }
+            bpm = perMinute / (double(d) / factor);
+        }
+        if (dropped) continue;
+        if (bpm > 180.0 && factor > 1) bpm /= 2.0;
+        if (bpm < 200.0) {
+            sum += bpm;
+            ++count;
+        }
+    }
+    m_tempo = count > 0 ? sum / count : 0.0;
+    if (m_tempo <= 0.0) return;
+    m_beats.clear();
+    const int64_t first = m_markers.front().m_position;
+    const double blocksPerBeat = perMinute / m_tempo;
+    // The offset is capped at the track length, so the grid ends even when
+    // the first marker lies before the track's start.
+    for (int64_t i = 1;; ++i) {
+        const int64_t offset =
+            std::min<int64_t>(std::max<int64_t>(int64_t(std::floor(double(i) * blocksPerBeat)), 10), m_trackLength);
+        const int64_t position = first + offset;
+        if (position >= m_trackLength || offset >= m_trackLength) break;
+        m_beats.push_back({int32_t(position), 0});
+    }
+}
+
+} // namespace Tessarine::Core

@@ -1,0 +1,104 @@
+#pragma once
+// The spectrum analysis of a sound: for each analysed channel (at most two)
+// and each block of 512 sample frames, one overall level and up to sixteen
+// band levels half an octave apart, each normalised against the recent
+// history so that quiet and loud material both fill the range. A sound's
+// analysis is saved to and loaded from a ".fft" cache file. The buffer also
+// keeps beat markers and derives a tempo and a beat grid from them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Tessarine::Core {
+
+class AudioAnalysisBuffer {
+public:
+    static constexpr int32_t kBlockFrames = 512;
+    static constexpr int32_t kMaxBands = 16;
+    static constexpr int32_t kMaxChannels = 2;
+    static constexpr int32_t kHistory = 1024;
+    static constexpr int32_t kCacheVersion = 3;
+
+    struct Marker {
+        int32_t m_position;   // in blocks
+        int32_t m_reserved;
+    };
+
+    AudioAnalysisBuffer();
+    ~AudioAnalysisBuffer();
+
+    AudioAnalysisBuffer(const AudioAnalysisBuffer&) = delete;
+    AudioAnalysisBuffer& operator=(const AudioAnalysisBuffer&) = delete;
+
+    // Analyses a whole decoded sound (float samples interleaved by channel,
+    // byteSize bytes) into tracks of exactly its number of blocks. Only the
+    // first two channels are analysed. False for no samples or bad counts.
+    bool AnalyseSound(const float* samples, int32_t channels, int32_t byteSize, int32_t sampleRate,
+                      int32_t bandCount);
+
+    // False when the file is missing or not a version-3 cache with blocks of
+    // 512 frames, fewer than 3 channels and at most 16 bands, or is short.
+    bool LoadCache(const std::string& path);
+    // Creates (replaces) the file on disk.
+    bool SaveCache(const std::string& path) const;
+
+    void AddMarker(int32_t position);
+    // Sorts the markers and derives the tempo and the beat grid.
+    void FinishMarkers();
+    int32_t GetNumMarkers() const { return int32_t(m_markers.size()); }
+    int32_t GetMarker(int32_t index) const;
+    int32_t GetNumBeats() const { return int32_t(m_beats.size()); }
+    int32_t GetBeat(int32_t index) const;
+    double GetTempo() const { return m_tempo; }
+
+    bool HasData() const { return m_analysedChannels > 0 && m_trackLength > 0; }
+    int32_t GetAnalysedChannels() const { return m_analysedChannels; }
+    int32_t GetBandCount() const { return m_bandCount; }
+    int32_t GetTrackLength() const { return m_trackLength; }
+    int32_t GetSampleRate() const { return m_sampleRate; }
+    // Normalised values of one block; 0 out of range.
+    float GetLevel(int32_t channel, int32_t block) const;
+    float GetBand(int32_t channel, int32_t band, int32_t block) const;
+    // The first and last transform bin of a band, for its rate.
+    int32_t GetFirstBin(int32_t band) const;
+    int32_t GetLastBin(int32_t band) const;
+
+private:
+    struct BandTrack {
+        float m_lower = 0.0f;
+        float m_centre = 0.0f;
+        float m_upper = 0.0f;
+        int32_t m_firstBin = 0;
+        int32_t m_lastBin = 0;
+        std::vector<float> m_track;
+    };
+    struct ChannelAnalyser {
+        BandTrack m_bands[kMaxBands];
+        std::vector<float> m_level;
+        int32_t m_position = 0;
+    };
+
+    // Band edges and bins for the count and rate; tracks of the length, zeroed.
+    void Setup(int32_t bandCount, int32_t channels, int32_t trackLength, int32_t sampleRate);
+    void ClearHistory();
+    void ProcessBlock(int32_t frames, ChannelAnalyser& analyser, int32_t channel, const float* samples,
+                      int32_t stride);
+    void ComputeBeatGrid();
+
+    ChannelAnalyser m_analysers[kMaxChannels];
+    int32_t m_bandCount = 0;
+    int32_t m_analysedChannels = 0;
+    int32_t m_trackLength = 0;
+    float m_bandGain = 1.0f;
+    std::vector<float> m_levelHistory;   // kHistory x kMaxChannels
+    std::vector<float> m_peakHistory;    // kHistory x kMaxChannels
+    std::vector<float> m_bandHistory;    // kHistory x kMaxChannels x kMaxBands
+    int32_t m_blockCounter = 0;
+    int32_t m_sampleRate = 44100;
+    std::vector<Marker> m_markers;
+    std::vector<Marker> m_beats;
+    double m_tempo = 0.0;
+};
+
+} // namespace Tessarine::Core

@@ -1,0 +1,207 @@
+#include "core/sound/SoundDevice.h"
+
+#include "core/system/FileStream.h"
+#include "core/system/LogMessage.h"
+#include "platform/audio/AudioDecoder.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/NullAudioOutput.h"
+#include "platform/audio/SdlAudioOutput.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace Tessarine::Core {
+
+namespace {
+const char* const kSource = "Sound\\SoundDevice";
+}
+
+SoundDevice::SoundDevice() : m_mixer(std::make_unique<Platform::AudioMixer>()) {}
+
+SoundDevice::~SoundDevice()
+{
+    Close();
+}
+
+bool SoundDevice::Create(Platform::AudioOutput* output, int32_t frequency)
+{
+    TESS_LOG(0, kSource, "") << "SoundDevice.Create";
+    Close();
+    std::unique_ptr<Platform::AudioOutput> wanted(output ? output : new Platform::SdlAudioOutput());
+    if (!wanted->Open(m_mixer.get(), frequency, 2)) {
+        TESS_LOG(1, kSource, "false") << "unable to init soundDevice: " << wanted->GetName();
+        wanted = std::make_unique<Platform::NullAudioOutput>();
+        if (!wanted->Open(m_mixer.get(), 44100, 2)) return false;
+    }
+    m_output = std::move(wanted);
+    m_outputDeviceName = m_output->GetName();
+    m_latency = m_output->GetLatency();
+    TESS_LOG(0, kSource, "") << "Using sound device: " << m_outputDeviceName;
+    m_output->Start();
+    return true;
+}
+
+void SoundDevice::Close()
+{
+    if (m_output) {
+        m_output->Close();
+        m_output.reset();
+    }
+    m_outputDeviceName.clear();
+    m_latency = 0.0f;
+}
+
+bool SoundDevice::IsCreated() const
+{
+    return m_output != nullptr;
+}
+
+bool SoundDevice::Start()
+{
+    return m_output ? m_output->Start() : true;
+}
+
+bool SoundDevice::Stop()
+{
+    return m_output ? m_output->Pause() : true;
+}
+
+bool SoundDevice::Pause()
+{
+    return m_output ? m_output->Pause() : true;
+}
+
+float SoundDevice::GetVolume()
+{
+    return m_output ? m_mixer->GetMasterVolume() : 0.0f;
+}
+
+void SoundDevice::SetVolume(float volume)
+{
+    if (m_output) m_mixer->SetMasterVolume(volume);
+}
+
+bool SoundDevice::HasChannel(const SoundHandle* sound) const
+{
+    return m_output && sound && sound->m_handle != 0;
+}
+
+bool SoundDevice::LoadSound(SoundHandle* sound, const std::string& path, bool loop)
+{
+    if (!sound) return false;
+    if (sound->m_data) {
+        TESS_LOG(1, kSource, "false") << "Already loaded";
+        return false;
+    }
+    FileStream file;
+    if (!file.Open(path, true, false)) {
+        TESS_LOG(1, kSource, "false") << "unable to open soundStream: " << path;
+        return false;
+    }
+    if (!g_soundDevice) {
+        TESS_LOG(1, kSource, "false") << "no sound device!";
+        return false;
+    }
+    const uint64_t size = file.GetSize();
+    if (size == 0 || size > uint64_t(std::numeric_limits<int32_t>::max())) {
+        TESS_LOG(1, kSource, "false") << "unable to open soundStream: " << path;
+        return false;
+    }
+    uint8_t* data = new (std::nothrow) uint8_t[size];
+    if (!data || file.Read(data, size) != size) {
+        delete[] data;
+        TESS_LOG(1, kSource, "false") << "unable to open soundStream: " << path;
+        return false;
+    }
+    sound->m_data = data;
+    sound->m_dataSize = int32_t(size);
+    sound->m_handle = 0;
+    if (!m_output) return true;   // kept, but nothing plays
+
+    Platform::DecodedAudio decoded;
+    std::string reason;
+    if (!Platform::AudioDecoder::Decode(data, size_t(size), decoded, &reason)) {
+        TESS_LOG(1, kSource, "false") << "unable to decode soundStream: " << path << " (" << reason << ")";
+        return false;
+    }
+    sound->m_frequency = decoded.sampleRate;
+    sound->m_channels = decoded.channels;
+    sound->m_handle = m_mixer->CreateChannel(std::move(decoded.samples), decoded.channels, decoded.sampleRate, loop);
+    return sound->m_handle != 0;
+}
+
+bool SoundDevice::UnloadSound(SoundHandle* sound)
+{
+    if (!sound) return false;
+    if (sound->m_handle != 0) m_mixer->FreeChannel(sound->m_handle);
+    sound->m_handle = 0;
+    delete[] sound->m_data;
+    sound->m_data = nullptr;
+    sound->m_dataSize = 0;
+    return true;
+}
+
+void SoundDevice::ControlSound(SoundHandle* sound, int32_t action, bool restart)
+{
+    if (!HasChannel(sound)) return;
+    if (action == SOUND_PLAY) m_mixer->Play(sound->m_handle, restart);
+    else if (action == SOUND_PAUSE) m_mixer->Pause(sound->m_handle);
+    else if (action == SOUND_STOP) m_mixer->Stop(sound->m_handle);
+}
+
+int32_t SoundDevice::GetSoundState(SoundHandle* sound)
+{
+    if (!HasChannel(sound)) return STATE_STOPPED;
+    switch (m_mixer->GetState(sound->m_handle)) {
+    case Platform::AudioMixer::PLAYING: return STATE_PLAYING;
+    case Platform::AudioMixer::PAUSED: return STATE_PAUSED;
+    default: return STATE_STOPPED;
+    }
+}
+
+void SoundDevice::SetSoundVolume(SoundHandle* sound, float volume)
+{
+    if (HasChannel(sound)) m_mixer->SetVolume(sound->m_handle, volume);
+}
+
+float SoundDevice::GetSoundVolume(SoundHandle* sound)
+{
+    return HasChannel(sound) ? m_mixer->GetVolume(sound->m_handle) : 0.0f;
+}
+
+float SoundDevice::GetSoundPosition(SoundHandle* sound)
+{
+    return HasChannel(sound) ? float(m_mixer->GetPosition(sound->m_handle)) : 0.0f;
+}
+
+void SoundDevice::SetSoundPosition(SoundHandle* sound, float seconds)
+{
+    if (HasChannel(sound)) m_mixer->SetPosition(sound->m_handle, seconds);
+}
+
+int32_t SoundDevice::DecodeSound(SoundHandle* sound, float** samples, int32_t* sizeBytes, int32_t* channels,
+                                 int32_t* frequency)
+{
+    if (!m_output || !sound || !sound->m_data || !samples) return 0;
+    Platform::DecodedAudio decoded;
+    if (!Platform::AudioDecoder::Decode(sound->m_data, size_t(sound->m_dataSize), decoded)) {
+        TESS_LOG(1, kSource, "false") << "unable to decode soundStream";
+        return 0;
+    }
+    const uint64_t size = uint64_t(decoded.samples.size()) * sizeof(float);
+    if (size > uint64_t(std::numeric_limits<int32_t>::max())) {
+        TESS_LOG(1, kSource, "false") << "unable to decode soundStream";
+        return 0;
+    }
+    float* out = new (std::nothrow) float[decoded.samples.size()];
+    if (!out) return 0;
+    std::memcpy(out, decoded.samples.data(), size_t(size));
+    *samples = out;
+    if (sizeBytes) *sizeBytes = int32_t(size);
+    if (channels) *channels = decoded.channels;
+    if (frequency) *frequency = decoded.sampleRate;
+    return int32_t(decoded.frames);
+}
+
+} // namespace Tessarine::Core

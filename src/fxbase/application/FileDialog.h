@@ -1,0 +1,24 @@
+#pragma once
+// The editor's open-file dialog. The player never shows one; tests and
+// headless hosts keep the default, which answers "cancelled".
+
+#include <string>
+
+namespace Tessarine::FXBase {
+
+class FileDialog {
+public:
+    virtual ~FileDialog() = default;
+
+    // Shows the dialog starting in the folder (empty: the system's choice);
+    // true and the chosen path, or false when cancelled.
+    virtual bool ShowOpen(void* ownerWindow, const std::string& initialFolder, const std::string& filter,
+                          const std::string& title, std::string& chosenPath) = 0;
+
+    // The dialog in use; never null.
+    static FileDialog& Get();
+    // Null puts the headless dialog back. The caller keeps ownership.
+    static void Set(FileDialog* dialog);
+};
+
+} // namespace Tessarine::FXBase

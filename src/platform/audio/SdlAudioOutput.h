@@ -1,0 +1,35 @@
+#pragma once
+// The sound card through SDL2: SDL's audio thread pulls float samples from
+// the mixer. Without an audio device (or with SDL's "dummy" driver) opening
+// fails or plays into nothing, as SDL decides.
+
+#include "platform/audio/AudioOutput.h"
+
+#include <cstdint>
+
+namespace Tessarine::Platform {
+
+class SdlAudioOutput : public AudioOutput {
+public:
+    SdlAudioOutput() = default;
+    ~SdlAudioOutput() override;
+
+    bool Open(AudioMixer* mixer, int32_t sampleRate, int32_t channels) override;
+    void Close() override;
+    bool Start() override;
+    bool Pause() override;
+    bool IsStarted() const override { return m_started; }
+    std::string GetName() const override { return m_name; }
+    float GetLatency() const override { return m_latency; }
+
+private:
+    static void Callback(void* user, uint8_t* stream, int length);
+
+    uint32_t m_device = 0;
+    bool m_subsystemStarted = false;
+    bool m_started = false;
+    float m_latency = 0.0f;
+    std::string m_name;
+};
+
+} // namespace Tessarine::Platform

@@ -1,0 +1,182 @@
+#include "core/sound/AudioAnalysisBuffer.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using Tessarine::Core::AudioAnalysisBuffer;
+
+namespace {
+
+std::vector<float> Tone(int frames, int channels, double frequency, int rate, float amplitude)
+{
+    std::vector<float> out;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            out.push_back(amplitude * float(std::sin(2.0 * M_PI * frequency * i / rate)));
+    return out;
+}
+
+int32_t Bytes(const std::vector<float>& samples)
+{
+    return int32_t(samples.size() * sizeof(float));
+}
+
+} // namespace
+
+TEST(AudioAnalysisBufferTest, BandsAreHalfAnOctaveApartAndShareTheirEdgeBins)
+{
+    AudioAnalysisBuffer buffer;
+    const std::vector<float> samples = Tone(512, 1, 440.0, 44100, 0.5f);
+    ASSERT_TRUE(buffer.AnalyseSound(samples.data(), 1, Bytes(samples), 44100, 16));
+    // Centres 1000 x 2^((i - 9) / 2) Hz; bins counted in steps of rate / 4096.
+    const double delta = 44100.0 / 4096.0;
+    for (int i = 0; i < 16; ++i) {
+        const double upper = 1000.0 * std::pow(2.0, (i - 9) / 2.0) * std::sqrt(2.0);
+        EXPECT_GT(buffer.GetLastBin(i) * delta, upper) << i;
+        EXPECT_LE((buffer.GetLastBin(i) - 1) * delta, upper) << i;
+        if (i > 0) {
+            EXPECT_EQ(buffer.GetFirstBin(i), buffer.GetLastBin(i - 1)) << i;
+        }
+    }
+    EXPECT_EQ(buffer.GetFirstBin(0), 3);   // 44.2 Hz / sqrt(2) = 31.25 Hz: bin 3
+}
+
+TEST(AudioAnalysisBufferTest, TracksHoldOneEntryPerStartedBlock)
+{
+    AudioAnalysisBuffer buffer;
+    std::vector<float> samples(size_t(441000) * 2, 0.0f);
+    ASSERT_TRUE(buffer.AnalyseSound(samples.data(), 2, Bytes(samples), 44100, 16));
+    EXPECT_EQ(buffer.GetTrackLength(), 862);
+    EXPECT_EQ(buffer.GetAnalysedChannels(), 2);
+    // Silence: zero everywhere, the floors keep the divisions finite.
+    for (int b : {0, 400, 861}) {
+        EXPECT_EQ(buffer.GetLevel(1, b), 0.0f);
+        EXPECT_EQ(buffer.GetBand(1, 7, b), 0.0f);
+    }
+
+    // More than two channels: only the first two are analysed.
+    std::vector<float> four(size_t(1024) * 4, 0.25f);
+    ASSERT_TRUE(buffer.AnalyseSound(four.data(), 4, Bytes(four), 44100, 16));
+    EXPECT_EQ(buffer.GetAnalysedChannels(), 2);
+    EXPECT_EQ(buffer.GetTrackLength(), 2);
+
+    TessTest::LogCapture log(true);
+    EXPECT_FALSE(buffer.AnalyseSound(nullptr, 2, 100, 44100, 16));
+    EXPECT_FALSE(buffer.AnalyseSound(four.data(), 0, Bytes(four), 44100, 16));
+}
+
+TEST(AudioAnalysisBufferTest, ASteadyToneSettlesNearOneInItsBand)
+{
+    AudioAnalysisBuffer buffer;
+    // 1,000 Hz lies at transform bin 46.4; the band table, counted in steps
+    // of half a bin, puts bins 24 to 47 in band 6 (its 250-500 Hz).
+    const std::vector<float> samples = Tone(512 * 200, 1, 1000.0, 44100, 0.5f);
+    ASSERT_TRUE(buffer.AnalyseSound(samples.data(), 1, Bytes(samples), 44100, 16));
+    int loudest = 0;
+    for (int j = 1; j < 16; ++j)
+        if (buffer.GetBand(0, j, 150) > buffer.GetBand(0, loudest, 150)) loudest = j;
+    EXPECT_EQ(loudest, 6);
+    for (int b : {100, 150, 199}) {
+        EXPECT_GT(buffer.GetBand(0, 6, b), 0.8f) << b;
+        EXPECT_LT(buffer.GetBand(0, 6, b), 1.6f) << b;
+        EXPECT_NEAR(buffer.GetLevel(0, b), 1.0f, 0.05f) << "a steady level normalises to 1";
+    }
+    EXPECT_EQ(buffer.GetBand(0, 6, 200), 0.0f) << "past the track";
+    EXPECT_EQ(buffer.GetBand(1, 6, 10), 0.0f) << "no second channel";
+}
+
+TEST(AudioAnalysisBufferTest, CacheRoundTripAndRefusals)
+{
+    TessTest::TempFolder folder;
+    AudioAnalysisBuffer buffer;
+    const std::vector<float> samples = Tone(512 * 20 + 100, 2, 3000.0, 44100, 0.3f);
+    ASSERT_TRUE(buffer.AnalyseSound(samples.data(), 2, Bytes(samples), 44100, 16));
+    ASSERT_TRUE(buffer.SaveCache(folder.Engine("a.fft")));
+    const std::string bytes = folder.Read("a.fft");
+    ASSERT_EQ(bytes.size(), 24u + 2u * 17u * 21u * 2u);
+    const int32_t* header = reinterpret_cast<const int32_t*>(bytes.data());
+    EXPECT_EQ(header[0], 3);
+    EXPECT_EQ(header[1], 2);
+    EXPECT_EQ(header[2], 16);
+    EXPECT_EQ(header[3], 512);
+    EXPECT_EQ(header[4], 21);
+    EXPECT_EQ(header[5], 44100);
+
+    AudioAnalysisBuffer loaded;
+    ASSERT_TRUE(loaded.LoadCache(folder.Engine("a.fft")));
+    EXPECT_EQ(loaded.GetTrackLength(), 21);
+    EXPECT_EQ(loaded.GetAnalysedChannels(), 2);
+    for (int c = 0; c < 2; ++c)
+        for (int b = 0; b < 21; ++b) {
+            EXPECT_NEAR(loaded.GetLevel(c, b), std::min(buffer.GetLevel(c, b), 1.0f), 1.0f / 32767) << b;
+            for (int j = 0; j < 16; ++j)
+                EXPECT_NEAR(loaded.GetBand(c, j, b), std::min(buffer.GetBand(c, j, b), 1.0f), 1.0f / 32767);
+        }
+
+    struct Bad {
+        const char* name;
+        int field;
+        int32_t value;
+    } bad[] = {{"version 2", 0, 2}, {"three channels", 1, 3}, {"seventeen bands", 2, 17},
+               {"blocks of 1024", 3, 1024}, {"negative length", 4, -1}, {"longer than the file", 4, 22}};
+    TessTest::LogCapture log(true);
+    for (const Bad& b : bad) {
+        std::string copy = bytes;
+        reinterpret_cast<int32_t*>(copy.data())[b.field] = b.value;
+        folder.Write("bad.fft", copy);
+        AudioAnalysisBuffer refused;
+        EXPECT_FALSE(refused.LoadCache(folder.Engine("bad.fft"))) << b.name;
+        EXPECT_FALSE(refused.HasData()) << b.name;
+    }
+    folder.Write("short.fft", bytes.substr(0, 10));
+    EXPECT_FALSE(loaded.LoadCache(folder.Engine("short.fft")));
+    EXPECT_FALSE(loaded.LoadCache(folder.Engine("missing.fft")));
+}
+
+TEST(AudioAnalysisBufferTest, MarkersGiveTempoAndBeatGrid)
+{
+    AudioAnalysisBuffer buffer;
+    std::vector<float> samples(size_t(512) * 1000, 0.0f);
+    ASSERT_TRUE(buffer.AnalyseSound(samples.data(), 1, Bytes(samples), 44100, 16));
+
+    buffer.AddMarker(100);
+    buffer.FinishMarkers();
+    EXPECT_EQ(buffer.GetTempo(), 0.0) << "one marker: no tempo";
+    EXPECT_EQ(buffer.GetNumBeats(), 0);
+
+    // 43 blocks apart: 44100 x 60 / (43 x 512) = 120.2 beats per minute.
+    buffer.AddMarker(186);
+    buffer.AddMarker(143);
+    buffer.FinishMarkers();
+    ASSERT_EQ(buffer.GetNumMarkers(), 3);
+    EXPECT_EQ(buffer.GetMarker(0), 100);
+    EXPECT_EQ(buffer.GetMarker(1), 143);
+    EXPECT_EQ(buffer.GetMarker(2), 186);
+    EXPECT_NEAR(buffer.GetTempo(), 44100.0 * 60 / (43 * 512), 1e-9);
+    ASSERT_GT(buffer.GetNumBeats(), 10);
+    EXPECT_EQ(buffer.GetBeat(0), 143);
+    EXPECT_EQ(buffer.GetBeat(1), 186);
+    EXPECT_LT(buffer.GetBeat(buffer.GetNumBeats() - 1), 1000);
+    EXPECT_GE(buffer.GetBeat(buffer.GetNumBeats() - 1) + 43, 1000);
+
+    // A slow distance is doubled up into range: 172 blocks (30 bpm) counts as 120.
+    AudioAnalysisBuffer slow;
+    slow.AnalyseSound(samples.data(), 1, Bytes(samples), 44100, 16);
+    slow.AddMarker(0);
+    slow.AddMarker(172);
+    slow.FinishMarkers();
+    EXPECT_NEAR(slow.GetTempo(), 44100.0 * 60 / (43 * 512), 1e-9);
+
+    // A marker before the start still leaves a finite grid.
+    AudioAnalysisBuffer early;
+    early.AnalyseSound(samples.data(), 1, Bytes(samples), 44100, 16);
+    early.AddMarker(-100000);
+    early.AddMarker(-99957);
+    early.FinishMarkers();
+    EXPECT_GT(early.GetTempo(), 0.0);
+    EXPECT_LT(early.GetNumBeats(), 1000);
+}
