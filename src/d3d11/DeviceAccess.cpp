@@ -1,6 +1,6 @@
 #include "d3d11/DeviceAccess.h"
 
-#include "core/renderer/BaseRenderDevice.h"
+#include "d3d11/RenderDevice.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 
@@ -10,22 +10,24 @@ namespace Gpu = Platform::Gpu;
 
 Gpu::Device* GetGpuDevice()
 {
-    return nullptr; // TODO: the render device
+    RenderDevice* device = RenderDevice::GetInstance();
+    return device ? device->GetDevice() : nullptr;
 }
 
 Gpu::Context* GetGpuContext()
 {
-    return nullptr; // TODO: the render device
+    RenderDevice* device = RenderDevice::GetInstance();
+    return device ? device->GetContext() : nullptr;
 }
 
 void AddDeviceListener(Core::RenderDeviceListener* listener)
 {
-    if (Core::BaseRenderDevice* device = Core::BaseRenderDevice::m_instance) device->AddListener(listener);
+    if (RenderDevice* device = RenderDevice::GetInstance()) device->AddListener(listener);
 }
 
 void RemoveDeviceListener(Core::RenderDeviceListener* listener)
 {
-    if (Core::BaseRenderDevice* device = Core::BaseRenderDevice::m_instance) device->RemoveListener(listener);
+    if (RenderDevice* device = RenderDevice::GetInstance()) device->RemoveListener(listener);
 }
 
 void* MapBuffer(Gpu::Buffer* buffer, Gpu::Map type, uint32_t flags)
