@@ -42,7 +42,9 @@ TEST_F(TextureArrayGpuTest, WholeViewKindFollowsCubesAndSliceCount)
         ASSERT_NE(array->GetShaderResourceView(), nullptr);
         const Gpu::ShaderResourceViewDesc& desc = array->GetShaderResourceViewDesc();
         EXPECT_EQ(desc.ViewDimension, c.dimension);
-        if (c.dimension == Gpu::SRV_DIMENSION_TEXTURECUBEARRAY) EXPECT_EQ(desc.ArraySize, c.arraySize);
+        if (c.dimension == Gpu::SRV_DIMENSION_TEXTURECUBEARRAY) {
+            EXPECT_EQ(desc.ArraySize, c.arraySize);
+        }
         EXPECT_EQ(desc.Format, Gpu::FORMAT_R8G8B8A8_UNORM);
         // A single level still gets one pair of level views.
         ASSERT_EQ(array->GetLevelShaderViewCount(), 1u);

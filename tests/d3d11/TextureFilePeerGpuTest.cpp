@@ -58,7 +58,7 @@ TEST_F(TextureFilePeerGpuTest, ImageMagickFilesLoadAsTheirFormats)
         {"deep.png", "-depth 16", "PNG64:", Gpu::FORMAT_R16G16B16A16_UNORM, 8, 0},
         {"photo.jpg", "-quality 100 -sampling-factor 1x1", "", Gpu::FORMAT_R8G8B8A8_UNORM, 4, 40},
         {"picture.tga", "-orient topleft", "", Gpu::FORMAT_R8G8B8A8_UNORM, 4, 0},
-        {"plain.dds", "-define dds:compression=none -define dds:mipmaps=0", "", Gpu::FORMAT_B8G8R8A8_UNORM, 4, 0},
+        {"plain.dds", "-define dds:compression=none -define dds:mipmaps=0", "", Gpu::FORMAT_R8G8B8A8_UNORM, 4, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -77,16 +77,14 @@ TEST_F(TextureFilePeerGpuTest, ImageMagickFilesLoadAsTheirFormats)
         const std::vector<uint8_t> texels = Read(texture->GetTexture());
         ASSERT_EQ(texels.size(), 8u * c.bytesPerTexel);
         if (c.bytesPerTexel == 4) {
-            const bool bgra = c.format == Gpu::FORMAT_B8G8R8A8_UNORM;
             // Red at (0, 0), blue at (2, 0), yellow at (2, 1).
             const uint8_t expected[3][4] = {{255, 0, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
             const size_t at[3] = {0, 2, 6};
-            for (int i = 0; i < 3; ++i)
-                for (int ch = 0; ch < 4; ++ch) {
-                    const int channel = bgra && ch < 3 ? 2 - ch : ch;
-                    EXPECT_NEAR(texels[at[i] * 4 + size_t(channel)], expected[i][ch], c.tolerance)
+            for (int i = 0; i < 3; ++i) {
+                for (int ch = 0; ch < 4; ++ch)
+                    EXPECT_NEAR(texels[at[i] * 4 + size_t(ch)], expected[i][ch], c.tolerance)
                         << "texel " << at[i] << " channel " << ch;
-                }
+            }
         } else if (c.bytesPerTexel == 1) {
             EXPECT_EQ(texels[3], 255); // white
             EXPECT_EQ(texels[4], 0);   // black
@@ -106,7 +104,7 @@ TEST_F(TextureFilePeerGpuTest, ImageMagickFilesLoadAsTheirFormats)
 
 TEST_F(TextureFilePeerGpuTest, DdsKeepsOnlyTheTopLevel)
 {
-    ASSERT_EQ(ShellStatus("convert -size 64x32 xc:orange -define dds:compression=dxt5 '" +
+    ASSERT_EQ(ShellStatus("convert -size 64x32 'xc:rgba(255,128,0,0.5)' -define dds:compression=dxt5 '" +
                           m_folder.Disk("mips.dds") + "'"),
               0);
     Gpu::ImageInfo info;
@@ -140,7 +138,9 @@ TEST_F(TextureFilePeerGpuTest, BadFilesAreRefusedWithTheirRecords)
         EXPECT_FALSE(texture->LoadFromFile(c.path));
         EXPECT_EQ(texture->GetTexture(), nullptr);
         EXPECT_EQ(texture->GetName(), "");
-        if (!c.message.empty()) EXPECT_TRUE(HasRecord(log, "Texture", 2, "false", c.message));
+        if (!c.message.empty()) {
+            EXPECT_TRUE(HasRecord(log, "Texture", 2, "false", c.message));
+        }
         texture->Release();
     }
 
