@@ -12,7 +12,11 @@
 #include "fxbase/application/Node.h"
 #include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/application/OutputFeedManager.h"
+#include "fxbase/application/DocumentRenderQueueItem.h"
+#include "fxbase/application/LayerRenderQueueItem.h"
+#include "fxbase/application/NodeRenderQueueItem.h"
 #include "fxbase/application/RenderQueue.h"
+#include "fxbase/application/TranscodeRenderQueueItem.h"
 #include "fxbase/application/Resource.h"
 #include "fxbase/application/ResourceFolder.h"
 #include "fxbase/application/ResourceImporter.h"
@@ -796,13 +800,15 @@ bool DocXmlInterface::OpenQueueItem(int32_t elementId, int32_t argc, const char*
         int32_t id = ReadInt(FindAttribute(argc, argv, "resId"));
         if (id != 0 && m_loadContext) id += m_loadContext->GetResourceIdBase();
         ResourceManager* manager = m_document->GetResourceManager();
-        if (id == 0 || !manager || !manager->FindResource(id)) return true;
-        item = new RenderQueueItem(RenderQueueItem::KIND_TRANSCODE);
-        item->m_resourceId = id;
+        Resource* resource = (id != 0 && manager) ? manager->FindResource(id) : nullptr;
+        if (!resource) return true;
+        auto* transcode = new TranscodeRenderQueueItem();
+        transcode->SetResource(resource);
+        item = transcode;
     } else {
         if (m_document->GetNumScenes() == 0) return true;
         if (element == E::DocumentRenderQueueItem) {
-            item = new RenderQueueItem(RenderQueueItem::KIND_DOCUMENT);
+            item = new DocumentRenderQueueItem();
         } else {
             const std::string layerId = Text(FindAttribute(argc, argv, "layerId"));
             if (layerId.empty()) return true;
@@ -811,12 +817,15 @@ bool DocXmlInterface::OpenQueueItem(int32_t elementId, int32_t argc, const char*
             if (element == E::NodeRenderQueueItem) {
                 const std::string nodeId = Text(FindAttribute(argc, argv, "nodeId"));
                 if (nodeId.empty() || !layer->FindNodeByGuid(nodeId)) return true;
-                item = new RenderQueueItem(RenderQueueItem::KIND_NODE);
-                item->m_nodeGuid = nodeId;
+                auto* nodeItem = new NodeRenderQueueItem();
+                nodeItem->m_nodeId = nodeId;
+                nodeItem->m_layerId = layerId;
+                item = nodeItem;
             } else {
-                item = new RenderQueueItem(RenderQueueItem::KIND_LAYER);
+                auto* layerItem = new LayerRenderQueueItem();
+                layerItem->m_layerId = layerId;
+                item = layerItem;
             }
-            item->m_layerGuid = layerId;
         }
     }
     item->m_enabled = enabled;
