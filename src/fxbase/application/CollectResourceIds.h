@@ -1,7 +1,7 @@
 #pragma once
 // Collects the ids held by resource properties.
-#include "fxbase/application/TreeNode.h"
 
+#include "fxbase/application/TreeNode.h"
 
 #include <cstdint>
 #include <vector>
