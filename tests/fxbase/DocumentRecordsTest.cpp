@@ -312,6 +312,18 @@ TEST(NodeBinTest, FilesThatAreNotBinsAreRefused)
         EXPECT_TRUE(log.Contains(c.message));
         EXPECT_EQ(bins.GetNumBins(), 0);
     }
+    {
+        // A layer opened inside a node of the bin's layer is passed over.
+        RegisterTestClasses();
+        const std::string text = std::string("<Tessarine><NodeBinDocument><NodeBin name=\"b\"><Layer name=\"l\">") +
+                                 "<Effect classId=\"" + kTestEffectClassId + "\"><Layer name=\"inner\"/></Effect>" +
+                                 "</Layer></NodeBin></NodeBinDocument></Tessarine>";
+        NodeBinDocument bins;
+        EXPECT_TRUE(bins.Load(text.data(), text.size()));
+        ASSERT_EQ(bins.GetNumBins(), 1);
+        EXPECT_EQ(bins.GetBin(0)->GetLayer()->GetName(), "l");
+        EXPECT_EQ(bins.GetBin(0)->GetLayer()->GetNumNodes(), 1);
+    }
     NodeBinDocument bins;
     bins.MakeFilePath("Lights", "C:\\Bins");
     const std::string first = bins.GetFilePath();

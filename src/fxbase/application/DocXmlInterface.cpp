@@ -438,7 +438,12 @@ bool DocXmlInterface::OpenScene(int32_t argc, const char** argv)
 bool DocXmlInterface::OpenLayer(int32_t argc, const char** argv)
 {
     if (!m_scene && m_nodeBin) {
-        // A bin's content: a layer outside any scene.
+        // A bin's content: a layer outside any scene. A later layer takes the
+        // place of an earlier one, but never while that one is still open.
+        if (m_layer || !m_nodeStack.empty()) {
+            TESS_LOG(1, kSource, "false") << "Layer inside a layer of a node bin";
+            return Skip();
+        }
         Layer* layer = new Layer();
         layer->SetName(Text(FindAttribute(argc, argv, "name")));
         layer->SetExpanded(ReadBool(FindAttribute(argc, argv, "expanded")));
@@ -836,6 +841,7 @@ bool DocXmlInterface::OpenFolder(int32_t argc, const char** argv)
     folder->SetName(Text(FindAttribute(argc, argv, "name")));
     if (m_folderStack.empty()) manager->AddFolder(folder);
     else m_folderStack.back()->AddFolder(folder);
+    folder->Release(); // its parent holds it
     m_folderStack.push_back(folder);
     return true;
 }
