@@ -7,7 +7,9 @@
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "core/system/Window.h"
+#include "d3d11/DepthStencil.h"
 #include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
 #include "d3d11/SwapChain.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
@@ -340,6 +342,15 @@ HRESULT RenderDevice::CreateSwapChains(Adapter* adapter, HRESULT result)
 
 void RenderDevice::CreateDeviceObjects()
 {
+    ReleaseRenderTargetCache();
+    m_renderTargetCache = new RenderTargetCache();
+}
+
+void RenderDevice::ReleaseRenderTargetCache()
+{
+    ReleaseFrameTargets();
+    if (m_renderTargetCache) m_renderTargetCache->Release();
+    m_renderTargetCache = nullptr;
 }
 
 bool RenderDevice::OnLostDevice()
@@ -420,7 +431,7 @@ void RenderDevice::ReleaseResources()
         m_hmd->Release();
         m_hmd = nullptr;
     }
-    ReleaseFrameTargets();
+    ReleaseRenderTargetCache();
     delete m_textureSharing;
     m_textureSharing = nullptr;
     ReleaseKinectHandler();
@@ -429,11 +440,39 @@ void RenderDevice::ReleaseResources()
     ReleaseSwapChains();
 }
 
-void RenderDevice::ReleaseFrameTargets() {}
+void RenderDevice::ReleaseFrameTargets()
+{
+    if (m_renderTargetCache) {
+        if (m_frameRenderTarget) m_renderTargetCache->UnlockRenderTarget(m_frameRenderTarget);
+        if (m_resolveRenderTarget) m_renderTargetCache->UnlockRenderTarget(m_resolveRenderTarget);
+        if (m_frameDepthStencil)
+            m_renderTargetCache->UnlockCacheEntry(m_renderTargetCache->GetDepthStencilList(), m_frameDepthStencil);
+    }
+    m_frameRenderTarget = nullptr;
+    m_resolveRenderTarget = nullptr;
+    m_frameDepthStencil = nullptr;
+}
 
-void RenderDevice::EnsureFrameTargets(uint32_t, uint32_t) {}
+void RenderDevice::EnsureFrameTargets(uint32_t width, uint32_t height)
+{
+    if (!m_renderTargetCache) {
+        TESS_LOG(2, kSource, "m_renderTargetCache") << "";
+        return;
+    }
+    const int32_t w = int32_t(width), h = int32_t(height);
+    if (!m_frameRenderTarget) m_frameRenderTarget = m_renderTargetCache->GetRenderTarget(w, h, FORMAT_R8G8B8A8_UNORM, 1);
+    if (!m_frameDepthStencil)
+        m_frameDepthStencil = m_renderTargetCache->GetDepthStencil(w, h, FORMAT_D24_UNORM_S8_UINT, 1);
+    if (!m_resolveRenderTarget)
+        m_resolveRenderTarget = m_renderTargetCache->GetRenderTarget(w, h, FORMAT_R8G8B8A8_UNORM, 1);
+}
 
-RenderTarget* RenderDevice::GetFrameRenderTarget() { return nullptr; }
+RenderTarget* RenderDevice::GetFrameRenderTarget()
+{
+    if (!m_instance || !m_instance->m_frameRenderTarget) return nullptr;
+    if (m_instance->m_frameRenderTarget->GetSampleCount() > 1) return m_instance->m_resolveRenderTarget;
+    return m_instance->m_frameRenderTarget;
+}
 
 void RenderDevice::Close()
 {

@@ -136,7 +136,9 @@ protected:
     // the last output description read (else the result passed in).
     Platform::Gpu::HRESULT CreateSwapChains(Platform::Gpu::Adapter* adapter, Platform::Gpu::HRESULT result);
     void ReleaseSwapChains();
+    // Gives the frame targets back to the cache.
     void ReleaseFrameTargets();
+    void ReleaseRenderTargetCache();
 
     Platform::Gpu::Device* m_device = nullptr;
     Platform::Gpu::Context* m_context = nullptr;
