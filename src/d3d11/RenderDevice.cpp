@@ -105,6 +105,20 @@ bool RenderDevice::ProbeAdapter(Adapter* adapter, uint32_t& featureLevel)
     return SUCCEEDED(CreateDevice(nullptr, nullptr, &featureLevel, nullptr));
 }
 
+int32_t RenderDevice::ChooseAdapter(const std::vector<std::string>& lowerCaseDescriptions,
+                                    const std::string& requestedName)
+{
+    int32_t requested = -1, discrete = -1;
+    for (size_t i = 0; i < lowerCaseDescriptions.size(); ++i) {
+        const std::string& name = lowerCaseDescriptions[i];
+        if (!requestedName.empty() && Core::CompareNoCase(requestedName, name) == 0) requested = int32_t(i);
+        if (discrete < 0 && IsDiscreteAdapter(name)) discrete = int32_t(i);
+    }
+    if (requested >= 0) return requested;
+    if (discrete >= 0) return discrete;
+    return lowerCaseDescriptions.empty() ? -1 : 0;
+}
+
 bool RenderDevice::EnumDevices(DynamicArray<Core::AdapterInfo>& adapters, bool)
 {
     TESS_LOG(0, kSource, "") << "RenderDevice.EnumDevices";
@@ -164,12 +178,9 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
         m_windows.PushBack(window);
     }
 
-    // Choose the adapter: the one asked for by name, else the first discrete
-    // one, else the first capable one.
     TESS_LOG(0, kSource, "") << "Adapters:";
-    Adapter* firstAdapter = nullptr;
-    Adapter* requestedAdapter = nullptr;
-    Adapter* discreteAdapter = nullptr;
+    std::vector<Adapter*> capable;
+    std::vector<std::string> names;
     for (uint32_t i = 0;; ++i) {
         Adapter* adapter = nullptr;
         if (m_factory->EnumAdapters1(i, &adapter) == DXGI_ERROR_NOT_FOUND || !adapter) break;
@@ -181,18 +192,14 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
             adapter->Release();
             continue;
         }
-        if (!firstAdapter) AssignRef(firstAdapter, adapter);
-        if (!m_settings.m_adapterName.empty() && Core::CompareNoCase(m_settings.m_adapterName, lower) == 0)
-            AssignRef(requestedAdapter, adapter);
         TESS_LOG(0, kSource, "") << "Found adapter: " << lower;
-        if (!discreteAdapter && IsDiscreteAdapter(lower)) AssignRef(discreteAdapter, adapter);
-        adapter->Release();
+        capable.push_back(adapter);
+        names.push_back(lower);
     }
-    Adapter* chosen = requestedAdapter ? requestedAdapter : discreteAdapter ? discreteAdapter : firstAdapter;
+    const int32_t choice = ChooseAdapter(names, m_settings.m_adapterName);
+    Adapter* chosen = choice >= 0 ? capable[size_t(choice)] : nullptr;
     if (chosen) chosen->AddRef();
-    SafeRelease(firstAdapter);
-    SafeRelease(requestedAdapter);
-    SafeRelease(discreteAdapter);
+    for (Adapter* adapter : capable) adapter->Release();
     if (!chosen) {
         TESS_LOG(1, kSource, "") << "No DX11-compatible DirectX device found.";
         return false;

@@ -338,3 +338,25 @@ TEST_F(RenderDeviceGpuTest, FrameTargetsAreBorrowedFromTheCacheAtTheClampedSize)
     EXPECT_EQ(RenderDevice::GetFrameRenderTarget(), nullptr);
     EXPECT_EQ(m_device->GetFrameDepthStencil(), nullptr);
 }
+
+TEST(RenderDeviceTest, AdapterChoice)
+{
+    struct Case {
+        std::vector<std::string> adapters;
+        std::string requested;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {{}, "", -1},
+        {{"intel(r) uhd graphics", "nvidia geforce rtx 3060"}, "", 1},
+        {{"intel(r) uhd graphics", "nvidia geforce rtx 3060"}, "Intel(R) UHD Graphics", 0},
+        {{"amd radeon pro", "nvidia quadro"}, "", 0},
+        {{"llvmpipe (llvm 15.0.6, 256 bits)"}, "", 0},
+        {{"llvmpipe (llvm 15.0.6, 256 bits)"}, "no such adapter", 0},
+        {{"radeon a", "intel", "intel"}, "INTEL", 2}, // a later match replaces an earlier one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requested);
+        EXPECT_EQ(RenderDevice::ChooseAdapter(c.adapters, c.requested), c.expected);
+    }
+}
