@@ -15,7 +15,7 @@ public:
     ~AudioNode() override = default;
 
     uint32_t GetTypeId() const override;
-    int32_t GetEnvelopes(DynamicArray<Envelope*>& out) override;
+    int32_t GetEnvelopes(EnvelopeList& out) override;
 
     void* m_sound = nullptr; // set by the owning sound node
     Envelope m_volumeControl;

@@ -29,7 +29,7 @@ public:
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
     // Competes for the active camera (see Scene::FindActiveCamera).
     void OfferCamera(float time, BaseCameraNode*& best, int32_t key) override;
-    int32_t GetNodeInputs(DynamicArray<Core::NodeInput*>& out) override;
+    int32_t GetNodeInputs(NodeInputList& out) override;
 
     // out: four floats (distance, spread and two parameters); returns out.
     virtual float* GetDepthOfField(float* out, float time);

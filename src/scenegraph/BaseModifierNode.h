@@ -28,7 +28,7 @@ public:
 
     uint32_t GetTypeId() const override;
     void Evaluate(BaseNode* parent, RenderContext* context) override;
-    int32_t GetEnvelopes(DynamicArray<Envelope*>& out) override;
+    int32_t GetEnvelopes(EnvelopeList& out) override;
 
     // The combining step: blends m_value into the envelope's current value
     // by the operation and "Blend Amount" while the modifier is enabled,

@@ -28,6 +28,13 @@ class ExposedResource;
 class RenderContext;
 class SceneTraversal;
 
+// Lists a node fills with what it offers. The first entries live on the
+// caller's stack; longer lists grow on the heap.
+using EnvelopeList = Core::InlineArray<Envelope*, 32>;
+using NodeInputList = Core::InlineArray<Core::NodeInput*, 32>;
+using NodeList = Core::InlineArray<BaseNode*, 32>;
+using ExposedResourceList = Core::InlineArray<ExposedResource*, 8>;
+
 // The transform of one path by which a node is reached from the root.
 struct InstanceRecord {
     Core::Matrix44 world;
@@ -81,16 +88,16 @@ public:
     virtual void Evaluate(BaseNode* parent, RenderContext* context);
     virtual void EvaluateHierarchy(BaseNode* parent, RenderContext* context);
     // path[index] is this node, path[index + 1] its parent; the root is last.
-    virtual void EvaluatePath(RenderContext* context, BaseNode* const* path, int32_t length, int32_t& index);
+    virtual void EvaluatePath(RenderContext* context, const NodeList& path, int32_t length, int32_t& index);
     // time in hundredths of a second.
     virtual void VisitActiveNodes(int32_t tag, SceneTraversal* visitor, BaseNode* parent, int32_t time);
     virtual void EvaluateRecursive(BaseNode* parent, RenderContext* context);
 
     // --- what the node offers; each appends to out and returns the number added
-    virtual int32_t GetImageInputs(DynamicArray<BaseNode*>& out);
-    virtual int32_t GetNodeInputs(DynamicArray<Core::NodeInput*>& out);
-    virtual int32_t GetEnvelopes(DynamicArray<Envelope*>& out);
-    virtual int32_t GetExposedResources(DynamicArray<ExposedResource*>& out);
+    virtual int32_t GetImageInputs(NodeList& out);
+    virtual int32_t GetNodeInputs(NodeInputList& out);
+    virtual int32_t GetEnvelopes(EnvelopeList& out);
+    virtual int32_t GetExposedResources(ExposedResourceList& out);
 
     virtual void EvaluateEnvelopes(RenderContext* context, float time, bool flag);
     virtual void PrepareRender(RenderContext* context);
@@ -138,7 +145,7 @@ public:
     int32_t ClearInputLinks();
 
     // Depth-first from `from`; on success appends target ... from.
-    static bool FindPath(BaseNode* target, BaseNode* from, DynamicArray<BaseNode*>& path);
+    static bool FindPath(BaseNode* target, BaseNode* from, NodeList& path);
     // Evaluates every node on the path from root to node, top down.
     static void EvaluateNodeFromRoot(BaseNode* root, BaseNode* node, RenderContext* context);
     // Samples node's world transform at another time (followers, predictors).

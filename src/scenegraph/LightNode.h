@@ -45,8 +45,8 @@ public:
     bool IsLight() override;
     // Appends the light's record to the context's light list.
     void Render(RenderContext* context, BaseRenderManager* manager) override;
-    int32_t GetNodeInputs(DynamicArray<Core::NodeInput*>& out) override;
-    int32_t GetEnvelopes(DynamicArray<Envelope*>& out) override;
+    int32_t GetNodeInputs(NodeInputList& out) override;
+    int32_t GetEnvelopes(EnvelopeList& out) override;
     void CopyTo(BaseNode* destination) override;
 
     virtual void FillLightRecord(RenderContext* context, LightRecord& record);

@@ -52,8 +52,8 @@ public:
     // A plain Node; classes without a clone of their own are warned about.
     BaseNode* CreateClone() override;
     void Initialise(BaseNode* parent) override;
-    int32_t GetNodeInputs(DynamicArray<Core::NodeInput*>& out) override;
-    int32_t GetEnvelopes(DynamicArray<Envelope*>& out) override;
+    int32_t GetNodeInputs(NodeInputList& out) override;
+    int32_t GetEnvelopes(EnvelopeList& out) override;
     void EvaluateEnvelopes(RenderContext* context, float time, bool flag) override;
     void SetWorldTransform(RenderContext* context, BaseNode* parent) override;
     Core::BoundingBox& GetDefaultBounds(Core::BoundingBox& out) override;
