@@ -48,6 +48,8 @@ public:
     static constexpr uint32_t kTypeId = 1;
     static constexpr uint32_t kInheritAll = 511;
     static constexpr uint32_t kInheritWorldPositionOnly = 1u << 9;
+    // Nested dependency samples of EvaluateNodeAtTime.
+    static constexpr int32_t kMaxDependencyDepth = 32;
 
     BaseNode();
     ~BaseNode() override;

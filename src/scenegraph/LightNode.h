@@ -98,6 +98,9 @@ public:
     Envelope m_colourB;
     ColourEnvelope m_colour;
     int32_t m_frameWord = 0; // cleared by every record fill
+
+private:
+    uint8_t m_badConeLogged = 0;
 };
 
 } // namespace Tessarine::Scenegraph
