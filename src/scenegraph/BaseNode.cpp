@@ -96,7 +96,8 @@ void BaseNode::ResetInstanceCounts(BaseNode*)
     m_pathsThisFrame = 0;
     m_instances.Clear();
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
-        m_children[i]->ResetInstanceCounts(this);
+        if (BaseNode* child = m_children[i])
+            child->ResetInstanceCounts(this);
 }
 
 void BaseNode::Initialise(BaseNode* parent)
@@ -121,19 +122,22 @@ void BaseNode::Initialise(BaseNode* parent)
     m_instances.PushBack(InstanceRecord{});
     ++m_instanceCount;
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
-        m_children[i]->Initialise(this);
+        if (BaseNode* child = m_children[i])
+            child->Initialise(this);
 }
 
 void BaseNode::NotifyChildren(BaseNode*)
 {
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
-        m_children[i]->NotifyChildren(this);
+        if (BaseNode* child = m_children[i])
+            child->NotifyChildren(this);
 }
 
 void BaseNode::UpdateResources(RenderContext* context, BaseNode*)
 {
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
-        m_children[i]->UpdateResources(context, this);
+        if (BaseNode* child = m_children[i])
+            child->UpdateResources(context, this);
 }
 
 void BaseNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
@@ -277,7 +281,8 @@ void BaseNode::ProcessFrame(RenderContext* context, BaseRenderManager*)
 void BaseNode::BroadcastToChildren(int32_t value)
 {
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
-        m_children[i]->BroadcastToChildren(value);
+        if (BaseNode* child = m_children[i])
+            child->BroadcastToChildren(value);
 }
 
 void BaseNode::CollectActiveCamera(float time, BaseCameraNode*& best, int32_t key)
@@ -286,7 +291,8 @@ void BaseNode::CollectActiveCamera(float time, BaseCameraNode*& best, int32_t ke
     if (!IsInRangeAt(time) && ChildrenInheritTimeRange())
         return;
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
-        m_children[i]->CollectActiveCamera(time, best, 0);
+        if (BaseNode* child = m_children[i])
+            child->CollectActiveCamera(time, best, 0);
 }
 
 void BaseNode::OfferCamera(float, BaseCameraNode*&, int32_t) {}
@@ -352,7 +358,8 @@ void BaseNode::EvaluateHierarchy(BaseNode* parent, RenderContext* context)
     LeaveNodeTime(*this, context, saved);
     if (!ChildrenInheritTimeRange() || active)
         for (uint32_t i = 0; i < m_children.GetCount(); ++i)
-            m_children[i]->EvaluateHierarchy(this, context);
+            if (BaseNode* child = m_children[i])
+                child->EvaluateHierarchy(this, context);
     RestoreTimes(context, saved);
 }
 
@@ -382,7 +389,8 @@ void BaseNode::VisitActiveNodes(int32_t tag, SceneTraversal* visitor, BaseNode* 
     if (d >= 0 && d <= int64_t(m_endTime) - m_startTime && visitor)
         visitor->Visit(this, parent, int32_t(d));
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
-        m_children[i]->VisitActiveNodes(tag, visitor, this, time);
+        if (BaseNode* child = m_children[i])
+            child->VisitActiveNodes(tag, visitor, this, time);
 }
 
 void BaseNode::EvaluateRecursive(BaseNode* parent, RenderContext* context)
@@ -393,7 +401,8 @@ void BaseNode::EvaluateRecursive(BaseNode* parent, RenderContext* context)
     SetWorldTransform(context, parent);
     AfterEvaluate(context);
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
-        m_children[i]->EvaluateRecursive(this, context);
+        if (BaseNode* child = m_children[i])
+            child->EvaluateRecursive(this, context);
 }
 
 // --- what the node offers
@@ -473,8 +482,9 @@ BaseNode* BaseNode::FindNodeOfType(uint32_t typeId)
     if (IsKindOf(typeId))
         return this;
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
-        if (BaseNode* found = m_children[i]->FindNodeOfType(typeId))
-            return found;
+        if (BaseNode* child = m_children[i])
+            if (BaseNode* found = child->FindNodeOfType(typeId))
+                return found;
     return nullptr;
 }
 
@@ -482,7 +492,8 @@ void BaseNode::SetEnabledRecursive(bool enabled)
 {
     m_enabled = enabled ? 1 : 0;
     for (uint32_t i = 0; i < m_children.GetCount(); ++i)
-        m_children[i]->SetEnabledRecursive(enabled);
+        if (BaseNode* child = m_children[i])
+            child->SetEnabledRecursive(enabled);
 }
 
 float BaseNode::MapTime(float time) { return time; }
@@ -513,6 +524,12 @@ void BaseNode::AddChild(BaseNode* node)
 {
     if (!node)
         return;
+    // A node under itself would make every traversal recurse without end.
+    NodeList path;
+    if (FindPath(this, node, path)) {
+        TESS_LOG(2, kSource, "!IsAncestor(pNode)") << "link refused: the child is this node or one of its ancestors";
+        return;
+    }
     if (!HasChild(node))
         m_children.PushBack(node);
     if (!node->HasParent(this))
@@ -564,7 +581,7 @@ void BaseNode::SortChildrenByGraphPosition()
     const uint32_t n = m_children.GetCount();
     for (uint32_t i = 0; i + 1 < n; ++i)
         for (uint32_t j = i + 1; j < n; ++j)
-            if (m_children[j]->IsBeforeInGraph(*m_children[i]))
+            if (m_children[i] && m_children[j] && m_children[j]->IsBeforeInGraph(*m_children[i]))
                 m_children.Swap(i, j);
 }
 

@@ -125,6 +125,7 @@ public:
     virtual void ResolveLinks();
 
     // --- hierarchy
+    // Appends unless linked already; refuses a node that would close a cycle.
     void AddChild(BaseNode* node);
     void RemoveChild(BaseNode* node);
     void RemoveParent(BaseNode* node);
