@@ -655,17 +655,22 @@ void BaseNode::EvaluateNodeFromRoot(BaseNode* root, BaseNode* node, RenderContex
 
 void BaseNode::EvaluateNodeAtTime(RenderContext* context, BaseNode* root, float time, BaseNode* node)
 {
-    // Nodes that aim at or follow each other would sample one another
-    // without end; the chain of dependencies is cut at a fixed depth.
+    // The nodes being sampled right now. A node that aims at or follows
+    // one of them (directly or round a loop) is not sampled again: loops of
+    // dependencies would otherwise never end. The depth bounds long chains.
+    static BaseNode* s_sampling[kMaxDependencyDepth];
     static int32_t s_depth = 0;
+    for (int32_t i = 0; i < s_depth; ++i)
+        if (s_sampling[i] == node)
+            return;
     if (s_depth >= kMaxDependencyDepth) {
-        TESS_LOG(1, kSource, "depth < kMaxDependencyDepth") << "transform dependencies form a cycle; sampling stopped";
+        TESS_LOG(1, kSource, "depth < kMaxDependencyDepth") << "transform dependencies nested too deeply; sampling stopped";
         return;
     }
     NodeList path;
     if (!FindPath(node, root, path))
         return;
-    ++s_depth;
+    s_sampling[s_depth++] = node;
     float t = time;
     BaseNode* previous = nullptr;
     for (int32_t i = int32_t(path.GetCount()) - 1; i >= 0; --i) {

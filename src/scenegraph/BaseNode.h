@@ -49,7 +49,7 @@ public:
     static constexpr uint32_t kInheritAll = 511;
     static constexpr uint32_t kInheritWorldPositionOnly = 1u << 9;
     // Nested dependency samples of EvaluateNodeAtTime.
-    static constexpr int32_t kMaxDependencyDepth = 32;
+    static constexpr int32_t kMaxDependencyDepth = 16;
 
     BaseNode();
     ~BaseNode() override;

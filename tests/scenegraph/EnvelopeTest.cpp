@@ -53,7 +53,7 @@ protected:
     Node root, target;
     ValueModifier first, second;
     RenderContext context;
-    BaseRenderManager manager;
+    ManagerRef manager;
 };
 
 } // namespace

@@ -25,7 +25,7 @@ protected:
 
     LightNode light;
     RenderContext context;
-    BaseRenderManager manager;
+    ManagerRef manager;
 };
 
 } // namespace
@@ -124,8 +124,8 @@ TEST_F(LightRecordTest, KindsAndFlags)
     EXPECT_FLOAT_EQ(r.ambientColour[0], 0.5f);
 
     // Linear colour: gamma 2.2 per channel; negative channels give 0, not NaN.
-    manager.m_linearColour = 1;
-    context.m_renderManager = &manager;
+    manager->m_linearColour = 1;
+    context.m_renderManager = manager.get();
     light.m_colourB.SetDefault(-0.5f);
     r = Fill();
     EXPECT_NEAR(r.colour[0], std::pow(0.5f, 2.2f), 1e-5f);
@@ -179,7 +179,7 @@ TEST(SceneGraphLightTest, RenderedLightsFillTheContextList)
     lights[5].m_lightKind = kLightOmni;
     Prepare(root);
     RenderContext context;
-    BaseRenderManager manager;
+    ManagerRef manager;
     RunFrame(root, context, manager, 0.5f);
     ASSERT_EQ(context.m_lights.GetCount(), 20);
     EXPECT_FLOAT_EQ(context.m_lights[5].colour[3], 3.0f);

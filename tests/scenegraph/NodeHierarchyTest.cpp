@@ -146,7 +146,7 @@ TEST(SceneGraphNodeTest, NodeUnderTwoParentsRendersOncePerPath)
     EXPECT_EQ(shared.GetNumInstances(), 2u);
 
     RenderContext context;
-    BaseRenderManager manager;
+    ManagerRef manager;
     RunFrame(root, context, manager, 1.0f);
     EXPECT_EQ(shared.m_renders, 2);
     ASSERT_EQ(shared.GetNumPathIndices(), 2u);
@@ -166,7 +166,7 @@ TEST(SceneGraphNodeTest, NodeUnderTwoParentsRendersOncePerPath)
     // Instances draw with their own matrices; the context is restored.
     context.m_world.SetTranslation(1, 2, 3);
     const Core::Matrix44 before = context.m_world;
-    shared.RenderInstances(&context, &manager);
+    shared.RenderInstances(&context, manager.get());
     ASSERT_EQ(shared.m_instanceWorlds.size(), 2u);
     EXPECT_FLOAT_EQ(shared.m_instanceWorlds[0].m[3][0], -5.0f);
     EXPECT_FLOAT_EQ(shared.m_instanceWorlds[1].m[3][0], 7.0f);
@@ -188,7 +188,7 @@ TEST(SceneGraphNodeTest, ExtraPathWithoutRecordIsWarnedAndStillRegistered)
     Prepare(root);
     root.AddChild(&late); // linked after the last Initialise: no record
     RenderContext context;
-    BaseRenderManager manager;
+    ManagerRef manager;
     RunFrame(root, context, manager, 0.5f);
     EXPECT_EQ(late.m_renders, 1);
     EXPECT_EQ(late.GetNumPathIndices(), 1u);
@@ -206,7 +206,7 @@ TEST(SceneGraphNodeTest, NullChildIsSkippedWithARecord)
     root.AddChild(&after);
     Prepare(root);
     RenderContext context;
-    BaseRenderManager manager;
+    ManagerRef manager;
     RunFrame(root, context, manager, 0.5f);
     EXPECT_EQ(after.m_renders, 1);
     ASSERT_GE(log.Records().size(), 3u); // UpdateTime, Update and RenderChildren
@@ -238,7 +238,7 @@ TEST(SceneGraphNodeTest, TimeRangesAndTimeRules)
     Prepare(root);
 
     RenderContext context;
-    BaseRenderManager manager;
+    ManagerRef manager;
     RunFrame(root, context, manager, 0.5f);
     EXPECT_EQ(early.m_renders, 1);
     EXPECT_EQ(late.m_renders, 0);
@@ -257,7 +257,7 @@ TEST(SceneGraphNodeTest, TimeRangesAndTimeRules)
     EXPECT_FALSE(empty.IsInRangeAt(0.1f));
 
     // The draw-everything flag renders out-of-range nodes too.
-    manager.m_renderOutOfRange = 1;
+    manager->m_renderOutOfRange = 1;
     RunFrame(root, context, manager, 0.5f);
     EXPECT_EQ(late.m_renders, 1);
 }
@@ -274,7 +274,7 @@ TEST(SceneGraphNodeTest, ChildrenOfOutOfRangeNodes)
     gate.AddChild(&child);
     Prepare(root);
     RenderContext context;
-    BaseRenderManager manager;
+    ManagerRef manager;
 
     RunFrame(root, context, manager, 1.0f);
     EXPECT_EQ(child.m_renders, 0);
@@ -294,7 +294,7 @@ TEST(SceneGraphNodeTest, NegativeTimeIsClampedBeforeEnvelopes)
     root.AddChild(&node);
     Prepare(root);
     RenderContext context;
-    BaseRenderManager manager;
+    ManagerRef manager;
     RunFrame(root, context, manager, -2.0f);
     EXPECT_FLOAT_EQ(node.m_localTime, 5.0f); // time 0 minus start -5 s
 }
@@ -361,11 +361,22 @@ TEST(SceneGraphNodeTest, EvaluateNodeFromRootBringsADeepNodeUpToDate)
     EXPECT_NEAR(b.m_worldMatrix.m[3][1], 4.0f, 1e-5f);
     EXPECT_FLOAT_EQ(context.m_time, 4.0f);
 
-    // Sampling at another time; nodes that aim at each other do not recurse forever.
-    TessTest::LogCapture log(true);
+    // Sampling at another time; nodes that follow each other do not
+    // sample each other without end.
     a.m_positionSource = &b;
     b.m_positionSource = &a;
     BaseNode::EvaluateNodeAtTime(&context, &root, 7.0f, &b);
     EXPECT_NEAR(b.m_worldMatrix.m[3][1], 7.0f, 1e-4f);
-    EXPECT_TRUE(log.Contains("cycle"));
+
+    // A long chain of dependencies is cut with a record.
+    TessTest::LogCapture log(true);
+    std::vector<Node> chain(40);
+    for (size_t i = 0; i < chain.size(); ++i) {
+        Always(chain[i]);
+        root.AddChild(&chain[i]);
+        if (i > 0)
+            chain[i].m_goalNode = &chain[i - 1];
+    }
+    BaseNode::EvaluateNodeAtTime(&context, &root, 7.0f, &chain.back());
+    EXPECT_TRUE(log.Contains("nested too deeply"));
 }

@@ -137,7 +137,7 @@ TEST(SceneGraphTransformTest, StoredModeDrivesTheLocalMatrix)
     EXPECT_EQ(node.GetEnvelopes(none), 0);
     Prepare(root);
     RenderContext context;
-    BaseRenderManager manager;
+    ManagerRef manager;
     RunFrame(root, context, manager, 0.5f);
     EXPECT_NEAR(node.m_worldMatrix.m[3][1], 2.0f, 1e-5f);
     node.SelectStoredTransform(5);
@@ -170,7 +170,7 @@ TEST(SceneGraphTransformTest, ChannelFollowerCopiesAnotherNode)
     follower.m_channelFollow.delay = 1.0f;
     Prepare(root);
     RenderContext context;
-    BaseRenderManager manager;
+    ManagerRef manager;
     RunFrame(root, context, manager, 4.0f);
     EXPECT_NEAR(follower.m_positionValues[1], 1.0f + 2.0f * 3.0f, 1e-5f);
     EXPECT_NEAR(follower.m_rotationValues[2], 1.5707963f, 1e-5f);

@@ -64,7 +64,7 @@ protected:
 
     Node root, parent, child, grandchild;
     RenderContext context;
-    BaseRenderManager manager;
+    ManagerRef manager;
 };
 
 const Channels kParent{1.0f, 2.0f, 3.0f, 0.7f, -0.3f, 0.2f, 2.0f, 1.0f, 0.5f};

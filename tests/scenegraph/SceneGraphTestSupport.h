@@ -21,6 +21,22 @@ namespace SgTest {
 using namespace Tessarine;
 using namespace Tessarine::Scenegraph;
 
+// The render manager is reference-counted: a test holds the creation
+// reference and drops it at the end.
+class ManagerRef {
+public:
+    ManagerRef() : m_manager(new BaseRenderManager) {}
+    ~ManagerRef() { m_manager->Release(); }
+    ManagerRef(const ManagerRef&) = delete;
+    ManagerRef& operator=(const ManagerRef&) = delete;
+    BaseRenderManager* get() const { return m_manager; }
+    BaseRenderManager* operator->() const { return m_manager; }
+    operator BaseRenderManager&() const { return *m_manager; }
+
+private:
+    BaseRenderManager* m_manager;
+};
+
 // Start 0, end far away: in range for every test time.
 inline void Always(Core::BaseNode& node, int32_t start = 0, int32_t end = 1000000)
 {

@@ -128,7 +128,7 @@ TEST(SceneGraphSceneTest, InstancesOfANodeAtATime)
     b.AddChild(&target);
     Prepare(*scene.GetRoot());
     RenderContext context;
-    BaseRenderManager manager;
+    ManagerRef manager;
     RunFrame(*scene.GetRoot(), context, manager, 0.5f);
 
     SceneGetNodeInstancesTraversal gizmo(&target);
@@ -218,10 +218,10 @@ TEST(SceneGraphCameraTest, LayersAndProjectionOffset)
 
     // Update moves this frame's matrices into the previous ones.
     RenderContext context;
-    BaseRenderManager manager;
+    ManagerRef manager;
     Always(camera);
     camera.m_view.SetTranslation(1, 2, 3);
-    camera.Update(nullptr, &context, &manager);
+    camera.Update(nullptr, &context, manager.get());
     EXPECT_FLOAT_EQ(camera.m_previousView.m[3][2], 3.0f);
     EXPECT_FLOAT_EQ(camera.m_previousProjection.m[3][0], 0.5f);
 }
