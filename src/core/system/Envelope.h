@@ -48,6 +48,8 @@ public:
     void EvaluateSampled(float time);
 
     float GetValue() const { return m_value; }
+    // Modifiers and followers rewrite the evaluated value in place.
+    void SetValue(float value) { m_value = value; }
     const char* GetName() const { return m_name; }
     void SetName(const char* name) { m_name = name ? name : ""; }
     Keyframe* GetTrack() const { return m_track; }
