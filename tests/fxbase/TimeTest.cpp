@@ -175,7 +175,7 @@ TEST_F(TimeTest, SaveWritesTheTimeElement)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream->GetData()), size_t(stream->GetSize())),
               "\t<Time>\r\n"
               "\t<Segment start=\"0\" end=\"100\" localOffset=\"5\" anchors=\"0\" name=\"a&quot;b\"/>\r\n"
-              "\t<Segment start=\"200\" end=\"300\" localOffset=\"0\" anchors=\"3\"/>\r\n"
+              "\t<Segment start=\"200\" end=\"300\" localOffset=\"0\" anchors=\"3\" />\r\n"
               "\t</Time>\r\n");
 
     TessTest::LogCapture log(true);

@@ -125,14 +125,6 @@ bool DocXmlInterface::Skip()
     return true;
 }
 
-int32_t DocXmlInterface::RemapResourceId(int32_t id) const
-{
-    if (m_loadContext && (m_loadContext->GetFlags() & LoadContext::FLAG_REMAP_RESOURCES) &&
-        m_loadContext->HasResourceIdMapping(id))
-        return m_loadContext->GetMappedResourceId(id);
-    return id;
-}
-
 bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char** argv, const char*, int32_t)
 {
     if (int32_t(m_elementStack.size()) >= kMaxElementDepth) {
@@ -712,10 +704,9 @@ void DocXmlInterface::ReadPropertyAttributes(Property* property, int32_t argc, c
         if (strcasecmp(attribute, "value") == 0) {
             switch (property->GetKind()) {
             case Property::KIND_RESOURCE: {
-                int32_t id = ReadInt(value);
+                const int32_t id = ReadInt(value);
                 if (id == 0) break;
-                if (m_loadContext) id += m_loadContext->GetResourceIdBase();
-                property->FromText(std::to_string(RemapResourceId(id)).c_str());
+                property->FromText(std::to_string(m_loadContext ? m_loadContext->ResolveResourceId(id) : id).c_str());
                 break;
             }
             case Property::KIND_NUMBER:

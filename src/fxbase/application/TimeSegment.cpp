@@ -48,7 +48,7 @@ bool TimeSegment::Save(SaveContext* context) const
     Core::Stream* stream = GetSaveStream(context, kSource);
     if (!stream) return false;
     if (m_name.empty())
-        stream->Printf("\t<Segment start=\"%d\" end=\"%d\" localOffset=\"%d\" anchors=\"%d\"/>\n",
+        stream->Printf("\t<Segment start=\"%d\" end=\"%d\" localOffset=\"%d\" anchors=\"%d\" />\n",
                                      m_start, m_end, m_localOffset, m_anchors);
     else
         stream->Printf(
