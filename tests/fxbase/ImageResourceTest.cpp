@@ -5,7 +5,7 @@
 #include "DocSupport.h"
 
 #include "fxbase/application/Image.h"
-#include "fxbase/application/ImageTexture.h"
+#include "core/renderer/BaseTexture.h"
 #include "fxbase/application/LoadImageA.h"
 #include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/application/NodeGeneratedResource.h"
@@ -32,21 +32,21 @@ namespace {
 
 const char* const kTestImageImporterId = "8EF34C74-3114-42db-B535-9D071B2EC65E";
 
-// A texture in memory: RGBA pixels and a name; counts its destructions.
-class FakeTexture : public ImageTexture {
+// A texture in memory: RGBA pixels; counts its destructions.
+class FakeTexture : public Tessarine::Core::BaseTexture {
 public:
     FakeTexture(int width, int height, std::vector<uint8_t> pixels)
         : m_width(width), m_height(height), m_pixels(std::move(pixels))
     {
     }
     ~FakeTexture() override { ++s_destroyed; }
-    std::string GetName() const override { return m_name; }
-    void SetName(const std::string& name) override { m_name = name; }
+    int32_t GetDimensionKind() override { return kDimension2D; }
+    bool OnLostDevice() override { return true; }
+    bool OnResetDevice() override { return true; }
 
     int m_width;
     int m_height;
     std::vector<uint8_t> m_pixels;
-    std::string m_name;
     static inline int s_destroyed = 0;
 };
 
@@ -76,7 +76,7 @@ protected:
 class TestImageImporter : public LoadImageA {
 public:
     Image* CreateImage() override { return new TestImage(this); }
-    ImageTexture* LoadTexture(const std::string& fileName) override
+    Tessarine::Core::BaseTexture* LoadTexture(const std::string& fileName) override
     {
         std::string path = fileName.substr(fileName.find(':') + 1);
         for (char& c : path)
