@@ -342,15 +342,18 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
         }
         break;
     case E::SelectedNode:
-        if (content && m_selectionSet && m_layer) m_selectionSet->AddNode(Text(FindAttribute(argc, argv, "name")));
+        if (content && m_selectionSet && m_layer) m_selectionSet->AddNodeId(Text(FindAttribute(argc, argv, "name")));
         break;
     case E::SelectedProperty: case E::SelectionSetProperty: {
         if (!content || !m_layer) break;
         const std::string nodeId = Text(FindAttribute(argc, argv, "nodeId"));
         const std::string group = Text(FindAttribute(argc, argv, "groupName"));
         const std::string property = Text(FindAttribute(argc, argv, "propertyName"));
-        if (nodeId.empty() || group.empty() || property.empty()) break;
-        if (element == E::SelectedProperty && m_selectionSet) m_selectionSet->AddProperty(nodeId, group, property);
+        // A selected property needs all three names; a preset entry takes
+        // what it is given (properties of the unnamed group included).
+        if (element == E::SelectedProperty && m_selectionSet && !nodeId.empty() && !group.empty() &&
+            !property.empty())
+            m_selectionSet->AddPropertyIds(nodeId, group, property);
         if (element == E::SelectionSetProperty && m_selectionSetProperties)
             m_selectionSetProperties->AddEntry(nodeId, group, property, Text(FindAttribute(argc, argv, "value")));
         break;
