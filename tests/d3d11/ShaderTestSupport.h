@@ -1,0 +1,90 @@
+#pragma once
+// Shader tests: a headless render device per test (whose feature level and
+// sample count a test may change), effects made from source, and the
+// records they leave.
+#include "d3d11/InputLayout.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/Shader.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/ShaderTechnique.h"
+#include "d3d11/VertexStream.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/effects/Effect.h"
+#include "platform/gpu/effects/EffectVariable.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace TessTest {
+
+namespace D3D11 = Tessarine::D3D11;
+namespace Gpu = Tessarine::Platform::Gpu;
+
+class TestRenderDevice : public D3D11::RenderDevice {
+public:
+    void SetFeatureLevel(uint32_t level) { m_featureLevel = level; }
+    void SetSampleCount(uint32_t count) { m_settings.m_sampleCount = count; }
+};
+
+// A record with this level, condition and message was written.
+inline bool HasRecord(const LogCapture& log, int level, const std::string& condition, const std::string& message)
+{
+    for (const LogRecord& r : log.Records())
+        if (r.level == level && r.condition == condition && r.message == message) return true;
+    return false;
+}
+
+inline size_t CountMessage(const LogCapture& log, const std::string& message)
+{
+    size_t n = 0;
+    for (const LogRecord& r : log.Records()) n += r.message == message;
+    return n;
+}
+
+struct ShaderDeleter {
+    void operator()(D3D11::Shader* shader) const
+    {
+        if (shader) shader->Release();
+    }
+};
+using ShaderPtr = std::unique_ptr<D3D11::Shader, ShaderDeleter>;
+
+class ShaderGpuFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_device = std::make_unique<TestRenderDevice>();
+        Gpu::Device* device = nullptr;
+        Gpu::Context* context = nullptr;
+        uint32_t level = 0;
+        ASSERT_EQ(Gpu::CreateDevice(nullptr, &device, &level, &context), Gpu::S_OK);
+        ASSERT_TRUE(m_device->CreateFromDevice(device, context));
+        m_device->SetFeatureLevel(Gpu::FEATURE_LEVEL_11_0);
+    }
+    void TearDown() override
+    {
+        m_device->Close();
+        m_device.reset();
+    }
+
+    // A shader made from source; null (with the messages) when that fails.
+    ShaderPtr Make(const std::string& source)
+    {
+        ShaderPtr shader(new D3D11::Shader());
+        bool ok = shader->CreateFromSource("test.fx", source.c_str(), source.size() + 1, nullptr, nullptr, 0);
+        EXPECT_TRUE(ok) << shader->GetErrors();
+        if (!ok) shader.reset();
+        return shader;
+    }
+
+    Gpu::Context* Context() const { return m_device->GetContext(); }
+
+    std::unique_ptr<TestRenderDevice> m_device;
+};
+
+} // namespace TessTest
