@@ -1,0 +1,146 @@
+#pragma once
+// The render device over the GPU layer: the one device of the process
+// (m_instance), with its immediate context, its factory, one swap chain per
+// output window and the device's own frame targets. Every GPU resource of
+// this component reaches the device and the context through the singleton
+// and follows it as a listener (AddListener / RemoveListener of the base).
+//
+//   RenderDevice* device = RenderDevice::GetInstance();
+//   Platform::Gpu::Device* gpu = device ? device->GetDevice() : nullptr;
+//
+// Windows without a platform surface (null windows, windows never created)
+// run headless: the device's context is an offscreen one, such a window gets
+// no swap chain, and frames are drawn into the frame render target only.
+//
+// The capture, camera, tracking and headset handlers that the device would
+// create and follow are optional modules of other components; none is built
+// in, so their pointers stay null and the handler operations answer as for
+// a missing handler. Main thread only.
+
+#include "core/renderer/BaseRenderDevice.h"
+#include "platform/gpu/GpuTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Tessarine::Platform::Gpu {
+class Adapter;
+class Factory;
+} // namespace Tessarine::Platform::Gpu
+
+namespace Tessarine::D3D11 {
+
+class DepthStencil;
+class RenderTarget;
+class RenderTargetCache;
+class SwapChain;
+
+class RenderDevice : public Core::BaseRenderDevice {
+public:
+    static constexpr uint32_t kMinSize = 4;
+    static constexpr uint32_t kMaxSize = 16384;
+    static constexpr uint32_t kFeatureLevel9_1 = 0x9100;
+    static constexpr uint32_t kFeatureLevel11_0 = 0xB000;
+
+    // What SetTextureSharing makes: image-input nodes skip their capture
+    // device while its list is not empty.
+    struct TextureSharing {
+        uint32_t m_words[3] = {0, 0, 0};
+        std::string m_name;
+        std::vector<std::string> m_list;
+    };
+
+    // The one device of the process, or null.
+    static RenderDevice* GetInstance() { return m_instance; }
+
+    // Becomes the singleton; a second device is reported and replaces the
+    // first.
+    RenderDevice();
+    ~RenderDevice() override;
+
+    bool OnLostDevice() override;
+    bool OnResetDevice() override;
+    // Adopts a device and context made by the caller (one reference each).
+    bool CreateFromDevice(Platform::Gpu::Device* device, Platform::Gpu::Context* context) override;
+    bool Create(const Core::RenderDeviceSettings& settings, const std::vector<Core::Window*>& windows) override;
+    void Close() override;
+    bool ToggleFullscreen() override;
+    // Fills the list with the usable adapters (the flag is not read).
+    bool EnumDevices(DynamicArray<Core::AdapterInfo>& adapters, bool flag) override;
+    void ReleaseResources() override;
+    bool CreateKinectHandler() override;
+    bool ReleaseKinectHandler() override;
+    bool CreateKinect2Handler() override;
+    bool ReleaseKinect2Handler() override;
+    bool CreateRealsenseHandler() override;
+    bool ReleaseRealsenseHandler() override;
+    int32_t GetDeviceType() override; // 2
+    TessarineVideo::DirectShowHandler* GetDirectShowHandler() override;
+    TessarineVideo::MediaFoundationHandler* GetMediaFoundationHandler() override;
+    TessarineVideo::DirectShowHandler* CreateDirectShowHandler() override;
+    TessarineVideo::MediaFoundationHandler* CreateMediaFoundationHandler() override;
+    void ReleaseDirectShowHandler() override;
+    void ReleaseMediaFoundationHandler() override;
+    // 0 made or already present, 1 initialisation failed, 2 connection
+    // failed, 3 no headset output of that kind.
+    int32_t CreateHMD(int32_t kind) override;
+    bool ReleaseHMD(int32_t argument) override;
+    Core::BaseHMD* GetHMD() override;
+    Core::NDIHandler* GetNDIHandler() override;
+    void SetTextureSharing(uint32_t ignored, bool keep, bool create) override;
+    bool IsTextureSharingEnabled() override;
+    bool IsTextureSharingAvailable() override;
+    bool IsDeviceLost() override;
+    // The device viewport's rectangle (stored, not applied).
+    void SetViewportRect(uint32_t x, uint32_t y, uint32_t width, uint32_t height) override;
+    void GetViewportRect(uint32_t& x, uint32_t& y, uint32_t& width, uint32_t& height) override;
+
+    // Borrows from the render-target cache whichever frame target is
+    // missing: the frame render target (R8G8B8A8_UNORM), its depth stencil
+    // (D24_UNORM_S8_UINT) and the single-sample resolve target.
+    void EnsureFrameTargets(uint32_t width, uint32_t height);
+    // The frame's colour target: the frame render target, or its resolve
+    // target when the frame render target is multisampled. Null without a
+    // device or before the frame targets exist.
+    static RenderTarget* GetFrameRenderTarget();
+
+    Platform::Gpu::Device* GetDevice() const { return m_device; }
+    Platform::Gpu::Context* GetContext() const { return m_context; }
+    Platform::Gpu::Factory* GetFactory() const { return m_factory; }
+    RenderTargetCache* GetRenderTargetCache() const { return m_renderTargetCache; }
+    DepthStencil* GetFrameDepthStencil() const { return m_frameDepthStencil; }
+    const Platform::Gpu::SwapChainDesc& GetSwapChainDesc() const { return m_swapChainDesc; }
+    const Platform::Gpu::Viewport& GetViewport() const { return m_viewport; }
+    uint32_t GetFeatureLevel() const { return m_featureLevel; }
+    const TextureSharing* GetTextureSharing() const { return m_textureSharing; }
+
+protected:
+    static RenderDevice* m_instance;
+
+    // Creates the objects the device owns (replacing earlier ones).
+    void CreateDeviceObjects();
+    // Creates the factory when there is none; false when that fails.
+    bool EnsureFactory();
+    // Feature level of a device made on the adapter; false when none can be made.
+    bool ProbeAdapter(Platform::Gpu::Adapter* adapter, uint32_t& featureLevel);
+    void ReleaseSwapChains();
+    void ReleaseFrameTargets();
+
+    Platform::Gpu::Device* m_device = nullptr;
+    Platform::Gpu::Context* m_context = nullptr;
+    Platform::Gpu::Factory* m_factory = nullptr;
+    Platform::Gpu::SwapChainDesc m_swapChainDesc;
+    uint32_t m_featureLevel = kFeatureLevel9_1;
+    bool m_deviceLost = false;
+    Platform::Gpu::Viewport m_viewport;
+    RenderTargetCache* m_renderTargetCache = nullptr;
+    RenderTarget* m_frameRenderTarget = nullptr;
+    RenderTarget* m_resolveRenderTarget = nullptr;
+    DepthStencil* m_frameDepthStencil = nullptr;
+    Core::BaseHMD* m_hmd = nullptr;
+    int32_t m_timestampCounter = 0;
+    TextureSharing* m_textureSharing = nullptr;
+};
+
+} // namespace Tessarine::D3D11
