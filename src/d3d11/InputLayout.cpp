@@ -7,6 +7,16 @@
 
 namespace Tessarine::D3D11 {
 
+namespace {
+
+Platform::Gpu::Device* GetGpuDevice()
+{
+    RenderDevice* device = RenderDevice::GetInstance();
+    return device ? device->GetDevice() : nullptr;
+}
+
+} // namespace
+
 InputLayout::InputLayout() = default;
 
 InputLayout::~InputLayout()
@@ -25,7 +35,7 @@ bool InputLayout::Create(const Platform::Gpu::InputElementDesc* elements, uint32
         TESS_LOG(2, "InputLayout", "false") << "InputLayout.Create: already created";
         return false;
     }
-    Platform::Gpu::Device* device = RenderDevice::GetGpuDevice();
+    Platform::Gpu::Device* device = GetGpuDevice();
     if (!device) return false;
     Platform::Gpu::InputLayout* layout = nullptr;
     if (device->CreateInputLayout(elements, count, inputSignature, signatureSize, &layout) < 0 || !layout)

@@ -29,10 +29,9 @@ extra EXTRA
 
 std::string Preprocessed(const Tessarine::Platform::Gpu::ShaderMacro* macros = nullptr)
 {
-    Shader shader;
-    EXPECT_TRUE(shader.Preprocess("probe.fx", kMacroProbe, std::strlen(kMacroProbe), nullptr, macros));
-    std::string text = shader.GetPreprocessedSource();
-    shader.Release();
+    ShaderPtr shader(new Shader());
+    EXPECT_TRUE(shader->Preprocess("probe.fx", kMacroProbe, std::strlen(kMacroProbe), nullptr, macros));
+    std::string text = shader->GetPreprocessedSource();
     return text;
 }
 
@@ -81,12 +80,11 @@ TEST_F(ShaderGpuTest, CallerMacrosComeFirstAndTooManyAreRefused)
     macros[252] = {names[252].c_str(), "0"};
     macros.push_back({});
     LogCapture log;
-    Shader shader;
-    EXPECT_FALSE(shader.Preprocess("probe.fx", kMacroProbe, std::strlen(kMacroProbe), nullptr, macros.data()));
+    ShaderPtr shader(new Shader());
+    EXPECT_FALSE(shader->Preprocess("probe.fx", kMacroProbe, std::strlen(kMacroProbe), nullptr, macros.data()));
     EXPECT_TRUE(HasRecord(log, 2, "macroCount <= 252", "Shader.Preprocess: too many macros"));
-    EXPECT_EQ(shader.GetErrors(), "too many macros");
-    EXPECT_TRUE(shader.GetPreprocessedSource().empty());
-    shader.Release();
+    EXPECT_EQ(shader->GetErrors(), "too many macros");
+    EXPECT_TRUE(shader->GetPreprocessedSource().empty());
 }
 
 TEST_F(ShaderGpuTest, LineDirectivesAreDroppedWhateverTheirCase)
@@ -95,16 +93,15 @@ TEST_F(ShaderGpuTest, LineDirectivesAreDroppedWhateverTheirCase)
     // headers would.
     const char* source = "#define HL #line\n#define UL #LINE\n#define ML #Line\n"
                          "float a;\nHL 7 \"x.fx\"\nUL 9\nML 12\nfloat HL2;\n  HL 3\nfloat b;\n";
-    Shader shader;
-    ASSERT_TRUE(shader.Preprocess("lines.fx", source, std::strlen(source), nullptr, nullptr));
-    const std::string& text = shader.GetPreprocessedSource();
-    EXPECT_EQ(text.find("#line"), text.find("  #line 3")) << "only the indented line stays:\n" << text;
+    ShaderPtr shader(new Shader());
+    ASSERT_TRUE(shader->Preprocess("lines.fx", source, std::strlen(source), nullptr, nullptr));
+    const std::string& text = shader->GetPreprocessedSource();
+    EXPECT_EQ(text.find("#line"), text.find(" #line 3") + 1) << "only the indented line stays:\n" << text;
     EXPECT_EQ(text.find("#LINE"), std::string::npos);
     EXPECT_EQ(text.find("#Line"), std::string::npos);
     EXPECT_NE(text.find("float a;\nfloat HL2;\n"), std::string::npos) << text;
     EXPECT_NE(text.find("float b;"), std::string::npos);
-    EXPECT_EQ(shader.GetSource(), source);
-    shader.Release();
+    EXPECT_EQ(shader->GetSource(), source);
 }
 
 const char* kEffect = R"(
@@ -178,15 +175,14 @@ TEST_F(ShaderGpuTest, PassesAreCheckedBeforeTheyApply)
 
     // Without an effect every step says so.
     log.Clear();
-    Shader empty;
-    EXPECT_EQ(empty.Begin(), 0u);
-    EXPECT_FALSE(empty.BeginPass(0));
-    empty.EndPass();
-    empty.End();
-    EXPECT_FALSE(empty.SetTechnique(nullptr));
+    ShaderPtr empty(new Shader());
+    EXPECT_EQ(empty->Begin(), 0u);
+    EXPECT_FALSE(empty->BeginPass(0));
+    empty->EndPass();
+    empty->End();
+    EXPECT_FALSE(empty->SetTechnique(nullptr));
     EXPECT_EQ(CountMessage(log, "invalid effect"), 5u);
     EXPECT_TRUE(HasRecord(log, 2, "m_effect != 0", "invalid effect"));
-    empty.Release();
 }
 
 TEST_F(ShaderGpuTest, CreationIsRefusedOnceCreated)
@@ -208,7 +204,7 @@ TEST_F(ShaderGpuTest, CreationIsRefusedOnceCreated)
     EXPECT_EQ(shader->GetEffect(), effect);
     EXPECT_EQ(shader->GetParamCount(), 7u);
 
-    // The compiled bytes make the same effect again in a new shader.
+    // The compiled bytes make the same effect again in a new shader->
     ShaderPtr copy(new Shader());
     ASSERT_TRUE(copy->Create("ignored", bytes.data(), bytes.size(), 0));
     EXPECT_EQ(copy->GetParamCount(), 7u);
@@ -242,7 +238,7 @@ TEST_F(ShaderGpuTest, FailedCreationLeavesTheShaderEmptyAndRetryable)
     log.Clear();
     EXPECT_FALSE(shader->CreateFromSource("null.fx", nullptr, 10, nullptr, nullptr, 0));
     EXPECT_TRUE(HasRecord(log, 2, "data != 0", "invalid data"));
-    EXPECT_FALSE(shader->CreateFromSource("empty.fx", "x", 0, nullptr, nullptr, 0));
+    EXPECT_FALSE(shader->CreateFromSource("empty->fx", "x", 0, nullptr, nullptr, 0));
     EXPECT_TRUE(HasRecord(log, 2, "dataSize > 0", "invalid dataSize"));
     EXPECT_EQ(shader->GetErrors(), "invalid data");
 
@@ -356,8 +352,8 @@ technique11 T { pass { SetComputeShader(CompileShader(cs_5_0, CS())); } }
     EXPECT_EQ(tex->SetShaderResourceView(view), Gpu::S_OK);
     EXPECT_EQ(out->SetUnorderedAccessView(uav), Gpu::S_OK);
     EXPECT_EQ(tex->SetUnorderedAccessView(uav), 0) << "another kind does nothing";
-    EXPECT_EQ(tex->GetVariable()->Object(), view);
-    EXPECT_EQ(out->GetVariable()->Object(), uav);
+    EXPECT_EQ(tex->GetVariable()->Object(), static_cast<Gpu::GpuObject*>(view));
+    EXPECT_EQ(out->GetVariable()->Object(), static_cast<Gpu::GpuObject*>(uav));
 
     m_device->BroadcastEndFrame();
     EXPECT_EQ(tex->GetVariable()->Object(), nullptr);

@@ -30,14 +30,14 @@ float4 F4 = { 9, 9, 9, 9 };
 float4 Arr4[2];
 float4x4 M;
 float4x4 MA[2];
-int IA[3];
+float FA[3];
 float T16[16];
 Texture2D Tex;
 BlendState Blend { BlendEnable[0] = TRUE; };
 RWStructuredBuffer<float4> Out;
 [numthreads(1, 1, 1)] void CS()
 {
-    Out[0] = F + I + U + B + I3.x + U2.x + U3.x + F2.x + F3.x + F4 + Arr4[1] + M[0] + MA[1][0] + IA[2] + T16[15]
+    Out[0] = F + I + U + B + I3.x + U2.x + U3.x + F2.x + F3.x + F4 + Arr4[1] + M[0] + MA[1][0] + FA[2] + T16[15]
            + Tex.Load(int3(0, 0, 0));
 }
 technique11 T { pass { SetComputeShader(CompileShader(cs_5_0, CS())); } }
@@ -126,12 +126,13 @@ TEST_F(ShaderParamGpuTest, ArraysMatricesTablesAndRawValues)
     EXPECT_EQ(P("Arr4")->SetFloat4Array(groups, 2), Gpu::S_OK);
     EXPECT_EQ((Floats<8>("Arr4")), (std::array<float, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
 
+    // Integers convert to the variable's scalar type.
     const int32_t ints[3] = {-1, 0, 5};
-    EXPECT_EQ(P("IA")->SetIntArray(ints, 3), Gpu::S_OK);
-    // Array elements of a constant buffer sit 16 bytes apart.
-    auto ia = Words<9>("IA");
-    EXPECT_EQ(int32_t(ia[0]), -1);
-    EXPECT_EQ(int32_t(ia[8]), 5);
+    EXPECT_EQ(P("FA")->SetIntArray(ints, 3), Gpu::S_OK);
+    float fa[3] = {};
+    ASSERT_EQ(P("FA")->GetVariable()->GetFloatArray(fa, 0, 3), Gpu::S_OK);
+    EXPECT_EQ(fa[0], -1.0f);
+    EXPECT_EQ(fa[2], 5.0f);
 
     ShaderParam::FloatTable16 table{};
     table.m_word = 0xDEADBEEF;
@@ -192,7 +193,7 @@ TEST_F(ShaderParamGpuTest, StatesBindAndNullRestoresTheBlock)
     Gpu::GpuObject* block = variable->Object();
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(P("Blend")->SetBlendState(additive), Gpu::S_OK);
-    EXPECT_EQ(variable->Object(), additive);
+    EXPECT_EQ(variable->Object(), static_cast<Gpu::GpuObject*>(additive));
     EXPECT_EQ(P("Blend")->SetBlendState(nullptr), Gpu::S_OK);
     EXPECT_EQ(variable->Object(), block);
     additive->Release();

@@ -10,7 +10,10 @@
 #include "d3d11/VertexStream.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
+#include "platform/gpu/Resource.h"
+#include "platform/gpu/View.h"
 #include "platform/gpu/effects/Effect.h"
+#include "platform/gpu/effects/EffectTechnique.h"
 #include "platform/gpu/effects/EffectVariable.h"
 #include "support/LogCapture.h"
 
@@ -63,7 +66,10 @@ protected:
         Gpu::Context* context = nullptr;
         uint32_t level = 0;
         ASSERT_EQ(Gpu::CreateDevice(nullptr, &device, &level, &context), Gpu::S_OK);
-        ASSERT_TRUE(m_device->CreateFromDevice(device, context));
+        const bool created = m_device->CreateFromDevice(device, context);
+        context->Release(); // the render device holds its own references
+        device->Release();
+        ASSERT_TRUE(created);
         m_device->SetFeatureLevel(Gpu::FEATURE_LEVEL_11_0);
     }
     void TearDown() override
