@@ -1,0 +1,88 @@
+#pragma once
+// Internal helpers of the texture classes (Texture, VolumeTexture,
+// TextureArray): the device and immediate context of the render device, the
+// initial-data table handed to the device, and the release of views and
+// targets.
+
+#include "core/system/DynamicArray.h"
+#include "d3d11/RenderDevice.h"
+#include "platform/gpu/GpuTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Tessarine::D3D11::TextureSupport {
+
+// The render device's device and immediate context; null without a device.
+inline Platform::Gpu::Device* GpuDevice()
+{
+    RenderDevice* device = RenderDevice::GetInstance();
+    return device ? device->GetDevice() : nullptr;
+}
+
+inline Platform::Gpu::Context* GpuContext()
+{
+    RenderDevice* device = RenderDevice::GetInstance();
+    return device ? device->GetContext() : nullptr;
+}
+
+// The level count a description asks for once 0 (a full chain) is resolved.
+inline uint32_t ResolvedLevels(uint32_t mipLevels, uint32_t width, uint32_t height, uint32_t depth = 1)
+{
+    uint32_t full = 1;
+    for (uint32_t size = width | height | depth; size > 1; size >>= 1) ++full;
+    return mipLevels == 0 || mipLevels > full ? full : mipLevels;
+}
+
+// One entry per subresource (levels of each slice), so that the device
+// never reads past the table: the top level of every slice gets the same
+// bytes, every other level none.
+inline std::vector<Platform::Gpu::SubresourceData> TopLevelData(const void* data, uint32_t rowPitch,
+                                                                uint32_t slicePitch, uint32_t levels,
+                                                                uint32_t slices)
+{
+    std::vector<Platform::Gpu::SubresourceData> table(size_t(levels) * slices);
+    for (uint32_t slice = 0; slice < slices; ++slice) {
+        Platform::Gpu::SubresourceData& top = table[size_t(slice) * levels];
+        top.pSysMem = data;
+        top.SysMemPitch = rowPitch;
+        top.SysMemSlicePitch = slicePitch;
+    }
+    return table;
+}
+
+template <class T>
+void ReleaseAndClear(T*& object)
+{
+    if (object) object->Release();
+    object = nullptr;
+}
+
+// Releases every entry and empties the list (keeping its block).
+template <class T>
+void ReleaseAll(DynamicArray<T*>& list)
+{
+    for (T*& entry : list) ReleaseAndClear(entry);
+    list.SetCount(0);
+}
+
+// The entry, or null for an index out of range.
+template <class T>
+T* Entry(const DynamicArray<T*>& list, uint32_t index)
+{
+    return index < uint32_t(list.GetCount()) ? list[int32_t(index)] : nullptr;
+}
+
+// A new render target or depth stencil over one of a resource's own views
+// (it adds its own reference to the view). Such targets do not follow the
+// device themselves.
+template <class Target, class View, class Desc>
+Target* AdoptView(View* view, const Desc& desc)
+{
+    auto* target = new Target();
+    if (RenderDevice* device = RenderDevice::GetInstance()) device->RemoveListener(target);
+    target->Create(view, desc);
+    return target;
+}
+
+} // namespace Tessarine::D3D11::TextureSupport

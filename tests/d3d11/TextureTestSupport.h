@@ -1,0 +1,128 @@
+#pragma once
+// Test helpers of the texture classes: a headless render device per test,
+// read-back of device textures through a staging copy, and pictures written
+// by ImageMagick.
+
+#include "d3d11/RenderDevice.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/Resource.h"
+#include "platform/gpu/View.h"
+#include "support/Shell.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace TessTest {
+
+namespace Gpu = Tessarine::Platform::Gpu;
+
+// Releases an engine object (reference counted) when the holder goes.
+template <class T>
+struct EngineRef {
+    T* object = nullptr;
+    explicit EngineRef(T* created) : object(created) {}
+    ~EngineRef()
+    {
+        if (object) object->Release();
+    }
+    EngineRef(const EngineRef&) = delete;
+    EngineRef& operator=(const EngineRef&) = delete;
+    T* operator->() const { return object; }
+    T* get() const { return object; }
+};
+
+class TextureGpuFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uint32_t level = 0;
+        ASSERT_EQ(Gpu::CreateDevice(nullptr, &m_gpu, &level, &m_gpuContext), Gpu::S_OK);
+        m_device = std::make_unique<Tessarine::D3D11::RenderDevice>();
+        ASSERT_TRUE(m_device->CreateFromDevice(m_gpu, m_gpuContext));
+    }
+    void TearDown() override
+    {
+        if (m_gpuContext) m_gpuContext->ClearState();
+        m_device.reset();
+        if (m_gpuContext) m_gpuContext->Release();
+        if (m_gpu) m_gpu->Release();
+        m_gpuContext = nullptr;
+        m_gpu = nullptr;
+    }
+
+    // The bytes of one subresource of a 2D texture (or array), rows packed.
+    std::vector<uint8_t> Read(Gpu::Texture2D* texture, uint32_t subresource = 0)
+    {
+        Gpu::Texture2DDesc desc;
+        texture->GetDesc(&desc);
+        desc.Usage = Gpu::USAGE_STAGING;
+        desc.BindFlags = 0;
+        desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
+        desc.MiscFlags = 0;
+        desc.SampleDesc = Gpu::SampleDesc{};
+        Gpu::Texture2D* staging = nullptr;
+        EXPECT_EQ(m_gpu->CreateTexture2D(&desc, nullptr, &staging), Gpu::S_OK);
+        if (!staging) return {};
+        m_gpuContext->CopySubresourceRegion(staging, subresource, 0, 0, 0, texture, subresource, nullptr);
+        Gpu::MappedSubresource mapped;
+        std::vector<uint8_t> bytes;
+        if (m_gpuContext->Map(staging, subresource, Gpu::MAP_READ, 0, &mapped) == Gpu::S_OK && mapped.pData) {
+            bytes.assign(static_cast<uint8_t*>(mapped.pData), static_cast<uint8_t*>(mapped.pData) + mapped.DepthPitch);
+            m_gpuContext->Unmap(staging, subresource);
+        }
+        staging->Release();
+        return bytes;
+    }
+
+    // The bytes of one level of a volume, slices one after the other.
+    std::vector<uint8_t> Read(Gpu::Texture3D* texture, uint32_t level = 0)
+    {
+        Gpu::Texture3DDesc desc;
+        texture->GetDesc(&desc);
+        desc.Usage = Gpu::USAGE_STAGING;
+        desc.BindFlags = 0;
+        desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
+        desc.MiscFlags = 0;
+        Gpu::Texture3D* staging = nullptr;
+        EXPECT_EQ(m_gpu->CreateTexture3D(&desc, nullptr, &staging), Gpu::S_OK);
+        if (!staging) return {};
+        m_gpuContext->CopySubresourceRegion(staging, level, 0, 0, 0, texture, level, nullptr);
+        Gpu::MappedSubresource mapped;
+        std::vector<uint8_t> bytes;
+        if (m_gpuContext->Map(staging, level, Gpu::MAP_READ, 0, &mapped) == Gpu::S_OK && mapped.pData) {
+            const uint32_t depth = std::max(1u, desc.Depth >> level);
+            bytes.assign(static_cast<uint8_t*>(mapped.pData),
+                         static_cast<uint8_t*>(mapped.pData) + size_t(mapped.DepthPitch) * depth);
+            m_gpuContext->Unmap(staging, level);
+        }
+        staging->Release();
+        return bytes;
+    }
+
+    Gpu::Device* m_gpu = nullptr;
+    Gpu::Context* m_gpuContext = nullptr;
+    std::unique_ptr<Tessarine::D3D11::RenderDevice> m_device;
+};
+
+inline uint32_t Word(const std::vector<uint8_t>& bytes, size_t index)
+{
+    uint32_t value = 0;
+    if ((index + 1) * 4 <= bytes.size()) std::memcpy(&value, &bytes[index * 4], 4);
+    return value;
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+} // namespace TessTest
