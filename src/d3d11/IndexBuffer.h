@@ -1,0 +1,58 @@
+#pragma once
+// An index buffer of 32-bit indices with the CPU copy of its base class.
+// Made with unordered access, it also carries raw shader-resource and
+// unordered-access views (R32 words), so that compute shaders can write the
+// indices a later draw reads; such buffers are not CPU-writable. Created in a
+// second step after construction; follows the render device as a listener
+// from construction to destruction.
+
+#include "core/renderer/BaseIndexBuffer.h"
+#include "core/renderer/RenderDeviceListener.h"
+#include "platform/gpu/GpuTypes.h"
+
+#include <cstdint>
+
+namespace Tessarine::Platform::Gpu {
+class Buffer;
+class ShaderResourceView;
+class UnorderedAccessView;
+} // namespace Tessarine::Platform::Gpu
+
+namespace Tessarine::D3D11 {
+
+class IndexBuffer : public Core::RenderDeviceListener, public Core::BaseIndexBuffer {
+public:
+    IndexBuffer();
+
+    bool OnLostDevice() override { return true; }
+    bool OnResetDevice() override { return true; }
+
+    // Refuses a second call. Without a device: false, no record. With
+    // unordered access the size must be a multiple of 4.
+    bool Create(uint32_t size, bool dynamic, const void* initialData, bool unorderedAccess);
+    void* Lock();
+    void Unlock();
+    // Copies the base class's CPU copy through Lock/Unlock (dynamic buffers).
+    bool UploadData();
+    // Binds the buffer to the input assembler of the immediate context.
+    bool Bind();
+    uint32_t GetSize() override { return m_desc.ByteWidth; }
+
+    Platform::Gpu::Buffer* GetIndexBuffer() const { return m_indexBuffer; }
+    Platform::Gpu::UnorderedAccessView* GetUnorderedAccessView() const { return m_unorderedAccessView; }
+    Platform::Gpu::ShaderResourceView* GetShaderResourceView() const { return m_shaderResourceView; }
+    const Platform::Gpu::BufferDesc& GetDesc() const { return m_desc; }
+    Platform::Gpu::Format GetIndexFormat() const { return m_indexFormat; }
+
+protected:
+    ~IndexBuffer() override;
+
+private:
+    Platform::Gpu::Buffer* m_indexBuffer = nullptr;
+    Platform::Gpu::UnorderedAccessView* m_unorderedAccessView = nullptr;
+    Platform::Gpu::ShaderResourceView* m_shaderResourceView = nullptr;
+    Platform::Gpu::BufferDesc m_desc{};
+    Platform::Gpu::Format m_indexFormat = Platform::Gpu::FORMAT_UNKNOWN;
+};
+
+} // namespace Tessarine::D3D11

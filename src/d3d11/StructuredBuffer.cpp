@@ -1,0 +1,235 @@
+#include "d3d11/StructuredBuffer.h"
+
+#include "core/system/LogMessage.h"
+#include "d3d11/DeviceAccess.h"
+#include "d3d11/RawBuffer.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/Resource.h"
+#include "platform/gpu/View.h"
+
+namespace Tessarine::D3D11 {
+
+namespace Gpu = Platform::Gpu;
+
+namespace {
+const char* const kSource = "StructuredBuffer";
+
+// The byte width of count elements of size bytes; 0 when it does not fit in
+// 32 bits (such a buffer would hold fewer elements than its count).
+uint32_t ByteWidth(uint32_t elementCount, uint32_t elementSize)
+{
+    uint64_t bytes = uint64_t(elementCount) * elementSize;
+    return bytes > UINT32_MAX ? 0 : uint32_t(bytes);
+}
+} // namespace
+
+StructuredBuffer::StructuredBuffer() { AddDeviceListener(this); }
+
+StructuredBuffer::~StructuredBuffer()
+{
+    RemoveDeviceListener(this);
+    Gpu::SafeRelease(m_unorderedAccessView);
+    Gpu::SafeRelease(m_shaderResourceView);
+    Gpu::SafeRelease(m_buffer);
+    if (m_debugBuffer) m_debugBuffer->Release();
+    m_debugBuffer = nullptr;
+    if (m_countCopy) m_countCopy->Release();
+    m_countCopy = nullptr;
+}
+
+bool StructuredBuffer::IsCreated()
+{
+    if (!m_buffer && !m_unorderedAccessView && !m_shaderResourceView) return false;
+    TESS_LOG(2, kSource, "false") << "StructuredBuffer.Create: already created";
+    return true;
+}
+
+bool StructuredBuffer::CreateBuffer(const Gpu::BufferDesc& desc, const void* initialData)
+{
+    Gpu::Device* device = GetGpuDevice();
+    Gpu::SubresourceData data;
+    data.pSysMem = initialData;
+    if (!device || desc.ByteWidth == 0 ||
+        Gpu::FAILED(device->CreateBuffer(&desc, initialData ? &data : nullptr, &m_buffer))) {
+        m_buffer = nullptr;
+        TESS_LOG(2, kSource, "false") << "StructuredBuffer.Create: unable to create StructuredBuffer";
+        return false;
+    }
+    return true;
+}
+
+void StructuredBuffer::Created(uint32_t elementCount, uint32_t elementSize)
+{
+    m_buffer->GetDesc(&m_desc);
+    m_elementCount = elementCount;
+    m_elementSize = elementSize;
+}
+
+bool StructuredBuffer::Create(uint32_t elementCount, uint32_t elementSize, bool dynamic, bool unorderedAccess,
+                              const void* initialData)
+{
+    if (IsCreated()) return false;
+    Gpu::Device* device = GetGpuDevice();
+    if (!device || device->GetDeviceRemovedReason() != Gpu::S_OK) return false;
+    if (uint64_t(elementCount) * elementSize == 0) {
+        TESS_LOG(2, kSource, "false") << "StructuredBuffer.Create: 0-element buffer.";
+        return false;
+    }
+    Gpu::BufferDesc desc;
+    desc.ByteWidth = ByteWidth(elementCount, elementSize);
+    desc.Usage = dynamic ? Gpu::USAGE_DYNAMIC : Gpu::USAGE_DEFAULT;
+    desc.BindFlags = Gpu::BIND_SHADER_RESOURCE | (unorderedAccess ? uint32_t(Gpu::BIND_UNORDERED_ACCESS) : 0u);
+    desc.CPUAccessFlags = (dynamic && !initialData) ? uint32_t(Gpu::CPU_ACCESS_WRITE) : 0u;
+    desc.MiscFlags = Gpu::RESOURCE_MISC_BUFFER_STRUCTURED;
+    desc.StructureByteStride = elementSize;
+    if (!CreateBuffer(desc, initialData)) return false;
+    // A view that cannot be made stays null; the buffer is usable without it.
+    if (unorderedAccess && Gpu::FAILED(device->CreateUnorderedAccessView(m_buffer, nullptr, &m_unorderedAccessView)))
+        m_unorderedAccessView = nullptr;
+    if (Gpu::FAILED(device->CreateShaderResourceView(m_buffer, nullptr, &m_shaderResourceView)))
+        m_shaderResourceView = nullptr;
+    Created(elementCount, elementSize);
+    m_append = false;
+    return true;
+}
+
+bool StructuredBuffer::CreateAppend(uint32_t elementCount, uint32_t elementSize, bool counter)
+{
+    if (IsCreated()) return false;
+    Gpu::BufferDesc desc;
+    desc.ByteWidth = ByteWidth(elementCount, elementSize);
+    desc.Usage = Gpu::USAGE_DEFAULT;
+    desc.BindFlags = Gpu::BIND_SHADER_RESOURCE | Gpu::BIND_UNORDERED_ACCESS;
+    desc.MiscFlags = Gpu::RESOURCE_MISC_BUFFER_STRUCTURED;
+    desc.StructureByteStride = elementSize;
+    if (!CreateBuffer(desc, nullptr)) return false;
+
+    Gpu::Device* device = GetGpuDevice();
+    Gpu::UnorderedAccessViewDesc uavDesc;
+    uavDesc.Format = Gpu::FORMAT_UNKNOWN;
+    uavDesc.ViewDimension = Gpu::UAV_DIMENSION_BUFFER;
+    uavDesc.FirstElement = 0;
+    uavDesc.NumElements = elementCount;
+    uavDesc.Flags = counter ? Gpu::BUFFER_UAV_FLAG_COUNTER : Gpu::BUFFER_UAV_FLAG_APPEND;
+    if (Gpu::FAILED(device->CreateUnorderedAccessView(m_buffer, &uavDesc, &m_unorderedAccessView))) {
+        m_unorderedAccessView = nullptr;
+        TESS_LOG(2, kSource, "false") << "StructuredBuffer.Create: unable to create StructuredBuffer";
+        return false;
+    }
+    if (Gpu::FAILED(device->CreateShaderResourceView(m_buffer, nullptr, &m_shaderResourceView)))
+        m_shaderResourceView = nullptr;
+    Created(elementCount, elementSize);
+    m_append = !counter;
+    m_counter = counter;
+    return true;
+}
+
+bool StructuredBuffer::CreateStaging(uint32_t elementCount, uint32_t elementSize)
+{
+    if (IsCreated()) return false;
+    Gpu::BufferDesc desc;
+    desc.ByteWidth = ByteWidth(elementCount, elementSize);
+    desc.Usage = Gpu::USAGE_STAGING;
+    desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ | Gpu::CPU_ACCESS_WRITE;
+    desc.MiscFlags = Gpu::RESOURCE_MISC_BUFFER_STRUCTURED;
+    desc.StructureByteStride = elementSize;
+    if (!CreateBuffer(desc, nullptr)) return false;
+    Created(elementCount, elementSize);
+    return true;
+}
+
+void StructuredBuffer::CopyCountTo(StructuredBuffer* destination)
+{
+    Gpu::Context* context = GetGpuContext();
+    if (!m_unorderedAccessView || !destination || !destination->m_buffer || !context) return;
+    if (!destination->m_countCopy) {
+        auto* countCopy = new RawBuffer();
+        if (!countCopy->Create(ByteWidth(destination->m_elementCount, destination->m_elementSize), true, false)) {
+            countCopy->Release();
+            return;
+        }
+        destination->m_countCopy = countCopy;
+    }
+    Gpu::Buffer* countBuffer = destination->m_countCopy->GetBuffer();
+    context->CopyStructureCount(countBuffer, 0, m_unorderedAccessView);
+    // Only the count's word: the destination's other elements keep their values.
+    Gpu::Box countWord;
+    countWord.right = 4;
+    countWord.bottom = 1;
+    countWord.back = 1;
+    context->CopySubresourceRegion(destination->m_buffer, 0, 0, 0, 0, countBuffer, 0, &countWord);
+}
+
+void StructuredBuffer::CopyCountTo(RawBuffer* destination)
+{
+    Gpu::Context* context = GetGpuContext();
+    if (!m_unorderedAccessView || !destination || !destination->GetBuffer() || !context) return;
+    context->CopyStructureCount(destination->GetBuffer(), 0, m_unorderedAccessView);
+}
+
+void StructuredBuffer::ResetCounter()
+{
+    Gpu::Context* context = GetGpuContext();
+    if (!m_unorderedAccessView || !context) return;
+    const uint32_t zero = 0;
+    context->CSSetUnorderedAccessViews(0, 1, &m_unorderedAccessView, &zero);
+    Gpu::UnorderedAccessView* none = nullptr;
+    context->CSSetUnorderedAccessViews(0, 1, &none, nullptr);
+}
+
+void StructuredBuffer::ClearUnorderedAccessView(uint32_t value)
+{
+    Gpu::Context* context = GetGpuContext();
+    if (!m_unorderedAccessView || !context) return;
+    const uint32_t values[4] = {value, value, value, value};
+    context->ClearUnorderedAccessViewUint(m_unorderedAccessView, values);
+}
+
+void* StructuredBuffer::Lock()
+{
+    if (!m_buffer) {
+        TESS_LOG(2, kSource, "m_buffer != 0") << "StructuredBuffer.Lock: invalid StructuredBuffer";
+        return nullptr;
+    }
+    void* data = MapBuffer(m_buffer, WriteMapType(m_desc), 0);
+    if (!data) TESS_LOG(2, kSource, "false") << "StructuredBuffer.Lock: unable to lock StructuredBuffer";
+    return data;
+}
+
+void* StructuredBuffer::LockRead(bool wait)
+{
+    if (!m_buffer) {
+        TESS_LOG(2, kSource, "m_buffer != 0") << "StructuredBuffer.Lock: invalid StructuredBuffer";
+        return nullptr;
+    }
+    void* data = MapBuffer(m_buffer, Gpu::MAP_READ, wait ? 0u : uint32_t(Gpu::MAP_FLAG_DO_NOT_WAIT));
+    if (!data && wait) TESS_LOG(2, kSource, "false") << "StructuredBuffer.Lock: unable to lock StructuredBuffer";
+    return data;
+}
+
+void StructuredBuffer::Unlock()
+{
+    if (!m_buffer) {
+        TESS_LOG(2, kSource, "m_buffer != 0") << "StructuredBuffer.Unlock: invalid StructuredBuffer";
+        return;
+    }
+    UnmapBuffer(m_buffer);
+}
+
+void* StructuredBuffer::LockDebugBuffer()
+{
+    TESS_LOG(1, kSource, "") << "StructuredBuffer: LockDebugBuffer";
+    if (!m_debugBuffer) {
+        auto* twin = new StructuredBuffer();
+        if (!twin->CreateStaging(m_elementCount, m_elementSize)) {
+            twin->Release();
+            return nullptr;
+        }
+        m_debugBuffer = twin;
+    }
+    if (Gpu::Context* context = GetGpuContext()) context->CopyResource(m_debugBuffer->m_buffer, m_buffer);
+    return m_debugBuffer->LockRead(true);
+}
+
+} // namespace Tessarine::D3D11

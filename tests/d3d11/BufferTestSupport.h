@@ -1,0 +1,84 @@
+#pragma once
+// Fixture of the buffer tests: a headless render device for each test, the
+// log captured, and read-back of GPU buffers through a staging copy.
+
+#include "core/renderer/RenderDeviceListener.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/Resource.h"
+#include "platform/gpu/View.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace TessTest {
+
+namespace Gpu = Tessarine::Platform::Gpu;
+
+class D3D11GpuFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Gpu::Device* GpuDevice() const;
+    Gpu::Context* GpuContext() const;
+    bool IsListener(const Tessarine::Core::RenderDeviceListener* listener) const;
+
+    template <class T>
+    std::vector<T> ReadBuffer(Gpu::Buffer* buffer)
+    {
+        Gpu::BufferDesc desc;
+        buffer->GetDesc(&desc);
+        Gpu::BufferDesc stagingDesc;
+        stagingDesc.ByteWidth = desc.ByteWidth;
+        stagingDesc.Usage = Gpu::USAGE_STAGING;
+        stagingDesc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
+        Gpu::Buffer* staging = nullptr;
+        EXPECT_EQ(GpuDevice()->CreateBuffer(&stagingDesc, nullptr, &staging), Gpu::S_OK);
+        if (!staging) return {};
+        GpuContext()->CopyResource(staging, buffer);
+        Gpu::MappedSubresource mapped;
+        EXPECT_EQ(GpuContext()->Map(staging, 0, Gpu::MAP_READ, 0, &mapped), Gpu::S_OK);
+        std::vector<T> values(desc.ByteWidth / sizeof(T));
+        if (mapped.pData) std::memcpy(values.data(), mapped.pData, values.size() * sizeof(T));
+        GpuContext()->Unmap(staging, 0);
+        staging->Release();
+        return values;
+    }
+
+    // The first record with the message, or null.
+    const LogRecord* Find(const std::string& message) const
+    {
+        for (const auto& r : m_log.Records())
+            if (r.message == message) return &r;
+        return nullptr;
+    }
+    void ExpectRecord(int level, const char* source, const char* condition, const std::string& message) const
+    {
+        const LogRecord* r = Find(message);
+        ASSERT_NE(r, nullptr) << "no record \"" << message << "\"";
+        EXPECT_EQ(r->level, level) << message;
+        EXPECT_EQ(r->file, source) << message;
+        EXPECT_EQ(r->condition, condition) << message;
+    }
+
+    LogCapture m_log{true};
+};
+
+// Holds one engine reference and releases it at the end of the test.
+template <class T>
+struct Held {
+    T* p = new T();
+    ~Held()
+    {
+        if (p) p->Release();
+    }
+    T* operator->() const { return p; }
+    operator T*() const { return p; }
+};
+
+} // namespace TessTest
