@@ -1,21 +1,11 @@
 #include "d3d11/InputLayout.h"
 
 #include "core/system/LogMessage.h"
-#include "d3d11/RenderDevice.h"
+#include "d3d11/DeviceAccess.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/InputLayout.h"
 
 namespace Tessarine::D3D11 {
-
-namespace {
-
-Platform::Gpu::Device* GetGpuDevice()
-{
-    RenderDevice* device = RenderDevice::GetInstance();
-    return device ? device->GetDevice() : nullptr;
-}
-
-} // namespace
 
 InputLayout::InputLayout() = default;
 

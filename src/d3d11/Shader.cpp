@@ -3,6 +3,7 @@
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
+#include "d3d11/DeviceAccess.h"
 #include "d3d11/InputLayout.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
@@ -55,12 +56,12 @@ void AppendWithoutLineDirectives(const std::string& text, std::string& out)
 
 Shader::Shader()
 {
-    if (RenderDevice* device = RenderDevice::GetInstance()) device->AddListener(this);
+    AddDeviceListener(this);
 }
 
 Shader::~Shader()
 {
-    if (RenderDevice* device = RenderDevice::GetInstance()) device->RemoveListener(this);
+    RemoveDeviceListener(this);
     for (auto& entry : m_inputLayouts) entry.second->Release();
     m_inputLayouts.clear();
     if (m_effect) {
@@ -216,9 +217,8 @@ bool Shader::Create(const std::string&, const void* bytes, size_t size, uint32_t
     const bool copied = m_compiledEffect.empty() && bytes && size;
     if (copied) m_compiledEffect.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
 
-    RenderDevice* device = RenderDevice::GetInstance();
     Gpu::Effect* effect = nullptr;
-    if (!device || Gpu::CreateEffectFromMemory(bytes, size, effectFlags, device->GetDevice(), &effect) != Gpu::S_OK) {
+    if (Gpu::CreateEffectFromMemory(bytes, size, effectFlags, GetGpuDevice(), &effect) != Gpu::S_OK) {
         TESS_LOG(1, "Shader", "") << "Shader::Create failed.";
         if (copied) m_compiledEffect.clear();
         return false;
@@ -328,9 +328,9 @@ bool Shader::BeginPass(uint32_t pass)
         TESS_LOG(2, "Shader", "pass < m_selectedTechnique->GetDesc().Passes") << "invalid pass index";
         return false;
     }
-    RenderDevice* device = RenderDevice::GetInstance();
+    Gpu::Context* context = GetGpuContext();
     Gpu::EffectPass* effectPass = m_selectedTechnique->GetTechnique()->GetPassByIndex(pass);
-    return device && effectPass && effectPass->Apply(0, device->GetContext()) == Gpu::S_OK;
+    return context && effectPass && effectPass->Apply(0, context) == Gpu::S_OK;
 }
 
 void Shader::EndPass()

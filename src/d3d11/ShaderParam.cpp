@@ -5,6 +5,13 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Vector4.h"
 #include "core/system/LogMessage.h"
+#include "d3d11/ConstantBuffer.h"
+#include "d3d11/RawBuffer.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "d3d11/TextureArray.h"
+#include "d3d11/VolumeTexture.h"
 #include "platform/gpu/effects/EffectVariable.h"
 
 namespace Tessarine::D3D11 {
@@ -196,6 +203,48 @@ int32_t ShaderParam::SetUnorderedAccessView(Platform::Gpu::UnorderedAccessView* 
 {
     EffectVariable* v = Interface(*this, &EffectVariable::AsUnorderedAccessView);
     return v ? v->SetUnorderedAccessView(view) : 0;
+}
+
+int32_t ShaderParam::SetTexture(Texture* texture)
+{
+    return SetShaderResourceView(texture ? texture->GetShaderResourceView() : nullptr);
+}
+
+int32_t ShaderParam::SetTextureArray(TextureArray* textureArray)
+{
+    return SetShaderResourceView(textureArray ? textureArray->GetShaderResourceView() : nullptr);
+}
+
+int32_t ShaderParam::SetVolumeTexture(VolumeTexture* texture)
+{
+    return SetShaderResourceView(texture ? texture->GetShaderResourceView() : nullptr);
+}
+
+int32_t ShaderParam::SetStructuredBuffer(StructuredBuffer* buffer)
+{
+    if (buffer && !buffer->GetShaderResourceView())
+        TESS_LOG(1, "ShaderParam", "") << "Warning: structured buffer has no shader resource view.";
+    return SetShaderResourceView(buffer ? buffer->GetShaderResourceView() : nullptr);
+}
+
+int32_t ShaderParam::SetRawBuffer(RawBuffer* buffer)
+{
+    if (buffer && !buffer->GetShaderResourceView())
+        TESS_LOG(1, "ShaderParam", "") << "Warning: raw buffer has no shader resource view.";
+    return SetShaderResourceView(buffer ? buffer->GetShaderResourceView() : nullptr);
+}
+
+int32_t ShaderParam::SetConstantBuffer(ConstantBuffer* buffer)
+{
+    EffectVariable* v = Interface(*this, &EffectVariable::AsConstantBuffer);
+    return v ? v->SetConstantBuffer(buffer ? buffer->GetBuffer() : nullptr) : 0;
+}
+
+int32_t ShaderParam::SetRenderTarget(RenderTarget* target)
+{
+    TESS_LOG(1, "ShaderParam", "") << "Setting a render target parameter - are you sure you want to do this?";
+    EffectVariable* v = Interface(*this, &EffectVariable::AsRenderTargetView);
+    return v ? v->SetRenderTarget(target ? target->GetView() : nullptr) : 0;
 }
 
 int32_t ShaderParam::SetSampler(Platform::Gpu::SamplerState* state)

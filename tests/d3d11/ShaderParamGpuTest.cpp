@@ -229,3 +229,97 @@ TEST_F(ShaderParamGpuTest, UnboundParametersAndDoubleBinding)
 }
 
 } // namespace
+
+namespace {
+
+const char* kResources = R"(
+Texture2D Tex;
+StructuredBuffer<float4> Items;
+ByteAddressBuffer Bytes;
+cbuffer Frame { float4 Value; };
+float Scalar;
+RWStructuredBuffer<float4> Out;
+[numthreads(1, 1, 1)] void CS() { Out[0] = Tex.Load(int3(0, 0, 0)) + Items[0] + asfloat(Bytes.Load(0)) + Value + Scalar; }
+technique11 T { pass { SetComputeShader(CompileShader(cs_5_0, CS())); } }
+)";
+
+class ShaderResourceParamGpuTest : public ShaderGpuFixture {};
+
+Gpu::GpuObject* Bound(ShaderParam* param)
+{
+    return param->GetVariable()->Object();
+}
+
+TEST_F(ShaderResourceParamGpuTest, ResourcesBindTheirViewsAndNullUnbinds)
+{
+    ShaderPtr shader = Make(kResources);
+    ASSERT_TRUE(shader);
+    ShaderParam* tex = shader->GetParamByName("Tex");
+    ShaderParam* items = shader->GetParamByName("Items");
+    ShaderParam* bytes = shader->GetParamByName("Bytes");
+    ShaderParam* frame = shader->GetParamByName("Frame");
+    ASSERT_TRUE(tex && items && bytes && frame);
+
+    D3D11::Texture* texture = new D3D11::Texture();
+    const uint32_t texel = 0xFF00FF00u;
+    ASSERT_TRUE(texture->Create(1, 1, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, &texel, 4, Gpu::FORMAT_UNKNOWN, false,
+                                Gpu::FORMAT_UNKNOWN));
+    ASSERT_NE(texture->GetShaderResourceView(), nullptr);
+    EXPECT_EQ(tex->SetTexture(texture), Gpu::S_OK);
+    EXPECT_EQ(Bound(tex), static_cast<Gpu::GpuObject*>(texture->GetShaderResourceView()));
+    EXPECT_EQ(tex->SetTexture(nullptr), Gpu::S_OK);
+    EXPECT_EQ(Bound(tex), nullptr);
+    // A texture without a view binds nothing.
+    D3D11::Texture* staging = new D3D11::Texture();
+    ASSERT_TRUE(staging->CreateStaging(1, 1, Gpu::FORMAT_R8G8B8A8_UNORM));
+    EXPECT_EQ(tex->SetTexture(texture), Gpu::S_OK);
+    EXPECT_EQ(tex->SetTexture(staging), Gpu::S_OK);
+    EXPECT_EQ(Bound(tex), nullptr);
+
+    LogCapture log;
+    D3D11::StructuredBuffer* structured = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(structured->Create(4, 16, false, false, nullptr));
+    ASSERT_NE(structured->GetShaderResourceView(), nullptr);
+    EXPECT_EQ(items->SetStructuredBuffer(structured), Gpu::S_OK);
+    EXPECT_EQ(Bound(items), static_cast<Gpu::GpuObject*>(structured->GetShaderResourceView()));
+    D3D11::StructuredBuffer* viewless = new D3D11::StructuredBuffer();
+    ASSERT_TRUE(viewless->CreateStaging(4, 16));
+    EXPECT_EQ(items->SetStructuredBuffer(viewless), Gpu::S_OK);
+    EXPECT_EQ(Bound(items), nullptr) << "a buffer without a view unbinds";
+    EXPECT_TRUE(HasRecord(log, 1, "", "Warning: structured buffer has no shader resource view."));
+
+    D3D11::RawBuffer* raw = new D3D11::RawBuffer();
+    ASSERT_TRUE(raw->Create(64, false, false));
+    ASSERT_NE(raw->GetShaderResourceView(), nullptr);
+    EXPECT_EQ(bytes->SetRawBuffer(raw), Gpu::S_OK);
+    EXPECT_EQ(Bound(bytes), static_cast<Gpu::GpuObject*>(raw->GetShaderResourceView()));
+    EXPECT_EQ(bytes->SetRawBuffer(nullptr), Gpu::S_OK);
+    EXPECT_EQ(Bound(bytes), nullptr);
+    EXPECT_EQ(CountMessage(log, "Warning: raw buffer has no shader resource view."), 0u);
+
+    // A caller's constant buffer takes the place of the effect's own.
+    D3D11::ConstantBuffer* constants = new D3D11::ConstantBuffer();
+    ASSERT_TRUE(constants->Create(16));
+    EXPECT_EQ(frame->SetConstantBuffer(constants), Gpu::S_OK);
+    Gpu::Buffer* bound = nullptr;
+    ASSERT_EQ(frame->GetVariable()->GetConstantBuffer(&bound), Gpu::S_OK);
+    EXPECT_EQ(bound, constants->GetBuffer());
+    if (bound) bound->Release();
+    // Resources on a value variable change nothing.
+    EXPECT_EQ(shader->GetParamByName("Scalar")->SetTexture(texture), 0);
+    EXPECT_EQ(shader->GetParamByName("Scalar")->SetConstantBuffer(constants), 0);
+
+    // Every render-target call warns first, whatever the variable.
+    log.Clear();
+    EXPECT_EQ(tex->SetRenderTarget(nullptr), 0);
+    EXPECT_EQ(frame->SetRenderTarget(nullptr), 0);
+    EXPECT_EQ(CountMessage(log, "Setting a render target parameter - are you sure you want to do this?"), 2u);
+    EXPECT_TRUE(HasRecord(log, 1, "", "Setting a render target parameter - are you sure you want to do this?"));
+
+    shader.reset();
+    for (Tessarine::Core::RefCounter* r : std::initializer_list<Tessarine::Core::RefCounter*>{
+             texture, staging, structured, viewless, raw, constants})
+        r->Release();
+}
+
+} // namespace
