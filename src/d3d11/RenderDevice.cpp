@@ -7,6 +7,8 @@
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "core/system/Window.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/SwapChain.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Factory.h"
@@ -63,6 +65,16 @@ RenderDevice::RenderDevice()
 {
     if (m_instance) TESS_LOG(2, kSource, "g_renderDevice == 0") << "renderdevice instance allready created";
     m_instance = this;
+}
+
+void RenderDevice::Follow(Core::RenderDeviceListener* listener)
+{
+    if (m_instance) m_instance->AddListener(listener);
+}
+
+void RenderDevice::Unfollow(Core::RenderDeviceListener* listener)
+{
+    if (m_instance) m_instance->RemoveListener(listener);
 }
 
 RenderDevice::~RenderDevice()
@@ -234,6 +246,7 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
         return false;
     }
 
+    hr = CreateSwapChains(chosen, hr);
     chosen->Release();
 
     if (hr != S_OK || !m_device || !m_context) {
@@ -251,6 +264,8 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
 
     if (m_settings.m_fullscreen) {
         for (Core::Window* window : m_windows) window->SetFullscreen(true);
+        for (Core::BaseSwapChain* swapChain : m_swapChains)
+            if (!swapChain->IsExtraWindow()) static_cast<SwapChain*>(swapChain)->SetFullscreen(true);
     }
 
     TESS_LOG(0, kSource, "") << "Renderdevice creation completed successfully.";
@@ -270,6 +285,59 @@ bool RenderDevice::CreateFromDevice(Device* device, Context* context)
     return true;
 }
 
+HRESULT RenderDevice::CreateSwapChains(Adapter* adapter, HRESULT result)
+{
+    const int32_t count = m_windows.GetCount();
+    for (int32_t j = 0; j < count; ++j) {
+        Core::Window* window = m_windows[j];
+        void* surface = SurfaceOf(window);
+        if (!surface) continue; // a headless window has nothing to present to
+        uint32_t outputIndex = uint32_t(j);
+        if (count == 1 && !m_settings.m_outputName.empty()) {
+            for (uint32_t k = 0;; ++k) {
+                Output* candidate = nullptr;
+                if (adapter->EnumOutputs(k, &candidate) == DXGI_ERROR_NOT_FOUND || !candidate) break;
+                OutputDesc desc;
+                candidate->GetDesc(&desc);
+                if (OutputName(desc) == m_settings.m_outputName) outputIndex = k;
+                candidate->Release();
+            }
+        }
+        Output* output = nullptr;
+        adapter->EnumOutputs(outputIndex, &output);
+        if (j > 0 && !output) continue;
+        m_swapChainDesc.BufferUsage |= USAGE_SHADER_INPUT;
+        m_swapChainDesc.OutputWindow = surface;
+        if (output) {
+            OutputDesc desc;
+            result = output->GetDesc(&desc);
+            window->SetFullscreenPosition(desc.DesktopCoordinates.left, desc.DesktopCoordinates.top);
+        }
+        TESS_LOG(0, kSource, "") << "Creating Swap Chain : " << m_swapChainDesc.BufferDesc.Width << " x "
+                                 << m_swapChainDesc.BufferDesc.Height;
+        auto* swapChain = new SwapChain();
+        Platform::Gpu::SwapChain* platformSwapChain = nullptr;
+        const HRESULT created = m_factory->CreateSwapChain(m_device, &m_swapChainDesc, &platformSwapChain);
+        if (SUCCEEDED(created) && platformSwapChain) {
+            TESS_LOG(0, kSource, "") << "Swap Chain creation successful";
+            swapChain->Attach(platformSwapChain, m_swapChainDesc, window, output);
+            if (swapChain->ResetStep() && swapChain->GetBackBuffer()) {
+                const RenderTarget* backBuffer = swapChain->GetBackBuffer();
+                swapChain->SetViewport(
+                    Viewport{0.0f, 0.0f, float(backBuffer->GetWidth()), float(backBuffer->GetHeight()), 0.0f, 1.0f});
+                m_swapChains.PushBack(swapChain);
+            } else {
+                swapChain->Release();
+            }
+        } else {
+            TESS_LOG(1, kSource, "") << "Swap Chain creation failed: " << int32_t(created);
+            swapChain->Release();
+        }
+        SafeRelease(output);
+    }
+    return result;
+}
+
 void RenderDevice::CreateDeviceObjects()
 {
 }
@@ -281,6 +349,7 @@ bool RenderDevice::OnLostDevice()
         if (i >= m_listeners.size()) continue;
         if (!m_listeners[i]->OnLostDevice()) return false;
     }
+    for (Core::BaseSwapChain* swapChain : m_swapChains) static_cast<SwapChain*>(swapChain)->ReleaseBackBuffer();
     return true;
 }
 
@@ -289,6 +358,8 @@ bool RenderDevice::OnResetDevice()
     TESS_LOG(0, kSource, "") << "OnResetDevice";
     for (size_t i = 0; i < m_listeners.size(); ++i)
         if (!m_listeners[i]->OnResetDevice()) return false;
+    for (Core::BaseSwapChain* swapChain : m_swapChains)
+        if (!static_cast<SwapChain*>(swapChain)->ResetStep()) return false;
     m_timestampCounter = 0;
     return true;
 }
@@ -310,6 +381,12 @@ bool RenderDevice::ToggleFullscreen()
     };
     switchWindows(newState);
     HRESULT failure = S_OK;
+    for (Core::BaseSwapChain* base : m_swapChains) {
+        auto* swapChain = static_cast<SwapChain*>(base);
+        if (base->IsExtraWindow() || !swapChain->GetSwapChain()) continue;
+        const HRESULT hr = swapChain->SetFullscreen(newState);
+        if (FAILED(hr)) failure = hr;
+    }
     if (FAILED(failure)) {
         TESS_LOG(0, kSource, "") << "unable to reset device";
         if (!OnResetDevice())
@@ -361,6 +438,7 @@ RenderTarget* RenderDevice::GetFrameRenderTarget() { return nullptr; }
 void RenderDevice::Close()
 {
     TESS_LOG(0, kSource, "") << "RenderDevice.Close";
+    for (Core::BaseSwapChain* swapChain : m_swapChains) static_cast<SwapChain*>(swapChain)->SetFullscreen(false);
     ReleaseDirectShowHandler();
     ReleaseMediaFoundationHandler();
     if (m_hmd) {

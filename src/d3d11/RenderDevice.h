@@ -53,6 +53,14 @@ public:
 
     // The one device of the process, or null.
     static RenderDevice* GetInstance() { return m_instance; }
+    // The singleton's GPU device and immediate context; null without a
+    // device or before it has been created.
+    static Platform::Gpu::Device* GetGpuDevice() { return m_instance ? m_instance->m_device : nullptr; }
+    static Platform::Gpu::Context* GetGpuContext() { return m_instance ? m_instance->m_context : nullptr; }
+    // Adds the listener to the singleton's list, or removes it; nothing
+    // happens without a device.
+    static void Follow(Core::RenderDeviceListener* listener);
+    static void Unfollow(Core::RenderDeviceListener* listener);
 
     // Becomes the singleton; a second device is reported and replaces the
     // first.
@@ -124,6 +132,9 @@ protected:
     bool EnsureFactory();
     // Feature level of a device made on the adapter; false when none can be made.
     bool ProbeAdapter(Platform::Gpu::Adapter* adapter, uint32_t& featureLevel);
+    // One swap chain per window that has a surface; answers the result of
+    // the last output description read (else the result passed in).
+    Platform::Gpu::HRESULT CreateSwapChains(Platform::Gpu::Adapter* adapter, Platform::Gpu::HRESULT result);
     void ReleaseSwapChains();
     void ReleaseFrameTargets();
 
