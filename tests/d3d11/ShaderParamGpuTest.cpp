@@ -6,6 +6,10 @@
 #include "core/math/Matrix44.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector4.h"
+#include "d3d11/ConstantBuffer.h"
+#include "d3d11/RawBuffer.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
 #include "platform/gpu/StateObjects.h"
 
 #include <array>
