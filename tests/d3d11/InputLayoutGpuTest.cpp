@@ -227,20 +227,7 @@ TEST_F(InputLayoutGpuTest, DrawsThroughEachPassWithItsLayout)
     context->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
 
     // Pass i draws its own colour: the second pass wins.
-    ShaderTechnique* technique = m_shader->GetTechnique("Draw");
-    ASSERT_TRUE(m_shader->SetTechnique(technique));
-    const uint32_t passes = m_shader->Begin();
-    ASSERT_EQ(passes, 2u);
-    for (uint32_t i = 0; i < passes; ++i) {
-        const ShaderTechnique::PassRecord& pass = technique->GetPasses()[int(i)];
-        InputLayout* layout = m_shader->GetInputLayout(streams, 2, pass.m_inputSignature, pass.m_inputSignatureSize);
-        ASSERT_NE(layout, nullptr);
-        context->IASetInputLayout(layout->GetLayout());
-        ASSERT_TRUE(m_shader->BeginPass(i));
-        context->Draw(3, 0);
-        m_shader->EndPass();
-    }
-    m_shader->End();
+    EXPECT_EQ(DrawTechnique(*m_shader, "Draw", streams, 2, 3), 2u);
 
     targetDesc.Usage = Gpu::USAGE_STAGING;
     targetDesc.BindFlags = 0;

@@ -111,26 +111,13 @@ TEST(RenderPathPeerGpuTest, PngDrawnThroughAnEffectIntoACachedTarget)
     context->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
     context->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
 
-    // The drawing helpers' way: parameters by semantic, the technique by
-    // name, and each pass with its input layout.
+    // The drawing helpers' way: parameters by semantic, then the technique
+    // by name and each pass with its input layout.
     ASSERT_NE(shader->GetParamBySemantic("SRCTEXTURE"), nullptr);
     shader->GetParamBySemantic("SRCTEXTURE")->SetTexture(texture);
     const float tint[4] = {1, 0.5f, 1, 1};
     shader->GetParamBySemantic("TINT")->SetFloat4(tint);
-    ShaderTechnique* technique = shader->GetTechnique("RenderTexture");
-    ASSERT_TRUE(shader->SetTechnique(technique));
-    const uint32_t passes = shader->Begin();
-    ASSERT_EQ(passes, 1u);
-    for (uint32_t i = 0; i < passes; ++i) {
-        const ShaderTechnique::PassRecord& pass = technique->GetPasses()[int(i)];
-        InputLayout* layout = shader->GetInputLayout(streams, 2, pass.m_inputSignature, pass.m_inputSignatureSize);
-        ASSERT_NE(layout, nullptr);
-        context->IASetInputLayout(layout->GetLayout());
-        ASSERT_TRUE(shader->BeginPass(i));
-        context->Draw(6, 0);
-        shader->EndPass();
-    }
-    shader->End();
+    EXPECT_EQ(DrawTechnique(*shader, "RenderTexture", streams, 2, 6), 1u);
     device->BroadcastEndFrame();
 
     // Read back through a staging texture.

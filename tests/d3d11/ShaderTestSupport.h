@@ -57,6 +57,31 @@ struct ShaderDeleter {
 };
 using ShaderPtr = std::unique_ptr<D3D11::Shader, ShaderDeleter>;
 
+// Draws with an effect as the drawing helpers do: the technique by name,
+// then for each pass its input layout, the pass and the draw. The number of
+// passes drawn; a pass without a layout or that fails to apply stops it.
+inline uint32_t DrawTechnique(D3D11::Shader& shader, const char* name, const Tessarine::Fwd::VertexStream* streams,
+                              uint32_t streamCount, uint32_t vertexCount)
+{
+    D3D11::ShaderTechnique* technique = shader.GetTechnique(name);
+    Gpu::Context* context = D3D11::RenderDevice::GetInstance()->GetContext();
+    uint32_t drawn = 0;
+    if (!shader.SetTechnique(technique)) return 0;
+    const uint32_t passes = shader.Begin();
+    for (uint32_t i = 0; i < passes; ++i, ++drawn) {
+        const D3D11::ShaderTechnique::PassRecord& pass = technique->GetPasses()[int(i)];
+        D3D11::InputLayout* layout =
+            shader.GetInputLayout(streams, streamCount, pass.m_inputSignature, pass.m_inputSignatureSize);
+        if (!layout) break;
+        context->IASetInputLayout(layout->GetLayout());
+        if (!shader.BeginPass(i)) break;
+        context->Draw(vertexCount, 0);
+        shader.EndPass();
+    }
+    shader.End();
+    return drawn;
+}
+
 class ShaderGpuFixture : public ::testing::Test {
 protected:
     void SetUp() override
