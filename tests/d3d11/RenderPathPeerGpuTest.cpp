@@ -18,10 +18,8 @@
 #include <vector>
 
 using namespace TessTest;
-using D3D11::InputLayout;
 using D3D11::RenderDevice;
 using D3D11::Shader;
-using D3D11::ShaderTechnique;
 using Tessarine::Fwd::VertexStream;
 
 namespace {
