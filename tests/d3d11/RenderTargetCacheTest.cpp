@@ -276,6 +276,7 @@ TEST_F(RenderTargetCacheGpuTest, UnlockingErrors)
 {
     StructuredBuffer* b = m_cache->GetStructuredBuffer(4, 4, false, false);
     auto& list = m_cache->GetStructuredBufferList();
+    m_log.Clear();
     CacheEntry* entry = m_cache->UnlockCacheEntry(list, b);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->m_resource, static_cast<Tessarine::Core::RefCounter*>(b));
