@@ -114,7 +114,7 @@ bool Texture::Create(uint32_t width, uint32_t height, uint32_t mipLevels, Format
     desc.SampleDesc.Count = 1;
     desc.SampleDesc.Quality = 0;
     desc.Usage = dynamic ? Gpu::USAGE_DYNAMIC : Gpu::USAGE_DEFAULT;
-    desc.CPUAccessFlags = dynamic ? Gpu::CPU_ACCESS_WRITE : 0;
+    desc.CPUAccessFlags = dynamic ? uint32_t(Gpu::CPU_ACCESS_WRITE) : 0u;
     desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
     if (unorderedAccess) {
         desc.BindFlags |= Gpu::BIND_UNORDERED_ACCESS;
@@ -197,7 +197,7 @@ bool Texture::CreateWithMipRenderTargets(uint32_t width, uint32_t height, uint32
     desc.Usage = Gpu::USAGE_DEFAULT;
     desc.BindFlags = Gpu::BIND_SHADER_RESOURCE | Gpu::BIND_RENDER_TARGET;
     desc.CPUAccessFlags = 0;
-    desc.MiscFlags = mipLevels > 1 ? Gpu::RESOURCE_MISC_GENERATE_MIPS : 0;
+    desc.MiscFlags = mipLevels > 1 ? uint32_t(Gpu::RESOURCE_MISC_GENERATE_MIPS) : 0u;
     if (!CreateFromDesc(desc, nullptr, 0, viewFormat)) return false;
 
     Gpu::Device* device = GpuDevice();
@@ -458,7 +458,7 @@ bool Texture::LockRead(uint32_t subresource, void** data, uint32_t* rowPitch, bo
         return false;
     }
     Gpu::MappedSubresource mapped;
-    const uint32_t flags = wait ? 0 : Gpu::MAP_FLAG_DO_NOT_WAIT;
+    const uint32_t flags = wait ? 0u : uint32_t(Gpu::MAP_FLAG_DO_NOT_WAIT);
     if (Gpu::FAILED(context->Map(m_texture, subresource, Gpu::MAP_READ, flags, &mapped)) || !mapped.pData)
         return false;
     if (data) *data = mapped.pData;

@@ -95,7 +95,7 @@ bool TextureArray::Create(uint32_t width, uint32_t height, uint32_t arraySize, u
     desc.SampleDesc.Quality = 0;
     desc.Usage = Gpu::USAGE_DEFAULT;
     desc.CPUAccessFlags = 0;
-    desc.MiscFlags = miscFlags | (cube ? Gpu::RESOURCE_MISC_TEXTURECUBE : 0);
+    desc.MiscFlags = miscFlags | (cube ? uint32_t(Gpu::RESOURCE_MISC_TEXTURECUBE) : 0u);
     desc.BindFlags = bindFlags | Gpu::BIND_SHADER_RESOURCE |
                      (unorderedAccess ? Gpu::BIND_UNORDERED_ACCESS : Gpu::BIND_RENDER_TARGET);
     if (!CreateFromDesc(desc, nullptr, 0, viewFormat)) return false;
@@ -163,9 +163,9 @@ bool TextureArray::CreateDepth(uint32_t width, uint32_t height, uint32_t arraySi
     desc.SampleDesc.Count = sampleCount;
     desc.SampleDesc.Quality = 0;
     desc.Usage = Gpu::USAGE_DEFAULT;
-    desc.BindFlags = Gpu::BIND_DEPTH_STENCIL | (srvFormat != 0 ? Gpu::BIND_SHADER_RESOURCE : 0);
+    desc.BindFlags = Gpu::BIND_DEPTH_STENCIL | (srvFormat != 0 ? uint32_t(Gpu::BIND_SHADER_RESOURCE) : 0u);
     desc.CPUAccessFlags = 0;
-    desc.MiscFlags = cube ? Gpu::RESOURCE_MISC_TEXTURECUBE : 0;
+    desc.MiscFlags = cube ? uint32_t(Gpu::RESOURCE_MISC_TEXTURECUBE) : 0u;
     if (!CreateFromDesc(desc, nullptr, 0, srvFormat)) return false;
 
     Gpu::Device* device = GpuDevice();

@@ -89,7 +89,7 @@ bool VolumeTexture::Create(uint32_t width, uint32_t height, uint32_t depth, uint
     desc.Format = format;
     const bool immutableData = initialData && rowPitch != 0;
     desc.Usage = immutableData ? Gpu::USAGE_DEFAULT : Gpu::USAGE_DYNAMIC;
-    desc.CPUAccessFlags = immutableData ? 0 : Gpu::CPU_ACCESS_WRITE;
+    desc.CPUAccessFlags = immutableData ? 0u : uint32_t(Gpu::CPU_ACCESS_WRITE);
     desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
     if (unorderedAccess) {
         desc.BindFlags |= Gpu::BIND_UNORDERED_ACCESS;

@@ -8,6 +8,7 @@
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Resource.h"
 #include "platform/gpu/View.h"
+#include "support/LogCapture.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
 
@@ -118,6 +119,23 @@ inline uint32_t Word(const std::vector<uint8_t>& bytes, size_t index)
     uint32_t value = 0;
     if ((index + 1) * 4 <= bytes.size()) std::memcpy(&value, &bytes[index * 4], 4);
     return value;
+}
+
+inline bool HasRecord(const LogCapture& log, const std::string& file, int level, const std::string& condition,
+                      const std::string& message)
+{
+    for (const LogRecord& r : log.Records())
+        if (r.file == file && r.level == level && r.condition == condition && r.message == message) return true;
+    return false;
+}
+
+// True when the bytes are whole words that all hold the value.
+inline bool AllWords(const std::vector<uint8_t>& bytes, uint32_t value)
+{
+    if (bytes.empty() || bytes.size() % 4 != 0) return false;
+    for (size_t i = 0; i < bytes.size() / 4; ++i)
+        if (Word(bytes, i) != value) return false;
+    return true;
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)

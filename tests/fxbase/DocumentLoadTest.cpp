@@ -12,6 +12,7 @@
 #include "fxbase/application/RenderQueue.h"
 #include "fxbase/application/Resource.h"
 #include "fxbase/application/ResourceFolder.h"
+#include "fxbase/application/TranscodeRenderQueueItem.h"
 #include "fxbase/application/ResourceManager.h"
 #include "fxbase/application/Scene.h"
 #include "fxbase/application/SelectionSet.h"
@@ -233,7 +234,8 @@ TEST_F(ProjectTest, ResourcesFoldersFeedsAndQueue)
     EXPECT_EQ(items[0]->m_profile.m_width, 1280);
     EXPECT_EQ(items[0]->m_profile.m_quality, 800);
     EXPECT_EQ(items[0]->m_profile.m_maxFrames, 16777216); // not given: a new profile's value
-    EXPECT_EQ(items[1]->m_resourceId, 3);
+    ASSERT_EQ(items[1]->GetKind(), RenderQueueItem::KIND_TRANSCODE);
+    EXPECT_EQ(static_cast<TranscodeRenderQueueItem*>(items[1])->GetResource()->GetId(), 3);
     EXPECT_FALSE(items[1]->m_enabled);
 }
 

@@ -46,6 +46,13 @@ public:
     }
     Tessarine::FXBase::RuntimeNode* GetSceneNode() override { return nullptr; }
     std::string GetClassId() const override { return m_classId; }
+    int OnPropertyChanged(Tessarine::FXBase::Property* property) override
+    {
+        ++m_changedProperties;
+        return Node::OnPropertyChanged(property);
+    }
+
+    int m_changedProperties = 0;
 
 private:
     std::string m_classId;

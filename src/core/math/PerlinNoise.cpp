@@ -52,6 +52,8 @@ inline float Dot4(const Vector4& g, float x, float y, float z, float w)
 
 PerlinNoise::PerlinNoise() : m_alpha(2.0f), m_beta(2.0f), m_octaves(8) {}
 
+PerlinNoise g_perlinNoise;
+
 void PerlinNoise::SetOctaves(unsigned octaves)
 {
     if (octaves >= 1 && octaves <= 32) m_octaves = int32_t(octaves);

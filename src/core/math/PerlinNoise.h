@@ -61,4 +61,8 @@ private:
     float m_g1[TableEntries] = {};
 };
 
+// The math modifier nodes' shared instance: it exists before the program's
+// entry, with the constructor's defaults; Init builds its tables.
+extern PerlinNoise g_perlinNoise;
+
 } // namespace Tessarine::Core

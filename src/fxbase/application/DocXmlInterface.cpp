@@ -7,12 +7,19 @@
 #include "fxbase/application/DummyResource.h"
 #include "fxbase/application/DummyResourceImporter.h"
 #include "fxbase/application/FactoryManager.h"
+#include "fxbase/application/Guid.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/LoadContext.h"
 #include "fxbase/application/Node.h"
 #include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/application/OutputFeedManager.h"
+#include "fxbase/application/DocumentRenderQueueItem.h"
+#include "fxbase/application/LayerRenderQueueItem.h"
+#include "fxbase/application/NodeBin.h"
+#include "fxbase/application/NodeBinDocument.h"
+#include "fxbase/application/NodeRenderQueueItem.h"
 #include "fxbase/application/RenderQueue.h"
+#include "fxbase/application/TranscodeRenderQueueItem.h"
 #include "fxbase/application/Resource.h"
 #include "fxbase/application/ResourceFolder.h"
 #include "fxbase/application/ResourceImporter.h"
@@ -93,6 +100,18 @@ DocXmlInterface::~DocXmlInterface()
     delete m_feed; // the render queue owns its items
 }
 
+ResourceManager* DocXmlInterface::GetResources() const
+{
+    if (m_nodeBins) return m_nodeBins->GetResourceManager();
+    return m_document ? m_document->GetResourceManager() : nullptr;
+}
+
+FactoryManager* DocXmlInterface::GetFactories() const
+{
+    if (m_nodeBins) return m_nodeBins->GetFactoryManager();
+    return m_document ? m_document->GetFactoryManager() : nullptr;
+}
+
 void DocXmlInterface::SetCurrentLayer(Layer* layer)
 {
     m_layer = layer;
@@ -129,6 +148,14 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
         if (argv[i]) DecodeEntitiesInPlace(const_cast<char*>(argv[i]));
 
     Element element = LookupElement(name);
+    if (m_nodeBins && m_elementStack.empty() && element != E::Tessarine) {
+        TESS_LOG(2, "Application\\NodeBin", "false") << "not a valid Tessarine document";
+        return false;
+    }
+    if (m_nodeBins && !m_nodeBinDocumentSeen && m_elementStack.size() == 1 && element != E::NodeBinDocument) {
+        TESS_LOG(2, "Application\\NodeBin", "false") << "not a valid Tessarine Node Bin document";
+        return false;
+    }
     const bool settingsOnly = m_mode == MODE_SETTINGS_ONLY;
     if (settingsOnly && IsShortAlias(element)) element = E::None;
     const bool content = !settingsOnly; // the rows acted on in modes 0, 2 and 3
@@ -140,6 +167,19 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
         if (m_inSettings && m_mode <= MODE_SETTINGS_ONLY && settings) settings->ReadElement(name, argc, argv);
         break;
     case E::Tessarine: ok = OpenRoot(argc, argv); break;
+    case E::NodeBinDocument:
+        if (m_nodeBins) m_nodeBinDocumentSeen = true;
+        break;
+    case E::NodeBin:
+        if (content && m_nodeBins) {
+            m_nodeBin = new NodeBin(m_nodeBins);
+            m_nodeBin->m_name = Text(FindAttribute(argc, argv, "name"));
+            m_nodeBin->m_guid = Text(FindAttribute(argc, argv, "guid"));
+            m_nodeBin->m_category = Text(FindAttribute(argc, argv, "category"));
+            if (m_nodeBin->m_guid.empty()) m_nodeBin->m_guid = CreateGuidString();
+            m_nodeBins->AddBin(m_nodeBin);
+        }
+        break;
     case E::Settings: m_inSettings = true; break;
     case E::Author:
         if (settings) settings->AddAuthor(Text(FindAttribute(argc, argv, "name")));
@@ -248,7 +288,7 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
             if (m_folderStack.empty()) {
                 TESS_LOG(1, kSource, "false") << "Invalid folder";
             } else {
-                ResourceManager* manager = m_document ? m_document->GetResourceManager() : nullptr;
+                ResourceManager* manager = GetResources();
                 Resource* resource = manager ? manager->FindResource(id) : nullptr;
                 if (resource) m_folderStack.back()->AddResource(resource);
                 else TESS_LOG(1, kSource, "false") << "Invalid resource for folder";
@@ -397,6 +437,27 @@ bool DocXmlInterface::OpenScene(int32_t argc, const char** argv)
 
 bool DocXmlInterface::OpenLayer(int32_t argc, const char** argv)
 {
+    if (!m_scene && m_nodeBin) {
+        // A bin's content: a layer outside any scene. A later layer takes the
+        // place of an earlier one, but never while that one is still open.
+        if (m_layer || !m_nodeStack.empty()) {
+            TESS_LOG(1, kSource, "false") << "Layer inside a layer of a node bin";
+            return Skip();
+        }
+        Layer* layer = new Layer();
+        layer->SetName(Text(FindAttribute(argc, argv, "name")));
+        layer->SetExpanded(ReadBool(FindAttribute(argc, argv, "expanded")));
+        layer->SetVisible(ReadBool(FindAttribute(argc, argv, "visible"), true));
+        layer->SetSolo(ReadBool(FindAttribute(argc, argv, "solo")));
+        if (const char* v = FindAttribute(argc, argv, "colour")) layer->SetColour(ReadInt(v));
+        layer->SetGuid(Text(FindAttribute(argc, argv, "guid")));
+        if (layer->GetGuid().empty()) layer->NewGuid();
+        m_nodeBin->ReplaceLayer(layer);
+        m_layer = layer;
+        m_containerKind = Container::Layer;
+        m_container = layer;
+        return true;
+    }
     if (!m_scene) {
         TESS_LOG(1, kSource, "false") << "No scene or bin for layer";
         return false;
@@ -514,7 +575,7 @@ bool DocXmlInterface::OpenEffect(int32_t argc, const char** argv)
         return false;
     }
     const std::string classId = NodeClassRegistry::GetInstance().Canonical(Text(FindAttribute(argc, argv, "classId")));
-    FactoryManager* factories = m_document ? m_document->GetFactoryManager() : nullptr;
+    FactoryManager* factories = GetFactories();
     Node* node = (factories && !classId.empty()) ? factories->CreateEffect(classId) : nullptr;
     if (!node) {
         TESS_LOG(1, kSource, "false") << "unable to create effect";
@@ -754,7 +815,7 @@ bool DocXmlInterface::OpenResource(int32_t argc, const char** argv)
         }
         m_resourceId = int32_t(id);
     }
-    ResourceManager* manager = m_document ? m_document->GetResourceManager() : nullptr;
+    ResourceManager* manager = GetResources();
     if (m_resourceId < 0 || classId.empty() || !manager) return true;
     if (m_loadContext && m_loadContext->GetTargetScene() && !m_loadContext->IsResourceInFilter(m_resourceId))
         return true;
@@ -762,7 +823,7 @@ bool DocXmlInterface::OpenResource(int32_t argc, const char** argv)
         TESS_LOG(2, kSource, "false") << "Duplicate resource id " << m_resourceId;
         return true;
     }
-    FactoryManager* factories = m_document->GetFactoryManager();
+    FactoryManager* factories = GetFactories();
     m_resourceImporter = factories ? factories->CreateResourceImporter(classId) : nullptr;
     if (!m_resourceImporter) TESS_LOG(2, kSource, "false") << "unable to create resourceImporter: " << classId;
     return true;
@@ -774,12 +835,13 @@ bool DocXmlInterface::OpenFolder(int32_t argc, const char** argv)
         TESS_LOG(2, kSource, "m_folderStackPosition < 1024") << "Folders nest deeper than 1024";
         return false;
     }
-    ResourceManager* manager = m_document ? m_document->GetResourceManager() : nullptr;
+    ResourceManager* manager = GetResources();
     if (!manager) return true;
     ResourceFolder* folder = new ResourceFolder();
     folder->SetName(Text(FindAttribute(argc, argv, "name")));
     if (m_folderStack.empty()) manager->AddFolder(folder);
     else m_folderStack.back()->AddFolder(folder);
+    folder->Release(); // its parent holds it
     m_folderStack.push_back(folder);
     return true;
 }
@@ -796,13 +858,15 @@ bool DocXmlInterface::OpenQueueItem(int32_t elementId, int32_t argc, const char*
         int32_t id = ReadInt(FindAttribute(argc, argv, "resId"));
         if (id != 0 && m_loadContext) id += m_loadContext->GetResourceIdBase();
         ResourceManager* manager = m_document->GetResourceManager();
-        if (id == 0 || !manager || !manager->FindResource(id)) return true;
-        item = new RenderQueueItem(RenderQueueItem::KIND_TRANSCODE);
-        item->m_resourceId = id;
+        Resource* resource = (id != 0 && manager) ? manager->FindResource(id) : nullptr;
+        if (!resource) return true;
+        auto* transcode = new TranscodeRenderQueueItem();
+        transcode->SetResource(resource);
+        item = transcode;
     } else {
         if (m_document->GetNumScenes() == 0) return true;
         if (element == E::DocumentRenderQueueItem) {
-            item = new RenderQueueItem(RenderQueueItem::KIND_DOCUMENT);
+            item = new DocumentRenderQueueItem();
         } else {
             const std::string layerId = Text(FindAttribute(argc, argv, "layerId"));
             if (layerId.empty()) return true;
@@ -811,12 +875,15 @@ bool DocXmlInterface::OpenQueueItem(int32_t elementId, int32_t argc, const char*
             if (element == E::NodeRenderQueueItem) {
                 const std::string nodeId = Text(FindAttribute(argc, argv, "nodeId"));
                 if (nodeId.empty() || !layer->FindNodeByGuid(nodeId)) return true;
-                item = new RenderQueueItem(RenderQueueItem::KIND_NODE);
-                item->m_nodeGuid = nodeId;
+                auto* nodeItem = new NodeRenderQueueItem();
+                nodeItem->m_nodeId = nodeId;
+                nodeItem->m_layerId = layerId;
+                item = nodeItem;
             } else {
-                item = new RenderQueueItem(RenderQueueItem::KIND_LAYER);
+                auto* layerItem = new LayerRenderQueueItem();
+                layerItem->m_layerId = layerId;
+                item = layerItem;
             }
-            item->m_layerGuid = layerId;
         }
     }
     item->m_enabled = enabled;
@@ -848,7 +915,7 @@ bool DocXmlInterface::CloseResource()
         m_elementStack.pop_back();
         return !stop;
     }
-    ResourceManager* manager = m_document->GetResourceManager();
+    ResourceManager* manager = GetResources();
     Resource* resource = nullptr;
     bool added = false;
 
@@ -898,7 +965,7 @@ bool DocXmlInterface::CloseResource()
         if (!merged) {
             manager->AddResource(resource);
             added = true;
-            ResourceCallback* callback = m_document->GetResourceCallback();
+            ResourceCallback* callback = m_document ? m_document->GetResourceCallback() : nullptr;
             if (callback && m_loadContext && !m_loadContext->GetQuiet()) {
                 const Settings& settings = m_document->GetSettings();
                 if (m_resourceId == settings.m_loadingScreenResource) callback->OnLoadingScreenImage(resource);
@@ -1017,6 +1084,9 @@ bool DocXmlInterface::OnElementClose()
         }
         m_selectionSetProperties = nullptr;
         break;
+    case E::NodeBin:
+        m_nodeBin = nullptr;
+        break;
     case E::Layer:
         if (m_mode == MODE_SETTINGS_ONLY) break;
         if (!m_layer) {
@@ -1104,6 +1174,16 @@ bool ParseDocumentXml(LoadContext* loadContext, Document* document, const char* 
     if (result && mode != DocXmlInterface::MODE_SETTINGS_ONLY) loader.LoadPendingReferences();
     if (document) document->RebuildExposedProperties();
     return result;
+}
+
+bool ParseNodeBinXml(LoadContext* loadContext, NodeBinDocument* bins, const char* text, size_t length)
+{
+    if (!text || !bins) return false;
+    std::vector<char> buffer(length + 1, '\0');
+    std::memcpy(buffer.data(), text, length);
+    DocXmlInterface loader(loadContext, nullptr, DocXmlInterface::MODE_FULL);
+    loader.SetNodeBinDocument(bins);
+    return RunParse(loader, buffer.data(), length);
 }
 
 bool ParseDocumentXmlInPlace(LoadContext* loadContext, Document* document, Layer* layer, char* text, size_t length)

@@ -24,6 +24,10 @@
 namespace Tessarine::FXBase {
 
 class Document;
+class FactoryManager;
+class NodeBin;
+class NodeBinDocument;
+class ResourceManager;
 class Layer;
 class LoadContext;
 class Node;
@@ -57,6 +61,9 @@ public:
 
     // Parse into the given layer: top-level nodes of the text join it.
     void SetCurrentLayer(Layer* layer);
+    // Read node bins into this bin document (its resource manager and
+    // factories) instead of a document.
+    void SetNodeBinDocument(NodeBinDocument* bins) { m_nodeBins = bins; }
     // Loads the referenced documents met so far (their resource ids go
     // above every id this document holds by then). False when one failed.
     bool LoadPendingReferences();
@@ -88,6 +95,8 @@ private:
     Property* FindPlaceholderProperty(const char* name, int32_t argc, const char** argv);
     void ReadPropertyAttributes(Property* property, int32_t argc, const char** argv);
     int32_t RemapResourceId(int32_t id) const;
+    ResourceManager* GetResources() const;
+    FactoryManager* GetFactories() const;
 
     LoadContext* m_loadContext;
     Document* m_document;
@@ -114,6 +123,9 @@ private:
     int32_t m_resourceCount = 0;
 
     RenderQueueItem* m_queueItem = nullptr;
+    NodeBinDocument* m_nodeBins = nullptr;
+    NodeBin* m_nodeBin = nullptr;
+    bool m_nodeBinDocumentSeen = false;
     OutputFeed* m_feed = nullptr;
 
     int32_t m_skipDepth = -1;
@@ -133,5 +145,8 @@ bool ParseDocumentXml(LoadContext* loadContext, Document* document, const char* 
 // Parses a NUL-terminated text where it stands, in mode 0, into the layer.
 bool ParseDocumentXmlInPlace(LoadContext* loadContext, Document* document, Layer* layer, char* text,
                              size_t length);
+// Parses a node-bin file's text into the bin document: its resources and
+// bins, each bin's layer outside any scene.
+bool ParseNodeBinXml(LoadContext* loadContext, NodeBinDocument* bins, const char* text, size_t length);
 
 } // namespace Tessarine::FXBase

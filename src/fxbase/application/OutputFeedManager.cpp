@@ -1,9 +1,82 @@
 #include "fxbase/application/OutputFeedManager.h"
 
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/property/PropertyGroup.h"
+#include "fxbase/property/TypedProperties.h"
+
+#include <algorithm>
+#include <cstdio>
+
 namespace Tessarine::FXBase {
+
+namespace {
+std::string Format(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), format, value);
+    return text;
+}
+
+std::string Int(int32_t value)
+{
+    return std::to_string(value);
+}
+
+std::string Float(float value)
+{
+    return Format("%f", double(value));
+}
+
+PropertyGroup* NewGroup(const std::string& name)
+{
+    PropertyGroup* group = new PropertyGroup();
+    group->SetName(name);
+    return group;
+}
+
+// The position of the group among its parent's sub-groups, or -1.
+int32_t PositionIn(const PropertyGroup* parent, const PropertyGroup* group)
+{
+    for (int32_t i = 0; i < parent->GetNumGroups(); ++i)
+        if (parent->GetGroup(i) == group) return i;
+    return -1;
+}
+
+// The property's parent group, the grandparent group's name, the position.
+bool Locate(Property* property, std::string& listName, int32_t& position)
+{
+    PropertyGroup* group = property ? property->GetParentGroup() : nullptr;
+    if (!group) return false;
+    // Sub-groups do not know their parent: find it among the manager's groups.
+    PropertyManager* manager = group->GetManager();
+    for (int32_t g = 0; manager && g < manager->GetNumGroups(); ++g) {
+        PropertyGroup* parent = manager->GetGroup(g);
+        const int32_t index = PositionIn(parent, group);
+        if (index < 0) continue;
+        listName = parent->GetName();
+        position = index;
+        return true;
+    }
+    return false;
+}
+
+double Value(Property* property)
+{
+    return property->GetKind() == Property::KIND_NUMBER ? static_cast<PropertyNumber*>(property)->GetChannelValue(0)
+                                                         : 0.0;
+}
+} // namespace
+
+OutputFeedManager::OutputFeedManager()
+{
+    RebuildProperties();
+}
 
 OutputFeedManager::~OutputFeedManager()
 {
+    for (PropertyGroup* group : m_retainedGroups) group->Release();
+    m_retainedGroups.clear();
+    ClearGroups();
     for (OutputDisplay* display : m_displays) delete display;
     for (OutputFeed* feed : m_feeds) delete feed;
 }
@@ -11,11 +84,124 @@ OutputFeedManager::~OutputFeedManager()
 void OutputFeedManager::AddDisplay(OutputDisplay* display)
 {
     if (display) m_displays.push_back(display);
+    RebuildProperties();
 }
 
 void OutputFeedManager::AddFeed(OutputFeed* feed)
 {
     if (feed) m_feeds.push_back(feed);
+    RebuildProperties();
+}
+
+void OutputFeedManager::RemoveDisplay(OutputDisplay* display)
+{
+    const auto it = std::find(m_displays.begin(), m_displays.end(), display);
+    if (display && it != m_displays.end()) {
+        m_displays.erase(it);
+        delete display;
+    }
+    RebuildProperties();
+}
+
+void OutputFeedManager::RemoveFeed(OutputFeed* feed)
+{
+    const auto it = std::find(m_feeds.begin(), m_feeds.end(), feed);
+    if (feed && it != m_feeds.end()) {
+        m_feeds.erase(it);
+        delete feed;
+    }
+    RebuildProperties();
+}
+
+void OutputFeedManager::RebuildProperties()
+{
+    for (PropertyGroup* group : m_retainedGroups) group->Release();
+    m_retainedGroups.clear();
+    for (int32_t g = 0; g < GetNumGroups(); ++g) {
+        PropertyGroup* group = GetGroup(g);
+        group->AddRef();
+        m_retainedGroups.push_back(group);
+    }
+    ClearGroups();
+
+    PropertyGroup* displays = NewGroup("Displays");
+    AddGroup(displays);
+    for (size_t i = 0; i < m_displays.size(); ++i) {
+        const OutputDisplay& d = *m_displays[i];
+        PropertyGroup* sub = NewGroup("Display " + std::to_string(i));
+        displays->AddSubGroup(sub);
+        sub->AddProperty(new PropertyString("Display Name", d.m_name));
+        sub->AddProperty(new PropertyNumber("Width", Int(d.m_right), true));
+        sub->AddProperty(new PropertyNumber("Height", Int(d.m_bottom), true));
+        sub->AddProperty(new PropertyNumber("Remove", "0", true));
+    }
+    PropertyGroup* feeds = NewGroup("Feed Regions");
+    AddGroup(feeds);
+    for (size_t i = 0; i < m_feeds.size(); ++i) {
+        const OutputFeed& f = *m_feeds[i];
+        PropertyGroup* sub = NewGroup("Feed Region " + std::to_string(i));
+        feeds->AddSubGroup(sub);
+        sub->AddProperty(new PropertyNumber("Target Display", Int(f.m_displayIndex), true));
+        sub->AddProperty(new PropertyNumber("Source Left", Float(f.m_source.m_left), false));
+        sub->AddProperty(new PropertyNumber("Source Right", Float(f.m_source.m_right), false));
+        sub->AddProperty(new PropertyNumber("Source Top", Float(f.m_source.m_top), false));
+        sub->AddProperty(new PropertyNumber("Source Bottom", Float(f.m_source.m_bottom), false));
+        sub->AddProperty(new PropertyNumber("Dest Left", Float(f.m_destination.m_left), false));
+        sub->AddProperty(new PropertyNumber("Dest Right", Float(f.m_destination.m_right), false));
+        sub->AddProperty(new PropertyNumber("Dest Top", Float(f.m_destination.m_top), false));
+        sub->AddProperty(new PropertyNumber("Dest Bottom", Float(f.m_destination.m_bottom), false));
+        sub->AddProperty(new PropertyNumber("Remove", "0", true));
+    }
+}
+
+bool OutputFeedManager::DescribeProperty(PropertyRequest& request)
+{
+    const std::string name = request.m_property ? request.m_property->GetName() : std::string();
+    if (request.m_request == PropertyRequest::REQUEST_WIDGET && (name == "Target Display" || name == "Remove")) {
+        request.m_widget = name == "Remove" ? PropertyRequest::WIDGET_BUTTON : PropertyRequest::WIDGET_DROPDOWN;
+        return true;
+    }
+    if (request.m_request == PropertyRequest::REQUEST_LIST_ENTRIES && name == "Target Display") {
+        request.m_listEntries.clear();
+        request.m_listValues.clear();
+        for (size_t i = 0; i < m_displays.size(); ++i) {
+            request.m_listEntries.push_back(m_displays[i]->m_name);
+            request.m_listValues.push_back(int32_t(i));
+        }
+        request.m_listEntries.push_back("<None>");
+        request.m_listValues.push_back(-1);
+        return true;
+    }
+    return PropertyManager::DescribeProperty(request);
+}
+
+int OutputFeedManager::OnPropertyChanged(Property* property)
+{
+    std::string list;
+    int32_t position = -1;
+    if (!Locate(property, list, position)) return 0;
+    const std::string& name = property->GetName();
+    if (list == "Displays" && position < int32_t(m_displays.size())) {
+        OutputDisplay& d = *m_displays[size_t(position)];
+        if (name == "Remove") RemoveDisplay(&d);
+        else if (name == "Display Name") property->ToText(d.m_name);
+        else if (name == "Width") d.m_right = int32_t(Value(property));
+        else if (name == "Height") d.m_bottom = int32_t(Value(property));
+    } else if (list == "Feed Regions" && position < int32_t(m_feeds.size())) {
+        OutputFeed& f = *m_feeds[size_t(position)];
+        const float v = float(Value(property));
+        if (name == "Remove") RemoveFeed(&f);
+        else if (name == "Target Display") f.m_displayIndex = int32_t(v);
+        else if (name == "Source Left") f.m_source.m_left = v;
+        else if (name == "Source Right") f.m_source.m_right = v;
+        else if (name == "Source Top") f.m_source.m_top = v;
+        else if (name == "Source Bottom") f.m_source.m_bottom = v;
+        else if (name == "Dest Left") f.m_destination.m_left = v;
+        else if (name == "Dest Right") f.m_destination.m_right = v;
+        else if (name == "Dest Top") f.m_destination.m_top = v;
+        else if (name == "Dest Bottom") f.m_destination.m_bottom = v;
+    }
+    return 0;
 }
 
 } // namespace Tessarine::FXBase

@@ -1,7 +1,12 @@
 #pragma once
-// The document's output layout: the displays and the feed regions that map
-// parts of the rendered frame onto them. Written and read as the
-// OutputFeedManager element.
+// The document's output layout: the displays and the feed regions that copy
+// parts of the rendered frame onto them, stored as the OutputFeedManager
+// element. Its property side shows every display and feed region as
+// editable properties, with a "Remove" button each and a drop-down for a
+// feed's target display. The manager owns its records: a record removed
+// from a list is deleted.
+
+#include "fxbase/property/PropertyManager.h"
 
 #include <cstdint>
 #include <string>
@@ -9,10 +14,12 @@
 
 namespace Tessarine::FXBase {
 
+class PropertyGroup;
+
 struct OutputDisplay {
     int32_t m_id = 0;
     std::string m_name = "<Unnamed>";
-    // The reader stores width in right and height in bottom.
+    // Left and top stay 0: right and bottom are the width and height.
     int32_t m_left = 0;
     int32_t m_top = 0;
     int32_t m_right = 640;
@@ -26,28 +33,40 @@ struct OutputFeed {
         float m_right = 640.0f;
         float m_bottom = 480.0f;
     };
-    int32_t m_displayIndex = 0;
+    int32_t m_displayIndex = 0; // the target display's position, -1 for none
     Rect m_source;
     Rect m_destination;
 };
 
-class OutputFeedManager {
+class OutputFeedManager : public PropertyManager {
 public:
-    OutputFeedManager() = default;
-    virtual ~OutputFeedManager();
+    OutputFeedManager();
+    ~OutputFeedManager() override;
 
-    OutputFeedManager(const OutputFeedManager&) = delete;
-    OutputFeedManager& operator=(const OutputFeedManager&) = delete;
-
-    // Take ownership of the records.
-    void AddDisplay(OutputDisplay* display);
-    void AddFeed(OutputFeed* feed);
+    // Take ownership and rebuild the properties.
+    virtual void AddDisplay(OutputDisplay* display);
+    virtual void AddFeed(OutputFeed* feed);
+    // Delete the record when it is listed; the properties are rebuilt.
+    virtual void RemoveDisplay(OutputDisplay* display);
+    virtual void RemoveFeed(OutputFeed* feed);
     const std::vector<OutputDisplay*>& GetDisplays() const { return m_displays; }
     const std::vector<OutputFeed*>& GetFeeds() const { return m_feeds; }
 
+    // "Target Display" is a drop-down of the displays by position, then
+    // "<None>" (-1); "Remove" is a button.
+    bool DescribeProperty(PropertyRequest& request) override;
+    // "Remove" removes its display or feed region; other properties write
+    // their value into the record they show.
+    int OnPropertyChanged(Property* property) override;
+
 private:
+    void RebuildProperties();
+
     std::vector<OutputDisplay*> m_displays;
     std::vector<OutputFeed*> m_feeds;
+    // The groups of the previous rebuild, kept alive for a change handler
+    // that is still running inside one of them.
+    std::vector<PropertyGroup*> m_retainedGroups;
 };
 
 } // namespace Tessarine::FXBase

@@ -2,6 +2,7 @@
 // A question about one property, put to its owner (DescribeProperty): the
 // request code says which, the answers start at their defaults.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,15 @@ public:
         REQUEST_FLAG_14 = 14,
         REQUEST_FLAG_15 = 15,
     };
-    enum { WIDGET_NONE = 0, WIDGET_COLOUR = 1, WIDGET_RESOURCE = 3, WIDGET_NUMBER = 4, WIDGET_STRING = 5 };
+    enum {
+        WIDGET_NONE = 0,
+        WIDGET_COLOUR = 1,
+        WIDGET_RESOURCE = 3,
+        WIDGET_DROPDOWN = 3,
+        WIDGET_NUMBER = 4,
+        WIDGET_STRING = 5,
+        WIDGET_BUTTON = 8,
+    };
 
     struct Colour {
         float r, g, b, a;
@@ -39,6 +48,8 @@ public:
     std::vector<std::string> m_resourceClassIds;
     std::vector<std::string> m_subChannelNames;
     std::vector<std::string> m_listEntries;
+    // The value of each list entry, where it differs from its position.
+    std::vector<int32_t> m_listValues;
     std::vector<Colour> m_colours;
     bool m_animatable = false;
     int m_widget = WIDGET_NONE;

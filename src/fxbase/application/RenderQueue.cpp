@@ -2,65 +2,94 @@
 
 #include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
+#include "fxbase/application/LayerRenderQueueItem.h"
+#include "fxbase/application/NodeRenderQueueItem.h"
 #include "fxbase/application/SaveContext.h"
-#include "fxbase/application/XmlFormat.h"
+
+#include <algorithm>
 
 namespace Tessarine::FXBase {
 
-using XmlFormat::Escape;
+namespace {
+const char* const kSource = "Application\\RenderQueue";
+}
 
 RenderQueue::~RenderQueue()
 {
-    for (RenderQueueItem* item : m_items) delete item;
+    Clear();
 }
 
 void RenderQueue::AddItem(RenderQueueItem* item)
 {
-    if (item) m_items.push_back(item);
+    if (!item) {
+        TESS_LOG(2, kSource, "false") << "invalid resource";
+        return;
+    }
+    m_items.push_back(item);
+}
+
+void RenderQueue::RemoveItem(RenderQueueItem* item)
+{
+    const auto it = std::find(m_items.begin(), m_items.end(), item);
+    if (!item || it == m_items.end()) return;
+    m_items.erase(it);
+    delete item;
+}
+
+void RenderQueue::MoveItemBefore(RenderQueueItem* anchor, RenderQueueItem* item)
+{
+    std::vector<RenderQueueItem*> items;
+    for (RenderQueueItem* entry : m_items) {
+        if (entry == anchor) items.push_back(item);
+        if (entry != item) items.push_back(entry);
+    }
+    ReplaceList(std::move(items));
+}
+
+void RenderQueue::MoveItemAfter(RenderQueueItem* anchor, RenderQueueItem* item)
+{
+    std::vector<RenderQueueItem*> items;
+    for (RenderQueueItem* entry : m_items) {
+        if (entry != item) items.push_back(entry);
+        if (entry == anchor) items.push_back(item);
+    }
+    ReplaceList(std::move(items));
+}
+
+void RenderQueue::RemoveStaleItems()
+{
+    std::vector<RenderQueueItem*> items;
+    for (RenderQueueItem* item : m_items) {
+        bool keep = true;
+        if (item->GetKind() == RenderQueueItem::KIND_LAYER)
+            keep = static_cast<LayerRenderQueueItem*>(item)->GetLayer() != nullptr;
+        else if (item->GetKind() == RenderQueueItem::KIND_NODE)
+            keep = static_cast<NodeRenderQueueItem*>(item)->GetNode() != nullptr;
+        if (keep) items.push_back(item);
+    }
+    ReplaceList(std::move(items));
+}
+
+void RenderQueue::ReplaceList(std::vector<RenderQueueItem*> items)
+{
+    for (RenderQueueItem* item : m_items)
+        if (std::find(items.begin(), items.end(), item) == items.end()) delete item;
+    m_items = std::move(items);
+}
+
+void RenderQueue::Clear()
+{
+    for (RenderQueueItem* item : m_items) delete item;
+    m_items.clear();
 }
 
 bool RenderQueue::Save(SaveContext* saveContext) const
 {
-    if (!saveContext) {
-        TESS_LOG(2, "Application\\RenderQueue", "false") << "invalid saveContext";
-        return false;
-    }
-    if (!saveContext->GetStream()) {
-        TESS_LOG(2, "Application\\RenderQueue", "false") << "invalid scriptStream";
-        return false;
-    }
-    Core::Stream& s = *saveContext->GetStream();
-    s.Printf("\t<RenderQueue>\n");
-    for (const RenderQueueItem* item : m_items) {
-        const std::string target = Escape(item->m_targetFilename);
-        switch (item->GetKind()) {
-        case RenderQueueItem::KIND_LAYER:
-            s.Printf("\t\t<LayerRenderQueueItem enabled=\"%d\" layerId=\"%s\" targetFilename=\"%s\">\n",
-                     int(item->m_enabled), Escape(item->m_layerGuid).c_str(), target.c_str());
-            item->m_profile.Write(s, 3);
-            s.Printf("\t\t</LayerRenderQueueItem>\n");
-            break;
-        case RenderQueueItem::KIND_NODE:
-            if (item->m_layerGuid.empty() || item->m_nodeGuid.empty()) break;
-            s.Printf("\t\t<NodeRenderQueueItem enabled=\"%d\" layerId=\"%s\" nodeId=\"%s\" targetFilename=\"%s\"/>\n",
-                     int(item->m_enabled), Escape(item->m_layerGuid).c_str(), Escape(item->m_nodeGuid).c_str(),
-                     target.c_str());
-            break;
-        case RenderQueueItem::KIND_DOCUMENT:
-            s.Printf("\t\t<DocumentRenderQueueItem enabled=\"%d\" targetFilename=\"%s\">\n", int(item->m_enabled),
-                     target.c_str());
-            item->m_profile.Write(s, 3);
-            s.Printf("\t\t</DocumentRenderQueueItem>\n");
-            break;
-        case RenderQueueItem::KIND_TRANSCODE:
-            s.Printf("\t\t<TranscodeRenderQueueItem enabled=\"%d\" resId=\"%d\" targetFilename=\"%s\">\n",
-                     int(item->m_enabled), item->m_resourceId, target.c_str());
-            item->m_profile.Write(s, 3);
-            s.Printf("\t\t</TranscodeRenderQueueItem>\n");
-            break;
-        }
-    }
-    s.Printf("\t</RenderQueue>\n");
+    Core::Stream* s = GetSaveStream(saveContext, kSource);
+    if (!s) return false;
+    s->Printf("\t\t<RenderQueue>\n");
+    for (const RenderQueueItem* item : m_items) item->Save(saveContext);
+    s->Printf("\t\t</RenderQueue>\n");
     return true;
 }
 

@@ -1,57 +1,44 @@
 #pragma once
-// The queued exports of a document (layers, nodes, the whole document,
-// resource transcodes), each with its target file and export profile. The
-// document stores them; nothing here runs an export.
+// The queued exports of a document (the whole scene, layers, nodes,
+// resource transcodes), stored as the RenderQueue element. The queue owns
+// its items: an item taken out of the list is deleted. Nothing here runs an
+// export.
 
 #include "core/system/RefCounter.h"
-#include "fxbase/application/ExportVideoProfile.h"
 
-#include <cstdint>
-#include <string>
 #include <vector>
 
 namespace Tessarine::FXBase {
 
-class Layer;
-class Node;
-class Resource;
+class RenderQueueItem;
 class SaveContext;
-
-class RenderQueueItem {
-public:
-    enum Kind { KIND_LAYER, KIND_NODE, KIND_DOCUMENT, KIND_TRANSCODE };
-
-    explicit RenderQueueItem(Kind kind) : m_kind(kind) {}
-    virtual ~RenderQueueItem() = default;
-
-    Kind GetKind() const { return m_kind; }
-
-    bool m_enabled = true;
-    std::string m_targetFilename;
-    ExportVideoProfile m_profile;
-    // The layer GUID (layer and node items), node GUID (node items) and
-    // resource id (transcode items) the item names.
-    std::string m_layerGuid;
-    std::string m_nodeGuid;
-    int32_t m_resourceId = 0;
-
-private:
-    Kind m_kind;
-};
 
 class RenderQueue : public Core::RefCounter {
 public:
     RenderQueue() = default;
     ~RenderQueue() override;
 
-    // Takes ownership.
+    // Takes ownership; a null item is logged.
     void AddItem(RenderQueueItem* item);
+    // Removes and deletes the item; nothing happens when it is not queued.
+    void RemoveItem(RenderQueueItem* item);
+    // Puts the item directly before (after) the anchor; an item not queued
+    // yet is inserted there. With an anchor that is not queued the item
+    // leaves the queue and is deleted.
+    void MoveItemBefore(RenderQueueItem* anchor, RenderQueueItem* item);
+    void MoveItemAfter(RenderQueueItem* anchor, RenderQueueItem* item);
+    // Deletes the layer and node items whose layer or node is gone.
+    void RemoveStaleItems();
+    void Clear();
     const std::vector<RenderQueueItem*>& GetItems() const { return m_items; }
 
     // Writes the RenderQueue element.
     bool Save(SaveContext* saveContext) const;
 
 private:
+    // Deletes the items of the old list that the new one lacks.
+    void ReplaceList(std::vector<RenderQueueItem*> items);
+
     std::vector<RenderQueueItem*> m_items;
 };
 

@@ -126,3 +126,10 @@ TEST(PerlinNoiseTest, FarAndBadCoordinatesStayDefined)
 }
 
 } // namespace
+
+TEST(PerlinNoiseTest, SharedInstanceExistsWithTheDefaults)
+{
+    EXPECT_EQ(Tessarine::Core::g_perlinNoise.GetAlpha(), 2.0f);
+    EXPECT_EQ(Tessarine::Core::g_perlinNoise.GetBeta(), 2.0f);
+    EXPECT_EQ(Tessarine::Core::g_perlinNoise.GetOctaves(), 8);
+}

@@ -1,0 +1,1 @@
+tess_fuzz(node_bin LIBS tess_fxbase)
