@@ -184,7 +184,7 @@ uint64_t RenderTargetCache::EntrySize(int kind, const CacheEntry& entry)
         const auto* b = static_cast<const StructuredBuffer*>(entry.m_resource);
         return uint64_t(b->GetElementCount()) * b->GetElementSize();
     }
-    case kIndexBuffer: return const_cast<IndexBuffer*>(static_cast<const IndexBuffer*>(entry.m_resource))->GetSize();
+    case kIndexBuffer: return static_cast<const IndexBuffer*>(entry.m_resource)->GetDesc().ByteWidth;
     case kRawBuffer: return static_cast<const RawBuffer*>(entry.m_resource)->GetSize();
     default: return 0;
     }

@@ -265,11 +265,17 @@ TEST_F(RenderTargetCacheGpuTest, RawRequestsAreRoundedBeforeMatching)
 
 TEST_F(RenderTargetCacheGpuTest, LargeBuffersAreAnnouncedAboveOneHundredTwentyEightMebibytes)
 {
-    ASSERT_NE(m_cache->GetStructuredBuffer(0x2000000, 4, false, false), nullptr); // exactly 128 MiB
+    // The record comes before the creation; a removed device spares the
+    // allocation (the request then fails).
+    GpuDevice()->m_removed = true;
+    GpuDevice()->m_removedReason = Gpu::DXGI_ERROR_DEVICE_REMOVED;
+    EXPECT_EQ(m_cache->GetStructuredBuffer(0x2000000, 4, false, false), nullptr); // exactly 128 MiB
     EXPECT_FALSE(m_log.Contains("Large buffer! "));
-    m_cache->Flush();
-    ASSERT_NE(m_cache->GetRawBuffer(0x8000001), nullptr);
-    ExpectRecord(0, "RenderTargetCache", "", "Large buffer! 134217729 bytes");
+    EXPECT_EQ(m_cache->GetStructuredBuffer(0x2000001, 4, false, false), nullptr);
+    GpuDevice()->m_removed = false;
+    GpuDevice()->m_removedReason = Gpu::S_OK;
+    ExpectRecord(0, "RenderTargetCache", "", "Large buffer! 134217732 bytes");
+    EXPECT_EQ(m_cache->GetStructuredBufferList().GetCount(), 0);
 }
 
 TEST_F(RenderTargetCacheGpuTest, UnlockingErrors)
