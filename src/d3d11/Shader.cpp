@@ -52,6 +52,19 @@ void AppendWithoutLineDirectives(const std::string& text, std::string& out)
     }
 }
 
+// A failed preprocessing or compile: the messages, or a fixed text without
+// them, logged and kept for the owner.
+void ReportFailure(const char* prefix, const std::string& messages, std::string& errors)
+{
+    if (!messages.empty()) {
+        TESS_LOG(1, "Shader", "") << prefix << "\n" << messages;
+        errors = messages;
+    } else {
+        TESS_LOG(1, "Shader", "") << "unable to create shader";
+        errors = "unable to create shader";
+    }
+}
+
 } // namespace
 
 Shader::Shader()
@@ -174,13 +187,7 @@ bool Shader::Preprocess(const std::string& name, const char* source, size_t size
     std::string text, errors;
     if (Gpu::PreprocessShaderFromMemory(source, size, name.c_str(), table.data(), include, &text, &errors) !=
         Gpu::S_OK) {
-        if (!errors.empty()) {
-            TESS_LOG(1, "Shader", "") << "Shader.Preprocess: \n" << errors;
-            m_errors = errors;
-        } else {
-            TESS_LOG(1, "Shader", "") << "unable to create shader";
-            m_errors = "unable to create shader";
-        }
+        ReportFailure("Shader.Preprocess: ", errors, m_errors);
         return false;
     }
     AppendWithoutLineDirectives(text, m_preprocessedSource);
@@ -193,13 +200,7 @@ bool Shader::Compile(const std::string& name, const char* text, size_t size, uin
     std::string errors;
     if (Gpu::CompileEffectFromMemory(text, size, name.c_str(), nullptr, nullptr, "fx_5_0", hlslFlags, &compiled,
                                      &errors) != Gpu::S_OK) {
-        if (!errors.empty()) {
-            TESS_LOG(1, "Shader", "") << "Shader.Create: \n" << errors;
-            m_errors = errors;
-        } else {
-            TESS_LOG(1, "Shader", "") << "unable to create shader";
-            m_errors = "unable to create shader";
-        }
+        ReportFailure("Shader.Create: ", errors, m_errors);
     }
     if (compiled.empty()) return false;
     bool result = Create(name, compiled.data(), compiled.size(), hlslFlags);
