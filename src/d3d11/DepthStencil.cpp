@@ -2,6 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
@@ -37,18 +38,8 @@ bool DepthStencil::Create(uint32_t width, uint32_t height, Format depthFormat, u
     const Format textureFormat = withStencil ? FORMAT_R24G8_TYPELESS : FORMAT_R32_TYPELESS;
     const Format shaderFormat = withStencil ? FORMAT_R24_UNORM_X8_TYPELESS : FORMAT_R32_FLOAT;
 
-    Texture2DDesc desc;
-    desc.Width = width;
-    desc.Height = height;
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = textureFormat;
-    desc.SampleDesc.Count = sampleCount;
-    desc.SampleDesc.Quality = 0;
-    desc.Usage = USAGE_DEFAULT;
-    desc.BindFlags = BIND_SHADER_RESOURCE | BIND_DEPTH_STENCIL;
-    desc.CPUAccessFlags = 0;
-    desc.MiscFlags = 0;
+    const Texture2DDesc desc = RenderTarget::TargetTextureDesc(width, height, textureFormat, sampleCount,
+                                                               BIND_SHADER_RESOURCE | BIND_DEPTH_STENCIL);
     m_texture = new Texture();
     if (!m_texture->CreateFromDesc(desc, nullptr, 0, shaderFormat)) return false;
     m_desc = m_texture->GetDesc();

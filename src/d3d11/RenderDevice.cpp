@@ -7,7 +7,9 @@
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "core/system/Window.h"
+#include "d3d11/DepthStencil.h"
 #include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
 #include "d3d11/SwapChain.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
@@ -103,6 +105,20 @@ bool RenderDevice::ProbeAdapter(Adapter* adapter, uint32_t& featureLevel)
     return SUCCEEDED(CreateDevice(nullptr, nullptr, &featureLevel, nullptr));
 }
 
+int32_t RenderDevice::ChooseAdapter(const std::vector<std::string>& lowerCaseDescriptions,
+                                    const std::string& requestedName)
+{
+    int32_t requested = -1, discrete = -1;
+    for (size_t i = 0; i < lowerCaseDescriptions.size(); ++i) {
+        const std::string& name = lowerCaseDescriptions[i];
+        if (!requestedName.empty() && Core::CompareNoCase(requestedName, name) == 0) requested = int32_t(i);
+        if (discrete < 0 && IsDiscreteAdapter(name)) discrete = int32_t(i);
+    }
+    if (requested >= 0) return requested;
+    if (discrete >= 0) return discrete;
+    return lowerCaseDescriptions.empty() ? -1 : 0;
+}
+
 bool RenderDevice::EnumDevices(DynamicArray<Core::AdapterInfo>& adapters, bool)
 {
     TESS_LOG(0, kSource, "") << "RenderDevice.EnumDevices";
@@ -162,12 +178,9 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
         m_windows.PushBack(window);
     }
 
-    // Choose the adapter: the one asked for by name, else the first discrete
-    // one, else the first capable one.
     TESS_LOG(0, kSource, "") << "Adapters:";
-    Adapter* firstAdapter = nullptr;
-    Adapter* requestedAdapter = nullptr;
-    Adapter* discreteAdapter = nullptr;
+    std::vector<Adapter*> capable;
+    std::vector<std::string> names;
     for (uint32_t i = 0;; ++i) {
         Adapter* adapter = nullptr;
         if (m_factory->EnumAdapters1(i, &adapter) == DXGI_ERROR_NOT_FOUND || !adapter) break;
@@ -179,18 +192,14 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
             adapter->Release();
             continue;
         }
-        if (!firstAdapter) AssignRef(firstAdapter, adapter);
-        if (!m_settings.m_adapterName.empty() && Core::CompareNoCase(m_settings.m_adapterName, lower) == 0)
-            AssignRef(requestedAdapter, adapter);
         TESS_LOG(0, kSource, "") << "Found adapter: " << lower;
-        if (!discreteAdapter && IsDiscreteAdapter(lower)) AssignRef(discreteAdapter, adapter);
-        adapter->Release();
+        capable.push_back(adapter);
+        names.push_back(lower);
     }
-    Adapter* chosen = requestedAdapter ? requestedAdapter : discreteAdapter ? discreteAdapter : firstAdapter;
+    const int32_t choice = ChooseAdapter(names, m_settings.m_adapterName);
+    Adapter* chosen = choice >= 0 ? capable[size_t(choice)] : nullptr;
     if (chosen) chosen->AddRef();
-    SafeRelease(firstAdapter);
-    SafeRelease(requestedAdapter);
-    SafeRelease(discreteAdapter);
+    for (Adapter* adapter : capable) adapter->Release();
     if (!chosen) {
         TESS_LOG(1, kSource, "") << "No DX11-compatible DirectX device found.";
         return false;
@@ -340,6 +349,15 @@ HRESULT RenderDevice::CreateSwapChains(Adapter* adapter, HRESULT result)
 
 void RenderDevice::CreateDeviceObjects()
 {
+    ReleaseRenderTargetCache();
+    m_renderTargetCache = new RenderTargetCache();
+}
+
+void RenderDevice::ReleaseRenderTargetCache()
+{
+    ReleaseFrameTargets();
+    if (m_renderTargetCache) m_renderTargetCache->Release();
+    m_renderTargetCache = nullptr;
 }
 
 bool RenderDevice::OnLostDevice()
@@ -420,7 +438,7 @@ void RenderDevice::ReleaseResources()
         m_hmd->Release();
         m_hmd = nullptr;
     }
-    ReleaseFrameTargets();
+    ReleaseRenderTargetCache();
     delete m_textureSharing;
     m_textureSharing = nullptr;
     ReleaseKinectHandler();
@@ -429,11 +447,39 @@ void RenderDevice::ReleaseResources()
     ReleaseSwapChains();
 }
 
-void RenderDevice::ReleaseFrameTargets() {}
+void RenderDevice::ReleaseFrameTargets()
+{
+    if (m_renderTargetCache) {
+        if (m_frameRenderTarget) m_renderTargetCache->UnlockRenderTarget(m_frameRenderTarget);
+        if (m_resolveRenderTarget) m_renderTargetCache->UnlockRenderTarget(m_resolveRenderTarget);
+        if (m_frameDepthStencil)
+            m_renderTargetCache->UnlockCacheEntry(m_renderTargetCache->GetDepthStencilList(), m_frameDepthStencil);
+    }
+    m_frameRenderTarget = nullptr;
+    m_resolveRenderTarget = nullptr;
+    m_frameDepthStencil = nullptr;
+}
 
-void RenderDevice::EnsureFrameTargets(uint32_t, uint32_t) {}
+void RenderDevice::EnsureFrameTargets(uint32_t width, uint32_t height)
+{
+    if (!m_renderTargetCache) {
+        TESS_LOG(2, kSource, "m_renderTargetCache") << "";
+        return;
+    }
+    const int32_t w = int32_t(width), h = int32_t(height);
+    if (!m_frameRenderTarget) m_frameRenderTarget = m_renderTargetCache->GetRenderTarget(w, h, FORMAT_R8G8B8A8_UNORM, 1);
+    if (!m_frameDepthStencil)
+        m_frameDepthStencil = m_renderTargetCache->GetDepthStencil(w, h, FORMAT_D24_UNORM_S8_UINT, 1);
+    if (!m_resolveRenderTarget)
+        m_resolveRenderTarget = m_renderTargetCache->GetRenderTarget(w, h, FORMAT_R8G8B8A8_UNORM, 1);
+}
 
-RenderTarget* RenderDevice::GetFrameRenderTarget() { return nullptr; }
+RenderTarget* RenderDevice::GetFrameRenderTarget()
+{
+    if (!m_instance || !m_instance->m_frameRenderTarget) return nullptr;
+    if (m_instance->m_frameRenderTarget->GetSampleCount() > 1) return m_instance->m_resolveRenderTarget;
+    return m_instance->m_frameRenderTarget;
+}
 
 void RenderDevice::Close()
 {

@@ -51,6 +51,13 @@ public:
         std::vector<std::string> m_list;
     };
 
+    // Which of the capable adapters (lower-case descriptions, in the
+    // factory's order) the device uses: the last one named as asked (in any
+    // letter case), else the first discrete one (a name containing nvidia,
+    // geforce, quadro, radeon, firepro or amd), else the first; -1 for none.
+    static int32_t ChooseAdapter(const std::vector<std::string>& lowerCaseDescriptions,
+                                 const std::string& requestedName);
+
     // The one device of the process, or null.
     static RenderDevice* GetInstance() { return m_instance; }
     // The singleton's GPU device and immediate context; null without a
@@ -136,7 +143,9 @@ protected:
     // the last output description read (else the result passed in).
     Platform::Gpu::HRESULT CreateSwapChains(Platform::Gpu::Adapter* adapter, Platform::Gpu::HRESULT result);
     void ReleaseSwapChains();
+    // Gives the frame targets back to the cache.
     void ReleaseFrameTargets();
+    void ReleaseRenderTargetCache();
 
     Platform::Gpu::Device* m_device = nullptr;
     Platform::Gpu::Context* m_context = nullptr;

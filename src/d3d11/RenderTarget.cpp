@@ -58,6 +58,24 @@ RenderTarget::~RenderTarget()
     m_texture = nullptr;
 }
 
+Texture2DDesc RenderTarget::TargetTextureDesc(uint32_t width, uint32_t height, Format format, uint32_t sampleCount,
+                                              uint32_t bindFlags)
+{
+    Texture2DDesc desc;
+    desc.Width = width;
+    desc.Height = height;
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.Format = format;
+    desc.SampleDesc.Count = sampleCount;
+    desc.SampleDesc.Quality = 0;
+    desc.Usage = USAGE_DEFAULT;
+    desc.BindFlags = bindFlags;
+    desc.CPUAccessFlags = 0;
+    desc.MiscFlags = 0;
+    return desc;
+}
+
 bool RenderTarget::IsCreated() const
 {
     if (!m_view && !m_texture) return false;
@@ -72,18 +90,8 @@ bool RenderTarget::Create(uint32_t width, uint32_t height, Format format, uint32
     if (width < 1) width = 1;
     if (height < 1) height = 1;
 
-    Texture2DDesc desc;
-    desc.Width = width;
-    desc.Height = height;
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = format;
-    desc.SampleDesc.Count = sampleCount;
-    desc.SampleDesc.Quality = 0;
-    desc.Usage = USAGE_DEFAULT;
-    desc.BindFlags = BIND_SHADER_RESOURCE | BIND_RENDER_TARGET;
-    desc.CPUAccessFlags = 0;
-    desc.MiscFlags = 0;
+    const Texture2DDesc desc =
+        TargetTextureDesc(width, height, format, sampleCount, BIND_SHADER_RESOURCE | BIND_RENDER_TARGET);
     m_texture = new Texture();
     if (!m_texture->CreateFromDesc(desc, nullptr, 0, FORMAT_UNKNOWN)) return false;
     m_desc = m_texture->GetDesc();

@@ -47,6 +47,11 @@ public:
     // object is made.
     bool Create(Platform::Gpu::RenderTargetView* view, const Platform::Gpu::Texture3DDesc& desc);
 
+    // The description of a single-level, single-slice texture of default
+    // usage that GPU passes draw into: the bind flags given, no CPU access.
+    static Platform::Gpu::Texture2DDesc TargetTextureDesc(uint32_t width, uint32_t height, Format format,
+                                                          uint32_t sampleCount, uint32_t bindFlags);
+
     void Clear(float red, float green, float blue, float alpha);
     void Clear(uint32_t argb);
 

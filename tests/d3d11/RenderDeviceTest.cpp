@@ -7,6 +7,9 @@
 #include "core/renderer/RenderDeviceListener.h"
 #include "core/system/StringUtils.h"
 #include "core/system/Window.h"
+#include "d3d11/DepthStencil.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "support/LogCapture.h"
@@ -305,4 +308,55 @@ TEST_F(RenderDeviceGpuTest, ViewportRectTruncatesAndIsNotApplied)
     uint32_t count = 1;
     m_device->GetContext()->RSGetViewports(&count, &applied);
     EXPECT_EQ(applied.Width, 640.0f);
+}
+
+TEST_F(RenderDeviceGpuTest, FrameTargetsAreBorrowedFromTheCacheAtTheClampedSize)
+{
+    RenderDeviceSettings settings;
+    settings.m_width = 2;
+    settings.m_height = 48;
+    ASSERT_TRUE(Create(settings));
+    Tessarine::D3D11::RenderTargetCache* cache = m_device->GetRenderTargetCache();
+    ASSERT_NE(cache, nullptr);
+    Tessarine::D3D11::RenderTarget* frame = RenderDevice::GetFrameRenderTarget();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetWidth(), 4u);
+    EXPECT_EQ(frame->GetHeight(), 48u);
+    EXPECT_EQ(frame->GetFormat(), Gpu::FORMAT_R8G8B8A8_UNORM);
+    EXPECT_EQ(frame->GetSampleCount(), 1u);
+    ASSERT_NE(m_device->GetFrameDepthStencil(), nullptr);
+    EXPECT_EQ(m_device->GetFrameDepthStencil()->GetFormat(), Gpu::FORMAT_D24_UNORM_S8_UINT);
+    EXPECT_EQ(m_device->GetFrameDepthStencil()->GetWidth(), 4u);
+    // Frame and resolve targets are two lent entries; the depth stencil one.
+    EXPECT_EQ(cache->GetRenderTargetList().GetCount(), 2);
+    for (auto* entry : cache->GetRenderTargetList()) EXPECT_TRUE(entry->IsLocked());
+    ASSERT_EQ(cache->GetDepthStencilList().GetCount(), 1);
+    EXPECT_TRUE(cache->GetDepthStencilList()[0]->IsLocked());
+
+    m_device->ReleaseResources();
+    EXPECT_EQ(m_device->GetRenderTargetCache(), nullptr);
+    EXPECT_EQ(RenderDevice::GetFrameRenderTarget(), nullptr);
+    EXPECT_EQ(m_device->GetFrameDepthStencil(), nullptr);
+}
+
+TEST(RenderDeviceTest, AdapterChoice)
+{
+    struct Case {
+        std::vector<std::string> adapters;
+        std::string requested;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {{}, "", -1},
+        {{"intel(r) uhd graphics", "nvidia geforce rtx 3060"}, "", 1},
+        {{"intel(r) uhd graphics", "nvidia geforce rtx 3060"}, "Intel(R) UHD Graphics", 0},
+        {{"amd radeon pro", "nvidia quadro"}, "", 0},
+        {{"llvmpipe (llvm 15.0.6, 256 bits)"}, "", 0},
+        {{"llvmpipe (llvm 15.0.6, 256 bits)"}, "no such adapter", 0},
+        {{"radeon a", "intel", "intel"}, "INTEL", 2}, // a later match replaces an earlier one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requested);
+        EXPECT_EQ(RenderDevice::ChooseAdapter(c.adapters, c.requested), c.expected);
+    }
 }

@@ -118,9 +118,10 @@ TEST_F(RenderTargetGpuTest, FollowsTheDeviceWhileItLives)
     EXPECT_TRUE(IsListening(depth));
     EXPECT_TRUE(target->OnLostDevice());
     EXPECT_TRUE(target->OnResetDevice());
+    const size_t listening = m_device->GetListeners().size();
     target->Release();
     depth->Release();
-    EXPECT_TRUE(m_device->GetListeners().empty());
+    EXPECT_EQ(m_device->GetListeners().size(), listening - 2);
 }
 
 TEST_F(RenderTargetGpuTest, PackedClearReachesThePixels)

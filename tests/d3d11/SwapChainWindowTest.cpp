@@ -7,6 +7,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/SwapChain.h"
 #include "d3d11/Texture.h"
+#include "platform/gpu/SwapChain.h"
 #include "platform/window/WindowSystem.h"
 #include "support/LogCapture.h"
 #include "support/XvfbDisplay.h"
@@ -155,4 +156,23 @@ TEST(SwapChainTest, WithoutPlatformSwapChain)
     EXPECT_EQ(swapChain->GetBackBuffer(), nullptr);
     EXPECT_TRUE(log.Records().empty());
     swapChain->Release();
+}
+
+TEST_F(SwapChainWindowTest, ToggleFullscreenSwitchesWindowsAndTakesBackBuffersAgain)
+{
+    ASSERT_TRUE(Create(Size(32, 32), 1));
+    LogCapture log;
+    ASSERT_TRUE(m_device->ToggleFullscreen());
+    EXPECT_EQ(log.Records().at(0).message, "toggle fullscreen");
+    EXPECT_TRUE(m_windows[0]->IsFullscreen());
+    ASSERT_NE(Primary()->GetBackBuffer(), nullptr);
+    bool fullscreen = false;
+    Primary()->GetSwapChain()->GetFullscreenState(&fullscreen, nullptr);
+    EXPECT_TRUE(fullscreen);
+
+    ASSERT_TRUE(m_device->ToggleFullscreen());
+    EXPECT_FALSE(m_windows[0]->IsFullscreen());
+    Primary()->GetSwapChain()->GetFullscreenState(&fullscreen, nullptr);
+    EXPECT_FALSE(fullscreen);
+    EXPECT_NE(Primary()->GetBackBuffer(), nullptr);
 }
