@@ -91,9 +91,8 @@ TEST(RenderPathPeerGpuTest, PngDrawnThroughAnEffectIntoACachedTarget)
     streams[1].m_element.AlignedByteOffset = 12;
     streams[0].m_stride = streams[1].m_stride = 20;
 
-    // The device's cache, or one of our own while the device makes none.
-    D3D11::RenderTargetCache* ownCache = device->GetRenderTargetCache() ? nullptr : new D3D11::RenderTargetCache();
-    D3D11::RenderTargetCache* cache = ownCache ? ownCache : device->GetRenderTargetCache();
+    D3D11::RenderTargetCache* cache = device->GetRenderTargetCache();
+    ASSERT_NE(cache, nullptr);
     D3D11::RenderTarget* target = cache->GetRenderTarget(int32_t(kWidth), int32_t(kHeight), Gpu::FORMAT_R8G8B8A8_UNORM, 1);
     ASSERT_NE(target, nullptr);
     ASSERT_EQ(target->GetWidth(), kWidth);
@@ -140,7 +139,6 @@ TEST(RenderPathPeerGpuTest, PngDrawnThroughAnEffectIntoACachedTarget)
 
     context->ClearState();
     cache->UnlockRenderTarget(target);
-    if (ownCache) ownCache->Release();
     readback->Release();
     vertices->Release();
     texture->Release();
