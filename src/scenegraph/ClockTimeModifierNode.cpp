@@ -146,7 +146,9 @@ void ClockTimeModifierNode::Render(RenderContext* context, BaseRenderManager*)
 void ClockTimeModifierNode::Step(float deltaTime)
 {
     m_transitionRemaining -= deltaTime;
-    if (m_transitionRemaining < 0.0f && m_transitionTime.GetValue() > 0.0f)
+    // A countdown that lands on 0 exactly ends the transition too: the
+    // output would otherwise fall back to the old time for a frame.
+    if (m_transitionRemaining <= 0.0f && m_transitionTime.GetValue() > 0.0f)
         m_shown = m_target;
 
     switch (m_timeMode) {
