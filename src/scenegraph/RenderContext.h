@@ -80,7 +80,11 @@ public:
     int32_t m_layerId = 0;
     Core::Matrix44 m_clipBox;
     Core::Matrix44 m_clipBoxTransform;
-    int32_t m_objectValues[2] = {0, 0}; // the second: lightmap texture of the subtree
+    int32_t m_objectValues[2] = {0, 0};
+    // The lightmap texture of the current subtree, which lightmap and
+    // texture-blender nodes set for their children. A pointer of its own:
+    // a 32-bit object value would truncate it.
+    void* m_subtreeTexture = nullptr;
 
     // Camera.
     Core::Matrix44 m_view;
