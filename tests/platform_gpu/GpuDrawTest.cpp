@@ -1,5 +1,5 @@
 // Draws: vertex and index buffers, instancing, draws without vertex buffers,
-// constant buffers carried as flattened vec4 arrays, fixed-function states
+// constant buffers carried as flattened vec4 arrays (shaders in HLSL), fixed-function states
 // and Direct3D's raster conventions (orientation, winding, fill rule).
 #include "GpuTestSupport.h"
 
@@ -8,37 +8,37 @@ using namespace Tessarine::Platform::Gpu;
 
 namespace {
 
-const char* kColorVs = R"(#version 450
-layout(location = 0) in vec3 inPosition;
-layout(location = 1) in vec4 inColor;
-layout(location = 2) in vec2 inOffset;
-out gl_PerVertex { vec4 gl_Position; };
-layout(location = 0) out vec4 color;
-void main() { gl_Position = vec4(inPosition.xy + inOffset, inPosition.z, 1.0); color = inColor; }
+const char* kColorVs = R"(
+struct Out { float4 pos : SV_Position; float4 color : COLOR; };
+Out main(float3 position : POSITION, float4 color : COLOR, float2 offset : TEXCOORD0)
+{
+    Out o;
+    o.pos = float4(position.xy + offset, position.z, 1.0);
+    o.color = color;
+    return o;
+}
 )";
 
-const char* kColorPs = R"(#version 450
-layout(location = 0) in vec4 color;
-layout(location = 0) out vec4 target;
-void main() { target = color; }
+const char* kColorPs = R"(
+float4 main(float4 pos : SV_Position, float4 color : COLOR) : SV_Target { return color; }
 )";
 
-// Colour from constant buffer b0 (HLSL packing: float Scale at 0, float4 Tint at 16).
-const char* kConstantPs = R"(#version 450
-uniform vec4 CB0[2];
-layout(location = 0) in vec4 color;
-layout(location = 0) out vec4 target;
-void main() { target = CB0[1] * CB0[0].x; }
+// Colour from constant buffer b0 (float Scale at byte 0, float4 Tint at 16).
+const char* kConstantPs = R"(
+cbuffer CB0 : register(b0) { float Scale; float4 Tint; };
+float4 main(float4 pos : SV_Position, float4 color : COLOR) : SV_Target { return Tint * Scale; }
 )";
 
 // Full-screen triangle from the vertex index alone.
-const char* kFullscreenVs = R"(#version 450
-out gl_PerVertex { vec4 gl_Position; };
-layout(location = 0) out vec4 color;
-void main() {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    gl_Position = vec4(p * 2.0 - 1.0, 0.5, 1.0);
-    color = vec4(0.0, 0.0, 1.0, 1.0);
+const char* kFullscreenVs = R"(
+struct Out { float4 pos : SV_Position; float4 color : COLOR; };
+Out main(uint id : SV_VertexID)
+{
+    Out o;
+    float2 p = float2((id << 1) & 2, id & 2);
+    o.pos = float4(p * 2.0 - 1.0, 0.5, 1.0);
+    o.color = float4(0.0, 0.0, 1.0, 1.0);
+    return o;
 }
 )";
 
@@ -54,10 +54,9 @@ protected:
         GpuFixture::SetUp();
         m_target = MakeTarget(kSize, kSize);
         ASSERT_EQ(m_device->CreateRenderTargetView(m_target, nullptr, &m_rtv), S_OK);
-        vsBlob = MakeBlob(STAGE_VERTEX, kColorVs, {},
-                          {{"POSITION", 0, 0}, {"COLOR", 0, 1}, {"TEXCOORD", 0, 2}});
+        vsBlob = HlslBlob(STAGE_VERTEX, kColorVs);
         ASSERT_EQ(m_device->CreateVertexShader(vsBlob.data(), vsBlob.size(), &m_vs), S_OK);
-        auto ps = MakeBlob(STAGE_PIXEL, kColorPs);
+        auto ps = HlslBlob(STAGE_PIXEL, kColorPs);
         ASSERT_EQ(m_device->CreatePixelShader(ps.data(), ps.size(), &m_ps), S_OK);
         const float black[4] = {0, 0, 0, 1};
         m_context->ClearRenderTargetView(m_rtv, black);
@@ -198,7 +197,7 @@ TEST_F(GpuDrawTest, InstancesReadPerInstanceData)
 
 TEST_F(GpuDrawTest, DrawWithoutVertexBuffers)
 {
-    auto vs = MakeBlob(STAGE_VERTEX, kFullscreenVs);
+    auto vs = HlslBlob(STAGE_VERTEX, kFullscreenVs);
     Ref<VertexShader> shader;
     ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), &shader), S_OK);
     m_context->VSSetShader(shader);
@@ -219,8 +218,7 @@ TEST_F(GpuDrawTest, ConstantBufferReachesTheShaderFlattened)
     UseLayout(false);
     Ref<Buffer> vb = MakeBuffer(kTopLeft, sizeof(kTopLeft), BIND_VERTEX_BUFFER);
     SetVertices(vb);
-    auto psBlob = MakeBlob(STAGE_PIXEL, kConstantPs, {Binding(ShaderBindingKind::ConstantBufferFlat, 0, "CB0",
-                                                              ShaderBlob::kNoSampler, 2)});
+    auto psBlob = HlslBlob(STAGE_PIXEL, kConstantPs);
     Ref<PixelShader> ps;
     ASSERT_EQ(m_device->CreatePixelShader(psBlob.data(), psBlob.size(), &ps), S_OK);
     m_context->PSSetShader(ps);

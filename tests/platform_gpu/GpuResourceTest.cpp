@@ -12,14 +12,19 @@ namespace {
 
 class GpuResourceTest : public GpuFixture {};
 
-const char* kFullscreenVs = R"(#version 450
-out gl_PerVertex { vec4 gl_Position; };
-layout(location = 0) out vec2 uv;
-void main() {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    uv = p;
-    gl_Position = vec4(p.x * 2.0 - 1.0, 1.0 - p.y * 2.0, 0.5, 1.0);
+// A full-screen triangle and a pixel shader writing the depth it loads.
+const char* kDepthShaders = R"(
+Texture2D Depth : register(t0);
+struct V { float4 pos : SV_Position; float2 uv : TEXCOORD0; };
+V VS(uint id : SV_VertexID)
+{
+    V o;
+    float2 p = float2((id << 1) & 2, id & 2);
+    o.uv = p;
+    o.pos = float4(p.x * 2.0 - 1.0, 1.0 - p.y * 2.0, 0.5, 1.0);
+    return o;
 }
+float4 PS(V v) : SV_Target { return Depth.Load(int3(v.pos.xy, 0)).r; }
 )";
 
 } // namespace
@@ -53,16 +58,16 @@ TEST_F(GpuResourceTest, TypelessTextureAliasesThroughViews)
     ASSERT_EQ(m_device->CreateUnorderedAccessView(texture, &uavDesc, &uav), S_OK);
 
     // Compute reads the UINT view and writes each texel's word plus one through the R32 view.
-    auto blob = MakeBlob(STAGE_COMPUTE, R"(#version 450
-layout(local_size_x = 8, local_size_y = 8) in;
-uniform usampler2D Source;
-layout(r32ui) uniform uimage2D Words;
-void main() {
-    ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-    uvec4 c = texelFetch(Source, p, 0);
-    imageStore(Words, p, uvec4((c.r | (c.a << 24)) + uint(p.x), 0u, 0u, 0u));
+    auto blob = HlslBlob(STAGE_COMPUTE, R"(
+Texture2D<uint4> Source : register(t0);
+RWTexture2D<uint> Words : register(u0);
+[numthreads(8, 8, 1)]
+void main(uint3 id : SV_DispatchThreadID)
+{
+    uint4 c = Source.Load(int3(id.xy, 0));
+    Words[id.xy] = (c.r | (c.a << 24)) + id.x;
 }
-)", {Binding(ShaderBindingKind::Texture, 0, "Source"), Binding(ShaderBindingKind::Image, 0, "Words")});
+)");
     // The UAV and an SRV of one texture cannot be bound together; read through a copy.
     Ref<Texture2D> copy;
     ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &copy), S_OK);
@@ -98,14 +103,17 @@ TEST_F(GpuResourceTest, MultisampledRenderResolves)
     const float black[4] = {0, 0, 0, 1};
     m_context->ClearRenderTargetView(rtv, black);
     // Half-plane split along the diagonal: edge pixels come out partly covered.
-    auto vs = MakeBlob(STAGE_VERTEX, R"(#version 450
-out gl_PerVertex { vec4 gl_Position; };
-void main() {
-    vec2 p[3] = vec2[](vec2(-1, 1), vec2(1, 1), vec2(-1, -1));
-    gl_Position = vec4(p[gl_VertexID], 0.5, 1.0);
+    auto blobs = HlslBlobs(R"(
+float4 VS(uint id : SV_VertexID) : SV_Position
+{
+    const float2 p[3] = {float2(-1, 1), float2(1, 1), float2(-1, -1)};
+    return float4(p[id], 0.5, 1.0);
 }
-)");
-    auto ps = MakeBlob(STAGE_PIXEL, "#version 450\nlayout(location = 0) out vec4 t;\nvoid main() { t = vec4(1); }\n");
+float4 PS() : SV_Target { return 1; }
+)", {{STAGE_VERTEX, "VS"}, {STAGE_PIXEL, "PS"}});
+    ASSERT_EQ(blobs.size(), 2u);
+    const std::vector<uint8_t>& vs = blobs[0];
+    const std::vector<uint8_t>& ps = blobs[1];
     Ref<VertexShader> vertex;
     Ref<PixelShader> pixel;
     ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), &vertex), S_OK);
@@ -232,13 +240,10 @@ TEST_F(GpuResourceTest, ReadOnlyDepthIsSampledWhileBound)
     Ref<Texture2D> target = MakeTarget(16, 16);
     Ref<RenderTargetView> rtv;
     ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, &rtv), S_OK);
-    auto vs = MakeBlob(STAGE_VERTEX, kFullscreenVs);
-    auto ps = MakeBlob(STAGE_PIXEL, R"(#version 450
-uniform sampler2D Depth;
-layout(location = 0) in vec2 uv;
-layout(location = 0) out vec4 target;
-void main() { target = vec4(texelFetch(Depth, ivec2(gl_FragCoord.xy), 0).r); }
-)", {Binding(ShaderBindingKind::Texture, 0, "Depth")});
+    auto blobs = HlslBlobs(kDepthShaders, {{STAGE_VERTEX, "VS"}, {STAGE_PIXEL, "PS"}});
+    ASSERT_EQ(blobs.size(), 2u);
+    const std::vector<uint8_t>& vs = blobs[0];
+    const std::vector<uint8_t>& ps = blobs[1];
     Ref<VertexShader> vertex;
     Ref<PixelShader> pixel;
     ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), &vertex), S_OK);
@@ -330,11 +335,11 @@ TEST_F(GpuResourceTest, BlockCompressedTextureWrittenAsIntegers)
     Ref<UnorderedAccessView> uav;
     ASSERT_EQ(m_device->CreateUnorderedAccessView(bc1, &uavDesc, &uav), S_OK);
     // Block: colour0 = pure red (0xF800), colour1 = 0, all indices 0 -> every texel red.
-    DispatchWith(R"(#version 450
-layout(local_size_x = 2, local_size_y = 2) in;
-layout(rg32ui) uniform writeonly uimage2D Blocks;
-void main() { imageStore(Blocks, ivec2(gl_GlobalInvocationID.xy), uvec4(0x0000F800u, 0u, 0u, 0u)); }
-)", {Binding(ShaderBindingKind::Image, 0, "Blocks")}, uav, 1, 1, 1);
+    DispatchWith(R"(
+RWTexture2D<uint2> Blocks : register(u0);
+[numthreads(2, 2, 1)]
+void main(uint3 id : SV_DispatchThreadID) { Blocks[id.xy] = uint2(0x0000F800u, 0u); }
+)", uav, 1, 1, 1);
     std::vector<uint8_t> blocks = Read(bc1);
     ASSERT_EQ(blocks.size(), 32u);
     for (int b = 0; b < 4; ++b) {
@@ -360,14 +365,11 @@ TEST_F(GpuResourceTest, VolumeAndLineTexturesRoundTrip)
     m_context->UpdateSubresource(volume, 0, &box, slice, 16, 64);
     Ref<UnorderedAccessView> uav;
     ASSERT_EQ(m_device->CreateUnorderedAccessView(volume, nullptr, &uav), S_OK);
-    DispatchWith(R"(#version 450
-layout(local_size_x = 4, local_size_y = 4, local_size_z = 4) in;
-layout(r32f) uniform image3D Volume;
-void main() {
-    ivec3 p = ivec3(gl_GlobalInvocationID);
-    imageStore(Volume, p, imageLoad(Volume, p) + vec4(float(p.z)));
-}
-)", {Binding(ShaderBindingKind::Image, 0, "Volume")}, uav, 1, 1, 1);
+    DispatchWith(R"(
+RWTexture3D<float> Volume : register(u0);
+[numthreads(4, 4, 4)]
+void main(uint3 id : SV_DispatchThreadID) { Volume[id] = Volume[id] + float(id.z); }
+)", uav, 1, 1, 1);
     desc.Usage = USAGE_STAGING;
     desc.BindFlags = 0;
     desc.CPUAccessFlags = CPU_ACCESS_READ;
