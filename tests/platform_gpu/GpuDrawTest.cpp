@@ -1,7 +1,10 @@
-// Draws: vertex and index buffers, instancing, draws without vertex buffers,
-// constant buffers carried as flattened vec4 arrays (shaders in HLSL), fixed-function states
-// and Direct3D's raster conventions (orientation, winding, fill rule).
+// Draws: vertex and index buffers, instancing, direct and indirect indexed
+// draws, draws without vertex buffers, constant buffers carried as flattened
+// vec4 arrays, fixed-function states and Direct3D's raster conventions
+// (orientation, winding, fill rule). Shaders in HLSL.
 #include "GpuTestSupport.h"
+
+#include "platform/gpu/GpuLog.h"
 
 using namespace TessTest;
 using namespace Tessarine::Platform::Gpu;
@@ -380,4 +383,79 @@ TEST_F(GpuDrawTest, ScissorClipsAndClearsIgnoreIt)
     const float white[4] = {1, 1, 1, 1};
     m_context->ClearRenderTargetView(m_rtv, white);
     EXPECT_TRUE(Near(Read(m_target), kSize, 40, 40, {255, 255, 255, 255}));
+}
+
+TEST_F(GpuDrawTest, IndirectIndexedDrawReadsFromTheIndexBufferOffset)
+{
+    UseLayout(false);
+    Ref<Buffer> vb = MakeBuffer(kTopLeft, sizeof(kTopLeft), BIND_VERTEX_BUFFER);
+    SetVertices(vb);
+    // Indices 3, 3 lead a triangle 0, 1, 2: whichever way the two are passed
+    // over (index buffer offset, first index, or both), the top-left
+    // triangle is drawn; reading from byte 0 draws nothing.
+    const uint16_t indices16[] = {3, 3, 0, 1, 2};
+    const uint32_t indices32[] = {3, 3, 0, 1, 2};
+    Ref<Buffer> ib16 = MakeBuffer(indices16, sizeof(indices16), BIND_INDEX_BUFFER);
+    Ref<Buffer> ib32 = MakeBuffer(indices32, sizeof(indices32), BIND_INDEX_BUFFER);
+    struct Case {
+        Format format;
+        uint32_t indexOffset;    // bytes
+        uint32_t firstIndex;     // in the arguments
+        uint32_t argumentsAt;    // bytes into the argument buffer
+    } cases[] = {
+        {FORMAT_R16_UINT, 4, 0, 0},
+        {FORMAT_R16_UINT, 2, 1, 8},
+        {FORMAT_R32_UINT, 8, 0, 4},
+        {FORMAT_R32_UINT, 0, 2, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t words[8] = {};
+        uint32_t* args = words + c.argumentsAt / 4;
+        args[0] = 3;            // index count
+        args[1] = 1;            // instances
+        args[2] = c.firstIndex; // first index
+        BufferDesc desc;
+        desc.ByteWidth = sizeof(words);
+        desc.MiscFlags = RESOURCE_MISC_DRAWINDIRECT_ARGS;
+        SubresourceData init{words, 0, 0};
+        Ref<Buffer> arguments;
+        ASSERT_EQ(m_device->CreateBuffer(&desc, &init, &arguments), S_OK);
+        const float black[4] = {0, 0, 0, 1};
+        m_context->ClearRenderTargetView(m_rtv, black);
+        m_context->IASetIndexBuffer(c.format == FORMAT_R16_UINT ? ib16 : ib32, c.format, c.indexOffset);
+        m_context->DrawIndexedInstancedIndirect(arguments, c.argumentsAt);
+        std::vector<uint8_t> image = Read(m_target);
+        EXPECT_TRUE(Near(image, kSize, 1, 1, {255, 0, 0, 255})) << c.format << " offset " << c.indexOffset;
+        EXPECT_TRUE(Near(image, kSize, 10, 40, {255, 0, 0, 255})) << c.format << " offset " << c.indexOffset;
+        EXPECT_TRUE(Near(image, kSize, 62, 62, {0, 0, 0, 255})) << c.format << " offset " << c.indexOffset;
+        // The arguments themselves are left as they were.
+        uint32_t after[8] = {};
+        std::vector<uint32_t> read = ReadBuffer<uint32_t>(arguments);
+        std::copy(read.begin(), read.end(), after);
+        EXPECT_EQ(0, std::memcmp(after, words, sizeof(words)));
+    }
+}
+
+TEST_F(GpuDrawTest, IndirectIndexedDrawRefusesAnOffsetBetweenIndices)
+{
+    UseLayout(false);
+    Ref<Buffer> vb = MakeBuffer(kTopLeft, sizeof(kTopLeft), BIND_VERTEX_BUFFER);
+    SetVertices(vb);
+    const uint16_t indices[] = {0, 1, 2, 3};
+    Ref<Buffer> ib = MakeBuffer(indices, sizeof(indices), BIND_INDEX_BUFFER);
+    const uint32_t words[5] = {3, 1, 0, 0, 0};
+    BufferDesc desc;
+    desc.ByteWidth = sizeof(words);
+    desc.MiscFlags = RESOURCE_MISC_DRAWINDIRECT_ARGS;
+    SubresourceData init{words, 0, 0};
+    Ref<Buffer> arguments;
+    ASSERT_EQ(m_device->CreateBuffer(&desc, &init, &arguments), S_OK);
+    static std::string s_messages;
+    s_messages.clear();
+    GpuLogHook previous = SetGpuLogHook([](int, const char* message) { s_messages += message; });
+    m_context->IASetIndexBuffer(ib, FORMAT_R16_UINT, 3);
+    m_context->DrawIndexedInstancedIndirect(arguments, 0);
+    SetGpuLogHook(previous);
+    EXPECT_NE(s_messages.find("not a multiple of the index size"), std::string::npos) << s_messages;
+    EXPECT_TRUE(Near(Read(m_target), kSize, 1, 1, {0, 0, 0, 255}));
 }
