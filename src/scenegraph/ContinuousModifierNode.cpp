@@ -1,9 +1,9 @@
 #include "scenegraph/ContinuousModifierNode.h"
 
-#include <initializer_list>
-
 #include "core/math/Keyframe.h"
 #include "scenegraph/RenderContext.h"
+
+#include <initializer_list>
 
 namespace Tessarine::Scenegraph {
 
