@@ -1,8 +1,11 @@
 #include "core/renderer/BaselineJPEGDecoder.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace Tessarine::Core {
 
@@ -89,8 +92,8 @@ void RowIdct(int32_t* b)
     x8 -= x3;
     x3 = x0 + x2;
     x0 -= x2;
-    x2 = (181 * (x4 + x5) + 128) >> 8;
-    x4 = (181 * (x4 - x5) + 128) >> 8;
+    x2 = int32_t((181 * int64_t(x4 + x5) + 128) >> 8); // 64 bits: corrupt data must not overflow
+    x4 = int32_t((181 * int64_t(x4 - x5) + 128) >> 8);
     // Kept to 16 bits like the reference's short rows, so that the column
     // pass cannot overflow on corrupt coefficients.
     b[0] = Clamp16((x7 + x1) >> 8);
@@ -132,8 +135,8 @@ void ColumnIdct(const int32_t* b, uint8_t* out, int32_t stride)
     x8 -= x3;
     x3 = x0 + x2;
     x0 -= x2;
-    x2 = (181 * (x4 + x5) + 128) >> 8;
-    x4 = (181 * (x4 - x5) + 128) >> 8;
+    x2 = int32_t((181 * int64_t(x4 + x5) + 128) >> 8); // 64 bits: corrupt data must not overflow
+    x4 = int32_t((181 * int64_t(x4 - x5) + 128) >> 8);
     out[0] = Clip(((x7 + x1) >> 14) + 128);
     out += stride;
     out[0] = Clip(((x3 + x2) >> 14) + 128);
@@ -306,8 +309,7 @@ void ReadFrame(Decoder* d)
         c.stride = d->mcuColumns * 8 * c.h;
         if ((c.width < 3 && c.h != hmax) || (c.height < 3 && c.v != vmax))
             return void(d->status = Decoder::Unsupported);
-        c.plane = d->planeScratch + uint64_t(i) * planeBytes;
-        std::memset(c.plane, 128, size_t(c.stride) * size_t(d->mcuRows) * 8 * size_t(c.v));
+        c.plane = d->planeScratch + uint64_t(i) * planeBytes; // blocks never decoded are set to 128 later
     }
     Skip(d, d->segmentLength);
 }
@@ -423,6 +425,25 @@ bool RestartMarker(Decoder* d, int32_t& expected)
     return true;
 }
 
+// Mid grey for every block from the given one (MCU, component, block within
+// the component's part of the MCU) to the end of the scan.
+void FillRest(Decoder* d, int32_t mcu, int32_t component, int32_t block)
+{
+    const int32_t total = d->mcuColumns * d->mcuRows;
+    for (int32_t m = mcu; m < total; ++m) {
+        const int32_t mx = m % d->mcuColumns, my = m / d->mcuColumns;
+        for (int32_t i = (m == mcu ? component : 0); i < d->componentCount; ++i) {
+            Decoder::Component& c = d->components[i];
+            const int32_t first = (m == mcu && i == component) ? block : 0;
+            for (int32_t b = first; b < c.h * c.v; ++b) {
+                uint8_t* out = c.plane + (size_t(my) * c.v + b / c.h) * 8 * size_t(c.stride) +
+                               (size_t(mx) * c.h + b % c.h) * 8;
+                for (int32_t row = 0; row < 8; ++row) std::memset(out + size_t(row) * c.stride, 128, 8);
+            }
+        }
+    }
+}
+
 void ReadScan(Decoder* d)
 {
     if (!SegmentLength(d)) return;
@@ -457,12 +478,12 @@ void ReadScan(Decoder* d)
                     for (int32_t bx = 0; bx < c.h; ++bx) {
                         uint8_t* out = c.plane + (size_t(my) * c.v + by) * 8 * size_t(c.stride) +
                                        (size_t(mx) * c.h + bx) * 8;
-                        if (!DecodeBlock(d, c, out)) return;
+                        if (!DecodeBlock(d, c, out)) return FillRest(d, done, i, by * c.h + bx);
                     }
             }
             ++done;
             if (d->restartInterval && done % d->restartInterval == 0 && done < total)
-                if (!RestartMarker(d, expected)) return;
+                if (!RestartMarker(d, expected)) return FillRest(d, done, 0, 0);
         }
     }
     d->status = Decoder::ScanComplete;
@@ -470,43 +491,69 @@ void ReadScan(Decoder* d)
 
 // ---- upsampling ----
 
-inline uint8_t CF(int32_t v)
+// One output sample of a doubling: up to four input samples and their
+// weights, or a plain copy of one.
+struct Tap {
+    int32_t index[4];
+    int32_t weight[4];
+    int32_t count; // 0: copy of index[0]
+    int32_t round, shift;
+};
+
+Tap MakeTap(std::initializer_list<std::pair<int32_t, int32_t>> terms, bool coSited)
 {
-    return Clip((v + 64) >> 7);
-}
-inline uint8_t CS(int32_t v)
-{
-    return Clip((v + 8) >> 4);
+    Tap t = {};
+    for (const auto& [index, weight] : terms) {
+        t.index[t.count] = index;
+        t.weight[t.count] = weight;
+        ++t.count;
+    }
+    t.round = coSited ? 8 : 64;
+    t.shift = coSited ? 4 : 7;
+    return t;
 }
 
-// Doubles n samples read every inStep into 2n written every outStep.
-void Double(const uint8_t* x, ptrdiff_t inStep, uint8_t* out, ptrdiff_t outStep, int32_t n, bool coSited)
+Tap Copy(int32_t index)
 {
-    auto X = [&](int32_t i) { return int32_t(x[i * inStep]); };
-    auto O = [&](int32_t i) -> uint8_t& { return out[i * outStep]; };
+    Tap t = {};
+    t.index[0] = index;
+    return t;
+}
+
+// The taps that double n samples (n >= 3) into 2n.
+void MakeTaps(int32_t n, bool coSited, Tap* taps)
+{
     if (!coSited) {
-        O(0) = CF(139 * X(0) - 11 * X(1));
-        O(1) = CF(104 * X(0) + 27 * X(1) - 3 * X(2));
-        O(2) = CF(28 * X(0) + 109 * X(1) - 9 * X(2));
+        taps[0] = MakeTap({{0, 139}, {1, -11}}, false);
+        taps[1] = MakeTap({{0, 104}, {1, 27}, {2, -3}}, false);
+        taps[2] = MakeTap({{0, 28}, {1, 109}, {2, -9}}, false);
         for (int32_t k = 0; k <= n - 4; ++k) {
-            O(2 * k + 3) = CF(-9 * X(k) + 111 * X(k + 1) + 29 * X(k + 2) - 3 * X(k + 3));
-            O(2 * k + 4) = CF(-3 * X(k) + 29 * X(k + 1) + 111 * X(k + 2) - 9 * X(k + 3));
+            taps[2 * k + 3] = MakeTap({{k, -9}, {k + 1, 111}, {k + 2, 29}, {k + 3, -3}}, false);
+            taps[2 * k + 4] = MakeTap({{k, -3}, {k + 1, 29}, {k + 2, 111}, {k + 3, -9}}, false);
         }
-        O(2 * n - 3) = CF(28 * X(n - 1) + 109 * X(n - 2) - 9 * X(n - 3));
-        O(2 * n - 2) = CF(104 * X(n - 1) + 27 * X(n - 2) - 3 * X(n - 3));
-        O(2 * n - 1) = CF(139 * X(n - 1) - 11 * X(n - 2));
+        taps[2 * n - 3] = MakeTap({{n - 1, 28}, {n - 2, 109}, {n - 3, -9}}, false);
+        taps[2 * n - 2] = MakeTap({{n - 1, 104}, {n - 2, 27}, {n - 3, -3}}, false);
+        taps[2 * n - 1] = MakeTap({{n - 1, 139}, {n - 2, -11}}, false);
     } else {
-        O(0) = uint8_t(X(0));
-        O(1) = CS(8 * X(0) + 9 * X(1) - X(2));
-        O(2) = uint8_t(X(1));
+        taps[0] = Copy(0);
+        taps[1] = MakeTap({{0, 8}, {1, 9}, {2, -1}}, true);
+        taps[2] = Copy(1);
         for (int32_t k = 0; k <= n - 4; ++k) {
-            O(2 * k + 3) = CS(-X(k) + 9 * X(k + 1) + 9 * X(k + 2) - X(k + 3));
-            O(2 * k + 4) = uint8_t(X(k + 2));
+            taps[2 * k + 3] = MakeTap({{k, -1}, {k + 1, 9}, {k + 2, 9}, {k + 3, -1}}, true);
+            taps[2 * k + 4] = Copy(k + 2);
         }
-        O(2 * n - 3) = CS(8 * X(n - 1) + 9 * X(n - 2) - X(n - 3));
-        O(2 * n - 2) = uint8_t(X(n - 1));
-        O(2 * n - 1) = CS(17 * X(n - 1) - X(n - 2));
+        taps[2 * n - 3] = MakeTap({{n - 1, 8}, {n - 2, 9}, {n - 3, -1}}, true);
+        taps[2 * n - 2] = Copy(n - 1);
+        taps[2 * n - 1] = MakeTap({{n - 1, 17}, {n - 2, -1}}, true);
     }
+}
+
+inline uint8_t Apply(const Tap& t, const uint8_t* x)
+{
+    if (t.count == 0) return x[t.index[0]];
+    int32_t v = t.round;
+    for (int32_t i = 0; i < t.count; ++i) v += t.weight[i] * x[t.index[i]];
+    return Clip(v >> t.shift);
 }
 
 // Bytes that all doubling steps of one component take together.
@@ -529,17 +576,56 @@ bool Upsample(Decoder* d, Decoder::Component& c, uint8_t* spare)
 {
     d->spareUsed = 0;
     uint8_t* plane = c.plane;
+    const bool coSited = d->coSitedChroma != 0;
+    std::vector<Tap> taps;
     while (c.width < d->width || c.height < d->height) {
         uint8_t* out = spare + d->spareUsed;
         if (c.width < d->width) {
-            for (int32_t y = 0; y < c.height; ++y)
-                Double(plane + size_t(y) * c.stride, 1, out + size_t(y) * 2 * c.stride, 1, c.stride,
-                       d->coSitedChroma != 0);
+            taps.resize(size_t(c.stride) * 2);
+            MakeTaps(c.stride, coSited, taps.data());
+            const int32_t n = c.stride;
+            for (int32_t y = 0; y < c.height; ++y) {
+                const uint8_t* x = plane + size_t(y) * n;
+                uint8_t* row = out + size_t(y) * 2 * n;
+                for (int32_t o = 0; o < 3; ++o) row[o] = Apply(taps[size_t(o)], x);
+                // The inner pairs, written out for speed.
+                if (!coSited) {
+                    for (int32_t k = 0; k <= n - 4; ++k) {
+                        const int32_t a = x[k], b = x[k + 1], e = x[k + 2], f = x[k + 3];
+                        row[2 * k + 3] = Clip((64 - 9 * a + 111 * b + 29 * e - 3 * f) >> 7);
+                        row[2 * k + 4] = Clip((64 - 3 * a + 29 * b + 111 * e - 9 * f) >> 7);
+                    }
+                } else {
+                    for (int32_t k = 0; k <= n - 4; ++k) {
+                        row[2 * k + 3] = Clip((8 - x[k] + 9 * x[k + 1] + 9 * x[k + 2] - x[k + 3]) >> 4);
+                        row[2 * k + 4] = x[k + 2];
+                    }
+                }
+                for (int32_t o = 2 * n - 3; o < 2 * n; ++o) row[o] = Apply(taps[size_t(o)], x);
+            }
             c.stride *= 2;
             c.width *= 2;
         } else {
-            for (int32_t x = 0; x < c.stride; ++x)
-                Double(plane + x, c.stride, out + x, c.stride, c.height, d->coSitedChroma != 0);
+            // Row by row: each output row weighs up to four whole input rows.
+            taps.resize(size_t(c.height) * 2);
+            MakeTaps(c.height, coSited, taps.data());
+            for (int32_t o = 0; o < 2 * c.height; ++o) {
+                const Tap& t = taps[size_t(o)];
+                uint8_t* row = out + size_t(o) * c.stride;
+                if (t.count == 0) {
+                    std::memcpy(row, plane + size_t(t.index[0]) * c.stride, size_t(c.stride));
+                    continue;
+                }
+                const uint8_t* r[4];
+                int32_t w[4] = {0, 0, 0, 0};
+                for (int32_t i = 0; i < 4; ++i) {
+                    r[i] = plane + size_t(t.index[i < t.count ? i : 0]) * c.stride;
+                    if (i < t.count) w[i] = t.weight[i];
+                }
+                for (int32_t x = 0; x < c.stride; ++x)
+                    row[x] = Clip((t.round + w[0] * r[0][x] + w[1] * r[1][x] + w[2] * r[2][x] + w[3] * r[3][x]) >>
+                                  t.shift);
+            }
             c.height *= 2;
         }
         d->spareUsed += c.stride * c.height;
