@@ -168,6 +168,15 @@ uint32_t HashIndex(uint32_t x)
     return h + ((h >> 12) ^ (h << 5));
 }
 
+int32_t DrawIndex(uint32_t& counter, int32_t count, int32_t avoid)
+{
+    constexpr int32_t kMaxDraws = 1000;
+    int32_t r = avoid;
+    for (int32_t i = 0; i < kMaxDraws && r == avoid; ++i)
+        r = int32_t(HashIndex(counter++) % uint32_t(count));
+    return r;
+}
+
 std::string CacheFileName(const std::string& url)
 {
     constexpr size_t kMaxStem = 64;

@@ -37,6 +37,10 @@ std::string FormatClockTime(int32_t epoch);
 int32_t DateKey(int32_t epoch);
 
 uint32_t HashIndex(uint32_t x);
+// A random index below count (count > 0) other than avoid, drawn with
+// HashIndex of the counter, which advances once per draw; gives up after a
+// bounded number of draws.
+int32_t DrawIndex(uint32_t& counter, int32_t count, int32_t avoid);
 
 // The cache file name of an image URL: its last "/"-separated token made
 // safe (letters, digits, '-', '_' and inner dots only, no leading dot,

@@ -25,9 +25,6 @@ namespace Tessarine::Scenegraph {
 namespace {
 
 constexpr const char* kSource = "RSSFeedNode";
-// Random draws give up after this many tries (a hash that keeps repeating
-// the shown item must not stall the frame).
-constexpr int32_t kMaxDraws = 1000;
 
 const std::string* TextOf(const Core::XmlNode* node) { return node ? node->GetText() : nullptr; }
 
@@ -209,12 +206,6 @@ void RSSFeedNode::SelectEntry()
     const bool hasClock = GetClock(clock);
     const FeedClock* clockPtr = hasClock ? &clock : nullptr;
 
-    auto draw = [&](int32_t avoid) {
-        int32_t r = avoid;
-        for (int32_t i = 0; i < kMaxDraws && r == avoid; ++i)
-            r = int32_t(FeedText::HashIndex(m_randomCounter++) % uint32_t(count));
-        return r;
-    };
 
     int32_t index = m_shownIndex;
     switch (m_selectionMode) {
@@ -238,7 +229,7 @@ void RSSFeedNode::SelectEntry()
     }
     case 1:
         if (count > 2)
-            index = draw(m_shownIndex);
+            index = FeedText::DrawIndex(m_randomCounter, count, m_shownIndex);
         else
             index = m_shownIndex < 0 ? 0 : 1 - m_shownIndex;
         break;
@@ -252,7 +243,7 @@ void RSSFeedNode::SelectEntry()
         if (m_shownIndex != 0)
             index = 0;
         else
-            index = count > 2 ? draw(0) : 1;
+            index = count > 2 ? FeedText::DrawIndex(m_randomCounter, count, 0) : 1;
         break;
     default:
         break;
