@@ -22,6 +22,21 @@ int32_t BaseModifierNode::GetEnvelopes(EnvelopeList& out)
     return 1;
 }
 
+float BaseModifierNode::GetApplyTime(bool flag) const
+{
+    return float(m_startTime) * 0.01f + (flag ? m_modifierSecondTime : m_modifierTime);
+}
+
+void BaseModifierNode::EvaluateOwnEnvelopes(RenderContext* context, bool flag)
+{
+    EvaluateEnvelopes(context, GetApplyTime(flag), flag);
+}
+
+bool BaseModifierNode::IsInRangeNow(const RenderContext* context) const
+{
+    return context && IsInRangeAt(context->m_absoluteTime);
+}
+
 void BaseModifierNode::ApplyToEnvelope(RenderContext*, BaseNode*, Envelope* envelope, float, bool)
 {
     if (!envelope || !m_enabled || !m_active || !IsTimeInRange(m_modifierTime))

@@ -36,6 +36,21 @@ public:
     virtual void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
                                  bool flag);
 
+    // The modifier's own time within the scene for an application: its
+    // start plus the local time (the second local time when flag is set).
+    float GetApplyTime(bool flag) const;
+    // Evaluates the modifier's own envelopes at GetApplyTime, so modifiers
+    // linked into them act first.
+    void EvaluateOwnEnvelopes(RenderContext* context, bool flag);
+    // The current value becomes the previous one.
+    void StoreValue(float value)
+    {
+        m_previousValue = m_value;
+        m_value = value;
+    }
+    // True while the node's time bar holds the context's absolute time.
+    bool IsInRangeNow(const RenderContext* context) const;
+
     int32_t m_operation = kModifierAdd;
     float m_value = 0.0f;
     float m_previousValue = 0.0f;

@@ -6,6 +6,7 @@
 #include "scenegraph/LightRecord.h"
 #include "scenegraph/RenderContext.h"
 
+#include <initializer_list>
 #include <cmath>
 
 namespace Tessarine::Scenegraph {
