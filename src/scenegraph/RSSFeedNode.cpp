@@ -8,6 +8,7 @@
 #include "core/system/XmlAttribute.h"
 #include "core/system/XmlDocument.h"
 #include "platform/os/FileSystem.h"
+#include "scenegraph/ClockTimeModifierNode.h"
 #include "scenegraph/FeedText.h"
 #include "scenegraph/RSSFeedItem.h"
 #include "scenegraph/RSSFeedItemList.h"
@@ -62,7 +63,7 @@ RSSFeedNode::RSSFeedNode()
     : m_timeSourceInput("Time Source Node", 1), m_textChangeRate("Text Change Rate", 1.0f),
       m_updateFeedRate("Update Feed Rate", 2.0f), m_http(std::make_unique<Core::HttpClient>())
 {
-    m_timeSourceInput.AddAcceptedType(FeedClockSource::kClockTypeId);
+    m_timeSourceInput.AddAcceptedType(ClockTimeModifierNode::kTypeId);
 }
 
 RSSFeedNode::~RSSFeedNode()
@@ -146,7 +147,7 @@ bool RSSFeedNode::GetClock(FeedClock& out) const
 {
     if (m_timeSourceInput.GetNumLinks() == 0)
         return false;
-    return FeedClockSource::Read(m_timeSourceInput.GetNode(0), out);
+    return FeedClock::Read(m_timeSourceInput.GetNode(0), out);
 }
 
 void RSSFeedNode::Render(RenderContext* context, BaseRenderManager*)
@@ -440,6 +441,11 @@ bool RSSFeedNode::GetCurrentEntryStartTime(int32_t& hour, int32_t& minute, int32
     minute = item->startMinute;
     dateKey = item->startDateKey;
     return true;
+}
+
+bool RSSFeedNode::GetClockSourceTime(int32_t& hour, int32_t& minute, int32_t& dateKey)
+{
+    return GetCurrentEntryStartTime(hour, minute, dateKey);
 }
 
 // --- parsing

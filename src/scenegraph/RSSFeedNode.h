@@ -16,8 +16,9 @@
 // deltas, any other value follows the timeline.
 
 #include "core/system/DynamicArray.h"
+#include "scenegraph/ClockTimeSource.h"
 #include "scenegraph/Envelope.h"
-#include "scenegraph/FeedClockSource.h"
+#include "scenegraph/FeedClock.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/TextStringNode.h"
 
@@ -36,7 +37,7 @@ class RSSFeedItemList;
 
 using RSSFeedLists = DynamicArray<RSSFeedItemList*>;
 
-class RSSFeedNode : public TextStringNode {
+class RSSFeedNode : public TextStringNode, public ClockTimeSource {
 public:
     static constexpr uint32_t kPrime = 1579;
     static constexpr uint32_t kTypeId = TextStringNode::kTypeId * kPrime;
@@ -88,6 +89,8 @@ public:
     int32_t GetUpcomingEntryInTime() const;
     std::string GetCurrentImageFilename() const;
     bool GetCurrentEntryStartTime(int32_t& hour, int32_t& minute, int32_t& dateKey) const;
+    // The linked clock-time modifier's time source: the shown entry's start.
+    bool GetClockSourceTime(int32_t& hour, int32_t& minute, int32_t& dateKey) override;
     // The first list; null when there is none.
     RSSFeedItemList* GetList() const;
     int32_t GetNumLists() const { return m_lists.GetCount(); }

@@ -1,6 +1,7 @@
 #include "scenegraph/RSSTextSelectorNode.h"
 
-#include "scenegraph/FeedClockSource.h"
+#include "scenegraph/FeedClock.h"
+#include "scenegraph/ClockTimeModifierNode.h"
 #include "scenegraph/FeedText.h"
 #include "scenegraph/RSSFeedItem.h"
 #include "scenegraph/RSSFeedItemList.h"
@@ -16,7 +17,7 @@ RSSTextSelectorNode::RSSTextSelectorNode()
       m_selectItemIndex("Select Item Index", 0.0f), m_textChangeRate("Text Change Rate", 1.0f)
 {
     m_feedInput.AddAcceptedType(RSSFeedNode::kTypeId);
-    m_timeSourceInput.AddAcceptedType(FeedClockSource::kClockTypeId);
+    m_timeSourceInput.AddAcceptedType(ClockTimeModifierNode::kTypeId);
 }
 
 uint32_t RSSTextSelectorNode::GetTypeId() const { return kTypeId; }
@@ -50,7 +51,7 @@ RSSFeedNode* RSSTextSelectorNode::GetFeed() const
 
 bool RSSTextSelectorNode::GetClock(FeedClock& out) const
 {
-    return m_timeSourceInput.GetNumLinks() > 0 && FeedClockSource::Read(m_timeSourceInput.GetNode(0), out);
+    return m_timeSourceInput.GetNumLinks() > 0 && FeedClock::Read(m_timeSourceInput.GetNode(0), out);
 }
 
 void RSSTextSelectorNode::Render(RenderContext* context, BaseRenderManager*)
@@ -203,6 +204,11 @@ bool RSSTextSelectorNode::GetCurrentEntryMidTime(int32_t& hour, int32_t& minute,
     minute = half - hour * 60;
     dateKey = item->startDateKey;
     return true;
+}
+
+bool RSSTextSelectorNode::GetClockSourceTime(int32_t& hour, int32_t& minute, int32_t& dateKey)
+{
+    return GetCurrentEntryMidTime(hour, minute, dateKey);
 }
 
 } // namespace Tessarine::Scenegraph

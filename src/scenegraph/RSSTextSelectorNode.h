@@ -9,6 +9,7 @@
 // in time (alternating), 6 most recent, 7 the "Select Item Index" item.
 // Text fields 0-10 as RSSFeedItem::GetTextField.
 
+#include "scenegraph/ClockTimeSource.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/TextStringNode.h"
@@ -20,7 +21,7 @@ namespace Tessarine::Scenegraph {
 class RSSFeedNode;
 struct FeedClock;
 
-class RSSTextSelectorNode : public TextStringNode {
+class RSSTextSelectorNode : public TextStringNode, public ClockTimeSource {
 public:
     static constexpr uint32_t kPrime = 1601;
     static constexpr uint32_t kTypeId = TextStringNode::kTypeId * kPrime;
@@ -42,6 +43,8 @@ public:
     void ChangeText();
     std::string GetCurrentImageFilename() const;
     bool GetCurrentEntryMidTime(int32_t& hour, int32_t& minute, int32_t& dateKey) const;
+    // The linked clock-time modifier's time source: the middle of the shown entry.
+    bool GetClockSourceTime(int32_t& hour, int32_t& minute, int32_t& dateKey) override;
     // Of the items with no times or a start on the clock's day, the one
     // whose end is the nearest after the clock's minute; -1 without one.
     int32_t NextEndingEntry() const;

@@ -4,7 +4,7 @@
 
 #include "core/system/HttpClient.h"
 #include "scenegraph/BaseModifierNode.h"
-#include "scenegraph/FeedClockSource.h"
+#include "scenegraph/ClockTimeModifierNode.h"
 #include "scenegraph/RSSFeedItem.h"
 #include "scenegraph/RSSFeedItemList.h"
 #include "scenegraph/RSSFeedNode.h"
@@ -27,11 +27,16 @@ namespace {
 using namespace Tessarine;
 using namespace Tessarine::Scenegraph;
 
-class TestClock : public BaseModifierNode, public FeedClockSource {
+// A clock that shows what the test sets.
+class TestClock : public ClockTimeModifierNode {
 public:
-    uint32_t GetTypeId() const override { return kClockTypeId; }
-    FeedClock GetFeedClock() const override { return m_clock; }
-    FeedClock m_clock;
+    void Show(int month, int day, int hour, int minute)
+    {
+        m_shown.month = month;
+        m_shown.day = day;
+        m_shown.hour = hour;
+        m_shown.minute = minute;
+    }
 };
 
 int32_t LocalEpoch(int month, int day, int hour, int minute)
@@ -246,10 +251,7 @@ TEST_F(RSSFeedNodeTest, ClockMakesItemsEligibleOnTheirDayAndPicksTheUpcomingOne)
     node.m_timeSourceInput.AddLink(&clock);
     Load(node, Rss(Item("other day", Timed(8, 0, 9, 0, 11)) + Item("early", Timed(9, 0, 10, 0)) +
                    Item("late", Timed(15, 0, 16, 0)) + Item("noon", Timed(13, 0, 14, 0)) + Item("undated")));
-    clock.m_clock.monthIndex = 4;
-    clock.m_clock.day = 10;
-    clock.m_clock.hour = 8;
-    clock.m_clock.minute = 30; // 08:30: "early" (08:00-09:00 after the hour shift) is on
+    clock.Show(4, 10, 8, 30); // 08:30: "early" (08:00-09:00 after the hour shift) is on
     EXPECT_EQ(node.GetCurrentSourceTime(), 8 * 60 + 30);
     EXPECT_EQ(node.GetCurrentSourceDate(), 4 * 31 + 10);
     EXPECT_EQ(node.GetCurrentEntryInTime(), 1);
@@ -261,6 +263,13 @@ TEST_F(RSSFeedNodeTest, ClockMakesItemsEligibleOnTheirDayAndPicksTheUpcomingOne)
     ASSERT_TRUE(node.GetCurrentEntryStartTime(hour, minute, key));
     EXPECT_EQ(hour, 12);
     EXPECT_EQ(key, 4 * 31 + 10);
+    // The clock, set to follow a time source, takes the shown entry's start.
+    TestClock follower;
+    follower.m_timeMode = ClockTimeModifierNode::kUserSetTime;
+    follower.m_timeSourceNode.AddLink(&node);
+    follower.Step(0.04f);
+    EXPECT_EQ(follower.m_shown.hour, 12);
+    EXPECT_EQ(follower.m_shown.minute, 0);
     // Sequential mode counts only the eligible items (four of five).
     node.m_selectionMode = 0;
     node.m_textChangeRate.SetDefaultValue(1.0f);
@@ -277,8 +286,8 @@ TEST_F(RSSFeedNodeTest, ClockRateScalesTheCountdownInLoopingMode)
 {
     RSSFeedNode node;
     TestClock clock;
-    clock.m_clock.timeMode = 2;
-    clock.m_clock.clockRate = 30.0f;
+    clock.m_timeMode = ClockTimeModifierNode::kLoopingUserSetTime;
+    clock.m_clockRate = 30.0f;
     node.m_timeSourceInput.AddLink(&clock);
     node.m_textCountdown = 10.0f;
     node.m_refreshCountdown = 100.0f;
