@@ -1,7 +1,10 @@
-// Time stretch and time quantising: what the children of a time-stretch
-// node see over frames, jumps, absolute mode and the owner-time-only mode.
+// Time stretch, time quantising and imported-scene roots: what the children
+// of a time-stretch node see over frames, jumps, absolute mode and the
+// owner-time-only mode; the clock and channels of an imported scene.
 
 #include "SceneGraphTestSupport.h"
+#include "core/system/StringUtils.h"
+#include "scenegraph/LWSSceneRootNode.h"
 #include "scenegraph/QuantiseTimeModifierNode.h"
 #include "scenegraph/TimeStretchNode.h"
 
@@ -117,6 +120,59 @@ TEST(QuantiseTimeModifierTest, RoundsDownToTheStep)
         quantise.ApplyToEnvelope(&context, nullptr, &clock, 0.0f, false);
         EXPECT_NEAR(clock.GetValue(), expected, 1e-6f) << step << " " << value;
     }
+}
+
+} // namespace
+
+
+namespace {
+
+using namespace SgTest;
+
+TEST(LWSSceneRootNodeTest, ChannelsAreCaseSensitiveSortedAndLinkTheirTargets)
+{
+    LWSSceneRootNode root;
+    Envelope a("a"), b("b"), c("c");
+    root.RegisterChannelTarget("Position", &a.m_input);
+    root.RegisterChannelTarget("position", &b.m_input);
+    root.RegisterChannelTarget("Alpha", &c.m_input);
+    root.RegisterChannelTarget("Position", &c.m_input);
+    ASSERT_EQ(root.GetNumChannels(), 3);
+    EXPECT_EQ(root.GetChannel(0)->name, "Alpha");
+    EXPECT_EQ(Core::CompareNoCase(root.GetChannel(1)->name, "position"), 0);
+    EXPECT_EQ(Core::CompareNoCase(root.GetChannel(2)->name, "position"), 0);
+    NodeInputList inputs;
+    root.GetNodeInputs(inputs);
+    EXPECT_STREQ(inputs[0]->GetName(), "Alpha");
+
+    ValueModifier modifier;
+    root.FindNodeInput("Position")->AddLink(&modifier);
+    root.ResolveLinks();
+    root.ResolveLinks(); // duplicates are ignored
+    EXPECT_EQ(a.m_input.GetNumLinks(), 1u);
+    EXPECT_EQ(c.m_input.GetNumLinks(), 1u);
+    EXPECT_EQ(b.m_input.GetNumLinks(), 0u);
+}
+
+TEST(LWSSceneRootNodeTest, SubtreeFollowsTheClockAsOwnerTime)
+{
+    ManagerRef manager;
+    RenderContext context;
+    BaseNode top;
+    Always(top);
+    LWSSceneRootNode root;
+    Always(root, 100, 100000);
+    root.m_timeController.SetDefaultValue(7.5f);
+    root.m_visible.SetDefaultValue(0.25f);
+    TimeProbe probe;
+    top.AddChild(&root);
+    root.AddChild(&probe);
+    Prepare(top);
+    RunFrame(top, context, manager, 3.0f);
+    EXPECT_NEAR(probe.m_time, 3.0f, 1e-5f);
+    EXPECT_NEAR(probe.m_ownerTime, 7.5f, 1e-5f);
+    EXPECT_EQ(context.m_sceneVisibility, 1.0f);
+    EXPECT_EQ(root.GetTypeId(), 3u * 31u);
 }
 
 } // namespace
