@@ -7,7 +7,7 @@
 
 namespace Tessarine::Scenegraph {
 
-ValueTextStringNode::ValueTextStringNode() : m_value("Value", 0.0f) { m_value.m_input.SetFlag(1); }
+ValueTextStringNode::ValueTextStringNode() : m_value("Value", 0.0f) { m_value.SetFlagWord(1); }
 
 int32_t ValueTextStringNode::GetEnvelopes(EnvelopeList& out)
 {
