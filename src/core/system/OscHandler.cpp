@@ -120,4 +120,42 @@ void OscHandler::SwapBuffers()
         channel.m_buffers[m_writeIndex] = Buffer{};
 }
 
+void OscHandler::RegisterOutputAddress(const char* address)
+{
+    if (!address)
+        return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (const std::string& existing : m_outputAddresses)
+        if (existing == address)
+            return;
+    m_outputAddresses.emplace_back(address);
+}
+
+bool OscHandler::IsOutputAddress(const char* address) const
+{
+    if (!address)
+        return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (const std::string& existing : m_outputAddresses)
+        if (existing == address)
+            return true;
+    return false;
+}
+
+bool OscHandler::SendFloat(const char* address, float value)
+{
+    if (!address || !*address)
+        return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_outgoing.push_back(OutgoingFloat{address, value});
+    return true;
+}
+
+void OscHandler::TakeOutgoing(std::vector<OutgoingFloat>& out)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    out.swap(m_outgoing);
+    m_outgoing.clear();
+}
+
 } // namespace Tessarine::Core

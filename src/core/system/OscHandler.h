@@ -57,6 +57,20 @@ public:
     // Main thread, once per frame.
     void SwapBuffers();
 
+    // Output: addresses registered for sending, and the float messages sent
+    // to them, queued for the sending side, which takes them in order.
+    struct OutgoingFloat {
+        std::string m_address;
+        float m_value;
+    };
+    // Adds the address to the output addresses unless it is there already.
+    void RegisterOutputAddress(const char* address);
+    bool IsOutputAddress(const char* address) const;
+    // Queues one message with a single float argument; false for a null
+    // or empty address.
+    bool SendFloat(const char* address, float value);
+    void TakeOutgoing(std::vector<OutgoingFloat>& out);
+
 private:
     struct Buffer {
         bool m_hasMessage = false;
@@ -72,6 +86,8 @@ private:
 
     mutable std::mutex m_lock;
     std::map<std::string, Channel> m_channels;
+    std::vector<std::string> m_outputAddresses;
+    std::vector<OutgoingFloat> m_outgoing;
     int32_t m_writeIndex = 0;
     bool m_active = false;
 };
