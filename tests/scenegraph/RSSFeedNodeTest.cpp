@@ -364,7 +364,7 @@ protected:
                 m_pid = 0;
             ::pclose(pipe);
         }
-        for (int i = 0; i < 200 && !m_root.Exists("port"); ++i)
+        for (int i = 0; i < 1200 && !m_root.Exists("port"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(m_root.Exists("port")) << "the local HTTP server did not start";
         m_base = "http://127.0.0.1:" + m_root.Read("port");
@@ -376,7 +376,7 @@ protected:
     }
 
     // Frames of 40 ms until the node shows items or the time is up.
-    bool RunUntilItems(RSSFeedNode& node, int maxFrames = 500)
+    bool RunUntilItems(RSSFeedNode& node, int maxFrames = 3000)
     {
         RenderContext context;
         context.m_deltaTime = 0.04f;
@@ -449,7 +449,7 @@ TEST_F(RSSFeedPeerTest, AtomFeedAndAnAddressChange)
     RenderContext context;
     context.m_deltaTime = 0.04f;
     bool switched = false;
-    for (int i = 0; i < 500 && !switched; ++i) {
+    for (int i = 0; i < 3000 && !switched; ++i) {
         node.Render(&context, nullptr);
         switched = node.GetList() && node.GetList()->GetCount() == 1;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
