@@ -7,8 +7,11 @@
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "core/system/Window.h"
+#include "d3d11/BaseHMD.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/GPUTimer.h"
+#include "d3d11/OculusRift.h"
+#include "d3d11/OpenVR.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/SwapChain.h"
@@ -608,19 +611,39 @@ TessarineVideo::MediaFoundationHandler* RenderDevice::CreateMediaFoundationHandl
 void RenderDevice::ReleaseDirectShowHandler() {}
 void RenderDevice::ReleaseMediaFoundationHandler() {}
 
-int32_t RenderDevice::CreateHMD(int32_t)
+Core::BaseHMD* RenderDevice::MakeHMD(int32_t kind)
+{
+    if (kind == 0) return new OculusRift();
+    if (kind == 1) return new OpenVR();
+    return nullptr;
+}
+
+int32_t RenderDevice::CreateHMD(int32_t kind)
 {
     if (m_hmd) return 0;
-    // No headset output is built in: no kind makes one.
-    return 3;
+    auto* hmd = static_cast<BaseHMD*>(MakeHMD(kind));
+    if (!hmd) return 3;
+    if (!hmd->Initialise()) {
+        hmd->Release();
+        return 1;
+    }
+    if (!hmd->Connect()) {
+        hmd->Release();
+        return 2;
+    }
+    m_hmd = hmd;
+    ResizeFrameTargets(hmd->GetRenderTargetWidth(), hmd->GetRenderTargetHeight());
+    SetViewportRect(0, 0, hmd->GetRenderTargetWidth(), hmd->GetRenderTargetHeight());
+    return 0;
 }
 
 bool RenderDevice::ReleaseHMD(int32_t)
 {
-    if (m_hmd) {
-        m_hmd->Release();
-        m_hmd = nullptr;
-    }
+    if (!m_hmd) return true;
+    static_cast<BaseHMD*>(m_hmd)->Shutdown();
+    m_hmd->Release();
+    m_hmd = nullptr;
+    Reset(m_swapChainDesc.BufferDesc.Width, m_swapChainDesc.BufferDesc.Height, nullptr);
     return true;
 }
 
