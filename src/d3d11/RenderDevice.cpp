@@ -7,10 +7,15 @@
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "core/system/Window.h"
+#include "d3d11/BaseHMD.h"
 #include "d3d11/DepthStencil.h"
+#include "d3d11/GPUTimer.h"
+#include "d3d11/OculusRift.h"
+#include "d3d11/OpenVR.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/SwapChain.h"
+#include "d3d11/TimeStampQuery.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Factory.h"
@@ -351,7 +356,71 @@ void RenderDevice::CreateDeviceObjects()
 {
     ReleaseRenderTargetCache();
     m_renderTargetCache = new RenderTargetCache();
+    ReleaseTimers();
+    m_gpuTimer = new GPUTimer();
+    for (TimeStampQuery*& timeStamp : m_frameTimeStamps) {
+        timeStamp = new TimeStampQuery();
+        timeStamp->Create();
+    }
 }
+
+void RenderDevice::ReleaseTimers()
+{
+    for (TimeStampQuery*& timeStamp : m_frameTimeStamps) SafeRelease(timeStamp);
+    delete m_gpuTimer;
+    m_gpuTimer = nullptr;
+}
+
+bool RenderDevice::GetProfilerCapture(Core::ProfilerCapture& capture)
+{
+    if (!m_gpuTimer || !m_gpuTimer->IsProfiling()) return false;
+    capture.CopyFrom(m_gpuTimer->GetCapture());
+    return true;
+}
+
+void RenderDevice::SetProfilingEnabled(bool enabled)
+{
+    if (m_gpuTimer) m_gpuTimer->SetProfiling(enabled);
+}
+
+bool RenderDevice::IsProfilingEnabled() { return m_gpuTimer && m_gpuTimer->IsProfiling(); }
+
+bool RenderDevice::SetRenderTargets(RenderTarget* const* targets, uint32_t count, DepthStencil* depthStencil,
+                                    bool readOnlyDepth)
+{
+    if (count > RenderTargetStack::kMaxTargets) {
+        TESS_LOG(1, kSource, "") << "Error: number of render targets exceeds max simultaneous render target count.";
+        return false;
+    }
+    RenderTargetView* views[RenderTargetStack::kMaxTargets] = {};
+    const RenderTarget* first = count ? targets[0] : nullptr;
+    for (uint32_t i = 0; i < count; ++i) {
+        const RenderTarget* target = targets[i];
+        if (!target) continue;
+        if (i > 0 && first && (target->GetWidth() != first->GetWidth() || target->GetHeight() != first->GetHeight())) {
+            TESS_LOG(1, kSource, "") << "Error: render targets have mismatched sizes.";
+            return false;
+        }
+        views[i] = target->GetView();
+    }
+    if (depthStencil && count != 0 && first &&
+        (depthStencil->GetWidth() != first->GetWidth() || depthStencil->GetHeight() != first->GetHeight())) {
+        TESS_LOG(1, kSource, "") << "Error: depth stencil has mismatched size with render targets.";
+        return false;
+    }
+    DepthStencilView* depthView = nullptr;
+    if (depthStencil) depthView = readOnlyDepth ? depthStencil->GetReadOnlyView() : depthStencil->GetView();
+    if (Context* context = GetGpuContext()) context->OMSetRenderTargets(count, count ? views : nullptr, depthView);
+    return true;
+}
+
+bool RenderDevice::PushRenderTargets(RenderTarget* const* targets, uint32_t count, DepthStencil* depthStencil,
+                                     bool readOnlyDepth)
+{
+    return m_renderTargetStack.Push(targets, count, depthStencil, readOnlyDepth);
+}
+
+bool RenderDevice::PopRenderTargets() { return m_renderTargetStack.Pop(); }
 
 void RenderDevice::ReleaseRenderTargetCache()
 {
@@ -432,6 +501,7 @@ void RenderDevice::ReleaseResources()
         m_context->Flush();
     }
     ReleaseReadback();
+    ReleaseTimers();
     ReleaseDirectShowHandler();
     ReleaseMediaFoundationHandler();
     if (m_hmd) {
@@ -541,19 +611,39 @@ TessarineVideo::MediaFoundationHandler* RenderDevice::CreateMediaFoundationHandl
 void RenderDevice::ReleaseDirectShowHandler() {}
 void RenderDevice::ReleaseMediaFoundationHandler() {}
 
-int32_t RenderDevice::CreateHMD(int32_t)
+Core::BaseHMD* RenderDevice::MakeHMD(int32_t kind)
+{
+    if (kind == 0) return new OculusRift();
+    if (kind == 1) return new OpenVR();
+    return nullptr;
+}
+
+int32_t RenderDevice::CreateHMD(int32_t kind)
 {
     if (m_hmd) return 0;
-    // No headset output is built in: no kind makes one.
-    return 3;
+    auto* hmd = static_cast<BaseHMD*>(MakeHMD(kind));
+    if (!hmd) return 3;
+    if (!hmd->Initialise()) {
+        hmd->Release();
+        return 1;
+    }
+    if (!hmd->Connect()) {
+        hmd->Release();
+        return 2;
+    }
+    m_hmd = hmd;
+    ResizeFrameTargets(hmd->GetRenderTargetWidth(), hmd->GetRenderTargetHeight());
+    SetViewportRect(0, 0, hmd->GetRenderTargetWidth(), hmd->GetRenderTargetHeight());
+    return 0;
 }
 
 bool RenderDevice::ReleaseHMD(int32_t)
 {
-    if (m_hmd) {
-        m_hmd->Release();
-        m_hmd = nullptr;
-    }
+    if (!m_hmd) return true;
+    static_cast<BaseHMD*>(m_hmd)->Shutdown();
+    m_hmd->Release();
+    m_hmd = nullptr;
+    Reset(m_swapChainDesc.BufferDesc.Width, m_swapChainDesc.BufferDesc.Height, nullptr);
     return true;
 }
 

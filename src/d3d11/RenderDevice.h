@@ -18,6 +18,7 @@
 // a missing handler. Main thread only.
 
 #include "core/renderer/BaseRenderDevice.h"
+#include "d3d11/RenderTargetStack.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
@@ -32,9 +33,11 @@ class Factory;
 namespace Tessarine::D3D11 {
 
 class DepthStencil;
+class GPUTimer;
 class RenderTarget;
 class RenderTargetCache;
 class SwapChain;
+class TimeStampQuery;
 
 class RenderDevice : public Core::BaseRenderDevice {
 public:
@@ -102,6 +105,10 @@ public:
     int32_t CreateHMD(int32_t kind) override;
     bool ReleaseHMD(int32_t argument) override;
     Core::BaseHMD* GetHMD() override;
+    // The GPU timer's capture, copied while profiling is on.
+    bool GetProfilerCapture(Core::ProfilerCapture& capture) override;
+    void SetProfilingEnabled(bool enabled) override;
+    bool IsProfilingEnabled() override;
     Core::NDIHandler* GetNDIHandler() override;
     void SetTextureSharing(uint32_t ignored, bool keep, bool create) override;
     bool IsTextureSharingEnabled() override;
@@ -120,6 +127,22 @@ public:
     // device or before the frame targets exist.
     static RenderTarget* GetFrameRenderTarget();
 
+    // Binds up to eight targets of one size and a depth stencil of the same
+    // size (its read-only view on request) on the singleton's context;
+    // refuses more than eight targets or mismatched sizes with a record and
+    // leaves the previous binding. A count of 0 unbinds every target.
+    static bool SetRenderTargets(RenderTarget* const* targets, uint32_t count, DepthStencil* depthStencil,
+                                 bool readOnlyDepth);
+    // Pushes an entry on the render-target stack and binds it (true).
+    bool PushRenderTargets(RenderTarget* const* targets, uint32_t count, DepthStencil* depthStencil,
+                           bool readOnlyDepth);
+    // Pops the stack and binds the entry below; false on an empty stack.
+    bool PopRenderTargets();
+    RenderTargetStack& GetRenderTargetStack() { return m_renderTargetStack; }
+    GPUTimer* GetGPUTimer() const { return m_gpuTimer; }
+    // One of the eight frame timestamps (slot modulo 8); null before creation.
+    TimeStampQuery* GetFrameTimeStamp(uint32_t slot) const { return m_frameTimeStamps[slot % kFrameTimeStamps]; }
+
     Platform::Gpu::Device* GetDevice() const { return m_device; }
     Platform::Gpu::Context* GetContext() const { return m_context; }
     Platform::Gpu::Factory* GetFactory() const { return m_factory; }
@@ -132,6 +155,7 @@ public:
 
 protected:
     static RenderDevice* m_instance;
+    static constexpr uint32_t kFrameTimeStamps = 8;
 
     // Creates the objects the device owns (replacing earlier ones).
     void CreateDeviceObjects();
@@ -146,6 +170,10 @@ protected:
     // Gives the frame targets back to the cache.
     void ReleaseFrameTargets();
     void ReleaseRenderTargetCache();
+    // Releases the frame timestamps and deletes the GPU timer.
+    void ReleaseTimers();
+    // 0 Oculus output, 1 OpenVR output, null for any other kind.
+    static Core::BaseHMD* MakeHMD(int32_t kind);
 
     Platform::Gpu::Device* m_device = nullptr;
     Platform::Gpu::Context* m_context = nullptr;
@@ -159,6 +187,9 @@ protected:
     RenderTarget* m_resolveRenderTarget = nullptr;
     DepthStencil* m_frameDepthStencil = nullptr;
     Core::BaseHMD* m_hmd = nullptr;
+    RenderTargetStack m_renderTargetStack;
+    GPUTimer* m_gpuTimer = nullptr;
+    TimeStampQuery* m_frameTimeStamps[kFrameTimeStamps] = {};
     int32_t m_timestampCounter = 0;
     TextureSharing* m_textureSharing = nullptr;
 };

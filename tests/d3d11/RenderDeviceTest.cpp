@@ -259,7 +259,7 @@ TEST_F(RenderDeviceGpuTest, HandlerOperationsWithoutHandlerModules)
     ASSERT_TRUE(Create(RenderDeviceSettings()));
     LogCapture log;
     EXPECT_EQ(m_device->CreateHMD(5), 3);
-    EXPECT_EQ(m_device->CreateHMD(0), 3); // no headset output is built in
+    EXPECT_EQ(m_device->CreateHMD(0), 1); // no headset runtime: initialisation fails
     EXPECT_EQ(m_device->GetHMD(), nullptr);
     EXPECT_TRUE(m_device->ReleaseHMD(0));
     EXPECT_TRUE(m_device->CreateKinectHandler());
@@ -270,7 +270,8 @@ TEST_F(RenderDeviceGpuTest, HandlerOperationsWithoutHandlerModules)
     EXPECT_EQ(m_device->GetNDIHandler(), nullptr);
     EXPECT_FALSE(m_device->IsProfilingEnabled());
     EXPECT_FALSE(m_device->IsDeviceLost());
-    EXPECT_TRUE(log.Records().empty());
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_EQ(log.Records()[0].message, "Failed to initialize libOVR.");
 }
 
 TEST_F(RenderDeviceGpuTest, TextureSharingRecord)

@@ -380,6 +380,14 @@ void Context::RSSetScissorRects(uint32_t count, const Rect* rects)
     m_dirty |= DIRTY_VIEWPORTS;
 }
 
+void Context::RSGetScissorRects(uint32_t* count, Rect* rects) const
+{
+    if (!count) return;
+    if (rects)
+        for (uint32_t i = 0; i < std::min(*count, m_scissorCount); ++i) rects[i] = m_scissors[i];
+    *count = m_scissorCount;
+}
+
 void Context::IASetInputLayout(InputLayout* layout)
 {
     AssignRef(m_inputLayout, layout);

@@ -90,6 +90,7 @@ public:
     void RSSetViewports(uint32_t count, const Viewport* viewports);
     void RSGetViewports(uint32_t* count, Viewport* viewports) const;
     void RSSetScissorRects(uint32_t count, const Rect* rects);
+    void RSGetScissorRects(uint32_t* count, Rect* rects) const;
 
     // ---- input assembler
     void IASetInputLayout(InputLayout* layout);

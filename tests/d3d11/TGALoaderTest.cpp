@@ -1,0 +1,148 @@
+// The TGA reader on pictures made by hand: header refusals, the depths it
+// decodes, caller buffers with a pitch, and run-length streams that end
+// early or describe too many pixels.
+#include "ImageReaderTestSupport.h"
+
+#include "d3d11/TGALoader.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace TessTest;
+using Tessarine::D3D11::TGALoader;
+
+namespace {
+
+const char* const kInvalid = "Invalid TGA - must be type 2 or 10.";
+
+bool Decode(const std::vector<uint8_t>& file, std::vector<uint8_t>* pixels = nullptr, uint32_t pitch = 0,
+            TGALoader* loader = nullptr)
+{
+    TGALoader local;
+    ByteStream stream(file);
+    return (loader ? loader : &local)->Load(nullptr, *stream, pixels ? pixels->data() : nullptr, pitch);
+}
+
+TEST(TGALoaderTest, RefusedHeadersWarnOnce)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+    };
+    std::vector<uint8_t> withId = TgaHeader(2, 1, 1, 24) + std::vector<uint8_t>{1, 2, 3};
+    withId[0] = 1;
+    std::vector<uint8_t> origin = TgaHeader(2, 1, 1, 24) + std::vector<uint8_t>{1, 2, 3};
+    origin[8] = 5;
+    std::vector<uint8_t> colourMap = TgaHeader(1, 1, 1, 8) + std::vector<uint8_t>{0};
+    colourMap[1] = 1;
+    const Case cases[] = {
+        {"identification field", withId},
+        {"origin", origin},
+        {"colour map", colourMap},
+        {"grey type 3", TgaHeader(3, 1, 1, 8) + std::vector<uint8_t>{9}},
+        {"run-length grey type 11", TgaHeader(11, 1, 1, 8) + std::vector<uint8_t>{0, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_FALSE(Decode(c.file));
+        ASSERT_EQ(log.Records().size(), 1u);
+        EXPECT_EQ(log.Records()[0].message, kInvalid);
+        EXPECT_EQ(log.Records()[0].file, "TGALoader");
+        EXPECT_EQ(log.Records()[0].level, 1);
+    }
+}
+
+TEST(TGALoaderTest, OtherFailuresAreSilent)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+    };
+    const Case cases[] = {
+        {"short header", std::vector<uint8_t>{0, 0, 2, 0, 0}},
+        {"short tail", std::vector<uint8_t>{0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1}},
+        {"zero width", TgaHeader(2, 0, 1, 24)},
+        {"zero height", TgaHeader(10, 1, 0, 24)},
+        {"16 bits uncompressed", TgaHeader(2, 1, 1, 16) + std::vector<uint8_t>{0, 0}},
+        {"16 bits run-length", TgaHeader(10, 1, 1, 16) + std::vector<uint8_t>{0x80, 0, 0}},
+        {"8 bits run-length", TgaHeader(10, 2, 1, 8) + std::vector<uint8_t>{0x81, 7}},
+        {"truncated pixels", TgaHeader(2, 2, 2, 24) + std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7}},
+        {"truncated 32-bit row", TgaHeader(2, 2, 1, 32) + std::vector<uint8_t>{1, 2, 3, 4, 5}},
+        {"run ends early", TgaHeader(10, 2, 2, 24) + std::vector<uint8_t>{0x81, 1, 2, 3}},
+        {"run past the picture", TgaHeader(10, 2, 1, 24) + std::vector<uint8_t>{0x82, 1, 2, 3}},
+        {"literal past the picture", TgaHeader(10, 1, 1, 24) + std::vector<uint8_t>{1, 1, 2, 3, 4, 5, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        EXPECT_FALSE(Decode(c.file));
+        EXPECT_TRUE(log.Records().empty());
+    }
+}
+
+TEST(TGALoaderTest, UncompressedPixelsBecomeRgbaInFileRowOrder)
+{
+    // 2 x 2, 24 bits: first file pixel B 10, G 20, R 30.
+    const auto file = TgaHeader(2, 2, 2, 24) + std::vector<uint8_t>{10, 20, 30, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::vector<uint8_t> pixels(16, 0xEE);
+    TGALoader loader;
+    ASSERT_TRUE(Decode(file, &pixels, 0, &loader));
+    EXPECT_EQ(pixels, (std::vector<uint8_t>{30, 20, 10, 255, 3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7, 255}));
+    EXPECT_EQ(loader.m_width, 2u);
+    EXPECT_EQ(loader.m_height, 2u);
+    EXPECT_EQ(loader.m_bitsPerPixel, 24u);
+    EXPECT_EQ(loader.m_outputSize, 16u);
+
+    // 8-bit grey becomes grey, grey, grey, 255.
+    std::vector<uint8_t> grey(8);
+    ASSERT_TRUE(Decode(TgaHeader(2, 2, 1, 8) + std::vector<uint8_t>{40, 200}, &grey));
+    EXPECT_EQ(grey, (std::vector<uint8_t>{40, 40, 40, 255, 200, 200, 200, 255}));
+
+    // 32 bits keep their alpha.
+    std::vector<uint8_t> alpha(4);
+    ASSERT_TRUE(Decode(TgaHeader(2, 1, 1, 32) + std::vector<uint8_t>{1, 2, 3, 4}, &alpha));
+    EXPECT_EQ(alpha, (std::vector<uint8_t>{3, 2, 1, 4}));
+}
+
+TEST(TGALoaderTest, CallerPitchIsHonouredAndTooSmallAPitchRefused)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        uint8_t firstRow[4], secondRow[4];
+    };
+    const Case cases[] = {
+        {"uncompressed", TgaHeader(2, 1, 2, 24) + std::vector<uint8_t>{1, 2, 3, 4, 5, 6}, {3, 2, 1, 255}, {6, 5, 4, 255}},
+        {"run-length", TgaHeader(10, 1, 2, 24) + std::vector<uint8_t>{1, 1, 2, 3, 4, 5, 6}, {6, 5, 4, 255}, {3, 2, 1, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> pixels(2 * 12, 0xEE); // rows of 12 bytes
+        ASSERT_TRUE(Decode(c.file, &pixels, 12));
+        EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 4), std::vector<uint8_t>(c.firstRow, c.firstRow + 4));
+        EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 12, pixels.begin() + 16),
+                  std::vector<uint8_t>(c.secondRow, c.secondRow + 4));
+        // The bytes past each row's pixels stay untouched.
+        EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 4, pixels.begin() + 12), std::vector<uint8_t>(8, 0xEE));
+        EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 16, pixels.end()), std::vector<uint8_t>(8, 0xEE));
+
+        std::vector<uint8_t> small(8);
+        EXPECT_FALSE(Decode(c.file, &small, 2));
+    }
+}
+
+TEST(TGALoaderTest, RunLengthPacketsAndTheVerticalFlip)
+{
+    // 3 x 2, 32 bits: a run of two, then four literals.
+    const auto file = TgaHeader(10, 3, 2, 32) +
+                      std::vector<uint8_t>{0x81, 1, 2, 3, 4, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+    std::vector<uint8_t> pixels(24);
+    ASSERT_TRUE(Decode(file, &pixels));
+    // File row 0 (run, run, first literal) becomes the last row.
+    const std::vector<uint8_t> expected = {11, 10, 9, 12, 15, 14, 13, 16, 19, 18, 17, 20,
+                                           3, 2, 1, 4, 3, 2, 1, 4, 7, 6, 5, 8};
+    EXPECT_EQ(pixels, expected);
+}
+
+} // namespace
