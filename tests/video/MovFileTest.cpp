@@ -1,6 +1,8 @@
 // The MOV reader on movies built atom by atom.
 #include "video/MovFile.h"
 
+#include "core/system/FileStream.h"
+#include "core/system/ZipUtils.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "video/MovBuilder.h"
@@ -380,4 +382,25 @@ TEST_F(MovFileTest, EveryTruncationIsHandled)
         Bytes buffer(64);
         for (int64_t i = 0; i < int64_t(movie.GetFrameCount()); ++i) movie.ReadFrame(i, buffer.data(), buffer.size());
     }
+}
+
+TEST_F(MovFileTest, ReadsFromTheProjectArchive)
+{
+    using namespace Tessarine::Core;
+    Layout layout = VaryingSizes(5);
+    layout.stsc = {{1, 2}};
+    const Bytes file = BuildMovie(layout);
+    ZipUtils::ZipFile* archive = nullptr;
+    ASSERT_TRUE(ZipUtils::CreateZipFile(m_folder.Disk("project.zip")));
+    ASSERT_TRUE(ZipUtils::OpenForWriting(m_folder.Disk("project.zip"), &archive, true));
+    ASSERT_TRUE(ZipUtils::AddData(archive, file.data(), file.size(), "movies\\clip.mov"));
+    delete archive;
+    ASSERT_TRUE(ZipUtils::Open(m_folder.Disk("project.zip"), &archive));
+    g_currentZipFile = archive;
+    MovFile movie;
+    const bool opened = movie.Open("movies\\clip.mov");
+    g_currentZipFile = nullptr;
+    delete archive;
+    ASSERT_TRUE(opened);
+    ExpectFrames(movie, layout);
 }
