@@ -31,11 +31,15 @@ struct Clip {
     bool bc3;
 };
 
+// The test picture is mostly flat and compresses far better than footage;
+// the noisy clips show frames that snappy can hardly shrink.
 const Clip Clips[] = {
     {"hap", "-format hap", false},
     {"hap_chunks4", "-format hap -chunks 4", false},
     {"hap_q", "-format hap_q", true},
     {"hap_alpha", "-format hap_alpha", true},
+    {"hap_noisy", "-vf noise=alls=40:allf=t -format hap", false},
+    {"hap_q_noisy", "-vf noise=alls=40:allf=t -format hap_q", true},
 };
 
 std::string ClipPath(const Clip& clip)
