@@ -1,8 +1,8 @@
 #pragma once
-// For targets whose reader opens files by name: silences the log and writes
-// the fuzz input to a file of this process.
+// For targets whose reader opens files by name: the fuzz input written to a
+// file of this process, with log records swallowed.
 
-#include "core/system/LogMessage.h"
+#include "MemoryInput.h"
 
 #include <unistd.h>
 
@@ -16,12 +16,7 @@ namespace TessFuzz {
 // The file's path, or empty when it could not be written.
 inline std::string WriteInputFile(const char* name, const uint8_t* data, size_t size)
 {
-    static const bool quiet = (Tessarine::Core::SetLogCallback(
-                                   [](int, const std::string&, int, const std::string&, const std::string&) {
-                                       return true;
-                                   }),
-                               true);
-    (void)quiet;
+    QuietLogs();
     const std::string path = std::string("/tmp/fuzz_") + name + "_" + std::to_string(::getpid());
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return std::string();

@@ -26,10 +26,10 @@ TEST(BaseNodeTest, Defaults)
     EXPECT_FALSE(node.IsKindOf(1));
     EXPECT_EQ(node.FindEnvelope("x"), nullptr);
     EXPECT_EQ(node.FindNodeInput("x"), nullptr);
-    EXPECT_EQ(node.m_enabled, 1u);
+    EXPECT_EQ(node.m_active, 1u);
     EXPECT_EQ(node.m_startTime, 0);
     EXPECT_EQ(node.m_worldMatrix.m[3][3], 1.0f);
-    EXPECT_EQ(node.m_inheritedMatrix.m[0][1], 0.0f);
+    EXPECT_EQ(node.m_previousWorldMatrix.m[0][1], 0.0f);
     int32_t x = -1, y = -1;
     node.GetGraphPosition(x, y);
     EXPECT_EQ(x, 0);

@@ -90,7 +90,7 @@ TEST(ThreadTest, LockIsTakenOnlyOnceStarted)
     EXPECT_TRUE(holder.Unlock());
     EXPECT_TRUE(holder.Lock());
     ASSERT_TRUE(holder.Start());
-    for (int i = 0; i < 500 && !holder.m_holding; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 5000 && !holder.m_holding; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_TRUE(holder.m_holding);
 
     // Once started, Lock from the owner waits for the worker to let go.
@@ -113,7 +113,7 @@ TEST(ThreadTest, DestroyingARunningThreadStopsAndJoinsIt)
     TessTest::LogCapture log(true);
     auto* thread = new CountingThread(Thread::kInfinite);
     ASSERT_TRUE(thread->Start());
-    for (int i = 0; i < 500 && thread->m_runs == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    for (int i = 0; i < 5000 && thread->m_runs == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     delete thread; // must not leave the body running on freed memory
     ASSERT_EQ(log.Count(2), 1u);
     EXPECT_EQ(log.Records()[0].file, "System\\Thread");

@@ -134,6 +134,12 @@ TEST_F(ZipUtilsTest, CorruptDataFails)
         EXPECT_FALSE(ZipUtils::CacheAllEntries(archive.get()));
         EXPECT_TRUE(log.Contains("unable to unzip file to stream"));
         archive->ClearCache();
+        // Extraction over a good file leaves it as it was, and no temporary
+        // file behind.
+        m_dir.Write("out/a.txt", "good contents");
+        EXPECT_FALSE(ZipUtils::ExtractFile(archive.get(), "a.txt", m_dir.Disk("out")));
+        EXPECT_EQ(m_dir.Read("out/a.txt"), "good contents");
+        EXPECT_FALSE(m_dir.Exists("out/a.txt.partial~"));
     }
 }
 

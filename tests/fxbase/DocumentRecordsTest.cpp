@@ -8,6 +8,8 @@
 #include "fxbase/application/CuePoint.h"
 #include "fxbase/application/DisplayGroup.h"
 #include "fxbase/application/DocumentRenderQueueItem.h"
+#include "fxbase/application/ExportVideoProfile.h"
+#include "fxbase/application/TimeSegment.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/LayerRenderQueueItem.h"
 #include "fxbase/application/NodeBin.h"
@@ -24,6 +26,8 @@
 #include "fxbase/property/PropertyGroup.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Tessarine::FXBase;
 using namespace TessTest;
@@ -77,8 +81,8 @@ TEST_F(RecordsTest, LayerRecordsSurviveSaveAndLoad)
     m_node->SetDisplayGroup(group);
     SelectionSet* set = new SelectionSet();
     set->SetName("Picked");
-    set->AddNode(m_node->GetGuid());
-    set->AddProperty(m_node->GetGuid(), "Attributes", "Opacity");
+    set->AddNodeId(m_node->GetGuid());
+    set->AddPropertyIds(m_node->GetGuid(), "Attributes", "Opacity");
     m_layer->AddSelectionSet(set);
     SelectionSetProperties* preset = new SelectionSetProperties();
     preset->SetName("Bright");
@@ -331,4 +335,155 @@ TEST(NodeBinTest, FilesThatAreNotBinsAreRefused)
     EXPECT_EQ(first.substr(first.size() - 7), ".tfxbin");
     bins.MakeFilePath("Lights", "C:\\Bins");
     EXPECT_NE(bins.GetFilePath(), first);
+}
+
+namespace {
+std::string Written(const std::function<bool(SaveContext*)>& save)
+{
+    auto* stream = new Tessarine::Core::MemStream();
+    SaveContext context(stream);
+    EXPECT_TRUE(save(&context));
+    return std::string(reinterpret_cast<const char*>(stream->GetData()), size_t(stream->GetSize()));
+}
+} // namespace
+
+TEST(ExportVideoProfileTest, DefaultsNamesAndTheElement)
+{
+    ExportVideoProfile profile;
+    profile.m_text = "kept";
+    profile.m_number = 5;
+    profile.m_quality = 10;
+    profile.Reset();
+    EXPECT_EQ(profile.m_text, "kept");
+    EXPECT_EQ(profile.m_number, 0);
+    EXPECT_EQ(Written([&](SaveContext* c) { return profile.Save(c, 2); }),
+              "\t\t<ExportVideoProfile width=\"0\" height=\"0\" maxFrames=\"16777216\" fps=\"30.000000\" "
+              "exportType=\"0\" codec=\"0\" quality=\"900\" startTime=\"0\" endTime=\"0\" alphaEnabled=\"0\" "
+              "audioEnabled=\"0\" audioOffset=\"0\" motionBlurFrames=\"0\" simulationRateScale=\"1\" aaFrames=\"0\" "
+              "motionBlurAmount=\"0.000000\" allowLooping=\"0\" />\r\n");
+    const std::pair<int32_t, const char*> names[] = {{0, "Quicktime GPU (.mov)"},
+                                                     {1, "Quicktime for Windows (.mov)"},
+                                                     {2, "Windows Media (.avi)"},
+                                                     {3, "Image Frame Sequence (.png, .jpg, .bmp)"},
+                                                     {4, "Animated Gif (.gif)"},
+                                                     {5, "Unknown"},
+                                                     {-1, "Unknown"}};
+    for (const auto& [type, name] : names) EXPECT_STREQ(ExportVideoProfile::GetExportTypeName(type), name);
+    const char* const only[] = {"fps", "24.5"};
+    profile.ReadAttributes(2, only);
+    EXPECT_EQ(profile.m_fps, 24.5);
+    profile.m_fps = 30.0;
+    EXPECT_TRUE(profile == ExportVideoProfile());
+}
+
+TEST_F(RecordsTest, DisplayGroupKeysAndVisibility)
+{
+    DisplayGroup a, b, c;
+    EXPECT_EQ(b.GetKey(), a.GetKey() + 1);
+    EXPECT_EQ(c.GetKey(), a.GetKey() + 2);
+    b.SetKey(c.GetKey() + 40);
+    DisplayGroup d;
+    EXPECT_EQ(d.GetKey(), c.GetKey() + 41) << "a key set from a document is not handed out again";
+    b.SetKey(1);
+    DisplayGroup e;
+    EXPECT_EQ(e.GetKey(), d.GetKey() + 1);
+
+    a.SetName("Lights");
+    EXPECT_FALSE(a.ToggleVisible());
+    EXPECT_EQ(Written([&](SaveContext* s) { return a.Save(s); }),
+              "\t\t\t<DisplayGroup name=\"Lights\" visible=\"0\" key=\"" + std::to_string(a.GetKey()) +
+                  "\">\r\n\t\t\t</DisplayGroup>\r\n");
+    EXPECT_TRUE(a.ToggleVisible());
+    a.GetTime().AddSegment(new TimeSegment());
+    EXPECT_EQ(a.GetTime().GetNumSegments(), 1);
+}
+
+TEST_F(RecordsTest, SelectionSetsByNodeAndProperty)
+{
+    Node* other = m_document->CreateEffect(kTestEffectClassId);
+    m_node->AddSubNode(other);
+    Property* opacity = m_node->FindProperty("Attributes", "Opacity");
+    Property* scale = m_node->FindGroup("Attributes")->FindSubGroup("Transform")->FindProperty("Scale");
+    ASSERT_TRUE(opacity && scale);
+
+    SelectionSet set;
+    set.AddNode(m_node);
+    set.AddNode(m_node);
+    EXPECT_EQ(set.m_nodes.size(), 1u);
+    set.AddNodeId(m_node->GetGuid());
+    set.AddNode(other);
+    EXPECT_EQ(set.m_nodes.size(), 3u);
+    set.RemoveNode(m_node);
+    EXPECT_EQ(set.m_nodes, std::vector<std::string>{other->GetGuid()}) << "every entry of the node goes";
+    EXPECT_FALSE(set.ContainsNode(m_node));
+    EXPECT_TRUE(set.ContainsNode(other));
+
+    set.AddProperty(opacity);
+    set.AddProperty(opacity);
+    set.AddProperty(scale);
+    ASSERT_EQ(set.m_properties.size(), 2u);
+    EXPECT_EQ(set.m_properties[1].m_groupName, "Transform") << "the parent group, a sub-group here";
+    EXPECT_TRUE(set.ContainsProperty(scale));
+    EXPECT_TRUE(set.ContainsPropertyIds(m_node->GetGuid(), "Attributes", "Opacity"));
+    PropertyNumber loose("Loose", "1", false);
+    set.AddProperty(&loose);
+    EXPECT_FALSE(set.ContainsProperty(&loose)) << "a property of no node has no triple";
+    set.AddPropertyIds(m_node->GetGuid(), "Attributes", "Opacity");
+    set.RemoveProperty(opacity);
+    ASSERT_EQ(set.m_properties.size(), 2u) << "only the first equal triple goes";
+    EXPECT_EQ(set.m_properties[1].m_propertyName, "Opacity");
+
+    std::unique_ptr<SelectionSet> copy(set.Clone());
+    EXPECT_EQ(copy->GetLayer(), nullptr);
+    EXPECT_EQ(copy->GetFlag(), 1);
+    EXPECT_EQ(copy->m_properties, set.m_properties);
+
+    set.SetFromLayer(m_layer);
+    EXPECT_EQ(set.GetLayer(), m_layer);
+    EXPECT_EQ(set.m_nodes, (std::vector<std::string>{m_node->GetGuid(), other->GetGuid()}));
+    std::vector<Property*> all;
+    m_node->CollectProperties(all);
+    other->CollectProperties(all);
+    EXPECT_EQ(set.m_properties.size(), all.size());
+    EXPECT_TRUE(set.ContainsProperty(scale));
+    other->Release();
+}
+
+TEST_F(RecordsTest, PresetsCaptureAndApply)
+{
+    const std::string guid = m_node->GetGuid();
+    SelectionSet set;
+    set.AddPropertyIds(guid, "Attributes", "Opacity");
+    set.AddPropertyIds(guid, "Attributes", "Opacity");  // the same again: skipped
+    set.AddPropertyIds(guid, "Transform", "Scale");     // a sub-group: not found at the top
+    set.AddPropertyIds("no-such-node", "Attributes", "Opacity");
+    set.AddPropertyIds(guid, "Attributes", "Count");
+    m_node->FindProperty("Attributes", "Opacity")->FromText("0.25");
+
+    SelectionSetProperties preset;
+    preset.AddEntry("x", "y", "z", "old");
+    preset.Capture(&set, m_layer);
+    ASSERT_EQ(preset.m_entries.size(), 2u);
+    EXPECT_EQ(preset.m_entries[0].m_propertyName, "Opacity");
+    EXPECT_EQ(std::stod(preset.m_entries[0].m_value), 0.25);
+    EXPECT_EQ(preset.m_entries[1].m_propertyName, "Count");
+
+    preset.AddEntry(guid, "Attributes", "Count", "9");
+    EXPECT_EQ(preset.m_entries.size(), 2u) << "the same triple as the last entry keeps the first value";
+    preset.m_entries[0].m_value = "0.75";
+    preset.AddEntry("missing", "Attributes", "Opacity", "1");
+    preset.Apply(m_layer);
+    std::string text;
+    m_node->FindProperty("Attributes", "Opacity")->ToText(text);
+    EXPECT_EQ(std::stod(text), 0.75);
+
+    std::unique_ptr<SelectionSetProperties> copy(preset.Clone());
+    EXPECT_EQ(copy->m_entries.size(), 3u);
+    EXPECT_EQ(copy->m_entries[0].m_value, "0.75");
+
+    CuePoint cue;
+    cue.SetTime(77);
+    std::unique_ptr<CuePoint> cueCopy(cue.Clone());
+    EXPECT_EQ(cueCopy->GetTime(), 77);
+    EXPECT_EQ(Written([&](SaveContext* s) { return cue.Save(s); }), "\t\t\t<CuePoint name=\"\" time=\"77\" />\r\n");
 }

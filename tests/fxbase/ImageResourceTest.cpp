@@ -5,10 +5,14 @@
 #include "DocSupport.h"
 
 #include "fxbase/application/Image.h"
-#include "fxbase/application/ImageTexture.h"
+#include "core/renderer/BaseTexture.h"
 #include "fxbase/application/LoadImageA.h"
 #include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/application/NodeGeneratedResource.h"
+#include "fxbase/application/NodeGeneratedResourceImporter.h"
+#include "fxbase/application/ResourceHelpers.h"
+#include "core/system/FileStream.h"
+#include "core/system/XmlDocument.h"
 #include "fxbase/application/ResourceManager.h"
 #include "fxbase/application/ThumbnailBitmap.h"
 #include "support/Command.h"
@@ -28,21 +32,21 @@ namespace {
 
 const char* const kTestImageImporterId = "8EF34C74-3114-42db-B535-9D071B2EC65E";
 
-// A texture in memory: RGBA pixels and a name; counts its destructions.
-class FakeTexture : public ImageTexture {
+// A texture in memory: RGBA pixels; counts its destructions.
+class FakeTexture : public Tessarine::Core::BaseTexture {
 public:
     FakeTexture(int width, int height, std::vector<uint8_t> pixels)
         : m_width(width), m_height(height), m_pixels(std::move(pixels))
     {
     }
     ~FakeTexture() override { ++s_destroyed; }
-    std::string GetName() const override { return m_name; }
-    void SetName(const std::string& name) override { m_name = name; }
+    int32_t GetDimensionKind() override { return kDimension2D; }
+    bool OnLostDevice() override { return true; }
+    bool OnResetDevice() override { return true; }
 
     int m_width;
     int m_height;
     std::vector<uint8_t> m_pixels;
-    std::string m_name;
     static inline int s_destroyed = 0;
 };
 
@@ -72,7 +76,7 @@ protected:
 class TestImageImporter : public LoadImageA {
 public:
     Image* CreateImage() override { return new TestImage(this); }
-    ImageTexture* LoadTexture(const std::string& fileName) override
+    Tessarine::Core::BaseTexture* LoadTexture(const std::string& fileName) override
     {
         std::string path = fileName.substr(fileName.find(':') + 1);
         for (char& c : path)
@@ -305,4 +309,72 @@ TEST(NodeGeneratedResourceTest, FileNamesStayInTheDocumentFolder)
     EXPECT_FALSE(resource.SetData(new uint8_t[1]{9}, 1, "text")) << "no file name";
     EXPECT_EQ(resource.GetData(), kept);
     Document::SetCurrentDocument(nullptr);
+}
+
+TEST(NodeGeneratedResourceTest, ResourcesComeBackFromTheirFiles)
+{
+    ResourceImporterDescriptor descriptor;
+    descriptor.m_classId = NodeGeneratedResource::kImporterClassId;
+    descriptor.m_name = "Node Generated Resource";
+    descriptor.m_group = "Internal";
+    NodeClassRegistry::GetInstance().RegisterImporter(
+        descriptor, [](const std::string&) { return new NodeGeneratedResourceImporter(); });
+
+    TessTest::TempFolder folder;
+    folder.MakeFolder("project");
+    auto document = TessTest::NewDocument();
+    Document::SetCurrentDocument(document.get());
+    document->SetFileName(folder.Engine("project/show.xml"));
+    const int32_t id = CreateNodeGeneratedResource("Baker", "1", ".bin", new uint8_t[3]{7, 8, 9}, 3, "probe \"a\"");
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(folder.Read("project/Baker1.bin"), "\x07\x08\x09");
+    const std::string saved = TessTest::SaveToText(*document);
+
+    // Read back by both readers, the file found through the search folders.
+    Tessarine::Core::PushSearchFolder(folder.Engine("project") + "\\");
+    auto streamed = TessTest::NewDocument();
+    ASSERT_TRUE(TessTest::Parse(*streamed, saved));
+    auto viaTree = TessTest::NewDocument();
+    auto* xml = new Tessarine::Core::XmlDocument();
+    ASSERT_TRUE(xml->Parse(saved.c_str(), 0));
+    LoadContext context(xml);
+    ASSERT_TRUE(viaTree->LoadXml(&context));
+    for (Document* loaded : {streamed.get(), viaTree.get()}) {
+        auto* resource = dynamic_cast<NodeGeneratedResource*>(loaded->GetResourceManager()->GetResourceById(id));
+        ASSERT_NE(resource, nullptr);
+        ASSERT_EQ(resource->GetSize(), 3u);
+        EXPECT_EQ(resource->GetData()[2], 9);
+        EXPECT_EQ(resource->GetStringData(), "probe \"a\"");
+        EXPECT_EQ(resource->GetFileName(), "Baker1.bin");
+        std::vector<std::string> files;
+        resource->GetImporter()->GetFiles(files);
+        EXPECT_EQ(files, std::vector<std::string>{"Baker1.bin"});
+    }
+    Tessarine::Core::PopSearchFolder();
+
+    // Without a file name, or when the file is gone or empty, there is no
+    // resource; without a document the read is noted and goes on.
+    TessTest::LogCapture log(true);
+    folder.Write("project/empty.bin", "");
+    struct Case {
+        const char* fileName;
+        bool ok;
+    };
+    const Case cases[] = {{"", false},
+                          {"missing.bin", false},
+                          {"empty.bin", false},
+                          {"Baker1.bin", true}};
+    Document::SetCurrentDocument(nullptr);
+    for (const Case& c : cases) {
+        auto* importer = new NodeGeneratedResourceImporter();
+        SetPropertyText(*importer, "", "Filename", c.fileName[0] ? folder.Engine(std::string("project/") + c.fileName)
+                                                                 : std::string());
+        Resource* resource = reinterpret_cast<Resource*>(1);
+        EXPECT_EQ(importer->CreateResource(&resource), c.ok) << c.fileName;
+        EXPECT_EQ(resource != nullptr, c.ok) << c.fileName;
+        if (resource) resource->Release();
+        EXPECT_FALSE(importer->ShowOpenDialog(nullptr, nullptr, nullptr));
+        importer->Release();
+    }
+    EXPECT_TRUE(log.Contains("invalid doc"));
 }

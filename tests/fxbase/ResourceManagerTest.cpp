@@ -20,6 +20,8 @@
 #include "fxbase/application/Scene.h"
 #include "fxbase/property/PropertyGroup.h"
 
+#include "core/system/XmlDocument.h"
+
 #include <gtest/gtest.h>
 
 using namespace Tessarine::FXBase;
@@ -473,6 +475,45 @@ TEST(FactoryManagerTest, CreationOrderCaseAndSettings)
     EXPECT_TRUE(log.Contains("index out of bounds"));
     EXPECT_FALSE(manager->LoadFactorySettings(nullptr));
     EXPECT_TRUE(log.Contains("unable to get root node"));
+    Tessarine::Core::XmlDocument empty;
+    EXPECT_FALSE(manager->LoadFactorySettings(&empty));
+
+    // Factory settings rename and recolour the node types of the factory of
+    // that name; class GUIDs and factory names are compared exactly.
+    Tessarine::Core::XmlDocument settings;
+    ASSERT_TRUE(settings.Parse("<Settings>"
+                               "<Factory name=\"first.dll\">"
+                               "<Any classId=\"AAAA-1111\" NAME=\"Renamed\" groupName=\"Lights\" colour=\"ff8000\" "
+                               "nodeShape=\"99\"/>"
+                               "<Other classId=\"aaaa-1111\" name=\"Wrong case\"/>"
+                               "<NoClass name=\"Nobody\"/>"
+                               "</Factory>"
+                               "<Factory name=\"FIRST.DLL\"><X classId=\"AAAA-1111\" name=\"Other factory\"/></Factory>"
+                               "<Factory><X classId=\"AAAA-1111\" name=\"No factory name\"/></Factory>"
+                               "</Settings>",
+                               1));
+    EXPECT_TRUE(manager->LoadFactorySettings(&settings));
+    EffectDescriptor renamed;
+    ASSERT_TRUE(first->FindEffectDescriptor("AAAA-1111", renamed));
+    EXPECT_EQ(renamed.m_name, "Renamed");
+    EXPECT_EQ(renamed.m_group, "Lights");
+    EXPECT_EQ(renamed.m_colour, 0xff8000);
+    EXPECT_EQ(renamed.m_nodeShape, 16); // outside 0 to 16
+    node = manager->CreateEffect("AAAA-1111");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetName(), "Renamed");
+    EXPECT_EQ(node->GetColour(), 0xff8000);
+    EXPECT_EQ(node->GetNodeShape(), 16);
+    node->Release();
+    Tessarine::Core::XmlDocument negative;
+    ASSERT_TRUE(negative.Parse("<S><Factory name=\"first.dll\"><E classId=\"AAAA-1111\" nodeShape=\"-2\"/>"
+                               "<E classId=\"BBBB-2222\" nodeShape=\"4\"/></Factory></S>",
+                               1));
+    EXPECT_TRUE(manager->LoadFactorySettings(&negative));
+    ASSERT_TRUE(first->FindEffectDescriptor("AAAA-1111", renamed));
+    EXPECT_EQ(renamed.m_nodeShape, 16);
+    ASSERT_TRUE(first->FindEffectDescriptor("BBBB-2222", renamed));
+    EXPECT_EQ(renamed.m_nodeShape, 4);
     manager->Release();
     EXPECT_EQ(FactoryManager::GetInstance(), nullptr);
 }

@@ -307,9 +307,9 @@ TEST_F(SceneTest, CloneWithNewGuidsRemapsLinksAndSelections)
     a->AddChildLink(b);
     a->AddChildLink("outside");
     SelectionSet* set = new SelectionSet();
-    set->AddNode(b->GetGuid());
-    set->AddNode("outside");
-    set->AddProperty(a->GetGuid(), "Attributes", "Value");
+    set->AddNodeId(b->GetGuid());
+    set->AddNodeId("outside");
+    set->AddPropertyIds(a->GetGuid(), "Attributes", "Value");
     layer->AddSelectionSet(set);
     SelectionSetProperties* preset = new SelectionSetProperties();
     preset->AddEntry(b->GetGuid(), "Attributes", "Value", "1");
@@ -427,7 +427,7 @@ TEST_F(ScenePeerTest, SavedSceneIsWellFormedForXmllint)
     layer->AddDisplayGroup(group);
     SelectionSet* set = new SelectionSet();
     set->SetName("\"quoted\"");
-    set->AddNode("guid");
+    set->AddNodeId("guid");
     layer->AddSelectionSet(set);
     layer->AddCuePoint()->SetName("<cue>");
 

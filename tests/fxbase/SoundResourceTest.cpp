@@ -16,9 +16,11 @@
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/TypedProperties.h"
 #include "platform/audio/NullAudioOutput.h"
+#include "platform/audio/WavFileAudioOutput.h"
 #include "support/Command.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/TinyModule.h"
 
 #include <gtest/gtest.h>
 
@@ -312,4 +314,50 @@ TEST_F(SoundResourcePeerTest, ExportSamplesFollowTheStream)
     std::vector<int16_t> resampled(2 * 22060, 7);
     EXPECT_EQ(stream.WriteExportSamples(resampled.data(), 22050, 0.0, 1.0, 0.0, false), 22060);
     EXPECT_NE(std::count(resampled.begin() + 2000, resampled.end(), int16_t(0.999 * 32767)), 0);
+}
+
+TEST(SoundModPeerTest, ModulesPlayThroughTheSoundDevice)
+{
+    RegisterSoundImporter();
+    TessTest::TempFolder folder;
+    folder.MakeFolder("music");
+    folder.Write("music/tiny.mod", TessTest::MakeTinyModule());
+    folder.Write("music/broken.mod", TessTest::MakeTinyModule().substr(0, 600));
+
+    auto* output = new Tessarine::Platform::WavFileAudioOutput(folder.Disk("out.wav"));
+    SoundDevice device;
+    ASSERT_TRUE(device.Create(output, 44100));
+    auto document = TessTest::NewDocument();
+    TessTest::LogCapture log(true);
+    ASSERT_TRUE(TessTest::Parse(*document, "<Tessarine><ResourceManager>" +
+                                               SoundElement(1, folder.Engine("music/tiny.mod")) +
+                                               SoundElement(2, folder.Engine("music/broken.mod")) +
+                                               "</ResourceManager></Tessarine>"));
+    auto* resource = dynamic_cast<SoundResource*>(document->GetResourceManager()->FindResource(1));
+    ASSERT_NE(resource, nullptr);
+    auto* module = dynamic_cast<SoundMod*>(resource->GetSound());
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->GetType(), 1);
+    EXPECT_TRUE(module->HasChannel());
+    EXPECT_EQ(module->GetAnalysis(), nullptr);
+
+    // A broken module is a resource without sound to play.
+    auto* broken = dynamic_cast<SoundResource*>(document->GetResourceManager()->FindResource(2));
+    ASSERT_NE(broken, nullptr);
+    EXPECT_TRUE(log.Contains("unable to load sound file: " + folder.Engine("music/broken.mod")));
+    EXPECT_FALSE(broken->GetSound()->Play());
+
+    ASSERT_TRUE(module->Play());
+    EXPECT_TRUE(module->IsPlaying());
+    EXPECT_EQ(output->Render(44100), 44100);
+    EXPECT_GT(module->GetPosition(), 0.9f);
+    module->Stop();
+    EXPECT_FALSE(module->IsPlaying());
+    device.Close();
+
+    // What the device played is no silence: sox measures it.
+    const std::string stats = TessTest::Capture("(sox " + folder.Disk("out.wav") + " -n stat) 2>&1 | cat");
+    const size_t at = stats.find("RMS     amplitude:");
+    ASSERT_NE(at, std::string::npos) << stats;
+    EXPECT_GT(std::stod(stats.substr(at + 18)), 0.05) << stats;
 }

@@ -4,6 +4,7 @@
 // resource property, and a nested "Transform" group.
 
 #include "fxbase/application/EffectXmlWriter.h"
+#include "fxbase/application/LoadContext.h"
 #include "fxbase/application/Node.h"
 #include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/application/ResourceImporter.h"
@@ -40,6 +41,24 @@ public:
     }
 
     int IsInstance() const override { return 0; }
+    // Enough of the node element's tree form for the layer readers: name,
+    // GUID and time bar.
+    bool Load(Tessarine::FXBase::LoadContext* context) override
+    {
+        using Tessarine::FXBase::LoadContext;
+        Tessarine::Core::XmlNode* element = context ? context->GetCurrentNode() : nullptr;
+        if (!element) return false;
+        std::string text;
+        if (LoadContext::GetAttribute(element, "name", text)) SetName(text);
+        if (LoadContext::GetAttribute(element, "guid", text)) SetGuid(text);
+        for (int32_t i = 0; i < LoadContext::GetNumChildren(element); ++i) {
+            Tessarine::Core::XmlNode* child = LoadContext::GetChild(element, i);
+            if (!LoadContext::IsNamed(child, "Time")) continue;
+            context->SetCurrentNode(child);
+            if (!GetTime().Load(context)) return false;
+        }
+        return true;
+    }
     bool Save(Tessarine::FXBase::SaveContext* context) override
     {
         return Tessarine::FXBase::EffectXmlWriter::Write(context, *this, m_classId);

@@ -1,6 +1,8 @@
 #include "FXBaseTestSupport.h"
 
 #include "support/LogCapture.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/application/TimeSegmentPropertyManager.h"
 
 #include <climits>
 
@@ -175,7 +177,7 @@ TEST_F(TimeTest, SaveWritesTheTimeElement)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream->GetData()), size_t(stream->GetSize())),
               "\t<Time>\r\n"
               "\t<Segment start=\"0\" end=\"100\" localOffset=\"5\" anchors=\"0\" name=\"a&quot;b\"/>\r\n"
-              "\t<Segment start=\"200\" end=\"300\" localOffset=\"0\" anchors=\"3\"/>\r\n"
+              "\t<Segment start=\"200\" end=\"300\" localOffset=\"0\" anchors=\"3\" />\r\n"
               "\t</Time>\r\n");
 
     TessTest::LogCapture log(true);
@@ -197,6 +199,49 @@ TEST_F(TimeTest, CloneCopiesEverythingButTheOwner)
     EXPECT_EQ(copy->GetAnchors(), 2);
     EXPECT_EQ(copy->GetName(), "x");
     EXPECT_EQ(copy->GetOwner(), nullptr);
+}
+
+} // namespace FXBaseTest
+
+namespace FXBaseTest {
+
+TEST(TimeSegmentTest, EditableTimesFollowTheSegment)
+{
+    TimeSegment segment;
+    segment.SetRange(100, 400);
+    segment.SetLocalOffset(30);
+    EXPECT_EQ(segment.ToLocalTime(150), 80);
+    EXPECT_EQ(segment.ToGlobalTime(80), 150);
+    EXPECT_EQ(segment.GetPropertyGroup(), nullptr) << "made only by an explicit first call";
+
+    segment.SetName("Intro");
+    segment.RefreshProperties();
+    PropertyGroup* group = segment.GetPropertyGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetName(), "Time Segment: Intro");
+    auto value = [group](const char* name) {
+        std::string text;
+        Property* property = group->FindProperty(name);
+        if (property) property->ToText(text);
+        return text;
+    };
+    EXPECT_EQ(value("Start Time"), "100");
+    EXPECT_EQ(value("End Time"), "400");
+    EXPECT_EQ(value("Time Offset"), "30");
+
+    segment.SetName("Outro");
+    segment.Shift(10);
+    segment.SetLocalOffset(-5);
+    EXPECT_EQ(group->GetName(), "Time Segment: Outro");
+    EXPECT_EQ(value("Start Time"), "110");
+    EXPECT_EQ(value("End Time"), "410");
+    EXPECT_EQ(value("Time Offset"), "-5");
+    segment.RefreshProperties();
+    EXPECT_EQ(segment.GetPropertyGroup(), group) << "one group for the segment's life";
+
+    PropertyRequest widget(PropertyRequest::REQUEST_WIDGET, group->FindProperty("End Time"));
+    EXPECT_TRUE(segment.GetPropertyManager()->DescribeProperty(widget));
+    EXPECT_EQ(widget.m_widget, 9);
 }
 
 } // namespace FXBaseTest

@@ -7,6 +7,7 @@
 #include "platform/audio/WavFileAudioOutput.h"
 #include "support/Command.h"
 #include "support/TempFolder.h"
+#include "support/TinyModule.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,36 @@ TEST(AudioDecoderTest, RefusesWhatIsNoSound)
                        "data\xff\xff\xff\x7f",
                        44);
     EXPECT_FALSE(AudioDecoder::Decode(header.data(), header.size(), decoded));
+}
+
+TEST(AudioDecoderTest, RendersTrackerModules)
+{
+    const std::string module = TessTest::MakeTinyModule();
+    DecodedAudio decoded;
+    std::string error;
+    ASSERT_TRUE(AudioDecoder::Decode(module.data(), module.size(), decoded, &error)) << error;
+    EXPECT_EQ(decoded.channels, 2);
+    EXPECT_EQ(decoded.sampleRate, 48000);
+    // One pattern of 64 rows at speed 6 and 125 BPM lasts 7.68 seconds (and
+    // the renderer lets the last note ring out briefly).
+    EXPECT_GE(double(decoded.frames) / 48000.0, 7.68);
+    EXPECT_LT(double(decoded.frames) / 48000.0, 8.0);
+    ASSERT_EQ(decoded.samples.size(), size_t(decoded.frames) * 2);
+    // The first second: loud, and a square wave of about 129 Hz (the
+    // sample's 64 bytes played at period 428).
+    double energy = 0.0;
+    int crossings = 0;
+    for (int64_t i = 0; i < 48000; ++i) {
+        const float left = decoded.samples[size_t(i) * 2];
+        energy += double(left) * left;
+        if (i > 0 && (decoded.samples[size_t(i - 1) * 2] < 0.0f) != (left < 0.0f)) ++crossings;
+    }
+    EXPECT_GT(std::sqrt(energy / 48000.0), 0.05);
+    EXPECT_NEAR(crossings / 2.0, 129.5, 10.0);
+
+    // A module cut short is no module.
+    EXPECT_FALSE(AudioDecoder::Decode(module.data(), 600, decoded, &error));
+    EXPECT_TRUE(decoded.samples.empty());
 }
 
 TEST(WavFileAudioOutputPeerTest, WritesWhatWasPlayed)

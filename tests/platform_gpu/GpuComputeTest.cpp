@@ -1,5 +1,6 @@
 // Compute: structured, raw, append and counter buffers, unordered-access
-// textures sampled afterwards, and indirect calls whose arguments the GPU wrote.
+// textures sampled afterwards, and indirect calls whose arguments the GPU
+// wrote. Shaders in HLSL; the limits test feeds a GLSL blob directly.
 #include "GpuTestSupport.h"
 
 #include "platform/gpu/GpuLog.h"
@@ -11,9 +12,9 @@ namespace {
 
 class GpuComputeTest : public GpuFixture {
 protected:
-    Ref<ComputeShader> Compute(const char* glsl, std::vector<ShaderBinding> bindings)
+    Ref<ComputeShader> Compute(const char* hlsl)
     {
-        auto blob = MakeBlob(STAGE_COMPUTE, glsl, std::move(bindings));
+        auto blob = HlslBlob(STAGE_COMPUTE, hlsl);
         Ref<ComputeShader> shader;
         EXPECT_EQ(m_device->CreateComputeShader(blob.data(), blob.size(), &shader), S_OK);
         return shader;
@@ -33,69 +34,63 @@ protected:
     }
 };
 
-const char* kDoubleCs = R"(#version 450
-layout(local_size_x = 64) in;
-layout(std430) readonly buffer Input { uint values[]; } inputs;
-layout(std430) buffer Output { uint values[]; } outputs;
-uniform vec4 CB0[1];
-void main() {
-    uint i = gl_GlobalInvocationID.x;
-    outputs.values[i] = inputs.values[i] * 2u + uint(CB0[0].x);
-}
+const char* kDoubleCs = R"(
+StructuredBuffer<uint> Input : register(t0);
+RWStructuredBuffer<uint> Output : register(u0);
+cbuffer CB0 : register(b0) { float Add; };
+[numthreads(64, 1, 1)]
+void main(uint3 id : SV_DispatchThreadID) { Output[id.x] = Input[id.x] * 2u + uint(Add); }
 )";
 
-const char* kAppendCs = R"(#version 450
-layout(local_size_x = 64) in;
-layout(std430) buffer Items { uint values[]; } items;
-layout(std430) buffer ItemsCounter { uint count; } counter;
-void main() {
-    if ((gl_GlobalInvocationID.x & 1u) != 0u) return;
-    uint slot = atomicAdd(counter.count, 1u);
-    items.values[slot] = gl_GlobalInvocationID.x;
+const char* kAppendCs = R"(
+AppendStructuredBuffer<uint> Items : register(u0);
+[numthreads(64, 1, 1)]
+void main(uint3 id : SV_DispatchThreadID)
+{
+    if ((id.x & 1u) != 0u) return;
+    Items.Append(id.x);
 }
 )";
 
 // Writes draw arguments (vertex count, instances, start vertex, start
 // instance) and dispatch arguments into one raw buffer.
-const char* kArgumentsCs = R"(#version 450
-layout(local_size_x = 1) in;
-layout(std430) buffer Args { uint words[]; } args;
-void main() {
-    args.words[0] = 3u; args.words[1] = 1u; args.words[2] = 0u; args.words[3] = 0u;
-    args.words[4] = 2u; args.words[5] = 1u; args.words[6] = 1u;
+const char* kArgumentsCs = R"(
+RWByteAddressBuffer Args : register(u0);
+[numthreads(1, 1, 1)]
+void main()
+{
+    Args.Store4(0, uint4(3, 1, 0, 0));
+    Args.Store3(16, uint3(2, 1, 1));
 }
 )";
 
-const char* kCountCs = R"(#version 450
-layout(local_size_x = 4) in;
-layout(std430) buffer Hits { uint count; } hits;
-void main() { atomicAdd(hits.count, 1u); }
+const char* kCountCs = R"(
+RWStructuredBuffer<uint> Hits : register(u0);
+[numthreads(4, 1, 1)]
+void main() { InterlockedAdd(Hits[0], 1u); }
 )";
 
-const char* kImageCs = R"(#version 450
-layout(local_size_x = 8, local_size_y = 8) in;
-layout(rgba8) uniform writeonly image2D Output;
-void main() {
-    ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-    imageStore(Output, p, vec4(float(p.x) / 15.0, float(p.y) / 15.0, 0.0, 1.0));
+const char* kImageCs = R"(
+RWTexture2D<float4> Output : register(u0);
+[numthreads(8, 8, 1)]
+void main(uint3 id : SV_DispatchThreadID) { Output[id.xy] = float4(id.x / 15.0, id.y / 15.0, 0.0, 1.0); }
+)";
+
+// A full-screen triangle and the sampled source, compiled together.
+const char* kSampleShaders = R"(
+Texture2D Source : register(t3);
+SamplerState Point : register(s1);
+struct V { float4 pos : SV_Position; float2 uv : TEXCOORD0; };
+V VS(uint id : SV_VertexID)
+{
+    V o;
+    float2 p = float2((id << 1) & 2, id & 2);
+    o.uv = p;
+    o.pos = float4(p.x * 2.0 - 1.0, 1.0 - p.y * 2.0, 0.5, 1.0);
+    return o;
 }
-)";
-
-const char* kFullscreenVs = R"(#version 450
-out gl_PerVertex { vec4 gl_Position; };
-layout(location = 0) out vec2 uv;
-void main() {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    uv = p;
-    gl_Position = vec4(p.x * 2.0 - 1.0, 1.0 - p.y * 2.0, 0.5, 1.0);
-}
-)";
-
-const char* kSamplePs = R"(#version 450
-uniform sampler2D Source;
-layout(location = 0) in vec2 uv;
-layout(location = 0) out vec4 target;
-void main() { target = texture(Source, uv); }
+float4 PS(V v) : SV_Target { return Source.Sample(Point, v.uv); }
+float4 Green(V v) : SV_Target { return float4(0, 1, 0, 1); }
 )";
 
 } // namespace
@@ -118,10 +113,7 @@ TEST_F(GpuComputeTest, StructuredBuffersAndConstantsInCompute)
     Ref<Buffer> cb;
     ASSERT_EQ(m_device->CreateBuffer(&cbDesc, &init, &cb), S_OK);
 
-    Ref<ComputeShader> cs = Compute(kDoubleCs, {Binding(ShaderBindingKind::StorageBuffer, 0, "Input"),
-                                                Binding(ShaderBindingKind::RWStorageBuffer, 0, "Output"),
-                                                Binding(ShaderBindingKind::ConstantBufferFlat, 0, "CB0",
-                                                        ShaderBlob::kNoSampler, 1)});
+    Ref<ComputeShader> cs = Compute(kDoubleCs);
     m_context->CSSetShader(cs);
     ShaderResourceView* srvs[] = {srv};
     UnorderedAccessView* uavs[] = {uav};
@@ -150,8 +142,7 @@ TEST_F(GpuComputeTest, AppendBufferCountsAndCopiesItsCounter)
     desc.Flags = BUFFER_UAV_FLAG_APPEND;
     Ref<UnorderedAccessView> append;
     ASSERT_EQ(m_device->CreateUnorderedAccessView(items, &desc, &append), S_OK);
-    Ref<ComputeShader> cs = Compute(kAppendCs, {Binding(ShaderBindingKind::RWStorageBuffer, 0, "Items"),
-                                                Binding(ShaderBindingKind::UavCounter, 0, "ItemsCounter")});
+    Ref<ComputeShader> cs = Compute(kAppendCs);
     BufferDesc countDesc;
     countDesc.ByteWidth = 16;
     countDesc.Usage = USAGE_STAGING;
@@ -204,7 +195,7 @@ TEST_F(GpuComputeTest, IndirectDrawAndDispatchWithArgumentsFromCompute)
     raw.Flags = BUFFER_UAV_FLAG_RAW;
     Ref<UnorderedAccessView> argsView;
     ASSERT_EQ(m_device->CreateUnorderedAccessView(args, &raw, &argsView), S_OK);
-    Ref<ComputeShader> writer = Compute(kArgumentsCs, {Binding(ShaderBindingKind::RWStorageBuffer, 0, "Args")});
+    Ref<ComputeShader> writer = Compute(kArgumentsCs);
     m_context->CSSetShader(writer);
     UnorderedAccessView* uavs[] = {argsView};
     m_context->CSSetUnorderedAccessViews(0, 1, uavs, nullptr);
@@ -218,8 +209,10 @@ TEST_F(GpuComputeTest, IndirectDrawAndDispatchWithArgumentsFromCompute)
     ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, &rtv), S_OK);
     const float black[4] = {0, 0, 0, 1};
     m_context->ClearRenderTargetView(rtv, black);
-    auto vs = MakeBlob(STAGE_VERTEX, kFullscreenVs);
-    auto ps = MakeBlob(STAGE_PIXEL, "#version 450\nlayout(location = 0) out vec4 t;\nvoid main() { t = vec4(0, 1, 0, 1); }\n");
+    auto blobs = HlslBlobs(kSampleShaders, {{STAGE_VERTEX, "VS"}, {STAGE_PIXEL, "Green"}});
+    ASSERT_EQ(blobs.size(), 2u);
+    const std::vector<uint8_t>& vs = blobs[0];
+    const std::vector<uint8_t>& ps = blobs[1];
     Ref<VertexShader> vertex;
     Ref<PixelShader> pixel;
     ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), &vertex), S_OK);
@@ -253,7 +246,7 @@ TEST_F(GpuComputeTest, IndirectDrawAndDispatchWithArgumentsFromCompute)
     ASSERT_EQ(m_device->CreateUnorderedAccessView(hits, nullptr, &hitView), S_OK);
     const uint32_t zero[4] = {};
     m_context->ClearUnorderedAccessViewUint(hitView, zero);
-    Ref<ComputeShader> counter = Compute(kCountCs, {Binding(ShaderBindingKind::RWStorageBuffer, 0, "Hits")});
+    Ref<ComputeShader> counter = Compute(kCountCs);
     m_context->CSSetShader(counter);
     UnorderedAccessView* hitUavs[] = {hitView};
     m_context->CSSetUnorderedAccessViews(0, 1, hitUavs, nullptr);
@@ -266,7 +259,7 @@ TEST_F(GpuComputeTest, TextureWrittenByComputeIsSampled)
     Ref<Texture2D> image = MakeTarget(16, 16, FORMAT_R8G8B8A8_UNORM, BIND_UNORDERED_ACCESS | BIND_SHADER_RESOURCE);
     Ref<UnorderedAccessView> uav;
     ASSERT_EQ(m_device->CreateUnorderedAccessView(image, nullptr, &uav), S_OK);
-    Ref<ComputeShader> cs = Compute(kImageCs, {Binding(ShaderBindingKind::Image, 0, "Output")});
+    Ref<ComputeShader> cs = Compute(kImageCs);
     m_context->CSSetShader(cs);
     UnorderedAccessView* uavs[] = {uav};
     m_context->CSSetUnorderedAccessViews(0, 1, uavs, nullptr);
@@ -283,8 +276,10 @@ TEST_F(GpuComputeTest, TextureWrittenByComputeIsSampled)
     pointDesc.Filter = FILTER_MIN_MAG_MIP_POINT;
     Ref<SamplerState> point;
     ASSERT_EQ(m_device->CreateSamplerState(&pointDesc, &point), S_OK);
-    auto vs = MakeBlob(STAGE_VERTEX, kFullscreenVs);
-    auto ps = MakeBlob(STAGE_PIXEL, kSamplePs, {Binding(ShaderBindingKind::Texture, 3, "Source", 1)});
+    auto blobs = HlslBlobs(kSampleShaders, {{STAGE_VERTEX, "VS"}, {STAGE_PIXEL, "PS"}});
+    ASSERT_EQ(blobs.size(), 2u);
+    const std::vector<uint8_t>& vs = blobs[0];
+    const std::vector<uint8_t>& ps = blobs[1];
     Ref<VertexShader> vertex;
     Ref<PixelShader> pixel;
     ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), &vertex), S_OK);
@@ -314,7 +309,7 @@ TEST_F(GpuComputeTest, TextureWrittenByComputeIsSampled)
 
 TEST_F(GpuComputeTest, ImageFormatFollowsTheBoundView)
 {
-    // The shader declares rgba32f (as HLSL's RWTexture2D<float4> comes out);
+    // The shader's image comes out declared rgba32f (RWTexture2D<float4>);
     // the view is RGBA8: loads must still read the texel's value.
     uint8_t texels[4 * 4 * 4];
     for (int i = 0; i < 16; ++i) {
@@ -332,14 +327,11 @@ TEST_F(GpuComputeTest, ImageFormatFollowsTheBoundView)
     ASSERT_EQ(m_device->CreateTexture2D(&desc, &init, &texture), S_OK);
     Ref<UnorderedAccessView> uav;
     ASSERT_EQ(m_device->CreateUnorderedAccessView(texture, nullptr, &uav), S_OK);
-    Ref<ComputeShader> cs = Compute(R"(#version 450
-layout(local_size_x = 4, local_size_y = 4) in;
-layout(binding = 0, rgba32f) uniform image2D Output;
-void main() {
-    ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-    imageStore(Output, p, imageLoad(Output, p) * 2.0);
-}
-)", {Binding(ShaderBindingKind::Image, 0, "Output")});
+    Ref<ComputeShader> cs = Compute(R"(
+RWTexture2D<float4> Output : register(u0);
+[numthreads(4, 4, 1)]
+void main(uint3 id : SV_DispatchThreadID) { Output[id.xy] = Output[id.xy] * 2.0; }
+)");
     m_context->CSSetShader(cs);
     UnorderedAccessView* uavs[] = {uav};
     m_context->CSSetUnorderedAccessViews(0, 1, uavs, nullptr);
@@ -352,6 +344,7 @@ void main() {
     EXPECT_EQ(cs->m_variantKey, "rgba8,");
 }
 
+// The raw shader-blob path: GLSL with its bindings listed by hand.
 TEST_F(GpuComputeTest, BindingsBeyondThePlatformLimitsAreRefusedWithARecord)
 {
     static std::string s_messages;

@@ -1,44 +1,47 @@
-// Draws: vertex and index buffers, instancing, draws without vertex buffers,
-// constant buffers carried as flattened vec4 arrays, fixed-function states
-// and Direct3D's raster conventions (orientation, winding, fill rule).
+// Draws: vertex and index buffers, instancing, direct and indirect indexed
+// draws, draws without vertex buffers, constant buffers carried as flattened
+// vec4 arrays, fixed-function states and Direct3D's raster conventions
+// (orientation, winding, fill rule). Shaders in HLSL.
 #include "GpuTestSupport.h"
+
+#include "platform/gpu/GpuLog.h"
 
 using namespace TessTest;
 using namespace Tessarine::Platform::Gpu;
 
 namespace {
 
-const char* kColorVs = R"(#version 450
-layout(location = 0) in vec3 inPosition;
-layout(location = 1) in vec4 inColor;
-layout(location = 2) in vec2 inOffset;
-out gl_PerVertex { vec4 gl_Position; };
-layout(location = 0) out vec4 color;
-void main() { gl_Position = vec4(inPosition.xy + inOffset, inPosition.z, 1.0); color = inColor; }
+const char* kColorVs = R"(
+struct Out { float4 pos : SV_Position; float4 color : COLOR; };
+Out main(float3 position : POSITION, float4 color : COLOR, float2 offset : TEXCOORD0)
+{
+    Out o;
+    o.pos = float4(position.xy + offset, position.z, 1.0);
+    o.color = color;
+    return o;
+}
 )";
 
-const char* kColorPs = R"(#version 450
-layout(location = 0) in vec4 color;
-layout(location = 0) out vec4 target;
-void main() { target = color; }
+const char* kColorPs = R"(
+float4 main(float4 pos : SV_Position, float4 color : COLOR) : SV_Target { return color; }
 )";
 
-// Colour from constant buffer b0 (HLSL packing: float Scale at 0, float4 Tint at 16).
-const char* kConstantPs = R"(#version 450
-uniform vec4 CB0[2];
-layout(location = 0) in vec4 color;
-layout(location = 0) out vec4 target;
-void main() { target = CB0[1] * CB0[0].x; }
+// Colour from constant buffer b0 (float Scale at byte 0, float4 Tint at 16).
+const char* kConstantPs = R"(
+cbuffer CB0 : register(b0) { float Scale; float4 Tint; };
+float4 main(float4 pos : SV_Position, float4 color : COLOR) : SV_Target { return Tint * Scale; }
 )";
 
 // Full-screen triangle from the vertex index alone.
-const char* kFullscreenVs = R"(#version 450
-out gl_PerVertex { vec4 gl_Position; };
-layout(location = 0) out vec4 color;
-void main() {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    gl_Position = vec4(p * 2.0 - 1.0, 0.5, 1.0);
-    color = vec4(0.0, 0.0, 1.0, 1.0);
+const char* kFullscreenVs = R"(
+struct Out { float4 pos : SV_Position; float4 color : COLOR; };
+Out main(uint id : SV_VertexID)
+{
+    Out o;
+    float2 p = float2((id << 1) & 2, id & 2);
+    o.pos = float4(p * 2.0 - 1.0, 0.5, 1.0);
+    o.color = float4(0.0, 0.0, 1.0, 1.0);
+    return o;
 }
 )";
 
@@ -54,10 +57,9 @@ protected:
         GpuFixture::SetUp();
         m_target = MakeTarget(kSize, kSize);
         ASSERT_EQ(m_device->CreateRenderTargetView(m_target, nullptr, &m_rtv), S_OK);
-        vsBlob = MakeBlob(STAGE_VERTEX, kColorVs, {},
-                          {{"POSITION", 0, 0}, {"COLOR", 0, 1}, {"TEXCOORD", 0, 2}});
+        vsBlob = HlslBlob(STAGE_VERTEX, kColorVs);
         ASSERT_EQ(m_device->CreateVertexShader(vsBlob.data(), vsBlob.size(), &m_vs), S_OK);
-        auto ps = MakeBlob(STAGE_PIXEL, kColorPs);
+        auto ps = HlslBlob(STAGE_PIXEL, kColorPs);
         ASSERT_EQ(m_device->CreatePixelShader(ps.data(), ps.size(), &m_ps), S_OK);
         const float black[4] = {0, 0, 0, 1};
         m_context->ClearRenderTargetView(m_rtv, black);
@@ -198,7 +200,7 @@ TEST_F(GpuDrawTest, InstancesReadPerInstanceData)
 
 TEST_F(GpuDrawTest, DrawWithoutVertexBuffers)
 {
-    auto vs = MakeBlob(STAGE_VERTEX, kFullscreenVs);
+    auto vs = HlslBlob(STAGE_VERTEX, kFullscreenVs);
     Ref<VertexShader> shader;
     ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), &shader), S_OK);
     m_context->VSSetShader(shader);
@@ -219,8 +221,7 @@ TEST_F(GpuDrawTest, ConstantBufferReachesTheShaderFlattened)
     UseLayout(false);
     Ref<Buffer> vb = MakeBuffer(kTopLeft, sizeof(kTopLeft), BIND_VERTEX_BUFFER);
     SetVertices(vb);
-    auto psBlob = MakeBlob(STAGE_PIXEL, kConstantPs, {Binding(ShaderBindingKind::ConstantBufferFlat, 0, "CB0",
-                                                              ShaderBlob::kNoSampler, 2)});
+    auto psBlob = HlslBlob(STAGE_PIXEL, kConstantPs);
     Ref<PixelShader> ps;
     ASSERT_EQ(m_device->CreatePixelShader(psBlob.data(), psBlob.size(), &ps), S_OK);
     m_context->PSSetShader(ps);
@@ -382,4 +383,79 @@ TEST_F(GpuDrawTest, ScissorClipsAndClearsIgnoreIt)
     const float white[4] = {1, 1, 1, 1};
     m_context->ClearRenderTargetView(m_rtv, white);
     EXPECT_TRUE(Near(Read(m_target), kSize, 40, 40, {255, 255, 255, 255}));
+}
+
+TEST_F(GpuDrawTest, IndirectIndexedDrawReadsFromTheIndexBufferOffset)
+{
+    UseLayout(false);
+    Ref<Buffer> vb = MakeBuffer(kTopLeft, sizeof(kTopLeft), BIND_VERTEX_BUFFER);
+    SetVertices(vb);
+    // Indices 3, 3 lead a triangle 0, 1, 2: whichever way the two are passed
+    // over (index buffer offset, first index, or both), the top-left
+    // triangle is drawn; reading from byte 0 draws nothing.
+    const uint16_t indices16[] = {3, 3, 0, 1, 2};
+    const uint32_t indices32[] = {3, 3, 0, 1, 2};
+    Ref<Buffer> ib16 = MakeBuffer(indices16, sizeof(indices16), BIND_INDEX_BUFFER);
+    Ref<Buffer> ib32 = MakeBuffer(indices32, sizeof(indices32), BIND_INDEX_BUFFER);
+    struct Case {
+        Format format;
+        uint32_t indexOffset;    // bytes
+        uint32_t firstIndex;     // in the arguments
+        uint32_t argumentsAt;    // bytes into the argument buffer
+    } cases[] = {
+        {FORMAT_R16_UINT, 4, 0, 0},
+        {FORMAT_R16_UINT, 2, 1, 8},
+        {FORMAT_R32_UINT, 8, 0, 4},
+        {FORMAT_R32_UINT, 0, 2, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t words[8] = {};
+        uint32_t* args = words + c.argumentsAt / 4;
+        args[0] = 3;            // index count
+        args[1] = 1;            // instances
+        args[2] = c.firstIndex; // first index
+        BufferDesc desc;
+        desc.ByteWidth = sizeof(words);
+        desc.MiscFlags = RESOURCE_MISC_DRAWINDIRECT_ARGS;
+        SubresourceData init{words, 0, 0};
+        Ref<Buffer> arguments;
+        ASSERT_EQ(m_device->CreateBuffer(&desc, &init, &arguments), S_OK);
+        const float black[4] = {0, 0, 0, 1};
+        m_context->ClearRenderTargetView(m_rtv, black);
+        m_context->IASetIndexBuffer(c.format == FORMAT_R16_UINT ? ib16 : ib32, c.format, c.indexOffset);
+        m_context->DrawIndexedInstancedIndirect(arguments, c.argumentsAt);
+        std::vector<uint8_t> image = Read(m_target);
+        EXPECT_TRUE(Near(image, kSize, 1, 1, {255, 0, 0, 255})) << c.format << " offset " << c.indexOffset;
+        EXPECT_TRUE(Near(image, kSize, 10, 40, {255, 0, 0, 255})) << c.format << " offset " << c.indexOffset;
+        EXPECT_TRUE(Near(image, kSize, 62, 62, {0, 0, 0, 255})) << c.format << " offset " << c.indexOffset;
+        // The arguments themselves are left as they were.
+        uint32_t after[8] = {};
+        std::vector<uint32_t> read = ReadBuffer<uint32_t>(arguments);
+        std::copy(read.begin(), read.end(), after);
+        EXPECT_EQ(0, std::memcmp(after, words, sizeof(words)));
+    }
+}
+
+TEST_F(GpuDrawTest, IndirectIndexedDrawRefusesAnOffsetBetweenIndices)
+{
+    UseLayout(false);
+    Ref<Buffer> vb = MakeBuffer(kTopLeft, sizeof(kTopLeft), BIND_VERTEX_BUFFER);
+    SetVertices(vb);
+    const uint16_t indices[] = {0, 1, 2, 3};
+    Ref<Buffer> ib = MakeBuffer(indices, sizeof(indices), BIND_INDEX_BUFFER);
+    const uint32_t words[5] = {3, 1, 0, 0, 0};
+    BufferDesc desc;
+    desc.ByteWidth = sizeof(words);
+    desc.MiscFlags = RESOURCE_MISC_DRAWINDIRECT_ARGS;
+    SubresourceData init{words, 0, 0};
+    Ref<Buffer> arguments;
+    ASSERT_EQ(m_device->CreateBuffer(&desc, &init, &arguments), S_OK);
+    static std::string s_messages;
+    s_messages.clear();
+    GpuLogHook previous = SetGpuLogHook([](int, const char* message) { s_messages += message; });
+    m_context->IASetIndexBuffer(ib, FORMAT_R16_UINT, 3);
+    m_context->DrawIndexedInstancedIndirect(arguments, 0);
+    SetGpuLogHook(previous);
+    EXPECT_NE(s_messages.find("not a multiple of the index size"), std::string::npos) << s_messages;
+    EXPECT_TRUE(Near(Read(m_target), kSize, 1, 1, {0, 0, 0, 255}));
 }

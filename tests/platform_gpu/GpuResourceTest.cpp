@@ -2,6 +2,8 @@
 // wait, queries, cube and array views, mips, and the block-compressed twin.
 #include "GpuTestSupport.h"
 
+#include "platform/gpu/GpuLog.h"
+
 #include <chrono>
 #include <thread>
 
@@ -12,14 +14,19 @@ namespace {
 
 class GpuResourceTest : public GpuFixture {};
 
-const char* kFullscreenVs = R"(#version 450
-out gl_PerVertex { vec4 gl_Position; };
-layout(location = 0) out vec2 uv;
-void main() {
-    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
-    uv = p;
-    gl_Position = vec4(p.x * 2.0 - 1.0, 1.0 - p.y * 2.0, 0.5, 1.0);
+// A full-screen triangle and a pixel shader writing the depth it loads.
+const char* kDepthShaders = R"(
+Texture2D Depth : register(t0);
+struct V { float4 pos : SV_Position; float2 uv : TEXCOORD0; };
+V VS(uint id : SV_VertexID)
+{
+    V o;
+    float2 p = float2((id << 1) & 2, id & 2);
+    o.uv = p;
+    o.pos = float4(p.x * 2.0 - 1.0, 1.0 - p.y * 2.0, 0.5, 1.0);
+    return o;
 }
+float4 PS(V v) : SV_Target { return Depth.Load(int3(v.pos.xy, 0)).r; }
 )";
 
 } // namespace
@@ -53,16 +60,16 @@ TEST_F(GpuResourceTest, TypelessTextureAliasesThroughViews)
     ASSERT_EQ(m_device->CreateUnorderedAccessView(texture, &uavDesc, &uav), S_OK);
 
     // Compute reads the UINT view and writes each texel's word plus one through the R32 view.
-    auto blob = MakeBlob(STAGE_COMPUTE, R"(#version 450
-layout(local_size_x = 8, local_size_y = 8) in;
-uniform usampler2D Source;
-layout(r32ui) uniform uimage2D Words;
-void main() {
-    ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-    uvec4 c = texelFetch(Source, p, 0);
-    imageStore(Words, p, uvec4((c.r | (c.a << 24)) + uint(p.x), 0u, 0u, 0u));
+    auto blob = HlslBlob(STAGE_COMPUTE, R"(
+Texture2D<uint4> Source : register(t0);
+RWTexture2D<uint> Words : register(u0);
+[numthreads(8, 8, 1)]
+void main(uint3 id : SV_DispatchThreadID)
+{
+    uint4 c = Source.Load(int3(id.xy, 0));
+    Words[id.xy] = (c.r | (c.a << 24)) + id.x;
 }
-)", {Binding(ShaderBindingKind::Texture, 0, "Source"), Binding(ShaderBindingKind::Image, 0, "Words")});
+)");
     // The UAV and an SRV of one texture cannot be bound together; read through a copy.
     Ref<Texture2D> copy;
     ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &copy), S_OK);
@@ -98,14 +105,17 @@ TEST_F(GpuResourceTest, MultisampledRenderResolves)
     const float black[4] = {0, 0, 0, 1};
     m_context->ClearRenderTargetView(rtv, black);
     // Half-plane split along the diagonal: edge pixels come out partly covered.
-    auto vs = MakeBlob(STAGE_VERTEX, R"(#version 450
-out gl_PerVertex { vec4 gl_Position; };
-void main() {
-    vec2 p[3] = vec2[](vec2(-1, 1), vec2(1, 1), vec2(-1, -1));
-    gl_Position = vec4(p[gl_VertexID], 0.5, 1.0);
+    auto blobs = HlslBlobs(R"(
+float4 VS(uint id : SV_VertexID) : SV_Position
+{
+    const float2 p[3] = {float2(-1, 1), float2(1, 1), float2(-1, -1)};
+    return float4(p[id], 0.5, 1.0);
 }
-)");
-    auto ps = MakeBlob(STAGE_PIXEL, "#version 450\nlayout(location = 0) out vec4 t;\nvoid main() { t = vec4(1); }\n");
+float4 PS() : SV_Target { return 1; }
+)", {{STAGE_VERTEX, "VS"}, {STAGE_PIXEL, "PS"}});
+    ASSERT_EQ(blobs.size(), 2u);
+    const std::vector<uint8_t>& vs = blobs[0];
+    const std::vector<uint8_t>& ps = blobs[1];
     Ref<VertexShader> vertex;
     Ref<PixelShader> pixel;
     ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), &vertex), S_OK);
@@ -232,13 +242,10 @@ TEST_F(GpuResourceTest, ReadOnlyDepthIsSampledWhileBound)
     Ref<Texture2D> target = MakeTarget(16, 16);
     Ref<RenderTargetView> rtv;
     ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, &rtv), S_OK);
-    auto vs = MakeBlob(STAGE_VERTEX, kFullscreenVs);
-    auto ps = MakeBlob(STAGE_PIXEL, R"(#version 450
-uniform sampler2D Depth;
-layout(location = 0) in vec2 uv;
-layout(location = 0) out vec4 target;
-void main() { target = vec4(texelFetch(Depth, ivec2(gl_FragCoord.xy), 0).r); }
-)", {Binding(ShaderBindingKind::Texture, 0, "Depth")});
+    auto blobs = HlslBlobs(kDepthShaders, {{STAGE_VERTEX, "VS"}, {STAGE_PIXEL, "PS"}});
+    ASSERT_EQ(blobs.size(), 2u);
+    const std::vector<uint8_t>& vs = blobs[0];
+    const std::vector<uint8_t>& ps = blobs[1];
     Ref<VertexShader> vertex;
     Ref<PixelShader> pixel;
     ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), &vertex), S_OK);
@@ -330,11 +337,11 @@ TEST_F(GpuResourceTest, BlockCompressedTextureWrittenAsIntegers)
     Ref<UnorderedAccessView> uav;
     ASSERT_EQ(m_device->CreateUnorderedAccessView(bc1, &uavDesc, &uav), S_OK);
     // Block: colour0 = pure red (0xF800), colour1 = 0, all indices 0 -> every texel red.
-    DispatchWith(R"(#version 450
-layout(local_size_x = 2, local_size_y = 2) in;
-layout(rg32ui) uniform writeonly uimage2D Blocks;
-void main() { imageStore(Blocks, ivec2(gl_GlobalInvocationID.xy), uvec4(0x0000F800u, 0u, 0u, 0u)); }
-)", {Binding(ShaderBindingKind::Image, 0, "Blocks")}, uav, 1, 1, 1);
+    DispatchWith(R"(
+RWTexture2D<uint2> Blocks : register(u0);
+[numthreads(2, 2, 1)]
+void main(uint3 id : SV_DispatchThreadID) { Blocks[id.xy] = uint2(0x0000F800u, 0u); }
+)", uav, 1, 1, 1);
     std::vector<uint8_t> blocks = Read(bc1);
     ASSERT_EQ(blocks.size(), 32u);
     for (int b = 0; b < 4; ++b) {
@@ -360,14 +367,11 @@ TEST_F(GpuResourceTest, VolumeAndLineTexturesRoundTrip)
     m_context->UpdateSubresource(volume, 0, &box, slice, 16, 64);
     Ref<UnorderedAccessView> uav;
     ASSERT_EQ(m_device->CreateUnorderedAccessView(volume, nullptr, &uav), S_OK);
-    DispatchWith(R"(#version 450
-layout(local_size_x = 4, local_size_y = 4, local_size_z = 4) in;
-layout(r32f) uniform image3D Volume;
-void main() {
-    ivec3 p = ivec3(gl_GlobalInvocationID);
-    imageStore(Volume, p, imageLoad(Volume, p) + vec4(float(p.z)));
-}
-)", {Binding(ShaderBindingKind::Image, 0, "Volume")}, uav, 1, 1, 1);
+    DispatchWith(R"(
+RWTexture3D<float> Volume : register(u0);
+[numthreads(4, 4, 4)]
+void main(uint3 id : SV_DispatchThreadID) { Volume[id] = Volume[id] + float(id.z); }
+)", uav, 1, 1, 1);
     desc.Usage = USAGE_STAGING;
     desc.BindFlags = 0;
     desc.CPUAccessFlags = CPU_ACCESS_READ;
@@ -403,4 +407,189 @@ void main() {
     ASSERT_EQ(m_context->Map(lineCopy, 1, MAP_READ, 0, &mapped), S_OK);
     EXPECT_EQ(0, std::memcmp(mapped.pData, second, 8));
     m_context->Unmap(lineCopy, 1);
+}
+
+namespace {
+
+Ref<Texture2D> MakeTexture(Device* device, uint32_t w, uint32_t h, Format format, Usage usage, uint32_t bind,
+                           const void* texels = nullptr, uint32_t mips = 1, uint32_t slices = 1)
+{
+    Texture2DDesc desc;
+    desc.Width = w;
+    desc.Height = h;
+    desc.MipLevels = mips;
+    desc.ArraySize = slices;
+    desc.Format = format;
+    desc.Usage = usage;
+    desc.BindFlags = bind;
+    if (usage == USAGE_STAGING) desc.CPUAccessFlags = CPU_ACCESS_READ | CPU_ACCESS_WRITE;
+    SubresourceData init{texels, 0, 0};
+    Ref<Texture2D> t;
+    EXPECT_EQ(device->CreateTexture2D(&desc, texels ? &init : nullptr, &t), S_OK);
+    return t;
+}
+
+} // namespace
+
+TEST_F(GpuResourceTest, DepthStencilTexelsKeepDirect3DLayout)
+{
+    // Direct3D's D24S8 texel: depth in the low 24 bits, stencil in the high 8.
+    const uint32_t w = 4, h = 4;
+    Ref<Texture2D> depth = MakeTexture(m_device, w, h, FORMAT_D24_UNORM_S8_UINT, USAGE_DEFAULT, BIND_DEPTH_STENCIL);
+    Ref<DepthStencilView> dsv;
+    ASSERT_EQ(m_device->CreateDepthStencilView(depth, nullptr, &dsv), S_OK);
+    auto words = [&](Texture2D* t) {
+        std::vector<uint8_t> bytes = Read(t);
+        std::vector<uint32_t> out(bytes.size() / 4);
+        std::memcpy(out.data(), bytes.data(), out.size() * 4);
+        return out;
+    };
+
+    // Read back: the GPU's clear comes out in Direct3D's layout.
+    m_context->ClearDepthStencilView(dsv, CLEAR_DEPTH | CLEAR_STENCIL, 0.25f, 0x5A);
+    std::vector<uint32_t> cleared = words(depth);
+    ASSERT_EQ(cleared.size(), w * h);
+    EXPECT_EQ(cleared[5] >> 24, 0x5Au);
+    EXPECT_NEAR(double(cleared[5] & 0xFFFFFF), 0.25 * 0xFFFFFF, 1.0);
+
+    // Written by UpdateSubresource: the GPU keeps the depth when it clears the stencil alone.
+    std::vector<uint32_t> texels(w * h, 0x07400000u);
+    m_context->UpdateSubresource(depth, 0, nullptr, texels.data(), w * 4, 0);
+    m_context->ClearDepthStencilView(dsv, CLEAR_STENCIL, 0.0f, 0x11);
+    for (uint32_t v : words(depth)) ASSERT_EQ(v, 0x11400000u);
+
+    // Written through a mapped staging texture and a copy, then partly read back.
+    Ref<Texture2D> staging = MakeTexture(m_device, w, h, FORMAT_D24_UNORM_S8_UINT, USAGE_STAGING, 0);
+    MappedSubresource mapped;
+    ASSERT_EQ(m_context->Map(staging, 0, MAP_WRITE, 0, &mapped), S_OK);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(mapped.pData) + y * mapped.RowPitch)[x] =
+                0x22000000u | (x << 20 | y << 16);
+    m_context->Unmap(staging, 0);
+    m_context->CopyResource(depth, staging);
+    m_context->ClearDepthStencilView(dsv, CLEAR_STENCIL, 0.0f, 0x33);
+    std::vector<uint32_t> copied = words(depth);
+    EXPECT_EQ(copied[0], 0x33000000u);
+    EXPECT_EQ(copied[2 * w + 3], 0x33000000u | (3u << 20 | 2u << 16));
+    // A box of the depth into the staging texture: the rest stays as the CPU wrote it.
+    Box box{1, 1, 0, 3, 2, 1};
+    m_context->CopySubresourceRegion(staging, 0, 0, 0, 0, depth, 0, &box);
+    ASSERT_EQ(m_context->Map(staging, 0, MAP_READ, 0, &mapped), S_OK);
+    const auto* row0 = static_cast<const uint32_t*>(mapped.pData);
+    EXPECT_EQ(row0[0], 0x33000000u | (1u << 20 | 1u << 16));
+    EXPECT_EQ(row0[1], 0x33000000u | (2u << 20 | 1u << 16));
+    EXPECT_EQ(row0[2], 0x22000000u | (2u << 20));
+    m_context->Unmap(staging, 0);
+}
+
+TEST_F(GpuResourceTest, StagingCopiesTakeBoxes)
+{
+    // 8x8 RGBA8 texels numbered by position; staging textures cleared to zero.
+    const uint32_t n = 8;
+    std::vector<uint32_t> numbered(n * n);
+    for (uint32_t i = 0; i < n * n; ++i) numbered[i] = 0xFF000000u | i;
+    Ref<Texture2D> source = MakeTexture(m_device, n, n, FORMAT_R8G8B8A8_UNORM, USAGE_DEFAULT, BIND_SHADER_RESOURCE,
+                                        numbered.data());
+    std::vector<uint32_t> zero(n * n, 0);
+    Ref<Texture2D> staging = MakeTexture(m_device, n, n, FORMAT_R8G8B8A8_UNORM, USAGE_STAGING, 0, zero.data());
+    Ref<Texture2D> second = MakeTexture(m_device, n, n, FORMAT_R8G8B8A8_UNORM, USAGE_STAGING, 0, zero.data());
+    auto texelsOf = [&](Texture2D* t, uint32_t sub = 0) {
+        MappedSubresource mapped;
+        EXPECT_EQ(m_context->Map(t, sub, MAP_READ, 0, &mapped), S_OK);
+        std::vector<uint32_t> out(mapped.DepthPitch / 4);
+        if (mapped.pData) std::memcpy(out.data(), mapped.pData, mapped.DepthPitch);
+        m_context->Unmap(t, sub);
+        return out;
+    };
+    // What `image` should hold at (x, y) after a box of `from` landed at (dx, dy).
+    auto expectRegion = [&](const std::vector<uint32_t>& image, uint32_t width, const std::vector<uint32_t>& from,
+                            uint32_t fromWidth, const Box& b, uint32_t dx, uint32_t dy, uint32_t outside) {
+        for (uint32_t y = 0; y < image.size() / width; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                bool inside = x >= dx && x < dx + (b.right - b.left) && y >= dy && y < dy + (b.bottom - b.top);
+                uint32_t expected =
+                    inside ? from[(y - dy + b.top) * fromWidth + (x - dx + b.left)] : outside;
+                ASSERT_EQ(image[y * width + x], expected) << x << "," << y;
+            }
+    };
+
+    // Texture to staging.
+    Box box{1, 2, 0, 5, 4, 1};
+    m_context->CopySubresourceRegion(staging, 0, 2, 3, 0, source, 0, &box);
+    std::vector<uint32_t> first = texelsOf(staging);
+    expectRegion(first, n, numbered, n, box, 2, 3, 0);
+
+    // Staging to staging.
+    Box inner{2, 3, 0, 6, 5, 1};
+    m_context->CopySubresourceRegion(second, 0, 0, 6, 0, staging, 0, &inner);
+    expectRegion(texelsOf(second), n, first, n, inner, 0, 6, 0);
+
+    // Staging to texture.
+    Ref<Texture2D> target = MakeTexture(m_device, n, n, FORMAT_R8G8B8A8_UNORM, USAGE_DEFAULT, BIND_SHADER_RESOURCE,
+                                        numbered.data());
+    Box corner{0, 0, 0, 3, 2, 1};
+    m_context->CopySubresourceRegion(target, 0, 5, 6, 0, second, 0, &corner);
+    std::vector<uint8_t> bytes = Read(target);
+    std::vector<uint32_t> result(n * n);
+    std::memcpy(result.data(), bytes.data(), bytes.size());
+    for (uint32_t y = 0; y < n; ++y)
+        for (uint32_t x = 0; x < n; ++x) {
+            bool inside = x >= 5 && y >= 6;
+            ASSERT_EQ(result[y * n + x], inside ? 0u : numbered[y * n + x]) << x << "," << y;
+        }
+
+    // A box of level 1, slice 1 of a mipmapped array into level 1, slice 1 of its staging twin.
+    const uint32_t level1 = 4;
+    std::vector<uint32_t> mip1(level1 * level1);
+    for (uint32_t i = 0; i < mip1.size(); ++i) mip1[i] = 0xAB000000u | i;
+    Ref<Texture2D> array = MakeTexture(m_device, n, n, FORMAT_R8G8B8A8_UNORM, USAGE_DEFAULT, BIND_SHADER_RESOURCE,
+                                       nullptr, 2, 2);
+    m_context->UpdateSubresource(array, 1 + 1 * 2, nullptr, mip1.data(), level1 * 4, 0);
+    Ref<Texture2D> arrayStaging = MakeTexture(m_device, n, n, FORMAT_R8G8B8A8_UNORM, USAGE_STAGING, 0, nullptr, 2, 2);
+    Box mipBox{1, 1, 0, 3, 4, 1};
+    m_context->CopySubresourceRegion(arrayStaging, 3, 2, 0, 0, array, 3, &mipBox);
+    std::vector<uint32_t> mipTexels = texelsOf(arrayStaging, 3);
+    ASSERT_EQ(mipTexels.size(), mip1.size());
+    EXPECT_EQ(mipTexels[0 * level1 + 2], mip1[1 * level1 + 1]);
+    EXPECT_EQ(mipTexels[2 * level1 + 3], mip1[3 * level1 + 2]);
+
+    // Block-compressed: whole 4x4 blocks move; a box off the blocks or a
+    // region past the destination is refused and changes nothing.
+    uint8_t blocks[4 * 8];
+    for (uint32_t i = 0; i < sizeof(blocks); ++i) blocks[i] = uint8_t(i + 1);
+    Texture2DDesc bcDesc;
+    bcDesc.Width = bcDesc.Height = 8;
+    bcDesc.Format = FORMAT_BC1_UNORM;
+    bcDesc.BindFlags = BIND_SHADER_RESOURCE;
+    SubresourceData bcData{blocks, 16, 0};
+    Ref<Texture2D> bc;
+    ASSERT_EQ(m_device->CreateTexture2D(&bcDesc, &bcData, &bc), S_OK);
+    bcDesc.Usage = USAGE_STAGING;
+    bcDesc.BindFlags = 0;
+    bcDesc.CPUAccessFlags = CPU_ACCESS_READ;
+    uint8_t none[sizeof(blocks)] = {};
+    Ref<Texture2D> bcStaging;
+    SubresourceData noneData{none, 16, 0};
+    ASSERT_EQ(m_device->CreateTexture2D(&bcDesc, &noneData, &bcStaging), S_OK);
+    static std::string s_messages;
+    s_messages.clear();
+    GpuLogHook previous = SetGpuLogHook([](int, const char* message) { s_messages += message; s_messages += "\n"; });
+    Box offBlocks{2, 0, 0, 6, 4, 1};
+    m_context->CopySubresourceRegion(bcStaging, 0, 0, 0, 0, bc, 0, &offBlocks);
+    Box whole{0, 0, 0, 8, 8, 1};
+    m_context->CopySubresourceRegion(staging, 0, 4, 4, 0, source, 0, &whole);
+    SetGpuLogHook(previous);
+    EXPECT_NE(s_messages.find("off its 4x4 blocks"), std::string::npos) << s_messages;
+    EXPECT_NE(s_messages.find("outside destination"), std::string::npos) << s_messages;
+    EXPECT_EQ(texelsOf(staging), first);
+    Box rightBlock{4, 0, 0, 8, 4, 1};
+    m_context->CopySubresourceRegion(bcStaging, 0, 0, 4, 0, bc, 0, &rightBlock);
+    MappedSubresource mapped;
+    ASSERT_EQ(m_context->Map(bcStaging, 0, MAP_READ, 0, &mapped), S_OK);
+    ASSERT_EQ(mapped.RowPitch, 16u);
+    const auto* out = static_cast<const uint8_t*>(mapped.pData);
+    EXPECT_EQ(0, std::memcmp(out + 16, blocks + 8, 8)); // block (1, 0) landed at block (0, 1)
+    for (uint32_t i : {0u, 8u, 24u}) EXPECT_EQ(out[i], 0) << i;
+    m_context->Unmap(bcStaging, 0);
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Test helpers of the GPU layer: a headless device per test, GLSL wrapped
-// into shader blobs, and read-back of textures through a staging copy.
+// Test helpers of the GPU layer: a headless device per test, HLSL compiled
+// into shader blobs through the effect compiler (and GLSL wrapped into blobs
+// by hand for the raw blob path), and read-back of textures through a
+// staging copy.
 
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
@@ -11,6 +13,8 @@
 #include "platform/gpu/InputLayout.h"
 #include "platform/gpu/Query.h"
 #include "platform/gpu/View.h"
+#include "platform/gpu/effects/EffectCompiler.h"
+#include "platform/gpu/effects/EffectModel.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,46 @@ inline std::vector<uint8_t> MakeBlob(Gpu::ShaderStage stage, const std::string& 
     blob.bindings = std::move(bindings);
     blob.inputs = std::move(inputs);
     return blob.Serialize();
+}
+
+// HLSL entry points compiled together (so that the outputs of one stage meet
+// the inputs of the next), one shader blob per entry point in their order.
+struct HlslEntry {
+    Gpu::ShaderStage stage;
+    const char* entry;
+};
+
+inline std::vector<std::vector<uint8_t>> HlslBlobs(const std::string& hlsl, std::initializer_list<HlslEntry> entries)
+{
+    static const char* const kCall[] = {"SetVertexShader", "SetHullShader", "SetDomainShader",
+                                        "SetGeometryShader", "SetPixelShader", "SetComputeShader"};
+    static const char* const kProfile[] = {"vs_5_0", "hs_5_0", "ds_5_0", "gs_5_0", "ps_5_0", "cs_5_0"};
+    std::string source = hlsl + "\ntechnique11 Shaders { pass P {";
+    for (const HlslEntry& e : entries)
+        source += std::string(" ") + kCall[e.stage] + "(CompileShader(" + kProfile[e.stage] + ", " + e.entry + "()));";
+    source += " } }\n";
+    std::vector<uint8_t> compiled;
+    std::string errors;
+    std::vector<std::vector<uint8_t>> blobs;
+    EXPECT_EQ(Gpu::CompileEffectFromMemory(source.data(), source.size(), "test.hlsl", nullptr, nullptr, "fx_5_0", 0,
+                                           &compiled, &errors),
+              Gpu::S_OK)
+        << errors;
+    Gpu::EffectModel model;
+    if (compiled.empty() || !Gpu::EffectModel::Parse(compiled.data(), compiled.size(), model)) return blobs;
+    const Gpu::EffectPassInfo& pass = model.techniques.at(0).passes.at(0);
+    for (const HlslEntry& e : entries) {
+        int32_t index = pass.shaders[e.stage];
+        blobs.push_back(index >= 0 ? model.shaders[size_t(index)].blob : std::vector<uint8_t>());
+    }
+    return blobs;
+}
+
+// One HLSL shader whose entry point is `main`.
+inline std::vector<uint8_t> HlslBlob(Gpu::ShaderStage stage, const std::string& hlsl)
+{
+    std::vector<std::vector<uint8_t>> blobs = HlslBlobs(hlsl, {{stage, "main"}});
+    return blobs.empty() ? std::vector<uint8_t>() : blobs[0];
 }
 
 inline Gpu::ShaderBinding Binding(Gpu::ShaderBindingKind kind, uint32_t slot, const char* name,
@@ -133,11 +177,11 @@ protected:
         return bytes;
     }
 
-    // Compiles a compute shader, binds one view to u0 and dispatches.
-    void DispatchWith(const std::string& glsl, std::vector<Gpu::ShaderBinding> bindings,
-                      Gpu::UnorderedAccessView* view, uint32_t x, uint32_t y, uint32_t z)
+    // Compiles an HLSL compute shader (entry point `main`), binds one view to
+    // u0 and dispatches.
+    void DispatchWith(const std::string& hlsl, Gpu::UnorderedAccessView* view, uint32_t x, uint32_t y, uint32_t z)
     {
-        auto blob = MakeBlob(Gpu::STAGE_COMPUTE, glsl, std::move(bindings));
+        auto blob = HlslBlob(Gpu::STAGE_COMPUTE, hlsl);
         Ref<Gpu::ComputeShader> cs;
         ASSERT_EQ(m_device->CreateComputeShader(blob.data(), blob.size(), &cs), Gpu::S_OK);
         m_context->CSSetShader(cs);

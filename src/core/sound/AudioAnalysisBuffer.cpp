@@ -185,6 +185,66 @@ float AudioAnalysisBuffer::GetBand(int32_t channel, int32_t band, int32_t block)
     return m_analysers[channel].m_bands[band].m_track[size_t(block)];
 }
 
+float AudioAnalysisBuffer::GatedBand(int32_t channel, int32_t band, int32_t block) const
+{
+    const float gate = std::min(2.0f * std::fabs(GetLevel(channel, block)) + 0.1f, 1.0f);
+    return std::fabs(GetBand(channel, band, block) * gate);
+}
+
+template <typename Term>
+float AudioAnalysisBuffer::ReadHistory(int32_t frameCount, float decay, int32_t offset, int32_t frame,
+                                       uint32_t channelMask, bool wrap, const Term& term) const
+{
+    if (!HasData())
+        return 0.0f;
+    const int64_t length = m_trackLength;
+    const double factor = 1.0 - 0.3 * double(decay);
+    double weight = 1.0, sum = 0.0, weights = 0.0;
+    for (int32_t i = 0; i < frameCount; ++i, weight *= factor) {
+        int64_t block = int64_t(frame) - 1 - offset - i;
+        if (wrap)
+            block = ((block % length) + length) % length;
+        else if (block < 0 || block >= length)
+            continue;
+        double value = 0.0;
+        int32_t channels = 0;
+        for (int32_t c = 0; c < m_analysedChannels; ++c)
+            if (channelMask & (1u << c)) {
+                value += term(c, int32_t(block));
+                ++channels;
+            }
+        if (channels == 0)
+            continue;
+        sum += weight * value / channels;
+        weights += weight;
+    }
+    return weights > 0.0 ? float(std::min(sum / weights, 1.0)) : 0.0f;
+}
+
+float AudioAnalysisBuffer::GetLevel(int32_t band, int32_t frameCount, float decay, int32_t offset, int32_t frame,
+                                    uint32_t channelMask, bool wrap) const
+{
+    return ReadHistory(frameCount, decay, offset, frame, channelMask, wrap, [&](int32_t c, int32_t block) {
+        return band < 0 ? std::fabs(GetLevel(c, block)) : GatedBand(c, band, block);
+    });
+}
+
+float AudioAnalysisBuffer::GetWeightedBandLevel(int32_t frameCount, float decay, int32_t offset, int32_t frame,
+                                                uint32_t channelMask, const float* weights, bool wrap) const
+{
+    if (!weights)
+        return 0.0f;
+    double weightSum = 0.0001;
+    for (int32_t b = 0; b < kMaxBands; ++b)
+        weightSum += weights[b];
+    return ReadHistory(frameCount, decay, offset, frame, channelMask, wrap, [&](int32_t c, int32_t block) {
+        double term = 0.0;
+        for (int32_t b = 0; b < kMaxBands; ++b)
+            term += double(weights[b]) * GatedBand(c, b, block);
+        return term / weightSum;
+    });
+}
+
 int32_t AudioAnalysisBuffer::GetFirstBin(int32_t band) const
 {
     return band >= 0 && band < m_bandCount ? m_analysers[0].m_bands[band].m_firstBin : 0;

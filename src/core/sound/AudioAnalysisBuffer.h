@@ -60,6 +60,20 @@ public:
     // Normalised values of one block; 0 out of range.
     float GetLevel(int32_t channel, int32_t block) const;
     float GetBand(int32_t channel, int32_t band, int32_t block) const;
+    // Weighted reads over the history for the value nodes. frameCount blocks
+    // going back from frame - 1 - offset (wrapped into the track when wrap
+    // is set, else skipped outside it) weigh 1, (1 - 0.3 decay),
+    // (1 - 0.3 decay)^2, ...; each block's term is averaged over the
+    // analysed channels of channelMask (bit 0 first channel, bit 1 second).
+    // Band -1 reads |overall level|, bands 0-15 |band x min(2 |level| +
+    // 0.1, 1)|. The weighted mean, at most 1; 0 without data.
+    float GetLevel(int32_t band, int32_t frameCount, float decay, int32_t offset, int32_t frame,
+                   uint32_t channelMask, bool wrap) const;
+    // As GetLevel with the term the band terms weighted by weights[16] and
+    // divided by 0.0001 + the sum of the weights.
+    float GetWeightedBandLevel(int32_t frameCount, float decay, int32_t offset, int32_t frame,
+                               uint32_t channelMask, const float* weights, bool wrap) const;
+
     // The first and last transform bin of a band, for its rate.
     int32_t GetFirstBin(int32_t band) const;
     int32_t GetLastBin(int32_t band) const;
@@ -85,6 +99,11 @@ private:
     void ProcessBlock(int32_t frames, ChannelAnalyser& analyser, int32_t channel, const float* samples,
                       int32_t stride);
     void ComputeBeatGrid();
+    // A band's level scaled by the block's overall level.
+    float GatedBand(int32_t channel, int32_t band, int32_t block) const;
+    template <typename Term>
+    float ReadHistory(int32_t frameCount, float decay, int32_t offset, int32_t frame, uint32_t channelMask,
+                      bool wrap, const Term& term) const;
 
     ChannelAnalyser m_analysers[kMaxChannels];
     int32_t m_bandCount = 0;

@@ -75,14 +75,13 @@ public:
     }
 
     Matrix44 m_worldMatrix;
-    Matrix44 m_inheritedMatrix; // copied down from the parent while evaluating
-    int32_t m_startTime = 0;    // hundredths of a second
+    Matrix44 m_previousWorldMatrix; // the world matrix of the previous frame
+    int32_t m_startTime = 0;        // hundredths of a second
     int32_t m_endTime = 0;
-    uint32_t m_enabled = 1;
-    uint32_t m_reserved = 0;
-
-protected:
-    uint32_t m_derivedWords[2]; // left to the derived classes
+    uint32_t m_active = 1;          // 0 hides the node and its subtree
+    uint32_t m_rendered = 0;        // set when the node rendered in this frame
+    uint32_t m_flags = 0;           // bit 0: evaluated in this frame (scene-level nodes)
+    int32_t m_graphWord = 0;        // cleared by the graph builder
 
 private:
     int32_t m_graphX = 0;

@@ -48,6 +48,8 @@ public:
     void EvaluateSampled(float time);
 
     float GetValue() const { return m_value; }
+    // Modifiers and followers rewrite the evaluated value in place.
+    void SetValue(float value) { m_value = value; }
     const char* GetName() const { return m_name; }
     void SetName(const char* name) { m_name = name ? name : ""; }
     Keyframe* GetTrack() const { return m_track; }
@@ -75,6 +77,11 @@ public:
     float GetDmxMin() const { return m_dmxMin; }
     float GetDmxMax() const { return m_dmxMax; }
 
+    // A word that value nodes set on their value envelopes for readers
+    // elsewhere; nothing in the envelope reads it.
+    uint32_t GetFlagWord() const { return m_flagWord; }
+    void SetFlagWord(uint32_t word) { m_flagWord = word; }
+
 private:
     static bool IsDmxChannelInRange(int32_t word);
     void DropTrack(const Keyframe* keep);
@@ -91,6 +98,7 @@ private:
     int32_t m_dmxChannel = kNoDmxChannel;
     float m_dmxMin = 0.0f;
     float m_dmxMax = 1.0f;
+    uint32_t m_flagWord = 0;
 
 public:
     // Modifier nodes linked to the envelope; named by the envelope.

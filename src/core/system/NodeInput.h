@@ -45,6 +45,7 @@ public:
     Envelope* GetOwner() const { return m_owner; }
     int32_t GetMaxLinks() const { return m_maxLinks; }
     uint32_t GetFlag() const { return m_flag; }
+    void SetFlag(uint32_t flag) { m_flag = flag; }
 
     void AddAcceptedType(uint32_t typeId);
     uint32_t GetNumAcceptedTypes() const { return m_acceptedTypes.GetCount(); }

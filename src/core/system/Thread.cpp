@@ -28,20 +28,24 @@ Thread::~Thread()
 bool Thread::Start()
 {
     if (m_thread) return true;
-    auto* thread = new Platform::NativeThread;
-    if (!thread->Start([this] { Run(); }, Platform::NativeThread::kMinimumStackSize)) {
-        delete thread;
+    // Known as started before the worker runs, so that its first Lock is a
+    // real one.
+    m_thread = new Platform::NativeThread;
+    if (!m_thread->Start([this] { Run(); }, Platform::NativeThread::kMinimumStackSize)) {
+        delete m_thread;
+        m_thread = nullptr;
         TESS_LOG(2, kSource, "false") << "unable to create thread";
         return false;
     }
-    m_thread = thread;
     return true;
 }
 
 bool Thread::RequestStop()
 {
-    m_stopEvent->Set();
+    // The flag first: a worker woken by the event must already see it, or it
+    // would take the (auto-reset) event, find no request and wait forever.
     m_stopRequested.store(1, std::memory_order_release);
+    m_stopEvent->Set();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "core/system/Stream.h"
 #include "core/system/StringUtils.h"
 #include "core/system/ZipDiskPath.h"
+#include "platform/os/FileSystem.h"
 
 #include <minizip/unzip.h>
 #include <zlib.h>
@@ -363,8 +364,13 @@ bool CUnzipper::ExtractEntry(const std::string& folderIn, bool flatten)
     // created.
     EntryReader reader(m_archive, info, m_password);
     if (!reader.Open(m_archiveSize)) return false;
+    // Written under a temporary name and moved onto the target only once the
+    // whole entry checked out: a wrong password that passes the one-byte
+    // check, or damaged data, never leaves a garbage file or replaces a good
+    // one.
+    const std::string partial = target + ".partial~";
     FileStream file;
-    if (!file.Create(target, true, false)) return false;
+    if (!file.Create(partial, true, false)) return false;
     bool ok = true;
     std::vector<uint8_t> piece(kPieceSize);
     while (ok) {
@@ -377,7 +383,10 @@ bool CUnzipper::ExtractEntry(const std::string& folderIn, bool flatten)
     }
     ok = ok && reader.Finish();
     file.Close();
-    if (!ok) return false;
+    if (!ok || !Platform::RenameFile(partial, target)) {
+        Platform::DeleteFile(partial);
+        return false;
+    }
     SetEntryFileTime(target, info.dosDateTime);
     return true;
 }

@@ -20,6 +20,7 @@ public:
     int32_t GetTime() const { return m_time; }
     void SetTime(int32_t time) { m_time = time; }
 
+    CuePoint* Clone() const { return new CuePoint(*this); }
     // Writes the <CuePoint> element.
     bool Save(SaveContext* context) const;
 

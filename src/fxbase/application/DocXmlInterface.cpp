@@ -125,14 +125,6 @@ bool DocXmlInterface::Skip()
     return true;
 }
 
-int32_t DocXmlInterface::RemapResourceId(int32_t id) const
-{
-    if (m_loadContext && (m_loadContext->GetFlags() & LoadContext::FLAG_REMAP_RESOURCES) &&
-        m_loadContext->HasResourceIdMapping(id))
-        return m_loadContext->GetMappedResourceId(id);
-    return id;
-}
-
 bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char** argv, const char*, int32_t)
 {
     if (int32_t(m_elementStack.size()) >= kMaxElementDepth) {
@@ -350,15 +342,18 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
         }
         break;
     case E::SelectedNode:
-        if (content && m_selectionSet && m_layer) m_selectionSet->AddNode(Text(FindAttribute(argc, argv, "name")));
+        if (content && m_selectionSet && m_layer) m_selectionSet->AddNodeId(Text(FindAttribute(argc, argv, "name")));
         break;
     case E::SelectedProperty: case E::SelectionSetProperty: {
         if (!content || !m_layer) break;
         const std::string nodeId = Text(FindAttribute(argc, argv, "nodeId"));
         const std::string group = Text(FindAttribute(argc, argv, "groupName"));
         const std::string property = Text(FindAttribute(argc, argv, "propertyName"));
-        if (nodeId.empty() || group.empty() || property.empty()) break;
-        if (element == E::SelectedProperty && m_selectionSet) m_selectionSet->AddProperty(nodeId, group, property);
+        // A selected property needs all three names; a preset entry takes
+        // what it is given (properties of the unnamed group included).
+        if (element == E::SelectedProperty && m_selectionSet && !nodeId.empty() && !group.empty() &&
+            !property.empty())
+            m_selectionSet->AddPropertyIds(nodeId, group, property);
         if (element == E::SelectionSetProperty && m_selectionSetProperties)
             m_selectionSetProperties->AddEntry(nodeId, group, property, Text(FindAttribute(argc, argv, "value")));
         break;
@@ -712,10 +707,9 @@ void DocXmlInterface::ReadPropertyAttributes(Property* property, int32_t argc, c
         if (strcasecmp(attribute, "value") == 0) {
             switch (property->GetKind()) {
             case Property::KIND_RESOURCE: {
-                int32_t id = ReadInt(value);
+                const int32_t id = ReadInt(value);
                 if (id == 0) break;
-                if (m_loadContext) id += m_loadContext->GetResourceIdBase();
-                property->FromText(std::to_string(RemapResourceId(id)).c_str());
+                property->FromText(std::to_string(m_loadContext ? m_loadContext->ResolveResourceId(id) : id).c_str());
                 break;
             }
             case Property::KIND_NUMBER:

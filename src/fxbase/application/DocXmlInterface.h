@@ -94,7 +94,6 @@ private:
     Property* FindProperty(const char* name, int32_t argc, const char** argv);
     Property* FindPlaceholderProperty(const char* name, int32_t argc, const char** argv);
     void ReadPropertyAttributes(Property* property, int32_t argc, const char** argv);
-    int32_t RemapResourceId(int32_t id) const;
     ResourceManager* GetResources() const;
     FactoryManager* GetFactories() const;
 

@@ -3,6 +3,7 @@
 #include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
 #include "core/system/StringUtils.h"
+#include "core/system/XmlDocument.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/FactoryManager.h"
 #include "fxbase/application/DocXmlInterface.h"
@@ -528,6 +529,161 @@ bool Document::SaveOutputFeeds(SaveContext* saveContext)
     }
     s.Printf("\t</OutputFeedManager>\n");
     return true;
+}
+
+
+// ---- reading from a parsed document tree ------------------------------------------
+
+namespace {
+
+// The checks both tree readers start with; the root element, or null after
+// logging why not.
+Core::XmlNode* GetDocumentRoot(LoadContext* loadContext)
+{
+    if (!loadContext) {
+        TESS_LOG(2, kSource, "false") << "invalid loadContext";
+        return nullptr;
+    }
+    Core::XmlDocument* xml = loadContext->GetXmlDocument();
+    if (!xml) {
+        TESS_LOG(2, kSource, "false") << "invalid xmlDocument";
+        return nullptr;
+    }
+    Core::XmlNode* root = xml->GetNumChildren() > 0 ? xml->GetRoot() : nullptr;
+    if (!root) {
+        TESS_LOG(2, kSource, "false") << "unable to get root node";
+        return nullptr;
+    }
+    if (!LoadContext::IsNamed(root, "Tessarine")) {
+        TESS_LOG(2, kSource, "false") << "not a valid Tessarine document";
+        return nullptr;
+    }
+    return root;
+}
+
+bool IsProgressScene(const Core::XmlNode* element)
+{
+    int32_t progress = 0;
+    return LoadContext::IsNamed(element, "Scene") && LoadContext::GetIntAttribute(element, "progress", progress) &&
+           progress != 0;
+}
+
+// The children of the root one by one, the context's current element
+// following; false (logged) when one cannot be fetched.
+template <typename Visit>
+bool WalkChildren(LoadContext* loadContext, Core::XmlNode* root, Visit visit)
+{
+    for (int32_t i = 0; i < LoadContext::GetNumChildren(root); ++i) {
+        Core::XmlNode* child = LoadContext::GetChild(root, i);
+        loadContext->SetCurrentNode(child);
+        if (!child) {
+            TESS_LOG(2, kSource, "false") << "invalid childNode";
+            return false;
+        }
+        if (!visit(child)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Document::LoadXml(LoadContext* loadContext)
+{
+    Core::XmlNode* root = GetDocumentRoot(loadContext);
+    if (!root) return false;
+
+    // The scene shown while the rest loads: its resources (the ProgRes
+    // setting) and its layers are read first.
+    Scene* progressScene = nullptr;
+    auto releaseProgressScene = [&progressScene]() {
+        if (progressScene) progressScene->Release();
+        progressScene = nullptr;
+    };
+    if (!loadContext->GetQuiet()) {
+        const bool walked = WalkChildren(loadContext, root, [&](Core::XmlNode* child) {
+            if (!IsProgressScene(child)) return true;
+            TESS_LOG(0, kSource, "false") << "FXBase.LoadDocument: found progress scene";
+            releaseProgressScene();
+            progressScene = new Scene();
+            return true;
+        });
+        if (!walked) {
+            releaseProgressScene();
+            return false;
+        }
+    }
+    if (progressScene) {
+        WalkChildren(loadContext, root, [&](Core::XmlNode* child) {
+            if (LoadContext::IsNamed(child, "Settings")) {
+                m_settings.Load(loadContext);
+            } else if (LoadContext::IsNamed(child, "ResourceManager") && !m_settings.m_progressResources.empty() &&
+                       m_resourceManager) {
+                loadContext->SetTargetScene(progressScene);
+                loadContext->SetResourceFilter(m_settings.m_progressResources);
+                m_resourceManager->Load(loadContext);
+                loadContext->SetTargetScene(nullptr);
+            } else if (IsProgressScene(child)) {
+                TESS_LOG(0, kSource, "false") << "FXBase.LoadDocument: found progress scene";
+                progressScene->Load(loadContext);
+            }
+            return true;
+        });
+    }
+
+    const bool loaded = WalkChildren(loadContext, root, [&](Core::XmlNode* child) {
+        if (LoadContext::IsNamed(child, "Settings")) {
+            m_settings.Load(loadContext);
+        } else if (LoadContext::IsNamed(child, "ResourceManager")) {
+            if (m_resourceManager) m_resourceManager->Load(loadContext);
+        } else if (LoadContext::IsNamed(child, "Scene")) {
+            Scene* scene = new Scene();
+            AddScene(scene);
+            scene->Release();
+            scene->Load(loadContext);
+        }
+        return true;
+    });
+    if (!loaded) {
+        releaseProgressScene();
+        return false;
+    }
+    if (m_resourceCallback) m_resourceCallback->OnLoadingFinished();
+    releaseProgressScene();
+    return true;
+}
+
+bool Document::MergeXml(LoadContext* loadContext)
+{
+    Core::XmlNode* root = GetDocumentRoot(loadContext);
+    if (!root) return false;
+    loadContext->SetResourceIdBase(m_resourceManager ? m_resourceManager->GetMaxResourceId() : 0);
+    const std::vector<Scene*> scenes = m_scenes;
+
+    return WalkChildren(loadContext, root, [&](Core::XmlNode* child) {
+        if (LoadContext::IsNamed(child, "ResourceManager")) {
+            if (m_resourceManager) m_resourceManager->Load(loadContext);
+        } else if (LoadContext::IsNamed(child, "Scene")) {
+            Scene* merged = new Scene();
+            merged->Load(loadContext);
+            Scene* target = nullptr;
+            for (Scene* scene : scenes)
+                if (Core::CompareNoCase(scene->GetName(), merged->GetName()) == 0) target = scene;
+            if (!target && !scenes.empty()) target = scenes.front();
+            if (!target) {
+                TESS_LOG(2, kSource, "targetScene");
+            } else {
+                // The layers move over with their references; the read scene
+                // is dropped with whatever it still holds.
+                while (merged->GetNumLayers() > 0) {
+                    Layer* layer = merged->GetLayer(0);
+                    merged->RemoveLayer(layer);
+                    target->AddLayer(layer);
+                }
+            }
+            merged->Release();
+        }
+        return true;
+    });
 }
 
 

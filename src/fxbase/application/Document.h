@@ -23,6 +23,7 @@ namespace Tessarine::FXBase {
 class Event;
 class FactoryManager;
 class Layer;
+class LoadContext;
 class Node;
 class OutputFeedManager;
 class Property;
@@ -140,6 +141,13 @@ public:
     bool SaveLayer(SaveContext* saveContext, Layer* layer);
     bool SaveRenderTargetCache(SaveContext* saveContext);
     bool SaveOutputFeeds(SaveContext* saveContext);
+    // Read the document from the parsed XML tree the load context holds:
+    // LoadXml reads settings, resources and scenes (a scene marked
+    // "progress" and its resources first); MergeXml adds the resources
+    // (ids shifted past this document's) and moves the layers of each scene
+    // into the scene of the same name, else the first scene.
+    bool LoadXml(LoadContext* loadContext);
+    bool MergeXml(LoadContext* loadContext);
     // Loads the project archive at the path as a referenced document. A
     // project that references itself, directly or through others, is
     // refused.

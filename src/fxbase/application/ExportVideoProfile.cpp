@@ -5,6 +5,7 @@
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/application/XmlFormat.h"
 
+#include <iterator>
 #include <string>
 
 namespace Tessarine::FXBase {
@@ -30,6 +31,15 @@ void ExportVideoProfile::Reset()
     m_aaFrames = 0;
     m_motionBlurAmount = 0.0;
     m_allowLooping = false;
+    m_number = 0;
+}
+
+const char* ExportVideoProfile::GetExportTypeName(int32_t type)
+{
+    static const char* const kNames[] = {"Quicktime GPU (.mov)", "Quicktime for Windows (.mov)",
+                                         "Windows Media (.avi)", "Image Frame Sequence (.png, .jpg, .bmp)",
+                                         "Animated Gif (.gif)"};
+    return type >= 0 && type < int32_t(std::size(kNames)) ? kNames[type] : "Unknown";
 }
 
 bool ExportVideoProfile::Save(SaveContext* saveContext, int32_t indent) const
@@ -52,7 +62,7 @@ void ExportVideoProfile::Write(Core::Stream& stream, int32_t indent) const
     stream.Printf("%s<ExportVideoProfile width=\"%d\" height=\"%d\" maxFrames=\"%d\" fps=\"%f\" "
                   "exportType=\"%d\" codec=\"%d\" quality=\"%d\" startTime=\"%d\" endTime=\"%d\" "
                   "alphaEnabled=\"%d\" audioEnabled=\"%d\" audioOffset=\"%d\" motionBlurFrames=\"%d\" "
-                  "simulationRateScale=\"%d\" aaFrames=\"%d\" motionBlurAmount=\"%f\" allowLooping=\"%d\"/>\n",
+                  "simulationRateScale=\"%d\" aaFrames=\"%d\" motionBlurAmount=\"%f\" allowLooping=\"%d\" />\n",
                   tabs.c_str(), m_width, m_height, m_maxFrames, m_fps, m_exportType, m_codec, m_quality,
                   m_startTime, m_endTime, int(m_alphaEnabled), int(m_audioEnabled), m_audioOffset,
                   m_motionBlurFrames, m_simulationRateScale, m_aaFrames, m_motionBlurAmount,

@@ -4,6 +4,7 @@
 // default export settings.
 
 #include <cstdint>
+#include <string>
 
 namespace Tessarine::Core {
 class Stream;
@@ -18,8 +19,11 @@ public:
     ExportVideoProfile() { Reset(); }
     virtual ~ExportVideoProfile() = default;
 
-    // The values of a new profile.
+    // The values of a new profile; the text stays.
     void Reset();
+    // The display name of an export type; "Unknown" for a value outside
+    // 0 to 4.
+    static const char* GetExportTypeName(int32_t type);
 
     // Writes the element on one line with the given indentation (tabs).
     bool Save(SaveContext* saveContext, int32_t indent) const;
@@ -46,6 +50,9 @@ public:
     int32_t m_aaFrames;
     double m_motionBlurAmount;
     bool m_allowLooping;
+    // Not saved.
+    std::string m_text;
+    int32_t m_number;
 };
 
 } // namespace Tessarine::FXBase

@@ -1,6 +1,7 @@
 #include "fxbase/application/FactoryManager.h"
 
 #include "core/system/LogMessage.h"
+#include "core/system/XmlDocument.h"
 #include "fxbase/application/Factory.h"
 #include "fxbase/application/LoadContext.h"
 
@@ -159,8 +160,9 @@ bool FactoryManager::GetPluginNames(const std::set<std::string>& classIds, std::
     return true;
 }
 
-bool FactoryManager::LoadFactorySettings(const Core::XmlNode* root)
+bool FactoryManager::LoadFactorySettings(const Core::XmlDocument* document)
 {
+    const Core::XmlNode* root = document && document->GetNumChildren() > 0 ? document->GetRoot() : nullptr;
     if (!root) {
         TESS_LOG(2, kSource, "rootNode != 0") << "unable to get root node";
         return false;

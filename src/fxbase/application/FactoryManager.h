@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace Tessarine::Core {
-class XmlNode;
+class XmlDocument;
 }
 
 namespace Tessarine::FXBase {
@@ -60,7 +60,7 @@ public:
     bool GetPluginNames(const std::set<std::string>& classIds, std::vector<std::string>& names) const;
     // Hands every Factory element below the root to the factories of its
     // name (see Factory::LoadSettings).
-    bool LoadFactorySettings(const Core::XmlNode* root);
+    bool LoadFactorySettings(const Core::XmlDocument* document);
 
 private:
     static FactoryManager* m_instance;

@@ -3,7 +3,7 @@
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "fxbase/application/Document.h"
-#include "fxbase/application/ImageTexture.h"
+#include "core/renderer/BaseTexture.h"
 #include "fxbase/application/LoadImageA.h"
 #include "fxbase/application/Node.h"
 #include "fxbase/application/ResourceHelpers.h"
@@ -32,7 +32,7 @@ std::string Image::GetName() const
     return m_texture ? Core::GetPathWithoutDrive(m_texture->GetName()) : std::string();
 }
 
-bool Image::SetTexture(ImageTexture* texture)
+bool Image::SetTexture(Core::BaseTexture* texture)
 {
     if (m_texture) TESS_LOG(2, kSource, "m_texture == 0") << "image allready created";
     if (!texture) {
@@ -61,7 +61,7 @@ void Image::ConfigureNode(Node* node)
     }
 }
 
-Image* CreateImageResource(const std::string& name, ImageTexture* texture)
+Image* CreateImageResource(const std::string& name, Core::BaseTexture* texture)
 {
     Document* document = Document::GetCurrentDocument();
     ResourceImporter* created = document ? document->CreateResourceImporter(Image::kEngineImporterClassId) : nullptr;

@@ -5,9 +5,11 @@
 #include "fxbase/application/ImageThumbnail.h"
 #include "fxbase/application/Resource.h"
 
-namespace Tessarine::FXBase {
+namespace Tessarine::Core {
+class BaseTexture;
+}
 
-class ImageTexture;
+namespace Tessarine::FXBase {
 
 class Image : public Resource {
 public:
@@ -28,11 +30,11 @@ public:
     void ConfigureNode(Node* node) override;
     int32_t GetCategory() const override { return 2; }
 
-    ImageTexture* GetTexture() const { return m_texture; }
+    Core::BaseTexture* GetTexture() const { return m_texture; }
     // Holds one reference on the texture, releasing the one held before
     // (which is reported: an image gets its texture once), then calls
     // OnTextureSet. A null texture is refused.
-    bool SetTexture(ImageTexture* texture);
+    bool SetTexture(Core::BaseTexture* texture);
     ImageThumbnail& GetThumbnail() { return m_thumbnail; }
     int32_t GetFlag() const { return m_flag; }
     void SetFlag(int32_t flag) { m_flag = flag; }
@@ -45,7 +47,7 @@ protected:
     virtual void OnTextureSet() = 0;
 
 private:
-    ImageTexture* m_texture = nullptr;
+    Core::BaseTexture* m_texture = nullptr;
     int32_t m_flag = 1;
     ImageThumbnail m_thumbnail;
 };
@@ -53,6 +55,6 @@ private:
 // A new image resource of the current document holding the texture, made by
 // the engine's image importer and filed under a free id; the caller keeps
 // the creation reference. Null without a document or that importer.
-Image* CreateImageResource(const std::string& name, ImageTexture* texture);
+Image* CreateImageResource(const std::string& name, Core::BaseTexture* texture);
 
 } // namespace Tessarine::FXBase

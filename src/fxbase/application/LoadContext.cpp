@@ -1,6 +1,8 @@
 #include "fxbase/application/LoadContext.h"
 
 #include "core/system/LogMessage.h"
+#include "core/system/XmlAttribute.h"
+#include "core/system/XmlDocument.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/FactoryManager.h"
 
@@ -8,16 +10,6 @@
 #include <climits>
 #include <cstdlib>
 
-// The parsed XML tree of the core library. Until it is part of the build the
-// tree readers have nothing to read and every tree read reports its element
-// as missing.
-#if __has_include("core/system/XmlDocument.h")
-#include "core/system/XmlAttribute.h"
-#include "core/system/XmlDocument.h"
-#define TESS_HAS_XML_TREE 1
-#else
-#define TESS_HAS_XML_TREE 0
-#endif
 
 namespace Tessarine::FXBase {
 
@@ -27,9 +19,7 @@ LoadContext::LoadContext(Core::XmlDocument* document) : m_xmlDocument(document) 
 
 LoadContext::~LoadContext()
 {
-#if TESS_HAS_XML_TREE
     delete m_xmlDocument;
-#endif
 }
 
 bool LoadContext::IsResourceInFilter(int32_t id) const
@@ -55,19 +45,20 @@ int32_t LoadContext::GetMappedResourceId(int32_t idAsRead) const
     return 0;
 }
 
+int32_t LoadContext::ResolveResourceId(int32_t idAsRead) const
+{
+    if (idAsRead == 0) return 0;
+    const int32_t id = int32_t(uint32_t(idAsRead) + uint32_t(m_resourceIdBase));
+    if ((m_flags & FLAG_REMAP_RESOURCES) && HasResourceIdMapping(id)) return GetMappedResourceId(id);
+    return id;
+}
+
 bool LoadContext::GetAttribute(const Core::XmlNode* element, const char* name, std::string& value)
 {
-#if TESS_HAS_XML_TREE
     const Core::XmlAttribute* attribute = element ? element->FindAttribute(name) : nullptr;
     if (!attribute) return false;
     value = attribute->GetValue();
     return true;
-#else
-    (void)element;
-    (void)name;
-    (void)value;
-    return false;
-#endif
 }
 
 bool LoadContext::GetIntAttribute(const Core::XmlNode* element, const char* name, int32_t& value)
@@ -81,34 +72,17 @@ bool LoadContext::GetIntAttribute(const Core::XmlNode* element, const char* name
 
 int32_t LoadContext::GetNumChildren(const Core::XmlNode* element)
 {
-#if TESS_HAS_XML_TREE
     return element ? element->GetNumChildren() : 0;
-#else
-    (void)element;
-    return 0;
-#endif
 }
 
 Core::XmlNode* LoadContext::GetChild(const Core::XmlNode* element, int32_t index)
 {
-#if TESS_HAS_XML_TREE
     return element ? element->GetChild(index) : nullptr;
-#else
-    (void)element;
-    (void)index;
-    return nullptr;
-#endif
 }
 
 bool LoadContext::IsNamed(const Core::XmlNode* element, const char* name)
 {
-#if TESS_HAS_XML_TREE
     return element && element->GetName() == name;
-#else
-    (void)element;
-    (void)name;
-    return false;
-#endif
 }
 
 // The class GUID of the current element, or empty after logging why not.

@@ -55,6 +55,9 @@ public:
     bool HasResourceIdMapping(int32_t idAsRead) const;
     // The first mapping's second value, or 0.
     int32_t GetMappedResourceId(int32_t idAsRead) const;
+    // A resource property's id as stored in the document: 0 stays 0; others
+    // get the id base and, with FLAG_REMAP_RESOURCES, their mapping.
+    int32_t ResolveResourceId(int32_t idAsRead) const;
 
     // Creates the node type named by the current element's "classId" through
     // the current document's factory manager; one reference for the caller.

@@ -5,7 +5,7 @@
 #include "core/system/StringUtils.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Image.h"
-#include "fxbase/application/ImageTexture.h"
+#include "core/renderer/BaseTexture.h"
 #include "fxbase/application/ResourceHelpers.h"
 
 namespace Tessarine::FXBase {
@@ -48,7 +48,7 @@ bool LoadImageA::CreateResource(Resource** resource)
     if (!image) return false;
     const std::string fileName = GetFilenameProperty();
     if (fileName.empty()) return true;
-    ImageTexture* texture = nullptr;
+    Core::BaseTexture* texture = nullptr;
     if (CanOpenFile(fileName)) {
         texture = LoadTexture(fileName);
         if (!texture) TESS_LOG(2, kSource, "false") << "unable to load texture: " << fileName;

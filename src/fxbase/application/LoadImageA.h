@@ -5,10 +5,13 @@
 
 #include "fxbase/application/ResourceImporter.h"
 
+namespace Tessarine::Core {
+class BaseTexture;
+}
+
 namespace Tessarine::FXBase {
 
 class Image;
-class ImageTexture;
 
 class LoadImageA : public ResourceImporter {
 public:
@@ -28,7 +31,7 @@ public:
     virtual Image* CreateImage() = 0;
     // A new texture holding the file's image (one reference for the
     // caller), or null.
-    virtual ImageTexture* LoadTexture(const std::string& fileName) = 0;
+    virtual Core::BaseTexture* LoadTexture(const std::string& fileName) = 0;
 
     // Opens and closes the file through the engine's file system.
     static bool CanOpenFile(const std::string& path);

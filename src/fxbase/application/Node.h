@@ -15,6 +15,7 @@
 #include "core/system/RefCounter.h"
 #include "fxbase/application/NodeInputs.h"
 #include "fxbase/application/Time.h"
+#include "fxbase/application/dragobject/DragObjectManager.h"
 #include "fxbase/property/PropertyManager.h"
 
 #include <cstdint>
@@ -185,6 +186,8 @@ public:
     void SetKeyframeColour(int32_t colour) { m_keyframeColour = colour; }
 
     Time& GetTime() { return m_time; }
+    // The handles the node shows over an editing viewport.
+    DragObjectManager& GetDragObjectManager() { return m_dragObjects; }
     const Time& GetTime() const { return m_time; }
 
     RuntimeNode* GetOutputSceneNode();
@@ -277,6 +280,7 @@ protected:
     bool m_editorFlagA = false;
     bool m_thumbExpanded = false;
     Time m_time;
+    DragObjectManager m_dragObjects;
     Layer* m_layer = nullptr;
     Node* m_parent = nullptr;
     bool m_visible = true;

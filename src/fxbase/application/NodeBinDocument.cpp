@@ -2,6 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
+#include "core/system/XmlDocument.h"
 #include "fxbase/application/DocXmlInterface.h"
 #include "fxbase/application/FactoryManager.h"
 #include "fxbase/application/Guid.h"
@@ -84,6 +85,53 @@ bool NodeBinDocument::Save(SaveContext* saveContext) const
     for (const NodeBin* bin : m_bins) bin->Save(saveContext);
     s->Printf("\t\t</NodeBinDocument>\n");
     s->Printf("</Tessarine>\n");
+    return true;
+}
+
+bool NodeBinDocument::Load(LoadContext* loadContext)
+{
+    if (!loadContext) {
+        TESS_LOG(2, kSource, "false") << "invalid loadContext";
+        return false;
+    }
+    Core::XmlDocument* xml = loadContext->GetXmlDocument();
+    if (!xml) {
+        TESS_LOG(2, kSource, "false") << "invalid xmlDocument";
+        return false;
+    }
+    Core::XmlNode* root = xml->GetNumChildren() > 0 ? xml->GetRoot() : nullptr;
+    if (!root) {
+        TESS_LOG(2, kSource, "false") << "unable to get root node";
+        return false;
+    }
+    if (!LoadContext::IsNamed(root, "Tessarine") || LoadContext::GetNumChildren(root) < 1) {
+        TESS_LOG(2, kSource, "false") << "not a valid Tessarine document";
+        return false;
+    }
+    Core::XmlNode* binDocument = LoadContext::GetChild(root, 0);
+    if (!LoadContext::IsNamed(binDocument, "NodeBinDocument")) {
+        TESS_LOG(2, kSource, "false") << "not a valid Tessarine Node Bin document";
+        return false;
+    }
+    for (int32_t i = 0; i < LoadContext::GetNumChildren(binDocument); ++i) {
+        Core::XmlNode* child = LoadContext::GetChild(binDocument, i);
+        loadContext->SetCurrentNode(child);
+        if (!child) {
+            TESS_LOG(2, kSource, "false") << "invalid childNode";
+            return false;
+        }
+        if (LoadContext::IsNamed(child, "NodeBin")) {
+            NodeBin* bin = new NodeBin(this);
+            if (!bin->Load(loadContext)) {
+                TESS_LOG(2, kSource, "false") << "unable to load node bin";
+                delete bin;
+                return false;
+            }
+            AddBin(bin);
+        } else if (LoadContext::IsNamed(child, "ResourceManager")) {
+            m_resourceManager->Load(loadContext);
+        }
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@
 namespace Tessarine::FXBase {
 
 class FactoryManager;
+class LoadContext;
 class NodeBin;
 class ResourceManager;
 class SaveContext;
@@ -40,6 +41,9 @@ public:
     // Reads a node-bin file's text (the streaming reader); bins read before
     // a failure stay.
     bool Load(const char* text, size_t length);
+    // Reads the parsed tree the load context holds: its root must be
+    // "Tessarine" with "NodeBinDocument" as first child.
+    bool Load(LoadContext* loadContext);
 
     ResourceManager* GetResourceManager() const { return m_resourceManager; }
     FactoryManager* GetFactoryManager() const { return m_factoryManager; }

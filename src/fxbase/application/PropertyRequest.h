@@ -35,6 +35,7 @@ public:
         WIDGET_NUMBER = 4,
         WIDGET_STRING = 5,
         WIDGET_BUTTON = 8,
+        WIDGET_TIME = 9,
     };
 
     struct Colour {

@@ -7,6 +7,7 @@
 #include "fxbase/application/FileDialog.h"
 #include "fxbase/application/LoadContext.h"
 #include "fxbase/application/Resource.h"
+#include "fxbase/application/XmlFormat.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 
@@ -20,33 +21,52 @@ bool IsOneOf(const Core::XmlNode* element, const char* longName, const char* sho
     return LoadContext::IsNamed(element, longName) || LoadContext::IsNamed(element, shortName);
 }
 
+// A PRP element's value as the streaming reader takes it: resource ids get
+// the context's id base and mapping, quotes stored as 0xA2 come back.
+void ReadPropertyValue(const LoadContext& context, const Core::XmlNode* element, Property* property)
+{
+    std::string value;
+    if (!LoadContext::GetAttribute(element, "value", value)) return;
+    switch (property->GetKind()) {
+    case Property::KIND_RESOURCE: {
+        const int32_t id = XmlFormat::ReadInt(value.c_str());
+        if (id != 0) property->FromText(std::to_string(context.ResolveResourceId(id)).c_str());
+        break;
+    }
+    case Property::KIND_NUMBER: property->FromText(value.c_str()); break;
+    default:
+        XmlFormat::DecodeStringValueInPlace(value.data());
+        property->FromText(value.c_str());
+        break;
+    }
+}
+
 // Values of the PRP elements inside a group element, by property name; sub-
 // groups follow the group's own sub-groups.
-void ReadGroupValues(const Core::XmlNode* element, PropertyGroup* group)
+void ReadGroupValues(const LoadContext& context, const Core::XmlNode* element, PropertyGroup* group)
 {
     for (int32_t i = 0; i < LoadContext::GetNumChildren(element); ++i) {
         const Core::XmlNode* child = LoadContext::GetChild(element, i);
         std::string name;
         if (!child || !LoadContext::GetAttribute(child, "name", name)) continue;
         if (IsOneOf(child, "Property", "PRP")) {
-            std::string value;
             Property* property = group->FindProperty(name);
             if (!property) property = group->FindPropertyByAlias(name);
-            if (property && LoadContext::GetAttribute(child, "value", value)) property->FromText(value.c_str());
+            if (property) ReadPropertyValue(context, child, property);
         } else if (IsOneOf(child, "PropertyGroup", "GRP")) {
-            if (PropertyGroup* sub = group->FindSubGroup(name)) ReadGroupValues(child, sub);
+            if (PropertyGroup* sub = group->FindSubGroup(name)) ReadGroupValues(context, child, sub);
         }
     }
 }
 
-bool ReadPropertyManager(const Core::XmlNode* element, PropertyManager& manager)
+bool ReadPropertyManager(const LoadContext& context, const Core::XmlNode* element, PropertyManager& manager)
 {
     for (int32_t i = 0; i < LoadContext::GetNumChildren(element); ++i) {
         const Core::XmlNode* child = LoadContext::GetChild(element, i);
         if (!child) return false;
         std::string name;
         if (!IsOneOf(child, "PropertyGroup", "GRP") || !LoadContext::GetAttribute(child, "name", name)) continue;
-        if (PropertyGroup* group = manager.FindGroup(name)) ReadGroupValues(child, group);
+        if (PropertyGroup* group = manager.FindGroup(name)) ReadGroupValues(context, child, group);
     }
     return true;
 }
@@ -127,7 +147,7 @@ bool ResourceImporter::Load(LoadContext* context)
             break;
         }
         context->SetCurrentNode(child);
-        if (IsOneOf(child, "PropertyManager", "PMAN") && !ReadPropertyManager(child, *this)) {
+        if (IsOneOf(child, "PropertyManager", "PMAN") && !ReadPropertyManager(*context, child, *this)) {
             TESS_LOG(2, kSource, "false") << "unable to load propertyManager";
             ok = false;
         }

@@ -6,7 +6,9 @@
 
 namespace Tessarine::FXBase {
 
+class Layer;
 class SaveContext;
+class SelectionSet;
 
 class SelectionSetProperties {
 public:
@@ -26,6 +28,12 @@ public:
     void AddEntry(const std::string& nodeGuid, const std::string& groupName,
                   const std::string& propertyName, const std::string& value);
 
+    // Takes the values of the set's selected properties found in the layer
+    // (top-level groups only); the entries before are dropped.
+    void Capture(const SelectionSet* set, Layer* layer);
+    // Sets each entry's property of the layer, when there, to its value.
+    void Apply(Layer* layer) const;
+    // The name and the entries (through AddEntry).
     SelectionSetProperties* Clone() const;
     // Writes the <SelectionSetProperties> element.
     bool Save(SaveContext* context) const;

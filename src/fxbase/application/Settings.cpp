@@ -3,10 +3,15 @@
 #include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
 #include "core/system/StringUtils.h"
+#include "core/system/XmlNode.h"
+#include "fxbase/application/LoadContext.h"
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/application/XmlFormat.h"
 
 #include <strings.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace Tessarine::FXBase {
 
@@ -310,6 +315,55 @@ bool Settings::ReadElement(const char* name, int32_t argc, const char* const* ar
     }
     // ProgRes is recognised but not read by the streaming loader.
     return strcasecmp(name, "ProgRes") == 0;
+}
+
+bool Settings::Load(LoadContext* loadContext)
+{
+    static const char* const kSource = "Application\\Settings";
+    if (!loadContext) {
+        TESS_LOG(2, kSource, "false") << "invalid loadContext";
+        return false;
+    }
+    const Core::XmlNode* element = loadContext->GetCurrentNode();
+    if (!element) {
+        TESS_LOG(2, kSource, "false") << "invalid xmlNode";
+        return false;
+    }
+    static const char* const kValueElements[] = {"Title",    "EndBehavior",    "ShowSetup", "FadeLoader",
+                                                 "LoopMusic", "WidescreenMode", "ProgRes",   "PingPong"};
+    for (int32_t i = 0; i < LoadContext::GetNumChildren(element); ++i) {
+        const Core::XmlNode* child = LoadContext::GetChild(element, i);
+        if (!child) {
+            TESS_LOG(2, kSource, "false") << "invalid childNode";
+            return false;
+        }
+        const char* const* known = std::find_if(std::begin(kValueElements), std::end(kValueElements),
+                                                [child](const char* name) { return LoadContext::IsNamed(child, name); });
+        if (known == std::end(kValueElements)) continue;
+        std::string value;
+        if (!LoadContext::GetAttribute(child, "value", value)) {
+            TESS_LOG(2, kSource, "false") << (LoadContext::IsNamed(child, "Title") ? "invalid title node"
+                                                                                    : "invalid attribute");
+            return false;
+        }
+        if (LoadContext::IsNamed(child, "ProgRes")) {
+            m_progressResources.clear();
+            for (size_t start = 0; start <= value.size();) {
+                size_t end = value.find(',', start);
+                if (end == std::string::npos) end = value.size();
+                if (end > start) m_progressResources.push_back(ReadInt(value.substr(start, end - start).c_str()));
+                start = end + 1;
+            }
+        } else if (LoadContext::IsNamed(child, "PingPong")) {
+            // Fewer than two entries leave the rest as they were.
+            int32_t values[2];
+            const int32_t n = ReadIntList(value.c_str(), values, 2);
+            for (int32_t k = 0; k < n; ++k) m_pingPong[k] = values[k];
+        } else {
+            Apply(*this, FindRule(*known)->fields[0], value.c_str());
+        }
+    }
+    return true;
 }
 
 bool Settings::Save(SaveContext* saveContext, const std::vector<int32_t>* progressResources) const

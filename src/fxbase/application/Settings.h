@@ -15,6 +15,7 @@ class Stream;
 
 namespace Tessarine::FXBase {
 
+class LoadContext;
 class SaveContext;
 
 class Settings {
@@ -46,6 +47,10 @@ public:
     // progress scene uses (ProgRes is written only when there are some).
     bool Save(SaveContext* saveContext, const std::vector<int32_t>* progressResources = nullptr) const;
     void Write(Core::Stream& stream, const std::vector<int32_t>* progressResources) const;
+    // Reads the title, end behaviour, set-up, loader fade, music loop,
+    // widescreen mode, progress resources and ping-pong pair from the
+    // context's current Settings element of a parsed tree.
+    bool Load(LoadContext* loadContext);
 
     // Applies one child element of Settings as the streaming loader meets it.
     // Answers false for a name that is not a settings child.

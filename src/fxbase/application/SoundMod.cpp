@@ -1,19 +1,10 @@
 #include "fxbase/application/SoundMod.h"
 
-#include "core/system/LogMessage.h"
-
 namespace Tessarine::FXBase {
 
-SoundMod::~SoundMod()
+bool SoundMod::Load(const std::string& path, uint32_t flags)
 {
-    delete[] m_data;
-}
-
-bool SoundMod::Load(const std::string& path, uint32_t /*flags*/)
-{
-    SetFilePath(path);
-    TESS_LOG(1, "Sound\\SoundMod", "false") << "module playback not available: " << path;
-    return false;
+    return SoundStream::Load(path, (flags & 0x4) != 0);
 }
 
 } // namespace Tessarine::FXBase

@@ -1,37 +1,24 @@
 #pragma once
-// A tracker module (".xm", ".it", ".mod", ".s3m"). This engine has no
-// module player: loading reports "not available" and fails, and every
-// playback operation does nothing.
+// A tracker module (".xm", ".it", ".mod", ".s3m"): the sound device renders
+// it once through (the platform decoder plays modules) and plays it like
+// any sound stream.
 
-#include "fxbase/application/Sound.h"
+#include "fxbase/application/SoundStream.h"
 
 #include <cstdint>
 
 namespace Tessarine::FXBase {
 
-class SoundMod : public Sound {
+class SoundMod : public SoundStream {
 public:
     SoundMod() = default;
-    ~SoundMod() override;
+    ~SoundMod() override = default;
 
     int32_t GetType() const override { return TYPE_MOD; }
-    bool Play() override { return m_handle != 0; }
-    float GetVolume() override { return 0.0f; }
-    void SetVolume(float) override {}
-    float GetPosition() override { return 0.0f; }
-    void SetPosition(float) override {}
-    bool IsPaused() override { return false; }
-    bool IsPlaying() override { return false; }
-    void ResumeOrPause() override {}
-    void Stop() override {}
 
-    // Remembers the path; always false (no module player).
+    // Loads the module into the sound device; bit 2 of the flags (the
+    // player's loop flag) loops it.
     bool Load(const std::string& path, uint32_t flags);
-
-private:
-    uint32_t m_handle = 0;
-    uint8_t* m_data = nullptr;
-    uint32_t m_size = 0;
 };
 
 } // namespace Tessarine::FXBase

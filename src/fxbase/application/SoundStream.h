@@ -53,8 +53,10 @@ public:
     bool HasChannel() const { return m_stream.m_handle != 0; }
     int64_t GetDecodedFrames() const { return m_decodedFrames; }
 
-private:
+protected:
     bool LoadFromDevice(const std::string& path, bool loop);
+
+private:
 
     Core::SoundHandle m_stream;
     Core::AudioAnalysisBuffer* m_analysis = nullptr;

@@ -25,7 +25,7 @@ bool Time::AddSegment(TimeSegment* segment)
         TESS_LOG(2, kSource, "false") << "invalid segment";
         return false;
     }
-    segment->SetOwner(this);
+    segment->SetTime(this);
     m_segments.PushBack(segment);
     if (segment->GetName().empty()) segment->SetName(Core::FormatString("S%d", m_segments.GetCount()));
     Sort();

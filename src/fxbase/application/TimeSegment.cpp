@@ -4,32 +4,81 @@
 #include "core/system/Stream.h"
 #include "fxbase/application/LoadContext.h"
 #include "fxbase/application/SaveContext.h"
+#include "fxbase/application/TimeSegmentPropertyManager.h"
+#include "fxbase/property/PropertyGroup.h"
+#include "fxbase/property/PropertyNumber.h"
 #include "fxbase/application/XmlText.h"
 
 namespace Tessarine::FXBase {
 
 static const char* const kSource = "Application\\TimeSegment";
 
+TimeSegment::~TimeSegment()
+{
+    if (m_propertyGroup) m_propertyGroup->Release();
+    delete m_propertyManager;
+}
+
 void TimeSegment::SetStart(int32_t start)
 {
     if (int64_t(m_end) - start > 5) m_start = start;
+    RefreshIfShown();
 }
 
 void TimeSegment::SetEnd(int32_t end)
 {
     if (int64_t(end) - m_start > 4) m_end = end;
+    RefreshIfShown();
 }
 
 void TimeSegment::SetRange(int32_t start, int32_t end)
 {
     m_start = start;
     m_end = int64_t(end) - start < 5 ? start + 5 : end;
+    RefreshIfShown();
 }
 
 void TimeSegment::Shift(int32_t delta)
 {
     m_start += delta;
     m_end += delta;
+    RefreshIfShown();
+}
+
+void TimeSegment::SetLocalOffset(int32_t offset)
+{
+    m_localOffset = offset;
+    RefreshIfShown();
+}
+
+void TimeSegment::SetName(const std::string& name)
+{
+    m_name = name;
+    RefreshIfShown();
+}
+
+void TimeSegment::SetTime(Time* owner)
+{
+    m_owner = owner;
+    RefreshIfShown();
+}
+
+void TimeSegment::RefreshProperties()
+{
+    static const char* const kNames[] = {"Start Time", "End Time", "Time Offset"};
+    const int32_t values[] = {m_start, m_end, m_localOffset};
+    if (!m_propertyGroup) {
+        m_propertyGroup = new PropertyGroup();
+        for (int i = 0; i < 3; ++i)
+            m_propertyGroup->AddProperty(new PropertyNumber(kNames[i], std::to_string(values[i]), true));
+        if (!m_propertyManager) m_propertyManager = new TimeSegmentPropertyManager();
+        m_propertyGroup->AddRef(); // the manager takes the creation reference
+        m_propertyManager->AddGroup(m_propertyGroup);
+    }
+    m_propertyGroup->SetName("Time Segment: " + m_name);
+    for (int i = 0; i < 3; ++i)
+        if (Property* property = m_propertyGroup->FindProperty(kNames[i]))
+            property->FromText(std::to_string(values[i]).c_str());
 }
 
 TimeSegment* TimeSegment::Clone() const
@@ -48,7 +97,7 @@ bool TimeSegment::Save(SaveContext* context) const
     Core::Stream* stream = GetSaveStream(context, kSource);
     if (!stream) return false;
     if (m_name.empty())
-        stream->Printf("\t<Segment start=\"%d\" end=\"%d\" localOffset=\"%d\" anchors=\"%d\"/>\n",
+        stream->Printf("\t<Segment start=\"%d\" end=\"%d\" localOffset=\"%d\" anchors=\"%d\" />\n",
                                      m_start, m_end, m_localOffset, m_anchors);
     else
         stream->Printf(

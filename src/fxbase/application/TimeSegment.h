@@ -10,12 +10,15 @@ namespace Tessarine::FXBase {
 
 class Time;
 class LoadContext;
+class PropertyGroup;
 class SaveContext;
+class TimeSegmentPropertyManager;
 
 class TimeSegment {
 public:
     TimeSegment() = default;
-    virtual ~TimeSegment() = default;
+    // Releases the property group and deletes its manager.
+    virtual ~TimeSegment();
 
     TimeSegment(const TimeSegment&) = delete;
     TimeSegment& operator=(const TimeSegment&) = delete;
@@ -27,6 +30,9 @@ public:
     int32_t GetAnchors() const { return m_anchors; }
     const std::string& GetName() const { return m_name; }
     Time* GetOwner() const { return m_owner; }
+    // Project time to the owner's local time inside this segment, and back.
+    int32_t ToLocalTime(int32_t time) const { return time - m_start + m_localOffset; }
+    int32_t ToGlobalTime(int32_t time) const { return time + m_start - m_localOffset; }
 
     // Keeps the start unless more than 5 units remain before the end.
     void SetStart(int32_t start);
@@ -35,10 +41,18 @@ public:
     // Sets both; a span shorter than 5 units is widened to 5.
     void SetRange(int32_t start, int32_t end);
     void Shift(int32_t delta);
-    void SetLocalOffset(int32_t offset) { m_localOffset = offset; }
+    void SetLocalOffset(int32_t offset);
     void SetAnchors(int32_t anchors) { m_anchors = anchors; }
-    void SetName(const std::string& name) { m_name = name; }
-    void SetOwner(Time* owner) { m_owner = owner; }
+    void SetName(const std::string& name);
+    void SetTime(Time* owner);
+
+    // The setters above keep the group up to date once it exists.
+    // The first call makes the group "Time Segment: <name>" with the integer
+    // properties "Start Time", "End Time" and "Time Offset" in a manager of
+    // their own; every call renames the group and writes the three values.
+    void RefreshProperties();
+    PropertyGroup* GetPropertyGroup() const { return m_propertyGroup; }
+    TimeSegmentPropertyManager* GetPropertyManager() const { return m_propertyManager; }
 
     // Same start, end, offset, name and anchors; no owner.
     TimeSegment* Clone() const;
@@ -49,6 +63,13 @@ public:
     bool Load(LoadContext* context);
 
 private:
+    void RefreshIfShown()
+    {
+        if (m_propertyGroup) RefreshProperties();
+    }
+
+    TimeSegmentPropertyManager* m_propertyManager = nullptr;
+    PropertyGroup* m_propertyGroup = nullptr;
     int32_t m_start = 0;
     int32_t m_end = 500;
     int32_t m_localOffset = 0;

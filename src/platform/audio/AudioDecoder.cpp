@@ -1,5 +1,6 @@
 #include "platform/audio/AudioDecoder.h"
 
+#include <libopenmpt/libopenmpt.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -48,6 +49,45 @@ void SetError(std::string* error, const char* text)
     if (error) *error = text ? text : "";
 }
 
+// Tracker modules (MOD, XM, IT, S3M...) are rendered by libopenmpt: played
+// once through, in stereo, at this rate.
+constexpr int32_t kModuleRate = 48000;
+// A module that plays longer than this is cut there.
+constexpr int64_t kMaxModuleFrames = int64_t(kModuleRate) * 60 * 20;
+
+bool DecodeModule(const void* data, size_t size, DecodedAudio& out, std::string* error)
+{
+    int code = 0;
+    openmpt_module* module = openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent, nullptr,
+                                                                openmpt_error_func_ignore, nullptr, &code,
+                                                                nullptr, nullptr);
+    if (!module) {
+        SetError(error, "no sound file or module");
+        return false;
+    }
+    openmpt_module_set_repeat_count(module, 0);
+    const size_t chunk = 4096;
+    std::vector<float>& samples = out.samples;
+    while (int64_t(samples.size() / 2) < kMaxModuleFrames) {
+        const size_t used = samples.size();
+        samples.resize(used + chunk * 2);
+        const size_t got = openmpt_module_read_interleaved_float_stereo(module, kModuleRate, chunk, samples.data() + used);
+        samples.resize(used + got * 2);
+        if (got == 0) break;
+    }
+    openmpt_module_destroy(module);
+    for (float& v : samples) v = v == v ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+    out.channels = 2;
+    out.sampleRate = kModuleRate;
+    out.frames = int64_t(samples.size() / 2);
+    if (out.frames == 0) {
+        SetError(error, "no frames");
+        out = DecodedAudio();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool AudioDecoder::Decode(const void* data, size_t size, DecodedAudio& out, std::string* error)
@@ -62,6 +102,8 @@ bool AudioDecoder::Decode(const void* data, size_t size, DecodedAudio& out, std:
     SF_INFO info{};
     SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &file);
     if (!sound) {
+        // Not a sound file libsndfile knows: perhaps a tracker module.
+        if (DecodeModule(data, size, out, nullptr)) return true;
         SetError(error, sf_strerror(nullptr));
         return false;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // Decoding of whole sound files held in memory: WAV, AIFF, FLAC, Ogg Vorbis,
-// Opus and MP3, through libsndfile's virtual I/O (no file is opened).
+// Opus and MP3, through libsndfile's virtual I/O (no file is opened), and
+// tracker modules (MOD, XM, IT, S3M...), rendered once through in stereo at
+// 48 kHz by libopenmpt.
 
 #include <cstddef>
 #include <cstdint>

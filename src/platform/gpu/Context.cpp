@@ -178,6 +178,8 @@ Context::~Context()
     gl.DeleteFramebuffers(1, &m_writeFramebuffer);
     gl.DeleteVertexArrays(1, &m_emptyVao);
     gl.DeleteProgramPipelines(1, &m_pipeline);
+    if (m_firstIndexProgram) gl.DeleteProgram(m_firstIndexProgram);
+    if (m_adjustedArguments) gl.DeleteBuffers(1, &m_adjustedArguments);
     if (m_device && m_device->m_context == this) m_device->m_context = nullptr;
 }
 
@@ -874,16 +876,73 @@ void Context::DrawInstancedIndirect(Buffer* arguments, uint32_t offset)
     if (m_graphicsWritesUnordered) AfterUnorderedWrites(false);
 }
 
+// Direct3D reads the indices from the index buffer's offset on; GL's
+// indirect draw has no place for it. The arguments are copied on the GPU
+// with the offset (in indices) added to their first index.
+bool Context::AdjustFirstIndex(Buffer* arguments, uint32_t offset, uint32_t skipped)
+{
+    if (!m_firstIndexProgram) {
+        static const char* const kSource = R"(#version 450
+layout(local_size_x = 1) in;
+layout(std430, binding = 0) readonly buffer Arguments { uint words[]; } arguments;
+layout(std430, binding = 1) writeonly buffer Adjusted { uint words[5]; } adjusted;
+layout(location = 0) uniform int first;
+layout(location = 1) uniform int skipped;
+void main()
+{
+    for (int i = 0; i < 5; ++i) adjusted.words[i] = arguments.words[first + i];
+    adjusted.words[2] = arguments.words[first + 2] + uint(skipped);
+}
+)";
+        GLuint program = gl.CreateShaderProgramv(GL_COMPUTE_SHADER, 1, &kSource);
+        GLint linked = GL_FALSE;
+        if (program) gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            if (program) gl.DeleteProgram(program);
+            GpuLog(2, "indirect indexed draw: the program that applies the index buffer offset does not build");
+            return false;
+        }
+        m_firstIndexProgram = program;
+        gl.CreateBuffers(1, &m_adjustedArguments);
+        gl.NamedBufferStorage(m_adjustedArguments, 20, nullptr, 0);
+    }
+    FlushBarrier();
+    gl.UseProgram(m_firstIndexProgram);
+    m_computeProgramInUse = true;
+    m_currentComputeProgram = m_firstIndexProgram;
+    gl.ProgramUniform1i(m_firstIndexProgram, 0, GLint(offset / 4));
+    gl.ProgramUniform1i(m_firstIndexProgram, 1, GLint(skipped));
+    BindStorage(0, arguments->m_buffer, 0, arguments->m_desc.ByteWidth);
+    BindStorage(1, m_adjustedArguments, 0, 20);
+    gl.DispatchCompute(1, 1, 1);
+    gl.MemoryBarrier(GL_COMMAND_BARRIER_BIT);
+    gl.BindBuffer(GL_DRAW_INDIRECT_BUFFER, m_adjustedArguments);
+    m_indirectBuffer = m_adjustedArguments;
+    return true;
+}
+
 void Context::DrawIndexedInstancedIndirect(Buffer* arguments, uint32_t offset)
 {
     if (!m_indexBuffer) {
         GpuLog(2, "indexed draw without an index buffer skipped");
         return;
     }
-    if (m_indexOffset != 0) GpuLog(1, "indirect indexed draw ignores the index buffer offset %u", m_indexOffset);
-    if (!BindIndirect(GL_DRAW_INDIRECT_BUFFER, arguments, offset, 20) || !PrepareDraw()) return;
-    gl.DrawElementsIndirect(GlTopology(m_topology), m_indexFormat == FORMAT_R32_UINT ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                            reinterpret_cast<const void*>(uintptr_t(offset)));
+    if (!BindIndirect(GL_DRAW_INDIRECT_BUFFER, arguments, offset, 20)) return;
+    bool wide = m_indexFormat == FORMAT_R32_UINT;
+    uint32_t indexSize = wide ? 4 : 2;
+    uint32_t argumentsAt = offset;
+    if (m_indexOffset != 0) {
+        if (m_indexOffset % indexSize != 0) {
+            GpuLog(2, "indirect indexed draw skipped: index buffer offset %u is not a multiple of the index size %u",
+                   m_indexOffset, indexSize);
+            return;
+        }
+        if (!AdjustFirstIndex(arguments, offset, m_indexOffset / indexSize)) return;
+        argumentsAt = 0;
+    }
+    if (!PrepareDraw()) return;
+    gl.DrawElementsIndirect(GlTopology(m_topology), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                            reinterpret_cast<const void*>(uintptr_t(argumentsAt)));
     if (m_graphicsWritesUnordered) AfterUnorderedWrites(false);
 }
 
@@ -953,6 +1012,8 @@ HRESULT Context::MapStaging(Resource* resource, uint32_t subresource, Gpu::Map t
                              : type == MAP_WRITE ? GL_MAP_WRITE_BIT
                                                  : GL_MAP_READ_BIT | GL_MAP_WRITE_BIT);
         if (type != MAP_READ && type != MAP_WRITE) access = GL_MAP_READ_BIT | GL_MAP_WRITE_BIT;
+        // Texels turned around in place need both.
+        if (texture && HasSwappedDepthStencil(texture->m_format)) access = GL_MAP_READ_BIT | GL_MAP_WRITE_BIT;
         resource->m_mapped = static_cast<uint8_t*>(gl.MapNamedBufferRange(name, 0, GLsizeiptr(size), access));
         if (!resource->m_mapped) {
             GpuLog(2, "Map: the staging memory could not be mapped");
@@ -965,6 +1026,7 @@ HRESULT Context::MapStaging(Resource* resource, uint32_t subresource, Gpu::Map t
         mapped->RowPitch = mapped->DepthPitch = buffer->m_desc.ByteWidth;
     } else {
         uint32_t level = subresource % texture->m_mipLevels;
+        SetStagingLayout(*texture, subresource, false, resource->m_mapped);
         mapped->pData = resource->m_mapped + texture->m_subresourceOffsets[subresource];
         mapped->RowPitch = FormatRowPitch(texture->m_format, texture->LevelWidth(level));
         mapped->DepthPitch = mapped->RowPitch * FormatRowCount(texture->m_format, texture->LevelHeight(level));
@@ -1104,6 +1166,7 @@ void Context::CopyTextureRegion(Texture* dst, uint32_t dstSub, uint32_t x, uint3
     uint32_t dstLevel = dstSub % dst->m_mipLevels, dstLayer = dstSub / dst->m_mipLevels;
     uint32_t srcLevel = srcSub % src->m_mipLevels, srcLayer = srcSub / src->m_mipLevels;
     bool is3D = src->GetType() == RESOURCE_DIMENSION_TEXTURE3D;
+    bool dst3D = dst->GetType() == RESOURCE_DIMENSION_TEXTURE3D;
     Box full{0, 0, 0, src->LevelWidth(srcLevel), src->LevelHeight(srcLevel), is3D ? src->LevelDepth(srcLevel) : 1};
     Box b = box ? *box : full;
     if (!is3D) {
@@ -1115,32 +1178,71 @@ void Context::CopyTextureRegion(Texture* dst, uint32_t dstSub, uint32_t x, uint3
         GpuLog(2, "copy box outside source subresource %u", srcSub);
         return;
     }
+    // The region must fit the destination and, when compressed, start on
+    // block edges and cover whole blocks (or run to the level's edge).
+    const FormatInfo& info = GetFormatInfo(src->m_format);
+    uint32_t block = info.blockSize;
+    auto roundUp = [block](uint32_t v) { return (v + block - 1) / block * block; };
+    uint32_t w = b.right - b.left, h = b.bottom - b.top, d = b.back - b.front;
+    if (!dst3D) z = 0;
+    if (uint64_t(x) + w > roundUp(dst->LevelWidth(dstLevel)) || uint64_t(y) + h > roundUp(dst->LevelHeight(dstLevel)) ||
+        uint64_t(z) + d > (dst3D ? dst->LevelDepth(dstLevel) : 1)) {
+        GpuLog(2, "copy region of %ux%ux%u at (%u, %u, %u) outside destination subresource %u", w, h, d, x, y, z,
+               dstSub);
+        return;
+    }
+    if (block > 1 && (b.left % block || b.top % block || x % block || y % block ||
+                      (w % block && b.right != full.right) || (h % block && b.bottom != full.bottom))) {
+        GpuLog(2, "copy region of a block-compressed texture off its 4x4 blocks");
+        return;
+    }
     bool srcStaging = src->m_usage == USAGE_STAGING, dstStaging = dst->m_usage == USAGE_STAGING;
     if (!srcStaging && !dstStaging) {
         GLint srcZ = is3D ? GLint(b.front) : GLint(srcLayer);
-        GLint dstZ = dst->GetType() == RESOURCE_DIMENSION_TEXTURE3D ? GLint(z) : GLint(dstLayer);
+        GLint dstZ = dst3D ? GLint(z) : GLint(dstLayer);
         if (dst->m_target == GL_TEXTURE_1D_ARRAY) { dstZ = 0; }
         gl.CopyImageSubData(src->m_texture, src->m_target, GLint(srcLevel), GLint(b.left),
                             src->m_target == GL_TEXTURE_1D_ARRAY ? GLint(srcLayer) : GLint(b.top), src->m_target == GL_TEXTURE_1D_ARRAY ? 0 : srcZ,
                             dst->m_texture, dst->m_target, GLint(dstLevel), GLint(x),
                             dst->m_target == GL_TEXTURE_1D_ARRAY ? GLint(dstLayer) : GLint(y), dstZ,
-                            GLsizei(b.right - b.left), GLsizei(b.bottom - b.top), GLsizei(b.back - b.front));
+                            GLsizei(w), GLsizei(h), GLsizei(d));
         return;
     }
-    bool whole = x == 0 && y == 0 && z == 0 && (!box || std::memcmp(&b, &full, sizeof(Box)) == 0) &&
-                 dst->LevelWidth(dstLevel) == full.right && dst->LevelHeight(dstLevel) == full.bottom;
-    if (!whole) {
-        GpuLog(2, "copies to or from staging textures move whole subresources only");
-        return;
-    }
+    // Staging textures are buffers laid out subresource by subresource: the
+    // region is found in them by the staging level's row and slice pitch.
+    auto regionIn = [](const Texture& t, uint32_t sub, uint32_t level, uint32_t rx, uint32_t ry, uint32_t rz) {
+        BufferRegion r;
+        r.buffer = t.m_stagingBuffer;
+        r.rowTexels = t.LevelWidth(level);
+        r.sliceRows = t.LevelHeight(level);
+        r.offset = t.m_subresourceOffsets[sub] + RegionOffset(t.m_format, r.rowTexels, r.sliceRows, rx, ry, rz);
+        return r;
+    };
+    // GPU copies move GL's texel layout.
+    if (srcStaging) SetStagingLayout(*src, srcSub, true, src->m_mapped);
+    if (dstStaging) SetStagingLayout(*dst, dstSub, true, dst->m_mapped);
     if (!srcStaging) {
-        TextureToBuffer(*src, srcLevel, srcLayer, dst->m_stagingBuffer, dst->m_subresourceOffsets[dstSub]);
+        Box region = b;
+        TextureRegionToBuffer(*src, srcLevel, srcLayer, region, regionIn(*dst, dstSub, dstLevel, x, y, z));
         SetFence(dst);
     } else if (!dstStaging) {
-        BufferToTexture(*dst, dstLevel, dstLayer, src->m_stagingBuffer, src->m_subresourceOffsets[srcSub]);
+        Box region{x, y, z, x + w, y + h, z + d};
+        BufferToTextureRegion(*dst, dstLevel, dstLayer, region, regionIn(*src, srcSub, srcLevel, b.left, b.top, b.front));
     } else {
-        gl.CopyNamedBufferSubData(src->m_stagingBuffer, dst->m_stagingBuffer, GLintptr(src->m_subresourceOffsets[srcSub]),
-                                  GLintptr(dst->m_subresourceOffsets[dstSub]), GLsizeiptr(src->SubresourceSize(srcLevel)));
+        // Row by row between the two buffers.
+        uint32_t rowBytes = FormatRowPitch(src->m_format, w), rows = FormatRowCount(src->m_format, h);
+        uint32_t srcPitch = FormatRowPitch(src->m_format, src->LevelWidth(srcLevel));
+        uint32_t dstPitch = FormatRowPitch(dst->m_format, dst->LevelWidth(dstLevel));
+        BufferRegion from = regionIn(*src, srcSub, srcLevel, b.left, b.top, b.front);
+        BufferRegion to = regionIn(*dst, dstSub, dstLevel, x, y, z);
+        uint64_t srcSlice = uint64_t(srcPitch) * FormatRowCount(src->m_format, from.sliceRows);
+        uint64_t dstSlice = uint64_t(dstPitch) * FormatRowCount(dst->m_format, to.sliceRows);
+        for (uint32_t s = 0; s < d; ++s)
+            for (uint32_t r = 0; r < rows; ++r)
+                gl.CopyNamedBufferSubData(src->m_stagingBuffer, dst->m_stagingBuffer,
+                                          GLintptr(from.offset + s * srcSlice + uint64_t(r) * srcPitch),
+                                          GLintptr(to.offset + s * dstSlice + uint64_t(r) * dstPitch),
+                                          GLsizeiptr(rowBytes));
         SetFence(dst);
     }
 }

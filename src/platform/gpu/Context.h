@@ -166,6 +166,7 @@ private:
     bool PrepareCompute();
     void SelectImageVariant(Shader* shader, bool compute);
     bool BindIndirect(uint32_t target, Buffer* arguments, uint32_t offset, uint32_t size);
+    bool AdjustFirstIndex(Buffer* arguments, uint32_t offset, uint32_t skipped);
     void ApplyStageResources(Shader* shader, bool compute);
     void ApplyOutputState();
     void ApplyRasterState();
@@ -231,6 +232,10 @@ private:
     uint32_t m_readFramebuffer = 0;
     uint32_t m_writeFramebuffer = 0;
     uint32_t m_indirectBuffer = 0;
+    // Indirect indexed draws with an index buffer offset: a copy of the
+    // arguments whose first index the GPU moves past the offset.
+    uint32_t m_firstIndexProgram = 0;
+    uint32_t m_adjustedArguments = 0;
     bool m_graphicsWritesUnordered = false;
     uint32_t m_boundVao = 0;
     bool m_scissorTest = false;

@@ -56,8 +56,11 @@ public:
     uint32_t m_texture = 0;       // GL texture (immutable storage)
     uint32_t m_target = 0;        // GL target of the storage
     uint32_t m_storageFormat = 0; // GL sized internal format of the storage
-    // Staging layout: byte offset of each subresource within m_stagingBuffer.
+    // Staging layout: byte offset of each subresource within m_stagingBuffer,
+    // and whether a subresource's bytes are in GL's texel layout (last
+    // written by the GPU) rather than Direct3D's (see TextureTransfer.h).
     std::vector<uint64_t> m_subresourceOffsets;
+    std::vector<uint8_t> m_stagingGlLayout;
     // Dynamic textures: the CPU copy of the mapped subresource.
     std::vector<uint8_t> m_mapScratch;
     uint32_t m_mappedSubresource = 0;

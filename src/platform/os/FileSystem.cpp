@@ -174,6 +174,14 @@ bool DeleteFile(const std::string& enginePath)
     return Resolve(enginePath, path) && ::unlink(path.c_str()) == 0;
 }
 
+bool RenameFile(const std::string& source, const std::string& target)
+{
+    std::string from;
+    if (!Resolve(source, from)) return false;
+    const std::string to = ResolveNewPath(target);
+    return !to.empty() && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool CopyFile(const std::string& source, const std::string& target, bool failIfExists)
 {
     std::string from;

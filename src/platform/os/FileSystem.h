@@ -43,6 +43,8 @@ bool IsSameFile(const std::string& first, const std::string& second);
 bool CreateFolder(const std::string& enginePath);
 // Deletes a file (not a folder).
 bool DeleteFile(const std::string& enginePath);
+// Moves a file onto the target name in one step, replacing an existing one.
+bool RenameFile(const std::string& source, const std::string& target);
 // Copies contents, permission bits and last-write time. With failIfExists an
 // existing target makes it fail; otherwise the target is replaced. A target
 // left incomplete by a failed transfer is removed.

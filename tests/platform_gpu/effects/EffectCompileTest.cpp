@@ -139,6 +139,7 @@ TEST(EffectFrontEndTest, RefusesWhatItCannotRead)
         {"int2x2 M;", "integer matrices"},
         {"technique11 T { pass P { SetVertexShader(CompileShader(vs_5_0, VS(1))); } }", "arguments to the entry point"},
         {"float A;\nfloat A;", "redefinition of A"},
+        {"struct S { int2x2 M; };\ncbuffer B { S s; };", "integer matrices in constant buffers are not supported: S.M"},
     };
     for (const Case& c : cases) {
         std::string errors;
@@ -146,6 +147,35 @@ TEST(EffectFrontEndTest, RefusesWhatItCannotRead)
         EXPECT_NE(errors.find(c.message), std::string::npos) << c.source << " gave: " << errors;
         EXPECT_EQ(errors.rfind("front.fx(", 0), 0u) << errors;
     }
+}
+
+TEST(EffectFrontEndTest, GlobalsFollowTheStructuresTheyAreMadeOf)
+{
+    // The gathered buffer goes behind the structure declared after the first
+    // loose global, still ahead of the code reading them.
+    EffectSource s = Parse("float A;\nstruct S { float4 V; };\nS B;\nfloat4 f() { return B.V * A; }\n");
+    size_t buffer = s.hlsl.find("cbuffer");
+    ASSERT_NE(buffer, std::string::npos);
+    EXPECT_LT(s.hlsl.find("struct S"), buffer) << s.hlsl;
+    EXPECT_LT(buffer, s.hlsl.find("float4 f()")) << s.hlsl;
+    // Code between the first loose global and the structure leaves no place.
+    std::string errors;
+    Parse("float A;\nfloat g() { return A; }\nstruct S { float x; };\nS B;\n", &errors);
+    EXPECT_NE(errors.find("structure S of a loose global is declared after code that reads the loose globals"),
+              std::string::npos)
+        << errors;
+}
+
+TEST(EffectCompileTest, ArraysOfTexturesAreRefusedClearly)
+{
+    const char* source = "Texture2D T[4];\nfloat4 PS() : SV_Target { return T[1].Load(int3(0, 0, 0)); }\n"
+                         "technique11 Q { pass P { SetPixelShader(CompileShader(ps_5_0, PS())); } }\n";
+    std::vector<uint8_t> blob;
+    std::string errors;
+    EXPECT_EQ(CompileEffectFromMemory(source, std::strlen(source), "array.fx", nullptr, nullptr, "fx_5_0", 0, &blob,
+                                      &errors),
+              E_FAIL);
+    EXPECT_NE(errors.find("arrays of resources are not supported: T"), std::string::npos) << errors;
 }
 
 TEST(EffectCompileTest, CompileErrorsReturnTheCompilersMessages)

@@ -571,3 +571,79 @@ TEST_F(GpuEffectTest, DirectXBytecodeAndDamagedBlobsAreRefused)
 }
 
 } // namespace
+
+TEST_F(GpuEffectTest, IntegerMembersOfStructuresInConstantBuffers)
+{
+    // Integer, bool, integer-array and nested-structure members read by
+    // member, by element and as whole structures, at Direct3D's offsets
+    // (Size packs behind the nested structure, N behind a float4); a loose
+    // global whose structure is declared after the first loose global.
+    ASSERT_NE(Make(R"(
+struct Inner { uint Mask; float Scale; };
+struct Light { float3 Colour; int Index; bool On; Inner In; uint2 Size; };
+float Pre;
+struct Late { float4 V; uint N; int Steps[2]; };
+Late Tail;
+struct Xf { row_major float2x3 R; float2x3 C; float K; };
+cbuffer Lights { Light L[2]; Light Single; Xf X; };
+RWStructuredBuffer<float4> Result;
+[numthreads(1, 1, 1)]
+void CS()
+{
+    Result[0] = float4(L[1].Index, L[1].On ? 1 : 0, L[1].In.Mask, L[1].Size.y);
+    Light copy = L[0];
+    Result[1] = float4(copy.Index, copy.In.Mask, copy.Colour.z, copy.In.Scale);
+    Result[2] = float4(Tail.V.x, Tail.N, Pre, Single.In.Mask >> 1);
+    Result[3] = float4(L[Tail.N].Index, L[Tail.N - 1].Size.x, Tail.Steps[Tail.N], Tail.Steps[0]);
+    Result[4] = float4(X.R[1][2], X.C[1][0], X.C[0][2], X.K);
+}
+technique11 Run { pass P { SetComputeShader(CompileShader(cs_5_0, CS())); } }
+)"),
+              nullptr);
+    // Direct3D packing: Light is 48 bytes (In at 32, Size at 40); Tail starts a register.
+    EffectVariableDesc desc;
+    ASSERT_EQ(Var("Single")->GetDesc(&desc), S_OK);
+    EXPECT_EQ(desc.BufferOffset, 96u);
+    ASSERT_EQ(Var("Tail")->GetDesc(&desc), S_OK);
+    EXPECT_EQ(desc.BufferOffset, 16u);
+    auto light = [](float colourZ, int32_t index, uint32_t on, uint32_t mask, float scale, uint32_t sx, uint32_t sy) {
+        uint8_t bytes[48] = {};
+        auto put = [&](uint32_t at, const void* v) { std::memcpy(bytes + at, v, 4); };
+        put(8, &colourZ);
+        put(12, &index);
+        put(16, &on);
+        put(32, &mask);
+        put(36, &scale);
+        put(40, &sx);
+        put(44, &sy);
+        return std::vector<uint8_t>(bytes, bytes + 48);
+    };
+    std::vector<uint8_t> lights = light(0.3f, -5, 0, 0xFF, 2.5f, 7, 8);
+    std::vector<uint8_t> second = light(0, 9, 1, 0x10, 0, 3, 4);
+    lights.insert(lights.end(), second.begin(), second.end());
+    ASSERT_EQ(Var("L")->SetRawValue(lights.data(), 0, uint32_t(lights.size())), S_OK);
+    std::vector<uint8_t> single = light(0, 0, 0, 6, 0, 0, 0);
+    ASSERT_EQ(Var("Single")->SetRawValue(single.data(), 0, 48), S_OK);
+    uint8_t tail[52] = {};
+    const float vx = 1.5f;
+    const uint32_t n = 1;
+    const int32_t steps[2] = {-2, 11};
+    std::memcpy(tail, &vx, 4);
+    std::memcpy(tail + 16, &n, 4);
+    std::memcpy(tail + 32, &steps[0], 4);
+    std::memcpy(tail + 48, &steps[1], 4);
+    ASSERT_EQ(Var("Tail")->SetRawValue(tail, 0, sizeof(tail)), S_OK);
+    Var("Pre")->AsScalar()->SetFloat(0.75f);
+    // Matrices inside a structure: R row by row, C column by column, K behind C's last column.
+    ASSERT_EQ(Var("X")->GetDesc(&desc), S_OK);
+    EXPECT_EQ(desc.BufferOffset, 144u);
+    float xf[19] = {1, 2, 3, 0, 4, 5, 6, 0, 10, 20, 0, 0, 11, 21, 0, 0, 12, 22, 0.5f};
+    ASSERT_EQ(Var("X")->SetRawValue(xf, 0, sizeof(xf)), S_OK);
+    std::vector<float> r = RunCompute("Run", 5);
+    ASSERT_EQ(r.size(), 20u);
+    EXPECT_THAT(std::vector<float>(r.begin(), r.begin() + 4), ::testing::ElementsAre(9, 1, 16, 4));
+    EXPECT_THAT(std::vector<float>(r.begin() + 4, r.begin() + 8), ::testing::ElementsAre(-5, 255, 0.3f, 2.5f));
+    EXPECT_THAT(std::vector<float>(r.begin() + 8, r.begin() + 12), ::testing::ElementsAre(1.5f, 1, 0.75f, 3));
+    EXPECT_THAT(std::vector<float>(r.begin() + 12, r.begin() + 16), ::testing::ElementsAre(9, 7, 11, -2));
+    EXPECT_THAT(std::vector<float>(r.begin() + 16, r.begin() + 20), ::testing::ElementsAre(6, 20, 12, 0.5f));
+}

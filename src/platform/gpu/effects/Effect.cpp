@@ -67,8 +67,11 @@ bool Effect::Initialise()
         // The state block's object is the variable's value until it is set.
         GpuObject* state = nullptr;
         HRESULT hr = S_OK;
-        auto make = [&](auto create, const auto& desc, auto* typed) {
-            hr = (m_device->*create)(&desc, &typed);
+        // No implicit `this` in the generic lambdas here: GCC's sanitizer
+        // build reads it as null inside them.
+        Device* device = m_device;
+        auto make = [device, &hr, &state](auto create, const auto& desc, auto* typed) {
+            hr = (device->*create)(&desc, &typed);
             state = typed;
         };
         switch (info.kind) {
@@ -105,9 +108,11 @@ bool Effect::Initialise()
         const void* blob = s.blob.data();
         size_t size = s.blob.size();
         HRESULT hr = E_FAIL;
-        auto make = [&](auto create, auto* typed) {
-            hr = (m_device->*create)(blob, size, &typed);
-            m_shaders[i] = typed;
+        Device* device = m_device;
+        Shader*& made = m_shaders[i];
+        auto make = [device, blob, size, &hr, &made](auto create, auto* typed) {
+            hr = (device->*create)(blob, size, &typed);
+            made = typed;
         };
         switch (s.stage) {
         case STAGE_VERTEX: make(&Device::CreateVertexShader, (VertexShader*)nullptr); break;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <strings.h>
@@ -306,8 +307,14 @@ private:
             if (m_src[i] == '\n') m_hlsl += '\n';
         m_copied = std::max(m_copied, sourceOffset);
     }
-    // Copies tokens [from, to) reading integer constant-buffer members through asint/asuint.
+    // Copies tokens [from, to) reading integer constant-buffer members through
+    // asint/asuint, and shadowed structures through their load functions.
     void CopyCode(size_t from, size_t to);
+    // At a shadowed structure variable's name: copies the expression that
+    // reads it (indices, member selections) with the conversion it needs and
+    // returns the token after it.
+    size_t CopyShadowedRead(size_t at, const EffectTypeInfo& type);
+    void WriteShadow(const EffectTypeInfo& type);
 
     // ---- constructs
     bool TopLevel();
@@ -350,7 +357,24 @@ private:
     size_t m_copied = 0;
 
     std::map<std::string, EffectTypeInfo> m_structs;
+    // Structures with integer members somewhere: a copy with those members
+    // carried as floats ("tess_cb_" name) is what constant buffers hold, and
+    // a "tess_load_" function turns it back into the structure. `problem`
+    // names a member no constant buffer can carry.
+    struct Shadow {
+        std::string problem;
+    };
+    std::map<std::string, Shadow> m_shadows;
+    std::map<std::string, size_t> m_structEnd; // where each structure ends in m_hlsl
     std::map<std::string, IntMember> m_intMembers;
+    // Constant-buffer variables of a shadowed structure type.
+    std::map<std::string, EffectTypeInfo> m_shadowedVariables;
+    // The loose globals: what the gathered buffer must follow, and the first
+    // place code reads one of them.
+    std::set<std::string> m_looseGlobals;
+    size_t m_globalsAfter = 0;
+    std::string m_globalsAfterStruct;
+    size_t m_firstGlobalUse = std::string::npos;
     std::map<std::string, int32_t> m_shaderVariables; // shader variable -> request (or kNull)
     // Constant buffers as declared; the loose globals' buffer is index 0
     // while parsing and dropped at the end when it stayed empty.
@@ -385,13 +409,25 @@ void Parser::CopyCode(size_t from, size_t to)
         const Tok& t = m_toks[i];
         if (t.kind != TokKind::Ident) continue;
         auto found = m_intMembers.find(t.text);
-        if (found == m_intMembers.end()) continue;
+        auto shadowed = m_shadowedVariables.find(t.text);
+        bool global = m_looseGlobals.count(t.text) != 0;
+        if (found == m_intMembers.end() && shadowed == m_shadowedVariables.end() && !global) continue;
         if (i > 0) {
             const Tok& prev = m_toks[i - 1];
             if (prev.kind == TokKind::Punct && (prev.text == "." || prev.text == "::")) continue;
             // A declaration of something of the same name.
             if (prev.kind == TokKind::Ident && !kExpressionKeywords.count(prev.text)) continue;
         }
+        if (global) {
+            CopyTo(t.begin);
+            m_firstGlobalUse = std::min(m_firstGlobalUse, m_hlsl.size());
+        }
+        if (shadowed != m_shadowedVariables.end()) {
+            size_t next = CopyShadowedRead(i, shadowed->second);
+            i = next - 1;
+            continue;
+        }
+        if (found == m_intMembers.end()) continue;
         CopyTo(t.begin);
         if (std::strcmp(found->second.read, "bool") == 0)
             m_hlsl += "(asuint(" + t.text + ") != 0)";
@@ -400,6 +436,95 @@ void Parser::CopyCode(size_t from, size_t to)
         m_copied = t.end;
     }
     if (to < m_toks.size()) CopyTo(m_toks[to].begin);
+}
+
+size_t Parser::CopyShadowedRead(size_t at, const EffectTypeInfo& type)
+{
+    // The variable, and its element when it is an array: read whole through
+    // the load function; member selections apply to what it returns.
+    size_t j = at + 1;
+    std::pair<size_t, size_t> index{0, 0};
+    if (type.elements && j < m_toks.size() && m_toks[j].kind == TokKind::Punct && m_toks[j].text == "[") {
+        int depth = 0;
+        size_t k = j;
+        for (; k < m_toks.size() && m_toks[k].kind != TokKind::End; ++k) {
+            if (m_toks[k].kind != TokKind::Punct) continue;
+            if (m_toks[k].text == "[") ++depth;
+            if (m_toks[k].text == "]" && --depth == 0) break;
+        }
+        if (k < m_toks.size() && m_toks[k].kind != TokKind::End) {
+            index = {j + 1, k};
+            j = k + 1;
+        }
+    }
+    bool whole = !type.elements || index.second != 0;
+    CopyTo(m_toks[at].begin);
+    if (whole) m_hlsl += "tess_load_" + type.name + "(";
+    if (index.second) CopyCode(index.first, index.second);
+    CopyTo(m_toks[j - 1].end);
+    if (whole) m_hlsl += ")";
+    return j;
+}
+
+// Constant buffers hold a structure as its flat list of scalars, vectors and
+// matrix rows or columns, each at its Direct3D offset with float padding in
+// between: the shader compiler's own placement inside structures (behind a
+// rounded array, structure or matrix) then no longer matters. Integer
+// members travel as floats of the same bits. The load function builds the
+// structure from that list.
+void Parser::WriteShadow(const EffectTypeInfo& type)
+{
+    if (type.members.empty()) return;
+    Shadow shadow;
+    std::string fields, load;
+    uint32_t end = 0, pads = 0;
+    auto field = [&](uint32_t offset, uint32_t components) {
+        for (; end < offset; end += 4) fields += "float tess_pad" + std::to_string(pads++) + "; ";
+        std::string name = "f" + std::to_string(offset);
+        fields += (components > 1 ? "float" + std::to_string(components) : std::string("float")) + " " + name + "; ";
+        end = offset + 4 * components;
+        return "v." + name;
+    };
+    std::function<void(const EffectTypeInfo&, uint32_t, const std::string&)> place =
+        [&](const EffectTypeInfo& t, uint32_t base, const std::string& path) {
+            if (t.elements) {
+                EffectTypeInfo element = t;
+                element.elements = 0;
+                for (uint32_t i = 0; i < t.elements; ++i)
+                    place(element, base + i * t.stride, path + "[" + std::to_string(i) + "]");
+                return;
+            }
+            if (t.cls == SVC_STRUCT) {
+                for (const EffectMemberInfo& m : t.members) place(m.type[0], base + m.offset, path + "." + m.name);
+                return;
+            }
+            if (IsMatrix(t)) {
+                if (t.type != SVT_FLOAT) {
+                    if (shadow.problem.empty())
+                        shadow.problem = "integer matrices in constant buffers are not supported: " + type.name + path;
+                    return;
+                }
+                // A register per row (row_major) or column (column_major).
+                bool rows = t.cls == SVC_MATRIX_ROWS;
+                uint32_t registers = rows ? t.rows : t.columns, components = rows ? t.columns : t.rows;
+                std::string args;
+                for (uint32_t i = 0; i < registers; ++i) args += (i ? ", " : "") + field(base + 16 * i, components);
+                std::string made = "float" + std::to_string(rows ? t.rows : t.columns) + "x" +
+                                   std::to_string(rows ? t.columns : t.rows) + "(" + args + ")";
+                load += "r" + path + " = " + (rows ? made : "transpose(" + made + ")") + "; ";
+                return;
+            }
+            std::string from = field(base, t.columns);
+            if (t.type == SVT_BOOL) load += "r" + path + " = asuint(" + from + ") != 0; ";
+            else if (t.type == SVT_INT) load += "r" + path + " = asint(" + from + "); ";
+            else if (t.type == SVT_UINT) load += "r" + path + " = asuint(" + from + "); ";
+            else load += "r" + path + " = " + from + "; ";
+        };
+    place(type, 0, "");
+    // On the structure's own line, so that line numbers still match.
+    m_hlsl += " struct tess_cb_" + type.name + " { " + fields + "}; " + type.name + " tess_load_" + type.name +
+              "(tess_cb_" + type.name + " v) { " + type.name + " r; " + load + "return r; }";
+    m_shadows[type.name] = std::move(shadow);
 }
 
 bool Parser::Run()
@@ -421,8 +546,16 @@ bool Parser::Run()
     }
     bool globals = m_bufferEnd[0] > 0;
     if (globals) {
+        // After the first loose global and every structure the globals are
+        // made of, before any code that reads them.
+        size_t at = std::max(m_globalsInsertAt, m_globalsAfter);
+        if (m_firstGlobalUse < at) {
+            m_errors += m_file + ": error: structure " + m_globalsAfterStruct +
+                        " of a loose global is declared after code that reads the loose globals\n";
+            return false;
+        }
         std::string block = std::string("cbuffer ") + EffectParser::kGlobalsHlslName + " { " + m_globalsText + "}; ";
-        m_hlsl.insert(m_globalsInsertAt, block);
+        m_hlsl.insert(at, block);
     }
     if (!globals) {
         model.buffers.erase(model.buffers.begin());
@@ -514,14 +647,16 @@ bool Parser::Struct()
         }
     }
     Next(); // }
+    // Variables declared with the struct are not supported at global scope.
+    if (!Is(";")) return Fail(Peek(), "expected ';' after struct " + name);
+    CopyTo(Next().end);
     if (layoutKnown) {
         type.size = offset;
         type.stride = AlignRegister(offset);
+        WriteShadow(type);
         m_structs[name] = std::move(type);
     }
-    // Variables declared with the struct are not supported at global scope.
-    if (!Is(";")) return Fail(Peek(), "expected ';' after struct " + name);
-    Next();
+    m_structEnd[name] = m_hlsl.size();
     return true;
 }
 
@@ -732,6 +867,7 @@ std::string Parser::MemberDeclaration(const EffectVariableInfo& v, const std::st
     std::string text;
     const EffectTypeInfo& t = v.type;
     std::string type = typeText;
+    if (t.cls == SVC_STRUCT && m_shadows.count(t.name)) type = "tess_cb_" + t.name;
     if (t.cls != SVC_STRUCT && t.type != SVT_FLOAT) {
         // Carried as floats of the same bits: one basic type per buffer.
         type = "float";
@@ -756,6 +892,23 @@ bool Parser::AddBufferMember(size_t bufferIndex, EffectVariableInfo& v, int pack
         m_intMembers[v.name] = {v.type.type == SVT_BOOL ? "bool" : v.type.type == SVT_INT ? "asint" : "asuint"};
     } else {
         m_intMembers.erase(v.name);
+    }
+    auto shadow = v.type.cls == SVC_STRUCT ? m_shadows.find(v.type.name) : m_shadows.end();
+    if (shadow != m_shadows.end()) {
+        if (!shadow->second.problem.empty()) return Fail(at, shadow->second.problem);
+        m_shadowedVariables[v.name] = v.type;
+    } else {
+        m_shadowedVariables.erase(v.name);
+    }
+    if (bufferIndex == 0) {
+        m_looseGlobals.insert(v.name);
+        auto end = v.type.cls == SVC_STRUCT ? m_structEnd.find(v.type.name) : m_structEnd.end();
+        if (end != m_structEnd.end() && end->second > m_globalsAfter) {
+            m_globalsAfter = end->second;
+            m_globalsAfterStruct = v.type.name;
+        }
+    } else {
+        m_looseGlobals.erase(v.name);
     }
     uint32_t end = m_bufferEnd[bufferIndex];
     uint32_t offset = packOffset >= 0 ? uint32_t(packOffset) : PlaceMember(end, v.type);

@@ -1,0 +1,1 @@
+tess_bench(jpeg_decode LIBS tess_core PkgConfig::JPEG)

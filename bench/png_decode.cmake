@@ -1,0 +1,1 @@
+tess_bench(png_decode LIBS tess_core PkgConfig::PNG)

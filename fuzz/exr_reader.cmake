@@ -1,0 +1,1 @@
+tess_fuzz(exr_reader LIBS tess_core)

@@ -1,0 +1,1 @@
+tess_fuzz(jpeg_decoder LIBS tess_core)

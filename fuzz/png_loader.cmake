@@ -1,0 +1,1 @@
+tess_fuzz(png_loader LIBS tess_core)

@@ -1,0 +1,130 @@
+#pragma once
+// One effect (effect model fx_5_0): global variables and constant buffers,
+// techniques and passes, created from compiled effect bytes, from HLSL
+// effect source in memory or from an HLSL effect file. Source is
+// preprocessed with the engine's standard macros (CS50_ENABLED, WARPSIZE,
+// NUM_MSAA_SAMPLES) and compiled; every variable becomes a ShaderParam
+// (global variables in index order, then constant buffers) and every
+// technique a ShaderTechnique. Input layouts are made once per vertex layout
+// and pass and kept until the shader goes. At the end of every frame the
+// shader unbinds the views its parameters hold.
+//
+// Drawing: SetTechnique, Begin; for each pass i below the count Begin
+// returned: bind GetInputLayout(..., pass i's signature), BeginPass(i),
+// draw or dispatch, EndPass; then End. Parameters are set before BeginPass.
+
+#include "core/renderer/BaseShader.h"
+#include "core/renderer/RenderDeviceListener.h"
+#include "platform/gpu/effects/EffectTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Tessarine::Platform::Gpu {
+class Effect;
+}
+
+namespace Tessarine::Fwd {
+struct VertexStream;
+}
+
+namespace Tessarine::D3D11 {
+
+class InputLayout;
+class ShaderParam;
+class ShaderTechnique;
+
+class Shader : public Core::RenderDeviceListener, public Core::BaseShader {
+public:
+    // Most macros a caller may pass: the engine's own follow them.
+    static constexpr uint32_t kMaxMacros = 252;
+    // Most vertex elements of one input layout.
+    static constexpr uint32_t kMaxInputElements = 64;
+
+    Shader();
+    ~Shader() override;
+
+    bool OnLostDevice() override;
+    bool OnResetDevice() override;
+    // Unbinds the views of every parameter.
+    void OnEndFrame() override;
+    // A derived class may refuse the effect.
+    virtual bool OnBeforeCreate();
+    // Runs once the parameters and techniques exist; its result is the
+    // result of creation.
+    virtual bool OnAfterCreate();
+
+    // `macros` end with a null name and may be null; `include` may be null.
+    bool CreateFromFile(const std::string& path, Platform::Gpu::EffectInclude* include,
+                        const Platform::Gpu::ShaderMacro* macros, uint32_t hlslFlags);
+    bool CreateFromSource(const std::string& name, const char* source, size_t size,
+                          Platform::Gpu::EffectInclude* include, const Platform::Gpu::ShaderMacro* macros,
+                          uint32_t hlslFlags);
+    bool Preprocess(const std::string& name, const char* source, size_t size, Platform::Gpu::EffectInclude* include,
+                    const Platform::Gpu::ShaderMacro* macros);
+    bool Compile(const std::string& name, const char* text, size_t size, uint32_t hlslFlags);
+    // Creates the effect from compiled effect bytes; effect flags 0 stand
+    // for 0xC000.
+    bool Create(const std::string& name, const void* bytes, size_t size, uint32_t effectFlags);
+
+    // Pointers stay valid until the shader is destroyed.
+    ShaderParam* GetParam(int index);
+    // Names and semantics compare without regard to case.
+    ShaderParam* GetParamByName(const std::string& name);
+    ShaderParam* GetParamBySemantic(const char* semantic);
+    ShaderTechnique* GetTechnique(int index);
+    // The name compares exactly.
+    ShaderTechnique* GetTechnique(const char* name);
+
+    bool SetTechnique(ShaderTechnique* technique);
+    // The pass count of the selected technique, 0 without one.
+    uint32_t Begin();
+    bool BeginPass(uint32_t pass);
+    void EndPass();
+    void End();
+
+    // The layout of `count` vertex elements (at most kMaxInputElements) for
+    // one pass signature, made on first request. Null when the elements do
+    // not fit the signature. The shader keeps the only reference.
+    InputLayout* GetInputLayout(const Fwd::VertexStream* streams, uint32_t count, const void* inputSignature,
+                                uint32_t signatureSize);
+
+    Platform::Gpu::Effect* GetEffect() const { return m_effect; }
+    const uint8_t* GetCompiledEffect() const { return m_compiledEffect.data(); }
+    size_t GetCompiledEffectSize() const { return m_compiledEffect.size(); }
+    const std::string& GetErrors() const { return m_errors; }
+    const std::string& GetFilePath() const { return m_filePath; }
+    const std::string& GetSource() const { return m_source; }
+    const std::string& GetPreprocessedSource() const { return m_preprocessedSource; }
+    size_t GetParamCount() const { return m_params.size(); }
+    size_t GetTechniqueCount() const { return m_techniques.size(); }
+    size_t GetInputLayoutCount() const { return m_inputLayouts.size(); }
+    ShaderTechnique* GetSelectedTechnique() const { return m_selectedTechnique; }
+
+private:
+    // A vertex layout hash with the full address of the pass signature.
+    struct InputLayoutKey {
+        uint32_t m_hash;
+        uintptr_t m_signature;
+        bool operator<(const InputLayoutKey& other) const
+        {
+            return m_hash != other.m_hash ? m_hash < other.m_hash : m_signature < other.m_signature;
+        }
+    };
+
+    Platform::Gpu::Effect* m_effect = nullptr;
+    std::vector<uint8_t> m_compiledEffect;
+    std::vector<ShaderParam*> m_params;
+    std::vector<ShaderTechnique*> m_techniques;
+    std::string m_filePath;
+    std::string m_source;
+    std::string m_errors;
+    std::string m_preprocessedSource;
+    std::map<InputLayoutKey, InputLayout*> m_inputLayouts;
+    ShaderTechnique* m_selectedTechnique = nullptr;
+};
+
+} // namespace Tessarine::D3D11

@@ -1,0 +1,69 @@
+#pragma once
+// Base of cameras: the view and projection of this and the previous frame,
+// the layers the camera includes or excludes, the projection offset, and
+// the operations the scene and the render manager call on a camera.
+
+#include "core/math/Matrix44.h"
+#include "scenegraph/Node.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::Core {
+class RefCounter;
+}
+
+namespace Tessarine::Scenegraph {
+
+class BaseCameraNode : public Node {
+public:
+    static constexpr uint32_t kPrime = 5;
+    static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
+
+    BaseCameraNode();
+    ~BaseCameraNode() override;
+
+    uint32_t GetTypeId() const override;
+    // Node's update, then this frame's view and projection become the
+    // previous frame's.
+    void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
+    // Competes for the active camera (see Scene::FindActiveCamera).
+    void OfferCamera(float time, BaseCameraNode*& best, int32_t key) override;
+    int32_t GetNodeInputs(NodeInputList& out) override;
+
+    // out: four floats (distance, spread and two parameters); returns out.
+    virtual float* GetDepthOfField(float* out, float time);
+    // Builds view and projection for the aspect ratio.
+    virtual void SetAspectRatio(float aspectRatio);
+    virtual int32_t GetViewCount();
+    virtual bool UsesViewportAspect();
+    virtual void BeginView(RenderContext* context, int32_t viewIndex, bool flag);
+    virtual void EndView(RenderContext* context, int32_t viewIndex, bool flag);
+    virtual void EndViews(RenderContext* context, bool flag);
+    // Cameras of several views resample them into the final image here.
+    virtual void ResolveViews(RenderContext* context, void* renderTargets);
+    virtual float GetNearPlane();
+    virtual float GetFarPlane();
+    virtual void PrepareFrame(RenderContext* context);
+    virtual float GetPriority();
+    virtual bool IsOrthographic();
+    virtual bool IsHeadMounted();
+    // Stores the offset and multiplies the projection by T(x, y, z).
+    virtual void SetProjectionOffset(float x, float y, float z);
+    // Null layer: true. With included objects, whether the layer is one of
+    // them; otherwise whether it is not excluded.
+    virtual bool RendersLayer(BaseNode* layer, int32_t viewIndex);
+
+    NodeInput m_includedObjects;
+    NodeInput m_excludedObjects;
+    Core::Matrix44 m_view;
+    Core::Matrix44 m_previousView;
+    Core::Matrix44 m_projection;
+    Core::Matrix44 m_previousProjection;
+    float m_projectionOffset[3] = {0, 0, 0};
+    int32_t m_notActiveCandidate = 0;
+    int32_t m_cameraKey = 0;
+    Core::RefCounter* m_heldResource = nullptr; // released by the destructor
+};
+
+} // namespace Tessarine::Scenegraph

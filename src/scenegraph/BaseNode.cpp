@@ -1,0 +1,713 @@
+#include "scenegraph/BaseNode.h"
+
+#include "core/system/LogMessage.h"
+#include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/BaseRenderManager.h"
+#include "scenegraph/ExposedResource.h"
+#include "scenegraph/Node.h"
+#include "scenegraph/RenderContext.h"
+#include "scenegraph/SceneTraversal.h"
+
+#include <cstring>
+#include <memory>
+
+namespace Tessarine::Scenegraph {
+
+namespace {
+
+constexpr const char* kSource = "BaseNode";
+
+// The context times a node may rewrite for itself and its subtree.
+struct SavedTimes {
+    float time;
+    float previousTime;
+    float ownerTime;
+};
+
+SavedTimes SaveTimes(const RenderContext* context)
+{
+    return SavedTimes{context->m_time, context->m_previousTime, context->m_ownerTime};
+}
+
+void RestoreTimes(RenderContext* context, const SavedTimes& saved)
+{
+    context->m_time = saved.time;
+    context->m_previousTime = saved.previousTime;
+    context->m_ownerTime = saved.ownerTime;
+}
+
+bool IsRenderingOutOfRange(const BaseRenderManager* manager) { return manager && manager->m_renderOutOfRange; }
+
+} // namespace
+
+BaseNode::BaseNode() = default;
+
+BaseNode::~BaseNode() = default;
+
+bool BaseNode::CheckChild(const BaseNode* child)
+{
+    if (!child) {
+        TESS_LOG(2, kSource, "node") << "null child skipped";
+        return false;
+    }
+    return true;
+}
+
+bool BaseNode::IsActiveAt(const RenderContext* context) const
+{
+    return m_timeOwner != nullptr || IsInRangeAt(context->m_absoluteTime);
+}
+
+// --- identity and look-up
+
+bool BaseNode::IsKindOf(uint32_t typeId) const { return typeId != 0 && GetTypeId() % typeId == 0; }
+
+uint32_t BaseNode::GetTypeId() const { return kTypeId; }
+
+Envelope* BaseNode::FindEnvelope(const char* name)
+{
+    if (!name)
+        return nullptr;
+    EnvelopeList envelopes;
+    GetEnvelopes(envelopes);
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i)
+        if (envelopes[i] && std::strcmp(envelopes[i]->GetName(), name) == 0)
+            return envelopes[i];
+    return nullptr;
+}
+
+Core::NodeInput* BaseNode::FindNodeInput(const char* name)
+{
+    if (!name)
+        return nullptr;
+    NodeInputList inputs;
+    GetNodeInputs(inputs);
+    for (uint32_t i = 0; i < inputs.GetCount(); ++i)
+        if (inputs[i] && std::strcmp(inputs[i]->GetName(), name) == 0)
+            return inputs[i];
+    return nullptr;
+}
+
+// --- per-frame operations
+
+void BaseNode::ResetInstanceCounts(BaseNode*)
+{
+    m_instanceCount = 0;
+    m_pathsThisFrame = 0;
+    m_instances.Clear();
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        if (BaseNode* child = m_children[i])
+            child->ResetInstanceCounts(this);
+}
+
+void BaseNode::Initialise(BaseNode* parent)
+{
+    if (parent)
+        m_worldMatrix = parent->m_worldMatrix;
+    else
+        m_worldMatrix.SetIdentity();
+
+    NodeInputList inputs;
+    GetNodeInputs(inputs);
+    for (uint32_t i = 0; i < inputs.GetCount(); ++i)
+        if (inputs[i])
+            inputs[i]->Resolve();
+
+    {
+        const auto temporary = std::make_unique<RenderContext>();
+        EvaluateEnvelopes(temporary.get(), 0.0f, false);
+        SetWorldTransform(temporary.get(), parent);
+    }
+
+    m_instances.PushBack(InstanceRecord{});
+    ++m_instanceCount;
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        if (BaseNode* child = m_children[i])
+            child->Initialise(this);
+}
+
+void BaseNode::NotifyChildren(BaseNode*)
+{
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        if (BaseNode* child = m_children[i])
+            child->NotifyChildren(this);
+}
+
+void BaseNode::UpdateResources(RenderContext* context, BaseNode*)
+{
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        if (BaseNode* child = m_children[i])
+            child->UpdateResources(context, this);
+}
+
+void BaseNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
+{
+    if (!parent)
+        context->ClearNodePath();
+    if (!IsInRangeAt(context->m_absoluteTime) || !m_active)
+        ReleaseFrameResources();
+    m_rendered = 0;
+    m_pathIndices.Clear();
+    if (m_pathsThisFrame > 0) {
+        for (uint32_t i = 0; i < m_instances.GetCount(); ++i) {
+            InstanceRecord& record = m_instances[i];
+            record.previousWorld = record.world;
+            record.previousValid = record.valid;
+            record.valid = 0;
+        }
+        m_pathsThisFrame = 0;
+    }
+    context->PushNode(this);
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        if (CheckChild(m_children[i]))
+            m_children[i]->Update(this, context, manager);
+    context->PopNode();
+}
+
+void BaseNode::UpdateTime(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
+{
+    if (!parent)
+        context->ClearNodePath();
+    m_pathIndices.Clear();
+    context->PushNode(this);
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        if (CheckChild(m_children[i]))
+            m_children[i]->UpdateTime(this, context, manager);
+    context->PopNode();
+}
+
+void BaseNode::UpdateCPU(RenderContext*) {}
+
+void BaseNode::DrawInViewport(RenderContext*) {}
+
+int32_t BaseNode::PickTest(RenderContext*, float, float, float*) { return 0; }
+
+// The time rules shared by the hierarchy passes: a node driven by a time
+// owner sees the owner's time; a node that does not inherit time sees the
+// scene's absolute time. Returns the times to restore.
+static SavedTimes EnterNodeTime(const BaseNode& node, RenderContext* context)
+{
+    const SavedTimes saved = SaveTimes(context);
+    if (node.m_timeOwner)
+        context->m_time = context->m_ownerTime;
+    if (!node.m_inheritTime) {
+        context->m_time = context->m_absoluteTime;
+        context->m_previousTime = context->m_absoluteTime;
+    }
+    return saved;
+}
+
+// After the node itself: the children see the saved times again, or, below
+// a time-remapping node, the node's remapped time.
+static void LeaveNodeTime(BaseNode& node, RenderContext* context, const SavedTimes& saved)
+{
+    if (node.m_timeOwner) {
+        context->m_time = saved.time;
+        context->m_previousTime = saved.previousTime;
+    }
+    if (!node.m_remapsChildTime)
+        RestoreTimes(context, saved);
+    else if (!node.m_timeOwner)
+        node.RemapTime(context, saved.time, saved.previousTime);
+}
+
+void BaseNode::RenderHierarchy(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
+{
+    if (!parent)
+        context->ClearNodePath();
+    if (!m_enabled)
+        return;
+    const bool active = IsActiveAt(context);
+    const SavedTimes saved = EnterNodeTime(*this, context);
+    RenderNode(parent, context, manager);
+    LeaveNodeTime(*this, context, saved);
+    if (!ChildrenInheritTimeRange() || active || IsRenderingOutOfRange(manager))
+        RenderChildren(parent, context, manager);
+    RestoreTimes(context, saved);
+}
+
+void BaseNode::RenderNode(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
+{
+    const bool active = IsActiveAt(context);
+    if (!m_enabled)
+        return;
+    if (!active && !IsRenderingOutOfRange(manager))
+        return;
+
+    Evaluate(parent, context);
+    if (context->m_time < 0.0f)
+        context->m_time = 0.0f;
+    UpdateExposedResources(context);
+    PrepareRender(context);
+    context->m_currentNode = this;
+
+    m_previousWorldMatrix = m_worldMatrix;
+    if (uint32_t(m_pathsThisFrame) >= m_instances.GetCount()) {
+        TESS_LOG(1, kSource, "m_pathsThisFrame < m_instances.GetCount()") << "Transform path error!";
+    } else {
+        InstanceRecord& record = m_instances[uint32_t(m_pathsThisFrame)];
+        record.world = m_worldMatrix;
+        record.valid = 1;
+        if (record.previousValid)
+            m_previousWorldMatrix = record.previousWorld;
+    }
+    ++m_pathsThisFrame;
+
+    const int32_t index = context->m_transformPaths.Append(m_worldMatrix, context->m_nodePath, this,
+                                                           context->m_time, context->m_deltaTime);
+    m_pathIndices.PushBack(index);
+
+    m_rendered = 1;
+    Render(context, manager);
+}
+
+void BaseNode::RenderChildren(BaseNode*, RenderContext* context, BaseRenderManager* manager)
+{
+    context->PushNode(this);
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        if (CheckChild(m_children[i]))
+            m_children[i]->RenderHierarchy(this, context, manager);
+    context->PopNode();
+}
+
+void BaseNode::Render(RenderContext*, BaseRenderManager*) {}
+
+void BaseNode::ProcessFrame(RenderContext* context, BaseRenderManager*)
+{
+    if (!IsInRangeAt(context->m_absoluteTime) || !m_active)
+        ReleaseFrameResources();
+}
+
+void BaseNode::BroadcastToChildren(int32_t value)
+{
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        if (BaseNode* child = m_children[i])
+            child->BroadcastToChildren(value);
+}
+
+void BaseNode::CollectActiveCamera(float time, BaseCameraNode*& best, int32_t key)
+{
+    OfferCamera(time, best, key);
+    if (!IsInRangeAt(time) && ChildrenInheritTimeRange())
+        return;
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        if (BaseNode* child = m_children[i])
+            child->CollectActiveCamera(time, best, 0);
+}
+
+void BaseNode::OfferCamera(float, BaseCameraNode*&, int32_t) {}
+
+void BaseNode::RenderInstance(RenderContext*, BaseRenderManager*) {}
+
+void BaseNode::RenderInstances(RenderContext* context, BaseRenderManager* manager)
+{
+    const Core::Matrix44 savedWorld = context->m_world;
+    const float savedTime = context->m_time;
+    const float savedDelta = context->m_deltaTime;
+    const TransformPathRegistry& registry = context->m_transformPaths;
+    for (uint32_t i = 0; i < m_pathIndices.GetCount(); ++i) {
+        const int32_t index = m_pathIndices[i];
+        if (index < 0 || index >= registry.GetCount())
+            continue;
+        const TransformPathEntry& entry = registry.GetEntry(index);
+        m_worldMatrix = entry.world;
+        context->m_world = entry.world;
+        context->m_time = entry.time;
+        context->m_deltaTime = entry.deltaTime;
+        context->UpdateWorldMatrices();
+        RenderInstance(context, manager);
+    }
+    context->m_world = savedWorld;
+    context->m_time = savedTime;
+    context->m_deltaTime = savedDelta;
+    context->UpdateWorldMatrices();
+}
+
+void BaseNode::OnTimeEvent() {}
+
+void BaseNode::ReleaseFrameResources() {}
+
+void BaseNode::Evaluate(BaseNode* parent, RenderContext* context)
+{
+    if (parent) {
+        m_worldMatrix = parent->m_worldMatrix;
+        m_previousWorldMatrix = parent->m_previousWorldMatrix;
+    } else {
+        m_worldMatrix.SetIdentity();
+        m_previousWorldMatrix.SetIdentity();
+    }
+    context->m_parentWorld = m_worldMatrix;
+    context->m_local.SetIdentity();
+    if (m_timeOwner)
+        context->m_time = float(m_startTime) * 0.01f + context->m_ownerTime;
+    if (context->m_time < 0.0f)
+        context->m_time = 0.0f;
+    EvaluateEnvelopes(context, context->m_time, false);
+    SetWorldTransform(context, parent);
+    context->m_time = m_localTime;
+}
+
+void BaseNode::EvaluateHierarchy(BaseNode* parent, RenderContext* context)
+{
+    if (!m_enabled)
+        return;
+    const bool active = IsActiveAt(context);
+    const SavedTimes saved = EnterNodeTime(*this, context);
+    if (active)
+        Evaluate(parent, context);
+    LeaveNodeTime(*this, context, saved);
+    if (!ChildrenInheritTimeRange() || active)
+        for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+            if (BaseNode* child = m_children[i])
+                child->EvaluateHierarchy(this, context);
+    RestoreTimes(context, saved);
+}
+
+void BaseNode::EvaluatePath(RenderContext* context, const NodeList& path, int32_t length, int32_t& index)
+{
+    if (!m_enabled)
+        return;
+    BaseNode* parent = index < length - 1 ? path[uint32_t(index + 1)] : nullptr;
+    const bool active = IsActiveAt(context);
+    const SavedTimes saved = EnterNodeTime(*this, context);
+    if (active)
+        Evaluate(parent, context);
+    LeaveNodeTime(*this, context, saved);
+    if (index > 0) {
+        --index;
+        if (BaseNode* next = path[uint32_t(index)])
+            next->EvaluatePath(context, path, length, index);
+    }
+    RestoreTimes(context, saved);
+}
+
+void BaseNode::VisitActiveNodes(int32_t tag, SceneTraversal* visitor, BaseNode* parent, int32_t time)
+{
+    if (!m_active)
+        return;
+    const int64_t d = int64_t(time) - m_startTime;
+    if (d >= 0 && d <= int64_t(m_endTime) - m_startTime && visitor)
+        visitor->Visit(this, parent, int32_t(d));
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        if (BaseNode* child = m_children[i])
+            child->VisitActiveNodes(tag, visitor, this, time);
+}
+
+void BaseNode::EvaluateRecursive(BaseNode* parent, RenderContext* context)
+{
+    if (!m_enabled)
+        return;
+    EvaluateEnvelopes(context, context->m_time, false);
+    SetWorldTransform(context, parent);
+    AfterEvaluate(context);
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        if (BaseNode* child = m_children[i])
+            child->EvaluateRecursive(this, context);
+}
+
+// --- what the node offers
+
+int32_t BaseNode::GetImageInputs(NodeList&) { return 0; }
+
+int32_t BaseNode::GetNodeInputs(NodeInputList& out)
+{
+    EnvelopeList envelopes;
+    GetEnvelopes(envelopes);
+    int32_t added = 0;
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i)
+        if (envelopes[i]) {
+            out.PushBack(&envelopes[i]->m_input);
+            ++added;
+        }
+    return added;
+}
+
+int32_t BaseNode::GetEnvelopes(EnvelopeList&) { return 0; }
+
+int32_t BaseNode::GetExposedResources(ExposedResourceList&) { return 0; }
+
+void BaseNode::EvaluateEnvelopes(RenderContext* context, float time, bool flag)
+{
+    SetLocalTime(context, time, flag);
+    EnvelopeList envelopes;
+    GetEnvelopes(envelopes);
+    // Every envelope is evaluated before any is modulated: modifiers may
+    // read the node's other envelopes.
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i)
+        envelopes[i]->Evaluate(m_localTime);
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i)
+        envelopes[i]->ApplyModulation(context, this, m_localTime, time, flag);
+}
+
+void BaseNode::PrepareRender(RenderContext*) {}
+
+void BaseNode::UpdateExposedResources(RenderContext* context)
+{
+    ExposedResourceList resources;
+    GetExposedResources(resources);
+    for (uint32_t i = 0; i < resources.GetCount(); ++i)
+        if (resources[i])
+            resources[i]->Update(context->m_time);
+}
+
+void BaseNode::AfterEvaluate(RenderContext*) {}
+
+void BaseNode::SetWorldTransform(RenderContext*, BaseNode* parent)
+{
+    if (parent)
+        m_worldMatrix = parent->m_worldMatrix;
+    else
+        m_worldMatrix.SetIdentity();
+    m_parentMatrix = m_worldMatrix;
+}
+
+Core::BoundingBox& BaseNode::GetDefaultBounds(Core::BoundingBox& out)
+{
+    out = Core::BoundingBox();
+    return out;
+}
+
+Core::BoundingBox& BaseNode::GetBounds(Core::BoundingBox& out)
+{
+    out = m_bounds;
+    return out;
+}
+
+void BaseNode::ReservedHook(int32_t, int32_t, int32_t) {}
+
+void BaseNode::CopyTo(BaseNode*) {}
+
+BaseNode* BaseNode::FindNodeOfType(uint32_t typeId)
+{
+    if (IsKindOf(typeId))
+        return this;
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        if (BaseNode* child = m_children[i])
+            if (BaseNode* found = child->FindNodeOfType(typeId))
+                return found;
+    return nullptr;
+}
+
+void BaseNode::SetEnabledRecursive(bool enabled)
+{
+    m_enabled = enabled ? 1 : 0;
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        if (BaseNode* child = m_children[i])
+            child->SetEnabledRecursive(enabled);
+}
+
+float BaseNode::MapTime(float time) { return time; }
+
+bool BaseNode::ChildrenInheritTimeRange() { return true; }
+
+bool BaseNode::IsLight() { return false; }
+
+void BaseNode::SetLocalTime(RenderContext*, float time, bool) { m_localTime = time - float(m_startTime) * 0.01f; }
+
+void BaseNode::RemapTime(RenderContext*, float, float) {}
+
+Core::Matrix44& BaseNode::GetInheritedTransform(Core::Matrix44& out, BaseNode*)
+{
+    out.SetIdentity();
+    return out;
+}
+
+bool BaseNode::IsFrameExporter() { return false; }
+
+bool BaseNode::IsOutputUsed() { return false; }
+
+void BaseNode::ResolveLinks() {}
+
+// --- hierarchy
+
+void BaseNode::AddChild(BaseNode* node)
+{
+    if (!node)
+        return;
+    // A node under itself would make every traversal recurse without end.
+    NodeList path;
+    if (FindPath(this, node, path)) {
+        TESS_LOG(2, kSource, "!IsAncestor(pNode)") << "link refused: the child is this node or one of its ancestors";
+        return;
+    }
+    if (!HasChild(node))
+        m_children.PushBack(node);
+    if (!node->HasParent(this))
+        node->m_parents.PushBack(this);
+}
+
+void BaseNode::RemoveChild(BaseNode* node)
+{
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        if (m_children[i] == node) {
+            m_children.RemoveAt(i);
+            break;
+        }
+    if (node)
+        node->RemoveParent(this);
+    if (HasChild(node))
+        TESS_LOG(2, kSource, "!IsChild(pNode)") << "node is still a child after its removal";
+}
+
+void BaseNode::RemoveParent(BaseNode* node)
+{
+    for (uint32_t i = 0; i < m_parents.GetCount(); ++i)
+        if (m_parents[i] == node) {
+            m_parents.RemoveAt(i);
+            break;
+        }
+    if (HasParent(node))
+        TESS_LOG(2, kSource, "!IsParent(pNode)") << "node is still a parent after its removal";
+}
+
+bool BaseNode::HasChild(const BaseNode* node) const
+{
+    for (uint32_t i = 0; i < m_children.GetCount(); ++i)
+        if (m_children[i] == node)
+            return true;
+    return false;
+}
+
+bool BaseNode::HasParent(const BaseNode* node) const
+{
+    for (uint32_t i = 0; i < m_parents.GetCount(); ++i)
+        if (m_parents[i] == node)
+            return true;
+    return false;
+}
+
+void BaseNode::SortChildrenByGraphPosition()
+{
+    const uint32_t n = m_children.GetCount();
+    for (uint32_t i = 0; i + 1 < n; ++i)
+        for (uint32_t j = i + 1; j < n; ++j)
+            if (m_children[i] && m_children[j] && m_children[j]->IsBeforeInGraph(*m_children[i]))
+                m_children.Swap(i, j);
+}
+
+void BaseNode::SortInputLinksByGraphPosition()
+{
+    NodeInputList inputs;
+    GetNodeInputs(inputs);
+    for (uint32_t i = 0; i < inputs.GetCount(); ++i)
+        if (inputs[i] && inputs[i]->GetNumLinks() > 1)
+            inputs[i]->SortLinks();
+}
+
+void BaseNode::BindInputsByName(BaseNode* node, const char* name)
+{
+    if (!node || !name)
+        return;
+    NodeInputList inputs;
+    GetNodeInputs(inputs);
+    for (uint32_t i = 0; i < inputs.GetCount(); ++i) {
+        Core::NodeInput* input = inputs[i];
+        if (!input || std::strcmp(input->GetName(), name) != 0)
+            continue;
+        if (!input->GetOwner() || node->IsKindOf(13)) {
+            input->AddLink(node);
+            continue;
+        }
+        Envelope* own = nullptr;
+        EnvelopeList envelopes;
+        node->GetEnvelopes(envelopes);
+        for (uint32_t e = 0; e < envelopes.GetCount() && !own; ++e)
+            if (envelopes[e] && std::strcmp(envelopes[e]->GetName(), name) == 0)
+                own = envelopes[e];
+        input->AddLink(node, own);
+    }
+}
+
+int32_t BaseNode::ClearInputLinks()
+{
+    NodeInputList inputs;
+    GetNodeInputs(inputs);
+    for (uint32_t i = 0; i < inputs.GetCount(); ++i)
+        if (inputs[i])
+            inputs[i]->ClearLinks();
+    return int32_t(inputs.GetCount());
+}
+
+bool BaseNode::FindPath(BaseNode* target, BaseNode* from, NodeList& path)
+{
+    if (!target || !from)
+        return false;
+    if (from == target) {
+        path.PushBack(from);
+        return true;
+    }
+    for (uint32_t i = 0; i < from->m_children.GetCount(); ++i)
+        if (FindPath(target, from->m_children[i], path)) {
+            path.PushBack(from);
+            return true;
+        }
+    return false;
+}
+
+void BaseNode::EvaluateNodeFromRoot(BaseNode* root, BaseNode* node, RenderContext* context)
+{
+    NodeList path;
+    if (!FindPath(node, root, path))
+        return;
+    int32_t index = int32_t(path.GetCount()) - 1;
+    root->EvaluatePath(context, path, int32_t(path.GetCount()), index);
+}
+
+void BaseNode::EvaluateNodeAtTime(RenderContext* context, BaseNode* root, float time, BaseNode* node)
+{
+    // The nodes being sampled right now. A node that aims at or follows
+    // one of them (directly or round a loop) is not sampled again: loops of
+    // dependencies would otherwise never end. The depth bounds long chains.
+    static BaseNode* s_sampling[kMaxDependencyDepth];
+    static int32_t s_depth = 0;
+    for (int32_t i = 0; i < s_depth; ++i)
+        if (s_sampling[i] == node)
+            return;
+    if (s_depth >= kMaxDependencyDepth) {
+        TESS_LOG(1, kSource, "depth < kMaxDependencyDepth") << "transform dependencies nested too deeply; sampling stopped";
+        return;
+    }
+    NodeList path;
+    if (!FindPath(node, root, path))
+        return;
+    s_sampling[s_depth++] = node;
+    float t = time;
+    BaseNode* previous = nullptr;
+    for (int32_t i = int32_t(path.GetCount()) - 1; i >= 0; --i) {
+        BaseNode* current = path[uint32_t(i)];
+        if (current->IsKindOf(Node::kTypeId)) {
+            const Node* n = static_cast<const Node*>(current);
+            BaseNode* dependency = n->m_goalNode ? n->m_goalNode
+                                 : n->m_importParent ? n->m_importParent
+                                 : n->m_positionSource;
+            if (dependency)
+                EvaluateNodeAtTime(context, root, time, dependency);
+            current->EvaluateEnvelopes(context, t, false);
+            current->SetWorldTransform(context, previous);
+        }
+        if (current->m_remapsChildTime)
+            t = current->m_localTime;
+        previous = current;
+    }
+    --s_depth;
+}
+
+bool BaseNode::CopyEnvelopesAndTimeRange(BaseNode* destination, BaseNode* source)
+{
+    if (!destination || !source)
+        return false;
+    EnvelopeList to, from;
+    destination->GetEnvelopes(to);
+    source->GetEnvelopes(from);
+    const bool match = to.GetCount() == from.GetCount();
+    if (match)
+        for (uint32_t i = 0; i < to.GetCount(); ++i)
+            if (to[i] && from[i])
+                to[i]->SetTrackRef(from[i]->GetTrack(), from[i]->GetDefaultValue(), 0, from[i]->GetTimeScale(),
+                                   0.0f);
+    destination->m_startTime = source->m_startTime;
+    destination->m_endTime = source->m_endTime;
+    return match;
+}
+
+} // namespace Tessarine::Scenegraph

@@ -1,0 +1,193 @@
+#pragma once
+// The base of every run-time node of the scene graph: a directed acyclic
+// hierarchy of children and parents, one instance record per path from the
+// scene root, visibility and time-inheritance switches, and the per-frame
+// operations through which the run-time scene drives a frame (time pass,
+// update pass, evaluation, render pass, camera collection, processing and
+// visits).
+//
+// Per frame, on the root: UpdateTime; Evaluate and ProcessFrame of each
+// scene-level node; the camera set-up; Update; RenderHierarchy. After the
+// hierarchy changes: ResetInstanceCounts, then Initialise, on the root.
+// Everything runs on the frame thread; no two traversals run at once.
+
+#include "core/math/BoundingBox.h"
+#include "core/math/Matrix44.h"
+#include "core/system/BaseNode.h"
+#include "core/system/DynamicArray.h"
+#include "core/system/InlineArray.h"
+#include "scenegraph/Envelope.h"
+
+#include <cstdint>
+
+namespace Tessarine::Scenegraph {
+
+class BaseCameraNode;
+class BaseRenderManager;
+class ExposedResource;
+class RenderContext;
+class SceneTraversal;
+
+// Lists a node fills with what it offers. The first entries live on the
+// caller's stack; longer lists grow on the heap.
+using EnvelopeList = Core::InlineArray<Envelope*, 32>;
+using NodeInputList = Core::InlineArray<Core::NodeInput*, 32>;
+using NodeList = Core::InlineArray<BaseNode*, 32>;
+using ExposedResourceList = Core::InlineArray<ExposedResource*, 8>;
+
+// The transform of one path by which a node is reached from the root.
+struct InstanceRecord {
+    Core::Matrix44 world;
+    Core::Matrix44 previousWorld;
+    int32_t valid = 0;
+    int32_t previousValid = 0;
+};
+
+class BaseNode : public Core::BaseNode {
+public:
+    static constexpr uint32_t kTypeId = 1;
+    static constexpr uint32_t kInheritAll = 511;
+    static constexpr uint32_t kInheritWorldPositionOnly = 1u << 9;
+    // Nested dependency samples of EvaluateNodeAtTime.
+    static constexpr int32_t kMaxDependencyDepth = 16;
+
+    BaseNode();
+    ~BaseNode() override;
+
+    // --- identity and look-up
+    bool IsKindOf(uint32_t typeId) const override;
+    uint32_t GetTypeId() const override;
+    // Exact, case-sensitive name match among GetEnvelopes / GetNodeInputs.
+    Envelope* FindEnvelope(const char* name) override;
+    Core::NodeInput* FindNodeInput(const char* name) override;
+
+    // --- per-frame operations
+    virtual void ResetInstanceCounts(BaseNode* parent);
+    virtual void Initialise(BaseNode* parent);
+    virtual void NotifyChildren(BaseNode* argument);
+    virtual void UpdateResources(RenderContext* context, BaseNode* parent);
+    virtual void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager);
+    virtual void UpdateTime(BaseNode* parent, RenderContext* context, BaseRenderManager* manager);
+    virtual void UpdateCPU(RenderContext* context);
+    virtual void DrawInViewport(RenderContext* context);
+    // 1 on a hit, with the hit distance written when hitDistance is given.
+    virtual int32_t PickTest(RenderContext* context, float x, float y, float* hitDistance);
+    virtual void RenderHierarchy(BaseNode* parent, RenderContext* context, BaseRenderManager* manager);
+    virtual void RenderNode(BaseNode* parent, RenderContext* context, BaseRenderManager* manager);
+    virtual void RenderChildren(BaseNode* parent, RenderContext* context, BaseRenderManager* manager);
+    // The node's own drawing and job submission.
+    virtual void Render(RenderContext* context, BaseRenderManager* manager);
+    virtual void ProcessFrame(RenderContext* context, BaseRenderManager* manager);
+    virtual void BroadcastToChildren(int32_t value);
+    virtual void CollectActiveCamera(float time, BaseCameraNode*& best, int32_t key);
+    virtual void OfferCamera(float time, BaseCameraNode*& best, int32_t key);
+    // Draws one recorded instance (RenderInstances sets its matrices).
+    virtual void RenderInstance(RenderContext* context, BaseRenderManager* manager);
+    virtual void RenderInstances(RenderContext* context, BaseRenderManager* manager);
+    virtual void OnTimeEvent();
+    // Return per-frame GPU buffers and targets: the node left its range.
+    virtual void ReleaseFrameResources();
+    virtual void Evaluate(BaseNode* parent, RenderContext* context);
+    virtual void EvaluateHierarchy(BaseNode* parent, RenderContext* context);
+    // path[index] is this node, path[index + 1] its parent; the root is last.
+    virtual void EvaluatePath(RenderContext* context, const NodeList& path, int32_t length, int32_t& index);
+    // time in hundredths of a second.
+    virtual void VisitActiveNodes(int32_t tag, SceneTraversal* visitor, BaseNode* parent, int32_t time);
+    virtual void EvaluateRecursive(BaseNode* parent, RenderContext* context);
+
+    // --- what the node offers; each appends to out and returns the number added
+    virtual int32_t GetImageInputs(NodeList& out);
+    virtual int32_t GetNodeInputs(NodeInputList& out);
+    virtual int32_t GetEnvelopes(EnvelopeList& out);
+    virtual int32_t GetExposedResources(ExposedResourceList& out);
+
+    virtual void EvaluateEnvelopes(RenderContext* context, float time, bool flag);
+    virtual void PrepareRender(RenderContext* context);
+    virtual void UpdateExposedResources(RenderContext* context);
+    virtual void AfterEvaluate(RenderContext* context);
+    virtual void SetWorldTransform(RenderContext* context, BaseNode* parent);
+    virtual Core::BoundingBox& GetDefaultBounds(Core::BoundingBox& out);
+    virtual Core::BoundingBox& GetBounds(Core::BoundingBox& out);
+    virtual void ReservedHook(int32_t a, int32_t b, int32_t c);
+    virtual void CopyTo(BaseNode* destination);
+    virtual BaseNode* FindNodeOfType(uint32_t typeId);
+    virtual void SetEnabledRecursive(bool enabled);
+    virtual float MapTime(float time);
+    // False lets the children render while this node is out of range.
+    virtual bool ChildrenInheritTimeRange();
+    virtual bool IsLight();
+    virtual void SetLocalTime(RenderContext* context, float time, bool flag);
+    // Rewrites the context's times for the subtree (time-remapping nodes).
+    virtual void RemapTime(RenderContext* context, float savedTime, float savedPreviousTime);
+    virtual Core::Matrix44& GetInheritedTransform(Core::Matrix44& out, BaseNode* parent);
+    virtual bool IsFrameExporter();
+    virtual bool IsOutputUsed();
+    virtual void ResolveLinks();
+
+    // --- hierarchy
+    // Appends unless linked already; refuses a node that would close a cycle.
+    void AddChild(BaseNode* node);
+    void RemoveChild(BaseNode* node);
+    void RemoveParent(BaseNode* node);
+    void ClearChildren() { m_children.Clear(); }
+    void ClearParents() { m_parents.Clear(); }
+    bool HasChild(const BaseNode* node) const;
+    bool HasParent(const BaseNode* node) const;
+    uint32_t GetNumChildren() const { return m_children.GetCount(); }
+    uint32_t GetNumParents() const { return m_parents.GetCount(); }
+    // Index below the count.
+    BaseNode* GetChild(uint32_t i) const { return m_children[i]; }
+    BaseNode* GetParent(uint32_t i) const { return m_parents[i]; }
+    // Top to bottom, then left to right, by the owners' node-graph positions.
+    void SortChildrenByGraphPosition();
+    void SortInputLinksByGraphPosition();
+    // Links node (with its envelope of the same name, for envelope inputs
+    // fed by a non-modifier) into every input named name.
+    void BindInputsByName(BaseNode* node, const char* name);
+    // Empties every input; returns the number of inputs.
+    int32_t ClearInputLinks();
+
+    // Depth-first from `from`; on success appends target ... from.
+    static bool FindPath(BaseNode* target, BaseNode* from, NodeList& path);
+    // Evaluates every node on the path from root to node, top down.
+    static void EvaluateNodeFromRoot(BaseNode* root, BaseNode* node, RenderContext* context);
+    // Samples node's world transform at another time (followers, predictors).
+    static void EvaluateNodeAtTime(RenderContext* context, BaseNode* root, float time, BaseNode* node);
+    static bool CopyEnvelopesAndTimeRange(BaseNode* destination, BaseNode* source);
+
+    void SetStartTime(int32_t hundredths) { m_startTime = hundredths; }
+    void SetEndTime(int32_t hundredths) { m_endTime = hundredths; }
+    // In range at a scene time in seconds.
+    bool IsInRangeAt(float time) const { return IsTimeInRange(time - float(m_startTime) * 0.01f); }
+
+    uint32_t GetNumInstances() const { return m_instances.GetCount(); }
+    const InstanceRecord& GetInstance(uint32_t i) const { return m_instances[i]; }
+    uint32_t GetNumPathIndices() const { return m_pathIndices.GetCount(); }
+    int32_t GetPathIndex(uint32_t i) const { return m_pathIndices[i]; }
+
+    Core::Matrix44 m_parentMatrix;
+    Core::InlineArray<BaseNode*, 16> m_children;
+    Core::InlineArray<BaseNode*, 4> m_parents;
+    Core::InlineArray<int32_t, 4> m_pathIndices;
+    Core::InlineArray<InstanceRecord, 4> m_instances;
+    uint8_t m_enabled = 1;
+    float m_accumulatedRotation[3] = {0, 0, 0}; // pitch, heading, bank
+    float m_accumulatedScale[3] = {1, 1, 1};
+    Core::BoundingBox m_bounds{Core::Vector3(0, 0, 0), Core::Vector3(0, 0, 0)};
+    float m_localTime = 0.0f;
+    int32_t m_instanceCount = 0;
+    int32_t m_remapsChildTime = 0;
+    int32_t m_inheritTime = 1;
+    int32_t m_pathsThisFrame = 0;
+    uint32_t m_inheritMask = kInheritAll;
+    const void* m_timeOwner = nullptr;
+
+protected:
+    // True for a child that may be called; logs and refuses a null one.
+    static bool CheckChild(const BaseNode* child);
+    // Active for the time tests of the passes: driven by a time owner or in
+    // range at the scene's absolute time.
+    bool IsActiveAt(const RenderContext* context) const;
+};
+
+} // namespace Tessarine::Scenegraph

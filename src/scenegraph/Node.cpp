@@ -1,0 +1,445 @@
+#include "scenegraph/Node.h"
+
+#include "core/math/Keyframe.h"
+#include "core/math/KeyframeKey.h"
+#include "core/math/MatrixFunctions.h"
+#include "core/system/LogMessage.h"
+#include "scenegraph/RenderContext.h"
+#include "scenegraph/StoredTransform.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+namespace Tessarine::Scenegraph {
+
+namespace {
+
+constexpr const char* kSource = "Node";
+constexpr uint32_t kRotationBits = (1u << 3) | (1u << 4) | (1u << 5);
+constexpr uint32_t kScaleBits = (1u << 6) | (1u << 7) | (1u << 8);
+constexpr uint32_t kPositionBits = (1u << 0) | (1u << 1) | (1u << 2);
+constexpr float kRollingSampleStep = 0.2f;
+
+const char* const kChannelNames[Node::kNumChannels] = {
+    "Position X",      "Position Y",    "Position Z", "Rotation Heading", "Rotation Pitch",
+    "Rotation Bank",   "Scale X",       "Scale Y",    "Scale Z",
+};
+
+Core::Matrix44 Translation(float x, float y, float z)
+{
+    Core::Matrix44 t;
+    t.SetTranslation(x, y, z);
+    return t;
+}
+
+Core::Matrix44 Scale(float x, float y, float z)
+{
+    Core::Matrix44 s;
+    s.SetScale(x, y, z);
+    return s;
+}
+
+Core::Matrix44 Inverse(const Core::Matrix44& m) { return Core::MatrixInverse(nullptr, m); }
+
+Node* AsNode(BaseNode* node) { return node && node->IsKindOf(Node::kTypeId) ? static_cast<Node*>(node) : nullptr; }
+
+} // namespace
+
+Node::Node()
+    : m_transformModifiers("Transform Modifiers"),
+      m_localTransformOverride("Local Transform Override"),
+      m_targetNodeInput("Target Node")
+{
+    m_localTransformOverride.AddAcceptedType(kTypeId);
+    m_transformModifiers.SetFlag(0);
+    m_localTransformOverride.SetFlag(0);
+    m_targetNodeInput.SetFlag(0);
+    for (int32_t i = 0; i < kNumChannels; ++i) {
+        Envelope& e = m_transformEnvelopes[i];
+        e.SetName(kChannelNames[i]);
+        e.SetDefaultValue(i >= kScaleX ? 1.0f : 0.0f);
+        e.SetAngleFlag(i >= kRotationHeading && i <= kRotationBank ? 1 : 0);
+    }
+}
+
+Node::~Node()
+{
+    for (uint32_t i = 0; i < m_storedTransforms.GetCount(); ++i)
+        delete m_storedTransforms[i];
+}
+
+uint32_t Node::GetTypeId() const { return kTypeId; }
+
+BaseNode* Node::CreateClone()
+{
+    if (GetTypeId() != kTypeId)
+        TESS_LOG(1, kSource, "false") << "Missing clone implementation - falling through to Node::CreateClone()";
+    // Clones come from the general heap: their owners free them with delete.
+    return new Node();
+}
+
+void Node::Initialise(BaseNode* parent)
+{
+    EnvelopeList envelopes;
+    GetEnvelopes(envelopes);
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i)
+        envelopes[i]->Evaluate(0.0f);
+    {
+        const auto temporary = std::make_unique<RenderContext>();
+        UpdatePivotTransform();
+        SetWorldTransform(temporary.get(), parent);
+    }
+    if (m_followNodes[0] && parent && !m_distanceEnvelope.GetTrack())
+        BuildRollingTrack(parent);
+    BaseNode::Initialise(parent);
+}
+
+// Rolling mode: the distance this node travels along its animation,
+// sampled every 0.2 seconds, becomes the track that turns it.
+void Node::BuildRollingTrack(BaseNode* parent)
+{
+    float duration = 0.0f;
+    for (const Envelope& e : m_transformEnvelopes) {
+        const Core::Keyframe* track = e.GetTrack();
+        if (!track || track->GetNumKeys() < 2)
+            continue;
+        const Core::KeyframeKey* last = track->GetKey(track->GetNumKeys() - 1);
+        if (!last || e.GetTimeScale() == 0.0f)
+            continue;
+        // The last key on the envelope's own time axis, in seconds.
+        const float end = (last->GetFTime() - e.GetTimeOffset()) / e.GetTimeScale();
+        if (end > duration)
+            duration = end;
+    }
+
+    auto* track = new Core::Keyframe;
+    track->SetNumChannels(1, false);
+    if (duration > 0.0f && std::isfinite(duration)) {
+        const auto temporary = std::make_unique<RenderContext>();
+        float distance = 0.0f;
+        Core::Vector3 previous;
+        for (int32_t k = 0;; ++k) {
+            const float t = float(k) * kRollingSampleStep;
+            if (!(t < duration))
+                break;
+            temporary->m_time = t;
+            temporary->m_previousTime = t;
+            temporary->m_absoluteTime = t;
+            parent->EvaluateHierarchy(nullptr, temporary.get());
+            const Core::Vector3 position = Core::MatrixGetTranslation(m_worldMatrix);
+            if (k > 0)
+                distance += (position - previous).Length();
+            previous = position;
+            Core::KeyframeKey* key = track->CreateKey();
+            key->SetTime(t);
+            key->m_values[0] = 0.5f * distance;
+            key->m_interpolation = Core::kKeyframeLinear;
+            track->AddKey(key, false);
+        }
+        track->UpdateKeyIndex();
+    }
+    m_distanceEnvelope.SetTrack(track, 0);
+}
+
+int32_t Node::GetNodeInputs(NodeInputList& out)
+{
+    out.PushBack(&m_transformModifiers);
+    out.PushBack(&m_targetNodeInput);
+    out.PushBack(&m_localTransformOverride);
+    return 3 + BaseNode::GetNodeInputs(out);
+}
+
+int32_t Node::GetEnvelopes(EnvelopeList& out)
+{
+    if (m_useStoredTransforms)
+        return 0;
+    for (Envelope& e : m_transformEnvelopes)
+        out.PushBack(&e);
+    return kNumChannels;
+}
+
+void Node::EvaluateEnvelopes(RenderContext* context, float time, bool flag)
+{
+    BaseNode::EvaluateEnvelopes(context, time, flag);
+
+    if (Node* source = AsNode(m_positionSource)) {
+        for (int32_t i = 0; i < kNumChannels; ++i) {
+            const int32_t s = m_channelFollow.source[i];
+            if (s < 0 || s >= kNumChannels)
+                continue;
+            Envelope& from = source->m_transformEnvelopes[s];
+            from.Evaluate(time - m_channelFollow.delay);
+            float offset = m_channelFollow.offset[i];
+            if (i >= kRotationHeading && i <= kRotationBank)
+                offset = float(double(offset) * Envelope::kDegreesToRadians);
+            m_transformEnvelopes[i].SetValue(offset + from.GetValue() * m_channelFollow.factor[i]);
+        }
+    }
+    if (m_followNodes[0])
+        m_distanceEnvelope.Evaluate(time);
+    if (m_useStoredTransforms && uint32_t(m_storedTransformIndex) < m_storedTransforms.GetCount())
+        m_storedTransforms[uint32_t(m_storedTransformIndex)]->Evaluate(time);
+}
+
+void Node::UpdatePivotTransform()
+{
+    m_pivotMatrix = Core::MatrixRotationEuler(m_pivotRotation[1], m_pivotRotation[0], m_pivotRotation[2]);
+    Core::MatrixSetTranslation(m_pivotMatrix, Core::Vector3(m_pivotPosition[0], m_pivotPosition[1], m_pivotPosition[2]));
+    m_pivotInverse = Inverse(m_pivotMatrix);
+}
+
+void Node::UpdateLocalTransform(BaseNode* parent)
+{
+    Node* parentNode = AsNode(parent);
+    if (m_useStoredTransforms && uint32_t(m_storedTransformIndex) < m_storedTransforms.GetCount()) {
+        m_localMatrix = m_storedTransforms[uint32_t(m_storedTransformIndex)]->m_current;
+        if (parentNode)
+            m_parentLocalMatrix = parentNode->m_localMatrix;
+    } else {
+        float position[3], scale[3];
+        for (int i = 0; i < 3; ++i) {
+            position[i] = m_transformEnvelopes[kPositionX + i].GetValue();
+            scale[i] = m_transformEnvelopes[kScaleX + i].GetValue();
+        }
+        float heading = m_transformEnvelopes[kRotationHeading].GetValue();
+        float pitch = m_transformEnvelopes[kRotationPitch].GetValue();
+        float bank = m_transformEnvelopes[kRotationBank].GetValue();
+        if (m_followNodes[0]) {
+            pitch = m_distanceEnvelope.GetValue();
+            heading = m_followNodes[0]->m_accumulatedRotation[1];
+        }
+        if (m_followNodes[2])
+            bank = m_followNodes[2]->m_accumulatedRotation[2];
+        m_rotationValues[0] = pitch;
+        m_rotationValues[1] = heading;
+        m_rotationValues[2] = bank;
+        for (int i = 0; i < 3; ++i) {
+            m_scaleValues[i] = scale[i];
+            m_positionValues[i] = position[i];
+        }
+
+        const Core::Matrix44 oriented = m_pivotInverse * Scale(scale[0], scale[1], scale[2])
+                                      * Core::MatrixRotationEuler(pitch, heading, bank) * m_pivotMatrix;
+        const Core::Matrix44 translation = Translation(position[0], position[1], position[2]);
+        m_localMatrix = oriented * translation;
+
+        m_parentLocalMatrix.SetIdentity();
+        if (parentNode) {
+            m_parentLocalMatrix = parentNode->m_localMatrix;
+            if (m_inheritMask & kInheritWorldPositionOnly) {
+                const Core::Vector3 p = Core::MatrixGetTranslation(parentNode->m_worldMatrix);
+                m_localMatrix = m_localMatrix * Translation(p.x, p.y, p.z) * Inverse(parentNode->m_worldMatrix);
+            } else if (m_inheritMask != kInheritAll) {
+                auto pick = [this](int bit, float inherited, float neutral) {
+                    return (m_inheritMask & (1u << bit)) ? inherited : neutral;
+                };
+                const float* ps = parentNode->m_scaleValues;
+                const float* pr = parentNode->m_rotationValues;
+                const float* pp = parentNode->m_positionValues;
+                const Core::Matrix44 masked =
+                    Scale(pick(6, ps[0], 1), pick(7, ps[1], 1), pick(8, ps[2], 1))
+                    * Core::MatrixRotationEuler(pick(4, pr[0], 0), pick(3, pr[1], 0), pick(5, pr[2], 0))
+                    * Translation(pick(0, pp[0], 0), pick(1, pp[1], 0), pick(2, pp[2], 0));
+                m_parentLocalMatrix = masked;
+                const Core::Matrix44 k = parentNode->m_localMatrix * Inverse(masked);
+                m_localMatrix = oriented * Inverse(k) * translation * k;
+            }
+        }
+    }
+
+    if (m_localTransformOverride.GetNumLinks() > 0)
+        if (const Node* source = AsNode(m_localTransformOverride.GetNode(0)))
+            m_localMatrix = source->m_localMatrix;
+}
+
+void Node::AimAtTarget(RenderContext* context, BaseNode* parent)
+{
+    BaseNode* target = m_goalNode;
+    for (uint32_t i = 0; i < m_targetNodeInput.GetNumLinks(); ++i) {
+        BaseNode* linked = m_targetNodeInput.GetNode(i);
+        if (linked && linked->IsInRangeAt(context->m_absoluteTime))
+            target = linked;
+    }
+    if (!target)
+        return;
+
+    Core::Vector3 own(m_transformEnvelopes[kPositionX].GetValue(), m_transformEnvelopes[kPositionY].GetValue(),
+                      m_transformEnvelopes[kPositionZ].GetValue());
+    if (parent)
+        Core::TransformCoord(own, own, parent->m_worldMatrix);
+    Core::Vector3 d = Core::MatrixGetTranslation(target->m_worldMatrix) - own;
+    if (parent) {
+        d.Normalise();
+        Core::TransformNormal(d, d, Inverse(parent->m_worldMatrix));
+    }
+    d.Normalise();
+    const float h = std::sqrt(d.x * d.x + d.z * d.z);
+    const float heading = h != 0.0f ? std::atan2(d.x / h, d.z / h) : std::atan2(d.x, d.z);
+    const float pitch = -std::asin(Core::Clamp(d.y, -1.0f, 1.0f));
+    m_transformEnvelopes[kRotationHeading].SetValue(heading);
+    m_transformEnvelopes[kRotationPitch].SetValue(pitch);
+}
+
+void Node::SetWorldTransform(RenderContext* context, BaseNode* parent)
+{
+    Node* parentNode = AsNode(parent);
+    const Core::Matrix44 savedPivotInverse = m_pivotInverse;
+    const Core::Matrix44 savedPivot = m_pivotMatrix;
+    if (m_pivotFromParent) {
+        m_pivotChain.SetIdentity();
+        Core::Matrix44 pivot = Translation(m_pivotPosition[0], m_pivotPosition[1], m_pivotPosition[2]);
+        if (parentNode && parentNode->m_pivotFromParent) {
+            m_pivotChain = parentNode->m_pivotChain;
+            pivot = pivot * Inverse(parentNode->m_pivotChain);
+        }
+        m_pivotMatrix = pivot;
+        m_pivotInverse = Inverse(pivot);
+    }
+
+    AimAtTarget(context, parent);
+    UpdateLocalTransform(parent);
+
+    if (parent) {
+        m_parentMatrix = parent->m_worldMatrix;
+        if (m_inheritMask != kInheritAll)
+            m_parentMatrix = m_parentLocalMatrix * parent->m_parentMatrix;
+    } else {
+        m_parentMatrix.SetIdentity();
+    }
+
+    m_pivotInverse = savedPivotInverse;
+    m_pivotMatrix = savedPivot;
+    if (m_pivotFromParent)
+        m_pivotChain = m_localMatrix * m_pivotChain;
+
+    for (uint32_t i = 0; i < m_transformModifiers.GetNumLinks(); ++i) {
+        const BaseNode* linked = m_transformModifiers.GetNode(i);
+        if (!linked || !linked->IsKindOf(kTypeId) || linked->IsKindOf(13))
+            continue;
+        m_localMatrix = parent ? linked->m_worldMatrix * Inverse(parent->m_worldMatrix) : linked->m_worldMatrix;
+    }
+
+    m_worldMatrix = m_localMatrix * m_parentMatrix;
+
+    for (int i = 0; i < 3; ++i) {
+        if (parent) {
+            m_accumulatedRotation[i] = parent->m_accumulatedRotation[i] + m_rotationValues[i];
+            m_accumulatedScale[i] = m_scaleValues[i] * parent->m_accumulatedScale[i];
+        } else {
+            m_accumulatedRotation[i] = m_rotationValues[i];
+            m_accumulatedScale[i] = m_scaleValues[i];
+        }
+    }
+}
+
+Core::BoundingBox& Node::GetDefaultBounds(Core::BoundingBox& out)
+{
+    out = Core::BoundingBox(Core::Vector3(-0.001f, -0.001f, -0.001f), Core::Vector3(0.001f, 0.001f, 0.001f));
+    return out;
+}
+
+void Node::CopyTo(BaseNode* destination)
+{
+    CopyEnvelopesAndTimeRange(destination, this);
+    Node* d = AsNode(destination);
+    if (!d || d == this)
+        return;
+    d->m_name = m_name;
+    d->m_importIdText = m_importIdText;
+    for (int i = 0; i < 3; ++i) {
+        d->m_pivotRotation[i] = m_pivotRotation[i];
+        d->m_pivotPosition[i] = m_pivotPosition[i];
+    }
+    d->m_pivotFromParent = m_pivotFromParent;
+    d->m_inheritMask = m_inheritMask;
+    for (int32_t i = 0; i < kNumChannels; ++i)
+        m_transformEnvelopes[i].ShareTrack(&d->m_transformEnvelopes[i]);
+    for (uint32_t i = 0; i < m_storedTransforms.GetCount(); ++i)
+        d->GetStoredTransform(int32_t(i))->CopyFrom(*m_storedTransforms[i]);
+    d->m_useStoredTransforms = m_useStoredTransforms;
+    if (m_followNodes[0] && m_distanceEnvelope.GetTrack() && !d->m_distanceEnvelope.GetTrack())
+        m_distanceEnvelope.ShareTrack(&d->m_distanceEnvelope);
+}
+
+Core::Matrix44& Node::GetInheritedTransform(Core::Matrix44& out, BaseNode* parent)
+{
+    out.SetIdentity();
+    const Node* p = AsNode(parent);
+    if (!p || m_inheritMask == kInheritAll)
+        return out;
+    const uint32_t mask = m_inheritMask;
+    auto notInherited = [mask](int bit, float value, float neutral) { return (mask & (1u << bit)) ? neutral : value; };
+    if ((mask & kRotationBits) != kRotationBits)
+        out = Core::MatrixRotationEuler(notInherited(4, p->m_rotationValues[0], 0),
+                                        notInherited(3, p->m_rotationValues[1], 0),
+                                        notInherited(5, p->m_rotationValues[2], 0));
+    if ((mask & kScaleBits) != kScaleBits)
+        out = Scale(notInherited(6, p->m_transformEnvelopes[kScaleX].GetValue(), 1),
+                    notInherited(7, p->m_transformEnvelopes[kScaleY].GetValue(), 1),
+                    notInherited(8, p->m_transformEnvelopes[kScaleZ].GetValue(), 1))
+            * out;
+    if ((mask & kPositionBits) != kPositionBits)
+        for (int i = 0; i < 3; ++i)
+            if (!(mask & (1u << i)))
+                out.m[3][i] = p->m_transformEnvelopes[kPositionX + i].GetValue();
+    out = Inverse(out);
+    return out;
+}
+
+bool Node::GetValueOutput(float&) const { return false; }
+
+Envelope* Node::GetTransformEnvelope(int32_t index)
+{
+    return index >= 0 && index < kNumChannels ? &m_transformEnvelopes[index] : nullptr;
+}
+
+void Node::SetImportIdText(int32_t id)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", id);
+    m_importIdText = text;
+}
+
+void Node::SetPivotPosition(float x, float y, float z)
+{
+    m_pivotPosition[0] = x;
+    m_pivotPosition[1] = y;
+    m_pivotPosition[2] = z;
+}
+
+void Node::SetPivotRotation(float heading, float pitch, float bank)
+{
+    m_pivotRotation[0] = heading;
+    m_pivotRotation[1] = pitch;
+    m_pivotRotation[2] = bank;
+}
+
+StoredTransform* Node::GetStoredTransform(int32_t id)
+{
+    for (uint32_t i = 0; i < m_storedTransforms.GetCount(); ++i)
+        if (m_storedTransforms[i]->m_id == id)
+            return m_storedTransforms[i];
+    auto* entry = new StoredTransform;
+    entry->m_id = id;
+    m_storedTransforms.PushBack(entry);
+    return entry;
+}
+
+StoredTransform* Node::FindStoredTransformWithIdZero()
+{
+    for (uint32_t i = 0; i < m_storedTransforms.GetCount(); ++i)
+        if (m_storedTransforms[i]->m_id == 0)
+            return m_storedTransforms[i];
+    return nullptr;
+}
+
+void Node::SelectStoredTransform(int32_t id)
+{
+    m_storedTransformIndex = 0;
+    for (uint32_t i = 0; i < m_storedTransforms.GetCount(); ++i)
+        if (m_storedTransforms[i]->m_id == id)
+            m_storedTransformIndex = int32_t(i);
+}
+
+} // namespace Tessarine::Scenegraph

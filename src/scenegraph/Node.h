@@ -1,0 +1,122 @@
+#pragma once
+// The scene node with an animated transform of its own: position, rotation
+// (heading, pitch, bank) and scale envelopes, a pivot, per-channel
+// inheritance from the parent, aiming at a target, a channel follower and
+// baked transform tracks. Local matrix = pivot-inverse x scale x rotation x
+// pivot x translation, rotation = Rz(bank) x Rx(pitch) x Ry(heading).
+
+#include "scenegraph/BaseNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Tessarine::Scenegraph {
+
+class StoredTransform;
+
+// Copies channels of another node's transform envelopes: channel i takes
+// offset[i] + source envelope source[i] x factor[i], sampled delay seconds
+// earlier; -1 leaves the channel as evaluated. Rotation offsets are degrees.
+struct ChannelFollow {
+    int32_t source[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    float factor[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    float offset[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    float delay = 0.0f;
+};
+
+class Node : public BaseNode {
+public:
+    static constexpr uint32_t kPrime = 3;
+    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+
+    // Transform channels (envelope order and inherit-mask bits).
+    enum Channel : int32_t {
+        kPositionX = 0,
+        kPositionY,
+        kPositionZ,
+        kRotationHeading,
+        kRotationPitch,
+        kRotationBank,
+        kScaleX,
+        kScaleY,
+        kScaleZ,
+        kNumChannels
+    };
+
+    Node();
+    ~Node() override;
+
+    uint32_t GetTypeId() const override;
+    // A plain Node; classes without a clone of their own are warned about.
+    BaseNode* CreateClone() override;
+    void Initialise(BaseNode* parent) override;
+    int32_t GetNodeInputs(NodeInputList& out) override;
+    int32_t GetEnvelopes(EnvelopeList& out) override;
+    void EvaluateEnvelopes(RenderContext* context, float time, bool flag) override;
+    void SetWorldTransform(RenderContext* context, BaseNode* parent) override;
+    Core::BoundingBox& GetDefaultBounds(Core::BoundingBox& out) override;
+    void CopyTo(BaseNode* destination) override;
+    Core::Matrix44& GetInheritedTransform(Core::Matrix44& out, BaseNode* parent) override;
+
+    virtual void UpdateLocalTransform(BaseNode* parent);
+    virtual void UpdatePivotTransform();
+    // The number a Node hands to an envelope it is linked into without an
+    // envelope of its own; false when it offers none (the envelope keeps
+    // its value).
+    virtual bool GetValueOutput(float& value) const;
+
+    Envelope* GetTransformEnvelope(int32_t index);
+    void SetName(const char* name) { m_name = name ? name : ""; }
+    const std::string& GetName() const { return m_name; }
+    void SetImportIdText(int32_t id);
+    void SetPivotPosition(float x, float y, float z);
+    void SetPivotRotation(float heading, float pitch, float bank);
+
+    // The entry with that id, appended when missing.
+    StoredTransform* GetStoredTransform(int32_t id);
+    StoredTransform* FindStoredTransformWithIdZero();
+    // Selects the last entry with that id (0 when none).
+    void SelectStoredTransform(int32_t id);
+    uint32_t GetNumStoredTransforms() const { return m_storedTransforms.GetCount(); }
+    StoredTransform* GetStoredTransformAt(uint32_t i) const { return m_storedTransforms[i]; }
+    BaseNode** GetFollowNodes() { return m_followNodes; }
+
+    NodeInput m_transformModifiers;
+    NodeInput m_localTransformOverride;
+    NodeInput m_targetNodeInput;
+    std::string m_name;
+    std::string m_importIdText;
+    Core::Matrix44 m_localMatrix;
+    Core::Matrix44 m_parentLocalMatrix;
+    float m_rotationValues[3] = {0, 0, 0}; // pitch, heading, bank
+    float m_scaleValues[3] = {1, 1, 1};
+    float m_positionValues[3] = {0, 0, 0};
+    Core::Matrix44 m_pivotChain;
+    Core::Matrix44 m_pivotInverse;
+    Core::Matrix44 m_pivotMatrix;
+    float m_pivotPosition[3] = {0, 0, 0};
+    float m_pivotRotation[3] = {0, 0, 0}; // heading, pitch, bank
+    Envelope m_transformEnvelopes[kNumChannels];
+    Core::InlineArray<StoredTransform*, 1> m_storedTransforms; // owned
+    int32_t m_useStoredTransforms = 0;
+    std::string m_importName;
+    std::string m_importParentName;
+    int32_t m_importId = -1;
+    int32_t m_importParentId = -1;
+    int32_t m_storedTransformIndex = 0;
+    BaseNode* m_importParent = nullptr;
+    BaseNode* m_positionSource = nullptr;
+    ChannelFollow m_channelFollow;
+    uint8_t m_pivotFromParent = 0;
+    BaseNode* m_goalNode = nullptr;
+    BaseNode* m_followNodes[3] = {nullptr, nullptr, nullptr};
+    Envelope m_distanceEnvelope;
+
+private:
+    void BuildRollingTrack(BaseNode* parent);
+    void AimAtTarget(RenderContext* context, BaseNode* parent);
+};
+
+} // namespace Tessarine::Scenegraph

@@ -1,0 +1,25 @@
+#pragma once
+// An event of a state machine, placed below a state: while its state is
+// current, the event fires when "Activate" is above 0.5 within the event's
+// time range. States list the events that lead into them.
+
+#include "scenegraph/BaseNode.h"
+#include "scenegraph/Envelope.h"
+
+namespace Tessarine::Scenegraph {
+
+class StateMachineEventNode : public BaseNode {
+public:
+    static constexpr uint32_t kPrime = 2063;
+    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+
+    StateMachineEventNode();
+    ~StateMachineEventNode() override;
+
+    uint32_t GetTypeId() const override;
+    int32_t GetEnvelopes(EnvelopeList& out) override;
+
+    Envelope m_activate;
+};
+
+} // namespace Tessarine::Scenegraph

@@ -1,0 +1,39 @@
+#pragma once
+// A time-flow node: when "Condition" rises above "Condition Threshold" it
+// restarts its children's time and shows them for "Retrigger Time"
+// seconds; the condition is ignored while they show. Re-armed at the start
+// of the time line.
+
+#include "scenegraph/BaseNode.h"
+#include "scenegraph/Envelope.h"
+
+namespace Tessarine::Scenegraph {
+
+class TriggerNode : public BaseNode {
+public:
+    static constexpr uint32_t kPrime = 1741;
+    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+
+    TriggerNode();
+    ~TriggerNode() override = default;
+
+    uint32_t GetTypeId() const override;
+    void RenderHierarchy(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
+    void EvaluateHierarchy(BaseNode* parent, RenderContext* context) override;
+    int32_t GetEnvelopes(EnvelopeList& out) override;
+    bool ChildrenInheritTimeRange() override;
+    void RemapTime(RenderContext* context, float savedTime, float savedPreviousTime) override;
+
+    // After Evaluate: re-arm, fire, and the children's time.
+    void CheckTrigger(RenderContext* context);
+
+    Envelope m_condition;
+    Envelope m_conditionThreshold;
+    Envelope m_retriggerTime;
+    float m_triggerTime = 0.0f;
+    float m_remaining = -1.0f;
+    int32_t m_keepChildTime = 0;
+    uint8_t m_restoreTimes = 0;
+};
+
+} // namespace Tessarine::Scenegraph

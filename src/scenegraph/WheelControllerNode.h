@@ -1,0 +1,29 @@
+#pragma once
+// Turns and spins four linked wheel nodes from the motion of its own world
+// position (its parent's motion): every wheel spins by "Spin Rate" x the
+// distance moved, the front wheels steer toward the motion.
+
+#include "scenegraph/BaseNode.h"
+#include "scenegraph/NodeInput.h"
+
+namespace Tessarine::Scenegraph {
+
+class WheelControllerNode : public BaseNode {
+public:
+    enum Wheel : int32_t { kFrontLeft = 0, kFrontRight, kBackLeft, kBackRight, kNumWheels };
+
+    WheelControllerNode();
+    ~WheelControllerNode() override = default;
+
+    int32_t GetNodeInputs(NodeInputList& out) override;
+    int32_t GetEnvelopes(EnvelopeList& out) override;
+    // The per-frame wheel step.
+    void Render(RenderContext* context, BaseRenderManager* manager) override;
+
+    NodeInput m_wheels[kNumWheels];
+    Envelope m_spinRate;
+    float m_lastPosition[3] = {0, 0, 0};
+    float m_currentPosition[3] = {0, 0, 0};
+};
+
+} // namespace Tessarine::Scenegraph

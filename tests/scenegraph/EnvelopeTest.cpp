@@ -1,0 +1,189 @@
+#include "SceneGraphTestSupport.h"
+#include "scenegraph/BaseColourModifierNode.h"
+#include "scenegraph/BaseGraphSourceNode.h"
+#include "scenegraph/ColourEnvelope.h"
+#include "scenegraph/LightNode.h"
+#include "support/LogCapture.h"
+
+using namespace SgTest;
+
+namespace {
+
+class ConstantSource : public BaseGraphSourceNode {
+public:
+    float GetValue() override { return 42.0f; }
+};
+
+class RedSource : public BaseColourModifierNode {
+public:
+    float* GetColour(float* out) override
+    {
+        out[0] = 1.0f;
+        out[1] = 0.25f;
+        out[2] = 0.0f;
+        out[3] = 0.5f;
+        return out;
+    }
+};
+
+// A scene root with a target node and modifiers placed above it in the
+// graph, so they are evaluated before it in every frame.
+class EnvelopeModulationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (Core::BaseNode* n : std::initializer_list<Core::BaseNode*>{&root, &target, &first, &second})
+            Always(*n);
+        first.SetGraphPosition(0, 0);
+        second.SetGraphPosition(0, 10);
+        target.SetGraphPosition(0, 100);
+        root.AddChild(&target);
+        root.AddChild(&second);
+        root.AddChild(&first);
+        root.SortChildrenByGraphPosition();
+    }
+
+    float PositionXAt(float t)
+    {
+        Prepare(root);
+        RunFrame(root, context, manager, t);
+        return target.GetTransformEnvelope(Node::kPositionX)->GetValue();
+    }
+
+    Node root, target;
+    ValueModifier first, second;
+    RenderContext context;
+    ManagerRef manager;
+};
+
+} // namespace
+
+TEST_F(EnvelopeModulationTest, ModifiersBlendInLinkOrderOverTime)
+{
+    Envelope* x = target.GetTransformEnvelope(Node::kPositionX);
+    x->SetTrack(LinearTrack({{0, 0}, {10, 10}}), 0);
+    first.m_amount.SetTrack(LinearTrack({{0, 0}, {10, 100}}), 0);
+    first.m_operation = kModifierAdd;
+    first.m_blendAmount.SetDefault(0.5f);
+    second.m_amount.SetDefault(3.0f);
+    second.m_operation = kModifierMultiply;
+    x->LinkNode(&second);
+    x->LinkNode(&first);
+    target.SortInputLinksByGraphPosition(); // the higher modifier acts first
+    ASSERT_EQ(x->m_input.GetNumLinks(), 2u);
+    EXPECT_EQ(x->m_input.GetLink(0).m_node, &first);
+
+    const struct {
+        float time;
+        float value;
+    } cases[] = {{0.0f, 0.0f}, {2.0f, (2.0f + 10.0f) * 3.0f}, {5.0f, (5.0f + 25.0f) * 3.0f}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(PositionXAt(c.time), c.value, 1e-3f) << "time " << c.time;
+    EXPECT_NEAR(target.m_worldMatrix.m[3][0], 90.0f, 1e-3f);
+
+    // Replace, subtract and an unknown operation.
+    x->UnlinkNode(&second);
+    first.m_blendAmount.SetDefault(0.25f);
+    first.m_operation = kModifierReplace;
+    EXPECT_NEAR(PositionXAt(4.0f), 0.75f * 4.0f + 0.25f * 40.0f, 1e-3f);
+    first.m_operation = kModifierSubtract;
+    EXPECT_NEAR(PositionXAt(4.0f), 4.0f - 0.25f * 40.0f, 1e-3f);
+    first.m_operation = 17;
+    EXPECT_NEAR(PositionXAt(4.0f), 4.0f, 1e-4f);
+}
+
+TEST_F(EnvelopeModulationTest, ModifierOutOfRangeLeavesTheValue)
+{
+    Envelope* y = target.GetTransformEnvelope(Node::kPositionY);
+    y->SetDefault(2.0f);
+    y->LinkNode(&first);
+    first.m_amount.SetDefault(5.0f);
+    first.m_startTime = 300;
+    first.m_endTime = 400;
+    Prepare(root);
+    RunFrame(root, context, manager, 1.0f);
+    EXPECT_FLOAT_EQ(y->GetValue(), 2.0f);
+    RunFrame(root, context, manager, 3.5f);
+    EXPECT_FLOAT_EQ(y->GetValue(), 7.0f);
+}
+
+TEST_F(EnvelopeModulationTest, AnglesAreDegreesForLinkedNodes)
+{
+    Envelope* heading = target.GetTransformEnvelope(Node::kRotationHeading);
+    heading->SetDefault(0.5f);
+    EXPECT_NEAR(PositionXAt(1.0f), 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(heading->GetValue(), 0.5f); // no links: unchanged
+
+    heading->LinkNode(&first);
+    first.m_amount.SetDefault(90.0f);
+    PositionXAt(1.0f);
+    EXPECT_NEAR(heading->GetValue(), 0.5f + 1.5707963f, 1e-5f);
+
+    // Channel to channel: another node's angle arrives unchanged.
+    heading->UnlinkNode(&first);
+    Node other;
+    Always(other);
+    other.GetTransformEnvelope(Node::kRotationHeading)->SetDefault(1.25f);
+    other.SetGraphPosition(0, -50);
+    root.AddChild(&other);
+    root.SortChildrenByGraphPosition();
+    target.BindInputsByName(&other, "Rotation Heading");
+    PositionXAt(1.0f);
+    EXPECT_NEAR(heading->GetValue(), 1.25f, 1e-6f);
+}
+
+TEST_F(EnvelopeModulationTest, LinkRulesAndNullLinks)
+{
+    Envelope* z = target.GetTransformEnvelope(Node::kPositionZ);
+    Node plain;
+    z->LinkNode(&plain); // not a modifier: ignored
+    EXPECT_EQ(z->m_input.GetNumLinks(), 0u);
+    z->LinkNode(&first);
+    z->LinkNode(&first);
+    EXPECT_EQ(z->m_input.GetNumLinks(), 1u);
+    z->UnlinkNode(&first);
+    EXPECT_EQ(z->m_input.GetNumLinks(), 0u);
+
+    // A graph source replaces the value; a null link is reported and skipped.
+    ConstantSource source;
+    Always(source);
+    z->m_input.AddLink(nullptr);
+    z->m_input.AddLink(&source);
+    TessTest::LogCapture log(true);
+    PositionXAt(1.0f);
+    EXPECT_FLOAT_EQ(z->GetValue(), 42.0f);
+    ASSERT_FALSE(log.Records().empty());
+    EXPECT_EQ(log.Records()[0].condition, "m_input.GetNode(i)");
+    EXPECT_EQ(log.Records()[0].file, "Envelope");
+}
+
+TEST(SceneGraphColourEnvelopeTest, ColourSourcesAndChannels)
+{
+    RenderContext context;
+    ColourEnvelope colour("Colour");
+    colour.m_defaultColour[0] = 0.2f;
+    colour.ApplyModulation(&context, nullptr, 0, 0, false);
+    EXPECT_FLOAT_EQ(colour.m_colour[0], 0.2f);
+    EXPECT_FLOAT_EQ(colour.m_colour[3], 1.0f);
+
+    // The light's colour channels feed the colour and take the result.
+    LightNode light;
+    Always(light);
+    RedSource red;
+    Always(red);
+    light.m_colourG.SetDefault(0.6f);
+    light.EvaluateEnvelopes(&context, 0.5f, false);
+    EXPECT_FLOAT_EQ(light.m_colour.m_colour[1], 0.6f);
+    light.m_colour.m_input.AddLink(&red);
+    light.EvaluateEnvelopes(&context, 0.5f, false);
+    EXPECT_FLOAT_EQ(light.m_colourR.GetValue(), 1.0f);
+    EXPECT_FLOAT_EQ(light.m_colourG.GetValue(), 0.25f);
+    EXPECT_FLOAT_EQ(light.m_colourB.GetValue(), 0.0f);
+
+    // A linked colour envelope passes its colour on.
+    ColourEnvelope follower("Colour");
+    follower.m_input.AddLink(&light, &light.m_colour);
+    follower.ApplyModulation(&context, nullptr, 0, 0, false);
+    EXPECT_FLOAT_EQ(follower.m_colour[1], 0.25f);
+    EXPECT_FLOAT_EQ(follower.m_colour[3], 0.5f);
+}

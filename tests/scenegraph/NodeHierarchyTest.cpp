@@ -1,0 +1,382 @@
+#include "SceneGraphTestSupport.h"
+#include "scenegraph/AudioNode.h"
+#include "scenegraph/BaseGraphSourceNode.h"
+#include "scenegraph/LightNode.h"
+#include "scenegraph/SceneTraversal.h"
+#include "support/LogCapture.h"
+
+#include <vector>
+
+using namespace SgTest;
+
+namespace {
+
+// Counts its renders and records the times it saw.
+class ProbeNode : public BaseNode {
+public:
+    void Render(RenderContext* context, BaseRenderManager*) override
+    {
+        ++m_renders;
+        m_times.push_back(context->m_time);
+    }
+    void RenderInstance(RenderContext* context, BaseRenderManager*) override
+    {
+        m_instanceWorlds.push_back(context->m_world);
+    }
+    void ReleaseFrameResources() override { ++m_releases; }
+    bool ChildrenInheritTimeRange() override { return m_childrenInherit; }
+
+    int m_renders = 0;
+    int m_releases = 0;
+    bool m_childrenInherit = true;
+    std::vector<float> m_times;
+    std::vector<Core::Matrix44> m_instanceWorlds;
+};
+
+// Shifts the time its children see by a fixed offset.
+class TimeShiftNode : public ProbeNode {
+public:
+    TimeShiftNode() { m_remapsChildTime = 1; }
+    void RemapTime(RenderContext* context, float, float) override { context->m_time += 100.0f; }
+};
+
+struct VisitRecord {
+    BaseNode* node;
+    BaseNode* parent;
+    int32_t time;
+};
+
+class RecordingTraversal : public SceneTraversal {
+public:
+    void Visit(BaseNode* node, BaseNode* parent, int32_t time) override { m_visits.push_back({node, parent, time}); }
+    std::vector<VisitRecord> m_visits;
+};
+
+} // namespace
+
+TEST(SceneGraphNodeTest, TypeIdsAndKinds)
+{
+    BaseNode base;
+    Node node;
+    TestCamera camera;
+    LightNode light;
+    ValueModifier modifier;
+    AudioNode audio;
+    BaseGraphSourceNode source;
+    const struct {
+        Core::BaseNode* node;
+        uint32_t id;
+    } ids[] = {{&base, 1}, {&node, 3}, {&camera, 15}, {&light, 87}, {&modifier, 13}, {&audio, 1933}, {&source, 1997}};
+    for (const auto& c : ids) {
+        EXPECT_EQ(c.node->GetTypeId(), c.id);
+        EXPECT_TRUE(c.node->IsKindOf(1));
+        EXPECT_TRUE(c.node->IsKindOf(c.id));
+    }
+    EXPECT_TRUE(camera.IsKindOf(3));
+    EXPECT_TRUE(light.IsKindOf(29));
+    EXPECT_FALSE(light.IsKindOf(5));
+    EXPECT_FALSE(modifier.IsKindOf(3));
+    EXPECT_FALSE(base.IsKindOf(3));
+    EXPECT_FALSE(node.IsKindOf(0)); // no division by zero
+    EXPECT_TRUE(light.IsLight());
+    EXPECT_FALSE(node.IsLight());
+}
+
+TEST(SceneGraphNodeTest, LinkingKeepsBothSidesAndRefusesCycles)
+{
+    TessTest::LogCapture log(true);
+    BaseNode a, b, c;
+    a.AddChild(&b);
+    a.AddChild(&b);
+    b.AddChild(&c);
+    EXPECT_EQ(a.GetNumChildren(), 1u);
+    EXPECT_EQ(b.GetNumParents(), 1u);
+    EXPECT_TRUE(c.HasParent(&b));
+
+    // A link that would close a loop is refused with a record.
+    c.AddChild(&a);
+    a.AddChild(&a);
+    EXPECT_EQ(c.GetNumChildren(), 0u);
+    EXPECT_EQ(a.GetNumChildren(), 1u);
+    EXPECT_EQ(log.Count(2), 2u);
+
+    a.RemoveChild(&b);
+    EXPECT_FALSE(a.HasChild(&b));
+    EXPECT_FALSE(b.HasParent(&a));
+
+    // Many children grow past the inline room and keep their order.
+    std::vector<BaseNode> many(40);
+    for (auto& n : many)
+        a.AddChild(&n);
+    ASSERT_EQ(a.GetNumChildren(), 40u);
+    for (uint32_t i = 0; i < 40; ++i)
+        EXPECT_EQ(a.GetChild(i), &many[i]);
+}
+
+TEST(SceneGraphNodeTest, ChildrenSortTopToBottomThenLeftToRight)
+{
+    BaseNode parent, n1, n2, n3, n4;
+    n1.SetGraphPosition(50, 10);
+    n2.SetGraphPosition(0, 30);
+    n3.SetGraphPosition(-20, 10);
+    n4.SetGraphPosition(0, -5);
+    for (BaseNode* n : {&n1, &n2, &n3, &n4})
+        parent.AddChild(n);
+    parent.SortChildrenByGraphPosition();
+    EXPECT_EQ(parent.GetChild(0), &n4);
+    EXPECT_EQ(parent.GetChild(1), &n3);
+    EXPECT_EQ(parent.GetChild(2), &n1);
+    EXPECT_EQ(parent.GetChild(3), &n2);
+}
+
+TEST(SceneGraphNodeTest, NodeUnderTwoParentsRendersOncePerPath)
+{
+    Node root, left, right;
+    ProbeNode shared;
+    for (Core::BaseNode* n : std::initializer_list<Core::BaseNode*>{&root, &left, &right, &shared})
+        Always(*n);
+    left.GetTransformEnvelope(Node::kPositionX)->SetDefault(-5.0f);
+    right.GetTransformEnvelope(Node::kPositionX)->SetDefault(7.0f);
+    root.AddChild(&left);
+    root.AddChild(&right);
+    left.AddChild(&shared);
+    right.AddChild(&shared);
+    Prepare(root);
+    EXPECT_EQ(shared.m_instanceCount, 2);
+    EXPECT_EQ(shared.GetNumInstances(), 2u);
+
+    RenderContext context;
+    ManagerRef manager;
+    RunFrame(root, context, manager, 1.0f);
+    EXPECT_EQ(shared.m_renders, 2);
+    ASSERT_EQ(shared.GetNumPathIndices(), 2u);
+    EXPECT_EQ(shared.GetInstance(0).valid, 1);
+    EXPECT_EQ(shared.GetInstance(1).valid, 1);
+    EXPECT_FLOAT_EQ(shared.GetInstance(0).world.m[3][0], -5.0f);
+    EXPECT_FLOAT_EQ(shared.GetInstance(1).world.m[3][0], 7.0f);
+
+    // The registry holds both paths: root, parent, node.
+    const TransformPathEntry& entry = context.m_transformPaths.GetEntry(shared.GetPathIndex(1));
+    ASSERT_EQ(entry.length, 3);
+    BaseNode* const* path = context.m_transformPaths.GetPathNodes(shared.GetPathIndex(1));
+    EXPECT_EQ(path[0], &root);
+    EXPECT_EQ(path[1], &right);
+    EXPECT_EQ(path[2], &shared);
+
+    // Instances draw with their own matrices; the context is restored.
+    context.m_world.SetTranslation(1, 2, 3);
+    const Core::Matrix44 before = context.m_world;
+    shared.RenderInstances(&context, manager.get());
+    ASSERT_EQ(shared.m_instanceWorlds.size(), 2u);
+    EXPECT_FLOAT_EQ(shared.m_instanceWorlds[0].m[3][0], -5.0f);
+    EXPECT_FLOAT_EQ(shared.m_instanceWorlds[1].m[3][0], 7.0f);
+    ExpectMatrixNear(context.m_world, before, 0.0f);
+
+    // Next frame: the records carry the previous matrices.
+    RunFrame(root, context, manager, 1.1f);
+    EXPECT_EQ(shared.GetInstance(0).previousValid, 1);
+    EXPECT_FLOAT_EQ(shared.GetInstance(1).previousWorld.m[3][0], 7.0f);
+}
+
+TEST(SceneGraphNodeTest, ExtraPathWithoutRecordIsWarnedAndStillRegistered)
+{
+    TessTest::LogCapture log(true);
+    BaseNode root;
+    ProbeNode late;
+    Always(root);
+    Always(late);
+    Prepare(root);
+    root.AddChild(&late); // linked after the last Initialise: no record
+    RenderContext context;
+    ManagerRef manager;
+    RunFrame(root, context, manager, 0.5f);
+    EXPECT_EQ(late.m_renders, 1);
+    EXPECT_EQ(late.GetNumPathIndices(), 1u);
+    EXPECT_TRUE(log.Contains("Transform path error!"));
+}
+
+TEST(SceneGraphNodeTest, NullChildIsSkippedWithARecord)
+{
+    TessTest::LogCapture log(true);
+    BaseNode root;
+    ProbeNode after;
+    Always(root);
+    Always(after);
+    root.m_children.PushBack(nullptr);
+    root.AddChild(&after);
+    Prepare(root);
+    RenderContext context;
+    ManagerRef manager;
+    RunFrame(root, context, manager, 0.5f);
+    EXPECT_EQ(after.m_renders, 1);
+    ASSERT_GE(log.Records().size(), 3u); // UpdateTime, Update and RenderChildren
+    EXPECT_EQ(log.Records()[0].condition, "node");
+    EXPECT_EQ(log.Records()[0].file, "BaseNode");
+}
+
+TEST(SceneGraphNodeTest, TimeRangesAndTimeRules)
+{
+    BaseNode root;
+    ProbeNode early, late, hidden, owned, absolute;
+    TimeShiftNode shifter;
+    Always(root);
+    Always(shifter);
+    Always(absolute, 50, 1000000);
+    early.m_startTime = 0;
+    early.m_endTime = 100; // 0 to 1 s
+    late.m_startTime = 200;
+    late.m_endTime = 300;
+    Always(hidden);
+    hidden.SetEnabledRecursive(false);
+    owned.m_startTime = 500; // out of range, but driven by an owner
+    owned.m_endTime = 600;
+    owned.m_timeOwner = &root;
+    absolute.m_inheritTime = 0;
+    for (BaseNode* n : std::initializer_list<BaseNode*>{&early, &late, &hidden, &owned, &shifter})
+        root.AddChild(n);
+    shifter.AddChild(&absolute);
+    Prepare(root);
+
+    RenderContext context;
+    ManagerRef manager;
+    RunFrame(root, context, manager, 0.5f);
+    EXPECT_EQ(early.m_renders, 1);
+    EXPECT_EQ(late.m_renders, 0);
+    EXPECT_EQ(late.m_releases, 1); // out of range: frame resources returned
+    EXPECT_EQ(hidden.m_renders, 0);
+    EXPECT_EQ(owned.m_renders, 1);
+    ASSERT_EQ(owned.m_times.size(), 1u);
+    EXPECT_FLOAT_EQ(owned.m_times[0], 0.5f); // start + owner time, minus start
+    ASSERT_EQ(absolute.m_times.size(), 1u);
+    EXPECT_FLOAT_EQ(absolute.m_times[0], 0.0f); // absolute 0.5 s minus its start, despite the shift
+    EXPECT_FLOAT_EQ(context.m_time, 0.5f);      // the context's times come back
+
+    // A node whose start equals its end is never in range.
+    ProbeNode empty;
+    empty.m_startTime = empty.m_endTime = 10;
+    EXPECT_FALSE(empty.IsInRangeAt(0.1f));
+
+    // The draw-everything flag renders out-of-range nodes too.
+    manager->m_renderOutOfRange = 1;
+    RunFrame(root, context, manager, 0.5f);
+    EXPECT_EQ(late.m_renders, 1);
+}
+
+TEST(SceneGraphNodeTest, ChildrenOfOutOfRangeNodes)
+{
+    BaseNode root;
+    ProbeNode gate, child;
+    Always(root);
+    Always(child);
+    gate.m_startTime = 500;
+    gate.m_endTime = 600;
+    root.AddChild(&gate);
+    gate.AddChild(&child);
+    Prepare(root);
+    RenderContext context;
+    ManagerRef manager;
+
+    RunFrame(root, context, manager, 1.0f);
+    EXPECT_EQ(child.m_renders, 0);
+
+    gate.m_childrenInherit = false;
+    RunFrame(root, context, manager, 1.0f);
+    EXPECT_EQ(gate.m_renders, 0);
+    EXPECT_EQ(child.m_renders, 1);
+}
+
+TEST(SceneGraphNodeTest, NegativeTimeIsClampedBeforeEnvelopes)
+{
+    BaseNode root;
+    ProbeNode node;
+    Always(root, -500, 1000);
+    Always(node, -500, 1000);
+    root.AddChild(&node);
+    Prepare(root);
+    RenderContext context;
+    ManagerRef manager;
+    RunFrame(root, context, manager, -2.0f);
+    EXPECT_FLOAT_EQ(node.m_localTime, 5.0f); // time 0 minus start -5 s
+}
+
+TEST(SceneGraphNodeTest, VisitActiveNodesUsesInclusiveEnds)
+{
+    BaseNode root, inactive, below;
+    ProbeNode point;
+    Always(root);
+    point.m_startTime = point.m_endTime = 250;
+    Always(inactive);
+    Always(below);
+    inactive.m_active = 0;
+    root.AddChild(&point);
+    root.AddChild(&inactive);
+    inactive.AddChild(&below);
+
+    RecordingTraversal visitor;
+    root.VisitActiveNodes(0, &visitor, nullptr, 250);
+    ASSERT_EQ(visitor.m_visits.size(), 2u);
+    EXPECT_EQ(visitor.m_visits[0].node, &root);
+    EXPECT_EQ(visitor.m_visits[1].node, &point);
+    EXPECT_EQ(visitor.m_visits[1].parent, &root);
+    EXPECT_EQ(visitor.m_visits[1].time, 0);
+}
+
+TEST(SceneGraphNodeTest, FindAndBindByName)
+{
+    Node target;
+    ValueModifier modifier;
+    Node source;
+    EXPECT_EQ(target.FindEnvelope("Position Y"), target.GetTransformEnvelope(Node::kPositionY));
+    EXPECT_EQ(target.FindEnvelope("position y"), nullptr);
+    EXPECT_EQ(target.FindNodeInput("Target Node"), &target.m_targetNodeInput);
+    EXPECT_EQ(target.FindNodeInput("Scale Z"), &target.GetTransformEnvelope(Node::kScaleZ)->m_input);
+
+    target.BindInputsByName(&modifier, "Position Y");
+    target.BindInputsByName(&source, "Position Y");
+    target.BindInputsByName(&source, "Target Node");
+    const Core::NodeInput& input = target.GetTransformEnvelope(Node::kPositionY)->m_input;
+    ASSERT_EQ(input.GetNumLinks(), 2u);
+    EXPECT_EQ(input.GetLink(0).m_envelope, nullptr); // a modifier links alone
+    EXPECT_EQ(input.GetLink(1).m_envelope, source.GetTransformEnvelope(Node::kPositionY));
+    EXPECT_EQ(target.m_targetNodeInput.GetNumLinks(), 1u);
+
+    EXPECT_EQ(target.ClearInputLinks(), 12);
+    EXPECT_EQ(input.GetNumLinks(), 0u);
+}
+
+TEST(SceneGraphNodeTest, EvaluateNodeFromRootBringsADeepNodeUpToDate)
+{
+    Node root, a, b;
+    for (Node* n : {&root, &a, &b})
+        Always(*n);
+    root.AddChild(&a);
+    a.AddChild(&b);
+    a.GetTransformEnvelope(Node::kPositionY)->SetTrack(LinearTrack({{0.0f, 0.0f}, {10.0f, 10.0f}}), 0);
+    b.GetTransformEnvelope(Node::kPositionX)->SetDefault(1.0f);
+    Prepare(root);
+    RenderContext context;
+    context.m_time = context.m_absoluteTime = 4.0f;
+    BaseNode::EvaluateNodeFromRoot(&root, &b, &context);
+    EXPECT_NEAR(b.m_worldMatrix.m[3][0], 1.0f, 1e-5f);
+    EXPECT_NEAR(b.m_worldMatrix.m[3][1], 4.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(context.m_time, 4.0f);
+
+    // Sampling at another time; nodes that follow each other do not
+    // sample each other without end.
+    a.m_positionSource = &b;
+    b.m_positionSource = &a;
+    BaseNode::EvaluateNodeAtTime(&context, &root, 7.0f, &b);
+    EXPECT_NEAR(b.m_worldMatrix.m[3][1], 7.0f, 1e-4f);
+
+    // A long chain of dependencies is cut with a record.
+    TessTest::LogCapture log(true);
+    std::vector<Node> chain(40);
+    for (size_t i = 0; i < chain.size(); ++i) {
+        Always(chain[i]);
+        root.AddChild(&chain[i]);
+        if (i > 0)
+            chain[i].m_goalNode = &chain[i - 1];
+    }
+    BaseNode::EvaluateNodeAtTime(&context, &root, 7.0f, &chain.back());
+    EXPECT_TRUE(log.Contains("nested too deeply"));
+}

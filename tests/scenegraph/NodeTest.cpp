@@ -1,0 +1,195 @@
+#include "SceneGraphTestSupport.h"
+#include "scenegraph/LightNode.h"
+#include "scenegraph/StoredTransform.h"
+#include "support/LogCapture.h"
+
+#include <memory>
+
+using namespace SgTest;
+
+namespace {
+
+Core::Matrix44 Translated(float x, float y, float z)
+{
+    Core::Matrix44 m;
+    m.SetTranslation(x, y, z);
+    return m;
+}
+
+class UnclonedNode : public Node {
+public:
+    uint32_t GetTypeId() const override { return Node::kTypeId * 7; }
+};
+
+} // namespace
+
+TEST(SceneGraphTransformTest, Defaults)
+{
+    Node node;
+    EXPECT_EQ(node.m_inheritMask, 511u);
+    EXPECT_EQ(node.m_importId, -1);
+    EXPECT_EQ(node.m_transformModifiers.GetFlag(), 0u);
+    const char* names[] = {"Position X", "Position Y", "Position Z", "Rotation Heading", "Rotation Pitch",
+                           "Rotation Bank", "Scale X", "Scale Y", "Scale Z"};
+    EnvelopeList envelopes;
+    ASSERT_EQ(node.GetEnvelopes(envelopes), 9);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_STREQ(envelopes[uint32_t(i)]->GetName(), names[i]);
+        EXPECT_EQ(envelopes[uint32_t(i)]->GetDefaultValue(), i >= 6 ? 1.0f : 0.0f);
+        EXPECT_EQ(envelopes[uint32_t(i)]->GetAngleFlag() != 0, i >= 3 && i <= 5);
+    }
+    NodeInputList inputs;
+    ASSERT_EQ(node.GetNodeInputs(inputs), 12);
+    EXPECT_STREQ(inputs[0]->GetName(), "Transform Modifiers");
+    EXPECT_STREQ(inputs[1]->GetName(), "Target Node");
+    EXPECT_STREQ(inputs[2]->GetName(), "Local Transform Override");
+    EXPECT_STREQ(inputs[3]->GetName(), "Position X");
+    // The override input accepts transformable nodes only.
+    EXPECT_TRUE(node.m_localTransformOverride.AcceptsType(15));
+    EXPECT_FALSE(node.m_localTransformOverride.AcceptsType(13));
+
+    Core::BoundingBox box;
+    node.GetDefaultBounds(box);
+    EXPECT_FLOAT_EQ(box.max.x, 0.001f);
+    node.SetImportIdText(-42);
+    EXPECT_EQ(node.m_importIdText, "-42");
+}
+
+TEST(SceneGraphTransformTest, CloneWarnsOnlyForClassesWithoutTheirOwn)
+{
+    TessTest::LogCapture log(true);
+    Node plain;
+    std::unique_ptr<BaseNode> a(plain.CreateClone());
+    EXPECT_EQ(a->GetTypeId(), 3u);
+    EXPECT_TRUE(log.Records().empty());
+    UnclonedNode derived;
+    std::unique_ptr<BaseNode> b(derived.CreateClone());
+    EXPECT_EQ(b->GetTypeId(), 3u);
+    EXPECT_TRUE(log.Contains("Missing clone implementation - falling through to Node::CreateClone()"));
+}
+
+TEST(SceneGraphTransformTest, CopySharesTracksAndCopiesSettings)
+{
+    Node source, copy;
+    Always(source, 100, 500);
+    source.SetName("Arm");
+    source.m_inheritMask = 7;
+    source.SetPivotPosition(1, 2, 3);
+    source.GetTransformEnvelope(Node::kPositionZ)->SetTrack(LinearTrack({{0, 0}, {1, 5}}), 0);
+    const Core::Matrix44 frames[2] = {Translated(1, 0, 0), Translated(3, 0, 0)};
+    source.GetStoredTransform(9)->SetFrames(frames, 2, 10.0f);
+    source.m_useStoredTransforms = 1;
+    source.CopyTo(&copy);
+    EXPECT_EQ(copy.m_name, "Arm");
+    EXPECT_EQ(copy.m_startTime, 100);
+    EXPECT_EQ(copy.m_endTime, 500);
+    EXPECT_EQ(copy.m_inheritMask, 7u);
+    EXPECT_FLOAT_EQ(copy.m_pivotPosition[2], 3.0f);
+    EXPECT_EQ(copy.GetTransformEnvelope(Node::kPositionZ)->GetTrack(),
+              source.GetTransformEnvelope(Node::kPositionZ)->GetTrack());
+    EXPECT_FALSE(copy.GetTransformEnvelope(Node::kPositionZ)->OwnsTrack());
+    ASSERT_EQ(copy.GetNumStoredTransforms(), 1u);
+    EXPECT_EQ(copy.GetStoredTransformAt(0)->m_frameCount, 2);
+    EXPECT_NE(copy.GetStoredTransformAt(0)->m_frames, source.GetStoredTransformAt(0)->m_frames);
+    EXPECT_EQ(copy.m_useStoredTransforms, 1);
+
+    LightNode light, lightCopy;
+    light.m_lightKind = kLightOmni;
+    light.CopyTo(&lightCopy);
+    EXPECT_EQ(lightCopy.m_lightKind, kLightOmni);
+}
+
+TEST(SceneGraphTransformTest, StoredTransformsPlayAndLoop)
+{
+    StoredTransform stored;
+    stored.m_base = Translated(9, 9, 9);
+    stored.Evaluate(3.0f);
+    EXPECT_FLOAT_EQ(stored.m_current.m[3][0], 9.0f); // no frames: the base
+
+    const Core::Matrix44 frames[3] = {Translated(0, 0, 0), Translated(10, 0, 0), Translated(20, 0, 0)};
+    stored.SetFrames(frames, 3, 2.0f);
+    const struct {
+        float time;
+        float x;
+    } cases[] = {{0.0f, 0.0f}, {0.25f, 5.0f}, {0.75f, 15.0f}, {1.25f, 10.0f}, {1.5f, 0.0f}, {-0.25f, 10.0f}};
+    for (const auto& c : cases) {
+        stored.Evaluate(c.time);
+        EXPECT_NEAR(stored.m_current.m[3][0], c.x, 1e-4f) << "time " << c.time;
+    }
+    // Far-out times still land on a frame.
+    stored.Evaluate(1e30f);
+    EXPECT_GE(stored.m_current.m[3][0], 0.0f);
+    EXPECT_LE(stored.m_current.m[3][0], 20.0f);
+}
+
+TEST(SceneGraphTransformTest, StoredModeDrivesTheLocalMatrix)
+{
+    Node root, node;
+    Always(root);
+    Always(node);
+    root.AddChild(&node);
+    const Core::Matrix44 frames[2] = {Translated(0, 1, 0), Translated(0, 3, 0)};
+    node.GetStoredTransform(4)->SetFrames(frames, 2, 1.0f);
+    node.GetStoredTransform(5)->m_base = Translated(0, 0, 7);
+    node.m_useStoredTransforms = 1;
+    node.SelectStoredTransform(4);
+    EnvelopeList none;
+    EXPECT_EQ(node.GetEnvelopes(none), 0);
+    Prepare(root);
+    RenderContext context;
+    ManagerRef manager;
+    RunFrame(root, context, manager, 0.5f);
+    EXPECT_NEAR(node.m_worldMatrix.m[3][1], 2.0f, 1e-5f);
+    node.SelectStoredTransform(5);
+    RunFrame(root, context, manager, 0.5f);
+    EXPECT_NEAR(node.m_worldMatrix.m[3][2], 7.0f, 1e-5f);
+    EXPECT_EQ(node.FindStoredTransformWithIdZero(), nullptr);
+
+    // An index past the list: the channels' last values.
+    node.m_storedTransformIndex = 8;
+    RunFrame(root, context, manager, 0.5f);
+    EXPECT_NEAR(node.m_worldMatrix.m[3][2], 0.0f, 1e-5f);
+}
+
+TEST(SceneGraphTransformTest, ChannelFollowerCopiesAnotherNode)
+{
+    Node root, leader, follower;
+    for (Node* n : {&root, &leader, &follower})
+        Always(*n);
+    root.AddChild(&leader);
+    root.AddChild(&follower);
+    leader.GetTransformEnvelope(Node::kPositionX)->SetTrack(LinearTrack({{0, 0}, {10, 10}}), 0);
+    follower.m_positionSource = &leader;
+    follower.m_channelFollow.source[Node::kPositionY] = Node::kPositionX;
+    follower.m_channelFollow.factor[Node::kPositionY] = 2.0f;
+    follower.m_channelFollow.offset[Node::kPositionY] = 1.0f;
+    follower.m_channelFollow.source[Node::kRotationBank] = Node::kPositionX;
+    follower.m_channelFollow.factor[Node::kRotationBank] = 0.0f;
+    follower.m_channelFollow.offset[Node::kRotationBank] = 90.0f; // degrees
+    follower.m_channelFollow.source[Node::kPositionZ] = 9; // not a channel: ignored
+    follower.m_channelFollow.delay = 1.0f;
+    Prepare(root);
+    RenderContext context;
+    ManagerRef manager;
+    RunFrame(root, context, manager, 4.0f);
+    EXPECT_NEAR(follower.m_positionValues[1], 1.0f + 2.0f * 3.0f, 1e-5f);
+    EXPECT_NEAR(follower.m_rotationValues[2], 1.5707963f, 1e-5f);
+    EXPECT_NEAR(follower.m_positionValues[2], 0.0f, 1e-6f);
+}
+
+TEST(SceneGraphTransformTest, RollingModeBuildsADistanceTrack)
+{
+    Node root, parent, wheel;
+    for (Node* n : {&root, &parent, &wheel})
+        Always(*n);
+    root.AddChild(&parent);
+    parent.AddChild(&wheel);
+    // 2 units per second along x for 1 second.
+    wheel.GetTransformEnvelope(Node::kPositionX)->SetTrack(LinearTrack({{0, 0}, {1, 2}}), 0);
+    wheel.m_followNodes[0] = &parent;
+    Prepare(root);
+    const Core::Keyframe* track = wheel.m_distanceEnvelope.GetTrack();
+    ASSERT_NE(track, nullptr);
+    ASSERT_EQ(track->GetNumKeys(), 5u); // 0, 0.2, ... 0.8
+    EXPECT_NEAR(track->GetKey(4)->m_values[0], 0.5f * 1.6f, 1e-4f);
+}

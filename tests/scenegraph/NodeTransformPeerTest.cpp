@@ -1,0 +1,204 @@
+// Node transforms checked against GLM: GLM works with column vectors, so
+// its matrix of a transform is the transpose of ours and its products read
+// right to left; element [i][j] of a GLM matrix (column i, row j) is our
+// m[i][j].
+
+#include "SceneGraphTestSupport.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+using namespace SgTest;
+
+namespace {
+
+struct Channels {
+    float px, py, pz, heading, pitch, bank, sx, sy, sz;
+};
+
+void SetChannels(Node& node, const Channels& c)
+{
+    const float values[9] = {c.px, c.py, c.pz, c.heading, c.pitch, c.bank, c.sx, c.sy, c.sz};
+    for (int i = 0; i < 9; ++i)
+        node.GetTransformEnvelope(i)->SetDefault(values[i]);
+}
+
+// The local transform the way GLM composes it: scale, bank about Z, pitch
+// about X, heading about Y, translation.
+glm::mat4 GlmLocal(const Channels& c)
+{
+    glm::mat4 m(1.0f);
+    m = glm::translate(m, glm::vec3(c.px, c.py, c.pz));
+    m = glm::rotate(m, c.heading, glm::vec3(0, 1, 0));
+    m = glm::rotate(m, c.pitch, glm::vec3(1, 0, 0));
+    m = glm::rotate(m, c.bank, glm::vec3(0, 0, 1));
+    m = glm::scale(m, glm::vec3(c.sx, c.sy, c.sz));
+    return m;
+}
+
+void ExpectSame(const Core::Matrix44& ours, const glm::mat4& theirs, float tolerance = 1e-4f)
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            EXPECT_NEAR(ours.m[i][j], theirs[i][j], tolerance) << "element " << i << "," << j;
+}
+
+glm::vec3 Apply(const glm::mat4& m, const glm::vec3& p) { return glm::vec3(m * glm::vec4(p, 1.0f)); }
+
+class NodeTransformPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (Node* n : {&root, &parent, &child, &grandchild})
+            Always(*n);
+        root.AddChild(&parent);
+        parent.AddChild(&child);
+        child.AddChild(&grandchild);
+    }
+
+    void Frame(float t = 0.5f)
+    {
+        Prepare(root);
+        RunFrame(root, context, manager, t);
+    }
+
+    Node root, parent, child, grandchild;
+    RenderContext context;
+    ManagerRef manager;
+};
+
+const Channels kParent{1.0f, 2.0f, 3.0f, 0.7f, -0.3f, 0.2f, 2.0f, 1.0f, 0.5f};
+const Channels kChild{-4.0f, 0.5f, 2.5f, -1.1f, 0.4f, 1.3f, 1.0f, 3.0f, 1.0f};
+const Channels kGrandchild{0.0f, 0.0f, 6.0f, 0.25f, 0.0f, -0.6f, 0.5f, 0.5f, 0.5f};
+
+} // namespace
+
+TEST_F(NodeTransformPeerTest, HierarchyComposesWorldMatrices)
+{
+    SetChannels(parent, kParent);
+    SetChannels(child, kChild);
+    SetChannels(grandchild, kGrandchild);
+    Frame();
+    ExpectSame(parent.m_localMatrix, GlmLocal(kParent));
+    ExpectSame(parent.m_worldMatrix, GlmLocal(kParent));
+    ExpectSame(child.m_worldMatrix, GlmLocal(kParent) * GlmLocal(kChild));
+    ExpectSame(grandchild.m_worldMatrix, GlmLocal(kParent) * GlmLocal(kChild) * GlmLocal(kGrandchild), 2e-4f);
+    // The render context's registry carries the same world matrix.
+    const TransformPathEntry& entry = context.m_transformPaths.GetEntry(grandchild.GetPathIndex(0));
+    ExpectSame(entry.world, GlmLocal(kParent) * GlmLocal(kChild) * GlmLocal(kGrandchild), 2e-4f);
+    // Rotations add up and scales multiply along the chain.
+    EXPECT_NEAR(grandchild.m_accumulatedRotation[1], kParent.heading + kChild.heading + kGrandchild.heading, 1e-6f);
+    EXPECT_NEAR(grandchild.m_accumulatedScale[1], 1.0f * 3.0f * 0.5f, 1e-6f);
+}
+
+TEST_F(NodeTransformPeerTest, AnimatedChannelsFollowTheirTracks)
+{
+    child.GetTransformEnvelope(Node::kRotationHeading)->SetTrack(LinearTrack({{0.0f, 0.0f}, {2.0f, 1.0f}}), 0);
+    child.GetTransformEnvelope(Node::kPositionX)->SetTrack(LinearTrack({{0.0f, 0.0f}, {2.0f, 8.0f}}), 0);
+    Frame(1.5f);
+    Channels expected{6.0f, 0, 0, 0.75f, 0, 0, 1, 1, 1};
+    ExpectSame(child.m_worldMatrix, GlmLocal(expected));
+}
+
+TEST_F(NodeTransformPeerTest, PivotTurnsAboutItsPoint)
+{
+    child.SetPivotPosition(1.0f, 0.0f, 2.0f);
+    child.SetPivotRotation(0.0f, 0.0f, 0.0f);
+    SetChannels(child, Channels{0, 0, 0, 1.2f, 0, 0, 1, 1, 1});
+    Frame();
+    // inverse pivot, rotation, pivot: a turn about the pivot point.
+    glm::mat4 expected = glm::translate(glm::mat4(1.0f), glm::vec3(1, 0, 2));
+    expected = glm::rotate(expected, 1.2f, glm::vec3(0, 1, 0));
+    expected = glm::translate(expected, glm::vec3(-1, 0, -2));
+    ExpectSame(child.m_localMatrix, expected);
+}
+
+TEST_F(NodeTransformPeerTest, PartialInheritanceKeepsOffsetButNotParentRotation)
+{
+    const Channels p{3.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1, 1, 1};
+    const Channels c{0.0f, 0.0f, 2.0f, 0.3f, 0.0f, 0.0f, 1, 1, 1};
+    SetChannels(parent, p);
+    SetChannels(child, c);
+    child.m_inheritMask = 511u & ~((1u << 3) | (1u << 4) | (1u << 5));
+    Frame();
+    // Position: the child's offset carried by the whole parent.
+    const glm::vec3 where = Apply(GlmLocal(p), glm::vec3(0, 0, 2));
+    EXPECT_NEAR(child.m_worldMatrix.m[3][0], where.x, 1e-4f);
+    EXPECT_NEAR(child.m_worldMatrix.m[3][1], where.y, 1e-4f);
+    EXPECT_NEAR(child.m_worldMatrix.m[3][2], where.z, 1e-4f);
+    // Orientation: the child's own heading only.
+    const glm::mat4 own = glm::rotate(glm::mat4(1.0f), 0.3f, glm::vec3(0, 1, 0));
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_NEAR(child.m_worldMatrix.m[i][j], own[i][j], 1e-4f);
+
+    // The inherited-transform helper cancels the parent's heading.
+    Core::Matrix44 cancel;
+    child.GetInheritedTransform(cancel, &parent);
+    ExpectSame(cancel, glm::rotate(glm::mat4(1.0f), -1.0f, glm::vec3(0, 1, 0)));
+    child.m_inheritMask = BaseNode::kInheritAll;
+    child.GetInheritedTransform(cancel, &parent);
+    ExpectSame(cancel, glm::mat4(1.0f));
+}
+
+TEST_F(NodeTransformPeerTest, WorldPositionOnly)
+{
+    SetChannels(parent, kParent);
+    SetChannels(child, kChild);
+    child.m_inheritMask = BaseNode::kInheritAll | BaseNode::kInheritWorldPositionOnly;
+    Frame();
+    const glm::mat4 expected =
+        glm::translate(glm::mat4(1.0f), glm::vec3(kParent.px, kParent.py, kParent.pz)) * GlmLocal(kChild);
+    ExpectSame(child.m_worldMatrix, expected);
+}
+
+TEST_F(NodeTransformPeerTest, AimingTurnsTheZAxisToTheTarget)
+{
+    Node target;
+    Always(target);
+    target.SetGraphPosition(0, -10); // evaluated before the others
+    root.AddChild(&target);
+    root.SortChildrenByGraphPosition();
+    SetChannels(target, Channels{5.0f, 4.0f, -3.0f, 0, 0, 0, 1, 1, 1});
+    SetChannels(parent, Channels{1.0f, 0.0f, 0.0f, 0.6f, 0, 0, 1, 1, 1});
+    SetChannels(child, Channels{0.0f, 1.0f, 0.0f, 0, 0, 0.2f, 1, 1, 1});
+    child.m_targetNodeInput.AddLink(&target);
+    Frame();
+    const glm::vec3 own(child.m_worldMatrix.m[3][0], child.m_worldMatrix.m[3][1], child.m_worldMatrix.m[3][2]);
+    const glm::vec3 toTarget = glm::normalize(glm::vec3(5.0f, 4.0f, -3.0f) - own);
+    const glm::vec3 z = glm::normalize(glm::vec3(child.m_worldMatrix.m[2][0], child.m_worldMatrix.m[2][1],
+                                                 child.m_worldMatrix.m[2][2]));
+    EXPECT_NEAR(glm::dot(z, toTarget), 1.0f, 1e-5f);
+
+    // A target out of range falls back to the goal node, then to the channels.
+    target.m_endTime = 10;
+    child.m_goalNode = nullptr;
+    Frame();
+    EXPECT_NEAR(child.GetTransformEnvelope(Node::kRotationHeading)->GetValue(), 0.0f, 1e-6f);
+}
+
+TEST_F(NodeTransformPeerTest, TransformModifierAndLocalOverride)
+{
+    Node driver;
+    ValueModifier modifier;
+    Always(driver);
+    SetChannels(driver, kGrandchild);
+    SetChannels(parent, kParent);
+    root.AddChild(&driver);
+    driver.SetGraphPosition(0, -10);
+    root.SortChildrenByGraphPosition();
+
+    // A modifier linked here does not replace the matrix; a node does.
+    child.m_transformModifiers.AddLink(&modifier);
+    Frame();
+    ExpectSame(child.m_worldMatrix, GlmLocal(kParent));
+    child.m_transformModifiers.AddLink(&driver);
+    Frame();
+    ExpectSame(child.m_worldMatrix, GlmLocal(kGrandchild));
+
+    child.m_transformModifiers.ClearLinks();
+    child.m_localTransformOverride.AddLink(&driver);
+    Frame();
+    ExpectSame(child.m_localMatrix, GlmLocal(kGrandchild));
+    ExpectSame(child.m_worldMatrix, GlmLocal(kParent) * GlmLocal(kGrandchild));
+}
