@@ -217,12 +217,12 @@ TEST_F(RenderTargetStackGpuTest, ClearFillsEveryTargetAndTheDepth)
     ASSERT_TRUE(stack.Clear(colour, 0.5f));
     EXPECT_TRUE(AllWords(Read(targets[0]->GetTexture()->GetTexture()), 0xFF0000FFu));
     EXPECT_TRUE(AllWords(Read(targets[2]->GetTexture()->GetTexture()), 0xFF0000FFu));
-    // 24 bits of depth and 8 of stencil 0 (the layer keeps the GPU's order:
-    // depth in the high bits).
+    // 24 bits of depth and 8 of stencil 0, in Direct3D's layout: depth in the
+    // low 24 bits, stencil in the high 8.
     const std::vector<uint8_t> depthBytes = Read(depth->GetTexture()->GetTexture());
     ASSERT_FALSE(depthBytes.empty());
-    EXPECT_NEAR(double(Word(depthBytes, 0) >> 8) / 16777215.0, 0.5, 1e-6);
-    EXPECT_EQ(Word(depthBytes, 0) & 0xFFu, 0u);
+    EXPECT_NEAR(double(Word(depthBytes, 0) & 0xFFFFFFu) / 16777215.0, 0.5, 1e-6);
+    EXPECT_EQ(Word(depthBytes, 0) >> 24, 0u);
     m_device->PopRenderTargets();
 }
 

@@ -1,0 +1,1 @@
+tess_fuzz(hap_decoder LIBS tess_video)

@@ -1,0 +1,1 @@
+tess_fuzz(mov_reader LIBS tess_video)
