@@ -220,6 +220,16 @@ Device::~Device()
         if (m_context) m_context = nullptr;
     }
     if (m_liveObjects > 0) GpuLog(1, "device released while %zu of its objects are alive", m_liveObjects);
+    // Children released later must not reach this device: they forget it and
+    // their GL names go with the context.
+    for (DeviceChild* child = m_children; child;) {
+        DeviceChild* next = child->m_nextChild;
+        child->m_device = nullptr;
+        child->m_previousChild = child->m_nextChild = nullptr;
+        child = next;
+    }
+    m_children = nullptr;
+    m_liveObjects = 0;
     delete m_gl;
 }
 

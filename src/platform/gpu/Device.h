@@ -101,6 +101,9 @@ public:
     // State objects by description.
     std::unordered_map<std::string, DeviceChild*> m_stateCache;
     size_t m_liveObjects = 0;
+    // Every live child, so that the destructor can orphan those that outlive
+    // the device.
+    DeviceChild* m_children = nullptr;
 
     explicit Device(GlContext* context);
     bool Initialise();
@@ -119,6 +122,7 @@ private:
     bool LinkProgram(Shader& shader, const std::string& source);
     HRESULT CreateTexture(Texture* texture, const SubresourceData* initialData);
     friend class GpuObject;
+    friend class DeviceChild;
 };
 
 } // namespace Tessarine::Platform::Gpu

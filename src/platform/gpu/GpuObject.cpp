@@ -19,12 +19,20 @@ uint32_t GpuObject::Release()
 
 DeviceChild::DeviceChild(Device* device) : m_device(device), m_serial(g_nextSerial++)
 {
-    if (m_device) ++m_device->m_liveObjects;
+    if (!m_device) return;
+    ++m_device->m_liveObjects;
+    m_nextChild = m_device->m_children;
+    if (m_nextChild) m_nextChild->m_previousChild = this;
+    m_device->m_children = this;
 }
 
 DeviceChild::~DeviceChild()
 {
-    if (m_device) --m_device->m_liveObjects;
+    if (!m_device) return;
+    --m_device->m_liveObjects;
+    if (m_previousChild) m_previousChild->m_nextChild = m_nextChild;
+    else m_device->m_children = m_nextChild;
+    if (m_nextChild) m_nextChild->m_previousChild = m_previousChild;
 }
 
 void DeviceChild::GetDevice(Device** device) const

@@ -38,8 +38,15 @@ protected:
     explicit DeviceChild(Device* device);
     ~DeviceChild() override;
 
+    // Null once the device is gone: a child released after its device is
+    // orphaned by the device's destructor and never reaches it again.
     Device* m_device;
     uint64_t m_serial;
+
+private:
+    friend class Device;
+    DeviceChild* m_previousChild = nullptr;
+    DeviceChild* m_nextChild = nullptr;
 };
 
 // Adds a reference and stores the pointer, releasing what the slot held.

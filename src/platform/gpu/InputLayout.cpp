@@ -6,6 +6,7 @@ namespace Tessarine::Platform::Gpu {
 
 InputLayout::~InputLayout()
 {
+    if (!m_device) return; // orphaned: its GL names went with the device
     if (m_vao) gl.DeleteVertexArrays(1, &m_vao);
 }
 

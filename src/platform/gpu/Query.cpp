@@ -6,6 +6,7 @@ namespace Tessarine::Platform::Gpu {
 
 Query::~Query()
 {
+    if (!m_device) return; // orphaned: its GL names went with the device
     if (m_query) gl.DeleteQueries(1, &m_query);
     if (m_fence) gl.DeleteSync(static_cast<GLsync>(m_fence));
 }

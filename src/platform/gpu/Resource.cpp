@@ -19,6 +19,7 @@ void DeleteBuffer(Device* device, uint32_t& name)
 
 Resource::~Resource()
 {
+    if (!m_device) return; // orphaned: its GL names went with the device
     if (m_fence) gl.DeleteSync(static_cast<GLsync>(m_fence));
     if (m_mapped && m_stagingBuffer) gl.UnmapNamedBuffer(m_stagingBuffer);
     DeleteBuffer(m_device, m_stagingBuffer);
@@ -26,6 +27,7 @@ Resource::~Resource()
 
 Buffer::~Buffer()
 {
+    if (!m_device) return; // orphaned: its GL names went with the device
     if (m_mapped && m_buffer) {
         gl.UnmapNamedBuffer(m_buffer);
         m_mapped = nullptr;
@@ -35,6 +37,7 @@ Buffer::~Buffer()
 
 Texture::~Texture()
 {
+    if (!m_device) return; // orphaned: its GL names went with the device
     if (m_texture) {
         if (m_device && m_device->m_context)
             m_device->m_context->OnGlObjectDeleted(Context::GlObject::Texture, m_texture);

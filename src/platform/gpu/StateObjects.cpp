@@ -18,6 +18,7 @@ template class StateObject<SamplerDesc>;
 
 SamplerState::~SamplerState()
 {
+    if (!m_device) return; // orphaned: its GL names went with the device
     if (m_sampler) gl.DeleteSamplers(1, &m_sampler);
 }
 

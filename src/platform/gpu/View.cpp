@@ -16,15 +16,16 @@ View::~View()
 {
     Context* context = m_device ? m_device->m_context : nullptr;
     if (context) context->OnViewDestroyed(this);
-    if (m_ownTexture) {
+    // An orphaned view's GL names went with its device.
+    if (m_ownTexture && m_device) {
         if (context) context->OnGlObjectDeleted(Context::GlObject::Texture, m_ownTexture);
         gl.DeleteTextures(1, &m_ownTexture);
     }
-    if (m_counterBuffer) {
+    if (m_counterBuffer && m_device) {
         if (context) context->OnGlObjectDeleted(Context::GlObject::Buffer, m_counterBuffer);
         gl.DeleteBuffers(1, &m_counterBuffer);
     }
-    if (m_clearFramebuffer) gl.DeleteFramebuffers(1, &m_clearFramebuffer);
+    if (m_clearFramebuffer && m_device) gl.DeleteFramebuffers(1, &m_clearFramebuffer);
     SafeRelease(m_twin);
     SafeRelease(m_resource);
 }
