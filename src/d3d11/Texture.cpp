@@ -288,6 +288,13 @@ bool Texture::CreateFromExr(Core::MemStream& stream)
     static constexpr Gpu::Format kFour[3] = {Gpu::FORMAT_R32G32B32A32_UINT, Gpu::FORMAT_R16G16B16A16_FLOAT,
                                              Gpu::FORMAT_R32G32B32A32_FLOAT};
     const uint32_t components = found == 1 ? 1 : 4;
+    const Gpu::Format format = (found == 1 ? kSingle : kFour)[pixelType == 1 ? 1 : pixelType == 2 ? 2 : 0];
+    // No device takes a larger 2D texture: refuse before the buffer is made.
+    if (width > RenderDevice::kMaxSize || height > RenderDevice::kMaxSize) {
+        TESS_LOG(2, kSource, "false") << "unable to create texture " << width << "x" << height
+                                      << ", fmt: " << unsigned(format);
+        return false;
+    }
     const uint32_t rowPitch = componentSize * components * width;
     std::vector<uint8_t> pixels(size_t(rowPitch) * height, 0);
     if (found == 1) {
@@ -296,7 +303,6 @@ bool Texture::CreateFromExr(Core::MemStream& stream)
     } else {
         loader.CopyRGBA(pixels.data(), rowPitch);
     }
-    const Gpu::Format format = (found == 1 ? kSingle : kFour)[pixelType == 1 ? 1 : pixelType == 2 ? 2 : 0];
     return Create(width, height, 1, format, false, pixels.data(), rowPitch, Gpu::FORMAT_UNKNOWN, false,
                   Gpu::FORMAT_UNKNOWN);
 }

@@ -82,6 +82,19 @@ TEST_F(TextureFileReaderGpuTest, ExrWithoutColourChannelsCreatesNothing)
     EXPECT_EQ(texture->GetTexture(), nullptr);
     EXPECT_EQ(texture->GetName(), "");
 
+    // Wider than any device texture: refused before any buffer is made.
+    ExrTestFile wide;
+    wide.channels = {{"R", 1}};
+    wide.width = 16385;
+    wide.height = 1;
+    m_folder.Write("wide.exr", wide.Build());
+    LogCapture log(true);
+    EngineRef<Texture> tooWide(new Texture());
+    EXPECT_FALSE(tooWide->LoadFromFile(m_folder.Engine("wide.exr")));
+    EXPECT_EQ(tooWide->GetTexture(), nullptr);
+    EXPECT_TRUE(HasRecord(log, "Texture", 2, "false",
+                          "unable to create texture 16385x1, fmt: " + std::to_string(unsigned(Gpu::FORMAT_R16_FLOAT))));
+
     // A broken file is refused the same way.
     m_folder.Write("broken.exr", "not an OpenEXR file");
     EngineRef<Texture> broken(new Texture());
