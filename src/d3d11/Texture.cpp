@@ -1,10 +1,14 @@
 #include "d3d11/Texture.h"
 
+#include "core/renderer/EXRLoader.h"
+#include "core/renderer/PNGLoader.h"
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
+#include "d3d11/RadianceHdr.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
+#include "d3d11/TGALoader.h"
 #include "d3d11/TextureSupport.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
@@ -12,7 +16,6 @@
 #include "platform/gpu/Resource.h"
 #include "platform/gpu/View.h"
 #include "platform/gpu/image/Image.h"
-#include "platform/gpu/image/ImageCodecs.h"
 #include "platform/gpu/image/TextureFile.h"
 
 #include <algorithm>
@@ -259,19 +262,49 @@ bool Texture::CreateFromFileInMemory(const void* data, uint32_t size)
     return true;
 }
 
-bool Texture::CreateFromPng(const void* data, uint32_t size)
+bool Texture::CreateFromPng(Core::Stream& stream)
 {
-    Gpu::Image image;
-    if (!Gpu::DecodePng(static_cast<const uint8_t*>(data), size, image)) return false;
-    uint32_t bitsPerPixel = 32, channels = 4;
-    switch (image.format) {
-    case Gpu::FORMAT_R8_UNORM: bitsPerPixel = 8; channels = 1; break;
-    case Gpu::FORMAT_R16_UNORM: bitsPerPixel = 16; channels = 1; break;
-    case Gpu::FORMAT_R16G16B16A16_UNORM: bitsPerPixel = 64; channels = 4; break;
-    default: break;
+    Core::PngImage image;
+    if (!image.Load(stream, nullptr, 0)) return false;
+    return Create(image.m_width, image.m_height, 1, PngFormat(image.m_bitsPerPixel, image.m_channelCount), false,
+                  image.m_pixels, image.m_width * image.m_bitsPerPixel / 8, Gpu::FORMAT_UNKNOWN, false,
+                  Gpu::FORMAT_UNKNOWN);
+}
+
+bool Texture::CreateFromExr(Core::MemStream& stream)
+{
+    Core::EXRLoader loader;
+    const bool parsed = loader.Load(stream);
+    stream.Close();
+    if (!parsed) return false;
+    int32_t map[4];
+    int32_t pixelType = 0;
+    const int32_t found = loader.GetChannelMap(map, pixelType);
+    if (found == 0) return false;
+    const uint32_t width = uint32_t(loader.GetWidth());
+    const uint32_t height = uint32_t(loader.GetHeight());
+    const uint32_t componentSize = pixelType == 1 ? 2 : 4;
+    static constexpr Gpu::Format kSingle[3] = {Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R16_FLOAT, Gpu::FORMAT_R32_FLOAT};
+    static constexpr Gpu::Format kFour[3] = {Gpu::FORMAT_R32G32B32A32_UINT, Gpu::FORMAT_R16G16B16A16_FLOAT,
+                                             Gpu::FORMAT_R32G32B32A32_FLOAT};
+    const uint32_t components = found == 1 ? 1 : 4;
+    const Gpu::Format format = (found == 1 ? kSingle : kFour)[pixelType == 1 ? 1 : pixelType == 2 ? 2 : 0];
+    // No device takes a larger 2D texture: refuse before the buffer is made.
+    if (width > RenderDevice::kMaxSize || height > RenderDevice::kMaxSize) {
+        TESS_LOG(2, kSource, "false") << "unable to create texture " << width << "x" << height
+                                      << ", fmt: " << unsigned(format);
+        return false;
     }
-    return Create(image.width, image.height, 1, PngFormat(bitsPerPixel, channels), false, image.Data(0),
-                  image.width * bitsPerPixel / 8, Gpu::FORMAT_UNKNOWN, false, Gpu::FORMAT_UNKNOWN);
+    const uint32_t rowPitch = componentSize * components * width;
+    std::vector<uint8_t> pixels(size_t(rowPitch) * height, 0);
+    if (found == 1) {
+        const int32_t* channel = std::find_if(map, map + 4, [](int32_t c) { return c >= 0; });
+        loader.CopyChannel(pixels.data(), *channel, int32_t(componentSize), componentSize, rowPitch);
+    } else {
+        loader.CopyRGBA(pixels.data(), rowPitch);
+    }
+    return Create(width, height, 1, format, false, pixels.data(), rowPitch, Gpu::FORMAT_UNKNOWN, false,
+                  Gpu::FORMAT_UNKNOWN);
 }
 
 bool Texture::LoadFromFile(const std::string& path)
@@ -286,19 +319,31 @@ bool Texture::LoadFromFile(const std::string& path)
         return false;
     }
     const std::string extension = Core::GetExtension(path);
-    std::vector<uint8_t> bytes;
-    const bool read = ReadWhole(file, bytes);
-    file.Close();
     bool loaded = false;
-    if (read) {
-        const uint32_t size = uint32_t(bytes.size());
-        if (Core::CompareNoCase(extension, ".png") == 0) {
-            loaded = CreateFromPng(bytes.data(), size);
-        } else {
-            // TGA, Radiance HDR, DDS, JPEG, BMP, TIFF...: the platform's
-            // texture-file decoders, top level only. OpenEXR has no decoder
-            // here and is refused there.
-            loaded = CreateFromFileInMemory(bytes.data(), size);
+    if (Core::CompareNoCase(extension, ".png") == 0) {
+        // Decoded straight from the file.
+        loaded = CreateFromPng(file);
+        file.Close();
+    } else {
+        // Every other kind is read whole and decoded from memory.
+        std::vector<uint8_t> bytes;
+        const bool read = ReadWhole(file, bytes);
+        file.Close();
+        if (read) {
+            Core::MemStream memory;
+            memory.Open(bytes.data(), bytes.size(), false);
+            if (Core::CompareNoCase(extension, ".tga") == 0) {
+                TGALoader reader;
+                loaded = reader.Load(this, memory, nullptr, 0);
+            } else if (Core::CompareNoCase(extension, ".hdr") == 0) {
+                loaded = LoadRadianceHdr(this, memory);
+            } else if (Core::CompareNoCase(extension, ".exr") == 0) {
+                loaded = CreateFromExr(memory);
+            } else {
+                // DDS, JPEG, BMP, TIFF...: the platform's texture-file
+                // decoders, top level only.
+                loaded = CreateFromFileInMemory(bytes.data(), uint32_t(bytes.size()));
+            }
         }
     }
     if (!loaded || !m_texture) return false;

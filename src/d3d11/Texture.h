@@ -23,6 +23,11 @@
 #include <cstdint>
 #include <string>
 
+namespace Tessarine::Core {
+class MemStream;
+class Stream;
+} // namespace Tessarine::Core
+
 namespace Tessarine::Platform::Gpu {
 class ShaderResourceView;
 class Texture2D;
@@ -113,8 +118,9 @@ private:
     void ReadDesc();
     // Releases and empties the level views and level render targets.
     void ReleaseLevels();
-    // The ".png" branch of LoadFromFile.
-    bool CreateFromPng(const void* data, uint32_t size);
+    // The ".png" and ".exr" branches of LoadFromFile.
+    bool CreateFromPng(Core::Stream& stream);
+    bool CreateFromExr(Core::MemStream& stream);
     // A copy of this single-level texture with a mip chain, or null.
     Platform::Gpu::Texture2D* CreateMipMappedCopy(uint32_t maxLevels);
 
