@@ -424,7 +424,15 @@ TEST_F(RSSFeedPeerTest, DownloadsTheFeedAndCachesItsImages)
     EXPECT_EQ(item.images[1].localFile, ""); // missing.jpg: 404
     EXPECT_TRUE(log.Contains("RSS Feed : Unable to download image: "));
 
-    // The cache holds exactly the two downloaded pictures, complete.
+    // The cache holds exactly the two downloaded pictures, complete, once the
+    // worker has cleared away the failed download's temporary file.
+    for (int i = 0; i < 500; ++i) {
+        bool partial = false;
+        for (const auto& entry : std::filesystem::directory_iterator(m_cache.Disk("images")))
+            partial = partial || entry.path().extension() == ".part";
+        if (!partial) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     std::vector<std::string> contents;
     for (const auto& entry : std::filesystem::directory_iterator(m_cache.Disk("images"))) {
         std::ifstream in(entry.path(), std::ios::binary);
