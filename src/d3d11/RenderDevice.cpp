@@ -567,6 +567,8 @@ void RenderDevice::Close()
         m_context->ClearState();
         m_context->Flush();
     }
+    // The cached render targets hold views of the device: they go before it.
+    ReleaseRenderTargetCache();
     TESS_LOG(0, kSource, "") << "Releasing Device Context";
     SafeRelease(m_context);
     TESS_LOG(0, kSource, "") << "Releasing Swap Chains";

@@ -58,6 +58,15 @@ TEST(ThreadTest, StartsOnceStopsAndJoins)
     ASSERT_TRUE(thread.Start());
     EXPECT_TRUE(thread.Start()); // no second thread
     EXPECT_FALSE(thread.WaitForExit(20));
+    // A stop requested before the worker's first turn would rightly end it
+    // with none: wait (under the lock, as the worker counts) for that turn.
+    auto turns = [&] {
+        thread.Lock();
+        const int count = thread.m_turns;
+        thread.Unlock();
+        return count;
+    };
+    for (int i = 0; i < 5000 && turns() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     // The infinite wait on the stop event ends at once on RequestStop.
     EXPECT_TRUE(thread.RequestStop());
     EXPECT_TRUE(thread.IsStopRequested());

@@ -24,6 +24,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 using namespace Tessarine::FXBase;
 using TessTest::TestEffect;
@@ -256,6 +257,7 @@ TEST(ImageResourceTest, ImporterSlotsAndThumbnails)
     TessTest::LogCapture log(true);
     EXPECT_FALSE(thumbnail.Resize(1 << 30, 1 << 30));
     EXPECT_EQ(thumbnail.GetPixels(), nullptr);
+    EXPECT_TRUE(log.Contains("out of memory"));
 }
 
 TEST_F(ImageResourcePeerTest, NodesMakeImageResources)
@@ -306,7 +308,9 @@ TEST(NodeGeneratedResourceTest, FileNamesStayInTheDocumentFolder)
     NodeGeneratedResource resource(nullptr);
     uint8_t* kept = new uint8_t[2]{1, 2};
     resource.Set("", "", kept, 2);
-    EXPECT_FALSE(resource.SetData(new uint8_t[1]{9}, 1, "text")) << "no file name";
+    // A refused block stays the caller's.
+    std::unique_ptr<uint8_t[]> refused(new uint8_t[1]{9});
+    EXPECT_FALSE(resource.SetData(refused.get(), 1, "text")) << "no file name";
     EXPECT_EQ(resource.GetData(), kept);
     Document::SetCurrentDocument(nullptr);
 }

@@ -21,7 +21,14 @@ const char* const g_source = "System\\Xml";
 // nested element. Texts with more element tags than this are parsed on a
 // thread whose stack is sized for the worst case.
 constexpr uint64_t InlineElementTags = 1024;
-constexpr uint64_t StackPerElementTag = 1024;
+// AddressSanitizer pads every frame with red zones: the same recursion takes
+// several times the stack.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint64_t StackFactor = 8;
+#else
+constexpr uint64_t StackFactor = 1;
+#endif
+constexpr uint64_t StackPerElementTag = 1024 * StackFactor;
 constexpr uint64_t BaseStack = 1u << 20;
 // In UTF-8 mode TinyXML steps over a character by the length its lead byte
 // announces, up to 4 bytes, also when the text ends inside it: it parses a

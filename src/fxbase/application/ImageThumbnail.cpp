@@ -3,11 +3,17 @@
 #include "core/system/LogMessage.h"
 #include "fxbase/application/ThumbnailBitmap.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 
 namespace Tessarine::FXBase {
+
+namespace {
+
+// The largest texture side the renderer makes.
+constexpr int32_t MaxSide = 16384;
+
+} // namespace
 
 ImageThumbnail::~ImageThumbnail()
 {
@@ -20,11 +26,19 @@ bool ImageThumbnail::Resize(int32_t width, int32_t height)
     m_pixels.shrink_to_fit();
     m_width = 0;
     m_height = 0;
-    const uint64_t count = uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0));
     if (width <= 0 || height <= 0) return width == 0 || height == 0;
-    try {
-        m_pixels.assign(size_t(count), 0u);
-    } catch (...) {   // too large to allocate
+    // A thumbnail is a small picture: a side beyond the largest texture side
+    // is refused before asking the allocator, which may abort rather than
+    // throw on an absurd request.
+    bool allocated = width <= MaxSide && height <= MaxSide;
+    if (allocated) {
+        try {
+            m_pixels.assign(size_t(width) * size_t(height), 0u);
+        } catch (...) {
+            allocated = false;
+        }
+    }
+    if (!allocated) {
         TESS_LOG(2, "Resource\\LoadImage", "m_pixels != 0") << "out of memory";
         return false;
     }

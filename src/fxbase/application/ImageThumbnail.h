@@ -18,8 +18,9 @@ public:
     ImageThumbnail(const ImageThumbnail&) = delete;
     ImageThumbnail& operator=(const ImageThumbnail&) = delete;
 
-    // width x height pixels set to 0; false (and no pixels) for a size that
-    // cannot be allocated.
+    // width x height pixels set to 0; false (and no pixels, an "out of
+    // memory" record) for a side over 16384 or a size that cannot be
+    // allocated.
     bool Resize(int32_t width, int32_t height);
     // The bottom-up bitmap of the pixels, the picture upright; nothing
     // without pixels. A bitmap made before is freed first.
