@@ -117,4 +117,17 @@ TEST(DynamicArrayTest, ExternalBlockNeverFreed)
     EXPECT_EQ(table[3], 4);
 }
 
+TEST(DynamicArrayTest, ReserveBelowTheCountKeepsWhatFits)
+{
+    Tessarine::DynamicArray<int> a;
+    for (int i = 0; i < 20; ++i) a.PushBack(i);
+    a.Reserve(8);
+    EXPECT_EQ(a.GetCapacity(), 8);
+    EXPECT_EQ(a.GetCount(), 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(a[i], i);
+    a.PushBack(99); // grows from the cut count, never past the block
+    EXPECT_EQ(a.GetCount(), 9);
+    EXPECT_EQ(a[8], 99);
+}
+
 } // namespace

@@ -37,6 +37,8 @@ public:
         m_items = block;
         m_capacity = int32_t(newCapacity);
         m_external = 0;
+        // A smaller block keeps only the elements it holds.
+        if (m_count > m_capacity) m_count = m_capacity;
     }
 
     // Adopts a block that another owner keeps; the array never frees it.
