@@ -5,7 +5,9 @@
 // targets.
 
 #include "core/system/DynamicArray.h"
+#include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
+#include "platform/gpu/Device.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
@@ -49,6 +51,41 @@ inline std::vector<Platform::Gpu::SubresourceData> TopLevelData(const void* data
         top.SysMemSlicePitch = slicePitch;
     }
     return table;
+}
+
+// The shader view of one mip level into its slot of a level-view list, with
+// the refusals the texture classes share (logged under their own source).
+template <class TextureType, class Desc>
+bool CreateLevelShaderViewIn(DynamicArray<Platform::Gpu::ShaderResourceView*>& views, TextureType* texture,
+                             const Desc& desc, uint32_t dimension, uint32_t level, uint32_t viewFormat,
+                             const char* source)
+{
+    if (!texture) return false;
+    if (!(desc.BindFlags & Platform::Gpu::BIND_SHADER_RESOURCE)) return true;
+    if (level >= desc.MipLevels) {
+        TESS_LOG(1, source, "") << "Invalid mip level for shader view.";
+        return false;
+    }
+    if (level >= uint32_t(views.GetCount())) {
+        TESS_LOG(2, source, "level < m_levelShaderViews.size()");
+        return false;
+    }
+    Platform::Gpu::ShaderResourceView*& slot = views[int32_t(level)];
+    if (slot) {
+        TESS_LOG(2, source, "m_levelShaderViews[level] == 0") << "texture view already created";
+        return false;
+    }
+    Platform::Gpu::ShaderResourceViewDesc viewDesc;
+    viewDesc.Format = viewFormat != 0 ? decltype(viewDesc.Format)(viewFormat) : desc.Format;
+    viewDesc.ViewDimension = decltype(viewDesc.ViewDimension)(dimension);
+    viewDesc.MostDetailedMip = level;
+    viewDesc.MipLevels = 1;
+    Platform::Gpu::ShaderResourceView* view = nullptr;
+    Platform::Gpu::Device* device = GpuDevice();
+    if (!device || Platform::Gpu::FAILED(device->CreateShaderResourceView(texture, &viewDesc, &view)) || !view)
+        return false;
+    slot = view;
+    return true;
 }
 
 template <class T>

@@ -217,31 +217,8 @@ bool VolumeTexture::CreateShaderResourceView(Format viewFormat)
 
 bool VolumeTexture::CreateLevelShaderView(uint32_t level, Format viewFormat)
 {
-    if (!m_texture) return false;
-    if (!(m_desc.BindFlags & Gpu::BIND_SHADER_RESOURCE)) return true;
-    if (level >= m_desc.MipLevels) {
-        TESS_LOG(1, kSource, "") << "Invalid mip level for shader view.";
-        return false;
-    }
-    if (level >= uint32_t(m_levelShaderViews.GetCount())) {
-        TESS_LOG(2, kSource, "level < m_levelShaderViews.size()");
-        return false;
-    }
-    Gpu::ShaderResourceView*& slot = m_levelShaderViews[int32_t(level)];
-    if (slot) {
-        TESS_LOG(2, kSource, "m_levelShaderViews[level] == 0") << "texture view already created";
-        return false;
-    }
-    Gpu::ShaderResourceViewDesc viewDesc;
-    viewDesc.Format = viewFormat != 0 ? viewFormat : m_desc.Format;
-    viewDesc.ViewDimension = Gpu::SRV_DIMENSION_TEXTURE3D;
-    viewDesc.MostDetailedMip = level;
-    viewDesc.MipLevels = 1;
-    Gpu::ShaderResourceView* view = nullptr;
-    Gpu::Device* device = GpuDevice();
-    if (!device || Gpu::FAILED(device->CreateShaderResourceView(m_texture, &viewDesc, &view)) || !view) return false;
-    slot = view;
-    return true;
+    return TextureSupport::CreateLevelShaderViewIn(m_levelShaderViews, m_texture, m_desc, Gpu::SRV_DIMENSION_TEXTURE3D, level,
+                                                   viewFormat, kSource);
 }
 
 void VolumeTexture::ClearUnorderedAccessView(uint32_t value)
