@@ -209,6 +209,14 @@ int32_t AvMovieDecoder::GetFrameAtTime(double seconds) const
     return int32_t(after - m_frameTimes.begin()) - 1;
 }
 
+int64_t AvMovieDecoder::GetTimeScale() const
+{
+    if (!m_state) return 1;
+    const AVRational base = m_state->format->streams[m_state->streamIndex]->time_base;
+    if (base.num <= 0 || base.den <= 0) return 1;
+    return std::max<int64_t>(1, std::llround(double(base.den) / double(base.num)));
+}
+
 std::string AvMovieDecoder::GetCodecName() const
 {
     return m_state && m_state->codec->codec ? m_state->codec->codec->name : "";

@@ -52,6 +52,9 @@ public:
     // The frame shown at the time: the last one starting at or before it
     // (frame 0 before the first); -1 without frames.
     int32_t GetFrameAtTime(double seconds) const;
+    // Ticks per second of the stream's clock (its time base's reciprocal,
+    // rounded; at least 1).
+    int64_t GetTimeScale() const;
     // The codec's name as libavcodec calls it ("mjpeg", "png", "qtrle"...).
     std::string GetCodecName() const;
     bool HasAlpha() const { return m_hasAlpha; }
