@@ -292,7 +292,7 @@ bool AvMovieDecoder::DecodeFrame(int32_t frame, uint8_t* destination, int64_t pi
     if (picture->width <= 0 || picture->height <= 0 || !picture->data[0]) return false;
     const AVPixelFormat target = order == PixelOrder::Bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_ARGB;
     s.scaler = sws_getCachedContext(s.scaler, picture->width, picture->height, AVPixelFormat(picture->format),
-                                    m_width, m_height, target, SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
+                                    m_width, m_height, target, SWS_BICUBIC,
                                     nullptr, nullptr, nullptr);
     if (!s.scaler) return false;
     uint8_t* planes[4] = {destination, nullptr, nullptr, nullptr};

@@ -75,7 +75,8 @@ void QuicktimeMovie::Pause(bool paused)
 bool QuicktimeMovie::SeekToFrame(int64_t frame)
 {
     if (!(m_staticFrameRate > 0.0) || m_imageData.empty()) return true;
-    const double ticks = std::trunc(1.0 / m_staticFrameRate * double(frame) * double(m_timeScale));
+    // A hair of slack: frame n's time is not truncated to a tick before it.
+    const double ticks = std::trunc(1.0 / m_staticFrameRate * double(frame) * double(m_timeScale) + 1e-6);
     // The movie's clock stays within the movie.
     const double end = m_decoder->GetFrameTime(m_frameCount - 1) * double(m_timeScale);
     m_movieTime = int64_t(std::clamp(ticks, 0.0, std::max(0.0, end)));

@@ -34,7 +34,7 @@ inline bool MakeTestMovie(const std::string& path, int width, int height, int ra
 inline std::string DecodeWithFfmpeg(const std::string& movie, const std::string& pixelFormat,
                                     const std::string& scratch)
 {
-    if (ShellStatus("ffmpeg -v error -y -i " + ShellQuote(movie) + " -f rawvideo -pix_fmt " + pixelFormat + " " +
+    if (ShellStatus("ffmpeg -v error -y -i " + ShellQuote(movie) + " -fps_mode passthrough -f rawvideo -pix_fmt " + pixelFormat + " " +
                     ShellQuote(scratch)) != 0)
         return std::string();
     std::ifstream in(scratch, std::ios::binary);
