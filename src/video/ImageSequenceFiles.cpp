@@ -228,20 +228,27 @@ bool ImageSequenceFiles::DecodeToScratch(const std::vector<uint8_t>& bytes)
         return true;
     }
     if (m_extension == ".jpg") {
-        if (m_bytesPerPixel != 4 || bytes.size() > UINT32_MAX) return false;
+        // Decoded at four bytes a pixel's room; grey pictures give one byte
+        // per pixel, which an R8 sequence keeps and an RGBA one spreads out.
+        if ((m_bytesPerPixel != 4 && m_bytesPerPixel != 1) || bytes.size() > UINT32_MAX) return false;
+        const uint32_t decodePitch = width * 4;
         Core::JPEGImageInfo info;
-        if (!Core::DecodeJPEGToPixels(info, m_scratch.data(), bytes.data(), uint32_t(bytes.size()), pitch, nullptr))
+        if (!Core::DecodeJPEGToPixels(info, m_scratch.data(), bytes.data(), uint32_t(bytes.size()), decodePitch,
+                                      nullptr))
             return false;
         if (info.width != m_width || info.height != m_height) return false;
-        if (!info.isColour) {
-            // One byte per pixel at the start of each row: spread to R, G, B, 255.
-            for (uint32_t y = 0; y < height; ++y) {
-                uint8_t* row = m_scratch.data() + size_t(y) * pitch;
-                for (uint32_t x = width; x-- > 0;) {
-                    const uint8_t grey = row[x];
-                    row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = grey;
-                    row[4 * x + 3] = 255;
-                }
+        if (info.isColour) return m_bytesPerPixel == 4;
+        for (uint32_t y = 0; y < height; ++y) {
+            const uint8_t* grey = m_scratch.data() + size_t(y) * decodePitch;
+            if (m_bytesPerPixel == 1) {
+                std::memmove(m_scratch.data() + size_t(y) * width, grey, width);
+                continue;
+            }
+            uint8_t* row = m_scratch.data() + size_t(y) * decodePitch;
+            for (uint32_t x = width; x-- > 0;) {
+                const uint8_t value = grey[x];
+                row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = value;
+                row[4 * x + 3] = 255;
             }
         }
         return true;
