@@ -14,6 +14,7 @@
 #include "d3d11/TextureTestSupport.h"
 #include "video/BlockImage.h"
 #include "video/DxvTestFile.h"
+#include "video/MovBuilder.h"
 #include "video/MoviePeerSupport.h"
 
 #include <cmath>
@@ -271,4 +272,58 @@ TEST_F(VideoStreamPrefetcherGpuTest, MovSourcesTheEngineCannotPlayAreRefused)
     EXPECT_FALSE(prefetcher.InitFromMovFile(&file));
     EXPECT_EQ(prefetcher.GetThread(), nullptr);
     EXPECT_EQ(prefetcher.FetchFrame(0, true), -1);
+}
+
+TEST_F(VideoStreamPrefetcherGpuTest, LzfBlockCodecsInMovFilesFillTheirPaddedTextures)
+{
+    struct Case {
+        const char* codec;
+        uint32_t width, height, paddedWidth, paddedHeight;
+        Gpu::Format format;
+    };
+    const Case cases[] = {
+        {"dxdi", 1000, 600, 1008, 608, Gpu::FORMAT_BC1_UNORM}, // padded to 16
+        {"QDC4", 36, 22, 36, 24, Gpu::FORMAT_BC4_UNORM},       // padded to 4; the name in any case
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codec);
+        // Two frames of padded width x height / 2 bytes of blocks, each
+        // stored as a 4-byte header and the LZF data.
+        const size_t blockBytes = size_t(c.paddedWidth) * c.paddedHeight / 2;
+        std::vector<Bytes> frames(2);
+        Bytes mdat, sizes = {0, 0, 0, 0, 0, 0, 0, 0}, offsets = {0, 0, 0, 0};
+        PutBE(offsets, frames.size(), 4);
+        PutBE(sizes, frames.size(), 4);
+        const Bytes ftyp = Atom("ftyp", Join({Text("qt  "), BE32(0), Text("qt  ")}));
+        for (size_t f = 0; f < frames.size(); ++f) {
+            frames[f].resize(blockBytes);
+            for (size_t i = 0; i < blockBytes; ++i) frames[f][i] = uint8_t((i / 8) * 3 + f * 101 + (i % 8));
+            Bytes stored = {1, 2, 3, 4};
+            const Bytes packed = Compress(frames[f]);
+            stored.insert(stored.end(), packed.begin(), packed.end());
+            PutBE(offsets, ftyp.size() + 8 + mdat.size(), 4);
+            PutBE(sizes, stored.size(), 4);
+            mdat.insert(mdat.end(), stored.begin(), stored.end());
+        }
+        const Bytes table = Join({SampleDescriptions(VideoDescription(c.codec, uint16_t(c.width), uint16_t(c.height))),
+                                  Atom("stts", Table({2, 100}, 1)), Atom("stsc", Table({1, 1, 1}, 1)),
+                                  Atom("stsz", sizes), Atom("stco", offsets)});
+        const Bytes file = Join({ftyp, Atom("mdat", mdat), Movie(Track(true, table, c.width, c.height))});
+        m_folder.Write("lzf.mov", std::string(file.begin(), file.end()));
+
+        MovFile movie;
+        ASSERT_TRUE(movie.Open(m_folder.Disk("lzf.mov")));
+        D3D11::VideoStreamPrefetcher prefetcher;
+        ASSERT_TRUE(prefetcher.InitFromMovFile(&movie));
+        EXPECT_EQ(prefetcher.GetTextureWidth(), c.paddedWidth);
+        EXPECT_EQ(prefetcher.GetTextureHeight(), c.paddedHeight);
+        EXPECT_FALSE(prefetcher.IsYCoCg());
+        for (const uint32_t f : {1u, 0u}) {
+            prefetcher.RequestFrames(f, 1);
+            const int32_t slot = prefetcher.FetchFrame(f, true);
+            ASSERT_GE(slot, 0);
+            EXPECT_EQ(prefetcher.GetTexture(slot)->GetFormat(), c.format);
+            EXPECT_TRUE(Read(prefetcher.GetTexture(slot)->GetTexture()) == frames[f]) << f;
+        }
+    }
 }
