@@ -6,6 +6,7 @@
 // is CPU work too). The clips are made by ffmpeg into /tmp when the run
 // starts.
 
+#include "core/system/BaseStreamCacheFrame.h"
 #include "core/system/LogMessage.h"
 #include "core/system/FileStream.h"
 #include "d3d11/RenderDevice.h"
