@@ -1,7 +1,12 @@
 // AVI movies made by ffmpeg in several codecs, read by the AVI reader: frame
 // counts and rates as ffprobe gives them, frames as ffmpeg decodes them,
-// from the disk and from memory, with and without alpha.
+// from the disk, from memory and from the project archive, with and without
+// alpha.
 #include "video/AviVfw.h"
+
+#include "core/system/FileStream.h"
+#include "core/system/ZipUtils.h"
+#include "video/QuicktimeMovie.h"
 
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -157,4 +162,43 @@ TEST(AviVfwFailurePeerTest, RefusalsAreLoggedAndLeaveNoFrames)
     EXPECT_EQ(avi.GetFramePixels(-1), nullptr);
     EXPECT_EQ(avi.GetFramePixels(3), nullptr);
     EXPECT_NE(avi.GetFramePixels(2), nullptr);
+}
+
+TEST(MovieArchivePeerTest, MoviesInsideTheProjectArchivePlayFromMemory)
+{
+    using namespace Tessarine::Core;
+    TempFolder folder;
+    const std::string avi = folder.Disk("clip.avi"), mov = folder.Disk("clip.mov");
+    ASSERT_TRUE(MakeTestMovie(avi, 32, 16, 25, 5, true, "-pix_fmt bgra -c:v rawvideo"));
+    ASSERT_TRUE(MakeTestMovie(mov, 32, 16, 25, 5, true, "-pix_fmt argb -c:v qtrle"));
+    ZipUtils::ZipFile* archive = nullptr;
+    ASSERT_TRUE(ZipUtils::CreateZipFile(folder.Disk("project.zip")));
+    ASSERT_TRUE(ZipUtils::OpenForWriting(folder.Disk("project.zip"), &archive, true));
+    ASSERT_TRUE(ZipUtils::AddFileAs(archive, avi, "movies\\clip.avi"));
+    ASSERT_TRUE(ZipUtils::AddFileAs(archive, mov, "movies\\clip.mov"));
+    delete archive;
+    ASSERT_TRUE(ZipUtils::Open(folder.Disk("project.zip"), &archive));
+
+    BitmapAvi fromArchive, fromDisk;
+    Tessarine::TessarineVideo::QuicktimeMovie movieFromArchive, movieFromDisk;
+    g_currentZipFile = archive;
+    const bool aviOpened = fromArchive.OpenFile("movies\\clip.avi", true, true);
+    const bool movOpened = movieFromArchive.Open("movies\\clip.mov", true);
+    g_currentZipFile = nullptr;
+    delete archive;
+    ASSERT_TRUE(aviOpened);
+    ASSERT_TRUE(movOpened);
+    ASSERT_TRUE(fromDisk.OpenFile(avi, true, false));
+    ASSERT_TRUE(movieFromDisk.Open(mov, false));
+    EXPECT_EQ(fromArchive.m_frameCount, 5);
+    const size_t bytes = 32 * 16 * 4;
+    for (const int frame : {4, 0, 2}) {
+        SCOPED_TRACE(frame);
+        const uint8_t* a = fromArchive.GetFramePixels(frame);
+        const uint8_t* b = fromDisk.GetFramePixels(frame);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(std::memcmp(a, b, bytes), 0);
+        ASSERT_TRUE(movieFromArchive.SeekToFrame(frame) && movieFromDisk.SeekToFrame(frame));
+        EXPECT_EQ(std::memcmp(movieFromArchive.GetImageData(), movieFromDisk.GetImageData(), bytes), 0);
+    }
 }

@@ -4,6 +4,8 @@
 #include "video/ImageSequenceFiles.h"
 
 #include "core/renderer/ExrTestFile.h"
+#include "core/system/FileStream.h"
+#include "core/system/ZipUtils.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -193,4 +195,29 @@ TEST_F(ImageSequenceFilesTest, ExrFramesTakeTheWidestColourChannelsFormat)
             EXPECT_EQ(r, ExrSample(red, 2, 1));
         }
     }
+}
+
+TEST_F(ImageSequenceFilesTest, SequencesInsideTheProjectArchive)
+{
+    using namespace Tessarine::Core;
+    ZipUtils::ZipFile* archive = nullptr;
+    ASSERT_TRUE(ZipUtils::CreateZipFile(m_folder.Disk("project.zip")));
+    ASSERT_TRUE(ZipUtils::OpenForWriting(m_folder.Disk("project.zip"), &archive, true));
+    for (int i = 0; i < 3; ++i) {
+        const std::string file = Tga(4, 2, uint8_t(20 * i));
+        ASSERT_TRUE(ZipUtils::AddData(archive, file.data(), file.size(), "frames\\take_0" + std::to_string(i) + ".tga"));
+    }
+    delete archive;
+    ASSERT_TRUE(ZipUtils::Open(m_folder.Disk("project.zip"), &archive));
+    g_currentZipFile = archive;
+    ImageSequenceFiles files;
+    const bool opened = files.Open("frames\\take_00.tga");
+    std::vector<uint8_t> rows(4 * 4 * 2);
+    const bool decoded = opened && files.DecodeFrame(2, rows.data(), 16);
+    g_currentZipFile = nullptr;
+    delete archive;
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(files.GetFrameCount(), 3);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(rows[2], 40); // the file's blue
 }
