@@ -23,6 +23,7 @@
 #include "d3d11/OpenVR.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
+#include "d3d11/ScreenCapture.h"
 #include "d3d11/SwapChain.h"
 #include "d3d11/Texture.h"
 #include "d3d11/TimeStampQuery.h"
@@ -388,6 +389,8 @@ void RenderDevice::CreateDeviceObjects()
 
 void RenderDevice::ReleaseDrawers()
 {
+    delete m_screenCapture;
+    m_screenCapture = nullptr;
     SafeRelease(m_bitmapText);
     SafeRelease(m_quadDrawer);
 }
@@ -1298,6 +1301,12 @@ void RenderDevice::ReleaseReadback()
     m_readbackTexture = nullptr;
     delete[] m_readbackBuffer;
     m_readbackBuffer = nullptr;
+}
+
+bool RenderDevice::CreateScreenCapture(Platform::NativeWindow* window)
+{
+    if (!m_screenCapture) m_screenCapture = new ScreenCapture();
+    return m_screenCapture->Capture(window);
 }
 
 bool RenderDevice::SaveScreenshot(const char* path)

@@ -45,6 +45,7 @@ class DrawTexturedQuad;
 class GPUTimer;
 class RenderTarget;
 class RenderTargetCache;
+class ScreenCapture;
 class SwapChain;
 class Texture;
 class TimeStampQuery;
@@ -206,6 +207,10 @@ public:
     // Saves the centre of the frame, at most 256 x 256 (unknown extensions
     // as PNG). False when writing fails.
     bool SaveThumbnail(const char* path) override;
+    // Grabs the window, as the device last presented to it, into the screen
+    // capture's texture (made on first use).
+    bool CreateScreenCapture(Platform::NativeWindow* window) override;
+    ScreenCapture* GetScreenCapture() const { return m_screenCapture; }
     const uint8_t* GetReadbackBuffer() const { return m_readbackBuffer; }
     Texture* GetReadbackTexture() const { return m_readbackTexture; }
 
@@ -332,6 +337,7 @@ protected:
     double m_frameRates[kFrameRateRing] = {};
     int32_t m_frameRateIndex = 0;
     BitmapText* m_bitmapText = nullptr;
+    ScreenCapture* m_screenCapture = nullptr;
     DrawTexturedQuad* m_quadDrawer = nullptr;
     Platform::Gpu::RenderTargetView* m_savedRenderTargetView = nullptr;
     Platform::Gpu::DepthStencilView* m_savedDepthStencilView = nullptr;

@@ -9,6 +9,7 @@
 #include "core/system/OutputFeedManager.h"
 #include "core/system/Window.h"
 #include "d3d11/RenderTarget.h"
+#include "d3d11/ScreenCapture.h"
 #include "d3d11/SwapChain.h"
 #include "d3d11/Texture.h"
 #include "platform/gpu/Context.h"
@@ -199,6 +200,44 @@ TEST_F(PresentWindowTest, ExtraWindowDrawsOnItsOwnSwapChain)
 
     m_device->RemoveSwapChain(swapChain);
     EXPECT_EQ(m_device->GetSwapChains().GetCount(), 1);
+}
+
+TEST_F(PresentWindowTest, WindowGrabHoldsWhatWasPresented)
+{
+    DrawHalves();
+    ASSERT_TRUE(m_device->Present());
+    ASSERT_TRUE(m_device->CreateScreenCapture(m_window->GetHandle()));
+    Tessarine::D3D11::ScreenCapture* capture = m_device->GetScreenCapture();
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(capture->GetNextStaging(), 1u);
+    Tessarine::D3D11::Texture* texture = capture->GetTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetFormat(), Gpu::FORMAT_B8G8R8X8_UNORM);
+    EXPECT_EQ(texture->GetWidth(), 64u);
+    EXPECT_EQ(texture->GetHeight(), 48u);
+
+    auto* staging = new Tessarine::D3D11::Texture();
+    ASSERT_TRUE(staging->CreateStaging(64, 48, Gpu::FORMAT_B8G8R8X8_UNORM));
+    m_device->GetContext()->CopyResource(staging->GetTexture(), texture->GetTexture());
+    void* data = nullptr;
+    uint32_t pitch = 0;
+    ASSERT_TRUE(staging->LockRead(0, &data, &pitch, true));
+    const uint8_t* left = static_cast<uint8_t*>(data) + 40 * pitch + 8 * 4;
+    const uint8_t* right = static_cast<uint8_t*>(data) + 2 * pitch + 60 * 4;
+    EXPECT_EQ((std::vector<int>{left[0], left[1], left[2]}), (std::vector<int>{0, 0, 255}));   // red as BGR
+    EXPECT_EQ((std::vector<int>{right[0], right[1], right[2]}), (std::vector<int>{255, 0, 0})); // blue as BGR
+    staging->Unlock(0);
+    staging->Release();
+
+    ASSERT_TRUE(m_device->CreateScreenCapture(m_window->GetHandle()));
+    EXPECT_EQ(capture->GetNextStaging(), 0u);
+    EXPECT_EQ(capture->GetTexture(), texture);
+
+    // A window the device does not present to has nothing to grab.
+    auto* other = new Window();
+    m_extraWindows.push_back(other);
+    ASSERT_TRUE(other->Create(20, 20, "Other", Window::kStyleVisible, nullptr, 100, 0));
+    EXPECT_FALSE(m_device->CreateScreenCapture(other->GetHandle()));
 }
 
 } // namespace
