@@ -50,6 +50,7 @@ protected:
         RenderDeviceSettings settings;
         settings.m_width = 64;
         settings.m_height = 48;
+        settings.m_sizeFromWindow = m_sizeFromWindow;
         m_device = std::make_unique<RenderDevice>();
         ASSERT_TRUE(m_device->Create(settings, {m_window}));
         ASSERT_EQ(m_device->GetSwapChains().GetCount(), 1);
@@ -103,11 +104,45 @@ protected:
         return kBlack;
     }
 
+    uint32_t m_sizeFromWindow = 0;
     XvfbDisplay m_xvfb;
     Window* m_window = nullptr;
     std::vector<Window*> m_extraWindows;
     std::unique_ptr<RenderDevice> m_device;
 };
+
+// Resizing: the frame takes the requested size; the window's buffers take
+// it too, or the window's own size when the settings ask for that.
+TEST_F(PresentWindowTest, ResetResizesFrameAndBuffers)
+{
+    ASSERT_TRUE(m_device->OnLostDevice());
+    ASSERT_TRUE(m_device->Reset(100, 80, m_window->GetHandle()));
+    ASSERT_TRUE(m_device->OnResetDevice());
+    EXPECT_EQ(RenderDevice::GetFrameRenderTarget()->GetWidth(), 100u);
+    const RenderTarget* backBuffer = static_cast<SwapChain*>(m_device->GetSwapChains()[0])->GetBackBuffer();
+    ASSERT_NE(backBuffer, nullptr);
+    EXPECT_EQ(backBuffer->GetWidth(), 100u);
+    EXPECT_EQ(backBuffer->GetHeight(), 80u);
+}
+
+class PresentSizeFromWindowTest : public PresentWindowTest {
+protected:
+    PresentSizeFromWindowTest() { m_sizeFromWindow = 1; }
+};
+
+TEST_F(PresentSizeFromWindowTest, ResetTakesTheBuffersSizeFromTheWindow)
+{
+    ASSERT_TRUE(m_device->OnLostDevice());
+    ASSERT_TRUE(m_device->Reset(100, 80, m_window->GetHandle()));
+    ASSERT_TRUE(m_device->OnResetDevice());
+    EXPECT_EQ(m_device->GetSettings().m_width, 100u);
+    EXPECT_EQ(RenderDevice::GetFrameRenderTarget()->GetWidth(), 100u);
+    EXPECT_EQ(RenderDevice::GetFrameRenderTarget()->GetHeight(), 80u);
+    const RenderTarget* backBuffer = static_cast<SwapChain*>(m_device->GetSwapChains()[0])->GetBackBuffer();
+    ASSERT_NE(backBuffer, nullptr);
+    EXPECT_EQ(backBuffer->GetWidth(), 64u);
+    EXPECT_EQ(backBuffer->GetHeight(), 48u);
+}
 
 TEST_F(PresentWindowTest, FrameIsStretchedOrFittedIntoTheWindow)
 {
