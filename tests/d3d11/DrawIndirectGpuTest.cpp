@@ -62,27 +62,11 @@ protected:
         Context()->CSSetUnorderedAccessViews(0, 1, &none, nullptr);
         return buffer;
     }
-    // The words of a GPU buffer, through a staging copy.
     Words Read(Gpu::Buffer* buffer)
     {
-        Gpu::BufferDesc desc;
-        buffer->GetDesc(&desc);
-        desc.Usage = Gpu::USAGE_STAGING;
-        desc.BindFlags = 0;
-        desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
-        desc.MiscFlags = 0;
-        Gpu::Buffer* staging = nullptr;
-        EXPECT_EQ(m_device->GetDevice()->CreateBuffer(&desc, nullptr, &staging), Gpu::S_OK);
-        if (!staging) return {};
-        Context()->CopyResource(staging, buffer);
-        Words words;
-        Gpu::MappedSubresource mapped;
-        if (Context()->Map(staging, 0, Gpu::MAP_READ, 0, &mapped) == Gpu::S_OK) {
-            const auto* data = static_cast<const uint32_t*>(mapped.pData);
-            words.assign(data, data + desc.ByteWidth / 4);
-            Context()->Unmap(staging, 0);
-        }
-        staging->Release();
+        const std::vector<uint8_t> bytes = ReadBuffer(buffer);
+        Words words(bytes.size() / 4);
+        if (!words.empty()) std::memcpy(words.data(), bytes.data(), words.size() * 4);
         return words;
     }
     Words Arguments(DrawIndirectArgumentBuffer& target) { return Read(target.GetArgumentBuffer()); }
