@@ -271,6 +271,7 @@ TEST_F(DrawIndirectGpuTest, IndirectCallsRunWithTheGeneratedWords)
     const auto pixels = ReadPixels();
     EXPECT_EQ(CountNear(pixels, {255, 255, 255, 255}, 0, 0, 48, kSize), size_t(48) * kSize);
     EXPECT_EQ(CountNear(pixels, {0, 0, 0, 0}, 48, 0, kSize, kSize), size_t(16) * kSize);
+    Context()->ClearState(); // the layout goes with the effect
 }
 
 } // namespace

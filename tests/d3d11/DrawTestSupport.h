@@ -4,6 +4,7 @@
 // pixel lists, and the target's pixels read back.
 #include "ShaderTestSupport.h"
 
+#include "core/math/Matrix44.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 
@@ -58,6 +59,21 @@ protected:
         viewport.Height = float(target->GetHeight());
         viewport.MaxDepth = 1;
         Context()->RSSetViewports(1, &viewport);
+        Gpu::Rect scissor;
+        scissor.right = int32_t(target->GetWidth());
+        scissor.bottom = int32_t(target->GetHeight());
+        Context()->RSSetScissorRects(1, &scissor);
+    }
+
+    // Pixels of a width × height target to clip space (row vectors, y down).
+    static Tessarine::Core::Matrix44 PixelProjection(float width = kSize, float height = kSize)
+    {
+        Tessarine::Core::Matrix44 m;
+        m.m[0][0] = 2.0f / width;
+        m.m[1][1] = -2.0f / height;
+        m.m[3][0] = -1.0f;
+        m.m[3][1] = 1.0f;
+        return m;
     }
 
     // Every pixel of the target, row 0 at the top.
