@@ -133,6 +133,9 @@ Core::Vector2 Direction(const Core::Vector4& segment)
     return Normalised(segment.z - segment.x, segment.w - segment.y);
 }
 
+DrawContext::PlainVertex Position(const Core::Vector2& p) { return {p.x, p.y, 0.0f}; }
+DrawContext::PlainVertex Position(const Core::Vector3& p) { return {p.x, p.y, p.z}; }
+
 // A 2D texture of this component, or null.
 Texture* AsTexture(Core::BaseTexture* texture)
 {
@@ -348,31 +351,27 @@ void DrawContext::DrawGradientRect(const Core::Vector2& cornerA, const Core::Vec
     RenderColouredTriangles(buffer);
 }
 
-void DrawContext::DrawLines(const Core::Vector2* points, uint32_t lineCount, const Core::Colour& colour)
+template <class Point>
+void DrawContext::DrawLineList(const Point* points, uint32_t lineCount, const Core::Colour& colour)
 {
     if (!m_shader || !points) return;
     SetCommon(colour);
     for (uint32_t first = 0; first < lineCount; first += kLineBatch) {
         const uint32_t batch = std::min(kLineBatch, lineCount - first);
         DrawPlain(batch * 2, [&](PlainVertex* v) {
-            for (uint32_t i = 0; i < batch * 2; ++i) v[i] = {points[first * 2 + i].x, points[first * 2 + i].y, 0.0f};
+            for (uint32_t i = 0; i < batch * 2; ++i) v[i] = Position(points[first * 2 + i]);
         }, true);
     }
 }
 
+void DrawContext::DrawLines(const Core::Vector2* points, uint32_t lineCount, const Core::Colour& colour)
+{
+    DrawLineList(points, lineCount, colour);
+}
+
 void DrawContext::DrawLines3D(const Core::Vector3* points, uint32_t lineCount, const Core::Colour& colour)
 {
-    if (!m_shader || !points) return;
-    SetCommon(colour);
-    for (uint32_t first = 0; first < lineCount; first += kLineBatch) {
-        const uint32_t batch = std::min(kLineBatch, lineCount - first);
-        DrawPlain(batch * 2, [&](PlainVertex* v) {
-            for (uint32_t i = 0; i < batch * 2; ++i) {
-                const Core::Vector3& p = points[first * 2 + i];
-                v[i] = {p.x, p.y, p.z};
-            }
-        }, true);
-    }
+    DrawLineList(points, lineCount, colour);
 }
 
 void DrawContext::DrawThickLines(const Core::Vector4* segments, uint32_t count, const Core::Colour& colour,

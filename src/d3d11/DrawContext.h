@@ -139,6 +139,9 @@ private:
     // Draws plain triangles (3 × count vertices), written by `write`.
     template <class Write>
     void DrawPlain(uint32_t vertexCount, Write write, bool lines);
+    // Line lists of 2D or 3D points in batches of kLineBatch lines.
+    template <class Point>
+    void DrawLineList(const Point* points, uint32_t lineCount, const Core::Colour& colour);
     bool DrawTextured(const Texture* texture, const Texture* mask, const Core::Vector2& a, const Core::Vector2& b,
                       const float uv[4], const Core::Colour& colour, int32_t blendIndex);
     SDFText* FindFont(const char* fontName);

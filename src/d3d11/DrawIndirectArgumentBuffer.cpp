@@ -16,6 +16,7 @@ namespace Gpu = Platform::Gpu;
 namespace {
 
 constexpr const char* kSource = "DrawIndirectArgumentBuffer";
+constexpr const char* kIndexedNotCreated = "DrawIndirectArgumentBuffer.DrawIndexedInstances: not created";
 
 constexpr uint32_t kDefaults[3][8] = {
     {0, 1, 0, 0},
@@ -104,18 +105,27 @@ bool DrawIndirectArgumentBuffer::UpdateCountBuffer(StructuredBuffer* appendBuffe
     return true;
 }
 
-bool DrawIndirectArgumentBuffer::DrawInstances()
+Platform::Gpu::Context* DrawIndirectArgumentBuffer::ReadyFor(int32_t kind, const char* warning, const char* error)
 {
-    if (m_kind != kDrawInstanced) {
-        TESS_LOG(1, kSource, "") << "Warning: using DrawInstances() with DrawIndirectArgumentBuffer not initialised "
-                                    "for DrawInstanced.";
-        return false;
+    if (kind >= 0 && m_kind != kind) {
+        TESS_LOG(1, kSource, "") << warning;
+        return nullptr;
     }
     Gpu::Context* context = GetGpuContext();
     if (!m_argumentBuffer || !context) {
-        TESS_LOG(2, kSource, "false") << "DrawIndirectArgumentBuffer.DrawInstances: not created";
-        return false;
+        TESS_LOG(2, kSource, "false") << error;
+        return nullptr;
     }
+    return context;
+}
+
+bool DrawIndirectArgumentBuffer::DrawInstances()
+{
+    Gpu::Context* context = ReadyFor(kDrawInstanced,
+                                     "Warning: using DrawInstances() with DrawIndirectArgumentBuffer not initialised "
+                                     "for DrawInstanced.",
+                                     "DrawIndirectArgumentBuffer.DrawInstances: not created");
+    if (!context) return false;
     context->DrawInstancedIndirect(m_argumentBuffer, 0);
     m_generator->DummyDispatch();
     return true;
@@ -123,39 +133,31 @@ bool DrawIndirectArgumentBuffer::DrawInstances()
 
 bool DrawIndirectArgumentBuffer::DrawIndexedInstances()
 {
-    if (m_kind != kDrawIndexedInstanced) {
-        TESS_LOG(1, kSource, "") << "Warning: using DrawIndexedInstances() with DrawIndirectArgumentBuffer not "
-                                    "initialised for DrawIndexedInstanced.";
+    if (!ReadyFor(kDrawIndexedInstanced,
+                  "Warning: using DrawIndexedInstances() with DrawIndirectArgumentBuffer not initialised for "
+                  "DrawIndexedInstanced.",
+                  kIndexedNotCreated))
         return false;
-    }
-    if (!DrawIndexedInstancesUnchecked()) return false;
+    DrawIndexedInstancesUnchecked();
     m_generator->DummyDispatch();
     return true;
 }
 
 bool DrawIndirectArgumentBuffer::DrawIndexedInstancesUnchecked()
 {
-    Gpu::Context* context = GetGpuContext();
-    if (!m_argumentBuffer || !context) {
-        TESS_LOG(2, kSource, "false") << "DrawIndirectArgumentBuffer.DrawIndexedInstances: not created";
-        return false;
-    }
+    Gpu::Context* context = ReadyFor(-1, nullptr, kIndexedNotCreated);
+    if (!context) return false;
     context->DrawIndexedInstancedIndirect(m_argumentBuffer, 0);
     return true;
 }
 
 bool DrawIndirectArgumentBuffer::Dispatch()
 {
-    if (m_kind != kDispatch) {
-        TESS_LOG(1, kSource, "") << "Warning: using Dispatch() with DrawIndirectArgumentBuffer not initialised for "
-                                    "Dispatch.";
-        return false;
-    }
-    Gpu::Context* context = GetGpuContext();
-    if (!m_argumentBuffer || !context) {
-        TESS_LOG(2, kSource, "false") << "DrawIndirectArgumentBuffer.Dispatch: not created";
-        return false;
-    }
+    Gpu::Context* context = ReadyFor(kDispatch,
+                                     "Warning: using Dispatch() with DrawIndirectArgumentBuffer not initialised for "
+                                     "Dispatch.",
+                                     "DrawIndirectArgumentBuffer.Dispatch: not created");
+    if (!context) return false;
     context->DispatchIndirect(m_argumentBuffer, 0);
     return true;
 }

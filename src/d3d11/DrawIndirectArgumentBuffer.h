@@ -19,7 +19,8 @@
 
 namespace Tessarine::Platform::Gpu {
 class Buffer;
-}
+class Context;
+} // namespace Tessarine::Platform::Gpu
 
 namespace Tessarine::D3D11 {
 
@@ -64,6 +65,10 @@ protected:
     ~DrawIndirectArgumentBuffer() override;
 
 private:
+    // The context when the buffer is of the kind (any kind for -1) and
+    // created; else null after the warning or the error.
+    Platform::Gpu::Context* ReadyFor(int32_t kind, const char* warning, const char* error);
+
     Platform::Gpu::Buffer* m_argumentBuffer = nullptr;
     StructuredBuffer* m_twin = nullptr;
     int32_t m_kind = 0;

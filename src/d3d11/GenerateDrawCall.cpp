@@ -169,25 +169,37 @@ void GenerateDrawCall::WithAppendCount(StructuredBuffer* appendBuffer, Run run)
     if (raw) cache->UnlockCacheEntry(cache->GetRawBufferList(), raw);
 }
 
-void GenerateDrawCall::GenerateDispatch(DrawIndirectArgumentBuffer* target, StructuredBuffer* count,
-                                        uint32_t elementIndex, uint32_t elementsPerGroup, uint32_t maxElements)
+GenerateDrawCall::Inputs GenerateDrawCall::Counted(StructuredBuffer* count, uint32_t perElement,
+                                                   uint32_t maxElements, uint32_t elementIndex)
 {
     Inputs in;
     in.count = count;
-    in.elementIndex = elementIndex;
-    in.elementsPerGroup = elementsPerGroup;
+    in.elementsPerGroup = perElement;
     in.maxElements = maxElements;
-    Generate(target, "GenerateDispatch", in);
+    in.elementIndex = elementIndex;
+    return in;
+}
+
+GenerateDrawCall::Inputs GenerateDrawCall::RawCounted(RawBuffer* count, uint32_t perElement, uint32_t maxElements)
+{
+    Inputs in;
+    in.rawCount = count;
+    in.elementsPerGroup = perElement;
+    in.maxElements = maxElements;
+    return in;
+}
+
+void GenerateDrawCall::GenerateDispatch(DrawIndirectArgumentBuffer* target, StructuredBuffer* count,
+                                        uint32_t elementIndex, uint32_t elementsPerGroup, uint32_t maxElements)
+{
+    Generate(target, "GenerateDispatch", Counted(count, elementsPerGroup, maxElements, elementIndex));
 }
 
 void GenerateDrawCall::GenerateDispatch2(DrawIndirectArgumentBuffer* target, StructuredBuffer* countA,
                                          StructuredBuffer* countB, uint32_t, uint32_t, uint32_t)
 {
-    Inputs in;
-    in.count = countA;
+    Inputs in = Counted(countA, kDispatch2PerGroup, kDispatch2MaxElements);
     in.count2 = countB;
-    in.elementsPerGroup = kDispatch2PerGroup;
-    in.maxElements = kDispatch2MaxElements;
     Generate(target, "GenerateDispatch2", in);
 }
 
@@ -195,22 +207,15 @@ void GenerateDrawCall::GenerateDispatch2Literal(DrawIndirectArgumentBuffer* targ
                                                 uint32_t factor, uint32_t, uint32_t elementsPerGroup,
                                                 uint32_t maxElements)
 {
-    Inputs in;
-    in.count = count;
+    Inputs in = Counted(count, elementsPerGroup, maxElements);
     in.countValue = factor;
-    in.elementsPerGroup = elementsPerGroup;
-    in.maxElements = maxElements;
     Generate(target, "GenerateDispatch2Literal", in);
 }
 
 void GenerateDrawCall::GenerateDispatchRaw(DrawIndirectArgumentBuffer* target, RawBuffer* count, uint32_t,
                                            uint32_t elementsPerGroup, uint32_t maxElements)
 {
-    Inputs in;
-    in.rawCount = count;
-    in.elementsPerGroup = elementsPerGroup;
-    in.maxElements = maxElements;
-    Generate(target, "GenerateDispatchRaw", in);
+    Generate(target, "GenerateDispatchRaw", RawCounted(count, elementsPerGroup, maxElements));
 }
 
 void GenerateDrawCall::GenerateDispatchRaw(DrawIndirectArgumentBuffer* target, StructuredBuffer* appendBuffer,
@@ -224,19 +229,13 @@ void GenerateDrawCall::GenerateDispatchRaw(DrawIndirectArgumentBuffer* target, S
 void GenerateDrawCall::GenerateDraw(DrawIndirectArgumentBuffer* target, StructuredBuffer* count, uint32_t,
                                     uint32_t verticesPerElement, uint32_t)
 {
-    Inputs in;
-    in.count = count;
-    in.elementsPerGroup = verticesPerElement;
-    Generate(target, "GenerateDraw", in);
+    Generate(target, "GenerateDraw", Counted(count, verticesPerElement));
 }
 
 void GenerateDrawCall::GenerateDrawRaw(DrawIndirectArgumentBuffer* target, RawBuffer* count, uint32_t,
                                        uint32_t verticesPerElement, uint32_t)
 {
-    Inputs in;
-    in.rawCount = count;
-    in.elementsPerGroup = verticesPerElement;
-    Generate(target, "GenerateDrawRaw", in);
+    Generate(target, "GenerateDrawRaw", RawCounted(count, verticesPerElement));
 }
 
 void GenerateDrawCall::GenerateDrawRaw(DrawIndirectArgumentBuffer* target, StructuredBuffer* appendBuffer, uint32_t,
@@ -249,69 +248,56 @@ void GenerateDrawCall::GenerateDrawRaw(DrawIndirectArgumentBuffer* target, Struc
 void GenerateDrawCall::GenerateDrawIndexed(DrawIndirectArgumentBuffer* target, StructuredBuffer* count,
                                            uint32_t elementIndex, uint32_t indicesPerElement, uint32_t maxElements)
 {
-    Inputs in;
-    in.count = count;
-    in.elementIndex = elementIndex;
-    in.elementsPerGroup = indicesPerElement;
-    in.maxElements = maxElements;
-    Generate(target, "GenerateDrawIndexed", in);
+    Generate(target, "GenerateDrawIndexed", Counted(count, indicesPerElement, maxElements, elementIndex));
 }
 
 void GenerateDrawCall::GenerateDrawIndexedRaw(DrawIndirectArgumentBuffer* target, RawBuffer* count, uint32_t,
                                               uint32_t, uint32_t)
 {
-    Inputs in;
-    in.rawCount = count;
-    in.elementsPerGroup = kRawIndexedIndices;
-    Generate(target, "GenerateDrawIndexedRaw", in);
+    Generate(target, "GenerateDrawIndexedRaw", RawCounted(count, kRawIndexedIndices));
+}
+
+void GenerateDrawCall::Instanced(DrawIndirectArgumentBuffer* target, const char* technique, StructuredBuffer* count,
+                                 uint32_t perInstance, StructuredBuffer* perInstanceBuffer)
+{
+    Inputs in = Counted(count, 1);
+    in.numIndices = perInstance;
+    in.indexCount = perInstanceBuffer;
+    Generate(target, technique, in);
 }
 
 void GenerateDrawCall::GenerateDrawInstanced(DrawIndirectArgumentBuffer* target, StructuredBuffer* count, uint32_t,
                                              uint32_t vertexCount, uint32_t)
 {
-    Inputs in;
-    in.count = count;
-    in.numIndices = vertexCount;
-    Generate(target, "GenerateDrawInstanced", in);
+    Instanced(target, "GenerateDrawInstanced", count, vertexCount, nullptr);
 }
 
 void GenerateDrawCall::GenerateDrawIndexedInstanced(DrawIndirectArgumentBuffer* target, StructuredBuffer* count,
                                                     uint32_t, uint32_t indexCount, uint32_t)
 {
-    Inputs in;
-    in.count = count;
-    in.numIndices = indexCount;
-    Generate(target, "GenerateDrawIndexedInstanced", in);
+    Instanced(target, "GenerateDrawIndexedInstanced", count, indexCount, nullptr);
 }
 
 void GenerateDrawCall::GenerateDrawInstancedIndexCountBuffer(DrawIndirectArgumentBuffer* target,
                                                              StructuredBuffer* count, uint32_t,
                                                              StructuredBuffer* indexCount, uint32_t)
 {
-    Inputs in;
-    in.count = count;
-    in.indexCount = indexCount;
-    Generate(target, "GenerateDrawInstancedIndexCountBuffer", in);
+    Instanced(target, "GenerateDrawInstancedIndexCountBuffer", count, 0, indexCount);
 }
 
 void GenerateDrawCall::GenerateDrawIndexedInstancedIndexCountBuffer(DrawIndirectArgumentBuffer* target,
                                                                     StructuredBuffer* count, uint32_t,
                                                                     StructuredBuffer* indexCount, uint32_t)
 {
-    Inputs in;
-    in.count = count;
-    in.indexCount = indexCount;
-    Generate(target, "GenerateDrawIndexedInstancedIndexCountBuffer", in);
+    Instanced(target, "GenerateDrawIndexedInstancedIndexCountBuffer", count, 0, indexCount);
 }
 
 void GenerateDrawCall::MultiplyCount(StructuredBuffer* output, StructuredBuffer* countA, StructuredBuffer* countB,
                                      uint32_t, uint32_t)
 {
     if (!m_shader || !output) return;
-    Inputs in;
-    in.count = countA;
+    Inputs in = Counted(countA, 1, kMultiplyMaxElements);
     in.count2 = countB;
-    in.maxElements = kMultiplyMaxElements;
     SetInputs(in);
     if (ShaderParam* p = m_shader->GetParamBySemantic("RWDISPATCHBUFFER")) {
         p->SetUnorderedAccessView(output->GetUnorderedAccessView());

@@ -91,6 +91,13 @@ private:
         uint32_t numIndices = 0;
         uint32_t countValue = 0;
     };
+    static Inputs Counted(StructuredBuffer* count, uint32_t perElement, uint32_t maxElements = kMaxDrawElements,
+                          uint32_t elementIndex = 0);
+    static Inputs RawCounted(RawBuffer* count, uint32_t perElement, uint32_t maxElements = kMaxDrawElements);
+    // The instanced draws: one per counted element, each of `perInstance`
+    // vertices or indices, or of the first word of `perInstanceBuffer`.
+    void Instanced(DrawIndirectArgumentBuffer* target, const char* technique, StructuredBuffer* count,
+                   uint32_t perInstance, StructuredBuffer* perInstanceBuffer);
     // Sets the inputs, runs the technique into the target's twin and copies
     // the twin into the target's argument buffer.
     void Generate(DrawIndirectArgumentBuffer* target, const char* technique, const Inputs& inputs);

@@ -57,28 +57,25 @@ float2 CharacterUv(TextChar ch, float2 corner)
     return uv * (1 - InvTextureSize);
 }
 
-TextVertex TextVS(uint id : SV_VertexID)
+// Character id / 6, corner id % 6: straight in clip space, or laid out in
+// text space (y down from the corner) and transformed.
+TextVertex MakeVertex(uint id, bool transformed)
 {
     TextChar ch = TextBuffer[id / 6];
     float2 corner = Corners[id % 6];
     TextVertex o;
-    o.Position = float4(corner * ch.m_size.xy + ch.m_pos, 0, 1);
+    if (transformed)
+        o.Position = mul(float4((float2(corner.x, -corner.y) * 0.5 + 0.5) * ch.m_size.xy + ch.m_pos, 0, 1),
+                         WorldViewProjection);
+    else
+        o.Position = float4(corner * ch.m_size.xy + ch.m_pos, 0, 1);
     o.Uv = CharacterUv(ch, corner);
     o.Colour = ch.m_colour;
     return o;
 }
 
-TextVertex TextTransformedVS(uint id : SV_VertexID)
-{
-    TextChar ch = TextBuffer[id / 6];
-    float2 corner = Corners[id % 6];
-    float2 place = float2(corner.x, -corner.y) * 0.5 + 0.5;
-    TextVertex o;
-    o.Position = mul(float4(place * ch.m_size.xy + ch.m_pos, 0, 1), WorldViewProjection);
-    o.Uv = CharacterUv(ch, corner);
-    o.Colour = ch.m_colour;
-    return o;
-}
+TextVertex TextVS(uint id : SV_VertexID) { return MakeVertex(id, false); }
+TextVertex TextTransformedVS(uint id : SV_VertexID) { return MakeVertex(id, true); }
 
 float4 TextPS(TextVertex i) : SV_Target
 {
@@ -95,26 +92,13 @@ BlendState AlphaBlend { BlendEnable[0] = TRUE; SrcBlend = SRC_ALPHA; DestBlend =
 DepthStencilState NoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
 RasterizerState Solid { FillMode = SOLID; CullMode = NONE; ScissorEnable = TRUE; };
 
-technique11 RenderText
-{
-    pass P0
-    {
-        SetVertexShader(CompileShader(vs_4_0, TextVS())); SetGeometryShader(NULL);
-        SetPixelShader(CompileShader(ps_4_0, TextPS()));
-        SetBlendState(AlphaBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); SetDepthStencilState(NoDepth, 0);
-        SetRasterizerState(Solid);
-    }
-}
-technique11 RenderTextTransformed
-{
-    pass P0
-    {
-        SetVertexShader(CompileShader(vs_4_0, TextTransformedVS())); SetGeometryShader(NULL);
-        SetPixelShader(CompileShader(ps_4_0, TextPS()));
-        SetBlendState(AlphaBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); SetDepthStencilState(NoDepth, 0);
-        SetRasterizerState(Solid);
-    }
-}
+#define TEXT_PASS(vs) pass P0 { \
+    SetVertexShader(CompileShader(vs_4_0, vs())); SetGeometryShader(NULL); \
+    SetPixelShader(CompileShader(ps_4_0, TextPS())); SetBlendState(AlphaBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); \
+    SetDepthStencilState(NoDepth, 0); SetRasterizerState(Solid); }
+
+technique11 RenderText { TEXT_PASS(TextVS) }
+technique11 RenderTextTransformed { TEXT_PASS(TextTransformedVS) }
 )";
 
 constexpr const char* kSource = "SDFText";
