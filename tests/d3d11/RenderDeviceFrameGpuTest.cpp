@@ -4,6 +4,8 @@
 // fit rules of presentation.
 #include "FrameTestSupport.h"
 
+#include "core/math/Vector2.h"
+#include "core/renderer/BaseDrawContext.h"
 #include "core/system/OutputFeed.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderTarget.h"
@@ -60,6 +62,20 @@ TEST_F(RenderDeviceFrameGpuTest, FrameIsDrawnIntoTheFrameTargetAndReadBack)
     ASSERT_TRUE(m_device->BeginFrame());
     ASSERT_TRUE(m_device->EndFrame());
     EXPECT_EQ(Pixel(ReadFrame(), 64, 10, 10), 0u);
+}
+
+TEST_F(RenderDeviceFrameGpuTest, DeviceDrawContextDrawsIntoTheFrame)
+{
+    Tessarine::Core::BaseDrawContext* draw = m_device->GetDrawContext();
+    ASSERT_NE(draw, nullptr);
+    ASSERT_TRUE(m_device->BeginFrame());
+    draw->SetPixelProjection(0, 0, 64, 32);
+    draw->SetScissorRect(0, 0, 64, 32);
+    draw->DrawRect(Tessarine::Core::Vector2(8, 4), Tessarine::Core::Vector2(24, 20), Colour(0, 1, 0, 1));
+    ASSERT_TRUE(m_device->EndFrame());
+    const std::vector<uint8_t> pixels = ReadFrame();
+    EXPECT_EQ(Pixel(pixels, 64, 16, 12), Rgba(0, 255, 0, 255));
+    EXPECT_EQ(Pixel(pixels, 64, 40, 12), 0u);
 }
 
 TEST_F(RenderDeviceFrameGpuTest, RepeatedBeginWarnsAndPushesAgain)
