@@ -240,18 +240,23 @@ bool BitmapText::Create(const char* fontName, uint32_t height)
     return true;
 }
 
+void BitmapText::Queue(const char* text, float x, float y, float size, const float colour[4])
+{
+    TextEntry entry;
+    entry.m_text = text;
+    entry.m_x = x;
+    entry.m_y = y;
+    entry.m_size = size;
+    std::memcpy(entry.m_colour, colour, sizeof(entry.m_colour));
+    m_queue.PushBack(entry);
+}
+
 bool BitmapText::AddText(const char* text, float x, float y, const float colour[4], float sizeFactor)
 {
     if (!text || !*text) return false;
     float width, height;
     ViewportSize(width, height);
-    TextEntry entry;
-    entry.m_text = text;
-    entry.m_x = x;
-    entry.m_y = y;
-    entry.m_size = sizeFactor * 48.0f / width;
-    std::memcpy(entry.m_colour, colour, sizeof(entry.m_colour));
-    m_queue.PushBack(entry);
+    Queue(text, x, y, sizeFactor * 48.0f / width, colour);
     return true;
 }
 
@@ -261,14 +266,8 @@ bool BitmapText::AddLine(const char* text)
     float width, height;
     ViewportSize(width, height);
     const float s = 48.0f / width;
-    TextEntry entry;
-    entry.m_text = text;
-    entry.m_x = s - 1.0f;
-    entry.m_y = 1.0f - s - float(m_queue.GetCount()) * s;
-    entry.m_size = s;
     const float grey[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    std::memcpy(entry.m_colour, grey, sizeof(entry.m_colour));
-    m_queue.PushBack(entry);
+    Queue(text, s - 1.0f, 1.0f - s - float(m_queue.GetCount()) * s, s, grey);
     return true;
 }
 
