@@ -129,31 +129,20 @@ RasterizerState NoCullScissor
     ScissorEnable = TRUE;
 };
 
-technique11 RenderText
-{
-    pass P0
-    {
-        SetVertexShader(CompileShader(vs_4_0, VS_Main()));
-        SetGeometryShader(NULL);
-        SetPixelShader(CompileShader(ps_4_0, PS_Main()));
-        SetBlendState(AlphaBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
-        SetDepthStencilState(NoDepth, 0);
-        SetRasterizerState(NoCull);
+// One pass: the vertex shader and the rasterizer state differ.
+#define TEXT_PASS(vertexShader, rasterizer) \
+    pass P0 \
+    { \
+        SetVertexShader(CompileShader(vs_4_0, vertexShader())); \
+        SetGeometryShader(NULL); \
+        SetPixelShader(CompileShader(ps_4_0, PS_Main())); \
+        SetBlendState(AlphaBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); \
+        SetDepthStencilState(NoDepth, 0); \
+        SetRasterizerState(rasterizer); \
     }
-}
 
-technique11 RenderTextTransformed
-{
-    pass P0
-    {
-        SetVertexShader(CompileShader(vs_4_0, VS_MainTransformed()));
-        SetGeometryShader(NULL);
-        SetPixelShader(CompileShader(ps_4_0, PS_Main()));
-        SetBlendState(AlphaBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
-        SetDepthStencilState(NoDepth, 0);
-        SetRasterizerState(NoCullScissor);
-    }
-}
+technique11 RenderText { TEXT_PASS(VS_Main, NoCull) }
+technique11 RenderTextTransformed { TEXT_PASS(VS_MainTransformed, NoCullScissor) }
 )";
 
 // The record sets one variable when the effect has it.
