@@ -1063,8 +1063,13 @@ bool RenderDevice::SetExternalRenderTarget(Texture2D* texture, RenderTargetView*
     auto* target = new RenderTarget();
     bool created = false;
     if (view) {
+        // The view's own texture describes it when no texture is given.
+        Resource* viewed = view->GetResourceNoRef();
+        Texture2D* described = texture;
+        if (!described && viewed && viewed->GetType() == RESOURCE_DIMENSION_TEXTURE2D)
+            described = static_cast<Texture2D*>(viewed);
         Texture2DDesc desc{};
-        if (texture) texture->GetDesc(&desc);
+        if (described) described->GetDesc(&desc);
         created = target->Create(view, desc);
     } else {
         texture->AddRef();

@@ -14,6 +14,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Resource.h"
+#include "platform/gpu/View.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,16 @@ TEST_F(RenderDeviceFrameGpuTest, ExternalTargetIsDrawnWithABorrowedDepthStencil)
     ASSERT_TRUE(m_device->WaitForReadback());
     std::vector<uint8_t> pixels(m_device->GetReadbackBuffer(), m_device->GetReadbackBuffer() + 16 * 8 * 4);
     EXPECT_EQ(Pixel(pixels, 16, 15, 7), Rgba(0, 255, 0, 255));
+
+    // A view alone: its texture gives the size.
+    Gpu::RenderTargetView* view = nullptr;
+    ASSERT_EQ(m_device->GetDevice()->CreateRenderTargetView(texture, nullptr, &view), Gpu::S_OK);
+    ASSERT_TRUE(m_device->SetExternalRenderTarget(nullptr, view));
+    ASSERT_NE(m_device->GetExternalRenderTarget(), nullptr);
+    EXPECT_EQ(m_device->GetExternalRenderTarget()->GetView(), view);
+    EXPECT_EQ(m_device->GetExternalRenderTarget()->GetWidth(), 16u);
+    EXPECT_EQ(m_device->GetExternalRenderTarget()->GetHeight(), 8u);
+    view->Release();
 
     EXPECT_TRUE(m_device->SetExternalRenderTarget(nullptr, nullptr));
     EXPECT_EQ(m_device->GetExternalRenderTarget(), nullptr);
