@@ -734,11 +734,7 @@ void RenderDevice::GetViewportRect(uint32_t& x, uint32_t& y, uint32_t& width, ui
     height = uint32_t(m_viewport.Height);
 }
 
-} // namespace Tessarine::D3D11
-
 // ---------------------------------------------------------------- frames
-
-namespace Tessarine::D3D11 {
 
 namespace {
 
@@ -1054,9 +1050,10 @@ bool RenderDevice::SetExternalRenderTarget(Texture2D* texture, RenderTargetView*
         return true;
     }
     if (m_externalRenderTarget) {
+        // What was given is compared: the texture, the view, or both.
         const Texture* current = m_externalRenderTarget->GetTexture();
-        const bool sameTexture = !current || current->GetTexture() == texture;
-        const bool sameView = !m_externalRenderTarget->GetView() || m_externalRenderTarget->GetView() == view;
+        const bool sameTexture = !texture || (current && current->GetTexture() == texture);
+        const bool sameView = !view || m_externalRenderTarget->GetView() == view;
         if (sameTexture && sameView) return true;
     }
     ReleaseExternalRenderTarget();
