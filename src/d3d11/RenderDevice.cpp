@@ -17,6 +17,7 @@
 #include "core/math/Vector4.h"
 #include "d3d11/BitmapText.h"
 #include "d3d11/DepthStencil.h"
+#include "d3d11/DrawContext.h"
 #include "d3d11/DrawTexturedQuad.h"
 #include "d3d11/GPUTimer.h"
 #include "d3d11/OculusRift.h"
@@ -379,6 +380,8 @@ void RenderDevice::CreateDeviceObjects()
     m_bitmapText->Create("Segoe UI", 18);
     m_quadDrawer = new DrawTexturedQuad();
     m_quadDrawer->Create();
+    m_drawContext = new DrawContext();
+    m_drawContext->Create();
     ReleaseTimers();
     m_gpuTimer = new GPUTimer();
     for (TimeStampQuery*& timeStamp : m_frameTimeStamps) {
@@ -393,6 +396,7 @@ void RenderDevice::ReleaseDrawers()
     m_screenCapture = nullptr;
     SafeRelease(m_bitmapText);
     SafeRelease(m_quadDrawer);
+    SafeRelease(m_drawContext);
 }
 
 void RenderDevice::ReleaseTimers()
@@ -692,6 +696,8 @@ bool RenderDevice::ReleaseHMD(int32_t)
 }
 
 Core::BaseHMD* RenderDevice::GetHMD() { return m_hmd; }
+
+Core::BaseDrawContext* RenderDevice::GetDrawContext() { return m_drawContext; }
 
 Core::NDIHandler* RenderDevice::GetNDIHandler() { return nullptr; }
 

@@ -41,6 +41,7 @@ namespace Tessarine::D3D11 {
 
 class BitmapText;
 class DepthStencil;
+class DrawContext;
 class DrawTexturedQuad;
 class GPUTimer;
 class RenderTarget;
@@ -256,6 +257,8 @@ public:
     GPUTimer* GetGPUTimer() const { return m_gpuTimer; }
     BitmapText* GetBitmapText() const { return m_bitmapText; }
     DrawTexturedQuad* GetQuadDrawer() const { return m_quadDrawer; }
+    // The device's immediate-mode draw context, made with the device.
+    Core::BaseDrawContext* GetDrawContext() override;
     // One of the eight frame timestamps (slot modulo 8); null before creation.
     TimeStampQuery* GetFrameTimeStamp(uint32_t slot) const { return m_frameTimeStamps[slot % kFrameTimeStamps]; }
 
@@ -286,7 +289,7 @@ protected:
     // Gives the frame targets back to the cache.
     void ReleaseFrameTargets();
     void ReleaseRenderTargetCache();
-    // Releases the bitmap text and the textured-quad drawer.
+    // Releases the bitmap text, the textured-quad drawer and the draw context.
     void ReleaseDrawers();
     // Releases the frame timestamps and deletes the GPU timer.
     void ReleaseTimers();
@@ -339,6 +342,7 @@ protected:
     BitmapText* m_bitmapText = nullptr;
     ScreenCapture* m_screenCapture = nullptr;
     DrawTexturedQuad* m_quadDrawer = nullptr;
+    DrawContext* m_drawContext = nullptr;
     Platform::Gpu::RenderTargetView* m_savedRenderTargetView = nullptr;
     Platform::Gpu::DepthStencilView* m_savedDepthStencilView = nullptr;
 };

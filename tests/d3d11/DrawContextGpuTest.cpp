@@ -329,6 +329,19 @@ TEST_F(DrawContextGpuTest, TextThroughTheFontCache)
     EXPECT_EQ(PaintedAll(ReadPixels()), 0u);
 }
 
+TEST_F(DrawContextGpuTest, TheDeviceHandsOutItsOwnDrawContext)
+{
+    auto* own = dynamic_cast<DrawContext*>(m_device->GetDrawContext());
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->GetShader(), nullptr);
+    EXPECT_EQ(own->GetShader()->GetTechniqueCount(), 6u);
+    own->SetPixelProjection(0, 0, float(kSize), float(kSize));
+    own->DrawRect(Vector2(0, 0), Vector2(32, 64), kRed);
+    const auto pixels = ReadPixels();
+    EXPECT_EQ(CountNear(pixels, {255, 0, 0, 255}, 0, 0, 32, kSize, 0), size_t(32) * kSize);
+    EXPECT_EQ(Painted(pixels, 32, 0, kSize, kSize), 0u);
+}
+
 TEST_F(DrawContextGpuTest, WithoutCreateNothingIsDrawn)
 {
     auto* empty = new DrawContext();
