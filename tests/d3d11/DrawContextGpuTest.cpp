@@ -218,11 +218,7 @@ TEST_F(DrawContextGpuTest, TexturesFromPixelsAndTheirLookUps)
     // The 24-bit pixels gained an opaque alpha; drawn opaque, texel for texel.
     m_draw->DrawTexture(fromRgb, Vector2(0, 0), Vector2(64, 64), Vector2(0, 0), Vector2(2, 2), Colour(1, 1, 1, 1),
                         -1);
-    const auto pixels = ReadPixels();
-    EXPECT_PRED2(Near, Pixel(pixels, 8, 8), (Rgba{255, 0, 0, 255}));
-    EXPECT_PRED2(Near, Pixel(pixels, 56, 8), (Rgba{0, 255, 0, 255}));
-    EXPECT_PRED2(Near, Pixel(pixels, 8, 56), (Rgba{0, 0, 255, 255}));
-    EXPECT_PRED2(Near, Pixel(pixels, 56, 56), (Rgba{255, 255, 255, 255}));
+    ExpectQuadrants(ReadPixels(), {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255});
 }
 
 TEST_F(DrawContextGpuTest, TextureBlendModes)
