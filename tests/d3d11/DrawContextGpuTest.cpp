@@ -218,11 +218,7 @@ TEST_F(DrawContextGpuTest, TexturesFromPixelsAndTheirLookUps)
     // The 24-bit pixels gained an opaque alpha; drawn opaque, texel for texel.
     m_draw->DrawTexture(fromRgb, Vector2(0, 0), Vector2(64, 64), Vector2(0, 0), Vector2(2, 2), Colour(1, 1, 1, 1),
                         -1);
-    const auto pixels = ReadPixels();
-    EXPECT_PRED2(Near, Pixel(pixels, 8, 8), (Rgba{255, 0, 0, 255}));
-    EXPECT_PRED2(Near, Pixel(pixels, 56, 8), (Rgba{0, 255, 0, 255}));
-    EXPECT_PRED2(Near, Pixel(pixels, 8, 56), (Rgba{0, 0, 255, 255}));
-    EXPECT_PRED2(Near, Pixel(pixels, 56, 56), (Rgba{255, 255, 255, 255}));
+    ExpectQuadrants(ReadPixels(), {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255});
 }
 
 TEST_F(DrawContextGpuTest, TextureBlendModes)
@@ -327,6 +323,19 @@ TEST_F(DrawContextGpuTest, TextThroughTheFontCache)
     m_target->Clear(0, 0, 0, 0);
     m_draw->DrawText("DejaVu Sans", 0, "Hi", Vector2(8, 8), 1.0f, kRed, 0);
     EXPECT_EQ(PaintedAll(ReadPixels()), 0u);
+}
+
+TEST_F(DrawContextGpuTest, TheDeviceHandsOutItsOwnDrawContext)
+{
+    auto* own = dynamic_cast<DrawContext*>(m_device->GetDrawContext());
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(own->GetShader(), nullptr);
+    EXPECT_EQ(own->GetShader()->GetTechniqueCount(), 6u);
+    own->SetPixelProjection(0, 0, float(kSize), float(kSize));
+    own->DrawRect(Vector2(0, 0), Vector2(32, 64), kRed);
+    const auto pixels = ReadPixels();
+    EXPECT_EQ(CountNear(pixels, {255, 0, 0, 255}, 0, 0, 32, kSize, 0), size_t(32) * kSize);
+    EXPECT_EQ(Painted(pixels, 32, 0, kSize, kSize), 0u);
 }
 
 TEST_F(DrawContextGpuTest, WithoutCreateNothingIsDrawn)

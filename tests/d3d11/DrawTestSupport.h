@@ -112,6 +112,17 @@ protected:
         return n;
     }
 
+    // The four quadrants, near their outer corners, hold these colours.
+    void ExpectQuadrants(const std::vector<Rgba>& pixels, const Rgba& topLeft, const Rgba& topRight,
+                         const Rgba& bottomLeft, const Rgba& bottomRight)
+    {
+        const uint32_t a = kSize / 8, b = kSize * 7 / 8; // clear of the blends of linear sampling
+        EXPECT_PRED2(Near, Pixel(pixels, a, a), topLeft) << Pixel(pixels, a, a);
+        EXPECT_PRED2(Near, Pixel(pixels, b, a), topRight) << Pixel(pixels, b, a);
+        EXPECT_PRED2(Near, Pixel(pixels, a, b), bottomLeft) << Pixel(pixels, a, b);
+        EXPECT_PRED2(Near, Pixel(pixels, b, b), bottomRight) << Pixel(pixels, b, b);
+    }
+
     // The bytes of a GPU buffer, through a staging copy.
     std::vector<uint8_t> ReadBuffer(Gpu::Buffer* buffer)
     {

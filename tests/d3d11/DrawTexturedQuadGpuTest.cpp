@@ -40,16 +40,6 @@ protected:
         if (m_quad) m_quad->Release();
         DrawGpuFixture::TearDown();
     }
-    // The four quadrants' centres hold these colours.
-    void ExpectQuadrants(const std::vector<Rgba>& pixels, const Rgba& topLeft, const Rgba& topRight,
-                         const Rgba& bottomLeft, const Rgba& bottomRight)
-    {
-        EXPECT_PRED2(Near, Pixel(pixels, 16, 16), topLeft) << Pixel(pixels, 16, 16);
-        EXPECT_PRED2(Near, Pixel(pixels, 48, 16), topRight) << Pixel(pixels, 48, 16);
-        EXPECT_PRED2(Near, Pixel(pixels, 16, 48), bottomLeft) << Pixel(pixels, 16, 48);
-        EXPECT_PRED2(Near, Pixel(pixels, 48, 48), bottomRight) << Pixel(pixels, 48, 48);
-    }
-
     D3D11::DrawTexturedQuad* m_quad = nullptr;
     D3D11::Texture* m_texture = nullptr;
 };
