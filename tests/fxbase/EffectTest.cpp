@@ -116,14 +116,8 @@ protected:
     // Reads the Effect element of the text into the node.
     static bool LoadText(Node& node, const std::string& text)
     {
-        auto* xml = new Tessarine::Core::XmlDocument();
-        if (!xml->Parse(text.c_str(), 0)) {
-            delete xml;
-            return false;
-        }
-        LoadContext context(xml);
-        context.SetCurrentNode(xml->GetChild(0));
-        return node.Load(&context);
+        std::unique_ptr<LoadContext> context = FXBaseTest::RootElementContext(text);
+        return context && node.Load(context.get());
     }
 };
 

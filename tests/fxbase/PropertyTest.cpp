@@ -3,6 +3,7 @@
 // requests, copies, and the PRP / GRP / PropertyManager elements written and
 // read back through the element-tree readers.
 
+#include "FXBaseTestSupport.h"
 #include "support/LogCapture.h"
 
 #include "core/math/Keyframe.h"
@@ -140,14 +141,8 @@ protected:
     // Reads the manager element of the text into the manager.
     static bool LoadText(PropertyManager& manager, const std::string& text)
     {
-        auto* xml = new Tessarine::Core::XmlDocument();
-        if (!xml->Parse(text.c_str(), 0)) {
-            delete xml;
-            return false;
-        }
-        LoadContext context(xml);
-        context.SetCurrentNode(xml->GetChild(0));
-        return manager.Load(&context);
+        std::unique_ptr<LoadContext> context = FXBaseTest::RootElementContext(text);
+        return context && manager.Load(context.get());
     }
     static void AddKey(Keyframe& track, int32_t time, std::vector<float> values, int32_t interpolation = 3)
     {
