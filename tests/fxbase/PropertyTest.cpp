@@ -11,6 +11,8 @@
 #include "core/system/Stream.h"
 #include "core/system/XmlDocument.h"
 #include "fxbase/application/Document.h"
+#include "fxbase/application/DummyResource.h"
+#include "fxbase/application/ResourceManager.h"
 #include "fxbase/application/Factory.h"
 #include "fxbase/application/FactoryManager.h"
 #include "fxbase/application/LoadContext.h"
@@ -473,6 +475,42 @@ TEST_F(PropertyTest, StringAndResourceValues)
     box.m_image = reinterpret_cast<Resource*>(&box);
     box.EvaluateProperties(0.0f, 0.0f);
     EXPECT_EQ(box.m_image, nullptr) << "no such resource";
+}
+
+TEST_F(PropertyTest, ResourcePropertiesBindResourcesSubResourcesAndNothingForPlaceholders)
+{
+    class Picture : public Resource {
+    public:
+        explicit Picture(int32_t id) : Resource(nullptr) { SetId(id); }
+        std::string GetTypeId() const override { return "PICTURE"; }
+        std::string GetName() const override { return "picture"; }
+        std::string GetTypeName() const override { return "Picture"; }
+    };
+    ResourceManager* resources = m_document->GetResourceManager();
+    ASSERT_NE(resources, nullptr);
+    auto* picture = new Picture(5);
+    auto* frame = new Picture(2);
+    picture->AddSubResource(frame);
+    resources->AddResource(picture);
+    picture->Release();
+    auto* failed = new DummyResource(nullptr);
+    failed->SetId(6);
+    resources->AddResource(failed);
+    failed->Release();
+
+    Box box;
+    Property* image = box.FindProperty("Attributes", "Image");
+    struct Case {
+        int32_t id;
+        Resource* bound;
+    };
+    for (const Case& c : {Case{5, picture}, Case{(2 << 16) | 5, frame}, Case{6, nullptr}, Case{0, nullptr}}) {
+        SCOPED_TRACE(c.id);
+        image->FromString(std::to_string(c.id));
+        box.m_image = reinterpret_cast<Resource*>(&box);
+        box.EvaluateProperties(0.0f, 0.0f);
+        EXPECT_EQ(box.m_image, c.bound);
+    }
 }
 
 TEST_F(PropertyTest, DescribeRequestsAnsweredByOwners)
