@@ -10,7 +10,11 @@
 #include "core/system/Envelope.h"
 #include "core/system/Stream.h"
 #include "core/system/XmlDocument.h"
+#include "fxbase/application/DocXmlInterface.h"
 #include "fxbase/application/Document.h"
+#include "fxbase/application/Layer.h"
+#include "fxbase/application/NodeClassRegistry.h"
+#include "fxbase/application/Scene.h"
 #include "fxbase/application/DummyResource.h"
 #include "fxbase/application/ResourceManager.h"
 #include "fxbase/application/Factory.h"
@@ -85,6 +89,8 @@ public:
         AddResourceProperty("Attributes", "Image", "0", &m_image);
         AddIntProperty("Attributes", "Press", "0", &m_press);
         AddSubGroupFloatProperty("Attributes", "Colour", "Tint", "1,1,1,1", m_tint);
+        AddGroupAlias("Attributes", "Old");
+        AddPropertyAlias("Attributes", "Opacity", "Alpha");
     }
     bool DescribeProperty(PropertyRequest& request) override
     {
@@ -413,6 +419,40 @@ TEST_F(PropertyTest, TreeReaderSkipsWhatItDoesNotKnowAndRefusesBrokenProperties)
     EXPECT_EQ(box.FindProperty("Attributes", "Image")->GetValueText(), "3") << "a saved 0 changes nothing";
     EXPECT_TRUE(log.Contains("invalid propertyModifier node")) << "a modifier needs its channels";
     EXPECT_TRUE(log.Contains("invalid propertyModifierManager node"));
+}
+
+TEST_F(PropertyTest, StreamingReaderFollowsOlderAndMovedNames)
+{
+    static constexpr const char* kBoxClassId = "B0B0B0B0-0000-4000-8000-00000000B0C5";
+    EffectDescriptor descriptor;
+    descriptor.m_classId = kBoxClassId;
+    NodeClassRegistry::GetInstance().RegisterEffect(descriptor, [](const std::string&) -> Node* { return new Box(); });
+    NodeClassRegistry::GetInstance().AttachTo(m_factories);
+    const std::string text =
+        std::string("<Tessarine version=\"1\"><Scene name=\"S\"><Layer name=\"L\" guid=\"layer\">"
+                    "<Effect classId=\"") +
+        kBoxClassId +
+        "\" name=\"box\" guid=\"box\"><PropertyManager>"
+        "<GRP name=\"Old\" expand=\"1\"><PRP name=\"Alpha\" value=\"0.5\"/></GRP>"
+        "<GRP name=\"Attributes\" expand=\"1\"><GRP name=\"Colour\" expand=\"1\">"
+        "<PRP name=\"Count\" value=\"9\"/><PRP name=\"Tint\" value=\"0,0,1,1\"/></GRP></GRP>"
+        "<GRP name=\"Nope\" expand=\"1\"><PRP name=\"Text\" value=\"lost\"/></GRP>"
+        "</PropertyManager></Effect></Layer></Scene></Tessarine>";
+    TessTest::LogCapture log(true);
+    LoadContext context(nullptr);
+    const bool parsed = ParseDocumentXml(&context, m_document.get(), text.data(), text.size(), 0);
+    NodeClassRegistry::GetInstance().Unregister(kBoxClassId);
+    ASSERT_TRUE(parsed);
+    ASSERT_GT(m_document->GetNumScenes(), 0);
+    Node* node = m_document->GetScene(0)->GetLayer(0)->GetNode(0);
+    ASSERT_NE(node, nullptr);
+    Box& box = *static_cast<Box*>(node);
+    EXPECT_FLOAT_EQ(box.m_opacity, 0.5f) << "group and property by their older names";
+    EXPECT_EQ(box.m_count, 9) << "a property that moved up to the enclosing group";
+    EXPECT_FLOAT_EQ(box.m_tint[2], 1.0f);
+    EXPECT_FLOAT_EQ(box.m_tint[0], 0.0f);
+    EXPECT_EQ(box.m_text, "");
+    EXPECT_TRUE(log.Contains("unable to find property: Text"));
 }
 
 TEST_F(PropertyTest, ManagerKeepsRegistrationOrderAndFindsTheFirstExactName)
