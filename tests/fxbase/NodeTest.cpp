@@ -125,6 +125,8 @@ TEST_F(NodeTest, EventsReachSubNodesByTheirRoutingAnswers)
     EXPECT_EQ(hidden->CountEvents(EVENT_KEYBOARD), 0);
     EXPECT_EQ(key.m_time, 150.0);
 
+    tree.m_root->GetValueProperty()->CreateKeyframes(false);
+    tree.m_root->GetValueProperty()->HoldCurrentValues();
     TimeEvent time;
     time.SetTime(250.0);
     tree.m_root->OnEvent(time);
@@ -133,7 +135,7 @@ TEST_F(NodeTest, EventsReachSubNodesByTheirRoutingAnswers)
     ASSERT_EQ(hidden->CountEvents(EVENT_TIME), 1);
     EXPECT_EQ(hidden->m_events.back().time, -250.0); // relative, negative allowed
     EXPECT_EQ(time.m_time, 250.0);
-    EXPECT_EQ(tree.m_root->GetValueProperty()->m_trackResets, 1);
+    EXPECT_FALSE(tree.m_root->GetValueProperty()->GetKeyframe()->IsHold()); // a time event releases holds
 
     OutOfRangeEvent out;
     tree.m_root->OnEvent(out);
@@ -191,16 +193,17 @@ TEST_F(NodeTest, GraphRectOfAnExpandedNodeEnclosesItsSubNodes)
 TEST_F(NodeTest, DescribePropertyAnswers)
 {
     TestNode node;
-    FakeProperty three("Position", Property::KIND_NUMBER, 3);
-    FakeProperty integer("Count", Property::KIND_NUMBER, 1, true);
-    FakeProperty text("Text", Property::KIND_STRING);
+    FakeProperty three("Position", 3);
+    FakeProperty integer("Count", 1, true);
+    PropertyString text;
+    text.Create("Text", "", nullptr);
 
-    PropertyRequest names(PropertyRequest::REQUEST_SUBCHANNEL_NAMES, &three);
+    PropertyRequest names(PropertyRequest::REQUEST_CHANNEL_NAMES, &three);
     EXPECT_TRUE(node.DescribeProperty(names));
-    EXPECT_EQ(names.m_subChannelNames, (std::vector<std::string>{"ch-1", "ch-2", "ch-3"}));
-    PropertyRequest one(PropertyRequest::REQUEST_SUBCHANNEL_NAMES, &integer);
+    EXPECT_EQ(names.m_channelNames, (std::vector<std::string>{"ch-1", "ch-2", "ch-3"}));
+    PropertyRequest one(PropertyRequest::REQUEST_CHANNEL_NAMES, &integer);
     node.DescribeProperty(one);
-    EXPECT_EQ(one.m_subChannelNames, (std::vector<std::string>{"Count"}));
+    EXPECT_EQ(one.m_channelNames, (std::vector<std::string>{"Count"}));
 
     struct Case {
         Property* property;
@@ -216,9 +219,9 @@ TEST_F(NodeTest, DescribePropertyAnswers)
         animatable.m_animatable = true;
         EXPECT_TRUE(node.DescribeProperty(animatable));
         EXPECT_EQ(animatable.m_animatable, c.animatable);
-        PropertyRequest widget(PropertyRequest::REQUEST_WIDGET, c.property);
+        PropertyRequest widget(PropertyRequest::REQUEST_WIDGET_KIND, c.property);
         EXPECT_TRUE(node.DescribeProperty(widget));
-        EXPECT_EQ(widget.m_widget, c.widget);
+        EXPECT_EQ(widget.m_widgetKind, c.widget);
         PropertyRequest drag(PropertyRequest::REQUEST_DRAG_STEP, c.property);
         EXPECT_EQ(node.DescribeProperty(drag), c.dragAnswered);
         EXPECT_FLOAT_EQ(drag.m_dragStep, c.drag);
@@ -227,18 +230,19 @@ TEST_F(NodeTest, DescribePropertyAnswers)
     PropertyRequest range(PropertyRequest::REQUEST_RANGE, &three);
     EXPECT_FALSE(node.DescribeProperty(range));
     EXPECT_EQ(range.m_rangeMin, 1.17549435e-38f);
-    three.SetRange(-1.0f, 2.0f);
+    three.SetUseUserMinMax(true);
+    three.SetUserMinMax(-1.0f, 2.0f);
     EXPECT_TRUE(node.DescribeProperty(range));
     EXPECT_EQ(range.m_rangeMax, 2.0f);
     PropertyRequest colours(PropertyRequest::REQUEST_DEFAULT_COLOURS, &three);
     EXPECT_TRUE(node.DescribeProperty(colours));
-    EXPECT_EQ(colours.m_colours.size(), 16u);
-    PropertyRequest flag(PropertyRequest::REQUEST_FLAG_14, &three);
+    EXPECT_EQ(colours.m_defaultColours.size(), 16u);
+    PropertyRequest flag(PropertyRequest::REQUEST_VISIBLE, &three);
     EXPECT_TRUE(node.DescribeProperty(flag));
-    EXPECT_TRUE(flag.m_flags[2]);
+    EXPECT_TRUE(flag.m_visible);
     PropertyRequest unknown(11, &three);
     EXPECT_FALSE(node.DescribeProperty(unknown));
-    PropertyRequest none(PropertyRequest::REQUEST_WIDGET, nullptr);
+    PropertyRequest none(PropertyRequest::REQUEST_WIDGET_KIND, nullptr);
     EXPECT_FALSE(node.DescribeProperty(none));
 }
 
