@@ -29,6 +29,9 @@
 #include "fxbase/application/SelectionSetProperties.h"
 #include "fxbase/application/TimeSegment.h"
 #include "fxbase/application/XmlFormat.h"
+#include "fxbase/effect/DummyEffect.h"
+#include "fxbase/effect/GroupNode.h"
+#include "fxbase/effect/Instance.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/TypedProperties.h"
@@ -156,6 +159,7 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
 
     switch (element) {
     case E::None:
+        if (content && m_node && GroupNode::ReadDocumentElement(m_node, name, argc, argv)) break;
         if (m_inSettings && m_mode <= MODE_SETTINGS_ONLY && settings) settings->ReadElement(name, argc, argv);
         break;
     case E::Tessarine: ok = OpenRoot(argc, argv); break;
@@ -571,12 +575,20 @@ bool DocXmlInterface::OpenEffect(int32_t argc, const char** argv)
     }
     const std::string classId = NodeClassRegistry::GetInstance().Canonical(Text(FindAttribute(argc, argv, "classId")));
     FactoryManager* factories = GetFactories();
-    Node* node = (factories && !classId.empty()) ? factories->CreateEffect(classId) : nullptr;
+    // Node bins keep every node but groups as a placeholder of its element.
+    const bool placeholder = m_nodeBins && classId != kGroupNodeClassId;
+    Node* node = (factories && !classId.empty())
+                     ? factories->CreateEffect(placeholder ? std::string(kDummyEffectClassId) : classId)
+                     : nullptr;
     if (!node) {
         TESS_LOG(1, kSource, "false") << "unable to create effect";
         return Skip();
     }
     node->SetDocumentVersion(m_documentVersion);
+    if (auto* dummy = dynamic_cast<DummyEffect*>(node)) {
+        if (placeholder) dummy->SetStoredClassId(classId);
+        if (const char* colour = FindAttribute(argc, argv, "colour")) dummy->SetStoredColour(ReadInt(colour));
+    }
     ReadNodeAttributes(node, argc, argv);
     AttachNode(node);
     if (m_document && m_loadContext && !m_loadContext->GetQuiet() && m_document->GetResourceCallback())
@@ -659,6 +671,8 @@ Property* DocXmlInterface::FindProperty(const char* name, int32_t argc, const ch
 {
     if (m_resourceImporter && m_propertyManager == m_resourceImporter &&
         m_resourceImporter->GetClassId() == kDummyImporterClassId)
+        return FindPlaceholderProperty(name, argc, argv);
+    if (m_node && m_propertyManager == m_node && dynamic_cast<DummyEffect*>(m_node))
         return FindPlaceholderProperty(name, argc, argv);
 
     // The group path from the outermost level; a property is found at the
@@ -1166,6 +1180,7 @@ bool ParseDocumentXml(LoadContext* loadContext, Document* document, const char* 
     DocXmlInterface loader(loadContext, document, mode);
     const bool result = RunParse(loader, buffer.data(), length);
     if (result && mode != DocXmlInterface::MODE_SETTINGS_ONLY) loader.LoadPendingReferences();
+    if (result && mode != DocXmlInterface::MODE_SETTINGS_ONLY) Instance::ResolveSources(document);
     if (document) document->RebuildExposedProperties();
     return result;
 }
@@ -1187,6 +1202,7 @@ bool ParseDocumentXmlInPlace(LoadContext* loadContext, Document* document, Layer
     loader.SetCurrentLayer(layer);
     const bool result = RunParse(loader, text, length);
     if (result) loader.LoadPendingReferences();
+    if (result) Instance::ResolveSources(document);
     if (document) document->RebuildExposedProperties();
     return result;
 }
