@@ -212,11 +212,11 @@ TEST_F(RecordsTest, OutputFeedsEditSaveAndDelete)
     ASSERT_NE(region, nullptr);
     PropertyRequest list(PropertyRequest::REQUEST_LIST_ENTRIES, region->FindProperty("Target Display"));
     EXPECT_TRUE(feeds->DescribeProperty(list));
-    EXPECT_EQ(list.m_listEntries, (std::vector<std::string>{"A", "B", "C", "<None>"}));
-    EXPECT_EQ(list.m_listValues, (std::vector<int32_t>{0, 1, 2, -1}));
-    PropertyRequest widget(PropertyRequest::REQUEST_WIDGET, region->FindProperty("Remove"));
+    EXPECT_EQ(list.m_listEntries, (std::vector<PropertyListEntry>{
+                                      {0, "A", "A"}, {1, "B", "B"}, {2, "C", "C"}, {-1, "<None>", "<None>"}}));
+    PropertyRequest widget(PropertyRequest::REQUEST_WIDGET_KIND, region->FindProperty("Remove"));
     EXPECT_TRUE(feeds->DescribeProperty(widget));
-    EXPECT_EQ(widget.m_widget, PropertyRequest::WIDGET_BUTTON);
+    EXPECT_EQ(widget.m_widgetKind, PropertyRequest::WIDGET_BUTTON);
 
     // Editing the width moves the right edge.
     Property* width = feeds->GetGroup(0)->FindSubGroup("Display 0")->FindProperty("Width");

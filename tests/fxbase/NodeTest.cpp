@@ -195,12 +195,12 @@ TEST_F(NodeTest, DescribePropertyAnswers)
     FakeProperty integer("Count", Property::KIND_NUMBER, 1, true);
     FakeProperty text("Text", Property::KIND_STRING);
 
-    PropertyRequest names(PropertyRequest::REQUEST_SUBCHANNEL_NAMES, &three);
+    PropertyRequest names(PropertyRequest::REQUEST_CHANNEL_NAMES, &three);
     EXPECT_TRUE(node.DescribeProperty(names));
-    EXPECT_EQ(names.m_subChannelNames, (std::vector<std::string>{"ch-1", "ch-2", "ch-3"}));
-    PropertyRequest one(PropertyRequest::REQUEST_SUBCHANNEL_NAMES, &integer);
+    EXPECT_EQ(names.m_channelNames, (std::vector<std::string>{"ch-1", "ch-2", "ch-3"}));
+    PropertyRequest one(PropertyRequest::REQUEST_CHANNEL_NAMES, &integer);
     node.DescribeProperty(one);
-    EXPECT_EQ(one.m_subChannelNames, (std::vector<std::string>{"Count"}));
+    EXPECT_EQ(one.m_channelNames, (std::vector<std::string>{"Count"}));
 
     struct Case {
         Property* property;
@@ -216,9 +216,9 @@ TEST_F(NodeTest, DescribePropertyAnswers)
         animatable.m_animatable = true;
         EXPECT_TRUE(node.DescribeProperty(animatable));
         EXPECT_EQ(animatable.m_animatable, c.animatable);
-        PropertyRequest widget(PropertyRequest::REQUEST_WIDGET, c.property);
+        PropertyRequest widget(PropertyRequest::REQUEST_WIDGET_KIND, c.property);
         EXPECT_TRUE(node.DescribeProperty(widget));
-        EXPECT_EQ(widget.m_widget, c.widget);
+        EXPECT_EQ(widget.m_widgetKind, c.widget);
         PropertyRequest drag(PropertyRequest::REQUEST_DRAG_STEP, c.property);
         EXPECT_EQ(node.DescribeProperty(drag), c.dragAnswered);
         EXPECT_FLOAT_EQ(drag.m_dragStep, c.drag);
@@ -232,13 +232,13 @@ TEST_F(NodeTest, DescribePropertyAnswers)
     EXPECT_EQ(range.m_rangeMax, 2.0f);
     PropertyRequest colours(PropertyRequest::REQUEST_DEFAULT_COLOURS, &three);
     EXPECT_TRUE(node.DescribeProperty(colours));
-    EXPECT_EQ(colours.m_colours.size(), 16u);
-    PropertyRequest flag(PropertyRequest::REQUEST_FLAG_14, &three);
+    EXPECT_EQ(colours.m_defaultColours.size(), 16u);
+    PropertyRequest flag(PropertyRequest::REQUEST_VISIBLE, &three);
     EXPECT_TRUE(node.DescribeProperty(flag));
-    EXPECT_TRUE(flag.m_flags[2]);
+    EXPECT_TRUE(flag.m_visible);
     PropertyRequest unknown(11, &three);
     EXPECT_FALSE(node.DescribeProperty(unknown));
-    PropertyRequest none(PropertyRequest::REQUEST_WIDGET, nullptr);
+    PropertyRequest none(PropertyRequest::REQUEST_WIDGET_KIND, nullptr);
     EXPECT_FALSE(node.DescribeProperty(none));
 }
 

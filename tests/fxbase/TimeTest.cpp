@@ -239,9 +239,9 @@ TEST(TimeSegmentTest, EditableTimesFollowTheSegment)
     segment.RefreshProperties();
     EXPECT_EQ(segment.GetPropertyGroup(), group) << "one group for the segment's life";
 
-    PropertyRequest widget(PropertyRequest::REQUEST_WIDGET, group->FindProperty("End Time"));
+    PropertyRequest widget(PropertyRequest::REQUEST_WIDGET_KIND, group->FindProperty("End Time"));
     EXPECT_TRUE(segment.GetPropertyManager()->DescribeProperty(widget));
-    EXPECT_EQ(widget.m_widget, 9);
+    EXPECT_EQ(widget.m_widgetKind, 9);
 }
 
 } // namespace FXBaseTest

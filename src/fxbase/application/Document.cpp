@@ -852,8 +852,8 @@ void Document::CollectExposedFromNode(Node* node, std::vector<BaseExposedPropert
     for (Property* property : properties) {
         PropertyExposure& exposure = property->GetDocumentData().m_exposure;
         if (!exposure.m_exported || exposure.m_uniqueId.empty() || exposure.m_name.empty()) continue;
-        PropertyRequest request(PropertyRequest::REQUEST_FLAG_15, property);
-        if (node->DescribeProperty(request) && !request.m_mayBeExposed) {
+        PropertyRequest request(PropertyRequest::REQUEST_FLAG15, property);
+        if (node->DescribeProperty(request) && !request.m_flag15) {
             exposure.m_exported = false;
             continue;
         }
@@ -876,7 +876,7 @@ void Document::CollectExposedFromNode(Node* node, std::vector<BaseExposedPropert
         entry->m_sortKey = int32_t(uint32_t(exposure.m_sortKey) << 16) | int32_t(list.size());
         entry->m_layers.PushBack(layer);
         PropertyRequest angle(17, property);
-        if (node->DescribeProperty(angle) && angle.m_isAngle && degrees) entry->m_degrees = true;
+        if (node->DescribeProperty(angle) && angle.m_angle && degrees) entry->m_degrees = true;
         list.push_back(entry);
     }
 }
@@ -936,9 +936,9 @@ bool Document::GetExposedPropertyTypeName(int32_t index, char* output) const
         std::strcpy(output, "string");
         break;
     case Property::KIND_NUMBER:
-        if (Ask(property, PropertyRequest::REQUEST_WIDGET, answer) && answer.m_widget == PropertyRequest::WIDGET_COLOUR) {
+        if (Ask(property, PropertyRequest::REQUEST_WIDGET_KIND, answer) && answer.m_widgetKind == PropertyRequest::WIDGET_COLOUR) {
             std::strcpy(output, s_exposeColoursAsColours ? "colour" : "float3");
-        } else if (Ask(property, PropertyRequest::REQUEST_WIDGET, answer) && answer.m_widget == 3) {
+        } else if (Ask(property, PropertyRequest::REQUEST_WIDGET_KIND, answer) && answer.m_widgetKind == 3) {
             std::strcpy(output, "enum");
         } else {
             std::strcpy(output, property->IsInteger() ? "int" : "float");
@@ -949,8 +949,8 @@ bool Document::GetExposedPropertyTypeName(int32_t index, char* output) const
         break;
     default: {
         bool image = false;
-        if (Ask(property, PropertyRequest::REQUEST_RESOURCE_CLASSES, answer))
-            for (const std::string& type : answer.m_resourceClassIds) image |= type == XmlFormat::kImageResourceClassId;
+        if (Ask(property, PropertyRequest::REQUEST_RESOURCE_TYPES, answer))
+            for (const std::string& type : answer.m_allowedResourceTypes) image |= type == XmlFormat::kImageResourceClassId;
         std::strcpy(output, image ? "image" : "enum");
         break;
     }
@@ -982,8 +982,8 @@ bool Document::GetExposedPropertyRange(int32_t index, float* minimum, float* max
         const float low = answer.m_rangeMin;
         const float high = answer.m_rangeMax;
         PropertyRequest widget(0, property);
-        if (Ask(property, PropertyRequest::REQUEST_WIDGET, widget) &&
-            (widget.m_widget == PropertyRequest::WIDGET_COLOUR || widget.m_widget == 3))
+        if (Ask(property, PropertyRequest::REQUEST_WIDGET_KIND, widget) &&
+            (widget.m_widgetKind == PropertyRequest::WIDGET_COLOUR || widget.m_widgetKind == 3))
             return false;
         *minimum = entry->m_degrees ? float(low * kRadiansToDegrees) : low;
         *maximum = entry->m_degrees ? float(high * kRadiansToDegrees) : high;
@@ -1012,14 +1012,14 @@ bool Document::GetExposedPropertyOptions(int32_t index, char* output, int32_t ca
         PropertyRequest answer(0, property);
         if (property->GetKind() == Property::KIND_NUMBER) {
             PropertyRequest widget(0, property);
-            if (Ask(property, PropertyRequest::REQUEST_WIDGET, widget) && widget.m_widget == 3 &&
+            if (Ask(property, PropertyRequest::REQUEST_WIDGET_KIND, widget) && widget.m_widgetKind == 3 &&
                 Ask(property, PropertyRequest::REQUEST_LIST_ENTRIES, answer))
-                options = answer.m_listEntries;
+                for (const PropertyListEntry& choice : answer.m_listEntries) options.push_back(choice.m_displayText);
         } else if (property->GetKind() == Property::KIND_RESOURCE && m_resourceManager &&
-                   Ask(property, PropertyRequest::REQUEST_RESOURCE_CLASSES, answer)) {
+                   Ask(property, PropertyRequest::REQUEST_RESOURCE_TYPES, answer)) {
             for (int32_t i = 0; i < m_resourceManager->GetNumResources(); ++i) {
                 Resource* resource = m_resourceManager->GetResource(i);
-                for (const std::string& type : answer.m_resourceClassIds)
+                for (const std::string& type : answer.m_allowedResourceTypes)
                     if (type == resource->GetTypeId()) options.push_back(Core::GetFileName(resource->GetName()));
             }
         }
@@ -1059,11 +1059,11 @@ bool Document::GetExposedPropertyValueText(int32_t index, char* output) const
 Resource* Document::FindAcceptedResource(Property* property, int32_t index) const
 {
     PropertyRequest answer(0, property);
-    if (!m_resourceManager || !Ask(property, PropertyRequest::REQUEST_RESOURCE_CLASSES, answer)) return nullptr;
+    if (!m_resourceManager || !Ask(property, PropertyRequest::REQUEST_RESOURCE_TYPES, answer)) return nullptr;
     int32_t count = 0;
     for (int32_t i = 0; i < m_resourceManager->GetNumResources(); ++i) {
         Resource* resource = m_resourceManager->GetResource(i);
-        for (const std::string& type : answer.m_resourceClassIds)
+        for (const std::string& type : answer.m_allowedResourceTypes)
             if (type == resource->GetTypeId() && count++ == index) return resource;
     }
     return nullptr;

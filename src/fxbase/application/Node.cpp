@@ -251,14 +251,14 @@ bool Node::DescribeProperty(PropertyRequest& request)
     Property* property = request.m_property;
     if (!property) return false;
     const int kind = property->GetKind();
-    switch (request.m_request) {
-    case PropertyRequest::REQUEST_SUBCHANNEL_NAMES:
-        request.m_subChannelNames.clear();
+    switch (request.m_code) {
+    case PropertyRequest::REQUEST_CHANNEL_NAMES:
+        request.m_channelNames.clear();
         if (property->GetNumChannels() == 1)
-            request.m_subChannelNames.push_back(property->GetName());
+            request.m_channelNames.push_back(property->GetName());
         else
             for (int32_t c = 1; c <= property->GetNumChannels(); ++c)
-                request.m_subChannelNames.push_back(Core::FormatString("ch-%d", c));
+                request.m_channelNames.push_back(Core::FormatString("ch-%d", c));
         return true;
     case PropertyRequest::REQUEST_LIST_ENTRIES:
         request.m_listEntries.clear();
@@ -269,7 +269,7 @@ bool Node::DescribeProperty(PropertyRequest& request)
         else if (kind == Property::KIND_STRING || kind == Property::KIND_RESOURCE)
             request.m_animatable = false;
         return true;
-    case PropertyRequest::REQUEST_WIDGET:
+    case PropertyRequest::REQUEST_WIDGET_KIND:
         return PropertyManager::DescribeProperty(request);
     case PropertyRequest::REQUEST_5:
         return true;
@@ -280,27 +280,31 @@ bool Node::DescribeProperty(PropertyRequest& request)
             return true;
         }
         if (kind != Property::KIND_NUMBER || property->GetNumChannels() != 4) return false;
-        PropertyRequest widget(PropertyRequest::REQUEST_WIDGET, property);
+        PropertyRequest widget(PropertyRequest::REQUEST_WIDGET_KIND, property);
         DescribeProperty(widget);
-        if (widget.m_widget != PropertyRequest::WIDGET_COLOUR) return false;
+        if (widget.m_widgetKind != PropertyRequest::WIDGET_COLOUR) return false;
         request.m_rangeMin = 0.0f;
         request.m_rangeMax = 1.0f;
         return true;
     }
-    case PropertyRequest::REQUEST_RESOURCE_CLASSES:
-        request.m_resourceClassIds.clear();
+    case PropertyRequest::REQUEST_RESOURCE_TYPES:
+        request.m_allowedResourceTypes.clear();
         return true;
     case PropertyRequest::REQUEST_DEFAULT_COLOURS:
-        for (int i = 0; i < 16; ++i) request.m_colours.push_back({0.6f, 0.6f, 0.6f, 1.0f});
+        for (int i = 0; i < 16; ++i) request.m_defaultColours.push_back({0.6f, 0.6f, 0.6f, 1.0f});
         return true;
     case PropertyRequest::REQUEST_DRAG_STEP:
         if (kind != Property::KIND_NUMBER) return false;
         request.m_dragStep = property->IsInteger() ? 1.0f : 0.01f;
         return true;
-    case PropertyRequest::REQUEST_FLAG_12:
-    case PropertyRequest::REQUEST_FLAG_14:
-    case PropertyRequest::REQUEST_FLAG_15:
-        request.m_flags[request.m_request - PropertyRequest::REQUEST_FLAG_12] = true;
+    case PropertyRequest::REQUEST_ENABLED:
+        request.m_enabled = true;
+        return true;
+    case PropertyRequest::REQUEST_VISIBLE:
+        request.m_visible = true;
+        return true;
+    case PropertyRequest::REQUEST_FLAG15:
+        request.m_flag15 = true;
         return true;
     default:
         return false;

@@ -157,19 +157,16 @@ void OutputFeedManager::RebuildProperties()
 bool OutputFeedManager::DescribeProperty(PropertyRequest& request)
 {
     const std::string name = request.m_property ? request.m_property->GetName() : std::string();
-    if (request.m_request == PropertyRequest::REQUEST_WIDGET && (name == "Target Display" || name == "Remove")) {
-        request.m_widget = name == "Remove" ? PropertyRequest::WIDGET_BUTTON : PropertyRequest::WIDGET_DROPDOWN;
+    if (request.m_code == PropertyRequest::REQUEST_WIDGET_KIND && (name == "Target Display" || name == "Remove")) {
+        request.m_widgetKind = name == "Remove" ? PropertyRequest::WIDGET_BUTTON : PropertyRequest::WIDGET_DROPDOWN;
         return true;
     }
-    if (request.m_request == PropertyRequest::REQUEST_LIST_ENTRIES && name == "Target Display") {
+    if (request.m_code == PropertyRequest::REQUEST_LIST_ENTRIES && name == "Target Display") {
         request.m_listEntries.clear();
-        request.m_listValues.clear();
         for (size_t i = 0; i < m_displays.size(); ++i) {
-            request.m_listEntries.push_back(m_displays[i]->m_name);
-            request.m_listValues.push_back(int32_t(i));
+            request.m_listEntries.push_back({int32_t(i), m_displays[i]->m_name, m_displays[i]->m_name});
         }
-        request.m_listEntries.push_back("<None>");
-        request.m_listValues.push_back(-1);
+        request.m_listEntries.push_back({-1, "<None>", "<None>"});
         return true;
     }
     return PropertyManager::DescribeProperty(request);

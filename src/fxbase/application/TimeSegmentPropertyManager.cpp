@@ -6,8 +6,8 @@ namespace Tessarine::FXBase {
 
 bool TimeSegmentPropertyManager::DescribeProperty(PropertyRequest& request)
 {
-    if (request.m_request != PropertyRequest::REQUEST_WIDGET) return PropertyManager::DescribeProperty(request);
-    request.m_widget = PropertyRequest::WIDGET_TIME;
+    if (request.m_code != PropertyRequest::REQUEST_WIDGET_KIND) return PropertyManager::DescribeProperty(request);
+    request.m_widgetKind = PropertyRequest::WIDGET_TIME;
     return true;
 }
 

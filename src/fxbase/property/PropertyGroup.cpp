@@ -85,6 +85,25 @@ PropertyGroup* PropertyGroup::GetGroup(int32_t index) const
     return m_groups[size_t(index)];
 }
 
+void PropertyGroup::AddAlias(const std::string& name)
+{
+    if (!HasAlias(name)) m_aliases.push_back(name);
+}
+
+bool PropertyGroup::HasAlias(const std::string& name) const
+{
+    for (const std::string& alias : m_aliases)
+        if (alias == name) return true;
+    return false;
+}
+
+PropertyGroup* PropertyGroup::FindSubGroupByAlias(const std::string& name) const
+{
+    for (PropertyGroup* group : m_groups)
+        if (group->HasAlias(name)) return group;
+    return nullptr;
+}
+
 PropertyGroup* PropertyGroup::FindSubGroup(const std::string& name) const
 {
     for (PropertyGroup* group : m_groups)

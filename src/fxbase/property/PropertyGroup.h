@@ -26,6 +26,10 @@ public:
     const std::string& GetName() const { return m_name; }
     void SetName(const std::string& name) { m_name = name; }
     PropertyManager* GetManager() const { return m_manager; }
+    // Older names of the group, no duplicates.
+    void AddAlias(const std::string& name);
+    bool HasAlias(const std::string& name) const;
+    PropertyGroup* FindSubGroupByAlias(const std::string& name) const;
     void SetManager(PropertyManager* manager);
 
     bool m_expanded = false;
@@ -62,6 +66,7 @@ public:
 
 private:
     std::string m_name;
+    std::vector<std::string> m_aliases;
     PropertyManager* m_manager = nullptr;
     std::vector<Property*> m_properties;
     std::vector<PropertyGroup*> m_groups;

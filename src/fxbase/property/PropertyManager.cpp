@@ -4,6 +4,7 @@
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
+#include "fxbase/property/TypedProperties.h"
 
 namespace Tessarine::FXBase {
 
@@ -37,11 +38,11 @@ void PropertyManager::AcceptPropertyManager(TreeNodeIterator* iterator)
 
 bool PropertyManager::DescribeProperty(PropertyRequest& request)
 {
-    if (request.m_request != PropertyRequest::REQUEST_WIDGET || !request.m_property) return false;
+    if (request.m_code != PropertyRequest::REQUEST_WIDGET_KIND || !request.m_property) return false;
     switch (request.m_property->GetKind()) {
-    case Property::KIND_STRING: request.m_widget = PropertyRequest::WIDGET_STRING; return true;
-    case Property::KIND_NUMBER: request.m_widget = PropertyRequest::WIDGET_NUMBER; return true;
-    case Property::KIND_RESOURCE: request.m_widget = PropertyRequest::WIDGET_RESOURCE; return true;
+    case Property::KIND_STRING: request.m_widgetKind = PropertyRequest::WIDGET_TEXT; return true;
+    case Property::KIND_NUMBER: request.m_widgetKind = PropertyRequest::WIDGET_NUMBER; return true;
+    case Property::KIND_RESOURCE: request.m_widgetKind = PropertyRequest::WIDGET_DROPDOWN; return true;
     default: return true;
     }
 }
@@ -91,6 +92,163 @@ void PropertyManager::CollectProperties(std::vector<Property*>& properties) cons
 void PropertyManager::EvaluateProperties(float time, float /*step*/)
 {
     for (PropertyGroup* group : m_groups) group->Evaluate(time);
+}
+
+} // namespace Tessarine::FXBase
+
+namespace Tessarine::FXBase {
+
+bool PropertyManager::AddProperty(const std::string& groupName, Property* property)
+{
+    if (!property) {
+        TESS_LOG(2, kSource, "property != 0") << "invalid property";
+        return false;
+    }
+    PropertyGroup* group = FindGroup(groupName);
+    if (!group) {
+        group = new PropertyGroup();
+        group->SetName(groupName);
+        AddGroup(group);
+    }
+    group->AddProperty(property);
+    return true;
+}
+
+bool PropertyManager::AddSubGroupProperty(const std::string& groupName, const std::string& subGroupName,
+                                          Property* property)
+{
+    if (!property) {
+        TESS_LOG(2, kSource, "property != 0") << "invalid property";
+        return false;
+    }
+    PropertyGroup* group = FindGroup(groupName);
+    if (!group) {
+        group = new PropertyGroup();
+        group->SetName(groupName);
+        AddGroup(group);
+    }
+    PropertyGroup* subGroup = group->FindSubGroup(subGroupName);
+    if (!subGroup) {
+        subGroup = new PropertyGroup();
+        subGroup->SetName(subGroupName);
+        group->AddSubGroup(subGroup);
+    }
+    subGroup->AddProperty(property);
+    return true;
+}
+
+PropertyNumber* PropertyManager::AddIntProperty(const std::string& groupName, const std::string& name,
+                                                const std::string& defaultText, int* member)
+{
+    auto* property = new PropertyNumber();
+    property->CreateInt(name, defaultText, member);
+    AddProperty(groupName, property);
+    return property;
+}
+
+PropertyNumber* PropertyManager::AddFloatProperty(const std::string& groupName, const std::string& name,
+                                                  const std::string& defaultText, float* member)
+{
+    auto* property = new PropertyNumber();
+    property->CreateFloat(name, defaultText, member);
+    AddProperty(groupName, property);
+    return property;
+}
+
+PropertyString* PropertyManager::AddStringProperty(const std::string& groupName, const std::string& name,
+                                                   const std::string& defaultText, std::string* /*member*/)
+{
+    auto* property = new PropertyString(name, defaultText);
+    AddProperty(groupName, property);
+    return property;
+}
+
+PropertyResource* PropertyManager::AddResourceProperty(const std::string& groupName, const std::string& name,
+                                                       const std::string& defaultText, Resource** /*member*/)
+{
+    auto* property = new PropertyResource(name, defaultText);
+    AddProperty(groupName, property);
+    return property;
+}
+
+PropertyNumber* PropertyManager::AddPlainIntProperty(const std::string& groupName, const std::string& name)
+{
+    return AddIntProperty(groupName, name, "0", nullptr);
+}
+
+PropertyNumber* PropertyManager::AddSubGroupIntProperty(const std::string& groupName, const std::string& subGroupName,
+                                                        const std::string& name, const std::string& defaultText,
+                                                        int* member)
+{
+    auto* property = new PropertyNumber();
+    property->CreateInt(name, defaultText, member);
+    AddSubGroupProperty(groupName, subGroupName, property);
+    return property;
+}
+
+PropertyNumber* PropertyManager::AddSubGroupFloatProperty(const std::string& groupName,
+                                                          const std::string& subGroupName, const std::string& name,
+                                                          const std::string& defaultText, float* member)
+{
+    auto* property = new PropertyNumber();
+    property->CreateFloat(name, defaultText, member);
+    AddSubGroupProperty(groupName, subGroupName, property);
+    return property;
+}
+
+PropertyString* PropertyManager::AddSubGroupStringProperty(const std::string& groupName,
+                                                           const std::string& subGroupName, const std::string& name,
+                                                           const std::string& defaultText, std::string* /*member*/)
+{
+    auto* property = new PropertyString(name, defaultText);
+    AddSubGroupProperty(groupName, subGroupName, property);
+    return property;
+}
+
+PropertyResource* PropertyManager::AddSubGroupResourceProperty(const std::string& groupName,
+                                                               const std::string& subGroupName,
+                                                               const std::string& name,
+                                                               const std::string& defaultText,
+                                                               Resource** /*member*/)
+{
+    auto* property = new PropertyResource(name, defaultText);
+    AddSubGroupProperty(groupName, subGroupName, property);
+    return property;
+}
+
+void PropertyManager::SetNumberRange(const std::string& groupName, const std::string& name, float minimum,
+                                     float maximum)
+{
+    Property* property = FindProperty(groupName, name);
+    if (property && property->GetKind() == Property::KIND_NUMBER)
+        static_cast<PropertyNumber*>(property)->SetSliderRange(minimum, maximum);
+}
+
+PropertyGroup* PropertyManager::FindGroupByAlias(const std::string& name) const
+{
+    for (PropertyGroup* group : m_groups)
+        if (group->HasAlias(name)) return group;
+    return nullptr;
+}
+
+void PropertyManager::AddGroupAlias(const std::string& groupName, const std::string& alias)
+{
+    if (PropertyGroup* group = FindGroup(groupName)) group->AddAlias(alias);
+}
+
+void PropertyManager::AddPropertyAlias(const std::string& groupName, const std::string& name, const std::string& alias)
+{
+    if (Property* property = FindProperty(groupName, name)) property->AddAlias(alias);
+}
+
+bool PropertyManager::Save(SaveContext* /*context*/)
+{
+    return false;
+}
+
+bool PropertyManager::Load(LoadContext* /*context*/)
+{
+    return false;
 }
 
 } // namespace Tessarine::FXBase

@@ -1,0 +1,116 @@
+#pragma once
+// The base of every node type of a document. To the document node it adds
+// the node type's identity (its descriptor), the Effect element of the
+// document (save and tree load) and the binding between the node's
+// properties and the run-time scene-graph node the type embeds.
+//
+// A node type's constructor runs Effect's, then binds its embedded
+// run-time node (BindSceneNode) and registers its properties with the
+// add-property helpers of its property manager. On activation the
+// properties are evaluated at time 0 and the type pushes its members into
+// its run-time node (ApplyProperties) and binds the run-time envelopes to
+// its animated properties (BindEnvelope). Every frame Update evaluates the
+// properties at the frame's time and writes the time bar, active flag and
+// colour into the run-time node.
+
+#include "fxbase/application/Descriptors.h"
+#include "fxbase/application/Node.h"
+#include "fxbase/effect/RuntimeNodeBinding.h"
+
+#include <string>
+#include <vector>
+
+namespace Tessarine::Core {
+class Envelope;
+}
+
+namespace Tessarine::Scenegraph {
+class BaseNode;
+}
+
+namespace Tessarine::FXBase {
+
+class LoadContext;
+class PropertyNumber;
+class SaveContext;
+struct CurvePoints;
+
+class Effect : public Node {
+public:
+    Effect();
+    ~Effect() override;
+
+    // --- identity ---------------------------------------------------------
+
+    // Copies all six fields; the factory's create request calls it right
+    // after construction.
+    void SetDescriptor(const EffectDescriptor& descriptor);
+    const EffectDescriptor& GetDescriptor() const { return m_descriptor; }
+    // The class GUID the node saves (the descriptor's).
+    std::string GetClassId() const override;
+
+    // --- Node's interface -------------------------------------------------
+
+    int IsInstance() const override { return 0; }
+    // Writes the Effect element.
+    bool Save(SaveContext* context) override;
+    // Reads the Effect element from the load context's current element.
+    bool Load(LoadContext* context) override;
+    // Evaluates every property at time 0, then Node's activation (input
+    // links, ApplyProperties, keyframe colour).
+    bool Activate() override;
+    // The bound run-time node, or null when the type embeds none.
+    RuntimeNode* GetSceneNode() override;
+    // The names of the run-time node's inputs (only its standalone ones
+    // with ownInputsOnly) and, unless ownInputsOnly, its named resources.
+    void ListInputNames(std::vector<std::string>& names, bool ownInputsOnly) override;
+    void ListChildNodeInputNames(std::vector<std::string>& names, ChildNode* record, bool ownInputsOnly) override;
+    void CollectInputSlots(bool ownInputsOnly) override;
+
+    // --- what node types override -------------------------------------------
+
+    virtual bool IsSoundNode() const { return false; }
+    // Extra XML content between the Time element and the sub-node records.
+    virtual bool SaveExtra(SaveContext* context);
+    virtual float GetViewportNavigationSpeed() const { return 2.0f; }
+
+    // A new instance node standing for this effect, one reference for the
+    // caller; null when no instance node type is registered.
+    Node* CreateInstance();
+
+    // --- binding properties to the run-time node ----------------------------
+
+    // The envelope takes the number property's keyframe track for the
+    // channel, its default, time scale and DMX channel. Nothing happens for
+    // a missing or non-number property or a null envelope.
+    void BindEnvelope(const char* groupName, const char* propertyName, int32_t channel, Core::Envelope* envelope);
+    void BindEnvelope(const std::string& groupName, const std::string& propertyName, int32_t channel,
+                      Core::Envelope* envelope);
+    // The number property's channel pairs as curve points.
+    void BindCurvePoints(const char* groupName, const char* propertyName, CurvePoints* points);
+    void BindCurvePoints(const std::string& groupName, const std::string& propertyName, CurvePoints* points);
+
+    // The embedded run-time scene-graph node (not owned), or null.
+    Scenegraph::BaseNode* GetRuntimeNode() const { return m_sceneNode.GetNode(); }
+
+    // Scratch values the layer's viewport manipulation keeps per selected
+    // node; the effect never reads them.
+    float m_manipulation[3] = {0.0f, 0.0f, 0.0f};
+
+protected:
+    // Node types call it in their constructors with the run-time node they
+    // embed (null: none).
+    void BindSceneNode(Scenegraph::BaseNode* node) { m_sceneNode.SetNode(node); }
+
+    EffectDescriptor m_descriptor;
+
+private:
+    RuntimeNodeBinding m_sceneNode;
+};
+
+// Node types and material groups bind envelopes of properties they hold.
+// 0 when the property or the envelope is null, else 1.
+int32_t FillEnvelopeFromProperty(PropertyNumber* property, int32_t channel, Core::Envelope* envelope);
+void FillCurvePointsFromProperty(PropertyNumber* property, CurvePoints* points);
+
+} // namespace Tessarine::FXBase

@@ -1,0 +1,102 @@
+#include "fxbase/property/PropertyModifierManager.h"
+
+#include "core/system/LogMessage.h"
+#include "fxbase/property/PropertyModifier.h"
+
+#include <algorithm>
+
+namespace Tessarine::FXBase {
+
+static const char* const kSource = "Property\\PropertyModifierManager";
+
+PropertyModifierManager::~PropertyModifierManager()
+{
+    DeleteAllModifiers();
+}
+
+void PropertyModifierManager::DeleteAllModifiers()
+{
+    for (PropertyModifier* modifier : m_modifiers) delete modifier;
+    m_modifiers.clear();
+}
+
+void PropertyModifierManager::Accept(TreeNodeIterator* iterator)
+{
+    if (!iterator) {
+        TESS_LOG(2, kSource, "iterator != 0") << "invalid iterator";
+        return;
+    }
+    iterator->Visit(this);
+    for (PropertyModifier* modifier : m_modifiers) modifier->Accept(iterator);
+}
+
+PropertyModifier* PropertyModifierManager::GetModifier(int32_t index) const
+{
+    if (index < 0 || index >= GetNumModifiers()) {
+        TESS_LOG(2, kSource, "index < GetNumModifiers()") << "index out of bounds";
+        return nullptr;
+    }
+    return m_modifiers[size_t(index)];
+}
+
+bool PropertyModifierManager::AddModifier(PropertyModifier* modifier)
+{
+    if (!modifier) {
+        TESS_LOG(2, kSource, "false") << "invalid modifier";
+        return false;
+    }
+    m_modifiers.push_back(modifier);
+    modifier->SetOwnerManager(this);
+    return true;
+}
+
+bool PropertyModifierManager::RemoveModifier(PropertyModifier* modifier)
+{
+    auto at = std::find(m_modifiers.begin(), m_modifiers.end(), modifier);
+    if (at == m_modifiers.end()) return false;
+    m_modifiers.erase(at);
+    modifier->SetOwnerManager(nullptr);
+    return true;
+}
+
+bool PropertyModifierManager::RemoveAndDeleteModifier(PropertyModifier* modifier)
+{
+    if (!RemoveModifier(modifier)) return false;
+    delete modifier;
+    return true;
+}
+
+bool PropertyModifierManager::MoveModifier(PropertyModifier* modifier, PropertyModifier* target, bool before)
+{
+    if (!modifier || !target) {
+        TESS_LOG(2, kSource, "false") << "invalid param";
+        return false;
+    }
+    std::vector<PropertyModifier*> order;
+    for (PropertyModifier* m : m_modifiers) {
+        if (m == modifier) continue;
+        if (m == target && before) order.push_back(modifier);
+        order.push_back(m);
+        if (m == target && !before) order.push_back(modifier);
+    }
+    m_modifiers.swap(order);
+    return true;
+}
+
+float PropertyModifierManager::ApplyModifiers(UpdateContext& context, float value) const
+{
+    for (PropertyModifier* modifier : m_modifiers) value = modifier->Modify(context, value);
+    return value;
+}
+
+bool PropertyModifierManager::Save(SaveContext* /*context*/) const
+{
+    return false;
+}
+
+bool PropertyModifierManager::Load(LoadContext* /*context*/)
+{
+    return false;
+}
+
+} // namespace Tessarine::FXBase
