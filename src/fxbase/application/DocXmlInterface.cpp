@@ -577,16 +577,17 @@ bool DocXmlInterface::OpenEffect(int32_t argc, const char** argv)
     FactoryManager* factories = GetFactories();
     // Node bins keep every node but groups as a placeholder of its element.
     const bool placeholder = m_nodeBins && classId != kGroupNodeClassId;
-    Node* node = (factories && !classId.empty())
-                     ? factories->CreateEffect(placeholder ? std::string(kDummyEffectClassId) : classId)
-                     : nullptr;
+    Node* node = (factories && !classId.empty() && placeholder) ? factories->CreateEffect(kDummyEffectClassId)
+                                                                 : nullptr;
+    // Without the placeholder type, the node's own type.
+    if (!node && factories && !classId.empty()) node = factories->CreateEffect(classId);
     if (!node) {
         TESS_LOG(1, kSource, "false") << "unable to create effect";
         return Skip();
     }
     node->SetDocumentVersion(m_documentVersion);
     if (auto* dummy = dynamic_cast<DummyEffect*>(node)) {
-        if (placeholder) dummy->SetStoredClassId(classId);
+        if (placeholder && classId != kDummyEffectClassId) dummy->SetStoredClassId(classId);
         if (const char* colour = FindAttribute(argc, argv, "colour")) dummy->SetStoredColour(ReadInt(colour));
     }
     ReadNodeAttributes(node, argc, argv);

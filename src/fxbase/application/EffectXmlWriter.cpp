@@ -1,4 +1,5 @@
 #include "fxbase/application/EffectXmlWriter.h"
+#include "fxbase/effect/Effect.h"
 
 #include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
@@ -40,6 +41,11 @@ bool EffectXmlWriter::Write(SaveContext* saveContext, Node& node, const std::str
              Escape(node.GetName()).c_str(), Escape(node.GetGuid()).c_str(), node.GetDisplayGroupKey(), rect.m_left,
              rect.m_top, rect.m_right, rect.m_bottom, node.GetColour(), node.GetKeyframeColour());
     if (!node.GetTime().Save(saveContext)) return false;
+    // Node types with content of their own write it right after the time.
+    if (auto* effect = dynamic_cast<Effect*>(&node); effect && !effect->SaveExtra(saveContext)) {
+        TESS_LOG(2, "Effect\\Effect", "false") << "unable to save content";
+        return false;
+    }
     if (node.GetNumChildNodes() > 0) {
         s.Printf("\t\t\t\t<CNS>\n");
         for (int32_t i = 0; i < node.GetNumChildNodes(); ++i) {

@@ -5,7 +5,11 @@
 #include "fxbase/application/LoadSound.h"
 #include "fxbase/application/NodeGeneratedResourceImporter.h"
 #include "fxbase/application/XmlFormat.h"
+#include "fxbase/effect/DummyEffect.h"
 #include "fxbase/effect/Effect.h"
+#include "fxbase/effect/GroupNode.h"
+#include "fxbase/effect/Instance.h"
+#include "fxbase/effect/LayerInstanceNode.h"
 
 // Node types, one include per line. Structuring nodes (group, layer
 // instance, placeholder):
@@ -54,9 +58,9 @@ const BaseNodeType kNodeTypes[kNumBaseNodeTypes] = {
     {"D903ECF4-FA66-4C47-8A46-02D194872A6A", "State Machine", "State Machine Node", "Logic", 0x808080, nullptr},
     {"EA0E8877-3F6B-425C-B9AF-CC326BDF1442", "State Machine State", "State Machine State Node", "Logic", 0x808080, nullptr},
     {"E0EA991B-9098-47A4-8B5D-58637B8AE052", "State Machine Event", "State Machine Event Node", "Logic", 0x808080, nullptr},
-    {"C2B618C6-F0A9-45b8-A639-8AE4ABF093E3", "Layer Instance", "Layer Instance Node", "Test", 0xDCDCDC, nullptr},
-    {"39B6FC7B-4FEA-45A7-834E-82F18C38F620", "Group", "Group of Nodes", "Test", 0xBBBBBB, nullptr},
-    {XmlFormat::kDummyEffectClassId, "Unloaded Effect", "Unloaded Effect", "Test", 0x969696, nullptr},
+    {"C2B618C6-F0A9-45b8-A639-8AE4ABF093E3", "Layer Instance", "Layer Instance Node", "Test", 0xDCDCDC, &CreateBaseNode<LayerInstanceNode>},
+    {"39B6FC7B-4FEA-45A7-834E-82F18C38F620", "Group", "Group of Nodes", "Test", 0xBBBBBB, &CreateBaseNode<GroupNode>},
+    {XmlFormat::kDummyEffectClassId, "Unloaded Effect", "Unloaded Effect", "Test", 0x969696, &CreateBaseNode<DummyEffect>},
 };
 
 struct BaseImporter {
@@ -98,6 +102,7 @@ bool RegisterBasePlugin(Factory* factory)
     factory->RegisterEffects(&DescribeBaseEffect);
     factory->RegisterResourceImporters(&DescribeBaseResourceImporter);
     factory->RegisterPropertyModifiers(&DescribeBasePropertyModifier);
+    Instance::Register();
     return true;
 }
 

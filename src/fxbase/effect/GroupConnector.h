@@ -10,6 +10,8 @@
 // parent (mode 1) becomes the parent of each outer child (mode 2) and feeds
 // the outer inputs (mode 5). Links name nodes by GUID text.
 
+#include "fxbase/application/XmlFormat.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +22,7 @@ class Stream;
 
 namespace Tessarine::FXBase {
 
-inline constexpr const char* kGroupNodeClassId = "39B6FC7B-4FEA-45A7-834E-82F18C38F620";
+using XmlFormat::kGroupNodeClassId;
 
 struct GroupConnectorLink {
     std::string m_id;      // GUID text of the linked node
