@@ -159,7 +159,6 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
 
     switch (element) {
     case E::None:
-        if (content && m_node && GroupNode::ReadDocumentElement(m_node, name, argc, argv)) break;
         if (m_inSettings && m_mode <= MODE_SETTINGS_ONLY && settings) settings->ReadElement(name, argc, argv);
         break;
     case E::Tessarine: ok = OpenRoot(argc, argv); break;
@@ -197,6 +196,9 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
         }
         break;
     case E::Effect: if (content) ok = OpenEffect(argc, argv); break;
+    case E::GroupConnector: case E::GCLink: case E::IntPLink:
+        if (content && m_node) GroupNode::ReadDocumentElement(m_node, name, argc, argv);
+        break;
     case E::Instance: if (content) ok = OpenInstance(argc, argv); break;
     case E::CN: case E::ChildNode: ok = OpenChildNode(argc, argv); break;
     case E::CL: case E::ChildLink: {
