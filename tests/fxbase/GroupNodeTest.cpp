@@ -43,8 +43,8 @@ TEST_F(GroupNodeTest, NewGroupHasItsTwoCollapsedGroupsAndInheritsEverything)
     ASSERT_EQ(group->GetNumGroups(), 2);
     EXPECT_EQ(group->GetGroup(0)->GetName(), "Transform");
     EXPECT_EQ(group->GetGroup(1)->GetName(), "Inherit Transform Channels");
-    EXPECT_FALSE(group->GetGroup(0)->m_expanded);
-    EXPECT_FALSE(group->GetGroup(1)->m_expanded);
+    EXPECT_FALSE(group->GetGroup(0)->GetExpanded());
+    EXPECT_FALSE(group->GetGroup(1)->GetExpanded());
     EXPECT_EQ(group->GetGroup(0)->GetNumProperties(), 9);
     EXPECT_EQ(group->GetGroup(1)->GetNumProperties(), 11);
     EXPECT_EQ(group->GetName(), "Group");
@@ -98,9 +98,9 @@ TEST_F(GroupNodeTest, ExposedGroupsFollowTheGroupVisibleProperties)
     SceneEffect* hidden = Add(new SceneEffect(), 0, 0, group);
     hidden->SetName("Hidden");
     for (const char* name : {"Position X", "Position Y", "Position Z"})
-        inner->FindProperty("Transform", name)->GetDocumentData().m_groupVisible = std::string(name) != "Position Z";
+        inner->FindProperty("Transform", name)->SetGroupVisible(std::string(name) != "Position Z");
     for (const char* name : {"Position X", "Position Y", "Position Z"})
-        hidden->FindProperty("Transform", name)->GetDocumentData().m_groupVisible = false;
+        hidden->FindProperty("Transform", name)->SetGroupVisible(false);
     Property* x = inner->FindProperty("Transform", "Position X");
     PropertyGroup* innerGroup = x->GetParentGroup();
 
@@ -118,7 +118,7 @@ TEST_F(GroupNodeTest, ExposedGroupsFollowTheGroupVisibleProperties)
     EXPECT_FLOAT_EQ(inner->m_position[0], 7.0f);
 
     // A layer change for the group's layer rebuilds them.
-    inner->FindProperty("Transform", "Position Z")->GetDocumentData().m_groupVisible = true;
+    inner->FindProperty("Transform", "Position Z")->SetGroupVisible(true);
     LayerChangeEvent change;
     change.m_layer = m_layer;
     group->OnEvent(change);
@@ -132,7 +132,7 @@ TEST_F(GroupNodeTest, ExposedGroupsAreNotSavedSoTheyCannotOverwriteOnLoad)
     GroupNode* group = Add(new GroupNode());
     SceneEffect* inner = Add(new SceneEffect(), 0, 0, group);
     inner->SetName("Box");
-    inner->FindProperty("Transform", "Position X")->GetDocumentData().m_groupVisible = true;
+    inner->FindProperty("Transform", "Position X")->SetGroupVisible(true);
     group->Activate();
     ASSERT_EQ(group->GetNumGroups(), 3);
     const std::string text = SaveNode(*group);
@@ -265,7 +265,7 @@ TEST_F(GroupNodeTest, InnerInputsAreListedWithTheInnerNodesName)
     SceneEffect* inner = Add(new SceneEffect(), 0, 0, group);
     inner->SetName("Box");
     for (const char* name : {"Position X", "Position Y", "Position Z"})
-        inner->FindProperty("Transform", name)->GetDocumentData().m_groupVisible = std::string(name) == "Position X";
+        inner->FindProperty("Transform", name)->SetGroupVisible(std::string(name) == "Position X");
     std::vector<std::string> names;
     group->ListInputNames(names, false);
     EXPECT_NE(std::find(names.begin(), names.end(), "Box::Position X"), names.end());

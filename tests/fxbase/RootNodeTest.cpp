@@ -35,7 +35,7 @@ protected:
     std::string Text(const char* group, const char* name)
     {
         std::string text;
-        m_root->FindProperty(group, name)->ToText(text);
+        m_root->FindProperty(group, name)->ToString(text);
         return text;
     }
     SceneEffect* AddSceneCamera(int32_t left, int32_t top, const char* name)
@@ -192,7 +192,8 @@ TEST_F(RootNodeTest, CreatorsAreTheDocumentsAuthors)
 
 TEST_F(RootNodeTest, DescribesItsSettings)
 {
-    PropertyNumber blend("Composite Blend Mode", "0", true);
+    PropertyNumber blend;
+    blend.CreateInt("Composite Blend Mode", "0", nullptr);
     PropertyRequest modes(PropertyRequest::REQUEST_LIST_ENTRIES, &blend);
     ASSERT_TRUE(m_root->DescribeProperty(modes));
     ASSERT_EQ(modes.m_listEntries.size(), 9u);

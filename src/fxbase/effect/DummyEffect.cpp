@@ -1,6 +1,5 @@
 #include "fxbase/effect/DummyEffect.h"
 
-#include "fxbase/application/EffectXmlWriter.h"
 #include "fxbase/application/XmlFormat.h"
 
 namespace Tessarine::FXBase {
@@ -11,10 +10,9 @@ DummyEffect::DummyEffect()
     SetName("Unloaded Effect");
 }
 
-bool DummyEffect::Save(SaveContext* context)
+std::string DummyEffect::GetSavedClassId() const
 {
-    // Made by its own class GUID, it stands for nothing else and saves that.
-    return EffectXmlWriter::Write(context, *this, m_storedClassId.empty() ? GetClassId() : m_storedClassId);
+    return m_storedClassId.empty() ? GetClassId() : m_storedClassId;
 }
 
 } // namespace Tessarine::FXBase

@@ -16,8 +16,9 @@ public:
     DummyEffect();
     ~DummyEffect() override = default;
 
-    // Writes the kept class GUID and colour.
-    bool Save(SaveContext* context) override;
+    // The kept class GUID; made by its own class GUID, it stands for
+    // nothing else and saves that.
+    std::string GetSavedClassId() const override;
     int32_t GetColour() const override { return m_storedColour; }
     RuntimeNode* GetSceneNode() override { return nullptr; }
 

@@ -83,7 +83,7 @@ GroupNode::GroupNode()
     AddIntProperty(kInherit, "World Position Only", "0", &m_worldPositionOnly);
     AddIntProperty(kInherit, "Inherit Time", "1", &m_inheritTime);
     for (const char* name : {kTransform, kInherit})
-        if (PropertyGroup* group = FindGroup(name)) group->m_expanded = false;
+        if (PropertyGroup* group = FindGroup(name)) group->SetExpanded(false);
 }
 
 GroupNode::~GroupNode()
@@ -363,21 +363,13 @@ void GroupNode::FitGraphRectToSubNodes()
 
 void GroupNode::RemoveExposedGroups()
 {
-    if (GetNumGroups() <= 2) return;
-    // The manager drops groups only all at once: keep the own two alive
-    // across the clear. An exposed group's release drops its references to
-    // the inner nodes' properties without touching their parent groups.
-    std::vector<PropertyGroup*> own = {GetGroup(0), GetGroup(1)};
-    std::vector<std::pair<Property*, PropertyGroup*>> parents;
-    for (int32_t g = 2; g < GetNumGroups(); ++g) {
-        PropertyGroup* group = GetGroup(g);
-        for (int32_t p = 0; p < group->GetNumProperties(); ++p)
-            parents.emplace_back(group->GetProperty(p), group->GetProperty(p)->GetParentGroup());
+    while (GetNumGroups() > 2) {
+        PropertyGroup* exposed = GetGroup(2);
+        // Drops the references to the inner nodes' properties; their parent
+        // groups stay the inner nodes' own.
+        exposed->Clear(false);
+        RemoveAndReleaseGroup(exposed);
     }
-    for (PropertyGroup* group : own) group->AddRef();
-    ClearGroups();
-    for (PropertyGroup* group : own) AddGroup(group);
-    for (auto& [property, parent] : parents) property->SetParentGroup(parent);
 }
 
 void GroupNode::RebuildExposedGroups()
@@ -389,7 +381,7 @@ void GroupNode::RebuildExposedGroups()
         inner->CollectProperties(properties);
         PropertyGroup* exposed = nullptr;
         for (Property* property : properties) {
-            if (!property->GetDocumentData().m_groupVisible) continue;
+            if (!property->GetGroupVisible()) continue;
             if (!exposed) {
                 exposed = new PropertyGroup();
                 exposed->SetName(inner->GetName());
@@ -400,8 +392,8 @@ void GroupNode::RebuildExposedGroups()
             property->SetParentGroup(parent);
         }
         if (exposed) {
-            // AddGroup points the group at this manager; the properties keep theirs.
             AddGroup(exposed);
+            exposed->Release();
         }
     }
 }
@@ -416,7 +408,7 @@ void GroupNode::ListInputNames(std::vector<std::string>& names, bool /*ownInputs
         std::vector<Property*> properties;
         inner->CollectProperties(properties);
         for (Property* property : properties) {
-            if (!property->GetDocumentData().m_groupVisible) continue;
+            if (!property->GetGroupVisible()) continue;
             auto found = std::find(all.begin(), all.end(), property->GetName());
             if (found != all.end()) names.push_back(prefix + *found);
         }
@@ -466,17 +458,16 @@ bool GroupNode::Save(SaveContext* context)
     // Exposed groups hold the inner nodes' properties, which the inner nodes
     // save themselves; written here they would overwrite the group's own
     // values on load.
-    if (GetNumGroups() <= 2) return Effect::Save(context);
-    std::vector<PropertyGroup*> all;
-    for (int32_t g = 0; g < GetNumGroups(); ++g) {
-        all.push_back(GetGroup(g));
-        all.back()->AddRef();
+    std::vector<PropertyGroup*> exposed;
+    while (GetNumGroups() > 2) {
+        exposed.push_back(GetGroup(2));
+        RemoveGroup(exposed.back()); // the reference stays with us
     }
-    ClearGroups();
-    AddGroup(all[0]);
-    AddGroup(all[1]);
     const bool saved = Effect::Save(context);
-    for (size_t g = 2; g < all.size(); ++g) AddGroup(all[g]);
+    for (PropertyGroup* group : exposed) {
+        AddGroup(group);
+        group->Release();
+    }
     return saved;
 }
 

@@ -5,7 +5,6 @@
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/NodeClassRegistry.h"
-#include "fxbase/application/PropertyManagerWriter.h"
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/application/Scene.h"
 #include "fxbase/application/UpdateContext.h"
@@ -306,7 +305,7 @@ bool Instance::Save(SaveContext* context)
         return false;
     }
     SaveLinks(s);
-    PropertyManagerWriter::Write(s, *this, 4, context->Query());
+    PropertyManager::Save(context);
     for (uint32_t i = 0; i < GetNumSubNodes(); ++i) {
         if (!GetSubNode(i)->Save(context)) {
             TESS_LOG(2, kSource, "false") << "unable to save node";
