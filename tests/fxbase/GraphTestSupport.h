@@ -6,6 +6,7 @@
 
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Layer.h"
+#include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/application/Scene.h"
 #include "fxbase/application/TimeSegment.h"
 #include "fxbase/effect/BaseRootNode.h"
@@ -82,6 +83,16 @@ private:
     std::unique_ptr<SG::BaseNode> m_node;
 };
 
+// Makes SceneEffect known to every factory manager (copies of layers
+// create their nodes through it).
+inline void RegisterSceneEffect()
+{
+    EffectDescriptor descriptor;
+    descriptor.m_classId = kSceneEffectClassId;
+    descriptor.m_name = "Scene Effect";
+    NodeClassRegistry::GetInstance().RegisterEffect(descriptor, [](const std::string&) { return new SceneEffect(); });
+}
+
 // The run-time scene of the test root node: the scene graph's own scene.
 class CpuRootScene : public RootScene {
 public:
@@ -106,7 +117,9 @@ class LayerFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        RegisterSceneEffect();
         m_document = std::make_unique<Document>();
+        m_document->Initialise();
         Document::SetCurrentDocument(m_document.get());
         Scene* scene = new Scene();
         m_document->AddScene(scene);
