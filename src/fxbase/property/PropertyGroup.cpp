@@ -43,6 +43,22 @@ void PropertyGroup::AddProperty(Property* property)
     m_properties.push_back(property);
 }
 
+bool PropertyGroup::RemoveProperty(Property* property)
+{
+    auto it = std::find(m_properties.begin(), m_properties.end(), property);
+    if (it == m_properties.end()) return false;
+    property->SetParentGroup(nullptr);
+    m_properties.erase(it);
+    return true;
+}
+
+bool PropertyGroup::RemoveAndReleaseProperty(Property* property)
+{
+    if (!RemoveProperty(property)) return false;
+    property->Release();
+    return true;
+}
+
 Property* PropertyGroup::GetProperty(int32_t index) const
 {
     if (index < 0 || index >= GetNumProperties()) {

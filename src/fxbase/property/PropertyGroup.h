@@ -37,6 +37,11 @@ public:
 
     // Takes over the caller's reference.
     void AddProperty(Property* property);
+    // False when absent; otherwise clears the property's parent group and
+    // erases it keeping the order of the others. The reference stays with
+    // the caller (RemoveAndReleaseProperty drops it).
+    bool RemoveProperty(Property* property);
+    bool RemoveAndReleaseProperty(Property* property);
     int32_t GetNumProperties() const { return int32_t(m_properties.size()); }
     // Null (and a log record) for an index out of range.
     Property* GetProperty(int32_t index) const;
