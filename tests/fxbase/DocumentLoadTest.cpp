@@ -1,6 +1,7 @@
 // The project document read by the streaming loader, walked, saved and read
 // again; the loader's error paths; referenced documents.
 
+#include "core/math/Keyframe.h"
 #include "DocSupport.h"
 #include "support/LogCapture.h"
 
@@ -151,47 +152,50 @@ TEST_F(ProjectTest, PropertiesAndKeyframes)
     PropertyNumber* position = Number(box, "Attributes", "Position");
     ASSERT_NE(position, nullptr);
     ASSERT_EQ(position->GetNumChannels(), 3);
-    EXPECT_DOUBLE_EQ(position->GetChannelValue(2), -3.25);
-    EXPECT_TRUE(position->GetDocumentData().m_locked);
+    // Animated: once the node is activated the track (first key 4, 0, 0)
+    // decides the values, not the saved 1.5, 2, -3.25.
+    EXPECT_FLOAT_EQ(position->GetChannelValue(0), 4.0f);
+    EXPECT_FLOAT_EQ(position->GetChannelValue(2), 0.0f);
+    EXPECT_TRUE(position->GetLocked());
 
-    const PropertyKeyframes* track = position->GetDocumentData().m_keyframes.get();
+    const Tessarine::Core::Keyframe* track = position->GetKeyframe();
     ASSERT_NE(track, nullptr);
-    EXPECT_EQ(track->m_pre, 1);
-    EXPECT_EQ(track->m_post, 2);
-    ASSERT_EQ(track->GetKeys().size(), 2u);
-    const PropertyKey& first = track->GetKeys()[0]; // keys in time order
-    EXPECT_EQ(first.m_time, 0);
-    EXPECT_EQ(first.m_values, (std::vector<float>{4.0f, 0.0f, 0.0f})); // short value: nothing read past it
-    EXPECT_EQ(first.m_tangents[0], 0.0f);                                // one tangent: left unchanged
-    EXPECT_EQ(first.m_tcb[0], 0.0f);                                     // one tcb entry: left unchanged
-    const PropertyKey& second = track->GetKeys()[1];
+    EXPECT_EQ(track->GetPreBehaviour(), 1);
+    EXPECT_EQ(track->GetPostBehaviour(), 2);
+    ASSERT_EQ(track->GetNumKeys(), 2u);
+    const Tessarine::Core::KeyframeKey& first = *track->GetKey(0); // keys in time order
+    EXPECT_EQ(first.GetTime(), 0);
+    EXPECT_EQ(std::vector<float>(first.m_values, first.m_values + 3),
+              (std::vector<float>{4.0f, 0.0f, 0.0f}));    // short value: nothing read past it
+    EXPECT_EQ(first.m_inTangent[0], 0.0f);               // one tangent: left unchanged
+    EXPECT_EQ(first.m_tension, 0.0f);                    // one tcb entry: left unchanged
+    const Tessarine::Core::KeyframeKey& second = *track->GetKey(1);
     EXPECT_EQ(second.m_interpolation, 3);
-    EXPECT_FLOAT_EQ(second.m_tangents[1], 0.2f);
-    EXPECT_FLOAT_EQ(second.m_tcb[2], -0.5f);
+    EXPECT_FLOAT_EQ(second.m_outTangent[0], 0.2f);
+    EXPECT_FLOAT_EQ(second.m_bias, -0.5f);
 
-    const PropertyExposure& exposure = position->GetDocumentData().m_exposure;
-    EXPECT_TRUE(exposure.m_exported);
-    EXPECT_EQ(exposure.m_name, "Box position");
-    EXPECT_EQ(exposure.m_uniqueId, "box-pos");
+    EXPECT_TRUE(position->IsExported());
+    EXPECT_EQ(position->GetExposedName(), "Box position");
+    EXPECT_EQ(position->GetUniqueId(), "box-pos");
 
     // A float beyond its slider range widens the range; the modifier's
     // settings (0.25) never reach the node.
     PropertyNumber* opacity = Number(box, "Attributes", "Opacity");
     EXPECT_DOUBLE_EQ(opacity->GetChannelValue(0), 2.5);
-    EXPECT_FLOAT_EQ(opacity->GetSliderMax(), 2.5f);
-    EXPECT_TRUE(opacity->GetDocumentData().m_hasUserRange);
-    EXPECT_FLOAT_EQ(opacity->GetDocumentData().m_userMax, 4.0f);
-    EXPECT_TRUE(opacity->GetDocumentData().m_recordValues);
+    EXPECT_FLOAT_EQ(opacity->GetMaxValue(), 2.5f);
+    EXPECT_TRUE(opacity->GetUseUserMinMax());
+    EXPECT_FLOAT_EQ(opacity->GetUserMax(), 4.0f);
+    EXPECT_TRUE(opacity->GetRecordValues());
 
     std::string text;
-    box->FindProperty("Attributes", "Text")->ToText(text);
+    box->FindProperty("Attributes", "Text")->ToString(text);
     EXPECT_EQ(text, "Say \"hi\" \xC2\xA2 \xE2\x80\x93 caf\xC3\xA9 & <co>");
-    EXPECT_FALSE(box->FindProperty("Attributes", "Text")->GetDocumentData().m_groupVisible);
+    EXPECT_FALSE(box->FindProperty("Attributes", "Text")->GetGroupVisible());
 
     EXPECT_EQ(Number(box, "Transform", "Scale"), nullptr); // Transform is a sub-group
     PropertyGroup* transform = box->FindGroup("Attributes")->FindSubGroup("Transform");
     std::string scale;
-    transform->FindProperty("Scale")->ToText(scale);
+    transform->FindProperty("Scale")->ToString(scale);
     EXPECT_EQ(scale, "2.000000");
 
     EXPECT_TRUE(m_log.Contains("unable to find property: Vanished"));
@@ -251,7 +255,7 @@ TEST_F(ProjectTest, ReferencedDocumentLoadsAfterTheResources)
     ASSERT_NE(precomp, nullptr);
     EXPECT_EQ(m_document->FindLayerByGuid("9a9a9a9a-1111-11ee-8000-0242ac120002"), nullptr);
     std::string image;
-    precomp->GetNode(0)->FindProperty("Attributes", "Image")->ToText(image);
+    precomp->GetNode(0)->FindProperty("Attributes", "Image")->ToString(image);
     EXPECT_EQ(image, "4");
     EXPECT_EQ(m_document->GetResourceManager()->GetResourceById(4)->GetName(), "shared\\clip.png");
     EXPECT_EQ(Document::GetCurrentDocument(), m_document.get());
@@ -274,9 +278,10 @@ TEST_F(ProjectTest, ExposedPropertiesGatherOneEntryPerUniqueId)
     // A layer filter sets only that layer's property; an older sequence
     // number changes nothing.
     Layer* foreground = GetLayer(1);
+    const float background = Number(GetLayer(0)->GetNode(0), "Attributes", "Position")->GetChannelValue(0);
     EXPECT_TRUE(m_document->SetExposedPropertyText(index, "7,8,9", 5, foreground));
     EXPECT_DOUBLE_EQ(Number(foreground->GetNode(0), "Attributes", "Position")->GetChannelValue(0), 7.0);
-    EXPECT_DOUBLE_EQ(Number(GetLayer(0)->GetNode(0), "Attributes", "Position")->GetChannelValue(0), 1.5);
+    EXPECT_EQ(Number(GetLayer(0)->GetNode(0), "Attributes", "Position")->GetChannelValue(0), background);
     EXPECT_TRUE(m_document->SetExposedPropertyText(index, "1,1,1", 4, nullptr));
     EXPECT_DOUBLE_EQ(Number(foreground->GetNode(0), "Attributes", "Position")->GetChannelValue(0), 7.0);
     int32_t offset = 0;
@@ -298,10 +303,19 @@ TEST_F(ProjectTest, WrittenAndReadAgainIsTheSameDocument)
     EXPECT_EQ(again->GetSettings(), m_document->GetSettings());
     Node* box = again->GetScene(0)->GetLayer(0)->GetNode(0);
     std::string text;
-    box->FindProperty("Attributes", "Text")->ToText(text);
+    box->FindProperty("Attributes", "Text")->ToString(text);
     EXPECT_EQ(text, "Say \"hi\" \xC2\xA2 \xE2\x80\x93 caf\xC3\xA9 & <co>");
-    EXPECT_EQ(Number(box, "Attributes", "Position")->GetDocumentData().m_keyframes->GetKeys(),
-              Number(GetLayer(0)->GetNode(0), "Attributes", "Position")->GetDocumentData().m_keyframes->GetKeys());
+    const Tessarine::Core::Keyframe* reread = Number(box, "Attributes", "Position")->GetKeyframe();
+    const Tessarine::Core::Keyframe* original = Number(GetLayer(0)->GetNode(0), "Attributes", "Position")->GetKeyframe();
+    ASSERT_TRUE(reread && original);
+    ASSERT_EQ(reread->GetNumKeys(), original->GetNumKeys());
+    for (uint32_t k = 0; k < original->GetNumKeys(); ++k) {
+        EXPECT_EQ(reread->GetKey(k)->GetTime(), original->GetKey(k)->GetTime());
+        EXPECT_EQ(std::vector<float>(reread->GetKey(k)->m_values, reread->GetKey(k)->m_values + 3),
+                  std::vector<float>(original->GetKey(k)->m_values, original->GetKey(k)->m_values + 3));
+        EXPECT_EQ(reread->GetKey(k)->m_interpolation, original->GetKey(k)->m_interpolation);
+        EXPECT_EQ(reread->GetKey(k)->m_bias, original->GetKey(k)->m_bias);
+    }
     // The double quote is stored as the byte 0xA2, the rest escaped.
     EXPECT_NE(first.find("value=\"Say \xA2hi\xA2 \xC2\xA2"), std::string::npos);
     EXPECT_NE(first.find("&amp; &lt;co&gt;"), std::string::npos);

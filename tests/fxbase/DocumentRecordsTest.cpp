@@ -286,7 +286,7 @@ TEST_F(RecordsTest, NodeBinsRoundTrip)
     ASSERT_EQ(loaded->GetLayer()->GetNumNodes(), 1);
     Node* node = loaded->GetLayer()->GetNode(0);
     std::string opacity;
-    node->FindProperty("Attributes", "Opacity")->ToText(opacity);
+    node->FindProperty("Attributes", "Opacity")->ToString(opacity);
     EXPECT_EQ(opacity, "0.250000");
     ASSERT_EQ(read.GetResourceManager()->GetNumResources(), 1);
     const int32_t id = static_cast<PropertyResource*>(node->FindProperty("Attributes", "Image"))->GetValue();
@@ -425,7 +425,8 @@ TEST_F(RecordsTest, SelectionSetsByNodeAndProperty)
     EXPECT_EQ(set.m_properties[1].m_groupName, "Transform") << "the parent group, a sub-group here";
     EXPECT_TRUE(set.ContainsProperty(scale));
     EXPECT_TRUE(set.ContainsPropertyIds(m_node->GetGuid(), "Attributes", "Opacity"));
-    PropertyNumber loose("Loose", "1", false);
+    PropertyNumber loose;
+    loose.CreateFloat("Loose", "1", nullptr);
     set.AddProperty(&loose);
     EXPECT_FALSE(set.ContainsProperty(&loose)) << "a property of no node has no triple";
     set.AddPropertyIds(m_node->GetGuid(), "Attributes", "Opacity");
@@ -474,7 +475,7 @@ TEST_F(RecordsTest, PresetsCaptureAndApply)
     preset.AddEntry("missing", "Attributes", "Opacity", "1");
     preset.Apply(m_layer);
     std::string text;
-    m_node->FindProperty("Attributes", "Opacity")->ToText(text);
+    m_node->FindProperty("Attributes", "Opacity")->ToString(text);
     EXPECT_EQ(std::stod(text), 0.75);
 
     std::unique_ptr<SelectionSetProperties> copy(preset.Clone());

@@ -47,10 +47,8 @@ TEST(EventTest, KindsAnswerTheirTypeAndRouting)
 TEST(EventTest, InputEventKeepsOwnCopiesOfChangedProperties)
 {
     PropertyGroup* group = new PropertyGroup();
-    PropertyNumber* number = new PropertyNumber("Size", "1,2", true);
-    PropertyString* text = new PropertyString("Text", "before");
-    group->AddProperty(number);
-    group->AddProperty(text);
+    PropertyNumber* number = group->AddIntProperty("Size", "1,2", nullptr);
+    PropertyString* text = group->AddStringProperty("Text", "before", nullptr);
     number->AddRef();
     {
         KeyboardEvent event;
@@ -64,13 +62,13 @@ TEST(EventTest, InputEventKeepsOwnCopiesOfChangedProperties)
         EXPECT_NE(first.m_copy, second.m_copy);
         EXPECT_EQ(first.m_copy->GetParentGroup(), group);
         EXPECT_EQ(group->GetNumProperties(), 2); // copies are not added to the group
-        EXPECT_TRUE(first.m_copy->IsInteger());
+        EXPECT_TRUE(static_cast<PropertyNumber*>(first.m_copy)->IsInt());
         text->FromText("after");
         std::string value;
-        event.GetChangedProperty(2).m_copy->ToText(value);
+        event.GetChangedProperty(2).m_copy->ToString(value);
         EXPECT_EQ(value, "before");
         number->FromText("5,6");
-        first.m_copy->ToText(value);
+        first.m_copy->ToString(value);
         EXPECT_EQ(value, "1,2");
     }
     group->Release();
@@ -112,8 +110,9 @@ TEST_F(DocumentFixture, AcceptWalksDepthFirstInOwnershipOrder)
     TypeRecorder recorder;
     m_document->Accept(&recorder);
     // document, scene, layer, node, the same node again as its property
-    // manager, its group, the group's property, then the sub-node alike.
-    const std::vector<int> expected = {0, 1, 2, 3, 3, 4, 6, 3, 3, 4, 6};
+    // manager, its group, the group's property and that property's modifier
+    // manager, then the sub-node alike.
+    const std::vector<int> expected = {0, 1, 2, 3, 3, 4, 6, 7, 3, 3, 4, 6, 7};
     EXPECT_EQ(recorder.m_types, expected);
 
     TessTest::LogCapture log(true);

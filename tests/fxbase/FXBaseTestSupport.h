@@ -15,6 +15,8 @@
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
+#include "fxbase/property/TypedProperties.h"
+#include "core/math/Keyframe.h"
 
 #include <gtest/gtest.h>
 
@@ -93,37 +95,27 @@ public:
     std::vector<std::string> m_resources;
 };
 
-// A number property bound to nothing: it counts its evaluations.
-class FakeProperty : public Property {
+// A number property bound to nothing: it records its evaluations.
+class FakeProperty : public PropertyNumber {
 public:
-    FakeProperty(const std::string& name, int kind = KIND_NUMBER, int32_t channels = 1, bool integer = false)
-        : m_kind(kind), m_channels(channels), m_integer(integer)
+    explicit FakeProperty(const std::string& name, int32_t channels = 1, bool integer = false)
     {
-        SetName(name);
+        std::string text = "0";
+        for (int32_t c = 1; c < channels; ++c) text += ",0";
+        if (integer)
+            CreateInt(name, text, nullptr);
+        else
+            CreateFloat(name, text, nullptr);
     }
-    int GetKind() const override { return m_kind; }
-    int32_t GetNumChannels() const override { return m_channels; }
-    bool IsInteger() const override { return m_integer; }
-    bool Evaluate(double time, bool apply) override
+    void Evaluate(float time, bool apply) override
     {
         m_lastTime = time;
         m_evaluations += apply ? 1 : 0;
-        return true;
+        PropertyNumber::Evaluate(time, apply);
     }
-    bool CopyValuesFrom(const Property& source) override
-    {
-        m_value = static_cast<const FakeProperty&>(source).m_value;
-        return true;
-    }
-    void ResetTrackState() override { ++m_trackResets; }
 
-    int m_kind;
-    int32_t m_channels;
-    bool m_integer;
-    double m_value = 0.0;
     double m_lastTime = -1.0;
     int m_evaluations = 0;
-    int m_trackResets = 0;
 };
 
 inline const char* const kTestClassId = "5A1E7C00-0000-4000-8000-00000000AB01";
@@ -140,10 +132,7 @@ public:
         : m_classId(std::move(classId))
     {
         if (withRuntimeNode) m_runtime = std::make_unique<FakeRuntimeNode>();
-        PropertyGroup* group = new PropertyGroup();
-        group->SetName("Attributes");
-        group->AddProperty(new FakeProperty("Value"));
-        AddGroup(group);
+        AddProperty("Attributes", new FakeProperty("Value"));
     }
 
     int IsInstance() const override { return 0; }

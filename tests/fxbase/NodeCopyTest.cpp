@@ -14,7 +14,7 @@ TEST_F(NodeCopyTest, DuplicateCopiesSettingsTimeAndSubNodesUnderNewGuids)
     node->SetKeyframeColour(0x00AA00);
     node->SetVisible(false);
     node->SetGraphRect({5, 6, 7, 8});
-    node->GetValueProperty()->m_value = 4.5;
+    node->GetValueProperty()->SetChannelValue(4.5f, 0);
     node->AddChildLink("other", "rec");
     auto* record = new Node::ChildNode();
     record->m_uid = "rec";
@@ -36,7 +36,7 @@ TEST_F(NodeCopyTest, DuplicateCopiesSettingsTimeAndSubNodesUnderNewGuids)
     EXPECT_FALSE(dup->GetVisible());
     EXPECT_EQ(dup->GetOwnGraphRect(), (Node::GraphRect{5, 6, 7, 8}));
     EXPECT_EQ(dup->GetKeyframeColour(), 0x808080); // its own colour again, set by Activate
-    EXPECT_EQ(dup->GetValueProperty()->m_value, 4.5);
+    EXPECT_FLOAT_EQ(dup->GetValueProperty()->GetChannelValue(0), 4.5f);
     ASSERT_EQ(dup->GetTime().GetNumSegments(), 1);
     EXPECT_EQ(dup->GetTime().GetStart(), 10);
     ASSERT_EQ(dup->GetNumChildLinks(), 1);
@@ -73,12 +73,12 @@ TEST_F(NodeCopyTest, CopyAsInstanceKeepsTheTargetsName)
 {
     TestNode source;
     source.SetName("master");
-    source.GetValueProperty()->m_value = 2.0;
+    source.GetValueProperty()->SetChannelValue(2.0f, 0);
     TestNode target;
     target.SetName("instance");
     EXPECT_TRUE(source.CopyAsInstanceTo(&target, false, false, nullptr, false));
     EXPECT_EQ(target.GetName(), "instance");
-    EXPECT_EQ(target.GetValueProperty()->m_value, 2.0);
+    EXPECT_FLOAT_EQ(target.GetValueProperty()->GetChannelValue(0), 2.0f);
 }
 
 // Three old nodes and their copies; links name the old GUIDs.

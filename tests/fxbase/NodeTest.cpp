@@ -125,6 +125,8 @@ TEST_F(NodeTest, EventsReachSubNodesByTheirRoutingAnswers)
     EXPECT_EQ(hidden->CountEvents(EVENT_KEYBOARD), 0);
     EXPECT_EQ(key.m_time, 150.0);
 
+    tree.m_root->GetValueProperty()->CreateKeyframes(false);
+    tree.m_root->GetValueProperty()->HoldCurrentValues();
     TimeEvent time;
     time.SetTime(250.0);
     tree.m_root->OnEvent(time);
@@ -133,7 +135,7 @@ TEST_F(NodeTest, EventsReachSubNodesByTheirRoutingAnswers)
     ASSERT_EQ(hidden->CountEvents(EVENT_TIME), 1);
     EXPECT_EQ(hidden->m_events.back().time, -250.0); // relative, negative allowed
     EXPECT_EQ(time.m_time, 250.0);
-    EXPECT_EQ(tree.m_root->GetValueProperty()->m_trackResets, 1);
+    EXPECT_FALSE(tree.m_root->GetValueProperty()->GetKeyframe()->IsHold()); // a time event releases holds
 
     OutOfRangeEvent out;
     tree.m_root->OnEvent(out);
@@ -191,9 +193,10 @@ TEST_F(NodeTest, GraphRectOfAnExpandedNodeEnclosesItsSubNodes)
 TEST_F(NodeTest, DescribePropertyAnswers)
 {
     TestNode node;
-    FakeProperty three("Position", Property::KIND_NUMBER, 3);
-    FakeProperty integer("Count", Property::KIND_NUMBER, 1, true);
-    FakeProperty text("Text", Property::KIND_STRING);
+    FakeProperty three("Position", 3);
+    FakeProperty integer("Count", 1, true);
+    PropertyString text;
+    text.Create("Text", "", nullptr);
 
     PropertyRequest names(PropertyRequest::REQUEST_CHANNEL_NAMES, &three);
     EXPECT_TRUE(node.DescribeProperty(names));
@@ -227,7 +230,8 @@ TEST_F(NodeTest, DescribePropertyAnswers)
     PropertyRequest range(PropertyRequest::REQUEST_RANGE, &three);
     EXPECT_FALSE(node.DescribeProperty(range));
     EXPECT_EQ(range.m_rangeMin, 1.17549435e-38f);
-    three.SetRange(-1.0f, 2.0f);
+    three.SetUseUserMinMax(true);
+    three.SetUserMinMax(-1.0f, 2.0f);
     EXPECT_TRUE(node.DescribeProperty(range));
     EXPECT_EQ(range.m_rangeMax, 2.0f);
     PropertyRequest colours(PropertyRequest::REQUEST_DEFAULT_COLOURS, &three);

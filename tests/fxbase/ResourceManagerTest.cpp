@@ -291,7 +291,8 @@ TEST(DummyResourceTest, PlaceholderNamesAndFiles)
                           Case{"", ""}}) {
         SCOPED_TRACE(c.file);
         DummyResourceImporter* importer = new DummyResourceImporter("SOME-CLASS");
-        PropertyString filename("Filename", "");
+        PropertyString filename;
+        filename.Create("Filename", "", nullptr);
         filename.FromText(c.file);
         importer->AddPropertyCopy(filename, "");
         Resource* resource = nullptr;
@@ -319,9 +320,7 @@ class FileImporter : public ResourceImporter {
 public:
     FileImporter()
     {
-        PropertyGroup* group = new PropertyGroup();
-        group->AddProperty(new PropertyString("Filename", ""));
-        AddGroup(group);
+        AddStringProperty("", "Filename", "", nullptr);
         SetDescriptor("IMP", "File", "", "");
     }
     bool CreateResource(Resource**) override { return false; }

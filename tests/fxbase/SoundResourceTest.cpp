@@ -136,7 +136,7 @@ TEST_F(SoundResourcePeerTest, DocumentSoundsLoadThroughTheImporterAndCacheTheirA
     EXPECT_EQ(analysis->GetMarker(2), 300);
     resources->FindResource(1)->PrepareSave();
     std::string markers;
-    resources->FindResource(1)->GetImporter()->FindProperty("", "Markers")->ToText(markers);
+    resources->FindResource(1)->GetImporter()->FindProperty("", "Markers")->ToString(markers);
     EXPECT_EQ(markers, "100, 200, 300");
     EXPECT_EQ(StreamOf(resources->FindResource(2))->GetAnalysis()->GetNumMarkers(), 0);
 
@@ -260,14 +260,14 @@ TEST(SoundImporterTest, ExtensionsModulesAndResourceSlots)
     TestEffect other("5C8AF616-ED13-4b88-A967-91ED9186E18F");
     TestEffect player(SoundResource::kPlaySoundClassId);
     for (TestEffect* node : {&other, &player})
-        node->FindGroup("Attributes")->AddProperty(new PropertyResource("Sound", "0"));
+        node->FindGroup("Attributes")->AddResourceProperty("Sound", "0", nullptr);
     resource->SetId(12);
     resource->ConfigureNode(&other);
     resource->ConfigureNode(&player);
     std::string text;
-    other.FindProperty("Attributes", "Sound")->ToText(text);
+    other.FindProperty("Attributes", "Sound")->ToString(text);
     EXPECT_EQ(text, "0");
-    player.FindProperty("Attributes", "Sound")->ToText(text);
+    player.FindProperty("Attributes", "Sound")->ToString(text);
     EXPECT_EQ(text, "12");
     made->Release();
 

@@ -3,9 +3,8 @@
 // class-GUID hook: an "Attributes" group with a number, a string and a
 // resource property, and a nested "Transform" group.
 
-#include "fxbase/application/EffectXmlWriter.h"
 #include "fxbase/application/LoadContext.h"
-#include "fxbase/application/Node.h"
+#include "fxbase/effect/Effect.h"
 #include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/application/ResourceImporter.h"
 #include "fxbase/application/Resource.h"
@@ -19,62 +18,29 @@ namespace TessTest {
 inline constexpr const char* kTestEffectClassId = "5E1D6C3A-7B42-4C1E-9A8D-2F6B0C9E1A77";
 inline constexpr const char* kTestImporterClassId = "A3C0F1B2-9D84-4E6A-8B1C-7E2D5F6A4B90";
 
-class TestEffect : public Tessarine::FXBase::Node {
+class TestEffect : public Tessarine::FXBase::Effect {
 public:
-    explicit TestEffect(const std::string& classId) : m_classId(classId)
+    explicit TestEffect(const std::string& classId)
     {
         using namespace Tessarine::FXBase;
-        auto* attributes = new PropertyGroup();
-        attributes->SetName("Attributes");
-        auto* position = new PropertyNumber("Position", "0,0,0", false);
-        position->AddAlias("Location");
-        attributes->AddProperty(position);
-        attributes->AddProperty(new PropertyNumber("Opacity", "1", false));
-        attributes->AddProperty(new PropertyNumber("Count", "3", true));
-        attributes->AddProperty(new PropertyString("Text", ""));
-        attributes->AddProperty(new PropertyResource("Image", "0"));
-        auto* transform = new PropertyGroup();
-        transform->SetName("Transform");
-        transform->AddProperty(new PropertyNumber("Scale", "1", false));
-        attributes->AddSubGroup(transform);
-        AddGroup(attributes);
+        EffectDescriptor descriptor;
+        descriptor.m_classId = classId;
+        SetDescriptor(descriptor);
+        AddFloatProperty("Attributes", "Position", "0,0,0", nullptr)->AddAlias("Location");
+        AddFloatProperty("Attributes", "Opacity", "1", nullptr);
+        AddIntProperty("Attributes", "Count", "3", nullptr);
+        AddStringProperty("Attributes", "Text", "", nullptr);
+        AddResourceProperty("Attributes", "Image", "0", nullptr);
+        AddSubGroupFloatProperty("Attributes", "Transform", "Scale", "1", nullptr);
     }
 
-    int IsInstance() const override { return 0; }
-    // Enough of the node element's tree form for the layer readers: name,
-    // GUID and time bar.
-    bool Load(Tessarine::FXBase::LoadContext* context) override
-    {
-        using Tessarine::FXBase::LoadContext;
-        Tessarine::Core::XmlNode* element = context ? context->GetCurrentNode() : nullptr;
-        if (!element) return false;
-        std::string text;
-        if (LoadContext::GetAttribute(element, "name", text)) SetName(text);
-        if (LoadContext::GetAttribute(element, "guid", text)) SetGuid(text);
-        for (int32_t i = 0; i < LoadContext::GetNumChildren(element); ++i) {
-            Tessarine::Core::XmlNode* child = LoadContext::GetChild(element, i);
-            if (!LoadContext::IsNamed(child, "Time")) continue;
-            context->SetCurrentNode(child);
-            if (!GetTime().Load(context)) return false;
-        }
-        return true;
-    }
-    bool Save(Tessarine::FXBase::SaveContext* context) override
-    {
-        return Tessarine::FXBase::EffectXmlWriter::Write(context, *this, m_classId);
-    }
-    Tessarine::FXBase::RuntimeNode* GetSceneNode() override { return nullptr; }
-    std::string GetClassId() const override { return m_classId; }
     int OnPropertyChanged(Tessarine::FXBase::Property* property) override
     {
         ++m_changedProperties;
-        return Node::OnPropertyChanged(property);
+        return Effect::OnPropertyChanged(property);
     }
 
     int m_changedProperties = 0;
-
-private:
-    std::string m_classId;
 };
 
 class TestResource : public Tessarine::FXBase::Resource {
@@ -85,7 +51,7 @@ public:
     {
         std::string text;
         auto* group = GetImporter()->FindGroup("");
-        if (auto* p = group ? group->FindProperty("Filename") : nullptr) p->ToText(text);
+        if (auto* p = group ? group->FindProperty("Filename") : nullptr) p->ToString(text);
         return text;
     }
     std::string GetTypeName() const override { return "Test"; }
@@ -96,11 +62,8 @@ public:
     TestImporter()
     {
         using namespace Tessarine::FXBase;
-        auto* group = new PropertyGroup();
-        group->SetName("");
-        group->AddProperty(new PropertyString("Filename", ""));
-        group->AddProperty(new PropertyNumber("Resource Offline", "0", true));
-        AddGroup(group);
+        AddStringProperty("", "Filename", "", nullptr);
+        AddIntProperty("", "Resource Offline", "0", nullptr);
     }
     bool CreateResource(Tessarine::FXBase::Resource** resource) override
     {

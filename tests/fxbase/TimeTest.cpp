@@ -222,7 +222,7 @@ TEST(TimeSegmentTest, EditableTimesFollowTheSegment)
     auto value = [group](const char* name) {
         std::string text;
         Property* property = group->FindProperty(name);
-        if (property) property->ToText(text);
+        if (property) property->ToString(text);
         return text;
     };
     EXPECT_EQ(value("Start Time"), "100");

@@ -1,5 +1,6 @@
 #include "fxbase/application/DocXmlInterface.h"
 
+#include "core/math/Keyframe.h"
 #include "core/system/LogMessage.h"
 #include "fxbase/application/CuePoint.h"
 #include "fxbase/application/DisplayGroup.h"
@@ -67,9 +68,9 @@ bool SameGroupSettings(const PropertyGroup& a, const PropertyGroup& b)
         const Property* pa = a.GetProperty(i);
         const Property* pb = b.GetProperty(i);
         std::string ta, tb;
-        pa->ToText(ta);
-        pb->ToText(tb);
-        if (pa->GetName() != pb->GetName() || pa->GetKind() != pb->GetKind() || ta != tb) return false;
+        pa->ToString(ta);
+        pb->ToString(tb);
+        if (pa->GetName() != pb->GetName() || pa->GetPropertyType() != pb->GetPropertyType() || ta != tb) return false;
     }
     for (int32_t i = 0; i < a.GetNumGroups(); ++i)
         if (!SameGroupSettings(*a.GetGroup(i), *b.GetGroup(i))) return false;
@@ -235,10 +236,11 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
             TESS_LOG(2, kSource, "0") << "No property for keyframe";
             return false;
         } else {
-            auto track = std::make_unique<PropertyKeyframes>(m_property->GetNumChannels());
-            track->m_pre = ReadInt(FindAttribute(argc, argv, "pre"));
-            track->m_post = ReadInt(FindAttribute(argc, argv, "post"));
-            m_property->GetDocumentData().m_keyframes = std::move(track);
+            if (m_property->CreateKeyframes(false)) {
+                Core::Keyframe* track = m_property->GetKeyframe();
+                if (const char* pre = FindAttribute(argc, argv, "pre")) track->SetPreBehaviour(ReadInt(pre));
+                if (const char* post = FindAttribute(argc, argv, "post")) track->SetPostBehaviour(ReadInt(post));
+            }
         }
         break;
     case E::Key: if (content) ok = OpenKey(argc, argv); break;
@@ -248,15 +250,14 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
             TESS_LOG(2, kSource, "0") << "No property for user range";
             return false;
         } else {
-            PropertyDocumentData& data = m_property->GetDocumentData();
-            data.m_hasUserRange = true;
-            data.m_userMin = float(ReadReal(FindAttribute(argc, argv, "min")));
-            data.m_userMax = float(ReadReal(FindAttribute(argc, argv, "max")));
+            m_property->SetUseUserMinMax(true);
+            m_property->SetUserMinMax(float(ReadReal(FindAttribute(argc, argv, "min"))),
+                                      float(ReadReal(FindAttribute(argc, argv, "max"))));
         }
         break;
     case E::ExposedParameterSettings: if (content) ok = OpenExposure(argc, argv); break;
     case E::RecordPropertyValues:
-        if (content && m_property) m_property->GetDocumentData().m_recordValues = true;
+        if (content && m_property) m_property->SetRecordValues(true);
         break;
     case E::PropertyModifierManager:
         // Modifiers are built by the property system's own reader; their
@@ -638,21 +639,19 @@ Property* DocXmlInterface::FindPlaceholderProperty(const char* name, int32_t arg
             found->SetName(level);
             if (group) group->AddSubGroup(found);
             else m_propertyManager->AddGroup(found);
+            found->Release();
         }
         group = found;
     }
     if (Property* property = group->FindProperty(name)) return property;
     const int32_t kind = ReadInt(FindAttribute(argc, argv, "propertyType"), kPropertyNumber);
     const std::string defaultText = Text(FindAttribute(argc, argv, "value"));
-    Property* property = nullptr;
     switch (kind) {
-    case kPropertyString: property = new PropertyString(name, defaultText); break;
-    case kPropertyNumber: property = new PropertyNumber(name, defaultText, false); break;
-    case kPropertyResource: property = new PropertyResource(name, defaultText); break;
+    case kPropertyString: return group->AddStringProperty(name, defaultText, nullptr);
+    case kPropertyNumber: return group->AddFloatProperty(name, defaultText, nullptr);
+    case kPropertyResource: return group->AddResourceProperty(name, defaultText, nullptr);
     default: return nullptr;
     }
-    group->AddProperty(property);
-    return property;
 }
 
 Property* DocXmlInterface::FindProperty(const char* name, int32_t argc, const char** argv)
@@ -662,23 +661,33 @@ Property* DocXmlInterface::FindProperty(const char* name, int32_t argc, const ch
         return FindPlaceholderProperty(name, argc, argv);
 
     // The group path from the outermost level; a property is found at the
-    // outermost level whose group holds it.
+    // outermost level whose group (by name, else by an older name) holds it
+    // by name or by an older name, so that documents written before a group
+    // or property was renamed or moved still load.
     const std::string propertyName(name);
-    PropertyGroup* parent = nullptr;
-    bool everyLevelFound = true;
+    auto findIn = [&](const PropertyGroup* group) -> Property* {
+        if (!group) return nullptr;
+        if (Property* p = group->FindProperty(propertyName)) return p;
+        return group->FindPropertyByAlias(propertyName);
+    };
+    PropertyGroup* chosen = nullptr;
     for (const std::string& level : m_groupStack) {
-        PropertyGroup* exact = parent ? parent->FindSubGroup(level) : m_propertyManager->FindGroup(level);
-        if (!exact) {
-            everyLevelFound = false;
-            break;
+        PropertyGroup* exact = chosen ? chosen->FindSubGroup(level) : m_propertyManager->FindGroup(level);
+        PropertyGroup* byAlias =
+            chosen ? chosen->FindSubGroupByAlias(level) : m_propertyManager->FindGroupByAlias(level);
+        if (Property* p = findIn(exact)) return p;
+        const int32_t count = chosen ? chosen->GetNumGroups() : m_propertyManager->GetNumGroups();
+        for (int32_t i = 0; i < count; ++i) {
+            PropertyGroup* group = chosen ? chosen->GetGroup(i) : m_propertyManager->GetGroup(i);
+            if (!group->HasAlias(level)) continue;
+            if (Property* p = findIn(group)) return p;
         }
-        if (Property* p = exact->FindProperty(propertyName)) return p;
-        if (Property* p = exact->FindPropertyByAlias(propertyName)) return p;
-        parent = exact;
+        PropertyGroup* next = exact ? exact : byAlias;
+        if (!next) break;
+        chosen = next;
     }
     if (m_node) {
-        if (Property* created = m_node->CreateProperty(everyLevelFound && parent ? parent->GetName() : std::string(),
-                                                       propertyName))
+        if (Property* created = m_node->CreateProperty(chosen ? chosen->GetName() : std::string(), propertyName))
             return created;
     }
     return nullptr;
@@ -699,13 +708,12 @@ bool DocXmlInterface::OpenProperty(int32_t argc, const char** argv)
 
 void DocXmlInterface::ReadPropertyAttributes(Property* property, int32_t argc, const char** argv)
 {
-    PropertyDocumentData& data = property->GetDocumentData();
     for (int32_t i = 0; i + 1 < argc; i += 2) {
         const char* attribute = argv[i];
         char* value = const_cast<char*>(argv[i + 1]);
         if (!attribute || !value) continue;
         if (strcasecmp(attribute, "value") == 0) {
-            switch (property->GetKind()) {
+            switch (property->GetPropertyType()) {
             case Property::KIND_RESOURCE: {
                 const int32_t id = ReadInt(value);
                 if (id == 0) break;
@@ -715,11 +723,8 @@ void DocXmlInterface::ReadPropertyAttributes(Property* property, int32_t argc, c
             case Property::KIND_NUMBER:
                 property->FromText(value);
                 if (auto* number = dynamic_cast<PropertyNumber*>(property);
-                    number && !number->IsInteger() && number->GetNumChannels() == 1) {
-                    const float v = float(number->GetChannelValue(0));
-                    if (v > number->GetSliderMax()) number->SetSliderRange(number->GetSliderMin(), v);
-                    if (v < number->GetSliderMin()) number->SetSliderRange(v, number->GetSliderMax());
-                }
+                    number && !number->IsInt() && number->GetNumChannels() == 1)
+                    number->WidenRangeToValues();
                 break;
             default:
                 DecodeStringValueInPlace(value);
@@ -727,9 +732,9 @@ void DocXmlInterface::ReadPropertyAttributes(Property* property, int32_t argc, c
                 break;
             }
         } else if (strcasecmp(attribute, "groupVisible") == 0) {
-            data.m_groupVisible = ReadBool(value);
+            property->SetGroupVisible(ReadBool(value));
         } else if (strcasecmp(attribute, "locked") == 0) {
-            data.m_locked = ReadBool(value);
+            property->SetLocked(ReadBool(value));
         }
     }
 }
@@ -740,23 +745,30 @@ bool DocXmlInterface::OpenKey(int32_t argc, const char** argv)
         TESS_LOG(2, kSource, "0") << "No property for key";
         return false;
     }
-    PropertyKeyframes* track = m_property->GetDocumentData().m_keyframes.get();
+    Core::Keyframe* track = m_property->GetKeyframe();
     if (!track) {
         TESS_LOG(2, kSource, "m_property->GetKeyframe()") << "No keyframe track for key";
         TESS_LOG(2, kSource, "0") << "No keyframe track for key";
         return false;
     }
-    PropertyKey key = track->CreateKey();
-    key.m_time = ReadInt(FindAttribute(argc, argv, "time"));
-    key.m_interpolation = ReadInt(FindAttribute(argc, argv, "interp"));
+    Core::KeyframeKey* key = track->CreateKey();
+    key->SetTime(ReadInt(FindAttribute(argc, argv, "time")));
+    key->m_interpolation = ReadInt(FindAttribute(argc, argv, "interp"));
     float tcb[3];
-    if (ReadRealList(FindAttribute(argc, argv, "tcb"), tcb, 3) == 3) std::copy(tcb, tcb + 3, key.m_tcb);
+    if (ReadRealList(FindAttribute(argc, argv, "tcb"), tcb, 3) == 3) {
+        key->m_tension = tcb[0];
+        key->m_continuity = tcb[1];
+        key->m_bias = tcb[2];
+    }
     float tangents[2];
-    if (ReadRealList(FindAttribute(argc, argv, "tangents"), tangents, 2) == 2)
-        std::copy(tangents, tangents + 2, key.m_tangents);
-    // One entry per channel at most; missing entries stay 0.
-    ReadRealList(FindAttribute(argc, argv, "value"), key.m_values.data(), int32_t(key.m_values.size()));
-    track->AddKey(key);
+    if (ReadRealList(FindAttribute(argc, argv, "tangents"), tangents, 2) == 2) {
+        key->m_inTangent[0] = tangents[0];
+        key->m_outTangent[0] = tangents[1];
+    }
+    // One entry per channel of the track at most; missing entries stay 0.
+    ReadRealList(FindAttribute(argc, argv, "value"), key->m_values, int32_t(key->GetNumChannels()));
+    track->AddKey(key, false);
+    track->SortKeys();
     return true;
 }
 
@@ -766,28 +778,21 @@ bool DocXmlInterface::OpenExposure(int32_t argc, const char** argv)
         TESS_LOG(2, kSource, "0") << "No property for exposure";
         return false;
     }
-    PropertyExposure& e = m_property->GetDocumentData().m_exposure;
-    if (const char* v = FindAttribute(argc, argv, "isExported")) {
-        const bool exported = ReadBool(v);
-        if (exported && !e.m_exported) {
-            PropertyGroup* group = m_property->GetParentGroup();
-            Node* owner = m_propertyManager ? m_propertyManager->GetOwnerNode() : nullptr;
-            if (!owner) owner = m_node;
-            if (e.m_name.empty()) e.m_name = m_property->GetName();
-            if (e.m_groupName.empty() && owner) e.m_groupName = owner->GetName();
-            if (e.m_uniqueId.empty())
-                e.m_uniqueId = m_property->GetName() + "::" + (group ? group->GetName() : std::string()) + "::" +
-                               (owner ? owner->GetGuid() : std::string());
-        }
-        e.m_exported = exported;
+    // In attribute order, as the element carries them.
+    Property& p = *m_property;
+    for (int32_t i = 0; i + 1 < argc; i += 2) {
+        const char* name = argv[i];
+        const char* v = argv[i + 1];
+        if (!name || !v) continue;
+        if (strcasecmp(name, "name") == 0) p.SetExposedName(v);
+        else if (strcasecmp(name, "groupName") == 0) p.SetExposedGroupName(v);
+        else if (strcasecmp(name, "uniqueId") == 0) p.SetUniqueId(v);
+        else if (strcasecmp(name, "isExported") == 0) p.SetExported(ReadBool(v));
+        else if (strcasecmp(name, "artnetLocation") == 0) p.SetArtnetLocation(ReadInt(v));
+        else if (strcasecmp(name, "sortKey") == 0) p.SetSortKey(ReadInt(v));
+        else if (strcasecmp(name, "dmxOffset") == 0) p.SetDmxOffset(ReadInt(v));
+        else if (strcasecmp(name, "dmx16") == 0) p.SetDmx16(ReadInt(v));
     }
-    if (const char* v = FindAttribute(argc, argv, "name")) e.m_name = v;
-    if (const char* v = FindAttribute(argc, argv, "groupName")) e.m_groupName = v;
-    if (const char* v = FindAttribute(argc, argv, "uniqueId")) e.m_uniqueId = v;
-    if (const char* v = FindAttribute(argc, argv, "artnetLocation")) e.m_artnetLocation = ReadInt(v);
-    if (const char* v = FindAttribute(argc, argv, "sortKey")) e.m_sortKey = ReadInt(v);
-    if (const char* v = FindAttribute(argc, argv, "dmxOffset")) e.m_dmxOffset = ReadInt(v);
-    if (const char* v = FindAttribute(argc, argv, "dmx16")) e.m_dmx16 = ReadInt(v) != 0;
     return true;
 }
 
@@ -1027,8 +1032,10 @@ bool DocXmlInterface::OnElementClose()
     switch (element) {
     case E::PRP: case E::Property:
         if (m_property && m_propertyManager) {
-            m_property->Evaluate(0.0, true);
-            if (m_propertyManager->GetOwnerNode()) m_propertyManager->OnPropertyChanged(m_property);
+            if (m_property->GetBoundField()) {
+                m_property->Evaluate(0.0f, true);
+                if (m_propertyManager->GetOwnerNode()) m_propertyManager->OnPropertyChanged(m_property);
+            }
         }
         m_property = nullptr;
         break;

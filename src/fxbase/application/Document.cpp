@@ -402,9 +402,9 @@ std::vector<int32_t> Document::CollectProgressResources() const
             std::vector<Property*> properties;
             node->CollectProperties(properties);
             for (Property* p : properties) {
-                if (p->GetKind() != Property::KIND_RESOURCE) continue;
+                if (p->GetPropertyType() != Property::KIND_RESOURCE) continue;
                 std::string text;
-                p->ToText(text);
+                p->ToString(text);
                 const int32_t id = XmlFormat::ReadInt(text.c_str()) & 0xFFFF;
                 if (id != 0 && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
             }
@@ -474,9 +474,9 @@ bool Document::SaveLayer(SaveContext* saveContext, Layer* layer)
             std::vector<Property*> properties;
             node->CollectProperties(properties);
             for (Property* p : properties) {
-                if (p->GetKind() != Property::KIND_RESOURCE) continue;
+                if (p->GetPropertyType() != Property::KIND_RESOURCE) continue;
                 std::string text;
-                p->ToText(text);
+                p->ToString(text);
                 ids.push_back(XmlFormat::ReadInt(text.c_str()) & 0xFFFF);
             }
         }
@@ -850,16 +850,16 @@ void Document::CollectExposedFromNode(Node* node, std::vector<BaseExposedPropert
     std::vector<Property*> properties;
     node->CollectProperties(properties);
     for (Property* property : properties) {
-        PropertyExposure& exposure = property->GetDocumentData().m_exposure;
-        if (!exposure.m_exported || exposure.m_uniqueId.empty() || exposure.m_name.empty()) continue;
+        if (!property->IsExported() || property->GetUniqueId().empty() || property->GetExposedName().empty())
+            continue;
         PropertyRequest request(PropertyRequest::REQUEST_FLAG15, property);
         if (node->DescribeProperty(request) && !request.m_flag15) {
-            exposure.m_exported = false;
+            property->SetExported(false);
             continue;
         }
         ExposedProperty* entry = nullptr;
         for (BaseExposedProperty* existing : list)
-            if (existing->GetKind() == 0 && existing->m_key == exposure.m_uniqueId)
+            if (existing->GetKind() == 0 && existing->m_key == property->GetUniqueId())
                 entry = static_cast<ExposedProperty*>(existing);
         property->AddRef();
         if (entry) {
@@ -868,12 +868,12 @@ void Document::CollectExposedFromNode(Node* node, std::vector<BaseExposedPropert
             continue;
         }
         entry = new ExposedProperty();
-        entry->m_key = exposure.m_uniqueId;
+        entry->m_key = property->GetUniqueId();
         entry->m_targets.PushBack({property, layer});
-        entry->m_name = exposure.m_name;
-        entry->m_group = exposure.m_groupName;
-        entry->m_valueKind = property->GetKind();
-        entry->m_sortKey = int32_t(uint32_t(exposure.m_sortKey) << 16) | int32_t(list.size());
+        entry->m_name = property->GetExposedName();
+        entry->m_group = property->GetExposedGroupName();
+        entry->m_valueKind = property->GetPropertyType();
+        entry->m_sortKey = int32_t(uint32_t(property->GetSortKey()) << 16) | int32_t(list.size());
         entry->m_layers.PushBack(layer);
         PropertyRequest angle(17, property);
         if (node->DescribeProperty(angle) && angle.m_angle && degrees) entry->m_degrees = true;
@@ -917,7 +917,7 @@ int32_t Document::GetExposedPropertyKind(int32_t index) const
 {
     ExposedProperty* entry = GetExposedEntry(index);
     if (!entry || entry->GetKind() == 1 || entry->m_targets.GetCount() == 0) return 1;
-    return entry->m_targets[0].m_property->GetKind();
+    return entry->m_targets[0].m_property->GetPropertyType();
 }
 
 bool Document::GetExposedPropertyTypeName(int32_t index, char* output) const
@@ -931,7 +931,7 @@ bool Document::GetExposedPropertyTypeName(int32_t index, char* output) const
     if (entry->m_targets.GetCount() == 0) return false;
     Property* property = entry->m_targets[0].m_property;
     PropertyRequest answer(0, property);
-    switch (property->GetKind()) {
+    switch (property->GetPropertyType()) {
     case Property::KIND_STRING:
         std::strcpy(output, "string");
         break;
@@ -941,7 +941,7 @@ bool Document::GetExposedPropertyTypeName(int32_t index, char* output) const
         } else if (Ask(property, PropertyRequest::REQUEST_WIDGET_KIND, answer) && answer.m_widgetKind == 3) {
             std::strcpy(output, "enum");
         } else {
-            std::strcpy(output, property->IsInteger() ? "int" : "float");
+            std::strcpy(output, static_cast<PropertyNumber*>(property)->IsInt() ? "int" : "float");
             const size_t n = std::strlen(output);
             output[n] = char('0' + property->GetNumChannels());
             output[n + 1] = '\0';
@@ -969,12 +969,12 @@ bool Document::GetExposedPropertyRange(int32_t index, float* minimum, float* max
     }
     if (entry->m_targets.GetCount() == 0) return false;
     Property* property = entry->m_targets[0].m_property;
-    if (property->GetKind() == Property::KIND_RESOURCE) {
+    if (property->GetPropertyType() == Property::KIND_RESOURCE) {
         *minimum = 0.0f;
         *maximum = float((m_resourceManager ? m_resourceManager->GetMaxResourceId() : 0) + 1);
         return true;
     }
-    if (property->GetKind() != Property::KIND_NUMBER) return false;
+    if (property->GetPropertyType() != Property::KIND_NUMBER) return false;
     PropertyRequest answer(0, property);
     PropertyGroup* group = property->GetParentGroup();
     if (!group || !group->GetManager() || !group->GetManager()->GetOwnerNode()) return false;
@@ -1010,12 +1010,12 @@ bool Document::GetExposedPropertyOptions(int32_t index, char* output, int32_t ca
     } else if (entry->m_targets.GetCount() > 0) {
         Property* property = entry->m_targets[0].m_property;
         PropertyRequest answer(0, property);
-        if (property->GetKind() == Property::KIND_NUMBER) {
+        if (property->GetPropertyType() == Property::KIND_NUMBER) {
             PropertyRequest widget(0, property);
             if (Ask(property, PropertyRequest::REQUEST_WIDGET_KIND, widget) && widget.m_widgetKind == 3 &&
                 Ask(property, PropertyRequest::REQUEST_LIST_ENTRIES, answer))
                 for (const PropertyListEntry& choice : answer.m_listEntries) options.push_back(choice.m_displayText);
-        } else if (property->GetKind() == Property::KIND_RESOURCE && m_resourceManager &&
+        } else if (property->GetPropertyType() == Property::KIND_RESOURCE && m_resourceManager &&
                    Ask(property, PropertyRequest::REQUEST_RESOURCE_TYPES, answer)) {
             for (int32_t i = 0; i < m_resourceManager->GetNumResources(); ++i) {
                 Resource* resource = m_resourceManager->GetResource(i);
@@ -1042,14 +1042,14 @@ bool Document::GetExposedPropertyValueText(int32_t index, char* output) const
     for (const ExposedProperty::Target& target : entry->m_targets) {
         std::string text;
         const auto* number = dynamic_cast<const PropertyNumber*>(target.m_property);
-        if (number && entry->m_degrees && !number->IsInteger()) {
+        if (number && entry->m_degrees && !number->IsInt()) {
             for (int32_t c = 0; c < number->GetNumChannels(); ++c) {
                 char value[64];
                 std::snprintf(value, sizeof value, c ? ",%.8f" : "%.8f", number->GetChannelValue(c) * kRadiansToDegrees);
                 text += value;
             }
         } else {
-            target.m_property->ToText(text);
+            target.m_property->ToString(text);
         }
         std::snprintf(output, 1024, "%s", text.c_str());
     }
@@ -1081,13 +1081,13 @@ bool Document::SetExposedPropertyText(int32_t index, const char* text, uint32_t 
     entry->m_lastSequence = sequence;
     for (const ExposedProperty::Target& target : entry->m_targets) {
         Property* property = target.m_property;
-        if (layer && target.m_layer != layer && property->GetKind() != Property::KIND_RESOURCE) continue;
-        if (property->GetKind() == Property::KIND_NUMBER) {
+        if (layer && target.m_layer != layer && property->GetPropertyType() != Property::KIND_RESOURCE) continue;
+        if (property->GetPropertyType() == Property::KIND_NUMBER) {
             auto* number = dynamic_cast<PropertyNumber*>(property);
             if (!number) continue;
             bool changed = false;
-            float values[PropertyNumber::kMaxChannels];
-            const int32_t n = XmlFormat::ReadRealList(text, values, PropertyNumber::kMaxChannels);
+            float values[PropertyNumber::kMaxDefaultChannels];
+            const int32_t n = XmlFormat::ReadRealList(text, values, PropertyNumber::kMaxDefaultChannels);
             std::string converted;
             for (int32_t c = 0; c < n; ++c) {
                 double v = values[c];
@@ -1095,9 +1095,9 @@ bool Document::SetExposedPropertyText(int32_t index, const char* text, uint32_t 
                 if (c >= number->GetNumChannels() || std::fabs(number->GetChannelValue(c) - v) > 1e-9) changed = true;
                 converted += Core::FormatString(c ? ",%.17g" : "%.17g", v);
             }
-            if (!changed && !number->IsInteger() && !number->GetDocumentData().m_keyframes) continue;
+            if (!changed && !number->IsInt() && !number->GetKeyframe()) continue;
             number->FromText(converted.c_str());
-        } else if (property->GetKind() == Property::KIND_RESOURCE) {
+        } else if (property->GetPropertyType() == Property::KIND_RESOURCE) {
             Resource* resource = FindAcceptedResource(property, XmlFormat::ReadInt(text));
             property->FromText(std::to_string(resource ? resource->GetId() : 0).c_str());
         } else {
@@ -1120,9 +1120,9 @@ bool Document::SetExposedPropertyFloat(int32_t index, float value, uint32_t sequ
     bool all = true;
     for (const ExposedProperty::Target& target : entry->m_targets) {
         Property* property = target.m_property;
-        if (layer && target.m_layer != layer && property->GetKind() != Property::KIND_RESOURCE) continue;
+        if (layer && target.m_layer != layer && property->GetPropertyType() != Property::KIND_RESOURCE) continue;
         auto* number = dynamic_cast<PropertyNumber*>(property);
-        if (number && !number->IsInteger()) number->SetChannelValue(v, 0);
+        if (number && !number->IsInt()) number->SetChannelValue(float(v), 0);
         else all = false;
         ApplyAndNotify(property);
     }
@@ -1134,7 +1134,7 @@ bool Document::SetExposedResourceText(int32_t index, const char* text)
     ExposedProperty* entry = GetExposedEntry(index);
     if (!entry || !text || entry->GetKind() == 1) return false;
     for (const ExposedProperty::Target& target : entry->m_targets) {
-        if (target.m_property->GetKind() == Property::KIND_RESOURCE) target.m_property->FromText(text);
+        if (target.m_property->GetPropertyType() == Property::KIND_RESOURCE) target.m_property->FromText(text);
         ApplyAndNotify(target.m_property);
     }
     entry->m_valueText = text;
@@ -1155,7 +1155,7 @@ bool Document::GetExposedPropertyDmxOffset(int32_t index, int32_t* offset) const
 {
     ExposedProperty* entry = GetExposedEntry(index);
     if (!entry || !offset || entry->GetKind() == 1 || entry->m_targets.GetCount() == 0) return false;
-    *offset = entry->m_targets[0].m_property->GetDocumentData().m_exposure.m_dmxOffset;
+    *offset = entry->m_targets[0].m_property->GetDmxOffset();
     return true;
 }
 
@@ -1163,7 +1163,7 @@ bool Document::IsExposedPropertyDmx16(int32_t index) const
 {
     ExposedProperty* entry = GetExposedEntry(index);
     if (!entry || entry->GetKind() == 1 || entry->m_targets.GetCount() == 0) return false;
-    return entry->m_targets[0].m_property->GetDocumentData().m_exposure.m_dmx16;
+    return entry->m_targets[0].m_property->GetDmx16() != 0;
 }
 
 } // namespace Tessarine::FXBase

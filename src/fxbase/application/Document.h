@@ -106,6 +106,9 @@ public:
     // --- registries ----------------------------------------------------------
 
     static Document* GetCurrentDocument() { return s_currentDocument; }
+    // Added to a property's Art-Net channel when it drives an envelope.
+    int32_t GetDmxChannelOffset() const { return m_dmxChannelOffset; }
+    void SetDmxChannelOffset(int32_t offset) { m_dmxChannelOffset = offset; }
     static void SetCurrentDocument(Document* document) { s_currentDocument = document; }
     static int32_t GetNumDocuments();
     static Document* GetDocument(int32_t index);
@@ -266,6 +269,7 @@ private:
     std::vector<BaseExposedProperty*> m_exposedProperties;
 
     static Document* s_currentDocument;
+    int32_t m_dmxChannelOffset = 0;
     static bool s_exposeColoursAsColours;
 };
 

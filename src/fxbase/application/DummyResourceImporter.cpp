@@ -12,17 +12,9 @@ namespace {
 // A property of the same kind, name and default holding the same value.
 Property* CopyProperty(const Property& source)
 {
-    Property* copy = nullptr;
-    switch (source.GetKind()) {
-    case Property::KIND_STRING: copy = new PropertyString(source.GetName(), source.GetDefaultText()); break;
-    case Property::KIND_RESOURCE: copy = new PropertyResource(source.GetName(), source.GetDefaultText()); break;
-    case Property::KIND_NUMBER:
-        copy = new PropertyNumber(source.GetName(), source.GetDefaultText(), source.IsInteger());
-        break;
-    default: return nullptr;
-    }
+    Property* copy = source.Clone();
+    if (!copy) return nullptr;
     for (const std::string& alias : source.GetAliases()) copy->AddAlias(alias);
-    copy->CopyValuesFrom(source);
     return copy;
 }
 } // namespace

@@ -70,8 +70,7 @@ bool LoadSound::ShowOpenDialog(void* ownerWindow, Resource* currentResource, voi
 bool LoadSound::IsOfflineResource() const
 {
     const Property* offline = FindProperty("", "Resource Offline");
-    std::string text;
-    return offline && offline->ToText(text) && std::atoi(text.c_str()) > 0;
+    return offline && std::atoi(offline->GetValueText().c_str()) > 0;
 }
 
 bool LoadSound::CreateResource(Resource** resource)
@@ -132,7 +131,7 @@ void LoadSound::PrepareAnalysis(SoundStream* stream, const std::string& fileName
 
     if (const Property* markers = FindProperty("", "Markers")) {
         std::string text;
-        markers->ToText(text);
+        markers->ToString(text);
         size_t start = 0;
         while (start <= text.size()) {
             size_t end = text.find(',', start);

@@ -15,6 +15,7 @@
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
+#include "fxbase/property/PropertyNumber.h"
 
 #include <algorithm>
 
@@ -87,7 +88,7 @@ void Node::PostRender(FrameRenderInfo& /*info*/) {}
 void Node::OnEvent(Event& event)
 {
     if (event.GetType() == EVENT_TIME || event.GetType() == EVENT_STATE)
-        for (int32_t i = 0; i < GetNumGroups(); ++i) GetGroup(i)->ResetTrackState();
+        ReleaseHolds();
     if (!event.PropagatesToSubNodes()) return;
     const bool ignoresTimeBars = event.IgnoresTimeBars();
     const double t = event.m_time;
@@ -250,33 +251,17 @@ bool Node::DescribeProperty(PropertyRequest& request)
 {
     Property* property = request.m_property;
     if (!property) return false;
-    const int kind = property->GetKind();
+    if (DescribeCommonRequest(request)) return true;
+    const int kind = property->GetPropertyType();
+    const bool integer = kind == Property::KIND_NUMBER && static_cast<PropertyNumber*>(property)->IsInt();
     switch (request.m_code) {
-    case PropertyRequest::REQUEST_CHANNEL_NAMES:
-        request.m_channelNames.clear();
-        if (property->GetNumChannels() == 1)
-            request.m_channelNames.push_back(property->GetName());
-        else
-            for (int32_t c = 1; c <= property->GetNumChannels(); ++c)
-                request.m_channelNames.push_back(Core::FormatString("ch-%d", c));
-        return true;
-    case PropertyRequest::REQUEST_LIST_ENTRIES:
-        request.m_listEntries.clear();
-        return true;
     case PropertyRequest::REQUEST_ANIMATABLE:
-        if (kind == Property::KIND_NUMBER)
-            request.m_animatable = !property->IsInteger();
-        else if (kind == Property::KIND_STRING || kind == Property::KIND_RESOURCE)
-            request.m_animatable = false;
-        return true;
-    case PropertyRequest::REQUEST_WIDGET_KIND:
-        return PropertyManager::DescribeProperty(request);
-    case PropertyRequest::REQUEST_5:
+        request.m_animatable = kind == Property::KIND_NUMBER && !integer;
         return true;
     case PropertyRequest::REQUEST_RANGE: {
-        if (property->HasOwnRange()) {
-            request.m_rangeMin = property->GetRangeMin();
-            request.m_rangeMax = property->GetRangeMax();
+        if (property->GetUseUserMinMax()) {
+            request.m_rangeMin = property->GetUserMin();
+            request.m_rangeMax = property->GetUserMax();
             return true;
         }
         if (kind != Property::KIND_NUMBER || property->GetNumChannels() != 4) return false;
@@ -287,15 +272,9 @@ bool Node::DescribeProperty(PropertyRequest& request)
         request.m_rangeMax = 1.0f;
         return true;
     }
-    case PropertyRequest::REQUEST_RESOURCE_TYPES:
-        request.m_allowedResourceTypes.clear();
-        return true;
-    case PropertyRequest::REQUEST_DEFAULT_COLOURS:
-        for (int i = 0; i < 16; ++i) request.m_defaultColours.push_back({0.6f, 0.6f, 0.6f, 1.0f});
-        return true;
     case PropertyRequest::REQUEST_DRAG_STEP:
         if (kind != Property::KIND_NUMBER) return false;
-        request.m_dragStep = property->IsInteger() ? 1.0f : 0.01f;
+        request.m_dragStep = integer ? 1.0f : 0.01f;
         return true;
     case PropertyRequest::REQUEST_ENABLED:
         request.m_enabled = true;
@@ -313,7 +292,8 @@ bool Node::DescribeProperty(PropertyRequest& request)
 
 int Node::OnPropertyChanged(Property* property)
 {
-    return property ? int(property->Evaluate(0.0, true)) : 0;
+    if (property) property->Evaluate(0.0f, true);
+    return 0;
 }
 
 // --- sub-nodes ----------------------------------------------------------------
@@ -783,9 +763,9 @@ bool Node::CopyInto(Node* target, bool newGuids, bool copyLinks, void* context, 
 
     for (int32_t i = 0; i < GetNumGroups(); ++i) {
         if (asInstance)
-            GetGroup(i)->CopyAsInstanceTo(nullptr, this, target, 1, context);
+            GetGroup(i)->CopyToNodeByName(nullptr, this, target, true, nullptr);
         else
-            GetGroup(i)->CopyTo(this, target, 1, context);
+            GetGroup(i)->CopyToNodeByIndex(this, target, true, nullptr);
     }
     target->EvaluateProperties(0.0f, 0.0f);
     target->Activate();

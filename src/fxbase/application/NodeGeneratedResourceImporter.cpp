@@ -33,8 +33,8 @@ bool NodeGeneratedResourceImporter::CreateResource(Resource** resource)
     const Property* textProperty = FindProperty("", "String Data");
     if (!fileProperty || !textProperty) return false;
     std::string fileName, stringData;
-    fileProperty->ToText(fileName);
-    textProperty->ToText(stringData);
+    fileProperty->ToString(fileName);
+    textProperty->ToString(stringData);
     if (fileName.empty()) return false;
     NodeGeneratedResource* created = new NodeGeneratedResource(this);
     if (!created->Load(fileName, stringData)) {

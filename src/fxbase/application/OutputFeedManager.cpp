@@ -62,7 +62,7 @@ bool Locate(Property* property, std::string& listName, int32_t& position)
 
 double Value(Property* property)
 {
-    return property->GetKind() == Property::KIND_NUMBER ? static_cast<PropertyNumber*>(property)->GetChannelValue(0)
+    return property->GetPropertyType() == Property::KIND_NUMBER ? static_cast<PropertyNumber*>(property)->GetChannelValue(0)
                                                          : 0.0;
 }
 } // namespace
@@ -76,7 +76,7 @@ OutputFeedManager::~OutputFeedManager()
 {
     for (PropertyGroup* group : m_retainedGroups) group->Release();
     m_retainedGroups.clear();
-    ClearGroups();
+    RemoveAllGroups();
     for (OutputDisplay* display : m_displays) delete display;
     for (OutputFeed* feed : m_feeds) delete feed;
 }
@@ -122,35 +122,39 @@ void OutputFeedManager::RebuildProperties()
         group->AddRef();
         m_retainedGroups.push_back(group);
     }
-    ClearGroups();
+    RemoveAllGroups();
 
     PropertyGroup* displays = NewGroup("Displays");
     AddGroup(displays);
+    displays->Release();
     for (size_t i = 0; i < m_displays.size(); ++i) {
         const OutputDisplay& d = *m_displays[i];
         PropertyGroup* sub = NewGroup("Display " + std::to_string(i));
         displays->AddSubGroup(sub);
-        sub->AddProperty(new PropertyString("Display Name", d.m_name));
-        sub->AddProperty(new PropertyNumber("Width", Int(d.m_right), true));
-        sub->AddProperty(new PropertyNumber("Height", Int(d.m_bottom), true));
-        sub->AddProperty(new PropertyNumber("Remove", "0", true));
+        sub->Release();
+        sub->AddStringProperty("Display Name", d.m_name, nullptr);
+        sub->AddIntProperty("Width", Int(d.m_right), nullptr);
+        sub->AddIntProperty("Height", Int(d.m_bottom), nullptr);
+        sub->AddIntProperty("Remove", "0", nullptr);
     }
     PropertyGroup* feeds = NewGroup("Feed Regions");
     AddGroup(feeds);
+    feeds->Release();
     for (size_t i = 0; i < m_feeds.size(); ++i) {
         const OutputFeed& f = *m_feeds[i];
         PropertyGroup* sub = NewGroup("Feed Region " + std::to_string(i));
         feeds->AddSubGroup(sub);
-        sub->AddProperty(new PropertyNumber("Target Display", Int(f.m_displayIndex), true));
-        sub->AddProperty(new PropertyNumber("Source Left", Float(f.m_source.m_left), false));
-        sub->AddProperty(new PropertyNumber("Source Right", Float(f.m_source.m_right), false));
-        sub->AddProperty(new PropertyNumber("Source Top", Float(f.m_source.m_top), false));
-        sub->AddProperty(new PropertyNumber("Source Bottom", Float(f.m_source.m_bottom), false));
-        sub->AddProperty(new PropertyNumber("Dest Left", Float(f.m_destination.m_left), false));
-        sub->AddProperty(new PropertyNumber("Dest Right", Float(f.m_destination.m_right), false));
-        sub->AddProperty(new PropertyNumber("Dest Top", Float(f.m_destination.m_top), false));
-        sub->AddProperty(new PropertyNumber("Dest Bottom", Float(f.m_destination.m_bottom), false));
-        sub->AddProperty(new PropertyNumber("Remove", "0", true));
+        sub->Release();
+        sub->AddIntProperty("Target Display", Int(f.m_displayIndex), nullptr);
+        sub->AddFloatProperty("Source Left", Float(f.m_source.m_left), nullptr);
+        sub->AddFloatProperty("Source Right", Float(f.m_source.m_right), nullptr);
+        sub->AddFloatProperty("Source Top", Float(f.m_source.m_top), nullptr);
+        sub->AddFloatProperty("Source Bottom", Float(f.m_source.m_bottom), nullptr);
+        sub->AddFloatProperty("Dest Left", Float(f.m_destination.m_left), nullptr);
+        sub->AddFloatProperty("Dest Right", Float(f.m_destination.m_right), nullptr);
+        sub->AddFloatProperty("Dest Top", Float(f.m_destination.m_top), nullptr);
+        sub->AddFloatProperty("Dest Bottom", Float(f.m_destination.m_bottom), nullptr);
+        sub->AddIntProperty("Remove", "0", nullptr);
     }
 }
 
@@ -181,7 +185,7 @@ int OutputFeedManager::OnPropertyChanged(Property* property)
     if (list == "Displays" && position < int32_t(m_displays.size())) {
         OutputDisplay& d = *m_displays[size_t(position)];
         if (name == "Remove") RemoveDisplay(&d);
-        else if (name == "Display Name") property->ToText(d.m_name);
+        else if (name == "Display Name") property->ToString(d.m_name);
         else if (name == "Width") d.m_right = int32_t(Value(property));
         else if (name == "Height") d.m_bottom = int32_t(Value(property));
     } else if (list == "Feed Regions" && position < int32_t(m_feeds.size())) {

@@ -74,7 +74,7 @@ Property* Resource::FindOfflineProperty() const
 bool Resource::IsOffline() const
 {
     const Property* p = FindOfflineProperty();
-    if (!p || p->GetKind() != Property::KIND_NUMBER) return false;
+    if (!p || p->GetPropertyType() != Property::KIND_NUMBER) return false;
     return static_cast<const PropertyNumber*>(p)->GetChannelValue(0) > 0.0;
 }
 
@@ -108,9 +108,9 @@ bool Resource::Clone(Resource** output) const
         PropertyGroup* from = m_importer->GetGroup(g);
         PropertyGroup* to = importer->GetGroup(g);
         to->SetName(from->GetName());
-        to->m_expanded = from->m_expanded;
+        to->SetExpanded(from->GetExpanded());
         const int32_t numProperties = std::min(from->GetNumProperties(), to->GetNumProperties());
-        for (int32_t p = 0; p < numProperties; ++p) to->GetProperty(p)->CopyValuesFrom(*from->GetProperty(p));
+        for (int32_t p = 0; p < numProperties; ++p) from->GetProperty(p)->CopyToManager(importer, to->GetProperty(p));
     }
     Resource* resource = nullptr;
     if (!importer->CreateResource(&resource) || !resource) {

@@ -13,25 +13,17 @@ namespace Tessarine::FXBase {
 Property* AddImporterProperty(PropertyManager& manager, const std::string& group, const std::string& name,
                               const std::string& defaultText, ImporterPropertyKind kind)
 {
-    PropertyGroup* target = manager.FindGroup(group);
-    if (!target) {
-        target = new PropertyGroup();
-        target->SetName(group);
-        manager.AddGroup(target);
-    }
-    Property* property = nullptr;
-    if (kind == IMPORTER_INTEGER) property = new PropertyNumber(name, defaultText, true);
-    else property = new PropertyString(name, defaultText);
-    property->FromText(defaultText.c_str());
-    target->AddProperty(property);
-    return property;
+    if (kind == IMPORTER_INTEGER) return manager.AddIntProperty(group, name, defaultText, nullptr);
+    return manager.AddStringProperty(group, name, defaultText, nullptr);
 }
 
 bool SetPropertyText(PropertyManager& manager, const std::string& group, const std::string& name,
                      const std::string& text)
 {
     Property* property = manager.FindProperty(group, name);
-    return property && property->FromText(text.c_str());
+    if (!property) return false;
+    property->FromText(text.c_str());
+    return true;
 }
 
 bool SetNodePropertyText(Node* node, const std::string& group, const std::string& name, const std::string& text)

@@ -27,7 +27,7 @@ void ReadPropertyValue(const LoadContext& context, const Core::XmlNode* element,
 {
     std::string value;
     if (!LoadContext::GetAttribute(element, "value", value)) return;
-    switch (property->GetKind()) {
+    switch (property->GetPropertyType()) {
     case Property::KIND_RESOURCE: {
         const int32_t id = XmlFormat::ReadInt(value.c_str());
         if (id != 0) property->FromText(std::to_string(context.ResolveResourceId(id)).c_str());
@@ -123,7 +123,7 @@ std::string ResourceImporter::GetFilenameProperty() const
 {
     const Property* property = FindProperty("", "Filename");
     std::string text;
-    if (property) property->ToText(text);
+    if (property) property->ToString(text);
     return text;
 }
 

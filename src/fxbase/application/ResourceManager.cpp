@@ -7,7 +7,6 @@
 #include "fxbase/application/DummyResourceImporter.h"
 #include "fxbase/application/FactoryManager.h"
 #include "fxbase/application/LoadContext.h"
-#include "fxbase/application/PropertyManagerWriter.h"
 #include "fxbase/application/Resource.h"
 #include "fxbase/application/ResourceFolder.h"
 #include "fxbase/application/ResourceImporter.h"
@@ -41,8 +40,9 @@ std::string SubResourceFileName(Resource* sub)
     return std::string();
 }
 
-void WriteResource(Core::Stream& stream, Resource* resource)
+void WriteResource(SaveContext* context, Resource* resource)
 {
+    Core::Stream& stream = *context->GetStream();
     ResourceImporter* importer = resource->GetImporter();
     // The descriptor's class GUID: a placeholder keeps the one it stands in for.
     const std::string classId = Escape(importer ? importer->GetDescriptor().m_classId : resource->GetTypeId());
@@ -54,7 +54,7 @@ void WriteResource(Core::Stream& stream, Resource* resource)
     }
     if (importer) {
         importer->EvaluateProperties(0.0f, 0.0f);
-        PropertyManagerWriter::Write(stream, *importer, 3, false);
+        importer->PropertyManager::Save(context);
     }
     for (int32_t i = 0; i < resource->GetNumSubResources(); ++i) {
         Resource* sub = resource->GetSubResource(i);
@@ -288,7 +288,7 @@ bool ResourceManager::SaveResources(SaveContext* saveContext, const std::vector<
     stream->Printf("\t<ResourceManager numResources=\"%d\">\n", int(ordered.size()));
     for (Resource* resource : ordered) {
         resource->PrepareSave();
-        WriteResource(*stream, resource);
+        WriteResource(saveContext, resource);
     }
     if (writeFolders)
         for (const ResourceFolder* folder : m_folders) folder->Save(saveContext);
@@ -442,7 +442,7 @@ Resource* ResourceManager::FindOrCopyResource(Resource* source)
         // Same class: the properties match by name.
         for (int32_t p = 0; p < group->GetNumProperties(); ++p) {
             Property* property = group->GetProperty(p);
-            if (Property* target = to->FindProperty(property->GetName())) target->CopyValuesFrom(*property);
+            if (Property* target = to->FindProperty(property->GetName())) property->CopyToManager(importer, target);
         }
     }
     return AddCopy(source, importer);

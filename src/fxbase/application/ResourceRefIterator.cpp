@@ -9,7 +9,7 @@ PropertyResource* AsResourceProperty(TreeNode* node)
 {
     if (!node || node->GetTreeNodeType() != TREENODE_PROPERTY) return nullptr;
     Property* property = static_cast<Property*>(node);
-    return property->GetKind() == Property::KIND_RESOURCE ? static_cast<PropertyResource*>(property) : nullptr;
+    return property->GetPropertyType() == Property::KIND_RESOURCE ? static_cast<PropertyResource*>(property) : nullptr;
 }
 
 void ResourceRefIterator::Visit(TreeNode* node)

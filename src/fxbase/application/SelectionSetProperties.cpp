@@ -39,7 +39,7 @@ void SelectionSetProperties::Capture(const SelectionSet* set, Layer* layer)
         Property* property = FindLayerProperty(layer, ids.m_nodeGuid, ids.m_groupName, ids.m_propertyName);
         if (!property) continue;
         std::string value;
-        property->ToText(value);
+        property->ToString(value);
         AddEntry(ids.m_nodeGuid, ids.m_groupName, ids.m_propertyName, value);
     }
 }

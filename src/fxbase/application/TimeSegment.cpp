@@ -70,10 +70,9 @@ void TimeSegment::RefreshProperties()
     if (!m_propertyGroup) {
         m_propertyGroup = new PropertyGroup();
         for (int i = 0; i < 3; ++i)
-            m_propertyGroup->AddProperty(new PropertyNumber(kNames[i], std::to_string(values[i]), true));
+            m_propertyGroup->AddIntProperty(kNames[i], std::to_string(values[i]), nullptr);
         if (!m_propertyManager) m_propertyManager = new TimeSegmentPropertyManager();
-        m_propertyGroup->AddRef(); // the manager takes the creation reference
-        m_propertyManager->AddGroup(m_propertyGroup);
+        m_propertyManager->AddGroup(m_propertyGroup); // the segment keeps the creation reference
     }
     m_propertyGroup->SetName("Time Segment: " + m_name);
     for (int i = 0; i < 3; ++i)

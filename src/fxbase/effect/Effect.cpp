@@ -1,13 +1,21 @@
 #include "fxbase/effect/Effect.h"
 
-#include "fxbase/application/EffectXmlWriter.h"
+#include "core/system/LogMessage.h"
+#include "core/system/Stream.h"
+#include "fxbase/application/LoadContext.h"
 #include "fxbase/application/NodeClassRegistry.h"
+#include "fxbase/application/SaveContext.h"
+#include "fxbase/application/XmlFormat.h"
 #include "fxbase/application/RuntimeNode.h"
 #include "fxbase/property/CurvePoints.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyNumber.h"
 
 namespace Tessarine::FXBase {
+
+using XmlFormat::Escape;
+
+static const char* const kSource = "Effect\\Effect";
 
 namespace {
 
@@ -33,7 +41,7 @@ void ListRuntimeInputNames(RuntimeNode* node, std::vector<std::string>& names, b
 PropertyNumber* FindNumber(Effect& effect, const std::string& groupName, const std::string& propertyName)
 {
     Property* property = effect.FindProperty(groupName, propertyName);
-    if (!property || property->GetKind() != Property::KIND_NUMBER) return nullptr;
+    if (!property || property->GetPropertyType() != Property::KIND_NUMBER) return nullptr;
     return static_cast<PropertyNumber*>(property);
 }
 
@@ -53,14 +61,284 @@ std::string Effect::GetClassId() const
     return m_descriptor.m_classId;
 }
 
+// --- the Effect element ---------------------------------------------------------
+
+namespace {
+
+bool Fail(const char* message)
+{
+    TESS_LOG(2, kSource, "false") << message;
+    return false;
+}
+
+void WriteInputLink(Core::Stream& s, const InputLink& link)
+{
+    if (link.m_guid.empty() || link.m_inputName.empty()) return;
+    const std::string guid = Escape(link.m_guid);
+    const std::string input = Escape(link.m_inputName);
+    const std::string child = Escape(link.m_childId);
+    const std::string from = Escape(link.m_nodeInputName);
+    if (!link.m_childId.empty() && !link.m_nodeInputName.empty())
+        s.Printf("\t\t<InputLink guid=\"%s\" childId=\"%s\" nodeInputName=\"%s\" inputName=\"%s\"/>\n", guid.c_str(),
+                 child.c_str(), from.c_str(), input.c_str());
+    else if (!link.m_nodeInputName.empty())
+        s.Printf("\t\t<InputLink guid=\"%s\" nodeInputName=\"%s\" inputName=\"%s\"/>\n", guid.c_str(), from.c_str(),
+                 input.c_str());
+    else if (!link.m_childId.empty())
+        s.Printf("\t\t<InputLink guid=\"%s\" childId=\"%s\" inputName=\"%s\"/>\n", guid.c_str(), child.c_str(),
+                 input.c_str());
+    else
+        s.Printf("\t\t<InputLink guid=\"%s\" inputName=\"%s\"/>\n", guid.c_str(), input.c_str());
+}
+
+void WriteChildNodes(Core::Stream& s, Node& node)
+{
+    if (node.GetNumChildNodes() == 0) return;
+    s.Printf("\t<CNS>\n");
+    for (int32_t i = 0; i < node.GetNumChildNodes(); ++i) {
+        const Node::ChildNode* record = node.GetChildNode(i);
+        s.Printf("\t\t<CN name=\"%s\" uid=\"%s\" visible=\"%d\" rl=\"%d\" rt=\"%d\" rr=\"%d\" rb=\"%d\">\n",
+                 Escape(record->m_name).c_str(), Escape(record->m_uid).c_str(), int(record->m_visible),
+                 record->m_rect.m_left, record->m_rect.m_top, record->m_rect.m_right, record->m_rect.m_bottom);
+        if (!record->m_childLinks.empty()) {
+            s.Printf("\t<CLS>\n");
+            for (const ChildLink& link : record->m_childLinks)
+                if (!link.m_guid.empty())
+                    s.Printf("\t\t<CL guid=\"%s\" nid=\"%s\"/>\n", Escape(link.m_guid).c_str(),
+                             Escape(link.m_subNodeId).c_str());
+            s.Printf("\t</CLS>\n");
+        }
+        if (!record->m_inputLinks.empty()) {
+            s.Printf("\t<ILS>\n");
+            for (const InputLink& link : record->m_inputLinks) WriteInputLink(s, link);
+            s.Printf("\t</ILS>\n");
+        }
+        s.Printf("\t\t</CN>\n");
+    }
+    s.Printf("\t</CNS>\n");
+}
+
+void WriteLinks(Core::Stream& s, Node& node)
+{
+    if (node.GetNumChildLinks() > 0) {
+        s.Printf("\t<CLS>\n");
+        for (int32_t i = 0; i < node.GetNumChildLinks(); ++i) {
+            const ChildLink& link = static_cast<const Node&>(node).GetChildLink(i);
+            if (!link.m_guid.empty())
+                s.Printf("\t\t<ChildLink guid=\"%s\" subNodeId=\"%s\"/>\n", Escape(link.m_guid).c_str(),
+                         Escape(link.m_subNodeId).c_str());
+        }
+        s.Printf("\t</CLS>\n");
+    }
+    if (node.GetNumInputLinks() > 0) {
+        s.Printf("\t<InputLinks>\n");
+        for (int32_t i = 0; i < node.GetNumInputLinks(); ++i) WriteInputLink(s, node.GetInputLink(i));
+        s.Printf("\t</InputLinks>\n");
+    }
+}
+
+// An attribute of the element; false when absent.
+bool Attribute(const Core::XmlNode* element, const char* name, std::string& value)
+{
+    return LoadContext::GetAttribute(element, name, value);
+}
+
+// The first of two attribute names present.
+bool EitherAttribute(const Core::XmlNode* element, const char* first, const char* second, std::string& value)
+{
+    return Attribute(element, first, value) || Attribute(element, second, value);
+}
+
+bool IsOneOf(const Core::XmlNode* element, const char* first, const char* second)
+{
+    return LoadContext::IsNamed(element, first) || LoadContext::IsNamed(element, second);
+}
+
+// A leading sign and digits; anything else reads as 0.
+int32_t LeadingInt(const std::string& text)
+{
+    return XmlFormat::ReadInt(text.c_str());
+}
+
+void LoadRect(const std::string& text, Node::GraphRect& rect)
+{
+    int32_t sides[4] = {0, 0, 0, 0};
+    size_t start = 0;
+    for (int32_t i = 0; i < 4 && start <= text.size(); ++i) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        sides[i] = LeadingInt(text.substr(start, end - start));
+        start = end + 1;
+    }
+    rect.m_left = sides[0];
+    rect.m_top = sides[1];
+    rect.m_right = sides[2];
+    rect.m_bottom = sides[3];
+}
+
+void LoadChildLinks(const Core::XmlNode* element, std::vector<ChildLink>* links, Node* node)
+{
+    for (int32_t i = 0; i < LoadContext::GetNumChildren(element); ++i) {
+        const Core::XmlNode* child = LoadContext::GetChild(element, i);
+        if (!IsOneOf(child, "ChildLink", "CL")) continue;
+        std::string guid;
+        std::string subNodeId;
+        if (!Attribute(child, "guid", guid)) continue;
+        EitherAttribute(child, "subNodeId", "nid", subNodeId);
+        if (links)
+            links->push_back({guid, subNodeId});
+        else
+            node->AddChildLink(guid, subNodeId);
+    }
+}
+
+void LoadInputLinks(const Core::XmlNode* element, std::vector<InputLink>* links, Node* node)
+{
+    for (int32_t i = 0; i < LoadContext::GetNumChildren(element); ++i) {
+        const Core::XmlNode* child = LoadContext::GetChild(element, i);
+        if (!IsOneOf(child, "InputLink", "IL")) continue;
+        std::string guid;
+        std::string inputName;
+        std::string childId;
+        if (!Attribute(child, "guid", guid) || !Attribute(child, "inputName", inputName)) continue;
+        Attribute(child, "childId", childId);
+        if (links)
+            links->push_back({guid, childId, std::string(), inputName});
+        else
+            node->AddInputLink(guid, childId, inputName);
+    }
+}
+
+void LoadChildNodes(const Core::XmlNode* element, Node& node)
+{
+    for (int32_t i = 0; i < LoadContext::GetNumChildren(element); ++i) {
+        const Core::XmlNode* child = LoadContext::GetChild(element, i);
+        if (!IsOneOf(child, "ChildNode", "CN")) continue;
+        std::string name;
+        std::string uid;
+        if (!EitherAttribute(child, "nodeName", "name", name) || !EitherAttribute(child, "nodeUniqueId", "uid", uid)) {
+            TESS_LOG(2, kSource, "childNodeName && childNodeUniqueId") << "";
+            continue;
+        }
+        auto* record = new Node::ChildNode();
+        record->m_name = name;
+        record->m_uid = uid;
+        record->m_rect = {0, 30, 130, 60};
+        std::string side;
+        if (EitherAttribute(child, "rectLeft", "rl", side)) record->m_rect.m_left = LeadingInt(side);
+        if (EitherAttribute(child, "rectTop", "rt", side)) record->m_rect.m_top = LeadingInt(side);
+        if (EitherAttribute(child, "rectRight", "rr", side)) record->m_rect.m_right = LeadingInt(side);
+        if (EitherAttribute(child, "rectBottom", "rb", side)) record->m_rect.m_bottom = LeadingInt(side);
+        for (int32_t j = 0; j < LoadContext::GetNumChildren(child); ++j) {
+            const Core::XmlNode* list = LoadContext::GetChild(child, j);
+            if (IsOneOf(list, "ChildLinks", "CLS")) LoadChildLinks(list, &record->m_childLinks, nullptr);
+            if (IsOneOf(list, "InputLinks", "ILS")) LoadInputLinks(list, &record->m_inputLinks, nullptr);
+        }
+        node.AddChildNode(record);
+    }
+}
+
+} // namespace
+
 bool Effect::Save(SaveContext* context)
 {
-    return EffectXmlWriter::Write(context, *this, GetClassId());
+    if (!context) return Fail("invalid saveContext");
+    Core::Stream* stream = context->GetStream();
+    if (!stream) return Fail("invalid scriptStream");
+    Core::Stream& s = *stream;
+    // Names, descriptions and GUIDs are escaped so that any text reads back
+    // as it was written.
+    const GraphRect& rect = GetOwnGraphRect();
+    s.Printf("<Effect classId=\"%s\" expanded=\"%d\" thumbExpanded=\"%d\" visible=\"%d\"",
+             Escape(GetSavedClassId()).c_str(), int(GetExpanded()), int(GetThumbExpanded()), int(GetVisible()));
+    if (!GetExdesc().empty()) s.Printf(" exdesc=\"%s\"", Escape(GetExdesc()).c_str());
+    s.Printf(" name=\"%s\" guid=\"%s\" displayGroupKey=\"%d\" rect=\"%d %d %d %d\" colour=\"%d\" keyframeColour=\"%d\" "
+             ">\n",
+             Escape(GetName()).c_str(), Escape(GetGuid()).c_str(), GetDisplayGroupKey(), rect.m_left, rect.m_top,
+             rect.m_right, rect.m_bottom, GetColour(), GetKeyframeColour());
+    if (!GetTime().Save(context)) return Fail("unable to save time");
+    if (!SaveExtra(context)) return Fail("unable to save content");
+    WriteChildNodes(s, *this);
+    WriteLinks(s, *this);
+    PropertyManager::Save(context);
+    for (uint32_t i = 0; i < GetNumSubNodes(); ++i)
+        if (!GetSubNode(i)->Save(context)) return Fail("unable to save node");
+    s.Printf("</Effect>\n");
+    return true;
+}
+
+std::string Effect::GetSavedClassId() const
+{
+    return GetClassId();
 }
 
 bool Effect::Load(LoadContext* context)
 {
-    return Node::Load(context);
+    if (!context) return Fail("invalid loadContext");
+    Core::XmlNode* element = context->GetCurrentNode();
+    if (!element) return Fail("invalid xmlNode");
+    std::string text;
+    if (Attribute(element, "expanded", text)) SetExpanded(LeadingInt(text) != 0);
+    if (Attribute(element, "visible", text)) SetVisible(LeadingInt(text) != 0);
+    if (Attribute(element, "exdesc", text)) SetExdesc(text);
+    if (Attribute(element, "guid", text))
+        SetGuid(text);
+    else
+        AssignNewGuid();
+    if (Attribute(element, "name", text)) SetName(text);
+    if (Attribute(element, "rect", text)) {
+        GraphRect rect;
+        LoadRect(text, rect);
+        SetGraphRect(rect);
+    }
+    const int32_t count = LoadContext::GetNumChildren(element);
+    for (int32_t i = 0; i < count; ++i) {
+        Core::XmlNode* child = LoadContext::GetChild(element, i);
+        if (!child) return Fail("invalid childNode");
+        context->SetCurrentNode(child);
+        const bool ok = LoadChild(context, child);
+        context->SetCurrentNode(element);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool Effect::LoadChild(LoadContext* context, Core::XmlNode* child)
+{
+    if (LoadContext::IsNamed(child, "Time")) {
+        if (!GetTime().Load(context)) return Fail("unable to load time");
+    } else if (IsOneOf(child, "ChildNodes", "CNS")) {
+        LoadChildNodes(child, *this);
+    } else if (IsOneOf(child, "ChildLinks", "CLS")) {
+        LoadChildLinks(child, nullptr, this);
+    } else if (IsOneOf(child, "InputLinks", "ILS")) {
+        LoadInputLinks(child, nullptr, this);
+    } else if (IsOneOf(child, "PropertyManager", "PMAN")) {
+        if (!PropertyManager::Load(context)) return Fail("invalid propertyManager node");
+    } else if (LoadContext::IsNamed(child, "Instance")) {
+        Node* instance = NodeClassRegistry::GetInstance().CreateInstance(std::string(), std::string());
+        if (!instance || !instance->Load(context)) {
+            if (instance) instance->Release();
+            return Fail("unable to load instance");
+        }
+        AddSubNode(instance);
+        instance->Release();
+    } else if (LoadContext::IsNamed(child, "Effect")) {
+        Node* node = context->CreateEffectFromCurrentNode();
+        if (!node) return Fail("unable to create effect");
+        if (!node->Load(context)) {
+            node->Release();
+            return Fail("unable to load effect");
+        }
+        node->EvaluateProperties(0.0f, 0.0f);
+        if (!node->Activate()) {
+            node->Release();
+            return Fail("unable to create/initialise effect");
+        }
+        AddSubNode(node);
+        node->Release();
+    }
+    return true;
 }
 
 bool Effect::Activate()

@@ -22,6 +22,7 @@
 
 namespace Tessarine::Core {
 class Envelope;
+class XmlNode;
 }
 
 namespace Tessarine::Scenegraph {
@@ -46,8 +47,11 @@ public:
     // after construction.
     void SetDescriptor(const EffectDescriptor& descriptor);
     const EffectDescriptor& GetDescriptor() const { return m_descriptor; }
-    // The class GUID the node saves (the descriptor's).
+    // The node type's class GUID (the descriptor's).
     std::string GetClassId() const override;
+    // The class GUID the Effect element carries: the descriptor's; the
+    // placeholder of a missing node type answers the one it stands for.
+    virtual std::string GetSavedClassId() const;
 
     // --- Node's interface -------------------------------------------------
 
@@ -98,6 +102,9 @@ public:
     float m_manipulation[3] = {0.0f, 0.0f, 0.0f};
 
 protected:
+    // One child element of the Effect element (the context's current one).
+    bool LoadChild(LoadContext* context, Core::XmlNode* child);
+
     // Node types call it in their constructors with the run-time node they
     // embed (null: none).
     void BindSceneNode(Scenegraph::BaseNode* node) { m_sceneNode.SetNode(node); }

@@ -1,87 +1,232 @@
 #pragma once
-// The document side of one node parameter, as far as the document model
-// drives it: its kind, channels, name and range, evaluation at a time into
-// the member it is bound to, and copying values between properties. The
-// property system proper (typed properties, keyframes, modifiers, text
-// conversion) builds on this seam.
+// One named setting of a node (or of an importer, a time segment or a
+// modifier): the name and its older names, the default as text, the
+// keyframe track that animates it, the modifiers applied to it, its
+// exposure to outside control (exported name and group, unique id, Art-Net
+// DMX channel), the user range, the record flag and a few editor flags. The
+// value and how it reaches the bound member belong to the three kinds:
+// PropertyString (type 0), PropertyNumber (type 1) and PropertyResource
+// (type 2). A property is created with one reference, which its group
+// takes over.
 
 #include "core/system/RefCounter.h"
 #include "fxbase/application/TreeNode.h"
-#include "fxbase/property/PropertyDocumentData.h"
+#include "fxbase/property/PropertyModifierManager.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+namespace Tessarine::Core {
+class Keyframe;
+}
+
 namespace Tessarine::FXBase {
 
+class LoadContext;
+class Node;
 class PropertyGroup;
+class PropertyManager;
+class PropertyModifier;
+class PropertyRequest;
+class SaveContext;
+class Property;
+
+// Told of each destination property that a notifying copy has filled.
+class PropertyCopyListener {
+public:
+    virtual void OnPropertyCopied(Property* destination) = 0;
+
+protected:
+    ~PropertyCopyListener() = default;
+};
 
 class Property : public Core::RefCounter, public TreeNode {
 public:
+    // Property types (the PRP propertyType attribute).
     enum Kind { KIND_STRING = 0, KIND_NUMBER = 1, KIND_RESOURCE = 2 };
 
-    Property() = default;
-    ~Property() override = default;
+    Property();
+    ~Property() override;
+
+    Property(const Property&) = delete;
+    Property& operator=(const Property&) = delete;
 
     int GetTreeNodeType() const override { return TREENODE_PROPERTY; }
+    // Offers the property, then its modifier manager.
     void Accept(TreeNodeIterator* iterator) override;
 
-    virtual int GetKind() const = 0;
-    virtual int32_t GetNumChannels() const { return 1; }
-    // Number properties whose channels are integers.
-    virtual bool IsInteger() const { return false; }
-    // Takes the value at the time; with apply, writes it into the bound member.
-    virtual bool Evaluate(double time, bool apply) = 0;
-    // Copies the value (and track) of a property of the same kind.
-    virtual bool CopyValuesFrom(const Property& source) = 0;
-    // Clears the state flag of the keyframe track, when there is one.
-    virtual void ResetTrackState() {}
-    // The value as document text and back (numbers: channels joined by
-    // commas; resources: the id); the property kinds implement them.
-    virtual bool FromText(const char* /*text*/) { return false; }
-    virtual bool ToText(std::string& text) const
-    {
-        text.clear();
-        return false;
-    }
-    // The text a node type created the property with.
-    const std::string& GetDefaultText() const { return m_defaultText; }
-    void SetDefaultText(const std::string& text) { m_defaultText = text; }
-    // Flags, exposure, user range, record flag and keyframe track, as the
-    // document carries them.
-    PropertyDocumentData& GetDocumentData() { return m_documentData; }
-    const PropertyDocumentData& GetDocumentData() const { return m_documentData; }
+    // --- what the kinds implement -----------------------------------------
+
+    virtual int GetPropertyType() const = 0;
+    virtual int32_t GetNumChannels() const = 0;
+    // Brings the value up to date at the time (hundredths of a second) and,
+    // with apply, writes it into the bound member.
+    virtual void Evaluate(float time, bool apply) = 0;
+    // The value as text into the buffer (truncated to its size, always
+    // terminated); false when it did not fit.
+    virtual bool ToText(char* buffer, int32_t size) const;
+    virtual void ToString(std::string& text) const = 0;
+    virtual void FromText(const char* text);
+    virtual void FromString(const std::string& text) = 0;
+    // The bound member, null when unbound.
+    virtual void* GetBoundField() const = 0;
+
+    // The value as text.
+    std::string GetValueText() const;
+
+    // --- identity -----------------------------------------------------------
 
     const std::string& GetName() const { return m_name; }
     void SetName(const std::string& name) { m_name = name; }
-    // Older names under which documents may still name the property.
-    const std::vector<std::string>& GetAliases() const { return m_aliases; }
-    void AddAlias(const std::string& alias) { m_aliases.push_back(alias); }
+    const std::string& GetDefaultText() const { return m_defaultText; }
+    void SetDefaultText(const std::string& text) { m_defaultText = text; }
+    // Older names, no duplicates, compared exactly.
+    void AddAlias(const std::string& alias);
     bool HasAlias(const std::string& name) const;
+    const std::vector<std::string>& GetAliases() const { return m_aliases; }
 
     PropertyGroup* GetParentGroup() const { return m_parentGroup; }
     void SetParentGroup(PropertyGroup* group) { m_parentGroup = group; }
+    // Parent group, then its manager, then the manager's owner node or
+    // owner modifier; null when the chain breaks.
+    PropertyManager* GetOwnerManager() const;
+    Node* GetOwnerNode() const;
+    PropertyModifier* GetOwnerModifier() const;
+    // Puts the request to the owner node's manager, else to the owner
+    // modifier; false without an owner or an answer.
+    bool Describe(PropertyRequest& request);
+    // Tells the owner node (else the owner modifier) that the property
+    // changed.
+    void NotifyOwner();
 
-    bool HasOwnRange() const { return m_hasRange; }
-    float GetRangeMin() const { return m_rangeMin; }
-    float GetRangeMax() const { return m_rangeMax; }
-    void SetRange(float minimum, float maximum)
+    // --- editor flags -------------------------------------------------------
+
+    bool GetExpanded() const { return m_expanded; }
+    void SetExpanded(bool expanded) { m_expanded = expanded; }
+    bool ToggleExpanded() { return m_expanded = !m_expanded; }
+    int32_t GetEditHeight() const { return m_editHeight; }
+    void SetEditHeight(int32_t height) { m_editHeight = height; }
+    bool GetLocked() const { return m_locked; }
+    void SetLocked(bool locked) { m_locked = locked; }
+    bool GetGroupVisible() const { return m_groupVisible; }
+    void SetGroupVisible(bool visible) { m_groupVisible = visible; }
+
+    // --- animation ------------------------------------------------------------
+
+    // The keyframe track (owned), null when the property is not animated.
+    Core::Keyframe* GetKeyframe() const { return m_keyframe; }
+    // Deletes the current track and takes the given one (null: none).
+    void SetKeyframe(Core::Keyframe* track);
+    // A new, empty track of the property's channels (at most the channels a
+    // key holds). False for a property without channels.
+    bool CreateKeyframes(bool axisAngle);
+    // Evaluation keeps returning the current values until the hold is
+    // released.
+    void HoldCurrentValues();
+
+    PropertyModifierManager& GetModifiers() { return m_modifiers; }
+    const PropertyModifierManager& GetModifiers() const { return m_modifiers; }
+
+    // --- exposure to outside control -------------------------------------------
+
+    bool IsExported() const { return m_exported; }
+    // Switching on fills an empty exposed name, group name and unique id.
+    void SetExported(bool exported);
+    const std::string& GetExposedName() const { return m_exposedName; }
+    void SetExposedName(const std::string& name) { m_exposedName = name; }
+    const std::string& GetExposedGroupName() const { return m_exposedGroupName; }
+    void SetExposedGroupName(const std::string& name) { m_exposedGroupName = name; }
+    const std::string& GetUniqueId() const { return m_uniqueId; }
+    void SetUniqueId(const std::string& id) { m_uniqueId = id; }
+    // Name "::" group name "::" a new GUID.
+    void RegenerateUniqueId();
+    // -1 none; bit 31 set for a 16-bit channel.
+    int32_t GetArtnetLocation() const { return m_artnetLocation; }
+    void SetArtnetLocation(int32_t location) { m_artnetLocation = location; }
+    int32_t GetSortKey() const { return m_sortKey; }
+    void SetSortKey(int32_t key) { m_sortKey = key; }
+    int32_t GetDmxOffset() const { return m_dmxOffset; }
+    void SetDmxOffset(int32_t offset) { m_dmxOffset = offset; }
+    int32_t GetDmx16() const { return m_dmx16; }
+    void SetDmx16(int32_t dmx16) { m_dmx16 = dmx16; }
+
+    // --- user range and recording -------------------------------------------------
+
+    bool GetUseUserMinMax() const { return m_useUserMinMax; }
+    void SetUseUserMinMax(bool use) { m_useUserMinMax = use; }
+    float GetUserMin() const { return m_userMin; }
+    float GetUserMax() const { return m_userMax; }
+    void SetUserMinMax(float minimum, float maximum)
     {
-        m_hasRange = true;
-        m_rangeMin = minimum;
-        m_rangeMax = maximum;
+        m_userMin = minimum;
+        m_userMax = maximum;
     }
+    bool GetRecordValues() const { return m_recordValues; }
+    void SetRecordValues(bool record) { m_recordValues = record; }
+
+    // --- copies ---------------------------------------------------------------------
+
+    // Everything (exposure, range, value, track, modifiers, name, flags).
+    bool CopyTo(Property* destination) const;
+    // Value, track, modifiers and settings; the destination is evaluated at
+    // time 0 and, with notify, reported to the node.
+    bool CopyToWithNotify(Node* node, Property* destination, bool notify, PropertyCopyListener* listener) const;
+    // Value, track and modifiers; the manager is told.
+    bool CopyToManager(PropertyManager* manager, Property* destination) const;
+    // The value only (and the user range); a destination the node describes
+    // as a button is not reported.
+    bool CopyValueTo(Node* node, Property* destination, bool notify) const;
+    // A new unbound property of the same kind and settings, one reference;
+    // null for an unknown kind.
+    Property* Clone() const;
+
+    // --- document ---------------------------------------------------------------------
+
+    // The PRP element.
+    bool Save(SaveContext* context) const;
+    // The PRP element from the load context's current element.
+    bool Load(LoadContext* context);
+
+protected:
+    // The kind's value into a destination of the same kind (numbers: the
+    // channel count and values), with the default text and (numbers) the
+    // slider range when asked. Nothing for a destination of another kind.
+    virtual void CopyValueInto(Property& destination, bool withDefault, bool withRange) const = 0;
 
 private:
+    void CopyExposureTo(Property& destination) const;
+    // Number properties: the destination's track becomes a clone of this
+    // one's (when this has one), and clones of the modifiers are appended.
+    void CopyTrackTo(Property& destination) const;
+    void AppendModifierClonesTo(Property& destination) const;
+    bool LoadKeyframe(LoadContext* context);
+
     std::string m_name;
     std::vector<std::string> m_aliases;
+    bool m_expanded = false;
     PropertyGroup* m_parentGroup = nullptr;
-    bool m_hasRange = false;
-    float m_rangeMin = 0.0f;
-    float m_rangeMax = 0.0f;
+    Core::Keyframe* m_keyframe = nullptr;
     std::string m_defaultText;
-    PropertyDocumentData m_documentData;
+    int32_t m_editHeight = 100;
+    PropertyModifierManager m_modifiers;
+    int32_t m_artnetLocation = -1;
+    bool m_locked = false;
+    bool m_groupVisible = false;
+    std::string m_exposedName;
+    std::string m_exposedGroupName;
+    std::string m_uniqueId;
+    int32_t m_sortKey = 0;
+    int32_t m_dmxOffset = -1;
+    int32_t m_dmx16 = 0;
+    bool m_exported = false;
+    bool m_recordValues = false;
+    bool m_useUserMinMax = false;
+    float m_userMin = -1000.0f;
+    float m_userMax = -1000.0f;
 };
+
+// Sets bit 7 of every double quote: 0x22 becomes 0xA2.
+void EscapeQuotes(std::string& text);
 
 } // namespace Tessarine::FXBase

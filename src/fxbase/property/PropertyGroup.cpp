@@ -1,8 +1,14 @@
 #include "fxbase/property/PropertyGroup.h"
 
+#include "core/math/Keyframe.h"
 #include "core/system/LogMessage.h"
-#include "fxbase/property/Property.h"
+#include "core/system/Stream.h"
+#include "fxbase/application/LoadContext.h"
+#include "fxbase/application/Node.h"
+#include "fxbase/application/SaveContext.h"
+#include "fxbase/application/XmlFormat.h"
 #include "fxbase/property/PropertyManager.h"
+#include "fxbase/property/TypedProperties.h"
 
 #include <algorithm>
 
@@ -10,10 +16,27 @@ namespace Tessarine::FXBase {
 
 static const char* const kSource = "Property\\PropertyGroup";
 
+namespace {
+
+template <class T> bool Erase(std::vector<T*>& list, T* item)
+{
+    auto at = std::find(list.begin(), list.end(), item);
+    if (at == list.end()) return false;
+    list.erase(at);
+    return true;
+}
+
+bool InvalidParam()
+{
+    TESS_LOG(2, kSource, "false") << "invalid param";
+    return false;
+}
+
+} // namespace
+
 PropertyGroup::~PropertyGroup()
 {
-    for (Property* property : m_properties) property->Release();
-    for (PropertyGroup* group : m_groups) group->Release();
+    Clear(true);
 }
 
 void PropertyGroup::Accept(TreeNodeIterator* iterator)
@@ -27,20 +50,48 @@ void PropertyGroup::Accept(TreeNodeIterator* iterator)
     for (PropertyGroup* group : m_groups) group->Accept(iterator);
 }
 
-void PropertyGroup::SetManager(PropertyManager* manager)
+void PropertyGroup::AddAlias(const std::string& name)
 {
-    m_manager = manager;
-    for (PropertyGroup* group : m_groups) group->SetManager(manager);
+    if (!HasAlias(name)) m_aliases.push_back(name);
 }
 
-void PropertyGroup::AddProperty(Property* property)
+bool PropertyGroup::HasAlias(const std::string& name) const
+{
+    return std::find(m_aliases.begin(), m_aliases.end(), name) != m_aliases.end();
+}
+
+void PropertyGroup::SetManager(PropertyManager* manager, bool recursive)
+{
+    m_manager = manager;
+    if (recursive)
+        for (PropertyGroup* group : m_groups) group->SetManager(manager, true);
+}
+
+// --- properties -------------------------------------------------------------------
+
+bool PropertyGroup::AddProperty(Property* property)
 {
     if (!property) {
         TESS_LOG(2, kSource, "property != 0") << "invalid property";
-        return;
+        return false;
     }
-    property->SetParentGroup(this);
     m_properties.push_back(property);
+    property->SetParentGroup(this);
+    return true;
+}
+
+bool PropertyGroup::RemoveProperty(Property* property)
+{
+    if (!Erase(m_properties, property)) return false;
+    property->SetParentGroup(nullptr);
+    return true;
+}
+
+bool PropertyGroup::RemoveAndReleaseProperty(Property* property)
+{
+    if (!RemoveProperty(property)) return false;
+    property->Release();
+    return true;
 }
 
 bool PropertyGroup::RemoveProperty(Property* property)
@@ -82,14 +133,68 @@ Property* PropertyGroup::FindPropertyByAlias(const std::string& name) const
     return nullptr;
 }
 
-void PropertyGroup::AddSubGroup(PropertyGroup* group)
+PropertyNumber* PropertyGroup::AddIntProperty(const std::string& name, const std::string& defaultText, int* member)
+{
+    auto* property = new PropertyNumber();
+    property->CreateInt(name, defaultText, member);
+    AddProperty(property);
+    return property;
+}
+
+PropertyNumber* PropertyGroup::AddFloatProperty(const std::string& name, const std::string& defaultText, float* member)
+{
+    auto* property = new PropertyNumber();
+    property->CreateFloat(name, defaultText, member);
+    AddProperty(property);
+    return property;
+}
+
+PropertyString* PropertyGroup::AddStringProperty(const std::string& name, const std::string& defaultText,
+                                                 std::string* member)
+{
+    auto* property = new PropertyString();
+    property->Create(name, defaultText, member);
+    AddProperty(property);
+    return property;
+}
+
+PropertyResource* PropertyGroup::AddResourceProperty(const std::string& name, const std::string& defaultText,
+                                                     Resource** member)
+{
+    auto* property = new PropertyResource();
+    property->Create(name, defaultText, member);
+    AddProperty(property);
+    return property;
+}
+
+// --- sub-groups ---------------------------------------------------------------------
+
+bool PropertyGroup::AddSubGroup(PropertyGroup* group)
 {
     if (!group) {
         TESS_LOG(2, kSource, "group != 0") << "invalid group";
-        return;
+        return false;
     }
-    group->SetManager(m_manager);
     m_groups.push_back(group);
+    group->SetManager(m_manager, true);
+    group->SetParent(this);
+    group->AddRef();
+    return true;
+}
+
+bool PropertyGroup::RemoveSubGroup(PropertyGroup* group)
+{
+    if (!Erase(m_groups, group)) return false;
+    group->SetManager(nullptr, true);
+    group->SetParent(nullptr);
+    return true;
+}
+
+bool PropertyGroup::RemoveAndReleaseSubGroup(PropertyGroup* group)
+{
+    if (!RemoveSubGroup(group)) return false;
+    group->Release();
+    return true;
 }
 
 PropertyGroup* PropertyGroup::GetGroup(int32_t index) const
@@ -101,16 +206,11 @@ PropertyGroup* PropertyGroup::GetGroup(int32_t index) const
     return m_groups[size_t(index)];
 }
 
-void PropertyGroup::AddAlias(const std::string& name)
+PropertyGroup* PropertyGroup::FindSubGroup(const std::string& name) const
 {
-    if (!HasAlias(name)) m_aliases.push_back(name);
-}
-
-bool PropertyGroup::HasAlias(const std::string& name) const
-{
-    for (const std::string& alias : m_aliases)
-        if (alias == name) return true;
-    return false;
+    for (PropertyGroup* group : m_groups)
+        if (group->GetName() == name) return group;
+    return nullptr;
 }
 
 PropertyGroup* PropertyGroup::FindSubGroupByAlias(const std::string& name) const
@@ -120,11 +220,23 @@ PropertyGroup* PropertyGroup::FindSubGroupByAlias(const std::string& name) const
     return nullptr;
 }
 
-PropertyGroup* PropertyGroup::FindSubGroup(const std::string& name) const
+void PropertyGroup::Clear(bool detach)
 {
-    for (PropertyGroup* group : m_groups)
-        if (group->GetName() == name) return group;
-    return nullptr;
+    std::vector<PropertyGroup*> groups;
+    groups.swap(m_groups);
+    for (PropertyGroup* group : groups) {
+        if (detach) {
+            group->SetManager(nullptr, true);
+            group->SetParent(nullptr);
+        }
+        group->Release();
+    }
+    std::vector<Property*> properties;
+    properties.swap(m_properties);
+    for (Property* property : properties) {
+        if (detach) property->SetParentGroup(nullptr);
+        property->Release();
+    }
 }
 
 void PropertyGroup::CollectProperties(std::vector<Property*>& properties) const
@@ -133,74 +245,192 @@ void PropertyGroup::CollectProperties(std::vector<Property*>& properties) const
     for (const PropertyGroup* group : m_groups) group->CollectProperties(properties);
 }
 
-void PropertyGroup::Evaluate(double time)
+void PropertyGroup::EvaluateProperties(float time, float second)
 {
     for (Property* property : m_properties) property->Evaluate(time, true);
-    for (PropertyGroup* group : m_groups) group->Evaluate(time);
+    for (PropertyGroup* group : m_groups) group->EvaluateProperties(time, second);
 }
 
-void PropertyGroup::ResetTrackState()
+void PropertyGroup::ReleaseHolds()
 {
-    for (Property* property : m_properties) property->ResetTrackState();
-    for (PropertyGroup* group : m_groups) group->ResetTrackState();
+    for (Property* property : m_properties)
+        if (Core::Keyframe* track = property->GetKeyframe()) track->SetHold(false);
+    for (PropertyGroup* group : m_groups) group->ReleaseHolds();
 }
 
-// Property k to property k, sub-group k to sub-group k.
-static void CopyByPosition(const PropertyGroup& from, PropertyGroup& to)
+// --- copies -------------------------------------------------------------------------
+
+PropertyGroup* PropertyGroup::Clone() const
 {
-    to.m_expanded = from.m_expanded;
-    to.m_visible = from.m_visible;
-    const int32_t properties = std::min(from.GetNumProperties(), to.GetNumProperties());
-    for (int32_t k = 0; k < properties; ++k) to.GetProperty(k)->CopyValuesFrom(*from.GetProperty(k));
-    const int32_t groups = std::min(from.GetNumGroups(), to.GetNumGroups());
-    for (int32_t k = 0; k < groups; ++k) CopyByPosition(*from.GetGroup(k), *to.GetGroup(k));
+    auto* clone = new PropertyGroup();
+    clone->SetName(m_name);
+    for (const Property* property : m_properties)
+        if (Property* copy = property->Clone()) clone->AddProperty(copy);
+    return clone;
 }
 
-bool PropertyGroup::CopyTo(PropertyManager* source, PropertyManager* destination, int32_t /*mode*/,
-                           void* /*context*/)
+bool PropertyGroup::CopyValuesTo(PropertyGroup* destination) const
 {
-    if (!source || !destination) {
-        TESS_LOG(2, kSource, "false") << "invalid param";
-        return false;
-    }
-    PropertyGroup* target = destination->FindGroup(m_name);
-    if (!target) {
-        PropertyGroup* group = new PropertyGroup();
-        group->SetName(m_name);
-        destination->AddGroup(group);
-        if (!destination->FindGroup(m_name))
-            TESS_LOG(2, kSource, "false") << "unable to find propertyGroup: " << m_name;
-        return true;
-    }
-    if (target != this) CopyByPosition(*this, *target);
+    if (!destination) return InvalidParam();
+    for (const Property* property : m_properties)
+        if (Property* target = destination->FindProperty(property->GetName()); target && target != property)
+            property->CopyTo(target);
     return true;
 }
 
-// Into same-named properties and sub-groups only.
-static void CopyByName(const PropertyGroup& from, PropertyGroup& to)
+bool PropertyGroup::CopyValuesToNode(Node* node, PropertyGroup* destination) const
 {
-    to.m_expanded = from.m_expanded;
-    to.m_visible = from.m_visible;
-    for (int32_t k = 0; k < from.GetNumProperties(); ++k) {
-        const Property* property = from.GetProperty(k);
-        if (Property* target = to.FindProperty(property->GetName())) target->CopyValuesFrom(*property);
-    }
-    for (int32_t k = 0; k < from.GetNumGroups(); ++k) {
-        const PropertyGroup* group = from.GetGroup(k);
-        if (PropertyGroup* target = to.FindSubGroup(group->GetName())) CopyByName(*group, *target);
-    }
+    if (!node || !destination) return InvalidParam();
+    for (const Property* property : m_properties)
+        if (Property* target = destination->FindProperty(property->GetName()); target && target != property)
+            property->CopyToWithNotify(node, target, true, nullptr);
+    return true;
 }
 
-bool PropertyGroup::CopyAsInstanceTo(PropertyGroup* destinationGroup, PropertyManager* source,
-                                     PropertyManager* destination, int32_t /*mode*/, void* /*context*/)
+bool PropertyGroup::CopyToNodeByName(PropertyGroup* destination, Node* source, Node* target, bool notify,
+                                     PropertyCopyListener* listener) const
 {
-    if (!source || !destination) {
-        TESS_LOG(2, kSource, "false") << "invalid param";
+    if (!source || !target) return InvalidParam();
+    if (!destination) destination = target->FindGroup(m_name);
+    if (!destination || destination == this) return true;
+    destination->m_expanded = m_expanded;
+    for (const Property* property : m_properties)
+        if (Property* to = destination->FindProperty(property->GetName()))
+            property->CopyToWithNotify(target, to, notify, listener);
+    for (const PropertyGroup* group : m_groups)
+        if (PropertyGroup* to = destination->FindSubGroup(group->GetName()))
+            group->CopyToNodeByName(to, source, target, notify, listener);
+    return true;
+}
+
+bool PropertyGroup::CopyToNodeByIndex(Node* source, Node* target, bool notify, PropertyCopyListener* listener) const
+{
+    if (!source || !target) return InvalidParam();
+    PropertyGroup* destination = target->FindGroup(m_name);
+    if (!destination) {
+        auto* group = new PropertyGroup();
+        group->SetName(m_name);
+        target->AddGroup(group);
+        group->Release();
+        return true;
+    }
+    return destination == this || CopyToGroupByIndex(destination, source, target, notify, listener);
+}
+
+bool PropertyGroup::CopyToGroupByIndex(PropertyGroup* destination, Node* source, Node* target, bool notify,
+                                       PropertyCopyListener* listener) const
+{
+    if (!destination || !source || !target) return InvalidParam();
+    const size_t properties = std::min(m_properties.size(), destination->m_properties.size());
+    for (size_t i = 0; i < properties; ++i)
+        m_properties[i]->CopyToWithNotify(target, destination->m_properties[i], notify, listener);
+    const size_t groups = std::min(m_groups.size(), destination->m_groups.size());
+    for (size_t i = 0; i < groups; ++i)
+        m_groups[i]->CopyToGroupByIndex(destination->m_groups[i], source, target, notify, listener);
+    return true;
+}
+
+bool PropertyGroup::CopyToManagerGroup(PropertyManager* destination, PropertyGroup& target) const
+{
+    const size_t properties = std::min(m_properties.size(), target.m_properties.size());
+    for (size_t i = 0; i < properties; ++i) m_properties[i]->CopyToManager(destination, target.m_properties[i]);
+    const size_t groups = std::min(m_groups.size(), target.m_groups.size());
+    for (size_t i = 0; i < groups; ++i) m_groups[i]->CopyToManagerGroup(destination, *target.m_groups[i]);
+    return true;
+}
+
+bool PropertyGroup::CopyToManager(PropertyManager* source, PropertyManager* destination) const
+{
+    if (!source || !destination) return InvalidParam();
+    PropertyGroup* target = destination->FindGroup(m_name);
+    if (!target) {
+        TESS_LOG(2, kSource, "false") << "unable to find propertyGroup: " << m_name;
+        return true;
+    }
+    return target == this || CopyToManagerGroup(destination, *target);
+}
+
+bool PropertyGroup::CopyValuesWithNotify(Node* listener, PropertyGroup* destination) const
+{
+    if (!listener || !destination) return InvalidParam();
+    for (const Property* property : m_properties)
+        if (Property* target = destination->FindProperty(property->GetName()); target && target != property)
+            property->CopyValueTo(listener, target, true);
+    return true;
+}
+
+// --- document -------------------------------------------------------------------------
+
+bool PropertyGroup::Save(SaveContext* context) const
+{
+    Core::Stream* stream = GetSaveStream(context, kSource);
+    if (!stream) return false;
+    stream->Printf("\t\t<GRP name=\"%s\" expand=\"%d\">\n", XmlFormat::Escape(m_name).c_str(), int(m_expanded));
+    for (const Property* property : m_properties) {
+        if (!property->Save(context)) {
+            TESS_LOG(2, kSource, "false") << "unable to save property";
+            return false;
+        }
+    }
+    for (const PropertyGroup* group : m_groups) {
+        if (!group->Save(context)) {
+            TESS_LOG(2, kSource, "false") << "unable to save propertyGroup";
+            return false;
+        }
+    }
+    stream->Printf("\t\t</GRP>\n");
+    return true;
+}
+
+bool PropertyGroup::Load(LoadContext* context)
+{
+    if (!context) {
+        TESS_LOG(2, kSource, "false") << "invalid loadContext";
         return false;
     }
-    PropertyGroup* target = destinationGroup ? destinationGroup : destination->FindGroup(m_name);
-    if (!target || target == this) return true;
-    CopyByName(*this, *target);
+    Core::XmlNode* element = context->GetCurrentNode();
+    if (!element) {
+        TESS_LOG(2, kSource, "false") << "invalid xmlNode";
+        return false;
+    }
+    int32_t expand = 0;
+    if (!LoadContext::GetIntAttribute(element, "expand", expand)) {
+        TESS_LOG(2, kSource, "false") << "invalid propertyGroup node";
+        return false;
+    }
+    m_expanded = expand != 0;
+    for (int32_t i = 0; i < LoadContext::GetNumChildren(element); ++i) {
+        Core::XmlNode* child = LoadContext::GetChild(element, i);
+        if (!child) {
+            TESS_LOG(2, kSource, "false") << "invalid childNode";
+            return false;
+        }
+        const bool isGroup = LoadContext::IsNamed(child, "PropertyGroup") || LoadContext::IsNamed(child, "GRP");
+        const bool isProperty = LoadContext::IsNamed(child, "Property") || LoadContext::IsNamed(child, "PRP");
+        if (!isGroup && !isProperty) continue;
+        std::string name;
+        if (!LoadContext::GetAttribute(child, "name", name)) {
+            if (isGroup) {
+                TESS_LOG(2, kSource, "false") << "invalid propertyGroup";
+                return false;
+            }
+            TESS_LOG(2, kSource, "false") << "invalid property";
+            continue;
+        }
+        context->SetCurrentNode(child);
+        if (isGroup) {
+            if (PropertyGroup* group = FindSubGroup(name))
+                group->Load(context);
+            else
+                TESS_LOG(1, kSource, "false") << "unable to find propertyGroup: " << name;
+        } else {
+            if (Property* property = FindProperty(name))
+                property->Load(context);
+            else
+                TESS_LOG(1, kSource, "false") << "unable to find property: " << name;
+        }
+        context->SetCurrentNode(element);
+    }
     return true;
 }
 

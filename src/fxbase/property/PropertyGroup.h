@@ -1,6 +1,8 @@
 #pragma once
-// A named group of properties with sub-groups, owned by a property manager.
-// Reports the same tree-node type as the property manager.
+// A named group of properties with nested sub-groups, owned by a property
+// manager. Properties and sub-groups keep their registration order; names
+// need not be unique (lookups return the first match) and are compared
+// exactly. Reports the same tree-node type as the property manager.
 
 #include "core/system/RefCounter.h"
 #include "fxbase/application/TreeNode.h"
@@ -11,13 +13,24 @@
 
 namespace Tessarine::FXBase {
 
+class LoadContext;
+class Node;
 class Property;
+class PropertyCopyListener;
 class PropertyManager;
+class PropertyNumber;
+class PropertyResource;
+class PropertyString;
+class Resource;
+class SaveContext;
 
 class PropertyGroup : public Core::RefCounter, public TreeNode {
 public:
     PropertyGroup() = default;
     ~PropertyGroup() override;
+
+    PropertyGroup(const PropertyGroup&) = delete;
+    PropertyGroup& operator=(const PropertyGroup&) = delete;
 
     int GetTreeNodeType() const override { return TREENODE_PROPERTYMANAGER; }
     // Visits the group, then each property, then each sub-group.
@@ -25,56 +38,98 @@ public:
 
     const std::string& GetName() const { return m_name; }
     void SetName(const std::string& name) { m_name = name; }
-    PropertyManager* GetManager() const { return m_manager; }
+    bool GetExpanded() const { return m_expanded; }
+    void SetExpanded(bool expanded) { m_expanded = expanded; }
+    bool ToggleExpanded() { return m_expanded = !m_expanded; }
     // Older names of the group, no duplicates.
     void AddAlias(const std::string& name);
     bool HasAlias(const std::string& name) const;
-    PropertyGroup* FindSubGroupByAlias(const std::string& name) const;
-    void SetManager(PropertyManager* manager);
 
-    bool m_expanded = false;
-    bool m_visible = true;
+    PropertyManager* GetManager() const { return m_manager; }
+    // With recursive, every sub-group below too.
+    void SetManager(PropertyManager* manager, bool recursive = true);
+    PropertyGroup* GetParent() const { return m_parent; }
+    void SetParent(PropertyGroup* parent) { m_parent = parent; }
 
-    // Takes over the caller's reference.
-    void AddProperty(Property* property);
-    // False when absent; otherwise clears the property's parent group and
-    // erases it keeping the order of the others. The reference stays with
-    // the caller (RemoveAndReleaseProperty drops it).
+    // --- properties -------------------------------------------------------
+
+    // Takes over the property's creation reference.
+    bool AddProperty(Property* property);
+    // Without dropping the group's reference; false when absent.
     bool RemoveProperty(Property* property);
     bool RemoveAndReleaseProperty(Property* property);
     int32_t GetNumProperties() const { return int32_t(m_properties.size()); }
     // Null (and a log record) for an index out of range.
     Property* GetProperty(int32_t index) const;
+    // This group's own properties only.
     Property* FindProperty(const std::string& name) const;
     Property* FindPropertyByAlias(const std::string& name) const;
+    // Create the property as the manager's helpers do and append it here.
+    PropertyNumber* AddIntProperty(const std::string& name, const std::string& defaultText, int* member);
+    PropertyNumber* AddFloatProperty(const std::string& name, const std::string& defaultText, float* member);
+    PropertyString* AddStringProperty(const std::string& name, const std::string& defaultText, std::string* member);
+    PropertyResource* AddResourceProperty(const std::string& name, const std::string& defaultText, Resource** member);
 
-    // Takes over the caller's reference.
-    void AddSubGroup(PropertyGroup* group);
+    // --- sub-groups ---------------------------------------------------------
+
+    // Adds a reference; the sub-group takes this group's manager.
+    bool AddSubGroup(PropertyGroup* group);
+    bool RemoveSubGroup(PropertyGroup* group);
+    bool RemoveAndReleaseSubGroup(PropertyGroup* group);
     int32_t GetNumGroups() const { return int32_t(m_groups.size()); }
     PropertyGroup* GetGroup(int32_t index) const;
     PropertyGroup* FindSubGroup(const std::string& name) const;
+    PropertyGroup* FindSubGroupByAlias(const std::string& name) const;
 
-    // Appends every property: own ones first, then the sub-groups'.
+    // Drops every sub-group and property; with detach their owner links
+    // are cleared first.
+    void Clear(bool detach);
+
+    // Own properties first, then the sub-groups', depth first.
     void CollectProperties(std::vector<Property*>& properties) const;
-    // Evaluates every property at the time and applies it.
-    void Evaluate(double time);
-    void ResetTrackState();
+    // Every property evaluates itself at the time and applies its value,
+    // then each sub-group does the same. The second value is not used.
+    void EvaluateProperties(float time, float second);
+    // Releases the hold of every keyframe track below.
+    void ReleaseHolds();
 
-    // Copies into the destination's top-level group of the same name,
-    // property k to property k and sub-group k to sub-group k; a group the
-    // destination lacks is created there empty.
-    bool CopyTo(PropertyManager* source, PropertyManager* destination, int32_t mode, void* context);
-    // Copies into same-named groups and properties that the destination
-    // already has (destinationGroup null: its top-level group of this name).
-    bool CopyAsInstanceTo(PropertyGroup* destinationGroup, PropertyManager* source,
-                          PropertyManager* destination, int32_t mode, void* context);
+    // --- copies between managers --------------------------------------------
+
+    // A new group of the same name holding clones of the properties.
+    PropertyGroup* Clone() const;
+    // Into same-named properties of the destination group.
+    bool CopyValuesTo(PropertyGroup* destination) const;
+    bool CopyValuesToNode(Node* node, PropertyGroup* destination) const;
+    // Properties and sub-groups by name (destination null: the destination
+    // node's top-level group of this name; nothing when it has none).
+    bool CopyToNodeByName(PropertyGroup* destination, Node* source, Node* target, bool notify,
+                          PropertyCopyListener* listener) const;
+    // Into the destination node's group of this name, properties and
+    // sub-groups by index; a group the destination lacks is added empty.
+    bool CopyToNodeByIndex(Node* source, Node* target, bool notify, PropertyCopyListener* listener) const;
+    bool CopyToGroupByIndex(PropertyGroup* destination, Node* source, Node* target, bool notify,
+                            PropertyCopyListener* listener) const;
+    bool CopyToManager(PropertyManager* source, PropertyManager* destination) const;
+    bool CopyValuesWithNotify(Node* listener, PropertyGroup* destination) const;
+
+    // --- document -----------------------------------------------------------
+
+    // The GRP element with its properties and sub-groups.
+    bool Save(SaveContext* context) const;
+    // Fills the registered properties and sub-groups by name from the load
+    // context's current element.
+    bool Load(LoadContext* context);
 
 private:
+    bool CopyToManagerGroup(PropertyManager* destination, PropertyGroup& target) const;
+
     std::string m_name;
     std::vector<std::string> m_aliases;
-    PropertyManager* m_manager = nullptr;
-    std::vector<Property*> m_properties;
     std::vector<PropertyGroup*> m_groups;
+    std::vector<Property*> m_properties;
+    bool m_expanded = true;
+    PropertyManager* m_manager = nullptr;
+    PropertyGroup* m_parent = nullptr;
 };
 
 } // namespace Tessarine::FXBase

@@ -1,10 +1,15 @@
 #include "fxbase/property/PropertyManager.h"
 
 #include "core/system/LogMessage.h"
+#include "core/system/Stream.h"
+#include "core/system/StringUtils.h"
+#include "fxbase/application/LoadContext.h"
 #include "fxbase/application/PropertyRequest.h"
-#include "fxbase/property/Property.h"
+#include "fxbase/application/SaveContext.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/TypedProperties.h"
+
+#include <algorithm>
 
 namespace Tessarine::FXBase {
 
@@ -12,13 +17,7 @@ static const char* const kSource = "Property\\PropertyManager";
 
 PropertyManager::~PropertyManager()
 {
-    ClearGroups();
-}
-
-void PropertyManager::ClearGroups()
-{
-    for (PropertyGroup* group : m_groups) group->Release();
-    m_groups.clear();
+    RemoveAllGroups();
 }
 
 void PropertyManager::Accept(TreeNodeIterator* iterator)
@@ -39,11 +38,43 @@ void PropertyManager::AcceptPropertyManager(TreeNodeIterator* iterator)
 bool PropertyManager::DescribeProperty(PropertyRequest& request)
 {
     if (request.m_code != PropertyRequest::REQUEST_WIDGET_KIND || !request.m_property) return false;
-    switch (request.m_property->GetKind()) {
-    case Property::KIND_STRING: request.m_widgetKind = PropertyRequest::WIDGET_TEXT; return true;
-    case Property::KIND_NUMBER: request.m_widgetKind = PropertyRequest::WIDGET_NUMBER; return true;
-    case Property::KIND_RESOURCE: request.m_widgetKind = PropertyRequest::WIDGET_DROPDOWN; return true;
-    default: return true;
+    switch (request.m_property->GetPropertyType()) {
+    case Property::KIND_STRING: request.m_widgetKind = PropertyRequest::WIDGET_TEXT; break;
+    case Property::KIND_NUMBER: request.m_widgetKind = PropertyRequest::WIDGET_NUMBER; break;
+    case Property::KIND_RESOURCE: request.m_widgetKind = PropertyRequest::WIDGET_DROPDOWN; break;
+    default: break;
+    }
+    return true;
+}
+
+bool PropertyManager::DescribeCommonRequest(PropertyRequest& request)
+{
+    Property* property = request.m_property;
+    if (!property) return false;
+    switch (request.m_code) {
+    case PropertyRequest::REQUEST_CHANNEL_NAMES:
+        request.m_channelNames.clear();
+        if (property->GetNumChannels() == 1)
+            request.m_channelNames.push_back(property->GetName());
+        else
+            for (int32_t c = 1; c <= property->GetNumChannels(); ++c)
+                request.m_channelNames.push_back(Core::FormatString("ch-%d", c));
+        return true;
+    case PropertyRequest::REQUEST_LIST_ENTRIES:
+        request.m_listEntries.clear();
+        return true;
+    case PropertyRequest::REQUEST_WIDGET_KIND:
+        return PropertyManager::DescribeProperty(request);
+    case PropertyRequest::REQUEST_5:
+        return true;
+    case PropertyRequest::REQUEST_RESOURCE_TYPES:
+        request.m_allowedResourceTypes.clear();
+        return true;
+    case PropertyRequest::REQUEST_DEFAULT_COLOURS:
+        request.m_defaultColours.assign(16, {0.6f, 0.6f, 0.6f, 1.0f});
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -52,14 +83,46 @@ int PropertyManager::OnPropertyChanged(Property* /*property*/)
     return 0;
 }
 
-void PropertyManager::AddGroup(PropertyGroup* group)
+// --- groups ---------------------------------------------------------------------
+
+bool PropertyManager::AddGroup(PropertyGroup* group)
 {
     if (!group) {
         TESS_LOG(2, kSource, "group != 0") << "invalid group";
-        return;
+        return false;
     }
-    group->SetManager(this);
     m_groups.push_back(group);
+    group->SetManager(this, true);
+    group->SetParent(nullptr);
+    group->AddRef();
+    return true;
+}
+
+bool PropertyManager::RemoveGroup(PropertyGroup* group)
+{
+    auto at = std::find(m_groups.begin(), m_groups.end(), group);
+    if (at == m_groups.end()) return false;
+    m_groups.erase(at);
+    group->SetManager(nullptr, true);
+    group->SetParent(nullptr);
+    return true;
+}
+
+bool PropertyManager::RemoveAndReleaseGroup(PropertyGroup* group)
+{
+    if (!RemoveGroup(group)) return false;
+    group->Release();
+    return true;
+}
+
+void PropertyManager::RemoveAllGroups()
+{
+    std::vector<PropertyGroup*> groups;
+    groups.swap(m_groups);
+    for (PropertyGroup* group : groups) {
+        group->SetManager(nullptr, true);
+        group->Release();
+    }
 }
 
 PropertyGroup* PropertyManager::GetGroup(int32_t index) const
@@ -78,6 +141,13 @@ PropertyGroup* PropertyManager::FindGroup(const std::string& name) const
     return nullptr;
 }
 
+PropertyGroup* PropertyManager::FindGroupByAlias(const std::string& name) const
+{
+    for (PropertyGroup* group : m_groups)
+        if (group->HasAlias(name)) return group;
+    return nullptr;
+}
+
 Property* PropertyManager::FindProperty(const std::string& groupName, const std::string& propertyName) const
 {
     const PropertyGroup* group = FindGroup(groupName);
@@ -87,148 +157,6 @@ Property* PropertyManager::FindProperty(const std::string& groupName, const std:
 void PropertyManager::CollectProperties(std::vector<Property*>& properties) const
 {
     for (const PropertyGroup* group : m_groups) group->CollectProperties(properties);
-}
-
-void PropertyManager::EvaluateProperties(float time, float /*step*/)
-{
-    for (PropertyGroup* group : m_groups) group->Evaluate(time);
-}
-
-} // namespace Tessarine::FXBase
-
-namespace Tessarine::FXBase {
-
-bool PropertyManager::AddProperty(const std::string& groupName, Property* property)
-{
-    if (!property) {
-        TESS_LOG(2, kSource, "property != 0") << "invalid property";
-        return false;
-    }
-    PropertyGroup* group = FindGroup(groupName);
-    if (!group) {
-        group = new PropertyGroup();
-        group->SetName(groupName);
-        AddGroup(group);
-    }
-    group->AddProperty(property);
-    return true;
-}
-
-bool PropertyManager::AddSubGroupProperty(const std::string& groupName, const std::string& subGroupName,
-                                          Property* property)
-{
-    if (!property) {
-        TESS_LOG(2, kSource, "property != 0") << "invalid property";
-        return false;
-    }
-    PropertyGroup* group = FindGroup(groupName);
-    if (!group) {
-        group = new PropertyGroup();
-        group->SetName(groupName);
-        AddGroup(group);
-    }
-    PropertyGroup* subGroup = group->FindSubGroup(subGroupName);
-    if (!subGroup) {
-        subGroup = new PropertyGroup();
-        subGroup->SetName(subGroupName);
-        group->AddSubGroup(subGroup);
-    }
-    subGroup->AddProperty(property);
-    return true;
-}
-
-PropertyNumber* PropertyManager::AddIntProperty(const std::string& groupName, const std::string& name,
-                                                const std::string& defaultText, int* member)
-{
-    auto* property = new PropertyNumber();
-    property->CreateInt(name, defaultText, member);
-    AddProperty(groupName, property);
-    return property;
-}
-
-PropertyNumber* PropertyManager::AddFloatProperty(const std::string& groupName, const std::string& name,
-                                                  const std::string& defaultText, float* member)
-{
-    auto* property = new PropertyNumber();
-    property->CreateFloat(name, defaultText, member);
-    AddProperty(groupName, property);
-    return property;
-}
-
-PropertyString* PropertyManager::AddStringProperty(const std::string& groupName, const std::string& name,
-                                                   const std::string& defaultText, std::string* /*member*/)
-{
-    auto* property = new PropertyString(name, defaultText);
-    AddProperty(groupName, property);
-    return property;
-}
-
-PropertyResource* PropertyManager::AddResourceProperty(const std::string& groupName, const std::string& name,
-                                                       const std::string& defaultText, Resource** /*member*/)
-{
-    auto* property = new PropertyResource(name, defaultText);
-    AddProperty(groupName, property);
-    return property;
-}
-
-PropertyNumber* PropertyManager::AddPlainIntProperty(const std::string& groupName, const std::string& name)
-{
-    return AddIntProperty(groupName, name, "0", nullptr);
-}
-
-PropertyNumber* PropertyManager::AddSubGroupIntProperty(const std::string& groupName, const std::string& subGroupName,
-                                                        const std::string& name, const std::string& defaultText,
-                                                        int* member)
-{
-    auto* property = new PropertyNumber();
-    property->CreateInt(name, defaultText, member);
-    AddSubGroupProperty(groupName, subGroupName, property);
-    return property;
-}
-
-PropertyNumber* PropertyManager::AddSubGroupFloatProperty(const std::string& groupName,
-                                                          const std::string& subGroupName, const std::string& name,
-                                                          const std::string& defaultText, float* member)
-{
-    auto* property = new PropertyNumber();
-    property->CreateFloat(name, defaultText, member);
-    AddSubGroupProperty(groupName, subGroupName, property);
-    return property;
-}
-
-PropertyString* PropertyManager::AddSubGroupStringProperty(const std::string& groupName,
-                                                           const std::string& subGroupName, const std::string& name,
-                                                           const std::string& defaultText, std::string* /*member*/)
-{
-    auto* property = new PropertyString(name, defaultText);
-    AddSubGroupProperty(groupName, subGroupName, property);
-    return property;
-}
-
-PropertyResource* PropertyManager::AddSubGroupResourceProperty(const std::string& groupName,
-                                                               const std::string& subGroupName,
-                                                               const std::string& name,
-                                                               const std::string& defaultText,
-                                                               Resource** /*member*/)
-{
-    auto* property = new PropertyResource(name, defaultText);
-    AddSubGroupProperty(groupName, subGroupName, property);
-    return property;
-}
-
-void PropertyManager::SetNumberRange(const std::string& groupName, const std::string& name, float minimum,
-                                     float maximum)
-{
-    Property* property = FindProperty(groupName, name);
-    if (property && property->GetKind() == Property::KIND_NUMBER)
-        static_cast<PropertyNumber*>(property)->SetSliderRange(minimum, maximum);
-}
-
-PropertyGroup* PropertyManager::FindGroupByAlias(const std::string& name) const
-{
-    for (PropertyGroup* group : m_groups)
-        if (group->HasAlias(name)) return group;
-    return nullptr;
 }
 
 void PropertyManager::AddGroupAlias(const std::string& groupName, const std::string& alias)
@@ -241,14 +169,185 @@ void PropertyManager::AddPropertyAlias(const std::string& groupName, const std::
     if (Property* property = FindProperty(groupName, name)) property->AddAlias(alias);
 }
 
-bool PropertyManager::Save(SaveContext* /*context*/)
+// --- registration -------------------------------------------------------------------
+
+PropertyGroup* PropertyManager::ObtainGroup(const std::string& name)
 {
-    return false;
+    if (PropertyGroup* group = FindGroup(name)) return group;
+    auto* group = new PropertyGroup();
+    group->SetName(name);
+    AddGroup(group);
+    group->Release();
+    return group;
 }
 
-bool PropertyManager::Load(LoadContext* /*context*/)
+bool PropertyManager::AddProperty(const std::string& groupName, Property* property)
 {
-    return false;
+    if (!property) {
+        TESS_LOG(2, kSource, "property != 0") << "invalid property";
+        return false;
+    }
+    return ObtainGroup(groupName)->AddProperty(property);
+}
+
+bool PropertyManager::AddSubGroupProperty(const std::string& groupName, const std::string& subGroupName,
+                                          Property* property)
+{
+    if (!property) {
+        TESS_LOG(2, kSource, "property != 0") << "invalid property";
+        return false;
+    }
+    return ObtainSubGroup(groupName, subGroupName)->AddProperty(property);
+}
+
+PropertyGroup* PropertyManager::ObtainSubGroup(const std::string& groupName, const std::string& subGroupName)
+{
+    PropertyGroup* group = ObtainGroup(groupName);
+    if (PropertyGroup* subGroup = group->FindSubGroup(subGroupName)) return subGroup;
+    auto* subGroup = new PropertyGroup();
+    subGroup->SetName(subGroupName);
+    group->AddSubGroup(subGroup);
+    subGroup->Release();
+    return subGroup;
+}
+
+PropertyNumber* PropertyManager::AddIntProperty(const std::string& groupName, const std::string& name,
+                                                const std::string& defaultText, int* member)
+{
+    return ObtainGroup(groupName)->AddIntProperty(name, defaultText, member);
+}
+
+PropertyNumber* PropertyManager::AddFloatProperty(const std::string& groupName, const std::string& name,
+                                                  const std::string& defaultText, float* member)
+{
+    return ObtainGroup(groupName)->AddFloatProperty(name, defaultText, member);
+}
+
+PropertyString* PropertyManager::AddStringProperty(const std::string& groupName, const std::string& name,
+                                                   const std::string& defaultText, std::string* member)
+{
+    return ObtainGroup(groupName)->AddStringProperty(name, defaultText, member);
+}
+
+PropertyResource* PropertyManager::AddResourceProperty(const std::string& groupName, const std::string& name,
+                                                       const std::string& defaultText, Resource** member)
+{
+    return ObtainGroup(groupName)->AddResourceProperty(name, defaultText, member);
+}
+
+PropertyNumber* PropertyManager::AddPlainIntProperty(const std::string& groupName, const std::string& name)
+{
+    return AddIntProperty(groupName, name, "0", nullptr);
+}
+
+PropertyNumber* PropertyManager::AddSubGroupIntProperty(const std::string& groupName, const std::string& subGroupName,
+                                                        const std::string& name, const std::string& defaultText,
+                                                        int* member)
+{
+    return ObtainSubGroup(groupName, subGroupName)->AddIntProperty(name, defaultText, member);
+}
+
+PropertyNumber* PropertyManager::AddSubGroupFloatProperty(const std::string& groupName,
+                                                          const std::string& subGroupName, const std::string& name,
+                                                          const std::string& defaultText, float* member)
+{
+    return ObtainSubGroup(groupName, subGroupName)->AddFloatProperty(name, defaultText, member);
+}
+
+PropertyString* PropertyManager::AddSubGroupStringProperty(const std::string& groupName,
+                                                           const std::string& subGroupName, const std::string& name,
+                                                           const std::string& defaultText, std::string* member)
+{
+    return ObtainSubGroup(groupName, subGroupName)->AddStringProperty(name, defaultText, member);
+}
+
+PropertyResource* PropertyManager::AddSubGroupResourceProperty(const std::string& groupName,
+                                                               const std::string& subGroupName,
+                                                               const std::string& name,
+                                                               const std::string& defaultText, Resource** member)
+{
+    return ObtainSubGroup(groupName, subGroupName)->AddResourceProperty(name, defaultText, member);
+}
+
+void PropertyManager::SetNumberRange(const std::string& groupName, const std::string& name, float minimum,
+                                     float maximum)
+{
+    Property* property = FindProperty(groupName, name);
+    if (!property || property->GetPropertyType() != Property::KIND_NUMBER) return;
+    auto* number = static_cast<PropertyNumber*>(property);
+    number->SetMinValue(minimum);
+    number->SetMaxValue(maximum);
+}
+
+// --- evaluation -----------------------------------------------------------------------
+
+void PropertyManager::EvaluateProperties(float time, float second)
+{
+    for (PropertyGroup* group : m_groups) group->EvaluateProperties(time, second);
+}
+
+void PropertyManager::ReleaseHolds()
+{
+    for (PropertyGroup* group : m_groups) group->ReleaseHolds();
+}
+
+// --- document ---------------------------------------------------------------------------
+
+bool PropertyManager::Save(SaveContext* context)
+{
+    if (!context) {
+        TESS_LOG(2, kSource, "false") << "invalid saveContext";
+        return false;
+    }
+    Core::Stream* stream = context->GetStream();
+    if (!stream) {
+        TESS_LOG(2, kSource, "false") << "invalid scriptStream";
+        return false;
+    }
+    stream->Printf("\t<PropertyManager>\n");
+    for (const PropertyGroup* group : m_groups) {
+        if (!group->Save(context)) {
+            TESS_LOG(2, kSource, "false") << "unable to save propertyGroup";
+            return false;
+        }
+    }
+    stream->Printf("\t</PropertyManager>\n");
+    return true;
+}
+
+bool PropertyManager::Load(LoadContext* context)
+{
+    if (!context) {
+        TESS_LOG(2, kSource, "false") << "invalid loadContext";
+        return false;
+    }
+    Core::XmlNode* element = context->GetCurrentNode();
+    if (!element) {
+        TESS_LOG(2, kSource, "false") << "invalid xmlNode";
+        return false;
+    }
+    for (int32_t i = 0; i < LoadContext::GetNumChildren(element); ++i) {
+        Core::XmlNode* child = LoadContext::GetChild(element, i);
+        if (!child) {
+            TESS_LOG(2, kSource, "false") << "invalid childNode";
+            return false;
+        }
+        if (!LoadContext::IsNamed(child, "PropertyGroup") && !LoadContext::IsNamed(child, "GRP")) continue;
+        std::string name;
+        if (!LoadContext::GetAttribute(child, "name", name)) {
+            TESS_LOG(2, kSource, "false") << "invalid propertyGroup";
+            continue;
+        }
+        PropertyGroup* group = FindGroup(name);
+        if (!group) {
+            TESS_LOG(1, kSource, "false") << "unable to find propertyGroup: " << name;
+            continue;
+        }
+        context->SetCurrentNode(child);
+        if (!group->Load(context)) TESS_LOG(2, kSource, "false") << "unable to load propertyGroup";
+        context->SetCurrentNode(element);
+    }
+    return true;
 }
 
 } // namespace Tessarine::FXBase

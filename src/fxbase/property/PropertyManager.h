@@ -1,7 +1,13 @@
 #pragma once
-// The named, animatable settings of a node (or of a sub-node record): an
-// ordered list of property groups. The node type registers its properties;
-// every frame the node evaluates them into the members they are bound to.
+// The settings of a document object (a node, a resource importer, a time
+// segment, the output-feed manager, a property modifier): an ordered list
+// of named property groups. Node types register their properties through
+// the add-property helpers, each bound to a member that receives the value
+// whenever the manager is evaluated; registration order is document order.
+// The manager is also where its owner answers questions about its
+// properties (DescribeProperty) and hears of changed ones
+// (OnPropertyChanged). It lives inside its owner and is not
+// reference-counted; it holds one reference to each of its groups.
 
 #include "fxbase/application/TreeNode.h"
 
@@ -38,6 +44,7 @@ public:
     // Answers the question, or false when it has no answer. The base
     // answers only the widget kind.
     virtual bool DescribeProperty(PropertyRequest& request);
+    // Does nothing in the base.
     virtual int OnPropertyChanged(Property* property);
 
     Node* GetOwnerNode() const { return m_ownerNode; }
@@ -45,11 +52,34 @@ public:
     PropertyModifier* GetOwnerModifier() const { return m_ownerModifier; }
     void SetOwnerModifier(PropertyModifier* modifier) { m_ownerModifier = modifier; }
 
+    // --- groups -----------------------------------------------------------
+
+    // Appends and adds a reference; the group and its sub-groups take this
+    // manager.
+    bool AddGroup(PropertyGroup* group);
+    // Without dropping the reference; false when absent.
+    bool RemoveGroup(PropertyGroup* group);
+    bool RemoveAndReleaseGroup(PropertyGroup* group);
+    void RemoveAllGroups();
+    int32_t GetNumGroups() const { return int32_t(m_groups.size()); }
+    // Null (and a log record) for an index out of range.
+    PropertyGroup* GetGroup(int32_t index) const;
+    // The first top-level group of exactly that name (sub-groups are not
+    // searched).
+    PropertyGroup* FindGroup(const std::string& name) const;
+    PropertyGroup* FindGroupByAlias(const std::string& name) const;
+    // The common property look-up: the group by name, then its property.
+    Property* FindProperty(const std::string& groupName, const std::string& propertyName) const;
+    // Depth first: each group's own properties, then its sub-groups'.
+    void CollectProperties(std::vector<Property*>& properties) const;
+    // Older names, consulted by the streaming document reader.
+    void AddGroupAlias(const std::string& groupName, const std::string& alias);
+    void AddPropertyAlias(const std::string& groupName, const std::string& name, const std::string& alias);
+
     // --- registration: how node types add their properties ---------------
     // Each creates the property, lets it read its default text, binds it to
     // the member (null: unbound) and appends it to the first top-level group
-    // of that name, which is created when missing. Registration order is
-    // document order.
+    // of that name, which is created when missing.
     PropertyNumber* AddIntProperty(const std::string& groupName, const std::string& name,
                                    const std::string& defaultText, int* member);
     PropertyNumber* AddFloatProperty(const std::string& groupName, const std::string& name,
@@ -79,37 +109,39 @@ public:
     // The slider range of a number property; nothing for other kinds.
     void SetNumberRange(const std::string& groupName, const std::string& name, float minimum, float maximum);
 
-    // Older names, consulted by the streaming document reader.
-    PropertyGroup* FindGroupByAlias(const std::string& name) const;
-    void AddGroupAlias(const std::string& groupName, const std::string& alias);
-    void AddPropertyAlias(const std::string& groupName, const std::string& name, const std::string& alias);
+    // --- evaluation --------------------------------------------------------
 
-    // The PropertyManager element (writer) and its tree reader, which
-    // fills the registered groups and properties by name.
+    // Every property takes its value at the time (hundredths of a second)
+    // and applies it to its member; the second value is not used.
+    void EvaluateProperties(float time, float second);
+    // Releases the hold of every keyframe track.
+    void ReleaseHolds();
+
+    // --- document ------------------------------------------------------------
+
+    // The PropertyManager element.
     bool Save(SaveContext* context);
+    // Fills the registered groups and properties by name from the load
+    // context's current element (a tree reader; aliases are not consulted).
     bool Load(LoadContext* context);
 
-    // Takes over the caller's reference.
-    void AddGroup(PropertyGroup* group);
-    int32_t GetNumGroups() const { return int32_t(m_groups.size()); }
-    // Null (and a log record) for an index out of range.
-    PropertyGroup* GetGroup(int32_t index) const;
-    PropertyGroup* FindGroup(const std::string& name) const;
-    Property* FindProperty(const std::string& groupName, const std::string& propertyName) const;
-    void CollectProperties(std::vector<Property*>& properties) const;
-    // Every property takes its value at the time and applies it; the step
-    // is not used.
-    void EvaluateProperties(float time, float step);
-    void ClearGroups();
-
 protected:
+    // The default answers that nodes and modifiers share: channel names
+    // (the property's name for one channel, else "ch-1", "ch-2"...), an
+    // empty list of choices, the widget kind, request 5, no resource types
+    // and 16 grey swatches. False for any other code.
+    bool DescribeCommonRequest(PropertyRequest& request);
     // Offers the manager itself, then its groups (the node walk uses it).
     void AcceptPropertyManager(TreeNodeIterator* iterator);
 
 private:
+    // The first top-level group of that name, created when missing.
+    PropertyGroup* ObtainGroup(const std::string& name);
+    PropertyGroup* ObtainSubGroup(const std::string& groupName, const std::string& subGroupName);
+
+    std::vector<PropertyGroup*> m_groups;
     Node* m_ownerNode = nullptr;
     PropertyModifier* m_ownerModifier = nullptr;
-    std::vector<PropertyGroup*> m_groups;
 };
 
 } // namespace Tessarine::FXBase

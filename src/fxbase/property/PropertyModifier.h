@@ -39,7 +39,7 @@ public:
     void SetDescriptor(const PropertyModifierDescriptor& descriptor);
     const std::string& GetClassId() const { return m_classId; }
     const std::string& GetName() const { return m_name; }
-    const std::string& GetGroup() const { return m_group; }
+    const std::string& GetGroupName() const { return m_group; }
     const std::string& GetDescription() const { return m_description; }
 
     bool GetExpanded() const { return m_expanded; }

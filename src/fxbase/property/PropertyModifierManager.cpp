@@ -1,6 +1,9 @@
 #include "fxbase/property/PropertyModifierManager.h"
 
 #include "core/system/LogMessage.h"
+#include "core/system/Stream.h"
+#include "fxbase/application/LoadContext.h"
+#include "fxbase/application/SaveContext.h"
 #include "fxbase/property/PropertyModifier.h"
 
 #include <algorithm>
@@ -89,14 +92,60 @@ float PropertyModifierManager::ApplyModifiers(UpdateContext& context, float valu
     return value;
 }
 
-bool PropertyModifierManager::Save(SaveContext* /*context*/) const
+bool PropertyModifierManager::Save(SaveContext* context) const
 {
-    return false;
+    Core::Stream* stream = GetSaveStream(context, kSource);
+    if (!stream) return false;
+    stream->Printf("\t\t\t\t\t\t<PropertyModifierManager>\n");
+    for (const PropertyModifier* modifier : m_modifiers) {
+        if (!modifier->Save(context)) {
+            TESS_LOG(2, kSource, "false") << "unable to save propertyModifier";
+            return false;
+        }
+    }
+    stream->Printf("\t\t\t\t\t\t</PropertyModifierManager>\n");
+    return true;
 }
 
-bool PropertyModifierManager::Load(LoadContext* /*context*/)
+bool PropertyModifierManager::Load(LoadContext* context)
 {
-    return false;
+    if (!context) {
+        TESS_LOG(2, kSource, "false") << "invalid loadContext";
+        return false;
+    }
+    Core::XmlNode* element = context->GetCurrentNode();
+    if (!element) {
+        TESS_LOG(2, kSource, "false") << "invalid xmlNode";
+        return false;
+    }
+    bool ok = true;
+    for (int32_t i = 0; ok && i < LoadContext::GetNumChildren(element); ++i) {
+        Core::XmlNode* child = LoadContext::GetChild(element, i);
+        if (!child) {
+            TESS_LOG(2, kSource, "false") << "invalid childNode";
+            ok = false;
+            break;
+        }
+        if (!LoadContext::IsNamed(child, "PropertyModifier")) continue;
+        context->SetCurrentNode(child);
+        PropertyModifier* modifier = context->CreatePropertyModifierFromCurrentNode();
+        if (!modifier) {
+            TESS_LOG(2, kSource, "false") << "unable to create propertyModifier";
+            ok = false;
+        } else if (!modifier->Load(context)) {
+            TESS_LOG(2, kSource, "false") << "unable to load propertyModifier";
+            delete modifier;
+            ok = false;
+        } else if (!modifier->Prepare()) {
+            TESS_LOG(2, kSource, "false") << "unable to create propertyModifier";
+            delete modifier;
+            ok = false;
+        } else {
+            AddModifier(modifier);
+        }
+    }
+    context->SetCurrentNode(element);
+    return ok;
 }
 
 } // namespace Tessarine::FXBase

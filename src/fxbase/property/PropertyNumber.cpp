@@ -1,59 +1,317 @@
 #include "fxbase/property/PropertyNumber.h"
 
+#include "core/math/Keyframe.h"
 #include "core/system/Envelope.h"
+#include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
+#include "fxbase/application/Document.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/application/UpdateContext.h"
 #include "fxbase/property/CurvePoints.h"
+#include "fxbase/property/PropertyModifier.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 
 namespace Tessarine::FXBase {
 
-PropertyNumber::PropertyNumber(const std::string& name, const std::string& defaultText, bool integer)
-    : m_integer(integer)
+static const char* const kSource = "Property\\PropertyNumber";
+
+namespace {
+
+// The comma-separated items of a text, empty ones skipped.
+std::vector<std::string> SplitItems(const std::string& text)
 {
-    SetName(name);
-    SetDefaultText(defaultText);
-    m_channels.assign(1, 0.0);
-    FromText(defaultText.c_str());
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) items.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return items;
 }
+
+bool StartsWithNoCase(const std::string& text, const char* prefix)
+{
+    const size_t n = std::strlen(prefix);
+    return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
+}
+
+bool EqualsOneOfNoCase(const std::string& text, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (strcasecmp(text.c_str(), name) == 0) return true;
+    return false;
+}
+
+} // namespace
 
 PropertyNumber::PropertyNumber() = default;
 
-bool PropertyNumber::CreateChannels(const std::string& name, const std::string& defaultText, bool integer)
-{
-    m_integer = integer;
-    SetName(name);
-    SetDefaultText(defaultText);
-    m_channels.clear();
-    return FromText(defaultText.c_str());
-}
+PropertyNumber::~PropertyNumber() = default;
 
 bool PropertyNumber::CreateInt(const std::string& name, const std::string& defaultText, int* member)
 {
-    m_intMember = member;
+    if (!m_values.empty()) {
+        TESS_LOG(2, kSource, "m_numChannels == 0") << "property allready created";
+        return false;
+    }
+    m_member = member;
     return CreateChannels(name, defaultText, true);
 }
 
 bool PropertyNumber::CreateFloat(const std::string& name, const std::string& defaultText, float* member)
 {
-    m_floatMember = member;
+    if (!m_values.empty()) {
+        TESS_LOG(2, kSource, "m_numChannels == 0") << "property allready created";
+        return false;
+    }
+    m_member = member;
     return CreateChannels(name, defaultText, false);
 }
 
-bool PropertyNumber::Evaluate(double, bool apply)
+bool PropertyNumber::CreateChannels(const std::string& name, const std::string& defaultText, bool isInt)
 {
-    if (!apply) return true;
-    for (size_t j = 0; j < m_channels.size(); ++j) {
-        if (m_intMember) m_intMember[j] = int(m_channels[j]);
-        if (m_floatMember) m_floatMember[j] = float(m_channels[j]);
+    m_isInt = isInt;
+    SetName(name);
+    SetDefaultText(defaultText);
+    std::vector<std::string> items = SplitItems(defaultText);
+    if (int32_t(items.size()) > kMaxDefaultChannels) {
+        // Only the first 64 values are taken.
+        TESS_LOG(2, kSource, "nc < 64") << "";
+        items.resize(size_t(kMaxDefaultChannels));
+    }
+    if (items.empty()) {
+        TESS_LOG(2, kSource, "nc > 0") << "num channels is zero";
+        return false;
+    }
+    if (isInt) {
+        m_minimum = 0.0f;
+        m_maximum = 20.0f;
+    } else if (StartsWithNoCase(name, "Rotation")) {
+        if (EqualsOneOfNoCase(name, {"Rotation", "Rotation Pitch", "Rotation Heading", "Rotation Bank"})) {
+            m_minimum = -3.1415927f;
+            m_maximum = 3.1415927f;
+        }
+    } else if (StartsWithNoCase(name, "Position")) {
+        m_minimum = -10.0f;
+        m_maximum = 10.0f;
+    } else if (StartsWithNoCase(name, "Scale")) {
+        if (EqualsOneOfNoCase(name, {"Scale", "Scale X", "Scale Y", "Scale Z"})) m_maximum = 5.0f;
+    }
+    m_values.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i) m_values[i] = float(std::atof(items[i].c_str()));
+    const float v = m_values[0];
+    if (v > m_maximum) {
+        m_maximum = v;
+    } else if (v < m_minimum) {
+        if (v < -0.00001f) {
+            m_minimum = -std::fabs(v) - 1.0f;
+            m_maximum = std::fabs(v) + 1.0f;
+        } else {
+            m_minimum = v - 1.0f;
+        }
     }
     return true;
+}
+
+void PropertyNumber::Evaluate(float time, bool apply)
+{
+    if (Core::Keyframe* track = GetKeyframe()) {
+        const float* source = track->IsHold() ? track->GetHoldValueArray() : track->Evaluate(time);
+        // The track may have fewer channels than the property (channels
+        // added from text, or more than a key holds).
+        const size_t n = std::min(m_values.size(), size_t(track->GetNumChannels()));
+        std::copy(source, source + n, m_values.begin());
+    }
+    if (!apply || !m_member || m_values.empty()) return;
+    for (int32_t j = 0; j < GetNumChannels(); ++j) {
+        const float v = Modify(j, time, m_values[size_t(j)]);
+        if (m_isInt)
+            static_cast<int*>(m_member)[j] = int(v);
+        else
+            static_cast<float*>(m_member)[j] = v;
+    }
+}
+
+float PropertyNumber::Modify(int32_t channel, float time, float value)
+{
+    const PropertyModifierManager& modifiers = GetModifiers();
+    if (modifiers.GetNumModifiers() == 0) return value;
+    UpdateContext context;
+    context.m_localTime = time;
+    for (int32_t i = 0; i < modifiers.GetNumModifiers(); ++i) {
+        PropertyModifier* modifier = modifiers.GetModifier(i);
+        if (modifier->HasChannel(channel)) value = modifier->Modify(context, value);
+    }
+    return value;
+}
+
+void PropertyNumber::ToString(std::string& text) const
+{
+    text.clear();
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        if (i) text += ',';
+        text += m_isInt ? Core::FormatString("%d", int(m_values[i])) : Core::FormatString("%f", double(m_values[i]));
+    }
+}
+
+void PropertyNumber::FromString(const std::string& text)
+{
+    const std::vector<std::string> items = SplitItems(text);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (int32_t(i) >= GetNumChannels()) ResizeChannels(int32_t(i) + 1);
+        m_values[i] = float(std::atof(items[i].c_str()));
+    }
+}
+
+float PropertyNumber::GetChannelValue(int32_t index) const
+{
+    if (index < 0 || index >= GetNumChannels()) {
+        TESS_LOG(2, kSource, "index < GetNumChannels()") << "index out of bounds";
+        return 0.0f;
+    }
+    return m_values[size_t(index)];
+}
+
+void PropertyNumber::SetChannelValue(float value, int32_t channel)
+{
+    if (channel < 0 || channel >= GetNumChannels()) {
+        TESS_LOG(2, kSource, "channel < GetNumChannels()") << "channel out of bounds";
+        return;
+    }
+    m_values[size_t(channel)] = value;
+    Core::Keyframe* track = GetKeyframe();
+    if (track && uint32_t(channel) < track->GetNumChannels()) track->GetHoldValueArray()[channel] = value;
+}
+
+void PropertyNumber::SetChannelValueInt(int32_t value, int32_t channel)
+{
+    if (channel < 0 || channel >= GetNumChannels()) {
+        TESS_LOG(2, kSource, "channel < GetNumChannels()") << "channel out of bounds";
+        return;
+    }
+    m_values[size_t(channel)] = float(value);
+}
+
+void PropertyNumber::ResizeChannels(int32_t count)
+{
+    m_values.resize(size_t(std::max(count, 0)), 0.0f);
+}
+
+void PropertyNumber::WidenRangeToValues()
+{
+    for (float v : m_values) {
+        if (v > m_maximum)
+            m_maximum = v;
+        else if (v < m_minimum)
+            m_minimum = v;
+    }
+}
+
+void PropertyNumber::GetValuesAtTime(float time, float* values)
+{
+    if (!values) return;
+    std::copy(m_values.begin(), m_values.end(), values);
+    Core::Keyframe* track = GetKeyframe();
+    if (!track) return;
+    const float* source = track->IsHold() ? track->GetHoldValueArray() : track->Evaluate(time);
+    const size_t n = std::min(m_values.size(), size_t(track->GetNumChannels()));
+    std::copy(source, source + n, values);
+}
+
+namespace {
+
+// The key at exactly that time, or a new one added in time order.
+Core::KeyframeKey* KeyAt(Core::Keyframe& track, int32_t time, int32_t interpolation, bool create)
+{
+    if (Core::KeyframeKey* key = track.FindKeyAtTime(time)) return key;
+    if (!create) return nullptr;
+    Core::KeyframeKey* key = track.CreateKey();
+    key->SetTime(time);
+    key->m_interpolation = interpolation;
+    track.AddKey(key, false);
+    track.SortKeys();
+    return key;
+}
+
+void SetKeyValues(Core::Keyframe& track, Core::KeyframeKey& key, const float* values, int32_t numChannels)
+{
+    const int32_t n = std::min<int32_t>({numChannels, int32_t(track.GetNumChannels()), int32_t(key.GetNumChannels())});
+    std::copy(values, values + n, key.m_values);
+}
+
+} // namespace
+
+void PropertyNumber::SetValuesAtTime(int32_t time, const float* values, bool keyIfAnimated, int32_t interpolation,
+                                     bool addKey)
+{
+    if (!values) {
+        TESS_LOG(2, kSource, "values != 0") << "invalid values";
+        return;
+    }
+    PropertyRequest request(PropertyRequest::REQUEST_ANIMATABLE, this);
+    const bool animatable = Describe(request) && request.m_animatable;
+    if (!animatable || (!GetKeyframe() && !keyIfAnimated)) {
+        std::copy(values, values + GetNumChannels(), m_values.begin());
+    } else {
+        if (!GetKeyframe()) CreateKeyframes(false);
+        Core::Keyframe& track = *GetKeyframe();
+        if (Core::KeyframeKey* key = KeyAt(track, time, interpolation, addKey)) {
+            SetKeyValues(track, *key, values, GetNumChannels());
+            track.SetHold(false);
+        } else {
+            std::copy(values, values + GetNumChannels(), m_values.begin());
+            const size_t n = std::min(m_values.size(), size_t(track.GetNumChannels()));
+            std::copy(values, values + n, track.GetHoldValueArray());
+            track.SetHold(true);
+        }
+    }
+    NotifyOwner();
+}
+
+void PropertyNumber::SetKeyedValuesAtTime(int32_t time, const float* values, bool keyIfAnimated,
+                                          int32_t interpolation)
+{
+    if (!values) {
+        TESS_LOG(2, kSource, "values != 0") << "invalid values";
+        return;
+    }
+    PropertyRequest request(PropertyRequest::REQUEST_ANIMATABLE, this);
+    const bool animatable = Describe(request) && request.m_animatable;
+    if (animatable && (GetKeyframe() || keyIfAnimated)) {
+        if (!GetKeyframe()) CreateKeyframes(false);
+        Core::Keyframe& track = *GetKeyframe();
+        SetKeyValues(track, *KeyAt(track, time, interpolation, true), values, GetNumChannels());
+    } else {
+        std::copy(values, values + GetNumChannels(), m_values.begin());
+    }
+    NotifyOwner();
 }
 
 void PropertyNumber::FillEnvelope(int32_t channel, Core::Envelope* envelope)
 {
     if (!envelope || channel < 0 || channel >= GetNumChannels()) return;
-    envelope->SetTrackRef(nullptr, float(m_channels[size_t(channel)]), channel, 100.0f, 0.0f);
+    envelope->SetTrackRef(GetKeyframe(), m_values[size_t(channel)], channel, 100.0f, 0.0f);
+    const int32_t location = GetArtnetLocation();
+    if (location == -1) {
+        envelope->SetDmxChannel(Core::Envelope::kNoDmxChannel);
+    } else {
+        const Document* document = Document::GetCurrentDocument();
+        const int32_t offset = document ? document->GetDmxChannelOffset() : 0;
+        const uint32_t word = ((uint32_t(location) & 0x7FFFFFFFu) + uint32_t(offset)) |
+                              (uint32_t(location) & Core::Envelope::kDmx16Bit);
+        envelope->SetDmxChannel(int32_t(word));
+    }
+    if (GetUseUserMinMax())
+        envelope->SetDmxRange(GetUserMin(), GetUserMax());
+    else
+        envelope->SetDmxRange(0.0f, 1.0f);
 }
 
 void PropertyNumber::FillCurvePoints(CurvePoints* points) const
@@ -63,61 +321,92 @@ void PropertyNumber::FillCurvePoints(CurvePoints* points) const
     points->m_count = n < 16 ? n / 2 : CurvePoints::kMaxPoints;
     if (n < 2) return;
     for (int32_t i = 0; i < points->m_count; ++i) {
-        points->m_x[i] = float(m_channels[size_t(2 * i)]);
-        points->m_y[i] = float(m_channels[size_t(2 * i + 1)]);
+        points->m_x[i] = m_values[size_t(2 * i)];
+        points->m_y[i] = m_values[size_t(2 * i + 1)];
     }
-    for (int32_t i = points->m_count; i > 0 && i < CurvePoints::kMaxPoints; ++i) {
+    if (points->m_count >= CurvePoints::kMaxPoints) return;
+    const float lastY = m_values[size_t(2 * points->m_count - 1)];
+    for (int32_t i = points->m_count; i < CurvePoints::kMaxPoints; ++i) {
         points->m_x[i] = 1.0f;
-        points->m_y[i] = float(m_channels[size_t(2 * points->m_count - 1)]);
+        points->m_y[i] = lastY;
     }
 }
 
-bool PropertyNumber::CopyValuesFrom(const Property& source)
+bool PropertyNumber::ToDisplayText(char* buffer, int32_t size, bool inDegrees) const
 {
-    if (source.GetKind() != KIND_NUMBER) return false;
-    const auto& other = static_cast<const PropertyNumber&>(source);
-    m_channels = other.m_channels;
-    return true;
+    if (!buffer || size <= 0 || m_values.empty()) return false;
+    std::string text;
+    const size_t shown = std::min<size_t>(m_values.size(), 4);
+    for (size_t i = 0; i < shown; ++i) {
+        if (i) text += ',';
+        if (m_isInt) {
+            text += Core::FormatString("%d", int(m_values[i]));
+        } else {
+            const double v = inDegrees ? double(m_values[i]) * 57.29577951308232 : double(m_values[i]);
+            text += Core::FormatString("%.8f", v);
+        }
+    }
+    const size_t length = std::min(text.size(), size_t(size) - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = 0;
+    return length == text.size();
 }
 
-bool PropertyNumber::FromText(const char* text)
+bool PropertyNumber::FromDisplayText(const char* text, bool inDegrees)
 {
     if (!text) return false;
-    const char* p = text;
-    int32_t channel = 0;
-    while (channel < kMaxChannels) {
-        char* end = nullptr;
-        const double v = std::strtod(p, &end);
-        if (end == p) break;
-        if (channel >= int32_t(m_channels.size())) m_channels.push_back(0.0);
-        m_channels[size_t(channel)] = m_integer ? double(int64_t(v)) : v;
-        ++channel;
-        while (*end == ' ') ++end;
-        if (*end != ',') break;
-        p = end + 1;
+    bool changed = false;
+    const std::vector<std::string> items = SplitItems(text);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (int32_t(i) >= GetNumChannels()) {
+            ResizeChannels(int32_t(i) + 1);
+            changed = true;
+        }
+        double v = std::atof(items[i].c_str());
+        if (inDegrees) v *= 0.017453292519943295;
+        if (std::fabs(v - double(m_values[i])) > 1e-9) changed = true;
+        m_values[i] = float(v);
     }
-    return channel > 0;
+    return m_isInt || GetKeyframe() || changed;
 }
 
-bool PropertyNumber::ToText(std::string& text) const
+void PropertyNumber::RecordValue(int32_t time, float value)
 {
-    text.clear();
-    for (size_t i = 0; i < m_channels.size(); ++i) {
-        if (i) text += ',';
-        text += m_integer ? Core::FormatString("%d", int(m_channels[i]))
-                          : Core::FormatString("%f", m_channels[i]);
+    if (!m_recorded) m_recorded = std::make_unique<RecordedValues>();
+    if (time < 0) return;
+    const size_t slot = size_t(time / 5);
+    std::vector<RecordedValues::Slot>& slots = m_recorded->m_slots;
+    const size_t length = (slot + 127) / 128 * 128 + 128;
+    slots.resize(length);
+    for (size_t s = slot + 1; s <= slot + 4 && s < length; ++s) slots[s] = {value, 0};
+    slots[slot] = {value, 1};
+}
+
+float PropertyNumber::GetRecordedValue(int32_t time) const
+{
+    if (!m_recorded || time < 0) return 0.0f;
+    const std::vector<RecordedValues::Slot>& slots = m_recorded->m_slots;
+    const int64_t slot = time / 5;
+    if (slot >= int64_t(slots.size())) return 0.0f;
+    for (int64_t i = 0; i <= 4; ++i) {
+        if (slot + i < int64_t(slots.size()) && slots[size_t(slot + i)].m_recorded) return slots[size_t(slot + i)].m_value;
+        if (slot - i >= 0 && slots[size_t(slot - i)].m_recorded) return slots[size_t(slot - i)].m_value;
     }
-    return true;
+    return 0.0f;
 }
 
-double PropertyNumber::GetChannelValue(int32_t channel) const
+void PropertyNumber::CopyValueInto(Property& destination, bool withDefault, bool withRange) const
 {
-    return channel >= 0 && channel < int32_t(m_channels.size()) ? m_channels[size_t(channel)] : 0.0;
-}
-
-void PropertyNumber::SetChannelValue(double value, int32_t channel)
-{
-    if (channel >= 0 && channel < int32_t(m_channels.size())) m_channels[size_t(channel)] = value;
+    if (destination.GetPropertyType() != KIND_NUMBER) return;
+    auto& number = static_cast<PropertyNumber&>(destination);
+    if (withDefault) number.SetDefaultText(GetDefaultText());
+    if (withRange) {
+        number.m_minimum = m_minimum;
+        number.m_maximum = m_maximum;
+    }
+    if (&number == this) return;
+    number.ResizeChannels(GetNumChannels());
+    number.m_values = m_values;
 }
 
 } // namespace Tessarine::FXBase

@@ -1,8 +1,16 @@
 #pragma once
-// A number property: one or more channels, integer or floating.
+// A number property: one or more channels, all integers or all floats (a
+// number, a boolean or list choice, a position, a colour, a list of
+// values). It is bound to a member array of its node and writes one value
+// per channel there on every evaluation, after taking them from its
+// keyframe track when animated and running them through its modifiers. It
+// hands its track, default, DMX channel and range to run-time envelopes,
+// and can record the run-time value over time.
 
 #include "fxbase/property/Property.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,21 +22,68 @@ namespace Tessarine::FXBase {
 
 struct CurvePoints;
 
+// What a node recorded of a property's run-time value: one slot per 5
+// hundredths of a second of node time.
+struct RecordedValues {
+    struct Slot {
+        float m_value = 0.0f;
+        int32_t m_recorded = 0;
+    };
+    std::vector<Slot> m_slots;
+};
+
 class PropertyNumber : public Property {
 public:
-    // Channels beyond this many are not taken from document text.
-    static constexpr int32_t kMaxChannels = 64;
+    // Values beyond this many are not taken from a default text.
+    static constexpr int32_t kMaxDefaultChannels = 64;
 
-    PropertyNumber(const std::string& name, const std::string& defaultText, bool integer);
     // Without channels; CreateInt or CreateFloat gives them once.
     PropertyNumber();
+    ~PropertyNumber() override;
 
     // Reads the default text into integer (float) channels and binds the
     // member (one element per channel; null: unbound). False when the
     // property has channels already or the text holds no value.
     bool CreateInt(const std::string& name, const std::string& defaultText, int* member);
     bool CreateFloat(const std::string& name, const std::string& defaultText, float* member);
-    void* GetBoundField() const { return m_integer ? static_cast<void*>(m_intMember) : static_cast<void*>(m_floatMember); }
+
+    int GetPropertyType() const override { return KIND_NUMBER; }
+    int32_t GetNumChannels() const override { return int32_t(m_values.size()); }
+    // Track (or held values) into the channels; with apply, each channel
+    // through the modifiers that take it into the member.
+    void Evaluate(float time, bool apply) override;
+    // "%d" per integer channel, "%f" per float channel, joined by ",".
+    void ToString(std::string& text) const override;
+    // Comma-separated items set channels in order, adding channels as
+    // needed; empty items are skipped, channels are never removed.
+    void FromString(const std::string& text) override;
+    void* GetBoundField() const override { return m_member; }
+
+    bool IsInt() const { return m_isInt; }
+
+    // Out-of-range channels are logged; nothing outside the channels is
+    // read or written.
+    float GetChannelValue(int32_t index) const;
+    // Also the track's held value of the channel.
+    void SetChannelValue(float value, int32_t channel);
+    void SetChannelValueInt(int32_t value, int32_t channel);
+    // New count, the first values kept, new channels 0.
+    void ResizeChannels(int32_t count);
+
+    float GetMinValue() const { return m_minimum; }
+    float GetMaxValue() const { return m_maximum; }
+    void SetMinValue(float minimum) { m_minimum = minimum; }
+    void SetMaxValue(float maximum) { m_maximum = maximum; }
+    void WidenRangeToValues();
+
+    // numChannels values: held, else the track at the time, else the
+    // channel values. The output must hold GetNumChannels floats.
+    void GetValuesAtTime(float time, float* values);
+    // Writes values (GetNumChannels of them) as the user sets them at a
+    // time in hundredths: into a key when the property is animatable and
+    // animated (or keyIfAnimated), else into the channels; see the source.
+    void SetValuesAtTime(int32_t time, const float* values, bool keyIfAnimated, int32_t interpolation, bool addKey);
+    void SetKeyedValuesAtTime(int32_t time, const float* values, bool keyIfAnimated, int32_t interpolation);
 
     // The envelope reads the channel of the property's keyframe track (not
     // owned), with the channel value as default, time in hundredths of a
@@ -37,36 +92,30 @@ public:
     // The channel pairs as up to eight (x, y) points.
     void FillCurvePoints(CurvePoints* points) const;
 
-    int GetKind() const override { return KIND_NUMBER; }
-    int32_t GetNumChannels() const override { return int32_t(m_channels.size()); }
-    bool IsInteger() const override { return m_integer; }
-    bool Evaluate(double time, bool apply) override;
-    bool CopyValuesFrom(const Property& source) override;
-    // Comma-separated values fill the channels in order; channels are added
-    // as needed.
-    bool FromText(const char* text) override;
-    // "%d" per channel for integer properties, "%f" otherwise, joined by ",".
-    bool ToText(std::string& text) const override;
+    // The value as shown to and typed by a user (at most four values;
+    // angles in degrees with inDegrees). FromDisplayText answers whether
+    // anything changed (always true for integers or animated properties).
+    bool ToDisplayText(char* buffer, int32_t size, bool inDegrees) const;
+    bool FromDisplayText(const char* text, bool inDegrees);
 
-    double GetChannelValue(int32_t channel) const;
-    void SetChannelValue(double value, int32_t channel);
-    float GetSliderMin() const { return m_sliderMin; }
-    float GetSliderMax() const { return m_sliderMax; }
-    void SetSliderRange(float minimum, float maximum)
-    {
-        m_sliderMin = minimum;
-        m_sliderMax = maximum;
-    }
+    // Time in hundredths of a second of node time.
+    void RecordValue(int32_t time, float value);
+    float GetRecordedValue(int32_t time) const;
+
+protected:
+    void CopyValueInto(Property& destination, bool withDefault, bool withRange) const override;
 
 private:
-    bool CreateChannels(const std::string& name, const std::string& defaultText, bool integer);
+    bool CreateChannels(const std::string& name, const std::string& defaultText, bool isInt);
+    // The value with the modifiers of the channel applied.
+    float Modify(int32_t channel, float time, float value);
 
-    bool m_integer = false;
-    int* m_intMember = nullptr;
-    float* m_floatMember = nullptr;
-    std::vector<double> m_channels;
-    float m_sliderMin = 0.0f;
-    float m_sliderMax = 1.0f;
+    std::vector<float> m_values;
+    bool m_isInt = false;
+    void* m_member = nullptr;
+    float m_minimum = 0.0f;
+    float m_maximum = 1.0f;
+    std::unique_ptr<RecordedValues> m_recorded;
 };
 
 } // namespace Tessarine::FXBase

@@ -2,35 +2,36 @@
 
 namespace Tessarine::FXBase {
 
-PropertyString::PropertyString(const std::string& name, const std::string& defaultText)
+bool PropertyString::Create(const std::string& name, const std::string& defaultText, std::string* member)
 {
     SetName(name);
     SetDefaultText(defaultText);
     m_value = defaultText;
-}
-
-bool PropertyString::Evaluate(double, bool)
-{
+    m_member = member;
     return true;
 }
 
-bool PropertyString::CopyValuesFrom(const Property& source)
+void PropertyString::Evaluate(float /*time*/, bool apply)
 {
-    if (source.GetKind() != KIND_STRING) return false;
-    m_value = static_cast<const PropertyString&>(source).m_value;
-    return true;
+    if (apply && m_member) *m_member = m_value;
 }
 
-bool PropertyString::FromText(const char* text)
+void PropertyString::FromString(const std::string& text)
 {
-    m_value = text ? text : "";
-    return true;
+    m_value.clear();
+    m_value.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        m_value += text[i];
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\r') ++i;
+    }
 }
 
-bool PropertyString::ToText(std::string& text) const
+void PropertyString::CopyValueInto(Property& destination, bool withDefault, bool /*withRange*/) const
 {
-    text = m_value;
-    return true;
+    if (destination.GetPropertyType() != KIND_STRING) return;
+    auto& text = static_cast<PropertyString&>(destination);
+    if (withDefault) text.SetDefaultText(GetDefaultText());
+    text.m_value = m_value;
 }
 
 } // namespace Tessarine::FXBase

@@ -1,5 +1,7 @@
 #pragma once
-// A text property: the value is the text itself.
+// A text property (type 0): a file name, a script, a caption, an address.
+// Not animated; one channel. On evaluation the bound string member takes
+// the value.
 
 #include "fxbase/property/Property.h"
 
@@ -9,18 +11,28 @@ namespace Tessarine::FXBase {
 
 class PropertyString : public Property {
 public:
-    PropertyString(const std::string& name, const std::string& defaultText);
+    PropertyString() = default;
+    // Name, default text, value = default text, and the member (null:
+    // unbound).
+    bool Create(const std::string& name, const std::string& defaultText, std::string* member);
 
-    int GetKind() const override { return KIND_STRING; }
-    bool Evaluate(double time, bool apply) override;
-    bool CopyValuesFrom(const Property& source) override;
-    bool FromText(const char* text) override;
-    bool ToText(std::string& text) const override;
+    int GetPropertyType() const override { return KIND_STRING; }
+    int32_t GetNumChannels() const override { return 1; }
+    void Evaluate(float time, bool apply) override;
+    void ToString(std::string& text) const override { text = m_value; }
+    // Each pair of carriage returns becomes one.
+    void FromString(const std::string& text) override;
+    void* GetBoundField() const override { return m_member; }
 
+    void GetValue(std::string& value) const { value = m_value; }
     const std::string& GetValue() const { return m_value; }
+
+protected:
+    void CopyValueInto(Property& destination, bool withDefault, bool withRange) const override;
 
 private:
     std::string m_value;
+    std::string* m_member = nullptr;
 };
 
 } // namespace Tessarine::FXBase
