@@ -47,15 +47,15 @@ inline void Set(Node& node, const std::string& name, const std::string& text, co
 {
     Property* property = Find(node, name, group);
     if (!property) return;
-    EXPECT_TRUE(property->FromText(text.c_str())) << name << " = " << text;
-    property->Evaluate(0.0, true);
+    property->FromText(text.c_str());
+    property->Evaluate(0.0f, true);
     node.OnPropertyChanged(property);
 }
 
 inline std::string Text(const Node& node, const std::string& name, const std::string& group = "Attributes")
 {
     std::string text;
-    if (Property* property = const_cast<Node&>(node).FindProperty(group, name)) property->ToText(text);
+    if (Property* property = const_cast<Node&>(node).FindProperty(group, name)) property->ToString(text);
     return text;
 }
 

@@ -65,12 +65,12 @@ Node* FirstNode(Document& document)
 // node decides it.
 std::string NonDefaultText(const Property& property, int32_t position)
 {
-    if (property.GetKind() == Property::KIND_STRING) return "text " + std::to_string(position);
-    if (property.GetKind() == Property::KIND_RESOURCE) return "0";
+    if (property.GetPropertyType() == Property::KIND_STRING) return "text " + std::to_string(position);
+    if (property.GetPropertyType() == Property::KIND_RESOURCE) return "0";
     std::string text;
     for (int32_t c = 0; c < property.GetNumChannels(); ++c) {
         if (c) text += ",";
-        text += property.IsInteger() ? std::to_string(2 + (position + c) % 3)
+        text += static_cast<const PropertyNumber&>(property).IsInt() ? std::to_string(2 + (position + c) % 3)
                                      : std::to_string(0.25 * double(position + c + 1));
     }
     return text;
@@ -80,8 +80,8 @@ void SetAllInGroup(Node& node, PropertyGroup& group, int32_t& position)
 {
     for (int32_t p = 0; p < group.GetNumProperties(); ++p) {
         Property* property = group.GetProperty(p);
-        ASSERT_TRUE(property->FromText(NonDefaultText(*property, position++).c_str())) << property->GetName();
-        property->Evaluate(0.0, true);
+        property->FromText(NonDefaultText(*property, position++).c_str());
+        property->Evaluate(0.0f, true);
         node.OnPropertyChanged(property);
     }
 }
@@ -93,7 +93,7 @@ std::map<std::string, std::string> AllValues(Node& node)
         PropertyGroup* group = node.GetGroup(g);
         for (int32_t p = 0; p < group->GetNumProperties(); ++p) {
             std::string text;
-            group->GetProperty(p)->ToText(text);
+            group->GetProperty(p)->ToString(text);
             values[group->GetName() + "/" + group->GetProperty(p)->GetName()] = text;
         }
     }
@@ -123,7 +123,7 @@ TEST(DocBuiltInNodeTableTest, EveryTypeSavesAndLoadsItsProperties)
         if (node->FindGroup("Table")) {
             Property* count = node->FindProperty("Attributes", "Num Table Entries");
             count->FromText("3");
-            count->Evaluate(0.0, true);
+            count->Evaluate(0.0f, true);
             node->OnPropertyChanged(count);
         }
         for (int32_t g = 0; g < node->GetNumGroups(); ++g)

@@ -1,9 +1,12 @@
 #include "BuiltInNodeSupport.h"
+#include "DocSupport.h"
 #include "fxbase/application/BaseInputEvent.h"
+#include "fxbase/application/Document.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/LayerVisibleEvent.h"
 #include "fxbase/application/Sound.h"
 #include "fxbase/application/SoundResource.h"
+#include "fxbase/application/ResourceManager.h"
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/effect/CaptureSound.h"
 #include "fxbase/effect/PlaySoundA.h"
@@ -48,17 +51,23 @@ public:
 
 class DocSoundNodeTest : public ::testing::Test {
 protected:
+    // The resource is filed under an id in the current document, and the
+    // nodes' "Sound" properties name it.
     void SetUp() override
     {
         m_resource = new SoundResource(nullptr);
         m_sound = new RecordingSound();
         m_resource->SetSound(m_sound);
+        m_resource->SetId(5);
+        ASSERT_EQ(Document::GetCurrentDocument(), m_document.get());
+        m_document->GetResourceManager()->AddResource(m_resource);
+        m_resource->Release();
         for (auto* node : {first.get(), second.get()}) {
             SetTimeBar(*node, 100, 500);
-            node->m_soundResource = m_resource;
+            Set(*node, "Sound", "5");
+            ASSERT_EQ(node->m_soundResource, m_resource);
         }
     }
-    void TearDown() override { m_resource->Release(); }
 
     static FrameRenderInfo At(double hundredths, bool clockRunning = true)
     {
@@ -68,7 +77,8 @@ protected:
         return info;
     }
 
-    SoundResource* m_resource = nullptr;
+    std::unique_ptr<Document> m_document = TessTest::NewDocument();
+    SoundResource* m_resource = nullptr; // owned by the document
     RecordingSound* m_sound = nullptr; // owned by the resource
     Held<PlaySoundA> first;
     Held<PlaySoundA> second;
@@ -168,6 +178,7 @@ TEST_F(DocSoundNodeTest, VolumeFollowsTheVolumeControl)
 
 TEST(DocCaptureSoundTest, LevelsStayWithinTheirRange)
 {
+    auto document = TessTest::NewDocument(); // loops no music
     Held<CaptureSound> capture;
     for (int i = 0; i < 300; ++i) {
         KeyboardEvent key;
@@ -197,4 +208,17 @@ TEST(DocCaptureSoundTest, InputChannelList)
     PropertyRequest none(PropertyRequest::REQUEST_LIST_ENTRIES, nullptr);
     CaptureSound::ListInputChannels(none, false, {});
     EXPECT_EQ(none.m_listEntries.size(), 1u);
+}
+
+TEST_F(DocSoundNodeTest, UnsavedProjectThatLoopsItsMusicIgnoresEvents)
+{
+    FrameRenderInfo inside = At(150.0);
+    first->Render(inside);
+    m_document->GetSettings().m_loopMusic = true;
+    StopEvent stop;
+    first->OnEvent(stop);
+    EXPECT_TRUE(m_sound->m_playing);
+    m_document->SetFileName("show.script");
+    first->OnEvent(stop);
+    EXPECT_FALSE(m_sound->m_playing);
 }

@@ -117,7 +117,8 @@ TEST(DocTimeFlowNodeTest, DescribesModeByExactName)
     EXPECT_FLOAT_EQ(Ask(*loop, PropertyRequest::REQUEST_DRAG_STEP, "Active").m_dragStep, 0.01f);
 
     // A property named "Mode " is not "Mode".
-    auto* lookalike = new PropertyNumber("Mode ", "0", true);
+    auto* lookalike = new PropertyNumber();
+    lookalike->CreateInt("Mode ", "0", nullptr);
     PropertyRequest request(PropertyRequest::REQUEST_LIST_ENTRIES, lookalike);
     loop->DescribeProperty(request);
     EXPECT_TRUE(request.m_listEntries.empty());

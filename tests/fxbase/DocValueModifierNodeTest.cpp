@@ -175,8 +175,8 @@ TEST(DocValueModifierNodeTest, ResetStateClearsOnlyAccumulatingNodes)
 TEST(DocValueModifierNodeTest, ExtractorResolvesItsSourceByExactName)
 {
     Held<ExtractorModifierNode> extractor;
-    EXPECT_EQ(extractor->GetDescription(), ": <None>");
     ASSERT_TRUE(extractor->Activate());
+    EXPECT_EQ(extractor->GetDescription(), ": <None>");
     EXPECT_EQ(extractor->GetRuntime().m_envelopeIndex, -1);
 
     Set(*extractor, "Source Envelope", "Position Y");

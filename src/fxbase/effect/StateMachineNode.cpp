@@ -11,7 +11,7 @@ StateMachineNode::StateMachineNode()
     SetNodeShape(2);
     PropertyString* property = AddStringProperty("Attributes", "Current State", "", &m_currentState);
     // The node writes the value itself every frame.
-    if (property) property->GetDocumentData().m_recordValues = true;
+    if (property) property->SetRecordValues(true);
 }
 
 void StateMachineNode::Update(UpdateContext& context)

@@ -19,7 +19,7 @@ TableModifierNode::TableModifierNode()
 {
     SetNodeShape(kNodeShape);
     if (PropertyNumber* current = AddFloatProperty("Attributes", "Current Value", "0", &m_currentValue))
-        current->GetDocumentData().m_recordValues = true; // written by the node every frame
+        current->SetRecordValues(true); // written by the node every frame
     AddIntProperty("Attributes", "Operation", "0", &m_operation);
     AddIntProperty("Attributes", "Num Table Entries", "0", &m_numTableEntries);
     m_tableGroup = new PropertyGroup();

@@ -37,8 +37,8 @@ std::string TextFields::PropertyText(const Property* property)
 {
     std::string text;
     if (!property) return text;
-    if (property->GetKind() == Property::KIND_STRING) return static_cast<const PropertyString*>(property)->GetValue();
-    property->ToText(text);
+    if (property->GetPropertyType() == Property::KIND_STRING) return static_cast<const PropertyString*>(property)->GetValue();
+    property->ToString(text);
     return text;
 }
 

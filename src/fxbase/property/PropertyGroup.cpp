@@ -94,22 +94,6 @@ bool PropertyGroup::RemoveAndReleaseProperty(Property* property)
     return true;
 }
 
-bool PropertyGroup::RemoveProperty(Property* property)
-{
-    auto it = std::find(m_properties.begin(), m_properties.end(), property);
-    if (it == m_properties.end()) return false;
-    property->SetParentGroup(nullptr);
-    m_properties.erase(it);
-    return true;
-}
-
-bool PropertyGroup::RemoveAndReleaseProperty(Property* property)
-{
-    if (!RemoveProperty(property)) return false;
-    property->Release();
-    return true;
-}
-
 Property* PropertyGroup::GetProperty(int32_t index) const
 {
     if (index < 0 || index >= GetNumProperties()) {
