@@ -663,7 +663,12 @@ Property* DocXmlInterface::FindPlaceholderProperty(const char* name, int32_t arg
     const std::string defaultText = Text(FindAttribute(argc, argv, "value"));
     switch (kind) {
     case kPropertyString: return group->AddStringProperty(name, defaultText, nullptr);
-    case kPropertyNumber: return group->AddFloatProperty(name, defaultText, nullptr);
+    case kPropertyNumber:
+        // Writers print integer channels without a decimal point: keeping
+        // them integers writes the element back as it was read.
+        if (!defaultText.empty() && defaultText.find_first_of(".eEnN") == std::string::npos)
+            return group->AddIntProperty(name, defaultText, nullptr);
+        return group->AddFloatProperty(name, defaultText, nullptr);
     case kPropertyResource: return group->AddResourceProperty(name, defaultText, nullptr);
     default: return nullptr;
     }
