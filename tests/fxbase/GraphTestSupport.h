@@ -107,6 +107,7 @@ public:
 
 class TestRootNode : public BaseRootNode {
 public:
+    void SetClassId(const char* classId) { m_descriptor.m_classId = classId; }
     RootScene* GetRuntimeScene() override { return &m_rootScene; }
     SG::Scene& GetScene() { return m_rootScene.m_scene; }
     CpuRootScene m_rootScene;
