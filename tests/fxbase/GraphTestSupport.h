@@ -99,9 +99,10 @@ public:
     SG::Scene* GetScene() override { return &m_scene; }
     void OnGraphRebuilt() override { ++m_rebuilds; }
     SG::EditorObjectRenderer* GetEditorObjectRenderer() override { return nullptr; }
-    SG::BaseNode* PickNodeAt(float, float) override { return nullptr; }
+    SG::BaseNode* PickNodeAt(float, float) override { return m_picked; }
 
     SG::Scene m_scene;
+    SG::BaseNode* m_picked = nullptr;
     int m_rebuilds = 0;
 };
 

@@ -281,6 +281,7 @@ TEST(DummyEffectTest, NodeBinsKeepUnknownTypesAsPlaceholdersThatSaveBackUnchange
         "<Effect classId=\"" + std::string(TessTest::kTestEffectClassId) +
         "\" name=\"Box\" guid=\"G1\" colour=\"255\"><PropertyManager><GRP name=\"Attributes\">"
         "<PRP name=\"Opacity\" numChannels=\"1\" value=\"0.5\"/>"
+        "<PRP name=\"Count\" numChannels=\"1\" value=\"3\"/>"
         "<PRP name=\"Image\" propertyType=\"2\" value=\"0\"/>"
         "<PRP name=\"Odd\" propertyType=\"3\" value=\"x\"/>"
         "</GRP></PropertyManager></Effect>\n"
@@ -311,6 +312,9 @@ TEST(DummyEffectTest, NodeBinsKeepUnknownTypesAsPlaceholdersThatSaveBackUnchange
     EXPECT_NE(saved.find("colour=\"255\""), std::string::npos);
     EXPECT_NE(saved.find("name=\"Box\" guid=\"G1\""), std::string::npos);
     EXPECT_NE(saved.find("name=\"Opacity\""), std::string::npos);
+    // Integer channels stay integers, so the element reads back as written.
+    EXPECT_NE(saved.find("name=\"Count\" propertyType=\"1\" numChannels=\"1\" value=\"3\""), std::string::npos)
+        << saved;
 
     // Made by its own class GUID, it saves that rather than nothing.
     DummyEffect* own = new DummyEffect();

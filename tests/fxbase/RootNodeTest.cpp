@@ -6,6 +6,7 @@
 #include "core/math/Matrix44.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/UpdateContext.h"
+#include "fxbase/application/dragobject/ViewportInput.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
 #include "fxbase/property/PropertyString.h"
@@ -245,6 +246,42 @@ TEST(RootNodeViewportTest, InverseScaleMatrixUndoesRowLengths)
     EXPECT_FLOAT_EQ(out.m[3][3], 1.0f);
     EXPECT_FLOAT_EQ(out.m[2][0], 0.0f);
     EXPECT_TRUE(std::isfinite(out.m[1][1]));
+}
+
+TEST_F(RootNodeTest, ViewportInputChoosesADragAxisAndPicksOnClick)
+{
+    SceneEffect* first = Add(new SceneEffect());
+    SceneEffect* box = Add(new SceneEffect());
+    m_layer->RebuildNodeMaps();
+    m_root->m_rootScene.m_picked = box->Runtime();
+    BaseRootNode::SetClickPicking(true);
+
+    ViewportInput drag(false, 0, false);
+    drag.SetMouseStep(5, 1);
+    m_root->OnViewportInput(drag);
+    EXPECT_EQ(m_root->GetDragAxis(), 0);
+    drag.SetMouseStep(1, 5);
+    m_root->OnViewportInput(drag); // the drag goes on along its axis
+    EXPECT_EQ(m_root->GetDragAxis(), 0);
+    m_root->OnInput(&drag); // a fresh start
+    EXPECT_EQ(m_root->GetDragAxis(), 2);
+
+    ViewportInput click(false, 0, false);
+    click.m_firstButton = true;
+    click.m_pickedNode = first;
+    m_root->OnInput(&click);
+    EXPECT_EQ(click.m_pickedNode, box);
+
+    // With left Alt held the input navigates: nothing is picked or dragged.
+    ViewportInput navigate(false, 0, false);
+    navigate.AddKey(0xA4);
+    navigate.m_firstButton = true;
+    navigate.SetMouseStep(5, 0);
+    navigate.m_pickedNode = first;
+    m_root->OnInput(&navigate);
+    EXPECT_EQ(navigate.m_pickedNode, first);
+    EXPECT_EQ(m_root->GetDragAxis(), -1);
+    BaseRootNode::SetClickPicking(false);
 }
 
 TEST_F(RootNodeTest, PickingWithNothingUnderTheMouseAnswersNoHandle)

@@ -5,6 +5,7 @@
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/UpdateContext.h"
+#include "fxbase/application/dragobject/ViewportInput.h"
 #include "fxbase/effect/RenderGraphBuilder.h"
 #include "fxbase/effect/RootScene.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -446,14 +447,57 @@ Scenegraph::BaseCameraNode* BaseRootNode::GetViewportCamera()
 
 // --- viewport ---------------------------------------------------------------------------
 
+bool BaseRootNode::s_handleDragging = true;
+bool BaseRootNode::s_clickPicking = false;
+
 int32_t BaseRootNode::PickAt(float x, float y)
 {
     m_mousePosition[0] = x;
     m_mousePosition[1] = y;
-    m_hoveredHandle = -1;
-    m_dragAxis = -1;
-    if (RootRenderContext* context = GetRenderContext()) context->SetMousePosition(x, y);
+    HandleViewportInput(nullptr, false);
     return m_hoveredHandle < 0 ? kNoHandle : m_hoveredHandle;
+}
+
+void BaseRootNode::OnViewportInput(ViewportInput& input)
+{
+    HandleViewportInput(&input, true);
+}
+
+void BaseRootNode::OnInput(void* input)
+{
+    HandleViewportInput(static_cast<ViewportInput*>(input), false);
+}
+
+void BaseRootNode::HandleViewportInput(ViewportInput* input, bool keep)
+{
+    constexpr int32_t kLeftControl = 0xA2;
+    constexpr int32_t kLeftAlt = 0xA4;
+    if (!input || !keep) {
+        m_hoveredHandle = -1;
+        m_dragAxis = -1;
+    }
+    if (RootRenderContext* context = GetRenderContext()) context->SetMousePosition(m_mousePosition[0], m_mousePosition[1]);
+    RootScene* rootScene = GetRuntimeScene();
+    if (!Document::GetCurrentDocument() || !rootScene || !rootScene->GetScene() || !GetLayer()) return;
+    // Navigation moves the viewport camera through its properties; it never
+    // edits a selected node.
+    const bool controlDrag = input && input->IsKeyHeld(kLeftControl) && (input->m_firstButton || input->m_wheel != 0);
+    if (input && (input->IsKeyHeld(kLeftAlt) || controlDrag)) {
+        EvaluateProperties(0.0f, 0.0f);
+        return;
+    }
+    if (input && m_dragAxis == -1)
+        m_dragAxis = ChooseDragAxis(float(input->m_mouseStep.m_x), float(input->m_mouseStep.m_y), input->m_secondButton);
+    // The gizmos of the selected nodes are the scene's editor object
+    // renderer's; a scene without one shows none and hovers nothing.
+    if (m_hoveredHandle == -1 && input && input->m_firstButton && s_clickPicking) {
+        Scenegraph::BaseNode* picked = rootScene->PickNodeAt(m_mousePosition[0], m_mousePosition[1]);
+        std::vector<Node*> nodes;
+        GetLayer()->CollectNodes(nodes);
+        input->m_pickedNode = nullptr;
+        for (Node* node : nodes)
+            if (picked && SceneNodeOf(node->GetSceneNode()) == picked) input->m_pickedNode = node;
+    }
 }
 
 int32_t BaseRootNode::ChooseDragAxis(float stepX, float stepY, bool secondButton)

@@ -34,6 +34,7 @@ namespace Tessarine::FXBase {
 
 class RootRenderContext;
 class RootScene;
+class ViewportInput;
 
 class BaseRootNode : public Effect {
 public:
@@ -89,6 +90,20 @@ public:
 
     // Stores the mouse position and answers the gizmo handle under it.
     int32_t PickAt(float x, float y);
+    // Input that continues the viewport's state (hovered handle and drag
+    // axis survive from the previous input).
+    void OnViewportInput(ViewportInput& input);
+    // The same without kept state.
+    void OnInput(void* input) override;
+    // The common routine: navigation with left Alt (or Control while
+    // dragging or wheeling), the drag axis of a new drag, the gizmos of the
+    // selected nodes, and click picking.
+    void HandleViewportInput(ViewportInput* input, bool keep);
+    int32_t GetDragAxis() const { return m_dragAxis; }
+
+    // Process-wide editing settings of the editing front end.
+    static void SetHandleDragging(bool enabled) { s_handleDragging = enabled; }
+    static void SetClickPicking(bool enabled) { s_clickPicking = enabled; }
     // The axis a drag starting with this mouse step works along: 1 with the
     // second button held, else 0 for a mostly horizontal step, else 2; -1
     // while the mouse has not moved.
@@ -135,6 +150,9 @@ private:
     int32_t m_framesRendered = 0;
     int32_t m_numRebuilds = 0;
     RuntimeNodeBinding m_rootBinding;
+
+    static bool s_handleDragging;
+    static bool s_clickPicking;
 };
 
 } // namespace Tessarine::FXBase
