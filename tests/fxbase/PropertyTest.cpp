@@ -3,13 +3,20 @@
 // requests, copies, and the PRP / GRP / PropertyManager elements written and
 // read back through the element-tree readers.
 
+#include "FXBaseTestSupport.h"
 #include "support/LogCapture.h"
 
 #include "core/math/Keyframe.h"
 #include "core/system/Envelope.h"
 #include "core/system/Stream.h"
 #include "core/system/XmlDocument.h"
+#include "fxbase/application/DocXmlInterface.h"
 #include "fxbase/application/Document.h"
+#include "fxbase/application/Layer.h"
+#include "fxbase/application/NodeClassRegistry.h"
+#include "fxbase/application/Scene.h"
+#include "fxbase/application/DummyResource.h"
+#include "fxbase/application/ResourceManager.h"
 #include "fxbase/application/Factory.h"
 #include "fxbase/application/FactoryManager.h"
 #include "fxbase/application/LoadContext.h"
@@ -82,6 +89,8 @@ public:
         AddResourceProperty("Attributes", "Image", "0", &m_image);
         AddIntProperty("Attributes", "Press", "0", &m_press);
         AddSubGroupFloatProperty("Attributes", "Colour", "Tint", "1,1,1,1", m_tint);
+        AddGroupAlias("Attributes", "Old");
+        AddPropertyAlias("Attributes", "Opacity", "Alpha");
     }
     bool DescribeProperty(PropertyRequest& request) override
     {
@@ -140,14 +149,8 @@ protected:
     // Reads the manager element of the text into the manager.
     static bool LoadText(PropertyManager& manager, const std::string& text)
     {
-        auto* xml = new Tessarine::Core::XmlDocument();
-        if (!xml->Parse(text.c_str(), 0)) {
-            delete xml;
-            return false;
-        }
-        LoadContext context(xml);
-        context.SetCurrentNode(xml->GetChild(0));
-        return manager.Load(&context);
+        std::unique_ptr<LoadContext> context = FXBaseTest::RootElementContext(text);
+        return context && manager.Load(context.get());
     }
     static void AddKey(Keyframe& track, int32_t time, std::vector<float> values, int32_t interpolation = 3)
     {
@@ -418,6 +421,40 @@ TEST_F(PropertyTest, TreeReaderSkipsWhatItDoesNotKnowAndRefusesBrokenProperties)
     EXPECT_TRUE(log.Contains("invalid propertyModifierManager node"));
 }
 
+TEST_F(PropertyTest, StreamingReaderFollowsOlderAndMovedNames)
+{
+    static constexpr const char* kBoxClassId = "B0B0B0B0-0000-4000-8000-00000000B0C5";
+    EffectDescriptor descriptor;
+    descriptor.m_classId = kBoxClassId;
+    NodeClassRegistry::GetInstance().RegisterEffect(descriptor, [](const std::string&) -> Node* { return new Box(); });
+    NodeClassRegistry::GetInstance().AttachTo(m_factories);
+    const std::string text =
+        std::string("<Tessarine version=\"1\"><Scene name=\"S\"><Layer name=\"L\" guid=\"layer\">"
+                    "<Effect classId=\"") +
+        kBoxClassId +
+        "\" name=\"box\" guid=\"box\"><PropertyManager>"
+        "<GRP name=\"Old\" expand=\"1\"><PRP name=\"Alpha\" value=\"0.5\"/></GRP>"
+        "<GRP name=\"Attributes\" expand=\"1\"><GRP name=\"Colour\" expand=\"1\">"
+        "<PRP name=\"Count\" value=\"9\"/><PRP name=\"Tint\" value=\"0,0,1,1\"/></GRP></GRP>"
+        "<GRP name=\"Nope\" expand=\"1\"><PRP name=\"Text\" value=\"lost\"/></GRP>"
+        "</PropertyManager></Effect></Layer></Scene></Tessarine>";
+    TessTest::LogCapture log(true);
+    LoadContext context(nullptr);
+    const bool parsed = ParseDocumentXml(&context, m_document.get(), text.data(), text.size(), 0);
+    NodeClassRegistry::GetInstance().Unregister(kBoxClassId);
+    ASSERT_TRUE(parsed);
+    ASSERT_GT(m_document->GetNumScenes(), 0);
+    Node* node = m_document->GetScene(0)->GetLayer(0)->GetNode(0);
+    ASSERT_NE(node, nullptr);
+    Box& box = *static_cast<Box*>(node);
+    EXPECT_FLOAT_EQ(box.m_opacity, 0.5f) << "group and property by their older names";
+    EXPECT_EQ(box.m_count, 9) << "a property that moved up to the enclosing group";
+    EXPECT_FLOAT_EQ(box.m_tint[2], 1.0f);
+    EXPECT_FLOAT_EQ(box.m_tint[0], 0.0f);
+    EXPECT_EQ(box.m_text, "");
+    EXPECT_TRUE(log.Contains("unable to find property: Text"));
+}
+
 TEST_F(PropertyTest, ManagerKeepsRegistrationOrderAndFindsTheFirstExactName)
 {
     PropertyManager manager;
@@ -478,6 +515,42 @@ TEST_F(PropertyTest, StringAndResourceValues)
     box.m_image = reinterpret_cast<Resource*>(&box);
     box.EvaluateProperties(0.0f, 0.0f);
     EXPECT_EQ(box.m_image, nullptr) << "no such resource";
+}
+
+TEST_F(PropertyTest, ResourcePropertiesBindResourcesSubResourcesAndNothingForPlaceholders)
+{
+    class Picture : public Resource {
+    public:
+        explicit Picture(int32_t id) : Resource(nullptr) { SetId(id); }
+        std::string GetTypeId() const override { return "PICTURE"; }
+        std::string GetName() const override { return "picture"; }
+        std::string GetTypeName() const override { return "Picture"; }
+    };
+    ResourceManager* resources = m_document->GetResourceManager();
+    ASSERT_NE(resources, nullptr);
+    auto* picture = new Picture(5);
+    auto* frame = new Picture(2);
+    picture->AddSubResource(frame);
+    resources->AddResource(picture);
+    picture->Release();
+    auto* failed = new DummyResource(nullptr);
+    failed->SetId(6);
+    resources->AddResource(failed);
+    failed->Release();
+
+    Box box;
+    Property* image = box.FindProperty("Attributes", "Image");
+    struct Case {
+        int32_t id;
+        Resource* bound;
+    };
+    for (const Case& c : {Case{5, picture}, Case{(2 << 16) | 5, frame}, Case{6, nullptr}, Case{0, nullptr}}) {
+        SCOPED_TRACE(c.id);
+        image->FromString(std::to_string(c.id));
+        box.m_image = reinterpret_cast<Resource*>(&box);
+        box.EvaluateProperties(0.0f, 0.0f);
+        EXPECT_EQ(box.m_image, c.bound);
+    }
 }
 
 TEST_F(PropertyTest, DescribeRequestsAnsweredByOwners)
