@@ -1,7 +1,8 @@
 #include "BuiltInNodeSupport.h"
 #include "DocSupport.h"
+#include "fxbase/application/Factory.h"
+#include "fxbase/application/FactoryManager.h"
 #include "fxbase/application/Layer.h"
-#include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/application/Scene.h"
 #include "fxbase/effect/BaseNodeTypes.h"
 #include "fxbase/property/PropertyNumber.h"
@@ -14,30 +15,26 @@ using namespace BuiltInTest;
 
 namespace {
 
-// The base node types that this build constructs, registered with the
-// loader by class GUID.
-std::vector<const BaseNodeType*> RegisterBuiltInTypes()
-{
-    std::vector<const BaseNodeType*> types;
-    for (int32_t i = 0; i < kNumBaseNodeTypes; ++i) {
-        const BaseNodeType* type = GetBaseNodeType(i);
-        if (!type || !type->m_create) continue;
-        EffectDescriptor descriptor;
-        descriptor.m_classId = type->m_classId;
-        descriptor.m_name = type->m_name;
-        descriptor.m_description = type->m_description;
-        descriptor.m_group = type->m_group;
-        descriptor.m_colour = type->m_colour;
-        auto create = type->m_create;
-        NodeClassRegistry::GetInstance().RegisterEffect(descriptor, [create, descriptor](const std::string&) {
-            Node* node = create();
-            if (auto* effect = dynamic_cast<Effect*>(node)) effect->SetDescriptor(descriptor);
-            return node;
-        });
-        types.push_back(type);
+// The base plug-in's factory in a document's factory manager while a test
+// runs: the loader creates the built-in node types through it.
+class BasePlugin {
+public:
+    explicit BasePlugin(Document& document) : m_manager(document.GetFactoryManager())
+    {
+        RegisterBasePlugin(&m_factory);
+        if (m_manager) m_manager->AddFactory(&m_factory);
     }
-    return types;
-}
+    ~BasePlugin()
+    {
+        if (m_manager) m_manager->RemoveFactory(&m_factory);
+    }
+    BasePlugin(const BasePlugin&) = delete;
+    BasePlugin& operator=(const BasePlugin&) = delete;
+
+private:
+    FactoryManager* m_manager;
+    Factory m_factory;
+};
 
 std::string DocumentWith(const std::string& classId)
 {
@@ -107,11 +104,14 @@ std::map<std::string, std::string> AllValues(Node& node)
 // same type.
 TEST(DocBuiltInNodeTableTest, EveryTypeSavesAndLoadsItsProperties)
 {
-    const std::vector<const BaseNodeType*> types = RegisterBuiltInTypes();
-    EXPECT_GE(types.size(), 33u);
-    for (const BaseNodeType* type : types) {
+    int32_t built = 0;
+    for (int32_t i = 0; i < kNumBaseNodeTypes; ++i) {
+        const BaseNodeType* type = GetBaseNodeType(i);
+        if (!type->m_create) continue;
+        ++built;
         SCOPED_TRACE(type->m_name);
         auto document = TessTest::NewDocument();
+        BasePlugin plugin(*document);
         ASSERT_TRUE(TessTest::Parse(*document, DocumentWith(type->m_classId)));
         Node* node = FirstNode(*document);
         ASSERT_NE(node, nullptr);
@@ -132,10 +132,12 @@ TEST(DocBuiltInNodeTableTest, EveryTypeSavesAndLoadsItsProperties)
 
         const std::string text = TessTest::SaveToText(*document);
         auto again = TessTest::NewDocument();
+        BasePlugin pluginAgain(*again);
         ASSERT_TRUE(TessTest::Parse(*again, text));
         Node* loaded = FirstNode(*again);
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(typeid(*loaded), typeid(*node));
         EXPECT_EQ(AllValues(*loaded), saved);
     }
+    EXPECT_GE(built, 33);
 }

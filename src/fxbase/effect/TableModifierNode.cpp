@@ -25,6 +25,7 @@ TableModifierNode::TableModifierNode()
     m_tableGroup = new PropertyGroup();
     m_tableGroup->SetName("Table");
     AddGroup(m_tableGroup);
+    m_tableGroup->Release(); // the manager holds it
 }
 
 TableModifierNode::~TableModifierNode() = default;
