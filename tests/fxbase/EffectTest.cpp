@@ -99,6 +99,9 @@ protected:
             return node;
         });
         NodeClassRegistry::GetInstance().AttachTo(m_factories);
+        // The instance node type is registered process-wide (by the base
+        // plug-in); these tests run without one.
+        NodeClassRegistry::GetInstance().RegisterInstance(nullptr);
     }
     void TearDown() override
     {

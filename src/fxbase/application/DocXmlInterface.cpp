@@ -30,6 +30,9 @@
 #include "fxbase/application/SelectionSetProperties.h"
 #include "fxbase/application/TimeSegment.h"
 #include "fxbase/application/XmlFormat.h"
+#include "fxbase/effect/DummyEffect.h"
+#include "fxbase/effect/GroupNode.h"
+#include "fxbase/effect/Instance.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/TypedProperties.h"
@@ -194,6 +197,9 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
         }
         break;
     case E::Effect: if (content) ok = OpenEffect(argc, argv); break;
+    case E::GroupConnector: case E::GCLink: case E::IntPLink:
+        if (content && m_node) GroupNode::ReadDocumentElement(m_node, name, argc, argv);
+        break;
     case E::Instance: if (content) ok = OpenInstance(argc, argv); break;
     case E::CN: case E::ChildNode: ok = OpenChildNode(argc, argv); break;
     case E::CL: case E::ChildLink: {
@@ -572,12 +578,21 @@ bool DocXmlInterface::OpenEffect(int32_t argc, const char** argv)
     }
     const std::string classId = NodeClassRegistry::GetInstance().Canonical(Text(FindAttribute(argc, argv, "classId")));
     FactoryManager* factories = GetFactories();
-    Node* node = (factories && !classId.empty()) ? factories->CreateEffect(classId) : nullptr;
+    // Node bins keep every node but groups as a placeholder of its element.
+    const bool placeholder = m_nodeBins && classId != kGroupNodeClassId;
+    Node* node = (factories && !classId.empty() && placeholder) ? factories->CreateEffect(kDummyEffectClassId)
+                                                                 : nullptr;
+    // Without the placeholder type, the node's own type.
+    if (!node && factories && !classId.empty()) node = factories->CreateEffect(classId);
     if (!node) {
         TESS_LOG(1, kSource, "false") << "unable to create effect";
         return Skip();
     }
     node->SetDocumentVersion(m_documentVersion);
+    if (auto* dummy = dynamic_cast<DummyEffect*>(node)) {
+        if (placeholder && classId != kDummyEffectClassId) dummy->SetStoredClassId(classId);
+        if (const char* colour = FindAttribute(argc, argv, "colour")) dummy->SetStoredColour(ReadInt(colour));
+    }
     ReadNodeAttributes(node, argc, argv);
     AttachNode(node);
     if (m_document && m_loadContext && !m_loadContext->GetQuiet() && m_document->GetResourceCallback())
@@ -648,7 +663,12 @@ Property* DocXmlInterface::FindPlaceholderProperty(const char* name, int32_t arg
     const std::string defaultText = Text(FindAttribute(argc, argv, "value"));
     switch (kind) {
     case kPropertyString: return group->AddStringProperty(name, defaultText, nullptr);
-    case kPropertyNumber: return group->AddFloatProperty(name, defaultText, nullptr);
+    case kPropertyNumber:
+        // Writers print integer channels without a decimal point: keeping
+        // them integers writes the element back as it was read.
+        if (!defaultText.empty() && defaultText.find_first_of(".eEnN") == std::string::npos)
+            return group->AddIntProperty(name, defaultText, nullptr);
+        return group->AddFloatProperty(name, defaultText, nullptr);
     case kPropertyResource: return group->AddResourceProperty(name, defaultText, nullptr);
     default: return nullptr;
     }
@@ -658,6 +678,8 @@ Property* DocXmlInterface::FindProperty(const char* name, int32_t argc, const ch
 {
     if (m_resourceImporter && m_propertyManager == m_resourceImporter &&
         m_resourceImporter->GetClassId() == kDummyImporterClassId)
+        return FindPlaceholderProperty(name, argc, argv);
+    if (m_node && m_propertyManager == m_node && dynamic_cast<DummyEffect*>(m_node))
         return FindPlaceholderProperty(name, argc, argv);
 
     // The group path from the outermost level; a property is found at the
@@ -1173,6 +1195,7 @@ bool ParseDocumentXml(LoadContext* loadContext, Document* document, const char* 
     DocXmlInterface loader(loadContext, document, mode);
     const bool result = RunParse(loader, buffer.data(), length);
     if (result && mode != DocXmlInterface::MODE_SETTINGS_ONLY) loader.LoadPendingReferences();
+    if (result && mode != DocXmlInterface::MODE_SETTINGS_ONLY) Instance::ResolveSources(document);
     if (document) document->RebuildExposedProperties();
     return result;
 }
@@ -1194,6 +1217,7 @@ bool ParseDocumentXmlInPlace(LoadContext* loadContext, Document* document, Layer
     loader.SetCurrentLayer(layer);
     const bool result = RunParse(loader, text, length);
     if (result) loader.LoadPendingReferences();
+    if (result) Instance::ResolveSources(document);
     if (document) document->RebuildExposedProperties();
     return result;
 }

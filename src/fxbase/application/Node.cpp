@@ -56,7 +56,7 @@ void Node::ApplyProperties(RuntimeNode* /*node*/) {}
 void Node::Update(UpdateContext& context)
 {
     EvaluateProperties(float(context.m_localTime), float(context.m_step));
-    if (RuntimeNode* sceneNode = GetSceneNode()) {
+    if (RuntimeNode* sceneNode = GetOutputSceneNode()) {
         sceneNode->SetTimeRange(m_time.GetStart(), m_time.GetEnd());
         sceneNode->SetEnabled(m_visible);
         sceneNode->SetColourValue(GetColour());

@@ -5,13 +5,50 @@
 #include "fxbase/application/LoadSound.h"
 #include "fxbase/application/NodeGeneratedResourceImporter.h"
 #include "fxbase/application/XmlFormat.h"
+#include "fxbase/effect/DummyEffect.h"
 #include "fxbase/effect/Effect.h"
+#include "fxbase/effect/GroupNode.h"
+#include "fxbase/effect/Instance.h"
+#include "fxbase/effect/LayerInstanceNode.h"
 
 // Node types, one include per line. Structuring nodes (group, layer
 // instance, placeholder):
 
 // Built-in node types (sound, text and feed, input, modifiers, comment,
 // time flow, state machines):
+#include "fxbase/effect/AccelerometerNode.h"
+#include "fxbase/effect/AccumulatorModifierNode.h"
+#include "fxbase/effect/CaptureSound.h"
+#include "fxbase/effect/ClockTimeModifierNode.h"
+#include "fxbase/effect/CombinerModifierNode.h"
+#include "fxbase/effect/CommentNode.h"
+#include "fxbase/effect/ConditionModifierNode.h"
+#include "fxbase/effect/ContinuousModifierNode.h"
+#include "fxbase/effect/DelayModifierNode.h"
+#include "fxbase/effect/ExecuteChildrenNode.h"
+#include "fxbase/effect/ExtractorModifierNode.h"
+#include "fxbase/effect/GradientRemapModifierNode.h"
+#include "fxbase/effect/InputSelectorModifierNode.h"
+#include "fxbase/effect/InputSensorModifierNode.h"
+#include "fxbase/effect/JumpToTimeNode.h"
+#include "fxbase/effect/LimiterModifierNode.h"
+#include "fxbase/effect/LoopTimeNode.h"
+#include "fxbase/effect/MousePickerNode.h"
+#include "fxbase/effect/PlaySoundA.h"
+#include "fxbase/effect/QuantiseModifierNode.h"
+#include "fxbase/effect/RSSFeedNode.h"
+#include "fxbase/effect/RSSTextSelectorNode.h"
+#include "fxbase/effect/RangeRemapModifierNode.h"
+#include "fxbase/effect/SelectChildNode.h"
+#include "fxbase/effect/StateMachineEventNode.h"
+#include "fxbase/effect/StateMachineNode.h"
+#include "fxbase/effect/StateMachineStateNode.h"
+#include "fxbase/effect/TableModifierNode.h"
+#include "fxbase/effect/TimeCounterStringNode.h"
+#include "fxbase/effect/TimecodeStringNode.h"
+#include "fxbase/effect/TriggerNode.h"
+#include "fxbase/effect/TwitterSearchNode.h"
+#include "fxbase/effect/ValueStringNode.h"
 
 namespace Tessarine::FXBase {
 
@@ -20,43 +57,43 @@ namespace {
 // Index = position in the callback. A row's last field names the node
 // type's creator, CreateBaseNode<Type>, once the type exists.
 const BaseNodeType kNodeTypes[kNumBaseNodeTypes] = {
-    {kPlaySoundClassId, "Play Sound", "This effect plays a sound", "Sound", 0x808080, nullptr},
-    {kCaptureSoundClassId, "Capture Sound", "This effect captures sound from wave in", "Sound", 0x808080, nullptr},
-    {"72365ABA-9AD9-4E26-8052-1F0C2579DF9B", "Twitter Search Node", "Twitter Search Node", "Test", 0x508AFF, nullptr},
-    {"4FDBA6EA-0920-4038-BE1A-5F6F4444C0A4", "RSS Feed Node", "RSS Feed Node", "Interactive", 0x508AFF, nullptr},
-    {"93396413-1F86-4A35-9C69-C76091BE431B", "RSS Text Selector", "RSS Text Selector", "Interactive", 0x508AFF, nullptr},
-    {"45552FDD-4891-457B-8E9E-9243A097828E", "Timecode As Text", "Timecode As Text", "Nodes", 0x508AFF, nullptr},
-    {"FA2FC04F-3E82-4F90-8582-A6ED1D7CABD0", "Value As Text", "Value Text", "Nodes", 0x508AFF, nullptr},
-    {"D18888BE-5D5C-4CE7-8FD8-F1812F48A77D", "Time Counter As Text", "Time Counter As Text", "Nodes", 0x508AFF, nullptr},
-    {"9DF47293-4F6B-4D78-9A8D-33F0787DEA4F", "Mouse Picker", "Mouse Picker", "Interactive", 0xFFFFAA, nullptr},
-    {"CB54AE3F-5C5D-4936-A2E7-B43598B70269", "Accelerometer Node", "Accelerometer Node", "Test", 0xFFFFAA, nullptr},
-    {"28285A63-43B5-49FB-A69E-09F015FBBBB4", "Input Sensor Modifier", "Input Sensor Modifier Node", "Test", 0xFFFFAA, nullptr},
-    {"05FC0A8A-DE7F-4ADB-AA61-817220D07318", "Clock Time Modifier", "Clock Time Modifier Node", "Interactive", 0xFFFFAA, nullptr},
-    {"C0EB7FE5-50A1-448C-BCD0-CADF7AF3115C", "Table Modifier", "Table Modifier Node", "Test", 0x00BBFF, nullptr},
-    {"49610E20-A847-4BD1-A43C-32B0A78135C4", "Combiner", "Combiner Modifier Node", "Modifiers", 0x00BBFF, nullptr},
-    {"8CF8DCDC-7EE0-48E9-A26D-E1E8001F3716", "Extractor", "Extractor Modifier Node", "Modifiers", 0x00BBFF, nullptr},
-    {"B4F7635F-1F16-45F7-A7ED-F58BC675EAE9", "Range Remap", "Range Remap Modifier Node", "Modifiers", 0x00BBFF, nullptr},
-    {"FE71EDD2-C326-428E-8DA7-04DEEF5F4247", "Continuous Modifier", "Continuous Modifier Node", "Modifiers", 0x00BBFF, nullptr},
-    {"DFA790A4-DDF7-4C69-8937-D1BAF903ACD0", "Quantise Modifier", "Quantise Modifier Node", "Modifiers", 0x00BBFF, nullptr},
-    {"CAC36938-DAC4-4E72-896E-01A18DD4FBAF", "Condition Modifier", "Condition Modifier Node", "Modifiers", 0x00BBFF, nullptr},
-    {"CD9620D4-BEE8-4AA5-BBA1-BE510FAE6E3B", "Gradient Remap Modifier", "Gradient Remap Modifier Node", "Modifiers", 0x00BBFF, nullptr},
-    {"C164767B-3AAF-47D9-9C3C-C173938BEA9B", "Limiter Modifier", "Limiter Modifier Node", "Modifiers", 0x00BBFF, nullptr},
-    {"3A83349B-32B2-414C-85DE-CAE55EBFEE70", "Input Selector Modifier", "Input Selector Modifier Node", "Modifiers", 0x00BBFF, nullptr},
-    {"7068A18F-9E7B-42A9-A867-C60F5C8274FC", "Delay Value", "Delay Modifier Node", "Modifiers", 0x00BBFF, nullptr},
-    {"1B779B12-8EC3-4006-8A18-E0AC370A46B7", "Accumulator", "Accumulator", "Modifiers", 0x00BBFF, nullptr},
-    {"287A8585-0B02-4F54-A763-4D64108AE53E", "Comment", "Comment", "Nodes", 0x707070, nullptr},
+    {kPlaySoundClassId, "Play Sound", "This effect plays a sound", "Sound", 0x808080, &CreateBaseNode<PlaySoundA>},
+    {kCaptureSoundClassId, "Capture Sound", "This effect captures sound from wave in", "Sound", 0x808080, &CreateBaseNode<CaptureSound>},
+    {"72365ABA-9AD9-4E26-8052-1F0C2579DF9B", "Twitter Search Node", "Twitter Search Node", "Test", 0x508AFF, &CreateBaseNode<TwitterSearchNode>},
+    {"4FDBA6EA-0920-4038-BE1A-5F6F4444C0A4", "RSS Feed Node", "RSS Feed Node", "Interactive", 0x508AFF, &CreateBaseNode<RSSFeedNode>},
+    {"93396413-1F86-4A35-9C69-C76091BE431B", "RSS Text Selector", "RSS Text Selector", "Interactive", 0x508AFF, &CreateBaseNode<RSSTextSelectorNode>},
+    {"45552FDD-4891-457B-8E9E-9243A097828E", "Timecode As Text", "Timecode As Text", "Nodes", 0x508AFF, &CreateBaseNode<TimecodeStringNode>},
+    {"FA2FC04F-3E82-4F90-8582-A6ED1D7CABD0", "Value As Text", "Value Text", "Nodes", 0x508AFF, &CreateBaseNode<ValueStringNode>},
+    {"D18888BE-5D5C-4CE7-8FD8-F1812F48A77D", "Time Counter As Text", "Time Counter As Text", "Nodes", 0x508AFF, &CreateBaseNode<TimeCounterStringNode>},
+    {"9DF47293-4F6B-4D78-9A8D-33F0787DEA4F", "Mouse Picker", "Mouse Picker", "Interactive", 0xFFFFAA, &CreateBaseNode<MousePickerNode>},
+    {"CB54AE3F-5C5D-4936-A2E7-B43598B70269", "Accelerometer Node", "Accelerometer Node", "Test", 0xFFFFAA, &CreateBaseNode<AccelerometerNode>},
+    {"28285A63-43B5-49FB-A69E-09F015FBBBB4", "Input Sensor Modifier", "Input Sensor Modifier Node", "Test", 0xFFFFAA, &CreateBaseNode<InputSensorModifierNode>},
+    {"05FC0A8A-DE7F-4ADB-AA61-817220D07318", "Clock Time Modifier", "Clock Time Modifier Node", "Interactive", 0xFFFFAA, &CreateBaseNode<ClockTimeModifierNode>},
+    {"C0EB7FE5-50A1-448C-BCD0-CADF7AF3115C", "Table Modifier", "Table Modifier Node", "Test", 0x00BBFF, &CreateBaseNode<TableModifierNode>},
+    {"49610E20-A847-4BD1-A43C-32B0A78135C4", "Combiner", "Combiner Modifier Node", "Modifiers", 0x00BBFF, &CreateBaseNode<CombinerModifierNode>},
+    {"8CF8DCDC-7EE0-48E9-A26D-E1E8001F3716", "Extractor", "Extractor Modifier Node", "Modifiers", 0x00BBFF, &CreateBaseNode<ExtractorModifierNode>},
+    {"B4F7635F-1F16-45F7-A7ED-F58BC675EAE9", "Range Remap", "Range Remap Modifier Node", "Modifiers", 0x00BBFF, &CreateBaseNode<RangeRemapModifierNode>},
+    {"FE71EDD2-C326-428E-8DA7-04DEEF5F4247", "Continuous Modifier", "Continuous Modifier Node", "Modifiers", 0x00BBFF, &CreateBaseNode<ContinuousModifierNode>},
+    {"DFA790A4-DDF7-4C69-8937-D1BAF903ACD0", "Quantise Modifier", "Quantise Modifier Node", "Modifiers", 0x00BBFF, &CreateBaseNode<QuantiseModifierNode>},
+    {"CAC36938-DAC4-4E72-896E-01A18DD4FBAF", "Condition Modifier", "Condition Modifier Node", "Modifiers", 0x00BBFF, &CreateBaseNode<ConditionModifierNode>},
+    {"CD9620D4-BEE8-4AA5-BBA1-BE510FAE6E3B", "Gradient Remap Modifier", "Gradient Remap Modifier Node", "Modifiers", 0x00BBFF, &CreateBaseNode<GradientRemapModifierNode>},
+    {"C164767B-3AAF-47D9-9C3C-C173938BEA9B", "Limiter Modifier", "Limiter Modifier Node", "Modifiers", 0x00BBFF, &CreateBaseNode<LimiterModifierNode>},
+    {"3A83349B-32B2-414C-85DE-CAE55EBFEE70", "Input Selector Modifier", "Input Selector Modifier Node", "Modifiers", 0x00BBFF, &CreateBaseNode<InputSelectorModifierNode>},
+    {"7068A18F-9E7B-42A9-A867-C60F5C8274FC", "Delay Value", "Delay Modifier Node", "Modifiers", 0x00BBFF, &CreateBaseNode<DelayModifierNode>},
+    {"1B779B12-8EC3-4006-8A18-E0AC370A46B7", "Accumulator", "Accumulator", "Modifiers", 0x00BBFF, &CreateBaseNode<AccumulatorModifierNode>},
+    {"287A8585-0B02-4F54-A763-4D64108AE53E", "Comment", "Comment", "Nodes", 0x707070, &CreateBaseNode<CommentNode>},
     {"682BB39F-4400-471D-BE5B-99CEE5FE19E6", "Spline Follower", "Spline Follower Node", "Nodes", 0x808080, nullptr},
-    {"FBF6BA5F-AD89-4B7D-B3D4-77E40D9B212A", "Trigger", "Trigger", "Nodes", 0x808080, nullptr},
-    {"A231EC6B-B611-49F7-B7B1-50C1BE5B4136", "Loop Time", "Loop Time", "Logic", 0x808080, nullptr},
-    {"72AF187A-6029-4AB7-896E-85613D1ED220", "Jump To Time", "Jump To Time", "Logic", 0x808080, nullptr},
-    {"D85A4447-70E1-4D94-8CBE-67DC9E610CB0", "Execute Child Nodes", "Execute Child Nodes", "Logic", 0x808080, nullptr},
-    {"117DF7BC-8C3A-47FA-87C5-06A0FFBF9433", "Select Child Node", "Select Child Node", "Logic", 0x808080, nullptr},
-    {"D903ECF4-FA66-4C47-8A46-02D194872A6A", "State Machine", "State Machine Node", "Logic", 0x808080, nullptr},
-    {"EA0E8877-3F6B-425C-B9AF-CC326BDF1442", "State Machine State", "State Machine State Node", "Logic", 0x808080, nullptr},
-    {"E0EA991B-9098-47A4-8B5D-58637B8AE052", "State Machine Event", "State Machine Event Node", "Logic", 0x808080, nullptr},
-    {"C2B618C6-F0A9-45b8-A639-8AE4ABF093E3", "Layer Instance", "Layer Instance Node", "Test", 0xDCDCDC, nullptr},
-    {"39B6FC7B-4FEA-45A7-834E-82F18C38F620", "Group", "Group of Nodes", "Test", 0xBBBBBB, nullptr},
-    {XmlFormat::kDummyEffectClassId, "Unloaded Effect", "Unloaded Effect", "Test", 0x969696, nullptr},
+    {"FBF6BA5F-AD89-4B7D-B3D4-77E40D9B212A", "Trigger", "Trigger", "Nodes", 0x808080, &CreateBaseNode<TriggerNode>},
+    {"A231EC6B-B611-49F7-B7B1-50C1BE5B4136", "Loop Time", "Loop Time", "Logic", 0x808080, &CreateBaseNode<LoopTimeNode>},
+    {"72AF187A-6029-4AB7-896E-85613D1ED220", "Jump To Time", "Jump To Time", "Logic", 0x808080, &CreateBaseNode<JumpToTimeNode>},
+    {"D85A4447-70E1-4D94-8CBE-67DC9E610CB0", "Execute Child Nodes", "Execute Child Nodes", "Logic", 0x808080, &CreateBaseNode<ExecuteChildrenNode>},
+    {"117DF7BC-8C3A-47FA-87C5-06A0FFBF9433", "Select Child Node", "Select Child Node", "Logic", 0x808080, &CreateBaseNode<SelectChildNode>},
+    {"D903ECF4-FA66-4C47-8A46-02D194872A6A", "State Machine", "State Machine Node", "Logic", 0x808080, &CreateBaseNode<StateMachineNode>},
+    {"EA0E8877-3F6B-425C-B9AF-CC326BDF1442", "State Machine State", "State Machine State Node", "Logic", 0x808080, &CreateBaseNode<StateMachineStateNode>},
+    {"E0EA991B-9098-47A4-8B5D-58637B8AE052", "State Machine Event", "State Machine Event Node", "Logic", 0x808080, &CreateBaseNode<StateMachineEventNode>},
+    {"C2B618C6-F0A9-45b8-A639-8AE4ABF093E3", "Layer Instance", "Layer Instance Node", "Test", 0xDCDCDC, &CreateBaseNode<LayerInstanceNode>},
+    {"39B6FC7B-4FEA-45A7-834E-82F18C38F620", "Group", "Group of Nodes", "Test", 0xBBBBBB, &CreateBaseNode<GroupNode>},
+    {XmlFormat::kDummyEffectClassId, "Unloaded Effect", "Unloaded Effect", "Test", 0x969696, &CreateBaseNode<DummyEffect>},
 };
 
 struct BaseImporter {
@@ -98,6 +135,7 @@ bool RegisterBasePlugin(Factory* factory)
     factory->RegisterEffects(&DescribeBaseEffect);
     factory->RegisterResourceImporters(&DescribeBaseResourceImporter);
     factory->RegisterPropertyModifiers(&DescribeBasePropertyModifier);
+    Instance::Register();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/application/XmlFormat.h"
+#include "fxbase/effect/Instance.h"
 #include "fxbase/application/RuntimeNode.h"
 #include "fxbase/property/CurvePoints.h"
 #include "fxbase/property/Property.h"
@@ -374,7 +375,10 @@ bool Effect::SaveExtra(SaveContext* /*context*/)
 
 Node* Effect::CreateInstance()
 {
-    return NodeClassRegistry::GetInstance().CreateInstance(GetClassId(), GetGuid());
+    Node* node = NodeClassRegistry::GetInstance().CreateInstance(GetClassId(), GetGuid());
+    // The new instance stands for this effect.
+    if (auto* instance = dynamic_cast<Instance*>(node)) instance->SetSource(this);
+    return node;
 }
 
 void Effect::BindEnvelope(const std::string& groupName, const std::string& propertyName, int32_t channel,

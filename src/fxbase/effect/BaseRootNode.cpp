@@ -1,0 +1,522 @@
+#include "fxbase/effect/BaseRootNode.h"
+
+#include "core/math/Matrix44.h"
+#include "fxbase/application/Document.h"
+#include "fxbase/application/Layer.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/application/UpdateContext.h"
+#include "fxbase/application/dragobject/ViewportInput.h"
+#include "fxbase/effect/RenderGraphBuilder.h"
+#include "fxbase/effect/RootScene.h"
+#include "fxbase/effect/SceneNodeOf.h"
+#include "fxbase/property/Property.h"
+#include "fxbase/property/PropertyGroup.h"
+#include "fxbase/property/PropertyNumber.h"
+#include "fxbase/property/PropertyString.h"
+#include "scenegraph/LightNode.h"
+#include "scenegraph/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tessarine::FXBase {
+
+namespace {
+
+const char* const kAttributes = "Attributes";
+const char* const kInformation = "Information";
+const char* const kCameraGroup = "Perspective Camera";
+constexpr int32_t kAlwaysInRangeEnd = 10000000;
+constexpr float kHalfPi = float(1.5707963267948966);
+
+bool IsKindOf(Scenegraph::BaseNode* node, uint32_t typeId)
+{
+    return node && node->IsKindOf(typeId);
+}
+
+void SetEnvelope(Core::Envelope* envelope, float value)
+{
+    envelope->SetDefaultValue(value);
+    envelope->SetValue(value);
+}
+
+// Exchange sort by graph rectangle: top first, then left.
+void SortByGraphPosition(std::vector<Node*>& nodes)
+{
+    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+        for (size_t j = i + 1; j < nodes.size(); ++j) {
+            const Node::GraphRect a = nodes[i]->GetOwnGraphRect();
+            const Node::GraphRect b = nodes[j]->GetOwnGraphRect();
+            if (b.m_top < a.m_top || (b.m_top == a.m_top && b.m_left < a.m_left)) std::swap(nodes[i], nodes[j]);
+        }
+}
+
+} // namespace
+
+BaseRootNode::BaseRootNode()
+{
+    SetNodeShape(1);
+    SetName("Root Node");
+    AddFloatProperty(kAttributes, "Background Colour", "0,0,0,0", m_backgroundColour);
+    AddFloatProperty(kAttributes, "Backdrop Glow", "0", &m_backdropGlow);
+    AddIntProperty(kAttributes, "Clear Screen Enabled", "1", &m_clearScreen);
+    AddIntProperty(kAttributes, "Current Camera", "4", &m_currentCamera);
+    AddStringProperty(kInformation, "Creators", "", &m_creators);
+    struct CameraProperty {
+        const char* m_name;
+        const char* m_default;
+        int32_t m_index;
+    };
+    static const CameraProperty kCameraProperties[] = {
+        {"Perspective Camera Position X", "0", 0}, {"Perspective Camera Position Y", "0", 1},
+        {"Perspective Camera Position Z", "-10", 2}, {"Perspective Camera Rotation X", "0", 3},
+        {"Perspective Camera Rotation Y", "0", 4}, {"Perspective Camera Rotation Z", "0", 5},
+        {"Perspective Camera Zoom", "3.2", 6}, {"Left Camera Position X", "0", 7},
+        {"Left Camera Position Y", "0", 8}, {"Left Camera Position Z", "0", 9},
+        {"Front Camera Position X", "0", 11}, {"Front Camera Position Y", "0", 12},
+        {"Front Camera Position Z", "0", 13}, {"Up Camera Position X", "0", 15},
+        {"Up Camera Position Y", "0", 16}, {"Up Camera Position Z", "0", 17},
+        {"Left Camera Zoom", "0.2", 10}, {"Front Camera Zoom", "0.2", 14},
+        {"Up Camera Zoom", "0.2", 18}, {"Orbit Camera Position X", "0", 19},
+        {"Orbit Camera Position Y", "0", 20}, {"Orbit Camera Position Z", "0", 21},
+        {"Orbit Camera Rotation X", "0.4", 22}, {"Orbit Camera Rotation Y", "0.9", 23},
+        {"Orbit Camera Distance", "15.0", 24},
+    };
+    for (const CameraProperty& p : kCameraProperties)
+        AddFloatProperty(kCameraGroup, p.m_name, p.m_default, &m_cameraValues[p.m_index]);
+    AddStringProperty(kCameraGroup, "Current Camera Focus Node", "", &m_focusNode);
+    SetUpEditorCameras();
+}
+
+BaseRootNode::~BaseRootNode() = default;
+
+void BaseRootNode::SetUpEditorCameras()
+{
+    m_perspectiveCamera.SetName("Perspective Camera");
+    m_perspectivePivot.SetName("Perspective Camera Pivot");
+    m_leftCamera.SetName("Left Camera");
+    m_frontCamera.SetName("Front Camera");
+    m_upCamera.SetName("Up Camera");
+    m_orbitCamera.SetName("Orbit Camera");
+    m_orbitPivot.SetName("Orbit Camera Pivot");
+    m_perspectivePivot.AddChild(&m_perspectiveCamera);
+    m_orbitPivot.AddChild(&m_orbitCamera);
+    for (Scenegraph::BaseNode* node : std::initializer_list<Scenegraph::BaseNode*>{
+             &m_perspectiveCamera, &m_perspectivePivot, &m_leftCamera, &m_frontCamera, &m_upCamera, &m_orbitCamera,
+             &m_orbitPivot}) {
+        node->SetStartTime(0);
+        node->SetEndTime(kAlwaysInRangeEnd);
+    }
+    for (Scenegraph::CameraNode* camera : {&m_perspectiveCamera, &m_orbitCamera}) {
+        SetEnvelope(camera->GetZoomEnvelope(), camera == &m_orbitCamera ? 3.2f : 2.0f);
+        camera->m_orthographic = false;
+        camera->m_farPlane = 10000.0f;
+    }
+    for (Scenegraph::CameraNode* camera : {&m_leftCamera, &m_frontCamera, &m_upCamera}) {
+        SetEnvelope(camera->GetZoomEnvelope(), 2.0f);
+        camera->m_orthographic = true;
+        camera->m_nearPlane = -2000.0f;
+        camera->m_farPlane = 2000.0f;
+    }
+    // Fixed views: the left camera looks along +X, the up camera down -Y.
+    SetEnvelope(m_leftCamera.GetTransformEnvelope(Scenegraph::Node::kRotationHeading), -kHalfPi);
+    SetEnvelope(m_upCamera.GetTransformEnvelope(Scenegraph::Node::kRotationPitch), kHalfPi);
+}
+
+Scenegraph::CameraNode* BaseRootNode::GetEditorCamera(int32_t index)
+{
+    switch (index) {
+    case CAMERA_PERSPECTIVE: return &m_perspectiveCamera;
+    case CAMERA_LEFT: return &m_leftCamera;
+    case CAMERA_FRONT: return &m_frontCamera;
+    case CAMERA_UP: return &m_upCamera;
+    case CAMERA_ORBIT: return &m_orbitCamera;
+    default: return nullptr;
+    }
+}
+
+int32_t BaseRootNode::GetEditorCameraKind(const Scenegraph::BaseNode* camera) const
+{
+    for (int32_t i = 0; i < NUM_EDITOR_CAMERAS; ++i)
+        if (camera && camera == const_cast<BaseRootNode*>(this)->GetEditorCamera(i)) return i + 1;
+    return 0;
+}
+
+// --- the node's interface ------------------------------------------------------------
+
+RuntimeNode* BaseRootNode::GetSceneNode()
+{
+    RootScene* rootScene = GetRuntimeScene();
+    Scenegraph::Scene* scene = rootScene ? rootScene->GetScene() : nullptr;
+    Scenegraph::BaseNode* root = scene ? scene->GetRoot() : nullptr;
+    if (m_rootBinding.GetNode() != root) m_rootBinding.SetNode(root);
+    return root ? &m_rootBinding : nullptr;
+}
+
+RuntimeNode* BaseRootNode::GetRootScene()
+{
+    return GetRuntimeScene() ? GetSceneNode() : nullptr;
+}
+
+bool BaseRootNode::Activate()
+{
+    Effect::Activate();
+    RebuildGraph();
+    SelectCurrentCamera();
+    if (Document::GetCurrentDocument()) {
+        // The viewport camera chosen while editing is not kept: the scene
+        // plays through its own active camera.
+        SetCurrentCameraProperty(-1);
+        RebuildCreators();
+    }
+    return true;
+}
+
+void BaseRootNode::SetCurrentCameraProperty(int32_t value)
+{
+    auto* property = dynamic_cast<PropertyNumber*>(FindProperty(kAttributes, "Current Camera"));
+    if (!property) return;
+    property->SetChannelValue(double(value), 0);
+    OnPropertyChanged(property);
+}
+
+void BaseRootNode::RebuildCreators()
+{
+    const Document* document = Document::GetCurrentDocument();
+    std::string creators;
+    for (const std::string& author : document->GetSettings().m_authors) {
+        if (!creators.empty()) creators += ", ";
+        creators += author;
+    }
+    if (Property* property = FindProperty(kInformation, "Creators")) {
+        property->FromText(creators.c_str());
+        property->Evaluate(0.0, true);
+    }
+}
+
+void BaseRootNode::Update(UpdateContext& context)
+{
+    if (RuntimeNode* sceneNode = GetSceneNode()) {
+        sceneNode->SetTimeRange(GetTime().GetStart(), GetTime().GetEnd());
+        sceneNode->SetEnabled(GetVisible());
+    }
+    Effect::Update(context);
+}
+
+void BaseRootNode::Render(FrameRenderInfo& info)
+{
+    if (m_rebuildPending || m_framesRendered < 3) {
+        RebuildGraph();
+        m_rebuildPending = false;
+    }
+    ApplyEditorCameraValues();
+    Effect::Render(info);
+}
+
+void BaseRootNode::PostRender(FrameRenderInfo& info)
+{
+    Effect::PostRender(info);
+    ++m_framesRendered;
+}
+
+void BaseRootNode::ApplyEditorCameraValues()
+{
+    using N = Scenegraph::Node;
+    const float* v = m_cameraValues;
+    auto set = [](N& node, int32_t channel, float value) { SetEnvelope(node.GetTransformEnvelope(channel), value); };
+    set(m_perspectiveCamera, N::kPositionX, v[0]);
+    set(m_perspectiveCamera, N::kPositionY, v[1]);
+    set(m_perspectiveCamera, N::kPositionZ, v[2]);
+    set(m_perspectiveCamera, N::kRotationPitch, v[3]);
+    set(m_perspectiveCamera, N::kRotationHeading, v[4]);
+    set(m_perspectiveCamera, N::kRotationBank, v[5]);
+    SetEnvelope(m_perspectiveCamera.GetZoomEnvelope(), v[6]);
+    int32_t index = 7;
+    for (Scenegraph::CameraNode* camera : {&m_leftCamera, &m_frontCamera, &m_upCamera}) {
+        set(*camera, N::kPositionX, v[index]);
+        set(*camera, N::kPositionY, v[index + 1]);
+        set(*camera, N::kPositionZ, v[index + 2]);
+        SetEnvelope(camera->GetZoomEnvelope(), v[index + 3]);
+        index += 4;
+    }
+    set(m_orbitPivot, N::kPositionX, v[19]);
+    set(m_orbitPivot, N::kPositionY, v[20]);
+    set(m_orbitPivot, N::kPositionZ, v[21]);
+    set(m_orbitPivot, N::kRotationPitch, v[22]);
+    set(m_orbitPivot, N::kRotationHeading, v[23]);
+    set(m_orbitCamera, N::kPositionZ, -v[24]);
+}
+
+void BaseRootNode::RebuildGraph()
+{
+    ++m_numRebuilds;
+    RenderGraphBuilder builder(this);
+    builder.Build({&m_perspectivePivot, &m_leftCamera, &m_frontCamera, &m_upCamera, &m_orbitPivot});
+    SelectCurrentCamera();
+}
+
+// --- properties -------------------------------------------------------------------------
+
+int BaseRootNode::OnPropertyChanged(Property* property)
+{
+    EvaluateProperties(0.0f, 0.0f);
+    if (!property) return Effect::OnPropertyChanged(property);
+    const std::string& name = property->GetName();
+    if (name == "Current Camera") SelectCurrentCamera();
+    if (name == "Current Camera Focus Node" && !m_focusNode.empty()) {
+        Node* focus = GetLayer() ? GetLayer()->FindNodeByGuid(m_focusNode) : nullptr;
+        if (focus) {
+            const Core::Vector3 position = focus->GetPosition();
+            auto* x = dynamic_cast<PropertyNumber*>(FindProperty(kCameraGroup, "Orbit Camera Position X"));
+            auto* y = dynamic_cast<PropertyNumber*>(FindProperty(kCameraGroup, "Orbit Camera Position Y"));
+            auto* z = dynamic_cast<PropertyNumber*>(FindProperty(kCameraGroup, "Orbit Camera Position Z"));
+            if (x && y && z) {
+                x->SetChannelValue(position.x, 0);
+                y->SetChannelValue(position.y, 0);
+                z->SetChannelValue(position.z, 0);
+            }
+            if (auto* distance = dynamic_cast<PropertyNumber*>(FindProperty(kCameraGroup, "Orbit Camera Distance")))
+                distance->SetChannelValue(15.0, 0);
+            EvaluateProperties(0.0f, 0.0f);
+            ApplyProperties(GetSceneNode());
+        }
+        // The focus acts once.
+        property->FromText("");
+        property->Evaluate(0.0, true);
+    }
+    return Effect::OnPropertyChanged(property);
+}
+
+bool BaseRootNode::DescribeProperty(PropertyRequest& request)
+{
+    Property* property = request.m_property;
+    if (!property) return Effect::DescribeProperty(request);
+    const std::string& name = property->GetName();
+    const PropertyGroup* parent = property->GetParentGroup();
+    const bool cameraGroup = parent && parent->GetName() == kCameraGroup;
+    switch (request.m_code) {
+    case PropertyRequest::REQUEST_LIST_ENTRIES:
+        if (name == "Clear Screen Enabled" || name == "Deferred Rendering" || name == "Antialiasing" ||
+            name == "Linear-Space Lighting") {
+            request.m_listEntries = {{0, "0", "No"}, {1, "1", "Yes"}};
+            return true;
+        }
+        if (name == "Current Camera") {
+            std::vector<Scenegraph::BaseCameraNode*> cameras;
+            std::vector<Node*> sceneCameras;
+            std::vector<Scenegraph::BaseNode*> lights;
+            CollectCameras(cameras, sceneCameras, lights);
+            request.m_listEntries = {{-1, "-1", "Current Playing Camera"}};
+            for (size_t i = 0; i < cameras.size(); ++i) {
+                auto* camera = static_cast<Scenegraph::Node*>(cameras[i]);
+                request.m_listEntries.push_back({int32_t(i), std::to_string(i), camera->GetName()});
+            }
+            return true;
+        }
+        if (name == "Composite Blend Mode") {
+            static const char* const kModes[] = {"Solid",
+                                                 "Blend",
+                                                 "Blend With Alpha Channel",
+                                                 "Blend With Clipped Alpha Channel",
+                                                 "Blend With Luminance As Alpha",
+                                                 "Blend With Clipped Luminance As Alpha",
+                                                 "Additive",
+                                                 "Composition",
+                                                 "Blend - Unmul Alpha"};
+            request.m_listEntries.clear();
+            for (int32_t i = 0; i < 9; ++i) request.m_listEntries.push_back({i, std::to_string(i), kModes[i]});
+            return true;
+        }
+        break;
+    case PropertyRequest::REQUEST_ANIMATABLE:
+        if (!cameraGroup) break;
+        request.m_animatable = false;
+        return true;
+    case PropertyRequest::REQUEST_WIDGET_KIND:
+        if (name == "Background Colour") request.m_widgetKind = PropertyRequest::WIDGET_COLOUR;
+        else if (name == "Current Camera" || name == "Composite Blend Mode")
+            request.m_widgetKind = PropertyRequest::WIDGET_DROPDOWN;
+        else if (name == "Clear Screen Enabled" || name == "Deferred Rendering" || name == "Antialiasing" ||
+                 name == "Linear-Space Lighting" || name == "High Dynamic Range" ||
+                 name == "Dither High Dynamic Range" || name == "View Layer Alpha" || name == "VR Optimisations")
+            request.m_widgetKind = PropertyRequest::WIDGET_CHECKBOX;
+        else break;
+        return true;
+    case PropertyRequest::REQUEST_READ_ONLY:
+        if (name != "Creators") break;
+        request.m_readOnly = true;
+        return true;
+    case PropertyRequest::REQUEST_VISIBLE:
+        if (!cameraGroup) break;
+        request.m_visible = false;
+        return true;
+    default: break;
+    }
+    return Effect::DescribeProperty(request);
+}
+
+// --- cameras ----------------------------------------------------------------------------
+
+void BaseRootNode::CollectCameras(std::vector<Scenegraph::BaseCameraNode*>& cameras, std::vector<Node*>& sceneCameras,
+                                  std::vector<Scenegraph::BaseNode*>& lights)
+{
+    cameras.clear();
+    sceneCameras.clear();
+    lights.clear();
+    for (int32_t i = 0; i < NUM_EDITOR_CAMERAS; ++i) cameras.push_back(GetEditorCamera(i));
+    std::vector<Scenegraph::BaseNode*> path;
+    CollectSceneCameras(this, sceneCameras, path);
+    SortByGraphPosition(sceneCameras);
+    for (Node* node : sceneCameras)
+        cameras.push_back(static_cast<Scenegraph::BaseCameraNode*>(SceneNodeOf(node->GetSceneNode())));
+    if (Layer* layer = GetLayer())
+        for (Node* node : layer->GetSceneNodes()) {
+            Scenegraph::BaseNode* sceneNode = SceneNodeOf(node->GetSceneNode());
+            if (IsKindOf(sceneNode, Scenegraph::LightNode::kTypeId)) lights.push_back(sceneNode);
+        }
+}
+
+void BaseRootNode::CollectSceneCameras(Node* node, std::vector<Node*>& cameras, std::vector<Scenegraph::BaseNode*>& path)
+{
+    Layer* layer = GetLayer();
+    if (!layer) return;
+    Scenegraph::BaseNode* sceneNode = SceneNodeOf(node->GetSceneNode());
+    if (sceneNode) {
+        if (std::find(path.begin(), path.end(), sceneNode) != path.end()) return;
+        path.push_back(sceneNode);
+    }
+    for (int32_t i = 0; i < node->GetNumChildNodes(); ++i) CollectSubNodeCameras(node, node->GetChildNode(i), cameras, path);
+    for (int32_t i = 0; i < node->GetNumChildLinks(); ++i) {
+        Node* target = layer->FindNodeByGuid(node->GetChildLink(i).m_guid);
+        if (!target || !target->GetVisible()) continue;
+        if (IsKindOf(SceneNodeOf(target->GetSceneNode()), Scenegraph::BaseCameraNode::kTypeId) &&
+            std::find(cameras.begin(), cameras.end(), target) == cameras.end())
+            cameras.push_back(target);
+        CollectSceneCameras(target, cameras, path);
+    }
+    if (sceneNode) path.pop_back();
+}
+
+void BaseRootNode::CollectSubNodeCameras(Node* owner, ChildNode* record, std::vector<Node*>& cameras,
+                                         std::vector<Scenegraph::BaseNode*>& path)
+{
+    Layer* layer = GetLayer();
+    if (!layer || !record) return;
+    Scenegraph::BaseNode* sceneNode = SceneNodeOf(record->m_lightwaveNode);
+    if (sceneNode) {
+        if (std::find(path.begin(), path.end(), sceneNode) != path.end()) return;
+        path.push_back(sceneNode);
+    }
+    for (const ChildLink& link : record->m_childLinks) {
+        Node* target = layer->FindNodeByGuid(link.m_guid);
+        if (!target) continue;
+        if (IsKindOf(SceneNodeOf(target->GetSceneNode()), Scenegraph::BaseCameraNode::kTypeId) &&
+            std::find(cameras.begin(), cameras.end(), target) == cameras.end())
+            cameras.push_back(target);
+        CollectSceneCameras(target, cameras, path);
+    }
+    for (const ChildLink& link : record->m_sceneChildLinks)
+        CollectSubNodeCameras(owner, owner->FindChildNode(link.m_subNodeId), cameras, path);
+    if (sceneNode) path.pop_back();
+}
+
+void BaseRootNode::SelectCurrentCamera()
+{
+    std::vector<Scenegraph::BaseCameraNode*> cameras;
+    std::vector<Node*> sceneCameras;
+    std::vector<Scenegraph::BaseNode*> lights;
+    CollectCameras(cameras, sceneCameras, lights);
+    RootScene* rootScene = GetRuntimeScene();
+    Scenegraph::Scene* scene = rootScene ? rootScene->GetScene() : nullptr;
+    if (!scene) return;
+    scene->m_cameraOverride = nullptr;
+    // Indices below -1 are treated as -1: the scene's own camera.
+    int32_t index = m_currentCamera;
+    if (index < 0) return;
+    index = std::min(index, int32_t(cameras.size()) - 1);
+    scene->m_cameraOverride = cameras[size_t(index)];
+}
+
+Scenegraph::BaseCameraNode* BaseRootNode::GetViewportCamera()
+{
+    RootScene* rootScene = GetRuntimeScene();
+    Scenegraph::Scene* scene = rootScene ? rootScene->GetScene() : nullptr;
+    if (!scene || !GetLayer()) return nullptr;
+    return scene->GetActiveCamera(0.0f, 0);
+}
+
+// --- viewport ---------------------------------------------------------------------------
+
+bool BaseRootNode::s_handleDragging = true;
+bool BaseRootNode::s_clickPicking = false;
+
+int32_t BaseRootNode::PickAt(float x, float y)
+{
+    m_mousePosition[0] = x;
+    m_mousePosition[1] = y;
+    HandleViewportInput(nullptr, false);
+    return m_hoveredHandle < 0 ? kNoHandle : m_hoveredHandle;
+}
+
+void BaseRootNode::OnViewportInput(ViewportInput& input)
+{
+    HandleViewportInput(&input, true);
+}
+
+void BaseRootNode::OnInput(void* input)
+{
+    HandleViewportInput(static_cast<ViewportInput*>(input), false);
+}
+
+void BaseRootNode::HandleViewportInput(ViewportInput* input, bool keep)
+{
+    constexpr int32_t kLeftControl = 0xA2;
+    constexpr int32_t kLeftAlt = 0xA4;
+    if (!input || !keep) {
+        m_hoveredHandle = -1;
+        m_dragAxis = -1;
+    }
+    if (RootRenderContext* context = GetRenderContext()) context->SetMousePosition(m_mousePosition[0], m_mousePosition[1]);
+    RootScene* rootScene = GetRuntimeScene();
+    if (!Document::GetCurrentDocument() || !rootScene || !rootScene->GetScene() || !GetLayer()) return;
+    // Navigation moves the viewport camera through its properties; it never
+    // edits a selected node.
+    const bool controlDrag = input && input->IsKeyHeld(kLeftControl) && (input->m_firstButton || input->m_wheel != 0);
+    if (input && (input->IsKeyHeld(kLeftAlt) || controlDrag)) {
+        EvaluateProperties(0.0f, 0.0f);
+        return;
+    }
+    if (input && m_dragAxis == -1)
+        m_dragAxis = ChooseDragAxis(float(input->m_mouseStep.m_x), float(input->m_mouseStep.m_y), input->m_secondButton);
+    // The gizmos of the selected nodes are the scene's editor object
+    // renderer's; a scene without one shows none and hovers nothing.
+    if (m_hoveredHandle == -1 && input && input->m_firstButton && s_clickPicking) {
+        Scenegraph::BaseNode* picked = rootScene->PickNodeAt(m_mousePosition[0], m_mousePosition[1]);
+        std::vector<Node*> nodes;
+        GetLayer()->CollectNodes(nodes);
+        input->m_pickedNode = nullptr;
+        for (Node* node : nodes)
+            if (picked && SceneNodeOf(node->GetSceneNode()) == picked) input->m_pickedNode = node;
+    }
+}
+
+int32_t BaseRootNode::ChooseDragAxis(float stepX, float stepY, bool secondButton)
+{
+    if (stepX == 0.0f && stepY == 0.0f) return -1;
+    if (secondButton) return 1;
+    return std::fabs(stepX) > std::fabs(stepY) ? 0 : 2;
+}
+
+void BaseRootNode::InverseScaleMatrix(Core::Matrix44& out, const Core::Matrix44& m)
+{
+    out = Core::Matrix44();
+    for (int32_t row = 0; row < 4; ++row)
+        for (int32_t column = 0; column < 4; ++column) out.m[row][column] = row == column ? 1.0f : 0.0f;
+    for (int32_t row = 0; row < 3; ++row) {
+        float length = std::sqrt(m.m[row][0] * m.m[row][0] + m.m[row][1] * m.m[row][1] + m.m[row][2] * m.m[row][2]);
+        if (length < 0.000001f) length = 0.000001f;
+        out.m[row][row] = 1.0f / length;
+    }
+}
+
+} // namespace Tessarine::FXBase

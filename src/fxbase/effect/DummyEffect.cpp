@@ -1,0 +1,18 @@
+#include "fxbase/effect/DummyEffect.h"
+
+#include "fxbase/application/XmlFormat.h"
+
+namespace Tessarine::FXBase {
+
+DummyEffect::DummyEffect()
+{
+    m_descriptor.m_classId = XmlFormat::kDummyEffectClassId;
+    SetName("Unloaded Effect");
+}
+
+std::string DummyEffect::GetSavedClassId() const
+{
+    return m_storedClassId.empty() ? GetClassId() : m_storedClassId;
+}
+
+} // namespace Tessarine::FXBase

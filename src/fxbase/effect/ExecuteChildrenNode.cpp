@@ -1,0 +1,8 @@
+#include "fxbase/effect/ExecuteChildrenNode.h"
+
+namespace Tessarine::FXBase {
+
+ExecuteChildrenNode::ExecuteChildrenNode() : SingleValueNode("Execute Child Nodes", "1")
+{}
+
+} // namespace Tessarine::FXBase

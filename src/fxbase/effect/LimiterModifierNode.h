@@ -1,0 +1,14 @@
+#pragma once
+// "Limiter": clamps a value between two limits.
+
+#include "fxbase/effect/ValueModifierNode.h"
+#include "scenegraph/LimiterModifierNode.h"
+
+namespace Tessarine::FXBase {
+
+class LimiterModifierNode : public ValueModifierNode<Scenegraph::LimiterModifierNode> {
+public:
+    LimiterModifierNode();
+};
+
+} // namespace Tessarine::FXBase

@@ -1,0 +1,358 @@
+#include "fxbase/effect/RenderGraphBuilder.h"
+
+#include "fxbase/application/Layer.h"
+#include "fxbase/application/Scene.h"
+#include "fxbase/application/UpdateContext.h"
+#include "fxbase/effect/BaseRootNode.h"
+#include "fxbase/effect/GroupNode.h"
+#include "fxbase/effect/GroupNodeInstance.h"
+#include "fxbase/effect/RootScene.h"
+#include "fxbase/effect/SceneNodeOf.h"
+#include "scenegraph/BaseNode.h"
+#include "scenegraph/Scene.h"
+
+#include <algorithm>
+
+namespace Tessarine::FXBase {
+
+namespace {
+
+using SceneNode = Scenegraph::BaseNode;
+
+// The sources of every connection of every input of the node.
+std::vector<SceneNode*> InputSources(SceneNode* node)
+{
+    std::vector<SceneNode*> sources;
+    Scenegraph::NodeInputList inputs;
+    node->GetNodeInputs(inputs);
+    for (uint32_t i = 0; i < inputs.GetCount(); ++i) {
+        if (!inputs[i]) continue;
+        for (uint32_t k = 0; k < inputs[i]->GetNumLinks(); ++k)
+            if (auto* source = dynamic_cast<SceneNode*>(inputs[i]->GetLink(k).m_node)) sources.push_back(source);
+    }
+    return sources;
+}
+
+bool HasFlag(const SceneNode* node, int32_t flag)
+{
+    return (node->m_graphWord & flag) != 0;
+}
+
+bool IsActive(const SceneNode* node)
+{
+    return node->m_active != 0;
+}
+
+void ClearLinks(SceneNode* node)
+{
+    node->ClearChildren();
+    node->ClearParents();
+    node->ClearInputLinks();
+    node->m_graphWord = 0;
+}
+
+// Marks the input slots of the node that the connector feeds.
+void MarkPorts(Node* node, const std::string& inputName)
+{
+    for (InputSlot& slot : node->GetInputs().GetSlots())
+        if (slot.m_name == inputName) slot.m_port = true;
+}
+
+} // namespace
+
+RenderGraphBuilder::RenderGraphBuilder(BaseRootNode* root) : m_root(root), m_layer(root ? root->GetLayer() : nullptr) {}
+
+SceneNode* RenderGraphBuilder::ResolveNode(const std::string& guid) const
+{
+    Node* node = m_layer->FindNodeByGuid(guid);
+    return node ? SceneNodeOf(node->GetSceneNode()) : nullptr;
+}
+
+SceneNode* RenderGraphBuilder::Resolve(const std::string& guid, const std::string& subNodeId) const
+{
+    Node* node = m_layer->FindNodeByGuid(guid);
+    if (!node) return nullptr;
+    if (subNodeId.empty()) return SceneNodeOf(node->GetSceneNode());
+    Node::ChildNode* record = node->FindChildNode(subNodeId);
+    return record ? SceneNodeOf(record->m_lightwaveNode) : nullptr;
+}
+
+void RenderGraphBuilder::ResetLinks(const std::vector<Node*>& nodes, SceneNode* sceneRoot)
+{
+    for (Node* node : nodes) {
+        SceneNode* sceneNode = SceneNodeOf(node->GetSceneNode());
+        if (sceneNode && sceneNode != sceneRoot) ClearLinks(sceneNode);
+        for (int32_t i = 0; i < node->GetNumChildNodes(); ++i)
+            if (SceneNode* recordNode = SceneNodeOf(node->GetChildNode(i)->m_lightwaveNode)) ClearLinks(recordNode);
+    }
+}
+
+void RenderGraphBuilder::Build(const std::vector<SceneNode*>& editorNodes)
+{
+    if (!m_layer) return;
+    if (Scene* documentScene = m_layer->GetScene()) documentScene->ClearSoundPairs();
+    RootScene* rootScene = m_root->GetRuntimeScene();
+    Scenegraph::Scene* scene = rootScene ? rootScene->GetScene() : nullptr;
+    if (!scene) return;
+    SceneNode* sceneRoot = scene->GetRoot();
+    sceneRoot->ClearChildren();
+    sceneRoot->ClearParents();
+    sceneRoot->ClearInputLinks();
+    scene->ClearSceneNodes();
+
+    const std::vector<Node*> nodes = m_layer->GetSceneNodes();
+    ResetLinks(nodes, sceneRoot);
+    // Every run-time node takes its state at time 0 and its time range.
+    UpdateContext context;
+    context.m_reserved = true;
+    context.m_skipSubNodes = false;
+    for (Node* node : nodes) node->Update(context);
+    for (SceneNode* editorNode : editorNodes) sceneRoot->AddChild(editorNode);
+
+    m_linked.clear();
+    for (Node* node : nodes) LinkNode(node);
+    LinkGroups();
+
+    for (SceneNode* node : m_linked) {
+        node->SortChildrenByGraphPosition();
+        node->SortInputLinksByGraphPosition();
+        node->ResolveLinks();
+    }
+    std::vector<SceneNode*> path;
+    BreakCycles(sceneRoot, path);
+    sceneRoot->m_graphWord = 0;
+    MarkReachable(sceneRoot);
+
+    m_work.clear();
+    for (Node* node : nodes) {
+        SceneNode* sceneNode = SceneNodeOf(node->GetSceneNode());
+        if (sceneNode && IsActive(sceneNode)) MarkNeeded(sceneNode);
+    }
+    for (Node* node : nodes) {
+        SeedFromInputs(SceneNodeOf(node->GetSceneNode()));
+        for (int32_t i = 0; i < node->GetNumChildNodes(); ++i)
+            SeedFromInputs(SceneNodeOf(node->GetChildNode(i)->m_lightwaveNode));
+    }
+    PropagateNeeded();
+
+    std::vector<SceneNode*> unparented;
+    OrderUnparented(nodes, unparented);
+    for (SceneNode* node : unparented) {
+        path.clear();
+        BreakCycles(node, path);
+        scene->AddSceneNode(node);
+    }
+    rootScene->OnGraphRebuilt();
+}
+
+void RenderGraphBuilder::LinkNode(Node* node)
+{
+    SceneNode* sceneNode = SceneNodeOf(node->GetSceneNode());
+    if (!sceneNode) return;
+    const Node::GraphRect& rect = node->GetOwnGraphRect();
+    sceneNode->m_graphWord = 0;
+    sceneNode->SetGraphPosition(rect.m_left, rect.m_top);
+    m_linked.push_back(sceneNode);
+    for (int32_t i = 0; i < node->GetNumChildLinks(); ++i) {
+        const ChildLink& link = node->GetChildLink(i);
+        if (SceneNode* child = Resolve(link.m_guid, link.m_subNodeId)) sceneNode->AddChild(child);
+    }
+    for (int32_t i = 0; i < node->GetNumInputLinks(); ++i) {
+        const InputLink& link = node->GetInputLink(i);
+        if (SceneNode* source = Resolve(link.m_guid, link.m_childId))
+            sceneNode->BindInputsByName(source, link.m_inputName.c_str());
+    }
+    Node* parent = node->GetParent();
+    if (parent && parent->GetClassId() == kGroupNodeClassId) {
+        if (auto* group = dynamic_cast<GroupNode*>(parent)) {
+            std::vector<std::string> inputNames;
+            node->ListInputNames(inputNames, false);
+            std::vector<Node*> sources;
+            std::vector<std::string> names;
+            group->FindInnerInputSources(node, inputNames, sources, names);
+            for (size_t k = 0; k < sources.size(); ++k)
+                sceneNode->BindInputsByName(SceneNodeOf(sources[k]->GetSceneNode()), names[k].c_str());
+        }
+    }
+    for (int32_t i = 0; i < node->GetNumChildNodes(); ++i) {
+        Node::ChildNode* record = node->GetChildNode(i);
+        SceneNode* recordNode = SceneNodeOf(record->m_lightwaveNode);
+        if (!recordNode) continue;
+        recordNode->m_graphWord = 0;
+        recordNode->SetGraphPosition(record->m_rect.m_left + rect.m_left, record->m_rect.m_top + rect.m_top);
+        m_linked.push_back(recordNode);
+        // Only the first record hangs below the node itself.
+        if (i == 0) sceneNode->AddChild(recordNode);
+        for (const auto* links : {&record->m_sceneChildLinks, &record->m_childLinks})
+            for (const ChildLink& link : *links)
+                if (SceneNode* child = Resolve(link.m_guid, link.m_subNodeId)) recordNode->AddChild(child);
+        for (const auto* links : {&record->m_inputLinks, &record->m_sceneInputLinks})
+            for (const InputLink& link : *links)
+                if (SceneNode* source = Resolve(link.m_guid, link.m_childId))
+                    recordNode->BindInputsByName(source, link.m_inputName.c_str());
+    }
+}
+
+void RenderGraphBuilder::LinkGroups()
+{
+    std::vector<Node*> all;
+    m_layer->CollectNodes(all);
+    for (Node* node : all) {
+        GroupNodeInstance* instance = nullptr;
+        GroupNode* group = FindGroupOf(node, &instance);
+        if (!group) continue;
+        SceneNode* groupNode = SceneNodeOf(node->GetSceneNode());
+        for (const InternalParentLink& link : group->GetInternalParentLinks()) {
+            SceneNode* inner = Resolve(link.m_nodeId, link.m_subNodeId);
+            if (inner && groupNode) groupNode->AddChild(inner);
+        }
+        for (int32_t c = 0; c < group->GetNumConnectors(); ++c) {
+            const GroupConnector& connector = *group->GetConnector(c);
+            const GroupConnectorInstance* own = instance ? instance->FindConnectorInstance(connector.m_id) : nullptr;
+            // Into the group: outer parents over inner children and inner inputs.
+            auto feedInner = [&](const std::vector<GroupConnectorLink>& parents, bool markPorts) {
+                for (const GroupConnectorLink& parentLink : parents) {
+                    SceneNode* parentNode = ResolveNode(parentLink.m_id);
+                    if (!parentNode) continue;
+                    for (const GroupConnectorLink& childLink : connector.m_innerChildren)
+                        if (SceneNode* child = ResolveNode(childLink.m_id)) parentNode->AddChild(child);
+                    for (const GroupConnectorInputLink& inputLink : connector.m_innerInputs) {
+                        Node* target = m_layer->FindNodeByGuid(inputLink.m_id);
+                        SceneNode* targetNode = target ? SceneNodeOf(target->GetSceneNode()) : nullptr;
+                        if (!targetNode) continue;
+                        targetNode->BindInputsByName(parentNode, inputLink.m_inputName.c_str());
+                        if (markPorts) MarkPorts(target, inputLink.m_inputName);
+                    }
+                }
+            };
+            feedInner(connector.m_outerParents, true);
+            if (own) feedInner(own->m_outerParents, false);
+            // Out of the group: inner parents over outer children and outer inputs.
+            for (const GroupConnectorLink& parentLink : connector.m_innerParents) {
+                SceneNode* parentNode = ResolveNode(parentLink.m_id);
+                if (!parentNode) continue;
+                auto feedOuter = [&](const GroupConnectorOuterLinks& outer, bool markPorts) {
+                    for (const GroupConnectorLink& childLink : outer.m_outerChildren)
+                        if (SceneNode* child = ResolveNode(childLink.m_id)) parentNode->AddChild(child);
+                    for (const GroupConnectorInputLink& inputLink : outer.m_outerInputs) {
+                        Node* target = m_layer->FindNodeByGuid(inputLink.m_id);
+                        SceneNode* targetNode = target ? SceneNodeOf(target->GetSceneNode()) : nullptr;
+                        if (!targetNode) continue;
+                        targetNode->BindInputsByName(parentNode, inputLink.m_inputName.c_str());
+                        if (markPorts) MarkPorts(target, inputLink.m_inputName);
+                    }
+                };
+                feedOuter(connector, true);
+                if (own) feedOuter(*own, false);
+            }
+        }
+    }
+}
+
+void RenderGraphBuilder::BreakCycles(SceneNode* node, std::vector<SceneNode*>& path)
+{
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (uint32_t i = 0; i < node->GetNumChildren(); ++i) {
+            SceneNode* child = node->GetChild(i);
+            if (child == node || std::find(path.begin(), path.end(), child) != path.end()) {
+                node->RemoveChild(child);
+                removed = true;
+                break;
+            }
+        }
+    }
+    path.push_back(node);
+    for (uint32_t i = 0; i < node->GetNumChildren(); ++i) BreakCycles(node->GetChild(i), path);
+    path.pop_back();
+}
+
+void RenderGraphBuilder::MarkReachable(SceneNode* node)
+{
+    if (HasFlag(node, kReachable)) return;
+    node->m_graphWord |= kReachable;
+    for (uint32_t i = 0; i < node->GetNumChildren(); ++i) MarkReachable(node->GetChild(i));
+}
+
+bool RenderGraphBuilder::MarkNeeded(SceneNode* node)
+{
+    if (HasFlag(node, kNeeded)) return true;
+    if (!((IsActive(node) && node->IsFrameExporter()) || node->IsOutputUsed())) return false;
+    node->m_graphWord |= kNeeded;
+    m_work.push_back(node);
+    return true;
+}
+
+void RenderGraphBuilder::SeedFromInputs(SceneNode* node)
+{
+    if (!node || !IsActive(node) || !HasFlag(node, kReachable | kNeeded)) return;
+    for (SceneNode* source : InputSources(node)) {
+        if (HasFlag(source, kNeeded) || !IsActive(source)) continue;
+        source->m_graphWord |= kNeeded;
+        m_work.push_back(source);
+    }
+}
+
+void RenderGraphBuilder::PropagateNeeded()
+{
+    while (!m_work.empty()) {
+        SceneNode* node = m_work.back();
+        m_work.pop_back();
+        for (SceneNode* source : InputSources(node)) {
+            if (HasFlag(source, kNeeded) || !IsActive(source)) continue;
+            source->m_graphWord |= kNeeded;
+            m_work.push_back(source);
+        }
+        auto carry = [&](SceneNode* other) {
+            if (HasFlag(other, kNeeded | kReachable)) return;
+            other->m_graphWord |= kNeeded;
+            m_work.push_back(other);
+        };
+        for (uint32_t i = 0; i < node->GetNumParents(); ++i) carry(node->GetParent(i));
+        for (uint32_t i = 0; i < node->GetNumChildren(); ++i) carry(node->GetChild(i));
+    }
+}
+
+void RenderGraphBuilder::OrderUnparented(const std::vector<Node*>& nodes, std::vector<SceneNode*>& out)
+{
+    std::vector<Node*> unparented;
+    for (Node* node : nodes) {
+        SceneNode* sceneNode = SceneNodeOf(node->GetSceneNode());
+        if (sceneNode && !HasFlag(sceneNode, kReachable)) unparented.push_back(node);
+    }
+    for (size_t i = 0; i + 1 < unparented.size(); ++i)
+        for (size_t j = i + 1; j < unparented.size(); ++j)
+            if (unparented[i]->GetOwnGraphRect().m_top > unparented[j]->GetOwnGraphRect().m_top)
+                std::swap(unparented[i], unparented[j]);
+    std::vector<SceneNode*> sceneNodes;
+    for (Node* node : unparented) sceneNodes.push_back(SceneNodeOf(node->GetSceneNode()));
+    std::vector<std::vector<size_t>> dependencies(sceneNodes.size());
+    for (size_t i = 0; i < sceneNodes.size(); ++i)
+        for (SceneNode* source : InputSources(sceneNodes[i])) {
+            if (source == sceneNodes[i]) continue;
+            auto found = std::find(sceneNodes.begin(), sceneNodes.end(), source);
+            if (found != sceneNodes.end()) dependencies[i].push_back(size_t(found - sceneNodes.begin()));
+        }
+    // Depth first over the dependencies: input sources before their readers;
+    // a dependency cycle is cut where the walk meets a visited node.
+    for (size_t entry = 0; entry < sceneNodes.size(); ++entry) {
+        std::vector<bool> visited(sceneNodes.size(), false);
+        std::vector<std::pair<size_t, size_t>> stack = {{entry, 0}};
+        visited[entry] = true;
+        while (!stack.empty()) {
+            auto& [index, next] = stack.back();
+            if (next < dependencies[index].size()) {
+                const size_t dependency = dependencies[index][next++];
+                if (!visited[dependency]) {
+                    visited[dependency] = true;
+                    stack.push_back({dependency, 0});
+                }
+                continue;
+            }
+            if (std::find(out.begin(), out.end(), sceneNodes[index]) == out.end()) out.push_back(sceneNodes[index]);
+            stack.pop_back();
+        }
+    }
+}
+
+} // namespace Tessarine::FXBase

@@ -1,0 +1,8 @@
+#include "fxbase/effect/SelectChildNode.h"
+
+namespace Tessarine::FXBase {
+
+SelectChildNode::SelectChildNode() : SingleValueNode("Child Node Index", "0")
+{}
+
+} // namespace Tessarine::FXBase
