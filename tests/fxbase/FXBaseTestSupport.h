@@ -4,6 +4,8 @@
 // current document and a factory manager.
 
 #include "core/system/Stream.h"
+#include "core/system/XmlDocument.h"
+#include "fxbase/application/LoadContext.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/Factory.h"
@@ -203,6 +205,20 @@ class TestFactory : public Factory {
 public:
     TestFactory() { RegisterEffects(&TestFactoryCallback); }
 };
+
+// A load context whose current element is the root element parsed from the
+// text (null when the text does not parse), for the tree readers.
+inline std::unique_ptr<LoadContext> RootElementContext(const std::string& text)
+{
+    auto* xml = new Tessarine::Core::XmlDocument();
+    if (!xml->Parse(text.c_str(), 0)) {
+        delete xml;
+        return nullptr;
+    }
+    auto context = std::make_unique<LoadContext>(xml);
+    context->SetCurrentNode(xml->GetChild(0));
+    return context;
+}
 
 // A current document and a factory manager that makes TestNodes.
 class DocumentFixture : public ::testing::Test {

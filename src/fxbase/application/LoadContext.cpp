@@ -119,4 +119,14 @@ PropertyModifier* LoadContext::CreatePropertyModifierFromCurrentNode()
     return factories ? factories->CreatePropertyModifier(classId) : nullptr;
 }
 
+Core::XmlNode* GetLoadElement(const LoadContext* context, const char* source)
+{
+    if (!context) {
+        TESS_LOG(2, source, "false") << "invalid loadContext";
+        return nullptr;
+    }
+    if (!context->GetCurrentNode()) TESS_LOG(2, source, "false") << "invalid xmlNode";
+    return context->GetCurrentNode();
+}
+
 } // namespace Tessarine::FXBase

@@ -88,4 +88,9 @@ private:
     bool m_compiledProject = false;
 };
 
+// The context's current element for a tree reader; null, with a log record
+// from the reader's source, when there is no context ("invalid
+// loadContext") or no element ("invalid xmlNode").
+Core::XmlNode* GetLoadElement(const LoadContext* context, const char* source);
+
 } // namespace Tessarine::FXBase

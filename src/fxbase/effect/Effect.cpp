@@ -242,9 +242,8 @@ void LoadChildNodes(const Core::XmlNode* element, Node& node)
 
 bool Effect::Save(SaveContext* context)
 {
-    if (!context) return Fail("invalid saveContext");
-    Core::Stream* stream = context->GetStream();
-    if (!stream) return Fail("invalid scriptStream");
+    Core::Stream* stream = GetSaveStream(context, kSource);
+    if (!stream) return false;
     Core::Stream& s = *stream;
     // Names, descriptions and GUIDs are escaped so that any text reads back
     // as it was written.
@@ -274,9 +273,8 @@ std::string Effect::GetSavedClassId() const
 
 bool Effect::Load(LoadContext* context)
 {
-    if (!context) return Fail("invalid loadContext");
-    Core::XmlNode* element = context->GetCurrentNode();
-    if (!element) return Fail("invalid xmlNode");
+    Core::XmlNode* element = GetLoadElement(context, kSource);
+    if (!element) return false;
     std::string text;
     if (Attribute(element, "expanded", text)) SetExpanded(LeadingInt(text) != 0);
     if (Attribute(element, "visible", text)) SetVisible(LeadingInt(text) != 0);

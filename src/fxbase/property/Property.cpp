@@ -417,15 +417,8 @@ bool Property::LoadKeyframe(LoadContext* context)
 
 bool Property::Load(LoadContext* context)
 {
-    if (!context) {
-        TESS_LOG(2, kSource, "false") << "invalid loadContext";
-        return false;
-    }
-    Core::XmlNode* element = context->GetCurrentNode();
-    if (!element) {
-        TESS_LOG(2, kSource, "false") << "invalid xmlNode";
-        return false;
-    }
+    Core::XmlNode* element = GetLoadElement(context, kSource);
+    if (!element) return false;
     std::string value;
     if (!LoadContext::GetAttribute(element, "value", value)) {
         TESS_LOG(2, kSource, "false") << "invalid property node";

@@ -368,15 +368,8 @@ bool PropertyGroup::Save(SaveContext* context) const
 
 bool PropertyGroup::Load(LoadContext* context)
 {
-    if (!context) {
-        TESS_LOG(2, kSource, "false") << "invalid loadContext";
-        return false;
-    }
-    Core::XmlNode* element = context->GetCurrentNode();
-    if (!element) {
-        TESS_LOG(2, kSource, "false") << "invalid xmlNode";
-        return false;
-    }
+    Core::XmlNode* element = GetLoadElement(context, kSource);
+    if (!element) return false;
     int32_t expand = 0;
     if (!LoadContext::GetIntAttribute(element, "expand", expand)) {
         TESS_LOG(2, kSource, "false") << "invalid propertyGroup node";

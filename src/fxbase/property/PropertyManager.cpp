@@ -295,15 +295,8 @@ void PropertyManager::ReleaseHolds()
 
 bool PropertyManager::Save(SaveContext* context)
 {
-    if (!context) {
-        TESS_LOG(2, kSource, "false") << "invalid saveContext";
-        return false;
-    }
-    Core::Stream* stream = context->GetStream();
-    if (!stream) {
-        TESS_LOG(2, kSource, "false") << "invalid scriptStream";
-        return false;
-    }
+    Core::Stream* stream = GetSaveStream(context, kSource);
+    if (!stream) return false;
     stream->Printf("\t<PropertyManager>\n");
     for (const PropertyGroup* group : m_groups) {
         if (!group->Save(context)) {
@@ -317,15 +310,8 @@ bool PropertyManager::Save(SaveContext* context)
 
 bool PropertyManager::Load(LoadContext* context)
 {
-    if (!context) {
-        TESS_LOG(2, kSource, "false") << "invalid loadContext";
-        return false;
-    }
-    Core::XmlNode* element = context->GetCurrentNode();
-    if (!element) {
-        TESS_LOG(2, kSource, "false") << "invalid xmlNode";
-        return false;
-    }
+    Core::XmlNode* element = GetLoadElement(context, kSource);
+    if (!element) return false;
     for (int32_t i = 0; i < LoadContext::GetNumChildren(element); ++i) {
         Core::XmlNode* child = LoadContext::GetChild(element, i);
         if (!child) {

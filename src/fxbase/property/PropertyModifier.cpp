@@ -110,15 +110,8 @@ bool PropertyModifier::Save(SaveContext* context) const
 
 bool PropertyModifier::Load(LoadContext* context)
 {
-    if (!context) {
-        TESS_LOG(2, kSource, "false") << "invalid loadContext";
-        return false;
-    }
-    Core::XmlNode* element = context->GetCurrentNode();
-    if (!element) {
-        TESS_LOG(2, kSource, "false") << "invalid xmlNode";
-        return false;
-    }
+    Core::XmlNode* element = GetLoadElement(context, kSource);
+    if (!element) return false;
     int32_t expanded = 0;
     std::string channels;
     if (!LoadContext::GetIntAttribute(element, "expanded", expanded) ||

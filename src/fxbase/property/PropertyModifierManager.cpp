@@ -109,15 +109,8 @@ bool PropertyModifierManager::Save(SaveContext* context) const
 
 bool PropertyModifierManager::Load(LoadContext* context)
 {
-    if (!context) {
-        TESS_LOG(2, kSource, "false") << "invalid loadContext";
-        return false;
-    }
-    Core::XmlNode* element = context->GetCurrentNode();
-    if (!element) {
-        TESS_LOG(2, kSource, "false") << "invalid xmlNode";
-        return false;
-    }
+    Core::XmlNode* element = GetLoadElement(context, kSource);
+    if (!element) return false;
     bool ok = true;
     for (int32_t i = 0; ok && i < LoadContext::GetNumChildren(element); ++i) {
         Core::XmlNode* child = LoadContext::GetChild(element, i);

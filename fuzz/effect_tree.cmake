@@ -1,0 +1,1 @@
+tess_fuzz(effect_tree LIBS tess_fxbase)
