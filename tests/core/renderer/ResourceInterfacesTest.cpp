@@ -251,15 +251,16 @@ TEST(BaseHMDTest, HeadPositionAverageAndReset)
 TEST(InterfaceDefaultsTest, FieldsStartAsDocumented)
 {
     struct TestVideo : Video {
-        bool SetFrame(float, uint32_t, uint32_t, bool) override { return false; }
-        const uint8_t* GetFrameData(int32_t) override { return nullptr; }
+        bool SetFrame(float, float, float, bool) override { return false; }
+        uint8_t* GetFramePixels(int32_t) override { return nullptr; }
         BaseTexture* GetTexture() override { return nullptr; }
         BaseTexture* GetBackTexture() override { return nullptr; }
-        bool ReservedQuery(uint32_t) override { return false; }
     } video;
-    EXPECT_EQ(video.m_frameCount, 0u);
+    EXPECT_EQ(video.m_frameCount, 0);
     EXPECT_EQ(video.m_currentFrame, -1);
-    EXPECT_EQ(video.m_framesPerSecond, 0.0f);
+    EXPECT_EQ(video.m_frameRate, 0.0f);
+    EXPECT_FALSE(video.CreateTextures());
+    EXPECT_FALSE(video.Open("clip.mov", 0, false));
 
     struct TestVRUserInterface : BaseVRUserInterface {
         void ShowDesktopPanel(uint32_t, Tessarine::Platform::NativeWindow*) override {}

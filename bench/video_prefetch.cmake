@@ -1,0 +1,1 @@
+tess_bench(video_prefetch LIBS tess_video)
