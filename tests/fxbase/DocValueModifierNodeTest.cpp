@@ -14,6 +14,8 @@
 #include "fxbase/effect/RangeRemapModifierNode.h"
 #include "fxbase/effect/RuntimeNodeBinding.h"
 #include "fxbase/effect/TriggerNode.h"
+#include "scenegraph/CombinerModifierNode.h"
+#include "scenegraph/LimiterModifierNode.h"
 #include "scenegraph/Node.h"
 
 using namespace BuiltInTest;
@@ -112,6 +114,19 @@ TEST(DocValueModifierNodeTest, OptionsAndOperationsReachTheRunTimeNode)
     EXPECT_FLOAT_EQ(limiter->GetRuntime().m_upperLimit.GetDefaultValue(), 4.0f);
     limiter->ApplyProperties(nullptr);
     EXPECT_FLOAT_EQ(limiter->GetRuntime().m_upperLimit.GetDefaultValue(), 4.0f);
+    // A modifier of another class is not written as if it were a limiter.
+    Tessarine::Scenegraph::CombinerModifierNode combiner;
+    RuntimeNodeBinding combinerBinding(&combiner);
+    Set(*limiter, "Modifier Operation", "2");
+    limiter->ApplyProperties(&combinerBinding);
+    EXPECT_EQ(combiner.m_operation, 0);
+    EXPECT_EQ(limiter->GetRuntime().m_operation, 2);
+    // Its own class takes the push: an instance's copy.
+    Tessarine::Scenegraph::LimiterModifierNode copy;
+    RuntimeNodeBinding copyBinding(&copy);
+    limiter->ApplyProperties(&copyBinding);
+    EXPECT_EQ(copy.m_operation, 2);
+    EXPECT_FLOAT_EQ(copy.m_upperLimit.GetDefaultValue(), 4.0f);
 }
 
 TEST(DocValueModifierNodeTest, DescribesOptionsByExactName)

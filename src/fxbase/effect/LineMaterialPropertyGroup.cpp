@@ -1,8 +1,8 @@
 #include "fxbase/effect/LineMaterialPropertyGroup.h"
 
-#include "core/system/LogMessage.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/Effect.h"
+#include "fxbase/effect/MaterialPropertyGroup.h"
 #include "fxbase/effect/PropertyChoices.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
@@ -11,8 +11,6 @@
 #include <iterator>
 
 namespace Tessarine::FXBase {
-
-static const char* const kSource = "Effect\\MaterialPropertyGroup";
 
 namespace {
 
@@ -118,18 +116,7 @@ void LineMaterialPropertyGroup::AddProperties(Effect* owner, const char* groupNa
 
 void LineMaterialPropertyGroup::UpdateEnvelopes(Effect* owner, MaterialTarget* lineMaterial)
 {
-    if (!m_group) {
-        TESS_LOG(1, kSource, "m_group") << "NULL property group in MaterialPropertyGroup::UpdateEnvelopes";
-        return;
-    }
-    if (!owner) {
-        TESS_LOG(1, kSource, "owner") << "NULL parent node in MaterialPropertyGroup::UpdateEnvelopes";
-        return;
-    }
-    if (!lineMaterial) {
-        TESS_LOG(1, kSource, "material") << "NULL material in MaterialPropertyGroup::UpdateEnvelopes";
-        return;
-    }
+    if (!MaterialPropertyGroup::CanUpdate(m_group, owner, lineMaterial)) return;
     m_group->EvaluateProperties(0.0f, 0.0f);
     for (const char* name : kEnvelopes) {
         Property* property = m_group->FindProperty(name);

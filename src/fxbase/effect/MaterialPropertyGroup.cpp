@@ -282,20 +282,26 @@ void MaterialPropertyGroup::AddProperties(Effect* owner, const char* groupName, 
     }
 }
 
-void MaterialPropertyGroup::UpdateEnvelopes(Effect* owner, MaterialTarget* material)
+bool MaterialPropertyGroup::CanUpdate(const PropertyGroup* group, const Effect* owner, const MaterialTarget* material)
 {
-    if (!m_group) {
+    if (!group) {
         TESS_LOG(1, kSource, "m_group") << "NULL property group in MaterialPropertyGroup::UpdateEnvelopes";
-        return;
+        return false;
     }
     if (!owner) {
         TESS_LOG(1, kSource, "owner") << "NULL parent node in MaterialPropertyGroup::UpdateEnvelopes";
-        return;
+        return false;
     }
     if (!material) {
         TESS_LOG(1, kSource, "material") << "NULL material in MaterialPropertyGroup::UpdateEnvelopes";
-        return;
+        return false;
     }
+    return true;
+}
+
+void MaterialPropertyGroup::UpdateEnvelopes(Effect* owner, MaterialTarget* material)
+{
+    if (!CanUpdate(m_group, owner, material)) return;
     m_group->EvaluateProperties(0.0f, 0.0f);
     auto number = [this](const char* name) {
         Property* property = m_group->FindProperty(name);

@@ -46,6 +46,10 @@ public:
     // properties of this one.
     void CopyFrom(const MaterialPropertyGroup& other);
 
+    // The group, the owner and the material all exist; each missing one is
+    // reported (material and line groups alike).
+    static bool CanUpdate(const PropertyGroup* group, const Effect* owner, const MaterialTarget* material);
+
     const std::string& GetName() const { return m_name; }
     PropertyGroup* GetGroup() const { return m_group; }
     // The member of a number property (first channel), 0 for an unknown name.
