@@ -283,8 +283,8 @@ uint32_t TransformGizmo::Manipulate(const Step& step, const Core::Matrix44& pare
             scaled[c] = std::max(old[c] + f, 0.0f);
         if (std::fabs(old[dominant]) > 1e-7f)
             for (int c = 0; c < 3; ++c)
-                if (c != dominant)
-                    scaled[c] = old[c] / old[dominant] * scaled[dominant];
+                if (c != dominant) // the proportion, still never below 0
+                    scaled[c] = std::max(old[c] / old[dominant] * scaled[dominant], 0.0f);
         uint32_t written = 0;
         for (int c = 0; c < 3; ++c)
             if (!locked[kScaleX + c]) {
