@@ -145,6 +145,29 @@ TEST_F(NavigationTest, OrthographicZoomLimit)
               0u);
 }
 
+TEST(NavigationInputTest, CameraPropertyNamesByKind)
+{
+    const auto& perspective = ViewportNavigation::GetCameraPropertyNames(1);
+    EXPECT_TRUE(perspective.onRootNode);
+    EXPECT_STREQ(perspective.group, "Perspective Camera");
+    EXPECT_STREQ(perspective.rotation[2], "Perspective Camera Rotation Z");
+    EXPECT_EQ(perspective.zoomOrDistance, nullptr);
+    EXPECT_STREQ(ViewportNavigation::GetCameraPropertyNames(3).zoomOrDistance, "Front Camera Zoom");
+    EXPECT_EQ(ViewportNavigation::GetCameraPropertyNames(4).rotation[0], nullptr);
+    const auto& orbit = ViewportNavigation::GetCameraPropertyNames(5);
+    EXPECT_STREQ(orbit.position[1], "Orbit Camera Position Y");
+    EXPECT_EQ(orbit.rotation[2], nullptr);
+    EXPECT_STREQ(orbit.zoomOrDistance, "Orbit Camera Distance");
+    for (int32_t kind : {0, 6, -1}) {
+        const auto& node = ViewportNavigation::GetCameraPropertyNames(kind);
+        EXPECT_FALSE(node.onRootNode);
+        EXPECT_STREQ(node.group, "Transform");
+        EXPECT_STREQ(node.rotation[1], "Rotation Heading");
+        EXPECT_STREQ(node.zoomGroup, "Attributes");
+        EXPECT_STREQ(node.zoomOrDistance, "Distance");
+    }
+}
+
 bool g_altDown = false;
 bool KeyState(int32_t key) { return g_altDown && key == ViewportNavigation::kKeyLeftAlt; }
 

@@ -45,6 +45,50 @@ uint32_t Commit(const float* values, const bool* locked, float* out, int32_t cou
 
 } // namespace
 
+const ViewportNavigation::CameraPropertyNames& ViewportNavigation::GetCameraPropertyNames(int32_t cameraKind)
+{
+    static const char* const kEditor = "Perspective Camera";
+    static const CameraPropertyNames kNames[6] = {
+        {"Transform",
+         {"Position X", "Position Y", "Position Z"},
+         {"Rotation Pitch", "Rotation Heading", "Rotation Bank"},
+         "Attributes",
+         "Distance",
+         false},
+        {kEditor,
+         {"Perspective Camera Position X", "Perspective Camera Position Y", "Perspective Camera Position Z"},
+         {"Perspective Camera Rotation X", "Perspective Camera Rotation Y", "Perspective Camera Rotation Z"},
+         kEditor,
+         nullptr,
+         true},
+        {kEditor,
+         {"Left Camera Position X", "Left Camera Position Y", "Left Camera Position Z"},
+         {nullptr, nullptr, nullptr},
+         kEditor,
+         "Left Camera Zoom",
+         true},
+        {kEditor,
+         {"Front Camera Position X", "Front Camera Position Y", "Front Camera Position Z"},
+         {nullptr, nullptr, nullptr},
+         kEditor,
+         "Front Camera Zoom",
+         true},
+        {kEditor,
+         {"Up Camera Position X", "Up Camera Position Y", "Up Camera Position Z"},
+         {nullptr, nullptr, nullptr},
+         kEditor,
+         "Up Camera Zoom",
+         true},
+        {kEditor,
+         {"Orbit Camera Position X", "Orbit Camera Position Y", "Orbit Camera Position Z"},
+         {"Orbit Camera Rotation X", "Orbit Camera Rotation Y", nullptr},
+         kEditor,
+         "Orbit Camera Distance",
+         true},
+    };
+    return kNames[cameraKind >= 1 && cameraKind <= 5 ? cameraKind : 0];
+}
+
 void ViewportNavigation::SetKeyStateFunction(KeyStateFunction function) { g_keyState = function; }
 
 ViewportNavigation::Input ViewportNavigation::FromViewportInput(const ViewportInput& input)

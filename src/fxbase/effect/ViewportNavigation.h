@@ -39,6 +39,20 @@ public:
     };
     static Input FromViewportInput(const ViewportInput& input);
 
+    // Where a viewport camera's properties live, by the camera kind of the
+    // viewport camera: kinds 1 to 5 are the root node's editor cameras
+    // (group "Perspective Camera" of the root node); any other kind is a
+    // camera node of the layer. Null names: no such property.
+    struct CameraPropertyNames {
+        const char* group;         // position and rotation
+        const char* position[3];   // X, Y, Z
+        const char* rotation[3];   // X (pitch), Y (heading), Z (bank)
+        const char* zoomGroup;
+        const char* zoomOrDistance;
+        bool onRootNode;
+    };
+    static const CameraPropertyNames& GetCameraPropertyNames(int32_t cameraKind);
+
     // Values: position X, Y, Z, rotation X (pitch), Y (heading), Z (bank).
     // cameraWorld and cameraParent are the camera's world matrix and the
     // matrix its local transform is relative to. Each returns the written
