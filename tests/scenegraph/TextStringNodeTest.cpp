@@ -1,6 +1,8 @@
 // Text-string nodes: timecode, counter and value texts, the byte widening,
 // and values of 2^31 and more.
 
+#include "core/system/OscHandler.h"
+#include "scenegraph/OSCTextStringNode.h"
 #include "scenegraph/RenderContext.h"
 #include "scenegraph/TimeCounterStringNode.h"
 #include "scenegraph/TimecodeStringNode.h"
@@ -188,6 +190,43 @@ TEST(TextStringNodeTest, ValueFollowsTheEvaluatedEnvelope)
     node.EvaluateEnvelopes(&context, 0.0f, false);
     node.m_decimalPlaces = 1;
     EXPECT_EQ(Narrow(node.GetText()), "7.2"); // printf rounds 0.25 to even
+}
+
+} // namespace
+
+namespace {
+
+TEST(OSCTextStringNodeTest, TakesTheLatestStringAndKeepsIt)
+{
+    ASSERT_EQ(Tessarine::Core::OscHandler::m_instance, nullptr);
+    OSCTextStringNode node;
+    EXPECT_EQ(node.GetTypeId(), 1433u);
+    node.SetAddress("/title");
+    EXPECT_STREQ(Narrow(node.GetText()).c_str(), ""); // no handler
+
+    Tessarine::Core::OscHandler handler;
+    handler.SetActive(true);
+    handler.RegisterAddress("/other");
+    handler.ReceiveString("/other", "elsewhere");
+    handler.SwapBuffers();
+    EXPECT_EQ(Narrow(node.GetText()), ""); // set before the handler existed: not registered
+
+    node.SetAddress("/title");
+    ASSERT_TRUE(handler.IsAddressRegistered("/title"));
+    handler.ReceiveString("/title", "Caf\xe9");
+    EXPECT_EQ(Narrow(node.GetText()), ""); // arrives with the next frame
+    handler.SwapBuffers();
+    const std::u16string text = node.GetText();
+    ASSERT_EQ(text.size(), 4u);
+    EXPECT_EQ(text[0], u'C');
+    EXPECT_EQ(text[3], char16_t(0xFFE9)); // bytes above 127 widen as signed chars
+
+    handler.SwapBuffers(); // a frame without messages
+    EXPECT_EQ(std::u16string(node.GetText()), text);
+
+    node.SetAddress(""); // no address: the last text stays
+    EXPECT_EQ(std::u16string(node.GetText()), text);
+    EXPECT_TRUE(handler.IsAddressRegistered("/title"));
 }
 
 } // namespace

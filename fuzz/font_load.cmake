@@ -1,0 +1,1 @@
+tess_fuzz(font_load LIBS tess_core)

@@ -1,0 +1,463 @@
+#include "core/system/Font.h"
+
+#include "core/system/FreeTypeHandler.h"
+#include "core/system/LogMessage.h"
+#include "core/system/Stream.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace Tessarine::Core {
+
+// The FreeType face with the open arguments and the stream record it reads
+// the font through; the stream record carries the engine stream.
+struct FaceRecord {
+    FT_Face m_face = nullptr;
+    FT_Open_Args m_arguments{};
+    FT_StreamRec m_stream{};
+
+    ~FaceRecord()
+    {
+        if (m_face)
+            FT_Done_Face(m_face);
+    }
+};
+
+namespace {
+
+const char* const kSource = "System\\Font";
+
+unsigned long FontStreamRead(FT_Stream record, unsigned long offset, unsigned char* buffer, unsigned long count)
+{
+    if (!buffer || count == 0)
+        return 0;
+    Stream* stream = static_cast<Stream*>(record->descriptor.pointer);
+    stream->Seek(int64_t(offset), Stream::SeekSet);
+    return static_cast<unsigned long>(stream->Read(buffer, count));
+}
+
+// The characters every face loads up front.
+const char16_t kPreload[] = {
+    u'a', u'b', u'c', u'd', u'e', u'f', u'g', u'h', u'i', u'j', u'k', u'l', u'm', u'n', u'o', u'p', u'q',
+    u'r', u's', u't', u'u', u'v', u'w', u'x', u'y', u'z', 0xE5, 0xE4, 0xF6,
+    u'A', u'B', u'C', u'D', u'E', u'F', u'G', u'H', u'I', u'J', u'K', u'L', u'M', u'N', u'O', u'P', u'Q',
+    u'R', u'S', u'T', u'U', u'V', u'W', u'X', u'Y', u'Z', 0xC5, 0xC4, 0xD6,
+    u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7', u'8', u'9',
+    0x21, 0x22, 0x23, 0xA4, 0x25, 0x26, 0x2F, 0x28, 0x29, 0x5C, 0x2C, 0x2E, 0x2D, 0x2A, 0x3F, 0x40, 0x24,
+    0xA3, 0x80, 0x5B, 0x5D, 0x27, 0x3C, 0x3E, 0x20, 0x3B, 0x7C, 0x3A, 0x3B, 0x2B, 0x3D, 0xFF,
+};
+static_assert(sizeof(kPreload) / sizeof(kPreload[0]) == 100, "the preload list has 100 entries");
+
+bool operator==(const Vector2& a, const Vector2& b) { return a.x == b.x && a.y == b.y; }
+
+Vector2 Lerp(const Vector2& a, const Vector2& b, float t) { return Vector2(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t); }
+
+// The points of one contour, curves sampled at ten points each (a curve's
+// end comes from what follows it).
+class ContourBuilder {
+public:
+    ContourBuilder(const FT_Vector* points, const char* tags, int32_t count)
+        : m_points(points), m_tags(tags), m_count(count)
+    {
+    }
+
+    std::vector<Vector2> Build()
+    {
+        for (int32_t i = 0; i < m_count; ++i) {
+            const int32_t tag = Tag(i);
+            if (tag == 1 || m_count < 2) {
+                Append(Point(i));
+            } else if (tag == 0) {
+                Vector2 start = Last();
+                Vector2 control = Point(i);
+                int32_t next = i + 1;
+                while (next < m_count && Tag(next) == 0) {
+                    const Vector2 mid = Lerp(control, Point(next), 0.5f);
+                    AddQuadratic(start, control, mid);
+                    start = mid;
+                    control = Point(next);
+                    i = next++;
+                }
+                AddQuadratic(start, control, At(next));
+            } else if (tag == 2) {
+                const Vector2 start = Last();
+                const Vector2 control1 = Point(i);
+                const Vector2 control2 = At(i + 1);
+                const Vector2 end = At(i + 2);
+                AddCubic(start, control1, control2, end);
+                ++i;
+            }
+        }
+        return std::move(m_list);
+    }
+
+private:
+    int32_t Tag(int32_t i) const { return m_tags[i] & 3; }
+    Vector2 Point(int32_t i) const { return Vector2(float(m_points[i].x), float(m_points[i].y)); }
+    // Point i, or past the end the first point of the list.
+    Vector2 At(int32_t i) const { return i < m_count ? Point(i) : (m_list.empty() ? Point(0) : m_list.front()); }
+    // The last point of the list, or the contour's last point before any.
+    Vector2 Last() const { return m_list.empty() ? Point(m_count - 1) : m_list.back(); }
+    void Append(const Vector2& p)
+    {
+        if (m_list.empty() || !(m_list.back() == p))
+            m_list.push_back(p);
+    }
+    void AddQuadratic(const Vector2& a, const Vector2& b, const Vector2& c)
+    {
+        for (int k = 0; k < 10; ++k) {
+            const float t = float(k) * 0.1f;
+            Append(Lerp(Lerp(a, b, t), Lerp(b, c, t), t));
+        }
+    }
+    void AddCubic(const Vector2& a, const Vector2& b, const Vector2& c, const Vector2& d)
+    {
+        for (int k = 0; k < 10; ++k) {
+            const float t = float(k) * 0.1f;
+            const Vector2 ab = Lerp(a, b, t), bc = Lerp(b, c, t), cd = Lerp(c, d, t);
+            Append(Lerp(Lerp(ab, bc, t), Lerp(bc, cd, t), t));
+        }
+    }
+
+    const FT_Vector* m_points;
+    const char* m_tags;
+    int32_t m_count;
+    std::vector<Vector2> m_list;
+};
+
+float Cross(const Vector2& a, const Vector2& b) { return a.x * b.y - a.y * b.x; }
+
+} // namespace
+
+void Glyph::Shift(float dx, float dy)
+{
+    for (Vector2& v : m_vertices) {
+        v.x += dx;
+        v.y += dy;
+    }
+    if (m_vertices.GetCount() > 0) {
+        m_minX += dx;
+        m_minY += dy;
+        m_maxX += dx;
+        m_maxY += dy;
+    }
+}
+
+float RayDistanceToOutline(const Glyph& glyph, const Vector2& origin, const Vector2& direction)
+{
+    const int32_t edges = glyph.GetNumBoundaryEdges();
+    if (edges == 0)
+        return 1000000.0f;
+    const Vector2 ray(direction.x * 10000.0f, direction.y * 10000.0f);
+    float best = 100.0f;
+    for (int32_t e = 0; e < edges; ++e) {
+        const Vector2& p = glyph.m_vertices[int32_t(glyph.m_boundaryEdges[2 * e])];
+        const Vector2& q = glyph.m_vertices[int32_t(glyph.m_boundaryEdges[2 * e + 1])];
+        const Vector2 edge(q.x - p.x, q.y - p.y);
+        const float denominator = Cross(ray, edge);
+        if (denominator == 0.0f)
+            continue;
+        const Vector2 offset(p.x - origin.x, p.y - origin.y);
+        const float s = Cross(offset, edge) / denominator;
+        const float u = Cross(offset, ray) / denominator;
+        if (s >= 0.0f && s <= 1.0f && u >= 0.0f && u <= 1.0f && s < best)
+            best = s;
+    }
+    return best * 10000.0f;
+}
+
+namespace {
+
+// A glyph's right profile: its distances from one unit right of its box,
+// sampled at up to 64 heights.
+struct RightProfile {
+    std::vector<float> heights;
+    std::vector<float> distances;
+};
+
+bool MeasureRightProfile(const Glyph& a, RightProfile& out)
+{
+    out.heights.clear();
+    out.distances.clear();
+    if (!(a.m_maxY > a.m_minY))
+        return false;
+    const float step = std::max((a.m_maxY - a.m_minY) / 64.0f, 1.0f);
+    for (float y = a.m_minY; y < a.m_maxY; y += step) {
+        out.heights.push_back(y);
+        out.distances.push_back(RayDistanceToOutline(a, Vector2(a.m_maxX + 1.0f, y), Vector2(-1.0f, 0.0f)));
+    }
+    return true;
+}
+
+float GapAgainst(const RightProfile& profile, const Glyph& b)
+{
+    float gap = FLT_MAX;
+    for (size_t i = 0; i < profile.heights.size(); ++i) {
+        const float y = profile.heights[i];
+        // A level ray outside b's heights meets none of its edges.
+        const float dB = y < b.m_minY || y > b.m_maxY
+                             ? 1000000.0f
+                             : RayDistanceToOutline(b, Vector2(b.m_minX - 1.0f, y), Vector2(1.0f, 0.0f));
+        gap = std::min(gap, profile.distances[i] + dB);
+    }
+    return gap;
+}
+
+} // namespace
+
+float OpticalGap(const Glyph& a, const Glyph& b)
+{
+    RightProfile profile;
+    return MeasureRightProfile(a, profile) ? GapAgainst(profile, b) : FLT_MAX;
+}
+
+FontFace::FontFace() : m_codeUnitSlots(new int32_t[kNumCodeUnits])
+{
+    std::fill(m_codeUnitSlots.get(), m_codeUnitSlots.get() + kNumCodeUnits, -1);
+}
+
+FontFace::~FontFace()
+{
+    for (Glyph* glyph : m_glyphs)
+        delete glyph;
+    delete m_faceRecord;
+}
+
+bool FontFace::Load(Stream* stream, int32_t pointSize, int32_t styleKey, float scale)
+{
+    // The keys first, so that a face that fails is found again.
+    m_pointSize = pointSize;
+    m_styleKey = styleKey;
+    m_scale = scale;
+    if (!stream) {
+        TESS_LOG(2, kSource, "") << "invalid memstream";
+        return false;
+    }
+
+    auto* record = new FaceRecord;
+    record->m_stream.base = nullptr;
+    record->m_stream.size = static_cast<unsigned long>(stream->GetSize());
+    record->m_stream.pos = 0;
+    record->m_stream.descriptor.pointer = stream;
+    record->m_stream.read = FontStreamRead;
+    record->m_arguments.flags = FT_OPEN_STREAM;
+    record->m_arguments.stream = &record->m_stream;
+    if (OpenFreeTypeFace(&record->m_arguments, 0, &record->m_face) != 0) {
+        TESS_LOG(2, kSource, "") << "unbable to load font";
+        record->m_face = nullptr;
+        delete record;
+        return false;
+    }
+
+    FT_Face face = record->m_face;
+    bool sized = false;
+    if (FT_IS_SCALABLE(face)) {
+        // A character height of point size x scale points in 26.6; sizes
+        // that are not positive and finite are refused.
+        const double height = double(pointSize) * 64.0 * double(scale);
+        if (height >= 1.0 && height < 1.0e9)
+            sized = FT_Set_Char_Size(face, 0, FT_F26Dot6(height), 0, 0) == 0;
+    } else if (face->num_fixed_sizes > 0) {
+        const int32_t strike = std::clamp(pointSize, 0, face->num_fixed_sizes - 1);
+        sized = FT_Set_Pixel_Sizes(face, FT_UInt(face->available_sizes[strike].width),
+                                   FT_UInt(face->available_sizes[strike].height)) == 0;
+    }
+    if (!sized) {
+        TESS_LOG(2, kSource, "") << "unbable to set font size";
+        delete record;
+        return false;
+    }
+    m_faceRecord = record;
+
+    m_minCorner = Vector2(FLT_MAX, FLT_MAX);
+    m_maxCorner = Vector2(-FLT_MAX, -FLT_MAX);
+    for (const char16_t c : kPreload)
+        LoadGlyph(c);
+    // A font without outlines among them leaves the corner unset: no shift.
+    if (m_minCorner.x <= m_maxCorner.x)
+        for (Glyph* glyph : m_glyphs)
+            ShiftGlyph(*glyph);
+    BuildKerning();
+    BuildOpticalKerning();
+    return true;
+}
+
+bool FontFace::LoadGlyph(char16_t codeUnit)
+{
+    if (m_codeUnitSlots[codeUnit] >= 0)
+        return true;
+    if (!m_faceRecord)
+        return false;
+    FT_Face face = m_faceRecord->m_face;
+    const FT_UInt glyphIndex = FT_Get_Char_Index(face, FT_ULong(codeUnit));
+    if (FT_Load_Glyph(face, glyphIndex, FT_LOAD_NO_BITMAP) != 0)
+        return false;
+
+    auto* glyph = new Glyph;
+    const FT_GlyphSlot slot = face->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        const FT_Outline& outline = slot->outline;
+        int32_t first = 0;
+        for (int32_t k = 0; k < outline.n_contours; ++k) {
+            const int32_t last = outline.contours[k];
+            if (last < first || last >= outline.n_points)
+                break;
+            const std::vector<Vector2> points =
+                ContourBuilder(outline.points + first, outline.tags + first, last - first + 1).Build();
+            const uint32_t base = uint32_t(glyph->m_vertices.GetCount());
+            for (const Vector2& p : points) {
+                glyph->m_vertices.PushBack(p);
+                glyph->m_minX = std::min(glyph->m_minX, p.x);
+                glyph->m_minY = std::min(glyph->m_minY, p.y);
+                glyph->m_maxX = std::max(glyph->m_maxX, p.x);
+                glyph->m_maxY = std::max(glyph->m_maxY, p.y);
+            }
+            const uint32_t n = uint32_t(points.size());
+            if (n >= 2)
+                for (uint32_t i = 0; i < n; ++i) {
+                    glyph->m_boundaryEdges.PushBack(base + i);
+                    glyph->m_boundaryEdges.PushBack(base + (i + 1) % n);
+                }
+            first = last + 1;
+        }
+    }
+    glyph->m_glyphIndex = glyphIndex;
+    glyph->m_advanceX = int32_t(slot->advance.x);
+    glyph->m_advanceY = int32_t(slot->advance.y);
+    glyph->m_lsbDelta = int32_t(slot->lsb_delta);
+    glyph->m_rsbDelta = int32_t(slot->rsb_delta);
+    if (glyph->GetNumVertices() > 0) {
+        m_minCorner.x = std::min(m_minCorner.x, glyph->m_minX);
+        m_minCorner.y = std::min(m_minCorner.y, glyph->m_minY);
+        m_maxCorner.x = std::max(m_maxCorner.x, glyph->m_maxX);
+        m_maxCorner.y = std::max(m_maxCorner.y, glyph->m_maxY);
+    }
+    m_codeUnitSlots[codeUnit] = m_glyphs.GetCount();
+    m_glyphs.PushBack(glyph);
+    return true;
+}
+
+bool FontFace::EnsureGlyph(char16_t codeUnit)
+{
+    if (m_codeUnitSlots[codeUnit] >= 0)
+        return true;
+    if (!LoadGlyph(codeUnit))
+        return false;
+    if (m_minCorner.x <= m_maxCorner.x)
+        ShiftGlyph(*m_glyphs[m_codeUnitSlots[codeUnit]]);
+    return true;
+}
+
+const Glyph* FontFace::GetGlyph(char16_t codeUnit, bool load)
+{
+    if (load && !EnsureGlyph(codeUnit))
+        return nullptr;
+    return GetGlyphAt(m_codeUnitSlots[codeUnit]);
+}
+
+const Glyph* FontFace::GetGlyphAt(int32_t slot) const
+{
+    return slot >= 0 && slot < m_glyphs.GetCount() ? m_glyphs[slot] : nullptr;
+}
+
+FontFace::KerningValue FontFace::Lookup(const KerningMap& map, char16_t left, char16_t right)
+{
+    if (!EnsureGlyph(left) || !EnsureGlyph(right))
+        return KerningValue{};
+    const auto outer = map.find(GetGlyphAt(m_codeUnitSlots[left])->m_glyphIndex);
+    if (outer == map.end())
+        return KerningValue{};
+    const auto inner = outer->second.find(GetGlyphAt(m_codeUnitSlots[right])->m_glyphIndex);
+    return inner == outer->second.end() ? KerningValue{} : inner->second;
+}
+
+FontFace::KerningValue FontFace::GetKerning(char16_t left, char16_t right)
+{
+    return Lookup(m_kerningMap, left, right);
+}
+
+FontFace::KerningValue FontFace::GetOpticalKerning(char16_t left, char16_t right)
+{
+    return Lookup(m_opticalKerningMap, left, right);
+}
+
+void FontFace::BuildKerning()
+{
+    m_kerningMap.clear();
+    FT_Face face = m_faceRecord->m_face;
+    if (!FT_HAS_KERNING(face))
+        return;
+    for (const Glyph* a : m_glyphs)
+        for (const Glyph* b : m_glyphs) {
+            FT_Vector v;
+            if (FT_Get_Kerning(face, a->m_glyphIndex, b->m_glyphIndex, FT_KERNING_UNSCALED, &v) == 0 &&
+                (v.x != 0 || v.y != 0))
+                m_kerningMap[a->m_glyphIndex][b->m_glyphIndex] = KerningValue{float(v.x), float(v.y)};
+        }
+}
+
+void FontFace::BuildOpticalKerning()
+{
+    m_opticalKerningMap.clear();
+    RightProfile profile;
+    for (const Glyph* a : m_glyphs) {
+        if (!MeasureRightProfile(*a, profile))
+            continue;
+        for (const Glyph* b : m_glyphs) {
+            const float gap = GapAgainst(profile, *b);
+            if (gap < 1000000.0f)
+                m_opticalKerningMap[a->m_glyphIndex][b->m_glyphIndex] = KerningValue{(gap - 2.0f) * -0.5f, 0.0f};
+        }
+    }
+}
+
+Font::Font() { AcquireFreeType(); }
+
+Font::~Font()
+{
+    DeleteFaces();
+    ReleaseFreeType();
+    delete m_stream;
+    delete[] m_data;
+}
+
+void Font::DeleteFaces()
+{
+    for (FontFace* face : m_faces)
+        delete face;
+    m_faces.SetCount(0);
+}
+
+void Font::SetData(uint8_t* bytes, uint32_t size)
+{
+    if (bytes == m_data)
+        return;
+    DeleteFaces();
+    delete m_stream;
+    m_stream = nullptr;
+    delete[] m_data;
+    m_data = bytes;
+    m_size = bytes ? size : 0;
+}
+
+FontFace* Font::GetFace(int32_t pointSize, int32_t styleKey, float scale)
+{
+    for (FontFace* face : m_faces)
+        if (face->GetPointSize() == pointSize && face->GetStyleKey() == styleKey &&
+            std::fabs(face->GetScale() - scale) < 0.001f)
+            return face;
+    if (!m_stream && m_data) {
+        m_stream = new MemStream;
+        m_stream->Open(m_data, m_size, false);
+    }
+    auto* face = new FontFace;
+    face->Load(m_stream, pointSize, styleKey, scale);
+    m_faces.PushBack(face);
+    return face;
+}
+
+} // namespace Tessarine::Core

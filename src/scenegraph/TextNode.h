@@ -1,0 +1,99 @@
+#pragma once
+// The data of a text object whose geometry and drawing live on the render
+// side: layout settings, animatable write-on and box values, the text
+// (taken from linked text-string nodes or set directly) and the font face
+// it is laid out with, and the routine that measures one line and finds
+// where it wraps.
+
+#include "scenegraph/Envelope.h"
+#include "scenegraph/Node.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Tessarine::Core {
+class Font;
+class FontFace;
+} // namespace Tessarine::Core
+
+namespace Tessarine::Scenegraph {
+
+class TextNode : public Node {
+public:
+    static constexpr uint32_t kPrime = 727;
+    static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
+
+    TextNode();
+    ~TextNode() override = default;
+
+    uint32_t GetTypeId() const override;
+    // "Text String Nodes", "Material", "Extruded Material", then BaseNode's.
+    int32_t GetNodeInputs(NodeInputList& out) override;
+    // Node's, then the text envelopes (visibility and write-on first, the
+    // box last).
+    int32_t GetEnvelopes(EnvelopeList& out) override;
+    // Node's copy, the input links, the settings, then SetFont on the
+    // destination with this node's font and text.
+    void CopyTo(BaseNode* destination) override;
+
+    // Prepares the font's face for the size; without a font, or when the
+    // face cannot be prepared, the text is emptied and nothing else
+    // changes.
+    void SetFont(Core::Font* font, int32_t pointSize, int32_t styleKey, float fontScale, float kerning,
+                 float letterSpacingScale, float letterGap, float wordSpacing, float lineSpacing,
+                 const std::u16string& text);
+    void SetText(const std::u16string& text) { m_text = text; }
+    // The text of the last linked text-string node in its range at the
+    // time (seconds), with the product of every such node's opacity.
+    void GatherText(float time);
+    // The face SetFont prepared, or null.
+    Core::FontFace* GetFontFace() const;
+
+    // The width of one line, from its first glyph after leading spaces to
+    // its rightmost glyph edge, in glyph units. With breakIndex: when the
+    // line is narrower than maxWidth, the index after its last character;
+    // otherwise the index of the last space at which the line still fitted
+    // (0 when none did) and the pen position after that space.
+    float MeasureLine(float maxWidth, const std::u16string& text, Core::FontFace* face, int32_t* breakIndex) const;
+
+    float m_renderValues[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // the render side's
+    float m_extrudedColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    NodeInput m_textStringNodes;
+    NodeInput m_material;
+    NodeInput m_extrudedMaterial;
+    Envelope m_boxX0;
+    Envelope m_boxY0;
+    Envelope m_boxX1;
+    Envelope m_boxY1;
+    Envelope m_alpha;
+    Envelope m_writeOnTime;
+    Envelope m_writeOffTime;
+    Envelope m_writeOffOnOffset;
+    Envelope m_extrudeAmount;
+    Envelope m_bevelAmount;
+    Envelope m_visible;
+    Envelope m_writeOnSpaceDuration;
+    int32_t m_justification = 0;
+    int32_t m_creationPlane = 2;
+    int32_t m_kerningMode = 0; // 0 the font's kerning, 1 optical, else none
+    int32_t m_staticGeometry = 0;
+    int32_t m_fitToBox = 0;
+    Core::Font* m_font = nullptr; // not owned
+    int32_t m_pointSize = 0;
+    int32_t m_styleKey = 0;
+    float m_fontScale = 0.0f;
+    float m_kerning = 0.0f;
+    float m_letterSpacingScale = 1.0f;
+    float m_letterGap = 0.0f;   // units of 512
+    float m_wordSpacing = 1.0f; // units of 512
+    float m_lineSpacing = 0.0f;
+    float m_sizeScale = 1.0f;
+    float m_textAlpha = 1.0f;
+    std::u16string m_text;
+    std::u16string m_preparedText; // the render side's
+    int32_t m_writeOnOffMode = 0;
+    int32_t m_writeOffFunction = 0;
+};
+
+} // namespace Tessarine::Scenegraph
