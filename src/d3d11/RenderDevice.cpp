@@ -4,7 +4,11 @@
 #include "core/renderer/BaseHMD.h"
 #include "core/renderer/BaseSwapChain.h"
 #include "core/renderer/RenderDeviceListener.h"
+#include "core/math/Colour.h"
 #include "core/system/LogMessage.h"
+#include "core/system/OutputDisplay.h"
+#include "core/system/OutputFeed.h"
+#include "core/system/OutputFeedManager.h"
 #include "core/system/StringUtils.h"
 #include "core/system/Window.h"
 #include "d3d11/BaseHMD.h"
@@ -15,10 +19,15 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/SwapChain.h"
+#include "d3d11/Texture.h"
 #include "d3d11/TimeStampQuery.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Factory.h"
+#include "platform/gpu/Resource.h"
+#include "platform/gpu/SwapChain.h"
+#include "platform/gpu/View.h"
+#include "platform/gpu/image/TextureFile.h"
 #include "platform/window/NativeWindow.h"
 
 #include <algorithm>
@@ -501,6 +510,9 @@ void RenderDevice::ReleaseResources()
         m_context->Flush();
     }
     ReleaseReadback();
+    SafeRelease(m_savedRenderTargetView);
+    SafeRelease(m_savedDepthStencilView);
+    ReleaseExternalRenderTarget();
     ReleaseTimers();
     ReleaseDirectShowHandler();
     ReleaseMediaFoundationHandler();
@@ -524,7 +536,10 @@ void RenderDevice::ReleaseFrameTargets()
         if (m_resolveRenderTarget) m_renderTargetCache->UnlockRenderTarget(m_resolveRenderTarget);
         if (m_frameDepthStencil)
             m_renderTargetCache->UnlockCacheEntry(m_renderTargetCache->GetDepthStencilList(), m_frameDepthStencil);
+        if (m_tempDepthStencil)
+            m_renderTargetCache->UnlockCacheEntry(m_renderTargetCache->GetDepthStencilList(), m_tempDepthStencil);
     }
+    m_tempDepthStencil = nullptr;
     m_frameRenderTarget = nullptr;
     m_resolveRenderTarget = nullptr;
     m_frameDepthStencil = nullptr;
@@ -684,6 +699,610 @@ void RenderDevice::GetViewportRect(uint32_t& x, uint32_t& y, uint32_t& width, ui
     y = uint32_t(m_viewport.TopLeftY);
     width = uint32_t(m_viewport.Width);
     height = uint32_t(m_viewport.Height);
+}
+
+} // namespace Tessarine::D3D11
+
+// ---------------------------------------------------------------- frames
+
+namespace Tessarine::D3D11 {
+
+namespace {
+
+// The non-negative remainder of a signed counter.
+uint32_t RingSlot(int32_t counter, uint32_t size)
+{
+    const int32_t slot = counter % int32_t(size);
+    return uint32_t(slot < 0 ? slot + int32_t(size) : slot);
+}
+
+} // namespace
+
+void RenderDevice::IssueFrameTimeStamp()
+{
+    if (TimeStampQuery* stamp = m_frameTimeStamps[RingSlot(m_timestampCounter, kFrameTimeStamps)]) stamp->Issue();
+    ++m_timestampCounter;
+}
+
+bool RenderDevice::BeginFrame()
+{
+    if (m_inFrame) TESS_LOG(1, kSource, "") << "Already began frame.";
+    m_inFrame = 1;
+    if (m_renderTargetCache) m_renderTargetCache->EndFrame();
+    if (!m_externalRenderTarget) IssueFrameTimeStamp();
+    if (m_gpuTimer) m_gpuTimer->BeginFrame();
+    if (m_tempDepthStencil && m_renderTargetCache)
+        m_renderTargetCache->UnlockCacheEntry(m_renderTargetCache->GetDepthStencilList(), m_tempDepthStencil);
+    m_tempDepthStencil = nullptr;
+
+    if (m_externalRenderTarget) {
+        RenderTarget* target = m_externalRenderTarget;
+        if (m_renderTargetCache)
+            m_tempDepthStencil =
+                m_renderTargetCache->GetDepthStencil(int32_t(target->GetWidth()), int32_t(target->GetHeight()),
+                                                     FORMAT_D24_UNORM_S8_UINT, target->GetSampleCount());
+        if (m_tempDepthStencil && m_context)
+            m_context->ClearDepthStencilView(m_tempDepthStencil->GetView(), CLEAR_DEPTH | CLEAR_STENCIL, 1.0f, 0);
+        RenderTargetStack::Entry entry;
+        entry.Set(&target, m_tempDepthStencil, 1, false);
+        entry.m_viewport = Viewport{0.0f, 0.0f, float(target->GetWidth()), float(target->GetHeight()), 0.0f, 1.0f};
+        m_renderTargetStack.Push(entry);
+        m_renderTargetStack.Apply();
+    } else if (m_frameRenderTarget && m_frameDepthStencil) {
+        PushRenderTargets(&m_frameRenderTarget, 1, m_frameDepthStencil, false);
+        const float transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        m_renderTargetStack.Clear(transparent, 1.0f);
+    }
+    // The headset is the one per-frame handler built in; the capture,
+    // camera and tracking handlers are optional modules not present here.
+    if (m_hmd) m_hmd->Update();
+    return true;
+}
+
+bool RenderDevice::EndFrame()
+{
+    if (m_deviceLost) return false;
+    if (!m_inFrame) TESS_LOG(1, kSource, "") << "Not began frame.";
+    if (m_externalRenderTarget) {
+        PopRenderTargets();
+        if (m_tempDepthStencil && m_renderTargetCache)
+            m_renderTargetCache->UnlockCacheEntry(m_renderTargetCache->GetDepthStencilList(), m_tempDepthStencil);
+        m_tempDepthStencil = nullptr;
+    } else if (m_frameRenderTarget && m_frameDepthStencil) {
+        PopRenderTargets();
+        if (m_frameRenderTarget->GetSampleCount() > 1 && m_resolveRenderTarget && m_context &&
+            m_resolveRenderTarget->GetTexture() && m_frameRenderTarget->GetTexture())
+            m_context->ResolveSubresource(m_resolveRenderTarget->GetTexture()->GetTexture(), 0,
+                                          m_frameRenderTarget->GetTexture()->GetTexture(), 0,
+                                          m_frameRenderTarget->GetFormat());
+    }
+    if (!m_externalRenderTarget) IssueFrameTimeStamp();
+    if (m_context) {
+        m_context->GSSetShader(nullptr);
+        m_context->VSSetShader(nullptr);
+        m_context->PSSetShader(nullptr);
+        m_context->CSSetShader(nullptr);
+        m_context->HSSetShader(nullptr);
+        m_context->DSSetShader(nullptr);
+        m_context->ClearState();
+    }
+    if (m_gpuTimer) m_gpuTimer->EndFrame();
+    BroadcastEndFrame();
+    m_inFrame = 0;
+    return true;
+}
+
+RenderTarget* RenderDevice::GetFrameTexture() const
+{
+    if (!m_frameRenderTarget) return m_resolveRenderTarget;
+    if (m_frameRenderTarget->GetSampleCount() > 1) return m_resolveRenderTarget;
+    return m_frameRenderTarget;
+}
+
+void RenderDevice::ComputeFitScale(int32_t fitMode, bool keepAspect, float frameWidth, float frameHeight,
+                                   float targetWidth, float targetHeight, float scaleX, float scaleY, float& sx,
+                                   float& sy)
+{
+    sx = scaleX;
+    sy = scaleY;
+    if (frameWidth <= 0.0f || frameHeight <= 0.0f || targetWidth <= 0.0f || targetHeight <= 0.0f) return;
+    if (keepAspect || fitMode == 1) {
+        const float v = (frameWidth / frameHeight) / (targetWidth / targetHeight);
+        if (v < 1.0f)
+            sx = scaleX * v;
+        else
+            sy = scaleY / v;
+    } else if (fitMode == 2) {
+        sx = frameWidth / targetWidth * scaleX;
+        sy = frameHeight / targetHeight * scaleY;
+    }
+}
+
+void RenderDevice::ComputeFeedRects(const Core::OutputFeed& feed, float frameWidth, float frameHeight,
+                                    float displayWidth, float displayHeight, float source[4], float destination[4])
+{
+    source[0] = feed.m_srcLeft / frameWidth;
+    source[1] = 1.0f - feed.m_srcTop / frameHeight;
+    source[2] = feed.m_srcRight / frameWidth;
+    source[3] = 1.0f - feed.m_srcBottom / frameHeight;
+    destination[0] = feed.m_destLeft / displayWidth;
+    destination[1] = 1.0f - feed.m_destTop / displayHeight;
+    destination[2] = feed.m_destRight / displayWidth;
+    destination[3] = 1.0f - feed.m_destBottom / displayHeight;
+}
+
+void RenderDevice::PushBackBuffer(RenderTarget* backBuffer)
+{
+    backBuffer->Clear(0.0f, 0.0f, 0.0f, 1.0f);
+    PushRenderTargets(&backBuffer, 1, nullptr, false);
+    m_renderTargetStack.SetViewport(Viewport{0.0f, 0.0f, float(backBuffer->GetWidth()),
+                                             float(backBuffer->GetHeight()), m_viewport.MinDepth,
+                                             m_viewport.MaxDepth});
+}
+
+bool RenderDevice::PresentSwapChains()
+{
+    const uint32_t syncInterval = m_settings.m_vsync ? 1u : 0u;
+    for (Core::BaseSwapChain* swapChain : m_swapChains) {
+        if (swapChain->IsExtraWindow()) continue;
+        if (!swapChain->Present(syncInterval)) {
+            m_deviceLost = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool RenderDevice::Present()
+{
+    if (m_deviceLost) return false;
+    RenderTarget* frame = GetFrameTexture();
+    if (frame && m_hmd) static_cast<BaseHMD*>(m_hmd)->SubmitFrame(frame->GetTexture());
+    if (frame) {
+        for (Core::BaseSwapChain* base : m_swapChains) {
+            auto* swapChain = static_cast<SwapChain*>(base);
+            RenderTarget* backBuffer = swapChain->GetBackBuffer();
+            if (base->IsExtraWindow() || !swapChain->GetSwapChain() || !backBuffer) continue;
+            PushBackBuffer(backBuffer);
+            float sx = 1.0f, sy = 1.0f;
+            ComputeFitScale(m_outputFitMode, m_hmd != nullptr, float(frame->GetWidth()), float(frame->GetHeight()),
+                            float(backBuffer->GetWidth()), float(backBuffer->GetHeight()), m_outputScaleX,
+                            m_outputScaleY, sx, sy);
+            DrawFrameQuad(frame, sx, sy, m_outputOffsetX, m_outputOffsetY);
+            PopRenderTargets();
+        }
+    }
+    return PresentSwapChains();
+}
+
+bool RenderDevice::PresentFeeds(Core::OutputFeedManager* feeds)
+{
+    if (m_deviceLost) return false;
+    if (!m_frameRenderTarget || !feeds || m_outputFitMode == 0 || feeds->GetDisplays().GetCount() == 0 ||
+        feeds->GetFeeds().GetCount() == 0)
+        return Present();
+    RenderTarget* frame = GetFrameTexture();
+    if (!frame) return Present();
+    const float frameWidth = float(frame->GetWidth()), frameHeight = float(frame->GetHeight());
+    uint32_t index = 0;
+    for (Core::BaseSwapChain* base : m_swapChains) {
+        auto* swapChain = static_cast<SwapChain*>(base);
+        RenderTarget* backBuffer = swapChain->GetBackBuffer();
+        if (base->IsExtraWindow() || !swapChain->GetSwapChain() || !backBuffer) continue;
+        PushBackBuffer(backBuffer);
+        if (index < uint32_t(feeds->GetDisplays().GetCount())) {
+            const Core::OutputDisplay* display = feeds->GetDisplays()[int32_t(index)];
+            const float displayWidth = float(display->m_right), displayHeight = float(display->m_bottom);
+            // A display without a size shows nothing rather than dividing by zero.
+            if (displayWidth > 0.0f && displayHeight > 0.0f) {
+                for (const Core::OutputFeed* feed : feeds->GetFeeds()) {
+                    if (feed->m_displayIndex != int32_t(index)) continue;
+                    float source[4], destination[4];
+                    ComputeFeedRects(*feed, frameWidth, frameHeight, displayWidth, displayHeight, source,
+                                     destination);
+                    DrawFrameRect(frame, source, destination);
+                }
+            }
+        }
+        PopRenderTargets();
+        if (m_context) m_context->RSSetViewports(1, &m_viewport);
+        ++index;
+    }
+    return PresentSwapChains();
+}
+
+void RenderDevice::DrawFrameQuad(RenderTarget*, float, float, float, float) {}
+
+void RenderDevice::DrawFrameRect(RenderTarget*, const float*, const float*) {}
+
+bool RenderDevice::Reset(uint32_t width, uint32_t height, Platform::NativeWindow* window)
+{
+    int64_t workWidth = width, workHeight = height;
+    if (window && m_settings.m_sizeFromWindow) {
+        int32_t x = 0, y = 0, w = 0, h = 0;
+        window->GetBounds(x, y, w, h);
+        workWidth = w < 0 ? -int64_t(w) : w;
+        workHeight = h < 0 ? -int64_t(h) : h;
+    }
+    if (workWidth == 0 || workHeight == 0) {
+        TESS_LOG(0, kSource, "") << "Reset of D3D11 Device to size " << workWidth << " x " << workHeight
+                                 << " requested, ignored.";
+        return false;
+    }
+    m_settings.m_width = ClampSize(width, kMinSize, kMaxSize);
+    m_settings.m_height = ClampSize(height, kMinSize, kMaxSize);
+    const uint32_t bufferWidth = uint32_t(std::clamp<int64_t>(workWidth, kMinSize, kMaxSize));
+    const uint32_t bufferHeight = uint32_t(std::clamp<int64_t>(workHeight, kMinSize, kMaxSize));
+    TESS_LOG(0, kSource, "") << "Resetting D3D11 Device to size " << bufferWidth << " x " << bufferHeight;
+
+    uint32_t frameWidth = m_settings.m_width, frameHeight = m_settings.m_height;
+    if (m_hmd) {
+        frameWidth = static_cast<BaseHMD*>(m_hmd)->GetRenderTargetWidth();
+        frameHeight = static_cast<BaseHMD*>(m_hmd)->GetRenderTargetHeight();
+    }
+    ResizeFrameTargets(frameWidth, frameHeight);
+    if (m_context) m_context->ClearState();
+
+    bool result = true;
+    for (Core::BaseSwapChain* base : m_swapChains) {
+        auto* swapChain = static_cast<SwapChain*>(base);
+        if (base->IsExtraWindow() || !swapChain->GetSwapChain()) continue;
+        const HRESULT hr = swapChain->GetSwapChain()->ResizeBuffers(
+            m_swapChainDesc.BufferCount, bufferWidth, bufferHeight, m_swapChainDesc.BufferDesc.Format, 0);
+        if (hr != S_OK) {
+            TESS_LOG(0, kSource, "") << "unable to reset d3d-device";
+            result = false;
+        }
+    }
+    SetViewportRect(0, 0, frameWidth, frameHeight);
+    return result;
+}
+
+void RenderDevice::ResizeFrameTargets(uint32_t width, uint32_t height)
+{
+    if (m_hmd) {
+        width = static_cast<BaseHMD*>(m_hmd)->GetRenderTargetWidth();
+        height = static_cast<BaseHMD*>(m_hmd)->GetRenderTargetHeight();
+    }
+    const bool hadTargets = m_frameDepthStencil != nullptr;
+    if (m_renderTargetCache) {
+        auto differs = [&](uint32_t w, uint32_t h) { return w != width || h != height; };
+        if (m_frameRenderTarget && differs(m_frameRenderTarget->GetWidth(), m_frameRenderTarget->GetHeight())) {
+            m_renderTargetCache->UnlockRenderTarget(m_frameRenderTarget);
+            m_frameRenderTarget = nullptr;
+        }
+        if (m_resolveRenderTarget &&
+            differs(m_resolveRenderTarget->GetWidth(), m_resolveRenderTarget->GetHeight())) {
+            m_renderTargetCache->UnlockRenderTarget(m_resolveRenderTarget);
+            m_resolveRenderTarget = nullptr;
+        }
+        if (m_frameDepthStencil && differs(m_frameDepthStencil->GetWidth(), m_frameDepthStencil->GetHeight())) {
+            m_renderTargetCache->UnlockCacheEntry(m_renderTargetCache->GetDepthStencilList(), m_frameDepthStencil);
+            m_frameDepthStencil = nullptr;
+        }
+    }
+    if (hadTargets) EnsureFrameTargets(width, height);
+}
+
+bool RenderDevice::ReplaceFrameRenderTarget(RenderTarget* target)
+{
+    RenderDevice* device = m_instance;
+    if (!device || !device->m_frameRenderTarget || !device->m_renderTargetCache || device->m_externalRenderTarget)
+        return false;
+    const RenderTargetStack::Entry* top = device->m_renderTargetStack.GetTop();
+    if (!top || top->m_count == 0 || top->m_renderTargets[0] != device->m_frameRenderTarget) return false;
+    device->m_renderTargetCache->UnlockRenderTarget(device->m_frameRenderTarget);
+    device->m_frameRenderTarget = target;
+    device->PopRenderTargets();
+    device->PushRenderTargets(&device->m_frameRenderTarget, 1, device->m_frameDepthStencil, false);
+    return true;
+}
+
+void RenderDevice::ReleaseExternalRenderTarget()
+{
+    if (m_externalRenderTarget) m_externalRenderTarget->Release();
+    m_externalRenderTarget = nullptr;
+}
+
+bool RenderDevice::SetExternalRenderTarget(Texture2D* texture, RenderTargetView* view)
+{
+    if (!texture && !view) {
+        ReleaseExternalRenderTarget();
+        return true;
+    }
+    if (m_externalRenderTarget) {
+        const Texture* current = m_externalRenderTarget->GetTexture();
+        const bool sameTexture = !current || current->GetTexture() == texture;
+        const bool sameView = !m_externalRenderTarget->GetView() || m_externalRenderTarget->GetView() == view;
+        if (sameTexture && sameView) return true;
+    }
+    ReleaseExternalRenderTarget();
+    auto* target = new RenderTarget();
+    bool created = false;
+    if (view) {
+        Texture2DDesc desc{};
+        if (texture) texture->GetDesc(&desc);
+        created = target->Create(view, desc);
+    } else {
+        texture->AddRef();
+        created = target->Create(texture);
+    }
+    if (!created) {
+        target->Release();
+        return true;
+    }
+    m_externalRenderTarget = target;
+    m_settings.m_width = target->GetWidth();
+    m_settings.m_height = target->GetHeight();
+    m_viewport.Width = float(target->GetWidth());
+    m_viewport.Height = float(target->GetHeight());
+    return true;
+}
+
+void RenderDevice::SaveRenderTargets()
+{
+    if (!m_context || !m_externalRenderTarget) return;
+    SafeRelease(m_savedRenderTargetView);
+    SafeRelease(m_savedDepthStencilView);
+    m_context->OMGetRenderTargets(1, &m_savedRenderTargetView, &m_savedDepthStencilView);
+    m_context->RSSetViewports(1, &m_viewport);
+}
+
+void RenderDevice::RestoreRenderTargets()
+{
+    if (m_context) m_context->OMSetRenderTargets(1, &m_savedRenderTargetView, m_savedDepthStencilView);
+    SafeRelease(m_savedRenderTargetView);
+    SafeRelease(m_savedDepthStencilView);
+    ReleaseExternalRenderTarget();
+}
+
+void RenderDevice::Flush()
+{
+    if (m_context) m_context->Flush();
+}
+
+void RenderDevice::FlushRenderTargetCache()
+{
+    if (m_renderTargetCache) m_renderTargetCache->Flush();
+}
+
+void RenderDevice::TrimRenderTargetCache(int32_t budget)
+{
+    if (budget != -1 && m_renderTargetCache) m_renderTargetCache->TrimToBudget(uint32_t(budget) * 1024u);
+}
+
+uint64_t RenderDevice::GetRenderTargetCacheMemory()
+{
+    return m_renderTargetCache ? m_renderTargetCache->GetMemoryUsed() : 0;
+}
+
+void RenderDevice::ClearTarget(const Core::Colour& colour)
+{
+    if (m_renderTargetStack.GetCount() == 0) return;
+    if (RenderTarget* target = m_renderTargetStack.GetRenderTarget(0)) target->Clear(colour.ToARGB());
+}
+
+
+// ---------------------------------------------------------------- extra windows
+
+Core::BaseSwapChain* RenderDevice::CreateSwapChain(Core::Window* window)
+{
+    if (!m_factory || !m_device || !window) return nullptr;
+    if (m_context) {
+        m_context->ClearState();
+        m_context->Flush();
+    }
+    auto absolute = [](int32_t v) { return uint32_t(v < 0 ? -int64_t(v) : v); };
+    const uint32_t width = ClampSize(absolute(window->GetWidth()), SwapChain::kMinSize, SwapChain::kMaxSize);
+    const uint32_t height = ClampSize(absolute(window->GetHeight()), SwapChain::kMinSize, SwapChain::kMaxSize);
+    SwapChainDesc desc;
+    desc.BufferDesc.Width = width;
+    desc.BufferDesc.Height = height;
+    desc.BufferDesc.Format = FORMAT_R8G8B8A8_UNORM;
+    desc.SampleDesc.Count = 4;
+    desc.SampleDesc.Quality = 0;
+    desc.BufferUsage = USAGE_RENDER_TARGET_OUTPUT | USAGE_SHADER_INPUT;
+    desc.BufferCount = 3;
+    desc.OutputWindow = SurfaceOf(window);
+    desc.Windowed = true;
+    desc.SwapEffect = 0;
+    desc.Flags = 0;
+    TESS_LOG(0, kSource, "") << "Creating swap chain: " << width << " x " << height;
+    Platform::Gpu::SwapChain* platformSwapChain = nullptr;
+    const HRESULT hr = m_factory->CreateSwapChain(m_device, &desc, &platformSwapChain);
+    TESS_LOG(0, kSource, "") << "Swap chain create result: " << int32_t(hr);
+    if (FAILED(hr) || !platformSwapChain) {
+        TESS_LOG(1, kSource, "") << "Failed to create swap chain.";
+        return nullptr;
+    }
+    TESS_LOG(0, kSource, "") << "Swap chain created.";
+    auto* swapChain = new SwapChain();
+    swapChain->Attach(platformSwapChain, desc, window, nullptr);
+    swapChain->SetExtraWindow(true);
+    if (!swapChain->ResetStep() || !swapChain->GetBackBuffer()) {
+        TESS_LOG(1, kSource, "") << "Failed to get back buffer for swap chain.";
+        swapChain->Release();
+        return nullptr;
+    }
+    TESS_LOG(0, kSource, "") << "Swap chain back buffer created.";
+    const RenderTarget* backBuffer = swapChain->GetBackBuffer();
+    swapChain->SetViewport(
+        Viewport{0.0f, 0.0f, float(backBuffer->GetWidth()), float(backBuffer->GetHeight()), 0.0f, 1.0f});
+    m_swapChains.PushBack(swapChain);
+    return swapChain;
+}
+
+void RenderDevice::RemoveSwapChain(Core::BaseSwapChain* swapChain)
+{
+    if (m_context) {
+        m_context->ClearState();
+        m_context->Flush();
+    }
+    for (int32_t i = 0; i < m_swapChains.GetCount(); ++i) {
+        if (m_swapChains[i] != swapChain) continue;
+        static_cast<SwapChain*>(swapChain)->SetFullscreen(false);
+        swapChain->Release();
+        for (int32_t j = i + 1; j < m_swapChains.GetCount(); ++j) m_swapChains[j - 1] = m_swapChains[j];
+        m_swapChains.SetCount(m_swapChains.GetCount() - 1);
+        return;
+    }
+}
+
+bool RenderDevice::BeginFrameOnTarget(Core::BaseSwapChain* base)
+{
+    auto* swapChain = static_cast<SwapChain*>(base);
+    if (!swapChain || !swapChain->GetSwapChain()) return false;
+    if (m_inFrame) {
+        TESS_LOG(1, kSource, "") << "Already began frame";
+        return false;
+    }
+    RenderTarget* backBuffer = swapChain->GetBackBuffer();
+    if (!backBuffer) return false;
+    PushRenderTargets(&backBuffer, 1, nullptr, false);
+    m_renderTargetStack.SetViewport(Viewport{0.0f, 0.0f, float(backBuffer->GetWidth()),
+                                             float(backBuffer->GetHeight()), m_viewport.MinDepth,
+                                             m_viewport.MaxDepth});
+    if (m_context) {
+        const Rect scissor{0, 0, int32_t(backBuffer->GetWidth()), int32_t(backBuffer->GetHeight())};
+        m_context->RSSetScissorRects(1, &scissor);
+    }
+    m_inFrame = 1;
+    return true;
+}
+
+void RenderDevice::EndFrameOnTarget(Core::BaseSwapChain* base)
+{
+    auto* swapChain = static_cast<SwapChain*>(base);
+    if (!swapChain || !swapChain->GetSwapChain() || !swapChain->GetBackBuffer()) return;
+    PopRenderTargets();
+    m_inFrame = 0;
+}
+
+// ---------------------------------------------------------------- read-back
+
+namespace {
+
+// The image file format of a screenshot or thumbnail by the path's extension.
+ImageFileFormat FormatForPath(const char* path, ImageFileFormat otherwise)
+{
+    const std::string extension = Core::ToLower(Core::GetExtension(path ? path : ""));
+    if (extension == ".tga") return IFF_TGA;
+    if (extension == ".tif") return IFF_TIFF;
+    if (extension == ".jpg") return IFF_JPG;
+    if (extension == ".png") return IFF_PNG;
+    if (extension == ".bmp") return IFF_BMP;
+    return otherwise;
+}
+
+// A CPU-readable copy of the frame's format.
+Texture* MakeStagingCopy(uint32_t width, uint32_t height)
+{
+    Texture2DDesc desc{};
+    desc.Width = width;
+    desc.Height = height;
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.Format = FORMAT_R8G8B8A8_UNORM;
+    desc.SampleDesc.Count = 1;
+    desc.Usage = USAGE_STAGING;
+    desc.CPUAccessFlags = CPU_ACCESS_READ | CPU_ACCESS_WRITE;
+    auto* texture = new Texture();
+    if (texture->CreateFromDesc(desc, nullptr, 0, FORMAT_UNKNOWN)) return texture;
+    texture->Release();
+    return nullptr;
+}
+
+} // namespace
+
+void RenderDevice::CreateReadback(uint32_t width, uint32_t height)
+{
+    ReleaseReadback();
+    EnsureFrameTargets(width, height);
+    RenderTarget* source = m_externalRenderTarget ? m_externalRenderTarget : m_frameRenderTarget;
+    if (!source) return;
+    m_readbackTexture = MakeStagingCopy(source->GetWidth(), source->GetHeight());
+    if (!m_readbackTexture) return;
+    m_readbackBuffer = new uint8_t[size_t(source->GetWidth()) * source->GetHeight() * 4]();
+}
+
+bool RenderDevice::ReadbackFrame()
+{
+    if (!m_readbackTexture || !m_readbackBuffer || (!m_frameRenderTarget && !m_externalRenderTarget)) return false;
+    RenderTarget* source = m_externalRenderTarget ? m_externalRenderTarget : GetFrameTexture();
+    // A frame of another size than the read-back copy is not copied: the
+    // rows would not line up.
+    if (!source || !source->GetTexture() || !m_context || source->GetWidth() != m_readbackTexture->GetWidth() ||
+        source->GetHeight() != m_readbackTexture->GetHeight())
+        return true;
+    m_context->CopyResource(m_readbackTexture->GetTexture(), source->GetTexture()->GetTexture());
+    CopyReadbackRows(false);
+    return true;
+}
+
+bool RenderDevice::WaitForReadback()
+{
+    if (!m_readbackTexture || !m_readbackBuffer) return false;
+    return CopyReadbackRows(true);
+}
+
+bool RenderDevice::CopyReadbackRows(bool wait)
+{
+    void* data = nullptr;
+    uint32_t pitch = 0;
+    if (!m_readbackTexture->LockRead(0, &data, &pitch, wait)) return false;
+    const size_t rowBytes = size_t(m_readbackTexture->GetWidth()) * 4;
+    const auto* row = static_cast<const uint8_t*>(data);
+    for (uint32_t y = 0; y < m_readbackTexture->GetHeight(); ++y, row += pitch)
+        std::memcpy(m_readbackBuffer + y * rowBytes, row, rowBytes);
+    m_readbackTexture->Unlock(0);
+    return true;
+}
+
+void RenderDevice::ReleaseReadback()
+{
+    if (m_readbackTexture) m_readbackTexture->Release();
+    m_readbackTexture = nullptr;
+    delete[] m_readbackBuffer;
+    m_readbackBuffer = nullptr;
+}
+
+bool RenderDevice::SaveScreenshot(const char* path)
+{
+    if (!m_readbackTexture || !m_context || !path) return false;
+    const HRESULT hr =
+        SaveTextureToFile(m_context, m_readbackTexture->GetTexture(), FormatForPath(path, IFF_DDS), path);
+    if (FAILED(hr)) {
+        TESS_LOG(1, kSource, "") << "Unable to save screenshot: " << path;
+        return false;
+    }
+    return true;
+}
+
+bool RenderDevice::SaveThumbnail(const char* path)
+{
+    if (!m_frameRenderTarget || !m_context || !path) return false;
+    RenderTarget* source = GetFrameTexture();
+    if (!source || !source->GetTexture()) return false;
+    const uint32_t width = source->GetWidth(), height = source->GetHeight();
+    const uint32_t tw = std::min(width, 256u), th = std::min(height, 256u);
+    Texture* thumbnail = MakeStagingCopy(tw, th);
+    if (!thumbnail) return false;
+    Box box;
+    box.left = width / 2 - tw / 2;
+    box.top = height / 2 - th / 2;
+    box.front = 0;
+    box.right = box.left + tw;
+    box.bottom = box.top + th;
+    box.back = 1;
+    m_context->CopySubresourceRegion(thumbnail->GetTexture(), 0, 0, 0, 0, source->GetTexture()->GetTexture(), 0,
+                                     &box);
+    const HRESULT hr = SaveTextureToFile(m_context, thumbnail->GetTexture(), FormatForPath(path, IFF_PNG), path);
+    thumbnail->Release();
+    if (FAILED(hr)) {
+        TESS_LOG(1, kSource, "") << "Unable to save thumbnail: " << path;
+        return false;
+    }
+    return true;
 }
 
 } // namespace Tessarine::D3D11

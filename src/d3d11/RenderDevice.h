@@ -27,8 +27,15 @@
 
 namespace Tessarine::Platform::Gpu {
 class Adapter;
+class DepthStencilView;
 class Factory;
+class RenderTargetView;
+class Texture2D;
 } // namespace Tessarine::Platform::Gpu
+
+namespace Tessarine::Core {
+struct OutputFeed;
+}
 
 namespace Tessarine::D3D11 {
 
@@ -37,6 +44,7 @@ class GPUTimer;
 class RenderTarget;
 class RenderTargetCache;
 class SwapChain;
+class Texture;
 class TimeStampQuery;
 
 class RenderDevice : public Core::BaseRenderDevice {
@@ -118,6 +126,77 @@ public:
     void SetViewportRect(uint32_t x, uint32_t y, uint32_t width, uint32_t height) override;
     void GetViewportRect(uint32_t& x, uint32_t& y, uint32_t& width, uint32_t& height) override;
 
+    // ---- frames: BeginFrame, drawing into the stack's top, EndFrame, then
+    // Present or PresentFeeds once.
+    // Pushes and clears the frame targets (or the external target with a
+    // borrowed depth stencil), issues a frame timestamp. True.
+    bool BeginFrame() override;
+    // Pops the frame targets, resolves a multisampled frame, unbinds the
+    // shaders, tells the listeners. False once the device is lost.
+    bool EndFrame() override;
+    // Draws the frame into every window's back buffer with the fit rule and
+    // presents. False once the device is lost.
+    bool Present() override;
+    // Cuts the feed regions of the frame onto the displays' windows; falls
+    // back to Present without feeds, displays or a fit mode.
+    bool PresentFeeds(Core::OutputFeedManager* feeds) override;
+    // New frame size (clamped to 4..16384) and swap-chain buffers; a size
+    // of 0 is refused. With the size-from-window setting the window's size
+    // is used for the buffers.
+    bool Reset(uint32_t width, uint32_t height, Platform::NativeWindow* window) override;
+    // Gives back the frame targets of another size; borrows them anew at
+    // this size when the frame targets were in use.
+    void ResizeFrameTargets(uint32_t width, uint32_t height) override;
+    bool SetExternalRenderTarget(Platform::Gpu::Texture2D* texture, Platform::Gpu::RenderTargetView* view) override;
+    void SaveRenderTargets() override;
+    void RestoreRenderTargets() override;
+    void Flush() override;
+    void FlushRenderTargetCache() override;
+    // budget in MiB; -1 for none.
+    void TrimRenderTargetCache(int32_t budget) override;
+    uint64_t GetRenderTargetCacheMemory() override;
+    // Clears the stack top's first target.
+    void ClearTarget(const Core::Colour& colour) override;
+
+    // ---- extra windows: their own swap chains, drawn between
+    // BeginFrameOnTarget and EndFrameOnTarget, never presented by Present.
+    Core::BaseSwapChain* CreateSwapChain(Core::Window* window) override;
+    void RemoveSwapChain(Core::BaseSwapChain* swapChain) override;
+    bool BeginFrameOnTarget(Core::BaseSwapChain* swapChain) override;
+    void EndFrameOnTarget(Core::BaseSwapChain* swapChain) override;
+
+    // ---- read-back and screenshots
+    // A staging copy of the frame's size (frame targets made at the given
+    // size when missing) and a pixel buffer of width x height x 4 bytes.
+    void CreateReadback(uint32_t width, uint32_t height) override;
+    // Copies the frame into the read-back texture and, when the GPU is done
+    // already, into the pixel buffer (rows top first, RGBA8). True unless
+    // there is nothing to read into or from.
+    bool ReadbackFrame() override;
+    // Waits for the last ReadbackFrame's copy and fills the pixel buffer.
+    bool WaitForReadback();
+    void ReleaseReadback() override;
+    // Saves the read-back texture; the format follows the extension
+    // (.tga, .tif, .jpg, .png, .bmp, else DDS). False when writing fails.
+    bool SaveScreenshot(const char* path) override;
+    // Saves the centre of the frame, at most 256 x 256 (unknown extensions
+    // as PNG). False when writing fails.
+    bool SaveThumbnail(const char* path) override;
+    const uint8_t* GetReadbackBuffer() const { return m_readbackBuffer; }
+    Texture* GetReadbackTexture() const { return m_readbackTexture; }
+
+    // ---- how the frame is fitted into a window
+    // The quad scale of a frame in a back buffer: fit mode 1 (or a headset)
+    // keeps the frame's aspect, 2 draws it at its own pixel size, anything
+    // else stretches; each starts from the output scale.
+    static void ComputeFitScale(int32_t fitMode, bool keepAspect, float frameWidth, float frameHeight,
+                                float targetWidth, float targetHeight, float scaleX, float scaleY, float& sx,
+                                float& sy);
+    // A feed region as source and destination rectangles in 0..1 (v and the
+    // destination's y growing upwards).
+    static void ComputeFeedRects(const Core::OutputFeed& feed, float frameWidth, float frameHeight,
+                                 float displayWidth, float displayHeight, float source[4], float destination[4]);
+
     // Borrows from the render-target cache whichever frame target is
     // missing: the frame render target (R8G8B8A8_UNORM), its depth stencil
     // (D24_UNORM_S8_UINT) and the single-sample resolve target.
@@ -133,6 +212,12 @@ public:
     // leaves the previous binding. A count of 0 unbinds every target.
     static bool SetRenderTargets(RenderTarget* const* targets, uint32_t count, DepthStencil* depthStencil,
                                  bool readOnlyDepth);
+    // With a frame render target and a cache, no external target and the
+    // frame target on top of the stack: the given target (borrowed from
+    // the cache) becomes the frame render target. False otherwise.
+    static bool ReplaceFrameRenderTarget(RenderTarget* target);
+    RenderTarget* GetExternalRenderTarget() const { return m_externalRenderTarget; }
+
     // Pushes an entry on the render-target stack and binds it (true).
     bool PushRenderTargets(RenderTarget* const* targets, uint32_t count, DepthStencil* depthStencil,
                            bool readOnlyDepth);
@@ -172,6 +257,25 @@ protected:
     void ReleaseRenderTargetCache();
     // Releases the frame timestamps and deletes the GPU timer.
     void ReleaseTimers();
+    // One timestamp of the eight-slot ring (BeginFrame and EndFrame each
+    // issue one).
+    void IssueFrameTimeStamp();
+    // Copies the mapped read-back texture into the pixel buffer.
+    bool CopyReadbackRows(bool wait);
+    // Clears a back buffer, pushes it with its viewport; PopRenderTargets
+    // after drawing.
+    void PushBackBuffer(RenderTarget* backBuffer);
+    // Presents the window swap chains; false (device lost) at the first
+    // that reports the loss.
+    bool PresentSwapChains();
+    // The frame texture Present and the screenshots read.
+    RenderTarget* GetFrameTexture() const;
+    // Draws a texture as a quad of the scale and offset into the bound target.
+    void DrawFrameQuad(RenderTarget* frame, float sx, float sy, float ox, float oy);
+    // Draws a rectangle of a texture into a rectangle of the bound target.
+    void DrawFrameRect(RenderTarget* frame, const float source[4], const float destination[4]);
+    void ReleaseExternalRenderTarget();
+
     // 0 Oculus output, 1 OpenVR output, null for any other kind.
     static Core::BaseHMD* MakeHMD(int32_t kind);
 
@@ -192,6 +296,11 @@ protected:
     TimeStampQuery* m_frameTimeStamps[kFrameTimeStamps] = {};
     int32_t m_timestampCounter = 0;
     TextureSharing* m_textureSharing = nullptr;
+    RenderTarget* m_externalRenderTarget = nullptr;
+    DepthStencil* m_tempDepthStencil = nullptr;
+    Texture* m_readbackTexture = nullptr;
+    Platform::Gpu::RenderTargetView* m_savedRenderTargetView = nullptr;
+    Platform::Gpu::DepthStencilView* m_savedDepthStencilView = nullptr;
 };
 
 } // namespace Tessarine::D3D11

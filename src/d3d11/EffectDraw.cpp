@@ -1,0 +1,97 @@
+#include "d3d11/EffectDraw.h"
+
+#include "core/system/LogMessage.h"
+#include "d3d11/DeviceAccess.h"
+#include "d3d11/InputLayout.h"
+#include "d3d11/Shader.h"
+#include "d3d11/ShaderTechnique.h"
+#include "platform/gpu/Context.h"
+
+#include <cstring>
+
+namespace Tessarine::D3D11 {
+
+namespace Gpu = Platform::Gpu;
+
+Shader* CompileEffect(const char* name, const char* source)
+{
+    if (!source) return nullptr;
+    auto* shader = new Shader();
+    shader->CreateFromSource(name, source, std::strlen(source), nullptr, nullptr, 0);
+    return shader;
+}
+
+bool SelectTechnique(Shader* shader, const char* technique)
+{
+    if (!shader || !shader->GetEffect()) return false;
+    ShaderTechnique* found = shader->GetTechnique(technique);
+    return found && shader->SetTechnique(found);
+}
+
+namespace {
+
+// Runs `work` for each pass of the selected technique with the pass applied;
+// the passes run.
+template <class Work>
+uint32_t RunPasses(const char* logSource, Shader* shader, const Fwd::VertexStream* streams, uint32_t streamCount, bool needsLayout,
+                   Work work)
+{
+    ShaderTechnique* technique = shader->GetSelectedTechnique();
+    Gpu::Context* context = GetGpuContext();
+    if (!technique || !context) return 0;
+    const uint32_t passes = shader->Begin();
+    uint32_t run = 0;
+    for (uint32_t i = 0; i < passes && int(i) < technique->GetPasses().GetCount(); ++i) {
+        if (needsLayout) {
+            const ShaderTechnique::PassRecord& pass = technique->GetPasses()[int(i)];
+            InputLayout* layout =
+                shader->GetInputLayout(streams, streamCount, pass.m_inputSignature, pass.m_inputSignatureSize);
+            if (!layout) {
+                TESS_LOG(1, logSource, "") << "Error: shader pass has NULL input layout.";
+                continue;
+            }
+            context->IASetInputLayout(layout->GetLayout());
+        }
+        if (!shader->BeginPass(i)) continue;
+        work(context);
+        shader->EndPass();
+        ++run;
+    }
+    shader->End();
+    return run;
+}
+
+} // namespace
+
+uint32_t DrawTechnique(const char* logSource, Shader* shader, const char* technique, const Fwd::VertexStream* streams, uint32_t streamCount,
+                       Gpu::PrimitiveTopology topology, uint32_t vertexCount, uint32_t instanceCount)
+{
+    if (!SelectTechnique(shader, technique)) return 0;
+    Gpu::Context* context = GetGpuContext();
+    if (!context) return 0;
+    context->IASetPrimitiveTopology(topology);
+    return RunPasses(logSource, shader, streams, streamCount, true, [&](Gpu::Context* c) {
+        if (instanceCount > 1) c->DrawInstanced(vertexCount, instanceCount, 0, 0);
+        else c->Draw(vertexCount, 0);
+    });
+}
+
+uint32_t DispatchTechnique(Shader* shader, const char* technique, uint32_t x, uint32_t y, uint32_t z)
+{
+    if (!SelectTechnique(shader, technique)) return 0;
+    return RunPasses("Shader", shader, nullptr, 0, false, [&](Gpu::Context* c) { c->Dispatch(x, y, z); });
+}
+
+Shader* SharedEffect::Acquire()
+{
+    if (m_shader) m_shader->AddRef();
+    else m_shader = CompileEffect(m_name, m_source);
+    return m_shader;
+}
+
+void SharedEffect::Release()
+{
+    if (m_shader && m_shader->Release() == 0) m_shader = nullptr;
+}
+
+} // namespace Tessarine::D3D11

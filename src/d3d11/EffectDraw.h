@@ -1,0 +1,65 @@
+#pragma once
+// How the drawing and compute helpers of this component run one of their
+// effects: the technique is looked up by name and selected, then every pass
+// gets the input layout of the helper's vertex format for its signature,
+// is applied, draws (or dispatches) and ends. A pass without an input layout
+// is reported ("Error: shader pass has NULL input layout.") and skipped.
+//
+// The helpers carry their effects as HLSL source and compile them when they
+// are created (CompileEffect); a helper class made in many instances shares
+// one effect through a SharedEffect: the first instance creates it, each
+// further one adds a reference, the last release clears it.
+
+#include "platform/gpu/GpuTypes.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+struct VertexStream;
+}
+
+namespace Tessarine::D3D11 {
+
+class Shader;
+
+// A new effect compiled from the source (null-terminated); the shader object
+// is returned even when compilation fails (its techniques are then missing).
+// Null only without a source.
+Shader* CompileEffect(const char* name, const char* source);
+
+// Selects the technique by name; false (without a record) when the shader or
+// the technique is missing.
+bool SelectTechnique(Shader* shader, const char* technique);
+
+// Draws vertexCount vertices (instanceCount instances when above 1) of the
+// topology once per pass of the technique. `streams` describe the vertex
+// format (count 0 for the helpers that take positions from the vertex
+// index). `logSource` names the helper in the record of a pass without an
+// input layout. Returns the number of passes drawn.
+uint32_t DrawTechnique(const char* logSource, Shader* shader, const char* technique, const Fwd::VertexStream* streams, uint32_t streamCount,
+                       Platform::Gpu::PrimitiveTopology topology, uint32_t vertexCount, uint32_t instanceCount = 1);
+
+// Dispatches (x, y, z) thread groups once per pass of the technique; the
+// number of passes run.
+uint32_t DispatchTechnique(Shader* shader, const char* technique, uint32_t x, uint32_t y, uint32_t z);
+
+// One effect shared by the instances of a helper class.
+class SharedEffect {
+public:
+    SharedEffect(const char* name, const char* source) : m_name(name), m_source(source) {}
+    SharedEffect(const SharedEffect&) = delete;
+    SharedEffect& operator=(const SharedEffect&) = delete;
+
+    // The effect with one more reference (created by the first call).
+    Shader* Acquire();
+    // Gives one reference back; the last clears the pointer.
+    void Release();
+    Shader* Get() const { return m_shader; }
+
+private:
+    const char* m_name;
+    const char* m_source;
+    Shader* m_shader = nullptr;
+};
+
+} // namespace Tessarine::D3D11

@@ -1,0 +1,114 @@
+#pragma once
+// Drawing-helper tests: a headless render device with a small RGBA8 target
+// bound as the only render target (viewport over it), textures made from
+// pixel lists, and the target's pixels read back.
+#include "ShaderTestSupport.h"
+
+#include "d3d11/RenderTarget.h"
+#include "d3d11/Texture.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace TessTest {
+
+struct Rgba {
+    int r = 0, g = 0, b = 0, a = 0;
+};
+
+// Channels within the tolerance of each other.
+inline bool NearBy(const Rgba& p, const Rgba& q, int tolerance)
+{
+    return std::abs(p.r - q.r) <= tolerance && std::abs(p.g - q.g) <= tolerance && std::abs(p.b - q.b) <= tolerance &&
+           std::abs(p.a - q.a) <= tolerance;
+}
+
+inline bool Near(const Rgba& p, const Rgba& q) { return NearBy(p, q, 2); }
+
+inline std::ostream& operator<<(std::ostream& out, const Rgba& p)
+{
+    return out << "(" << p.r << ", " << p.g << ", " << p.b << ", " << p.a << ")";
+}
+
+class DrawGpuFixture : public ShaderGpuFixture {
+protected:
+    static constexpr uint32_t kSize = 64;
+
+    void SetUp() override
+    {
+        ShaderGpuFixture::SetUp();
+        m_target = new D3D11::RenderTarget();
+        ASSERT_TRUE(m_target->Create(kSize, kSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+        Bind(m_target);
+        m_target->Clear(0, 0, 0, 0);
+    }
+    void TearDown() override
+    {
+        Context()->ClearState();
+        if (m_target) m_target->Release();
+        ShaderGpuFixture::TearDown();
+    }
+
+    void Bind(D3D11::RenderTarget* target)
+    {
+        Gpu::RenderTargetView* view = target->GetView();
+        Context()->OMSetRenderTargets(1, &view, nullptr);
+        Gpu::Viewport viewport;
+        viewport.Width = float(target->GetWidth());
+        viewport.Height = float(target->GetHeight());
+        viewport.MaxDepth = 1;
+        Context()->RSSetViewports(1, &viewport);
+    }
+
+    // Every pixel of the target, row 0 at the top.
+    std::vector<Rgba> ReadPixels(D3D11::RenderTarget* target = nullptr)
+    {
+        if (!target) target = m_target;
+        const uint32_t w = target->GetWidth(), h = target->GetHeight();
+        std::vector<Rgba> pixels;
+        auto* staging = new D3D11::Texture();
+        EXPECT_TRUE(staging->CreateStaging(w, h, Gpu::FORMAT_R8G8B8A8_UNORM));
+        Context()->CopyResource(staging->GetTexture(), target->GetTexture()->GetTexture());
+        void* data = nullptr;
+        uint32_t pitch = 0;
+        if (staging->LockRead(0, &data, &pitch, true)) {
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const uint8_t* p = static_cast<const uint8_t*>(data) + y * pitch + x * 4;
+                    pixels.push_back({p[0], p[1], p[2], p[3]});
+                }
+            staging->Unlock(0);
+        }
+        staging->Release();
+        return pixels;
+    }
+    Rgba Pixel(const std::vector<Rgba>& pixels, uint32_t x, uint32_t y, uint32_t width = kSize) const
+    {
+        return pixels.at(size_t(y) * width + x);
+    }
+    // Pixels within the tolerance of the colour in the rectangle [x0, x1) × [y0, y1).
+    size_t CountNear(const std::vector<Rgba>& pixels, const Rgba& colour, uint32_t x0, uint32_t y0, uint32_t x1,
+                     uint32_t y1, int tolerance = 2) const
+    {
+        size_t n = 0;
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = x0; x < x1; ++x) n += NearBy(Pixel(pixels, x, y), colour, tolerance);
+        return n;
+    }
+
+    // An RGBA8 texture from bytes, rows packed; null on failure.
+    D3D11::Texture* MakeTexture(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba)
+    {
+        auto* texture = new D3D11::Texture();
+        if (!texture->Create(width, height, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, rgba.data(), width * 4,
+                             Gpu::FORMAT_UNKNOWN, false, Gpu::FORMAT_UNKNOWN)) {
+            texture->Release();
+            return nullptr;
+        }
+        return texture;
+    }
+
+    D3D11::RenderTarget* m_target = nullptr;
+};
+
+} // namespace TessTest
