@@ -427,11 +427,13 @@ int32_t Application::LoadDocument()
         if (m_projectSettings.m_outputResizeMode != 0) {
             const int32_t w = std::max(m_projectSettings.m_outputWidth, 1);
             const int32_t h = std::max(m_projectSettings.m_outputHeight, 1);
+            m_renderDevice->ResizeFrameTargets(uint32_t(w), uint32_t(h));
             m_renderDevice->SetViewportRect(0, 0, uint32_t(w), uint32_t(h));
         } else {
             const LaunchRect rect = GetViewportRect();
             const int32_t w = std::max(rect.GetWidth(), 1);
             const int32_t h = std::max(rect.GetHeight(), 1);
+            m_renderDevice->ResizeFrameTargets(uint32_t(w), uint32_t(h));
             m_renderDevice->SetViewportRect(0, 0, uint32_t(w), uint32_t(h));
             const float scaleX = float(w) / float(std::max<uint32_t>(m_renderDevice->GetSettings().m_width, 1));
             const float scaleY = float(h) / float(std::max<uint32_t>(m_renderDevice->GetSettings().m_height, 1));

@@ -208,7 +208,15 @@ void DocumentPlayer::SaveAutomatedTestingFrame()
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
     const std::string path = folder + BaseName(settings.m_documentPath) + ".png";
     Core::BaseRenderDevice* device = m_application->GetRenderDevice();
-    if (!device || !device->SaveScreenshot(path.c_str()))
+    bool saved = false;
+    if (device) {
+        uint32_t x = 0, y = 0, width = 0, height = 0;
+        device->GetViewportRect(x, y, width, height);
+        device->CreateReadback(width, height);
+        saved = device->ReadbackFrame() && device->SaveScreenshot(path.c_str());
+        device->ReleaseReadback();
+    }
+    if (!saved)
         TESS_LOG(2, kSource, "false") << "unable to save the automated-testing frame: " << path;
     else
         TESS_LOG(0, kSource, "") << "automated-testing frame saved: " << path;
