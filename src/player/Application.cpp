@@ -194,10 +194,17 @@ bool Application::OpenProjectFile()
         // The node types registered in code, then the engine's factory with
         // its render device.
         FXBase::NodeClassRegistry::GetInstance().AttachTo(m_factoryManager);
-        auto* engine = new FXBase::Factory();
-        engine->SetName(kRenderDeviceFactoryName);
-        engine->SetRenderDeviceCreator(&CreateEngineRenderDevice);
-        m_factoryManager->AddFactory(engine);
+        bool present = false;
+        for (int32_t i = 0; i < m_factoryManager->GetNumFactories(); ++i) {
+            const FXBase::Factory* factory = m_factoryManager->GetFactory(i);
+            present = present || (factory && factory->GetName() == kRenderDeviceFactoryName);
+        }
+        if (!present) {
+            auto* engine = new FXBase::Factory();
+            engine->SetName(kRenderDeviceFactoryName);
+            engine->SetRenderDeviceCreator(&CreateEngineRenderDevice);
+            m_factoryManager->AddFactory(engine);
+        }
     }
 
     // The project settings, read ahead of everything else.
