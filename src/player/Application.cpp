@@ -76,17 +76,10 @@ Application::Application() : m_executablePath(GetProgramPath())
 
 Application::~Application()
 {
-    for (DocumentPlayer* player : m_players) delete player;
-    m_players.SetCount(0);
+    DeletePlayers();
     delete m_soundDevice;
     m_soundDevice = nullptr;
-    delete m_documentText;
-    m_documentText = nullptr;
-    if (m_projectArchive) {
-        if (Core::g_currentZipFile == m_projectArchive) Core::g_currentZipFile = nullptr;
-        delete m_projectArchive;
-        m_projectArchive = nullptr;
-    }
+    CloseProject();
     if (m_factoryManager) {
         m_factoryManager->Release();
         m_factoryManager = nullptr;
@@ -171,15 +164,11 @@ bool Application::OpenProjectFile()
         ShowMessageBox("Unable to open project file.");
         return false;
     }
-    if (m_projectArchive) {
-        if (Core::g_currentZipFile == m_projectArchive) Core::g_currentZipFile = nullptr;
-        delete m_projectArchive;
-    }
+    CloseProject();
     m_projectArchive = archive;
     m_projectArchive->password = m_archivePassword;
     FXBase::Document::SetReferenceReader(&Application::ReadReferencedDocument);
 
-    delete m_documentText;
     m_documentText = new Core::MemStream();
     if (!ReadDocumentScript(m_documentText)) return false;
 
@@ -489,6 +478,12 @@ void Application::SaveDocument()
 
 // --- players ---------------------------------------------------------------------
 
+void Application::DeletePlayers()
+{
+    for (DocumentPlayer* player : m_players) delete player;
+    m_players.SetCount(0);
+}
+
 DocumentPlayer* Application::FindPlayer(int32_t id) const
 {
     for (DocumentPlayer* player : m_players)
@@ -643,8 +638,7 @@ int32_t Application::Run()
 
 void Application::ReleaseAll()
 {
-    for (DocumentPlayer* player : m_players) delete player;
-    m_players.SetCount(0);
+    DeletePlayers();
     if (m_renderDevice) {
         m_renderDevice->Close();
         m_renderDevice->RemoveListener(this);
@@ -653,13 +647,7 @@ void Application::ReleaseAll()
     }
     delete m_soundDevice;
     m_soundDevice = nullptr;
-    delete m_documentText;
-    m_documentText = nullptr;
-    if (m_projectArchive) {
-        if (Core::g_currentZipFile == m_projectArchive) Core::g_currentZipFile = nullptr;
-        delete m_projectArchive;
-        m_projectArchive = nullptr;
-    }
+    CloseProject();
     DeleteSourceDocument();
 }
 

@@ -122,6 +122,7 @@ public:
     const std::string& GetExecutablePath() const { return m_executablePath; }
     void SetExecutablePath(const std::string& path) { m_executablePath = path; }
     bool IsLoadingScreenEnabled() const { return m_loadingScreenEnabled; }
+    bool IsFullscreenToggleRequested() const { return m_fullscreenToggleRequest; }
     // A flag set from a signal handler: the main loop quits (exit code 0)
     // at its next turn.
     void SetInterruptFlag(volatile std::sig_atomic_t* flag) { m_interruptFlag = flag; }
@@ -132,6 +133,7 @@ public:
     static std::string GetProgramPath();
 
 protected:
+    void DeletePlayers();
     // Deletes the document file after shutdown when "+deleteSource" asks
     // for it, never the program itself.
     void DeleteSourceDocument();

@@ -19,88 +19,74 @@ int Number(const char* text) { return std::atoi(text); }
 
 bool Flag(const char* text) { return Number(text) != 0; }
 
+// What the options write into.
+struct Target {
+    LaunchSettings& s;
+    std::string& password;
+    std::string& logFilePath;
+};
+
+// The options that take one value, in the order they are compared.
+struct OneValueOption {
+    const char* name;
+    void (*apply)(Target& t, const char* v);
+};
+
+const OneValueOption kOneValueOptions[] = {
+    {"+document", [](Target& t, const char* v) { t.s.m_documentPath = v; t.s.m_documentFromCommandLine = true; }},
+    {"+windowed", [](Target& t, const char* v) { t.s.m_windowed = Flag(v); }},
+    {"+vsync", [](Target& t, const char* v) { t.s.m_verticalSync = Flag(v); }},
+    {"+looping", [](Target& t, const char* v) { t.s.m_looping = Flag(v); }},
+    {"+deleteSource", [](Target& t, const char* v) { t.s.m_deleteSource = Flag(v); }},
+    {"+debug", [](Target& t, const char* v) { t.s.m_debug = Flag(v); }},
+    {"+nosetup", [](Target& t, const char* v) { if (Number(v) == 1) t.s.m_showSetupDialog = false; }},
+    {"+scene", [](Target& t, const char* v) { t.s.m_scene = Number(v); }},
+    {"+monitor", [](Target&, const char*) {}}, // read and not used
+    {"+gpu", [](Target& t, const char* v) { t.s.m_adapterName = v; }},
+    {"+width", [](Target& t, const char* v) { t.s.m_width = Number(v); }},
+    {"+height", [](Target& t, const char* v) { t.s.m_height = Number(v); }},
+    {"+fixedviewport", [](Target& t, const char* v) { t.s.m_fixedViewport = Flag(v); }},
+    {"+fixedviewportwidth", [](Target& t, const char* v) { t.s.m_fixedViewportWidth = Number(v); }},
+    {"+fixedviewportheight", [](Target& t, const char* v) { t.s.m_fixedViewportHeight = Number(v); }},
+    {"+password", [](Target& t, const char* v) { t.password = v; }},
+    {"+artnetoffset", [](Target& t, const char* v) { t.s.m_artnetOffset = Number(v); }},
+    {"+logfile", [](Target& t, const char* v) { t.logFilePath = v; }},
+    {"+artnetchangeoffset", [](Target& t, const char* v) { t.s.m_artnetChangeOffset = Number(v); }},
+    {"+ncamserver", [](Target& t, const char* v) { t.s.m_ncamServer = v; }},
+    {"+ncamport", [](Target& t, const char* v) { t.s.m_ncamPort = Number(v); }},
+    {"+exposecoloursascolours", [](Target& t, const char* v) { t.s.m_exposeColoursAsColours = Flag(v); }},
+    {"+directshowdevice", [](Target& t, const char* v) { t.s.m_webcamDevice = Number(v) != 0 ? 1 : 0; }},
+};
+
 } // namespace
 
-bool CommandLine::Parse(const ArgumentVector& arguments, LaunchSettings& s, std::string& password,
+bool CommandLine::Parse(const ArgumentVector& arguments, LaunchSettings& settings, std::string& password,
                         std::string& logFilePath)
 {
+    Target target{settings, password, logFilePath};
+    LaunchSettings& s = settings;
     const int32_t count = arguments.GetCount();
     int32_t i = 1;
-    // The value after the option at i, or null (parsing then ends).
+    // A value after the option at i, or null (parsing then ends).
     auto value = [&](int32_t offset) -> const char* { return arguments.Get(i + offset); };
 
     while (i < count) {
         const char* arg = arguments.Get(i);
         int32_t used = 0; // values consumed after the option
 
-        // Options with one value: the value must exist.
-        static const char* const kOneValue[] = {
-            "+document",  "+windowed",      "+vsync",         "+looping",           "+deleteSource",
-            "+debug",     "+nosetup",       "+scene",         "+monitor",           "+gpu",
-            "+width",     "+height",        "+fixedviewport", "+fixedviewportwidth", "+fixedviewportheight",
-            "+password",  "+artnetoffset",  "+logfile",       "+artnetchangeoffset", "+ncamserver",
-            "+ncamport",  "+exposecoloursascolours",          "+directshowdevice",
-        };
-        bool oneValue = false;
-        for (const char* option : kOneValue) {
-            if (Is(arg, option)) {
-                oneValue = true;
+        const OneValueOption* option = nullptr;
+        for (const OneValueOption& candidate : kOneValueOptions) {
+            if (Is(arg, candidate.name)) {
+                option = &candidate;
                 break;
             }
         }
 
-        if (oneValue) {
+        if (option) {
             const char* v = value(1);
             if (!v) return false;
             used = 1;
-            if (Is(arg, "+document")) {
-                s.m_documentPath = v;
-                s.m_documentFromCommandLine = true;
-            } else if (Is(arg, "+windowed")) {
-                s.m_windowed = Flag(v);
-            } else if (Is(arg, "+vsync")) {
-                s.m_verticalSync = Flag(v);
-            } else if (Is(arg, "+looping")) {
-                s.m_looping = Flag(v);
-            } else if (Is(arg, "+deleteSource")) {
-                s.m_deleteSource = Flag(v);
-            } else if (Is(arg, "+debug")) {
-                s.m_debug = Flag(v);
-            } else if (Is(arg, "+nosetup")) {
-                if (Number(v) == 1) s.m_showSetupDialog = false;
-            } else if (Is(arg, "+scene")) {
-                s.m_scene = Number(v);
-            } else if (Is(arg, "+monitor")) {
-                // Read and not used.
-            } else if (Is(arg, "+gpu")) {
-                s.m_adapterName = v;
-            } else if (Is(arg, "+width")) {
-                s.m_width = Number(v);
-            } else if (Is(arg, "+height")) {
-                s.m_height = Number(v);
-            } else if (Is(arg, "+fixedviewport")) {
-                s.m_fixedViewport = Flag(v);
-            } else if (Is(arg, "+fixedviewportwidth")) {
-                s.m_fixedViewportWidth = Number(v);
-            } else if (Is(arg, "+fixedviewportheight")) {
-                s.m_fixedViewportHeight = Number(v);
-            } else if (Is(arg, "+password")) {
-                password = v;
-            } else if (Is(arg, "+artnetoffset")) {
-                s.m_artnetOffset = Number(v);
-            } else if (Is(arg, "+logfile")) {
-                logFilePath = v;
-            } else if (Is(arg, "+artnetchangeoffset")) {
-                s.m_artnetChangeOffset = Number(v);
-            } else if (Is(arg, "+ncamserver")) {
-                s.m_ncamServer = v;
-            } else if (Is(arg, "+ncamport")) {
-                s.m_ncamPort = Number(v);
-            } else if (Is(arg, "+exposecoloursascolours")) {
-                s.m_exposeColoursAsColours = Flag(v);
-            } else if (Is(arg, "+directshowdevice")) {
-                s.m_webcamDevice = Number(v) != 0 ? 1 : 0;
-            }
+            option->apply(target, v);
         } else if (Is(arg, "+nopassword")) {
             password.clear();
         } else if (Is(arg, "+artnetoffsetlist")) {

@@ -263,3 +263,17 @@ TEST_F(ProjectArchivePeerTest, LoadDocumentSelectsTheScene)
     EXPECT_TRUE(missing.m_messages.empty());
     EXPECT_EQ(missing.GetNumPlayers(), 0);
 }
+
+TEST_F(ProjectArchivePeerTest, ReferencedProjectsOpenLikeTheProject)
+{
+    const std::string password = FXApplication::ArchivePassword::GetDefault();
+    const std::string reference = ZipProject(m_folder, "ref.zip", {{"Tessarine.script", MakeDocument("", 400)}}, password);
+    std::string document = MakeDocument(kSettings);
+    document.insert(document.find("<Scene"),
+                    "<XRefDocuments>\n<XRefDocument filename=\"" + reference + "\"/>\n</XRefDocuments>\n");
+    const std::string archive = ZipProject(m_folder, "main.zip", {{"Tessarine.script", document}}, password);
+    ASSERT_TRUE(m_app.InitWith({"+document", archive}));
+    ASSERT_TRUE(m_app.OpenProjectFile());
+    ASSERT_EQ(m_app.LoadDocument(), 1);
+    EXPECT_EQ(m_app.FindPlayer(1)->m_document->GetNumReferences(), 1);
+}
