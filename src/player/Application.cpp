@@ -552,6 +552,14 @@ int32_t Application::OnWindowMessage(Core::Window*, const Platform::WindowEvent&
     }
 }
 
+void Application::NormalisePointer(int32_t x, int32_t y, uint32_t x0, uint32_t y0, uint32_t width, uint32_t height,
+                                   float& nx, float& ny)
+{
+    // An empty viewport has no inside: the centre.
+    nx = width ? 2.0f * (float(x) - float(x0)) / float(width) - 1.0f : 0.0f;
+    ny = height ? 1.0f - 2.0f * (float(y) - float(y0)) / float(height) : 0.0f;
+}
+
 int32_t Application::Run()
 {
     using Platform::WindowEventKind;
@@ -583,10 +591,7 @@ int32_t Application::Run()
                        m_renderDevice) {
                 uint32_t vx = 0, vy = 0, vw = 0, vh = 0;
                 m_renderDevice->GetViewportRect(vx, vy, vw, vh);
-                const float fx = float(event.x) - float(vx);
-                const float fy = float(event.y) - float(vy);
-                m_pointerX = vw ? 2.0f * fx / float(vw) - 1.0f : 0.0f;
-                m_pointerY = vh ? 1.0f - 2.0f * fy / float(vh) : 0.0f;
+                NormalisePointer(event.x, event.y, vx, vy, vw, vh, m_pointerX, m_pointerY);
                 if (event.kind == WindowEventKind::MouseButtonDown || event.kind == WindowEventKind::MouseButtonUp) {
                     const bool down = event.kind == WindowEventKind::MouseButtonDown;
                     if (event.button == Platform::kMouseLeft) m_leftButton = down;

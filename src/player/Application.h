@@ -127,6 +127,11 @@ public:
     // at its next turn.
     void SetInterruptFlag(volatile std::sig_atomic_t* flag) { m_interruptFlag = flag; }
 
+    // A pointer position in client pixels as [-1, 1] over the viewport
+    // (x0, y0, width, height), y pointing up.
+    static void NormalisePointer(int32_t x, int32_t y, uint32_t x0, uint32_t y0, uint32_t width, uint32_t height,
+                                 float& nx, float& ny);
+
     // The process's application, or null.
     static Application* GetInstance() { return s_instance; }
     // The path of the running program.

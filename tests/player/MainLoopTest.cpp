@@ -81,3 +81,23 @@ TEST(MainLoopTest, FullScreenRequests)
     EXPECT_FALSE(plain.IsFullscreenToggleRequested());
     EXPECT_FALSE(QuitPosted());
 }
+
+TEST(MainLoopTest, PointerPositionsOverTheViewport)
+{
+    struct Case {
+        int32_t x, y;
+        float nx, ny;
+    };
+    // A viewport of 200 x 100 at (10, 20).
+    const Case cases[] = {{10, 20, -1.0f, 1.0f}, {210, 120, 1.0f, -1.0f}, {110, 70, 0.0f, 0.0f}, {0, 0, -1.1f, 1.4f}};
+    for (const Case& c : cases) {
+        float nx = 5.0f, ny = 5.0f;
+        FXApplication::Application::NormalisePointer(c.x, c.y, 10, 20, 200, 100, nx, ny);
+        EXPECT_FLOAT_EQ(nx, c.nx) << c.x;
+        EXPECT_FLOAT_EQ(ny, c.ny) << c.y;
+    }
+    float nx = 5.0f, ny = 5.0f;
+    FXApplication::Application::NormalisePointer(3, 4, 0, 0, 0, 0, nx, ny);
+    EXPECT_EQ(nx, 0.0f);
+    EXPECT_EQ(ny, 0.0f);
+}
