@@ -33,8 +33,8 @@ namespace {
 // Runs `work` for each pass of the selected technique with the pass applied;
 // the passes run.
 template <class Work>
-uint32_t RunPasses(const char* logSource, Shader* shader, const Fwd::VertexStream* streams, uint32_t streamCount, bool needsLayout,
-                   Work work)
+uint32_t RunPasses(const char* logSource, Shader* shader, const Fwd::VertexStream* streams, uint32_t streamCount,
+                   bool needsLayout, Work work)
 {
     ShaderTechnique* technique = shader->GetSelectedTechnique();
     Gpu::Context* context = GetGpuContext();
@@ -63,8 +63,9 @@ uint32_t RunPasses(const char* logSource, Shader* shader, const Fwd::VertexStrea
 
 } // namespace
 
-uint32_t DrawTechnique(const char* logSource, Shader* shader, const char* technique, const Fwd::VertexStream* streams, uint32_t streamCount,
-                       Gpu::PrimitiveTopology topology, uint32_t vertexCount, uint32_t instanceCount)
+uint32_t DrawTechnique(const char* logSource, Shader* shader, const char* technique,
+                       const Fwd::VertexStream* streams, uint32_t streamCount, Gpu::PrimitiveTopology topology,
+                       uint32_t vertexCount, uint32_t instanceCount)
 {
     if (!SelectTechnique(shader, technique)) return 0;
     Gpu::Context* context = GetGpuContext();

@@ -36,7 +36,8 @@ bool SelectTechnique(Shader* shader, const char* technique);
 // format (count 0 for the helpers that take positions from the vertex
 // index). `logSource` names the helper in the record of a pass without an
 // input layout. Returns the number of passes drawn.
-uint32_t DrawTechnique(const char* logSource, Shader* shader, const char* technique, const Fwd::VertexStream* streams, uint32_t streamCount,
+uint32_t DrawTechnique(const char* logSource, Shader* shader, const char* technique,
+                       const Fwd::VertexStream* streams, uint32_t streamCount,
                        Platform::Gpu::PrimitiveTopology topology, uint32_t vertexCount, uint32_t instanceCount = 1);
 
 // Dispatches (x, y, z) thread groups once per pass of the technique; the

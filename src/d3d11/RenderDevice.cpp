@@ -5,6 +5,7 @@
 #include "core/renderer/BaseSwapChain.h"
 #include "core/renderer/RenderDeviceListener.h"
 #include "core/math/Colour.h"
+#include "core/system/ArtnetManager.h"
 #include "core/system/LogMessage.h"
 #include "core/system/OutputDisplay.h"
 #include "core/system/OutputFeed.h"
@@ -12,12 +13,17 @@
 #include "core/system/StringUtils.h"
 #include "core/system/Window.h"
 #include "d3d11/BaseHMD.h"
+#include "core/math/Vector2.h"
+#include "core/math/Vector4.h"
+#include "d3d11/BitmapText.h"
 #include "d3d11/DepthStencil.h"
+#include "d3d11/DrawTexturedQuad.h"
 #include "d3d11/GPUTimer.h"
 #include "d3d11/OculusRift.h"
 #include "d3d11/OpenVR.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
+#include "d3d11/ScreenCapture.h"
 #include "d3d11/SwapChain.h"
 #include "d3d11/Texture.h"
 #include "d3d11/TimeStampQuery.h"
@@ -31,7 +37,10 @@
 #include "platform/window/NativeWindow.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace Tessarine::D3D11 {
 
@@ -365,12 +374,25 @@ void RenderDevice::CreateDeviceObjects()
 {
     ReleaseRenderTargetCache();
     m_renderTargetCache = new RenderTargetCache();
+    ReleaseDrawers();
+    m_bitmapText = new BitmapText();
+    m_bitmapText->Create("Segoe UI", 18);
+    m_quadDrawer = new DrawTexturedQuad();
+    m_quadDrawer->Create();
     ReleaseTimers();
     m_gpuTimer = new GPUTimer();
     for (TimeStampQuery*& timeStamp : m_frameTimeStamps) {
         timeStamp = new TimeStampQuery();
         timeStamp->Create();
     }
+}
+
+void RenderDevice::ReleaseDrawers()
+{
+    delete m_screenCapture;
+    m_screenCapture = nullptr;
+    SafeRelease(m_bitmapText);
+    SafeRelease(m_quadDrawer);
 }
 
 void RenderDevice::ReleaseTimers()
@@ -521,6 +543,7 @@ void RenderDevice::ReleaseResources()
         m_hmd = nullptr;
     }
     ReleaseRenderTargetCache();
+    ReleaseDrawers();
     delete m_textureSharing;
     m_textureSharing = nullptr;
     ReleaseKinectHandler();
@@ -582,8 +605,12 @@ void RenderDevice::Close()
         m_context->ClearState();
         m_context->Flush();
     }
-    // The cached render targets hold views of the device: they go before it.
+    // The cached render targets, the drawers' effects and the read-back copy
+    // hold objects of the device: they go before it.
     ReleaseRenderTargetCache();
+    ReleaseDrawers();
+    ReleaseReadback();
+    ReleaseExternalRenderTarget();
     TESS_LOG(0, kSource, "") << "Releasing Device Context";
     SafeRelease(m_context);
     TESS_LOG(0, kSource, "") << "Releasing Swap Chains";
@@ -911,9 +938,19 @@ bool RenderDevice::PresentFeeds(Core::OutputFeedManager* feeds)
     return PresentSwapChains();
 }
 
-void RenderDevice::DrawFrameQuad(RenderTarget*, float, float, float, float) {}
+void RenderDevice::DrawFrameQuad(RenderTarget* frame, float sx, float sy, float ox, float oy)
+{
+    if (!m_quadDrawer) return;
+    m_quadDrawer->DrawQuad(frame->GetTexture(), Core::Vector2(sx, sy), Core::Vector2(ox, oy), false,
+                           Core::Colour(0.0f, 0.0f, 0.0f, 1.0f));
+}
 
-void RenderDevice::DrawFrameRect(RenderTarget*, const float*, const float*) {}
+void RenderDevice::DrawFrameRect(RenderTarget* frame, const float source[4], const float destination[4])
+{
+    if (!m_quadDrawer) return;
+    m_quadDrawer->DrawSourceRect(frame->GetTexture(), Core::Vector4(source[0], source[1], source[2], source[3]),
+                                 Core::Vector4(destination[0], destination[1], destination[2], destination[3]), 0);
+}
 
 bool RenderDevice::Reset(uint32_t width, uint32_t height, Platform::NativeWindow* window)
 {
@@ -1266,6 +1303,12 @@ void RenderDevice::ReleaseReadback()
     m_readbackBuffer = nullptr;
 }
 
+bool RenderDevice::CreateScreenCapture(Platform::NativeWindow* window)
+{
+    if (!m_screenCapture) m_screenCapture = new ScreenCapture();
+    return m_screenCapture->Capture(window);
+}
+
 bool RenderDevice::SaveScreenshot(const char* path)
 {
     if (!m_readbackTexture || !m_context || !path) return false;
@@ -1303,6 +1346,99 @@ bool RenderDevice::SaveThumbnail(const char* path)
         return false;
     }
     return true;
+}
+
+// ---------------------------------------------------------------- statistics
+
+double RenderDevice::FrameRateOfSeconds(double seconds)
+{
+    if (!(seconds > 1e-5)) return 0.0;
+    return std::min(1.0 / seconds, 5000.0);
+}
+
+void RenderDevice::UpdateGPUFrameRate()
+{
+    if (m_timestampCounter < 7) return;
+    TimeStampQuery* older = m_frameTimeStamps[RingSlot(m_timestampCounter - 6, kFrameTimeStamps)];
+    TimeStampQuery* newer = m_frameTimeStamps[RingSlot(m_timestampCounter - 5, kFrameTimeStamps)];
+    if (!older || !newer) return;
+    older->Resolve();
+    newer->Resolve();
+    const uint64_t ticks = newer->GetTime() - older->GetTime();
+    // No frequency means no measurement, not a division by zero.
+    const double seconds = older->GetFrequency() ? double(ticks) / double(older->GetFrequency()) : 0.0;
+    m_gpuFrameRate = FrameRateOfSeconds(seconds);
+    m_frameRates[m_frameRateIndex] = m_gpuFrameRate;
+    m_frameRateIndex = (m_frameRateIndex + 1) % kFrameRateRing;
+}
+
+double RenderDevice::GetAverageFrameRate()
+{
+    double sum = 0.0;
+    for (double rate : m_frameRates) sum += rate;
+    return sum / kFrameRateRing;
+}
+
+double RenderDevice::GetAverageFrameTime() { return 1.0 / std::max(GetAverageFrameRate(), 1e-5); }
+
+uint64_t RenderDevice::GetWorkingSetBytes()
+{
+    // statm: total and resident pages first.
+    FILE* file = std::fopen("/proc/self/statm", "r");
+    if (!file) return 0;
+    unsigned long long total = 0, resident = 0;
+    const int read = std::fscanf(file, "%llu %llu", &total, &resident);
+    std::fclose(file);
+    if (read != 2) return 0;
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    return uint64_t(resident) * uint64_t(pageSize > 0 ? pageSize : 4096);
+}
+
+void RenderDevice::StatisticsLayout(float viewportWidth, float viewportHeight, float& lineStep, float& sizeFactor)
+{
+    const float w = viewportWidth > 0.0f ? viewportWidth : 1.0f;
+    const float h = viewportHeight > 0.0f ? viewportHeight : 1.0f;
+    const float f = std::min(h * 1.3f / w, w * 1.3f / h);
+    lineStep = 0.03f / f;
+    sizeFactor = 0.03f / (48.0f / w) * (1.0f / f);
+}
+
+bool RenderDevice::DrawStatistics(const char** extraLines, uint32_t lineCount)
+{
+    if (!m_bitmapText) return false;
+    const double mean = GetAverageFrameRate();
+    const double milliseconds = 1000.0 / std::max(mean, 1e-5);
+    const int32_t mainMemory = int32_t(GetWorkingSetBytes() >> 20);
+    const int32_t videoMemory = int32_t(GetRenderTargetCacheMemory() >> 10);
+    float lineStep = 0.0f, sizeFactor = 0.0f;
+    StatisticsLayout(m_viewport.Width, m_viewport.Height, lineStep, sizeFactor);
+    const float colour[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+    float y = 0.9f;
+    auto line = [&](const std::string& text) {
+        m_bitmapText->AddText(text.c_str(), -0.95f, y, colour, sizeFactor);
+        y -= lineStep;
+    };
+    char text[256];
+    std::snprintf(text, sizeof(text), "GPU Frames per second: %.1f   ( %.1f milliseconds )", mean, milliseconds);
+    line(text);
+    std::snprintf(text, sizeof(text), "Main Memory used: %d mb", mainMemory);
+    line(text);
+    std::snprintf(text, sizeof(text), "VRAM used: %d mb", videoMemory);
+    line(text);
+    std::snprintf(text, sizeof(text), "Viewport resolution: %d x %d", int32_t(m_settings.m_width),
+                  int32_t(m_settings.m_height));
+    line(text);
+    // The Art-Net receiver keeps no time of its last packet: the figure
+    // shows 0 while it is on.
+    if (Core::ArtnetManager::GetInstance()) {
+        std::snprintf(text, sizeof(text), "Artnet active, last received %.2f seconds ago", 0.0);
+        line(text);
+    } else {
+        line("Artnet disabled");
+    }
+    for (uint32_t i = 0; extraLines && i < lineCount; ++i)
+        if (extraLines[i]) line(extraLines[i]);
+    return m_bitmapText->Render();
 }
 
 } // namespace Tessarine::D3D11

@@ -39,10 +39,13 @@ struct OutputFeed;
 
 namespace Tessarine::D3D11 {
 
+class BitmapText;
 class DepthStencil;
+class DrawTexturedQuad;
 class GPUTimer;
 class RenderTarget;
 class RenderTargetCache;
+class ScreenCapture;
 class SwapChain;
 class Texture;
 class TimeStampQuery;
@@ -165,6 +168,28 @@ public:
     bool BeginFrameOnTarget(Core::BaseSwapChain* swapChain) override;
     void EndFrameOnTarget(Core::BaseSwapChain* swapChain) override;
 
+    // ---- statistics
+    // Measures the GPU frame rate from the timestamps five and six issues
+    // old (once seven have been issued) into the 30-frame ring.
+    void UpdateGPUFrameRate() override;
+    // Mean of the ring (entries not yet measured count as 0).
+    double GetAverageFrameRate() override;
+    // Seconds: 1 / max(mean rate, 1e-5).
+    double GetAverageFrameTime() override;
+    double GetGPUFrameRate() const { return m_gpuFrameRate; }
+    // Queues the overlay's lines (frame rate, memory, viewport, Art-Net,
+    // then the extra lines) with the bitmap text and renders them into the
+    // stack's top; the bitmap text's answer.
+    bool DrawStatistics(const char** extraLines, uint32_t lineCount) override;
+    // The overlay's layout for a viewport: the line step and the text size
+    // argument of the bitmap text (characters 0.03 / f high).
+    static void StatisticsLayout(float viewportWidth, float viewportHeight, float& lineStep, float& sizeFactor);
+    // The frame rate of a measured frame time in seconds: 0 when not above
+    // 1e-5 s, else 1 / seconds capped at 5000.
+    static double FrameRateOfSeconds(double seconds);
+    // The process's resident memory in bytes (0 when unknown).
+    static uint64_t GetWorkingSetBytes();
+
     // ---- read-back and screenshots
     // A staging copy of the frame's size (frame targets made at the given
     // size when missing) and a pixel buffer of width x height x 4 bytes.
@@ -182,6 +207,10 @@ public:
     // Saves the centre of the frame, at most 256 x 256 (unknown extensions
     // as PNG). False when writing fails.
     bool SaveThumbnail(const char* path) override;
+    // Grabs the window, as the device last presented to it, into the screen
+    // capture's texture (made on first use).
+    bool CreateScreenCapture(Platform::NativeWindow* window) override;
+    ScreenCapture* GetScreenCapture() const { return m_screenCapture; }
     const uint8_t* GetReadbackBuffer() const { return m_readbackBuffer; }
     Texture* GetReadbackTexture() const { return m_readbackTexture; }
 
@@ -225,6 +254,8 @@ public:
     bool PopRenderTargets();
     RenderTargetStack& GetRenderTargetStack() { return m_renderTargetStack; }
     GPUTimer* GetGPUTimer() const { return m_gpuTimer; }
+    BitmapText* GetBitmapText() const { return m_bitmapText; }
+    DrawTexturedQuad* GetQuadDrawer() const { return m_quadDrawer; }
     // One of the eight frame timestamps (slot modulo 8); null before creation.
     TimeStampQuery* GetFrameTimeStamp(uint32_t slot) const { return m_frameTimeStamps[slot % kFrameTimeStamps]; }
 
@@ -255,6 +286,8 @@ protected:
     // Gives the frame targets back to the cache.
     void ReleaseFrameTargets();
     void ReleaseRenderTargetCache();
+    // Releases the bitmap text and the textured-quad drawer.
+    void ReleaseDrawers();
     // Releases the frame timestamps and deletes the GPU timer.
     void ReleaseTimers();
     // One timestamp of the eight-slot ring (BeginFrame and EndFrame each
@@ -299,6 +332,13 @@ protected:
     RenderTarget* m_externalRenderTarget = nullptr;
     DepthStencil* m_tempDepthStencil = nullptr;
     Texture* m_readbackTexture = nullptr;
+    static constexpr int32_t kFrameRateRing = 30;
+    double m_gpuFrameRate = 0.0;
+    double m_frameRates[kFrameRateRing] = {};
+    int32_t m_frameRateIndex = 0;
+    BitmapText* m_bitmapText = nullptr;
+    ScreenCapture* m_screenCapture = nullptr;
+    DrawTexturedQuad* m_quadDrawer = nullptr;
     Platform::Gpu::RenderTargetView* m_savedRenderTargetView = nullptr;
     Platform::Gpu::DepthStencilView* m_savedDepthStencilView = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
+#include "d3d11/GenerateMipMaps.h"
 #include "d3d11/RadianceHdr.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -74,6 +75,8 @@ Texture::Texture()
 
 Texture::~Texture()
 {
+    if (m_generateMipMaps) m_generateMipMaps->Release();
+    m_generateMipMaps = nullptr;
     ReleaseLevels();
     ReleaseAndClear(m_textureView);
     ReleaseAndClear(m_multisampleView);
@@ -501,41 +504,6 @@ bool Texture::Unlock(uint32_t subresource)
 
 // ------------------------------------------------------------------ other
 
-Gpu::Texture2D* Texture::CreateMipMappedCopy(uint32_t maxLevels)
-{
-    Gpu::Device* device = GpuDevice();
-    Gpu::Context* context = GpuContext();
-    if (!device || !context) return nullptr;
-    // The filter averages colours: the packed 16-bit and BGRA families, and
-    // integer and depth formats, are left as they are.
-    const Gpu::FormatInfo& info = Gpu::GetFormatInfo(m_desc.Format);
-    if ((m_desc.Format >= Gpu::FORMAT_BC1_TYPELESS && m_desc.Format <= 99) || info.integer || info.depth)
-        return nullptr;
-    // Halve down to a last level of 4 texels or fewer on both sides.
-    uint32_t levels = 1;
-    for (uint32_t w = m_desc.Width, h = m_desc.Height; w > 4 || h > 4; w >>= 1, h >>= 1) ++levels;
-    Texture2DDesc desc;
-    desc.Width = m_desc.Width;
-    desc.Height = m_desc.Height;
-    desc.MipLevels = std::min(levels, maxLevels);
-    desc.ArraySize = m_desc.ArraySize;
-    desc.Format = m_desc.Format;
-    desc.SampleDesc = m_desc.SampleDesc;
-    desc.Usage = Gpu::USAGE_DEFAULT;
-    desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
-    desc.CPUAccessFlags = 0;
-    desc.MiscFlags = 0;
-    Gpu::Texture2D* copy = nullptr;
-    if (Gpu::FAILED(device->CreateTexture2D(&desc, nullptr, &copy))) return nullptr;
-    context->CopySubresourceRegion(copy, 0, 0, 0, 0, m_texture, 0, nullptr);
-    Gpu::ShaderResourceView* view = nullptr;
-    if (Gpu::SUCCEEDED(device->CreateShaderResourceView(copy, nullptr, &view))) {
-        context->GenerateMips(view);
-        view->Release();
-    }
-    return copy;
-}
-
 void Texture::GenerateMips(uint32_t maxLevels)
 {
     if (!m_texture || m_desc.MipLevels > 1 || m_desc.Width <= 4 || m_desc.Height <= 4) return;
@@ -544,13 +512,17 @@ void Texture::GenerateMips(uint32_t maxLevels)
         return;
     }
     if (IsBlockCompressed(m_desc.Format)) return;
-    Gpu::Texture2D* copy = CreateMipMappedCopy(maxLevels);
+    if (!m_generateMipMaps) m_generateMipMaps = new GenerateMipMaps();
+    Texture* copy = m_generateMipMaps->CreateMipMappedTexture(this, maxLevels);
     if (!copy) return;
+    Gpu::Texture2D* texture = copy->GetTexture();
+    texture->AddRef();
+    copy->Release();
     ReleaseAndClear(m_textureView);
     ReleaseAndClear(m_multisampleView);
     ReleaseAll(m_levelShaderViews);
     ReleaseAndClear(m_texture);
-    m_texture = copy;
+    m_texture = texture;
     ReadDesc();
     CreateShaderResourceView(m_desc.Format);
 }

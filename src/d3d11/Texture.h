@@ -36,6 +36,7 @@ class UnorderedAccessView;
 
 namespace Tessarine::D3D11 {
 
+class GenerateMipMaps;
 class RenderTarget;
 
 class Texture : public Core::BaseTexture {
@@ -91,7 +92,8 @@ public:
     bool LockRead(uint32_t subresource, void** data, uint32_t* rowPitch, bool wait);
     bool Unlock(uint32_t subresource);
 
-    // Gives a single-level texture a mip chain of at most maxLevels levels.
+    // Gives a single-level texture a mip chain of at most maxLevels levels,
+    // box-filtered on the GPU (GenerateMipMaps).
     void GenerateMips(uint32_t maxLevels);
     // Loads the source's levels into this texture, scaled and converted.
     bool LoadFromTexture(Texture* source);
@@ -121,8 +123,6 @@ private:
     // The ".png" and ".exr" branches of LoadFromFile.
     bool CreateFromPng(Core::Stream& stream);
     bool CreateFromExr(Core::MemStream& stream);
-    // A copy of this single-level texture with a mip chain, or null.
-    Platform::Gpu::Texture2D* CreateMipMappedCopy(uint32_t maxLevels);
 
     Platform::Gpu::Texture2D* m_texture = nullptr;
     Platform::Gpu::ShaderResourceView* m_textureView = nullptr;
@@ -133,6 +133,7 @@ private:
     Format m_uavFormat = Platform::Gpu::FORMAT_UNKNOWN;
     DynamicArray<Platform::Gpu::ShaderResourceView*> m_levelShaderViews;
     DynamicArray<RenderTarget*> m_levelRenderTargetViews;
+    GenerateMipMaps* m_generateMipMaps = nullptr; // made by the first GenerateMips
 };
 
 } // namespace Tessarine::D3D11

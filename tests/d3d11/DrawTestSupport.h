@@ -4,6 +4,7 @@
 // pixel lists, and the target's pixels read back.
 #include "ShaderTestSupport.h"
 
+#include "core/math/Matrix44.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 
@@ -58,6 +59,21 @@ protected:
         viewport.Height = float(target->GetHeight());
         viewport.MaxDepth = 1;
         Context()->RSSetViewports(1, &viewport);
+        Gpu::Rect scissor;
+        scissor.right = int32_t(target->GetWidth());
+        scissor.bottom = int32_t(target->GetHeight());
+        Context()->RSSetScissorRects(1, &scissor);
+    }
+
+    // Pixels of a width × height target to clip space (row vectors, y down).
+    static Tessarine::Core::Matrix44 PixelProjection(float width = kSize, float height = kSize)
+    {
+        Tessarine::Core::Matrix44 m;
+        m.m[0][0] = 2.0f / width;
+        m.m[1][1] = -2.0f / height;
+        m.m[3][0] = -1.0f;
+        m.m[3][1] = 1.0f;
+        return m;
     }
 
     // Every pixel of the target, row 0 at the top.
@@ -94,6 +110,30 @@ protected:
         for (uint32_t y = y0; y < y1; ++y)
             for (uint32_t x = x0; x < x1; ++x) n += NearBy(Pixel(pixels, x, y), colour, tolerance);
         return n;
+    }
+
+    // The bytes of a GPU buffer, through a staging copy.
+    std::vector<uint8_t> ReadBuffer(Gpu::Buffer* buffer)
+    {
+        Gpu::BufferDesc desc;
+        buffer->GetDesc(&desc);
+        desc.Usage = Gpu::USAGE_STAGING;
+        desc.BindFlags = 0;
+        desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
+        desc.MiscFlags = 0;
+        Gpu::Buffer* staging = nullptr;
+        EXPECT_EQ(m_device->GetDevice()->CreateBuffer(&desc, nullptr, &staging), Gpu::S_OK);
+        if (!staging) return {};
+        Context()->CopyResource(staging, buffer);
+        std::vector<uint8_t> bytes;
+        Gpu::MappedSubresource mapped;
+        if (Context()->Map(staging, 0, Gpu::MAP_READ, 0, &mapped) == Gpu::S_OK) {
+            const auto* data = static_cast<const uint8_t*>(mapped.pData);
+            bytes.assign(data, data + desc.ByteWidth);
+            Context()->Unmap(staging, 0);
+        }
+        staging->Release();
+        return bytes;
     }
 
     // An RGBA8 texture from bytes, rows packed; null on failure.

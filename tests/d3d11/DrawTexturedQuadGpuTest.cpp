@@ -35,6 +35,7 @@ protected:
     }
     void TearDown() override
     {
+        Context()->ClearState(); // the effect's input layouts go with the quad
         if (m_texture) m_texture->Release();
         if (m_quad) m_quad->Release();
         DrawGpuFixture::TearDown();
