@@ -31,6 +31,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 #include <vector>
 
@@ -438,20 +440,69 @@ int32_t Application::LoadDocument()
     }
     TESS_LOG(0, kSource, "") << "Loading document completed.";
 
-    const int32_t sceneIndex = m_launchSettings.m_scene;
-    if (sceneIndex < 0 || sceneIndex >= document->GetNumScenes()) {
+    if (!SelectScene(player)) {
         delete player;
         return 0;
     }
+    m_players.PushBack(player);
+    ++m_nextPlayerId;
+    return player->m_id;
+}
+
+bool Application::SelectScene(DocumentPlayer* player)
+{
+    FXBase::Document* document = player->m_document;
+    const int32_t sceneIndex = m_launchSettings.m_scene;
+    if (!document || sceneIndex < 0 || sceneIndex >= document->GetNumScenes()) return false;
     player->m_scene = document->GetScene(sceneIndex);
     player->m_sceneLength = double(player->m_scene->GetEnd());
     player->m_nodes.clear();
     document->RebuildExposedProperties();
     player->m_scene->CollectNodes(player->m_nodes);
+    return true;
+}
 
+int32_t Application::LoadDocumentInstance()
+{
+    if (m_players.GetCount() == 0 && LoadDocument() == 0) return 0;
+    DocumentPlayer* first = m_players[0];
+    auto* player = new DocumentPlayer(this);
+    player->m_id = m_nextPlayerId;
+    auto* document = new FXBase::Document();
+    player->m_document = document;
+    document->Initialise();
+    document->SetResourceCallback(this);
+    document->GetSettings() = m_projectSettings;
+    document->SetFileName(m_launchSettings.m_documentPath);
+    document->CopyContentFrom(first->m_document);
+    if (!SelectScene(player)) {
+        delete player;
+        return 0;
+    }
     m_players.PushBack(player);
     ++m_nextPlayerId;
     return player->m_id;
+}
+
+bool Application::FlushDevice()
+{
+    if (m_renderDevice) m_renderDevice->FlushRenderTargetCache();
+    return true;
+}
+
+bool Application::PinThreadToFirstProcessor()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return false;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        cpu_set_t first;
+        CPU_ZERO(&first);
+        CPU_SET(cpu, &first);
+        return pthread_setaffinity_np(pthread_self(), sizeof(first), &first) == 0;
+    }
+    return false;
 }
 
 void Application::SaveDocument()

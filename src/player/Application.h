@@ -99,8 +99,17 @@ public:
     void CountPlayerFrames();
     int32_t GetNumPlayers() const { return m_players.GetCount(); }
 
+    // A further player whose document copies the first player's (loading
+    // the first when none exists); its id, 0 on failure.
+    int32_t LoadDocumentInstance();
+
     // --- other operations -------------------------------------------------
     bool CloseProject();
+    // Asks the device to flush its render-target cache; true.
+    bool FlushDevice();
+    // Binds the calling thread to the lowest processor it may run on; false
+    // when its processors cannot be read.
+    static bool PinThreadToFirstProcessor();
     std::string GetSavedDocumentPath() const;
     void SaveDocument();
     void UpdateViewport();
@@ -139,6 +148,9 @@ public:
 
 protected:
     void DeletePlayers();
+    // Selects the launch settings' scene in the player's document, takes
+    // its length and collects its nodes; false when there is no such scene.
+    bool SelectScene(DocumentPlayer* player);
     // Deletes the document file after shutdown when "+deleteSource" asks
     // for it, never the program itself.
     void DeleteSourceDocument();

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <thread>
+
 using namespace Tessarine;
 using namespace TessTest;
 using Platform::WindowEvent;
@@ -100,4 +103,22 @@ TEST(MainLoopTest, PointerPositionsOverTheViewport)
     FXApplication::Application::NormalisePointer(3, 4, 0, 0, 0, 0, nx, ny);
     EXPECT_EQ(nx, 0.0f);
     EXPECT_EQ(ny, 0.0f);
+}
+
+TEST(ProcessorPinTest, PinsToTheLowestAllowedProcessor)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    int lowest = 0;
+    while (!CPU_ISSET(lowest, &allowed)) ++lowest;
+    bool pinned = false;
+    int cpu = -1;
+    std::thread worker([&] {
+        pinned = FXApplication::Application::PinThreadToFirstProcessor();
+        cpu = sched_getcpu();
+    });
+    worker.join();
+    EXPECT_TRUE(pinned);
+    EXPECT_EQ(cpu, lowest);
 }

@@ -277,3 +277,24 @@ TEST_F(ProjectArchivePeerTest, ReferencedProjectsOpenLikeTheProject)
     ASSERT_EQ(m_app.LoadDocument(), 1);
     EXPECT_EQ(m_app.FindPlayer(1)->m_document->GetNumReferences(), 1);
 }
+
+TEST_F(ProjectArchivePeerTest, FurtherPlayersCopyTheFirstDocument)
+{
+    const std::string archive = ZipProject(m_folder, "instances.zip", {{"Tessarine.script", MakeDocument(kSettings, 640)}},
+                                           FXApplication::ArchivePassword::GetDefault());
+    ASSERT_TRUE(m_app.InitWith({"+document", archive}));
+    ASSERT_TRUE(m_app.OpenProjectFile());
+    // Without a player the first is loaded on the way.
+    EXPECT_EQ(m_app.LoadDocumentInstance(), 2);
+    ASSERT_EQ(m_app.GetNumPlayers(), 2);
+    FXApplication::DocumentPlayer* copy = m_app.FindPlayer(2);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->m_document, m_app.FindPlayer(1)->m_document);
+    EXPECT_DOUBLE_EQ(copy->m_sceneLength, 640.0);
+
+    EXPECT_TRUE(m_app.RemovePlayer(1));
+    EXPECT_FALSE(m_app.RemovePlayer(1));
+    EXPECT_EQ(m_app.GetNumPlayers(), 1);
+    EXPECT_EQ(m_app.FindPlayer(2), copy);
+    EXPECT_FALSE(m_app.UpdateAndRenderPlayer(2)); // no device
+}
