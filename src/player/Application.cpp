@@ -401,14 +401,8 @@ int32_t Application::LoadDocument()
         ShowMessageBox("Invalid script in project file.");
         return 0;
     }
-    auto* player = new DocumentPlayer(this);
-    player->m_id = m_nextPlayerId;
-    auto* document = new FXBase::Document();
-    player->m_document = document;
-    document->Initialise();
-    document->SetResourceCallback(this);
-    document->GetSettings() = m_projectSettings;
-    document->SetFileName(m_launchSettings.m_documentPath);
+    DocumentPlayer* player = CreatePlayer();
+    FXBase::Document* document = player->m_document;
     {
         FXBase::LoadContext context(nullptr);
         const char* text = reinterpret_cast<const char*>(m_documentText->GetData());
@@ -440,6 +434,24 @@ int32_t Application::LoadDocument()
     }
     TESS_LOG(0, kSource, "") << "Loading document completed.";
 
+    return AddPlayer(player);
+}
+
+DocumentPlayer* Application::CreatePlayer()
+{
+    auto* player = new DocumentPlayer(this);
+    player->m_id = m_nextPlayerId;
+    auto* document = new FXBase::Document();
+    player->m_document = document;
+    document->Initialise();
+    document->SetResourceCallback(this);
+    document->GetSettings() = m_projectSettings;
+    document->SetFileName(m_launchSettings.m_documentPath);
+    return player;
+}
+
+int32_t Application::AddPlayer(DocumentPlayer* player)
+{
     if (!SelectScene(player)) {
         delete player;
         return 0;
@@ -466,22 +478,9 @@ int32_t Application::LoadDocumentInstance()
 {
     if (m_players.GetCount() == 0 && LoadDocument() == 0) return 0;
     DocumentPlayer* first = m_players[0];
-    auto* player = new DocumentPlayer(this);
-    player->m_id = m_nextPlayerId;
-    auto* document = new FXBase::Document();
-    player->m_document = document;
-    document->Initialise();
-    document->SetResourceCallback(this);
-    document->GetSettings() = m_projectSettings;
-    document->SetFileName(m_launchSettings.m_documentPath);
-    document->CopyContentFrom(first->m_document);
-    if (!SelectScene(player)) {
-        delete player;
-        return 0;
-    }
-    m_players.PushBack(player);
-    ++m_nextPlayerId;
-    return player->m_id;
+    DocumentPlayer* player = CreatePlayer();
+    player->m_document->CopyContentFrom(first->m_document);
+    return AddPlayer(player);
 }
 
 bool Application::FlushDevice()

@@ -148,9 +148,15 @@ public:
 
 protected:
     void DeletePlayers();
+    // A new player (with the next id) holding a new, initialised document
+    // with the project settings.
+    DocumentPlayer* CreatePlayer();
     // Selects the launch settings' scene in the player's document, takes
     // its length and collects its nodes; false when there is no such scene.
     bool SelectScene(DocumentPlayer* player);
+    // Selects the scene and lists the player: its id; without the scene the
+    // player is deleted and the answer is 0.
+    int32_t AddPlayer(DocumentPlayer* player);
     // Deletes the document file after shutdown when "+deleteSource" asks
     // for it, never the program itself.
     void DeleteSourceDocument();

@@ -166,8 +166,8 @@ TEST_F(DocumentPlayerTest, IdlePlayerReleasesItsNodesOnce)
     auto main = MakePlayer(0);
     auto idle = MakePlayer(0);
     // The application counts the frames of the players it holds.
-    m_app.AddPlayer(main.get());
-    m_app.AddPlayer(idle.get());
+    m_app.HoldPlayer(main.get());
+    m_app.HoldPlayer(idle.get());
     for (int i = 0; i < DocumentPlayer::kReleaseAfterFrames; ++i) main->UpdateAndRender();
     EXPECT_FALSE(idle->m_nodesReleased);
     main->UpdateAndRender();

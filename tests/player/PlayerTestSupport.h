@@ -34,7 +34,7 @@ public:
     }
 
     // Players owned by the test.
-    void AddPlayer(Tessarine::FXApplication::DocumentPlayer* player) { m_players.PushBack(player); }
+    void HoldPlayer(Tessarine::FXApplication::DocumentPlayer* player) { m_players.PushBack(player); }
     void ClearPlayers() { m_players.SetCount(0); }
 
     std::vector<std::string> m_messages;
