@@ -22,7 +22,9 @@ int PlayerMain(int argc, const char* const* argv)
     auto* client = new Client();
     if (!client->Init(arguments) || !client->OpenProjectFile() || !client->CreateRenderDevice() ||
         client->LoadDocument() == 0) {
-        // The steps have reported why.
+        // The steps have reported why. A project that did not start is
+        // never deleted.
+        client->GetLaunchSettings().m_deleteSource = false;
         client->Shutdown();
         delete client;
         return -1;

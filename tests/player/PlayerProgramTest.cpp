@@ -87,3 +87,14 @@ TEST(PlayerProgramPeerTest, StartUpFailureGoesToStderrAndExitsNonZero)
     const std::string archive = ZipProject(folder, "p.zip", {{"Tessarine.script", MakeDocument("")}}, "right");
     EXPECT_EQ(ShellStatus(kHeadless + TESS_PLAYER_PROGRAM " +password wrong +document " + Quoted(archive)), 255);
 }
+
+TEST(PlayerProgramPeerTest, ProjectThatFailsToStartIsNotDeleted)
+{
+    TempFolder folder;
+    // Readable archive, unreadable document: start-up fails after opening.
+    const std::string archive = ZipProject(folder, "keep.zip", {{"Tessarine.script", MakeDocument("")}}, "right");
+    EXPECT_EQ(ShellStatus(kHeadless + TESS_PLAYER_PROGRAM " +password wrong +deleteSource 1 +document " +
+                          Quoted(archive)),
+              255);
+    EXPECT_TRUE(folder.Exists("keep.zip"));
+}
