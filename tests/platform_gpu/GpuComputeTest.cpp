@@ -42,6 +42,21 @@ cbuffer CB0 : register(b0) { float Add; };
 void main(uint3 id : SV_DispatchThreadID) { Output[id.x] = Input[id.x] * 2u + uint(Add); }
 )";
 
+// Two inputs and two outputs of one element type: each must reach its own
+// buffer, though the shader's blocks share one structure.
+const char* kSameTypeCs = R"(
+StructuredBuffer<uint> A : register(t0);
+StructuredBuffer<uint> B : register(t1);
+RWStructuredBuffer<uint> Sum : register(u0);
+RWStructuredBuffer<uint> Difference : register(u1);
+[numthreads(64, 1, 1)]
+void main(uint3 id : SV_DispatchThreadID)
+{
+    Sum[id.x] = A[id.x] + B[id.x];
+    Difference[id.x] = B[id.x] - A[id.x];
+}
+)";
+
 const char* kAppendCs = R"(
 AppendStructuredBuffer<uint> Items : register(u0);
 [numthreads(64, 1, 1)]
@@ -131,6 +146,39 @@ TEST_F(GpuComputeTest, StructuredBuffersAndConstantsInCompute)
     result = ReadBuffer<uint32_t>(out);
     EXPECT_EQ(result[0], 0xABCDu);
     EXPECT_EQ(result[127], 0xABCDu);
+}
+
+TEST_F(GpuComputeTest, BuffersOfOneElementTypeEachReachTheirOwnSlot)
+{
+    std::vector<uint32_t> a(64), b(64);
+    for (uint32_t i = 0; i < 64; ++i) {
+        a[i] = i;
+        b[i] = 1000 + 3 * i;
+    }
+    Ref<Buffer> inA = Structured(64, 4, a.data(), BIND_SHADER_RESOURCE);
+    Ref<Buffer> inB = Structured(64, 4, b.data(), BIND_SHADER_RESOURCE);
+    Ref<Buffer> sum = Structured(64, 4, nullptr, BIND_UNORDERED_ACCESS);
+    Ref<Buffer> difference = Structured(64, 4, nullptr, BIND_UNORDERED_ACCESS);
+    Ref<ShaderResourceView> srvA, srvB;
+    Ref<UnorderedAccessView> uavSum, uavDifference;
+    ASSERT_EQ(m_device->CreateShaderResourceView(inA, nullptr, &srvA), S_OK);
+    ASSERT_EQ(m_device->CreateShaderResourceView(inB, nullptr, &srvB), S_OK);
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(sum, nullptr, &uavSum), S_OK);
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(difference, nullptr, &uavDifference), S_OK);
+
+    Ref<ComputeShader> cs = Compute(kSameTypeCs);
+    m_context->CSSetShader(cs);
+    ShaderResourceView* srvs[] = {srvA, srvB};
+    UnorderedAccessView* uavs[] = {uavSum, uavDifference};
+    m_context->CSSetShaderResources(0, 2, srvs);
+    m_context->CSSetUnorderedAccessViews(0, 2, uavs, nullptr);
+    m_context->Dispatch(1, 1, 1);
+    std::vector<uint32_t> sums = ReadBuffer<uint32_t>(sum);
+    std::vector<uint32_t> differences = ReadBuffer<uint32_t>(difference);
+    for (uint32_t i = 0; i < 64; ++i) {
+        ASSERT_EQ(sums[i], 1000 + 4 * i) << i;
+        ASSERT_EQ(differences[i], 1000 + 2 * i) << i;
+    }
 }
 
 TEST_F(GpuComputeTest, AppendBufferCountsAndCopiesItsCounter)

@@ -589,7 +589,8 @@ void Context::ApplyRasterState()
         }
         if (r.DepthClipEnable) gl.Disable(GL_DEPTH_CLAMP);
         else gl.Enable(GL_DEPTH_CLAMP);
-        if (r.AntialiasedLineEnable) gl.Enable(GL_LINE_SMOOTH);
+        // As in Direct3D, line antialiasing applies only while multisampling is off.
+        if (r.AntialiasedLineEnable && !r.MultisampleEnable) gl.Enable(GL_LINE_SMOOTH);
         else gl.Disable(GL_LINE_SMOOTH);
         SetScissorTest(r.ScissorEnable);
         m_appliedRaster = m_rasterizer;

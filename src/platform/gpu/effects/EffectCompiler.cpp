@@ -270,6 +270,10 @@ bool Compiler::Translate(StageShader& shader, EffectShaderInfo& out, ShaderBlob&
         samplerVariable[r.id] = uint32_t(index);
     }
     std::map<std::string, uint32_t> uavSlotByName;
+    // Buffers of one element type share one block type in SPIR-V, and the
+    // GLSL writer then declares all but one under a fallback block name:
+    // each binding takes the name its block was really declared with.
+    std::vector<std::pair<size_t, uint32_t>> storageBlocks; // binding, variable id
     for (const spirv_cross::Resource& r : resources.storage_buffers) {
         bool counter = r.name.size() > 6 && r.name.compare(r.name.size() - 6, 6, "@count") == 0;
         if (counter) continue;
@@ -285,6 +289,7 @@ bool Compiler::Translate(StageShader& shader, EffectShaderInfo& out, ShaderBlob&
         std::string glslName = (uav ? "tess_uav" : "tess_srv") + std::to_string(slot);
         cross.set_name(r.base_type_id, glslName);
         cross.set_name(r.id, glslName + "_");
+        storageBlocks.emplace_back(blob.bindings.size(), r.id);
         addBinding(uav ? ShaderBindingKind::RWStorageBuffer : ShaderBindingKind::StorageBuffer, slot,
                    ShaderBlob::kNoSampler, 0, glslName, uint32_t(index), EffectBindingSource::kNone);
         if (uav) uavSlotByName[r.name] = slot;
@@ -298,6 +303,7 @@ bool Compiler::Translate(StageShader& shader, EffectShaderInfo& out, ShaderBlob&
         std::string glslName = "tess_uavcount" + std::to_string(found->second);
         cross.set_name(r.base_type_id, glslName);
         cross.set_name(r.id, glslName + "_");
+        storageBlocks.emplace_back(blob.bindings.size(), r.id);
         addBinding(ShaderBindingKind::UavCounter, found->second, ShaderBlob::kNoSampler, 0, glslName,
                    uint32_t(Variable(owner)), EffectBindingSource::kNone);
     }
@@ -345,6 +351,7 @@ bool Compiler::Translate(StageShader& shader, EffectShaderInfo& out, ShaderBlob&
     cross.set_common_options(options);
     blob.stage = request.stage;
     blob.source = cross.compile();
+    for (const auto& [binding, id] : storageBlocks) blob.bindings[binding].name = cross.get_remapped_declared_block_name(id);
     out.stage = request.stage;
     return true;
 }
