@@ -129,31 +129,20 @@ RasterizerState NoCullScissor
     ScissorEnable = TRUE;
 };
 
-technique11 RenderText
-{
-    pass P0
-    {
-        SetVertexShader(CompileShader(vs_4_0, VS_Main()));
-        SetGeometryShader(NULL);
-        SetPixelShader(CompileShader(ps_4_0, PS_Main()));
-        SetBlendState(AlphaBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
-        SetDepthStencilState(NoDepth, 0);
-        SetRasterizerState(NoCull);
+// One pass: the vertex shader and the rasterizer state differ.
+#define TEXT_PASS(vertexShader, rasterizer) \
+    pass P0 \
+    { \
+        SetVertexShader(CompileShader(vs_4_0, vertexShader())); \
+        SetGeometryShader(NULL); \
+        SetPixelShader(CompileShader(ps_4_0, PS_Main())); \
+        SetBlendState(AlphaBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); \
+        SetDepthStencilState(NoDepth, 0); \
+        SetRasterizerState(rasterizer); \
     }
-}
 
-technique11 RenderTextTransformed
-{
-    pass P0
-    {
-        SetVertexShader(CompileShader(vs_4_0, VS_MainTransformed()));
-        SetGeometryShader(NULL);
-        SetPixelShader(CompileShader(ps_4_0, PS_Main()));
-        SetBlendState(AlphaBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
-        SetDepthStencilState(NoDepth, 0);
-        SetRasterizerState(NoCullScissor);
-    }
-}
+technique11 RenderText { TEXT_PASS(VS_Main, NoCull) }
+technique11 RenderTextTransformed { TEXT_PASS(VS_MainTransformed, NoCullScissor) }
 )";
 
 // The record sets one variable when the effect has it.
@@ -240,18 +229,23 @@ bool BitmapText::Create(const char* fontName, uint32_t height)
     return true;
 }
 
+void BitmapText::Queue(const char* text, float x, float y, float size, const float colour[4])
+{
+    TextEntry entry;
+    entry.m_text = text;
+    entry.m_x = x;
+    entry.m_y = y;
+    entry.m_size = size;
+    std::memcpy(entry.m_colour, colour, sizeof(entry.m_colour));
+    m_queue.PushBack(entry);
+}
+
 bool BitmapText::AddText(const char* text, float x, float y, const float colour[4], float sizeFactor)
 {
     if (!text || !*text) return false;
     float width, height;
     ViewportSize(width, height);
-    TextEntry entry;
-    entry.m_text = text;
-    entry.m_x = x;
-    entry.m_y = y;
-    entry.m_size = sizeFactor * 48.0f / width;
-    std::memcpy(entry.m_colour, colour, sizeof(entry.m_colour));
-    m_queue.PushBack(entry);
+    Queue(text, x, y, sizeFactor * 48.0f / width, colour);
     return true;
 }
 
@@ -261,14 +255,8 @@ bool BitmapText::AddLine(const char* text)
     float width, height;
     ViewportSize(width, height);
     const float s = 48.0f / width;
-    TextEntry entry;
-    entry.m_text = text;
-    entry.m_x = s - 1.0f;
-    entry.m_y = 1.0f - s - float(m_queue.GetCount()) * s;
-    entry.m_size = s;
     const float grey[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-    std::memcpy(entry.m_colour, grey, sizeof(entry.m_colour));
-    m_queue.PushBack(entry);
+    Queue(text, s - 1.0f, 1.0f - s - float(m_queue.GetCount()) * s, s, grey);
     return true;
 }
 

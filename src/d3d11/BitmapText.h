@@ -92,6 +92,7 @@ protected:
 private:
     // The device viewport's width and height (1 x 1 without a device).
     static void ViewportSize(float& width, float& height);
+    void Queue(const char* text, float x, float y, float size, const float colour[4]);
     // Renders the 256 glyphs into the atlas pixels (cell x 256 by cell).
     bool RenderAtlas(uint32_t cell, std::vector<uint32_t>& pixels);
     // Uploads and draws one batch of records; the passes drawn.

@@ -17,6 +17,7 @@
 #include "core/math/Vector4.h"
 #include "d3d11/BitmapText.h"
 #include "d3d11/DepthStencil.h"
+#include "d3d11/DrawContext.h"
 #include "d3d11/DrawTexturedQuad.h"
 #include "d3d11/GPUTimer.h"
 #include "d3d11/OculusRift.h"
@@ -379,6 +380,8 @@ void RenderDevice::CreateDeviceObjects()
     m_bitmapText->Create("Segoe UI", 18);
     m_quadDrawer = new DrawTexturedQuad();
     m_quadDrawer->Create();
+    m_drawContext = new DrawContext();
+    m_drawContext->Create();
     ReleaseTimers();
     m_gpuTimer = new GPUTimer();
     for (TimeStampQuery*& timeStamp : m_frameTimeStamps) {
@@ -393,7 +396,10 @@ void RenderDevice::ReleaseDrawers()
     m_screenCapture = nullptr;
     SafeRelease(m_bitmapText);
     SafeRelease(m_quadDrawer);
+    SafeRelease(m_drawContext);
 }
+
+Core::BaseDrawContext* RenderDevice::GetDrawContext() { return m_drawContext; }
 
 void RenderDevice::ReleaseTimers()
 {
@@ -728,11 +734,7 @@ void RenderDevice::GetViewportRect(uint32_t& x, uint32_t& y, uint32_t& width, ui
     height = uint32_t(m_viewport.Height);
 }
 
-} // namespace Tessarine::D3D11
-
 // ---------------------------------------------------------------- frames
-
-namespace Tessarine::D3D11 {
 
 namespace {
 
@@ -1048,17 +1050,23 @@ bool RenderDevice::SetExternalRenderTarget(Texture2D* texture, RenderTargetView*
         return true;
     }
     if (m_externalRenderTarget) {
+        // What was given is compared: the texture, the view, or both.
         const Texture* current = m_externalRenderTarget->GetTexture();
-        const bool sameTexture = !current || current->GetTexture() == texture;
-        const bool sameView = !m_externalRenderTarget->GetView() || m_externalRenderTarget->GetView() == view;
+        const bool sameTexture = !texture || (current && current->GetTexture() == texture);
+        const bool sameView = !view || m_externalRenderTarget->GetView() == view;
         if (sameTexture && sameView) return true;
     }
     ReleaseExternalRenderTarget();
     auto* target = new RenderTarget();
     bool created = false;
     if (view) {
+        // The view's own texture describes it when no texture is given.
+        Resource* viewed = view->GetResourceNoRef();
+        Texture2D* described = texture;
+        if (!described && viewed && viewed->GetType() == RESOURCE_DIMENSION_TEXTURE2D)
+            described = static_cast<Texture2D*>(viewed);
         Texture2DDesc desc{};
-        if (texture) texture->GetDesc(&desc);
+        if (described) described->GetDesc(&desc);
         created = target->Create(view, desc);
     } else {
         texture->AddRef();

@@ -41,6 +41,7 @@ namespace Tessarine::D3D11 {
 
 class BitmapText;
 class DepthStencil;
+class DrawContext;
 class DrawTexturedQuad;
 class GPUTimer;
 class RenderTarget;
@@ -158,6 +159,8 @@ public:
     // budget in MiB; -1 for none.
     void TrimRenderTargetCache(int32_t budget) override;
     uint64_t GetRenderTargetCacheMemory() override;
+    // The device's immediate-mode drawing (made with the device).
+    Core::BaseDrawContext* GetDrawContext() override;
     // Clears the stack top's first target.
     void ClearTarget(const Core::Colour& colour) override;
 
@@ -286,7 +289,8 @@ protected:
     // Gives the frame targets back to the cache.
     void ReleaseFrameTargets();
     void ReleaseRenderTargetCache();
-    // Releases the bitmap text and the textured-quad drawer.
+    // Releases the screen capture, the bitmap text, the textured-quad drawer
+    // and the draw context.
     void ReleaseDrawers();
     // Releases the frame timestamps and deletes the GPU timer.
     void ReleaseTimers();
@@ -339,6 +343,7 @@ protected:
     BitmapText* m_bitmapText = nullptr;
     ScreenCapture* m_screenCapture = nullptr;
     DrawTexturedQuad* m_quadDrawer = nullptr;
+    DrawContext* m_drawContext = nullptr;
     Platform::Gpu::RenderTargetView* m_savedRenderTargetView = nullptr;
     Platform::Gpu::DepthStencilView* m_savedDepthStencilView = nullptr;
 };

@@ -8,12 +8,17 @@
 #include "core/system/Window.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
+#include "d3d11/Texture.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/Resource.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +81,28 @@ protected:
     Tessarine::Core::Window* m_window = nullptr;
     std::unique_ptr<FrameTestDevice> m_device;
 };
+
+// One frame whose pixels (RGBA8 words) come from the function of (x, y),
+// copied into the frame target between BeginFrame and EndFrame.
+inline void FillFrame(Tessarine::D3D11::RenderDevice& device, const std::function<uint32_t(uint32_t, uint32_t)>& pixelOf)
+{
+    namespace Gpu = Tessarine::Platform::Gpu;
+    Tessarine::D3D11::RenderTarget* frame = Tessarine::D3D11::RenderDevice::GetFrameRenderTarget();
+    ASSERT_NE(frame, nullptr);
+    const uint32_t width = frame->GetWidth(), height = frame->GetHeight();
+    std::vector<uint32_t> pixels(size_t(width) * height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) pixels[size_t(y) * width + x] = pixelOf(x, y);
+    Gpu::Texture2DDesc desc = Tessarine::D3D11::RenderTarget::TargetTextureDesc(
+        width, height, Gpu::FORMAT_R8G8B8A8_UNORM, 1, Gpu::BIND_SHADER_RESOURCE);
+    Gpu::SubresourceData data{pixels.data(), width * 4, 0};
+    Gpu::Texture2D* source = nullptr;
+    ASSERT_EQ(device.GetDevice()->CreateTexture2D(&desc, &data, &source), Gpu::S_OK);
+    ASSERT_TRUE(device.BeginFrame());
+    device.GetContext()->CopyResource(frame->GetTexture()->GetTexture(), source);
+    ASSERT_TRUE(device.EndFrame());
+    source->Release();
+}
 
 // RGBA8 bytes as a little-endian word (red in the low byte).
 constexpr uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }

@@ -16,6 +16,7 @@
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Resource.h"
 #include "platform/window/WindowSystem.h"
+#include "FrameTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/XvfbDisplay.h"
 
@@ -71,22 +72,20 @@ protected:
         RenderTarget* frame = RenderDevice::GetFrameRenderTarget();
         ASSERT_NE(frame, nullptr);
         const uint32_t width = frame->GetWidth(), height = frame->GetHeight();
-        std::vector<uint32_t> pixels(size_t(width) * height);
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x) {
-                uint32_t& pixel = pixels[size_t(y) * width + x];
-                pixel = x < width / 2 ? 0xFF0000FFu : 0xFFFF0000u;
-                if (quadrants && y >= height / 2) pixel = x < width / 2 ? 0xFF00FF00u : 0xFF000000u;
-            }
-        Gpu::Texture2DDesc desc = RenderTarget::TargetTextureDesc(width, height, Gpu::FORMAT_R8G8B8A8_UNORM, 1,
-                                                                  Gpu::BIND_SHADER_RESOURCE);
-        Gpu::SubresourceData data{pixels.data(), width * 4, 0};
-        Gpu::Texture2D* source = nullptr;
-        ASSERT_EQ(m_device->GetDevice()->CreateTexture2D(&desc, &data, &source), Gpu::S_OK);
-        ASSERT_TRUE(m_device->BeginFrame());
-        m_device->GetContext()->CopyResource(frame->GetTexture()->GetTexture(), source);
-        ASSERT_TRUE(m_device->EndFrame());
-        source->Release();
+        FillFrame(*m_device, [&](uint32_t x, uint32_t y) {
+            if (quadrants && y >= height / 2) return x < width / 2 ? 0xFF00FF00u : 0xFF000000u;
+            return x < width / 2 ? 0xFF0000FFu : 0xFFFF0000u;
+        });
+    }
+
+    struct Spot {
+        int x, y;
+        Shade shade;
+    };
+    // Each screen pixel has its shade.
+    void ExpectShades(std::initializer_list<Spot> spots)
+    {
+        for (const Spot& spot : spots) EXPECT_EQ(ScreenShade(spot.x, spot.y), spot.shade) << spot.x << "," << spot.y;
     }
 
     Shade ScreenShade(int x, int y)
@@ -152,25 +151,17 @@ TEST_F(PresentWindowTest, FrameIsStretchedOrFittedIntoTheWindow)
     DrawHalves();
 
     ASSERT_TRUE(m_device->Present()); // fit mode 0: stretched over the window
-    EXPECT_EQ(ScreenShade(8, 2), kRed);
-    EXPECT_EQ(ScreenShade(56, 45), kBlue);
+    ExpectShades({{8, 2, kRed}, {56, 45, kBlue}});
 
     m_device->SetOutputFitMode(1); // aspect kept: black bars above and below
     ASSERT_TRUE(m_device->Present());
-    EXPECT_EQ(ScreenShade(8, 4), kBlack);
-    EXPECT_EQ(ScreenShade(8, 24), kRed);
-    EXPECT_EQ(ScreenShade(56, 24), kBlue);
-    EXPECT_EQ(ScreenShade(56, 44), kBlack);
+    ExpectShades({{8, 4, kBlack}, {8, 24, kRed}, {56, 24, kBlue}, {56, 44, kBlack}});
 
     m_device->SetOutputFitMode(2); // own pixel size, centred
     m_device->ResizeFrameTargets(32, 24);
     DrawHalves();
     ASSERT_TRUE(m_device->Present());
-    EXPECT_EQ(ScreenShade(4, 24), kBlack);
-    EXPECT_EQ(ScreenShade(20, 24), kRed);
-    EXPECT_EQ(ScreenShade(44, 24), kBlue);
-    EXPECT_EQ(ScreenShade(60, 24), kBlack);
-    EXPECT_EQ(ScreenShade(32, 6), kBlack);
+    ExpectShades({{4, 24, kBlack}, {20, 24, kRed}, {44, 24, kBlue}, {60, 24, kBlack}, {32, 6, kBlack}});
 }
 
 TEST_F(PresentWindowTest, FeedRegionsAreCutOntoTheDisplay)
@@ -197,18 +188,11 @@ TEST_F(PresentWindowTest, FeedRegionsAreCutOntoTheDisplay)
 
     // Fit mode 0 ignores the feeds: the frame as it is.
     ASSERT_TRUE(m_device->PresentFeeds(&feeds));
-    EXPECT_EQ(ScreenShade(8, 4), kRed);
-    EXPECT_EQ(ScreenShade(56, 4), kBlue);
-    EXPECT_EQ(ScreenShade(8, 44), kGreen);
+    ExpectShades({{8, 4, kRed}, {56, 4, kBlue}, {8, 44, kGreen}});
 
     m_device->SetOutputFitMode(1);
     ASSERT_TRUE(m_device->PresentFeeds(&feeds));
-    EXPECT_EQ(ScreenShade(8, 4), kBlack);
-    EXPECT_EQ(ScreenShade(36, 2), kRed);
-    EXPECT_EQ(ScreenShade(60, 21), kRed);
-    EXPECT_EQ(ScreenShade(4, 27), kGreen);
-    EXPECT_EQ(ScreenShade(28, 45), kGreen);
-    EXPECT_EQ(ScreenShade(56, 44), kBlack);
+    ExpectShades({{8, 4, kBlack}, {36, 2, kRed}, {60, 21, kRed}, {4, 27, kGreen}, {28, 45, kGreen}, {56, 44, kBlack}});
 }
 
 TEST_F(PresentWindowTest, ExtraWindowDrawsOnItsOwnSwapChain)

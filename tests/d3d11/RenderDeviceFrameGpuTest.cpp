@@ -4,6 +4,8 @@
 // fit rules of presentation.
 #include "FrameTestSupport.h"
 
+#include "core/math/Vector2.h"
+#include "core/renderer/BaseDrawContext.h"
 #include "core/system/OutputFeed.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderTarget.h"
@@ -12,6 +14,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Resource.h"
+#include "platform/gpu/View.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +63,20 @@ TEST_F(RenderDeviceFrameGpuTest, FrameIsDrawnIntoTheFrameTargetAndReadBack)
     ASSERT_TRUE(m_device->BeginFrame());
     ASSERT_TRUE(m_device->EndFrame());
     EXPECT_EQ(Pixel(ReadFrame(), 64, 10, 10), 0u);
+}
+
+TEST_F(RenderDeviceFrameGpuTest, DeviceDrawContextDrawsIntoTheFrame)
+{
+    Tessarine::Core::BaseDrawContext* draw = m_device->GetDrawContext();
+    ASSERT_NE(draw, nullptr);
+    ASSERT_TRUE(m_device->BeginFrame());
+    draw->SetPixelProjection(0, 0, 64, 32);
+    draw->SetScissorRect(0, 0, 64, 32);
+    draw->DrawRect(Tessarine::Core::Vector2(8, 4), Tessarine::Core::Vector2(24, 20), Colour(0, 1, 0, 1));
+    ASSERT_TRUE(m_device->EndFrame());
+    const std::vector<uint8_t> pixels = ReadFrame();
+    EXPECT_EQ(Pixel(pixels, 64, 16, 12), Rgba(0, 255, 0, 255));
+    EXPECT_EQ(Pixel(pixels, 64, 40, 12), 0u);
 }
 
 TEST_F(RenderDeviceFrameGpuTest, RepeatedBeginWarnsAndPushesAgain)
@@ -163,6 +180,16 @@ TEST_F(RenderDeviceFrameGpuTest, ExternalTargetIsDrawnWithABorrowedDepthStencil)
     ASSERT_TRUE(m_device->WaitForReadback());
     std::vector<uint8_t> pixels(m_device->GetReadbackBuffer(), m_device->GetReadbackBuffer() + 16 * 8 * 4);
     EXPECT_EQ(Pixel(pixels, 16, 15, 7), Rgba(0, 255, 0, 255));
+
+    // A view alone: its texture gives the size.
+    Gpu::RenderTargetView* view = nullptr;
+    ASSERT_EQ(m_device->GetDevice()->CreateRenderTargetView(texture, nullptr, &view), Gpu::S_OK);
+    ASSERT_TRUE(m_device->SetExternalRenderTarget(nullptr, view));
+    ASSERT_NE(m_device->GetExternalRenderTarget(), nullptr);
+    EXPECT_EQ(m_device->GetExternalRenderTarget()->GetView(), view);
+    EXPECT_EQ(m_device->GetExternalRenderTarget()->GetWidth(), 16u);
+    EXPECT_EQ(m_device->GetExternalRenderTarget()->GetHeight(), 8u);
+    view->Release();
 
     EXPECT_TRUE(m_device->SetExternalRenderTarget(nullptr, nullptr));
     EXPECT_EQ(m_device->GetExternalRenderTarget(), nullptr);

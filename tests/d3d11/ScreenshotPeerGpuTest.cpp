@@ -24,27 +24,6 @@ namespace {
 
 class ScreenshotPeerGpuTest : public FrameGpuFixture {
 protected:
-    // One frame whose pixels come from the function of (x, y).
-    template <class PixelOf>
-    void DrawPattern(PixelOf pixelOf)
-    {
-        RenderTarget* frame = RenderDevice::GetFrameRenderTarget();
-        ASSERT_NE(frame, nullptr);
-        const uint32_t width = frame->GetWidth(), height = frame->GetHeight();
-        std::vector<uint32_t> pixels(size_t(width) * height);
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x) pixels[size_t(y) * width + x] = pixelOf(x, y);
-        Gpu::Texture2DDesc desc = RenderTarget::TargetTextureDesc(width, height, Gpu::FORMAT_R8G8B8A8_UNORM, 1,
-                                                                  Gpu::BIND_SHADER_RESOURCE);
-        Gpu::SubresourceData data{pixels.data(), width * 4, 0};
-        Gpu::Texture2D* source = nullptr;
-        ASSERT_EQ(m_device->GetDevice()->CreateTexture2D(&desc, &data, &source), Gpu::S_OK);
-        ASSERT_TRUE(m_device->BeginFrame());
-        m_device->GetContext()->CopyResource(frame->GetTexture()->GetTexture(), source);
-        ASSERT_TRUE(m_device->EndFrame());
-        source->Release();
-    }
-
     // The picture as ImageMagick reads it: format, size and RGBA8 pixels.
     struct Picture {
         std::string format;
@@ -82,7 +61,7 @@ uint32_t SwapRedBlue(uint32_t rgba) { return (rgba & 0xFF00FF00u) | (rgba & 0xFF
 
 TEST_F(ScreenshotPeerGpuTest, EachExtensionWritesItsFormatUpright)
 {
-    DrawPattern(Quadrant);
+    FillFrame(*m_device, Quadrant);
     m_device->CreateReadback(64, 32);
     ASSERT_TRUE(m_device->ReadbackFrame());
     struct Case {
@@ -117,7 +96,7 @@ TEST_F(ScreenshotPeerGpuTest, EachExtensionWritesItsFormatUpright)
 TEST_F(ScreenshotPeerGpuTest, FailuresAreReported)
 {
     EXPECT_FALSE(m_device->SaveScreenshot(m_folder.Disk("none.png").c_str())); // no read-back yet
-    DrawPattern(Quadrant);
+    FillFrame(*m_device, Quadrant);
     m_device->CreateReadback(64, 32);
     ASSERT_TRUE(m_device->ReadbackFrame());
     LogCapture log;
@@ -130,7 +109,7 @@ TEST_F(ScreenshotPeerGpuTest, ThumbnailIsTheCentreOfALargeFrame)
 {
     ASSERT_TRUE(m_device->Reset(300, 280, nullptr));
     auto coordinates = [](uint32_t x, uint32_t y) { return Rgba(x & 255, y & 255, (x >> 8) | (y >> 8) << 1, 255); };
-    DrawPattern(coordinates);
+    FillFrame(*m_device, coordinates);
     const std::string path = m_folder.Disk("thumb.exr"); // unknown extensions are written as PNG
     ASSERT_TRUE(m_device->SaveThumbnail(path.c_str()));
     const Picture picture = Read(path);
@@ -145,7 +124,7 @@ TEST_F(ScreenshotPeerGpuTest, ThumbnailIsTheCentreOfALargeFrame)
 
 TEST_F(ScreenshotPeerGpuTest, ThumbnailOfASmallFrameIsTheWholeFrame)
 {
-    DrawPattern(Quadrant);
+    FillFrame(*m_device, Quadrant);
     const std::string path = m_folder.Disk("thumb.bmp");
     ASSERT_TRUE(m_device->SaveThumbnail(path.c_str()));
     const Picture picture = Read(path);
