@@ -33,8 +33,17 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# With a display the demo plays in a window; without one it is rendered
+# headless and its frame written as a PNG.
+DEMO_FRAME_DIR := $(BUILD)/demo-frame
 run: build
-	@echo "The player is not built yet: the build is complete."
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+		$(BUILD)/bin/tessarine-demo; \
+	else \
+		mkdir -p $(DEMO_FRAME_DIR) && \
+		$(BUILD)/bin/tessarine-demo +automatedtesting 60 $(DEMO_FRAME_DIR) && \
+		echo "No display: the demo's frame 60 is $(DEMO_FRAME_DIR)/tessarine-demo.png"; \
+	fi
 
 FUZZ_BUILD ?= $(ROOT)/build-fuzz
 fuzz: deps

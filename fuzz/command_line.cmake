@@ -1,0 +1,5 @@
+# Only the command line's two classes and the log.
+tess_fuzz(command_line LIBS tess_core)
+target_sources(fuzz_command_line PRIVATE
+    ${CMAKE_SOURCE_DIR}/src/player/ArgumentVector.cpp ${CMAKE_SOURCE_DIR}/src/player/CommandLine.cpp)
+target_include_directories(fuzz_command_line PRIVATE ${CMAKE_SOURCE_DIR}/src)

@@ -1,0 +1,737 @@
+#include "player/Application.h"
+
+#include "core/renderer/BaseRenderDevice.h"
+#include "core/renderer/RenderDeviceSettings.h"
+#include "core/sound/BaseSoundDevice.h"
+#include "core/sound/SoundDevice.h"
+#include "core/system/FileStream.h"
+#include "core/system/LogMessage.h"
+#include "core/system/Stream.h"
+#include "core/system/ZipUtils.h"
+#include "d3d11/RenderDevice.h"
+#include "fxbase/application/BaseInputEvent.h"
+#include "fxbase/application/DocXmlInterface.h"
+#include "fxbase/application/Factory.h"
+#include "fxbase/application/FactoryManager.h"
+#include "fxbase/application/LoadContext.h"
+#include "fxbase/application/NodeClassRegistry.h"
+#include "fxbase/application/SaveContext.h"
+#include "fxbase/application/Scene.h"
+#include "platform/audio/NullAudioOutput.h"
+#include "platform/window/WindowEvent.h"
+#include "platform/window/WindowSystem.h"
+#include "player/ArchivePassword.h"
+#include "player/ArgumentVector.h"
+#include "player/CommandLine.h"
+#include "player/DocumentPlayer.h"
+#include "player/LogFile.h"
+#include "player/SetupDialog.h"
+#include "player/ViewportRule.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Tessarine::FXApplication {
+
+namespace {
+
+constexpr const char* kSource = "Application\\Application";
+// The name of the factory that makes the engine's render device.
+constexpr const char* kRenderDeviceFactoryName = "Tessarine DirectX 11";
+
+void* CreateEngineRenderDevice() { return static_cast<Core::BaseRenderDevice*>(new D3D11::RenderDevice()); }
+
+// Parent folder of a path, with a final '/' (empty for a bare name).
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Reads a whole stream into a new NUL-terminated memory stream.
+bool ReadWhole(Core::Stream& stream, Core::MemStream& out)
+{
+    const uint64_t size = stream.GetSize();
+    auto* block = new (std::nothrow) uint8_t[size + 1];
+    if (!block) return false;
+    std::memset(block, 0, size + 1);
+    if (stream.Read(block, size) != size) {
+        delete[] block;
+        return false;
+    }
+    return out.Open(block, size + 1, true);
+}
+
+} // namespace
+
+Application* Application::s_instance = nullptr;
+
+Application::Application() : m_executablePath(GetProgramPath())
+{
+    s_instance = this;
+}
+
+Application::~Application()
+{
+    DeletePlayers();
+    delete m_soundDevice;
+    m_soundDevice = nullptr;
+    CloseProject();
+    if (m_factoryManager) {
+        m_factoryManager->Release();
+        m_factoryManager = nullptr;
+    }
+    if (m_logCallbackRegistered) Core::UnregisterLogCallback(&LogFile::WriteLogFileCallback);
+    FXBase::Document::SetReferenceReader(nullptr);
+    if (s_instance == this) s_instance = nullptr;
+}
+
+std::string Application::GetProgramPath()
+{
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+void Application::ShowMessageBox(const std::string& text)
+{
+    std::fprintf(stderr, "%s: %s\n", kMessageBoxTitle, text.c_str());
+    TESS_LOG(2, kSource, "false") << text;
+}
+
+// --- start-up step 1 ----------------------------------------------------------
+
+bool Application::Init(const ArgumentVector& arguments)
+{
+    m_archivePassword = ArchivePassword::GetDefault();
+    ParseCommandLine(arguments);
+    if (m_launchSettings.m_documentPath.empty()) {
+        m_launchSettings.m_documentPath = m_executablePath;
+        m_launchSettings.m_documentFromCommandLine = false;
+    }
+    if (!m_logFilePath.empty()) {
+        LogFile::SetPath(m_logFilePath);
+        if (!m_logCallbackRegistered) Core::RegisterLogCallback(&LogFile::WriteLogFileCallback);
+        m_logCallbackRegistered = true;
+    }
+    return true;
+}
+
+bool Application::ParseCommandLine(const ArgumentVector& arguments)
+{
+    return CommandLine::Parse(arguments, m_launchSettings, m_archivePassword, m_logFilePath);
+}
+
+// --- start-up step 2 ----------------------------------------------------------
+
+std::string Application::GetSavedDocumentPath() const { return FolderOf(m_executablePath) + kSavedDocumentName; }
+
+bool Application::ReadDocumentScript(Core::MemStream* stream)
+{
+    if (!stream) return false;
+    Core::g_currentZipFile = nullptr;
+    {
+        Core::FileStream saved;
+        if (saved.OpenDirect(GetSavedDocumentPath(), true, false)) {
+            const bool read = ReadWhole(saved, *stream);
+            saved.Close();
+            Core::g_currentZipFile = m_projectArchive;
+            if (!read) {
+                ShowMessageBox("Unable to open Tessarine.Script.");
+                return false;
+            }
+            return true;
+        }
+    }
+    Core::g_currentZipFile = m_projectArchive;
+    Core::FileStream entry;
+    if (!entry.Open(kDocumentEntry, true, false) || entry.GetSize() == 0 || !ReadWhole(entry, *stream)) {
+        entry.Close();
+        ShowMessageBox("Unable to open Tessarine.Script.");
+        return false;
+    }
+    entry.Close();
+    return true;
+}
+
+bool Application::OpenProjectFile()
+{
+    Core::ZipUtils::ZipFile* archive = nullptr;
+    if (!Core::ZipUtils::Open(m_launchSettings.m_documentPath, &archive)) {
+        ShowMessageBox("Unable to open project file.");
+        return false;
+    }
+    CloseProject();
+    m_projectArchive = archive;
+    m_projectArchive->password = m_archivePassword;
+    FXBase::Document::SetReferenceReader(&Application::ReadReferencedDocument);
+
+    m_documentText = new Core::MemStream();
+    if (!ReadDocumentScript(m_documentText)) return false;
+
+    if (!m_factoryManager) {
+        if (FXBase::FactoryManager* existing = FXBase::FactoryManager::GetInstance()) {
+            existing->AddRef();
+            m_factoryManager = existing;
+        } else {
+            m_factoryManager = new FXBase::FactoryManager();
+            if (!m_factoryManager->Initialise()) return false;
+        }
+        // The node types registered in code, then the engine's factory with
+        // its render device.
+        FXBase::NodeClassRegistry::GetInstance().AttachTo(m_factoryManager);
+        bool present = false;
+        for (int32_t i = 0; i < m_factoryManager->GetNumFactories(); ++i) {
+            const FXBase::Factory* factory = m_factoryManager->GetFactory(i);
+            present = present || (factory && factory->GetName() == kRenderDeviceFactoryName);
+        }
+        if (!present) {
+            auto* engine = new FXBase::Factory();
+            engine->SetName(kRenderDeviceFactoryName);
+            engine->SetRenderDeviceCreator(&CreateEngineRenderDevice);
+            m_factoryManager->AddFactory(engine);
+        }
+    }
+
+    // The project settings, read ahead of everything else.
+    auto* document = new FXBase::Document();
+    document->Initialise();
+    {
+        FXBase::LoadContext context(nullptr);
+        const char* text = reinterpret_cast<const char*>(m_documentText->GetData());
+        const size_t length = size_t(m_documentText->GetSize()) - 1;
+        FXBase::ParseDocumentXml(&context, document, text, length, FXBase::DocXmlInterface::MODE_SETTINGS_ONLY);
+    }
+    const FXBase::Settings& settings = document->GetSettings();
+    m_projectSettings = settings;
+    m_launchSettings.m_windowTitle = settings.m_title;
+    m_launchSettings.m_widescreenMode = settings.m_widescreenMode;
+    m_launchSettings.m_enumerateFlag = false;
+    if (m_launchSettings.m_showSetupDialog) m_launchSettings.m_showSetupDialog = settings.m_showSetup;
+    m_launchSettings.m_webcamEnabled = settings.m_webcamEnabled;
+    m_launchSettings.m_webcamDevice = settings.m_webcamEnabled ? 0 : -1;
+    if (settings.m_endBehavior == 1) m_launchSettings.m_looping = true;
+    FXBase::Document::SetExposeColoursAsColours(m_launchSettings.m_exposeColoursAsColours);
+    delete document;
+    return true;
+}
+
+bool Application::ReadReferencedDocument(const std::string& path, std::string& text)
+{
+    Core::ZipUtils::ZipFile* archive = nullptr;
+    if (!Core::ZipUtils::Open(path, &archive)) return false;
+    archive->password = s_instance ? s_instance->m_archivePassword : ArchivePassword::GetDefault();
+    Core::Stream* entry = nullptr;
+    bool result = false;
+    if (Core::ZipUtils::OpenEntryStream(archive, kDocumentEntry, &entry) && entry) {
+        const uint64_t size = entry->GetSize();
+        text.assign(size_t(size), '\0');
+        result = size > 0 && entry->Read(text.data(), size) == size;
+        delete entry;
+    }
+    delete archive;
+    return result;
+}
+
+bool Application::CloseProject()
+{
+    delete m_documentText;
+    m_documentText = nullptr;
+    if (m_projectArchive) {
+        if (Core::g_currentZipFile == m_projectArchive) Core::g_currentZipFile = nullptr;
+        delete m_projectArchive;
+        m_projectArchive = nullptr;
+    }
+    return true;
+}
+
+// --- start-up step 3 ----------------------------------------------------------
+
+Core::BaseRenderDevice* Application::CreateDeviceFromFactory()
+{
+    if (!m_factoryManager) return nullptr;
+    FXBase::Factory* chosen = nullptr;
+    FXBase::Factory* first = nullptr;
+    for (int32_t i = 0; i < m_factoryManager->GetNumFactories(); ++i) {
+        FXBase::Factory* factory = m_factoryManager->GetFactory(i);
+        if (!factory || !factory->HasRenderDeviceCreator()) continue;
+        if (!first) first = factory;
+        if (factory->GetName() == m_projectSettings.m_pluginName) chosen = factory;
+    }
+    if (!chosen) chosen = first;
+    if (!chosen) return nullptr;
+    auto* device = static_cast<Core::BaseRenderDevice*>(chosen->CreateRenderDevice());
+    for (int32_t i = 0; i < m_factoryManager->GetNumFactories(); ++i) {
+        FXBase::Factory* factory = m_factoryManager->GetFactory(i);
+        if (factory && factory != chosen && factory->HasRenderDeviceCreator()) factory->m_enabled = false;
+    }
+    return device;
+}
+
+void Application::ChooseDisplaySettings(int32_t adapter, int32_t display)
+{
+    Core::BaseRenderDevice* device = Core::BaseRenderDevice::m_instance;
+    if (!device) return;
+    DynamicArray<Core::AdapterInfo> adapters;
+    device->EnumDevices(adapters, m_launchSettings.m_enumerateFlag);
+    SetupDialog::ChooseDisplaySettings(m_launchSettings, adapters, adapter, display);
+}
+
+bool Application::CreateRenderDevice()
+{
+    if (m_renderDevice) {
+        ShowMessageBox("Renderdevice already allocated.");
+        return false;
+    }
+    m_renderDevice = CreateDeviceFromFactory();
+    if (!m_renderDevice) {
+        ShowMessageBox("Unable to create renderdevice from plugin.");
+        return false;
+    }
+    if (!m_launchSettings.m_showSetupDialog) {
+        ChooseDisplaySettings(-1, -1);
+    } else if (ShowSetupDialog(m_launchSettings) == SetupDialog::kExit) {
+        return false;
+    }
+
+    Core::RenderDeviceSettings record;
+    record.m_adapterName = m_launchSettings.m_adapterName;
+    record.m_outputName = m_launchSettings.m_displayName;
+    record.m_width = uint32_t(std::max(m_launchSettings.m_width, 1));
+    record.m_height = uint32_t(std::max(m_launchSettings.m_height, 1));
+    record.m_fullscreen = !m_launchSettings.m_windowed;
+    record.m_vsync = m_launchSettings.m_verticalSync;
+    record.m_sampleCount = uint32_t(m_launchSettings.m_deviceValue1);
+    record.m_playerOption = uint32_t(m_launchSettings.m_deviceValue2);
+    record.m_reserved1 = 0;
+    record.m_reserved2 = 3;
+    record.m_aspectCode = uint32_t(m_launchSettings.m_widescreenMode);
+    record.m_reserved4 = 0;
+
+    int32_t x = 0, y = 0;
+    if (m_launchSettings.m_windowed) {
+        const LaunchRect& monitor = m_launchSettings.m_monitorRect;
+        if (monitor.GetWidth() >= 1) {
+            x = monitor.left + (monitor.GetWidth() - m_launchSettings.m_width) / 2;
+            y = monitor.top + (monitor.GetHeight() - m_launchSettings.m_height) / 2;
+        }
+    }
+    auto* window = new Core::Window();
+    if (!window->Create(int32_t(record.m_width), int32_t(record.m_height), m_launchSettings.m_windowTitle.c_str(),
+                        Core::Window::kStyleVisible, nullptr, x, y)) {
+        window->Release();
+        ShowMessageBox("Unable to create render window.");
+        return false;
+    }
+    window->AddEventListener(this);
+    window->Focus();
+    m_windows.PushBack(window);
+
+    const std::vector<Core::Window*> windows(m_windows.begin(), m_windows.end());
+    if (!m_renderDevice->Create(record, windows)) {
+        for (Core::Window* w : m_windows) {
+            w->RemoveEventListener(this);
+            w->Release();
+        }
+        m_windows.SetCount(0);
+        ShowMessageBox("Unable to create renderdevice.");
+        return false;
+    }
+    m_renderDevice->AddListener(this);
+
+    // The sound device: no sound, or no display to play beside, gives the
+    // silent output.
+    auto* sound = new Core::SoundDevice();
+    const bool silent = m_launchSettings.m_noSound || m_launchSettings.m_audioDevice == 0 ||
+                        !Platform::HasDisplay() || m_launchSettings.m_automatedTesting;
+    sound->Create(silent ? new Platform::NullAudioOutput() : nullptr, 44100);
+    m_soundDevice = sound;
+
+    OnLoadingProgress(nullptr, 0.0f);
+    m_loaderTimer.Start();
+    return true;
+}
+
+// --- loading screen ----------------------------------------------------------
+
+void Application::OnLoadingFinished() {}
+
+void Application::OnLoadingProgress(FXBase::Resource*, float)
+{
+    // The loading screen shows the device's cleared frame while resources
+    // load.
+    if (!m_loadingScreenEnabled || !m_renderDevice) return;
+    if (m_renderDevice->BeginFrame()) {
+        m_renderDevice->EndFrame();
+        m_renderDevice->Present();
+    }
+}
+
+// --- start-up step 4 ----------------------------------------------------------
+
+LaunchRect Application::GetViewportRect() const
+{
+    int32_t width = m_launchSettings.m_width, height = m_launchSettings.m_height;
+    if (m_renderDevice) {
+        width = int32_t(m_renderDevice->GetSettings().m_width);
+        height = int32_t(m_renderDevice->GetSettings().m_height);
+    }
+    return ViewportRule::GetViewportRect(m_launchSettings, m_projectSettings.m_widescreenMode,
+                                         m_projectSettings.m_outputWidth, m_projectSettings.m_outputHeight, width,
+                                         height);
+}
+
+void Application::UpdateViewport()
+{
+    if (!m_renderDevice || m_projectSettings.m_outputResizeMode != 0) return;
+    const LaunchRect rect = GetViewportRect();
+    m_renderDevice->SetViewportRect(uint32_t(std::max(rect.left, 0)), uint32_t(std::max(rect.top, 0)),
+                                    uint32_t(std::max(rect.GetWidth(), 0)), uint32_t(std::max(rect.GetHeight(), 0)));
+}
+
+int32_t Application::LoadDocument()
+{
+    TESS_LOG(0, kSource, "") << "Loading document.";
+    if (!m_documentText || m_documentText->GetSize() == 0) {
+        ShowMessageBox("Invalid script in project file.");
+        return 0;
+    }
+    DocumentPlayer* player = CreatePlayer();
+    FXBase::Document* document = player->m_document;
+    {
+        FXBase::LoadContext context(nullptr);
+        const char* text = reinterpret_cast<const char*>(m_documentText->GetData());
+        const size_t length = size_t(m_documentText->GetSize()) - 1;
+        if (!FXBase::ParseDocumentXml(&context, document, text, length,
+                                      FXBase::DocXmlInterface::MODE_FULL_WITHOUT_SETTINGS)) {
+            delete player;
+            ShowMessageBox("Invalid script in project file.");
+            return 0;
+        }
+    }
+
+    if (m_renderDevice) {
+        if (m_projectSettings.m_outputResizeMode != 0) {
+            const int32_t w = std::max(m_projectSettings.m_outputWidth, 1);
+            const int32_t h = std::max(m_projectSettings.m_outputHeight, 1);
+            m_renderDevice->ResizeFrameTargets(uint32_t(w), uint32_t(h));
+            m_renderDevice->SetViewportRect(0, 0, uint32_t(w), uint32_t(h));
+        } else {
+            const LaunchRect rect = GetViewportRect();
+            const int32_t w = std::max(rect.GetWidth(), 1);
+            const int32_t h = std::max(rect.GetHeight(), 1);
+            m_renderDevice->ResizeFrameTargets(uint32_t(w), uint32_t(h));
+            m_renderDevice->SetViewportRect(0, 0, uint32_t(w), uint32_t(h));
+            const float scaleX = float(w) / float(std::max<uint32_t>(m_renderDevice->GetSettings().m_width, 1));
+            const float scaleY = float(h) / float(std::max<uint32_t>(m_renderDevice->GetSettings().m_height, 1));
+            m_renderDevice->SetOutputScale(scaleX, scaleY);
+        }
+    }
+    TESS_LOG(0, kSource, "") << "Loading document completed.";
+
+    return AddPlayer(player);
+}
+
+DocumentPlayer* Application::CreatePlayer()
+{
+    auto* player = new DocumentPlayer(this);
+    player->m_id = m_nextPlayerId;
+    auto* document = new FXBase::Document();
+    player->m_document = document;
+    document->Initialise();
+    document->SetResourceCallback(this);
+    document->GetSettings() = m_projectSettings;
+    document->SetFileName(m_launchSettings.m_documentPath);
+    return player;
+}
+
+int32_t Application::AddPlayer(DocumentPlayer* player)
+{
+    if (!SelectScene(player)) {
+        delete player;
+        return 0;
+    }
+    m_players.PushBack(player);
+    ++m_nextPlayerId;
+    return player->m_id;
+}
+
+bool Application::SelectScene(DocumentPlayer* player)
+{
+    FXBase::Document* document = player->m_document;
+    const int32_t sceneIndex = m_launchSettings.m_scene;
+    if (!document || sceneIndex < 0 || sceneIndex >= document->GetNumScenes()) return false;
+    player->m_scene = document->GetScene(sceneIndex);
+    player->m_sceneLength = double(player->m_scene->GetEnd());
+    player->m_nodes.clear();
+    document->RebuildExposedProperties();
+    player->m_scene->CollectNodes(player->m_nodes);
+    return true;
+}
+
+int32_t Application::LoadDocumentInstance()
+{
+    if (m_players.GetCount() == 0 && LoadDocument() == 0) return 0;
+    DocumentPlayer* first = m_players[0];
+    DocumentPlayer* player = CreatePlayer();
+    player->m_document->CopyContentFrom(first->m_document);
+    return AddPlayer(player);
+}
+
+bool Application::FlushDevice()
+{
+    if (m_renderDevice) m_renderDevice->FlushRenderTargetCache();
+    return true;
+}
+
+bool Application::PinThreadToFirstProcessor()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return false;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        cpu_set_t first;
+        CPU_ZERO(&first);
+        CPU_SET(cpu, &first);
+        return pthread_setaffinity_np(pthread_self(), sizeof(first), &first) == 0;
+    }
+    return false;
+}
+
+void Application::SaveDocument()
+{
+    FXBase::Document* document = FXBase::Document::GetCurrentDocument();
+    if (!document) return;
+    // The context owns the stream, which grows as the text is written.
+    auto* out = new Core::MemStream();
+    FXBase::SaveContext context(out);
+    if (!document->Save(&context)) {
+        TESS_LOG(2, kSource, "false") << "unable to save file: ";
+        return;
+    }
+    if (out->GetSize() == 0) return;
+    Core::ZipUtils::ZipFile* previous = Core::g_currentZipFile;
+    Core::g_currentZipFile = nullptr;
+    Core::FileStream file;
+    if (file.Create(GetSavedDocumentPath(), true, false)) {
+        file.Write(out->GetData(), out->GetSize());
+        file.Close();
+    }
+    Core::g_currentZipFile = previous;
+}
+
+// --- players ---------------------------------------------------------------------
+
+void Application::DeletePlayers()
+{
+    for (DocumentPlayer* player : m_players) delete player;
+    m_players.SetCount(0);
+}
+
+DocumentPlayer* Application::FindPlayer(int32_t id) const
+{
+    for (DocumentPlayer* player : m_players)
+        if (player->m_id == id) return player;
+    return nullptr;
+}
+
+bool Application::RemovePlayer(int32_t id)
+{
+    for (int32_t i = 0; i < m_players.GetCount(); ++i) {
+        DocumentPlayer* player = m_players[i];
+        if (player->m_id != id) continue;
+        player->ReleaseUnusedNodes();
+        delete player;
+        for (int32_t j = i + 1; j < m_players.GetCount(); ++j) m_players[j - 1] = m_players[j];
+        m_players.SetCount(m_players.GetCount() - 1);
+        return true;
+    }
+    return false;
+}
+
+bool Application::UpdateAndRenderPlayer(int32_t id)
+{
+    if (!m_renderDevice) return false;
+    DocumentPlayer* player = FindPlayer(id);
+    if (!player) return false;
+    return player->UpdateAndRender();
+}
+
+void Application::CountPlayerFrames()
+{
+    for (DocumentPlayer* player : m_players) player->CountFrame();
+}
+
+// --- main loop ---------------------------------------------------------------------
+
+int32_t Application::OnWindowMessage(Core::Window*, const Platform::WindowEvent& event)
+{
+    using Platform::WindowEventKind;
+    switch (event.kind) {
+    case WindowEventKind::KeyDown:
+        if (event.key == Platform::VirtualKey::Escape) {
+            if (m_launchSettings.m_fixedViewport) return 0;
+            Platform::PostQuitMessage(0);
+            return 1;
+        }
+        if (event.key == 'Q') {
+            if (!(event.modifiers & Platform::kModifierControl)) return 0;
+            Platform::PostQuitMessage(0);
+            return 1;
+        }
+        if (event.key == Platform::VirtualKey::F1 + 3) return 1; // F4 is swallowed
+        if (event.key == Platform::VirtualKey::Return && (event.modifiers & Platform::kModifierAlt)) {
+            m_fullscreenToggleRequest = true; // the Alt+Enter hot key
+            return 1;
+        }
+        return 0;
+    case WindowEventKind::Size:
+        if (event.sizeType == Platform::SizeType::Maximised) {
+            m_fullscreenToggleRequest = true;
+            return 1;
+        }
+        return event.sizeType == Platform::SizeType::Minimised ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+void Application::NormalisePointer(int32_t x, int32_t y, uint32_t x0, uint32_t y0, uint32_t width, uint32_t height,
+                                   float& nx, float& ny)
+{
+    // An empty viewport has no inside: the centre.
+    nx = width ? 2.0f * (float(x) - float(x0)) / float(width) - 1.0f : 0.0f;
+    ny = height ? 1.0f - 2.0f * (float(y) - float(y0)) / float(height) : 0.0f;
+}
+
+int32_t Application::Run()
+{
+    using Platform::WindowEventKind;
+    DocumentPlayer* main = FindPlayer(1);
+    if (main) main->WarmUp();
+
+    int32_t exitCode = 0;
+    bool quit = false;
+    while (!quit && !(main && main->m_quit)) {
+        if (m_interruptFlag && *m_interruptFlag) break;
+        Platform::WindowEvent event;
+        const bool minimised = m_windows.GetCount() > 0 && !m_windows[0]->IsVisible();
+        const bool taken = minimised ? Platform::WaitWindowEvent(event) : Platform::PollWindowEvent(event);
+        if (taken) {
+            if (event.kind == WindowEventKind::Quit) {
+                exitCode = event.value;
+                quit = true;
+                continue;
+            }
+            if (event.kind == WindowEventKind::KeyDown) {
+                if (main && main->m_scene) {
+                    FXBase::KeyboardEvent keyboard;
+                    keyboard.m_keyCode = int32_t(event.key & 0xFFFF);
+                    keyboard.m_sender = true;
+                    main->m_scene->SendEvent(keyboard);
+                }
+            } else if ((event.kind == WindowEventKind::MouseMove || event.kind == WindowEventKind::MouseButtonDown ||
+                        event.kind == WindowEventKind::MouseButtonUp || event.kind == WindowEventKind::MouseWheel) &&
+                       m_renderDevice) {
+                uint32_t vx = 0, vy = 0, vw = 0, vh = 0;
+                m_renderDevice->GetViewportRect(vx, vy, vw, vh);
+                NormalisePointer(event.x, event.y, vx, vy, vw, vh, m_pointerX, m_pointerY);
+                if (event.kind == WindowEventKind::MouseButtonDown || event.kind == WindowEventKind::MouseButtonUp) {
+                    const bool down = event.kind == WindowEventKind::MouseButtonDown;
+                    if (event.button == Platform::kMouseLeft) m_leftButton = down;
+                    if (event.button == Platform::kMouseRight) m_rightButton = down;
+                }
+                if (m_players.GetCount() > 0) {
+                    DocumentPlayer* last = m_players[m_players.GetCount() - 1];
+                    if (last->m_scene) {
+                        FXBase::MouseEvent mouse;
+                        mouse.m_x = m_pointerX;
+                        mouse.m_y = m_pointerY;
+                        mouse.m_leftButton = m_leftButton;
+                        mouse.m_rightButton = m_rightButton;
+                        mouse.m_wheel = event.kind == WindowEventKind::MouseWheel ? event.wheel : 0;
+                        mouse.m_pixelX = event.x;
+                        mouse.m_pixelY = event.y;
+                        mouse.m_moveX = event.x - m_lastPixelX;
+                        mouse.m_moveY = event.y - m_lastPixelY;
+                        mouse.m_sender = true;
+                        last->m_scene->SendEvent(mouse);
+                    }
+                }
+                m_lastPixelX = event.x;
+                m_lastPixelY = event.y;
+            }
+            Platform::DispatchWindowEvent(event);
+            continue;
+        }
+
+        // Idle turn.
+        if (m_fullscreenToggleRequest) {
+            if (m_renderDevice) m_renderDevice->ToggleFullscreen();
+            m_fullscreenToggleRequest = false;
+        }
+        if (main) {
+            main->AdvanceClock();
+            main->UpdateAndRender();
+        }
+        if (m_renderDevice) {
+            m_renderDevice->Present();
+            if (m_launchSettings.m_debug) m_renderDevice->UpdateGPUFrameRate();
+        }
+    }
+    Shutdown();
+    return exitCode;
+}
+
+// --- shutdown ------------------------------------------------------------------------
+
+void Application::ReleaseAll()
+{
+    DeletePlayers();
+    if (m_renderDevice) {
+        m_renderDevice->Close();
+        m_renderDevice->RemoveListener(this);
+        delete m_renderDevice;
+        m_renderDevice = nullptr;
+    }
+    delete m_soundDevice;
+    m_soundDevice = nullptr;
+    CloseProject();
+    DeleteSourceDocument();
+}
+
+void Application::DeleteSourceDocument()
+{
+    if (!m_launchSettings.m_deleteSource || m_launchSettings.m_documentPath.empty()) return;
+    // Only a project named by "+document" is ever deleted: without it the
+    // project is the program itself.
+    if (!m_launchSettings.m_documentFromCommandLine) return;
+    const std::string& path = m_launchSettings.m_documentPath;
+    std::error_code error;
+    for (const std::string& program : {m_executablePath, GetProgramPath()}) {
+        if (program.empty()) continue;
+        if (std::filesystem::equivalent(path, program, error) || path == program) {
+            TESS_LOG(1, kSource, "false") << "not deleting the player's own program: " << path;
+            return;
+        }
+    }
+    if (::unlink(path.c_str()) != 0) TESS_LOG(1, kSource, "false") << "unable to delete document: " << path;
+}
+
+void Application::Shutdown()
+{
+    ReleaseAll();
+    for (Core::Window* window : m_windows) {
+        window->RemoveEventListener(this);
+        window->Release();
+    }
+    m_windows.SetCount(0);
+}
+
+} // namespace Tessarine::FXApplication

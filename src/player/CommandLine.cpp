@@ -1,0 +1,122 @@
+#include "player/CommandLine.h"
+
+#include "core/system/LogMessage.h"
+#include "player/ArgumentVector.h"
+#include "player/LaunchSettings.h"
+
+#include <cstdlib>
+#include <strings.h>
+
+namespace Tessarine::FXApplication {
+
+namespace {
+
+constexpr const char* kSource = "Application\\Application";
+
+bool Is(const char* argument, const char* option) { return strcasecmp(argument, option) == 0; }
+
+int Number(const char* text) { return std::atoi(text); }
+
+bool Flag(const char* text) { return Number(text) != 0; }
+
+// What the options write into.
+struct Target {
+    LaunchSettings& s;
+    std::string& password;
+    std::string& logFilePath;
+};
+
+// The options that take one value, in the order they are compared.
+struct OneValueOption {
+    const char* name;
+    void (*apply)(Target& t, const char* v);
+};
+
+const OneValueOption kOneValueOptions[] = {
+    {"+document", [](Target& t, const char* v) { t.s.m_documentPath = v; t.s.m_documentFromCommandLine = true; }},
+    {"+windowed", [](Target& t, const char* v) { t.s.m_windowed = Flag(v); }},
+    {"+vsync", [](Target& t, const char* v) { t.s.m_verticalSync = Flag(v); }},
+    {"+looping", [](Target& t, const char* v) { t.s.m_looping = Flag(v); }},
+    {"+deleteSource", [](Target& t, const char* v) { t.s.m_deleteSource = Flag(v); }},
+    {"+debug", [](Target& t, const char* v) { t.s.m_debug = Flag(v); }},
+    {"+nosetup", [](Target& t, const char* v) { if (Number(v) == 1) t.s.m_showSetupDialog = false; }},
+    {"+scene", [](Target& t, const char* v) { t.s.m_scene = Number(v); }},
+    {"+monitor", [](Target&, const char*) {}}, // read and not used
+    {"+gpu", [](Target& t, const char* v) { t.s.m_adapterName = v; }},
+    {"+width", [](Target& t, const char* v) { t.s.m_width = Number(v); }},
+    {"+height", [](Target& t, const char* v) { t.s.m_height = Number(v); }},
+    {"+fixedviewport", [](Target& t, const char* v) { t.s.m_fixedViewport = Flag(v); }},
+    {"+fixedviewportwidth", [](Target& t, const char* v) { t.s.m_fixedViewportWidth = Number(v); }},
+    {"+fixedviewportheight", [](Target& t, const char* v) { t.s.m_fixedViewportHeight = Number(v); }},
+    {"+password", [](Target& t, const char* v) { t.password = v; }},
+    {"+artnetoffset", [](Target& t, const char* v) { t.s.m_artnetOffset = Number(v); }},
+    {"+logfile", [](Target& t, const char* v) { t.logFilePath = v; }},
+    {"+artnetchangeoffset", [](Target& t, const char* v) { t.s.m_artnetChangeOffset = Number(v); }},
+    {"+ncamserver", [](Target& t, const char* v) { t.s.m_ncamServer = v; }},
+    {"+ncamport", [](Target& t, const char* v) { t.s.m_ncamPort = Number(v); }},
+    {"+exposecoloursascolours", [](Target& t, const char* v) { t.s.m_exposeColoursAsColours = Flag(v); }},
+    {"+directshowdevice", [](Target& t, const char* v) { t.s.m_webcamDevice = Number(v) != 0 ? 1 : 0; }},
+};
+
+} // namespace
+
+bool CommandLine::Parse(const ArgumentVector& arguments, LaunchSettings& settings, std::string& password,
+                        std::string& logFilePath)
+{
+    Target target{settings, password, logFilePath};
+    LaunchSettings& s = settings;
+    const int32_t count = arguments.GetCount();
+    int32_t i = 1;
+    // A value after the option at i, or null (parsing then ends).
+    auto value = [&](int32_t offset) -> const char* { return arguments.Get(i + offset); };
+
+    while (i < count) {
+        const char* arg = arguments.Get(i);
+        int32_t used = 0; // values consumed after the option
+
+        const OneValueOption* option = nullptr;
+        for (const OneValueOption& candidate : kOneValueOptions) {
+            if (Is(arg, candidate.name)) {
+                option = &candidate;
+                break;
+            }
+        }
+
+        if (option) {
+            const char* v = value(1);
+            if (!v) return false;
+            used = 1;
+            option->apply(target, v);
+        } else if (Is(arg, "+nopassword")) {
+            password.clear();
+        } else if (Is(arg, "+artnetoffsetlist")) {
+            // Values up to the end or the next "+" argument, which is then
+            // read as an option.
+            bool dropped = false;
+            while (const char* v = value(used + 1)) {
+                if (v[0] == '+') break;
+                ++used;
+                if (s.m_artnetOffsetCount < LaunchSettings::kMaxArtnetOffsets)
+                    s.m_artnetOffsetList[s.m_artnetOffsetCount++] = Number(v);
+                else
+                    dropped = true;
+            }
+            if (dropped)
+                TESS_LOG(1, kSource, "false") << "too many Art-Net offsets: only the first "
+                                              << LaunchSettings::kMaxArtnetOffsets << " are kept";
+        } else if (Is(arg, "+automatedtesting")) {
+            s.m_automatedTesting = true;
+            const char* frame = value(1);
+            if (!frame) return false;
+            s.m_automatedTestingFrame = Number(frame);
+            const char* folder = value(2);
+            if (!folder) return false;
+            s.m_automatedTestingFolder = folder;
+            used = 2;
+        }
+        i += used + 1;
+    }
+    return true;
+}
+
+} // namespace Tessarine::FXApplication

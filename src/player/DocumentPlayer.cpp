@@ -1,0 +1,392 @@
+#include "player/DocumentPlayer.h"
+
+#include "core/renderer/BaseRenderDevice.h"
+#include "core/system/LogMessage.h"
+#include "fxbase/application/Document.h"
+#include "fxbase/application/Event.h"
+#include "fxbase/application/Layer.h"
+#include "fxbase/application/Node.h"
+#include "fxbase/application/ResourceManager.h"
+#include "fxbase/application/Scene.h"
+#include "fxbase/application/UpdateContext.h"
+#include "player/Application.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Tessarine::FXApplication {
+
+namespace {
+
+constexpr const char* kSource = "Application\\DocumentPlayer";
+
+// The file name of a path without its folder and extension.
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return name;
+}
+
+} // namespace
+
+DocumentPlayer::DocumentPlayer(Application* application) : m_application(application) {}
+
+DocumentPlayer::~DocumentPlayer()
+{
+    if (!m_document) return;
+    FXBase::Document::SetCurrentDocument(m_document);
+    m_nodes.clear();
+    m_scene = nullptr;
+    delete m_document;
+    m_document = nullptr;
+}
+
+bool DocumentPlayer::IsLooping() const
+{
+    if (!m_document) return false;
+    return m_document->GetSettings().m_endBehavior == 1 ||
+           (m_application && m_application->GetLaunchSettings().m_looping);
+}
+
+double DocumentPlayer::GetLoopEnd() const
+{
+    double end = m_sceneLength;
+    if (m_document && m_scene && m_document->GetSettings().m_selectLayersSeparately) {
+        for (int32_t i = 0; i < m_scene->GetNumLayers(); ++i) {
+            const FXBase::Layer* layer = m_scene->GetLayer(i);
+            if (layer && layer->GetSolo() && layer->GetVisible()) end = std::min(end, double(layer->GetTime().GetEnd()));
+        }
+    }
+    return end;
+}
+
+bool DocumentPlayer::AdvanceClock()
+{
+    FXBase::Document::SetCurrentDocument(m_document);
+    m_frameClock.Tick();
+    const bool running = m_frameClock.IsRunning();
+    double step = running ? m_frameClock.GetDelta() : 0.0;
+    step *= m_speed;
+    if (m_application && m_application->GetLaunchSettings().m_automatedTesting) step = kAutomatedTestingStep;
+    if (running && !(m_document && m_document->IsPaused())) m_clock += step * 100.0;
+    m_lastStep = step;
+
+    if (IsLooping()) {
+        const double loopEnd = GetLoopEnd();
+        if (m_clock > loopEnd - 1.0) {
+            m_clock = 1.0;
+            if (m_scene) {
+                FXBase::TimeLoopedEvent looped;
+                looped.m_time = m_clock;
+                m_scene->SendEvent(looped);
+            }
+        }
+    }
+    return true;
+}
+
+void DocumentPlayer::RenderScene()
+{
+    // The frame of the selected scene. Node types that draw do so from
+    // their scene update and render; more passes join here as they come.
+    FXBase::UpdateContext update;
+    update.m_localTime = update.m_globalTime = update.m_localTime2 = update.m_globalTime2 = m_clock;
+    update.m_step = m_lastStep;
+    m_scene->Update(update);
+
+    for (FXBase::Node* node : m_nodes) {
+        FXBase::Layer* layer = node->GetLayer();
+        if (layer && layer->QueryAtTime(m_clock) && !node->GetUpdatedThisFrame()) {
+            FXBase::OutOfRangeEvent outOfRange;
+            outOfRange.m_time = m_clock;
+            node->OnEvent(outOfRange);
+        }
+    }
+
+    FXBase::FrameRenderInfo render;
+    render.m_localTime = render.m_globalTime = render.m_localTime2 = render.m_globalTime2 = m_clock;
+    render.m_step = m_lastStep;
+    render.m_clockRunning = m_frameClock.IsRunning();
+    m_scene->Render(render);
+}
+
+bool DocumentPlayer::UpdateAndRender()
+{
+    FXBase::Document::SetCurrentDocument(m_document);
+    m_framesSinceUpdate = 0;
+    m_nodesReleased = false;
+    if (m_application) m_application->CountPlayerFrames();
+
+    m_frameTimer.Start();
+
+    m_selectedLayer = -1;
+    if (m_document && m_scene) {
+        for (int32_t i = 0; i < m_document->GetNumExposedProperties(); ++i) {
+            FXBase::Document::BaseExposedProperty* property = m_document->GetExposedProperty(i);
+            if (!property || property->GetKind() != 1 || m_scene->GetNumLayers() == 0) continue;
+            auto* selection = static_cast<FXBase::Document::ExposedLayerProperty*>(property);
+            for (int32_t l = 0; l < m_scene->GetNumLayers(); ++l) m_scene->GetLayer(l)->SetSolo(false);
+            const int32_t index = std::clamp(selection->m_selectedLayer, 0, m_scene->GetNumLayers() - 1);
+            m_scene->GetLayer(index)->SetSolo(true);
+            m_selectedLayer = index;
+        }
+    }
+
+    Core::BaseRenderDevice* device = m_application ? m_application->GetRenderDevice() : nullptr;
+    if (device) {
+        device->SetProfilingEnabled(false);
+        if (device->BeginFrame()) {
+            for (FXBase::Node* node : m_nodes) node->BeginFrame();
+            if (m_scene) RenderScene();
+            device->TrimRenderTargetCache(m_document ? m_document->GetSettings().m_vramBudget : -1);
+            device->EndFrame();
+            for (FXBase::Node* node : m_nodes) {
+                FXBase::Layer* layer = node->GetLayer();
+                if (layer && layer->QueryAtTime(m_clock) &&
+                    (node->StoppedRendering() || !node->GetUpdatedThisFrame())) {
+                    FXBase::OutOfRangeEvent outOfRange;
+                    outOfRange.m_time = m_clock;
+                    outOfRange.m_sender = true;
+                    node->OnEvent(outOfRange);
+                }
+            }
+        }
+    }
+
+    m_frameTimer.Sample();
+    m_lastClock = float(m_clock);
+    m_lastFrameDuration = float(m_frameTimer.GetTotalSeconds());
+
+    const int32_t endBehavior = m_document ? m_document->GetSettings().m_endBehavior : 0;
+    if (IsLooping()) {
+        if (m_clock > m_sceneLength - 1.0) {
+            const double period = m_sceneLength - 1.0;
+            m_clock = period > 0.0 ? std::max(std::fmod(m_clock - 1.0, period) + 1.0, 0.0) : 1.0;
+            if (m_scene) {
+                FXBase::TimeLoopedEvent looped;
+                looped.m_time = m_clock;
+                m_scene->SendEvent(looped);
+            }
+        }
+    } else if (endBehavior == 2) {
+        if (m_clock >= m_sceneLength) m_quit = true;
+    }
+    if (m_document && m_document->IsExitRequested()) m_quit = true;
+
+    m_framesSinceUpdate = 0;
+    m_nodesReleased = false;
+
+    if (m_application && m_application->GetLaunchSettings().m_automatedTesting &&
+        m_frameCounter == m_application->GetLaunchSettings().m_automatedTestingFrame) {
+        SaveAutomatedTestingFrame();
+        m_quit = true;
+    }
+    ++m_frameCounter;
+
+    if (m_document && m_document->IsJumpPending()) {
+        const int32_t target = m_document->GetJumpTarget();
+        m_document->ClearJump();
+        JumpToTime(double(target) * 0.01, 0.0);
+        if (m_scene) {
+            FXBase::TimeEvent time;
+            time.m_time = m_clock;
+            m_scene->SendEvent(time);
+        }
+        if (target == 0) ResetAllScenes();
+    }
+    return true;
+}
+
+void DocumentPlayer::SaveAutomatedTestingFrame()
+{
+    const LaunchSettings& settings = m_application->GetLaunchSettings();
+    std::string folder = settings.m_automatedTestingFolder;
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
+    const std::string path = folder + BaseName(settings.m_documentPath) + ".png";
+    Core::BaseRenderDevice* device = m_application->GetRenderDevice();
+    bool saved = false;
+    if (device) {
+        uint32_t x = 0, y = 0, width = 0, height = 0;
+        device->GetViewportRect(x, y, width, height);
+        device->CreateReadback(width, height);
+        saved = device->ReadbackFrame() && device->SaveScreenshot(path.c_str());
+        device->ReleaseReadback();
+    }
+    if (!saved)
+        TESS_LOG(2, kSource, "false") << "unable to save the automated-testing frame: " << path;
+    else
+        TESS_LOG(0, kSource, "") << "automated-testing frame saved: " << path;
+}
+
+bool DocumentPlayer::JumpToTime(double seconds, double stepSeconds)
+{
+    FXBase::Document::SetCurrentDocument(m_document);
+    double t = seconds;
+    m_clock = t;
+    m_lastStep = stepSeconds;
+    if (IsLooping()) {
+        const double loopEnd = GetLoopEnd() * 0.01;
+        if (t > loopEnd - 0.1) {
+            const double period = loopEnd - 0.2;
+            t = period > 0.0 ? std::max(std::fmod(t - 0.1, period) + 0.1, 0.0) : 0.1;
+            m_clock = t;
+            if (m_scene) {
+                FXBase::TimeLoopedEvent looped;
+                looped.m_time = t * 100.0;
+                m_scene->SendEvent(looped);
+            }
+        }
+    }
+    m_clock *= 100.0;
+    if (stepSeconds < 0.0001 && seconds < 0.001 && m_scene) {
+        FXBase::TimeEvent time;
+        time.m_time = m_clock;
+        m_scene->SendEvent(time);
+    }
+    return true;
+}
+
+bool DocumentPlayer::WarmUp()
+{
+    FXBase::Document::SetCurrentDocument(m_document);
+    Core::BaseRenderDevice* device = m_application ? m_application->GetRenderDevice() : nullptr;
+    if (device && m_document && device->BeginFrame()) {
+        for (int32_t pass = 0; pass < 4; ++pass) {
+            for (int32_t s = 0; s < m_document->GetNumScenes(); ++s) {
+                FXBase::Scene* scene = m_document->GetScene(s);
+                for (int32_t l = 0; l < scene->GetNumLayers(); ++l) {
+                    FXBase::Layer* layer = scene->GetLayer(l);
+                    layer->RebuildNodeMaps();
+                    if (FXBase::Node* root = layer->FindRootNode(); root && layer->GetVisible()) root->RebuildGraph();
+                }
+            }
+            if (m_scene) {
+                FXBase::UpdateContext update;
+                update.m_step = 0.0;
+                m_scene->Update(update);
+                FXBase::FrameRenderInfo render;
+                render.m_prepareOnly = true;
+                m_scene->Render(render);
+                for (FXBase::Node* node : m_nodes) {
+                    FXBase::OutOfRangeEvent outOfRange;
+                    outOfRange.m_time = -1.0;
+                    node->OnEvent(outOfRange);
+                }
+            }
+            if (m_application) m_application->OnLoadingProgress(nullptr, 1.0f);
+        }
+        device->EndFrame();
+        for (int32_t i = 0; i < 8; ++i) {
+            if (device->BeginFrame()) device->EndFrame();
+            device->Present();
+        }
+        device->Flush();
+    }
+    ResetClock();
+    return true;
+}
+
+void DocumentPlayer::ResetClock()
+{
+    m_frameClock.Restart(false);
+    for (int32_t i = 0; i < 200; ++i) m_frameClock.Tick();
+}
+
+int32_t DocumentPlayer::ReleaseUnusedNodes()
+{
+    if (!m_document) return 0;
+    for (int32_t s = 0; s < m_document->GetNumScenes(); ++s) {
+        FXBase::Scene* scene = m_document->GetScene(s);
+        for (int32_t l = 0; l < scene->GetNumLayers(); ++l) {
+            FXBase::Layer* layer = scene->GetLayer(l);
+            layer->RebuildNodeMaps();
+            if (!layer->FindRootNode()) continue;
+            std::vector<FXBase::Node*> nodes;
+            layer->CollectNodes(nodes);
+            for (FXBase::Node* node : nodes) {
+                FXBase::OutOfRangeEvent outOfRange;
+                outOfRange.m_time = -1.0;
+                node->OnEvent(outOfRange);
+            }
+        }
+    }
+    m_nodesReleased = true;
+    return m_document->GetNumScenes();
+}
+
+void DocumentPlayer::CountFrame()
+{
+    ++m_framesSinceUpdate;
+    if (m_framesSinceUpdate > kReleaseAfterFrames && !m_nodesReleased) ReleaseUnusedNodes();
+}
+
+void DocumentPlayer::ResetAllScenes()
+{
+    if (!m_document) return;
+    for (int32_t s = 0; s < m_document->GetNumScenes(); ++s) {
+        FXBase::ResetStateEvent reset;
+        reset.m_time = 0.0;
+        reset.m_sender = false;
+        m_document->GetScene(s)->SendEvent(reset);
+    }
+}
+
+void DocumentPlayer::SetPaused(bool paused)
+{
+    if (m_frameClock.IsRunning() == !paused) return;
+    m_frameClock.Toggle();
+    if (!m_scene) return;
+    if (!paused) {
+        FXBase::TimeEvent time;
+        time.m_time = m_clock;
+        m_scene->SendEvent(time);
+    }
+    FXBase::StateEvent state;
+    state.m_time = m_clock;
+    state.SetState(paused ? FXBase::StateEvent::STATE_PAUSED : FXBase::StateEvent::STATE_PLAYING);
+    m_scene->SendEvent(state);
+}
+
+void DocumentPlayer::StepForward()
+{
+    m_clock += 25.0;
+    if (!m_scene) return;
+    FXBase::TimeEvent time;
+    time.m_time = m_clock;
+    m_scene->SendEvent(time);
+}
+
+void DocumentPlayer::StepBackward()
+{
+    m_clock = std::max(m_clock - 25.0, 0.0);
+    if (!m_scene) return;
+    FXBase::TimeEvent time;
+    time.m_time = m_clock;
+    m_scene->SendEvent(time);
+}
+
+int32_t DocumentPlayer::GetSceneCount() const { return m_document ? m_document->GetNumScenes() : 0; }
+
+bool DocumentPlayer::GetLayerName(int32_t index, char* name) const
+{
+    if (!m_scene || !name || index < 0 || index >= m_scene->GetNumLayers()) return false;
+    const std::string& text = m_scene->GetLayer(index)->GetName();
+    const size_t length = std::min<size_t>(text.size(), 63);
+    std::memcpy(name, text.data(), length);
+    name[length] = '\0';
+    return true;
+}
+
+int32_t DocumentPlayer::FindLayer(const std::string& name) const
+{
+    if (!m_scene) return -1;
+    for (int32_t i = 0; i < m_scene->GetNumLayers(); ++i)
+        if (m_scene->GetLayer(i)->GetName() == name) return i;
+    return -1;
+}
+
+} // namespace Tessarine::FXApplication

@@ -1,0 +1,71 @@
+#pragma once
+// The player's start-up choices: what the command line, the project's
+// settings and the start-up dialog (or the display choice made without it)
+// decide before the first frame. Read until shutdown.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Tessarine::FXApplication {
+
+struct LaunchRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    int32_t GetWidth() const { return right - left; }
+    int32_t GetHeight() const { return bottom - top; }
+    bool operator==(const LaunchRect&) const = default;
+};
+
+struct LaunchSettings {
+    static constexpr int32_t kMaxArtnetOffsets = 32;
+
+    std::string m_documentPath;
+    std::string m_windowTitle = "Tessarine-Corvel";
+    bool m_windowed = true;
+    bool m_showSetupDialog = true;
+    bool m_deleteSource = false;
+    bool m_debug = false;
+    int32_t m_width = 640;
+    int32_t m_height = 480;
+    std::string m_adapterName;
+    std::string m_displayName;
+    LaunchRect m_monitorRect;
+    std::vector<LaunchRect> m_outputRects;
+    bool m_adapterAutodetect = false;
+    bool m_verticalSync = true;
+    int32_t m_deviceValue1 = 0;
+    int32_t m_deviceValue2 = 0;
+    int32_t m_audioDevice = 1; // 0: no sound
+    bool m_audioAutodetect = true;
+    bool m_noSound = false;
+    int32_t m_scene = 0;
+    int32_t m_widescreenMode = 1;
+    bool m_webcamEnabled = false;
+    bool m_enumerateFlag = false;
+    int32_t m_webcamDevice = -1; // -1: none
+    bool m_looping = false;
+    int32_t m_outputCount = 1;
+    bool m_aspectCorrectViewport = true;
+    bool m_fixedViewport = false;
+    int32_t m_fixedViewportWidth = 256;
+    int32_t m_fixedViewportHeight = 1024;
+    int32_t m_artnetOffset = -1;
+    int32_t m_artnetChangeOffset = -1;
+    int32_t m_artnetOffsetList[kMaxArtnetOffsets] = {};
+    int32_t m_artnetOffsetCount = 0;
+    bool m_exposeColoursAsColours = false;
+    bool m_automatedTesting = false;
+    int32_t m_automatedTestingFrame = 0;
+    std::string m_automatedTestingFolder;
+    std::string m_ncamServer;
+    int32_t m_ncamPort = 38860;
+
+    // Set when "+document" named the project (the archive is not the one
+    // appended to the program).
+    bool m_documentFromCommandLine = false;
+};
+
+} // namespace Tessarine::FXApplication

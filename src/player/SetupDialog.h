@@ -1,0 +1,82 @@
+#pragma once
+// The start-up dialog's model: its lists, what it preselects and what "Run"
+// writes into the launch settings. A front end (SdlSetupDialog) shows it
+// and reports the user's choices back through the fields below; without a
+// display no dialog is shown and ChooseDisplaySettings picks instead.
+#include "core/renderer/AdapterInfo.h"
+#include "core/system/DynamicArray.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Tessarine::FXApplication {
+
+struct LaunchSettings;
+
+class SetupDialog {
+public:
+    static constexpr int32_t kRun = 1;
+    static constexpr int32_t kExit = 2;
+    static constexpr int32_t kNumResolutions = 21;
+    static const char* const kResolutions[kNumResolutions];
+    static constexpr int32_t kNumAspects = 5;
+    static const char* const kAspects[kNumAspects];
+    static constexpr const char* kNoAudioLibrary = "Bass.dll not found - audio playback disabled";
+    static constexpr const char* kWebcamDisabled = "<Disabled>";
+
+    struct AudioDevice {
+        std::string m_name;
+        int32_t m_id = 0;
+    };
+
+    // The index of the last resolution entry of that size ("<Desktop>", 0,
+    // when none matches).
+    static int32_t PreselectResolution(int32_t width, int32_t height);
+    // 0 "4:3", 1 "16:9", 2 "16:10", 3 "5:4", 4 "2x4:3" from a monitor size.
+    static int32_t GuessAspect(int32_t width, int32_t height);
+    // Reads an entry "WxH"; false for "<Desktop>".
+    static bool ParseResolution(int32_t index, int32_t& width, int32_t& height);
+
+    // Fills adapter name, display name, monitor rectangle, output count and
+    // output rectangles from the adapter list; -1 chooses by the names the
+    // settings already hold.
+    static void ChooseDisplaySettings(LaunchSettings& settings, const DynamicArray<Core::AdapterInfo>& adapters,
+                                      int32_t adapter, int32_t display);
+
+    // What the dialog shows when it opens. The monitor size is the primary
+    // monitor's (0 x 0 when unknown); audio devices, when the audio library
+    // could be asked (else the single "not found" entry).
+    void Initialise(const LaunchSettings& settings, const DynamicArray<Core::AdapterInfo>& adapters,
+                    int32_t monitorWidth, int32_t monitorHeight, const std::vector<AudioDevice>* audioDevices);
+
+    // "Run": writes the choices into the settings. The desktop size stands
+    // for "<Desktop>" (the size of the monitor holding the chosen output).
+    void ApplyRun(LaunchSettings& settings, int32_t desktopWidth, int32_t desktopHeight) const;
+
+    // The lists.
+    std::vector<std::string> m_adapterEntries; // "name (number)"
+    std::vector<std::string> m_displayEntries; // outputs of the first adapter
+    std::vector<std::string> m_audioEntries;
+    std::vector<int32_t> m_audioIds;
+    std::vector<std::string> m_webcamEntries;
+    bool m_webcamListEnabled = false;
+    // The selections and check boxes.
+    int32_t m_adapter = 0;
+    int32_t m_display = 0;
+    int32_t m_resolution = 0;
+    int32_t m_aspect = 0;
+    int32_t m_audio = 0;
+    int32_t m_webcam = 0;
+    bool m_adapterAutodetect = false;
+    bool m_fullscreen = false;
+    bool m_verticalSync = true;
+    bool m_looping = false;
+    bool m_audioAutodetect = true;
+    bool m_noSound = false;
+
+private:
+    DynamicArray<Core::AdapterInfo> m_adapters;
+};
+
+} // namespace Tessarine::FXApplication

@@ -1,0 +1,182 @@
+// The player's command line: splitting, every "+" option, missing values.
+#include "player/ArgumentVector.h"
+#include "player/CommandLine.h"
+#include "player/LaunchSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Tessarine::FXApplication;
+
+namespace {
+
+struct Parsed {
+    LaunchSettings settings;
+    std::string password = "default";
+    std::string logFile;
+    bool result = false;
+};
+
+Parsed Parse(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "tessarine-player");
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    ArgumentVector vector(int(argv.size()), argv.data());
+    Parsed parsed;
+    parsed.result = CommandLine::Parse(vector, parsed.settings, parsed.password, parsed.logFile);
+    return parsed;
+}
+
+std::vector<std::string> Split(const std::string& text)
+{
+    ArgumentVector vector(text);
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < vector.GetCount(); ++i) out.push_back(vector.Get(i));
+    return out;
+}
+
+} // namespace
+
+TEST(ArgumentVectorTest, SplitsQuotedAndPlainArguments)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"prog \"a b\" c", {"prog", "a b", "c"}},
+        {"prog \"a\"b c\"", {"prog", "a\"b c"}},
+        {"prog \"\" x", {"prog", "", "x"}},
+        {"  prog   x\ty  ", {"prog", "x", "y"}},
+        {"prog \"unclosed arg", {"prog", "unclosed arg"}},
+        {"prog \"end\"", {"prog", "end"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Split(c.text), c.expected) << c.text;
+}
+
+TEST(CommandLineTest, EveryOptionIgnoringCase)
+{
+    using Check = std::function<void(const Parsed&)>;
+    struct Case {
+        std::vector<std::string> args;
+        Check check;
+    };
+    const Case cases[] = {
+        {{"+DOCUMENT", "/p/show.exe"},
+         [](const Parsed& p) {
+             EXPECT_EQ(p.settings.m_documentPath, "/p/show.exe");
+             EXPECT_TRUE(p.settings.m_documentFromCommandLine);
+         }},
+        {{"+Windowed", "0"}, [](const Parsed& p) { EXPECT_FALSE(p.settings.m_windowed); }},
+        {{"+vsync", "0"}, [](const Parsed& p) { EXPECT_FALSE(p.settings.m_verticalSync); }},
+        {{"+LOOPING", "1"}, [](const Parsed& p) { EXPECT_TRUE(p.settings.m_looping); }},
+        {{"+deletesource", "1"}, [](const Parsed& p) { EXPECT_TRUE(p.settings.m_deleteSource); }},
+        {{"+debug", "7"}, [](const Parsed& p) { EXPECT_TRUE(p.settings.m_debug); }},
+        {{"+nosetup", "1"}, [](const Parsed& p) { EXPECT_FALSE(p.settings.m_showSetupDialog); }},
+        {{"+nosetup", "2"}, [](const Parsed& p) { EXPECT_TRUE(p.settings.m_showSetupDialog); }},
+        {{"+scene", "3"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_scene, 3); }},
+        {{"+monitor", "2", "+scene", "1"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_scene, 1); }},
+        {{"+GPU", "Radeon X"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_adapterName, "Radeon X"); }},
+        {{"+width", "1920", "+height", "1080"},
+         [](const Parsed& p) {
+             EXPECT_EQ(p.settings.m_width, 1920);
+             EXPECT_EQ(p.settings.m_height, 1080);
+         }},
+        {{"+fixedviewport", "1", "+fixedViewportWidth", "300", "+FIXEDVIEWPORTHEIGHT", "200"},
+         [](const Parsed& p) {
+             EXPECT_TRUE(p.settings.m_fixedViewport);
+             EXPECT_EQ(p.settings.m_fixedViewportWidth, 300);
+             EXPECT_EQ(p.settings.m_fixedViewportHeight, 200);
+         }},
+        {{"+password", "s3cret"}, [](const Parsed& p) { EXPECT_EQ(p.password, "s3cret"); }},
+        {{"+nopassword"}, [](const Parsed& p) { EXPECT_EQ(p.password, ""); }},
+        {{"+nopassword", "+password", "x"}, [](const Parsed& p) { EXPECT_EQ(p.password, "x"); }},
+        {{"+password", "x", "+NoPassword"}, [](const Parsed& p) { EXPECT_EQ(p.password, ""); }},
+        {{"+artnetoffset", "12", "+artnetchangeoffset", "5"},
+         [](const Parsed& p) {
+             EXPECT_EQ(p.settings.m_artnetOffset, 12);
+             EXPECT_EQ(p.settings.m_artnetChangeOffset, 5);
+         }},
+        {{"+logfile", "/tmp/x.log"}, [](const Parsed& p) { EXPECT_EQ(p.logFile, "/tmp/x.log"); }},
+        {{"+artnetoffsetlist", "1", "2", "3", "+scene", "4"},
+         [](const Parsed& p) {
+             ASSERT_EQ(p.settings.m_artnetOffsetCount, 3);
+             EXPECT_EQ(p.settings.m_artnetOffsetList[0], 1);
+             EXPECT_EQ(p.settings.m_artnetOffsetList[2], 3);
+             EXPECT_EQ(p.settings.m_scene, 4);
+         }},
+        {{"+artnetoffsetlist"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_artnetOffsetCount, 0); }},
+        {{"+automatedtesting", "300", "/tmp/out"},
+         [](const Parsed& p) {
+             EXPECT_TRUE(p.settings.m_automatedTesting);
+             EXPECT_EQ(p.settings.m_automatedTestingFrame, 300);
+             EXPECT_EQ(p.settings.m_automatedTestingFolder, "/tmp/out");
+         }},
+        {{"+ncamserver", "10.0.0.9", "+ncamport", "4000"},
+         [](const Parsed& p) {
+             EXPECT_EQ(p.settings.m_ncamServer, "10.0.0.9");
+             EXPECT_EQ(p.settings.m_ncamPort, 4000);
+         }},
+        {{"+exposecoloursascolours", "1"}, [](const Parsed& p) { EXPECT_TRUE(p.settings.m_exposeColoursAsColours); }},
+        {{"+directshowdevice", "3"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_webcamDevice, 1); }},
+        {{"+directshowdevice", "0"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_webcamDevice, 0); }},
+        // An argument that names no option is skipped alone.
+        {{"stray", "+scene", "2", "-x", "+width", "10"},
+         [](const Parsed& p) {
+             EXPECT_EQ(p.settings.m_scene, 2);
+             EXPECT_EQ(p.settings.m_width, 10);
+         }},
+    };
+    for (const Case& c : cases) {
+        const Parsed parsed = Parse(c.args);
+        SCOPED_TRACE(c.args.front());
+        EXPECT_TRUE(parsed.result);
+        c.check(parsed);
+    }
+}
+
+TEST(CommandLineTest, MissingValueEndsParsingKeepingEarlierValues)
+{
+    const char* const kOneValue[] = {
+        "+document", "+windowed", "+vsync",   "+looping",       "+deleteSource",       "+debug",
+        "+nosetup",  "+scene",    "+monitor", "+gpu",           "+width",              "+height",
+        "+fixedviewport", "+fixedviewportwidth", "+fixedviewportheight", "+password",   "+artnetoffset",
+        "+logfile", "+artnetchangeoffset", "+ncamserver", "+ncamport", "+exposecoloursascolours",
+        "+directshowdevice",
+    };
+    for (const char* option : kOneValue) {
+        const Parsed parsed = Parse({"+scene", "5", option});
+        EXPECT_FALSE(parsed.result) << option;
+        EXPECT_EQ(parsed.settings.m_scene, 5) << option;
+        EXPECT_EQ(parsed.password, "default") << option;
+    }
+
+    // "+automatedtesting" sets its flag before testing for its values.
+    Parsed frameOnly = Parse({"+automatedtesting", "120"});
+    EXPECT_FALSE(frameOnly.result);
+    EXPECT_TRUE(frameOnly.settings.m_automatedTesting);
+    EXPECT_EQ(frameOnly.settings.m_automatedTestingFrame, 120);
+    EXPECT_TRUE(frameOnly.settings.m_automatedTestingFolder.empty());
+
+    Parsed none = Parse({"+automatedtesting"});
+    EXPECT_FALSE(none.result);
+    EXPECT_TRUE(none.settings.m_automatedTesting);
+}
+
+TEST(CommandLineTest, ArtnetOffsetListKeepsThirtyTwoAndReadsTheNextOption)
+{
+    std::vector<std::string> args = {"+artnetoffsetlist"};
+    for (int i = 0; i < 40; ++i) args.push_back(std::to_string(i + 100));
+    args.push_back("+LOOPING");
+    args.push_back("1");
+    const Parsed parsed = Parse(args);
+    EXPECT_TRUE(parsed.result);
+    ASSERT_EQ(parsed.settings.m_artnetOffsetCount, LaunchSettings::kMaxArtnetOffsets);
+    EXPECT_EQ(parsed.settings.m_artnetOffsetList[31], 131);
+    EXPECT_TRUE(parsed.settings.m_looping);
+}

@@ -1,0 +1,100 @@
+// The program itself: headless runs of tessarine-player that render a
+// project and save the automated-testing frame, and start-up failures.
+#include "PlayerTestSupport.h"
+
+#include "player/ArchivePassword.h"
+#include "support/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+
+using namespace TessTest;
+
+namespace {
+
+const std::string kHeadless = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+
+// Width and height from a PNG file's header; false when it is no PNG.
+bool PngSize(const std::string& path, uint32_t& width, uint32_t& height)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof(header))) return false;
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (std::memcmp(header, kSignature, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [](const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; };
+    width = be32(header + 16);
+    height = be32(header + 20);
+    return true;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+} // namespace
+
+TEST(PlayerProgramPeerGpuTest, AutomatedTestingSavesTheFrameAndQuits)
+{
+    TempFolder folder;
+    const std::string archive =
+        ZipProject(folder, "Night Show.zip",
+                   {{"Tessarine.script", MakeDocument("<EndBehavior value=\"1\"/><WidescreenMode value=\"1\"/>")}},
+                   Tessarine::FXApplication::ArchivePassword::GetDefault());
+    folder.MakeFolder("out");
+    const int status = ShellStatus(kHeadless + TESS_PLAYER_PROGRAM " +document " + Quoted(archive) +
+                                   " +automatedtesting 3 " + Quoted(folder.Disk("out")) + " +width 320 +height 240");
+    EXPECT_EQ(status, 0);
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(PngSize(folder.Disk("out/Night Show.png"), width, height));
+    EXPECT_EQ(width, 320u); // 16:9 inside 320 x 240
+    EXPECT_EQ(height, 180u);
+}
+
+TEST(PlayerProgramPeerGpuTest, CopyWithAppendedArchivePlaysItself)
+{
+    TempFolder folder;
+    const std::string program = folder.Disk("show-player");
+    std::filesystem::copy_file(TESS_PLAYER_PROGRAM, program);
+    const std::string archive =
+        ZipProject(folder, "show.zip", {{"Tessarine.script", MakeDocument("<WidescreenMode value=\"11\"/>")}},
+                   Tessarine::FXApplication::ArchivePassword::GetDefault());
+    ASSERT_TRUE(AppendFile(program, archive));
+    folder.MakeFolder("out");
+    EXPECT_EQ(ShellStatus(kHeadless + Quoted(program) + " +automatedtesting 2 " + Quoted(folder.Disk("out")) +
+                          " +width 200 +height 100 +deleteSource 1"),
+              0);
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(PngSize(folder.Disk("out/show-player.png"), width, height));
+    EXPECT_EQ(width, 100u); // 1:1
+    EXPECT_EQ(height, 100u);
+    // "+deleteSource" without "+document" deletes nothing.
+    EXPECT_TRUE(folder.Exists("show-player"));
+}
+
+TEST(PlayerProgramPeerTest, StartUpFailureGoesToStderrAndExitsNonZero)
+{
+    TempFolder folder;
+    const std::string command = kHeadless + TESS_PLAYER_PROGRAM " +document " +
+                                Quoted(folder.Disk("missing.zip")) + " +logfile " + Quoted(folder.Disk("log.txt"));
+    EXPECT_EQ(ShellStatus(command), 255);
+    const std::string stderrText = ShellOutput(command + " 2>&1 >/dev/null; true");
+    EXPECT_NE(stderrText.find("Unable to open project file."), std::string::npos) << stderrText;
+    EXPECT_NE(folder.Read("log.txt").find("Unable to open project file.\r\n"), std::string::npos);
+
+    // A wrong password: the document cannot be read.
+    const std::string archive = ZipProject(folder, "p.zip", {{"Tessarine.script", MakeDocument("")}}, "right");
+    EXPECT_EQ(ShellStatus(kHeadless + TESS_PLAYER_PROGRAM " +password wrong +document " + Quoted(archive)), 255);
+}
+
+TEST(PlayerProgramPeerTest, ProjectThatFailsToStartIsNotDeleted)
+{
+    TempFolder folder;
+    // Readable archive, unreadable document: start-up fails after opening.
+    const std::string archive = ZipProject(folder, "keep.zip", {{"Tessarine.script", MakeDocument("")}}, "right");
+    EXPECT_EQ(ShellStatus(kHeadless + TESS_PLAYER_PROGRAM " +password wrong +deleteSource 1 +document " +
+                          Quoted(archive)),
+              255);
+    EXPECT_TRUE(folder.Exists("keep.zip"));
+}

@@ -1,0 +1,86 @@
+#pragma once
+// Test helpers of the player: an application that records its message
+// boxes, projects written as Info-ZIP archives, and argument vectors.
+#include "player/Application.h"
+#include "player/ArgumentVector.h"
+#include "support/Command.h"
+#include "support/TempFolder.h"
+
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace TessTest {
+
+class TestApplication : public Tessarine::FXApplication::Application {
+public:
+    int32_t ShowSetupDialog(Tessarine::FXApplication::LaunchSettings&) override
+    {
+        ++m_dialogs;
+        return m_dialogAnswer;
+    }
+    void ShowShaderModelError() override {}
+    void ShowMessageBox(const std::string& text) override { m_messages.push_back(text); }
+
+    // Init with the arguments (the program name is added).
+    bool InitWith(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "tessarine-player");
+        std::vector<const char*> argv;
+        for (const std::string& a : args) argv.push_back(a.c_str());
+        Tessarine::FXApplication::ArgumentVector vector(int(argv.size()), argv.data());
+        return Init(vector);
+    }
+
+    // Players owned by the test.
+    void HoldPlayer(Tessarine::FXApplication::DocumentPlayer* player) { m_players.PushBack(player); }
+    void ClearPlayers() { m_players.SetCount(0); }
+
+    std::vector<std::string> m_messages;
+    int32_t m_dialogs = 0;
+    int32_t m_dialogAnswer = 1;
+};
+
+// A document with settings and a scene of the given length (hundredths).
+inline std::string MakeDocument(const std::string& settings, int32_t length = 1000, int32_t scenes = 1)
+{
+    std::string text = "<Tessarine version=\"1\" isCompiledProject=\"1\" >\n<Settings>\n" + settings + "</Settings>\n";
+    for (int32_t i = 0; i < scenes; ++i) {
+        text += "<Scene name=\"S" + std::to_string(i) + "\" progress=\"0\" id=\"" + std::to_string(i + 1) + "\">\n";
+        text += "<Layer name=\"L\" expanded=\"1\" visible=\"1\" solo=\"0\" guid=\"0a000000-0000-4000-8000-00000000000" +
+                std::to_string(i) + "\" colour=\"255\">\n<Time>\n<Segment start=\"0\" end=\"" +
+                std::to_string(length) + "\" localOffset=\"0\" anchors=\"0\"/>\n</Time>\n</Layer>\n</Scene>\n";
+    }
+    text += "</Tessarine>\n";
+    return text;
+}
+
+// Writes the files into a source folder and packs them with Info-ZIP
+// (with "-P password" unless the password is empty); the archive's path.
+inline std::string ZipProject(const TempFolder& folder, const std::string& name,
+                              const std::vector<std::pair<std::string, std::string>>& files,
+                              const std::string& password)
+{
+    const std::string source = "src-" + name;
+    std::string list;
+    for (const auto& [path, contents] : files) {
+        folder.Write(source + "/" + path, contents);
+        list += " '" + path + "'";
+    }
+    const std::string archive = folder.Disk(name);
+    const std::string passwordOption = password.empty() ? "" : " -P '" + password + "'";
+    RunCommand("cd '" + folder.Disk(source) + "' && zip -q" + passwordOption + " '" + archive + "'" + list);
+    return archive;
+}
+
+// Appends a file to another (a project archive to a copy of the player).
+inline bool AppendFile(const std::string& target, const std::string& source)
+{
+    std::ifstream in(source, std::ios::binary);
+    std::ofstream out(target, std::ios::binary | std::ios::app);
+    out << in.rdbuf();
+    return in.is_open() && bool(out);
+}
+
+} // namespace TessTest

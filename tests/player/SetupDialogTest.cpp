@@ -1,0 +1,177 @@
+// The start-up dialog's model, the display choice without it, and the
+// viewport rule.
+#include "player/LaunchSettings.h"
+#include "player/SetupDialog.h"
+#include "player/ViewportRule.h"
+
+#include <gtest/gtest.h>
+
+using namespace Tessarine;
+using namespace Tessarine::FXApplication;
+
+namespace {
+
+Core::AdapterInfo MakeAdapter(const std::string& name, int32_t index, int32_t outputs)
+{
+    Core::AdapterInfo adapter;
+    adapter.m_name = adapter.m_description = name;
+    adapter.m_index = index;
+    for (int32_t i = 0; i < outputs; ++i) {
+        Core::OutputInfo output;
+        output.m_name = "\\\\.\\DISPLAY" + std::to_string(i + 1);
+        output.m_index = i;
+        output.m_left = i * 1920;
+        output.m_right = output.m_left + 1920;
+        output.m_bottom = 1080;
+        adapter.m_outputs.PushBack(output);
+    }
+    return adapter;
+}
+
+} // namespace
+
+TEST(SetupDialogTest, PreselectionFromTheMonitor)
+{
+    struct Case {
+        int32_t w, h;
+        int32_t resolution;
+        const char* aspect;
+    };
+    const Case cases[] = {
+        {1920, 1080, 11, "16:9"}, {2560, 1440, 0, "16:9"}, {1024, 768, 3, "4:3"},
+        {1920, 1200, 12, "16:10"}, {1280, 1024, 6, "5:4"}, {640, 480, 1, "4:3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SetupDialog::PreselectResolution(c.w, c.h), c.resolution) << c.w << "x" << c.h;
+        EXPECT_STREQ(SetupDialog::kAspects[SetupDialog::GuessAspect(c.w, c.h)], c.aspect) << c.w << "x" << c.h;
+    }
+    EXPECT_STREQ(SetupDialog::kResolutions[11], "1920x1080");
+    EXPECT_STREQ(SetupDialog::kResolutions[20], "720x1280");
+}
+
+TEST(SetupDialogTest, InitialiseFillsTheListsAndPrefersADiscreteAdapter)
+{
+    DynamicArray<Core::AdapterInfo> adapters;
+    adapters.PushBack(MakeAdapter("Intel UHD", 0, 2));
+    adapters.PushBack(MakeAdapter("NVIDIA GeForce RTX", 1, 1));
+    LaunchSettings settings;
+    settings.m_windowed = false;
+    settings.m_looping = true;
+    SetupDialog dialog;
+    dialog.Initialise(settings, adapters, 1920, 1080, nullptr);
+    ASSERT_EQ(dialog.m_adapterEntries.size(), 2u);
+    EXPECT_EQ(dialog.m_adapterEntries[1], "NVIDIA GeForce RTX (1)");
+    EXPECT_EQ(dialog.m_adapter, 1);
+    EXPECT_EQ(dialog.m_displayEntries.size(), 2u); // outputs of the first adapter
+    EXPECT_EQ(dialog.m_resolution, 11);
+    EXPECT_EQ(dialog.m_aspect, 1);
+    EXPECT_TRUE(dialog.m_fullscreen);
+    EXPECT_TRUE(dialog.m_looping);
+    ASSERT_EQ(dialog.m_audioEntries.size(), 1u);
+    EXPECT_EQ(dialog.m_audioEntries[0], SetupDialog::kNoAudioLibrary);
+    EXPECT_EQ(dialog.m_webcamEntries, std::vector<std::string>{"<Disabled>"});
+    EXPECT_FALSE(dialog.m_webcamListEnabled);
+}
+
+TEST(SetupDialogTest, RunWritesTheChoices)
+{
+    DynamicArray<Core::AdapterInfo> adapters;
+    adapters.PushBack(MakeAdapter("Radeon Pro", 0, 2));
+    std::vector<SetupDialog::AudioDevice> audio = {{"Speakers", 4}, {"Headphones", 7}};
+
+    LaunchSettings settings;
+    SetupDialog dialog;
+    dialog.Initialise(settings, adapters, 0, 0, &audio);
+    dialog.m_display = 1;
+    dialog.m_resolution = 4; // 1280x720
+    dialog.m_fullscreen = true;
+    dialog.m_audio = 1;
+    dialog.m_audioAutodetect = false;
+    dialog.m_looping = true;
+    dialog.ApplyRun(settings, 0, 0);
+    EXPECT_EQ(settings.m_adapterName, "Radeon Pro");
+    EXPECT_EQ(settings.m_displayName, "\\\\.\\DISPLAY2");
+    EXPECT_EQ(settings.m_monitorRect, (LaunchRect{1920, 0, 3840, 1080}));
+    EXPECT_EQ(settings.m_outputCount, 2);
+    EXPECT_EQ(settings.m_outputRects.size(), 2u);
+    EXPECT_EQ(settings.m_width, 1280);
+    EXPECT_EQ(settings.m_height, 720);
+    EXPECT_FALSE(settings.m_windowed);
+    EXPECT_EQ(settings.m_audioDevice, 7);
+    EXPECT_TRUE(settings.m_looping);
+    EXPECT_EQ(settings.m_webcamDevice, -1);
+
+    // "<Desktop>" takes the chosen output's monitor; autodetect picks 1;
+    // "No Sound" stores 0 whatever the list shows.
+    LaunchSettings desktop;
+    dialog.m_resolution = 0;
+    dialog.m_audioAutodetect = true;
+    dialog.ApplyRun(desktop, 0, 0);
+    EXPECT_EQ(desktop.m_width, 1920);
+    EXPECT_EQ(desktop.m_height, 1080);
+    EXPECT_EQ(desktop.m_audioDevice, 1);
+    dialog.m_noSound = true;
+    dialog.ApplyRun(desktop, 0, 0);
+    EXPECT_EQ(desktop.m_audioDevice, 0);
+    EXPECT_TRUE(desktop.m_noSound);
+}
+
+TEST(SetupDialogTest, ChooseDisplaySettingsWithoutDialog)
+{
+    DynamicArray<Core::AdapterInfo> adapters;
+    adapters.PushBack(MakeAdapter("First", 0, 1));
+    adapters.PushBack(MakeAdapter("Second", 1, 2));
+
+    LaunchSettings byName;
+    byName.m_adapterName = "Second";
+    byName.m_displayName = "\\\\.\\DISPLAY2";
+    SetupDialog::ChooseDisplaySettings(byName, adapters, -1, -1);
+    EXPECT_EQ(byName.m_outputCount, 2);
+    EXPECT_EQ(byName.m_monitorRect.left, 1920);
+
+    LaunchSettings unknown;
+    unknown.m_adapterName = "Missing";
+    SetupDialog::ChooseDisplaySettings(unknown, adapters, -1, -1);
+    EXPECT_EQ(unknown.m_outputCount, 1);
+    EXPECT_EQ(unknown.m_displayName, "\\\\.\\DISPLAY1");
+
+    LaunchSettings none;
+    SetupDialog::ChooseDisplaySettings(none, DynamicArray<Core::AdapterInfo>(), -1, -1);
+    EXPECT_EQ(none.m_outputCount, 1);
+    EXPECT_TRUE(none.m_displayName.empty());
+
+    // An adapter index out of range clears the name and chooses nothing.
+    LaunchSettings outOfRange;
+    outOfRange.m_adapterName = "First";
+    SetupDialog::ChooseDisplaySettings(outOfRange, adapters, 5, 0);
+    EXPECT_TRUE(outOfRange.m_adapterName.empty());
+    EXPECT_TRUE(outOfRange.m_outputRects.empty());
+}
+
+TEST(ViewportRuleTest, LetterAndPillarBoxes)
+{
+    LaunchSettings settings;
+    struct Case {
+        int32_t mode, W, H;
+        LaunchRect expected;
+    };
+    const Case cases[] = {
+        {1, 1920, 1200, {0, 60, 1920, 1140}},   // letter-boxed
+        {1, 1920, 1080, {0, 0, 1920, 1080}},    // exact
+        {0, 1920, 1080, {240, 0, 1680, 1080}},  // 4:3, pillar-boxed
+        {11, 640, 480, {80, 0, 560, 480}},      // square
+        {6, 1000, 1000, {219, 0, 781, 1000}},   // 9:16
+        {99, 1920, 1200, {0, 60, 1920, 1140}},  // unlisted: 16:9
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ViewportRule::GetViewportRect(settings, c.mode, 0, 0, c.W, c.H), c.expected) << c.mode;
+
+    // Mode 12 takes the output size; without one the whole buffer.
+    EXPECT_EQ(ViewportRule::GetViewportRect(settings, 12, 100, 100, 300, 200), (LaunchRect{50, 0, 250, 200}));
+    EXPECT_EQ(ViewportRule::GetViewportRect(settings, 12, 0, 0, 300, 200), (LaunchRect{0, 0, 300, 200}));
+
+    settings.m_fixedViewport = true;
+    EXPECT_EQ(ViewportRule::GetViewportRect(settings, 1, 0, 0, 1920, 1080), (LaunchRect{0, 0, 256, 1024}));
+    settings.m_aspectCorrectViewport = false;
+    EXPECT_EQ(ViewportRule::GetViewportRect(settings, 1, 0, 0, 1920, 1080), (LaunchRect{0, 0, 1920, 1080}));
+}
