@@ -45,6 +45,7 @@ void DummyResourceImporter::AddPropertyCopy(const Property& property, const std:
         group = new PropertyGroup();
         group->SetName(groupName);
         AddGroup(group);
+        group->Release(); // the manager holds it
     }
     group->AddProperty(copy);
 }
