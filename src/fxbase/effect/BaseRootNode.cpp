@@ -215,7 +215,15 @@ void BaseRootNode::Render(FrameRenderInfo& info)
 
 void BaseRootNode::PostRender(FrameRenderInfo& info)
 {
+    RootScene* rootScene = GetRuntimeScene();
+    RootRenderContext* context = GetRenderContext();
+    if (rootScene && rootScene->GetScene() && context) {
+        Scenegraph::BaseCameraNode* camera =
+            rootScene->GetScene()->GetActiveCamera(float(context->GetCurrentTime()), 0);
+        if (camera && camera->IsKindOf(Scenegraph::BaseCameraNode::kTypeId)) info.m_activeCamera = camera;
+    }
     Effect::PostRender(info);
+    if (GetLayer() && context) GetLayer()->SetLastRenderedTime(context->GetFrameTime() * 100.0);
     ++m_framesRendered;
 }
 
@@ -484,7 +492,7 @@ void BaseRootNode::HandleViewportInput(ViewportInput* input, bool keep)
     const bool controlDrag = input && input->IsKeyHeld(kLeftControl) && (input->m_firstButton || input->m_wheel != 0);
     if (input && (input->IsKeyHeld(kLeftAlt) || controlDrag)) {
         EvaluateProperties(0.0f, 0.0f);
-        return;
+        if (NavigateViewportCamera(*input)) return;
     }
     if (input && m_dragAxis == -1)
         m_dragAxis = ChooseDragAxis(float(input->m_mouseStep.m_x), float(input->m_mouseStep.m_y), input->m_secondButton);
@@ -498,6 +506,41 @@ void BaseRootNode::HandleViewportInput(ViewportInput* input, bool keep)
         for (Node* node : nodes)
             if (picked && SceneNodeOf(node->GetSceneNode()) == picked) input->m_pickedNode = node;
     }
+}
+
+bool BaseRootNode::NavigateViewportCamera(const ViewportInput& input)
+{
+    Scenegraph::BaseCameraNode* camera = GetViewportCamera();
+    Layer* layer = GetLayer();
+    if (!camera || !layer) return false;
+    // The camera's owner: the last node of the layer, not an instance,
+    // whose run-time node is the camera; each candidate is captured for
+    // undo and evaluated at its own time.
+    Effect* owner = nullptr;
+    std::vector<Node*> nodes;
+    layer->CollectNodes(nodes);
+    const int32_t layerTime = layer->GetTime().GlobalToLocal(input.m_time, false, nullptr);
+    for (Node* node : nodes) {
+        if (SceneNodeOf(node->GetSceneNode()) != camera) continue;
+        if (Document* document = Document::GetCurrentDocument()) document->CaptureEffect(node);
+        node->EvaluateProperties(float(node->GetTime().GlobalToLocal(layerTime, false, nullptr)), 0.0f);
+        if (!node->IsInstance())
+            if (auto* effect = dynamic_cast<Effect*>(node)) owner = effect;
+    }
+    ViewportCameraProperties p;
+    FindViewportCameraProperties(camera, p);
+    Effect* navigating = owner ? owner : this;
+    if (camera->IsOrthographic())
+        navigating->NavigateOrthographicCamera(input, camera, p.position[0], p.position[1], p.position[2],
+                                               p.zoomOrDistance);
+    else if (p.zoomOrDistance && !p.rotation[2])
+        navigating->NavigateOrbitCamera(input, camera, 0, p.position[0], p.position[1], p.position[2], p.rotation[0],
+                                        p.rotation[1], p.zoomOrDistance);
+    else
+        navigating->NavigateFreeCamera(input, camera, 0, p.position[0], p.position[1], p.position[2], p.rotation[0],
+                                       p.rotation[1], p.rotation[2]);
+    navigating->ApplyProperties(nullptr);
+    return true;
 }
 
 int32_t BaseRootNode::ChooseDragAxis(float stepX, float stepY, bool secondButton)
