@@ -43,6 +43,9 @@ protected:
     void SetUp() override
     {
         LayerFixture::SetUp();
+        auto* segment = new TimeSegment();
+        segment->SetRange(0, 1000);
+        m_layer->GetTime().AddSegment(segment);
         m_root = AddRoot();
         TransformGizmo::m_manipulatorMode = TransformGizmo::kMove;
         TransformGizmo::m_transformSpace = 1;
@@ -152,10 +155,11 @@ TEST_F(ViewportEditingTest, RootInputOrbitsAndZoomsWithinTheirLimits)
     Rebuild();
     SetCurrentCamera(BaseRootNode::CAMERA_ORBIT);
     const float distance = Camera("Orbit Camera Distance");
+    const float pitch = Camera("Orbit Camera Rotation X"), heading = Camera("Orbit Camera Rotation Y");
     ViewportInput turn = Input({kAlt}, 10, 20, true);
     m_root->OnInput(&turn);
-    EXPECT_FLOAT_EQ(Camera("Orbit Camera Rotation X"), -0.25f * 0.2f);
-    EXPECT_FLOAT_EQ(Camera("Orbit Camera Rotation Y"), -0.25f * 0.1f);
+    EXPECT_FLOAT_EQ(Camera("Orbit Camera Rotation X"), pitch - 0.25f * 0.2f);
+    EXPECT_FLOAT_EQ(Camera("Orbit Camera Rotation Y"), heading - 0.25f * 0.1f);
     EXPECT_FLOAT_EQ(Camera("Orbit Camera Distance"), distance);
 
     ViewportInput pullIn = Input({kControl}, 0, -100000, true);

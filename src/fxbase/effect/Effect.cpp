@@ -18,6 +18,7 @@
 #include "scenegraph/SceneGetNodeInstancesTraversal.h"
 
 #include <algorithm>
+#include <cstdint>
 #include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/application/XmlFormat.h"
@@ -462,15 +463,16 @@ PropertyNumber* FindNumber(Node& node, const char* group, const char* name)
 
 // The instances of the run-time node in the root's scene at the layer-local
 // time (hundredths).
-void CollectInstances(BaseRootNode& root, Scenegraph::BaseNode* target, int32_t time,
+void CollectInstances(BaseRootNode& root, Scenegraph::BaseNode* target, int64_t layerTime,
                       std::vector<Scenegraph::NodeInstance>& out)
 {
+    const auto time = int32_t(std::clamp<int64_t>(layerTime, INT32_MIN, INT32_MAX));
     RootScene* rootScene = root.GetRuntimeScene();
     Scenegraph::Scene* scene = rootScene ? rootScene->GetScene() : nullptr;
     if (!scene || !target) return;
     Scenegraph::SceneGetNodeInstancesTraversal traversal(target);
     scene->VisitActive(0, &traversal, time);
-    for (uint32_t i = 0; i < traversal.m_instances.size(); ++i) out.push_back(traversal.m_instances[i]);
+    for (int32_t i = 0; i < traversal.m_instances.GetCount(); ++i) out.push_back(traversal.m_instances[i]);
 }
 
 } // namespace
@@ -622,7 +624,7 @@ void Effect::DrawTransformGizmo()
     if (!root || !root->GetSceneNode()) return;
     RootRenderContext* context = root->GetRenderContext();
     const int32_t documentTime = context ? int32_t(context->GetCurrentTime() * 100.0) : 0;
-    const int32_t layerTime = documentTime - layer->GetTime().GetStart();
+    const int64_t layerTime = int64_t(documentTime) - layer->GetTime().GetStart();
     Scenegraph::BaseNode* runtime = GetRuntimeNode();
     std::vector<Scenegraph::NodeInstance> instances;
     CollectInstances(*root, runtime, layerTime, instances);
@@ -672,7 +674,7 @@ void Effect::ManipulateTransform(const ViewportInput& input, void*)
     BaseRootNode* root = LayerRoot(*this);
     if (!layer || !root || !root->GetSceneNode()) return;
     std::vector<Scenegraph::NodeInstance> instances;
-    CollectInstances(*root, GetRuntimeNode(), input.m_time - layer->GetTime().GetStart(), instances);
+    CollectInstances(*root, GetRuntimeNode(), int64_t(input.m_time) - layer->GetTime().GetStart(), instances);
     if (instances.empty()) return;
     const int32_t time = instances[0].time;
     EvaluateProperties(float(time), 0.0f);
