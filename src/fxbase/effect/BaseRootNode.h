@@ -129,6 +129,9 @@ private:
     void SetUpEditorCameras();
     // Moves the viewport camera by the input (false: there is none).
     bool NavigateViewportCamera(const ViewportInput& input);
+    // Hover and drag of the selected nodes' gizmos (three-dimensional ones).
+    void WorkSelectedGizmos(ViewportInput* input, bool keep, Scenegraph::BaseCameraNode* camera);
+    void WorkGizmo(Effect& node, ViewportInput* input, bool keep, int32_t layerTime);
     void CollectSceneCameras(Node* node, std::vector<Node*>& cameras, std::vector<Scenegraph::BaseNode*>& path);
     void CollectSubNodeCameras(Node* owner, ChildNode* record, std::vector<Node*>& cameras,
                                std::vector<Scenegraph::BaseNode*>& path);

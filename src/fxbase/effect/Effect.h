@@ -90,6 +90,9 @@ public:
     // Extra XML content between the Time element and the sub-node records.
     virtual bool SaveExtra(SaveContext* context);
     virtual float GetViewportNavigationSpeed() const { return 2.0f; }
+    // How the viewport gizmo edits the node: 0 not at all, 1 in three
+    // dimensions, 2 flat on the layer.
+    virtual int32_t GetTransformKind() const { return 0; }
 
     // --- editing viewport -------------------------------------------------------
     // The node's layer's root node answers these for the layer; every edit
