@@ -9,6 +9,10 @@
 #include "fxbase/application/dragobject/ViewportInput.h"
 #include "fxbase/effect/TransformGizmo.h"
 #include "fxbase/property/PropertyNumber.h"
+#include "scenegraph/EditorObjectRenderer.h"
+#include "scenegraph/RenderContext.h"
+
+#include <set>
 
 namespace GraphTest {
 namespace {
@@ -31,11 +35,13 @@ public:
         AddFloatProperty("Transform", "Scale Z", "1", &m_values[5]);
         if (withDistance) AddFloatProperty("Attributes", "Distance", "10", &m_values[6]);
     }
+    int32_t GetTransformKind() const override { return m_transformKind; }
     PropertyNumber* Number(const char* group, const char* name)
     {
         return static_cast<PropertyNumber*>(FindProperty(group, name));
     }
     float m_values[7] = {};
+    int32_t m_transformKind = 0;
 };
 
 class ViewportEditingTest : public LayerFixture {
@@ -268,6 +274,116 @@ TEST_F(ViewportEditingTest, PostRenderRecordsTheActiveCameraAndTheLayersFrameTim
     m_root->PostRender(plain);
     EXPECT_EQ(plain.m_activeCamera, nullptr);
     EXPECT_DOUBLE_EQ(m_layer->GetLastRenderedTime(), 0.0);
+}
+
+// Hits the gizmo parts listed; draws nothing.
+class HitRenderer : public SG::EditorObjectRenderer {
+public:
+    bool HitTestPart(SG::RenderContext*, const Tessarine::Core::Vector2&, const Tessarine::Core::Matrix44&, int32_t part,
+                     int32_t) override
+    {
+        return m_hits.count(part) > 0;
+    }
+    void DrawCone(SG::RenderContext*, const Tessarine::Core::Matrix44&, const float*) override {}
+    void DrawBox(SG::RenderContext*, const Tessarine::Core::Matrix44&, const float*) override {}
+    void DrawLines(SG::RenderContext*, const Tessarine::Core::Matrix44&, const float*, const float*, int32_t) override {}
+    std::set<int32_t> m_hits;
+};
+
+class GizmoRootScene : public CpuRootScene {
+public:
+    SG::EditorObjectRenderer* GetEditorObjectRenderer() override { return &m_renderer; }
+    HitRenderer m_renderer;
+};
+
+// A camera at the origin looking along +Z.
+class GizmoRenderContext : public FixedRenderContext {
+public:
+    GizmoRenderContext()
+    {
+        m_scene.m_view.SetIdentity();
+        m_scene.m_projection.SetPerspectiveFovLH(1.0f, 1.0f, 0.1f, 100.0f);
+        m_scene.UpdateViewMatrices();
+    }
+    SG::RenderContext* GetSceneContext() override { return &m_scene; }
+    SG::RenderContext m_scene;
+};
+
+class GizmoRootNode : public BaseRootNode {
+public:
+    RootScene* GetRuntimeScene() override { return &m_rootScene; }
+    RootRenderContext* GetRenderContext() override { return &m_context; }
+    GizmoRootScene m_rootScene;
+    GizmoRenderContext m_context;
+};
+
+class GizmoDragTest : public LayerFixture {
+protected:
+    void SetUp() override
+    {
+        LayerFixture::SetUp();
+        auto* segment = new TimeSegment();
+        segment->SetRange(0, 1000);
+        m_layer->GetTime().AddSegment(segment);
+        m_root = Add(new GizmoRootNode(), 0, -100);
+        m_node = Add(new TransformEffect());
+        m_node->m_transformKind = 1;
+        Set("Position Z", 10.0f);
+        m_root->AddChildLink(m_node);
+        m_layer->RebuildNodeMaps();
+        m_root->RebuildGraph();
+        m_node->Runtime()->m_endTime = 1000;
+        m_document->SetSelection(m_node);
+        TransformGizmo::m_manipulatorMode = TransformGizmo::kMove;
+        m_root->m_rootScene.m_renderer.m_hits = {3}; // the X axis of the move gizmo
+    }
+    void Set(const char* name, float value) { m_node->Number("Transform", name)->SetChannelValue(value, 0); }
+    float Get(const char* name) { return m_node->Number("Transform", name)->GetChannelValue(0); }
+    ViewportInput Drag(float toX)
+    {
+        ViewportInput input(false, 0, false);
+        input.m_firstButton = true;
+        input.m_dragPoints[1].m_x = toX;
+        return input;
+    }
+
+    GizmoRootNode* m_root = nullptr;
+    TransformEffect* m_node = nullptr;
+};
+
+TEST_F(GizmoDragTest, HoveredMoveHandleDragsThePositionAlongItsAxis)
+{
+    EXPECT_EQ(m_root->PickAt(0.0f, 0.0f), 0);
+    EXPECT_FLOAT_EQ(Get("Position X"), 0.0f); // hovering writes nothing
+
+    // The host continues a drag with kept state: the drag starts from the
+    // position the node had.
+    ViewportInput drag = Drag(0.1f);
+    m_root->OnViewportInput(drag);
+    EXPECT_EQ(m_root->GetHoveredHandle(), 0);
+    EXPECT_GT(Get("Position X"), 0.0f);
+    EXPECT_FLOAT_EQ(Get("Position Y"), 0.0f);
+    EXPECT_FLOAT_EQ(Get("Position Z"), 10.0f);
+    EXPECT_FLOAT_EQ(m_node->m_manipulation[2], 10.0f);
+}
+
+TEST_F(GizmoDragTest, LockedOrUnselectedOrNavigatingNodesAreNotDragged)
+{
+    m_node->Number("Transform", "Position X")->SetLocked(true);
+    ViewportInput drag = Drag(0.1f);
+    m_root->OnViewportInput(drag);
+    EXPECT_EQ(m_root->GetHoveredHandle(), -1); // the locked axis is hidden
+    EXPECT_FLOAT_EQ(Get("Position X"), 0.0f);
+
+    m_node->Number("Transform", "Position X")->SetLocked(false);
+    ViewportInput navigate = Drag(0.1f);
+    navigate.AddKey(kAlt);
+    m_root->OnViewportInput(navigate);
+    EXPECT_FLOAT_EQ(Get("Position X"), 0.0f);
+
+    m_document->ClearSelection();
+    m_root->OnViewportInput(drag);
+    EXPECT_FLOAT_EQ(Get("Position X"), 0.0f);
 }
 
 } // namespace
