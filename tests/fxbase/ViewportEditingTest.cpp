@@ -292,8 +292,9 @@ public:
 
 class GizmoRootScene : public CpuRootScene {
 public:
-    SG::EditorObjectRenderer* GetEditorObjectRenderer() override { return &m_renderer; }
-    HitRenderer m_renderer;
+    ~GizmoRootScene() override { m_renderer->Release(); }
+    SG::EditorObjectRenderer* GetEditorObjectRenderer() override { return m_renderer; }
+    HitRenderer* m_renderer = new HitRenderer();
 };
 
 // A camera at the origin looking along +Z.
@@ -335,7 +336,7 @@ protected:
         m_node->Runtime()->m_endTime = 1000;
         m_document->SetSelection(m_node);
         TransformGizmo::m_manipulatorMode = TransformGizmo::kMove;
-        m_root->m_rootScene.m_renderer.m_hits = {3}; // the X axis of the move gizmo
+        m_root->m_rootScene.m_renderer->m_hits = {3}; // the X axis of the move gizmo
     }
     void Set(const char* name, float value) { m_node->Number("Transform", name)->SetChannelValue(value, 0); }
     float Get(const char* name) { return m_node->Number("Transform", name)->GetChannelValue(0); }

@@ -709,11 +709,7 @@ void BaseRootNode::WorkGizmo(Effect& node, ViewportInput* input, bool keep, int3
             PropertyNumber* property = p[first + c];
             if (!property || property->GetLocked() || values[c] == current[first + c]) continue;
             if (Document* document = Document::GetCurrentDocument()) document->CaptureProperty(&node, property);
-            std::vector<float> channels(size_t(std::max(property->GetNumChannels(), 1)));
-            for (size_t j = 0; j < channels.size(); ++j) channels[j] = property->GetChannelValue(int32_t(j));
-            channels[0] = values[c];
-            property->SetValuesAtTime(instance.time, channels.data(), input->m_keyframingFlag1,
-                                      input->m_keyframingValue, input->m_keyframingFlag2);
+            WriteEditedValue(property, values[c], instance.time, *input);
             property->WidenRangeToValues();
             OnPropertyChanged(property);
         }

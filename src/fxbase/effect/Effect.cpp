@@ -536,14 +536,18 @@ void Effect::WriteNavigated(PropertyNumber* const* properties, const float* valu
 {
     for (int32_t c = 0; c < 32; ++c) {
         if (!(written & (1u << c))) continue;
-        PropertyNumber* property = properties[c];
-        std::vector<float> channels(size_t(std::max(property->GetNumChannels(), 1)));
-        for (size_t j = 0; j < channels.size(); ++j) channels[j] = property->GetChannelValue(int32_t(j));
-        channels[0] = values[c];
-        property->SetValuesAtTime(time, channels.data(), input.m_keyframingFlag1, input.m_keyframingValue,
-                                  input.m_keyframingFlag2);
-        if (notify) OnPropertyChanged(property);
+        WriteEditedValue(properties[c], values[c], time, input);
+        if (notify) OnPropertyChanged(properties[c]);
     }
+}
+
+void Effect::WriteEditedValue(PropertyNumber* property, float value, int32_t time, const ViewportInput& input)
+{
+    std::vector<float> channels(size_t(std::max(property->GetNumChannels(), 1)));
+    for (size_t j = 0; j < channels.size(); ++j) channels[j] = property->GetChannelValue(int32_t(j));
+    channels[0] = value;
+    property->SetValuesAtTime(time, channels.data(), input.m_keyframingFlag1, input.m_keyframingValue,
+                              input.m_keyframingFlag2);
 }
 
 void Effect::NavigateFreeCamera(const ViewportInput& input, Scenegraph::BaseCameraNode* camera, int32_t,

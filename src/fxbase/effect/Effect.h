@@ -153,6 +153,10 @@ protected:
     // One child element of the Effect element (the context's current one).
     bool LoadChild(LoadContext* context, Core::XmlNode* child);
 
+    // An edit of the first channel at a node time, with the input's
+    // keyframing settings; the other channels keep their values.
+    static void WriteEditedValue(PropertyNumber* property, float value, int32_t time, const ViewportInput& input);
+
     // Node types call it in their constructors with the run-time node they
     // embed (null: none).
     void BindSceneNode(Scenegraph::BaseNode* node) { m_sceneNode.SetNode(node); }
