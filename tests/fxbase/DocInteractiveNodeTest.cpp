@@ -7,6 +7,7 @@
 #include "fxbase/effect/MousePickerNode.h"
 #include "fxbase/effect/RuntimeNodeBinding.h"
 #include "fxbase/effect/SensorEvents.h"
+#include "fxbase/effect/SplineFollowerNode.h"
 #include "scenegraph/AccelerometerNode.h"
 
 using namespace BuiltInTest;
@@ -167,4 +168,44 @@ TEST(DocInputSensorNodeTest, ReadingsAndSettingsReachTheRunTimeNode)
     EXPECT_FLOAT_EQ(readings[4], 0.2f);
     EXPECT_FLOAT_EQ(readings[6], 0.4f);
     EXPECT_EQ(Ask(*sensor, PropertyRequest::REQUEST_LIST_ENTRIES, "Sensor Channel").m_listEntries.size(), 7u);
+}
+
+// The follower pushes its settings into the run-time node; the rotation
+// settings are offered only while the rotation follows the spline.
+TEST(DocSplineFollowerTest, PushesSettingsAndEnablesRotationChoices)
+{
+    Held<SplineFollowerNode> follower;
+    follower->Activate();
+    const auto& runtime = follower->GetRuntime();
+    EXPECT_EQ(runtime.m_rotationMask, 3);
+    EXPECT_EQ(runtime.m_align, 0);
+
+    Set(*follower, "Follower Rotation - Heading", "0");
+    Set(*follower, "Follower Rotation - Pitch", "0");
+    Set(*follower, "Follower Rotation - Bank", "1");
+    Set(*follower, "Rotation Follows Direction", "1");
+    Set(*follower, "Use Matrix Rotations", "1");
+    Set(*follower, "Fix Heading Flips", "1");
+    Set(*follower, "Spline Time", "2.5");
+    EXPECT_EQ(runtime.m_rotationMask, 4);
+    EXPECT_EQ(runtime.m_align, 1);
+    EXPECT_EQ(runtime.m_matrixMode, 1);
+    EXPECT_EQ(runtime.m_derivedHeading, 1);
+    EXPECT_FLOAT_EQ(runtime.m_splineTime.GetDefaultValue(), 2.5f);
+
+    struct Case {
+        const char* follows;
+        const char* matrix;
+        bool lookAhead;
+        bool bank;
+    };
+    for (const Case& c : {Case{"0", "0", false, false}, Case{"1", "0", true, true}, Case{"1", "1", true, false}}) {
+        Set(*follower, "Rotation Follows Direction", c.follows);
+        Set(*follower, "Use Matrix Rotations", c.matrix);
+        EXPECT_EQ(Ask(*follower, PropertyRequest::REQUEST_ENABLED, "Rotation Look Ahead Time").m_enabled,
+                  c.lookAhead);
+        EXPECT_EQ(Ask(*follower, PropertyRequest::REQUEST_ENABLED, "Follower Rotation - Bank").m_enabled, c.bank);
+    }
+    EXPECT_EQ(Ask(*follower, PropertyRequest::REQUEST_WIDGET_KIND, "Fix Heading Flips").m_widgetKind,
+              PropertyRequest::WIDGET_CHECKBOX);
 }

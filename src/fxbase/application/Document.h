@@ -206,6 +206,7 @@ public:
     void ClearSelection() { m_selection.clear(); }
     void AddToSelection(Node* node, void* subObject = nullptr);
     bool IsSelected(Node* node, void* subObject = nullptr) const;
+    const std::vector<std::pair<Node*, void*>>& GetSelection() const { return m_selection; }
     void CaptureEffect(Node* effect);
     void ReleaseEffectCaptures();
     void CaptureProperty(void* owner, Property* property);

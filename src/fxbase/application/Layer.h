@@ -79,6 +79,9 @@ public:
     double GetLastUpdateTime() const { return m_lastUpdateTime; }
     Time& GetTime() { return m_time; }
     const Time& GetTime() const { return m_time; }
+    // Frame time (hundredths of a second) of the layer's last rendered frame.
+    double GetLastRenderedTime() const { return m_lastRenderedTime; }
+    void SetLastRenderedTime(double time) { m_lastRenderedTime = time; }
     GraphView& GetGraphView() { return m_graphView; }
     void SetScratchRender(bool /*enabled*/) {}
 
@@ -135,6 +138,7 @@ private:
     std::vector<Node*> m_nodes;
     bool m_expanded = false;
     Time m_time;
+    double m_lastRenderedTime = 0.0;
     bool m_visible = true;
     bool m_solo = false;
     Scene* m_scene = nullptr;

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace Tessarine::Scenegraph {
+class BaseCameraNode;
+}
+
 namespace Tessarine::FXBase {
 
 struct UpdateContext {
@@ -29,6 +33,8 @@ struct FrameRenderInfo {
     int32_t m_value2 = 1;
     bool m_clockRunning = false;
     bool m_prepareOnly = false;
+    // The camera the layer's root node rendered through (not owned).
+    Scenegraph::BaseCameraNode* m_activeCamera = nullptr;
 };
 
 } // namespace Tessarine::FXBase

@@ -40,6 +40,7 @@
 #include "fxbase/effect/RSSTextSelectorNode.h"
 #include "fxbase/effect/RangeRemapModifierNode.h"
 #include "fxbase/effect/SelectChildNode.h"
+#include "fxbase/effect/SplineFollowerNode.h"
 #include "fxbase/effect/StateMachineEventNode.h"
 #include "fxbase/effect/StateMachineNode.h"
 #include "fxbase/effect/StateMachineStateNode.h"
@@ -82,7 +83,7 @@ const BaseNodeType kNodeTypes[kNumBaseNodeTypes] = {
     {"7068A18F-9E7B-42A9-A867-C60F5C8274FC", "Delay Value", "Delay Modifier Node", "Modifiers", 0x00BBFF, &CreateBaseNode<DelayModifierNode>},
     {"1B779B12-8EC3-4006-8A18-E0AC370A46B7", "Accumulator", "Accumulator", "Modifiers", 0x00BBFF, &CreateBaseNode<AccumulatorModifierNode>},
     {"287A8585-0B02-4F54-A763-4D64108AE53E", "Comment", "Comment", "Nodes", 0x707070, &CreateBaseNode<CommentNode>},
-    {"682BB39F-4400-471D-BE5B-99CEE5FE19E6", "Spline Follower", "Spline Follower Node", "Nodes", 0x808080, nullptr},
+    {"682BB39F-4400-471D-BE5B-99CEE5FE19E6", "Spline Follower", "Spline Follower Node", "Nodes", 0x808080, &CreateBaseNode<SplineFollowerNode>},
     {"FBF6BA5F-AD89-4B7D-B3D4-77E40D9B212A", "Trigger", "Trigger", "Nodes", 0x808080, &CreateBaseNode<TriggerNode>},
     {"A231EC6B-B611-49F7-B7B1-50C1BE5B4136", "Loop Time", "Loop Time", "Logic", 0x808080, &CreateBaseNode<LoopTimeNode>},
     {"72AF187A-6029-4AB7-896E-85613D1ED220", "Jump To Time", "Jump To Time", "Logic", 0x808080, &CreateBaseNode<JumpToTimeNode>},

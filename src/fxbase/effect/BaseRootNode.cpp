@@ -13,7 +13,14 @@
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
 #include "fxbase/property/PropertyString.h"
+#include "fxbase/effect/TransformGizmo.h"
+#include "scenegraph/EditorObjectRenderer.h"
+#include "scenegraph/FishEyeCameraNode.h"
 #include "scenegraph/LightNode.h"
+#include "scenegraph/PanoramaCameraNode.h"
+#include "scenegraph/RenderContext.h"
+#include "scenegraph/SceneGetNodeInstancesTraversal.h"
+#include "scenegraph/UVCameraNode.h"
 #include "scenegraph/Scene.h"
 
 #include <algorithm>
@@ -215,7 +222,15 @@ void BaseRootNode::Render(FrameRenderInfo& info)
 
 void BaseRootNode::PostRender(FrameRenderInfo& info)
 {
+    RootScene* rootScene = GetRuntimeScene();
+    RootRenderContext* context = GetRenderContext();
+    if (rootScene && rootScene->GetScene() && context) {
+        Scenegraph::BaseCameraNode* camera =
+            rootScene->GetScene()->GetActiveCamera(float(context->GetCurrentTime()), 0);
+        if (camera && camera->IsKindOf(Scenegraph::BaseCameraNode::kTypeId)) info.m_activeCamera = camera;
+    }
     Effect::PostRender(info);
+    if (GetLayer() && context) GetLayer()->SetLastRenderedTime(context->GetFrameTime() * 100.0);
     ++m_framesRendered;
 }
 
@@ -484,10 +499,11 @@ void BaseRootNode::HandleViewportInput(ViewportInput* input, bool keep)
     const bool controlDrag = input && input->IsKeyHeld(kLeftControl) && (input->m_firstButton || input->m_wheel != 0);
     if (input && (input->IsKeyHeld(kLeftAlt) || controlDrag)) {
         EvaluateProperties(0.0f, 0.0f);
-        return;
+        if (NavigateViewportCamera(*input)) return;
     }
     if (input && m_dragAxis == -1)
         m_dragAxis = ChooseDragAxis(float(input->m_mouseStep.m_x), float(input->m_mouseStep.m_y), input->m_secondButton);
+    WorkSelectedGizmos(input, keep, GetViewportCamera());
     // The gizmos of the selected nodes are the scene's editor object
     // renderer's; a scene without one shows none and hovers nothing.
     if (m_hoveredHandle == -1 && input && input->m_firstButton && s_clickPicking) {
@@ -498,6 +514,241 @@ void BaseRootNode::HandleViewportInput(ViewportInput* input, bool keep)
         for (Node* node : nodes)
             if (picked && SceneNodeOf(node->GetSceneNode()) == picked) input->m_pickedNode = node;
     }
+}
+
+void BaseRootNode::WorkSelectedGizmos(ViewportInput* input, bool keep, Scenegraph::BaseCameraNode* camera)
+{
+    using namespace Scenegraph;
+    if (camera && (camera->IsKindOf(PanoramaCameraNode::kTypeId) || camera->IsKindOf(FishEyeCameraNode::kTypeId) ||
+                   camera->IsKindOf(UVCameraNode::kTypeId)))
+        return;
+    Document* document = Document::GetCurrentDocument();
+    const auto& selection = document->GetSelection();
+    if (selection.empty() || !selection.front().first) return;
+    Layer* layer = GetLayer();
+    RootRenderContext* context = GetRenderContext();
+    const int32_t documentTime = input ? input->m_time : context ? int32_t(context->GetCurrentTime() * 100.0) : 0;
+    const int32_t layerTime = layer->GetTime().GlobalToLocal(documentTime, false, nullptr);
+    int32_t found = m_hoveredHandle;
+    for (const auto& entry : selection) {
+        auto* node = dynamic_cast<Effect*>(entry.first);
+        if (!node || node->GetLayer() != layer || node->IsInstance()) continue;
+        WorkGizmo(*node, input, keep, layerTime);
+        if (m_hoveredHandle >= 0) found = m_hoveredHandle;
+    }
+    if (!input) m_hoveredHandle = found;
+}
+
+void BaseRootNode::WorkGizmo(Effect& node, ViewportInput* input, bool keep, int32_t layerTime)
+{
+    using namespace Scenegraph;
+    using Core::Vector2;
+    using Core::Vector3;
+    float* v = node.m_manipulation;
+    RootScene* rootScene = GetRuntimeScene();
+    EditorObjectRenderer* renderer = rootScene->GetEditorObjectRenderer();
+    RootRenderContext* rootContext = GetRenderContext();
+    RenderContext* context = rootContext ? rootContext->GetSceneContext() : nullptr;
+    BaseNode* runtime = node.GetRuntimeNode();
+    // Flat (kind 2) gizmos are not worked here.
+    if (!runtime || !renderer || !context || runtime == GetViewportCamera() || node.GetTransformKind() != 1) return;
+    if (!runtime->IsInRangeAt(float(layerTime) * 0.01f)) return;
+
+    static const char* const kNames[9] = {"Position X",  "Position Y", "Position Z", "Rotation Pitch", "Rotation Heading",
+                                          "Rotation Bank", "Scale X",  "Scale Y",    "Scale Z"};
+    PropertyNumber* p[9];
+    for (int32_t c = 0; c < 9; ++c) p[c] = dynamic_cast<PropertyNumber*>(node.FindProperty("Transform", kNames[c]));
+    if (!p[0] || !p[1] || !p[2]) return;
+
+    std::vector<NodeInstance> instances;
+    {
+        SceneGetNodeInstancesTraversal traversal(runtime);
+        rootScene->GetScene()->VisitActive(0, &traversal, layerTime);
+        for (int32_t i = 0; i < traversal.m_instances.GetCount(); ++i) instances.push_back(traversal.m_instances[i]);
+    }
+    if (instances.empty()) {
+        NodeInstance self;
+        self.parentMatrix = runtime->m_parentMatrix;
+        self.time = layerTime - runtime->m_startTime;
+        instances.push_back(self);
+    }
+
+    const int32_t mode = TransformGizmo::m_manipulatorMode;
+    const int32_t space = TransformGizmo::m_transformSpace;
+    const int32_t first = mode == TransformGizmo::kRotate ? 3 : mode == TransformGizmo::kMove ? 0 : 6;
+    const Vector2 stored(m_mousePosition[0], m_mousePosition[1]);
+    const auto point = [&](int32_t i) { return Vector2(input->m_dragPoints[i].m_x, input->m_dragPoints[i].m_y); };
+    for (const NodeInstance& instance : instances) {
+        node.EvaluateProperties(float(instance.time), 0.0f);
+        float current[9] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
+        uint32_t lockMask = 0;
+        for (int32_t c = 0; c < 9; ++c)
+            if (p[c]) {
+                current[c] = p[c]->GetChannelValue(0);
+                if (p[c]->GetLocked() && c >= first && c < first + 3) lockMask |= 1u << (c - first);
+            }
+        const Vector3 position(current[0], current[1], current[2]);
+        const Vector3 angles(current[3], current[4], current[5]);
+        const Vector3 scale(current[6], current[7], current[8]);
+        if (mode == TransformGizmo::kRotate) {
+            v[0] = angles.x;
+            v[1] = angles.y;
+            v[2] = angles.z;
+        } else if (keep) {
+            const Vector3& base = mode == TransformGizmo::kMove ? position : scale;
+            v[0] = base.x;
+            v[1] = base.y;
+            v[2] = base.z;
+        }
+        const Vector3 working(v[0], v[1], v[2]);
+
+        // The frames: F the gizmo's parent frame, N its scale removal, Q the
+        // rotation frame.
+        const Core::Matrix44& W = instance.parentMatrix;
+        Core::Matrix44 F = W, N, Q;
+        InverseScaleMatrix(N, W);
+        Core::Matrix44 R = W;
+        R.m[3][0] = R.m[3][1] = R.m[3][2] = 0.0f;
+        Core::Matrix44 rScale;
+        InverseScaleMatrix(rScale, R);
+        R = rScale * R;
+        Vector3 origin = input && mode == TransformGizmo::kMove ? working : position;
+        if (mode == TransformGizmo::kRotate) origin = position;
+        const bool worldAxes = space == TransformGizmo::kWorldSpace &&
+                               (mode == TransformGizmo::kMove || mode == TransformGizmo::kRotate);
+        if (worldAxes) {
+            F = Core::Matrix44();
+            Vector3 world;
+            Core::TransformCoord(world, origin, W);
+            origin = world;
+            if (mode == TransformGizmo::kMove) N = Core::Matrix44();
+            else {
+                Q = W;
+                Q.m[3][0] = Q.m[3][1] = Q.m[3][2] = 0.0f;
+            }
+        } else if (space == 0 && (mode == TransformGizmo::kMove || mode == TransformGizmo::kRotate)) {
+            N = R * N;
+            if (mode == TransformGizmo::kRotate) Q = Core::MatrixInverse(nullptr, R);
+        }
+        Core::Matrix44 placed = EditorObjectRenderer::RotationOfAngles(angles);
+        placed.m[3][0] = position.x;
+        placed.m[3][1] = position.y;
+        placed.m[3][2] = position.z;
+        placed = placed * F;
+
+        // Hover.
+        const Vector2 hoverPoint = input && mode == TransformGizmo::kMove ? point(0) : stored;
+        const bool hover = input ? (m_hoveredHandle == -1 || (m_hoveredHandle >= 6 && s_handleDragging))
+                                 : s_handleDragging;
+        if (hover) {
+            switch (mode) {
+            case TransformGizmo::kMove:
+                m_hoveredHandle = renderer->PickMove3D(context, F, origin, N, int32_t(lockMask), hoverPoint);
+                break;
+            case TransformGizmo::kRotate:
+                m_hoveredHandle = renderer->PickRotate3D(context, F, origin, working, 0, int32_t(lockMask), hoverPoint);
+                break;
+            case TransformGizmo::kScale:
+                m_hoveredHandle = renderer->PickScale3D(context, placed, Vector3(0, 0, 0), int32_t(lockMask), hoverPoint);
+                break;
+            default:
+                m_hoveredHandle = renderer->PickUniformScale3D(context, placed, Vector3(0, 0, 0), hoverPoint);
+                break;
+            }
+        }
+        if (!input) continue;
+
+        // Drag.
+        const int32_t h = m_hoveredHandle;
+        const int32_t range = mode == TransformGizmo::kMove || mode == TransformGizmo::kScale ? 5 : 2;
+        const bool onHandle = s_handleDragging && h >= 0 && h <= range;
+        Vector3 out = working;
+        bool changed = false;
+        switch (mode) {
+        case TransformGizmo::kMove:
+            if (onHandle)
+                changed = EditorObjectRenderer::DragMove3D(context, F, origin, N, point(0), point(1), h, out);
+            else if (m_dragAxis != -1)
+                changed = EditorObjectRenderer::DragMoveOnPlane(context, F, origin, point(0), point(1), m_dragAxis, out);
+            if (changed && worldAxes) {
+                float determinant = W.Determinant();
+                if (determinant > -0.000001f && determinant < 0.000001f)
+                    determinant = determinant < 0.0f ? -0.000001f : 0.000001f;
+                const Core::Matrix44 inverse = Core::MatrixInverse(&determinant, W);
+                Vector3 local;
+                Core::TransformCoord(local, out, inverse);
+                out = local;
+            }
+            break;
+        case TransformGizmo::kRotate:
+            if (onHandle)
+                changed = EditorObjectRenderer::DragRotate3D(context, F, point(2), point(1), h, 0, Q, working, angles, out);
+            else
+                changed = EditorObjectRenderer::DragRotate3DAlternate(point(2), point(1), m_dragAxis, 0, Q, working,
+                                                                      angles, out);
+            break;
+        case TransformGizmo::kScale:
+            if (onHandle)
+                changed = EditorObjectRenderer::DragScale3D(context, placed, point(2), point(1), h, working, out);
+            else
+                changed = EditorObjectRenderer::DragScale3DAlternate(point(2), point(1), m_dragAxis, working, out);
+            break;
+        default:
+            if (onHandle || m_dragAxis != -1)
+                changed = EditorObjectRenderer::DragUniformScale3D(point(2), point(1), working, out);
+            break;
+        }
+        if (!changed) continue;
+        if (mode == TransformGizmo::kScale || mode == TransformGizmo::kUniformScale) {
+            v[0] = out.x;
+            v[1] = out.y;
+            v[2] = out.z;
+        }
+        const float values[3] = {out.x, out.y, out.z};
+        for (int32_t c = 0; c < 3; ++c) {
+            PropertyNumber* property = p[first + c];
+            if (!property || property->GetLocked() || values[c] == current[first + c]) continue;
+            if (Document* document = Document::GetCurrentDocument()) document->CaptureProperty(&node, property);
+            WriteEditedValue(property, values[c], instance.time, *input);
+            property->WidenRangeToValues();
+            OnPropertyChanged(property);
+        }
+    }
+}
+
+bool BaseRootNode::NavigateViewportCamera(const ViewportInput& input)
+{
+    Scenegraph::BaseCameraNode* camera = GetViewportCamera();
+    Layer* layer = GetLayer();
+    if (!camera || !layer) return false;
+    // The camera's owner: the last node of the layer, not an instance,
+    // whose run-time node is the camera; each candidate is captured for
+    // undo and evaluated at its own time.
+    Effect* owner = nullptr;
+    std::vector<Node*> nodes;
+    layer->CollectNodes(nodes);
+    const int32_t layerTime = layer->GetTime().GlobalToLocal(input.m_time, false, nullptr);
+    for (Node* node : nodes) {
+        if (SceneNodeOf(node->GetSceneNode()) != camera) continue;
+        if (Document* document = Document::GetCurrentDocument()) document->CaptureEffect(node);
+        node->EvaluateProperties(float(node->GetTime().GlobalToLocal(layerTime, false, nullptr)), 0.0f);
+        if (!node->IsInstance())
+            if (auto* effect = dynamic_cast<Effect*>(node)) owner = effect;
+    }
+    ViewportCameraProperties p;
+    FindViewportCameraProperties(camera, p);
+    Effect* navigating = owner ? owner : this;
+    if (camera->IsOrthographic())
+        navigating->NavigateOrthographicCamera(input, camera, p.position[0], p.position[1], p.position[2],
+                                               p.zoomOrDistance);
+    else if (p.zoomOrDistance && !p.rotation[2])
+        navigating->NavigateOrbitCamera(input, camera, 0, p.position[0], p.position[1], p.position[2], p.rotation[0],
+                                        p.rotation[1], p.zoomOrDistance);
+    else
+        navigating->NavigateFreeCamera(input, camera, 0, p.position[0], p.position[1], p.position[2], p.rotation[0],
+                                       p.rotation[1], p.rotation[2]);
+    navigating->ApplyProperties(nullptr);
+    return true;
 }
 
 int32_t BaseRootNode::ChooseDragAxis(float stepX, float stepY, bool secondButton)

@@ -77,7 +77,9 @@ public:
     // Applies "Current Camera" to the run-time scene's camera override.
     void SelectCurrentCamera();
     // The scene's active camera at the document's time (the override first).
-    Scenegraph::BaseCameraNode* GetViewportCamera();
+    Scenegraph::BaseCameraNode* GetViewportCamera() override;
+    // Nothing for the root node.
+    void DrawViewportOverlay(DragObjectManager&, const Core::Matrix44&, const Core::Matrix44&) override {}
     Scenegraph::CameraNode* GetEditorCamera(int32_t index);
     // 1 perspective, 2 left, 3 front, 4 up, 5 orbit; 0 for any other camera.
     int32_t GetEditorCameraKind(const Scenegraph::BaseNode* camera) const;
@@ -125,6 +127,11 @@ public:
 
 private:
     void SetUpEditorCameras();
+    // Moves the viewport camera by the input (false: there is none).
+    bool NavigateViewportCamera(const ViewportInput& input);
+    // Hover and drag of the selected nodes' gizmos (three-dimensional ones).
+    void WorkSelectedGizmos(ViewportInput* input, bool keep, Scenegraph::BaseCameraNode* camera);
+    void WorkGizmo(Effect& node, ViewportInput* input, bool keep, int32_t layerTime);
     void CollectSceneCameras(Node* node, std::vector<Node*>& cameras, std::vector<Scenegraph::BaseNode*>& path);
     void CollectSubNodeCameras(Node* owner, ChildNode* record, std::vector<Node*>& cameras,
                                std::vector<Scenegraph::BaseNode*>& path);

@@ -2,7 +2,23 @@
 
 #include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
+#include "core/math/Matrix44.h"
+#include "fxbase/application/Document.h"
+#include "fxbase/application/Layer.h"
 #include "fxbase/application/LoadContext.h"
+#include "fxbase/application/dragobject/DragObjectManager.h"
+#include "fxbase/application/dragobject/ViewportInput.h"
+#include "fxbase/effect/BaseRootNode.h"
+#include "fxbase/effect/RootScene.h"
+#include "fxbase/effect/SceneNodeOf.h"
+#include "fxbase/effect/TransformGizmo.h"
+#include "fxbase/effect/ViewportNavigation.h"
+#include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/Scene.h"
+#include "scenegraph/SceneGetNodeInstancesTraversal.h"
+
+#include <algorithm>
+#include <cstdint>
 #include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/application/XmlFormat.h"
@@ -414,6 +430,276 @@ int32_t FillEnvelopeFromProperty(PropertyNumber* property, int32_t channel, Core
 void FillCurvePointsFromProperty(PropertyNumber* property, CurvePoints* points)
 {
     if (property) property->FillCurvePoints(points);
+}
+
+// --- editing viewport -----------------------------------------------------------------
+
+namespace {
+
+BaseRootNode* LayerRoot(const Node& node)
+{
+    Layer* layer = node.GetLayer();
+    return layer ? dynamic_cast<BaseRootNode*>(layer->FindRootNode()) : nullptr;
+}
+
+const char* const kTransformNames[TransformGizmo::kNumChannels] = {
+    "Position X", "Position Y", "Position Z", "Rotation Pitch", "Rotation Heading", "Rotation Bank",
+    "Scale X", "Scale Y", "Scale Z"};
+
+// The nine "Transform" properties; false when one is missing.
+bool FindTransformProperties(Node& node, PropertyNumber* out[TransformGizmo::kNumChannels])
+{
+    for (int32_t c = 0; c < TransformGizmo::kNumChannels; ++c) {
+        out[c] = dynamic_cast<PropertyNumber*>(node.FindProperty("Transform", kTransformNames[c]));
+        if (!out[c]) return false;
+    }
+    return true;
+}
+
+PropertyNumber* FindNumber(Node& node, const char* group, const char* name)
+{
+    return group && name ? dynamic_cast<PropertyNumber*>(node.FindProperty(group, name)) : nullptr;
+}
+
+// The instances of the run-time node in the root's scene at the layer-local
+// time (hundredths).
+void CollectInstances(BaseRootNode& root, Scenegraph::BaseNode* target, int64_t layerTime,
+                      std::vector<Scenegraph::NodeInstance>& out)
+{
+    const auto time = int32_t(std::clamp<int64_t>(layerTime, INT32_MIN, INT32_MAX));
+    RootScene* rootScene = root.GetRuntimeScene();
+    Scenegraph::Scene* scene = rootScene ? rootScene->GetScene() : nullptr;
+    if (!scene || !target) return;
+    Scenegraph::SceneGetNodeInstancesTraversal traversal(target);
+    scene->VisitActive(0, &traversal, time);
+    for (int32_t i = 0; i < traversal.m_instances.GetCount(); ++i) out.push_back(traversal.m_instances[i]);
+}
+
+} // namespace
+
+int32_t Effect::ToNodeLocalTime(int32_t documentTime) const
+{
+    int32_t time = documentTime;
+    if (Layer* layer = GetLayer()) time = layer->GetTime().GlobalToLocal(time, false, nullptr);
+    return GetTime().GlobalToLocal(time, false, nullptr);
+}
+
+Effect* Effect::FindViewportRoot()
+{
+    BaseRootNode* root = LayerRoot(*this);
+    return root && root->GetSceneNode() ? root : nullptr;
+}
+
+void Effect::DrawViewportOverlay(DragObjectManager& manager, const Core::Matrix44& view,
+                                 const Core::Matrix44& projection)
+{
+    BaseRootNode* root = LayerRoot(*this);
+    if (root && root != this) root->DrawViewportOverlay(manager, view, projection);
+}
+
+Scenegraph::BaseCameraNode* Effect::GetViewportCamera()
+{
+    BaseRootNode* root = LayerRoot(*this);
+    return root && root != this ? root->GetViewportCamera() : nullptr;
+}
+
+void Effect::FindViewportCameraProperties(Scenegraph::BaseNode* camera, ViewportCameraProperties& out)
+{
+    out = ViewportCameraProperties();
+    BaseRootNode* root = LayerRoot(*this);
+    if (!root || !root->GetRuntimeScene() || !camera || !camera->IsKindOf(Scenegraph::BaseCameraNode::kTypeId))
+        return;
+    const int32_t kind = root->GetEditorCameraKind(camera);
+    const ViewportNavigation::CameraPropertyNames& names = ViewportNavigation::GetCameraPropertyNames(kind);
+    Node* owner = root;
+    if (!names.onRootNode) {
+        owner = nullptr;
+        std::vector<Node*> nodes;
+        GetLayer()->CollectNodes(nodes);
+        for (Node* node : nodes)
+            if (SceneNodeOf(node->GetSceneNode()) == camera) {
+                owner = node;
+                break;
+            }
+        if (!owner) return;
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+        out.position[i] = FindNumber(*owner, names.group, names.position[i]);
+        out.rotation[i] = FindNumber(*owner, names.group, names.rotation[i]);
+    }
+    out.zoomOrDistance = FindNumber(*owner, names.zoomGroup, names.zoomOrDistance);
+    if (!names.onRootNode && out.zoomOrDistance) out.rotation[2] = nullptr;
+}
+
+void Effect::WriteNavigated(PropertyNumber* const* properties, const float* values, uint32_t written, int32_t time,
+                            const ViewportInput& input, bool notify)
+{
+    for (int32_t c = 0; c < 32; ++c) {
+        if (!(written & (1u << c))) continue;
+        WriteEditedValue(properties[c], values[c], time, input);
+        if (notify) OnPropertyChanged(properties[c]);
+    }
+}
+
+void Effect::WriteEditedValue(PropertyNumber* property, float value, int32_t time, const ViewportInput& input)
+{
+    std::vector<float> channels(size_t(std::max(property->GetNumChannels(), 1)));
+    for (size_t j = 0; j < channels.size(); ++j) channels[j] = property->GetChannelValue(int32_t(j));
+    channels[0] = value;
+    property->SetValuesAtTime(time, channels.data(), input.m_keyframingFlag1, input.m_keyframingValue,
+                              input.m_keyframingFlag2);
+}
+
+void Effect::NavigateFreeCamera(const ViewportInput& input, Scenegraph::BaseCameraNode* camera, int32_t,
+                                PropertyNumber* positionX, PropertyNumber* positionY, PropertyNumber* positionZ,
+                                PropertyNumber* rotationX, PropertyNumber* rotationY, PropertyNumber* rotationZ)
+{
+    PropertyNumber* const properties[6] = {positionX, positionY, positionZ, rotationX, rotationY, rotationZ};
+    float values[6];
+    bool locked[6];
+    const int32_t time = ToNodeLocalTime(input.m_time);
+    for (int32_t c = 0; c < 6; ++c) {
+        if (!properties[c]) return;
+        properties[c]->Evaluate(float(time), false);
+        values[c] = properties[c]->GetChannelValue(0);
+        locked[c] = properties[c]->GetLocked();
+    }
+    if (!camera || !FindViewportRoot()) return;
+    float out[6];
+    const uint32_t written =
+        ViewportNavigation::NavigateFree(ViewportNavigation::FromViewportInput(input), camera->m_worldMatrix,
+                                         camera->m_parentMatrix, GetViewportNavigationSpeed(), values, locked, out);
+    WriteNavigated(properties, out, written, time, input, false);
+}
+
+void Effect::NavigateOrbitCamera(const ViewportInput& input, Scenegraph::BaseCameraNode* camera, int32_t,
+                                 PropertyNumber* positionX, PropertyNumber* positionY, PropertyNumber* positionZ,
+                                 PropertyNumber* rotationX, PropertyNumber* rotationY, PropertyNumber* distance)
+{
+    PropertyNumber* const properties[6] = {positionX, positionY, positionZ, rotationX, rotationY, distance};
+    float values[6];
+    bool locked[6];
+    const int32_t time = ToNodeLocalTime(input.m_time);
+    for (int32_t c = 0; c < 6; ++c) {
+        if (!properties[c]) return;
+        properties[c]->Evaluate(float(time), false);
+        values[c] = properties[c]->GetChannelValue(0);
+        locked[c] = properties[c]->GetLocked();
+    }
+    if (!camera || !FindViewportRoot()) return;
+    float out[6];
+    const uint32_t written = ViewportNavigation::NavigateOrbit(ViewportNavigation::FromViewportInput(input),
+                                                               camera->m_worldMatrix, values, locked, out);
+    WriteNavigated(properties, out, written, time, input, false);
+    ApplyProperties(GetSceneNode());
+}
+
+void Effect::NavigateOrthographicCamera(const ViewportInput& input, Scenegraph::BaseCameraNode* camera,
+                                        PropertyNumber* positionX, PropertyNumber* positionY,
+                                        PropertyNumber* positionZ, PropertyNumber* zoom)
+{
+    PropertyNumber* const properties[4] = {positionX, positionY, positionZ, zoom};
+    float values[4];
+    const int32_t time = ToNodeLocalTime(input.m_time);
+    for (int32_t c = 0; c < 4; ++c) {
+        if (!properties[c]) return;
+        // The zoom keeps the value last written.
+        if (c < 3) properties[c]->Evaluate(float(time), false);
+        values[c] = properties[c]->GetChannelValue(0);
+    }
+    if (!camera || !FindViewportRoot()) return;
+    float out[4];
+    const uint32_t written = ViewportNavigation::NavigateOrthographic(
+        ViewportNavigation::FromViewportInput(input), camera->m_worldMatrix, GetViewportNavigationSpeed(), values, out);
+    WriteNavigated(properties, out, written, time, input, false);
+}
+
+void Effect::DrawTransformGizmo()
+{
+    DragObjectManager& manager = GetDragObjectManager();
+    manager.Clear();
+    if (!GetVisible()) return;
+    PropertyNumber* properties[TransformGizmo::kNumChannels];
+    const bool haveTransform = FindTransformProperties(*this, properties);
+    Scenegraph::BaseCameraNode* camera = GetViewportCamera();
+    Layer* layer = GetLayer();
+    if (!layer) return;
+    BaseRootNode* root = LayerRoot(*this);
+    if (!root || !root->GetSceneNode()) return;
+    RootRenderContext* context = root->GetRenderContext();
+    const int32_t documentTime = context ? int32_t(context->GetCurrentTime() * 100.0) : 0;
+    const int64_t layerTime = int64_t(documentTime) - layer->GetTime().GetStart();
+    Scenegraph::BaseNode* runtime = GetRuntimeNode();
+    std::vector<Scenegraph::NodeInstance> instances;
+    CollectInstances(*root, runtime, layerTime, instances);
+
+    Core::Matrix44 view, projection;
+    if (camera) {
+        view = camera->m_view;
+        projection = camera->m_projection;
+    }
+    // The editing host's device viewport is not known here: the default
+    // 1280 x 720 one.
+    const Core::ViewportRect viewport{0, 0, 1280, 720};
+    const std::string cameraName = camera && camera->IsKindOf(Scenegraph::Node::kTypeId)
+                                       ? static_cast<Scenegraph::Node*>(static_cast<Scenegraph::BaseNode*>(camera))->m_name
+                                       : std::string();
+    manager.m_label = "node : " + GetName() + " ; camera : " + cameraName;
+    manager.m_colour = 0xFFFFFF;
+
+    if (camera && runtime == camera) {
+        if (camera->GetViewCount() == 1) DrawViewportOverlay(manager, view, projection);
+        TransformGizmo::AddViewportRectangle(manager, viewport, true);
+        return;
+    }
+    if (haveTransform) {
+        if (camera) {
+            for (size_t i = 0; i < instances.size(); ++i) {
+                EvaluateProperties(float(instances[i].time), 0.0f);
+                TransformGizmo::Instance instance;
+                instance.parent = instances[i].parentMatrix;
+                for (int32_t c = 0; c < TransformGizmo::kNumChannels; ++c)
+                    instance.values[c] = properties[c]->GetChannelValue(0);
+                TransformGizmo::AddInstanceHandles(manager, int32_t(i), instance, view, projection, viewport);
+            }
+        }
+        DrawViewportOverlay(manager, view, projection);
+    }
+    TransformGizmo::AddViewportRectangle(manager, viewport, false);
+}
+
+void Effect::ManipulateTransform(const ViewportInput& input, void*)
+{
+    PropertyNumber* properties[TransformGizmo::kNumChannels];
+    if (!FindTransformProperties(*this, properties)) return;
+    const int32_t nodeTime = ToNodeLocalTime(input.m_time);
+    for (PropertyNumber* property : properties) property->Evaluate(float(nodeTime), false);
+    Layer* layer = GetLayer();
+    BaseRootNode* root = LayerRoot(*this);
+    if (!layer || !root || !root->GetSceneNode()) return;
+    std::vector<Scenegraph::NodeInstance> instances;
+    CollectInstances(*root, GetRuntimeNode(), int64_t(input.m_time) - layer->GetTime().GetStart(), instances);
+    if (instances.empty()) return;
+    const int32_t time = instances[0].time;
+    EvaluateProperties(float(time), 0.0f);
+
+    float values[TransformGizmo::kNumChannels];
+    bool locked[TransformGizmo::kNumChannels];
+    for (int32_t c = 0; c < TransformGizmo::kNumChannels; ++c) {
+        values[c] = properties[c]->GetChannelValue(0);
+        locked[c] = properties[c]->GetLocked();
+    }
+    TransformGizmo::Step step;
+    step.mouseX = input.m_mouseStep.m_x;
+    step.mouseY = input.m_mouseStep.m_y;
+    step.firstButton = input.m_firstButton;
+    step.secondButton = input.m_secondButton;
+    step.speed = GetViewportNavigationSpeed();
+    float out[TransformGizmo::kNumChannels];
+    const uint32_t written = TransformGizmo::Manipulate(step, instances[0].parentMatrix, values, locked, out);
+    if (written == 0) return;
+    if (Document* document = Document::GetCurrentDocument()) document->CaptureEffect(this);
+    WriteNavigated(properties, out, written, time, input, true);
 }
 
 } // namespace Tessarine::FXBase

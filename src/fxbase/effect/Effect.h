@@ -22,19 +22,32 @@
 
 namespace Tessarine::Core {
 class Envelope;
+class Matrix44;
 class XmlNode;
 }
 
 namespace Tessarine::Scenegraph {
+class BaseCameraNode;
 class BaseNode;
 }
 
 namespace Tessarine::FXBase {
 
+class DragObjectManager;
 class LoadContext;
 class PropertyNumber;
 class SaveContext;
+class ViewportInput;
 struct CurvePoints;
+
+// The properties that drive a viewport camera; null where the camera has
+// none. The three integers are never set.
+struct ViewportCameraProperties {
+    PropertyNumber* position[3] = {nullptr, nullptr, nullptr};
+    PropertyNumber* rotation[3] = {nullptr, nullptr, nullptr}; // pitch, heading, bank
+    int32_t unused[3] = {0, 0, 0};
+    PropertyNumber* zoomOrDistance = nullptr;
+};
 
 class Effect : public Node {
 public:
@@ -77,6 +90,41 @@ public:
     // Extra XML content between the Time element and the sub-node records.
     virtual bool SaveExtra(SaveContext* context);
     virtual float GetViewportNavigationSpeed() const { return 2.0f; }
+    // How the viewport gizmo edits the node: 0 not at all, 1 in three
+    // dimensions, 2 flat on the layer.
+    virtual int32_t GetTransformKind() const { return 0; }
+
+    // --- editing viewport -------------------------------------------------------
+    // The node's layer's root node answers these for the layer; every edit
+    // goes through the properties, at the node-local time of the input,
+    // with the input's keyframing settings.
+
+    // Forwards to the layer's root node.
+    virtual void DrawViewportOverlay(DragObjectManager& manager, const Core::Matrix44& view,
+                                     const Core::Matrix44& projection);
+    // The camera the layer's root node views through; null without one.
+    virtual Scenegraph::BaseCameraNode* GetViewportCamera();
+    // The properties driving the camera: the root node's "Perspective
+    // Camera" group for its editor cameras, else the "Transform" group (and
+    // "Attributes"/"Distance", which clears the bank) of the layer's first
+    // node whose run-time node is the camera.
+    virtual void FindViewportCameraProperties(Scenegraph::BaseNode* camera, ViewportCameraProperties& out);
+    // One mouse step of a free, orbit or orthographic camera. Null
+    // properties: nothing happens. The int arguments are not read.
+    void NavigateFreeCamera(const ViewportInput& input, Scenegraph::BaseCameraNode* camera, int32_t unused,
+                            PropertyNumber* positionX, PropertyNumber* positionY, PropertyNumber* positionZ,
+                            PropertyNumber* rotationX, PropertyNumber* rotationY, PropertyNumber* rotationZ);
+    void NavigateOrbitCamera(const ViewportInput& input, Scenegraph::BaseCameraNode* camera, int32_t unused,
+                             PropertyNumber* positionX, PropertyNumber* positionY, PropertyNumber* positionZ,
+                             PropertyNumber* rotationX, PropertyNumber* rotationY, PropertyNumber* distance);
+    void NavigateOrthographicCamera(const ViewportInput& input, Scenegraph::BaseCameraNode* camera,
+                                    PropertyNumber* positionX, PropertyNumber* positionY, PropertyNumber* positionZ,
+                                    PropertyNumber* zoom);
+    // Rebuilds the node's drag objects and lines (its transform gizmo).
+    void DrawTransformGizmo();
+    // One mouse step on the node's "Transform" properties by the
+    // manipulator mode; the second argument is not read.
+    void ManipulateTransform(const ViewportInput& input, void* unused);
 
     // A new instance node standing for this effect, one reference for the
     // caller; null when no instance node type is registered.
@@ -105,6 +153,10 @@ protected:
     // One child element of the Effect element (the context's current one).
     bool LoadChild(LoadContext* context, Core::XmlNode* child);
 
+    // An edit of the first channel at a node time, with the input's
+    // keyframing settings; the other channels keep their values.
+    static void WriteEditedValue(PropertyNumber* property, float value, int32_t time, const ViewportInput& input);
+
     // Node types call it in their constructors with the run-time node they
     // embed (null: none).
     void BindSceneNode(Scenegraph::BaseNode* node) { m_sceneNode.SetNode(node); }
@@ -112,6 +164,14 @@ protected:
     EffectDescriptor m_descriptor;
 
 private:
+    // The layer's root node when it has a run-time output node, else null.
+    Effect* FindViewportRoot();
+    // The input's document time through the layer's and the node's time.
+    int32_t ToNodeLocalTime(int32_t documentTime) const;
+    // Writes the channels of the written mask, channel 0 of each property.
+    void WriteNavigated(PropertyNumber* const* properties, const float* values, uint32_t written, int32_t time,
+                        const ViewportInput& input, bool notify);
+
     RuntimeNodeBinding m_sceneNode;
 };
 

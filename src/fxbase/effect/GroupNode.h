@@ -38,7 +38,7 @@ public:
 
     virtual int32_t GetHighlight() const { return 255; }
     // 1: a three-dimensional transform.
-    virtual int32_t GetTransformKind() const { return 1; }
+    int32_t GetTransformKind() const override { return 1; }
 
     Scenegraph::Node* GetTransformNode() { return &m_transformNode; }
 

@@ -11,6 +11,7 @@
 namespace Tessarine::Scenegraph {
 class BaseNode;
 class EditorObjectRenderer;
+class RenderContext;
 class Scene;
 } // namespace Tessarine::Scenegraph
 
@@ -37,6 +38,9 @@ public:
     virtual double GetCurrentTime() const = 0;
     virtual double GetFrameTime() const = 0;
     virtual void SetMousePosition(float x, float y) = 0;
+    // The scene's render context (view, projection, viewport) the gizmo
+    // hit tests and drags work in; null when there is none.
+    virtual Scenegraph::RenderContext* GetSceneContext() { return nullptr; }
 };
 
 } // namespace Tessarine::FXBase
