@@ -1,5 +1,6 @@
 #include "core/renderer/BaselineJPEGDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -25,8 +26,13 @@ const uint8_t kZigZag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18,
 
 inline uint8_t Clip(int32_t v)
 {
-    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    // Written as min / max so that loops over it vectorise.
+    return uint8_t(std::min(std::max(v, 0), 255));
 }
+
+// Loops over the samples of a row run in blocks of a fixed length, which the
+// compiler vectorises even at its cheapest cost model, then one by one.
+const int32_t kRun = 16;
 
 inline int32_t Clamp16(int32_t v)
 {
@@ -556,6 +562,59 @@ inline uint8_t Apply(const Tap& t, const uint8_t* x)
     return Clip(v >> t.shift);
 }
 
+// The inner pairs of a horizontal doubling of n samples.
+template <int32_t N>
+inline void CentredPairs(uint8_t* __restrict row, const uint8_t* __restrict x)
+{
+    for (int32_t k = 0; k < N; ++k) {
+        const int32_t a = x[k], b = x[k + 1], e = x[k + 2], f = x[k + 3];
+        row[2 * k + 3] = Clip((64 - 9 * a + 111 * b + 29 * e - 3 * f) >> 7);
+        row[2 * k + 4] = Clip((64 - 3 * a + 29 * b + 111 * e - 9 * f) >> 7);
+    }
+}
+
+void DoubleRowCentred(uint8_t* row, const uint8_t* x, int32_t n)
+{
+    int32_t k = 0;
+    for (; k + kRun <= n - 3; k += kRun) CentredPairs<kRun>(row + 2 * k, x + k);
+    for (; k < n - 3; ++k) CentredPairs<1>(row + 2 * k, x + k);
+}
+
+template <int32_t N>
+inline void CoSitedPairs(uint8_t* __restrict row, const uint8_t* __restrict x)
+{
+    for (int32_t k = 0; k < N; ++k) {
+        row[2 * k + 3] = Clip((8 - x[k] + 9 * x[k + 1] + 9 * x[k + 2] - x[k + 3]) >> 4);
+        row[2 * k + 4] = x[k + 2];
+    }
+}
+
+void DoubleRowCoSited(uint8_t* row, const uint8_t* x, int32_t n)
+{
+    int32_t k = 0;
+    for (; k + kRun <= n - 3; k += kRun) CoSitedPairs<kRun>(row + 2 * k, x + k);
+    for (; k < n - 3; ++k) CoSitedPairs<1>(row + 2 * k, x + k);
+}
+
+// One output row of a vertical doubling: four input rows weighed.
+template <int Shift>
+void BlendRows(uint8_t* __restrict out, const uint8_t* const* r, const int32_t* w, int32_t n)
+{
+    const uint8_t* __restrict r0 = r[0];
+    const uint8_t* __restrict r1 = r[1];
+    const uint8_t* __restrict r2 = r[2];
+    const uint8_t* __restrict r3 = r[3];
+    const int32_t w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
+    int32_t x = 0;
+    for (; x + kRun <= n; x += kRun)
+        for (int32_t j = 0; j < kRun; ++j)
+            out[x + j] = Clip(((1 << (Shift - 1)) + w0 * r0[x + j] + w1 * r1[x + j] + w2 * r2[x + j] +
+                               w3 * r3[x + j]) >>
+                              Shift);
+    for (; x < n; ++x)
+        out[x] = Clip(((1 << (Shift - 1)) + w0 * r0[x] + w1 * r1[x] + w2 * r2[x] + w3 * r3[x]) >> Shift);
+}
+
 // Bytes that all doubling steps of one component take together.
 uint64_t UpsampleBytes(const Decoder* d, const Decoder::Component& c)
 {
@@ -589,18 +648,8 @@ bool Upsample(Decoder* d, Decoder::Component& c, uint8_t* spare)
                 uint8_t* row = out + size_t(y) * 2 * n;
                 for (int32_t o = 0; o < 3; ++o) row[o] = Apply(taps[size_t(o)], x);
                 // The inner pairs, written out for speed.
-                if (!coSited) {
-                    for (int32_t k = 0; k <= n - 4; ++k) {
-                        const int32_t a = x[k], b = x[k + 1], e = x[k + 2], f = x[k + 3];
-                        row[2 * k + 3] = Clip((64 - 9 * a + 111 * b + 29 * e - 3 * f) >> 7);
-                        row[2 * k + 4] = Clip((64 - 3 * a + 29 * b + 111 * e - 9 * f) >> 7);
-                    }
-                } else {
-                    for (int32_t k = 0; k <= n - 4; ++k) {
-                        row[2 * k + 3] = Clip((8 - x[k] + 9 * x[k + 1] + 9 * x[k + 2] - x[k + 3]) >> 4);
-                        row[2 * k + 4] = x[k + 2];
-                    }
-                }
+                if (!coSited) DoubleRowCentred(row, x, n);
+                else DoubleRowCoSited(row, x, n);
                 for (int32_t o = 2 * n - 3; o < 2 * n; ++o) row[o] = Apply(taps[size_t(o)], x);
             }
             c.stride *= 2;
@@ -622,9 +671,8 @@ bool Upsample(Decoder* d, Decoder::Component& c, uint8_t* spare)
                     r[i] = plane + size_t(t.index[i < t.count ? i : 0]) * c.stride;
                     if (i < t.count) w[i] = t.weight[i];
                 }
-                for (int32_t x = 0; x < c.stride; ++x)
-                    row[x] = Clip((t.round + w[0] * r[0][x] + w[1] * r[1][x] + w[2] * r[2][x] + w[3] * r[3][x]) >>
-                                  t.shift);
+                if (coSited) BlendRows<4>(row, r, w, c.stride);
+                else BlendRows<7>(row, r, w, c.stride);
             }
             c.height *= 2;
         }
@@ -633,6 +681,29 @@ bool Upsample(Decoder* d, Decoder::Component& c, uint8_t* spare)
     }
     if (plane != c.plane) std::memcpy(c.plane, plane, size_t(c.stride) * size_t(c.height));
     return c.width >= d->width && c.height >= d->height;
+}
+
+// N Y, Cb, Cr samples to R, G, B, 255 pixels.
+template <int32_t N>
+inline void ConvertPixels(uint8_t* __restrict out, const uint8_t* __restrict py, const uint8_t* __restrict pb,
+                          const uint8_t* __restrict pr)
+{
+    for (int32_t x = 0; x < N; ++x) {
+        const int32_t c = int32_t(py[x]) << 8;
+        const int32_t b = int32_t(pb[x]) - 128;
+        const int32_t r = int32_t(pr[x]) - 128;
+        out[4 * x] = Clip((c + 359 * r + 128) >> 8);
+        out[4 * x + 1] = Clip((c - 88 * b - 183 * r + 128) >> 8);
+        out[4 * x + 2] = Clip((c + 454 * b + 128) >> 8);
+        out[4 * x + 3] = 255;
+    }
+}
+
+void ConvertRow(uint8_t* out, const uint8_t* py, const uint8_t* pb, const uint8_t* pr, int32_t n)
+{
+    int32_t x = 0;
+    for (; x + kRun <= n; x += kRun) ConvertPixels<kRun>(out + 4 * x, py + x, pb + x, pr + x);
+    for (; x < n; ++x) ConvertPixels<1>(out + 4 * x, py + x, pb + x, pr + x);
 }
 
 } // namespace
@@ -728,15 +799,7 @@ uint8_t* BaselineJPEGDecoder::GetImage(Decoder* d, uint8_t* destination, int32_t
             const uint8_t* pb = cb.plane + size_t(y) * cb.stride;
             const uint8_t* pr = cr.plane + size_t(y) * cr.stride;
             uint8_t* out = destination + size_t(y) * size_t(pitch);
-            for (int32_t x = 0; x < d->width; ++x, out += 4) {
-                const int32_t c = int32_t(py[x]) << 8;
-                const int32_t b = int32_t(pb[x]) - 128;
-                const int32_t r = int32_t(pr[x]) - 128;
-                out[0] = Clip((c + 359 * r + 128) >> 8);
-                out[1] = Clip((c - 88 * b - 183 * r + 128) >> 8);
-                out[2] = Clip((c + 454 * b + 128) >> 8);
-                out[3] = 255;
-            }
+            ConvertRow(out, py, pb, pr, d->width);
         }
     } else {
         const Decoder::Component& cy = d->components[0];
