@@ -160,6 +160,74 @@ void ColumnIdct(const int32_t* b, uint8_t* out, int32_t stride)
     out[0] = Clip(((x7 - x1) >> 14) + 128);
 }
 
+// Row outputs up to this size cannot overflow 32 bits in the column pass: its
+// largest intermediate is 181 x 10498 / 8 x the largest input.
+const int32_t kNarrowColumnInput = 9000;
+
+// The column pass over all eight columns at once, in 32 bits (every input
+// within kNarrowColumnInput). A column with only a DC term comes out exactly
+// as its short path.
+void NarrowColumnsIdct(const int32_t* __restrict b, uint8_t* __restrict out, int32_t stride)
+{
+    int32_t result[8][8];
+    for (int32_t j = 0; j < 8; ++j) {
+        int32_t x1 = b[8 * 4 + j] * 256, x2 = b[8 * 6 + j], x3 = b[8 * 2 + j], x4 = b[8 * 1 + j], x5 = b[8 * 7 + j],
+                x6 = b[8 * 5 + j], x7 = b[8 * 3 + j];
+        int32_t x0 = (b[j] + 32) * 256;
+        int32_t x8 = W7 * (x4 + x5) + 4;
+        x4 = (x8 + (W1 - W7) * x4) >> 3;
+        x5 = (x8 - (W1 + W7) * x5) >> 3;
+        x8 = W3 * (x6 + x7) + 4;
+        x6 = (x8 - (W3 - W5) * x6) >> 3;
+        x7 = (x8 - (W3 + W5) * x7) >> 3;
+        x8 = x0 + x1;
+        x0 -= x1;
+        x1 = W6 * (x3 + x2) + 4;
+        x2 = (x1 - (W2 + W6) * x2) >> 3;
+        x3 = (x1 + (W2 - W6) * x3) >> 3;
+        x1 = x4 + x6;
+        x4 -= x6;
+        x6 = x5 + x7;
+        x5 -= x7;
+        x7 = x8 + x3;
+        x8 -= x3;
+        x3 = x0 + x2;
+        x0 -= x2;
+        x2 = (181 * (x4 + x5) + 128) >> 8;
+        x4 = (181 * (x4 - x5) + 128) >> 8;
+        result[0][j] = Clip(((x7 + x1) >> 14) + 128);
+        result[1][j] = Clip(((x3 + x2) >> 14) + 128);
+        result[2][j] = Clip(((x0 + x4) >> 14) + 128);
+        result[3][j] = Clip(((x8 + x6) >> 14) + 128);
+        result[4][j] = Clip(((x8 - x6) >> 14) + 128);
+        result[5][j] = Clip(((x0 - x4) >> 14) + 128);
+        result[6][j] = Clip(((x3 - x2) >> 14) + 128);
+        result[7][j] = Clip(((x7 - x1) >> 14) + 128);
+    }
+    for (int32_t r = 0; r < 8; ++r)
+        for (int32_t j = 0; j < 8; ++j) out[size_t(r) * stride + j] = uint8_t(result[r][j]);
+}
+
+// The transform of a dequantised block into 8 x 8 samples of the plane.
+// last: the highest zig-zag position that may hold a nonzero coefficient.
+void InverseDct(int32_t* b, int32_t last, uint8_t* out, int32_t stride)
+{
+    if (last == 0) {
+        // Only a DC term: both passes take their short paths everywhere.
+        const uint8_t v = Clip(((b[0] * 8 + 32) >> 6) + 128);
+        for (int32_t r = 0; r < 8; ++r) std::memset(out + size_t(r) * stride, v, 8);
+        return;
+    }
+    for (int32_t r = 0; r < 64; r += 8) RowIdct(b + r);
+    int32_t low = 0, high = 0;
+    for (int32_t i = 0; i < 64; ++i) {
+        low = std::min(low, b[i]);
+        high = std::max(high, b[i]);
+    }
+    if (low > -kNarrowColumnInput && high < kNarrowColumnInput) return NarrowColumnsIdct(b, out, stride);
+    for (int32_t col = 0; col < 8; ++col) ColumnIdct(b + col, out + col, stride);
+}
+
 // ---- bit reader ----
 
 void FillBits(Decoder* d)
@@ -238,6 +306,7 @@ bool DecodeBlock(Decoder* d, Decoder::Component& c, uint8_t* out)
     const int32_t diff = Extend(GetBits(d, s), s);
     c.predictor = Clamp16(c.predictor + diff);
     d->block[0] = Clamp16(c.predictor * quant[0]);
+    int32_t last = 0;
     for (int32_t k = 1; k < 64;) {
         const int32_t rs = DecodeHuffman(d, c.acTable);
         if (rs < 0) return false;
@@ -252,11 +321,11 @@ bool DecodeBlock(Decoder* d, Decoder::Component& c, uint8_t* out)
         k += run;
         if (k > 63) return d->status = Decoder::SyntaxError, false;
         d->block[kZigZag[k]] = Clamp16(Extend(GetBits(d, size), size) * quant[k]);
+        last = k;
         ++k;
     }
     if (d->status != Decoder::Ok) return false;
-    for (int32_t r = 0; r < 64; r += 8) RowIdct(d->block + r);
-    for (int32_t col = 0; col < 8; ++col) ColumnIdct(d->block + col, out + col, c.stride);
+    InverseDct(d->block, last, out, c.stride);
     return true;
 }
 
