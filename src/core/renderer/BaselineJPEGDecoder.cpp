@@ -284,10 +284,32 @@ inline int32_t Extend(uint32_t v, int32_t size)
     return v < (1u << (size - 1)) ? int32_t(v) - int32_t((1u << size) - 1) : int32_t(v);
 }
 
-// Decodes one Huffman symbol; -1 (status 8) for a code that is not in the table.
-inline int32_t DecodeHuffman(Decoder* d, int32_t table)
+// The Huffman tables by the next 9 bits only, small enough to stay in the
+// first-level cache: the entries of codes up to 9 bits long, length 0 for the
+// others, which are looked up in the full tables.
+const int32_t kFastBits = 9;
+struct FastHuffmanTables {
+    uint8_t entries[4][1 << kFastBits][2];
+};
+
+void MakeFastHuffmanTables(const Decoder* d, FastHuffmanTables& fast)
 {
-    const uint8_t* entry = d->huffmanTables[table][PeekBits(d, 16)];
+    for (int32_t t = 0; t < 4; ++t)
+        for (int32_t i = 0; i < (1 << kFastBits); ++i) {
+            // A code of up to 9 bits fills every full entry under its prefix.
+            const uint8_t* entry = d->huffmanTables[t][i << (16 - kFastBits)];
+            const bool fits = entry[0] <= kFastBits;
+            fast.entries[t][i][0] = fits ? entry[0] : 0;
+            fast.entries[t][i][1] = fits ? entry[1] : 0;
+        }
+}
+
+// Decodes one Huffman symbol; -1 (status 8) for a code that is not in the table.
+inline int32_t DecodeHuffman(Decoder* d, const FastHuffmanTables& fast, int32_t table)
+{
+    const uint32_t bits = PeekBits(d, 16);
+    const uint8_t* entry = fast.entries[table][bits >> (16 - kFastBits)];
+    if (entry[0] == 0) entry = d->huffmanTables[table][bits];
     if (entry[0] == 0) {
         d->status = Decoder::SyntaxError;
         return -1;
@@ -296,11 +318,11 @@ inline int32_t DecodeHuffman(Decoder* d, int32_t table)
     return entry[1];
 }
 
-bool DecodeBlock(Decoder* d, Decoder::Component& c, uint8_t* out)
+bool DecodeBlock(Decoder* d, const FastHuffmanTables& fast, Decoder::Component& c, uint8_t* out)
 {
     std::memset(d->block, 0, sizeof(d->block));
     const uint8_t* quant = d->quantTables[c.quantSelector];
-    int32_t s = DecodeHuffman(d, c.dcTable);
+    int32_t s = DecodeHuffman(d, fast, c.dcTable);
     if (s < 0) return false;
     if (s > 16) return d->status = Decoder::SyntaxError, false;
     const int32_t diff = Extend(GetBits(d, s), s);
@@ -308,7 +330,7 @@ bool DecodeBlock(Decoder* d, Decoder::Component& c, uint8_t* out)
     d->block[0] = Clamp16(c.predictor * quant[0]);
     int32_t last = 0;
     for (int32_t k = 1; k < 64;) {
-        const int32_t rs = DecodeHuffman(d, c.acTable);
+        const int32_t rs = DecodeHuffman(d, fast, c.acTable);
         if (rs < 0) return false;
         const int32_t run = rs >> 4, size = rs & 15;
         if (size == 0) {
@@ -542,6 +564,8 @@ void ReadScan(Decoder* d)
     d->valid = 1;
     d->decoded = 1;
 
+    FastHuffmanTables fast;
+    MakeFastHuffmanTables(d, fast);
     int32_t expected = 0;
     const int32_t total = d->mcuColumns * d->mcuRows;
     int32_t done = 0;
@@ -553,7 +577,7 @@ void ReadScan(Decoder* d)
                     for (int32_t bx = 0; bx < c.h; ++bx) {
                         uint8_t* out = c.plane + (size_t(my) * c.v + by) * 8 * size_t(c.stride) +
                                        (size_t(mx) * c.h + bx) * 8;
-                        if (!DecodeBlock(d, c, out)) return FillRest(d, done, i, by * c.h + bx);
+                        if (!DecodeBlock(d, fast, c, out)) return FillRest(d, done, i, by * c.h + bx);
                     }
             }
             ++done;
