@@ -281,7 +281,9 @@ inline uint32_t GetBits(Decoder* d, int32_t n)
 inline int32_t Extend(uint32_t v, int32_t size)
 {
     if (size == 0) return 0;
-    return v < (1u << (size - 1)) ? int32_t(v) - int32_t((1u << size) - 1) : int32_t(v);
+    // Without a branch: a clear top bit means a negative value.
+    const uint32_t negative = ((v >> (size - 1)) & 1) ^ 1;
+    return int32_t(v) - int32_t((0u - negative) & ((1u << size) - 1));
 }
 
 // The Huffman tables by the next 9 bits only, small enough to stay in the
