@@ -70,13 +70,23 @@ void SkipSegment(Decoder* d)
 
 const int32_t W1 = 2841, W2 = 2676, W3 = 2408, W5 = 1609, W6 = 1108, W7 = 565;
 
-void RowIdct(int32_t* b)
+// Inputs of the column pass up to this size cannot overflow 32 bits there:
+// its largest intermediate is 181 x 10498 / 8 x the largest input.
+const int32_t kNarrowColumnInput = 9000;
+
+inline bool Wide(int32_t v)
+{
+    return uint32_t(v + (kNarrowColumnInput - 1)) > uint32_t(2 * (kNarrowColumnInput - 1));
+}
+
+// Returns whether an output reached kNarrowColumnInput.
+bool RowIdct(int32_t* b)
 {
     int32_t x1 = b[4] * 2048, x2 = b[6], x3 = b[2], x4 = b[1], x5 = b[7], x6 = b[5], x7 = b[3];
     if (!(x1 | x2 | x3 | x4 | x5 | x6 | x7)) {
         const int32_t v = b[0] * 8;
         for (int i = 0; i < 8; ++i) b[i] = v;
-        return;
+        return Wide(v);
     }
     int32_t x0 = b[0] * 2048 + 128;
     int32_t x8 = W7 * (x4 + x5);
@@ -110,6 +120,9 @@ void RowIdct(int32_t* b)
     b[5] = Clamp16((x0 - x4) >> 8);
     b[6] = Clamp16((x3 - x2) >> 8);
     b[7] = Clamp16((x7 - x1) >> 8);
+    bool wide = false;
+    for (int i = 0; i < 8; ++i) wide |= Wide(b[i]);
+    return wide;
 }
 
 void ColumnIdct(const int32_t* b, uint8_t* out, int32_t stride)
@@ -159,10 +172,6 @@ void ColumnIdct(const int32_t* b, uint8_t* out, int32_t stride)
     out += stride;
     out[0] = Clip(((x7 - x1) >> 14) + 128);
 }
-
-// Row outputs up to this size cannot overflow 32 bits in the column pass: its
-// largest intermediate is 181 x 10498 / 8 x the largest input.
-const int32_t kNarrowColumnInput = 9000;
 
 // The column pass over all eight columns at once, in 32 bits (every input
 // within kNarrowColumnInput). A column with only a DC term comes out exactly
@@ -218,13 +227,9 @@ void InverseDct(int32_t* b, int32_t last, uint8_t* out, int32_t stride)
         for (int32_t r = 0; r < 8; ++r) std::memset(out + size_t(r) * stride, v, 8);
         return;
     }
-    for (int32_t r = 0; r < 64; r += 8) RowIdct(b + r);
-    int32_t low = 0, high = 0;
-    for (int32_t i = 0; i < 64; ++i) {
-        low = std::min(low, b[i]);
-        high = std::max(high, b[i]);
-    }
-    if (low > -kNarrowColumnInput && high < kNarrowColumnInput) return NarrowColumnsIdct(b, out, stride);
+    bool wide = false;
+    for (int32_t r = 0; r < 64; r += 8) wide |= RowIdct(b + r);
+    if (!wide) return NarrowColumnsIdct(b, out, stride);
     for (int32_t col = 0; col < 8; ++col) ColumnIdct(b + col, out + col, stride);
 }
 
