@@ -125,58 +125,13 @@ bool RowIdct(int32_t* b)
     return wide;
 }
 
-void ColumnIdct(const int32_t* b, uint8_t* out, int32_t stride)
-{
-    int32_t x1 = b[8 * 4] * 256, x2 = b[8 * 6], x3 = b[8 * 2], x4 = b[8 * 1], x5 = b[8 * 7], x6 = b[8 * 5],
-            x7 = b[8 * 3];
-    if (!(x1 | x2 | x3 | x4 | x5 | x6 | x7)) {
-        const uint8_t v = Clip(((b[0] + 32) >> 6) + 128);
-        for (int i = 0; i < 8; ++i, out += stride) *out = v;
-        return;
-    }
-    int32_t x0 = (b[0] + 32) * 256;
-    int32_t x8 = W7 * (x4 + x5) + 4;
-    x4 = (x8 + (W1 - W7) * x4) >> 3;
-    x5 = (x8 - (W1 + W7) * x5) >> 3;
-    x8 = W3 * (x6 + x7) + 4;
-    x6 = (x8 - (W3 - W5) * x6) >> 3;
-    x7 = (x8 - (W3 + W5) * x7) >> 3;
-    x8 = x0 + x1;
-    x0 -= x1;
-    x1 = W6 * (x3 + x2) + 4;
-    x2 = (x1 - (W2 + W6) * x2) >> 3;
-    x3 = (x1 + (W2 - W6) * x3) >> 3;
-    x1 = x4 + x6;
-    x4 -= x6;
-    x6 = x5 + x7;
-    x5 -= x7;
-    x7 = x8 + x3;
-    x8 -= x3;
-    x3 = x0 + x2;
-    x0 -= x2;
-    x2 = int32_t((181 * int64_t(x4 + x5) + 128) >> 8); // 64 bits: corrupt data must not overflow
-    x4 = int32_t((181 * int64_t(x4 - x5) + 128) >> 8);
-    out[0] = Clip(((x7 + x1) >> 14) + 128);
-    out += stride;
-    out[0] = Clip(((x3 + x2) >> 14) + 128);
-    out += stride;
-    out[0] = Clip(((x0 + x4) >> 14) + 128);
-    out += stride;
-    out[0] = Clip(((x8 + x6) >> 14) + 128);
-    out += stride;
-    out[0] = Clip(((x8 - x6) >> 14) + 128);
-    out += stride;
-    out[0] = Clip(((x0 - x4) >> 14) + 128);
-    out += stride;
-    out[0] = Clip(((x3 - x2) >> 14) + 128);
-    out += stride;
-    out[0] = Clip(((x7 - x1) >> 14) + 128);
-}
 
-// The column pass over all eight columns at once, in 32 bits (every input
-// within kNarrowColumnInput). A column with only a DC term comes out exactly
-// as its short path.
-void NarrowColumnsIdct(const int32_t* __restrict b, uint8_t* __restrict out, int32_t stride)
+// The column pass over all eight columns at once. Its two widest products are
+// taken in Product: 32 bits when every input lies within kNarrowColumnInput,
+// else 64 bits, so that corrupt data cannot overflow. A column with only a DC
+// term comes out as 8 copies of (DC + 32) >> 6, with no short path needed.
+template <typename Product>
+void ColumnsIdct(const int32_t* __restrict b, uint8_t* __restrict out, int32_t stride)
 {
     int32_t result[8][8];
     for (int32_t j = 0; j < 8; ++j) {
@@ -202,8 +157,8 @@ void NarrowColumnsIdct(const int32_t* __restrict b, uint8_t* __restrict out, int
         x8 -= x3;
         x3 = x0 + x2;
         x0 -= x2;
-        x2 = (181 * (x4 + x5) + 128) >> 8;
-        x4 = (181 * (x4 - x5) + 128) >> 8;
+        x2 = int32_t((181 * Product(x4 + x5) + 128) >> 8);
+        x4 = int32_t((181 * Product(x4 - x5) + 128) >> 8);
         result[0][j] = Clip(((x7 + x1) >> 14) + 128);
         result[1][j] = Clip(((x3 + x2) >> 14) + 128);
         result[2][j] = Clip(((x0 + x4) >> 14) + 128);
@@ -229,8 +184,8 @@ void InverseDct(int32_t* b, int32_t last, uint8_t* out, int32_t stride)
     }
     bool wide = false;
     for (int32_t r = 0; r < 64; r += 8) wide |= RowIdct(b + r);
-    if (!wide) return NarrowColumnsIdct(b, out, stride);
-    for (int32_t col = 0; col < 8; ++col) ColumnIdct(b + col, out + col, stride);
+    if (wide) ColumnsIdct<int64_t>(b, out, stride);
+    else ColumnsIdct<int32_t>(b, out, stride);
 }
 
 // ---- bit reader ----
