@@ -659,15 +659,25 @@ void BlendRows(uint8_t* __restrict out, const uint8_t* const* r, const int32_t* 
     const uint8_t* __restrict r1 = r[1];
     const uint8_t* __restrict r2 = r[2];
     const uint8_t* __restrict r3 = r[3];
-    const int32_t w0 = w[0], w1 = w[1], w2 = w[2], w3 = w[3];
+    // In 16 bits: the positive and the negative terms apart, each sum below
+    // 2^16 (the positive weights of a filter add up to at most 140).
+    uint16_t pw[4], nw[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        pw[i] = uint16_t(std::max(w[i], 0));
+        nw[i] = uint16_t(std::max(-w[i], 0));
+    }
+    const uint16_t round = 1 << (Shift - 1);
     int32_t x = 0;
     for (; x + kRun <= n; x += kRun)
-        for (int32_t j = 0; j < kRun; ++j)
-            out[x + j] = Clip(((1 << (Shift - 1)) + w0 * r0[x + j] + w1 * r1[x + j] + w2 * r2[x + j] +
-                               w3 * r3[x + j]) >>
-                              Shift);
+        for (int32_t j = 0; j < kRun; ++j) {
+            const uint16_t positive = uint16_t(round + pw[0] * r0[x + j] + pw[1] * r1[x + j] + pw[2] * r2[x + j] +
+                                               pw[3] * r3[x + j]);
+            const uint16_t negative =
+                uint16_t(nw[0] * r0[x + j] + nw[1] * r1[x + j] + nw[2] * r2[x + j] + nw[3] * r3[x + j]);
+            out[x + j] = uint8_t(std::min<uint16_t>(uint16_t(std::max(positive, negative) - negative) >> Shift, 255));
+        }
     for (; x < n; ++x)
-        out[x] = Clip(((1 << (Shift - 1)) + w0 * r0[x] + w1 * r1[x] + w2 * r2[x] + w3 * r3[x]) >> Shift);
+        out[x] = Clip((round + w[0] * r0[x] + w[1] * r1[x] + w[2] * r2[x] + w[3] * r3[x]) >> Shift);
 }
 
 // Bytes that all doubling steps of one component take together.
