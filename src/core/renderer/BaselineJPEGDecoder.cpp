@@ -1,5 +1,6 @@
 #include "core/renderer/BaselineJPEGDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -25,8 +26,13 @@ const uint8_t kZigZag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18,
 
 inline uint8_t Clip(int32_t v)
 {
-    return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    // Written as min / max so that loops over it vectorise.
+    return uint8_t(std::min(std::max(v, 0), 255));
 }
+
+// Loops over the samples of a row run in blocks of a fixed length, which the
+// compiler vectorises even at its cheapest cost model, then one by one.
+const int32_t kRun = 16;
 
 inline int32_t Clamp16(int32_t v)
 {
@@ -64,13 +70,23 @@ void SkipSegment(Decoder* d)
 
 const int32_t W1 = 2841, W2 = 2676, W3 = 2408, W5 = 1609, W6 = 1108, W7 = 565;
 
-void RowIdct(int32_t* b)
+// Inputs of the column pass up to this size cannot overflow 32 bits there:
+// its largest intermediate is 181 x 10498 / 8 x the largest input.
+const int32_t kNarrowColumnInput = 9000;
+
+inline bool Wide(int32_t v)
+{
+    return uint32_t(v + (kNarrowColumnInput - 1)) > uint32_t(2 * (kNarrowColumnInput - 1));
+}
+
+// Returns whether an output reached kNarrowColumnInput.
+bool RowIdct(int32_t* b)
 {
     int32_t x1 = b[4] * 2048, x2 = b[6], x3 = b[2], x4 = b[1], x5 = b[7], x6 = b[5], x7 = b[3];
     if (!(x1 | x2 | x3 | x4 | x5 | x6 | x7)) {
         const int32_t v = b[0] * 8;
         for (int i = 0; i < 8; ++i) b[i] = v;
-        return;
+        return Wide(v);
     }
     int32_t x0 = b[0] * 2048 + 128;
     int32_t x8 = W7 * (x4 + x5);
@@ -104,54 +120,72 @@ void RowIdct(int32_t* b)
     b[5] = Clamp16((x0 - x4) >> 8);
     b[6] = Clamp16((x3 - x2) >> 8);
     b[7] = Clamp16((x7 - x1) >> 8);
+    bool wide = false;
+    for (int i = 0; i < 8; ++i) wide |= Wide(b[i]);
+    return wide;
 }
 
-void ColumnIdct(const int32_t* b, uint8_t* out, int32_t stride)
+
+// The column pass over all eight columns at once. Its two widest products are
+// taken in Product: 32 bits when every input lies within kNarrowColumnInput,
+// else 64 bits, so that corrupt data cannot overflow. A column with only a DC
+// term comes out as 8 copies of (DC + 32) >> 6, with no short path needed.
+template <typename Product>
+void ColumnsIdct(const int32_t* __restrict b, uint8_t* __restrict out, int32_t stride)
 {
-    int32_t x1 = b[8 * 4] * 256, x2 = b[8 * 6], x3 = b[8 * 2], x4 = b[8 * 1], x5 = b[8 * 7], x6 = b[8 * 5],
-            x7 = b[8 * 3];
-    if (!(x1 | x2 | x3 | x4 | x5 | x6 | x7)) {
-        const uint8_t v = Clip(((b[0] + 32) >> 6) + 128);
-        for (int i = 0; i < 8; ++i, out += stride) *out = v;
+    int32_t result[8][8];
+    for (int32_t j = 0; j < 8; ++j) {
+        int32_t x1 = b[8 * 4 + j] * 256, x2 = b[8 * 6 + j], x3 = b[8 * 2 + j], x4 = b[8 * 1 + j], x5 = b[8 * 7 + j],
+                x6 = b[8 * 5 + j], x7 = b[8 * 3 + j];
+        int32_t x0 = (b[j] + 32) * 256;
+        int32_t x8 = W7 * (x4 + x5) + 4;
+        x4 = (x8 + (W1 - W7) * x4) >> 3;
+        x5 = (x8 - (W1 + W7) * x5) >> 3;
+        x8 = W3 * (x6 + x7) + 4;
+        x6 = (x8 - (W3 - W5) * x6) >> 3;
+        x7 = (x8 - (W3 + W5) * x7) >> 3;
+        x8 = x0 + x1;
+        x0 -= x1;
+        x1 = W6 * (x3 + x2) + 4;
+        x2 = (x1 - (W2 + W6) * x2) >> 3;
+        x3 = (x1 + (W2 - W6) * x3) >> 3;
+        x1 = x4 + x6;
+        x4 -= x6;
+        x6 = x5 + x7;
+        x5 -= x7;
+        x7 = x8 + x3;
+        x8 -= x3;
+        x3 = x0 + x2;
+        x0 -= x2;
+        x2 = int32_t((181 * Product(x4 + x5) + 128) >> 8);
+        x4 = int32_t((181 * Product(x4 - x5) + 128) >> 8);
+        result[0][j] = Clip(((x7 + x1) >> 14) + 128);
+        result[1][j] = Clip(((x3 + x2) >> 14) + 128);
+        result[2][j] = Clip(((x0 + x4) >> 14) + 128);
+        result[3][j] = Clip(((x8 + x6) >> 14) + 128);
+        result[4][j] = Clip(((x8 - x6) >> 14) + 128);
+        result[5][j] = Clip(((x0 - x4) >> 14) + 128);
+        result[6][j] = Clip(((x3 - x2) >> 14) + 128);
+        result[7][j] = Clip(((x7 - x1) >> 14) + 128);
+    }
+    for (int32_t r = 0; r < 8; ++r)
+        for (int32_t j = 0; j < 8; ++j) out[size_t(r) * stride + j] = uint8_t(result[r][j]);
+}
+
+// The transform of a dequantised block into 8 x 8 samples of the plane.
+// last: the highest zig-zag position that may hold a nonzero coefficient.
+void InverseDct(int32_t* b, int32_t last, uint8_t* out, int32_t stride)
+{
+    if (last == 0) {
+        // Only a DC term: both passes take their short paths everywhere.
+        const uint8_t v = Clip(((b[0] * 8 + 32) >> 6) + 128);
+        for (int32_t r = 0; r < 8; ++r) std::memset(out + size_t(r) * stride, v, 8);
         return;
     }
-    int32_t x0 = (b[0] + 32) * 256;
-    int32_t x8 = W7 * (x4 + x5) + 4;
-    x4 = (x8 + (W1 - W7) * x4) >> 3;
-    x5 = (x8 - (W1 + W7) * x5) >> 3;
-    x8 = W3 * (x6 + x7) + 4;
-    x6 = (x8 - (W3 - W5) * x6) >> 3;
-    x7 = (x8 - (W3 + W5) * x7) >> 3;
-    x8 = x0 + x1;
-    x0 -= x1;
-    x1 = W6 * (x3 + x2) + 4;
-    x2 = (x1 - (W2 + W6) * x2) >> 3;
-    x3 = (x1 + (W2 - W6) * x3) >> 3;
-    x1 = x4 + x6;
-    x4 -= x6;
-    x6 = x5 + x7;
-    x5 -= x7;
-    x7 = x8 + x3;
-    x8 -= x3;
-    x3 = x0 + x2;
-    x0 -= x2;
-    x2 = int32_t((181 * int64_t(x4 + x5) + 128) >> 8); // 64 bits: corrupt data must not overflow
-    x4 = int32_t((181 * int64_t(x4 - x5) + 128) >> 8);
-    out[0] = Clip(((x7 + x1) >> 14) + 128);
-    out += stride;
-    out[0] = Clip(((x3 + x2) >> 14) + 128);
-    out += stride;
-    out[0] = Clip(((x0 + x4) >> 14) + 128);
-    out += stride;
-    out[0] = Clip(((x8 + x6) >> 14) + 128);
-    out += stride;
-    out[0] = Clip(((x8 - x6) >> 14) + 128);
-    out += stride;
-    out[0] = Clip(((x0 - x4) >> 14) + 128);
-    out += stride;
-    out[0] = Clip(((x3 - x2) >> 14) + 128);
-    out += stride;
-    out[0] = Clip(((x7 - x1) >> 14) + 128);
+    bool wide = false;
+    for (int32_t r = 0; r < 64; r += 8) wide |= RowIdct(b + r);
+    if (wide) ColumnsIdct<int64_t>(b, out, stride);
+    else ColumnsIdct<int32_t>(b, out, stride);
 }
 
 // ---- bit reader ----
@@ -207,13 +241,37 @@ inline uint32_t GetBits(Decoder* d, int32_t n)
 inline int32_t Extend(uint32_t v, int32_t size)
 {
     if (size == 0) return 0;
-    return v < (1u << (size - 1)) ? int32_t(v) - int32_t((1u << size) - 1) : int32_t(v);
+    // Without a branch: a clear top bit means a negative value.
+    const uint32_t negative = ((v >> (size - 1)) & 1) ^ 1;
+    return int32_t(v) - int32_t((0u - negative) & ((1u << size) - 1));
+}
+
+// The Huffman tables by the next 9 bits only, small enough to stay in the
+// first-level cache: the entries of codes up to 9 bits long, length 0 for the
+// others, which are looked up in the full tables.
+const int32_t kFastBits = 9;
+struct FastHuffmanTables {
+    uint8_t entries[4][1 << kFastBits][2];
+};
+
+void MakeFastHuffmanTables(const Decoder* d, FastHuffmanTables& fast)
+{
+    for (int32_t t = 0; t < 4; ++t)
+        for (int32_t i = 0; i < (1 << kFastBits); ++i) {
+            // A code of up to 9 bits fills every full entry under its prefix.
+            const uint8_t* entry = d->huffmanTables[t][i << (16 - kFastBits)];
+            const bool fits = entry[0] <= kFastBits;
+            fast.entries[t][i][0] = fits ? entry[0] : 0;
+            fast.entries[t][i][1] = fits ? entry[1] : 0;
+        }
 }
 
 // Decodes one Huffman symbol; -1 (status 8) for a code that is not in the table.
-inline int32_t DecodeHuffman(Decoder* d, int32_t table)
+inline int32_t DecodeHuffman(Decoder* d, const FastHuffmanTables& fast, int32_t table)
 {
-    const uint8_t* entry = d->huffmanTables[table][PeekBits(d, 16)];
+    const uint32_t bits = PeekBits(d, 16);
+    const uint8_t* entry = fast.entries[table][bits >> (16 - kFastBits)];
+    if (entry[0] == 0) entry = d->huffmanTables[table][bits];
     if (entry[0] == 0) {
         d->status = Decoder::SyntaxError;
         return -1;
@@ -222,18 +280,19 @@ inline int32_t DecodeHuffman(Decoder* d, int32_t table)
     return entry[1];
 }
 
-bool DecodeBlock(Decoder* d, Decoder::Component& c, uint8_t* out)
+bool DecodeBlock(Decoder* d, const FastHuffmanTables& fast, Decoder::Component& c, uint8_t* out)
 {
     std::memset(d->block, 0, sizeof(d->block));
     const uint8_t* quant = d->quantTables[c.quantSelector];
-    int32_t s = DecodeHuffman(d, c.dcTable);
+    int32_t s = DecodeHuffman(d, fast, c.dcTable);
     if (s < 0) return false;
     if (s > 16) return d->status = Decoder::SyntaxError, false;
     const int32_t diff = Extend(GetBits(d, s), s);
     c.predictor = Clamp16(c.predictor + diff);
     d->block[0] = Clamp16(c.predictor * quant[0]);
+    int32_t last = 0;
     for (int32_t k = 1; k < 64;) {
-        const int32_t rs = DecodeHuffman(d, c.acTable);
+        const int32_t rs = DecodeHuffman(d, fast, c.acTable);
         if (rs < 0) return false;
         const int32_t run = rs >> 4, size = rs & 15;
         if (size == 0) {
@@ -246,11 +305,11 @@ bool DecodeBlock(Decoder* d, Decoder::Component& c, uint8_t* out)
         k += run;
         if (k > 63) return d->status = Decoder::SyntaxError, false;
         d->block[kZigZag[k]] = Clamp16(Extend(GetBits(d, size), size) * quant[k]);
+        last = k;
         ++k;
     }
     if (d->status != Decoder::Ok) return false;
-    for (int32_t r = 0; r < 64; r += 8) RowIdct(d->block + r);
-    for (int32_t col = 0; col < 8; ++col) ColumnIdct(d->block + col, out + col, c.stride);
+    InverseDct(d->block, last, out, c.stride);
     return true;
 }
 
@@ -467,6 +526,8 @@ void ReadScan(Decoder* d)
     d->valid = 1;
     d->decoded = 1;
 
+    FastHuffmanTables fast;
+    MakeFastHuffmanTables(d, fast);
     int32_t expected = 0;
     const int32_t total = d->mcuColumns * d->mcuRows;
     int32_t done = 0;
@@ -478,7 +539,7 @@ void ReadScan(Decoder* d)
                     for (int32_t bx = 0; bx < c.h; ++bx) {
                         uint8_t* out = c.plane + (size_t(my) * c.v + by) * 8 * size_t(c.stride) +
                                        (size_t(mx) * c.h + bx) * 8;
-                        if (!DecodeBlock(d, c, out)) return FillRest(d, done, i, by * c.h + bx);
+                        if (!DecodeBlock(d, fast, c, out)) return FillRest(d, done, i, by * c.h + bx);
                     }
             }
             ++done;
@@ -556,6 +617,69 @@ inline uint8_t Apply(const Tap& t, const uint8_t* x)
     return Clip(v >> t.shift);
 }
 
+// The inner pairs of a horizontal doubling of n samples.
+template <int32_t N>
+inline void CentredPairs(uint8_t* __restrict row, const uint8_t* __restrict x)
+{
+    for (int32_t k = 0; k < N; ++k) {
+        const int32_t a = x[k], b = x[k + 1], e = x[k + 2], f = x[k + 3];
+        row[2 * k + 3] = Clip((64 - 9 * a + 111 * b + 29 * e - 3 * f) >> 7);
+        row[2 * k + 4] = Clip((64 - 3 * a + 29 * b + 111 * e - 9 * f) >> 7);
+    }
+}
+
+void DoubleRowCentred(uint8_t* row, const uint8_t* x, int32_t n)
+{
+    int32_t k = 0;
+    for (; k + kRun <= n - 3; k += kRun) CentredPairs<kRun>(row + 2 * k, x + k);
+    for (; k < n - 3; ++k) CentredPairs<1>(row + 2 * k, x + k);
+}
+
+template <int32_t N>
+inline void CoSitedPairs(uint8_t* __restrict row, const uint8_t* __restrict x)
+{
+    for (int32_t k = 0; k < N; ++k) {
+        row[2 * k + 3] = Clip((8 - x[k] + 9 * x[k + 1] + 9 * x[k + 2] - x[k + 3]) >> 4);
+        row[2 * k + 4] = x[k + 2];
+    }
+}
+
+void DoubleRowCoSited(uint8_t* row, const uint8_t* x, int32_t n)
+{
+    int32_t k = 0;
+    for (; k + kRun <= n - 3; k += kRun) CoSitedPairs<kRun>(row + 2 * k, x + k);
+    for (; k < n - 3; ++k) CoSitedPairs<1>(row + 2 * k, x + k);
+}
+
+// One output row of a vertical doubling: four input rows weighed.
+template <int Shift>
+void BlendRows(uint8_t* __restrict out, const uint8_t* const* r, const int32_t* w, int32_t n)
+{
+    const uint8_t* __restrict r0 = r[0];
+    const uint8_t* __restrict r1 = r[1];
+    const uint8_t* __restrict r2 = r[2];
+    const uint8_t* __restrict r3 = r[3];
+    // In 16 bits: the positive and the negative terms apart, each sum below
+    // 2^16 (the positive weights of a filter add up to at most 140).
+    uint16_t pw[4], nw[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        pw[i] = uint16_t(std::max(w[i], 0));
+        nw[i] = uint16_t(std::max(-w[i], 0));
+    }
+    const uint16_t round = 1 << (Shift - 1);
+    int32_t x = 0;
+    for (; x + kRun <= n; x += kRun)
+        for (int32_t j = 0; j < kRun; ++j) {
+            const uint16_t positive = uint16_t(round + pw[0] * r0[x + j] + pw[1] * r1[x + j] + pw[2] * r2[x + j] +
+                                               pw[3] * r3[x + j]);
+            const uint16_t negative =
+                uint16_t(nw[0] * r0[x + j] + nw[1] * r1[x + j] + nw[2] * r2[x + j] + nw[3] * r3[x + j]);
+            out[x + j] = uint8_t(std::min<uint16_t>(uint16_t(std::max(positive, negative) - negative) >> Shift, 255));
+        }
+    for (; x < n; ++x)
+        out[x] = Clip((round + w[0] * r0[x] + w[1] * r1[x] + w[2] * r2[x] + w[3] * r3[x]) >> Shift);
+}
+
 // Bytes that all doubling steps of one component take together.
 uint64_t UpsampleBytes(const Decoder* d, const Decoder::Component& c)
 {
@@ -589,18 +713,8 @@ bool Upsample(Decoder* d, Decoder::Component& c, uint8_t* spare)
                 uint8_t* row = out + size_t(y) * 2 * n;
                 for (int32_t o = 0; o < 3; ++o) row[o] = Apply(taps[size_t(o)], x);
                 // The inner pairs, written out for speed.
-                if (!coSited) {
-                    for (int32_t k = 0; k <= n - 4; ++k) {
-                        const int32_t a = x[k], b = x[k + 1], e = x[k + 2], f = x[k + 3];
-                        row[2 * k + 3] = Clip((64 - 9 * a + 111 * b + 29 * e - 3 * f) >> 7);
-                        row[2 * k + 4] = Clip((64 - 3 * a + 29 * b + 111 * e - 9 * f) >> 7);
-                    }
-                } else {
-                    for (int32_t k = 0; k <= n - 4; ++k) {
-                        row[2 * k + 3] = Clip((8 - x[k] + 9 * x[k + 1] + 9 * x[k + 2] - x[k + 3]) >> 4);
-                        row[2 * k + 4] = x[k + 2];
-                    }
-                }
+                if (!coSited) DoubleRowCentred(row, x, n);
+                else DoubleRowCoSited(row, x, n);
                 for (int32_t o = 2 * n - 3; o < 2 * n; ++o) row[o] = Apply(taps[size_t(o)], x);
             }
             c.stride *= 2;
@@ -622,9 +736,8 @@ bool Upsample(Decoder* d, Decoder::Component& c, uint8_t* spare)
                     r[i] = plane + size_t(t.index[i < t.count ? i : 0]) * c.stride;
                     if (i < t.count) w[i] = t.weight[i];
                 }
-                for (int32_t x = 0; x < c.stride; ++x)
-                    row[x] = Clip((t.round + w[0] * r[0][x] + w[1] * r[1][x] + w[2] * r[2][x] + w[3] * r[3][x]) >>
-                                  t.shift);
+                if (coSited) BlendRows<4>(row, r, w, c.stride);
+                else BlendRows<7>(row, r, w, c.stride);
             }
             c.height *= 2;
         }
@@ -633,6 +746,29 @@ bool Upsample(Decoder* d, Decoder::Component& c, uint8_t* spare)
     }
     if (plane != c.plane) std::memcpy(c.plane, plane, size_t(c.stride) * size_t(c.height));
     return c.width >= d->width && c.height >= d->height;
+}
+
+// N Y, Cb, Cr samples to R, G, B, 255 pixels.
+template <int32_t N>
+inline void ConvertPixels(uint8_t* __restrict out, const uint8_t* __restrict py, const uint8_t* __restrict pb,
+                          const uint8_t* __restrict pr)
+{
+    for (int32_t x = 0; x < N; ++x) {
+        const int32_t c = int32_t(py[x]) << 8;
+        const int32_t b = int32_t(pb[x]) - 128;
+        const int32_t r = int32_t(pr[x]) - 128;
+        out[4 * x] = Clip((c + 359 * r + 128) >> 8);
+        out[4 * x + 1] = Clip((c - 88 * b - 183 * r + 128) >> 8);
+        out[4 * x + 2] = Clip((c + 454 * b + 128) >> 8);
+        out[4 * x + 3] = 255;
+    }
+}
+
+void ConvertRow(uint8_t* out, const uint8_t* py, const uint8_t* pb, const uint8_t* pr, int32_t n)
+{
+    int32_t x = 0;
+    for (; x + kRun <= n; x += kRun) ConvertPixels<kRun>(out + 4 * x, py + x, pb + x, pr + x);
+    for (; x < n; ++x) ConvertPixels<1>(out + 4 * x, py + x, pb + x, pr + x);
 }
 
 } // namespace
@@ -728,15 +864,7 @@ uint8_t* BaselineJPEGDecoder::GetImage(Decoder* d, uint8_t* destination, int32_t
             const uint8_t* pb = cb.plane + size_t(y) * cb.stride;
             const uint8_t* pr = cr.plane + size_t(y) * cr.stride;
             uint8_t* out = destination + size_t(y) * size_t(pitch);
-            for (int32_t x = 0; x < d->width; ++x, out += 4) {
-                const int32_t c = int32_t(py[x]) << 8;
-                const int32_t b = int32_t(pb[x]) - 128;
-                const int32_t r = int32_t(pr[x]) - 128;
-                out[0] = Clip((c + 359 * r + 128) >> 8);
-                out[1] = Clip((c - 88 * b - 183 * r + 128) >> 8);
-                out[2] = Clip((c + 454 * b + 128) >> 8);
-                out[3] = 255;
-            }
+            ConvertRow(out, py, pb, pr, d->width);
         }
     } else {
         const Decoder::Component& cy = d->components[0];
