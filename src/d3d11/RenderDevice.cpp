@@ -611,12 +611,16 @@ void RenderDevice::Close()
         m_context->ClearState();
         m_context->Flush();
     }
-    // The cached render targets, the drawers' effects and the read-back copy
-    // hold objects of the device: they go before it.
+    // The cached render targets, the drawers' effects, the read-back copy,
+    // the saved target views and the frame timers' queries hold objects of
+    // the device: they go before it.
     ReleaseRenderTargetCache();
     ReleaseDrawers();
     ReleaseReadback();
     ReleaseExternalRenderTarget();
+    SafeRelease(m_savedRenderTargetView);
+    SafeRelease(m_savedDepthStencilView);
+    ReleaseTimers();
     TESS_LOG(0, kSource, "") << "Releasing Device Context";
     SafeRelease(m_context);
     TESS_LOG(0, kSource, "") << "Releasing Swap Chains";

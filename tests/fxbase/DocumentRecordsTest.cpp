@@ -240,8 +240,16 @@ TEST_F(RecordsTest, OutputFeedsEditSaveAndDelete)
     ASSERT_EQ(read->GetFeeds().GetCount(), 1);
     EXPECT_EQ(read->GetFeeds()[0]->m_displayIndex, 1);
 
-    feeds->RemoveFeed(feeds->GetFeeds()[0]); // deleted (the sanitiser build would see a leak)
+    // The device sees the same lists through the core manager; a removal
+    // through it still rebuilds the properties and deletes the record
+    // (the sanitiser build would see a leak).
+    Tessarine::Core::OutputFeedManager* core = feeds;
+    EXPECT_EQ(core->GetDisplays().GetCount(), 2);
+    EXPECT_EQ(core->RemoveFeed(feeds->GetFeeds()[0]), 0u);
     EXPECT_EQ(feeds->GetFeeds().GetCount(), 0);
+    EXPECT_EQ(feeds->GetGroup(1)->FindSubGroup("Feed Region 0"), nullptr);
+    OutputFeed stranger;
+    EXPECT_EQ(core->RemoveFeed(&stranger), Tessarine::Core::OutputFeedManager::kNotFound);
 }
 
 TEST_F(RecordsTest, NodeBinsRoundTrip)
