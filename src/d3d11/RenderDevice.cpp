@@ -1057,13 +1057,7 @@ bool RenderDevice::BindRenderTarget(RenderTarget* target, uint32_t index)
         if (target == m_externalRenderTarget) return true;
         if (target) target->AddRef();
         ReleaseExternalRenderTarget();
-        m_externalRenderTarget = target;
-        if (target) {
-            m_settings.m_width = target->GetWidth();
-            m_settings.m_height = target->GetHeight();
-            m_viewport.Width = float(target->GetWidth());
-            m_viewport.Height = float(target->GetHeight());
-        }
+        if (target) AdoptExternalRenderTarget(target);
         return true;
     }
     if (!m_context) return true;
@@ -1115,12 +1109,17 @@ bool RenderDevice::SetExternalRenderTarget(Texture2D* texture, RenderTargetView*
         target->Release();
         return true;
     }
+    AdoptExternalRenderTarget(target);
+    return true;
+}
+
+void RenderDevice::AdoptExternalRenderTarget(RenderTarget* target)
+{
     m_externalRenderTarget = target;
     m_settings.m_width = target->GetWidth();
     m_settings.m_height = target->GetHeight();
     m_viewport.Width = float(target->GetWidth());
     m_viewport.Height = float(target->GetHeight());
-    return true;
 }
 
 void RenderDevice::SaveRenderTargets()

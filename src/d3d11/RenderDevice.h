@@ -318,6 +318,8 @@ protected:
     // Draws a rectangle of a texture into a rectangle of the bound target.
     void DrawFrameRect(RenderTarget* frame, const float source[4], const float destination[4]);
     void ReleaseExternalRenderTarget();
+    // Takes over a reference on the target; the frames follow its size.
+    void AdoptExternalRenderTarget(RenderTarget* target);
 
     // 0 Oculus output, 1 OpenVR output, null for any other kind.
     static Core::BaseHMD* MakeHMD(int32_t kind);
