@@ -611,12 +611,16 @@ void RenderDevice::Close()
         m_context->ClearState();
         m_context->Flush();
     }
-    // The cached render targets, the drawers' effects and the read-back copy
-    // hold objects of the device: they go before it.
+    // The cached render targets, the drawers' effects, the read-back copy,
+    // the saved target views and the frame timers' queries hold objects of
+    // the device: they go before it.
     ReleaseRenderTargetCache();
     ReleaseDrawers();
     ReleaseReadback();
     ReleaseExternalRenderTarget();
+    SafeRelease(m_savedRenderTargetView);
+    SafeRelease(m_savedDepthStencilView);
+    ReleaseTimers();
     TESS_LOG(0, kSource, "") << "Releasing Device Context";
     SafeRelease(m_context);
     TESS_LOG(0, kSource, "") << "Releasing Swap Chains";
@@ -1043,6 +1047,35 @@ void RenderDevice::ReleaseExternalRenderTarget()
     m_externalRenderTarget = nullptr;
 }
 
+bool RenderDevice::BindRenderTarget(RenderTarget* target, uint32_t index)
+{
+    if (index >= RenderTargetStack::kMaxTargets) {
+        TESS_LOG(1, kSource, "index < kMaxTargets") << "render-target slot out of range: " << index;
+        return false;
+    }
+    if (index == 0) {
+        if (target == m_externalRenderTarget) return true;
+        if (target) target->AddRef();
+        ReleaseExternalRenderTarget();
+        if (target) AdoptExternalRenderTarget(target);
+        return true;
+    }
+    if (!m_context) return true;
+    RenderTargetView* views[RenderTargetStack::kMaxTargets] = {};
+    DepthStencilView* depth = nullptr;
+    m_context->OMGetRenderTargets(RenderTargetStack::kMaxTargets, views, &depth);
+    SafeRelease(views[index]);
+    views[index] = target ? target->GetView() : nullptr;
+    if (views[index]) views[index]->AddRef();
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < RenderTargetStack::kMaxTargets; ++i)
+        if (views[i]) count = i + 1;
+    m_context->OMSetRenderTargets(count, count ? views : nullptr, depth);
+    for (RenderTargetView*& view : views) SafeRelease(view);
+    SafeRelease(depth);
+    return true;
+}
+
 bool RenderDevice::SetExternalRenderTarget(Texture2D* texture, RenderTargetView* view)
 {
     if (!texture && !view) {
@@ -1076,12 +1109,17 @@ bool RenderDevice::SetExternalRenderTarget(Texture2D* texture, RenderTargetView*
         target->Release();
         return true;
     }
+    AdoptExternalRenderTarget(target);
+    return true;
+}
+
+void RenderDevice::AdoptExternalRenderTarget(RenderTarget* target)
+{
     m_externalRenderTarget = target;
     m_settings.m_width = target->GetWidth();
     m_settings.m_height = target->GetHeight();
     m_viewport.Width = float(target->GetWidth());
     m_viewport.Height = float(target->GetHeight());
-    return true;
 }
 
 void RenderDevice::SaveRenderTargets()

@@ -249,6 +249,12 @@ public:
     // the cache) becomes the frame render target. False otherwise.
     static bool ReplaceFrameRenderTarget(RenderTarget* target);
     RenderTarget* GetExternalRenderTarget() const { return m_externalRenderTarget; }
+    // Binds a caller's render target. Index 0 makes it the external target
+    // the next frames are drawn into (null releases it; SaveRenderTargets
+    // and RestoreRenderTargets then work on it); a higher index sets that
+    // output slot of the pipeline and keeps the other slots. False for an
+    // index beyond the pipeline's slots.
+    bool BindRenderTarget(RenderTarget* target, uint32_t index);
 
     // Pushes an entry on the render-target stack and binds it (true).
     bool PushRenderTargets(RenderTarget* const* targets, uint32_t count, DepthStencil* depthStencil,
@@ -312,6 +318,8 @@ protected:
     // Draws a rectangle of a texture into a rectangle of the bound target.
     void DrawFrameRect(RenderTarget* frame, const float source[4], const float destination[4]);
     void ReleaseExternalRenderTarget();
+    // Takes over a reference on the target; the frames follow its size.
+    void AdoptExternalRenderTarget(RenderTarget* target);
 
     // 0 Oculus output, 1 OpenVR output, null for any other kind.
     static Core::BaseHMD* MakeHMD(int32_t kind);

@@ -14,6 +14,7 @@
 #include "fxbase/application/Factory.h"
 #include "fxbase/application/FactoryManager.h"
 #include "fxbase/application/LoadContext.h"
+#include "fxbase/application/OutputFeedManager.h"
 #include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/application/Scene.h"
@@ -563,6 +564,28 @@ bool Application::UpdateAndRenderPlayer(int32_t id)
     return player->UpdateAndRender();
 }
 
+bool Application::RenderPlayerToTarget(D3D11::RenderTarget* target, int32_t id)
+{
+    return RenderPlayerToTarget(target, 0, id);
+}
+
+bool Application::RenderPlayerToTarget(D3D11::RenderTarget* target, uint32_t index, int32_t id)
+{
+    if (!m_renderDevice) return false;
+    BindRenderTarget(target, index);
+    m_renderDevice->SaveRenderTargets();
+    const bool rendered = UpdateAndRenderPlayer(id);
+    m_renderDevice->RestoreRenderTargets();
+    return rendered;
+}
+
+bool Application::BindRenderTarget(D3D11::RenderTarget* target, uint32_t index)
+{
+    if (!m_renderDevice) return true;
+    auto* device = dynamic_cast<D3D11::RenderDevice*>(m_renderDevice);
+    return device ? device->BindRenderTarget(target, index) : false;
+}
+
 void Application::CountPlayerFrames()
 {
     for (DocumentPlayer* player : m_players) player->CountFrame();
@@ -681,7 +704,7 @@ int32_t Application::Run()
             main->UpdateAndRender();
         }
         if (m_renderDevice) {
-            m_renderDevice->Present();
+            m_renderDevice->PresentFeeds(main && main->m_document ? main->m_document->GetOutputFeedManager() : nullptr);
             if (m_launchSettings.m_debug) m_renderDevice->UpdateGPUFrameRate();
         }
     }

@@ -32,6 +32,10 @@ struct ZipFile;
 }
 } // namespace Tessarine::Core
 
+namespace Tessarine::D3D11 {
+class RenderTarget;
+}
+
 namespace Tessarine::FXBase {
 class FactoryManager;
 class Resource;
@@ -96,6 +100,13 @@ public:
     DocumentPlayer* FindPlayer(int32_t id) const;
     bool RemovePlayer(int32_t id);
     bool UpdateAndRenderPlayer(int32_t id);
+    // Renders the player with that id into the target (bound at the index,
+    // 0 in the first form), then restores the device's targets; false
+    // without a device or player.
+    bool RenderPlayerToTarget(D3D11::RenderTarget* target, int32_t id);
+    bool RenderPlayerToTarget(D3D11::RenderTarget* target, uint32_t index, int32_t id);
+    // Forwards to the device's render-target binding; true without a device.
+    bool BindRenderTarget(D3D11::RenderTarget* target, uint32_t index);
     void CountPlayerFrames();
     int32_t GetNumPlayers() const { return m_players.GetCount(); }
 

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace TessTest;
 using Tessarine::Core::Colour;
 using Tessarine::D3D11::DepthStencil;
@@ -194,6 +196,52 @@ TEST_F(RenderDeviceFrameGpuTest, ExternalTargetIsDrawnWithABorrowedDepthStencil)
     EXPECT_TRUE(m_device->SetExternalRenderTarget(nullptr, nullptr));
     EXPECT_EQ(m_device->GetExternalRenderTarget(), nullptr);
     texture->Release();
+}
+
+TEST_F(RenderDeviceFrameGpuTest, BoundTargetTakesTheFrameOrAnOutputSlot)
+{
+    RenderTarget* target = new RenderTarget();
+    ASSERT_TRUE(target->Create(16, 8, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    // Index 0: the frames are drawn into the target, which the device holds.
+    ASSERT_TRUE(m_device->BindRenderTarget(target, 0));
+    EXPECT_EQ(m_device->GetExternalRenderTarget(), target);
+    EXPECT_EQ(m_device->GetSettings().m_width, 16u);
+    DrawFrame(Colour(0.0f, 0.0f, 1.0f, 1.0f));
+    m_device->CreateReadback(64, 32);
+    ASSERT_TRUE(m_device->ReadbackFrame());
+    ASSERT_TRUE(m_device->WaitForReadback());
+    std::vector<uint8_t> pixels(m_device->GetReadbackBuffer(), m_device->GetReadbackBuffer() + 16 * 8 * 4);
+    EXPECT_EQ(Pixel(pixels, 16, 15, 7), Rgba(0, 0, 255, 255));
+    m_device->ReleaseReadback();
+    // Saved and restored around a caller's drawing: the restore lets it go.
+    m_device->SaveRenderTargets();
+    m_device->RestoreRenderTargets();
+    EXPECT_EQ(m_device->GetExternalRenderTarget(), nullptr);
+
+    // A higher index sets that output slot and keeps slot 0.
+    RenderTarget* first = RenderDevice::GetFrameRenderTarget();
+    ASSERT_NE(first, nullptr);
+    RenderTarget* second = new RenderTarget();
+    ASSERT_TRUE(second->Create(first->GetWidth(), first->GetHeight(), Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    m_device->GetContext()->OMSetRenderTargets(1, std::array<Gpu::RenderTargetView*, 1>{first->GetView()}.data(),
+                                               nullptr);
+    ASSERT_TRUE(m_device->BindRenderTarget(second, 2));
+    Gpu::RenderTargetView* views[3] = {};
+    m_device->GetContext()->OMGetRenderTargets(3, views, nullptr);
+    EXPECT_EQ(views[0], first->GetView());
+    EXPECT_EQ(views[1], nullptr);
+    EXPECT_EQ(views[2], second->GetView());
+    for (Gpu::RenderTargetView* view : views)
+        if (view) view->Release();
+    m_device->GetContext()->ClearState();
+
+    LogCapture log;
+    EXPECT_FALSE(m_device->BindRenderTarget(second, 8));
+    EXPECT_EQ(log.Records().size(), 1u);
+    EXPECT_TRUE(m_device->BindRenderTarget(nullptr, 0));
+    EXPECT_EQ(m_device->GetExternalRenderTarget(), nullptr);
+    second->Release();
+    target->Release();
 }
 
 TEST_F(RenderDeviceFrameGpuTest, ResetClampsAndResizesTheFrameTargets)

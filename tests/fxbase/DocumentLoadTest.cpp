@@ -9,6 +9,8 @@
 #include "fxbase/application/DisplayGroup.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/Node.h"
+#include "core/system/OutputDisplay.h"
+#include "core/system/OutputFeed.h"
 #include "fxbase/application/OutputFeedManager.h"
 #include "fxbase/application/RenderQueue.h"
 #include "fxbase/application/Resource.h"
@@ -226,11 +228,11 @@ TEST_F(ProjectTest, ResourcesFoldersFeedsAndQueue)
     EXPECT_EQ(images->GetResources().front(), logo);
 
     OutputFeedManager* feeds = m_document->GetOutputFeedManager();
-    ASSERT_EQ(feeds->GetDisplays().size(), 1u);
+    ASSERT_EQ(feeds->GetDisplays().GetCount(), 1);
     EXPECT_EQ(feeds->GetDisplays()[0]->m_name, "Left wall");
     EXPECT_EQ(feeds->GetDisplays()[0]->m_right, 1920);
-    ASSERT_EQ(feeds->GetFeeds().size(), 1u);
-    EXPECT_FLOAT_EQ(feeds->GetFeeds()[0]->m_source.m_right, 960.0f);
+    ASSERT_EQ(feeds->GetFeeds().GetCount(), 1);
+    EXPECT_FLOAT_EQ(feeds->GetFeeds()[0]->m_srcRight, 960.0f);
 
     const auto& items = m_document->GetRenderQueue()->GetItems();
     ASSERT_EQ(items.size(), 2u);

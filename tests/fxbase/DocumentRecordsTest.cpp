@@ -15,6 +15,8 @@
 #include "fxbase/application/NodeBin.h"
 #include "fxbase/application/NodeBinDocument.h"
 #include "fxbase/application/NodeRenderQueueItem.h"
+#include "core/system/OutputDisplay.h"
+#include "core/system/OutputFeed.h"
 #include "fxbase/application/OutputFeedManager.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/RenderQueue.h"
@@ -226,20 +228,28 @@ TEST_F(RecordsTest, OutputFeedsEditSaveAndDelete)
     // "Remove" on the second display: two left, the third renumbered.
     Property* remove = feeds->GetGroup(0)->FindSubGroup("Display 1")->FindProperty("Remove");
     feeds->OnPropertyChanged(remove);
-    ASSERT_EQ(feeds->GetDisplays().size(), 2u);
+    ASSERT_EQ(feeds->GetDisplays().GetCount(), 2);
     EXPECT_EQ(feeds->GetDisplays()[1]->m_name, "C");
     EXPECT_NE(feeds->GetGroup(0)->FindSubGroup("Display 1"), nullptr);
     EXPECT_EQ(feeds->GetGroup(0)->FindSubGroup("Display 2"), nullptr);
 
     auto again = SaveAndLoad();
     OutputFeedManager* read = again->GetOutputFeedManager();
-    ASSERT_EQ(read->GetDisplays().size(), 2u);
+    ASSERT_EQ(read->GetDisplays().GetCount(), 2);
     EXPECT_EQ(read->GetDisplays()[0]->m_right, 1920);
-    ASSERT_EQ(read->GetFeeds().size(), 1u);
+    ASSERT_EQ(read->GetFeeds().GetCount(), 1);
     EXPECT_EQ(read->GetFeeds()[0]->m_displayIndex, 1);
 
-    feeds->RemoveFeed(feeds->GetFeeds()[0]); // deleted (the sanitiser build would see a leak)
-    EXPECT_TRUE(feeds->GetFeeds().empty());
+    // The device sees the same lists through the core manager; a removal
+    // through it still rebuilds the properties and deletes the record
+    // (the sanitiser build would see a leak).
+    Tessarine::Core::OutputFeedManager* core = feeds;
+    EXPECT_EQ(core->GetDisplays().GetCount(), 2);
+    EXPECT_EQ(core->RemoveFeed(feeds->GetFeeds()[0]), 0u);
+    EXPECT_EQ(feeds->GetFeeds().GetCount(), 0);
+    EXPECT_EQ(feeds->GetGroup(1)->FindSubGroup("Feed Region 0"), nullptr);
+    OutputFeed stranger;
+    EXPECT_EQ(core->RemoveFeed(&stranger), Tessarine::Core::OutputFeedManager::kNotFound);
 }
 
 TEST_F(RecordsTest, NodeBinsRoundTrip)

@@ -122,3 +122,11 @@ TEST(ProcessorPinTest, PinsToTheLowestAllowedProcessor)
     EXPECT_TRUE(pinned);
     EXPECT_EQ(cpu, lowest);
 }
+
+TEST(MainLoopTest, RenderingIntoATargetNeedsADevice)
+{
+    TestApplication app;
+    EXPECT_FALSE(app.RenderPlayerToTarget(nullptr, 1));
+    EXPECT_FALSE(app.RenderPlayerToTarget(nullptr, 1, 1));
+    EXPECT_TRUE(app.BindRenderTarget(nullptr, 0));
+}

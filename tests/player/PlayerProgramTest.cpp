@@ -52,6 +52,24 @@ TEST(PlayerProgramPeerGpuTest, AutomatedTestingSavesTheFrameAndQuits)
     EXPECT_EQ(height, 180u);
 }
 
+TEST(PlayerProgramPeerGpuTest, ShutdownReleasesEveryDeviceObjectBeforeTheDevice)
+{
+    TempFolder folder;
+    const std::string archive =
+        ZipProject(folder, "close.zip", {{"Tessarine.script", MakeDocument("")}},
+                   Tessarine::FXApplication::ArchivePassword::GetDefault());
+    folder.MakeFolder("out");
+    const std::string output =
+        ShellOutput(kHeadless + TESS_PLAYER_PROGRAM " +document " + Quoted(archive) + " +automatedtesting 2 " +
+                    Quoted(folder.Disk("out")) + " +width 64 +height 64 +logfile " + Quoted(folder.Disk("log.txt")) +
+                    " 2>&1");
+    ASSERT_TRUE(folder.Exists("out/close.png")) << output;
+    const std::string log = folder.Read("log.txt");
+    EXPECT_NE(log.find("RenderDevice.Close Completed."), std::string::npos) << log;
+    for (const std::string& text : {output, log})
+        EXPECT_EQ(text.find("objects are alive"), std::string::npos) << text;
+}
+
 TEST(PlayerProgramPeerGpuTest, CopyWithAppendedArchivePlaysItself)
 {
     TempFolder folder;

@@ -13,6 +13,8 @@
 #include "fxbase/application/LoadContext.h"
 #include "fxbase/application/Node.h"
 #include "fxbase/application/NodeClassRegistry.h"
+#include "core/system/OutputDisplay.h"
+#include "core/system/OutputFeed.h"
 #include "fxbase/application/OutputFeedManager.h"
 #include "fxbase/application/DocumentRenderQueueItem.h"
 #include "fxbase/application/LayerRenderQueueItem.h"
@@ -325,11 +327,15 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
         break;
     case E::SrcRect: case E::DestRect:
         if (content && m_feed) {
-            OutputFeed::Rect& rect = element == E::SrcRect ? m_feed->m_source : m_feed->m_destination;
-            rect.m_left = float(ReadReal(FindAttribute(argc, argv, "l"), rect.m_left));
-            rect.m_top = float(ReadReal(FindAttribute(argc, argv, "t"), rect.m_top));
-            rect.m_right = float(ReadReal(FindAttribute(argc, argv, "r"), rect.m_right));
-            rect.m_bottom = float(ReadReal(FindAttribute(argc, argv, "b"), rect.m_bottom));
+            const bool source = element == E::SrcRect;
+            float& left = source ? m_feed->m_srcLeft : m_feed->m_destLeft;
+            float& top = source ? m_feed->m_srcTop : m_feed->m_destTop;
+            float& right = source ? m_feed->m_srcRight : m_feed->m_destRight;
+            float& bottom = source ? m_feed->m_srcBottom : m_feed->m_destBottom;
+            left = float(ReadReal(FindAttribute(argc, argv, "l"), left));
+            top = float(ReadReal(FindAttribute(argc, argv, "t"), top));
+            right = float(ReadReal(FindAttribute(argc, argv, "r"), right));
+            bottom = float(ReadReal(FindAttribute(argc, argv, "b"), bottom));
         }
         break;
     case E::SelectionSet: case E::SelectionSetProperties:

@@ -21,6 +21,10 @@
 #include <utility>
 #include <vector>
 
+namespace Tessarine::Core {
+struct OutputFeed;
+}
+
 namespace Tessarine::FXBase {
 
 class Document;
@@ -39,7 +43,6 @@ class ResourceImporter;
 class Scene;
 class SelectionSet;
 class SelectionSetProperties;
-struct OutputFeed;
 
 class DocXmlInterface : public Core::FastXmlInterface {
 public:
@@ -125,7 +128,7 @@ private:
     NodeBinDocument* m_nodeBins = nullptr;
     NodeBin* m_nodeBin = nullptr;
     bool m_nodeBinDocumentSeen = false;
-    OutputFeed* m_feed = nullptr;
+    Core::OutputFeed* m_feed = nullptr;
 
     int32_t m_skipDepth = -1;
     std::vector<const char*> m_elementStack;

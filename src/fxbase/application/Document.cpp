@@ -12,6 +12,8 @@
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/Node.h"
 #include "fxbase/application/NodeClassRegistry.h"
+#include "core/system/OutputDisplay.h"
+#include "core/system/OutputFeed.h"
 #include "fxbase/application/OutputFeedManager.h"
 #include "fxbase/application/RenderQueue.h"
 #include "fxbase/application/Resource.h"
@@ -519,11 +521,10 @@ bool Document::SaveOutputFeeds(SaveContext* saveContext)
                      XmlFormat::Escape(d->m_name).c_str(), d->m_right - d->m_left, d->m_bottom - d->m_top);
         for (const OutputFeed* f : m_outputFeedManager->GetFeeds()) {
             s.Printf("\t\t<OutputFeed id=\"%d\">\n", f->m_displayIndex);
-            s.Printf("\t\t\t<SrcRect l=\"%f\" t=\"%f\" r=\"%f\" b=\"%f\"/>\n", double(f->m_source.m_left),
-                     double(f->m_source.m_top), double(f->m_source.m_right), double(f->m_source.m_bottom));
-            s.Printf("\t\t\t<DestRect l=\"%f\" t=\"%f\" r=\"%f\" b=\"%f\"/>\n", double(f->m_destination.m_left),
-                     double(f->m_destination.m_top), double(f->m_destination.m_right),
-                     double(f->m_destination.m_bottom));
+            s.Printf("\t\t\t<SrcRect l=\"%f\" t=\"%f\" r=\"%f\" b=\"%f\"/>\n", double(f->m_srcLeft),
+                     double(f->m_srcTop), double(f->m_srcRight), double(f->m_srcBottom));
+            s.Printf("\t\t\t<DestRect l=\"%f\" t=\"%f\" r=\"%f\" b=\"%f\"/>\n", double(f->m_destLeft),
+                     double(f->m_destTop), double(f->m_destRight), double(f->m_destBottom));
             s.Printf("\t\t</OutputFeed>\n");
         }
     }

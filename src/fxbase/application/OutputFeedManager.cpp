@@ -1,10 +1,11 @@
 #include "fxbase/application/OutputFeedManager.h"
 
+#include "core/system/OutputDisplay.h"
+#include "core/system/OutputFeed.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/TypedProperties.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace Tessarine::FXBase {
@@ -60,6 +61,14 @@ bool Locate(Property* property, std::string& listName, int32_t& position)
     return false;
 }
 
+template <typename T>
+bool Listed(const DynamicArray<T*>& list, const T* item)
+{
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        if (list[i] == item) return true;
+    return false;
+}
+
 double Value(Property* property)
 {
     return property->GetPropertyType() == Property::KIND_NUMBER ? static_cast<PropertyNumber*>(property)->GetChannelValue(0)
@@ -77,40 +86,35 @@ OutputFeedManager::~OutputFeedManager()
     for (PropertyGroup* group : m_retainedGroups) group->Release();
     m_retainedGroups.clear();
     RemoveAllGroups();
-    for (OutputDisplay* display : m_displays) delete display;
-    for (OutputFeed* feed : m_feeds) delete feed;
+    // The core manager's destructor deletes the records still listed.
 }
 
 void OutputFeedManager::AddDisplay(OutputDisplay* display)
 {
-    if (display) m_displays.push_back(display);
+    if (display) Core::OutputFeedManager::AddDisplay(display);
     RebuildProperties();
 }
 
 void OutputFeedManager::AddFeed(OutputFeed* feed)
 {
-    if (feed) m_feeds.push_back(feed);
+    if (feed) Core::OutputFeedManager::AddFeed(feed);
     RebuildProperties();
 }
 
-void OutputFeedManager::RemoveDisplay(OutputDisplay* display)
+uint32_t OutputFeedManager::RemoveDisplay(OutputDisplay* display)
 {
-    const auto it = std::find(m_displays.begin(), m_displays.end(), display);
-    if (display && it != m_displays.end()) {
-        m_displays.erase(it);
-        delete display;
-    }
+    const uint32_t index = Core::OutputFeedManager::RemoveDisplay(display);
+    if (index != kNotFound && !Listed(m_displays, display)) delete display;
     RebuildProperties();
+    return index;
 }
 
-void OutputFeedManager::RemoveFeed(OutputFeed* feed)
+uint32_t OutputFeedManager::RemoveFeed(OutputFeed* feed)
 {
-    const auto it = std::find(m_feeds.begin(), m_feeds.end(), feed);
-    if (feed && it != m_feeds.end()) {
-        m_feeds.erase(it);
-        delete feed;
-    }
+    const uint32_t index = Core::OutputFeedManager::RemoveFeed(feed);
+    if (index != kNotFound && !Listed(m_feeds, feed)) delete feed;
     RebuildProperties();
+    return index;
 }
 
 void OutputFeedManager::RebuildProperties()
@@ -127,7 +131,7 @@ void OutputFeedManager::RebuildProperties()
     PropertyGroup* displays = NewGroup("Displays");
     AddGroup(displays);
     displays->Release();
-    for (size_t i = 0; i < m_displays.size(); ++i) {
+    for (int32_t i = 0; i < m_displays.GetCount(); ++i) {
         const OutputDisplay& d = *m_displays[i];
         PropertyGroup* sub = NewGroup("Display " + std::to_string(i));
         displays->AddSubGroup(sub);
@@ -140,20 +144,20 @@ void OutputFeedManager::RebuildProperties()
     PropertyGroup* feeds = NewGroup("Feed Regions");
     AddGroup(feeds);
     feeds->Release();
-    for (size_t i = 0; i < m_feeds.size(); ++i) {
+    for (int32_t i = 0; i < m_feeds.GetCount(); ++i) {
         const OutputFeed& f = *m_feeds[i];
         PropertyGroup* sub = NewGroup("Feed Region " + std::to_string(i));
         feeds->AddSubGroup(sub);
         sub->Release();
         sub->AddIntProperty("Target Display", Int(f.m_displayIndex), nullptr);
-        sub->AddFloatProperty("Source Left", Float(f.m_source.m_left), nullptr);
-        sub->AddFloatProperty("Source Right", Float(f.m_source.m_right), nullptr);
-        sub->AddFloatProperty("Source Top", Float(f.m_source.m_top), nullptr);
-        sub->AddFloatProperty("Source Bottom", Float(f.m_source.m_bottom), nullptr);
-        sub->AddFloatProperty("Dest Left", Float(f.m_destination.m_left), nullptr);
-        sub->AddFloatProperty("Dest Right", Float(f.m_destination.m_right), nullptr);
-        sub->AddFloatProperty("Dest Top", Float(f.m_destination.m_top), nullptr);
-        sub->AddFloatProperty("Dest Bottom", Float(f.m_destination.m_bottom), nullptr);
+        sub->AddFloatProperty("Source Left", Float(f.m_srcLeft), nullptr);
+        sub->AddFloatProperty("Source Right", Float(f.m_srcRight), nullptr);
+        sub->AddFloatProperty("Source Top", Float(f.m_srcTop), nullptr);
+        sub->AddFloatProperty("Source Bottom", Float(f.m_srcBottom), nullptr);
+        sub->AddFloatProperty("Dest Left", Float(f.m_destLeft), nullptr);
+        sub->AddFloatProperty("Dest Right", Float(f.m_destRight), nullptr);
+        sub->AddFloatProperty("Dest Top", Float(f.m_destTop), nullptr);
+        sub->AddFloatProperty("Dest Bottom", Float(f.m_destBottom), nullptr);
         sub->AddIntProperty("Remove", "0", nullptr);
     }
 }
@@ -167,8 +171,8 @@ bool OutputFeedManager::DescribeProperty(PropertyRequest& request)
     }
     if (request.m_code == PropertyRequest::REQUEST_LIST_ENTRIES && name == "Target Display") {
         request.m_listEntries.clear();
-        for (size_t i = 0; i < m_displays.size(); ++i) {
-            request.m_listEntries.push_back({int32_t(i), m_displays[i]->m_name, m_displays[i]->m_name});
+        for (int32_t i = 0; i < m_displays.GetCount(); ++i) {
+            request.m_listEntries.push_back({i, m_displays[i]->m_name, m_displays[i]->m_name});
         }
         request.m_listEntries.push_back({-1, "<None>", "<None>"});
         return true;
@@ -182,25 +186,25 @@ int OutputFeedManager::OnPropertyChanged(Property* property)
     int32_t position = -1;
     if (!Locate(property, list, position)) return 0;
     const std::string& name = property->GetName();
-    if (list == "Displays" && position < int32_t(m_displays.size())) {
-        OutputDisplay& d = *m_displays[size_t(position)];
+    if (list == "Displays" && position < m_displays.GetCount()) {
+        OutputDisplay& d = *m_displays[position];
         if (name == "Remove") RemoveDisplay(&d);
         else if (name == "Display Name") property->ToString(d.m_name);
         else if (name == "Width") d.m_right = int32_t(Value(property));
         else if (name == "Height") d.m_bottom = int32_t(Value(property));
-    } else if (list == "Feed Regions" && position < int32_t(m_feeds.size())) {
-        OutputFeed& f = *m_feeds[size_t(position)];
+    } else if (list == "Feed Regions" && position < m_feeds.GetCount()) {
+        OutputFeed& f = *m_feeds[position];
         const float v = float(Value(property));
         if (name == "Remove") RemoveFeed(&f);
         else if (name == "Target Display") f.m_displayIndex = int32_t(v);
-        else if (name == "Source Left") f.m_source.m_left = v;
-        else if (name == "Source Right") f.m_source.m_right = v;
-        else if (name == "Source Top") f.m_source.m_top = v;
-        else if (name == "Source Bottom") f.m_source.m_bottom = v;
-        else if (name == "Dest Left") f.m_destination.m_left = v;
-        else if (name == "Dest Right") f.m_destination.m_right = v;
-        else if (name == "Dest Top") f.m_destination.m_top = v;
-        else if (name == "Dest Bottom") f.m_destination.m_bottom = v;
+        else if (name == "Source Left") f.m_srcLeft = v;
+        else if (name == "Source Right") f.m_srcRight = v;
+        else if (name == "Source Top") f.m_srcTop = v;
+        else if (name == "Source Bottom") f.m_srcBottom = v;
+        else if (name == "Dest Left") f.m_destLeft = v;
+        else if (name == "Dest Right") f.m_destRight = v;
+        else if (name == "Dest Top") f.m_destTop = v;
+        else if (name == "Dest Bottom") f.m_destBottom = v;
     }
     return 0;
 }
