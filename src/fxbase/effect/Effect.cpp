@@ -550,6 +550,21 @@ void Effect::WriteEditedValue(PropertyNumber* property, float value, int32_t tim
                               input.m_keyframingFlag2);
 }
 
+namespace {
+// The six properties a camera navigation moves, evaluated at the time;
+// false when one of them is missing.
+bool ReadNavigatedProperties(PropertyNumber* const (&properties)[6], int32_t time, float* values, bool* locked)
+{
+    for (int32_t c = 0; c < 6; ++c) {
+        if (!properties[c]) return false;
+        properties[c]->Evaluate(float(time), false);
+        values[c] = properties[c]->GetChannelValue(0);
+        locked[c] = properties[c]->GetLocked();
+    }
+    return true;
+}
+} // namespace
+
 void Effect::NavigateFreeCamera(const ViewportInput& input, Scenegraph::BaseCameraNode* camera, int32_t,
                                 PropertyNumber* positionX, PropertyNumber* positionY, PropertyNumber* positionZ,
                                 PropertyNumber* rotationX, PropertyNumber* rotationY, PropertyNumber* rotationZ)
@@ -558,12 +573,7 @@ void Effect::NavigateFreeCamera(const ViewportInput& input, Scenegraph::BaseCame
     float values[6];
     bool locked[6];
     const int32_t time = ToNodeLocalTime(input.m_time);
-    for (int32_t c = 0; c < 6; ++c) {
-        if (!properties[c]) return;
-        properties[c]->Evaluate(float(time), false);
-        values[c] = properties[c]->GetChannelValue(0);
-        locked[c] = properties[c]->GetLocked();
-    }
+    if (!ReadNavigatedProperties(properties, time, values, locked)) return;
     if (!camera || !FindViewportRoot()) return;
     float out[6];
     const uint32_t written =
@@ -580,12 +590,7 @@ void Effect::NavigateOrbitCamera(const ViewportInput& input, Scenegraph::BaseCam
     float values[6];
     bool locked[6];
     const int32_t time = ToNodeLocalTime(input.m_time);
-    for (int32_t c = 0; c < 6; ++c) {
-        if (!properties[c]) return;
-        properties[c]->Evaluate(float(time), false);
-        values[c] = properties[c]->GetChannelValue(0);
-        locked[c] = properties[c]->GetLocked();
-    }
+    if (!ReadNavigatedProperties(properties, time, values, locked)) return;
     if (!camera || !FindViewportRoot()) return;
     float out[6];
     const uint32_t written = ViewportNavigation::NavigateOrbit(ViewportNavigation::FromViewportInput(input),

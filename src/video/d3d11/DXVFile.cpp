@@ -15,14 +15,7 @@ DXVFile::~DXVFile() = default;
 
 bool DXVFile::Open(const char* path, int32_t, bool diskOnly)
 {
-    if (!path) return false;
-    const bool inMemory = Core::g_currentZipFile != nullptr && !diskOnly;
-    if (!(inMemory ? m_reader.OpenInMemory(path) : m_reader.OpenStreaming(path))) return false;
-    m_width = int32_t(m_reader.GetWidth());
-    m_height = int32_t(m_reader.GetHeight());
-    m_frameCount = int32_t(m_reader.GetFrameCount());
-    m_frameRate = float(m_reader.GetFrameRate());
-    m_currentFrame = 0;
+    if (!OpenCompressedMovie(m_reader, path, diskOnly, *this)) return false;
     const size_t blockRowBytes = size_t((m_width + 3) / 4) * 8;
     try {
         m_blocks.assign(blockRowBytes * size_t((m_height + 3) / 4), 0);
