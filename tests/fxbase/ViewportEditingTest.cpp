@@ -12,7 +12,9 @@
 #include "scenegraph/EditorObjectRenderer.h"
 #include "scenegraph/RenderContext.h"
 
+#include <cstring>
 #include <set>
+#include <string>
 
 namespace GraphTest {
 namespace {
@@ -25,8 +27,9 @@ constexpr int32_t kAlt = 0xA4;
 // an "Attributes"/"Distance" property.
 class TransformEffect : public SceneEffect {
 public:
-    explicit TransformEffect(Kind kind = PLAIN, bool withDistance = false) : SceneEffect(kind)
+    explicit TransformEffect(Kind kind = PLAIN, bool withDistance = false, bool withTurn = false) : SceneEffect(kind)
     {
+        if (withTurn) AddFloatProperty("Transform", "Rotation", "0", &m_values[7]);
         AddFloatProperty("Transform", "Rotation Pitch", "0", &m_values[0]);
         AddFloatProperty("Transform", "Rotation Heading", "0", &m_values[1]);
         AddFloatProperty("Transform", "Rotation Bank", "0", &m_values[2]);
@@ -40,7 +43,7 @@ public:
     {
         return static_cast<PropertyNumber*>(FindProperty(group, name));
     }
-    float m_values[7] = {};
+    float m_values[8] = {};
     int32_t m_transformKind = 0;
 };
 
@@ -327,8 +330,8 @@ protected:
         segment->SetRange(0, 1000);
         m_layer->GetTime().AddSegment(segment);
         m_root = Add(new GizmoRootNode(), 0, -100);
-        m_node = Add(new TransformEffect());
-        m_node->m_transformKind = 1;
+        m_node = Add(new TransformEffect(SceneEffect::PLAIN, false, Flat()));
+        m_node->m_transformKind = Flat() ? 2 : 1;
         Set("Position Z", 10.0f);
         m_root->AddChildLink(m_node);
         m_layer->RebuildNodeMaps();
@@ -338,6 +341,7 @@ protected:
         TransformGizmo::m_manipulatorMode = TransformGizmo::kMove;
         m_root->m_rootScene.m_renderer->m_hits = {3}; // the X axis of the move gizmo
     }
+    virtual bool Flat() const { return false; }
     void Set(const char* name, float value) { m_node->Number("Transform", name)->SetChannelValue(value, 0); }
     float Get(const char* name) { return m_node->Number("Transform", name)->GetChannelValue(0); }
     ViewportInput Drag(float toX)
@@ -385,6 +389,99 @@ TEST_F(GizmoDragTest, LockedOrUnselectedOrNavigatingNodesAreNotDragged)
     m_document->ClearSelection();
     m_root->OnViewportInput(drag);
     EXPECT_FLOAT_EQ(Get("Position X"), 0.0f);
+}
+
+// A flat node: its gizmos work in a 2 x 2 orthographic screen space.
+class FlatGizmoTest : public GizmoDragTest {
+protected:
+    bool Flat() const override { return true; }
+};
+
+TEST_F(FlatGizmoTest, EachModeHoversAndDragsItsOwnValues)
+{
+    struct Case {
+        int32_t mode;
+        int32_t part;   // the renderer's gizmo part hit
+        int32_t handle; // the handle it answers
+        const char* changed[2];
+    };
+    const Case cases[] = {
+        {TransformGizmo::kMove, 31, 0, {"Position X", nullptr}},
+        {TransformGizmo::kMove, 32, 1, {"Position Y", nullptr}},
+        {TransformGizmo::kMove, 33, 2, {"Position X", "Position Y"}},
+        {TransformGizmo::kRotate, 34, 0, {"Rotation", nullptr}},
+        {TransformGizmo::kScale, 36, 1, {"Scale X", "Scale Y"}},
+        {TransformGizmo::kUniformScale, 35, 0, {"Scale X", "Scale Y"}},
+    };
+    const char* const all[] = {"Position X", "Position Y", "Position Z", "Rotation", "Rotation Bank", "Scale X",
+                               "Scale Y", "Scale Z"};
+    SG::RenderContext& scene = m_root->m_context.m_scene;
+    const Tessarine::Core::Matrix44 view = scene.m_view, projection = scene.m_projection;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        for (const char* name : all) Set(name, std::string(name).rfind("Scale", 0) == 0 ? 1.0f : 0.0f);
+        Set("Position Z", 10.0f);
+        TransformGizmo::m_manipulatorMode = c.mode;
+        m_root->m_rootScene.m_renderer->m_hits = {c.part};
+        EXPECT_EQ(m_root->PickAt(0.0f, 0.0f), c.handle);
+        ViewportInput drag = Drag(0.1f);
+        drag.m_dragPoints[1].m_y = 0.1f;
+        m_root->OnViewportInput(drag);
+        for (const char* name : all) {
+            const std::string n = name;
+            const bool expected = (c.changed[0] && n == c.changed[0]) || (c.changed[1] && n == c.changed[1]);
+            const float before = n.rfind("Scale", 0) == 0 ? 1.0f : n == "Position Z" ? 10.0f : 0.0f;
+            EXPECT_EQ(Get(name) != before, expected) << name;
+        }
+        // The camera's matrices are back after the gizmo work.
+        EXPECT_EQ(std::memcmp(scene.m_view.m, view.m, sizeof(view.m)), 0);
+        EXPECT_EQ(std::memcmp(scene.m_projection.m, projection.m, sizeof(projection.m)), 0);
+    }
+    // Both scales follow one factor, and the working vector keeps them.
+    EXPECT_FLOAT_EQ(Get("Scale X"), Get("Scale Y"));
+    EXPECT_FLOAT_EQ(m_node->m_manipulation[0], Get("Scale X"));
+    EXPECT_FLOAT_EQ(m_node->m_manipulation[2], 0.0f);
+}
+
+TEST_F(FlatGizmoTest, LockedAxisIsLeftAlone)
+{
+    m_node->Number("Transform", "Position X")->SetLocked(true);
+    m_root->m_rootScene.m_renderer->m_hits = {31};
+    EXPECT_EQ(m_root->PickAt(0.0f, 0.0f), BaseRootNode::kNoHandle); // the locked handle is hidden
+    ViewportInput drag = Drag(0.1f);
+    m_root->OnViewportInput(drag);
+    EXPECT_FLOAT_EQ(Get("Position X"), 0.0f);
+
+    // Moving on both axes still leaves the locked one where it is.
+    m_root->m_rootScene.m_renderer->m_hits = {33};
+    EXPECT_EQ(m_root->PickAt(0.0f, 0.0f), 2);
+    ViewportInput both = Drag(0.1f);
+    both.m_dragPoints[1].m_y = 0.1f;
+    m_root->OnViewportInput(both);
+    EXPECT_FLOAT_EQ(Get("Position X"), 0.0f);
+    EXPECT_NE(Get("Position Y"), 0.0f);
+
+    TransformGizmo::m_manipulatorMode = TransformGizmo::kScale;
+    m_node->Number("Transform", "Scale Y")->SetLocked(true);
+    m_root->m_rootScene.m_renderer->m_hits = {36};
+    EXPECT_EQ(m_root->PickAt(0.0f, 0.0f), BaseRootNode::kNoHandle);
+    ViewportInput scale = Drag(0.1f);
+    m_root->OnViewportInput(scale);
+    EXPECT_FLOAT_EQ(Get("Scale X"), 1.0f);
+    EXPECT_FLOAT_EQ(Get("Scale Y"), 1.0f);
+}
+
+TEST_F(GizmoDragTest, FlatNodeWithoutRotationTurnsItsBank)
+{
+    m_node->m_transformKind = 2;
+    TransformGizmo::m_manipulatorMode = TransformGizmo::kRotate;
+    m_root->m_rootScene.m_renderer->m_hits = {34};
+    EXPECT_EQ(m_root->PickAt(0.0f, 0.0f), 0);
+    ViewportInput drag = Drag(0.1f);
+    m_root->OnViewportInput(drag);
+    EXPECT_NE(Get("Rotation Bank"), 0.0f);
+    EXPECT_FLOAT_EQ(Get("Rotation Pitch"), 0.0f);
+    EXPECT_FLOAT_EQ(Get("Rotation Heading"), 0.0f);
 }
 
 } // namespace

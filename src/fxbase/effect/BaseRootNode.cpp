@@ -1,6 +1,7 @@
 #include "fxbase/effect/BaseRootNode.h"
 
 #include "core/math/Matrix44.h"
+#include "core/renderer/BaseRenderDevice.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -550,15 +551,34 @@ void BaseRootNode::WorkGizmo(Effect& node, ViewportInput* input, bool keep, int3
     RootRenderContext* rootContext = GetRenderContext();
     RenderContext* context = rootContext ? rootContext->GetSceneContext() : nullptr;
     BaseNode* runtime = node.GetRuntimeNode();
-    // Flat (kind 2) gizmos are not worked here.
-    if (!runtime || !renderer || !context || runtime == GetViewportCamera() || node.GetTransformKind() != 1) return;
+    const int32_t kind = node.GetTransformKind();
+    if (!runtime || !renderer || !context || runtime == GetViewportCamera() || kind == 0) return;
     if (!runtime->IsInRangeAt(float(layerTime) * 0.01f)) return;
+    const bool flat = kind == 2;
 
-    static const char* const kNames[9] = {"Position X",  "Position Y", "Position Z", "Rotation Pitch", "Rotation Heading",
-                                          "Rotation Bank", "Scale X",  "Scale Y",    "Scale Z"};
-    PropertyNumber* p[9];
-    for (int32_t c = 0; c < 9; ++c) p[c] = dynamic_cast<PropertyNumber*>(node.FindProperty("Transform", kNames[c]));
-    if (!p[0] || !p[1] || !p[2]) return;
+    static const char* const kNames[10] = {"Position X",    "Position Y", "Position Z", "Rotation Pitch",
+                                           "Rotation Heading", "Rotation Bank", "Scale X", "Scale Y",
+                                           "Scale Z",       "Rotation"};
+    PropertyNumber* p[10];
+    for (int32_t c = 0; c < 10; ++c) p[c] = dynamic_cast<PropertyNumber*>(node.FindProperty("Transform", kNames[c]));
+    // A flat node turns about the view axis: "Rotation" when it has one.
+    const int32_t turn = p[9] ? 9 : 5;
+    if (flat ? !p[0] || !p[1] || !p[turn] || !p[6] || !p[7] : !p[0] || !p[1] || !p[2]) return;
+
+    const int32_t mode = TransformGizmo::m_manipulatorMode;
+    const int32_t space = TransformGizmo::m_transformSpace;
+    // The properties the mode edits, one per working-vector component
+    // (-1: none).
+    int32_t edited[3];
+    const int32_t first = mode == TransformGizmo::kRotate ? 3 : mode == TransformGizmo::kMove ? 0 : 6;
+    for (int32_t c = 0; c < 3; ++c) edited[c] = first + c;
+    if (flat) {
+        edited[2] = -1;
+        if (mode == TransformGizmo::kRotate) {
+            edited[0] = turn;
+            edited[1] = -1;
+        }
+    }
 
     std::vector<NodeInstance> instances;
     {
@@ -573,32 +593,55 @@ void BaseRootNode::WorkGizmo(Effect& node, ViewportInput* input, bool keep, int3
         instances.push_back(self);
     }
 
-    const int32_t mode = TransformGizmo::m_manipulatorMode;
-    const int32_t space = TransformGizmo::m_transformSpace;
-    const int32_t first = mode == TransformGizmo::kRotate ? 3 : mode == TransformGizmo::kMove ? 0 : 6;
+    // Flat gizmos live in a 2 x 2 orthographic screen space; the camera's
+    // matrices come back once every instance is done.
+    struct FlatView {
+        FlatView(RenderContext* c, bool active) : context(active ? c : nullptr)
+        {
+            if (!context) return;
+            view = context->m_view;
+            projection = context->m_projection;
+            context->m_view.SetIdentity();
+            context->m_projection.SetOrthographic(2.0f, 2.0f, -2000.0f, 2000.0f);
+            context->UpdateViewMatrices();
+        }
+        ~FlatView()
+        {
+            if (!context) return;
+            context->m_view = view;
+            context->m_projection = projection;
+            context->UpdateViewMatrices();
+        }
+        RenderContext* context;
+        Core::Matrix44 view, projection;
+    } flatView(context, flat);
+    float aspect = 1.0f;
+    if (Core::BaseRenderDevice* device = Core::BaseRenderDevice::m_instance) {
+        uint32_t x = 0, y = 0, width = 0, height = 0;
+        device->GetViewportRect(x, y, width, height);
+        if (width > 0 && height > 0) aspect = float(height) / float(width);
+    }
+
     const Vector2 stored(m_mousePosition[0], m_mousePosition[1]);
     const auto point = [&](int32_t i) { return Vector2(input->m_dragPoints[i].m_x, input->m_dragPoints[i].m_y); };
     for (const NodeInstance& instance : instances) {
         node.EvaluateProperties(float(instance.time), 0.0f);
-        float current[9] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
+        float current[10] = {0, 0, 0, 0, 0, 0, 1, 1, 1, 0};
+        for (int32_t c = 0; c < 10; ++c)
+            if (p[c]) current[c] = p[c]->GetChannelValue(0);
         uint32_t lockMask = 0;
-        for (int32_t c = 0; c < 9; ++c)
-            if (p[c]) {
-                current[c] = p[c]->GetChannelValue(0);
-                if (p[c]->GetLocked() && c >= first && c < first + 3) lockMask |= 1u << (c - first);
-            }
-        const Vector3 position(current[0], current[1], current[2]);
+        float base[3] = {0, 0, 0};
+        for (int32_t c = 0; c < 3; ++c) {
+            if (edited[c] < 0) continue;
+            base[c] = current[edited[c]];
+            if (p[edited[c]] && p[edited[c]]->GetLocked()) lockMask |= 1u << c;
+        }
+        const Vector3 position(current[0], current[1], flat ? 0.0f : current[2]);
         const Vector3 angles(current[3], current[4], current[5]);
-        const Vector3 scale(current[6], current[7], current[8]);
-        if (mode == TransformGizmo::kRotate) {
-            v[0] = angles.x;
-            v[1] = angles.y;
-            v[2] = angles.z;
-        } else if (keep) {
-            const Vector3& base = mode == TransformGizmo::kMove ? position : scale;
-            v[0] = base.x;
-            v[1] = base.y;
-            v[2] = base.z;
+        if (mode == TransformGizmo::kRotate || keep) {
+            v[0] = base[0];
+            v[1] = base[1];
+            v[2] = base[2];
         }
         const Vector3 working(v[0], v[1], v[2]);
 
@@ -614,6 +657,7 @@ void BaseRootNode::WorkGizmo(Effect& node, ViewportInput* input, bool keep, int3
         R = rScale * R;
         Vector3 origin = input && mode == TransformGizmo::kMove ? working : position;
         if (mode == TransformGizmo::kRotate) origin = position;
+        if (flat) origin.z = 0.0f;
         const bool worldAxes = space == TransformGizmo::kWorldSpace &&
                                (mode == TransformGizmo::kMove || mode == TransformGizmo::kRotate);
         if (worldAxes) {
@@ -630,18 +674,36 @@ void BaseRootNode::WorkGizmo(Effect& node, ViewportInput* input, bool keep, int3
             N = R * N;
             if (mode == TransformGizmo::kRotate) Q = Core::MatrixInverse(nullptr, R);
         }
-        Core::Matrix44 placed = EditorObjectRenderer::RotationOfAngles(angles);
-        placed.m[3][0] = position.x;
-        placed.m[3][1] = position.y;
-        placed.m[3][2] = position.z;
+        // The scale gizmos carry the node's own transform.
+        Core::Matrix44 placed;
+        if (flat) {
+            Core::Matrix44 squash;
+            squash.SetScale(aspect, 1.0f, 1.0f);
+            squash.m[3][0] = position.x;
+            squash.m[3][1] = position.y;
+            placed.SetRotationZ(current[turn]);
+            placed = placed * squash;
+        } else {
+            placed = EditorObjectRenderer::RotationOfAngles(angles);
+            placed.m[3][0] = position.x;
+            placed.m[3][1] = position.y;
+            placed.m[3][2] = position.z;
+        }
         placed = placed * F;
+        const bool scaling = mode == TransformGizmo::kScale || mode == TransformGizmo::kUniformScale;
 
         // Hover.
         const Vector2 hoverPoint = input && mode == TransformGizmo::kMove ? point(0) : stored;
         const bool hover = input ? (m_hoveredHandle == -1 || (m_hoveredHandle >= 6 && s_handleDragging))
                                  : s_handleDragging;
         if (hover) {
-            switch (mode) {
+            if (flat && mode == TransformGizmo::kMove)
+                m_hoveredHandle = renderer->PickMove2D(context, F, origin, int32_t(lockMask), hoverPoint);
+            else if (flat && mode == TransformGizmo::kRotate)
+                m_hoveredHandle = renderer->PickRotate2D(context, F, origin, current[turn], hoverPoint);
+            else if (flat)
+                m_hoveredHandle = renderer->PickScale2D(context, placed, Vector3(0, 0, 0), int32_t(lockMask), hoverPoint);
+            else switch (mode) {
             case TransformGizmo::kMove:
                 m_hoveredHandle = renderer->PickMove3D(context, F, origin, N, int32_t(lockMask), hoverPoint);
                 break;
@@ -660,25 +722,31 @@ void BaseRootNode::WorkGizmo(Effect& node, ViewportInput* input, bool keep, int3
 
         // Drag.
         const int32_t h = m_hoveredHandle;
-        const int32_t range = mode == TransformGizmo::kMove || mode == TransformGizmo::kScale ? 5 : 2;
+        const int32_t range = mode == TransformGizmo::kMove || (mode == TransformGizmo::kScale && !flat) ? 5 : 2;
         const bool onHandle = s_handleDragging && h >= 0 && h <= range;
         Vector3 out = working;
         bool changed = false;
-        switch (mode) {
+        if (flat) {
+            // Flat gizmos drag only on a handle.
+            Vector2 moved;
+            float angle = 0.0f;
+            if (onHandle && mode == TransformGizmo::kMove) {
+                changed = EditorObjectRenderer::DragMove2D(context, point(0), point(1), h, Vector2(origin.x, origin.y), moved);
+                out = Vector3(moved.x, moved.y, origin.z);
+            } else if (onHandle && mode == TransformGizmo::kRotate) {
+                changed = EditorObjectRenderer::DragRotate2D(context, point(2), point(1), working.x, angle);
+                out = Vector3(angle, 0.0f, 0.0f);
+            } else if (onHandle) {
+                changed = EditorObjectRenderer::DragUniformScale2D(context, point(2), point(1),
+                                                                  Vector2(working.x, working.y), moved);
+                out = Vector3(moved.x, moved.y, 0.0f);
+            }
+        } else switch (mode) {
         case TransformGizmo::kMove:
             if (onHandle)
                 changed = EditorObjectRenderer::DragMove3D(context, F, origin, N, point(0), point(1), h, out);
             else if (m_dragAxis != -1)
                 changed = EditorObjectRenderer::DragMoveOnPlane(context, F, origin, point(0), point(1), m_dragAxis, out);
-            if (changed && worldAxes) {
-                float determinant = W.Determinant();
-                if (determinant > -0.000001f && determinant < 0.000001f)
-                    determinant = determinant < 0.0f ? -0.000001f : 0.000001f;
-                const Core::Matrix44 inverse = Core::MatrixInverse(&determinant, W);
-                Vector3 local;
-                Core::TransformCoord(local, out, inverse);
-                out = local;
-            }
             break;
         case TransformGizmo::kRotate:
             if (onHandle)
@@ -699,15 +767,25 @@ void BaseRootNode::WorkGizmo(Effect& node, ViewportInput* input, bool keep, int3
             break;
         }
         if (!changed) continue;
-        if (mode == TransformGizmo::kScale || mode == TransformGizmo::kUniformScale) {
+        if (mode == TransformGizmo::kMove && worldAxes) {
+            float determinant = W.Determinant();
+            if (determinant > -0.000001f && determinant < 0.000001f)
+                determinant = determinant < 0.0f ? -0.000001f : 0.000001f;
+            const Core::Matrix44 inverse = Core::MatrixInverse(&determinant, W);
+            Vector3 local;
+            Core::TransformCoord(local, out, inverse);
+            out = local;
+        }
+        if (scaling) {
             v[0] = out.x;
             v[1] = out.y;
             v[2] = out.z;
         }
         const float values[3] = {out.x, out.y, out.z};
         for (int32_t c = 0; c < 3; ++c) {
-            PropertyNumber* property = p[first + c];
-            if (!property || property->GetLocked() || values[c] == current[first + c]) continue;
+            if (edited[c] < 0) continue;
+            PropertyNumber* property = p[edited[c]];
+            if (!property || property->GetLocked() || values[c] == current[edited[c]]) continue;
             if (Document* document = Document::GetCurrentDocument()) document->CaptureProperty(&node, property);
             WriteEditedValue(property, values[c], instance.time, *input);
             property->WidenRangeToValues();
