@@ -29,6 +29,10 @@ public:
     bool OpenInMemory(const std::string& path);
 
     uint32_t GetFrameCount() const { return uint32_t(m_frames.size()); }
+    uint32_t GetWidth() const { return m_width; }
+    uint32_t GetHeight() const { return m_height; }
+    // Frames per second as the header gives it (DXV reads a stored 0 as 30).
+    uint32_t GetFrameRate() const { return m_frameRate; }
 
 protected:
     struct StoredFrame {
@@ -62,6 +66,10 @@ protected:
 
     const char* m_logSource;
     std::vector<StoredFrame> m_frames;
+    // Filled by ReadHeader.
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+    uint32_t m_frameRate = 0;
 
 private:
     struct CacheSlot {

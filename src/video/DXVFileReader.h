@@ -16,12 +16,8 @@ public:
     // read or decompressed.
     bool DecodeFrame(void* destination, uint32_t rowPitch, int64_t frame);
 
-    uint32_t GetWidth() const { return m_width; }
-    uint32_t GetHeight() const { return m_height; }
     uint32_t GetBytesPerBlockRow() const { return m_bytesPerBlockRow; }
     uint32_t GetBlockRows() const { return m_blockRows; }
-    // Frames per second; a stored rate of 0 means 30.
-    uint32_t GetFrameRate() const { return m_frameRate; }
 
 protected:
     bool ReadHeader(Core::Stream& stream, uint64_t fileSize, TableInfo& info) override;
@@ -29,11 +25,8 @@ protected:
     bool AllocateBuffers() override;
 
 private:
-    uint32_t m_width = 0;
-    uint32_t m_height = 0;
     uint32_t m_bytesPerBlockRow = 0;
     uint32_t m_blockRows = 0;
-    uint32_t m_frameRate = 0;
     std::unique_ptr<uint8_t[]> m_decompressed;
 };
 

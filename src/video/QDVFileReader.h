@@ -17,13 +17,10 @@ public:
     // untouched) when the frame cannot be read or decompressed.
     bool DecodeFrame(void* planeDestination, uint32_t rowPitch, void* blockDestination, int64_t frame);
 
-    uint32_t GetWidth() const { return m_width; }
-    uint32_t GetHeight() const { return m_height; }
     uint32_t GetDownsampledWidth() const { return m_downsampledWidth; }
     uint32_t GetDownsampledHeight() const { return m_downsampledHeight; }
     uint32_t GetBlockCount() const { return m_blockCount; }
     uint32_t GetBlockSize() const { return m_blockSize; }
-    uint32_t GetFrameRate() const { return m_frameRate; }
 
 protected:
     bool ReadHeader(Core::Stream& stream, uint64_t fileSize, TableInfo& info) override;
@@ -31,13 +28,10 @@ protected:
     bool AllocateBuffers() override;
 
 private:
-    uint32_t m_width = 0;
-    uint32_t m_height = 0;
     uint32_t m_downsampledWidth = 0;
     uint32_t m_downsampledHeight = 0;
     uint32_t m_blockCount = 0;
     uint32_t m_blockSize = 0;
-    uint32_t m_frameRate = 0;
     std::unique_ptr<uint8_t[]> m_plane;
     std::unique_ptr<uint8_t[]> m_blocks;
 };
