@@ -5,7 +5,9 @@
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/Scene.h"
 #include "fxbase/effect/BaseNodeTypes.h"
+#include "fxbase/effect/ValueStringNode.h"
 #include "fxbase/property/PropertyNumber.h"
+#include "support/LogCapture.h"
 
 #include <memory>
 #include <map>
@@ -140,4 +142,33 @@ TEST(DocBuiltInNodeTableTest, EveryTypeSavesAndLoadsItsProperties)
         EXPECT_EQ(AllValues(*loaded), saved);
     }
     EXPECT_GE(built, 33);
+}
+
+// A document may hold more values for a number than its node has room
+// for: the node keeps the values its member holds, drops the rest with a
+// record, and evaluating it leaves the members that follow intact.
+TEST(DocBuiltInNodeTableTest, ExtraValuesInADocumentNeverReachPastTheMember)
+{
+    std::string ten = "1.5";
+    for (int i = 2; i <= 10; ++i) ten += "," + std::to_string(i);
+    for (const std::string& values : {std::string("1.5,3,7"), ten}) {
+        SCOPED_TRACE(values);
+        TessTest::LogCapture log(true);
+        auto document = TessTest::NewDocument();
+        BasePlugin plugin(*document);
+        std::string text = DocumentWith("FA2FC04F-3E82-4F90-8582-A6ED1D7CABD0"); // Value As Text
+        const std::string properties = "<PropertyManager><GRP name=\"Attributes\"><PRP name=\"Value\" value=\"" +
+                                       values + "\"/><PRP name=\"Decimal Point\" value=\",\"/></GRP></PropertyManager>";
+        text.insert(text.find("</Effect>"), properties);
+        ASSERT_TRUE(TessTest::Parse(*document, text));
+        auto* node = dynamic_cast<ValueStringNode*>(FirstNode(*document));
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(Text(*node, "Value"), "1.500000");
+        EXPECT_TRUE(log.Contains("extra values dropped"));
+        node->EvaluateProperties(0.0f, 0.0f);
+        EXPECT_FLOAT_EQ(node->m_value, 1.5f);
+        EXPECT_EQ(node->m_decimalPlaces, 4);
+        EXPECT_EQ(node->m_decimalPoint, ",");
+        EXPECT_EQ(node->m_digitSeparator, "");
+    }
 }

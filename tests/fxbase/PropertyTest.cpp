@@ -273,20 +273,84 @@ TEST_F(PropertyTest, EvaluationWritesBoundMembersThroughTracksAndModifiers)
 
     // Channels added by text after the track was made keep their values:
     // the track only fills the channels it has.
-    PropertyNumber* position = box.Number("Transform", "Position");
-    position->CreateKeyframes(false);
-    AddKey(*position->GetKeyframe(), 0, {1.0f, 2.0f, 3.0f});
-    position->FromString("0,0,0,7,8");
-    ASSERT_EQ(position->GetNumChannels(), 5);
-    ASSERT_EQ(position->GetKeyframe()->GetNumChannels(), 3u);
-    position->Evaluate(0.0f, false);
-    EXPECT_EQ(position->GetValueText(), "1.000000,2.000000,3.000000,7.000000,8.000000");
+    PropertyNumber position;
+    position.CreateFloat("Position", "0,0,0", nullptr);
+    position.CreateKeyframes(false);
+    AddKey(*position.GetKeyframe(), 0, {1.0f, 2.0f, 3.0f});
+    position.FromString("0,0,0,7,8");
+    ASSERT_EQ(position.GetNumChannels(), 5);
+    ASSERT_EQ(position.GetKeyframe()->GetNumChannels(), 3u);
+    position.Evaluate(0.0f, false);
+    EXPECT_EQ(position.GetValueText(), "1.000000,2.000000,3.000000,7.000000,8.000000");
 
     // A wide colour animates only the values a key holds.
     PropertyNumber wide;
     wide.CreateFloat("Wide", "0,0,0,0,0,0", nullptr);
     ASSERT_TRUE(wide.CreateKeyframes(false));
     EXPECT_EQ(wide.GetKeyframe()->GetNumChannels(), 4u);
+}
+
+// A bound property writes into its node's member array, which holds the
+// channels of the default text: text, typed input or a copy never grow it
+// past that, and evaluation never writes past it.
+TEST_F(PropertyTest, BoundMembersNeverTakeMoreChannelsThanTheyHold)
+{
+    std::string ten = "1.5";
+    for (int i = 2; i <= 10; ++i) ten += "," + std::to_string(i);
+    struct Case {
+        const char* group;
+        const char* name;
+        std::string text;
+        std::string kept;
+    } cases[] = {
+        {"Attributes", "Opacity", "1.5,3,7", "1.500000"},
+        {"Attributes", "Opacity", ten, "1.500000"},
+        {"Attributes", "Count", ten, "1"},
+        {"Transform", "Position", "1,2,3,4", "1.000000,2.000000,3.000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = " + c.text);
+        TessTest::LogCapture log(true);
+        Box box;
+        box.FindProperty("Attributes", "Text")->FromString("the member after the numbers");
+        PropertyNumber* number = box.Number(c.group, c.name);
+        const int32_t channels = number->GetNumChannels();
+        number->FromString(c.text);
+        EXPECT_EQ(number->GetNumChannels(), channels);
+        EXPECT_EQ(number->GetValueText(), c.kept);
+        EXPECT_TRUE(log.Contains("extra values dropped"));
+        EXPECT_EQ(log.Count(2), 1u) << "one record per text";
+        number->FromDisplayText(c.text.c_str(), false);
+        EXPECT_EQ(number->GetNumChannels(), channels) << "typed input";
+        box.EvaluateProperties(0.0f, 0.0f);
+        EXPECT_EQ(box.m_text, "the member after the numbers");
+    }
+
+    // Channels given directly are kept, but only the member's are written.
+    Box box;
+    box.m_count = 42;
+    PropertyNumber* opacity = box.Number("Attributes", "Opacity");
+    opacity->ResizeChannels(4);
+    for (int32_t c = 0; c < 4; ++c) opacity->SetChannelValue(0.25f * float(c + 1), c);
+    opacity->Evaluate(0.0f, true);
+    EXPECT_FLOAT_EQ(box.m_opacity, 0.25f);
+    EXPECT_EQ(box.m_count, 42);
+
+    // A wide value copied onto a bound property keeps to the member; an
+    // unbound property takes it whole.
+    PropertyNumber wide;
+    wide.CreateFloat("Opacity", "0.5,9,9,9,9", nullptr);
+    Box other;
+    other.m_count = 42;
+    ASSERT_TRUE(wide.CopyValueTo(&other, other.FindProperty("Attributes", "Opacity"), true));
+    EXPECT_EQ(other.Number("Attributes", "Opacity")->GetNumChannels(), 1);
+    other.Number("Attributes", "Opacity")->Evaluate(0.0f, true);
+    EXPECT_FLOAT_EQ(other.m_opacity, 0.5f);
+    EXPECT_EQ(other.m_count, 42);
+    PropertyNumber loose;
+    loose.CreateFloat("Loose", "0", nullptr);
+    loose.FromString("1.5,3,7");
+    EXPECT_EQ(loose.GetNumChannels(), 3);
 }
 
 TEST_F(PropertyTest, ModifiersChangeOnlyTheirChannelsOnTheWayToTheMember)
@@ -600,14 +664,14 @@ TEST_F(PropertyTest, CopiesAndClones)
 {
     Box box;
     PropertyNumber* count = box.Number("Attributes", "Count");
-    count->FromString("4,5");
+    count->FromString("4");
     count->CreateKeyframes(false);
-    AddKey(*count->GetKeyframe(), 10, {1.0f, 2.0f});
+    AddKey(*count->GetKeyframe(), 10, {1.0f});
     count->GetModifiers().AddModifier(m_factories->CreatePropertyModifier(kOffsetModifierClassId));
     Property* clone = count->Clone();
     ASSERT_NE(clone, nullptr);
     EXPECT_TRUE(static_cast<PropertyNumber*>(clone)->IsInt());
-    EXPECT_EQ(clone->GetValueText(), "4,5");
+    EXPECT_EQ(clone->GetValueText(), "4");
     EXPECT_EQ(clone->GetBoundField(), nullptr);
     ASSERT_NE(clone->GetKeyframe(), nullptr);
     EXPECT_NE(clone->GetKeyframe(), count->GetKeyframe());

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <strings.h>
 
 namespace Tessarine::FXBase {
@@ -106,6 +107,7 @@ bool PropertyNumber::CreateChannels(const std::string& name, const std::string& 
     }
     m_values.resize(items.size());
     for (size_t i = 0; i < items.size(); ++i) m_values[i] = float(std::atof(items[i].c_str()));
+    m_memberChannels = m_member ? int32_t(m_values.size()) : 0;
     const float v = m_values[0];
     if (v > m_maximum) {
         m_maximum = v;
@@ -130,7 +132,8 @@ void PropertyNumber::Evaluate(float time, bool apply)
         std::copy(source, source + n, m_values.begin());
     }
     if (!apply || !m_member || m_values.empty()) return;
-    for (int32_t j = 0; j < GetNumChannels(); ++j) {
+    const int32_t written = std::min(GetNumChannels(), m_memberChannels);
+    for (int32_t j = 0; j < written; ++j) {
         const float v = Modify(j, time, m_values[size_t(j)]);
         if (m_isInt)
             static_cast<int*>(m_member)[j] = int(v);
@@ -161,11 +164,28 @@ void PropertyNumber::ToString(std::string& text) const
     }
 }
 
+int32_t PropertyNumber::ChannelLimit() const
+{
+    return m_member ? m_memberChannels : std::numeric_limits<int32_t>::max();
+}
+
+bool PropertyNumber::GrowForItem(int32_t count)
+{
+    if (count <= GetNumChannels()) return true;
+    if (count > ChannelLimit()) {
+        TESS_LOG(2, kSource, "i < m_memberChannels")
+            << "property " << GetName() << " holds " << m_memberChannels << " values: extra values dropped";
+        return false;
+    }
+    ResizeChannels(count);
+    return true;
+}
+
 void PropertyNumber::FromString(const std::string& text)
 {
     const std::vector<std::string> items = SplitItems(text);
     for (size_t i = 0; i < items.size(); ++i) {
-        if (int32_t(i) >= GetNumChannels()) ResizeChannels(int32_t(i) + 1);
+        if (!GrowForItem(int32_t(i) + 1)) break;
         m_values[i] = float(std::atof(items[i].c_str()));
     }
 }
@@ -359,7 +379,7 @@ bool PropertyNumber::FromDisplayText(const char* text, bool inDegrees)
     const std::vector<std::string> items = SplitItems(text);
     for (size_t i = 0; i < items.size(); ++i) {
         if (int32_t(i) >= GetNumChannels()) {
-            ResizeChannels(int32_t(i) + 1);
+            if (!GrowForItem(int32_t(i) + 1)) break;
             changed = true;
         }
         double v = std::atof(items[i].c_str());
@@ -405,8 +425,10 @@ void PropertyNumber::CopyValueInto(Property& destination, bool withDefault, bool
         number.m_maximum = m_maximum;
     }
     if (&number == this) return;
-    number.ResizeChannels(GetNumChannels());
-    number.m_values = m_values;
+    // A bound destination keeps to its member, as with text.
+    const int32_t count = std::min(GetNumChannels(), number.ChannelLimit());
+    number.ResizeChannels(count);
+    std::copy(m_values.begin(), m_values.begin() + count, number.m_values.begin());
 }
 
 } // namespace Tessarine::FXBase

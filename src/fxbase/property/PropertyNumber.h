@@ -55,7 +55,9 @@ public:
     // "%d" per integer channel, "%f" per float channel, joined by ",".
     void ToString(std::string& text) const override;
     // Comma-separated items set channels in order, adding channels as
-    // needed; empty items are skipped, channels are never removed.
+    // needed; empty items are skipped, channels are never removed. A bound
+    // property never grows past its member: extra items are dropped with a
+    // record.
     void FromString(const std::string& text) override;
     void* GetBoundField() const override { return m_member; }
 
@@ -67,7 +69,8 @@ public:
     // Also the track's held value of the channel.
     void SetChannelValue(float value, int32_t channel);
     void SetChannelValueInt(int32_t value, int32_t channel);
-    // New count, the first values kept, new channels 0.
+    // New count, the first values kept, new channels 0. Evaluation still
+    // writes no more channels than the bound member holds.
     void ResizeChannels(int32_t count);
 
     float GetMinValue() const { return m_minimum; }
@@ -109,10 +112,18 @@ private:
     bool CreateChannels(const std::string& name, const std::string& defaultText, bool isInt);
     // The value with the modifiers of the channel applied.
     float Modify(int32_t channel, float time, float value);
+    // How many channels text may give the property: all it asks for when
+    // unbound, at most the member's elements when bound.
+    int32_t ChannelLimit() const;
+    // Channels up to count for item index count - 1 of a text; false (with
+    // a record) when the bound member has no element for it.
+    bool GrowForItem(int32_t count);
 
     std::vector<float> m_values;
     bool m_isInt = false;
     void* m_member = nullptr;
+    // Elements of the bound member: the channels the default text gave.
+    int32_t m_memberChannels = 0;
     float m_minimum = 0.0f;
     float m_maximum = 1.0f;
     std::unique_ptr<RecordedValues> m_recorded;
