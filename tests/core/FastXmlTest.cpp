@@ -133,32 +133,66 @@ TEST(FastXmlTest, ErrorsStopAtOnceWithTheirMessage)
     }
 }
 
-// Truncated texts end without reading past the NUL; those the parser
-// cannot finish an element in count as complete.
-TEST(FastXmlTest, TruncatedTextsStopAtTheEnd)
+// Truncated texts end without reading past the NUL, and a text that ends
+// inside a tag or with an element still open is an error: the rest of a
+// document cut short must never pass for a whole one.
+TEST(FastXmlTest, TruncatedTextsAreErrors)
 {
+    const char* const cutTag = "The text ended inside a tag";
+    const char* const unclosed = "The text ended before every element was closed";
     struct Case {
         const char* text;
-        bool ok;
+        const char* error;
         Events events;
     } cases[] = {
-        {"<r><abc", true, {"open r #0 null @1"}},
-        {"<r><a x", true, {"open r #0 null @1"}},
-        {"<r><a x ", true, {"open r #0 null @1"}},
-        {"<r><a x=\"1\"", true, {"open r #0 null @1"}},
-        {"<r><a x=\"1\" ", true, {"open r #0 null @1"}},
-        {"<r></r", true, {"open r #0 null @1", "close"}},
-        {"<r>t</r", true, {"open r #0 [t] @1", "close"}},
-        {"<?xml", true, {"close"}},
-        {"<r><", true, {"open r #0 null @1"}},
-        {"<r/", true, {}},
-        {"<a/>\r\n  \t", true, {"open a #0 null @1", "close"}},
+        {"<r><abc", cutTag, {"open r #0 null @1"}},
+        {"<r><a x", cutTag, {"open r #0 null @1"}},
+        {"<r><a x ", cutTag, {"open r #0 null @1"}},
+        {"<r><a x=\"1\"", cutTag, {"open r #0 null @1"}},
+        {"<r><a x=\"1\" ", cutTag, {"open r #0 null @1"}},
+        {"<r></r", cutTag, {"open r #0 null @1", "close"}},
+        {"<r>t</r", cutTag, {"open r #0 [t] @1", "close"}},
+        {"<?xml", cutTag, {"close"}},
+        {"<r/", cutTag, {}},
+        {"<abc", cutTag, {}},
+        {"<r><", unclosed, {"open r #0 null @1"}},
+        {"<r/><", cutTag, {"open r #0 null @1", "close"}},
+        {"<r><a/>\r\n", unclosed, {"open r #0 null @1", "open a #0 null @1", "close"}},
+        {"<r><a><b/></a>", unclosed, {"open r #0 null @1", "open a #0 null @1", "open b #0 null @1", "close", "close"}},
+        // A declaration is reported as a close but closes no element.
+        {"<r><?x?>", unclosed, {"open r #0 null @1", "close"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Result r = ParseText(c.text);
-        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(r.events, c.events);
+    }
+    // Trailing blanks after the root and a declaration alone stay complete.
+    for (const char* whole : {"<a/>\r\n  \t", "<?xml version=\"1.0\"?>", "<r></r>\r\n"}) {
+        SCOPED_TRACE(whole);
+        Result r = ParseText(whole);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.error, "");
+    }
+}
+
+// A document as the engine writes it, cut anywhere after its declaration:
+// each cut is refused, only the whole text passes.
+TEST(FastXmlTest, EveryCutOfADocumentIsRefused)
+{
+    const std::string declaration = "<?xml version=\"1.0\"?>\r\n";
+    const std::string document = declaration + "<Document version=\"3\">\r\n"
+                                 "  <Scene name=\"Main\">\r\n    <Node classId=\"42\" name=\"A\">\r\n"
+                                 "      <PRP name=\"Value\" value=\"1.5\"/>\r\n    </Node>\r\n"
+                                 "    <Text>hello</Text>\r\n  </Scene>\r\n</Document>";
+    EXPECT_TRUE(ParseText(document).ok);
+    for (size_t length = declaration.size() + 1; length < document.size(); ++length) {
+        SCOPED_TRACE(length);
+        Result r = ParseText(document.substr(0, length));
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error, "");
     }
 }
 

@@ -7,12 +7,15 @@ namespace Tessarine::Core {
 namespace {
 
 const char* const g_aborted = "User aborted the parsing process";
+const char* const g_unclosed = "The text ended before every element was closed";
+const char* const g_cutTag = "The text ended inside a tag";
 
 // Advances to the next '>' and past it; stops at the terminating NUL when
-// there is none.
-char* SkipPastTagEnd(char* scan)
+// there is none, clearing complete.
+char* SkipPastTagEnd(char* scan, bool& complete)
 {
     char* end = std::strchr(scan, '>');
+    complete = end != nullptr;
     return end ? end + 1 : scan + std::strlen(scan);
 }
 
@@ -49,6 +52,13 @@ bool MyFastXml::Fail(const char* message)
 {
     m_error = message;
     return false;
+}
+
+bool MyFastXml::End(bool insideTag)
+{
+    if (insideTag) return Fail(g_cutTag);
+    if (m_openElements > 0) return Fail(g_unclosed);
+    return true;
 }
 
 char* MyFastXml::SkipWhitespace(char* scan)
@@ -126,11 +136,18 @@ char* MyFastXml::ProcessClose(char c, const char* element, char* scan, int32_t a
         return nullptr;
     }
     if (*scan == '/') {
-        scan = SkipPastTagEnd(scan);
+        bool complete = true;
+        scan = SkipPastTagEnd(scan, complete);
         if (!iface->OnElementClose()) {
             Fail(g_aborted);
             return nullptr;
         }
+        if (!complete) {
+            Fail(g_cutTag);
+            return nullptr;
+        }
+    } else {
+        ++m_openElements;
     }
     return scan;
 }
@@ -140,6 +157,7 @@ bool MyFastXml::Parse(char* text, int32_t /*length*/, FastXmlInterface* iface)
     m_error = nullptr;
     m_text = text;
     m_lineNo = 1;
+    m_openElements = 0;
 
     if (!text || *text != '<') return Fail("Expected the start of an element '<' at this location.");
     if (!iface) return false;
@@ -148,19 +166,25 @@ bool MyFastXml::Parse(char* text, int32_t /*length*/, FastXmlInterface* iface)
     char* scan = text + 1;
     for (;;) {
         scan = SkipWhitespace(scan);
-        if (*scan == 0) return true;
-        if (*scan == '<') ++scan;
+        if (*scan == 0) return End(false);
+        const bool tagStarted = *scan == '<';
+        if (tagStarted) ++scan;
 
-        // A closing tag or a declaration: one close, whatever its name.
+        // A closing tag or a declaration: one close, whatever its name. Only
+        // a closing tag ends an element that was opened.
         if (*scan == '/' || *scan == '?') {
-            scan = SkipPastTagEnd(scan);
+            const bool closing = *scan == '/';
+            bool complete = true;
+            scan = SkipPastTagEnd(scan, complete);
             if (!iface->OnElementClose()) return false;
+            if (!complete) return End(true);
+            if (closing && m_openElements > 0) --m_openElements;
             continue;
         }
 
         const char* element = scan;
         while (*scan && *scan != ' ' && *scan != '\t' && *scan != '>') ++scan;
-        if (*scan == 0) return true;
+        if (*scan == 0) return End(tagStarted || *element != 0);
 
         if (*scan == '>') {
             *scan = 0;
@@ -192,12 +216,12 @@ bool MyFastXml::Parse(char* text, int32_t /*length*/, FastXmlInterface* iface)
 
             char* name = scan;
             while (*scan && *scan != ' ' && *scan != '\t' && *scan != '=') ++scan;
-            if (*scan == 0) return true;
+            if (*scan == 0) return End(true);
             const char ended = *scan;
             *scan++ = 0;
             if (ended != '=') {
                 char* equals = std::strchr(scan, '=');
-                if (!equals) return true;
+                if (!equals) return End(true);
                 scan = equals + 1;
             }
 
@@ -211,7 +235,7 @@ bool MyFastXml::Parse(char* text, int32_t /*length*/, FastXmlInterface* iface)
 
             argv[argc++] = name;
             argv[argc++] = value;
-            if (*scan == 0) return true;
+            if (*scan == 0) return End(true);
         }
     }
 }

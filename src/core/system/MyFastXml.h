@@ -37,10 +37,15 @@ private:
     // An element without text: open, then close at once.
     bool OpenAndClose(const char* element, int32_t argc, const char** argv, FastXmlInterface* iface);
     bool Fail(const char* message);
+    // The end of the text: an error while an element is still open or a
+    // tag is cut short, so that a truncated document is never taken whole.
+    bool End(bool insideTag);
 
     uint8_t m_types[256];
     char* m_text = nullptr;
     int32_t m_lineNo = 1;
+    // Start tags read whose closing tag has not come yet.
+    int64_t m_openElements = 0;
     const char* m_error = nullptr;
 };
 
