@@ -125,6 +125,12 @@ TEST_F(ZipPeerTest, WrongPasswordOnInfoZipArchiveFails)
         EXPECT_EQ(EntryText(archive.get(), "project.xml"), "<fail>");
         EXPECT_EQ(EntryText(archive.get(), "media\\tex.png"), "<fail>");
         EXPECT_FALSE(ZipUtils::CacheAllEntries(archive.get()));
+        // The likely cause is named; no password is ever written.
+        EXPECT_TRUE(log.Contains("unable to decrypt file: project.xml: the archive could not be decrypted, "
+                                 "the password may be wrong"));
+        EXPECT_FALSE(log.Contains("unable to unzip file to stream"));
+        for (const TessTest::LogRecord& record : log.Records())
+            EXPECT_EQ(record.message.find("secre"), std::string::npos) << record.message;
         archive->ClearCache();
         CUnzipper unzipper(path);
         unzipper.SetPassword(password);

@@ -94,7 +94,8 @@ TEST_F(ZipUtilsTest, WrongOrMissingPasswordFails)
         auto archive = OpenArchive(path, password);
         TessTest::LogCapture log(true);
         EXPECT_EQ(EntryText(archive.get(), "doc\\main.xml"), "<fail>");
-        EXPECT_TRUE(log.Contains("unable to unzip file to stream: doc\\main.xml"));
+        EXPECT_TRUE(log.Contains("unable to decrypt file: doc\\main.xml: the archive could not be decrypted, "
+                                 "the password may be wrong"));
         EXPECT_EQ(log.Records().at(0).file, "System\\ZipUtils");
         EXPECT_EQ(log.Records().at(0).level, 2);
         EXPECT_FALSE(ZipUtils::CacheAllEntries(archive.get()));
@@ -130,9 +131,12 @@ TEST_F(ZipUtilsTest, CorruptDataFails)
         auto archive = OpenArchive(path, "pw");
         TessTest::LogCapture log(true);
         EXPECT_EQ(EntryText(archive.get(), "a.txt"), "<fail>");
-        EXPECT_TRUE(log.Contains("unable to unzip file to stream: a.txt"));
+        // An encrypted entry that cannot be read is taken for a password problem.
+        const std::string failed = c.entry.flags ? "unable to decrypt file: a.txt" : "unable to unzip file to stream: a.txt";
+        EXPECT_TRUE(log.Contains(failed));
+        log.Clear();
         EXPECT_FALSE(ZipUtils::CacheAllEntries(archive.get()));
-        EXPECT_TRUE(log.Contains("unable to unzip file to stream"));
+        EXPECT_TRUE(log.Contains(failed));
         archive->ClearCache();
         // Extraction over a good file leaves it as it was, and no temporary
         // file behind.
@@ -256,20 +260,25 @@ TEST_F(ZipUtilsTest, RefusesBadHandlesAndArguments)
     delete archive;
 }
 
+// The left-out entry may be named as read back ('\\') or as the archive
+// lists it ('/'), in any case.
 TEST_F(ZipUtilsTest, CopyEntriesLeavesOneOut)
 {
     auto source = OpenArchive(MakeArchive("secret"), "secret");
-    ZipUtils::ZipFile* target = nullptr;
-    ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir.Disk("copy.zip"), &target, false));
-    target->password = "other";
-    EXPECT_TRUE(ZipUtils::CopyEntries(source.get(), target, "DOC\\main.xml"));
-    delete target;
+    for (const char* excluded : {"DOC\\main.xml", "Doc/Main.xml"}) {
+        SCOPED_TRACE(excluded);
+        ZipUtils::ZipFile* target = nullptr;
+        ASSERT_TRUE(ZipUtils::OpenForWriting(m_dir.Disk("copy.zip"), &target, false));
+        target->password = "other";
+        EXPECT_TRUE(ZipUtils::CopyEntries(source.get(), target, excluded));
+        delete target;
 
-    auto copy = OpenArchive(m_dir.Disk("copy.zip"), "other");
-    EXPECT_EQ(EntryText(copy.get(), "media\\tex.png"), "texture bytes");
-    EXPECT_EQ(EntryText(copy.get(), "text\\notes.txt"), "from the disk");
-    TessTest::LogCapture log(true);
-    EXPECT_EQ(EntryText(copy.get(), "doc\\main.xml"), "<fail>");
+        auto copy = OpenArchive(m_dir.Disk("copy.zip"), "other");
+        EXPECT_EQ(EntryText(copy.get(), "media\\tex.png"), "texture bytes");
+        EXPECT_EQ(EntryText(copy.get(), "text\\notes.txt"), "from the disk");
+        TessTest::LogCapture log(true);
+        EXPECT_EQ(EntryText(copy.get(), "doc\\main.xml"), "<fail>");
+    }
 }
 
 TEST_F(ZipUtilsTest, CopyEntriesReportsFailures)

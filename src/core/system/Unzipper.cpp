@@ -21,7 +21,6 @@ namespace Tessarine::Core {
 
 namespace {
 
-constexpr uint32_t kFlagEncrypted = 1u;
 constexpr uint32_t kFlagDataDescriptor = 8u;
 constexpr uint32_t kMethodStored = 0;
 constexpr uint32_t kMethodDeflated = 8;
@@ -68,7 +67,7 @@ public:
     // the header's check byte.
     bool Open(uint64_t archiveSize)
     {
-        const bool encrypted = (m_info.flags & kFlagEncrypted) != 0;
+        const bool encrypted = m_info.IsEncrypted();
         const uint64_t header = encrypted ? PkwareCipher::kHeaderSize : 0;
         if (m_info.compressedSize > archiveSize || m_info.compressedSize < header) return false;
         const uint64_t payload = m_info.compressedSize - header;

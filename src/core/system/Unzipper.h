@@ -28,6 +28,9 @@ public:
         uint32_t internalAttributes = 0;
         uint32_t externalAttributes = 0;
         uint32_t folder = 0;
+
+        // Encrypted with the traditional PKWARE scheme.
+        bool IsEncrypted() const { return (flags & 1u) != 0; }
     };
 
     // An empty path leaves the object closed.

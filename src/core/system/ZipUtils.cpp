@@ -15,13 +15,25 @@ const char* const kSource = "System\\ZipUtils";
 
 #define ZIP_LOG TESS_LOG(2, kSource, "false")
 
+// Logs an entry that could not be read. An encrypted one is said to be so,
+// as the likely cause is the password, which is never written.
+void LogUnreadableEntry(const CUnzipper::EntryInfo& info, const std::string& name)
+{
+    if (info.IsEncrypted())
+        ZIP_LOG << "unable to decrypt file: " << name
+                << ": the archive could not be decrypted, the password may be wrong";
+    else
+        ZIP_LOG << "unable to unzip file to stream: " << name;
+}
+
 // Positions the reader on the entry whose name equals the target without
-// regard to case. Silent when the entry is not there.
-bool FindEntry(CUnzipper& unzipper, const std::string& target, const std::string& name)
+// regard to case, and fills in its information. Silent when the entry is
+// not there.
+bool FindEntry(CUnzipper& unzipper, const std::string& target, const std::string& name,
+               CUnzipper::EntryInfo& info)
 {
     const uint64_t count = unzipper.GetEntryCount();
     if (count == 0 || !unzipper.GotoFirstEntry()) return false;
-    CUnzipper::EntryInfo info;
     for (uint64_t i = 0; i < count; ++i) {
         if (!unzipper.GetEntryInfo(info)) {
             ZIP_LOG << "unable to get fileInfo for file: " << name;
@@ -117,10 +129,11 @@ bool OpenEntryStream(ZipFile* archive, const std::string& name, Stream** out)
     }
 
     CUnzipper unzipper;
+    CUnzipper::EntryInfo info;
     if (!OpenReader(unzipper, archive->path, archive->password)) return false;
-    if (!FindEntry(unzipper, target, name)) return false;
+    if (!FindEntry(unzipper, target, name, info)) return false;
     if (!unzipper.ExtractEntryToStream(out)) {
-        ZIP_LOG << "unable to unzip file to stream: " << name;
+        LogUnreadableEntry(info, name);
         return false;
     }
     return true;
@@ -130,7 +143,8 @@ bool ContainsFile(const std::string& archivePath, const std::string& name)
 {
     CUnzipper unzipper;
     if (!OpenReader(unzipper, archivePath, std::string())) return false;
-    return FindEntry(unzipper, GetPathWithoutDrive(name), name);
+    CUnzipper::EntryInfo info;
+    return FindEntry(unzipper, GetPathWithoutDrive(name), name, info);
 }
 
 bool ExtractFile(ZipFile* archive, const std::string& name, const std::string& folder)
@@ -140,10 +154,11 @@ bool ExtractFile(ZipFile* archive, const std::string& name, const std::string& f
         return false;
     }
     CUnzipper unzipper;
+    CUnzipper::EntryInfo info;
     if (!OpenReader(unzipper, archive->path, archive->password)) return false;
-    if (!FindEntry(unzipper, GetPathWithoutDrive(name), name)) return false;
+    if (!FindEntry(unzipper, GetPathWithoutDrive(name), name, info)) return false;
     if (!unzipper.ExtractEntry(folder, false)) {
-        ZIP_LOG << "unable to unzip file to stream: " << name;
+        LogUnreadableEntry(info, name);
         return false;
     }
     return true;
@@ -184,7 +199,7 @@ bool CacheAllEntries(ZipFile* archive)
             entry->stream = static_cast<MemStream*>(stream);
             archive->cache.PushBack(entry);
         } else {
-            ZIP_LOG << "unable to unzip file to stream";
+            LogUnreadableEntry(info, info.name);
             complete = false;
         }
         if (i + 1 < count && !unzipper.GotoNextEntry()) return false;
@@ -267,13 +282,17 @@ bool CopyEntries(ZipFile* source, ZipFile* target, const std::string& name)
     if (!OpenReader(unzipper, source->path, source->password)) return false;
     const uint64_t count = unzipper.GetEntryCount();
     if (count == 0 || !unzipper.GotoFirstEntry()) return count == 0;
+    // Entry names are read with '\'; the excluded name may be spelt either
+    // way, as stored or as the archive lists it.
+    std::string excluded = name;
+    ToBackslashes(excluded);
     CUnzipper::EntryInfo info;
     for (uint64_t i = 0; i < count; ++i) {
         if (!unzipper.GetEntryInfo(info)) {
             ZIP_LOG << "unable to get fileInfo for file: " << name;
             return false;
         }
-        if (CompareNoCase(info.name, name) != 0) {
+        if (CompareNoCase(info.name, excluded) != 0) {
             const std::string entryName = GetPathWithoutDrive(info.name);
             bool added;
             if (info.folder) {
@@ -281,7 +300,7 @@ bool CopyEntries(ZipFile* source, ZipFile* target, const std::string& name)
             } else {
                 Stream* stream = nullptr;
                 if (!unzipper.ExtractEntryToStream(&stream)) {
-                    ZIP_LOG << "unable to unzip file to stream: " << info.name;
+                    LogUnreadableEntry(info, info.name);
                     return false;
                 }
                 auto* block = static_cast<MemStream*>(stream);
