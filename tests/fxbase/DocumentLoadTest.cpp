@@ -133,6 +133,7 @@ TEST_F(ProjectTest, ScenesLayersSegmentsAndNodes)
     ASSERT_EQ(overlay->GetTime().GetNumSegments(), 1);
     EXPECT_EQ(overlay->GetTime().GetSegment(0)->GetStart(), 50);
     EXPECT_EQ(overlay->GetTime().GetSegment(0)->GetEnd(), 80);
+    EXPECT_EQ(overlay->GetTime().GetSegment(0)->GetName(), "Late");
     EXPECT_EQ(overlay->GetOwnGraphRect().m_left, -40);
 
     ASSERT_EQ(background->GetNumDisplayGroups(), 1);
@@ -455,6 +456,33 @@ INSTANTIATE_TEST_SUITE_P(
             name += (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
         return name;
     });
+
+// A node's time holds one segment: a second one sets its range and its
+// name, an absent name giving the empty one.
+TEST(LoaderTest, SecondSegmentOfANodeSetsTheName)
+{
+    struct Case {
+        const char* second;
+        const char* name;
+    } cases[] = {
+        {"<Segment start=\"50\" end=\"80\" localOffset=\"0\" anchors=\"0\"/>", ""},
+        {"<Segment start=\"50\" end=\"80\" name=\"Outro\"/>", "Outro"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        auto document = NewDocument();
+        const std::string text = kLayerOpen + "<Effect classId=\"" + kTestEffectClassId +
+                                 "\" name=\"n\"><Segment start=\"0\" end=\"10\" name=\"Intro\"/>" + c.second +
+                                 "</Effect>" + kLayerClose;
+        ASSERT_TRUE(Parse(*document, text));
+        Node* node = document->GetScene(0)->GetLayer(0)->GetNode(0);
+        ASSERT_EQ(node->GetTime().GetNumSegments(), 1);
+        const TimeSegment* segment = node->GetTime().GetSegment(0);
+        EXPECT_EQ(segment->GetStart(), 50);
+        EXPECT_EQ(segment->GetEnd(), 80);
+        EXPECT_EQ(segment->GetName(), c.name);
+    }
+}
 
 TEST(LoaderTest, ReferenceCycleLeavesNoDocumentBehind)
 {

@@ -520,10 +520,11 @@ bool DocXmlInterface::OpenSegment(int32_t argc, const char** argv)
         Time& time = node->GetTime();
         if (time.GetNumSegments() > 0) {
             // A node's time holds one segment: a further one overwrites it,
-            // its range set as a whole so a range before the first one holds.
+            // its range set as a whole so a range before the first one holds,
+            // and its name too, an absent one giving the empty name.
             TimeSegment* segment = time.GetSegment(0);
             segment->SetRange(start, end);
-            if (!name.empty()) segment->SetName(name);
+            segment->SetName(name);
             segment->SetAnchors(anchors & 3);
         } else {
             TimeSegment* segment = new TimeSegment();
