@@ -1,0 +1,125 @@
+// Documents and archives handed to the program that it must refuse or
+// keep safe: a document cut short, a number with more values than its node
+// holds, an archive whose password is wrong or missing.
+#include "PlayerTestSupport.h"
+
+#include "player/ArchivePassword.h"
+#include "support/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+const std::string kHeadless = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+
+struct PlayerRun {
+    int status = -1;
+    std::string output; // standard output and error
+    std::string log;
+};
+
+// Plays the archive headless for two frames with a log file.
+PlayerRun Play(const TempFolder& folder, const std::string& archive, const std::string& options = "")
+{
+    folder.MakeFolder("out");
+    const std::string command = kHeadless + TESS_PLAYER_PROGRAM " +document " + ShellQuote(archive) + options +
+                                " +automatedtesting 2 " + ShellQuote(folder.Disk("out")) +
+                                " +width 64 +height 64 +logfile " + ShellQuote(folder.Disk("log.txt"));
+    PlayerRun run;
+    run.output = ShellOutput(command + " 2>&1; echo \"status=$?\"");
+    const size_t at = run.output.rfind("status=");
+    if (at != std::string::npos) run.status = std::stoi(run.output.substr(at + 7));
+    run.log = folder.Read("log.txt");
+    return run;
+}
+
+std::string ProjectArchive(const TempFolder& folder, const std::string& name, const std::string& document)
+{
+    return ZipProject(folder, name, {{"Tessarine.script", document}},
+                      Tessarine::FXApplication::ArchivePassword::GetDefault());
+}
+
+} // namespace
+
+// A document cut short is refused with a record of the XML error, never
+// played as if the rest of the project were not there.
+TEST(DocumentInputPeerGpuTest, TruncatedDocumentIsRefused)
+{
+    const std::string whole = MakeDocument("<EndBehavior value=\"1\"/>");
+    const std::string rootClose = "</Tessarine>";
+    const size_t rootAt = whole.rfind(rootClose);
+    ASSERT_NE(rootAt, std::string::npos);
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"after a '<'", whole.substr(0, whole.find("<Layer") + 1)},
+        {"at half length", whole.substr(0, whole.size() / 2)},
+        {"inside the closing root tag", whole.substr(0, rootAt + 5)},
+    };
+    TempFolder folder;
+    const PlayerRun good = Play(folder, ProjectArchive(folder, "whole.zip", whole));
+    EXPECT_EQ(good.status, 0) << good.output;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder cut;
+        const PlayerRun run = Play(cut, ProjectArchive(cut, "cut.zip", c.text));
+        EXPECT_NE(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("Invalid script in project file."), std::string::npos) << run.output;
+        EXPECT_NE(run.log.find("XML error"), std::string::npos) << run.log;
+        EXPECT_FALSE(cut.Exists("out/cut.png"));
+    }
+}
+
+// "Value As Text" holds one number: a document giving it three or ten
+// values plays, the extra values dropped with a record.
+TEST(DocumentInputPeerGpuTest, ExtraValuesOfANumberAreDroppedWhilePlaying)
+{
+    std::string ten = "1.5";
+    for (int i = 2; i <= 10; ++i) ten += "," + std::to_string(i);
+    for (const std::string& values : {std::string("1.5,3,7"), ten}) {
+        SCOPED_TRACE(values);
+        std::string document = MakeDocument("");
+        const std::string node =
+            "<Effect classId=\"FA2FC04F-3E82-4F90-8582-A6ED1D7CABD0\" name=\"Text\" "
+            "guid=\"6f1c2a80-2222-11ee-8000-0242ac120002\">\n<PropertyManager>\n<GRP name=\"Attributes\">\n"
+            "<PRP name=\"Value\" value=\"" + values + "\"/>\n<PRP name=\"Digit Separator\" value=\" \"/>\n"
+            "</GRP>\n</PropertyManager>\n</Effect>\n";
+        document.insert(document.find("</Layer>"), node);
+        TempFolder folder;
+        const PlayerRun run = Play(folder, ProjectArchive(folder, "values.zip", document));
+        if (run.log.find("unable to create effect") != std::string::npos)
+            GTEST_SKIP() << "the player does not create the base node types";
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(folder.Exists("out/values.png"));
+        EXPECT_NE(run.log.find("extra values dropped"), std::string::npos) << run.log;
+    }
+}
+
+// An archive made by Info-ZIP with a password other than the player's, or
+// read without any: the player says the archive could not be decrypted and
+// that the password may be wrong, and never prints a password.
+TEST(DocumentInputPeerTest, WrongOrMissingPasswordIsNamedAsTheLikelyCause)
+{
+    TempFolder folder;
+    const std::string password = "Zebra-7731";
+    const std::string archive =
+        ZipProject(folder, "locked.zip", {{"Tessarine.script", MakeDocument("")}}, password);
+    const std::string given = "Okapi-4410";
+    for (const std::string& options : {" +password " + given, std::string(" +nopassword")}) {
+        SCOPED_TRACE(options);
+        const PlayerRun run = Play(folder, archive, options);
+        EXPECT_EQ(run.status, 255) << run.output;
+        const std::string all = run.output + run.log;
+        EXPECT_NE(all.find("could not be decrypted"), std::string::npos) << all;
+        EXPECT_NE(all.find("the password may be wrong"), std::string::npos) << all;
+        EXPECT_EQ(all.find("unable to unzip file to stream"), std::string::npos) << all;
+        for (const std::string& secret :
+             {password, given, Tessarine::FXApplication::ArchivePassword::GetDefault()})
+            EXPECT_EQ(all.find(secret), std::string::npos) << all;
+    }
+}
