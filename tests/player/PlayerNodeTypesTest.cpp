@@ -2,7 +2,8 @@
 // node type, and a resource of every base importer (a WAV made by sox, a
 // file a node wrote, a placeholder). Each is played by tessarine-player and
 // by the player's own application in this process, which lets the test look
-// at the nodes between frames.
+// at the nodes between frames. The warm-up before the first frame reaches
+// every scene.
 #include "PlayerTestSupport.h"
 
 #include "fxbase/application/Document.h"
@@ -18,7 +19,6 @@
 #include "fxbase/effect/DummyEffect.h"
 #include "fxbase/effect/PlaySoundA.h"
 #include "fxbase/effect/ValueStringNode.h"
-#include "player/ArchivePassword.h"
 #include "player/Client.h"
 #include "player/DocumentPlayer.h"
 #include "support/LogCapture.h"
@@ -39,13 +39,17 @@ constexpr const char* kValueTextClassId = "FA2FC04F-3E82-4F90-8582-A6ED1D7CABD0"
 // What a clean run never logs or prints.
 const char* const kFaults[] = {"unable to create", "Invalid script", "WARNING", "ASSERT"};
 
-std::string Guid(int32_t index) { return "0b000000-0000-4000-8000-" + std::string(10, '0') + std::to_string(10 + index); }
+std::string Guid(int32_t index)
+{
+    return "0b000000-0000-4000-8000-" + std::string(10, '0') + std::to_string(10 + index);
+}
 
 // A scene whose layers hold the effects, each layer playing for ten
 // seconds; a layer of hidden effects is not visible.
 std::string Scene(const std::vector<std::string>& layers, const std::vector<std::string>& hidden = {}, int32_t id = 1)
 {
-    std::string text = "<Scene name=\"S" + std::to_string(id) + "\" progress=\"0\" id=\"" + std::to_string(id) + "\">\n";
+    const std::string number = std::to_string(id);
+    std::string text = "<Scene name=\"S" + number + "\" progress=\"0\" id=\"" + number + "\">\n";
     int32_t index = 0;
     for (const auto* list : {&layers, &hidden}) {
         for (const std::string& effects : *list) {
@@ -123,8 +127,6 @@ std::string EveryImporter()
     return Document(resources + Scene({play}));
 }
 
-std::string Quoted(const std::string& text) { return ShellQuote(text); }
-
 // Every warning and error record taken, one per line.
 std::string Faults(const LogCapture& log)
 {
@@ -141,14 +143,14 @@ protected:
                      std::vector<std::pair<std::string, std::string>> assets = {})
     {
         assets.insert(assets.begin(), {"Tessarine.script", document});
-        return ZipProject(m_folder, name, assets, FXApplication::ArchivePassword::GetDefault());
+        return ZipPlayerProject(m_folder, name, assets);
     }
 
     // A WAV file made by sox, as bytes.
     std::string ToneWav()
     {
         const std::string path = m_folder.Disk("tone.wav");
-        EXPECT_EQ(RunCommand("sox -r 44100 -n -c 2 -b 16 " + Quoted(path) + " synth 0.5 sine 440"), 0);
+        EXPECT_EQ(RunCommand("sox -r 44100 -n -c 2 -b 16 " + ShellQuote(path) + " synth 0.5 sine 440"), 0);
         return m_folder.Read("tone.wav");
     }
 
@@ -160,8 +162,8 @@ protected:
         m_folder.MakeFolder("out");
         const std::string log = m_folder.Disk("log.txt");
         const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +document " +
-                                    Quoted(archive) + " +automatedtesting 3 " + Quoted(m_folder.Disk("out")) +
-                                    " +width 64 +height 64 +logfile " + Quoted(log) + " 2>&1; echo \"exit=$?\"";
+                                    ShellQuote(archive) + " +automatedtesting 3 " + ShellQuote(m_folder.Disk("out")) +
+                                    " +width 64 +height 64 +logfile " + ShellQuote(log) + " 2>&1; echo \"exit=$?\"";
         const std::string output = ShellOutput(command);
         EXPECT_NE(output.find("exit=0"), std::string::npos) << output;
         const std::string name = archive.substr(archive.find_last_of('/') + 1);
@@ -239,7 +241,6 @@ TEST_F(PlayerNodeTypesPeerGpuTest, EveryBaseNodeTypeIsCreatedAndEvaluatesInThePl
 
 TEST_F(PlayerNodeTypesPeerGpuTest, AResourceOfEveryBaseImporterLoadsInThePlayer)
 {
-    m_folder.MakeFolder("bin");
     const std::string archive = Pack("resources.zip", EveryImporter(),
                                      {{"tone.wav", ToneWav()}, {"generated/points.bin", "0123456789abcdef"}});
     LogCapture log;

@@ -3,7 +3,6 @@
 // code whether the frame is there, and a project that cannot start says why.
 #include "PlayerTestSupport.h"
 
-#include "player/ArchivePassword.h"
 #include "support/Shell.h"
 
 #include <gtest/gtest.h>
@@ -35,18 +34,13 @@ PlayerRun Play(const TempFolder& folder, const std::string& archive, const std::
     return run;
 }
 
-std::string Pack(const TempFolder& folder, const std::string& name, const std::string& document)
-{
-    return ZipProject(folder, name, {{"Tessarine.script", document}},
-                      Tessarine::FXApplication::ArchivePassword::GetDefault());
-}
-
 } // namespace
 
 TEST(PlayerRunPeerGpuTest, ACleanStartNestsItsFramesAndWarnsOfNothing)
 {
     TempFolder folder;
-    const std::string archive = Pack(folder, "clean.zip", MakeDocument("", 1000, 2));
+    const std::string archive =
+        ZipPlayerProject(folder, "clean.zip", {{"Tessarine.script", MakeDocument("", 1000, 2)}});
     const PlayerRun run = Play(folder, archive, "+automatedtesting 2 " + ShellQuote(folder.Disk("out")));
     EXPECT_EQ(run.status, 0) << run.printed;
     for (const char* text : {"Already began frame", "frame already began", "Not began frame",
@@ -62,8 +56,9 @@ TEST(PlayerRunPeerGpuTest, AutomatedTestingMakesItsFolderAndFailsWithoutItsFrame
     TempFolder folder;
     folder.Write("taken", "a file where a folder should be");
     // Ends at 0.2 s: frame 30 (1 s) is never rendered.
-    const std::string shortArchive = Pack(folder, "short.zip", MakeDocument("<EndBehavior value=\"2\"/>", 20));
-    const std::string archive = Pack(folder, "show.zip", MakeDocument(""));
+    const std::string shortArchive =
+        ZipPlayerProject(folder, "short.zip", {{"Tessarine.script", MakeDocument("<EndBehavior value=\"2\"/>", 20)}});
+    const std::string archive = ZipPlayerProject(folder, "show.zip", {{"Tessarine.script", MakeDocument("")}});
     struct Case {
         std::string project;
         std::string frame;
@@ -78,7 +73,8 @@ TEST(PlayerRunPeerGpuTest, AutomatedTestingMakesItsFolderAndFailsWithoutItsFrame
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        const PlayerRun run = Play(folder, c.project, "+automatedtesting " + c.frame + " " + ShellQuote(folder.Disk(c.folder)));
+        const PlayerRun run =
+            Play(folder, c.project, "+automatedtesting " + c.frame + " " + ShellQuote(folder.Disk(c.folder)));
         EXPECT_EQ(run.status, c.status) << run.printed;
         if (!c.image.empty()) {
             EXPECT_TRUE(folder.Exists(c.image));
@@ -93,8 +89,8 @@ TEST(PlayerRunPeerGpuTest, AutomatedTestingMakesItsFolderAndFailsWithoutItsFrame
 TEST(PlayerRunPeerGpuTest, AProjectWithoutItsSceneSaysWhy)
 {
     TempFolder folder;
-    const std::string empty = Pack(folder, "empty.zip", MakeDocument("", 1000, 0));
-    const std::string two = Pack(folder, "two.zip", MakeDocument("", 1000, 2));
+    const std::string empty = ZipPlayerProject(folder, "empty.zip", {{"Tessarine.script", MakeDocument("", 1000, 0)}});
+    const std::string two = ZipPlayerProject(folder, "two.zip", {{"Tessarine.script", MakeDocument("", 1000, 2)}});
     struct Case {
         std::string project;
         std::string arguments;
