@@ -18,6 +18,7 @@
 #include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/application/Scene.h"
+#include "fxbase/effect/BaseNodeTypes.h"
 #include "platform/audio/NullAudioOutput.h"
 #include "platform/window/WindowEvent.h"
 #include "platform/window/WindowSystem.h"
@@ -101,6 +102,11 @@ std::string Application::GetProgramPath()
 
 void Application::ShowMessageBox(const std::string& text)
 {
+    ReportFailure(text);
+}
+
+void Application::ReportFailure(const std::string& text)
+{
     std::fprintf(stderr, "%s: %s\n", kMessageBoxTitle, text.c_str());
     TESS_LOG(2, kSource, "false") << text;
 }
@@ -183,14 +189,22 @@ bool Application::OpenProjectFile()
             m_factoryManager = new FXBase::FactoryManager();
             if (!m_factoryManager->Initialise()) return false;
         }
-        // The node types registered in code, then the engine's factory with
-        // its render device.
-        FXBase::NodeClassRegistry::GetInstance().AttachTo(m_factoryManager);
-        bool present = false;
+        // The base plug-in's node types and importers first: the manager
+        // asks the factories in the order they were added. Then the node
+        // types registered in code and the engine's factory with its render
+        // device.
+        bool basePresent = false, present = false;
         for (int32_t i = 0; i < m_factoryManager->GetNumFactories(); ++i) {
             const FXBase::Factory* factory = m_factoryManager->GetFactory(i);
+            basePresent = basePresent || (factory && factory->GetEffectCallback() == &FXBase::DescribeBaseEffect);
             present = present || (factory && factory->GetName() == kRenderDeviceFactoryName);
         }
+        if (!basePresent) {
+            auto* base = new FXBase::Factory();
+            FXBase::RegisterBasePlugin(base);
+            m_factoryManager->AddFactory(base);
+        }
+        FXBase::NodeClassRegistry::GetInstance().AttachTo(m_factoryManager);
         if (!present) {
             auto* engine = new FXBase::Factory();
             engine->SetName(kRenderDeviceFactoryName);
@@ -365,8 +379,10 @@ void Application::OnLoadingFinished() {}
 void Application::OnLoadingProgress(FXBase::Resource*, float)
 {
     // The loading screen shows the device's cleared frame while resources
-    // load.
+    // load. Inside a frame that is already open (the warm-up's) it draws
+    // into that frame and leaves ending and presenting it to its owner.
     if (!m_loadingScreenEnabled || !m_renderDevice) return;
+    if (m_renderDevice->IsInFrame()) return;
     if (m_renderDevice->BeginFrame()) {
         m_renderDevice->EndFrame();
         m_renderDevice->Present();
@@ -454,6 +470,10 @@ DocumentPlayer* Application::CreatePlayer()
 int32_t Application::AddPlayer(DocumentPlayer* player)
 {
     if (!SelectScene(player)) {
+        // No message box, but the reason goes to stderr and the log.
+        const int32_t scenes = player->m_document ? player->m_document->GetNumScenes() : 0;
+        ReportFailure("No scene " + std::to_string(m_launchSettings.m_scene) + " in the project: it holds " +
+                      std::to_string(scenes) + (scenes == 1 ? " scene." : " scenes."));
         delete player;
         return 0;
     }
@@ -707,6 +727,13 @@ int32_t Application::Run()
             m_renderDevice->PresentFeeds(main && main->m_document ? main->m_document->GetOutputFeedManager() : nullptr);
             if (m_launchSettings.m_debug) m_renderDevice->UpdateGPUFrameRate();
         }
+    }
+    // A script that renders a frame with the player learns from the exit
+    // code whether the frame is there.
+    if (m_launchSettings.m_automatedTesting && !(main && main->m_automatedTestingFrameSaved)) {
+        ReportFailure("The automated-testing frame " + std::to_string(m_launchSettings.m_automatedTestingFrame) +
+                      " was not written to \"" + m_launchSettings.m_automatedTestingFolder + "\".");
+        exitCode = -1;
     }
     Shutdown();
     return exitCode;

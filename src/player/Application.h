@@ -70,6 +70,8 @@ public:
     virtual int32_t Run();
     // A start-up failure: the text goes to stderr and to the log.
     virtual void ShowMessageBox(const std::string& text);
+    // A failure that shows no message box: stderr and the log only.
+    void ReportFailure(const std::string& text);
 
     // --- device listener --------------------------------------------------
     bool OnLostDevice() override { return true; }

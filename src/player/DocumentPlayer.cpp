@@ -1,6 +1,8 @@
 #include "player/DocumentPlayer.h"
 
+#include "core/math/Colour.h"
 #include "core/renderer/BaseRenderDevice.h"
+#include "core/system/FileUtils.h"
 #include "core/system/LogMessage.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Event.h"
@@ -205,6 +207,12 @@ void DocumentPlayer::SaveAutomatedTestingFrame()
 {
     const LaunchSettings& settings = m_application->GetLaunchSettings();
     std::string folder = settings.m_automatedTestingFolder;
+    // The folder is made as needed, every missing level of it.
+    if (!folder.empty()) {
+        std::string levels = folder;
+        Core::ToBackslashes(levels);
+        Core::CreateDirectoryPath(levels);
+    }
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
     const std::string path = folder + BaseName(settings.m_documentPath) + ".png";
     Core::BaseRenderDevice* device = m_application->GetRenderDevice();
@@ -216,6 +224,7 @@ void DocumentPlayer::SaveAutomatedTestingFrame()
         saved = device->ReadbackFrame() && device->SaveScreenshot(path.c_str());
         device->ReleaseReadback();
     }
+    m_automatedTestingFrameSaved = saved;
     if (!saved)
         TESS_LOG(2, kSource, "false") << "unable to save the automated-testing frame: " << path;
     else
@@ -250,8 +259,35 @@ bool DocumentPlayer::JumpToTime(double seconds, double stepSeconds)
     return true;
 }
 
+namespace {
+
+// Lets every node of the visible layers prepare its rendering and then
+// release what an out-of-range node does not need (time -1: before any
+// node's start).
+void PrepareAndPark(FXBase::Scene* scene)
+{
+    std::vector<FXBase::Node*> nodes;
+    for (int32_t l = 0; l < scene->GetNumLayers(); ++l) {
+        FXBase::Layer* layer = scene->GetLayer(l);
+        if (!layer->GetVisible()) continue;
+        for (int32_t n = 0; n < layer->GetNumNodes(); ++n) layer->GetNode(n)->PrepareRender();
+        nodes.clear();
+        layer->CollectNodes(nodes);
+        for (FXBase::Node* node : nodes) {
+            FXBase::OutOfRangeEvent outOfRange;
+            outOfRange.m_time = -1.0;
+            node->OnEvent(outOfRange);
+        }
+    }
+}
+
+} // namespace
+
 bool DocumentPlayer::WarmUp()
 {
+    // Every scene of the document, not only the one that plays, is built,
+    // updated and rendered once at time 0 in each of four passes, so that
+    // the first frames do not pay for the creation of resources.
     FXBase::Document::SetCurrentDocument(m_document);
     Core::BaseRenderDevice* device = m_application ? m_application->GetRenderDevice() : nullptr;
     if (device && m_document && device->BeginFrame()) {
@@ -264,24 +300,31 @@ bool DocumentPlayer::WarmUp()
                     if (FXBase::Node* root = layer->FindRootNode(); root && layer->GetVisible()) root->RebuildGraph();
                 }
             }
-            if (m_scene) {
-                FXBase::UpdateContext update;
-                update.m_step = 0.0;
-                m_scene->Update(update);
-                FXBase::FrameRenderInfo render;
-                render.m_prepareOnly = true;
-                m_scene->Render(render);
-                for (FXBase::Node* node : m_nodes) {
-                    FXBase::OutOfRangeEvent outOfRange;
-                    outOfRange.m_time = -1.0;
-                    node->OnEvent(outOfRange);
+            for (int32_t s = 0; s < m_document->GetNumScenes(); ++s) {
+                FXBase::Scene* scene = m_document->GetScene(s);
+                for (int32_t l = 0; l < scene->GetNumLayers(); ++l) {
+                    FXBase::Layer* layer = scene->GetLayer(l);
+                    if (!layer->GetVisible()) continue;
+                    FXBase::UpdateContext update;
+                    layer->Update(update);
                 }
+                PrepareAndPark(scene);
+                FXBase::FrameRenderInfo render;
+                scene->Render(render);
+                PrepareAndPark(scene);
             }
             if (m_application) m_application->OnLoadingProgress(nullptr, 1.0f);
         }
+        // Black frames to present while the main loop starts (a begun
+        // frame has its depth and stencil cleared already).
+        const Core::Colour black(0.0f, 0.0f, 0.0f, 1.0f);
+        device->ClearTarget(black);
         device->EndFrame();
         for (int32_t i = 0; i < 8; ++i) {
-            if (device->BeginFrame()) device->EndFrame();
+            if (device->BeginFrame()) {
+                device->ClearTarget(black);
+                device->EndFrame();
+            }
             device->Present();
         }
         device->Flush();

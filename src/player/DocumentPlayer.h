@@ -80,6 +80,8 @@ public:
     // The clock as float and the duration of the last update and render.
     float m_lastClock = 0.0f;
     float m_lastFrameDuration = 0.0f;
+    // Whether "+automatedtesting" got its frame written.
+    bool m_automatedTestingFrameSaved = false;
 
 private:
     // Renders the selected scene's layers: the one place where the frame's

@@ -2,6 +2,7 @@
 // Test helpers of the player: an application that records its message
 // boxes, projects written as Info-ZIP archives, and argument vectors.
 #include "player/Application.h"
+#include "player/ArchivePassword.h"
 #include "player/ArgumentVector.h"
 #include "support/Command.h"
 #include "support/TempFolder.h"
@@ -72,6 +73,13 @@ inline std::string ZipProject(const TempFolder& folder, const std::string& name,
     const std::string passwordOption = password.empty() ? "" : " -P '" + password + "'";
     RunCommand("cd '" + folder.Disk(source) + "' && zip -q" + passwordOption + " '" + archive + "'" + list);
     return archive;
+}
+
+// The files packed as the player's projects are: with the default password.
+inline std::string ZipPlayerProject(const TempFolder& folder, const std::string& name,
+                                    const std::vector<std::pair<std::string, std::string>>& files)
+{
+    return ZipProject(folder, name, files, Tessarine::FXApplication::ArchivePassword::GetDefault());
 }
 
 // Appends a file to another (a project archive to a copy of the player).

@@ -1133,10 +1133,12 @@ bool DocXmlInterface::OnElementClose()
         break;
     case E::Settings:
         m_inSettings = false;
-        if (m_mode == MODE_SETTINGS_ONLY) return false;
-        break;
+        [[fallthrough]];
     case E::AuthorData:
-        if (m_mode == MODE_SETTINGS_ONLY) return false;
+        if (m_mode == MODE_SETTINGS_ONLY) {
+            m_stoppedAfterSettings = true;
+            return false;
+        }
         break;
     case E::LayerRenderQueueItem: case E::NodeRenderQueueItem: case E::DocumentRenderQueueItem:
     case E::TranscodeRenderQueueItem:
@@ -1183,7 +1185,7 @@ bool RunParse(DocXmlInterface& loader, char* text, size_t length)
 {
     Core::FastXml* parser = Core::CreateFastXml();
     const bool result = parser->Parse(text, int32_t(std::min<size_t>(length, INT32_MAX)), &loader);
-    if (!result) {
+    if (!result && !loader.StoppedAfterSettings()) {
         int32_t line = 0;
         if (const char* message = parser->GetError(&line))
             TESS_LOG(2, kSource, "false") << "XML error at line " << line << ": " << message;

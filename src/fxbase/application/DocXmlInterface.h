@@ -71,6 +71,9 @@ public:
     // above every id this document holds by then). False when one failed.
     bool LoadPendingReferences();
     int32_t GetDocumentVersion() const { return m_documentVersion; }
+    // Whether the settings-only mode ended the parse itself, once the
+    // settings were read: a stop that is no error.
+    bool StoppedAfterSettings() const { return m_stoppedAfterSettings; }
 
 private:
     enum class Container { None, Scene, Layer, Node };
@@ -105,6 +108,7 @@ private:
     int32_t m_mode;
     bool m_rootSeen = false;
     bool m_inSettings = false;
+    bool m_stoppedAfterSettings = false;
     int32_t m_documentVersion = 0;
 
     Scene* m_scene = nullptr;
