@@ -25,8 +25,8 @@ struct FormatCase {
 
 // The typeless formats a texture of any kind is made with for unordered
 // access. The copies in the array and volume classes each knew only some of
-// them (arrays lacked R10G10B10A2 and R16G16, volumes R16); a typeless view
-// cannot be made, so a missing entry left the texture without one.
+// them (arrays lacked R10G10B10A2 and R16G16, volumes R16), and a view left
+// typeless (which Direct3D refuses) did not write the cleared bits.
 const FormatCase kTypeless[] = {
     {Gpu::FORMAT_R10G10B10A2_TYPELESS, Gpu::FORMAT_R32_UINT, 4},
     {Gpu::FORMAT_R8G8B8A8_TYPELESS, Gpu::FORMAT_R32_UINT, 4},
@@ -58,7 +58,8 @@ TEST_F(TextureUnorderedAccessGpuTest, TypelessFormatsWriteThroughTheirIntegerFor
         Gpu::UnorderedAccessViewDesc desc;
 
         EngineRef<Texture> plain(new Texture());
-        ASSERT_TRUE(plain->Create(8, 8, 1, c.texture, false, nullptr, 0, c.view, true, Gpu::FORMAT_UNKNOWN));
+        ASSERT_TRUE(plain->Create(8, 8, 1, c.texture, false, nullptr, 0, Gpu::FORMAT_UNKNOWN, true,
+                                  Gpu::FORMAT_UNKNOWN));
         ASSERT_NE(plain->GetUnorderedAccessView(), nullptr);
         plain->GetUnorderedAccessView()->GetDesc(&desc);
         EXPECT_EQ(desc.Format, c.view);
