@@ -849,7 +849,10 @@ HRESULT Device::CreateUnorderedAccessView(Resource* resource, const UnorderedAcc
         uint32_t layers = arrayView ? Remaining(d.ArraySize, first, layerTotal) : 1;
         if (!(t->m_bindFlags & BIND_UNORDERED_ACCESS)) {
             GpuLog(2, "CreateUnorderedAccessView: texture not bound for unordered access");
-        } else if (d.MipSlice >= t->m_mipLevels || layers == 0 || !viewInfo.supported || viewInfo.blockSize != 1) {
+        } else if (d.MipSlice >= t->m_mipLevels || layers == 0 || !viewInfo.supported || viewInfo.blockSize != 1 ||
+                   viewInfo.typeless) {
+            // Typeless views are refused as Direct3D refuses them: GL would
+            // write through some format of the family, not the caller's bits.
             GpuLog(2, "CreateUnorderedAccessView: mip %u, slices or format %u do not fit the texture", d.MipSlice,
                    unsigned(d.Format));
         } else if (texInfo.blockSize == 4) {
