@@ -10,6 +10,7 @@
 #include "platform/gpu/ShaderBlob.h"
 #include "platform/gpu/StateObjects.h"
 #include "platform/gpu/View.h"
+#include "platform/gpu/gl/GlAccess.h"
 #include "platform/gpu/gl/GlFunctions.h"
 
 #include <benchmark/benchmark.h>
@@ -163,7 +164,7 @@ void BM_RawGlDraws(benchmark::State& state)
     s.context->ClearState();
     GLuint fbo = 0, vao = 0, pipeline = 0;
     gl.CreateFramebuffers(1, &fbo);
-    gl.NamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, s.target->m_texture, 0);
+    gl.NamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, GlAccess::TextureName(*s.target), 0);
     gl.CreateVertexArrays(1, &vao);
     gl.EnableVertexArrayAttrib(vao, 0);
     gl.VertexArrayAttribFormat(vao, 0, 2, GL_FLOAT, GL_FALSE, 0);
@@ -187,8 +188,8 @@ void BM_RawGlDraws(benchmark::State& state)
             float constants[4] = {float(i % 20) * 0.1f - 1.0f, float(i / 20 % 20) * 0.1f - 1.0f, 1.0f, 0.5f};
             gl.ProgramUniform4fv(s.vs->m_program, vsLoc, 1, constants);
             gl.ProgramUniform4fv(s.ps->m_program, psLoc, 1, constants);
-            gl.BindTextureUnit(0, s.textures[i & 1]->m_texture);
-            gl.VertexArrayVertexBuffer(vao, 0, s.vertexBuffers[(i >> 1) & 1]->m_buffer, 0, 8);
+            gl.BindTextureUnit(0, GlAccess::TextureName(*s.textures[i & 1]));
+            gl.VertexArrayVertexBuffer(vao, 0, GlAccess::BufferName(*s.vertexBuffers[(i >> 1) & 1]), 0, 8);
             if ((i >> 2) & 1) gl.Enable(GL_BLEND);
             else gl.Disable(GL_BLEND);
             gl.DrawArrays(GL_TRIANGLES, 0, 3);

@@ -135,10 +135,7 @@ bool Texture::Create(uint32_t width, uint32_t height, uint32_t mipLevels, Format
 
 bool Texture::CreateStaging(uint32_t width, uint32_t height, Format format)
 {
-    if (m_texture) {
-        TESS_LOG(2, kSource, "m_texture == 0") << "texture allready created";
-        return false;
-    }
+    if (TextureSupport::RefuseSecondCreation(m_texture, kSource)) return false;
     Texture2DDesc desc;
     desc.Width = width;
     desc.Height = height;
@@ -149,13 +146,7 @@ bool Texture::CreateStaging(uint32_t width, uint32_t height, Format format)
     desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ | Gpu::CPU_ACCESS_WRITE;
     desc.BindFlags = 0;
     desc.MiscFlags = 0;
-    Gpu::Device* device = GpuDevice();
-    if (!device || Gpu::FAILED(device->CreateTexture2D(&desc, nullptr, &m_texture))) {
-        m_texture = nullptr;
-        TESS_LOG(2, kSource, "false") << "unable to create texture " << width << "x" << height
-                                      << ", fmt: " << unsigned(format);
-        return false;
-    }
+    if (!TextureSupport::CreateTexture(GpuDevice(), m_texture, desc, nullptr, 0, 0, 0, kSource)) return false;
     ReadDesc();
     SetName("");
     return true;
@@ -164,23 +155,12 @@ bool Texture::CreateStaging(uint32_t width, uint32_t height, Format format)
 bool Texture::CreateFromDesc(const Texture2DDesc& desc, const void* initialData, uint32_t rowPitch,
                              Format viewFormat)
 {
-    if (m_texture) {
-        TESS_LOG(2, kSource, "m_texture == 0") << "texture allready created";
-        return false;
-    }
+    if (TextureSupport::RefuseSecondCreation(m_texture, kSource)) return false;
     Gpu::Device* device = GpuDevice();
     if (!device || device->GetDeviceRemovedReason() != Gpu::S_OK) return false;
-    std::vector<Gpu::SubresourceData> data;
-    if (initialData) {
-        const uint32_t levels = TextureSupport::ResolvedLevels(desc.MipLevels, desc.Width, desc.Height);
-        data = TextureSupport::TopLevelData(initialData, rowPitch, 0, levels, desc.ArraySize ? desc.ArraySize : 1);
-    }
-    if (Gpu::FAILED(device->CreateTexture2D(&desc, initialData ? data.data() : nullptr, &m_texture))) {
-        m_texture = nullptr;
-        TESS_LOG(2, kSource, "false") << "unable to create texture " << desc.Width << "x" << desc.Height
-                                      << ", fmt: " << unsigned(desc.Format);
+    if (!TextureSupport::CreateTexture(device, m_texture, desc, initialData, rowPitch, 0,
+                                       desc.ArraySize ? desc.ArraySize : 1, kSource))
         return false;
-    }
     ReadDesc();
     SetName("");
     CreateShaderResourceView(viewFormat);
@@ -226,10 +206,7 @@ bool Texture::CreateWithMipRenderTargets(uint32_t width, uint32_t height, uint32
 
 bool Texture::CreateFromResource(Gpu::Texture2D* texture)
 {
-    if (m_texture) {
-        TESS_LOG(2, kSource, "m_texture == 0") << "texture allready created";
-        return false;
-    }
+    if (TextureSupport::RefuseSecondCreation(m_texture, kSource)) return false;
     m_texture = texture;
     ReadDesc();
     return true;
@@ -237,10 +214,7 @@ bool Texture::CreateFromResource(Gpu::Texture2D* texture)
 
 bool Texture::CreateFromFileInMemory(const void* data, uint32_t size)
 {
-    if (m_texture) {
-        TESS_LOG(2, kSource, "m_texture == 0") << "texture allready created";
-        return false;
-    }
+    if (TextureSupport::RefuseSecondCreation(m_texture, kSource)) return false;
     Gpu::ImageInfo info;
     if (!data || Gpu::FAILED(Gpu::GetImageInfoFromMemory(data, size, &info))) {
         TESS_LOG(2, kSource, "false") << "unable to get texture info from file in memory";
@@ -312,10 +286,7 @@ bool Texture::CreateFromExr(Core::MemStream& stream)
 
 bool Texture::LoadFromFile(const std::string& path)
 {
-    if (m_texture) {
-        TESS_LOG(2, kSource, "m_texture == 0") << "texture allready created";
-        return false;
-    }
+    if (TextureSupport::RefuseSecondCreation(m_texture, kSource)) return false;
     Core::FileStream file;
     if (!file.Open(path, true, false)) {
         TESS_LOG(2, kSource, "false") << "unable to open texure: " << path;
@@ -422,8 +393,7 @@ bool Texture::CreateUnorderedAccessView(Format uavFormat)
         return false;
     }
     if (!(m_desc.BindFlags & Gpu::BIND_UNORDERED_ACCESS)) return true;
-    Format format = uavFormat != 0 ? uavFormat : m_desc.Format;
-    if (format == Gpu::FORMAT_BC1_UNORM) format = Gpu::FORMAT_R32G32_UINT;
+    Format format = TextureSupport::UnorderedAccessFormat(uavFormat != 0 ? uavFormat : m_desc.Format);
     Gpu::UnorderedAccessViewDesc viewDesc;
     viewDesc.Format = format;
     viewDesc.ViewDimension = Gpu::UAV_DIMENSION_TEXTURE2D;

@@ -22,22 +22,11 @@ using TextureSupport::GpuContext;
 using TextureSupport::GpuDevice;
 using TextureSupport::ReleaseAll;
 using TextureSupport::ReleaseAndClear;
+using TextureSupport::UnorderedAccessFormat;
 
 namespace {
 
 constexpr const char* kSource = "TextureArray";
-
-// Typeless formats are written through an integer format of the same size.
-Gpu::Format UnorderedAccessFormat(Gpu::Format format)
-{
-    switch (format) {
-    case Gpu::FORMAT_R8G8B8A8_TYPELESS:
-    case Gpu::FORMAT_R32_TYPELESS: return Gpu::FORMAT_R32_UINT;
-    case Gpu::FORMAT_R16_TYPELESS: return Gpu::FORMAT_R16_UINT;
-    case Gpu::FORMAT_R16G16B16A16_TYPELESS: return Gpu::FORMAT_R32G32_UINT;
-    default: return format;
-    }
-}
 
 } // namespace
 
@@ -215,23 +204,11 @@ bool TextureArray::CreateSolidCube(uint32_t, uint32_t, uint32_t, uint32_t, Forma
 bool TextureArray::CreateFromDesc(const Texture2DDesc& desc, const void* initialData, uint32_t rowPitch,
                                   Format viewFormat)
 {
-    if (m_texture) {
-        TESS_LOG(2, kSource, "m_texture == 0") << "texture allready created";
-        return false;
-    }
+    if (TextureSupport::RefuseSecondCreation(m_texture, kSource)) return false;
     if (desc.ArraySize == 0) TESS_LOG(2, kSource, "desc.ArraySize > 0");
-    std::vector<Gpu::SubresourceData> data;
-    if (initialData && desc.ArraySize != 0) {
-        const uint32_t levels = TextureSupport::ResolvedLevels(desc.MipLevels, desc.Width, desc.Height);
-        data = TextureSupport::TopLevelData(initialData, rowPitch, rowPitch * desc.Height, levels, desc.ArraySize);
-    }
-    Gpu::Device* device = GpuDevice();
-    if (!device || Gpu::FAILED(device->CreateTexture2D(&desc, data.empty() ? nullptr : data.data(), &m_texture))) {
-        m_texture = nullptr;
-        TESS_LOG(2, kSource, "false") << "unable to create texture " << desc.Width << "x" << desc.Height
-                                      << ", fmt: " << unsigned(desc.Format);
+    if (!TextureSupport::CreateTexture(GpuDevice(), m_texture, desc, initialData, rowPitch, rowPitch * desc.Height,
+                                       desc.ArraySize, kSource))
         return false;
-    }
     TESS_LOG(0, kSource, "") << "Texture.Create " << desc.Width << "x" << desc.Height << ", fmt: "
                              << unsigned(desc.Format);
     m_texture->GetDesc(&m_desc);

@@ -11,6 +11,7 @@
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace Tessarine::D3D11::TextureSupport {
@@ -36,6 +37,25 @@ inline uint32_t ResolvedLevels(uint32_t mipLevels, uint32_t width, uint32_t heig
     return mipLevels == 0 || mipLevels > full ? full : mipLevels;
 }
 
+// The format an unordered-access view of a texture in `format` writes
+// through, for every texture kind: typeless formats through an unsigned
+// integer format of the same texel size (a typeless view cannot be made),
+// BC1 blocks as one 64-bit integer texel each, every other format as it is.
+inline Platform::Gpu::Format UnorderedAccessFormat(Platform::Gpu::Format format)
+{
+    namespace Gpu = Platform::Gpu;
+    switch (format) {
+    case Gpu::FORMAT_R10G10B10A2_TYPELESS:
+    case Gpu::FORMAT_R8G8B8A8_TYPELESS:
+    case Gpu::FORMAT_R16G16_TYPELESS:
+    case Gpu::FORMAT_R32_TYPELESS: return Gpu::FORMAT_R32_UINT;
+    case Gpu::FORMAT_R16_TYPELESS: return Gpu::FORMAT_R16_UINT;
+    case Gpu::FORMAT_R16G16B16A16_TYPELESS:
+    case Gpu::FORMAT_BC1_UNORM: return Gpu::FORMAT_R32G32_UINT;
+    default: return format;
+    }
+}
+
 // One entry per subresource (levels of each slice), so that the device
 // never reads past the table: the top level of every slice gets the same
 // bytes, every other level none.
@@ -51,6 +71,48 @@ inline std::vector<Platform::Gpu::SubresourceData> TopLevelData(const void* data
         top.SysMemSlicePitch = slicePitch;
     }
     return table;
+}
+
+// Refuses a second creation of a texture object, as every kind words it.
+template <class GpuTexture>
+bool RefuseSecondCreation(const GpuTexture* texture, const char* source)
+{
+    if (!texture) return false;
+    TESS_LOG(2, source, "m_texture == 0") << "texture allready created";
+    return true;
+}
+
+inline uint32_t DepthOf(const Platform::Gpu::Texture2DDesc&) { return 1; }
+inline uint32_t DepthOf(const Platform::Gpu::Texture3DDesc& desc) { return desc.Depth; }
+
+// The device texture behind every texture kind (2D, array, volume): made
+// from the description on the given device, with `initialData` as the top
+// level of each of `slices` slices (none when null or 0). A device that is
+// missing or refuses writes the kind's "unable to create texture" record and
+// leaves `texture` null.
+template <class GpuTexture, class Desc>
+bool CreateTexture(Platform::Gpu::Device* device, GpuTexture*& texture, const Desc& desc, const void* initialData,
+                   uint32_t rowPitch, uint32_t slicePitch, uint32_t slices, const char* source)
+{
+    std::vector<Platform::Gpu::SubresourceData> data;
+    if (initialData && slices != 0)
+        data = TopLevelData(initialData, rowPitch, slicePitch,
+                            ResolvedLevels(desc.MipLevels, desc.Width, desc.Height, DepthOf(desc)), slices);
+    const Platform::Gpu::SubresourceData* table = data.empty() ? nullptr : data.data();
+    Platform::Gpu::HRESULT result = Platform::Gpu::E_FAIL;
+    if (device) {
+        if constexpr (std::is_same_v<Desc, Platform::Gpu::Texture3DDesc>)
+            result = device->CreateTexture3D(&desc, table, &texture);
+        else
+            result = device->CreateTexture2D(&desc, table, &texture);
+    }
+    if (Platform::Gpu::FAILED(result)) {
+        texture = nullptr;
+        TESS_LOG(2, source, "false") << "unable to create texture " << desc.Width << "x" << desc.Height
+                                     << ", fmt: " << unsigned(desc.Format);
+        return false;
+    }
+    return true;
 }
 
 // The shader view of one mip level into its slot of a level-view list, with

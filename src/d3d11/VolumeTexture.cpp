@@ -21,23 +21,11 @@ using TextureSupport::GpuContext;
 using TextureSupport::GpuDevice;
 using TextureSupport::ReleaseAll;
 using TextureSupport::ReleaseAndClear;
+using TextureSupport::UnorderedAccessFormat;
 
 namespace {
 
 constexpr const char* kSource = "VolumeTexture";
-
-// Typeless formats are written through an integer format of the same size.
-Gpu::Format UnorderedAccessFormat(Gpu::Format format)
-{
-    switch (format) {
-    case Gpu::FORMAT_R10G10B10A2_TYPELESS:
-    case Gpu::FORMAT_R8G8B8A8_TYPELESS:
-    case Gpu::FORMAT_R16G16_TYPELESS:
-    case Gpu::FORMAT_R32_TYPELESS: return Gpu::FORMAT_R32_UINT;
-    case Gpu::FORMAT_R16G16B16A16_TYPELESS: return Gpu::FORMAT_R32G32_UINT;
-    default: return format;
-    }
-}
 
 } // namespace
 
@@ -165,22 +153,10 @@ bool VolumeTexture::CreateWithRenderTargets(uint32_t width, uint32_t height, uin
 bool VolumeTexture::CreateFromDesc(const Texture3DDesc& desc, const void* initialData, uint32_t rowPitch,
                                    Format viewFormat)
 {
-    if (m_texture) {
-        TESS_LOG(2, kSource, "m_texture == 0") << "texture allready created";
+    if (TextureSupport::RefuseSecondCreation(m_texture, kSource)) return false;
+    if (!TextureSupport::CreateTexture(GpuDevice(), m_texture, desc, initialData, rowPitch, rowPitch * desc.Height, 1,
+                                       kSource))
         return false;
-    }
-    Gpu::Device* device = GpuDevice();
-    std::vector<Gpu::SubresourceData> data;
-    if (initialData) {
-        const uint32_t levels = TextureSupport::ResolvedLevels(desc.MipLevels, desc.Width, desc.Height, desc.Depth);
-        data = TextureSupport::TopLevelData(initialData, rowPitch, rowPitch * desc.Height, levels, 1);
-    }
-    if (!device || Gpu::FAILED(device->CreateTexture3D(&desc, initialData ? data.data() : nullptr, &m_texture))) {
-        m_texture = nullptr;
-        TESS_LOG(2, kSource, "false") << "unable to create texture " << desc.Width << "x" << desc.Height
-                                      << ", fmt: " << unsigned(desc.Format);
-        return false;
-    }
     TESS_LOG(0, kSource, "") << "Texture.Create " << desc.Width << "x" << desc.Height << ", fmt: "
                              << unsigned(desc.Format);
     m_texture->GetDesc(&m_desc);

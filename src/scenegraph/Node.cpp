@@ -6,6 +6,7 @@
 #include "core/system/LogMessage.h"
 #include "scenegraph/RenderContext.h"
 #include "scenegraph/StoredTransform.h"
+#include "scenegraph/TransformChannelNames.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,10 +22,6 @@ constexpr uint32_t kScaleBits = (1u << 6) | (1u << 7) | (1u << 8);
 constexpr uint32_t kPositionBits = (1u << 0) | (1u << 1) | (1u << 2);
 constexpr float kRollingSampleStep = 0.2f;
 
-const char* const kChannelNames[Node::kNumChannels] = {
-    "Position X",      "Position Y",    "Position Z", "Rotation Heading", "Rotation Pitch",
-    "Rotation Bank",   "Scale X",       "Scale Y",    "Scale Z",
-};
 
 Core::Matrix44 Translation(float x, float y, float z)
 {
@@ -57,7 +54,7 @@ Node::Node()
     m_targetNodeInput.SetFlag(0);
     for (int32_t i = 0; i < kNumChannels; ++i) {
         Envelope& e = m_transformEnvelopes[i];
-        e.SetName(kChannelNames[i]);
+        e.SetName(TransformChannelNames::kByChannel[i]);
         e.SetDefaultValue(i >= kScaleX ? 1.0f : 0.0f);
         e.SetAngleFlag(i >= kRotationHeading && i <= kRotationBank ? 1 : 0);
     }

@@ -2,6 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
+#include "platform/os/ByteReader.h"
 #include "video/MovieFileFormats.h"
 
 #include <lzf.h>
@@ -21,11 +22,12 @@ bool DXVFileReader::ReadHeader(Core::Stream& stream, uint64_t, TableInfo& info)
     uint8_t header[DXVLayout::HeaderSize];
     stream.Seek(0, Core::Stream::SeekSet);
     if (stream.Read(header, sizeof header) != sizeof header) return false;
-    m_width = ReadLittleEndian32(header + DXVLayout::Width);
-    m_height = ReadLittleEndian32(header + DXVLayout::Height);
-    m_bytesPerBlockRow = ReadLittleEndian32(header + DXVLayout::BytesPerBlockRow);
-    m_blockRows = ReadLittleEndian32(header + DXVLayout::BlockRows);
-    m_frameRate = ReadLittleEndian32(header + DXVLayout::FrameRate);
+    Platform::ByteReader bytes(header, sizeof header);
+    m_width = bytes.U32At(DXVLayout::Width);
+    m_height = bytes.U32At(DXVLayout::Height);
+    m_bytesPerBlockRow = bytes.U32At(DXVLayout::BytesPerBlockRow);
+    m_blockRows = bytes.U32At(DXVLayout::BlockRows);
+    m_frameRate = bytes.U32At(DXVLayout::FrameRate);
     if (m_frameRate == 0) m_frameRate = 30;
 
     if (m_width == 0 || m_height == 0 || m_width > MovieMaxDimension || m_height > MovieMaxDimension ||
@@ -37,14 +39,15 @@ bool DXVFileReader::ReadHeader(Core::Stream& stream, uint64_t, TableInfo& info)
     }
     info.tablePosition = DXVLayout::HeaderSize;
     info.entrySize = DXVLayout::TableEntrySize;
-    info.frameCount = ReadLittleEndian32(header + DXVLayout::FrameCount);
-    info.firstFrameOffset = ReadLittleEndian32(header + DXVLayout::FirstFrameOffset);
+    info.frameCount = bytes.U32At(DXVLayout::FrameCount);
+    info.firstFrameOffset = bytes.U32At(DXVLayout::FirstFrameOffset);
     return true;
 }
 
 bool DXVFileReader::ReadTableEntry(const uint8_t* entry, StoredFrame& frame)
 {
-    frame.size = ReadLittleEndian32(entry);
+    Platform::ByteReader bytes(entry, DXVLayout::TableEntrySize);
+    frame.size = bytes.U32At(0);
     frame.planeSize = frame.blockSize = 0;
     return true;
 }

@@ -1,9 +1,10 @@
 #include "video/HapDecode.h"
 
-#include "video/MovieFileFormats.h"
+#include "platform/os/ByteReader.h"
 
 #include <snappy-c.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -34,15 +35,16 @@ struct Section {
 // or the data it announces do not fit.
 bool ReadSection(const uint8_t* data, uint64_t available, Section& section)
 {
-    if (available < 4) return false;
-    uint32_t size = uint32_t(data[0]) | uint32_t(data[1]) << 8 | uint32_t(data[2]) << 16;
-    section.type = data[3];
+    Platform::ByteReader bytes(data, size_t(std::min<uint64_t>(available, 8)));
+    uint32_t size = bytes.U32At(0);
+    section.type = uint8_t(size >> 24);
+    size &= 0xFFFFFFu;
     section.headerSize = 4;
     if (size == 0) {
-        if (available < 8) return false;
-        size = ReadLittleEndian32(data + 4);
+        size = bytes.U32At(4);
         section.headerSize = 8;
     }
+    if (!bytes.Ok()) return false;
     if (uint64_t(size) > available - section.headerSize) return false;
     section.data = data + section.headerSize;
     section.size = size;
@@ -140,11 +142,13 @@ unsigned int DecodeChunked(const Section& texture, HapChunkJobRunner runner, voi
     unsigned int result = HapResultSuccess;
     uint64_t sourceRunning = 0;
     uint64_t total = 0;
+    Platform::ByteReader sizeTable(sizes, size_t(chunkCount) * 4);
+    Platform::ByteReader offsetTable(offsets, size_t(chunkCount) * 4);
     for (uint32_t i = 0; i < chunkCount && result == HapResultSuccess; ++i) {
         ChunkJob& job = jobs[i];
         job.compressor = compressors[i];
-        job.sourceSize = ReadLittleEndian32(sizes + 4 * i);
-        const uint64_t sourceOffset = offsets ? ReadLittleEndian32(offsets + 4 * i) : sourceRunning;
+        job.sourceSize = sizeTable.U32At(4 * size_t(i));
+        const uint64_t sourceOffset = offsets ? offsetTable.U32At(4 * size_t(i)) : sourceRunning;
         sourceRunning += job.sourceSize;
         if (sourceOffset > chunkDataSize || job.sourceSize > chunkDataSize - sourceOffset) {
             result = HapResultBadFrame;

@@ -10,6 +10,7 @@
 #include "d3d11/TGALoader.h"
 #include "platform/gpu/FormatInfo.h"
 #include "platform/gpu/image/TextureFile.h"
+#include "platform/os/ByteReader.h"
 #include "video/MovieFileFormats.h"
 
 #include <algorithm>
@@ -47,9 +48,12 @@ uint32_t ExrFormat(int32_t pixelType)
     }
 }
 
-uint32_t Read16(const uint8_t* p)
+// The picture size in a TGA header; 0 x 0 when the bytes are too short.
+void TgaSize(const std::vector<uint8_t>& bytes, uint32_t& width, uint32_t& height)
 {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+    Platform::ByteReader header(bytes.data(), bytes.size());
+    width = header.U16At(12);
+    height = header.U16At(14);
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
@@ -150,8 +154,10 @@ bool ImageSequenceFiles::Probe(const std::vector<uint8_t>& bytes)
         format = ExrFormat(maxType);
     } else if (m_extension == ".tga") {
         if (bytes.size() < 18) return false;
-        width = int32_t(Read16(&bytes[12]));
-        height = int32_t(Read16(&bytes[14]));
+        uint32_t w = 0, h = 0;
+        TgaSize(bytes, w, h);
+        width = int32_t(w);
+        height = int32_t(h);
         format = Gpu::FORMAT_R8G8B8A8_UNORM;
     } else {
         Gpu::ImageInfo info;
@@ -255,7 +261,9 @@ bool ImageSequenceFiles::DecodeToScratch(const std::vector<uint8_t>& bytes)
     }
     if (m_extension == ".tga") {
         if (m_bytesPerPixel != 4 || bytes.size() < 18) return false;
-        if (Read16(&bytes[12]) != width || Read16(&bytes[14]) != height) return false;
+        uint32_t w = 0, h = 0;
+        TgaSize(bytes, w, h);
+        if (w != width || h != height) return false;
         BorrowedStream stream(bytes);
         D3D11::TGALoader loader;
         return loader.Load(nullptr, stream, m_scratch.data(), pitch) && loader.m_width == width &&

@@ -1,16 +1,11 @@
 #pragma once
 // Layout of the engine's own movie files: ".dxv" (LZF-compressed BC1 frames)
 // and ".qdv" (LZF-compressed two-channel plane plus error blocks). All
-// integers are 32-bit little-endian.
+// integers are 32-bit little-endian (read with Platform::ByteReader).
 
 #include <cstdint>
 
 namespace Tessarine::TessarineVideo {
-
-inline uint32_t ReadLittleEndian32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 inline void WriteLittleEndian32(uint8_t* p, uint32_t value)
 {

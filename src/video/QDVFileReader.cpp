@@ -2,6 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
+#include "platform/os/ByteReader.h"
 #include "video/MovieFileFormats.h"
 
 #include <lzf.h>
@@ -21,13 +22,14 @@ bool QDVFileReader::ReadHeader(Core::Stream& stream, uint64_t, TableInfo& info)
     uint8_t header[QDVLayout::HeaderSize];
     stream.Seek(0, Core::Stream::SeekSet);
     if (stream.Read(header, sizeof header) != sizeof header) return false;
-    m_width = ReadLittleEndian32(header + QDVLayout::Width);
-    m_height = ReadLittleEndian32(header + QDVLayout::Height);
-    m_downsampledWidth = ReadLittleEndian32(header + QDVLayout::DownsampledWidth);
-    m_downsampledHeight = ReadLittleEndian32(header + QDVLayout::DownsampledHeight);
-    m_blockCount = ReadLittleEndian32(header + QDVLayout::BlockCount);
-    m_blockSize = ReadLittleEndian32(header + QDVLayout::BlockSize);
-    m_frameRate = ReadLittleEndian32(header + QDVLayout::FrameRate);
+    Platform::ByteReader bytes(header, sizeof header);
+    m_width = bytes.U32At(QDVLayout::Width);
+    m_height = bytes.U32At(QDVLayout::Height);
+    m_downsampledWidth = bytes.U32At(QDVLayout::DownsampledWidth);
+    m_downsampledHeight = bytes.U32At(QDVLayout::DownsampledHeight);
+    m_blockCount = bytes.U32At(QDVLayout::BlockCount);
+    m_blockSize = bytes.U32At(QDVLayout::BlockSize);
+    m_frameRate = bytes.U32At(QDVLayout::FrameRate);
 
     auto usable = [](uint32_t size) { return size != 0 && size <= MovieMaxDimension; };
     if (!usable(m_width) || !usable(m_height) || !usable(m_downsampledWidth) || !usable(m_downsampledHeight) ||
@@ -39,16 +41,17 @@ bool QDVFileReader::ReadHeader(Core::Stream& stream, uint64_t, TableInfo& info)
     }
     info.tablePosition = QDVLayout::HeaderSize;
     info.entrySize = QDVLayout::TableEntrySize;
-    info.frameCount = ReadLittleEndian32(header + QDVLayout::FrameCount);
-    info.firstFrameOffset = ReadLittleEndian32(header + QDVLayout::FirstFrameOffset);
+    info.frameCount = bytes.U32At(QDVLayout::FrameCount);
+    info.firstFrameOffset = bytes.U32At(QDVLayout::FirstFrameOffset);
     return true;
 }
 
 bool QDVFileReader::ReadTableEntry(const uint8_t* entry, StoredFrame& frame)
 {
-    frame.size = ReadLittleEndian32(entry);
-    frame.planeSize = ReadLittleEndian32(entry + 4);
-    frame.blockSize = ReadLittleEndian32(entry + 8);
+    Platform::ByteReader bytes(entry, QDVLayout::TableEntrySize);
+    frame.size = bytes.U32At(0);
+    frame.planeSize = bytes.U32At(4);
+    frame.blockSize = bytes.U32At(8);
     return frame.planeSize <= frame.size;
 }
 

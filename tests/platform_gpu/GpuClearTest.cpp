@@ -102,6 +102,18 @@ TEST_F(GpuDeviceTest, RefusesWhatItCannotMake)
     desc.SampleDesc.Count = 1;
     desc.Format = Format(200);
     EXPECT_LT(m_device->CreateTexture2D(&desc, nullptr, &texture), 0);
+    // An unordered-access view needs a typed format, given or the texture's.
+    desc.Format = FORMAT_R16G16_TYPELESS;
+    desc.BindFlags = BIND_UNORDERED_ACCESS;
+    Ref<Texture2D> typeless;
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &typeless), S_OK);
+    Ref<UnorderedAccessView> uav;
+    EXPECT_LT(m_device->CreateUnorderedAccessView(typeless, nullptr, &uav), 0);
+    EXPECT_EQ(uav.get(), nullptr);
+    UnorderedAccessViewDesc uavDesc;
+    uavDesc.Format = FORMAT_R32_UINT;
+    uavDesc.ViewDimension = UAV_DIMENSION_TEXTURE2D;
+    EXPECT_EQ(m_device->CreateUnorderedAccessView(typeless, &uavDesc, &uav), S_OK);
     BufferDesc cb;
     cb.ByteWidth = 20; // constant buffers come in 16-byte steps
     cb.BindFlags = BIND_CONSTANT_BUFFER;

@@ -1,6 +1,7 @@
 #include "core/renderer/ExrDecoder.h"
 
 #include "core/renderer/ExrPiz.h"
+#include "platform/os/ByteReader.h"
 
 #include <zlib.h>
 
@@ -29,24 +30,6 @@ int32_t Fail(std::string* error, int32_t code)
         }
     }
     return code;
-}
-
-int32_t Little32(const uint8_t* p)
-{
-    return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
-}
-
-float LittleFloat(const uint8_t* p)
-{
-    const uint32_t bits = uint32_t(Little32(p));
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-
-uint64_t Little64(const uint8_t* p)
-{
-    return uint64_t(uint32_t(Little32(p))) | (uint64_t(uint32_t(Little32(p + 4))) << 32);
 }
 
 int32_t FileSampleSize(int32_t pixelType)
@@ -90,7 +73,7 @@ int32_t ReadChannels(const uint8_t* p, const uint8_t* end, Header& h)
         if (h.channelCount >= EXR_MAX_CHANNELS) return EXR_ERROR_INVALID_CHANNELS;
         std::string name;
         if (!ReadText(p, end, name) || end - p < 16) return EXR_ERROR_INVALID_CHANNELS;
-        const int32_t type = Little32(p);
+        const int32_t type = Platform::ByteReader(p, size_t(end - p)).I32();
         if (type < EXR_PIXELTYPE_UINT || type > EXR_PIXELTYPE_FLOAT) return EXR_ERROR_INVALID_CHANNELS;
         p += 16; // type, linear flag, three reserved bytes, x and y sampling (not used)
         h.names[h.channelCount] = name;
@@ -120,10 +103,11 @@ int32_t ReadHeader(const uint8_t* data, uint64_t size, Header& h)
         if (++attributes > EXR_MAX_ATTRIBUTES) return EXR_ERROR_HEADER_MISMATCH;
         std::string name, type;
         if (!ReadText(p, end, name) || !ReadText(p, end, type) || end - p < 4) return EXR_ERROR_HEADER_MISMATCH;
-        const int32_t valueSize = Little32(p);
+        const int32_t valueSize = Platform::ByteReader(p, size_t(end - p)).I32();
         p += 4;
         if (valueSize < 0 || valueSize > end - p) return EXR_ERROR_HEADER_MISMATCH;
         const uint8_t* value = p;
+        Platform::ByteReader fields(value, size_t(valueSize));
         p += valueSize;
         if (name == "channels") {
             const int32_t result = ReadChannels(value, value + valueSize, h);
@@ -133,18 +117,18 @@ int32_t ReadHeader(const uint8_t* data, uint64_t size, Header& h)
             h.compression = value[0];
             if (h.compression > EXR_COMPRESSION_PIZ) return EXR_ERROR_UNSUPPORTED_COMPRESSION;
         } else if (name == "dataWindow" && valueSize >= 16) {
-            for (int i = 0; i < 4; ++i) h.dataWindow[i] = Little32(value + 4 * i);
+            for (int i = 0; i < 4; ++i) h.dataWindow[i] = fields.I32();
         } else if (name == "displayWindow" && valueSize >= 16) {
-            for (int i = 0; i < 4; ++i) h.displayWindow[i] = Little32(value + 4 * i);
+            for (int i = 0; i < 4; ++i) h.displayWindow[i] = fields.I32();
         } else if (name == "lineOrder" && valueSize >= 1) {
             h.lineOrder = value[0];
         } else if (name == "pixelAspectRatio" && valueSize >= 4) {
-            h.pixelAspectRatio = LittleFloat(value);
+            h.pixelAspectRatio = fields.F32();
         } else if (name == "screenWindowCenter" && valueSize >= 8) {
-            h.screenWindowCenter[0] = LittleFloat(value);
-            h.screenWindowCenter[1] = LittleFloat(value + 4);
+            h.screenWindowCenter[0] = fields.F32();
+            h.screenWindowCenter[1] = fields.F32();
         } else if (name == "screenWindowWidth" && valueSize >= 4) {
-            h.screenWindowWidth = LittleFloat(value);
+            h.screenWindowWidth = fields.F32();
         }
     }
     if (!haveChannels) return EXR_ERROR_INVALID_CHANNELS;
@@ -310,13 +294,14 @@ int32_t DecodeExr(EXRImageRecord* record, const uint8_t* data, uint64_t size, st
     ExrPizChannel piz[EXR_MAX_CHANNELS];
     for (int32_t c = 0; c < channels; ++c) piz[c] = {width, FileSampleSize(record->pixelTypes[c]) / 2};
 
-    const uint8_t* table = data + h->headerEnd;
+    Platform::ByteReader file(data, size_t(size));
     const int64_t yMin = record->dataWindow[1];
     for (uint64_t b = 0; b < blocks; ++b) {
-        const uint64_t offset = Little64(table + 8 * b);
+        const uint64_t offset = file.U64At(h->headerEnd + 8 * b);
         if (offset > size || size - offset < 8) return Fail(error, EXR_ERROR_INVALID_DATA);
-        const int64_t y = Little32(data + offset);
-        const int32_t dataSize = Little32(data + offset + 4);
+        const int64_t y = file.I32At(offset);
+        const int32_t dataSize = file.I32At(offset + 4);
+        if (!file.Ok()) return Fail(error, EXR_ERROR_INVALID_DATA);
         const uint8_t* blockData = data + offset + 8;
         if (dataSize < 0 || uint64_t(dataSize) > size - offset - 8) return Fail(error, EXR_ERROR_INVALID_DATA);
         // Each block lands at the y it stores, whatever order the blocks come in.

@@ -1,5 +1,7 @@
 #include "core/renderer/ExrPiz.h"
 
+#include "platform/os/ByteReader.h"
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -16,11 +18,6 @@ const int32_t kDecodeSize = 1 << kDecodeBits;
 const int32_t kShortZeroRun = 59;
 const int32_t kLongZeroRun = 63;
 const int32_t kShortestLongRun = 2 + kLongZeroRun - kShortZeroRun;
-
-uint32_t Little32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 // Bits most significant first, bounded by the end of the data.
 struct BitReader {
@@ -192,9 +189,10 @@ bool HuffmanUncompress(const uint8_t* data, uint64_t size, uint16_t* out, uint64
 {
     if (size == 0) return outWords == 0;
     if (size < 20) return false;
-    const uint32_t im = Little32(data);
-    const uint32_t iM = Little32(data + 4);
-    const uint32_t bits = Little32(data + 12);
+    Platform::ByteReader header(data, 20);
+    const uint32_t im = header.U32At(0);
+    const uint32_t iM = header.U32At(4);
+    const uint32_t bits = header.U32At(12);
     if (im >= uint32_t(kEncodeSize) || iM >= uint32_t(kEncodeSize) || im > iM) return false;
     std::unique_ptr<uint64_t[]> codes(new (std::nothrow) uint64_t[kEncodeSize]());
     std::unique_ptr<DecodeEntry[]> table(new (std::nothrow) DecodeEntry[kDecodeSize]);
@@ -292,8 +290,9 @@ bool DecodePizBlock(const uint8_t* data, uint64_t size, const ExrPizChannel* cha
         words += uint64_t(channels[c].width) * uint64_t(lines) * uint64_t(channels[c].wordsPerSample);
     if (words != outWords) return false;
     if (size < 4) return false;
-    const int32_t minNonZero = data[0] | (data[1] << 8);
-    const int32_t maxNonZero = data[2] | (data[3] << 8);
+    Platform::ByteReader block(data, size_t(size));
+    const int32_t minNonZero = block.U16At(0);
+    const int32_t maxNonZero = block.U16At(2);
     if (maxNonZero >= kBitmapSize) {
         std::memset(out, 0, outWords * 2);
         return true;
@@ -314,7 +313,7 @@ bool DecodePizBlock(const uint8_t* data, uint64_t size, const ExrPizChannel* cha
     const uint16_t maxValue = uint16_t(k - 1);
 
     if (size - at < 4) return false;
-    const uint32_t length = Little32(data + at);
+    const uint32_t length = block.U32At(size_t(at));
     at += 4;
     if (length > size - at) return false;
     std::unique_ptr<uint16_t[]> planes(new (std::nothrow) uint16_t[words ? words : 1]);

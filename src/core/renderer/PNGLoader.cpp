@@ -3,6 +3,7 @@
 #include "core/renderer/PngInflater.h"
 #include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
+#include "platform/os/ByteReader.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -37,17 +38,12 @@ struct ChunkHeader {
     bool IsType(uint32_t code) const { return type == code; }
 };
 
-uint32_t BigEndian32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
 // False on a short read or a length the format does not allow (2^31 - 1 at most).
 bool ReadChunkHeader(Stream& stream, ChunkHeader& header)
 {
     uint8_t bytes[8];
     if (stream.Read(bytes, 8) != 8) return false;
-    header.length = BigEndian32(bytes);
+    header.length = Platform::ByteReader(bytes, 8).U32BE();
     std::memcpy(&header.type, bytes + 4, 4);
     if (header.length > 0x7FFFFFFFu) {
         TESS_LOG(1, kSource, "length <= 0x7FFFFFFF") << "Bad PNG chunk length";
@@ -236,8 +232,9 @@ bool PngImage::Load(Stream& stream, uint8_t* destination, uint32_t destinationPi
     }
     uint8_t ihdr[13];
     if (header.length < 13 || stream.Read(ihdr, 13) != 13) return false;
-    const uint32_t width = BigEndian32(ihdr);
-    const uint32_t height = BigEndian32(ihdr + 4);
+    Platform::ByteReader fields(ihdr, sizeof ihdr);
+    const uint32_t width = fields.U32BE();
+    const uint32_t height = fields.U32BE();
     const uint32_t bitDepth = ihdr[8];
     const uint32_t colourType = ihdr[9];
     const bool interlaced = ihdr[12] != 0;

@@ -21,6 +21,7 @@
 #include "scenegraph/PanoramaCameraNode.h"
 #include "scenegraph/RenderContext.h"
 #include "scenegraph/SceneGetNodeInstancesTraversal.h"
+#include "scenegraph/TransformChannelNames.h"
 #include "scenegraph/UVCameraNode.h"
 #include "scenegraph/Scene.h"
 
@@ -556,11 +557,11 @@ void BaseRootNode::WorkGizmo(Effect& node, ViewportInput* input, bool keep, int3
     if (!runtime->IsInRangeAt(float(layerTime) * 0.01f)) return;
     const bool flat = kind == 2;
 
-    static const char* const kNames[10] = {"Position X",    "Position Y", "Position Z", "Rotation Pitch",
-                                           "Rotation Heading", "Rotation Bank", "Scale X", "Scale Y",
-                                           "Scale Z",       "Rotation"};
+    // The nine channels in editing order, then a flat node's own "Rotation".
     PropertyNumber* p[10];
-    for (int32_t c = 0; c < 10; ++c) p[c] = dynamic_cast<PropertyNumber*>(node.FindProperty("Transform", kNames[c]));
+    for (int32_t c = 0; c < 10; ++c)
+        p[c] = dynamic_cast<PropertyNumber*>(
+            node.FindProperty("Transform", c < 9 ? Scenegraph::TransformChannelNames::Editing(c) : "Rotation"));
     // A flat node turns about the view axis: "Rotation" when it has one.
     const int32_t turn = p[9] ? 9 : 5;
     if (flat ? !p[0] || !p[1] || !p[turn] || !p[6] || !p[7] : !p[0] || !p[1] || !p[2]) return;

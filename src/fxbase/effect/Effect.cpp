@@ -16,6 +16,7 @@
 #include "scenegraph/BaseCameraNode.h"
 #include "scenegraph/Scene.h"
 #include "scenegraph/SceneGetNodeInstancesTraversal.h"
+#include "scenegraph/TransformChannelNames.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -442,15 +443,12 @@ BaseRootNode* LayerRoot(const Node& node)
     return layer ? dynamic_cast<BaseRootNode*>(layer->FindRootNode()) : nullptr;
 }
 
-const char* const kTransformNames[TransformGizmo::kNumChannels] = {
-    "Position X", "Position Y", "Position Z", "Rotation Pitch", "Rotation Heading", "Rotation Bank",
-    "Scale X", "Scale Y", "Scale Z"};
-
 // The nine "Transform" properties; false when one is missing.
 bool FindTransformProperties(Node& node, PropertyNumber* out[TransformGizmo::kNumChannels])
 {
     for (int32_t c = 0; c < TransformGizmo::kNumChannels; ++c) {
-        out[c] = dynamic_cast<PropertyNumber*>(node.FindProperty("Transform", kTransformNames[c]));
+        out[c] = dynamic_cast<PropertyNumber*>(
+            node.FindProperty("Transform", Scenegraph::TransformChannelNames::Editing(c)));
         if (!out[c]) return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
+#include "scenegraph/TransformChannelNames.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,22 +25,7 @@ const char* const kSource = "Effect\\GroupNode";
 const char* const kTransform = "Transform";
 const char* const kInherit = "Inherit Transform Channels";
 
-// The nine transform properties in binding order, with their run-time channel.
-struct TransformChannel {
-    const char* m_name;
-    int32_t m_channel;
-};
-const TransformChannel kTransformChannels[9] = {
-    {"Position X", Scenegraph::Node::kPositionX},
-    {"Position Y", Scenegraph::Node::kPositionY},
-    {"Position Z", Scenegraph::Node::kPositionZ},
-    {"Rotation Pitch", Scenegraph::Node::kRotationPitch},
-    {"Rotation Heading", Scenegraph::Node::kRotationHeading},
-    {"Rotation Bank", Scenegraph::Node::kRotationBank},
-    {"Scale X", Scenegraph::Node::kScaleX},
-    {"Scale Y", Scenegraph::Node::kScaleY},
-    {"Scale Z", Scenegraph::Node::kScaleZ},
-};
+namespace Channels = Scenegraph::TransformChannelNames;
 
 Node* OwnerOf(Property* property)
 {
@@ -62,24 +48,13 @@ GroupNode::GroupNode()
     SetColour(0xDCDCDC);
     SetNodeShape(4);
     BindSceneNode(&m_transformNode);
-    AddFloatProperty(kTransform, "Position X", "0", &m_transform[0]);
-    AddFloatProperty(kTransform, "Position Y", "0", &m_transform[1]);
-    AddFloatProperty(kTransform, "Position Z", "0", &m_transform[2]);
-    AddFloatProperty(kTransform, "Rotation Heading", "0", &m_transform[4]);
-    AddFloatProperty(kTransform, "Rotation Pitch", "0", &m_transform[3]);
-    AddFloatProperty(kTransform, "Rotation Bank", "0", &m_transform[5]);
-    AddFloatProperty(kTransform, "Scale X", "1", &m_transform[6]);
-    AddFloatProperty(kTransform, "Scale Y", "1", &m_transform[7]);
-    AddFloatProperty(kTransform, "Scale Z", "1", &m_transform[8]);
-    AddIntProperty(kInherit, "Position X", "1", &m_inherit[0]);
-    AddIntProperty(kInherit, "Position Y", "1", &m_inherit[1]);
-    AddIntProperty(kInherit, "Position Z", "1", &m_inherit[2]);
-    AddIntProperty(kInherit, "Rotation Heading", "1", &m_inherit[3]);
-    AddIntProperty(kInherit, "Rotation Pitch", "1", &m_inherit[4]);
-    AddIntProperty(kInherit, "Rotation Bank", "1", &m_inherit[5]);
-    AddIntProperty(kInherit, "Scale X", "1", &m_inherit[6]);
-    AddIntProperty(kInherit, "Scale Y", "1", &m_inherit[7]);
-    AddIntProperty(kInherit, "Scale Z", "1", &m_inherit[8]);
+    // Properties in channel order; the stored transform is in editing order
+    // (pitch and heading swapped, so the order is its own inverse).
+    for (int32_t c = 0; c < Scenegraph::Node::kNumChannels; ++c)
+        AddFloatProperty(kTransform, Channels::kByChannel[c], c >= Scenegraph::Node::kScaleX ? "1" : "0",
+                         &m_transform[Channels::kEditingOrder[c]]);
+    for (int32_t c = 0; c < Scenegraph::Node::kNumChannels; ++c)
+        AddIntProperty(kInherit, Channels::kByChannel[c], "1", &m_inherit[c]);
     AddIntProperty(kInherit, "World Position Only", "0", &m_worldPositionOnly);
     AddIntProperty(kInherit, "Inherit Time", "1", &m_inheritTime);
     for (const char* name : {kTransform, kInherit})
@@ -108,8 +83,8 @@ bool GroupNode::Activate()
 
 void GroupNode::BindTransformEnvelopes(Scenegraph::Node* node)
 {
-    for (const TransformChannel& channel : kTransformChannels)
-        BindEnvelope(kTransform, channel.m_name, 0, node->GetTransformEnvelope(channel.m_channel));
+    for (int32_t slot = 0; slot < Scenegraph::Node::kNumChannels; ++slot)
+        BindEnvelope(kTransform, Channels::Editing(slot), 0, node->GetTransformEnvelope(Channels::kEditingOrder[slot]));
 }
 
 void GroupNode::ApplyProperties(RuntimeNode* node)
@@ -495,7 +470,7 @@ bool GroupNode::DescribeProperty(PropertyRequest& request)
     }
     case PropertyRequest::REQUEST_DRAG_STEP: request.m_dragStep = 0.01f; return true;
     case PropertyRequest::REQUEST_ANGLE:
-        if (name == "Rotation Heading" || name == "Rotation Pitch" || name == "Rotation Bank") {
+        if (Channels::IsRotation(name)) {
             request.m_angle = true;
             return true;
         }

@@ -4,6 +4,7 @@
 #include "core/math/Vector3.h"
 #include "fxbase/application/dragobject/ViewportInput.h"
 #include "fxbase/effect/GizmoMath.h"
+#include "scenegraph/TransformChannelNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,8 @@
 namespace Tessarine::FXBase {
 
 namespace {
+
+namespace Channels = Scenegraph::TransformChannelNames;
 
 ViewportNavigation::KeyStateFunction g_keyState = nullptr;
 
@@ -50,8 +53,8 @@ const ViewportNavigation::CameraPropertyNames& ViewportNavigation::GetCameraProp
     static const char* const kEditor = "Perspective Camera";
     static const CameraPropertyNames kNames[6] = {
         {"Transform",
-         {"Position X", "Position Y", "Position Z"},
-         {"Rotation Pitch", "Rotation Heading", "Rotation Bank"},
+         {Channels::Editing(0), Channels::Editing(1), Channels::Editing(2)},
+         {Channels::Editing(3), Channels::Editing(4), Channels::Editing(5)},
          "Attributes",
          "Distance",
          false},

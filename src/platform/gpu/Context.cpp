@@ -9,8 +9,12 @@
 #include "platform/gpu/Shader.h"
 #include "platform/gpu/StateObjects.h"
 #include "platform/gpu/View.h"
+#include "platform/gpu/gl/DriverWorkarounds.h"
+#include "platform/gpu/gl/GlAccess.h"
+#include "platform/gpu/gl/GlEnums.h"
 #include "platform/gpu/gl/GlFormat.h"
 #include "platform/gpu/gl/GlFunctions.h"
+#include "platform/gpu/gl/GlStateCache.h"
 #include "platform/gpu/gl/TextureTransfer.h"
 
 #include <algorithm>
@@ -20,15 +24,6 @@
 namespace Tessarine::Platform::Gpu {
 
 namespace {
-
-const void* const kUnknownState = reinterpret_cast<const void*>(1);
-constexpr GLbitfield kStageBits[STAGE_COUNT] = {GL_VERTEX_SHADER_BIT, GL_TESS_CONTROL_SHADER_BIT,
-                                                GL_TESS_EVALUATION_SHADER_BIT, GL_GEOMETRY_SHADER_BIT,
-                                                GL_FRAGMENT_SHADER_BIT, GL_COMPUTE_SHADER_BIT};
-// Direct3D's top-left fill rule: llvmpipe breaks ties on horizontal edges
-// the other way under an upper-left origin; moving the viewport up by 1/256
-// pixel restores it.
-constexpr float kFillRuleOffset = 1.0f / 256.0f;
 
 const BlendDesc& DefaultBlend()
 {
@@ -46,76 +41,6 @@ const RasterizerDesc& DefaultRaster()
     return desc;
 }
 
-GLenum GlBlend(Blend b)
-{
-    switch (b) {
-    case BLEND_ZERO: return GL_ZERO;
-    case BLEND_ONE: return GL_ONE;
-    case BLEND_SRC_COLOR: return GL_SRC_COLOR;
-    case BLEND_INV_SRC_COLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case BLEND_SRC_ALPHA: return GL_SRC_ALPHA;
-    case BLEND_INV_SRC_ALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case BLEND_DEST_ALPHA: return GL_DST_ALPHA;
-    case BLEND_INV_DEST_ALPHA: return GL_ONE_MINUS_DST_ALPHA;
-    case BLEND_DEST_COLOR: return GL_DST_COLOR;
-    case BLEND_INV_DEST_COLOR: return GL_ONE_MINUS_DST_COLOR;
-    case BLEND_SRC_ALPHA_SAT: return GL_SRC_ALPHA_SATURATE;
-    case BLEND_BLEND_FACTOR: return GL_CONSTANT_COLOR;
-    case BLEND_INV_BLEND_FACTOR: return GL_ONE_MINUS_CONSTANT_COLOR;
-    case BLEND_SRC1_COLOR: return GL_SRC1_COLOR;
-    case BLEND_INV_SRC1_COLOR: return GL_ONE_MINUS_SRC1_COLOR;
-    case BLEND_SRC1_ALPHA: return GL_SRC1_ALPHA;
-    case BLEND_INV_SRC1_ALPHA: return GL_ONE_MINUS_SRC1_ALPHA;
-    }
-    return GL_ONE;
-}
-
-GLenum GlBlendOp(BlendOp op)
-{
-    switch (op) {
-    case BLEND_OP_SUBTRACT: return GL_FUNC_SUBTRACT;
-    case BLEND_OP_REV_SUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
-    case BLEND_OP_MIN: return GL_MIN;
-    case BLEND_OP_MAX: return GL_MAX;
-    default: return GL_FUNC_ADD;
-    }
-}
-
-GLenum GlCompare(ComparisonFunc f)
-{
-    static const GLenum kCompare[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
-                                      GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-    return kCompare[uint32_t(f) <= 8 ? uint32_t(f) : 0u];
-}
-
-GLenum GlStencilOp(StencilOp op)
-{
-    static const GLenum kOps[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR,
-                                  GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
-    return kOps[uint32_t(op) <= 8 ? uint32_t(op) : 0u];
-}
-
-GLenum GlTopology(PrimitiveTopology t)
-{
-    switch (t) {
-    case PRIMITIVE_TOPOLOGY_POINTLIST: return GL_POINTS;
-    case PRIMITIVE_TOPOLOGY_LINELIST: return GL_LINES;
-    case PRIMITIVE_TOPOLOGY_LINESTRIP: return GL_LINE_STRIP;
-    case PRIMITIVE_TOPOLOGY_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-    case PRIMITIVE_TOPOLOGY_LINELIST_ADJ: return GL_LINES_ADJACENCY;
-    case PRIMITIVE_TOPOLOGY_LINESTRIP_ADJ: return GL_LINE_STRIP_ADJACENCY;
-    case PRIMITIVE_TOPOLOGY_TRIANGLELIST_ADJ: return GL_TRIANGLES_ADJACENCY;
-    case PRIMITIVE_TOPOLOGY_TRIANGLESTRIP_ADJ: return GL_TRIANGLE_STRIP_ADJACENCY;
-    default: return GL_TRIANGLES;
-    }
-}
-
-bool IsLayeredTarget(GLenum target)
-{
-    return target == GL_TEXTURE_1D_ARRAY || target == GL_TEXTURE_2D_ARRAY || target == GL_TEXTURE_CUBE_MAP ||
-           target == GL_TEXTURE_CUBE_MAP_ARRAY || target == GL_TEXTURE_3D || target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY;
-}
-
 void AttachView(GLuint framebuffer, GLenum attachment, const View& view)
 {
     if (!IsLayeredTarget(view.m_glTarget) || view.m_allLayers)
@@ -128,15 +53,15 @@ void AttachView(GLuint framebuffer, GLenum attachment, const View& view)
 GLenum DepthAttachment(const View& view)
 {
     auto* t = static_cast<const Texture*>(view.m_resource);
-    return t->m_storageFormat == GL_DEPTH24_STENCIL8 || t->m_storageFormat == GL_DEPTH32F_STENCIL8
+    return GlAccess::StorageFormat(*t) == GL_DEPTH24_STENCIL8 || GlAccess::StorageFormat(*t) == GL_DEPTH32F_STENCIL8
                ? GL_DEPTH_STENCIL_ATTACHMENT
                : GL_DEPTH_ATTACHMENT;
 }
 
 void SetFence(Resource* resource)
 {
-    if (resource->m_fence) gl.DeleteSync(static_cast<GLsync>(resource->m_fence));
-    resource->m_fence = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (GlAccess::Fence(*resource)) gl.DeleteSync(static_cast<GLsync>(GlAccess::Fence(*resource)));
+    GlAccess::Fence(*resource) = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool IsStaging(const Resource* r)
@@ -159,7 +84,7 @@ size_t Context::FramebufferKeyHash::operator()(const FramebufferKey& k) const
     return size_t(h);
 }
 
-Context::Context(Device* device) : DeviceChild(device)
+Context::Context(Device* device) : DeviceChild(device), m_glState(std::make_unique<GlStateCache>())
 {
     gl.CreateProgramPipelines(1, &m_pipeline);
     gl.BindProgramPipeline(m_pipeline);
@@ -186,19 +111,13 @@ Context::~Context()
 void Context::InvalidateGlState()
 {
     m_dirty = DIRTY_ALL;
-    m_appliedBlend = m_appliedDepth = m_appliedRaster = kUnknownState;
-    m_boundDrawFramebuffer = ~0u;
-    m_boundVao = ~0u;
-    for (uint32_t& p : m_stageProgram) p = ~0u;
-    m_computeProgramInUse = true; // forces glUseProgram(0) before the next draw
-    m_currentComputeProgram = ~0u;
-    std::fill(std::begin(m_unitTexture), std::end(m_unitTexture), ~0u);
-    std::fill(std::begin(m_unitSampler), std::end(m_unitSampler), ~0u);
-    for (StorageBinding& s : m_storage) s = StorageBinding{~0u, 0, 0};
-    std::fill(std::begin(m_imageTexture), std::end(m_imageTexture), ~0u);
-    m_indirectBuffer = ~0u;
-    m_scissorTest = true;
-    SetScissorTest(false);
+    m_glState->Invalidate();
+    m_glState->SetScissorTest(false);
+}
+
+uint32_t Context::DrawFramebuffer() const
+{
+    return m_glState->DrawFramebuffer();
 }
 
 // ------------------------------------------------------------------ binding calls
@@ -340,7 +259,7 @@ void Context::OMSetBlendState(BlendState* state, const float blendFactor[4], uin
     if (std::memcmp(factor, m_blendFactor, sizeof(m_blendFactor)) != 0 || sampleMask != m_sampleMask) {
         std::memcpy(m_blendFactor, factor, sizeof(m_blendFactor));
         m_sampleMask = sampleMask;
-        m_appliedBlend = kUnknownState;
+        m_glState->appliedBlend = GlStateCache::kUnknown;
     }
     m_dirty |= DIRTY_BLEND;
 }
@@ -422,14 +341,6 @@ void Context::IASetPrimitiveTopology(PrimitiveTopology topology)
 
 // ------------------------------------------------------------------ applying state
 
-void Context::SetScissorTest(bool enabled)
-{
-    if (m_scissorTest == enabled) return;
-    if (enabled) gl.Enable(GL_SCISSOR_TEST);
-    else gl.Disable(GL_SCISSOR_TEST);
-    m_scissorTest = enabled;
-}
-
 void Context::FlushBarrier()
 {
     if (!m_pendingBarrier) return;
@@ -472,7 +383,7 @@ void Context::OnViewDestroyed(View* view)
         bool uses = false;
         for (uint64_t s : it->first.serial) uses |= s == serial;
         if (uses) {
-            if (m_boundDrawFramebuffer == it->second) m_boundDrawFramebuffer = ~0u;
+            m_glState->ForgetDrawFramebuffer(it->second);
             gl.DeleteFramebuffers(1, &it->second);
             it = m_framebuffers.erase(it);
         } else {
@@ -483,34 +394,18 @@ void Context::OnViewDestroyed(View* view)
 
 void Context::OnGlObjectDeleted(GlObject kind, uint32_t name)
 {
-    switch (kind) {
-    case GlObject::Texture:
-        for (uint32_t& t : m_unitTexture) if (t == name) t = ~0u;
-        for (uint32_t& t : m_imageTexture) if (t == name) t = ~0u;
-        break;
-    case GlObject::Buffer:
-        for (StorageBinding& s : m_storage) if (s.buffer == name) s.buffer = ~0u;
-        if (m_indirectBuffer == name) m_indirectBuffer = ~0u;
-        break;
-    case GlObject::Program:
-        for (uint32_t& p : m_stageProgram) if (p == name) p = ~0u;
-        if (m_currentComputeProgram == name) m_currentComputeProgram = ~0u;
-        break;
-    }
+    static_assert(int(GlObject::Program) == int(GlStateCache::Object::Program));
+    m_glState->Forget(GlStateCache::Object(kind), name);
 }
 
 void Context::ApplyOutputState()
 {
-    GLuint fbo = GetFramebuffer(m_rtvCount, m_rtv, m_dsv);
-    if (fbo != m_boundDrawFramebuffer) {
-        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
-        m_boundDrawFramebuffer = fbo;
-    }
+    m_glState->BindDrawFramebuffer(GetFramebuffer(m_rtvCount, m_rtv, m_dsv));
 }
 
 void Context::ApplyRasterState()
 {
-    if (m_dirty & DIRTY_BLEND && m_appliedBlend != m_blend) {
+    if (m_dirty & DIRTY_BLEND && m_glState->appliedBlend != m_blend) {
         const BlendDesc& b = m_blend ? m_blend->m_desc : DefaultBlend();
         if (!b.IndependentBlendEnable) {
             const RenderTargetBlendDesc& r = b.RenderTarget[0];
@@ -542,11 +437,12 @@ void Context::ApplyRasterState()
         } else {
             gl.Disable(GL_SAMPLE_MASK);
         }
-        m_appliedBlend = m_blend;
+        m_glState->appliedBlend = m_blend;
     }
     bool readOnlyDepth = m_dsv && (m_dsv->m_dsvFlags & DSV_READ_ONLY_DEPTH);
     if (m_dirty & DIRTY_DEPTH &&
-        (m_appliedDepth != m_depthStencil || m_appliedStencilRef != m_stencilRef || readOnlyDepth != m_readOnlyDepthApplied)) {
+        (m_glState->appliedDepth != m_depthStencil || m_glState->appliedStencilRef != m_stencilRef ||
+         readOnlyDepth != m_glState->readOnlyDepthApplied)) {
         const DepthStencilDesc& d = m_depthStencil ? m_depthStencil->m_desc : DefaultDepth();
         if (d.DepthEnable) gl.Enable(GL_DEPTH_TEST);
         else gl.Disable(GL_DEPTH_TEST);
@@ -564,11 +460,11 @@ void Context::ApplyRasterState()
         } else {
             gl.Disable(GL_STENCIL_TEST);
         }
-        m_appliedDepth = m_depthStencil;
-        m_appliedStencilRef = m_stencilRef;
-        m_readOnlyDepthApplied = readOnlyDepth;
+        m_glState->appliedDepth = m_depthStencil;
+        m_glState->appliedStencilRef = m_stencilRef;
+        m_glState->readOnlyDepthApplied = readOnlyDepth;
     }
-    if (m_dirty & DIRTY_RASTER && m_appliedRaster != m_rasterizer) {
+    if (m_dirty & DIRTY_RASTER && m_glState->appliedRaster != m_rasterizer) {
         const RasterizerDesc& r = m_rasterizer ? m_rasterizer->m_desc : DefaultRaster();
         if (r.CullMode == CULL_NONE) {
             gl.Disable(GL_CULL_FACE);
@@ -592,18 +488,15 @@ void Context::ApplyRasterState()
         // As in Direct3D, line antialiasing applies only while multisampling is off.
         if (r.AntialiasedLineEnable && !r.MultisampleEnable) gl.Enable(GL_LINE_SMOOTH);
         else gl.Disable(GL_LINE_SMOOTH);
-        SetScissorTest(r.ScissorEnable);
-        m_appliedRaster = m_rasterizer;
+        m_glState->SetScissorTest(r.ScissorEnable);
+        m_glState->appliedRaster = m_rasterizer;
     }
 }
 
 void Context::ApplyInputAssembler()
 {
     GLuint vao = m_inputLayout ? m_inputLayout->m_vao : m_emptyVao;
-    if (vao != m_boundVao) {
-        gl.BindVertexArray(vao);
-        m_boundVao = vao;
-    }
+    m_glState->BindVertexArray(vao);
     if (!m_inputLayout) return;
     InputLayout& layout = *m_inputLayout;
     for (uint32_t mask = layout.m_slotMask; mask; mask &= mask - 1) {
@@ -625,22 +518,8 @@ void Context::ApplyInputAssembler()
     }
 }
 
-void Context::BindTextureUnit(uint32_t unit, uint32_t texture, uint32_t sampler)
-{
-    if (m_unitTexture[unit] != texture) {
-        gl.BindTextureUnit(unit, texture);
-        m_unitTexture[unit] = texture;
-    }
-    if (m_unitSampler[unit] != sampler) {
-        gl.BindSampler(unit, sampler);
-        m_unitSampler[unit] = sampler;
-    }
-}
-
 void Context::BindStorage(uint32_t binding, uint32_t buffer, uint32_t offset, uint32_t size)
 {
-    StorageBinding& s = m_storage[binding];
-    if (s.buffer == buffer && s.offset == offset && s.size == size) return;
     if (buffer && size > m_device->m_maxStorageBufferSize) {
         GpuLog(2, "a storage buffer view of %u bytes exceeds the %llu bytes this platform binds; left unbound", size,
                static_cast<unsigned long long>(m_device->m_maxStorageBufferSize));
@@ -650,9 +529,7 @@ void Context::BindStorage(uint32_t binding, uint32_t buffer, uint32_t offset, ui
                offset, m_device->m_storageBufferAlignment);
         buffer = 0;
     }
-    if (buffer) gl.BindBufferRange(GL_SHADER_STORAGE_BUFFER, binding, buffer, offset, size);
-    else gl.BindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, 0);
-    s = StorageBinding{buffer, offset, size};
+    m_glState->BindStorage(binding, buffer, offset, size);
 }
 
 void Context::ApplyStageResources(Shader* shader, bool compute)
@@ -664,7 +541,7 @@ void Context::ApplyStageResources(Shader* shader, bool compute)
         case ShaderBindingKind::Texture: {
             ShaderResourceView* srv = stage.srv[e.slot];
             SamplerState* sampler = e.samplerSlot < kSamplerSlots ? stage.sampler[e.samplerSlot] : nullptr;
-            BindTextureUnit(e.unit, srv ? srv->m_glTexture : 0, sampler ? sampler->m_sampler : 0);
+            m_glState->BindTextureUnit(e.unit, srv ? srv->m_glTexture : 0, sampler ? sampler->m_sampler : 0);
             break;
         }
         case ShaderBindingKind::StorageBuffer: {
@@ -694,17 +571,12 @@ void Context::ApplyStageResources(Shader* shader, bool compute)
             uint32_t key = uav ? (uav->m_firstLevel | uav->m_firstLayer << 8 | uint32_t(uav->m_allLayers) << 20) ^
                                      uav->m_imageFormat << 21
                                : 0;
-            if (m_imageTexture[e.unit] != texture || m_imageKey[e.unit] != key) {
-                if (texture) {
-                    bool layered = uav->m_allLayers && IsLayeredTarget(uav->m_glTarget);
-                    gl.BindImageTexture(e.unit, texture, GLint(uav->m_firstLevel), layered ? GL_TRUE : GL_FALSE,
-                                        GLint(uav->m_firstLayer), GL_READ_WRITE, uav->m_imageFormat);
-                } else {
-                    gl.BindImageTexture(e.unit, 0, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32UI);
-                }
-                m_imageTexture[e.unit] = texture;
-                m_imageKey[e.unit] = key;
-            }
+            if (texture)
+                m_glState->BindImage(e.unit, texture, key, uav->m_firstLevel,
+                                     uav->m_allLayers && IsLayeredTarget(uav->m_glTarget), uav->m_firstLayer,
+                                     uav->m_imageFormat);
+            else
+                m_glState->BindImage(e.unit, 0, 0, 0, false, 0, 0);
             break;
         }
         case ShaderBindingKind::ConstantBufferFlat: {
@@ -759,25 +631,18 @@ bool Context::PrepareDraw()
         return false;
     }
     FlushBarrier();
-    if (m_computeProgramInUse) {
-        gl.UseProgram(0);
-        m_computeProgramInUse = false;
-        m_currentComputeProgram = ~0u;
-    }
+    m_glState->LeaveComputeProgram();
     for (uint32_t s = 0; s < STAGE_COMPUTE; ++s) {
         Shader* shader = m_stages[s].shader;
         if (shader && shader->m_imageCount) SelectImageVariant(shader, false);
-        GLuint program = shader ? shader->m_program : 0;
-        if (m_stageProgram[s] != program) {
-            gl.UseProgramStages(m_pipeline, kStageBits[s], program);
-            m_stageProgram[s] = program;
-        }
+        m_glState->UseStageProgram(m_pipeline, ShaderStage(s), shader ? shader->m_program : 0);
     }
     if (m_dirty & DIRTY_TARGETS) ApplyOutputState();
     if (m_dirty & DIRTY_VIEWPORTS) {
         for (uint32_t i = 0; i < m_viewportCount; ++i) {
             const Viewport& v = m_viewports[i];
-            gl.ViewportIndexedf(i, v.TopLeftX, v.TopLeftY - kFillRuleOffset, v.Width, v.Height);
+            gl.ViewportIndexedf(i, v.TopLeftX, v.TopLeftY - DriverWorkarounds::kFillRuleViewportOffset, v.Width,
+                                v.Height);
             gl.DepthRangeIndexed(i, v.MinDepth, v.MaxDepth);
         }
         for (uint32_t i = 0; i < m_scissorCount; ++i) {
@@ -870,10 +735,7 @@ bool Context::BindIndirect(GLenum target, Buffer* arguments, uint32_t offset, ui
         gl.BindBuffer(target, arguments->m_buffer);
         return true;
     }
-    if (m_indirectBuffer != arguments->m_buffer) {
-        gl.BindBuffer(target, arguments->m_buffer);
-        m_indirectBuffer = arguments->m_buffer;
-    }
+    m_glState->BindDrawIndirectBuffer(arguments->m_buffer);
     return true;
 }
 
@@ -916,17 +778,14 @@ void main()
         gl.NamedBufferStorage(m_adjustedArguments, 20, nullptr, 0);
     }
     FlushBarrier();
-    gl.UseProgram(m_firstIndexProgram);
-    m_computeProgramInUse = true;
-    m_currentComputeProgram = m_firstIndexProgram;
+    m_glState->UseComputeProgram(m_firstIndexProgram);
     gl.ProgramUniform1i(m_firstIndexProgram, 0, GLint(offset / 4));
     gl.ProgramUniform1i(m_firstIndexProgram, 1, GLint(skipped));
     BindStorage(0, arguments->m_buffer, 0, arguments->m_desc.ByteWidth);
     BindStorage(1, m_adjustedArguments, 0, 20);
     gl.DispatchCompute(1, 1, 1);
     gl.MemoryBarrier(GL_COMMAND_BARRIER_BIT);
-    gl.BindBuffer(GL_DRAW_INDIRECT_BUFFER, m_adjustedArguments);
-    m_indirectBuffer = m_adjustedArguments;
+    m_glState->BindDrawIndirectBuffer(m_adjustedArguments);
     return true;
 }
 
@@ -964,11 +823,7 @@ bool Context::PrepareCompute()
     }
     FlushBarrier();
     if (shader->m_imageCount) SelectImageVariant(shader, true);
-    if (!m_computeProgramInUse || m_currentComputeProgram != shader->m_program) {
-        gl.UseProgram(shader->m_program);
-        m_computeProgramInUse = true;
-        m_currentComputeProgram = shader->m_program;
-    }
+    m_glState->UseComputeProgram(shader->m_program);
     ApplyStageResources(shader, true);
     return true;
 }
@@ -1260,14 +1115,14 @@ namespace {
 void SyncBlock(Buffer* b)
 {
     if (!b->m_shadow.empty() && b->m_blockVersion != b->m_version) {
-        gl.NamedBufferSubData(b->m_buffer, 0, GLsizeiptr(b->m_shadow.size()), b->m_shadow.data());
+        gl.NamedBufferSubData(GlAccess::BufferName(*b), 0, GLsizeiptr(b->m_shadow.size()), b->m_shadow.data());
         b->m_blockVersion = b->m_version;
     }
 }
 void ReadBackShadow(Buffer* b)
 {
     if (b->m_shadow.empty()) return;
-    gl.GetNamedBufferSubData(b->m_buffer, 0, GLsizeiptr(b->m_shadow.size()), b->m_shadow.data());
+    gl.GetNamedBufferSubData(GlAccess::BufferName(*b), 0, GLsizeiptr(b->m_shadow.size()), b->m_shadow.data());
     b->m_blockVersion = ++b->m_version;
 }
 } // namespace
@@ -1349,8 +1204,8 @@ void Context::BlitToWindow(Texture* texture, int width, int height)
 {
     FlushBarrier();
     BindReadFramebufferFor(texture, 0, 0);
-    SetScissorTest(false);
-    m_appliedRaster = kUnknownState;
+    m_glState->SetScissorTest(false);
+    m_glState->appliedRaster = GlStateCache::kUnknown;
     m_dirty |= DIRTY_RASTER;
     GLint w = GLint(texture->m_width), h = GLint(texture->m_height);
     // The back buffer's bytes go to the window as they are, as DXGI presents them.
@@ -1383,8 +1238,8 @@ void Context::ResolveSubresource(Resource* destination, uint32_t destinationSubr
     else
         gl.NamedFramebufferTexture(m_writeFramebuffer, GL_COLOR_ATTACHMENT0, dst->m_texture, GLint(level));
     gl.NamedFramebufferDrawBuffer(m_writeFramebuffer, GL_COLOR_ATTACHMENT0);
-    SetScissorTest(false);
-    m_appliedRaster = kUnknownState;
+    m_glState->SetScissorTest(false);
+    m_glState->appliedRaster = GlStateCache::kUnknown;
     m_dirty |= DIRTY_RASTER;
     GLint w = GLint(src->m_width), h = GLint(src->m_height);
     gl.BlitNamedFramebuffer(m_readFramebuffer, m_writeFramebuffer, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -1412,8 +1267,8 @@ uint32_t Context::ClearFramebuffer(View* view, bool depth)
         }
     }
     FlushBarrier();
-    SetScissorTest(false);
-    m_appliedRaster = kUnknownState;
+    m_glState->SetScissorTest(false);
+    m_glState->appliedRaster = GlStateCache::kUnknown;
     m_dirty |= DIRTY_RASTER;
     return view->m_clearFramebuffer;
 }
@@ -1423,7 +1278,7 @@ void Context::ClearRenderTargetView(RenderTargetView* view, const float color[4]
     if (!view || !color) return;
     GLuint fbo = ClearFramebuffer(view, false);
     gl.ColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    m_appliedBlend = kUnknownState;
+    m_glState->appliedBlend = GlStateCache::kUnknown;
     m_dirty |= DIRTY_BLEND;
     const FormatInfo& info = GetFormatInfo(view->m_format);
     if (info.integer) {
@@ -1440,7 +1295,7 @@ void Context::ClearDepthStencilView(DepthStencilView* view, uint32_t flags, floa
     GLuint fbo = ClearFramebuffer(view, true);
     gl.DepthMask(GL_TRUE);
     gl.StencilMask(0xFF);
-    m_appliedDepth = kUnknownState;
+    m_glState->appliedDepth = GlStateCache::kUnknown;
     m_dirty |= DIRTY_DEPTH;
     auto* t = static_cast<Texture*>(view->m_resource);
     bool hasStencil = t->m_storageFormat == GL_DEPTH24_STENCIL8 || t->m_storageFormat == GL_DEPTH32F_STENCIL8;
@@ -1622,7 +1477,7 @@ void Context::ClearState()
     m_indexOffset = 0;
     m_topology = PRIMITIVE_TOPOLOGY_UNDEFINED;
     m_dirty = DIRTY_ALL;
-    m_appliedBlend = m_appliedDepth = m_appliedRaster = kUnknownState;
+    m_glState->appliedBlend = m_glState->appliedDepth = m_glState->appliedRaster = GlStateCache::kUnknown;
 }
 
 void Context::Flush()

@@ -8,6 +8,7 @@
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstddef>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +35,7 @@ class DepthStencilState;
 class RasterizerState;
 class SamplerState;
 class Query;
+class GlStateCache;
 
 class Context final : public DeviceChild {
 public:
@@ -149,7 +151,7 @@ public:
     // Copies a single-sample texture into the current window's framebuffer,
     // turned upside down (window rows count from the bottom).
     void BlitToWindow(Texture* texture, int width, int height);
-    uint32_t DrawFramebuffer() const { return m_boundDrawFramebuffer; }
+    uint32_t DrawFramebuffer() const;
     uint32_t GetFramebuffer(uint32_t count, RenderTargetView* const* views, DepthStencilView* depthStencil);
 
 private:
@@ -180,9 +182,7 @@ private:
                      const uint32_t* initialCounts);
     void UnbindInputsAliasing(Resource* resource);
     bool IsBoundAsOutput(Resource* resource) const;
-    void BindTextureUnit(uint32_t unit, uint32_t texture, uint32_t sampler);
     void BindStorage(uint32_t binding, uint32_t buffer, uint32_t offset, uint32_t size);
-    void SetScissorTest(bool enabled);
     void CopyTwinsBack(UnorderedAccessView* const* table);
     void SetStageShader(ShaderStage stage, Shader* shader);
     HRESULT MapStaging(Resource* resource, uint32_t subresource, Gpu::Map type, uint32_t flags,
@@ -223,33 +223,18 @@ private:
     uint32_t m_dirty = DIRTY_ALL;
     uint32_t m_dirtyStages = (1u << STAGE_COUNT) - 1;
 
-    // What GL has bound now.
+    // What GL has bound now (GlStateCache.h), and the context's own GL objects.
+    std::unique_ptr<GlStateCache> m_glState;
     uint32_t m_pipeline = 0;
     uint32_t m_emptyVao = 0;
-    bool m_computeProgramInUse = false;
-    uint32_t m_currentComputeProgram = 0;
-    uint32_t m_stageProgram[STAGE_COUNT] = {};
-    uint32_t m_boundDrawFramebuffer = 0;
     uint32_t m_readFramebuffer = 0;
     uint32_t m_writeFramebuffer = 0;
-    uint32_t m_indirectBuffer = 0;
     // Indirect indexed draws with an index buffer offset: a copy of the
     // arguments whose first index the GPU moves past the offset.
     uint32_t m_firstIndexProgram = 0;
     uint32_t m_adjustedArguments = 0;
     bool m_graphicsWritesUnordered = false;
-    uint32_t m_boundVao = 0;
-    bool m_scissorTest = false;
     bool m_pendingBarrier = false;
-    static constexpr uint32_t kTextureUnits = 192;
-    static constexpr uint32_t kStorageBindings = 80;
-    static constexpr uint32_t kImageUnits = 16;
-    uint32_t m_unitTexture[kTextureUnits] = {};
-    uint32_t m_unitSampler[kTextureUnits] = {};
-    struct StorageBinding { uint32_t buffer = 0, offset = 0, size = 0; };
-    StorageBinding m_storage[kStorageBindings];
-    uint32_t m_imageTexture[kImageUnits] = {};
-    uint32_t m_imageKey[kImageUnits] = {};
     // Framebuffers by the serials of their views.
     struct FramebufferKey {
         uint64_t serial[kRenderTargetSlots + 1] = {};
@@ -257,12 +242,6 @@ private:
     };
     struct FramebufferKeyHash { size_t operator()(const FramebufferKey& k) const; };
     std::unordered_map<FramebufferKey, uint32_t, FramebufferKeyHash> m_framebuffers;
-    uint32_t m_currentFramebuffer = 0;
-    const void* m_appliedBlend = reinterpret_cast<const void*>(1);
-    const void* m_appliedDepth = reinterpret_cast<const void*>(1);
-    const void* m_appliedRaster = reinterpret_cast<const void*>(1);
-    uint32_t m_appliedStencilRef = ~0u;
-    bool m_readOnlyDepthApplied = false;
 };
 
 } // namespace Tessarine::Platform::Gpu

@@ -12,6 +12,9 @@
 #include "platform/gpu/gl/TextureTransfer.h"
 #include "platform/gpu/View.h"
 #include "platform/gpu/gl/GlContext.h"
+#include "platform/gpu/gl/DriverWorkarounds.h"
+#include "platform/gpu/gl/GlAccess.h"
+#include "platform/gpu/gl/GlEnums.h"
 #include "platform/gpu/gl/GlFormat.h"
 #include "platform/gpu/gl/GlFunctions.h"
 
@@ -133,17 +136,6 @@ std::string SamplerKey(const SamplerDesc& d)
     KeyAdd(key, d.MinLOD);
     KeyAdd(key, d.MaxLOD);
     return key;
-}
-
-GLenum GlAddress(TextureAddressMode mode)
-{
-    switch (mode) {
-    case TEXTURE_ADDRESS_WRAP: return GL_REPEAT;
-    case TEXTURE_ADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
-    case TEXTURE_ADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
-    case TEXTURE_ADDRESS_MIRROR_ONCE: return GL_MIRROR_CLAMP_TO_EDGE;
-    default: return GL_CLAMP_TO_EDGE;
-    }
 }
 
 GLenum GlTextureTarget(const Texture& t)
@@ -560,8 +552,8 @@ bool MakeTextureView(View& view, Texture& t, GLenum target, Format format, uint3
                      uint32_t levelCount, uint32_t firstLayer, uint32_t layerCount)
 {
     const GlFormat& glf = GetGlFormat(format);
-    bool depthStorage = GlIsDepthInternal(t.m_storageFormat);
-    GLenum internal = depthStorage ? t.m_storageFormat : glf.internalFormat;
+    bool depthStorage = GlIsDepthInternal(GlAccess::StorageFormat(t));
+    GLenum internal = depthStorage ? GlAccess::StorageFormat(t) : glf.internalFormat;
     bool stencilRead = depthStorage && glf.format == GL_STENCIL_INDEX;
     bool whole = firstLevel == 0 && levelCount == t.m_mipLevels && firstLayer == 0 && layerCount == t.Layers();
     view.m_firstLevel = firstLevel;
@@ -570,13 +562,15 @@ bool MakeTextureView(View& view, Texture& t, GLenum target, Format format, uint3
     view.m_layerCount = layerCount;
     view.m_allLayers = firstLayer == 0 && layerCount == t.Layers();
     view.m_glTarget = target;
-    if (whole && target == t.m_target && internal == t.m_storageFormat && !glf.swizzle[0] && !stencilRead) {
-        view.m_glTexture = t.m_texture;
+    if (whole && target == GlAccess::Target(t) && internal == GlAccess::StorageFormat(t) && !glf.swizzle[0] &&
+        !stencilRead) {
+        view.m_glTexture = GlAccess::TextureName(t);
         return true;
     }
     DrainGlErrors();
     gl.GenTextures(1, &view.m_ownTexture);
-    gl.TextureView(view.m_ownTexture, target, t.m_texture, internal, firstLevel, levelCount, firstLayer, layerCount);
+    gl.TextureView(view.m_ownTexture, target, GlAccess::TextureName(t), internal, firstLevel, levelCount, firstLayer,
+                   layerCount);
     if (gl.GetError() != GL_NO_ERROR) {
         GpuLog(2, "a view in format %u of a texture stored in format %u is not possible here", unsigned(format),
                unsigned(t.m_format));
@@ -630,7 +624,7 @@ bool MakeBufferTexture(View& view, const Buffer& b, Format format)
     const GlFormat& glf = GetGlFormat(format);
     DrainGlErrors();
     gl.CreateTextures(GL_TEXTURE_BUFFER, 1, &view.m_ownTexture);
-    gl.TextureBufferRange(view.m_ownTexture, glf.internalFormat, b.m_buffer, view.m_offset, view.m_size);
+    gl.TextureBufferRange(view.m_ownTexture, glf.internalFormat, GlAccess::BufferName(b), view.m_offset, view.m_size);
     if (gl.GetError() != GL_NO_ERROR) {
         GpuLog(2, "a typed buffer view in format %u is not possible here", unsigned(format));
         return false;
@@ -855,7 +849,10 @@ HRESULT Device::CreateUnorderedAccessView(Resource* resource, const UnorderedAcc
         uint32_t layers = arrayView ? Remaining(d.ArraySize, first, layerTotal) : 1;
         if (!(t->m_bindFlags & BIND_UNORDERED_ACCESS)) {
             GpuLog(2, "CreateUnorderedAccessView: texture not bound for unordered access");
-        } else if (d.MipSlice >= t->m_mipLevels || layers == 0 || !viewInfo.supported || viewInfo.blockSize != 1) {
+        } else if (d.MipSlice >= t->m_mipLevels || layers == 0 || !viewInfo.supported || viewInfo.blockSize != 1 ||
+                   viewInfo.typeless) {
+            // Typeless views are refused as Direct3D refuses them: GL would
+            // write through some format of the family, not the caller's bits.
             GpuLog(2, "CreateUnorderedAccessView: mip %u, slices or format %u do not fit the texture", d.MipSlice,
                    unsigned(d.Format));
         } else if (texInfo.blockSize == 4) {
@@ -1047,7 +1044,7 @@ bool Device::LinkProgram(Shader& shader, const std::string& sourceText)
         return false;
     }
     // Direct3D's instance index never includes the start instance.
-    GLint baseInstance = gl.GetUniformLocation(program, "SPIRV_Cross_BaseInstance");
+    GLint baseInstance = gl.GetUniformLocation(program, DriverWorkarounds::kBaseInstanceUniform);
     if (baseInstance >= 0) gl.ProgramUniform1i(program, baseInstance, 0);
     shader.m_program = program;
     shader.m_entries = std::move(entries);
@@ -1243,10 +1240,8 @@ HRESULT Device::CreateCachedState(const Desc& desc, const std::string& key, T** 
         if (anisotropic)
             gl.SamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY, float(std::clamp(desc.MaxAnisotropy, 1u, 16u)));
         if (f & 0x80) {
-            static const GLenum kCompare[] = {GL_NEVER, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
-                                              GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
             gl.SamplerParameteri(s, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-            gl.SamplerParameteri(s, GL_TEXTURE_COMPARE_FUNC, GLint(kCompare[uint32_t(desc.ComparisonFunc) <= 8 ? uint32_t(desc.ComparisonFunc) : 8u]));
+            gl.SamplerParameteri(s, GL_TEXTURE_COMPARE_FUNC, GLint(GlCompare(desc.ComparisonFunc)));
         }
     }
     m_stateCache.emplace(key, state);

@@ -90,7 +90,6 @@ public:
     const std::string& GetRendererName() const { return m_renderer; }
 
     // Layer internals.
-    GlContext* m_gl = nullptr;
     Context* m_context = nullptr;
     bool m_removed = false;
     HRESULT m_removedReason = S_OK;
@@ -115,6 +114,9 @@ public:
     bool SelectShaderVariant(Shader& shader, const std::string& key, const char* const* qualifiers);
 
 private:
+    friend struct GlAccess;
+    GlContext* m_gl = nullptr;
+
     ~Device() override;
     template <class T, class Desc>
     HRESULT CreateCachedState(const Desc& desc, const std::string& key, T** state);

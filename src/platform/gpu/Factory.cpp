@@ -3,6 +3,7 @@
 #include "platform/gpu/Device.h"
 #include "platform/gpu/GpuLog.h"
 #include "platform/gpu/SwapChain.h"
+#include "platform/gpu/gl/GlAccess.h"
 #include "platform/gpu/gl/GlContext.h"
 
 #include <EGL/egl.h>
@@ -60,11 +61,11 @@ HRESULT Factory::CreateSwapChain(Device* device, const SwapChainDesc* desc, Swap
 {
     if (!device || !desc || !swapChain || !desc->OutputWindow) return E_INVALIDARG;
     *swapChain = nullptr;
-    if (!device->m_gl || !device->m_gl->IsWindowed()) {
+    if (!GlAccess::Context(*device) || !GlAccess::Context(*device)->IsWindowed()) {
         GpuLog(2, "CreateSwapChain: the device was created without a window");
         return E_INVALIDARG;
     }
-    if (!device->m_gl->MakeCurrentOnWindow(desc->OutputWindow)) {
+    if (!GlAccess::Context(*device)->MakeCurrentOnWindow(desc->OutputWindow)) {
         GpuLog(2, "CreateSwapChain: the window cannot take the device's context: %s", SDL_GetError());
         return E_INVALIDARG;
     }

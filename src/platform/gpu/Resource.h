@@ -1,6 +1,7 @@
 #pragma once
 // Resources: buffers and 1D/2D/3D textures (arrays, cubes and multisampled
-// included). Members below the accessors belong to the layer.
+// included). Members below the accessors belong to the layer; the OpenGL
+// names are private to it (gl/GlAccess.h).
 
 #include "platform/gpu/GpuObject.h"
 #include "platform/gpu/GpuTypes.h"
@@ -13,11 +14,9 @@ class Resource : public DeviceChild {
 public:
     ResourceDimension GetType() const { return m_dimension; }
 
-    // Staging resources: a pixel/copy buffer, a fence set by the last copy
-    // into it, and the mapping while mapped.
-    uint32_t m_stagingBuffer = 0;
+    // Staging resources: a pixel/copy buffer (private below), a fence set by
+    // the last copy into it, and the mapping while mapped.
     uint64_t m_stagingSize = 0;
-    void* m_fence = nullptr;
     uint8_t* m_mapped = nullptr;
     uint32_t m_mapCount = 0;
 
@@ -26,6 +25,13 @@ protected:
     ~Resource() override;
 
     ResourceDimension m_dimension;
+
+private:
+    friend class Device;
+    friend class Context;
+    friend struct GlAccess;
+    uint32_t m_stagingBuffer = 0;
+    void* m_fence = nullptr;
 };
 
 class Buffer final : public Resource {
@@ -36,10 +42,15 @@ public:
     void GetDesc(BufferDesc* desc) const { *desc = m_desc; }
 
     BufferDesc m_desc;
-    uint32_t m_buffer = 0;          // GL buffer (also of constant buffers, for block binding)
     std::vector<uint8_t> m_shadow;  // CPU copy of a constant buffer, in HLSL packing
     uint64_t m_version = 1;         // bumped whenever the CPU copy changes
-    uint64_t m_blockVersion = 0;    // version last written to m_buffer
+    uint64_t m_blockVersion = 0;    // version last written to the GL buffer
+
+private:
+    friend class Device;
+    friend class Context;
+    friend struct GlAccess;
+    uint32_t m_buffer = 0; // GL buffer (also of constant buffers, for block binding)
 };
 
 class Texture : public Resource {
@@ -53,9 +64,6 @@ public:
     Usage m_usage = USAGE_DEFAULT;
     uint32_t m_bindFlags = 0, m_cpuAccessFlags = 0, m_miscFlags = 0;
 
-    uint32_t m_texture = 0;       // GL texture (immutable storage)
-    uint32_t m_target = 0;        // GL target of the storage
-    uint32_t m_storageFormat = 0; // GL sized internal format of the storage
     // Staging layout: byte offset of each subresource within m_stagingBuffer,
     // and whether a subresource's bytes are in GL's texel layout (last
     // written by the GPU) rather than Direct3D's (see TextureTransfer.h).
@@ -75,6 +83,14 @@ public:
 
 protected:
     Texture(Device* device, ResourceDimension dimension) : Resource(device, dimension) {}
+
+private:
+    friend class Device;
+    friend class Context;
+    friend struct GlAccess;
+    uint32_t m_texture = 0;       // GL texture (immutable storage)
+    uint32_t m_target = 0;        // GL target of the storage
+    uint32_t m_storageFormat = 0; // GL sized internal format of the storage
 };
 
 class Texture1D final : public Texture {

@@ -4,6 +4,7 @@
 #include "platform/gpu/Device.h"
 #include "platform/gpu/GpuLog.h"
 #include "platform/gpu/Resource.h"
+#include "platform/gpu/gl/GlAccess.h"
 #include "platform/gpu/gl/GlContext.h"
 
 #include <SDL.h>
@@ -70,7 +71,7 @@ HRESULT SwapChain::Present(uint32_t syncInterval, uint32_t)
     if (!m_backBuffer || !m_device->m_context) return E_FAIL;
     auto* window = static_cast<SDL_Window*>(m_desc.OutputWindow);
     if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) return DXGI_STATUS_OCCLUDED;
-    if (!m_device->m_gl->MakeCurrentOnWindow(window)) {
+    if (!GlAccess::Context(*m_device)->MakeCurrentOnWindow(window)) {
         GpuLog(2, "Present: the window's context cannot be made current: %s", SDL_GetError());
         return E_FAIL;
     }
@@ -82,7 +83,7 @@ HRESULT SwapChain::Present(uint32_t syncInterval, uint32_t)
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     m_device->m_context->BlitToWindow(source, w, h);
-    m_device->m_gl->SwapWindow(window, int(std::min(syncInterval, 4u)));
+    GlAccess::Context(*m_device)->SwapWindow(window, int(std::min(syncInterval, 4u)));
     reason = m_device->GetDeviceRemovedReason();
     return FAILED(reason) ? reason : S_OK;
 }

@@ -3,6 +3,8 @@
 // binary forms. A reader that runs out of data stays failed: every later
 // read returns false.
 
+#include "platform/os/ByteReader.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,14 +47,14 @@ class BlobReader {
 public:
     static constexpr uint32_t kMaxLength = 64u << 20;
 
-    BlobReader(const void* data, size_t size) : m_data(static_cast<const uint8_t*>(data)), m_size(data ? size : 0) {}
+    BlobReader(const void* data, size_t size) : m_bytes(data, size) {}
 
     bool U32(uint32_t& v)
     {
-        if (!m_ok || m_size - m_pos < 4) return m_ok = false;
-        v = uint32_t(m_data[m_pos]) | uint32_t(m_data[m_pos + 1]) << 8 | uint32_t(m_data[m_pos + 2]) << 16 |
-            uint32_t(m_data[m_pos + 3]) << 24;
-        m_pos += 4;
+        if (!m_bytes.Ok()) return false;
+        uint32_t u = m_bytes.U32();
+        if (!m_bytes.Ok()) return false;
+        v = u;
         return true;
     }
     bool I32(int32_t& v)
@@ -72,7 +74,7 @@ public:
     bool Bool(bool& b)
     {
         uint32_t u = 0;
-        if (!U32(u) || u > 1) return m_ok = false;
+        if (!U32(u) || u > 1) return Fail();
         b = u != 0;
         return true;
     }
@@ -81,42 +83,50 @@ public:
     bool Enum(E& e, uint32_t first, uint32_t last)
     {
         uint32_t u = 0;
-        if (!U32(u) || u < first || u > last) return m_ok = false;
+        if (!U32(u) || u < first || u > last) return Fail();
         e = E(u);
         return true;
     }
     bool Bytes(std::vector<uint8_t>& bytes)
     {
-        uint32_t length = 0;
-        if (!U32(length) || length > kMaxLength || m_size - m_pos < length) return m_ok = false;
-        bytes.assign(m_data + m_pos, m_data + m_pos + length);
-        m_pos += length;
+        const uint8_t* p = Run();
+        if (!p) return false;
+        bytes.assign(p, m_bytes.Here());
         return true;
     }
     bool String(std::string& s)
     {
-        uint32_t length = 0;
-        if (!U32(length) || length > kMaxLength || m_size - m_pos < length) return m_ok = false;
-        s.assign(reinterpret_cast<const char*>(m_data + m_pos), length);
-        m_pos += length;
+        const uint8_t* p = Run();
+        if (!p) return false;
+        s.assign(reinterpret_cast<const char*>(p), size_t(m_bytes.Here() - p));
         return true;
     }
     // A list count, refused when the rest of the data cannot hold that many
     // items of at least `minItemSize` bytes.
     bool Count(uint32_t& count, size_t minItemSize)
     {
-        if (!U32(count) || (minItemSize && count > (m_size - m_pos) / minItemSize)) return m_ok = false;
+        if (!U32(count) || (minItemSize && count > m_bytes.Remaining() / minItemSize)) return Fail();
         return true;
     }
-    bool Ok() const { return m_ok; }
-    bool AtEnd() const { return m_ok && m_pos == m_size; }
-    void Fail() { m_ok = false; }
+    bool Ok() const { return m_bytes.Ok(); }
+    bool AtEnd() const { return m_bytes.Ok() && m_bytes.Remaining() == 0; }
+    bool Fail()
+    {
+        m_bytes.Fail();
+        return false;
+    }
 
 private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
-    bool m_ok = true;
+    // A length-prefixed run of bytes: its start, with the reader moved past it.
+    const uint8_t* Run()
+    {
+        uint32_t length = 0;
+        if (!U32(length) || length > kMaxLength) return Fail(), nullptr;
+        const uint8_t* p = m_bytes.Take(length);
+        return p ? p : (Fail(), nullptr);
+    }
+
+    Platform::ByteReader m_bytes;
 };
 
 } // namespace Tessarine::Platform::Gpu

@@ -1,5 +1,6 @@
 // EGL surfaceless context: OpenGL 4.5 core with no display, for tests, CI and
 // machines without a screen.
+#include "platform/gpu/gl/DriverWorkarounds.h"
 #include "platform/gpu/gl/GlContext.h"
 
 #include "platform/gpu/GpuLog.h"
@@ -63,7 +64,8 @@ GlContext* GlContext::CreateSurfaceless()
         EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
         EGL_NONE};
     EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, robust);
-    if (context == EGL_NO_CONTEXT) context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, plain);
+    if (context == EGL_NO_CONTEXT && DriverWorkarounds::kRetryContextWithoutRobustness)
+        context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, plain);
     if (context == EGL_NO_CONTEXT) {
         GpuLog(2, "EGL could not create an OpenGL 4.5 core context (error 0x%x)", eglGetError());
         return nullptr;

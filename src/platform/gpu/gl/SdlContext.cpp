@@ -1,5 +1,6 @@
 // OpenGL 4.5 core context of an SDL2 window. Further windows of the same
 // device share it: the context is made current on whichever window presents.
+#include "platform/gpu/gl/DriverWorkarounds.h"
 #include "platform/gpu/gl/GlContext.h"
 
 #include "platform/gpu/GpuLog.h"
@@ -57,8 +58,7 @@ GlContext* GlContext::CreateForWindow(void* sdlWindow)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_ROBUST_ACCESS_FLAG);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_LOSE_CONTEXT);
     SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (!context) {
-        // Without robustness, as some drivers refuse it.
+    if (!context && DriverWorkarounds::kRetryContextWithoutRobustness) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, 0);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_RESET_NOTIFICATION, SDL_GL_CONTEXT_RESET_NO_NOTIFICATION);
         context = SDL_GL_CreateContext(window);

@@ -1,3 +1,4 @@
+#include "platform/gpu/gl/GlAccess.h"
 #include "platform/gpu/gl/TextureTransfer.h"
 
 #include "platform/gpu/FormatInfo.h"
@@ -18,11 +19,11 @@ void TransferOf(const Texture& t, GLenum& format, GLenum& type)
     const GlFormat& glf = GetGlFormat(t.m_format);
     format = glf.format;
     type = glf.type;
-    if (t.m_storageFormat == GL_DEPTH_COMPONENT32F) { format = GL_DEPTH_COMPONENT; type = GL_FLOAT; }
-    if (t.m_storageFormat == GL_DEPTH_COMPONENT16) { format = GL_DEPTH_COMPONENT; type = GL_UNSIGNED_SHORT; }
+    if (GlAccess::StorageFormat(t) == GL_DEPTH_COMPONENT32F) { format = GL_DEPTH_COMPONENT; type = GL_FLOAT; }
+    if (GlAccess::StorageFormat(t) == GL_DEPTH_COMPONENT16) { format = GL_DEPTH_COMPONENT; type = GL_UNSIGNED_SHORT; }
     // Depth with stencil moves whole texels, whichever aspect the format names.
-    if (t.m_storageFormat == GL_DEPTH24_STENCIL8) { format = GL_DEPTH_STENCIL; type = GL_UNSIGNED_INT_24_8; }
-    if (t.m_storageFormat == GL_DEPTH32F_STENCIL8) {
+    if (GlAccess::StorageFormat(t) == GL_DEPTH24_STENCIL8) { format = GL_DEPTH_STENCIL; type = GL_UNSIGNED_INT_24_8; }
+    if (GlAccess::StorageFormat(t) == GL_DEPTH32F_STENCIL8) {
         format = GL_DEPTH_STENCIL;
         type = GL_FLOAT_32_UNSIGNED_INT_24_8_REV;
     }
@@ -37,7 +38,7 @@ struct GlRegion {
 GlRegion RegionOf(const Texture& t, uint32_t layer, const Box& b)
 {
     GlRegion r{GLint(b.left), GLint(b.top), 0, GLsizei(b.right - b.left), GLsizei(b.bottom - b.top), 1};
-    switch (t.m_target) {
+    switch (GlAccess::Target(t)) {
     case GL_TEXTURE_1D: r.y = 0; r.h = 1; break;
     case GL_TEXTURE_1D_ARRAY: r.y = GLint(layer); r.h = 1; break;
     case GL_TEXTURE_3D: r.z = GLint(b.front); r.d = GLsizei(b.back - b.front); break;
@@ -85,24 +86,28 @@ void SubImage(Texture& t, uint32_t level, uint32_t layer, const Box& b, const vo
     const FormatInfo& info = GetFormatInfo(t.m_format);
     GlRegion r = RegionOf(t, layer, b);
     if (info.blockSize > 1) {
-        if (IsLayered(t.m_target))
-            gl.CompressedTextureSubImage3D(t.m_texture, GLint(level), r.x, r.y, r.z, r.w, r.h, r.d, t.m_storageFormat,
+        if (IsLayered(GlAccess::Target(t)))
+            gl.CompressedTextureSubImage3D(GlAccess::TextureName(t), GLint(level), r.x, r.y, r.z, r.w, r.h, r.d,
+                                           GlAccess::StorageFormat(t),
                                            GLsizei(size), data);
         else
-            gl.CompressedTextureSubImage2D(t.m_texture, GLint(level), r.x, r.y, r.w, r.h, t.m_storageFormat,
+            gl.CompressedTextureSubImage2D(GlAccess::TextureName(t), GLint(level), r.x, r.y, r.w, r.h,
+                                           GlAccess::StorageFormat(t),
                                            GLsizei(size), data);
         return;
     }
     GLenum format, type;
     TransferOf(t, format, type);
-    switch (t.m_target) {
-    case GL_TEXTURE_1D: gl.TextureSubImage1D(t.m_texture, GLint(level), r.x, r.w, format, type, data); break;
+    switch (GlAccess::Target(t)) {
+    case GL_TEXTURE_1D:
+        gl.TextureSubImage1D(GlAccess::TextureName(t), GLint(level), r.x, r.w, format, type, data);
+        break;
     case GL_TEXTURE_1D_ARRAY:
     case GL_TEXTURE_2D:
-        gl.TextureSubImage2D(t.m_texture, GLint(level), r.x, r.y, r.w, r.h, format, type, data);
+        gl.TextureSubImage2D(GlAccess::TextureName(t), GLint(level), r.x, r.y, r.w, r.h, format, type, data);
         break;
     default:
-        gl.TextureSubImage3D(t.m_texture, GLint(level), r.x, r.y, r.z, r.w, r.h, r.d, format, type, data);
+        gl.TextureSubImage3D(GlAccess::TextureName(t), GLint(level), r.x, r.y, r.z, r.w, r.h, r.d, format, type, data);
         break;
     }
 }
@@ -168,11 +173,12 @@ void TextureRegionToBuffer(const Texture& t, uint32_t level, uint32_t layer, con
     SetRegionStore(true, info, to);
     auto* at = reinterpret_cast<void*>(uintptr_t(to.offset));
     if (info.blockSize > 1) {
-        gl.GetCompressedTextureSubImage(t.m_texture, GLint(level), r.x, r.y, r.z, r.w, r.h, r.d, size, at);
+        gl.GetCompressedTextureSubImage(GlAccess::TextureName(t), GLint(level), r.x, r.y, r.z, r.w, r.h, r.d, size, at);
     } else {
         GLenum format, type;
         TransferOf(t, format, type);
-        gl.GetTextureSubImage(t.m_texture, GLint(level), r.x, r.y, r.z, r.w, r.h, r.d, format, type, size, at);
+        gl.GetTextureSubImage(GlAccess::TextureName(t), GLint(level), r.x, r.y, r.z, r.w, r.h, r.d, format, type, size,
+                              at);
     }
     SetRegionStore(true, info, BufferRegion{});
     gl.BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
@@ -214,7 +220,7 @@ void SetStagingLayout(Texture& t, uint32_t subresource, bool glLayout, uint8_t* 
     uint64_t offset = t.m_subresourceOffsets[subresource];
     uint64_t size = t.SubresourceSize(subresource % t.m_mipLevels);
     uint8_t* bytes = mapped ? mapped + offset
-                            : static_cast<uint8_t*>(gl.MapNamedBufferRange(t.m_stagingBuffer, GLintptr(offset),
+                            : static_cast<uint8_t*>(gl.MapNamedBufferRange(GlAccess::StagingBuffer(t), GLintptr(offset),
                                                                            GLsizeiptr(size),
                                                                            GL_MAP_READ_BIT | GL_MAP_WRITE_BIT));
     if (!bytes) return;
@@ -222,7 +228,7 @@ void SetStagingLayout(Texture& t, uint32_t subresource, bool glLayout, uint8_t* 
     auto* texels = reinterpret_cast<uint32_t*>(bytes);
     if (glLayout) DepthStencilToGl(texels, size_t(size / 4));
     else DepthStencilToDirect3D(texels, size_t(size / 4));
-    if (!mapped) gl.UnmapNamedBuffer(t.m_stagingBuffer);
+    if (!mapped) gl.UnmapNamedBuffer(GlAccess::StagingBuffer(t));
     t.m_stagingGlLayout[subresource] = glLayout;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/gpu/FormatInfo.h"
 #include "platform/gpu/GpuLog.h"
 #include "platform/gpu/Resource.h"
+#include "platform/gpu/gl/GlAccess.h"
 #include "platform/gpu/gl/GlFormat.h"
 #include "platform/gpu/gl/GlFunctions.h"
 #include "platform/gpu/image/Image.h"
@@ -120,7 +121,8 @@ public:
     {
         if (m_view) gl.DeleteTextures(1, &m_view);
         gl.GenTextures(1, &m_view);
-        gl.TextureView(m_view, GL_TEXTURE_2D_ARRAY, src.m_texture, src.m_storageFormat, srcLevel, 1, srcLayer, 1);
+        gl.TextureView(m_view, GL_TEXTURE_2D_ARRAY, GlAccess::TextureName(src), GlAccess::StorageFormat(src), srcLevel,
+                       1, srcLayer, 1);
         const GlFormat& form = GetGlFormat(src.m_format);
         if (form.swizzle[0]) {
             GLint swizzle[4] = {GLint(form.swizzle[0]), GLint(form.swizzle[1]), GLint(form.swizzle[2]),
@@ -130,13 +132,14 @@ public:
             }
             gl.TextureParameteriv(m_view, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
         }
-        bool layered = dst.m_target == GL_TEXTURE_2D_ARRAY || dst.m_target == GL_TEXTURE_CUBE_MAP ||
-                       dst.m_target == GL_TEXTURE_CUBE_MAP_ARRAY;
+        const uint32_t target = GlAccess::Target(dst);
+        bool layered = target == GL_TEXTURE_2D_ARRAY || target == GL_TEXTURE_CUBE_MAP || target == GL_TEXTURE_CUBE_MAP_ARRAY;
         if (layered)
-            gl.NamedFramebufferTextureLayer(m_framebuffer, GL_COLOR_ATTACHMENT0, dst.m_texture, GLint(dstLevel),
-                                            GLint(dstLayer));
+            gl.NamedFramebufferTextureLayer(m_framebuffer, GL_COLOR_ATTACHMENT0, GlAccess::TextureName(dst),
+                                            GLint(dstLevel), GLint(dstLayer));
         else
-            gl.NamedFramebufferTexture(m_framebuffer, GL_COLOR_ATTACHMENT0, dst.m_texture, GLint(dstLevel));
+            gl.NamedFramebufferTexture(m_framebuffer, GL_COLOR_ATTACHMENT0, GlAccess::TextureName(dst),
+                                       GLint(dstLevel));
         gl.NamedFramebufferDrawBuffer(m_framebuffer, GL_COLOR_ATTACHMENT0);
         float sw = float(src.LevelWidth(srcLevel)), sh = float(src.LevelHeight(srcLevel));
         float rect[4] = {srcBox.left / sw, srcBox.top / sh, (srcBox.right - srcBox.left) / sw,
