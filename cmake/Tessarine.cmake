@@ -8,9 +8,46 @@
 #   One GoogleTest executable per component. Test suites are labelled by name:
 #   suites whose name contains "Peer" get the label "peer" (they run a Debian
 #   tool), "Gpu" the label "gpu" (EGL and llvmpipe), "Window" the label
-#   "window" (Xvfb); all others are "unit".
+#   "window" (Xvfb); all others are "unit". Test code is compiled without
+#   optimisation: it is three quarters of the build and runs briefly, while
+#   the engine code it calls keeps the build type's flags.
+#
+# Layering: a component's include root is a folder of symbolic links in the
+# build tree (include/<target>/), one per source folder it owns. Its own
+# sources and everything linking it see that root; nothing else does, so a
+# component can include only its own headers and those of the components it
+# links, and a header from a higher layer is a compile error.
+#
+# Warnings: TESS_WARNINGS everywhere; with TESS_WERROR they are errors in
+# every component except those named in TESS_WERROR_EXCEPT. TESS_WERROR is on
+# by default in the everyday GCC build (make test, CI); sanitizer and fuzz
+# builds warn only, as their instrumentation brings warnings of its own.
 
-set(TESS_WARNINGS -Wall -Wextra)
+set(TESS_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wimplicit-fallthrough -Wundef)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT TESS_SANITIZE AND NOT TESS_FUZZ)
+    option(TESS_WERROR "Treat warnings as errors" ON)
+else()
+    option(TESS_WERROR "Treat warnings as errors" OFF)
+endif()
+set(TESS_WERROR_EXCEPT "" CACHE STRING "Components still built without -Werror")
+
+# tess_warnings(<target> <component>)
+function(tess_warnings target component)
+    target_compile_options(${target} PRIVATE ${TESS_WARNINGS})
+    if(TESS_WERROR AND NOT component IN_LIST TESS_WERROR_EXCEPT)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+function(tess_include_root target)
+    set(root ${CMAKE_BINARY_DIR}/include/${target})
+    foreach(dir ${ARGN})
+        get_filename_component(parent ${root}/${dir} DIRECTORY)
+        file(MAKE_DIRECTORY ${parent})
+        file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${dir} ${root}/${dir} SYMBOLIC)
+    endforeach()
+    target_include_directories(${target} PUBLIC ${root})
+endfunction()
 
 function(tess_component target)
     cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
@@ -27,8 +64,8 @@ function(tess_component target)
         set(sources ${placeholder})
     endif()
     add_library(${target} STATIC ${sources})
-    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-    target_compile_options(${target} PRIVATE ${TESS_WARNINGS})
+    tess_include_root(${target} ${ARG_DIRS})
+    tess_warnings(${target} ${target})
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
 
@@ -40,8 +77,9 @@ function(tess_tests component)
     endif()
     set(exe ${component}_tests)
     add_executable(${exe} ${sources})
-    target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-    target_compile_options(${exe} PRIVATE ${TESS_WARNINGS})
+    target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    tess_warnings(${exe} ${exe})
+    target_compile_options(${exe} PRIVATE -O0)
     target_compile_definitions(${exe} PRIVATE
         TESS_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
         TESS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

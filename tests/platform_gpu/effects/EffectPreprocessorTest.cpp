@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
              "abc=1+2;"},
         Case{"PragmaKeptLineDropped", "#pragma pack_matrix(row_major)\n#line 40 \"x.fx\"\nfloat4x4 m;",
              "#pragmapack_matrix(row_major)float4x4m;"}),
-    [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Case>& c) { return c.param.name; });
 
 TEST(EffectPreprocessorIncludeTest, IncludesComeFromTheHandlerOnceEach)
 {

@@ -57,8 +57,8 @@ std::string CompilerMessages(const std::string& log, const std::string& fileName
             colon = rest.find(':', colon + 1);
         }
         if (colon != std::string::npos) {
-            size_t end = rest.find(':', colon + 1);
-            out += fileName + "(" + rest.substr(colon + 1, end - colon - 1) + "): " + kind + ":" + rest.substr(end + 1) +
+            size_t lineEnd = rest.find(':', colon + 1);
+            out += fileName + "(" + rest.substr(colon + 1, lineEnd - colon - 1) + "): " + kind + ":" + rest.substr(lineEnd + 1) +
                    " (" + entry + ")\n";
         } else if (rest.find("compilation errors") == std::string::npos &&
                    rest.find("compilation terminated") == std::string::npos) {

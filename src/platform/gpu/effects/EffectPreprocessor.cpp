@@ -242,11 +242,11 @@ bool Preprocessor::RunFile(const char* text, size_t size, const std::string& nam
     std::string pending;
     int pendingLine = 0;
     for (size_t i = 0; i < source.lines.size() && !m_failed; ++i) {
-        const std::string& text = source.lines[i].second;
+        const std::string& lineText = source.lines[i].second;
         int line = source.lines[i].first;
-        size_t first = text.find_first_not_of(" \t\r\f\v");
-        if (first != std::string::npos && text[first] == '#' && pending.empty()) {
-            if (!Directive(source, line, text.substr(first + 1), stack, depth)) return false;
+        size_t first = lineText.find_first_not_of(" \t\r\f\v");
+        if (first != std::string::npos && lineText[first] == '#' && pending.empty()) {
+            if (!Directive(source, line, lineText.substr(first + 1), stack, depth)) return false;
             m_output += '\n';
             continue;
         }
@@ -255,7 +255,7 @@ bool Preprocessor::RunFile(const char* text, size_t size, const std::string& nam
             continue;
         }
         if (pending.empty()) pendingLine = line;
-        pending += pending.empty() ? text : " " + text;
+        pending += pending.empty() ? lineText : " " + lineText;
         bool last = i + 1 == source.lines.size();
         Tokens expanded;
         if (!Expand(Tokenize(pending), expanded, last)) {

@@ -43,9 +43,9 @@ public:
     bool Allocate(const char* who, ResourceDimension dimension, Format format, uint32_t width, uint32_t height,
                   uint32_t depth, uint32_t arraySize, uint32_t mipLevels, bool cube = false);
     // A single 2D level.
-    bool Allocate2D(const char* who, Format format, uint32_t width, uint32_t height)
+    bool Allocate2D(const char* who, Format fmt, uint32_t w, uint32_t h)
     {
-        return Allocate(who, RESOURCE_DIMENSION_TEXTURE2D, format, width, height, 1, 1, 1);
+        return Allocate(who, RESOURCE_DIMENSION_TEXTURE2D, fmt, w, h, 1, 1, 1);
     }
 
     const ImageSubresource& Sub(uint32_t mip, uint32_t item = 0) const { return m_subs[item * mipLevels + mip]; }
