@@ -25,7 +25,7 @@ namespace Platform = Tessarine::Platform;
 
 namespace {
 
-struct RecordingListener : Window::EventListener {
+struct RecordingListener final : Window::EventListener {
     int32_t OnWindowMessage(Window* window, const WindowEvent& event) override
     {
         seen.push_back(event.kind);

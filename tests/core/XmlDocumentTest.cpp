@@ -158,17 +158,17 @@ TEST(XmlDocumentTest, DeepNestingDoesNotExhaustTheStack)
     job.text += "x";
     for (int i = 0; i < depth; ++i) job.text += "</a>";
 
-    auto parseOnSmallStack = [](Job& job) {
+    auto parseOnSmallStack = [](Job& target) {
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);
         pthread_attr_setstacksize(&attributes, 1u << 20);
         pthread_t thread;
         auto run = [](void* p) -> void* {
-            auto* job = static_cast<Job*>(p);
-            job->ok = job->document.Parse(job->text.c_str(), 0);
+            auto* running = static_cast<Job*>(p);
+            running->ok = running->document.Parse(running->text.c_str(), 0);
             return nullptr;
         };
-        ASSERT_EQ(pthread_create(&thread, &attributes, run, &job), 0);
+        ASSERT_EQ(pthread_create(&thread, &attributes, run, &target), 0);
         pthread_join(thread, nullptr);
         pthread_attr_destroy(&attributes);
     };

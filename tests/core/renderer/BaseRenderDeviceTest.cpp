@@ -19,7 +19,7 @@ using namespace Tessarine::Core;
 namespace {
 
 struct Listener : RenderDeviceListener {
-    Listener(std::string name, std::vector<std::string>& calls) : name(std::move(name)), calls(calls) {}
+    Listener(std::string listenerName, std::vector<std::string>& log) : name(std::move(listenerName)), calls(log) {}
     bool OnLostDevice() override
     {
         calls.push_back("lost " + name);

@@ -101,6 +101,6 @@ TEST_P(ExrPeerTest, ChannelsMatchWhatWasWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Compressions, ExrPeerTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<ExrPeerCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ExrPeerCase>& c) { return std::string(c.param.name); });
 
 } // namespace

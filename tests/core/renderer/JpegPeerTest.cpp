@@ -229,6 +229,6 @@ TEST(JpegPeerFaultTest, SmallImagesAtTightPitchStayInBounds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Baseline, JpegPeerTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<JpegCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<JpegCase>& c) { return std::string(c.param.name); });
 
 } // namespace

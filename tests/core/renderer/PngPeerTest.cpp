@@ -129,6 +129,6 @@ TEST_P(PngPeerTest, DecodesLikeImageMagick)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTypes, PngPeerTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<PngCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PngCase>& c) { return std::string(c.param.name); });
 
 } // namespace
