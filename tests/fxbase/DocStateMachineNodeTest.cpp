@@ -44,16 +44,16 @@ protected:
     std::string Frame(float seconds)
     {
         for (auto* node : AllNodes()) {
-            UpdateContext context;
-            context.m_localTime = context.m_globalTime = seconds * 100.0;
-            node->Update(context);
+            UpdateContext update;
+            update.m_localTime = update.m_globalTime = seconds * 100.0;
+            node->Update(update);
         }
         if (!m_prepared) SgTest::Prepare(root);
         m_prepared = true;
         SgTest::RunFrame(root, context, manager, seconds);
-        UpdateContext context;
-        context.m_localTime = context.m_globalTime = seconds * 100.0;
-        machine->Update(context);
+        UpdateContext update;
+        update.m_localTime = update.m_globalTime = seconds * 100.0;
+        machine->Update(update);
         return Text(*machine, "Current State");
     }
 

@@ -450,9 +450,9 @@ INSTANTIATE_TEST_SUITE_P(
                   false, "No node for timesegment"},
         ErrorCase{"referenced document that references itself", ReadFile(DataPath("cycle_a.script")), true,
                   "references itself"}),
-    [](const ::testing::TestParamInfo<ErrorCase>& info) {
+    [](const ::testing::TestParamInfo<ErrorCase>& c) {
         std::string name;
-        for (const char* p = info.param.name; *p; ++p)
+        for (const char* p = c.param.name; *p; ++p)
             name += (std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
         return name;
     });

@@ -97,10 +97,10 @@ protected:
         TransformGizmo::m_transformSpace = 1;
     }
 
-    DragObjectManager Handles(const TransformGizmo::Instance& instance, int32_t index = 0)
+    DragObjectManager Handles(const TransformGizmo::Instance& gizmo, int32_t index = 0)
     {
         DragObjectManager manager;
-        TransformGizmo::AddInstanceHandles(manager, index, instance, view, projection, viewport);
+        TransformGizmo::AddInstanceHandles(manager, index, gizmo, view, projection, viewport);
         return manager;
     }
 
