@@ -159,7 +159,7 @@ TEST_P(VideoStreamPrefetcherPeerGpuTest, ADamagedFrameIsNeverHandedOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, VideoStreamPrefetcherPeerGpuTest, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<HapCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HapCase>& c) { return std::string(c.param.name); });
 
 using VideoStreamPrefetcherGpuTest = PrefetcherFixture;
 
