@@ -362,3 +362,30 @@ TEST(DobFileTest, SaveAndLoadThroughFiles)
 }
 
 } // namespace
+
+namespace {
+
+// A file laid out by hand from the format's description (the fuzz corpus's
+// seed), not by our writer: catches a writer and reader that agree on a
+// wrong layout.
+TEST(DobFileTest, HandMadeFileReads)
+{
+    TessTest::TempFolder folder;
+    RecordingHandler* handler = new RecordingHandler();
+    Object* object = handler->CreateObject();
+    ASSERT_TRUE(object->LoadDOB(std::string(TESS_SOURCE_DIR) + "/fuzz/corpus/dob_reader/triangle.dob", handler));
+    EXPECT_EQ(object->m_name, "LoadedFromMemory");
+    ASSERT_EQ(object->m_layers.size(), 1u);
+    const ObjectLayer& layer = *object->m_layers[0];
+    EXPECT_EQ(layer.m_pointSkin.size(), 3u);
+    EXPECT_EQ(layer.m_polygonData->m_pointIndices, (std::vector<int32_t>{0, 1, 2}));
+    const MeshGeometry& geometry = *layer.m_meshes[0]->m_levels[0]->m_geometries[0];
+    EXPECT_EQ(layer.m_meshes[0]->m_material, object->m_materials[0]);
+    EXPECT_EQ(geometry.GetStream(3), geometry.GetStream(4));
+    EXPECT_FLOAT_EQ(Stream(geometry, 0).At<float>(3), 1.0f);
+    EXPECT_EQ(static_cast<const CpuIndexBuffer*>(geometry.GetIndexBuffer())->Indices(), (std::vector<uint32_t>{0, 1, 2}));
+    object->Release();
+    handler->Release();
+}
+
+} // namespace
