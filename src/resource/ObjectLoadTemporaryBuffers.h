@@ -24,7 +24,8 @@ public:
     public:
         T* Allocate()
         {
-            if (m_used >= m_pages.size() * kPageSize) m_pages.push_back(std::make_unique<T[]>(kPageSize));
+            // Default-initialised: the takers fill what they take.
+            if (m_used >= m_pages.size() * kPageSize) m_pages.push_back(std::unique_ptr<T[]>(new T[kPageSize]));
             const uint32_t i = m_used++;
             return &m_pages[i / kPageSize][i % kPageSize];
         }
