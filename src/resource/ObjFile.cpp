@@ -76,6 +76,15 @@ bool ObjFile::Load(const std::string& path)
     return true;
 }
 
+void ObjFile::AddGroup()
+{
+    // The first group's faces are reserved up front; later groups grow as
+    // they need, so that a file of many group lines cannot claim memory
+    // for faces it does not have.
+    m_groups.emplace_back();
+    if (m_groups.size() == 1) m_groups.back().m_faces.reserve(kReserve);
+}
+
 void ObjFile::ParseFloats(const char* begin, const char* end, float out[3])
 {
     out[0] = out[1] = out[2] = 0.0f;
@@ -127,8 +136,7 @@ void ObjFile::Parse(const char* text, size_t size)
                 ParseFace(line + 2, lineEnd);
                 break;
             case 'g':
-                m_groups.emplace_back();
-                m_groups.back().m_faces.reserve(kReserve);
+                AddGroup();
                 break;
             case 'u':
                 if (!m_groups.empty() && length >= 6 && Core::CompareNoCaseRaw(line, "usemtl", 6) == 0) {
@@ -156,10 +164,7 @@ void ObjFile::Parse(const char* text, size_t size)
 
 void ObjFile::ParseFace(const char* begin, const char* end)
 {
-    if (m_groups.empty()) {
-        m_groups.emplace_back();
-        m_groups.back().m_faces.reserve(kReserve);
-    }
+    if (m_groups.empty()) AddGroup();
     const uint32_t numPositions = GetNumPositions();
     const uint32_t numNormals = uint32_t(m_normals.size() / 3) - 1;
     const uint32_t numTextureCoords = uint32_t(m_textureCoords.size() / 2) - 1;

@@ -63,6 +63,7 @@ public:
 
 private:
     void ParseFace(const char* begin, const char* end);
+    void AddGroup();
     void Seed();
 
     uint32_t m_numRejectedFaces = 0;

@@ -107,6 +107,11 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
     const bool unweld = properties->m_unweldVertices != 0;
     const bool edgeQuads = properties->m_convertEdgesToQuads != 0;
     uint32_t triangleCounter = 0;
+    // Point normals gather the polygons of every group, and each group
+    // smooths only the points it uses: a file of many groups costs no more
+    // than one of a single group.
+    std::vector<uint32_t> stamps(numPoints, ~0u);
+    std::vector<int32_t> touched;
     for (uint32_t g = 0; g < file.m_groups.size(); ++g) {
         const ObjGroup& group = file.m_groups[g];
         if (group.m_faces.empty()) continue;
@@ -116,11 +121,19 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
         ObjectLoadHelpers::ConvertOBJGroup(layer, list, file, g, points.data(), numPoints, unweld,
                                            properties->m_flipUVs != 0, properties->m_flipZAxis != 0);
         ObjectLoadHelpers::SortPolygonsByMaterial(list);
-        ObjectLoadHelpers::SmoothVertexInstances(points.data(), numPoints);
+        touched.clear();
+        for (uint32_t p = 0; p < list.m_numPolygons; ++p)
+            for (uint32_t c = 0; c < list.m_polygons[p].m_numVertices; ++c) {
+                const int32_t point = list.m_polygons[p].m_pointIndices[c];
+                if (stamps[size_t(point)] != g) touched.push_back(point);
+                stamps[size_t(point)] = g;
+            }
+        ObjectLoadHelpers::SmoothVertexInstances(points.data(), touched);
         ObjectLoadHelpers::BuildMeshes(points.data(), numPoints, list, uint32_t(m_subMaterials.size()), layer, handler,
                                        0, 0, edgeQuads, triangleCounter);
-        ObjectLoadHelpers::ComputePointNormals(numPoints, points.data(), list);
+        ObjectLoadHelpers::AddPolygonNormals(numPoints, points.data(), list);
     }
+    ObjectLoadHelpers::NormalisePointNormals(numPoints, points.data());
     int32_t maxWeights = 0;
     ObjectLoadHelpers::BuildVertexStreams(numPoints, layer, points.data(), handler, maxWeights);
     if (properties->m_retainVertexData) ObjectLoadHelpers::BuildPointSkinData(layer, numPoints, points.data(), handler);

@@ -37,11 +37,10 @@ int32_t CornerSmoothingGroup(const PointCorner& corner)
     return corner.m_sourcePolygon ? *static_cast<const int32_t*>(corner.m_sourcePolygon) : 1;
 }
 
-void BuildFrames(LoadPoint* points, uint32_t numPoints, bool angleTest)
+void BuildPointFrames(LoadPoint& point, bool angleTest)
 {
     const float cosLimit = std::cos(1.3962633609771729f);
-    for (uint32_t p = 0; p < numPoints; ++p) {
-        LoadPoint& point = points[p];
+    {
         for (VertexInstance* instance = point.m_instances; instance; instance = instance->m_next) {
             const float* n = instance->m_normal;
             float N[3] = {0, 0, 0}, T[3] = {0, 0, 0}, B[3] = {0, 0, 0};
@@ -68,6 +67,11 @@ void BuildFrames(LoadPoint* points, uint32_t numPoints, bool angleTest)
             }
         }
     }
+}
+
+void BuildFrames(LoadPoint* points, uint32_t numPoints, bool angleTest)
+{
+    for (uint32_t p = 0; p < numPoints; ++p) BuildPointFrames(points[p], angleTest);
 }
 
 struct MaterialRun {
@@ -259,9 +263,20 @@ void SmoothVertexInstances(LoadPoint* points, uint32_t numPoints) { BuildFrames(
 
 void BuildTangentFramesByGroup(LoadPoint* points, uint32_t numPoints) { BuildFrames(points, numPoints, false); }
 
+void SmoothVertexInstances(LoadPoint* points, const std::vector<int32_t>& touched)
+{
+    for (int32_t p : touched) BuildPointFrames(points[p], true);
+}
+
 void ComputePointNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list)
 {
     for (uint32_t p = 0; p < numPoints; ++p) points[p].m_normal[0] = points[p].m_normal[1] = points[p].m_normal[2] = 0.0f;
+    AddPolygonNormals(numPoints, points, list);
+    NormalisePointNormals(numPoints, points);
+}
+
+void AddPolygonNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list)
+{
     const uint32_t n = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
     for (uint32_t i = 0; i < n; ++i) {
         const LoadPolygon& polygon = list.m_polygons[i];
@@ -273,6 +288,10 @@ void ComputePointNormals(uint32_t numPoints, LoadPoint* points, const PolygonLis
             for (int k = 0; k < 3; ++k) points[index].m_normal[k] += normal[k];
         }
     }
+}
+
+void NormalisePointNormals(uint32_t numPoints, LoadPoint* points)
+{
     for (uint32_t p = 0; p < numPoints; ++p) Normalise(points[p].m_normal);
 }
 

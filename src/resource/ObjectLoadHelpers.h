@@ -42,7 +42,13 @@ void SortPolygonsByMaterial(PolygonList& list);
 
 void SmoothVertexInstances(LoadPoint* points, uint32_t numPoints);
 void BuildTangentFramesByGroup(LoadPoint* points, uint32_t numPoints);
+// Smooths the instances of the listed points only.
+void SmoothVertexInstances(LoadPoint* points, const std::vector<int32_t>& touched);
 void ComputePointNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list);
+// The two halves of ComputePointNormals, for builds of several lists whose
+// point normals gather every list's polygons.
+void AddPolygonNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list);
+void NormalisePointNormals(uint32_t numPoints, LoadPoint* points);
 
 void CollectBones(const WeightList* weights, std::vector<BoneEntry>& bones);
 uint32_t CountNewBones(const std::vector<BoneEntry>& list, const std::vector<BoneEntry>& reference);

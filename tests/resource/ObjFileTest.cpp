@@ -147,6 +147,19 @@ TEST(ObjFileTest, LineEndsLongTokensAndShortLines)
     EXPECT_EQ(longFile.m_groups[0].m_faces.size(), 0u); // the index reads as 0 after its first 255 digits
 }
 
+TEST(ObjFileTest, ManyGroupLinesClaimNoMemoryForFaces)
+{
+    std::string text = "v 0 0 0\n";
+    for (int i = 0; i < 20000; ++i) text += "g x\n";
+    text += "f 1 1 1\n";
+    const ObjFile file = ParseText(text);
+    ASSERT_EQ(file.m_groups.size(), 20000u);
+    size_t capacity = 0;
+    for (const auto& group : file.m_groups) capacity += group.m_faces.capacity();
+    EXPECT_LT(capacity, 2u * ObjFile::kReserve);
+    EXPECT_EQ(file.m_groups.back().m_faces.size(), 1u);
+}
+
 TEST(ObjFileTest, MissingFileFailsAndEmptyFileLoads)
 {
     ObjFile file;

@@ -105,6 +105,9 @@ TEST(ObjectLoadTest, OneLayerWithAMeshPerMaterial)
     EXPECT_EQ(loaded.Stream(geometry, 1).At<uint32_t>(0), 0x007F7FFFu);
     EXPECT_EQ(loaded.Stream(geometry, 2).At<uint32_t>(0), 0xFFFFFFFFu);
     EXPECT_EQ(loaded.Stream(geometry, 24).At<int32_t>(3), 3);
+    // Point normals gather the polygons of every group: point 3 lies only in
+    // the first one.
+    EXPECT_EQ(loaded.Stream(geometry, 22).At<uint32_t>(3), 0x007F7FFFu);
     EXPECT_FLOAT_EQ(loaded.Stream(geometry, 3).At<float>(2 * 2), 1.0f); // vertex 2 has (1, 1)
     EXPECT_FLOAT_EQ(loaded.Stream(geometry, 0).At<float>(2 * 3 + 1), 1.0f);
 
