@@ -4,6 +4,7 @@
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -38,7 +39,7 @@ int32_t ResolveRelative(int32_t index, uint32_t count)
 }
 } // namespace
 
-void ObjFile::Seed()
+void ObjFile::Seed(size_t textSize)
 {
     m_groups.clear();
     m_materialNames.clear();
@@ -49,10 +50,13 @@ void ObjFile::Seed()
     m_corners.clear();
     m_vertexKeys.clear();
     m_numRejectedFaces = 0;
-    m_positions.reserve(size_t(kReserve) * 3);
-    m_positionKeyHeads.reserve(kReserve);
-    m_normals.reserve(size_t(kReserve) * 3);
-    m_textureCoords.reserve(size_t(kReserve) * 2);
+    // Up to 262,144 entries, but never more than the text has lines for
+    // (a line holds at least four bytes with its end).
+    m_reserve = uint32_t(std::min<size_t>(kReserve, textSize / 4 + 1));
+    m_positions.reserve(size_t(m_reserve) * 3);
+    m_positionKeyHeads.reserve(m_reserve);
+    m_normals.reserve(size_t(m_reserve) * 3);
+    m_textureCoords.reserve(size_t(m_reserve) * 2);
     m_positionKeyHeads.push_back(-1);
     m_normals.insert(m_normals.end(), {0.0f, 0.0f, 0.0f});
     m_textureCoords.insert(m_textureCoords.end(), {0.0f, 0.0f});
@@ -82,7 +86,7 @@ void ObjFile::AddGroup()
     // they need, so that a file of many group lines cannot claim memory
     // for faces it does not have.
     m_groups.emplace_back();
-    if (m_groups.size() == 1) m_groups.back().m_faces.reserve(kReserve);
+    if (m_groups.size() == 1) m_groups.back().m_faces.reserve(m_reserve);
 }
 
 void ObjFile::ParseFloats(const char* begin, const char* end, float out[3])
@@ -107,7 +111,7 @@ void ObjFile::ParseFloats(const char* begin, const char* end, float out[3])
 
 void ObjFile::Parse(const char* text, size_t size)
 {
-    Seed();
+    Seed(size);
     const char* const end = text + size;
     const char* line = text;
     while (line < end) {

@@ -64,9 +64,10 @@ public:
 private:
     void ParseFace(const char* begin, const char* end);
     void AddGroup();
-    void Seed();
+    void Seed(size_t textSize);
 
     uint32_t m_numRejectedFaces = 0;
+    uint32_t m_reserve = 0;
     std::vector<ObjCorner> m_faceCorners; // the face being read
 };
 
