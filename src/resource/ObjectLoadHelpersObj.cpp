@@ -55,7 +55,8 @@ void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file,
     for (uint32_t f = 0; f < group.m_faces.size(); ++f) {
         const ObjFace& face = group.m_faces[f];
         const uint32_t n = uint32_t(face.m_numCorners);
-        const ObjCorner* corners = &file.m_corners[size_t(face.m_firstCorner)];
+        if (n == 0 || uint64_t(uint32_t(face.m_firstCorner)) + n > file.m_corners.size()) continue;
+        const ObjCorner* corners = file.m_corners.data() + face.m_firstCorner;
         bool inRange = true;
         for (uint32_t i = 0; i < n; ++i) inRange = inRange && uint32_t(corners[i].m_position) < numPoints;
         if (!inRange) continue;

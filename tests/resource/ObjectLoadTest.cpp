@@ -38,6 +38,7 @@ struct Loaded {
     bool Load(const std::string& text, const std::string& name = "model.obj")
     {
         folder.Write(name, text);
+        if (object) object->Release();
         object = handler->LoadObject(folder.Engine(name));
         return object != nullptr;
     }
@@ -221,6 +222,10 @@ TEST(ObjectLoadTest, FailuresLeaveNothing)
     EXPECT_TRUE(object->m_layers.empty());
     object->Release();
     bare->Release();
+
+    // A face line without corners, first in its group.
+    ASSERT_TRUE(loaded.Load("v 0 0 0\nv 1 0 0\nv 0 1 0\nf  \nf 1 2 3\n", "empty_face.obj"));
+    EXPECT_EQ(loaded.object->m_layers[0]->m_meshes.size(), 1u);
 
     // Formats whose readers are still to come fail with a message.
     EXPECT_FALSE(loaded.Load("not an object", "model.lwo"));
