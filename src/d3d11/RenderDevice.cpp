@@ -10,6 +10,7 @@
 #include "core/system/OutputDisplay.h"
 #include "core/system/OutputFeed.h"
 #include "core/system/OutputFeedManager.h"
+#include "core/system/Ref.h"
 #include "core/system/StringUtils.h"
 #include "core/system/Window.h"
 #include "d3d11/BaseHMD.h"
@@ -188,10 +189,7 @@ bool RenderDevice::EnumDevices(DynamicArray<Core::AdapterInfo>& adapters, bool)
 bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std::vector<Core::Window*>& windows)
 {
     TESS_CHECK_MAIN_THREAD();
-    if (windows.empty()) {
-        TESS_LOG(2, kSource, "windows.size()") << "invalid window";
-        return false;
-    }
+    TESS_GUARD_FALSE(!windows.empty(), Error, kSource, "windows.size()", "invalid window");
     m_adapterName.clear();
     if (!EnsureFactory()) return false;
 
@@ -205,31 +203,25 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
     }
 
     TESS_LOG(0, kSource, "") << "Adapters:";
-    std::vector<Adapter*> capable;
+    std::vector<Core::Ref<Adapter>> capable;
     std::vector<std::string> names;
     for (uint32_t i = 0;; ++i) {
-        Adapter* adapter = nullptr;
+        Core::Ref<Adapter> adapter;
         if (m_factory->EnumAdapters1(i, &adapter) == DXGI_ERROR_NOT_FOUND || !adapter) break;
         AdapterDesc desc;
         adapter->GetDesc1(&desc);
         const std::string lower = Core::ToLower(DescriptionText(desc));
         uint32_t level = 0;
-        if (lower == "microsoft basic render driver" || !ProbeAdapter(adapter, level) || level < kFeatureLevel11_0) {
-            adapter->Release();
+        if (lower == "microsoft basic render driver" || !ProbeAdapter(adapter, level) || level < kFeatureLevel11_0)
             continue;
-        }
         TESS_LOG(0, kSource, "") << "Found adapter: " << lower;
-        capable.push_back(adapter);
+        capable.push_back(std::move(adapter));
         names.push_back(lower);
     }
     const int32_t choice = ChooseAdapter(names, m_settings.m_adapterName);
-    Adapter* chosen = choice >= 0 ? capable[size_t(choice)] : nullptr;
-    if (chosen) chosen->AddRef();
-    for (Adapter* adapter : capable) adapter->Release();
-    if (!chosen) {
-        TESS_LOG(1, kSource, "") << "No DX11-compatible DirectX device found.";
-        return false;
-    }
+    Core::Ref<Adapter> chosen = choice >= 0 ? capable[size_t(choice)] : nullptr;
+    capable.clear();
+    TESS_GUARD_FALSE(chosen, Warning, kSource, "", "No DX11-compatible DirectX device found.");
 
     TESS_LOG(0, kSource, "") << "Creating DirectX device.";
     AdapterDesc chosenDesc;
@@ -241,13 +233,11 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
     if (!ProbeAdapter(chosen, level)) {
         TESS_LOG(1, kSource, "") << "Unable to get DirectX feature level.";
         TESS_LOG(2, kSource, "false") << "unable to create device";
-        chosen->Release();
         return false;
     }
     if (level < kFeatureLevel11_0) {
         TESS_LOG(1, kSource, "") << "Device does not support DirectX11. Unable to continue.";
         TESS_LOG(2, kSource, "false") << "DirectX11 device required.";
-        chosen->Release();
         return false;
     }
 
@@ -275,19 +265,11 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
     SafeRelease(m_device);
     uint32_t createdLevel = 0;
     HRESULT hr = CreateDevice(&params, &m_device, &createdLevel, &m_context);
-    if (FAILED(hr)) {
-        TESS_LOG(1, kSource, "") << "Unable to create DirectX device.";
-        chosen->Release();
-        return false;
-    }
+    TESS_GUARD_FALSE(SUCCEEDED(hr), Warning, kSource, "", "Unable to create DirectX device.");
 
     hr = CreateSwapChains(chosen, hr);
-    chosen->Release();
-
-    if (hr != S_OK || !m_device || !m_context) {
-        TESS_LOG(2, kSource, "false") << "Unable to create D3D11 Device.";
-        return false;
-    }
+    chosen.Reset();
+    TESS_GUARD_FALSE(hr == S_OK && m_device && m_context, Error, kSource, "false", "Unable to create D3D11 Device.");
 
     m_featureLevel = createdLevel;
     m_viewport = Viewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};

@@ -8,6 +8,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "support/gpu/GoldenImage.h"
+#include "support/gpu/ReadBack.h"
 
 #include <cstdint>
 #include <vector>
@@ -136,24 +137,7 @@ protected:
     // The bytes of a GPU buffer, through a staging copy.
     std::vector<uint8_t> ReadBuffer(Gpu::Buffer* buffer)
     {
-        Gpu::BufferDesc desc;
-        buffer->GetDesc(&desc);
-        desc.Usage = Gpu::USAGE_STAGING;
-        desc.BindFlags = 0;
-        desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
-        desc.MiscFlags = 0;
-        Ref<Gpu::Buffer> staging;
-        EXPECT_EQ(m_device->GetDevice()->CreateBuffer(&desc, nullptr, &staging), Gpu::S_OK);
-        if (!staging) return {};
-        Context()->CopyResource(staging, buffer);
-        std::vector<uint8_t> bytes;
-        Gpu::MappedSubresource mapped;
-        if (Context()->Map(staging, 0, Gpu::MAP_READ, 0, &mapped) == Gpu::S_OK) {
-            const auto* data = static_cast<const uint8_t*>(mapped.pData);
-            bytes.assign(data, data + desc.ByteWidth);
-            Context()->Unmap(staging, 0);
-        }
-        return bytes;
+        return TessTest::ReadBuffer(m_device->GetDevice(), Context(), buffer);
     }
 
     // An RGBA8 texture from bytes, rows packed; null on failure.

@@ -12,6 +12,7 @@
 #include "support/LogCapture.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
+#include "support/gpu/ReadBack.h"
 
 #include <gtest/gtest.h>
 
@@ -49,48 +50,13 @@ protected:
     // The bytes of one subresource of a 2D texture (or array), rows packed.
     std::vector<uint8_t> Read(Gpu::Texture2D* texture, uint32_t subresource = 0)
     {
-        Gpu::Texture2DDesc desc;
-        texture->GetDesc(&desc);
-        desc.Usage = Gpu::USAGE_STAGING;
-        desc.BindFlags = 0;
-        desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
-        desc.MiscFlags = 0;
-        desc.SampleDesc = Gpu::SampleDesc{};
-        Ref<Gpu::Texture2D> staging;
-        EXPECT_EQ(m_gpu->CreateTexture2D(&desc, nullptr, &staging), Gpu::S_OK);
-        if (!staging) return {};
-        m_gpuContext->CopySubresourceRegion(staging, subresource, 0, 0, 0, texture, subresource, nullptr);
-        Gpu::MappedSubresource mapped;
-        std::vector<uint8_t> bytes;
-        if (m_gpuContext->Map(staging, subresource, Gpu::MAP_READ, 0, &mapped) == Gpu::S_OK && mapped.pData) {
-            bytes.assign(static_cast<uint8_t*>(mapped.pData), static_cast<uint8_t*>(mapped.pData) + mapped.DepthPitch);
-            m_gpuContext->Unmap(staging, subresource);
-        }
-        return bytes;
+        return ReadTexture(m_gpu, m_gpuContext, texture, subresource);
     }
 
     // The bytes of one level of a volume, slices one after the other.
     std::vector<uint8_t> Read(Gpu::Texture3D* texture, uint32_t level = 0)
     {
-        Gpu::Texture3DDesc desc;
-        texture->GetDesc(&desc);
-        desc.Usage = Gpu::USAGE_STAGING;
-        desc.BindFlags = 0;
-        desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
-        desc.MiscFlags = 0;
-        Ref<Gpu::Texture3D> staging;
-        EXPECT_EQ(m_gpu->CreateTexture3D(&desc, nullptr, &staging), Gpu::S_OK);
-        if (!staging) return {};
-        m_gpuContext->CopySubresourceRegion(staging, level, 0, 0, 0, texture, level, nullptr);
-        Gpu::MappedSubresource mapped;
-        std::vector<uint8_t> bytes;
-        if (m_gpuContext->Map(staging, level, Gpu::MAP_READ, 0, &mapped) == Gpu::S_OK && mapped.pData) {
-            const uint32_t depth = std::max(1u, desc.Depth >> level);
-            bytes.assign(static_cast<uint8_t*>(mapped.pData),
-                         static_cast<uint8_t*>(mapped.pData) + size_t(mapped.DepthPitch) * depth);
-            m_gpuContext->Unmap(staging, level);
-        }
-        return bytes;
+        return ReadTexture(m_gpu, m_gpuContext, texture, level);
     }
 
     Ref<Gpu::Device> m_gpu;

@@ -15,6 +15,7 @@
 #include "platform/gpu/gl/GlFormat.h"
 #include "platform/gpu/gl/GlFunctions.h"
 #include "platform/os/DebugCheck.h"
+#include "platform/os/Ref.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,6 +24,8 @@
 #include <strings.h>
 
 namespace Tessarine::Platform::Gpu {
+
+using Platform::Ref;
 
 namespace {
 
@@ -37,11 +40,11 @@ constexpr uint32_t kStageGlShader[STAGE_COUNT] = {GL_VERTEX_SHADER, GL_TESS_CONT
                                                   GL_FRAGMENT_SHADER, GL_COMPUTE_SHADER};
 const char* const kStageName[STAGE_COUNT] = {"vertex", "hull", "domain", "geometry", "pixel", "compute"};
 
+// Hands a made object to the caller's slot; without a slot it is released.
 template <class T>
-HRESULT Hand(T* object, T** out)
+HRESULT Hand(Ref<T> object, T** out)
 {
-    if (out) *out = object;
-    else object->Release();
+    if (out) *out = object.Detach();
     return S_OK;
 }
 
@@ -198,16 +201,11 @@ HRESULT CreateDevice(const DeviceCreateParams* params, Device** device, uint32_t
     void* window = params ? params->Window : nullptr;
     GlContext* glContext = window ? GlContext::CreateForWindow(window) : GlContext::CreateSurfaceless();
     if (!glContext) return E_FAIL;
-    auto* created = new Device(glContext);
-    if (!created->Initialise()) {
-        created->Release();
-        return E_FAIL;
-    }
+    Ref<Device> created(new Device(glContext));
+    if (!created->Initialise()) return E_FAIL;
     if (featureLevel) *featureLevel = FEATURE_LEVEL_11_0;
     if (context) created->GetImmediateContext(context);
-    if (device) *device = created;
-    else created->Release();
-    return S_OK;
+    return Hand(std::move(created), device);
 }
 
 Device::Device(GlContext* context) : m_gl(context) {}
@@ -346,7 +344,7 @@ HRESULT Device::CreateBuffer(const BufferDesc* desc, const SubresourceData* init
                d.ByteWidth, static_cast<unsigned long long>(m_maxStorageBufferSize));
 
     const void* data = initialData ? initialData->pSysMem : nullptr;
-    auto* buffer = new Buffer(this);
+    Ref<Buffer> buffer(new Buffer(this));
     buffer->m_desc = d;
     DrainGlErrors();
     gl.CreateBuffers(1, &buffer->m_buffer);
@@ -365,10 +363,9 @@ HRESULT Device::CreateBuffer(const BufferDesc* desc, const SubresourceData* init
     }
     if (gl.GetError() != GL_NO_ERROR) {
         GpuLog(2, "CreateBuffer: OpenGL could not make a buffer of %u bytes", d.ByteWidth);
-        buffer->Release();
         return E_OUTOFMEMORY;
     }
-    return Hand(buffer, out);
+    return Hand(std::move(buffer), out);
 }
 
 // ------------------------------------------------------------------ textures
@@ -377,7 +374,7 @@ HRESULT Device::CreateTexture1D(const Texture1DDesc* desc, const SubresourceData
 {
     TESS_CHECK_MAIN_THREAD();
     if (!desc) return E_INVALIDARG;
-    auto* t = new Texture1D(this);
+    Ref<Texture1D> t(new Texture1D(this));
     t->m_width = desc->Width;
     t->m_mipLevels = desc->MipLevels;
     t->m_arraySize = desc->ArraySize;
@@ -387,18 +384,15 @@ HRESULT Device::CreateTexture1D(const Texture1DDesc* desc, const SubresourceData
     t->m_cpuAccessFlags = desc->CPUAccessFlags;
     t->m_miscFlags = desc->MiscFlags;
     HRESULT hr = CreateTexture(t, initialData);
-    if (FAILED(hr)) {
-        t->Release();
-        return hr;
-    }
-    return Hand(t, out);
+    if (FAILED(hr)) return hr;
+    return Hand(std::move(t), out);
 }
 
 HRESULT Device::CreateTexture2D(const Texture2DDesc* desc, const SubresourceData* initialData, Texture2D** out)
 {
     TESS_CHECK_MAIN_THREAD();
     if (!desc) return E_INVALIDARG;
-    auto* t = new Texture2D(this);
+    Ref<Texture2D> t(new Texture2D(this));
     t->m_width = desc->Width;
     t->m_height = desc->Height;
     t->m_mipLevels = desc->MipLevels;
@@ -410,18 +404,15 @@ HRESULT Device::CreateTexture2D(const Texture2DDesc* desc, const SubresourceData
     t->m_cpuAccessFlags = desc->CPUAccessFlags;
     t->m_miscFlags = desc->MiscFlags;
     HRESULT hr = CreateTexture(t, initialData);
-    if (FAILED(hr)) {
-        t->Release();
-        return hr;
-    }
-    return Hand(t, out);
+    if (FAILED(hr)) return hr;
+    return Hand(std::move(t), out);
 }
 
 HRESULT Device::CreateTexture3D(const Texture3DDesc* desc, const SubresourceData* initialData, Texture3D** out)
 {
     TESS_CHECK_MAIN_THREAD();
     if (!desc) return E_INVALIDARG;
-    auto* t = new Texture3D(this);
+    Ref<Texture3D> t(new Texture3D(this));
     t->m_width = desc->Width;
     t->m_height = desc->Height;
     t->m_depth = desc->Depth;
@@ -432,11 +423,8 @@ HRESULT Device::CreateTexture3D(const Texture3DDesc* desc, const SubresourceData
     t->m_cpuAccessFlags = desc->CPUAccessFlags;
     t->m_miscFlags = desc->MiscFlags;
     HRESULT hr = CreateTexture(t, initialData);
-    if (FAILED(hr)) {
-        t->Release();
-        return hr;
-    }
-    return Hand(t, out);
+    if (FAILED(hr)) return hr;
+    return Hand(std::move(t), out);
 }
 
 HRESULT Device::CreateTexture(Texture* t, const SubresourceData* initialData)
@@ -655,7 +643,7 @@ HRESULT Device::CreateShaderResourceView(Resource* resource, const ShaderResourc
 {
     TESS_CHECK_MAIN_THREAD();
     if (!resource) return E_INVALIDARG;
-    auto* view = new ShaderResourceView(this, resource);
+    Ref<ShaderResourceView> view(new ShaderResourceView(this, resource));
     bool ok = false;
     if (resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
         auto* b = static_cast<Buffer*>(resource);
@@ -715,11 +703,8 @@ HRESULT Device::CreateShaderResourceView(Resource* resource, const ShaderResourc
         else
             ok = MakeTextureView(*view, *t, target, d.Format, d.MostDetailedMip, levels, first, layers);
     }
-    if (!ok) {
-        view->Release();
-        return E_INVALIDARG;
-    }
-    return Hand(view, out);
+    if (!ok) return E_INVALIDARG;
+    return Hand(std::move(view), out);
 }
 
 HRESULT Device::CreateRenderTargetView(Resource* resource, const RenderTargetViewDesc* desc, RenderTargetView** out)
@@ -737,7 +722,7 @@ HRESULT Device::CreateRenderTargetView(Resource* resource, const RenderTargetVie
     RenderTargetViewDesc d = desc ? *desc : RenderTargetViewDesc{};
     if (d.Format == FORMAT_UNKNOWN) d.Format = t->m_format;
     if (!desc) d.ArraySize = t->Layers() > 1 || t->GetType() == RESOURCE_DIMENSION_TEXTURE3D ? uint32_t(-1) : 1;
-    auto* view = new RenderTargetView(this, resource);
+    Ref<RenderTargetView> view(new RenderTargetView(this, resource));
     view->m_desc = d;
     view->m_format = d.Format;
     uint32_t layerTotal = t->GetType() == RESOURCE_DIMENSION_TEXTURE3D ? t->LevelDepth(d.MipSlice) : t->Layers();
@@ -773,11 +758,8 @@ HRESULT Device::CreateRenderTargetView(Resource* resource, const RenderTargetVie
     } else {
         GpuLog(2, "CreateRenderTargetView: mip %u or slices outside the texture", d.MipSlice);
     }
-    if (!ok) {
-        view->Release();
-        return E_INVALIDARG;
-    }
-    return Hand(view, out);
+    if (!ok) return E_INVALIDARG;
+    return Hand(std::move(view), out);
 }
 
 HRESULT Device::CreateDepthStencilView(Resource* resource, const DepthStencilViewDesc* desc, DepthStencilView** out)
@@ -794,7 +776,7 @@ HRESULT Device::CreateDepthStencilView(Resource* resource, const DepthStencilVie
     }
     DepthStencilViewDesc d = desc ? *desc : DepthStencilViewDesc{};
     if (d.Format == FORMAT_UNKNOWN) d.Format = t->m_format;
-    auto* view = new DepthStencilView(this, resource);
+    Ref<DepthStencilView> view(new DepthStencilView(this, resource));
     view->m_desc = d;
     view->m_format = d.Format;
     view->m_dsvFlags = d.Flags;
@@ -804,7 +786,6 @@ HRESULT Device::CreateDepthStencilView(Resource* resource, const DepthStencilVie
     uint32_t layers = arrayView ? Remaining(d.ArraySize, first, t->Layers()) : 1;
     if (d.MipSlice >= t->m_mipLevels || layers == 0) {
         GpuLog(2, "CreateDepthStencilView: mip %u or slices outside the texture", d.MipSlice);
-        view->Release();
         return E_INVALIDARG;
     }
     view->m_glTexture = t->m_texture;
@@ -813,7 +794,7 @@ HRESULT Device::CreateDepthStencilView(Resource* resource, const DepthStencilVie
     view->m_firstLayer = first;
     view->m_layerCount = layers;
     view->m_allLayers = arrayView && layers == t->Layers() && layers > 1;
-    return Hand(view, out);
+    return Hand(std::move(view), out);
 }
 
 HRESULT Device::CreateUnorderedAccessView(Resource* resource, const UnorderedAccessViewDesc* desc,
@@ -821,7 +802,7 @@ HRESULT Device::CreateUnorderedAccessView(Resource* resource, const UnorderedAcc
 {
     TESS_CHECK_MAIN_THREAD();
     if (!resource) return E_INVALIDARG;
-    auto* view = new UnorderedAccessView(this, resource);
+    Ref<UnorderedAccessView> view(new UnorderedAccessView(this, resource));
     bool ok = false;
     if (resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
         auto* b = static_cast<Buffer*>(resource);
@@ -915,11 +896,8 @@ HRESULT Device::CreateUnorderedAccessView(Resource* resource, const UnorderedAcc
             ok = true;
         }
     }
-    if (!ok) {
-        view->Release();
-        return E_INVALIDARG;
-    }
-    return Hand(view, out);
+    if (!ok) return E_INVALIDARG;
+    return Hand(std::move(view), out);
 }
 
 // ------------------------------------------------------------------ shaders
@@ -930,7 +908,7 @@ HRESULT Device::CreateUnorderedAccessView(Resource* resource, const UnorderedAcc
         Shader* shader = nullptr;                                                          \
         HRESULT hr = CreateShader(Stage, blob, size, &shader);                             \
         if (FAILED(hr)) return hr;                                                         \
-        return Hand(static_cast<Name*>(shader), out);                                      \
+        return Hand(Ref<Name>(static_cast<Name*>(shader)), out);                           \
     }
 TESS_GPU_CREATE_SHADER(VertexShader, STAGE_VERTEX)
 TESS_GPU_CREATE_SHADER(HullShader, STAGE_HULL)
@@ -949,26 +927,22 @@ HRESULT Device::CreateShader(ShaderStage stage, const void* data, size_t size, S
         GpuLog(2, "a %s shader blob cannot make a %s shader", kStageName[blob.stage], kStageName[stage]);
         return E_INVALIDARG;
     }
-    Shader* shader = nullptr;
+    Ref<Shader> shader;
     switch (stage) {
-    case STAGE_VERTEX: shader = new VertexShader(this); break;
-    case STAGE_HULL: shader = new HullShader(this); break;
-    case STAGE_DOMAIN: shader = new DomainShader(this); break;
-    case STAGE_GEOMETRY: shader = new GeometryShader(this); break;
-    case STAGE_PIXEL: shader = new PixelShader(this); break;
-    default: shader = new ComputeShader(this); break;
+    case STAGE_VERTEX: shader.Reset(new VertexShader(this)); break;
+    case STAGE_HULL: shader.Reset(new HullShader(this)); break;
+    case STAGE_DOMAIN: shader.Reset(new DomainShader(this)); break;
+    case STAGE_GEOMETRY: shader.Reset(new GeometryShader(this)); break;
+    case STAGE_PIXEL: shader.Reset(new PixelShader(this)); break;
+    default: shader.Reset(new ComputeShader(this)); break;
     }
     shader->m_inputs = blob.inputs;
     shader->m_source = std::move(blob.source);
     shader->m_bindings = std::move(blob.bindings);
-    if (!LinkProgram(*shader, shader->m_source)) {
-        shader->Release();
-        return E_INVALIDARG;
-    }
+    if (!LinkProgram(*shader, shader->m_source)) return E_INVALIDARG;
     shader->m_variants.emplace(std::string(), Shader::Variant{shader->m_program, shader->m_entries});
     for (const ShaderBinding& b : shader->m_bindings) shader->m_imageCount += b.kind == ShaderBindingKind::Image;
-    *out = shader;
-    return S_OK;
+    return Hand(std::move(shader), out);
 }
 
 bool Device::LinkProgram(Shader& shader, const std::string& sourceText)
@@ -1173,7 +1147,7 @@ HRESULT Device::CreateInputLayout(const InputElementDesc* elements, uint32_t cou
     ShaderBlob blob;
     if (!ShaderBlob::Parse(blobData, blobSize, blob)) return E_INVALIDARG;
     if (count > 32 || (count && !elements)) return E_INVALIDARG;
-    auto* layout = new InputLayout(this);
+    Ref<InputLayout> layout(new InputLayout(this));
     gl.CreateVertexArrays(1, &layout->m_vao);
     uint32_t slotOffset[kVertexBufferSlots] = {};
     bool ok = true;
@@ -1217,11 +1191,8 @@ HRESULT Device::CreateInputLayout(const InputElementDesc* elements, uint32_t cou
             ok = false;
         }
     }
-    if (!ok) {
-        layout->Release();
-        return E_INVALIDARG;
-    }
-    return Hand(layout, out);
+    if (!ok) return E_INVALIDARG;
+    return Hand(std::move(layout), out);
 }
 
 // ------------------------------------------------------------------ states
@@ -1231,12 +1202,8 @@ HRESULT Device::CreateCachedState(const Desc& desc, const std::string& key, T** 
 {
     TESS_CHECK_MAIN_THREAD();
     auto found = m_stateCache.find(key);
-    if (found != m_stateCache.end()) {
-        auto* state = static_cast<T*>(found->second);
-        state->AddRef();
-        return Hand(state, out);
-    }
-    auto* state = new T(this, desc);
+    if (found != m_stateCache.end()) return Hand(Ref<T>::Share(static_cast<T*>(found->second)), out);
+    Ref<T> state(new T(this, desc));
     if constexpr (std::is_same_v<T, SamplerState>) {
         GLuint s = 0;
         gl.CreateSamplers(1, &s);
@@ -1264,8 +1231,8 @@ HRESULT Device::CreateCachedState(const Desc& desc, const std::string& key, T** 
             gl.SamplerParameteri(s, GL_TEXTURE_COMPARE_FUNC, GLint(kCompare[uint32_t(desc.ComparisonFunc) <= 8 ? uint32_t(desc.ComparisonFunc) : 8u]));
         }
     }
-    m_stateCache.emplace(key, state);
-    return Hand(state, out);
+    m_stateCache.emplace(key, state.Get());
+    return Hand(std::move(state), out);
 }
 
 HRESULT Device::CreateBlendState(const BlendDesc* desc, BlendState** out)
@@ -1311,10 +1278,10 @@ HRESULT Device::CreateQuery(const QueryDesc* desc, Query** out)
         GpuLog(2, "CreateQuery: query type %u is not supported", desc ? unsigned(desc->Query) : 0u);
         return E_INVALIDARG;
     }
-    auto* query = new Query(this, *desc);
+    Ref<Query> query(new Query(this, *desc));
     if (desc->Query == QUERY_TIMESTAMP) gl.CreateQueries(GL_TIMESTAMP, 1, &query->m_query);
     if (desc->Query == QUERY_OCCLUSION) gl.CreateQueries(GL_SAMPLES_PASSED, 1, &query->m_query);
-    return Hand(query, out);
+    return Hand(std::move(query), out);
 }
 
 } // namespace Tessarine::Platform::Gpu

@@ -2,8 +2,7 @@
 // The GPU tests' shared helpers: a headless device and its context per test
 // (GpuFixture), HLSL compiled into shader blobs through the effect compiler
 // (and GLSL wrapped into blobs by hand for the raw blob path), render targets,
-// a full-screen draw, and read-back of textures and buffers through a staging
-// copy. Objects are held by the engine's reference holder (Ref). The golden-
+// a full-screen draw, and read-back of textures and buffers (ReadBack.h). Objects are held by the engine's reference holder (Ref). The golden-
 // image check is in GoldenImage.h, the layer's log lines in GpuLogCapture.h.
 
 #include "platform/gpu/Context.h"
@@ -18,6 +17,7 @@
 #include "platform/gpu/effects/EffectCompiler.h"
 #include "platform/gpu/effects/EffectModel.h"
 #include "platform/os/Ref.h"
+#include "support/gpu/ReadBack.h"
 
 #include <gtest/gtest.h>
 
@@ -127,27 +127,10 @@ protected:
         return t;
     }
 
-    // The texels of level 0, slice 0, row 0 first, tightly packed.
+    // The texels of a subresource, row 0 first, tightly packed.
     std::vector<uint8_t> Read(Gpu::Texture2D* texture, uint32_t subresource = 0)
     {
-        Gpu::Texture2DDesc desc;
-        texture->GetDesc(&desc);
-        desc.Usage = Gpu::USAGE_STAGING;
-        desc.BindFlags = 0;
-        desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
-        desc.MiscFlags = 0;
-        desc.SampleDesc = Gpu::SampleDesc{};
-        Ref<Gpu::Texture2D> staging;
-        EXPECT_EQ(m_device->CreateTexture2D(&desc, nullptr, &staging), Gpu::S_OK);
-        m_context->CopySubresourceRegion(staging, subresource, 0, 0, 0, texture, subresource, nullptr);
-        Gpu::MappedSubresource mapped;
-        EXPECT_EQ(m_context->Map(staging, subresource, Gpu::MAP_READ, 0, &mapped), Gpu::S_OK);
-        uint32_t level = subresource % staging->m_mipLevels;
-        std::vector<uint8_t> bytes(mapped.DepthPitch);
-        if (mapped.pData) std::memcpy(bytes.data(), mapped.pData, bytes.size());
-        m_context->Unmap(staging, subresource);
-        (void)level;
-        return bytes;
+        return ReadTexture(m_device, m_context, texture, subresource);
     }
 
     // Compiles an HLSL compute shader (entry point `main`), binds one view to
@@ -166,21 +149,7 @@ protected:
     template <class T>
     std::vector<T> ReadBuffer(Gpu::Buffer* buffer)
     {
-        Gpu::BufferDesc desc;
-        buffer->GetDesc(&desc);
-        Gpu::BufferDesc stagingDesc;
-        stagingDesc.ByteWidth = desc.ByteWidth;
-        stagingDesc.Usage = Gpu::USAGE_STAGING;
-        stagingDesc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
-        Ref<Gpu::Buffer> staging;
-        EXPECT_EQ(m_device->CreateBuffer(&stagingDesc, nullptr, &staging), Gpu::S_OK);
-        m_context->CopyResource(staging, buffer);
-        Gpu::MappedSubresource mapped;
-        EXPECT_EQ(m_context->Map(staging, 0, Gpu::MAP_READ, 0, &mapped), Gpu::S_OK);
-        std::vector<T> values(desc.ByteWidth / sizeof(T));
-        if (mapped.pData) std::memcpy(values.data(), mapped.pData, values.size() * sizeof(T));
-        m_context->Unmap(staging, 0);
-        return values;
+        return TessTest::ReadBuffer<T>(m_device, m_context, buffer);
     }
 
     // Draws one triangle over the whole of the bound target with the HLSL
