@@ -109,7 +109,7 @@ TEST_F(GpuDeviceTest, RefusesWhatItCannotMake)
     ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &typeless), S_OK);
     Ref<UnorderedAccessView> uav;
     EXPECT_LT(m_device->CreateUnorderedAccessView(typeless, nullptr, &uav), 0);
-    EXPECT_EQ(uav.get(), nullptr);
+    EXPECT_EQ(uav.Get(), nullptr);
     UnorderedAccessViewDesc uavDesc;
     uavDesc.Format = FORMAT_R32_UINT;
     uavDesc.ViewDimension = UAV_DIMENSION_TEXTURE2D;

@@ -39,12 +39,19 @@ public:
 
     // The id of the visible window with the demo's caption, waiting for one
     // to appear; empty when none does.
+    // xdotool's search gives up with an X error when a window it is
+    // looking at closes under it (the dialog closing as the render window
+    // opens), so it is asked again until a window shows or the demo ends.
     std::string WaitForWindow() const
     {
-        std::istringstream ids(ShellOutput(std::string("timeout 60 xdotool search --sync --onlyvisible --name ") + kCaption));
-        std::string id;
-        ids >> id;
-        return id;
+        for (int i = 0; i < 300; ++i) {
+            std::istringstream ids(ShellOutput(std::string("xdotool search --onlyvisible --name ") + kCaption + " 2>/dev/null"));
+            std::string id;
+            if (ids >> id) return id;
+            if (m_folder.Exists("rc.txt")) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return std::string();
     }
 
     // Waits until the log holds the text or the program has ended.
