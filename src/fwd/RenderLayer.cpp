@@ -379,7 +379,7 @@ void RenderLayer::BindGBufferTextures(RenderContext* context, BaseShader* shader
     const bool single = m_colourTarget && m_colourTarget->GetSampleCount() == 1;
     auto texture = [&](const char* semantic, D3D11::RenderTarget* target) {
         if (D3D11::ShaderParam* p = shader->GetVariableBySemantic(semantic))
-            p->SetRenderTarget(target);
+            p->SetTexture(target ? target->GetTexture() : nullptr);
     };
     if (single) {
         if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("DEPTHBUFFER")) {

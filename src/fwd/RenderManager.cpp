@@ -95,7 +95,7 @@ RenderManager* RenderManager::Acquire()
     return m_instance;
 }
 
-RenderManager::RenderManager()
+RenderManager::RenderManager() : m_deferredComposition(new DeferredCompositionJob())
 {
     CreateGpuResources();
     ResetFrame();
@@ -105,6 +105,7 @@ RenderManager::~RenderManager()
 {
     ResetFrame();
     ReleaseGpuResources();
+    m_deferredComposition->Release();
     if (m_instance == this) m_instance = nullptr;
 }
 
@@ -353,6 +354,8 @@ void RenderManager::PrepareFrame(RenderContext* context)
     m_framePrepared = true;
     UploadDrawCallBatches();
     UploadLights(context);
+    // The deferred shading runs once the G-buffer pass has drawn.
+    if (RenderPass* gbuffer = GetRenderPass(-5)) gbuffer->AddPostRenderJob(m_deferredComposition);
 }
 
 void RenderManager::RenderPreRenderOperations(RenderContext* context)
@@ -788,6 +791,7 @@ void RenderManager::CreateGpuResources()
 
 void RenderManager::ReleaseGpuResources()
 {
+    m_deferredComposition->ReleaseEffect();
     if (m_defaultUberShader) Shader::ReleaseDefaultUberShader();
     m_defaultUberShader = nullptr;
     for (auto& s : m_samplerStates) Gpu::SafeRelease(s);

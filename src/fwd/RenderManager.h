@@ -11,6 +11,7 @@
 // The first scene creates it (Acquire); every further scene takes a
 // reference, and the last release destroys it. Main thread only.
 
+#include "fwd/DeferredCompositionJob.h"
 #include "fwd/DrawCallBatch.h"
 #include "fwd/RenderJob.h"
 #include "fwd/RenderPass.h"
@@ -200,6 +201,7 @@ private:
     Platform::Gpu::DepthStencilState* m_depthStencilStates[kDepthStencilStates] = {};
     Platform::Gpu::SamplerState* m_samplerStates[kSamplerStates] = {};
     Shader* m_defaultUberShader = nullptr;
+    DeferredCompositionJob* m_deferredComposition = nullptr; // reference-counted job
 };
 
 } // namespace Tessarine::Fwd

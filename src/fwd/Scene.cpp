@@ -37,7 +37,7 @@ void LayerCompositionJob::Execute(RenderContext*, RenderManager* manager)
 
 Scene::Scene()
     : m_backdropEmissiveness("Backdrop Emissiveness", 0.0f), m_backdropGlow("Backdrop Glow", 0.0f),
-      m_layerAlpha("Layer Alpha", 1.0f)
+      m_layerAlpha("Layer Alpha", 1.0f), m_composition(new LayerCompositionJob())
 {
     m_renderManager = RenderManager::Acquire();
     m_renderLayer.m_ownerNode = &m_root;
@@ -54,6 +54,7 @@ Scene::~Scene()
         m_renderManager->ResetFrame();
         m_renderManager->Release();
     }
+    m_composition->Release();
 }
 
 void Scene::UpdateResources(RenderContext* context) { m_root.UpdateResources(context, nullptr); }
@@ -129,7 +130,7 @@ void Scene::RunProcessingNodes(RenderContext* context)
 
 void Scene::DrawFrame(RenderContext* context)
 {
-    m_renderManager->AddPostRenderOperation(&m_composition);
+    m_renderManager->AddPostRenderOperation(m_composition);
     m_renderManager->RenderPreRenderOperations(context);
     m_renderManager->ExecuteRenderPasses(context);
     m_renderManager->RenderPostRenderOperations(context);

@@ -86,7 +86,7 @@ private:
 
     RenderManager* m_renderManager = nullptr;
     RenderLayer m_renderLayer;
-    LayerCompositionJob m_composition;
+    LayerCompositionJob* m_composition; // reference-counted job
     D3D11::RenderTarget* m_pickingBuffer = nullptr;
 };
 

@@ -54,10 +54,10 @@ protected:
     }
 
     // One forward frame with a directional light of intensity 0.5 along +z.
-    std::vector<Rgba> DrawFrame(Fwd::MeshRenderData* extra = nullptr)
+    std::vector<Rgba> DrawFrame(Fwd::MeshRenderData* extra = nullptr, const std::vector<int32_t>& passes = {0, 1})
     {
         const float background[4] = {0, 0, 0.25f, 1};
-        BeginFrame({0, 1}, background);
+        BeginFrame(passes, background);
         Tessarine::Scenegraph::LightRecord light;
         light.kind = 0;
         light.direction = Tessarine::Core::Vector3(0, 0, 1);
@@ -120,6 +120,19 @@ TEST_F(FrameGpuTest, TheSameFrameTwiceGivesTheSamePixels)
     size_t differing = 0;
     for (size_t i = 0; i < first.size(); ++i) differing += !NearBy(first[i], second[i], 0);
     EXPECT_EQ(differing, 0u);
+}
+
+TEST_F(FrameGpuTest, TheDeferredFrameShadesLikeTheForwardFrame)
+{
+    const std::vector<Rgba> forward = DrawFrame();
+    m_manager->ResetFrame();
+    const std::vector<Rgba> deferred = DrawFrame(nullptr, {-5, 1});
+    EXPECT_TRUE(m_layer->m_hasGBufferContent);
+    ASSERT_EQ(forward.size(), deferred.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < forward.size(); ++i) differing += !NearBy(forward[i], deferred[i], 3);
+    EXPECT_EQ(differing, 0u);
+    EXPECT_PRED3(NearBy, Pixel(deferred, 54, 25), (Rgba{0, 100, 0, 255}), 3) << Pixel(deferred, 54, 25);
 }
 
 TEST_F(FrameGpuTest, AMeshWhoseUberShaderLacksThePassTechniqueDrawsNothing)

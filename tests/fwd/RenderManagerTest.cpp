@@ -55,7 +55,7 @@ protected:
     }
     RecordingJob* Job(const std::string& name, int32_t priority)
     {
-        m_jobs.push_back(std::make_unique<RecordingJob>(m_log, name, priority));
+        m_jobs.emplace_back(new RecordingJob(m_log, name, priority));
         return m_jobs.back().get();
     }
     void RunPasses()
@@ -70,7 +70,10 @@ protected:
     Fwd::RenderContext m_context;
     Scenegraph::BaseCameraNode m_camera;
     std::vector<std::string> m_log;
-    std::vector<std::unique_ptr<RecordingJob>> m_jobs;
+    struct Releaser {
+        void operator()(Fwd::RenderJob* job) const { job->Release(); }
+    };
+    std::vector<std::unique_ptr<RecordingJob, Releaser>> m_jobs;
 };
 
 TEST_F(RenderManagerTest, PriorityTable)
@@ -137,7 +140,9 @@ TEST_F(RenderManagerTest, AFrameResetGivesBackEveryUsage)
     class Lighting : public Fwd::LightingRenderJob {
     public:
         void Execute(Fwd::RenderContext*, Fwd::RenderManager*) override {}
-    } lightingJob;
+    };
+    std::unique_ptr<Lighting, Releaser> held(new Lighting());
+    Lighting& lightingJob = *held;
     lightingJob.m_lightLoopSlot = &lightingJob;
     m_manager->AddLightingJob(&lightingJob);
     m_manager->AddLightingJob(&lightingJob);
