@@ -702,6 +702,7 @@ void RenderManager::UploadLights(RenderContext* context)
     b.m_numPointLights = point;
     b.m_numSpotLights = spot;
     b.m_numAreaLights = area;
+    m_lightBufferEffect = nullptr;
 }
 
 // ---------------------------------------------------------------- GPU resources
@@ -833,8 +834,11 @@ void RenderManager::BindDrawStates(BaseShader* effect, const RenderContext& cont
 {
     if (!effect) return;
     const MaterialShadingState& material = context.m_materialState;
-    if (D3D11::ShaderParam* p = effect->GetVariableByName("ForwardRenderLightBuffer"))
-        p->SetRawValue(&m_lightBuffer, sizeof(m_lightBuffer));
+    if (effect != m_lightBufferEffect) {
+        if (D3D11::ShaderParam* p = effect->GetVariableByName("ForwardRenderLightBuffer"))
+            p->SetRawValue(&m_lightBuffer, sizeof(m_lightBuffer));
+        m_lightBufferEffect = effect;
+    }
     if (D3D11::ShaderParam* p = effect->GetVariableByName("CurrentBlendState"))
         p->SetBlendState(GetBlendState(std::min(material.m_blendIndex, 10)));
     Gpu::SamplerState* sampler = GetSamplerState(material.m_filter, material.m_addressU, material.m_addressV);

@@ -201,6 +201,9 @@ private:
     Platform::Gpu::DepthStencilState* m_depthStencilStates[kDepthStencilStates] = {};
     Platform::Gpu::SamplerState* m_samplerStates[kSamplerStates] = {};
     Shader* m_defaultUberShader = nullptr;
+    // The effect that last received this frame's light buffer: the 5 KB
+    // copy is made once per effect change, not once per draw.
+    mutable const BaseShader* m_lightBufferEffect = nullptr;
     DeferredCompositionJob* m_deferredComposition = nullptr; // reference-counted job
 };
 
