@@ -5,6 +5,7 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderJob.h"
 #include "fwd/RenderLayer.h"
+#include "fwd/PostProcessNode.h"
 #include "fwd/RenderManager.h"
 #include "scenegraph/BaseCameraNode.h"
 #include "support/LogCapture.h"
@@ -186,6 +187,47 @@ TEST_F(RenderManagerTest, PassesAreBoundedAndAPassWithoutCameraRunsNothing)
     for (const auto& r : log.Records())
         errors += r.message == "Error: no camera" && r.condition == "renderContext->m_camera" && r.level == 2;
     EXPECT_EQ(errors, 2u);
+}
+
+// Records the layer it was applied to.
+class RecordingPostProcess : public Fwd::PostProcessNode {
+public:
+    void ApplyPostProcess(Fwd::RenderContext* context, Fwd::RenderManager*) override
+    {
+        m_layers.push_back(context->m_currentRenderLayer);
+    }
+    std::vector<Fwd::RenderLayer*> m_layers;
+};
+
+TEST_F(RenderManagerTest, PostProcessesOfKeyOneRunInPassOneForTheirLayer)
+{
+    Fwd::RenderLayer a, b;
+    RecordingPostProcess onA, onB, temporal;
+    m_manager->GetOrCreateRenderPass(0)->m_allLayers = 1;
+    m_manager->GetOrCreateRenderPass(1)->m_allLayers = 1;
+    m_manager->AddRenderLayer(&a);
+    m_manager->AddRenderLayer(&b);
+    a.m_enabled = b.m_enabled = false; // nothing to draw: only the post-processes matter
+    struct Registration {
+        RecordingPostProcess* node;
+        Fwd::RenderLayer* layer;
+        int32_t key;
+    } registrations[] = {{&onA, &a, 1}, {&onB, &b, 1}, {&temporal, &a, 0}};
+    for (const Registration& r : registrations) {
+        Fwd::PostProcessRegistration* registration = m_manager->AddPostProcess(r.node);
+        registration->m_layer = r.layer;
+        registration->m_key = r.key;
+    }
+    RunPasses();
+    EXPECT_EQ(onA.m_layers, std::vector<Fwd::RenderLayer*>{&a});
+    EXPECT_EQ(onB.m_layers, std::vector<Fwd::RenderLayer*>{&b});
+    EXPECT_TRUE(temporal.m_layers.empty());
+
+    onA.m_layers.clear();
+    m_manager->m_postProcessingEnabled = false;
+    m_manager->ExecuteRenderPasses(&m_context);
+    EXPECT_TRUE(onA.m_layers.empty());
+    m_manager->ResetFrame(); // before the layers go
 }
 
 TEST_F(RenderManagerTest, SharedManagerLivesWhileAnyHolderDoes)
