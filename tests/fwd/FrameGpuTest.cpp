@@ -135,6 +135,36 @@ TEST_F(FrameGpuTest, TheDeferredFrameShadesLikeTheForwardFrame)
     EXPECT_PRED3(NearBy, Pixel(deferred, 54, 25), (Rgba{0, 100, 0, 255}), 3) << Pixel(deferred, 54, 25);
 }
 
+TEST_F(FrameGpuTest, ThePickingPassWritesTheFramesNodeIds)
+{
+    Tessarine::Scenegraph::Node other;
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({0, -25, 1}, background);
+    m_manager->m_pickingRequested = true;
+    m_context->m_currentNode = &m_node;
+    m_manager->AddMeshRenderElement(m_context.get(), &m_triangleData);
+    m_context->m_currentNode = &other;
+    m_manager->AddMeshRenderElement(m_context.get(), &m_quadData);
+    RunFrame();
+    D3D11::RenderTarget* picking = m_layer->m_pickingTarget;
+    ASSERT_NE(picking, nullptr);
+    RefPtr<D3D11::Texture> staging(new D3D11::Texture());
+    ASSERT_TRUE(staging->CreateStaging(kSize, kSize, Gpu::FORMAT_R32G32_FLOAT));
+    Context()->CopyResource(staging->GetTexture(), picking->GetTexture()->GetTexture());
+    void* data = nullptr;
+    uint32_t pitch = 0;
+    ASSERT_TRUE(staging->LockRead(0, &data, &pitch, true));
+    auto idAt = [&](uint32_t x, uint32_t y) {
+        return static_cast<const float*>(static_cast<const void*>(static_cast<const uint8_t*>(data) + y * pitch))[x * 2];
+    };
+    const float nothing = idAt(2, 2), triangle = idAt(16, 49), quad = idAt(48, 32);
+    staging->Unlock(0);
+    EXPECT_EQ(nothing, 0.0f);
+    EXPECT_EQ(m_context->GetPickingNode(uint32_t(triangle)), &m_node);
+    EXPECT_EQ(m_context->GetPickingNode(uint32_t(quad)), &other);
+    EXPECT_NE(triangle, quad);
+}
+
 TEST_F(FrameGpuTest, AMeshWhoseUberShaderLacksThePassTechniqueDrawsNothing)
 {
     const char* source = "float4 VS(uint id : SV_VertexID) : SV_Position { return float4(0, 0, 0.5, 1); }\n"
