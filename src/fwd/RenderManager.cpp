@@ -9,6 +9,7 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/EffectRenderElement.h"
+#include "fwd/GPUParticleRenderElement.h"
 #include "fwd/MeshRenderElement.h"
 #include "fwd/PostProcessNode.h"
 #include "fwd/RenderContext.h"
@@ -282,6 +283,16 @@ EffectRenderElement* RenderManager::AddUberShaderRenderElement(RenderContext* co
     return element;
 }
 
+GPUParticleRenderElement* RenderManager::AddGPUParticleRenderElement(RenderContext* context,
+                                                                     GPUParticleRenderNode* particles)
+{
+    GPUParticleRenderElement* element = NextElement(m_particleElements, m_particleElementCount);
+    element->CaptureContext(*context);
+    element->m_particles = particles;
+    element->m_sortPriority = particles ? particles->GetSortPriority() : 0.0f;
+    return element;
+}
+
 // ---------------------------------------------------------------- the frame
 
 void RenderManager::ResetFrame()
@@ -292,6 +303,7 @@ void RenderManager::ResetFrame()
     m_gathered.SetCount(0);
     m_meshElementCount = 0;
     m_effectElementCount = 0;
+    m_particleElementCount = 0;
     m_postProcesses.clear();
     m_batches.clear();
     DrawCallBatch first;
@@ -332,6 +344,7 @@ void RenderManager::PrepareFrame(RenderContext* context)
     m_blended.SetCount(0);
     for (int32_t i = 0; i < m_meshElementCount; ++i) m_allElements.PushBack(m_meshElements[size_t(i)].get());
     for (int32_t i = 0; i < m_effectElementCount; ++i) m_allElements.PushBack(m_effectElements[size_t(i)].get());
+    for (int32_t i = 0; i < m_particleElementCount; ++i) m_allElements.PushBack(m_particleElements[size_t(i)].get());
     for (RenderElement* e : m_allElements) (e->IsBlended() ? m_blended : m_opaque).PushBack(e);
 
     m_lightsPresent = context->m_lights.GetCount() > 0;

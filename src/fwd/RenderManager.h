@@ -38,6 +38,8 @@ namespace Tessarine::Fwd {
 class BaseGeometry;
 class BaseShader;
 class EffectRenderElement;
+class GPUParticleRenderElement;
+class GPUParticleRenderNode;
 class MeshRenderElement;
 class PostProcessNode;
 class RenderContext;
@@ -92,6 +94,7 @@ public:
                                                 BaseShader* effect);
     EffectRenderElement* AddUberShaderRenderElement(RenderContext* context, const BaseGeometry* geometry,
                                                     Shader* uberShader);
+    GPUParticleRenderElement* AddGPUParticleRenderElement(RenderContext* context, GPUParticleRenderNode* particles);
     int32_t GetOpaqueCount() const { return m_opaque.GetCount(); }
     int32_t GetBlendedCount() const { return m_blended.GetCount(); }
     RenderElement* GetOpaque(int32_t i) const { return m_opaque[i]; }
@@ -181,6 +184,8 @@ private:
     std::vector<std::unique_ptr<EffectRenderElement>> m_effectElements;
     int32_t m_meshElementCount = 0;
     int32_t m_effectElementCount = 0;
+    std::vector<std::unique_ptr<GPUParticleRenderElement>> m_particleElements;
+    int32_t m_particleElementCount = 0;
     int32_t m_elementSequence = 0;
     std::vector<PostProcessRegistration> m_postProcesses;
     std::vector<std::unique_ptr<RenderPass>> m_passes; // kept for reuse; m_passCount are live

@@ -2,12 +2,15 @@
 // keys and their view masks.
 
 #include "fwd/EffectRenderElement.h"
+#include "fwd/GPUParticleRenderElement.h"
 #include "fwd/MeshRenderElement.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "scenegraph/BaseCameraNode.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -124,6 +127,42 @@ TEST_F(RenderElementTest, SortKeys)
         e->ComputeSortKey(m_context.m_view);
         EXPECT_FLOAT_EQ(e->m_sortKey, c.key);
     }
+}
+
+// Draws nothing; records the passes it was asked to draw.
+class FakeParticles : public Fwd::GPUParticleRenderNode {
+public:
+    bool WantsRenderPass(int32_t passType) override { return passType == 1 || passType == -5; }
+    void DrawParticles(Fwd::RenderContext*, int32_t passType) override { m_drawn.push_back(passType); }
+    void GetParticleBounds(float bounds[6]) override
+    {
+        const float b[6] = {-1, -2, -3, 1, 2, 3};
+        std::copy(b, b + 6, bounds);
+    }
+    float GetSortPriority() override { return 2.0f; }
+    std::vector<int32_t> m_drawn;
+};
+
+TEST_F(RenderElementTest, GpuParticlesAreBlendedAndDrawnByTheirNode)
+{
+    FakeParticles particles;
+    m_manager->AddEffectRenderElement(&m_context, nullptr, nullptr); // sequence 0
+    m_context.m_materialState.m_luminosity = 0.7f; // a batch of its own
+    Fwd::GPUParticleRenderElement* e = m_manager->AddGPUParticleRenderElement(&m_context, &particles);
+    EXPECT_TRUE(e->IsBlended());
+    EXPECT_EQ(e->GetObjectIndex(), -1);
+    EXPECT_NE(e->GetViewMask(&m_context), 0u);
+    m_manager->PrepareFrame(&m_context);
+    EXPECT_FLOAT_EQ(e->m_sortKey, 2.0f * 1000.0f - 1.0f * 10.0f);
+    EXPECT_EQ(m_manager->GetBlendedCount(), 2);
+    EXPECT_EQ(m_manager->GetBlended(0), e); // the highest key draws first (far to near)
+    EXPECT_EQ(m_manager->GatherPassElements(&m_context, 1), 2);
+    m_manager->RenderBufferedDrawcalls(&m_context, 1);
+    EXPECT_EQ(particles.m_drawn, std::vector<int32_t>{1});
+    EXPECT_EQ(m_manager->GatherPassElements(&m_context, 0), 0);
+    // In the G-buffer pass the particles' bounds grow their material batch.
+    e->Draw(&m_context, m_manager, -5);
+    EXPECT_FLOAT_EQ(m_manager->GetDrawCallBatch(m_context.m_drawSettings.m_materialIndex).m_bounds[1], -2.0f);
 }
 
 TEST_F(RenderElementTest, ViewMaskFollowsTheFrustum)
