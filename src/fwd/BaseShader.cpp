@@ -11,6 +11,7 @@
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "platform/gpu/Context.h"
+#include "scenegraph/UVCameraNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,10 @@ enum Semantic : uint32_t {
     kCurrentMultiViewOffset, kMultiProjections, kMultiViewProjections, kMultiViewTransforms,
     kMultiViewInverseTransforms, kMultiViewEyePositions, kCurrentMultiProjection, kPickingAddress,
     kCurrentLayerDepthBuffer, kJitterSamples, kToneMapValue, kInvToneMapValue, kInvToneMapValueScaled,
-    kSceneBrightnessScale, kSceneBrightnessMax, kRecognisedOnly,
+    kSceneBrightnessScale, kSceneBrightnessMax, kInverseProjectionValuesLeft, kInverseProjectionValuesRight,
+    kMultiCameraBackProject, kShadowView, kShadowProjection, kShadowViewProjection, kShadowWorldView,
+    kShadowWorldViewInverse, kShadowViewInverse, kShadowWorldViewProjection, kOpacityShadowZValues, kUVCameraFlip,
+    kUVCameraChannel, kRecognisedOnly,
 };
 
 struct Entry {
@@ -97,8 +101,16 @@ const Entry kTable[] = {
     {"invscreenresolution", kInvScreenResolution}, {"INVVIEWPORTSIZE", kInvScreenResolution},
     {"VIEWPORTWIDTH", kViewportWidth}, {"VIEWPORTHEIGHT", kViewportHeight},
     {"INVERSEPROJECTIONSCALE", kInverseProjectionScale}, {"INVERSEPROJECTIONVALUES", kInverseProjectionValues},
-    {"INVERSEPROJECTIONVALUESLEFT", kInverseProjectionValues},
-    {"INVERSEPROJECTIONVALUESRIGHT", kInverseProjectionValues}, {"CAMERANEAR", kCameraNear},
+    {"INVERSEPROJECTIONVALUESLEFT", kInverseProjectionValuesLeft},
+    {"INVERSEPROJECTIONVALUESRIGHT", kInverseProjectionValuesRight},
+    {"MULTICAMERABACKPROJECT", kMultiCameraBackProject}, {"shadowlightview", kShadowView},
+    {"shadowview", kShadowView}, {"shadowprojection", kShadowProjection},
+    {"shadowlightprojection", kShadowProjection}, {"shadowlightviewprojection", kShadowViewProjection},
+    {"shadowviewprojection", kShadowViewProjection}, {"shadowworldview", kShadowWorldView},
+    {"shadowworldviewinverse", kShadowWorldViewInverse}, {"shadowviewinverse", kShadowViewInverse},
+    {"shadowlightworldviewprojection", kShadowWorldViewProjection},
+    {"shadowworldviewprojection", kShadowWorldViewProjection}, {"opacityshadowzvalues", kOpacityShadowZValues},
+    {"UVCAMERAFLIP", kUVCameraFlip}, {"UVCAMERACHANNEL", kUVCameraChannel}, {"CAMERANEAR", kCameraNear},
     {"CAMERAFAR", kCameraFar}, {"CAMERABACKPROJECT", kCameraBackProject},
     {"exponentialshadowk", kExponentialShadowK}, {"HEMISPHERECOLOUR0", kHemisphereColour0},
     {"HEMISPHERECOLOUR1", kHemisphereColour1}, {"DEFORMEDVERTEXBUFFER", kPositionBuffer},
@@ -130,6 +142,22 @@ const Entry kTable[] = {
 D3D11::Texture* TextureOf(const MaterialShadingState& m, MaterialShadingState::TextureSlot slot)
 {
     return m.m_textures[slot];
+}
+
+// (1 / P00, 1 / P11, P20, P21) of a projection.
+void SetInverseProjectionValues(D3D11::ShaderParam* p, const Core::Matrix44& m)
+{
+    const float v[4] = {1.0f / m.m[0][0], 1.0f / m.m[1][1], m.m[2][0], m.m[2][1]};
+    p->SetFloat4(v);
+}
+
+// (f / (f - n), -n f / (f - n), n, f).
+void BackProject(float n, float f, float out[4])
+{
+    out[0] = f / (f - n);
+    out[1] = -n * f / (f - n);
+    out[2] = n;
+    out[3] = f;
 }
 
 void SetMatrices(D3D11::ShaderParam* p, const Core::Matrix44* m, int32_t count) { p->SetMatrixArray(m, uint32_t(count)); }
@@ -324,16 +352,58 @@ void BaseShader::BindStandardSemantics(RenderContext& c, const StandardParameter
             p->SetFloat2(v);
             break;
         }
-        case kInverseProjectionValues: {
-            const float v[4] = {1.0f / c.m_projection.m[0][0], 1.0f / c.m_projection.m[1][1], c.m_projection.m[2][0],
-                                c.m_projection.m[2][1]};
-            p->SetFloat4(v);
+        case kInverseProjectionValues: SetInverseProjectionValues(p, c.m_projection); break;
+        case kInverseProjectionValuesLeft:
+        case kInverseProjectionValuesRight:
+            if (views.m_viewCount < 2) SetInverseProjectionValues(p, c.m_projection);
+            else SetInverseProjectionValues(p, views.m_projections[entry.m_id == kInverseProjectionValuesLeft ? 0 : 1]);
+            break;
+        case kMultiCameraBackProject: {
+            float v[MultiViewState::kMaxViews][4];
+            for (int32_t i = 0; i < MultiViewState::kMaxViews; ++i) {
+                if (i < views.m_viewCount) BackProject(views.m_nearPlanes[i], views.m_farPlanes[i], v[i]);
+                else BackProject(n, f, v[i]);
+            }
+            p->SetFloat4Array(&v[0][0], MultiViewState::kMaxViews);
+            break;
+        }
+        case kShadowView:
+        case kShadowProjection:
+        case kShadowViewProjection:
+        case kShadowWorldView:
+        case kShadowWorldViewInverse:
+        case kShadowViewInverse:
+        case kShadowWorldViewProjection: {
+            const int32_t index = c.m_currentShadowIndex;
+            if (index < 0 || index >= c.m_lights.GetCount()) break;
+            const Scenegraph::LightRecord& light = c.m_lights[index];
+            switch (entry.m_id) {
+            case kShadowView: p->SetMatrix(light.view); break;
+            case kShadowProjection: p->SetMatrix(light.projection); break;
+            case kShadowViewProjection: p->SetMatrix(light.viewProjection); break;
+            case kShadowWorldView: p->SetMatrix(c.m_world * light.view); break;
+            case kShadowWorldViewInverse: p->SetMatrix(Core::MatrixInverse(nullptr, c.m_world * light.view)); break;
+            case kShadowViewInverse: p->SetMatrix(Core::MatrixInverse(nullptr, light.view)); break;
+            default: p->SetMatrix(c.m_world * light.viewProjection); break;
+            }
+            break;
+        }
+        case kOpacityShadowZValues: p->SetFloat4(c.m_opacityShadowZValues); break;
+        case kUVCameraFlip:
+        case kUVCameraChannel: {
+            const auto* uv = c.m_camera && c.m_camera->IsKindOf(Scenegraph::UVCameraNode::kTypeId)
+                                 ? static_cast<const Scenegraph::UVCameraNode*>(c.m_camera)
+                                 : nullptr;
+            if (entry.m_id == kUVCameraChannel) p->SetInt(uv ? uv->m_uvChannel : 0);
+            else if (uv) p->SetUInt3(uint32_t(uv->m_flipX), uint32_t(uv->m_flipY), uint32_t(uv->m_invertNormals));
+            else p->SetUInt3(0, 0, 0);
             break;
         }
         case kCameraNear: p->SetFloat(n); break;
         case kCameraFar: p->SetFloat(f); break;
         case kCameraBackProject: {
-            const float v[4] = {f / (f - n), -n * f / (f - n), n, f};
+            float v[4];
+            BackProject(n, f, v);
             p->SetFloat4(v);
             break;
         }

@@ -60,6 +60,7 @@ public:
 
     int32_t m_currentShadowIndex = 0;
     float m_exponentialShadowK = 30.0f;
+    float m_opacityShadowZValues[4] = {1, 1, 1, 1};
     float m_hemisphereColours[2][4] = {};
     float m_jitterSamples[64][4] = {};
     float m_dofBlurLimit = 10.0f;

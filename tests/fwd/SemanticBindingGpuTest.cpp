@@ -34,6 +34,8 @@ float4 IpvLeft : INVERSEPROJECTIONVALUESLEFT;
 float Luminosity : luminosity;
 uint Views : NUMMULTIVIEWPORTS;
 float Unbound : NOTASTANDARDSEMANTIC;
+float4x4 ShadowWvp : ShadowWorldViewProjection;
+float4 IpvRight : INVERSEPROJECTIONVALUESRIGHT;
 RWStructuredBuffer<float4> Out;
 
 [numthreads(1, 1, 1)]
@@ -50,6 +52,8 @@ void CS()
     Out[8] = IpvLeft;
     Out[9] = float4(Luminosity, (float)Views, Unbound, Colour.x);
     Out[10] = ViewInv[3];
+    Out[11] = ShadowWvp[3];
+    Out[12] = IpvRight;
 }
 
 technique11 Dump { pass P0 { SetComputeShader(CompileShader(cs_5_0, CS())); } }
@@ -98,7 +102,7 @@ TEST_F(SemanticBindingGpuTest, LookupIsExactWhileTheStandardTableIgnoresCase)
     EXPECT_EQ(Fwd::BaseShader::LookupStandardSemantic("NOTASTANDARDSEMANTIC"), 0u);
     EXPECT_EQ(Fwd::BaseShader::LookupStandardSemantic(""), 0u);
     // Every declared standard semantic is in the list, the unknown one is not.
-    EXPECT_EQ(m_shader->GetStandardParameters().GetCount(), 17);
+    EXPECT_EQ(m_shader->GetStandardParameters().GetCount(), 19);
 }
 
 TEST_F(SemanticBindingGpuTest, EveryDeclaredSemanticReceivesItsContextValue)
@@ -131,6 +135,9 @@ TEST_F(SemanticBindingGpuTest, EveryDeclaredSemanticReceivesItsContextValue)
     c.m_currentNode = &first;
     c.GetPickingNodeId(&first);
     c.m_currentNode = &second;
+    Tessarine::Scenegraph::LightRecord light;
+    light.viewProjection.m[3][2] = 5;
+    c.m_lights.PushBack(light);
 
     std::vector<float> v = Dispatch();
     ASSERT_GE(v.size(), 44u);
@@ -151,14 +158,20 @@ TEST_F(SemanticBindingGpuTest, EveryDeclaredSemanticReceivesItsContextValue)
         {"P21", 31, 0.5f},               {"left as single view", 32, 0.5f},  {"left P21", 35, 0.5f},
         {"luminosity", 36, 0.75f},       {"no views", 37, 0},                 {"unknown semantic untouched", 38, 0},
         {"US spelling is no semantic", 39, 0},         {"view inverse z", 42, -10},
+        {"shadow world-view-projection x", 44, 1}, {"shadow world-view-projection z", 46, 3 + 5},
+        {"right as single view", 48, 0.5f},
     };
     for (const Case& k : cases) EXPECT_FLOAT_EQ(v[size_t(k.index)], k.expected) << k.what;
     EXPECT_EQ(c.GetPickingNode(2), &second);
     EXPECT_EQ(c.GetPickingNode(3), nullptr);
 
     c.m_materialState.m_normalMapStrength = 2.0f;
+    c.m_activeViewState.m_viewCount = 2;
+    c.m_activeViewState.m_projections[1].m[0][0] = 8;
     v = Dispatch();
     EXPECT_FLOAT_EQ(v[14], 0.5f);
+    EXPECT_FLOAT_EQ(v[48], 0.125f); // the second view's projection
+    EXPECT_FLOAT_EQ(v[32], 1.0f);   // left: the first view's (identity) projection
 }
 
 } // namespace
