@@ -398,13 +398,12 @@ void RenderManager::ExecuteRenderPasses(RenderContext* context)
     if (m_passCount == 0) return;
     context->m_layerId = 0;
     // Lower priorities first; passes of equal priority keep their creation order.
-    std::vector<RenderPass*> order;
-    order.reserve(size_t(m_passCount));
-    for (int32_t i = 0; i < m_passCount; ++i) order.push_back(m_passes[size_t(i)].get());
-    std::stable_sort(order.begin(), order.end(), [](const RenderPass* a, const RenderPass* b) {
+    m_passOrder.clear();
+    for (int32_t i = 0; i < m_passCount; ++i) m_passOrder.push_back(m_passes[size_t(i)].get());
+    std::stable_sort(m_passOrder.begin(), m_passOrder.end(), [](const RenderPass* a, const RenderPass* b) {
         return GetPriority(a->m_passType) < GetPriority(b->m_passType);
     });
-    for (RenderPass* pass : order) ExecuteRenderPass(pass, context);
+    for (size_t i = 0; i < m_passOrder.size(); ++i) ExecuteRenderPass(m_passOrder[i], context);
 }
 
 void RenderManager::RenderPostProcessing(RenderContext* context, int32_t key)

@@ -190,6 +190,7 @@ private:
     std::vector<PostProcessRegistration> m_postProcesses;
     std::vector<std::unique_ptr<RenderPass>> m_passes; // kept for reuse; m_passCount are live
     int32_t m_passCount = 0;
+    std::vector<RenderPass*> m_passOrder; // keeps its capacity between frames
     RenderJobList m_preRenderOperations;
     RenderJobList m_postRenderOperations;
     DynamicArray<RenderLayer*> m_layers;
