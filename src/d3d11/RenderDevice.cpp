@@ -35,6 +35,7 @@
 #include "platform/gpu/SwapChain.h"
 #include "platform/gpu/View.h"
 #include "platform/gpu/image/TextureFile.h"
+#include "platform/os/DebugCheck.h"
 #include "platform/window/NativeWindow.h"
 
 #include <algorithm>
@@ -186,6 +187,7 @@ bool RenderDevice::EnumDevices(DynamicArray<Core::AdapterInfo>& adapters, bool)
 
 bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std::vector<Core::Window*>& windows)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (windows.empty()) {
         TESS_LOG(2, kSource, "windows.size()") << "invalid window";
         return false;
@@ -307,6 +309,7 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
 
 bool RenderDevice::CreateFromDevice(Device* device, Context* context)
 {
+    TESS_CHECK_MAIN_THREAD();
     m_featureLevel = kFeatureLevel11_0;
     m_settings.m_width = 1024;
     m_settings.m_height = 768;
@@ -425,6 +428,7 @@ bool RenderDevice::IsProfilingEnabled() { return m_gpuTimer && m_gpuTimer->IsPro
 bool RenderDevice::SetRenderTargets(RenderTarget* const* targets, uint32_t count, DepthStencil* depthStencil,
                                     bool readOnlyDepth)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (count > RenderTargetStack::kMaxTargets) {
         TESS_LOG(1, kSource, "") << "Error: number of render targets exceeds max simultaneous render target count.";
         return false;
@@ -454,6 +458,7 @@ bool RenderDevice::SetRenderTargets(RenderTarget* const* targets, uint32_t count
 bool RenderDevice::PushRenderTargets(RenderTarget* const* targets, uint32_t count, DepthStencil* depthStencil,
                                      bool readOnlyDepth)
 {
+    TESS_CHECK_MAIN_THREAD();
     return m_renderTargetStack.Push(targets, count, depthStencil, readOnlyDepth);
 }
 
@@ -468,6 +473,7 @@ void RenderDevice::ReleaseRenderTargetCache()
 
 bool RenderDevice::OnLostDevice()
 {
+    TESS_CHECK_MAIN_THREAD();
     TESS_LOG(0, kSource, "") << "OnLostDevice";
     for (size_t i = m_listeners.size(); i-- > 0;) {
         if (i >= m_listeners.size()) continue;
@@ -479,6 +485,7 @@ bool RenderDevice::OnLostDevice()
 
 bool RenderDevice::OnResetDevice()
 {
+    TESS_CHECK_MAIN_THREAD();
     TESS_LOG(0, kSource, "") << "OnResetDevice";
     for (size_t i = 0; i < m_listeners.size(); ++i)
         if (!m_listeners[i]->OnResetDevice()) return false;
@@ -490,6 +497,7 @@ bool RenderDevice::OnResetDevice()
 
 bool RenderDevice::ToggleFullscreen()
 {
+    TESS_CHECK_MAIN_THREAD();
     TESS_LOG(0, kSource, "") << "toggle fullscreen";
     if (!OnLostDevice()) {
         TESS_LOG(2, kSource, "false") << "unable to release device resources";
@@ -597,6 +605,7 @@ RenderTarget* RenderDevice::GetFrameRenderTarget()
 
 void RenderDevice::Close()
 {
+    TESS_CHECK_MAIN_THREAD();
     TESS_LOG(0, kSource, "") << "RenderDevice.Close";
     for (Core::BaseSwapChain* swapChain : m_swapChains) static_cast<SwapChain*>(swapChain)->SetFullscreen(false);
     ReleaseDirectShowHandler();
@@ -759,6 +768,7 @@ void RenderDevice::IssueFrameTimeStamp()
 
 bool RenderDevice::BeginFrame()
 {
+    TESS_CHECK_MAIN_THREAD();
     if (m_inFrame) TESS_LOG(1, kSource, "") << "Already began frame.";
     m_inFrame = 1;
     if (m_renderTargetCache) m_renderTargetCache->EndFrame();
@@ -794,6 +804,7 @@ bool RenderDevice::BeginFrame()
 
 bool RenderDevice::EndFrame()
 {
+    TESS_CHECK_MAIN_THREAD();
     if (m_deviceLost) return false;
     if (!m_inFrame) TESS_LOG(1, kSource, "") << "Not began frame.";
     if (m_externalRenderTarget) {
@@ -888,6 +899,7 @@ bool RenderDevice::PresentSwapChains()
 
 bool RenderDevice::Present()
 {
+    TESS_CHECK_MAIN_THREAD();
     if (m_deviceLost) return false;
     RenderTarget* frame = GetFrameTexture();
     if (frame && m_hmd) static_cast<BaseHMD*>(m_hmd)->SubmitFrame(frame->GetTexture());
@@ -910,6 +922,7 @@ bool RenderDevice::Present()
 
 bool RenderDevice::PresentFeeds(Core::OutputFeedManager* feeds)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (m_deviceLost) return false;
     if (!m_frameRenderTarget || !feeds || m_outputFitMode == 0 || feeds->GetDisplays().GetCount() == 0 ||
         feeds->GetFeeds().GetCount() == 0)
@@ -960,6 +973,7 @@ void RenderDevice::DrawFrameRect(RenderTarget* frame, const float source[4], con
 
 bool RenderDevice::Reset(uint32_t width, uint32_t height, Platform::NativeWindow* window)
 {
+    TESS_CHECK_MAIN_THREAD();
     int64_t workWidth = width, workHeight = height;
     if (window && m_settings.m_sizeFromWindow) {
         int32_t x = 0, y = 0, w = 0, h = 0;
@@ -1049,6 +1063,7 @@ void RenderDevice::ReleaseExternalRenderTarget()
 
 bool RenderDevice::BindRenderTarget(RenderTarget* target, uint32_t index)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (index >= RenderTargetStack::kMaxTargets) {
         TESS_LOG(1, kSource, "index < kMaxTargets") << "render-target slot out of range: " << index;
         return false;
@@ -1078,6 +1093,7 @@ bool RenderDevice::BindRenderTarget(RenderTarget* target, uint32_t index)
 
 bool RenderDevice::SetExternalRenderTarget(Texture2D* texture, RenderTargetView* view)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!texture && !view) {
         ReleaseExternalRenderTarget();
         return true;
@@ -1141,6 +1157,7 @@ void RenderDevice::RestoreRenderTargets()
 
 void RenderDevice::Flush()
 {
+    TESS_CHECK_MAIN_THREAD();
     if (m_context) m_context->Flush();
 }
 
@@ -1161,6 +1178,7 @@ uint64_t RenderDevice::GetRenderTargetCacheMemory()
 
 void RenderDevice::ClearTarget(const Core::Colour& colour)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (m_renderTargetStack.GetCount() == 0) return;
     if (RenderTarget* target = m_renderTargetStack.GetRenderTarget(0)) target->Clear(colour.ToARGB());
 }
@@ -1170,6 +1188,7 @@ void RenderDevice::ClearTarget(const Core::Colour& colour)
 
 Core::BaseSwapChain* RenderDevice::CreateSwapChain(Core::Window* window)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!m_factory || !m_device || !window) return nullptr;
     if (m_context) {
         m_context->ClearState();
@@ -1217,6 +1236,7 @@ Core::BaseSwapChain* RenderDevice::CreateSwapChain(Core::Window* window)
 
 void RenderDevice::RemoveSwapChain(Core::BaseSwapChain* swapChain)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (m_context) {
         m_context->ClearState();
         m_context->Flush();
@@ -1233,6 +1253,7 @@ void RenderDevice::RemoveSwapChain(Core::BaseSwapChain* swapChain)
 
 bool RenderDevice::BeginFrameOnTarget(Core::BaseSwapChain* base)
 {
+    TESS_CHECK_MAIN_THREAD();
     auto* swapChain = static_cast<SwapChain*>(base);
     if (!swapChain || !swapChain->GetSwapChain()) return false;
     if (m_inFrame) {

@@ -2,7 +2,7 @@
 // draws, draws without vertex buffers, constant buffers carried as flattened
 // vec4 arrays, fixed-function states and Direct3D's raster conventions
 // (orientation, winding, fill rule). Shaders in HLSL.
-#include "GpuTestSupport.h"
+#include "support/gpu/GpuFixture.h"
 
 #include "platform/gpu/GpuLog.h"
 

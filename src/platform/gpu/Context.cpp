@@ -12,6 +12,7 @@
 #include "platform/gpu/gl/GlFormat.h"
 #include "platform/gpu/gl/GlFunctions.h"
 #include "platform/gpu/gl/TextureTransfer.h"
+#include "platform/os/DebugCheck.h"
 
 #include <algorithm>
 #include <cstring>
@@ -205,6 +206,7 @@ void Context::InvalidateGlState()
 
 void Context::SetStageShader(ShaderStage stage, Shader* shader)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (m_stages[stage].shader == shader) return;
     AssignRef(m_stages[stage].shader, shader);
     if (stage != STAGE_COMPUTE) m_dirty |= DIRTY_PROGRAMS;
@@ -239,6 +241,7 @@ void Context::UnbindInputsAliasing(Resource* resource)
 
 void Context::SetShaderResources(ShaderStage stage, uint32_t start, uint32_t count, ShaderResourceView* const* views)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (start >= kShaderResourceSlots) return;
     count = std::min(count, kShaderResourceSlots - start);
     StageBindings& s = m_stages[stage];
@@ -261,6 +264,7 @@ void Context::GetShaderResources(ShaderStage stage, uint32_t start, uint32_t cou
 
 void Context::SetSamplers(ShaderStage stage, uint32_t start, uint32_t count, SamplerState* const* samplers)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (start >= kSamplerSlots) return;
     count = std::min(count, kSamplerSlots - start);
     for (uint32_t i = 0; i < count; ++i) AssignRef(m_stages[stage].sampler[start + i], samplers ? samplers[i] : nullptr);
@@ -268,6 +272,7 @@ void Context::SetSamplers(ShaderStage stage, uint32_t start, uint32_t count, Sam
 
 void Context::SetConstantBuffers(ShaderStage stage, uint32_t start, uint32_t count, Buffer* const* buffers)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (start >= kConstantBufferSlots) return;
     count = std::min(count, kConstantBufferSlots - start);
     for (uint32_t i = 0; i < count; ++i)
@@ -277,6 +282,7 @@ void Context::SetConstantBuffers(ShaderStage stage, uint32_t start, uint32_t cou
 void Context::SetUavSlots(UnorderedAccessView** table, uint32_t start, uint32_t count,
                           UnorderedAccessView* const* views, const uint32_t* initialCounts)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (start >= kUnorderedAccessSlots) return;
     count = std::min(count, kUnorderedAccessSlots - start);
     for (uint32_t i = 0; i < count; ++i) {
@@ -299,6 +305,7 @@ void Context::CSSetUnorderedAccessViews(uint32_t start, uint32_t count, Unordere
 
 void Context::OMSetRenderTargets(uint32_t count, RenderTargetView* const* views, DepthStencilView* depthStencil)
 {
+    TESS_CHECK_MAIN_THREAD();
     count = std::min(count, kRenderTargetSlots);
     for (uint32_t i = 0; i < kRenderTargetSlots; ++i) AssignRef(m_rtv[i], i < count && views ? views[i] : nullptr);
     AssignRef(m_dsv, depthStencil);
@@ -314,6 +321,7 @@ void Context::OMSetRenderTargetsAndUnorderedAccessViews(uint32_t count, RenderTa
                                                         uint32_t uavCount, UnorderedAccessView* const* uavs,
                                                         const uint32_t* initialCounts)
 {
+    TESS_CHECK_MAIN_THREAD();
     OMSetRenderTargets(count, views, depthStencil);
     for (uint32_t i = 0; i < kUnorderedAccessSlots; ++i)
         if (i < uavStart || i >= uavStart + uavCount) SafeRelease(m_graphicsUav[i]);
@@ -334,6 +342,7 @@ void Context::OMGetRenderTargets(uint32_t count, RenderTargetView** views, Depth
 
 void Context::OMSetBlendState(BlendState* state, const float blendFactor[4], uint32_t sampleMask)
 {
+    TESS_CHECK_MAIN_THREAD();
     AssignRef(m_blend, state);
     static const float kOnes[4] = {1, 1, 1, 1};
     const float* factor = blendFactor ? blendFactor : kOnes;
@@ -347,6 +356,7 @@ void Context::OMSetBlendState(BlendState* state, const float blendFactor[4], uin
 
 void Context::OMSetDepthStencilState(DepthStencilState* state, uint32_t stencilRef)
 {
+    TESS_CHECK_MAIN_THREAD();
     AssignRef(m_depthStencil, state);
     m_stencilRef = stencilRef;
     m_dirty |= DIRTY_DEPTH;
@@ -354,12 +364,14 @@ void Context::OMSetDepthStencilState(DepthStencilState* state, uint32_t stencilR
 
 void Context::RSSetState(RasterizerState* state)
 {
+    TESS_CHECK_MAIN_THREAD();
     AssignRef(m_rasterizer, state);
     m_dirty |= DIRTY_RASTER;
 }
 
 void Context::RSSetViewports(uint32_t count, const Viewport* viewports)
 {
+    TESS_CHECK_MAIN_THREAD();
     m_viewportCount = std::min(count, kViewportSlots);
     for (uint32_t i = 0; i < m_viewportCount; ++i) m_viewports[i] = viewports[i];
     m_dirty |= DIRTY_VIEWPORTS;
@@ -375,6 +387,7 @@ void Context::RSGetViewports(uint32_t* count, Viewport* viewports) const
 
 void Context::RSSetScissorRects(uint32_t count, const Rect* rects)
 {
+    TESS_CHECK_MAIN_THREAD();
     m_scissorCount = std::min(count, kViewportSlots);
     for (uint32_t i = 0; i < m_scissorCount; ++i) m_scissors[i] = rects[i];
     m_dirty |= DIRTY_VIEWPORTS;
@@ -390,6 +403,7 @@ void Context::RSGetScissorRects(uint32_t* count, Rect* rects) const
 
 void Context::IASetInputLayout(InputLayout* layout)
 {
+    TESS_CHECK_MAIN_THREAD();
     AssignRef(m_inputLayout, layout);
     m_dirty |= DIRTY_INPUT;
 }
@@ -397,6 +411,7 @@ void Context::IASetInputLayout(InputLayout* layout)
 void Context::IASetVertexBuffers(uint32_t start, uint32_t count, Buffer* const* buffers, const uint32_t* strides,
                                  const uint32_t* offsets)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (start >= kVertexBufferSlots) return;
     count = std::min(count, kVertexBufferSlots - start);
     for (uint32_t i = 0; i < count; ++i) {
@@ -409,6 +424,7 @@ void Context::IASetVertexBuffers(uint32_t start, uint32_t count, Buffer* const* 
 
 void Context::IASetIndexBuffer(Buffer* buffer, Format format, uint32_t offset)
 {
+    TESS_CHECK_MAIN_THREAD();
     AssignRef(m_indexBuffer, buffer);
     m_indexFormat = format == FORMAT_R32_UINT ? FORMAT_R32_UINT : FORMAT_R16_UINT;
     m_indexOffset = offset;
@@ -754,6 +770,7 @@ void Context::SelectImageVariant(Shader* shader, bool compute)
 
 bool Context::PrepareDraw()
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!m_stages[STAGE_VERTEX].shader) {
         GpuLog(2, "draw without a vertex shader skipped");
         return false;
@@ -957,6 +974,7 @@ void Context::DrawIndexedInstancedIndirect(Buffer* arguments, uint32_t offset)
 
 bool Context::PrepareCompute()
 {
+    TESS_CHECK_MAIN_THREAD();
     Shader* shader = m_stages[STAGE_COMPUTE].shader;
     if (!shader) {
         GpuLog(2, "dispatch without a compute shader skipped");
@@ -1046,6 +1064,7 @@ HRESULT Context::MapStaging(Resource* resource, uint32_t subresource, Gpu::Map t
 HRESULT Context::Map(Resource* resource, uint32_t subresource, Gpu::Map type, uint32_t flags,
                      MappedSubresource* mapped)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!resource || !mapped) return E_INVALIDARG;
     *mapped = MappedSubresource{};
     FlushBarrier();
@@ -1095,6 +1114,7 @@ HRESULT Context::Map(Resource* resource, uint32_t subresource, Gpu::Map type, ui
 
 void Context::Unmap(Resource* resource, uint32_t subresource)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!resource) return;
     if (IsStaging(resource)) {
         if (resource->m_mapCount > 0 && --resource->m_mapCount == 0 && resource->m_mapped) {
@@ -1127,6 +1147,7 @@ void Context::Unmap(Resource* resource, uint32_t subresource)
 void Context::UpdateSubresource(Resource* resource, uint32_t subresource, const Box* box, const void* data,
                                 uint32_t rowPitch, uint32_t depthPitch)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!resource || !data) return;
     FlushBarrier();
     if (resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
@@ -1274,6 +1295,7 @@ void ReadBackShadow(Buffer* b)
 
 void Context::CopyResource(Resource* destination, Resource* source)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!destination || !source || destination == source || destination->GetType() != source->GetType()) {
         GpuLog(2, "CopyResource needs two different resources of one kind");
         return;
@@ -1303,6 +1325,7 @@ void Context::CopyResource(Resource* destination, Resource* source)
 void Context::CopySubresourceRegion(Resource* destination, uint32_t destinationSubresource, uint32_t x, uint32_t y,
                                     uint32_t z, Resource* source, uint32_t sourceSubresource, const Box* sourceBox)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!destination || !source || destination->GetType() != source->GetType()) return;
     FlushBarrier();
     if (source->GetType() == RESOURCE_DIMENSION_BUFFER) {
@@ -1325,6 +1348,7 @@ void Context::CopySubresourceRegion(Resource* destination, uint32_t destinationS
 
 void Context::CopyStructureCount(Buffer* destination, uint32_t offset, UnorderedAccessView* source)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!destination || !source || !source->m_counterBuffer || uint64_t(offset) + 4 > destination->m_desc.ByteWidth) {
         GpuLog(2, "CopyStructureCount needs an append or counter view and 4 bytes in the destination");
         return;
@@ -1347,6 +1371,7 @@ void Context::BindReadFramebufferFor(Texture* texture, uint32_t level, uint32_t 
 
 void Context::BlitToWindow(Texture* texture, int width, int height)
 {
+    TESS_CHECK_MAIN_THREAD();
     FlushBarrier();
     BindReadFramebufferFor(texture, 0, 0);
     SetScissorTest(false);
@@ -1363,6 +1388,7 @@ void Context::BlitToWindow(Texture* texture, int width, int height)
 void Context::ResolveSubresource(Resource* destination, uint32_t destinationSubresource, Resource* source,
                                  uint32_t sourceSubresource, Format)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!destination || !source || destination->GetType() != RESOURCE_DIMENSION_TEXTURE2D ||
         source->GetType() != RESOURCE_DIMENSION_TEXTURE2D) {
         GpuLog(2, "ResolveSubresource needs two 2D textures");
@@ -1392,6 +1418,7 @@ void Context::ResolveSubresource(Resource* destination, uint32_t destinationSubr
 
 void Context::GenerateMips(ShaderResourceView* view)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!view || !view->m_glTexture || view->m_glTarget == GL_TEXTURE_BUFFER) return;
     FlushBarrier();
     gl.GenerateTextureMipmap(view->m_glTexture);
@@ -1420,6 +1447,7 @@ uint32_t Context::ClearFramebuffer(View* view, bool depth)
 
 void Context::ClearRenderTargetView(RenderTargetView* view, const float color[4])
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!view || !color) return;
     GLuint fbo = ClearFramebuffer(view, false);
     gl.ColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -1436,6 +1464,7 @@ void Context::ClearRenderTargetView(RenderTargetView* view, const float color[4]
 
 void Context::ClearDepthStencilView(DepthStencilView* view, uint32_t flags, float depth, uint8_t stencil)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!view) return;
     GLuint fbo = ClearFramebuffer(view, true);
     gl.DepthMask(GL_TRUE);
@@ -1457,6 +1486,7 @@ void Context::ClearDepthStencilView(DepthStencilView* view, uint32_t flags, floa
 
 void Context::ClearUnorderedAccess(UnorderedAccessView* view, const void* values, bool asFloat)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!view) return;
     FlushBarrier();
     const auto* u = static_cast<const uint32_t*>(values);
@@ -1530,11 +1560,13 @@ void Context::ClearUnorderedAccessViewFloat(UnorderedAccessView* view, const flo
 
 void Context::Begin(Query* query)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (query && query->m_desc.Query == QUERY_OCCLUSION) gl.BeginQuery(GL_SAMPLES_PASSED, query->m_query);
 }
 
 void Context::End(Query* query)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!query) return;
     switch (query->m_desc.Query) {
     case QUERY_EVENT:
@@ -1550,6 +1582,7 @@ void Context::End(Query* query)
 
 HRESULT Context::GetData(Query* query, void* data, uint32_t size, uint32_t flags)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!query) return E_INVALIDARG;
     if (data && size < query->GetDataSize()) return E_INVALIDARG;
     if (!query->m_issued) return S_FALSE;
@@ -1592,6 +1625,7 @@ HRESULT Context::GetData(Query* query, void* data, uint32_t size, uint32_t flags
 
 void Context::ClearState()
 {
+    TESS_CHECK_MAIN_THREAD();
     for (StageBindings& stage : m_stages) {
         SafeRelease(stage.shader);
         for (uint32_t i = 0; i < stage.srvEnd; ++i) SafeRelease(stage.srv[i]);
@@ -1627,6 +1661,7 @@ void Context::ClearState()
 
 void Context::Flush()
 {
+    TESS_CHECK_MAIN_THREAD();
     gl.Flush();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/gpu/gl/GlContext.h"
 #include "platform/gpu/gl/GlFormat.h"
 #include "platform/gpu/gl/GlFunctions.h"
+#include "platform/os/DebugCheck.h"
 
 #include <algorithm>
 #include <cctype>
@@ -193,6 +194,7 @@ std::string& RendererNameCache()
 
 HRESULT CreateDevice(const DeviceCreateParams* params, Device** device, uint32_t* featureLevel, Context** context)
 {
+    TESS_CHECK_MAIN_THREAD();
     void* window = params ? params->Window : nullptr;
     GlContext* glContext = window ? GlContext::CreateForWindow(window) : GlContext::CreateSurfaceless();
     if (!glContext) return E_FAIL;
@@ -284,6 +286,7 @@ bool Device::Initialise()
 
 void Device::GetImmediateContext(Context** context)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!context) return;
     *context = m_context;
     if (m_context) m_context->AddRef();
@@ -305,6 +308,7 @@ HRESULT Device::GetDeviceRemovedReason()
 
 HRESULT Device::CheckMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t* qualityLevels) const
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!qualityLevels) return E_INVALIDARG;
     const FormatInfo& info = GetFormatInfo(format);
     bool ok = info.supported && info.blockSize == 1 && sampleCount >= 1 && sampleCount <= m_maxSamples &&
@@ -317,6 +321,7 @@ HRESULT Device::CheckMultisampleQualityLevels(Format format, uint32_t sampleCoun
 
 HRESULT Device::CreateBuffer(const BufferDesc* desc, const SubresourceData* initialData, Buffer** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!desc || desc->ByteWidth == 0) {
         GpuLog(2, "CreateBuffer: a buffer needs a description and a size");
         return E_INVALIDARG;
@@ -370,6 +375,7 @@ HRESULT Device::CreateBuffer(const BufferDesc* desc, const SubresourceData* init
 
 HRESULT Device::CreateTexture1D(const Texture1DDesc* desc, const SubresourceData* initialData, Texture1D** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!desc) return E_INVALIDARG;
     auto* t = new Texture1D(this);
     t->m_width = desc->Width;
@@ -390,6 +396,7 @@ HRESULT Device::CreateTexture1D(const Texture1DDesc* desc, const SubresourceData
 
 HRESULT Device::CreateTexture2D(const Texture2DDesc* desc, const SubresourceData* initialData, Texture2D** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!desc) return E_INVALIDARG;
     auto* t = new Texture2D(this);
     t->m_width = desc->Width;
@@ -412,6 +419,7 @@ HRESULT Device::CreateTexture2D(const Texture2DDesc* desc, const SubresourceData
 
 HRESULT Device::CreateTexture3D(const Texture3DDesc* desc, const SubresourceData* initialData, Texture3D** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!desc) return E_INVALIDARG;
     auto* t = new Texture3D(this);
     t->m_width = desc->Width;
@@ -645,6 +653,7 @@ bool MakeBufferTexture(View& view, const Buffer& b, Format format)
 HRESULT Device::CreateShaderResourceView(Resource* resource, const ShaderResourceViewDesc* desc,
                                          ShaderResourceView** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!resource) return E_INVALIDARG;
     auto* view = new ShaderResourceView(this, resource);
     bool ok = false;
@@ -715,6 +724,7 @@ HRESULT Device::CreateShaderResourceView(Resource* resource, const ShaderResourc
 
 HRESULT Device::CreateRenderTargetView(Resource* resource, const RenderTargetViewDesc* desc, RenderTargetView** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!resource || resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
         GpuLog(2, "CreateRenderTargetView: render targets are textures");
         return E_INVALIDARG;
@@ -772,6 +782,7 @@ HRESULT Device::CreateRenderTargetView(Resource* resource, const RenderTargetVie
 
 HRESULT Device::CreateDepthStencilView(Resource* resource, const DepthStencilViewDesc* desc, DepthStencilView** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!resource || resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
         GpuLog(2, "CreateDepthStencilView: depth stencils are textures");
         return E_INVALIDARG;
@@ -808,6 +819,7 @@ HRESULT Device::CreateDepthStencilView(Resource* resource, const DepthStencilVie
 HRESULT Device::CreateUnorderedAccessView(Resource* resource, const UnorderedAccessViewDesc* desc,
                                           UnorderedAccessView** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!resource) return E_INVALIDARG;
     auto* view = new UnorderedAccessView(this, resource);
     bool ok = false;
@@ -930,6 +942,7 @@ TESS_GPU_CREATE_SHADER(ComputeShader, STAGE_COMPUTE)
 
 HRESULT Device::CreateShader(ShaderStage stage, const void* data, size_t size, Shader** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     ShaderBlob blob;
     if (!ShaderBlob::Parse(data, size, blob)) return E_INVALIDARG;
     if (blob.stage != stage) {
@@ -1156,6 +1169,7 @@ bool Device::SelectShaderVariant(Shader& shader, const std::string& key, const c
 HRESULT Device::CreateInputLayout(const InputElementDesc* elements, uint32_t count, const void* blobData,
                                   size_t blobSize, InputLayout** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     ShaderBlob blob;
     if (!ShaderBlob::Parse(blobData, blobSize, blob)) return E_INVALIDARG;
     if (count > 32 || (count && !elements)) return E_INVALIDARG;
@@ -1215,6 +1229,7 @@ HRESULT Device::CreateInputLayout(const InputElementDesc* elements, uint32_t cou
 template <class T, class Desc>
 HRESULT Device::CreateCachedState(const Desc& desc, const std::string& key, T** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     auto found = m_stateCache.find(key);
     if (found != m_stateCache.end()) {
         auto* state = static_cast<T*>(found->second);
@@ -1291,6 +1306,7 @@ void Device::ForgetState(DeviceChild* state)
 
 HRESULT Device::CreateQuery(const QueryDesc* desc, Query** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!desc || desc->Query > QUERY_TIMESTAMP_DISJOINT) {
         GpuLog(2, "CreateQuery: query type %u is not supported", desc ? unsigned(desc->Query) : 0u);
         return E_INVALIDARG;
