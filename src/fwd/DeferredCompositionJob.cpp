@@ -14,12 +14,9 @@
 
 namespace Tessarine::Fwd {
 
-DeferredCompositionJob::~DeferredCompositionJob() { ReleaseEffect(); }
-
 void DeferredCompositionJob::ReleaseEffect()
 {
-    if (m_effect) m_effect->Release();
-    m_effect = nullptr;
+    m_effect.Reset();
 }
 
 bool DeferredCompositionJob::EnsureEffect()
@@ -28,7 +25,7 @@ bool DeferredCompositionJob::EnsureEffect()
     if (m_failed) return false;
     const EmbeddedEffect* source = FindEmbeddedEffect("DeferredComposition.fx");
     ShaderInclude include;
-    m_effect = new BaseShader();
+    m_effect.Reset(new BaseShader());
     if (!source || !m_effect->CreateFromSource("DeferredComposition.fx", source->m_data, source->m_size, &include,
                                                nullptr, 0)) {
         TESS_LOG(2, "DeferredCompositionJob", "") << "shader error";

@@ -4,17 +4,16 @@
 // composition buffer (DeferredComposition.fx). Stands where the deferred
 // renderer's lighting and composition jobs go.
 
+#include "core/system/Ref.h"
+#include "fwd/BaseShader.h"
 #include "fwd/RenderJob.h"
 
 namespace Tessarine::Fwd {
 
-class BaseShader;
 class RenderLayer;
 
 class DeferredCompositionJob : public RenderJob {
 public:
-    ~DeferredCompositionJob() override;
-
     void Execute(RenderContext* context, RenderManager* manager) override;
     // Lets the effect go (the device is going).
     void ReleaseEffect();
@@ -23,7 +22,7 @@ private:
     bool EnsureEffect();
     void Compose(RenderLayer* layer, RenderContext* context, RenderManager* manager);
 
-    BaseShader* m_effect = nullptr;
+    Core::Ref<BaseShader> m_effect;
     bool m_failed = false;
 };
 

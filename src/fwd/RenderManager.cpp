@@ -106,7 +106,6 @@ RenderManager::~RenderManager()
 {
     ResetFrame();
     ReleaseGpuResources();
-    m_deferredComposition->Release();
     if (m_instance == this) m_instance = nullptr;
 }
 
@@ -723,11 +722,9 @@ void RenderManager::CreateGpuResources()
 {
     Gpu::Device* device = D3D11::RenderDevice::GetGpuDevice();
     if (!device) return;
-    m_batchBuffer = new D3D11::StructuredBuffer();
-    if (!m_batchBuffer->Create(kMaxMaterialRecords, sizeof(ShaderShared::MaterialProperties), true, false, nullptr)) {
-        m_batchBuffer->Release();
-        m_batchBuffer = nullptr;
-    }
+    m_batchBuffer.Reset(new D3D11::StructuredBuffer());
+    if (!m_batchBuffer->Create(kMaxMaterialRecords, sizeof(ShaderShared::MaterialProperties), true, false, nullptr))
+        m_batchBuffer.Reset();
 
     Gpu::RasterizerDesc raster;
     raster.MultisampleEnable = true;
@@ -807,13 +804,12 @@ void RenderManager::ReleaseGpuResources()
     m_deferredComposition->ReleaseEffect();
     if (m_defaultUberShader) Shader::ReleaseDefaultUberShader();
     m_defaultUberShader = nullptr;
-    for (auto& s : m_samplerStates) Gpu::SafeRelease(s);
-    for (auto& s : m_depthStencilStates) Gpu::SafeRelease(s);
-    for (auto& s : m_blendStates) Gpu::SafeRelease(s);
-    Gpu::SafeRelease(m_wireframeState);
-    for (auto& s : m_rasterizerStates) Gpu::SafeRelease(s);
-    if (m_batchBuffer) m_batchBuffer->Release();
-    m_batchBuffer = nullptr;
+    for (auto& s : m_samplerStates) s.Reset();
+    for (auto& s : m_depthStencilStates) s.Reset();
+    for (auto& s : m_blendStates) s.Reset();
+    m_wireframeState.Reset();
+    for (auto& s : m_rasterizerStates) s.Reset();
+    m_batchBuffer.Reset();
 }
 
 Gpu::RasterizerState* RenderManager::GetRasterizerState(int32_t cullIndex, bool mirrored) const

@@ -11,7 +11,10 @@
 // The first scene creates it (Acquire); every further scene takes a
 // reference, and the last release destroys it. Main thread only.
 
+#include "core/system/Ref.h"
+#include "d3d11/StructuredBuffer.h"
 #include "fwd/DeferredCompositionJob.h"
+#include "platform/gpu/StateObjects.h"
 #include "fwd/DrawCallBatch.h"
 #include "fwd/RenderJob.h"
 #include "fwd/RenderPass.h"
@@ -199,18 +202,18 @@ private:
     std::vector<DrawCallBatch> m_batches;
     std::vector<const void*> m_batchKeys;
 
-    D3D11::StructuredBuffer* m_batchBuffer = nullptr;
+    Core::Ref<D3D11::StructuredBuffer> m_batchBuffer;
     ShaderShared::ForwardLightingConstantBufferStruct m_lightBuffer{};
-    Platform::Gpu::RasterizerState* m_rasterizerStates[3] = {};
-    Platform::Gpu::RasterizerState* m_wireframeState = nullptr;
-    Platform::Gpu::BlendState* m_blendStates[kBlendStates] = {};
-    Platform::Gpu::DepthStencilState* m_depthStencilStates[kDepthStencilStates] = {};
-    Platform::Gpu::SamplerState* m_samplerStates[kSamplerStates] = {};
+    Core::Ref<Platform::Gpu::RasterizerState> m_rasterizerStates[3];
+    Core::Ref<Platform::Gpu::RasterizerState> m_wireframeState;
+    Core::Ref<Platform::Gpu::BlendState> m_blendStates[kBlendStates];
+    Core::Ref<Platform::Gpu::DepthStencilState> m_depthStencilStates[kDepthStencilStates];
+    Core::Ref<Platform::Gpu::SamplerState> m_samplerStates[kSamplerStates];
     Shader* m_defaultUberShader = nullptr;
     // The effect that last received this frame's light buffer: the 5 KB
     // copy is made once per effect change, not once per draw.
     mutable const BaseShader* m_lightBufferEffect = nullptr;
-    DeferredCompositionJob* m_deferredComposition = nullptr; // reference-counted job
+    Core::Ref<DeferredCompositionJob> m_deferredComposition;
 };
 
 } // namespace Tessarine::Fwd

@@ -54,7 +54,6 @@ Scene::~Scene()
         m_renderManager->ResetFrame();
         m_renderManager->Release();
     }
-    m_composition->Release();
 }
 
 void Scene::UpdateResources(RenderContext* context) { m_root.UpdateResources(context, nullptr); }

@@ -11,6 +11,7 @@
 // The document side fills the frame settings, calls RenderScene, then
 // EndFrame. Main thread only.
 
+#include "core/system/Ref.h"
 #include "fwd/RenderJob.h"
 #include "fwd/RenderLayer.h"
 #include "scenegraph/Envelope.h"
@@ -86,7 +87,7 @@ private:
 
     RenderManager* m_renderManager = nullptr;
     RenderLayer m_renderLayer;
-    LayerCompositionJob* m_composition; // reference-counted job
+    Core::Ref<LayerCompositionJob> m_composition;
     D3D11::RenderTarget* m_pickingBuffer = nullptr;
 };
 

@@ -57,11 +57,6 @@ const char* const Shader::kPassTechniqueNames[ShaderPermutation::kPassTechniques
 
 Shader* Shader::m_defaultUberShader = nullptr;
 
-ShaderPermutation::~ShaderPermutation()
-{
-    if (m_shader) m_shader->Release();
-}
-
 D3D11::ShaderTechnique* ShaderPermutation::GetTechniqueForPass(int32_t passType) const
 {
     if (!m_shader) return nullptr;
@@ -122,19 +117,18 @@ std::unique_ptr<ShaderPermutation> Shader::CreatePermutation(const ShaderPermuta
 
     ShaderInclude include;
     if (!key.m_generatedCode.empty()) include.SetGeneratedCode(key.m_generatedCode.c_str());
-    auto* shader = new BaseShader();
+    Core::Ref<BaseShader> shader(new BaseShader());
     shader->SetName("UnknownShader");
     if (!shader->CreateFromSource("UnknownShader", m_source.c_str(), m_source.size(), &include, macros.data(), 0)) {
         TESS_LOG(1, kSource, "") << "shader error";
         TESS_LOG(0, kSource, "") << shader->GetErrors();
-        shader->Release();
         return nullptr;
     }
     auto permutation = std::make_unique<ShaderPermutation>();
-    permutation->m_shader = shader;
+    permutation->m_shader = std::move(shader);
     permutation->m_key = key;
     for (int32_t i = 0; i < ShaderPermutation::kPassTechniques; ++i)
-        permutation->m_techniques[i] = shader->GetTechnique(kPassTechniqueNames[i]);
+        permutation->m_techniques[i] = permutation->m_shader->GetTechnique(kPassTechniqueNames[i]);
     return permutation;
 }
 

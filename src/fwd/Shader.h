@@ -10,6 +10,8 @@
 // forgets it when the last reference goes. Render thread only.
 
 #include "core/renderer/BaseUberShader.h"
+#include "core/system/Ref.h"
+#include "fwd/BaseShader.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,15 +40,10 @@ struct ShaderPermutationKey {
 struct ShaderPermutation {
     static constexpr int32_t kPassTechniques = 22;
 
-    ShaderPermutation() = default;
-    ~ShaderPermutation();
-    ShaderPermutation(const ShaderPermutation&) = delete;
-    ShaderPermutation& operator=(const ShaderPermutation&) = delete;
-
     // The technique a pass type draws with; null without it.
     D3D11::ShaderTechnique* GetTechniqueForPass(int32_t passType) const;
 
-    BaseShader* m_shader = nullptr; // one reference held
+    Core::Ref<BaseShader> m_shader;
     ShaderPermutationKey m_key;
     D3D11::ShaderTechnique* m_techniques[kPassTechniques] = {};
 };

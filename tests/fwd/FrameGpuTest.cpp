@@ -35,19 +35,19 @@ protected:
         m_quad.geometry.m_indices = m_quad.MakeIndices({0, 1, 2, 2, 1, 3});
         m_quad.geometry.m_vertexCount = 4;
         m_quad.geometry.m_indexCount = 6;
-        m_texture.reset(MakeTexture(2, 2, {200, 0, 0, 255, 0, 200, 0, 255, 0, 0, 200, 255, 200, 200, 200, 255}));
+        m_texture = MakeTexture(2, 2, {200, 0, 0, 255, 0, 200, 0, 255, 0, 0, 200, 255, 200, 200, 200, 255});
         ASSERT_NE(m_texture, nullptr);
         m_lit.m_lit = 1;
         m_lit.m_filter = 0; // point: crisp texels
         m_lit.m_addressU = m_lit.m_addressV = 1;
         m_lit.m_roughness = 1.0f;
-        m_lit.m_textures[Fwd::MaterialShadingState::kColourTexture] = m_texture.get();
+        m_lit.m_textures[Fwd::MaterialShadingState::kColourTexture] = m_texture.Get();
         m_quadData.m_geometry = &m_quad.geometry;
         m_quadData.m_material = &m_lit;
     }
     void TearDown() override
     {
-        m_texture.reset();
+        m_texture.Reset();
         m_triangle.buffers.clear();
         m_quad.buffers.clear();
         FwdGpuFixture::TearDown();
@@ -77,7 +77,7 @@ protected:
     TestMesh m_triangle, m_quad;
     Fwd::MeshRenderData m_triangleData, m_quadData;
     Fwd::MaterialShadingState m_unlit, m_lit;
-    RefPtr<D3D11::Texture> m_texture;
+    Tessarine::Core::Ref<D3D11::Texture> m_texture;
     Tessarine::Scenegraph::Node m_node;
 };
 
@@ -104,6 +104,7 @@ TEST_F(FrameGpuTest, BackgroundVertexColouredTriangleAndLitTexturedQuad)
     };
     for (const Case& c : cases)
         EXPECT_PRED3(NearBy, Pixel(pixels, c.x, c.y), c.expected, c.tolerance) << c.what << " " << Pixel(pixels, c.x, c.y);
+    EXPECT_TRUE(MatchesGolden("golden/fwd-frame", Bytes(pixels), kSize, kSize, {.tolerance = 3}));
     // Near the red corner the triangle is mostly red.
     const Rgba corner = Pixel(pixels, 6, 56);
     EXPECT_GT(corner.r, corner.g + 100) << corner;
@@ -148,7 +149,7 @@ TEST_F(FrameGpuTest, ThePickingPassWritesTheFramesNodeIds)
     RunFrame();
     D3D11::RenderTarget* picking = m_layer->m_pickingTarget;
     ASSERT_NE(picking, nullptr);
-    RefPtr<D3D11::Texture> staging(new D3D11::Texture());
+    Tessarine::Core::Ref<D3D11::Texture> staging(new D3D11::Texture());
     ASSERT_TRUE(staging->CreateStaging(kSize, kSize, Gpu::FORMAT_R32G32_FLOAT));
     Context()->CopyResource(staging->GetTexture(), picking->GetTexture()->GetTexture());
     void* data = nullptr;
@@ -170,7 +171,7 @@ TEST_F(FrameGpuTest, AMeshWhoseUberShaderLacksThePassTechniqueDrawsNothing)
     const char* source = "float4 VS(uint id : SV_VertexID) : SV_Position { return float4(0, 0, 0.5, 1); }\n"
                          "technique11 Shadow { pass P0 { SetVertexShader(CompileShader(vs_5_0, VS())); "
                          "SetPixelShader(NULL); } }\n";
-    RefPtr<Fwd::Shader> uber(new Fwd::Shader(source, std::strlen(source)));
+    Tessarine::Core::Ref<Fwd::Shader> uber(new Fwd::Shader(source, std::strlen(source)));
     TestMesh cover; // over the whole target
     cover.geometry.m_positions = cover.Make({-1, 1, 0.5f, 1, 1, 1, 0.5f, 1, -1, -1, 0.5f, 1, 1, 1, 0.5f, 1, 1, -1,
                                              0.5f, 1, -1, -1, 0.5f, 1});
@@ -178,7 +179,7 @@ TEST_F(FrameGpuTest, AMeshWhoseUberShaderLacksThePassTechniqueDrawsNothing)
     Fwd::MeshRenderData data;
     data.m_geometry = &cover.geometry;
     data.m_material = &m_unlit;
-    data.m_uberShader = uber.get();
+    data.m_uberShader = uber.Get();
     const std::vector<Rgba> pixels = DrawFrame(&data);
     EXPECT_PRED3(NearBy, Pixel(pixels, 2, 2), (Rgba{0, 0, 64, 255}), 1);
     EXPECT_PRED3(NearBy, Pixel(pixels, 54, 38), (Rgba{100, 100, 100, 255}), 3);

@@ -11,6 +11,7 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
+#include "core/system/Ref.h"
 #include "scenegraph/BaseCameraNode.h"
 
 #include <memory>
@@ -19,17 +20,6 @@
 namespace TessTest {
 
 namespace Fwd = Tessarine::Fwd;
-
-// Releases a reference-counted engine object when the scope ends.
-template <class T>
-struct Released {
-    void operator()(T* object) const
-    {
-        if (object) object->Release();
-    }
-};
-template <class T>
-using RefPtr = std::unique_ptr<T, Released<T>>;
 
 // Resources the cache lends out now, over every list.
 inline int CountLent(D3D11::RenderTargetCache& cache)
@@ -43,7 +33,7 @@ inline int CountLent(D3D11::RenderTargetCache& cache)
 
 // A mesh of float4 streams in structured buffers.
 struct TestMesh {
-    std::vector<RefPtr<D3D11::StructuredBuffer>> buffers;
+    std::vector<Tessarine::Core::Ref<D3D11::StructuredBuffer>> buffers;
     Fwd::BaseGeometry geometry;
 
     D3D11::StructuredBuffer* Make(const std::vector<float>& float4s)

@@ -2,6 +2,7 @@
 // execution order, job order within a pass and across the frame, the pass
 // bound, the missing camera, and what a frame reset gives back.
 
+#include "core/system/Ref.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderJob.h"
 #include "fwd/RenderLayer.h"
@@ -57,7 +58,7 @@ protected:
     RecordingJob* Job(const std::string& name, int32_t priority)
     {
         m_jobs.emplace_back(new RecordingJob(m_log, name, priority));
-        return m_jobs.back().get();
+        return m_jobs.back().Get();
     }
     void RunPasses()
     {
@@ -71,10 +72,7 @@ protected:
     Fwd::RenderContext m_context;
     Scenegraph::BaseCameraNode m_camera;
     std::vector<std::string> m_log;
-    struct Releaser {
-        void operator()(Fwd::RenderJob* job) const { job->Release(); }
-    };
-    std::vector<std::unique_ptr<RecordingJob, Releaser>> m_jobs;
+    std::vector<Core::Ref<RecordingJob>> m_jobs;
 };
 
 TEST_F(RenderManagerTest, PriorityTable)
@@ -142,7 +140,7 @@ TEST_F(RenderManagerTest, AFrameResetGivesBackEveryUsage)
     public:
         void Execute(Fwd::RenderContext*, Fwd::RenderManager*) override {}
     };
-    std::unique_ptr<Lighting, Releaser> held(new Lighting());
+    Core::Ref<Lighting> held(new Lighting());
     Lighting& lightingJob = *held;
     lightingJob.m_lightLoopSlot = &lightingJob;
     m_manager->AddLightingJob(&lightingJob);

@@ -64,18 +64,18 @@ protected:
     void SetUp() override
     {
         FwdGpuFixture::SetUp();
-        m_shader.reset(new Fwd::BaseShader());
+        m_shader.Reset(new Fwd::BaseShader());
         ASSERT_TRUE(m_shader->CreateFromSource("dump.fx", kEffect, std::strlen(kEffect), nullptr, nullptr, 0))
             << m_shader->GetErrors();
-        m_out.reset(new D3D11::StructuredBuffer());
+        m_out.Reset(new D3D11::StructuredBuffer());
         ASSERT_TRUE(m_out->Create(16, 16, false, true, nullptr));
         m_shader->GetVariableByName("Out")->SetUnorderedAccessView(m_out->GetUnorderedAccessView());
         ASSERT_TRUE(m_shader->SetTechnique(m_shader->GetTechnique("Dump")));
     }
     void TearDown() override
     {
-        m_out.reset();
-        m_shader.reset();
+        m_out.Reset();
+        m_shader.Reset();
         FwdGpuFixture::TearDown();
     }
     std::vector<float> Dispatch()
@@ -87,8 +87,8 @@ protected:
         return values;
     }
 
-    RefPtr<Fwd::BaseShader> m_shader;
-    RefPtr<D3D11::StructuredBuffer> m_out;
+    Tessarine::Core::Ref<Fwd::BaseShader> m_shader;
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> m_out;
 };
 
 TEST_F(SemanticBindingGpuTest, LookupIsExactWhileTheStandardTableIgnoresCase)

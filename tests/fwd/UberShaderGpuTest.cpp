@@ -41,7 +41,7 @@ protected:
     // The four words the permutation's compute pass writes.
     std::vector<uint32_t> Run(Fwd::ShaderPermutation* permutation)
     {
-        RefPtr<D3D11::StructuredBuffer> out(new D3D11::StructuredBuffer());
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> out(new D3D11::StructuredBuffer());
         EXPECT_TRUE(out->Create(4, 4, false, true, nullptr));
         Fwd::BaseShader* shader = permutation->m_shader;
         shader->GetVariableByName("Out")->SetUnorderedAccessView(out->GetUnorderedAccessView());
@@ -57,7 +57,7 @@ protected:
 TEST_F(UberShaderGpuTest, EachFeatureBitAddsItsDefineAndEqualKeysShareAPermutation)
 {
     const std::string source = DefineMaskSource();
-    RefPtr<Fwd::Shader> uber(new Fwd::Shader(source.c_str(), source.size()));
+    Tessarine::Core::Ref<Fwd::Shader> uber(new Fwd::Shader(source.c_str(), source.size()));
     uber->m_customDefineNames = {"OTHER", "MY_CUSTOM", "THIRD"};
     for (int bit = 0; bit < Fwd::Shader::kFeatureCount; ++bit) {
         Fwd::ShaderPermutationKey key;
@@ -99,7 +99,7 @@ TEST_F(UberShaderGpuTest, EachFeatureBitAddsItsDefineAndEqualKeysShareAPermutati
 TEST_F(UberShaderGpuTest, TechniquesByPassAndMissingTechniques)
 {
     const std::string source = DefineMaskSource();
-    RefPtr<Fwd::Shader> uber(new Fwd::Shader(source.c_str(), source.size()));
+    Tessarine::Core::Ref<Fwd::Shader> uber(new Fwd::Shader(source.c_str(), source.size()));
     Fwd::ShaderPermutation* permutation = uber->GetPermutation(Fwd::ShaderPermutationKey());
     ASSERT_NE(permutation, nullptr);
     D3D11::ShaderTechnique* colorNormal = permutation->m_techniques[0];
@@ -118,7 +118,7 @@ TEST_F(UberShaderGpuTest, ASourceThatFailsIsLoggedEveryTimeAndNeverKept)
 {
     LogCapture log(true);
     const std::string source = "this is not HLSL";
-    RefPtr<Fwd::Shader> uber(new Fwd::Shader(source.c_str(), source.size()));
+    Tessarine::Core::Ref<Fwd::Shader> uber(new Fwd::Shader(source.c_str(), source.size()));
     EXPECT_EQ(uber->GetPermutation(Fwd::ShaderPermutationKey()), nullptr);
     EXPECT_EQ(uber->GetPermutation(Fwd::ShaderPermutationKey()), nullptr);
     EXPECT_EQ(CountMessage(log, "shader error"), 2u);
