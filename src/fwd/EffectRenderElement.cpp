@@ -73,10 +73,8 @@ void EffectRenderElement::SetBool(const char* name, bool value) { AddParameter(n
 
 void EffectRenderElement::AddPassOverride(int32_t passType, D3D11::ShaderTechnique* technique)
 {
-    if (m_overrideCount >= kMaxPassOverrides) {
-        TESS_LOG(2, "RenderManager", "m_overrideCount < kMaxPassOverrides") << "Error: too many pass overrides.";
-        return;
-    }
+    TESS_GUARD_VOID(m_overrideCount < kMaxPassOverrides, Error, "RenderManager", "m_overrideCount < kMaxPassOverrides",
+                    "Error: too many pass overrides.");
     m_overridePasses[m_overrideCount] = passType;
     m_overrideTechniques[m_overrideCount++] = technique;
 }

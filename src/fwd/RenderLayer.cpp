@@ -78,10 +78,9 @@ bool RenderLayer::ViewSize(RenderContext* context, uint32_t& width, uint32_t& he
     if (views > 1) {
         width = m_viewState.m_viewWidth * uint32_t(std::min(views, 4));
         height = m_viewState.m_viewHeight * uint32_t((views + 3) / 4);
-        if (width == 0 || height == 0) {
-            TESS_LOG(2, kSource, "w > 0 && h > 0") << "Error: invalid multi-view target size.";
-            return false; // nothing is borrowed for an empty grid
-        }
+        // Nothing is borrowed for an empty grid.
+        TESS_GUARD_FALSE(width > 0 && height > 0, Error, kSource, "w > 0 && h > 0",
+                         "Error: invalid multi-view target size.");
     }
     return width > 0 && height > 0;
 }
@@ -186,10 +185,8 @@ void RenderLayer::SetViewViewports()
 
 void RenderLayer::OpenPass(bool pushed)
 {
-    if (m_openPasses >= kMaxOpenPasses) {
-        TESS_LOG(2, kSource, "m_openPasses < kMaxOpenPasses") << "Error: too many nested passes.";
-        return;
-    }
+    TESS_GUARD_VOID(m_openPasses < kMaxOpenPasses, Error, kSource, "m_openPasses < kMaxOpenPasses",
+                    "Error: too many nested passes.");
     m_passPushed[m_openPasses++] = pushed;
 }
 

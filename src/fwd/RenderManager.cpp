@@ -142,10 +142,8 @@ RenderPass* RenderManager::GetRenderPass(int32_t passType)
 RenderPass* RenderManager::GetOrCreateRenderPass(int32_t passType)
 {
     if (RenderPass* pass = GetRenderPass(passType)) return pass;
-    if (m_passCount >= kMaxPasses) {
-        TESS_LOG(2, kSource, "m_passCount < kMaxPasses") << "Error: too many render passes.";
-        return nullptr;
-    }
+    TESS_GUARD_NULL(m_passCount < kMaxPasses, Error, kSource, "m_passCount < kMaxPasses",
+                    "Error: too many render passes.");
     if (m_passCount >= int32_t(m_passes.size())) m_passes.push_back(std::make_unique<RenderPass>());
     RenderPass* pass = m_passes[size_t(m_passCount++)].get();
     pass->Reset(passType);
@@ -415,10 +413,7 @@ void RenderManager::RenderPostProcessing(RenderContext* context, int32_t key)
 
 void RenderManager::ExecuteRenderPass(RenderPass* pass, RenderContext* context)
 {
-    if (!context->m_camera) {
-        TESS_LOG(2, kSource, "renderContext->m_camera") << "Error: no camera";
-        return;
-    }
+    TESS_GUARD_VOID(context->m_camera, Error, kSource, "renderContext->m_camera", "Error: no camera");
     SortRenderJobs(pass->m_preJobs);
     SortRenderJobs(pass->m_postJobs);
     const float time = context->m_time;

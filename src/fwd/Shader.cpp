@@ -196,10 +196,7 @@ Shader* Shader::AcquireDefaultUberShader()
 {
     if (!m_defaultUberShader) {
         const EmbeddedEffect* source = FindEmbeddedEffect(kDefaultUberShaderName);
-        if (!source) {
-            TESS_LOG(2, kSource, "source") << "Error: the default uber shader is not embedded.";
-            return nullptr;
-        }
+        TESS_GUARD_NULL(source, Error, kSource, "source", "Error: the default uber shader is not embedded.");
         m_defaultUberShader = new Shader(source->m_data, source->m_size);
     } else {
         m_defaultUberShader->AddRef();
