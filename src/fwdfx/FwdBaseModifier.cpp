@@ -1,6 +1,6 @@
 #include "fwdfx/FwdBaseModifier.h"
 
-#include "fwdfx/SceneNodeEvents.h"
+#include "fwdfx/SceneNodeSync.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "scenegraph/Node.h"
@@ -24,10 +24,7 @@ bool FwdBaseModifier::Activate()
 
 void FwdBaseModifier::Update(FXBase::UpdateContext& context)
 {
-    if (FXBase::RuntimeNode* sceneNode = GetSceneNode()) {
-        sceneNode->SetTimeRange(GetTime().GetStart(), GetTime().GetEnd());
-        sceneNode->SetEnabled(GetVisible());
-    }
+    WriteTimeBarAndActive(*this, GetSceneNode());
     Effect::Update(context);
 }
 

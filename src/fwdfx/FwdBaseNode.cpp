@@ -1,6 +1,6 @@
 #include "fwdfx/FwdBaseNode.h"
 
-#include "fwdfx/SceneNodeEvents.h"
+#include "fwdfx/SceneNodeSync.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
@@ -60,10 +60,7 @@ bool FwdBaseNode::Activate()
 
 void FwdBaseNode::Update(FXBase::UpdateContext& context)
 {
-    if (FXBase::RuntimeNode* sceneNode = GetSceneNode()) {
-        sceneNode->SetTimeRange(GetTime().GetStart(), GetTime().GetEnd());
-        sceneNode->SetEnabled(GetVisible());
-    }
+    WriteTimeBarAndActive(*this, GetSceneNode());
     Effect::Update(context);
 }
 

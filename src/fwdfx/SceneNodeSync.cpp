@@ -1,6 +1,7 @@
-#include "fwdfx/SceneNodeEvents.h"
+#include "fwdfx/SceneNodeSync.h"
 
 #include "fxbase/application/Event.h"
+#include "fxbase/application/Node.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "scenegraph/BaseNode.h"
 
@@ -16,6 +17,13 @@ void ForwardEventToSceneNode(FXBase::RuntimeNode* sceneNode, const FXBase::Event
     case FXBase::EVENT_RESETSTATE: node->ReleaseFrameResources(); break;
     default: break;
     }
+}
+
+void WriteTimeBarAndActive(FXBase::Node& node, FXBase::RuntimeNode* sceneNode)
+{
+    if (!sceneNode) return;
+    sceneNode->SetTimeRange(node.GetTime().GetStart(), node.GetTime().GetEnd());
+    sceneNode->SetEnabled(node.GetVisible());
 }
 
 } // namespace Tessarine::FwdFX
