@@ -9,6 +9,7 @@
 #include "core/system/Stream.h"
 #include "core/system/ZipUtils.h"
 #include "d3d11/RenderDevice.h"
+#include "fwdfx/RegisterPlugin.h"
 #include "fxbase/application/BaseInputEvent.h"
 #include "fxbase/application/DocXmlInterface.h"
 #include "fxbase/application/Factory.h"
@@ -45,8 +46,6 @@ namespace {
 constexpr const char* kSource = "Application\\Application";
 // The name of the factory that makes the engine's render device.
 constexpr const char* kRenderDeviceFactoryName = "Tessarine DirectX 11";
-
-void* CreateEngineRenderDevice() { return static_cast<Core::BaseRenderDevice*>(new D3D11::RenderDevice()); }
 
 // Parent folder of a path, with a final '/' (empty for a bare name).
 std::string FolderOf(const std::string& path)
@@ -208,7 +207,7 @@ bool Application::OpenProjectFile()
         if (!present) {
             auto* engine = new FXBase::Factory();
             engine->SetName(kRenderDeviceFactoryName);
-            engine->SetRenderDeviceCreator(&CreateEngineRenderDevice);
+            FwdFX::RegisterPlugin(engine);
             m_factoryManager->AddFactory(engine);
         }
     }
