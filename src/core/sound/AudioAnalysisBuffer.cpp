@@ -5,6 +5,7 @@
 #include "core/system/FileUtils.h"
 #include "core/system/StringUtils.h"
 #include "core/system/LogMessage.h"
+#include "platform/os/ByteReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,13 +24,6 @@ void PutInt32(uint8_t* out, int32_t value)
 {
     const uint32_t v = uint32_t(value);
     for (int i = 0; i < 4; ++i) out[i] = uint8_t(v >> (8 * i));
-}
-
-int32_t GetInt32(const uint8_t* in)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t(in[i]) << (8 * i);
-    return int32_t(v);
 }
 
 int16_t ToCacheValue(float value)
@@ -368,7 +362,8 @@ bool AudioAnalysisBuffer::LoadCache(const std::string& path)
     uint8_t head[kHeaderInts * 4];
     if (file.Read(head, sizeof(head)) != sizeof(head)) return false;
     int32_t header[kHeaderInts];
-    for (int32_t i = 0; i < kHeaderInts; ++i) header[i] = GetInt32(&head[i * 4]);
+    Platform::ByteReader reader(head, sizeof(head));
+    for (int32_t& value : header) value = reader.I32();
     const int32_t channels = header[1];
     const int32_t bands = header[2];
     const int32_t trackLength = header[4];

@@ -3,6 +3,7 @@
 #include "core/sound/SpectrumBands.h"
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
+#include "platform/os/ByteReader.h"
 
 #include <cstring>
 #include <new>
@@ -24,13 +25,6 @@ int32_t RowOfTime(int32_t time, uint32_t sampleRate)
 void PutInt32(uint8_t* out, int32_t value)
 {
     for (int i = 0; i < 4; ++i) out[i] = uint8_t(uint32_t(value) >> (8 * i));
-}
-
-int32_t GetInt32(const uint8_t* in)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t(in[i]) << (8 * i);
-    return int32_t(v);
 }
 } // namespace
 
@@ -163,10 +157,12 @@ bool SoundSpectrumData::Load(const std::string& path)
         TESS_LOG(1, kSource, "false") << "invalid spectrum file: " << path;
         return false;
     }
-    const int32_t version = GetInt32(header);
-    const int32_t channels = GetInt32(header + 4);
-    const int32_t sampleRate = GetInt32(header + 8);
-    const int32_t rows = GetInt32(header + 16);
+    Platform::ByteReader reader(header, sizeof(header));
+    const int32_t version = reader.I32();
+    const int32_t channels = reader.I32();
+    const int32_t sampleRate = reader.I32();
+    reader.Skip(4);   // block size
+    const int32_t rows = reader.I32();
     const uint64_t bytes = uint64_t(channels < 0 ? 0 : channels) * uint64_t(rows < 0 ? 0 : rows) * kRowBytes;
     if (version != kFileVersion || channels < 0 || channels >= 3 || rows < 0 || rows >= kMaxRows ||
         file.GetSize() < sizeof(header) + bytes) {
@@ -186,7 +182,8 @@ bool SoundSpectrumData::Load(const std::string& path)
             TESS_LOG(2, kSource, "blocks") << "sound spectrum: out of memory for blocks";
             return false;
         }
-        std::memcpy(loaded[c], data.data() + size_t(c) * size_t(rows) * kRowBytes, size_t(rows) * kRowBytes);
+        Platform::ByteReader values(data.data() + size_t(c) * size_t(rows) * kRowBytes, size_t(rows) * kRowBytes);
+        for (size_t i = 0; i < size_t(rows) * kSpectrumBands; ++i) loaded[c][i] = values.F32();
     }
     FreeBlocks();
     for (int32_t c = 0; c < channels; ++c) {
