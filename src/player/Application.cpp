@@ -367,7 +367,6 @@ bool Application::CreateRenderDevice()
     m_soundDevice = sound;
 
     OnLoadingProgress(nullptr, 0.0f);
-    m_loaderTimer.Start();
     return true;
 }
 
@@ -375,17 +374,12 @@ bool Application::CreateRenderDevice()
 
 void Application::OnLoadingFinished() {}
 
-void Application::OnLoadingProgress(FXBase::Resource*, float)
+void Application::OnLoadingProgress(FXBase::Resource*, float progress)
 {
-    // The loading screen shows the device's cleared frame while resources
-    // load. Inside a frame that is already open (the warm-up's) it draws
-    // into that frame and leaves ending and presenting it to its owner.
+    // Inside a frame that is already open (the warm-up's) the loading
+    // screen draws into it and leaves ending and presenting it to its owner.
     if (!m_loadingScreenEnabled || !m_renderDevice) return;
-    if (m_renderDevice->IsInFrame()) return;
-    if (m_renderDevice->BeginFrame()) {
-        m_renderDevice->EndFrame();
-        m_renderDevice->Present();
-    }
+    m_loadingScreen.Draw(m_renderDevice, progress, m_loadingScreenResource, m_loadingScreenResource2);
 }
 
 // --- start-up step 4 ----------------------------------------------------------
@@ -743,6 +737,7 @@ int32_t Application::Run()
 void Application::ReleaseAll()
 {
     DeletePlayers();
+    m_loadingScreen.Release();
     if (m_renderDevice) {
         m_renderDevice->Close();
         m_renderDevice->RemoveListener(this);
