@@ -10,6 +10,7 @@
 #include "core/system/OutputDisplay.h"
 #include "core/system/OutputFeed.h"
 #include "core/system/OutputFeedManager.h"
+#include "core/system/Ref.h"
 #include "core/system/StringUtils.h"
 #include "core/system/Window.h"
 #include "d3d11/BaseHMD.h"
@@ -35,6 +36,7 @@
 #include "platform/gpu/SwapChain.h"
 #include "platform/gpu/View.h"
 #include "platform/gpu/image/TextureFile.h"
+#include "platform/os/DebugCheck.h"
 #include "platform/window/NativeWindow.h"
 
 #include <algorithm>
@@ -186,10 +188,8 @@ bool RenderDevice::EnumDevices(DynamicArray<Core::AdapterInfo>& adapters, bool)
 
 bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std::vector<Core::Window*>& windows)
 {
-    if (windows.empty()) {
-        TESS_LOG(2, kSource, "windows.size()") << "invalid window";
-        return false;
-    }
+    TESS_CHECK_MAIN_THREAD();
+    TESS_GUARD_FALSE(!windows.empty(), Error, kSource, "windows.size()", "invalid window");
     m_adapterName.clear();
     if (!EnsureFactory()) return false;
 
@@ -203,31 +203,25 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
     }
 
     TESS_LOG(0, kSource, "") << "Adapters:";
-    std::vector<Adapter*> capable;
+    std::vector<Core::Ref<Adapter>> capable;
     std::vector<std::string> names;
     for (uint32_t i = 0;; ++i) {
-        Adapter* adapter = nullptr;
+        Core::Ref<Adapter> adapter;
         if (m_factory->EnumAdapters1(i, &adapter) == DXGI_ERROR_NOT_FOUND || !adapter) break;
         AdapterDesc desc;
         adapter->GetDesc1(&desc);
         const std::string lower = Core::ToLower(DescriptionText(desc));
         uint32_t level = 0;
-        if (lower == "microsoft basic render driver" || !ProbeAdapter(adapter, level) || level < kFeatureLevel11_0) {
-            adapter->Release();
+        if (lower == "microsoft basic render driver" || !ProbeAdapter(adapter, level) || level < kFeatureLevel11_0)
             continue;
-        }
         TESS_LOG(0, kSource, "") << "Found adapter: " << lower;
-        capable.push_back(adapter);
+        capable.push_back(std::move(adapter));
         names.push_back(lower);
     }
     const int32_t choice = ChooseAdapter(names, m_settings.m_adapterName);
-    Adapter* chosen = choice >= 0 ? capable[size_t(choice)] : nullptr;
-    if (chosen) chosen->AddRef();
-    for (Adapter* adapter : capable) adapter->Release();
-    if (!chosen) {
-        TESS_LOG(1, kSource, "") << "No DX11-compatible DirectX device found.";
-        return false;
-    }
+    Core::Ref<Adapter> chosen = choice >= 0 ? capable[size_t(choice)] : nullptr;
+    capable.clear();
+    TESS_GUARD_FALSE(chosen, Warning, kSource, "", "No DX11-compatible DirectX device found.");
 
     TESS_LOG(0, kSource, "") << "Creating DirectX device.";
     AdapterDesc chosenDesc;
@@ -239,13 +233,11 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
     if (!ProbeAdapter(chosen, level)) {
         TESS_LOG(1, kSource, "") << "Unable to get DirectX feature level.";
         TESS_LOG(2, kSource, "false") << "unable to create device";
-        chosen->Release();
         return false;
     }
     if (level < kFeatureLevel11_0) {
         TESS_LOG(1, kSource, "") << "Device does not support DirectX11. Unable to continue.";
         TESS_LOG(2, kSource, "false") << "DirectX11 device required.";
-        chosen->Release();
         return false;
     }
 
@@ -273,19 +265,11 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
     SafeRelease(m_device);
     uint32_t createdLevel = 0;
     HRESULT hr = CreateDevice(&params, &m_device, &createdLevel, &m_context);
-    if (FAILED(hr)) {
-        TESS_LOG(1, kSource, "") << "Unable to create DirectX device.";
-        chosen->Release();
-        return false;
-    }
+    TESS_GUARD_FALSE(SUCCEEDED(hr), Warning, kSource, "", "Unable to create DirectX device.");
 
     hr = CreateSwapChains(chosen, hr);
-    chosen->Release();
-
-    if (hr != S_OK || !m_device || !m_context) {
-        TESS_LOG(2, kSource, "false") << "Unable to create D3D11 Device.";
-        return false;
-    }
+    chosen.Reset();
+    TESS_GUARD_FALSE(hr == S_OK && m_device && m_context, Error, kSource, "false", "Unable to create D3D11 Device.");
 
     m_featureLevel = createdLevel;
     m_viewport = Viewport{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
@@ -307,6 +291,7 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
 
 bool RenderDevice::CreateFromDevice(Device* device, Context* context)
 {
+    TESS_CHECK_MAIN_THREAD();
     m_featureLevel = kFeatureLevel11_0;
     m_settings.m_width = 1024;
     m_settings.m_height = 768;
@@ -425,6 +410,7 @@ bool RenderDevice::IsProfilingEnabled() { return m_gpuTimer && m_gpuTimer->IsPro
 bool RenderDevice::SetRenderTargets(RenderTarget* const* targets, uint32_t count, DepthStencil* depthStencil,
                                     bool readOnlyDepth)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (count > RenderTargetStack::kMaxTargets) {
         TESS_LOG(1, kSource, "") << "Error: number of render targets exceeds max simultaneous render target count.";
         return false;
@@ -454,6 +440,7 @@ bool RenderDevice::SetRenderTargets(RenderTarget* const* targets, uint32_t count
 bool RenderDevice::PushRenderTargets(RenderTarget* const* targets, uint32_t count, DepthStencil* depthStencil,
                                      bool readOnlyDepth)
 {
+    TESS_CHECK_MAIN_THREAD();
     return m_renderTargetStack.Push(targets, count, depthStencil, readOnlyDepth);
 }
 
@@ -468,6 +455,7 @@ void RenderDevice::ReleaseRenderTargetCache()
 
 bool RenderDevice::OnLostDevice()
 {
+    TESS_CHECK_MAIN_THREAD();
     TESS_LOG(0, kSource, "") << "OnLostDevice";
     for (size_t i = m_listeners.size(); i-- > 0;) {
         if (i >= m_listeners.size()) continue;
@@ -479,6 +467,7 @@ bool RenderDevice::OnLostDevice()
 
 bool RenderDevice::OnResetDevice()
 {
+    TESS_CHECK_MAIN_THREAD();
     TESS_LOG(0, kSource, "") << "OnResetDevice";
     for (size_t i = 0; i < m_listeners.size(); ++i)
         if (!m_listeners[i]->OnResetDevice()) return false;
@@ -490,6 +479,7 @@ bool RenderDevice::OnResetDevice()
 
 bool RenderDevice::ToggleFullscreen()
 {
+    TESS_CHECK_MAIN_THREAD();
     TESS_LOG(0, kSource, "") << "toggle fullscreen";
     if (!OnLostDevice()) {
         TESS_LOG(2, kSource, "false") << "unable to release device resources";
@@ -597,6 +587,7 @@ RenderTarget* RenderDevice::GetFrameRenderTarget()
 
 void RenderDevice::Close()
 {
+    TESS_CHECK_MAIN_THREAD();
     TESS_LOG(0, kSource, "") << "RenderDevice.Close";
     for (Core::BaseSwapChain* swapChain : m_swapChains) static_cast<SwapChain*>(swapChain)->SetFullscreen(false);
     ReleaseDirectShowHandler();
@@ -759,6 +750,7 @@ void RenderDevice::IssueFrameTimeStamp()
 
 bool RenderDevice::BeginFrame()
 {
+    TESS_CHECK_MAIN_THREAD();
     if (m_inFrame) TESS_LOG(1, kSource, "") << "Already began frame.";
     m_inFrame = 1;
     if (m_renderTargetCache) m_renderTargetCache->EndFrame();
@@ -794,6 +786,7 @@ bool RenderDevice::BeginFrame()
 
 bool RenderDevice::EndFrame()
 {
+    TESS_CHECK_MAIN_THREAD();
     if (m_deviceLost) return false;
     if (!m_inFrame) TESS_LOG(1, kSource, "") << "Not began frame.";
     if (m_externalRenderTarget) {
@@ -888,6 +881,7 @@ bool RenderDevice::PresentSwapChains()
 
 bool RenderDevice::Present()
 {
+    TESS_CHECK_MAIN_THREAD();
     if (m_deviceLost) return false;
     RenderTarget* frame = GetFrameTexture();
     if (frame && m_hmd) static_cast<BaseHMD*>(m_hmd)->SubmitFrame(frame->GetTexture());
@@ -910,6 +904,7 @@ bool RenderDevice::Present()
 
 bool RenderDevice::PresentFeeds(Core::OutputFeedManager* feeds)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (m_deviceLost) return false;
     if (!m_frameRenderTarget || !feeds || m_outputFitMode == 0 || feeds->GetDisplays().GetCount() == 0 ||
         feeds->GetFeeds().GetCount() == 0)
@@ -960,6 +955,7 @@ void RenderDevice::DrawFrameRect(RenderTarget* frame, const float source[4], con
 
 bool RenderDevice::Reset(uint32_t width, uint32_t height, Platform::NativeWindow* window)
 {
+    TESS_CHECK_MAIN_THREAD();
     int64_t workWidth = width, workHeight = height;
     if (window && m_settings.m_sizeFromWindow) {
         int32_t x = 0, y = 0, w = 0, h = 0;
@@ -1049,6 +1045,7 @@ void RenderDevice::ReleaseExternalRenderTarget()
 
 bool RenderDevice::BindRenderTarget(RenderTarget* target, uint32_t index)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (index >= RenderTargetStack::kMaxTargets) {
         TESS_LOG(1, kSource, "index < kMaxTargets") << "render-target slot out of range: " << index;
         return false;
@@ -1078,6 +1075,7 @@ bool RenderDevice::BindRenderTarget(RenderTarget* target, uint32_t index)
 
 bool RenderDevice::SetExternalRenderTarget(Texture2D* texture, RenderTargetView* view)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!texture && !view) {
         ReleaseExternalRenderTarget();
         return true;
@@ -1141,6 +1139,7 @@ void RenderDevice::RestoreRenderTargets()
 
 void RenderDevice::Flush()
 {
+    TESS_CHECK_MAIN_THREAD();
     if (m_context) m_context->Flush();
 }
 
@@ -1161,6 +1160,7 @@ uint64_t RenderDevice::GetRenderTargetCacheMemory()
 
 void RenderDevice::ClearTarget(const Core::Colour& colour)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (m_renderTargetStack.GetCount() == 0) return;
     if (RenderTarget* target = m_renderTargetStack.GetRenderTarget(0)) target->Clear(colour.ToARGB());
 }
@@ -1170,6 +1170,7 @@ void RenderDevice::ClearTarget(const Core::Colour& colour)
 
 Core::BaseSwapChain* RenderDevice::CreateSwapChain(Core::Window* window)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!m_factory || !m_device || !window) return nullptr;
     if (m_context) {
         m_context->ClearState();
@@ -1217,6 +1218,7 @@ Core::BaseSwapChain* RenderDevice::CreateSwapChain(Core::Window* window)
 
 void RenderDevice::RemoveSwapChain(Core::BaseSwapChain* swapChain)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (m_context) {
         m_context->ClearState();
         m_context->Flush();
@@ -1233,6 +1235,7 @@ void RenderDevice::RemoveSwapChain(Core::BaseSwapChain* swapChain)
 
 bool RenderDevice::BeginFrameOnTarget(Core::BaseSwapChain* base)
 {
+    TESS_CHECK_MAIN_THREAD();
     auto* swapChain = static_cast<SwapChain*>(base);
     if (!swapChain || !swapChain->GetSwapChain()) return false;
     if (m_inFrame) {

@@ -17,11 +17,23 @@ namespace {
 const uint8_t kUncompressedHeader[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const uint8_t kRunLengthHeader[12] = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const uint32_t kGroupPixels = 1024;
+const uint64_t kMaxPacketPixels = 128;
 
 // Blue, green, red (alpha) to red, green, blue (alpha) in one row.
 void SwapRedBlue(uint8_t* row, uint32_t width)
 {
     for (uint32_t x = 0; x < width; ++x) std::swap(row[x * 4], row[x * 4 + 2]);
+}
+
+// True when the rest of the stream can hold the pixels: every one of them in
+// an uncompressed file; in a run-length one at least a packet byte and a
+// pixel for every 128.
+bool DataCanHold(Core::Stream& stream, uint64_t pixels, uint32_t bytesPerPixel, bool uncompressed)
+{
+    const uint64_t least = uncompressed ? pixels * bytesPerPixel
+                                        : (pixels + kMaxPacketPixels - 1) / kMaxPacketPixels * (1 + bytesPerPixel);
+    const uint64_t size = stream.GetSize();
+    return least <= size - std::min(size, stream.Tell());
 }
 
 } // namespace
@@ -51,6 +63,9 @@ bool TGALoader::Load(Texture* texture, Core::Stream& stream, void* pixels, uint3
     // also from 8-bit grey. Anything else would come out as garbage.
     const bool depthUsable = m_bitsPerPixel == 24 || m_bitsPerPixel == 32 || (uncompressed && m_bitsPerPixel == 8);
     if (!depthUsable) return false;
+    // Refuse a picture the rest of the file cannot hold before allocating
+    // for it: the header alone can ask for 65535 x 65535 pixels.
+    if (!DataCanHold(stream, uint64_t(m_width) * m_height, m_bytesPerPixel, uncompressed)) return false;
 
     const uint32_t rowBytes = m_width * 4;
     if (pixels && pitch == 0) pitch = rowBytes;

@@ -13,7 +13,8 @@
 // origin bit is not consulted. A caller's buffer holds height rows of the
 // pitch (width * 4 when the pitch is 0) and is written for both kinds.
 // Files with an identification field, a colour map, a non-zero origin, or
-// other depths are refused.
+// other depths are refused, and so is a file too short to hold the pixels its
+// header announces (before anything is allocated or written).
 
 #include <cstdint>
 

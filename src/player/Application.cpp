@@ -9,6 +9,7 @@
 #include "core/system/Stream.h"
 #include "core/system/ZipUtils.h"
 #include "d3d11/RenderDevice.h"
+#include "fwdfx/RegisterPlugin.h"
 #include "fxbase/application/BaseInputEvent.h"
 #include "fxbase/application/DocXmlInterface.h"
 #include "fxbase/application/Factory.h"
@@ -45,8 +46,6 @@ namespace {
 constexpr const char* kSource = "Application\\Application";
 // The name of the factory that makes the engine's render device.
 constexpr const char* kRenderDeviceFactoryName = "Tessarine DirectX 11";
-
-void* CreateEngineRenderDevice() { return static_cast<Core::BaseRenderDevice*>(new D3D11::RenderDevice()); }
 
 // Parent folder of a path, with a final '/' (empty for a bare name).
 std::string FolderOf(const std::string& path)
@@ -208,7 +207,7 @@ bool Application::OpenProjectFile()
         if (!present) {
             auto* engine = new FXBase::Factory();
             engine->SetName(kRenderDeviceFactoryName);
-            engine->SetRenderDeviceCreator(&CreateEngineRenderDevice);
+            FwdFX::RegisterPlugin(engine);
             m_factoryManager->AddFactory(engine);
         }
     }
@@ -368,7 +367,6 @@ bool Application::CreateRenderDevice()
     m_soundDevice = sound;
 
     OnLoadingProgress(nullptr, 0.0f);
-    m_loaderTimer.Start();
     return true;
 }
 
@@ -376,17 +374,12 @@ bool Application::CreateRenderDevice()
 
 void Application::OnLoadingFinished() {}
 
-void Application::OnLoadingProgress(FXBase::Resource*, float)
+void Application::OnLoadingProgress(FXBase::Resource*, float progress)
 {
-    // The loading screen shows the device's cleared frame while resources
-    // load. Inside a frame that is already open (the warm-up's) it draws
-    // into that frame and leaves ending and presenting it to its owner.
+    // Inside a frame that is already open (the warm-up's) the loading
+    // screen draws into it and leaves ending and presenting it to its owner.
     if (!m_loadingScreenEnabled || !m_renderDevice) return;
-    if (m_renderDevice->IsInFrame()) return;
-    if (m_renderDevice->BeginFrame()) {
-        m_renderDevice->EndFrame();
-        m_renderDevice->Present();
-    }
+    m_loadingScreen.Draw(m_renderDevice, progress, m_loadingScreenResource, m_loadingScreenResource2);
 }
 
 // --- start-up step 4 ----------------------------------------------------------
@@ -744,6 +737,7 @@ int32_t Application::Run()
 void Application::ReleaseAll()
 {
     DeletePlayers();
+    m_loadingScreen.Release();
     if (m_renderDevice) {
         m_renderDevice->Close();
         m_renderDevice->RemoveListener(this);

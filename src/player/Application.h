@@ -18,6 +18,7 @@
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Settings.h"
 #include "player/LaunchSettings.h"
+#include "player/LoadingScreen.h"
 
 #include <csignal>
 #include <cstdint>
@@ -191,7 +192,7 @@ protected:
     float m_pointerY = 0.0f;
     int32_t m_lastPixelX = 0;
     int32_t m_lastPixelY = 0;
-    Core::HighResolutionTimer m_loaderTimer{false};
+    LoadingScreen m_loadingScreen;
     std::string m_logFilePath;
     std::string m_archivePassword;
     FXBase::Resource* m_loadingScreenResource = nullptr;

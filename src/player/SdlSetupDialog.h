@@ -1,6 +1,7 @@
 #pragma once
-// The start-up dialog on SDL: the dialog's choices as a summary with one
-// button per choice (each press moves that choice on) and "Run" / "Exit".
+// The start-up dialog on SDL: a window of its own, drawn with Dear ImGui
+// over OpenGL, showing SetupDialog's lists as drop-down lists and its
+// switches as check boxes, with "Run" (Return) and "Exit" (Escape).
 #include "core/renderer/AdapterInfo.h"
 #include "core/system/DynamicArray.h"
 
@@ -13,7 +14,9 @@ struct LaunchSettings;
 class SdlSetupDialog {
 public:
     // SetupDialog::kRun after "Run" (the settings then hold the choices),
-    // SetupDialog::kExit after "Exit" or when the dialog cannot be shown.
+    // SetupDialog::kExit after "Exit" or when the window is closed. When
+    // the dialog cannot be shown at all the display is chosen as without a
+    // dialog and the start goes on (kRun), with a record.
     static int32_t Show(LaunchSettings& settings, const DynamicArray<Core::AdapterInfo>& adapters);
 };
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,67 @@ TEST_F(LogMessageTest, SetLogCallbackMakesOnlyEntry)
     SetLogCallback(&CallbackB);
     TESS_LOG(0, "S", "") << "x";
     EXPECT_EQ(g_calls, (std::vector<std::string>{"B"}));
+}
+
+} // namespace
+
+namespace {
+
+// Each guard as one would write it in a function; the hand-written blocks
+// they replace are on the same line, so even the record's line agrees.
+const char* const kGuardSource = "System\\Guard";
+
+bool GuardFalse(const void* p) { TESS_GUARD_FALSE(p, Error, kGuardSource, "p != 0", "invalid p"); return true; }
+const int* GuardNull(const int* p) { TESS_GUARD_NULL(p, Warning, kGuardSource, "false", "no value " << 7); return p; }
+int g_reached = 0;
+void GuardVoid(bool ok) { TESS_GUARD_VOID(ok, Info, kGuardSource, "", "skipped"); ++g_reached; }
+int GuardValue(int i) { TESS_GUARD_RETURN(i < 4, -1, Error, kGuardSource, "i < 4", "index " << i << " past " << 4); return i; }
+
+bool HandWritten(const void* p) { if (!p) { TESS_LOG(2, kGuardSource, "p != 0") << "invalid p"; return false; } return true; }
+
+TEST_F(LogMessageTest, GuardsLogTheSameRecordAndReturn)
+{
+    RegisterLogCallback(&Recorder);
+    const int value = 3;
+    g_reached = 0;
+
+    EXPECT_TRUE(GuardFalse(&value));
+    EXPECT_EQ(GuardNull(&value), &value);
+    GuardVoid(true);
+    EXPECT_EQ(GuardValue(3), 3);
+    EXPECT_TRUE(g_seen.empty()) << "a guard that holds logs nothing";
+    EXPECT_EQ(g_reached, 1);
+
+    struct Case {
+        std::function<void()> call;
+        int level;
+        const char* condition;
+        const char* message;
+    } cases[] = {
+        {[] { EXPECT_FALSE(GuardFalse(nullptr)); }, 2, "p != 0", "invalid p"},
+        {[] { EXPECT_EQ(GuardNull(nullptr), nullptr); }, 1, "false", "no value 7"},
+        {[] { GuardVoid(false); }, 0, "", "skipped"},
+        {[] { EXPECT_EQ(GuardValue(9), -1); }, 2, "i < 4", "index 9 past 4"},
+    };
+    for (const Case& c : cases) {
+        g_seen.clear();
+        c.call();
+        ASSERT_EQ(g_seen.size(), 1u) << c.message;
+        EXPECT_EQ(g_seen[0].level, c.level);
+        EXPECT_EQ(g_seen[0].file, kGuardSource);
+        EXPECT_EQ(g_seen[0].condition, c.condition);
+        EXPECT_EQ(g_seen[0].message, c.message);
+    }
+    EXPECT_EQ(g_reached, 1) << "a failed void guard returns before the rest";
+
+    // Word for word the record of the block it replaces.
+    g_seen.clear();
+    GuardFalse(nullptr);
+    HandWritten(nullptr);
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(g_seen[0].level, g_seen[1].level);
+    EXPECT_EQ(g_seen[0].condition, g_seen[1].condition);
+    EXPECT_EQ(g_seen[0].message, g_seen[1].message);
 }
 
 } // namespace

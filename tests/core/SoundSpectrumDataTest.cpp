@@ -1,6 +1,7 @@
 #include "core/sound/SoundSpectrumData.h"
 #include "core/sound/SpectrumBands.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -127,3 +128,82 @@ TEST(SoundSpectrumDataTest, UnsupportedChannelCountsAreRefused)
 }
 
 } // namespace
+
+TEST(SoundSpectrumDataTest, BandsByTimeStartAtRowOne)
+{
+    SoundSpectrumData data;
+    // Block k of channel 0 holds a tone at bin 16 (band 1) scaled by k + 1.
+    std::vector<float> samples(2048 * 3);
+    for (size_t f = 0; f < samples.size(); ++f)
+        samples[f] = float((f / 2048 + 1) * std::cos(2.0 * M_PI * 16 * double(f) / 2048.0));
+    ASSERT_TRUE(data.Build(samples.data(), 1, Bytes(samples), 44100));
+    const float row1 = data.GetBlocks(0)[64 + 1];
+    ASSERT_GT(row1, 0.0f);
+    EXPECT_FLOAT_EQ(data.GetBand(0, 1, 0), row1);
+    struct Case {
+        int32_t channel, band, time;
+        float expected;
+    } cases[] = {{0, 1, 0, row1},
+                 {0, 1, 4, row1},                         // 4 x 441 / 2048 = 0: still row 1
+                 {0, 1, 5, data.GetBlocks(0)[128 + 1]},   // row 2
+                 {0, 1, 10, 0.0f},                        // row 3: past the table
+                 {0, -1, 0, 0.0f}, {0, 64, 0, 0.0f}, {1, 1, 0, 0.0f}, {-1, 1, 0, 0.0f},
+                 {0, 1, -100, 0.0f}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(data.GetBand(c.channel, c.band, c.time), c.expected)
+            << c.channel << " " << c.band << " " << c.time;
+
+    EXPECT_EQ(data.AddMarkAtTime(5), 0);
+    EXPECT_EQ(data.AddMarkAtRow(7), 1);
+    EXPECT_EQ(data.AddMarkAtRow(9), 2);
+    data.RemoveMark(1);
+    data.RemoveMark(5);
+    ASSERT_EQ(data.GetNumMarks(), 2);
+    EXPECT_EQ(data.GetMark(0), 2);
+    EXPECT_EQ(data.GetMark(1), 9);
+}
+
+TEST(SoundSpectrumDataTest, FileRoundTripAndRefusals)
+{
+    TessTest::TempFolder folder;
+    SoundSpectrumData data;
+    const std::vector<float> samples = Tones({16, 160}, 2048 * 2 + 5);
+    ASSERT_TRUE(data.Build(samples.data(), 2, Bytes(samples), 22050));
+    ASSERT_TRUE(data.Save(folder.Engine("a.spc")));
+    const std::string bytes = folder.Read("a.spc");
+    ASSERT_EQ(bytes.size(), 20u + 2u * 3u * 256u);
+    const int32_t* header = reinterpret_cast<const int32_t*>(bytes.data());
+    EXPECT_EQ(header[0], 2);
+    EXPECT_EQ(header[1], 2);
+    EXPECT_EQ(header[2], 22050);
+    EXPECT_EQ(header[3], 2048);
+    EXPECT_EQ(header[4], 3);
+
+    SoundSpectrumData loaded;
+    ASSERT_TRUE(loaded.Load(folder.Engine("a.spc")));
+    EXPECT_EQ(loaded.GetChannelCount(), 2u);
+    EXPECT_EQ(loaded.GetSampleRate(), 22050u);
+    for (uint32_t c = 0; c < 2; ++c) {
+        ASSERT_EQ(loaded.GetBlockCount(c), 3u);
+        for (int i = 0; i < 3 * 64; ++i) EXPECT_EQ(loaded.GetBlocks(c)[i], data.GetBlocks(c)[i]);
+    }
+
+    struct Bad {
+        const char* name;
+        int field;
+        int32_t value;
+    } bad[] = {{"version 1", 0, 1},        {"three channels", 1, 3},       {"negative channels", 1, -1},
+               {"negative rows", 4, -5}, {"2^24 rows", 4, 16777216},     {"more rows than the file", 4, 4}};
+    TessTest::LogCapture log(true);
+    for (const Bad& b : bad) {
+        std::string copy = bytes;
+        reinterpret_cast<int32_t*>(copy.data())[b.field] = b.value;
+        folder.Write("bad.spc", copy);
+        EXPECT_FALSE(loaded.Load(folder.Engine("bad.spc"))) << b.name;
+        // The table loaded before stays as it was.
+        EXPECT_EQ(loaded.GetBlockCount(1), 3u) << b.name;
+    }
+    folder.Write("short.spc", bytes.substr(0, 19));
+    EXPECT_FALSE(loaded.Load(folder.Engine("short.spc")));
+    EXPECT_FALSE(loaded.Load(folder.Engine("missing.spc")));
+}

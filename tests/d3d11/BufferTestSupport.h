@@ -8,6 +8,7 @@
 #include "platform/gpu/Resource.h"
 #include "platform/gpu/View.h"
 #include "support/LogCapture.h"
+#include "support/gpu/ReadBack.h"
 
 #include <gtest/gtest.h>
 
@@ -31,23 +32,7 @@ protected:
     template <class T>
     std::vector<T> ReadBuffer(Gpu::Buffer* buffer)
     {
-        Gpu::BufferDesc desc;
-        buffer->GetDesc(&desc);
-        Gpu::BufferDesc stagingDesc;
-        stagingDesc.ByteWidth = desc.ByteWidth;
-        stagingDesc.Usage = Gpu::USAGE_STAGING;
-        stagingDesc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
-        Gpu::Buffer* staging = nullptr;
-        EXPECT_EQ(GpuDevice()->CreateBuffer(&stagingDesc, nullptr, &staging), Gpu::S_OK);
-        if (!staging) return {};
-        GpuContext()->CopyResource(staging, buffer);
-        Gpu::MappedSubresource mapped;
-        EXPECT_EQ(GpuContext()->Map(staging, 0, Gpu::MAP_READ, 0, &mapped), Gpu::S_OK);
-        std::vector<T> values(desc.ByteWidth / sizeof(T));
-        if (mapped.pData) std::memcpy(values.data(), mapped.pData, values.size() * sizeof(T));
-        GpuContext()->Unmap(staging, 0);
-        staging->Release();
-        return values;
+        return TessTest::ReadBuffer<T>(GpuDevice(), GpuContext(), buffer);
     }
 
     // The first record with the message, or null.

@@ -4,6 +4,7 @@
 // draws that run with the generated words.
 #include "DrawTestSupport.h"
 
+#include "core/system/Ref.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/RawBuffer.h"
@@ -13,6 +14,7 @@
 #include <functional>
 
 using namespace TessTest;
+using Tessarine::Core::Ref;
 using D3D11::DrawIndirectArgumentBuffer;
 using D3D11::GenerateDrawCall;
 using D3D11::RawBuffer;
@@ -20,18 +22,6 @@ using D3D11::StructuredBuffer;
 using Words = std::vector<uint32_t>;
 
 namespace {
-
-template <class T>
-struct Ref {
-    T* p;
-    explicit Ref(T* object) : p(object) {}
-    ~Ref()
-    {
-        if (p) p->Release();
-    }
-    T* operator->() const { return p; }
-    T* get() const { return p; }
-};
 
 class DrawIndirectGpuTest : public DrawGpuFixture {
 protected:
@@ -79,20 +69,20 @@ TEST_F(DrawIndirectGpuTest, CreateFillsTheKindsDefaultsOrTheGivenWords)
         Ref<DrawIndirectArgumentBuffer> buffer(new DrawIndirectArgumentBuffer());
         ASSERT_TRUE(buffer->Create(kind));
         EXPECT_EQ(buffer->GetKind(), kind);
-        EXPECT_EQ(Arguments(*buffer.get()), defaults[kind]) << "kind " << kind;
+        EXPECT_EQ(Arguments(*buffer.Get()), defaults[kind]) << "kind " << kind;
         ASSERT_NE(buffer->GetTwin(), nullptr);
         EXPECT_EQ(buffer->GetTwin()->GetElementCount(), defaults[kind].size());
     }
     const uint32_t given[4] = {6, 2, 0, 0};
     Ref<DrawIndirectArgumentBuffer> buffer(new DrawIndirectArgumentBuffer());
     ASSERT_TRUE(buffer->Create(0, given));
-    EXPECT_EQ(Arguments(*buffer.get()), (Words{6, 2, 0, 0}));
+    EXPECT_EQ(Arguments(*buffer.Get()), (Words{6, 2, 0, 0}));
 
     LogCapture log;
     EXPECT_FALSE(buffer->Create(2));
     EXPECT_TRUE(HasRecord(log, 2, "false", "DrawIndirectArgumentBuffer.Create: already created"));
     EXPECT_EQ(buffer->GetKind(), 0);
-    EXPECT_EQ(Arguments(*buffer.get()), (Words{6, 2, 0, 0}));
+    EXPECT_EQ(Arguments(*buffer.Get()), (Words{6, 2, 0, 0}));
 
     // A kind with no layout would size the buffers from outside the table.
     Ref<DrawIndirectArgumentBuffer> strange(new DrawIndirectArgumentBuffer());
@@ -115,43 +105,43 @@ TEST_F(DrawIndirectGpuTest, GeneratorsWriteTheirWords)
         Words expected;
     };
     const Case cases[] = {
-        {"65 in groups of 64", 2, [&](auto& g, auto* t) { g.GenerateDispatch(t, c65.get(), 0, 64, 1 << 20); },
+        {"65 in groups of 64", 2, [&](auto& g, auto* t) { g.GenerateDispatch(t, c65.Get(), 0, 64, 1 << 20); },
          {2, 1, 1, 0}},
-        {"64 in groups of 64", 2, [&](auto& g, auto* t) { g.GenerateDispatch(t, c64.get(), 0, 64, 1 << 20); },
+        {"64 in groups of 64", 2, [&](auto& g, auto* t) { g.GenerateDispatch(t, c64.Get(), 0, 64, 1 << 20); },
          {1, 1, 1, 0}},
-        {"nothing", 2, [&](auto& g, auto* t) { g.GenerateDispatch(t, c0.get(), 0, 64, 1 << 20); }, {0, 1, 1, 0}},
-        {"clamped before dividing", 2, [&](auto& g, auto* t) { g.GenerateDispatch(t, c1000.get(), 0, 64, 100); },
+        {"nothing", 2, [&](auto& g, auto* t) { g.GenerateDispatch(t, c0.Get(), 0, 64, 1 << 20); }, {0, 1, 1, 0}},
+        {"clamped before dividing", 2, [&](auto& g, auto* t) { g.GenerateDispatch(t, c1000.Get(), 0, 64, 100); },
          {2, 1, 1, 0}},
-        {"element index", 2, [&](auto& g, auto* t) { g.GenerateDispatch(t, third.get(), 2, 64, 1 << 20); },
+        {"element index", 2, [&](auto& g, auto* t) { g.GenerateDispatch(t, third.Get(), 2, 64, 1 << 20); },
          {3, 1, 1, 0}},
-        {"product in groups of 64", 2, [&](auto& g, auto* t) { g.GenerateDispatch2(t, c3.get(), c100.get()); },
+        {"product in groups of 64", 2, [&](auto& g, auto* t) { g.GenerateDispatch2(t, c3.Get(), c100.Get()); },
          {5, 1, 1, 0}},
         {"product with a literal", 2,
-         [&](auto& g, auto* t) { g.GenerateDispatch2Literal(t, c100.get(), 7, 0, 8, 1 << 20); }, {88, 1, 1, 0}},
-        {"raw count", 2, [&](auto& g, auto* t) { g.GenerateDispatchRaw(t, raw129.get(), 0, 64, 1 << 20); },
+         [&](auto& g, auto* t) { g.GenerateDispatch2Literal(t, c100.Get(), 7, 0, 8, 1 << 20); }, {88, 1, 1, 0}},
+        {"raw count", 2, [&](auto& g, auto* t) { g.GenerateDispatchRaw(t, raw129.Get(), 0, 64, 1 << 20); },
          {3, 1, 1, 0}},
-        {"draw", 0, [&](auto& g, auto* t) { g.GenerateDraw(t, c5.get(), 0, 6); }, {30, 1, 0, 0}},
-        {"draw of nothing", 0, [&](auto& g, auto* t) { g.GenerateDraw(t, c0.get(), 0, 6); }, {0, 1, 0, 0}},
-        {"raw draw", 0, [&](auto& g, auto* t) { g.GenerateDrawRaw(t, raw9.get(), 0, 3); }, {27, 1, 0, 0}},
-        {"indexed, clamped", 1, [&](auto& g, auto* t) { g.GenerateDrawIndexed(t, c4.get(), 0, 3, 2); },
+        {"draw", 0, [&](auto& g, auto* t) { g.GenerateDraw(t, c5.Get(), 0, 6); }, {30, 1, 0, 0}},
+        {"draw of nothing", 0, [&](auto& g, auto* t) { g.GenerateDraw(t, c0.Get(), 0, 6); }, {0, 1, 0, 0}},
+        {"raw draw", 0, [&](auto& g, auto* t) { g.GenerateDrawRaw(t, raw9.Get(), 0, 3); }, {27, 1, 0, 0}},
+        {"indexed, clamped", 1, [&](auto& g, auto* t) { g.GenerateDrawIndexed(t, c4.Get(), 0, 3, 2); },
          {6, 1, 0, 0, 0, 0, 0, 0}},
-        {"raw indexed", 1, [&](auto& g, auto* t) { g.GenerateDrawIndexedRaw(t, raw9.get()); },
+        {"raw indexed", 1, [&](auto& g, auto* t) { g.GenerateDrawIndexedRaw(t, raw9.Get()); },
          {54, 1, 0, 0, 0, 0, 0, 0}},
-        {"instanced", 0, [&](auto& g, auto* t) { g.GenerateDrawInstanced(t, c7.get(), 0, 36); }, {36, 7, 0, 0}},
-        {"indexed instanced", 1, [&](auto& g, auto* t) { g.GenerateDrawIndexedInstanced(t, c7.get(), 0, 12); },
+        {"instanced", 0, [&](auto& g, auto* t) { g.GenerateDrawInstanced(t, c7.Get(), 0, 36); }, {36, 7, 0, 0}},
+        {"indexed instanced", 1, [&](auto& g, auto* t) { g.GenerateDrawIndexedInstanced(t, c7.Get(), 0, 12); },
          {12, 7, 0, 0, 0, 0, 0, 0}},
         {"index count buffer", 0,
-         [&](auto& g, auto* t) { g.GenerateDrawInstancedIndexCountBuffer(t, c7.get(), 0, c99.get()); },
+         [&](auto& g, auto* t) { g.GenerateDrawInstancedIndexCountBuffer(t, c7.Get(), 0, c99.Get()); },
          {99, 7, 0, 0}},
         {"indexed, index count buffer", 1,
-         [&](auto& g, auto* t) { g.GenerateDrawIndexedInstancedIndexCountBuffer(t, c7.get(), 0, c99.get()); },
+         [&](auto& g, auto* t) { g.GenerateDrawIndexedInstancedIndexCountBuffer(t, c7.Get(), 0, c99.Get()); },
          {99, 7, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         Ref<DrawIndirectArgumentBuffer> target(new DrawIndirectArgumentBuffer());
         ASSERT_TRUE(target->Create(c.kind));
-        c.generate(*target->GetGenerator(), target.get());
-        EXPECT_EQ(Arguments(*target.get()), c.expected) << c.name;
+        c.generate(*target->GetGenerator(), target.Get());
+        EXPECT_EQ(Arguments(*target.Get()), c.expected) << c.name;
     }
 }
 
@@ -160,22 +150,22 @@ TEST_F(DrawIndirectGpuTest, AppendCountersAndMultipliedCounts)
     Ref<StructuredBuffer> appended(Append(10));
     Ref<DrawIndirectArgumentBuffer> draw(new DrawIndirectArgumentBuffer());
     ASSERT_TRUE(draw->Create(0));
-    draw->GetGenerator()->GenerateDrawRaw(draw.get(), appended.get());
-    EXPECT_EQ(Arguments(*draw.get()), (Words{60, 1, 0, 0})) << "six vertices per appended element";
+    draw->GetGenerator()->GenerateDrawRaw(draw.Get(), appended.Get());
+    EXPECT_EQ(Arguments(*draw.Get()), (Words{60, 1, 0, 0})) << "six vertices per appended element";
 
     Ref<DrawIndirectArgumentBuffer> dispatch(new DrawIndirectArgumentBuffer());
     ASSERT_TRUE(dispatch->Create(2));
-    dispatch->GetGenerator()->GenerateDispatchRaw(dispatch.get(), appended.get(), 0, 4, 1 << 20);
-    EXPECT_EQ(Arguments(*dispatch.get()), (Words{3, 1, 1, 0}));
+    dispatch->GetGenerator()->GenerateDispatchRaw(dispatch.Get(), appended.Get(), 0, 4, 1 << 20);
+    EXPECT_EQ(Arguments(*dispatch.Get()), (Words{3, 1, 1, 0}));
 
     // The counter straight into the first word.
-    EXPECT_TRUE(dispatch->UpdateCountBuffer(appended.get()));
-    EXPECT_EQ(Arguments(*dispatch.get()), (Words{10, 1, 1, 0}));
+    EXPECT_TRUE(dispatch->UpdateCountBuffer(appended.Get()));
+    EXPECT_EQ(Arguments(*dispatch.Get()), (Words{10, 1, 1, 0}));
 
     Ref<StructuredBuffer> a(Counts({6})), b(Counts({7})), big(Counts({4096})), product(Counts({0, 0}));
-    dispatch->GetGenerator()->MultiplyCount(product.get(), a.get(), b.get());
+    dispatch->GetGenerator()->MultiplyCount(product.Get(), a.Get(), b.Get());
     EXPECT_EQ(Read(product->GetBuffer()), (Words{42, 0}));
-    dispatch->GetGenerator()->MultiplyCount(product.get(), big.get(), big.get());
+    dispatch->GetGenerator()->MultiplyCount(product.Get(), big.Get(), big.Get());
     EXPECT_EQ(Read(product->GetBuffer()), (Words{1048576, 0})) << "clamped to 1,048,576";
 }
 
@@ -236,13 +226,13 @@ technique11 Cover { pass P0 { SetVertexShader(CompileShader(vs_5_0, VS())); SetP
 
 TEST_F(DrawIndirectGpuTest, IndirectCallsRunWithTheGeneratedWords)
 {
-    ShaderPtr counter = Make(kCountGroups);
+    Ref<D3D11::Shader> counter = Make(kCountGroups);
     ASSERT_TRUE(counter);
     Ref<StructuredBuffer> groups(Counts({0}));
     Ref<StructuredBuffer> count(Counts({65}));
     Ref<DrawIndirectArgumentBuffer> dispatch(new DrawIndirectArgumentBuffer());
     ASSERT_TRUE(dispatch->Create(2));
-    dispatch->GetGenerator()->GenerateDispatch(dispatch.get(), count.get(), 0, 64, 1 << 20);
+    dispatch->GetGenerator()->GenerateDispatch(dispatch.Get(), count.Get(), 0, 64, 1 << 20);
     counter->GetParamBySemantic("GROUPS")->SetUnorderedAccessView(groups->GetUnorderedAccessView());
     ASSERT_TRUE(counter->SetTechnique(counter->GetTechnique("CountGroups")));
     ASSERT_EQ(counter->Begin(), 1u);
@@ -253,12 +243,12 @@ TEST_F(DrawIndirectGpuTest, IndirectCallsRunWithTheGeneratedWords)
     EXPECT_EQ(Read(groups->GetBuffer()), (Words{2}));
 
     // Three instances of six vertices: three quarters of the target.
-    ShaderPtr cover = Make(kCoverFromId);
+    Ref<D3D11::Shader> cover = Make(kCoverFromId);
     ASSERT_TRUE(cover);
     Ref<StructuredBuffer> instances(Counts({3}));
     Ref<DrawIndirectArgumentBuffer> draw(new DrawIndirectArgumentBuffer());
     ASSERT_TRUE(draw->Create(0));
-    draw->GetGenerator()->GenerateDrawInstanced(draw.get(), instances.get(), 0, 6);
+    draw->GetGenerator()->GenerateDrawInstanced(draw.Get(), instances.Get(), 0, 6);
     Context()->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     ASSERT_TRUE(cover->SetTechnique(cover->GetTechnique("Cover")));
     const auto& pass = cover->GetTechnique("Cover")->GetPasses()[0];

@@ -7,6 +7,8 @@
 #include "core/math/Matrix44.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
+#include "support/gpu/GoldenImage.h"
+#include "support/gpu/ReadBack.h"
 
 #include <cstdint>
 #include <vector>
@@ -26,6 +28,16 @@ inline bool NearBy(const Rgba& p, const Rgba& q, int tolerance)
 
 inline bool Near(const Rgba& p, const Rgba& q) { return NearBy(p, q, 2); }
 
+// Pixels as RGBA8 bytes, for the golden-image check.
+inline std::vector<uint8_t> Bytes(const std::vector<Rgba>& pixels)
+{
+    std::vector<uint8_t> bytes;
+    bytes.reserve(pixels.size() * 4);
+    for (const Rgba& p : pixels)
+        for (int c : {p.r, p.g, p.b, p.a}) bytes.push_back(uint8_t(c));
+    return bytes;
+}
+
 inline std::ostream& operator<<(std::ostream& out, const Rgba& p)
 {
     return out << "(" << p.r << ", " << p.g << ", " << p.b << ", " << p.a << ")";
@@ -38,7 +50,7 @@ protected:
     void SetUp() override
     {
         ShaderGpuFixture::SetUp();
-        m_target = new D3D11::RenderTarget();
+        m_target.Reset(new D3D11::RenderTarget());
         ASSERT_TRUE(m_target->Create(kSize, kSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
         Bind(m_target);
         m_target->Clear(0, 0, 0, 0);
@@ -46,7 +58,7 @@ protected:
     void TearDown() override
     {
         Context()->ClearState();
-        if (m_target) m_target->Release();
+        m_target.Reset();
         ShaderGpuFixture::TearDown();
     }
 
@@ -82,7 +94,7 @@ protected:
         if (!target) target = m_target;
         const uint32_t w = target->GetWidth(), h = target->GetHeight();
         std::vector<Rgba> pixels;
-        auto* staging = new D3D11::Texture();
+        Ref<D3D11::Texture> staging(new D3D11::Texture());
         EXPECT_TRUE(staging->CreateStaging(w, h, Gpu::FORMAT_R8G8B8A8_UNORM));
         Context()->CopyResource(staging->GetTexture(), target->GetTexture()->GetTexture());
         void* data = nullptr;
@@ -95,7 +107,6 @@ protected:
                 }
             staging->Unlock(0);
         }
-        staging->Release();
         return pixels;
     }
     Rgba Pixel(const std::vector<Rgba>& pixels, uint32_t x, uint32_t y, uint32_t width = kSize) const
@@ -126,40 +137,20 @@ protected:
     // The bytes of a GPU buffer, through a staging copy.
     std::vector<uint8_t> ReadBuffer(Gpu::Buffer* buffer)
     {
-        Gpu::BufferDesc desc;
-        buffer->GetDesc(&desc);
-        desc.Usage = Gpu::USAGE_STAGING;
-        desc.BindFlags = 0;
-        desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
-        desc.MiscFlags = 0;
-        Gpu::Buffer* staging = nullptr;
-        EXPECT_EQ(m_device->GetDevice()->CreateBuffer(&desc, nullptr, &staging), Gpu::S_OK);
-        if (!staging) return {};
-        Context()->CopyResource(staging, buffer);
-        std::vector<uint8_t> bytes;
-        Gpu::MappedSubresource mapped;
-        if (Context()->Map(staging, 0, Gpu::MAP_READ, 0, &mapped) == Gpu::S_OK) {
-            const auto* data = static_cast<const uint8_t*>(mapped.pData);
-            bytes.assign(data, data + desc.ByteWidth);
-            Context()->Unmap(staging, 0);
-        }
-        staging->Release();
-        return bytes;
+        return TessTest::ReadBuffer(m_device->GetDevice(), Context(), buffer);
     }
 
     // An RGBA8 texture from bytes, rows packed; null on failure.
-    D3D11::Texture* MakeTexture(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba)
+    Ref<D3D11::Texture> MakeTexture(uint32_t width, uint32_t height, const std::vector<uint8_t>& rgba)
     {
-        auto* texture = new D3D11::Texture();
+        Ref<D3D11::Texture> texture(new D3D11::Texture());
         if (!texture->Create(width, height, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, rgba.data(), width * 4,
-                             Gpu::FORMAT_UNKNOWN, false, Gpu::FORMAT_UNKNOWN)) {
-            texture->Release();
+                             Gpu::FORMAT_UNKNOWN, false, Gpu::FORMAT_UNKNOWN))
             return nullptr;
-        }
         return texture;
     }
 
-    D3D11::RenderTarget* m_target = nullptr;
+    Ref<D3D11::RenderTarget> m_target;
 };
 
 } // namespace TessTest

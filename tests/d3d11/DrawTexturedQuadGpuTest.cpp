@@ -1,7 +1,8 @@
 // Textured quads: the quad covers the viewport upright, the fit rules'
 // scales and offsets shrink and move it, rectangles grow upward with the
 // source's v flipped to match, and the untextured and alpha techniques blend
-// as they should. Pixels are read back from a 64 × 64 target.
+// as they should. Pixels are read back from a 64 × 64 target; two frames are
+// also checked whole against golden images.
 #include "DrawTestSupport.h"
 
 #include "core/math/Colour.h"
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         DrawGpuFixture::SetUp();
-        m_quad = new D3D11::DrawTexturedQuad();
+        m_quad.Reset(new D3D11::DrawTexturedQuad());
         ASSERT_TRUE(m_quad->Create());
         ASSERT_NE(m_quad->GetShader(), nullptr);
         ASSERT_EQ(m_quad->GetShader()->GetTechniqueCount(), 9u) << m_quad->GetShader()->GetErrors();
@@ -36,12 +37,12 @@ protected:
     void TearDown() override
     {
         Context()->ClearState(); // the effect's input layouts go with the quad
-        if (m_texture) m_texture->Release();
-        if (m_quad) m_quad->Release();
+        m_texture.Reset();
+        m_quad.Reset();
         DrawGpuFixture::TearDown();
     }
-    D3D11::DrawTexturedQuad* m_quad = nullptr;
-    D3D11::Texture* m_texture = nullptr;
+    Ref<D3D11::DrawTexturedQuad> m_quad;
+    Ref<D3D11::Texture> m_texture;
 };
 
 TEST_F(DrawTexturedQuadGpuTest, UnitQuadCoversTheViewportUpright)
@@ -87,7 +88,7 @@ TEST_F(DrawTexturedQuadGpuTest, PointAndLinearSampling)
 {
     // Black and white side by side: point sampling keeps a hard edge in the
     // middle, linear sampling blends across it.
-    D3D11::Texture* edge = MakeTexture(2, 1, {0, 0, 0, 255, 255, 255, 255, 255});
+    Ref<D3D11::Texture> edge = MakeTexture(2, 1, {0, 0, 0, 255, 255, 255, 255, 255});
     ASSERT_NE(edge, nullptr);
     m_quad->DrawQuad(edge, Vector2(1, 1), Vector2(0, 0), false, Colour(0, 0, 0, 1));
     auto pixels = ReadPixels();
@@ -99,7 +100,7 @@ TEST_F(DrawTexturedQuadGpuTest, PointAndLinearSampling)
     EXPECT_NEAR(Pixel(pixels, 32, 10).r, 131, 4);
     EXPECT_EQ(Pixel(pixels, 0, 10).r, 0);
     EXPECT_EQ(Pixel(pixels, 63, 10).r, 255);
-    edge->Release();
+    EXPECT_TRUE(MatchesGolden("golden/textured-quad-linear", Bytes(pixels), kSize, kSize));
 }
 
 TEST_F(DrawTexturedQuadGpuTest, SourceAndDestinationRectangles)
@@ -158,6 +159,7 @@ TEST_F(DrawTexturedQuadGpuTest, TransformedQuadIsTintedAndBlended)
     EXPECT_PRED2(Near, Pixel(pixels, 56, 44), (Rgba{128, 128, 128, 255}));
     EXPECT_PRED2(Near, Pixel(pixels, 20, 20), (Rgba{0, 0, 0, 255}));
     EXPECT_PRED2(Near, Pixel(pixels, 40, 8), (Rgba{0, 0, 0, 255}));
+    EXPECT_TRUE(MatchesGolden("golden/textured-quad-transformed", Bytes(pixels), kSize, kSize));
 }
 
 TEST_F(DrawTexturedQuadGpuTest, SecondCreateIsRefused)

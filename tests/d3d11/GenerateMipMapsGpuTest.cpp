@@ -92,9 +92,9 @@ TEST_F(GenerateMipMapsGpuTest, EveryLevelIsTheBoxFilterOfTheLevelAbove)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         Level expected = RandomLevel(c.width, c.height, c.width * 131 + c.height);
-        EngineRef<Texture> source(FloatTexture(expected));
-        EngineRef<Texture> chain(m_generator->CreateMipMappedTexture(source.get(), 16));
-        ASSERT_NE(chain.get(), nullptr);
+        Ref<Texture> source(FloatTexture(expected));
+        Ref<Texture> chain(m_generator->CreateMipMappedTexture(source.Get(), 16));
+        ASSERT_NE(chain.Get(), nullptr);
         ASSERT_EQ(chain->GetDesc().MipLevels, c.levels);
         EXPECT_EQ(chain->GetFormat(), Gpu::FORMAT_R32G32B32A32_FLOAT);
         for (uint32_t level = 0; level < c.levels; ++level) {
@@ -118,11 +118,11 @@ TEST_F(GenerateMipMapsGpuTest, EightBitLevelsRoundLikeTheCpuFilter)
         bytes.push_back(uint8_t(std::lround(v * 255)));
         v = float(bytes.back()) / 255.0f;
     }
-    EngineRef<Texture> source(new Texture());
+    Ref<Texture> source(new Texture());
     ASSERT_TRUE(source->Create(40, 24, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, bytes.data(), 160, Gpu::FORMAT_UNKNOWN,
                                false, Gpu::FORMAT_UNKNOWN));
-    EngineRef<Texture> chain(m_generator->CreateMipMappedTexture(source.get(), 16));
-    ASSERT_NE(chain.get(), nullptr);
+    Ref<Texture> chain(m_generator->CreateMipMappedTexture(source.Get(), 16));
+    ASSERT_NE(chain.Get(), nullptr);
     ASSERT_EQ(chain->GetDesc().MipLevels, 5u); // 40 × 24 down to 2 × 1
     // Each level is filtered from the stored 8-bit level above.
     for (uint32_t level = 1; level < 5; ++level) {
@@ -149,14 +149,14 @@ TEST_F(GenerateMipMapsGpuTest, LevelCounts)
 
     // A 4 × 4 source and a cap of one level give copies of level 0 only.
     const Level small = RandomLevel(4, 4, 1);
-    EngineRef<Texture> source(FloatTexture(small));
-    EngineRef<Texture> copy(m_generator->CreateMipMappedTexture(source.get(), 16));
-    ASSERT_NE(copy.get(), nullptr);
+    Ref<Texture> source(FloatTexture(small));
+    Ref<Texture> copy(m_generator->CreateMipMappedTexture(source.Get(), 16));
+    ASSERT_NE(copy.Get(), nullptr);
     EXPECT_EQ(copy->GetDesc().MipLevels, 1u);
     const Level large = RandomLevel(32, 32, 2);
-    EngineRef<Texture> big(FloatTexture(large));
-    EngineRef<Texture> capped(m_generator->CreateMipMappedTexture(big.get(), 1));
-    ASSERT_NE(capped.get(), nullptr);
+    Ref<Texture> big(FloatTexture(large));
+    Ref<Texture> capped(m_generator->CreateMipMappedTexture(big.Get(), 1));
+    ASSERT_NE(capped.Get(), nullptr);
     EXPECT_EQ(capped->GetDesc().MipLevels, 1u);
     const std::vector<uint8_t> bytes = Read(capped->GetTexture(), 0);
     ASSERT_EQ(bytes.size(), large.texels.size() * 4);
@@ -180,11 +180,11 @@ TEST_F(GenerateMipMapsGpuTest, RefusedSources)
     LogCapture log(true);
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
-        EngineRef<Texture> source(new Texture());
+        Ref<Texture> source(new Texture());
         ASSERT_TRUE(source->Create(c.width, c.height, 1, c.format, false, nullptr, 0, Gpu::FORMAT_UNKNOWN, false,
                                    Gpu::FORMAT_UNKNOWN));
-        EXPECT_EQ(m_generator->CreateMipMappedTexture(source.get(), 16), nullptr);
-        EXPECT_FALSE(m_generator->GenerateMips(source.get(), source.get()));
+        EXPECT_EQ(m_generator->CreateMipMappedTexture(source.Get(), 16), nullptr);
+        EXPECT_FALSE(m_generator->GenerateMips(source.Get(), source.Get()));
     }
     EXPECT_EQ(m_generator->CreateMipMappedTexture(nullptr, 16), nullptr);
     EXPECT_EQ(log.Records().size(), 0u) << "refusals leave no record";
@@ -194,13 +194,13 @@ TEST_F(GenerateMipMapsGpuTest, InstancesShareOneEffect)
 {
     auto* second = new GenerateMipMaps();
     const Level level = RandomLevel(16, 16, 3);
-    EngineRef<Texture> source(FloatTexture(level));
-    EngineRef<Texture> chain(second->CreateMipMappedTexture(source.get(), 16));
-    EXPECT_NE(chain.get(), nullptr);
+    Ref<Texture> source(FloatTexture(level));
+    Ref<Texture> chain(second->CreateMipMappedTexture(source.Get(), 16));
+    EXPECT_NE(chain.Get(), nullptr);
     second->Release();
     // The first instance still has the effect after the second is gone.
-    EngineRef<Texture> again(m_generator->CreateMipMappedTexture(source.get(), 16));
-    ASSERT_NE(again.get(), nullptr);
+    Ref<Texture> again(m_generator->CreateMipMappedTexture(source.Get(), 16));
+    ASSERT_NE(again.Get(), nullptr);
     EXPECT_EQ(again->GetDesc().MipLevels, 3u);
 }
 

@@ -65,10 +65,10 @@ TEST_F(TGALoaderPeerGpuTest, ImageMagickPicturesBecomeRgbaTextures)
         ASSERT_EQ(file[2], c.type);
         ASSERT_EQ(file[16], c.bits);
 
-        EngineRef<Texture> texture(new Texture());
+        Ref<Texture> texture(new Texture());
         TGALoader loader;
         ByteStream stream(file);
-        ASSERT_TRUE(loader.Load(texture.get(), *stream, nullptr, 0));
+        ASSERT_TRUE(loader.Load(texture.Get(), *stream, nullptr, 0));
         EXPECT_EQ(loader.m_width, 4u);
         EXPECT_EQ(loader.m_height, 2u);
         EXPECT_EQ(loader.m_bitsPerPixel, c.bits);
@@ -93,10 +93,10 @@ TEST_F(TGALoaderPeerGpuTest, ColourMappedAndGreyPicturesAreRefused)
         SCOPED_TRACE(options);
         const std::vector<uint8_t> file = Magick(options, "mapped.tga");
         LogCapture log;
-        EngineRef<Texture> texture(new Texture());
+        Ref<Texture> texture(new Texture());
         TGALoader loader;
         ByteStream stream(file);
-        EXPECT_FALSE(loader.Load(texture.get(), *stream, nullptr, 0));
+        EXPECT_FALSE(loader.Load(texture.Get(), *stream, nullptr, 0));
         EXPECT_TRUE(HasRecord(log, "TGALoader", 1, "", "Invalid TGA - must be type 2 or 10."));
         EXPECT_EQ(texture->GetTexture(), nullptr);
     }
@@ -141,9 +141,9 @@ TEST_F(RadianceHdrPeerGpuTest, BothScanlineFormsMatchImageMagicksReading)
         const size_t start = std::string(file.begin(), file.end()).find('\n', data) + 1;
         EXPECT_EQ(file[start] == 2 && file[start + 1] == 2, c.runLength);
 
-        EngineRef<Texture> texture(new Texture());
+        Ref<Texture> texture(new Texture());
         ByteStream stream(file);
-        ASSERT_TRUE(LoadRadianceHdr(texture.get(), *stream));
+        ASSERT_TRUE(LoadRadianceHdr(texture.Get(), *stream));
         ASSERT_EQ(texture->GetFormat(), Gpu::FORMAT_R16G16B16A16_FLOAT);
         ASSERT_EQ(texture->GetWidth(), c.width);
         ASSERT_EQ(texture->GetHeight(), c.height);
@@ -179,9 +179,9 @@ TEST_F(RadianceHdrPeerGpuTest, BrightPicturesNeedFullFloats)
         {{116, 0, 0, 145}, Gpu::FORMAT_R16G16B16A16_FLOAT},
     };
     for (const Case& c : cases) {
-        EngineRef<Texture> texture(new Texture());
+        Ref<Texture> texture(new Texture());
         ByteStream stream(FlatHdr(2, 2, c.rgbe));
-        ASSERT_TRUE(LoadRadianceHdr(texture.get(), *stream));
+        ASSERT_TRUE(LoadRadianceHdr(texture.Get(), *stream));
         EXPECT_EQ(texture->GetFormat(), c.format);
         const std::vector<uint8_t> texels = Read(texture->GetTexture());
         float red = 0.0f;
@@ -199,9 +199,9 @@ TEST_F(RadianceHdrPeerGpuTest, BrightPicturesNeedFullFloats)
 TEST_F(RadianceHdrPeerGpuTest, CubeCrossesAreNotLoaded)
 {
     const uint8_t grey[4] = {128, 128, 128, 129};
-    EngineRef<Texture> texture(new Texture());
+    Ref<Texture> texture(new Texture());
     ByteStream stream(FlatHdr(12, 16, grey)); // a vertical cross of 4-pixel faces
-    EXPECT_FALSE(LoadRadianceHdr(texture.get(), *stream));
+    EXPECT_FALSE(LoadRadianceHdr(texture.Get(), *stream));
     EXPECT_EQ(texture->GetTexture(), nullptr);
 }
 

@@ -60,7 +60,7 @@ protected:
     }
     void TearDown() override
     {
-        m_shader.reset();
+        m_shader.Reset();
         ShaderGpuFixture::TearDown();
     }
 
@@ -70,7 +70,7 @@ protected:
                                         pass.m_inputSignatureSize);
     }
 
-    ShaderPtr m_shader;
+    Ref<D3D11::Shader> m_shader;
     ShaderTechnique::PassRecord m_plain, m_textured;
 };
 

@@ -237,11 +237,11 @@ TEST_F(OculusRiftGpuTest, ConnectSizesTheFrameAndSubmitsLayers)
 
     ASSERT_TRUE(rift->Update());
     // A frame without overlay work: one layer, eye 1 to the right of eye 0.
-    EngineRef<Texture> frame(new Texture());
+    Ref<Texture> frame(new Texture());
     std::vector<uint32_t> pixels(64 * 32, 0xFF336699u);
     ASSERT_TRUE(frame->Create(64, 32, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, pixels.data(), 64 * 4,
                               Gpu::FORMAT_UNKNOWN, false, Gpu::FORMAT_UNKNOWN));
-    ASSERT_TRUE(rift->SubmitFrame(frame.get()));
+    ASSERT_TRUE(rift->SubmitFrame(frame.Get()));
     EXPECT_EQ(m_fake.lastLayerCount, 1u);
     EXPECT_EQ(m_fake.lastFrame, 0);
     EXPECT_EQ(m_fake.lastEyes.viewport[1].x, 40);
@@ -257,10 +257,10 @@ TEST_F(OculusRiftGpuTest, ConnectSizesTheFrameAndSubmitsLayers)
     white.r = white.g = white.b = white.a = 1.0f;
     rift->DrawOverlayQuad(Tessarine::Core::Vector2(0, 0), Tessarine::Core::Vector2(1, 1), white);
     EXPECT_TRUE(rift->IsOverlayDrawn());
-    ASSERT_TRUE(rift->SubmitFrame(frame.get()));
+    ASSERT_TRUE(rift->SubmitFrame(frame.Get()));
     EXPECT_EQ(m_fake.lastLayerCount, 2u);
     EXPECT_FALSE(rift->IsOverlayDrawn());
-    ASSERT_TRUE(rift->SubmitFrame(frame.get()));
+    ASSERT_TRUE(rift->SubmitFrame(frame.Get()));
     EXPECT_EQ(m_fake.lastLayerCount, 1u);
     EXPECT_EQ(rift->GetFrameIndex(), 3);
 

@@ -71,7 +71,7 @@ TEST(RenderPathPeerGpuTest, PngDrawnThroughAnEffectIntoACachedTarget)
 
     auto* texture = new D3D11::Texture();
     ASSERT_TRUE(texture->LoadFromFile(folder.Disk("source.png")));
-    ShaderPtr shader(new Shader());
+    Ref<D3D11::Shader> shader(new Shader());
     ASSERT_TRUE(shader->CreateFromSource("copy.fx", kCopyEffect, std::strlen(kCopyEffect), nullptr, nullptr, 0))
         << shader->GetErrors();
 
@@ -142,7 +142,7 @@ TEST(RenderPathPeerGpuTest, PngDrawnThroughAnEffectIntoACachedTarget)
     readback->Release();
     vertices->Release();
     texture->Release();
-    shader.reset();
+    shader.Reset();
     device->Close();
     device.reset();
     window->Release();

@@ -66,11 +66,8 @@ protected:
         TextureGpuFixture::TearDown();
     }
 
-    struct Releaser {
-        void operator()(Tessarine::Core::RefCounter* object) const { object->Release(); }
-    };
-    std::vector<std::unique_ptr<RenderTarget, Releaser>> m_targets;
-    std::vector<std::unique_ptr<DepthStencil, Releaser>> m_depths;
+    std::vector<Ref<RenderTarget>> m_targets;
+    std::vector<Ref<DepthStencil>> m_depths;
 };
 
 TEST_F(RenderTargetStackGpuTest, EntryKeepsEightTargetsAndSizesItsViewport)

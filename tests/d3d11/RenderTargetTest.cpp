@@ -47,7 +47,7 @@ using RenderTargetGpuTest = TextureGpuFixture;
 TEST_F(RenderTargetGpuTest, EmptySizeBecomesOneByOne)
 {
     LogCapture log;
-    EngineRef<RenderTarget> target(new RenderTarget());
+    Ref<RenderTarget> target(new RenderTarget());
     ASSERT_TRUE(target->Create(0, 0, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
     EXPECT_EQ(target->GetWidth(), 1u);
     EXPECT_EQ(target->GetHeight(), 1u);
@@ -64,7 +64,7 @@ TEST_F(RenderTargetGpuTest, ViewDimensionFollowsTheSampleCount)
     };
     for (const Case& c : {Case{1, Gpu::RTV_DIMENSION_TEXTURE2D}, Case{4, Gpu::RTV_DIMENSION_TEXTURE2DMS}}) {
         SCOPED_TRACE(c.samples);
-        EngineRef<RenderTarget> target(new RenderTarget());
+        Ref<RenderTarget> target(new RenderTarget());
         ASSERT_TRUE(target->Create(32, 16, Gpu::FORMAT_R16G16B16A16_FLOAT, c.samples));
         EXPECT_EQ(target->GetViewDesc().ViewDimension, c.dimension);
         ASSERT_NE(target->GetView(), nullptr);
@@ -82,7 +82,7 @@ TEST_F(RenderTargetGpuTest, ViewDimensionFollowsTheSampleCount)
 TEST_F(RenderTargetGpuTest, ZeroSamplesAreRefusedWithoutRecord)
 {
     LogCapture log;
-    EngineRef<RenderTarget> target(new RenderTarget());
+    Ref<RenderTarget> target(new RenderTarget());
     EXPECT_FALSE(target->Create(8, 8, Gpu::FORMAT_R8G8B8A8_UNORM, 0));
     EXPECT_EQ(target->GetView(), nullptr);
     EXPECT_EQ(target->GetTexture(), nullptr);
@@ -91,7 +91,7 @@ TEST_F(RenderTargetGpuTest, ZeroSamplesAreRefusedWithoutRecord)
 
 TEST_F(RenderTargetGpuTest, SecondCreateIsRefusedAndKeepsTheFirst)
 {
-    EngineRef<RenderTarget> target(new RenderTarget());
+    Ref<RenderTarget> target(new RenderTarget());
     ASSERT_TRUE(target->Create(8, 4, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
     Gpu::RenderTargetView* view = target->GetView();
     Texture* texture = target->GetTexture();
@@ -126,7 +126,7 @@ TEST_F(RenderTargetGpuTest, FollowsTheDeviceWhileItLives)
 
 TEST_F(RenderTargetGpuTest, PackedClearReachesThePixels)
 {
-    EngineRef<RenderTarget> target(new RenderTarget());
+    Ref<RenderTarget> target(new RenderTarget());
     ASSERT_TRUE(target->Create(4, 4, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
     target->Clear(0x80FF0000u);
     std::vector<uint8_t> pixels = Read(target->GetTexture()->GetTexture());
@@ -154,7 +154,7 @@ TEST_F(RenderTargetGpuTest, AdoptsATextureTakingOverItsReference)
     texture->AddRef(); // ours, beside the one handed over
     {
         LogCapture log;
-        EngineRef<RenderTarget> target(new RenderTarget());
+        Ref<RenderTarget> target(new RenderTarget());
         ASSERT_TRUE(target->Create(texture));
         EXPECT_TRUE(log.Records().empty());
         EXPECT_EQ(target->GetTexture()->GetTexture(), texture);
@@ -186,7 +186,7 @@ TEST_F(RenderTargetGpuTest, AdoptsViewsOfTexturesAndVolumes)
     Gpu::RenderTargetView* slice = nullptr;
     ASSERT_EQ(m_gpu->CreateRenderTargetView(array, &sliceDesc, &slice), Gpu::S_OK);
     {
-        EngineRef<RenderTarget> target(new RenderTarget());
+        Ref<RenderTarget> target(new RenderTarget());
         ASSERT_TRUE(target->Create(slice, desc));
         EXPECT_EQ(target->GetView(), slice);
         EXPECT_EQ(target->GetViewDesc().FirstArraySlice, 1u);
@@ -208,7 +208,7 @@ TEST_F(RenderTargetGpuTest, AdoptsViewsOfTexturesAndVolumes)
     Gpu::RenderTargetView* volumeView = nullptr;
     ASSERT_EQ(m_gpu->CreateRenderTargetView(volume, nullptr, &volumeView), Gpu::S_OK);
     {
-        EngineRef<RenderTarget> target(new RenderTarget());
+        Ref<RenderTarget> target(new RenderTarget());
         ASSERT_TRUE(target->Create(volumeView, volumeDesc));
         EXPECT_EQ(target->GetTexture(), nullptr);
         EXPECT_EQ(target->GetVolumeDesc().Depth, 3u);
@@ -233,7 +233,7 @@ TEST_F(DepthStencilGpuTest, FormatsOfTextureViewsAndCache)
                           Case{Gpu::FORMAT_D32_FLOAT, Gpu::FORMAT_R32_TYPELESS, Gpu::FORMAT_R32_FLOAT}}) {
         SCOPED_TRACE(unsigned(c.depth));
         LogCapture log;
-        EngineRef<DepthStencil> depth(new DepthStencil());
+        Ref<DepthStencil> depth(new DepthStencil());
         ASSERT_TRUE(depth->Create(16, 8, c.depth, 1));
         EXPECT_EQ(depth->GetDesc().Format, c.texture);
         EXPECT_EQ(depth->GetTexture()->GetFormat(), c.texture);
@@ -254,7 +254,7 @@ TEST_F(DepthStencilGpuTest, FormatsOfTextureViewsAndCache)
 
 TEST_F(DepthStencilGpuTest, MultisampledDepthGetsMultisampleViews)
 {
-    EngineRef<DepthStencil> depth(new DepthStencil());
+    Ref<DepthStencil> depth(new DepthStencil());
     ASSERT_TRUE(depth->Create(16, 16, Gpu::FORMAT_D32_FLOAT, 4));
     EXPECT_EQ(depth->GetViewDesc().ViewDimension, Gpu::DSV_DIMENSION_TEXTURE2DMS);
     EXPECT_EQ(depth->GetSampleCount(), 4u);
@@ -262,7 +262,7 @@ TEST_F(DepthStencilGpuTest, MultisampledDepthGetsMultisampleViews)
 
 TEST_F(DepthStencilGpuTest, SecondCreateIsRefusedAndKeepsTheFirst)
 {
-    EngineRef<DepthStencil> depth(new DepthStencil());
+    Ref<DepthStencil> depth(new DepthStencil());
     ASSERT_TRUE(depth->Create(8, 8, Gpu::FORMAT_D24_UNORM_S8_UINT, 1));
     Gpu::DepthStencilView* view = depth->GetView();
     LogCapture log;
@@ -278,7 +278,7 @@ TEST_F(DepthStencilGpuTest, SecondCreateIsRefusedAndKeepsTheFirst)
 
 TEST_F(DepthStencilGpuTest, ClearWritesDepthThatShadersRead)
 {
-    EngineRef<DepthStencil> depth(new DepthStencil());
+    Ref<DepthStencil> depth(new DepthStencil());
     ASSERT_TRUE(depth->Create(4, 4, Gpu::FORMAT_D32_FLOAT, 1));
     depth->Clear(0.25f);
     std::vector<uint8_t> texels = Read(depth->GetTexture()->GetTexture());
@@ -304,7 +304,7 @@ TEST_F(DepthStencilGpuTest, AdoptsAViewWithoutTexture)
     Gpu::DepthStencilView* view = nullptr;
     ASSERT_EQ(m_gpu->CreateDepthStencilView(array, &viewDesc, &view), Gpu::S_OK);
     {
-        EngineRef<DepthStencil> depth(new DepthStencil());
+        Ref<DepthStencil> depth(new DepthStencil());
         EXPECT_TRUE(depth->Create(view, desc));
         EXPECT_EQ(depth->GetView(), view);
         EXPECT_EQ(depth->GetReadOnlyView(), nullptr);

@@ -29,7 +29,7 @@ extra EXTRA
 
 std::string Preprocessed(const Tessarine::Platform::Gpu::ShaderMacro* macros = nullptr)
 {
-    ShaderPtr shader(new Shader());
+    Ref<D3D11::Shader> shader(new Shader());
     EXPECT_TRUE(shader->Preprocess("probe.fx", kMacroProbe, std::strlen(kMacroProbe), nullptr, macros));
     std::string text = shader->GetPreprocessedSource();
     return text;
@@ -80,7 +80,7 @@ TEST_F(ShaderGpuTest, CallerMacrosComeFirstAndTooManyAreRefused)
     macros[252] = {names[252].c_str(), "0"};
     macros.push_back({});
     LogCapture log;
-    ShaderPtr shader(new Shader());
+    Ref<D3D11::Shader> shader(new Shader());
     EXPECT_FALSE(shader->Preprocess("probe.fx", kMacroProbe, std::strlen(kMacroProbe), nullptr, macros.data()));
     EXPECT_TRUE(HasRecord(log, 2, "macroCount <= 252", "Shader.Preprocess: too many macros"));
     EXPECT_EQ(shader->GetErrors(), "too many macros");
@@ -93,7 +93,7 @@ TEST_F(ShaderGpuTest, LineDirectivesAreDroppedWhateverTheirCase)
     // headers would.
     const char* source = "#define HL #line\n#define UL #LINE\n#define ML #Line\n"
                          "float a;\nHL 7 \"x.fx\"\nUL 9\nML 12\nfloat HL2;\n  HL 3\nfloat b;\n";
-    ShaderPtr shader(new Shader());
+    Ref<D3D11::Shader> shader(new Shader());
     ASSERT_TRUE(shader->Preprocess("lines.fx", source, std::strlen(source), nullptr, nullptr));
     const std::string& text = shader->GetPreprocessedSource();
     EXPECT_EQ(text.find("#line"), text.find(" #line 3") + 1) << "only the indented line stays:\n" << text;
@@ -122,7 +122,7 @@ technique11 Other { pass { SetVertexShader(CompileShader(vs_5_0, VS())); SetPixe
 
 TEST_F(ShaderGpuTest, ParametersInIndexOrderWithConstantBuffersLast)
 {
-    ShaderPtr shader = Make(kEffect);
+    Ref<D3D11::Shader> shader = Make(kEffect);
     ASSERT_TRUE(shader);
     const char* expected[] = {"Tex", "Tint", "Size", "Gain", "Point", "First", "Second"};
     ASSERT_EQ(shader->GetParamCount(), std::size(expected));
@@ -130,7 +130,7 @@ TEST_F(ShaderGpuTest, ParametersInIndexOrderWithConstantBuffersLast)
         ShaderParam* param = shader->GetParam(int(i));
         ASSERT_NE(param, nullptr);
         EXPECT_STREQ(param->GetName(), expected[i]) << i;
-        EXPECT_EQ(param->GetShader(), shader.get());
+        EXPECT_EQ(param->GetShader(), shader.Get());
     }
     LogCapture log;
     EXPECT_EQ(shader->GetParam(int(std::size(expected))), nullptr);
@@ -155,7 +155,7 @@ TEST_F(ShaderGpuTest, ParametersInIndexOrderWithConstantBuffersLast)
 
 TEST_F(ShaderGpuTest, PassesAreCheckedBeforeTheyApply)
 {
-    ShaderPtr shader = Make(kEffect);
+    Ref<D3D11::Shader> shader = Make(kEffect);
     ASSERT_TRUE(shader);
     LogCapture log;
     ASSERT_TRUE(shader->SetTechnique(shader->GetTechnique("RenderTexture")));
@@ -175,7 +175,7 @@ TEST_F(ShaderGpuTest, PassesAreCheckedBeforeTheyApply)
 
     // Without an effect every step says so.
     log.Clear();
-    ShaderPtr empty(new Shader());
+    Ref<D3D11::Shader> empty(new Shader());
     EXPECT_EQ(empty->Begin(), 0u);
     EXPECT_FALSE(empty->BeginPass(0));
     empty->EndPass();
@@ -187,7 +187,7 @@ TEST_F(ShaderGpuTest, PassesAreCheckedBeforeTheyApply)
 
 TEST_F(ShaderGpuTest, CreationIsRefusedOnceCreated)
 {
-    ShaderPtr shader = Make(kEffect);
+    Ref<D3D11::Shader> shader = Make(kEffect);
     ASSERT_TRUE(shader);
     Gpu::Effect* effect = shader->GetEffect();
     LogCapture log;
@@ -205,7 +205,7 @@ TEST_F(ShaderGpuTest, CreationIsRefusedOnceCreated)
     EXPECT_EQ(shader->GetParamCount(), 7u);
 
     // The compiled bytes make the same effect again in a new shader->
-    ShaderPtr copy(new Shader());
+    Ref<D3D11::Shader> copy(new Shader());
     ASSERT_TRUE(copy->Create("ignored", bytes.data(), bytes.size(), 0));
     EXPECT_EQ(copy->GetParamCount(), 7u);
     EXPECT_EQ(copy->GetTechniqueCount(), 2u);
@@ -215,7 +215,7 @@ TEST_F(ShaderGpuTest, CreationIsRefusedOnceCreated)
 TEST_F(ShaderGpuTest, FailedCreationLeavesTheShaderEmptyAndRetryable)
 {
     LogCapture log;
-    ShaderPtr shader(new Shader());
+    Ref<D3D11::Shader> shader(new Shader());
     const std::string broken = "float4 PS() : SV_Target { return undefinedThing; }\n"
                                "technique11 T { pass { SetPixelShader(CompileShader(ps_5_0, PS())); } }\n";
     EXPECT_FALSE(shader->CreateFromSource("broken.fx", broken.c_str(), broken.size(), nullptr, nullptr, 0));
@@ -262,13 +262,13 @@ TEST_F(ShaderGpuTest, CreatesFromFilesAndReportsMissingOnes)
     close(fd);
 
     LogCapture log;
-    ShaderPtr missing(new Shader());
+    Ref<D3D11::Shader> missing(new Shader());
     const std::string missingPath = std::string(path) + ".missing";
     EXPECT_FALSE(missing->CreateFromFile(missingPath, nullptr, nullptr, 0));
     EXPECT_EQ(missing->GetErrors(), "Unable to open shaderfile");
     EXPECT_TRUE(HasRecord(log, 2, "false", "unable to open shaderfile: " + missingPath));
 
-    ShaderPtr shader(new Shader());
+    Ref<D3D11::Shader> shader(new Shader());
     EXPECT_TRUE(shader->CreateFromFile(path, nullptr, nullptr, 0)) << shader->GetErrors();
     EXPECT_TRUE(HasRecord(log, 0, "", std::string("Shader.Create: ") + path));
     EXPECT_EQ(shader->GetFilePath(), path);
@@ -278,7 +278,7 @@ TEST_F(ShaderGpuTest, CreatesFromFilesAndReportsMissingOnes)
 
 TEST_F(ShaderGpuTest, TechniquesListTheirPassesInOrder)
 {
-    ShaderPtr shader = Make(R"(
+    Ref<D3D11::Shader> shader = Make(R"(
 float4 VS(float3 p : POSITION) : SV_Position { return float4(p, 1); }
 float4 VT(float3 p : POSITION, float2 uv : TEXCOORD0) : SV_Position { return float4(p.xy + uv, p.z, 1); }
 float4 PS() : SV_Target { return 1; }
@@ -294,7 +294,7 @@ technique11 Three
     ShaderTechnique* technique = shader->GetTechnique(0);
     ASSERT_NE(technique, nullptr);
     EXPECT_STREQ(technique->GetDesc().Name, "Three");
-    EXPECT_EQ(technique->GetShader(), shader.get());
+    EXPECT_EQ(technique->GetShader(), shader.Get());
     const auto& passes = technique->GetPasses();
     ASSERT_EQ(passes.GetCount(), 3);
     const char* names[] = {"A", "B", "C"};
@@ -316,7 +316,7 @@ technique11 Three
 
 TEST_F(ShaderGpuTest, EndOfFrameUnbindsViewsAndALeakedEffectIsReported)
 {
-    ShaderPtr shader = Make(R"(
+    Ref<D3D11::Shader> shader = Make(R"(
 Texture2D Tex;
 RWStructuredBuffer<float4> Out;
 float Scale;
@@ -325,7 +325,7 @@ technique11 T { pass { SetComputeShader(CompileShader(cs_5_0, CS())); } }
 )");
     ASSERT_TRUE(shader);
     bool listed = false;
-    for (auto* listener : m_device->GetListeners()) listed |= listener == shader.get();
+    for (auto* listener : m_device->GetListeners()) listed |= listener == shader.Get();
     EXPECT_TRUE(listed) << "a shader made while the device exists follows it";
 
     Gpu::Texture2DDesc textureDesc;
@@ -366,9 +366,9 @@ technique11 T { pass { SetComputeShader(CompileShader(cs_5_0, CS())); } }
     // Someone else still holding the effect is reported when the shader goes.
     Gpu::Effect* effect = shader->GetEffect();
     effect->AddRef();
-    const Tessarine::Core::RenderDeviceListener* gone = shader.get();
+    const Tessarine::Core::RenderDeviceListener* gone = shader.Get();
     LogCapture log;
-    shader.reset();
+    shader.Reset();
     EXPECT_TRUE(HasRecord(log, 2, "numRefs == 0", "Shader.MemoryLeak"));
     for (auto* listener : m_device->GetListeners()) EXPECT_NE(listener, gone) << "the shader left the device";
     EXPECT_EQ(effect->Release(), 0u);

@@ -57,7 +57,7 @@ protected:
     }
     void TearDown() override
     {
-        m_shader.reset();
+        m_shader.Reset();
         ShaderGpuFixture::TearDown();
     }
 
@@ -82,7 +82,7 @@ protected:
         return values;
     }
 
-    ShaderPtr m_shader;
+    Ref<D3D11::Shader> m_shader;
 };
 
 TEST_F(ShaderParamGpuTest, ScalarAndVectorSettersWriteTheirComponents)
@@ -217,15 +217,15 @@ TEST_F(ShaderParamGpuTest, UnboundParametersAndDoubleBinding)
     Gpu::EffectVariable* f = P("F")->GetVariable();
     EXPECT_FALSE(unbound.Create(nullptr, f));
     EXPECT_TRUE(HasRecord(log, 2, "false", "ShaderParam.Create: invalid shader"));
-    EXPECT_FALSE(unbound.Create(m_shader.get(), nullptr));
+    EXPECT_FALSE(unbound.Create(m_shader.Get(), nullptr));
     EXPECT_TRUE(HasRecord(log, 2, "variable != 0", "ShaderParam.Create: invalid handle"));
-    EXPECT_TRUE(unbound.Create(m_shader.get(), f));
+    EXPECT_TRUE(unbound.Create(m_shader.Get(), f));
     EXPECT_STREQ(unbound.GetName(), "F");
     EXPECT_EQ(unbound.GetSemantic(), nullptr);
 
     // Binding again is reported and then carried out.
     log.Clear();
-    EXPECT_TRUE(unbound.Create(m_shader.get(), P("U")->GetVariable()));
+    EXPECT_TRUE(unbound.Create(m_shader.Get(), P("U")->GetVariable()));
     EXPECT_TRUE(HasRecord(log, 2, "m_variable == 0", "ShaderParam allready created"));
     EXPECT_STREQ(unbound.GetName(), "U");
     EXPECT_EQ(unbound.SetUInt(77), Gpu::S_OK);
@@ -256,7 +256,7 @@ Gpu::GpuObject* Bound(ShaderParam* param)
 
 TEST_F(ShaderResourceParamGpuTest, ResourcesBindTheirViewsAndNullUnbinds)
 {
-    ShaderPtr shader = Make(kResources);
+    Ref<D3D11::Shader> shader = Make(kResources);
     ASSERT_TRUE(shader);
     ShaderParam* tex = shader->GetParamByName("Tex");
     ShaderParam* items = shader->GetParamByName("Items");
@@ -320,7 +320,7 @@ TEST_F(ShaderResourceParamGpuTest, ResourcesBindTheirViewsAndNullUnbinds)
     EXPECT_EQ(CountMessage(log, "Setting a render target parameter - are you sure you want to do this?"), 2u);
     EXPECT_TRUE(HasRecord(log, 1, "", "Setting a render target parameter - are you sure you want to do this?"));
 
-    shader.reset();
+    shader.Reset();
     for (Tessarine::Core::RefCounter* r : std::initializer_list<Tessarine::Core::RefCounter*>{
              texture, staging, structured, viewless, raw, constants})
         r->Release();

@@ -2,6 +2,7 @@
 // Shader tests: a headless render device per test (whose feature level and
 // sample count a test may change), effects made from source, and the
 // records they leave.
+#include "core/system/Ref.h"
 #include "d3d11/InputLayout.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/Shader.h"
@@ -49,13 +50,7 @@ inline size_t CountMessage(const LogCapture& log, const std::string& message)
     return n;
 }
 
-struct ShaderDeleter {
-    void operator()(D3D11::Shader* shader) const
-    {
-        if (shader) shader->Release();
-    }
-};
-using ShaderPtr = std::unique_ptr<D3D11::Shader, ShaderDeleter>;
+using Tessarine::Core::Ref;
 
 // Draws with an effect as the drawing helpers do: the technique by name,
 // then for each pass its input layout, the pass and the draw. The number of
@@ -104,12 +99,12 @@ protected:
     }
 
     // A shader made from source; null (with the messages) when that fails.
-    ShaderPtr Make(const std::string& source)
+    Ref<D3D11::Shader> Make(const std::string& source)
     {
-        ShaderPtr shader(new D3D11::Shader());
+        Ref<D3D11::Shader> shader(new D3D11::Shader());
         bool ok = shader->CreateFromSource("test.fx", source.c_str(), source.size() + 1, nullptr, nullptr, 0);
         EXPECT_TRUE(ok) << shader->GetErrors();
-        if (!ok) shader.reset();
+        if (!ok) shader.Reset();
         return shader;
     }
 

@@ -81,6 +81,49 @@ TEST(TGALoaderTest, OtherFailuresAreSilent)
     }
 }
 
+TEST(TGALoaderTest, FilesTooShortForTheirPixelsAreRefusedBeforeDecoding)
+{
+    // Nothing past the header is read and a caller's buffer stays untouched:
+    // the size check comes before any allocation or pixel.
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        bool accepted;
+    };
+    const std::vector<uint8_t> fiveBytes = {1, 2, 3, 4, 5};
+    const Case cases[] = {
+        // 23 bytes asking for 65535 x 65535 pixels (17 GB of output).
+        {"huge uncompressed", TgaHeader(2, 65535, 65535, 32) + fiveBytes, false},
+        {"huge run-length", TgaHeader(10, 65535, 65535, 24) + fiveBytes, false},
+        {"uncompressed one byte short", TgaHeader(2, 2, 2, 24) + std::vector<uint8_t>(11, 7), false},
+        {"grey one byte short", TgaHeader(2, 3, 1, 8) + std::vector<uint8_t>{1, 2}, false},
+        // 256 pixels need two packets of at most 128.
+        {"run-length one packet short", TgaHeader(10, 256, 1, 24) + std::vector<uint8_t>{0xFF, 1, 2, 3, 0xFF, 4, 5}, false},
+        {"run-length at the densest", TgaHeader(10, 256, 1, 24) + std::vector<uint8_t>{0xFF, 1, 2, 3, 0xFF, 4, 5, 6},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        TGALoader loader;
+        ByteStream stream(c.file);
+        EXPECT_EQ(loader.Load(nullptr, *stream, nullptr, 0), c.accepted);
+        EXPECT_TRUE(log.Records().empty());
+        if (!c.accepted) {
+            EXPECT_EQ((*stream).Tell(), 18u);
+            EXPECT_NE(loader.m_width, 0u); // the header was read
+        }
+        if (loader.m_width <= 256) {
+            std::vector<uint8_t> pixels(size_t(loader.m_width) * loader.m_height * 4, 0xEE);
+            ByteStream again(c.file);
+            EXPECT_EQ(loader.Load(nullptr, *again, pixels.data(), 0), c.accepted);
+            if (!c.accepted) {
+                EXPECT_EQ(pixels, std::vector<uint8_t>(pixels.size(), 0xEE));
+            }
+        }
+    }
+}
+
 TEST(TGALoaderTest, UncompressedPixelsBecomeRgbaInFileRowOrder)
 {
     // 2 x 2, 24 bits: first file pixel B 10, G 20, R 30.

@@ -32,7 +32,7 @@ TEST_F(TextureArrayGpuTest, WholeViewKindFollowsCubesAndSliceCount)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slices);
-        EngineRef<TextureArray> array(new TextureArray());
+        Ref<TextureArray> array(new TextureArray());
         LogCapture log(true);
         ASSERT_TRUE(array->Create(16, 16, c.slices, 1, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_UNKNOWN, c.cube, false,
                                   0, 0));
@@ -60,7 +60,7 @@ TEST_F(TextureArrayGpuTest, WholeViewKindFollowsCubesAndSliceCount)
 
 TEST_F(TextureArrayGpuTest, SliceAndLevelRenderTargets)
 {
-    EngineRef<TextureArray> array(new TextureArray());
+    Ref<TextureArray> array(new TextureArray());
     ASSERT_TRUE(array->Create(256, 256, 4, 3, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_UNKNOWN, false, false, 0, 0));
     EXPECT_EQ(array->GetDesc().BindFlags, uint32_t(Gpu::BIND_SHADER_RESOURCE | Gpu::BIND_RENDER_TARGET));
     ASSERT_NE(array->GetRenderTarget(), nullptr);
@@ -77,7 +77,7 @@ TEST_F(TextureArrayGpuTest, SliceAndLevelRenderTargets)
     EXPECT_FALSE(AllWords(Read(array->GetTexture(), 1 * 3), 0xFFFF0000u));
 
     // Level targets of a narrow array never report a size of 0.
-    EngineRef<TextureArray> narrow(new TextureArray());
+    Ref<TextureArray> narrow(new TextureArray());
     ASSERT_TRUE(narrow->Create(2, 8, 2, 4, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_UNKNOWN, false, false, 0, 0));
     ASSERT_EQ(narrow->GetLevelRenderTargetCount(), 4u);
     const uint32_t sizes[4][2] = {{2, 8}, {1, 4}, {1, 2}, {1, 1}};
@@ -90,7 +90,7 @@ TEST_F(TextureArrayGpuTest, SliceAndLevelRenderTargets)
 
 TEST_F(TextureArrayGpuTest, UnorderedAccessArraysHaveNoTargets)
 {
-    EngineRef<TextureArray> array(new TextureArray());
+    Ref<TextureArray> array(new TextureArray());
     ASSERT_TRUE(array->Create(8, 8, 3, 1, Gpu::FORMAT_R8G8B8A8_TYPELESS, Gpu::FORMAT_R8G8B8A8_UNORM, false, true, 0,
                               0));
     EXPECT_EQ(array->GetDesc().BindFlags, uint32_t(Gpu::BIND_SHADER_RESOURCE | Gpu::BIND_UNORDERED_ACCESS));
@@ -105,7 +105,7 @@ TEST_F(TextureArrayGpuTest, UnorderedAccessArraysHaveNoTargets)
     EXPECT_TRUE(array->ClearUnorderedAccessView(0xFF00FF00u));
     for (uint32_t slice = 0; slice < 3; ++slice) EXPECT_TRUE(AllWords(Read(array->GetTexture(), slice), 0xFF00FF00u));
 
-    EngineRef<TextureArray> targets(new TextureArray());
+    Ref<TextureArray> targets(new TextureArray());
     ASSERT_TRUE(targets->Create(8, 8, 2, 1, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_UNKNOWN, false, false, 0, 0));
     EXPECT_FALSE(targets->ClearUnorderedAccessView(1));
 }
@@ -113,7 +113,7 @@ TEST_F(TextureArrayGpuTest, UnorderedAccessArraysHaveNoTargets)
 TEST_F(TextureArrayGpuTest, SolidCubeHasOneColourOnEveryFace)
 {
     const uint8_t colour[4] = {10, 200, 30, 255};
-    EngineRef<TextureArray> cube(new TextureArray());
+    Ref<TextureArray> cube(new TextureArray());
     ASSERT_TRUE(cube->CreateSolidCube(0, 0, 0, 0, Gpu::FORMAT_UNKNOWN, 0, colour, 0, Gpu::FORMAT_UNKNOWN, 0));
     const Gpu::Texture2DDesc& desc = cube->GetDesc();
     EXPECT_EQ(desc.Width, 1u);
@@ -125,7 +125,7 @@ TEST_F(TextureArrayGpuTest, SolidCubeHasOneColourOnEveryFace)
         SCOPED_TRACE(face);
         EXPECT_EQ(Read(cube->GetTexture(), face), std::vector<uint8_t>(colour, colour + 4));
     }
-    EngineRef<TextureArray> blank(new TextureArray());
+    Ref<TextureArray> blank(new TextureArray());
     ASSERT_TRUE(blank->CreateSolidCube(0, 0, 0, 0, Gpu::FORMAT_UNKNOWN, 0, nullptr, 0, Gpu::FORMAT_UNKNOWN, 0));
     EXPECT_EQ(blank->GetDesc().Usage, Gpu::USAGE_DEFAULT);
 
@@ -136,7 +136,7 @@ TEST_F(TextureArrayGpuTest, SolidCubeHasOneColourOnEveryFace)
 
 TEST_F(TextureArrayGpuTest, DepthArraysHaveDepthStencilsPerSlice)
 {
-    EngineRef<TextureArray> array(new TextureArray());
+    Ref<TextureArray> array(new TextureArray());
     ASSERT_TRUE(array->CreateDepth(32, 32, 4, 0, Gpu::FORMAT_R32_TYPELESS, Gpu::FORMAT_D32_FLOAT,
                                    Gpu::FORMAT_R32_FLOAT, false, 1));
     EXPECT_EQ(array->GetDesc().BindFlags, uint32_t(Gpu::BIND_DEPTH_STENCIL | Gpu::BIND_SHADER_RESOURCE));
@@ -159,7 +159,7 @@ TEST_F(TextureArrayGpuTest, DepthArraysHaveDepthStencilsPerSlice)
     EXPECT_FLOAT_EQ(depth, 0.25f);
 
     // Without a shader-resource format the array is not readable by shaders.
-    EngineRef<TextureArray> hidden(new TextureArray());
+    Ref<TextureArray> hidden(new TextureArray());
     ASSERT_TRUE(hidden->CreateDepth(16, 16, 2, 0, Gpu::FORMAT_D32_FLOAT, Gpu::FORMAT_D32_FLOAT, Gpu::FORMAT_UNKNOWN,
                                     false, 4));
     EXPECT_EQ(hidden->GetShaderResourceView(), nullptr);
@@ -177,7 +177,7 @@ TEST_F(TextureArrayGpuTest, AnEmptyArrayIsReportedAndRefused)
     desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
     const uint8_t texel[4] = {1, 2, 3, 4};
     LogCapture log(true);
-    EngineRef<TextureArray> array(new TextureArray());
+    Ref<TextureArray> array(new TextureArray());
     EXPECT_FALSE(array->CreateFromDesc(desc, texel, 4, Gpu::FORMAT_UNKNOWN));
     EXPECT_TRUE(HasRecord(log, "TextureArray", 2, "desc.ArraySize > 0", ""));
     EXPECT_TRUE(HasRecord(log, "TextureArray", 2, "false", "unable to create texture 4x4, fmt: 28"));

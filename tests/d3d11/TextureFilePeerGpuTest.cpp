@@ -64,8 +64,8 @@ TEST_F(TextureFilePeerGpuTest, ImageMagickFilesLoadAsTheirFormats)
         SCOPED_TRACE(c.file);
         const std::string file = c.file;
         ASSERT_TRUE(Magick(c.options, file, c.writer));
-        EngineRef<Texture> texture(Load(m_folder.Engine(file)));
-        ASSERT_NE(texture.get(), nullptr);
+        Ref<Texture> texture(Load(m_folder.Engine(file)));
+        ASSERT_NE(texture.Get(), nullptr);
         EXPECT_EQ(texture->GetName(), m_folder.Engine(file));
         const Gpu::Texture2DDesc& desc = texture->GetDesc();
         EXPECT_EQ(desc.Width, 4u);
@@ -110,8 +110,8 @@ TEST_F(TextureFilePeerGpuTest, DdsKeepsOnlyTheTopLevel)
     Gpu::ImageInfo info;
     ASSERT_EQ(Gpu::GetImageInfoFromFile(m_folder.Disk("mips.dds").c_str(), &info), Gpu::S_OK);
     ASSERT_GT(info.MipLevels, 1u);
-    EngineRef<Texture> texture(Load(m_folder.Engine("mips.dds")));
-    ASSERT_NE(texture.get(), nullptr);
+    Ref<Texture> texture(Load(m_folder.Engine("mips.dds")));
+    ASSERT_NE(texture.Get(), nullptr);
     EXPECT_EQ(texture->GetDesc().Format, Gpu::FORMAT_BC3_UNORM);
     EXPECT_EQ(texture->GetDesc().MipLevels, 1u);
     EXPECT_EQ(texture->GetDesc().Width, 64u);
@@ -145,7 +145,7 @@ TEST_F(TextureFilePeerGpuTest, BadFilesAreRefusedWithTheirRecords)
     }
 
     LogCapture log(true);
-    EngineRef<Texture> texture(new Texture());
+    Ref<Texture> texture(new Texture());
     EXPECT_FALSE(texture->CreateFromFileInMemory(nullptr, 0));
     EXPECT_TRUE(HasRecord(log, "Texture", 2, "false", "unable to get texture info from file in memory"));
 }
@@ -158,7 +158,7 @@ TEST_F(TextureFilePeerGpuTest, FilesInMemoryGiveTheTopLevelOfA2DPicture)
         std::ifstream in(m_folder.Disk("a.png"), std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
-    EngineRef<Texture> texture(new Texture());
+    Ref<Texture> texture(new Texture());
     ASSERT_TRUE(texture->CreateFromFileInMemory(bytes.data(), uint32_t(bytes.size())));
     EXPECT_EQ(texture->GetDesc().Width, 4u);
     EXPECT_EQ(texture->GetDesc().MipLevels, 1u);
@@ -178,7 +178,7 @@ TEST_F(TextureFilePeerGpuTest, FilesInMemoryGiveTheTopLevelOfA2DPicture)
     ASSERT_EQ(Gpu::SaveTextureToMemory(m_gpuContext, volume, Gpu::IFF_DDS, dds), Gpu::S_OK);
     volume->Release();
     LogCapture log(true);
-    EngineRef<Texture> fromVolume(new Texture());
+    Ref<Texture> fromVolume(new Texture());
     EXPECT_FALSE(fromVolume->CreateFromFileInMemory(dds.data(), uint32_t(dds.size())));
     EXPECT_TRUE(HasRecord(log, "Texture", 2, "false", "unable to create texture from file in memory"));
     EXPECT_EQ(fromVolume->GetTexture(), nullptr);
@@ -198,7 +198,7 @@ TEST_F(TextureFilePeerGpuTest, WhileAnArchiveIsCurrentFilesComeFromIt)
     Texture* texture = Load("C:\\Media\\TEX.png");
     Texture* onDisk = Load(m_folder.Engine("project.zip"));
     Core::g_currentZipFile = nullptr;
-    EngineRef<Texture> holder(texture);
+    Ref<Texture> holder(texture);
     EXPECT_EQ(onDisk, nullptr);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetName(), "C:\\Media\\TEX.png");

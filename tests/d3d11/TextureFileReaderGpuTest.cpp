@@ -50,7 +50,7 @@ TEST_F(TextureFileReaderGpuTest, ExrChannelsChooseTheFormat)
         file.channels = c.channels;
         const std::string name = "picture" + std::to_string(c.components) + ".EXR";
         m_folder.Write(name, file.Build());
-        EngineRef<Texture> texture(new Texture());
+        Ref<Texture> texture(new Texture());
         ASSERT_TRUE(texture->LoadFromFile(m_folder.Engine(name)));
         EXPECT_EQ(texture->GetName(), m_folder.Engine(name));
         const Gpu::Texture2DDesc& desc = texture->GetDesc();
@@ -77,7 +77,7 @@ TEST_F(TextureFileReaderGpuTest, ExrWithoutColourChannelsCreatesNothing)
     ExrTestFile file;
     file.channels = {{"Y", 1}};
     m_folder.Write("luminance.exr", file.Build());
-    EngineRef<Texture> texture(new Texture());
+    Ref<Texture> texture(new Texture());
     EXPECT_FALSE(texture->LoadFromFile(m_folder.Engine("luminance.exr")));
     EXPECT_EQ(texture->GetTexture(), nullptr);
     EXPECT_EQ(texture->GetName(), "");
@@ -89,7 +89,7 @@ TEST_F(TextureFileReaderGpuTest, ExrWithoutColourChannelsCreatesNothing)
     wide.height = 1;
     m_folder.Write("wide.exr", wide.Build());
     LogCapture log(true);
-    EngineRef<Texture> tooWide(new Texture());
+    Ref<Texture> tooWide(new Texture());
     EXPECT_FALSE(tooWide->LoadFromFile(m_folder.Engine("wide.exr")));
     EXPECT_EQ(tooWide->GetTexture(), nullptr);
     EXPECT_TRUE(HasRecord(log, "Texture", 2, "false",
@@ -97,7 +97,7 @@ TEST_F(TextureFileReaderGpuTest, ExrWithoutColourChannelsCreatesNothing)
 
     // A broken file is refused the same way.
     m_folder.Write("broken.exr", "not an OpenEXR file");
-    EngineRef<Texture> broken(new Texture());
+    Ref<Texture> broken(new Texture());
     EXPECT_FALSE(broken->LoadFromFile(m_folder.Engine("broken.exr")));
     EXPECT_EQ(broken->GetTexture(), nullptr);
 }
@@ -108,7 +108,7 @@ TEST_F(TextureFileReaderPeerGpuTest, ImageMagickHdrLoadsAsHalfFloats)
 {
     ASSERT_EQ(ShellStatus("convert -size 1x1 xc:red xc:lime xc:blue +append '" + m_folder.Disk("light.hdr") + "'"),
               0);
-    EngineRef<Texture> texture(new Texture());
+    Ref<Texture> texture(new Texture());
     ASSERT_TRUE(texture->LoadFromFile(m_folder.Engine("light.hdr")));
     EXPECT_EQ(texture->GetDesc().Format, Gpu::FORMAT_R16G16B16A16_FLOAT);
     EXPECT_EQ(texture->GetDesc().Width, 3u);

@@ -27,7 +27,7 @@ TEST_F(TextureGpuTest, CreateUploadsAndASecondCreateIsRefused)
 {
     std::vector<uint8_t> texels(8 * 4 * 4);
     for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint8_t(i * 7);
-    EngineRef<Texture> texture(new Texture());
+    Ref<Texture> texture(new Texture());
     ASSERT_TRUE(texture->Create(8, 4, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, texels.data(), 32, Gpu::FORMAT_UNKNOWN,
                                 false, Gpu::FORMAT_UNKNOWN));
     EXPECT_EQ(texture->GetDimensionKind(), 1);
@@ -66,7 +66,7 @@ TEST_F(TextureGpuTest, CreateUploadsAndASecondCreateIsRefused)
 
 TEST_F(TextureGpuTest, DynamicWithUnorderedAccessBecomesDefaultWithAUavInTheViewFormat)
 {
-    EngineRef<Texture> texture(new Texture());
+    Ref<Texture> texture(new Texture());
     ASSERT_TRUE(texture->Create(16, 16, 1, Gpu::FORMAT_R8G8B8A8_TYPELESS, true, nullptr, 0,
                                 Gpu::FORMAT_R8G8B8A8_UNORM, true, Gpu::FORMAT_UNKNOWN));
     const Gpu::Texture2DDesc& desc = texture->GetDesc();
@@ -84,13 +84,13 @@ TEST_F(TextureGpuTest, DynamicWithUnorderedAccessBecomesDefaultWithAUavInTheView
     EXPECT_FALSE(texture->CreateUnorderedAccessView(Gpu::FORMAT_UNKNOWN));
     EXPECT_TRUE(HasRecord(log, "Texture", 2, "m_unorderedAccessView == 0", "uav already created"));
 
-    EngineRef<Texture> counts(new Texture());
+    Ref<Texture> counts(new Texture());
     ASSERT_TRUE(counts->Create(4, 4, 1, Gpu::FORMAT_R32_UINT, false, nullptr, 0, Gpu::FORMAT_UNKNOWN, true,
                                Gpu::FORMAT_UNKNOWN));
     EXPECT_TRUE(counts->ClearUnorderedAccessView(0xDEADBEEFu));
     EXPECT_EQ(Read(counts->GetTexture()), Solid(16, 0xDEADBEEFu));
 
-    EngineRef<Texture> plain(new Texture());
+    Ref<Texture> plain(new Texture());
     ASSERT_TRUE(plain->Create(4, 4, 1, Gpu::FORMAT_R32_UINT, true, nullptr, 0, Gpu::FORMAT_UNKNOWN, false,
                               Gpu::FORMAT_UNKNOWN));
     EXPECT_EQ(plain->GetDesc().Usage, Gpu::USAGE_DYNAMIC);
@@ -105,7 +105,7 @@ TEST_F(TextureGpuTest, DynamicWithUnorderedAccessBecomesDefaultWithAUavInTheView
 
 TEST_F(TextureGpuTest, BlockCompressedUavIsWrittenAsTwoWords)
 {
-    EngineRef<Texture> texture(new Texture());
+    Ref<Texture> texture(new Texture());
     ASSERT_TRUE(texture->Create(16, 16, 1, Gpu::FORMAT_BC1_UNORM, false, nullptr, 0, Gpu::FORMAT_UNKNOWN, true,
                                 Gpu::FORMAT_UNKNOWN));
     ASSERT_NE(texture->GetUnorderedAccessView(), nullptr);
@@ -120,21 +120,21 @@ TEST_F(TextureGpuTest, SampleCountDecidesWhichWholeViewExists)
     desc.Format = Gpu::FORMAT_R8G8B8A8_UNORM;
     desc.BindFlags = Gpu::BIND_SHADER_RESOURCE | Gpu::BIND_RENDER_TARGET;
     desc.SampleDesc.Count = 4;
-    EngineRef<Texture> multi(new Texture());
+    Ref<Texture> multi(new Texture());
     ASSERT_TRUE(multi->CreateFromDesc(desc, nullptr, 0, Gpu::FORMAT_UNKNOWN));
     EXPECT_EQ(multi->GetShaderResourceView(), nullptr);
     EXPECT_NE(multi->GetMultisampleView(), nullptr);
     EXPECT_EQ(multi->GetDesc().SampleDesc.Count, 4u);
 
     desc.SampleDesc.Count = 1;
-    EngineRef<Texture> single(new Texture());
+    Ref<Texture> single(new Texture());
     ASSERT_TRUE(single->CreateFromDesc(desc, nullptr, 0, Gpu::FORMAT_UNKNOWN));
     EXPECT_NE(single->GetShaderResourceView(), nullptr);
     EXPECT_EQ(single->GetMultisampleView(), nullptr);
 
     // Without SHADER_RESOURCE no view is made and that is no failure.
     desc.BindFlags = Gpu::BIND_RENDER_TARGET;
-    EngineRef<Texture> targetOnly(new Texture());
+    Ref<Texture> targetOnly(new Texture());
     ASSERT_TRUE(targetOnly->CreateFromDesc(desc, nullptr, 0, Gpu::FORMAT_UNKNOWN));
     EXPECT_EQ(targetOnly->GetShaderResourceView(), nullptr);
     EXPECT_TRUE(targetOnly->CreateShaderResourceView(Gpu::FORMAT_UNKNOWN));
@@ -145,7 +145,7 @@ TEST_F(TextureGpuTest, LevelViewsExistOnlyForMipChains)
     // A chain of five levels with data for the top one only: one view per
     // level, and the data lands in level 0.
     const std::vector<uint8_t> top = Solid(16 * 16, 0x80402010u);
-    EngineRef<Texture> chain(new Texture());
+    Ref<Texture> chain(new Texture());
     ASSERT_TRUE(chain->Create(16, 16, 5, Gpu::FORMAT_R8G8B8A8_UNORM, false, top.data(), 64, Gpu::FORMAT_UNKNOWN,
                               false, Gpu::FORMAT_UNKNOWN));
     ASSERT_EQ(chain->GetLevelShaderViewCount(), 5u);
@@ -170,7 +170,7 @@ TEST_F(TextureGpuTest, LevelViewsExistOnlyForMipChains)
     EXPECT_FALSE(chain->CreateShaderResourceView(Gpu::FORMAT_UNKNOWN));
     EXPECT_TRUE(HasRecord(log, "Texture", 2, "m_textureView == 0", "texture view already created"));
 
-    EngineRef<Texture> single(new Texture());
+    Ref<Texture> single(new Texture());
     ASSERT_TRUE(single->Create(16, 16, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, nullptr, 0, Gpu::FORMAT_UNKNOWN, false,
                                Gpu::FORMAT_UNKNOWN));
     EXPECT_EQ(single->GetLevelShaderViewCount(), 0u);
@@ -180,7 +180,7 @@ TEST_F(TextureGpuTest, LevelViewsExistOnlyForMipChains)
     EXPECT_EQ(single->GetLevelShaderViewCount(), 0u);
 
     // Nothing to view before creation.
-    EngineRef<Texture> empty(new Texture());
+    Ref<Texture> empty(new Texture());
     EXPECT_FALSE(empty->CreateShaderResourceView(Gpu::FORMAT_UNKNOWN));
     EXPECT_FALSE(empty->CreateLevelShaderView(0, Gpu::FORMAT_UNKNOWN));
     EXPECT_FALSE(empty->CreateUnorderedAccessView(Gpu::FORMAT_UNKNOWN));
@@ -188,7 +188,7 @@ TEST_F(TextureGpuTest, LevelViewsExistOnlyForMipChains)
 
 TEST_F(TextureGpuTest, MipRenderTargetsHaveTheSizesOfTheirLevels)
 {
-    EngineRef<Texture> texture(new Texture());
+    Ref<Texture> texture(new Texture());
     ASSERT_TRUE(texture->CreateWithMipRenderTargets(300, 20, 5, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_UNKNOWN));
     EXPECT_EQ(texture->GetDesc().MiscFlags, uint32_t(Gpu::RESOURCE_MISC_GENERATE_MIPS));
     EXPECT_EQ(texture->GetDesc().BindFlags, uint32_t(Gpu::BIND_SHADER_RESOURCE | Gpu::BIND_RENDER_TARGET));
@@ -208,7 +208,7 @@ TEST_F(TextureGpuTest, MipRenderTargetsHaveTheSizesOfTheirLevels)
     EXPECT_NE(Read(texture->GetTexture(), 2), Solid(75 * 5, 0xFF00FF00u));
 
     // A single level gets one target and no GENERATE_MIPS flag.
-    EngineRef<Texture> single(new Texture());
+    Ref<Texture> single(new Texture());
     ASSERT_TRUE(single->CreateWithMipRenderTargets(8, 8, 1, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_UNKNOWN));
     EXPECT_EQ(single->GetDesc().MiscFlags, 0u);
     EXPECT_EQ(single->GetLevelRenderTargetCount(), 1u);
@@ -216,7 +216,7 @@ TEST_F(TextureGpuTest, MipRenderTargetsHaveTheSizesOfTheirLevels)
 
 TEST_F(TextureGpuTest, LockWritesDynamicTexturesAndRefusesDefaultOnes)
 {
-    EngineRef<Texture> dynamic(new Texture());
+    Ref<Texture> dynamic(new Texture());
     ASSERT_TRUE(dynamic->Create(4, 2, 1, Gpu::FORMAT_R8G8B8A8_UNORM, true, nullptr, 0, Gpu::FORMAT_UNKNOWN, false,
                                 Gpu::FORMAT_UNKNOWN));
     void* data = nullptr;
@@ -235,13 +235,13 @@ TEST_F(TextureGpuTest, LockWritesDynamicTexturesAndRefusesDefaultOnes)
     EXPECT_EQ(Read(dynamic->GetTexture()), expected);
 
     LogCapture log(true);
-    EngineRef<Texture> fixed(new Texture());
+    Ref<Texture> fixed(new Texture());
     ASSERT_TRUE(fixed->Create(4, 4, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, nullptr, 0, Gpu::FORMAT_UNKNOWN, false,
                               Gpu::FORMAT_UNKNOWN));
     EXPECT_FALSE(fixed->Lock(0, &data, &pitch));
     EXPECT_TRUE(HasRecord(log, "Texture", 2, "false", "Texture.Lock: lock failed"));
 
-    EngineRef<Texture> empty(new Texture());
+    Ref<Texture> empty(new Texture());
     EXPECT_FALSE(empty->Lock(0, &data, &pitch));
     EXPECT_FALSE(empty->LockRead(0, &data, &pitch, true));
     EXPECT_EQ(std::count_if(log.Records().begin(), log.Records().end(),
@@ -253,10 +253,10 @@ TEST_F(TextureGpuTest, LockWritesDynamicTexturesAndRefusesDefaultOnes)
 
 TEST_F(TextureGpuTest, LockReadPollsWithoutRecordsUntilTheCopyIsDone)
 {
-    EngineRef<Texture> target(new Texture());
+    Ref<Texture> target(new Texture());
     ASSERT_TRUE(target->CreateWithMipRenderTargets(64, 64, 1, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_UNKNOWN));
     target->GetLevelRenderTarget(0)->Clear(0.0f, 0.0f, 1.0f, 1.0f);
-    EngineRef<Texture> staging(new Texture());
+    Ref<Texture> staging(new Texture());
     ASSERT_TRUE(staging->CreateStaging(64, 64, Gpu::FORMAT_R8G8B8A8_UNORM));
     EXPECT_EQ(staging->GetShaderResourceView(), nullptr);
     EXPECT_EQ(staging->GetDesc().Usage, Gpu::USAGE_STAGING);
@@ -287,7 +287,7 @@ TEST_F(TextureGpuTest, LockReadPollsWithoutRecordsUntilTheCopyIsDone)
 TEST_F(TextureGpuTest, FailedCreationsAreReportedWithSizeAndFormat)
 {
     LogCapture log(true);
-    EngineRef<Texture> staging(new Texture());
+    Ref<Texture> staging(new Texture());
     EXPECT_FALSE(staging->CreateStaging(0, 8, Gpu::FORMAT_R8G8B8A8_UNORM));
     EXPECT_TRUE(HasRecord(log, "Texture", 2, "false", "unable to create texture 0x8, fmt: 28"));
     EXPECT_EQ(staging->GetTexture(), nullptr);
@@ -297,7 +297,7 @@ TEST_F(TextureGpuTest, FailedCreationsAreReportedWithSizeAndFormat)
     desc.Height = 8;
     desc.Format = Gpu::Format(500);
     desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
-    EngineRef<Texture> bad(new Texture());
+    Ref<Texture> bad(new Texture());
     EXPECT_FALSE(bad->CreateFromDesc(desc, nullptr, 0, Gpu::FORMAT_UNKNOWN));
     EXPECT_TRUE(HasRecord(log, "Texture", 2, "false", "unable to create texture 8x8, fmt: 500"));
     // The object stays usable.
@@ -308,7 +308,7 @@ TEST_F(TextureGpuTest, FailedCreationsAreReportedWithSizeAndFormat)
 TEST_F(TextureGpuTest, GenerateMipsBuildsAChainOnlyWhereItMay)
 {
     const std::vector<uint8_t> colour = Solid(64 * 64, 0xFF3366CCu);
-    EngineRef<Texture> texture(new Texture());
+    Ref<Texture> texture(new Texture());
     ASSERT_TRUE(texture->Create(64, 64, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, colour.data(), 256,
                                 Gpu::FORMAT_UNKNOWN, false, Gpu::FORMAT_UNKNOWN));
     texture->GenerateMips(16);
@@ -323,7 +323,7 @@ TEST_F(TextureGpuTest, GenerateMipsBuildsAChainOnlyWhereItMay)
     texture->GenerateMips(16);
     EXPECT_EQ(texture->GetTexture(), chained);
 
-    EngineRef<Texture> capped(new Texture());
+    Ref<Texture> capped(new Texture());
     ASSERT_TRUE(capped->Create(64, 64, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, colour.data(), 256,
                                Gpu::FORMAT_UNKNOWN, false, Gpu::FORMAT_UNKNOWN));
     capped->GenerateMips(3);
@@ -342,7 +342,7 @@ TEST_F(TextureGpuTest, GenerateMipsBuildsAChainOnlyWhereItMay)
     };
     for (const Case& c : unchanged) {
         SCOPED_TRACE(c.name);
-        EngineRef<Texture> t(new Texture());
+        Ref<Texture> t(new Texture());
         ASSERT_TRUE(t->Create(c.width, c.height, 1, c.format, false, nullptr, 0, Gpu::FORMAT_UNKNOWN, c.uav,
                               Gpu::FORMAT_UNKNOWN));
         Gpu::Texture2D* before = t->GetTexture();
@@ -357,13 +357,13 @@ TEST_F(TextureGpuTest, GenerateMipsBuildsAChainOnlyWhereItMay)
 TEST_F(TextureGpuTest, LoadFromTextureScalesAndConverts)
 {
     const std::vector<uint8_t> red = Solid(16 * 16, 0xFF0000FFu);
-    EngineRef<Texture> source(new Texture());
+    Ref<Texture> source(new Texture());
     ASSERT_TRUE(source->Create(16, 16, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, red.data(), 64, Gpu::FORMAT_UNKNOWN,
                                false, Gpu::FORMAT_UNKNOWN));
-    EngineRef<Texture> target(new Texture());
+    Ref<Texture> target(new Texture());
     ASSERT_TRUE(target->Create(4, 4, 1, Gpu::FORMAT_R32G32B32A32_FLOAT, false, nullptr, 0, Gpu::FORMAT_UNKNOWN,
                                false, Gpu::FORMAT_UNKNOWN));
-    ASSERT_TRUE(target->LoadFromTexture(source.get()));
+    ASSERT_TRUE(target->LoadFromTexture(source.Get()));
     const std::vector<uint8_t> texels = Read(target->GetTexture());
     ASSERT_EQ(texels.size(), 16u * 16u);
     const float* values = reinterpret_cast<const float*>(texels.data());
@@ -372,10 +372,10 @@ TEST_F(TextureGpuTest, LoadFromTextureScalesAndConverts)
     EXPECT_FLOAT_EQ(values[63], 1.0f);
 
     LogCapture log(true);
-    EngineRef<Texture> empty(new Texture());
-    EXPECT_FALSE(target->LoadFromTexture(empty.get()));
+    Ref<Texture> empty(new Texture());
+    EXPECT_FALSE(target->LoadFromTexture(empty.Get()));
     EXPECT_FALSE(target->LoadFromTexture(nullptr));
-    EXPECT_FALSE(empty->LoadFromTexture(source.get()));
+    EXPECT_FALSE(empty->LoadFromTexture(source.Get()));
     EXPECT_EQ(log.Count(2), 3u);
     EXPECT_TRUE(HasRecord(log, "Texture", 2, "false", "Texture.LoadFromTexture failed"));
 }
@@ -390,7 +390,7 @@ TEST_F(TextureGpuTest, AdoptingAndReplacingTheDeviceTexture)
     desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
     Gpu::Texture2D* device = nullptr;
     ASSERT_EQ(m_gpu->CreateTexture2D(&desc, nullptr, &device), Gpu::S_OK);
-    EngineRef<Texture> texture(new Texture());
+    Ref<Texture> texture(new Texture());
     ASSERT_TRUE(texture->CreateFromResource(device));
     EXPECT_EQ(texture->GetTexture(), device);
     EXPECT_EQ(texture->GetDesc().Width, 8u);
@@ -412,7 +412,7 @@ TEST_F(TextureGpuTest, AdoptingAndReplacingTheDeviceTexture)
     EXPECT_NE(texture->GetShaderResourceView(), nullptr);
 
     // Level views still present are reported, then dropped.
-    EngineRef<Texture> chain(new Texture());
+    Ref<Texture> chain(new Texture());
     ASSERT_TRUE(chain->CreateWithMipRenderTargets(16, 16, 3, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_UNKNOWN));
     LogCapture log(true);
     EXPECT_TRUE(chain->ReplaceResource(nullptr, nullptr));

@@ -57,7 +57,7 @@ TEST_F(TextureUnorderedAccessGpuTest, TypelessFormatsWriteThroughTheirIntegerFor
         SCOPED_TRACE(unsigned(c.texture));
         Gpu::UnorderedAccessViewDesc desc;
 
-        EngineRef<Texture> plain(new Texture());
+        Ref<Texture> plain(new Texture());
         ASSERT_TRUE(plain->Create(8, 8, 1, c.texture, false, nullptr, 0, Gpu::FORMAT_UNKNOWN, true,
                                   Gpu::FORMAT_UNKNOWN));
         ASSERT_NE(plain->GetUnorderedAccessView(), nullptr);
@@ -66,7 +66,7 @@ TEST_F(TextureUnorderedAccessGpuTest, TypelessFormatsWriteThroughTheirIntegerFor
         EXPECT_TRUE(plain->ClearUnorderedAccessView(value));
         EXPECT_TRUE(Cleared(Read(plain->GetTexture()), c.texelBytes, value));
 
-        EngineRef<TextureArray> array(new TextureArray());
+        Ref<TextureArray> array(new TextureArray());
         ASSERT_TRUE(array->Create(8, 8, 2, 1, c.texture, c.view, false, true, 0, 0));
         ASSERT_NE(array->GetUnorderedAccessView(), nullptr);
         array->GetUnorderedAccessView()->GetDesc(&desc);
@@ -74,7 +74,7 @@ TEST_F(TextureUnorderedAccessGpuTest, TypelessFormatsWriteThroughTheirIntegerFor
         EXPECT_TRUE(array->ClearUnorderedAccessView(value));
         EXPECT_TRUE(Cleared(Read(array->GetTexture(), 1), c.texelBytes, value));
 
-        EngineRef<VolumeTexture> volume(new VolumeTexture());
+        Ref<VolumeTexture> volume(new VolumeTexture());
         ASSERT_TRUE(volume->Create(8, 8, 4, 1, c.texture, 0, nullptr, 0, c.view, true));
         ASSERT_NE(volume->GetUnorderedAccessView(), nullptr);
         volume->GetUnorderedAccessView()->GetDesc(&desc);
@@ -93,7 +93,7 @@ TEST_F(TextureUnorderedAccessGpuTest, TypedFormatsKeepTheirOwnAndBc1WritesWholeB
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(unsigned(c.texture));
-        EngineRef<Texture> plain(new Texture());
+        Ref<Texture> plain(new Texture());
         ASSERT_TRUE(plain->Create(16, 16, 1, c.texture, false, nullptr, 0, Gpu::FORMAT_UNKNOWN, true, Gpu::FORMAT_UNKNOWN));
         ASSERT_NE(plain->GetUnorderedAccessView(), nullptr);
         Gpu::UnorderedAccessViewDesc desc;

@@ -21,7 +21,7 @@ using VolumeTextureGpuTest = TextureGpuFixture;
 TEST_F(VolumeTextureGpuTest, UsageFollowsTheInitialData)
 {
     LogCapture log(true);
-    EngineRef<VolumeTexture> dynamic(new VolumeTexture());
+    Ref<VolumeTexture> dynamic(new VolumeTexture());
     ASSERT_TRUE(dynamic->Create(64, 64, 64, 1, Gpu::FORMAT_R16G16B16A16_FLOAT, 0, nullptr, 0, Gpu::FORMAT_UNKNOWN,
                                 false));
     EXPECT_EQ(dynamic->GetDimensionKind(), 2);
@@ -35,7 +35,7 @@ TEST_F(VolumeTextureGpuTest, UsageFollowsTheInitialData)
 
     std::vector<uint8_t> texels(4 * 4 * 2 * 4);
     for (size_t i = 0; i < texels.size(); ++i) texels[i] = uint8_t(i);
-    EngineRef<VolumeTexture> filled(new VolumeTexture());
+    Ref<VolumeTexture> filled(new VolumeTexture());
     ASSERT_TRUE(filled->Create(4, 4, 2, 1, Gpu::FORMAT_R8G8B8A8_UNORM, 0, texels.data(), 16, Gpu::FORMAT_UNKNOWN,
                                false));
     EXPECT_EQ(filled->GetDesc().Usage, Gpu::USAGE_DEFAULT);
@@ -48,14 +48,14 @@ TEST_F(VolumeTextureGpuTest, UsageFollowsTheInitialData)
     EXPECT_FALSE(filled->CreateShaderResourceView(Gpu::FORMAT_UNKNOWN));
     EXPECT_TRUE(HasRecord(log, "VolumeTexture", 2, "m_textureView == 0", "texture view already created"));
 
-    EngineRef<VolumeTexture> bad(new VolumeTexture());
+    Ref<VolumeTexture> bad(new VolumeTexture());
     EXPECT_FALSE(bad->Create(0, 4, 4, 1, Gpu::FORMAT_R8G8B8A8_UNORM, 0, nullptr, 0, Gpu::FORMAT_UNKNOWN, false));
     EXPECT_TRUE(HasRecord(log, "VolumeTexture", 2, "false", "unable to create texture 0x4, fmt: 28"));
 }
 
 TEST_F(VolumeTextureGpuTest, UnorderedAccessOnTypelessFormatsUsesIntegerViewsPerLevel)
 {
-    EngineRef<VolumeTexture> volume(new VolumeTexture());
+    Ref<VolumeTexture> volume(new VolumeTexture());
     ASSERT_TRUE(volume->Create(16, 16, 8, 3, Gpu::FORMAT_R32_TYPELESS, 0, nullptr, 0, Gpu::FORMAT_R32_FLOAT, true));
     EXPECT_EQ(volume->GetDesc().BindFlags, uint32_t(Gpu::BIND_SHADER_RESOURCE | Gpu::BIND_UNORDERED_ACCESS));
     EXPECT_EQ(volume->GetDesc().Usage, Gpu::USAGE_DEFAULT);
@@ -77,7 +77,7 @@ TEST_F(VolumeTextureGpuTest, UnorderedAccessOnTypelessFormatsUsesIntegerViewsPer
     EXPECT_TRUE(AllWords(Read(volume->GetTexture(), 0), 0x12345678u));
 
     // A shallow volume still gets a view of every level, one slice at least.
-    EngineRef<VolumeTexture> shallow(new VolumeTexture());
+    Ref<VolumeTexture> shallow(new VolumeTexture());
     LogCapture log(true);
     ASSERT_TRUE(shallow->Create(16, 16, 2, 3, Gpu::FORMAT_R32_FLOAT, 0, nullptr, 0, Gpu::FORMAT_UNKNOWN, true));
     ASSERT_EQ(shallow->GetLevelUnorderedAccessViewCount(), 3u);
@@ -89,7 +89,7 @@ TEST_F(VolumeTextureGpuTest, UnorderedAccessOnTypelessFormatsUsesIntegerViewsPer
 
 TEST_F(VolumeTextureGpuTest, RenderTargetVolumesClearThroughTheirTarget)
 {
-    EngineRef<VolumeTexture> volume(new VolumeTexture());
+    Ref<VolumeTexture> volume(new VolumeTexture());
     ASSERT_TRUE(volume->CreateWithRenderTargets(8, 8, 4, 2, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_UNKNOWN));
     ASSERT_NE(volume->GetRenderTarget(), nullptr);
     EXPECT_EQ(volume->GetRenderTarget()->GetVolumeDesc().Depth, 4u);
@@ -110,7 +110,7 @@ TEST_F(VolumeTextureGpuTest, RenderTargetVolumesClearThroughTheirTarget)
     EXPECT_EQ(red[3], 128);
     EXPECT_EQ(Word(red, red.size() / 4 - 1), Word(red, 0));
 
-    EngineRef<VolumeTexture> single(new VolumeTexture());
+    Ref<VolumeTexture> single(new VolumeTexture());
     ASSERT_TRUE(single->CreateWithRenderTargets(8, 8, 4, 1, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_UNKNOWN));
     EXPECT_EQ(single->GetLevelRenderTargetCount(), 0u);
 }

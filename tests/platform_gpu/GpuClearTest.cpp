@@ -1,5 +1,5 @@
 // Device creation, clears and read-back.
-#include "GpuTestSupport.h"
+#include "support/gpu/GpuFixture.h"
 
 #include "platform/gpu/Factory.h"
 #include "platform/gpu/FormatInfo.h"
@@ -93,7 +93,7 @@ TEST_F(GpuDeviceTest, RefusesWhatItCannotMake)
     desc.SampleDesc.Count = 8; // above llvmpipe's 4
     Ref<Texture2D> texture;
     EXPECT_LT(m_device->CreateTexture2D(&desc, nullptr, &texture), 0);
-    EXPECT_EQ(texture.get(), nullptr);
+    EXPECT_EQ(texture.Get(), nullptr);
     uint32_t quality = 7;
     m_device->CheckMultisampleQualityLevels(FORMAT_R8G8B8A8_UNORM, 8, &quality);
     EXPECT_EQ(quality, 0u);
@@ -109,7 +109,7 @@ TEST_F(GpuDeviceTest, RefusesWhatItCannotMake)
     ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &typeless), S_OK);
     Ref<UnorderedAccessView> uav;
     EXPECT_LT(m_device->CreateUnorderedAccessView(typeless, nullptr, &uav), 0);
-    EXPECT_EQ(uav.get(), nullptr);
+    EXPECT_EQ(uav.Get(), nullptr);
     UnorderedAccessViewDesc uavDesc;
     uavDesc.Format = FORMAT_R32_UINT;
     uavDesc.ViewDimension = UAV_DIMENSION_TEXTURE2D;
@@ -132,15 +132,15 @@ TEST_F(GpuDeviceTest, StateObjectsAreSharedPerDescription)
     Ref<BlendState> first, second, other;
     ASSERT_EQ(m_device->CreateBlendState(&a, &first), S_OK);
     ASSERT_EQ(m_device->CreateBlendState(&a, &second), S_OK);
-    EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(first.Get(), second.Get());
     a.RenderTarget[0].SrcBlend = BLEND_ONE;
     ASSERT_EQ(m_device->CreateBlendState(&a, &other), S_OK);
-    EXPECT_NE(first.get(), other.get());
+    EXPECT_NE(first.Get(), other.Get());
     SamplerDesc s;
     Ref<SamplerState> s1, s2;
     ASSERT_EQ(m_device->CreateSamplerState(&s, &s1), S_OK);
     ASSERT_EQ(m_device->CreateSamplerState(&s, &s2), S_OK);
-    EXPECT_EQ(s1.get(), s2.get());
+    EXPECT_EQ(s1.Get(), s2.Get());
 }
 
 TEST(GpuFormatTest, SizesFollowDxgiNumbers)

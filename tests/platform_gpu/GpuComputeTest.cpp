@@ -1,7 +1,7 @@
 // Compute: structured, raw, append and counter buffers, unordered-access
 // textures sampled afterwards, and indirect calls whose arguments the GPU
 // wrote. Shaders in HLSL; the limits test feeds a GLSL blob directly.
-#include "GpuTestSupport.h"
+#include "support/gpu/GpuFixture.h"
 
 #include "platform/gpu/GpuLog.h"
 

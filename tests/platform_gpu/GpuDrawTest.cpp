@@ -2,7 +2,8 @@
 // draws, draws without vertex buffers, constant buffers carried as flattened
 // vec4 arrays, fixed-function states and Direct3D's raster conventions
 // (orientation, winding, fill rule). Shaders in HLSL.
-#include "GpuTestSupport.h"
+#include "support/gpu/GpuFixture.h"
+#include "support/gpu/GoldenImage.h"
 
 #include "platform/gpu/GpuLog.h"
 
@@ -459,3 +460,20 @@ TEST_F(GpuDrawTest, IndirectIndexedDrawRefusesAnOffsetBetweenIndices)
     EXPECT_NE(s_messages.find("not a multiple of the index size"), std::string::npos) << s_messages;
     EXPECT_TRUE(Near(Read(m_target), kSize, 1, 1, {0, 0, 0, 255}));
 }
+
+namespace {
+
+// The shared full-screen draw covers the target, uv (0, 0) at the top left.
+TEST_F(GpuDrawTest, FullScreenDrawCoversTheTargetTopLeftFirst)
+{
+    DrawFullScreen("float4 main(float4 position : SV_Position, float2 uv : TEXCOORD0) : SV_Target"
+                   " { return float4(uv.x, uv.y, 0.25, 1); }",
+                   kSize, kSize);
+    const std::vector<uint8_t> image = Read(m_target);
+    EXPECT_TRUE(Near(image, kSize, 0, 0, {2, 2, 64, 255}));
+    EXPECT_TRUE(Near(image, kSize, 63, 0, {253, 2, 64, 255}));
+    EXPECT_TRUE(Near(image, kSize, 0, 63, {2, 253, 64, 255}));
+    EXPECT_TRUE(MatchesGolden("golden/full-screen-uv", image, kSize, kSize));
+}
+
+} // namespace

@@ -1,6 +1,6 @@
 // Typeless aliasing, multisampling and resolve, staging reads that do not
 // wait, queries, cube and array views, mips, and the block-compressed twin.
-#include "GpuTestSupport.h"
+#include "support/gpu/GpuFixture.h"
 
 #include "platform/gpu/GpuLog.h"
 
@@ -257,7 +257,7 @@ TEST_F(GpuResourceTest, ReadOnlyDepthIsSampledWhileBound)
     // Bound with the read-only view, the depth stays readable.
     ShaderResourceView* bound = nullptr;
     m_context->PSGetShaderResources(0, 1, &bound);
-    EXPECT_EQ(bound, srv.get());
+    EXPECT_EQ(bound, srv.Get());
     if (bound) bound->Release();
     Viewport vp{0, 0, 16, 16, 0, 1};
     m_context->RSSetViewports(1, &vp);

@@ -1,7 +1,7 @@
 // A window on a private Xvfb display: the device is made on the window's
 // context, a swap chain presents a cleared back buffer, and a screenshot of
 // the X display (ImageMagick's import) shows its colour.
-#include "GpuTestSupport.h"
+#include "support/gpu/GpuFixture.h"
 
 #include "platform/gpu/Factory.h"
 #include "platform/gpu/SwapChain.h"

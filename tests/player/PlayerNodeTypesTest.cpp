@@ -109,14 +109,14 @@ std::string Prp(const std::string& name, const std::string& value)
 }
 
 // A resource of every base importer, the sound played by a "Play Sound".
-// The sound lies at the archive's root, so its analysis cache goes beside
-// the project.
-std::string EveryImporter()
+// The sound's analysis cache goes to the project's folder plus the sound's
+// folder in the archive.
+std::string EveryImporter(const std::string& soundPath = "tone.wav")
 {
     const std::string resources =
         "<ResourceManager>\n" +
         ResourceElement(1, FXBase::LoadSound::kClassId,
-                        Prp("Filename", "tone.wav") + Prp("Resource Offline", "0") + Prp("Markers", "")) +
+                        Prp("Filename", soundPath) + Prp("Resource Offline", "0") + Prp("Markers", "")) +
         ResourceElement(2, "3D650562-CBEF-4774-91F0-9CC1F6CA126D",
                         Prp("Filename", "generated\\points.bin") + Prp("String Data", "four points")) +
         ResourceElement(3, FXBase::XmlFormat::kDummyImporterClassId, Prp("Filename", "gone\\old.dat")) +
@@ -275,6 +275,20 @@ TEST_F(PlayerNodeTypesPeerGpuTest, TheProgramPlaysBothDocumentsCleanly)
     for (const std::string& archive : {nodes, resources}) {
         const std::string printed = PlayProgram(archive);
         for (const char* fault : kFaults) EXPECT_EQ(printed.find(fault), std::string::npos) << fault << "\n" << printed;
+    }
+}
+
+TEST_F(PlayerNodeTypesPeerGpuTest, ASoundInASubfolderKeepsItsAnalysisCache)
+{
+    const std::string archive = Pack("subfolder.zip", EveryImporter("sounds\\tone.wav"),
+                                     {{"sounds/tone.wav", ToneWav()}, {"generated/points.bin", "0123"}});
+    // The first start writes the cache into a folder it makes; the second
+    // reads it.
+    for (int run = 0; run < 2; ++run) {
+        const std::string printed = PlayProgram(archive);
+        for (const char* fault : kFaults) EXPECT_EQ(printed.find(fault), std::string::npos) << fault << "\n" << printed;
+        EXPECT_EQ(printed.find("unable to write analysis"), std::string::npos) << printed;
+        EXPECT_TRUE(m_folder.Exists("sounds/tone.fft")) << run;
     }
 }
 

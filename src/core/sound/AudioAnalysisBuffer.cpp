@@ -2,7 +2,10 @@
 
 #include "core/math/FFT.h"
 #include "core/system/FileStream.h"
+#include "core/system/FileUtils.h"
+#include "core/system/StringUtils.h"
 #include "core/system/LogMessage.h"
+#include "platform/os/ByteReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,13 +24,6 @@ void PutInt32(uint8_t* out, int32_t value)
 {
     const uint32_t v = uint32_t(value);
     for (int i = 0; i < 4; ++i) out[i] = uint8_t(v >> (8 * i));
-}
-
-int32_t GetInt32(const uint8_t* in)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t(in[i]) << (8 * i);
-    return int32_t(v);
 }
 
 int16_t ToCacheValue(float value)
@@ -86,6 +82,57 @@ void AudioAnalysisBuffer::ClearHistory()
     m_blockCounter = 0;
 }
 
+bool AudioAnalysisBuffer::Init(int32_t bandCount, int32_t inputChannels, int32_t historySamples, int32_t sampleRate)
+{
+    if (bandCount <= 0 || inputChannels <= 0 || historySamples <= 0) {
+        TESS_LOG(2, kSource, "inputChannels > 0") << "invalid live analysis set-up";
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    Setup(bandCount, inputChannels, int32_t((int64_t(historySamples) + kBlockFrames - 1) / kBlockFrames), sampleRate);
+    ClearHistory();
+    m_inputChannels = inputChannels;
+    m_carry.assign(size_t(inputChannels) * kBlockFrames, 0.0f);
+    m_carried = 0;
+    m_livePosition = 0;
+    m_live = true;
+    return true;
+}
+
+void AudioAnalysisBuffer::AddSamples(const float* samples, int32_t count)
+{
+    if (!m_live || !samples || count <= 0) return;
+    const int32_t stride = m_inputChannels;
+    const int64_t incoming = count / stride;
+    const int64_t frames = incoming + m_carried;
+    const int64_t whole = frames / kBlockFrames * kBlockFrames;
+    float block[kBlockFrames];
+    // Frame f of the combined stream: carried frames first, then the input.
+    auto sample = [&](int64_t f, int32_t c) {
+        return f < m_carried ? m_carry[size_t(f) * size_t(stride) + size_t(c)]
+                             : samples[size_t(f - m_carried) * size_t(stride) + size_t(c)];
+    };
+    for (int64_t first = 0; first < whole; first += kBlockFrames) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (int32_t c = 0; c < m_analysedChannels; ++c) {
+            for (int32_t k = 0; k < kBlockFrames; ++k) block[k] = sample(first + k, c);
+            ProcessBlock(kBlockFrames, m_analysers[c], c, block, 1);
+        }
+        m_livePosition = m_analysers[0].m_position;
+    }
+    // The rest (fewer than 512 frames) waits for the next call. After a
+    // whole block it lies entirely in the input, as the carry was used up.
+    for (int64_t f = std::max<int64_t>(whole, m_carried); f < frames; ++f)
+        for (int32_t c = 0; c < stride; ++c) m_carry[size_t(f - whole) * size_t(stride) + size_t(c)] = sample(f, c);
+    m_carried = int32_t(frames - whole);
+}
+
+int32_t AudioAnalysisBuffer::GetLivePosition() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_livePosition;
+}
+
 bool AudioAnalysisBuffer::AnalyseSound(const float* samples, int32_t channels, int32_t byteSize,
                                        int32_t sampleRate, int32_t bandCount)
 {
@@ -95,6 +142,8 @@ bool AudioAnalysisBuffer::AnalyseSound(const float* samples, int32_t channels, i
     }
     const int64_t frames = int64_t(byteSize) / 4 / channels;
     const int64_t blocks = (frames + kBlockFrames - 1) / kBlockFrames;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_live = false;
     Setup(bandCount, channels, int32_t(blocks), sampleRate);
     ClearHistory();
     std::vector<float> block(kBlockFrames);
@@ -173,11 +222,23 @@ void AudioAnalysisBuffer::ProcessBlock(int32_t frames, ChannelAnalyser& analyser
 
 float AudioAnalysisBuffer::GetLevel(int32_t channel, int32_t block) const
 {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return LevelAt(channel, block);
+}
+
+float AudioAnalysisBuffer::GetBand(int32_t channel, int32_t band, int32_t block) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return BandAt(channel, band, block);
+}
+
+float AudioAnalysisBuffer::LevelAt(int32_t channel, int32_t block) const
+{
     if (channel < 0 || channel >= m_analysedChannels || block < 0 || block >= m_trackLength) return 0.0f;
     return m_analysers[channel].m_level[size_t(block)];
 }
 
-float AudioAnalysisBuffer::GetBand(int32_t channel, int32_t band, int32_t block) const
+float AudioAnalysisBuffer::BandAt(int32_t channel, int32_t band, int32_t block) const
 {
     if (channel < 0 || channel >= m_analysedChannels || band < 0 || band >= m_bandCount || block < 0 ||
         block >= m_trackLength)
@@ -187,14 +248,16 @@ float AudioAnalysisBuffer::GetBand(int32_t channel, int32_t band, int32_t block)
 
 float AudioAnalysisBuffer::GatedBand(int32_t channel, int32_t band, int32_t block) const
 {
-    const float gate = std::min(2.0f * std::fabs(GetLevel(channel, block)) + 0.1f, 1.0f);
-    return std::fabs(GetBand(channel, band, block) * gate);
+    const float gate = std::min(2.0f * std::fabs(LevelAt(channel, block)) + 0.1f, 1.0f);
+    return std::fabs(BandAt(channel, band, block) * gate);
 }
 
 template <typename Term>
 float AudioAnalysisBuffer::ReadHistory(int32_t frameCount, float decay, int32_t offset, int32_t frame,
                                        uint32_t channelMask, bool wrap, const Term& term) const
 {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_live) frame = m_livePosition;
     if (!HasData())
         return 0.0f;
     const int64_t length = m_trackLength;
@@ -225,7 +288,7 @@ float AudioAnalysisBuffer::GetLevel(int32_t band, int32_t frameCount, float deca
                                     uint32_t channelMask, bool wrap) const
 {
     return ReadHistory(frameCount, decay, offset, frame, channelMask, wrap, [&](int32_t c, int32_t block) {
-        return band < 0 ? std::fabs(GetLevel(c, block)) : GatedBand(c, band, block);
+        return band < 0 ? std::fabs(LevelAt(c, block)) : GatedBand(c, band, block);
     });
 }
 
@@ -257,11 +320,17 @@ int32_t AudioAnalysisBuffer::GetLastBin(int32_t band) const
 
 bool AudioAnalysisBuffer::SaveCache(const std::string& path) const
 {
+    // A sound in a subfolder of the project keeps its cache in the same
+    // subfolder, which may not exist on disk yet.
+    std::string drive, folder, name, extension;
+    SplitPath(path, drive, folder, name, extension);
+    if (!folder.empty()) CreateDirectoryPath(drive + folder);
     FileStream file;
     if (!file.Create(path, true, false)) {
         TESS_LOG(1, kSource, "false") << "unable to write analysis: " << path;
         return false;
     }
+    std::lock_guard<std::mutex> guard(m_lock);
     const size_t tracks = size_t(m_analysedChannels) * size_t(m_bandCount + 1);
     std::vector<uint8_t> data(size_t(kHeaderInts) * 4 + tracks * size_t(m_trackLength) * 2);
     const int32_t header[kHeaderInts] = {kCacheVersion, m_analysedChannels, m_bandCount,
@@ -293,7 +362,8 @@ bool AudioAnalysisBuffer::LoadCache(const std::string& path)
     uint8_t head[kHeaderInts * 4];
     if (file.Read(head, sizeof(head)) != sizeof(head)) return false;
     int32_t header[kHeaderInts];
-    for (int32_t i = 0; i < kHeaderInts; ++i) header[i] = GetInt32(&head[i * 4]);
+    Platform::ByteReader reader(head, sizeof(head));
+    for (int32_t& value : header) value = reader.I32();
     const int32_t channels = header[1];
     const int32_t bands = header[2];
     const int32_t trackLength = header[4];
@@ -309,6 +379,8 @@ bool AudioAnalysisBuffer::LoadCache(const std::string& path)
     }
     std::vector<uint8_t> data(static_cast<size_t>(bytes));
     if (file.Read(data.data(), bytes) != bytes) return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_live = false;
     Setup(bands, channels, trackLength, 44100);
     if (header[5] > 0) m_sampleRate = header[5];
     ClearHistory();

@@ -7,6 +7,7 @@
 // keeps beat markers and derives a tempo and a beat grid from them.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,20 @@ public:
 
     AudioAnalysisBuffer(const AudioAnalysisBuffer&) = delete;
     AudioAnalysisBuffer& operator=(const AudioAnalysisBuffer&) = delete;
+
+    // Live set-up for an input: tracks of historySamples / 512 blocks
+    // (rounded up) for min(inputChannels, 2) analysed channels, zeroed;
+    // readers then take the live position instead of their frame argument.
+    bool Init(int32_t bandCount, int32_t inputChannels, int32_t historySamples, int32_t sampleRate);
+    // Live input from the input's thread: count floats interleaved by the
+    // input channels given to Init. Whole blocks of 512 frames are analysed;
+    // the frames left over wait for the next call. Readers on other threads
+    // see each block whole or not at all.
+    void AddSamples(const float* samples, int32_t count);
+    bool IsLive() const { return m_live; }
+    // The block the next live input writes (that of the first channel).
+    int32_t GetLivePosition() const;
+    void SetInputGain(float gain) { m_inputGain = gain; }
 
     // Analyses a whole decoded sound (float samples interleaved by channel,
     // byteSize bytes) into tracks of exactly its number of blocks. Only the
@@ -101,6 +116,8 @@ private:
     void ComputeBeatGrid();
     // A band's level scaled by the block's overall level.
     float GatedBand(int32_t channel, int32_t band, int32_t block) const;
+    float LevelAt(int32_t channel, int32_t block) const;
+    float BandAt(int32_t channel, int32_t band, int32_t block) const;
     template <typename Term>
     float ReadHistory(int32_t frameCount, float decay, int32_t offset, int32_t frame, uint32_t channelMask,
                       bool wrap, const Term& term) const;
@@ -118,6 +135,15 @@ private:
     std::vector<Marker> m_markers;
     std::vector<Marker> m_beats;
     double m_tempo = 0.0;
+    bool m_live = false;
+    int32_t m_livePosition = 0;
+    float m_inputGain = 1.0f;
+    int32_t m_inputChannels = 0;
+    std::vector<float> m_carry;   // input channels x 512
+    int32_t m_carried = 0;        // frames in m_carry
+    // Held by the live writer for each block and by every reader: tracks,
+    // positions and histories change only under it.
+    mutable std::mutex m_lock;
 };
 
 } // namespace Tessarine::Core

@@ -1,7 +1,9 @@
 #include "core/sound/SoundDevice.h"
 
+#include "core/sound/SoundWaveIn.h"
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
+#include "platform/audio/AudioCapture.h"
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/NullAudioOutput.h"
@@ -44,12 +46,48 @@ bool SoundDevice::Create(Platform::AudioOutput* output, int32_t frequency)
 
 void SoundDevice::Close()
 {
+    m_capture.reset();
+    m_captureDeviceId = 0;
+    m_captureDeviceName.clear();
     if (m_output) {
         m_output->Close();
         m_output.reset();
     }
     m_outputDeviceName.clear();
     m_latency = 0.0f;
+}
+
+bool SoundDevice::EnumerateDevices(std::vector<std::string>& names)
+{
+    TESS_LOG(0, kSource, "") << "SoundDevice.EnumDevices";
+    if (!Platform::SdlAudioOutput::ListDevices(names)) return false;
+    for (const std::string& name : names) TESS_LOG(0, kSource, "") << "SoundDevice.FoundDevice: " << name;
+    return true;
+}
+
+bool SoundDevice::EnumerateCaptureDevices(std::vector<std::string>& names)
+{
+    return Platform::SdlAudioCapture::ListDevices(names);
+}
+
+bool SoundDevice::SetCaptureDevice(int32_t id)
+{
+    return OpenCapture(nullptr, id);
+}
+
+bool SoundDevice::OpenCapture(Platform::AudioCapture* capture, int32_t id)
+{
+    std::unique_ptr<Platform::AudioCapture> owned(capture);
+    if (m_capture) return true;
+    m_captureDeviceId = 0;
+    m_captureDeviceName.clear();
+    if (id <= 0) return true;
+    auto input = std::make_unique<SoundWaveIn>(owned.release());
+    if (!input->Open(id - 1)) return false;
+    m_captureDeviceId = input->GetDeviceIndex() + 1;
+    m_captureDeviceName = input->GetName();
+    m_capture = std::move(input);
+    return true;
 }
 
 bool SoundDevice::IsCreated() const

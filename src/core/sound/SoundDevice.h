@@ -7,13 +7,18 @@
 #include "core/sound/BaseSoundDevice.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Tessarine::Platform {
+class AudioCapture;
 class AudioMixer;
 class AudioOutput;
 }
 
 namespace Tessarine::Core {
+
+class SoundWaveIn;
 
 class SoundDevice : public BaseSoundDevice {
 public:
@@ -30,6 +35,21 @@ public:
     // The output in use, or null: outputs without their own thread are
     // rendered through it.
     Platform::AudioOutput* GetOutput() const { return m_output.get(); }
+
+    // The names of the sound card's outputs and capture devices; false when
+    // the audio system cannot be reached.
+    static bool EnumerateDevices(std::vector<std::string>& names);
+    static bool EnumerateCaptureDevices(std::vector<std::string>& names);
+
+    // Id 0 closes the input; id n opens capture device n - 1 (a number past
+    // the list opens the first). An input already open stays as it is.
+    bool SetCaptureDevice(int32_t id) override;
+    // As SetCaptureDevice with a capture of the caller's (taken over).
+    bool OpenCapture(Platform::AudioCapture* capture, int32_t id);
+    // The open input, or null.
+    SoundWaveIn* GetCapture() const { return m_capture.get(); }
+    int32_t GetCaptureDeviceId() const { return m_captureDeviceId; }
+    const std::string& GetCaptureDeviceName() const { return m_captureDeviceName; }
 
     bool Start() override;
     bool Stop() override;
@@ -52,6 +72,7 @@ private:
 
     std::unique_ptr<Platform::AudioMixer> m_mixer;
     std::unique_ptr<Platform::AudioOutput> m_output;
+    std::unique_ptr<SoundWaveIn> m_capture;
 };
 
 } // namespace Tessarine::Core

@@ -6,6 +6,8 @@
 #include "core/system/DynamicArray.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Tessarine::Core {
 
@@ -33,6 +35,24 @@ public:
     uint32_t GetChannelCount() const { return m_channelCount; }
     uint32_t GetSampleRate() const { return m_sampleRate; }
 
+    // The magnitude of a band (0-63) of a channel at a time in hundredths
+    // of a second; row 1 holds time 0. 0 outside the table.
+    float GetBand(int32_t channel, int32_t band, int32_t time) const;
+
+    // The spectrum file: version 2, channels, rate, 2,048, row count, then
+    // each channel's rows. Save creates (replaces) the file; Load refuses a
+    // file of another version, more than two channels, a negative or huge
+    // row count or fewer rows than announced, and keeps the table unchanged.
+    bool Save(const std::string& path) const;
+    bool Load(const std::string& path);
+
+    // Marked rows; the index of the new mark.
+    int32_t AddMarkAtTime(int32_t time);
+    int32_t AddMarkAtRow(int32_t row);
+    void RemoveMark(int32_t index);
+    int32_t GetNumMarks() const { return int32_t(m_marks.size()); }
+    int32_t GetMark(int32_t index) const;
+
     const int16_t* GetSamples() const { return m_samples; }
     uint32_t GetFrames() const { return m_frames; }
     bool HasSamples() const { return m_hasSamples; }
@@ -56,6 +76,7 @@ private:
     float m_factors[2] = {1.0f, 1.0f};
     uint32_t m_reserved1 = 0;
     DynamicArray<float> m_arrays[2];
+    std::vector<int32_t> m_marks;
 };
 
 } // namespace Tessarine::Core

@@ -8,12 +8,32 @@
 // order until one takes it; when none does, a fixed-format line goes to the
 // debugger output (level 0 "%s\n", 1 "%s(%d): WARNING: %s\n",
 // 2 "%s(%d): ASSERT: %s\n", other levels nothing).
+//
+// The levels have names (LogLevel::Info, Warning, Error). The everyday
+// "check, log, give up" block is one line:
+//
+//   TESS_GUARD_FALSE(node, Error, kSource, "node != 0", "invalid node");
+//
+// is exactly
+//
+//   if (!(node)) { TESS_LOG(LogLevel::Error, kSource, "node != 0") << "invalid node"; return false; }
+//
+// TESS_GUARD_NULL returns nullptr, TESS_GUARD_VOID returns nothing and
+// TESS_GUARD_RETURN(cond, value, ...) returns the value. The condition text
+// is given as the record has always carried it; the message may stream
+// several parts ("bad index " << index).
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace Tessarine::Core {
+
+struct LogLevel {
+    static constexpr int Info = 0;
+    static constexpr int Warning = 1;
+    static constexpr int Error = 2; // written "ASSERT" by the fallback
+};
 
 // Takes (level, source file, line, condition, message); true takes the record.
 using LogCallback = bool (*)(int level, const std::string& file, int line,
@@ -82,3 +102,17 @@ void SetLogCallback(LogCallback callback);
 // An assertion that logs and carries on: level 2 with the expression as condition.
 #define TESS_ASSERT(expr, file) \
     if (expr) {} else TESS_LOG(2, (file), #expr)
+
+#define TESS_GUARD_RETURN(cond, value, level, file, condition, ...)                          \
+    do {                                                                                     \
+        if (!(cond)) {                                                                       \
+            TESS_LOG(::Tessarine::Core::LogLevel::level, (file), (condition)) << __VA_ARGS__; \
+            return value;                                                                    \
+        }                                                                                    \
+    } while (0)
+#define TESS_GUARD_FALSE(cond, level, file, condition, ...) \
+    TESS_GUARD_RETURN(cond, false, level, file, condition, __VA_ARGS__)
+#define TESS_GUARD_NULL(cond, level, file, condition, ...) \
+    TESS_GUARD_RETURN(cond, nullptr, level, file, condition, __VA_ARGS__)
+#define TESS_GUARD_VOID(cond, level, file, condition, ...) \
+    TESS_GUARD_RETURN(cond, , level, file, condition, __VA_ARGS__)

@@ -101,6 +101,10 @@ bool AudioMixer::SetPosition(uint32_t id, double seconds)
     std::lock_guard<std::mutex> guard(m_lock);
     Channel* channel = Find(id);
     if (!channel) return false;
+    if (channel->frames <= 0) {   // nothing to wrap around
+        channel->position = 0.0;
+        return true;
+    }
     double frame = std::isfinite(seconds) ? seconds * channel->sampleRate : 0.0;
     frame = std::fmod(frame, double(channel->frames));
     if (frame < 0.0) frame += double(channel->frames);

@@ -11,6 +11,19 @@ SdlAudioOutput::~SdlAudioOutput()
     SdlAudioOutput::Close();
 }
 
+bool SdlAudioOutput::ListDevices(std::vector<std::string>& names)
+{
+    names.clear();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetAudioDeviceName(i, 0);
+        names.push_back(name ? name : "");
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return true;
+}
+
 bool SdlAudioOutput::Open(AudioMixer* mixer, int32_t sampleRate, int32_t channels)
 {
     Close();
@@ -27,7 +40,7 @@ bool SdlAudioOutput::Open(AudioMixer* mixer, int32_t sampleRate, int32_t channel
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
     // SDL converts whatever the device wants from the format we ask for.
-    m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    m_device = SDL_OpenAudioDevice(m_deviceName.empty() ? nullptr : m_deviceName.c_str(), 0, &wanted, &obtained, 0);
     if (m_device == 0) {
         Close();
         return false;

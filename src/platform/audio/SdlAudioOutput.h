@@ -6,12 +6,18 @@
 #include "platform/audio/AudioOutput.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Tessarine::Platform {
 
 class SdlAudioOutput : public AudioOutput {
 public:
-    SdlAudioOutput() = default;
+    // The output device of that name (empty: the system's default).
+    explicit SdlAudioOutput(std::string deviceName = {}) : m_deviceName(std::move(deviceName)) {}
+    // The names of the output devices, in SDL's order; false when the audio
+    // subsystem cannot start.
+    static bool ListDevices(std::vector<std::string>& names);
     ~SdlAudioOutput() override;
 
     bool Open(AudioMixer* mixer, int32_t sampleRate, int32_t channels) override;
@@ -30,6 +36,7 @@ private:
     bool m_started = false;
     float m_latency = 0.0f;
     std::string m_name;
+    std::string m_deviceName;
 };
 
 } // namespace Tessarine::Platform

@@ -16,6 +16,7 @@
 #include "platform/gpu/gl/GlFunctions.h"
 #include "platform/gpu/gl/GlStateCache.h"
 #include "platform/gpu/gl/TextureTransfer.h"
+#include "platform/os/DebugCheck.h"
 
 #include <algorithm>
 #include <cstring>
@@ -124,6 +125,7 @@ uint32_t Context::DrawFramebuffer() const
 
 void Context::SetStageShader(ShaderStage stage, Shader* shader)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (m_stages[stage].shader == shader) return;
     AssignRef(m_stages[stage].shader, shader);
     if (stage != STAGE_COMPUTE) m_dirty |= DIRTY_PROGRAMS;
@@ -158,6 +160,7 @@ void Context::UnbindInputsAliasing(Resource* resource)
 
 void Context::SetShaderResources(ShaderStage stage, uint32_t start, uint32_t count, ShaderResourceView* const* views)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (start >= kShaderResourceSlots) return;
     count = std::min(count, kShaderResourceSlots - start);
     StageBindings& s = m_stages[stage];
@@ -180,6 +183,7 @@ void Context::GetShaderResources(ShaderStage stage, uint32_t start, uint32_t cou
 
 void Context::SetSamplers(ShaderStage stage, uint32_t start, uint32_t count, SamplerState* const* samplers)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (start >= kSamplerSlots) return;
     count = std::min(count, kSamplerSlots - start);
     for (uint32_t i = 0; i < count; ++i) AssignRef(m_stages[stage].sampler[start + i], samplers ? samplers[i] : nullptr);
@@ -187,6 +191,7 @@ void Context::SetSamplers(ShaderStage stage, uint32_t start, uint32_t count, Sam
 
 void Context::SetConstantBuffers(ShaderStage stage, uint32_t start, uint32_t count, Buffer* const* buffers)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (start >= kConstantBufferSlots) return;
     count = std::min(count, kConstantBufferSlots - start);
     for (uint32_t i = 0; i < count; ++i)
@@ -196,6 +201,7 @@ void Context::SetConstantBuffers(ShaderStage stage, uint32_t start, uint32_t cou
 void Context::SetUavSlots(UnorderedAccessView** table, uint32_t start, uint32_t count,
                           UnorderedAccessView* const* views, const uint32_t* initialCounts)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (start >= kUnorderedAccessSlots) return;
     count = std::min(count, kUnorderedAccessSlots - start);
     for (uint32_t i = 0; i < count; ++i) {
@@ -218,6 +224,7 @@ void Context::CSSetUnorderedAccessViews(uint32_t start, uint32_t count, Unordere
 
 void Context::OMSetRenderTargets(uint32_t count, RenderTargetView* const* views, DepthStencilView* depthStencil)
 {
+    TESS_CHECK_MAIN_THREAD();
     count = std::min(count, kRenderTargetSlots);
     for (uint32_t i = 0; i < kRenderTargetSlots; ++i) AssignRef(m_rtv[i], i < count && views ? views[i] : nullptr);
     AssignRef(m_dsv, depthStencil);
@@ -233,6 +240,7 @@ void Context::OMSetRenderTargetsAndUnorderedAccessViews(uint32_t count, RenderTa
                                                         uint32_t uavCount, UnorderedAccessView* const* uavs,
                                                         const uint32_t* initialCounts)
 {
+    TESS_CHECK_MAIN_THREAD();
     OMSetRenderTargets(count, views, depthStencil);
     for (uint32_t i = 0; i < kUnorderedAccessSlots; ++i)
         if (i < uavStart || i >= uavStart + uavCount) SafeRelease(m_graphicsUav[i]);
@@ -253,6 +261,7 @@ void Context::OMGetRenderTargets(uint32_t count, RenderTargetView** views, Depth
 
 void Context::OMSetBlendState(BlendState* state, const float blendFactor[4], uint32_t sampleMask)
 {
+    TESS_CHECK_MAIN_THREAD();
     AssignRef(m_blend, state);
     static const float kOnes[4] = {1, 1, 1, 1};
     const float* factor = blendFactor ? blendFactor : kOnes;
@@ -266,6 +275,7 @@ void Context::OMSetBlendState(BlendState* state, const float blendFactor[4], uin
 
 void Context::OMSetDepthStencilState(DepthStencilState* state, uint32_t stencilRef)
 {
+    TESS_CHECK_MAIN_THREAD();
     AssignRef(m_depthStencil, state);
     m_stencilRef = stencilRef;
     m_dirty |= DIRTY_DEPTH;
@@ -273,12 +283,14 @@ void Context::OMSetDepthStencilState(DepthStencilState* state, uint32_t stencilR
 
 void Context::RSSetState(RasterizerState* state)
 {
+    TESS_CHECK_MAIN_THREAD();
     AssignRef(m_rasterizer, state);
     m_dirty |= DIRTY_RASTER;
 }
 
 void Context::RSSetViewports(uint32_t count, const Viewport* viewports)
 {
+    TESS_CHECK_MAIN_THREAD();
     m_viewportCount = std::min(count, kViewportSlots);
     for (uint32_t i = 0; i < m_viewportCount; ++i) m_viewports[i] = viewports[i];
     m_dirty |= DIRTY_VIEWPORTS;
@@ -294,6 +306,7 @@ void Context::RSGetViewports(uint32_t* count, Viewport* viewports) const
 
 void Context::RSSetScissorRects(uint32_t count, const Rect* rects)
 {
+    TESS_CHECK_MAIN_THREAD();
     m_scissorCount = std::min(count, kViewportSlots);
     for (uint32_t i = 0; i < m_scissorCount; ++i) m_scissors[i] = rects[i];
     m_dirty |= DIRTY_VIEWPORTS;
@@ -309,6 +322,7 @@ void Context::RSGetScissorRects(uint32_t* count, Rect* rects) const
 
 void Context::IASetInputLayout(InputLayout* layout)
 {
+    TESS_CHECK_MAIN_THREAD();
     AssignRef(m_inputLayout, layout);
     m_dirty |= DIRTY_INPUT;
 }
@@ -316,6 +330,7 @@ void Context::IASetInputLayout(InputLayout* layout)
 void Context::IASetVertexBuffers(uint32_t start, uint32_t count, Buffer* const* buffers, const uint32_t* strides,
                                  const uint32_t* offsets)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (start >= kVertexBufferSlots) return;
     count = std::min(count, kVertexBufferSlots - start);
     for (uint32_t i = 0; i < count; ++i) {
@@ -328,6 +343,7 @@ void Context::IASetVertexBuffers(uint32_t start, uint32_t count, Buffer* const* 
 
 void Context::IASetIndexBuffer(Buffer* buffer, Format format, uint32_t offset)
 {
+    TESS_CHECK_MAIN_THREAD();
     AssignRef(m_indexBuffer, buffer);
     m_indexFormat = format == FORMAT_R32_UINT ? FORMAT_R32_UINT : FORMAT_R16_UINT;
     m_indexOffset = offset;
@@ -626,6 +642,7 @@ void Context::SelectImageVariant(Shader* shader, bool compute)
 
 bool Context::PrepareDraw()
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!m_stages[STAGE_VERTEX].shader) {
         GpuLog(2, "draw without a vertex shader skipped");
         return false;
@@ -816,6 +833,7 @@ void Context::DrawIndexedInstancedIndirect(Buffer* arguments, uint32_t offset)
 
 bool Context::PrepareCompute()
 {
+    TESS_CHECK_MAIN_THREAD();
     Shader* shader = m_stages[STAGE_COMPUTE].shader;
     if (!shader) {
         GpuLog(2, "dispatch without a compute shader skipped");
@@ -901,6 +919,7 @@ HRESULT Context::MapStaging(Resource* resource, uint32_t subresource, Gpu::Map t
 HRESULT Context::Map(Resource* resource, uint32_t subresource, Gpu::Map type, uint32_t flags,
                      MappedSubresource* mapped)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!resource || !mapped) return E_INVALIDARG;
     *mapped = MappedSubresource{};
     FlushBarrier();
@@ -950,6 +969,7 @@ HRESULT Context::Map(Resource* resource, uint32_t subresource, Gpu::Map type, ui
 
 void Context::Unmap(Resource* resource, uint32_t subresource)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!resource) return;
     if (IsStaging(resource)) {
         if (resource->m_mapCount > 0 && --resource->m_mapCount == 0 && resource->m_mapped) {
@@ -982,6 +1002,7 @@ void Context::Unmap(Resource* resource, uint32_t subresource)
 void Context::UpdateSubresource(Resource* resource, uint32_t subresource, const Box* box, const void* data,
                                 uint32_t rowPitch, uint32_t depthPitch)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!resource || !data) return;
     FlushBarrier();
     if (resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
@@ -1129,6 +1150,7 @@ void ReadBackShadow(Buffer* b)
 
 void Context::CopyResource(Resource* destination, Resource* source)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!destination || !source || destination == source || destination->GetType() != source->GetType()) {
         GpuLog(2, "CopyResource needs two different resources of one kind");
         return;
@@ -1158,6 +1180,7 @@ void Context::CopyResource(Resource* destination, Resource* source)
 void Context::CopySubresourceRegion(Resource* destination, uint32_t destinationSubresource, uint32_t x, uint32_t y,
                                     uint32_t z, Resource* source, uint32_t sourceSubresource, const Box* sourceBox)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!destination || !source || destination->GetType() != source->GetType()) return;
     FlushBarrier();
     if (source->GetType() == RESOURCE_DIMENSION_BUFFER) {
@@ -1180,6 +1203,7 @@ void Context::CopySubresourceRegion(Resource* destination, uint32_t destinationS
 
 void Context::CopyStructureCount(Buffer* destination, uint32_t offset, UnorderedAccessView* source)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!destination || !source || !source->m_counterBuffer || uint64_t(offset) + 4 > destination->m_desc.ByteWidth) {
         GpuLog(2, "CopyStructureCount needs an append or counter view and 4 bytes in the destination");
         return;
@@ -1202,6 +1226,7 @@ void Context::BindReadFramebufferFor(Texture* texture, uint32_t level, uint32_t 
 
 void Context::BlitToWindow(Texture* texture, int width, int height)
 {
+    TESS_CHECK_MAIN_THREAD();
     FlushBarrier();
     BindReadFramebufferFor(texture, 0, 0);
     m_glState->SetScissorTest(false);
@@ -1218,6 +1243,7 @@ void Context::BlitToWindow(Texture* texture, int width, int height)
 void Context::ResolveSubresource(Resource* destination, uint32_t destinationSubresource, Resource* source,
                                  uint32_t sourceSubresource, Format)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!destination || !source || destination->GetType() != RESOURCE_DIMENSION_TEXTURE2D ||
         source->GetType() != RESOURCE_DIMENSION_TEXTURE2D) {
         GpuLog(2, "ResolveSubresource needs two 2D textures");
@@ -1247,6 +1273,7 @@ void Context::ResolveSubresource(Resource* destination, uint32_t destinationSubr
 
 void Context::GenerateMips(ShaderResourceView* view)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!view || !view->m_glTexture || view->m_glTarget == GL_TEXTURE_BUFFER) return;
     FlushBarrier();
     gl.GenerateTextureMipmap(view->m_glTexture);
@@ -1275,6 +1302,7 @@ uint32_t Context::ClearFramebuffer(View* view, bool depth)
 
 void Context::ClearRenderTargetView(RenderTargetView* view, const float color[4])
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!view || !color) return;
     GLuint fbo = ClearFramebuffer(view, false);
     gl.ColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -1291,6 +1319,7 @@ void Context::ClearRenderTargetView(RenderTargetView* view, const float color[4]
 
 void Context::ClearDepthStencilView(DepthStencilView* view, uint32_t flags, float depth, uint8_t stencil)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!view) return;
     GLuint fbo = ClearFramebuffer(view, true);
     gl.DepthMask(GL_TRUE);
@@ -1312,6 +1341,7 @@ void Context::ClearDepthStencilView(DepthStencilView* view, uint32_t flags, floa
 
 void Context::ClearUnorderedAccess(UnorderedAccessView* view, const void* values, bool asFloat)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!view) return;
     FlushBarrier();
     const auto* u = static_cast<const uint32_t*>(values);
@@ -1385,11 +1415,13 @@ void Context::ClearUnorderedAccessViewFloat(UnorderedAccessView* view, const flo
 
 void Context::Begin(Query* query)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (query && query->m_desc.Query == QUERY_OCCLUSION) gl.BeginQuery(GL_SAMPLES_PASSED, query->m_query);
 }
 
 void Context::End(Query* query)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!query) return;
     switch (query->m_desc.Query) {
     case QUERY_EVENT:
@@ -1405,6 +1437,7 @@ void Context::End(Query* query)
 
 HRESULT Context::GetData(Query* query, void* data, uint32_t size, uint32_t flags)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!query) return E_INVALIDARG;
     if (data && size < query->GetDataSize()) return E_INVALIDARG;
     if (!query->m_issued) return S_FALSE;
@@ -1447,6 +1480,7 @@ HRESULT Context::GetData(Query* query, void* data, uint32_t size, uint32_t flags
 
 void Context::ClearState()
 {
+    TESS_CHECK_MAIN_THREAD();
     for (StageBindings& stage : m_stages) {
         SafeRelease(stage.shader);
         for (uint32_t i = 0; i < stage.srvEnd; ++i) SafeRelease(stage.srv[i]);
@@ -1482,6 +1516,7 @@ void Context::ClearState()
 
 void Context::Flush()
 {
+    TESS_CHECK_MAIN_THREAD();
     gl.Flush();
 }
 

@@ -17,6 +17,8 @@
 #include "platform/gpu/gl/GlEnums.h"
 #include "platform/gpu/gl/GlFormat.h"
 #include "platform/gpu/gl/GlFunctions.h"
+#include "platform/os/DebugCheck.h"
+#include "platform/os/Ref.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,6 +27,8 @@
 #include <strings.h>
 
 namespace Tessarine::Platform::Gpu {
+
+using Platform::Ref;
 
 namespace {
 
@@ -39,11 +43,11 @@ constexpr uint32_t kStageGlShader[STAGE_COUNT] = {GL_VERTEX_SHADER, GL_TESS_CONT
                                                   GL_FRAGMENT_SHADER, GL_COMPUTE_SHADER};
 const char* const kStageName[STAGE_COUNT] = {"vertex", "hull", "domain", "geometry", "pixel", "compute"};
 
+// Hands a made object to the caller's slot; without a slot it is released.
 template <class T>
-HRESULT Hand(T* object, T** out)
+HRESULT Hand(Ref<T> object, T** out)
 {
-    if (out) *out = object;
-    else object->Release();
+    if (out) *out = object.Detach();
     return S_OK;
 }
 
@@ -185,19 +189,15 @@ std::string& RendererNameCache()
 
 HRESULT CreateDevice(const DeviceCreateParams* params, Device** device, uint32_t* featureLevel, Context** context)
 {
+    TESS_CHECK_MAIN_THREAD();
     void* window = params ? params->Window : nullptr;
     GlContext* glContext = window ? GlContext::CreateForWindow(window) : GlContext::CreateSurfaceless();
     if (!glContext) return E_FAIL;
-    auto* created = new Device(glContext);
-    if (!created->Initialise()) {
-        created->Release();
-        return E_FAIL;
-    }
+    Ref<Device> created(new Device(glContext));
+    if (!created->Initialise()) return E_FAIL;
     if (featureLevel) *featureLevel = FEATURE_LEVEL_11_0;
     if (context) created->GetImmediateContext(context);
-    if (device) *device = created;
-    else created->Release();
-    return S_OK;
+    return Hand(std::move(created), device);
 }
 
 Device::Device(GlContext* context) : m_gl(context) {}
@@ -276,6 +276,7 @@ bool Device::Initialise()
 
 void Device::GetImmediateContext(Context** context)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!context) return;
     *context = m_context;
     if (m_context) m_context->AddRef();
@@ -297,6 +298,7 @@ HRESULT Device::GetDeviceRemovedReason()
 
 HRESULT Device::CheckMultisampleQualityLevels(Format format, uint32_t sampleCount, uint32_t* qualityLevels) const
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!qualityLevels) return E_INVALIDARG;
     const FormatInfo& info = GetFormatInfo(format);
     bool ok = info.supported && info.blockSize == 1 && sampleCount >= 1 && sampleCount <= m_maxSamples &&
@@ -309,6 +311,7 @@ HRESULT Device::CheckMultisampleQualityLevels(Format format, uint32_t sampleCoun
 
 HRESULT Device::CreateBuffer(const BufferDesc* desc, const SubresourceData* initialData, Buffer** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!desc || desc->ByteWidth == 0) {
         GpuLog(2, "CreateBuffer: a buffer needs a description and a size");
         return E_INVALIDARG;
@@ -333,7 +336,7 @@ HRESULT Device::CreateBuffer(const BufferDesc* desc, const SubresourceData* init
                d.ByteWidth, static_cast<unsigned long long>(m_maxStorageBufferSize));
 
     const void* data = initialData ? initialData->pSysMem : nullptr;
-    auto* buffer = new Buffer(this);
+    Ref<Buffer> buffer(new Buffer(this));
     buffer->m_desc = d;
     DrainGlErrors();
     gl.CreateBuffers(1, &buffer->m_buffer);
@@ -352,18 +355,18 @@ HRESULT Device::CreateBuffer(const BufferDesc* desc, const SubresourceData* init
     }
     if (gl.GetError() != GL_NO_ERROR) {
         GpuLog(2, "CreateBuffer: OpenGL could not make a buffer of %u bytes", d.ByteWidth);
-        buffer->Release();
         return E_OUTOFMEMORY;
     }
-    return Hand(buffer, out);
+    return Hand(std::move(buffer), out);
 }
 
 // ------------------------------------------------------------------ textures
 
 HRESULT Device::CreateTexture1D(const Texture1DDesc* desc, const SubresourceData* initialData, Texture1D** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!desc) return E_INVALIDARG;
-    auto* t = new Texture1D(this);
+    Ref<Texture1D> t(new Texture1D(this));
     t->m_width = desc->Width;
     t->m_mipLevels = desc->MipLevels;
     t->m_arraySize = desc->ArraySize;
@@ -373,17 +376,15 @@ HRESULT Device::CreateTexture1D(const Texture1DDesc* desc, const SubresourceData
     t->m_cpuAccessFlags = desc->CPUAccessFlags;
     t->m_miscFlags = desc->MiscFlags;
     HRESULT hr = CreateTexture(t, initialData);
-    if (FAILED(hr)) {
-        t->Release();
-        return hr;
-    }
-    return Hand(t, out);
+    if (FAILED(hr)) return hr;
+    return Hand(std::move(t), out);
 }
 
 HRESULT Device::CreateTexture2D(const Texture2DDesc* desc, const SubresourceData* initialData, Texture2D** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!desc) return E_INVALIDARG;
-    auto* t = new Texture2D(this);
+    Ref<Texture2D> t(new Texture2D(this));
     t->m_width = desc->Width;
     t->m_height = desc->Height;
     t->m_mipLevels = desc->MipLevels;
@@ -395,17 +396,15 @@ HRESULT Device::CreateTexture2D(const Texture2DDesc* desc, const SubresourceData
     t->m_cpuAccessFlags = desc->CPUAccessFlags;
     t->m_miscFlags = desc->MiscFlags;
     HRESULT hr = CreateTexture(t, initialData);
-    if (FAILED(hr)) {
-        t->Release();
-        return hr;
-    }
-    return Hand(t, out);
+    if (FAILED(hr)) return hr;
+    return Hand(std::move(t), out);
 }
 
 HRESULT Device::CreateTexture3D(const Texture3DDesc* desc, const SubresourceData* initialData, Texture3D** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!desc) return E_INVALIDARG;
-    auto* t = new Texture3D(this);
+    Ref<Texture3D> t(new Texture3D(this));
     t->m_width = desc->Width;
     t->m_height = desc->Height;
     t->m_depth = desc->Depth;
@@ -416,11 +415,8 @@ HRESULT Device::CreateTexture3D(const Texture3DDesc* desc, const SubresourceData
     t->m_cpuAccessFlags = desc->CPUAccessFlags;
     t->m_miscFlags = desc->MiscFlags;
     HRESULT hr = CreateTexture(t, initialData);
-    if (FAILED(hr)) {
-        t->Release();
-        return hr;
-    }
-    return Hand(t, out);
+    if (FAILED(hr)) return hr;
+    return Hand(std::move(t), out);
 }
 
 HRESULT Device::CreateTexture(Texture* t, const SubresourceData* initialData)
@@ -639,8 +635,9 @@ bool MakeBufferTexture(View& view, const Buffer& b, Format format)
 HRESULT Device::CreateShaderResourceView(Resource* resource, const ShaderResourceViewDesc* desc,
                                          ShaderResourceView** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!resource) return E_INVALIDARG;
-    auto* view = new ShaderResourceView(this, resource);
+    Ref<ShaderResourceView> view(new ShaderResourceView(this, resource));
     bool ok = false;
     if (resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
         auto* b = static_cast<Buffer*>(resource);
@@ -700,15 +697,13 @@ HRESULT Device::CreateShaderResourceView(Resource* resource, const ShaderResourc
         else
             ok = MakeTextureView(*view, *t, target, d.Format, d.MostDetailedMip, levels, first, layers);
     }
-    if (!ok) {
-        view->Release();
-        return E_INVALIDARG;
-    }
-    return Hand(view, out);
+    if (!ok) return E_INVALIDARG;
+    return Hand(std::move(view), out);
 }
 
 HRESULT Device::CreateRenderTargetView(Resource* resource, const RenderTargetViewDesc* desc, RenderTargetView** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!resource || resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
         GpuLog(2, "CreateRenderTargetView: render targets are textures");
         return E_INVALIDARG;
@@ -721,7 +716,7 @@ HRESULT Device::CreateRenderTargetView(Resource* resource, const RenderTargetVie
     RenderTargetViewDesc d = desc ? *desc : RenderTargetViewDesc{};
     if (d.Format == FORMAT_UNKNOWN) d.Format = t->m_format;
     if (!desc) d.ArraySize = t->Layers() > 1 || t->GetType() == RESOURCE_DIMENSION_TEXTURE3D ? uint32_t(-1) : 1;
-    auto* view = new RenderTargetView(this, resource);
+    Ref<RenderTargetView> view(new RenderTargetView(this, resource));
     view->m_desc = d;
     view->m_format = d.Format;
     uint32_t layerTotal = t->GetType() == RESOURCE_DIMENSION_TEXTURE3D ? t->LevelDepth(d.MipSlice) : t->Layers();
@@ -757,15 +752,13 @@ HRESULT Device::CreateRenderTargetView(Resource* resource, const RenderTargetVie
     } else {
         GpuLog(2, "CreateRenderTargetView: mip %u or slices outside the texture", d.MipSlice);
     }
-    if (!ok) {
-        view->Release();
-        return E_INVALIDARG;
-    }
-    return Hand(view, out);
+    if (!ok) return E_INVALIDARG;
+    return Hand(std::move(view), out);
 }
 
 HRESULT Device::CreateDepthStencilView(Resource* resource, const DepthStencilViewDesc* desc, DepthStencilView** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!resource || resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
         GpuLog(2, "CreateDepthStencilView: depth stencils are textures");
         return E_INVALIDARG;
@@ -777,7 +770,7 @@ HRESULT Device::CreateDepthStencilView(Resource* resource, const DepthStencilVie
     }
     DepthStencilViewDesc d = desc ? *desc : DepthStencilViewDesc{};
     if (d.Format == FORMAT_UNKNOWN) d.Format = t->m_format;
-    auto* view = new DepthStencilView(this, resource);
+    Ref<DepthStencilView> view(new DepthStencilView(this, resource));
     view->m_desc = d;
     view->m_format = d.Format;
     view->m_dsvFlags = d.Flags;
@@ -787,7 +780,6 @@ HRESULT Device::CreateDepthStencilView(Resource* resource, const DepthStencilVie
     uint32_t layers = arrayView ? Remaining(d.ArraySize, first, t->Layers()) : 1;
     if (d.MipSlice >= t->m_mipLevels || layers == 0) {
         GpuLog(2, "CreateDepthStencilView: mip %u or slices outside the texture", d.MipSlice);
-        view->Release();
         return E_INVALIDARG;
     }
     view->m_glTexture = t->m_texture;
@@ -796,14 +788,15 @@ HRESULT Device::CreateDepthStencilView(Resource* resource, const DepthStencilVie
     view->m_firstLayer = first;
     view->m_layerCount = layers;
     view->m_allLayers = arrayView && layers == t->Layers() && layers > 1;
-    return Hand(view, out);
+    return Hand(std::move(view), out);
 }
 
 HRESULT Device::CreateUnorderedAccessView(Resource* resource, const UnorderedAccessViewDesc* desc,
                                           UnorderedAccessView** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!resource) return E_INVALIDARG;
-    auto* view = new UnorderedAccessView(this, resource);
+    Ref<UnorderedAccessView> view(new UnorderedAccessView(this, resource));
     bool ok = false;
     if (resource->GetType() == RESOURCE_DIMENSION_BUFFER) {
         auto* b = static_cast<Buffer*>(resource);
@@ -900,11 +893,8 @@ HRESULT Device::CreateUnorderedAccessView(Resource* resource, const UnorderedAcc
             ok = true;
         }
     }
-    if (!ok) {
-        view->Release();
-        return E_INVALIDARG;
-    }
-    return Hand(view, out);
+    if (!ok) return E_INVALIDARG;
+    return Hand(std::move(view), out);
 }
 
 // ------------------------------------------------------------------ shaders
@@ -915,7 +905,7 @@ HRESULT Device::CreateUnorderedAccessView(Resource* resource, const UnorderedAcc
         Shader* shader = nullptr;                                                          \
         HRESULT hr = CreateShader(Stage, blob, size, &shader);                             \
         if (FAILED(hr)) return hr;                                                         \
-        return Hand(static_cast<Name*>(shader), out);                                      \
+        return Hand(Ref<Name>(static_cast<Name*>(shader)), out);                           \
     }
 TESS_GPU_CREATE_SHADER(VertexShader, STAGE_VERTEX)
 TESS_GPU_CREATE_SHADER(HullShader, STAGE_HULL)
@@ -927,32 +917,29 @@ TESS_GPU_CREATE_SHADER(ComputeShader, STAGE_COMPUTE)
 
 HRESULT Device::CreateShader(ShaderStage stage, const void* data, size_t size, Shader** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     ShaderBlob blob;
     if (!ShaderBlob::Parse(data, size, blob)) return E_INVALIDARG;
     if (blob.stage != stage) {
         GpuLog(2, "a %s shader blob cannot make a %s shader", kStageName[blob.stage], kStageName[stage]);
         return E_INVALIDARG;
     }
-    Shader* shader = nullptr;
+    Ref<Shader> shader;
     switch (stage) {
-    case STAGE_VERTEX: shader = new VertexShader(this); break;
-    case STAGE_HULL: shader = new HullShader(this); break;
-    case STAGE_DOMAIN: shader = new DomainShader(this); break;
-    case STAGE_GEOMETRY: shader = new GeometryShader(this); break;
-    case STAGE_PIXEL: shader = new PixelShader(this); break;
-    default: shader = new ComputeShader(this); break;
+    case STAGE_VERTEX: shader.Reset(new VertexShader(this)); break;
+    case STAGE_HULL: shader.Reset(new HullShader(this)); break;
+    case STAGE_DOMAIN: shader.Reset(new DomainShader(this)); break;
+    case STAGE_GEOMETRY: shader.Reset(new GeometryShader(this)); break;
+    case STAGE_PIXEL: shader.Reset(new PixelShader(this)); break;
+    default: shader.Reset(new ComputeShader(this)); break;
     }
     shader->m_inputs = blob.inputs;
     shader->m_source = std::move(blob.source);
     shader->m_bindings = std::move(blob.bindings);
-    if (!LinkProgram(*shader, shader->m_source)) {
-        shader->Release();
-        return E_INVALIDARG;
-    }
+    if (!LinkProgram(*shader, shader->m_source)) return E_INVALIDARG;
     shader->m_variants.emplace(std::string(), Shader::Variant{shader->m_program, shader->m_entries});
     for (const ShaderBinding& b : shader->m_bindings) shader->m_imageCount += b.kind == ShaderBindingKind::Image;
-    *out = shader;
-    return S_OK;
+    return Hand(std::move(shader), out);
 }
 
 bool Device::LinkProgram(Shader& shader, const std::string& sourceText)
@@ -1153,10 +1140,11 @@ bool Device::SelectShaderVariant(Shader& shader, const std::string& key, const c
 HRESULT Device::CreateInputLayout(const InputElementDesc* elements, uint32_t count, const void* blobData,
                                   size_t blobSize, InputLayout** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     ShaderBlob blob;
     if (!ShaderBlob::Parse(blobData, blobSize, blob)) return E_INVALIDARG;
     if (count > 32 || (count && !elements)) return E_INVALIDARG;
-    auto* layout = new InputLayout(this);
+    Ref<InputLayout> layout(new InputLayout(this));
     gl.CreateVertexArrays(1, &layout->m_vao);
     uint32_t slotOffset[kVertexBufferSlots] = {};
     bool ok = true;
@@ -1200,11 +1188,8 @@ HRESULT Device::CreateInputLayout(const InputElementDesc* elements, uint32_t cou
             ok = false;
         }
     }
-    if (!ok) {
-        layout->Release();
-        return E_INVALIDARG;
-    }
-    return Hand(layout, out);
+    if (!ok) return E_INVALIDARG;
+    return Hand(std::move(layout), out);
 }
 
 // ------------------------------------------------------------------ states
@@ -1212,13 +1197,10 @@ HRESULT Device::CreateInputLayout(const InputElementDesc* elements, uint32_t cou
 template <class T, class Desc>
 HRESULT Device::CreateCachedState(const Desc& desc, const std::string& key, T** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     auto found = m_stateCache.find(key);
-    if (found != m_stateCache.end()) {
-        auto* state = static_cast<T*>(found->second);
-        state->AddRef();
-        return Hand(state, out);
-    }
-    auto* state = new T(this, desc);
+    if (found != m_stateCache.end()) return Hand(Ref<T>::Share(static_cast<T*>(found->second)), out);
+    Ref<T> state(new T(this, desc));
     if constexpr (std::is_same_v<T, SamplerState>) {
         GLuint s = 0;
         gl.CreateSamplers(1, &s);
@@ -1244,8 +1226,8 @@ HRESULT Device::CreateCachedState(const Desc& desc, const std::string& key, T** 
             gl.SamplerParameteri(s, GL_TEXTURE_COMPARE_FUNC, GLint(GlCompare(desc.ComparisonFunc)));
         }
     }
-    m_stateCache.emplace(key, state);
-    return Hand(state, out);
+    m_stateCache.emplace(key, state.Get());
+    return Hand(std::move(state), out);
 }
 
 HRESULT Device::CreateBlendState(const BlendDesc* desc, BlendState** out)
@@ -1286,14 +1268,15 @@ void Device::ForgetState(DeviceChild* state)
 
 HRESULT Device::CreateQuery(const QueryDesc* desc, Query** out)
 {
+    TESS_CHECK_MAIN_THREAD();
     if (!desc || desc->Query > QUERY_TIMESTAMP_DISJOINT) {
         GpuLog(2, "CreateQuery: query type %u is not supported", desc ? unsigned(desc->Query) : 0u);
         return E_INVALIDARG;
     }
-    auto* query = new Query(this, *desc);
+    Ref<Query> query(new Query(this, *desc));
     if (desc->Query == QUERY_TIMESTAMP) gl.CreateQueries(GL_TIMESTAMP, 1, &query->m_query);
     if (desc->Query == QUERY_OCCLUSION) gl.CreateQueries(GL_SAMPLES_PASSED, 1, &query->m_query);
-    return Hand(query, out);
+    return Hand(std::move(query), out);
 }
 
 } // namespace Tessarine::Platform::Gpu

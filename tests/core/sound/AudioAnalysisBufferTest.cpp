@@ -96,6 +96,9 @@ TEST(AudioAnalysisBufferTest, CacheRoundTripAndRefusals)
     const std::vector<float> samples = Tone(512 * 20 + 100, 2, 3000.0, 44100, 0.3f);
     ASSERT_TRUE(buffer.AnalyseSound(samples.data(), 2, Bytes(samples), 44100, 16));
     ASSERT_TRUE(buffer.SaveCache(folder.Engine("a.fft")));
+    // A sound in a subfolder keeps its cache beside it; the folder is made.
+    ASSERT_TRUE(buffer.SaveCache(folder.Engine("sounds/deeper/a.fft")));
+    EXPECT_EQ(folder.Read("sounds/deeper/a.fft"), folder.Read("a.fft"));
     const std::string bytes = folder.Read("a.fft");
     ASSERT_EQ(bytes.size(), 24u + 2u * 17u * 21u * 2u);
     const int32_t* header = reinterpret_cast<const int32_t*>(bytes.data());

@@ -1,11 +1,12 @@
 #pragma once
 // Effects compiled from source and created on the test's headless device.
-#include "../GpuTestSupport.h"
+#include "support/gpu/GpuFixture.h"
 
 #include "platform/gpu/GpuLog.h"
 #include "platform/gpu/effects/Effect.h"
 #include "platform/gpu/effects/EffectCompiler.h"
 #include "platform/gpu/effects/EffectTechnique.h"
+#include "support/gpu/GpuLogCapture.h"
 
 #include <mutex>
 
@@ -23,28 +24,6 @@ inline std::vector<uint8_t> CompileEffect(const std::string& source, std::string
     return blob;
 }
 
-// Log lines of the GPU layer while it lives.
-class GpuLogCapture {
-public:
-    GpuLogCapture() { m_previous = Gpu::SetGpuLogHook(&Hook); Lines().clear(); }
-    ~GpuLogCapture() { Gpu::SetGpuLogHook(m_previous); }
-    static std::vector<std::string>& Lines()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    bool Contains(const std::string& text) const
-    {
-        for (const std::string& l : Lines())
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    static void Hook(int, const char* message) { Lines().push_back(message); }
-    Gpu::GpuLogHook m_previous;
-};
-
 class GpuEffectFixture : public GpuFixture {
 protected:
     void TearDown() override
@@ -57,7 +36,7 @@ protected:
     {
         std::vector<uint8_t> blob = CompileEffect(source);
         EXPECT_EQ(Gpu::CreateEffectFromMemory(blob.data(), blob.size(), 0, m_device, &m_effect), Gpu::S_OK);
-        return m_effect.get();
+        return m_effect.Get();
     }
 
     Gpu::EffectVariable* Var(const char* name)

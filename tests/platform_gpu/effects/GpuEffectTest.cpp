@@ -509,7 +509,7 @@ technique11 Compute { pass P { } }
         InputElementDesc missing[] = {full[0], full[1]};
         Ref<InputLayout> none;
         EXPECT_NE(m_device->CreateInputLayout(missing, 2, pass.pIAInputSignature, pass.IAInputSignatureSize, &none), S_OK);
-        EXPECT_EQ(none.get(), nullptr);
+        EXPECT_EQ(none.Get(), nullptr);
         EXPECT_TRUE(log.Contains("TEXCOORD1"));
     }
     EffectPassDesc computePass;
@@ -567,7 +567,7 @@ TEST_F(GpuEffectTest, DirectXBytecodeAndDamagedBlobsAreRefused)
     newer[4] = 99;
     EXPECT_EQ(CreateEffectFromMemory(newer.data(), newer.size(), 0, m_device, &effect), E_INVALIDARG);
     EXPECT_TRUE(log.Contains("version 99"));
-    EXPECT_EQ(effect.get(), nullptr);
+    EXPECT_EQ(effect.Get(), nullptr);
 }
 
 } // namespace

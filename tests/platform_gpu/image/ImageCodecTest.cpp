@@ -367,3 +367,40 @@ TEST(ImageCodecTest, ImageSizesAreBounded)
     EXPECT_FALSE(EncodeImage(ImageOf(Pattern(4, 4, false), 4, 4), IFF_GIF, file));
     EXPECT_TRUE(log.Contains("cannot write image file format 6"));
 }
+
+TEST(ImageCodecTest, GifAndRadianceCheckTheFormatAndSizeBeforeAllocating)
+{
+    // The decoder behind GIF and Radiance reads any format it knows; a TGA
+    // header sent down the Radiance path once allocated hundreds of MB.
+    const std::vector<uint8_t> tgaHeader = {0, 0, 2, 0, 0, 0x61, 0x40, 0, 0x1b, 0x46, 0, 0x10, 0x80, 0x08, 0,
+                                            0x20, 0x08, 0, 0, 0x08, 0x28, 0x08, 0xaf};
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(EncodePng(ImageOf(Pattern(4, 4, false), 4, 4), png));
+    const std::string hdrText = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 16384 +X 16384\n";
+    std::vector<uint8_t> hugeHdr(hdrText.begin(), hdrText.end());
+    hugeHdr.insert(hugeHdr.end(), 64, 0x80);
+    // A GIF's screen of 16384 x 16384 in a 13-byte header.
+    const std::vector<uint8_t> hugeGif = {'G', 'I', 'F', '8', '9', 'a', 0x00, 0x40, 0x00, 0x40, 0, 0, 0};
+    struct Case {
+        const char* name;
+        bool (*decode)(const uint8_t*, size_t, Image&);
+        std::vector<uint8_t> file;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"TGA as Radiance", &DecodeHdr, tgaHeader, "HDR: wrong file signature"},
+        {"PNG as Radiance", &DecodeHdr, png, "HDR: wrong file signature"},
+        {"TGA as GIF", &DecodeGif, tgaHeader, "GIF: wrong file signature"},
+        {"Radiance as GIF", &DecodeGif, hugeHdr, "GIF: wrong file signature"},
+        {"huge Radiance", &DecodeHdr, hugeHdr, "HDR: file is too short for its image size (16384 x 16384)"},
+        {"huge GIF", &DecodeGif, hugeGif, "GIF: file is too short for its image size (16384 x 16384)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GpuLogCapture log;
+        Image image;
+        EXPECT_FALSE(c.decode(c.file.data(), c.file.size(), image));
+        EXPECT_TRUE(image.Empty());
+        EXPECT_TRUE(log.Contains(c.log));
+    }
+}

@@ -116,6 +116,25 @@ TEST_F(ImagePeerTest, GreyAndSixteenBitPngAndRadianceLoad)
     EXPECT_LE(MaxDifference(Rgba8(hdr), pure), 1);
 }
 
+TEST_F(ImagePeerTest, SolidPicturesCompressedAtTheirDensestLoad)
+{
+    // One colour compresses as far as each format goes; the readers' bound
+    // on the pixels a file can hold must not refuse such files.
+    const uint32_t w = 1024, h = 64;
+    std::vector<uint8_t> solid(size_t(w) * h * 4);
+    for (size_t i = 0; i < solid.size(); ++i) solid[i] = i % 4 == 2 ? 0 : 255;
+    for (const char* file : {"solid.hdr", "solid.gif", "solid.tga"}) {
+        SCOPED_TRACE(file);
+        const std::string options = std::string(file) == "solid.tga" ? "-compress RLE" : "";
+        ASSERT_TRUE(MagickWrite(solid, w, h, options, file));
+        Image image;
+        ASSERT_TRUE(Load(file, image));
+        EXPECT_EQ(image.width, w);
+        EXPECT_EQ(image.height, h);
+        EXPECT_EQ(MaxDifference(Rgba8(image), solid), 0);
+    }
+}
+
 TEST_F(ImagePeerTest, FilesWeWriteReadBackInImageMagick)
 {
     const uint32_t w = 16, h = 8;

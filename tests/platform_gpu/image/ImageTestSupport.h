@@ -5,6 +5,7 @@
 #include "platform/gpu/GpuLog.h"
 #include "platform/gpu/image/Image.h"
 #include "support/TempFolder.h"
+#include "support/gpu/GpuLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,28 +20,6 @@
 namespace TessTest {
 
 namespace Gpu = Tessarine::Platform::Gpu;
-
-// Collects the layer's log lines for its lifetime.
-class GpuLogCapture {
-public:
-    GpuLogCapture() { m_previous = Gpu::SetGpuLogHook(&Hook); Lines().clear(); }
-    ~GpuLogCapture() { Gpu::SetGpuLogHook(m_previous); }
-    static std::vector<std::string>& Lines()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    bool Contains(const std::string& text) const
-    {
-        for (const std::string& line : Lines())
-            if (line.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    static void Hook(int, const char* message) { Lines().push_back(message); }
-    Gpu::GpuLogHook m_previous = nullptr;
-};
 
 // A picture whose every texel differs: RGBA8, row 0 first. Opaque unless
 // alpha is asked for.

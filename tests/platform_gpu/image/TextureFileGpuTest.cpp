@@ -5,7 +5,7 @@
 #include "platform/gpu/image/ImageCodecs.h"
 #include "platform/gpu/image/PixelConvert.h"
 #include "platform/gpu/image/TextureFile.h"
-#include "platform_gpu/GpuTestSupport.h"
+#include "support/gpu/GpuFixture.h"
 
 #include "ImageTestSupport.h"
 
@@ -67,7 +67,7 @@ TEST_F(TextureFileGpuTest, FileInMemoryBecomesATextureWithItsLoadInformation)
     std::vector<uint8_t> png = Encoded(ImageOf(rgba, 16, 8), IFF_PNG);
     // Every default: the file's size and format, a full mip chain.
     Ref<Texture2D> full = Load(png);
-    ASSERT_TRUE(full.get());
+    ASSERT_TRUE(full.Get());
     Texture2DDesc desc;
     full->GetDesc(&desc);
     EXPECT_EQ(desc.Width, 16u);

@@ -32,9 +32,11 @@ Effect::Effect(Device* device, EffectModel model) : DeviceChild(device), m_model
 
 Effect::~Effect()
 {
-    for (EffectTechnique* t : m_techniques) delete t;
-    for (EffectVariable* v : m_variables) delete v;
-    for (EffectVariable* v : m_bufferVariables) delete v;
+    // Techniques and variables go first, while the shaders and buffers they
+    // refer to are still alive.
+    m_techniques.clear();
+    m_variables.clear();
+    m_bufferVariables.clear();
     for (Shader* s : m_shaders)
         if (s) s->Release();
     for (BufferState& b : m_buffers) {
@@ -61,8 +63,7 @@ bool Effect::Initialise()
     }
     for (size_t i = 0; i < m_model.variables.size(); ++i) {
         const EffectVariableInfo& info = m_model.variables[i];
-        auto* v = new EffectVariable(this, info, -1);
-        m_variables.push_back(v);
+        auto* v = m_variables.emplace_back(new EffectVariable(this, info, -1)).get();
         if (!info.hasState && info.kind != EffectVariableKind::Sampler) continue;
         // The state block's object is the variable's value until it is set.
         GpuObject* state = nullptr;
@@ -100,7 +101,7 @@ bool Effect::Initialise()
         info.type.name = "cbuffer";
         info.type.cls = SVC_OBJECT;
         info.type.type = SVT_CBUFFER;
-        m_bufferVariables.push_back(new EffectVariable(this, info, int32_t(i)));
+        m_bufferVariables.emplace_back(new EffectVariable(this, info, int32_t(i)));
     }
     m_shaders.assign(m_model.shaders.size(), nullptr);
     for (size_t i = 0; i < m_model.shaders.size(); ++i) {
@@ -127,7 +128,7 @@ bool Effect::Initialise()
             return false;
         }
     }
-    for (const EffectTechniqueInfo& t : m_model.techniques) m_techniques.push_back(new EffectTechnique(this, t));
+    for (const EffectTechniqueInfo& t : m_model.techniques) m_techniques.emplace_back(new EffectTechnique(this, t));
     return true;
 }
 
@@ -143,48 +144,48 @@ HRESULT Effect::GetDesc(EffectDesc* desc) const
 
 EffectVariable* Effect::GetVariableByIndex(uint32_t index)
 {
-    return index < m_variables.size() ? m_variables[index] : nullptr;
+    return index < m_variables.size() ? m_variables[index].get() : nullptr;
 }
 
 EffectVariable* Effect::GetVariableByName(const char* name)
 {
     if (!name) return nullptr;
-    for (EffectVariable* v : m_variables)
-        if (v->m_name == name) return v;
+    for (const auto& v : m_variables)
+        if (v->m_name == name) return v.get();
     return nullptr;
 }
 
 EffectVariable* Effect::GetVariableBySemantic(const char* semantic)
 {
     if (!semantic) return nullptr;
-    for (EffectVariable* v : m_variables)
-        if (!v->m_semantic.empty() && strcasecmp(v->m_semantic.c_str(), semantic) == 0) return v;
+    for (const auto& v : m_variables)
+        if (!v->m_semantic.empty() && strcasecmp(v->m_semantic.c_str(), semantic) == 0) return v.get();
     return nullptr;
 }
 
 EffectConstantBuffer* Effect::GetConstantBufferByIndex(uint32_t index)
 {
-    return index < m_bufferVariables.size() ? m_bufferVariables[index] : nullptr;
+    return index < m_bufferVariables.size() ? m_bufferVariables[index].get() : nullptr;
 }
 
 EffectConstantBuffer* Effect::GetConstantBufferByName(const char* name)
 {
     if (!name) return nullptr;
-    for (EffectVariable* v : m_bufferVariables)
-        if (v->m_name == name) return v;
+    for (const auto& v : m_bufferVariables)
+        if (v->m_name == name) return v.get();
     return nullptr;
 }
 
 EffectTechnique* Effect::GetTechniqueByIndex(uint32_t index)
 {
-    return index < m_techniques.size() ? m_techniques[index] : nullptr;
+    return index < m_techniques.size() ? m_techniques[index].get() : nullptr;
 }
 
 EffectTechnique* Effect::GetTechniqueByName(const char* name)
 {
     if (!name) return nullptr;
-    for (EffectTechnique* t : m_techniques)
-        if (t->m_name == name) return t;
+    for (const auto& t : m_techniques)
+        if (t->m_name == name) return t.get();
     return nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/gpu/effects/EffectVariable.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace Tessarine::Platform::Gpu {
@@ -58,10 +59,10 @@ public:
 
     EffectModel m_model;
     std::vector<BufferState> m_buffers;
-    std::vector<EffectVariable*> m_variables;
-    std::vector<EffectVariable*> m_bufferVariables;
+    std::vector<std::unique_ptr<EffectVariable>> m_variables;
+    std::vector<std::unique_ptr<EffectVariable>> m_bufferVariables;
     std::vector<Shader*> m_shaders;
-    std::vector<EffectTechnique*> m_techniques;
+    std::vector<std::unique_ptr<EffectTechnique>> m_techniques;
 
 private:
     ~Effect() override;

@@ -14,17 +14,17 @@ namespace Tessarine::Platform::Gpu {
 
 namespace {
 
-std::vector<EffectVariable*> MakeAnnotations(const std::vector<EffectAnnotationInfo>& list)
+std::vector<std::unique_ptr<EffectVariable>> MakeAnnotations(const std::vector<EffectAnnotationInfo>& list)
 {
-    std::vector<EffectVariable*> out;
-    for (const EffectAnnotationInfo& a : list) out.push_back(new EffectVariable(a));
+    std::vector<std::unique_ptr<EffectVariable>> out;
+    for (const EffectAnnotationInfo& a : list) out.emplace_back(new EffectVariable(a));
     return out;
 }
 
-EffectVariable* AnnotationByName(const std::vector<EffectVariable*>& list, const char* name)
+EffectVariable* AnnotationByName(const std::vector<std::unique_ptr<EffectVariable>>& list, const char* name)
 {
-    for (EffectVariable* a : list)
-        if (name && a->m_name == name) return a;
+    for (const auto& a : list)
+        if (name && a->m_name == name) return a.get();
     return nullptr;
 }
 
@@ -46,7 +46,6 @@ EffectPass::EffectPass(Effect* effect, EffectPassInfo info)
 
 EffectPass::~EffectPass()
 {
-    for (EffectVariable* a : m_annotations) delete a;
 }
 
 HRESULT EffectPass::GetDesc(EffectPassDesc* desc) const
@@ -65,7 +64,7 @@ HRESULT EffectPass::GetDesc(EffectPassDesc* desc) const
 
 EffectVariable* EffectPass::GetAnnotationByIndex(uint32_t index)
 {
-    return index < m_annotations.size() ? m_annotations[index] : nullptr;
+    return index < m_annotations.size() ? m_annotations[index].get() : nullptr;
 }
 
 EffectVariable* EffectPass::GetAnnotationByName(const char* name) { return AnnotationByName(m_annotations, name); }
@@ -162,13 +161,11 @@ HRESULT EffectPass::Apply(uint32_t flags, Context* context)
 EffectTechnique::EffectTechnique(Effect* effect, EffectTechniqueInfo info)
     : m_effect(effect), m_name(std::move(info.name)), m_annotations(MakeAnnotations(info.annotations))
 {
-    for (EffectPassInfo& p : info.passes) m_passes.push_back(new EffectPass(effect, std::move(p)));
+    for (EffectPassInfo& p : info.passes) m_passes.emplace_back(new EffectPass(effect, std::move(p)));
 }
 
 EffectTechnique::~EffectTechnique()
 {
-    for (EffectVariable* a : m_annotations) delete a;
-    for (EffectPass* p : m_passes) delete p;
 }
 
 HRESULT EffectTechnique::GetDesc(EffectTechniqueDesc* desc) const
@@ -182,7 +179,7 @@ HRESULT EffectTechnique::GetDesc(EffectTechniqueDesc* desc) const
 
 EffectVariable* EffectTechnique::GetAnnotationByIndex(uint32_t index)
 {
-    return index < m_annotations.size() ? m_annotations[index] : nullptr;
+    return index < m_annotations.size() ? m_annotations[index].get() : nullptr;
 }
 
 EffectVariable* EffectTechnique::GetAnnotationByName(const char* name)
@@ -192,14 +189,14 @@ EffectVariable* EffectTechnique::GetAnnotationByName(const char* name)
 
 EffectPass* EffectTechnique::GetPassByIndex(uint32_t index)
 {
-    return index < m_passes.size() ? m_passes[index] : nullptr;
+    return index < m_passes.size() ? m_passes[index].get() : nullptr;
 }
 
 EffectPass* EffectTechnique::GetPassByName(const char* name)
 {
     if (!name) return nullptr;
-    for (EffectPass* p : m_passes)
-        if (p->m_info.name == name) return p;
+    for (const auto& p : m_passes)
+        if (p->m_info.name == name) return p.get();
     return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/gpu/effects/EffectTypes.h"
 
 #include <string>
+#include <memory>
 #include <vector>
 
 namespace Tessarine::Platform::Gpu {
@@ -34,7 +35,7 @@ public:
 
     Effect* m_effect;
     EffectPassInfo m_info;
-    std::vector<EffectVariable*> m_annotations;
+    std::vector<std::unique_ptr<EffectVariable>> m_annotations;
 };
 
 class EffectTechnique {
@@ -56,8 +57,8 @@ public:
 
     Effect* m_effect;
     std::string m_name;
-    std::vector<EffectVariable*> m_annotations;
-    std::vector<EffectPass*> m_passes;
+    std::vector<std::unique_ptr<EffectVariable>> m_annotations;
+    std::vector<std::unique_ptr<EffectPass>> m_passes;
 };
 
 } // namespace Tessarine::Platform::Gpu

@@ -100,7 +100,7 @@ EffectVariable::EffectVariable(Effect* effect, const EffectVariableInfo& info, i
 {
     m_type.m_valid = true;
     m_type.m_info = info.type;
-    for (const EffectAnnotationInfo& a : info.annotations) m_annotations.push_back(new EffectVariable(a));
+    for (const EffectAnnotationInfo& a : info.annotations) m_annotations.emplace_back(new EffectVariable(a));
     bool object = m_kind != Kind::Numeric && m_kind != Kind::Struct && m_kind != Kind::String &&
                   m_kind != Kind::ConstantBuffer && m_kind != Kind::Shader;
     if (object) m_objects.assign(info.type.elements ? info.type.elements : 1, nullptr);
@@ -128,7 +128,6 @@ EffectVariable::EffectVariable(const EffectAnnotationInfo& a)
 
 EffectVariable::~EffectVariable()
 {
-    for (EffectVariable* a : m_annotations) delete a;
     for (GpuObject* o : m_objects)
         if (o) o->Release();
     if (m_blockState) m_blockState->Release();
@@ -149,13 +148,13 @@ HRESULT EffectVariable::GetDesc(EffectVariableDesc* desc) const
 
 EffectVariable* EffectVariable::GetAnnotationByIndex(uint32_t index)
 {
-    return index < m_annotations.size() ? m_annotations[index] : nullptr;
+    return index < m_annotations.size() ? m_annotations[index].get() : nullptr;
 }
 
 EffectVariable* EffectVariable::GetAnnotationByName(const char* name)
 {
-    for (EffectVariable* a : m_annotations)
-        if (name && a->m_name == name) return a;
+    for (const auto& a : m_annotations)
+        if (name && a->m_name == name) return a.get();
     return nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/gpu/effects/EffectTypes.h"
 
 #include <string>
+#include <memory>
 #include <vector>
 
 namespace Tessarine::Platform::Gpu {
@@ -162,7 +163,7 @@ public:
     int32_t m_bindPoint = -1;
     std::string m_text;
     std::vector<uint8_t> m_ownValue; // annotations
-    std::vector<EffectVariable*> m_annotations;
+    std::vector<std::unique_ptr<EffectVariable>> m_annotations;
     std::vector<GpuObject*> m_objects; // one reference each
     GpuObject* m_blockState = nullptr;  // one reference
 

@@ -1,8 +1,9 @@
 #pragma once
-// Test helpers of the GPU layer: a headless device per test, HLSL compiled
-// into shader blobs through the effect compiler (and GLSL wrapped into blobs
-// by hand for the raw blob path), and read-back of textures through a
-// staging copy.
+// The GPU tests' shared helpers: a headless device and its context per test
+// (GpuFixture), HLSL compiled into shader blobs through the effect compiler
+// (and GLSL wrapped into blobs by hand for the raw blob path), render targets,
+// a full-screen draw, and read-back of textures and buffers (ReadBack.h). Objects are held by the engine's reference holder (Ref). The golden-
+// image check is in GoldenImage.h, the layer's log lines in GpuLogCapture.h.
 
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
@@ -15,6 +16,8 @@
 #include "platform/gpu/View.h"
 #include "platform/gpu/effects/EffectCompiler.h"
 #include "platform/gpu/effects/EffectModel.h"
+#include "platform/os/Ref.h"
+#include "support/gpu/ReadBack.h"
 
 #include <gtest/gtest.h>
 
@@ -28,37 +31,7 @@ namespace TessTest {
 
 namespace Gpu = Tessarine::Platform::Gpu;
 
-// Releases an object of the layer when the holder goes.
-template <class T>
-class Ref {
-public:
-    Ref() = default;
-    ~Ref() { Reset(); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    Ref(Ref&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
-    Ref& operator=(Ref&& other) noexcept
-    {
-        if (m_p != other.m_p) {
-            Reset();
-            m_p = other.m_p;
-            other.m_p = nullptr;
-        }
-        return *this;
-    }
-    T** operator&() { Reset(); return &m_p; }
-    T* operator->() const { return m_p; }
-    T* get() const { return m_p; }
-    operator T*() const { return m_p; }
-    void Reset()
-    {
-        if (m_p) m_p->Release();
-        m_p = nullptr;
-    }
-
-private:
-    T* m_p = nullptr;
-};
+using Tessarine::Platform::Ref;
 
 inline std::vector<uint8_t> MakeBlob(Gpu::ShaderStage stage, const std::string& glsl,
                                      std::vector<Gpu::ShaderBinding> bindings = {},
@@ -154,27 +127,10 @@ protected:
         return t;
     }
 
-    // The texels of level 0, slice 0, row 0 first, tightly packed.
+    // The texels of a subresource, row 0 first, tightly packed.
     std::vector<uint8_t> Read(Gpu::Texture2D* texture, uint32_t subresource = 0)
     {
-        Gpu::Texture2DDesc desc;
-        texture->GetDesc(&desc);
-        desc.Usage = Gpu::USAGE_STAGING;
-        desc.BindFlags = 0;
-        desc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
-        desc.MiscFlags = 0;
-        desc.SampleDesc = Gpu::SampleDesc{};
-        Ref<Gpu::Texture2D> staging;
-        EXPECT_EQ(m_device->CreateTexture2D(&desc, nullptr, &staging), Gpu::S_OK);
-        m_context->CopySubresourceRegion(staging, subresource, 0, 0, 0, texture, subresource, nullptr);
-        Gpu::MappedSubresource mapped;
-        EXPECT_EQ(m_context->Map(staging, subresource, Gpu::MAP_READ, 0, &mapped), Gpu::S_OK);
-        uint32_t level = subresource % staging->m_mipLevels;
-        std::vector<uint8_t> bytes(mapped.DepthPitch);
-        if (mapped.pData) std::memcpy(bytes.data(), mapped.pData, bytes.size());
-        m_context->Unmap(staging, subresource);
-        (void)level;
-        return bytes;
+        return ReadTexture(m_device, m_context, texture, subresource);
     }
 
     // Compiles an HLSL compute shader (entry point `main`), binds one view to
@@ -193,21 +149,41 @@ protected:
     template <class T>
     std::vector<T> ReadBuffer(Gpu::Buffer* buffer)
     {
-        Gpu::BufferDesc desc;
-        buffer->GetDesc(&desc);
-        Gpu::BufferDesc stagingDesc;
-        stagingDesc.ByteWidth = desc.ByteWidth;
-        stagingDesc.Usage = Gpu::USAGE_STAGING;
-        stagingDesc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
-        Ref<Gpu::Buffer> staging;
-        EXPECT_EQ(m_device->CreateBuffer(&stagingDesc, nullptr, &staging), Gpu::S_OK);
-        m_context->CopyResource(staging, buffer);
-        Gpu::MappedSubresource mapped;
-        EXPECT_EQ(m_context->Map(staging, 0, Gpu::MAP_READ, 0, &mapped), Gpu::S_OK);
-        std::vector<T> values(desc.ByteWidth / sizeof(T));
-        if (mapped.pData) std::memcpy(values.data(), mapped.pData, values.size() * sizeof(T));
-        m_context->Unmap(staging, 0);
-        return values;
+        return TessTest::ReadBuffer<T>(m_device, m_context, buffer);
+    }
+
+    // Draws one triangle over the whole of the bound target with the HLSL
+    // pixel shader (entry point `main`, input float4 position : SV_Position
+    // and float2 uv : TEXCOORD0, uv (0, 0) at the top left). The viewport is
+    // set to the size given.
+    void DrawFullScreen(const std::string& pixelHlsl, uint32_t width, uint32_t height)
+    {
+        static const char* const kVertex =
+            "struct FullScreenOut { float4 position : SV_Position; float2 uv : TEXCOORD0; };\n"
+            "FullScreenOut FullScreenVS(uint id : SV_VertexID) {\n"
+            "    FullScreenOut o; o.uv = float2((id << 1) & 2, id & 2);\n"
+            "    o.position = float4(o.uv * float2(2, -2) + float2(-1, 1), 0, 1); return o; }\n";
+        std::string pixel = pixelHlsl;
+        const size_t entry = pixel.find(" main(");
+        ASSERT_NE(entry, std::string::npos) << "the pixel shader's entry point is main";
+        pixel.replace(entry, 6, " FullScreenPS(");
+        auto blobs = HlslBlobs(std::string(kVertex) + pixel,
+                               {{Gpu::STAGE_VERTEX, "FullScreenVS"}, {Gpu::STAGE_PIXEL, "FullScreenPS"}});
+        ASSERT_EQ(blobs.size(), 2u);
+        Ref<Gpu::VertexShader> vs;
+        Ref<Gpu::PixelShader> ps;
+        ASSERT_EQ(m_device->CreateVertexShader(blobs[0].data(), blobs[0].size(), &vs), Gpu::S_OK);
+        ASSERT_EQ(m_device->CreatePixelShader(blobs[1].data(), blobs[1].size(), &ps), Gpu::S_OK);
+        Gpu::Viewport viewport;
+        viewport.Width = float(width);
+        viewport.Height = float(height);
+        viewport.MaxDepth = 1;
+        m_context->RSSetViewports(1, &viewport);
+        m_context->IASetInputLayout(nullptr);
+        m_context->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        m_context->VSSetShader(vs);
+        m_context->PSSetShader(ps);
+        m_context->Draw(3, 0);
     }
 
     Ref<Gpu::Device> m_device;

@@ -1,0 +1,97 @@
+// OBJ loading against assimp, side by side on one generated file of about
+// 1,000,000 triangles (a 708 x 708 grid of quads written as triangles with
+// texture coordinates): the text read alone, and the whole build into render
+// meshes beside assimp's import with the matching post-processing
+// (triangulation, vertex joining, smooth normals, tangents).
+
+#include "../tests/resource/RecordingHandler.h"
+
+#include "resource/ObjFile.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const int kGrid = 708;
+
+// The generated file, written once and removed at exit.
+const std::string& GridFile()
+{
+    static const std::string path = [] {
+        const std::string file = "/tmp/tess-bench-grid-" + std::to_string(::getpid()) + ".obj";
+        FILE* out = std::fopen(file.c_str(), "wb");
+        for (int y = 0; y < kGrid; ++y)
+            for (int x = 0; x < kGrid; ++x)
+                std::fprintf(out, "v %.4f %.4f %.4f\n", x * 0.01, std::sin(x * 0.05) * std::cos(y * 0.05), y * 0.01);
+        for (int y = 0; y < kGrid; ++y)
+            for (int x = 0; x < kGrid; ++x) std::fprintf(out, "vt %.5f %.5f\n", double(x) / kGrid, double(y) / kGrid);
+        std::fprintf(out, "g grid\nusemtl ground\n");
+        for (int y = 0; y + 1 < kGrid; ++y)
+            for (int x = 0; x + 1 < kGrid; ++x) {
+                const int a = y * kGrid + x + 1, b = a + 1, c = a + kGrid, d = c + 1;
+                std::fprintf(out, "f %d/%d %d/%d %d/%d\nf %d/%d %d/%d %d/%d\n", a, a, b, b, d, d, a, a, d, d, c, c);
+            }
+        std::fclose(out);
+        std::atexit([] { std::remove(GridFile().c_str()); });
+        return file;
+    }();
+    return path;
+}
+
+void OursRead(benchmark::State& state)
+{
+    const std::string& path = GridFile();
+    for (auto _ : state) {
+        Tessarine::TessarineResource::ObjFile file;
+        benchmark::DoNotOptimize(file.Load(path));
+    }
+}
+
+void AssimpRead(benchmark::State& state)
+{
+    const std::string& path = GridFile();
+    for (auto _ : state) {
+        Assimp::Importer importer;
+        benchmark::DoNotOptimize(importer.ReadFile(path, 0));
+    }
+}
+
+void OursBuild(benchmark::State& state)
+{
+    const std::string& path = GridFile();
+    for (auto _ : state) {
+        TessTest::RecordingHandler* handler = new TessTest::RecordingHandler();
+        Tessarine::TessarineResource::Object* object = handler->CreateObject();
+        benchmark::DoNotOptimize(object->LoadOBJ(path, handler));
+        object->Release();
+        handler->Release();
+    }
+}
+
+void AssimpBuild(benchmark::State& state)
+{
+    const std::string& path = GridFile();
+    for (auto _ : state) {
+        Assimp::Importer importer;
+        benchmark::DoNotOptimize(importer.ReadFile(path, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
+                                                             aiProcess_GenSmoothNormals | aiProcess_CalcTangentSpace));
+    }
+}
+
+BENCHMARK(OursRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(AssimpRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(OursBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(AssimpBuild)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,1 @@
+tess_bench(render_frame LIBS tess_fwd)

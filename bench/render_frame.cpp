@@ -1,0 +1,224 @@
+// 1,000 small meshes through the renderer's whole frame at 640 x 360: one
+// material, then 10 materials. Three figures per case:
+//   Queue   the traversal side alone: queueing the elements and PrepareFrame
+//           (sorting, batches, lights); no GL call.
+//   NoDraw  the whole frame with every draw call left out (each mesh has no
+//           vertices): the engine's own CPU cost per frame, with the GL state
+//           it sets but without Mesa's draws.
+//   Frame   the whole frame, with its draws on llvmpipe.
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "fwd/BaseGeometry.h"
+#include "fwd/MeshRenderElement.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderLayer.h"
+#include "fwd/RenderManager.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/Resource.h"
+#include "scenegraph/BaseCameraNode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace Tessarine;
+namespace Gpu = Platform::Gpu;
+
+constexpr int kMeshes = 1000;
+constexpr uint32_t kWidth = 640, kHeight = 360;
+
+struct Bench {
+    std::unique_ptr<D3D11::RenderDevice> device;
+    Fwd::RenderManager* manager = nullptr;
+    std::unique_ptr<Fwd::RenderContext> context;
+    std::unique_ptr<Scenegraph::BaseCameraNode> camera;
+    std::unique_ptr<Fwd::RenderLayer> layer;
+    D3D11::StructuredBuffer* positions = nullptr;
+    D3D11::StructuredBuffer* normals = nullptr;
+    Fwd::BaseGeometry geometry, empty;
+    std::vector<Fwd::MaterialShadingState> materials;
+    std::vector<Fwd::MeshRenderData> meshes, emptyMeshes;
+    std::vector<Core::Matrix44> worlds;
+
+    bool Create()
+    {
+        device = std::make_unique<D3D11::RenderDevice>();
+        Gpu::Device* gpu = nullptr;
+        Gpu::Context* gpuContext = nullptr;
+        if (Gpu::CreateDevice(nullptr, &gpu, nullptr, &gpuContext) != Gpu::S_OK) return false;
+        const bool made = device->CreateFromDevice(gpu, gpuContext);
+        gpuContext->Release();
+        gpu->Release();
+        if (!made) return false;
+        manager = Fwd::RenderManager::Acquire();
+        context = std::make_unique<Fwd::RenderContext>();
+        camera = std::make_unique<Scenegraph::BaseCameraNode>();
+        camera->m_projection.m[0][0] = float(kHeight) / float(kWidth);
+        camera->m_projection.m[2][2] = 0.1f;
+        layer = std::make_unique<Fwd::RenderLayer>();
+        const float triangle[] = {-0.02f, -0.02f, 1, 1, 0.02f, -0.02f, 1, 1, 0, 0.02f, 1, 1};
+        const float normal[] = {0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0};
+        positions = new D3D11::StructuredBuffer();
+        normals = new D3D11::StructuredBuffer();
+        if (!positions->Create(3, 16, false, false, triangle) || !normals->Create(3, 16, false, false, normal))
+            return false;
+        geometry.m_positions = empty.m_positions = positions;
+        geometry.m_normals = empty.m_normals = normals;
+        geometry.m_vertexCount = 3;
+        geometry.m_bounds[2] = geometry.m_bounds[5] = 1;
+        empty.m_vertexCount = 0;
+        materials.resize(10);
+        for (int i = 0; i < 10; ++i) {
+            materials[size_t(i)].m_colour[0] = 0.1f * float(i);
+            materials[size_t(i)].m_lit = 1;
+        }
+        meshes.resize(kMeshes);
+        emptyMeshes.resize(kMeshes);
+        for (int i = 0; i < kMeshes; ++i) {
+            Core::Matrix44 world;
+            world.m[3][0] = -1.6f + 3.2f * float(i % 40) / 40.0f;
+            world.m[3][1] = -0.9f + 1.8f * float(i / 40) / 25.0f;
+            worlds.push_back(world);
+            meshes[size_t(i)].m_geometry = &geometry;
+            emptyMeshes[size_t(i)].m_geometry = &empty;
+        }
+        return true;
+    }
+
+    ~Bench()
+    {
+        if (manager) {
+            manager->ResetFrame();
+            manager->Release();
+        }
+        layer.reset();
+        if (staging) staging->Release();
+        if (positions) positions->Release();
+        if (normals) normals->Release();
+        if (device) device->Close();
+    }
+
+    void Queue(std::vector<Fwd::MeshRenderData>& list, int materialCount)
+    {
+        context->BeginFrame();
+        context->m_frameWidth = kWidth;
+        context->m_frameHeight = kHeight;
+        context->m_renderManager = manager;
+        context->m_camera = camera.get();
+        context->m_view = camera->m_view;
+        context->m_projection = camera->m_projection;
+        context->UpdateViewMatrices();
+        Scenegraph::LightRecord light;
+        light.direction = Core::Vector3(0, 0, 1);
+        light.colour[0] = light.colour[1] = light.colour[2] = light.colour[3] = 1;
+        context->m_lights.PushBack(light);
+        manager->ResetFrame();
+        for (int32_t type : {0, 1}) {
+            Fwd::RenderPass* pass = manager->GetOrCreateRenderPass(type);
+            pass->m_allLayers = 1;
+            pass->m_clearFlags = type == 0 ? 1 : 0;
+        }
+        layer->m_ownDepthBuffer = true;
+        manager->AddRenderLayer(layer.get());
+        for (int i = 0; i < kMeshes; ++i) {
+            list[size_t(i)].m_material = &materials[size_t(i % materialCount)];
+            context->m_world = worlds[size_t(i)];
+            manager->AddMeshRenderElement(context.get(), &list[size_t(i)]);
+        }
+        manager->PrepareFrame(context.get());
+    }
+
+    void Run()
+    {
+        manager->RenderPreRenderOperations(context.get());
+        manager->ExecuteRenderPasses(context.get());
+        manager->RenderPostRenderOperations(context.get());
+    }
+
+    // Waits for the GPU so that a frame's time includes its draws.
+    void Finish()
+    {
+        D3D11::RenderTarget* composed = layer->GetCompositionBuffer();
+        if (!composed) return;
+        if (!staging) {
+            staging = new D3D11::Texture();
+            staging->CreateStaging(kWidth, kHeight, Gpu::FORMAT_R8G8B8A8_UNORM);
+        }
+        D3D11::RenderDevice::GetGpuContext()->CopyResource(staging->GetTexture(), composed->GetTexture()->GetTexture());
+        void* data = nullptr;
+        uint32_t pitch = 0;
+        if (staging->LockRead(0, &data, &pitch, true)) staging->Unlock(0);
+    }
+    D3D11::Texture* staging = nullptr;
+};
+
+Bench* g_bench = nullptr;
+
+Bench* GetBench(benchmark::State& state)
+{
+    if (!g_bench) {
+        g_bench = new Bench();
+        if (!g_bench->Create()) {
+            state.SkipWithError("no GPU device");
+            return g_bench;
+        }
+        // Compile the permutations once, outside the measured frames.
+        for (int materials : {1, 10}) {
+            g_bench->Queue(g_bench->meshes, materials);
+            g_bench->Run();
+            g_bench->Finish();
+            g_bench->Queue(g_bench->emptyMeshes, materials);
+            g_bench->Run();
+        }
+    }
+    return g_bench;
+}
+
+void BM_Queue(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    for (auto _ : state) b->Queue(b->meshes, int(state.range(0)));
+    b->manager->ResetFrame();
+}
+
+void BM_NoDraw(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    for (auto _ : state) {
+        b->Queue(b->emptyMeshes, int(state.range(0)));
+        b->Run();
+    }
+    b->manager->ResetFrame();
+}
+
+void BM_Frame(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    for (auto _ : state) {
+        b->Queue(b->meshes, int(state.range(0)));
+        b->Run();
+        b->Finish();
+    }
+    b->manager->ResetFrame();
+}
+
+BENCHMARK(BM_Queue)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoDraw)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    delete g_bench;
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,1 @@
+tess_fuzz(analysis_file LIBS tess_core)

@@ -1,0 +1,49 @@
+// Loads a sound's analysis file and a spectrum file given as bytes.
+#include "core/sound/AudioAnalysisBuffer.h"
+#include "core/sound/SoundSpectrumData.h"
+#include "core/system/LogMessage.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+using namespace Tessarine::Core;
+
+namespace {
+
+bool Quiet(int, const std::string&, int, const std::string&, const std::string&)
+{
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string path = "/tmp/fuzz_analysis_file_" + std::to_string(::getpid()) + ".bin";
+    static bool once = (SetLogCallback(&Quiet), true);
+    (void)once;
+
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return 0;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    AudioAnalysisBuffer analysis;
+    if (analysis.LoadCache(path)) {
+        // Every stored value is readable, with wrap or without.
+        for (int32_t c = 0; c < analysis.GetAnalysedChannels(); ++c)
+            for (int32_t b = 0; b < analysis.GetTrackLength(); ++b)
+                for (int32_t j = -1; j < analysis.GetBandCount(); ++j) (void)analysis.GetBand(c, j, b);
+        (void)analysis.GetLevel(0, 8, 0.5f, 0, 3, 3u, true);
+        (void)analysis.GetLevel(-1, 8, 0.5f, 0, 3, 3u, false);
+    }
+    SoundSpectrumData spectrum;
+    if (spectrum.Load(path)) {
+        for (int32_t c = -1; c < 3; ++c)
+            for (int32_t t = -1; t < 1000; t += 7) (void)spectrum.GetBand(c, t % 70 - 2, t);
+    }
+    return 0;
+}

@@ -1,0 +1,3 @@
+#define F(a, b) a##b
+#if F(1,
+float4 x = /* never closed

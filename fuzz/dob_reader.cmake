@@ -1,0 +1,1 @@
+tess_fuzz(dob_reader LIBS tess_resource)

@@ -1,0 +1,1 @@
+tess_fuzz(obj_reader LIBS tess_resource)

@@ -1,0 +1,71 @@
+#pragma once
+// An effect that knows its variables by semantic and by name (exactly as
+// the effect declares them) and carries the list of its standard
+// parameters: the variables whose semantic names one of the engine's
+// built-in values (matrices, times, fog, material, geometry buffers,
+// multi-view data ...). Before a draw or dispatch, BindStandardSemantics
+// writes every standard parameter from the render context; node code only
+// declares the right semantic in its HLSL.
+
+#include "core/system/DynamicArray.h"
+#include "d3d11/Shader.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace Tessarine::D3D11 {
+class ShaderParam;
+class Texture;
+class StructuredBuffer;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Fwd {
+
+class RenderContext;
+
+struct StandardParameter {
+    uint32_t m_id = 0;
+    D3D11::ShaderParam* m_param = nullptr;
+};
+using StandardParameterList = DynamicArray<StandardParameter>;
+
+class BaseShader : public D3D11::Shader {
+public:
+    BaseShader() = default;
+
+    // Builds the standard-parameter list and the two maps.
+    bool OnAfterCreate() override;
+
+    // Exact match; null when the effect has none.
+    D3D11::ShaderParam* GetVariableBySemantic(const char* semantic) const;
+    D3D11::ShaderParam* GetVariableByName(const char* name) const;
+
+    // Set-by-semantic helpers: nothing when the effect lacks the semantic.
+    void SetTexture(const char* semantic, D3D11::Texture* texture) const;
+    void SetStructuredBuffer(const char* semantic, D3D11::StructuredBuffer* buffer) const;
+    void SetInt(const char* semantic, int32_t value) const;
+    void SetFloat(const char* semantic, float value) const;
+
+    const StandardParameterList& GetStandardParameters() const { return m_standardParameters; }
+    void SetName(const std::string& name) { m_name = name; }
+    const std::string& GetName() const { return m_name; }
+
+    // The standard semantic id of a text (case-insensitive, aliases
+    // accepted), 0 when it is not one.
+    static uint32_t LookupStandardSemantic(const char* semantic);
+    // Writes every entry of the list from the context.
+    static void BindStandardSemantics(RenderContext& context, const StandardParameterList& list);
+
+    // Binds the standard parameters, then dispatches x by y by z groups once
+    // per pass of the selected technique.
+    void DispatchAllPasses(RenderContext& context, uint32_t x, uint32_t y, uint32_t z);
+
+private:
+    std::map<std::string, D3D11::ShaderParam*> m_bySemantic;
+    std::map<std::string, D3D11::ShaderParam*> m_byName;
+    std::string m_name;
+    StandardParameterList m_standardParameters;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,35 @@
+#include "fwd/MaterialShadingState.h"
+
+namespace Tessarine::Fwd {
+
+void MaterialShadingState::Reset()
+{
+    for (int i = 0; i < 4; ++i) m_colour[i] = m_specularColour[i] = 1.0f;
+    m_luminosity = m_metallicness = m_roughness = m_specularity = m_specularAnisotropy = m_glowiness = 0.0f;
+    m_density = 1.0f;
+    m_bakedDiffuseIntensity = 1.0f;
+    m_rimLightingFalloff = 5.0f;
+    m_rimLightingIntensity = 0.0f;
+    m_lit = 0;
+    m_subsurface = m_environmentMaps = m_reflections = m_refractions = m_rimLighting = m_diffuseAsAO = 0;
+    m_blendIndex = 0;
+    m_cullIndex = 0;
+    m_flipMode = 0;
+    m_filter = 1;
+    m_addressU = m_addressV = 0;
+    m_uvOffset[0] = m_uvOffset[1] = 0.0f;
+    m_uvScale[0] = m_uvScale[1] = 1.0f;
+    m_normalMapStrength = 1.0f;
+    m_normalFlip = 0;
+    m_uvCrop[0] = m_uvCrop[1] = 0.0f;
+    m_uvCrop[2] = m_uvCrop[3] = 1.0f;
+    m_uvCropEnabled = 0;
+    m_parallax = 0;
+    m_mappingType = 0;
+    m_mappingSourceChannel = 2;
+    m_mappingPerPixel = 0;
+    m_generatedCode = nullptr;
+    for (auto& t : m_textures) t = nullptr;
+}
+
+} // namespace Tessarine::Fwd

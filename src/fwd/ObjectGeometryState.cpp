@@ -1,0 +1,20 @@
+#include "fwd/ObjectGeometryState.h"
+
+namespace Tessarine::Fwd {
+
+void ObjectGeometryState::Reset()
+{
+    m_objectPositionBuffer = m_previousPositionBuffer = m_undeformedPositionBuffer = nullptr;
+    m_normalBuffer = m_vertexNormalBuffer = nullptr;
+    for (auto& uv : m_uvBuffers) uv = nullptr;
+    m_tangentBuffer = m_colourBuffer = m_indexBuffer = nullptr;
+    m_subdivisionLevel = 0;
+    m_deformed = 0;
+    m_tessellation = 0;
+    m_maxTessellationFactor = 1.0f;
+    m_lineThickness = 0.01f;
+    m_hasVertexNormals = 0;
+    m_hasVertexUVs = 0;
+}
+
+} // namespace Tessarine::Fwd

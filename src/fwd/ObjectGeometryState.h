@@ -1,0 +1,38 @@
+#pragma once
+// The GPU buffers of the object being drawn, read by vertex index in the
+// shaders: positions, normals, UV sets, tangents, colours and indices
+// (structured buffers of float4, indices of uint), with the flags that say
+// which exist. Object nodes and render elements set it before a draw and
+// reset it afterwards.
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class StructuredBuffer;
+}
+
+namespace Tessarine::Fwd {
+
+struct ObjectGeometryState {
+    ObjectGeometryState() { Reset(); }
+    void Reset();
+
+    D3D11::StructuredBuffer* m_objectPositionBuffer;
+    D3D11::StructuredBuffer* m_previousPositionBuffer;
+    D3D11::StructuredBuffer* m_undeformedPositionBuffer;
+    D3D11::StructuredBuffer* m_normalBuffer;
+    D3D11::StructuredBuffer* m_vertexNormalBuffer;
+    D3D11::StructuredBuffer* m_uvBuffers[4];
+    D3D11::StructuredBuffer* m_tangentBuffer;
+    D3D11::StructuredBuffer* m_colourBuffer;
+    D3D11::StructuredBuffer* m_indexBuffer;
+    int32_t m_subdivisionLevel;
+    int32_t m_deformed;
+    int32_t m_tessellation;
+    float m_maxTessellationFactor;
+    float m_lineThickness;
+    uint32_t m_hasVertexNormals;
+    uint32_t m_hasVertexUVs;
+};
+
+} // namespace Tessarine::Fwd

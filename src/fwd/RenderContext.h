@@ -1,0 +1,82 @@
+#pragma once
+// The renderer's per-frame record: the scene-graph context plus the two
+// multi-view blocks, the current render layer, the frame's post-process
+// targets, the material states of the object being queued or drawn, the
+// frame size and the picking node-id table. One context is owned by the
+// document's node-hierarchy root and reused every frame; BeginFrame starts
+// each sub-frame.
+
+#include "fwd/MaterialShadingState.h"
+#include "fwd/MultiViewState.h"
+#include "fwd/ObjectGeometryState.h"
+#include "scenegraph/RenderContext.h"
+
+#include <cstdint>
+#include <unordered_map>
+
+namespace Tessarine::D3D11 {
+class DepthStencil;
+class RenderTarget;
+class StructuredBuffer;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Fwd {
+
+class RenderLayer;
+class RenderManager;
+
+class RenderContext : public Scenegraph::RenderContext {
+public:
+    RenderContext();
+
+    // Resets the frame's members. Post-process targets left over from the
+    // last frame are reported and given back to the render-target cache.
+    void BeginFrame();
+    // view-projection = view x projection, previous view-projection =
+    // previous view x previous projection, and their inverses.
+    void UpdateViewMatrices();
+
+    static void CopyCameraData(MultiViewState& target, const MultiViewState& source) { target = source; }
+
+    RenderManager* GetRenderManager() const;
+
+    // The picking id of a node this frame: its index in the frame's node-id
+    // table plus 1 (0 stands for no node). Ids start again at every frame.
+    uint32_t GetPickingNodeId(Scenegraph::BaseNode* node);
+    // The node of a picking id of this frame, or null.
+    Scenegraph::BaseNode* GetPickingNode(uint32_t id) const;
+
+    MultiViewState m_sourceViewState; // what cameras write
+    MultiViewState m_activeViewState; // what shaders read
+    RenderLayer* m_currentRenderLayer = nullptr;
+
+    D3D11::RenderTarget* m_postProcessRenderTarget = nullptr;
+    D3D11::DepthStencil* m_postProcessDepthTarget = nullptr;
+    D3D11::RenderTarget* m_postProcessGlowTarget = nullptr;
+
+    MaterialShadingState m_materialState;
+    MaterialShadingState m_materialState2;
+    ObjectGeometryState m_objectDeformContext;
+
+    int32_t m_currentShadowIndex = 0;
+    float m_exponentialShadowK = 30.0f;
+    float m_opacityShadowZValues[4] = {1, 1, 1, 1};
+    float m_hemisphereColours[2][4] = {};
+    float m_jitterSamples[64][4] = {};
+    float m_dofBlurLimit = 10.0f;
+    uint32_t m_frameWidth = 0;
+    uint32_t m_frameHeight = 0;
+    int32_t m_currentEyeIndex = 0;
+    int32_t m_currentMultiViewIndex = 0;
+    int32_t m_acceptAllPasses = 0;
+    int32_t m_flipPolygons = 0;
+    int32_t m_mirroredRendering = 0;
+    float m_resolutionScale = 1.0f;
+    float m_objectBounds[6];
+
+private:
+    DynamicArray<Scenegraph::BaseNode*> m_pickingNodes;
+    std::unordered_map<Scenegraph::BaseNode*, uint32_t> m_pickingIds;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,142 @@
+#include "fwd/RenderElement.h"
+
+#include "d3d11/Shader.h"
+#include "fwd/BaseGeometry.h"
+#include "fwd/BaseShader.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderManager.h"
+#include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/UVCameraNode.h"
+
+#include <algorithm>
+
+namespace Tessarine::Fwd {
+
+void ObjectStateSnapshot::Capture(const RenderContext& c)
+{
+    m_world = c.m_world;
+    m_local = c.m_local;
+    m_parentWorld = c.m_parentWorld;
+    m_previousWorld = c.m_previousWorld;
+    m_sceneRootWorld = c.m_sceneRootWorld;
+    const float times[6] = {c.m_time, c.m_time2, c.m_previousTime, c.m_deltaTime, c.m_absoluteTime, c.m_ownerTime};
+    std::copy(times, times + 6, m_times);
+    m_motionBlurVelocityScale = c.m_motionBlurVelocityScale;
+    m_objectIndex = c.m_objectIndex;
+    m_layerId = c.m_layerId;
+    m_clipBox = c.m_clipBox;
+    m_clipBoxTransform = c.m_clipBoxTransform;
+    m_objectValues[0] = c.m_objectValues[0];
+    m_objectValues[1] = c.m_objectValues[1];
+}
+
+void ObjectStateSnapshot::Restore(RenderContext& c) const
+{
+    c.m_world = m_world;
+    c.m_local = m_local;
+    c.m_parentWorld = m_parentWorld;
+    c.m_previousWorld = m_previousWorld;
+    c.m_sceneRootWorld = m_sceneRootWorld;
+    c.m_time = m_times[0];
+    c.m_time2 = m_times[1];
+    c.m_previousTime = m_times[2];
+    c.m_deltaTime = m_times[3];
+    c.m_absoluteTime = m_times[4];
+    c.m_ownerTime = m_times[5];
+    c.m_motionBlurVelocityScale = m_motionBlurVelocityScale;
+    c.m_objectIndex = m_objectIndex;
+    c.m_layerId = m_layerId;
+    c.m_clipBox = m_clipBox;
+    c.m_clipBoxTransform = m_clipBoxTransform;
+    c.m_objectValues[0] = m_objectValues[0];
+    c.m_objectValues[1] = m_objectValues[1];
+}
+
+void RenderElement::CaptureContext(const RenderContext& context)
+{
+    m_node = context.m_currentNode;
+    m_objectState.Capture(context);
+    m_drawSettings = context.m_drawSettings;
+    m_geometryState = context.m_objectDeformContext;
+    m_materialState = context.m_materialState;
+    m_materialState2 = context.m_materialState2;
+    m_drawEnabled = context.m_drawEnabled != 0;
+}
+
+void RenderElement::RestoreContext(RenderContext& context) const
+{
+    m_objectState.Restore(context);
+    context.m_drawSettings = m_drawSettings;
+    context.m_objectDeformContext = m_geometryState;
+    context.m_materialState = m_materialState;
+    context.m_materialState2 = m_materialState2;
+    context.m_currentNode = m_node;
+    context.UpdateWorldMatrices();
+}
+
+bool RenderElement::AcceptsPass(int32_t t, RenderContext* context) const
+{
+    Scenegraph::BaseCameraNode* camera = context->m_camera;
+    if (camera && (t == 0 || t == 1 || t == -5) && camera->IsKindOf(Scenegraph::UVCameraNode::kTypeId) &&
+        !static_cast<Scenegraph::UVCameraNode*>(camera)->IncludesNode(m_node))
+        return false;
+    if (!IsBlended()) return t != 1;
+    if (t == -23) return IsOrderIndependent();
+    if (t == 1) return !IsOrderIndependent();
+    return (t >= 3 && t <= 7) || t == -22 || t == -9 || t == -10 || t == -11 || t == -14;
+}
+
+void RenderElement::SetWorldBounds(const float local[6], const Core::Matrix44& world)
+{
+    float lo[3] = {3.4e38f, 3.4e38f, 3.4e38f}, hi[3] = {-3.4e38f, -3.4e38f, -3.4e38f};
+    for (int corner = 0; corner < 8; ++corner) {
+        const float p[3] = {local[(corner & 1) ? 3 : 0], local[(corner & 2) ? 4 : 1], local[(corner & 4) ? 5 : 2]};
+        for (int j = 0; j < 3; ++j) {
+            const float v = p[0] * world.m[0][j] + p[1] * world.m[1][j] + p[2] * world.m[2][j] + world.m[3][j];
+            lo[j] = std::min(lo[j], v);
+            hi[j] = std::max(hi[j], v);
+        }
+    }
+    for (int j = 0; j < 3; ++j) {
+        m_worldBounds[j] = lo[j];
+        m_worldBounds[j + 3] = hi[j];
+    }
+}
+
+uint32_t RenderElement::FrustumMask(RenderContext* context, bool cull) const
+{
+    if (context->m_camera && !context->m_camera->RendersLayer(m_node, 0)) return 0;
+    if (!cull) return 1;
+    const Core::Matrix44& m = context->m_viewProjection;
+    // Outside when all eight corners lie beyond one clip plane.
+    uint32_t allOutside = 0x3F;
+    for (int corner = 0; corner < 8; ++corner) {
+        const float p[3] = {m_worldBounds[(corner & 1) ? 3 : 0], m_worldBounds[(corner & 2) ? 4 : 1],
+                            m_worldBounds[(corner & 4) ? 5 : 2]};
+        float c[4];
+        for (int j = 0; j < 4; ++j) c[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+        const uint32_t outside = (c[0] < -c[3] ? 1u : 0u) | (c[0] > c[3] ? 2u : 0u) | (c[1] < -c[3] ? 4u : 0u) |
+                                 (c[1] > c[3] ? 8u : 0u) | (c[2] < 0 ? 16u : 0u) | (c[2] > c[3] ? 32u : 0u);
+        allOutside &= outside;
+    }
+    return allOutside ? 0u : 1u;
+}
+
+void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry* geometry,
+                                 RenderContext* context, RenderManager* manager) const
+{
+    if (!shader || !technique || !geometry) return;
+    geometry->SetInto(context->m_objectDeformContext);
+    manager->BindDrawStates(shader, *context);
+    BaseShader::BindStandardSemantics(*context, shader->GetStandardParameters());
+    if (!shader->SetTechnique(technique)) return;
+    const uint32_t passes = shader->Begin();
+    for (uint32_t i = 0; i < passes; ++i) {
+        if (!shader->BeginPass(i)) break;
+        geometry->Draw();
+        shader->EndPass();
+    }
+    shader->End();
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,93 @@
+#pragma once
+// A draw item queued with the render manager while the scene is traversed.
+// It keeps a snapshot of the render context taken when it was queued; inside
+// every pass that accepts it, it writes the snapshot back, picks the shader
+// technique of the pass, binds the standard states and draws once per view
+// it is visible in. Records live in the manager's arrays and are reused
+// from frame to frame.
+
+#include "core/math/Matrix44.h"
+#include "fwd/MaterialShadingState.h"
+#include "fwd/ObjectGeometryState.h"
+#include "scenegraph/ObjectDrawSettings.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class ShaderTechnique;
+}
+
+namespace Tessarine::Scenegraph {
+class BaseNode;
+}
+
+namespace Tessarine::Fwd {
+
+class BaseGeometry;
+class BaseShader;
+class RenderContext;
+class RenderManager;
+
+// The object members of the context an element restores when it draws.
+struct ObjectStateSnapshot {
+    void Capture(const RenderContext& context);
+    void Restore(RenderContext& context) const;
+
+    Core::Matrix44 m_world, m_local, m_parentWorld, m_previousWorld, m_sceneRootWorld;
+    float m_times[6] = {};
+    float m_motionBlurVelocityScale = 0.0f;
+    int32_t m_objectIndex = 1;
+    int32_t m_layerId = 0;
+    Core::Matrix44 m_clipBox, m_clipBoxTransform;
+    int32_t m_objectValues[2] = {0, 0};
+};
+
+class RenderElement {
+public:
+    virtual ~RenderElement() = default;
+
+    virtual void Draw(RenderContext* context, RenderManager* manager, int32_t passType) = 0;
+    virtual bool IsBlended() const = 0;
+    virtual bool IsOrderIndependent() const = 0;
+    virtual bool WantsPass(int32_t passType, RenderContext* context) = 0;
+    virtual void ComputeSortKey(const Core::Matrix44& view) = 0;
+    int32_t GetLayerId() const { return m_objectState.m_layerId; }
+    virtual int32_t GetObjectIndex() const { return m_objectState.m_objectIndex; }
+    virtual void AddStatistics(RenderContext*, RenderManager*) {}
+    // Bit i set: visible in view i.
+    virtual uint32_t GetViewMask(RenderContext* context) = 0;
+
+    // Takes the node, the object state, the draw settings, the geometry
+    // state and the first material state of the context.
+    void CaptureContext(const RenderContext& context);
+    // Sets the world bounds from local bounds and the world matrix.
+    void SetWorldBounds(const float local[6], const Core::Matrix44& world);
+
+    Scenegraph::BaseNode* m_node = nullptr;
+    float m_sortKey = 0.0f;
+    int32_t m_sequence = 0;
+    ObjectStateSnapshot m_objectState;
+    Scenegraph::ObjectDrawSettings m_drawSettings;
+    ObjectGeometryState m_geometryState;
+    MaterialShadingState m_materialState;
+    MaterialShadingState m_materialState2;
+    float m_worldBounds[6] = {};
+    bool m_lit = false;
+    bool m_castsShadows = true;
+    bool m_drawEnabled = true;
+    bool m_frustumCull = true;
+
+protected:
+    // The pass filter every kind shares.
+    bool AcceptsPass(int32_t passType, RenderContext* context) const;
+    // Writes the snapshot back into the context and updates its matrices.
+    void RestoreContext(RenderContext& context) const;
+    // Binds the manager's light buffer and states and the standard
+    // semantics, then draws the geometry with every pass of the technique.
+    void DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry* geometry,
+                      RenderContext* context, RenderManager* manager) const;
+    // Visible in view 0 of the context's view-projection (1) or not (0).
+    uint32_t FrustumMask(RenderContext* context, bool cull) const;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,219 @@
+#pragma once
+// The one render manager of the program: it orders all GPU work of a frame.
+// While the scene is traversed, nodes hand it render jobs (frame-wide pre-
+// and post-render operations, pre and post jobs of a pass, lighting jobs),
+// render elements drawn inside the passes, render layers and post-process
+// registrations. After the traversal PrepareFrame sorts the elements and
+// uploads the material batches and lights; then the pre-render operations,
+// the passes in priority order (each into every render layer and camera
+// view) and the post-render operations run.
+//
+// The first scene creates it (Acquire); every further scene takes a
+// reference, and the last release destroys it. Main thread only.
+
+#include "core/system/Ref.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/DeferredCompositionJob.h"
+#include "platform/gpu/StateObjects.h"
+#include "fwd/DrawCallBatch.h"
+#include "fwd/RenderJob.h"
+#include "fwd/RenderPass.h"
+#include "fwd/shaders/ShaderSharedStructures.h"
+#include "scenegraph/BaseRenderManager.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Tessarine::Platform::Gpu {
+class BlendState;
+class DepthStencilState;
+class RasterizerState;
+class SamplerState;
+} // namespace Tessarine::Platform::Gpu
+
+namespace Tessarine::D3D11 {
+class StructuredBuffer;
+}
+
+namespace Tessarine::Fwd {
+
+class BaseGeometry;
+class BaseShader;
+class EffectRenderElement;
+class GPUParticleRenderElement;
+class GPUParticleRenderNode;
+class MeshRenderElement;
+class PostProcessNode;
+class RenderContext;
+class RenderElement;
+class RenderLayer;
+class Shader;
+struct MeshRenderData;
+
+struct PostProcessRegistration {
+    PostProcessNode* m_node = nullptr;
+    RenderLayer* m_layer = nullptr;
+    int32_t m_index = 0;
+    int32_t m_key = 0; // 0 temporal anti-aliasing, 1 post-process family (pass 1), 2 tone mapping
+};
+
+class RenderManager : public Scenegraph::BaseRenderManager {
+public:
+    // A frame holds at most this many passes; further ones are refused.
+    static constexpr int32_t kMaxPasses = 256;
+    // Records of the material batch buffer; indices are clamped below it.
+    static constexpr int32_t kMaxMaterialRecords = MAX_MATERIAL_RECORDS;
+    static constexpr int32_t kBlendStates = 11;
+    static constexpr int32_t kDepthStencilStates = 3;
+    static constexpr int32_t kSamplerStates = 27;
+
+    // The shared manager, created by the first call; each call adds a
+    // reference that the caller releases.
+    static RenderManager* Acquire();
+    static RenderManager* GetInstance() { return m_instance; }
+
+    // ---- passes
+    static int32_t GetPriority(int32_t passType);
+    RenderPass* GetRenderPass(int32_t passType);
+    // Null (with a record) when the frame already holds kMaxPasses passes.
+    RenderPass* GetOrCreateRenderPass(int32_t passType);
+    int32_t GetRenderPassCount() const { return m_passCount; }
+
+    // ---- jobs, layers, post-processes
+    void AddPreRenderOperation(RenderJob* job);
+    void AddPostRenderOperation(RenderJob* job);
+    void AddLightingJob(LightingRenderJob* job);
+    PostProcessRegistration* AddPostProcess(PostProcessNode* node);
+    void AddRenderLayer(RenderLayer* layer);
+    int32_t GetRenderLayerCount() const { return m_layers.GetCount(); }
+    RenderLayer* GetRenderLayer(int32_t index) const { return m_layers[index]; }
+    RenderLayer* GetSortedRenderLayer(int32_t index) const { return m_sortedLayers[index]; }
+    int32_t GetLightingJobCount() const { return m_lightingJobs.GetCount(); }
+
+    // ---- elements
+    MeshRenderElement* AddMeshRenderElement(RenderContext* context, const MeshRenderData* mesh);
+    EffectRenderElement* AddEffectRenderElement(RenderContext* context, const BaseGeometry* geometry,
+                                                BaseShader* effect);
+    EffectRenderElement* AddUberShaderRenderElement(RenderContext* context, const BaseGeometry* geometry,
+                                                    Shader* uberShader);
+    GPUParticleRenderElement* AddGPUParticleRenderElement(RenderContext* context, GPUParticleRenderNode* particles);
+    int32_t GetOpaqueCount() const { return m_opaque.GetCount(); }
+    int32_t GetBlendedCount() const { return m_blended.GetCount(); }
+    RenderElement* GetOpaque(int32_t i) const { return m_opaque[i]; }
+    RenderElement* GetBlended(int32_t i) const { return m_blended[i]; }
+
+    // ---- the frame
+    void ResetFrame();
+    void PrepareFrame(RenderContext* context);
+    void RenderPreRenderOperations(RenderContext* context);
+    void ExecuteRenderPasses(RenderContext* context);
+    void RenderPostRenderOperations(RenderContext* context);
+    void ExecuteRenderPass(RenderPass* pass, RenderContext* context);
+    void RenderPostProcessing(RenderContext* context, int32_t key);
+    void SortRenderLayers();
+
+    // ---- gathering and drawing
+    int32_t GatherPassElements(RenderContext* context, int32_t passType);
+    void RenderBufferedDrawcalls(RenderContext* context, int32_t passType);
+    int32_t RenderDrawcallsForRenderPass(RenderContext* context, int32_t passType);
+    int32_t GetGatheredCount() const { return m_gathered.GetCount(); }
+
+    // ---- material batches
+    // Index of an equal batch, else of the appended copy; clamped below
+    // kMaxMaterialRecords (the records the buffer holds).
+    int32_t FindOrAddDrawCallBatch(const DrawCallBatch& batch);
+    void UploadDrawCallBatches();
+    int32_t GetDrawCallBatchCount() const { return int32_t(m_batches.size()); }
+    DrawCallBatch& GetDrawCallBatch(int32_t index) { return m_batches[size_t(index)]; }
+    D3D11::StructuredBuffer* GetBatchBuffer() const { return m_batchBuffer; }
+
+    // ---- GPU resources
+    Platform::Gpu::RasterizerState* GetRasterizerState(int32_t cullIndex, bool mirrored) const;
+    Platform::Gpu::RasterizerState* GetWireframeState() const { return m_wireframeState; }
+    Platform::Gpu::BlendState* GetBlendState(int32_t index) const;
+    Platform::Gpu::DepthStencilState* GetDepthStencilState(int32_t index) const;
+    Platform::Gpu::SamplerState* GetSamplerState(int32_t filter, int32_t addressU, int32_t addressV) const;
+    uint32_t GetMSAASampleCount() const { return 4; }
+    // Rebuilds the forward light buffer from the context's light list.
+    void UploadLights(RenderContext* context);
+    const ShaderShared::ForwardLightingConstantBufferStruct& GetLightBuffer() const { return m_lightBuffer; }
+    // Light buffer, blend, sampler and rasterizer states of the context's
+    // material, set on the effect by name.
+    void BindDrawStates(BaseShader* effect, const RenderContext& context) const;
+    Shader* GetDefaultUberShader() const { return m_defaultUberShader; }
+
+    // Frame flags.
+    bool m_hdrColourTargets = false;
+    bool m_secondColourTarget = false;
+    bool m_lightsPresent = false;
+    bool m_deferredShading = false;
+    bool m_msaa = false;
+    bool m_alphaOITPresent = false;
+    bool m_framePrepared = false;
+    bool m_postProcessingEnabled = true;
+    bool m_wireframe = false;
+    bool m_forwardLighting = true;
+    bool m_gpuCloneCulling = true;
+    bool m_processLinkedVideoNodes = true;
+    bool m_pickingRequested = false;
+    bool m_motionBlur = false;
+    int32_t m_renderMode = 0;
+    int32_t m_viewportShadingMode = 0;
+    int32_t m_triangleCount = 0;
+    int32_t m_objectIndex = 0;
+    uint32_t m_litObjectMask = 0xFFFFFFFFu;
+
+protected:
+    RenderManager();
+    ~RenderManager() override;
+
+private:
+    void CreateGpuResources();
+    void ReleaseGpuResources();
+    bool Accepts(RenderElement* element, RenderContext* context, int32_t passType, bool layerTest, bool strict,
+                 bool viewTest) const;
+    template <class T>
+    T* NextElement(std::vector<std::unique_ptr<T>>& records, int32_t& count);
+    void FillBatches(RenderElement* element, RenderContext* context);
+
+    static RenderManager* m_instance;
+
+    DynamicArray<RenderElement*> m_allElements;
+    DynamicArray<RenderElement*> m_opaque;
+    DynamicArray<RenderElement*> m_blended;
+    DynamicArray<RenderElement*> m_gathered;
+    std::vector<std::unique_ptr<MeshRenderElement>> m_meshElements;
+    std::vector<std::unique_ptr<EffectRenderElement>> m_effectElements;
+    int32_t m_meshElementCount = 0;
+    int32_t m_effectElementCount = 0;
+    std::vector<std::unique_ptr<GPUParticleRenderElement>> m_particleElements;
+    int32_t m_particleElementCount = 0;
+    int32_t m_elementSequence = 0;
+    std::vector<PostProcessRegistration> m_postProcesses;
+    std::vector<std::unique_ptr<RenderPass>> m_passes; // kept for reuse; m_passCount are live
+    int32_t m_passCount = 0;
+    std::vector<RenderPass*> m_passOrder; // keeps its capacity between frames
+    RenderJobList m_preRenderOperations;
+    RenderJobList m_postRenderOperations;
+    DynamicArray<RenderLayer*> m_layers;
+    DynamicArray<RenderLayer*> m_sortedLayers;
+    DynamicArray<LightingRenderJob*> m_lightingJobs;
+    std::vector<DrawCallBatch> m_batches;
+    std::vector<const void*> m_batchKeys;
+
+    Core::Ref<D3D11::StructuredBuffer> m_batchBuffer;
+    ShaderShared::ForwardLightingConstantBufferStruct m_lightBuffer{};
+    Core::Ref<Platform::Gpu::RasterizerState> m_rasterizerStates[3];
+    Core::Ref<Platform::Gpu::RasterizerState> m_wireframeState;
+    Core::Ref<Platform::Gpu::BlendState> m_blendStates[kBlendStates];
+    Core::Ref<Platform::Gpu::DepthStencilState> m_depthStencilStates[kDepthStencilStates];
+    Core::Ref<Platform::Gpu::SamplerState> m_samplerStates[kSamplerStates];
+    Shader* m_defaultUberShader = nullptr;
+    // The effect that last received this frame's light buffer: the 5 KB
+    // copy is made once per effect change, not once per draw.
+    mutable const BaseShader* m_lightBufferEffect = nullptr;
+    Core::Ref<DeferredCompositionJob> m_deferredComposition;
+};
+
+} // namespace Tessarine::Fwd

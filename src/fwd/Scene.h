@@ -1,0 +1,94 @@
+#pragma once
+// The run-time scene of one document layer: it renders a frame on the GPU.
+// For every sub-frame it resets the shared render manager, creates the
+// frame's passes, runs the scene-graph traversals (UpdateTime, the
+// scene-level nodes' Evaluate and ProcessFrame, the camera set-up, Update,
+// RenderHierarchy), lets the manager prepare the frame and runs the
+// pre-render operations, the passes and the post-render operations. The
+// last post-render operation composites the render layers into the target
+// that was current when RenderScene began.
+//
+// The document side fills the frame settings, calls RenderScene, then
+// EndFrame. Main thread only.
+
+#include "core/system/Ref.h"
+#include "fwd/RenderJob.h"
+#include "fwd/RenderLayer.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/Scene.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class RenderTarget;
+}
+
+namespace Tessarine::Fwd {
+
+class RenderContext;
+class RenderManager;
+
+// Draws every registered layer's composition buffer, in composite order,
+// into the current target: the first opaque, the others blended by their
+// alpha.
+class LayerCompositionJob : public RenderJob {
+public:
+    int32_t GetPriority() override { return 100000; } // after every other post-render operation
+    void Execute(RenderContext* context, RenderManager* manager) override;
+};
+
+class Scene : public Scenegraph::Scene {
+public:
+    struct FrameSettings {
+        uint8_t m_postProcessing = 1;
+        uint8_t m_deferredShading = 0;
+        uint8_t m_linearColour = 0;
+        uint8_t m_hdr = 0;
+        uint8_t m_depthPrePass = 0;
+        uint8_t m_alphaOIT = 0;
+        uint8_t m_wireframe = 0;
+        uint8_t m_forwardLighting = 1;
+        uint8_t m_layerOptionA = 0;
+        uint8_t m_layerOptionB = 0;
+        uint8_t m_halfResolution = 0;
+        uint8_t m_picking = 0;
+        int32_t m_renderMode = 0;
+    };
+
+    Scene();
+    ~Scene() override;
+
+    void UpdateResources(RenderContext* context);
+    // Renders one frame; drawEverything draws elements regardless of their
+    // pass and visibility tests.
+    void RenderScene(RenderContext* context, bool drawEverything);
+    // Resets the render manager so that no job stays referenced.
+    void EndFrame();
+
+    RenderManager* GetRenderManager() const { return m_renderManager; }
+    RenderLayer& GetRenderLayer() { return m_renderLayer; }
+    // The picking result of the last frame (owned until the next frame).
+    D3D11::RenderTarget* GetPickingBuffer() const { return m_pickingBuffer; }
+
+    float m_backgroundColour[4] = {0, 0, 0, 1};
+    Scenegraph::Envelope m_backdropEmissiveness;
+    Scenegraph::Envelope m_backdropGlow;
+    Scenegraph::Envelope m_layerAlpha;
+    int32_t m_renderOverMode = 0;
+    uint8_t m_clearBackground = 0;
+    uint8_t m_msaa = 0;
+    FrameSettings m_settings;
+
+private:
+    void CreatePasses(RenderContext* context);
+    void SetUpSceneLayer(RenderContext* context);
+    void RunProcessingNodes(RenderContext* context);
+    void DrawFrame(RenderContext* context);
+
+    RenderManager* m_renderManager = nullptr;
+    RenderLayer m_renderLayer;
+    Core::Ref<LayerCompositionJob> m_composition;
+    D3D11::RenderTarget* m_pickingBuffer = nullptr;
+};
+
+} // namespace Tessarine::Fwd

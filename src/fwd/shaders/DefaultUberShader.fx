@@ -1,0 +1,254 @@
+// The default uber shader: meshes whose streams live in structured buffers
+// (read by vertex index), drawn in every pass of the frame. Features are
+// switched by the permutation's defines; techniques are looked up by the
+// pass names.
+#include "ShaderSharedStructures.h"
+#include "ForwardLighting.h"
+#include "GeneratedProceduralShaderCode.h"
+
+float4x4 World : WORLD;
+float4x4 WorldInverseTranspose : WORLDINVERSETRANSPOSE;
+float4x4 View : VIEW;
+float4x4 ViewProjection : VIEWPROJECTION;
+float3 EyePosition : EYEPOSITION;
+float4 MaterialColour : MATERIALCOLOUR;
+float4 MaterialSpecularColour : MATERIALSPECULARCOLOUR;
+float MaterialLuminosity : MATERIALLUMINOSITY;
+int MaterialIndex : MATERIALINDEX;
+float2 UvOffset : UVOFFSET;
+float2 UvScale : UVSCALE;
+float NormalMapStrength : NORMALMAPSTRENGTH;
+uint2 PickingAddress : PICKINGADDRESSVALUE;
+int HasIndexBuffer : OBJECTHASINDEXBUFFER;
+uint HasVertexNormals : OBJECTHASVERTEXNORMALS;
+uint HasVertexUVs : OBJECTHASVERTEXUVS;
+MaterialProperties CurrentMaterial : CURRENTMATERIALPARAMETERS;
+
+StructuredBuffer<float4> Positions : OBJECTPOSITIONBUFFER;
+StructuredBuffer<float4> Normals : OBJECTNORMALBUFFER;
+StructuredBuffer<float4> Uvs : OBJECTUVBUFFER;
+StructuredBuffer<uint> Indices : OBJECTINDEXBUFFER;
+#ifdef DEFORMER_VERTEX_COLOURS
+StructuredBuffer<float4> Colours : OBJECTCOLOURBUFFER;
+#endif
+#ifdef USE_COLOUR_TEXTURE
+Texture2D ColourTexture : COLOURTEXTURE;
+#endif
+#ifdef USE_ALPHA_TEXTURE
+Texture2D AlphaTexture : ALPHATEXTURE;
+#endif
+#ifdef USE_UV_REMAP_TEXTURE
+Texture2D UVRemapTexture : UVREMAPTEXTURE;
+#endif
+#ifdef NORMAL_MAPPING
+Texture2D NormalMapTexture : NORMALMAP;
+#endif
+
+SamplerState CurrentColourTextureSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = WRAP; AddressV = WRAP; };
+SamplerState CurrentUVRemapTextureSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
+BlendState CurrentBlendState { BlendEnable[0] = FALSE; };
+RasterizerState CurrentRasterState { CullMode = NONE; };
+BlendState NoBlend { BlendEnable[0] = FALSE; };
+DepthStencilState DepthWrite { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFunc = LESS_EQUAL; };
+DepthStencilState DepthTestOnly { DepthEnable = TRUE; DepthWriteMask = ZERO; DepthFunc = LESS_EQUAL; };
+
+struct MeshVertex {
+    float4 position : SV_Position;
+    float3 worldPosition : TEXCOORD0;
+    float3 normal : TEXCOORD1;
+    float2 uv : TEXCOORD2;
+    float4 colour : COLOR0;
+    float viewDepth : TEXCOORD3;
+};
+
+// Every index read from object data is bounded by its buffer.
+uint BoundedIndex(uint i, uint count) { return count > 0 ? min(i, count - 1) : 0; }
+
+MeshVertex MeshVS(uint id : SV_VertexID)
+{
+    uint count, stride;
+    uint index = id;
+    if (HasIndexBuffer != 0) {
+        Indices.GetDimensions(count, stride);
+        index = Indices[BoundedIndex(id, count)];
+    }
+    Positions.GetDimensions(count, stride);
+    index = BoundedIndex(index, count);
+
+    MeshVertex o;
+    float4 world = mul(float4(Positions[index].xyz, 1.0), World);
+    o.position = mul(world, ViewProjection);
+    o.worldPosition = world.xyz;
+    o.viewDepth = mul(world, View).z;
+    float3 normal = float3(0, 0, -1);
+    if (HasVertexNormals != 0)
+        normal = Normals[index].xyz;
+    o.normal = normalize(mul(float4(normal, 0.0), WorldInverseTranspose).xyz);
+    o.uv = HasVertexUVs != 0 ? Uvs[index].xy : float2(0, 0);
+#ifdef DEFORMER_VERTEX_COLOURS
+    o.colour = Colours[index];
+#else
+    o.colour = float4(1, 1, 1, 1);
+#endif
+    return o;
+}
+
+struct SurfaceSample {
+    float4 colour;
+    SurfaceInfo surface;
+};
+
+SurfaceSample SampleSurface(MeshVertex i)
+{
+    SurfaceSample s;
+    float2 uv = i.uv * UvScale + UvOffset;
+#ifdef USE_UV_REMAP_TEXTURE
+    uv = UVRemapTexture.Sample(CurrentUVRemapTextureSampler, uv).xy;
+#endif
+    float4 colour = MaterialColour * i.colour;
+#ifdef USE_COLOUR_TEXTURE
+    colour *= ColourTexture.Sample(CurrentColourTextureSampler, uv);
+#endif
+#ifdef USE_ALPHA_TEXTURE
+    colour.a *= AlphaTexture.Sample(CurrentColourTextureSampler, uv).r;
+#endif
+    float3 n = normalize(i.normal);
+#ifdef NORMAL_MAPPING
+    // Tangent frame from screen-space derivatives of position and UV.
+    float3 dp1 = ddx(i.worldPosition), dp2 = ddy(i.worldPosition);
+    float2 du1 = ddx(uv), du2 = ddy(uv);
+    float3 t = normalize(dp1 * du2.y - dp2 * du1.y);
+    float3 b = normalize(cross(n, t));
+    float3 m = NormalMapTexture.Sample(CurrentColourTextureSampler, uv).xyz * 2.0 - 1.0;
+    m.xy /= max(NormalMapStrength, 1e-3);
+    n = normalize(m.x * t + m.y * b + m.z * n);
+#endif
+    s.colour = colour;
+    s.surface.position = i.worldPosition;
+    s.surface.normal = n;
+    s.surface.view = normalize(EyePosition - i.worldPosition);
+    s.surface.albedo = colour.rgb;
+    s.surface.roughness = CurrentMaterial.m_roughness;
+    s.surface.metallicness = CurrentMaterial.m_metallicness;
+    s.surface.specularity = CurrentMaterial.m_specularity;
+    return s;
+}
+
+float4 ShadeForward(MeshVertex i)
+{
+    SurfaceSample s = SampleSurface(i);
+#ifdef USE_LIGHTING
+    float3 lit = ForwardLighting(s.surface) + s.colour.rgb * MaterialLuminosity;
+    return float4(lit, s.colour.a);
+#else
+    return float4(s.colour.rgb * max(MaterialLuminosity, 1.0), s.colour.a);
+#endif
+}
+
+float4 ColorNormalPS(MeshVertex i) : SV_Target { return ShadeForward(i); }
+
+struct GBufferOutput {
+    float4 colour : SV_Target0;
+    float4 normal : SV_Target1;
+    float4 specular : SV_Target2;
+    float4 bakedLighting : SV_Target3;
+};
+
+GBufferOutput GBufferPS(MeshVertex i)
+{
+    SurfaceSample s = SampleSurface(i);
+    GBufferOutput o;
+    o.colour = float4(s.colour.rgb, 0.0);
+    float3 viewNormal = normalize(mul(float4(s.surface.normal, 0.0), View).xyz);
+    uint index = (uint)clamp(MaterialIndex, 0, MAX_MATERIAL_RECORDS - 1);
+    o.normal = float4(viewNormal, index / 255.0);
+    o.specular = float4(s.surface.roughness, s.surface.metallicness, s.surface.specularity, 0.0);
+    o.bakedLighting = float4(s.colour.rgb * MaterialLuminosity, 0.0);
+    return o;
+}
+
+float4 PickingPS(MeshVertex i) : SV_Target
+{
+    return float4((float)PickingAddress.x, i.viewDepth, 0.0, 1.0);
+}
+
+technique11 ColorNormal
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        SetPixelShader(CompileShader(ps_5_0, ColorNormalPS()));
+        SetBlendState(CurrentBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(DepthWrite, 0);
+        SetRasterizerState(CurrentRasterState);
+    }
+}
+
+technique11 Alpha
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        SetPixelShader(CompileShader(ps_5_0, ColorNormalPS()));
+        SetBlendState(CurrentBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(DepthTestOnly, 0);
+        SetRasterizerState(CurrentRasterState);
+    }
+}
+
+technique11 DeferredGBufferPass
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        SetPixelShader(CompileShader(ps_5_0, GBufferPS()));
+        SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(DepthWrite, 0);
+        SetRasterizerState(CurrentRasterState);
+    }
+}
+
+technique11 ForwardZPrePass
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        SetPixelShader(NULL);
+        SetDepthStencilState(DepthWrite, 0);
+        SetRasterizerState(CurrentRasterState);
+    }
+}
+
+technique11 DeferredZPrePass
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        SetPixelShader(NULL);
+        SetDepthStencilState(DepthWrite, 0);
+        SetRasterizerState(CurrentRasterState);
+    }
+}
+
+technique11 Shadow
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        SetPixelShader(NULL);
+        SetDepthStencilState(DepthWrite, 0);
+        SetRasterizerState(CurrentRasterState);
+    }
+}
+
+technique11 PickingMain
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        SetPixelShader(CompileShader(ps_5_0, PickingPS()));
+        SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(DepthWrite, 0);
+        SetRasterizerState(CurrentRasterState);
+    }
+}

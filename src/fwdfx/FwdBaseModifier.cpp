@@ -1,0 +1,61 @@
+#include "fwdfx/FwdBaseModifier.h"
+
+#include "fwdfx/SceneNodeSync.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/SceneNodeOf.h"
+#include "scenegraph/Node.h"
+
+namespace Tessarine::FwdFX {
+
+FwdBaseModifier::FwdBaseModifier(const char* /*displayName*/)
+{
+    SetName("Node");
+}
+
+FwdBaseModifier::~FwdBaseModifier() = default;
+
+bool FwdBaseModifier::Activate()
+{
+    EvaluateProperties(0.0f, 0.0f);
+    ApplyProperties(GetSceneNode());
+    m_initialised = true;
+    return Effect::Activate();
+}
+
+void FwdBaseModifier::Update(FXBase::UpdateContext& context)
+{
+    WriteTimeBarAndActive(*this, GetSceneNode());
+    Effect::Update(context);
+}
+
+void FwdBaseModifier::OnEvent(FXBase::Event& event)
+{
+    ForwardEventToSceneNode(GetSceneNode(), event);
+    Effect::OnEvent(event);
+}
+
+void FwdBaseModifier::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    EvaluateProperties(0.0f, 0.0f);
+    Scenegraph::BaseNode* node = FXBase::SceneNodeOf(target ? target : GetSceneNode());
+    if (node && node->IsKindOf(Scenegraph::Node::kTypeId))
+        static_cast<Scenegraph::Node*>(node)->SetName(GetName().c_str());
+}
+
+bool FwdBaseModifier::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    if (request.m_code == FXBase::PropertyRequest::REQUEST_DRAG_STEP && request.m_property) {
+        request.m_dragStep = 0.01f;
+        return true;
+    }
+    return Effect::DescribeProperty(request);
+}
+
+int FwdBaseModifier::OnPropertyChanged(FXBase::Property* property)
+{
+    const int result = Effect::OnPropertyChanged(property);
+    if (m_initialised) ApplyProperties(GetSceneNode());
+    return result;
+}
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,33 @@
+#pragma once
+// The base of the engine node types without a place of their own in the 3D
+// scene (value modifiers, particle renderers and affectors, field helpers,
+// post effects and video processing). It registers no properties; it keeps
+// the run-time node the derived type embeds (returned by GetSceneNode) in
+// step with the document node: its name after every property push, its
+// time bar and active flag every frame.
+
+#include "fxbase/effect/Effect.h"
+
+namespace Tessarine::FwdFX {
+
+class FwdBaseModifier : public FXBase::Effect {
+public:
+    // The display name is not used: the node is named "Node".
+    explicit FwdBaseModifier(const char* displayName);
+    ~FwdBaseModifier() override;
+
+    bool Activate() override;
+    void Update(FXBase::UpdateContext& context) override;
+    void OnEvent(FXBase::Event& event) override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    int OnPropertyChanged(FXBase::Property* property) override;
+    virtual const char* GetTypeName() const { return "Node"; }
+
+    bool IsInitialised() const { return m_initialised; }
+
+private:
+    bool m_initialised = false;
+};
+
+} // namespace Tessarine::FwdFX

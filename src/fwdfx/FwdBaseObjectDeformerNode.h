@@ -1,0 +1,41 @@
+#pragma once
+// The base of the deformer node types that move the vertices of a 3D
+// object: a transform of its own (from FwdBaseNode) positioning the
+// deformation, plus what every deformer shares: strength ("Blend Amount"),
+// when it runs relative to subdivision, the weight map that limits it, the
+// space it works in, a shader, and (with the falloff flag) a falloff.
+
+#include "fwdfx/FwdBaseNode.h"
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
+namespace Tessarine::FwdFX {
+
+class FwdBaseObjectDeformerNode : public FwdBaseNode {
+public:
+    FwdBaseObjectDeformerNode(const char* displayName, bool hasFalloff);
+    ~FwdBaseObjectDeformerNode() override;
+
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    bool HasFalloff() const { return m_hasFalloff; }
+
+protected:
+    int32_t m_subdivisionOrder = 0;
+    int32_t m_subdivisionLevel = 100;
+    int32_t m_weightMap = 0;
+    int32_t m_vertexSourceMode = 0;
+    int32_t m_transformSpace = 1;
+    int32_t m_updateTimeMode = 1;
+    FXBase::Resource* m_shader = nullptr;
+    float m_blendAmount = 1.0f;
+    float m_falloffInnerRange = 0.0f;
+    float m_falloffRange = 10.0f;
+    float m_falloffCurvePower = 1.0f;
+    int32_t m_falloffEnabled = 0;
+    int32_t m_invertFalloff = 0;
+    bool m_hasFalloff;
+};
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,35 @@
+#pragma once
+// The engine's node-type and resource-importer tables, in the order the
+// descriptor callbacks answer them. The rows are data generated from the
+// node-type catalogue (scripts/gen-node-type-table.py); which classes exist
+// is kept apart, in the creator list of RegisterPlugin.cpp, so that a row
+// whose class is not built yet is listed but creates nothing.
+
+#include <cstdint>
+
+namespace Tessarine::FwdFX {
+
+struct NodeTypeRow {
+    const char* m_classId;
+    const char* m_name;
+    const char* m_description;
+    const char* m_group;
+    int32_t m_colour;
+    const char* m_className;
+};
+
+struct ImporterRow {
+    const char* m_classId;
+    const char* m_name;
+    const char* m_description;
+    const char* m_group;
+    const char* m_className;
+};
+
+inline constexpr int32_t kNumNodeTypes = 515;
+inline constexpr int32_t kNumImporters = 28;
+
+extern const NodeTypeRow kNodeTypeRows[kNumNodeTypes];
+extern const ImporterRow kImporterRows[kNumImporters];
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,54 @@
+#pragma once
+// The loading screen: while the device opens, the document parses and the
+// assets load, it shows the project's own loading-screen resources, or the
+// two pictures built into the player with a progress bar. It draws at most
+// ten times a second and nests in a frame that is already open.
+
+#include "core/system/HighResolutionTimer.h"
+
+#include <cstdint>
+
+namespace Tessarine::Core {
+class BaseRenderDevice;
+class BaseTexture;
+class TimeSource;
+}
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
+namespace Tessarine::FXApplication {
+
+class LoadingScreen {
+public:
+    explicit LoadingScreen(Core::TimeSource* time = nullptr) : m_timer(false, time) {}
+    ~LoadingScreen();
+
+    LoadingScreen(const LoadingScreen&) = delete;
+    LoadingScreen& operator=(const LoadingScreen&) = delete;
+
+    // Draws at progress [0, 1] unless the last draw was less than 0.1 s ago.
+    // The first resource shows up to progress 0.6, the second after it;
+    // without resources the built-in pictures and the bar. A frame this call
+    // begins it also ends and presents. True when it drew.
+    bool Draw(Core::BaseRenderDevice* device, float progress, FXBase::Resource* first, FXBase::Resource* second);
+    // Releases the built-in pictures' textures.
+    void Release();
+
+    // Seconds since the first draw.
+    double GetSeconds() const { return m_timer.GetTotalSeconds(); }
+    // Brightness of the picture at t seconds: full, but for a dip to black
+    // around 2.5 s.
+    static float Brightness(double seconds);
+
+private:
+    bool CreatePictures(Core::BaseRenderDevice* device);
+    void DrawPictures(Core::BaseRenderDevice* device, float progress, double seconds);
+
+    Core::HighResolutionTimer m_timer;
+    double m_lastDraw = 0.0;
+    Core::BaseTexture* m_pictures[2] = {nullptr, nullptr};
+};
+
+} // namespace Tessarine::FXApplication

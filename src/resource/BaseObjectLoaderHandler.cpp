@@ -1,0 +1,88 @@
+#include "resource/BaseObjectLoaderHandler.h"
+
+#include "core/system/FileStream.h"
+#include "core/system/StringUtils.h"
+#include "resource/Object.h"
+
+namespace Tessarine::TessarineResource {
+
+bool BaseObjectLoaderHandler::FillObject(Object* object, const std::string& path)
+{
+    if (!object) return false;
+    std::string drive, folder, name, extension;
+    Core::SplitPath(path, drive, folder, name, extension);
+    std::string dobPath;
+    Core::MakePath(dobPath, drive, folder, name, ".dob");
+    if (object->LoadDOB(dobPath, this)) return true;
+
+    const std::string kind = Core::ToLower(extension);
+    if (kind == ".obj") return object->LoadOBJ(path, this);
+    if (kind == ".c4d") return object->LoadCinema4D(path, this);
+    if (kind == ".fbx") return object->LoadFBX(path, this);
+    if (kind == ".svg") return object->LoadSVG(path, this);
+    return object->LoadLightWave(path, this);
+}
+
+std::string GetPathDrive(const std::string& path) { return Core::GetDrive(path); }
+
+std::string GetPathFolder(const std::string& path) { return Core::GetDirectory(path); }
+
+std::string GetParentFolder(const std::string& folder)
+{
+    std::vector<std::string> pieces;
+    Core::Tokenizer tokenizer(folder, "\\");
+    std::string piece;
+    while (tokenizer.NextToken(piece)) pieces.push_back(piece);
+    std::string parent = "\\";
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) parent += pieces[i] + "\\";
+    return parent;
+}
+
+bool IsResolvedFile(const std::string& path)
+{
+    if (GetPathFolder(path).empty()) return false;
+    Core::FileStream file;
+    if (!file.Open(path, true, false)) return false;
+    file.Close();
+    return true;
+}
+
+std::string FindTextureFile(const std::string& texturePath, const std::string& objectPath)
+{
+    std::string drive, folder, name, extension;
+    Core::SplitPath(texturePath, drive, folder, name, extension);
+    const std::string nameWithExtension = name + extension;
+    const std::string objectDrive = GetPathDrive(objectPath);
+    const std::string objectFolder = GetPathFolder(objectPath);
+    std::string parent = GetParentFolder(objectFolder);
+
+    const std::string candidates[] = {
+        texturePath,
+        objectDrive + objectFolder + texturePath,
+        objectDrive + parent + texturePath,
+        objectDrive + objectFolder + "tex\\" + nameWithExtension,
+        objectDrive + objectFolder + "texture\\" + nameWithExtension,
+        objectDrive + objectFolder + "textures\\" + nameWithExtension,
+    };
+    for (const std::string& candidate : candidates)
+        if (IsResolvedFile(candidate)) return candidate;
+    while (!parent.empty() && parent != "\\") {
+        parent = GetParentFolder(parent);
+        const std::string candidate = objectDrive + parent + texturePath;
+        if (IsResolvedFile(candidate)) return candidate;
+    }
+    const std::string last = objectDrive + objectFolder + nameWithExtension;
+    return IsResolvedFile(last) ? last : std::string();
+}
+
+std::string ResolveTexturePath(const std::string& texturePath, const std::string& objectPath,
+                               const std::string& replacementExtension)
+{
+    std::string drive, folder, name, extension;
+    Core::SplitPath(texturePath, drive, folder, name, extension);
+    const std::string asWritten = FindTextureFile(texturePath, objectPath);
+    const std::string replaced = FindTextureFile(drive + folder + name + replacementExtension, objectPath);
+    return replaced.empty() ? asWritten : replaced;
+}
+
+} // namespace Tessarine::TessarineResource

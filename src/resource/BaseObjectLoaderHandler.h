@@ -1,0 +1,98 @@
+#pragma once
+// The one interface through which object readers get everything they make:
+// objects, layers, meshes, levels, geometries, materials, GPU buffers and
+// textures. The render pipeline implements it, so that its run-time
+// subclasses are what gets built; tests implement it with a recorder. The
+// handler also carries the import options of the load in progress.
+//
+// Every create operation returns a new object with one reference (or null),
+// which the caller stores or releases. The texture operations return a
+// texture with one reference for the caller, or null.
+
+#include "core/system/RefCounter.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Tessarine::Core {
+class BaseIndexBuffer;
+class BaseTexture;
+class BaseVertexBuffer;
+} // namespace Tessarine::Core
+
+namespace Tessarine::TessarineResource {
+
+class BaseMorph;
+class Material;
+class Mesh;
+class MeshGeometry;
+class Object;
+class ObjectImportProperties;
+class ObjectLayer;
+class PointLevelAnimation;
+class SubMaterial;
+class SubdivisionLevel;
+
+class BaseObjectLoaderHandler : public Core::RefCounter {
+public:
+    BaseObjectLoaderHandler() = default;
+    ~BaseObjectLoaderHandler() override = default;
+
+    virtual Object* CreateObject() = 0;
+    virtual ObjectLayer* CreateObjectLayer(Object* object) = 0;
+    virtual Mesh* CreateMesh(ObjectLayer* layer) = 0;
+    virtual SubdivisionLevel* CreateSubdivisionLevel() = 0;
+    virtual MeshGeometry* CreateMeshGeometry(Mesh* mesh, SubdivisionLevel* level) = 0;
+    virtual Material* CreateMaterial() = 0;
+    virtual SubMaterial* CreateSubMaterial() = 0;
+    virtual BaseMorph* CreateMorph() = 0;
+    // Adopts the 32-bit indices.
+    virtual Core::BaseIndexBuffer* CreateIndexBuffer(std::unique_ptr<uint32_t[]> indices, uint32_t count) = 0;
+    // Adopts count x stride bytes of vertex data.
+    virtual Core::BaseVertexBuffer* CreateVertexBuffer(std::unique_ptr<uint8_t[]> data, uint32_t count,
+                                                       uint32_t stride) = 0;
+    virtual Core::BaseTexture* GetDefaultTexture() = 0;
+    virtual Core::BaseTexture* GetDefaultNormalMap() = 0;
+    virtual Core::BaseTexture* LoadObjectTexture(const std::string& name, bool normalMap,
+                                                 const std::string& objectPath) = 0;
+    // A name it cannot load, or an empty one, gives the default texture.
+    virtual Core::BaseTexture* LoadTexture(const std::string& path) = 0;
+    virtual Object* FindLoadedObject(const std::string& path) = 0;
+    virtual Object* LoadObject(const std::string& path) = 0;
+    virtual void AddLoadedObject(Object* object, const std::string& path) = 0;
+    virtual void ReleaseLoadedObject(Object* object) = 0;
+    virtual PointLevelAnimation* CreatePointLevelAnimation() = 0;
+    virtual void AddLoadError(const std::string& text) = 0;
+    virtual void ClearLoadErrors() = 0;
+    virtual void OnLoadFinished() {}
+
+    // Fills an empty object from a path: the ".dob" file of the same drive,
+    // folder and base name first, else the source by its lower-cased
+    // extension. The handler's object load runs this on the objects it
+    // creates.
+    bool FillObject(Object* object, const std::string& path);
+
+    ObjectImportProperties* GetImportProperties() const { return m_importProperties; }
+    void SetImportProperties(ObjectImportProperties* properties) { m_importProperties = properties; }
+
+private:
+    ObjectImportProperties* m_importProperties = nullptr; // not owned
+};
+
+// Texture search: turns a texture name stored in a model or scene file into
+// a file the engine can open.
+
+// The resolved path, or empty when no candidate exists. A hit with the
+// replacement extension wins over the name as written.
+std::string ResolveTexturePath(const std::string& texturePath, const std::string& objectPath,
+                               const std::string& replacementExtension);
+std::string FindTextureFile(const std::string& texturePath, const std::string& objectPath);
+// "\a\b\c\" gives "\a\b\"; a folder of one piece or none gives "\".
+std::string GetParentFolder(const std::string& folder);
+std::string GetPathFolder(const std::string& path);
+std::string GetPathDrive(const std::string& path);
+// The engine's file stream opens it read-only and the path has a folder.
+bool IsResolvedFile(const std::string& path);
+
+} // namespace Tessarine::TessarineResource

@@ -1,0 +1,74 @@
+#pragma once
+// A Wavefront OBJ text file read whole: positions, normals, texture
+// coordinates, groups with their material names, corners and vertex keys.
+// Materials are matched by name only; material libraries are not read.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Tessarine::TessarineResource {
+
+struct ObjCorner {
+    int32_t m_keyId;
+    int32_t m_position; // 0-based
+    int32_t m_normal;   // 1-based, 0 none
+    int32_t m_texture;  // 1-based, 0 none
+};
+
+struct ObjVertexKey {
+    int32_t m_normal;
+    int32_t m_texture;
+    int32_t m_group;
+    int32_t m_next; // next key of the same position, -1 ends
+};
+
+struct ObjFace {
+    int32_t m_numCorners;
+    int32_t m_firstCorner;
+};
+
+struct ObjGroup {
+    std::vector<ObjFace> m_faces;
+    std::string m_materialName = "DefaultMaterial";
+};
+
+class ObjFile {
+public:
+    static constexpr uint32_t kReserve = 0x40000;
+    static constexpr uint32_t kMaxNumberLength = 127;
+    static constexpr uint32_t kMaxFieldLength = 255;
+
+    // False when the file does not open (a file without faces loads).
+    bool Load(const std::string& path);
+    // The same on text in memory.
+    void Parse(const char* text, size_t size);
+    // Up to three floats of the space-separated range; missing ones are 0.
+    static void ParseFloats(const char* begin, const char* end, float out[3]);
+
+    uint32_t GetNumPositions() const { return uint32_t(m_positions.size() / 3); }
+    // Faces whose position indices lie outside the positions read before
+    // them, and so were left out.
+    uint32_t GetNumRejectedFaces() const { return m_numRejectedFaces; }
+
+    std::string m_path;
+    std::vector<ObjGroup> m_groups;
+    std::vector<std::string> m_materialNames;
+    std::vector<float> m_positions;        // 3 per position
+    std::vector<int32_t> m_positionKeyHeads;
+    std::vector<float> m_normals;          // 3 per normal; entry 0 is (0, 0, 0)
+    std::vector<float> m_textureCoords;    // 2 per coordinate; entry 0 is (0, 0)
+    std::vector<ObjCorner> m_corners;
+    std::vector<ObjVertexKey> m_vertexKeys;
+
+private:
+    void ParseFace(const char* begin, const char* end);
+    void AddGroup();
+    void Seed(size_t textSize);
+
+    uint32_t m_numRejectedFaces = 0;
+    uint32_t m_reserve = 0;
+    std::vector<ObjCorner> m_faceCorners; // the face being read
+};
+
+} // namespace Tessarine::TessarineResource

@@ -1,0 +1,302 @@
+#include "resource/Object.h"
+
+#include "core/renderer/BaseTexture.h"
+#include "core/system/FileStream.h"
+#include "core/system/LogMessage.h"
+#include "resource/BaseObjectLoaderHandler.h"
+#include "resource/Material.h"
+#include "resource/ObjFile.h"
+#include "resource/ObjectImportProperties.h"
+#include "resource/ObjectLoadHelpers.h"
+#include "resource/ObjectLayer.h"
+#include "resource/ObjectLoadTemporaryBuffers.h"
+#include "resource/RecordIo.h"
+#include "resource/SubMaterial.h"
+
+#include <algorithm>
+
+namespace Tessarine::TessarineResource {
+
+namespace {
+const char* const kSource = "Object";
+constexpr int32_t kVersion = 1000;
+constexpr uint32_t kNameSize = 256;
+
+#pragma pack(push, 1)
+struct FileHeader {
+    int32_t m_version;
+    char m_name[kNameSize];
+    int32_t m_numMaterials;
+    int32_t m_numSubMaterials;
+    int32_t m_numLayers;
+};
+#pragma pack(pop)
+static_assert(sizeof(FileHeader) == 272);
+
+bool IsGeneratedTextureName(const std::string& name)
+{
+    return name == "_generated_default_texture_" || name == "_generated_default_normalmap_";
+}
+
+bool NotBuiltYet(const char* format)
+{
+    TESS_LOG(2, kSource, "") << "Error: " << format << " objects cannot be loaded yet.";
+    return false;
+}
+} // namespace
+
+Object::Object()
+{
+    m_scratch = ObjectLoadTemporaryBuffers::GetInstance();
+    if (m_scratch) m_scratch->AddRef();
+}
+
+Object::~Object()
+{
+    m_layers.clear();
+    for (Material* material : m_materials) material->Release();
+    for (SubMaterial* subMaterial : m_subMaterials) subMaterial->Release();
+    if (m_scratch) m_scratch->Release();
+}
+
+bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
+{
+    ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
+    if (!properties) {
+        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
+        return false;
+    }
+    m_name = path;
+    ObjFile file;
+    if (!file.Load(path) || file.GetNumPositions() == 0) return false;
+
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
+    scratch->Reset();
+    ObjectLayer* layer = handler->CreateObjectLayer(this);
+    if (!layer) {
+        scratch->Release();
+        return false;
+    }
+    layer->m_layerId = 0;
+    layer->m_name = "Layer1";
+
+    for (const std::string& name : file.m_materialNames) {
+        SubMaterial* subMaterial = handler->CreateSubMaterial();
+        if (!subMaterial) continue;
+        subMaterial->SetDefault(handler);
+        subMaterial->m_name = name;
+        AddSubMaterial(subMaterial);
+    }
+    const size_t firstNew = m_subMaterials.size() - std::min(m_subMaterials.size(), file.m_materialNames.size());
+    for (size_t i = firstNew; i < m_subMaterials.size(); ++i) {
+        Material* material = handler->CreateMaterial();
+        if (!material) continue;
+        material->AddSubMaterial(m_subMaterials[i]);
+        m_materials.push_back(material);
+    }
+
+    const uint32_t numPoints = file.GetNumPositions();
+    std::vector<LoadPoint> points(numPoints);
+    const float scale = properties->m_sceneScale;
+    for (uint32_t p = 0; p < numPoints; ++p) {
+        const float* v = &file.m_positions[size_t(p) * 3];
+        points[p].Reset(v[0] * scale, v[1] * scale, properties->m_flipZAxis ? -(v[2] * scale) : v[2] * scale);
+    }
+    layer->m_numPoints = int32_t(numPoints);
+
+    const bool unweld = properties->m_unweldVertices != 0;
+    const bool edgeQuads = properties->m_convertEdgesToQuads != 0;
+    uint32_t triangleCounter = 0;
+    // Point normals gather the polygons of every group, and each group
+    // smooths only the points it uses: a file of many groups costs no more
+    // than one of a single group.
+    std::vector<uint32_t> stamps(numPoints, ~0u);
+    std::vector<int32_t> touched;
+    for (uint32_t g = 0; g < file.m_groups.size(); ++g) {
+        const ObjGroup& group = file.m_groups[g];
+        if (group.m_faces.empty()) continue;
+        uint64_t corners = 0;
+        for (const ObjFace& face : group.m_faces) corners += uint32_t(face.m_numCorners);
+        PolygonList list(uint32_t(group.m_faces.size()), uint32_t(corners));
+        ObjectLoadHelpers::ConvertOBJGroup(layer, list, file, g, points.data(), numPoints, unweld,
+                                           properties->m_flipUVs != 0, properties->m_flipZAxis != 0);
+        ObjectLoadHelpers::SortPolygonsByMaterial(list);
+        touched.clear();
+        for (uint32_t p = 0; p < list.m_numPolygons; ++p)
+            for (uint32_t c = 0; c < list.m_polygons[p].m_numVertices; ++c) {
+                const int32_t point = list.m_polygons[p].m_pointIndices[c];
+                if (stamps[size_t(point)] != g) touched.push_back(point);
+                stamps[size_t(point)] = g;
+            }
+        ObjectLoadHelpers::SmoothVertexInstances(points.data(), touched);
+        ObjectLoadHelpers::BuildMeshes(points.data(), numPoints, list, uint32_t(m_subMaterials.size()), layer, handler,
+                                       0, 0, edgeQuads, triangleCounter);
+        ObjectLoadHelpers::AddPolygonNormals(numPoints, points.data(), list);
+    }
+    ObjectLoadHelpers::NormalisePointNormals(numPoints, points.data());
+    int32_t maxWeights = 0;
+    ObjectLoadHelpers::BuildVertexStreams(numPoints, layer, points.data(), handler, maxWeights);
+    if (properties->m_retainVertexData) ObjectLoadHelpers::BuildPointSkinData(layer, numPoints, points.data(), handler);
+    layer->Finish();
+    AddLayer(layer);
+    scratch->Release();
+    return true;
+}
+
+bool Object::LoadLightWaveFromMemory(const uint8_t*, uint64_t, BaseObjectLoaderHandler*) { return NotBuiltYet("LightWave"); }
+bool Object::LoadLightWave(const std::string&, BaseObjectLoaderHandler*) { return NotBuiltYet("LightWave"); }
+bool Object::LoadCinema4D(const std::string&, BaseObjectLoaderHandler*) { return NotBuiltYet("Cinema 4D"); }
+bool Object::LoadFBX(const std::string&, BaseObjectLoaderHandler*) { return NotBuiltYet("FBX"); }
+bool Object::LoadSVG(const std::string&, BaseObjectLoaderHandler*) { return NotBuiltYet("SVG"); }
+
+void Object::GetTextureFiles(std::vector<std::string>& files) const
+{
+    static constexpr MaterialShadingState::TextureSlot kSlots[] = {
+        MaterialShadingState::kColourTexture, MaterialShadingState::kNormalMap, MaterialShadingState::kDiffuseTexture,
+        MaterialShadingState::kSpecularMap};
+    for (const Material* material : m_materials)
+        for (const SubMaterial* subMaterial : material->m_subMaterials)
+            for (MaterialShadingState::TextureSlot slot : kSlots) {
+                const Core::BaseTexture* texture = subMaterial->m_currentState.m_textures[slot].m_texture;
+                if (!texture) continue;
+                const std::string& name = texture->GetName();
+                if (IsGeneratedTextureName(name) || std::find(files.begin(), files.end(), name) != files.end()) continue;
+                files.push_back(name);
+            }
+}
+
+void Object::AddLayer(ObjectLayer* layer)
+{
+    if (layer) m_layers.emplace_back(layer);
+}
+
+ObjectLayer* Object::GetLayerById(int32_t id, int32_t* position) const
+{
+    for (size_t i = 0; i < m_layers.size(); ++i)
+        if (m_layers[i]->m_layerId == id) {
+            if (position) *position = int32_t(i);
+            return m_layers[i].get();
+        }
+    return nullptr;
+}
+
+void Object::AddMaterial(Material* material)
+{
+    if (!material) return;
+    material->AddRef();
+    m_materials.push_back(material);
+    for (SubMaterial* subMaterial : material->m_subMaterials) {
+        subMaterial->AddRef();
+        m_subMaterials.push_back(subMaterial);
+    }
+}
+
+Material* Object::FindMaterialBySurface(const void* surface) const
+{
+    for (Material* material : m_materials)
+        for (const SubMaterial* subMaterial : material->m_subMaterials)
+            if (subMaterial->m_sourceSurface == surface) return material;
+    return nullptr;
+}
+
+int32_t Object::FindSubMaterialIndex(const SubMaterial* subMaterial) const
+{
+    const auto found = std::find(m_subMaterials.begin(), m_subMaterials.end(), subMaterial);
+    return found == m_subMaterials.end() ? -1 : int32_t(found - m_subMaterials.begin());
+}
+
+int32_t Object::FindMaterialIndex(const Material* material) const
+{
+    const auto found = std::find(m_materials.begin(), m_materials.end(), material);
+    return found == m_materials.end() ? -1 : int32_t(found - m_materials.begin());
+}
+
+bool Object::SaveDOB(const std::string& path) const
+{
+    Core::FileStream file;
+    if (!file.Create(path, true, false)) {
+        TESS_LOG(2, kSource, "") << "Error: unable to create object file " << path;
+        return false;
+    }
+    const bool written = WriteDOB(file);
+    file.Close();
+    if (!written) TESS_LOG(2, kSource, "") << "Error: unable to write object file " << path;
+    return written;
+}
+
+bool Object::LoadDOB(const std::string& path, BaseObjectLoaderHandler* handler)
+{
+    Core::FileStream file;
+    if (!file.Open(path, true, false)) return false;
+    TESS_LOG(0, kSource, "") << "Loading DOB: " << path;
+    const bool read = ReadDOB(file, handler);
+    file.Close();
+    return read;
+}
+
+bool Object::WriteDOB(Core::Stream& stream) const
+{
+    FileHeader header = {};
+    header.m_version = kVersion;
+    CopyTextField(header.m_name, kNameSize, m_name);
+    header.m_numMaterials = int32_t(m_materials.size());
+    header.m_numSubMaterials = int32_t(m_subMaterials.size());
+    header.m_numLayers = int32_t(m_layers.size());
+    RecordWriter out(stream);
+    out.Write(&header, sizeof(header));
+    for (const SubMaterial* subMaterial : m_subMaterials) subMaterial->Write(stream);
+    for (const Material* material : m_materials) material->Write(stream, *this);
+    bool good = true;
+    for (const auto& layer : m_layers) good = layer->Write(stream) && good;
+    return good && out.IsGood();
+}
+
+bool Object::ReadDOB(Core::Stream& stream, BaseObjectLoaderHandler* handler)
+{
+    RecordReader in(stream);
+    FileHeader header;
+    if (!in.Read(&header, sizeof(header)) || header.m_version != kVersion) {
+        TESS_LOG(1, kSource, "") << "Bad object file version.";
+        return false;
+    }
+    if (!handler) return false;
+    const size_t keptSubMaterials = m_subMaterials.size();
+    const size_t keptMaterials = m_materials.size();
+    const size_t keptLayers = m_layers.size();
+    const std::string keptName = m_name;
+    m_name = ReadTextField(header.m_name, kNameSize);
+
+    bool good = header.m_numSubMaterials >= 0 && header.m_numMaterials >= 0 && header.m_numLayers >= 0;
+    for (int32_t i = 0; good && i < header.m_numSubMaterials; ++i) {
+        SubMaterial* subMaterial = handler->CreateSubMaterial();
+        good = subMaterial && subMaterial->Read(stream, handler);
+        if (subMaterial) m_subMaterials.push_back(subMaterial);
+    }
+    for (int32_t i = 0; good && i < header.m_numMaterials; ++i) {
+        Material* material = handler->CreateMaterial();
+        good = material && material->Read(stream, *this);
+        if (material) m_materials.push_back(material);
+    }
+    for (int32_t i = 0; good && i < header.m_numLayers; ++i) {
+        ObjectLayer* layer = handler->CreateObjectLayer(this);
+        if (!layer) {
+            good = false;
+            break;
+        }
+        m_layers.emplace_back(layer);
+        good = layer->Read(stream, handler);
+    }
+    if (good) return true;
+
+    // A record that cannot be read leaves the object as it was before.
+    TESS_LOG(1, kSource, "") << "Error: object file is damaged.";
+    m_layers.resize(keptLayers);
+    for (size_t i = keptMaterials; i < m_materials.size(); ++i) m_materials[i]->Release();
+    m_materials.resize(keptMaterials);
+    for (size_t i = keptSubMaterials; i < m_subMaterials.size(); ++i) m_subMaterials[i]->Release();
+    m_subMaterials.resize(keptSubMaterials);
+    m_name = keptName;
+    return false;
+}
+
+} // namespace Tessarine::TessarineResource

@@ -1,0 +1,67 @@
+#pragma once
+// A model as the engine holds it, whatever file it came from: layers,
+// materials and sub-materials. Built through the loader handler's factories
+// and filled once by one of its loads (a ".dob" file or a source format).
+
+#include "core/system/RefCounter.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessarine::Core {
+class Stream;
+}
+
+namespace Tessarine::TessarineResource {
+
+class BaseObjectLoaderHandler;
+class Material;
+class ObjectLayer;
+class ObjectLoadTemporaryBuffers;
+class SubMaterial;
+
+class Object : public Core::RefCounter {
+public:
+    Object();
+    ~Object() override;
+
+    // Source formats whose readers are not part of this library yet return
+    // false with a log record.
+    virtual bool LoadLightWaveFromMemory(const uint8_t* data, uint64_t length, BaseObjectLoaderHandler* handler);
+    virtual bool LoadLightWave(const std::string& path, BaseObjectLoaderHandler* handler);
+    virtual bool LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler);
+    virtual bool LoadCinema4D(const std::string& path, BaseObjectLoaderHandler* handler);
+    virtual bool LoadFBX(const std::string& path, BaseObjectLoaderHandler* handler);
+    virtual bool LoadSVG(const std::string& path, BaseObjectLoaderHandler* handler);
+    // The texture files of the materials, each once.
+    virtual void GetTextureFiles(std::vector<std::string>& files) const;
+
+    // The first layer with the id and its position, or null.
+    ObjectLayer* GetLayerById(int32_t id, int32_t* position = nullptr) const;
+    // Appends the material and its sub-materials, one reference each.
+    void AddMaterial(Material* material);
+    void AddLayer(ObjectLayer* layer); // adopts it
+    void AddSubMaterial(SubMaterial* subMaterial) { m_subMaterials.push_back(subMaterial); } // adopts one reference
+    Material* FindMaterialBySurface(const void* surface) const;
+    // Position in the lists, -1 when absent.
+    int32_t FindSubMaterialIndex(const SubMaterial* subMaterial) const;
+    int32_t FindMaterialIndex(const Material* material) const;
+
+    // ".dob" files: false (with a log record) when the file cannot be made
+    // or the object cannot be written whole.
+    bool SaveDOB(const std::string& path) const;
+    bool LoadDOB(const std::string& path, BaseObjectLoaderHandler* handler);
+    bool WriteDOB(Core::Stream& stream) const;
+    bool ReadDOB(Core::Stream& stream, BaseObjectLoaderHandler* handler);
+
+    std::string m_name;
+    void* m_lwoObject = nullptr;
+    std::vector<std::unique_ptr<ObjectLayer>> m_layers;
+    std::vector<Material*> m_materials;       // one reference each
+    std::vector<SubMaterial*> m_subMaterials; // one reference each
+    ObjectLoadTemporaryBuffers* m_scratch = nullptr;
+};
+
+} // namespace Tessarine::TessarineResource

@@ -1,0 +1,118 @@
+#pragma once
+// One layer of an object: its render meshes, morph targets, the CPU-side
+// polygon and skin data that deformers read, and an optional point-level
+// animation. The render pipeline's subclass draws it.
+
+#include "resource/Mesh.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessarine::Core {
+class Stream;
+}
+
+namespace Tessarine::TessarineResource {
+
+class BaseMorph;
+class BaseObjectLoaderHandler;
+class BoundingVolumeHierarchy;
+class Material;
+class Object;
+class PointLevelAnimation;
+class SubMaterial;
+
+// The CPU-side polygons of a layer. Per-corner arrays are indexed from each
+// polygon's first corner.
+struct LayerPolygonData {
+    struct Polygon {
+        int32_t m_numCorners = 0;
+        SubMaterial* m_subMaterial = nullptr; // not owned
+        uint32_t m_firstCorner = 0;
+    };
+    std::vector<Polygon> m_polygons;
+    std::vector<int32_t> m_pointIndices;
+    std::vector<float> m_uv0;         // 2 per corner
+    std::vector<float> m_uv[3];       // channels 1 to 3, empty when unused
+    std::vector<float> m_normals;     // 3 per corner
+    std::vector<float> m_tangents;    // 4 per corner (with handedness)
+
+    uint32_t GetNumCorners() const { return uint32_t(m_pointIndices.size()); }
+};
+
+// One per point, 72 bytes as stored in ".dob" files.
+struct PointSkinRecord {
+    float m_position[3];
+    float m_normal[3];
+    uint32_t m_colour;
+    float m_growTime;
+    float m_hairSpawn;
+    float m_x;
+    float m_extraMap;
+    uint32_t m_word;
+    float m_weights[4];
+    int16_t m_bones[4];
+
+    // Zero position and normal, white, no grow time, "X" 1, the whole weight
+    // on bone 0.
+    void SetDefaults();
+};
+static_assert(sizeof(PointSkinRecord) == 72, "point skin records are stored as 72 bytes");
+
+struct WeightMapTable {
+    std::vector<int32_t> m_pointEntries; // per point: count, first entry
+    std::vector<int32_t> m_entries;      // per entry: map index, word
+    std::vector<std::string> m_names;
+    int32_t m_numEntries = 0;
+    int32_t m_numPoints = 0;
+    int32_t m_numMaps = 0;
+};
+
+class ObjectLayer {
+public:
+    explicit ObjectLayer(Object* object);
+    virtual ~ObjectLayer();
+    ObjectLayer(const ObjectLayer&) = delete;
+    ObjectLayer& operator=(const ObjectLayer&) = delete;
+
+    virtual void Draw(void* renderContext, void* arg1, void* arg2) = 0;
+    // Bounds, materials, the meshes' GPU side, the point animation's upload.
+    virtual void Finish();
+    virtual void AddMesh(Mesh* mesh) { m_meshes.emplace_back(mesh); }
+
+    // Appends with a reference unless it is listed already.
+    void AddSubMaterial(SubMaterial* subMaterial);
+    void ComputeBounds();
+    void CollectMaterials();
+    void CollectBoneReferences();
+    void SetPolygonData(std::unique_ptr<LayerPolygonData> data) { m_polygonData = std::move(data); }
+
+    bool Write(Core::Stream& stream) const;
+    bool Read(Core::Stream& stream, BaseObjectLoaderHandler* handler);
+
+    Object* m_object; // not owned
+    int32_t m_numPoints = 0;
+    float m_boundsMin[3] = {0, 0, 0};
+    float m_boundsMax[3] = {0, 0, 0};
+    int32_t m_layerId = 0;
+    std::string m_name;
+    std::vector<std::unique_ptr<Mesh>> m_meshes;
+    std::vector<Material*> m_materials;       // not owned
+    std::vector<SubMaterial*> m_subMaterials; // one reference each
+    std::vector<std::unique_ptr<BaseMorph>> m_morphs;
+    std::string m_uvSetNames[4];
+    uint32_t m_diffuseUvChannel = 0;
+    uint32_t m_ambientUvChannel = 0;
+    uint32_t m_thirdWord = 0;
+    std::vector<PointSkinRecord> m_pointSkin;
+    std::unique_ptr<LayerPolygonData> m_polygonData;
+    std::unique_ptr<WeightMapTable> m_weightMaps;
+    std::vector<MeshBoneReference> m_boneReferences;
+    float m_pivot[3] = {0, 0, 0};
+    std::unique_ptr<BoundingVolumeHierarchy> m_bvh;
+    std::unique_ptr<PointLevelAnimation> m_pointAnimation;
+};
+
+} // namespace Tessarine::TessarineResource

@@ -1,0 +1,446 @@
+#include "resource/ObjectLoadHelpers.h"
+
+#include "core/system/LogMessage.h"
+#include "resource/LoadDiagnostics.h"
+#include "resource/BaseObjectLoaderHandler.h"
+#include "resource/Material.h"
+#include "resource/Mesh.h"
+#include "resource/MeshGeometry.h"
+#include "resource/ObjectImportProperties.h"
+#include "resource/ObjectLayer.h"
+#include "resource/ObjectLoadTemporaryBuffers.h"
+#include "resource/SubMaterial.h"
+#include "resource/SubdivisionLevel.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace Tessarine::TessarineResource::ObjectLoadHelpers {
+
+namespace {
+const char* const kSource = "ObjectLoadHelpers";
+
+float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+void Normalise(float v[3])
+{
+    const float length = std::sqrt(Dot(v, v));
+    if (length != 0.0f)
+        for (int k = 0; k < 3; ++k) v[k] /= length;
+}
+
+int32_t CornerSmoothingGroup(const PointCorner& corner)
+{
+    // Sources with smoothing groups set them through their source polygon;
+    // every other corner smooths with group 1.
+    return corner.m_sourcePolygon ? *static_cast<const int32_t*>(corner.m_sourcePolygon) : 1;
+}
+
+void BuildPointFrames(LoadPoint& point, bool angleTest)
+{
+    const float cosLimit = std::cos(1.3962633609771729f);
+    {
+        for (VertexInstance* instance = point.m_instances; instance; instance = instance->m_next) {
+            const float* n = instance->m_normal;
+            float N[3] = {0, 0, 0}, T[3] = {0, 0, 0}, B[3] = {0, 0, 0};
+            for (const PointCorner* corner = point.m_corners; corner; corner = corner->m_next) {
+                if (CornerSmoothingGroup(*corner) != instance->m_smoothingGroup) continue;
+                if (angleTest && !(Dot(n, corner->m_normal) > cosLimit)) continue;
+                for (int k = 0; k < 3; ++k) {
+                    N[k] += corner->m_normal[k];
+                    T[k] += corner->m_tangent[k];
+                    B[k] += corner->m_bitangent[k];
+                }
+            }
+            Normalise(T);
+            Normalise(B);
+            const float nt = Dot(n, T);
+            float tangent[3] = {T[0] - n[0] * nt, T[1] - n[1] * nt, T[2] - n[2] * nt};
+            Normalise(tangent);
+            const float txn[3] = {T[1] * n[2] - T[2] * n[1], T[2] * n[0] - T[0] * n[2], T[0] * n[1] - T[1] * n[0]};
+            for (int k = 0; k < 3; ++k) instance->m_tangent[k] = tangent[k];
+            instance->m_handedness = Dot(B, txn) < 0.0f ? -1.0f : 1.0f;
+            if (angleTest) {
+                Normalise(N);
+                for (int k = 0; k < 3; ++k) instance->m_normal[k] = N[k];
+            }
+        }
+    }
+}
+
+void BuildFrames(LoadPoint* points, uint32_t numPoints, bool angleTest)
+{
+    for (uint32_t p = 0; p < numPoints; ++p) BuildPointFrames(points[p], angleTest);
+}
+
+struct MaterialRun {
+    Material* m_material;
+    uint32_t m_indexCount;
+    uint32_t m_firstPolygon;
+    uint32_t m_numPolygons;
+};
+
+struct Chunk {
+    std::vector<uint32_t> m_polygons;
+    std::vector<BoneEntry> m_bones;
+    uint32_t m_numCorners = 0;
+    uint32_t m_numIndices = 0;
+};
+
+void CollectPolygonBones(const LoadPoint* points, const LoadPolygon& polygon, std::vector<BoneEntry>& bones)
+{
+    for (uint32_t c = 0; c < polygon.m_numVertices; ++c) CollectBones(points[polygon.m_pointIndices[c]].m_weights, bones);
+}
+
+// Writes one chunk of a run into a new geometry of the level.
+void FlushChunk(Chunk& chunk, PolygonList& list, const std::vector<BoneEntry>& runBones, Mesh* mesh,
+                SubdivisionLevel* level, BaseObjectLoaderHandler* handler, bool withEdgeQuads, uint32_t vertexCount,
+                uint32_t& triangleCounter)
+{
+    MeshGeometry* geometry = handler->CreateMeshGeometry(mesh, level);
+    if (!geometry) return;
+    level->AddGeometry(geometry);
+    Check(chunk.m_numIndices != 0, kSource, "numIndices");
+    Check(!chunk.m_polygons.empty(), kSource, "numPolygons");
+    Check(chunk.m_numCorners != 0, kSource, "numPolygonIndices");
+
+    LoadPolygon* const first = list.m_polygons.data();
+    auto quadNeighbour = [&](const LoadPolygon& polygon, uint32_t c) -> LoadPolygon* {
+        if (!withEdgeQuads || !polygon.m_adjacency) return nullptr;
+        const AdjacencyRecord* record = polygon.m_adjacency[c];
+        return record && record->m_polygon > &polygon ? record->m_polygon : nullptr;
+    };
+    uint32_t numEdgeQuads = 0;
+    for (uint32_t p : chunk.m_polygons)
+        for (uint32_t c = 0; c < first[p].m_numVertices; ++c) numEdgeQuads += quadNeighbour(first[p], c) != nullptr;
+
+    const uint32_t expected = chunk.m_numIndices + 6 * numEdgeQuads;
+    std::vector<uint32_t> indices(expected);
+    uint32_t written = 0;
+    for (uint32_t p : chunk.m_polygons) {
+        const LoadPolygon& polygon = first[p];
+        written += polygon.Triangulate(&indices[written]);
+        const uint32_t n = polygon.m_numVertices;
+        for (uint32_t c = 0; c < n; ++c) {
+            const LoadPolygon* other = quadNeighbour(polygon, c);
+            if (!other) continue;
+            const int32_t A = polygon.m_pointIndices[c];
+            const int32_t B = polygon.m_pointIndices[(c + 1) % n];
+            const uint32_t tA = polygon.m_vertexIds[c];
+            const uint32_t tB = polygon.m_vertexIds[(c + 1) % n];
+            uint32_t oA = 0, oB = 0;
+            bool found = false;
+            const uint32_t m = other->m_numVertices;
+            for (uint32_t k = 0; k < m && !found; ++k) {
+                const int32_t k0 = other->m_pointIndices[k];
+                const int32_t k1 = other->m_pointIndices[(k + 1) % m];
+                if (k0 == A && k1 == B) {
+                    oA = other->m_vertexIds[k];
+                    oB = other->m_vertexIds[(k + 1) % m];
+                    found = true;
+                } else if (k0 == B && k1 == A) {
+                    oB = other->m_vertexIds[k];
+                    oA = other->m_vertexIds[(k + 1) % m];
+                    found = true;
+                }
+            }
+            Check(found, kSource, "adjEdge != 0xffffffff");
+            const uint32_t quad[6] = {oA, tB, tA, oB, tB, oA};
+            for (uint32_t aa = 0; aa < 6; ++aa) {
+                Check(quad[aa] < vertexCount, kSource, "indices[ polyIdxCount + aa ] < vertexCount");
+                indices[written++] = quad[aa];
+            }
+        }
+    }
+    if (written != expected)
+        TESS_LOG(2, kSource, "polyIdxCount == (numIndices + numEdgeQuadIndices)") << "Error: index count mismatch";
+    indices.resize(written);
+
+    geometry->m_corners.reserve(chunk.m_numCorners);
+    geometry->m_polygonSizes.reserve(chunk.m_polygons.size());
+    for (uint32_t p : chunk.m_polygons) {
+        for (uint32_t c = 0; c < first[p].m_numVertices; ++c) geometry->m_corners.push_back(int32_t(first[p].m_vertexIds[c]));
+        geometry->m_polygonSizes.push_back(int32_t(first[p].m_numVertices));
+    }
+    geometry->m_indices = std::move(indices);
+    geometry->m_numVertices = vertexCount;
+    geometry->m_numPolygons = uint32_t(chunk.m_polygons.size());
+    geometry->m_numCorners = chunk.m_numCorners;
+    geometry->m_numTriangles = written / 3;
+    geometry->m_firstTriangle = triangleCounter;
+    triangleCounter += geometry->m_numTriangles;
+
+    if (!runBones.empty()) {
+        geometry->m_bonePalette.push_back(0);
+        for (const BoneEntry& bone : chunk.m_bones) {
+            const int32_t index = FindBone(runBones, bone.m_name);
+            Check(index != -1, kSource, "boneIdx != -1");
+            geometry->m_bonePalette.push_back(1 + index);
+        }
+    }
+}
+
+void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
+{
+    const LayerPolygonData* previous = layer->m_polygonData.get();
+    auto data = std::make_unique<LayerPolygonData>();
+    const uint32_t numPolygons = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
+    uint32_t corners = 0;
+    for (uint32_t p = 0; p < numPolygons; ++p) corners += list.m_polygons[p].m_numVertices;
+    const uint32_t previousCorners = previous ? previous->GetNumCorners() : 0;
+    const uint32_t total = previousCorners + corners;
+
+    bool channelUsed[3] = {false, false, false};
+    for (int ch = 0; ch < 3; ++ch) {
+        if (previous && !previous->m_uv[ch].empty()) channelUsed[ch] = true;
+        for (uint32_t p = 0; p < numPolygons && !channelUsed[ch]; ++p) {
+            const LoadPolygon& polygon = list.m_polygons[p];
+            for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
+                const VertexInstance* v = polygon.m_instances[c];
+                if (v && (v->m_uv[ch + 1][0] != 0.0f || v->m_uv[ch + 1][1] != 0.0f)) channelUsed[ch] = true;
+            }
+        }
+    }
+    if (previous) {
+        data->m_polygons = previous->m_polygons;
+        data->m_pointIndices = previous->m_pointIndices;
+        data->m_uv0 = previous->m_uv0;
+        data->m_normals = previous->m_normals;
+        data->m_tangents = previous->m_tangents;
+    }
+    data->m_pointIndices.reserve(total);
+    data->m_uv0.reserve(size_t(total) * 2);
+    data->m_normals.reserve(size_t(total) * 3);
+    data->m_tangents.reserve(size_t(total) * 4);
+    for (int ch = 0; ch < 3; ++ch)
+        if (channelUsed[ch]) {
+            if (previous && !previous->m_uv[ch].empty()) data->m_uv[ch] = previous->m_uv[ch];
+            data->m_uv[ch].resize(size_t(previousCorners) * 2, 0.0f);
+            data->m_uv[ch].reserve(size_t(total) * 2);
+        }
+    for (uint32_t p = 0; p < numPolygons; ++p) {
+        const LoadPolygon& polygon = list.m_polygons[p];
+        LayerPolygonData::Polygon entry;
+        entry.m_numCorners = int32_t(polygon.m_numVertices);
+        entry.m_firstCorner = data->GetNumCorners();
+        if (!polygon.m_material)
+            TESS_LOG(2, kSource, "polyList.m_polygons[i].m_material");
+        else if (polygon.m_materialSlot >= 0 && size_t(polygon.m_materialSlot) < polygon.m_material->m_subMaterials.size())
+            entry.m_subMaterial = polygon.m_material->m_subMaterials[size_t(polygon.m_materialSlot)];
+        data->m_polygons.push_back(entry);
+        for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
+            static const VertexInstance kEmpty = {};
+            const VertexInstance& v = polygon.m_instances[c] ? *polygon.m_instances[c] : kEmpty;
+            data->m_pointIndices.push_back(polygon.m_pointIndices[c]);
+            data->m_uv0.insert(data->m_uv0.end(), {v.m_uv[0][0], v.m_uv[0][1]});
+            for (int ch = 0; ch < 3; ++ch)
+                if (channelUsed[ch]) data->m_uv[ch].insert(data->m_uv[ch].end(), {v.m_uv[ch + 1][0], v.m_uv[ch + 1][1]});
+            data->m_normals.insert(data->m_normals.end(), {v.m_normal[0], v.m_normal[1], v.m_normal[2]});
+            data->m_tangents.insert(data->m_tangents.end(),
+                                    {v.m_tangent[0], v.m_tangent[1], v.m_tangent[2], v.m_handedness});
+        }
+    }
+    layer->SetPolygonData(std::move(data));
+}
+} // namespace
+
+int ComparePolygonMaterial(const LoadPolygon& a, const LoadPolygon& b)
+{
+    const uintptr_t x = reinterpret_cast<uintptr_t>(a.m_material);
+    const uintptr_t y = reinterpret_cast<uintptr_t>(b.m_material);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+void SortPolygonsByMaterial(PolygonList& list)
+{
+    const uint32_t n = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
+    std::stable_sort(list.m_polygons.begin(), list.m_polygons.begin() + n,
+                     [](const LoadPolygon& a, const LoadPolygon& b) { return ComparePolygonMaterial(a, b) < 0; });
+}
+
+void SmoothVertexInstances(LoadPoint* points, uint32_t numPoints) { BuildFrames(points, numPoints, true); }
+
+void BuildTangentFramesByGroup(LoadPoint* points, uint32_t numPoints) { BuildFrames(points, numPoints, false); }
+
+void SmoothVertexInstances(LoadPoint* points, const std::vector<int32_t>& touched)
+{
+    for (int32_t p : touched) BuildPointFrames(points[p], true);
+}
+
+void ComputePointNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list)
+{
+    for (uint32_t p = 0; p < numPoints; ++p) points[p].m_normal[0] = points[p].m_normal[1] = points[p].m_normal[2] = 0.0f;
+    AddPolygonNormals(numPoints, points, list);
+    NormalisePointNormals(numPoints, points);
+}
+
+void AddPolygonNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list)
+{
+    const uint32_t n = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
+    for (uint32_t i = 0; i < n; ++i) {
+        const LoadPolygon& polygon = list.m_polygons[i];
+        float normal[3];
+        polygon.ComputeNormal(points, normal);
+        for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
+            const int32_t index = polygon.m_pointIndices[c];
+            if (index < 0 || uint32_t(index) >= numPoints) continue;
+            for (int k = 0; k < 3; ++k) points[index].m_normal[k] += normal[k];
+        }
+    }
+}
+
+void NormalisePointNormals(uint32_t numPoints, LoadPoint* points)
+{
+    for (uint32_t p = 0; p < numPoints; ++p) Normalise(points[p].m_normal);
+}
+
+void CollectBones(const WeightList* weights, std::vector<BoneEntry>& bones)
+{
+    if (!weights) return;
+    const int32_t count = std::min(weights->m_count, WeightList::kMaxEntries);
+    for (int32_t i = 0; i < count; ++i) {
+        const BoneRecord* record = weights->m_entries[i].m_map;
+        if (!record || record->m_name.empty() || FindBone(bones, record->m_name) >= 0) continue;
+        BoneEntry entry;
+        entry.m_name = record->m_name;
+        for (int k = 0; k < 3; ++k) entry.m_words[k] = record->m_words[k];
+        entry.m_bindMatrix = record->m_bindMatrix;
+        bones.push_back(std::move(entry));
+    }
+}
+
+uint32_t CountNewBones(const std::vector<BoneEntry>& list, const std::vector<BoneEntry>& reference)
+{
+    uint32_t count = 0;
+    for (const BoneEntry& bone : list) count += FindBone(reference, bone.m_name) < 0;
+    return count;
+}
+
+void AppendNewBones(std::vector<BoneEntry>& reference, const std::vector<BoneEntry>& list)
+{
+    for (const BoneEntry& bone : list)
+        if (!bone.m_name.empty() && FindBone(reference, bone.m_name) < 0) reference.push_back(bone);
+}
+
+int32_t FindBone(const std::vector<BoneEntry>& bones, const std::string& name)
+{
+    for (size_t i = 0; i < bones.size(); ++i)
+        if (bones[i].m_name == name) return int32_t(i);
+    return -1;
+}
+
+void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint32_t materialCount, ObjectLayer* layer,
+                 BaseObjectLoaderHandler* handler, uint32_t levelNumber, uint8_t key, bool withEdgeQuads,
+                 uint32_t& triangleCounter)
+{
+    (void)materialCount;
+    if (!handler || !handler->GetImportProperties()) {
+        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
+        return;
+    }
+    if (!layer) return;
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+    const uint32_t vertexCount = scratch ? scratch->GetNumVertexInstances() : 0;
+    if (withEdgeQuads) list.BuildAdjacency(vertexCount);
+
+    const uint32_t numPolygons = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
+    std::vector<MaterialRun> runs;
+    for (uint32_t p = 0; p < numPolygons; ++p) {
+        const LoadPolygon& polygon = list.m_polygons[p];
+        if (p == 0 || polygon.m_material != list.m_polygons[p - 1].m_material) {
+            Check(polygon.m_material, kSource, "currentMaterial");
+            runs.push_back({polygon.m_material, 0, p, 0});
+        }
+        runs.back().m_numPolygons++;
+        runs.back().m_indexCount += polygon.m_numVertices > 2 ? 3 * (polygon.m_numVertices - 2) : 0;
+    }
+
+    for (const MaterialRun& run : runs) {
+        if (run.m_indexCount == 0) continue;
+        Check(run.m_material, kSource, "material");
+        Mesh* mesh = nullptr;
+        for (const auto& candidate : layer->m_meshes)
+            if (candidate->m_material == run.m_material && candidate->GetNumSubdivisionLevels() == levelNumber &&
+                candidate->m_key == key) {
+                mesh = candidate.get();
+                break;
+            }
+        if (!mesh) {
+            mesh = handler->CreateMesh(layer);
+            if (!mesh) continue;
+            mesh->m_key = key;
+            mesh->m_material = run.m_material;
+            layer->AddMesh(mesh);
+            for (int k = 0; k < 3; ++k) {
+                mesh->m_boundsMin[k] = 100000.0f;
+                mesh->m_boundsMax[k] = -100000.0f;
+            }
+            mesh->m_growTimeRange[0] = FLT_MAX;
+            mesh->m_growTimeRange[1] = -FLT_MAX;
+            for (uint32_t p = run.m_firstPolygon; p < run.m_firstPolygon + run.m_numPolygons; ++p) {
+                const LoadPolygon& polygon = list.m_polygons[p];
+                for (uint32_t c = 0; c < polygon.m_numVertices; ++c) {
+                    const LoadPoint& point = points[polygon.m_pointIndices[c]];
+                    for (int k = 0; k < 3; ++k) {
+                        mesh->m_boundsMin[k] = std::min(mesh->m_boundsMin[k], point.m_position[k]);
+                        mesh->m_boundsMax[k] = std::max(mesh->m_boundsMax[k], point.m_position[k]);
+                    }
+                    mesh->m_growTimeRange[0] = std::min(mesh->m_growTimeRange[0], point.m_growTime);
+                    mesh->m_growTimeRange[1] = std::max(mesh->m_growTimeRange[1], point.m_growTime);
+                }
+            }
+            mesh->m_secondRange[0] = FLT_MAX;
+            mesh->m_secondRange[1] = -FLT_MAX;
+        }
+        const bool firstLevel = mesh->GetNumSubdivisionLevels() == 0;
+        SubdivisionLevel* level = handler->CreateSubdivisionLevel();
+        if (!level) continue;
+        mesh->AddLevel(level);
+
+        std::vector<BoneEntry> runBones;
+        for (uint32_t p = run.m_firstPolygon; p < run.m_firstPolygon + run.m_numPolygons; ++p)
+            CollectPolygonBones(points, list.m_polygons[p], runBones);
+        if (!runBones.empty() && firstLevel) {
+            mesh->m_boneReferences.emplace_back();
+            for (const BoneEntry& bone : runBones) {
+                MeshBoneReference reference;
+                reference.m_weightMapName = bone.m_name;
+                reference.m_bindMatrix = bone.m_bindMatrix;
+                for (int k = 0; k < 4; ++k) reference.m_words[k] = bone.m_words[k];
+                mesh->m_boneReferences.push_back(std::move(reference));
+            }
+        }
+
+        Chunk chunk;
+        std::vector<BoneEntry> polygonBones;
+        for (uint32_t p = run.m_firstPolygon; p < run.m_firstPolygon + run.m_numPolygons; ++p) {
+            const LoadPolygon& polygon = list.m_polygons[p];
+            if (polygon.m_numVertices < 3) continue;
+            polygonBones.clear();
+            CollectPolygonBones(points, polygon, polygonBones);
+            const uint32_t newBones = CountNewBones(polygonBones, chunk.m_bones);
+            if (chunk.m_bones.size() + newBones > kMaxBonesPerMesh && !chunk.m_polygons.empty()) {
+                FlushChunk(chunk, list, runBones, mesh, level, handler, withEdgeQuads, vertexCount, triangleCounter);
+                chunk = Chunk();
+            }
+            AppendNewBones(chunk.m_bones, polygonBones);
+            if (chunk.m_bones.size() > kMaxBonesPerMesh) {
+                // One polygon brings more bones than a chunk may hold: the
+                // palette keeps the first 32 and the rest fall back to bone 0.
+                TESS_LOG(2, kSource, "geomBones.size() <= kMaxBonesPerMesh");
+                chunk.m_bones.resize(kMaxBonesPerMesh);
+            }
+            chunk.m_polygons.push_back(p);
+            chunk.m_numCorners += polygon.m_numVertices;
+            chunk.m_numIndices += 3 * (polygon.m_numVertices - 2);
+        }
+        if (chunk.m_numIndices != 0)
+            FlushChunk(chunk, list, runBones, mesh, level, handler, withEdgeQuads, vertexCount, triangleCounter);
+    }
+
+    if (levelNumber == 0 && handler->GetImportProperties()->m_retainVertexData) AppendPolygonData(layer, list);
+    (void)numPoints;
+}
+
+} // namespace Tessarine::TessarineResource::ObjectLoadHelpers

@@ -1,0 +1,118 @@
+#pragma once
+// The steps that turn the loader records of any polygon reader into the
+// render meshes of one layer: tangent frames and smoothing, point normals,
+// material runs split into geometry chunks of at most 32 bones with
+// fan-triangulated indices and optional edge quads, the vertex streams, the
+// CPU-side skin records and weight maps, and the edge and subdivision tables.
+
+#include "resource/ObjectLoaderElements.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Tessarine::TessarineResource {
+
+class BaseObjectLoaderHandler;
+class ObjFile;
+class ObjectLayer;
+
+namespace ObjectLoadHelpers {
+
+constexpr uint32_t kMaxBonesPerMesh = 32;
+constexpr uint32_t kMaxBoneNames = 256;
+constexpr uint32_t kMaxWeightMaps = 1024;
+
+struct BoneEntry {
+    std::string m_name;
+    uint32_t m_words[4] = {0, 0, 0, 0};
+    Core::Matrix44 m_bindMatrix;
+};
+
+// The names of the bones a layer's weights refer to; starts with one empty
+// entry.
+struct BoneNameTable {
+    std::vector<std::string> m_names{std::string()};
+    bool m_allowAdditions = true;
+};
+
+int ComparePolygonMaterial(const LoadPolygon& a, const LoadPolygon& b);
+// Orders the written polygons by material so that equal ones are adjacent.
+void SortPolygonsByMaterial(PolygonList& list);
+
+void SmoothVertexInstances(LoadPoint* points, uint32_t numPoints);
+void BuildTangentFramesByGroup(LoadPoint* points, uint32_t numPoints);
+// Smooths the instances of the listed points only.
+void SmoothVertexInstances(LoadPoint* points, const std::vector<int32_t>& touched);
+void ComputePointNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list);
+// The two halves of ComputePointNormals, for builds of several lists whose
+// point normals gather every list's polygons.
+void AddPolygonNormals(uint32_t numPoints, LoadPoint* points, const PolygonList& list);
+void NormalisePointNormals(uint32_t numPoints, LoadPoint* points);
+
+void CollectBones(const WeightList* weights, std::vector<BoneEntry>& bones);
+uint32_t CountNewBones(const std::vector<BoneEntry>& list, const std::vector<BoneEntry>& reference);
+void AppendNewBones(std::vector<BoneEntry>& reference, const std::vector<BoneEntry>& list);
+int32_t FindBone(const std::vector<BoneEntry>& bones, const std::string& name);
+
+void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint32_t materialCount, ObjectLayer* layer,
+                 BaseObjectLoaderHandler* handler, uint32_t levelNumber, uint8_t key, bool withEdgeQuads,
+                 uint32_t& triangleCounter);
+
+// Appends the faces of one OBJ group to the list.
+void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file, uint32_t groupIndex,
+                     LoadPoint* points, uint32_t numPoints, bool noWeld, bool flipV, bool flipZ);
+
+void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* points, BaseObjectLoaderHandler* handler,
+                        int32_t& maxWeights);
+void GetVertexTextureSize(uint32_t& width, uint32_t& height, uint32_t vertexCount);
+void ResolveBoneNames(uint32_t numPoints, const LoadPoint* points, BoneNameTable& table);
+void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint* points,
+                        BaseObjectLoaderHandler* handler);
+void BuildWeightMaps(ObjectLayer* layer, uint32_t numPoints, const LoadPoint* points);
+
+// Packs a unit vector component-wise as (c x 0.5 + 0.5) x 255: x in bits
+// 16-23, y in 8-15, z in 0-7, w in 24-31.
+uint32_t PackVector(float x, float y, float z, float w);
+
+struct EdgeRecord {
+    int32_t m_lower;
+    int32_t m_higher;
+    int32_t m_firstPolygon;
+    int32_t m_secondPolygon; // -1 when one polygon uses the edge
+};
+
+struct EdgeTable {
+    std::vector<int32_t> m_vertexEdgeCounts;
+    std::vector<int32_t> m_vertexEdgeOffsets;
+    std::vector<EdgeRecord> m_edges;
+    uint32_t m_numEdges = 0;
+    std::vector<int32_t> m_cornerEdges;
+    uint32_t m_numCorners = 0;
+
+    // The index of the edge between two vertices, -1 when absent.
+    int32_t Find(int32_t a, int32_t b) const;
+};
+
+struct SubdivisionFaces {
+    std::vector<int32_t> m_indices;
+    std::vector<int32_t> m_faceSizes;
+    uint32_t m_numFaces = 0;
+    uint32_t m_numFaceVertices = 0;
+    uint32_t m_furtherCount = 0;
+    std::vector<int32_t> m_parentPolygons;
+    std::vector<uint32_t> m_parentCorners; // four bytes, lowest first, 0xFF none
+};
+
+// Polygons are given as their vertex indices, polygon by polygon, and their
+// sizes. Vertex indices at or above the vertex count are left out.
+void BuildEdgeTable(EdgeTable& table, const int32_t* indices, const int32_t* sizes, uint32_t numPolygons,
+                    uint32_t numVertices);
+void BuildSubdivisionFaces(SubdivisionFaces& faces, const int32_t* indices, const int32_t* sizes,
+                           uint32_t numPolygons, uint32_t numVertices, const EdgeTable& table);
+// Four old-vertex indices per new vertex; returns V + P + E.
+uint32_t BuildSubdivisionStencils(std::vector<int32_t>& stencils, const int32_t* indices, const int32_t* sizes,
+                                  uint32_t numPolygons, uint32_t numVertices, const EdgeTable& table);
+
+} // namespace ObjectLoadHelpers
+} // namespace Tessarine::TessarineResource

@@ -1,0 +1,164 @@
+// The OBJ group conversion of the object load helpers.
+
+#include "resource/LoadDiagnostics.h"
+#include "resource/Material.h"
+#include "resource/ObjFile.h"
+#include "resource/Object.h"
+#include "resource/ObjectLayer.h"
+#include "resource/ObjectLoadHelpers.h"
+#include "resource/ObjectLoadTemporaryBuffers.h"
+#include "resource/SubMaterial.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace Tessarine::TessarineResource::ObjectLoadHelpers {
+
+namespace {
+const char* const kSource = "ObjectLoadHelpers";
+
+void Normalise(float v[3])
+{
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length != 0.0f)
+        for (int k = 0; k < 3; ++k) v[k] /= length;
+}
+
+Material* FindGroupMaterial(const Object* object, const std::string& name)
+{
+    if (!object || object->m_materials.empty()) return nullptr;
+    Material* found = nullptr;
+    for (Material* material : object->m_materials)
+        if (!material->m_subMaterials.empty() && material->m_subMaterials[0]->m_name == name) found = material;
+    return found ? found : object->m_materials[0];
+}
+} // namespace
+
+void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file, uint32_t groupIndex,
+                     LoadPoint* points, uint32_t numPoints, bool noWeld, bool flipV, bool flipZ)
+{
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+    if (!scratch || !layer || groupIndex >= file.m_groups.size()) return;
+    const ObjGroup& group = file.m_groups[groupIndex];
+
+    Material* material = FindGroupMaterial(layer->m_object, group.m_materialName);
+    if (material && !material->m_subMaterials.empty()) layer->AddSubMaterial(material->m_subMaterials[0]);
+    const int32_t materialSlot = 0;
+
+    const uint32_t numAllocated = list.m_numPolygons;
+    const uint32_t lastNormal = uint32_t(file.m_normals.size() / 3) - 1;
+    const uint32_t lastTexture = uint32_t(file.m_textureCoords.size() / 2) - 1;
+    uint32_t written = 0;
+    uint32_t cornerOffset = 0;
+    bool overflow = false;
+
+    for (uint32_t f = 0; f < group.m_faces.size(); ++f) {
+        const ObjFace& face = group.m_faces[f];
+        const uint32_t n = uint32_t(face.m_numCorners);
+        if (n == 0 || uint64_t(uint32_t(face.m_firstCorner)) + n > file.m_corners.size()) continue;
+        const ObjCorner* corners = file.m_corners.data() + face.m_firstCorner;
+        bool inRange = true;
+        for (uint32_t i = 0; i < n; ++i) inRange = inRange && uint32_t(corners[i].m_position) < numPoints;
+        if (!inRange) continue;
+
+        float faceNormal[3] = {0, 0, 0};
+        if (n > 2) {
+            const float* p0 = points[corners[0].m_position].m_position;
+            const float* p1 = points[corners[1].m_position].m_position;
+            const float* p2 = points[corners[2].m_position].m_position;
+            float a[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+            float b[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+            Normalise(a);
+            Normalise(b);
+            faceNormal[0] = a[1] * b[2] - a[2] * b[1];
+            faceNormal[1] = a[2] * b[0] - a[0] * b[2];
+            faceNormal[2] = a[0] * b[1] - a[1] * b[0];
+            Normalise(faceNormal);
+            if (flipZ) faceNormal[2] = -faceNormal[2];
+        }
+
+        for (uint32_t i = 0; i < n; ++i) {
+            const ObjCorner& c = corners[i];
+            PointCorner* corner = scratch->AllocateCorner();
+            std::memset(static_cast<void*>(corner), 0, sizeof(*corner));
+            if (c.m_normal == 0) {
+                for (int k = 0; k < 3; ++k) corner->m_normal[k] = faceNormal[k];
+            } else {
+                const uint32_t index = c.m_normal < 0 || uint32_t(c.m_normal) > lastNormal ? lastNormal : uint32_t(c.m_normal);
+                for (int k = 0; k < 3; ++k) corner->m_normal[k] = file.m_normals[size_t(index) * 3 + k];
+                if (flipZ) corner->m_normal[2] = -corner->m_normal[2];
+            }
+            const uint32_t uvIndex = c.m_texture < 0 || uint32_t(c.m_texture) > lastTexture ? lastTexture : uint32_t(c.m_texture);
+            corner->m_uv[0][0] = file.m_textureCoords[size_t(uvIndex) * 2];
+            corner->m_uv[0][1] = file.m_textureCoords[size_t(uvIndex) * 2 + 1];
+            if (flipV) corner->m_uv[0][1] = 1.0f - corner->m_uv[0][1];
+            for (float& component : corner->m_colour) component = 1.0f;
+            corner->m_polygonNumber = int32_t(f);
+            LoadPoint& point = points[c.m_position];
+            corner->m_next = point.m_corners;
+            point.m_corners = corner;
+        }
+        if (n < 3) continue;
+
+        for (uint32_t i = 1; i + 1 < n; ++i) {
+            LoadPoint* fan[3] = {&points[corners[0].m_position], &points[corners[i].m_position],
+                                 &points[corners[i + 1].m_position]};
+            ComputeTriangleTangents(fan[0], fan[1], fan[2]);
+            for (LoadPoint* point : fan) {
+                Normalise(point->m_corners->m_tangent);
+                Normalise(point->m_corners->m_bitangent);
+            }
+        }
+
+        // The list was sized by the group's faces and corners; a face that
+        // does not fit is left out.
+        if (written >= list.m_polygons.size() || cornerOffset + n > list.GetCornerCapacity()) {
+            overflow = true;
+            continue;
+        }
+        LoadPolygon& polygon = list.m_polygons[written];
+        polygon = LoadPolygon();
+        polygon.m_pointIndices = &list.m_pointIndexPool[cornerOffset];
+        polygon.m_vertexIds = &list.m_vertexIdPool[cornerOffset];
+        polygon.m_instances = &list.m_instancePool[cornerOffset];
+        polygon.m_reserved = &list.m_reservedPool[cornerOffset];
+        polygon.m_numVertices = n;
+        polygon.m_material = material;
+        polygon.m_materialSlot = materialSlot;
+        for (uint32_t i = 0; i < n; ++i) {
+            const ObjCorner& c = corners[flipZ ? n - 1 - i : i];
+            LoadPoint& point = points[c.m_position];
+            const PointCorner& recent = *point.m_corners;
+            VertexInstance candidate = {};
+            std::memcpy(candidate.m_normal, recent.m_normal, sizeof(candidate.m_normal));
+            std::memcpy(candidate.m_uv, recent.m_uv, sizeof(candidate.m_uv));
+            std::memcpy(candidate.m_colour, recent.m_colour, sizeof(candidate.m_colour));
+            candidate.m_groupNumber = int32_t(groupIndex);
+            candidate.m_smoothingGroup = 1;
+            candidate.m_materialSlot = materialSlot;
+            VertexInstance* instance = nullptr;
+            if (!noWeld)
+                for (VertexInstance* v = point.m_instances; v && !instance; v = v->m_next)
+                    if (VertexInstance::Equals(*v, candidate)) instance = v;
+            if (!instance) {
+                instance = scratch->AllocateVertexInstance();
+                *instance = candidate;
+                instance->m_poolIndex = scratch->GetNumVertexInstances() - 1;
+                instance->m_polygonNumber = int32_t(written);
+                instance->m_point = &point;
+                instance->m_next = point.m_instances;
+                point.m_instances = instance;
+            }
+            polygon.m_pointIndices[i] = c.m_position;
+            polygon.m_vertexIds[i] = instance->m_poolIndex;
+            polygon.m_instances[i] = instance;
+            polygon.m_reserved[i] = 0;
+        }
+        cornerOffset += n;
+        ++written;
+    }
+    if (overflow || written > numAllocated) Check(false, kSource, "polyList.m_numPolygons >= numPolys", "error: polygon overflow");
+    list.m_numPolygons = written;
+}
+
+} // namespace Tessarine::TessarineResource::ObjectLoadHelpers

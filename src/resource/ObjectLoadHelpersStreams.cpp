@@ -1,0 +1,394 @@
+// The vertex streams, bone palettes, skin records and weight maps of the
+// object load helpers.
+
+#include "core/renderer/BaseIndexBuffer.h"
+#include "core/renderer/BaseVertexBuffer.h"
+#include "core/system/LogMessage.h"
+#include "resource/BaseObjectLoaderHandler.h"
+#include "resource/LoadDiagnostics.h"
+#include "resource/MeshGeometry.h"
+#include "resource/ObjectImportProperties.h"
+#include "resource/ObjectLayer.h"
+#include "resource/ObjectLoadHelpers.h"
+#include "resource/ObjectLoadTemporaryBuffers.h"
+#include "resource/SubdivisionLevel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace Tessarine::TessarineResource::ObjectLoadHelpers {
+
+namespace {
+const char* const kSource = "ObjectLoadHelpers";
+constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
+
+uint32_t PackUnit(float value)
+{
+    float c = (value * 0.5f + 0.5f) * 255.0f;
+    c = c < 0.0f ? 0.0f : (c > 255.0f ? 255.0f : c);
+    return uint32_t(c);
+}
+
+uint32_t PackByte(float value)
+{
+    float c = value * 255.0f;
+    c = c < 0.0f ? 0.0f : (c > 255.0f ? 255.0f : c);
+    return uint32_t(c);
+}
+
+uint32_t PackColour(const float colour[4], bool withAlpha)
+{
+    const float clamp[4] = {std::clamp(colour[0], 0.0f, 1.0f), std::clamp(colour[1], 0.0f, 1.0f),
+                            std::clamp(colour[2], 0.0f, 1.0f), std::clamp(colour[3], 0.0f, 1.0f)};
+    const uint32_t alpha = withAlpha ? uint32_t(clamp[3] * 255.0f) : 255u;
+    return (alpha << 24) | (uint32_t(clamp[0] * 255.0f) << 16) | (uint32_t(clamp[1] * 255.0f) << 8) |
+           uint32_t(clamp[2] * 255.0f);
+}
+
+const std::string& WeightName(const WeightEntry& entry)
+{
+    static const std::string kEmpty;
+    return entry.m_map ? entry.m_map->m_name : kEmpty;
+}
+
+// The palette position of a weight map: its bone reference in the mesh,
+// then that reference's entry in the geometry's palette.
+int32_t FindMeshBoneByWeightMap(const Mesh& mesh, const MeshGeometry& geometry, const std::string& name, bool& tooMany)
+{
+    tooMany = false;
+    for (size_t r = 0; r < mesh.m_boneReferences.size(); ++r) {
+        if (mesh.m_boneReferences[r].m_weightMapName != name) continue;
+        for (size_t q = 0; q < geometry.m_bonePalette.size(); ++q)
+            if (geometry.m_bonePalette[q] == int32_t(r)) {
+                tooMany = q >= mesh.m_boneReferences.size() || q > kMaxBonesPerMesh;
+                return int32_t(q);
+            }
+        return -1;
+    }
+    return -1;
+}
+
+int32_t FindSkinBoneByWeightMap(const ObjectLayer& layer, const std::string& name)
+{
+    for (size_t i = 0; i < layer.m_boneReferences.size(); ++i)
+        if (layer.m_boneReferences[i].m_weightMapName == name) return int32_t(i);
+    return -1;
+}
+
+void SortWeights(WeightList& list)
+{
+    const int32_t count = std::min(list.m_count, WeightList::kMaxEntries);
+    std::sort(list.m_entries, list.m_entries + count,
+              [](const WeightEntry& a, const WeightEntry& b) { return a.m_weight > b.m_weight; });
+}
+
+// Final weights: divided by their sum when it is positive, then clamped;
+// otherwise the whole weight on the first bone.
+void FinishWeights(float weights[4], bool normalise)
+{
+    const float sum = weights[0] + weights[1] + weights[2] + weights[3];
+    if (!(sum > 0.0f)) {
+        weights[0] = 1.0f;
+        weights[1] = weights[2] = weights[3] = 0.0f;
+        return;
+    }
+    for (int k = 0; k < 4; ++k) weights[k] = std::clamp(normalise ? weights[k] / sum : weights[k], 0.0f, 1.0f);
+}
+
+struct StreamData {
+    std::unique_ptr<uint8_t[]> m_bytes;
+    uint32_t m_stride = 0;
+    template <typename T>
+    T* At(uint32_t vertex) { return reinterpret_cast<T*>(m_bytes.get() + size_t(vertex) * m_stride); }
+};
+
+void RemapIds(std::vector<uint32_t>& remap, uint32_t& next, uint32_t& id, uint32_t vertexCount, bool fromCorners)
+{
+    if (!Check(id < vertexCount, kSource, "vidx < vertexCount")) {
+        id = 0;
+        return;
+    }
+    if (remap[id] == kNoIndex) {
+        if (fromCorners) Check(false, kSource, "indexRemapTable[vidx] != 0xffffffff");
+        remap[id] = next++;
+    }
+    id = remap[id];
+}
+} // namespace
+
+uint32_t PackVector(float x, float y, float z, float w)
+{
+    return (PackUnit(w) << 24) | (PackUnit(x) << 16) | (PackUnit(y) << 8) | PackUnit(z);
+}
+
+void GetVertexTextureSize(uint32_t& width, uint32_t& height, uint32_t vertexCount)
+{
+    width = 1;
+    height = 1;
+    while (uint64_t(width) * height < vertexCount) {
+        if (height < width)
+            height *= 2;
+        else
+            width *= 2;
+    }
+    width = std::max(width, 32u);
+    height = std::max(height, 32u);
+}
+
+void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* points, BaseObjectLoaderHandler* handler,
+                        int32_t& maxWeights)
+{
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+    if (!scratch || !layer || !handler) return;
+    const uint32_t vertexCount = scratch->GetNumVertexInstances();
+    std::vector<uint32_t> remap(vertexCount);
+
+    bool hasBones = false;
+    bool uvNonZero = false, uvDiffers = false;
+    for (uint32_t p = 0; p < numPoints; ++p) {
+        LoadPoint& point = points[p];
+        for (VertexInstance* v = point.m_instances; v; v = v->m_next) {
+            v->m_point = &point;
+            uvNonZero = uvNonZero || v->m_uv[1][0] != 0.0f || v->m_uv[1][1] != 0.0f;
+            uvDiffers = uvDiffers || std::fabs(v->m_uv[1][0] - v->m_uv[0][0]) > 1e-4f ||
+                        std::fabs(v->m_uv[1][1] - v->m_uv[0][1]) > 1e-4f;
+        }
+        if (point.m_weights)
+            for (int32_t i = 0; i < std::min(point.m_weights->m_count, WeightList::kMaxEntries); ++i)
+                hasBones = hasBones || !WeightName(point.m_weights->m_entries[i]).empty();
+    }
+    const bool separateUv1 = uvNonZero && uvDiffers;
+
+    bool tooManyBones = false;
+    uint32_t runningVertex = 0;
+    for (const auto& mesh : layer->m_meshes) {
+        if (!Check(mesh->GetNumSubdivisionLevels() > 0, kSource, "mesh->GetNumSubdivisionLevels() > 0")) continue;
+        for (const auto& geometryPtr : mesh->GetNewestLevel()->m_geometries) {
+            MeshGeometry& geometry = *geometryPtr;
+            if (geometry.m_streams[0]) continue;
+            std::fill(remap.begin(), remap.end(), kNoIndex);
+            uint32_t localCount = 0;
+            const size_t numIndices = std::min<size_t>(size_t(geometry.m_numTriangles) * 3, geometry.m_indices.size());
+            geometry.m_indices.resize(numIndices);
+            for (uint32_t& id : geometry.m_indices) RemapIds(remap, localCount, id, vertexCount, false);
+            for (int32_t& corner : geometry.m_corners) {
+                uint32_t id = uint32_t(corner);
+                RemapIds(remap, localCount, id, vertexCount, true);
+                corner = int32_t(id);
+            }
+
+            static constexpr uint32_t kSlots[] = {0, 1, 2, 3, 4, 5, 6, 7, 11, 22, 23, 24, 25};
+            StreamData streams[MeshGeometry::kNumStreamTypes];
+            for (uint32_t slot : kSlots) {
+                if ((slot == 6 || slot == 11) && !hasBones) continue;
+                if (slot == 4 && !separateUv1) continue;
+                streams[slot].m_stride = GetStreamElementSize(slot);
+                const size_t bytes = size_t(localCount) * streams[slot].m_stride;
+                streams[slot].m_bytes.reset(new uint8_t[bytes ? bytes : 1]());
+            }
+
+            for (uint32_t id = 0; id < vertexCount; ++id) {
+                const uint32_t local = remap[id];
+                if (local == kNoIndex) continue;
+                const VertexInstance* instance = scratch->GetVertexInstance(id);
+                if (!instance || !Check(instance->m_point != nullptr, kSource, "pInstanceList")) continue;
+                const LoadPoint& point = *instance->m_point;
+                std::memcpy(streams[0].At<float>(local), point.m_position, 12);
+                *streams[1].At<uint32_t>(local) = PackVector(instance->m_normal[0], instance->m_normal[1], instance->m_normal[2], -1.0f);
+                *streams[2].At<uint32_t>(local) = PackColour(instance->m_colour, false);
+                std::memcpy(streams[3].At<float>(local), instance->m_uv[0], 8);
+                if (separateUv1) std::memcpy(streams[4].At<float>(local), instance->m_uv[1], 8);
+                *streams[5].At<float>(local) = point.m_growTime;
+                *streams[7].At<uint32_t>(local) =
+                    PackVector(instance->m_tangent[0], instance->m_tangent[1], instance->m_tangent[2], instance->m_handedness);
+                *streams[22].At<uint32_t>(local) = PackVector(point.m_normal[0], point.m_normal[1], point.m_normal[2], -1.0f);
+                *streams[24].At<int32_t>(local) = int32_t(&point - points);
+                *streams[25].At<int32_t>(local) = instance->m_polygonNumber;
+
+                if (!hasBones) continue;
+                uint16_t bones[4] = {0, 0, 0, 0};
+                float weights[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+                if (WeightList* list = point.m_weights) {
+                    const int32_t count = std::min(list->m_count, WeightList::kMaxEntries);
+                    maxWeights = std::max(maxWeights, count);
+                    SortWeights(*list);
+                    tooManyBones = tooManyBones || count > 4;
+                    weights[0] = 0.0f;
+                    for (int32_t i = 0; i < count; ++i) {
+                        bool beyond = false;
+                        int32_t index = FindMeshBoneByWeightMap(*mesh, geometry, WeightName(list->m_entries[i]), beyond);
+                        if (index < 0) {
+                            TESS_LOG(1, kSource, "") << "Missing Bone";
+                            index = 0;
+                        } else if (beyond) {
+                            TESS_LOG(2, kSource, "0") << "Error: max bones allowed per object exceeded";
+                            index = 0;
+                        }
+                        if (i < 4) {
+                            bones[i] = uint16_t(index);
+                            weights[i] = list->m_entries[i].m_weight;
+                        }
+                    }
+                    if (point.m_extraBone != 0 && point.m_extraBone != -1 &&
+                        size_t(point.m_extraBone) < geometry.m_bonePalette.size())
+                        bones[3] = uint16_t(point.m_extraBone);
+                    FinishWeights(weights, true);
+                }
+                std::memcpy(streams[11].At<uint16_t>(local), bones, 8);
+                *streams[6].At<uint32_t>(local) = (PackByte(weights[3]) << 24) | (PackByte(weights[0]) << 16) |
+                                                  (PackByte(weights[1]) << 8) | PackByte(weights[2]);
+            }
+
+            for (uint32_t slot : kSlots) {
+                if (!streams[slot].m_bytes) continue;
+                Core::BaseVertexBuffer* buffer =
+                    handler->CreateVertexBuffer(std::move(streams[slot].m_bytes), localCount, streams[slot].m_stride);
+                geometry.SetStream(buffer, slot);
+                if (buffer) buffer->Release();
+            }
+            if (!separateUv1) geometry.SetStream(geometry.m_streams[3], 4);
+            geometry.m_numVertices = localCount;
+            geometry.m_numSourcePoints = numPoints;
+            geometry.m_vertexBase = runningVertex;
+            runningVertex += localCount;
+            std::unique_ptr<uint32_t[]> indices(new uint32_t[numIndices ? numIndices : 1]);
+            std::copy(geometry.m_indices.begin(), geometry.m_indices.end(), indices.get());
+            Core::BaseIndexBuffer* indexBuffer = handler->CreateIndexBuffer(std::move(indices), uint32_t(numIndices));
+            geometry.SetIndexBuffer(indexBuffer);
+            if (indexBuffer) indexBuffer->Release();
+            geometry.m_indices.clear();
+            geometry.m_indices.shrink_to_fit();
+        }
+    }
+    if (tooManyBones) TESS_LOG(1, kSource, "") << "Too many bones on vertex";
+
+    uint32_t width = 0, height = 0;
+    GetVertexTextureSize(width, height, runningVertex);
+    for (const auto& mesh : layer->m_meshes) {
+        if (!Check(mesh->GetNumSubdivisionLevels() > 0, kSource, "mesh->GetNumSubdivisionLevels() > 0")) continue;
+        for (const auto& geometry : mesh->GetNewestLevel()->m_geometries) {
+            if (!geometry->m_streams[23]) continue;
+            const uint32_t count = geometry->m_numVertices;
+            std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(count) * 12 + 1]);
+            float* texel = reinterpret_cast<float*>(bytes.get());
+            for (uint32_t k = 0; k < count; ++k) {
+                const uint32_t g = geometry->GetFirstVertex() + k;
+                texel[k * 3] = float(g % width) / float(width) + 0.5f / float(width);
+                texel[k * 3 + 1] = float(g / width) / float(height) + 0.5f / float(height);
+                texel[k * 3 + 2] = 0.0f;
+            }
+            Core::BaseVertexBuffer* buffer = handler->CreateVertexBuffer(std::move(bytes), count, 12);
+            geometry->SetStream(buffer, 23);
+            if (buffer) buffer->Release();
+        }
+    }
+}
+
+void ResolveBoneNames(uint32_t numPoints, const LoadPoint* points, BoneNameTable& table)
+{
+    for (uint32_t p = 0; p < numPoints; ++p) {
+        const WeightList* list = points[p].m_weights;
+        if (!list) continue;
+        for (int32_t i = 0; i < std::min(list->m_count, WeightList::kMaxEntries); ++i) {
+            const std::string& name = WeightName(list->m_entries[i]);
+            auto found = std::find(table.m_names.begin(), table.m_names.end(), name);
+            if (found == table.m_names.end()) {
+                if (!table.m_allowAdditions) {
+                    TESS_LOG(2, kSource, "") << "Missing Bone";
+                    continue;
+                }
+                table.m_names.push_back(name);
+                found = table.m_names.end() - 1;
+            }
+            if (size_t(found - table.m_names.begin()) >= kMaxBoneNames)
+                TESS_LOG(2, kSource, "") << "Error: max bones allowed per object exceeded";
+        }
+    }
+}
+
+void BuildPointSkinData(ObjectLayer* layer, uint32_t numPoints, const LoadPoint* points, BaseObjectLoaderHandler* handler)
+{
+    if (!layer || !handler || !handler->GetImportProperties() || !handler->GetImportProperties()->m_retainVertexData ||
+        !layer->m_pointSkin.empty())
+        return;
+    std::vector<PointSkinRecord> records(numPoints);
+    layer->CollectBoneReferences();
+    for (uint32_t p = 0; p < numPoints; ++p) {
+        PointSkinRecord& record = records[p];
+        const LoadPoint& point = points[p];
+        record.SetDefaults();
+        std::memcpy(record.m_position, point.m_position, 12);
+        std::memcpy(record.m_normal, point.m_normal, 12);
+        if (point.m_instances) record.m_colour = PackColour(point.m_instances->m_colour, true);
+        record.m_growTime = point.m_growTime;
+        record.m_hairSpawn = point.m_hairSpawn;
+        record.m_x = point.m_x;
+        record.m_extraMap = point.m_extraMap;
+        if (const WeightList* list = point.m_weights) {
+            const int32_t count = std::min(std::min(list->m_count, WeightList::kMaxEntries), 4);
+            for (int32_t i = 0; i < 4; ++i) record.m_weights[i] = 0.0f;
+            for (int32_t i = 0; i < count; ++i) {
+                const int32_t index = FindSkinBoneByWeightMap(*layer, WeightName(list->m_entries[i]));
+                if (index < 0) TESS_LOG(1, kSource, "") << "Missing Bone";
+                record.m_bones[i] = int16_t(index < INT16_MAX ? index : -1);
+                record.m_weights[i] = list->m_entries[i].m_weight;
+            }
+            FinishWeights(record.m_weights, false);
+        }
+    }
+    layer->m_pointSkin = std::move(records);
+    BuildWeightMaps(layer, numPoints, points);
+}
+
+void BuildWeightMaps(ObjectLayer* layer, uint32_t numPoints, const LoadPoint* points)
+{
+    if (!layer) return;
+    if (layer->m_weightMaps) {
+        TESS_LOG(1, kSource, "") << "Weightmap data already inited?";
+        return;
+    }
+    auto table = std::make_unique<WeightMapTable>();
+    std::unordered_map<const BoneRecord*, int32_t> numbers;
+    std::vector<const BoneRecord*> maps;
+    bool limitLogged = false;
+    auto countable = [](const WeightEntry& entry) { return entry.m_map && entry.m_map->m_sourceMap; };
+    size_t total = 0;
+    for (uint32_t p = 0; p < numPoints; ++p)
+        if (const WeightList* list = points[p].m_weights)
+            for (int32_t i = 0; i < std::min(list->m_count, WeightList::kMaxEntries); ++i) total += countable(list->m_entries[i]);
+    if (total) {
+        table->m_pointEntries.assign(size_t(numPoints) * 2, 0);
+        for (uint32_t p = 0; p < numPoints; ++p) {
+            table->m_pointEntries[size_t(p) * 2 + 1] = table->m_numEntries;
+            const WeightList* list = points[p].m_weights;
+            if (!list) continue;
+            for (int32_t i = 0; i < std::min(list->m_count, WeightList::kMaxEntries); ++i) {
+                const WeightEntry& entry = list->m_entries[i];
+                if (!countable(entry)) continue;
+                auto found = numbers.find(entry.m_map);
+                if (found == numbers.end()) {
+                    // A layer with more distinct weight maps than the table
+                    // holds keeps the first ones.
+                    if (maps.size() >= kMaxWeightMaps) {
+                        if (!limitLogged) TESS_LOG(1, kSource, "") << "Warning: too many weight maps";
+                        limitLogged = true;
+                        continue;
+                    }
+                    found = numbers.emplace(entry.m_map, int32_t(maps.size())).first;
+                    maps.push_back(entry.m_map);
+                }
+                table->m_entries.push_back(found->second);
+                table->m_entries.push_back(int32_t(entry.m_word));
+                table->m_pointEntries[size_t(p) * 2]++;
+                table->m_numEntries++;
+            }
+        }
+        table->m_numPoints = int32_t(numPoints);
+        table->m_numMaps = int32_t(maps.size());
+        for (const BoneRecord* map : maps) table->m_names.push_back(map->m_name);
+    }
+    layer->m_weightMaps = std::move(table);
+}
+
+} // namespace Tessarine::TessarineResource::ObjectLoadHelpers

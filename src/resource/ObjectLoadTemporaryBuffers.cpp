@@ -1,0 +1,88 @@
+#include "resource/ObjectLoadTemporaryBuffers.h"
+
+#include "core/system/LogMessage.h"
+
+#include <cmath>
+
+namespace Tessarine::TessarineResource {
+
+namespace {
+const char* const kSource = "ObjectLoaderAllocator";
+}
+
+ObjectLoadTemporaryBuffers* ObjectLoadTemporaryBuffers::m_instance = nullptr;
+
+ObjectLoadTemporaryBuffers::ObjectLoadTemporaryBuffers()
+{
+    TESS_ASSERT(m_instance == 0, kSource);
+    m_instance = this;
+}
+
+ObjectLoadTemporaryBuffers::~ObjectLoadTemporaryBuffers()
+{
+    TESS_ASSERT(m_instance == this, kSource);
+    m_instance = nullptr;
+}
+
+ObjectLoadTemporaryBuffers* ObjectLoadTemporaryBuffers::Acquire()
+{
+    if (m_instance) {
+        m_instance->AddRef();
+        return m_instance;
+    }
+    return new ObjectLoadTemporaryBuffers();
+}
+
+void ObjectLoadTemporaryBuffers::Reset()
+{
+    m_nodes.Reset();
+    m_corners.Reset();
+    m_vertexInstanceBuffer.Reset();
+    m_neighbours.Reset();
+    m_weightLists.Reset();
+    m_pointQueue.clear();
+}
+
+WeightList* ObjectLoadTemporaryBuffers::AllocateWeightList()
+{
+    WeightList* list = m_weightLists.Allocate();
+    *list = WeightList();
+    return list;
+}
+
+VertexInstance* ObjectLoadTemporaryBuffers::GetVertexInstance(uint32_t index)
+{
+    if (index >= m_vertexInstanceBuffer.GetUsed()) {
+        TESS_LOG(2, kSource, "idx < m_vertexInstanceBuffer.GetNumItems()");
+        return nullptr;
+    }
+    return m_vertexInstanceBuffer.Get(index);
+}
+
+void ComputeTriangleTangents(LoadPoint* a, LoadPoint* b, LoadPoint* c)
+{
+    if (a == b || b == c || a == c) return;
+    PointCorner* ca = a->m_corners;
+    PointCorner* cb = b->m_corners;
+    PointCorner* cc = c->m_corners;
+    if (!ca || !cb || !cc) return;
+    const float s0 = ca->m_uv[0][0], t0 = ca->m_uv[0][1];
+    const float s1 = cb->m_uv[0][0], t1 = cb->m_uv[0][1];
+    const float s2 = cc->m_uv[0][0], t2 = cc->m_uv[0][1];
+    const float d = (t2 - t0) * (s1 - s0) - (t1 - t0) * (s2 - s0);
+    const float r = std::fabs(d) > 1e-5f ? 1.0f / d : 1.0f;
+    float tangent[3], bitangent[3];
+    for (int k = 0; k < 3; ++k) {
+        const float e1 = b->m_position[k] - a->m_position[k];
+        const float e2 = c->m_position[k] - a->m_position[k];
+        tangent[k] = (e1 * (t2 - t0) - e2 * (t1 - t0)) * r;
+        bitangent[k] = (e2 * (s1 - s0) - e1 * (s2 - s0)) * r;
+    }
+    for (PointCorner* corner : {ca, cb, cc})
+        for (int k = 0; k < 3; ++k) {
+            corner->m_tangent[k] = tangent[k];
+            corner->m_bitangent[k] = bitangent[k];
+        }
+}
+
+} // namespace Tessarine::TessarineResource

@@ -1,0 +1,194 @@
+#include "resource/ObjectLoaderElements.h"
+
+#include "core/system/LogMessage.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace Tessarine::TessarineResource {
+
+namespace {
+const char* const kSource = "ObjectLoaderElements";
+}
+
+bool VertexInstance::Equals(const VertexInstance& a, const VertexInstance& b)
+{
+    if (a.m_groupNumber != b.m_groupNumber || a.m_smoothingGroup != b.m_smoothingGroup ||
+        a.m_materialSlot != b.m_materialSlot)
+        return false;
+    for (int k = 0; k < 3; ++k)
+        if (a.m_normal[k] != b.m_normal[k]) return false;
+    for (int k = 0; k < 4; ++k)
+        if (a.m_colour[k] != b.m_colour[k]) return false;
+    for (int c = 0; c < 4; ++c) {
+        const float du = a.m_uv[c][0] - b.m_uv[c][0];
+        const float dv = a.m_uv[c][1] - b.m_uv[c][1];
+        if (du * du + dv * dv > 1e-4f * 1e-4f) return false;
+    }
+    return true;
+}
+
+void LoadPoint::Reset(float x, float y, float z)
+{
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+    m_position[0] = x;
+    m_position[1] = y;
+    m_position[2] = z;
+    m_growValue = -1.0f;
+    m_growTime = -1.0f;
+    m_x = 1.0f;
+}
+
+uint32_t LoadPolygon::Triangulate(uint32_t* out) const
+{
+    if (m_numVertices < 3) return 0;
+    uint32_t written = 0;
+    for (uint32_t i = 1; i + 1 < m_numVertices; ++i) {
+        out[written++] = m_vertexIds[0];
+        out[written++] = m_vertexIds[i];
+        out[written++] = m_vertexIds[i + 1];
+    }
+    return written;
+}
+
+uint32_t LoadPolygon::GetNumTriangles() const
+{
+    if (m_numVertices <= 2) {
+        TESS_LOG(2, kSource, "m_numVertices > 2") << "Error: polygon with 2 vertices or less cant be tessellated.";
+        return 0;
+    }
+    return m_numVertices - 2;
+}
+
+void LoadPolygon::ComputeNormal(const LoadPoint* points, float out[3]) const
+{
+    out[0] = out[1] = out[2] = 0.0f;
+    if (m_numVertices < 3) return;
+    const float* p0 = points[m_pointIndices[0]].m_position;
+    const float* p1 = points[m_pointIndices[1]].m_position;
+    const float* pl = points[m_pointIndices[m_numVertices - 1]].m_position;
+    const float a[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const float b[3] = {pl[0] - p0[0], pl[1] - p0[1], pl[2] - p0[2]};
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+    const float length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+    if (length != 0.0f)
+        for (int k = 0; k < 3; ++k) out[k] /= length;
+}
+
+PolygonList::PolygonList(uint32_t numPolygons, uint32_t numCorners)
+    : m_polygons(numPolygons), m_pointIndexPool(numCorners), m_vertexIdPool(numCorners),
+      m_instancePool(numCorners), m_reservedPool(numCorners), m_numPolygons(numPolygons)
+{
+}
+
+PolygonList::~PolygonList() = default;
+
+void PolygonList::BuildAdjacency(uint32_t)
+{
+    struct Incidence {
+        LoadPolygon* m_polygon;
+        int32_t m_next;
+    };
+    struct Edge {
+        int32_t m_higher;
+        int32_t m_incidence;
+        int32_t m_next;
+    };
+
+    // Only polygons that fit the list's pools take part.
+    const uint32_t numPolygons = m_numPolygons < m_polygons.size() ? m_numPolygons : uint32_t(m_polygons.size());
+    uint64_t corners = 0;
+    int32_t largestPoint = -1;
+    for (uint32_t p = 0; p < numPolygons; ++p) {
+        const LoadPolygon& polygon = m_polygons[p];
+        corners += polygon.m_numVertices;
+        for (uint32_t c = 0; c < polygon.m_numVertices; ++c)
+            if (polygon.m_pointIndices[c] > largestPoint) largestPoint = polygon.m_pointIndices[c];
+    }
+    const uint32_t C = uint32_t(corners);
+    const uint64_t maxAdj = 3ull * C;
+    m_adjacencyRecords.clear();
+    m_adjacencyRecords.reserve(size_t(maxAdj));
+    m_adjacencyHeads.assign(C, nullptr);
+    m_edgeIndices.assign(C, -1);
+    m_numEdges = 0;
+
+    // The per-point edge lists are indexed by point: sized by the largest
+    // point index in use, whatever the vertex count.
+    std::vector<int32_t> pointEdges(size_t(largestPoint + 1), -1);
+    std::vector<Incidence> incidences;
+    incidences.reserve(C);
+    std::vector<Edge> edges;
+    edges.reserve(C);
+
+    auto findEdge = [&](int32_t lower, int32_t higher) {
+        for (int32_t e = pointEdges[size_t(lower)]; e >= 0; e = edges[size_t(e)].m_next)
+            if (edges[size_t(e)].m_higher == higher) return e;
+        return int32_t(-1);
+    };
+
+    for (uint32_t p = 0; p < numPolygons; ++p) {
+        LoadPolygon& polygon = m_polygons[p];
+        const uint32_t n = polygon.m_numVertices;
+        for (uint32_t c = 0; c < n; ++c) {
+            int32_t a = polygon.m_pointIndices[c];
+            int32_t b = polygon.m_pointIndices[(c + 1) % n];
+            if (a == b || a < 0 || b < 0) continue;
+            if (a > b) std::swap(a, b);
+            incidences.push_back({&polygon, -1});
+            const int32_t node = int32_t(incidences.size() - 1);
+            int32_t e = findEdge(a, b);
+            if (e >= 0) {
+                incidences[size_t(node)].m_next = edges[size_t(e)].m_incidence;
+                edges[size_t(e)].m_incidence = node;
+            } else {
+                edges.push_back({b, node, pointEdges[size_t(a)]});
+                pointEdges[size_t(a)] = int32_t(edges.size() - 1);
+            }
+        }
+    }
+    m_numEdges = uint32_t(edges.size());
+
+    bool overflowLogged = false;
+    uint32_t offset = 0;
+    for (uint32_t p = 0; p < numPolygons; ++p) {
+        LoadPolygon& polygon = m_polygons[p];
+        const uint32_t n = polygon.m_numVertices;
+        polygon.m_adjacency = C ? &m_adjacencyHeads[offset] : nullptr;
+        polygon.m_edgeIndices = C ? &m_edgeIndices[offset] : nullptr;
+        offset += n;
+        for (uint32_t c = 0; c < n; ++c) {
+            int32_t a = polygon.m_pointIndices[c];
+            int32_t b = polygon.m_pointIndices[(c + 1) % n];
+            if (a == b || a < 0 || b < 0) continue;
+            if (a > b) std::swap(a, b);
+            const int32_t e = findEdge(a, b);
+            if (e < 0) {
+                TESS_LOG(2, kSource, "rsltEdge") << "Error: result edge not found";
+                continue;
+            }
+            polygon.m_edgeIndices[c] = e;
+            if (edges[size_t(e)].m_incidence < 0) {
+                TESS_LOG(2, kSource, "polyList") << "Error: result edge has no polygons attached";
+                continue;
+            }
+            for (int32_t i = edges[size_t(e)].m_incidence; i >= 0; i = incidences[size_t(i)].m_next) {
+                if (incidences[size_t(i)].m_polygon == &polygon) continue;
+                // Many polygons on one edge could make the records grow with
+                // the square of their number: the table keeps its bound.
+                if (m_adjacencyRecords.size() >= maxAdj) {
+                    if (!overflowLogged)
+                        TESS_LOG(2, kSource, "numAdj <= maxAdj") << "Buffer overflow on adjacency buffer";
+                    overflowLogged = true;
+                    break;
+                }
+                m_adjacencyRecords.push_back({incidences[size_t(i)].m_polygon, e, polygon.m_adjacency[c]});
+                polygon.m_adjacency[c] = &m_adjacencyRecords.back();
+            }
+        }
+    }
+}
+
+} // namespace Tessarine::TessarineResource

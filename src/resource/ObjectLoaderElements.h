@@ -1,0 +1,169 @@
+#pragma once
+// The intermediate records every polygon reader fills before the render
+// meshes of a layer are built: points, per-polygon corners, distinct vertex
+// instances and the polygon list. Points, corners and instances are plain
+// records handed out by the load scratch buffers; they hold no resources.
+
+#include "core/math/Matrix44.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessarine::TessarineResource {
+
+class Material;
+struct LoadPoint;
+
+// A named map or bone a weight entry refers to (the bone record of a layer
+// build). The source map pointer is null for records that stand for bones
+// rather than for weight maps of the source.
+struct BoneRecord {
+    std::string m_name;
+    const void* m_sourceMap = nullptr;
+    uint32_t m_words[3] = {0, 0, 0};
+    Core::Matrix44 m_bindMatrix;
+};
+
+struct WeightEntry {
+    const BoneRecord* m_map = nullptr;
+    float m_weight = 0.0f;
+    uint32_t m_word = 0;
+};
+
+// Room for 20 weights of one point.
+struct WeightList {
+    static constexpr int32_t kMaxEntries = 20;
+    int32_t m_count = 0;
+    WeightEntry m_entries[kMaxEntries];
+};
+
+// A node of a point's vertex-map list (LightWave maps).
+struct VertexMapNode {
+    const void* m_map;
+    uint32_t m_valueIndex;
+    VertexMapNode* m_next;
+};
+
+// A node of a point's neighbour list.
+struct PointNeighbour {
+    LoadPoint* m_point;
+    PointNeighbour* m_next;
+};
+
+struct PointCorner {
+    float m_normal[3];
+    float m_tangent[3];
+    float m_bitangent[3];
+    float m_uv[4][2];
+    float m_colour[4];
+    const void* m_sourcePolygon;
+    int32_t m_polygonNumber;
+    VertexMapNode* m_maps[7];
+    PointCorner* m_next;
+};
+
+struct VertexInstance {
+    float m_normal[3];
+    float m_unused[3];
+    float m_colour[4];
+    float m_uv[4][2];
+    int32_t m_smoothingGroup;
+    int32_t m_groupNumber;
+    uint32_t m_poolIndex; // its index in the scratch buffers' instance pool
+    int32_t m_polygonNumber;
+    float m_tangent[3];
+    float m_handedness;
+    VertexInstance* m_next;
+    LoadPoint* m_point;
+    int32_t m_materialSlot;
+
+    // Same group, normal, colour, smoothing group and material slot, and
+    // every UV pair within 1e-4.
+    static bool Equals(const VertexInstance& a, const VertexInstance& b);
+};
+
+struct LoadPoint {
+    const void* m_source;
+    float m_position[3];
+    uint32_t m_words[3];
+    float m_normal[3];
+    VertexMapNode* m_maps[7];
+    PointCorner* m_corners;        // most recent first
+    PointNeighbour* m_pAdjacency;
+    VertexInstance* m_instances;   // most recent first
+    float m_growValue;
+    float m_growTime;
+    LoadPoint* m_predecessor;
+    uint32_t m_word;
+    int32_t m_extraBone;           // 0 none, -1 after a positive "bounce" tag
+    float m_hairSpawn;
+    float m_x;
+    float m_extraMap;
+    uint32_t m_last;
+    WeightList* m_weights;
+
+    // Zero-filled with the values of a fresh point: grow value and time
+    // -1, "X" value 1.
+    void Reset(float x, float y, float z);
+};
+
+struct AdjacencyRecord;
+
+struct LoadPolygon {
+    int32_t* m_pointIndices = nullptr;
+    uint32_t* m_vertexIds = nullptr;
+    VertexInstance** m_instances = nullptr;
+    int32_t* m_reserved = nullptr;
+    uint32_t m_numVertices = 0;
+    const void* m_sourcePolygon = nullptr;
+    AdjacencyRecord** m_adjacency = nullptr;
+    int32_t* m_edgeIndices = nullptr;
+    Material* m_material = nullptr;
+    int32_t m_materialSlot = 0;
+    uint32_t m_words[2] = {0, 0};
+
+    // The fan (0, i, i + 1) of the vertex ids; returns the indices written.
+    uint32_t Triangulate(uint32_t* out) const;
+    uint32_t GetNumTriangles() const;
+    // normalise((P1 - P0) x (Plast - P0)); a zero result stays as it is.
+    void ComputeNormal(const LoadPoint* points, float out[3]) const;
+};
+
+// A neighbour of a corner's edge.
+struct AdjacencyRecord {
+    LoadPolygon* m_polygon;
+    int32_t m_edgeIndex;
+    AdjacencyRecord* m_next;
+};
+
+class PolygonList {
+public:
+    PolygonList(uint32_t numPolygons, uint32_t numCorners);
+    ~PolygonList();
+    PolygonList(const PolygonList&) = delete;
+    PolygonList& operator=(const PolygonList&) = delete;
+
+    // Gives every corner the other polygons that share its edge. The
+    // per-point tables are sized by the largest point index in use.
+    void BuildAdjacency(uint32_t vertexCount);
+
+    // Room left for polygons and corners.
+    uint32_t GetPolygonCapacity() const { return uint32_t(m_polygons.size()); }
+    uint32_t GetCornerCapacity() const { return uint32_t(m_pointIndexPool.size()); }
+
+    std::vector<LoadPolygon> m_polygons;
+    std::vector<int32_t> m_pointIndexPool;
+    std::vector<uint32_t> m_vertexIdPool;
+    std::vector<VertexInstance*> m_instancePool;
+    std::vector<int32_t> m_reservedPool;
+    uint32_t m_numPolygons;
+
+    std::vector<AdjacencyRecord> m_adjacencyRecords;
+    std::vector<AdjacencyRecord*> m_adjacencyHeads;
+    uint32_t m_numEdges = 0;
+    std::vector<int32_t> m_edgeIndices;
+};
+
+} // namespace Tessarine::TessarineResource

@@ -1,0 +1,82 @@
+#include "resource/ObjectLoaderFertilizer.h"
+
+#include "resource/LoadDiagnostics.h"
+#include "resource/ObjectLoadTemporaryBuffers.h"
+
+#include <cmath>
+
+namespace Tessarine::TessarineResource {
+
+namespace {
+const char* const kSource = "ObjectLoaderFertilizer";
+}
+
+void ObjectLoaderFertilizer::ComputeGrowTimes(LoadPoint* points, uint32_t numPoints)
+{
+    bool anyGrow = false;
+    for (uint32_t p = 0; p < numPoints && !anyGrow; ++p) anyGrow = points[p].m_growValue > -0.01f;
+    if (!anyGrow) return;
+    for (uint32_t p = 0; p < numPoints; ++p) {
+        LoadPoint& point = points[p];
+        if (point.m_growValue < 0.0f) point.m_growValue = 0.0f;
+        point.m_predecessor = nullptr;
+        point.m_growTime = point.m_growValue > -0.01f && point.m_growValue < 0.01f ? 0.0f : -1.0f;
+    }
+    m_maxGrowTime = 0.0f;
+    for (uint32_t p = 0; p < numPoints; ++p)
+        if (points[p].m_growTime == 0.0f) PropagateGrowTime(&points[p]);
+    for (uint32_t p = 0; p < numPoints; ++p) m_maxGrowTime = std::fmax(m_maxGrowTime, points[p].m_growTime);
+    if (!(m_maxGrowTime > 0.0f)) return;
+
+    for (uint32_t p = 0; p < numPoints; ++p) {
+        LoadPoint& point = points[p];
+        if (!(point.m_growTime < -0.99f)) continue;
+        const LoadPoint* nearest = nullptr;
+        float best = 100000.0f;
+        for (uint32_t q = 0; q < numPoints; ++q) {
+            const LoadPoint& other = points[q];
+            if (!(other.m_growTime > -0.1f)) continue;
+            float d = 0.0f;
+            for (int k = 0; k < 3; ++k) d += (other.m_position[k] - point.m_position[k]) * (other.m_position[k] - point.m_position[k]);
+            if (d < best) {
+                best = d;
+                nearest = &other;
+            }
+        }
+        if (!nearest) continue;
+        point.m_growTime = nearest->m_growTime;
+        PropagateGrowTime(&point);
+    }
+    if (!(m_maxGrowTime > 0.0f)) return;
+    for (uint32_t p = 0; p < numPoints; ++p) {
+        LoadPoint& point = points[p];
+        if (point.m_growTime < -0.99f) point.m_growTime = m_maxGrowTime;
+        point.m_growTime /= m_maxGrowTime;
+    }
+}
+
+void ObjectLoaderFertilizer::PropagateGrowTime(LoadPoint* start)
+{
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+    if (!scratch || !start) return;
+    std::vector<LoadPoint*>& queue = scratch->GetPointQueue();
+    queue.clear();
+    queue.push_back(start);
+    for (size_t head = 0; head < queue.size(); ++head) {
+        LoadPoint* point = queue[head];
+        const float next = point->m_growTime + 1.0f;
+        for (PointNeighbour* node = point->m_pAdjacency; node; node = node->m_next) {
+            if (!Check(node->m_point != nullptr, kSource, "adj->m_pAdjacency", "Invalid adjacency")) continue;
+            LoadPoint* neighbour = node->m_point;
+            if (neighbour->m_growTime < 0.0f || neighbour->m_growTime > next) {
+                neighbour->m_growTime = next;
+                neighbour->m_predecessor = point;
+                m_maxGrowTime = std::fmax(m_maxGrowTime, next);
+                queue.push_back(neighbour);
+            }
+        }
+    }
+    queue.clear();
+}
+
+} // namespace Tessarine::TessarineResource

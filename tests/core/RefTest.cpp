@@ -1,0 +1,88 @@
+// The reference holder with the engine's reference-counted objects: it
+// releases exactly the reference it owns, on every path out of a scope.
+#include "core/system/Ref.h"
+#include "core/system/RefCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace Tessarine::Core;
+
+namespace {
+
+int g_alive = 0;
+struct Counted : RefCounter {
+    Counted() { ++g_alive; }
+    ~Counted() override { --g_alive; }
+};
+struct Derived : Counted {};
+
+class RefTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_alive = 0; }
+    void TearDown() override { EXPECT_EQ(g_alive, 0) << "every object released once"; }
+};
+
+// Creates an object the way a Create function does: the holder releases it
+// on the failure path, Detach hands it over on success.
+bool Create(bool succeed, Counted** out)
+{
+    Ref<Counted> object(new Counted);
+    if (!succeed) return false;
+    *out = object.Detach();
+    return true;
+}
+
+TEST_F(RefTest, OwnsOneReferenceOnEveryPath)
+{
+    Counted* made = nullptr;
+    EXPECT_FALSE(Create(false, &made));
+    EXPECT_EQ(g_alive, 0);
+    ASSERT_TRUE(Create(true, &made));
+    EXPECT_EQ(made->GetRefCount(), 1);
+
+    {
+        Ref<Counted> held(made);
+        Ref<Counted> copy = held; // copying adds
+        EXPECT_EQ(made->GetRefCount(), 2);
+        Ref<Counted> moved = std::move(copy); // moving does not
+        EXPECT_EQ(made->GetRefCount(), 2);
+        EXPECT_EQ(copy.Get(), nullptr);
+        Ref<Counted> shared = Ref<Counted>::Share(made);
+        EXPECT_EQ(made->GetRefCount(), 3);
+        shared = held; // assigning a holder of the same object keeps the count
+        EXPECT_EQ(made->GetRefCount(), 3);
+        shared = nullptr;
+        EXPECT_EQ(made->GetRefCount(), 2);
+    }
+    EXPECT_EQ(g_alive, 0);
+}
+
+TEST_F(RefTest, OutParameterSlotReleasesWhatWasHeld)
+{
+    Ref<Counted> slot(new Counted);
+    Counted** out = &slot; // the old object goes
+    EXPECT_EQ(g_alive, 0);
+    EXPECT_EQ(*out, nullptr);
+    EXPECT_TRUE(Create(true, out));
+    EXPECT_EQ(g_alive, 1);
+    EXPECT_TRUE(slot);
+    slot.Reset(new Counted); // takes over the new one, releases the old
+    EXPECT_EQ(g_alive, 1);
+}
+
+TEST_F(RefTest, OwnedArraysAndConversionToTheBase)
+{
+    std::vector<Ref<Counted>> owned;
+    for (int i = 0; i < 5; ++i) owned.emplace_back(new Counted);
+    owned.push_back(Ref<Counted>(Ref<Derived>(new Derived)));
+    owned.push_back(owned[0]);
+    EXPECT_EQ(owned[0]->GetRefCount(), 2);
+    EXPECT_EQ(g_alive, 6);
+    owned.erase(owned.begin(), owned.begin() + 2);
+    EXPECT_EQ(g_alive, 5);
+    owned.clear();
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+#pragma once
+// Renderer tests: a headless device with the shared render manager, a
+// render context with an orthographic camera looking down +z over the
+// square (-1, -1)..(1, 1), structured-buffer meshes, and a frame driven
+// through the manager's stages the way the run-time scene drives it.
+#include "d3d11/DrawTestSupport.h"
+
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/BaseGeometry.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderLayer.h"
+#include "fwd/RenderManager.h"
+#include "core/system/Ref.h"
+#include "scenegraph/BaseCameraNode.h"
+
+#include <memory>
+#include <vector>
+
+namespace TessTest {
+
+namespace Fwd = Tessarine::Fwd;
+
+// Resources the cache lends out now, over every list.
+inline int CountLent(D3D11::RenderTargetCache& cache)
+{
+    int n = 0;
+    for (auto* list : {&cache.GetRenderTargetList(), &cache.GetDepthStencilList(), &cache.GetTextureList(),
+                       &cache.GetStructuredBufferList(), &cache.GetRawBufferList()})
+        for (auto* entry : *list) n += entry->IsLocked();
+    return n;
+}
+
+// A mesh of float4 streams in structured buffers.
+struct TestMesh {
+    std::vector<Tessarine::Core::Ref<D3D11::StructuredBuffer>> buffers;
+    Fwd::BaseGeometry geometry;
+
+    D3D11::StructuredBuffer* Make(const std::vector<float>& float4s)
+    {
+        auto* buffer = new D3D11::StructuredBuffer();
+        EXPECT_TRUE(buffer->Create(uint32_t(float4s.size() / 4), 16, false, false, float4s.data()));
+        buffers.emplace_back(buffer);
+        return buffer;
+    }
+    D3D11::StructuredBuffer* MakeIndices(const std::vector<uint32_t>& indices)
+    {
+        auto* buffer = new D3D11::StructuredBuffer();
+        EXPECT_TRUE(buffer->Create(uint32_t(indices.size()), 4, false, false, indices.data()));
+        buffers.emplace_back(buffer);
+        return buffer;
+    }
+};
+
+class FwdGpuFixture : public DrawGpuFixture {
+protected:
+    void SetUp() override
+    {
+        DrawGpuFixture::SetUp();
+        m_manager = Fwd::RenderManager::Acquire();
+        m_context = std::make_unique<Fwd::RenderContext>();
+        m_camera = std::make_unique<Tessarine::Scenegraph::BaseCameraNode>();
+        // Orthographic, left-handed: x and y in -1..1, z in 0..10.
+        m_camera->m_projection.m[2][2] = 0.1f;
+        m_camera->m_view.SetIdentity();
+    }
+    void TearDown() override
+    {
+        if (m_manager) {
+            m_manager->ResetFrame();
+            m_manager->Release();
+        }
+        m_layer.reset();
+        m_context.reset();
+        DrawGpuFixture::TearDown();
+    }
+
+    // The start of a frame of kSize x kSize: the context, the manager and
+    // the scene's own layer registered, passes created.
+    void BeginFrame(const std::vector<int32_t>& passes, const float background[4])
+    {
+        m_context->BeginFrame();
+        m_context->m_frameWidth = m_context->m_frameHeight = kSize;
+        m_context->m_renderManager = m_manager;
+        m_context->m_camera = m_camera.get();
+        m_context->m_view = m_camera->m_view;
+        m_context->m_projection = m_camera->m_projection;
+        m_context->m_cameraPosition = Tessarine::Core::Vector3(0, 0, -5);
+        m_context->UpdateViewMatrices();
+        m_manager->ResetFrame();
+        if (!m_layer) m_layer = std::make_unique<Fwd::RenderLayer>();
+        m_layer->m_ownDepthBuffer = true;
+        m_layer->m_compositeKey = -1000000.0f;
+        m_layer->SetClearColour(background[0], background[1], background[2], background[3]);
+        for (int32_t type : passes) {
+            Fwd::RenderPass* pass = m_manager->GetOrCreateRenderPass(type);
+            pass->m_allLayers = 1;
+            pass->m_clearFlags = type == 0 ? 1 : 0;
+            if (type == -5) {
+                pass->m_clearFlags = 7;
+                m_layer->m_deferred = true;
+            }
+        }
+        m_manager->AddRenderLayer(m_layer.get());
+        m_context->m_currentRenderLayer = m_layer.get();
+    }
+
+    // Prepares and runs the three stages, then copies the layer's
+    // composition buffer into the test target.
+    void RunFrame()
+    {
+        m_manager->PrepareFrame(m_context.get());
+        m_manager->RenderPreRenderOperations(m_context.get());
+        m_manager->ExecuteRenderPasses(m_context.get());
+        m_manager->RenderPostRenderOperations(m_context.get());
+        if (D3D11::RenderTarget* composed = m_layer->GetCompositionBuffer())
+            Context()->CopyResource(m_target->GetTexture()->GetTexture(), composed->GetTexture()->GetTexture());
+    }
+
+    Fwd::RenderManager* m_manager = nullptr;
+    std::unique_ptr<Fwd::RenderContext> m_context;
+    std::unique_ptr<Tessarine::Scenegraph::BaseCameraNode> m_camera;
+    std::unique_ptr<Fwd::RenderLayer> m_layer;
+};
+
+} // namespace TessTest

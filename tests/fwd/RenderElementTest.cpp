@@ -1,0 +1,184 @@
+// Render elements without a GPU: which passes each kind accepts, their sort
+// keys and their view masks.
+
+#include "fwd/EffectRenderElement.h"
+#include "fwd/GPUParticleRenderElement.h"
+#include "fwd/MeshRenderElement.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderManager.h"
+#include "scenegraph/BaseCameraNode.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace Tessarine;
+
+class RenderElementTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_manager = Fwd::RenderManager::Acquire();
+        m_context.m_renderManager = m_manager;
+        m_context.m_camera = &m_camera;
+        m_camera.m_projection.m[2][2] = 0.1f; // orthographic over (-1, -1)..(1, 1), z 0..10
+        m_context.m_view = m_camera.m_view;
+        m_context.m_projection = m_camera.m_projection;
+        m_context.UpdateViewMatrices();
+        m_mesh.m_material = &m_material;
+    }
+    void TearDown() override
+    {
+        m_manager->ResetFrame();
+        m_manager->Release();
+    }
+
+    Fwd::RenderManager* m_manager = nullptr;
+    Fwd::RenderContext m_context;
+    Scenegraph::BaseCameraNode m_camera;
+    Fwd::MaterialShadingState m_material;
+    Fwd::MeshRenderData m_mesh;
+};
+
+TEST_F(RenderElementTest, PassAcceptanceByKind)
+{
+    struct Case {
+        const char* what;
+        int32_t blendMode;
+        bool oit;
+        bool castsShadows;
+        int32_t pass;
+        bool accepted;
+    } cases[] = {
+        {"opaque in the main pass", 0, false, true, 0, true},
+        {"opaque never in pass 1", 0, false, true, 1, false},
+        {"opaque in the G-buffer", 0, false, true, -5, true},
+        {"opaque in a shadow pass", 0, false, true, 3, true},
+        {"opaque without shadows", 0, false, false, 3, false},
+        {"opacity shadow never", 0, false, true, -7, false},
+        {"blended in pass 1", 2, false, true, 1, true},
+        {"blended not in AlphaOIT", 2, false, true, -23, false},
+        {"blended OIT in AlphaOIT", 2, true, true, -23, true},
+        {"blended OIT not in pass 1", 2, true, true, 1, false},
+        {"blended not in the main pass", 2, false, true, 0, false},
+        {"blended in a sampling pass", 2, false, true, -9, true},
+    };
+    for (const Case& c : cases) {
+        m_manager->ResetFrame();
+        m_manager->m_alphaOITPresent = c.oit;
+        m_mesh.m_blendMode = c.blendMode;
+        Fwd::MeshRenderElement* e = m_manager->AddMeshRenderElement(&m_context, &m_mesh);
+        ASSERT_NE(e, nullptr);
+        e->m_castsShadows = c.castsShadows;
+        EXPECT_EQ(e->WantsPass(c.pass, &m_context), c.accepted) << c.what;
+    }
+    m_context.m_acceptAllPasses = 1;
+    EXPECT_TRUE(m_manager->AddMeshRenderElement(&m_context, &m_mesh)->WantsPass(-7, &m_context));
+}
+
+TEST_F(RenderElementTest, MeshWithoutMaterialIsNotQueued)
+{
+    Fwd::MeshRenderData bare;
+    EXPECT_EQ(m_manager->AddMeshRenderElement(&m_context, &bare), nullptr);
+    EXPECT_EQ(m_manager->AddMeshRenderElement(&m_context, nullptr), nullptr);
+}
+
+TEST_F(RenderElementTest, EffectOverridesAcceptExactlyTheirPasses)
+{
+    Fwd::EffectRenderElement* e = m_manager->AddEffectRenderElement(&m_context, nullptr, nullptr);
+    e->m_blended = false;
+    e->AddPassOverride(-5, nullptr);
+    e->AddPassOverride(0, nullptr);
+    for (int32_t pass : {-5, 0}) EXPECT_TRUE(e->WantsPass(pass, &m_context)) << pass;
+    for (int32_t pass : {1, -18, -25, 3}) EXPECT_FALSE(e->WantsPass(pass, &m_context)) << pass;
+
+    Fwd::EffectRenderElement* shadowOnly = m_manager->AddEffectRenderElement(&m_context, nullptr, nullptr);
+    shadowOnly->m_shadowOnly = true;
+    EXPECT_TRUE(shadowOnly->WantsPass(3, &m_context));
+    EXPECT_FALSE(shadowOnly->WantsPass(0, &m_context));
+}
+
+TEST_F(RenderElementTest, SortKeys)
+{
+    // Two effects of equal priority and distance: the later one sorts 10 lower.
+    Fwd::EffectRenderElement* first = m_manager->AddEffectRenderElement(&m_context, nullptr, nullptr);
+    Fwd::EffectRenderElement* second = m_manager->AddEffectRenderElement(&m_context, nullptr, nullptr);
+    first->ComputeSortKey(m_context.m_view);
+    second->ComputeSortKey(m_context.m_view);
+    EXPECT_FLOAT_EQ(first->m_sortKey - second->m_sortKey, 10.0f);
+    second->m_sortPriority = 1.0f;
+    second->ComputeSortKey(m_context.m_view);
+    EXPECT_FLOAT_EQ(second->m_sortKey - first->m_sortKey, 990.0f);
+
+    // A mesh in front of the camera sorts by its nearest corner; one around
+    // the camera by its farthest depth.
+    struct Case {
+        float bounds[6];
+        float key;
+    } cases[] = {
+        {{-1, -1, 3, 1, 1, 5}, std::sqrt(11.0f)},
+        {{-1, -1, -2, 1, 1, 4}, 4.0f},
+    };
+    for (const Case& c : cases) {
+        std::copy(c.bounds, c.bounds + 6, m_mesh.m_bounds);
+        Fwd::MeshRenderElement* e = m_manager->AddMeshRenderElement(&m_context, &m_mesh);
+        e->ComputeSortKey(m_context.m_view);
+        EXPECT_FLOAT_EQ(e->m_sortKey, c.key);
+    }
+}
+
+// Draws nothing; records the passes it was asked to draw.
+class FakeParticles : public Fwd::GPUParticleRenderNode {
+public:
+    bool WantsRenderPass(int32_t passType) override { return passType == 1 || passType == -5; }
+    void DrawParticles(Fwd::RenderContext*, int32_t passType) override { m_drawn.push_back(passType); }
+    void GetParticleBounds(float bounds[6]) override
+    {
+        const float b[6] = {-1, -2, -3, 1, 2, 3};
+        std::copy(b, b + 6, bounds);
+    }
+    float GetSortPriority() override { return 2.0f; }
+    std::vector<int32_t> m_drawn;
+};
+
+TEST_F(RenderElementTest, GpuParticlesAreBlendedAndDrawnByTheirNode)
+{
+    FakeParticles particles;
+    m_manager->AddEffectRenderElement(&m_context, nullptr, nullptr); // sequence 0
+    m_context.m_materialState.m_luminosity = 0.7f; // a batch of its own
+    Fwd::GPUParticleRenderElement* e = m_manager->AddGPUParticleRenderElement(&m_context, &particles);
+    EXPECT_TRUE(e->IsBlended());
+    EXPECT_EQ(e->GetObjectIndex(), -1);
+    EXPECT_NE(e->GetViewMask(&m_context), 0u);
+    m_manager->PrepareFrame(&m_context);
+    EXPECT_FLOAT_EQ(e->m_sortKey, 2.0f * 1000.0f - 1.0f * 10.0f);
+    EXPECT_EQ(m_manager->GetBlendedCount(), 2);
+    EXPECT_EQ(m_manager->GetBlended(0), e); // the highest key draws first (far to near)
+    EXPECT_EQ(m_manager->GatherPassElements(&m_context, 1), 2);
+    m_manager->RenderBufferedDrawcalls(&m_context, 1);
+    EXPECT_EQ(particles.m_drawn, std::vector<int32_t>{1});
+    EXPECT_EQ(m_manager->GatherPassElements(&m_context, 0), 0);
+    // In the G-buffer pass the particles' bounds grow their material batch.
+    e->Draw(&m_context, m_manager, -5);
+    EXPECT_FLOAT_EQ(m_manager->GetDrawCallBatch(m_context.m_drawSettings.m_materialIndex).m_bounds[1], -2.0f);
+}
+
+TEST_F(RenderElementTest, ViewMaskFollowsTheFrustum)
+{
+    struct Case {
+        float x, z;
+        uint32_t mask;
+    } cases[] = {{0, 1, 1}, {3, 1, 0}, {0, -5, 0}, {0, 20, 0}, {1.5f, 1, 1} /* straddles the edge */};
+    for (const Case& c : cases) {
+        const float bounds[6] = {c.x - 0.6f, -0.5f, c.z - 0.1f, c.x + 0.6f, 0.5f, c.z + 0.1f};
+        std::copy(bounds, bounds + 6, m_mesh.m_bounds);
+        Fwd::MeshRenderElement* e = m_manager->AddMeshRenderElement(&m_context, &m_mesh);
+        EXPECT_EQ(e->GetViewMask(&m_context), c.mask) << c.x << " " << c.z;
+        e->m_frustumCull = false;
+        EXPECT_EQ(e->GetViewMask(&m_context), 1u);
+    }
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// Binding by semantic: a compute effect declares standard semantics (in any
+// case, with aliases) and writes what it received into a buffer, which the
+// test reads back and compares with the render context's values.
+
+#include "FwdTestSupport.h"
+
+#include "d3d11/ShaderParam.h"
+#include "fwd/BaseShader.h"
+#include "scenegraph/Node.h"
+
+#include <cstring>
+
+using namespace TessTest;
+
+namespace {
+
+const char* const kEffect = R"(
+float4x4 W : World;
+float4x4 Wvp : worldviewprojection;
+float4x4 ViewInv : VIEWINVERSE;
+float3 Eye : EyePos;
+float T : time;
+float Tp : PreviousTime;
+float InvFog : invfogrange;
+float Strength : normalmapstrength;
+float4 Back : CAMERABACKPROJECT;
+uint2 Offset : CURRENTMULTIVIEWOFFSET;
+uint2 Picking : PICKINGADDRESSVALUE;
+float4 Colour : MaterialColor;
+float4 Colour2 : materialcolour;
+int ObjectIndex : objectindex;
+float4 Ipv : INVERSEPROJECTIONVALUES;
+float4 IpvLeft : INVERSEPROJECTIONVALUESLEFT;
+float Luminosity : luminosity;
+uint Views : NUMMULTIVIEWPORTS;
+float Unbound : NOTASTANDARDSEMANTIC;
+float4x4 ShadowWvp : ShadowWorldViewProjection;
+float4 IpvRight : INVERSEPROJECTIONVALUESRIGHT;
+RWStructuredBuffer<float4> Out;
+
+[numthreads(1, 1, 1)]
+void CS()
+{
+    Out[0] = W[3];
+    Out[1] = Wvp[3];
+    Out[2] = float4(Eye, T);
+    Out[3] = float4(Tp, InvFog, Strength, (float)ObjectIndex);
+    Out[4] = Back;
+    Out[5] = float4((float)Offset.x, (float)Offset.y, (float)Picking.x, (float)Picking.y);
+    Out[6] = Colour2;
+    Out[7] = Ipv;
+    Out[8] = IpvLeft;
+    Out[9] = float4(Luminosity, (float)Views, Unbound, Colour.x);
+    Out[10] = ViewInv[3];
+    Out[11] = ShadowWvp[3];
+    Out[12] = IpvRight;
+}
+
+technique11 Dump { pass P0 { SetComputeShader(CompileShader(cs_5_0, CS())); } }
+)";
+
+class SemanticBindingGpuTest : public FwdGpuFixture {
+protected:
+    void SetUp() override
+    {
+        FwdGpuFixture::SetUp();
+        m_shader.Reset(new Fwd::BaseShader());
+        ASSERT_TRUE(m_shader->CreateFromSource("dump.fx", kEffect, std::strlen(kEffect), nullptr, nullptr, 0))
+            << m_shader->GetErrors();
+        m_out.Reset(new D3D11::StructuredBuffer());
+        ASSERT_TRUE(m_out->Create(16, 16, false, true, nullptr));
+        m_shader->GetVariableByName("Out")->SetUnorderedAccessView(m_out->GetUnorderedAccessView());
+        ASSERT_TRUE(m_shader->SetTechnique(m_shader->GetTechnique("Dump")));
+    }
+    void TearDown() override
+    {
+        m_out.Reset();
+        m_shader.Reset();
+        FwdGpuFixture::TearDown();
+    }
+    std::vector<float> Dispatch()
+    {
+        m_shader->DispatchAllPasses(*m_context, 1, 1, 1);
+        std::vector<uint8_t> bytes = ReadBuffer(m_out->GetBuffer());
+        std::vector<float> values(bytes.size() / 4);
+        std::memcpy(values.data(), bytes.data(), values.size() * 4);
+        return values;
+    }
+
+    Tessarine::Core::Ref<Fwd::BaseShader> m_shader;
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> m_out;
+};
+
+TEST_F(SemanticBindingGpuTest, LookupIsExactWhileTheStandardTableIgnoresCase)
+{
+    EXPECT_NE(m_shader->GetVariableBySemantic("World"), nullptr);
+    EXPECT_EQ(m_shader->GetVariableBySemantic("WORLD"), nullptr);
+    EXPECT_NE(m_shader->GetVariableByName("Wvp"), nullptr);
+    EXPECT_EQ(Fwd::BaseShader::LookupStandardSemantic("WORLD"), Fwd::BaseShader::LookupStandardSemantic("world"));
+    EXPECT_EQ(Fwd::BaseShader::LookupStandardSemantic("eyepos"),
+              Fwd::BaseShader::LookupStandardSemantic("CameraPosition"));
+    EXPECT_EQ(Fwd::BaseShader::LookupStandardSemantic("NOTASTANDARDSEMANTIC"), 0u);
+    EXPECT_EQ(Fwd::BaseShader::LookupStandardSemantic(""), 0u);
+    // Every declared standard semantic is in the list, the unknown one is not.
+    EXPECT_EQ(m_shader->GetStandardParameters().GetCount(), 19);
+}
+
+TEST_F(SemanticBindingGpuTest, EveryDeclaredSemanticReceivesItsContextValue)
+{
+    Fwd::RenderContext& c = *m_context;
+    c.BeginFrame();
+    c.m_world.m[3][0] = 1;
+    c.m_world.m[3][1] = 2;
+    c.m_world.m[3][2] = 3;
+    c.m_view.m[3][2] = 10; // the eye 10 behind the origin
+    c.m_projection.m[0][0] = 2;
+    c.m_projection.m[1][1] = 4;
+    c.m_projection.m[2][0] = 0.25f;
+    c.m_projection.m[2][1] = 0.5f;
+    c.UpdateViewMatrices();
+    c.UpdateWorldMatrices();
+    c.m_cameraPosition = Tessarine::Core::Vector3(4, 5, 6);
+    c.m_time = 7.5f;
+    c.m_previousTime = 7.0f;
+    c.m_fogNear = c.m_fogFar = 10.0f;
+    c.m_materialState.m_normalMapStrength = 0.0f;
+    c.m_objectIndex = 9;
+    c.m_nearPlane = 1.0f;
+    c.m_farPlane = 3.0f;
+    c.m_currentMultiViewIndex = 6;
+    const float colour[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    std::copy(colour, colour + 4, c.m_materialState.m_colour);
+    c.m_materialState.m_luminosity = 0.75f;
+    Tessarine::Scenegraph::Node first, second;
+    c.m_currentNode = &first;
+    c.GetPickingNodeId(&first);
+    c.m_currentNode = &second;
+    Tessarine::Scenegraph::LightRecord light;
+    light.viewProjection.m[3][2] = 5;
+    c.m_lights.PushBack(light);
+
+    std::vector<float> v = Dispatch();
+    ASSERT_GE(v.size(), 44u);
+    const float wvpRow3[2] = {2 * 1 + 0.25f * 13, 4 * 2 + 0.5f * 13}; // (1, 2, 3 + 10) x projection
+    struct Case {
+        const char* what;
+        int index;
+        float expected;
+    } cases[] = {
+        {"world translation x", 0, 1},   {"world translation z", 2, 3},      {"wvp x", 4, wvpRow3[0]},
+        {"wvp y", 5, wvpRow3[1]},        {"eye x", 8, 4},                     {"eye z", 10, 6},
+        {"time", 11, 7.5f},              {"previous time", 12, 7.0f},        {"inverse fog range", 13, 1000},
+        {"normal-map strength 0", 14, 1000}, {"object index", 15, 9},         {"back-project", 16, 1.5f},
+        {"back-project", 17, -1.5f},     {"near", 18, 1},                     {"far", 19, 3},
+        {"view offset x", 20, 2},        {"view offset y", 21, 1},           {"picking id", 22, 2},
+        {"picking high word", 23, 0},    {"colour", 24, 0.1f},               {"colour a", 27, 0.4f},
+        {"inv P00", 28, 0.5f},           {"inv P11", 29, 0.25f},              {"P20", 30, 0.25f},
+        {"P21", 31, 0.5f},               {"left as single view", 32, 0.5f},  {"left P21", 35, 0.5f},
+        {"luminosity", 36, 0.75f},       {"no views", 37, 0},                 {"unknown semantic untouched", 38, 0},
+        {"US spelling is no semantic", 39, 0},         {"view inverse z", 42, -10},
+        {"shadow world-view-projection x", 44, 1}, {"shadow world-view-projection z", 46, 3 + 5},
+        {"right as single view", 48, 0.5f},
+    };
+    for (const Case& k : cases) EXPECT_FLOAT_EQ(v[size_t(k.index)], k.expected) << k.what;
+    EXPECT_EQ(c.GetPickingNode(2), &second);
+    EXPECT_EQ(c.GetPickingNode(3), nullptr);
+
+    c.m_materialState.m_normalMapStrength = 2.0f;
+    c.m_activeViewState.m_viewCount = 2;
+    c.m_activeViewState.m_projections[1].m[0][0] = 8;
+    v = Dispatch();
+    EXPECT_FLOAT_EQ(v[14], 0.5f);
+    EXPECT_FLOAT_EQ(v[48], 0.125f); // the second view's projection
+    EXPECT_FLOAT_EQ(v[32], 1.0f);   // left: the first view's (identity) projection
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// Uber-shader permutations: equal keys share one compiled permutation, each
+// feature bit adds its define, techniques are found by pass, a source that
+// fails to compile is logged and retried; embedded headers are served by
+// name without regard to case.
+
+#include "FwdTestSupport.h"
+
+#include "d3d11/ShaderParam.h"
+#include "fwd/BaseShader.h"
+#include "fwd/EmbeddedEffects.h"
+#include "fwd/Shader.h"
+#include "fwd/ShaderInclude.h"
+
+#include <cstring>
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+// A compute effect that writes the defines it was compiled with as a mask.
+std::string DefineMaskSource()
+{
+    std::string source = "RWStructuredBuffer<uint> Out;\nuint Mask()\n{\n    uint m = 0;\n";
+    for (int bit = 0; bit < Fwd::Shader::kFeatureCount; ++bit)
+        source += std::string("#ifdef ") + Fwd::Shader::kFeatureDefines[bit] + "\n    m |= " +
+                  std::to_string(1u << bit) + "u;\n#endif\n";
+    source += "    return m;\n}\n#ifndef NUM_MULTI_VIEWPORTS\n#define NUM_MULTI_VIEWPORTS 0\n#endif\n"
+              "#include \"GeneratedProceduralShaderCode.h\"\n"
+              "#ifndef GENERATED_VALUE\n#define GENERATED_VALUE 0\n#endif\n"
+              "#ifdef MY_CUSTOM\n#define CUSTOM_VALUE 1\n#else\n#define CUSTOM_VALUE 0\n#endif\n"
+              "[numthreads(1, 1, 1)]\nvoid CS()\n{\n    Out[0] = Mask(); Out[1] = NUM_MULTI_VIEWPORTS; "
+              "Out[2] = GENERATED_VALUE; Out[3] = CUSTOM_VALUE;\n}\n"
+              "technique11 ColorNormal { pass P0 { SetComputeShader(CompileShader(cs_5_0, CS())); } }\n"
+              "technique11 Shadow { pass P0 { SetComputeShader(CompileShader(cs_5_0, CS())); } }\n";
+    return source;
+}
+
+class UberShaderGpuTest : public FwdGpuFixture {
+protected:
+    // The four words the permutation's compute pass writes.
+    std::vector<uint32_t> Run(Fwd::ShaderPermutation* permutation)
+    {
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> out(new D3D11::StructuredBuffer());
+        EXPECT_TRUE(out->Create(4, 4, false, true, nullptr));
+        Fwd::BaseShader* shader = permutation->m_shader;
+        shader->GetVariableByName("Out")->SetUnorderedAccessView(out->GetUnorderedAccessView());
+        shader->SetTechnique(permutation->GetTechniqueForPass(0));
+        shader->DispatchAllPasses(*m_context, 1, 1, 1);
+        std::vector<uint8_t> bytes = ReadBuffer(out->GetBuffer());
+        std::vector<uint32_t> words(4);
+        std::memcpy(words.data(), bytes.data(), 16);
+        return words;
+    }
+};
+
+TEST_F(UberShaderGpuTest, EachFeatureBitAddsItsDefineAndEqualKeysShareAPermutation)
+{
+    const std::string source = DefineMaskSource();
+    Tessarine::Core::Ref<Fwd::Shader> uber(new Fwd::Shader(source.c_str(), source.size()));
+    uber->m_customDefineNames = {"OTHER", "MY_CUSTOM", "THIRD"};
+    for (int bit = 0; bit < Fwd::Shader::kFeatureCount; ++bit) {
+        Fwd::ShaderPermutationKey key;
+        key.m_features = 1u << bit;
+        Fwd::ShaderPermutation* permutation = uber->GetPermutation(key);
+        ASSERT_NE(permutation, nullptr) << Fwd::Shader::kFeatureDefines[bit];
+        EXPECT_EQ(Run(permutation)[0], 1u << bit) << Fwd::Shader::kFeatureDefines[bit];
+    }
+    EXPECT_EQ(uber->GetPermutationCount(), Fwd::Shader::kFeatureCount);
+
+    Fwd::ShaderPermutationKey key;
+    key.m_features = 0x1000 | 0x8000000;
+    Fwd::ShaderPermutation* first = uber->GetPermutation(key);
+    Fwd::ShaderPermutationKey same = key;
+    EXPECT_EQ(uber->GetPermutation(same), first);
+    same.m_generatedCode = "#define GENERATED_VALUE 5\n";
+    Fwd::ShaderPermutation* generated = uber->GetPermutation(same);
+    ASSERT_NE(generated, nullptr);
+    EXPECT_NE(generated, first);
+    EXPECT_EQ(Run(first)[2], 0u);
+    EXPECT_EQ(Run(generated)[2], 5u);
+
+    struct Case {
+        uint32_t viewCount, customMask;
+        uint32_t views, custom;
+    } cases[] = {{3, 0, 3, 0}, {0, 2, 0, 1}, {0, 1u << 5, 0, 0}, {12, 2, 12, 1}};
+    for (const Case& c : cases) {
+        Fwd::ShaderPermutationKey k;
+        k.m_viewCount = c.viewCount;
+        k.m_customMask = c.customMask;
+        Fwd::ShaderPermutation* permutation = uber->GetPermutation(k);
+        ASSERT_NE(permutation, nullptr);
+        const std::vector<uint32_t> words = Run(permutation);
+        EXPECT_EQ(words[1], c.views);
+        EXPECT_EQ(words[3], c.custom);
+    }
+}
+
+TEST_F(UberShaderGpuTest, TechniquesByPassAndMissingTechniques)
+{
+    const std::string source = DefineMaskSource();
+    Tessarine::Core::Ref<Fwd::Shader> uber(new Fwd::Shader(source.c_str(), source.size()));
+    Fwd::ShaderPermutation* permutation = uber->GetPermutation(Fwd::ShaderPermutationKey());
+    ASSERT_NE(permutation, nullptr);
+    D3D11::ShaderTechnique* colorNormal = permutation->m_techniques[0];
+    ASSERT_NE(colorNormal, nullptr);
+    struct Case {
+        int32_t pass;
+        D3D11::ShaderTechnique* expected;
+    } cases[] = {
+        {0, colorNormal}, {1, colorNormal} /* no Alpha: ColorNormal */, {3, permutation->m_techniques[2]},
+        {-6, colorNormal} /* not a technique pass of its own */, {-5, nullptr}, {-25, nullptr}, {4, nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(permutation->GetTechniqueForPass(c.pass), c.expected) << c.pass;
+}
+
+TEST_F(UberShaderGpuTest, ASourceThatFailsIsLoggedEveryTimeAndNeverKept)
+{
+    LogCapture log(true);
+    const std::string source = "this is not HLSL";
+    Tessarine::Core::Ref<Fwd::Shader> uber(new Fwd::Shader(source.c_str(), source.size()));
+    EXPECT_EQ(uber->GetPermutation(Fwd::ShaderPermutationKey()), nullptr);
+    EXPECT_EQ(uber->GetPermutation(Fwd::ShaderPermutationKey()), nullptr);
+    EXPECT_EQ(CountMessage(log, "shader error"), 2u);
+    EXPECT_EQ(uber->GetPermutationCount(), 0);
+}
+
+TEST_F(UberShaderGpuTest, EmbeddedHeadersAreServedByNameInAnyCase)
+{
+    Fwd::ShaderInclude include;
+    const void* data = nullptr;
+    uint32_t bytes = 0;
+    EXPECT_EQ(include.Open(Gpu::INCLUDE_LOCAL, "shadersharedstructures.H", nullptr, &data, &bytes), 0);
+    const Fwd::EmbeddedEffect* header = Fwd::FindEmbeddedEffect("ShaderSharedStructures.h");
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(data, header->m_data);
+    EXPECT_EQ(bytes, header->m_size);
+    EXPECT_EQ(header->m_data[header->m_size], '\0');
+    EXPECT_NE(include.Open(Gpu::INCLUDE_LOCAL, "NoSuchHeader.h", nullptr, &data, &bytes), 0);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(include.Open(Gpu::INCLUDE_SYSTEM, Fwd::ShaderInclude::kGeneratedCodeName, nullptr, &data, &bytes), 0);
+    EXPECT_EQ(bytes, 0u);
+    include.SetGeneratedCode("float4 x;");
+    EXPECT_EQ(include.Open(Gpu::INCLUDE_LOCAL, "generatedproceduralshadercode.h", nullptr, &data, &bytes), 0);
+    EXPECT_EQ(bytes, 9u);
+    EXPECT_EQ(include.Close(data), 0);
+}
+
+TEST_F(UberShaderGpuTest, TheDefaultUberShaderCompilesItsMainRoadPermutations)
+{
+    Fwd::Shader* uber = Fwd::Shader::AcquireDefaultUberShader();
+    ASSERT_NE(uber, nullptr);
+    EXPECT_EQ(uber, m_manager->GetDefaultUberShader());
+    const uint32_t keys[] = {
+        0,                                     // plain
+        0x1000 | 0x8000000,                    // lit, colour texture
+        0x1000 | 0x8000000 | 0x80 | 0x10000000 | 0x20000000, // + normal map, alpha and UV-remap textures
+        0x200,                                 // vertex colours
+        0x100000 | 0x80000,                    // instancing
+    };
+    for (uint32_t features : keys) {
+        Fwd::ShaderPermutationKey key;
+        key.m_features = features;
+        Fwd::ShaderPermutation* permutation = uber->GetPermutation(key);
+        ASSERT_NE(permutation, nullptr) << std::hex << features;
+        for (int32_t pass : {0, 1, -5, -18, -19, 3, -25})
+            EXPECT_NE(permutation->GetTechniqueForPass(pass), nullptr) << std::hex << features << " pass " << pass;
+        EXPECT_EQ(permutation->GetTechniqueForPass(-23), nullptr);
+    }
+    Fwd::Shader::ReleaseDefaultUberShader();
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// The engine plug-in's tables and the descriptor walk a factory makes over
+// them.
+#include "fwdfx/NodeTypeTable.h"
+#include "fwdfx/RegisterPlugin.h"
+#include "core/renderer/BaseRenderDevice.h"
+#include "fxbase/application/Factory.h"
+#include "fxbase/application/FactoryManager.h"
+#include "fxbase/application/Node.h"
+#include "fxbase/effect/BaseNodeTypes.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Tessarine;
+using namespace Tessarine::FwdFX;
+
+namespace {
+
+std::string Upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return text;
+}
+
+const char* TextAnswer(intptr_t (*callback)(int32_t, int32_t), int32_t request, int32_t index)
+{
+    return reinterpret_cast<const char*>(callback(request, index));
+}
+
+// Groups in the order of their first row, with their row counts.
+const std::pair<const char*, int> kGroups[] = {
+    {"Geometry", 26}, {"Test", 68}, {"WIP", 29}, {"Nodes", 20}, {"Cloning", 10}, {"Cloning::Effectors", 10},
+    {"Materials", 3}, {"Deformers", 22}, {"Interactive", 4}, {"Lighting", 17}, {"Camera", 13}, {"Modifiers", 14},
+    {"Procedural::Generators", 8}, {"Procedural::Cloning", 3}, {"Procedural::Displacement", 4},
+    {"Procedural::Texturing", 1}, {"Procedural", 1}, {"Procedural::Render Nodes", 5}, {"Particles", 3},
+    {"Particles::Emitters", 11}, {"Particles::Rendering", 11}, {"Particles::Affectors", 22},
+    {"Particles::Shading", 12}, {"Fields", 1}, {"Fields::Emitters", 6}, {"Fields::Rendering", 4},
+    {"Fields::Affectors", 12}, {"Fields::Deformers", 1}, {"Generators", 11}, {"Raytracer", 2},
+    {"Shading Nodes", 6}, {"Post-FX::Colour Processing", 10}, {"Post-FX::Generators", 6}, {"Post-FX::Blur", 12},
+    {"Post-FX::Antialiasing", 2}, {"Post-FX::Distortion", 5}, {"Post-FX::Stylisation", 15},
+    {"Post-FX::Warping", 15}, {"Post-FX::Image Processing", 22}, {"Post-FX::Image Compression", 3},
+    {"Video Processing::Segmentation", 5}, {"Deprecated", 18}, {"Video Processing::Input Output", 11},
+    {"Video Processing::Motion Processing", 4}, {"Video Processing::Image Processing", 16},
+    {"Video Processing::Feature Tracking", 4}, {"Video Processing::Depth Processing", 5},
+    {"Video Processing", 1}, {"Scripting", 1},
+};
+
+TEST(Catalogue, NodeTypeRowsAreDistinctAndGroupedAsListed)
+{
+    std::set<std::string> guids, folded;
+    std::vector<std::pair<std::string, int>> groups;
+    int lowerCase = 0;
+    for (const NodeTypeRow& row : kNodeTypeRows) {
+        const std::string guid = row.m_classId;
+        ASSERT_EQ(guid.size(), 36u) << guid;
+        for (size_t dash : {8u, 13u, 18u, 23u}) EXPECT_EQ(guid[dash], '-') << guid;
+        guids.insert(guid);
+        folded.insert(Upper(guid));
+        lowerCase += guid != Upper(guid);
+        EXPECT_NE(row.m_colour, 0) << guid;
+        EXPECT_LE(row.m_colour, 0xFFFFFF) << guid;
+        EXPECT_STRNE(row.m_name, "") << guid;
+        EXPECT_STRNE(row.m_description, "") << guid;
+        EXPECT_EQ(Upper(row.m_className).rfind("FWD", 0), 0u) << row.m_className;
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == row.m_group; });
+        if (it == groups.end()) groups.emplace_back(row.m_group, 1);
+        else ++it->second;
+    }
+    EXPECT_EQ(guids.size(), 515u);
+    EXPECT_EQ(folded.size(), 515u);
+    EXPECT_EQ(lowerCase, 83);
+    ASSERT_EQ(groups.size(), std::size(kGroups));
+    for (size_t g = 0; g < groups.size(); ++g) {
+        EXPECT_EQ(groups[g].first, kGroups[g].first);
+        EXPECT_EQ(groups[g].second, kGroups[g].second) << groups[g].first;
+    }
+
+    // Names repeat across types: 38 names twice and "Mirror" three times.
+    std::multiset<std::string> names;
+    for (const NodeTypeRow& row : kNodeTypeRows) names.insert(row.m_name);
+    int twice = 0;
+    for (const std::string& name : std::set<std::string>(names.begin(), names.end())) twice += names.count(name) == 2;
+    EXPECT_EQ(twice, 38);
+    EXPECT_EQ(names.count("Mirror"), 3u);
+}
+
+TEST(Catalogue, ImporterRowsAreDistinctAndGrouped)
+{
+    std::set<std::string> folded;
+    std::map<std::string, int> groups;
+    for (const ImporterRow& row : kImporterRows) {
+        folded.insert(Upper(row.m_classId));
+        ++groups[row.m_group];
+    }
+    EXPECT_EQ(folded.size(), 28u);
+    const std::map<std::string, int> expected = {{"3D", 5},         {"Image", 5},    {"Shader", 3},
+                                                 {"Video", 1},      {"Interactive", 3}, {"Internal", 7},
+                                                 {"Text", 1},       {"Script", 1},   {"Particles", 2}};
+    EXPECT_EQ(groups, expected);
+    // No class GUID of the engine's tables occurs in the base plug-in's.
+    for (int32_t i = 0; i < FXBase::kNumBaseNodeTypes; ++i) {
+        const std::string base = Upper(FXBase::GetBaseNodeType(i)->m_classId);
+        for (const NodeTypeRow& row : kNodeTypeRows) EXPECT_NE(Upper(row.m_classId), base);
+    }
+}
+
+TEST(Catalogue, CallbacksAnswerRowsAndNothingOutside)
+{
+    struct Case {
+        intptr_t (*callback)(int32_t, int32_t);
+        int32_t index;
+        const char* classId;
+        const char* name;
+        const char* description;
+        const char* group;
+    };
+    const Case cases[] = {
+        {&DescribeEffect, 0, "7EA4164D-A7A7-4724-9179-75CDB318A845", "Null", "Null Node", "Geometry"},
+        {&DescribeEffect, 514, "E30A32B3-AB8A-4A3B-8CE7-965720BE5A2E", "CSV Graph Source", "CSV Graph Source",
+         "Geometry"},
+        {&DescribeEffect, 32, "D8716FA9-188C-4B31-BF77-BD48D6BF39B0", "Root", "Root Node", "Nodes"},
+        {&DescribeResourceImporter, 9, "955F23B0-D04A-41fc-B3F3-4C4A1303FA02", "Video", "Loads a Video", "Video"},
+        {&DescribeResourceImporter, 14, "43DBD5BEDF744E4496327C8063303D14", "Icon",
+         "Loads an icon for associating with an exported application", "Image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_STREQ(TextAnswer(c.callback, 0, c.index), c.classId);
+        EXPECT_STREQ(TextAnswer(c.callback, 1, c.index), c.name);
+        EXPECT_STREQ(TextAnswer(c.callback, 2, c.index), c.description);
+        EXPECT_STREQ(TextAnswer(c.callback, 3, c.index), c.group);
+    }
+    EXPECT_EQ(DescribeEffect(4, 0), 0xCCAA99);
+    EXPECT_EQ(DescribeEffect(4, 32), 0xA9A9A9);
+    for (int32_t request = -1; request <= 7; ++request) {
+        EXPECT_EQ(DescribeEffect(request, 515), 0) << request;
+        EXPECT_EQ(DescribeEffect(request, -1), 0) << request;
+        EXPECT_EQ(DescribeResourceImporter(request, 28), 0) << request;
+        EXPECT_EQ(DescribePropertyModifier(request, 0), 0) << request;
+    }
+    EXPECT_EQ(DescribeEffect(6, 0), 0);
+    EXPECT_EQ(DescribeResourceImporter(5, 0), 0);
+}
+
+TEST(Catalogue, RegistrationWalksEveryRow)
+{
+    FXBase::Factory factory;
+    RegisterPlugin(&factory);
+    ASSERT_EQ(factory.GetNumEffects(), 515);
+    EXPECT_EQ(factory.GetNumResourceImporters(), 28);
+    EXPECT_EQ(factory.GetNumPropertyModifiers(), 0);
+    for (int32_t i = 0; i < 515; ++i) {
+        const FXBase::EffectDescriptor* descriptor = factory.GetEffectDescriptor(i);
+        ASSERT_NE(descriptor, nullptr);
+        EXPECT_EQ(descriptor->m_classId, kNodeTypeRows[i].m_classId);
+        EXPECT_EQ(descriptor->m_group, kNodeTypeRows[i].m_group);
+        EXPECT_EQ(descriptor->m_colour, kNodeTypeRows[i].m_colour);
+        EXPECT_EQ(descriptor->m_nodeShape, -1);
+    }
+    // The 32-digit importer GUID is found only as written.
+    FXBase::ResourceImporterDescriptor importer;
+    EXPECT_TRUE(factory.FindResourceImporterDescriptor("43DBD5BEDF744E4496327C8063303D14", importer));
+    EXPECT_EQ(importer.m_name, "Icon");
+    EXPECT_FALSE(factory.FindResourceImporterDescriptor("43DBD5BE-DF74-4E44-9632-7C8063303D14", importer));
+
+    // A new render device at every call (one lives at a time).
+    for (int call = 0; call < 2; ++call) {
+        std::unique_ptr<Core::BaseRenderDevice> device(static_cast<Core::BaseRenderDevice*>(factory.CreateRenderDevice()));
+        EXPECT_NE(device, nullptr);
+    }
+}
+
+TEST(Catalogue, RowsWhoseClassIsNotBuiltCreateNothingAndAreLogged)
+{
+    FXBase::Factory factory;
+    RegisterPlugin(&factory);
+    TessTest::LogCapture log(true);
+    // "Bone" and the "Video" importer: listed, not built.
+    EXPECT_EQ(factory.CreateEffect("4AA32E3F-8379-4DD2-BF36-18861BD96A5B"), nullptr);
+    EXPECT_TRUE(log.Contains("Factory.CreateEffect: unable to create effect: 4AA32E3F-8379-4DD2-BF36-18861BD96A5B"));
+    EXPECT_EQ(factory.CreateResourceImporter("955F23B0-D04A-41fc-B3F3-4C4A1303FA02"), nullptr);
+    EXPECT_TRUE(log.Contains("Factory.CreateResourceImporter: unable to create resourceImporter: "
+                             "955F23B0-D04A-41fc-B3F3-4C4A1303FA02"));
+    // A GUID of no row: null without a message.
+    log.Clear();
+    EXPECT_EQ(factory.CreateEffect("00000000-0000-0000-0000-000000000000"), nullptr);
+    EXPECT_EQ(factory.CreatePropertyModifier("00000000-0000-0000-0000-000000000000"), nullptr);
+    EXPECT_TRUE(log.Records().empty());
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// The start-up dialog on a private X server: the built-in demo asks for it,
+// keys are typed into it with xdotool, and what the player does next is read
+// from its window, its exit code and its log.
+#include "player/Application.h"
+#include "support/Shell.h"
+#include "support/TempFolder.h"
+#include "support/XvfbDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+using namespace TessTest;
+
+namespace {
+
+constexpr const char* kCaption = "'^Tessarine Demo$'"; // the demo's title, for xdotool
+
+// The demo program, built beside the player.
+std::string DemoProgram()
+{
+    return (std::filesystem::path(TESS_PLAYER_PROGRAM).parent_path() / "tessarine-demo").string();
+}
+
+// The demo started in the background on the current display; its exit code
+// lands in a file when it ends.
+class DemoRun {
+public:
+    explicit DemoRun(const TempFolder& folder) : m_folder(folder)
+    {
+        const std::string command = "(timeout 120 " + ShellQuote(DemoProgram()) + " +logfile " +
+                                    ShellQuote(folder.Disk("log.txt")) + " >" + ShellQuote(folder.Disk("out.txt")) +
+                                    " 2>&1; echo $? >" + ShellQuote(folder.Disk("rc.txt")) + ") &";
+        std::system(command.c_str());
+    }
+
+    // The id of the visible window with the demo's caption, waiting for one
+    // to appear; empty when none does.
+    // xdotool's search gives up with an X error when a window it is
+    // looking at closes under it (the dialog closing as the render window
+    // opens), so it is asked again until a window shows or the demo ends.
+    std::string WaitForWindow() const
+    {
+        for (int i = 0; i < 300; ++i) {
+            std::istringstream ids(ShellOutput(std::string("xdotool search --onlyvisible --name ") + kCaption + " 2>/dev/null"));
+            std::string id;
+            if (ids >> id) return id;
+            if (m_folder.Exists("rc.txt")) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return std::string();
+    }
+
+    // Waits until the log holds the text or the program has ended.
+    bool WaitForLog(const std::string& text) const
+    {
+        for (int i = 0; i < 1200; ++i) {
+            if (Log().find(text) != std::string::npos) return true;
+            if (m_folder.Exists("rc.txt")) return Log().find(text) != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    // The exit code, waiting for the end; -1 when it does not come.
+    int WaitForExit() const
+    {
+        for (int i = 0; i < 1200 && !m_folder.Exists("rc.txt"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::istringstream in(m_folder.Read("rc.txt"));
+        int code = -1;
+        in >> code;
+        return code;
+    }
+
+    std::string Log() const { return m_folder.Exists("log.txt") ? m_folder.Read("log.txt") : ""; }
+    std::string Output() const { return m_folder.Exists("out.txt") ? m_folder.Read("out.txt") : ""; }
+
+private:
+    const TempFolder& m_folder;
+};
+
+// Typed into the focused window; every press and release is taken in order.
+void Type(const std::string& keys)
+{
+    EXPECT_EQ(ShellStatus("xdotool key --delay 30 " + keys), 0) << keys;
+}
+
+// "WIDTHxHEIGHT" of the window.
+std::string WindowSize(const std::string& id)
+{
+    std::istringstream lines(ShellOutput("xdotool getwindowgeometry --shell " + id));
+    std::string line, width, height;
+    while (std::getline(lines, line)) {
+        if (line.rfind("WIDTH=", 0) == 0) width = line.substr(6);
+        if (line.rfind("HEIGHT=", 0) == 0) height = line.substr(7);
+    }
+    return width + "x" + height;
+}
+
+} // namespace
+
+TEST(SetupDialogWindowTest, TheDialogShowsItsChoices)
+{
+    XvfbDisplay display;
+    ASSERT_TRUE(display.Start("1024x768x24"));
+    TempFolder folder;
+    DemoRun demo(folder);
+    const std::string dialog = demo.WaitForWindow();
+    ASSERT_FALSE(dialog.empty()) << demo.Output();
+
+    // The picture is kept beside the test's other output for a person to
+    // look at; it must hold a dialog's worth of text and frames.
+    const std::string shot = (std::filesystem::current_path() / "setup-dialog.png").string();
+    ASSERT_EQ(ShellStatus("import -display " + display.Name() + " -window " + dialog + " " + ShellQuote(shot)), 0);
+    std::istringstream info(ShellOutput("identify -format '%w %h %k' " + ShellQuote(shot)));
+    int width = 0, height = 0, colours = 0;
+    info >> width >> height >> colours;
+    EXPECT_GE(width, 400);
+    EXPECT_GE(height, 250);
+    EXPECT_GE(colours, 16) << "a blank or nearly blank dialog";
+    // Nothing is started behind it until it is answered.
+    EXPECT_EQ(demo.Log().find("Creating window"), std::string::npos);
+
+    Type("Escape");
+    EXPECT_EQ(demo.WaitForExit(), 255);
+}
+
+TEST(SetupDialogWindowTest, RunPlaysTheDemoWithTheChoicesAndExitEndsWithoutAMessage)
+{
+    struct Case {
+        const char* keys;
+        const char* window; // the render window's size, or null: the program ends
+    };
+    // The screen is 1024 x 768, so "1024x768" is preselected; the second
+    // entry above it in the list is "800x600".
+    const Case cases[] = {
+        {"Return", "1024x768"},
+        {"alt+r", "1024x768"},
+        {"Down space Up Return Return", "800x600"},   // Return in an open list picks, then runs
+        {"Down space Escape Return", "1024x768"},     // Escape in an open list only closes it
+        {"Escape", nullptr},
+        {"alt+x", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        XvfbDisplay display;
+        ASSERT_TRUE(display.Start("1024x768x24"));
+        TempFolder folder;
+        DemoRun demo(folder);
+        ASSERT_FALSE(demo.WaitForWindow().empty()) << demo.Output();
+        Type(c.keys);
+        if (c.window) {
+            ASSERT_TRUE(demo.WaitForLog("Loading document completed.")) << demo.Log();
+            const std::string window = demo.WaitForWindow();
+            ASSERT_FALSE(window.empty());
+            EXPECT_EQ(WindowSize(window), c.window);
+            // The demo's main loop is running: Escape in its window ends it.
+            Type("Escape");
+            EXPECT_EQ(demo.WaitForExit(), 0) << demo.Output();
+        } else {
+            // Exit ends start-up with -1, without a message and before any
+            // render window exists.
+            EXPECT_EQ(demo.WaitForExit(), 255);
+            EXPECT_EQ(demo.Output().find(Tessarine::FXApplication::Application::kMessageBoxTitle), std::string::npos)
+                << demo.Output();
+            EXPECT_EQ(demo.Log().find("Creating window"), std::string::npos);
+        }
+    }
+}

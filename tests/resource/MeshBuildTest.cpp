@@ -1,0 +1,366 @@
+// Render meshes built from hand-made loader records: bone chunks and
+// palettes, vertex streams and weights, adjacency, edge and subdivision
+// tables.
+
+#include "RecordingHandler.h"
+
+#include "resource/Mesh.h"
+#include "resource/ObjectLoadHelpers.h"
+#include "resource/ObjectLoadTemporaryBuffers.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+using namespace TessTest;
+namespace Helpers = Tessarine::TessarineResource::ObjectLoadHelpers;
+
+// Points on a line, one vertex instance each, and polygons over them.
+struct Records {
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
+    RecordingHandler* handler = new RecordingHandler();
+    Object* object = handler->CreateObject();
+    ObjectLayer* layer = handler->CreateObjectLayer(object);
+    Material* material = handler->CreateMaterial();
+    std::vector<LoadPoint> points;
+    std::deque<BoneRecord> bones;
+    std::unique_ptr<PolygonList> list;
+
+    explicit Records(uint32_t numPoints) : points(numPoints)
+    {
+        scratch->Reset();
+        object->AddLayer(layer);
+        for (uint32_t p = 0; p < numPoints; ++p) {
+            points[p].Reset(float(p), float(p % 2), 0.0f);
+            VertexInstance* instance = scratch->AllocateVertexInstance();
+            *instance = VertexInstance{};
+            instance->m_poolIndex = p;
+            instance->m_point = &points[p];
+            instance->m_handedness = 1.0f;
+            instance->m_normal[2] = 1.0f;
+            points[p].m_instances = instance;
+        }
+    }
+    ~Records()
+    {
+        list.reset();
+        material->Release();
+        object->Release();
+        handler->Release();
+        scratch->Release();
+    }
+    void Weight(uint32_t point, const std::string& bone, float weight)
+    {
+        BoneRecord* record = nullptr;
+        for (BoneRecord& b : bones)
+            if (b.m_name == bone) record = &b;
+        if (!record) {
+            bones.emplace_back();
+            record = &bones.back();
+            record->m_name = bone;
+            record->m_sourceMap = record;
+        }
+        WeightList*& weights = points[point].m_weights;
+        if (!weights) weights = scratch->AllocateWeightList();
+        weights->m_entries[weights->m_count++] = {record, weight, 7};
+    }
+    void Polygons(const std::vector<std::vector<int32_t>>& polygons)
+    {
+        uint32_t corners = 0;
+        for (const auto& polygon : polygons) corners += uint32_t(polygon.size());
+        list = std::make_unique<PolygonList>(uint32_t(polygons.size()), corners);
+        uint32_t offset = 0;
+        for (size_t i = 0; i < polygons.size(); ++i) {
+            LoadPolygon& polygon = list->m_polygons[i];
+            polygon.m_pointIndices = &list->m_pointIndexPool[offset];
+            polygon.m_vertexIds = &list->m_vertexIdPool[offset];
+            polygon.m_instances = &list->m_instancePool[offset];
+            polygon.m_numVertices = uint32_t(polygons[i].size());
+            polygon.m_material = material;
+            for (size_t c = 0; c < polygons[i].size(); ++c) {
+                const int32_t p = polygons[i][c];
+                polygon.m_pointIndices[c] = p;
+                polygon.m_vertexIds[c] = uint32_t(p);
+                polygon.m_instances[c] = points[size_t(p)].m_instances;
+            }
+            offset += uint32_t(polygons[i].size());
+        }
+    }
+    void Build(bool edgeQuads = false)
+    {
+        uint32_t triangles = 0;
+        Helpers::BuildMeshes(points.data(), uint32_t(points.size()), *list, 1, layer, handler, 0, 0, edgeQuads, triangles);
+    }
+    void Streams()
+    {
+        int32_t maxWeights = 0;
+        Helpers::BuildVertexStreams(uint32_t(points.size()), layer, points.data(), handler, maxWeights);
+    }
+    const MeshGeometry& Geometry(size_t mesh, size_t index)
+    {
+        return *layer->m_meshes[mesh]->m_levels.back()->m_geometries[index];
+    }
+    template <typename T>
+    T Vertex(const MeshGeometry& geometry, uint32_t slot, uint32_t vertex, uint32_t component = 0)
+    {
+        return static_cast<const CpuVertexBuffer*>(geometry.GetStream(slot))->At<T>(vertex * (geometry.GetStream(slot)->GetSize() / geometry.m_numVertices / sizeof(T)) + component);
+    }
+};
+
+bool HasCondition(const TessTest::LogCapture& log, const std::string& condition)
+{
+    for (const auto& record : log.Records())
+        if (record.condition == condition) return true;
+    return false;
+}
+
+TEST(MeshBuildTest, RunsOfManyBonesSplitIntoChunksOfThirtyTwo)
+{
+    TessTest::LogCapture log(true);
+    Records records(120);
+    std::vector<std::vector<int32_t>> triangles;
+    for (int32_t t = 0; t < 40; ++t) {
+        triangles.push_back({3 * t, 3 * t + 1, 3 * t + 2});
+        for (int32_t c = 0; c < 3; ++c) records.Weight(uint32_t(3 * t + c), "bone" + std::to_string(t), 1.0f);
+    }
+    records.Polygons(triangles);
+    records.Build();
+    ASSERT_EQ(records.layer->m_meshes.size(), 1u);
+    const Mesh& mesh = *records.layer->m_meshes[0];
+    ASSERT_EQ(mesh.m_levels[0]->m_geometries.size(), 2u);
+    EXPECT_EQ(mesh.m_boneReferences.size(), 41u);
+    EXPECT_EQ(mesh.m_boneReferences[0].m_weightMapName, "");
+    EXPECT_EQ(mesh.m_boneReferences[1].m_weightMapName, "bone0");
+    EXPECT_EQ(records.Geometry(0, 0).m_bonePalette.size(), 33u);
+    EXPECT_EQ(records.Geometry(0, 1).m_bonePalette.size(), 9u);
+    EXPECT_EQ(records.Geometry(0, 1).m_bonePalette[1], 33); // bone32 is reference 33
+    EXPECT_EQ(records.Geometry(0, 1).m_firstTriangle, 32u);
+
+    records.Streams();
+    // The first vertex of the second chunk is weighted to its palette entry 1.
+    const MeshGeometry& second = records.Geometry(0, 1);
+    EXPECT_EQ(records.Vertex<uint16_t>(second, 11, 0, 0), 1);
+    EXPECT_EQ(records.Vertex<uint32_t>(second, 6, 0), 0x00FF0000u);
+    EXPECT_EQ(second.GetFirstVertex(), 96u);
+    EXPECT_FALSE(log.Contains("Missing Bone"));
+}
+
+TEST(MeshBuildTest, APolygonWithMoreBonesThanAChunkHoldsIsClamped)
+{
+    TessTest::LogCapture log(true);
+    Records records(40);
+    std::vector<int32_t> polygon;
+    for (int32_t p = 0; p < 40; ++p) {
+        polygon.push_back(p);
+        records.Weight(uint32_t(p), "bone" + std::to_string(p), 1.0f);
+    }
+    records.Polygons({polygon});
+    records.Build();
+    const MeshGeometry& geometry = records.Geometry(0, 0);
+    EXPECT_EQ(geometry.m_bonePalette.size(), 33u);
+    EXPECT_TRUE(HasCondition(log, "geomBones.size() <= kMaxBonesPerMesh"));
+    records.Streams();
+    // Corners whose bone did not fit fall back to palette entry 0.
+    EXPECT_EQ(records.Vertex<uint16_t>(geometry, 11, 39, 0), 0);
+    EXPECT_EQ(records.Vertex<uint16_t>(geometry, 11, 5, 0), 6);
+    EXPECT_TRUE(log.Contains("Missing Bone"));
+}
+
+TEST(MeshBuildTest, WeightsAreSortedCutToFourAndNormalised)
+{
+    TessTest::LogCapture log(true);
+    Records records(4);
+    const float weights[] = {0.1f, 0.5f, 0.2f, 0.15f, 0.05f};
+    for (uint32_t point : {0u, 1u})
+        for (int i = 0; i < 5; ++i) records.Weight(point, "w" + std::to_string(i), weights[i]);
+    records.Polygons({{0, 1, 2}, {0, 2, 3}});
+    records.Build();
+    records.Streams();
+    const MeshGeometry& geometry = records.Geometry(0, 0);
+    // 0.5, 0.2, 0.15 and 0.1 over 0.95, times 255: 134, 53, 40, 26.
+    EXPECT_EQ(records.Vertex<uint32_t>(geometry, 6, 0), 0x1A863528u);
+    EXPECT_EQ(log.Count(1), 1u);
+    EXPECT_TRUE(log.Contains("Too many bones on vertex"));
+    // A point without weights takes the whole weight on entry 0.
+    EXPECT_EQ(records.Vertex<uint32_t>(geometry, 6, 2), 0x00FF0000u);
+
+    // The skin records keep the four largest weights as they are.
+    records.handler->m_properties.m_retainVertexData = 1;
+    Helpers::BuildPointSkinData(records.layer, 4, records.points.data(), records.handler);
+    ASSERT_EQ(records.layer->m_pointSkin.size(), 4u);
+    EXPECT_FLOAT_EQ(records.layer->m_pointSkin[0].m_weights[0], 0.5f);
+    EXPECT_FLOAT_EQ(records.layer->m_pointSkin[0].m_weights[3], 0.1f);
+    EXPECT_EQ(records.layer->m_pointSkin[0].m_bones[0], 2); // "w1" is the layer's bone reference 2
+    ASSERT_NE(records.layer->m_weightMaps, nullptr);
+    EXPECT_EQ(records.layer->m_weightMaps->m_numMaps, 5);
+    EXPECT_EQ(records.layer->m_weightMaps->m_numEntries, 10);
+    Helpers::BuildWeightMaps(records.layer, 4, records.points.data());
+    EXPECT_TRUE(log.Contains("Weightmap data already inited?"));
+}
+
+TEST(MeshBuildTest, VertexStreamsGetCompactNumbering)
+{
+    Records records(10);
+    Mesh* mesh = records.handler->CreateMesh(records.layer);
+    records.layer->AddMesh(mesh);
+    SubdivisionLevel* level = records.handler->CreateSubdivisionLevel();
+    mesh->AddLevel(level);
+    MeshGeometry* geometry = records.handler->CreateMeshGeometry(mesh, level);
+    level->AddGeometry(geometry);
+    geometry->m_indices = {7, 3, 9, 7, 9, 4};
+    geometry->m_corners = {7, 3, 9, 7, 9, 4};
+    geometry->m_numTriangles = 2;
+    records.Streams();
+    EXPECT_EQ(static_cast<const CpuIndexBuffer*>(geometry->GetIndexBuffer())->Indices(),
+              (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(geometry->m_corners, (std::vector<int32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(geometry->m_numVertices, 4u);
+    EXPECT_EQ(records.Vertex<int32_t>(*geometry, 24, 1), 3);
+    EXPECT_FLOAT_EQ(records.Vertex<float>(*geometry, 0, 3, 0), 4.0f);
+    EXPECT_EQ(geometry->GetStream(6), nullptr); // no weights, no bone streams
+    EXPECT_EQ(geometry->GetStream(11), nullptr);
+    // The texel of vertex 1 in a 32 x 32 texture.
+    EXPECT_FLOAT_EQ(records.Vertex<float>(*geometry, 23, 1, 0), 1.5f / 32.0f);
+    EXPECT_FLOAT_EQ(records.Vertex<float>(*geometry, 23, 1, 1), 0.5f / 32.0f);
+}
+
+TEST(MeshBuildTest, TriangulationAndMeshReuse)
+{
+    TessTest::LogCapture log(true);
+    Records records(5);
+    records.Polygons({{0, 1, 2, 3}, {3, 4}});
+    uint32_t indices[6];
+    EXPECT_EQ(records.list->m_polygons[0].Triangulate(indices), 6u);
+    EXPECT_EQ(std::vector<uint32_t>(indices, indices + 6), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(records.list->m_polygons[1].GetNumTriangles(), 0u);
+    EXPECT_TRUE(HasCondition(log, "m_numVertices > 2"));
+    records.Build();
+    records.Build(); // a second build at level 0: the mesh has a level now, so a new mesh
+    ASSERT_EQ(records.layer->m_meshes.size(), 2u);
+    EXPECT_EQ(records.Geometry(0, 0).m_numTriangles, 2u);
+    EXPECT_EQ(records.Geometry(1, 0).m_firstTriangle, 0u);
+}
+
+TEST(MeshBuildTest, PackedVectorsAndVertexTextureSizes)
+{
+    EXPECT_EQ(Helpers::PackVector(0, 0, 1, -1), 0x007F7FFFu);
+    EXPECT_EQ(Helpers::PackVector(1, 0, 0, -1), 0x00FF7F7Fu);
+    EXPECT_EQ(Helpers::PackVector(1, 0, 0, 1), 0xFFFF7F7Fu);
+    EXPECT_EQ(Helpers::PackVector(-5, 5, 0, -1), 0x0000FF7Fu);
+    struct Case {
+        uint32_t count, width, height;
+    };
+    for (const Case& c : {Case{0, 32, 32}, Case{1000, 32, 32}, Case{1025, 64, 32}, Case{5000, 128, 64}}) {
+        uint32_t width = 0, height = 0;
+        Helpers::GetVertexTextureSize(width, height, c.count);
+        EXPECT_EQ(width, c.width) << c.count;
+        EXPECT_EQ(height, c.height) << c.count;
+    }
+}
+
+TEST(AdjacencyTest, SharedEdgesDegenerateCornersAndBounds)
+{
+    TessTest::LogCapture log(true);
+    {
+        Records records(4);
+        records.Polygons({{0, 1, 2}, {2, 1, 3}});
+        records.list->BuildAdjacency(4);
+        const LoadPolygon& a = records.list->m_polygons[0];
+        const LoadPolygon& b = records.list->m_polygons[1];
+        ASSERT_NE(a.m_adjacency[1], nullptr);
+        EXPECT_EQ(a.m_adjacency[1]->m_polygon, &b);
+        EXPECT_EQ(a.m_adjacency[1]->m_next, nullptr);
+        EXPECT_EQ(b.m_adjacency[0]->m_polygon, &a);
+        EXPECT_EQ(a.m_adjacency[0], nullptr);
+        EXPECT_EQ(records.list->m_numEdges, 5u);
+        EXPECT_EQ(a.m_edgeIndices[1], b.m_edgeIndices[0]);
+    }
+    {
+        // Point indices far above the number of vertex instances, and a
+        // repeated point: the tables are sized by the points in use.
+        Records records(1001);
+        records.Polygons({{1000, 1000, 999}, {999, 1000, 998}});
+        records.list->BuildAdjacency(3);
+        EXPECT_EQ(records.list->m_polygons[0].m_edgeIndices[0], -1);
+        EXPECT_EQ(records.list->m_numEdges, 3u);
+        EXPECT_EQ(records.list->m_polygons[0].m_adjacency[1]->m_polygon, &records.list->m_polygons[1]);
+    }
+    {
+        // Twenty triangles on one edge would need 380 records; the table
+        // keeps its bound of 3 per corner and says so.
+        Records records(22);
+        std::vector<std::vector<int32_t>> fan;
+        for (int32_t t = 0; t < 20; ++t) fan.push_back({0, 1, 2 + t});
+        records.Polygons(fan);
+        records.list->BuildAdjacency(22);
+        EXPECT_LE(records.list->m_adjacencyRecords.size(), 180u);
+        EXPECT_TRUE(HasCondition(log, "numAdj <= maxAdj"));
+    }
+}
+
+TEST(SubdivisionTablesTest, EdgesFacesAndStencils)
+{
+    namespace H = Helpers;
+    // Two triangles sharing an edge: five edges.
+    {
+        const int32_t indices[] = {0, 1, 2, 2, 1, 3};
+        const int32_t sizes[] = {3, 3};
+        H::EdgeTable table;
+        H::BuildEdgeTable(table, indices, sizes, 2, 4);
+        EXPECT_EQ(table.m_numEdges, 5u);
+        const int32_t shared = table.Find(1, 2);
+        ASSERT_GE(shared, 0);
+        EXPECT_EQ(table.m_edges[size_t(shared)].m_firstPolygon, 0);
+        EXPECT_EQ(table.m_edges[size_t(shared)].m_secondPolygon, 1);
+        EXPECT_EQ(table.m_edges[size_t(table.Find(0, 1))].m_secondPolygon, -1);
+        EXPECT_EQ(table.m_cornerEdges[1], shared);
+        EXPECT_EQ(table.m_cornerEdges[3], shared);
+
+        H::SubdivisionFaces faces;
+        H::BuildSubdivisionFaces(faces, indices, sizes, 2, 4, table);
+        EXPECT_EQ(faces.m_numFaces, 8u);
+        EXPECT_EQ(faces.m_furtherCount, 2u);
+        // The first corner triangle: edge point of edge 2-0, corner 0, edge point of edge 0-1.
+        EXPECT_EQ(faces.m_indices[1], 0);
+        EXPECT_EQ(faces.m_indices[0], 4 + 2 + table.Find(2, 0));
+        EXPECT_EQ(faces.m_parentCorners[0], 0xFFFF0200u);
+        EXPECT_EQ(faces.m_parentCorners[1], 0xFFFFFF00u);
+        EXPECT_EQ(faces.m_parentCorners[2], 0xFFFF0001u);
+        EXPECT_EQ(faces.m_parentCorners[9], 0xFFFF0100u); // centre triangle (0, 1)
+    }
+    // One quad: four quads around the face point, nine stencils.
+    {
+        const int32_t indices[] = {0, 1, 2, 3};
+        const int32_t sizes[] = {4};
+        H::EdgeTable table;
+        H::BuildEdgeTable(table, indices, sizes, 1, 4);
+        H::SubdivisionFaces faces;
+        H::BuildSubdivisionFaces(faces, indices, sizes, 1, 4, table);
+        EXPECT_EQ(faces.m_faceSizes, (std::vector<int32_t>{4, 4, 4, 4}));
+        EXPECT_EQ(faces.m_indices[3], 4);
+        EXPECT_EQ(faces.m_parentCorners[3], 0x03020100u);
+        std::vector<int32_t> stencils;
+        EXPECT_EQ(H::BuildSubdivisionStencils(stencils, indices, sizes, 1, 4, table), 9u);
+        EXPECT_EQ(std::vector<int32_t>(stencils.begin() + 16, stencils.begin() + 20), (std::vector<int32_t>{0, 1, 2, 3}));
+        EXPECT_EQ(std::vector<int32_t>(stencils.begin() + 8, stencils.begin() + 12), (std::vector<int32_t>{2, -1, -1, -1}));
+    }
+    // A pentagon's face point lists its first four vertices; a degenerate
+    // corner contributes no edge.
+    {
+        const int32_t indices[] = {0, 1, 2, 3, 4, 5, 5, 6};
+        const int32_t sizes[] = {5, 3};
+        H::EdgeTable table;
+        H::BuildEdgeTable(table, indices, sizes, 2, 7);
+        EXPECT_EQ(table.m_numEdges, 6u);
+        EXPECT_EQ(table.m_cornerEdges[5], -1);
+        std::vector<int32_t> stencils;
+        H::BuildSubdivisionStencils(stencils, indices, sizes, 2, 7, table);
+        EXPECT_EQ(std::vector<int32_t>(stencils.begin() + 28, stencils.begin() + 32), (std::vector<int32_t>{0, 1, 2, 3}));
+    }
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// The OBJ files of Debian's assimp-testmodels read by our reader and by
+// assimp: polygons, positions, bounds and material names compared.
+
+#include "RecordingHandler.h"
+
+#include "resource/Mesh.h"
+#include "resource/ObjFile.h"
+
+#include "support/Command.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using namespace TessTest;
+
+const std::string kModels = "/usr/share/assimp/models/";
+
+struct Triple {
+    float v[3];
+    bool operator<(const Triple& o) const
+    {
+        for (int k = 0; k < 3; ++k)
+            if (v[k] != o.v[k]) return v[k] < o.v[k];
+        return false;
+    }
+};
+
+// What assimp exports of a file: positions, polygons of three or more
+// corners and the material of each polygon group.
+struct AssimpExport {
+    bool loaded = false;
+    std::set<Triple> positions;
+    size_t polygons = 0;
+    size_t triangles = 0;
+    std::set<std::string> materials;
+};
+
+AssimpExport Export(const std::string& file, const TempFolder& folder)
+{
+    AssimpExport out;
+    const std::string target = folder.Disk("export.obj");
+    if (RunCommand("assimp export '" + file + "' '" + target + "'") != 0) return out;
+    out.loaded = true;
+    std::istringstream lines(folder.Read("export.obj"));
+    std::string line, material;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string kind;
+        in >> kind;
+        if (kind == "v") {
+            Triple t;
+            in >> t.v[0] >> t.v[1] >> t.v[2];
+            out.positions.insert(t);
+        } else if (kind == "usemtl") {
+            in >> std::ws;
+            std::getline(in, material);
+        } else if (kind == "f") {
+            size_t corners = 0;
+            std::string corner;
+            while (in >> corner) ++corners;
+            if (corners >= 3) {
+                ++out.polygons;
+                out.triangles += corners - 2;
+                out.materials.insert(material);
+            }
+        }
+    }
+    return out;
+}
+
+struct Ours {
+    bool loaded = false;
+    std::set<Triple> usedPositions;
+    size_t polygons = 0;
+    size_t triangles = 0;
+    std::set<std::string> materials;
+    float min[3] = {0, 0, 0}, max[3] = {0, 0, 0};
+};
+
+Ours Load(const std::string& file)
+{
+    Ours out;
+    RecordingHandler* handler = new RecordingHandler();
+    Object* object = handler->LoadObject(file);
+    if (object) {
+        out.loaded = true;
+        const ObjectLayer& layer = *object->m_layers[0];
+        for (int k = 0; k < 3; ++k) {
+            out.min[k] = layer.m_boundsMin[k];
+            out.max[k] = layer.m_boundsMax[k];
+        }
+        for (const auto& mesh : layer.m_meshes) {
+            out.materials.insert(mesh->m_material->m_subMaterials[0]->m_name);
+            for (const auto& geometry : mesh->m_levels[0]->m_geometries) {
+                out.polygons += geometry->m_numPolygons;
+                out.triangles += geometry->m_numTriangles;
+            }
+        }
+        const std::vector<int32_t> none;
+        for (int32_t point : layer.m_polygonData ? layer.m_polygonData->m_pointIndices : none) {
+            const PointSkinRecord& skin = layer.m_pointSkin[size_t(point)];
+            out.usedPositions.insert({{skin.m_position[0], skin.m_position[1], skin.m_position[2]}});
+        }
+        object->Release();
+    }
+    handler->Release();
+    return out;
+}
+
+bool Near(const Triple& a, const Triple& b)
+{
+    for (int k = 0; k < 3; ++k)
+        if (std::fabs(a.v[k] - b.v[k]) > 1e-4f * std::max(1.0f, std::fabs(a.v[k]))) return false;
+    return true;
+}
+
+// Every exported position is one of ours, within printing precision.
+bool SamePositions(const std::set<Triple>& ours, const std::set<Triple>& theirs)
+{
+    if (ours.size() != theirs.size()) return false;
+    for (const Triple& t : theirs) {
+        bool found = false;
+        for (auto it = ours.lower_bound({{t.v[0] - 1e-3f, -INFINITY, -INFINITY}}); it != ours.end() && !found; ++it) {
+            if (it->v[0] > t.v[0] + 1e-3f) break;
+            found = Near(*it, t);
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+// Differences by design, not compared:
+// - material names: the engine names a group's material by the last
+//   "usemtl" line of the group, ignores one before the first "g" line (so
+//   most of these files read as "DefaultMaterial") and keeps the name's
+//   spaces; assimp splits a group at every "usemtl", carries the material
+//   over to later groups and trims names;
+// - lines ("l") and points ("p") are not polygons here: their positions are
+//   compared with the file's positions instead;
+// - malformed.obj: assimp refuses the file for its out-of-range indices; the
+//   engine leaves those faces out and keeps the others (including the one
+//   with a relative index);
+// - box_UTF16BE.obj: assimp exports an empty scene; the engine finds no
+//   positions and refuses the file.
+TEST(ObjPeerTest, AssimpTestModelsReadAlike)
+{
+    TessTest::LogCapture log(true);
+    enum Compare { kAll, kNotMaterials, kLinesOrPoints, kOnlyOursLoads, kOnlyAssimpLoads };
+    struct Case {
+        const char* file;
+        Compare compare;
+    };
+    const Case cases[] = {
+        {"OBJ/box.obj", kNotMaterials},
+        {"OBJ/box_without_lineending.obj", kNotMaterials},
+        {"OBJ/box_longline.obj", kNotMaterials},
+        {"OBJ/box_mat_with_spaces.obj", kNotMaterials},
+        {"OBJ/number_formats.obj", kNotMaterials},
+        {"OBJ/multiple_spaces.obj", kNotMaterials},
+        {"OBJ/testline.obj", kLinesOrPoints},
+        {"OBJ/testpoints.obj", kLinesOrPoints},
+        {"OBJ/testmixed.obj", kNotMaterials},
+        {"OBJ/point_cloud.obj", kAll},
+        {"OBJ/cube_usemtl.obj", kNotMaterials},
+        {"OBJ/cube_mtllib_after_g.obj", kAll},
+        {"OBJ/cube_with_vertexcolors.obj", kNotMaterials},
+        {"OBJ/cube_with_vertexcolors_uni.obj", kNotMaterials},
+        {"OBJ/space_in_material_name.obj", kNotMaterials},
+        {"OBJ/concave_polygon.obj", kAll},
+        {"OBJ/empty_mat.obj", kNotMaterials},
+        {"OBJ/regr01.obj", kNotMaterials},
+        {"OBJ/regr_3429812.obj", kNotMaterials},
+        {"OBJ/spider.obj", kAll},
+        {"OBJ/WusonOBJ.obj", kNotMaterials},
+        {"OBJ/box_UTF16BE.obj", kOnlyAssimpLoads},
+        {"invalid/empty.obj", kAll},
+        {"invalid/malformed.obj", kOnlyOursLoads},
+        {"invalid/malformed2.obj", kNotMaterials},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempFolder folder;
+        const AssimpExport theirs = Export(kModels + c.file, folder);
+        const Ours ours = Load(kModels + c.file);
+        if (c.compare == kOnlyOursLoads || c.compare == kOnlyAssimpLoads) {
+            EXPECT_EQ(ours.loaded, c.compare == kOnlyOursLoads);
+            EXPECT_TRUE(theirs.positions.empty());
+            continue;
+        }
+        ASSERT_EQ(ours.loaded, theirs.loaded);
+        EXPECT_EQ(ours.polygons, theirs.polygons);
+        EXPECT_EQ(ours.triangles, theirs.triangles);
+        if (c.compare == kLinesOrPoints) {
+            ObjFile file;
+            ASSERT_TRUE(file.Load(kModels + c.file));
+            std::set<Triple> positions;
+            for (uint32_t i = 0; i < file.GetNumPositions(); ++i)
+                positions.insert({{file.m_positions[3 * i], file.m_positions[3 * i + 1], file.m_positions[3 * i + 2]}});
+            EXPECT_TRUE(SamePositions(positions, theirs.positions));
+            continue;
+        }
+        EXPECT_TRUE(SamePositions(ours.usedPositions, theirs.positions));
+        if (c.compare == kAll) {
+            EXPECT_EQ(ours.materials, theirs.materials);
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+// Objects built from OBJ files through a recording loader handler: layers,
+// materials, render meshes, vertex streams and the CPU-side data.
+
+#include "RecordingHandler.h"
+
+#include "resource/Mesh.h"
+#include "resource/ObjectLoadHelpers.h"
+
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using namespace TessTest;
+
+// A unit square of two triangles sharing the edge 1-3, and a triangle of
+// another material in a second group.
+const char* const kTwoGroups = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 5\n"
+                               "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                               "g first\nusemtl red\nf 1/1 2/2 3/3\nf 1/1 3/3 4/4\n"
+                               "g second\nusemtl blue\nf 1 2 5\n";
+// (Point 5 lies straight above point 1: the second group's triangle stands
+// at right angles to the square and does not smooth into it.)
+
+struct Loaded {
+    TempFolder folder;
+    RecordingHandler* handler = new RecordingHandler();
+    Object* object = nullptr;
+    ~Loaded()
+    {
+        if (object) object->Release();
+        handler->Release();
+    }
+    bool Load(const std::string& text, const std::string& name = "model.obj")
+    {
+        folder.Write(name, text);
+        if (object) object->Release();
+        object = handler->LoadObject(folder.Engine(name));
+        return object != nullptr;
+    }
+    const CpuVertexBuffer& Stream(const MeshGeometry& geometry, uint32_t slot)
+    {
+        return *static_cast<const CpuVertexBuffer*>(geometry.GetStream(slot));
+    }
+};
+
+const MeshGeometry& OnlyGeometry(const Mesh& mesh)
+{
+    EXPECT_EQ(mesh.GetNumSubdivisionLevels(), 1u);
+    EXPECT_EQ(mesh.m_levels[0]->m_geometries.size(), 1u);
+    return *mesh.m_levels[0]->m_geometries[0];
+}
+
+std::vector<uint32_t> Indices(const MeshGeometry& geometry)
+{
+    return static_cast<const CpuIndexBuffer*>(geometry.GetIndexBuffer())->Indices();
+}
+
+TEST(ObjectLoadTest, OneLayerWithAMeshPerMaterial)
+{
+    Loaded loaded;
+    ASSERT_TRUE(loaded.Load(kTwoGroups));
+    Object& object = *loaded.object;
+    EXPECT_EQ(object.m_name, loaded.folder.Engine("model.obj"));
+    ASSERT_EQ(object.m_subMaterials.size(), 2u);
+    EXPECT_EQ(object.m_subMaterials[0]->m_name, "red");
+    EXPECT_EQ(object.m_subMaterials[1]->m_name, "blue");
+    EXPECT_FLOAT_EQ(object.m_subMaterials[0]->m_smoothingAngle, 90.0f);
+    EXPECT_EQ(object.m_subMaterials[0]->m_currentState.m_textures[0].m_texture, loaded.handler->m_defaultTexture);
+    ASSERT_EQ(object.m_materials.size(), 2u);
+    EXPECT_EQ(object.m_materials[1]->m_subMaterials[0], object.m_subMaterials[1]);
+
+    ASSERT_EQ(object.m_layers.size(), 1u);
+    const ObjectLayer& layer = *object.m_layers[0];
+    EXPECT_EQ(layer.m_name, "Layer1");
+    EXPECT_EQ(layer.m_layerId, 0);
+    EXPECT_EQ(layer.m_numPoints, 5);
+    EXPECT_EQ(layer.m_subMaterials.size(), 2u);
+    ASSERT_EQ(layer.m_meshes.size(), 2u);
+    EXPECT_EQ(layer.m_materials.size(), 2u);
+    // Bounds of all meshes: the square and the point above it.
+    EXPECT_EQ(std::vector<float>(layer.m_boundsMin, layer.m_boundsMin + 3), (std::vector<float>{0, 0, 0}));
+    EXPECT_EQ(std::vector<float>(layer.m_boundsMax, layer.m_boundsMax + 3), (std::vector<float>{1, 1, 5}));
+
+    const Mesh* square = layer.m_meshes[0]->m_material == object.m_materials[0] ? layer.m_meshes[0].get()
+                                                                                 : layer.m_meshes[1].get();
+    const MeshGeometry& geometry = OnlyGeometry(*square);
+    EXPECT_EQ(static_cast<const TestGeometry&>(geometry).m_createCalls, 1);
+    EXPECT_EQ(geometry.m_numTriangles, 2u);
+    EXPECT_EQ(geometry.m_numPolygons, 2u);
+    EXPECT_EQ(geometry.m_numCorners, 6u);
+    EXPECT_EQ(geometry.m_numVertices, 4u);
+    EXPECT_EQ(geometry.m_numSourcePoints, 5u);
+    EXPECT_EQ(Indices(geometry), (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(geometry.m_corners, (std::vector<int32_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(geometry.m_polygonSizes, (std::vector<int32_t>{3, 3}));
+    for (uint32_t slot : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 22u, 23u, 24u, 25u}) EXPECT_NE(geometry.GetStream(slot), nullptr) << slot;
+    EXPECT_EQ(geometry.GetStream(4), geometry.GetStream(3)); // no separate second UV channel
+    EXPECT_EQ(geometry.GetStream(6), nullptr);
+    EXPECT_EQ(geometry.GetStream(11), nullptr);
+    // Flat square facing +z: packed normal (0, 0, 1), white, point ids.
+    EXPECT_EQ(loaded.Stream(geometry, 1).At<uint32_t>(0), 0x007F7FFFu);
+    EXPECT_EQ(loaded.Stream(geometry, 2).At<uint32_t>(0), 0xFFFFFFFFu);
+    EXPECT_EQ(loaded.Stream(geometry, 24).At<int32_t>(3), 3);
+    // Point normals gather the polygons of every group: point 3 lies only in
+    // the first one.
+    EXPECT_EQ(loaded.Stream(geometry, 22).At<uint32_t>(3), 0x007F7FFFu);
+    EXPECT_FLOAT_EQ(loaded.Stream(geometry, 3).At<float>(2 * 2), 1.0f); // vertex 2 has (1, 1)
+    EXPECT_FLOAT_EQ(loaded.Stream(geometry, 0).At<float>(2 * 3 + 1), 1.0f);
+
+    // The retained CPU side: every polygon and one skin record per point.
+    ASSERT_NE(layer.m_polygonData, nullptr);
+    EXPECT_EQ(layer.m_polygonData->m_polygons.size(), 3u);
+    EXPECT_EQ(layer.m_pointSkin.size(), 5u);
+    EXPECT_FLOAT_EQ(layer.m_pointSkin[4].m_position[2], 5.0f);
+    EXPECT_EQ(layer.m_polygonData->m_pointIndices, (std::vector<int32_t>{0, 1, 2, 0, 2, 3, 0, 1, 4}));
+}
+
+TEST(ObjectLoadTest, ImportOptionsChangePositionsWindingAndTextureCoordinates)
+{
+    Loaded loaded;
+    loaded.handler->m_properties.m_sceneScale = 2.0f;
+    loaded.handler->m_properties.m_flipZAxis = 1;
+    loaded.handler->m_properties.m_flipUVs = 1;
+    ASSERT_TRUE(loaded.Load("v 1 2 3\nv 4 5 6\nv 7 8 10\nvt 0.25 0.25\nf 1/1 2/1 3/1\n"));
+    const ObjectLayer& layer = *loaded.object->m_layers[0];
+    EXPECT_EQ(layer.m_pointSkin[0].m_position[0], 2.0f);
+    EXPECT_EQ(layer.m_pointSkin[0].m_position[1], 4.0f);
+    EXPECT_EQ(layer.m_pointSkin[0].m_position[2], -6.0f);
+    EXPECT_EQ(layer.m_polygonData->m_pointIndices, (std::vector<int32_t>{2, 1, 0}));
+    EXPECT_FLOAT_EQ(layer.m_polygonData->m_uv0[1], 0.75f);
+}
+
+TEST(ObjectLoadTest, WeldingAndEdgeQuads)
+{
+    struct Case {
+        const char* name;
+        uint32_t unweld, edgeQuads;
+        uint32_t vertices, indices;
+    };
+    // Two quads sharing the edge 2-3; texture coordinates differ across it,
+    // so the shared points carry two vertex instances each.
+    const Case cases[] = {
+        {"welded", 0, 0, 8, 12},
+        {"unwelded", 1, 0, 8, 12},
+        {"edge quad", 0, 1, 8, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded loaded;
+        loaded.handler->m_properties.m_unweldVertices = c.unweld;
+        loaded.handler->m_properties.m_convertEdgesToQuads = c.edgeQuads;
+        ASSERT_TRUE(loaded.Load("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nv 2 1 0\nvt 0 0\nvt 1 1\n"
+                                "f 1/1 2/1 3/1 4/1\nf 2/2 5/2 6/2 3/2\n"));
+        const MeshGeometry& geometry = OnlyGeometry(*loaded.object->m_layers[0]->m_meshes[0]);
+        EXPECT_EQ(geometry.m_numVertices, c.vertices);
+        const std::vector<uint32_t> indices = Indices(geometry);
+        ASSERT_EQ(indices.size(), c.indices);
+        if (c.edgeQuads) {
+            // The quad follows the first polygon's triangles; its corners lie
+            // pairwise on the shared edge's two points.
+            const auto& points = loaded.Stream(geometry, 24);
+            std::multiset<int32_t> quadPoints;
+            for (size_t i = 6; i < 12; ++i) quadPoints.insert(points.At<int32_t>(indices[i]));
+            EXPECT_EQ(quadPoints, (std::multiset<int32_t>{1, 1, 1, 2, 2, 2}));
+        }
+    }
+
+    // A welded triangle pair shares its edge's vertices; unwelded it does not.
+    for (uint32_t unweld : {0u, 1u}) {
+        Loaded loaded;
+        loaded.handler->m_properties.m_unweldVertices = unweld;
+        ASSERT_TRUE(loaded.Load("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 1 3 4\n"));
+        EXPECT_EQ(OnlyGeometry(*loaded.object->m_layers[0]->m_meshes[0]).m_numVertices, unweld ? 6u : 4u);
+    }
+}
+
+TEST(ObjectLoadTest, NormalsSmoothAcrossEdgesBelowEightyDegrees)
+{
+    struct Case {
+        float height; // of the second triangle's far point above the first's plane
+        bool smoothed;
+    };
+    // Fold angles: about 45 degrees (smoothed) and about 84 degrees (kept).
+    for (const Case& c : {Case{1.0f, true}, Case{10.0f, false}}) {
+        Loaded loaded;
+        const std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv -1 0 " + std::to_string(c.height) + "\nf 1 2 3\nf 1 3 4\n";
+        ASSERT_TRUE(loaded.Load(text));
+        const MeshGeometry& geometry = OnlyGeometry(*loaded.object->m_layers[0]->m_meshes[0]);
+        const std::vector<uint32_t> indices = Indices(geometry);
+        const auto& normals = loaded.Stream(geometry, 1);
+        // Corner 0 of both triangles is point 0: the same normal only when smoothed.
+        EXPECT_EQ(normals.At<uint32_t>(indices[0]) == normals.At<uint32_t>(indices[3]), c.smoothed) << c.height;
+        EXPECT_EQ(geometry.m_numVertices, 6u);
+    }
+}
+
+TEST(ObjectLoadTest, FailuresLeaveNothing)
+{
+    TessTest::LogCapture log(true);
+    Loaded loaded;
+    EXPECT_FALSE(loaded.Load("# no positions\nf 1 2 3\n"));
+
+    // Positions without faces: an object with an empty layer and no materials.
+    ASSERT_TRUE(loaded.Load("v 1 2 3\n", "points.OBJ"));
+    EXPECT_TRUE(loaded.object->m_subMaterials.empty());
+    EXPECT_TRUE(loaded.object->m_materials.empty());
+    ASSERT_EQ(loaded.object->m_layers.size(), 1u);
+    EXPECT_TRUE(loaded.object->m_layers[0]->m_meshes.empty());
+
+    // Without import properties nothing is read.
+    RecordingHandler* bare = new RecordingHandler();
+    bare->SetImportProperties(nullptr);
+    Object* object = bare->CreateObject();
+    loaded.folder.Write("tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    EXPECT_FALSE(object->LoadOBJ(loaded.folder.Engine("tri.obj"), bare));
+    EXPECT_TRUE(log.Contains("Error: import properties must be supplied."));
+    EXPECT_TRUE(object->m_layers.empty());
+    object->Release();
+    bare->Release();
+
+    // A face line without corners, first in its group.
+    ASSERT_TRUE(loaded.Load("v 0 0 0\nv 1 0 0\nv 0 1 0\nf  \nf 1 2 3\n", "empty_face.obj"));
+    EXPECT_EQ(loaded.object->m_layers[0]->m_meshes.size(), 1u);
+
+    // Formats whose readers are still to come fail with a message.
+    EXPECT_FALSE(loaded.Load("not an object", "model.lwo"));
+    EXPECT_TRUE(log.Contains("LightWave objects cannot be loaded yet."));
+}
+
+TEST(ObjectLoadTest, GeneratedDefaultTexturesAreNotTextureFiles)
+{
+    Loaded loaded;
+    ASSERT_TRUE(loaded.Load(kTwoGroups));
+    std::vector<std::string> files;
+    loaded.object->GetTextureFiles(files);
+    EXPECT_TRUE(files.empty());
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+// The object model's own operations and the load scratch buffers.
+
+#include "RecordingHandler.h"
+
+#include "resource/ObjectLoadTemporaryBuffers.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace TessTest;
+
+TEST(ObjectLoadTemporaryBuffersTest, SharedInstancePagesAndIndices)
+{
+    TessTest::LogCapture log(true);
+    ASSERT_EQ(ObjectLoadTemporaryBuffers::GetInstance(), nullptr);
+    ObjectLoadTemporaryBuffers* first = ObjectLoadTemporaryBuffers::Acquire();
+    ObjectLoadTemporaryBuffers* second = ObjectLoadTemporaryBuffers::Acquire();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->GetRefCount(), 2);
+
+    std::vector<VertexInstance*> records;
+    for (int i = 0; i < 1025; ++i) records.push_back(first->AllocateVertexInstance());
+    EXPECT_EQ(first->GetPoolIndex(records[1023]), 1023);
+    EXPECT_EQ(first->GetPoolIndex(records[1024]), 1024);
+    EXPECT_EQ(records[1023] + 1, records[1022] + 2);            // same page
+    EXPECT_EQ(first->GetVertexInstance(1024), records[1024]);
+    VertexInstance outside{};
+    EXPECT_EQ(first->GetPoolIndex(&outside), -1);
+    EXPECT_EQ(first->GetVertexInstance(1025), nullptr);
+    EXPECT_EQ(log.Records().back().condition, "idx < m_vertexInstanceBuffer.GetNumItems()");
+
+    // A reset keeps the pages: the same records come back.
+    first->Reset();
+    EXPECT_EQ(first->GetNumVertexInstances(), 0u);
+    EXPECT_EQ(first->AllocateVertexInstance(), records[0]);
+    WeightList* list = first->AllocateWeightList();
+    list->m_count = 3;
+    first->Reset();
+    EXPECT_EQ(first->AllocateWeightList()->m_count, 0); // weight lists are handed out cleared
+
+    // An object made while the buffers exist holds them too.
+    Object* object = new Object();
+    EXPECT_EQ(first->GetRefCount(), 3);
+    object->Release();
+    second->Release();
+    first->Release();
+    EXPECT_EQ(ObjectLoadTemporaryBuffers::GetInstance(), nullptr);
+}
+
+TEST(ObjectLoadTemporaryBuffersTest, TriangleTangents)
+{
+    ObjectLoadTemporaryBuffers* buffers = ObjectLoadTemporaryBuffers::Acquire();
+    LoadPoint points[3];
+    const float uv[3][2] = {{0, 0}, {1, 0}, {0, 1}};
+    for (int i = 0; i < 3; ++i) {
+        points[i].Reset(float(i == 1) * 2.0f, float(i == 2) * 3.0f, 0.0f);
+        PointCorner* corner = buffers->AllocateCorner();
+        *corner = PointCorner{};
+        corner->m_uv[0][0] = uv[i][0];
+        corner->m_uv[0][1] = uv[i][1];
+        points[i].m_corners = corner;
+    }
+    ComputeTriangleTangents(&points[0], &points[1], &points[2]);
+    // u runs along x (2 units per 1), v along y (3 units per 1).
+    EXPECT_FLOAT_EQ(points[2].m_corners->m_tangent[0], 2.0f);
+    EXPECT_FLOAT_EQ(points[2].m_corners->m_tangent[1], 0.0f);
+    EXPECT_FLOAT_EQ(points[1].m_corners->m_bitangent[1], 3.0f);
+
+    // All three s equal: d = 0 and the factor is 1.
+    for (LoadPoint& point : points) point.m_corners->m_uv[0][0] = 0.5f;
+    ComputeTriangleTangents(&points[0], &points[1], &points[2]);
+    EXPECT_FLOAT_EQ(points[0].m_corners->m_tangent[0], 2.0f); // (P1 - P0)(t2 - t0) - (P2 - P0)(t1 - t0)
+    EXPECT_FLOAT_EQ(points[0].m_corners->m_bitangent[1], 0.0f);
+
+    // Two equal points: nothing is written.
+    points[0].m_corners->m_tangent[0] = 42.0f;
+    ComputeTriangleTangents(&points[0], &points[0], &points[2]);
+    EXPECT_FLOAT_EQ(points[0].m_corners->m_tangent[0], 42.0f);
+    buffers->Release();
+}
+
+TEST(ObjectModelTest, LayersMaterialsAndTextureFiles)
+{
+    TessTest::LogCapture log(true);
+    RecordingHandler* handler = new RecordingHandler();
+    Object* object = handler->CreateObject();
+    for (int32_t id : {3, 5, 3}) {
+        ObjectLayer* layer = handler->CreateObjectLayer(object);
+        layer->m_layerId = id;
+        object->AddLayer(layer);
+    }
+    int32_t position = -1;
+    EXPECT_EQ(object->GetLayerById(3, &position), object->m_layers[0].get());
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(object->GetLayerById(5, &position), object->m_layers[1].get());
+    EXPECT_EQ(object->GetLayerById(4), nullptr);
+
+    // Bounds of a layer without meshes keep their start values.
+    ObjectLayer& layer = *object->m_layers[0];
+    layer.ComputeBounds();
+    EXPECT_EQ(layer.m_boundsMin[0], 100000.0f);
+    EXPECT_EQ(layer.m_boundsMax[2], -100000.0f);
+
+    SubMaterial* a = handler->CreateSubMaterial();
+    SubMaterial* b = handler->CreateSubMaterial();
+    a->SetDefault(handler);
+    b->SetDefault(handler);
+    a->m_loadedState.m_alphaMode = 2;
+    a->m_loadedState.m_lit = 0;
+    b->m_loadedState.m_alphaMode = 1;
+    for (SubMaterial* sub : {a, b}) {
+        TestTexture* shared = new TestTexture("maps\\shared.png");
+        sub->m_currentState.m_textures[MaterialShadingState::kSpecularMap].m_texture = shared;
+    }
+    a->m_currentState.m_textures[MaterialShadingState::kDiffuseTexture].m_texture = new TestTexture("maps\\a.png");
+
+    Material* material = handler->CreateMaterial();
+    EXPECT_EQ(material->AddSubMaterial(nullptr), 0);
+    EXPECT_EQ(log.Records().back().condition, "mat");
+    material->AddSubMaterial(a);
+    material->AddSubMaterial(b);
+    EXPECT_EQ(material->m_alphaMode, 2); // from the first only
+    EXPECT_EQ(material->m_lit, 0);
+    object->AddMaterial(material);
+    EXPECT_EQ(object->m_subMaterials.size(), 2u);
+    EXPECT_EQ(a->GetRefCount(), 3);
+
+    layer.AddSubMaterial(a);
+    layer.AddSubMaterial(a);
+    EXPECT_EQ(layer.m_subMaterials.size(), 1u);
+    EXPECT_EQ(a->GetRefCount(), 4);
+
+    a->m_sourceSurface = &position;
+    EXPECT_EQ(object->FindMaterialBySurface(&position), material);
+    EXPECT_EQ(object->FindMaterialBySurface(&a), nullptr);
+
+    std::vector<std::string> files;
+    object->GetTextureFiles(files);
+    EXPECT_EQ(files, (std::vector<std::string>{"maps\\a.png", "maps\\shared.png"}));
+
+    material->Release();
+    a->Release();
+    b->Release();
+    object->Release(); // releases the layers, materials and sub-materials
+    handler->Release();
+}
+
+TEST(ObjectModelTest, PointLevelAnimationFrames)
+{
+    PointLevelAnimation animation;
+    int32_t a = -1, b = -1;
+    float factor = -1.0f;
+    EXPECT_FALSE(animation.FindFrames(0.5f, a, b, factor));
+    animation.m_frameTimes = {0.0f, 1.0f, 3.0f};
+    animation.m_numFrames = 3;
+    struct Case {
+        float time;
+        int32_t a, b;
+        float factor;
+    };
+    for (const Case& c : {Case{-1.0f, 0, 0, 0.0f}, Case{0.0f, 0, 0, 0.0f}, Case{0.5f, 0, 1, 0.5f}, Case{2.0f, 1, 2, 0.5f},
+                          Case{3.0f, 1, 2, 1.0f}, Case{9.0f, 2, 2, 0.0f}}) {
+        ASSERT_TRUE(animation.FindFrames(c.time, a, b, factor));
+        EXPECT_EQ(a, c.a) << c.time;
+        EXPECT_EQ(b, c.b) << c.time;
+        EXPECT_FLOAT_EQ(factor, c.factor) << c.time;
+    }
+}
+
+} // namespace
