@@ -5,6 +5,7 @@
 
 #include "platform/gpu/Factory.h"
 #include "platform/gpu/SwapChain.h"
+#include "platform/window/WindowSystem.h"
 
 #include "support/XvfbDisplay.h"
 
@@ -20,7 +21,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_xvfb.Start("320x240x24")) << "Xvfb did not start";
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_TRUE(Tessarine::Platform::InitWindowSystem()) << SDL_GetError();
         m_window = SDL_CreateWindow("Tessarine", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
         ASSERT_NE(m_window, nullptr) << SDL_GetError();
     }
@@ -28,7 +29,7 @@ protected:
     void TearDown() override
     {
         if (m_window) SDL_DestroyWindow(m_window);
-        SDL_Quit();
+        Tessarine::Platform::ShutdownWindowSystem();
         m_xvfb.Stop();
     }
 

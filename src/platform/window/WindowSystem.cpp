@@ -8,6 +8,21 @@
 
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TESS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESS_ASAN 1
+#endif
+#endif
+#ifdef TESS_ASAN
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string_view>
+#include <vector>
+#endif
+
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -31,6 +46,30 @@ bool IsSet(const char* name)
     return value && *value;
 }
 
+#ifdef TESS_ASAN
+// Sanitizer builds only. Leaving SDL's video unloads the GL library and with
+// it Mesa's *_dri.so driver before LeakSanitizer's check at exit: blocks the
+// driver still holds then show as leaks from an "<unknown module>" (112 bytes
+// after a window presented through llvmpipe), which no suppression by the
+// driver's name can match. Taking one more reference with RTLD_NODELETE keeps
+// every loaded driver mapped until the process ends; its data then still
+// reaches those blocks and the check stays clean.
+void PinGlDrivers()
+{
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.ends_with("_dri.so")) static_cast<std::vector<std::string>*>(found)->emplace_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void PinGlDrivers() {}
+#endif
+
 } // namespace
 
 bool HasDisplay() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY"); }
@@ -46,6 +85,7 @@ bool InitWindowSystem()
 void ShutdownWindowSystem()
 {
     if (!g_videoStarted || SdlWindow::GetLiveCount() > 0) return;
+    PinGlDrivers();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     g_videoStarted = false;
 }
