@@ -11,7 +11,7 @@
 
 namespace Tessarine::Fwd {
 
-class ShaderInclude : public Platform::Gpu::EffectInclude {
+class ShaderInclude final : public Platform::Gpu::EffectInclude {
 public:
     static constexpr const char* kGeneratedCodeName = "GeneratedProceduralShaderCode.h";
 

@@ -130,7 +130,7 @@ TEST_F(RenderElementTest, SortKeys)
 }
 
 // Draws nothing; records the passes it was asked to draw.
-class FakeParticles : public Fwd::GPUParticleRenderNode {
+class FakeParticles final : public Fwd::GPUParticleRenderNode {
 public:
     bool WantsRenderPass(int32_t passType) override { return passType == 1 || passType == -5; }
     void DrawParticles(Fwd::RenderContext*, int32_t passType) override { m_drawn.push_back(passType); }

@@ -188,7 +188,7 @@ TEST_F(RenderManagerTest, PassesAreBoundedAndAPassWithoutCameraRunsNothing)
 }
 
 // Records the layer it was applied to.
-class RecordingPostProcess : public Fwd::PostProcessNode {
+class RecordingPostProcess final : public Fwd::PostProcessNode {
 public:
     void ApplyPostProcess(Fwd::RenderContext* context, Fwd::RenderManager*) override
     {

@@ -121,7 +121,7 @@ TEST_P(AviVfwPeerTest, AlphaIsKeptOnlyWhenAsked)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, AviVfwPeerTest, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<AviCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<AviCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(AviVfwFailurePeerTest, RefusalsAreLoggedAndLeaveNoFrames)
 {

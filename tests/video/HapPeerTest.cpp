@@ -171,4 +171,4 @@ TEST_P(HapPeerTest, DecodedFramesMatchFfmpeg)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, HapPeerTest, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<HapCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HapCase>& caseInfo) { return std::string(caseInfo.param.name); });

@@ -96,7 +96,7 @@ TEST_P(QuicktimeMoviePeerTest, SeekingByFrameShowsFfmpegsPictures)
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, QuicktimeMoviePeerTest, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<MovCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<MovCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(QuicktimeMovieFailurePeerTest, RefusalsAndUnevenSamples)
 {
