@@ -157,8 +157,11 @@ TEST(WavFileAudioOutputPeerTest, WritesWhatWasPlayed)
         // The mono source at frame k / 2 (linear between frames), both sides.
         const double s = k / 2.0;
         const int i = int(s);
-        const double next = i + 1 < 1000 ? mono[size_t(i + 1)] : mono[size_t(i)];
-        const double m = i < 1000 ? mono[size_t(i)] + (next - mono[size_t(i)]) * (s - i) : 0.0;
+        double m = 0.0;
+        if (i < 1000) {
+            const double next = i + 1 < 1000 ? mono[size_t(i + 1)] : mono[size_t(i)];
+            m = mono[size_t(i)] + (next - mono[size_t(i)]) * (s - i);
+        }
         const double bothSides = k < 3000 ? 0.25 : 0.0;
         EXPECT_NEAR(pcm[size_t(2 * k)] / 32768.0, m + bothSides, 2e-4) << k;
         EXPECT_NEAR(pcm[size_t(2 * k + 1)] / 32768.0, m - bothSides, 2e-4) << k;

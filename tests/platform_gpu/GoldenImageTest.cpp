@@ -58,11 +58,14 @@ TEST(GoldenImageTest, FailureWritesTheFrameAndADifferenceImage)
 {
     uint32_t w = 0, h = 0;
     std::vector<uint8_t> actual = Golden(w, h);
-    const std::string actualPath = Beside(kGolden, ".actual.png"), diffPath = Beside(kGolden, ".diff.png");
+    // A golden of its own (a copy of kGolden): the failing cases of the
+    // tolerance test write beside kGolden, and ctest runs the two at once.
+    const char* const own = "golden/golden-check-failure";
+    const std::string actualPath = Beside(own, ".actual.png"), diffPath = Beside(own, ".diff.png");
     std::filesystem::remove(actualPath);
     std::filesystem::remove(diffPath);
     actual[(5 * 64 + 7) * 4 + 1] = 200; // green at (7, 5)
-    ::testing::AssertionResult result = MatchesGolden(kGolden, actual, w, h);
+    ::testing::AssertionResult result = MatchesGolden(own, actual, w, h);
     ASSERT_FALSE(result);
     const std::string message = result.message();
     EXPECT_NE(message.find("1 pixels differ"), std::string::npos) << message;
