@@ -3,33 +3,17 @@
 #include "core/sound/SoundSpectrumData.h"
 #include "core/system/LogMessage.h"
 
-#include <unistd.h>
+#include "FuzzInputFile.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 using namespace Tessarine::Core;
 
-namespace {
-
-bool Quiet(int, const std::string&, int, const std::string&, const std::string&)
-{
-    return true;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/fuzz_analysis_file_" + std::to_string(::getpid()) + ".bin";
-    static bool once = (SetLogCallback(&Quiet), true);
-    (void)once;
-
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return 0;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    const std::string path = TessFuzz::WriteInputFile("analysis_file", data, size);
+    if (path.empty()) return 0;
 
     AudioAnalysisBuffer analysis;
     if (analysis.LoadCache(path)) {
