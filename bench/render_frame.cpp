@@ -18,7 +18,7 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Resource.h"
-#include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
 
 #include <benchmark/benchmark.h>
 

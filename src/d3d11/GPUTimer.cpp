@@ -2,6 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/TimeStampQuery.h"
+#include "core/system/OwnedPointers.h"
 
 #include <cstdint>
 
@@ -39,7 +40,7 @@ GPUTimer::GPUTimer()
 
 GPUTimer::~GPUTimer()
 {
-    for (Section* section : m_allSections) delete section;
+    Core::DeleteOwned(m_allSections);
     for (TimeStampQuery* timeStamp : m_allTimeStamps) timeStamp->Release();
     if (m_instance != this) TESS_LOG(2, kSource, "m_instance == this");
     m_instance = nullptr;

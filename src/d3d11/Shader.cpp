@@ -13,6 +13,7 @@
 #include "platform/gpu/effects/Effect.h"
 #include "platform/gpu/effects/EffectCompiler.h"
 #include "platform/gpu/effects/EffectTechnique.h"
+#include "core/system/OwnedPointers.h"
 
 #include <strings.h>
 
@@ -78,8 +79,8 @@ Shader::~Shader()
     for (auto& entry : m_inputLayouts) entry.second->Release();
     m_inputLayouts.clear();
     if (m_effect) {
-        for (ShaderTechnique* technique : m_techniques) delete technique;
-        for (ShaderParam* param : m_params) delete param;
+        Core::DeleteOwned(m_techniques);
+        Core::DeleteOwned(m_params);
         m_techniques.clear();
         m_params.clear();
         uint32_t numRefs = m_effect->Release();

@@ -11,7 +11,7 @@
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "platform/gpu/Context.h"
-#include "scenegraph/UVCameraNode.h"
+#include "scenegraph/cameras/UVCameraNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
-#include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
 
 #include <algorithm>
 

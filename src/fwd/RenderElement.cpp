@@ -5,8 +5,8 @@
 #include "fwd/BaseShader.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
-#include "scenegraph/BaseCameraNode.h"
-#include "scenegraph/UVCameraNode.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
+#include "scenegraph/cameras/UVCameraNode.h"
 
 #include <algorithm>
 

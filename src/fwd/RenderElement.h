@@ -9,7 +9,7 @@
 #include "core/math/Matrix44.h"
 #include "fwd/MaterialShadingState.h"
 #include "fwd/ObjectGeometryState.h"
-#include "scenegraph/ObjectDrawSettings.h"
+#include "scenegraph/shading/ObjectDrawSettings.h"
 
 #include <cstdint>
 

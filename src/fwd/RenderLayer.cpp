@@ -10,7 +10,7 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "platform/gpu/Context.h"
-#include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
 
 #include <algorithm>
 #include <cfloat>

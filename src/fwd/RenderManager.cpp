@@ -18,8 +18,8 @@
 #include "platform/gpu/Device.h"
 #include "platform/gpu/GpuObject.h"
 #include "platform/gpu/StateObjects.h"
-#include "scenegraph/BaseCameraNode.h"
-#include "scenegraph/UVCameraNode.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
+#include "scenegraph/cameras/UVCameraNode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
-#include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
 
 #include <cfloat>
 

@@ -8,8 +8,8 @@
 #include "fwd/RenderManager.h"
 #include "fwd/ShaderInclude.h"
 #include "platform/gpu/effects/EffectTypes.h"
-#include "scenegraph/BaseCameraNode.h"
-#include "scenegraph/UVCameraNode.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
+#include "scenegraph/cameras/UVCameraNode.h"
 
 #include <string>
 

@@ -30,6 +30,7 @@
 #include "player/LogFile.h"
 #include "player/SetupDialog.h"
 #include "player/ViewportRule.h"
+#include "core/system/OwnedPointers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -544,7 +545,7 @@ void Application::SaveDocument()
 
 void Application::DeletePlayers()
 {
-    for (DocumentPlayer* player : m_players) delete player;
+    Core::DeleteOwned(m_players);
     m_players.SetCount(0);
 }
 

@@ -1,9 +1,9 @@
 #include "scenegraph/BaseNode.h"
 
 #include "core/system/LogMessage.h"
-#include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/BaseRenderManager.h"
-#include "scenegraph/ExposedResource.h"
+#include "scenegraph/shading/ExposedResource.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/RenderContext.h"
 #include "scenegraph/SceneTraversal.h"

@@ -1,7 +1,7 @@
 #include "scenegraph/ColourEnvelope.h"
 
 #include "core/system/LogMessage.h"
-#include "scenegraph/BaseColourModifierNode.h"
+#include "scenegraph/modifiers/BaseColourModifierNode.h"
 #include "scenegraph/RenderContext.h"
 
 namespace Tessarine::Scenegraph {

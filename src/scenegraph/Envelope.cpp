@@ -1,8 +1,8 @@
 #include "scenegraph/Envelope.h"
 
 #include "core/system/LogMessage.h"
-#include "scenegraph/BaseGraphSourceNode.h"
-#include "scenegraph/BaseModifierNode.h"
+#include "scenegraph/devices/BaseGraphSourceNode.h"
+#include "scenegraph/modifiers/BaseModifierNode.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/RenderContext.h"
 

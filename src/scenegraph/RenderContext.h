@@ -8,8 +8,8 @@
 #include "core/math/Matrix44.h"
 #include "core/math/Vector3.h"
 #include "core/system/DynamicArray.h"
-#include "scenegraph/LightRecord.h"
-#include "scenegraph/ObjectDrawSettings.h"
+#include "scenegraph/lights/LightRecord.h"
+#include "scenegraph/shading/ObjectDrawSettings.h"
 #include "scenegraph/TransformPathRegistry.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "scenegraph/Scene.h"
 
 #include "core/math/MatrixFunctions.h"
-#include "scenegraph/BaseCameraNode.h"
-#include "scenegraph/LightNode.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
+#include "scenegraph/lights/LightNode.h"
 #include "scenegraph/RenderContext.h"
 #include "scenegraph/SceneTraversal.h"
 

@@ -6,7 +6,7 @@
 #include "fwd/MeshRenderElement.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
-#include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "fwd/RenderLayer.h"
 #include "fwd/PostProcessNode.h"
 #include "fwd/RenderManager.h"
-#include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

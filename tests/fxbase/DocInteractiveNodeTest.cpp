@@ -8,7 +8,7 @@
 #include "fxbase/effect/RuntimeNodeBinding.h"
 #include "fxbase/effect/SensorEvents.h"
 #include "fxbase/effect/SplineFollowerNode.h"
-#include "scenegraph/AccelerometerNode.h"
+#include "scenegraph/devices/AccelerometerNode.h"
 
 using namespace BuiltInTest;
 

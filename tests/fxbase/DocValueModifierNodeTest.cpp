@@ -14,8 +14,8 @@
 #include "fxbase/effect/RangeRemapModifierNode.h"
 #include "fxbase/effect/RuntimeNodeBinding.h"
 #include "fxbase/effect/TriggerNode.h"
-#include "scenegraph/CombinerModifierNode.h"
-#include "scenegraph/LimiterModifierNode.h"
+#include "scenegraph/modifiers/CombinerModifierNode.h"
+#include "scenegraph/modifiers/LimiterModifierNode.h"
 #include "scenegraph/Node.h"
 
 using namespace BuiltInTest;

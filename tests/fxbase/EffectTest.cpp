@@ -17,7 +17,7 @@
 #include "fxbase/effect/Effect.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/Envelope.h"
-#include "scenegraph/ExposedResource.h"
+#include "scenegraph/shading/ExposedResource.h"
 
 #include <gtest/gtest.h>
 

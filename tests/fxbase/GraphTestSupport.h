@@ -14,8 +14,8 @@
 #include "fxbase/effect/Instance.h"
 #include "fxbase/effect/RootScene.h"
 #include "fxbase/effect/SceneNodeOf.h"
-#include "scenegraph/CameraNode.h"
-#include "scenegraph/LightNode.h"
+#include "scenegraph/cameras/CameraNode.h"
+#include "scenegraph/lights/LightNode.h"
 #include "scenegraph/Scene.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "fxbase/application/dragobject/ViewportInput.h"
 #include "fxbase/effect/TransformGizmo.h"
 #include "fxbase/property/PropertyNumber.h"
-#include "scenegraph/EditorObjectRenderer.h"
+#include "scenegraph/editor/EditorObjectRenderer.h"
 #include "scenegraph/RenderContext.h"
 
 #include <cstring>

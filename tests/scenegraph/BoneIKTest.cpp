@@ -1,7 +1,7 @@
 #include "SceneGraphTestSupport.h"
 #include "core/math/MatrixFunctions.h"
-#include "scenegraph/Bone.h"
-#include "scenegraph/IKChainNode.h"
+#include "scenegraph/rigs/Bone.h"
+#include "scenegraph/rigs/IKChainNode.h"
 #include "scenegraph/StoredTransform.h"
 
 #include <cmath>

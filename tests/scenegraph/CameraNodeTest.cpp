@@ -1,8 +1,8 @@
 #include "SceneGraphTestSupport.h"
 #include "core/math/MatrixFunctions.h"
 #include "core/math/Vector4.h"
-#include "scenegraph/CameraFocusNode.h"
-#include "scenegraph/CameraNode.h"
+#include "scenegraph/cameras/CameraFocusNode.h"
+#include "scenegraph/cameras/CameraNode.h"
 #include "support/LogCapture.h"
 
 #include <cmath>

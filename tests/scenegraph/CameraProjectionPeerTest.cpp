@@ -4,9 +4,9 @@
 // is our m[i][j].
 
 #include "SceneGraphTestSupport.h"
-#include "scenegraph/CameraNode.h"
-#include "scenegraph/OrbitCameraNode.h"
-#include "scenegraph/RegionCameraNode.h"
+#include "scenegraph/cameras/CameraNode.h"
+#include "scenegraph/cameras/OrbitCameraNode.h"
+#include "scenegraph/cameras/RegionCameraNode.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>

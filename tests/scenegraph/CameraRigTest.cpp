@@ -2,11 +2,11 @@
 #include "core/math/MatrixFunctions.h"
 #include "core/math/Vector4.h"
 #include "core/system/NCAMManager.h"
-#include "scenegraph/MultiCameraNode.h"
-#include "scenegraph/NCAMCameraNode.h"
-#include "scenegraph/OrbitCameraNode.h"
-#include "scenegraph/ProxyCameraNode.h"
-#include "scenegraph/RegionCameraNode.h"
+#include "scenegraph/cameras/MultiCameraNode.h"
+#include "scenegraph/cameras/NCAMCameraNode.h"
+#include "scenegraph/cameras/OrbitCameraNode.h"
+#include "scenegraph/cameras/ProxyCameraNode.h"
+#include "scenegraph/cameras/RegionCameraNode.h"
 #include "support/LogCapture.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // Editor aids: gizmo size and mouse rays, falloff shapes and the grid, box
 // edge picking, and the transform manipulators' picking and dragging.
 
-#include "scenegraph/EditorObjectRenderer.h"
+#include "scenegraph/editor/EditorObjectRenderer.h"
 #include "scenegraph/RenderContext.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "SceneGraphTestSupport.h"
-#include "scenegraph/BaseColourModifierNode.h"
-#include "scenegraph/BaseGraphSourceNode.h"
+#include "scenegraph/modifiers/BaseColourModifierNode.h"
+#include "scenegraph/devices/BaseGraphSourceNode.h"
 #include "scenegraph/ColourEnvelope.h"
-#include "scenegraph/LightNode.h"
+#include "scenegraph/lights/LightNode.h"
 #include "support/LogCapture.h"
 
 using namespace SgTest;

@@ -1,12 +1,12 @@
 // The feed text selector and the search node.
 
 #include "core/system/TwitterHandler.h"
-#include "scenegraph/RSSFeedItem.h"
-#include "scenegraph/RSSFeedItemList.h"
-#include "scenegraph/RSSFeedNode.h"
-#include "scenegraph/RSSTextSelectorNode.h"
+#include "scenegraph/feeds/RSSFeedItem.h"
+#include "scenegraph/feeds/RSSFeedItemList.h"
+#include "scenegraph/feeds/RSSFeedNode.h"
+#include "scenegraph/feeds/RSSTextSelectorNode.h"
 #include "scenegraph/RenderContext.h"
-#include "scenegraph/TwitterSearchNode.h"
+#include "scenegraph/feeds/TwitterSearchNode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Feed text helpers: UTF-8 decoding, HTML stripping, link and image
 // extraction, clock texts, the random hash and cache file names.
 
-#include "scenegraph/FeedText.h"
+#include "scenegraph/feeds/FeedText.h"
 
 #include <gtest/gtest.h>
 

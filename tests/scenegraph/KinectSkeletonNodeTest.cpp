@@ -7,8 +7,8 @@
 #include "core/system/BaseKinectHandler.h"
 #include "core/system/KinectSensor.h"
 #include "core/system/SkeletonJointFilter.h"
-#include "scenegraph/Bone.h"
-#include "scenegraph/KinectSkeletonNode.h"
+#include "scenegraph/rigs/Bone.h"
+#include "scenegraph/devices/KinectSkeletonNode.h"
 #include "scenegraph/StoredTransform.h"
 
 #include <cmath>

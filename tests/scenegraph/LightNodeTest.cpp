@@ -1,8 +1,8 @@
 #include "SceneGraphTestSupport.h"
 #include "core/math/MatrixFunctions.h"
-#include "scenegraph/AudioNode.h"
-#include "scenegraph/LightNode.h"
-#include "scenegraph/LightRecord.h"
+#include "scenegraph/devices/AudioNode.h"
+#include "scenegraph/lights/LightNode.h"
+#include "scenegraph/lights/LightRecord.h"
 
 #include <cmath>
 #include <vector>

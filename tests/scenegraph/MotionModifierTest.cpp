@@ -1,10 +1,10 @@
 #include "ModifierTestSupport.h"
-#include "scenegraph/DirectionWeightedMotionModifierNode.h"
-#include "scenegraph/MotionDirectionFollowerNode.h"
-#include "scenegraph/MotionPredictorNode.h"
+#include "scenegraph/modifiers/DirectionWeightedMotionModifierNode.h"
+#include "scenegraph/rigs/MotionDirectionFollowerNode.h"
+#include "scenegraph/rigs/MotionPredictorNode.h"
 #include "scenegraph/Node.h"
-#include "scenegraph/ProximityModifierNode.h"
-#include "scenegraph/SpeedTrackingModifierNode.h"
+#include "scenegraph/modifiers/ProximityModifierNode.h"
+#include "scenegraph/modifiers/SpeedTrackingModifierNode.h"
 
 #include <cmath>
 

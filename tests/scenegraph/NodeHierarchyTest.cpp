@@ -1,7 +1,7 @@
 #include "SceneGraphTestSupport.h"
-#include "scenegraph/AudioNode.h"
-#include "scenegraph/BaseGraphSourceNode.h"
-#include "scenegraph/LightNode.h"
+#include "scenegraph/devices/AudioNode.h"
+#include "scenegraph/devices/BaseGraphSourceNode.h"
+#include "scenegraph/lights/LightNode.h"
 #include "scenegraph/SceneTraversal.h"
 #include "support/LogCapture.h"
 

@@ -1,5 +1,5 @@
 #include "SceneGraphTestSupport.h"
-#include "scenegraph/LightNode.h"
+#include "scenegraph/lights/LightNode.h"
 #include "scenegraph/StoredTransform.h"
 #include "support/LogCapture.h"
 

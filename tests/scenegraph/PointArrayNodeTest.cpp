@@ -3,9 +3,9 @@
 #include "SceneGraphTestSupport.h"
 #include "core/system/MocapSensorThread.h"
 #include "core/system/OscHandler.h"
-#include "scenegraph/MocapSensorNode.h"
-#include "scenegraph/OSCOutputNode.h"
-#include "scenegraph/PointArrayNode.h"
+#include "scenegraph/devices/MocapSensorNode.h"
+#include "scenegraph/devices/OSCOutputNode.h"
+#include "scenegraph/rigs/PointArrayNode.h"
 
 #include <gtest/gtest.h>
 

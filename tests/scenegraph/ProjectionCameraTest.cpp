@@ -1,10 +1,10 @@
 #include "SceneGraphTestSupport.h"
 #include "core/math/MatrixFunctions.h"
-#include "scenegraph/CameraFocusNode.h"
-#include "scenegraph/CylindricalCameraNode.h"
-#include "scenegraph/FishEyeCameraNode.h"
-#include "scenegraph/PanoramaCameraNode.h"
-#include "scenegraph/UVCameraNode.h"
+#include "scenegraph/cameras/CameraFocusNode.h"
+#include "scenegraph/cameras/CylindricalCameraNode.h"
+#include "scenegraph/cameras/FishEyeCameraNode.h"
+#include "scenegraph/cameras/PanoramaCameraNode.h"
+#include "scenegraph/cameras/UVCameraNode.h"
 
 #include <memory>
 

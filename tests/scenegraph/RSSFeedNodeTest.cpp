@@ -3,11 +3,11 @@
 // downloads themselves against a local HTTP server (RSSFeedPeerTest).
 
 #include "core/system/HttpClient.h"
-#include "scenegraph/BaseModifierNode.h"
-#include "scenegraph/ClockTimeModifierNode.h"
-#include "scenegraph/RSSFeedItem.h"
-#include "scenegraph/RSSFeedItemList.h"
-#include "scenegraph/RSSFeedNode.h"
+#include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/modifiers/ClockTimeModifierNode.h"
+#include "scenegraph/feeds/RSSFeedItem.h"
+#include "scenegraph/feeds/RSSFeedItemList.h"
+#include "scenegraph/feeds/RSSFeedNode.h"
 #include "scenegraph/RenderContext.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"

@@ -4,8 +4,8 @@
 
 #include "core/math/Keyframe.h"
 #include "core/math/KeyframeKey.h"
-#include "scenegraph/BaseCameraNode.h"
-#include "scenegraph/BaseModifierNode.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
+#include "scenegraph/modifiers/BaseModifierNode.h"
 #include "scenegraph/BaseRenderManager.h"
 #include "scenegraph/RenderContext.h"
 #include "scenegraph/Scene.h"

@@ -1,6 +1,6 @@
 #include "SceneGraphTestSupport.h"
 #include "core/math/MatrixFunctions.h"
-#include "scenegraph/LightNode.h"
+#include "scenegraph/lights/LightNode.h"
 #include "scenegraph/RenderJob.h"
 #include "scenegraph/SceneGetNodeInstancesTraversal.h"
 #include "support/LogCapture.h"

@@ -2,10 +2,10 @@
 #include "core/sound/AudioAnalysisBuffer.h"
 #include "core/system/MIDIHandler.h"
 #include "core/system/OscHandler.h"
-#include "scenegraph/AudioNode.h"
-#include "scenegraph/FFTModifierNode.h"
-#include "scenegraph/MIDIModifierNode.h"
-#include "scenegraph/OSCModifierNode.h"
+#include "scenegraph/devices/AudioNode.h"
+#include "scenegraph/modifiers/FFTModifierNode.h"
+#include "scenegraph/modifiers/MIDIModifierNode.h"
+#include "scenegraph/modifiers/OSCModifierNode.h"
 
 #include <cmath>
 #include <vector>

@@ -2,8 +2,8 @@
 // stored look-at transform, the rotation mask and the look-ahead.
 
 #include "SceneGraphTestSupport.h"
-#include "scenegraph/SplineFollowerNode.h"
-#include "scenegraph/SplineNode.h"
+#include "scenegraph/rigs/SplineFollowerNode.h"
+#include "scenegraph/rigs/SplineNode.h"
 #include "scenegraph/StoredTransform.h"
 
 #include <cmath>

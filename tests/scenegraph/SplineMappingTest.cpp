@@ -1,8 +1,8 @@
 #include "SceneGraphTestSupport.h"
 #include "core/math/MatrixFunctions.h"
-#include "scenegraph/CameraNode.h"
-#include "scenegraph/MappingNode.h"
-#include "scenegraph/SplineNode.h"
+#include "scenegraph/cameras/CameraNode.h"
+#include "scenegraph/rigs/MappingNode.h"
+#include "scenegraph/rigs/SplineNode.h"
 
 #include <cmath>
 #include <vector>

@@ -8,10 +8,10 @@
 #include "core/renderer/BaseDrawContext.h"
 #include "core/renderer/BaseRenderDevice.h"
 #include "core/system/Font.h"
-#include "scenegraph/OverlayLayerNode.h"
-#include "scenegraph/Region2DNode.h"
-#include "scenegraph/TextNode.h"
-#include "scenegraph/TextStringNode.h"
+#include "scenegraph/lights/OverlayLayerNode.h"
+#include "scenegraph/editor/Region2DNode.h"
+#include "scenegraph/text/TextNode.h"
+#include "scenegraph/text/TextStringNode.h"
 #include "support/LogCapture.h"
 
 #include <cfloat>

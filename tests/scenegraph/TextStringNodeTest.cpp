@@ -2,11 +2,11 @@
 // and values of 2^31 and more.
 
 #include "core/system/OscHandler.h"
-#include "scenegraph/OSCTextStringNode.h"
+#include "scenegraph/text/OSCTextStringNode.h"
 #include "scenegraph/RenderContext.h"
-#include "scenegraph/TimeCounterStringNode.h"
-#include "scenegraph/TimecodeStringNode.h"
-#include "scenegraph/ValueTextStringNode.h"
+#include "scenegraph/text/TimeCounterStringNode.h"
+#include "scenegraph/text/TimecodeStringNode.h"
+#include "scenegraph/text/ValueTextStringNode.h"
 
 #include <gtest/gtest.h>
 

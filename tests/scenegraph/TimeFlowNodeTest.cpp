@@ -1,6 +1,6 @@
 #include "SceneGraphTestSupport.h"
-#include "scenegraph/JumpToTimeNode.h"
-#include "scenegraph/LoopTimeNode.h"
+#include "scenegraph/time/JumpToTimeNode.h"
+#include "scenegraph/time/LoopTimeNode.h"
 
 using namespace SgTest;
 

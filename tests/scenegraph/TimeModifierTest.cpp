@@ -1,12 +1,12 @@
 #include "ModifierTestSupport.h"
-#include "scenegraph/BeatPulseModifierNode.h"
-#include "scenegraph/ClockTimeModifierNode.h"
-#include "scenegraph/ClockTimeSource.h"
-#include "scenegraph/ContinuousModifierNode.h"
-#include "scenegraph/EnvelopeModifierNode.h"
-#include "scenegraph/SmoothEnvelopeModifierNode.h"
-#include "scenegraph/TriggerNode.h"
-#include "scenegraph/TriggerableEnvelopeModifierNode.h"
+#include "scenegraph/modifiers/BeatPulseModifierNode.h"
+#include "scenegraph/modifiers/ClockTimeModifierNode.h"
+#include "scenegraph/time/ClockTimeSource.h"
+#include "scenegraph/modifiers/ContinuousModifierNode.h"
+#include "scenegraph/modifiers/EnvelopeModifierNode.h"
+#include "scenegraph/modifiers/SmoothEnvelopeModifierNode.h"
+#include "scenegraph/logic/TriggerNode.h"
+#include "scenegraph/modifiers/TriggerableEnvelopeModifierNode.h"
 
 #include <cmath>
 #include <ctime>

@@ -4,9 +4,9 @@
 
 #include "SceneGraphTestSupport.h"
 #include "core/system/StringUtils.h"
-#include "scenegraph/LWSSceneRootNode.h"
-#include "scenegraph/QuantiseTimeModifierNode.h"
-#include "scenegraph/TimeStretchNode.h"
+#include "scenegraph/editor/LWSSceneRootNode.h"
+#include "scenegraph/modifiers/QuantiseTimeModifierNode.h"
+#include "scenegraph/time/TimeStretchNode.h"
 
 #include <gtest/gtest.h>
 

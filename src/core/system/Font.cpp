@@ -3,6 +3,7 @@
 #include "core/system/FreeTypeHandler.h"
 #include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
+#include "core/system/OwnedPointers.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -222,8 +223,7 @@ FontFace::FontFace() : m_codeUnitSlots(new int32_t[kNumCodeUnits])
 
 FontFace::~FontFace()
 {
-    for (Glyph* glyph : m_glyphs)
-        delete glyph;
+    Core::DeleteOwned(m_glyphs);
     delete m_faceRecord;
 }
 
@@ -427,8 +427,7 @@ Font::~Font()
 
 void Font::DeleteFaces()
 {
-    for (FontFace* face : m_faces)
-        delete face;
+    Core::DeleteOwned(m_faces);
     m_faces.SetCount(0);
 }
 

@@ -1,4 +1,5 @@
 #include "core/system/NCAMManager.h"
+#include "core/system/OwnedPointers.h"
 
 namespace Tessarine::Core {
 
@@ -18,8 +19,7 @@ NCAMManager::NCAMManager() { m_instance = this; }
 
 NCAMManager::~NCAMManager()
 {
-    for (BaseNCAMInstance* instance : m_instances)
-        delete instance;
+    Core::DeleteOwned(m_instances);
     if (m_instance == this)
         m_instance = nullptr;
 }

@@ -4,6 +4,7 @@
 #include "core/system/LogMessage.h"
 #include "core/system/StreamPrefetcherThread.h"
 #include "platform/os/Event.h"
+#include "core/system/OwnedPointers.h"
 
 #include <algorithm>
 
@@ -29,7 +30,7 @@ void StreamPrefetcher::Stop()
         m_thread = nullptr;
     }
     // Cache frames made for a prefetcher that never started go as well.
-    for (BaseStreamCacheFrame* cacheFrame : m_cacheFrames) delete cacheFrame;
+    Core::DeleteOwned(m_cacheFrames);
     m_cacheFrames.SetCount(0);
     m_queue.SetCount(0);
 }

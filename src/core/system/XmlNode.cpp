@@ -2,6 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "core/system/XmlAttribute.h"
+#include "core/system/OwnedPointers.h"
 
 #include <strings.h>
 
@@ -63,7 +64,7 @@ void XmlNode::Clear()
 
 void XmlNode::ClearAttributes()
 {
-    for (XmlAttribute* attribute : m_attributes) delete attribute;
+    Core::DeleteOwned(m_attributes);
     m_attributes.SetCount(0);
 }
 

@@ -25,6 +25,7 @@
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/TypedProperties.h"
+#include "core/system/OwnedPointers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,7 +77,7 @@ Document::~Document()
     ReleaseEffectCaptures();
     EndPropertyCaptures();
     ReleaseContent();
-    for (Document* reference : m_references) delete reference;
+    Core::DeleteOwned(m_references);
     m_references.clear();
     s_currentDocument = nullptr;
 }
@@ -815,7 +816,7 @@ Document::ExposedLayerProperty::ExposedLayerProperty()
 
 void Document::DeleteExposedProperties()
 {
-    for (BaseExposedProperty* entry : m_exposedProperties) delete entry;
+    Core::DeleteOwned(m_exposedProperties);
     m_exposedProperties.clear();
 }
 

@@ -4,6 +4,7 @@
 #include "core/system/XmlDocument.h"
 #include "fxbase/application/Factory.h"
 #include "fxbase/application/LoadContext.h"
+#include "core/system/OwnedPointers.h"
 
 #include <algorithm>
 
@@ -24,7 +25,7 @@ FactoryManager::FactoryManager()
 
 FactoryManager::~FactoryManager()
 {
-    for (Factory* factory : m_factories) delete factory;
+    Core::DeleteOwned(m_factories);
     m_factories.clear();
     if (m_instance != this) {
         TESS_LOG(2, kSource, "m_instance == this") << "not the registered factoryManager";

@@ -17,6 +17,7 @@
 #include "fxbase/application/TimeSegment.h"
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/application/XmlText.h"
+#include "core/system/OwnedPointers.h"
 
 #include <algorithm>
 #include <climits>
@@ -44,13 +45,13 @@ void Layer::Clear()
         node->Release();
     }
     m_nodes.clear();
-    for (DisplayGroup* group : m_displayGroups) delete group;
+    Core::DeleteOwned(m_displayGroups);
     m_displayGroups.SetCount(0);
-    for (SelectionSet* set : m_selectionSets) delete set;
+    Core::DeleteOwned(m_selectionSets);
     m_selectionSets.SetCount(0);
-    for (SelectionSetProperties* preset : m_presets) delete preset;
+    Core::DeleteOwned(m_presets);
     m_presets.SetCount(0);
-    for (CuePoint* cuePoint : m_cuePoints) delete cuePoint;
+    Core::DeleteOwned(m_cuePoints);
     m_cuePoints.clear();
     m_nodesByGuid.clear();
     m_guidsByNode.clear();

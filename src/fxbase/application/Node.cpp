@@ -16,6 +16,7 @@
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
+#include "core/system/OwnedPointers.h"
 
 #include <algorithm>
 
@@ -651,7 +652,7 @@ Node::ChildNode* Node::GetChildNode(int32_t index) const
 
 void Node::ClearChildNodes()
 {
-    for (ChildNode* record : m_childNodes) delete record;
+    Core::DeleteOwned(m_childNodes);
     m_childNodes.clear();
     m_childNodeById.clear();
     m_childIdByNode.clear();

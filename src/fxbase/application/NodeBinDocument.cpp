@@ -11,6 +11,7 @@
 #include "fxbase/application/NodeClassRegistry.h"
 #include "fxbase/application/ResourceManager.h"
 #include "fxbase/application/SaveContext.h"
+#include "core/system/OwnedPointers.h"
 
 #include <algorithm>
 
@@ -61,7 +62,7 @@ void NodeBinDocument::DeleteBin(NodeBin* bin)
 
 void NodeBinDocument::Clear()
 {
-    for (NodeBin* bin : m_bins) delete bin;
+    Core::DeleteOwned(m_bins);
     m_bins.clear();
 }
 

@@ -1,17 +1,18 @@
 #include "fxbase/application/NodeInputs.h"
 
 #include "fxbase/application/RuntimeNode.h"
+#include "core/system/OwnedPointers.h"
 
 namespace Tessarine::FXBase {
 
 InputGroup::~InputGroup()
 {
-    for (InputGroup* child : m_children) delete child;
+    Core::DeleteOwned(m_children);
 }
 
 void NodeInputs::Clear()
 {
-    for (InputGroup* group : m_groups) delete group;
+    Core::DeleteOwned(m_groups);
     m_groups.clear();
     m_slots.clear();
 }

@@ -5,6 +5,7 @@
 #include "fxbase/application/LayerRenderQueueItem.h"
 #include "fxbase/application/NodeRenderQueueItem.h"
 #include "fxbase/application/SaveContext.h"
+#include "core/system/OwnedPointers.h"
 
 #include <algorithm>
 
@@ -79,7 +80,7 @@ void RenderQueue::ReplaceList(std::vector<RenderQueueItem*> items)
 
 void RenderQueue::Clear()
 {
-    for (RenderQueueItem* item : m_items) delete item;
+    Core::DeleteOwned(m_items);
     m_items.clear();
 }
 

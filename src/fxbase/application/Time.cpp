@@ -6,6 +6,7 @@
 #include "fxbase/application/LoadContext.h"
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/application/TimeSegment.h"
+#include "core/system/OwnedPointers.h"
 
 #include <algorithm>
 #include <climits>
@@ -47,7 +48,7 @@ bool Time::RemoveSegment(TimeSegment* segment)
 
 void Time::Clear()
 {
-    for (TimeSegment* segment : m_segments) delete segment;
+    Core::DeleteOwned(m_segments);
     m_segments.SetCount(0);
 }
 

@@ -3,7 +3,7 @@
 // bank) from accelerometer events. It has no properties.
 
 #include "fxbase/effect/BuiltInNode.h"
-#include "scenegraph/AccelerometerNode.h"
+#include "scenegraph/devices/AccelerometerNode.h"
 
 namespace Tessarine::FXBase {
 

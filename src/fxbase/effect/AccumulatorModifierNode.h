@@ -2,7 +2,7 @@
 // "Accumulator": sums a value, or its changes, over the frames.
 
 #include "fxbase/effect/ValueModifierNode.h"
-#include "scenegraph/AccumulatorModifierNode.h"
+#include "scenegraph/modifiers/AccumulatorModifierNode.h"
 
 namespace Tessarine::FXBase {
 

@@ -14,7 +14,7 @@
 
 #include "fxbase/effect/Effect.h"
 #include "fxbase/effect/RuntimeNodeBinding.h"
-#include "scenegraph/CameraNode.h"
+#include "scenegraph/cameras/CameraNode.h"
 #include "scenegraph/Node.h"
 
 #include <cstdint>

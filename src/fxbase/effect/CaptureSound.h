@@ -8,7 +8,7 @@
 // offers none, the node hands no analysis on.
 
 #include "fxbase/effect/BuiltInNode.h"
-#include "scenegraph/AudioNode.h"
+#include "scenegraph/devices/AudioNode.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // a modifier value, for example the rotation of a clock hand.
 
 #include "fxbase/effect/BuiltInNode.h"
-#include "scenegraph/ClockTimeModifierNode.h"
+#include "scenegraph/modifiers/ClockTimeModifierNode.h"
 
 #include <string>
 

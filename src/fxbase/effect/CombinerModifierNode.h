@@ -2,7 +2,7 @@
 // "Combiner": combines two values (Value 1 op Value 2).
 
 #include "fxbase/effect/ValueModifierNode.h"
-#include "scenegraph/CombinerModifierNode.h"
+#include "scenegraph/modifiers/CombinerModifierNode.h"
 
 namespace Tessarine::FXBase {
 

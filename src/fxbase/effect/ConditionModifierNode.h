@@ -2,7 +2,7 @@
 // "Conditional": outputs 1 or 0 from a comparison of a value with a threshold.
 
 #include "fxbase/effect/ValueModifierNode.h"
-#include "scenegraph/ConditionModifierNode.h"
+#include "scenegraph/modifiers/ConditionModifierNode.h"
 
 namespace Tessarine::FXBase {
 

@@ -2,7 +2,7 @@
 // "Continuous Modifier": a value that grows with time at a given speed.
 
 #include "fxbase/effect/ValueModifierNode.h"
-#include "scenegraph/ContinuousModifierNode.h"
+#include "scenegraph/modifiers/ContinuousModifierNode.h"
 
 namespace Tessarine::FXBase {
 

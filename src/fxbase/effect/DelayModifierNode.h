@@ -2,7 +2,7 @@
 // "Delay Value": outputs a value as it was some time ago.
 
 #include "fxbase/effect/ValueModifierNode.h"
-#include "scenegraph/DelayModifierNode.h"
+#include "scenegraph/modifiers/DelayModifierNode.h"
 
 namespace Tessarine::FXBase {
 

@@ -13,7 +13,7 @@
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/effect/TransformGizmo.h"
 #include "fxbase/effect/ViewportNavigation.h"
-#include "scenegraph/BaseCameraNode.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/Scene.h"
 #include "scenegraph/SceneGetNodeInstancesTraversal.h"
 #include "scenegraph/TransformChannelNames.h"

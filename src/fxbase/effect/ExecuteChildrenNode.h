@@ -2,7 +2,7 @@
 // "Execute Child Nodes": switches its sub-nodes on and off by an animated value.
 
 #include "fxbase/effect/SingleValueNode.h"
-#include "scenegraph/ExecuteChildrenNode.h"
+#include "scenegraph/logic/ExecuteChildrenNode.h"
 
 namespace Tessarine::FXBase {
 

@@ -5,7 +5,7 @@
 // every frame, on every property change and on every layer change.
 
 #include "fxbase/effect/ValueModifierNode.h"
-#include "scenegraph/ExtractorModifierNode.h"
+#include "scenegraph/modifiers/ExtractorModifierNode.h"
 
 #include <string>
 

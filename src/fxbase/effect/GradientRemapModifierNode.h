@@ -4,7 +4,7 @@
 
 #include "fxbase/effect/ValueModifierNode.h"
 #include "fxbase/property/CurvePoints.h"
-#include "scenegraph/GradientRemapModifierNode.h"
+#include "scenegraph/modifiers/GradientRemapModifierNode.h"
 
 namespace Tessarine::FXBase {
 

@@ -2,7 +2,7 @@
 // "Input Selector Modifier": passes on the output of one of the modifiers linked to its "Inputs", chosen by index.
 
 #include "fxbase/effect/ValueModifierNode.h"
-#include "scenegraph/InputSelectorModifierNode.h"
+#include "scenegraph/modifiers/InputSelectorModifierNode.h"
 
 namespace Tessarine::FXBase {
 

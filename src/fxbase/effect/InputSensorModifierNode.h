@@ -5,7 +5,7 @@
 // viewport's edges, eased towards its target by 5% of the distance a frame.
 
 #include "fxbase/effect/BuiltInNode.h"
-#include "scenegraph/InputSensorModifierNode.h"
+#include "scenegraph/modifiers/InputSensorModifierNode.h"
 
 namespace Tessarine::FXBase {
 

@@ -3,7 +3,7 @@
 // on from there.
 
 #include "fxbase/effect/TimeMappingNode.h"
-#include "scenegraph/JumpToTimeNode.h"
+#include "scenegraph/time/JumpToTimeNode.h"
 
 namespace Tessarine::FXBase {
 

@@ -9,8 +9,8 @@
 #include "fxbase/effect/Instance.h"
 #include "fxbase/effect/LayerReferences.h"
 #include "fxbase/property/Property.h"
-#include "scenegraph/BaseCameraNode.h"
-#include "scenegraph/LightNode.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
+#include "scenegraph/lights/LightNode.h"
 
 #include <algorithm>
 #include <climits>

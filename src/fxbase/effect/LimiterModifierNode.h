@@ -2,7 +2,7 @@
 // "Limiter": clamps a value between two limits.
 
 #include "fxbase/effect/ValueModifierNode.h"
-#include "scenegraph/LimiterModifierNode.h"
+#include "scenegraph/modifiers/LimiterModifierNode.h"
 
 namespace Tessarine::FXBase {
 

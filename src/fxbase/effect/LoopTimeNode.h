@@ -2,7 +2,7 @@
 // "Loop Time": repeats the time of its sub-nodes over its own time bar.
 
 #include "fxbase/effect/TimeMappingNode.h"
-#include "scenegraph/LoopTimeNode.h"
+#include "scenegraph/time/LoopTimeNode.h"
 
 namespace Tessarine::FXBase {
 

@@ -1,6 +1,7 @@
 #include "fxbase/effect/MaterialOverlay.h"
 
 #include "core/system/LogMessage.h"
+#include "core/system/OwnedPointers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,7 +23,7 @@ bool SameText(const std::string& a, const std::string& b)
 
 MaterialOverlay::~MaterialOverlay()
 {
-    for (ExtraProperty* extra : m_extraProperties) delete extra;
+    Core::DeleteOwned(m_extraProperties);
 }
 
 std::string MaterialOverlay::MatchKey(const std::string& name)

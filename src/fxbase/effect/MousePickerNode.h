@@ -3,7 +3,7 @@
 // plane of its own choosing, and offers the mouse buttons as values.
 
 #include "fxbase/effect/BuiltInNode.h"
-#include "scenegraph/MousePickerNode.h"
+#include "scenegraph/devices/MousePickerNode.h"
 
 namespace Tessarine::FXBase {
 

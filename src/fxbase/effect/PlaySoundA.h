@@ -9,7 +9,7 @@
 // only while it owns it or nobody does.
 
 #include "fxbase/effect/BuiltInNode.h"
-#include "scenegraph/AudioNode.h"
+#include "scenegraph/devices/AudioNode.h"
 
 namespace Tessarine::FXBase {
 

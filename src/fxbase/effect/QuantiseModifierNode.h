@@ -2,7 +2,7 @@
 // "Quantise": rounds a value to a multiple of a step.
 
 #include "fxbase/effect/ValueModifierNode.h"
-#include "scenegraph/QuantiseModifierNode.h"
+#include "scenegraph/modifiers/QuantiseModifierNode.h"
 
 namespace Tessarine::FXBase {
 

@@ -3,7 +3,7 @@
 // thread) and shows its entries as text, one after another.
 
 #include "fxbase/effect/BuiltInNode.h"
-#include "scenegraph/RSSFeedNode.h"
+#include "scenegraph/feeds/RSSFeedNode.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // by its own entry mode (or by index in the mode "Selected Index").
 
 #include "fxbase/effect/BuiltInNode.h"
-#include "scenegraph/RSSTextSelectorNode.h"
+#include "scenegraph/feeds/RSSTextSelectorNode.h"
 
 namespace Tessarine::FXBase {
 

@@ -2,7 +2,7 @@
 // "Range Remap": maps a value from an input range to an output range.
 
 #include "fxbase/effect/ValueModifierNode.h"
-#include "scenegraph/RangeRemapModifierNode.h"
+#include "scenegraph/modifiers/RangeRemapModifierNode.h"
 
 namespace Tessarine::FXBase {
 

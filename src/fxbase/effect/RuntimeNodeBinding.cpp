@@ -3,7 +3,7 @@
 #include "core/system/Envelope.h"
 #include "core/system/NodeInput.h"
 #include "scenegraph/BaseNode.h"
-#include "scenegraph/ExposedResource.h"
+#include "scenegraph/shading/ExposedResource.h"
 
 namespace Tessarine::FXBase {
 

@@ -2,7 +2,7 @@
 // "Select Child Node": lets one of its sub-nodes run, chosen by an animated index.
 
 #include "fxbase/effect/SingleValueNode.h"
-#include "scenegraph/SelectChildNode.h"
+#include "scenegraph/logic/SelectChildNode.h"
 
 namespace Tessarine::FXBase {
 

@@ -3,7 +3,7 @@
 // time and, when asked, turns it along the spline.
 
 #include "fxbase/effect/BuiltInNode.h"
-#include "scenegraph/SplineFollowerNode.h"
+#include "scenegraph/rigs/SplineFollowerNode.h"
 
 namespace Tessarine::FXBase {
 

@@ -4,7 +4,7 @@
 // "Incoming Events" input links to it.
 
 #include "fxbase/effect/SingleValueNode.h"
-#include "scenegraph/StateMachineEventNode.h"
+#include "scenegraph/logic/StateMachineEventNode.h"
 
 namespace Tessarine::FXBase {
 

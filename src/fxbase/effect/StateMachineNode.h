@@ -6,7 +6,7 @@
 // state reached in its "Current State" property.
 
 #include "fxbase/effect/BuiltInNode.h"
-#include "scenegraph/StateMachineNode.h"
+#include "scenegraph/logic/StateMachineNode.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // lead to it.
 
 #include "fxbase/effect/BuiltInNode.h"
-#include "scenegraph/StateMachineStateNode.h"
+#include "scenegraph/logic/StateMachineStateNode.h"
 
 namespace Tessarine::FXBase {
 

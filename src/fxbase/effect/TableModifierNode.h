@@ -7,7 +7,7 @@
 // brings the old values back.
 
 #include "fxbase/effect/BuiltInNode.h"
-#include "scenegraph/TableModifierNode.h"
+#include "scenegraph/modifiers/TableModifierNode.h"
 
 #include <memory>
 #include <vector>

@@ -3,7 +3,7 @@
 // time given as "hours:minutes:seconds".
 
 #include "fxbase/effect/BuiltInNode.h"
-#include "scenegraph/TimeCounterStringNode.h"
+#include "scenegraph/text/TimeCounterStringNode.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // nodes to display. It has no properties; the run-time node formats the time.
 
 #include "fxbase/effect/BuiltInNode.h"
-#include "scenegraph/TimecodeStringNode.h"
+#include "scenegraph/text/TimecodeStringNode.h"
 
 namespace Tessarine::FXBase {
 

@@ -3,7 +3,7 @@
 // condition rises above a threshold, at most once per retrigger time.
 
 #include "fxbase/effect/ValueModifierNode.h"
-#include "scenegraph/TriggerNode.h"
+#include "scenegraph/logic/TriggerNode.h"
 
 namespace Tessarine::FXBase {
 

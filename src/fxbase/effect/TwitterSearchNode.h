@@ -2,7 +2,7 @@
 // "Twitter Search Node": the results of a social-media search as text.
 
 #include "fxbase/effect/BuiltInNode.h"
-#include "scenegraph/TwitterSearchNode.h"
+#include "scenegraph/feeds/TwitterSearchNode.h"
 
 #include <string>
 

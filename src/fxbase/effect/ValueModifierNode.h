@@ -10,7 +10,7 @@
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/effect/BuiltInNode.h"
 #include "fxbase/effect/PropertyChoices.h"
-#include "scenegraph/BaseModifierNode.h"
+#include "scenegraph/modifiers/BaseModifierNode.h"
 #include "scenegraph/Envelope.h"
 
 #include <cstddef>

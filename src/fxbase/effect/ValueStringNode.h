@@ -3,7 +3,7 @@
 // decimal point and a separator between groups of digits.
 
 #include "fxbase/effect/BuiltInNode.h"
-#include "scenegraph/ValueTextStringNode.h"
+#include "scenegraph/text/ValueTextStringNode.h"
 
 #include <string>
 

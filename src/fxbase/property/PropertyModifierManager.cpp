@@ -5,6 +5,7 @@
 #include "fxbase/application/LoadContext.h"
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/property/PropertyModifier.h"
+#include "core/system/OwnedPointers.h"
 
 #include <algorithm>
 
@@ -19,7 +20,7 @@ PropertyModifierManager::~PropertyModifierManager()
 
 void PropertyModifierManager::DeleteAllModifiers()
 {
-    for (PropertyModifier* modifier : m_modifiers) delete modifier;
+    Core::DeleteOwned(m_modifiers);
     m_modifiers.clear();
 }
 

@@ -1,7 +1,0 @@
-#include "scenegraph/ExposedTexture.h"
-
-namespace Tessarine::Scenegraph {
-
-void ExposedTexture::Update(float) { m_currentTexture = m_pendingTexture; }
-
-} // namespace Tessarine::Scenegraph

@@ -1,0 +1,109 @@
+#include "scenegraph/cameras/RegionCameraNode.h"
+
+#include "scenegraph/cameras/CameraNode.h"
+#include "scenegraph/ParentTransform.h"
+
+#include <cmath>
+#include <initializer_list>
+
+namespace Tessarine::Scenegraph {
+
+namespace {
+
+constexpr const char* kSource = "RegionCameraNode";
+constexpr float kOrthographicNear = -2000.0f;
+constexpr float kOrthographicFar = 2000.0f;
+
+} // namespace
+
+RegionCameraNode::RegionCameraNode()
+    : m_topLeftX("Top Left X", -10.0f),
+      m_topLeftY("Top Left Y", -10.0f),
+      m_bottomRightX("Bottom Right X", 10.0f),
+      m_bottomRightY("Bottom Right Y", 10.0f),
+      m_distance("Distance", 10.0f),
+      m_focalPlaneDistance("Focal Plane Distance", 10.0f),
+      m_focalRange("Focal Range", 8.0f),
+      m_focalBluriness("Focal Bluriness", 1.0f),
+      m_priority("Priority", 0.0f)
+{
+    m_view.SetIdentity();
+    m_previousView.SetIdentity();
+    m_projection.SetIdentity();
+}
+
+RegionCameraNode::~RegionCameraNode() = default;
+
+int32_t RegionCameraNode::GetEnvelopes(EnvelopeList& out)
+{
+    const int32_t count = Node::GetEnvelopes(out);
+    for (Envelope* e : {&m_topLeftX, &m_topLeftY, &m_bottomRightX, &m_bottomRightY, &m_distance,
+                        &m_focalPlaneDistance, &m_focalRange, &m_focalBluriness, &m_priority})
+        out.PushBack(e);
+    return count + 9;
+}
+
+Core::Matrix44 RegionCameraNode::BuildView()
+{
+    const float centreX = (m_topLeftX.GetValue() + m_bottomRightX.GetValue()) * 0.5f;
+    const float centreY = (m_topLeftY.GetValue() + m_bottomRightY.GetValue()) * 0.5f;
+    Core::Vector3 centre, direction, up;
+    switch (m_axis) {
+    case 0:
+        centre = Core::Vector3(0, centreY, centreX);
+        direction = Core::Vector3(1, 0, 0);
+        up = Core::Vector3(0, 1, 0);
+        break;
+    case 1:
+        centre = Core::Vector3(centreX, 0, centreY);
+        direction = Core::Vector3(0, -1, 0);
+        up = Core::Vector3(0, 0, 1);
+        break;
+    default:
+        centre = Core::Vector3(centreX, centreY, 0);
+        direction = Core::Vector3(0, 0, 1);
+        up = Core::Vector3(0, 1, 0);
+        break;
+    }
+    Core::Matrix44 view;
+    view.SetLookAt(centre, centre - direction * m_distance.GetValue(), up);
+    return view;
+}
+
+void RegionCameraNode::SetWorldTransform(RenderContext*, BaseNode* parent)
+{
+    m_localMatrix.SetInverse(BuildView(), false, nullptr);
+    m_parentMatrix = ParentTransform(*this, parent);
+    m_worldMatrix = m_localMatrix * m_parentMatrix;
+}
+
+float* RegionCameraNode::GetDepthOfField(float* out, float)
+{
+    return CameraNode::DepthOfFieldWithFocusChildren(*this, m_focalPlaneDistance.GetValue(), m_focalRange.GetValue(),
+                                                     m_focalBluriness.GetValue(), out);
+}
+
+void RegionCameraNode::SetAspectRatio(float)
+{
+    const float w = std::fabs(m_bottomRightX.GetValue() - m_topLeftX.GetValue());
+    const float h = std::fabs(m_bottomRightY.GetValue() - m_topLeftY.GetValue());
+    Core::Matrix44 projection;
+    if (m_orthographic) {
+        projection.SetOrthographic(w, h, kOrthographicNear, kOrthographicFar);
+    } else {
+        const float angle = 2.0f * std::atan(std::fabs(h * 0.5f) / std::fabs(m_distance.GetValue()));
+        projection.SetPerspectiveFovLH(angle, w / h, m_nearPlane, m_farPlane);
+    }
+    m_projectionGuard.Apply(projection, m_projection, kSource, m_name);
+    m_view = BuildView();
+}
+
+float RegionCameraNode::GetNearPlane() { return m_nearPlane; }
+
+float RegionCameraNode::GetFarPlane() { return m_farPlane; }
+
+float RegionCameraNode::GetPriority() { return m_priority.GetValue(); }
+
+bool RegionCameraNode::IsOrthographic() { return m_orthographic; }
+
+} // namespace Tessarine::Scenegraph

@@ -1,0 +1,50 @@
+#pragma once
+// A camera that frames an axis-aligned rectangle on one of the world planes
+// x = 0 (axis 0), y = 0 (axis 1) or z = 0 (axis 2) from "Distance" units
+// away, so that the rectangle exactly fills the image whatever the
+// viewport's shape. The node's own position, rotation and scale are unused.
+
+#include "scenegraph/cameras/BaseCameraNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/cameras/ProjectionGuard.h"
+
+namespace Tessarine::Scenegraph {
+
+class RegionCameraNode : public BaseCameraNode {
+public:
+    RegionCameraNode();
+    ~RegionCameraNode() override;
+
+    // Node's envelopes, then the nine region envelopes.
+    int32_t GetEnvelopes(EnvelopeList& out) override;
+    void SetWorldTransform(RenderContext* context, BaseNode* parent) override;
+    float* GetDepthOfField(float* out, float time) override;
+    // The viewport's aspect ratio is ignored.
+    void SetAspectRatio(float aspectRatio) override;
+    float GetNearPlane() override;
+    float GetFarPlane() override;
+    float GetPriority() override;
+    bool IsOrthographic() override;
+
+    Envelope m_topLeftX;
+    Envelope m_topLeftY;
+    Envelope m_bottomRightX;
+    Envelope m_bottomRightY;
+    Envelope m_distance;
+    Envelope m_focalPlaneDistance;
+    Envelope m_focalRange;
+    Envelope m_focalBluriness;
+    Envelope m_priority;
+    float m_nearPlane = 0.01f;
+    float m_farPlane = 200.0f;
+    int32_t m_axis = 2;
+    bool m_orthographic = false;
+
+private:
+    // The look-at view of the rectangle's centre.
+    Core::Matrix44 BuildView();
+
+    ProjectionGuard m_projectionGuard;
+};
+
+} // namespace Tessarine::Scenegraph

@@ -1,0 +1,47 @@
+#pragma once
+// A camera that draws objects in their texture (UV) space: view and
+// projection are identity, and "Object Nodes" limits it to some objects
+// (no links: every object). Light baking and clone-to-mesh nodes embed one.
+
+#include "scenegraph/cameras/BaseCameraNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+namespace Tessarine::Scenegraph {
+
+class UVCameraNode : public BaseCameraNode {
+public:
+    static constexpr uint32_t kPrime = 1543;
+    static constexpr uint32_t kTypeId = BaseCameraNode::kTypeId * kPrime;
+    static constexpr uint32_t kObjectNodeTypeId = 211;
+
+    UVCameraNode();
+    ~UVCameraNode() override;
+
+    uint32_t GetTypeId() const override;
+    // "Object Nodes", then the camera's and Node's inputs.
+    int32_t GetNodeInputs(NodeInputList& out) override;
+    // Node's envelopes, then "Priority".
+    int32_t GetEnvelopes(EnvelopeList& out) override;
+    // View and projection identity; the aspect ratio is ignored.
+    void SetAspectRatio(float aspectRatio) override;
+    float GetNearPlane() override;
+    float GetFarPlane() override;
+    float GetPriority() override;
+    bool IsOrthographic() override;
+
+    float GetFieldOfViewDegrees();
+    Core::Matrix44& GetLensMatrix(Core::Matrix44& out);
+    // True without "Object Nodes" links, else whether the node is linked.
+    bool IncludesNode(const BaseNode* node) const;
+
+    NodeInput m_objectNodes;
+    Envelope m_priority;
+    int32_t m_flipX = 0;
+    int32_t m_flipY = 0;
+    int32_t m_invertNormals = 0;
+    int32_t m_uvBorderPixels = 0;
+    int32_t m_uvChannel = 0;
+};
+
+} // namespace Tessarine::Scenegraph

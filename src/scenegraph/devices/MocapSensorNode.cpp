@@ -1,0 +1,73 @@
+#include "scenegraph/devices/MocapSensorNode.h"
+
+#include "core/system/MocapSensorThread.h"
+
+namespace Tessarine::Scenegraph {
+
+MocapSensorNode::MocapSensorNode()
+    : m_smoothing("Smoothing", 0.0f), m_predictAmount("Predict Amount", 0.0f),
+      m_maxStepDistance("Max Step Distance", 1.0f)
+{
+}
+
+int32_t MocapSensorNode::GetEnvelopes(EnvelopeList& out)
+{
+    const int32_t n = Node::GetEnvelopes(out);
+    out.PushBack(&m_predictAmount);
+    out.PushBack(&m_smoothing);
+    out.PushBack(&m_maxStepDistance);
+    return n + 3;
+}
+
+void MocapSensorNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
+{
+    BaseNode::Update(parent, context, manager);
+    ReadSensor();
+    SetWorldTransform(context, parent);
+}
+
+void MocapSensorNode::ProcessFrame(RenderContext* context, BaseRenderManager*)
+{
+    ReadSensor();
+    SetWorldTransform(context, nullptr);
+}
+
+void MocapSensorNode::ReadSensor()
+{
+    Core::MocapSensorThread* service = Core::MocapSensorThread::m_instance;
+    if (!service)
+        return;
+    Core::Quaternion q(0, 0, 0, 1);
+    if (service->GetOrientation(q, m_sensorId))
+        m_orientation = q;
+}
+
+void MocapSensorNode::SetInitialPose()
+{
+    Core::MocapSensorThread* service = Core::MocapSensorThread::m_instance;
+    if (!service)
+        return;
+    const int32_t bank = service->m_currentBank;
+    if (bank < 0 || bank >= Core::MocapSensorThread::kNumBanks)
+        return;
+    for (int32_t i = 0; i < Core::MocapSensorThread::kNumSensors; ++i)
+        service->m_initialPose[i] = service->m_banks[bank][i];
+    service->m_poseState = 2.0f;
+}
+
+void MocapSensorNode::SetWorldTransform(RenderContext*, BaseNode* parent)
+{
+    Core::Matrix44 R, S, T;
+    R.SetRotationQuaternion(m_orientation);
+    S.SetScale(m_transformEnvelopes[kScaleX].GetValue(), m_transformEnvelopes[kScaleY].GetValue(),
+               m_transformEnvelopes[kScaleZ].GetValue());
+    T.SetTranslation(m_transformEnvelopes[kPositionX].GetValue(), m_transformEnvelopes[kPositionY].GetValue(),
+                     m_transformEnvelopes[kPositionZ].GetValue());
+    Core::Matrix44 local = S * R * T;
+    if (parent)
+        local = local * parent->m_worldMatrix;
+    m_worldMatrix = local;
+    m_parentMatrix = local;
+}
+
+} // namespace Tessarine::Scenegraph

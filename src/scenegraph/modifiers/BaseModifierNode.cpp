@@ -1,0 +1,68 @@
+#include "scenegraph/modifiers/BaseModifierNode.h"
+
+#include "scenegraph/RenderContext.h"
+
+namespace Tessarine::Scenegraph {
+
+BaseModifierNode::BaseModifierNode() : m_blendAmount("Blend Amount", 1.0f) {}
+
+uint32_t BaseModifierNode::GetTypeId() const { return kTypeId; }
+
+void BaseModifierNode::Evaluate(BaseNode* parent, RenderContext* context)
+{
+    EvaluateEnvelopes(context, context->m_time, false);
+    m_modifierTime = context->m_absoluteTime - float(m_startTime) * 0.01f;
+    m_modifierSecondTime = m_modifierTime;
+    BaseNode::Evaluate(parent, context);
+}
+
+int32_t BaseModifierNode::GetEnvelopes(EnvelopeList& out)
+{
+    out.PushBack(&m_blendAmount);
+    return 1;
+}
+
+float BaseModifierNode::GetApplyTime(bool flag) const
+{
+    return float(m_startTime) * 0.01f + (flag ? m_modifierSecondTime : m_modifierTime);
+}
+
+void BaseModifierNode::EvaluateOwnEnvelopes(RenderContext* context, bool flag)
+{
+    EvaluateEnvelopes(context, GetApplyTime(flag), flag);
+}
+
+bool BaseModifierNode::IsInRangeNow(const RenderContext* context) const
+{
+    return context && IsInRangeAt(context->m_absoluteTime);
+}
+
+void BaseModifierNode::ApplyToEnvelope(RenderContext*, BaseNode*, Envelope* envelope, float, bool)
+{
+    if (!envelope || !m_enabled || !m_active || !IsTimeInRange(m_modifierTime))
+        return;
+    const float b = envelope->GetValue();
+    const float d = m_value;
+    const float e = m_blendAmount.GetValue();
+    float result = b;
+    switch (m_operation) {
+    case kModifierAdd:
+        result = b + d * e;
+        break;
+    case kModifierSubtract:
+        result = b - d * e;
+        break;
+    case kModifierMultiply:
+        result = (1.0f - e) * b + d * b * e;
+        break;
+    case kModifierReplace:
+        result = (1.0f - e) * b + d * e;
+        break;
+    default:
+        break;
+    }
+    envelope->SetValue(result);
+    m_rendered = 1;
+}
+
+} // namespace Tessarine::Scenegraph

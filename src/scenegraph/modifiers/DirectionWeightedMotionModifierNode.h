@@ -1,0 +1,40 @@
+#pragma once
+// How closely a tracked node's latest motion lines up with a direction
+// controller's Z axis, as a weight that falls to 0 at "Cone Angle" degrees.
+
+#include "scenegraph/modifiers/BaseModifierNode.h"
+#include "scenegraph/NodeInput.h"
+
+namespace Tessarine::Scenegraph {
+
+class DirectionWeightedMotionModifierNode : public BaseModifierNode {
+public:
+    DirectionWeightedMotionModifierNode();
+    ~DirectionWeightedMotionModifierNode() override = default;
+
+    int32_t GetNodeInputs(NodeInputList& out) override;
+    int32_t GetEnvelopes(EnvelopeList& out) override;
+    void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
+    void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
+    void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
+                         bool flag) override;
+
+    void Step(const RenderContext* context);
+    // The weight of the latest motion; the last one when the node stood.
+    float ComputeWeight();
+
+    NodeInput m_trackedNode;
+    NodeInput m_directionController;
+    Envelope m_scale;
+    Envelope m_coneAngle;
+    Envelope m_maxSpeed;
+    Envelope m_decay;
+    Envelope m_smoothing;
+    float m_previousPosition[3] = {0, 0, 0};
+    float m_currentPosition[3] = {0, 0, 0};
+    float m_direction[3] = {0, 0, 1};
+    float m_speed = 0.0f;
+    float m_lastWeight = 0.0f;
+};
+
+} // namespace Tessarine::Scenegraph

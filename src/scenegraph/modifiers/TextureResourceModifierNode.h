@@ -1,0 +1,30 @@
+#pragma once
+// Offers one texture of its own ("Texture") and hands it to the texture
+// slots it is applied to; also a layer of the texture blender.
+
+#include "scenegraph/modifiers/BaseResourceModifierNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/shading/ExposedTexture.h"
+
+namespace Tessarine::Scenegraph {
+
+class TextureResourceModifierNode : public BaseResourceModifierNode {
+public:
+    static constexpr uint32_t kPrime = 1487;
+    static constexpr uint32_t kTypeId = BaseResourceModifierNode::kTypeId * kPrime;
+
+    TextureResourceModifierNode();
+    ~TextureResourceModifierNode() override = default;
+
+    uint32_t GetTypeId() const override;
+    int32_t GetEnvelopes(EnvelopeList& out) override;
+    int32_t GetExposedResources(ExposedResourceList& out) override;
+    void ApplyToResource(ExposedResource* target, RenderContext* context) override;
+
+    ExposedTexture m_texture;
+    Envelope m_blend;
+    Envelope m_brightness;
+    Envelope m_contrast;
+};
+
+} // namespace Tessarine::Scenegraph

@@ -1,0 +1,35 @@
+#pragma once
+// Plays its "Value" and "Scale" keys from zero whenever "Trigger" crosses
+// "Trigger Threshold" (by the trigger mode); a trigger that arrives while
+// the keys still play is ignored unless retriggering is allowed.
+
+#include "scenegraph/modifiers/BaseModifierNode.h"
+
+namespace Tessarine::Scenegraph {
+
+class TriggerableEnvelopeModifierNode : public BaseModifierNode {
+public:
+    enum TriggerMode : int32_t { kWhileAbove = 0, kOnChange = 1, kOnRising = 2, kOnFalling = 3 };
+
+    TriggerableEnvelopeModifierNode();
+    ~TriggerableEnvelopeModifierNode() override = default;
+
+    int32_t GetEnvelopes(EnvelopeList& out) override;
+    void Evaluate(BaseNode* parent, RenderContext* context) override;
+    void ApplyToEnvelope(RenderContext* context, BaseNode* owner, Envelope* envelope, float ownerTime,
+                         bool flag) override;
+
+    // Seconds of keys to play: the later last key of "Value" and "Scale".
+    float GetPlayLength() const;
+
+    Envelope m_valueEnvelope;
+    Envelope m_trigger;
+    Envelope m_triggerThreshold;
+    Envelope m_scale;
+    double m_timeSinceTrigger = 0.0;
+    int32_t m_retriggerAnytime = 0;
+    int32_t m_triggerMode = kWhileAbove;
+    uint8_t m_previousState = 0;
+};
+
+} // namespace Tessarine::Scenegraph
