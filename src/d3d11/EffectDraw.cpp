@@ -9,8 +9,6 @@
 #include "platform/gpu/Context.h"
 #include "platform/gpu/effects/EffectTypes.h"
 
-#include <cstring>
-
 namespace Tessarine::D3D11 {
 
 namespace Gpu = Platform::Gpu;

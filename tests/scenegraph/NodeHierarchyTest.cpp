@@ -441,6 +441,14 @@ TEST(SceneGraphNodeTest, CollectedListsHaveNoFixedSize)
         BaseNode::EvaluateNodeFromRoot(&root, &chain.back(), &context);
         EXPECT_NEAR(chain.back().m_worldMatrix.m[3][0], 1100.0f, 1e-2f);
         EXPECT_NEAR(chain.back().m_worldMatrix.m[3][1], 4.0f, 1e-4f);
+
+        // A whole frame walks the same path (the context's node path).
+        ManagerRef manager;
+        RenderContext frame;
+        RunFrame(root, frame, manager, 6.0f);
+        EXPECT_NEAR(chain.back().m_worldMatrix.m[3][0], 1100.0f, 1e-2f);
+        EXPECT_NEAR(chain.back().m_worldMatrix.m[3][1], 6.0f, 1e-4f);
+        EXPECT_EQ(frame.m_nodePath.GetCount(), 0);
     }
     {
         // 4,100 inputs: found by name, bound and cleared, every one.
