@@ -61,16 +61,6 @@ protected:
     LogCapture m_log{true};
 };
 
-// Holds one engine reference and releases it at the end of the test.
-template <class T>
-struct Held {
-    T* p = new T();
-    ~Held()
-    {
-        if (p) p->Release();
-    }
-    T* operator->() const { return p; }
-    operator T*() const { return p; }
-};
+using Tessarine::Core::Ref;
 
 } // namespace TessTest
