@@ -2,22 +2,58 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/DeviceAccess.h"
+#include "d3d11/EmbeddedEffects.h"
 #include "d3d11/InputLayout.h"
 #include "d3d11/Shader.h"
 #include "d3d11/ShaderTechnique.h"
 #include "platform/gpu/Context.h"
-
-#include <cstring>
+#include "platform/gpu/effects/EffectTypes.h"
 
 namespace Tessarine::D3D11 {
 
 namespace Gpu = Platform::Gpu;
 
-Shader* CompileEffect(const char* name, const char* source)
+namespace {
+
+constexpr const char* kSource = "EffectDraw";
+
+// Serves the effects' `#include`s from the embedded files; nothing is read
+// from disk.
+class EmbeddedInclude final : public Gpu::EffectInclude {
+public:
+    int32_t Open(Gpu::IncludeType, const char* fileName, const void*, const void** data, uint32_t* bytes) override
+    {
+        const EmbeddedEffect* header = FindEmbeddedEffect(fileName);
+        if (data) *data = header ? header->m_data : nullptr;
+        if (bytes) *bytes = header ? header->m_size : 0;
+        return header && data && bytes ? 0 : int32_t(0x80004005u);
+    }
+    int32_t Close(const void*) override { return 0; }
+};
+
+const EmbeddedEffect* FindEffectFile(const char* fileName)
 {
-    if (!source) return nullptr;
+    const EmbeddedEffect* effect = FindEmbeddedEffect(fileName);
+    if (!effect)
+        TESS_LOG(Core::LogLevel::Error, kSource, "effect") << "no embedded effect " << (fileName ? fileName : "");
+    return effect;
+}
+
+} // namespace
+
+bool CreateEmbeddedEffect(Shader* shader, const char* name, const char* fileName)
+{
+    const EmbeddedEffect* effect = FindEffectFile(fileName);
+    if (!shader || !effect) return false;
+    EmbeddedInclude include;
+    return shader->CreateFromSource(name, effect->m_data, effect->m_size, &include, nullptr, 0);
+}
+
+Shader* CompileEffect(const char* name, const char* fileName)
+{
+    if (!FindEffectFile(fileName)) return nullptr;
     auto* shader = new Shader();
-    shader->CreateFromSource(name, source, std::strlen(source), nullptr, nullptr, 0);
+    CreateEmbeddedEffect(shader, name, fileName);
     return shader;
 }
 
@@ -86,7 +122,7 @@ uint32_t DispatchTechnique(Shader* shader, const char* technique, uint32_t x, ui
 Shader* SharedEffect::Acquire()
 {
     if (m_shader) m_shader->AddRef();
-    else m_shader = CompileEffect(m_name, m_source);
+    else m_shader = CompileEffect(m_name, m_fileName);
     return m_shader;
 }
 

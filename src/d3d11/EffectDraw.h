@@ -5,10 +5,12 @@
 // is applied, draws (or dispatches) and ends. A pass without an input layout
 // is reported ("Error: shader pass has NULL input layout.") and skipped.
 //
-// The helpers carry their effects as HLSL source and compile them when they
-// are created (CompileEffect); a helper class made in many instances shares
-// one effect through a SharedEffect: the first instance creates it, each
-// further one adds a reference, the last release clears it.
+// The helpers' effects are HLSL files in src/d3d11/shaders, embedded in the
+// program at build time (d3d11/EmbeddedEffects.h) and compiled when a helper
+// is created (CompileEffect); their `#include`s are served from the same
+// files. A helper class made in many instances shares one effect through a
+// SharedEffect: the first instance creates it, each further one adds a
+// reference, the last release clears it.
 
 #include "platform/gpu/GpuTypes.h"
 
@@ -22,10 +24,15 @@ namespace Tessarine::D3D11 {
 
 class Shader;
 
-// A new effect compiled from the source (null-terminated); the shader object
-// is returned even when compilation fails (its techniques are then missing).
-// Null only without a source.
-Shader* CompileEffect(const char* name, const char* source);
+// Compiles the embedded effect file `fileName` into `shader` (not yet
+// created) under `name`; false when there is no such file (with a record) or
+// the effect fails to compile.
+bool CreateEmbeddedEffect(Shader* shader, const char* name, const char* fileName);
+
+// A new effect compiled from the embedded effect file `fileName`; the shader
+// object is returned even when compilation fails (its techniques are then
+// missing). Null only when no such file is embedded (with a record).
+Shader* CompileEffect(const char* name, const char* fileName);
 
 // Selects the technique by name; false (without a record) when the shader or
 // the technique is missing.
@@ -47,7 +54,7 @@ uint32_t DispatchTechnique(Shader* shader, const char* technique, uint32_t x, ui
 // One effect shared by the instances of a helper class.
 class SharedEffect {
 public:
-    SharedEffect(const char* name, const char* source) : m_name(name), m_source(source) {}
+    SharedEffect(const char* name, const char* fileName) : m_name(name), m_fileName(fileName) {}
     SharedEffect(const SharedEffect&) = delete;
     SharedEffect& operator=(const SharedEffect&) = delete;
 
@@ -59,7 +66,7 @@ public:
 
 private:
     const char* m_name;
-    const char* m_source;
+    const char* m_fileName;
     Shader* m_shader = nullptr;
 };
 

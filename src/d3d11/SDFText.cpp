@@ -22,85 +22,6 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-const char* const kEffectSource = R"(
-// Distance-field text: six vertices per character record; the pixel shader
-// turns the distance to the nearest ink into coverage.
-struct TextChar
-{
-    float2 m_uv;     // u range of the character's cell in the atlas
-    float2 m_pos;    // corner of the quad
-    float4 m_colour;
-    float4 m_size;   // width, height, 0, 0
-};
-
-Texture2D<float> TextTexture : TEXTMAP;
-StructuredBuffer<TextChar> TextBuffer : TEXTBUFFER;
-float4x4 WorldViewProjection : WORLDVIEWPROJECTION;
-float UVCharacterScale : UVCHARACTERSCALE = 1;
-float2 InvTextureSize : INVTEXTURESIZE;
-float MaxSDFHardness : MAXSDFHARDNESS = 30;
-float TextScale : TEXTSCALE = 1;
-
-SamplerState LinearClamp { Filter = MIN_MAG_LINEAR_MIP_POINT; AddressU = CLAMP; AddressV = CLAMP; };
-
-static const float2 Corners[6] = { float2(-1, 1), float2(-1, -1), float2(1, 1), float2(1, 1), float2(-1, -1), float2(1, -1) };
-
-struct TextVertex { float4 Position : SV_Position; float2 Uv : TEXCOORD0; float4 Colour : COLOR0; };
-
-float2 CharacterUv(TextChar ch, float2 corner)
-{
-    float2 uv = corner * 0.5 + 0.5;
-    uv.y = 1 - uv.y;
-    uv *= UVCharacterScale;
-    uv.y = 1 - uv.y;
-    uv.x = ch.m_uv.x + uv.x * (ch.m_uv.y - ch.m_uv.x);
-    return uv * (1 - InvTextureSize);
-}
-
-// Character id / 6, corner id % 6: straight in clip space, or laid out in
-// text space (y down from the corner) and transformed.
-TextVertex MakeVertex(uint id, bool transformed)
-{
-    TextChar ch = TextBuffer[id / 6];
-    float2 corner = Corners[id % 6];
-    TextVertex o;
-    if (transformed)
-        o.Position = mul(float4((float2(corner.x, -corner.y) * 0.5 + 0.5) * ch.m_size.xy + ch.m_pos, 0, 1),
-                         WorldViewProjection);
-    else
-        o.Position = float4(corner * ch.m_size.xy + ch.m_pos, 0, 1);
-    o.Uv = CharacterUv(ch, corner);
-    o.Colour = ch.m_colour;
-    return o;
-}
-
-TextVertex TextVS(uint id : SV_VertexID) { return MakeVertex(id, false); }
-TextVertex TextTransformedVS(uint id : SV_VertexID) { return MakeVertex(id, true); }
-
-float4 TextPS(TextVertex i) : SV_Target
-{
-    float d = TextTexture.Sample(LinearClamp, i.Uv);
-    // How fast u changes across the screen, whatever the text's rotation.
-    float rate = length(float2(ddx(i.Uv.x), ddy(i.Uv.x)));
-    float hardness = min(0.01 / max(rate, 1e-9), MaxSDFHardness);
-    float alpha = saturate(1 - d * hardness);
-    return float4(i.Colour.rgb, i.Colour.a * alpha);
-}
-
-BlendState AlphaBlend { BlendEnable[0] = TRUE; SrcBlend = SRC_ALPHA; DestBlend = INV_SRC_ALPHA; BlendOp = ADD;
-                        SrcBlendAlpha = SRC_ALPHA; DestBlendAlpha = INV_SRC_ALPHA; BlendOpAlpha = ADD; };
-DepthStencilState NoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
-RasterizerState Solid { FillMode = SOLID; CullMode = NONE; ScissorEnable = TRUE; };
-
-#define TEXT_PASS(vs) pass P0 { \
-    SetVertexShader(CompileShader(vs_4_0, vs())); SetGeometryShader(NULL); \
-    SetPixelShader(CompileShader(ps_4_0, TextPS())); SetBlendState(AlphaBlend, float4(0, 0, 0, 0), 0xFFFFFFFF); \
-    SetDepthStencilState(NoDepth, 0); SetRasterizerState(Solid); }
-
-technique11 RenderText { TEXT_PASS(TextVS) }
-technique11 RenderTextTransformed { TEXT_PASS(TextTransformedVS) }
-)";
-
 constexpr const char* kSource = "SDFText";
 constexpr float kFarDistance = 1000.0f;
 constexpr uint8_t kInkThreshold = 64;
@@ -236,7 +157,7 @@ bool SDFText::Create(const char* faceName, uint32_t height)
             m_characters = nullptr;
         }
     }
-    if (!m_shader) m_shader = CompileEffect("SDFTextShader", kEffectSource);
+    if (!m_shader) m_shader = CompileEffect("SDFTextShader", "SDFText.fx");
     return true;
 }
 

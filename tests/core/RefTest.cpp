@@ -72,6 +72,34 @@ TEST_F(RefTest, OutParameterSlotReleasesWhatWasHeld)
     EXPECT_EQ(g_alive, 1);
 }
 
+// Reset with a holder would take over a reference the holder still owns (a
+// temporary releases it at once and leaves a dangling pointer behind): it
+// must not compile, whatever the holder's kind.
+template <class H>
+concept ResetTakes = requires(Ref<Counted> r, H h) { r.Reset(std::forward<H>(h)); };
+static_assert(ResetTakes<Counted*>);
+static_assert(ResetTakes<Derived*>);
+static_assert(!ResetTakes<Ref<Counted>>);
+static_assert(!ResetTakes<Ref<Counted>&>);
+static_assert(!ResetTakes<const Ref<Counted>&>);
+static_assert(!ResetTakes<Ref<Derived>>);
+static_assert(!ResetTakes<Ref<Derived>&>);
+
+Ref<Counted> MakeCounted() { return Ref<Counted>(new Counted); }
+
+TEST_F(RefTest, AssigningAReturnedHolderKeepsTheObject)
+{
+    Ref<Counted> held(new Counted);
+    held = MakeCounted(); // the old object goes, the new one stays
+    EXPECT_EQ(g_alive, 1);
+    EXPECT_EQ(held->GetRefCount(), 1);
+
+    // A holder of the derived type shares its object.
+    Ref<Derived> derived(new Derived);
+    Ref<Counted> base(derived);
+    EXPECT_EQ(derived->GetRefCount(), 2);
+}
+
 TEST_F(RefTest, OwnedArraysAndConversionToTheBase)
 {
     std::vector<Ref<Counted>> owned;

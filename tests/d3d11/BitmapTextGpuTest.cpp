@@ -24,12 +24,6 @@ namespace {
 
 const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
-struct TextRef {
-    BitmapText* text = new BitmapText();
-    ~TextRef() { text->Release(); }
-    BitmapText* operator->() const { return text; }
-};
-
 class BitmapTextGpuTest : public FrameGpuFixture {
 protected:
     void SetUp() override { ASSERT_TRUE(MakeDevice(256, 64)); }
@@ -96,7 +90,7 @@ TEST(BitmapTextTest, RecordsAdvanceByHalfTheirWidth)
 
 TEST_F(BitmapTextGpuTest, AtlasHoldsEachGlyphUpsideDownInItsCell)
 {
-    TextRef text;
+    Ref<BitmapText> text(new BitmapText());
     ASSERT_TRUE(text->Create("Segoe UI", 18));
     ASSERT_NE(text->GetAtlas(), nullptr);
     EXPECT_EQ(text->GetAtlas()->GetWidth(), 8192u);
@@ -107,7 +101,7 @@ TEST_F(BitmapTextGpuTest, AtlasHoldsEachGlyphUpsideDownInItsCell)
 
     void* data = nullptr;
     uint32_t pitch = 0;
-    Tessarine::D3D11::Texture* staging = new Tessarine::D3D11::Texture();
+    Ref<Tessarine::D3D11::Texture> staging(new Tessarine::D3D11::Texture());
     ASSERT_TRUE(staging->CreateStaging(8192, 32, Gpu::FORMAT_R8G8B8A8_UNORM));
     m_device->GetContext()->CopyResource(staging->GetTexture(), text->GetAtlas()->GetTexture());
     ASSERT_TRUE(staging->LockRead(0, &data, &pitch, true));
@@ -133,13 +127,12 @@ TEST_F(BitmapTextGpuTest, AtlasHoldsEachGlyphUpsideDownInItsCell)
             for (uint32_t x = 0; x < 32; ++x)
                 EXPECT_EQ(static_cast<uint8_t*>(data)[row * pitch + (code * 32 + x) * 4], 0) << code << " row " << row;
     staging->Unlock(0);
-    staging->Release();
 }
 
 TEST_F(BitmapTextGpuTest, LinesAndEmptyText)
 {
     m_device->SetViewportRect(0, 0, 1920, 1080);
-    TextRef text;
+    Ref<BitmapText> text(new BitmapText());
     ASSERT_TRUE(text->Create("Segoe UI", 18));
     EXPECT_FALSE(text->AddLine(""));
     EXPECT_FALSE(text->AddText("", 0, 0, kWhite, 1));
@@ -159,13 +152,13 @@ TEST_F(BitmapTextGpuTest, LinesAndEmptyText)
 
 TEST_F(BitmapTextGpuTest, CharactersAreDrawnInsideTheirBox)
 {
-    TextRef text;
+    Ref<BitmapText> text(new BitmapText());
     ASSERT_TRUE(text->Create("Segoe UI", 18));
     // On 256 x 64 pixels: size 48 / 256 x 2 = 0.375 clip units high (12
     // pixels), width size x aspect = 0.375 x 0.325 (15.6 pixels), advance
     // half of that.
     ASSERT_TRUE(text->AddText("HHHH", -0.5f, -0.5f, kWhite, 2.0f));
-    const std::vector<uint8_t> pixels = DrawText(text.text);
+    const std::vector<uint8_t> pixels = DrawText(text);
     uint32_t box[4];
     ASSERT_TRUE(LitBox(pixels, 256, 64, box));
     // The text's box in pixels: x from 64 to 64 + 3 x 7.8 + 15.6, rows
@@ -185,14 +178,14 @@ TEST_F(BitmapTextGpuTest, CharactersAreDrawnInsideTheirBox)
 
 TEST_F(BitmapTextGpuTest, TextLongerThanTheBufferIsDrawnInBatches)
 {
-    TextRef text;
+    Ref<BitmapText> text(new BitmapText());
     ASSERT_TRUE(text->Create("Segoe UI", 18));
     // 5,000 characters; the 4,500th lands at the centre of the target.
     const float size = 0.375f, advance = size * 64.0f * 1.3f / 256.0f * 0.5f;
     std::string line(5000, ' ');
     line[4500] = 'H';
     ASSERT_TRUE(text->AddText(line.c_str(), -advance * 4500.0f, -0.2f, kWhite, 2.0f));
-    const std::vector<uint8_t> pixels = DrawText(text.text);
+    const std::vector<uint8_t> pixels = DrawText(text);
     uint32_t box[4];
     ASSERT_TRUE(LitBox(pixels, 256, 64, box));
     EXPECT_GE(box[0], 126u);

@@ -9,9 +9,11 @@
 #include "platform/gpu/View.h"
 #include "support/LogCapture.h"
 #include "support/gpu/ReadBack.h"
+#include "support/gpu/RenderDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,14 +22,19 @@ namespace TessTest {
 
 namespace Gpu = Tessarine::Platform::Gpu;
 
-class D3D11GpuFixture : public ::testing::Test {
+class D3D11GpuFixture : public RenderDeviceFixture {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() override
+    {
+        RenderDeviceFixture::SetUp();
+        m_log.Clear();
+    }
 
-    Gpu::Device* GpuDevice() const;
-    Gpu::Context* GpuContext() const;
-    bool IsListener(const Tessarine::Core::RenderDeviceListener* listener) const;
+    bool IsListener(const Tessarine::Core::RenderDeviceListener* listener) const
+    {
+        const auto& listeners = m_device->GetListeners();
+        return std::find(listeners.begin(), listeners.end(), listener) != listeners.end();
+    }
 
     template <class T>
     std::vector<T> ReadBuffer(Gpu::Buffer* buffer)
@@ -54,16 +61,6 @@ protected:
     LogCapture m_log{true};
 };
 
-// Holds one engine reference and releases it at the end of the test.
-template <class T>
-struct Held {
-    T* p = new T();
-    ~Held()
-    {
-        if (p) p->Release();
-    }
-    T* operator->() const { return p; }
-    operator T*() const { return p; }
-};
+using Tessarine::Core::Ref;
 
 } // namespace TessTest

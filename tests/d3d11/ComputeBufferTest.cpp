@@ -25,7 +25,7 @@ protected:
     }
     uint32_t ReadCounter(StructuredBuffer* buffer)
     {
-        Held<RawBuffer> raw;
+        Ref<RawBuffer> raw(new RawBuffer());
         EXPECT_TRUE(raw->Create(4, true, false));
         buffer->CopyCountTo(raw);
         return ReadBuffer<uint32_t>(raw->GetBuffer()).at(0);
@@ -56,7 +56,7 @@ TEST_F(StructuredBufferGpuTest, CreationFormsAndTheirViews)
          Gpu::USAGE_STAGING},
     };
     for (const Case& c : cases) {
-        Held<StructuredBuffer> b;
+        Ref<StructuredBuffer> b(new StructuredBuffer());
         ASSERT_TRUE(c.create(b)) << c.name;
         EXPECT_EQ(b->GetUnorderedAccessView() != nullptr, c.uav) << c.name;
         EXPECT_EQ(b->GetShaderResourceView() != nullptr, c.srv) << c.name;
@@ -68,7 +68,7 @@ TEST_F(StructuredBufferGpuTest, CreationFormsAndTheirViews)
         EXPECT_EQ(b->GetDesc().MiscFlags, uint32_t(Gpu::RESOURCE_MISC_BUFFER_STRUCTURED)) << c.name;
         EXPECT_EQ(b->GetElementCount(), 8u);
         EXPECT_EQ(b->GetElementSize(), 16u);
-        EXPECT_TRUE(IsListener(b.p));
+        EXPECT_TRUE(IsListener(b.Get()));
         // Every form refuses every further creation.
         EXPECT_FALSE(b->Create(8, 16, false, true, nullptr)) << c.name;
         EXPECT_FALSE(b->CreateAppend(8, 16, true)) << c.name;
@@ -82,12 +82,12 @@ TEST_F(StructuredBufferGpuTest, CreationFormsAndTheirViews)
 TEST_F(StructuredBufferGpuTest, InitialDataAndRefusedSizes)
 {
     const uint32_t words[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    Held<StructuredBuffer> b;
+    Ref<StructuredBuffer> b(new StructuredBuffer());
     ASSERT_TRUE(b->Create(2, 16, true, false, words));
     EXPECT_EQ(b->GetDesc().CPUAccessFlags, 0u); // dynamic with data: no CPU access
     EXPECT_EQ(ReadBuffer<uint32_t>(b->GetBuffer()), std::vector<uint32_t>(words, words + 8));
 
-    Held<StructuredBuffer> empty;
+    Ref<StructuredBuffer> empty(new StructuredBuffer());
     EXPECT_FALSE(empty->Create(0, 16, false, true, nullptr));
     ExpectRecord(2, "StructuredBuffer", "false", "StructuredBuffer.Create: 0-element buffer.");
     // A size whose 32-bit product wraps is refused, not made smaller.
@@ -101,7 +101,7 @@ TEST_F(StructuredBufferGpuTest, RemovedDeviceRefusesSilently)
 {
     GpuDevice()->m_removed = true;
     GpuDevice()->m_removedReason = Gpu::DXGI_ERROR_DEVICE_REMOVED;
-    Held<StructuredBuffer> b;
+    Ref<StructuredBuffer> b(new StructuredBuffer());
     EXPECT_FALSE(b->Create(4, 4, false, true, nullptr));
     GpuDevice()->m_removed = false;
     GpuDevice()->m_removedReason = Gpu::S_OK;
@@ -111,14 +111,14 @@ TEST_F(StructuredBufferGpuTest, RemovedDeviceRefusesSilently)
 
 TEST_F(StructuredBufferGpuTest, CopyCountIntoStructuredBufferWritesOnlyTheCount)
 {
-    Held<StructuredBuffer> source;
+    Ref<StructuredBuffer> source(new StructuredBuffer());
     ASSERT_TRUE(source->CreateAppend(16, 4, false));
     const uint32_t words[8] = {11, 12, 13, 14, 15, 16, 17, 18};
-    Held<StructuredBuffer> destination;
+    Ref<StructuredBuffer> destination(new StructuredBuffer());
     ASSERT_TRUE(destination->Create(4, 8, false, true, words));
 
     SetCounter(source, 5);
-    source->CopyCountTo(destination.p);
+    source->CopyCountTo(destination.Get());
     RawBuffer* countCopy = destination->GetCountCopy();
     ASSERT_NE(countCopy, nullptr);
     EXPECT_EQ(countCopy->GetSize(), 32u);
@@ -126,7 +126,7 @@ TEST_F(StructuredBufferGpuTest, CopyCountIntoStructuredBufferWritesOnlyTheCount)
               (std::vector<uint32_t>{5, 12, 13, 14, 15, 16, 17, 18}));
 
     SetCounter(source, 9);
-    source->CopyCountTo(destination.p);
+    source->CopyCountTo(destination.Get());
     EXPECT_EQ(destination->GetCountCopy(), countCopy);
     EXPECT_EQ(ReadBuffer<uint32_t>(destination->GetBuffer()).at(0), 9u);
     EXPECT_TRUE(m_log.Records().empty());
@@ -135,15 +135,15 @@ TEST_F(StructuredBufferGpuTest, CopyCountIntoStructuredBufferWritesOnlyTheCount)
 TEST_F(StructuredBufferGpuTest, CopyCountWithoutCounterViewOrDestinationDoesNothing)
 {
     const uint32_t words[2] = {3, 4};
-    Held<StructuredBuffer> plain;
+    Ref<StructuredBuffer> plain(new StructuredBuffer());
     ASSERT_TRUE(plain->Create(2, 4, false, false, nullptr));
-    Held<StructuredBuffer> destination;
+    Ref<StructuredBuffer> destination(new StructuredBuffer());
     ASSERT_TRUE(destination->Create(2, 4, false, true, words));
-    plain->CopyCountTo(destination.p);
+    plain->CopyCountTo(destination.Get());
     EXPECT_EQ(destination->GetCountCopy(), nullptr);
     EXPECT_EQ(ReadBuffer<uint32_t>(destination->GetBuffer()), (std::vector<uint32_t>{3, 4}));
 
-    Held<StructuredBuffer> counter;
+    Ref<StructuredBuffer> counter(new StructuredBuffer());
     ASSERT_TRUE(counter->CreateAppend(2, 4, true));
     counter->CopyCountTo(static_cast<StructuredBuffer*>(nullptr));
     counter->CopyCountTo(static_cast<RawBuffer*>(nullptr));
@@ -152,7 +152,7 @@ TEST_F(StructuredBufferGpuTest, CopyCountWithoutCounterViewOrDestinationDoesNoth
 
 TEST_F(StructuredBufferGpuTest, ResetCounterSetsZero)
 {
-    Held<StructuredBuffer> b;
+    Ref<StructuredBuffer> b(new StructuredBuffer());
     ASSERT_TRUE(b->CreateAppend(8, 4, true));
     SetCounter(b, 6);
     EXPECT_EQ(ReadCounter(b), 6u);
@@ -162,7 +162,7 @@ TEST_F(StructuredBufferGpuTest, ResetCounterSetsZero)
 
 TEST_F(StructuredBufferGpuTest, ClearAndDebugReadBack)
 {
-    Held<StructuredBuffer> b;
+    Ref<StructuredBuffer> b(new StructuredBuffer());
     ASSERT_TRUE(b->Create(4, 8, false, true, nullptr));
     b->ClearUnorderedAccessView(0xA5A5A5A5u);
     auto* words = static_cast<const uint32_t*>(b->LockDebugBuffer());
@@ -182,7 +182,7 @@ TEST_F(StructuredBufferGpuTest, ClearAndDebugReadBack)
 
 TEST_F(StructuredBufferGpuTest, LockingAndReading)
 {
-    Held<StructuredBuffer> dynamic;
+    Ref<StructuredBuffer> dynamic(new StructuredBuffer());
     ASSERT_TRUE(dynamic->Create(4, 4, true, false, nullptr));
     auto* p = static_cast<uint32_t*>(dynamic->Lock());
     ASSERT_NE(p, nullptr);
@@ -196,7 +196,7 @@ TEST_F(StructuredBufferGpuTest, LockingAndReading)
     EXPECT_EQ(dynamic->LockRead(true), nullptr);
     ExpectRecord(2, "StructuredBuffer", "false", "StructuredBuffer.Lock: unable to lock StructuredBuffer");
 
-    Held<StructuredBuffer> staging;
+    Ref<StructuredBuffer> staging(new StructuredBuffer());
     ASSERT_TRUE(staging->CreateStaging(4, 4));
     GpuContext()->CopyResource(staging->GetBuffer(), dynamic->GetBuffer());
     auto* read = static_cast<const uint32_t*>(staging->LockRead(true));
@@ -204,7 +204,7 @@ TEST_F(StructuredBufferGpuTest, LockingAndReading)
     EXPECT_EQ(read[3], 43u);
     staging->Unlock();
 
-    Held<StructuredBuffer> none;
+    Ref<StructuredBuffer> none(new StructuredBuffer());
     EXPECT_EQ(none->Lock(), nullptr);
     EXPECT_EQ(none->LockRead(false), nullptr);
     none->Unlock();
@@ -214,7 +214,7 @@ TEST_F(StructuredBufferGpuTest, LockingAndReading)
 
 TEST_F(RawBufferGpuTest, SizeIsRoundedToWholeWords)
 {
-    Held<RawBuffer> b;
+    Ref<RawBuffer> b(new RawBuffer());
     ASSERT_TRUE(b->Create(10, true, false));
     ExpectRecord(1, "RawBuffer", "", "RawBuffer.Create: Size not multiple of 4.");
     EXPECT_EQ(b->GetSize(), 12u);
@@ -230,21 +230,21 @@ TEST_F(RawBufferGpuTest, SizeIsRoundedToWholeWords)
     EXPECT_EQ(srv.ViewDimension, Gpu::SRV_DIMENSION_BUFFEREX);
 
     m_log.Clear();
-    Held<RawBuffer> aligned;
+    Ref<RawBuffer> aligned(new RawBuffer());
     ASSERT_TRUE(aligned->Create(16, false, false));
     EXPECT_EQ(aligned->GetUnorderedAccessView(), nullptr);
     EXPECT_NE(aligned->GetShaderResourceView(), nullptr);
     EXPECT_TRUE(m_log.Records().empty());
 
     EXPECT_EQ(RawBuffer::RoundSize(0xFFFFFFFDu), 0u);
-    Held<RawBuffer> huge;
+    Ref<RawBuffer> huge(new RawBuffer());
     EXPECT_FALSE(huge->Create(0xFFFFFFFDu, true, false));
     ExpectRecord(2, "RawBuffer", "false", "RawBuffer.Create: unable to create RawBuffer");
 }
 
 TEST_F(RawBufferGpuTest, SecondCreateIsRefused)
 {
-    Held<RawBuffer> b;
+    Ref<RawBuffer> b(new RawBuffer());
     ASSERT_TRUE(b->Create(8, true, false));
     EXPECT_FALSE(b->Create(8, true, false));
     ExpectRecord(2, "RawBuffer", "false", "RawBuffer.Create: already created");
@@ -253,7 +253,7 @@ TEST_F(RawBufferGpuTest, SecondCreateIsRefused)
 
 TEST_F(RawBufferGpuTest, WriteClearAndReadBack)
 {
-    Held<RawBuffer> b;
+    Ref<RawBuffer> b(new RawBuffer());
     ASSERT_TRUE(b->Create(16, false, true));
     auto* p = static_cast<uint32_t*>(b->Lock());
     ASSERT_NE(p, nullptr);
@@ -266,14 +266,14 @@ TEST_F(RawBufferGpuTest, WriteClearAndReadBack)
     EXPECT_EQ(b->GetDebugBuffer()->GetElementCount(), 4u);
     ExpectRecord(1, "RawBuffer", "", "RawBuffer: LockDebugBuffer");
 
-    Held<RawBuffer> cleared;
+    Ref<RawBuffer> cleared(new RawBuffer());
     ASSERT_TRUE(cleared->Create(16, true, false));
     const uint32_t nines[4] = {9, 9, 9, 9};
     GpuContext()->ClearUnorderedAccessViewUint(cleared->GetUnorderedAccessView(), nines);
     cleared->ClearUnorderedAccessView();
     EXPECT_EQ(ReadBuffer<uint32_t>(cleared->GetBuffer()), std::vector<uint32_t>(4, 0));
 
-    Held<RawBuffer> none;
+    Ref<RawBuffer> none(new RawBuffer());
     EXPECT_EQ(none->Lock(), nullptr);
     none->Unlock();
     ExpectRecord(2, "RawBuffer", "m_buffer != 0", "RawBuffer.Lock: invalid RawBuffer");
@@ -288,7 +288,7 @@ TEST_F(ConstantBufferGpuTest, SizeIsRoundedToSixteenBytes)
     } cases[] = {{64, 64, false}, {100, 112, true}, {1, 16, true}, {16, 16, false}};
     for (const Case& c : cases) {
         m_log.Clear();
-        Held<ConstantBuffer> b;
+        Ref<ConstantBuffer> b(new ConstantBuffer());
         ASSERT_TRUE(b->Create(c.size)) << c.size;
         EXPECT_EQ(b->GetSize(), c.width);
         EXPECT_EQ(b->GetDesc().ByteWidth, c.width);
@@ -300,7 +300,7 @@ TEST_F(ConstantBufferGpuTest, SizeIsRoundedToSixteenBytes)
 
 TEST_F(ConstantBufferGpuTest, LockWritesTheBlock)
 {
-    Held<ConstantBuffer> b;
+    Ref<ConstantBuffer> b(new ConstantBuffer());
     ASSERT_TRUE(b->Create(16));
     auto* p = static_cast<float*>(b->Lock());
     ASSERT_NE(p, nullptr);
@@ -310,7 +310,7 @@ TEST_F(ConstantBufferGpuTest, LockWritesTheBlock)
 
     EXPECT_FALSE(b->Create(16));
     ExpectRecord(2, "ConstantBuffer", "false", "ConstantBuffer.Create: already created");
-    Held<ConstantBuffer> none;
+    Ref<ConstantBuffer> none(new ConstantBuffer());
     EXPECT_EQ(none->Lock(), nullptr);
     none->Unlock();
     ExpectRecord(2, "ConstantBuffer", "m_buffer != 0", "ConstantBuffer.Lock: invalid ConstantBuffer");

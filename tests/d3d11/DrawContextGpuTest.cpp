@@ -340,13 +340,12 @@ TEST_F(DrawContextGpuTest, TheDeviceHandsOutItsOwnDrawContext)
 
 TEST_F(DrawContextGpuTest, WithoutCreateNothingIsDrawn)
 {
-    auto* empty = new DrawContext();
+    Ref<DrawContext> empty(new DrawContext());
     empty->SetPixelProjection(0, 0, float(kSize), float(kSize));
     empty->DrawRect(Vector2(0, 0), Vector2(64, 64), kRed);
     const Vector2 triangle[3] = {Vector2(0, 0), Vector2(0, 64), Vector2(64, 64)};
     empty->DrawPolygon(triangle, 3, kRed);
     EXPECT_EQ(PaintedAll(ReadPixels()), 0u);
-    empty->Release();
 }
 
 } // namespace

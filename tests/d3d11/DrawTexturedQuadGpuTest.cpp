@@ -173,11 +173,10 @@ TEST_F(DrawTexturedQuadGpuTest, SecondCreateIsRefused)
 
 TEST_F(DrawTexturedQuadGpuTest, WithoutCreateNothingIsDrawn)
 {
-    auto* empty = new D3D11::DrawTexturedQuad();
+    Ref<D3D11::DrawTexturedQuad> empty(new D3D11::DrawTexturedQuad());
     empty->DrawQuad(m_texture, Vector2(1, 1), Vector2(0, 0), false, Colour(0, 0, 0, 1));
     empty->DrawUntexturedRect(Vector4(0, 0, 1, 1), Colour(1, 1, 1, 1));
     EXPECT_EQ(CountNear(ReadPixels(), kNothing, 0, 0, kSize, kSize), size_t(kSize) * kSize);
-    empty->Release();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "core/math/Colour.h"
 #include "core/renderer/RenderDeviceSettings.h"
+#include "core/system/Ref.h"
 #include "core/system/Window.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -24,6 +25,8 @@
 #include <vector>
 
 namespace TessTest {
+
+using Tessarine::Core::Ref;
 
 class FrameTestDevice : public Tessarine::D3D11::RenderDevice {
 public:

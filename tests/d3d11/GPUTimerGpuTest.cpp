@@ -39,9 +39,7 @@ protected:
     void SetUp() override
     {
         TextureGpuFixture::SetUp();
-        m_device.reset();
-        m_device = std::make_unique<LosableDevice>();
-        ASSERT_TRUE(m_device->CreateFromDevice(m_gpu, m_gpuContext));
+        ASSERT_TRUE(RemakeDevice<LosableDevice>());
         m_target = new RenderTarget();
         ASSERT_TRUE(m_target->Create(256, 256, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
     }

@@ -192,12 +192,12 @@ TEST_F(GenerateMipMapsGpuTest, RefusedSources)
 
 TEST_F(GenerateMipMapsGpuTest, InstancesShareOneEffect)
 {
-    auto* second = new GenerateMipMaps();
+    Ref<GenerateMipMaps> second(new GenerateMipMaps());
     const Level level = RandomLevel(16, 16, 3);
     Ref<Texture> source(FloatTexture(level));
     Ref<Texture> chain(second->CreateMipMappedTexture(source.Get(), 16));
     EXPECT_NE(chain.Get(), nullptr);
-    second->Release();
+    second.Reset();
     // The first instance still has the effect after the second is gone.
     Ref<Texture> again(m_generator->CreateMipMappedTexture(source.Get(), 16));
     ASSERT_NE(again.Get(), nullptr);

@@ -156,7 +156,7 @@ TEST_F(RenderDeviceFrameGpuTest, ExternalTargetIsDrawnWithABorrowedDepthStencil)
 {
     Gpu::Texture2DDesc desc = RenderTarget::TargetTextureDesc(16, 8, Gpu::FORMAT_R8G8B8A8_UNORM, 1,
                                                               Gpu::BIND_RENDER_TARGET | Gpu::BIND_SHADER_RESOURCE);
-    Gpu::Texture2D* texture = nullptr;
+    Ref<Gpu::Texture2D> texture;
     ASSERT_EQ(m_device->GetDevice()->CreateTexture2D(&desc, nullptr, &texture), Gpu::S_OK);
     ASSERT_TRUE(m_device->SetExternalRenderTarget(texture, nullptr));
     RenderTarget* external = m_device->GetExternalRenderTarget();
@@ -184,23 +184,22 @@ TEST_F(RenderDeviceFrameGpuTest, ExternalTargetIsDrawnWithABorrowedDepthStencil)
     EXPECT_EQ(Pixel(pixels, 16, 15, 7), Rgba(0, 255, 0, 255));
 
     // A view alone: its texture gives the size.
-    Gpu::RenderTargetView* view = nullptr;
+    Ref<Gpu::RenderTargetView> view;
     ASSERT_EQ(m_device->GetDevice()->CreateRenderTargetView(texture, nullptr, &view), Gpu::S_OK);
     ASSERT_TRUE(m_device->SetExternalRenderTarget(nullptr, view));
     ASSERT_NE(m_device->GetExternalRenderTarget(), nullptr);
     EXPECT_EQ(m_device->GetExternalRenderTarget()->GetView(), view);
     EXPECT_EQ(m_device->GetExternalRenderTarget()->GetWidth(), 16u);
     EXPECT_EQ(m_device->GetExternalRenderTarget()->GetHeight(), 8u);
-    view->Release();
+    view.Reset();
 
     EXPECT_TRUE(m_device->SetExternalRenderTarget(nullptr, nullptr));
     EXPECT_EQ(m_device->GetExternalRenderTarget(), nullptr);
-    texture->Release();
 }
 
 TEST_F(RenderDeviceFrameGpuTest, BoundTargetTakesTheFrameOrAnOutputSlot)
 {
-    RenderTarget* target = new RenderTarget();
+    Ref<RenderTarget> target(new RenderTarget());
     ASSERT_TRUE(target->Create(16, 8, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
     // Index 0: the frames are drawn into the target, which the device holds.
     ASSERT_TRUE(m_device->BindRenderTarget(target, 0));
@@ -221,7 +220,7 @@ TEST_F(RenderDeviceFrameGpuTest, BoundTargetTakesTheFrameOrAnOutputSlot)
     // A higher index sets that output slot and keeps slot 0.
     RenderTarget* first = RenderDevice::GetFrameRenderTarget();
     ASSERT_NE(first, nullptr);
-    RenderTarget* second = new RenderTarget();
+    Ref<RenderTarget> second(new RenderTarget());
     ASSERT_TRUE(second->Create(first->GetWidth(), first->GetHeight(), Gpu::FORMAT_R8G8B8A8_UNORM, 1));
     m_device->GetContext()->OMSetRenderTargets(1, std::array<Gpu::RenderTargetView*, 1>{first->GetView()}.data(),
                                                nullptr);
@@ -240,8 +239,6 @@ TEST_F(RenderDeviceFrameGpuTest, BoundTargetTakesTheFrameOrAnOutputSlot)
     EXPECT_EQ(log.Records().size(), 1u);
     EXPECT_TRUE(m_device->BindRenderTarget(nullptr, 0));
     EXPECT_EQ(m_device->GetExternalRenderTarget(), nullptr);
-    second->Release();
-    target->Release();
 }
 
 TEST_F(RenderDeviceFrameGpuTest, ResetClampsAndResizesTheFrameTargets)

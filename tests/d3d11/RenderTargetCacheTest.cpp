@@ -292,9 +292,9 @@ TEST_F(RenderTargetCacheGpuTest, UnlockingErrors)
     EXPECT_EQ(entry->m_lockCount, 0);
 
     const std::string notManaged = "Error: trying to unlock a cache entry that is not managed by the cache";
-    Held<StructuredBuffer> foreign;
+    Ref<StructuredBuffer> foreign(new StructuredBuffer());
     for (const Tessarine::Core::RefCounter* resource :
-         {static_cast<const Tessarine::Core::RefCounter*>(foreign.p), static_cast<const Tessarine::Core::RefCounter*>(nullptr)}) {
+         {static_cast<const Tessarine::Core::RefCounter*>(foreign.Get()), static_cast<const Tessarine::Core::RefCounter*>(nullptr)}) {
         m_log.Clear();
         EXPECT_EQ(m_cache->UnlockCacheEntry(list, resource), nullptr);
         ExpectRecord(2, "RenderTargetCache", "false", notManaged);

@@ -1,7 +1,7 @@
 #pragma once
 // Shader tests: a headless render device per test (whose feature level and
-// sample count a test may change), effects made from source, and the
-// records they leave.
+// sample count a test may change; RenderDeviceFixture), effects made from
+// source, and the records they leave.
 #include "core/system/Ref.h"
 #include "d3d11/InputLayout.h"
 #include "d3d11/RenderDevice.h"
@@ -17,11 +17,11 @@
 #include "platform/gpu/effects/EffectTechnique.h"
 #include "platform/gpu/effects/EffectVariable.h"
 #include "support/LogCapture.h"
+#include "support/gpu/RenderDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace TessTest {
@@ -77,25 +77,12 @@ inline uint32_t DrawTechnique(D3D11::Shader& shader, const char* name, const Tes
     return drawn;
 }
 
-class ShaderGpuFixture : public ::testing::Test {
+class ShaderGpuFixture : public RenderDeviceFixtureOf<TestRenderDevice> {
 protected:
     void SetUp() override
     {
-        m_device = std::make_unique<TestRenderDevice>();
-        Gpu::Device* device = nullptr;
-        Gpu::Context* context = nullptr;
-        uint32_t level = 0;
-        ASSERT_EQ(Gpu::CreateDevice(nullptr, &device, &level, &context), Gpu::S_OK);
-        const bool created = m_device->CreateFromDevice(device, context);
-        context->Release(); // the render device holds its own references
-        device->Release();
-        ASSERT_TRUE(created);
-        m_device->SetFeatureLevel(Gpu::FEATURE_LEVEL_11_0);
-    }
-    void TearDown() override
-    {
-        m_device->Close();
-        m_device.reset();
+        RenderDeviceFixtureOf::SetUp();
+        if (m_device) m_device->SetFeatureLevel(Gpu::FEATURE_LEVEL_11_0);
     }
 
     // A shader made from source; null (with the messages) when that fails.
@@ -109,8 +96,6 @@ protected:
     }
 
     Gpu::Context* Context() const { return m_device->GetContext(); }
-
-    std::unique_ptr<TestRenderDevice> m_device;
 };
 
 } // namespace TessTest

@@ -1,5 +1,6 @@
 #pragma once
-// Test helpers of the texture classes: a headless render device per test,
+// Test helpers of the texture classes: a headless render device per test
+// (RenderDeviceFixture),
 // read-back of device textures through a staging copy, and pictures written
 // by ImageMagick.
 
@@ -13,6 +14,7 @@
 #include "support/Shell.h"
 #include "support/TempFolder.h"
 #include "support/gpu/ReadBack.h"
+#include "support/gpu/RenderDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,23 +31,8 @@ namespace Gpu = Tessarine::Platform::Gpu;
 
 using Tessarine::Core::Ref;
 
-class TextureGpuFixture : public ::testing::Test {
+class TextureGpuFixture : public RenderDeviceFixture {
 protected:
-    void SetUp() override
-    {
-        uint32_t level = 0;
-        ASSERT_EQ(Gpu::CreateDevice(nullptr, &m_gpu, &level, &m_gpuContext), Gpu::S_OK);
-        m_device = std::make_unique<Tessarine::D3D11::RenderDevice>();
-        ASSERT_TRUE(m_device->CreateFromDevice(m_gpu, m_gpuContext));
-    }
-    void TearDown() override
-    {
-        if (m_gpuContext) m_gpuContext->ClearState();
-        m_device.reset();
-        m_gpuContext.Reset();
-        m_gpu.Reset();
-    }
-
     // The bytes of one subresource of a 2D texture (or array), rows packed.
     std::vector<uint8_t> Read(Gpu::Texture2D* texture, uint32_t subresource = 0)
     {
@@ -58,10 +44,6 @@ protected:
     {
         return ReadTexture(m_gpu, m_gpuContext, texture, level);
     }
-
-    Ref<Gpu::Device> m_gpu;
-    Ref<Gpu::Context> m_gpuContext;
-    std::unique_ptr<Tessarine::D3D11::RenderDevice> m_device;
 };
 
 inline uint32_t Word(const std::vector<uint8_t>& bytes, size_t index)

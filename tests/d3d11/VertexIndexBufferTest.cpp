@@ -41,7 +41,7 @@ TEST_F(VertexBufferGpuTest, DescriptionFollowsUsageAndData)
         {false, false, Gpu::USAGE_DEFAULT, Gpu::CPU_ACCESS_WRITE},
     };
     for (const Case& c : cases) {
-        Held<VertexBuffer> vb;
+        Ref<VertexBuffer> vb(new VertexBuffer());
         ASSERT_TRUE(vb->Create(32, c.dynamic, c.withData ? kWords.data() : nullptr));
         EXPECT_EQ(vb->GetDesc().Usage, c.usage) << c.dynamic << c.withData;
         EXPECT_EQ(vb->GetDesc().CPUAccessFlags, c.cpuAccess) << c.dynamic << c.withData;
@@ -56,7 +56,7 @@ TEST_F(VertexBufferGpuTest, DescriptionFollowsUsageAndData)
 
 TEST_F(VertexBufferGpuTest, SecondCreateIsRefusedAndKeepsTheBuffer)
 {
-    Held<VertexBuffer> vb;
+    Ref<VertexBuffer> vb(new VertexBuffer());
     ASSERT_TRUE(vb->Create(32, false, kWords.data()));
     Gpu::Buffer* first = vb->GetVertexBuffer();
     EXPECT_FALSE(vb->Create(64, true, nullptr));
@@ -67,7 +67,7 @@ TEST_F(VertexBufferGpuTest, SecondCreateIsRefusedAndKeepsTheBuffer)
 
 TEST_F(VertexBufferGpuTest, DynamicBufferIsWrittenThroughLockAndUpload)
 {
-    Held<VertexBuffer> vb;
+    Ref<VertexBuffer> vb(new VertexBuffer());
     ASSERT_TRUE(vb->Create(32, true, nullptr));
     void* p = vb->Lock();
     ASSERT_NE(p, nullptr);
@@ -84,7 +84,7 @@ TEST_F(VertexBufferGpuTest, DynamicBufferIsWrittenThroughLockAndUpload)
 
 TEST_F(VertexBufferGpuTest, StaticBufferUploadsWithoutMapping)
 {
-    Held<VertexBuffer> vb;
+    Ref<VertexBuffer> vb(new VertexBuffer());
     ASSERT_TRUE(vb->Create(32, false, kWords.data()));
     std::vector<uint32_t> other = {10, 20, 30, 40, 50, 60, 70, 80};
     vb->SetData(CopyOf(other), true);
@@ -99,7 +99,7 @@ TEST_F(VertexBufferGpuTest, StaticBufferUploadsWithoutMapping)
 
 TEST_F(VertexBufferGpuTest, OperationsWithoutBufferOrDataAreRefused)
 {
-    Held<VertexBuffer> vb;
+    Ref<VertexBuffer> vb(new VertexBuffer());
     EXPECT_EQ(vb->Lock(), nullptr);
     vb->Unlock();
     EXPECT_FALSE(vb->UploadData());
@@ -145,7 +145,7 @@ TEST_F(IndexBufferGpuTest, DescriptionFollowsUsageDataAndUnorderedAccess)
          Gpu::RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS},
     };
     for (const Case& c : cases) {
-        Held<IndexBuffer> ib;
+        Ref<IndexBuffer> ib(new IndexBuffer());
         ASSERT_TRUE(ib->Create(32, c.dynamic, c.withData ? kWords.data() : nullptr, c.uav));
         EXPECT_EQ(ib->GetDesc().Usage, c.usage) << c.dynamic << c.withData << c.uav;
         EXPECT_EQ(ib->GetDesc().BindFlags, c.bind);
@@ -164,7 +164,7 @@ TEST_F(IndexBufferGpuTest, DescriptionFollowsUsageDataAndUnorderedAccess)
 
 TEST_F(IndexBufferGpuTest, UnorderedAccessViewsAreRawWordsOfAlignedBuffersOnly)
 {
-    Held<IndexBuffer> ib;
+    Ref<IndexBuffer> ib(new IndexBuffer());
     ASSERT_TRUE(ib->Create(1024, false, nullptr, true));
     Gpu::UnorderedAccessViewDesc uav;
     ib->GetUnorderedAccessView()->GetDesc(&uav);
@@ -183,7 +183,7 @@ TEST_F(IndexBufferGpuTest, UnorderedAccessViewsAreRawWordsOfAlignedBuffersOnly)
     GpuContext()->ClearUnorderedAccessViewUint(ib->GetUnorderedAccessView(), seven);
     EXPECT_EQ(ReadBuffer<uint32_t>(ib->GetIndexBuffer()), std::vector<uint32_t>(256, 7));
 
-    Held<IndexBuffer> odd;
+    Ref<IndexBuffer> odd(new IndexBuffer());
     EXPECT_FALSE(odd->Create(1022, false, nullptr, true));
     ExpectRecord(2, "IndexBuffer", "0", "Error: can't create index buffers with UAVs that are not 4 byte aligned");
     EXPECT_EQ(odd->GetIndexBuffer(), nullptr);
@@ -193,7 +193,7 @@ TEST_F(IndexBufferGpuTest, UnorderedAccessViewsAreRawWordsOfAlignedBuffersOnly)
 
 TEST_F(IndexBufferGpuTest, UploadAndBind)
 {
-    Held<IndexBuffer> ib;
+    Ref<IndexBuffer> ib(new IndexBuffer());
     ASSERT_TRUE(ib->Create(32, true, nullptr, false));
     ib->SetData(CopyOf(kWords));
     EXPECT_TRUE(ib->UploadData());
@@ -204,7 +204,7 @@ TEST_F(IndexBufferGpuTest, UploadAndBind)
     ExpectRecord(2, "IndexBuffer", "false", "IndexBuffer.Create: already created");
 
     // A static buffer cannot be mapped: the upload fails and copies nothing.
-    Held<IndexBuffer> fixed;
+    Ref<IndexBuffer> fixed(new IndexBuffer());
     ASSERT_TRUE(fixed->Create(32, false, kWords.data(), false));
     fixed->SetData(CopyOf({0, 0, 0, 0, 0, 0, 0, 0}));
     m_log.Clear();
@@ -215,7 +215,7 @@ TEST_F(IndexBufferGpuTest, UploadAndBind)
 
 TEST_F(IndexBufferGpuTest, OperationsWithoutBufferOrDataAreRefused)
 {
-    Held<IndexBuffer> ib;
+    Ref<IndexBuffer> ib(new IndexBuffer());
     EXPECT_EQ(ib->Lock(), nullptr);
     ib->Unlock();
     EXPECT_FALSE(ib->UploadData());
@@ -246,8 +246,8 @@ TEST_F(IndexBufferGpuTest, FollowsTheDeviceAndReportsALeakedBuffer)
 TEST(BufferWithoutDeviceTest, CreateFailsSilently)
 {
     LogCapture log(true);
-    Held<VertexBuffer> vb;
-    Held<IndexBuffer> ib;
+    Ref<VertexBuffer> vb(new VertexBuffer());
+    Ref<IndexBuffer> ib(new IndexBuffer());
     EXPECT_FALSE(vb->Create(16, true, nullptr));
     EXPECT_FALSE(ib->Create(16, true, nullptr, false));
     EXPECT_TRUE(log.Records().empty());

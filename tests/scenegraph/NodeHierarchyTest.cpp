@@ -1,10 +1,12 @@
 #include "SceneGraphTestSupport.h"
 #include "scenegraph/devices/AudioNode.h"
 #include "scenegraph/devices/BaseGraphSourceNode.h"
+#include "scenegraph/shading/ExposedResource.h"
 #include "scenegraph/lights/LightNode.h"
 #include "scenegraph/SceneTraversal.h"
 #include "support/LogCapture.h"
 
+#include <memory>
 #include <vector>
 
 using namespace SgTest;
@@ -50,6 +52,40 @@ class RecordingTraversal : public SceneTraversal {
 public:
     void Visit(BaseNode* node, BaseNode* parent, int32_t time) override { m_visits.push_back({node, parent, time}); }
     std::vector<VisitRecord> m_visits;
+};
+
+// Counts the updates it receives.
+class CountingResource : public ExposedResource {
+public:
+    CountingResource() : ExposedResource("Texture") {}
+    void Update(float) override { ++m_updates; }
+    int m_updates = 0;
+};
+
+// Offers many inputs named "In" (the last one "Last") and many exposed
+// resources: more than the lists that collect them once held.
+class ManyInputsNode : public BaseNode {
+public:
+    ManyInputsNode(uint32_t inputs, uint32_t resources) : m_resources(resources)
+    {
+        for (uint32_t i = 0; i < inputs; ++i)
+            m_inputs.push_back(std::make_unique<Core::NodeInput>(i + 1 == inputs ? "Last" : "In", 4));
+    }
+    int32_t GetNodeInputs(NodeInputList& out) override
+    {
+        for (const auto& input : m_inputs)
+            out.PushBack(input.get());
+        return int32_t(m_inputs.size());
+    }
+    int32_t GetExposedResources(ExposedResourceList& out) override
+    {
+        for (CountingResource& resource : m_resources)
+            out.PushBack(&resource);
+        return int32_t(m_resources.size());
+    }
+
+    std::vector<std::unique_ptr<Core::NodeInput>> m_inputs;
+    std::vector<CountingResource> m_resources;
 };
 
 } // namespace
@@ -379,4 +415,74 @@ TEST(SceneGraphNodeTest, EvaluateNodeFromRootBringsADeepNodeUpToDate)
     }
     BaseNode::EvaluateNodeAtTime(&context, &root, 7.0f, &chain.back());
     EXPECT_TRUE(log.Contains("nested too deeply"));
+}
+
+// Paths, input lists and resource lists are collected into lists that grow:
+// each case goes past the size the engine's fixed buffers once had (1,024
+// path nodes, 4,096 inputs, 2,048 inputs to sort, 1,024 resources).
+TEST(SceneGraphNodeTest, CollectedListsHaveNoFixedSize)
+{
+    {
+        // A path of 1,100 nodes below the root, evaluated from the root.
+        Node root;
+        std::vector<Node> chain(1100);
+        Always(root);
+        root.GetTransformEnvelope(Node::kPositionY)->SetTrack(LinearTrack({{0.0f, 0.0f}, {10.0f, 10.0f}}), 0);
+        BaseNode* parent = &root;
+        for (Node& node : chain) {
+            Always(node);
+            node.GetTransformEnvelope(Node::kPositionX)->SetDefault(1.0f);
+            parent->AddChild(&node);
+            parent = &node;
+        }
+        Prepare(root);
+        RenderContext context;
+        context.m_time = context.m_absoluteTime = 4.0f;
+        BaseNode::EvaluateNodeFromRoot(&root, &chain.back(), &context);
+        EXPECT_NEAR(chain.back().m_worldMatrix.m[3][0], 1100.0f, 1e-2f);
+        EXPECT_NEAR(chain.back().m_worldMatrix.m[3][1], 4.0f, 1e-4f);
+
+        // A whole frame walks the same path (the context's node path).
+        ManagerRef manager;
+        RenderContext frame;
+        RunFrame(root, frame, manager, 6.0f);
+        EXPECT_NEAR(chain.back().m_worldMatrix.m[3][0], 1100.0f, 1e-2f);
+        EXPECT_NEAR(chain.back().m_worldMatrix.m[3][1], 6.0f, 1e-4f);
+        EXPECT_EQ(frame.m_nodePath.GetCount(), 0);
+    }
+    {
+        // 4,100 inputs: found by name, bound and cleared, every one.
+        ManyInputsNode node(4100, 0);
+        Node source;
+        EXPECT_EQ(node.FindNodeInput("Last"), node.m_inputs.back().get());
+        node.BindInputsByName(&source, "In");
+        node.BindInputsByName(&source, "Last");
+        for (const auto& input : node.m_inputs)
+            ASSERT_EQ(input->GetNumLinks(), 1u);
+        EXPECT_EQ(node.ClearInputLinks(), 4100);
+        for (const auto& input : node.m_inputs)
+            ASSERT_EQ(input->GetNumLinks(), 0u);
+    }
+    {
+        // 2,100 inputs whose links come in reverse graph order.
+        ManyInputsNode node(2100, 0);
+        Node upper, lower;
+        upper.SetGraphPosition(0, 10);
+        lower.SetGraphPosition(0, 20);
+        for (const auto& input : node.m_inputs) {
+            input->AddLink(&lower);
+            input->AddLink(&upper);
+        }
+        node.SortInputLinksByGraphPosition();
+        for (const auto& input : node.m_inputs)
+            ASSERT_EQ(input->GetLink(0).m_node, &upper);
+    }
+    {
+        // 1,100 exposed resources, each updated once.
+        ManyInputsNode node(0, 1100);
+        RenderContext context;
+        node.UpdateExposedResources(&context);
+        for (const CountingResource& resource : node.m_resources)
+            ASSERT_EQ(resource.m_updates, 1);
+    }
 }

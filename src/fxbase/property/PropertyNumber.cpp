@@ -9,6 +9,7 @@
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/property/CurvePoints.h"
 #include "fxbase/property/PropertyModifier.h"
+#include "scenegraph/TransformChannelNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,8 @@ namespace Tessarine::FXBase {
 static const char* const kSource = "Property\\PropertyNumber";
 
 namespace {
+
+namespace Channels = Scenegraph::TransformChannelNames;
 
 // The comma-separated items of a text, empty ones skipped.
 std::vector<std::string> SplitItems(const std::string& text)
@@ -95,7 +98,8 @@ bool PropertyNumber::CreateChannels(const std::string& name, const std::string& 
         m_minimum = 0.0f;
         m_maximum = 20.0f;
     } else if (StartsWithNoCase(name, "Rotation")) {
-        if (EqualsOneOfNoCase(name, {"Rotation", "Rotation Pitch", "Rotation Heading", "Rotation Bank"})) {
+        if (EqualsOneOfNoCase(name, {"Rotation", Channels::kByChannel[4], Channels::kByChannel[3],
+                                     Channels::kByChannel[5]})) {
             m_minimum = -3.1415927f;
             m_maximum = 3.1415927f;
         }
@@ -103,7 +107,9 @@ bool PropertyNumber::CreateChannels(const std::string& name, const std::string& 
         m_minimum = -10.0f;
         m_maximum = 10.0f;
     } else if (StartsWithNoCase(name, "Scale")) {
-        if (EqualsOneOfNoCase(name, {"Scale", "Scale X", "Scale Y", "Scale Z"})) m_maximum = 5.0f;
+        if (EqualsOneOfNoCase(name, {"Scale", Channels::kByChannel[6], Channels::kByChannel[7],
+                                     Channels::kByChannel[8]}))
+            m_maximum = 5.0f;
     }
     m_values.resize(items.size());
     for (size_t i = 0; i < items.size(); ++i) m_values[i] = float(std::atof(items[i].c_str()));

@@ -15,7 +15,10 @@
 //   device->CreateBuffer(&desc, nullptr, &buffer); // & gives the out-slot
 //
 // Copying adds a reference; moving does not. The holder converts to the raw
-// pointer, so it passes straight to functions taking one.
+// pointer, so it passes straight to functions taking one. Reset takes a raw
+// pointer only: `x.Reset(MakeTexture())` with a function returning a holder
+// would take over the temporary's reference just before the temporary
+// releases it, so it does not compile; assign instead (`x = MakeTexture()`).
 
 #include <cstddef>
 #include <utility>
@@ -38,6 +41,12 @@ public:
     Ref(Ref<U>&& other) noexcept : m_object(other.Detach())
     {
     }
+    // A holder of a derived type: one more reference.
+    template <class U>
+    Ref(const Ref<U>& other) noexcept : m_object(other.Get())
+    {
+        if (m_object) m_object->AddRef();
+    }
     ~Ref() { Reset(); }
 
     Ref& operator=(Ref other) noexcept
@@ -59,6 +68,11 @@ public:
         T* old = std::exchange(m_object, object);
         if (old) old->Release();
     }
+    // A holder still owns its reference: assign it instead.
+    template <class U>
+    void Reset(Ref<U>&&) = delete;
+    template <class U>
+    void Reset(const Ref<U>&) = delete;
     // Gives up the reference without releasing it.
     [[nodiscard]] T* Detach() noexcept { return std::exchange(m_object, nullptr); }
 

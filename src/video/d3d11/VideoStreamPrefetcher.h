@@ -61,9 +61,6 @@ public:
     uint32_t GetTextureWidth() const { return m_textureWidth; }
     uint32_t GetTextureHeight() const { return m_textureHeight; }
 
-    // The compute effect that rebuilds QDV frames (for tests).
-    static const char* GetQDVDecompressSource();
-
 private:
     bool DecodeMovFrame(uint8_t* destination, uint32_t rowPitch, int32_t frame);
     bool MakeCacheFrames(uint32_t count, uint32_t width, uint32_t height, uint32_t format, uint32_t outputWidth,
