@@ -113,7 +113,16 @@ void FwdLayerPrecompNode::Render(FXBase::FrameRenderInfo& info)
     if (target) {
         target->Clear(0, 0, 0, 0);
         device->PushRenderTargets(&target, 1, nullptr, false);
-        if (times.m_time >= 0.0 && times.m_time < double(sourceTime.GetLength())) source->Render(info);
+        if (times.m_time >= 0.0 && times.m_time < double(sourceTime.GetLength())) {
+            // The copy is no layer of the scene, which updates only its own
+            // layers: its nodes take their values at the mapped time here.
+            FXBase::UpdateContext update;
+            update.m_localTime = update.m_globalTime = times.m_time;
+            update.m_localTime2 = update.m_globalTime2 = times.m_time2;
+            update.m_step = info.m_step;
+            source->Update(update);
+            source->Render(info);
+        }
         device->PopRenderTargets();
         m_node.SetImage(target);
     }
