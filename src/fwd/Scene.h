@@ -29,12 +29,15 @@ class RenderContext;
 class RenderManager;
 
 // Draws every registered layer's composition buffer, in composite order,
-// into the current target: the first opaque, the others blended by their
-// alpha.
+// into the current target: the first opaque when its scene cleared the
+// background, the others (and a first that did not clear) blended by their
+// alpha over what the target holds.
 class LayerCompositionJob : public RenderJob {
 public:
     int32_t GetPriority() override { return 100000; } // after every other post-render operation
     void Execute(RenderContext* context, RenderManager* manager) override;
+
+    bool m_firstReplaces = true;
 };
 
 class Scene : public Scenegraph::Scene {

@@ -180,8 +180,8 @@ TEST_F(LayerRootGpuTest, ClearingPaintsTheBackgroundColourIntoTheCurrentTarget)
     } cases[] = {
         {"clearing", 1, {0.2, 0.4, 0.8, 1}, {51, 102, 204, 255}},
         {"another colour", 1, {1, 0.5, 0, 1}, {255, 128, 0, 255}},
-        // Without clearing the layer is transparent black over the target.
-        {"not clearing", 0, {0.2, 0.4, 0.8, 1}, {0, 0, 0, 0}},
+        // Without clearing the layer leaves the target as it was.
+        {"not clearing", 0, {0.2, 0.4, 0.8, 1}, {0, 255, 0, 255}},
     };
     for (const Case& c : cases) {
         m_target->Clear(0, 1, 0, 1);

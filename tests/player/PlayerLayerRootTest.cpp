@@ -2,7 +2,8 @@
 // layer's root node with "Clear Screen Enabled" and a "Background Colour",
 // packed by Info-ZIP as the player's archive and played by the program.
 // The written frame carries the colour, a keyframed colour moves between
-// frames, and without clearing the layer leaves the colour out.
+// frames, and without clearing the layer leaves the colour out and shows
+// the layers below it.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -95,6 +96,31 @@ TEST_F(PlayerLayerRootPeerGpuTest, TheFrameIsTheBackgroundColourOnlyWhileClearin
             const Rgb pixel = ParseRgb(PngPixel(png, x, y));
             EXPECT_TRUE(Near(pixel, c.expected, 1)) << c.name << " at " << x << "," << y << ": " << pixel;
         }
+    }
+}
+
+TEST_F(PlayerLayerRootPeerGpuTest, ALayerThatDoesNotClearShowsTheLayersBelowIt)
+{
+    // Layers render in document order, each over the ones before it: the
+    // blue top layer comes last, over the red one.
+    const std::string document = ReadData("two-layers.script");
+    const std::string clearOn = "name=\"Clear Screen Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"1\"";
+    std::string topNotClearing = document;
+    topNotClearing.replace(topNotClearing.rfind(clearOn), clearOn.size(),
+                           "name=\"Clear Screen Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"0\"");
+    struct Case {
+        const char* name;
+        const std::string* document;
+        Rgb expected;
+    } cases[] = {
+        {"top-clearing", &document, {0, 0, 255}},
+        {"top-not-clearing", &topNotClearing, {255, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::string png = Play(c.name, *c.document, 3);
+        ASSERT_FALSE(png.empty()) << c.name << "\n" << m_output;
+        const Rgb pixel = ParseRgb(PngPixel(png, 32, 32));
+        EXPECT_TRUE(Near(pixel, c.expected, 1)) << c.name << ": " << pixel;
     }
 }
 
