@@ -74,6 +74,16 @@ public:
     float m_resolutionScale = 1.0f;
     float m_objectBounds[6];
 
+    // Written by the layer's root node every frame and kept by BeginFrame.
+    float m_documentTime = 0.0f; // seconds
+    uint8_t m_clockRunning = 0;
+    int32_t m_frameValues[2] = {0, 0};
+    float m_frameValue = 0.0f;
+    int32_t m_frameInteger = 0;
+    int32_t m_frameCounter = 0;
+    int32_t m_vrOptimisations = 0;
+    int32_t m_resultValue = 0; // handed back to the document after the frame
+
 private:
     DynamicArray<Scenegraph::BaseNode*> m_pickingNodes;
     std::unordered_map<Scenegraph::BaseNode*, uint32_t> m_pickingIds;

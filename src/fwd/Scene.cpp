@@ -25,7 +25,7 @@ void LayerCompositionJob::Execute(RenderContext*, RenderManager* manager)
         D3D11::RenderTarget* composed = layer ? layer->GetCompositionBuffer() : nullptr;
         if (!composed || !layer->m_enabled) continue;
         const Core::Colour border(0, 0, 0, 0);
-        if (first && layer->m_alpha >= 1.0f) {
+        if (first && m_firstReplaces && layer->m_alpha >= 1.0f) {
             quad->DrawQuad(composed->GetTexture(), Core::Vector2(1, 1), Core::Vector2(0, 0), false, border);
         } else {
             quad->DrawQuadTransformed(composed->GetTexture(), Core::Matrix44(), Core::Colour(1, 1, 1, layer->m_alpha),
@@ -129,6 +129,8 @@ void Scene::RunProcessingNodes(RenderContext* context)
 
 void Scene::DrawFrame(RenderContext* context)
 {
+    // A forward frame that does not clear draws over the layers below it.
+    m_composition->m_firstReplaces = m_clearBackground || m_settings.m_deferredShading;
     m_renderManager->AddPostRenderOperation(m_composition);
     m_renderManager->RenderPreRenderOperations(context);
     m_renderManager->ExecuteRenderPasses(context);

@@ -29,12 +29,15 @@ class RenderContext;
 class RenderManager;
 
 // Draws every registered layer's composition buffer, in composite order,
-// into the current target: the first opaque, the others blended by their
-// alpha.
+// into the current target: the first opaque when its scene cleared the
+// background, the others (and a first that did not clear) blended by their
+// alpha over what the target holds.
 class LayerCompositionJob : public RenderJob {
 public:
     int32_t GetPriority() override { return 100000; } // after every other post-render operation
     void Execute(RenderContext* context, RenderManager* manager) override;
+
+    bool m_firstReplaces = true;
 };
 
 class Scene : public Scenegraph::Scene {
@@ -78,6 +81,19 @@ public:
     uint8_t m_clearBackground = 0;
     uint8_t m_msaa = 0;
     FrameSettings m_settings;
+
+    // Written by the layer's root node before every frame.
+    uint8_t m_dither = 0;
+    uint8_t m_vrOptimisations = 0;
+    uint8_t m_layerExposure = 0;
+    uint8_t m_editorView = 0;   // one of the editor's fixed views renders
+    uint8_t m_viewFromWord = 0; // the views come from the frame's view word
+    uint8_t m_noView = 0;
+    uint32_t m_viewValue = 0;   // low 31 bits of the view word
+    int32_t m_viewAxis = 1;     // 0 x, 1 y, 2 z
+    float m_pickPosition[2] = {0.5f, 0.5f}; // 0..1 over the view
+    uint8_t m_oneFrameRequest = 0;
+    uint8_t m_unusedSwitches[5] = {};
 
 private:
     void CreatePasses(RenderContext* context);

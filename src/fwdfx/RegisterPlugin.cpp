@@ -3,6 +3,8 @@
 #include "core/renderer/BaseRenderDevice.h"
 #include "d3d11/RenderDevice.h"
 #include "fwdfx/FwdNode.h"
+#include "fwdfx/FwdLayerPrecompNode.h"
+#include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fxbase/application/Factory.h"
 #include "fxbase/application/ResourceImporter.h"
@@ -27,6 +29,8 @@ struct BuiltClass {
 };
 const BuiltClass kBuiltClasses[] = {
     {"FwdNode", &Create<FwdNode>},
+    {"FwdNodeHierarchy", &Create<FwdNodeHierarchy>},
+    {"FwdLayerPrecompNode", &Create<FwdLayerPrecompNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

@@ -65,14 +65,6 @@ protected:
         return path;
     }
 
-    // The pixel's "r,g,b" as ImageMagick reads it, 8 bits a channel.
-    static std::string PixelAt(const std::string& png, int x, int y)
-    {
-        return ShellOutput("convert '" + png + "' -depth 8 -format '%[fx:int(255*p{" + std::to_string(x) + "," +
-                           std::to_string(y) + "}.r)],%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) +
-                           "}.g)],%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.b)]' info:");
-    }
-
     TempFolder m_folder;
     NoDisplay m_noDisplay;
 };
@@ -102,11 +94,11 @@ TEST_F(LoadingScreenGpuTest, ThePictureAndTheBarInAHeadlessFrame)
     // The picture fills 800 x 800 centred on the 800 x 600 frame: its middle
     // (the built-in picture's disc) at the frame's middle, its background at
     // the corners; the bar from x 200 to 600 at y 450 to 470, lit up to 400.
-    const std::string middle = PixelAt(half, 400, 300);
+    const std::string middle = PngPixel(half, 400, 300);
     EXPECT_EQ(middle, "200,208,224") << middle;
-    EXPECT_EQ(PixelAt(half, 5, 5), "16,21,34");
-    EXPECT_EQ(PixelAt(half, 250, 460), "51,51,51");   // filled part of the bar
-    EXPECT_EQ(PixelAt(half, 550, 460), "26,26,26");   // the rest: 0.1 of 255, rounded
+    EXPECT_EQ(PngPixel(half, 5, 5), "16,21,34");
+    EXPECT_EQ(PngPixel(half, 250, 460), "51,51,51");   // filled part of the bar
+    EXPECT_EQ(PngPixel(half, 550, 460), "26,26,26");   // the rest: 0.1 of 255, rounded
 
     // Twice within a tenth of a second draws once.
     time.m_milliseconds += 50;
@@ -117,8 +109,8 @@ TEST_F(LoadingScreenGpuTest, ThePictureAndTheBarInAHeadlessFrame)
     // At 2.5 s the picture is black; the bar, full now, stays.
     time.m_milliseconds = 1000 + 2500;
     const std::string dark = Shot(device, screen, 1.0f, "dark.png");
-    EXPECT_EQ(PixelAt(dark, 400, 300), "0,0,0");
-    EXPECT_EQ(PixelAt(dark, 550, 460), "51,51,51");
+    EXPECT_EQ(PngPixel(dark, 400, 300), "0,0,0");
+    EXPECT_EQ(PngPixel(dark, 550, 460), "51,51,51");
 
     client->Shutdown();
     for (const LogRecord& record : log.Records()) EXPECT_LT(record.level, 1) << record.message;

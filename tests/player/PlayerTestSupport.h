@@ -5,6 +5,7 @@
 #include "player/ArchivePassword.h"
 #include "player/ArgumentVector.h"
 #include "support/Command.h"
+#include "support/Shell.h"
 #include "support/TempFolder.h"
 
 #include <fstream>
@@ -80,6 +81,14 @@ inline std::string ZipPlayerProject(const TempFolder& folder, const std::string&
                                     const std::vector<std::pair<std::string, std::string>>& files)
 {
     return ZipProject(folder, name, files, Tessarine::FXApplication::ArchivePassword::GetDefault());
+}
+
+// The pixel's "r,g,b" as ImageMagick reads it, 8 bits a channel.
+inline std::string PngPixel(const std::string& png, int x, int y)
+{
+    const std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
+    return ShellOutput("convert " + ShellQuote(png) + " -depth 8 -format '%[fx:int(255*" + at + ".r)],%[fx:int(255*" +
+                       at + ".g)],%[fx:int(255*" + at + ".b)]' info:");
 }
 
 // Appends a file to another (a project archive to a copy of the player).

@@ -33,6 +33,12 @@ struct FrameRenderInfo {
     int32_t m_value2 = 1;
     bool m_clockRunning = false;
     bool m_prepareOnly = false;
+    double m_value3 = 0.0;
+    int32_t m_value4 = 0;
+    // The views a layer renders: bit 31 one switch, bits 0-30 the view value.
+    uint32_t m_viewWord = 0;
+    // What the layer's root node answers after rendering.
+    int32_t m_output = 0;
     // The camera the layer's root node rendered through (not owned).
     Scenegraph::BaseCameraNode* m_activeCamera = nullptr;
 };

@@ -115,6 +115,8 @@ public:
     static void InverseScaleMatrix(Core::Matrix44& out, const Core::Matrix44& m);
 
     int32_t GetHoveredHandle() const { return m_hoveredHandle; }
+    // The last position given to PickAt, x and y in -1..1.
+    const float* GetPickPosition() const { return m_mousePosition; }
     int32_t GetNumRebuilds() const { return m_numRebuilds; }
     void RequestRebuild() { m_rebuildPending = true; }
 

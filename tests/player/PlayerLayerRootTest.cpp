@@ -1,0 +1,164 @@
+// The first rendered frame of a document: one scene, one layer, and the
+// layer's root node with "Clear Screen Enabled" and a "Background Colour",
+// packed by Info-ZIP as the player's archive and played by the program.
+// The written frame carries the colour, a keyframed colour moves between
+// frames, and without clearing the layer leaves the colour out and shows
+// the layers below it.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace TessTest;
+
+namespace {
+
+struct Rgb {
+    int r = -1, g = -1, b = -1;
+};
+
+Rgb ParseRgb(const std::string& text)
+{
+    Rgb rgb;
+    if (std::sscanf(text.c_str(), "%d,%d,%d", &rgb.r, &rgb.g, &rgb.b) != 3) return Rgb{};
+    return rgb;
+}
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c)
+{
+    return out << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+bool Near(const Rgb& a, const Rgb& b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+std::string ReadData(const std::string& name)
+{
+    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/player/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class PlayerLayerRootPeerGpuTest : public ::testing::Test {
+protected:
+    // Packs the document as "<name>.zip" and plays it to the frame; the
+    // written frame's path ("" when the program failed or wrote none).
+    std::string Play(const std::string& name, const std::string& document, int frame)
+    {
+        const std::string archive = ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", document}});
+        const std::string out = "out-" + name;
+        m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
+                               ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " " +
+                               ShellQuote(m_folder.Disk(out)) + " +width 64 +height 64 2>&1; echo \"exit=$?\"");
+        if (m_output.find("exit=0") == std::string::npos || !m_folder.Exists(out + "/" + name + ".png")) return "";
+        return m_folder.Disk(out + "/" + name + ".png");
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+TEST_F(PlayerLayerRootPeerGpuTest, TheFrameIsTheBackgroundColourOnlyWhileClearingIsOn)
+{
+    const std::string document = ReadData("background-colour.script");
+    const std::string clearOn = "name=\"Clear Screen Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"1\"";
+    ASSERT_NE(document.find(clearOn), std::string::npos);
+    std::string withoutClearing = document;
+    withoutClearing.replace(withoutClearing.find(clearOn), clearOn.size(),
+                            "name=\"Clear Screen Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"0\"");
+
+    struct Case {
+        const char* name;
+        const std::string* document;
+        Rgb expected;
+    } cases[] = {
+        {"clearing", &document, {51, 102, 204}}, // 0.2, 0.4, 0.8
+        {"not-clearing", &withoutClearing, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::string png = Play(c.name, *c.document, 3);
+        ASSERT_FALSE(png.empty()) << c.name << "\n" << m_output;
+        // Every path of the layer's scene was prepared: the frames log nothing.
+        EXPECT_EQ(m_output.find("WARNING"), std::string::npos) << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        for (const auto& [x, y] : {std::pair{1, 1}, std::pair{32, 32}, std::pair{62, 62}, std::pair{62, 1}}) {
+            const Rgb pixel = ParseRgb(PngPixel(png, x, y));
+            EXPECT_TRUE(Near(pixel, c.expected, 1)) << c.name << " at " << x << "," << y << ": " << pixel;
+        }
+    }
+}
+
+TEST_F(PlayerLayerRootPeerGpuTest, ALayerThatDoesNotClearShowsTheLayersBelowIt)
+{
+    // Layers render in document order, each over the ones before it: the
+    // blue top layer comes last, over the red one.
+    const std::string document = ReadData("two-layers.script");
+    const std::string clearOn = "name=\"Clear Screen Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"1\"";
+    std::string topNotClearing = document;
+    topNotClearing.replace(topNotClearing.rfind(clearOn), clearOn.size(),
+                           "name=\"Clear Screen Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"0\"");
+    struct Case {
+        const char* name;
+        const std::string* document;
+        Rgb expected;
+    } cases[] = {
+        {"top-clearing", &document, {0, 0, 255}},
+        {"top-not-clearing", &topNotClearing, {255, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::string png = Play(c.name, *c.document, 3);
+        ASSERT_FALSE(png.empty()) << c.name << "\n" << m_output;
+        const Rgb pixel = ParseRgb(PngPixel(png, 32, 32));
+        EXPECT_TRUE(Near(pixel, c.expected, 1)) << c.name << ": " << pixel;
+    }
+}
+
+TEST_F(PlayerLayerRootPeerGpuTest, AKeyframedBackgroundColourMovesBetweenFrames)
+{
+    // Red at 0, blue at one second, linear: frames step by a thirtieth of a
+    // second, so frame 3 is mostly red and frame 27 mostly blue.
+    const std::string document = ReadData("background-keyframed.script");
+    const std::string early = Play("early", document, 3);
+    ASSERT_FALSE(early.empty()) << m_output;
+    const std::string late = Play("late", document, 27);
+    ASSERT_FALSE(late.empty()) << m_output;
+    const Rgb a = ParseRgb(PngPixel(early, 32, 32));
+    const Rgb b = ParseRgb(PngPixel(late, 32, 32));
+    EXPECT_GT(a.r, 180) << a;
+    EXPECT_LT(a.b, 75) << a;
+    EXPECT_GT(b.b, 180) << b;
+    EXPECT_LT(b.r, 75) << b;
+    // Between the keys the two channels share the full value.
+    for (const Rgb& c : {a, b}) {
+        EXPECT_NEAR(c.r + c.b, 255, 2) << c;
+        EXPECT_EQ(c.g, 0) << c;
+    }
+}
+
+TEST_F(PlayerLayerRootPeerGpuTest, TheBuiltInDemoShowsItsBackgroundColour)
+{
+    // As `make run` plays it without a display.
+    const std::string demo = (std::filesystem::path(TESS_PLAYER_PROGRAM).parent_path() / "tessarine-demo").string();
+    m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + ShellQuote(demo) + " +automatedtesting 60 " +
+                           ShellQuote(m_folder.Disk("demo")) + " 2>&1; echo \"exit=$?\"");
+    ASSERT_NE(m_output.find("exit=0"), std::string::npos) << m_output;
+    const std::string png = m_folder.Disk("demo/tessarine-demo.png");
+    ASSERT_TRUE(m_folder.Exists("demo/tessarine-demo.png")) << m_output;
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{40, 30}}) {
+        const Rgb pixel = ParseRgb(PngPixel(png, x, y));
+        EXPECT_TRUE(Near(pixel, Rgb{26, 77, 140}, 1)) << x << "," << y << ": " << pixel; // 0.1, 0.3, 0.55
+    }
+}
+
+} // namespace
