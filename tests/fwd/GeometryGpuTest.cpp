@@ -10,16 +10,6 @@ using namespace TessTest;
 
 namespace {
 
-// Pixel edges of the 64 × 64 target in clip space (row 0 at the top).
-float X(float px) { return px / 32.0f - 1.0f; }
-float Y(float py) { return 1.0f - py / 32.0f; }
-
-// The square [x0, x1) × [y0, y1) in pixels as four corners (strip order).
-std::vector<float> Square(float x0, float y0, float x1, float y1)
-{
-    return {X(x0), Y(y0), 0.5f, X(x1), Y(y0), 0.5f, X(x0), Y(y1), 0.5f, X(x1), Y(y1), 0.5f};
-}
-
 class GeometryGpuTest : public FwdGpuFixture {
 protected:
     void SetUp() override

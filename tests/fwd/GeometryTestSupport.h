@@ -18,6 +18,16 @@
 
 namespace TessTest {
 
+// Pixel edges of a 64 × 64 target in clip space (row 0 at the top).
+inline float X(float px) { return px / 32.0f - 1.0f; }
+inline float Y(float py) { return 1.0f - py / 32.0f; }
+
+// The square [x0, x1) × [y0, y1) in pixels as four corners (strip order).
+inline std::vector<float> Square(float x0, float y0, float x1, float y1)
+{
+    return {X(x0), Y(y0), 0.5f, X(x1), Y(y0), 0.5f, X(x0), Y(y1), 0.5f, X(x1), Y(y1), 0.5f};
+}
+
 // A file of tests/data as text; empty when missing.
 inline std::string ReadTestData(const std::string& name)
 {
