@@ -19,7 +19,6 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 const char* const kSource = "BaseGeometry";
-constexpr uint32_t kPatchList3 = 35;
 } // namespace
 
 BaseGeometry::BaseGeometry()
@@ -89,7 +88,7 @@ uint32_t BaseGeometry::GetVerticesPerPrimitive(uint32_t topology)
     case 5:
     case 12:
     case 13:
-    case kPatchList3: return 3;
+    case Gpu::PRIMITIVE_TOPOLOGY_3_CONTROL_POINT_PATCHLIST: return 3;
     default: return 0;
     }
 }

@@ -22,7 +22,6 @@ namespace Gpu = Platform::Gpu;
 namespace {
 
 const char* const kSource = "MeshGeometry";
-constexpr uint32_t kPatchList3 = 35;
 constexpr uint32_t kTrianglesPerGroup = 64;
 
 uint32_t g_nextUniqueId = 1;
@@ -82,6 +81,25 @@ D3D11::IndexBuffer* MakeSequentialIndices(uint32_t count, uint32_t first)
     buffer->Create(count * 4, false, indices.data(), false);
     return buffer;
 }
+
+// Draws the geometry as 3-control-point patches for its lifetime while the
+// context asks for tessellation.
+class TessellationSwitch {
+public:
+    TessellationSwitch(BaseGeometry* geometry, const RenderContext* context)
+        : m_geometry(geometry), m_saved(geometry->m_topology)
+    {
+        if (context->m_objectDeformContext.m_tessellation)
+            geometry->m_topology = Gpu::PRIMITIVE_TOPOLOGY_3_CONTROL_POINT_PATCHLIST;
+    }
+    ~TessellationSwitch() { m_geometry->m_topology = m_saved; }
+    TessellationSwitch(const TessellationSwitch&) = delete;
+    TessellationSwitch& operator=(const TessellationSwitch&) = delete;
+
+private:
+    BaseGeometry* m_geometry;
+    Gpu::PrimitiveTopology m_saved;
+};
 
 void SetUInt(BaseShader* shader, const char* semantic, uint32_t value)
 {
@@ -284,10 +302,8 @@ void MeshGeometry::SetDrawValues(BaseShader* shader, const RenderContext* contex
 void MeshGeometry::RenderGeometry(BaseGeometry* geometry, BaseShader* shader, RenderContext* context)
 {
     if (!geometry) return;
-    const Gpu::PrimitiveTopology saved = geometry->m_topology;
-    if (context->m_objectDeformContext.m_tessellation) geometry->m_topology = Gpu::PrimitiveTopology(kPatchList3);
+    TessellationSwitch patches(geometry, context);
     geometry->Render(context, shader);
-    geometry->m_topology = saved;
 }
 
 void MeshGeometry::Dispatch(BaseShader* shader, RenderContext* context)
@@ -329,10 +345,8 @@ void MeshGeometry::DrawIndirect(BaseShader* shader, RenderContext* context, D3D1
     m_drawCallGenerator->GenerateDrawIndexedInstanced(
         m_indirectArguments, countBuffer, 0,
         BaseGeometry::GetVerticesPerPrimitive(geometry->m_topology) * geometry->m_primitiveCount, 0);
-    const Gpu::PrimitiveTopology saved = geometry->m_topology;
-    if (context->m_objectDeformContext.m_tessellation) geometry->m_topology = Gpu::PrimitiveTopology(kPatchList3);
+    TessellationSwitch patches(geometry, context);
     geometry->DrawInstancedIndirect(context, shader, nullptr, m_indirectArguments);
-    geometry->m_topology = saved;
 }
 
 void MeshGeometry::DrawVertexStreams(BaseShader* shader, RenderContext* context)
