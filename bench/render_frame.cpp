@@ -10,6 +10,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
+#include "core/system/Ref.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/MeshRenderElement.h"
 #include "fwd/RenderContext.h"
@@ -41,7 +42,8 @@ struct Bench {
     std::unique_ptr<Fwd::RenderLayer> layer;
     D3D11::StructuredBuffer* positions = nullptr;
     D3D11::StructuredBuffer* normals = nullptr;
-    Fwd::BaseGeometry geometry, empty;
+    Core::Ref<Fwd::BaseGeometry> geometryOwner{new Fwd::BaseGeometry()}, emptyOwner{new Fwd::BaseGeometry()};
+    Fwd::BaseGeometry &geometry = *geometryOwner, &empty = *emptyOwner;
     std::vector<Fwd::MaterialShadingState> materials;
     std::vector<Fwd::MeshRenderData> meshes, emptyMeshes;
     std::vector<Core::Matrix44> worlds;
@@ -71,7 +73,8 @@ struct Bench {
         geometry.m_positions = empty.m_positions = positions;
         geometry.m_normals = empty.m_normals = normals;
         geometry.m_vertexCount = 3;
-        geometry.m_bounds[2] = geometry.m_bounds[5] = 1;
+        const float lo[3] = {-1, -1, 1}, hi[3] = {1, 1, 1};
+        geometry.SetBounds(lo, hi);
         empty.m_vertexCount = 0;
         materials.resize(10);
         for (int i = 0; i < 10; ++i) {

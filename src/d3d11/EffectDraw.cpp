@@ -113,6 +113,13 @@ uint32_t DrawTechnique(const char* logSource, Shader* shader, const char* techni
     });
 }
 
+uint32_t RunTechniquePasses(const char* logSource, Shader* shader, const Fwd::VertexStream* streams,
+                            uint32_t streamCount, PassWork work, void* user)
+{
+    if (!shader) return 0;
+    return RunPasses(logSource, shader, streams, streamCount, true, [&](Gpu::Context* c) { work(user, c); });
+}
+
 uint32_t DispatchTechnique(Shader* shader, const char* technique, uint32_t x, uint32_t y, uint32_t z)
 {
     if (!SelectTechnique(shader, technique)) return 0;

@@ -20,6 +20,10 @@ namespace Tessarine::Fwd {
 struct VertexStream;
 }
 
+namespace Tessarine::Platform::Gpu {
+class Context;
+}
+
 namespace Tessarine::D3D11 {
 
 class Shader;
@@ -46,6 +50,15 @@ bool SelectTechnique(Shader* shader, const char* technique);
 uint32_t DrawTechnique(const char* logSource, Shader* shader, const char* technique,
                        const Fwd::VertexStream* streams, uint32_t streamCount,
                        Platform::Gpu::PrimitiveTopology topology, uint32_t vertexCount, uint32_t instanceCount = 1);
+
+// Runs `work` once for each pass of the shader's selected technique (Begin
+// already called by this function): the pass's input layout for `streams`
+// is set, the pass applied, `work` called, the pass ended; End closes the
+// technique. A pass without an input layout is reported under `logSource`
+// and skipped. Returns the passes run.
+using PassWork = void (*)(void* user, Platform::Gpu::Context* context);
+uint32_t RunTechniquePasses(const char* logSource, Shader* shader, const Fwd::VertexStream* streams,
+                            uint32_t streamCount, PassWork work, void* user);
 
 // Dispatches (x, y, z) thread groups once per pass of the technique; the
 // number of passes run.

@@ -13,6 +13,10 @@ namespace Tessarine::Platform::Gpu {
 class Buffer;
 }
 
+namespace Tessarine::D3D11 {
+class VertexBuffer;
+}
+
 namespace Tessarine::Fwd {
 
 struct VertexStream {
@@ -20,6 +24,7 @@ struct VertexStream {
     Platform::Gpu::InputElementDesc m_element;
     uint32_t m_stride = 0;
     uint32_t m_offset = 0;
+    D3D11::VertexBuffer* m_buffer = nullptr; // the engine buffer behind m_vertexBuffer, where there is one
 };
 
 } // namespace Tessarine::Fwd

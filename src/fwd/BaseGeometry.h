@@ -1,22 +1,97 @@
 #pragma once
-// A drawable mesh whose vertex streams live in structured buffers (float4
-// per vertex; indices as uint), read by vertex index in the shaders: no
-// input layout is involved. The geometry does not own its buffers.
+// The smallest drawable unit: vertex streams (each its own vertex buffer and
+// input-element description), an optional index buffer, counts, a primitive
+// topology and object-space bounds. It draws through every pass of a
+// shader's selected technique: plainly, instanced with a count, or instanced
+// from GPU-written indirect arguments; per-instance data always comes from a
+// second geometry whose streams become per-instance streams.
+//
+// Callers fill the counts, topology and bounds directly. A new geometry's
+// bounds cover all space, so one whose creator sets none is never culled.
+//
+// Meshes whose streams live in structured buffers (float4 per vertex, uint
+// indices) read by vertex index in the shaders use the second set of members
+// below: no input layout is involved, and the geometry does not own them.
 
+#include "core/system/DynamicArray.h"
+#include "core/system/RefCounter.h"
+#include "d3d11/VertexStream.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
 
 namespace Tessarine::D3D11 {
+class DrawIndirectArgumentBuffer;
+class IndexBuffer;
 class StructuredBuffer;
-}
+class VertexBuffer;
+} // namespace Tessarine::D3D11
 
 namespace Tessarine::Fwd {
 
+class BaseShader;
+class RenderContext;
 struct ObjectGeometryState;
 
-class BaseGeometry {
+// What a caller gives for a new stream: the element description (its input
+// slot is ignored), the stride and the byte offset of the first vertex.
+struct VertexStreamDesc {
+    Platform::Gpu::InputElementDesc m_element;
+    uint32_t m_stride = 0;
+    uint32_t m_offset = 0;
+};
+
+class BaseGeometry : public Core::RefCounter {
 public:
+    // The input assembler's slot count: the streams of a geometry and of the
+    // instance source it is drawn with together.
+    static constexpr uint32_t kMaxStreams = 32;
+
+    BaseGeometry();
+    ~BaseGeometry() override;
+
+    // Plain draw; false (nothing drawn) without primitives.
+    virtual bool Render(RenderContext* context, BaseShader* shader);
+    // Instanced, arguments from the GPU; needs an instance source with
+    // primitives and an indexed geometry.
+    virtual bool DrawIndexedInstancedIndirect(RenderContext* context, BaseShader* shader,
+                                              BaseGeometry* instanceSource,
+                                              D3D11::DrawIndirectArgumentBuffer* arguments);
+    // Instanced, arguments from the GPU; the instance source may be null.
+    virtual bool DrawInstancedIndirect(RenderContext* context, BaseShader* shader, BaseGeometry* instanceSource,
+                                       D3D11::DrawIndirectArgumentBuffer* arguments);
+    // Instanced; a count of 0 takes the instance source's primitive count.
+    virtual bool DrawInstanced(RenderContext* context, BaseShader* shader, BaseGeometry* instanceSource,
+                               uint32_t instanceCount);
+
+    // Appends a stream in the next input slot and takes a reference on the buffer.
+    void AddVertexStream(D3D11::VertexBuffer* buffer, const VertexStreamDesc& desc);
+    // Attaches an index buffer (a reference is taken; the old one is released
+    // when owned).
+    void SetIndexBuffer(D3D11::IndexBuffer* indexBuffer);
+    // Binds the index buffer, the topology and the vertex streams (own, then
+    // the instance source's) from slot 0.
+    bool BindStreams(BaseGeometry* instanceSource);
+    // 1, 2 or 3 for the point, line and triangle topologies (and their
+    // adjacency forms and the 3-control-point patch list); 0 otherwise.
+    static uint32_t GetVerticesPerPrimitive(uint32_t topology);
+
+    void SetBounds(const float minimum[3], const float maximum[3]);
+    // Minimum corner, then maximum corner.
+    void GetBounds(float bounds[6]) const;
+
+    float m_boundsMin[3];
+    float m_boundsMax[3];
+    DynamicArray<VertexStream> m_streams;
+    D3D11::IndexBuffer* m_indexBuffer = nullptr;
+    uint32_t m_startVertex = 0;
+    uint32_t m_vertexCount = 0;
+    uint32_t m_primitiveCount = 0;
+    Platform::Gpu::PrimitiveTopology m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST;
+    bool m_ownsIndexBuffer = true;
+
+    // ---- structured-buffer streams, read by vertex index
+
     // Vertices drawn: the index count with an index buffer, else the vertex count.
     uint32_t GetDrawCount() const { return m_indices ? m_indexCount : m_vertexCount; }
     uint32_t GetPrimitiveCount() const;
@@ -30,11 +105,16 @@ public:
     D3D11::StructuredBuffer* m_uvs = nullptr;
     D3D11::StructuredBuffer* m_colours = nullptr;
     D3D11::StructuredBuffer* m_indices = nullptr;
-    uint32_t m_vertexCount = 0;
     uint32_t m_indexCount = 0;
-    Platform::Gpu::PrimitiveTopology m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST;
-    // Local bounds: minimum corner, then maximum corner.
-    float m_bounds[6] = {-1, -1, -1, 1, 1, 1};
+
+private:
+    // The shared steps of the instanced draws: the stream limit, the
+    // bindings, the combined element list and the passes.
+    enum class InstancedCall { Direct, Indirect, IndexedIndirect };
+    bool DrawInstancedPasses(RenderContext* context, BaseShader* shader, BaseGeometry* instanceSource,
+                             InstancedCall call, uint32_t instanceCount, D3D11::DrawIndirectArgumentBuffer* arguments);
+    // False, with a record, when the streams do not fit the input assembler.
+    bool StreamsFit(const BaseGeometry* instanceSource) const;
 };
 
 } // namespace Tessarine::Fwd

@@ -7,7 +7,8 @@ void ObjectGeometryState::Reset()
     m_objectPositionBuffer = m_previousPositionBuffer = m_undeformedPositionBuffer = nullptr;
     m_normalBuffer = m_vertexNormalBuffer = nullptr;
     for (auto& uv : m_uvBuffers) uv = nullptr;
-    m_tangentBuffer = m_colourBuffer = m_indexBuffer = nullptr;
+    m_tangentBuffer = m_colourBuffer = m_indexBuffer = m_sourceVertexIndexBuffer = nullptr;
+    m_levelSelector = 0.0f;
     m_subdivisionLevel = 0;
     m_deformed = 0;
     m_tessellation = 0;

@@ -26,6 +26,10 @@ struct ObjectGeometryState {
     D3D11::StructuredBuffer* m_tangentBuffer;
     D3D11::StructuredBuffer* m_colourBuffer;
     D3D11::StructuredBuffer* m_indexBuffer;
+    // Replaces a mesh block's own source-vertex indices when set.
+    D3D11::StructuredBuffer* m_sourceVertexIndexBuffer;
+    // Picks a mesh's level of detail: 0 the finest (the last level).
+    float m_levelSelector;
     int32_t m_subdivisionLevel;
     int32_t m_deformed;
     int32_t m_tessellation;

@@ -257,9 +257,9 @@ EffectRenderElement* RenderManager::AddEffectRenderElement(RenderContext* contex
     element->m_geometry = geometry;
     element->m_effect = effect;
     static const float kNoGeometry[6] = {-1000, -1000, -10, 1000, 1000, 10};
-    const float* local = geometry ? geometry->m_bounds : kNoGeometry;
-    std::copy(local, local + 6, element->m_localBounds);
-    element->SetWorldBounds(local, context->m_world);
+    if (geometry) geometry->GetBounds(element->m_localBounds);
+    else std::copy(kNoGeometry, kNoGeometry + 6, element->m_localBounds);
+    element->SetWorldBounds(element->m_localBounds, context->m_world);
     element->m_blended = true;
     element->m_frustumCull = true;
     element->m_castsShadows = true;

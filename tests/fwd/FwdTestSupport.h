@@ -34,7 +34,17 @@ inline int CountLent(D3D11::RenderTargetCache& cache)
 // A mesh of float4 streams in structured buffers.
 struct TestMesh {
     std::vector<Tessarine::Core::Ref<D3D11::StructuredBuffer>> buffers;
-    Fwd::BaseGeometry geometry;
+    Tessarine::Core::Ref<Fwd::BaseGeometry> owner{NewGeometry()};
+    Fwd::BaseGeometry& geometry = *owner;
+
+    // Bounds of the square (-1, -1)..(1, 1) around z = 0.
+    static Fwd::BaseGeometry* NewGeometry()
+    {
+        auto* geometry = new Fwd::BaseGeometry();
+        const float lo[3] = {-1, -1, -1}, hi[3] = {1, 1, 1};
+        geometry->SetBounds(lo, hi);
+        return geometry;
+    }
 
     D3D11::StructuredBuffer* Make(const std::vector<float>& float4s)
     {

@@ -648,6 +648,9 @@ bool Context::PrepareDraw()
         return false;
     }
     FlushBarrier();
+    if (m_topology >= PRIMITIVE_TOPOLOGY_1_CONTROL_POINT_PATCHLIST &&
+        m_topology <= PRIMITIVE_TOPOLOGY_32_CONTROL_POINT_PATCHLIST)
+        gl.PatchParameteri(GL_PATCH_VERTICES, GLint(m_topology) - 32);
     m_glState->LeaveComputeProgram();
     for (uint32_t s = 0; s < STAGE_COMPUTE; ++s) {
         Shader* shader = m_stages[s].shader;

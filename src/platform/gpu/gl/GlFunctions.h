@@ -111,6 +111,7 @@ class GlContext;
     X(NamedFramebufferReadBuffer) \
     X(NamedFramebufferTexture) \
     X(NamedFramebufferTextureLayer) \
+    X(PatchParameteri) \
     X(PixelStorei) \
     X(PolygonMode) \
     X(PolygonOffset) \
