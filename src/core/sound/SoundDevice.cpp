@@ -115,6 +115,12 @@ bool SoundDevice::OpenCapture(Platform::AudioCapture* capture, int32_t id)
     m_captureDeviceId = 0;
     m_captureDeviceName.clear();
     if (id <= 0) return true;
+    if (!owned) {
+        // A machine without capture devices has no input to open: nothing
+        // to report.
+        std::vector<std::string> names;
+        if (!EnumerateCaptureDevices(names) || names.empty()) return false;
+    }
     auto input = std::make_unique<SoundWaveIn>(owned.release());
     if (!input->Open(id - 1)) return false;
     m_captureDeviceId = input->GetDeviceIndex() + 1;

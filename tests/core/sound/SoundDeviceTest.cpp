@@ -181,5 +181,15 @@ TEST(SoundDeviceTest, CreateOpensTheNumberedDevicesOrFallsSilent)
         EXPECT_EQ(log.Contains("unable to init soundDevice: Invalid device"), c.warned) << c.device;
         EXPECT_TRUE(log.Contains("Using sound device: " + c.outputName)) << c.device;
     }
+
+    // Without any audio driver: the silent output, no capture, no warning
+    // about the missing input.
+    ::setenv("SDL_AUDIODRIVER", "none", 1);
+    TessTest::LogCapture log(true);
+    SoundDevice device;
+    ASSERT_TRUE(device.Create(0, 44100, 1));
+    EXPECT_EQ(device.GetCapture(), nullptr);
+    EXPECT_EQ(device.GetCaptureDeviceId(), 0);
+    for (const auto& record : log.Records()) EXPECT_LT(record.level, 1) << record.message;
     ::unsetenv("SDL_AUDIODRIVER");
 }
