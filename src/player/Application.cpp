@@ -366,6 +366,7 @@ bool Application::CreateRenderDevice()
 
 bool Application::CreateSoundDevice()
 {
+    delete m_soundDevice;
     auto* sound = new Core::SoundDevice();
     m_soundDevice = sound;
     // An automated run plays into nothing and listens to nothing, so that

@@ -101,6 +101,11 @@ protected:
                            "}.g)],%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.b)]' info:");
     }
 
+    static void ExpectNoWarning(const LogCapture& log)
+    {
+        for (const LogRecord& record : log.Records()) EXPECT_LT(record.level, 1) << record.message;
+    }
+
     TempFolder m_folder;
     NoDisplay m_noDisplay;
 };
@@ -149,7 +154,7 @@ TEST_F(LoadingScreenGpuTest, ThePictureAndTheBarInAHeadlessFrame)
     EXPECT_EQ(PixelAt(dark, 550, 460), "51,51,51");
 
     client->Shutdown();
-    for (const LogRecord& record : log.Records()) EXPECT_LT(record.level, 1) << record.message;
+    ExpectNoWarning(log);
 }
 
 TEST_F(LoadingScreenGpuTest, TheProjectsOwnPicturesFillTheFrame)
@@ -190,7 +195,7 @@ TEST_F(LoadingScreenGpuTest, TheProjectsOwnPicturesFillTheFrame)
     red.Reset();
     blue.Reset();
     client->Shutdown();
-    for (const LogRecord& record : log.Records()) EXPECT_LT(record.level, 1) << record.message;
+    ExpectNoWarning(log);
 }
 
 TEST_F(LoadingScreenGpuTest, TheLoadingSceneEndsLoadingInFramesOfItsOwn)
@@ -218,7 +223,7 @@ TEST_F(LoadingScreenGpuTest, TheLoadingSceneEndsLoadingInFramesOfItsOwn)
     }
     EXPECT_TRUE(log.Contains("found progress scene"));
     client->Shutdown();
-    for (const LogRecord& record : log.Records()) EXPECT_LT(record.level, 1) << record.message;
+    ExpectNoWarning(log);
 }
 
 TEST_F(LoadingScreenGpuTest, AStartOfAValidProjectLogsNoWarning)
