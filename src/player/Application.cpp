@@ -20,7 +20,6 @@
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/application/Scene.h"
 #include "fxbase/effect/BaseNodeTypes.h"
-#include "platform/audio/NullAudioOutput.h"
 #include "platform/window/WindowEvent.h"
 #include "platform/window/WindowSystem.h"
 #include "player/ArchivePassword.h"
@@ -29,6 +28,7 @@
 #include "player/DocumentPlayer.h"
 #include "player/LogFile.h"
 #include "player/SetupDialog.h"
+#include "player/SoundDeviceChoice.h"
 #include "player/ViewportRule.h"
 #include "core/system/OwnedPointers.h"
 
@@ -359,21 +359,43 @@ bool Application::CreateRenderDevice()
     }
     m_renderDevice->AddListener(this);
 
-    // The sound device: no sound, or no display to play beside, gives the
-    // silent output.
-    auto* sound = new Core::SoundDevice();
-    const bool silent = m_launchSettings.m_noSound || m_launchSettings.m_audioDevice == 0 ||
-                        !Platform::HasDisplay() || m_launchSettings.m_automatedTesting;
-    sound->Create(silent ? new Platform::NullAudioOutput() : nullptr, 44100);
-    m_soundDevice = sound;
+    CreateSoundDevice();
 
     OnLoadingProgress(nullptr, 0.0f);
     return true;
 }
 
+bool Application::CreateSoundDevice()
+{
+    delete m_soundDevice;
+    auto* sound = new Core::SoundDevice();
+    m_soundDevice = sound;
+    // An automated run plays into nothing and listens to nothing, so that
+    // what it renders never depends on the machine's sound; without a
+    // display nobody hears the output.
+    if (m_launchSettings.m_automatedTesting) return sound->Create(0, 44100, 0);
+    std::vector<std::string> outputs, captures;
+    Core::SoundDevice::EnumerateDevices(outputs);
+    Core::SoundDevice::EnumerateCaptureDevices(captures);
+    SoundDeviceChoice choice = SoundDeviceChoice::Choose(m_launchSettings, m_projectSettings, outputs, captures);
+    if (!Platform::HasDisplay()) choice.m_output = 0;
+    return sound->Create(choice.m_output, 44100, choice.m_capture);
+}
+
 // --- loading screen ----------------------------------------------------------
 
-void Application::OnLoadingFinished() {}
+void Application::OnLoadingFinished()
+{
+    if (!m_loadingScreenEnabled || !m_renderDevice) return;
+    // The document that reports is the one of ours holding a loading scene.
+    FXBase::Scene* loadingScene = nullptr;
+    for (int32_t i = 0; i < FXBase::Document::GetNumDocuments(); ++i) {
+        const FXBase::Document* document = FXBase::Document::GetDocument(i);
+        if (document && document->GetResourceCallback() == this && document->GetLoadingScene())
+            loadingScene = document->GetLoadingScene();
+    }
+    m_loadingScreen.Finish(m_renderDevice, m_projectSettings.m_fadeLoader, loadingScene, m_loadingScreenResource);
+}
 
 void Application::OnLoadingProgress(FXBase::Resource*, float progress)
 {

@@ -92,6 +92,10 @@ public:
     bool CreateRenderDevice();
     Core::BaseRenderDevice* CreateDeviceFromFactory();
     void ChooseDisplaySettings(int32_t adapter, int32_t display);
+    // The sound device with the output and capture device that the launch
+    // and project settings choose; false when not even the silent output
+    // opens.
+    bool CreateSoundDevice();
     // The id of the new player, 0 on failure.
     int32_t LoadDocument();
 

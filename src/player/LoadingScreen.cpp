@@ -5,7 +5,12 @@
 #include "core/renderer/BaseDrawContext.h"
 #include "core/renderer/BaseRenderDevice.h"
 #include "core/renderer/BaseTexture.h"
+#include "d3d11/Texture.h"
+#include "fxbase/application/Event.h"
+#include "fxbase/application/Image.h"
 #include "fxbase/application/Resource.h"
+#include "fxbase/application/Scene.h"
+#include "fxbase/application/UpdateContext.h"
 #include "platform/gpu/image/Image.h"
 #include "platform/gpu/image/ImageCodecs.h"
 #include "player/LoadingPictures.h"
@@ -61,10 +66,7 @@ bool LoadingScreen::Draw(Core::BaseRenderDevice* device, float progress, FXBase:
     const bool began = !device->IsInFrame();
     if (began && !device->BeginFrame()) return false;
     if (resource) {
-        uint32_t x = 0, y = 0, width = 0, height = 0;
-        device->GetViewportRect(x, y, width, height);
-        int32_t rect[4] = {int32_t(x), int32_t(y), int32_t(x + width), int32_t(y + height)};
-        resource->DrawThumbnail(rect);
+        DrawResource(device, resource);
     } else {
         DrawPictures(device, progress, seconds);
     }
@@ -73,6 +75,77 @@ bool LoadingScreen::Draw(Core::BaseRenderDevice* device, float progress, FXBase:
         device->Present();
     }
     return true;
+}
+
+void LoadingScreen::DrawResource(Core::BaseRenderDevice* device, FXBase::Resource* resource)
+{
+    uint32_t x = 0, y = 0, width = 0, height = 0;
+    device->GetViewportRect(x, y, width, height);
+    auto* image = dynamic_cast<FXBase::Image*>(resource);
+    Core::BaseTexture* texture = image ? image->GetTexture() : nullptr;
+    Core::BaseDrawContext* draw = device->GetDrawContext();
+    if (!texture || !draw || texture->GetDimensionKind() != Core::BaseTexture::kDimension2D) {
+        int32_t rect[4] = {int32_t(x), int32_t(y), int32_t(x + width), int32_t(y + height)};
+        resource->DrawThumbnail(rect);
+        return;
+    }
+    const auto* surface = static_cast<const D3D11::Texture*>(texture);
+    draw->m_view.SetIdentity();
+    draw->SetPixelProjection(0.0f, 0.0f, float(width), float(height));
+    draw->DrawTexture(texture, Core::Vector2(0.0f, 0.0f), Core::Vector2(float(width), float(height)),
+                      Core::Vector2(0.0f, 0.0f), Core::Vector2(float(surface->GetWidth()), float(surface->GetHeight())),
+                      Core::Colour(1.0f, 1.0f, 1.0f, 1.0f), 0);
+}
+
+void LoadingScreen::DrawSceneEnd(FXBase::Scene* scene)
+{
+    const double time = double(scene->GetEnd()) - 1.0;
+    for (int i = 0; i < 4; ++i) {
+        FXBase::UpdateContext update;
+        update.m_localTime = update.m_globalTime = update.m_localTime2 = update.m_globalTime2 = time;
+        update.m_step = 0.1;
+        scene->Update(update);
+    }
+    FXBase::FrameRenderInfo render;
+    render.m_localTime = render.m_globalTime = render.m_localTime2 = render.m_globalTime2 = time;
+    render.m_step = 0.1;
+    scene->Render(render);
+}
+
+void LoadingScreen::DrawFinishFrame(Core::BaseRenderDevice* device, FXBase::Scene* scene, FXBase::Resource* first)
+{
+    if (!device->BeginFrame()) return;
+    if (scene)
+        DrawSceneEnd(scene);
+    else if (first)
+        DrawResource(device, first);
+    device->EndFrame();
+    device->Present();
+}
+
+void LoadingScreen::Finish(Core::BaseRenderDevice* device, bool fade, FXBase::Scene* scene, FXBase::Resource* first)
+{
+    if (!device || device->IsInFrame()) return;
+    if (scene) {
+        FXBase::ResetStateEvent reset;
+        reset.SetTime(0.0);
+        scene->SendEvent(reset);
+    }
+    if (!fade) {
+        if (scene)
+            for (int i = 0; i < 4; ++i) DrawFinishFrame(device, scene, nullptr);
+        return;
+    }
+    // The fade's progress rises 0.6 a second; one more frame follows the
+    // one in which it reached 1.
+    Core::HighResolutionTimer timer(true, m_time);
+    double progress = 0.0;
+    for (bool last = false; !last;) {
+        last = progress >= 1.0;
+        DrawFinishFrame(device, scene, first);
+        timer.Sample();
+        progress = std::min(progress + timer.GetLapSeconds() * 0.6, 1.0);
+    }
 }
 
 bool LoadingScreen::CreatePictures(Core::BaseRenderDevice* device)

@@ -16,13 +16,14 @@ class TimeSource;
 
 namespace Tessarine::FXBase {
 class Resource;
+class Scene;
 }
 
 namespace Tessarine::FXApplication {
 
 class LoadingScreen {
 public:
-    explicit LoadingScreen(Core::TimeSource* time = nullptr) : m_timer(false, time) {}
+    explicit LoadingScreen(Core::TimeSource* time = nullptr) : m_time(time), m_timer(false, time) {}
     ~LoadingScreen();
 
     LoadingScreen(const LoadingScreen&) = delete;
@@ -33,6 +34,11 @@ public:
     // without resources the built-in pictures and the bar. A frame this call
     // begins it also ends and presents. True when it drew.
     bool Draw(Core::BaseRenderDevice* device, float progress, FXBase::Resource* first, FXBase::Resource* second);
+    // After loading. With fade: frames for about 1.7 s, each showing the
+    // loading scene at its end, or else the first resource, or else
+    // nothing. Without fade: four frames of the loading scene, when there
+    // is one. A frame that cannot begin is skipped.
+    void Finish(Core::BaseRenderDevice* device, bool fade, FXBase::Scene* scene, FXBase::Resource* first);
     // Releases the built-in pictures' textures.
     void Release();
 
@@ -44,8 +50,14 @@ public:
 
 private:
     bool CreatePictures(Core::BaseRenderDevice* device);
+    // An image resource fills the viewport; any other draws itself there.
+    static void DrawResource(Core::BaseRenderDevice* device, FXBase::Resource* resource);
+    // Four updates at the scene's last hundredth, then a render.
+    static void DrawSceneEnd(FXBase::Scene* scene);
+    static void DrawFinishFrame(Core::BaseRenderDevice* device, FXBase::Scene* scene, FXBase::Resource* first);
     void DrawPictures(Core::BaseRenderDevice* device, float progress, double seconds);
 
+    Core::TimeSource* m_time;
     Core::HighResolutionTimer m_timer;
     double m_lastDraw = 0.0;
     Core::BaseTexture* m_pictures[2] = {nullptr, nullptr};

@@ -1,5 +1,6 @@
 #include "player/SdlSetupDialog.h"
 
+#include "core/sound/SoundDevice.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/FontFace.h"
 #include "player/LaunchSettings.h"
@@ -380,16 +381,9 @@ int32_t SdlSetupDialog::Show(LaunchSettings& settings, const DynamicArray<Core::
     }
 
     std::vector<SetupDialog::AudioDevice> audioDevices;
-    bool audioListed = false;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        audioListed = true;
-        const int count = SDL_GetNumAudioDevices(0);
-        for (int i = 0; i < count; ++i) {
-            const char* name = SDL_GetAudioDeviceName(i, 0);
-            audioDevices.push_back({name ? name : "", i + 1});
-        }
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    std::vector<std::string> outputs;
+    const bool audioListed = Core::SoundDevice::EnumerateDevices(outputs);
+    for (size_t i = 0; i < outputs.size(); ++i) audioDevices.push_back({outputs[i], int32_t(i + 1)});
 
     SetupDialog dialog;
     dialog.Initialise(settings, adapters, monitorWidth, monitorHeight, audioListed ? &audioDevices : nullptr);

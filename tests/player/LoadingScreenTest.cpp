@@ -5,7 +5,13 @@
 #include "PlayerTestSupport.h"
 
 #include "core/renderer/BaseRenderDevice.h"
+#include "core/renderer/BaseDrawContext.h"
+#include "core/system/Ref.h"
 #include "core/system/TimeSource.h"
+#include "core/system/XmlDocument.h"
+#include "fxbase/application/Document.h"
+#include "fxbase/application/Image.h"
+#include "fxbase/application/LoadContext.h"
 #include "player/Client.h"
 #include "player/LoadingScreen.h"
 #include "support/LogCapture.h"
@@ -15,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace Tessarine;
 using namespace TessTest;
@@ -23,9 +31,29 @@ namespace {
 
 class ManualTime : public Core::TimeSource {
 public:
-    int64_t GetCounter() override { return m_milliseconds; }
+    // Each reading moves the clock on by the step.
+    int64_t GetCounter() override
+    {
+        ++m_reads;
+        m_milliseconds += m_step;
+        return m_milliseconds;
+    }
     int64_t GetFrequency() override { return 1000; }
     int64_t m_milliseconds = 1000;
+    int64_t m_step = 0;
+    int32_t m_reads = 0;
+};
+
+// A project's image resource over a texture of one colour.
+class PlainImage : public FXBase::Image {
+public:
+    PlainImage(Core::BaseRenderDevice* device, uint8_t r, uint8_t g, uint8_t b) : FXBase::Image(nullptr)
+    {
+        std::vector<uint8_t> pixels;
+        for (int i = 0; i < 16 * 16; ++i) pixels.insert(pixels.end(), {r, g, b, 255});
+        SetTexture(device->GetDrawContext()->CreateTexture(-1, "picture", pixels.data(), 16, 16, 32));
+    }
+    void OnTextureSet() override {}
 };
 
 class LoadingScreenGpuTest : public ::testing::Test {
@@ -48,10 +76,10 @@ protected:
 
     // Draws inside an open frame and saves it as a PNG; the file's path.
     std::string Shot(Core::BaseRenderDevice* device, FXApplication::LoadingScreen& screen, float progress,
-                     const std::string& name)
+                     const std::string& name, FXBase::Resource* first = nullptr, FXBase::Resource* second = nullptr)
     {
         EXPECT_TRUE(device->BeginFrame());
-        EXPECT_TRUE(screen.Draw(device, progress, nullptr, nullptr));
+        EXPECT_TRUE(screen.Draw(device, progress, first, second));
         EXPECT_TRUE(device->IsInFrame());   // the frame stays its owner's
         uint32_t x = 0, y = 0, width = 0, height = 0;
         device->GetViewportRect(x, y, width, height);
@@ -63,6 +91,11 @@ protected:
         device->EndFrame();
         device->Present();
         return path;
+    }
+
+    static void ExpectNoWarning(const LogCapture& log)
+    {
+        for (const LogRecord& record : log.Records()) EXPECT_LT(record.level, 1) << record.message;
     }
 
     TempFolder m_folder;
@@ -113,7 +146,76 @@ TEST_F(LoadingScreenGpuTest, ThePictureAndTheBarInAHeadlessFrame)
     EXPECT_EQ(PngPixel(dark, 550, 460), "51,51,51");
 
     client->Shutdown();
-    for (const LogRecord& record : log.Records()) EXPECT_LT(record.level, 1) << record.message;
+    ExpectNoWarning(log);
+}
+
+TEST_F(LoadingScreenGpuTest, TheProjectsOwnPicturesFillTheFrame)
+{
+    LogCapture log;
+    auto client = Start(320, 200);
+    ASSERT_NE(client, nullptr);
+    Core::BaseRenderDevice* device = client->GetRenderDevice();
+    ManualTime time;
+    FXApplication::LoadingScreen screen(&time);
+    Core::Ref<PlainImage> red(new PlainImage(device, 255, 0, 0)), blue(new PlainImage(device, 0, 0, 255));
+
+    // The first picture up to progress 0.6, the second after it; neither
+    // the built-in picture nor the bar.
+    struct Case {
+        float progress;
+        bool second;
+        const char* colour;
+    } cases[] = {{0.0f, true, "255,0,0"}, {0.6f, true, "255,0,0"}, {0.61f, true, "0,0,255"}, {1.0f, false, "255,0,0"}};
+    for (const Case& c : cases) {
+        time.m_milliseconds += 200;
+        const std::string shot = Shot(device, screen, c.progress, "own.png", red.Get(), c.second ? blue.Get() : nullptr);
+        for (const auto& [x, y] : {std::pair{1, 1}, {318, 198}, {160, 100}, {100, 160}})
+            EXPECT_EQ(PngPixel(shot, x, y), c.colour) << c.progress << " at " << x << "," << y;
+    }
+
+    // The last frames after loading: the fade's progress rises 0.6 a second
+    // (0.06 a frame here) and one frame follows the one that reached 1.
+    time.m_step = 100;
+    time.m_reads = 0;
+    screen.Finish(device, true, nullptr, red.Get());
+    EXPECT_EQ(time.m_reads - 1, 18);   // a start and one reading a frame
+    EXPECT_FALSE(device->IsInFrame());
+    time.m_reads = 0;
+    screen.Finish(device, false, nullptr, red.Get());   // no fade, no loading scene: nothing
+    EXPECT_EQ(time.m_reads, 0);
+
+    red.Reset();
+    blue.Reset();
+    client->Shutdown();
+    ExpectNoWarning(log);
+}
+
+TEST_F(LoadingScreenGpuTest, TheLoadingSceneEndsLoadingInFramesOfItsOwn)
+{
+    // A document read as a tree tells the application when it has loaded,
+    // while it still holds its loading scene: the application draws that
+    // scene at its end, four frames without the fade and for about 1.7 s
+    // with it, each frame begun and ended on its own.
+    LogCapture log;
+    auto client = Start(64, 64);
+    ASSERT_NE(client, nullptr);
+    std::string text = MakeDocument("", 1000, 2);
+    text.replace(text.rfind("progress=\"0\""), 12, "progress=\"1\"");
+    for (const bool fade : {false, true}) {
+        client->GetProjectSettings().m_fadeLoader = fade;
+        auto* xml = new Core::XmlDocument();
+        ASSERT_TRUE(xml->Parse(text.c_str(), 0));
+        FXBase::LoadContext context(xml);
+        FXBase::Document document;
+        document.Initialise();
+        document.SetResourceCallback(client.get());
+        ASSERT_TRUE(document.LoadXml(&context));
+        EXPECT_EQ(document.GetLoadingScene(), nullptr);   // dropped once finished
+        EXPECT_FALSE(client->GetRenderDevice()->IsInFrame());
+    }
+    EXPECT_TRUE(log.Contains("found progress scene"));
+    client->Shutdown();
+    ExpectNoWarning(log);
 }
 
 TEST_F(LoadingScreenGpuTest, AStartOfAValidProjectLogsNoWarning)

@@ -7,6 +7,7 @@
 #include "scenegraph/modifiers/MIDIModifierNode.h"
 #include "scenegraph/modifiers/OSCModifierNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -61,13 +62,16 @@ TEST(AudioAnalysisReadTest, WeightedHistoryReads)
     float weights[16] = {};
     weights[3] = 1.0f;
     const float single = buffer.GetLevel(3, 2, 0.2f, 0, frame, 1, false);
-    EXPECT_NEAR(buffer.GetWeightedBandLevel(2, 0.2f, 0, frame, 1, weights, false), single / 1.0001f, 1e-5f);
+    // The band weights are not averaged: the frame weights' sum (1.94)
+    // starts at 0.0001.
+    EXPECT_NEAR(buffer.GetWeightedBandLevel(2, 0.2f, 0, frame, 1, weights, false), single * 1.94f / 1.9401f, 1e-6f);
     EXPECT_EQ(buffer.GetWeightedBandLevel(2, 0.2f, 0, frame, 1, nullptr, false), 0.0f);
     for (float& w : weights)
         w = 1.0f;
+    float bands = 0.0f;
+    for (int32_t j = 0; j < 16; ++j) bands += buffer.GetLevel(j, 2, 0.2f, 0, frame, 1, false);
     const float mix = buffer.GetWeightedBandLevel(2, 0.2f, 0, frame, 1, weights, false);
-    EXPECT_GE(mix, 0.0f);
-    EXPECT_LE(mix, 1.0f);
+    EXPECT_NEAR(mix, std::min(bands * 1.94f / 1.9401f, 1.0f), 1e-5f);
 }
 
 TEST(FFTModifierTest, FollowsTheSoundLevel)

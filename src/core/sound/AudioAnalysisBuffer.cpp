@@ -8,6 +8,7 @@
 #include "platform/os/ByteReader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -252,42 +253,42 @@ float AudioAnalysisBuffer::GatedBand(int32_t channel, int32_t band, int32_t bloc
     return std::fabs(BandAt(channel, band, block) * gate);
 }
 
+int32_t AudioAnalysisBuffer::HistoryBlock(int32_t start, int32_t i, bool wrap) const
+{
+    const int64_t length = m_trackLength;
+    int64_t block = int64_t(start) - i;
+    if (block < 0) block += length;
+    if (wrap) return int32_t(((block % length) + length) % length);
+    return block >= 0 && block < length ? int32_t(block) : -1;
+}
+
 template <typename Term>
 float AudioAnalysisBuffer::ReadHistory(int32_t frameCount, float decay, int32_t offset, int32_t frame,
-                                       uint32_t channelMask, bool wrap, const Term& term) const
+                                       uint32_t channelMask, bool wrap, double weights, const Term& term) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_live) frame = m_livePosition;
-    if (!HasData())
-        return 0.0f;
-    const int64_t length = m_trackLength;
+    if (!HasData()) return 0.0f;
+    const int32_t start = int32_t(std::clamp<int64_t>(int64_t(frame) - 1 - offset, INT32_MIN, INT32_MAX));
     const double factor = 1.0 - 0.3 * double(decay);
-    double weight = 1.0, sum = 0.0, weights = 0.0;
+    double weight = 1.0, sum = 0.0;
     for (int32_t i = 0; i < frameCount; ++i, weight *= factor) {
-        int64_t block = int64_t(frame) - 1 - offset - i;
-        if (wrap)
-            block = ((block % length) + length) % length;
-        else if (block < 0 || block >= length)
-            continue;
-        double value = 0.0;
-        int32_t channels = 0;
-        for (int32_t c = 0; c < m_analysedChannels; ++c)
-            if (channelMask & (1u << c)) {
-                value += term(c, int32_t(block));
-                ++channels;
-            }
-        if (channels == 0)
-            continue;
-        sum += weight * value / channels;
+        // A block outside the track adds nothing, but its weight counts.
         weights += weight;
+        const int32_t block = HistoryBlock(start, i, wrap);
+        if (block < 0) continue;
+        double value = 0.0;
+        for (int32_t c = 0; c < m_analysedChannels; ++c)
+            if (channelMask & (1u << c)) value += term(c, block);
+        sum += weight * value / m_analysedChannels;
     }
-    return weights > 0.0 ? float(std::min(sum / weights, 1.0)) : 0.0f;
+    return weights > 0.0 ? float(std::clamp(sum / weights, 0.0, 1.0)) : 0.0f;
 }
 
 float AudioAnalysisBuffer::GetLevel(int32_t band, int32_t frameCount, float decay, int32_t offset, int32_t frame,
                                     uint32_t channelMask, bool wrap) const
 {
-    return ReadHistory(frameCount, decay, offset, frame, channelMask, wrap, [&](int32_t c, int32_t block) {
+    return ReadHistory(frameCount, decay, offset, frame, channelMask, wrap, 0.0, [&](int32_t c, int32_t block) {
         return band < 0 ? std::fabs(LevelAt(c, block)) : GatedBand(c, band, block);
     });
 }
@@ -295,17 +296,70 @@ float AudioAnalysisBuffer::GetLevel(int32_t band, int32_t frameCount, float deca
 float AudioAnalysisBuffer::GetWeightedBandLevel(int32_t frameCount, float decay, int32_t offset, int32_t frame,
                                                 uint32_t channelMask, const float* weights, bool wrap) const
 {
-    if (!weights)
-        return 0.0f;
-    double weightSum = 0.0001;
-    for (int32_t b = 0; b < kMaxBands; ++b)
-        weightSum += weights[b];
-    return ReadHistory(frameCount, decay, offset, frame, channelMask, wrap, [&](int32_t c, int32_t block) {
+    if (!weights) return 0.0f;
+    return ReadHistory(frameCount, decay, offset, frame, channelMask, wrap, 0.0001, [&](int32_t c, int32_t block) {
         double term = 0.0;
-        for (int32_t b = 0; b < kMaxBands; ++b)
-            term += double(weights[b]) * GatedBand(c, b, block);
-        return term / weightSum;
+        for (int32_t b = 0; b < kMaxBands; ++b) term += double(weights[b]) * GatedBand(c, b, block);
+        return term;
     });
+}
+
+void AudioAnalysisBuffer::GetSmoothedBands(float* out, int32_t frameCount, float decay, int32_t offset,
+                                           int32_t frame, uint32_t channelMask, const float* weights) const
+{
+    if (!out) return;
+    std::fill(out, out + kMaxBands, 0.0f);
+    if (!weights || frameCount <= 0) return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_live) frame = m_livePosition;
+    if (!HasData()) return;
+    const int32_t start = int32_t(std::clamp<int64_t>(int64_t(frame) - 1 - offset, INT32_MIN, INT32_MAX));
+    const double factor = 1.0 - 0.3 * double(decay);
+    double sums[kMaxBands] = {};
+    double weight = 1.0, weightSum = 0.0;
+    for (int32_t i = 0; i < frameCount; ++i, weight *= factor) {
+        weightSum += weight;
+        const int32_t block = HistoryBlock(start, i, true);
+        const double scale = weight / frameCount / m_analysedChannels;
+        for (int32_t c = 0; c < m_analysedChannels; ++c) {
+            if (!(channelMask & (1u << c))) continue;
+            for (int32_t b = 0; b < kMaxBands; ++b) sums[b] += scale * double(weights[b]) * GatedBand(c, b, block);
+        }
+    }
+    for (int32_t b = 0; b < kMaxBands; ++b) out[b] = float(std::min(sums[b] / (0.0001 + weightSum), 1.0));
+}
+
+int32_t AudioAnalysisBuffer::BlockOfTime(int64_t hundredths) const
+{
+    // 64-bit: an hour at 48 kHz overflows 32 bits in the product; a time
+    // whose product overflows even 64 bits lies far outside any track.
+    int64_t product = 0;
+    if (__builtin_mul_overflow(hundredths, int64_t(m_sampleRate), &product)) return hundredths < 0 ? -1 : INT32_MAX;
+    const int64_t block = product / (int64_t(kBlockFrames) * 100) + 4;
+    return int32_t(std::clamp<int64_t>(block, INT32_MIN, INT32_MAX));
+}
+
+int32_t AudioAnalysisBuffer::TrackBlockOfTime(int64_t hundredths, bool wrap) const
+{
+    if (m_trackLength <= 0) return -1;
+    int32_t block = BlockOfTime(hundredths);
+    if (block < 0) return -1;   // before the start
+    if (wrap) block %= m_trackLength;
+    return block < m_trackLength ? block : -1;
+}
+
+float AudioAnalysisBuffer::GetLevelAtTime(int32_t channel, int64_t hundredths, bool wrap) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const int32_t block = TrackBlockOfTime(hundredths, wrap);
+    return block < 0 ? 0.0f : LevelAt(channel, block);
+}
+
+float AudioAnalysisBuffer::GetBandAtTime(int32_t band, int32_t channel, int64_t hundredths, bool wrap) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    const int32_t block = TrackBlockOfTime(hundredths, wrap);
+    return block < 0 ? 0.0f : BandAt(channel, band, block);
 }
 
 int32_t AudioAnalysisBuffer::GetFirstBin(int32_t band) const
@@ -401,6 +455,18 @@ bool AudioAnalysisBuffer::LoadCache(const std::string& path)
 void AudioAnalysisBuffer::AddMarker(int32_t position)
 {
     m_markers.push_back({position, 0});
+}
+
+void AudioAnalysisBuffer::AddMarkerAtTime(int64_t hundredths)
+{
+    AddMarker(BlockOfTime(hundredths));
+}
+
+bool AudioAnalysisBuffer::RemoveMarker(int32_t index)
+{
+    if (index < 0 || index >= GetNumMarkers()) return false;
+    m_markers.erase(m_markers.begin() + index);
+    return true;
 }
 
 int32_t AudioAnalysisBuffer::GetMarker(int32_t index) const

@@ -59,6 +59,10 @@ public:
     bool SaveCache(const std::string& path) const;
 
     void AddMarker(int32_t position);
+    // A marker at the block of the time (hundredths of a second).
+    void AddMarkerAtTime(int64_t hundredths);
+    // False for an index outside the list.
+    bool RemoveMarker(int32_t index);
     // Sorts the markers and derives the tempo and the beat grid.
     void FinishMarkers();
     int32_t GetNumMarkers() const { return int32_t(m_markers.size()); }
@@ -76,18 +80,32 @@ public:
     float GetLevel(int32_t channel, int32_t block) const;
     float GetBand(int32_t channel, int32_t band, int32_t block) const;
     // Weighted reads over the history for the value nodes. frameCount blocks
-    // going back from frame - 1 - offset (wrapped into the track when wrap
-    // is set, else skipped outside it) weigh 1, (1 - 0.3 decay),
-    // (1 - 0.3 decay)^2, ...; each block's term is averaged over the
-    // analysed channels of channelMask (bit 0 first channel, bit 1 second).
-    // Band -1 reads |overall level|, bands 0-15 |band x min(2 |level| +
-    // 0.1, 1)|. The weighted mean, at most 1; 0 without data.
+    // going back from frame - 1 - offset (a block before the track's start
+    // counted from its end; with wrap any block is taken modulo the track,
+    // without it blocks outside add nothing but their weight still counts)
+    // weigh 1, (1 - 0.3 decay), (1 - 0.3 decay)^2, ...; each block's term
+    // is the sum over the channels of channelMask (bit 0 first channel, bit
+    // 1 second) divided by the analysed channel count. Band -1 reads
+    // |overall level|, bands 0-15 |band x min(2 |level| + 0.1, 1)|. The
+    // weighted mean, at most 1; 0 without data. A live buffer reads back
+    // from its live position instead of the frame.
     float GetLevel(int32_t band, int32_t frameCount, float decay, int32_t offset, int32_t frame,
                    uint32_t channelMask, bool wrap) const;
     // As GetLevel with the term the band terms weighted by weights[16] and
-    // divided by 0.0001 + the sum of the weights.
+    // summed, the weights' sum starting at 0.0001.
     float GetWeightedBandLevel(int32_t frameCount, float decay, int32_t offset, int32_t frame,
                                uint32_t channelMask, const float* weights, bool wrap) const;
+    // Each of the 16 bands read as GetWeightedBandLevel reads them, always
+    // wrapping, each term also divided by frameCount, into out[16]; zeros
+    // without data or weights.
+    void GetSmoothedBands(float* out, int32_t frameCount, float decay, int32_t offset, int32_t frame,
+                          uint32_t channelMask, const float* weights) const;
+    // The stored value of the block at the time (hundredths of a second;
+    // block = time x rate / 51,200 + 4), taken modulo the track with wrap;
+    // 0 outside the track, before the start, or for a channel or band out
+    // of range.
+    float GetLevelAtTime(int32_t channel, int64_t hundredths, bool wrap) const;
+    float GetBandAtTime(int32_t band, int32_t channel, int64_t hundredths, bool wrap) const;
 
     // The first and last transform bin of a band, for its rate.
     int32_t GetFirstBin(int32_t band) const;
@@ -118,9 +136,16 @@ private:
     float GatedBand(int32_t channel, int32_t band, int32_t block) const;
     float LevelAt(int32_t channel, int32_t block) const;
     float BandAt(int32_t channel, int32_t band, int32_t block) const;
+    // Block i steps back from start (negative blocks counted from the
+    // track's end; with wrap, modulo the track), -1 outside the track.
+    int32_t HistoryBlock(int32_t start, int32_t i, bool wrap) const;
+    // The weighted history read; the frame weights' sum starts at weights.
     template <typename Term>
     float ReadHistory(int32_t frameCount, float decay, int32_t offset, int32_t frame, uint32_t channelMask,
-                      bool wrap, const Term& term) const;
+                      bool wrap, double weights, const Term& term) const;
+    int32_t BlockOfTime(int64_t hundredths) const;
+    // The track's block of the time, -1 when there is none.
+    int32_t TrackBlockOfTime(int64_t hundredths, bool wrap) const;
 
     ChannelAnalyser m_analysers[kMaxChannels];
     int32_t m_bandCount = 0;

@@ -9,6 +9,7 @@
 #include "platform/audio/NullAudioOutput.h"
 #include "platform/audio/SdlAudioOutput.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -26,20 +27,51 @@ SoundDevice::~SoundDevice()
     Close();
 }
 
+bool SoundDevice::Create(int32_t device, int32_t frequency, int32_t captureDevice)
+{
+    TESS_LOG(0, kSource, "") << "SoundDevice.Create";
+    Close();
+    device = std::max(device, 0);
+    std::unique_ptr<Platform::AudioOutput> wanted;
+    std::string name;
+    if (device > 0) {
+        std::vector<std::string> names;
+        if (Platform::SdlAudioOutput::ListDevices(names) && size_t(device) <= names.size()) {
+            name = names[size_t(device) - 1];
+            wanted = std::make_unique<Platform::SdlAudioOutput>(name);
+        }
+    } else {
+        wanted = std::make_unique<Platform::NullAudioOutput>();
+    }
+    if (!OpenOutput(std::move(wanted), device, name, frequency)) return false;
+    SetCaptureDevice(captureDevice);
+    return true;
+}
+
 bool SoundDevice::Create(Platform::AudioOutput* output, int32_t frequency)
 {
     TESS_LOG(0, kSource, "") << "SoundDevice.Create";
     Close();
     std::unique_ptr<Platform::AudioOutput> wanted(output ? output : new Platform::SdlAudioOutput());
-    if (!wanted->Open(m_mixer.get(), frequency, 2)) {
-        TESS_LOG(1, kSource, "false") << "unable to init soundDevice: " << wanted->GetName();
+    return OpenOutput(std::move(wanted), output ? 0 : 1, std::string(), frequency);
+}
+
+bool SoundDevice::OpenOutput(std::unique_ptr<Platform::AudioOutput> wanted, int32_t id, const std::string& name,
+                             int32_t frequency)
+{
+    if (!wanted || !wanted->Open(m_mixer.get(), frequency, 2)) {
+        TESS_LOG(1, kSource, "false") << "unable to init soundDevice: "
+                                      << (wanted ? "Driver" : "Invalid device");
         wanted = std::make_unique<Platform::NullAudioOutput>();
+        id = 0;
         if (!wanted->Open(m_mixer.get(), 44100, 2)) return false;
     }
     m_output = std::move(wanted);
-    m_outputDeviceName = m_output->GetName();
+    m_outputDeviceId = id;
+    m_outputDeviceName = id > 0 && !name.empty() ? name : m_output->GetName();
     m_latency = m_output->GetLatency();
     TESS_LOG(0, kSource, "") << "Using sound device: " << m_outputDeviceName;
+    TESS_LOG(0, kSource, "") << "SoundDevice.Latency: " << m_latency;
     m_output->Start();
     return true;
 }
@@ -53,6 +85,7 @@ void SoundDevice::Close()
         m_output->Close();
         m_output.reset();
     }
+    m_outputDeviceId = 0;
     m_outputDeviceName.clear();
     m_latency = 0.0f;
 }
@@ -82,6 +115,12 @@ bool SoundDevice::OpenCapture(Platform::AudioCapture* capture, int32_t id)
     m_captureDeviceId = 0;
     m_captureDeviceName.clear();
     if (id <= 0) return true;
+    if (!owned) {
+        // A machine without capture devices has no input to open: nothing
+        // to report.
+        std::vector<std::string> names;
+        if (!EnumerateCaptureDevices(names) || names.empty()) return false;
+    }
     auto input = std::make_unique<SoundWaveIn>(owned.release());
     if (!input->Open(id - 1)) return false;
     m_captureDeviceId = input->GetDeviceIndex() + 1;

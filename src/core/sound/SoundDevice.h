@@ -25,13 +25,20 @@ public:
     SoundDevice();
     ~SoundDevice() override;
 
-    // Opens the output (taken over; null for the SDL sound card) at the
-    // rate, stereo, and starts it. When the output cannot be opened, the
-    // silent output takes its place ("unable to init soundDevice: "); false
-    // only when even that fails.
+    // Opens output `device` at the rate, stereo, and starts it: 0 is the
+    // silent output, n the sound card's output n of EnumerateDevices. When
+    // it cannot be opened (a number past the list too) the silent output
+    // takes its place ("unable to init soundDevice: "). Then opens capture
+    // device `captureDevice` as SetCaptureDevice does; the capture's result
+    // does not change the answer, false only when no output opens at all.
+    bool Create(int32_t device, int32_t frequency, int32_t captureDevice);
+    // As above with an output of the caller's (taken over; null for the
+    // sound card's default output) and no capture.
     bool Create(Platform::AudioOutput* output, int32_t frequency);
     void Close();
     bool IsCreated() const;
+    // The output's number as Create took it (0: silent).
+    int32_t GetOutputDeviceId() const { return m_outputDeviceId; }
     // The output in use, or null: outputs without their own thread are
     // rendered through it.
     Platform::AudioOutput* GetOutput() const { return m_output.get(); }
@@ -68,6 +75,10 @@ public:
                         int32_t* frequency) override;
 
 private:
+    // Opens the output (null: nothing wanted) as output `id` named `name`,
+    // falling back to the silent output.
+    bool OpenOutput(std::unique_ptr<Platform::AudioOutput> wanted, int32_t id, const std::string& name,
+                    int32_t frequency);
     bool HasChannel(const SoundHandle* sound) const;
 
     std::unique_ptr<Platform::AudioMixer> m_mixer;

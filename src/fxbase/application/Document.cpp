@@ -649,7 +649,9 @@ bool Document::LoadXml(LoadContext* loadContext)
         releaseProgressScene();
         return false;
     }
+    m_loadingScene = progressScene;
     if (m_resourceCallback) m_resourceCallback->OnLoadingFinished();
+    m_loadingScene = nullptr;
     releaseProgressScene();
     return true;
 }

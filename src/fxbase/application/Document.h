@@ -177,6 +177,9 @@ public:
     RenderQueue* GetRenderQueue() const { return m_renderQueue; }
     ResourceCallback* GetResourceCallback() const { return m_resourceCallback; }
     void SetResourceCallback(ResourceCallback* callback) { m_resourceCallback = callback; }
+    // The scene shown while the document loads, held until the resource
+    // callback has heard that loading finished; null at any other time.
+    Scene* GetLoadingScene() const { return m_loadingScene; }
     const std::string& GetFileName() const { return m_filePath; }
     void SetFileName(const std::string& path) { m_filePath = path; }
     const std::string& GetReferenceFileName() const { return m_referenceFileName; }
@@ -253,6 +256,7 @@ private:
     std::string m_filePath;
     std::string m_referenceFileName;
     ResourceCallback* m_resourceCallback = nullptr;
+    Scene* m_loadingScene = nullptr;
     RenderQueue* m_renderQueue = nullptr;
     std::vector<std::pair<Node*, void*>> m_selection;
     bool m_exitRequested = false;

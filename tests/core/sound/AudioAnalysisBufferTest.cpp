@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -182,4 +183,106 @@ TEST(AudioAnalysisBufferTest, MarkersGiveTempoAndBeatGrid)
     early.FinishMarkers();
     EXPECT_GT(early.GetTempo(), 0.0);
     EXPECT_LT(early.GetNumBeats(), 1000);
+}
+
+namespace {
+
+// Two identical channels whose loudness changes from block to block.
+void AnalyseSwell(AudioAnalysisBuffer& buffer, int32_t blocks)
+{
+    std::vector<float> samples;
+    for (int32_t b = 0; b < blocks; ++b) {
+        const float amplitude = 0.05f + 0.9f * float((b * 37) % 23) / 23.0f;
+        for (int32_t k = 0; k < 512; ++k) {
+            const float v = amplitude * float(std::sin(2.0 * M_PI * 1000.0 * (b * 512 + k) / 44100.0));
+            samples.push_back(v);
+            samples.push_back(v);
+        }
+    }
+    ASSERT_TRUE(buffer.AnalyseSound(samples.data(), 2, Bytes(samples), 44100, 16));
+}
+
+} // namespace
+
+TEST(AudioAnalysisBufferTest, ValuesAtATimeReadTheBlockOfThatTime)
+{
+    AudioAnalysisBuffer buffer;
+    AnalyseSwell(buffer, 200);
+    ASSERT_EQ(buffer.GetTrackLength(), 200);
+    // Block = hundredths x 44,100 / 51,200 + 4.
+    struct Case {
+        int64_t time;
+        bool wrap;
+        int32_t block;   // -1: nothing there
+    } cases[] = {
+        {0, false, 4},     {100, false, 90},  {227, false, 199}, {228, false, -1},
+        {228, true, 0},    {1000, true, 865 % 200},              {-500, false, -1},
+        {-1000, true, -1},   // before the start even with wrap
+    };
+    for (const Case& c : cases)
+        for (int32_t channel = 0; channel < 2; ++channel) {
+            const float level = c.block < 0 ? 0.0f : buffer.GetLevel(channel, c.block);
+            const float band = c.block < 0 ? 0.0f : buffer.GetBand(channel, 7, c.block);
+            EXPECT_EQ(buffer.GetLevelAtTime(channel, c.time, c.wrap), level) << c.time;
+            EXPECT_EQ(buffer.GetBandAtTime(7, channel, c.time, c.wrap), band) << c.time;
+        }
+    EXPECT_GT(buffer.GetLevelAtTime(0, 100, false), 0.0f);
+    EXPECT_EQ(buffer.GetLevelAtTime(2, 100, false), 0.0f);
+    EXPECT_EQ(buffer.GetLevelAtTime(-1, 100, false), 0.0f);
+    EXPECT_EQ(buffer.GetBandAtTime(16, 0, 100, false), 0.0f);
+    EXPECT_EQ(buffer.GetBandAtTime(-1, 0, 100, false), 0.0f);
+
+    buffer.AddMarkerAtTime(100);
+    buffer.AddMarkerAtTime(0);
+    ASSERT_EQ(buffer.GetNumMarkers(), 2);
+    EXPECT_EQ(buffer.GetMarker(0), 90);
+    EXPECT_EQ(buffer.GetMarker(1), 4);
+    EXPECT_FALSE(buffer.RemoveMarker(2));
+    EXPECT_FALSE(buffer.RemoveMarker(-1));
+    EXPECT_TRUE(buffer.RemoveMarker(0));
+    ASSERT_EQ(buffer.GetNumMarkers(), 1);
+    EXPECT_EQ(buffer.GetMarker(0), 4);
+}
+
+TEST(AudioAnalysisBufferTest, HistoryReadsWeighBlocksAndDivideByTheAnalysedChannels)
+{
+    AudioAnalysisBuffer buffer;
+    AnalyseSwell(buffer, 200);
+    const int32_t length = buffer.GetTrackLength();
+    auto level = [&](int32_t block) { return buffer.GetLevel(0, block); };
+
+    // One block, no decay: the block before the frame.
+    EXPECT_FLOAT_EQ(buffer.GetLevel(-1, 1, 0.0f, 0, 120, 3u, false), level(119));
+    // One channel of two counts half.
+    EXPECT_FLOAT_EQ(buffer.GetLevel(-1, 1, 0.0f, 0, 120, 1u, false), level(119) / 2);
+    EXPECT_FLOAT_EQ(buffer.GetLevel(-1, 1, 0.0f, 0, 120, 2u, false), level(119) / 2);
+    // Decay 0.5 weighs the older block 0.85.
+    EXPECT_NEAR(buffer.GetLevel(-1, 2, 0.5f, 0, 120, 3u, false), (level(119) + 0.85f * level(118)) / 1.85f, 1e-6f);
+    // A block before the start is counted from the track's end.
+    EXPECT_FLOAT_EQ(buffer.GetLevel(-1, 1, 0.0f, 0, 0, 3u, false), level(length - 1));
+    // Without wrap a block past the end adds nothing but its weight counts.
+    EXPECT_FLOAT_EQ(buffer.GetLevel(-1, 2, 0.0f, 0, length + 1, 3u, false), level(length - 1) / 2);
+    EXPECT_FLOAT_EQ(buffer.GetLevel(-1, 2, 0.0f, 0, length + 1, 3u, true), (level(0) + level(length - 1)) / 2);
+
+    // Smoothed bands: each band as the weighted read of that band alone,
+    // always wrapping, divided by the frame count.
+    float all[16];
+    for (float& w : all) w = 1.0f;
+    float out[16];
+    for (const int32_t frame : {120, length + 7}) {
+        buffer.GetSmoothedBands(out, 3, 0.2f, 1, frame, 1u, all);
+        for (int32_t j = 0; j < 16; ++j) {
+            float one[16] = {};
+            one[j] = 1.0f;
+            EXPECT_NEAR(out[j], buffer.GetWeightedBandLevel(3, 0.2f, 1, frame, 1u, one, true) / 3, 1e-6f)
+                << frame << " band " << j;
+        }
+    }
+    EXPECT_GT(*std::max_element(out, out + 16), 0.0f);
+    buffer.GetSmoothedBands(out, 3, 0.2f, 1, 120, 1u, nullptr);
+    for (float v : out) EXPECT_EQ(v, 0.0f);
+    AudioAnalysisBuffer empty;
+    out[0] = 5.0f;
+    empty.GetSmoothedBands(out, 3, 0.2f, 1, 120, 3u, all);
+    EXPECT_EQ(out[0], 0.0f);
 }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace Tessarine::Core;
@@ -138,4 +140,56 @@ TEST_F(SoundDevicePeerTest, TheWavOutputWritesWhatWasPlayed)
     std::memcpy(b.data(), expected.data(), 10000);
     for (size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1) << i;
     device.UnloadSound(&sound);
+}
+
+// Outputs and capture devices by number; SDL's dummy driver stands for a
+// machine with one output and one capture device.
+TEST(SoundDeviceTest, CreateOpensTheNumberedDevicesOrFallsSilent)
+{
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<std::string> outputs, captures;
+    ASSERT_TRUE(SoundDevice::EnumerateDevices(outputs));
+    ASSERT_TRUE(SoundDevice::EnumerateCaptureDevices(captures));
+    ASSERT_EQ(outputs.size(), 1u);
+    ASSERT_EQ(captures.size(), 1u);
+
+    struct Case {
+        int32_t device;
+        int32_t capture;
+        int32_t outputId;     // as opened
+        std::string outputName;
+        int32_t captureId;
+        bool warned;
+    } cases[] = {
+        {1, 1, 1, outputs[0], 1, false},
+        {0, 0, 0, "No Sound", 0, false},
+        {2, 0, 0, "No Sound", 0, true},     // past the list: silent
+        {-3, 5, 0, "No Sound", 1, false},   // a capture past the list opens the first
+    };
+    for (const Case& c : cases) {
+        TessTest::LogCapture log(true);
+        SoundDevice device;
+        ASSERT_TRUE(device.Create(c.device, 44100, c.capture)) << c.device;
+        EXPECT_EQ(device.GetOutputDeviceId(), c.outputId) << c.device;
+        EXPECT_EQ(device.GetOutputDeviceName(), c.outputName) << c.device;
+        EXPECT_TRUE(device.GetOutput()->IsStarted()) << c.device;
+        EXPECT_EQ(device.GetCaptureDeviceId(), c.captureId) << c.device;
+        EXPECT_EQ(device.GetCapture() != nullptr, c.captureId != 0) << c.device;
+        if (c.captureId != 0) {
+            EXPECT_EQ(device.GetCaptureDeviceName(), captures[0]);
+        }
+        EXPECT_EQ(log.Contains("unable to init soundDevice: Invalid device"), c.warned) << c.device;
+        EXPECT_TRUE(log.Contains("Using sound device: " + c.outputName)) << c.device;
+    }
+
+    // Without any audio driver: the silent output, no capture, no warning
+    // about the missing input.
+    ::setenv("SDL_AUDIODRIVER", "none", 1);
+    TessTest::LogCapture log(true);
+    SoundDevice device;
+    ASSERT_TRUE(device.Create(0, 44100, 1));
+    EXPECT_EQ(device.GetCapture(), nullptr);
+    EXPECT_EQ(device.GetCaptureDeviceId(), 0);
+    for (const auto& record : log.Records()) EXPECT_LT(record.level, 1) << record.message;
+    ::unsetenv("SDL_AUDIODRIVER");
 }
