@@ -337,11 +337,11 @@ void SmoothVerticesCS(uint3 id : SV_DispatchThreadID)
 // The polygon-corner normal sum of a point; corners whose unit normal
 // leans more than the threshold from the facing normal are left out when
 // limited is set.
-float3 PointNormalSum(uint point, float3 p, bool limited, float3 facing)
+float3 PointNormalSum(uint pointIndex, float3 p, bool limited, float3 facing)
 {
     float3 sum = float3(0, 0, 0);
-    if (point >= Length_VertexPolygonListBuffer()) return sum;
-    uint2 list = VertexPolygonListBuffer[point].v;
+    if (pointIndex >= Length_VertexPolygonListBuffer()) return sum;
+    uint2 list = VertexPolygonListBuffer[pointIndex].v;
     uint pairs = Length_VertexPolygonVertexBuffer();
     uint first = min(list.x, pairs);
     uint last = min(first + list.y, pairs);
@@ -416,8 +416,8 @@ void GenerateIndexedNormalsCS(uint3 id : SV_DispatchThreadID)
     uint3 t;
     TriangleOfCorner(i, t);
     float3 f = FaceNormal(ReadVertex(t.x).xyz, ReadVertex(t.y).xyz, ReadVertex(t.z).xyz);
-    uint point = RemapIndexBuffer[i].v;
-    RWVertexBuffer[i].v = FinishNormal(PointNormalSum(point, ReadVertex(point).xyz, true, f));
+    uint pointIndex = RemapIndexBuffer[i].v;
+    RWVertexBuffer[i].v = FinishNormal(PointNormalSum(pointIndex, ReadVertex(pointIndex).xyz, true, f));
 }
 
 [numthreads(64, 1, 1)]
