@@ -437,7 +437,7 @@ void Subdivide(const PolygonSet& polygons, const std::vector<float>& values, Sub
     PolygonSet& next = out.m_polygons;
     next.m_numPoints = n + p + e;
     std::vector<uint32_t> codes; // per new corner
-    std::vector<uint32_t> source; // per new polygon, its old polygon
+    std::vector<uint32_t>& source = out.m_sourcePolygons;
     auto code1 = [](uint32_t a) { return a | 0xFFFFFF00u; };
     auto code2 = [](uint32_t a, uint32_t b) { return a | (b << 8) | 0xFFFF0000u; };
     bool reported = false;
@@ -468,7 +468,7 @@ void Subdivide(const PolygonSet& polygons, const std::vector<float>& values, Sub
             source.push_back(q);
             continue;
         }
-        const uint32_t faceCode = c >= 4 ? 0x03020100u : 0xFF020100u;
+        const uint32_t faceCode = 0x03020100u; // the first four corners
         for (uint32_t j = 0; j < c; ++j) {
             const uint32_t before = (j + c - 1) % c;
             next.m_counts.push_back(4);

@@ -87,6 +87,7 @@ struct SubdivisionStep {
     PolygonSet m_polygons;                  // the new polygons
     std::vector<uint32_t> m_cornerSources;  // per new triangle corner (old first triangle corner, codes)
     std::vector<float> m_values;            // per new point, the mean of its sources' values
+    std::vector<uint32_t> m_sourcePolygons; // per new polygon, the old polygon it came from
 };
 // Values: one per old point (may be empty). Polygons of fewer than three
 // corners, or above 255, make nothing.
