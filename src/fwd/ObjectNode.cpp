@@ -54,6 +54,14 @@ ObjectNode::ObjectNode()
 {
     m_savedGeometryState.Reset();
     m_world.SetIdentity();
+    for (Scenegraph::Envelope* e : OwnEnvelopes()) e->Evaluate(0.0f); // every value starts at its default
+}
+
+std::array<Scenegraph::Envelope*, 16> ObjectNode::OwnEnvelopes()
+{
+    return {&m_layerIndex, &m_objectDissolve, &m_fertilizerTime, &m_fertilizerBackTime, &m_visible, &m_plaSpeed,
+            &m_plaOffset, &m_plaBlend, &m_maxTessellationFactor, &m_smoothingIterations, &m_temporalSmoothing,
+            &m_normalSmoothingAngle, &m_uvOutputScaleX, &m_uvOutputScaleY, &m_uvOutputOffsetX, &m_uvOutputOffsetY};
 }
 
 ObjectNode::~ObjectNode()
@@ -74,12 +82,9 @@ ObjectNode::~ObjectNode()
 int32_t ObjectNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_layerIndex, &m_objectDissolve, &m_fertilizerTime, &m_fertilizerBackTime,
-                                    &m_visible, &m_plaSpeed, &m_plaOffset, &m_plaBlend, &m_maxTessellationFactor,
-                                    &m_smoothingIterations, &m_temporalSmoothing, &m_normalSmoothingAngle,
-                                    &m_uvOutputScaleX, &m_uvOutputScaleY, &m_uvOutputOffsetX, &m_uvOutputOffsetY})
-        out.PushBack(e);
-    return base + 16;
+    const auto own = OwnEnvelopes();
+    for (Scenegraph::Envelope* e : own) out.PushBack(e);
+    return base + int32_t(own.size());
 }
 
 void ObjectNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,

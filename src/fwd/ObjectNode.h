@@ -16,6 +16,7 @@
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -128,6 +129,7 @@ public:
     D3D11::StructuredBuffer* GetSkinJointBuffer() const { return m_skinJointBuffer; }
 
 private:
+    std::array<Scenegraph::Envelope*, 16> OwnEnvelopes();
     void HandOver(RenderContext* context, RenderManager* manager, ObjectLayer* layer, bool keepPrevious);
     void RegenerateNormals(RenderContext* context, ObjectLayer* layer);
 
