@@ -307,8 +307,14 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
                     dispatch("ApplyMDDChunkAnimationDeformer", n);
                 }
             }
+            uint32_t applied = 0;
             for (const auto& [morph, weight] : m_morphs) {
                 if (!morph || weight == 0.0f || !morph->GetPointOffsetBuffer()) continue;
+                if (applied++ == kMaxMorphsPerDraw) {
+                    TESS_LOG(1, kSource, "") << "Warning: more than " << kMaxMorphsPerDraw
+                                             << " active morphs: the rest are left out.";
+                    break;
+                }
                 OC::Bind(effect, "POINTBUFFER", morph->GetPointOffsetBuffer());
                 OC::BindFloat(effect, "MORPHWEIGHT", weight);
                 dispatch("ApplyMorph", n);

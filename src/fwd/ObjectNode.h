@@ -55,6 +55,9 @@ public:
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
     // Smoothing passes at most.
     static constexpr float kMaxSmoothingIterations = 16.0f;
+    // Morphs applied in one draw at most (one pass each); more are left out
+    // with a record.
+    static constexpr uint32_t kMaxMorphsPerDraw = 256;
 
     // A joint of the skin: its transform into object space this frame (row
     // vectors), its position, and whether it takes part.

@@ -11,6 +11,7 @@
 #include "core/system/FileStream.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
+#include "fwd/ObjectAnimationBuffers.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectLoaderHandler.h"
@@ -402,6 +403,92 @@ TEST_F(ObjectNodeGpuTest, SkinningThroughTheNodeMatchesItsReferenceAndTheFrameGi
     // The positions stay as the previous frame's; everything else is back.
     EXPECT_EQ(node.m_previousFrame, saved.m_objectPositionBuffer);
     EXPECT_EQ(CountLent(cache), lentBefore + 1);
+}
+
+} // namespace
+
+namespace {
+
+// The point-animation stages through the node: point-level animation or a
+// chunked point cache, then a morph on top, against the same sums on the CPU.
+TEST_F(ObjectNodeGpuTest, PointAnimationChunkCachesAndMorphsDeformThroughTheNode)
+{
+    std::vector<Cpu::F3> points;
+    for (uint32_t x = 0; x < 4; ++x) points.push_back({float(x) * 0.3f, 0, 0});
+    for (uint32_t x = 0; x < 4; ++x) points.push_back({float(x) * 0.3f, 0.3f, 0});
+    MadeObject strip(*m_handler, points, {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}});
+    Tessarine::Fwd::Morph morph;
+    morph.m_numPoints = 8;
+    for (uint32_t i = 0; i < 8; ++i) morph.m_offsets.insert(morph.m_offsets.end(), {0, 0, 0.1f * float(i)});
+    ASSERT_TRUE(morph.CreateGPUBuffer());
+
+    // Point-level animation: frame 1 lifts every point by 1 in y.
+    auto* animation = new Tessarine::Fwd::PointLevelAnimation();
+    animation->m_numFrames = 2;
+    animation->m_numPoints = 8;
+    animation->m_frameTimes = {0.0f, 1.0f};
+    for (uint32_t f = 0; f < 2; ++f)
+        for (const Cpu::F3& p : points) animation->m_positions.insert(animation->m_positions.end(), {p[0], p[1] + float(f), p[2]});
+    animation->Upload();
+    strip.layer->m_pointAnimation.reset(animation);
+
+    // A chunked cache of one chunk moving from the origin to (1, 2, 3).
+    Tessarine::Fwd::MDDChunkAnimation chunks;
+    chunks.m_numFrames = 2;
+    chunks.m_numChunks = 1;
+    chunks.m_numPoints = 8;
+    for (const Cpu::F3& p : points) chunks.m_restPositions.insert(chunks.m_restPositions.end(), p.begin(), p.end());
+    chunks.m_pointChunks.assign(8, 0);
+    chunks.m_chunkPoints = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 2, 3, 2, 2, 3, 1, 3, 3};
+    chunks.m_frameValues = {0, 0};
+    ASSERT_TRUE(chunks.CreateGPUBuffers());
+    ASSERT_TRUE(chunks.CreateGPUBuffers()); // made again, not added to
+    ASSERT_NE(chunks.GetChunkMatrixBuffer(), nullptr);
+
+    const Handler::ObjectHandle handle = m_handler->AddObject(strip.object, "strip");
+    ObjectNode node;
+    node.SetObject(m_handler, handle);
+    node.m_morphs = {{&morph, 0.5f}};
+    const struct {
+        const char* name;
+        bool pla, chunk;
+        Cpu::F3 offset; // of every point before the morph
+    } cases[] = {
+        {"point-level", true, false, {0, 0.25f, 0}}, // time 0.25 of 1 second
+        {"chunk cache", false, true, {0.5f, 1.0f, 1.5f}}, // frame 0.5 at 30 per second
+    };
+    for (const auto& c : cases) {
+        node.m_usePointLevelAnimation = c.pla;
+        node.m_chunkAnimation = c.chunk ? &chunks : nullptr;
+        const float background[4] = {1, 0, 1, 1};
+        BeginFrame({0}, background);
+        m_context->m_time = c.pla ? 0.25f : 0.5f / 30.0f;
+        node.Render(m_context.get(), m_manager);
+        const std::vector<Cpu::F4> got = Read<Cpu::F4>(node.m_savedGeometryState.m_objectPositionBuffer);
+        ASSERT_EQ(got.size(), 8u) << c.name;
+        for (uint32_t i = 0; i < 8; ++i) {
+            const Cpu::F3 expected = Cpu::Add(Cpu::Add(points[i], c.offset), {0, 0, 0.05f * float(i)});
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[i][k], expected[k], 1e-5f) << c.name << " point " << i;
+        }
+        RunFrame();
+        m_manager->ResetFrame();
+    }
+}
+
+TEST(ObjectChunkTransformTest, TheThreePointFrameCarriesItsLocalAxes)
+{
+    // Origin (1, 2, 3), x towards (1, 3, 3), y towards (0, 2, 3): a quarter
+    // turn about z.
+    const float points[9] = {1, 2, 3, 1, 3, 3, 0, 2, 3};
+    float rows[16];
+    Tessarine::Fwd::MDDChunkAnimation::ChunkTransform(points, rows);
+    auto apply = [&](float x, float y, float z) {
+        return Cpu::Rows(rows, {x, y, z});
+    };
+    EXPECT_EQ(apply(0, 0, 0), (Cpu::F3{1, 2, 3}));
+    EXPECT_EQ(apply(1, 0, 0), (Cpu::F3{1, 3, 3}));
+    EXPECT_EQ(apply(0, 1, 0), (Cpu::F3{0, 2, 3}));
+    EXPECT_EQ(apply(0, 0, 1), (Cpu::F3{1, 2, 4}));
 }
 
 } // namespace
