@@ -549,47 +549,55 @@ void ObjectLayer::GenerateFlatNormals(RenderContext* context, BaseShader* effect
     g.m_vertexNormalBuffer = output;
 }
 
+D3D11::StructuredBuffer* ObjectLayer::BeginCornerPass(RenderContext* context, BaseShader* effect,
+                                                      D3D11::StructuredBuffer*& slot, D3D11::StructuredBuffer*& triangles)
+{
+    if (!context || !effect || !m_vertexPolygonList) return nullptr;
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    triangles = g.m_indexBuffer ? g.m_indexBuffer : m_triangleIndices.Get();
+    if (!triangles) return nullptr;
+    GiveBackUnlessOwned(*this, slot);
+    slot = nullptr;
+    D3D11::StructuredBuffer* output = OC::Borrow(triangles->GetElementCount(), 16);
+    if (output) OC::Bind(effect, "VERTEXBUFFER", g.m_objectPositionBuffer ? g.m_objectPositionBuffer : m_positions.Get());
+    return output;
+}
+
+void ObjectLayer::RunCornerPass(RenderContext* context, BaseShader* effect, const char* technique,
+                                D3D11::StructuredBuffer* triangles, D3D11::StructuredBuffer* output)
+{
+    const uint32_t corners = triangles->GetElementCount();
+    OC::Bind(effect, "REMAPINDEXBUFFER", triangles);
+    OC::Bind(effect, "RWVERTEXBUFFER", output);
+    OC::BindUInt(effect, "POINTCOUNT", corners);
+    OC::Run(effect, technique, corners, context);
+}
+
 void ObjectLayer::GenerateIndexedNormals(RenderContext* context, BaseShader* effect, float smoothingAngle)
 {
-    if (!context || !effect || !m_vertexPolygonList) return;
+    if (!context) return;
+    D3D11::StructuredBuffer* triangles = nullptr;
     ObjectGeometryState& g = context->m_objectDeformContext;
-    D3D11::StructuredBuffer* triangles = g.m_indexBuffer ? g.m_indexBuffer : m_triangleIndices.Get();
-    if (!triangles) return;
-    const uint32_t c = triangles->GetElementCount();
-    GiveBackUnlessOwned(*this, g.m_normalBuffer);
-    g.m_normalBuffer = nullptr;
-    D3D11::StructuredBuffer* output = OC::Borrow(c, 16);
+    D3D11::StructuredBuffer* output = BeginCornerPass(context, effect, g.m_normalBuffer, triangles);
     if (!output) return;
     const Level* level = g.m_subdivisionLevel > 0 ? GetLevel(uint32_t(g.m_subdivisionLevel)) : nullptr;
-    OC::Bind(effect, "VERTEXBUFFER", g.m_objectPositionBuffer ? g.m_objectPositionBuffer : m_positions.Get());
     OC::Bind(effect, "VERTEXPOLYGONLISTBUFFER", level ? level->m_slots[Level::kVertexPolygonList] : m_vertexPolygonList);
     OC::Bind(effect, "VERTEXPOLYGONVERTEXBUFFER", level ? level->m_slots[Level::kCornerPairs] : m_cornerPairs);
     OC::BindFloat(effect, "SMOOTHINGTHRESHOLD", std::min(std::cos(smoothingAngle * 3.14159265f / 180.0f), 0.999f));
-    OC::Bind(effect, "REMAPINDEXBUFFER", triangles);
-    OC::Bind(effect, "RWVERTEXBUFFER", output);
-    OC::BindUInt(effect, "POINTCOUNT", c);
-    OC::Run(effect, "GenerateIndexedNormals", c, context);
+    RunCornerPass(context, effect, "GenerateIndexedNormals", triangles, output);
     g.m_normalBuffer = output;
 }
 
 void ObjectLayer::GenerateIndexedTangents(RenderContext* context, BaseShader* effect)
 {
-    if (!context || !effect || !m_vertexPolygonList) return;
+    if (!context) return;
+    D3D11::StructuredBuffer* triangles = nullptr;
     ObjectGeometryState& g = context->m_objectDeformContext;
-    D3D11::StructuredBuffer* triangles = g.m_indexBuffer ? g.m_indexBuffer : m_triangleIndices.Get();
-    if (!triangles) return;
-    const uint32_t c = triangles->GetElementCount();
-    GiveBackUnlessOwned(*this, g.m_tangentBuffer);
-    g.m_tangentBuffer = nullptr;
-    D3D11::StructuredBuffer* output = OC::Borrow(c, 16);
+    D3D11::StructuredBuffer* output = BeginCornerPass(context, effect, g.m_tangentBuffer, triangles);
     if (!output) return;
-    OC::Bind(effect, "VERTEXBUFFER", g.m_objectPositionBuffer ? g.m_objectPositionBuffer : m_positions.Get());
     OC::Bind(effect, "NORMALBUFFER", g.m_normalBuffer ? g.m_normalBuffer : m_cornerNormals.Get());
     OC::Bind(effect, "UVBUFFER", g.m_uvBuffers[0] ? g.m_uvBuffers[0] : m_cornerUVs[0].Get());
-    OC::Bind(effect, "REMAPINDEXBUFFER", triangles);
-    OC::Bind(effect, "RWVERTEXBUFFER", output);
-    OC::BindUInt(effect, "POINTCOUNT", c);
-    OC::Run(effect, "GenerateIndexedTangents", c, context);
+    RunCornerPass(context, effect, "GenerateIndexedTangents", triangles, output);
     g.m_tangentBuffer = output;
 }
 

@@ -129,6 +129,13 @@ private:
     void GatherPolygons();
     void BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vector<uint32_t>& triangleGroups,
                          const std::vector<uint32_t>& triangles, uint32_t numPoints, bool levelZero);
+    // The corner passes' common steps: the slot's buffer goes back, an
+    // output of 16 bytes per triangle corner is borrowed (null without
+    // triangles), the positions are bound; then the pass runs over the corners.
+    D3D11::StructuredBuffer* BeginCornerPass(RenderContext* context, BaseShader* effect, D3D11::StructuredBuffer*& slot,
+                                             D3D11::StructuredBuffer*& triangles);
+    void RunCornerPass(RenderContext* context, BaseShader* effect, const char* technique,
+                       D3D11::StructuredBuffer* triangles, D3D11::StructuredBuffer* output);
     void BuildLevel(const ObjectTopology::PolygonSet& polygons, const std::vector<uint32_t>& groups,
                     const std::vector<float>& values, uint32_t total);
 

@@ -183,10 +183,15 @@ Core::BaseTexture* ObjectLoaderHandler::MakeDefault(const char* name, uint32_t p
         return nullptr;
     }
     texture->SetName(name);
+    return AddTextureEntry(name, texture);
+}
+
+Core::BaseTexture* ObjectLoaderHandler::AddTextureEntry(const std::string& key, D3D11::Texture* texture)
+{
     auto* entry = new TextureEntry();
-    entry->m_key = name;
-    entry->m_paths.push_back(name);
-    entry->m_resource = texture; // the entry's reference
+    entry->m_key = key;
+    entry->m_paths.push_back(key);
+    entry->m_resource = texture; // the creator's reference becomes the entry's
     m_textures.push_back(entry);
     texture->AddRef();
     return texture;
@@ -218,20 +223,14 @@ Core::BaseTexture* ObjectLoaderHandler::LoadTexture(const std::string& name)
     if (name == kDefaultNormalMapName) return GetDefaultNormalMap();
     D3D11::Texture* texture = name.empty() ? nullptr : LoadTextureFile(name);
     if (!texture) return GetDefaultTexture();
-    auto* entry = new TextureEntry();
-    entry->m_key = name;
-    entry->m_paths.push_back(name);
-    entry->m_resource = texture;
-    m_textures.push_back(entry);
-    texture->AddRef();
-    return texture;
+    return AddTextureEntry(name, texture);
 }
 
 std::string ObjectLoaderHandler::NormaliseTextureName(const std::string& name)
 {
-    std::string out = name;
-    if (out.size() >= 3 && out[1] == ':' && std::strchr("cdefgCDEFG", out[0]) && out[2] != '\\' && out[2] != '/')
-        out.insert(2, "\\");
+    const bool bareDrive =
+        name.size() >= 3 && name[1] == ':' && std::strchr("cdefgCDEFG", name[0]) && name[2] != '\\' && name[2] != '/';
+    std::string out = bareDrive ? name.substr(0, 2) + '\\' + name.substr(2) : name;
     std::replace(out.begin(), out.end(), '/', '\\');
     return out;
 }
@@ -269,18 +268,10 @@ Core::BaseTexture* ObjectLoaderHandler::LoadObjectTexture(const std::string& fil
                             objectName, name, chosen));
         return nullptr;
     }
-    if (entry) {
-        if (entry->m_resource) entry->m_resource->Release();
-        entry->m_resource = texture;
-        texture->AddRef();
-    } else {
-        entry = new TextureEntry();
-        entry->m_key = chosen;
-        entry->m_paths.push_back(chosen);
-        entry->m_resource = texture;
-        m_textures.push_back(entry);
-        texture->AddRef();
-    }
+    if (!entry) return AddTextureEntry(chosen, texture);
+    if (entry->m_resource) entry->m_resource->Release(); // the entry takes the newer load
+    entry->m_resource = texture;
+    texture->AddRef();
     return texture;
 }
 

@@ -118,6 +118,9 @@ public:
 private:
     TextureEntry* FindTextureEntry(const std::string& path) const;
     Core::BaseTexture* MakeDefault(const char* name, uint32_t pixel);
+    // Appends an entry holding the texture (the creator's reference) and
+    // returns the texture with one more reference for the caller.
+    Core::BaseTexture* AddTextureEntry(const std::string& key, D3D11::Texture* texture);
     D3D11::Texture* LoadTextureFile(const std::string& path);
 
     static ObjectLoaderHandler* s_current;
