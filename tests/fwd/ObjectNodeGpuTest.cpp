@@ -475,6 +475,27 @@ TEST_F(ObjectNodeGpuTest, PointAnimationChunkCachesAndMorphsDeformThroughTheNode
     }
 }
 
+TEST_F(ObjectNodeGpuTest, ANodeDestroyedBeforeItsFrameEndsLeavesNoDanglingJob)
+{
+    MadeObject cube(*m_handler, CubePoints(), CubePolygons());
+    const float background[4] = {1, 0, 1, 1};
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    const int lentBefore = CountLent(cache);
+    BeginFrame({0}, background);
+    {
+        ObjectNode node;
+        node.SetObject(m_handler, m_handler->AddObject(cube.object, "cube"));
+        node.m_smoothingIterations.SetValue(1.0f); // borrows buffers and queues the cleanup job
+        node.Render(m_context.get(), m_manager);
+        ASSERT_NE(node.GetCleanupJob(), nullptr);
+        EXPECT_EQ(node.GetCleanupJob()->GetUsageCount(), 1u);
+    }
+    // The manager still lists the job: the frame runs it and lets it go.
+    RunFrame();
+    m_manager->ResetFrame();
+    EXPECT_EQ(CountLent(cache), lentBefore);
+}
+
 TEST(ObjectChunkTransformTest, TheThreePointFrameCarriesItsLocalAxes)
 {
     // Origin (1, 2, 3), x towards (1, 3, 3), y towards (0, 2, 3): a quarter
