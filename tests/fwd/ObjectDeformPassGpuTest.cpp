@@ -5,6 +5,8 @@
 #include "FwdTestSupport.h"
 #include "ObjectDeformReference.h"
 
+#include "d3d11/ShaderParam.h"
+#include "d3d11/Texture.h"
 #include "fwd/BaseShader.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ObjectTopology.h"
@@ -178,6 +180,30 @@ TEST_F(ObjectDeformPassGpuTest, PointAnimationStagesMatchTheirReferences)
         Run(m_deform, c.technique, n);
         ExpectNear(Read<Cpu::F4>(output), expected, 1e-5f, c.technique);
     }
+}
+
+TEST_F(ObjectDeformPassGpuTest, AWeightTextureScalesTheMorphByItsBlueAndTheHeight)
+{
+    // A uniform texture whose blue is 128: the weight is min(y x 10, 1) x 128 / 255.
+    const uint32_t texels[4] = {0xFF800000u, 0xFF800000u, 0xFF800000u, 0xFF800000u}; // R8G8B8A8: blue 0x80
+    Tessarine::Core::Ref<D3D11::Texture> texture(new D3D11::Texture());
+    ASSERT_TRUE(texture->Create(2, 2, 1, Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, texels, 8,
+                                Tessarine::Platform::Gpu::Format(0), false, Tessarine::Platform::Gpu::Format(0)));
+    const std::vector<Cpu::F4>& rest = m_grid.points;
+    const uint32_t n = uint32_t(rest.size());
+    std::vector<float> morph;
+    for (uint32_t i = 0; i < n; ++i) morph.insert(morph.end(), {0.0f, 0.0f, 1.0f});
+    D3D11::StructuredBuffer* output = Points(rest, true);
+    Compute::Bind(m_deform, "POINTBUFFER", Buffer(morph, 4));
+    Compute::Bind(m_deform, "RWVERTEXBUFFER", output);
+    Compute::BindFloat(m_deform, "MORPHWEIGHT", 0.5f);
+    m_deform->GetVariableBySemantic("WEIGHTTEXTURE")->SetTexture(texture);
+    Tessarine::Core::Matrix44 identity;
+    m_deform->GetVariableBySemantic("WEIGHTTEXTURETRANSFORM")->SetMatrix(identity);
+    Run(m_deform, "ApplyMorphWeightTexture", n);
+    std::vector<Cpu::F4> expected = rest;
+    for (Cpu::F4& p : expected) p[2] += 0.5f * std::clamp(std::clamp(p[1] * 10.0f, 0.0f, 1.0f) * (128.0f / 255.0f), 0.0f, 1.0f);
+    ExpectNear(Read<Cpu::F4>(output), expected, 1e-5f, "weight texture");
 }
 
 TEST_F(ObjectDeformPassGpuTest, SkinningMatchesItsReferenceAndSkipsBonesOutsideThePalette)
