@@ -56,6 +56,13 @@ void MeshRenderElement::Draw(RenderContext* context, RenderManager* manager, int
     if (!m_mesh || !m_mesh->m_geometry) return;
     RestoreContext(*context);
     m_mesh->m_geometry->SetInto(context->m_objectDeformContext); // the key reads the streams
+    // An object's deformed positions and normals of this frame, captured
+    // when it was queued, stand in for the mesh's own.
+    ObjectGeometryState& geometry = context->m_objectDeformContext;
+    if (m_geometryState.m_objectPositionBuffer) geometry.m_objectPositionBuffer = m_geometryState.m_objectPositionBuffer;
+    if (m_geometryState.m_vertexNormalBuffer) geometry.m_normalBuffer = m_geometryState.m_vertexNormalBuffer;
+    geometry.m_hasVertexNormals = geometry.m_normalBuffer != nullptr;
+    geometry.m_deformed = m_geometryState.m_deformed;
     Shader* uber = m_mesh->m_uberShader ? m_mesh->m_uberShader : manager->GetDefaultUberShader();
     if (!uber) return;
     const MaterialShadingState& material = context->m_materialState;

@@ -16,6 +16,8 @@ void ObjectGeometryState::Reset()
     m_lineThickness = 0.01f;
     m_hasVertexNormals = 0;
     m_hasVertexUVs = 0;
+    m_vertexUVBuffer = m_weightMapOffsetBuffer = m_weightMapEntryBuffer = m_wingedEdgeBuffer = nullptr;
+    m_pointCountBuffer = m_triangleCountBuffer = m_edgeCountBuffer = nullptr;
 }
 
 } // namespace Tessarine::Fwd

@@ -37,6 +37,15 @@ struct ObjectGeometryState {
     float m_lineThickness;
     uint32_t m_hasVertexNormals;
     uint32_t m_hasVertexUVs;
+    // The object's level being drawn: per-point UVs, weight maps, winged
+    // edges and the count buffers of points, triangles and edges.
+    D3D11::StructuredBuffer* m_vertexUVBuffer;
+    D3D11::StructuredBuffer* m_weightMapOffsetBuffer;
+    D3D11::StructuredBuffer* m_weightMapEntryBuffer;
+    D3D11::StructuredBuffer* m_wingedEdgeBuffer;
+    D3D11::StructuredBuffer* m_pointCountBuffer;
+    D3D11::StructuredBuffer* m_triangleCountBuffer;
+    D3D11::StructuredBuffer* m_edgeCountBuffer;
 };
 
 } // namespace Tessarine::Fwd

@@ -31,6 +31,8 @@ void PushSearchFolder(const std::string& folder)
     SearchFolders().push_back(folder);
 }
 
+bool HasSearchFolders() { return !SearchFolders().empty(); }
+
 void PopSearchFolder()
 {
     if (!SearchFolders().empty()) SearchFolders().pop_back();

@@ -18,6 +18,7 @@ extern ZipUtils::ZipFile* g_currentZipFile;
 
 void PushSearchFolder(const std::string& folder);
 void PopSearchFolder();
+bool HasSearchFolders();
 void SetFallbackFolder(const std::string& folder);
 
 // In place: '/' becomes '\', and each pair of adjacent '\' becomes one.

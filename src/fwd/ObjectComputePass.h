@@ -1,0 +1,58 @@
+#pragma once
+// What the object passes share: the two shared object effects (deformation
+// and subdivision, made once from the embedded sources and kept while a
+// user holds them), buffer binding by semantic (a semantic beginning with
+// "RW" takes the buffer's unordered-access view), one compute pass of 64
+// threads per group, and the structured buffers the passes make or borrow.
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class StructuredBuffer;
+}
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+class RenderContext;
+
+enum class ObjectEffect { kDeform, kSubdivision };
+
+// The shared effect with one more reference, or null (with a record) when
+// it cannot be made.
+BaseShader* AcquireObjectEffect(ObjectEffect which);
+// Gives one reference back; the last one destroys the effect.
+void ReleaseObjectEffect(ObjectEffect which);
+
+namespace ObjectCompute {
+
+// Threads per group of every object pass.
+constexpr uint32_t kGroupSize = 64;
+// The most elements one pass covers (the largest one-dimensional dispatch).
+constexpr uint32_t kMaxElements = 65535u * kGroupSize;
+
+// Nothing when the effect lacks the semantic.
+void Bind(BaseShader* effect, const char* semantic, D3D11::StructuredBuffer* buffer);
+void BindUInt(BaseShader* effect, const char* semantic, uint32_t value);
+void BindFloat(BaseShader* effect, const char* semantic, float value);
+
+// Selects the technique and dispatches ceil(count / 64) groups, binding the
+// standard semantics from the context when there is one; the unordered
+// views are unbound afterwards. False when the effect or technique is
+// missing, or the count is above kMaxElements (with a record).
+bool Run(BaseShader* effect, const char* technique, uint32_t count, RenderContext* context = nullptr);
+bool HasTechnique(BaseShader* effect, const char* technique);
+
+// A buffer of the data with a shader-resource view (an unordered one too
+// when asked), one reference for the caller; null when count or size is 0
+// or the creation fails.
+D3D11::StructuredBuffer* Make(uint32_t count, uint32_t elementSize, const void* data, bool unorderedAccess = false);
+// A writable buffer from the device's render-target cache, or null.
+D3D11::StructuredBuffer* Borrow(uint32_t count, uint32_t elementSize);
+// Back to the cache; nothing for null.
+void GiveBack(D3D11::StructuredBuffer* buffer);
+// The source's contents into the destination (equal sizes), on the GPU.
+void Copy(D3D11::StructuredBuffer* destination, D3D11::StructuredBuffer* source);
+
+} // namespace ObjectCompute
+} // namespace Tessarine::Fwd

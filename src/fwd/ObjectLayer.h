@@ -1,0 +1,153 @@
+#pragma once
+// The GPU side of one layer of a loaded object. Once, the layer's points and
+// polygons become structured buffers that compute passes and effects read
+// (positions, normals, UVs, colours, bone data, triangle corners) and its
+// topology tables (see ObjectTopology.h). Every frame the layer fills the
+// render context's object geometry state with its buffers where nothing
+// else stands in for them, and queues one mesh element per surface.
+//
+// Subdivision levels are built on first demand and kept: each holds the
+// sources of its new points, its triangles and its own topology. The level
+// passes (subdivide, smooth, normals, tangents) read and write the buffers
+// named in the context's object geometry state; what they borrow comes from
+// the render-target cache.
+
+#include "core/math/Matrix44.h"
+#include "core/system/Ref.h"
+#include "fwd/BaseGeometry.h"
+#include "fwd/MaterialShadingState.h"
+#include "fwd/MeshRenderElement.h"
+#include "fwd/ObjectTopology.h"
+#include "resource/ObjectLayer.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace Tessarine::D3D11 {
+class StructuredBuffer;
+}
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+class RenderContext;
+class RenderManager;
+
+class ObjectLayer : public TessarineResource::ObjectLayer {
+public:
+    using Buffer = Core::Ref<D3D11::StructuredBuffer>;
+
+    // Subdivision levels drawn at most, and the polygon count at which no
+    // further level is added.
+    static constexpr uint32_t kMaxLevels = 6;
+    static constexpr uint32_t kMaxLevelPolygons = 524288;
+
+    // The polygons of one surface, drawn as one mesh element.
+    struct DrawGroup {
+        TessarineResource::SubMaterial* m_subMaterial = nullptr; // not owned
+        MaterialShadingState m_material;
+        Buffer m_indices;
+        BaseGeometry m_geometry;
+        MeshRenderData m_mesh;
+    };
+
+    // A built subdivision level.
+    struct Level {
+        enum Slot : int {
+            kSources, kSubPatchWeights, kPointPolygons, kTriangleIndices, kCornerSources, kPointCount, kEdgeCount,
+            kSpare, kTriangleCount, kWingedEdges, kPolygonEdges, kVertexPolygonList, kCornerPairs, kSmoothingList,
+            kSmoothingIndices, kUniqueList, kUniqueIndices, kWeightMapOffsets, kWeightMapEntries, kEdgeGeometry,
+            kSlotCount
+        };
+        std::array<Buffer, kSlotCount> m_slots;
+        ObjectTopology::PolygonSet m_polygons;
+        std::vector<uint32_t> m_polygonGroups; // draw group of every polygon
+        std::vector<float> m_values;
+        std::vector<DrawGroup> m_groups;
+        BaseGeometry m_edgeGeometry;
+        uint32_t m_numPoints = 0;
+        uint32_t m_numTriangleCorners = 0;
+    };
+
+    explicit ObjectLayer(TessarineResource::Object* object);
+    ~ObjectLayer() override;
+
+    // The render element queueing of Render, for callers of the resource
+    // interface: (render context, world matrix, render manager).
+    void Draw(void* renderContext, void* worldMatrix, void* renderManager) override;
+    // The base's finishing step, then the GPU data when a device exists.
+    void Finish() override;
+
+    // Builds every buffer once; false without points or without a device.
+    bool CreateGPUResources();
+    bool HasGPUResources() const { return m_built; }
+    void BuildVertexBuffers();
+    void BuildTopology();
+    // Fold records on first request.
+    void BuildFoldData();
+
+    // Fills the context's object geometry state where it is empty and
+    // queues one mesh element per draw group of the context's level.
+    void Render(RenderContext* context, const Core::Matrix44& world, RenderManager* manager);
+
+    // ---- subdivision, smoothing, normals and tangents (the context's state)
+    // Builds records until `count` levels exist (at most kMaxLevels).
+    void BuildLevels(uint32_t count);
+    uint32_t GetLevelCount() const { return uint32_t(m_levels.size()); }
+    const Level* GetLevel(uint32_t level) const { return level >= 1 && level <= m_levels.size() ? m_levels[level - 1].get() : nullptr; }
+    void SubdivideLevel(RenderContext* context, BaseShader* effect);
+    void SmoothVertices(RenderContext* context, BaseShader* effect, float iterations);
+    void GenerateNormals(RenderContext* context, BaseShader* effect);
+    void GenerateFlatNormals(RenderContext* context, BaseShader* effect);
+    void GenerateIndexedNormals(RenderContext* context, BaseShader* effect, float smoothingAngle);
+    void GenerateIndexedTangents(RenderContext* context, BaseShader* effect);
+
+    // Whether a buffer is one of the layer's own (never given to the cache).
+    bool Owns(const D3D11::StructuredBuffer* buffer) const;
+
+    const ObjectTopology::PolygonSet& GetPolygons() const { return m_polygons; }
+    const ObjectTopology::Tables& GetTables() const { return m_tables; }
+    const std::vector<DrawGroup>& GetDrawGroups() const { return m_groups; }
+    const std::vector<ObjectTopology::FoldRecord>& GetFoldRecords() const { return m_foldRecords; }
+    const std::vector<int32_t>& GetFoldRecordPerPoint() const { return m_foldRecordPerPoint; }
+    // The sub-patch weight of every point (0 smooths fully, 1 keeps the point).
+    std::vector<float> GetSubPatchWeights() const;
+
+    // Level-0 buffers.
+    Buffer m_pointCountBuffer, m_edgeCountBuffer, m_polygonCountBuffer, m_triangleCountBuffer;
+    Buffer m_triangleIndices;
+    Buffer m_cornerUVs[4];
+    Buffer m_cornerNormals, m_cornerTangents;
+    Buffer m_positions, m_pointNormals, m_boneIndices, m_boneWeights, m_subPatchWeights, m_uvs, m_drawUVs, m_colours;
+    Buffer m_edgePairs, m_vertexPolygonList, m_cornerPairs, m_uniqueList, m_uniqueIndices, m_smoothingList,
+        m_smoothingIndices, m_chunkIndex, m_chunkCentres, m_polygonList, m_polygonSubMesh, m_polygonCorners,
+        m_polygonEdges, m_wingedEdges, m_weightMapOffsets, m_weightMapEntries, m_foldRecordBuffer;
+    BaseGeometry m_edgeGeometry;
+
+private:
+    void GatherPolygons();
+    void BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vector<uint32_t>& triangleGroups,
+                         const std::vector<uint32_t>& triangles, uint32_t numPoints, bool levelZero);
+    // The corner passes' common steps: the slot's buffer goes back, an
+    // output of 16 bytes per triangle corner is borrowed (null without
+    // triangles), the positions are bound; then the pass runs over the corners.
+    D3D11::StructuredBuffer* BeginCornerPass(RenderContext* context, BaseShader* effect, D3D11::StructuredBuffer*& slot,
+                                             D3D11::StructuredBuffer*& triangles);
+    void RunCornerPass(RenderContext* context, BaseShader* effect, const char* technique,
+                       D3D11::StructuredBuffer* triangles, D3D11::StructuredBuffer* output);
+    void BuildLevel(const ObjectTopology::PolygonSet& polygons, const std::vector<uint32_t>& groups,
+                    const std::vector<float>& values, uint32_t total);
+
+    bool m_built = false;
+    bool m_foldBuilt = false;
+    ObjectTopology::PolygonSet m_polygons;
+    std::vector<uint32_t> m_polygonGroups;
+    ObjectTopology::Tables m_tables;
+    std::vector<DrawGroup> m_groups;
+    std::vector<std::unique_ptr<Level>> m_levels;
+    std::vector<ObjectTopology::FoldRecord> m_foldRecords;
+    std::vector<int32_t> m_foldRecordPerPoint;
+};
+
+} // namespace Tessarine::Fwd

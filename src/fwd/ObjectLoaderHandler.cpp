@@ -1,0 +1,363 @@
+#include "fwd/ObjectLoaderHandler.h"
+
+#include "core/system/FileStream.h"
+#include "core/system/LogMessage.h"
+#include "core/system/StringUtils.h"
+#include "d3d11/IndexBuffer.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "d3d11/VertexBuffer.h"
+#include "fwd/ObjectAnimationBuffers.h"
+#include "fwd/ObjectLayer.h"
+#include "fwd/ObjectNode.h"
+#include "platform/os/FileSystem.h"
+#include "resource/Material.h"
+#include "resource/Mesh.h"
+#include "resource/MeshGeometry.h"
+#include "resource/Object.h"
+#include "resource/SubMaterial.h"
+#include "resource/SubdivisionLevel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+constexpr const char* kSource = "ObjectLoaderHandler";
+
+bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// File name and extension of a path, without drive and folder.
+std::string FileNameOf(const std::string& path)
+{
+    std::string drive, folder, name, extension;
+    Core::SplitPath(path, drive, folder, name, extension);
+    return name + extension;
+}
+
+// A geometry of a mesh level whose vertex streams stay as the reader made
+// them: the object layer draws from the layer's own buffers.
+class StreamMeshGeometry final : public TessarineResource::MeshGeometry {
+public:
+    void CreateGeometry() override {}
+};
+
+// GPU index data that keeps the reader's copy.
+class GpuIndexBuffer final : public D3D11::IndexBuffer {};
+
+std::string Printf(const char* format, const std::string& a, const std::string& b, const std::string& c = "")
+{
+    char text[4096];
+    std::snprintf(text, sizeof(text), format, a.c_str(), b.c_str(), c.c_str());
+    return text;
+}
+
+} // namespace
+
+template <class T>
+ObjectLoaderHandler::Entry<T>::~Entry()
+{
+    if (m_resource) m_resource->Release();
+}
+
+template <class T>
+bool ObjectLoaderHandler::Entry<T>::HasPath(const std::string& path) const
+{
+    return std::any_of(m_paths.begin(), m_paths.end(), [&](const std::string& p) { return SameText(p, path); });
+}
+
+template <class T>
+bool ObjectLoaderHandler::Entry<T>::Matches(const std::string& path) const
+{
+    return HasPath(path) || SameText(FileNameOf(path), m_key);
+}
+
+template struct ObjectLoaderHandler::Entry<TessarineResource::Object>;
+template struct ObjectLoaderHandler::Entry<D3D11::Texture>;
+
+ObjectLoaderHandler* ObjectLoaderHandler::s_current = nullptr;
+
+ObjectLoaderHandler::ObjectLoaderHandler() { s_current = this; }
+
+ObjectLoaderHandler::~ObjectLoaderHandler()
+{
+    for (ObjectEntry* entry : m_objects) entry->Release();
+    for (TextureEntry* entry : m_textures) entry->Release();
+    m_objects.clear();
+    m_textures.clear();
+    if (s_current == this) s_current = nullptr;
+}
+
+ObjectLoaderHandler* ObjectLoaderHandler::Acquire()
+{
+    if (s_current) {
+        s_current->AddRef();
+        return s_current;
+    }
+    return new ObjectLoaderHandler();
+}
+
+bool ObjectLoaderHandler::IsSharedFileMode() { return Core::g_currentZipFile != nullptr || Core::HasSearchFolders(); }
+
+// ---- factories
+
+TessarineResource::Object* ObjectLoaderHandler::CreateObject() { return new Object(); }
+
+TessarineResource::ObjectLayer* ObjectLoaderHandler::CreateObjectLayer(Object* object) { return new ObjectLayer(object); }
+
+TessarineResource::Mesh* ObjectLoaderHandler::CreateMesh(TessarineResource::ObjectLayer* layer)
+{
+    return new TessarineResource::Mesh(layer);
+}
+
+TessarineResource::SubdivisionLevel* ObjectLoaderHandler::CreateSubdivisionLevel()
+{
+    return new TessarineResource::SubdivisionLevel();
+}
+
+TessarineResource::MeshGeometry* ObjectLoaderHandler::CreateMeshGeometry(TessarineResource::Mesh*,
+                                                                         TessarineResource::SubdivisionLevel*)
+{
+    return new StreamMeshGeometry();
+}
+
+TessarineResource::Material* ObjectLoaderHandler::CreateMaterial() { return new TessarineResource::Material(); }
+
+TessarineResource::SubMaterial* ObjectLoaderHandler::CreateSubMaterial() { return new TessarineResource::SubMaterial(); }
+
+TessarineResource::BaseMorph* ObjectLoaderHandler::CreateMorph() { return new Morph(); }
+
+TessarineResource::PointLevelAnimation* ObjectLoaderHandler::CreatePointLevelAnimation()
+{
+    return new PointLevelAnimation();
+}
+
+ObjectNode* ObjectLoaderHandler::CreateObjectNode() { return new ObjectNode(); }
+
+Core::BaseIndexBuffer* ObjectLoaderHandler::CreateIndexBuffer(std::unique_ptr<uint32_t[]> indices, uint32_t count)
+{
+    auto* buffer = new GpuIndexBuffer();
+    if (D3D11::RenderDevice::GetInstance() && count > 0) buffer->Create(count * 4, false, indices.get(), false);
+    // The reader's copy stays with the buffer, as bytes.
+    auto* copy = new uint8_t[size_t(count) * 4];
+    if (count) std::memcpy(copy, indices.get(), size_t(count) * 4);
+    buffer->SetData(copy);
+    return buffer;
+}
+
+Core::BaseVertexBuffer* ObjectLoaderHandler::CreateVertexBuffer(std::unique_ptr<uint8_t[]> data, uint32_t count,
+                                                                uint32_t stride)
+{
+    auto* buffer = new D3D11::VertexBuffer();
+    if (D3D11::RenderDevice::GetInstance() && count > 0 && stride > 0) buffer->Create(count * stride, false, data.get());
+    buffer->SetData(data.release(), true);
+    return buffer;
+}
+
+// ---- textures
+
+ObjectLoaderHandler::TextureEntry* ObjectLoaderHandler::FindTextureEntry(const std::string& path) const
+{
+    for (TextureEntry* entry : m_textures)
+        if (entry->HasPath(path)) return entry;
+    return nullptr;
+}
+
+Core::BaseTexture* ObjectLoaderHandler::MakeDefault(const char* name, uint32_t pixel)
+{
+    if (TextureEntry* entry = FindTextureEntry(name)) {
+        if (!entry->m_resource) return nullptr;
+        entry->m_resource->AddRef();
+        return entry->m_resource;
+    }
+    auto* texture = new D3D11::Texture();
+    if (!texture->Create(1, 1, 1, Platform::Gpu::FORMAT_B8G8R8A8_UNORM, false, &pixel, 4, Platform::Gpu::Format(0),
+                         false, Platform::Gpu::Format(0))) {
+        texture->Release();
+        return nullptr;
+    }
+    texture->SetName(name);
+    return AddTextureEntry(name, texture);
+}
+
+Core::BaseTexture* ObjectLoaderHandler::AddTextureEntry(const std::string& key, D3D11::Texture* texture)
+{
+    auto* entry = new TextureEntry();
+    entry->m_key = key;
+    entry->m_paths.push_back(key);
+    entry->m_resource = texture; // the creator's reference becomes the entry's
+    m_textures.push_back(entry);
+    texture->AddRef();
+    return texture;
+}
+
+Core::BaseTexture* ObjectLoaderHandler::GetDefaultTexture() { return MakeDefault(kDefaultTextureName, 0xFFFFFFFFu); }
+
+Core::BaseTexture* ObjectLoaderHandler::GetDefaultNormalMap() { return MakeDefault(kDefaultNormalMapName, 0x80FF80FFu); }
+
+D3D11::Texture* ObjectLoaderHandler::LoadTextureFile(const std::string& path)
+{
+    auto* texture = new D3D11::Texture();
+    if (texture->LoadFromFile(path)) {
+        texture->SetName(path);
+        return texture;
+    }
+    TESS_LOG(2, kSource, "false") << "unable to load texture: " << path;
+    texture->Release();
+    return nullptr;
+}
+
+Core::BaseTexture* ObjectLoaderHandler::LoadTexture(const std::string& name)
+{
+    if (TextureEntry* entry = FindTextureEntry(name); entry && entry->m_resource) {
+        entry->m_resource->AddRef();
+        return entry->m_resource;
+    }
+    if (name == kDefaultTextureName) return GetDefaultTexture();
+    if (name == kDefaultNormalMapName) return GetDefaultNormalMap();
+    D3D11::Texture* texture = name.empty() ? nullptr : LoadTextureFile(name);
+    if (!texture) return GetDefaultTexture();
+    return AddTextureEntry(name, texture);
+}
+
+std::string ObjectLoaderHandler::NormaliseTextureName(const std::string& name)
+{
+    const bool bareDrive =
+        name.size() >= 3 && name[1] == ':' && std::strchr("cdefgCDEFG", name[0]) && name[2] != '\\' && name[2] != '/';
+    std::string out = bareDrive ? name.substr(0, 2) + '\\' + name.substr(2) : name;
+    std::replace(out.begin(), out.end(), '/', '\\');
+    return out;
+}
+
+Core::BaseTexture* ObjectLoaderHandler::LoadObjectTexture(const std::string& fileName, bool,
+                                                          const std::string& objectName)
+{
+    if (!D3D11::RenderDevice::GetInstance() || fileName.empty()) return nullptr;
+    const std::string name = NormaliseTextureName(fileName);
+    const std::string preferred = TessarineResource::ResolveTexturePath(name, objectName, ".dds");
+    const std::string asWritten = TessarineResource::FindTextureFile(name, objectName);
+    if (preferred.empty()) {
+        AddLoadError(Printf("Error: while loading object %s:\n\tunable to find texture filename %s - failed to locate "
+                            "and resolve filename\n",
+                            objectName, name));
+        return nullptr;
+    }
+    std::string chosen = preferred;
+    const bool archive = Core::g_currentZipFile != nullptr;
+    if (!archive && !asWritten.empty() && !SameText(preferred, asWritten)) {
+        int64_t ddsTime = 0, writtenTime = 0;
+        if (Platform::GetLastWriteTime(preferred, ddsTime) && Platform::GetLastWriteTime(asWritten, writtenTime) &&
+            ddsTime < writtenTime)
+            chosen = asWritten;
+    }
+    TextureEntry* entry = FindTextureEntry(chosen);
+    if (entry && entry->m_resource && archive) {
+        entry->m_resource->AddRef();
+        return entry->m_resource;
+    }
+    D3D11::Texture* texture = LoadTextureFile(chosen);
+    if (!texture) {
+        AddLoadError(Printf("Error: while loading object %s:\n\tunable to load texture filename %s (resolved to %s) - "
+                            "texture load failed\n",
+                            objectName, name, chosen));
+        return nullptr;
+    }
+    if (!entry) return AddTextureEntry(chosen, texture);
+    if (entry->m_resource) entry->m_resource->Release(); // the entry takes the newer load
+    entry->m_resource = texture;
+    texture->AddRef();
+    return texture;
+}
+
+// ---- objects
+
+ObjectLoaderHandler::ObjectHandle ObjectLoaderHandler::FindObject(const std::string& path) const
+{
+    for (ObjectEntry* entry : m_objects)
+        if (entry->Matches(path)) return &entry->m_resource;
+    return nullptr;
+}
+
+ObjectLoaderHandler::ObjectHandle ObjectLoaderHandler::LoadObject(const std::string& path, uint32_t)
+{
+    ObjectEntry* entry = nullptr;
+    for (auto it = m_objects.rbegin(); it != m_objects.rend() && !entry; ++it)
+        if ((*it)->Matches(path)) entry = *it;
+    if (entry) {
+        if (!entry->HasPath(path)) entry->m_paths.push_back(path);
+        if (IsSharedFileMode()) {
+            entry->AddRef();
+            return &entry->m_resource;
+        }
+    }
+    Object* object = CreateObject();
+    if (!FillObject(object, path)) {
+        object->Release();
+        return nullptr;
+    }
+    if (entry) {
+        if (entry->m_resource) entry->m_resource->Release();
+        entry->m_resource = object;
+        entry->AddRef();
+        return &entry->m_resource;
+    }
+    entry = new ObjectEntry(); // its one reference is the caller's
+    entry->m_key = FileNameOf(path);
+    entry->m_paths.push_back(path);
+    entry->m_resource = object;
+    m_objects.push_back(entry);
+    return &entry->m_resource;
+}
+
+ObjectLoaderHandler::ObjectHandle ObjectLoaderHandler::AddObject(Object* object, const std::string& name)
+{
+    if (!object) return nullptr;
+    auto* entry = new ObjectEntry();
+    entry->m_key = name;
+    entry->m_paths.push_back(name);
+    entry->m_resource = object;
+    object->AddRef();
+    m_objects.push_back(entry);
+    return &entry->m_resource;
+}
+
+void ObjectLoaderHandler::ReleaseObject(ObjectHandle handle)
+{
+    auto it = std::find_if(m_objects.begin(), m_objects.end(),
+                           [&](ObjectEntry* entry) { return &entry->m_resource == handle; });
+    if (it == m_objects.end()) return;
+    ObjectEntry* entry = *it;
+    if (entry->GetRefCount() == 1) m_objects.erase(it);
+    entry->Release();
+}
+
+TessarineResource::Object* ObjectLoaderHandler::FindLoadedObject(const std::string& path)
+{
+    ObjectHandle handle = FindObject(path);
+    return handle ? *handle : nullptr;
+}
+
+TessarineResource::Object* ObjectLoaderHandler::LoadObject(const std::string& path)
+{
+    ObjectHandle handle = LoadObject(path, 0);
+    return handle ? *handle : nullptr;
+}
+
+void ObjectLoaderHandler::AddLoadedObject(Object* object, const std::string& path) { AddObject(object, path); }
+
+void ObjectLoaderHandler::ReleaseLoadedObject(Object* object)
+{
+    for (ObjectEntry* entry : m_objects)
+        if (entry->m_resource == object) {
+            ReleaseObject(&entry->m_resource);
+            return;
+        }
+}
+
+} // namespace Tessarine::Fwd

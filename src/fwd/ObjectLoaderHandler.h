@@ -1,0 +1,133 @@
+#pragma once
+// The renderer's object loader handler: the readers of the object model ask
+// it for everything they make, and it makes the renderer's own classes (GPU
+// object layers, morphs, point-level animations), puts index and vertex data
+// into GPU buffers and keeps one shared cache of what was loaded from files:
+// two users of the same object file or texture share one loaded copy. Paths
+// match without regard to case, by the whole path or by file name and
+// extension alone.
+//
+// One handler is current for the process: constructing one makes it current
+// and its destructor clears that; Acquire gives the current one with one
+// more reference, or makes one.
+//
+// A handle is the address of an entry's resource pointer: a reload that
+// replaces the object in its entry reaches every holder of the handle.
+
+#include "core/system/RefCounter.h"
+#include "resource/BaseObjectLoaderHandler.h"
+
+#include <string>
+#include <vector>
+
+namespace Tessarine::D3D11 {
+class Texture;
+}
+
+namespace Tessarine::Fwd {
+
+class ObjectNode;
+
+class ObjectLoaderHandler : public TessarineResource::BaseObjectLoaderHandler {
+public:
+    using Object = TessarineResource::Object;
+    using ObjectHandle = Object* const*;
+
+    // A shared resource loaded from a file, with every path it was asked by.
+    template <class T>
+    struct Entry : public Core::RefCounter {
+        ~Entry() override;
+        bool HasPath(const std::string& path) const;
+        // HasPath, or the path's file name and extension equal the key.
+        bool Matches(const std::string& path) const;
+        std::string m_key;
+        std::vector<std::string> m_paths;
+        T* m_resource = nullptr; // one reference
+    };
+    using ObjectEntry = Entry<Object>;
+    using TextureEntry = Entry<D3D11::Texture>;
+
+    static constexpr const char* kDefaultTextureName = "_generated_default_texture_";
+    static constexpr const char* kDefaultNormalMapName = "_generated_default_normalmap_";
+
+    ObjectLoaderHandler();
+    ~ObjectLoaderHandler() override;
+
+    static ObjectLoaderHandler* GetCurrent() { return s_current; }
+    static ObjectLoaderHandler* Acquire();
+
+    // ---- the readers' factories
+    Object* CreateObject() override;
+    TessarineResource::ObjectLayer* CreateObjectLayer(Object* object) override;
+    TessarineResource::Mesh* CreateMesh(TessarineResource::ObjectLayer* layer) override;
+    TessarineResource::SubdivisionLevel* CreateSubdivisionLevel() override;
+    TessarineResource::MeshGeometry* CreateMeshGeometry(TessarineResource::Mesh* mesh,
+                                                       TessarineResource::SubdivisionLevel* level) override;
+    TessarineResource::Material* CreateMaterial() override;
+    TessarineResource::SubMaterial* CreateSubMaterial() override;
+    TessarineResource::BaseMorph* CreateMorph() override;
+    Core::BaseIndexBuffer* CreateIndexBuffer(std::unique_ptr<uint32_t[]> indices, uint32_t count) override;
+    Core::BaseVertexBuffer* CreateVertexBuffer(std::unique_ptr<uint8_t[]> data, uint32_t count,
+                                               uint32_t stride) override;
+    TessarineResource::PointLevelAnimation* CreatePointLevelAnimation() override;
+    ObjectNode* CreateObjectNode();
+
+    // ---- textures (each result carries one reference for the caller)
+    Core::BaseTexture* GetDefaultTexture() override;
+    Core::BaseTexture* GetDefaultNormalMap() override;
+    // A texture an object file names, resolved against the object's folder
+    // and the search folders, a ".dds" file preferred; null (with a load
+    // error) when it cannot be found or loaded.
+    Core::BaseTexture* LoadObjectTexture(const std::string& name, bool normalMap,
+                                         const std::string& objectName) override;
+    // Never null: a name that cannot be loaded gives the default texture.
+    Core::BaseTexture* LoadTexture(const std::string& name) override;
+
+    // ---- objects
+    // The handle of the first matching entry, or null; never loads.
+    ObjectHandle FindObject(const std::string& path) const;
+    // The handle of the loaded object (one reference on its entry for the
+    // caller), or null. With a project archive or search folders a matching
+    // entry is shared without reading; with plain files it is loaded again
+    // into the same entry.
+    ObjectHandle LoadObject(const std::string& path, uint32_t flags);
+    ObjectHandle AddObject(Object* object, const std::string& name);
+    // Gives back one holder; the last one removes the entry and the object.
+    void ReleaseObject(ObjectHandle handle);
+
+    // The readers' interface over the handles.
+    Object* FindLoadedObject(const std::string& path) override;
+    Object* LoadObject(const std::string& path) override;
+    void AddLoadedObject(Object* object, const std::string& path) override;
+    void ReleaseLoadedObject(Object* object) override;
+
+    void AddLoadError(const std::string& text) override { m_errors.push_back(text); }
+    void ClearLoadErrors() override { m_errors.clear(); }
+    const std::vector<std::string>& GetErrors() const { return m_errors; }
+    uint32_t GetObjectEntryCount() const { return uint32_t(m_objects.size()); }
+    uint32_t GetTextureEntryCount() const { return uint32_t(m_textures.size()); }
+    const ObjectEntry* GetObjectEntry(uint32_t i) const { return i < m_objects.size() ? m_objects[i] : nullptr; }
+
+    // The normalised form of a texture name an object file stores: a
+    // backslash after a bare drive letter c: to g:, '/' made '\'.
+    static std::string NormaliseTextureName(const std::string& name);
+    // Whether loads share without reading: a project archive is current or
+    // a search folder is registered.
+    static bool IsSharedFileMode();
+
+private:
+    TextureEntry* FindTextureEntry(const std::string& path) const;
+    Core::BaseTexture* MakeDefault(const char* name, uint32_t pixel);
+    // Appends an entry holding the texture (the creator's reference) and
+    // returns the texture with one more reference for the caller.
+    Core::BaseTexture* AddTextureEntry(const std::string& key, D3D11::Texture* texture);
+    D3D11::Texture* LoadTextureFile(const std::string& path);
+
+    static ObjectLoaderHandler* s_current;
+
+    std::vector<std::string> m_errors;
+    std::vector<ObjectEntry*> m_objects;
+    std::vector<TextureEntry*> m_textures;
+};
+
+} // namespace Tessarine::Fwd

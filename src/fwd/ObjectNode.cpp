@@ -1,0 +1,445 @@
+#include "fwd/ObjectNode.h"
+
+#include "core/system/LogMessage.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/BaseShader.h"
+#include "fwd/ObjectAnimationBuffers.h"
+#include "fwd/ObjectComputePass.h"
+#include "fwd/ObjectLayer.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderManager.h"
+#include "resource/Object.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+constexpr const char* kSource = "ObjectNode.cpp";
+namespace OC = ObjectCompute;
+
+} // namespace
+
+// ---- cleanup job
+
+D3D11::StructuredBuffer* ObjectDeformerCleanupJob::AddBuffer(D3D11::StructuredBuffer* buffer)
+{
+    if (buffer) m_buffers.push_back(buffer);
+    return buffer;
+}
+
+void ObjectDeformerCleanupJob::AddPrevious(D3D11::StructuredBuffer** field, D3D11::StructuredBuffer* buffer)
+{
+    if (field && buffer) m_previous.emplace_back(field, buffer);
+}
+
+void ObjectDeformerCleanupJob::AddUsage()
+{
+    RenderJob::AddUsage();
+    AddRef();
+}
+
+void ObjectDeformerCleanupJob::ReleaseUsage()
+{
+    if (GetUsageCount() == 0) {
+        RenderJob::ReleaseUsage(); // logged and refused
+        return;
+    }
+    RenderJob::ReleaseUsage();
+    Release();
+}
+
+void ObjectDeformerCleanupJob::Execute(RenderContext*, RenderManager*)
+{
+    for (auto& [field, buffer] : m_previous) {
+        if (*field) OC::GiveBack(*field);
+        *field = buffer;
+    }
+    m_previous.clear();
+    for (D3D11::StructuredBuffer* buffer : m_buffers) OC::GiveBack(buffer);
+    m_buffers.clear();
+}
+
+// ---- node
+
+ObjectNode::ObjectNode()
+{
+    m_savedGeometryState.Reset();
+    m_world.SetIdentity();
+    for (Scenegraph::Envelope* e : OwnEnvelopes()) e->Evaluate(0.0f); // every value starts at its default
+}
+
+std::array<Scenegraph::Envelope*, 16> ObjectNode::OwnEnvelopes()
+{
+    return {&m_layerIndex, &m_objectDissolve, &m_fertilizerTime, &m_fertilizerBackTime, &m_visible, &m_plaSpeed,
+            &m_plaOffset, &m_plaBlend, &m_maxTessellationFactor, &m_smoothingIterations, &m_temporalSmoothing,
+            &m_normalSmoothingAngle, &m_uvOutputScaleX, &m_uvOutputScaleY, &m_uvOutputOffsetX, &m_uvOutputOffsetY};
+}
+
+ObjectNode::~ObjectNode()
+{
+    if (m_deformEffect) ReleaseObjectEffect(ObjectEffect::kDeform);
+    if (m_subdivisionEffect) ReleaseObjectEffect(ObjectEffect::kSubdivision);
+    if (m_cleanupJob) {
+        // Buffers still pending go back now: the job may never run again.
+        m_cleanupJob->Execute(nullptr, nullptr);
+        m_cleanupJob->Release();
+    }
+    if (m_previousFrame) OC::GiveBack(m_previousFrame);
+    if (m_skinJointBuffer) m_skinJointBuffer->Release();
+    if (m_jointInfoBuffer) m_jointInfoBuffer->Release();
+    SetObject(nullptr, nullptr);
+}
+
+int32_t ObjectNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = Node::GetEnvelopes(out);
+    const auto own = OwnEnvelopes();
+    for (Scenegraph::Envelope* e : own) out.PushBack(e);
+    return base + int32_t(own.size());
+}
+
+void ObjectNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                        Scenegraph::BaseRenderManager* manager)
+{
+    Node::Update(parent, context, manager);
+    m_savedGeometryState.Reset();
+}
+
+void ObjectNode::SetObject(ObjectLoaderHandler* handler, ObjectLoaderHandler::ObjectHandle handle)
+{
+    if (m_handler && m_object) m_handler->ReleaseObject(m_object);
+    if (m_handler) m_handler->Release();
+    m_handler = handle ? handler : nullptr;
+    m_object = m_handler ? handle : nullptr;
+    if (m_handler) m_handler->AddRef();
+}
+
+ObjectLayer* ObjectNode::GetCurrentLayer() const
+{
+    TessarineResource::Object* object = GetObject();
+    if (!object || object->m_layers.empty()) return nullptr;
+    uint32_t index = m_layerNumber;
+    if (object->m_layers.size() > 1) {
+        const float rounded = std::floor(m_layerIndex.GetValue() + 0.5f);
+        index = rounded > 0.0f ? uint32_t(rounded) : 0u;
+    }
+    if (index >= object->m_layers.size()) return nullptr;
+    return dynamic_cast<ObjectLayer*>(object->m_layers[index].get());
+}
+
+uint32_t ObjectNode::LimitSubdivisionLevels(uint32_t polygons, uint32_t requested)
+{
+    uint64_t p = polygons;
+    uint32_t levels = 0;
+    while (levels < requested && p < ObjectLayer::kMaxLevelPolygons) {
+        ++levels;
+        p *= 4;
+    }
+    return levels;
+}
+
+void ObjectNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* baseManager)
+{
+    auto* context = static_cast<RenderContext*>(baseContext);
+    auto* manager = static_cast<RenderManager*>(baseManager);
+    if (!m_enabled || !context) return;
+    m_lastRenderTime = m_timeOwner ? context->m_ownerTime : context->m_time;
+    const bool forced = manager && manager->m_renderOutOfRange;
+    if (m_objectDissolve.GetValue() >= 0.99f && !forced) return;
+    ObjectLayer* layer = GetCurrentLayer();
+    if (!layer) return;
+    ObjectGeometryState& state = context->m_objectDeformContext;
+    if (state.m_objectPositionBuffer)
+        TESS_LOG(2, kSource, "pContext->m_objectDeformContext.m_objectPositionBuffer == 0") << "";
+    m_world = context->m_world;
+    m_drawIndex = context->m_objectIndex;
+    const float savedTime = context->m_time, savedPrevious = context->m_previousTime;
+    const int32_t savedDrawEnabled = context->m_drawEnabled;
+
+    PrepareDraw(context, manager, true);
+    if (m_visible.GetValue() < 0.0001f) context->m_drawEnabled = 0;
+    layer->Render(context, m_world, manager);
+
+    context->m_objectIndex += 1;
+    context->m_time = savedTime;
+    context->m_previousTime = savedPrevious;
+    context->m_drawEnabled = savedDrawEnabled;
+    state.Reset();
+}
+
+void ObjectNode::PrepareDraw(RenderContext* context, RenderManager* manager, bool full)
+{
+    const bool forced = manager && manager->m_renderOutOfRange;
+    if (m_objectDissolve.GetValue() >= 0.99f && !forced) return;
+    ObjectLayer* layer = GetCurrentLayer();
+    if (!layer) return;
+    Scenegraph::ObjectDrawSettings& settings = context->m_drawSettings;
+    settings.m_growTime = m_fertilizerTime.GetValue();
+    settings.m_growBackTime = m_fertilizerBackTime.GetValue();
+    settings.m_uvOutputScale[0] = m_uvOutputScaleX.GetValue();
+    settings.m_uvOutputScale[1] = m_uvOutputScaleY.GetValue();
+    settings.m_uvOutputOffset[0] = m_uvOutputOffsetX.GetValue();
+    settings.m_uvOutputOffset[1] = m_uvOutputOffsetY.GetValue();
+    UploadBoneTransforms();
+    DeformObject(context, manager, full, full);
+    m_savedGeometryState = context->m_objectDeformContext;
+}
+
+void ObjectNode::UploadBoneTransforms()
+{
+    const uint32_t j = uint32_t(m_skinJoints.size());
+    if (!GetCurrentLayer() || j < 2) return;
+    if (m_skinJointBuffer && m_skinJointBuffer->GetElementCount() != j * 4) {
+        m_skinJointBuffer->Release();
+        m_skinJointBuffer = nullptr;
+    }
+    if (m_jointInfoBuffer && m_jointInfoBuffer->GetElementCount() != j) {
+        m_jointInfoBuffer->Release();
+        m_jointInfoBuffer = nullptr;
+    }
+    auto makeDynamic = [](uint32_t count) {
+        auto* buffer = new D3D11::StructuredBuffer();
+        if (buffer->Create(count, 16, true, false, nullptr)) return buffer;
+        buffer->Release();
+        return static_cast<D3D11::StructuredBuffer*>(nullptr);
+    };
+    if (!m_skinJointBuffer) m_skinJointBuffer = makeDynamic(j * 4);
+    if (!m_jointInfoBuffer) m_jointInfoBuffer = makeDynamic(j);
+    if (!m_skinJointBuffer || !m_jointInfoBuffer) return;
+    auto* rows = static_cast<float*>(m_skinJointBuffer->Lock());
+    if (rows) {
+        // Transposed for the effect: row r holds column r of the transform.
+        for (uint32_t i = 0; i < j; ++i) {
+            const Core::Matrix44& m = m_skinJoints[i].m_transform;
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c) rows[16 * i + 4 * r + c] = m.m[c][r];
+            if (!m_skinJoints[i].m_active) rows[16 * i + 15] = 0.0f;
+        }
+        m_skinJointBuffer->Unlock();
+    }
+    if (auto* info = static_cast<float*>(m_jointInfoBuffer->Lock())) {
+        for (uint32_t i = 0; i < j; ++i) {
+            for (int k = 0; k < 3; ++k) info[4 * i + k] = m_skinJoints[i].m_position[k];
+            info[4 * i + 3] = 1.0f;
+        }
+        m_jointInfoBuffer->Unlock();
+    }
+}
+
+void ObjectNode::RegenerateNormals(RenderContext* context, ObjectLayer* layer)
+{
+    if (m_deformerNormalMode != 0) layer->GenerateFlatNormals(context, m_deformEffect);
+    else layer->GenerateNormals(context, m_deformEffect);
+}
+
+void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bool full, bool keepPrevious)
+{
+    ObjectLayer* layer = GetCurrentLayer();
+    if (!context || !layer || layer->m_pointSkin.empty()) return;
+    if (!m_deformEffect) m_deformEffect = AcquireObjectEffect(ObjectEffect::kDeform);
+    if (!m_subdivisionEffect) m_subdivisionEffect = AcquireObjectEffect(ObjectEffect::kSubdivision);
+    if (!m_deformEffect || !m_subdivisionEffect) return;
+    BaseShader* effect = m_deformEffect;
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    g.Reset();
+    if (!layer->CreateGPUResources()) return;
+    m_subdivisionLevels = LimitSubdivisionLevels(layer->GetPolygons().GetNumPolygons(), m_subdivisionLevels);
+    context->m_world = m_world;
+    context->UpdateWorldMatrices();
+
+    const uint32_t n = uint32_t(layer->m_pointSkin.size());
+    const bool morphs = std::any_of(m_morphs.begin(), m_morphs.end(), [](const auto& m) { return m.first && m.second != 0.0f; });
+    const bool pla = m_usePointLevelAnimation && layer->m_pointAnimation;
+    const bool chunks = m_chunkAnimation && m_chunkAnimation->GetChunkMatrixBuffer();
+    const bool deforms = morphs || pla || chunks;
+    const float s = std::clamp(m_smoothingIterations.GetValue(), 0.0f, kMaxSmoothingIterations);
+
+    g.m_subdivisionLevel = 0;
+    g.m_weightMapOffsetBuffer = layer->m_weightMapOffsets;
+    g.m_weightMapEntryBuffer = layer->m_weightMapEntries;
+    g.m_vertexUVBuffer = layer->m_uvs;
+    g.m_uvBuffers[0] = layer->m_cornerUVs[0];
+    g.m_indexBuffer = layer->m_triangleIndices;
+    g.m_pointCountBuffer = layer->m_pointCountBuffer;
+    g.m_triangleCountBuffer = layer->m_triangleCountBuffer;
+    g.m_edgeCountBuffer = layer->m_edgeCountBuffer;
+    g.m_deformed = deforms ? 1 : 0;
+    bool positionsChanged = false;
+
+    auto dispatch = [&](const char* technique, uint32_t count) {
+        OC::BindUInt(effect, "POINTCOUNT", count);
+        OC::Run(effect, technique, count, context);
+    };
+
+    if (deforms) {
+        if (layer->m_colours) {
+            if (D3D11::StructuredBuffer* colours = OC::Borrow(n, 4)) {
+                OC::Copy(colours, layer->m_colours);
+                g.m_colourBuffer = colours;
+            }
+        }
+        D3D11::StructuredBuffer* output = OC::Borrow(n, 16);
+        if (output) {
+            OC::Copy(output, layer->m_positions);
+            OC::Bind(effect, "VERTEXBUFFER", layer->m_positions);
+            OC::Bind(effect, "RWVERTEXBUFFER", output);
+            if (pla) {
+                auto* animation = static_cast<PointLevelAnimation*>(layer->m_pointAnimation.get());
+                int32_t a = 0, b = 0;
+                float t = 0.0f;
+                const float time = context->m_time * m_plaSpeed.GetValue() + m_plaOffset.GetValue();
+                if (animation->GetPointBuffer() && animation->FindFrames(time, a, b, t)) {
+                    OC::Bind(effect, "POINTBUFFER", animation->GetPointBuffer());
+                    OC::BindUInt(effect, "FRAMEINDEX0", uint32_t(a));
+                    OC::BindUInt(effect, "FRAMEINDEX1", uint32_t(b));
+                    OC::BindFloat(effect, "FRAMEINTERPOLATE", t);
+                    OC::BindFloat(effect, "MDDBLENDDESTCOEFF", m_plaBlend.GetValue());
+                    dispatch("ApplyPLADeformer", n);
+                }
+            }
+            if (chunks) {
+                if (m_chunkAnimation->m_numPoints != n) {
+                    TESS_LOG(1, kSource, "") << "Mismatched vertex count between MDD file and object layer.";
+                } else if (m_chunkAnimation->m_numFrames > 0) {
+                    const float frame = std::max(context->m_time, 0.0f) * m_chunkAnimationFramesPerSecond;
+                    const uint32_t last = m_chunkAnimation->m_numFrames - 1;
+                    const uint32_t a = std::min(uint32_t(frame), last), b = std::min(a + 1, last);
+                    m_chunkAnimation->UpdateChunkMatrices(frame - std::floor(frame), a, b);
+                    Core::Matrix44 zero, identity;
+                    for (auto& row : zero.m)
+                        for (float& v : row) v = 0.0f;
+                    identity.SetIdentity();
+                    effect->GetVariableBySemantic("MDDWEIGHTTRANSFORM")->SetMatrix(zero);
+                    effect->GetVariableBySemantic("MDDSPACETRANSFORM")->SetMatrix(identity);
+                    OC::BindFloat(effect, "MDDBLENDDESTCOEFF", 0.0f);
+                    OC::Bind(effect, "BINDPOSEBUFFER", m_chunkAnimation->GetRestPositionBuffer());
+                    OC::Bind(effect, "CHUNKINDEXBUFFER", m_chunkAnimation->GetPointChunkBuffer());
+                    OC::Bind(effect, "CHUNKTRANSFORMBUFFER", m_chunkAnimation->GetChunkMatrixBuffer());
+                    dispatch("ApplyMDDChunkAnimationDeformer", n);
+                }
+            }
+            uint32_t applied = 0;
+            for (const auto& [morph, weight] : m_morphs) {
+                if (!morph || weight == 0.0f || !morph->GetPointOffsetBuffer()) continue;
+                if (applied++ == kMaxMorphsPerDraw) {
+                    TESS_LOG(1, kSource, "") << "Warning: more than " << kMaxMorphsPerDraw
+                                             << " active morphs: the rest are left out.";
+                    break;
+                }
+                OC::Bind(effect, "POINTBUFFER", morph->GetPointOffsetBuffer());
+                OC::BindFloat(effect, "MORPHWEIGHT", weight);
+                dispatch("ApplyMorph", n);
+            }
+            OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
+            g.m_objectPositionBuffer = output;
+            positionsChanged = true;
+        }
+    }
+
+    // Skinning.
+    if (m_skinJoints.size() > 1 && m_skinJointBuffer && OC::HasTechnique(effect, "ApplySkinDeformer")) {
+        D3D11::StructuredBuffer* input = g.m_objectPositionBuffer ? g.m_objectPositionBuffer : layer->m_positions.Get();
+        D3D11::StructuredBuffer* output = input ? OC::Borrow(n, 16) : nullptr;
+        if (output) {
+            OC::Bind(effect, "VERTEXBUFFER", input);
+            OC::Bind(effect, "BONEINDEXBUFFER", layer->m_boneIndices);
+            OC::Bind(effect, "BONEWEIGHTBUFFER", layer->m_boneWeights);
+            OC::Bind(effect, "WEIGHTMAPCOUNTOFFSETBUFFER", layer->m_weightMapOffsets);
+            OC::Bind(effect, "WEIGHTMAPINDEXVALUEBUFFER", layer->m_weightMapEntries);
+            OC::Bind(effect, "SKINBONETRANSFORMS", m_skinJointBuffer);
+            OC::BindUInt(effect, "SKINBONETRANSFORMCOUNT", uint32_t(m_skinJoints.size()));
+            OC::BindUInt(effect, "FALLOFFBONETRANSFORMCOUNT", 0);
+            OC::Bind(effect, "RWVERTEXBUFFER", output);
+            dispatch("ApplySkinDeformer", n);
+            OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
+            if (g.m_objectPositionBuffer) OC::GiveBack(g.m_objectPositionBuffer);
+            g.m_objectPositionBuffer = output;
+            g.m_deformed = 1;
+            positionsChanged = true;
+        }
+    }
+
+    // Weight-map display.
+    if (m_showWeightmap != 0 && layer->m_colours && OC::HasTechnique(effect, "ShowWeightmap")) {
+        if (D3D11::StructuredBuffer* colours = OC::Borrow(n, 4)) {
+            if (g.m_colourBuffer && g.m_colourBuffer != layer->m_colours.Get()) OC::GiveBack(g.m_colourBuffer);
+            OC::Bind(effect, "RWCOLOURBUFFER", colours);
+            effect->SetInt("WEIGHTMAPINDEX", m_showWeightmap);
+            OC::Bind(effect, "WEIGHTMAPCOUNTOFFSETBUFFER", layer->m_weightMapOffsets);
+            OC::Bind(effect, "WEIGHTMAPINDEXVALUEBUFFER", layer->m_weightMapEntries);
+            dispatch("ShowWeightmap", n);
+            OC::Bind(effect, "RWCOLOURBUFFER", nullptr);
+            g.m_colourBuffer = colours;
+        }
+    }
+
+    // Subdivision and smoothing.
+    if (full && m_subdivisionLevels > 0) {
+        for (uint32_t l = 0; l < m_subdivisionLevels; ++l) {
+            layer->SubdivideLevel(context, m_subdivisionEffect);
+            if (s > 0.001f) layer->SmoothVertices(context, effect, s);
+        }
+        positionsChanged = true;
+    } else if (s > 0.001f) {
+        const float iterations = full ? s : std::min(kMaxSmoothingIterations, s / (std::floor(float(m_subdivisionLevels) / 2.0f) + 1.0f));
+        layer->SmoothVertices(context, effect, iterations);
+        positionsChanged = true;
+    }
+
+    // Temporal smoothing with the previous frame's positions.
+    const float temporal = m_temporalSmoothing.GetValue();
+    if (temporal > 0.0f && m_previousFrame && g.m_objectPositionBuffer && !layer->Owns(g.m_objectPositionBuffer) &&
+        m_previousFrame->GetElementCount() == g.m_objectPositionBuffer->GetElementCount() &&
+        OC::HasTechnique(effect, "BlendDeformFrames")) {
+        const float f = std::clamp((1.0f - std::clamp(temporal, 0.0f, 1.0f)) * context->m_deltaTime * 30.0f, 0.0f, 1.0f);
+        OC::Bind(effect, "RWVERTEXBUFFER", g.m_objectPositionBuffer);
+        OC::Bind(effect, "VERTEXBUFFER", m_previousFrame);
+        OC::BindFloat(effect, "FRAMEINTERPOLATE", 1.0f - f);
+        dispatch("BlendDeformFrames", m_previousFrame->GetElementCount());
+        OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
+    }
+
+    if (positionsChanged) {
+        RegenerateNormals(context, layer);
+        layer->GenerateIndexedNormals(context, effect, m_normalSmoothingAngle.GetValue());
+        layer->GenerateIndexedTangents(context, effect);
+    }
+    OC::Bind(effect, "VERTEXBUFFER", nullptr);
+    HandOver(context, manager, layer, keepPrevious);
+    g.m_previousPositionBuffer = m_previousFrame;
+    g.m_tessellation = m_tessellationEnabled;
+    g.m_maxTessellationFactor = context->m_resolutionScale * m_maxTessellationFactor.GetValue();
+}
+
+void ObjectNode::HandOver(RenderContext* context, RenderManager* manager, ObjectLayer* layer, bool keepPrevious)
+{
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    if (!g.m_objectPositionBuffer && !g.m_uvBuffers[0] && !g.m_normalBuffer && !g.m_vertexNormalBuffer &&
+        !g.m_colourBuffer && !g.m_vertexUVBuffer && !g.m_tangentBuffer)
+        return;
+    if (!m_cleanupJob) m_cleanupJob = new ObjectDeformerCleanupJob();
+    if (m_cleanupJob->GetUsageCount() == 0 && manager) manager->AddPostRenderOperation(m_cleanupJob);
+    auto release = [&](D3D11::StructuredBuffer* buffer) {
+        if (buffer && !layer->Owns(buffer)) m_cleanupJob->AddBuffer(buffer);
+    };
+    if (g.m_objectPositionBuffer && !layer->Owns(g.m_objectPositionBuffer)) {
+        if (keepPrevious && (m_previousFrame || m_temporalSmoothing.GetValue() > 0.0f))
+            m_cleanupJob->AddPrevious(&m_previousFrame, g.m_objectPositionBuffer);
+        else
+            m_cleanupJob->AddBuffer(g.m_objectPositionBuffer);
+    }
+    if (g.m_undeformedPositionBuffer != g.m_objectPositionBuffer) release(g.m_undeformedPositionBuffer);
+    release(g.m_uvBuffers[0]);
+    release(g.m_colourBuffer);
+    release(g.m_normalBuffer);
+    release(g.m_vertexNormalBuffer);
+    release(g.m_vertexUVBuffer);
+    release(g.m_tangentBuffer);
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,152 @@
+#pragma once
+// The run-time node that puts one loaded object on screen. Every frame it
+// picks the object's current layer, fills the render context's draw
+// settings, runs the deformation pipeline on the GPU (point-level
+// animation, chunked point caches, morphs, skinning, weight-map display,
+// subdivision with smoothing, temporal smoothing, normals and tangents) and
+// lets the GPU object layer queue its surfaces. The buffers a frame borrows
+// go back to the render-target cache through the node's cleanup job after
+// all passes; the last deformed positions stay one more frame as the
+// previous frame's.
+
+#include "core/math/Matrix44.h"
+#include "fwd/ObjectLoaderHandler.h"
+#include "fwd/ObjectGeometryState.h"
+#include "fwd/RenderJob.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/Node.h"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace Tessarine::D3D11 {
+class StructuredBuffer;
+}
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+class MDDChunkAnimation;
+class Morph;
+class ObjectLayer;
+class RenderContext;
+class RenderManager;
+
+// Gives a node's borrowed buffers back after the frame's passes.
+class ObjectDeformerCleanupJob : public RenderJob {
+public:
+    // While a manager lists the job it holds a reference of its own, so a
+    // node destroyed before the frame ends leaves no dangling entry.
+    void AddUsage() override;
+    void ReleaseUsage() override;
+    void Execute(RenderContext* context, RenderManager* manager) override;
+    D3D11::StructuredBuffer* AddBuffer(D3D11::StructuredBuffer* buffer);
+    // The buffer becomes the field's value when the job runs; what the
+    // field held goes back to the cache.
+    void AddPrevious(D3D11::StructuredBuffer** field, D3D11::StructuredBuffer* buffer);
+    uint32_t GetPendingCount() const { return uint32_t(m_buffers.size() + m_previous.size()); }
+
+private:
+    std::vector<D3D11::StructuredBuffer*> m_buffers;
+    std::vector<std::pair<D3D11::StructuredBuffer**, D3D11::StructuredBuffer*>> m_previous;
+};
+
+class ObjectNode : public Scenegraph::Node {
+public:
+    static constexpr uint32_t kPrime = 211;
+    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    // Smoothing passes at most.
+    static constexpr float kMaxSmoothingIterations = 16.0f;
+    // Morphs applied in one draw at most (one pass each); more are left out
+    // with a record.
+    static constexpr uint32_t kMaxMorphsPerDraw = 256;
+
+    // A joint of the skin: its transform into object space this frame (row
+    // vectors), its position, and whether it takes part.
+    struct SkinJoint {
+        Core::Matrix44 m_transform;
+        float m_position[3] = {0, 0, 0};
+        bool m_active = true;
+    };
+
+    ObjectNode();
+    ~ObjectNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                Scenegraph::BaseRenderManager* manager) override;
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+
+    // Holds the handle with the handler's reference for it; the previous
+    // one is given back.
+    void SetObject(ObjectLoaderHandler* handler, ObjectLoaderHandler::ObjectHandle handle);
+    TessarineResource::Object* GetObject() const { return m_object ? *m_object : nullptr; }
+    // The layer numbered by the layer number, or by the rounded "Layer
+    // Index" when the object has more than one; null without one.
+    ObjectLayer* GetCurrentLayer() const;
+
+    // The levels a layer of that many polygons subdivides to: one more
+    // while below the request and below 524,288 polygons, the count
+    // multiplied by four each time.
+    static uint32_t LimitSubdivisionLevels(uint32_t polygons, uint32_t requested);
+
+    void PrepareDraw(RenderContext* context, RenderManager* manager, bool full);
+    void UploadBoneTransforms();
+    void DeformObject(RenderContext* context, RenderManager* manager, bool full, bool keepPrevious);
+
+    // Settings the owning document node copies in.
+    uint32_t m_layerNumber = 0;
+    uint32_t m_subdivisionLevels = 0;
+    int32_t m_deformerNormalMode = 0; // 0 smooth, other values flat
+    int32_t m_showWeightmap = 0;      // 0 off, else weight map index + 1
+    int32_t m_tessellationEnabled = 0;
+    bool m_usePointLevelAnimation = false;
+    std::vector<SkinJoint> m_skinJoints;
+    std::vector<std::pair<Morph*, float>> m_morphs;   // not owned; a weight of 0 leaves the morph out
+    MDDChunkAnimation* m_chunkAnimation = nullptr;    // not owned
+    float m_chunkAnimationFramesPerSecond = 30.0f;
+
+    Scenegraph::Envelope m_layerIndex{"Layer Index", 0.0f};
+    Scenegraph::Envelope m_objectDissolve{"Object Dissolve", 0.0f};
+    Scenegraph::Envelope m_fertilizerTime{"Fertilizer Time", 1.0f};
+    Scenegraph::Envelope m_fertilizerBackTime{"Fertilizer Back Time", 0.0f};
+    Scenegraph::Envelope m_visible{"Visible", 1.0f};
+    Scenegraph::Envelope m_plaSpeed{"Point-Level Animation Speed", 1.0f};
+    Scenegraph::Envelope m_plaOffset{"Point-Level Animation Offset", 0.0f};
+    Scenegraph::Envelope m_plaBlend{"Point-Level Animation Blend Amount", 1.0f};
+    Scenegraph::Envelope m_maxTessellationFactor{"Max Tessellation Factor", 4.0f};
+    Scenegraph::Envelope m_smoothingIterations{"Smoothing Iterations", 0.0f};
+    Scenegraph::Envelope m_temporalSmoothing{"Deformer Temporal Smoothing", 0.0f};
+    Scenegraph::Envelope m_normalSmoothingAngle{"Deformer Normal Smoothing Angle", 90.0f};
+    Scenegraph::Envelope m_uvOutputScaleX{"UV Output Scale X", 1.0f};
+    Scenegraph::Envelope m_uvOutputScaleY{"UV Output Scale Y", 1.0f};
+    Scenegraph::Envelope m_uvOutputOffsetX{"UV Output Offset X", 0.0f};
+    Scenegraph::Envelope m_uvOutputOffsetY{"UV Output Offset Y", 0.0f};
+
+    float m_lastRenderTime = 0.0f;
+    int32_t m_drawIndex = 0;
+    ObjectGeometryState m_savedGeometryState;
+    D3D11::StructuredBuffer* m_previousFrame = nullptr; // borrowed from the cache
+    Core::Matrix44 m_world;
+
+    ObjectDeformerCleanupJob* GetCleanupJob() const { return m_cleanupJob; }
+    D3D11::StructuredBuffer* GetSkinJointBuffer() const { return m_skinJointBuffer; }
+
+private:
+    std::array<Scenegraph::Envelope*, 16> OwnEnvelopes();
+    void HandOver(RenderContext* context, RenderManager* manager, ObjectLayer* layer, bool keepPrevious);
+    void RegenerateNormals(RenderContext* context, ObjectLayer* layer);
+
+    ObjectLoaderHandler* m_handler = nullptr; // one reference while a handle is held
+    ObjectLoaderHandler::ObjectHandle m_object = nullptr;
+    BaseShader* m_deformEffect = nullptr;
+    BaseShader* m_subdivisionEffect = nullptr;
+    ObjectDeformerCleanupJob* m_cleanupJob = nullptr;
+    D3D11::StructuredBuffer* m_skinJointBuffer = nullptr;
+    D3D11::StructuredBuffer* m_jointInfoBuffer = nullptr;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,164 @@
+#pragma once
+// CPU references of the object deformation passes: the same formulas the
+// compute passes run, written plainly, for the tests and the benchmark.
+// Positions are float4 (x, y, z, w); matrices are given as rows applied to
+// (x, y, z, 1) the way the effect reads its buffers.
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace TessTest::DeformReference {
+
+using F4 = std::array<float, 4>;
+using F3 = std::array<float, 3>;
+
+inline F3 Sub(const F3& a, const F3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+inline F3 Add(const F3& a, const F3& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+inline F3 Scale(const F3& a, float s) { return {a[0] * s, a[1] * s, a[2] * s}; }
+inline float Dot(const F3& a, const F3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline F3 Cross(const F3& a, const F3& b)
+{
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+inline float Length(const F3& a) { return std::sqrt(Dot(a, a)); }
+inline F3 Normalize(const F3& a) { const float l = Length(a); return l > 0 ? Scale(a, 1.0f / l) : a; }
+inline F3 Xyz(const F4& a) { return {a[0], a[1], a[2]}; }
+inline F3 Rows(const float* rows, const F3& v) // three rows of four
+{
+    F3 out{};
+    for (int r = 0; r < 3; ++r) out[r] = rows[4 * r] * v[0] + rows[4 * r + 1] * v[1] + rows[4 * r + 2] * v[2] + rows[4 * r + 3];
+    return out;
+}
+
+// Skinning: bone indices as two words of 16-bit halves, weights as bytes;
+// joints as four rows each (row 3's last element 0 skips the joint).
+inline std::vector<F4> Skin(const std::vector<F4>& rest, const std::vector<uint32_t>& boneIndices,
+                            const std::vector<uint32_t>& boneWeights, const std::vector<float>& joints)
+{
+    const uint32_t jointCount = uint32_t(joints.size() / 16);
+    std::vector<F4> out(rest.size());
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const F3 v = Xyz(rest[i]);
+        F4 f = {v[0] * 1e-6f, v[1] * 1e-6f, v[2] * 1e-6f, 1e-6f};
+        F4 k = {0, 0, 0, 0};
+        bool any = false;
+        for (uint32_t n = 0; n < 4; ++n) {
+            const uint32_t word = boneIndices[2 * i + n / 2];
+            const uint32_t joint = (word >> ((n & 1) * 16)) & 0xFFFF;
+            const float weight = float((boneWeights[i] >> (n * 8)) & 0xFF) / 255.0f;
+            any = any || weight > 0;
+            if (joint >= jointCount) continue;
+            const float e = weight * joints[16 * joint + 15];
+            const F3 p = Rows(&joints[16 * joint], v);
+            for (int c = 0; c < 3; ++c) k[c] += p[c] * e;
+            k[3] += e;
+        }
+        if (jointCount > 0 && (k[3] <= 0 || !any)) {
+            const F3 p = Rows(&joints[0], v);
+            for (int c = 0; c < 3; ++c) k[c] += p[c] * 1e-6f;
+            k[3] += 1e-6f;
+        }
+        for (int c = 0; c < 3; ++c) out[i][c] = (f[c] + k[c]) / (f[3] + k[3]);
+        out[i][3] = rest[i][3];
+    }
+    return out;
+}
+
+// Smoothing by the neighbour lists (first, count per point).
+inline std::vector<F4> Smooth(const std::vector<F4>& p, const std::vector<uint32_t>& list,
+                              const std::vector<uint32_t>& indices, const std::vector<float>& weights, float s)
+{
+    std::vector<F4> out(p.size());
+    for (size_t i = 0; i < p.size(); ++i) {
+        F4 sum = {4 * p[i][0], 4 * p[i][1], 4 * p[i][2], 4 * p[i][3]};
+        for (uint32_t n = 0; n < list[2 * i + 1]; ++n)
+            for (int c = 0; c < 4; ++c) sum[c] += p[indices[list[2 * i] + n]][c];
+        const float w = i < weights.size() ? weights[i] : 0.0f, w4 = w * w * w * w;
+        for (int c = 0; c < 4; ++c) {
+            const float a = sum[c] / (4.0f + float(list[2 * i + 1]));
+            const float r = a + w4 * (p[i][c] - a);
+            out[i][c] = p[i][c] + s * (r - p[i][c]);
+        }
+    }
+    return out;
+}
+
+// The corner-pair normal sum of a point; with a facing normal, pairs
+// leaning further than the threshold are left out.
+inline F3 NormalSum(const std::vector<F4>& p, const std::vector<uint32_t>& list, const std::vector<uint32_t>& pairs,
+                    uint32_t point, const F3* facing, float threshold)
+{
+    F3 sum{0, 0, 0};
+    const F3 q = Xyz(p[point]);
+    for (uint32_t n = 0; n < list[2 * point + 1]; ++n) {
+        const uint32_t k = list[2 * point] + n;
+        const F3 u = Sub(Xyz(p[pairs[2 * k]]), q), v = Sub(Xyz(p[pairs[2 * k + 1]]), q);
+        const F3 c = Cross(u, v);
+        const float m = std::fabs(c[0]) + std::fabs(c[1]) + std::fabs(c[2]);
+        if (m <= 1e-8f) continue;
+        const F3 n1 = Normalize(Cross(Normalize(u), Normalize(v)));
+        if (facing && Dot(n1, *facing) < threshold) continue;
+        sum = Add(sum, Scale(n1, m));
+    }
+    return sum;
+}
+
+inline F4 FinishNormal(const F3& sum)
+{
+    if (Length(sum) <= 1e-8f) return {0, 1, 0, 0};
+    const F3 n = Normalize(sum);
+    return {n[0], n[1], n[2], 0};
+}
+
+inline std::vector<F4> Normals(const std::vector<F4>& p, const std::vector<uint32_t>& list,
+                               const std::vector<uint32_t>& pairs)
+{
+    std::vector<F4> out(p.size());
+    for (uint32_t i = 0; i < p.size(); ++i) out[i] = FinishNormal(NormalSum(p, list, pairs, i, nullptr, 0));
+    return out;
+}
+
+inline F3 FaceNormal(const F3& p0, const F3& p1, const F3& p2)
+{
+    return Normalize(Cross(Normalize(Sub(p1, p0)), Normalize(Sub(p2, p0))));
+}
+
+inline std::vector<F4> IndexedNormals(const std::vector<F4>& p, const std::vector<uint32_t>& list,
+                                      const std::vector<uint32_t>& pairs, const std::vector<uint32_t>& triangles,
+                                      float angleDegrees)
+{
+    const float threshold = std::fmin(std::cos(angleDegrees * 3.14159265f / 180.0f), 0.999f);
+    std::vector<F4> out(triangles.size());
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        const size_t b = i - i % 3;
+        const F3 f = FaceNormal(Xyz(p[triangles[b]]), Xyz(p[triangles[b + 1]]), Xyz(p[triangles[b + 2]]));
+        out[i] = FinishNormal(NormalSum(p, list, pairs, triangles[i], &f, threshold));
+    }
+    return out;
+}
+
+// uvs: two floats per triangle corner; normals: per corner.
+inline std::vector<F4> IndexedTangents(const std::vector<F4>& p, const std::vector<uint32_t>& triangles,
+                                       const std::vector<float>& uvs, const std::vector<F4>& normals)
+{
+    std::vector<F4> out(triangles.size());
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        const size_t b = i - i % 3;
+        const F3 p0 = Xyz(p[triangles[b]]);
+        const F3 e1 = Sub(Xyz(p[triangles[b + 1]]), p0), e2 = Sub(Xyz(p[triangles[b + 2]]), p0);
+        const float s1 = uvs[2 * (b + 1)] - uvs[2 * b], t1 = uvs[2 * (b + 1) + 1] - uvs[2 * b + 1];
+        const float s2 = uvs[2 * (b + 2)] - uvs[2 * b], t2 = uvs[2 * (b + 2) + 1] - uvs[2 * b + 1];
+        const float d = s1 * t2 - s2 * t1;
+        const float r = std::fabs(d) > 1e-5f ? 1.0f / d : 1.0f;
+        const F3 T = Scale(Sub(Scale(e1, t2), Scale(e2, t1)), r);
+        const F3 B = Scale(Sub(Scale(e2, s1), Scale(e1, s2)), r);
+        const F3 n = Xyz(normals[i]);
+        const F3 t = Normalize(Sub(T, Scale(n, Dot(n, T))));
+        out[i] = {t[0], t[1], t[2], Dot(Cross(T, n), B) < 0 ? -1.0f : 1.0f};
+    }
+    return out;
+}
+
+} // namespace TessTest::DeformReference

@@ -1,0 +1,515 @@
+// Object nodes on the GPU: an OBJ file of Debian's assimp test models loaded
+// through the handler and drawn (its silhouette's pixel count against a CPU
+// rasterisation of the same triangles), one object drawn by two nodes and
+// loaded once, cube subdivision counts and positions, a sphere's normals and
+// tangents against the analytic ones, and skinning through the node's
+// pipeline with every borrowed buffer back in the cache after the frame.
+
+#include "FwdTestSupport.h"
+#include "ObjectDeformReference.h"
+
+#include "core/system/FileStream.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/BaseShader.h"
+#include "fwd/ObjectAnimationBuffers.h"
+#include "fwd/ObjectComputePass.h"
+#include "fwd/ObjectLayer.h"
+#include "fwd/ObjectLoaderHandler.h"
+#include "fwd/ObjectNode.h"
+#include "resource/Object.h"
+#include "resource/ObjectImportProperties.h"
+#include "resource/SubMaterial.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace TessTest;
+namespace Cpu = TessTest::DeformReference;
+namespace Topo = Tessarine::Fwd::ObjectTopology;
+using Tessarine::Core::Matrix44;
+using Handler = Tessarine::Fwd::ObjectLoaderHandler;
+using Tessarine::Fwd::ObjectLayer;
+using Tessarine::Fwd::ObjectNode;
+
+namespace {
+
+const std::string kModels = "/usr/share/assimp/models/OBJ/";
+constexpr Rgba kBackground{255, 0, 255, 255};
+
+// An object of one layer made in memory: points, polygons with per-corner
+// UVs, one default surface.
+struct MadeObject {
+    MadeObject(Handler& handler, const std::vector<Cpu::F3>& points, const std::vector<std::vector<uint32_t>>& polygons,
+               const std::vector<std::vector<float>>& uvs = {})
+    {
+        object = handler.CreateObject();
+        layer = static_cast<ObjectLayer*>(handler.CreateObjectLayer(object));
+        surface = handler.CreateSubMaterial();
+        surface->SetDefault(&handler);
+        layer->m_pointSkin.resize(points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            layer->m_pointSkin[i].SetDefaults();
+            std::memcpy(layer->m_pointSkin[i].m_position, points[i].data(), 12);
+            layer->m_pointSkin[i].m_hairSpawn = 0.0f;
+        }
+        auto data = std::make_unique<Tessarine::TessarineResource::LayerPolygonData>();
+        for (size_t p = 0; p < polygons.size(); ++p) {
+            data->m_polygons.push_back({int32_t(polygons[p].size()), surface, uint32_t(data->m_pointIndices.size())});
+            for (size_t k = 0; k < polygons[p].size(); ++k) {
+                data->m_pointIndices.push_back(int32_t(polygons[p][k]));
+                data->m_uv0.push_back(uvs.empty() ? 0.0f : uvs[p][2 * k]);
+                data->m_uv0.push_back(uvs.empty() ? 0.0f : uvs[p][2 * k + 1]);
+            }
+        }
+        layer->m_numPoints = int32_t(points.size());
+        layer->SetPolygonData(std::move(data));
+        object->AddLayer(layer);
+        layer->Finish();
+    }
+    ~MadeObject()
+    {
+        surface->Release();
+        if (object) object->Release();
+    }
+    Tessarine::TessarineResource::Object* object = nullptr;
+    ObjectLayer* layer = nullptr;
+    Tessarine::TessarineResource::SubMaterial* surface = nullptr;
+};
+
+std::vector<Cpu::F3> CubePoints()
+{
+    return {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+}
+std::vector<std::vector<uint32_t>> CubePolygons()
+{
+    return {{0, 1, 2, 3}, {4, 7, 6, 5}, {0, 4, 5, 1}, {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}};
+}
+
+class ObjectNodeGpuTest : public FwdGpuFixture {
+protected:
+    void SetUp() override
+    {
+        FwdGpuFixture::SetUp();
+        m_handler = new Handler();
+        m_handler->SetImportProperties(&m_properties);
+    }
+    void TearDown() override
+    {
+        m_handler->Release();
+        FwdGpuFixture::TearDown();
+    }
+    template <class T>
+    std::vector<T> Read(D3D11::StructuredBuffer* b)
+    {
+        std::vector<T> out(b ? b->GetElementCount() * b->GetElementSize() / sizeof(T) : 0);
+        if (!b) return out;
+        const void* data = b->LockDebugBuffer();
+        if (data) std::memcpy(out.data(), data, out.size() * sizeof(T));
+        if (b->GetDebugBuffer()) b->GetDebugBuffer()->Unlock();
+        return out;
+    }
+    // Pixels of the test target that the fixture's orthographic camera sees
+    // inside the layer's triangles placed by the world matrix.
+    static size_t RasteriseOnCpu(const ObjectLayer& layer, const Matrix44& world)
+    {
+        std::vector<std::array<float, 2>> p;
+        for (const auto& point : layer.m_pointSkin) {
+            const float* v = point.m_position;
+            p.push_back({v[0] * world.m[0][0] + v[1] * world.m[1][0] + v[2] * world.m[2][0] + world.m[3][0],
+                         v[0] * world.m[0][1] + v[1] * world.m[1][1] + v[2] * world.m[2][1] + world.m[3][1]});
+        }
+        const std::vector<uint32_t> triangles = layer.GetPolygons().Triangulate();
+        std::vector<bool> covered(size_t(kSize) * kSize, false);
+        for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+            const auto &a = p[triangles[t]], &b = p[triangles[t + 1]], &c = p[triangles[t + 2]];
+            const float area = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+            if (area == 0) continue;
+            for (uint32_t y = 0; y < kSize; ++y)
+                for (uint32_t x = 0; x < kSize; ++x) {
+                    const float px = (float(x) + 0.5f) / (kSize / 2.0f) - 1.0f, py = 1.0f - (float(y) + 0.5f) / (kSize / 2.0f);
+                    auto edge = [&](const std::array<float, 2>& u, const std::array<float, 2>& v) {
+                        return ((v[0] - u[0]) * (py - u[1]) - (v[1] - u[1]) * (px - u[0])) / area;
+                    };
+                    if (edge(a, b) >= 0 && edge(b, c) >= 0 && edge(c, a) >= 0) covered[y * kSize + x] = true;
+                }
+        }
+        return size_t(std::count(covered.begin(), covered.end(), true));
+    }
+    // One frame with the nodes drawn at their world matrices.
+    std::vector<Rgba> DrawFrame(const std::vector<std::pair<ObjectNode*, Matrix44>>& nodes)
+    {
+        const float background[4] = {1, 0, 1, 1};
+        BeginFrame({0, 1}, background);
+        for (const auto& [node, world] : nodes) {
+            m_context->m_world = world;
+            node->Render(m_context.get(), m_manager);
+        }
+        RunFrame();
+        std::vector<Rgba> pixels = ReadPixels();
+        m_manager->ResetFrame(); // no job of a node outlives its frame
+        return pixels;
+    }
+    // Scale to fit about 1.4 units, turned, centred at depth 5.
+    static Matrix44 Placement(const ObjectLayer& layer, float offsetX, float size)
+    {
+        float extent = 0, centre[3];
+        for (int k = 0; k < 3; ++k) {
+            extent = std::max(extent, layer.m_boundsMax[k] - layer.m_boundsMin[k]);
+            centre[k] = 0.5f * (layer.m_boundsMax[k] + layer.m_boundsMin[k]);
+        }
+        Matrix44 move, scale, turn, place;
+        move.SetTranslation(-centre[0], -centre[1], -centre[2]);
+        scale.SetScale(size / extent, size / extent, size / extent);
+        turn.SetRotationXYZ(0.4f, 0.7f, 0.2f);
+        place.SetTranslation(offsetX, 0, 5);
+        return move * scale * turn * place;
+    }
+
+    Tessarine::TessarineResource::ObjectImportProperties m_properties;
+    Handler* m_handler = nullptr;
+};
+
+TEST_F(ObjectNodeGpuTest, AnAssimpModelDrawsTheSilhouetteOfItsTriangles)
+{
+    for (const char* file : {"box.obj", "spider.obj", "concave_polygon.obj"}) {
+        Handler::ObjectHandle handle = m_handler->LoadObject(kModels + file, 0);
+        ASSERT_NE(handle, nullptr) << file;
+        ObjectNode node;
+        node.SetObject(m_handler, handle);
+        ObjectLayer* layer = node.GetCurrentLayer();
+        ASSERT_NE(layer, nullptr) << file;
+        const Matrix44 world = Placement(*layer, 0, 1.4f);
+        const std::vector<Rgba> pixels = DrawFrame({{&node, world}});
+        const size_t drawn = size_t(kSize) * kSize - CountNear(pixels, kBackground, 0, 0, kSize, kSize, 0);
+        const size_t expected = RasteriseOnCpu(*layer, world);
+        EXPECT_GT(expected, 200u) << file;
+        // Edge pixels may fall either way between the two rasterisers.
+        EXPECT_NEAR(double(drawn), double(expected), std::max(4.0, 0.03 * double(expected))) << file;
+    }
+}
+
+TEST_F(ObjectNodeGpuTest, TwoNodesOfOneObjectShareOneLoad)
+{
+    Tessarine::Core::PushSearchFolder(kModels);
+    Handler::ObjectHandle first = m_handler->LoadObject(kModels + "box.obj", 0);
+    Handler::ObjectHandle second = m_handler->LoadObject(kModels + "BOX.OBJ", 0);
+    Tessarine::Core::PopSearchFolder();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(m_handler->GetObjectEntryCount(), 1u);
+    {
+        ObjectNode left, right;
+        left.SetObject(m_handler, first);
+        right.SetObject(m_handler, second);
+        EXPECT_EQ(left.GetCurrentLayer(), right.GetCurrentLayer());
+        const Matrix44 a = Placement(*left.GetCurrentLayer(), -0.5f, 0.6f), b = Placement(*right.GetCurrentLayer(), 0.5f, 0.6f);
+        const std::vector<Rgba> pixels = DrawFrame({{&left, a}, {&right, b}});
+        const size_t leftHalf = size_t(kSize / 2) * kSize - CountNear(pixels, kBackground, 0, 0, kSize / 2, kSize, 0);
+        const size_t rightHalf = size_t(kSize / 2) * kSize - CountNear(pixels, kBackground, kSize / 2, 0, kSize, kSize, 0);
+        EXPECT_GT(leftHalf, 100u);
+        EXPECT_NEAR(double(leftHalf), double(rightHalf), 0.05 * double(leftHalf));
+        EXPECT_EQ(m_handler->GetObjectEntryCount(), 1u);
+    }
+    // The nodes took the two holds and gave them back: the entry is gone.
+    EXPECT_EQ(m_handler->GetObjectEntryCount(), 0u);
+}
+
+TEST_F(ObjectNodeGpuTest, ACubeSubdividesToKnownPointsAndSmoothsAsItsReference)
+{
+    MadeObject cube(*m_handler, CubePoints(), CubePolygons());
+    Tessarine::Fwd::BaseShader* subdivide = Tessarine::Fwd::AcquireObjectEffect(Tessarine::Fwd::ObjectEffect::kSubdivision);
+    Tessarine::Fwd::BaseShader* deform = Tessarine::Fwd::AcquireObjectEffect(Tessarine::Fwd::ObjectEffect::kDeform);
+    ASSERT_NE(subdivide, nullptr);
+    Tessarine::Fwd::ObjectGeometryState& g = m_context->m_objectDeformContext;
+    g.Reset();
+    cube.layer->SubdivideLevel(m_context.get(), subdivide);
+    ASSERT_EQ(g.m_subdivisionLevel, 1);
+    const std::vector<Cpu::F4> level1 = Read<Cpu::F4>(g.m_objectPositionBuffer);
+    ASSERT_EQ(level1.size(), 26u);
+    // Corners, then face centres, then edge midpoints.
+    EXPECT_EQ(Cpu::Xyz(level1[6]), (Cpu::F3{1, 1, 1}));
+    EXPECT_EQ(Cpu::Xyz(level1[8]), (Cpu::F3{0.5f, 0.5f, 0})); // face 0's centre
+    int midpoints = 0;
+    for (size_t i = 14; i < 26; ++i) {
+        int halves = 0;
+        for (int k = 0; k < 3; ++k) halves += level1[i][k] == 0.5f;
+        midpoints += halves == 1;
+    }
+    EXPECT_EQ(midpoints, 12);
+    EXPECT_EQ(g.m_indexBuffer->GetElementCount(), 24u * 6u);
+
+    // Smoothing at level 1 matches its reference over the level's lists.
+    D3D11::StructuredBuffer* before = g.m_objectPositionBuffer;
+    cube.layer->SmoothVertices(m_context.get(), deform, 1.0f);
+    const ObjectLayer::Level* level = cube.layer->GetLevel(1);
+    ASSERT_NE(level, nullptr);
+    Topo::Tables tables;
+    Topo::BuildSmoothingLists(level->m_polygons, Topo::BuildEdgeList(level->m_polygons), tables);
+    const std::vector<Cpu::F4> smoothed = Read<Cpu::F4>(g.m_objectPositionBuffer);
+    const std::vector<Cpu::F4> expected =
+        Cpu::Smooth(level1, tables.m_smoothingList, tables.m_smoothingIndices, level->m_values, 1.0f);
+    for (size_t i = 0; i < expected.size(); ++i)
+        for (int k = 0; k < 4; ++k) ASSERT_NEAR(smoothed[i][k], expected[i][k], 1e-5f) << i;
+    EXPECT_NE(g.m_objectPositionBuffer, before);
+
+    cube.layer->SubdivideLevel(m_context.get(), subdivide);
+    EXPECT_EQ(g.m_subdivisionLevel, 2);
+    EXPECT_EQ(g.m_objectPositionBuffer->GetElementCount(), 98u);
+    EXPECT_EQ(g.m_indexBuffer->GetElementCount(), 96u * 6u);
+    for (auto* b : {g.m_objectPositionBuffer, g.m_undeformedPositionBuffer, g.m_uvBuffers[0], g.m_vertexUVBuffer,
+                    g.m_colourBuffer})
+        if (b && !cube.layer->Owns(b)) Tessarine::Fwd::ObjectCompute::GiveBack(b);
+    g.Reset();
+    Tessarine::Fwd::ReleaseObjectEffect(Tessarine::Fwd::ObjectEffect::kSubdivision);
+    Tessarine::Fwd::ReleaseObjectEffect(Tessarine::Fwd::ObjectEffect::kDeform);
+
+    // Levels stop at the polygon budget.
+    const struct {
+        uint32_t polygons, requested, levels;
+    } budget[] = {{100000, 3, 2}, {200000, 3, 1}, {600000, 3, 0}, {6, 9, 9}};
+    for (const auto& b : budget) EXPECT_EQ(ObjectNode::LimitSubdivisionLevels(b.polygons, b.requested), b.levels) << b.polygons;
+}
+
+TEST_F(ObjectNodeGpuTest, SphereNormalsAndTangentsFollowTheAnalyticOnes)
+{
+    // Longitude phi over 32 slices, latitude theta over 16 stacks, one point
+    // per pole; UV u = phi / 2 pi per corner (the seam's corners take u = 1).
+    const uint32_t slices = 32, stacks = 16;
+    const float pi = 3.14159265f;
+    std::vector<Cpu::F3> points = {{0, 1, 0}};
+    for (uint32_t s = 1; s < stacks; ++s)
+        for (uint32_t k = 0; k < slices; ++k) {
+            const float theta = pi * float(s) / float(stacks), phi = 2 * pi * float(k) / float(slices);
+            points.push_back({std::cos(phi) * std::sin(theta), std::cos(theta), std::sin(phi) * std::sin(theta)});
+        }
+    points.push_back({0, -1, 0});
+    const uint32_t south = uint32_t(points.size() - 1);
+    auto at = [&](uint32_t s, uint32_t k) { return s == 0 ? 0u : s == stacks ? south : 1 + (s - 1) * slices + k % slices; };
+    std::vector<std::vector<uint32_t>> polygons;
+    std::vector<std::vector<float>> uvs;
+    for (uint32_t s = 0; s < stacks; ++s)
+        for (uint32_t k = 0; k < slices; ++k) {
+            const float u0 = float(k) / float(slices), u1 = float(k + 1) / float(slices);
+            const float v0 = float(s) / float(stacks), v1 = float(s + 1) / float(stacks);
+            // Wound so that the face normals point outwards.
+            if (s == 0) {
+                polygons.push_back({at(0, k), at(1, k + 1), at(1, k)});
+                uvs.push_back({0.5f * (u0 + u1), v0, u1, v1, u0, v1});
+            } else if (s == stacks - 1) {
+                polygons.push_back({at(s, k), at(s, k + 1), at(stacks, k)});
+                uvs.push_back({u0, v0, u1, v0, 0.5f * (u0 + u1), v1});
+            } else {
+                polygons.push_back({at(s, k), at(s, k + 1), at(s + 1, k + 1), at(s + 1, k)});
+                uvs.push_back({u0, v0, u1, v0, u1, v1, u0, v1});
+            }
+        }
+    MadeObject sphere(*m_handler, points, polygons, uvs);
+    Tessarine::Fwd::BaseShader* deform = Tessarine::Fwd::AcquireObjectEffect(Tessarine::Fwd::ObjectEffect::kDeform);
+    ASSERT_NE(deform, nullptr);
+    Tessarine::Fwd::ObjectGeometryState& g = m_context->m_objectDeformContext;
+    g.Reset();
+    sphere.layer->GenerateNormals(m_context.get(), deform);
+    sphere.layer->GenerateIndexedNormals(m_context.get(), deform, 90.0f);
+    sphere.layer->GenerateIndexedTangents(m_context.get(), deform);
+    const std::vector<Cpu::F4> normals = Read<Cpu::F4>(g.m_vertexNormalBuffer);
+    ASSERT_EQ(normals.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        EXPECT_GT(Cpu::Dot(Cpu::Xyz(normals[i]), points[i]), 0.999f) << "point " << i;
+
+    const std::vector<uint32_t> triangles = sphere.layer->GetPolygons().Triangulate();
+    const std::vector<Cpu::F4> cornerNormals = Read<Cpu::F4>(g.m_normalBuffer);
+    const std::vector<Cpu::F4> tangents = Read<Cpu::F4>(g.m_tangentBuffer);
+    ASSERT_EQ(tangents.size(), triangles.size());
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        const uint32_t p = triangles[i];
+        EXPECT_GT(Cpu::Dot(Cpu::Xyz(cornerNormals[i]), points[p]), 0.999f) << "corner " << i;
+        if (p == 0 || p == south) continue; // no longitude at the poles
+        // The tangent runs along growing u: the longitude's direction at
+        // the triangle's centre.
+        const size_t base = i - i % 3;
+        Cpu::F3 centre{0, 0, 0};
+        for (size_t k = 0; k < 3; ++k) centre = Cpu::Add(centre, points[triangles[base + k]]);
+        const float phi = std::atan2(centre[2], centre[0]);
+        const Cpu::F3 along{-std::sin(phi), 0, std::cos(phi)};
+        EXPECT_GT(Cpu::Dot(Cpu::Xyz(tangents[i]), along), 0.99f) << "corner " << i;
+        EXPECT_EQ(tangents[i][3], tangents[4][3]) << "corner " << i; // one handedness everywhere
+    }
+    for (auto* b : {g.m_vertexNormalBuffer, g.m_normalBuffer, g.m_tangentBuffer}) Tessarine::Fwd::ObjectCompute::GiveBack(b);
+    g.Reset();
+    Tessarine::Fwd::ReleaseObjectEffect(Tessarine::Fwd::ObjectEffect::kDeform);
+}
+
+TEST_F(ObjectNodeGpuTest, SkinningThroughTheNodeMatchesItsReferenceAndTheFrameGivesEveryBufferBack)
+{
+    // A strip of three quads along x, its right half bound to joint 1.
+    std::vector<Cpu::F3> points;
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 4; ++x) points.push_back({float(x) * 0.3f - 0.45f, float(y) * 0.3f - 0.15f, 0});
+    MadeObject strip(*m_handler, points, {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}});
+    for (uint32_t i = 0; i < 8; ++i) {
+        auto& skin = strip.layer->m_pointSkin[i];
+        skin.m_bones[0] = 0;
+        skin.m_bones[1] = 1;
+        const float right = float(i % 4) / 3.0f;
+        skin.m_weights[0] = 1.0f - right;
+        skin.m_weights[1] = right;
+    }
+    ObjectLayer* layer = strip.layer;
+    // The layer's buffers were made when it finished: make them again with
+    // the weights.
+    layer->BuildVertexBuffers();
+    const Handler::ObjectHandle handle = m_handler->AddObject(strip.object, "strip");
+    ObjectNode node;
+    node.SetObject(m_handler, handle); // the node keeps the hold
+    node.m_skinJoints.resize(2);
+    node.m_skinJoints[1].m_transform.SetRotationZ(0.5f);
+    node.m_temporalSmoothing.SetValue(0.5f); // keeps the frame's positions for the next frame
+
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    const int lentBefore = CountLent(cache);
+    const float background[4] = {1, 0, 1, 1};
+    BeginFrame({0}, background);
+    m_context->m_world.SetTranslation(0, 0, 5);
+    node.Render(m_context.get(), m_manager);
+    const Tessarine::Fwd::ObjectGeometryState& saved = node.m_savedGeometryState;
+    ASSERT_NE(saved.m_objectPositionBuffer, nullptr);
+    EXPECT_EQ(saved.m_deformed, 1);
+
+    std::vector<Cpu::F4> rest;
+    std::vector<uint32_t> indices, weights;
+    for (const auto& skin : layer->m_pointSkin) {
+        rest.push_back({skin.m_position[0], skin.m_position[1], skin.m_position[2], 0.005f + std::max(skin.m_growTime, 0.0f)});
+        indices.insert(indices.end(), {uint32_t(uint16_t(skin.m_bones[0])) | uint32_t(uint16_t(skin.m_bones[1])) << 16,
+                                       uint32_t(uint16_t(skin.m_bones[2])) | uint32_t(uint16_t(skin.m_bones[3])) << 16});
+        uint32_t packed = 0;
+        for (int k = 0; k < 4; ++k) packed |= uint32_t(std::clamp(skin.m_weights[k] * 255.0f, 0.0f, 255.0f)) << (8 * k);
+        weights.push_back(packed);
+    }
+    std::vector<float> joints(32);
+    for (uint32_t j = 0; j < 2; ++j)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) joints[16 * j + 4 * r + c] = node.m_skinJoints[j].m_transform.m[c][r];
+    const std::vector<Cpu::F4> expected = Cpu::Skin(rest, indices, weights, joints);
+    const std::vector<Cpu::F4> skinned = Read<Cpu::F4>(saved.m_objectPositionBuffer);
+    ASSERT_EQ(skinned.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        for (int k = 0; k < 4; ++k) ASSERT_NEAR(skinned[i][k], expected[i][k], 1e-5f) << i;
+    // Fresh normals of the bent strip still face -z or +z, never sideways.
+    const std::vector<Cpu::F4> normals = Read<Cpu::F4>(saved.m_vertexNormalBuffer);
+    for (const Cpu::F4& n : normals) EXPECT_GT(std::fabs(n[2]), 0.999f);
+
+    RunFrame();
+    m_manager->ResetFrame();
+    // The positions stay as the previous frame's; everything else is back.
+    EXPECT_EQ(node.m_previousFrame, saved.m_objectPositionBuffer);
+    EXPECT_EQ(CountLent(cache), lentBefore + 1);
+}
+
+} // namespace
+
+namespace {
+
+// The point-animation stages through the node: point-level animation or a
+// chunked point cache, then a morph on top, against the same sums on the CPU.
+TEST_F(ObjectNodeGpuTest, PointAnimationChunkCachesAndMorphsDeformThroughTheNode)
+{
+    std::vector<Cpu::F3> points;
+    for (uint32_t x = 0; x < 4; ++x) points.push_back({float(x) * 0.3f, 0, 0});
+    for (uint32_t x = 0; x < 4; ++x) points.push_back({float(x) * 0.3f, 0.3f, 0});
+    MadeObject strip(*m_handler, points, {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}});
+    Tessarine::Fwd::Morph morph;
+    morph.m_numPoints = 8;
+    for (uint32_t i = 0; i < 8; ++i) morph.m_offsets.insert(morph.m_offsets.end(), {0, 0, 0.1f * float(i)});
+    ASSERT_TRUE(morph.CreateGPUBuffer());
+
+    // Point-level animation: frame 1 lifts every point by 1 in y.
+    auto* animation = new Tessarine::Fwd::PointLevelAnimation();
+    animation->m_numFrames = 2;
+    animation->m_numPoints = 8;
+    animation->m_frameTimes = {0.0f, 1.0f};
+    for (uint32_t f = 0; f < 2; ++f)
+        for (const Cpu::F3& p : points) animation->m_positions.insert(animation->m_positions.end(), {p[0], p[1] + float(f), p[2]});
+    animation->Upload();
+    strip.layer->m_pointAnimation.reset(animation);
+
+    // A chunked cache of one chunk moving from the origin to (1, 2, 3).
+    Tessarine::Fwd::MDDChunkAnimation chunks;
+    chunks.m_numFrames = 2;
+    chunks.m_numChunks = 1;
+    chunks.m_numPoints = 8;
+    for (const Cpu::F3& p : points) chunks.m_restPositions.insert(chunks.m_restPositions.end(), p.begin(), p.end());
+    chunks.m_pointChunks.assign(8, 0);
+    chunks.m_chunkPoints = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 2, 3, 2, 2, 3, 1, 3, 3};
+    chunks.m_frameValues = {0, 0};
+    ASSERT_TRUE(chunks.CreateGPUBuffers());
+    ASSERT_TRUE(chunks.CreateGPUBuffers()); // made again, not added to
+    ASSERT_NE(chunks.GetChunkMatrixBuffer(), nullptr);
+
+    const Handler::ObjectHandle handle = m_handler->AddObject(strip.object, "strip");
+    ObjectNode node;
+    node.SetObject(m_handler, handle);
+    node.m_morphs = {{&morph, 0.5f}};
+    const struct {
+        const char* name;
+        bool pla, chunk;
+        Cpu::F3 offset; // of every point before the morph
+    } cases[] = {
+        {"point-level", true, false, {0, 0.25f, 0}}, // time 0.25 of 1 second
+        {"chunk cache", false, true, {0.5f, 1.0f, 1.5f}}, // frame 0.5 at 30 per second
+    };
+    for (const auto& c : cases) {
+        node.m_usePointLevelAnimation = c.pla;
+        node.m_chunkAnimation = c.chunk ? &chunks : nullptr;
+        const float background[4] = {1, 0, 1, 1};
+        BeginFrame({0}, background);
+        m_context->m_time = c.pla ? 0.25f : 0.5f / 30.0f;
+        node.Render(m_context.get(), m_manager);
+        const std::vector<Cpu::F4> got = Read<Cpu::F4>(node.m_savedGeometryState.m_objectPositionBuffer);
+        ASSERT_EQ(got.size(), 8u) << c.name;
+        for (uint32_t i = 0; i < 8; ++i) {
+            const Cpu::F3 expected = Cpu::Add(Cpu::Add(points[i], c.offset), {0, 0, 0.05f * float(i)});
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[i][k], expected[k], 1e-5f) << c.name << " point " << i;
+        }
+        RunFrame();
+        m_manager->ResetFrame();
+    }
+}
+
+TEST_F(ObjectNodeGpuTest, ANodeDestroyedBeforeItsFrameEndsLeavesNoDanglingJob)
+{
+    MadeObject cube(*m_handler, CubePoints(), CubePolygons());
+    const float background[4] = {1, 0, 1, 1};
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    const int lentBefore = CountLent(cache);
+    BeginFrame({0}, background);
+    {
+        ObjectNode node;
+        node.SetObject(m_handler, m_handler->AddObject(cube.object, "cube"));
+        node.m_smoothingIterations.SetValue(1.0f); // borrows buffers and queues the cleanup job
+        node.Render(m_context.get(), m_manager);
+        ASSERT_NE(node.GetCleanupJob(), nullptr);
+        EXPECT_EQ(node.GetCleanupJob()->GetUsageCount(), 1u);
+    }
+    // The manager still lists the job: the frame runs it and lets it go.
+    RunFrame();
+    m_manager->ResetFrame();
+    EXPECT_EQ(CountLent(cache), lentBefore);
+}
+
+TEST(ObjectChunkTransformTest, TheThreePointFrameCarriesItsLocalAxes)
+{
+    // Origin (1, 2, 3), x towards (1, 3, 3), y towards (0, 2, 3): a quarter
+    // turn about z.
+    const float points[9] = {1, 2, 3, 1, 3, 3, 0, 2, 3};
+    float rows[16];
+    Tessarine::Fwd::MDDChunkAnimation::ChunkTransform(points, rows);
+    auto apply = [&](float x, float y, float z) {
+        return Cpu::Rows(rows, {x, y, z});
+    };
+    EXPECT_EQ(apply(0, 0, 0), (Cpu::F3{1, 2, 3}));
+    EXPECT_EQ(apply(1, 0, 0), (Cpu::F3{1, 3, 3}));
+    EXPECT_EQ(apply(0, 1, 0), (Cpu::F3{0, 2, 3}));
+    EXPECT_EQ(apply(0, 0, 1), (Cpu::F3{1, 2, 4}));
+}
+
+} // namespace
