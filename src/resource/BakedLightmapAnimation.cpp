@@ -170,7 +170,7 @@ bool BakedLightmapAnimation::Decode(float time, uint8_t* output, float* transfor
     if (m_numFrames <= 0 || m_frames.empty()) return false;
     const double scaled = double(m_frameRate) * double(std::max(time, 0.0f));
     // Past the last frame the last one shows (and its transform).
-    const int32_t f = scaled < double(m_numFrames - 1) ? std::max(int32_t(scaled), 0) : m_numFrames - 1;
+    const int32_t f = scaled < double(m_numFrames - 1) ? int32_t(std::max(scaled, 0.0)) : m_numFrames - 1;
     if (transform) std::memcpy(transform, m_frames[size_t(f)].m_transform, sizeof(float) * 16);
 
     uint32_t g = Scramble(m_decodeCounter++) & (kGrainSize - 1);

@@ -118,7 +118,7 @@ int32_t BakedSurfaceNet::GetFrameAtTime(float time) const
     if (m_numFrames <= 0) return 0;
     const double frame = std::floor(double(m_frameRate) * double(std::max(time, 0.0f)));
     if (!(frame < double(m_numFrames - 1))) return m_numFrames - 1;
-    return std::max(int32_t(frame), 0);
+    return int32_t(std::max(frame, 0.0)); // a negative rate shows the first frame
 }
 
 } // namespace Tessarine::TessarineResource

@@ -83,7 +83,8 @@ bool BlenderPointCache::ReadBlenderPointCache(const std::string& path)
     const uint32_t typeFlag = fields.U32At(8);
     const uint32_t count = fields.U32At(12);
     const uint32_t mask = fields.U32At(16);
-    if ((typeFlag & kTypeMask) != kTypeParticles || (typeFlag & kFlagCompressed) || (mask & ~kAllData)) {
+    // A mask without data kinds would let any count pass the size check.
+    if ((typeFlag & kTypeMask) != kTypeParticles || (typeFlag & kFlagCompressed) || (mask & ~kAllData) || !mask) {
         TESS_LOG(1, kSource, "") << "unsupported point cache (type " << typeFlag << ", data " << mask
                                  << "): " << path;
         return false;

@@ -56,6 +56,12 @@ const char* After(const std::string& line, size_t offset)
     return line.size() > offset ? line.c_str() + offset : "";
 }
 
+uint64_t BytesLeft(Core::Stream& stream)
+{
+    const uint64_t size = stream.GetSize(), position = stream.Tell();
+    return position < size ? size - position : 0;
+}
+
 } // namespace
 
 bool CubeLUTFile::Load(const std::string& path)
@@ -78,12 +84,17 @@ bool CubeLUTFile::Load(const std::string& path)
     return result;
 }
 
-bool CubeLUTFile::SetSize(int32_t dimensions, int32_t size, const char* format)
+bool CubeLUTFile::SetSize(int32_t dimensions, int32_t size, const char* format, uint64_t maxEntries)
 {
     const int32_t limit = dimensions == 1 ? kMaxSize1D : kMaxSize3D;
     if (size <= 0) return false;
     if (size > limit) {
         TESS_LOG(1, kSource, "") << format << " Lut: size " << size << " larger than " << limit;
+        return false;
+    }
+    const uint64_t entries = dimensions == 1 ? uint64_t(size) : uint64_t(size) * uint64_t(size) * uint64_t(size);
+    if (entries > uint64_t(kAlwaysAllowedEntries) && entries > maxEntries) {
+        TESS_LOG(1, kSource, "") << format << " Lut: size " << size << " needs more lines than the file holds";
         return false;
     }
     m_dimensions = dimensions;
@@ -117,7 +128,8 @@ bool CubeLUTFile::ReadCube(Core::Stream& stream)
                 m_title = After(line, 6);
             } else if (StartsWith(line, "LUT_1D_SIZE") || StartsWith(line, "LUT_3D_SIZE")) {
                 const int32_t dimensions = line[4] == '1' ? 1 : 3;
-                success = SetSize(dimensions, std::atoi(After(line, 12)), "CUBE");
+                // Every entry line holds two numbers at least ("0 0").
+                success = SetSize(dimensions, std::atoi(After(line, 12)), "CUBE", (BytesLeft(stream) + 1) / 4);
                 sized = success;
             }
             continue;
@@ -152,7 +164,8 @@ bool CubeLUTFile::Read3dl(Core::Stream& stream)
             const int count = CountTokens(line, ' ');
             if (count == 0) continue;
             gridRead = true;
-            if (!SetSize(3, count, "3DL")) return false;
+            // Every entry line holds one number at least.
+            if (!SetSize(3, count, "3DL", (BytesLeft(stream) + 1) / 2)) return false;
             continue;
         }
         ++entryLines;

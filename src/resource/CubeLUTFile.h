@@ -17,9 +17,12 @@ namespace Tessarine::TessarineResource {
 
 class CubeLUTFile : public Core::RefCounter {
 public:
-    // Larger tables are refused: a size line alone must not claim gigabytes.
+    // Larger tables are refused.
     static constexpr int32_t kMaxSize1D = 65536;
     static constexpr int32_t kMaxSize3D = 256;
+    // Tables up to this many entries are kept even when the file runs short
+    // of entry lines; larger ones must have room for their lines.
+    static constexpr int32_t kAlwaysAllowedEntries = 65 * 65 * 65;
 
     ~CubeLUTFile() override = default;
 
@@ -42,8 +45,9 @@ public:
 
 private:
     // Sets the size and allocates the zeroed table; false when the size is
-    // not positive or above the limit.
-    bool SetSize(int32_t dimensions, int32_t size, const char* format);
+    // not positive, above the limit, or needs more entries than the rest of
+    // the file could hold (so that a short file cannot claim a large table).
+    bool SetSize(int32_t dimensions, int32_t size, const char* format, uint64_t maxEntries);
     void SetEntry(int32_t index, float r, float g, float b);
 };
 

@@ -166,6 +166,12 @@ TEST(BakedLightmapAnimationTest, FileRoundTripsAndTransformsClampToTheLastFrame)
     EXPECT_EQ(0, std::memcmp(transform, moved, sizeof(moved)));
     EXPECT_GT(out[0], 60);
 
+    // A negative frame rate shows the first frame.
+    back.m_frameRate = -1000000;
+    ASSERT_TRUE(back.Decode(1000.0f, out.data(), transform));
+    EXPECT_EQ(transform[12], 0.0f);
+    back.m_frameRate = 10;
+
     BakedLightmapAnimation empty;
     EXPECT_FALSE(empty.Decode(0.0f, out.data(), transform));
 

@@ -94,21 +94,25 @@ TEST(CubeLUTFileTest, EntryLinesAfterTheSize)
 }
 
 // Sizes: zero, not a number, negative and beyond the cap are refused with
-// the hook still called; a file without a size loads empty.
+// the hook still called, and so are large tables in files far too short for
+// them; a file without a size loads empty.
 TEST(CubeLUTFileTest, SizesOutsideTheRangeAreRefused)
 {
     struct Case {
         const char* text;
         bool result;
         bool warned;
+        int32_t count;
     } cases[] = {
-        {"LUT_3D_SIZE 0\n", false, false},
-        {"LUT_3D_SIZE x\n", false, false},
-        {"LUT_3D_SIZE -3\n", false, false},
-        {"LUT_3D_SIZE 257\n", false, true},
-        {"LUT_3D_SIZE 2000000000\n", false, true},
-        {"LUT_1D_SIZE 65537\n", false, true},
-        {"# nothing but a comment\n", true, false},
+        {"LUT_3D_SIZE 0\n", false, false, 0},
+        {"LUT_3D_SIZE x\n", false, false, 0},
+        {"LUT_3D_SIZE -3\n", false, false, 0},
+        {"LUT_3D_SIZE 257\n", false, true, 0},
+        {"LUT_3D_SIZE 2000000000\n", false, true, 0},
+        {"LUT_1D_SIZE 65537\n", false, true, 0},
+        {"LUT_3D_SIZE 66\n0 0 0\n", false, true, 0},
+        {"LUT_3D_SIZE 65\n0 0 0\n", true, true, 65 * 65 * 65}, // short: kept, zeros and a warning
+        {"# nothing but a comment\n", true, false, 0},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -118,8 +122,8 @@ TEST(CubeLUTFileTest, SizesOutsideTheRangeAreRefused)
         CountingLUT* lut = new CountingLUT();
         EXPECT_EQ(lut->Load(folder.Engine("t.cube")), c.result);
         EXPECT_EQ(lut->m_hookCalls, 1);
-        EXPECT_EQ(lut->m_entryCount, 0);
-        EXPECT_TRUE(lut->m_entries.empty());
+        EXPECT_EQ(lut->m_entryCount, c.count);
+        EXPECT_EQ(lut->m_entries.size(), size_t(c.count) * 4);
         EXPECT_EQ(log.Count(1) > 0, c.warned);
         lut->Release();
     }
@@ -178,6 +182,8 @@ TEST(CubeLUTFileTest, ThreeDlGridSizes)
 {
     std::string grid17;
     for (int i = 0; i < 17; ++i) grid17 += std::to_string(i * 64) + " ";
+    std::string grid100;
+    for (int i = 0; i < 100; ++i) grid100 += "1 ";
     std::string grid300;
     for (int i = 0; i < 300; ++i) grid300 += "1 ";
     struct Case {
@@ -188,6 +194,7 @@ TEST(CubeLUTFileTest, ThreeDlGridSizes)
         {grid17 + "\n4095 0 2048\n", true, 17 * 17 * 17},
         {"  \n0 512 1023\n", true, 27},   // a blank grid line changes nothing
         {grid300 + "\n", false, 0},       // beyond the cap
+        {grid100 + "\n1 2 3\n", false, 0}, // a million entries from two lines
         {"# only comments\n", true, 0},
     };
     for (const Case& c : cases) {

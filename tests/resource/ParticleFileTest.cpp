@@ -203,6 +203,7 @@ TEST(BlenderPointCacheTest, ReadsDataKindSubsetsAndRefusesOthers)
         {"compressed", BphysFile(1 | 0x10000, 2, 0x7, points), false},
         {"cloth", BphysFile(3, 2, 0x7, points), false},
         {"unknown data kind", BphysFile(1, 2, 0x87, points), false},
+        {"no data kinds, many points", BphysFile(1, 10000000, 0, points), false},
         {"the one-byte header", std::string("BPHYSICS\x01", 9) + points, false},
     };
     TempFolder folder;

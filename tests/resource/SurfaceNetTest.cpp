@@ -203,6 +203,9 @@ TEST(SurfaceNetTest, FileRoundTripsAndRefusesDamagedVariants)
     EXPECT_EQ(back.GetFrameAtTime(-1.0f), 0);
     EXPECT_EQ(back.GetFrameAtTime(1.0f / 30.0f + 1e-4f), 1);
     EXPECT_EQ(back.GetFrameAtTime(100.0f), 1);
+    back.m_frameRate = -1000000000;
+    EXPECT_EQ(back.GetFrameAtTime(100.0f), 0);
+    back.m_frameRate = 30;
 
     net.m_shades = {10, 20, 30};
     net.m_hasShades = true;
