@@ -10,10 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Tessarine::Core::MemStream input;
     OpenCopy(input, data, size);
     Tessarine::TessarineResource::CubeLUTFile* lut = new Tessarine::TessarineResource::CubeLUTFile();
-    if (size % 2)
-        lut->Read3dl(input);
-    else
-        lut->ReadCube(input);
+    if (size % 2) lut->Read3dl(input);
+    else lut->ReadCube(input);
     lut->Release();
     return 0;
 }

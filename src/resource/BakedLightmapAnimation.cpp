@@ -104,8 +104,8 @@ void BakedLightmapAnimation::Finalize()
 bool BakedLightmapAnimation::Save(Core::Stream& stream) const
 {
     RecordWriter writer(stream);
-    const int32_t header[6] = {kVersion,          int32_t(m_width), int32_t(m_height), m_frameRate,
-                               int32_t(m_frames.size()), int32_t(m_keyFrames.size())};
+    const int32_t header[6] = {kVersion,    int32_t(m_width),         int32_t(m_height),
+                               m_frameRate, int32_t(m_frames.size()), int32_t(m_keyFrames.size())};
     writer.Write(header, sizeof(header));
     writer.Write(m_frames.data(), m_frames.size() * sizeof(FrameRecord));
     writer.Write(m_tiles.data(), m_tiles.size() * sizeof(TileEntry));
@@ -136,21 +136,21 @@ bool BakedLightmapAnimation::Load(Core::Stream& stream)
     // Readers size their images from the header: no larger than a texture.
     if (width > kMaxImageSize || height > kMaxImageSize) return refuse("image size");
     if (numFrames < 0 || numBlocks < 0) return refuse("counts");
-    const uint64_t bytes = uint64_t(numFrames) * sizeof(FrameRecord) + tiles * sizeof(TileEntry) +
-                           uint64_t(numBlocks) * (4 + kBlockSize);
+    const uint64_t bytes = uint64_t(numFrames) * sizeof(FrameRecord) + tiles * sizeof(TileEntry)
+                           + uint64_t(numBlocks) * (4 + kBlockSize);
     if (!reader.CanHold(bytes, 1)) return refuse("file shorter than its sizes and counts");
 
     std::vector<FrameRecord> frames(static_cast<size_t>(numFrames));
     std::vector<TileEntry> tileTable(static_cast<size_t>(tiles));
     std::vector<int32_t> keyFrames(static_cast<size_t>(numBlocks));
     std::vector<uint8_t> blocks(size_t(numBlocks) * kBlockSize);
-    if (!reader.Read(frames.data(), frames.size() * sizeof(FrameRecord)) ||
-        !reader.Read(tileTable.data(), tileTable.size() * sizeof(TileEntry)) ||
-        !reader.Read(keyFrames.data(), keyFrames.size() * 4) || !reader.Read(blocks.data(), blocks.size()))
+    if (!reader.Read(frames.data(), frames.size() * sizeof(FrameRecord))
+        || !reader.Read(tileTable.data(), tileTable.size() * sizeof(TileEntry))
+        || !reader.Read(keyFrames.data(), keyFrames.size() * 4) || !reader.Read(blocks.data(), blocks.size()))
         return refuse("short read");
     for (const TileEntry& tile : tileTable)
-        if (tile.m_firstBlock < 0 || tile.m_numBlocks < 0 || tile.m_firstBlock > numBlocks ||
-            tile.m_numBlocks > numBlocks - tile.m_firstBlock)
+        if (tile.m_firstBlock < 0 || tile.m_numBlocks < 0 || tile.m_firstBlock > numBlocks
+            || tile.m_numBlocks > numBlocks - tile.m_firstBlock)
             return refuse("tile range");
 
     m_width = width;
@@ -184,10 +184,8 @@ bool BakedLightmapAnimation::Decode(float time, uint8_t* output, float* transfor
             while (d < n && keys[d] <= f) ++d;
             const int32_t c = d > 0 ? d - 1 : 0;
             float u = 0.0f;
-            if (d < n && keys[d] == f + 1 && d != c)
-                u = std::min(float(f - keys[c]) / float(keys[d] - keys[c]), 1.0f);
-            else
-                d = c;
+            if (d < n && keys[d] == f + 1 && d != c) u = std::min(float(f - keys[c]) / float(keys[d] - keys[c]), 1.0f);
+            else d = c;
             const uint32_t w = uint32_t(u * 256.0f);
             const uint8_t* blockC = &m_pixelBlocks[size_t(entry.m_firstBlock + c) * kBlockSize];
             const uint8_t* blockD = &m_pixelBlocks[size_t(entry.m_firstBlock + d) * kBlockSize];

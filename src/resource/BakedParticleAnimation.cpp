@@ -28,17 +28,17 @@ bool BakedParticleAnimation::Load(Core::Stream& stream)
         return false;
     }
     const int32_t numParticles = header[1], numKeys = header[2];
-    if (numParticles < 0 || numKeys < 0 ||
-        !reader.CanHold(uint64_t(numParticles) * sizeof(Particle) + uint64_t(numKeys) * (sizeof(Key) + 2), 1)) {
-        TESS_LOG(1, kSource, "") << "Baked particle animation refused: " << numParticles << " particles and "
-                                 << numKeys << " keys do not fit the file";
+    if (numParticles < 0 || numKeys < 0
+        || !reader.CanHold(uint64_t(numParticles) * sizeof(Particle) + uint64_t(numKeys) * (sizeof(Key) + 2), 1)) {
+        TESS_LOG(1, kSource, "") << "Baked particle animation refused: " << numParticles << " particles and " << numKeys
+                                 << " keys do not fit the file";
         return false;
     }
     std::vector<Particle> particles(static_cast<size_t>(numParticles));
     std::vector<Key> keys(static_cast<size_t>(numKeys));
     std::vector<int16_t> frames(static_cast<size_t>(numKeys));
-    if (!reader.Read(particles.data(), particles.size() * sizeof(Particle)) ||
-        !reader.Read(keys.data(), keys.size() * sizeof(Key)) || !reader.Read(frames.data(), frames.size() * 2))
+    if (!reader.Read(particles.data(), particles.size() * sizeof(Particle))
+        || !reader.Read(keys.data(), keys.size() * sizeof(Key)) || !reader.Read(frames.data(), frames.size() * 2))
         return false;
     for (const Particle& p : particles)
         if (p.m_firstKey < 0 || p.m_numKeys < 0 || p.m_firstKey > numKeys || p.m_numKeys > numKeys - p.m_firstKey) {

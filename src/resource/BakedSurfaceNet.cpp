@@ -55,27 +55,26 @@ bool BakedSurfaceNet::Load(Core::Stream& stream)
     };
     for (int32_t size : grid)
         if (size < 1 || size > kMaxGridSize) return refuse("grid size");
-    if (numFrames < 0 || totalCells < 0 || (shadeBytes != 0 && shadeBytes != totalCells))
-        return refuse("counts");
+    if (numFrames < 0 || totalCells < 0 || (shadeBytes != 0 && shadeBytes != totalCells)) return refuse("counts");
     const uint64_t bytes = uint64_t(numFrames) * 8 + uint64_t(totalCells) * 4 + uint64_t(shadeBytes);
     if (!reader.CanHold(bytes, 1)) return refuse("file shorter than its counts");
 
     std::vector<FrameRange> frames(static_cast<size_t>(numFrames));
     std::vector<uint32_t> cells(static_cast<size_t>(totalCells));
     std::vector<uint8_t> shades(static_cast<size_t>(totalCells), 255);
-    if (!reader.Read(frames.data(), frames.size() * sizeof(FrameRange)) ||
-        !reader.Read(cells.data(), cells.size() * 4) || (shadeBytes && !reader.Read(shades.data(), shades.size())))
+    if (!reader.Read(frames.data(), frames.size() * sizeof(FrameRange)) || !reader.Read(cells.data(), cells.size() * 4)
+        || (shadeBytes && !reader.Read(shades.data(), shades.size())))
         return refuse("short read");
     int32_t largest = 0;
     for (const FrameRange& frame : frames) {
-        if (frame.m_firstCell < 0 || frame.m_numCells < 0 || frame.m_firstCell > totalCells ||
-            frame.m_numCells > totalCells - frame.m_firstCell)
+        if (frame.m_firstCell < 0 || frame.m_numCells < 0 || frame.m_firstCell > totalCells
+            || frame.m_numCells > totalCells - frame.m_firstCell)
             return refuse("frame range");
         largest = std::max(largest, frame.m_numCells);
     }
     for (uint32_t cell : cells)
-        if (int32_t(cell & 0xFF) >= grid[0] || int32_t((cell >> 8) & 0xFF) >= grid[1] ||
-            int32_t((cell >> 16) & 0xFF) >= grid[2])
+        if (int32_t(cell & 0xFF) >= grid[0] || int32_t((cell >> 8) & 0xFF) >= grid[1]
+            || int32_t((cell >> 16) & 0xFF) >= grid[2])
             return refuse("cell outside the grid");
 
     m_frames = std::move(frames);
@@ -100,8 +99,9 @@ bool BakedSurfaceNet::Save(Core::Stream& stream) const
     }
     total = std::min(total, int32_t(m_cells.size()));
     RecordWriter writer(stream);
-    const int32_t header[9] = {kVersion,       int32_t(m_frames.size()), m_frameRate, m_gridSize[0], m_gridSize[1],
-                               m_gridSize[2], largest,                   total,       m_hasShades ? total : 0};
+    const int32_t header[9] = {
+            kVersion, int32_t(m_frames.size()), m_frameRate, m_gridSize[0], m_gridSize[1], m_gridSize[2], largest,
+            total,    m_hasShades ? total : 0};
     writer.Write(header, sizeof(header));
     writer.Write(m_frames.data(), m_frames.size() * sizeof(FrameRange));
     writer.Write(m_cells.data(), uint64_t(total) * 4);

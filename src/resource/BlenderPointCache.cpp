@@ -85,8 +85,7 @@ bool BlenderPointCache::ReadBlenderPointCache(const std::string& path)
     const uint32_t mask = fields.U32At(16);
     // A mask without data kinds would let any count pass the size check.
     if ((typeFlag & kTypeMask) != kTypeParticles || (typeFlag & kFlagCompressed) || (mask & ~kAllData) || !mask) {
-        TESS_LOG(1, kSource, "") << "unsupported point cache (type " << typeFlag << ", data " << mask
-                                 << "): " << path;
+        TESS_LOG(1, kSource, "") << "unsupported point cache (type " << typeFlag << ", data " << mask << "): " << path;
         return false;
     }
     uint32_t recordSize = 0;

@@ -51,10 +51,7 @@ int CountTokens(const std::string& line, char separator)
 }
 
 // The line from the character after the keyword and one separator.
-const char* After(const std::string& line, size_t offset)
-{
-    return line.size() > offset ? line.c_str() + offset : "";
-}
+const char* After(const std::string& line, size_t offset) { return line.size() > offset ? line.c_str() + offset : ""; }
 
 uint64_t BytesLeft(Core::Stream& stream)
 {
@@ -142,8 +139,7 @@ bool CubeLUTFile::ReadCube(Core::Stream& stream)
         SetEntry(stored++, float(std::atof(tokens[0].c_str())), float(std::atof(tokens[1].c_str())),
                  found > 2 ? float(std::atof(tokens[2].c_str())) : 0.0f);
     }
-    if (success && entryLines != m_entryCount)
-        TESS_LOG(1, kSource, "") << "CUBE Lut: Point count mismatch";
+    if (success && entryLines != m_entryCount) TESS_LOG(1, kSource, "") << "CUBE Lut: Point count mismatch";
     return success;
 }
 
@@ -157,8 +153,8 @@ bool CubeLUTFile::Read3dl(Core::Stream& stream)
         stream.ReadLine(line, false);
         if (line.empty() || line[0] == '#') continue;
         if (!gridRead) {
-            if (StartsWith(line, "3DMESH") || StartsWith(line, "LUT8") || StartsWith(line, "gamma") ||
-                StartsWith(line, "Mesh"))
+            if (StartsWith(line, "3DMESH") || StartsWith(line, "LUT8") || StartsWith(line, "gamma")
+                || StartsWith(line, "Mesh"))
                 continue;
             // Only the number of grid values matters: it is the size.
             const int count = CountTokens(line, ' ');
@@ -172,8 +168,8 @@ bool CubeLUTFile::Read3dl(Core::Stream& stream)
         if (stored >= m_entryCount) continue;
         std::string tokens[3];
         SplitTokens(line, " ", tokens);
-        SetEntry(stored++, float(std::atoi(tokens[0].c_str())) / 4096.0f,
-                 float(std::atoi(tokens[1].c_str())) / 4096.0f, float(std::atoi(tokens[2].c_str())) / 4096.0f);
+        SetEntry(stored++, float(std::atoi(tokens[0].c_str())) / 4096.0f, float(std::atoi(tokens[1].c_str())) / 4096.0f,
+                 float(std::atoi(tokens[2].c_str())) / 4096.0f);
     }
     if (entryLines != m_entryCount) TESS_LOG(1, kSource, "") << "CUBE Lut: Point count mismatch";
     return true;

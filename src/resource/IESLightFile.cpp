@@ -111,9 +111,9 @@ bool IESLightFile::Read(std::string_view text)
 
     std::istringstream in(numbers);
     in.imbue(std::locale::classic());
-    in >> m_numLamps >> m_lumensPerLamp >> m_candelaMultiplier >> m_numVerticalAngles >> m_numHorizontalAngles >>
-        m_photometricType >> m_unitsType >> m_width >> m_length >> m_height >> m_ballastFactor >>
-        m_ballastLampPhotometricFactor >> m_inputWatts;
+    in >> m_numLamps >> m_lumensPerLamp >> m_candelaMultiplier >> m_numVerticalAngles >> m_numHorizontalAngles
+            >> m_photometricType >> m_unitsType >> m_width >> m_length >> m_height >> m_ballastFactor
+            >> m_ballastLampPhotometricFactor >> m_inputWatts;
     const size_t available = CountNumbers(numbers);
     const uint32_t vertical = Bounded(m_numVerticalAngles, available, "vertical");
     const uint32_t horizontal = Bounded(m_numHorizontalAngles, available, "horizontal");

@@ -23,7 +23,7 @@ void RealflowData::PointTracks()
 {
     for (size_t i = 0; i < m_tracks.size(); ++i) {
         m_tracks[i].m_rawKeys =
-            m_rawKeyBlock.empty() ? nullptr : m_rawKeyBlock.data() + i * size_t(std::max(m_numFrames, 0));
+                m_rawKeyBlock.empty() ? nullptr : m_rawKeyBlock.data() + i * size_t(std::max(m_numFrames, 0));
     }
 }
 
@@ -44,10 +44,8 @@ void RealflowData::AddFrame(const RealflowFrame& frame, int32_t f)
     int32_t largest = -1, skipped = 0;
     for (int32_t i = 0; i < frame.m_numParticles; ++i) {
         const int32_t id = frame.m_particles[size_t(i)].m_id;
-        if (ValidId(id))
-            largest = std::max(largest, id);
-        else
-            ++skipped;
+        if (ValidId(id)) largest = std::max(largest, id);
+        else ++skipped;
     }
     if (skipped)
         TESS_LOG(1, kSource, "") << skipped << " particles with ids outside 0.." << kMaxParticleId << " skipped";
@@ -206,10 +204,8 @@ int32_t RealflowData::FindKey(const RealflowKey* keys, float time, int32_t h)
     while (h - lo > 3) {
         const int32_t mid = (lo + h) / 2;
         if (time == keys[mid].m_time) return mid;
-        if (time > keys[mid].m_time)
-            lo = mid;
-        else
-            h = mid;
+        if (time > keys[mid].m_time) lo = mid;
+        else h = mid;
     }
     if (lo == h) return h;
     if (time < keys[lo].m_time) TESS_LOG(2, kSource, "time >= keys[k0].m_time");
@@ -221,7 +217,9 @@ int32_t RealflowData::FindKey(const RealflowKey* keys, float time, int32_t h)
 
 Core::Vector3 RealflowData::Evaluate(const RealflowKey* keys, int32_t n, float time)
 {
-    auto at = [&](int32_t i) { return Core::Vector3(keys[i].m_position[0], keys[i].m_position[1], keys[i].m_position[2]); };
+    auto at = [&](int32_t i) {
+        return Core::Vector3(keys[i].m_position[0], keys[i].m_position[1], keys[i].m_position[2]);
+    };
     if (n <= 0) return Core::Vector3();
     if (time <= keys[0].m_time) return at(0);
     if (time >= keys[n - 1].m_time) return at(n - 1);
@@ -230,8 +228,8 @@ Core::Vector3 RealflowData::Evaluate(const RealflowKey* keys, int32_t n, float t
     const float u = (time - keys[c].m_time) / (keys[c + 1].m_time - keys[c].m_time);
     if (c == 0 || c + 1 >= n - 1) return at(c) * (1.0f - u) + at(c + 1) * u;
     const float u2 = u * u, u3 = u2 * u;
-    return at(c - 1) * (u2 - 0.5f * u3 - 0.5f * u) + at(c) * (1.5f * u3 - 2.5f * u2 + 1.0f) +
-           at(c + 1) * (2.0f * u2 - 1.5f * u3 + 0.5f * u) + at(c + 2) * (0.5f * u3 - 0.5f * u2);
+    return at(c - 1) * (u2 - 0.5f * u3 - 0.5f * u) + at(c) * (1.5f * u3 - 2.5f * u2 + 1.0f)
+           + at(c + 1) * (2.0f * u2 - 1.5f * u3 + 0.5f * u) + at(c + 2) * (0.5f * u3 - 0.5f * u2);
 }
 
 } // namespace Tessarine::TessarineResource

@@ -30,8 +30,7 @@ public:
     // False (logged) when the file cannot be created or written whole.
     bool WriteRealflowParticles(const std::string& path) const;
     // From the GPU particle arrays (four floats per particle).
-    void Fill(const float* positions, const float* velocities, int32_t count, int32_t frameNumber,
-              int32_t frameRate);
+    void Fill(const float* positions, const float* velocities, int32_t count, int32_t frameNumber, int32_t frameRate);
 
     int32_t m_numParticles = 0;
     std::unique_ptr<RealflowParticle[]> m_particles;

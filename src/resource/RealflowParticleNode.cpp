@@ -3,12 +3,12 @@
 namespace Tessarine::TessarineResource {
 
 RealflowParticleNode::RealflowParticleNode()
-    : m_speed("Speed", 1.0f),
-      m_particleSize("Particle Size", 1.0f),
-      m_particleAlpha("Particle Alpha", 1.0f),
-      m_scaleFactor("Scale Factor", 1.0f),
-      m_animStartTime("Anim Start Time", 0.0f),
-      m_animEndTime("Anim End Time", 10.0f)
+    : m_speed("Speed", 1.0f)
+    , m_particleSize("Particle Size", 1.0f)
+    , m_particleAlpha("Particle Alpha", 1.0f)
+    , m_scaleFactor("Scale Factor", 1.0f)
+    , m_animStartTime("Anim Start Time", 0.0f)
+    , m_animEndTime("Anim End Time", 10.0f)
 {
 }
 

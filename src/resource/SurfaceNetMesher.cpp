@@ -53,8 +53,8 @@ void SurfaceNetMesher::Allocate(const BakedSurfaceNet& net)
     m_triangles.assign(size_t(m_capacity) * 6 * 3, 0);
     m_neighbours.assign(size_t(m_capacity) * 6, -1);
     m_numNeighbours.assign(m_capacity, 0);
-    const size_t cells = size_t(std::max(m_gridSize[0], 0)) * size_t(std::max(m_gridSize[1], 0)) *
-                         size_t(std::max(m_gridSize[2], 0));
+    const size_t cells = size_t(std::max(m_gridSize[0], 0)) * size_t(std::max(m_gridSize[1], 0))
+                         * size_t(std::max(m_gridSize[2], 0));
     m_cellMap.assign(cells, -1);
     m_numVertices = m_numTriangles = 0;
 }
@@ -64,8 +64,8 @@ bool SurfaceNetMesher::Mesh(const uint32_t* cells, uint32_t n)
     m_numVertices = m_numTriangles = 0;
     if (n > m_capacity) return false;
     for (uint32_t i = 0; i < n; ++i)
-        if (int32_t(cells[i] & 0xFF) >= m_gridSize[0] || int32_t((cells[i] >> 8) & 0xFF) >= m_gridSize[1] ||
-            int32_t((cells[i] >> 16) & 0xFF) >= m_gridSize[2])
+        if (int32_t(cells[i] & 0xFF) >= m_gridSize[0] || int32_t((cells[i] >> 8) & 0xFF) >= m_gridSize[1]
+            || int32_t((cells[i] >> 16) & 0xFF) >= m_gridSize[2])
             return false;
 
     auto coords = [&](uint32_t i, int32_t c[3]) {
@@ -89,8 +89,8 @@ bool SurfaceNetMesher::Mesh(const uint32_t* cells, uint32_t n)
         int32_t c[3];
         coords(i, c);
         uint8_t count = 0;
-        const bool inner = c[0] >= 1 && c[0] < m_gridSize[0] - 1 && c[1] >= 1 && c[1] < m_gridSize[1] - 1 &&
-                           c[2] >= 1 && c[2] < m_gridSize[2] - 1;
+        const bool inner = c[0] >= 1 && c[0] < m_gridSize[0] - 1 && c[1] >= 1 && c[1] < m_gridSize[1] - 1 && c[2] >= 1
+                           && c[2] < m_gridSize[2] - 1;
         if (inner) {
             for (int axis = 0; axis < 3; ++axis)
                 for (int step : {-1, 1}) {

@@ -37,10 +37,7 @@ public:
     int32_t m_gridSize[3] = {0, 0, 0};
 
 private:
-    int32_t MapIndex(int32_t x, int32_t y, int32_t z) const
-    {
-        return x + m_gridSize[0] * (y + m_gridSize[1] * z);
-    }
+    int32_t MapIndex(int32_t x, int32_t y, int32_t z) const { return x + m_gridSize[0] * (y + m_gridSize[1] * z); }
     uint32_t m_capacity = 0;
 };
 

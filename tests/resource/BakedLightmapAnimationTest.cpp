@@ -6,6 +6,8 @@
 
 #include "core/system/Stream.h"
 
+#include "StreamBytes.h"
+
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +96,7 @@ TEST(BakedLightmapAnimationTest, CrossFadeBeforeEachCapture)
         int frame;
         uint8_t expected;
     } cases[] = {
-        {0, a}, {3, a}, {4, blend(a, b, 0.8f)}, {5, b}, {8, b}, {9, blend(b, c, 0.8f)}, {10, c}, {11, c}, {40, c},
+            {0, a}, {3, a}, {4, blend(a, b, 0.8f)}, {5, b}, {8, b}, {9, blend(b, c, 0.8f)}, {10, c}, {11, c}, {40, c},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.frame);
@@ -124,25 +126,6 @@ TEST(BakedLightmapAnimationTest, GrainChangesEveryDecodeWithinItsRange)
     }
 }
 
-std::string Saved(const BakedLightmapAnimation& anim)
-{
-    Tessarine::Core::MemStream stream;
-    EXPECT_TRUE(anim.Save(stream));
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
-}
-
-bool Load(BakedLightmapAnimation& anim, const std::string& bytes)
-{
-    Tessarine::Core::MemStream stream;
-    stream.Open(const_cast<char*>(bytes.data()), bytes.size(), false);
-    return anim.Load(stream);
-}
-
-std::string Words(std::vector<int32_t> words, size_t zeros = 0)
-{
-    return std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4) + std::string(zeros, '\0');
-}
-
 TEST(BakedLightmapAnimationTest, FileRoundTripsAndTransformsClampToTheLastFrame)
 {
     BakedLightmapAnimation anim;
@@ -151,11 +134,11 @@ TEST(BakedLightmapAnimationTest, FileRoundTripsAndTransformsClampToTheLastFrame)
     anim.AddFrame(Image(32, 16, 10).data(), nullptr);
     anim.AddFrame(Image(32, 16, 90).data(), moved);
     anim.Finalize();
-    const std::string bytes = Saved(anim);
+    const std::string bytes = SavedBytes(anim);
     ASSERT_EQ(bytes.size(), 24u + 2 * 68 + 2 * 8 + 4 * 4 + 4 * 256);
     BakedLightmapAnimation back;
-    ASSERT_TRUE(Load(back, bytes));
-    EXPECT_EQ(Saved(back), bytes);
+    ASSERT_TRUE(LoadBytes(back, bytes, &BakedLightmapAnimation::Load));
+    EXPECT_EQ(SavedBytes(back), bytes);
 
     float transform[16];
     std::vector<uint8_t> out(32 * 16);
@@ -180,22 +163,22 @@ TEST(BakedLightmapAnimationTest, FileRoundTripsAndTransformsClampToTheLastFrame)
         std::string bytes;
         const char* message;
     } cases[] = {
-        {"version 0", Words({0, 16, 16, 10, 0, 0}), "Bad baked lightmap animation version"},
-        {"version 2", Words({2, 16, 16, 10, 0, 0}), "Bad baked lightmap animation version"},
-        {"short header", Words({1, 16}), "shorter than its header"},
-        {"negative frames", Words({1, 16, 16, 10, -1, 0}), "counts"},
-        {"huge size", Words({1, -16, -16, 10, 0, 0}), "image size"},
-        {"wide without tiles", Words({1, 0x40000000, 15, 10, 0, 0}), "image size"},
-        {"many tiles", Words({1, 16384, 16384, 10, 0, 0}), "shorter than its sizes"},
-        {"huge block count", Words({1, 16, 16, 10, 0, 0x7FFFFFFF, 0, 1}), "shorter than its sizes"},
-        {"truncated", bytes.substr(0, bytes.size() - 1), "shorter than its sizes"},
-        {"tile range past the blocks", Words({1, 16, 16, 10, 0, 1, 0, 2, 0}, 256), "tile range"},
-        {"negative tile range", Words({1, 16, 16, 10, 0, 1, -1, 1, 0}, 256), "tile range"},
+            {"version 0", Words({0, 16, 16, 10, 0, 0}), "Bad baked lightmap animation version"},
+            {"version 2", Words({2, 16, 16, 10, 0, 0}), "Bad baked lightmap animation version"},
+            {"short header", Words({1, 16}), "shorter than its header"},
+            {"negative frames", Words({1, 16, 16, 10, -1, 0}), "counts"},
+            {"huge size", Words({1, -16, -16, 10, 0, 0}), "image size"},
+            {"wide without tiles", Words({1, 0x40000000, 15, 10, 0, 0}), "image size"},
+            {"many tiles", Words({1, 16384, 16384, 10, 0, 0}), "shorter than its sizes"},
+            {"huge block count", Words({1, 16, 16, 10, 0, 0x7FFFFFFF, 0, 1}), "shorter than its sizes"},
+            {"truncated", bytes.substr(0, bytes.size() - 1), "shorter than its sizes"},
+            {"tile range past the blocks", Words({1, 16, 16, 10, 0, 1, 0, 2, 0}, 256), "tile range"},
+            {"negative tile range", Words({1, 16, 16, 10, 0, 1, -1, 1, 0}, 256), "tile range"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        EXPECT_FALSE(Load(back, c.bytes));
+        EXPECT_FALSE(LoadBytes(back, c.bytes, &BakedLightmapAnimation::Load));
         EXPECT_TRUE(log.Contains(c.message));
         EXPECT_EQ(back.m_numFrames, 2); // what was loaded stays
     }

@@ -5,6 +5,8 @@
 
 #include "core/system/Stream.h"
 
+#include "StreamBytes.h"
+
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -48,20 +50,6 @@ BakedParticleAnimation Baked(int frames)
     return anim;
 }
 
-std::string Saved(const BakedParticleAnimation& anim)
-{
-    Tessarine::Core::MemStream stream;
-    EXPECT_TRUE(anim.Save(stream));
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
-}
-
-bool Load(BakedParticleAnimation& anim, const std::string& bytes)
-{
-    Tessarine::Core::MemStream stream;
-    stream.Open(const_cast<char*>(bytes.data()), bytes.size(), false);
-    return anim.Load(stream);
-}
-
 TEST(BakedParticleAnimationTest, ThinningKeepsRangesColoursAndFrames)
 {
     for (int32_t rate : {30, 25}) {
@@ -100,23 +88,18 @@ TEST(BakedParticleAnimationTest, SaveLoadSaveGivesIdenticalBytes)
 {
     BakedParticleAnimation anim = Baked(20);
     anim.Thin(0.05f);
-    const std::string first = Saved(anim);
+    const std::string first = SavedBytes(anim);
     ASSERT_EQ(first.size(), 16 + anim.m_particles.size() * 8 + anim.m_keys.size() * 18);
     BakedParticleAnimation back;
-    ASSERT_TRUE(Load(back, first));
+    ASSERT_TRUE(LoadBytes(back, first, &BakedParticleAnimation::Load));
     EXPECT_EQ(back.m_frameRate, 30);
-    EXPECT_EQ(Saved(back), first);
-}
-
-std::string Words(std::vector<int32_t> words, size_t zeros = 0)
-{
-    return std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4) + std::string(zeros, '\0');
+    EXPECT_EQ(SavedBytes(back), first);
 }
 
 TEST(BakedParticleAnimationTest, DamagedFilesAreRefused)
 {
     BakedParticleAnimation anim = Baked(3);
-    const std::string good = Saved(anim);
+    const std::string good = SavedBytes(anim);
     struct Case {
         const char* name;
         std::string bytes;
@@ -135,7 +118,7 @@ TEST(BakedParticleAnimationTest, DamagedFilesAreRefused)
         SCOPED_TRACE(c.name);
         LogCapture log;
         BakedParticleAnimation loaded = Baked(2);
-        EXPECT_FALSE(Load(loaded, c.bytes));
+        EXPECT_FALSE(LoadBytes(loaded, c.bytes, &BakedParticleAnimation::Load));
         EXPECT_TRUE(log.Contains(c.message));
         EXPECT_EQ(loaded.m_keys.size(), 2u * 2 + 1); // what was there stays
     }

@@ -25,8 +25,8 @@ using Particle = std::array<float, 6>; // location, velocity
 // Blender's printed particles, by frame.
 std::map<int, std::vector<Particle>> RunBlender(const std::string& script, const std::string& arguments)
 {
-    const std::string output = Capture("blender -b --factory-startup --python " + std::string(TESS_TEST_DATA_DIR) +
-                                       "/blender/" + script + " -- " + arguments);
+    const std::string output = Capture("blender -b --factory-startup --python " + std::string(TESS_TEST_DATA_DIR)
+                                       + "/blender/" + script + " -- " + arguments);
     std::map<int, std::vector<Particle>> frames;
     std::istringstream lines(output);
     std::string line;

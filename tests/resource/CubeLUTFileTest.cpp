@@ -34,14 +34,13 @@ std::array<float, 4> Entry(const CubeLUTFile& lut, int index)
     return {e[0], e[1], e[2], e[3]};
 }
 
-const char* const kCube2 =
-    "# comment\r\n"
-    "TITLE \"Warm\"\r\n"
-    "LUT_3D_SIZE 2\r\n"
-    "DOMAIN_MIN 0 0 0\r\n"
-    "DOMAIN_MAX 1 1 1\r\n"
-    "\r\n"
-    "0 0 0\r\n1 0 0\r\n0 1 0\r\n1 1 0\r\n0 0 1\r\n1 0 1\r\n0 1 1\r\n1\t1\t0.5\r\n";
+const char* const kCube2 = "# comment\r\n"
+                           "TITLE \"Warm\"\r\n"
+                           "LUT_3D_SIZE 2\r\n"
+                           "DOMAIN_MIN 0 0 0\r\n"
+                           "DOMAIN_MAX 1 1 1\r\n"
+                           "\r\n"
+                           "0 0 0\r\n1 0 0\r\n0 1 0\r\n1 1 0\r\n0 0 1\r\n1 0 1\r\n0 1 1\r\n1\t1\t0.5\r\n";
 
 TEST(CubeLUTFileTest, CubeFileReadsEntriesInFileOrderWithAlphaOne)
 {
@@ -70,13 +69,13 @@ TEST(CubeLUTFileTest, EntryLinesAfterTheSize)
         std::array<float, 4> first;
         bool mismatch;
     } cases[] = {
-        {"LUT_1D_SIZE 1\n0.5 0.25\n", {0.5f, 0.25f, 0, 1}, false},            // two numbers: blue 0
-        {"LUT_1D_SIZE 1\n0.5\n0.1 0.2 0.3\n", {0.1f, 0.2f, 0.3f, 1}, false},  // one number: skipped
-        {"LUT_1D_SIZE 1\nnot a number\n", {0, 0, 0, 1}, false},               // words: an entry of zeros
-        {"LUT_1D_SIZE 1\nLUT_3D_SIZE 4\n", {0, 4, 0, 1}, false},              // second size: an entry
-        {"LUT_1D_SIZE 1\nDOMAIN_MAX 2 2 2\n0.1 0.2 0.3\n", {0.1f, 0.2f, 0.3f, 1}, false},
-        {"LUT_1D_SIZE 1\n1 2 3\n4 5 6\n", {1, 2, 3, 1}, true},                // surplus ignored
-        {"lut_1d_size 1\n", {0, 0, 0, 0}, true},                             // missing stays zero
+            {"LUT_1D_SIZE 1\n0.5 0.25\n", {0.5f, 0.25f, 0, 1}, false},           // two numbers: blue 0
+            {"LUT_1D_SIZE 1\n0.5\n0.1 0.2 0.3\n", {0.1f, 0.2f, 0.3f, 1}, false}, // one number: skipped
+            {"LUT_1D_SIZE 1\nnot a number\n", {0, 0, 0, 1}, false},              // words: an entry of zeros
+            {"LUT_1D_SIZE 1\nLUT_3D_SIZE 4\n", {0, 4, 0, 1}, false},             // second size: an entry
+            {"LUT_1D_SIZE 1\nDOMAIN_MAX 2 2 2\n0.1 0.2 0.3\n", {0.1f, 0.2f, 0.3f, 1}, false},
+            {"LUT_1D_SIZE 1\n1 2 3\n4 5 6\n", {1, 2, 3, 1}, true}, // surplus ignored
+            {"lut_1d_size 1\n", {0, 0, 0, 0}, true},               // missing stays zero
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -104,15 +103,15 @@ TEST(CubeLUTFileTest, SizesOutsideTheRangeAreRefused)
         bool warned;
         int32_t count;
     } cases[] = {
-        {"LUT_3D_SIZE 0\n", false, false, 0},
-        {"LUT_3D_SIZE x\n", false, false, 0},
-        {"LUT_3D_SIZE -3\n", false, false, 0},
-        {"LUT_3D_SIZE 257\n", false, true, 0},
-        {"LUT_3D_SIZE 2000000000\n", false, true, 0},
-        {"LUT_1D_SIZE 65537\n", false, true, 0},
-        {"LUT_3D_SIZE 66\n0 0 0\n", false, true, 0},
-        {"LUT_3D_SIZE 65\n0 0 0\n", true, true, 65 * 65 * 65}, // short: kept, zeros and a warning
-        {"# nothing but a comment\n", true, false, 0},
+            {"LUT_3D_SIZE 0\n", false, false, 0},
+            {"LUT_3D_SIZE x\n", false, false, 0},
+            {"LUT_3D_SIZE -3\n", false, false, 0},
+            {"LUT_3D_SIZE 257\n", false, true, 0},
+            {"LUT_3D_SIZE 2000000000\n", false, true, 0},
+            {"LUT_1D_SIZE 65537\n", false, true, 0},
+            {"LUT_3D_SIZE 66\n0 0 0\n", false, true, 0},
+            {"LUT_3D_SIZE 65\n0 0 0\n", true, true, 65 * 65 * 65}, // short: kept, zeros and a warning
+            {"# nothing but a comment\n", true, false, 0},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -133,22 +132,21 @@ TEST(CubeLUTFileTest, SizesOutsideTheRangeAreRefused)
     missing->Release();
 }
 
-const char* const k3dl =
-    "# Lustre\n"
-    "3DMESH\n"
-    "Mesh 1 12\n"
-    "LUT8\n"
-    "gamma 1.0\n"
-    "0 1023\n"
-    "0 0 0\n"
-    "4095 0 2048\n"
-    "# inside\n"
-    "1 2 3\n"
-    "4 5\n"
-    "10 20 30\n"
-    "40 50 60\n"
-    "70 80 90\n"
-    "100 110 120\n";
+const char* const k3dl = "# Lustre\n"
+                         "3DMESH\n"
+                         "Mesh 1 12\n"
+                         "LUT8\n"
+                         "gamma 1.0\n"
+                         "0 1023\n"
+                         "0 0 0\n"
+                         "4095 0 2048\n"
+                         "# inside\n"
+                         "1 2 3\n"
+                         "4 5\n"
+                         "10 20 30\n"
+                         "40 50 60\n"
+                         "70 80 90\n"
+                         "100 110 120\n";
 
 TEST(CubeLUTFileTest, ThreeDlFileSizeFromItsGridLine)
 {
@@ -191,11 +189,11 @@ TEST(CubeLUTFileTest, ThreeDlGridSizes)
         bool result;
         int32_t count;
     } cases[] = {
-        {grid17 + "\n4095 0 2048\n", true, 17 * 17 * 17},
-        {"  \n0 512 1023\n", true, 27},   // a blank grid line changes nothing
-        {grid300 + "\n", false, 0},       // beyond the cap
-        {grid100 + "\n1 2 3\n", false, 0}, // a million entries from two lines
-        {"# only comments\n", true, 0},
+            {grid17 + "\n4095 0 2048\n", true, 17 * 17 * 17},
+            {"  \n0 512 1023\n", true, 27},    // a blank grid line changes nothing
+            {grid300 + "\n", false, 0},        // beyond the cap
+            {grid100 + "\n1 2 3\n", false, 0}, // a million entries from two lines
+            {"# only comments\n", true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));

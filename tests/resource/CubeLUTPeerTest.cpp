@@ -84,8 +84,8 @@ void Apply(const CubeLUTFile& lut, const uint8_t in[3], bool blueFastest, float 
         float sum = 0.0f;
         for (int corner = 0; corner < 8; ++corner) {
             const int r = corner & 1 ? hi[0] : lo[0], g = corner & 2 ? hi[1] : lo[1], b = corner & 4 ? hi[2] : lo[2];
-            const float w = (corner & 1 ? p[0] : 1 - p[0]) * (corner & 2 ? p[1] : 1 - p[1]) *
-                            (corner & 4 ? p[2] : 1 - p[2]);
+            const float w =
+                    (corner & 1 ? p[0] : 1 - p[0]) * (corner & 2 ? p[1] : 1 - p[1]) * (corner & 4 ? p[2] : 1 - p[2]);
             sum += w * At(lut, r, g, b, blueFastest)[c];
         }
         out[c] = sum;
@@ -97,14 +97,14 @@ TEST(CubeLUTPeerTest, FfmpegLut3dGivesTheSamePixels)
     TempFolder folder;
     folder.Write("grade.cube", GradeCube(9));
     folder.Write("in.ppm", TestImage());
-    ASSERT_EQ(RunCommand("ociobakelut --lut " + folder.Disk("grade.cube") + " --format flame " +
-                         folder.Disk("grade.3dl")),
+    ASSERT_EQ(RunCommand("ociobakelut --lut " + folder.Disk("grade.cube") + " --format flame "
+                         + folder.Disk("grade.3dl")),
               0);
     for (const char* name : {"grade.cube", "grade.3dl"}) {
         SCOPED_TRACE(name);
         const std::string out = folder.Disk(std::string(name) + ".ppm");
-        ASSERT_EQ(RunCommand("ffmpeg -v error -y -i " + folder.Disk("in.ppm") + " -vf lut3d=file=" +
-                             folder.Disk(name) + ":interp=trilinear -pix_fmt rgb24 " + out),
+        ASSERT_EQ(RunCommand("ffmpeg -v error -y -i " + folder.Disk("in.ppm") + " -vf lut3d=file=" + folder.Disk(name)
+                             + ":interp=trilinear -pix_fmt rgb24 " + out),
                   0);
         const std::vector<uint8_t> theirs = Pixels(folder.Read(std::string(name) + ".ppm"));
         const std::vector<uint8_t> source = Pixels(TestImage());

@@ -25,24 +25,23 @@ public:
 
 // A Type C downlight with three vertical and two horizontal angles; the
 // candela values are known from the way the file was written.
-const char* const kDownlight =
-    "IESNA:LM-63-2002\r\n"
-    "[TEST] 1234\r\n"
-    "[TESTLAB] Photometry Lab\r\n"
-    "[ISSUEDATE] 2026-01-01\r\n"
-    "[MANUFAC] Tessarine\r\n"
-    "[LUMCAT] DL-1\r\n"
-    "[LUMINAIRE] Recessed downlight\r\n"
-    "[MORE] with diffuser\r\n"
-    "[] and trim\r\n"
-    "[LAMP]\r\n"
-    "TILT=NONE\r\n"
-    "1 1000 1.5 3 2 1 2 0.1 0.2 0.05\r\n"
-    "1.0 1.0 42\r\n"
-    "0 45 90\r\n"
-    "0 180\r\n"
-    "500 350 0\r\n"
-    "480 300 10\r\n";
+const char* const kDownlight = "IESNA:LM-63-2002\r\n"
+                               "[TEST] 1234\r\n"
+                               "[TESTLAB] Photometry Lab\r\n"
+                               "[ISSUEDATE] 2026-01-01\r\n"
+                               "[MANUFAC] Tessarine\r\n"
+                               "[LUMCAT] DL-1\r\n"
+                               "[LUMINAIRE] Recessed downlight\r\n"
+                               "[MORE] with diffuser\r\n"
+                               "[] and trim\r\n"
+                               "[LAMP]\r\n"
+                               "TILT=NONE\r\n"
+                               "1 1000 1.5 3 2 1 2 0.1 0.2 0.05\r\n"
+                               "1.0 1.0 42\r\n"
+                               "0 45 90\r\n"
+                               "0 180\r\n"
+                               "500 350 0\r\n"
+                               "480 300 10\r\n";
 
 TEST(IESLightFileTest, DownlightLoadsKeywordsAndTables)
 {
@@ -75,10 +74,7 @@ TEST(IESLightFileTest, DownlightLoadsKeywordsAndTables)
     ies->Release();
 }
 
-std::string Block(const std::string& numbers)
-{
-    return "IESNA91\n[TEST] x\nTILT=NONE\n" + numbers;
-}
+std::string Block(const std::string& numbers) { return "IESNA91\n[TEST] x\nTILT=NONE\n" + numbers; }
 
 // Numeric blocks: separators, short data and counts beyond the data.
 TEST(IESLightFileTest, NumericBlocks)
@@ -91,17 +87,28 @@ TEST(IESLightFileTest, NumericBlocks)
         std::vector<std::vector<double>> candela;
         bool warned;
     } cases[] = {
-        {"commas and blanks", Block("1, 800, 1, 2, 1, 1, 1, 0, 0, 0\n1, 1, 10\n0, 90\n0\n100, 50\n"),
-         {0, 90}, {0}, {{100, 50}}, false},
-        // Bare commas separate as blanks do: 1,0.5,2 is three numbers.
-        {"bare commas", Block("1 800 1 3 1 1 1 0 0 0 1 1 10\n1,0.5,2\n0\n7,8,9\n"),
-         {1, 0.5, 2}, {0}, {{7, 8, 9}}, false},
-        // A failed extraction repeats the list's previous value, later
-        // lists read nothing.
-        {"short data", Block("1 800 1 3 2 1 1 0 0 0 1 1 10\n0 45 x\n0 90\n"),
-         {0, 45, 45}, {}, {{}, {}}, false},
-        {"huge horizontal count", Block("1 800 1 1 4000000000 1 1 0 0 0 1 1 10\n0\n0\n5\n"),
-         {0}, {0, 5, 5}, {{}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}}, true},
+            {"commas and blanks",
+             Block("1, 800, 1, 2, 1, 1, 1, 0, 0, 0\n1, 1, 10\n0, 90\n0\n100, 50\n"),
+             {0, 90},
+             {0},
+             {{100, 50}},
+             false},
+            // Bare commas separate as blanks do: 1,0.5,2 is three numbers.
+            {"bare commas",
+             Block("1 800 1 3 1 1 1 0 0 0 1 1 10\n1,0.5,2\n0\n7,8,9\n"),
+             {1, 0.5, 2},
+             {0},
+             {{7, 8, 9}},
+             false},
+            // A failed extraction repeats the list's previous value, later
+            // lists read nothing.
+            {"short data", Block("1 800 1 3 2 1 1 0 0 0 1 1 10\n0 45 x\n0 90\n"), {0, 45, 45}, {}, {{}, {}}, false},
+            {"huge horizontal count",
+             Block("1 800 1 1 4000000000 1 1 0 0 0 1 1 10\n0\n0\n5\n"),
+             {0},
+             {0, 5, 5},
+             {{}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
+             true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,14 +133,15 @@ TEST(IESLightFileTest, HeadersAndTilt)
         bool result;
         size_t keywords;
     } cases[] = {
-        {"older format keyword line", "[TEST] 99\n[MANUFAC] M\nTILT=NONE\n", true, 1},
-        {"no capitals", "lm-63 profile\n[TEST] 1\n", false, 0},
-        {"tilt data included", "IESNA:LM-63-1995\n[TEST] 1\nTILT=INCLUDE\n1\n3\n0 90 180\n1 1 1\n1 800 1 1 1 1 1 0 0 0 1 1 1\n0\n0\n9\n",
-         true, 1},
-        {"tilt file", "IESNA:LM-63-1995\n[TEST] 1\nTILT=lamp.tlt\n1 800 1 1 1 1 1 0 0 0 1 1 1\n0\n0\n9\n", true, 1},
-        {"no tilt line", "IESNA:LM-63-2002\n[TEST] 1\n[MANUFAC] M\n", true, 2},
-        {"nothing after the tilt line", "IESNA:LM-63-2002\n[TEST] 1\nTILT=NONE", true, 1},
-        {"empty file", "", false, 0},
+            {"older format keyword line", "[TEST] 99\n[MANUFAC] M\nTILT=NONE\n", true, 1},
+            {"no capitals", "lm-63 profile\n[TEST] 1\n", false, 0},
+            {"tilt data included",
+             "IESNA:LM-63-1995\n[TEST] 1\nTILT=INCLUDE\n1\n3\n0 90 180\n1 1 1\n1 800 1 1 1 1 1 0 0 0 1 1 1\n0\n0\n9\n",
+             true, 1},
+            {"tilt file", "IESNA:LM-63-1995\n[TEST] 1\nTILT=lamp.tlt\n1 800 1 1 1 1 1 0 0 0 1 1 1\n0\n0\n9\n", true, 1},
+            {"no tilt line", "IESNA:LM-63-2002\n[TEST] 1\n[MANUFAC] M\n", true, 2},
+            {"nothing after the tilt line", "IESNA:LM-63-2002\n[TEST] 1\nTILT=NONE", true, 1},
+            {"empty file", "", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

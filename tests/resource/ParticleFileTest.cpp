@@ -58,12 +58,12 @@ TEST(RealflowFrameTest, WrittenFileHasTheLayoutAndReadsBack)
     EXPECT_EQ(At<float>(bytes, 316), 1.0f);
     EXPECT_EQ(At<float>(bytes, 320 + 28), 2.0f); // emitter scale y
     const size_t second = 356 + 110;
-    EXPECT_EQ(At<float>(bytes, second + 4), 2.0f);    // position y
-    EXPECT_EQ(At<float>(bytes, second + 56), 1.0f);   // normal z
-    EXPECT_EQ(At<int32_t>(bytes, second + 60), 1);    // neighbours
-    EXPECT_EQ(At<float>(bytes, second + 78), 0.04f);  // age: one frame
-    EXPECT_EQ(At<float>(bytes, second + 102), 1.0f);  // temperature
-    EXPECT_EQ(At<int32_t>(bytes, second + 106), 1);   // id
+    EXPECT_EQ(At<float>(bytes, second + 4), 2.0f);   // position y
+    EXPECT_EQ(At<float>(bytes, second + 56), 1.0f);  // normal z
+    EXPECT_EQ(At<int32_t>(bytes, second + 60), 1);   // neighbours
+    EXPECT_EQ(At<float>(bytes, second + 78), 0.04f); // age: one frame
+    EXPECT_EQ(At<float>(bytes, second + 102), 1.0f); // temperature
+    EXPECT_EQ(At<int32_t>(bytes, second + 106), 1);  // id
 
     RealflowFrame back;
     ASSERT_TRUE(back.Read(folder.Engine("f.bin")));
@@ -105,13 +105,13 @@ TEST(RealflowFrameTest, HeadersAndCountsAreChecked)
         int32_t particles;
         bool logged;
     } cases[] = {
-        {"version 6 has no emitter block", BinFile(6, 2, 2), true, 2, false},
-        {"version 9", BinFile(9, 2, 2), true, 2, false},
-        {"wrong magic", std::string(400, '\x01'), false, 0, false},
-        {"short header", BinFile(9, 0, 0).substr(0, 100), false, 0, true},
-        {"fewer records than the count", BinFile(9, 3, 2), false, 0, true},
-        {"negative count", BinFile(9, -1, 0), false, 0, true},
-        {"huge count", BinFile(9, 0x7FFFFFFF, 1), false, 0, true},
+            {"version 6 has no emitter block", BinFile(6, 2, 2), true, 2, false},
+            {"version 9", BinFile(9, 2, 2), true, 2, false},
+            {"wrong magic", std::string(400, '\x01'), false, 0, false},
+            {"short header", BinFile(9, 0, 0).substr(0, 100), false, 0, true},
+            {"fewer records than the count", BinFile(9, 3, 2), false, 0, true},
+            {"negative count", BinFile(9, -1, 0), false, 0, true},
+            {"huge count", BinFile(9, 0x7FFFFFFF, 1), false, 0, true},
     };
     TempFolder folder;
     for (const Case& c : cases) {
@@ -152,15 +152,15 @@ TEST(BlenderPointCacheTest, WrittenFileHasBlendersHeaderAndRecords)
     const std::string bytes = folder.Read("c.bphys");
     ASSERT_EQ(bytes.size(), 20u + 72u * 3u);
     EXPECT_EQ(bytes.substr(0, 8), "BPHYSICS");
-    EXPECT_EQ(At<uint32_t>(bytes, 8), 1u);    // particles
-    EXPECT_EQ(At<uint32_t>(bytes, 12), 3u);   // points
+    EXPECT_EQ(At<uint32_t>(bytes, 8), 1u);     // particles
+    EXPECT_EQ(At<uint32_t>(bytes, 12), 3u);    // points
     EXPECT_EQ(At<uint32_t>(bytes, 16), 0x7Fu); // every data kind
     const size_t second = 20 + 72;
     EXPECT_EQ(At<uint32_t>(bytes, second), 1u);
-    EXPECT_EQ(At<float>(bytes, second + 8), 2.0f);    // location y
-    EXPECT_EQ(At<float>(bytes, second + 20), 0.2f);   // velocity y
-    EXPECT_EQ(At<float>(bytes, second + 40), 1.0f);   // rotation's fourth
-    EXPECT_EQ(At<float>(bytes, second + 56), 1.0f);   // size
+    EXPECT_EQ(At<float>(bytes, second + 8), 2.0f);  // location y
+    EXPECT_EQ(At<float>(bytes, second + 20), 0.2f); // velocity y
+    EXPECT_EQ(At<float>(bytes, second + 40), 1.0f); // rotation's fourth
+    EXPECT_EQ(At<float>(bytes, second + 56), 1.0f); // size
     // Times: position w 0.5 > 0 gives (v.w - p.w + t, v.w, p.w + t).
     EXPECT_EQ(At<float>(bytes, second + 60), 5.0f - 0.5f + 2.0f);
     EXPECT_EQ(At<float>(bytes, second + 64), 5.0f);
@@ -197,14 +197,14 @@ TEST(BlenderPointCacheTest, ReadsDataKindSubsetsAndRefusesOthers)
         std::string bytes;
         bool result;
     } cases[] = {
-        {"index, location, velocity", BphysFile(1, 2, 0x7, points), true},
-        {"short", BphysFile(1, 3, 0x7, points), false},
-        {"huge count", BphysFile(1, 0xFFFFFFFF, 0x7F, points), false},
-        {"compressed", BphysFile(1 | 0x10000, 2, 0x7, points), false},
-        {"cloth", BphysFile(3, 2, 0x7, points), false},
-        {"unknown data kind", BphysFile(1, 2, 0x87, points), false},
-        {"no data kinds, many points", BphysFile(1, 10000000, 0, points), false},
-        {"the one-byte header", std::string("BPHYSICS\x01", 9) + points, false},
+            {"index, location, velocity", BphysFile(1, 2, 0x7, points), true},
+            {"short", BphysFile(1, 3, 0x7, points), false},
+            {"huge count", BphysFile(1, 0xFFFFFFFF, 0x7F, points), false},
+            {"compressed", BphysFile(1 | 0x10000, 2, 0x7, points), false},
+            {"cloth", BphysFile(3, 2, 0x7, points), false},
+            {"unknown data kind", BphysFile(1, 2, 0x87, points), false},
+            {"no data kinds, many points", BphysFile(1, 10000000, 0, points), false},
+            {"the one-byte header", std::string("BPHYSICS\x01", 9) + points, false},
     };
     TempFolder folder;
     for (const Case& c : cases) {

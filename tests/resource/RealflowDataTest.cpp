@@ -6,6 +6,8 @@
 
 #include "core/system/Stream.h"
 
+#include "StreamBytes.h"
+
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -85,17 +87,17 @@ TEST(RealflowDataTest, BadIdsAndFrameIndicesAreContained)
 TEST(RealflowDataTest, EvaluationIsLinearAtTheEndsAndCatmullRomBetween)
 {
     const RealflowKey keys[4] = {
-        {{0, 0, 0}, 0.0f, 1}, {{1, 0, 0}, 0.04f, 1}, {{4, 0, 0}, 0.08f, 1}, {{5, 2, 0}, 0.12f, 1}};
+            {{0, 0, 0}, 0.0f, 1}, {{1, 0, 0}, 0.04f, 1}, {{4, 0, 0}, 0.08f, 1}, {{5, 2, 0}, 0.12f, 1}};
     struct Case {
         float time;
         float x;
     } cases[] = {
-        {-1.0f, 0.0f},
-        {0.02f, 0.5f},  // first segment: linear
-        // inner segment at u = 0.5: Catmull-Rom through 0, 1, 4, 5
-        {0.06f, 0.0f * -0.0625f + 1.0f * 0.5625f + 4.0f * 0.5625f + 5.0f * -0.0625f},
-        {0.1f, 4.5f},   // last segment: linear
-        {0.2f, 5.0f},
+            {-1.0f, 0.0f},
+            {0.02f, 0.5f}, // first segment: linear
+            // inner segment at u = 0.5: Catmull-Rom through 0, 1, 4, 5
+            {0.06f, 0.0f * -0.0625f + 1.0f * 0.5625f + 4.0f * 0.5625f + 5.0f * -0.0625f},
+            {0.1f, 4.5f}, // last segment: linear
+            {0.2f, 5.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
@@ -114,10 +116,8 @@ TEST(RealflowDataTest, OptimiseThinsSmoothTracks)
         // Id 1 moves along a gentle curve; id 2 exists in the first half only.
         std::vector<std::pair<int32_t, float>> particles = {{1, std::sin(f * 0.05f) * 10.0f}};
         if (f < frames / 2) particles.push_back({2, float(f)});
-        if (f == 0)
-            data.Init(Frame(particles), frames);
-        else
-            data.AddFrame(Frame(particles), f);
+        if (f == 0) data.Init(Frame(particles), frames);
+        else data.AddFrame(Frame(particles), f);
     }
     data.Optimise();
     ASSERT_EQ(data.GetNumTracks(), 2);
@@ -134,18 +134,6 @@ TEST(RealflowDataTest, OptimiseThinsSmoothTracks)
     EXPECT_FLOAT_EQ(data.m_latestKeyTime, (frames - 1) * 0.04f);
 }
 
-std::string Bytes(const std::vector<int32_t>& words)
-{
-    return std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4);
-}
-
-bool Load(RealflowData& data, const std::string& bytes)
-{
-    Tessarine::Core::MemStream stream;
-    stream.Open(const_cast<char*>(bytes.data()), bytes.size(), false);
-    return data.LoadCache(stream);
-}
-
 TEST(RealflowDataTest, CacheRoundTripsAndRefusesDamagedFiles)
 {
     RealflowData data;
@@ -159,7 +147,7 @@ TEST(RealflowDataTest, CacheRoundTripsAndRefusesDamagedFiles)
     ASSERT_EQ(bytes.size(), 16u + 2 * 4 + (2 + 3) * 20u);
 
     RealflowData back;
-    ASSERT_TRUE(Load(back, bytes));
+    ASSERT_TRUE(LoadBytes(back, bytes, &RealflowData::LoadCache));
     EXPECT_EQ(back.m_numFrames, 3);
     ASSERT_EQ(back.GetNumTracks(), 2);
     for (int t = 0; t < 2; ++t) {
@@ -174,19 +162,19 @@ TEST(RealflowDataTest, CacheRoundTripsAndRefusesDamagedFiles)
         std::string bytes;
         bool logged;
     } cases[] = {
-        {"wrong magic", Bytes({987934, 1, 0, 0}), false},
-        {"wrong version", Bytes({987933, 2, 0, 0}), false},
-        {"short header", bytes.substr(0, 10), false},
-        {"negative track count", Bytes({987933, 1, -1, 3}), true},
-        {"huge track count", Bytes({987933, 1, 0x7FFFFFFF, 3, 0}), true},
-        {"negative key count", Bytes({987933, 1, 1, 3, -2}), true},
-        {"huge key count", Bytes({987933, 1, 1, 3, 0x10000000}), true},
-        {"truncated keys", bytes.substr(0, bytes.size() - 1), true},
+            {"wrong magic", Words({987934, 1, 0, 0}), false},
+            {"wrong version", Words({987933, 2, 0, 0}), false},
+            {"short header", bytes.substr(0, 10), false},
+            {"negative track count", Words({987933, 1, -1, 3}), true},
+            {"huge track count", Words({987933, 1, 0x7FFFFFFF, 3, 0}), true},
+            {"negative key count", Words({987933, 1, 1, 3, -2}), true},
+            {"huge key count", Words({987933, 1, 1, 3, 0x10000000}), true},
+            {"truncated keys", bytes.substr(0, bytes.size() - 1), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        EXPECT_FALSE(Load(back, c.bytes));
+        EXPECT_FALSE(LoadBytes(back, c.bytes, &RealflowData::LoadCache));
         EXPECT_EQ(log.Count(1) > 0, c.logged);
         EXPECT_EQ(back.GetNumTracks(), 2); // what was loaded stays
     }

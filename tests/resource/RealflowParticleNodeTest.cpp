@@ -24,8 +24,8 @@ TEST(RealflowParticleNodeTest, SixEnvelopesAfterTheNodesOwn)
     const struct {
         const char* name;
         float value;
-    } expected[] = {{"Speed", 1.0f},         {"Particle Size", 1.0f},   {"Particle Alpha", 1.0f},
-                    {"Scale Factor", 1.0f},  {"Anim Start Time", 0.0f}, {"Anim End Time", 10.0f}};
+    } expected[] = {{"Speed", 1.0f},        {"Particle Size", 1.0f},   {"Particle Alpha", 1.0f},
+                    {"Scale Factor", 1.0f}, {"Anim Start Time", 0.0f}, {"Anim End Time", 10.0f}};
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(std::string(list[n + i]->GetName()), expected[i].name);

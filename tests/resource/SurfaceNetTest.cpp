@@ -6,6 +6,8 @@
 
 #include "core/system/Stream.h"
 
+#include "StreamBytes.h"
+
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +61,7 @@ TEST(SurfaceNetTest, TablesAndPacking)
     EXPECT_EQ(0, std::memcmp(SurfaceNetMesher::EdgeCorners(), expected, sizeof(expected)));
     EXPECT_EQ(SurfaceNetMesher::EdgeMasks()[0], 0);
     EXPECT_EQ(SurfaceNetMesher::EdgeMasks()[255], 0);
-    EXPECT_EQ(SurfaceNetMesher::EdgeMasks()[1], 0x7);      // corner 0 alone: its three edges
+    EXPECT_EQ(SurfaceNetMesher::EdgeMasks()[1], 0x7);     // corner 0 alone: its three edges
     EXPECT_EQ(SurfaceNetMesher::EdgeMasks()[0x0F], 0xD4); // bottom face: the four edges along z
 
     const uint8_t flat[8] = {0, 255, 255, 0, 0, 0, 255, 0};
@@ -127,18 +129,27 @@ TEST(SurfaceNetTest, FacesAndSmoothingStopAtTheGridsFaces)
         uint32_t triangles;
         bool smoothed;
     } cases[] = {
-        {"isolated cell", {BakedSurfaceNet::PackCell(2, 2, 2, 1)}, 0, false},
-        // A square of cells on the lower face y = 0: vertices, no faces, no
-        // smoothing.
-        {"lower face", {BakedSurfaceNet::PackCell(1, 0, 1, 1), BakedSurfaceNet::PackCell(0, 0, 1, 1),
-                        BakedSurfaceNet::PackCell(0, 0, 0, 1), BakedSurfaceNet::PackCell(1, 0, 0, 1)}, 0, false},
-        // On the upper face x = 3: one quad across x, no smoothing.
-        {"upper face", {BakedSurfaceNet::PackCell(3, 2, 2, 1), BakedSurfaceNet::PackCell(3, 1, 2, 1),
-                        BakedSurfaceNet::PackCell(3, 1, 1, 1), BakedSurfaceNet::PackCell(3, 2, 1, 1)}, 2, false},
-        // Inside the grid: the same quad, and every cell moves towards its
-        // two neighbours.
-        {"inner square", {BakedSurfaceNet::PackCell(2, 2, 2, 1), BakedSurfaceNet::PackCell(2, 1, 2, 1),
-                          BakedSurfaceNet::PackCell(2, 1, 1, 1), BakedSurfaceNet::PackCell(2, 2, 1, 1)}, 2, true},
+            {"isolated cell", {BakedSurfaceNet::PackCell(2, 2, 2, 1)}, 0, false},
+            // A square of cells on the lower face y = 0: vertices, no faces, no
+            // smoothing.
+            {"lower face",
+             {BakedSurfaceNet::PackCell(1, 0, 1, 1), BakedSurfaceNet::PackCell(0, 0, 1, 1),
+              BakedSurfaceNet::PackCell(0, 0, 0, 1), BakedSurfaceNet::PackCell(1, 0, 0, 1)},
+             0,
+             false},
+            // On the upper face x = 3: one quad across x, no smoothing.
+            {"upper face",
+             {BakedSurfaceNet::PackCell(3, 2, 2, 1), BakedSurfaceNet::PackCell(3, 1, 2, 1),
+              BakedSurfaceNet::PackCell(3, 1, 1, 1), BakedSurfaceNet::PackCell(3, 2, 1, 1)},
+             2,
+             false},
+            // Inside the grid: the same quad, and every cell moves towards its
+            // two neighbours.
+            {"inner square",
+             {BakedSurfaceNet::PackCell(2, 2, 2, 1), BakedSurfaceNet::PackCell(2, 1, 2, 1),
+              BakedSurfaceNet::PackCell(2, 1, 1, 1), BakedSurfaceNet::PackCell(2, 2, 1, 1)},
+             2,
+             true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,25 +177,6 @@ TEST(SurfaceNetTest, FacesAndSmoothingStopAtTheGridsFaces)
     EXPECT_EQ(mesher.m_numVertices, 0u);
 }
 
-std::string Saved(const BakedSurfaceNet& net)
-{
-    Tessarine::Core::MemStream stream;
-    EXPECT_TRUE(net.Save(stream));
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
-}
-
-bool Load(BakedSurfaceNet& net, const std::string& bytes)
-{
-    Tessarine::Core::MemStream stream;
-    stream.Open(const_cast<char*>(bytes.data()), bytes.size(), false);
-    return net.Load(stream);
-}
-
-std::string Words(std::vector<int32_t> words, const std::string& tail = "")
-{
-    return std::string(reinterpret_cast<const char*>(words.data()), words.size() * 4) + tail;
-}
-
 TEST(SurfaceNetTest, FileRoundTripsAndRefusesDamagedVariants)
 {
     BakedSurfaceNet net = NetOf({BakedSurfaceNet::PackCell(1, 1, 1, 1), BakedSurfaceNet::PackCell(2, 1, 1, 3),
@@ -193,13 +185,13 @@ TEST(SurfaceNetTest, FileRoundTripsAndRefusesDamagedVariants)
     net.m_frames = {{0, 2}, {2, 1}};
     net.m_numFrames = 2;
     net.m_largestFrame = 99; // recomputed on save
-    const std::string plain = Saved(net);
+    const std::string plain = SavedBytes(net);
     ASSERT_EQ(plain.size(), 36u + 2 * 8 + 3 * 4);
     BakedSurfaceNet back;
-    ASSERT_TRUE(Load(back, plain));
+    ASSERT_TRUE(LoadBytes(back, plain, &BakedSurfaceNet::Load));
     EXPECT_EQ(back.m_largestFrame, 2);
     EXPECT_EQ(back.m_shades, (std::vector<uint8_t>{255, 255, 255})); // none in the file: white
-    EXPECT_EQ(Saved(back), plain);
+    EXPECT_EQ(SavedBytes(back), plain);
     EXPECT_EQ(back.GetFrameAtTime(-1.0f), 0);
     EXPECT_EQ(back.GetFrameAtTime(1.0f / 30.0f + 1e-4f), 1);
     EXPECT_EQ(back.GetFrameAtTime(100.0f), 1);
@@ -209,10 +201,10 @@ TEST(SurfaceNetTest, FileRoundTripsAndRefusesDamagedVariants)
 
     net.m_shades = {10, 20, 30};
     net.m_hasShades = true;
-    const std::string shaded = Saved(net);
-    ASSERT_TRUE(Load(back, shaded));
+    const std::string shaded = SavedBytes(net);
+    ASSERT_TRUE(LoadBytes(back, shaded, &BakedSurfaceNet::Load));
     EXPECT_EQ(back.m_shades, net.m_shades);
-    EXPECT_EQ(Saved(back), shaded);
+    EXPECT_EQ(SavedBytes(back), shaded);
 
     const std::string cell = Words({1 | (1 << 8) | (1 << 16) | (1 << 24)});
     struct Case {
@@ -220,28 +212,28 @@ TEST(SurfaceNetTest, FileRoundTripsAndRefusesDamagedVariants)
         std::string bytes;
         const char* message;
     } cases[] = {
-        {"version 1", Words({1, 0, 30, 4, 4, 4, 0, 0, 0}), "Bad baked particle animation version"},
-        {"version 3", Words({3, 0, 30, 4, 4, 4, 0, 0, 0}), "Bad baked particle animation version"},
-        {"short header", Words({2, 0, 30}), "shorter than its header"},
-        {"grid size 0", Words({2, 0, 30, 0, 4, 4, 0, 0, 0}), "grid size"},
-        {"grid size 257", Words({2, 0, 30, 4, 257, 4, 0, 0, 0}), "grid size"},
-        {"negative frames", Words({2, -1, 30, 4, 4, 4, 0, 0, 0}), "counts"},
-        {"shade word", Words({2, 1, 30, 4, 4, 4, 1, 1, 5, 0, 1}, cell), "counts"},
-        {"huge cell count", Words({2, 1, 30, 4, 4, 4, 1, 0x7FFFFFFF, 0, 0, 1}, cell), "shorter than its counts"},
-        {"range past the cells", Words({2, 1, 30, 4, 4, 4, 1, 1, 0, 0, 2}, cell + cell), "frame range"},
-        {"negative first cell", Words({2, 1, 30, 4, 4, 4, 1, 1, 0, -1, 1}, cell), "frame range"},
-        {"cell outside the grid", Words({2, 1, 30, 4, 1, 4, 1, 1, 0, 0, 1}, cell), "cell outside the grid"},
+            {"version 1", Words({1, 0, 30, 4, 4, 4, 0, 0, 0}), "Bad baked particle animation version"},
+            {"version 3", Words({3, 0, 30, 4, 4, 4, 0, 0, 0}), "Bad baked particle animation version"},
+            {"short header", Words({2, 0, 30}), "shorter than its header"},
+            {"grid size 0", Words({2, 0, 30, 0, 4, 4, 0, 0, 0}), "grid size"},
+            {"grid size 257", Words({2, 0, 30, 4, 257, 4, 0, 0, 0}), "grid size"},
+            {"negative frames", Words({2, -1, 30, 4, 4, 4, 0, 0, 0}), "counts"},
+            {"shade word", Words({2, 1, 30, 4, 4, 4, 1, 1, 5, 0, 1}) + cell, "counts"},
+            {"huge cell count", Words({2, 1, 30, 4, 4, 4, 1, 0x7FFFFFFF, 0, 0, 1}) + cell, "shorter than its counts"},
+            {"range past the cells", Words({2, 1, 30, 4, 4, 4, 1, 1, 0, 0, 2}) + cell + cell, "frame range"},
+            {"negative first cell", Words({2, 1, 30, 4, 4, 4, 1, 1, 0, -1, 1}) + cell, "frame range"},
+            {"cell outside the grid", Words({2, 1, 30, 4, 1, 4, 1, 1, 0, 0, 1}) + cell, "cell outside the grid"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        EXPECT_FALSE(Load(back, c.bytes));
+        EXPECT_FALSE(LoadBytes(back, c.bytes, &BakedSurfaceNet::Load));
         EXPECT_TRUE(log.Contains(c.message));
         EXPECT_EQ(back.m_numFrames, 2); // what was loaded stays
     }
     // A header whose largest frame is too small: the ranges decide, so the
     // mesher's arrays hold the frame.
-    ASSERT_TRUE(Load(back, Words({2, 1, 30, 4, 4, 4, 0, 2, 0, 0, 2}, cell + cell)));
+    ASSERT_TRUE(LoadBytes(back, Words({2, 1, 30, 4, 4, 4, 0, 2, 0, 0, 2}) + cell + cell, &BakedSurfaceNet::Load));
     EXPECT_EQ(back.m_largestFrame, 2);
 }
 
