@@ -167,7 +167,9 @@ bool BakedLightmapAnimation::Load(Core::Stream& stream)
 
 bool BakedLightmapAnimation::Decode(float time, uint8_t* output, float* transform)
 {
-    if (m_numFrames <= 0 || m_frames.empty()) return false;
+    // Nothing to show before Finalize or Load, or after an Init for another
+    // size.
+    if (m_numFrames <= 0 || size_t(m_numFrames) > m_frames.size() || m_tiles.size() != GetNumTiles()) return false;
     const double scaled = double(m_frameRate) * double(std::max(time, 0.0f));
     // Past the last frame the last one shows (and its transform).
     const int32_t f = scaled < double(m_numFrames - 1) ? int32_t(std::max(scaled, 0.0)) : m_numFrames - 1;

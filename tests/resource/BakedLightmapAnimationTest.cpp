@@ -155,6 +155,11 @@ TEST(BakedLightmapAnimationTest, FileRoundTripsAndTransformsClampToTheLastFrame)
     EXPECT_EQ(transform[12], 0.0f);
     back.m_frameRate = 10;
 
+    // Started again for a larger image: nothing decodes until finalized.
+    anim.Init(64, 64, 10);
+    std::vector<uint8_t> larger(64 * 64);
+    EXPECT_FALSE(anim.Decode(0.0f, larger.data(), nullptr));
+
     BakedLightmapAnimation empty;
     EXPECT_FALSE(empty.Decode(0.0f, out.data(), transform));
 
