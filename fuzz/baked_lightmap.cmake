@@ -1,0 +1,1 @@
+tess_fuzz(baked_lightmap LIBS tess_resource)

@@ -1,0 +1,1 @@
+tess_fuzz(baked_particles LIBS tess_resource)

@@ -1,0 +1,1 @@
+tess_fuzz(cube_lut LIBS tess_resource)

@@ -1,0 +1,1 @@
+tess_fuzz(ies_profile LIBS tess_resource)

@@ -1,0 +1,1 @@
+tess_fuzz(particle_files LIBS tess_resource)

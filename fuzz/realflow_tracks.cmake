@@ -1,0 +1,1 @@
+tess_fuzz(realflow_tracks LIBS tess_resource)

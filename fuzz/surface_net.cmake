@@ -1,0 +1,1 @@
+tess_fuzz(surface_net LIBS tess_resource)

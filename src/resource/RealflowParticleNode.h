@@ -1,0 +1,47 @@
+#pragma once
+// The scene node that carries a RealFlow track set and the animated
+// settings with which it plays back as particles. It holds data only: the
+// renderer's subclass evaluates the tracks and draws them.
+
+#include "core/system/DynamicArray.h"
+#include "scenegraph/Node.h"
+
+#include <cstdint>
+
+namespace Tessarine::TessarineResource {
+
+class RealflowData;
+
+// One playback of the track set, advanced by the renderer's subclass.
+struct RealflowPlaybackInstance {
+    float m_time = 0.0f;
+};
+
+class RealflowParticleNode : public Scenegraph::Node {
+public:
+    static constexpr uint32_t kPrime = 233;
+    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+
+    RealflowParticleNode();
+    ~RealflowParticleNode() override;
+
+    uint32_t GetTypeId() const override;
+    // Node's envelopes, then the six of this node in the order declared.
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // Node's copy, then the track set (shared, not copied).
+    void CopyTo(Scenegraph::BaseNode* destination) override;
+
+    RealflowData* m_data = nullptr; // owned by the RealFlow resource
+    Scenegraph::Envelope m_speed;
+    Scenegraph::Envelope m_particleSize;
+    Scenegraph::Envelope m_particleAlpha;
+    Scenegraph::Envelope m_scaleFactor;
+    Scenegraph::Envelope m_animStartTime;
+    Scenegraph::Envelope m_animEndTime;
+    float m_particleColours[3][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}};
+    int32_t m_instanceLimit = 30;
+    int32_t m_particleStep = 10; // every n-th track plays; below 2 acts as 1
+    DynamicArray<RealflowPlaybackInstance> m_instances;
+};
+
+} // namespace Tessarine::TessarineResource
