@@ -16,6 +16,10 @@ namespace Tessarine::TessarineResource {
 class BaseObjectLoaderHandler;
 class ObjFile;
 class ObjectLayer;
+struct CurveList;
+struct LwoLayer;
+struct LwoObject;
+struct LwoPolygonChunk;
 
 namespace ObjectLoadHelpers {
 
@@ -62,6 +66,14 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
 // Appends the faces of one OBJ group to the list.
 void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file, uint32_t groupIndex,
                      LoadPoint* points, uint32_t numPoints, bool noWeld, bool flipV, bool flipZ);
+
+// Appends the polygons of one polygon chunk of a LightWave layer; the
+// points carry their per-point map values already.
+void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoObject& object, const LwoLayer& lwLayer,
+                              const LwoPolygonChunk& chunk, LoadPoint* points, int32_t groupNumber, bool noWeld);
+// Curves of the chunk's polygons of four or more corners; false (and the
+// list left empty) when there are none.
+bool BuildCurves(CurveList& curves, const LwoLayer& lwLayer, const LwoPolygonChunk& chunk);
 
 void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* points, BaseObjectLoaderHandler* handler,
                         int32_t& maxWeights);
