@@ -2,10 +2,10 @@
 
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
+#include "core/system/StringUtils.h"
 #include "resource/ObjectLayer.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <array>
@@ -70,15 +70,6 @@ bool Fits(const std::string& path, uint64_t needed, uint64_t size)
     if (needed <= size) return true;
     TESS_LOG(2, kSource, "") << "Error: point cache " << path << " is shorter than its counts say";
     return false;
-}
-
-bool EndsWithNoCase(const std::string& text, const char* suffix)
-{
-    const size_t n = std::strlen(suffix);
-    if (text.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(uint8_t(text[text.size() - n + i])) != suffix[i]) return false;
-    return true;
 }
 
 void Normalise(float v[3])
@@ -168,43 +159,34 @@ void MDDFile::SetFrames(const std::vector<float>& times)
 
 bool MDDFile::Load(const std::string& path)
 {
-    if (EndsWithNoCase(path, ".mddopt")) return LoadOptimised(path);
-    std::vector<uint8_t> bytes;
-    if (!ReadWhole(path, bytes) || bytes.size() < 8) return false;
-    const int32_t frames = int32_t(Big32(&bytes[0]));
-    const int32_t points = int32_t(Big32(&bytes[4]));
-    if (frames <= 0 || points <= 0) return false;
-    const uint64_t values = uint64_t(frames) * uint64_t(points) * 3;
-    if (!Fits(path, 8 + 4 * uint64_t(frames) + 4 * values, bytes.size())) return false;
-
-    std::vector<float> times(static_cast<size_t>(frames));
-    for (int32_t i = 0; i < frames; ++i) times[size_t(i)] = AsFloat(Big32(&bytes[8 + 4 * size_t(i)]));
-    const uint8_t* data = &bytes[8 + 4 * size_t(frames)];
-    m_positions.resize(size_t(values));
-    for (size_t i = 0; i < m_positions.size(); ++i) m_positions[i] = AsFloat(Big32(data + 4 * i));
-    m_numFrames = frames;
-    m_numPoints = points;
-    SetFrames(times);
-    m_path = path;
-    return CreateGPUData();
+    const size_t n = std::strlen(".mddopt");
+    if (path.size() >= n && Core::CompareNoCase(path.substr(path.size() - n), ".mddopt") == 0)
+        return LoadOptimised(path);
+    return Read(path, false);
 }
 
-bool MDDFile::LoadOptimised(const std::string& path)
+bool MDDFile::LoadOptimised(const std::string& path) { return Read(path, true); }
+
+// MDD files are big-endian with float positions, the optimised form
+// little-endian with half-precision ones.
+bool MDDFile::Read(const std::string& path, bool optimised)
 {
     std::vector<uint8_t> bytes;
     if (!ReadWhole(path, bytes) || bytes.size() < 8) return false;
-    const int32_t frames = int32_t(Little32(&bytes[0]));
-    const int32_t points = int32_t(Little32(&bytes[4]));
+    auto word = [&](const uint8_t* p) { return optimised ? Little32(p) : Big32(p); };
+    const int32_t frames = int32_t(word(&bytes[0]));
+    const int32_t points = int32_t(word(&bytes[4]));
     if (frames <= 0 || points <= 0) return false;
     const uint64_t values = uint64_t(frames) * uint64_t(points) * 3;
-    if (!Fits(path, 8 + 4 * uint64_t(frames) + 2 * values, bytes.size())) return false;
+    if (!Fits(path, 8 + 4 * uint64_t(frames) + (optimised ? 2 : 4) * values, bytes.size())) return false;
 
     std::vector<float> times(static_cast<size_t>(frames));
-    for (int32_t i = 0; i < frames; ++i) times[size_t(i)] = AsFloat(Little32(&bytes[8 + 4 * size_t(i)]));
+    for (int32_t i = 0; i < frames; ++i) times[size_t(i)] = AsFloat(word(&bytes[8 + 4 * size_t(i)]));
     const uint8_t* data = &bytes[8 + 4 * size_t(frames)];
     m_positions.resize(size_t(values));
     for (size_t i = 0; i < m_positions.size(); ++i)
-        m_positions[i] = HalfToFloat(uint16_t(data[2 * i] | data[2 * i + 1] << 8));
+        m_positions[i] =
+                optimised ? HalfToFloat(uint16_t(data[2 * i] | data[2 * i + 1] << 8)) : AsFloat(Big32(data + 4 * i));
     m_numFrames = frames;
     m_numPoints = points;
     SetFrames(times);

@@ -71,6 +71,7 @@ public:
     std::vector<float> m_positions; // frame-major, 3 per point
 
 private:
+    bool Read(const std::string& path, bool optimised);
     void SetFrames(const std::vector<float>& times);
 };
 

@@ -3,6 +3,7 @@
 
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
+#include "core/system/StringUtils.h"
 #include "resource/BaseMorph.h"
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/LayerCurves.h"
@@ -17,7 +18,6 @@
 #include "resource/lightwave/LwoObject.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace Tessarine::TessarineResource {
@@ -70,13 +70,7 @@ bool LightWaveMemoryCallback(const char*, int32_t request, uint8_t** data, uint6
     return true;
 }
 
-bool SameNoCase(const std::string& a, const char* b)
-{
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
-    return i == a.size() && !b[i];
-}
+bool SameNoCase(const std::string& a, const char* b) { return Core::CompareNoCase(a, b) == 0; }
 
 bool IsPerPointSpecial(const std::string& name)
 {

@@ -2,6 +2,7 @@
 // helpers.
 
 #include "core/math/Matrix44.h"
+#include "core/system/StringUtils.h"
 #include "resource/LayerCurves.h"
 #include "resource/LoadDiagnostics.h"
 #include "resource/Material.h"
@@ -12,7 +13,6 @@
 #include "resource/SubMaterial.h"
 #include "resource/lightwave/LwoObject.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -29,13 +29,7 @@ void Normalise(float v[3])
         for (int k = 0; k < 3; ++k) v[k] /= length;
 }
 
-bool SameNoCase(const std::string& a, const char* b)
-{
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
-    return i == a.size() && !b[i];
-}
+bool SameNoCase(const std::string& a, const char* b) { return Core::CompareNoCase(a, b) == 0; }
 
 const LwoVertexMap* MapOf(const VertexMapNode* node) { return static_cast<const LwoVertexMap*>(node->m_map); }
 
@@ -326,47 +320,21 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
             Normalise(point->m_corners->m_bitangent);
         }
 
-        if (written >= list.m_polygons.size() || cornerOffset + n > list.GetCornerCapacity()) {
+        LoadPolygon* out = nullptr;
+        if (!BeginListPolygon(list, written, cornerOffset, n, out)) {
             overflow = true;
             continue;
         }
-        LoadPolygon& out = list.m_polygons[written];
-        out = LoadPolygon();
-        out.m_pointIndices = &list.m_pointIndexPool[cornerOffset];
-        out.m_vertexIds = &list.m_vertexIdPool[cornerOffset];
-        out.m_instances = &list.m_instancePool[cornerOffset];
-        out.m_reserved = &list.m_reservedPool[cornerOffset];
-        out.m_numVertices = n;
-        out.m_sourcePolygon = &polygon;
-        out.m_material = material;
-        out.m_materialSlot = materialSlot;
+        out->m_sourcePolygon = &polygon;
+        out->m_material = material;
+        out->m_materialSlot = materialSlot;
         for (uint32_t i = 0; i < n; ++i) {
-            LoadPoint& point = *corners[i];
-            const PointCorner& recent = *point.m_corners;
-            VertexInstance candidate = {};
-            std::memcpy(candidate.m_normal, recent.m_normal, sizeof(candidate.m_normal));
-            std::memcpy(candidate.m_uv, recent.m_uv, sizeof(candidate.m_uv));
-            std::memcpy(candidate.m_colour, recent.m_colour, sizeof(candidate.m_colour));
-            candidate.m_groupNumber = groupNumber;
-            candidate.m_smoothingGroup = polygon.m_smoothingGroup;
-            candidate.m_materialSlot = materialSlot;
-            VertexInstance* instance = nullptr;
-            if (!noWeld)
-                for (VertexInstance* v = point.m_instances; v && !instance; v = v->m_next)
-                    if (VertexInstance::Equals(*v, candidate)) instance = v;
-            if (!instance) {
-                instance = scratch->AllocateVertexInstance();
-                *instance = candidate;
-                instance->m_poolIndex = scratch->GetNumVertexInstances() - 1;
-                instance->m_polygonNumber = int32_t(written);
-                instance->m_point = &point;
-                instance->m_next = point.m_instances;
-                point.m_instances = instance;
-            }
-            out.m_pointIndices[i] = int32_t(source.m_vertices[polygon.m_firstVertex + i].m_point);
-            out.m_vertexIds[i] = instance->m_poolIndex;
-            out.m_instances[i] = instance;
-            out.m_reserved[i] = 0;
+            VertexInstance* instance = AddCornerInstance(*corners[i], groupNumber, polygon.m_smoothingGroup,
+                                                         materialSlot, noWeld, int32_t(written));
+            out->m_pointIndices[i] = int32_t(source.m_vertices[polygon.m_firstVertex + i].m_point);
+            out->m_vertexIds[i] = instance->m_poolIndex;
+            out->m_instances[i] = instance;
+            out->m_reserved[i] = 0;
         }
         cornerOffset += n;
         ++written;

@@ -2,11 +2,10 @@
 
 #include "core/math/Matrix44.h"
 #include "core/renderer/BaseTexture.h"
+#include "core/system/StringUtils.h"
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/MaterialShadingState.h"
 #include "resource/lightwave/LwoObject.h"
-
-#include <cctype>
 
 namespace Tessarine::TessarineResource {
 
@@ -19,15 +18,6 @@ std::string ChannelImage(const LwoObject& object, const std::vector<std::unique_
         if (texture->m_type == MakeLwoId('I', 'M', 'A', 'P'))
             if (const LwoClip* clip = object.FindClip(texture->m_clip)) return clip->m_name;
     return std::string();
-}
-
-bool IsGridName(const std::string& name)
-{
-    static const char kGrid[] = "grid";
-    if (name.size() != 4) return false;
-    for (size_t i = 0; i < 4; ++i)
-        if (std::tolower(uint8_t(name[i])) != kGrid[i]) return false;
-    return true;
 }
 
 } // namespace
@@ -97,7 +87,7 @@ void MaterialShadingState::FromLightWaveSurface(const LwoSurface& surface, const
         placement.m[3][2] = mapping.m_centre[2];
         m_mappingMatrix = Core::MatrixInverse(nullptr, placement);
         m_proceduralValue = procedural.m_values[0];
-        if (IsGridName(procedural.m_function)) {
+        if (Core::CompareNoCase(procedural.m_function, "GRID") == 0) {
             m_proceduralKind = 1;
             const std::vector<uint8_t>& data = procedural.m_functionData;
             if (data.size() >= 4)

@@ -104,6 +104,7 @@ void ReadPolygonTags(LwoObject& object, LwoLayer& layer, uint64_t end)
     while (c.m_position + 4 <= end) {
         const uint64_t polygon = uint64_t(c.VX()) + layer.m_polygons.m_offset;
         const uint32_t tag = c.U2() + object.m_tags.m_offset;
+        if (c.m_position > end) break; // a pair cut off by the chunk's end
         if (polygon >= polygons.size()) continue;
         if (type == MakeLwoId('S', 'U', 'R', 'F')) polygons[polygon].m_tag = tag;
         else if (type == MakeLwoId('P', 'A', 'R', 'T')) polygons[polygon].m_partTag = int32_t(tag);

@@ -3,11 +3,11 @@
 // projections.
 
 #include "core/math/Matrix44.h"
+#include "core/system/StringUtils.h"
 #include "resource/lightwave/LwoCursor.h"
 #include "resource/lightwave/LwoObject.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace Tessarine::TessarineResource {
@@ -233,14 +233,6 @@ LwoPlugin ReadShaderPlugin(LwoCursor& c, uint64_t end)
     return plugin;
 }
 
-bool EqualsNoCase(const std::string& a, const char* b)
-{
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
-    return i == a.size() && !b[i];
-}
-
 struct NodeRecord {
     std::unique_ptr<LwoTexture> m_texture;
     std::string m_version;
@@ -276,7 +268,8 @@ struct NodeReader {
 
     void Connect()
     {
-        if (!(m_seen[0] && m_seen[1] && m_seen[2] && m_seen[3]) || !EqualsNoCase(m_connection[1], "Normal")) return;
+        if (!(m_seen[0] && m_seen[1] && m_seen[2] && m_seen[3]) || !Core::CompareNoCase(m_connection[1], "Normal") == 0)
+            return;
         for (NodeRecord& record : m_records) {
             if (record.m_name != m_connection[2] || !record.m_texture) continue;
             record.m_texture->m_channel = MakeLwoId('N', 'R', 'M', 'L');
