@@ -80,7 +80,7 @@ bool IsPerPointSpecial(const std::string& name)
 
 uint32_t PackClamped(const float* rgb, float alpha)
 {
-    auto byte = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f); };
+    auto byte = [](float v) { return v >= 0.0f ? uint32_t(std::min(v, 1.0f) * 255.0f) : 0u; }; // NaN as 0
     return byte(alpha) << 24 | byte(rgb[0]) << 16 | byte(rgb[1]) << 8 | byte(rgb[2]);
 }
 
