@@ -15,6 +15,8 @@ class NodeInput;
 namespace Tessarine::TessarineResource {
 
 class BaseObjectLoaderHandler;
+struct LwoObject;
+struct LwoSurface;
 
 class MaterialShadingState {
 public:
@@ -51,6 +53,9 @@ public:
     // slots (one reference each), every other slot and link cleared,
     // emissiveness 0.
     void InitDefaultTextures(BaseObjectLoaderHandler* handler);
+    // Colour, textures, specularity, alpha and culling of a LightWave
+    // surface; textures load relative to the object's path.
+    void FromLightWaveSurface(const LwoSurface& surface, const LwoObject& object, BaseObjectLoaderHandler* handler);
 
     TextureSlotEntry m_textures[kNumTextureSlots];
     Core::Matrix44 m_mappingMatrix;

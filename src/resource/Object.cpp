@@ -143,8 +143,6 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
     return true;
 }
 
-bool Object::LoadLightWaveFromMemory(const uint8_t*, uint64_t, BaseObjectLoaderHandler*) { return NotBuiltYet("LightWave"); }
-bool Object::LoadLightWave(const std::string&, BaseObjectLoaderHandler*) { return NotBuiltYet("LightWave"); }
 bool Object::LoadCinema4D(const std::string&, BaseObjectLoaderHandler*) { return NotBuiltYet("Cinema 4D"); }
 bool Object::LoadFBX(const std::string&, BaseObjectLoaderHandler*) { return NotBuiltYet("FBX"); }
 bool Object::LoadSVG(const std::string&, BaseObjectLoaderHandler*) { return NotBuiltYet("SVG"); }

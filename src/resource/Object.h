@@ -21,6 +21,8 @@ class Material;
 class ObjectLayer;
 class ObjectLoadTemporaryBuffers;
 class SubMaterial;
+struct LwoLayer;
+struct LwoObject;
 
 class Object : public Core::RefCounter {
 public:
@@ -35,6 +37,10 @@ public:
     virtual bool LoadCinema4D(const std::string& path, BaseObjectLoaderHandler* handler);
     virtual bool LoadFBX(const std::string& path, BaseObjectLoaderHandler* handler);
     virtual bool LoadSVG(const std::string& path, BaseObjectLoaderHandler* handler);
+    // Sub-materials, materials and layers from a read LightWave object,
+    // which is dropped at the end.
+    bool BuildFromLightWave(BaseObjectLoaderHandler* handler);
+    ObjectLayer* BuildLayerFromLightWave(const LwoLayer& lwLayer, BaseObjectLoaderHandler* handler);
     // The texture files of the materials, each once.
     virtual void GetTextureFiles(std::vector<std::string>& files) const;
 
@@ -57,7 +63,7 @@ public:
     bool ReadDOB(Core::Stream& stream, BaseObjectLoaderHandler* handler);
 
     std::string m_name;
-    void* m_lwoObject = nullptr;
+    LwoObject* m_lwoObject = nullptr; // during a LightWave load only
     std::vector<std::unique_ptr<ObjectLayer>> m_layers;
     std::vector<Material*> m_materials;       // one reference each
     std::vector<SubMaterial*> m_subMaterials; // one reference each

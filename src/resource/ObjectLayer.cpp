@@ -4,6 +4,7 @@
 #include "resource/BaseMorph.h"
 #include "resource/BaseObjectLoaderHandler.h"
 #include "resource/BoundingVolumeHierarchy.h"
+#include "resource/LayerCurves.h"
 #include "resource/Material.h"
 #include "resource/MeshGeometry.h"
 #include "resource/Object.h"

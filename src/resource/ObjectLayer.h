@@ -19,6 +19,7 @@ namespace Tessarine::TessarineResource {
 class BaseMorph;
 class BaseObjectLoaderHandler;
 class BoundingVolumeHierarchy;
+struct CurveList;
 class Material;
 class Object;
 class PointLevelAnimation;
@@ -102,6 +103,7 @@ public:
     std::vector<Material*> m_materials;       // not owned
     std::vector<SubMaterial*> m_subMaterials; // one reference each
     std::vector<std::unique_ptr<BaseMorph>> m_morphs;
+    std::vector<std::unique_ptr<CurveList>> m_curves;
     std::string m_uvSetNames[4];
     uint32_t m_diffuseUvChannel = 0;
     uint32_t m_ambientUvChannel = 0;

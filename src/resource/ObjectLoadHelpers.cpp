@@ -13,6 +13,7 @@
 #include "resource/SubdivisionLevel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cfloat>
 #include <cmath>
 
@@ -244,6 +245,45 @@ void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
     layer->SetPolygonData(std::move(data));
 }
 } // namespace
+
+bool BeginListPolygon(PolygonList& list, uint32_t index, uint32_t cornerOffset, uint32_t numCorners,
+                      LoadPolygon*& polygon)
+{
+    if (index >= list.m_polygons.size() || uint64_t(cornerOffset) + numCorners > list.GetCornerCapacity()) return false;
+    polygon = &list.m_polygons[index];
+    *polygon = LoadPolygon();
+    polygon->m_pointIndices = &list.m_pointIndexPool[cornerOffset];
+    polygon->m_vertexIds = &list.m_vertexIdPool[cornerOffset];
+    polygon->m_instances = &list.m_instancePool[cornerOffset];
+    polygon->m_reserved = &list.m_reservedPool[cornerOffset];
+    polygon->m_numVertices = numCorners;
+    return true;
+}
+
+VertexInstance* AddCornerInstance(LoadPoint& point, int32_t groupNumber, int32_t smoothingGroup, int32_t materialSlot,
+                                  bool noWeld, int32_t polygonNumber)
+{
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
+    const PointCorner& recent = *point.m_corners;
+    VertexInstance candidate = {};
+    std::memcpy(candidate.m_normal, recent.m_normal, sizeof(candidate.m_normal));
+    std::memcpy(candidate.m_uv, recent.m_uv, sizeof(candidate.m_uv));
+    std::memcpy(candidate.m_colour, recent.m_colour, sizeof(candidate.m_colour));
+    candidate.m_groupNumber = groupNumber;
+    candidate.m_smoothingGroup = smoothingGroup;
+    candidate.m_materialSlot = materialSlot;
+    if (!noWeld)
+        for (VertexInstance* v = point.m_instances; v; v = v->m_next)
+            if (VertexInstance::Equals(*v, candidate)) return v;
+    VertexInstance* instance = scratch->AllocateVertexInstance();
+    *instance = candidate;
+    instance->m_poolIndex = scratch->GetNumVertexInstances() - 1;
+    instance->m_polygonNumber = polygonNumber;
+    instance->m_point = &point;
+    instance->m_next = point.m_instances;
+    point.m_instances = instance;
+    return instance;
+}
 
 int ComparePolygonMaterial(const LoadPolygon& a, const LoadPolygon& b)
 {

@@ -16,6 +16,10 @@ namespace Tessarine::TessarineResource {
 class BaseObjectLoaderHandler;
 class ObjFile;
 class ObjectLayer;
+struct CurveList;
+struct LwoLayer;
+struct LwoObject;
+struct LwoPolygonChunk;
 
 namespace ObjectLoadHelpers {
 
@@ -59,9 +63,26 @@ void BuildMeshes(LoadPoint* points, uint32_t numPoints, PolygonList& list, uint3
                  BaseObjectLoaderHandler* handler, uint32_t levelNumber, uint8_t key, bool withEdgeQuads,
                  uint32_t& triangleCounter);
 
+// The shared last steps of the polygon converters: the list's polygon at
+// the index with its corner arrays at the corner offset (false when the
+// list has no room), and the vertex instance of a point's most recent
+// corner, an equal one of the point reused unless noWeld.
+bool BeginListPolygon(PolygonList& list, uint32_t index, uint32_t cornerOffset, uint32_t numCorners,
+                      LoadPolygon*& polygon);
+VertexInstance* AddCornerInstance(LoadPoint& point, int32_t groupNumber, int32_t smoothingGroup, int32_t materialSlot,
+                                  bool noWeld, int32_t polygonNumber);
+
 // Appends the faces of one OBJ group to the list.
 void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file, uint32_t groupIndex,
                      LoadPoint* points, uint32_t numPoints, bool noWeld, bool flipV, bool flipZ);
+
+// Appends the polygons of one polygon chunk of a LightWave layer; the
+// points carry their per-point map values already.
+void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoObject& object, const LwoLayer& lwLayer,
+                              const LwoPolygonChunk& chunk, LoadPoint* points, int32_t groupNumber, bool noWeld);
+// Curves of the chunk's polygons of four or more corners; false (and the
+// list left empty) when there are none.
+bool BuildCurves(CurveList& curves, const LwoLayer& lwLayer, const LwoPolygonChunk& chunk);
 
 void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* points, BaseObjectLoaderHandler* handler,
                         int32_t& maxWeights);

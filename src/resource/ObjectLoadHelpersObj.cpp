@@ -112,47 +112,21 @@ void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file,
 
         // The list was sized by the group's faces and corners; a face that
         // does not fit is left out.
-        if (written >= list.m_polygons.size() || cornerOffset + n > list.GetCornerCapacity()) {
+        LoadPolygon* polygon = nullptr;
+        if (!BeginListPolygon(list, written, cornerOffset, n, polygon)) {
             overflow = true;
             continue;
         }
-        LoadPolygon& polygon = list.m_polygons[written];
-        polygon = LoadPolygon();
-        polygon.m_pointIndices = &list.m_pointIndexPool[cornerOffset];
-        polygon.m_vertexIds = &list.m_vertexIdPool[cornerOffset];
-        polygon.m_instances = &list.m_instancePool[cornerOffset];
-        polygon.m_reserved = &list.m_reservedPool[cornerOffset];
-        polygon.m_numVertices = n;
-        polygon.m_material = material;
-        polygon.m_materialSlot = materialSlot;
+        polygon->m_material = material;
+        polygon->m_materialSlot = materialSlot;
         for (uint32_t i = 0; i < n; ++i) {
             const ObjCorner& c = corners[flipZ ? n - 1 - i : i];
-            LoadPoint& point = points[c.m_position];
-            const PointCorner& recent = *point.m_corners;
-            VertexInstance candidate = {};
-            std::memcpy(candidate.m_normal, recent.m_normal, sizeof(candidate.m_normal));
-            std::memcpy(candidate.m_uv, recent.m_uv, sizeof(candidate.m_uv));
-            std::memcpy(candidate.m_colour, recent.m_colour, sizeof(candidate.m_colour));
-            candidate.m_groupNumber = int32_t(groupIndex);
-            candidate.m_smoothingGroup = 1;
-            candidate.m_materialSlot = materialSlot;
-            VertexInstance* instance = nullptr;
-            if (!noWeld)
-                for (VertexInstance* v = point.m_instances; v && !instance; v = v->m_next)
-                    if (VertexInstance::Equals(*v, candidate)) instance = v;
-            if (!instance) {
-                instance = scratch->AllocateVertexInstance();
-                *instance = candidate;
-                instance->m_poolIndex = scratch->GetNumVertexInstances() - 1;
-                instance->m_polygonNumber = int32_t(written);
-                instance->m_point = &point;
-                instance->m_next = point.m_instances;
-                point.m_instances = instance;
-            }
-            polygon.m_pointIndices[i] = c.m_position;
-            polygon.m_vertexIds[i] = instance->m_poolIndex;
-            polygon.m_instances[i] = instance;
-            polygon.m_reserved[i] = 0;
+            VertexInstance* instance =
+                AddCornerInstance(points[c.m_position], int32_t(groupIndex), 1, materialSlot, noWeld, int32_t(written));
+            polygon->m_pointIndices[i] = c.m_position;
+            polygon->m_vertexIds[i] = instance->m_poolIndex;
+            polygon->m_instances[i] = instance;
+            polygon->m_reserved[i] = 0;
         }
         cornerOffset += n;
         ++written;

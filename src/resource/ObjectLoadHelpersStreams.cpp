@@ -26,14 +26,14 @@ constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
 uint32_t PackUnit(float value)
 {
     float c = (value * 0.5f + 0.5f) * 255.0f;
-    c = c < 0.0f ? 0.0f : (c > 255.0f ? 255.0f : c);
+    c = !(c >= 0.0f) ? 0.0f : (c > 255.0f ? 255.0f : c); // NaN packs as 0
     return uint32_t(c);
 }
 
 uint32_t PackByte(float value)
 {
     float c = value * 255.0f;
-    c = c < 0.0f ? 0.0f : (c > 255.0f ? 255.0f : c);
+    c = !(c >= 0.0f) ? 0.0f : (c > 255.0f ? 255.0f : c); // NaN packs as 0
     return uint32_t(c);
 }
 

@@ -1,0 +1,1 @@
+tess_fuzz(lwo_reader LIBS tess_resource)

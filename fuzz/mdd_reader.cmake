@@ -1,0 +1,1 @@
+tess_fuzz(mdd_reader LIBS tess_resource)

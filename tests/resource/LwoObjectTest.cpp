@@ -1,0 +1,212 @@
+// Objects built from LightWave files through a recording loader handler:
+// sub-materials from surfaces, per-point maps, layers of points only,
+// subdivision keys, morphs and curves.
+
+#include "LwoFixture.h"
+#include "RecordingHandler.h"
+
+#include "core/math/Matrix44.h"
+#include "resource/LayerCurves.h"
+#include "resource/Mesh.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace TessTest;
+
+struct Built {
+    RecordingHandler* handler = new RecordingHandler();
+    Object* object = nullptr;
+    ~Built()
+    {
+        if (object) object->Release();
+        handler->Release();
+    }
+    bool Load(const std::vector<uint8_t>& file)
+    {
+        object = handler->CreateObject();
+        return object->LoadLightWaveFromMemory(file.data(), file.size(), handler);
+    }
+};
+
+void WeightMap(LwoChunkWriter& w, const char (&type)[5], const char* name, uint32_t dimension,
+               std::initializer_list<std::pair<uint32_t, std::vector<float>>> entries)
+{
+    w.BeginChunk(Id("VMAP"));
+    w.WriteU4(Id(type));
+    w.WriteU2(dimension);
+    w.WriteS0(name);
+    for (const auto& [point, values] : entries) {
+        w.WriteVX(point);
+        for (float v : values) w.WriteF4(v);
+    }
+    w.EndChunk();
+}
+
+TEST(LwoObjectTest, SurfacesBecomeSubMaterials)
+{
+    Built built;
+    ASSERT_TRUE(built.Load(MakeFile([](LwoChunkWriter& w) {
+        Tags(w, {"Glass", "Paint"});
+        w.BeginChunk(Id("CLIP"));
+        w.WriteU4(1);
+        SubChunk(w, "STIL", [](LwoChunkWriter& d) { d.WriteS0("images/paint.png"); });
+        w.EndChunk();
+        w.BeginChunk(Id("SURF"));
+        w.WriteS0("Glass");
+        w.WriteS0("");
+        SubChunk(w, "TRAN", [](LwoChunkWriter& d) {
+            d.WriteF4(0.5f);
+            d.WriteVX(0);
+        });
+        SubChunk(w, "SIDE", [](LwoChunkWriter& d) { d.WriteU2(3); });
+        w.EndChunk();
+        w.BeginChunk(Id("SURF"));
+        w.WriteS0("Paint");
+        w.WriteS0("");
+        SubChunk(w, "BLOK", [](LwoChunkWriter& b) {
+            SubChunk(b, "IMAP", [](LwoChunkWriter& h) {
+                h.WriteS0("\x80");
+                SubChunk(h, "CHAN", [](LwoChunkWriter& d) { d.WriteU4(Id("COLR")); });
+            });
+            SubChunk(b, "IMAG", [](LwoChunkWriter& d) { d.WriteVX(1); });
+            SubChunk(b, "PROJ", [](LwoChunkWriter& d) { d.WriteU2(0); });
+        });
+        w.EndChunk();
+        Square(w);
+        Polygons(w, "FACE", {{0, 1, 2}, {0, 2, 3}});
+        SurfaceTags(w, {{0, 0}, {1, 1}});
+    })));
+    const Object& object = *built.object;
+    ASSERT_EQ(object.m_subMaterials.size(), 2u);
+    ASSERT_EQ(object.m_materials.size(), 2u);
+    const SubMaterial& glass = *object.m_subMaterials[0];
+    EXPECT_EQ(glass.m_name, "LoadedFromMemory.Glass");
+    EXPECT_FLOAT_EQ(glass.m_loadedState.m_colour[3], 0.5f);
+    EXPECT_EQ(glass.m_loadedState.m_alphaMode, 2);
+    EXPECT_EQ(glass.m_loadedState.m_backfaceCullMode, 0);
+    EXPECT_EQ(glass.m_loadedState.m_textures[MaterialShadingState::kColourTexture].m_texture->GetName(),
+              "_generated_default_texture_");
+    const SubMaterial& paint = *object.m_subMaterials[1];
+    EXPECT_EQ(paint.m_loadedState.m_textures[MaterialShadingState::kColourTexture].m_texture->GetName(),
+              "images/paint.png");
+    EXPECT_EQ(paint.m_loadedState.m_colour[0], 1.0f);
+    EXPECT_EQ(paint.m_loadedState.m_backfaceCullMode, 2);
+    EXPECT_EQ(paint.m_loadedState.m_normalMapMode, 0);
+
+    ASSERT_EQ(object.m_layers.size(), 1u);
+    const ObjectLayer& layer = *object.m_layers[0];
+    ASSERT_EQ(layer.m_meshes.size(), 2u);
+    std::set<const Material*> materials;
+    for (const auto& mesh : layer.m_meshes) materials.insert(mesh->m_material);
+    EXPECT_EQ(materials.size(), 2u);
+}
+
+// Weight maps named like the grow map set per-point values and are no
+// bones; other weight maps weigh the points; morph maps become morphs.
+TEST(LwoObjectTest, PointMapsAndMorphs)
+{
+    Built built;
+    ASSERT_TRUE(built.Load(MakeFile([](LwoChunkWriter& w) {
+        Layer(w, 2, "body");
+        Square(w);
+        Polygons(w, "FACE", {{0, 1, 2, 3}});
+        WeightMap(w, "WGHT", "Grow", 1, {{0, {0.0f}}, {1, {0.5f}}, {2, {1.0f}}, {3, {1.0f}}});
+        WeightMap(w, "WGHT", "arm", 1, {{1, {0.75f}}});
+        WeightMap(w, "MORF", "smile", 3, {{2, {0.0f, 0.5f, 0.0f}}});
+    })));
+    const ObjectLayer& layer = *built.object->m_layers[0];
+    EXPECT_EQ(layer.m_layerId, 2);
+    EXPECT_EQ(layer.m_name, "body");
+    EXPECT_EQ(layer.m_pivot[0], 0.5f);
+    ASSERT_EQ(layer.m_pointSkin.size(), 4u);
+    // Point 0 is the unpainted start of the growth; the others grow later.
+    EXPECT_EQ(layer.m_pointSkin[0].m_growTime, 0.0f);
+    EXPECT_GT(layer.m_pointSkin[2].m_growTime, 0.0f);
+    ASSERT_TRUE(layer.m_weightMaps);
+    EXPECT_EQ(layer.m_weightMaps->m_names, std::vector<std::string>{"arm"});
+    EXPECT_EQ(layer.m_pointSkin[1].m_weights[0], 0.75f);
+    EXPECT_EQ(layer.m_pointSkin[2].m_weights[0], 1.0f); // no weight: the default
+    ASSERT_EQ(layer.m_meshes.size(), 1u);
+    EXPECT_EQ(layer.m_meshes[0]->m_boneInfluences, 1);
+
+    ASSERT_EQ(layer.m_morphs.size(), 1u);
+    EXPECT_EQ(layer.m_morphs[0]->m_name, "smile");
+    EXPECT_EQ(layer.m_morphs[0]->m_numPoints, 4);
+    EXPECT_EQ(layer.m_morphs[0]->m_offsets[7], 0.5f);
+    EXPECT_EQ(layer.m_morphs[0]->m_offsets[1], 0.0f);
+}
+
+TEST(LwoObjectTest, LayerOfPointsOnly)
+{
+    Built built;
+    ASSERT_TRUE(built.Load(MakeFile([](LwoChunkWriter& w) {
+        Points(w, {1, 2, 3, 4, 5, 6});
+        WeightMap(w, "RGB ", "paint", 3, {{1, {1.0f, 0.5f, 2.0f}}});
+    })));
+    const ObjectLayer& layer = *built.object->m_layers[0];
+    EXPECT_TRUE(layer.m_meshes.empty());
+    ASSERT_EQ(layer.m_pointSkin.size(), 2u);
+    EXPECT_EQ(layer.m_pointSkin[1].m_position[2], 6.0f);
+    EXPECT_EQ(layer.m_pointSkin[0].m_colour, 0xFFFFFFFFu);
+    EXPECT_EQ(layer.m_pointSkin[1].m_colour, 0xFFFF7FFFu); // 0.5 x 255 truncated, 2.0 clamped
+}
+
+TEST(LwoObjectTest, SubdivisionListsKeyTheirMeshes)
+{
+    Built built;
+    ASSERT_TRUE(built.Load(MakeFile([](LwoChunkWriter& w) {
+        Tags(w, {"A", "B"});
+        Points(w, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 5, 0, 0, 6, 0, 0, 6, 1, 0});
+        Polygons(w, "SUBD", {{0, 1, 2, 3}});
+        SurfaceTags(w, {{0, 0}});
+        Polygons(w, "FACE", {{4, 5, 6}});
+        SurfaceTags(w, {{0, 1}});
+    })));
+    const ObjectLayer& layer = *built.object->m_layers[0];
+    ASSERT_EQ(layer.m_meshes.size(), 2u);
+    std::multiset<int> keys;
+    for (const auto& mesh : layer.m_meshes) keys.insert(mesh->m_key);
+    EXPECT_EQ(keys, (std::multiset<int>{0, 1}));
+}
+
+TEST(LwoObjectTest, CurvesRunThroughTheInnerControlPoints)
+{
+    Built built;
+    ASSERT_TRUE(built.Load(MakeFile([](LwoChunkWriter& w) {
+        Points(w, {0, 0, 0, 1, 0, 0, 2, 0, 0, 3, 0, 0, 9, 9, 9});
+        Polygons(w, "CURV", {{0, 1, 2, 3}, {0, 4}});
+    })));
+    const ObjectLayer& layer = *built.object->m_layers[0];
+    EXPECT_TRUE(layer.m_meshes.empty());
+    ASSERT_EQ(layer.m_curves.size(), 1u);
+    const CurveList& list = *layer.m_curves[0];
+    ASSERT_EQ(list.GetNumCurves(), 1u); // the two-point polygon is no curve
+    EXPECT_EQ(list.m_numControlPoints, 4u);
+    EXPECT_EQ(list.m_controlPoints.size(), 12u);
+    const CurveRecord& curve = list.m_curves[0];
+
+    Tessarine::Core::Matrix44 move;
+    move.SetIdentity();
+    move.m[3][1] = 10.0f;
+    float p[3];
+    ObjectLoadHelpers::EvaluateCurvePosition(curve, 0.0f, move, p);
+    EXPECT_FLOAT_EQ(p[0], 1.0f);
+    EXPECT_FLOAT_EQ(p[1], 10.0f);
+    ObjectLoadHelpers::EvaluateCurvePosition(curve, 1.0f, move, p);
+    EXPECT_FLOAT_EQ(p[0], 2.0f);
+    ObjectLoadHelpers::EvaluateCurveTangent(curve, 0.5f, move, p);
+    EXPECT_FLOAT_EQ(p[0], 1.0f);
+    EXPECT_FLOAT_EQ(p[1], 0.0f);
+
+    // Evenly spaced points on a line: arc length and parameter agree.
+    for (uint32_t j : {0u, 1000u, 2048u, 4095u})
+        EXPECT_NEAR(curve.m_parameters[j], float(j) / CurveRecord::kSamples, 2e-3f) << j;
+    // Up vectors stay perpendicular to the line.
+    EXPECT_NEAR(curve.m_upVectors[2048 * 3 + 1], 1.0f, 1e-5f);
+}
+
+} // namespace
