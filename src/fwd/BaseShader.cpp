@@ -7,9 +7,12 @@
 #include "d3d11/ShaderTechnique.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
+#include "core/system/LogMessage.h"
+#include "fwd/EmbeddedEffects.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
+#include "fwd/ShaderInclude.h"
 #include "platform/gpu/Context.h"
 #include "scenegraph/UVCameraNode.h"
 
@@ -481,6 +484,34 @@ void BaseShader::DispatchAllPasses(RenderContext& context, uint32_t x, uint32_t 
         EndPass();
     }
     End();
+}
+
+bool BaseShader::DrawFullScreen(const char* technique)
+{
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!gpu || !SetTechnique(GetTechnique(technique))) return false;
+    const uint32_t passes = Begin();
+    for (uint32_t p = 0; p < passes; ++p) {
+        if (!BeginPass(p)) break;
+        gpu->IASetInputLayout(nullptr);
+        gpu->IASetPrimitiveTopology(Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        gpu->Draw(3, 0);
+        EndPass();
+    }
+    End();
+    return true;
+}
+
+Core::Ref<BaseShader> BaseShader::CreateFromEmbedded(const char* name)
+{
+    const EmbeddedEffect* source = FindEmbeddedEffect(name);
+    ShaderInclude include;
+    Core::Ref<BaseShader> effect(new BaseShader());
+    if (!source || !effect->CreateFromSource(name, source->m_data, source->m_size, &include, nullptr, 0)) {
+        TESS_LOG(2, "BaseShader", name) << "shader error";
+        return nullptr;
+    }
+    return effect;
 }
 
 } // namespace Tessarine::Fwd

@@ -8,6 +8,7 @@
 // declares the right semantic in its HLSL.
 
 #include "core/system/DynamicArray.h"
+#include "core/system/Ref.h"
 #include "d3d11/Shader.h"
 
 #include <cstdint>
@@ -60,6 +61,15 @@ public:
     // Binds the standard parameters, then dispatches x by y by z groups once
     // per pass of the selected technique.
     void DispatchAllPasses(RenderContext& context, uint32_t x, uint32_t y, uint32_t z);
+    // Selects the named technique and draws one full-screen triangle (three
+    // vertices, no input layout) per pass; false when the effect has no
+    // such technique.
+    bool DrawFullScreen(const char* technique);
+
+    // A new effect made from one of the renderer's embedded sources, its
+    // includes served by ShaderInclude; null (with a record) when the
+    // source is missing or does not compile.
+    static Core::Ref<BaseShader> CreateFromEmbedded(const char* name);
 
 private:
     std::map<std::string, D3D11::ShaderParam*> m_bySemantic;

@@ -138,6 +138,8 @@ private:
     // Pushes targets and depth and records that this pass pushed.
     void Push(D3D11::RenderTarget* const* targets, uint32_t count, D3D11::DepthStencil* depth);
     void SetViewViewports();
+    // The background target's texture drawn over the bound target.
+    void DrawBackground();
     // The record of one open pass: whether its BeginPass pushed.
     void OpenPass(bool pushed);
 
