@@ -190,6 +190,11 @@ bool BaseShader::OnAfterCreate()
         }
         if (const char* name = param->GetName()) m_byName.emplace(name, param);
     }
+    m_drawStateParameters.m_lightBuffer = GetVariableByName("ForwardRenderLightBuffer");
+    m_drawStateParameters.m_blendState = GetVariableByName("CurrentBlendState");
+    m_drawStateParameters.m_colourSampler = GetVariableByName("CurrentColourTextureSampler");
+    m_drawStateParameters.m_uvRemapSampler = GetVariableByName("CurrentUVRemapTextureSampler");
+    m_drawStateParameters.m_rasterState = GetVariableByName("CurrentRasterState");
     return true;
 }
 
@@ -261,13 +266,16 @@ void BaseShader::BindStandardSemantics(RenderContext& c, const StandardParameter
         case kPreviousWorldViewProjection: p->SetMatrix(c.m_previousWorldViewProjection); break;
         case kViewProjection: p->SetMatrix(c.m_viewProjection); break;
         case kPreviousViewProjection: p->SetMatrix(c.m_previousViewProjection); break;
-        case kWorldInverse: p->SetMatrix(c.m_worldInverse); break;
+        case kWorldInverse: p->SetMatrix(c.GetWorldInverse()); break;
         case kPreviousWorldInverse: p->SetMatrix(Core::MatrixInverse(nullptr, c.m_previousWorld)); break;
         case kViewInverse: p->SetMatrix(c.m_viewInverse); break;
-        case kWorldViewInverse: p->SetMatrix(c.m_worldViewInverse); break;
+        case kWorldViewInverse: p->SetMatrix(c.GetWorldViewInverse()); break;
         case kViewProjectionInverse: p->SetMatrix(c.m_viewProjectionInverse); break;
-        case kWorldViewProjectionInverse: p->SetMatrix(c.m_worldViewProjectionInverse); break;
-        case kWorldInverseTranspose: p->SetMatrix(c.m_worldInverseTranspose); break;
+        case kWorldViewProjectionInverse: p->SetMatrix(c.GetWorldViewProjectionInverse()); break;
+        case kWorldInverseTranspose:
+            c.GetWorldInverse();
+            p->SetMatrix(c.m_worldInverseTranspose);
+            break;
         case kEyePosition: {
             const float v[3] = {c.m_cameraPosition.x, c.m_cameraPosition.y, c.m_cameraPosition.z};
             p->SetFloat3(v);

@@ -31,6 +31,16 @@ struct StandardParameter {
 };
 using StandardParameterList = DynamicArray<StandardParameter>;
 
+// The variables through which the render manager sets a draw's states,
+// found once by name when the effect is made (null when it lacks them).
+struct DrawStateParameters {
+    D3D11::ShaderParam* m_lightBuffer = nullptr;    // ForwardRenderLightBuffer
+    D3D11::ShaderParam* m_blendState = nullptr;     // CurrentBlendState
+    D3D11::ShaderParam* m_colourSampler = nullptr;  // CurrentColourTextureSampler
+    D3D11::ShaderParam* m_uvRemapSampler = nullptr; // CurrentUVRemapTextureSampler
+    D3D11::ShaderParam* m_rasterState = nullptr;    // CurrentRasterState
+};
+
 class BaseShader : public D3D11::Shader {
 public:
     BaseShader() = default;
@@ -49,6 +59,7 @@ public:
     void SetFloat(const char* semantic, float value) const;
 
     const StandardParameterList& GetStandardParameters() const { return m_standardParameters; }
+    const DrawStateParameters& GetDrawStateParameters() const { return m_drawStateParameters; }
     void SetName(const std::string& name) { m_name = name; }
     const std::string& GetName() const { return m_name; }
 
@@ -76,6 +87,7 @@ private:
     std::map<std::string, D3D11::ShaderParam*> m_byName;
     std::string m_name;
     StandardParameterList m_standardParameters;
+    DrawStateParameters m_drawStateParameters;
 };
 
 } // namespace Tessarine::Fwd

@@ -187,7 +187,13 @@ void EffectRenderElement::Draw(RenderContext* context, RenderManager* manager, i
 
     if (effect && technique) ApplyParameters(effect);
     bool drawGeometry = true;
-    if (m_callback) drawGeometry = m_callback(m_callbackUser, this, context, manager, passType, effect);
+    if (m_callback) {
+        // A callback may read any of the context's world matrices directly.
+        context->GetWorldInverse();
+        context->GetWorldViewInverse();
+        context->GetWorldViewProjectionInverse();
+        drawGeometry = m_callback(m_callbackUser, this, context, manager, passType, effect);
+    }
     if (drawGeometry && effect && technique && m_geometry)
         DrawGeometry(effect, technique, m_geometry, context, manager);
 

@@ -85,6 +85,43 @@ void RenderContext::UpdateViewMatrices()
     m_viewProjectionInverse = Core::MatrixInverse(nullptr, m_viewProjection);
 }
 
+void RenderContext::UpdateWorldProducts()
+{
+    m_worldView = m_world * m_view;
+    m_previousWorldView = m_previousWorld * m_previousView;
+    m_worldViewProjection = m_world * m_viewProjection;
+    m_previousWorldViewProjection = m_previousWorld * m_previousViewProjection;
+    m_staleInverses = kStaleWorldInverse | kStaleWorldViewInverse | kStaleWorldViewProjectionInverse;
+}
+
+const Core::Matrix44& RenderContext::GetWorldInverse()
+{
+    if (m_staleInverses & kStaleWorldInverse) {
+        m_worldInverse = Core::MatrixInverse(nullptr, m_world);
+        m_worldInverseTranspose.SetTranspose(m_worldInverse);
+        m_staleInverses &= uint8_t(~kStaleWorldInverse);
+    }
+    return m_worldInverse;
+}
+
+const Core::Matrix44& RenderContext::GetWorldViewInverse()
+{
+    if (m_staleInverses & kStaleWorldViewInverse) {
+        m_worldViewInverse = Core::MatrixInverse(nullptr, m_worldView);
+        m_staleInverses &= uint8_t(~kStaleWorldViewInverse);
+    }
+    return m_worldViewInverse;
+}
+
+const Core::Matrix44& RenderContext::GetWorldViewProjectionInverse()
+{
+    if (m_staleInverses & kStaleWorldViewProjectionInverse) {
+        m_worldViewProjectionInverse = Core::MatrixInverse(nullptr, m_worldViewProjection);
+        m_staleInverses &= uint8_t(~kStaleWorldViewProjectionInverse);
+    }
+    return m_worldViewProjectionInverse;
+}
+
 RenderManager* RenderContext::GetRenderManager() const { return static_cast<RenderManager*>(m_renderManager); }
 
 uint32_t RenderContext::GetPickingNodeId(Scenegraph::BaseNode* node)

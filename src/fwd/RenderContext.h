@@ -36,6 +36,14 @@ public:
     // previous view x previous projection, and their inverses.
     void UpdateViewMatrices();
 
+    // The products of the world matrix with the view ones; the three world
+    // inverses are left to be made when first asked for (most effects use
+    // none or one of them).
+    void UpdateWorldProducts();
+    const Core::Matrix44& GetWorldInverse();  // also brings m_worldInverseTranspose up to date
+    const Core::Matrix44& GetWorldViewInverse();
+    const Core::Matrix44& GetWorldViewProjectionInverse();
+
     static void CopyCameraData(MultiViewState& target, const MultiViewState& source) { target = source; }
 
     RenderManager* GetRenderManager() const;
@@ -75,6 +83,8 @@ public:
     float m_objectBounds[6];
 
 private:
+    enum : uint8_t { kStaleWorldInverse = 1, kStaleWorldViewInverse = 2, kStaleWorldViewProjectionInverse = 4 };
+    uint8_t m_staleInverses = 0;
     DynamicArray<Scenegraph::BaseNode*> m_pickingNodes;
     std::unordered_map<Scenegraph::BaseNode*, uint32_t> m_pickingIds;
 };

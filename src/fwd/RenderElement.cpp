@@ -71,7 +71,7 @@ void RenderElement::RestoreContext(RenderContext& context) const
     context.m_materialState = m_materialState;
     context.m_materialState2 = m_materialState2;
     context.m_currentNode = m_node;
-    context.UpdateWorldMatrices();
+    context.UpdateWorldProducts();
 }
 
 bool RenderElement::AcceptsPass(int32_t t, RenderContext* context) const

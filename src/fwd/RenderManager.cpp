@@ -837,23 +837,22 @@ void RenderManager::BindDrawStates(BaseShader* effect, const RenderContext& cont
 {
     if (!effect) return;
     const MaterialShadingState& material = context.m_materialState;
+    const DrawStateParameters& params = effect->GetDrawStateParameters();
     if (effect != m_lightBufferEffect) {
-        if (D3D11::ShaderParam* p = effect->GetVariableByName("ForwardRenderLightBuffer"))
-            p->SetRawValue(&m_lightBuffer, sizeof(m_lightBuffer));
+        if (params.m_lightBuffer) params.m_lightBuffer->SetRawValue(&m_lightBuffer, sizeof(m_lightBuffer));
         m_lightBufferEffect = effect;
     }
-    if (D3D11::ShaderParam* p = effect->GetVariableByName("CurrentBlendState"))
-        p->SetBlendState(GetBlendState(std::min(material.m_blendIndex, 10)));
+    if (params.m_blendState) params.m_blendState->SetBlendState(GetBlendState(std::min(material.m_blendIndex, 10)));
     Gpu::SamplerState* sampler = GetSamplerState(material.m_filter, material.m_addressU, material.m_addressV);
-    if (D3D11::ShaderParam* p = effect->GetVariableByName("CurrentColourTextureSampler")) p->SetSampler(sampler);
-    if (D3D11::ShaderParam* p = effect->GetVariableByName("CurrentUVRemapTextureSampler")) p->SetSampler(sampler);
-    if (D3D11::ShaderParam* p = effect->GetVariableByName("CurrentRasterState")) {
+    if (params.m_colourSampler) params.m_colourSampler->SetSampler(sampler);
+    if (params.m_uvRemapSampler) params.m_uvRemapSampler->SetSampler(sampler);
+    if (params.m_rasterState) {
         const bool mirrored = (context.m_flipPolygons != 0) != (material.m_flipMode != 0);
         Gpu::RasterizerState* state = GetRasterizerState(material.m_cullIndex, mirrored);
         if (context.m_camera && context.m_camera->IsKindOf(Scenegraph::UVCameraNode::kTypeId))
             state = GetRasterizerState(0, false);
         if (m_wireframe) state = m_wireframeState;
-        p->SetRasterizerState(state);
+        params.m_rasterState->SetRasterizerState(state);
     }
 }
 
