@@ -8,6 +8,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
+#include "fwd/GpuMarker.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/GPUParticleRenderElement.h"
 #include "fwd/MeshRenderElement.h"
@@ -370,6 +371,7 @@ void RenderManager::PrepareFrame(RenderContext* context)
 
 void RenderManager::RenderPreRenderOperations(RenderContext* context)
 {
+    GpuMarker marker("RenderPreRenderOperations");
     const float time = context->m_time;
     SortRenderJobs(m_preRenderOperations);
     ExecuteRenderJobs(m_preRenderOperations, context, this);
@@ -379,8 +381,11 @@ void RenderManager::RenderPreRenderOperations(RenderContext* context)
 void RenderManager::RenderPostRenderOperations(RenderContext* context)
 {
     const float time = context->m_time;
-    SortRenderJobs(m_postRenderOperations);
-    ExecuteRenderJobs(m_postRenderOperations, context, this);
+    {
+        GpuMarker marker("RenderPostRenderOperations");
+        SortRenderJobs(m_postRenderOperations);
+        ExecuteRenderJobs(m_postRenderOperations, context, this);
+    }
     context->m_time = time;
     context->m_postProcessDepthTarget = nullptr;
     if (context->m_postProcessGlowTarget) {
@@ -400,12 +405,16 @@ void RenderManager::ExecuteRenderPasses(RenderContext* context)
     std::stable_sort(m_passOrder.begin(), m_passOrder.end(), [](const RenderPass* a, const RenderPass* b) {
         return GetPriority(a->m_passType) < GetPriority(b->m_passType);
     });
-    for (size_t i = 0; i < m_passOrder.size(); ++i) ExecuteRenderPass(m_passOrder[i], context);
+    for (size_t i = 0; i < m_passOrder.size(); ++i) {
+        GpuMarker marker("ExecuteRenderPass");
+        ExecuteRenderPass(m_passOrder[i], context);
+    }
 }
 
 void RenderManager::RenderPostProcessing(RenderContext* context, int32_t key)
 {
     if (!m_postProcessingEnabled) return;
+    GpuMarker marker("RenderPostProcessing");
     for (const PostProcessRegistration& r : m_postProcesses)
         if (r.m_node && r.m_layer == context->m_currentRenderLayer && r.m_key == key)
             r.m_node->ApplyPostProcess(context, this);
@@ -558,6 +567,7 @@ int32_t RenderManager::GatherPassElements(RenderContext* context, int32_t t)
 
 void RenderManager::RenderBufferedDrawcalls(RenderContext* context, int32_t t)
 {
+    GpuMarker marker("RenderBufferedDrawcalls");
     const int32_t drawAs = t == -6 ? 3 : (t == -17 ? 4 : t);
     const float time = context->m_time;
     for (RenderElement* e : m_gathered) {
@@ -569,6 +579,7 @@ void RenderManager::RenderBufferedDrawcalls(RenderContext* context, int32_t t)
 
 int32_t RenderManager::RenderDrawcallsForRenderPass(RenderContext* context, int32_t t)
 {
+    GpuMarker marker("RenderDrawcallsForRenderPass");
     const float time = context->m_time;
     int32_t drawn = 0;
     auto draw = [&](const DynamicArray<RenderElement*>& list, int32_t test, int32_t drawAs, bool layer, bool strict,

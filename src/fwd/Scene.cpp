@@ -8,6 +8,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
+#include "fwd/GpuMarker.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/VideoProcessingBaseNode.h"
@@ -216,6 +217,7 @@ void Scene::UpdateRenderOverBackground(D3D11::RenderDevice* device)
 
 void Scene::RunStages(RenderContext* context)
 {
+    GpuMarker marker("SceneRenderScene");
     m_renderManager->AddPostRenderOperation(m_composition);
     m_renderManager->RenderPreRenderOperations(context);
     m_renderManager->ExecuteRenderPasses(context);
@@ -366,6 +368,7 @@ void Scene::RenderScene(RenderContext* context, bool drawEverything)
         context->m_motionBlurSamples = 1;
     }
     UpdateRenderOverBackground(device);
+    GpuMarker marker("NodeHierarchyRender");
 
     const bool blur = context->m_motionBlurEnabled != 0;
     const int32_t subFrames = blur ? std::max(1, context->m_motionBlurSubFrames) : 1;

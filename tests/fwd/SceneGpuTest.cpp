@@ -7,6 +7,7 @@
 
 #include "FwdTestSupport.h"
 
+#include "d3d11/GPUTimer.h"
 #include "fwd/MeshRenderElement.h"
 #include "fwd/Scene.h"
 #include "fwd/VideoProcessingBaseNode.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -290,6 +292,38 @@ TEST_F(SceneGpuTest, VideoProcessingNodesComeAfterTheirSources)
                 if (held.get() == node) order.push_back(name);
         EXPECT_EQ(order, std::vector<std::string>(c.ordered.begin(), c.ordered.end()));
     }
+}
+
+TEST_F(SceneGpuTest, FrameStagesAreMarkedForTheProfilerOnlyWhileItIsOn)
+{
+    D3D11::GPUTimer* timer = m_device->GetGPUTimer();
+    ASSERT_NE(timer, nullptr);
+    Fwd::Scene scene;
+    scene.GetRoot()->AddChild(&m_camera2);
+    scene.GetRoot()->AddChild(&m_node);
+    for (const bool profiling : {false, true}) {
+        SCOPED_TRACE(profiling);
+        timer->SetProfiling(profiling);
+        // The ninth frame resolves the first.
+        for (int frame = 0; frame < 9; ++frame) {
+            timer->BeginFrame();
+            const uint32_t open = timer->GetOpenSectionCount();
+            Render(scene);
+            EXPECT_EQ(timer->GetOpenSectionCount(), open); // every section closed again
+            timer->EndFrame();
+        }
+        std::set<std::string> names;
+        for (const auto& entry : timer->GetCapture().GetEntries()) names.insert(entry.m_name);
+        if (!profiling) {
+            EXPECT_EQ(timer->GetAllocatedSectionCount(), 0u);
+            continue;
+        }
+        for (const char* name : {"NodeHierarchyRender", "SceneRenderScene", "RenderPreRenderOperations",
+                                 "ExecuteRenderPass", "RenderBufferedDrawcalls", "RenderPostRenderOperations"})
+            EXPECT_EQ(names.count(name), 1u) << name;
+    }
+    timer->SetProfiling(false);
+    scene.GetRoot()->ClearChildren();
 }
 
 } // namespace
