@@ -8,6 +8,10 @@ void ObjectGeometryState::Reset()
     m_normalBuffer = m_vertexNormalBuffer = nullptr;
     for (auto& uv : m_uvBuffers) uv = nullptr;
     m_tangentBuffer = m_colourBuffer = m_indexBuffer = nullptr;
+    m_vertexUVBuffer = m_indexColourBuffer = m_bakeColourBuffer = m_wingedEdgeBuffer = nullptr;
+    m_lineNormalDifference = m_lineZBias = m_lineNormalDifferenceFade = m_lineSilhouetteFade = 0.0f;
+    for (float& w : m_lineWeights0) w = 0.0f;
+    m_lineMode = m_lineUseVertexColours = 0;
     m_subdivisionLevel = 0;
     m_deformed = 0;
     m_tessellation = 0;

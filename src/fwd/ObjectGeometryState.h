@@ -26,6 +26,18 @@ struct ObjectGeometryState {
     D3D11::StructuredBuffer* m_tangentBuffer;
     D3D11::StructuredBuffer* m_colourBuffer;
     D3D11::StructuredBuffer* m_indexBuffer;
+    D3D11::StructuredBuffer* m_vertexUVBuffer;   // per-vertex UVs, else UV channel 0 is bound
+    D3D11::StructuredBuffer* m_indexColourBuffer; // one colour per index
+    D3D11::StructuredBuffer* m_bakeColourBuffer;
+    D3D11::StructuredBuffer* m_wingedEdgeBuffer;  // line rendering
+    // Line rendering.
+    float m_lineNormalDifference;
+    float m_lineZBias;
+    float m_lineNormalDifferenceFade;
+    float m_lineSilhouetteFade;
+    float m_lineWeights0[4];
+    uint32_t m_lineMode;
+    uint32_t m_lineUseVertexColours;
     int32_t m_subdivisionLevel;
     int32_t m_deformed;
     int32_t m_tessellation;

@@ -41,6 +41,17 @@ void RenderContext::BeginFrame()
     m_absoluteTime = 0.0f;
     m_ownerTime = 0.0f;
     m_currentShadowIndex = 0;
+    m_cloneInstances.Reset();
+    m_pointCache = nullptr;
+    m_pointCacheFrameRateRandomness = 0.1f;
+    m_voxelTargets[0] = m_voxelTargets[1] = nullptr;
+    m_voxelPoints = nullptr;
+    m_sceneTriangles = nullptr;
+    m_sceneTriangleIndexOffset = 0;
+    m_deepPixels = nullptr;
+    m_deepOpaqueShadowMap = nullptr;
+    m_pointShadowTransforms = nullptr;
+    for (float& v : m_pointShadowPositionAttenuation) v = 1.0f;
     m_dofBlurLimit = 10.0f;
     for (auto& c : m_hemisphereColours)
         for (float& v : c) v = 0.0f;

@@ -19,6 +19,8 @@ namespace Tessarine::D3D11 {
 class DepthStencil;
 class RenderTarget;
 class Shader;
+class StructuredBuffer;
+class Texture;
 } // namespace Tessarine::D3D11
 
 namespace Tessarine::Scenegraph {
@@ -98,6 +100,10 @@ public:
     D3D11::RenderTarget* m_workTargets[kWorkTargets] = {};
     D3D11::RenderTarget* m_workTargetRG = nullptr;
     D3D11::RenderTarget* m_oitColourTarget = nullptr;
+    // Order-independent transparency: per-pixel fragment counts and samples.
+    D3D11::Texture* m_oitCountTexture = nullptr;
+    D3D11::StructuredBuffer* m_oitSampleBuffer = nullptr;
+    D3D11::StructuredBuffer* m_oitGBuffer = nullptr;
     D3D11::RenderTarget* m_backgroundTarget = nullptr;
     Scenegraph::BaseCameraNode* m_camera = nullptr;
     float m_eyePosition[3] = {0, 0, 0};

@@ -34,7 +34,8 @@ class SamplerState;
 
 namespace Tessarine::D3D11 {
 class StructuredBuffer;
-}
+class TextureArray;
+} // namespace Tessarine::D3D11
 
 namespace Tessarine::Fwd {
 
@@ -161,6 +162,9 @@ public:
     int32_t m_renderMode = 0;
     int32_t m_viewportShadingMode = 0;
     int32_t m_triangleCount = 0;
+    uint32_t m_sceneTriangleCount = 0;
+    // The forward path's spot-light shadow maps, one slice per spot light.
+    D3D11::TextureArray* m_spotShadowArray = nullptr;
     int32_t m_objectIndex = 0;
     uint32_t m_litObjectMask = 0xFFFFFFFFu;
 
