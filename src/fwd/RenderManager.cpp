@@ -577,6 +577,32 @@ void RenderManager::RenderBufferedDrawcalls(RenderContext* context, int32_t t)
     context->m_time = time;
 }
 
+int32_t RenderManager::RenderNodeElements(RenderContext* context, Scenegraph::BaseNode* node, int32_t t, bool opaque,
+                                          bool blended)
+{
+    const int32_t drawAs = t == -6 ? 3 : (t == -17 ? 4 : t);
+    const float time = context->m_time;
+    int32_t drawn = 0;
+    auto draw = [&](const DynamicArray<RenderElement*>& list) {
+        for (RenderElement* e : list) {
+            if (e->m_node != node || !e->WantsPass(drawAs, context)) continue;
+            if (t != -17 && e->GetViewMask(context) == 0) continue;
+            e->Draw(context, this, drawAs);
+            context->m_time = time;
+            ++drawn;
+        }
+    };
+    if (opaque) draw(m_opaque);
+    if (blended) draw(m_blended);
+    return drawn;
+}
+
+void RenderManager::CollectNodeMeshElements(DynamicArray<MeshRenderElement*>& out, Scenegraph::BaseNode* node) const
+{
+    for (int32_t i = 0; i < m_meshElementCount; ++i)
+        if (m_meshElements[size_t(i)]->m_node == node) out.PushBack(m_meshElements[size_t(i)].get());
+}
+
 int32_t RenderManager::RenderDrawcallsForRenderPass(RenderContext* context, int32_t t)
 {
     GpuMarker marker("RenderDrawcallsForRenderPass");

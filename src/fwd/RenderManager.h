@@ -37,6 +37,10 @@ class StructuredBuffer;
 class TextureArray;
 } // namespace Tessarine::D3D11
 
+namespace Tessarine::Scenegraph {
+class BaseNode;
+}
+
 namespace Tessarine::Fwd {
 
 class BaseGeometry;
@@ -119,6 +123,14 @@ public:
     void RenderBufferedDrawcalls(RenderContext* context, int32_t passType);
     int32_t RenderDrawcallsForRenderPass(RenderContext* context, int32_t passType);
     int32_t GetGatheredCount() const { return m_gathered.GetCount(); }
+    // Draws the elements queued by one node (opaque ones, then blended
+    // ones, as asked) that want the pass and are in view; for passes run
+    // outside the pass loop (voxelisation, global illumination). Answers
+    // how many were drawn.
+    int32_t RenderNodeElements(RenderContext* context, Scenegraph::BaseNode* node, int32_t passType, bool opaque,
+                               bool blended);
+    // Appends the mesh elements queued by the node, in queueing order.
+    void CollectNodeMeshElements(DynamicArray<MeshRenderElement*>& out, Scenegraph::BaseNode* node) const;
 
     // ---- material batches
     // Index of an equal batch, else of the appended copy; clamped below
