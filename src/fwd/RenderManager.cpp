@@ -750,10 +750,22 @@ void RenderManager::UploadLights(RenderContext* context)
 
 // ---------------------------------------------------------------- GPU resources
 
+uint32_t RenderManager::QueryBestSampleCount(Gpu::Device* device, Gpu::Format format)
+{
+    if (!device) return 1;
+    for (uint32_t samples : {16u, 8u, 4u}) {
+        uint32_t quality = 0;
+        if (device->CheckMultisampleQualityLevels(format, samples, &quality) == Gpu::S_OK && quality > 0)
+            return samples;
+    }
+    return 1;
+}
+
 void RenderManager::CreateGpuResources()
 {
     Gpu::Device* device = D3D11::RenderDevice::GetGpuDevice();
     if (!device) return;
+    m_msaaSampleCount = QueryBestSampleCount(device, Gpu::FORMAT_R16G16B16A16_FLOAT) >= 4 ? 4 : 1;
     m_batchBuffer.Reset(new D3D11::StructuredBuffer());
     if (!m_batchBuffer->Create(kMaxMaterialRecords, sizeof(ShaderShared::MaterialProperties), true, false, nullptr))
         m_batchBuffer.Reset();

@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace Tessarine::Platform::Gpu {
+class Device;
 class BlendState;
 class DepthStencilState;
 class RasterizerState;
@@ -147,7 +148,11 @@ public:
     Platform::Gpu::BlendState* GetBlendState(int32_t index) const;
     Platform::Gpu::DepthStencilState* GetDepthStencilState(int32_t index) const;
     Platform::Gpu::SamplerState* GetSamplerState(int32_t filter, int32_t addressU, int32_t addressV) const;
-    uint32_t GetMSAASampleCount() const { return 4; }
+    // 4 when the device renders R16G16B16A16_FLOAT targets with at least 4
+    // samples, else 1 (asked once, when the manager is made).
+    uint32_t GetMSAASampleCount() const { return m_msaaSampleCount; }
+    // The largest of 16, 8 and 4 samples the device supports for the format, else 1.
+    static uint32_t QueryBestSampleCount(Platform::Gpu::Device* device, Platform::Gpu::Format format);
     // Rebuilds the forward light buffer from the context's light list.
     void UploadLights(RenderContext* context);
     const ShaderShared::ForwardLightingConstantBufferStruct& GetLightBuffer() const { return m_lightBuffer; }
@@ -226,6 +231,7 @@ private:
     Core::Ref<Platform::Gpu::DepthStencilState> m_depthStencilStates[kDepthStencilStates];
     Core::Ref<Platform::Gpu::SamplerState> m_samplerStates[kSamplerStates];
     Shader* m_defaultUberShader = nullptr;
+    uint32_t m_msaaSampleCount = 4;
     // The effect that last received this frame's light buffer: the 5 KB
     // copy is made once per effect change, not once per draw.
     mutable const BaseShader* m_lightBufferEffect = nullptr;

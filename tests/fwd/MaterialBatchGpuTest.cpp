@@ -91,6 +91,13 @@ TEST_F(MaterialBatchGpuTest, StateObjectsByIndex)
     EXPECT_EQ(m_manager->GetSamplerState(2, 3, 4), m_manager->GetSamplerState(2, 0, 1));
     EXPECT_NE(m_manager->GetSamplerState(0, 0, 0), nullptr);
     EXPECT_EQ(m_manager->GetBlendState(25), m_manager->GetBlendState(10));
+    // llvmpipe renders float targets with 4 samples or more.
+    EXPECT_GE(Fwd::RenderManager::QueryBestSampleCount(D3D11::RenderDevice::GetGpuDevice(),
+                                                       Tessarine::Platform::Gpu::FORMAT_R16G16B16A16_FLOAT),
+              4u);
+    EXPECT_EQ(m_manager->GetMSAASampleCount(), 4u);
+    EXPECT_EQ(Fwd::RenderManager::QueryBestSampleCount(nullptr, Tessarine::Platform::Gpu::FORMAT_R16G16B16A16_FLOAT),
+              1u);
 }
 
 } // namespace
