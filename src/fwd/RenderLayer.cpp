@@ -310,6 +310,32 @@ void RenderLayer::BeginPass(RenderContext* context, RenderManager* manager, int3
             SetViewViewports();
         }
         break;
+    case -8: {
+        AllocateTargets(context);
+        depth = GetDepthStencil(context);
+        AllocateTarget(m_uvTarget, context, Gpu::FORMAT_R16G16_FLOAT, 1);
+        if (!m_uvTarget) break;
+        m_uvTarget->Clear(0, 0, 0, 0);
+        Push(&m_uvTarget, 1, depth);
+        break;
+    }
+    case -9:
+    case -11:
+        if (passType == -9) AllocateTargets(context);
+        AllocateTarget(m_oitCountBuffer, context, Gpu::FORMAT_R16_FLOAT,
+                       manager && manager->m_msaa ? manager->GetMSAASampleCount() : 1);
+        depth = GetDepthStencil(context);
+        if (!depth) {
+            TESS_LOG(2, kSource, "depthStencil") << "";
+            break;
+        }
+        if (!m_oitCountBuffer) {
+            TESS_LOG(2, kSource, "m_oitCountBuffer") << "";
+            break;
+        }
+        if (passType == -9) m_oitCountBuffer->Clear(0, 0, 0, 0);
+        Push(&m_oitCountBuffer, 1, depth);
+        break;
     case -25:
         AllocateTargets(context);
         depth = GetDepthStencil(context);
@@ -350,6 +376,8 @@ void RenderLayer::ReleaseGBuffers()
     GiveBack(m_colourTarget);
     GiveBack(m_bakedLightingTarget);
     GiveBack(m_oitColourTarget);
+    GiveBack(m_uvTarget);
+    GiveBack(m_oitCountBuffer);
 }
 
 void RenderLayer::ReleaseTargets()
@@ -383,7 +411,7 @@ int32_t RenderLayer::CountHeldResources() const
     const void* slots[] = {m_depthStencil, m_colourTarget, m_normalTarget, m_specularTarget, m_motionTarget,
                            m_compositionBuffer, m_bakedLightingTarget, m_pickingTarget, m_workTargets[0],
                            m_workTargets[1], m_workTargets[2], m_workTargets[3], m_workTargetRG,
-                           m_oitColourTarget, m_backgroundTarget};
+                           m_oitColourTarget, m_backgroundTarget, m_uvTarget, m_oitCountBuffer};
     int32_t n = 0;
     for (const void* slot : slots) n += slot != nullptr;
     return n;

@@ -100,6 +100,8 @@ public:
     D3D11::RenderTarget* m_workTargets[kWorkTargets] = {};
     D3D11::RenderTarget* m_workTargetRG = nullptr;
     D3D11::RenderTarget* m_oitColourTarget = nullptr;
+    D3D11::RenderTarget* m_uvTarget = nullptr;       // R16G16_FLOAT, the UV pass (-8)
+    D3D11::RenderTarget* m_oitCountBuffer = nullptr; // R16_FLOAT, fragment counts (-9, -11)
     // Order-independent transparency: per-pixel fragment counts and samples.
     D3D11::Texture* m_oitCountTexture = nullptr;
     D3D11::StructuredBuffer* m_oitSampleBuffer = nullptr;
