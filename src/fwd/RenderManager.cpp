@@ -295,6 +295,7 @@ GPUParticleRenderElement* RenderManager::AddGPUParticleRenderElement(RenderConte
 
 void RenderManager::ResetFrame()
 {
+    ReturnSpotShadowArray();
     m_allElements.SetCount(0);
     m_opaque.SetCount(0);
     m_blended.SetCount(0);
@@ -672,6 +673,16 @@ void RenderManager::UploadDrawCallBatches()
 
 void RenderManager::UploadLights(RenderContext* context)
 {
+    // The spot-shadow maps live for one frame; the deferred path draws them.
+    ReturnSpotShadowArray();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    if (m_deferredShading && cache)
+        m_spotShadowArray = cache->GetTextureArray(kSpotShadowMapSize, kSpotShadowMapSize, MAX_SPOT_LIGHTS,
+                                                   Gpu::FORMAT_R32_FLOAT, Gpu::FORMAT_R32_FLOAT, false, 1, false, 0,
+                                                   Gpu::BIND_SHADER_RESOURCE | Gpu::BIND_RENDER_TARGET);
+    uint32_t shadowMaps = 0;
+
     ShaderShared::ForwardLightingConstantBufferStruct& b = m_lightBuffer;
     std::memset(&b, 0, sizeof(b));
     uint32_t directional = 0, point = 0, spot = 0, area = 0;
@@ -715,6 +726,10 @@ void RenderManager::UploadLights(RenderContext* context)
                 s.m_spotAngleInner = std::cos(light.innerCone * 0.5f);
                 s.m_spotAngleOuter = std::cos(light.cone * 0.5f);
                 s.m_shadowMapIndex = 0xFFFFFFFFu;
+                if (m_deferredShading && light.castsShadows) {
+                    s.m_shadowMapIndex = shadowMaps++;
+                    light.shadowSlot = int32_t(s.m_shadowMapIndex);
+                }
                 s.m_shadowMapFarPlane = light.range;
                 s.m_falloffPower = light.falloffPower;
                 s.m_penumbraPower = light.penumbraFalloffPower;
@@ -843,8 +858,17 @@ void RenderManager::CreateGpuResources()
     m_defaultUberShader = Shader::AcquireDefaultUberShader();
 }
 
+void RenderManager::ReturnSpotShadowArray()
+{
+    if (m_spotShadowArray)
+        if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance())
+            device->GetRenderTargetCache()->UnlockTextureArray(m_spotShadowArray);
+    m_spotShadowArray = nullptr;
+}
+
 void RenderManager::ReleaseGpuResources()
 {
+    ReturnSpotShadowArray();
     m_deferredComposition->ReleaseEffect();
     if (m_defaultUberShader) Shader::ReleaseDefaultUberShader();
     m_defaultUberShader = nullptr;

@@ -73,6 +73,7 @@ public:
     static constexpr int32_t kBlendStates = 11;
     static constexpr int32_t kDepthStencilStates = 3;
     static constexpr int32_t kSamplerStates = 27;
+    static constexpr int32_t kSpotShadowMapSize = 512;
 
     // The shared manager, created by the first call; each call adds a
     // reference that the caller releases.
@@ -180,7 +181,8 @@ public:
     int32_t m_viewportShadingMode = 0;
     int32_t m_triangleCount = 0;
     uint32_t m_sceneTriangleCount = 0;
-    // The forward path's spot-light shadow maps, one slice per spot light.
+    // The spot-light shadow maps, one slice per shadowing spot light:
+    // borrowed by UploadLights in deferred frames, returned by ResetFrame.
     D3D11::TextureArray* m_spotShadowArray = nullptr;
     int32_t m_objectIndex = 0;
     uint32_t m_litObjectMask = 0xFFFFFFFFu;
@@ -192,6 +194,7 @@ protected:
 private:
     void CreateGpuResources();
     void ReleaseGpuResources();
+    void ReturnSpotShadowArray();
     bool Accepts(RenderElement* element, RenderContext* context, int32_t passType, bool layerTest, bool strict,
                  bool viewTest) const;
     template <class T>
