@@ -195,7 +195,7 @@ void EffectRenderElement::Draw(RenderContext* context, RenderManager* manager, i
         drawGeometry = m_callback(m_callbackUser, this, context, manager, passType, effect);
     }
     if (drawGeometry && effect && technique && m_geometry)
-        DrawGeometry(effect, technique, m_geometry, context, manager, GetViewMask(context));
+        DrawGeometry(effect, technique, m_geometry, context, manager, DrawViewMask(context));
 
     context->m_view = savedView;
     context->m_projection = savedProjection;

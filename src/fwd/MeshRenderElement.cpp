@@ -69,7 +69,7 @@ void MeshRenderElement::Draw(RenderContext* context, RenderManager* manager, int
         material.HasTexture(MaterialShadingState::kRoughnessTexture), false);
     D3D11::ShaderTechnique* technique = permutation ? permutation->GetTechniqueForPass(passType) : nullptr;
     if (technique)
-        DrawGeometry(permutation->m_shader, technique, m_mesh->m_geometry, context, manager, GetViewMask(context));
+        DrawGeometry(permutation->m_shader, technique, m_mesh->m_geometry, context, manager, DrawViewMask(context));
     context->m_objectDeformContext.Reset();
 }
 

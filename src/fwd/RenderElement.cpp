@@ -163,6 +163,11 @@ uint32_t RenderElement::FrustumMask(RenderContext* context, bool cull) const
     return mask;
 }
 
+uint32_t RenderElement::DrawViewMask(RenderContext* context)
+{
+    return context->m_activeViewState.m_viewCount >= 2 ? GetViewMask(context) : 1u;
+}
+
 void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry* geometry,
                                  RenderContext* context, RenderManager* manager, uint32_t viewMask) const
 {

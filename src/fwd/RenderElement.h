@@ -95,6 +95,9 @@ protected:
     // amount when it asks for it. Without culling every view the camera
     // renders the node in is set.
     uint32_t FrustumMask(RenderContext* context, bool cull) const;
+    // The views DrawGeometry draws into: the view mask with several views;
+    // a single view was tested when the pass gathered the element.
+    uint32_t DrawViewMask(RenderContext* context);
 };
 
 } // namespace Tessarine::Fwd
