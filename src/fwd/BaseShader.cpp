@@ -7,10 +7,16 @@
 #include "d3d11/ShaderTechnique.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
+#include "d3d11/TextureArray.h"
+#include "d3d11/VolumeTexture.h"
+#include "core/system/LogMessage.h"
+#include "fwd/EmbeddedEffects.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
+#include "fwd/ShaderInclude.h"
 #include "platform/gpu/Context.h"
+#include "scenegraph/cameras/PanoramaCameraNode.h"
 #include "scenegraph/cameras/UVCameraNode.h"
 
 #include <algorithm>
@@ -44,7 +50,26 @@ enum Semantic : uint32_t {
     kSceneBrightnessScale, kSceneBrightnessMax, kInverseProjectionValuesLeft, kInverseProjectionValuesRight,
     kMultiCameraBackProject, kShadowView, kShadowProjection, kShadowViewProjection, kShadowWorldView,
     kShadowWorldViewInverse, kShadowViewInverse, kShadowWorldViewProjection, kOpacityShadowZValues, kUVCameraFlip,
-    kUVCameraChannel, kRecognisedOnly,
+    kUVCameraChannel, kDiffuseUVOffset, kDiffuseUVScale, kDisplacement, kDisplacementBias, kColourTextureMipBias,
+    kUVDerivativeScale, kMappingType, kMappingSourceChannel, kMappingTransform, kColourCorrectionTransform,
+    kProceduralTextureTransform, kProceduralTextureParameter, kProceduralTextureWeight, kNormalSmoothing,
+    kUseVertexUVsForDisplacement, kColourTexture2, kDiffuseTexture2, kNormalMap2, kMaterialSelectTexture,
+    kMaterialSelectThreshold, kMaterialSelectHardness, kMaterialSelectFalloffTransform, kMaterialSelectFalloffPower,
+    kMaterialSelectFalloffMode, kMaxSubdivisionDistance, kMinSubdivisionDistance, kUVOutputScale, kUVOutputOffset,
+    kCloneUVScaleDelta, kCloneUVOffsetDelta, kCloneUVCropDelta, kCloneUVDeltaStride, kEnvironmentMap,
+    kDiffuseEnvironmentMap, kTangentBuffer, kDiffuseUVBuffer, kVertexUVBuffer, kIndexColourBuffer,
+    kBakeColourBuffer, kUsePerIndexColours, kWingedEdgeBuffer, kLineThickness, kLineNormalDifference, kLineZBias,
+    kLineNormalDifferenceFade, kLineSilhouetteFade, kLineWeights0, kLineMode, kLineUseVertexColours,
+    kSceneTriangleIndexOffset, kSceneTriangleBuffer, kSceneTriangleCount, kDeepPixelBufferRW,
+    kDeepNormalDepthPixelBufferRW, kDeepPixelCountBufferRW, kDeepPixelBuffer, kDeepPixelBufferSize,
+    kDeepPixelCellCountTexture, kDeepPixelCellOffsetTexture, kDeepOpaqueShadowMapRW, kCloneTransformBuffer,
+    kCloneTransformInverseTransposeBuffer, kCloneColourBuffer, kClonePreviousTransformBuffer, kCloneTransform,
+    kCloneTransformInverseTranspose, kClonePreviousTransform, kPointShadowTransforms,
+    kPointShadowPositionAttenuation, kInterocular360Params, kInterocular360ParamsAll, kOITOffsetCountTexture,
+    kOITAccumulationCountTextureRW, kOITSampleBufferRW, kOITGBufferRW, kPointCachePositionBuffer,
+    kPointCacheVertexCount, kPointCacheFrameCount, kPointCacheFrameRate, kPointCacheFrameRateRandomness,
+    kSpotShadowBuffer, kViewportShadingMode, kVoxelTargetRW, kVoxelNormalTargetRW, kVoxelPointBufferRW,
+    kVoxelTargetResolution, kInvVoxelTargetResolution, kRecognisedOnly,
 };
 
 struct Entry {
@@ -131,6 +156,61 @@ const Entry kTable[] = {
     {"MULTIVIEWTRANSFORMS", kMultiViewTransforms}, {"MULTIVIEWINVERSETRANSFORMS", kMultiViewInverseTransforms},
     {"MULTIVIEWEYEPOSITIONS", kMultiViewEyePositions}, {"CURRENTMULTIPROJECTION", kCurrentMultiProjection},
     {"PICKINGADDRESSVALUE", kPickingAddress}, {"CURRENTLAYERDEPTHBUFFER", kCurrentLayerDepthBuffer},
+    {"diffuseuvoffset", kDiffuseUVOffset}, {"diffuseuvscale", kDiffuseUVScale}, {"displacement", kDisplacement},
+    {"displacementbias", kDisplacementBias}, {"COLOURTEXTUREMIPBIAS", kColourTextureMipBias},
+    {"UVDERIVATIVESCALE", kUVDerivativeScale}, {"MAPPINGTYPE", kMappingType},
+    {"MAPPINGSOURCECHANNEL", kMappingSourceChannel}, {"MAPPINGTRANSFORM", kMappingTransform},
+    {"COLOURCORRECTIONTRANSFORM", kColourCorrectionTransform},
+    {"PROCEDURALTEXTURETRANSFORM", kProceduralTextureTransform},
+    {"PROCEDURALTEXTUREPARAMETER", kProceduralTextureParameter},
+    {"PROCEDURALTEXTUREWEIGHT", kProceduralTextureWeight}, {"NORMALSMOOTHING", kNormalSmoothing},
+    {"OBJECTUSEVERTEXUVSFORDISPLACEMENT", kUseVertexUVsForDisplacement},
+    {"MATERIALCOLOURTEXTURE2", kColourTexture2}, {"MATERIALDIFFUSETEXTURE2", kDiffuseTexture2},
+    {"NORMALMAP2", kNormalMap2}, {"MATERIALSELECTTEXTURE", kMaterialSelectTexture},
+    {"MATERIALSELECTTHRESHOLD", kMaterialSelectThreshold}, {"MATERIALSELECTHARDNESS", kMaterialSelectHardness},
+    {"MATERIALSELECTFALLOFFTRANSFORM", kMaterialSelectFalloffTransform},
+    {"MATERIALSELECTFALLOFFPOWER", kMaterialSelectFalloffPower},
+    {"MATERIALSELECTFALLOFFMODE", kMaterialSelectFalloffMode},
+    {"MAXSUBDIVISIONDISTANCE", kMaxSubdivisionDistance}, {"MINSUBDIVISIONDISTANCE", kMinSubdivisionDistance},
+    {"UVOUTPUTSCALE", kUVOutputScale}, {"UVOUTPUTOFFSET", kUVOutputOffset},
+    {"CLONEUVSCALEDELTA", kCloneUVScaleDelta}, {"CLONEUVOFFSETDELTA", kCloneUVOffsetDelta},
+    {"CLONEUVCROPDELTA", kCloneUVCropDelta}, {"CLONEUVDELTASTRIDE", kCloneUVDeltaStride},
+    {"envmap", kEnvironmentMap}, {"environmentmap", kEnvironmentMap}, {"envmaptexture", kEnvironmentMap},
+    {"diffuseenvmap", kDiffuseEnvironmentMap}, {"diffuseenvironmentmap", kDiffuseEnvironmentMap},
+    {"diffuseenvmaptexture", kDiffuseEnvironmentMap}, {"DEFORMEDTANGENTBUFFER", kTangentBuffer},
+    {"OBJECTTANGENTBUFFER", kTangentBuffer}, {"DEFORMEDDIFFUSEUVBUFFER", kDiffuseUVBuffer},
+    {"OBJECTDIFFUSEUVBUFFER", kDiffuseUVBuffer}, {"DEFORMEDVERTEXUVBUFFER", kVertexUVBuffer},
+    {"OBJECTVERTEXUVBUFFER", kVertexUVBuffer}, {"DEFORMEDINDEXCOLOURBUFFER", kIndexColourBuffer},
+    {"OBJECTINDEXCOLOURBUFFER", kIndexColourBuffer}, {"DEFORMEDBAKECOLOURBUFFER", kBakeColourBuffer},
+    {"OBJECTBAKECOLOURBUFFER", kBakeColourBuffer}, {"OBJECTUSEPERINDEXCOLOURS", kUsePerIndexColours},
+    {"OBJECTWINGEDEDGEBUFFER", kWingedEdgeBuffer}, {"OBJECTLINETHICKNESS", kLineThickness},
+    {"OBJECTLINENORMALDIFFERENCE", kLineNormalDifference}, {"OBJECTLINEZBIAS", kLineZBias},
+    {"OBJECTLINENORMALDIFFERENCEFADE", kLineNormalDifferenceFade},
+    {"OBJECTLINESILHOUETTEFADE", kLineSilhouetteFade}, {"OBJECTLINEWEIGHTS0", kLineWeights0},
+    {"OBJECTLINEMODE", kLineMode}, {"OBJECTLINEUSEVERTEXCOLOURS", kLineUseVertexColours},
+    {"SCENETRIANGLEINDEXOFFSET", kSceneTriangleIndexOffset}, {"RWSCENETRIANGLEBUFFER", kSceneTriangleBuffer},
+    {"SCENETRIANGLECOUNT", kSceneTriangleCount}, {"RWDEEPPIXELBUFFER", kDeepPixelBufferRW},
+    {"RWDEEPNORMALDEPTHPIXELBUFFER", kDeepNormalDepthPixelBufferRW},
+    {"RWDEEPPIXELCOUNTBUFFER", kDeepPixelCountBufferRW}, {"DEEPPIXELBUFFER", kDeepPixelBuffer},
+    {"DEEPPIXELBUFFERSIZE", kDeepPixelBufferSize}, {"DEEPPIXELCELLCOUNTTEXTURE", kDeepPixelCellCountTexture},
+    {"DEEPPIXELCELLOFFSETTEXTURE", kDeepPixelCellOffsetTexture}, {"RWDEEPOPAQUESHADOWMAP", kDeepOpaqueShadowMapRW},
+    {"CLONETRANSFORMBUFFER", kCloneTransformBuffer},
+    {"CLONETRANSFORMINVERSETRANSPOSEBUFFER", kCloneTransformInverseTransposeBuffer},
+    {"CLONECOLOURBUFFER", kCloneColourBuffer}, {"CLONEPREVIOUSTRANSFORMBUFFER", kClonePreviousTransformBuffer},
+    {"CLONETRANSFORM", kCloneTransform}, {"CLONETRANSFORMINVERSETRANSPOSE", kCloneTransformInverseTranspose},
+    {"CLONEPREVIOUSTRANSFORM", kClonePreviousTransform}, {"POINTSHADOWTRANSFORMS", kPointShadowTransforms},
+    {"POINTSHADOWPOSITIONATTENUATION", kPointShadowPositionAttenuation},
+    {"INTEROCCULAR360PARAMS", kInterocular360Params}, {"INTEROCCULAR360PARAMSALL", kInterocular360ParamsAll},
+    {"OITOFFSETCOUNTTEXTURE", kOITOffsetCountTexture},
+    {"RWOITACCUMULATIONCOUNTTEXTURE", kOITAccumulationCountTextureRW}, {"RWOITSAMPLEBUFFER", kOITSampleBufferRW},
+    {"RWOITGBUFFER", kOITGBufferRW}, {"VERTEXANIMMDDPOSITIONBUFFER", kPointCachePositionBuffer},
+    {"VERTEXANIMNUMMDDVERTICES", kPointCacheVertexCount}, {"VERTEXANIMNUMMDDFRAMES", kPointCacheFrameCount},
+    {"VERTEXANIMMDDANIMATIONFRAMERATE", kPointCacheFrameRate},
+    {"VERTEXANIMMDDANIMATIONFRAMERATERANDOMNESS", kPointCacheFrameRateRandomness},
+    {"FORWARDRENDERSPOTSHADOWBUFFER", kSpotShadowBuffer}, {"VIEWPORTSHADINGMODE", kViewportShadingMode},
+    {"RWVOXELTARGETBUFFER", kVoxelTargetRW}, {"RWVOXELNORMALTARGETBUFFER", kVoxelNormalTargetRW},
+    {"RWVOXELPOINTBUFFER", kVoxelPointBufferRW}, {"VOXELTARGETRESOLUTION", kVoxelTargetResolution},
+    {"INVVOXELTARGETRESOLUTION", kInvVoxelTargetResolution},
     // Recognised, binding nothing.
     {"viewprojectioninverse0", kRecognisedOnly}, {"viewprojectioninverse1", kRecognisedOnly},
     {"submaterialcolours", kRecognisedOnly}, {"morphcolourtexture", kRecognisedOnly},
@@ -164,6 +244,12 @@ void SetMatrices(D3D11::ShaderParam* p, const Core::Matrix44* m, int32_t count) 
 
 void SetStructured(D3D11::ShaderParam* p, D3D11::StructuredBuffer* buffer) { p->SetStructuredBuffer(buffer); }
 
+// A buffer's unordered-access view; null unbinds what an earlier draw left.
+void SetUnordered(D3D11::ShaderParam* p, const D3D11::StructuredBuffer* buffer)
+{
+    p->SetUnorderedAccessView(buffer ? buffer->GetUnorderedAccessView() : nullptr);
+}
+
 } // namespace
 
 uint32_t BaseShader::LookupStandardSemantic(const char* semantic)
@@ -187,6 +273,11 @@ bool BaseShader::OnAfterCreate()
         }
         if (const char* name = param->GetName()) m_byName.emplace(name, param);
     }
+    m_drawStateParameters.m_lightBuffer = GetVariableByName("ForwardRenderLightBuffer");
+    m_drawStateParameters.m_blendState = GetVariableByName("CurrentBlendState");
+    m_drawStateParameters.m_colourSampler = GetVariableByName("CurrentColourTextureSampler");
+    m_drawStateParameters.m_uvRemapSampler = GetVariableByName("CurrentUVRemapTextureSampler");
+    m_drawStateParameters.m_rasterState = GetVariableByName("CurrentRasterState");
     return true;
 }
 
@@ -258,13 +349,16 @@ void BaseShader::BindStandardSemantics(RenderContext& c, const StandardParameter
         case kPreviousWorldViewProjection: p->SetMatrix(c.m_previousWorldViewProjection); break;
         case kViewProjection: p->SetMatrix(c.m_viewProjection); break;
         case kPreviousViewProjection: p->SetMatrix(c.m_previousViewProjection); break;
-        case kWorldInverse: p->SetMatrix(c.m_worldInverse); break;
+        case kWorldInverse: p->SetMatrix(c.GetWorldInverse()); break;
         case kPreviousWorldInverse: p->SetMatrix(Core::MatrixInverse(nullptr, c.m_previousWorld)); break;
         case kViewInverse: p->SetMatrix(c.m_viewInverse); break;
-        case kWorldViewInverse: p->SetMatrix(c.m_worldViewInverse); break;
+        case kWorldViewInverse: p->SetMatrix(c.GetWorldViewInverse()); break;
         case kViewProjectionInverse: p->SetMatrix(c.m_viewProjectionInverse); break;
-        case kWorldViewProjectionInverse: p->SetMatrix(c.m_worldViewProjectionInverse); break;
-        case kWorldInverseTranspose: p->SetMatrix(c.m_worldInverseTranspose); break;
+        case kWorldViewProjectionInverse: p->SetMatrix(c.GetWorldViewProjectionInverse()); break;
+        case kWorldInverseTranspose:
+            c.GetWorldInverse();
+            p->SetMatrix(c.m_worldInverseTranspose);
+            break;
         case kEyePosition: {
             const float v[3] = {c.m_cameraPosition.x, c.m_cameraPosition.y, c.m_cameraPosition.z};
             p->SetFloat3(v);
@@ -465,6 +559,170 @@ void BaseShader::BindStandardSemantics(RenderContext& c, const StandardParameter
                 p->SetTexture(depth ? depth->GetTexture() : nullptr);
             }
             break;
+        case kDiffuseUVOffset: p->SetFloat2(m.m_diffuseUVOffset); break;
+        case kDiffuseUVScale: p->SetFloat2(m.m_diffuseUVScale); break;
+        case kDisplacement: p->SetFloat(m.m_displacement); break;
+        case kDisplacementBias: p->SetFloat(m.m_displacementBias ? -0.5f : 0.0f); break;
+        case kColourTextureMipBias: p->SetFloat(m.m_colourTextureMipBias); break;
+        case kUVDerivativeScale: p->SetFloat(m.m_uvDerivatives ? 1.0f : 0.0f); break;
+        case kMappingType: p->SetInt(m.m_mappingType); break;
+        case kMappingSourceChannel: p->SetInt(m.m_mappingSourceChannel); break;
+        case kMappingTransform: p->SetMatrix(m.m_mappingTransform); break;
+        case kColourCorrectionTransform: p->SetMatrix(m.m_colourCorrection); break;
+        case kProceduralTextureTransform: p->SetMatrix(m.m_proceduralTransform); break;
+        case kProceduralTextureParameter: p->SetFloat(m.m_proceduralParameter); break;
+        case kProceduralTextureWeight: p->SetFloat(m.m_proceduralMode == 1 ? 1.0f : 0.0f); break;
+        case kNormalSmoothing: p->SetFloat(m.m_normalSmoothing); break;
+        case kUseVertexUVsForDisplacement: p->SetInt(m.m_useVertexUVsForDisplacement); break;
+        case kColourTexture2: p->SetTexture(TextureOf(c.m_materialState2, MaterialShadingState::kColourTexture)); break;
+        case kDiffuseTexture2:
+            p->SetTexture(TextureOf(c.m_materialState2, MaterialShadingState::kDiffuseTexture));
+            break;
+        case kNormalMap2: {
+            D3D11::Texture* second = TextureOf(c.m_materialState2, MaterialShadingState::kNormalMap);
+            p->SetTexture(second ? second : TextureOf(m, MaterialShadingState::kNormalMap));
+            break;
+        }
+        case kMaterialSelectTexture:
+            p->SetTexture(static_cast<D3D11::Texture*>(const_cast<void*>(c.m_drawSettings.m_materialSelectTexture)));
+            break;
+        case kMaterialSelectThreshold: p->SetFloat(c.m_drawSettings.m_materialSelectThreshold); break;
+        case kMaterialSelectHardness: p->SetFloat(c.m_drawSettings.m_materialSelectHardness); break;
+        case kMaterialSelectFalloffTransform: p->SetMatrix(c.m_drawSettings.m_materialSelectFalloff); break;
+        case kMaterialSelectFalloffPower: p->SetFloat(c.m_drawSettings.m_materialSelectFalloffPower); break;
+        case kMaterialSelectFalloffMode: p->SetInt(c.m_drawSettings.m_materialSelectFalloffMode); break;
+        case kMaxSubdivisionDistance: p->SetFloat(c.m_drawSettings.m_maxSubdivisionDistance); break;
+        case kMinSubdivisionDistance: p->SetFloat(c.m_drawSettings.m_minSubdivisionDistance); break;
+        case kUVOutputScale: p->SetFloat2(c.m_drawSettings.m_uvOutputScale); break;
+        case kUVOutputOffset: p->SetFloat2(c.m_drawSettings.m_uvOutputOffset); break;
+        case kCloneUVScaleDelta: p->SetFloat2(c.m_drawSettings.m_cloneUVScaleDelta); break;
+        case kCloneUVOffsetDelta: p->SetFloat2(c.m_drawSettings.m_cloneUVOffsetDelta); break;
+        case kCloneUVCropDelta: p->SetFloat4(c.m_drawSettings.m_cloneUVCropDelta); break;
+        case kCloneUVDeltaStride: p->SetInt(int32_t(c.m_drawSettings.m_cloneUVDeltaStride)); break;
+        case kEnvironmentMap: p->SetTexture(c.m_environmentMap); break;
+        case kDiffuseEnvironmentMap: p->SetTexture(c.m_diffuseEnvironmentMap); break;
+        case kTangentBuffer: SetStructured(p, g.m_tangentBuffer); break;
+        case kDiffuseUVBuffer: {
+            const int32_t channel = std::clamp(c.m_drawSettings.m_diffuseUVChannel, 0, 3);
+            SetStructured(p, g.m_uvBuffers[channel] ? g.m_uvBuffers[channel] : g.m_uvBuffers[0]);
+            break;
+        }
+        case kVertexUVBuffer: SetStructured(p, g.m_vertexUVBuffer ? g.m_vertexUVBuffer : g.m_uvBuffers[0]); break;
+        case kIndexColourBuffer: SetStructured(p, g.m_indexColourBuffer); break;
+        case kBakeColourBuffer: SetStructured(p, g.m_bakeColourBuffer); break;
+        case kUsePerIndexColours: p->SetInt(g.m_indexColourBuffer ? 1 : 0); break;
+        case kWingedEdgeBuffer: SetStructured(p, g.m_wingedEdgeBuffer); break;
+        case kLineThickness: p->SetFloat(g.m_lineThickness); break;
+        case kLineNormalDifference: p->SetFloat(g.m_lineNormalDifference); break;
+        case kLineZBias: p->SetFloat(g.m_lineZBias); break;
+        case kLineNormalDifferenceFade:
+            p->SetFloat(100.0f * g.m_lineNormalDifferenceFade * g.m_lineNormalDifferenceFade);
+            break;
+        case kLineSilhouetteFade: p->SetFloat(100.0f * g.m_lineSilhouetteFade * g.m_lineSilhouetteFade); break;
+        case kLineWeights0: p->SetFloat4(g.m_lineWeights0); break;
+        case kLineMode: p->SetUInt(g.m_lineMode); break;
+        case kLineUseVertexColours: p->SetUInt(g.m_lineUseVertexColours); break;
+        case kSceneTriangleIndexOffset: p->SetUInt(c.m_sceneTriangleIndexOffset); break;
+        case kSceneTriangleBuffer: SetUnordered(p, c.m_sceneTriangles); break;
+        case kSceneTriangleCount: {
+            const RenderManager* manager = c.GetRenderManager();
+            p->SetUInt(manager ? manager->m_sceneTriangleCount : 0u);
+            break;
+        }
+        case kDeepPixelBufferRW: SetUnordered(p, c.m_deepPixels ? c.m_deepPixels->m_pixels : nullptr); break;
+        case kDeepNormalDepthPixelBufferRW:
+            SetUnordered(p, c.m_deepPixels ? c.m_deepPixels->m_normalDepthPixels : nullptr);
+            break;
+        case kDeepPixelCountBufferRW: SetUnordered(p, c.m_deepPixels ? c.m_deepPixels->m_pixelCounts : nullptr); break;
+        case kDeepPixelBuffer: SetStructured(p, c.m_deepPixels ? c.m_deepPixels->m_pixels : nullptr); break;
+        case kDeepPixelBufferSize:
+            if (c.m_deepPixels) p->SetUInt2(c.m_deepPixels->m_size[0], c.m_deepPixels->m_size[1]);
+            break;
+        case kDeepPixelCellCountTexture: p->SetTexture(c.m_deepPixels ? c.m_deepPixels->m_cellCounts : nullptr); break;
+        case kDeepPixelCellOffsetTexture:
+            p->SetTexture(c.m_deepPixels ? c.m_deepPixels->m_cellOffsets : nullptr);
+            break;
+        case kDeepOpaqueShadowMapRW:
+            p->SetUnorderedAccessView(c.m_deepOpaqueShadowMap ? c.m_deepOpaqueShadowMap->GetUnorderedAccessView()
+                                                              : nullptr);
+            break;
+        case kCloneTransformBuffer: SetStructured(p, c.m_cloneInstances.m_transformBuffer); break;
+        case kCloneTransformInverseTransposeBuffer:
+            SetStructured(p, c.m_cloneInstances.m_inverseTransposeBuffer);
+            break;
+        case kCloneColourBuffer: SetStructured(p, c.m_cloneInstances.m_colourBuffer); break;
+        case kClonePreviousTransformBuffer: {
+            const CloneInstanceContext& clones = c.m_cloneInstances;
+            SetStructured(p, clones.m_previousTransformBuffer ? clones.m_previousTransformBuffer
+                                                              : clones.m_transformBuffer);
+            break;
+        }
+        case kCloneTransform: p->SetMatrix(c.m_cloneInstances.m_transform); break;
+        case kCloneTransformInverseTranspose: p->SetMatrix(c.m_cloneInstances.m_inverseTranspose); break;
+        case kClonePreviousTransform: p->SetMatrix(c.m_cloneInstances.m_previousTransform); break;
+        case kPointShadowTransforms:
+            if (c.m_pointShadowTransforms) SetMatrices(p, c.m_pointShadowTransforms, 6);
+            break;
+        case kPointShadowPositionAttenuation: p->SetFloat4(c.m_pointShadowPositionAttenuation); break;
+        case kInterocular360Params:
+        case kInterocular360ParamsAll: {
+            float v[4] = {0.0f, 0.0f, 0.1f, 1.0f};
+            const bool eye = entry.m_id == kInterocular360ParamsAll || c.m_currentEyeIndex == 1;
+            if (eye && c.m_camera && c.m_camera->IsKindOf(Scenegraph::PanoramaCameraNode::kTypeId)) {
+                const auto* panorama = static_cast<const Scenegraph::PanoramaCameraNode*>(c.m_camera);
+                v[0] = panorama->m_interocularDistance.GetValue();
+                v[1] = panorama->m_convergenceDistance.GetValue();
+                v[3] = panorama->m_maxNearSeparation.GetValue();
+            }
+            p->SetFloat4(v);
+            break;
+        }
+        case kOITOffsetCountTexture:
+            if (c.m_currentRenderLayer) p->SetTexture(c.m_currentRenderLayer->m_oitCountTexture);
+            break;
+        case kOITAccumulationCountTextureRW: {
+            const D3D11::Texture* t = c.m_currentRenderLayer ? c.m_currentRenderLayer->m_oitCountTexture : nullptr;
+            p->SetUnorderedAccessView(t ? t->GetUnorderedAccessView() : nullptr);
+            break;
+        }
+        case kOITSampleBufferRW:
+            SetUnordered(p, c.m_currentRenderLayer ? c.m_currentRenderLayer->m_oitSampleBuffer : nullptr);
+            break;
+        case kOITGBufferRW:
+            SetUnordered(p, c.m_currentRenderLayer ? c.m_currentRenderLayer->m_oitGBuffer : nullptr);
+            break;
+        case kPointCachePositionBuffer: if (c.m_pointCache) SetStructured(p, c.m_pointCache->m_positions); break;
+        case kPointCacheVertexCount: if (c.m_pointCache) p->SetUInt(c.m_pointCache->m_vertexCount); break;
+        case kPointCacheFrameCount: if (c.m_pointCache) p->SetUInt(c.m_pointCache->m_frameCount); break;
+        case kPointCacheFrameRate: if (c.m_pointCache) p->SetFloat(c.m_pointCache->m_frameRate * 25.0f); break;
+        case kPointCacheFrameRateRandomness: p->SetFloat(c.m_pointCacheFrameRateRandomness); break;
+        case kSpotShadowBuffer: {
+            const RenderManager* manager = c.GetRenderManager();
+            if (manager) p->SetTextureArray(manager->m_spotShadowArray);
+            break;
+        }
+        case kViewportShadingMode: {
+            const RenderManager* manager = c.GetRenderManager();
+            p->SetUInt(manager ? uint32_t(manager->m_viewportShadingMode) : 0u);
+            break;
+        }
+        case kVoxelTargetRW:
+        case kVoxelNormalTargetRW: {
+            const D3D11::VolumeTexture* t = c.m_voxelTargets[entry.m_id == kVoxelTargetRW ? 0 : 1];
+            p->SetUnorderedAccessView(t ? t->GetUnorderedAccessView() : nullptr);
+            break;
+        }
+        case kVoxelPointBufferRW: SetUnordered(p, c.m_voxelPoints); break;
+        case kVoxelTargetResolution:
+        case kInvVoxelTargetResolution: {
+            if (!c.m_voxelTargets[0]) break;
+            const auto& d = c.m_voxelTargets[0]->GetDesc();
+            float v[3] = {float(d.Width), float(d.Height), float(d.Depth)};
+            if (entry.m_id == kInvVoxelTargetResolution)
+                for (float& x : v) x = x > 0.0f ? 1.0f / x : 0.0f;
+            p->SetFloat3(v);
+            break;
+        }
         default: break;
         }
     }
@@ -481,6 +739,34 @@ void BaseShader::DispatchAllPasses(RenderContext& context, uint32_t x, uint32_t 
         EndPass();
     }
     End();
+}
+
+bool BaseShader::DrawFullScreen(const char* technique)
+{
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!gpu || !SetTechnique(GetTechnique(technique))) return false;
+    const uint32_t passes = Begin();
+    for (uint32_t p = 0; p < passes; ++p) {
+        if (!BeginPass(p)) break;
+        gpu->IASetInputLayout(nullptr);
+        gpu->IASetPrimitiveTopology(Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        gpu->Draw(3, 0);
+        EndPass();
+    }
+    End();
+    return true;
+}
+
+Core::Ref<BaseShader> BaseShader::CreateFromEmbedded(const char* name)
+{
+    const EmbeddedEffect* source = FindEmbeddedEffect(name);
+    ShaderInclude include;
+    Core::Ref<BaseShader> effect(new BaseShader());
+    if (!source || !effect->CreateFromSource(name, source->m_data, source->m_size, &include, nullptr, 0)) {
+        TESS_LOG(2, "BaseShader", name) << "shader error";
+        return nullptr;
+    }
+    return effect;
 }
 
 } // namespace Tessarine::Fwd

@@ -8,6 +8,7 @@
 // declares the right semantic in its HLSL.
 
 #include "core/system/DynamicArray.h"
+#include "core/system/Ref.h"
 #include "d3d11/Shader.h"
 
 #include <cstdint>
@@ -30,6 +31,16 @@ struct StandardParameter {
 };
 using StandardParameterList = DynamicArray<StandardParameter>;
 
+// The variables through which the render manager sets a draw's states,
+// found once by name when the effect is made (null when it lacks them).
+struct DrawStateParameters {
+    D3D11::ShaderParam* m_lightBuffer = nullptr;    // ForwardRenderLightBuffer
+    D3D11::ShaderParam* m_blendState = nullptr;     // CurrentBlendState
+    D3D11::ShaderParam* m_colourSampler = nullptr;  // CurrentColourTextureSampler
+    D3D11::ShaderParam* m_uvRemapSampler = nullptr; // CurrentUVRemapTextureSampler
+    D3D11::ShaderParam* m_rasterState = nullptr;    // CurrentRasterState
+};
+
 class BaseShader : public D3D11::Shader {
 public:
     BaseShader() = default;
@@ -48,6 +59,7 @@ public:
     void SetFloat(const char* semantic, float value) const;
 
     const StandardParameterList& GetStandardParameters() const { return m_standardParameters; }
+    const DrawStateParameters& GetDrawStateParameters() const { return m_drawStateParameters; }
     void SetName(const std::string& name) { m_name = name; }
     const std::string& GetName() const { return m_name; }
 
@@ -60,12 +72,22 @@ public:
     // Binds the standard parameters, then dispatches x by y by z groups once
     // per pass of the selected technique.
     void DispatchAllPasses(RenderContext& context, uint32_t x, uint32_t y, uint32_t z);
+    // Selects the named technique and draws one full-screen triangle (three
+    // vertices, no input layout) per pass; false when the effect has no
+    // such technique.
+    bool DrawFullScreen(const char* technique);
+
+    // A new effect made from one of the renderer's embedded sources, its
+    // includes served by ShaderInclude; null (with a record) when the
+    // source is missing or does not compile.
+    static Core::Ref<BaseShader> CreateFromEmbedded(const char* name);
 
 private:
     std::map<std::string, D3D11::ShaderParam*> m_bySemantic;
     std::map<std::string, D3D11::ShaderParam*> m_byName;
     std::string m_name;
     StandardParameterList m_standardParameters;
+    DrawStateParameters m_drawStateParameters;
 };
 
 } // namespace Tessarine::Fwd

@@ -1,16 +1,12 @@
 #include "fwd/DeferredCompositionJob.h"
 
-#include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/BaseShader.h"
-#include "fwd/EmbeddedEffects.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
-#include "fwd/ShaderInclude.h"
-#include "platform/gpu/Context.h"
 
 namespace Tessarine::Fwd {
 
@@ -23,17 +19,9 @@ bool DeferredCompositionJob::EnsureEffect()
 {
     if (m_effect) return true;
     if (m_failed) return false;
-    const EmbeddedEffect* source = FindEmbeddedEffect("DeferredComposition.fx");
-    ShaderInclude include;
-    m_effect.Reset(new BaseShader());
-    if (!source || !m_effect->CreateFromSource("DeferredComposition.fx", source->m_data, source->m_size, &include,
-                                               nullptr, 0)) {
-        TESS_LOG(2, "DeferredCompositionJob", "") << "shader error";
-        ReleaseEffect();
-        m_failed = true; // not tried again every frame
-        return false;
-    }
-    return true;
+    m_effect = BaseShader::CreateFromEmbedded("DeferredComposition.fx");
+    m_failed = !m_effect; // not tried again every frame
+    return !m_failed;
 }
 
 void DeferredCompositionJob::Execute(RenderContext* context, RenderManager* manager)
@@ -57,18 +45,7 @@ void DeferredCompositionJob::Compose(RenderLayer* layer, RenderContext* context,
     BaseShader::BindStandardSemantics(*context, m_effect->GetStandardParameters());
     if (D3D11::ShaderParam* clear = m_effect->GetVariableByName("LayerClearColour"))
         clear->SetFloat4(layer->m_clearColour);
-    if (m_effect->SetTechnique(m_effect->GetTechnique("Compose"))) {
-        Platform::Gpu::Context* gpu = device->GetContext();
-        const uint32_t passes = m_effect->Begin();
-        for (uint32_t p = 0; p < passes; ++p) {
-            if (!m_effect->BeginPass(p)) break;
-            gpu->IASetInputLayout(nullptr);
-            gpu->IASetPrimitiveTopology(Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-            gpu->Draw(3, 0);
-            m_effect->EndPass();
-        }
-        m_effect->End();
-    }
+    m_effect->DrawFullScreen("Compose");
     device->PopRenderTargets();
     // Nothing of the G-buffer stays bound for the passes that follow.
     if (D3D11::ShaderParam* p = m_effect->GetVariableBySemantic("DEPTHBUFFER")) p->SetTexture(nullptr);

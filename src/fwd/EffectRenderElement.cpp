@@ -187,9 +187,15 @@ void EffectRenderElement::Draw(RenderContext* context, RenderManager* manager, i
 
     if (effect && technique) ApplyParameters(effect);
     bool drawGeometry = true;
-    if (m_callback) drawGeometry = m_callback(m_callbackUser, this, context, manager, passType, effect);
+    if (m_callback) {
+        // A callback may read any of the context's world matrices directly.
+        context->GetWorldInverse();
+        context->GetWorldViewInverse();
+        context->GetWorldViewProjectionInverse();
+        drawGeometry = m_callback(m_callbackUser, this, context, manager, passType, effect);
+    }
     if (drawGeometry && effect && technique && m_geometry)
-        DrawGeometry(effect, technique, m_geometry, context, manager);
+        DrawGeometry(effect, technique, m_geometry, context, manager, DrawViewMask(context));
 
     context->m_view = savedView;
     context->m_projection = savedProjection;

@@ -28,6 +28,19 @@ void MaterialShadingState::Reset()
     m_mappingType = 0;
     m_mappingSourceChannel = 2;
     m_mappingPerPixel = 0;
+    m_diffuseUVOffset[0] = m_diffuseUVOffset[1] = 0.0f;
+    m_diffuseUVScale[0] = m_diffuseUVScale[1] = 1.0f;
+    m_displacement = 0.0f;
+    m_displacementBias = 0;
+    m_colourTextureMipBias = 0.0f;
+    m_uvDerivatives = 0;
+    m_useVertexUVsForDisplacement = 0;
+    m_normalSmoothing = 1.0f;
+    m_mappingTransform.SetIdentity();
+    m_colourCorrection.SetIdentity();
+    m_proceduralTransform.SetIdentity();
+    m_proceduralParameter = 0.0f;
+    m_proceduralMode = 0;
     m_generatedCode = nullptr;
     for (auto& t : m_textures) t = nullptr;
 }

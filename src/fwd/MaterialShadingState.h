@@ -4,6 +4,8 @@
 // nodes fill it from their materials; render elements copy it when they are
 // queued and write it back into the render context when they draw.
 
+#include "core/math/Matrix44.h"
+
 #include <cstdint>
 
 namespace Tessarine::D3D11 {
@@ -55,6 +57,19 @@ struct MaterialShadingState {
     int32_t m_mappingType;
     int32_t m_mappingSourceChannel; // 2 with mapping type 0: no mapping
     int32_t m_mappingPerPixel;
+    float m_diffuseUVOffset[2];
+    float m_diffuseUVScale[2];
+    float m_displacement;
+    int32_t m_displacementBias;      // set: heights are centred on 0.5
+    float m_colourTextureMipBias;
+    int32_t m_uvDerivatives;         // set: UV derivatives scale the texture look-ups
+    int32_t m_useVertexUVsForDisplacement;
+    float m_normalSmoothing;
+    Core::Matrix44 m_mappingTransform;
+    Core::Matrix44 m_colourCorrection;
+    Core::Matrix44 m_proceduralTransform;
+    float m_proceduralParameter;
+    int32_t m_proceduralMode;        // 1: the procedural texture is weighted in
     const char* m_generatedCode; // procedural shading code, or null
     D3D11::Texture* m_textures[kTextureSlotCount];
 };

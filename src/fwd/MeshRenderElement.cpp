@@ -75,7 +75,8 @@ void MeshRenderElement::Draw(RenderContext* context, RenderManager* manager, int
         material.HasTexture(MaterialShadingState::kDisplacementTexture),
         material.HasTexture(MaterialShadingState::kRoughnessTexture), false);
     D3D11::ShaderTechnique* technique = permutation ? permutation->GetTechniqueForPass(passType) : nullptr;
-    if (technique) DrawGeometry(permutation->m_shader, technique, m_mesh->m_geometry, context, manager);
+    if (technique)
+        DrawGeometry(permutation->m_shader, technique, m_mesh->m_geometry, context, manager, DrawViewMask(context));
     context->m_objectDeformContext.Reset();
 }
 

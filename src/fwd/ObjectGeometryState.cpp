@@ -9,6 +9,10 @@ void ObjectGeometryState::Reset()
     for (auto& uv : m_uvBuffers) uv = nullptr;
     m_tangentBuffer = m_colourBuffer = m_indexBuffer = m_sourceVertexIndexBuffer = nullptr;
     m_levelSelector = 0.0f;
+    m_indexColourBuffer = m_bakeColourBuffer = nullptr;
+    m_lineNormalDifference = m_lineZBias = m_lineNormalDifferenceFade = m_lineSilhouetteFade = 0.0f;
+    for (float& w : m_lineWeights0) w = 0.0f;
+    m_lineMode = m_lineUseVertexColours = 0;
     m_subdivisionLevel = 0;
     m_deformed = 0;
     m_tessellation = 0;

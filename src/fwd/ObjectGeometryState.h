@@ -30,6 +30,16 @@ struct ObjectGeometryState {
     D3D11::StructuredBuffer* m_sourceVertexIndexBuffer;
     // Picks a mesh's level of detail: 0 the finest (the last level).
     float m_levelSelector;
+    D3D11::StructuredBuffer* m_indexColourBuffer; // one colour per index
+    D3D11::StructuredBuffer* m_bakeColourBuffer;
+    // Line rendering.
+    float m_lineNormalDifference;
+    float m_lineZBias;
+    float m_lineNormalDifferenceFade;
+    float m_lineSilhouetteFade;
+    float m_lineWeights0[4];
+    uint32_t m_lineMode;
+    uint32_t m_lineUseVertexColours;
     int32_t m_subdivisionLevel;
     int32_t m_deformed;
     int32_t m_tessellation;
@@ -37,8 +47,8 @@ struct ObjectGeometryState {
     float m_lineThickness;
     uint32_t m_hasVertexNormals;
     uint32_t m_hasVertexUVs;
-    // The object's level being drawn: per-point UVs, weight maps, winged
-    // edges and the count buffers of points, triangles and edges.
+    // The object's level being drawn: per-point UVs (else UV channel 0 is
+    // bound), weight maps, winged edges (line rendering) and the count buffers of points, triangles and edges.
     D3D11::StructuredBuffer* m_vertexUVBuffer;
     D3D11::StructuredBuffer* m_weightMapOffsetBuffer;
     D3D11::StructuredBuffer* m_weightMapEntryBuffer;

@@ -41,6 +41,17 @@ void RenderContext::BeginFrame()
     m_absoluteTime = 0.0f;
     m_ownerTime = 0.0f;
     m_currentShadowIndex = 0;
+    m_cloneInstances.Reset();
+    m_pointCache = nullptr;
+    m_pointCacheFrameRateRandomness = 0.1f;
+    m_voxelTargets[0] = m_voxelTargets[1] = nullptr;
+    m_voxelPoints = nullptr;
+    m_sceneTriangles = nullptr;
+    m_sceneTriangleIndexOffset = 0;
+    m_deepPixels = nullptr;
+    m_deepOpaqueShadowMap = nullptr;
+    m_pointShadowTransforms = nullptr;
+    for (float& v : m_pointShadowPositionAttenuation) v = 1.0f;
     m_dofBlurLimit = 10.0f;
     for (auto& c : m_hemisphereColours)
         for (float& v : c) v = 0.0f;
@@ -83,6 +94,43 @@ void RenderContext::UpdateViewMatrices()
     m_previousViewProjection = m_previousView * m_previousProjection;
     m_viewInverse = Core::MatrixInverse(nullptr, m_view);
     m_viewProjectionInverse = Core::MatrixInverse(nullptr, m_viewProjection);
+}
+
+void RenderContext::UpdateWorldProducts()
+{
+    m_worldView = m_world * m_view;
+    m_previousWorldView = m_previousWorld * m_previousView;
+    m_worldViewProjection = m_world * m_viewProjection;
+    m_previousWorldViewProjection = m_previousWorld * m_previousViewProjection;
+    m_staleInverses = kStaleWorldInverse | kStaleWorldViewInverse | kStaleWorldViewProjectionInverse;
+}
+
+const Core::Matrix44& RenderContext::GetWorldInverse()
+{
+    if (m_staleInverses & kStaleWorldInverse) {
+        m_worldInverse = Core::MatrixInverse(nullptr, m_world);
+        m_worldInverseTranspose.SetTranspose(m_worldInverse);
+        m_staleInverses &= uint8_t(~kStaleWorldInverse);
+    }
+    return m_worldInverse;
+}
+
+const Core::Matrix44& RenderContext::GetWorldViewInverse()
+{
+    if (m_staleInverses & kStaleWorldViewInverse) {
+        m_worldViewInverse = Core::MatrixInverse(nullptr, m_worldView);
+        m_staleInverses &= uint8_t(~kStaleWorldViewInverse);
+    }
+    return m_worldViewInverse;
+}
+
+const Core::Matrix44& RenderContext::GetWorldViewProjectionInverse()
+{
+    if (m_staleInverses & kStaleWorldViewProjectionInverse) {
+        m_worldViewProjectionInverse = Core::MatrixInverse(nullptr, m_worldViewProjection);
+        m_staleInverses &= uint8_t(~kStaleWorldViewProjectionInverse);
+    }
+    return m_worldViewProjectionInverse;
 }
 
 RenderManager* RenderContext::GetRenderManager() const { return static_cast<RenderManager*>(m_renderManager); }

@@ -6,6 +6,7 @@
 // document's node-hierarchy root and reused every frame; BeginFrame starts
 // each sub-frame.
 
+#include "fwd/CloneInstanceContext.h"
 #include "fwd/MaterialShadingState.h"
 #include "fwd/MultiViewState.h"
 #include "fwd/ObjectGeometryState.h"
@@ -18,12 +19,32 @@ namespace Tessarine::D3D11 {
 class DepthStencil;
 class RenderTarget;
 class StructuredBuffer;
+class Texture;
+class VolumeTexture;
 } // namespace Tessarine::D3D11
 
 namespace Tessarine::Fwd {
 
 class RenderLayer;
 class RenderManager;
+
+// Per-vertex animation of the current object read from a point cache.
+struct PointCacheAnimation {
+    D3D11::StructuredBuffer* m_positions = nullptr;
+    uint32_t m_vertexCount = 0;
+    uint32_t m_frameCount = 0;
+    float m_frameRate = 1.0f; // frames per 1/25 s
+};
+
+// Deep pixels: per-pixel lists of fragments with their cell tables.
+struct DeepPixelRecord {
+    D3D11::StructuredBuffer* m_pixels = nullptr;
+    D3D11::StructuredBuffer* m_normalDepthPixels = nullptr;
+    D3D11::StructuredBuffer* m_pixelCounts = nullptr;
+    D3D11::Texture* m_cellCounts = nullptr;
+    D3D11::Texture* m_cellOffsets = nullptr;
+    uint32_t m_size[2] = {0, 0};
+};
 
 class RenderContext : public Scenegraph::RenderContext {
 public:
@@ -35,6 +56,14 @@ public:
     // view-projection = view x projection, previous view-projection =
     // previous view x previous projection, and their inverses.
     void UpdateViewMatrices();
+
+    // The products of the world matrix with the view ones; the three world
+    // inverses are left to be made when first asked for (most effects use
+    // none or one of them).
+    void UpdateWorldProducts();
+    const Core::Matrix44& GetWorldInverse();  // also brings m_worldInverseTranspose up to date
+    const Core::Matrix44& GetWorldViewInverse();
+    const Core::Matrix44& GetWorldViewProjectionInverse();
 
     static void CopyCameraData(MultiViewState& target, const MultiViewState& source) { target = source; }
 
@@ -57,6 +86,23 @@ public:
     MaterialShadingState m_materialState;
     MaterialShadingState m_materialState2;
     ObjectGeometryState m_objectDeformContext;
+
+    CloneInstanceContext m_cloneInstances;
+    PointCacheAnimation* m_pointCache = nullptr;
+    float m_pointCacheFrameRateRandomness = 0.1f;
+    // Voxelisation targets (colour, normal, points); null when absent.
+    D3D11::VolumeTexture* m_voxelTargets[2] = {nullptr, nullptr};
+    D3D11::StructuredBuffer* m_voxelPoints = nullptr;
+    D3D11::Texture* m_environmentMap = nullptr;
+    D3D11::Texture* m_diffuseEnvironmentMap = nullptr;
+    // Scene-triangle capture and deep pixels; null / 0 when absent.
+    D3D11::StructuredBuffer* m_sceneTriangles = nullptr;
+    uint32_t m_sceneTriangleIndexOffset = 0;
+    DeepPixelRecord* m_deepPixels = nullptr;
+    D3D11::Texture* m_deepOpaqueShadowMap = nullptr;
+    // Point-light shadows: six cube-face view-projections.
+    const Core::Matrix44* m_pointShadowTransforms = nullptr;
+    float m_pointShadowPositionAttenuation[4] = {1, 1, 1, 1};
 
     int32_t m_currentShadowIndex = 0;
     float m_exponentialShadowK = 30.0f;
@@ -85,6 +131,8 @@ public:
     int32_t m_resultValue = 0; // handed back to the document after the frame
 
 private:
+    enum : uint8_t { kStaleWorldInverse = 1, kStaleWorldViewInverse = 2, kStaleWorldViewProjectionInverse = 4 };
+    uint8_t m_staleInverses = 0;
     DynamicArray<Scenegraph::BaseNode*> m_pickingNodes;
     std::unordered_map<Scenegraph::BaseNode*, uint32_t> m_pickingIds;
 };

@@ -5,10 +5,13 @@
 #include "fwd/BaseShader.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "d3d11/RenderDevice.h"
+#include "platform/gpu/Context.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/cameras/UVCameraNode.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Tessarine::Fwd {
 
@@ -71,7 +74,7 @@ void RenderElement::RestoreContext(RenderContext& context) const
     context.m_materialState = m_materialState;
     context.m_materialState2 = m_materialState2;
     context.m_currentNode = m_node;
-    context.UpdateWorldMatrices();
+    context.UpdateWorldProducts();
 }
 
 bool RenderElement::AcceptsPass(int32_t t, RenderContext* context) const
@@ -103,40 +106,111 @@ void RenderElement::SetWorldBounds(const float local[6], const Core::Matrix44& w
     }
 }
 
-uint32_t RenderElement::FrustumMask(RenderContext* context, bool cull) const
+namespace {
+
+// Outside when all eight corners lie beyond one clip plane of m.
+bool BoundsInFrustum(const float bounds[6], const Core::Matrix44& m)
 {
-    if (context->m_camera && !context->m_camera->RendersLayer(m_node, 0)) return 0;
-    if (!cull) return 1;
-    const Core::Matrix44& m = context->m_viewProjection;
-    // Outside when all eight corners lie beyond one clip plane.
     uint32_t allOutside = 0x3F;
     for (int corner = 0; corner < 8; ++corner) {
-        const float p[3] = {m_worldBounds[(corner & 1) ? 3 : 0], m_worldBounds[(corner & 2) ? 4 : 1],
-                            m_worldBounds[(corner & 4) ? 5 : 2]};
+        const float p[3] = {bounds[(corner & 1) ? 3 : 0], bounds[(corner & 2) ? 4 : 1], bounds[(corner & 4) ? 5 : 2]};
         float c[4];
         for (int j = 0; j < 4; ++j) c[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
         const uint32_t outside = (c[0] < -c[3] ? 1u : 0u) | (c[0] > c[3] ? 2u : 0u) | (c[1] < -c[3] ? 4u : 0u) |
                                  (c[1] > c[3] ? 8u : 0u) | (c[2] < 0 ? 16u : 0u) | (c[2] > c[3] ? 32u : 0u);
         allOutside &= outside;
     }
-    return allOutside ? 0u : 1u;
+    return allOutside == 0;
+}
+
+void SetViewports(const MultiViewState& views, int32_t first, int32_t count)
+{
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!gpu || count <= 0) return;
+    Platform::Gpu::Viewport viewports[MultiViewState::kMaxViews];
+    for (int32_t i = 0; i < count; ++i) {
+        const MultiViewState::Viewport& v = views.m_viewports[first + i];
+        viewports[i] = Platform::Gpu::Viewport{v.m_x, v.m_y, v.m_width, v.m_height, v.m_minDepth, v.m_maxDepth};
+    }
+    gpu->RSSetViewports(uint32_t(count), viewports);
+}
+
+} // namespace
+
+uint32_t RenderElement::FrustumMask(RenderContext* context, bool cull) const
+{
+    Scenegraph::BaseCameraNode* camera = context->m_camera;
+    const MultiViewState& views = context->m_activeViewState;
+    if (views.m_viewCount <= 0) {
+        if (camera && !camera->RendersLayer(m_node, 0)) return 0;
+        return !cull || BoundsInFrustum(m_worldBounds, context->m_viewProjection) ? 1u : 0u;
+    }
+    float bounds[6];
+    std::copy(m_worldBounds, m_worldBounds + 6, bounds);
+    if (views.m_cullingInflate) {
+        const float grow = std::fabs(views.m_cullingInflateAmount);
+        for (int j = 0; j < 3; ++j) {
+            bounds[j] -= grow;
+            bounds[j + 3] += grow;
+        }
+    }
+    uint32_t mask = 0;
+    const int32_t count = std::min(views.m_viewCount, MultiViewState::kMaxViews);
+    for (int32_t i = 0; i < count; ++i) {
+        if (camera && !camera->RendersLayer(m_node, i)) continue;
+        if (!cull || BoundsInFrustum(bounds, context->m_view * views.m_viewProjections[i])) mask |= 1u << i;
+    }
+    return mask;
+}
+
+uint32_t RenderElement::DrawViewMask(RenderContext* context)
+{
+    return context->m_activeViewState.m_viewCount >= 2 ? GetViewMask(context) : 1u;
 }
 
 void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry* geometry,
-                                 RenderContext* context, RenderManager* manager) const
+                                 RenderContext* context, RenderManager* manager, uint32_t viewMask) const
 {
     if (!shader || !technique || !geometry) return;
     geometry->SetInto(context->m_objectDeformContext);
     manager->BindDrawStates(shader, *context);
-    BaseShader::BindStandardSemantics(*context, shader->GetStandardParameters());
-    if (!shader->SetTechnique(technique)) return;
-    const uint32_t passes = shader->Begin();
-    for (uint32_t i = 0; i < passes; ++i) {
-        if (!shader->BeginPass(i)) break;
-        geometry->Draw();
-        shader->EndPass();
+    auto draw = [&] {
+        BaseShader::BindStandardSemantics(*context, shader->GetStandardParameters());
+        if (!shader->SetTechnique(technique)) return;
+        const uint32_t passes = shader->Begin();
+        for (uint32_t i = 0; i < passes; ++i) {
+            if (!shader->BeginPass(i)) break;
+            geometry->Draw();
+            shader->EndPass();
+        }
+        shader->End();
+    };
+    const MultiViewState& views = context->m_activeViewState;
+    const int32_t count = std::min(views.m_viewCount, MultiViewState::kMaxViews);
+    if (count < 2) {
+        draw();
+        return;
     }
-    shader->End();
+    const Core::Matrix44 view = context->m_view, projection = context->m_projection;
+    const int32_t eye = context->m_currentEyeIndex, index = context->m_currentMultiViewIndex;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!(viewMask & (1u << i))) continue;
+        context->m_view = view;
+        context->m_projection = views.m_viewTransforms[i] * views.m_projections[i];
+        context->UpdateViewMatrices();
+        context->UpdateWorldProducts();
+        context->m_currentEyeIndex = views.m_eyeIndices[i];
+        context->m_currentMultiViewIndex = i;
+        SetViewports(views, i, 1);
+        draw();
+    }
+    context->m_view = view;
+    context->m_projection = projection;
+    context->UpdateViewMatrices();
+    context->UpdateWorldProducts();
+    context->m_currentEyeIndex = eye;
+    context->m_currentMultiViewIndex = index;
+    SetViewports(views, 0, count);
 }
 
 } // namespace Tessarine::Fwd

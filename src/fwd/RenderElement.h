@@ -84,10 +84,20 @@ protected:
     void RestoreContext(RenderContext& context) const;
     // Binds the manager's light buffer and states and the standard
     // semantics, then draws the geometry with every pass of the technique.
+    // With several views in the context's multi-view block it draws once
+    // per view of the mask, each into its viewport with the view's
+    // projection (view transform x projection) and eye index.
     void DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry* geometry,
-                      RenderContext* context, RenderManager* manager) const;
-    // Visible in view 0 of the context's view-projection (1) or not (0).
+                      RenderContext* context, RenderManager* manager, uint32_t viewMask) const;
+    // Bit i set when the element is visible in view i: without views the
+    // context's view-projection decides bit 0; with views each view's
+    // (view x view-projection), the bounds grown by the block's inflate
+    // amount when it asks for it. Without culling every view the camera
+    // renders the node in is set.
     uint32_t FrustumMask(RenderContext* context, bool cull) const;
+    // The views DrawGeometry draws into: the view mask with several views;
+    // a single view was tested when the pass gathered the element.
+    uint32_t DrawViewMask(RenderContext* context);
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,9 @@
 #include "fwd/RenderLayer.h"
 
+#include "core/math/Colour.h"
+#include "core/math/Vector2.h"
+#include "d3d11/DrawTexturedQuad.h"
+
 #include "core/system/LogMessage.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderDevice.h"
@@ -170,6 +174,15 @@ void RenderLayer::Push(D3D11::RenderTarget* const* targets, uint32_t count, D3D1
     m_pushedThisPass = true;
 }
 
+void RenderLayer::DrawBackground()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::DrawTexturedQuad* quad = device ? device->GetQuadDrawer() : nullptr;
+    if (!quad || !m_backgroundTarget) return;
+    quad->DrawQuad(m_backgroundTarget->GetTexture(), Core::Vector2(1, 1), Core::Vector2(0, 0), false,
+                   Core::Colour(0, 0, 0, 0));
+}
+
 void RenderLayer::SetViewViewports()
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
@@ -229,6 +242,7 @@ void RenderLayer::BeginPass(RenderContext* context, RenderManager* manager, int3
                     m_compositionBuffer->Clear(0, 0, 0, 0);
                 Push(targets, count, depth);
                 SetViewViewports();
+                DrawBackground();
             }
         } else if (passType == 0 && clearColour) {
             D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
@@ -256,6 +270,12 @@ void RenderLayer::BeginPass(RenderContext* context, RenderManager* manager, int3
         if (m_specularTarget) m_specularTarget->Clear(0, 0, 0, 0);
         if (m_colourTarget) m_colourTarget->Clear(clear[0], clear[1], clear[2], clear[3]);
         if (m_bakedLightingTarget) m_bakedLightingTarget->Clear(0, 0, 0, 0);
+        if (m_colourTarget && m_backgroundTarget) {
+            Push(&m_colourTarget, 1, nullptr);
+            DrawBackground();
+            m_pushedThisPass = false;
+            if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance()) device->PopRenderTargets();
+        }
         D3D11::RenderTarget* targets[5] = {m_colourTarget, m_normalTarget, m_specularTarget, m_bakedLightingTarget};
         uint32_t count = 4;
         if (m_motionTarget) targets[count++] = m_motionTarget;
@@ -289,6 +309,32 @@ void RenderLayer::BeginPass(RenderContext* context, RenderManager* manager, int3
             Push(&m_oitColourTarget, 1, nullptr);
             SetViewViewports();
         }
+        break;
+    case -8: {
+        AllocateTargets(context);
+        depth = GetDepthStencil(context);
+        AllocateTarget(m_uvTarget, context, Gpu::FORMAT_R16G16_FLOAT, 1);
+        if (!m_uvTarget) break;
+        m_uvTarget->Clear(0, 0, 0, 0);
+        Push(&m_uvTarget, 1, depth);
+        break;
+    }
+    case -9:
+    case -11:
+        if (passType == -9) AllocateTargets(context);
+        AllocateTarget(m_oitCountBuffer, context, Gpu::FORMAT_R16_FLOAT,
+                       manager && manager->m_msaa ? manager->GetMSAASampleCount() : 1);
+        depth = GetDepthStencil(context);
+        if (!depth) {
+            TESS_LOG(2, kSource, "depthStencil") << "";
+            break;
+        }
+        if (!m_oitCountBuffer) {
+            TESS_LOG(2, kSource, "m_oitCountBuffer") << "";
+            break;
+        }
+        if (passType == -9) m_oitCountBuffer->Clear(0, 0, 0, 0);
+        Push(&m_oitCountBuffer, 1, depth);
         break;
     case -25:
         AllocateTargets(context);
@@ -330,6 +376,8 @@ void RenderLayer::ReleaseGBuffers()
     GiveBack(m_colourTarget);
     GiveBack(m_bakedLightingTarget);
     GiveBack(m_oitColourTarget);
+    GiveBack(m_uvTarget);
+    GiveBack(m_oitCountBuffer);
 }
 
 void RenderLayer::ReleaseTargets()
@@ -363,7 +411,7 @@ int32_t RenderLayer::CountHeldResources() const
     const void* slots[] = {m_depthStencil, m_colourTarget, m_normalTarget, m_specularTarget, m_motionTarget,
                            m_compositionBuffer, m_bakedLightingTarget, m_pickingTarget, m_workTargets[0],
                            m_workTargets[1], m_workTargets[2], m_workTargets[3], m_workTargetRG,
-                           m_oitColourTarget, m_backgroundTarget};
+                           m_oitColourTarget, m_backgroundTarget, m_uvTarget, m_oitCountBuffer};
     int32_t n = 0;
     for (const void* slot : slots) n += slot != nullptr;
     return n;

@@ -19,6 +19,8 @@ namespace Tessarine::D3D11 {
 class DepthStencil;
 class RenderTarget;
 class Shader;
+class StructuredBuffer;
+class Texture;
 } // namespace Tessarine::D3D11
 
 namespace Tessarine::Scenegraph {
@@ -98,6 +100,12 @@ public:
     D3D11::RenderTarget* m_workTargets[kWorkTargets] = {};
     D3D11::RenderTarget* m_workTargetRG = nullptr;
     D3D11::RenderTarget* m_oitColourTarget = nullptr;
+    D3D11::RenderTarget* m_uvTarget = nullptr;       // R16G16_FLOAT, the UV pass (-8)
+    D3D11::RenderTarget* m_oitCountBuffer = nullptr; // R16_FLOAT, fragment counts (-9, -11)
+    // Order-independent transparency: per-pixel fragment counts and samples.
+    D3D11::Texture* m_oitCountTexture = nullptr;
+    D3D11::StructuredBuffer* m_oitSampleBuffer = nullptr;
+    D3D11::StructuredBuffer* m_oitGBuffer = nullptr;
     D3D11::RenderTarget* m_backgroundTarget = nullptr;
     Scenegraph::BaseCameraNode* m_camera = nullptr;
     float m_eyePosition[3] = {0, 0, 0};
@@ -138,6 +146,8 @@ private:
     // Pushes targets and depth and records that this pass pushed.
     void Push(D3D11::RenderTarget* const* targets, uint32_t count, D3D11::DepthStencil* depth);
     void SetViewViewports();
+    // The background target's texture drawn over the bound target.
+    void DrawBackground();
     // The record of one open pass: whether its BeginPass pushed.
     void OpenPass(bool pushed);
 

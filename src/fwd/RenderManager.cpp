@@ -8,6 +8,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
+#include "fwd/GpuMarker.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/GPUParticleRenderElement.h"
 #include "fwd/MeshRenderElement.h"
@@ -294,6 +295,7 @@ GPUParticleRenderElement* RenderManager::AddGPUParticleRenderElement(RenderConte
 
 void RenderManager::ResetFrame()
 {
+    ReturnSpotShadowArray();
     m_allElements.SetCount(0);
     m_opaque.SetCount(0);
     m_blended.SetCount(0);
@@ -370,6 +372,7 @@ void RenderManager::PrepareFrame(RenderContext* context)
 
 void RenderManager::RenderPreRenderOperations(RenderContext* context)
 {
+    GpuMarker marker("RenderPreRenderOperations");
     const float time = context->m_time;
     SortRenderJobs(m_preRenderOperations);
     ExecuteRenderJobs(m_preRenderOperations, context, this);
@@ -379,8 +382,11 @@ void RenderManager::RenderPreRenderOperations(RenderContext* context)
 void RenderManager::RenderPostRenderOperations(RenderContext* context)
 {
     const float time = context->m_time;
-    SortRenderJobs(m_postRenderOperations);
-    ExecuteRenderJobs(m_postRenderOperations, context, this);
+    {
+        GpuMarker marker("RenderPostRenderOperations");
+        SortRenderJobs(m_postRenderOperations);
+        ExecuteRenderJobs(m_postRenderOperations, context, this);
+    }
     context->m_time = time;
     context->m_postProcessDepthTarget = nullptr;
     if (context->m_postProcessGlowTarget) {
@@ -400,12 +406,16 @@ void RenderManager::ExecuteRenderPasses(RenderContext* context)
     std::stable_sort(m_passOrder.begin(), m_passOrder.end(), [](const RenderPass* a, const RenderPass* b) {
         return GetPriority(a->m_passType) < GetPriority(b->m_passType);
     });
-    for (size_t i = 0; i < m_passOrder.size(); ++i) ExecuteRenderPass(m_passOrder[i], context);
+    for (size_t i = 0; i < m_passOrder.size(); ++i) {
+        GpuMarker marker("ExecuteRenderPass");
+        ExecuteRenderPass(m_passOrder[i], context);
+    }
 }
 
 void RenderManager::RenderPostProcessing(RenderContext* context, int32_t key)
 {
     if (!m_postProcessingEnabled) return;
+    GpuMarker marker("RenderPostProcessing");
     for (const PostProcessRegistration& r : m_postProcesses)
         if (r.m_node && r.m_layer == context->m_currentRenderLayer && r.m_key == key)
             r.m_node->ApplyPostProcess(context, this);
@@ -558,6 +568,7 @@ int32_t RenderManager::GatherPassElements(RenderContext* context, int32_t t)
 
 void RenderManager::RenderBufferedDrawcalls(RenderContext* context, int32_t t)
 {
+    GpuMarker marker("RenderBufferedDrawcalls");
     const int32_t drawAs = t == -6 ? 3 : (t == -17 ? 4 : t);
     const float time = context->m_time;
     for (RenderElement* e : m_gathered) {
@@ -567,8 +578,35 @@ void RenderManager::RenderBufferedDrawcalls(RenderContext* context, int32_t t)
     context->m_time = time;
 }
 
+int32_t RenderManager::RenderNodeElements(RenderContext* context, Scenegraph::BaseNode* node, int32_t t, bool opaque,
+                                          bool blended)
+{
+    const int32_t drawAs = t == -6 ? 3 : (t == -17 ? 4 : t);
+    const float time = context->m_time;
+    int32_t drawn = 0;
+    auto draw = [&](const DynamicArray<RenderElement*>& list) {
+        for (RenderElement* e : list) {
+            if (e->m_node != node || !e->WantsPass(drawAs, context)) continue;
+            if (t != -17 && e->GetViewMask(context) == 0) continue;
+            e->Draw(context, this, drawAs);
+            context->m_time = time;
+            ++drawn;
+        }
+    };
+    if (opaque) draw(m_opaque);
+    if (blended) draw(m_blended);
+    return drawn;
+}
+
+void RenderManager::CollectNodeMeshElements(DynamicArray<MeshRenderElement*>& out, Scenegraph::BaseNode* node) const
+{
+    for (int32_t i = 0; i < m_meshElementCount; ++i)
+        if (m_meshElements[size_t(i)]->m_node == node) out.PushBack(m_meshElements[size_t(i)].get());
+}
+
 int32_t RenderManager::RenderDrawcallsForRenderPass(RenderContext* context, int32_t t)
 {
+    GpuMarker marker("RenderDrawcallsForRenderPass");
     const float time = context->m_time;
     int32_t drawn = 0;
     auto draw = [&](const DynamicArray<RenderElement*>& list, int32_t test, int32_t drawAs, bool layer, bool strict,
@@ -635,6 +673,16 @@ void RenderManager::UploadDrawCallBatches()
 
 void RenderManager::UploadLights(RenderContext* context)
 {
+    // The spot-shadow maps live for one frame; the deferred path draws them.
+    ReturnSpotShadowArray();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    if (m_deferredShading && cache)
+        m_spotShadowArray = cache->GetTextureArray(kSpotShadowMapSize, kSpotShadowMapSize, MAX_SPOT_LIGHTS,
+                                                   Gpu::FORMAT_R32_FLOAT, Gpu::FORMAT_R32_FLOAT, false, 1, false, 0,
+                                                   Gpu::BIND_SHADER_RESOURCE | Gpu::BIND_RENDER_TARGET);
+    uint32_t shadowMaps = 0;
+
     ShaderShared::ForwardLightingConstantBufferStruct& b = m_lightBuffer;
     std::memset(&b, 0, sizeof(b));
     uint32_t directional = 0, point = 0, spot = 0, area = 0;
@@ -678,6 +726,10 @@ void RenderManager::UploadLights(RenderContext* context)
                 s.m_spotAngleInner = std::cos(light.innerCone * 0.5f);
                 s.m_spotAngleOuter = std::cos(light.cone * 0.5f);
                 s.m_shadowMapIndex = 0xFFFFFFFFu;
+                if (m_deferredShading && light.castsShadows) {
+                    s.m_shadowMapIndex = shadowMaps++;
+                    light.shadowSlot = int32_t(s.m_shadowMapIndex);
+                }
                 s.m_shadowMapFarPlane = light.range;
                 s.m_falloffPower = light.falloffPower;
                 s.m_penumbraPower = light.penumbraFalloffPower;
@@ -713,10 +765,22 @@ void RenderManager::UploadLights(RenderContext* context)
 
 // ---------------------------------------------------------------- GPU resources
 
+uint32_t RenderManager::QueryBestSampleCount(Gpu::Device* device, Gpu::Format format)
+{
+    if (!device) return 1;
+    for (uint32_t samples : {16u, 8u, 4u}) {
+        uint32_t quality = 0;
+        if (device->CheckMultisampleQualityLevels(format, samples, &quality) == Gpu::S_OK && quality > 0)
+            return samples;
+    }
+    return 1;
+}
+
 void RenderManager::CreateGpuResources()
 {
     Gpu::Device* device = D3D11::RenderDevice::GetGpuDevice();
     if (!device) return;
+    m_msaaSampleCount = QueryBestSampleCount(device, Gpu::FORMAT_R16G16B16A16_FLOAT) >= 4 ? 4 : 1;
     m_batchBuffer.Reset(new D3D11::StructuredBuffer());
     if (!m_batchBuffer->Create(kMaxMaterialRecords, sizeof(ShaderShared::MaterialProperties), true, false, nullptr))
         m_batchBuffer.Reset();
@@ -794,8 +858,17 @@ void RenderManager::CreateGpuResources()
     m_defaultUberShader = Shader::AcquireDefaultUberShader();
 }
 
+void RenderManager::ReturnSpotShadowArray()
+{
+    if (m_spotShadowArray)
+        if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance())
+            device->GetRenderTargetCache()->UnlockTextureArray(m_spotShadowArray);
+    m_spotShadowArray = nullptr;
+}
+
 void RenderManager::ReleaseGpuResources()
 {
+    ReturnSpotShadowArray();
     m_deferredComposition->ReleaseEffect();
     if (m_defaultUberShader) Shader::ReleaseDefaultUberShader();
     m_defaultUberShader = nullptr;
@@ -837,23 +910,22 @@ void RenderManager::BindDrawStates(BaseShader* effect, const RenderContext& cont
 {
     if (!effect) return;
     const MaterialShadingState& material = context.m_materialState;
+    const DrawStateParameters& params = effect->GetDrawStateParameters();
     if (effect != m_lightBufferEffect) {
-        if (D3D11::ShaderParam* p = effect->GetVariableByName("ForwardRenderLightBuffer"))
-            p->SetRawValue(&m_lightBuffer, sizeof(m_lightBuffer));
+        if (params.m_lightBuffer) params.m_lightBuffer->SetRawValue(&m_lightBuffer, sizeof(m_lightBuffer));
         m_lightBufferEffect = effect;
     }
-    if (D3D11::ShaderParam* p = effect->GetVariableByName("CurrentBlendState"))
-        p->SetBlendState(GetBlendState(std::min(material.m_blendIndex, 10)));
+    if (params.m_blendState) params.m_blendState->SetBlendState(GetBlendState(std::min(material.m_blendIndex, 10)));
     Gpu::SamplerState* sampler = GetSamplerState(material.m_filter, material.m_addressU, material.m_addressV);
-    if (D3D11::ShaderParam* p = effect->GetVariableByName("CurrentColourTextureSampler")) p->SetSampler(sampler);
-    if (D3D11::ShaderParam* p = effect->GetVariableByName("CurrentUVRemapTextureSampler")) p->SetSampler(sampler);
-    if (D3D11::ShaderParam* p = effect->GetVariableByName("CurrentRasterState")) {
+    if (params.m_colourSampler) params.m_colourSampler->SetSampler(sampler);
+    if (params.m_uvRemapSampler) params.m_uvRemapSampler->SetSampler(sampler);
+    if (params.m_rasterState) {
         const bool mirrored = (context.m_flipPolygons != 0) != (material.m_flipMode != 0);
         Gpu::RasterizerState* state = GetRasterizerState(material.m_cullIndex, mirrored);
         if (context.m_camera && context.m_camera->IsKindOf(Scenegraph::UVCameraNode::kTypeId))
             state = GetRasterizerState(0, false);
         if (m_wireframe) state = m_wireframeState;
-        p->SetRasterizerState(state);
+        params.m_rasterState->SetRasterizerState(state);
     }
 }
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace Tessarine::Platform::Gpu {
+class Device;
 class BlendState;
 class DepthStencilState;
 class RasterizerState;
@@ -34,6 +35,11 @@ class SamplerState;
 
 namespace Tessarine::D3D11 {
 class StructuredBuffer;
+class TextureArray;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Scenegraph {
+class BaseNode;
 }
 
 namespace Tessarine::Fwd {
@@ -67,6 +73,7 @@ public:
     static constexpr int32_t kBlendStates = 11;
     static constexpr int32_t kDepthStencilStates = 3;
     static constexpr int32_t kSamplerStates = 27;
+    static constexpr int32_t kSpotShadowMapSize = 512;
 
     // The shared manager, created by the first call; each call adds a
     // reference that the caller releases.
@@ -118,6 +125,14 @@ public:
     void RenderBufferedDrawcalls(RenderContext* context, int32_t passType);
     int32_t RenderDrawcallsForRenderPass(RenderContext* context, int32_t passType);
     int32_t GetGatheredCount() const { return m_gathered.GetCount(); }
+    // Draws the elements queued by one node (opaque ones, then blended
+    // ones, as asked) that want the pass and are in view; for passes run
+    // outside the pass loop (voxelisation, global illumination). Answers
+    // how many were drawn.
+    int32_t RenderNodeElements(RenderContext* context, Scenegraph::BaseNode* node, int32_t passType, bool opaque,
+                               bool blended);
+    // Appends the mesh elements queued by the node, in queueing order.
+    void CollectNodeMeshElements(DynamicArray<MeshRenderElement*>& out, Scenegraph::BaseNode* node) const;
 
     // ---- material batches
     // Index of an equal batch, else of the appended copy; clamped below
@@ -134,7 +149,11 @@ public:
     Platform::Gpu::BlendState* GetBlendState(int32_t index) const;
     Platform::Gpu::DepthStencilState* GetDepthStencilState(int32_t index) const;
     Platform::Gpu::SamplerState* GetSamplerState(int32_t filter, int32_t addressU, int32_t addressV) const;
-    uint32_t GetMSAASampleCount() const { return 4; }
+    // 4 when the device renders R16G16B16A16_FLOAT targets with at least 4
+    // samples, else 1 (asked once, when the manager is made).
+    uint32_t GetMSAASampleCount() const { return m_msaaSampleCount; }
+    // The largest of 16, 8 and 4 samples the device supports for the format, else 1.
+    static uint32_t QueryBestSampleCount(Platform::Gpu::Device* device, Platform::Gpu::Format format);
     // Rebuilds the forward light buffer from the context's light list.
     void UploadLights(RenderContext* context);
     const ShaderShared::ForwardLightingConstantBufferStruct& GetLightBuffer() const { return m_lightBuffer; }
@@ -161,6 +180,10 @@ public:
     int32_t m_renderMode = 0;
     int32_t m_viewportShadingMode = 0;
     int32_t m_triangleCount = 0;
+    uint32_t m_sceneTriangleCount = 0;
+    // The spot-light shadow maps, one slice per shadowing spot light:
+    // borrowed by UploadLights in deferred frames, returned by ResetFrame.
+    D3D11::TextureArray* m_spotShadowArray = nullptr;
     int32_t m_objectIndex = 0;
     uint32_t m_litObjectMask = 0xFFFFFFFFu;
 
@@ -171,6 +194,7 @@ protected:
 private:
     void CreateGpuResources();
     void ReleaseGpuResources();
+    void ReturnSpotShadowArray();
     bool Accepts(RenderElement* element, RenderContext* context, int32_t passType, bool layerTest, bool strict,
                  bool viewTest) const;
     template <class T>
@@ -210,6 +234,7 @@ private:
     Core::Ref<Platform::Gpu::DepthStencilState> m_depthStencilStates[kDepthStencilStates];
     Core::Ref<Platform::Gpu::SamplerState> m_samplerStates[kSamplerStates];
     Shader* m_defaultUberShader = nullptr;
+    uint32_t m_msaaSampleCount = 4;
     // The effect that last received this frame's light buffer: the 5 KB
     // copy is made once per effect change, not once per draw.
     mutable const BaseShader* m_lightBufferEffect = nullptr;

@@ -2,15 +2,23 @@
 
 #include "core/math/Colour.h"
 #include "core/math/Vector2.h"
+#include "d3d11/DepthStencil.h"
 #include "d3d11/DrawTexturedQuad.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
+#include "d3d11/Texture.h"
+#include "fwd/GpuMarker.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "fwd/VideoProcessingBaseNode.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <vector>
 
 namespace Tessarine::Fwd {
 
@@ -118,6 +126,8 @@ void Scene::RunProcessingNodes(RenderContext* context)
         if (!node) continue;
         const float time = context->m_time, previous = context->m_previousTime, owner = context->m_ownerTime;
         context->PushNode(&m_root);
+        node->m_rendered = 0;
+        node->m_flags &= ~1u;
         node->Evaluate(nullptr, context);
         node->ProcessFrame(context, m_renderManager);
         context->m_time = time;
@@ -127,8 +137,87 @@ void Scene::RunProcessingNodes(RenderContext* context)
     }
 }
 
-void Scene::DrawFrame(RenderContext* context)
+void Scene::OrderProcessingNodes()
 {
+    using Scenegraph::BaseNode;
+    for (BaseNode* node : m_sceneNodes) {
+        if (!node) continue;
+        node->ResetInstanceCounts(nullptr);
+        node->Initialise(nullptr);
+        node->NotifyChildren(nullptr);
+    }
+    // List A: everything that is not a video-processing node, or forwards;
+    // list B: the video-processing nodes, to be ordered after their sources.
+    std::vector<BaseNode*> listA, listB;
+    for (BaseNode* node : m_sceneNodes) {
+        const bool video = node && node->IsKindOf(VideoProcessingBaseNode::kTypeId);
+        if (video && !static_cast<VideoProcessingBaseNode*>(node)->m_forwarding)
+            listB.push_back(node);
+        else
+            listA.push_back(node);
+    }
+    Scenegraph::NodeList inputs;
+    std::vector<BaseNode*> sources;
+    for (size_t pass = 0; pass < listB.size(); ++pass) {
+        bool moved = false;
+        for (size_t i = 0; i < listB.size() && !moved; ++i) {
+            inputs.Clear();
+            listB[i]->GetImageInputs(inputs);
+            sources.clear();
+            for (uint32_t k = 0; k < inputs.GetCount(); ++k) {
+                BaseNode* source = VideoProcessingBaseNode::ResolveSource(inputs[k]);
+                if (source && std::find(sources.begin(), sources.end(), source) == sources.end())
+                    sources.push_back(source);
+            }
+            size_t last = i;
+            for (size_t j = i + 1; j < listB.size(); ++j)
+                if (std::find(sources.begin(), sources.end(), listB[j]) != sources.end()) last = j;
+            if (last != i) {
+                // The nodes between shift one place forward.
+                std::rotate(listB.begin() + ptrdiff_t(i), listB.begin() + ptrdiff_t(i) + 1,
+                            listB.begin() + ptrdiff_t(last) + 1);
+                moved = true;
+            }
+        }
+        if (!moved) break;
+    }
+    m_sceneNodes.SetCount(0);
+    for (BaseNode* node : listA) m_sceneNodes.PushBack(node);
+    for (BaseNode* node : listB) m_sceneNodes.PushBack(node);
+    m_root.ResetInstanceCounts(nullptr);
+    m_root.Initialise(nullptr);
+    m_root.NotifyChildren(nullptr);
+}
+
+void Scene::UpdateRenderOverBackground(D3D11::RenderDevice* device)
+{
+    D3D11::RenderTarget* current = nullptr;
+    if (device && m_renderOverMode == 7 && device->GetRenderTargetStack().GetCount() > 0)
+        current = device->GetRenderTargetStack().GetRenderTarget(0);
+    Platform::Gpu::Texture2D* source = current && current->GetTexture() ? current->GetTexture()->GetTexture() : nullptr;
+    if (!source) {
+        m_renderLayer.SetBackgroundTarget(nullptr);
+        return;
+    }
+    D3D11::RenderTarget* copy = device->GetRenderTargetCache()->GetRenderTarget(
+        int32_t(current->GetWidth()), int32_t(current->GetHeight()), current->GetFormat(), current->GetSampleCount());
+    Platform::Gpu::Texture2D* destination = copy && copy->GetTexture() ? copy->GetTexture()->GetTexture() : nullptr;
+    if (!destination) {
+        if (copy) device->GetRenderTargetCache()->UnlockRenderTarget(copy);
+        m_renderLayer.SetBackgroundTarget(nullptr);
+        return;
+    }
+    Platform::Gpu::Context* gpu = device->GetContext();
+    if (current->GetSampleCount() > 1)
+        gpu->CopySubresourceRegion(destination, 0, 0, 0, 0, source, 0, nullptr);
+    else
+        gpu->CopyResource(destination, source);
+    m_renderLayer.SetBackgroundTarget(copy);
+}
+
+void Scene::RunStages(RenderContext* context)
+{
+    GpuMarker marker("SceneRenderScene");
     // A forward frame that does not clear draws over the layers below it.
     m_composition->m_firstReplaces = m_clearBackground || m_settings.m_deferredShading;
     m_renderManager->AddPostRenderOperation(m_composition);
@@ -137,39 +226,63 @@ void Scene::DrawFrame(RenderContext* context)
     m_renderManager->RenderPostRenderOperations(context);
 }
 
-void Scene::RenderScene(RenderContext* context, bool drawEverything)
+void Scene::DrawOffscreen(RenderContext* context)
 {
-    if (!context || !m_renderManager) return;
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    if (device && (context->m_frameWidth == 0 || context->m_frameHeight == 0)) {
-        context->m_frameWidth = uint32_t(device->GetViewport().Width);
-        context->m_frameHeight = uint32_t(device->GetViewport().Height);
-    }
-    if (m_pickingBuffer && device) {
-        device->GetRenderTargetCache()->UnlockRenderTarget(m_pickingBuffer);
-        m_pickingBuffer = nullptr;
-    }
-    float aspect = context->m_frameHeight ? float(context->m_frameWidth) / float(context->m_frameHeight) : 1.0f;
-    if (m_fixedAspect) aspect = m_aspectRatio;
-    // Sub-frame accumulation belongs to the deferred renderer: one sub-frame here.
-    context->m_motionBlurEnabled = 0;
-    context->m_motionBlurSamples = 1;
+    if (!device) return;
+    D3D11::RenderTargetCache* cache = device->GetRenderTargetCache();
+    D3D11::RenderTarget* output = m_offscreenOutput;
+    D3D11::DepthStencil* depth =
+        cache->GetDepthStencil(int32_t(output->GetWidth()), int32_t(output->GetHeight()),
+                               Platform::Gpu::FORMAT_D24_UNORM_S8_UINT, output->GetSampleCount());
+    if (depth) depth->Clear(1.0f);
+    output->Clear(m_backgroundColour[0], m_backgroundColour[1], m_backgroundColour[2], m_backgroundColour[3]);
+    device->PushRenderTargets(&output, 1, depth, false);
+    RunStages(context);
+    device->PopRenderTargets();
+    if (depth) cache->UnlockCacheEntry(cache->GetDepthStencilList(), depth);
+    if (D3D11::DrawTexturedQuad* quad = device->GetQuadDrawer())
+        quad->DrawQuad(output->GetTexture(), Core::Vector2(1, 1), Core::Vector2(0, 0), false,
+                       Core::Colour(0, 0, 0, 0));
+}
 
-    const uint32_t width = context->m_frameWidth, height = context->m_frameHeight;
-    const float time = context->m_time, previousTime = context->m_previousTime, delta = context->m_deltaTime;
-    context->BeginFrame();
-    context->m_frameWidth = width;
-    context->m_frameHeight = height;
-    context->m_time = time;
-    context->m_previousTime = previousTime;
+void Scene::DrawAccumulationSubFrame(RenderContext* context, float aspect, D3D11::RenderTarget* accumulation)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!device) return;
+    D3D11::RenderTargetCache* cache = device->GetRenderTargetCache();
+    const int32_t width = int32_t(context->m_frameWidth), height = int32_t(context->m_frameHeight);
+    const float delta = context->m_deltaTime;
+    D3D11::RenderTarget* colour = cache->GetRenderTarget(width, height, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    D3D11::DepthStencil* depth = cache->GetDepthStencil(width, height, Platform::Gpu::FORMAT_D24_UNORM_S8_UINT, 1);
+    if (colour && depth) {
+        colour->Clear(0, 0, 0, 0);
+        depth->Clear(1.0f);
+        device->PushRenderTargets(&colour, 1, depth, false);
+        const float jitter[2] = {context->m_projectionJitter[0], context->m_projectionJitter[1]};
+        MotionBlurAccumulator::SubFrameJitter(uint32_t(context->m_accumulatedSubFrames + 1),
+                                              device->GetViewport().Width, device->GetViewport().Height,
+                                              context->m_projectionJitter);
+        SetupCamera(aspect, context);
+        // Frames without motion blur are not jittered.
+        context->m_projectionJitter[0] = jitter[0];
+        context->m_projectionJitter[1] = jitter[1];
+        RunStages(context);
+        device->PopRenderTargets();
+        m_accumulator.Accumulate(colour, accumulation, context->m_accumulatedSubFrames == 0);
+        ++context->m_accumulatedSubFrames;
+    }
+    if (colour) cache->UnlockRenderTarget(colour);
+    if (depth) cache->UnlockCacheEntry(cache->GetDepthStencilList(), depth);
     context->m_deltaTime = delta;
-    context->m_absoluteTime = time;
-    context->ClearNodePath();
-    context->m_ownerTime = FLT_MAX;
-    m_root.UpdateTime(nullptr, context, m_renderManager);
-    context->m_absoluteTime = context->m_ownerTime = context->m_time;
+}
 
+void Scene::RenderSample(RenderContext* context, bool drawEverything, float aspect, D3D11::RenderTarget* accumulation)
+{
     RenderManager& m = *m_renderManager;
+    const float time = context->m_time, previousTime = context->m_previousTime, delta = context->m_deltaTime;
+    const float absoluteTime = context->m_absoluteTime, ownerTime = context->m_ownerTime;
+
     m.ResetFrame();
     for (int i = 0; i < 4; ++i) context->m_backgroundColour[i] = m_backgroundColour[i];
     m.m_renderOutOfRange = drawEverything;
@@ -214,11 +327,91 @@ void Scene::RenderScene(RenderContext* context, bool drawEverything)
     m_root.RenderHierarchy(nullptr, context, &m);
 
     m.PrepareFrame(context);
-    DrawFrame(context);
+    context->m_time = time;
+    context->m_previousTime = previousTime;
+    context->m_deltaTime = delta;
+    context->m_absoluteTime = absoluteTime;
+    context->m_ownerTime = ownerTime;
+
+    if (m_offscreenOutput)
+        DrawOffscreen(context);
+    else if (accumulation)
+        DrawAccumulationSubFrame(context, aspect, accumulation);
+    else
+        RunStages(context);
 
     m_pickedResult = 0;
-    if (m_settings.m_picking && m.GetRenderLayerCount() > 0)
-        m_pickingBuffer = m.GetRenderLayer(0)->TakePickingTarget();
+    if (m_settings.m_picking && m.GetRenderLayerCount() > 0) {
+        D3D11::RenderTarget* picking = m.GetRenderLayer(0)->TakePickingTarget();
+        if (picking && m_pickingBuffer) // a later sample's buffer replaces an earlier one's
+            D3D11::RenderDevice::GetInstance()->GetRenderTargetCache()->UnlockRenderTarget(m_pickingBuffer);
+        if (picking) m_pickingBuffer = picking;
+    }
+}
+
+void Scene::RenderScene(RenderContext* context, bool drawEverything)
+{
+    if (!context || !m_renderManager) return;
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    if (device && (context->m_frameWidth == 0 || context->m_frameHeight == 0)) {
+        context->m_frameWidth = uint32_t(device->GetViewport().Width);
+        context->m_frameHeight = uint32_t(device->GetViewport().Height);
+    }
+    if (m_pickingBuffer && cache) {
+        cache->UnlockRenderTarget(m_pickingBuffer);
+        m_pickingBuffer = nullptr;
+    }
+    float aspect = context->m_frameHeight ? float(context->m_frameWidth) / float(context->m_frameHeight) : 1.0f;
+    if (m_fixedAspect) aspect = m_aspectRatio;
+    // Sub-frames are accumulated by the deferred path only.
+    if (!m_settings.m_deferredShading) {
+        context->m_motionBlurEnabled = 0;
+        context->m_motionBlurSamples = 1;
+    }
+    UpdateRenderOverBackground(device);
+    GpuMarker marker("NodeHierarchyRender");
+
+    const bool blur = context->m_motionBlurEnabled != 0;
+    const int32_t subFrames = blur ? std::max(1, context->m_motionBlurSubFrames) : 1;
+    const int32_t samples = blur ? std::max(1, context->m_motionBlurSamples) : 1;
+    const uint32_t width = context->m_frameWidth, height = context->m_frameHeight;
+    context->m_accumulatedSubFrames = 0;
+    D3D11::RenderTarget* accumulation = nullptr;
+    if (blur && cache && width && height)
+        accumulation = cache->GetRenderTarget(int32_t(width), int32_t(height),
+                                              Platform::Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
+
+    const float time = context->m_time, previousTime = context->m_previousTime, delta = context->m_deltaTime;
+    const float shutter = blur && delta > 0.0f ? context->m_shutterLength : 0.0f;
+    const float step = shutter / float(subFrames);
+    const float t0 = time - shutter + step, t1 = previousTime - shutter + step;
+    const float firstDelta = std::max(0.0f, delta - shutter);
+
+    for (int32_t s = 0; s < subFrames; ++s) {
+        context->BeginFrame();
+        context->m_frameWidth = width;
+        context->m_frameHeight = height;
+        context->m_time = t0 + float(s) * step;
+        context->m_previousTime = t1 + float(s) * step;
+        context->m_deltaTime = s == 0 ? firstDelta : step;
+        context->m_absoluteTime = context->m_time;
+        context->ClearNodePath();
+        context->m_ownerTime = FLT_MAX;
+        m_root.UpdateTime(nullptr, context, m_renderManager);
+        // The root may have changed the time.
+        context->m_previousTime = context->m_time + (t1 - t0);
+        context->m_absoluteTime = context->m_ownerTime = context->m_time;
+        for (int32_t k = 0; k < samples; ++k) {
+            if (k > 0) context->m_deltaTime = 0.0f;
+            RenderSample(context, drawEverything, aspect, accumulation);
+        }
+    }
+
+    if (accumulation) {
+        m_accumulator.Resolve(accumulation, context->m_accumulatedSubFrames);
+        cache->UnlockRenderTarget(accumulation);
+    }
 }
 
 } // namespace Tessarine::Fwd

@@ -8,10 +8,16 @@
 // last post-render operation composites the render layers into the target
 // that was current when RenderScene began.
 //
+// With motion blur (deferred shading only) the frame is several sub-frames
+// spread over the shutter, each drawn with a sub-pixel jitter and added into
+// an accumulation target whose mean reaches the output. With an off-screen
+// output the frame renders into it and then draws it to the current target.
+//
 // The document side fills the frame settings, calls RenderScene, then
 // EndFrame. Main thread only.
 
 #include "core/system/Ref.h"
+#include "fwd/MotionBlurAccumulator.h"
 #include "fwd/RenderJob.h"
 #include "fwd/RenderLayer.h"
 #include "scenegraph/Envelope.h"
@@ -20,8 +26,9 @@
 #include <cstdint>
 
 namespace Tessarine::D3D11 {
+class RenderDevice;
 class RenderTarget;
-}
+} // namespace Tessarine::D3D11
 
 namespace Tessarine::Fwd {
 
@@ -46,7 +53,9 @@ public:
         uint8_t m_postProcessing = 1;
         uint8_t m_deferredShading = 0;
         uint8_t m_linearColour = 0;
+        uint8_t m_deferredOptionA = 0; // kept for the deferred renderer
         uint8_t m_hdr = 0;
+        uint8_t m_deferredOptionB = 0; // kept for the deferred renderer
         uint8_t m_depthPrePass = 0;
         uint8_t m_alphaOIT = 0;
         uint8_t m_wireframe = 0;
@@ -56,12 +65,18 @@ public:
         uint8_t m_halfResolution = 0;
         uint8_t m_picking = 0;
         int32_t m_renderMode = 0;
+        int32_t m_deferredOverrides[3] = {0, 0, 0}; // 0: the deferred renderer's own default
     };
 
     Scene();
     ~Scene() override;
 
     void UpdateResources(RenderContext* context);
+    // Orders the scene-level nodes after the document built the graph: a
+    // video-processing node comes after every node among them that feeds
+    // it (through forwarding nodes); the other nodes keep their order in
+    // front of them.
+    void OrderProcessingNodes();
     // Renders one frame; drawEverything draws elements regardless of their
     // pass and visibility tests.
     void RenderScene(RenderContext* context, bool drawEverything);
@@ -73,10 +88,15 @@ public:
     // The picking result of the last frame (owned until the next frame).
     D3D11::RenderTarget* GetPickingBuffer() const { return m_pickingBuffer; }
 
+    // When set (not owned), the frame renders into this target and then
+    // draws it into the target current when RenderScene began.
+    D3D11::RenderTarget* m_offscreenOutput = nullptr;
+
     float m_backgroundColour[4] = {0, 0, 0, 1};
     Scenegraph::Envelope m_backdropEmissiveness;
     Scenegraph::Envelope m_backdropGlow;
     Scenegraph::Envelope m_layerAlpha;
+    // 7: the current output is copied and drawn under the scene's layer.
     int32_t m_renderOverMode = 0;
     uint8_t m_clearBackground = 0;
     uint8_t m_msaa = 0;
@@ -99,12 +119,19 @@ private:
     void CreatePasses(RenderContext* context);
     void SetUpSceneLayer(RenderContext* context);
     void RunProcessingNodes(RenderContext* context);
-    void DrawFrame(RenderContext* context);
+    void UpdateRenderOverBackground(D3D11::RenderDevice* device);
+    // One sample of a sub-frame: the manager reset, passes created, the
+    // traversals, preparation and drawing.
+    void RenderSample(RenderContext* context, bool drawEverything, float aspect, D3D11::RenderTarget* accumulation);
+    void RunStages(RenderContext* context);
+    void DrawOffscreen(RenderContext* context);
+    void DrawAccumulationSubFrame(RenderContext* context, float aspect, D3D11::RenderTarget* accumulation);
 
     RenderManager* m_renderManager = nullptr;
     RenderLayer m_renderLayer;
     Core::Ref<LayerCompositionJob> m_composition;
     D3D11::RenderTarget* m_pickingBuffer = nullptr;
+    MotionBlurAccumulator m_accumulator;
 };
 
 } // namespace Tessarine::Fwd

@@ -186,4 +186,32 @@ TEST_F(FrameGpuTest, AMeshWhoseUberShaderLacksThePassTechniqueDrawsNothing)
     EXPECT_EQ(m_manager->GetOpaqueCount(), 3);
 }
 
+TEST_F(FrameGpuTest, EachViewOfAMultiViewLayerDrawsIntoItsOwnViewport)
+{
+    // Two views side by side; the second looks through a transform that
+    // moves everything half the view to the right.
+    const float background[4] = {0, 0, 0.25f, 1};
+    BeginFrame({0, 1}, background);
+    Fwd::MultiViewState& views = m_layer->m_viewState;
+    views.m_viewCount = 2;
+    views.m_viewWidth = kSize / 2;
+    views.m_viewHeight = kSize;
+    for (int i = 0; i < 2; ++i) {
+        views.m_viewports[i] = {float(i * kSize / 2), 0, float(kSize / 2), float(kSize), 0, 1};
+        views.m_projections[i] = m_camera->m_projection;
+        views.m_eyeIndices[i] = i;
+    }
+    views.m_viewTransforms[1].m[3][0] = 0.5f;
+    for (int i = 0; i < 2; ++i) views.m_viewProjections[i] = views.m_viewTransforms[i] * views.m_projections[i];
+    m_context->m_currentNode = &m_node;
+    ASSERT_NE(m_manager->AddMeshRenderElement(m_context.get(), &m_triangleData), nullptr);
+    RunFrame();
+    const std::vector<Rgba> pixels = ReadPixels();
+    const Rgba back{0, 0, 64, 255};
+    EXPECT_FALSE(NearBy(Pixel(pixels, 8, 52), back, 2)) << "first view";
+    EXPECT_FALSE(NearBy(Pixel(pixels, 48, 52), back, 2)) << "second view, moved";
+    EXPECT_PRED3(NearBy, Pixel(pixels, 40, 52), back, 2) << "where the second view would be without its transform";
+    EXPECT_PRED3(NearBy, Pixel(pixels, 24, 52), back, 2) << "between the views";
+}
+
 } // namespace

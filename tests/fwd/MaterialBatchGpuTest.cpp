@@ -5,6 +5,8 @@
 
 #include "FwdTestSupport.h"
 
+#include "d3d11/TextureArray.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -81,6 +83,44 @@ TEST_F(MaterialBatchGpuTest, LightBufferKeepsTheLimitsAndConvertsCones)
     EXPECT_EQ(b.m_spotLights[0].m_shadowMapIndex, 0xFFFFFFFFu);
     EXPECT_FLOAT_EQ(b.m_ambientColour.x, 2.0f);
     EXPECT_FLOAT_EQ(b.m_ambientColour.y, 0.5f);
+    EXPECT_EQ(m_manager->m_spotShadowArray, nullptr);
+}
+
+TEST_F(MaterialBatchGpuTest, ShadowingSpotLightsOfADeferredFrameGetSlicesOfTheShadowArray)
+{
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    Fwd::RenderContext& c = *m_context;
+    c.BeginFrame();
+    Tessarine::Scenegraph::LightRecord light;
+    light.kind = 2;
+    for (int shadows : {1, 0, 1}) {
+        light.castsShadows = shadows;
+        c.m_lights.PushBack(light);
+    }
+    for (const bool deferred : {true, false}) {
+        SCOPED_TRACE(deferred);
+        m_manager->m_deferredShading = deferred;
+        m_manager->UploadLights(&c);
+        const auto& b = m_manager->GetLightBuffer();
+        const uint32_t none = 0xFFFFFFFFu;
+        EXPECT_EQ(b.m_spotLights[0].m_shadowMapIndex, deferred ? 0u : none);
+        EXPECT_EQ(b.m_spotLights[1].m_shadowMapIndex, none);
+        EXPECT_EQ(b.m_spotLights[2].m_shadowMapIndex, deferred ? 1u : none);
+        if (deferred) {
+            EXPECT_EQ(c.m_lights[2].shadowSlot, 1);
+            ASSERT_NE(m_manager->m_spotShadowArray, nullptr);
+            EXPECT_EQ(m_manager->m_spotShadowArray->GetDesc().ArraySize, 16u);
+        } else {
+            EXPECT_EQ(m_manager->m_spotShadowArray, nullptr); // last frame's array went back
+        }
+    }
+    m_manager->m_deferredShading = true;
+    m_manager->UploadLights(&c);
+    m_manager->ResetFrame(); // nothing stays lent between frames
+    int lent = 0;
+    for (auto* entry : cache.GetTextureArrayList()) lent += entry->IsLocked();
+    EXPECT_EQ(lent, 0);
+    EXPECT_EQ(m_manager->m_spotShadowArray, nullptr);
 }
 
 TEST_F(MaterialBatchGpuTest, StateObjectsByIndex)
@@ -91,6 +131,13 @@ TEST_F(MaterialBatchGpuTest, StateObjectsByIndex)
     EXPECT_EQ(m_manager->GetSamplerState(2, 3, 4), m_manager->GetSamplerState(2, 0, 1));
     EXPECT_NE(m_manager->GetSamplerState(0, 0, 0), nullptr);
     EXPECT_EQ(m_manager->GetBlendState(25), m_manager->GetBlendState(10));
+    // llvmpipe renders float targets with 4 samples or more.
+    EXPECT_GE(Fwd::RenderManager::QueryBestSampleCount(D3D11::RenderDevice::GetGpuDevice(),
+                                                       Tessarine::Platform::Gpu::FORMAT_R16G16B16A16_FLOAT),
+              4u);
+    EXPECT_EQ(m_manager->GetMSAASampleCount(), 4u);
+    EXPECT_EQ(Fwd::RenderManager::QueryBestSampleCount(nullptr, Tessarine::Platform::Gpu::FORMAT_R16G16B16A16_FLOAT),
+              1u);
 }
 
 } // namespace

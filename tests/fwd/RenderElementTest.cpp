@@ -7,6 +7,7 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
+#include "scenegraph/Node.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,45 @@ TEST_F(RenderElementTest, ViewMaskFollowsTheFrustum)
         e->m_frustumCull = false;
         EXPECT_EQ(e->GetViewMask(&m_context), 1u);
     }
+}
+
+TEST_F(RenderElementTest, ANodesElementsAreDrawnAndCollectedWithoutTheOthers)
+{
+    Scenegraph::Node a, b;
+    Fwd::MeshRenderData blended = m_mesh;
+    blended.m_blendMode = 2;
+    auto queue = [&](Scenegraph::Node& node, const Fwd::MeshRenderData& mesh, float x) {
+        m_context.m_currentNode = &node;
+        m_context.m_world.SetIdentity();
+        m_context.m_world.m[3][0] = x;
+        return m_manager->AddMeshRenderElement(&m_context, &mesh);
+    };
+    Fwd::MeshRenderElement* a1 = queue(a, m_mesh, 0);
+    queue(b, m_mesh, 0);
+    Fwd::MeshRenderElement* a2 = queue(a, m_mesh, 50); // outside the view
+    queue(a, blended, 0);
+    m_manager->PrepareFrame(&m_context);
+
+    struct Case {
+        const char* what;
+        int32_t pass;
+        bool opaque, blended;
+        int32_t drawn;
+    } cases[] = {
+        {"opaque ones in view", 0, true, false, 1},
+        {"blended ones", 1, false, true, 1},
+        {"both lists of a shadow pass", -6, true, true, 2}, // drawn as pass 3, the far one left out
+        {"directional shadows ignore the view", -17, true, false, 2},
+        {"nothing asked", 0, false, false, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m_manager->RenderNodeElements(&m_context, &a, c.pass, c.opaque, c.blended), c.drawn) << c.what;
+
+    DynamicArray<Fwd::MeshRenderElement*> collected;
+    m_manager->CollectNodeMeshElements(collected, &a);
+    ASSERT_EQ(collected.GetCount(), 3);
+    EXPECT_EQ(collected[0], a1);
+    EXPECT_EQ(collected[1], a2);
 }
 
 } // namespace

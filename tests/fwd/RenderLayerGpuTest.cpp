@@ -4,6 +4,8 @@
 
 #include "FwdTestSupport.h"
 
+#include <algorithm>
+
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetStack.h"
 
@@ -25,6 +27,7 @@ TEST_F(RenderLayerGpuTest, TargetsOfEveryPassAreBorrowedAndAllReturnedAtTheFrame
         {"forward", {0, -18, 1}, false},
         {"deferred", {-19, -5, -23, 1}, false},
         {"picking", {0, -25, 1}, true},
+        {"UV, pixel-count and sample passes", {-5, -8, -9, -11, 1}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -38,6 +41,9 @@ TEST_F(RenderLayerGpuTest, TargetsOfEveryPassAreBorrowedAndAllReturnedAtTheFrame
         if (c.picking) {
             EXPECT_NE(m_layer->m_pickingTarget, nullptr);
         }
+        auto has = [&](int32_t pass) { return std::find(c.passes.begin(), c.passes.end(), pass) != c.passes.end(); };
+        EXPECT_EQ(m_layer->m_uvTarget != nullptr, has(-8));
+        EXPECT_EQ(m_layer->m_oitCountBuffer != nullptr, has(-9));
         m_manager->ResetFrame();
         EXPECT_EQ(m_layer->CountHeldResources(), 0);
         EXPECT_EQ(CountLent(cache), before);

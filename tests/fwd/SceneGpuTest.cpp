@@ -1,28 +1,61 @@
 // The run-time scene's frame from end to end: traversals queue a mesh
 // through a node, the passes draw it into the scene's layer, and the
 // layer's composition reaches the output; every borrowed target is back in
-// the cache after the frame; a scene without camera draws nothing.
+// the cache after the frame; a scene without camera draws nothing. Motion
+// blur's sub-frame times and accumulation, the off-screen output, drawing
+// over the current output, and the order of scene-level processing nodes.
 
 #include "FwdTestSupport.h"
 
+#include "d3d11/GPUTimer.h"
 #include "fwd/MeshRenderElement.h"
 #include "fwd/Scene.h"
+#include "fwd/VideoProcessingBaseNode.h"
 #include "scenegraph/Node.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
 
 using namespace TessTest;
 
 namespace {
 
-// A node that queues one mesh while it renders.
+// A node that queues one mesh while it renders, and notes the time and
+// frame delta it rendered at. With a colour switch time, the mesh's
+// material is red before it and black from it on.
 class MeshNode : public Tessarine::Scenegraph::Node {
 public:
     void Render(Tessarine::Scenegraph::RenderContext* context,
                 Tessarine::Scenegraph::BaseRenderManager* manager) override
     {
+        m_seen.push_back({context->m_time, context->m_deltaTime});
+        if (m_material && m_colourSwitchTime > 0.0f) {
+            const float red = context->m_time < m_colourSwitchTime ? 1.0f : 0.0f;
+            m_material->m_colour[0] = red;
+            m_material->m_colour[1] = m_material->m_colour[2] = 0.0f;
+        }
         static_cast<Fwd::RenderManager*>(manager)->AddMeshRenderElement(static_cast<Fwd::RenderContext*>(context),
                                                                         m_data);
     }
     const Fwd::MeshRenderData* m_data = nullptr;
+    Fwd::MaterialShadingState* m_material = nullptr;
+    float m_colourSwitchTime = 0.0f;
+    std::vector<std::pair<float, float>> m_seen; // (time, frame delta)
+};
+
+// A video-processing node fed by the image inputs it is given.
+class VideoNode : public Fwd::VideoProcessingBaseNode {
+public:
+    int32_t GetImageInputs(Tessarine::Scenegraph::NodeList& out) override
+    {
+        for (Tessarine::Scenegraph::BaseNode* input : m_inputs) out.PushBack(input);
+        return int32_t(m_inputs.size());
+    }
+    std::vector<Tessarine::Scenegraph::BaseNode*> m_inputs;
 };
 
 // A camera whose orthographic view the aspect ratio does not change.
@@ -58,7 +91,7 @@ protected:
     }
 
     // One frame of the scene into the test target.
-    std::vector<Rgba> Render(Fwd::Scene& scene)
+    std::vector<Rgba> Render(Fwd::Scene& scene, const std::function<void(Fwd::RenderContext&)>& setUp = {})
     {
         scene.GetRoot()->SetEndTime(100000);
         scene.GetRoot()->ResetInstanceCounts(nullptr);
@@ -68,6 +101,7 @@ protected:
         Fwd::RenderContext context;
         context.m_frameWidth = context.m_frameHeight = kSize;
         context.m_time = 1.0f;
+        if (setUp) setUp(context);
         scene.RenderScene(&context, false);
         scene.EndFrame();
         m_device->PopRenderTargets();
@@ -107,6 +141,188 @@ TEST_F(SceneGpuTest, WithoutCameraEveryPassLogsAndTheFrameStillCompletes)
     EXPECT_EQ(CountMessage(log, "Error: no camera"), 2u); // passes 0 and 1
     // No pass drew into the layer, so nothing is composited: the output is untouched.
     EXPECT_EQ(CountNear(pixels, Rgba{0, 255, 0, 255}, 0, 0, kSize, kSize, 0), size_t(kSize) * kSize);
+    scene.GetRoot()->ClearChildren();
+}
+
+TEST_F(SceneGpuTest, MotionBlurSubFramesSpreadOverTheShutter)
+{
+    struct Case {
+        const char* name;
+        uint8_t deferred;
+        int32_t subFrames, samples;
+        float shutter;
+        std::vector<std::pair<float, float>> seen; // (time, frame delta) per sample
+    };
+    const std::vector<Case> cases = {
+        // Motion blur belongs to the deferred path: forward frames run once, delta unchanged.
+        {"forward", 0, 4, 2, 0.04f, {{1.0f, 0.1f}}},
+        {"four sub-frames", 1, 4, 1, 0.04f, {{0.97f, 0.06f}, {0.98f, 0.01f}, {0.99f, 0.01f}, {1.0f, 0.01f}}},
+        {"two samples each", 1, 2, 2, 0.04f, {{0.98f, 0.06f}, {0.98f, 0.0f}, {1.0f, 0.02f}, {1.0f, 0.0f}}},
+        {"no shutter", 1, 2, 1, 0.0f, {{1.0f, 0.1f}, {1.0f, 0.0f}}},
+    };
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    const int before = CountLent(cache);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fwd::Scene scene;
+        scene.GetRoot()->AddChild(&m_camera2);
+        scene.GetRoot()->AddChild(&m_node);
+        scene.m_settings.m_deferredShading = c.deferred;
+        m_node.m_seen.clear();
+        Render(scene, [&](Fwd::RenderContext& context) {
+            context.m_previousTime = 0.9f;
+            context.m_deltaTime = 0.1f;
+            context.m_motionBlurEnabled = 1;
+            context.m_motionBlurSubFrames = c.subFrames;
+            context.m_motionBlurSamples = c.samples;
+            context.m_shutterLength = c.shutter;
+        });
+        ASSERT_EQ(m_node.m_seen.size(), c.seen.size());
+        for (size_t i = 0; i < c.seen.size(); ++i) {
+            EXPECT_NEAR(m_node.m_seen[i].first, c.seen[i].first, 1e-5f) << i;
+            EXPECT_NEAR(m_node.m_seen[i].second, c.seen[i].second, 1e-5f) << i;
+        }
+        EXPECT_EQ(CountLent(cache), before);
+        scene.GetRoot()->ClearChildren();
+    }
+}
+
+TEST_F(SceneGpuTest, MotionBlurShowsTheMeanOfTheSubFrames)
+{
+    // Red in the first of four sub-frames, black in the others: a quarter
+    // red where the quad is; the background is the same in all of them.
+    Fwd::Scene scene;
+    scene.GetRoot()->AddChild(&m_camera2);
+    scene.GetRoot()->AddChild(&m_node);
+    scene.m_settings.m_deferredShading = 1;
+    scene.m_backgroundColour[2] = 0.5f;
+    m_node.m_material = &m_material;
+    m_node.m_colourSwitchTime = 0.975f;
+    const std::vector<Rgba> pixels = Render(scene, [](Fwd::RenderContext& context) {
+        context.m_previousTime = 0.9f;
+        context.m_deltaTime = 0.1f;
+        context.m_motionBlurEnabled = 1;
+        context.m_motionBlurSubFrames = 4;
+        context.m_shutterLength = 0.04f;
+    });
+    EXPECT_PRED3(NearBy, Pixel(pixels, 32, 32), (Rgba{64, 0, 0, 255}), 2) << Pixel(pixels, 32, 32);
+    EXPECT_PRED3(NearBy, Pixel(pixels, 2, 2), (Rgba{0, 0, 128, 255}), 2) << Pixel(pixels, 2, 2);
+    scene.GetRoot()->ClearChildren();
+}
+
+TEST_F(SceneGpuTest, AnOffscreenOutputHoldsTheFrameAndIsDrawnToTheCurrentTarget)
+{
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    D3D11::RenderTarget output;
+    ASSERT_TRUE(output.Create(kSize, kSize, Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    const int before = CountLent(cache);
+    Fwd::Scene scene;
+    scene.GetRoot()->AddChild(&m_camera2);
+    scene.GetRoot()->AddChild(&m_node);
+    scene.m_clearBackground = 1;
+    scene.m_backgroundColour[2] = 0.5f;
+    scene.m_offscreenOutput = &output;
+    m_target->Clear(0, 1, 0, 1);
+    const std::vector<Rgba> pixels = Render(scene);
+    for (const std::vector<Rgba>& image : {pixels, ReadPixels(&output)}) {
+        EXPECT_PRED3(NearBy, Pixel(image, 2, 2), (Rgba{0, 0, 128, 255}), 1) << Pixel(image, 2, 2);
+        EXPECT_PRED3(NearBy, Pixel(image, 32, 32), (Rgba{255, 128, 0, 255}), 1) << Pixel(image, 32, 32);
+    }
+    EXPECT_EQ(CountLent(cache), before);
+    scene.GetRoot()->ClearChildren();
+}
+
+TEST_F(SceneGpuTest, RenderOverModeSevenDrawsTheSceneOverTheCurrentOutput)
+{
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    const int before = CountLent(cache);
+    for (const int32_t mode : {0, 7}) {
+        SCOPED_TRACE(mode);
+        Fwd::Scene scene;
+        scene.GetRoot()->AddChild(&m_camera2);
+        scene.GetRoot()->AddChild(&m_node);
+        scene.m_renderOverMode = mode;
+        m_target->Clear(0, 1, 0, 1);
+        const std::vector<Rgba> pixels = Render(scene);
+        // Without mode 7 the uncleared layer is transparent black over the output.
+        const Rgba around = mode == 7 ? Rgba{0, 255, 0, 255} : Rgba{0, 0, 0, 0};
+        EXPECT_PRED3(NearBy, Pixel(pixels, 2, 2), around, 1) << Pixel(pixels, 2, 2);
+        EXPECT_PRED3(NearBy, Pixel(pixels, 32, 32), (Rgba{255, 128, 0, 255}), 1) << Pixel(pixels, 32, 32);
+        EXPECT_EQ(CountLent(cache), before);
+        scene.GetRoot()->ClearChildren();
+    }
+}
+
+TEST_F(SceneGpuTest, VideoProcessingNodesComeAfterTheirSources)
+{
+    // Nodes a, b, c; "x" is a plain node, "f" forwards to its source.
+    struct Case {
+        const char* name;
+        std::vector<const char*> listed;
+        std::vector<std::pair<const char*, const char*>> feeds; // (node, input)
+        std::vector<const char*> ordered;
+    };
+    const std::vector<Case> cases = {
+        {"fed node listed first moves behind its source", {"b", "a"}, {{"b", "a"}}, {"a", "b"}},
+        {"chain listed in reverse", {"c", "b", "a"}, {{"c", "b"}, {"b", "a"}}, {"a", "b", "c"}},
+        {"plain nodes keep their order in front", {"b", "x", "a"}, {{"b", "a"}}, {"x", "a", "b"}},
+        {"a source reached through a forwarding node", {"b", "f", "a"}, {{"b", "f"}, {"f", "a"}}, {"f", "a", "b"}},
+        {"independent nodes keep their order", {"c", "b", "a"}, {}, {"c", "b", "a"}},
+        {"a cycle ends after as many passes as nodes", {"a", "b"}, {{"a", "b"}, {"b", "a"}}, {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::unique_ptr<Tessarine::Scenegraph::BaseNode>> nodes;
+        for (const char* name : {"a", "b", "c", "f"}) nodes[name] = std::make_unique<VideoNode>();
+        nodes["x"] = std::make_unique<Tessarine::Scenegraph::Node>();
+        auto* forwarding = static_cast<VideoNode*>(nodes["f"].get());
+        forwarding->m_forwarding = 1;
+        for (const auto& [node, input] : c.feeds) {
+            if (std::string(node) == "f")
+                forwarding->m_forwardedSource = nodes[input].get();
+            else
+                static_cast<VideoNode*>(nodes[node].get())->m_inputs.push_back(nodes[input].get());
+        }
+        Fwd::Scene scene;
+        for (const char* name : c.listed) scene.AddSceneNode(nodes[name].get());
+        scene.OrderProcessingNodes();
+        std::vector<std::string> order;
+        for (Tessarine::Scenegraph::BaseNode* node : scene.m_sceneNodes)
+            for (const auto& [name, held] : nodes)
+                if (held.get() == node) order.push_back(name);
+        EXPECT_EQ(order, std::vector<std::string>(c.ordered.begin(), c.ordered.end()));
+    }
+}
+
+TEST_F(SceneGpuTest, FrameStagesAreMarkedForTheProfilerOnlyWhileItIsOn)
+{
+    D3D11::GPUTimer* timer = m_device->GetGPUTimer();
+    ASSERT_NE(timer, nullptr);
+    Fwd::Scene scene;
+    scene.GetRoot()->AddChild(&m_camera2);
+    scene.GetRoot()->AddChild(&m_node);
+    for (const bool profiling : {false, true}) {
+        SCOPED_TRACE(profiling);
+        timer->SetProfiling(profiling);
+        // The ninth frame resolves the first.
+        for (int frame = 0; frame < 9; ++frame) {
+            timer->BeginFrame();
+            const uint32_t open = timer->GetOpenSectionCount();
+            Render(scene);
+            EXPECT_EQ(timer->GetOpenSectionCount(), open); // every section closed again
+            timer->EndFrame();
+        }
+        std::set<std::string> names;
+        for (const auto& entry : timer->GetCapture().GetEntries()) names.insert(entry.m_name);
+        if (!profiling) {
+            EXPECT_EQ(timer->GetAllocatedSectionCount(), 0u);
+            continue;
+        }
+        for (const char* name : {"NodeHierarchyRender", "SceneRenderScene", "RenderPreRenderOperations",
+                                 "ExecuteRenderPass", "RenderBufferedDrawcalls", "RenderPostRenderOperations"})
+            EXPECT_EQ(names.count(name), 1u) << name;
+    }
+    timer->SetProfiling(false);
     scene.GetRoot()->ClearChildren();
 }
 

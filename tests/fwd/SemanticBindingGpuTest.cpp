@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(m_shader->CreateFromSource("dump.fx", effect.c_str(), effect.size(), nullptr, nullptr, 0))
             << m_shader->GetErrors();
         m_out.Reset(new D3D11::StructuredBuffer());
-        ASSERT_TRUE(m_out->Create(16, 16, false, true, nullptr));
+        ASSERT_TRUE(m_out->Create(20, 16, false, true, nullptr));
         m_shader->GetVariableByName("Out")->SetUnorderedAccessView(m_out->GetUnorderedAccessView());
         ASSERT_TRUE(m_shader->SetTechnique(m_shader->GetTechnique("Dump")));
     }
@@ -69,7 +69,7 @@ TEST_F(SemanticBindingGpuTest, LookupIsExactWhileTheStandardTableIgnoresCase)
     EXPECT_EQ(Fwd::BaseShader::LookupStandardSemantic("NOTASTANDARDSEMANTIC"), 0u);
     EXPECT_EQ(Fwd::BaseShader::LookupStandardSemantic(""), 0u);
     // Every declared standard semantic is in the list, the unknown one is not.
-    EXPECT_EQ(m_shader->GetStandardParameters().GetCount(), 19);
+    EXPECT_EQ(m_shader->GetStandardParameters().GetCount(), 30);
 }
 
 TEST_F(SemanticBindingGpuTest, EveryDeclaredSemanticReceivesItsContextValue)
@@ -105,9 +105,22 @@ TEST_F(SemanticBindingGpuTest, EveryDeclaredSemanticReceivesItsContextValue)
     Tessarine::Scenegraph::LightRecord light;
     light.viewProjection.m[3][2] = 5;
     c.m_lights.PushBack(light);
+    c.m_materialState.m_displacementBias = 1;
+    c.m_materialState.m_proceduralMode = 1;
+    c.m_objectDeformContext.m_lineSilhouetteFade = 0.5f;
+    c.m_cloneInstances.m_transform.m[3][0] = 7;
+    c.m_cloneInstances.m_transform.m[3][2] = 9;
+    // No previous clone transforms: the current ones stand in.
+    const float cloneTransforms[4] = {11, 12, 13, 14};
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> clones(new D3D11::StructuredBuffer());
+    ASSERT_TRUE(clones->Create(1, 16, false, false, cloneTransforms));
+    c.m_cloneInstances.m_transformBuffer = clones;
+    c.m_renderManager = m_manager;
+    m_manager->m_viewportShadingMode = 3;
+    c.m_pointShadowPositionAttenuation[0] = 2.5f;
 
     std::vector<float> v = Dispatch();
-    ASSERT_GE(v.size(), 44u);
+    ASSERT_GE(v.size(), 72u);
     const float wvpRow3[2] = {2 * 1 + 0.25f * 13, 4 * 2 + 0.5f * 13}; // (1, 2, 3 + 10) x projection
     struct Case {
         const char* what;
@@ -127,10 +140,19 @@ TEST_F(SemanticBindingGpuTest, EveryDeclaredSemanticReceivesItsContextValue)
         {"US spelling is no semantic", 39, 0},         {"view inverse z", 42, -10},
         {"shadow world-view-projection x", 44, 1}, {"shadow world-view-projection z", 46, 3 + 5},
         {"right as single view", 48, 0.5f},
+        {"displacement bias", 52, -0.5f},  {"select hardness default", 53, 10},
+        {"clone UV stride default", 54, float(0x10000000)}, {"silhouette fade 100 v^2", 55, 25},
+        {"interocular without panorama", 56, 0}, {"interocular near", 58, 0.1f}, {"interocular far", 59, 1},
+        {"clone transform x", 60, 7}, {"clone transform z", 62, 9},
+        {"previous clones fall back", 64, 11}, {"previous clones fall back w", 67, 14},
+        {"frame-rate randomness", 68, 0.1f}, {"viewport shading mode", 69, 3},
+        {"point shadow", 70, 2.5f}, {"procedural weight", 71, 1},
     };
     for (const Case& k : cases) EXPECT_FLOAT_EQ(v[size_t(k.index)], k.expected) << k.what;
     EXPECT_EQ(c.GetPickingNode(2), &second);
     EXPECT_EQ(c.GetPickingNode(3), nullptr);
+    c.m_cloneInstances.Reset();
+    m_manager->m_viewportShadingMode = 0;
 
     c.m_materialState.m_normalMapStrength = 2.0f;
     c.m_activeViewState.m_viewCount = 2;

@@ -12,6 +12,8 @@
 #include "fwd/ShaderInclude.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace TessTest;
@@ -144,6 +146,39 @@ TEST_F(UberShaderGpuTest, EmbeddedHeadersAreServedByNameInAnyCase)
     EXPECT_EQ(include.Open(Gpu::INCLUDE_LOCAL, "generatedproceduralshadercode.h", nullptr, &data, &bytes), 0);
     EXPECT_EQ(bytes, 9u);
     EXPECT_EQ(include.Close(data), 0);
+}
+
+TEST_F(UberShaderGpuTest, FunctionHeadersCompileAndComputeTheirShapesRotationsAndNoise)
+{
+    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/fwd/header-functions.fx", std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(source.empty());
+    Fwd::ShaderInclude include;
+    Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
+    ASSERT_TRUE(effect->CreateFromSource("header-functions.fx", source.c_str(), source.size(), &include, nullptr, 0))
+        << effect->GetErrors();
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> out(new D3D11::StructuredBuffer());
+    ASSERT_TRUE(out->Create(5, 16, false, true, nullptr));
+    effect->GetVariableByName("Out")->SetUnorderedAccessView(out->GetUnorderedAccessView());
+    ASSERT_TRUE(effect->SetTechnique(effect->GetTechnique("Run")));
+    effect->DispatchAllPasses(*m_context, 1, 1, 1);
+    const std::vector<uint8_t> bytes = ReadBuffer(out->GetBuffer());
+    ASSERT_EQ(bytes.size(), 80u);
+    float v[20];
+    std::memcpy(v, bytes.data(), sizeof(v));
+    const struct {
+        const char* what;
+        int index;
+        float expected;
+    } cases[] = {
+        {"box distance", 0, 1},       {"sphere distance", 1, 2},   {"point on the torus ring", 2, -0.5f},
+        {"plane distance", 3, 4},     {"x turned to y: x", 4, 0},  {"x turned to y: y", 5, 1},
+        {"q q* is the identity", 7, 1}, {"radial gradient at the edge", 8, 1}, {"vertical gradient", 9, 0.75f},
+        {"cylinder centre: depth", 10, 4}, {"cylinder centre: height", 11, 0}, {"multiply r", 12, 0.25f},
+        {"multiply g", 13, 0.5f},     {"multiply b", 14, 0},       {"same hash, same random", 16, 1},
+        {"other hash, other random", 17, 1}, {"noise in -1..1", 18, 1}, {"looped noise repeats", 19, 0},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(v[c.index], c.expected, 1e-4f) << c.what;
 }
 
 TEST_F(UberShaderGpuTest, TheDefaultUberShaderCompilesItsMainRoadPermutations)

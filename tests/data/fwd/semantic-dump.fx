@@ -21,6 +21,17 @@ uint Views : NUMMULTIVIEWPORTS;
 float Unbound : NOTASTANDARDSEMANTIC;
 float4x4 ShadowWvp : ShadowWorldViewProjection;
 float4 IpvRight : INVERSEPROJECTIONVALUESRIGHT;
+float DispBias : displacementbias;
+float SelectHardness : MATERIALSELECTHARDNESS;
+int CloneStride : CLONEUVDELTASTRIDE;
+float LineFade : OBJECTLINESILHOUETTEFADE;
+float4 Interocular : INTEROCCULAR360PARAMS;
+float4x4 CloneT : CloneTransform;
+StructuredBuffer<float4> ClonePrevious : CLONEPREVIOUSTRANSFORMBUFFER;
+float Randomness : VERTEXANIMMDDANIMATIONFRAMERATERANDOMNESS;
+uint ShadingMode : VIEWPORTSHADINGMODE;
+float4 PointShadow : POINTSHADOWPOSITIONATTENUATION;
+float ProceduralWeight : PROCEDURALTEXTUREWEIGHT;
 RWStructuredBuffer<float4> Out;
 
 [numthreads(1, 1, 1)]
@@ -39,6 +50,11 @@ void CS()
     Out[10] = ViewInv[3];
     Out[11] = ShadowWvp[3];
     Out[12] = IpvRight;
+    Out[13] = float4(DispBias, SelectHardness, (float)CloneStride, LineFade);
+    Out[14] = Interocular;
+    Out[15] = CloneT[3];
+    Out[16] = ClonePrevious[0];
+    Out[17] = float4(Randomness, (float)ShadingMode, PointShadow.x, ProceduralWeight);
 }
 
 technique11 Dump { pass P0 { SetComputeShader(CompileShader(cs_5_0, CS())); } }

@@ -243,12 +243,10 @@ HRESULT EffectVariable::GetRawValue(void* data, uint32_t offset, uint32_t byteCo
     return S_OK;
 }
 
-void EffectVariable::WriteComponent(uint32_t element, uint32_t row, uint32_t column, uint32_t bits,
-                                    ShaderVariableType from)
+void EffectVariable::WriteComponent(uint8_t* bytes, uint32_t size, uint32_t element, uint32_t row, uint32_t column,
+                                    uint32_t bits, ShaderVariableType from)
 {
     const EffectTypeInfo& t = m_type.m_info;
-    uint32_t size = 0;
-    uint8_t* bytes = Bytes(size);
     size_t at = size_t(element) * t.stride + ComponentOffset(t, row, column);
     if (!bytes || at + 4 > size) return;
     uint32_t value = Convert(bits, from, t.type);
@@ -274,11 +272,13 @@ HRESULT EffectVariable::SetScalars(const void* values, ShaderVariableType from, 
     uint32_t elements = m_type.m_info.elements ? m_type.m_info.elements : 1;
     if (!values || offset >= elements || count > elements - offset) return E_INVALIDARG;
     const auto* p = static_cast<const uint8_t*>(values);
+    uint32_t size = 0;
+    uint8_t* bytes = Bytes(size);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t bits = 0;
         if (from == SVT_BOOL) bits = *reinterpret_cast<const bool*>(p + i * stride) ? 1u : 0u;
         else std::memcpy(&bits, p + i * stride, 4);
-        WriteComponent(offset + i, 0, 0, bits, from);
+        WriteComponent(bytes, size, offset + i, 0, 0, bits, from);
     }
     Touch();
     return S_OK;
@@ -334,13 +334,15 @@ HRESULT EffectVariable::SetVectors(const void* values, ShaderVariableType from, 
     if (!values || offset >= elements || count > elements - offset) return E_INVALIDARG;
     size_t componentSize = from == SVT_BOOL ? sizeof(bool) : 4;
     const auto* p = static_cast<const uint8_t*>(values);
+    uint32_t size = 0;
+    uint8_t* bytes = Bytes(size);
     for (uint32_t e = 0; e < count; ++e)
         for (uint32_t c = 0; c < m_type.m_info.columns; ++c) {
             const uint8_t* src = p + (size_t(e) * 4 + c) * componentSize;
             uint32_t bits = 0;
             if (from == SVT_BOOL) bits = *reinterpret_cast<const bool*>(src) ? 1u : 0u;
             else std::memcpy(&bits, src, 4);
-            WriteComponent(offset + e, 0, c, bits, from);
+            WriteComponent(bytes, size, offset + e, 0, c, bits, from);
         }
     Touch();
     return S_OK;
@@ -380,11 +382,13 @@ HRESULT EffectVariable::SetMatrices(const float* values, uint32_t offset, uint32
     const EffectTypeInfo& t = m_type.m_info;
     uint32_t elements = t.elements ? t.elements : 1;
     if (!values || offset >= elements || count > elements - offset) return E_INVALIDARG;
+    uint32_t size = 0;
+    uint8_t* bytes = Bytes(size);
     for (uint32_t e = 0; e < count; ++e)
         for (uint32_t r = 0; r < t.rows; ++r)
             for (uint32_t c = 0; c < t.columns; ++c) {
                 float v = values[size_t(e) * 16 + (transpose ? c * 4 + r : r * 4 + c)];
-                WriteComponent(offset + e, r, c, FloatBits(v), SVT_FLOAT);
+                WriteComponent(bytes, size, offset + e, r, c, FloatBits(v), SVT_FLOAT);
             }
     Touch();
     return S_OK;

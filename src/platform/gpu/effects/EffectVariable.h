@@ -176,7 +176,9 @@ private:
     void Touch();
     // Writes component (row, column) of element `element` from a 32-bit value
     // of the given type, converting it to the variable's type.
-    void WriteComponent(uint32_t element, uint32_t row, uint32_t column, uint32_t bits, ShaderVariableType from);
+    // bytes and size: what Bytes() answered, found once per call of the setters.
+    void WriteComponent(uint8_t* bytes, uint32_t size, uint32_t element, uint32_t row, uint32_t column,
+                        uint32_t bits, ShaderVariableType from);
     uint32_t ReadComponent(uint32_t element, uint32_t row, uint32_t column, ShaderVariableType as) const;
     HRESULT SetScalars(const void* values, ShaderVariableType from, size_t stride, uint32_t offset, uint32_t count);
     HRESULT SetVectors(const void* values, ShaderVariableType from, uint32_t offset, uint32_t count);

@@ -1,0 +1,85 @@
+// Hash randoms and value noise. Hashes are integer (PCG-style), so the same
+// input gives the same value on every GPU; noise functions answer -1..1.
+#ifndef SHADER_RANDOM_H
+#define SHADER_RANDOM_H
+
+uint HashUInt(uint v)
+{
+    uint state = v * 747796405u + 2891336453u;
+    uint word = ((state >> ((state >> 28u) + 4u)) ^ state) * 277803737u;
+    return (word >> 22u) ^ word;
+}
+
+uint HashUInt3(uint3 v) { return HashUInt(v.x ^ HashUInt(v.y ^ HashUInt(v.z))); }
+
+// 0..1.
+float RandomFloat(uint v) { return float(HashUInt(v)) * (1.0 / 4294967296.0); }
+float RandomFloat3(int3 cell) { return float(HashUInt3(uint3(cell))) * (1.0 / 4294967296.0); }
+
+float ValueNoise(float3 p)
+{
+    int3 i = int3(floor(p));
+    float3 f = frac(p);
+    float3 u = f * f * (3.0 - 2.0 * f);
+    float n000 = RandomFloat3(i), n100 = RandomFloat3(i + int3(1, 0, 0));
+    float n010 = RandomFloat3(i + int3(0, 1, 0)), n110 = RandomFloat3(i + int3(1, 1, 0));
+    float n001 = RandomFloat3(i + int3(0, 0, 1)), n101 = RandomFloat3(i + int3(1, 0, 1));
+    float n011 = RandomFloat3(i + int3(0, 1, 1)), n111 = RandomFloat3(i + int3(1, 1, 1));
+    float v = lerp(lerp(lerp(n000, n100, u.x), lerp(n010, n110, u.x), u.y),
+                   lerp(lerp(n001, n101, u.x), lerp(n011, n111, u.x), u.y), u.z);
+    return v * 2.0 - 1.0;
+}
+
+// Value noise that repeats every period cells on each axis.
+float LoopedValueNoise(float3 p, int3 period)
+{
+    int3 i = int3(floor(p));
+    float3 f = frac(p);
+    float3 u = f * f * (3.0 - 2.0 * f);
+    int3 q = max(period, int3(1, 1, 1));
+    int3 a = ((i % q) + q) % q, b = (((i + 1) % q) + q) % q;
+    float v = lerp(lerp(lerp(RandomFloat3(int3(a.x, a.y, a.z)), RandomFloat3(int3(b.x, a.y, a.z)), u.x),
+                        lerp(RandomFloat3(int3(a.x, b.y, a.z)), RandomFloat3(int3(b.x, b.y, a.z)), u.x), u.y),
+                   lerp(lerp(RandomFloat3(int3(a.x, a.y, b.z)), RandomFloat3(int3(b.x, a.y, b.z)), u.x),
+                        lerp(RandomFloat3(int3(a.x, b.y, b.z)), RandomFloat3(int3(b.x, b.y, b.z)), u.x), u.y),
+                   u.z);
+    return v * 2.0 - 1.0;
+}
+
+float ValueFbm(float3 p, int octaves, float lacunarity, float gain)
+{
+    float sum = 0.0, amplitude = 0.5;
+    for (int i = 0; i < octaves; ++i) {
+        sum += amplitude * ValueNoise(p);
+        p *= lacunarity;
+        amplitude *= gain;
+    }
+    return sum;
+}
+
+float ValueTurbulence(float3 p, int octaves, float lacunarity, float gain)
+{
+    float sum = 0.0, amplitude = 0.5;
+    for (int i = 0; i < octaves; ++i) {
+        sum += amplitude * abs(ValueNoise(p));
+        p *= lacunarity;
+        amplitude *= gain;
+    }
+    return sum;
+}
+
+float ValueRidgedMultifractal(float3 p, int octaves, float lacunarity, float gain, float offset)
+{
+    float sum = 0.0, amplitude = 0.5, weight = 1.0;
+    for (int i = 0; i < octaves; ++i) {
+        float n = offset - abs(ValueNoise(p));
+        n *= n * weight;
+        weight = saturate(n * 2.0);
+        sum += n * amplitude;
+        p *= lacunarity;
+        amplitude *= gain;
+    }
+    return sum;
+}
+
+#endif
