@@ -260,9 +260,15 @@ EffectRenderElement* RenderManager::AddEffectRenderElement(RenderContext* contex
     static const float kNoGeometry[6] = {-1000, -1000, -10, 1000, 1000, 10};
     if (geometry) geometry->GetBounds(element->m_localBounds);
     else std::copy(kNoGeometry, kNoGeometry + 6, element->m_localBounds);
+    // A geometry whose creator set no bounds fills all space: it is never
+    // culled and sorts by its origin, as an infinite box gives no finite
+    // depth to sort by.
+    const bool unbounded = std::any_of(element->m_localBounds, element->m_localBounds + 6,
+                                       [](float v) { return !(std::fabs(v) < 1e30f); });
+    if (unbounded) std::fill(element->m_localBounds, element->m_localBounds + 6, 0.0f);
     element->SetWorldBounds(element->m_localBounds, context->m_world);
     element->m_blended = true;
-    element->m_frustumCull = true;
+    element->m_frustumCull = !unbounded;
     element->m_castsShadows = true;
     element->m_depthSorted = true;
     FillBatches(element, context);

@@ -3,6 +3,8 @@
 
 #include "fwd/EffectRenderElement.h"
 #include "fwd/GPUParticleRenderElement.h"
+#include "core/system/Ref.h"
+#include "fwd/BaseGeometry.h"
 #include "fwd/MeshRenderElement.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -128,6 +131,16 @@ TEST_F(RenderElementTest, SortKeys)
         e->ComputeSortKey(m_context.m_view);
         EXPECT_FLOAT_EQ(e->m_sortKey, c.key);
     }
+}
+
+TEST_F(RenderElementTest, AGeometryWithoutBoundsIsNeverCulledAndSortsByItsOrigin)
+{
+    Core::Ref<Fwd::BaseGeometry> everywhere(new Fwd::BaseGeometry()); // no bounds set: all space
+    Fwd::EffectRenderElement* e = m_manager->AddEffectRenderElement(&m_context, everywhere.Get(), nullptr);
+    EXPECT_FALSE(e->m_frustumCull);
+    for (float v : e->m_worldBounds) EXPECT_TRUE(std::isfinite(v));
+    e->ComputeSortKey(m_context.m_view);
+    EXPECT_TRUE(std::isfinite(e->m_sortKey));
 }
 
 // Draws nothing; records the passes it was asked to draw.
