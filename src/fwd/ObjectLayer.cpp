@@ -261,22 +261,19 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
             if (triangleGroups[t] == g) indices.insert(indices.end(), triangles.begin() + long(3 * t), triangles.begin() + long(3 * t + 3));
         group.m_indices.Reset(MakeFrom(indices, 4));
         if (group.m_subMaterial) ConvertMaterial(group.m_subMaterial->m_currentState, group.m_material);
-        BaseGeometry& geometry = group.m_geometry;
+        BaseGeometry& geometry = *group.m_geometry;
         geometry.m_positions = levelZero ? m_positions.Get() : nullptr;
         geometry.m_normals = levelZero ? m_pointNormals.Get() : nullptr;
         geometry.m_uvs = levelZero ? m_drawUVs.Get() : nullptr;
         geometry.m_indices = group.m_indices;
         geometry.m_vertexCount = numPoints;
         geometry.m_indexCount = uint32_t(indices.size());
-        for (int k = 0; k < 3; ++k) {
-            geometry.m_bounds[k] = m_boundsMin[k];
-            geometry.m_bounds[3 + k] = m_boundsMax[k];
-        }
+        geometry.SetBounds(m_boundsMin, m_boundsMax);
         group.m_mesh.m_geometry = &geometry;
         group.m_mesh.m_material = &group.m_material;
         group.m_mesh.m_blendMode = group.m_material.m_blendIndex == 1 ? 2 : 0;
         group.m_mesh.m_triangles = int32_t(indices.size() / 3);
-        std::memcpy(group.m_mesh.m_bounds, geometry.m_bounds, sizeof(geometry.m_bounds));
+        geometry.GetBounds(group.m_mesh.m_bounds);
     }
 }
 
@@ -304,15 +301,12 @@ void ObjectLayer::BuildTopology()
     m_chunkCentres.Reset(MakeFrom(t.m_chunkCentres, 16));
     m_uniqueList.Reset(MakeFrom(t.m_uniqueList, 8));
     m_uniqueIndices.Reset(MakeFrom(t.m_uniqueIndices, 4));
-    m_edgeGeometry.m_indices = m_edgePairs;
-    m_edgeGeometry.m_positions = m_positions;
-    m_edgeGeometry.m_vertexCount = m_polygons.m_numPoints;
-    m_edgeGeometry.m_indexCount = uint32_t(t.m_edgePairs.size());
-    m_edgeGeometry.m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_LINELIST;
-    for (int k = 0; k < 3; ++k) {
-        m_edgeGeometry.m_bounds[k] = m_boundsMin[k];
-        m_edgeGeometry.m_bounds[3 + k] = m_boundsMax[k];
-    }
+    m_edgeGeometry->m_indices = m_edgePairs;
+    m_edgeGeometry->m_positions = m_positions;
+    m_edgeGeometry->m_vertexCount = m_polygons.m_numPoints;
+    m_edgeGeometry->m_indexCount = uint32_t(t.m_edgePairs.size());
+    m_edgeGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_LINELIST;
+    m_edgeGeometry->SetBounds(m_boundsMin, m_boundsMax);
 }
 
 void ObjectLayer::BuildFoldData()
@@ -406,10 +400,10 @@ void ObjectLayer::BuildLevel(const ObjectTopology::PolygonSet& polygons, const s
     s[Level::kUniqueList].Reset(MakeFrom(t.m_uniqueList, 8));
     s[Level::kUniqueIndices].Reset(MakeFrom(t.m_uniqueIndices, 4));
     s[Level::kEdgeGeometry].Reset(MakeFrom(t.m_edgePairs, 8));
-    level->m_edgeGeometry.m_indices = s[Level::kEdgeGeometry];
-    level->m_edgeGeometry.m_vertexCount = level->m_numPoints;
-    level->m_edgeGeometry.m_indexCount = uint32_t(t.m_edgePairs.size());
-    level->m_edgeGeometry.m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_LINELIST;
+    level->m_edgeGeometry->m_indices = s[Level::kEdgeGeometry];
+    level->m_edgeGeometry->m_vertexCount = level->m_numPoints;
+    level->m_edgeGeometry->m_indexCount = uint32_t(t.m_edgePairs.size());
+    level->m_edgeGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_LINELIST;
 
     std::vector<uint32_t> triangleGroups;
     for (size_t p = 0; p < level->m_polygons.m_counts.size(); ++p)

@@ -48,7 +48,7 @@ public:
         TessarineResource::SubMaterial* m_subMaterial = nullptr; // not owned
         MaterialShadingState m_material;
         Buffer m_indices;
-        BaseGeometry m_geometry;
+        Core::Ref<BaseGeometry> m_geometry{new BaseGeometry()};
         MeshRenderData m_mesh;
     };
 
@@ -65,7 +65,7 @@ public:
         std::vector<uint32_t> m_polygonGroups; // draw group of every polygon
         std::vector<float> m_values;
         std::vector<DrawGroup> m_groups;
-        BaseGeometry m_edgeGeometry;
+        Core::Ref<BaseGeometry> m_edgeGeometry{new BaseGeometry()};
         uint32_t m_numPoints = 0;
         uint32_t m_numTriangleCorners = 0;
     };
@@ -123,7 +123,7 @@ public:
     Buffer m_edgePairs, m_vertexPolygonList, m_cornerPairs, m_uniqueList, m_uniqueIndices, m_smoothingList,
         m_smoothingIndices, m_chunkIndex, m_chunkCentres, m_polygonList, m_polygonSubMesh, m_polygonCorners,
         m_polygonEdges, m_wingedEdges, m_weightMapOffsets, m_weightMapEntries, m_foldRecordBuffer;
-    BaseGeometry m_edgeGeometry;
+    Core::Ref<BaseGeometry> m_edgeGeometry{new BaseGeometry()};
 
 private:
     void GatherPolygons();
