@@ -185,6 +185,19 @@ TEST_F(VideoStreamWriterTest, RefusesWhatCannotBeHandedOver)
     EXPECT_TRUE(written.Wait(0));
     // A block too small for a frame header is refused.
     EXPECT_FALSE(second.Open(UniqueName(), 11));
+
+    // Without its signals no record could be handed over: Open fails and
+    // leaves no block behind.
+    const std::string squatted = UniqueName();
+    Tessarine::Platform::NamedSemaphore squatter;
+    ASSERT_TRUE(squatter.Create(squatted + "_consumedevent", nullptr));
+    log.Clear();
+    EXPECT_FALSE(second.Open(squatted, 1024));
+    EXPECT_TRUE(log.Contains("Couldn't create shared memory events " + std::to_string(EEXIST)));
+    EXPECT_FALSE(second.IsOpen());
+    errno = 0;
+    EXPECT_LT(shm_open(("/" + squatted).c_str(), O_RDONLY, 0), 0);
+    EXPECT_EQ(errno, ENOENT);
 }
 
 TEST_F(VideoStreamWriterTest, ReaderThatNeverAnswersEndsTheWaits)
