@@ -69,6 +69,20 @@ TEST_F(NDIHandlerGpuTest, InertBindingCreatesAndSendsNothing)
     EXPECT_EQ(handler.GetReceiverCount(), 0);
 }
 
+TEST_F(NDIHandlerGpuTest, RenderDeviceKeepsAnUnavailableHandlerThroughItsFrames)
+{
+    Core::NDIHandler* handler = m_device->GetNDIHandler();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_FALSE(handler->IsAvailable());
+    EXPECT_FALSE(handler->IsSenderEnabled());
+    for (int frame = 0; frame < 2; ++frame) {
+        EXPECT_TRUE(m_device->BeginFrame());
+        EXPECT_TRUE(m_device->EndFrame());
+    }
+    EXPECT_EQ(handler->GetReceiverCount(), 0);
+    EXPECT_EQ(static_cast<D3D11::NDIHandler*>(handler)->GetPoolSize(), 0);
+}
+
 TEST_F(NDIHandlerGpuTest, LookupsFollowTheDiscoveredSources)
 {
     AcceptingNDIHandler handler;
