@@ -17,6 +17,7 @@
 #include "core/math/Vector2.h"
 #include "core/math/Vector4.h"
 #include "d3d11/BitmapText.h"
+#include "d3d11/NDIHandler.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/DrawContext.h"
 #include "d3d11/DrawTexturedQuad.h"
@@ -369,6 +370,12 @@ void RenderDevice::CreateDeviceObjects()
     m_drawContext->Create();
     ReleaseTimers();
     m_gpuTimer = new GPUTimer();
+    delete m_ndiHandler;
+    m_ndiHandler = new NDIHandler();
+    if (!m_ndiHandler->Initialise()) {
+        delete m_ndiHandler;
+        m_ndiHandler = nullptr;
+    }
     for (TimeStampQuery*& timeStamp : m_frameTimeStamps) {
         timeStamp = new TimeStampQuery();
         timeStamp->Create();
@@ -607,6 +614,8 @@ void RenderDevice::Close()
     // the device: they go before it.
     ReleaseRenderTargetCache();
     ReleaseDrawers();
+    delete m_ndiHandler; // its texture sets belong to the device
+    m_ndiHandler = nullptr;
     ReleaseReadback();
     ReleaseExternalRenderTarget();
     SafeRelease(m_savedRenderTargetView);
@@ -694,7 +703,7 @@ bool RenderDevice::ReleaseHMD(int32_t)
 
 Core::BaseHMD* RenderDevice::GetHMD() { return m_hmd; }
 
-Core::NDIHandler* RenderDevice::GetNDIHandler() { return nullptr; }
+Core::NDIHandler* RenderDevice::GetNDIHandler() { return m_ndiHandler; }
 
 void RenderDevice::SetTextureSharing(uint32_t, bool keep, bool create)
 {
@@ -781,6 +790,7 @@ bool RenderDevice::BeginFrame()
     // The headset is the one per-frame handler built in; the capture,
     // camera and tracking handlers are optional modules not present here.
     if (m_hmd) m_hmd->Update();
+    if (m_ndiHandler) m_ndiHandler->UpdateReceivers();
     return true;
 }
 
@@ -801,6 +811,11 @@ bool RenderDevice::EndFrame()
             m_context->ResolveSubresource(m_resolveRenderTarget->GetTexture()->GetTexture(), 0,
                                           m_frameRenderTarget->GetTexture()->GetTexture(), 0,
                                           m_frameRenderTarget->GetFormat());
+    }
+    if (m_ndiHandler && m_ndiHandler->IsSenderEnabled()) {
+        RenderTarget* output = m_externalRenderTarget ? m_externalRenderTarget : m_frameRenderTarget;
+        if (output && output->GetSampleCount() > 1 && !m_externalRenderTarget) output = m_resolveRenderTarget;
+        m_ndiHandler->SendFrame(output);
     }
     if (!m_externalRenderTarget) IssueFrameTimeStamp();
     if (m_context) {

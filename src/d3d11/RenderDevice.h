@@ -43,6 +43,7 @@ class BitmapText;
 class DepthStencil;
 class DrawContext;
 class DrawTexturedQuad;
+class NDIHandler;
 class GPUTimer;
 class RenderTarget;
 class RenderTargetCache;
@@ -336,6 +337,7 @@ protected:
     RenderTarget* m_resolveRenderTarget = nullptr;
     DepthStencil* m_frameDepthStencil = nullptr;
     Core::BaseHMD* m_hmd = nullptr;
+    NDIHandler* m_ndiHandler = nullptr; // owned; null when its Initialise failed
     RenderTargetStack m_renderTargetStack;
     GPUTimer* m_gpuTimer = nullptr;
     TimeStampQuery* m_frameTimeStamps[kFrameTimeStamps] = {};

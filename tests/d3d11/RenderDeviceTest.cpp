@@ -1,6 +1,7 @@
 // The render device made headless (windows without a surface): adapter
 // listing, creation and its clamps, the singleton, listener broadcasts,
 // the shutdown order and the handler operations without handler modules.
+#include "core/renderer/NDIHandler.h"
 #include "d3d11/RenderDevice.h"
 
 #include "core/renderer/AdapterInfo.h"
@@ -267,7 +268,9 @@ TEST_F(RenderDeviceGpuTest, HandlerOperationsWithoutHandlerModules)
     EXPECT_TRUE(m_device->CreateRealsenseHandler());
     EXPECT_EQ(m_device->CreateDirectShowHandler(), nullptr);
     EXPECT_EQ(m_device->GetMediaFoundationHandler(), nullptr);
-    EXPECT_EQ(m_device->GetNDIHandler(), nullptr);
+    // The NDI handler exists, but no runtime is bound: it offers nothing.
+    ASSERT_NE(m_device->GetNDIHandler(), nullptr);
+    EXPECT_FALSE(m_device->GetNDIHandler()->IsAvailable());
     EXPECT_FALSE(m_device->IsProfilingEnabled());
     EXPECT_FALSE(m_device->IsDeviceLost());
     ASSERT_EQ(log.Records().size(), 1u);
