@@ -31,14 +31,6 @@ bool Morph::CreateGPUBuffer()
     return m_pointOffsetBuffer != nullptr;
 }
 
-void PointLevelAnimation::Upload()
-{
-    m_pointBuffer.Reset();
-    const uint64_t floats = uint64_t(m_numFrames > 0 ? m_numFrames : 0) * uint64_t(m_numPoints > 0 ? m_numPoints : 0) * 3;
-    if (floats == 0 || floats > m_positions.size() || floats > 0xFFFFFFFFull) return;
-    m_pointBuffer.Reset(ObjectCompute::Make(uint32_t(floats), 4, m_positions.data()));
-}
-
 bool MDDChunkAnimation::CreateGPUBuffers()
 {
     m_chunkPointBuffer.Reset();

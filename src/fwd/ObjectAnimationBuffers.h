@@ -1,12 +1,10 @@
 #pragma once
 // The GPU side of an object's per-point animation data: morph targets
-// (per-point offsets), point-level animation (every frame's positions) and
-// chunked point caches (points that move rigidly with their chunk, whose
-// chunk transforms for the current time are computed on the CPU).
+// (per-point offsets) and chunked point caches (points that move rigidly
+// with their chunk, whose chunk transforms for the current time are computed on the CPU).
 
 #include "core/system/Ref.h"
 #include "resource/BaseMorph.h"
-#include "resource/PointLevelAnimation.h"
 
 #include <cstdint>
 #include <vector>
@@ -26,16 +24,6 @@ public:
 
 private:
     Core::Ref<D3D11::StructuredBuffer> m_pointOffsetBuffer;
-};
-
-class PointLevelAnimation : public TessarineResource::PointLevelAnimation {
-public:
-    // Every frame's points, three floats each, frame after frame.
-    void Upload() override;
-    D3D11::StructuredBuffer* GetPointBuffer() const { return m_pointBuffer; }
-
-private:
-    Core::Ref<D3D11::StructuredBuffer> m_pointBuffer;
 };
 
 class MDDChunkAnimation {

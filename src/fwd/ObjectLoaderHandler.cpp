@@ -10,6 +10,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/VertexBuffer.h"
 #include "fwd/ObjectAnimationBuffers.h"
+#include "fwd/PointLevelAnimation.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectNode.h"
 #include "platform/os/FileSystem.h"

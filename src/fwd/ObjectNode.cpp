@@ -6,6 +6,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
 #include "fwd/ObjectAnimationBuffers.h"
+#include "fwd/PointLevelAnimation.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/RenderContext.h"
@@ -293,8 +294,8 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
                 int32_t a = 0, b = 0;
                 float t = 0.0f;
                 const float time = context->m_time * m_plaSpeed.GetValue() + m_plaOffset.GetValue();
-                if (animation->GetPointBuffer() && animation->FindFrames(time, a, b, t)) {
-                    OC::Bind(effect, "POINTBUFFER", animation->GetPointBuffer());
+                if (animation->GetPositionBuffer() && animation->FindFrames(time, a, b, t)) {
+                    OC::Bind(effect, "POINTBUFFER", animation->GetPositionBuffer());
                     OC::BindUInt(effect, "FRAMEINDEX0", uint32_t(a));
                     OC::BindUInt(effect, "FRAMEINDEX1", uint32_t(b));
                     OC::BindFloat(effect, "FRAMEINTERPOLATE", t);

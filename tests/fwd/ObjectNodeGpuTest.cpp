@@ -16,6 +16,7 @@
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectLoaderHandler.h"
 #include "fwd/ObjectNode.h"
+#include "fwd/PointLevelAnimation.h"
 #include "resource/Object.h"
 #include "resource/ObjectImportProperties.h"
 #include "resource/SubMaterial.h"

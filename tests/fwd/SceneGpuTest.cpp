@@ -242,10 +242,14 @@ TEST_F(SceneGpuTest, RenderOverModeSevenDrawsTheSceneOverTheCurrentOutput)
         scene.GetRoot()->AddChild(&m_camera2);
         scene.GetRoot()->AddChild(&m_node);
         scene.m_renderOverMode = mode;
+        scene.m_clearBackground = 1;
+        const float blue[4] = {0, 0, 1, 1};
+        std::copy(blue, blue + 4, scene.m_backgroundColour);
         m_target->Clear(0, 1, 0, 1);
         const std::vector<Rgba> pixels = Render(scene);
-        // Without mode 7 the uncleared layer is transparent black over the output.
-        const Rgba around = mode == 7 ? Rgba{0, 255, 0, 255} : Rgba{0, 0, 0, 0};
+        // Without mode 7 the layer's cleared background replaces the output;
+        // with it the output is drawn under the scene.
+        const Rgba around = mode == 7 ? Rgba{0, 255, 0, 255} : Rgba{0, 0, 255, 255};
         EXPECT_PRED3(NearBy, Pixel(pixels, 2, 2), around, 1) << Pixel(pixels, 2, 2);
         EXPECT_PRED3(NearBy, Pixel(pixels, 32, 32), (Rgba{255, 128, 0, 255}), 1) << Pixel(pixels, 32, 32);
         EXPECT_EQ(CountLent(cache), before);
