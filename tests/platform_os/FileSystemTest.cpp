@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -98,6 +99,24 @@ TEST(FileSystemTest, CreatingKeepsTheNewNameInAnExistingFolder)
     CloseFile(handle);
     EXPECT_EQ(temp.Read("Media/NewDir/Out.TXT"), "Xbc");
     EXPECT_FALSE(temp.Exists("Media/NewDir/out.txt"));
+}
+
+TEST(FileSystemTest, CreatingOverSomethingThatIsNotAFileNeverRemovesIt)
+{
+    // A link to a device: creating with truncate opens the device and leaves
+    // the link (and the device) in place; a regular file is still replaced.
+    TessTest::TempFolder temp;
+    ASSERT_EQ(::symlink("/dev/null", temp.Disk("sink").c_str()), 0);
+    const int handle = CreateFile(temp.Engine("sink"), true);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(WriteFile(handle, "abc", 3), 3u);
+    CloseFile(handle);
+    char target[64] = {};
+    ASSERT_GT(::readlink(temp.Disk("sink").c_str(), target, sizeof(target) - 1), 0);
+    EXPECT_STREQ(target, "/dev/null");
+    struct stat st;
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 TEST(FileSystemTest, OpeningRefusesFoldersAndMissingFiles)

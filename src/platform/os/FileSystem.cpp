@@ -354,8 +354,10 @@ int CreateFile(const std::string& enginePath, bool truncate)
     const std::string path = ResolveNewPath(enginePath);
     if (path.empty()) return -1;
     struct stat st;
-    // Replaced, not emptied in place: readers holding the old file keep it.
-    if (truncate && Exists(path, &st) && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
+    // A regular file is replaced, not emptied in place: readers holding the
+    // old file keep it. Anything else at the path (a device, a pipe) is
+    // opened as it is, never removed.
+    if (truncate && Exists(path, &st) && S_ISREG(st.st_mode)) ::unlink(path.c_str());
     return OpenDescriptor(path, truncate ? O_WRONLY | O_CREAT | O_TRUNC : O_RDWR | O_CREAT);
 }
 
