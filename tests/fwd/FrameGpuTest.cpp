@@ -9,7 +9,6 @@
 #include "fwd/Shader.h"
 #include "scenegraph/Node.h"
 
-#include <cstring>
 
 using namespace TessTest;
 
@@ -168,10 +167,9 @@ TEST_F(FrameGpuTest, ThePickingPassWritesTheFramesNodeIds)
 
 TEST_F(FrameGpuTest, AMeshWhoseUberShaderLacksThePassTechniqueDrawsNothing)
 {
-    const char* source = "float4 VS(uint id : SV_VertexID) : SV_Position { return float4(0, 0, 0.5, 1); }\n"
-                         "technique11 Shadow { pass P0 { SetVertexShader(CompileShader(vs_5_0, VS())); "
-                         "SetPixelShader(NULL); } }\n";
-    Tessarine::Core::Ref<Fwd::Shader> uber(new Fwd::Shader(source, std::strlen(source)));
+    const std::string source = ReadTestData("fwd/shadow-only.fx");
+    ASSERT_FALSE(source.empty());
+    Tessarine::Core::Ref<Fwd::Shader> uber(new Fwd::Shader(source.c_str(), source.size()));
     TestMesh cover; // over the whole target
     cover.geometry.m_positions = cover.Make({-1, 1, 0.5f, 1, 1, 1, 0.5f, 1, -1, -1, 0.5f, 1, 1, 1, 0.5f, 1, 1, -1,
                                              0.5f, 1, -1, -1, 0.5f, 1});

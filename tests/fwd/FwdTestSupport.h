@@ -14,12 +14,22 @@
 #include "core/system/Ref.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace TessTest {
 
 namespace Fwd = Tessarine::Fwd;
+
+// A file of tests/data as text; empty when missing.
+inline std::string ReadTestData(const std::string& name)
+{
+    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // Resources the cache lends out now, over every list.
 inline int CountLent(D3D11::RenderTargetCache& cache)

@@ -28,13 +28,6 @@ inline std::vector<float> Square(float x0, float y0, float x1, float y1)
     return {X(x0), Y(y0), 0.5f, X(x1), Y(y0), 0.5f, X(x0), Y(y1), 0.5f, X(x1), Y(y1), 0.5f};
 }
 
-// A file of tests/data as text; empty when missing.
-inline std::string ReadTestData(const std::string& name)
-{
-    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 inline Ref<Fwd::BaseShader> LoadTestEffect(const std::string& name)
 {
     Ref<Fwd::BaseShader> shader(new Fwd::BaseShader());

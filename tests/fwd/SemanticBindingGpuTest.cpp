@@ -9,20 +9,11 @@
 #include "scenegraph/Node.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using namespace TessTest;
 
 namespace {
-
-// The effect declares standard semantics and writes what it received into Out.
-std::string DumpEffect()
-{
-    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/fwd/semantic-dump.fx", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class SemanticBindingGpuTest : public FwdGpuFixture {
 protected:
@@ -30,7 +21,8 @@ protected:
     {
         FwdGpuFixture::SetUp();
         m_shader.Reset(new Fwd::BaseShader());
-        const std::string effect = DumpEffect();
+        // The effect declares standard semantics and writes what it received into Out.
+        const std::string effect = ReadTestData("fwd/semantic-dump.fx");
         ASSERT_FALSE(effect.empty());
         ASSERT_TRUE(m_shader->CreateFromSource("dump.fx", effect.c_str(), effect.size(), nullptr, nullptr, 0))
             << m_shader->GetErrors();

@@ -12,8 +12,6 @@
 #include "fwd/ShaderInclude.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 using namespace TessTest;
@@ -27,15 +25,8 @@ std::string DefineMaskSource()
     for (int bit = 0; bit < Fwd::Shader::kFeatureCount; ++bit)
         source += std::string("#ifdef ") + Fwd::Shader::kFeatureDefines[bit] + "\n    m |= " +
                   std::to_string(1u << bit) + "u;\n#endif\n";
-    source += "    return m;\n}\n#ifndef NUM_MULTI_VIEWPORTS\n#define NUM_MULTI_VIEWPORTS 0\n#endif\n"
-              "#include \"GeneratedProceduralShaderCode.h\"\n"
-              "#ifndef GENERATED_VALUE\n#define GENERATED_VALUE 0\n#endif\n"
-              "#ifdef MY_CUSTOM\n#define CUSTOM_VALUE 1\n#else\n#define CUSTOM_VALUE 0\n#endif\n"
-              "[numthreads(1, 1, 1)]\nvoid CS()\n{\n    Out[0] = Mask(); Out[1] = NUM_MULTI_VIEWPORTS; "
-              "Out[2] = GENERATED_VALUE; Out[3] = CUSTOM_VALUE;\n}\n"
-              "technique11 ColorNormal { pass P0 { SetComputeShader(CompileShader(cs_5_0, CS())); } }\n"
-              "technique11 Shadow { pass P0 { SetComputeShader(CompileShader(cs_5_0, CS())); } }\n";
-    return source;
+    source += "    return m;\n}\n";
+    return source + ReadTestData("fwd/define-mask-main.fxh");
 }
 
 class UberShaderGpuTest : public FwdGpuFixture {
@@ -150,8 +141,7 @@ TEST_F(UberShaderGpuTest, EmbeddedHeadersAreServedByNameInAnyCase)
 
 TEST_F(UberShaderGpuTest, FunctionHeadersCompileAndComputeTheirShapesRotationsAndNoise)
 {
-    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/fwd/header-functions.fx", std::ios::binary);
-    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string source = ReadTestData("fwd/header-functions.fx");
     ASSERT_FALSE(source.empty());
     Fwd::ShaderInclude include;
     Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
