@@ -2,6 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "fwd/MeshGeometry.h"
+#include "fwd/ObjectLayer.h"
 #include "fwd/RenderContext.h"
 #include "fwd/SubdivisionLevel.h"
 
@@ -43,6 +44,11 @@ void Mesh::CreateSourceIndexBuffers()
 void Mesh::Dispatch(BaseShader* shader, RenderContext* context)
 {
     if (!context) return;
+    // A dispatch reads the owning layer's buffers: build them on first use,
+    // and stand them in for a context that has no object geometry yet.
+    if (auto* layer = dynamic_cast<ObjectLayer*>(m_layer); layer && layer->CreateGPUResources() &&
+                                                           !context->m_objectDeformContext.m_objectPositionBuffer)
+        layer->FillGeometryState(context);
     if (SubdivisionLevel* level = LevelAt(GetDrawLevel(context->m_objectDeformContext.m_levelSelector)))
         level->Dispatch(shader, context);
 }

@@ -4,7 +4,9 @@
 // DrawVertexStreams take level n − 1 − trunc(s) clamped to the levels (s = 0
 // the last, finest level); DrawIndirect takes level s (truncated, negative
 // as 0) limited to the last one. Without levels each logs
-// "m_levels.size() > 0" and draws nothing.
+// "m_levels.size() > 0" and draws nothing. A dispatch first builds the
+// owning object layer's GPU buffers and, when the render context holds no
+// object geometry, puts the layer's in it.
 
 #include "resource/Mesh.h"
 

@@ -5,6 +5,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseShader.h"
+#include "fwd/Mesh.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
@@ -138,6 +139,9 @@ bool ObjectLayer::CreateGPUResources()
     GatherPolygons();
     BuildVertexBuffers();
     BuildTopology();
+    // The render meshes' blocks map their corners back to the layer's points.
+    for (const auto& mesh : m_meshes)
+        if (auto* gpuMesh = dynamic_cast<Mesh*>(mesh.get())) gpuMesh->CreateSourceIndexBuffers();
     m_built = true;
     return true;
 }
@@ -326,6 +330,17 @@ void ObjectLayer::Render(RenderContext* context, const Core::Matrix44& world, Re
     if (!context || !CreateGPUResources()) return;
     context->m_world = world;
     context->UpdateWorldMatrices();
+    FillGeometryState(context);
+    if (!manager) return;
+    const ObjectGeometryState& g = context->m_objectDeformContext;
+    const Level* level = g.m_subdivisionLevel > 0 ? GetLevel(uint32_t(g.m_subdivisionLevel)) : nullptr;
+    const std::vector<DrawGroup>& groups = level ? level->m_groups : m_groups;
+    for (const DrawGroup& group : groups)
+        if (group.m_mesh.m_triangles > 0) manager->AddMeshRenderElement(context, &group.m_mesh);
+}
+
+void ObjectLayer::FillGeometryState(RenderContext* context) const
+{
     ObjectGeometryState& g = context->m_objectDeformContext;
     if (!g.m_objectPositionBuffer) g.m_objectPositionBuffer = m_positions;
     if (g.m_objectPositionBuffer) {
@@ -338,11 +353,6 @@ void ObjectLayer::Render(RenderContext* context, const Core::Matrix44& world, Re
     if (!g.m_undeformedPositionBuffer) g.m_undeformedPositionBuffer = m_positions;
     if (!g.m_tangentBuffer) g.m_tangentBuffer = m_cornerTangents;
     if (!g.m_indexBuffer) g.m_indexBuffer = m_triangleIndices;
-    if (!manager) return;
-    const Level* level = g.m_subdivisionLevel > 0 ? GetLevel(uint32_t(g.m_subdivisionLevel)) : nullptr;
-    const std::vector<DrawGroup>& groups = level ? level->m_groups : m_groups;
-    for (const DrawGroup& group : groups)
-        if (group.m_mesh.m_triangles > 0) manager->AddMeshRenderElement(context, &group.m_mesh);
 }
 
 // ---- subdivision levels

@@ -79,7 +79,8 @@ public:
     // The base's finishing step, then the GPU data when a device exists.
     void Finish() override;
 
-    // Builds every buffer once; false without points or without a device.
+    // Builds every buffer once, with the source-index buffers of the
+    // layer's render meshes; false without points or without a device.
     bool CreateGPUResources();
     bool HasGPUResources() const { return m_built; }
     void BuildVertexBuffers();
@@ -90,6 +91,9 @@ public:
     // Fills the context's object geometry state where it is empty and
     // queues one mesh element per draw group of the context's level.
     void Render(RenderContext* context, const Core::Matrix44& world, RenderManager* manager);
+    // Puts the layer's buffers into the context's object geometry state
+    // where it holds none.
+    void FillGeometryState(RenderContext* context) const;
 
     // ---- subdivision, smoothing, normals and tangents (the context's state)
     // Builds records until `count` levels exist (at most kMaxLevels).

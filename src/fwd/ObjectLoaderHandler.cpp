@@ -9,17 +9,18 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VertexBuffer.h"
+#include "fwd/MDDFile.h"
+#include "fwd/Mesh.h"
+#include "fwd/MeshGeometry.h"
 #include "fwd/ObjectAnimationBuffers.h"
 #include "fwd/PointLevelAnimation.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectNode.h"
+#include "fwd/SubdivisionLevel.h"
 #include "platform/os/FileSystem.h"
 #include "resource/Material.h"
-#include "resource/Mesh.h"
-#include "resource/MeshGeometry.h"
 #include "resource/Object.h"
 #include "resource/SubMaterial.h"
-#include "resource/SubdivisionLevel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,13 +43,6 @@ std::string FileNameOf(const std::string& path)
     return name + extension;
 }
 
-// A geometry of a mesh level whose vertex streams stay as the reader made
-// them: the object layer draws from the layer's own buffers.
-class StreamMeshGeometry final : public TessarineResource::MeshGeometry {
-public:
-    void CreateGeometry() override {}
-};
-
 // GPU index data that keeps the reader's copy.
 class GpuIndexBuffer final : public D3D11::IndexBuffer {};
 
@@ -57,6 +51,59 @@ std::string Printf(const char* format, const std::string& a, const std::string& 
     char text[4096];
     std::snprintf(text, sizeof(text), format, a.c_str(), b.c_str(), c.c_str());
     return text;
+}
+
+// The last entry of the list that matches the path, shared or loaded again
+// into it (plain files on disk), or a new entry; its handle carries one
+// reference for the caller. `load` makes the resource with one reference,
+// or null.
+template <class T, class Load>
+T* const* LoadShared(std::vector<ObjectLoaderHandler::Entry<T>*>& list, const std::string& path, Load load)
+{
+    ObjectLoaderHandler::Entry<T>* entry = nullptr;
+    for (auto it = list.rbegin(); it != list.rend() && !entry; ++it)
+        if ((*it)->Matches(path)) entry = *it;
+    if (entry) {
+        if (!entry->HasPath(path)) entry->m_paths.push_back(path);
+        if (ObjectLoaderHandler::IsSharedFileMode()) {
+            entry->AddRef();
+            return &entry->m_resource;
+        }
+    }
+    T* resource = load();
+    if (!resource) return nullptr;
+    if (entry) {
+        if (entry->m_resource) entry->m_resource->Release();
+        entry->m_resource = resource;
+        entry->AddRef();
+        return &entry->m_resource;
+    }
+    entry = new ObjectLoaderHandler::Entry<T>(); // its one reference is the caller's
+    entry->m_key = FileNameOf(path);
+    entry->m_paths.push_back(path);
+    entry->m_resource = resource;
+    list.push_back(entry);
+    return &entry->m_resource;
+}
+
+// Gives back one holder of the entry of the handle; the last one takes the
+// entry out of the list and destroys it with its resource.
+template <class T>
+void ReleaseShared(std::vector<ObjectLoaderHandler::Entry<T>*>& list, T* const* handle)
+{
+    auto it = std::find_if(list.begin(), list.end(), [&](auto* entry) { return &entry->m_resource == handle; });
+    if (it == list.end()) return;
+    ObjectLoaderHandler::Entry<T>* entry = *it;
+    if (entry->GetRefCount() == 1) list.erase(it);
+    entry->Release();
+}
+
+template <class T>
+T* const* FindShared(const std::vector<ObjectLoaderHandler::Entry<T>*>& list, const std::string& path)
+{
+    for (auto* entry : list)
+        if (entry->Matches(path)) return &entry->m_resource;
+    return nullptr;
 }
 
 } // namespace
@@ -81,6 +128,7 @@ bool ObjectLoaderHandler::Entry<T>::Matches(const std::string& path) const
 
 template struct ObjectLoaderHandler::Entry<TessarineResource::Object>;
 template struct ObjectLoaderHandler::Entry<D3D11::Texture>;
+template struct ObjectLoaderHandler::Entry<MDDFile>;
 
 ObjectLoaderHandler* ObjectLoaderHandler::s_current = nullptr;
 
@@ -90,8 +138,10 @@ ObjectLoaderHandler::~ObjectLoaderHandler()
 {
     for (ObjectEntry* entry : m_objects) entry->Release();
     for (TextureEntry* entry : m_textures) entry->Release();
+    for (MDDEntry* entry : m_mddFiles) entry->Release();
     m_objects.clear();
     m_textures.clear();
+    m_mddFiles.clear();
     if (s_current == this) s_current = nullptr;
 }
 
@@ -114,18 +164,18 @@ TessarineResource::ObjectLayer* ObjectLoaderHandler::CreateObjectLayer(Object* o
 
 TessarineResource::Mesh* ObjectLoaderHandler::CreateMesh(TessarineResource::ObjectLayer* layer)
 {
-    return new TessarineResource::Mesh(layer);
+    return new Mesh(layer);
 }
 
 TessarineResource::SubdivisionLevel* ObjectLoaderHandler::CreateSubdivisionLevel()
 {
-    return new TessarineResource::SubdivisionLevel();
+    return new SubdivisionLevel();
 }
 
 TessarineResource::MeshGeometry* ObjectLoaderHandler::CreateMeshGeometry(TessarineResource::Mesh*,
                                                                          TessarineResource::SubdivisionLevel*)
 {
-    return new StreamMeshGeometry();
+    return new MeshGeometry();
 }
 
 TessarineResource::Material* ObjectLoaderHandler::CreateMaterial() { return new TessarineResource::Material(); }
@@ -140,6 +190,8 @@ TessarineResource::PointLevelAnimation* ObjectLoaderHandler::CreatePointLevelAni
 }
 
 ObjectNode* ObjectLoaderHandler::CreateObjectNode() { return new ObjectNode(); }
+
+MDDFile* ObjectLoaderHandler::CreateMDDFile() { return new MDDFile(); }
 
 Core::BaseIndexBuffer* ObjectLoaderHandler::CreateIndexBuffer(std::unique_ptr<uint32_t[]> indices, uint32_t count)
 {
@@ -280,40 +332,17 @@ Core::BaseTexture* ObjectLoaderHandler::LoadObjectTexture(const std::string& fil
 
 ObjectLoaderHandler::ObjectHandle ObjectLoaderHandler::FindObject(const std::string& path) const
 {
-    for (ObjectEntry* entry : m_objects)
-        if (entry->Matches(path)) return &entry->m_resource;
-    return nullptr;
+    return FindShared(m_objects, path);
 }
 
 ObjectLoaderHandler::ObjectHandle ObjectLoaderHandler::LoadObject(const std::string& path, uint32_t)
 {
-    ObjectEntry* entry = nullptr;
-    for (auto it = m_objects.rbegin(); it != m_objects.rend() && !entry; ++it)
-        if ((*it)->Matches(path)) entry = *it;
-    if (entry) {
-        if (!entry->HasPath(path)) entry->m_paths.push_back(path);
-        if (IsSharedFileMode()) {
-            entry->AddRef();
-            return &entry->m_resource;
-        }
-    }
-    Object* object = CreateObject();
-    if (!FillObject(object, path)) {
+    return LoadShared(m_objects, path, [&]() -> Object* {
+        Object* object = CreateObject();
+        if (FillObject(object, path)) return object;
         object->Release();
         return nullptr;
-    }
-    if (entry) {
-        if (entry->m_resource) entry->m_resource->Release();
-        entry->m_resource = object;
-        entry->AddRef();
-        return &entry->m_resource;
-    }
-    entry = new ObjectEntry(); // its one reference is the caller's
-    entry->m_key = FileNameOf(path);
-    entry->m_paths.push_back(path);
-    entry->m_resource = object;
-    m_objects.push_back(entry);
-    return &entry->m_resource;
+    });
 }
 
 ObjectLoaderHandler::ObjectHandle ObjectLoaderHandler::AddObject(Object* object, const std::string& name)
@@ -328,15 +357,7 @@ ObjectLoaderHandler::ObjectHandle ObjectLoaderHandler::AddObject(Object* object,
     return &entry->m_resource;
 }
 
-void ObjectLoaderHandler::ReleaseObject(ObjectHandle handle)
-{
-    auto it = std::find_if(m_objects.begin(), m_objects.end(),
-                           [&](ObjectEntry* entry) { return &entry->m_resource == handle; });
-    if (it == m_objects.end()) return;
-    ObjectEntry* entry = *it;
-    if (entry->GetRefCount() == 1) m_objects.erase(it);
-    entry->Release();
-}
+void ObjectLoaderHandler::ReleaseObject(ObjectHandle handle) { ReleaseShared(m_objects, handle); }
 
 TessarineResource::Object* ObjectLoaderHandler::FindLoadedObject(const std::string& path)
 {
@@ -360,5 +381,24 @@ void ObjectLoaderHandler::ReleaseLoadedObject(Object* object)
             return;
         }
 }
+
+// ---- point caches
+
+ObjectLoaderHandler::MDDHandle ObjectLoaderHandler::FindMDDFile(const std::string& path) const
+{
+    return FindShared(m_mddFiles, path);
+}
+
+ObjectLoaderHandler::MDDHandle ObjectLoaderHandler::LoadMDDFile(const std::string& path)
+{
+    return LoadShared(m_mddFiles, path, [&]() -> MDDFile* {
+        MDDFile* cache = CreateMDDFile();
+        if (cache->Load(path)) return cache;
+        cache->Release();
+        return nullptr;
+    });
+}
+
+void ObjectLoaderHandler::ReleaseMDDFile(MDDHandle handle) { ReleaseShared(m_mddFiles, handle); }
 
 } // namespace Tessarine::Fwd

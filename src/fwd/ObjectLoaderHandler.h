@@ -1,7 +1,8 @@
 #pragma once
 // The renderer's object loader handler: the readers of the object model ask
 // it for everything they make, and it makes the renderer's own classes (GPU
-// object layers, morphs, point-level animations), puts index and vertex data
+// object layers, render meshes with their levels and blocks, morphs,
+// point-level animations, point caches), puts index and vertex data
 // into GPU buffers and keeps one shared cache of what was loaded from files:
 // two users of the same object file or texture share one loaded copy. Paths
 // match without regard to case, by the whole path or by file name and
@@ -26,6 +27,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
+class MDDFile;
 class ObjectNode;
 
 class ObjectLoaderHandler : public TessarineResource::BaseObjectLoaderHandler {
@@ -46,6 +48,8 @@ public:
     };
     using ObjectEntry = Entry<Object>;
     using TextureEntry = Entry<D3D11::Texture>;
+    using MDDEntry = Entry<MDDFile>;
+    using MDDHandle = MDDFile* const*;
 
     static constexpr const char* kDefaultTextureName = "_generated_default_texture_";
     static constexpr const char* kDefaultNormalMapName = "_generated_default_normalmap_";
@@ -71,6 +75,7 @@ public:
                                                uint32_t stride) override;
     TessarineResource::PointLevelAnimation* CreatePointLevelAnimation() override;
     ObjectNode* CreateObjectNode();
+    MDDFile* CreateMDDFile();
 
     // ---- textures (each result carries one reference for the caller)
     Core::BaseTexture* GetDefaultTexture() override;
@@ -101,6 +106,13 @@ public:
     void AddLoadedObject(Object* object, const std::string& path) override;
     void ReleaseLoadedObject(Object* object) override;
 
+    // ---- point caches, shared like objects: ".mddopt" reads the optimised
+    // form, any other path an MDD file; the GPU buffer is made by the load.
+    MDDHandle FindMDDFile(const std::string& path) const;
+    MDDHandle LoadMDDFile(const std::string& path);
+    void ReleaseMDDFile(MDDHandle handle);
+    uint32_t GetMDDEntryCount() const { return uint32_t(m_mddFiles.size()); }
+
     void AddLoadError(const std::string& text) override { m_errors.push_back(text); }
     void ClearLoadErrors() override { m_errors.clear(); }
     const std::vector<std::string>& GetErrors() const { return m_errors; }
@@ -128,6 +140,7 @@ private:
     std::vector<std::string> m_errors;
     std::vector<ObjectEntry*> m_objects;
     std::vector<TextureEntry*> m_textures;
+    std::vector<MDDEntry*> m_mddFiles;
 };
 
 } // namespace Tessarine::Fwd

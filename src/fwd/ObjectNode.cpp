@@ -6,15 +6,19 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
 #include "fwd/ObjectAnimationBuffers.h"
+#include "fwd/MDDFile.h"
 #include "fwd/PointLevelAnimation.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "resource/Object.h"
+#include "resource/SubMaterial.h"
+#include "resource/Material.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Tessarine::Fwd {
 
@@ -22,6 +26,19 @@ namespace {
 
 constexpr const char* kSource = "ObjectNode.cpp";
 namespace OC = ObjectCompute;
+
+// A cache's positions replace the points in full: no weight falloff, no
+// change of space, nothing of the earlier stages kept.
+void BindWholeCache(BaseShader* effect)
+{
+    Core::Matrix44 zero, identity;
+    for (auto& row : zero.m)
+        for (float& v : row) v = 0.0f;
+    identity.SetIdentity();
+    effect->GetVariableBySemantic("MDDWEIGHTTRANSFORM")->SetMatrix(zero);
+    effect->GetVariableBySemantic("MDDSPACETRANSFORM")->SetMatrix(identity);
+    OC::BindFloat(effect, "MDDBLENDDESTCOEFF", 0.0f);
+}
 
 } // namespace
 
@@ -71,6 +88,7 @@ ObjectNode::ObjectNode()
 {
     m_savedGeometryState.Reset();
     m_world.SetIdentity();
+    m_previousWorld.SetIdentity();
     for (Scenegraph::Envelope* e : OwnEnvelopes()) e->Evaluate(0.0f); // every value starts at its default
 }
 
@@ -157,7 +175,9 @@ void ObjectNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::Base
     ObjectGeometryState& state = context->m_objectDeformContext;
     if (state.m_objectPositionBuffer)
         TESS_LOG(2, kSource, "pContext->m_objectDeformContext.m_objectPositionBuffer == 0") << "";
+    m_previousWorld = m_hasDrawn ? m_world : context->m_world;
     m_world = context->m_world;
+    m_hasDrawn = true;
     m_drawIndex = context->m_objectIndex;
     const float savedTime = context->m_time, savedPrevious = context->m_previousTime;
     const int32_t savedDrawEnabled = context->m_drawEnabled;
@@ -189,6 +209,55 @@ void ObjectNode::PrepareDraw(RenderContext* context, RenderManager* manager, boo
     UploadBoneTransforms();
     DeformObject(context, manager, full, full);
     m_savedGeometryState = context->m_objectDeformContext;
+}
+
+bool ObjectNode::FillObjectInstance(ObjectInstanceData& record, RenderContext& context, bool prepare, float)
+{
+    ObjectLayer* layer = GetCurrentLayer();
+    if (!layer || !layer->CreateGPUResources()) return false;
+    ObjectGeometryState& g = context.m_objectDeformContext;
+    if (prepare) g = m_savedGeometryState;
+    // The layer's buffers where the node's own state holds none.
+    const ObjectGeometryState own = g;
+    if (!g.m_objectPositionBuffer) g.m_objectPositionBuffer = layer->m_positions;
+    if (!g.m_vertexNormalBuffer) g.m_vertexNormalBuffer = layer->m_pointNormals;
+    if (!g.m_vertexUVBuffer) g.m_vertexUVBuffer = layer->m_uvs;
+    if (!g.m_normalBuffer) g.m_normalBuffer = layer->m_cornerNormals;
+    if (!g.m_uvBuffers[0]) g.m_uvBuffers[0] = layer->m_cornerUVs[0];
+    if (!g.m_tangentBuffer) g.m_tangentBuffer = layer->m_cornerTangents;
+    if (!g.m_colourBuffer) g.m_colourBuffer = layer->m_colours;
+
+    record.m_world = m_world;
+    record.m_previousWorld = m_previousWorld;
+    record.m_vertexBuffer = g.m_objectPositionBuffer;
+    record.m_ownVertexBuffer = layer->m_positions;
+    record.m_vertexNormalBuffer = g.m_vertexNormalBuffer;
+    record.m_vertexUVBuffer = g.m_vertexUVBuffer;
+    record.m_colourBuffer = g.m_colourBuffer;
+    record.m_normalBuffer = g.m_normalBuffer;
+    record.m_uvBuffer = g.m_uvBuffers[0];
+    record.m_tangentBuffer = g.m_tangentBuffer;
+    // Taken from the node's state when it has them, else from the layer,
+    // without filling the state.
+    record.m_wingedEdgeBuffer = own.m_wingedEdgeBuffer ? own.m_wingedEdgeBuffer : layer->m_wingedEdges.Get();
+    record.m_triangleIndexBuffer = own.m_indexBuffer ? own.m_indexBuffer : layer->m_triangleIndices.Get();
+    // Node buffer 3: the second UV set, per triangle corner (light maps).
+    record.m_nodeBuffers[2] = own.m_uvBuffers[1] ? own.m_uvBuffers[1] : layer->m_cornerUVs[1].Get();
+    record.m_vertexCount = uint32_t(layer->m_pointSkin.size());
+    record.m_triangleCount = record.m_triangleIndexBuffer ? record.m_triangleIndexBuffer->GetElementCount() / 3 : 0;
+    record.m_wingedEdgeCount = record.m_wingedEdgeBuffer ? record.m_wingedEdgeBuffer->GetElementCount() : 0;
+    for (int k = 0; k < 3; ++k) {
+        record.m_bounds[k] = layer->m_boundsMin[k];
+        record.m_bounds[3 + k] = layer->m_boundsMax[k];
+    }
+    // The colour of the layer's first surface.
+    if (!layer->m_materials.empty()) {
+        TessarineResource::Material* material = layer->m_materials[0];
+        record.m_material = material;
+        if (material && !material->m_subMaterials.empty() && material->m_subMaterials[0])
+            std::memcpy(record.m_colour, material->m_subMaterials[0]->m_currentState.m_colour, sizeof(record.m_colour));
+    }
+    return true;
 }
 
 void ObjectNode::UploadBoneTransforms()
@@ -257,7 +326,8 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
     const bool morphs = std::any_of(m_morphs.begin(), m_morphs.end(), [](const auto& m) { return m.first && m.second != 0.0f; });
     const bool pla = m_usePointLevelAnimation && layer->m_pointAnimation;
     const bool chunks = m_chunkAnimation && m_chunkAnimation->GetChunkMatrixBuffer();
-    const bool deforms = morphs || pla || chunks;
+    const bool cache = m_pointCache && m_pointCache->GetPositionBuffer();
+    const bool deforms = morphs || pla || cache || chunks;
     const float s = std::clamp(m_smoothingIterations.GetValue(), 0.0f, kMaxSmoothingIterations);
 
     g.m_subdivisionLevel = 0;
@@ -303,6 +373,22 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
                     dispatch("ApplyPLADeformer", n);
                 }
             }
+            if (cache) {
+                int32_t a = 0, b = 0;
+                float t = 0.0f;
+                if (uint32_t(m_pointCache->m_numPoints) != n) {
+                    TESS_LOG(1, kSource, "") << "Mismatched vertex count between MDD file and object layer.";
+                } else if (m_pointCache->FindFrames(context->m_time, a, b, t)) {
+                    // The cache's positions replace the layer's.
+                    BindWholeCache(effect);
+                    OC::Bind(effect, "POINTBUFFER", m_pointCache->GetPositionBuffer());
+                    OC::BindUInt(effect, "FRAMEINDEX0", uint32_t(a));
+                    OC::BindUInt(effect, "FRAMEINDEX1", uint32_t(b));
+                    OC::BindFloat(effect, "FRAMEINTERPOLATE", t);
+                    OC::BindUInt(effect, "FRAMECOUNT", uint32_t(m_pointCache->m_numFrames));
+                    dispatch("ApplyMDDDeformer", n);
+                }
+            }
             if (chunks) {
                 if (m_chunkAnimation->m_numPoints != n) {
                     TESS_LOG(1, kSource, "") << "Mismatched vertex count between MDD file and object layer.";
@@ -311,13 +397,7 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
                     const uint32_t last = m_chunkAnimation->m_numFrames - 1;
                     const uint32_t a = std::min(uint32_t(frame), last), b = std::min(a + 1, last);
                     m_chunkAnimation->UpdateChunkMatrices(frame - std::floor(frame), a, b);
-                    Core::Matrix44 zero, identity;
-                    for (auto& row : zero.m)
-                        for (float& v : row) v = 0.0f;
-                    identity.SetIdentity();
-                    effect->GetVariableBySemantic("MDDWEIGHTTRANSFORM")->SetMatrix(zero);
-                    effect->GetVariableBySemantic("MDDSPACETRANSFORM")->SetMatrix(identity);
-                    OC::BindFloat(effect, "MDDBLENDDESTCOEFF", 0.0f);
+                    BindWholeCache(effect);
                     OC::Bind(effect, "BINDPOSEBUFFER", m_chunkAnimation->GetRestPositionBuffer());
                     OC::Bind(effect, "CHUNKINDEXBUFFER", m_chunkAnimation->GetPointChunkBuffer());
                     OC::Bind(effect, "CHUNKTRANSFORMBUFFER", m_chunkAnimation->GetChunkMatrixBuffer());

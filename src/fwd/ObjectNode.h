@@ -11,6 +11,7 @@
 
 #include "core/math/Matrix44.h"
 #include "fwd/ObjectLoaderHandler.h"
+#include "fwd/ObjectNodeInput.h"
 #include "fwd/ObjectGeometryState.h"
 #include "fwd/RenderJob.h"
 #include "scenegraph/Envelope.h"
@@ -29,6 +30,7 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 class MDDChunkAnimation;
+class MDDFile;
 class Morph;
 class ObjectLayer;
 class RenderContext;
@@ -53,7 +55,7 @@ private:
     std::vector<std::pair<D3D11::StructuredBuffer**, D3D11::StructuredBuffer*>> m_previous;
 };
 
-class ObjectNode : public Scenegraph::Node {
+class ObjectNode : public Scenegraph::Node, public ObjectInstanceProvider {
 public:
     static constexpr uint32_t kPrime = 211;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -79,6 +81,13 @@ public:
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+
+    // The current layer's geometry for an object node input: the node's own
+    // per-draw state (its deformed buffers) with `prepare`, the layer's
+    // buffers where the state holds none, the layer's first surface colour.
+    // Builds the layer's GPU buffers when missing; false without a layer.
+    bool FillObjectInstance(ObjectInstanceData& record, RenderContext& context, bool prepare,
+                            float localTime) override;
 
     // Holds the handle with the handler's reference for it; the previous
     // one is given back.
@@ -106,6 +115,9 @@ public:
     bool m_usePointLevelAnimation = false;
     std::vector<SkinJoint> m_skinJoints;
     std::vector<std::pair<Morph*, float>> m_morphs;   // not owned; a weight of 0 leaves the morph out
+    // A point cache played by the file's frame times at the context's time;
+    // its points replace the layer's (after point-level animation).
+    MDDFile* m_pointCache = nullptr;                  // not owned
     MDDChunkAnimation* m_chunkAnimation = nullptr;    // not owned
     float m_chunkAnimationFramesPerSecond = 30.0f;
 
@@ -131,6 +143,7 @@ public:
     ObjectGeometryState m_savedGeometryState;
     D3D11::StructuredBuffer* m_previousFrame = nullptr; // borrowed from the cache
     Core::Matrix44 m_world;
+    Core::Matrix44 m_previousWorld; // the world matrix of the node's previous draw
 
     ObjectDeformerCleanupJob* GetCleanupJob() const { return m_cleanupJob; }
     D3D11::StructuredBuffer* GetSkinJointBuffer() const { return m_skinJointBuffer; }
@@ -145,6 +158,7 @@ private:
     BaseShader* m_deformEffect = nullptr;
     BaseShader* m_subdivisionEffect = nullptr;
     ObjectDeformerCleanupJob* m_cleanupJob = nullptr;
+    bool m_hasDrawn = false;
     D3D11::StructuredBuffer* m_skinJointBuffer = nullptr;
     D3D11::StructuredBuffer* m_jointInfoBuffer = nullptr;
 };

@@ -2,24 +2,34 @@
 // through the handler and drawn (its silhouette's pixel count against a CPU
 // rasterisation of the same triangles), one object drawn by two nodes and
 // loaded once, cube subdivision counts and positions, a sphere's normals and
-// tangents against the analytic ones, and skinning through the node's
-// pipeline with every borrowed buffer back in the cache after the frame.
+// tangents against the analytic ones, skinning through the node's
+// pipeline with every borrowed buffer back in the cache after the frame,
+// the render meshes a load makes (drawn from their streams and dispatched
+// over their triangles), and a point cache file played through the node.
 
-#include "FwdTestSupport.h"
+#include "GeometryTestSupport.h"
 #include "ObjectDeformReference.h"
 
 #include "core/system/FileStream.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
+#include "fwd/MDDFile.h"
+#include "fwd/Mesh.h"
+#include "fwd/MeshGeometry.h"
 #include "fwd/ObjectAnimationBuffers.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectLoaderHandler.h"
 #include "fwd/ObjectNode.h"
+#include "fwd/ObjectNodeInput.h"
+#include "resource/Material.h"
 #include "fwd/PointLevelAnimation.h"
+#include "fwd/SubdivisionLevel.h"
 #include "resource/Object.h"
 #include "resource/ObjectImportProperties.h"
 #include "resource/SubMaterial.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <cmath>
 #include <cstring>
@@ -474,6 +484,254 @@ TEST_F(ObjectNodeGpuTest, PointAnimationChunkCachesAndMorphsDeformThroughTheNode
         RunFrame();
         m_manager->ResetFrame();
     }
+}
+
+TEST_F(ObjectNodeGpuTest, ALoadedObjectsRenderMeshesDrawItsSilhouetteAndDispatchOverItsCorners)
+{
+    Ref<Fwd::BaseShader> streams = LoadTestEffect("fwd/mesh-streams.fx");
+    Ref<Fwd::BaseShader> values = LoadTestEffect("fwd/mesh-values.fx");
+    Ref<D3D11::StructuredBuffer> out(new D3D11::StructuredBuffer());
+    ASSERT_TRUE(out->Create(128, 4, false, true, nullptr));
+    values->GetVariableByName("Out")->SetUnorderedAccessView(out->GetUnorderedAccessView());
+    m_context->m_renderManager = m_manager;
+    for (const char* file : {"box.obj", "spider.obj"}) {
+        Handler::ObjectHandle handle = m_handler->LoadObject(kModels + file, 0);
+        ASSERT_NE(handle, nullptr) << file;
+        auto* layer = static_cast<ObjectLayer*>((*handle)->m_layers[0].get());
+        ASSERT_FALSE(layer->m_meshes.empty()) << file;
+        const Matrix44 world = Placement(*layer, 0, 1.4f);
+        streams->GetVariableByName("Placement")->SetMatrix(world);
+        ASSERT_TRUE(streams->SetTechnique(streams->GetTechnique("Streams")));
+        m_target->Clear(1, 0, 1, 1);
+        uint32_t triangles = 0;
+        for (const auto& resourceMesh : layer->m_meshes) {
+            auto* mesh = dynamic_cast<Tessarine::Fwd::Mesh*>(resourceMesh.get());
+            ASSERT_NE(mesh, nullptr) << file;
+            ASSERT_NE(dynamic_cast<Tessarine::Fwd::SubdivisionLevel*>(mesh->m_levels[0].get()), nullptr) << file;
+            mesh->DrawVertexStreams(streams, m_context.get());
+            for (const auto& block : mesh->m_levels[0]->m_geometries) triangles += block->m_numTriangles;
+        }
+        const size_t drawn = size_t(kSize) * kSize - CountNear(ReadPixels(), kBackground, 0, 0, kSize, kSize, 0);
+        const size_t expected = RasteriseOnCpu(*layer, world);
+        EXPECT_GT(expected, 200u) << file;
+        EXPECT_NEAR(double(drawn), double(expected), std::max(4.0, 0.03 * double(expected))) << file;
+        EXPECT_EQ(triangles, uint32_t(layer->GetPolygons().Triangulate().size() / 3)) << file;
+
+        // A dispatch over the first block reads the layer's points: each
+        // corner's source is the point its vertex came from.
+        auto* mesh = static_cast<Tessarine::Fwd::Mesh*>(layer->m_meshes[0].get());
+        auto* block = static_cast<Tessarine::Fwd::MeshGeometry*>(mesh->m_levels[0]->m_geometries[0].get());
+        m_context->m_objectDeformContext.Reset();
+        const uint32_t zero[4] = {};
+        Context()->ClearUnorderedAccessViewUint(out->GetUnorderedAccessView(), zero);
+        ASSERT_TRUE(values->SetTechnique(values->GetTechnique("Values")));
+        mesh->Dispatch(values, m_context.get());
+        EXPECT_EQ(m_context->m_objectDeformContext.m_objectPositionBuffer, layer->m_positions.Get()) << file;
+        const std::vector<uint32_t> got = Read<uint32_t>(out);
+        EXPECT_EQ(got[0], (block->m_numTriangles + 63) / 64 * 64) << file;
+        EXPECT_EQ(got[1], block->GetUniqueId()) << file;
+        const auto* sources = reinterpret_cast<const uint32_t*>(block->GetStream(24)->GetData());
+        const auto* indices = reinterpret_cast<const uint32_t*>(block->GetIndexBuffer()->GetData());
+        for (uint32_t i = 0; i < std::min(64u, 3 * block->m_numTriangles); ++i) {
+            EXPECT_EQ(got[8 + i], sources[indices[i]]) << file << " corner " << i;
+            EXPECT_LT(got[8 + i], layer->m_pointSkin.size()) << file << " corner " << i;
+        }
+        m_context->m_objectDeformContext.Reset();
+        m_handler->ReleaseObject(handle);
+    }
+}
+
+TEST_F(ObjectNodeGpuTest, APointCacheFileWrittenByOurWriterPlaysThroughTheHandlerAndTheNode)
+{
+    std::vector<Cpu::F3> points;
+    for (uint32_t x = 0; x < 4; ++x) points.push_back({float(x) * 0.25f, 0, 0});
+    for (uint32_t x = 0; x < 4; ++x) points.push_back({float(x) * 0.25f, 0.25f, 0});
+    MadeObject strip(*m_handler, points, {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}});
+
+    // Three frames at 0, 0.5 and 2 seconds, each moving every point by
+    // (f, 2f, -f) / 4; written in the engine's optimised form (half
+    // precision, exact for these values).
+    const float times[3] = {0.0f, 0.5f, 2.0f};
+    auto at = [&](uint32_t f, uint32_t i) {
+        const float d = float(f) * 0.25f;
+        return Cpu::F3{points[i][0] + d, points[i][1] + 2 * d, points[i][2] - d};
+    };
+    TempFolder folder;
+    {
+        Ref<Tessarine::TessarineResource::MDDFile> written(new Tessarine::TessarineResource::MDDFile());
+        written->m_numFrames = 3;
+        written->m_numPoints = 8;
+        for (uint32_t f = 0; f < 3; ++f)
+            for (uint32_t i = 0; i < 8; ++i) {
+                const Cpu::F3 p = at(f, i);
+                written->m_positions.insert(written->m_positions.end(), p.begin(), p.end());
+            }
+        for (uint32_t f = 0; f < 3; ++f) written->m_frames.push_back({times[f], written->m_positions.data() + f * 24});
+        ASSERT_TRUE(written->SaveOptimised(folder.Disk("strip.mddopt")));
+    }
+
+    // Loaded once and shared: a second request by another letter case finds
+    // the entry while a search folder is registered.
+    Tessarine::Core::PushSearchFolder(folder.Disk());
+    const Handler::MDDHandle handle = m_handler->LoadMDDFile(folder.Disk("strip.mddopt"));
+    const Handler::MDDHandle again = m_handler->LoadMDDFile(folder.Disk("STRIP.MDDOPT"));
+    Tessarine::Core::PopSearchFolder();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(again, handle);
+    EXPECT_EQ(m_handler->GetMDDEntryCount(), 1u);
+    EXPECT_EQ(m_handler->FindMDDFile("elsewhere/strip.mddopt"), handle);
+    EXPECT_EQ(m_handler->LoadMDDFile(folder.Disk("missing.mdd")), nullptr);
+    Tessarine::Fwd::MDDFile* cache = *handle;
+    ASSERT_NE(cache->GetPositionBuffer(), nullptr);
+    EXPECT_EQ(Read<float>(cache->GetPositionBuffer()), cache->m_positions);
+
+    const Handler::ObjectHandle object = m_handler->AddObject(strip.object, "strip");
+    ObjectNode node;
+    node.SetObject(m_handler, object);
+    node.m_pointCache = cache;
+    const struct {
+        float time;
+        uint32_t a, b;
+        float t;
+    } cases[] = {
+        {0.25f, 0, 1, 0.5f}, {1.25f, 1, 2, 0.5f}, {0.5f, 1, 2, 0.0f}, {5.0f, 2, 2, 0.0f}, {-1.0f, 0, 0, 0.0f},
+    };
+    for (const auto& c : cases) {
+        const float background[4] = {1, 0, 1, 1};
+        BeginFrame({0}, background);
+        m_context->m_time = c.time;
+        node.Render(m_context.get(), m_manager);
+        const std::vector<Cpu::F4> got = Read<Cpu::F4>(node.m_savedGeometryState.m_objectPositionBuffer);
+        ASSERT_EQ(got.size(), 8u) << c.time;
+        for (uint32_t i = 0; i < 8; ++i) {
+            const Cpu::F3 a = at(c.a, i), b = at(c.b, i);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(got[i][k], a[k] + c.t * (b[k] - a[k]), 1e-5f) << "time " << c.time << " point " << i;
+        }
+        RunFrame();
+        m_manager->ResetFrame();
+    }
+
+    // A cache of another point count leaves the points alone and says so.
+    Ref<Tessarine::Fwd::MDDFile> other(new Tessarine::Fwd::MDDFile());
+    other->m_numFrames = 1;
+    other->m_numPoints = 3;
+    other->m_positions.assign(9, 7.0f);
+    other->m_frames.push_back({0.0f, other->m_positions.data()});
+    ASSERT_TRUE(other->CreateGPUData());
+    node.m_pointCache = other;
+    {
+        LogCapture log;
+        const float background[4] = {1, 0, 1, 1};
+        BeginFrame({0}, background);
+        node.Render(m_context.get(), m_manager);
+        EXPECT_TRUE(log.Contains("Mismatched vertex count between MDD file and object layer."));
+        RunFrame();
+        m_manager->ResetFrame();
+    }
+    node.m_pointCache = nullptr;
+
+    m_handler->ReleaseMDDFile(again);
+    EXPECT_EQ(m_handler->GetMDDEntryCount(), 1u);
+    m_handler->ReleaseMDDFile(handle);
+    EXPECT_EQ(m_handler->GetMDDEntryCount(), 0u);
+}
+
+TEST_F(ObjectNodeGpuTest, AnObjectNodeHandsItsGeometryToAnObjectInput)
+{
+    std::vector<Cpu::F3> points;
+    for (uint32_t x = 0; x < 4; ++x) points.push_back({float(x) * 0.3f, 0, 0});
+    for (uint32_t x = 0; x < 4; ++x) points.push_back({float(x) * 0.3f, 0.3f, 0});
+    MadeObject strip(*m_handler, points, {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}});
+    auto* animation = new Tessarine::Fwd::PointLevelAnimation();
+    animation->m_numFrames = 2;
+    animation->m_numPoints = 8;
+    animation->m_frameTimes = {0.0f, 1.0f};
+    for (uint32_t f = 0; f < 2; ++f)
+        for (const Cpu::F3& p : points) animation->m_positions.insert(animation->m_positions.end(), {p[0], p[1] + float(f), p[2]});
+    animation->Upload();
+    strip.layer->m_pointAnimation.reset(animation);
+    // The layer's first surface gives the record its colour.
+    Ref<Tessarine::TessarineResource::Material> material(m_handler->CreateMaterial());
+    material->AddSubMaterial(strip.surface);
+    const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    std::memcpy(strip.surface->m_currentState.m_colour, colour, sizeof(colour));
+    strip.layer->m_materials.push_back(material);
+    strip.layer->m_boundsMin[0] = -1.0f;
+    strip.layer->m_boundsMax[1] = 2.0f;
+
+    ObjectNode node;
+    node.SetObject(m_handler, m_handler->AddObject(strip.object, "strip"));
+    node.m_usePointLevelAnimation = true;
+    node.SetEndTime(300);
+    Tessarine::Fwd::ObjectNodeInput input("Source Object", 1);
+    ASSERT_TRUE(input.AcceptsType(node.GetTypeId()));
+    input.AddLink(&node);
+
+    Matrix44 first, second;
+    first.SetTranslation(0.1f, 0, 1);
+    second.SetTranslation(-0.2f, 0.1f, 2);
+    const float background[4] = {1, 0, 1, 1};
+    for (const Matrix44& world : {first, second}) {
+        BeginFrame({0}, background);
+        m_context->m_time = 0.5f; // the animation half way
+        m_context->m_world = world;
+        node.Render(m_context.get(), m_manager);
+
+        Ref<D3D11::StructuredBuffer> sentinel(new D3D11::StructuredBuffer());
+        ASSERT_TRUE(sentinel->Create(1, 16, false, false, nullptr));
+        m_context->m_objectDeformContext.m_normalBuffer = sentinel;
+        Tessarine::Fwd::ObjectInstanceData prepared, plain;
+        ASSERT_TRUE(input.GetObjectInstance(prepared, *m_context, true, 0));
+        ASSERT_TRUE(input.GetObjectInstance(plain, *m_context, false, 0));
+        EXPECT_EQ(m_context->m_objectDeformContext.m_normalBuffer, sentinel.Get()) << "the caller's state is put back";
+        EXPECT_EQ(m_context->m_objectDeformContext.m_objectPositionBuffer, nullptr);
+
+        // Prepared: the deformed points; plain: the layer's own.
+        ASSERT_NE(prepared.m_vertexBuffer, nullptr);
+        EXPECT_NE(prepared.m_vertexBuffer, strip.layer->m_positions.Get());
+        EXPECT_EQ(prepared.m_ownVertexBuffer, strip.layer->m_positions.Get());
+        EXPECT_EQ(plain.m_vertexBuffer, strip.layer->m_positions.Get());
+        const std::vector<Cpu::F4> moved = Read<Cpu::F4>(prepared.m_vertexBuffer);
+        ASSERT_EQ(moved.size(), 8u);
+        for (uint32_t i = 0; i < 8; ++i) EXPECT_NEAR(moved[i][1], points[i][1] + 0.5f, 1e-5f) << i;
+        // The normals the node made again for its moved points, and the
+        // layer's where nothing stands in for them.
+        const D3D11::StructuredBuffer* ownNormals = node.m_savedGeometryState.m_vertexNormalBuffer;
+        EXPECT_EQ(prepared.m_vertexNormalBuffer, ownNormals ? ownNormals : strip.layer->m_pointNormals.Get());
+        EXPECT_EQ(plain.m_vertexNormalBuffer, strip.layer->m_pointNormals.Get());
+
+        for (const auto* r : {&prepared, &plain}) {
+            EXPECT_EQ(r->m_vertexCount, 8u);
+            EXPECT_EQ(r->m_triangleCount, 6u);
+            EXPECT_EQ(r->m_triangleIndexBuffer, strip.layer->m_triangleIndices.Get());
+            EXPECT_EQ(r->m_wingedEdgeBuffer, strip.layer->m_wingedEdges.Get());
+            EXPECT_EQ(r->m_wingedEdgeCount, strip.layer->m_wingedEdges->GetElementCount());
+            EXPECT_EQ(r->m_uvBuffer, strip.layer->m_cornerUVs[0].Get());
+            EXPECT_EQ(std::memcmp(&r->m_world, &world, sizeof(world)), 0);
+            EXPECT_EQ(std::memcmp(&r->m_previousWorld, &first, sizeof(first)), 0);
+            EXPECT_EQ(r->m_bounds[0], -1.0f);
+            EXPECT_EQ(r->m_bounds[4], 2.0f);
+            EXPECT_EQ(r->m_material, material.Get());
+            EXPECT_EQ(r->m_colour[1], 0.5f);
+        }
+        m_context->m_objectDeformContext.Reset();
+        RunFrame();
+        m_manager->ResetFrame();
+    }
+
+    // Outside its time range, or without an object, the node fills nothing.
+    Tessarine::Fwd::ObjectInstanceData record;
+    m_context->m_time = 3.5f;
+    EXPECT_FALSE(input.GetObjectInstance(record, *m_context, true, 0));
+    m_context->m_time = 0.5f;
+    ObjectNode empty;
+    input.RemoveLink(&node);
+    input.AddLink(&empty);
+    EXPECT_FALSE(input.GetFirstObjectInstance(record, *m_context, false));
+    EXPECT_EQ(record.m_vertexBuffer, nullptr);
+    input.RemoveLink(&empty);
+    strip.layer->m_materials.clear();
 }
 
 TEST_F(ObjectNodeGpuTest, ANodeDestroyedBeforeItsFrameEndsLeavesNoDanglingJob)
