@@ -9,6 +9,7 @@
 #include "fwd/ObjectComputePass.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "resource/LayerCurves.h"
 #include "resource/Material.h"
 #include "resource/SubMaterial.h"
 
@@ -83,7 +84,31 @@ void ObjectLayer::Draw(void* renderContext, void* worldMatrix, void* renderManag
 void ObjectLayer::Finish()
 {
     TessarineResource::ObjectLayer::Finish();
-    if (D3D11::RenderDevice::GetInstance()) CreateGPUResources();
+    if (!D3D11::RenderDevice::GetInstance()) return;
+    BuildCurveBuffers();
+    CreateGPUResources();
+}
+
+void ObjectLayer::BuildCurveBuffers()
+{
+    m_curveRanges.Reset();
+    m_curvePoints.Reset();
+    std::vector<uint32_t> ranges;
+    std::vector<float> points;
+    for (const auto& list : m_curves) {
+        if (!list) continue;
+        for (const TessarineResource::CurveRecord& curve : list->m_curves) {
+            const uint32_t count = curve.m_controlPoints ? curve.m_numControlPoints : 0;
+            ranges.push_back(uint32_t(points.size() / 4));
+            ranges.push_back(count);
+            for (uint32_t k = 0; k < count; ++k)
+                points.insert(points.end(), {curve.m_controlPoints[3 * size_t(k)], curve.m_controlPoints[3 * size_t(k) + 1],
+                                             curve.m_controlPoints[3 * size_t(k) + 2], float(k)});
+        }
+    }
+    if (ranges.empty() || !D3D11::RenderDevice::GetInstance()) return;
+    m_curveRanges.Reset(MakeFrom(ranges, 8));
+    if (!points.empty()) m_curvePoints.Reset(MakeFrom(points, 16));
 }
 
 std::vector<float> ObjectLayer::GetSubPatchWeights() const

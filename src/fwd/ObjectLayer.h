@@ -76,7 +76,8 @@ public:
     // The render element queueing of Render, for callers of the resource
     // interface: (render context, world matrix, render manager).
     void Draw(void* renderContext, void* worldMatrix, void* renderManager) override;
-    // The base's finishing step, then the GPU data when a device exists.
+    // The base's finishing step, then the curve buffers and the GPU data
+    // when a device exists.
     void Finish() override;
 
     // Builds every buffer once, with the source-index buffers of the
@@ -85,6 +86,10 @@ public:
     bool HasGPUResources() const { return m_built; }
     void BuildVertexBuffers();
     void BuildTopology();
+    // The curves' GPU form, made again on every call: per curve its first
+    // point and point count (curve after curve, list after list), per curve
+    // point (x, y, z, its index within the curve). Nothing without curves.
+    void BuildCurveBuffers();
     // Fold records on first request.
     void BuildFoldData();
 
@@ -127,6 +132,7 @@ public:
     Buffer m_edgePairs, m_vertexPolygonList, m_cornerPairs, m_uniqueList, m_uniqueIndices, m_smoothingList,
         m_smoothingIndices, m_chunkIndex, m_chunkCentres, m_polygonList, m_polygonSubMesh, m_polygonCorners,
         m_polygonEdges, m_wingedEdges, m_weightMapOffsets, m_weightMapEntries, m_foldRecordBuffer;
+    Buffer m_curveRanges, m_curvePoints;
     Core::Ref<BaseGeometry> m_edgeGeometry{new BaseGeometry()};
 
 private:

@@ -23,6 +23,7 @@
 #include "resource/SubMaterial.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -277,6 +278,13 @@ Core::BaseTexture* ObjectLoaderHandler::LoadTexture(const std::string& name)
     D3D11::Texture* texture = name.empty() ? nullptr : LoadTextureFile(name);
     if (!texture) return GetDefaultTexture();
     return AddTextureEntry(name, texture);
+}
+
+void ObjectLoaderHandler::GenerateTextureMipMaps()
+{
+    for (TextureEntry* entry : m_textures)
+        if (D3D11::Texture* texture = entry->m_resource; texture && texture->GetDesc().MipLevels == 1)
+            texture->GenerateMips(UINT32_MAX);
 }
 
 std::string ObjectLoaderHandler::NormaliseTextureName(const std::string& name)

@@ -87,6 +87,10 @@ public:
                                          const std::string& objectName) override;
     // Never null: a name that cannot be loaded gives the default texture.
     Core::BaseTexture* LoadTexture(const std::string& name) override;
+    // A full mip chain for every loaded texture of one level larger than
+    // 4 × 4 (block-compressed ones and ones with an unordered-access view
+    // are left as they are).
+    void GenerateTextureMipMaps();
 
     // ---- objects
     // The handle of the first matching entry, or null; never loads.

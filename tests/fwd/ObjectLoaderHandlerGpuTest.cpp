@@ -173,4 +173,33 @@ TEST_F(ObjectLoaderHandlerGpuTest, AnOlderDdsBesideATextureLosesToIt)
     }
 }
 
+TEST_F(ObjectLoaderHandlerGpuTest, LoadedTexturesLargerThanFourByFourGetAFullMipChainInPlace)
+{
+    const struct {
+        const char* file;
+        const char* size;
+        uint32_t levels;
+    } cases[] = {
+        {"big.png", "16x8", 3}, // 16×8, 8×4, 4×2: the generator stops once both sides are 4 or less
+        {"small.png", "4x4", 1},
+        {"thin.png", "64x4", 1},
+    };
+    std::vector<Tessarine::Core::BaseTexture*> loaded;
+    for (const auto& c : cases) {
+        const std::string path = (m_folder / c.file).string();
+        ASSERT_EQ(std::system(("convert -size " + std::string(c.size) + " xc:red '" + path + "'").c_str()), 0);
+        loaded.push_back(m_handler->LoadTexture(path));
+    }
+    loaded.push_back(m_handler->GetDefaultTexture());
+    m_handler->GenerateTextureMipMaps();
+    m_handler->GenerateTextureMipMaps(); // a chain is made once
+    for (size_t i = 0; i < 3; ++i) {
+        auto* texture = static_cast<D3D11::Texture*>(loaded[i]);
+        EXPECT_EQ(texture->GetDesc().MipLevels, cases[i].levels) << cases[i].file;
+        EXPECT_NE(texture->GetShaderResourceView(), nullptr) << cases[i].file;
+    }
+    EXPECT_EQ(static_cast<D3D11::Texture*>(loaded[3])->GetDesc().MipLevels, 1u);
+    for (auto* t : loaded) t->Release();
+}
+
 } // namespace

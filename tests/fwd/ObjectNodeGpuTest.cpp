@@ -22,6 +22,7 @@
 #include "fwd/ObjectLoaderHandler.h"
 #include "fwd/ObjectNode.h"
 #include "fwd/ObjectNodeInput.h"
+#include "resource/LayerCurves.h"
 #include "resource/Material.h"
 #include "fwd/PointLevelAnimation.h"
 #include "fwd/SubdivisionLevel.h"
@@ -732,6 +733,37 @@ TEST_F(ObjectNodeGpuTest, AnObjectNodeHandsItsGeometryToAnObjectInput)
     EXPECT_EQ(record.m_vertexBuffer, nullptr);
     input.RemoveLink(&empty);
     strip.layer->m_materials.clear();
+}
+
+TEST_F(ObjectNodeGpuTest, CurvesBecomeRangesAndPointsCurveAfterCurve)
+{
+    MadeObject cube(*m_handler, CubePoints(), CubePolygons());
+    auto curve = [](std::vector<float> points) {
+        Tessarine::TessarineResource::CurveRecord record;
+        record.m_numControlPoints = uint32_t(points.size() / 3);
+        record.m_controlPoints.reset(new float[points.size()]);
+        std::copy(points.begin(), points.end(), record.m_controlPoints.get());
+        return record;
+    };
+    auto first = std::make_unique<Tessarine::TessarineResource::CurveList>();
+    first->m_curves.push_back(curve({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    Tessarine::TessarineResource::CurveRecord empty;
+    empty.m_numControlPoints = 5; // counted but without points: none read
+    first->m_curves.push_back(std::move(empty));
+    auto second = std::make_unique<Tessarine::TessarineResource::CurveList>();
+    second->m_curves.push_back(curve({-1, -2, -3, 10, 20, 30}));
+    cube.layer->m_curves.push_back(std::move(first));
+    cube.layer->m_curves.push_back(std::move(second));
+
+    cube.layer->BuildCurveBuffers();
+    EXPECT_EQ(Read<uint32_t>(cube.layer->m_curveRanges), (std::vector<uint32_t>{0, 3, 3, 0, 3, 2}));
+    EXPECT_EQ(Read<float>(cube.layer->m_curvePoints),
+              (std::vector<float>{1, 2, 3, 0, 4, 5, 6, 1, 7, 8, 9, 2, -1, -2, -3, 0, 10, 20, 30, 1}));
+    // Made again from what the layer holds now.
+    cube.layer->m_curves.clear();
+    cube.layer->BuildCurveBuffers();
+    EXPECT_EQ(cube.layer->m_curveRanges.Get(), nullptr);
+    EXPECT_EQ(cube.layer->m_curvePoints.Get(), nullptr);
 }
 
 TEST_F(ObjectNodeGpuTest, ANodeDestroyedBeforeItsFrameEndsLeavesNoDanglingJob)
