@@ -5,16 +5,17 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
-#include "fwd/ObjectAnimationBuffers.h"
 #include "fwd/MDDFile.h"
-#include "fwd/PointLevelAnimation.h"
+#include "fwd/ObjectAnimationBuffers.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ObjectLayer.h"
+#include "fwd/PointLevelAnimation.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "resource/Material.h"
 #include "resource/Object.h"
 #include "resource/SubMaterial.h"
-#include "resource/Material.h"
+#include "scenegraph/editor/EditorObjectRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -209,6 +210,46 @@ void ObjectNode::PrepareDraw(RenderContext* context, RenderManager* manager, boo
     UploadBoneTransforms();
     DeformObject(context, manager, full, full);
     m_savedGeometryState = context->m_objectDeformContext;
+}
+
+Core::Matrix44 ObjectNode::GetBoundsMatrix() const
+{
+    Core::Matrix44 scale, move;
+    scale.SetIdentity();
+    move.SetIdentity();
+    if (const ObjectLayer* layer = GetCurrentLayer()) {
+        scale.SetScale(0.5f * (layer->m_boundsMax[0] - layer->m_boundsMin[0]),
+                       0.5f * (layer->m_boundsMax[1] - layer->m_boundsMin[1]),
+                       0.5f * (layer->m_boundsMax[2] - layer->m_boundsMin[2]));
+        move.SetTranslation(0.5f * (layer->m_boundsMax[0] + layer->m_boundsMin[0]),
+                            0.5f * (layer->m_boundsMax[1] + layer->m_boundsMin[1]),
+                            0.5f * (layer->m_boundsMax[2] + layer->m_boundsMin[2]));
+    }
+    return scale * move * m_world;
+}
+
+int32_t ObjectNode::PickTest(Scenegraph::RenderContext* context, float x, float y, float* hitDistance)
+{
+    if (!context || !GetCurrentLayer()) return 0;
+    // The twelve edges of the unit box: along each axis, at the four
+    // combinations of ±1 on the other two.
+    Core::Vector3 edges[12][2];
+    for (int axis = 0, i = 0; axis < 3; ++axis)
+        for (int corner = 0; corner < 4; ++corner, ++i) {
+            float a[3], b[3];
+            a[(axis + 1) % 3] = b[(axis + 1) % 3] = (corner & 1) ? 1.0f : -1.0f;
+            a[(axis + 2) % 3] = b[(axis + 2) % 3] = (corner & 2) ? 1.0f : -1.0f;
+            a[axis] = -1.0f;
+            b[axis] = 1.0f;
+            edges[i][0] = Core::Vector3(a[0], a[1], a[2]);
+            edges[i][1] = Core::Vector3(b[0], b[1], b[2]);
+        }
+    float distance = 0.0f;
+    if (Scenegraph::EditorObjectRenderer::PickBoxEdge(distance, Core::Vector2(x, y), edges, GetBoundsMatrix(),
+                                                      context->m_viewProjection, 0.03f) == -1)
+        return 0;
+    if (hitDistance) *hitDistance = distance;
+    return 1;
 }
 
 bool ObjectNode::FillObjectInstance(ObjectInstanceData& record, RenderContext& context, bool prepare, float)

@@ -81,6 +81,13 @@ public:
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    // 1 when the pointer (normalised device coordinates) lies within 0.03
+    // of an edge of the current layer's bounding box placed by the node's
+    // world matrix, with the distance written; else 0.
+    int32_t PickTest(Scenegraph::RenderContext* context, float x, float y, float* hitDistance) override;
+    // The unit box (corners at ±1) scaled and moved onto the current layer's
+    // bounds, then placed by the node's world matrix.
+    Core::Matrix44 GetBoundsMatrix() const;
 
     // The current layer's geometry for an object node input: the node's own
     // per-draw state (its deformed buffers) with `prepare`, the layer's

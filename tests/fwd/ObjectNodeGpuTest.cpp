@@ -766,6 +766,40 @@ TEST_F(ObjectNodeGpuTest, CurvesBecomeRangesAndPointsCurveAfterCurve)
     EXPECT_EQ(cube.layer->m_curvePoints.Get(), nullptr);
 }
 
+TEST_F(ObjectNodeGpuTest, APointerNearAnEdgeOfTheBoundingBoxPicksTheNode)
+{
+    MadeObject cube(*m_handler, CubePoints(), CubePolygons());
+    for (int k = 0; k < 3; ++k) {
+        cube.layer->m_boundsMin[k] = 0.0f;
+        cube.layer->m_boundsMax[k] = 1.0f;
+    }
+    ObjectNode node;
+    float distance = -1.0f;
+    EXPECT_EQ(node.PickTest(m_context.get(), 0.0f, 0.5f, &distance), 0) << "no object";
+    node.SetObject(m_handler, m_handler->AddObject(cube.object, "cube"));
+    const float background[4] = {1, 0, 1, 1};
+    BeginFrame({0}, background); // the orthographic camera: x and y are the pointer's
+    const struct {
+        float x, y, moveX;
+        int32_t hit;
+        float distance;
+    } cases[] = {
+        {0.01f, 0.5f, 0, 1, 0.01f}, {1.02f, 0.2f, 0, 1, 0.02f}, {0.5f, 0.5f, 0, 0, 0},
+        {-0.05f, 0.5f, 0, 0, 0},    {0.5f, 0.99f, 0, 1, 0.01f}, {0.51f, 0.5f, 0.5f, 1, 0.01f},
+    };
+    for (const auto& c : cases) {
+        node.m_world.SetTranslation(c.moveX, 0, 0);
+        distance = -1.0f;
+        EXPECT_EQ(node.PickTest(m_context.get(), c.x, c.y, &distance), c.hit) << c.x << ", " << c.y;
+        if (c.hit) {
+            EXPECT_NEAR(distance, c.distance, 1e-4f) << c.x << ", " << c.y;
+        } else {
+            EXPECT_EQ(distance, -1.0f) << "a miss writes no distance";
+        }
+        EXPECT_EQ(node.PickTest(m_context.get(), c.x, c.y, nullptr), c.hit);
+    }
+}
+
 TEST_F(ObjectNodeGpuTest, ANodeDestroyedBeforeItsFrameEndsLeavesNoDanglingJob)
 {
     MadeObject cube(*m_handler, CubePoints(), CubePolygons());
