@@ -5,7 +5,10 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseShader.h"
+#include "fwd/DrawCallBatch.h"
+#include "fwd/EffectRenderElement.h"
 #include "fwd/Mesh.h"
+#include "fwd/MeshRenderElement.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
@@ -378,6 +381,122 @@ void ObjectLayer::FillGeometryState(RenderContext* context) const
     if (!g.m_undeformedPositionBuffer) g.m_undeformedPositionBuffer = m_positions;
     if (!g.m_tangentBuffer) g.m_tangentBuffer = m_cornerTangents;
     if (!g.m_indexBuffer) g.m_indexBuffer = m_triangleIndices;
+}
+
+// ---- draws now
+
+const std::vector<ObjectLayer::DrawGroup>& ObjectLayer::GroupsAt(int32_t level) const
+{
+    const Level* built = level > 0 ? GetLevel(uint32_t(level)) : nullptr;
+    return built ? built->m_groups : m_groups;
+}
+
+void ObjectLayer::BeginImmediateDraw(RenderContext* context, const Core::Matrix44& world) const
+{
+    context->m_world = world;
+    context->UpdateWorldMatrices();
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    if (g.m_objectPositionBuffer) {
+        if (!g.m_uvBuffers[0]) g.m_uvBuffers[0] = m_cornerUVs[0];
+        if (!g.m_colourBuffer) g.m_colourBuffer = m_colours;
+    }
+    if (!g.m_undeformedPositionBuffer) g.m_undeformedPositionBuffer = m_positions;
+    g.m_tessellation = 0;
+}
+
+void ObjectLayer::RenderPass(RenderContext* context, const Core::Matrix44& world, int32_t passType)
+{
+    auto* manager = context ? static_cast<RenderManager*>(context->m_renderManager) : nullptr;
+    if (!manager || !CreateGPUResources()) return;
+    const MaterialShadingState savedMaterial = context->m_materialState;
+    BeginImmediateDraw(context, world);
+    const ObjectGeometryState state = context->m_objectDeformContext;
+    for (const DrawGroup& group : GroupsAt(state.m_subdivisionLevel)) {
+        if (group.m_mesh.m_triangles <= 0) continue;
+        const MaterialShadingState& material = group.m_material;
+        context->m_materialState = material;
+        context->m_objectDeformContext = state;
+        if (passType == -5 || passType == -15)
+            context->m_drawSettings.m_materialIndex = manager->FindOrAddDrawCallBatch(DrawCallBatch(material));
+        const bool transparent = material.m_blendIndex == 1;
+        if (transparent ? (passType == -15 || passType == 0) : passType == 1) continue;
+        if (!context->m_drawEnabled) continue; // hidden: batches only
+        // One surface drawn as its render element would be, but now.
+        MeshRenderElement element;
+        element.CaptureContext(*context);
+        element.m_mesh = &group.m_mesh;
+        element.m_blendMode = group.m_mesh.m_blendMode;
+        element.m_lit = material.m_lit != 0;
+        const float grow = context->m_drawSettings.m_growTime;
+        element.m_growing = grow > group.m_mesh.m_growthStart - 0.001f && grow < group.m_mesh.m_growthEnd - 0.001f;
+        element.Draw(context, manager, passType);
+    }
+    context->m_objectDeformContext = state;
+    context->m_materialState = savedMaterial;
+}
+
+void ObjectLayer::RenderWithShader(RenderContext* context, const Core::Matrix44& world, BaseShader* effect)
+{
+    auto* manager = context ? static_cast<RenderManager*>(context->m_renderManager) : nullptr;
+    if (!manager || !effect || !CreateGPUResources()) return;
+    const MaterialShadingState savedMaterial = context->m_materialState;
+    BeginImmediateDraw(context, world);
+    const ObjectGeometryState state = context->m_objectDeformContext;
+    for (const DrawGroup& group : GroupsAt(state.m_subdivisionLevel)) {
+        if (group.m_mesh.m_triangles <= 0 || group.m_material.m_blendIndex == 1) continue;
+        context->m_materialState = group.m_material;
+        ObjectGeometryState& g = context->m_objectDeformContext;
+        g = state;
+        group.m_geometry->SetInto(g);
+        // Positions and normals the context brought (deformed ones) win.
+        if (state.m_objectPositionBuffer) g.m_objectPositionBuffer = state.m_objectPositionBuffer;
+        if (state.m_vertexNormalBuffer) g.m_normalBuffer = state.m_vertexNormalBuffer;
+        g.m_hasVertexNormals = g.m_normalBuffer != nullptr;
+        manager->BindDrawStates(effect, *context);
+        BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
+        const uint32_t passes = effect->Begin();
+        for (uint32_t i = 0; i < passes; ++i) {
+            if (!effect->BeginPass(i)) break;
+            group.m_geometry->Draw();
+            effect->EndPass();
+        }
+        effect->End();
+    }
+    context->m_objectDeformContext = state;
+    context->m_materialState = savedMaterial;
+}
+
+void ObjectLayer::RegisterMaterials(RenderContext* context)
+{
+    auto* manager = context ? static_cast<RenderManager*>(context->m_renderManager) : nullptr;
+    if (!manager || !CreateGPUResources()) return;
+    for (const DrawGroup& group : m_groups)
+        if (group.m_subMaterial) manager->FindOrAddDrawCallBatch(DrawCallBatch(group.m_material));
+}
+
+void ObjectLayer::DrawLines(RenderContext* context, const Core::Matrix44& world, Shader* uberShader, bool expanded)
+{
+    auto* manager = context ? static_cast<RenderManager*>(context->m_renderManager) : nullptr;
+    if (!manager || !CreateGPUResources()) return;
+    context->m_world = world;
+    context->UpdateWorldMatrices();
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    const Level* level = g.m_subdivisionLevel > 0 ? GetLevel(uint32_t(g.m_subdivisionLevel)) : nullptr;
+    if (g.m_subdivisionLevel > 0 && !level) return;
+    const BaseGeometry* edges = level ? level->m_edgeGeometry.Get() : m_edgeGeometry.Get();
+    const ObjectGeometryState saved = g;
+    if (!g.m_objectPositionBuffer) g.m_objectPositionBuffer = m_positions;
+    if (!g.m_normalBuffer) g.m_normalBuffer = m_pointNormals;
+    if (!g.m_uvBuffers[0]) g.m_uvBuffers[0] = m_uvs;
+    if (!g.m_vertexUVBuffer) g.m_vertexUVBuffer = m_uvs;
+    if (!g.m_colourBuffer) g.m_colourBuffer = m_colours;
+    if (!g.m_wingedEdgeBuffer) g.m_wingedEdgeBuffer = level ? level->m_slots[Level::kWingedEdges].Get() : m_wingedEdges.Get();
+    if (g.m_objectPositionBuffer && edges && edges->m_indexCount > 0) {
+        if (EffectRenderElement* element =
+                manager->AddUberShaderRenderElement(context, edges, uberShader ? uberShader : manager->GetDefaultUberShader()))
+            element->m_techniqueName = expanded ? "LinesExpandedDefault" : "LinesDefault";
+    }
+    g = saved;
 }
 
 // ---- subdivision levels

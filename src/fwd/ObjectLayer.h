@@ -33,6 +33,7 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class RenderContext;
 class RenderManager;
+class Shader;
 
 class ObjectLayer : public TessarineResource::ObjectLayer {
 public:
@@ -100,6 +101,22 @@ public:
     // where it holds none.
     void FillGeometryState(RenderContext* context) const;
 
+    // ---- draws now, outside the render elements (instances, bakes, captures)
+    // Every surface of the context's level for one pass: opaque surfaces in
+    // every pass but 1, transparent ones in every pass but -15 and 0, each
+    // through the uber shader's permutation and technique for the pass.
+    // Passes -5 and -15 register the surface's material batch first. The
+    // context's first material state is put back afterwards.
+    void RenderPass(RenderContext* context, const Core::Matrix44& world, int32_t passType);
+    // The opaque surfaces with the effect's selected technique.
+    void RenderWithShader(RenderContext* context, const Core::Matrix44& world, BaseShader* effect);
+    // A material batch for every surface.
+    void RegisterMaterials(RenderContext* context);
+    // Queues the edges of the context's level as a line element of the
+    // uber shader ("LinesExpandedDefault" or "LinesDefault"); nothing for a
+    // level not built yet. The context's positions are put back.
+    void DrawLines(RenderContext* context, const Core::Matrix44& world, Shader* uberShader, bool expanded);
+
     // ---- subdivision, smoothing, normals and tangents (the context's state)
     // Builds records until `count` levels exist (at most kMaxLevels).
     void BuildLevels(uint32_t count);
@@ -136,6 +153,12 @@ public:
     Core::Ref<BaseGeometry> m_edgeGeometry{new BaseGeometry()};
 
 private:
+    // The surfaces drawn at a subdivision level (level 0, or one not built,
+    // the layer's own).
+    const std::vector<DrawGroup>& GroupsAt(int32_t level) const;
+    // The immediate draws' common start: the world matrix, the layer's
+    // buffers where the context holds none, no tessellation.
+    void BeginImmediateDraw(RenderContext* context, const Core::Matrix44& world) const;
     void GatherPolygons();
     void BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vector<uint32_t>& triangleGroups,
                          const std::vector<uint32_t>& triangles, uint32_t numPoints, bool levelZero);

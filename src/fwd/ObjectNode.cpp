@@ -194,6 +194,34 @@ void ObjectNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::Base
     state.Reset();
 }
 
+void ObjectNode::RenderInstance(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager*)
+{
+    RenderInstancePass(static_cast<RenderContext*>(context), 0);
+}
+
+void ObjectNode::RenderInstancePass(RenderContext* context, int32_t passType)
+{
+    if (!m_enabled || !context) return;
+    auto* manager = static_cast<RenderManager*>(context->m_renderManager);
+    const bool forced = manager && manager->m_renderOutOfRange;
+    if (m_objectDissolve.GetValue() >= 0.99f && !forced) return;
+    ObjectLayer* layer = GetCurrentLayer();
+    if (!layer) return;
+    context->m_pointCache = nullptr;
+    m_world = context->m_world;
+    context->m_objectIndex = m_drawIndex;
+    const float savedTime = context->m_time, savedPrevious = context->m_previousTime;
+    const int32_t savedDrawEnabled = context->m_drawEnabled;
+    PrepareDraw(context, manager, false);
+    if (m_visible.GetValue() < 0.0001f) context->m_drawEnabled = 0;
+    layer->RenderPass(context, m_world, passType);
+    context->m_time = savedTime;
+    context->m_previousTime = savedPrevious;
+    context->m_drawEnabled = savedDrawEnabled;
+    context->m_pointCache = nullptr;
+    context->m_objectDeformContext.Reset();
+}
+
 void ObjectNode::PrepareDraw(RenderContext* context, RenderManager* manager, bool full)
 {
     const bool forced = manager && manager->m_renderOutOfRange;

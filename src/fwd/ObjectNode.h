@@ -81,6 +81,12 @@ public:
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    // One recorded instance at the context's world matrix, drawn now in the
+    // colour pass (RenderInstancePass for another pass): deformed again
+    // (without subdivision), drawn with the node's own draw index, never
+    // with lines.
+    void RenderInstance(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    void RenderInstancePass(RenderContext* context, int32_t passType);
     // 1 when the pointer (normalised device coordinates) lies within 0.03
     // of an edge of the current layer's bounding box placed by the node's
     // world matrix, with the distance written; else 0.

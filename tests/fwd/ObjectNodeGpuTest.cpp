@@ -13,6 +13,7 @@
 #include "core/system/FileStream.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
+#include "fwd/EffectRenderElement.h"
 #include "fwd/MDDFile.h"
 #include "fwd/Mesh.h"
 #include "fwd/MeshGeometry.h"
@@ -798,6 +799,97 @@ TEST_F(ObjectNodeGpuTest, APointerNearAnEdgeOfTheBoundingBoxPicksTheNode)
         }
         EXPECT_EQ(node.PickTest(m_context.get(), c.x, c.y, nullptr), c.hit);
     }
+}
+
+TEST_F(ObjectNodeGpuTest, InstancesAndEffectsDrawTheLayerNowWithItsSilhouette)
+{
+    Handler::ObjectHandle handle = m_handler->LoadObject(kModels + "spider.obj", 0);
+    ASSERT_NE(handle, nullptr);
+    ObjectNode node;
+    node.SetObject(m_handler, handle);
+    ObjectLayer* layer = node.GetCurrentLayer();
+    ASSERT_NE(layer, nullptr);
+    const Matrix44 world = Placement(*layer, 0, 1.4f);
+    const size_t expected = RasteriseOnCpu(*layer, world);
+    ASSERT_GT(expected, 200u);
+    const float background[4] = {1, 0, 1, 1};
+    auto drawn = [&] { return size_t(kSize) * kSize - CountNear(ReadPixels(), kBackground, 0, 0, kSize, kSize, 0); };
+
+    // An instance: deformed and drawn at once, in the colour pass only.
+    const struct {
+        int32_t pass;
+        float visible;
+        bool draws;
+    } cases[] = {{0, 1.0f, true}, {1, 1.0f, false}, {0, 0.0f, false}};
+    for (const auto& c : cases) {
+        BeginFrame({0}, background);
+        Bind(m_target);
+        m_target->Clear(1, 0, 1, 1);
+        m_context->m_world = world;
+        node.m_visible.SetValue(c.visible);
+        node.RenderInstancePass(m_context.get(), c.pass);
+        const size_t pixels = drawn();
+        if (c.draws)
+            EXPECT_NEAR(double(pixels), double(expected), std::max(4.0, 0.03 * double(expected))) << c.pass;
+        else
+            EXPECT_EQ(pixels, 0u) << c.pass << " visible " << c.visible;
+        EXPECT_EQ(m_context->m_objectDeformContext.m_objectPositionBuffer, nullptr);
+        EXPECT_EQ(m_manager->GetOpaqueCount(), 0) << "nothing queued";
+        m_manager->ResetFrame();
+    }
+    node.m_visible.SetValue(1.0f);
+
+    // A given effect: the opaque surfaces with its technique.
+    Ref<Fwd::BaseShader> effect = LoadTestEffect("fwd/object-positions.fx");
+    ASSERT_TRUE(effect->SetTechnique(effect->GetTechnique("Surface")));
+    BeginFrame({0}, background);
+    Bind(m_target);
+    m_target->Clear(1, 0, 1, 1);
+    layer->RenderWithShader(m_context.get(), world, effect);
+    EXPECT_NEAR(double(drawn()), double(expected), std::max(4.0, 0.03 * double(expected)));
+    m_manager->ResetFrame();
+    m_context->m_objectDeformContext.Reset();
+    m_handler->ReleaseObject(handle);
+}
+
+TEST_F(ObjectNodeGpuTest, MaterialsRegisterOnceAndLinesQueueForBuiltLevelsOnly)
+{
+    MadeObject cube(*m_handler, CubePoints(), CubePolygons());
+    const float background[4] = {1, 0, 1, 1};
+    BeginFrame({0}, background);
+    const int32_t before = m_manager->GetDrawCallBatchCount();
+    cube.layer->RegisterMaterials(m_context.get());
+    EXPECT_EQ(m_manager->GetDrawCallBatchCount(), before + 1);
+    cube.layer->RegisterMaterials(m_context.get());
+    EXPECT_EQ(m_manager->GetDrawCallBatchCount(), before + 1) << "an equal batch is found, not added";
+
+    Matrix44 world;
+    world.SetIdentity();
+    for (const bool expanded : {false, true}) {
+        cube.layer->DrawLines(m_context.get(), world, nullptr, expanded);
+        EXPECT_EQ(m_context->m_objectDeformContext.m_objectPositionBuffer, nullptr) << "the defaults are for the draw only";
+    }
+    m_manager->PrepareFrame(m_context.get());
+    ASSERT_EQ(m_manager->GetOpaqueCount(), 2);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < 2; ++i) {
+        auto* element = static_cast<Tessarine::Fwd::EffectRenderElement*>(m_manager->GetOpaque(i));
+        names.push_back(element->m_techniqueName);
+        EXPECT_EQ(element->m_geometry, cube.layer->m_edgeGeometry.Get());
+        EXPECT_EQ(element->m_geometryState.m_objectPositionBuffer, cube.layer->m_positions.Get());
+        EXPECT_EQ(element->m_geometryState.m_wingedEdgeBuffer, cube.layer->m_wingedEdges.Get());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"LinesDefault", "LinesExpandedDefault"}));
+
+    // A level never built queues nothing.
+    BeginFrame({0}, background);
+    m_context->m_objectDeformContext.m_subdivisionLevel = 2;
+    cube.layer->DrawLines(m_context.get(), world, nullptr, false);
+    m_manager->PrepareFrame(m_context.get());
+    EXPECT_EQ(m_manager->GetOpaqueCount(), 0);
+    m_context->m_objectDeformContext.Reset();
+    m_manager->ResetFrame();
 }
 
 TEST_F(ObjectNodeGpuTest, ANodeDestroyedBeforeItsFrameEndsLeavesNoDanglingJob)
