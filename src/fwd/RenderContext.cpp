@@ -96,6 +96,12 @@ void RenderContext::UpdateViewMatrices()
     m_viewProjectionInverse = Core::MatrixInverse(nullptr, m_viewProjection);
 }
 
+void RenderContext::UpdateWorldMatrices()
+{
+    Scenegraph::RenderContext::UpdateWorldMatrices();
+    m_cloneInstances.UpdateInverseTranspose();
+}
+
 void RenderContext::UpdateWorldProducts()
 {
     m_worldView = m_world * m_view;

@@ -57,6 +57,10 @@ public:
     // previous view x previous projection, and their inverses.
     void UpdateViewMatrices();
 
+    // The scene graph's world-matrix update, with the clone transform's
+    // inverse transpose made again beside the world's.
+    void UpdateWorldMatrices();
+
     // The products of the world matrix with the view ones; the three world
     // inverses are left to be made when first asked for (most effects use
     // none or one of them).
