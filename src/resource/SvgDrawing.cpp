@@ -1,8 +1,9 @@
 #include "resource/SvgDrawing.h"
 
 #include "core/system/LogMessage.h"
+#include "core/system/XmlAttribute.h"
+#include "core/system/XmlDocument.h"
 
-#include <tinyxml.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,8 +20,9 @@ constexpr float kDpi = 96.0f;
 constexpr float kKappa = 0.5522847493f; // a quarter circle as one cubic
 constexpr int kMaxDepth = 256;          // nesting of groups and gradient links
 
-// The deepest element nesting of the text, counted without parsing it (the
-// XML parser recurses per level, so a deep document must not reach it).
+// The deepest element nesting of the text, counted without parsing it: the
+// XML parser's work grows with the square of the depth, so a deep document
+// must not reach it.
 int ElementDepth(const std::string& text)
 {
     int depth = 0, deepest = 0;
@@ -51,7 +53,12 @@ int ElementDepth(const std::string& text)
     return deepest;
 }
 
-// x' = a x + c y + e, y' = b x + d y + f
+const char* Attr(const Core::XmlNode* element, const char* name)
+{
+    const Core::XmlAttribute* attribute = element->FindAttribute(name);
+    return attribute ? attribute->GetValue().c_str() : nullptr;
+}
+
 struct Transform {
     float a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
 
@@ -207,9 +214,9 @@ class Parser {
 public:
     explicit Parser(SvgDrawing& drawing) : m_drawing(drawing) {}
 
-    bool Run(const TiXmlElement* root)
+    bool Run(const Core::XmlNode* root)
     {
-        if (!root || Lower(root->ValueStr()) != "svg") return false;
+        if (!root || Lower(root->GetName()) != "svg") return false;
         CollectGradients(root, 0);
         ReadViewport(root);
         Attributes base;
@@ -400,12 +407,13 @@ private:
         }
     }
 
-    void ReadAttributes(const TiXmlElement* element, Attributes& attributes) const
+    void ReadAttributes(const Core::XmlNode* element, Attributes& attributes) const
     {
-        for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
-            const std::string name = a->Name();
+        for (int32_t i = 0; i < element->GetNumAttributes(); ++i) {
+            const Core::XmlAttribute* a = element->GetAttribute(i);
+            const std::string& name = a->GetName();
             if (name == "style") {
-                const std::string style = a->ValueStr();
+                const std::string& style = a->GetValue();
                 size_t start = 0;
                 while (start < style.size()) {
                     size_t semicolon = style.find(';', start);
@@ -417,40 +425,42 @@ private:
                     start = semicolon + 1;
                 }
             } else if (name == "transform") {
-                attributes.m_transform = attributes.m_transform * ParseTransform(a->ValueStr());
+                attributes.m_transform = attributes.m_transform * ParseTransform(a->GetValue());
             } else {
-                ApplyProperty(name, a->ValueStr(), attributes);
+                ApplyProperty(name, a->GetValue(), attributes);
             }
         }
     }
 
-    float Attribute(const TiXmlElement* element, const char* name, float reference, float fontSize,
+    float Attribute(const Core::XmlNode* element, const char* name, float reference, float fontSize,
                     float fallback = 0.0f) const
     {
-        const char* value = element->Attribute(name);
+        const char* value = Attr(element, name);
         return value ? Length(value, reference, fontSize) : fallback;
     }
 
     // --- gradients ---
 
-    void CollectGradients(const TiXmlElement* element, int depth)
+    void CollectGradients(const Core::XmlNode* element, int depth)
     {
         if (depth > kMaxDepth) return;
-        for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-            const std::string name = child->ValueStr();
+        for (int32_t c = 0; c < element->GetNumChildren(); ++c) {
+            const Core::XmlNode* child = element->GetChild(c);
+            const std::string name = child->GetName();
             if (name == "linearGradient" || name == "radialGradient") {
                 Gradient gradient;
                 gradient.m_kind = name == "linearGradient" ? SvgPaint::kLinearGradient : SvgPaint::kRadialGradient;
-                const char* href = child->Attribute("xlink:href");
-                if (!href) href = child->Attribute("href");
+                const char* href = Attr(child, "xlink:href");
+                if (!href) href = Attr(child, "href");
                 if (href && href[0] == '#') gradient.m_href = href + 1;
-                for (const TiXmlElement* stop = child->FirstChildElement("stop"); stop;
-                     stop = stop->NextSiblingElement("stop")) {
+                for (int32_t k = 0; k < child->GetNumChildren(); ++k) {
+                    const Core::XmlNode* stop = child->GetChild(k);
+                    if (stop->GetName() != "stop") continue;
                     uint32_t rgb = 0;
                     float opacity = 1.0f;
-                    std::string colour = stop->Attribute("stop-color") ? stop->Attribute("stop-color") : "black";
-                    if (const char* o = stop->Attribute("stop-opacity")) opacity = Opacity(o);
-                    if (const char* style = stop->Attribute("style")) {
+                    std::string colour = Attr(stop, "stop-color") ? Attr(stop, "stop-color") : "black";
+                    if (const char* o = Attr(stop, "stop-opacity")) opacity = Opacity(o);
+                    if (const char* style = Attr(stop, "style")) {
                         const std::string text = style;
                         size_t start = 0;
                         while (start < text.size()) {
@@ -471,7 +481,7 @@ private:
                     gradient.m_firstStop = rgb | (uint32_t(opacity * 255.0f) << 24);
                     break;
                 }
-                if (const char* id = child->Attribute("id")) m_gradients[id] = gradient;
+                if (const char* id = Attr(child, "id")) m_gradients[id] = gradient;
             }
             CollectGradients(child, depth + 1);
         }
@@ -747,20 +757,20 @@ private:
         path.Flush();
     }
 
-    bool BuildGeometry(const TiXmlElement* element, const std::string& name, const Attributes& attributes,
+    bool BuildGeometry(const Core::XmlNode* element, const std::string& name, const Attributes& attributes,
                        PathBuilder& path) const
     {
         const float w = ViewportWidth(), h = ViewportHeight(), diagonal = ViewportDiagonal();
         const float fs = attributes.m_fontSize;
         if (name == "path") {
-            if (const char* d = element->Attribute("d")) ParsePathData(d, path);
+            if (const char* d = Attr(element, "d")) ParsePathData(d, path);
             path.Flush();
         } else if (name == "rect") {
             const float x = Attribute(element, "x", w, fs), y = Attribute(element, "y", h, fs);
             const float width = Attribute(element, "width", w, fs), height = Attribute(element, "height", h, fs);
             if (!(width > 0.0f) || !(height > 0.0f)) return false;
-            const char* rxText = element->Attribute("rx");
-            const char* ryText = element->Attribute("ry");
+            const char* rxText = Attr(element, "rx");
+            const char* ryText = Attr(element, "ry");
             float rx = rxText ? Length(rxText, w, fs) : -1.0f;
             float ry = ryText ? Length(ryText, h, fs) : -1.0f;
             if (rx < 0.0f) rx = std::max(ry, 0.0f);
@@ -798,17 +808,17 @@ private:
             path.LineTo(Attribute(element, "x2", w, fs), Attribute(element, "y2", h, fs));
             path.Flush();
         } else if (name == "polyline" || name == "polygon") {
-            ParsePoints(element->Attribute("points"), path, name == "polygon");
+            ParsePoints(Attr(element, "points"), path, name == "polygon");
         } else {
             return false;
         }
         return !path.m_paths.empty();
     }
 
-    void AddShape(const TiXmlElement* element, const Attributes& attributes, PathBuilder& path)
+    void AddShape(const Core::XmlNode* element, const Attributes& attributes, PathBuilder& path)
     {
         SvgShape shape;
-        if (const char* id = element->Attribute("id")) shape.m_id = id;
+        if (const char* id = Attr(element, "id")) shape.m_id = id;
         shape.m_fill = ResolvePaint(attributes.m_fill, attributes.m_fillOpacity);
         shape.m_stroke = ResolvePaint(attributes.m_stroke, attributes.m_strokeOpacity);
         shape.m_opacity = attributes.m_opacity;
@@ -822,11 +832,12 @@ private:
         m_drawing.m_shapes.push_back(std::move(shape));
     }
 
-    void ParseElement(const TiXmlElement* element, const Attributes& inherited, int depth)
+    void ParseElement(const Core::XmlNode* element, const Attributes& inherited, int depth)
     {
         if (depth > kMaxDepth) return;
-        for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-            const std::string name = child->ValueStr();
+        for (int32_t c = 0; c < element->GetNumChildren(); ++c) {
+            const Core::XmlNode* child = element->GetChild(c);
+            const std::string name = child->GetName();
             // Definitions and elements that draw only when referenced.
             if (name == "defs" || name == "symbol" || name == "clipPath" || name == "mask" || name == "pattern" ||
                 name == "marker" || name == "linearGradient" || name == "radialGradient" || name == "style" ||
@@ -850,24 +861,24 @@ private:
 
     // --- the root viewport ---
 
-    void ReadViewport(const TiXmlElement* root)
+    void ReadViewport(const Core::XmlNode* root)
     {
-        if (const char* viewBox = root->Attribute("viewBox")) {
+        if (const char* viewBox = Attr(root, "viewBox")) {
             const char* p = viewBox;
             const char* end = p + std::strlen(p);
             m_hasViewBox = ReadNumber(p, end, m_viewBox[0]) && ReadNumber(p, end, m_viewBox[1]) &&
                            ReadNumber(p, end, m_viewBox[2]) && ReadNumber(p, end, m_viewBox[3]) &&
                            m_viewBox[2] > 0.0f && m_viewBox[3] > 0.0f;
         }
-        const char* width = root->Attribute("width");
-        const char* height = root->Attribute("height");
+        const char* width = Attr(root, "width");
+        const char* height = Attr(root, "height");
         m_width = width ? Length(width, m_hasViewBox ? m_viewBox[2] : 0.0f, 12.0f) : 0.0f;
         m_height = height ? Length(height, m_hasViewBox ? m_viewBox[3] : 0.0f, 12.0f) : 0.0f;
         if (m_hasViewBox) {
             if (!(m_width > 0.0f)) m_width = m_viewBox[2];
             if (!(m_height > 0.0f)) m_height = m_viewBox[3];
         }
-        if (const char* aspect = root->Attribute("preserveAspectRatio")) m_aspect = Trim(aspect);
+        if (const char* aspect = Attr(root, "preserveAspectRatio")) m_aspect = Trim(aspect);
     }
 
     void ScaleToViewBox()
@@ -922,11 +933,10 @@ bool SvgDrawing::Parse(const char* text, size_t size)
                                                  << " deep; the drawing is not read.";
         return false;
     }
-    TiXmlDocument document;
-    document.Parse(copy.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (document.Error()) return false;
+    Core::XmlDocument document;
+    if (!document.Parse(copy.c_str(), 1 /* UTF-8 */)) return false;
     Parser parser(*this);
-    return parser.Run(document.RootElement());
+    return parser.Run(document.GetRoot());
 }
 
 } // namespace Tessarine::TessarineResource
