@@ -11,6 +11,7 @@
 #include "resource/ObjectLayer.h"
 #include "resource/ObjectLoadTemporaryBuffers.h"
 #include "resource/RecordIo.h"
+#include "resource/SVGLoader.h"
 #include "resource/SubMaterial.h"
 
 #include <algorithm>
@@ -133,19 +134,98 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
                                        0, 0, edgeQuads, triangleCounter);
         ObjectLoadHelpers::AddPolygonNormals(numPoints, points.data(), list);
     }
-    ObjectLoadHelpers::NormalisePointNormals(numPoints, points.data());
-    int32_t maxWeights = 0;
-    ObjectLoadHelpers::BuildVertexStreams(numPoints, layer, points.data(), handler, maxWeights);
-    if (properties->m_retainVertexData) ObjectLoadHelpers::BuildPointSkinData(layer, numPoints, points.data(), handler);
-    layer->Finish();
-    AddLayer(layer);
+    FinishLayer(layer, points, handler, *properties);
     scratch->Release();
     return true;
 }
 
 bool Object::LoadCinema4D(const std::string&, BaseObjectLoaderHandler*) { return NotBuiltYet("Cinema 4D"); }
 bool Object::LoadFBX(const std::string&, BaseObjectLoaderHandler*) { return NotBuiltYet("FBX"); }
-bool Object::LoadSVG(const std::string&, BaseObjectLoaderHandler*) { return NotBuiltYet("SVG"); }
+bool Object::LoadSVG(const std::string& path, BaseObjectLoaderHandler* handler)
+{
+    ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
+    if (!properties) {
+        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
+        return false;
+    }
+    m_name = path;
+    SVGLoader loader;
+    if (!loader.Load(path) || loader.m_vertices.GetCount() == 0) return false;
+
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
+    scratch->Reset();
+    ObjectLayer* layer = handler->CreateObjectLayer(this);
+    if (!layer) {
+        scratch->Release();
+        return false;
+    }
+    layer->m_layerId = 0;
+    layer->m_name = "Layer1";
+
+    if (SubMaterial* subMaterial = handler->CreateSubMaterial()) {
+        subMaterial->SetDefault(handler);
+        subMaterial->m_name = "Default";
+        AddSubMaterial(subMaterial);
+        if (Material* material = handler->CreateMaterial()) {
+            material->AddSubMaterial(subMaterial);
+            m_materials.push_back(material);
+        }
+    }
+
+    // Centred on the mean of the drawing's vertices, y up, 100 pixels to the
+    // unit; each fill or stroke lies 0.001 units behind the one before it.
+    const uint32_t numPoints = uint32_t(loader.m_vertices.GetCount());
+    double sumX = 0.0, sumY = 0.0;
+    for (uint32_t v = 0; v < numPoints; ++v) {
+        sumX += loader.m_vertices[int32_t(v)].x;
+        sumY += loader.m_vertices[int32_t(v)].y;
+    }
+    const float cx = float(sumX / numPoints), cy = float(sumY / numPoints);
+    const float scale = properties->m_sceneScale;
+    std::vector<LoadPoint> points(numPoints);
+    for (uint32_t v = 0; v < numPoints; ++v) points[v].Reset(0.0f, 0.0f, 0.0f);
+    for (int32_t k = 0; k < loader.m_shapeRanges.GetCount(); ++k) {
+        const SVGShapeRange& range = loader.m_shapeRanges[k];
+        float z = -0.001f * float(k) * scale;
+        if (properties->m_flipZAxis) z = -z;
+        for (int32_t v = range.m_firstVertex; v < range.m_firstVertex + range.m_vertexCount; ++v) {
+            if (v < 0 || uint32_t(v) >= numPoints) continue;
+            const Core::Vector2& p = loader.m_vertices[v];
+            points[size_t(v)].Reset((p.x - cx) * 0.01f * scale, (cy - p.y) * 0.01f * scale, z);
+        }
+    }
+    layer->m_numPoints = int32_t(numPoints);
+
+    const int32_t numTriangles = loader.m_triangles.GetCount();
+    uint32_t triangleCounter = 0;
+    if (numTriangles > 0) {
+        PolygonList list{uint32_t(numTriangles), uint32_t(numTriangles) * 3};
+        ObjectLoadHelpers::ConvertSVGTriangles(layer, list, loader, points.data(), numPoints,
+                                               properties->m_unweldVertices != 0, properties->m_flipZAxis != 0);
+        ObjectLoadHelpers::SortPolygonsByMaterial(list);
+        std::vector<int32_t> touched(numPoints);
+        for (uint32_t p = 0; p < numPoints; ++p) touched[p] = int32_t(p);
+        ObjectLoadHelpers::SmoothVertexInstances(points.data(), touched);
+        ObjectLoadHelpers::BuildMeshes(points.data(), numPoints, list, uint32_t(m_subMaterials.size()), layer, handler,
+                                       0, 0, properties->m_convertEdgesToQuads != 0, triangleCounter);
+        ObjectLoadHelpers::AddPolygonNormals(numPoints, points.data(), list);
+    }
+    FinishLayer(layer, points, handler, *properties);
+    scratch->Release();
+    return true;
+}
+
+void Object::FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, BaseObjectLoaderHandler* handler,
+                         const ObjectImportProperties& properties)
+{
+    const uint32_t numPoints = uint32_t(points.size());
+    ObjectLoadHelpers::NormalisePointNormals(numPoints, points.data());
+    int32_t maxWeights = 0;
+    ObjectLoadHelpers::BuildVertexStreams(numPoints, layer, points.data(), handler, maxWeights);
+    if (properties.m_retainVertexData) ObjectLoadHelpers::BuildPointSkinData(layer, numPoints, points.data(), handler);
+    layer->Finish();
+    AddLayer(layer);
+}
 
 void Object::GetTextureFiles(std::vector<std::string>& files) const
 {

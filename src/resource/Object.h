@@ -23,6 +23,8 @@ class ObjectLoadTemporaryBuffers;
 class SubMaterial;
 struct LwoLayer;
 struct LwoObject;
+struct LoadPoint;
+class ObjectImportProperties;
 
 class Object : public Core::RefCounter {
 public:
@@ -68,6 +70,12 @@ public:
     std::vector<Material*> m_materials;       // one reference each
     std::vector<SubMaterial*> m_subMaterials; // one reference each
     ObjectLoadTemporaryBuffers* m_scratch = nullptr;
+
+private:
+    // The last steps of a layer built from points and polygons: point
+    // normals, vertex streams, the CPU copy when asked for; then adopts it.
+    void FinishLayer(ObjectLayer* layer, std::vector<LoadPoint>& points, BaseObjectLoaderHandler* handler,
+                     const ObjectImportProperties& properties);
 };
 
 } // namespace Tessarine::TessarineResource

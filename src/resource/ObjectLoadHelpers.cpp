@@ -24,13 +24,6 @@ const char* const kSource = "ObjectLoadHelpers";
 
 float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-void Normalise(float v[3])
-{
-    const float length = std::sqrt(Dot(v, v));
-    if (length != 0.0f)
-        for (int k = 0; k < 3; ++k) v[k] /= length;
-}
-
 int32_t CornerSmoothingGroup(const PointCorner& corner)
 {
     // Sources with smoothing groups set them through their source polygon;
@@ -245,6 +238,13 @@ void AppendPolygonData(ObjectLayer* layer, const PolygonList& list)
     layer->SetPolygonData(std::move(data));
 }
 } // namespace
+
+void Normalise(float v[3])
+{
+    const float length = std::sqrt(Dot(v, v));
+    if (length != 0.0f)
+        for (int k = 0; k < 3; ++k) v[k] /= length;
+}
 
 bool BeginListPolygon(PolygonList& list, uint32_t index, uint32_t cornerOffset, uint32_t numCorners,
                       LoadPolygon*& polygon)

@@ -15,6 +15,7 @@ namespace Tessarine::TessarineResource {
 
 class BaseObjectLoaderHandler;
 class ObjFile;
+class SVGLoader;
 class ObjectLayer;
 struct CurveList;
 struct LwoLayer;
@@ -72,6 +73,9 @@ bool BeginListPolygon(PolygonList& list, uint32_t index, uint32_t cornerOffset, 
 VertexInstance* AddCornerInstance(LoadPoint& point, int32_t groupNumber, int32_t smoothingGroup, int32_t materialSlot,
                                   bool noWeld, int32_t polygonNumber);
 
+// Scales a vector to unit length; a zero vector stays zero.
+void Normalise(float v[3]);
+
 // Appends the faces of one OBJ group to the list.
 void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file, uint32_t groupIndex,
                      LoadPoint* points, uint32_t numPoints, bool noWeld, bool flipV, bool flipZ);
@@ -80,6 +84,11 @@ void ConvertOBJGroup(ObjectLayer* layer, PolygonList& list, const ObjFile& file,
 // points carry their per-point map values already.
 void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoObject& object, const LwoLayer& lwLayer,
                               const LwoPolygonChunk& chunk, LoadPoint* points, int32_t groupNumber, bool noWeld);
+// Appends one flat coloured triangle per triangle of the drawing's fills
+// and strokes; the points are the drawing's vertices. flip faces the
+// normals towards -z.
+void ConvertSVGTriangles(ObjectLayer* layer, PolygonList& list, const SVGLoader& loader, LoadPoint* points,
+                         uint32_t numPoints, bool noWeld, bool flip);
 // Curves of the chunk's polygons of four or more corners; false (and the
 // list left empty) when there are none.
 bool BuildCurves(CurveList& curves, const LwoLayer& lwLayer, const LwoPolygonChunk& chunk);

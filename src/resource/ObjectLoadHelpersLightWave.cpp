@@ -22,13 +22,6 @@ namespace {
 const char* const kSource = "ObjectLoadHelpers";
 constexpr uint32_t kUvProjection = 5;
 
-void Normalise(float v[3])
-{
-    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length != 0.0f)
-        for (int k = 0; k < 3; ++k) v[k] /= length;
-}
-
 bool SameNoCase(const std::string& a, const char* b) { return Core::CompareNoCase(a, b) == 0; }
 
 const LwoVertexMap* MapOf(const VertexMapNode* node) { return static_cast<const LwoVertexMap*>(node->m_map); }

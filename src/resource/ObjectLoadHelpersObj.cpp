@@ -17,13 +17,6 @@ namespace Tessarine::TessarineResource::ObjectLoadHelpers {
 namespace {
 const char* const kSource = "ObjectLoadHelpers";
 
-void Normalise(float v[3])
-{
-    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length != 0.0f)
-        for (int k = 0; k < 3; ++k) v[k] /= length;
-}
-
 Material* FindGroupMaterial(const Object* object, const std::string& name)
 {
     if (!object || object->m_materials.empty()) return nullptr;

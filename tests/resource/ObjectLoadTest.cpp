@@ -228,8 +228,8 @@ TEST(ObjectLoadTest, FailuresLeaveNothing)
     EXPECT_EQ(loaded.object->m_layers[0]->m_meshes.size(), 1u);
 
     // Formats whose readers are still to come fail with a message.
-    EXPECT_FALSE(loaded.Load("<svg/>", "model.svg"));
-    EXPECT_TRUE(log.Contains("SVG objects cannot be loaded yet."));
+    EXPECT_FALSE(loaded.Load("FBX", "model.fbx"));
+    EXPECT_TRUE(log.Contains("FBX objects cannot be loaded yet."));
     // A LightWave object that cannot be read.
     EXPECT_FALSE(loaded.handler->LoadObject(loaded.folder.Engine("missing.lwo")));
 }

@@ -88,13 +88,22 @@ void RegionTessellator::AddTriangle(int32_t a, int32_t b, int32_t c)
     m_triangles.PushBack(Triangle{{a, b, c}});
 }
 
+RegionTessellator::~RegionTessellator()
+{
+    if (m_tessellator) gluDeleteTess(static_cast<GLUtesselator*>(m_tessellator));
+}
+
 void RegionTessellator::Tessellate(const Contour* contours, uint32_t contourCount)
 {
     m_primitiveType = 0;
     m_triangles.SetCount(0);
     m_vertices.SetCount(0);
     m_tessellatedIndices.SetCount(0);
+    AppendRegion(contours, contourCount, 0.0);
+}
 
+void RegionTessellator::AppendRegion(const Contour* contours, uint32_t contourCount, double z)
+{
     // The sweep is undefined on coordinates that are not finite: such a
     // region is refused whole.
     for (uint32_t c = 0; c < contourCount; ++c) {
@@ -107,18 +116,22 @@ void RegionTessellator::Tessellate(const Contour* contours, uint32_t contourCoun
         }
     }
 
-    GLUtesselator* tess = gluNewTess();
-    if (!tess) {
-        TESS_LOG(2, LogSource, "tess != 0") << "Unable to create the tessellator.";
-        return;
+    if (!m_tessellator) {
+        GLUtesselator* created = gluNewTess();
+        if (!created) {
+            TESS_LOG(2, LogSource, "tess != 0") << "Unable to create the tessellator.";
+            return;
+        }
+        gluTessCallback(created, GLU_TESS_BEGIN_DATA, reinterpret_cast<TessCallback>(&BeginCallback));
+        gluTessCallback(created, GLU_TESS_VERTEX_DATA, reinterpret_cast<TessCallback>(&VertexCallback));
+        gluTessCallback(created, GLU_TESS_COMBINE_DATA, reinterpret_cast<TessCallback>(&CombineCallback));
+        gluTessCallback(created, GLU_TESS_END_DATA, reinterpret_cast<TessCallback>(&EndCallback));
+        gluTessProperty(created, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+        gluTessNormal(created, 0.0, 0.0, 1.0);
+        m_tessellator = created;
     }
-    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<TessCallback>(&BeginCallback));
-    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<TessCallback>(&VertexCallback));
-    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<TessCallback>(&CombineCallback));
-    gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<TessCallback>(&EndCallback));
-    gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
-    gluTessProperty(tess, GLU_TESS_TOLERANCE, 0.0);
-    gluTessNormal(tess, 0.0, 0.0, 1.0);
+    GLUtesselator* tess = static_cast<GLUtesselator*>(m_tessellator);
+    gluTessProperty(tess, GLU_TESS_TOLERANCE, m_tolerance);
 
     gluTessBeginPolygon(tess, this);
     for (uint32_t c = 0; c < contourCount; ++c) {
@@ -128,13 +141,12 @@ void RegionTessellator::Tessellate(const Contour* contours, uint32_t contourCoun
             const int32_t index = m_vertices.GetCount();
             m_vertices.PushBack(p);
             // The tessellator copies the coordinates: one buffer serves every vertex.
-            GLdouble coords[3] = {p.x, p.y, 0.0};
+            GLdouble coords[3] = {p.x, p.y, z};
             gluTessVertex(tess, coords, IndexToData(index));
         }
         gluTessEndContour(tess);
     }
     gluTessEndPolygon(tess);
-    gluDeleteTess(tess);
 }
 
 void RegionTessellator::TessellateContour(const Vector2* points, uint32_t count)

@@ -14,6 +14,11 @@ namespace Tessarine::Core {
 
 class RegionTessellator {
 public:
+    RegionTessellator() = default;
+    ~RegionTessellator();
+    RegionTessellator(const RegionTessellator&) = delete;
+    RegionTessellator& operator=(const RegionTessellator&) = delete;
+
     struct Triangle {
         int32_t indices[3];
     };
@@ -26,6 +31,10 @@ public:
     // Replaces the triangles and vertices with the triangulation of the region.
     void Tessellate(const Contour* contours, uint32_t contourCount);
     void TessellateContour(const Vector2* points, uint32_t count);
+    // Adds the triangulation of the region to the triangles and vertices
+    // held already (the new indices follow the old ones); z goes to the
+    // tessellator with every point. One tessellator serves every call.
+    void AppendRegion(const Contour* contours, uint32_t contourCount, double z = 0.0);
 
     // The tessellator's callbacks; the polygon data is the RegionTessellator.
     static void BeginCallback(unsigned type, void* polygonData);
@@ -38,11 +47,16 @@ public:
     DynamicArray<Vector2> m_vertices;
     DynamicArray<int32_t> m_tessellatedIndices;
     int32_t m_primitiveType = 0;
+    double m_tolerance = 0.0; // handed to the tessellator
+
+protected:
+    // Drops triples with a repeated index and orients the rest
+    // counter-clockwise (y up); coincident points with distinct indices stay.
+    void AddTriangle(int32_t a, int32_t b, int32_t c);
 
 private:
-    // Drops degenerate index triples and orients the rest counter-clockwise.
-    void AddTriangle(int32_t a, int32_t b, int32_t c);
     void EndPrimitive();
+    void* m_tessellator = nullptr; // created on first use
 };
 
 } // namespace Tessarine::Core

@@ -1,0 +1,1 @@
+tess_fuzz(svg_reader LIBS tess_resource)
