@@ -35,6 +35,9 @@ TEST_F(EngineRenderDeviceGpuTest, TheCompressedCaptureHoldsTheFrameAsBC1Blocks)
         EXPECT_EQ(compressed->GetWidth(), c.compressedWidth);
         EXPECT_EQ(compressed->GetHeight(), c.compressedHeight);
         EXPECT_EQ(compressed->GetFormat(), Gpu::FORMAT_BC1_UNORM);
+        // A block row can be longer than the read-back buffer of a tiny
+        // capture (8 bytes against 4 for 1 x 1): the copy stays inside it.
+        EXPECT_TRUE(m_device->ReadbackCompressedFrame(false)) << c.width;
     }
     // A solid green 64 x 32 frame: every block's first colour is pure green.
     m_device->ResizeFrameTargets(64, 32);
