@@ -4,8 +4,10 @@
 #include "d3d11/ShaderTechnique.h"
 #include "fwd/BaseShader.h"
 #include "fwd/EmbeddedEffects.h"
+#include "fwd/PermutationPack.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "fwd/ShaderCache.h"
 #include "fwd/ShaderInclude.h"
 #include "platform/gpu/effects/EffectTypes.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
@@ -87,11 +89,16 @@ D3D11::ShaderTechnique* ShaderPermutation::GetTechniqueForPass(int32_t passType)
     return m_techniques[handle];
 }
 
-Shader::Shader(const char* source, size_t length) : m_source(source ? std::string(source, length) : std::string()) {}
+Shader::Shader(const char* source, size_t length)
+    : m_source(source ? std::string(source, length) : std::string()), m_cache(ShaderCache::Acquire())
+{
+}
 
 Shader::~Shader()
 {
     if (m_defaultUberShader == this) m_defaultUberShader = nullptr;
+    m_permutations.clear();
+    if (m_cache) m_cache->Release();
 }
 
 ShaderPermutation* Shader::GetPermutation(const ShaderPermutationKey& key)
@@ -119,17 +126,121 @@ std::unique_ptr<ShaderPermutation> Shader::CreatePermutation(const ShaderPermuta
     if (!key.m_generatedCode.empty()) include.SetGeneratedCode(key.m_generatedCode.c_str());
     Core::Ref<BaseShader> shader(new BaseShader());
     shader->SetName("UnknownShader");
-    if (!shader->CreateFromSource("UnknownShader", m_source.c_str(), m_source.size(), &include, macros.data(), 0)) {
+    if (!m_useCache || !m_cache) {
+        ++m_compileCount;
+        if (!shader->CreateFromSource("UnknownShader", m_source.c_str(), m_source.size(), &include, macros.data(),
+                                      0)) {
+            TESS_LOG(1, kSource, "") << "shader error";
+            TESS_LOG(0, kSource, "") << shader->GetErrors();
+            return nullptr;
+        }
+        return WrapPermutation(std::move(shader), key);
+    }
+
+    if (!shader->Preprocess("UnknownShader", m_source.c_str(), m_source.size(), &include, macros.data())) {
         TESS_LOG(1, kSource, "") << "shader error";
         TESS_LOG(0, kSource, "") << shader->GetErrors();
         return nullptr;
     }
+    const std::string text = shader->GetPreprocessedSource();
+    if (const ShaderCache::Entry* entry = m_cache->Find(text)) {
+        if (shader->Create("UnknownShader", entry->m_bytes.data(), entry->m_bytes.size(), 0))
+            return WrapPermutation(std::move(shader), key);
+        // Bytes that make no effect are dropped and the text compiled.
+        TESS_LOG(1, kSource, "") << "The cached effect does not load; compiling it again.";
+        m_cache->Forget(text);
+        shader = Core::Ref<BaseShader>(new BaseShader());
+        shader->SetName("UnknownShader");
+        if (!shader->Preprocess("UnknownShader", m_source.c_str(), m_source.size(), &include, macros.data()))
+            return nullptr;
+    }
+    ++m_compileCount;
+    if (!shader->Compile("UnknownShader", text.data(), text.size(), 0)) {
+        TESS_LOG(1, kSource, "") << "shader error";
+        TESS_LOG(0, kSource, "") << shader->GetErrors();
+        return nullptr;
+    }
+    m_cache->Store(text, shader->GetCompiledEffect(), shader->GetCompiledEffectSize());
+    return WrapPermutation(std::move(shader), key);
+}
+
+std::unique_ptr<ShaderPermutation> Shader::WrapPermutation(Core::Ref<BaseShader> shader,
+                                                           const ShaderPermutationKey& key)
+{
     auto permutation = std::make_unique<ShaderPermutation>();
     permutation->m_shader = std::move(shader);
     permutation->m_key = key;
     for (int32_t i = 0; i < ShaderPermutation::kPassTechniques; ++i)
         permutation->m_techniques[i] = permutation->m_shader->GetTechnique(kPassTechniqueNames[i]);
     return permutation;
+}
+
+void Shader::WriteCompiledPermutations(Core::Stream& stream)
+{
+    uint32_t count = 0;
+    for (const auto& permutation : m_permutations) count += permutation->m_shader->GetCompiledEffectSize() != 0;
+    WritePermutationPackHeader(stream, count);
+    for (const auto& permutation : m_permutations) {
+        const BaseShader& shader = *permutation->m_shader;
+        if (shader.GetCompiledEffectSize() == 0) continue;
+        WritePermutationPackRecord(stream, permutation->m_key, shader.GetCompiledEffect(),
+                                   uint32_t(shader.GetCompiledEffectSize()));
+    }
+}
+
+bool Shader::ReadCompiledPermutations(Core::Stream& stream)
+{
+    PermutationPackReader reader(stream);
+    if (!reader.ReadHeader()) {
+        TESS_LOG(1, kSource, "") << "Not a compiled permutation file, or a damaged one.";
+        return false;
+    }
+    for (uint32_t i = 0; i < reader.GetCount(); ++i) {
+        ShaderPermutationKey key;
+        uint32_t size = 0;
+        if (!reader.NextRecord(key, size)) {
+            TESS_LOG(1, kSource, "") << "Compiled permutation file cut short at record " << i << ".";
+            break;
+        }
+        bool present = false;
+        for (const auto& permutation : m_permutations) present = present || permutation->m_key == key;
+        if (present) {
+            reader.SkipData(size);
+            continue;
+        }
+        std::vector<uint8_t> data;
+        if (!reader.ReadData(size, data)) break;
+        Core::Ref<BaseShader> shader(new BaseShader());
+        shader->SetName("UnknownShader");
+        if (!shader->Create("UnknownShader", data.data(), data.size(), 0)) {
+            TESS_LOG(1, kSource, "") << "shader error";
+            continue;
+        }
+        m_permutations.push_back(WrapPermutation(std::move(shader), key));
+    }
+    return true;
+}
+
+std::string Shader::ListUsedPermutations() const
+{
+    std::vector<std::pair<uint32_t, uint32_t>> keys;
+    for (const auto& permutation : m_permutations)
+        keys.emplace_back(permutation->m_key.m_features, permutation->m_key.m_customMask);
+    return FormatPermutationList(keys);
+}
+
+int32_t Shader::PrecompilePermutations(const std::string& list)
+{
+    const size_t before = m_permutations.size();
+    for (const auto& [features, mask] : ParsePermutationList(list)) {
+        ShaderPermutationKey key;
+        key.m_features = features;
+        key.m_customMask = mask;
+        GetPermutation(key);
+    }
+    const int32_t added = int32_t(m_permutations.size() - before);
+    TESS_LOG(0, "DefaultShaderInstance", "") << "Precompiled " << added << " shaders.";
+    return added;
 }
 
 ShaderPermutationKey Shader::BuildKeyForDraw(RenderContext* context, RenderManager* manager, bool deformers,

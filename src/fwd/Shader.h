@@ -8,6 +8,13 @@
 // The default uber shader (DefaultUberShader.fx, embedded) is shared:
 // AcquireDefaultUberShader creates it on first use, ReleaseDefaultUberShader
 // forgets it when the last reference goes. Render thread only.
+//
+// With m_useCache (the default uber shader), a permutation's preprocessed
+// text is looked up in the shader cache first and its compiled effect
+// stored there after a compile. Compiled permutations travel in
+// permutation packs (PermutationPack.h); the list of used permutations
+// names the default shader's keys so that a player can compile them while
+// a document loads.
 
 #include "core/renderer/BaseUberShader.h"
 #include "core/system/Ref.h"
@@ -27,6 +34,7 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class RenderContext;
 class RenderManager;
+class ShaderCache;
 
 struct ShaderPermutationKey {
     uint32_t m_features = 0;
@@ -62,7 +70,19 @@ public:
     ~Shader() override;
 
     void ReservedHook() override {}
-    void WriteCompiledPermutations(Core::Stream&) override {}
+    // A pack of every permutation that has a compiled effect.
+    void WriteCompiledPermutations(Core::Stream& stream) override;
+    // Adds the pack's permutations whose keys are not present yet; false
+    // for a stream that is not a pack. A record whose bytes make no effect
+    // logs "shader error" and is skipped; a record cut short ends the read.
+    bool ReadCompiledPermutations(Core::Stream& stream);
+    // "version_001 " and a token per permutation, in creation order.
+    std::string ListUsedPermutations() const;
+    // Requests every permutation the list names (view count 0, no generated
+    // code); logs and returns how many were added.
+    int32_t PrecompilePermutations(const std::string& list);
+    // Drops every compiled permutation.
+    void ClearPermutations() { m_permutations.clear(); }
 
     // The permutation of the key, compiled on first request; null when it
     // cannot be compiled.
@@ -83,16 +103,22 @@ public:
     int32_t GetPermutationCount() const { return int32_t(m_permutations.size()); }
     std::vector<std::string> m_customDefineNames;
     bool m_useCache = false;
+    // Permutations compiled from source (not taken from cache or pack).
+    uint32_t m_compileCount = 0;
 
     static Shader* AcquireDefaultUberShader();
     static void ReleaseDefaultUberShader();
 
 private:
     std::unique_ptr<ShaderPermutation> CreatePermutation(const ShaderPermutationKey& key);
+    // The permutation record around a made effect, techniques resolved.
+    static std::unique_ptr<ShaderPermutation> WrapPermutation(Core::Ref<BaseShader> shader,
+                                                              const ShaderPermutationKey& key);
 
     std::string m_source;
     std::vector<std::unique_ptr<ShaderPermutation>> m_permutations;
     static Shader* m_defaultUberShader;
+    ShaderCache* m_cache = nullptr; // one reference
 };
 
 } // namespace Tessarine::Fwd

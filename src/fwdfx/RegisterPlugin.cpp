@@ -1,7 +1,7 @@
 #include "fwdfx/RegisterPlugin.h"
 
 #include "core/renderer/BaseRenderDevice.h"
-#include "d3d11/RenderDevice.h"
+#include "fwd/EngineRenderDevice.h"
 #include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
@@ -105,7 +105,7 @@ intptr_t DescribePropertyModifier(int32_t /*request*/, int32_t /*index*/)
 
 void* NewRenderDevice()
 {
-    return static_cast<Core::BaseRenderDevice*>(new D3D11::RenderDevice());
+    return static_cast<Core::BaseRenderDevice*>(new Fwd::RenderDevice());
 }
 
 } // namespace Tessarine::FwdFX

@@ -449,6 +449,9 @@ int32_t Application::LoadDocument()
     }
 
     if (m_renderDevice) {
+        // The permutations the document's author used compile now, not at
+        // their first draw.
+        m_renderDevice->PrecompileShaderPermutations(document->GetSettings().m_shaderCombinations);
         if (m_projectSettings.m_outputResizeMode != 0) {
             const int32_t w = std::max(m_projectSettings.m_outputWidth, 1);
             const int32_t h = std::max(m_projectSettings.m_outputHeight, 1);

@@ -23,7 +23,8 @@ bool DecodeHdr(const uint8_t* data, size_t size, Image& image);
 
 bool EncodeDds(const Image& image, std::vector<uint8_t>& file);
 bool EncodePng(const Image& image, std::vector<uint8_t>& file);
-bool EncodeJpeg(const Image& image, std::vector<uint8_t>& file);
+// Quality 1..100; any other value takes 90.
+bool EncodeJpeg(const Image& image, std::vector<uint8_t>& file, int quality = 90);
 bool EncodeBmp(const Image& image, std::vector<uint8_t>& file);
 bool EncodeTga(const Image& image, std::vector<uint8_t>& file);
 bool EncodeTiff(const Image& image, std::vector<uint8_t>& file);

@@ -67,8 +67,8 @@ bool ReadJpeg(jpeg_decompress_struct& jpeg, ErrorManager& errors, const uint8_t*
     return true;
 }
 
-bool WriteJpeg(jpeg_compress_struct& jpeg, ErrorManager& errors, const Image& image, unsigned char** buffer,
-               unsigned long* size)
+bool WriteJpeg(jpeg_compress_struct& jpeg, ErrorManager& errors, const Image& image, int quality,
+               unsigned char** buffer, unsigned long* size)
 {
     if (setjmp(errors.jump)) return false;
     jpeg_create_compress(&jpeg);
@@ -79,7 +79,7 @@ bool WriteJpeg(jpeg_compress_struct& jpeg, ErrorManager& errors, const Image& im
     jpeg.input_components = gray ? 1 : 4;
     jpeg.in_color_space = gray ? JCS_GRAYSCALE : JCS_EXT_RGBX;
     jpeg_set_defaults(&jpeg);
-    jpeg_set_quality(&jpeg, 90, TRUE);
+    jpeg_set_quality(&jpeg, quality >= 1 && quality <= 100 ? quality : 90, TRUE);
     // Full-resolution colour: textures have sharp colour edges.
     for (int c = 0; c < jpeg.num_components; ++c) {
         jpeg.comp_info[c].h_samp_factor = 1;
@@ -112,7 +112,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Image& image)
     return true;
 }
 
-bool EncodeJpeg(const Image& source, std::vector<uint8_t>& file)
+bool EncodeJpeg(const Image& source, std::vector<uint8_t>& file, int quality)
 {
     Image image;
     if (!TopLevelAs(source, source.format == FORMAT_R8_UNORM ? FORMAT_R8_UNORM : FORMAT_R8G8B8A8_UNORM, image))
@@ -124,7 +124,7 @@ bool EncodeJpeg(const Image& source, std::vector<uint8_t>& file)
     errors.base.output_message = OnMessage;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    bool ok = WriteJpeg(jpeg, errors, image, &buffer, &size);
+    bool ok = WriteJpeg(jpeg, errors, image, quality, &buffer, &size);
     jpeg_destroy_compress(&jpeg);
     if (ok) file.assign(buffer, buffer + size);
     std::free(buffer);

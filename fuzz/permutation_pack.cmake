@@ -1,0 +1,1 @@
+tess_fuzz(permutation_pack LIBS tess_fwd)

@@ -1,0 +1,1 @@
+tess_fuzz(shader_cache_file LIBS tess_fwd)

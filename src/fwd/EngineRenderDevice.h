@@ -1,0 +1,52 @@
+#pragma once
+// The render device the player creates: the Direct3D 11-shaped device with
+// the engine's own services attached. It keeps the shared default uber
+// shader alive for its whole life (so the shader cache serves the first
+// document), exposes the list of used permutations and their precompiling,
+// creates frame read-back handlers, and adds a DXT1 (BC1) variant of the
+// frame capture: after CreateReadback, ReadbackCompressedFrame leaves the
+// frame as BC1 blocks in the read-back buffer, one block row (four pixel
+// rows) per row of the compressed capture texture.
+//
+// The GPU benchmark and the headset user interface are not built yet: their
+// operations keep the base device's answers (none). Main thread only.
+
+#include "d3d11/RenderDevice.h"
+
+namespace Tessarine::Fwd {
+
+class Shader;
+
+class RenderDevice : public D3D11::RenderDevice {
+public:
+    RenderDevice();
+    ~RenderDevice() override;
+
+    // The base's capture, then a BC1 staging texture of the capture's size
+    // rounded up to multiples of 4.
+    void CreateReadback(uint32_t width, uint32_t height) override;
+    // Compresses the frame into the BC1 texture and copies its block rows
+    // into the read-back buffer; false before CreateReadback or when
+    // compressing fails.
+    bool ReadbackCompressedFrame(bool option) override;
+    void ReleaseReadback() override;
+    // A new RenderReadbackHandler, owned by the caller.
+    Core::BaseRenderReadbackHandler* CreateRenderReadbackHandler() override;
+    void ReleaseResources() override;
+    // "version_001 " and one "<features>_<mask> " per permutation of the
+    // default uber shader.
+    std::string GetUsedShaderPermutations() override;
+    // Compiles (or loads from the shader cache) every listed permutation.
+    void PrecompileShaderPermutations(const std::string& permutations) override;
+    // Drops every compiled permutation of the default uber shader.
+    void ClearResourceCache() override;
+
+    D3D11::Texture* GetCompressedCaptureTexture() const { return m_compressedCapture; }
+    Shader* GetDefaultUberShader() const { return m_defaultUberShader; }
+
+private:
+    D3D11::Texture* m_compressedCapture = nullptr; // one reference
+    Shader* m_defaultUberShader = nullptr;          // one reference
+};
+
+} // namespace Tessarine::Fwd
