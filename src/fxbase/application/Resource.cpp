@@ -21,8 +21,7 @@ Resource::Resource(ResourceImporter* importer) : m_importer(importer)
 
 Resource::~Resource()
 {
-    for (Resource* sub : m_subResources) sub->Release();
-    m_subResources.clear();
+    ReleaseSubResources();
     if (m_importer) m_importer->Release();
     m_importer = nullptr;
 }
@@ -41,6 +40,13 @@ void Resource::AddSubResource(Resource* resource)
     if (!resource) return;
     resource->SetParent(this);
     m_subResources.push_back(resource);
+}
+
+void Resource::ReleaseSubResources()
+{
+    std::vector<Resource*> old;
+    old.swap(m_subResources);
+    for (Resource* sub : old) sub->Release();
 }
 
 Resource* Resource::GetSubResource(int32_t index) const

@@ -53,6 +53,8 @@ public:
 
     // Takes over the caller's reference.
     void AddSubResource(Resource* resource);
+    // Releases every sub-resource and empties the list.
+    void ReleaseSubResources();
     int32_t GetNumSubResources() const { return int32_t(m_subResources.size()); }
     Resource* GetSubResource(int32_t index) const;
     // The first sub-resource with the id and its index; null and the number
