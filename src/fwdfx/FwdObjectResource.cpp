@@ -308,12 +308,13 @@ bool BaseObjectResource::ExportHeader(const std::string& path) const
     if (const TessarineResource::LayerPolygonData* data = layer.m_polygonData.get()) {
         // Only polygons with three corners or more have a triangle to
         // write; points and lines are left out, as are corners that would
-        // lie past the index list.
+        // lie past the index list. A layer of only such polygons writes no
+        // index array (an empty C array would not compile).
         std::vector<const int32_t*> triangles;
         for (const auto& polygon : data->m_polygons)
             if (polygon.m_numCorners >= 3 && uint64_t(polygon.m_firstCorner) + 3 <= data->m_pointIndices.size())
                 triangles.push_back(&data->m_pointIndices[polygon.m_firstCorner]);
-        if (!data->m_polygons.empty()) {
+        if (!triangles.empty()) {
             const int32_t numIndices = int32_t(3 * triangles.size());
             ok &= WriteCrLf(file, FormatInts("static const uint32 NumIndices = %d;\n", numIndices));
             ok &= WriteCrLf(file, FormatInts("static const uint32 Indices[%d] = {\n", numIndices));
