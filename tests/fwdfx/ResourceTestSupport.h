@@ -12,6 +12,7 @@
 #include "fxbase/application/Resource.h"
 #include "fxbase/application/ResourceManager.h"
 #include "fxbase/application/SaveContext.h"
+#include "fxbase/property/Property.h"
 
 #include <gtest/gtest.h>
 
