@@ -2,7 +2,7 @@
 
 #include "core/system/StringUtils.h"
 #include "fwd/ObjectLayer.h"
-#include "fwdfx/FwdObjectResource.h"
+#include "fwdfx/resources/FwdObjectResource.h"
 #include "fwdfx/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"

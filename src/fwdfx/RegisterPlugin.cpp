@@ -6,9 +6,8 @@
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdObjectNode.h"
-#include "fwdfx/FwdObjectResource.h"
-#include "fwdfx/FwdSceneFileResource.h"
 #include "fwdfx/NodeTypeTable.h"
+#include "fwdfx/resources/ImporterClasses.h"
 #include "fxbase/application/Factory.h"
 #include "fxbase/application/ResourceImporter.h"
 #include "fxbase/effect/Effect.h"
@@ -36,33 +35,6 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdLayerPrecompNode", &Create<FwdLayerPrecompNode>},
     {"FwdObjectNode", &Create<FwdObjectNode>},
 };
-
-template <class T> FXBase::ResourceImporter* CreateImporter()
-{
-    return new T();
-}
-
-// The importer classes this build constructs, by their rows' class names.
-struct BuiltImporter {
-    const char* m_className;
-    FXBase::ResourceImporter* (*m_create)();
-};
-const BuiltImporter kBuiltImporters[] = {
-    {"LoadFwdObject", &CreateImporter<LoadFwdObject>},
-    {"LoadFwdC4DResource", &CreateImporter<LoadFwdC4DResource>},
-    {"LoadFwdFBXResource", &CreateImporter<LoadFwdFBXResource>},
-};
-
-FXBase::ResourceImporter* CreateImporterRow(const ImporterRow& row)
-{
-    for (const BuiltImporter& built : kBuiltImporters)
-        if (std::strcmp(built.m_className, row.m_className) == 0) {
-            FXBase::ResourceImporter* importer = built.m_create();
-            importer->SetDescriptor(row.m_classId, row.m_name, row.m_description, row.m_group);
-            return importer;
-        }
-    return nullptr;
-}
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)
 {
@@ -123,8 +95,11 @@ intptr_t DescribeResourceImporter(int32_t request, int32_t index)
     case 1: return Text(row.m_name);
     case 2: return Text(row.m_description);
     case 3: return Text(row.m_group);
-    // A row whose class is not built creates nothing, which the factory logs.
-    case 4: return reinterpret_cast<intptr_t>(CreateImporterRow(row));
+    case 4: {
+        FXBase::ResourceImporter* importer = CreateBuiltImporter(row.m_className);
+        if (importer) importer->SetDescriptor(row.m_classId, row.m_name, row.m_description, row.m_group);
+        return reinterpret_cast<intptr_t>(importer);
+    }
     default: return 0;
     }
 }

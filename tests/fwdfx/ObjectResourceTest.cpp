@@ -6,8 +6,9 @@
 // property answers.
 
 #include "fwdfx/FwdObjectNode.h"
-#include "fwdfx/FwdObjectResource.h"
+#include "fwdfx/resources/FwdObjectResource.h"
 #include "fwdfx/RegisterPlugin.h"
+#include "fwdfx/resources/ResourceReference.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectLoaderHandler.h"
 #include "fxbase/application/Document.h"
@@ -18,7 +19,6 @@
 #include "fxbase/application/Image.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/LoadContext.h"
-#include "fxbase/application/LoadImageA.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/ResourceHelpers.h"
 #include "fxbase/application/ResourceManager.h"
@@ -78,31 +78,6 @@ std::string ObjectDocument(const std::string& model, float x = 0, float y = 0, f
     return Replace(text, "@S@", std::to_string(scale));
 }
 
-// The image importer the texture sub-resources are made by; it never loads
-// a file itself (the object's loader handler gives the textures).
-class TestImage : public FXBase::Image {
-public:
-    using Image::Image;
-    void OnTextureSet() override {}
-};
-class TestImageImporter : public FXBase::LoadImageA {
-public:
-    FXBase::Image* CreateImage() override { return new TestImage(this); }
-    Core::BaseTexture* LoadTexture(const std::string&) override { return nullptr; }
-};
-intptr_t DescribeTestImporter(int32_t request, int32_t index)
-{
-    if (index != 0) return 0;
-    switch (request) {
-    case 0: return reinterpret_cast<intptr_t>(FXBase::Image::kEngineImporterClassId);
-    case 1: return reinterpret_cast<intptr_t>("Image");
-    case 2: return reinterpret_cast<intptr_t>("Loads an image");
-    case 3: return reinterpret_cast<intptr_t>("Image");
-    case 4: return reinterpret_cast<intptr_t>(static_cast<FXBase::ResourceImporter*>(new TestImageImporter()));
-    default: return 0;
-    }
-}
-
 std::string SaveToText(FXBase::Document& document)
 {
     auto* stream = new Core::MemStream();
@@ -130,9 +105,6 @@ protected:
     {
         auto document = std::make_unique<FXBase::Document>();
         document->Initialise();
-        auto* images = new FXBase::Factory();
-        images->RegisterResourceImporters(&DescribeTestImporter);
-        document->GetFactoryManager()->AddFactory(images);
         auto* engine = new FXBase::Factory();
         FwdFX::RegisterPlugin(engine);
         document->GetFactoryManager()->AddFactory(engine);
@@ -293,7 +265,7 @@ TEST_F(ObjectResourceGpuTest, TexturesKeepThePlaceholdersIdsAndTheOthersTakeFree
     EXPECT_NE(texture.find("boxuv.png"), std::string::npos) << texture;
 
     // A saved document names the texture 9 and something else 4.
-    resource->ReleaseSubResources();
+    resource->ReplaceSubResources({});
     for (auto [id, name] : {std::pair{4, std::string("elsewhere.png")}, std::pair{9, texture}}) {
         auto* placeholder = new FXBase::DummyResource(nullptr);
         placeholder->SetId(id);
@@ -311,7 +283,10 @@ TEST_F(ObjectResourceGpuTest, TexturesKeepThePlaceholdersIdsAndTheOthersTakeFree
     EXPECT_EQ(resource->GetSubResource(0)->GetId(), 10);
 
     // A texture that does not load gets no image, and the next one the next id.
-    FwdFX::BuildTextureSubResources(resource, resource->GetLoaderHandler(), {"no-such-texture.png", texture}, {}, 1);
+    resource->ReplaceSubResources({});
+    FwdFX::SubResourceRebuild rebuild(resource);
+    FwdFX::AddTextureSubResources(rebuild, resource->GetLoaderHandler(), {"no-such-texture.png", texture});
+    rebuild.Finish();
     ASSERT_EQ(resource->GetNumSubResources(), 1);
     EXPECT_EQ(resource->GetSubResource(0)->GetId(), 1);
     EXPECT_EQ(textureName(0), texture);
@@ -392,9 +367,13 @@ TEST_F(ObjectResourceGpuTest, TheHeaderExportWritesTheFirstLayerAndSkipsPolygons
 
 TEST_F(ObjectResourceGpuTest, TheHeaderActionAsksTheHostForItsPath)
 {
-    struct Provider : FXBase::SavePathProvider {
-        bool ChooseSavePath(void*, const std::string& filter, const std::string& title, const std::string& extension,
-                            std::string& path) override
+    struct Dialog : FXBase::FileDialog {
+        bool ShowOpen(void*, const std::string&, const std::string&, const std::string&, std::string&) override
+        {
+            return false;
+        }
+        bool ShowSave(void*, const std::string& filter, const std::string& title, const std::string& extension,
+                      std::string& path) override
         {
             seen = title + "|" + extension + "|" + std::string(filter.c_str());
             path = target;
@@ -408,18 +387,20 @@ TEST_F(ObjectResourceGpuTest, TheHeaderActionAsksTheHostForItsPath)
     TessarineResource::Object* object = MadeObject(*handler, {{1, 2, 0}}, {});
     resource->LoadFromObject("made", object);
     object->Release();
-    std::vector<std::string> actions;
+    std::vector<FXBase::ResourceAction> actions;
     resource->ListActions(actions);
-    EXPECT_EQ(actions, std::vector<std::string>{"Export Header"});
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].m_name, "Export Header");
+    EXPECT_EQ(actions[0].m_flags, 1);
 
     resource->RunAction("Export Header", nullptr); // no host: nothing
-    FXBase::SavePathProvider::Set(&provider);
+    FXBase::FileDialog::Set(&provider);
     resource->RunAction("Export Header", nullptr); // cancelled
     provider.target = folder.Disk("chosen.h");
     resource->RunAction("Export", nullptr);
     EXPECT_FALSE(folder.Exists("chosen.h"));
     resource->RunAction("Export Header", nullptr);
-    FXBase::SavePathProvider::Set(nullptr);
+    FXBase::FileDialog::Set(nullptr);
     EXPECT_TRUE(folder.Exists("chosen.h"));
     EXPECT_EQ(provider.seen, "Export Header|h|Header Files (*.h)");
     resource->Release();

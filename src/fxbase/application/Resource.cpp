@@ -21,7 +21,8 @@ Resource::Resource(ResourceImporter* importer) : m_importer(importer)
 
 Resource::~Resource()
 {
-    ReleaseSubResources();
+    for (Resource* sub : m_subResources) sub->Release();
+    m_subResources.clear();
     if (m_importer) m_importer->Release();
     m_importer = nullptr;
 }
@@ -42,10 +43,12 @@ void Resource::AddSubResource(Resource* resource)
     m_subResources.push_back(resource);
 }
 
-void Resource::ReleaseSubResources()
+void Resource::ReplaceSubResources(const std::vector<Resource*>& resources)
 {
     std::vector<Resource*> old;
     old.swap(m_subResources);
+    for (Resource* sub : resources)
+        if (sub) AddSubResource(sub);
     for (Resource* sub : old) sub->Release();
 }
 

@@ -1,15 +1,17 @@
-#include "fwdfx/FwdSceneFileResource.h"
+#include "fwdfx/resources/FwdSceneFileResource.h"
 
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
-#include "fwdfx/FwdObjectResource.h"
+#include "fwdfx/resources/FwdObjectResource.h"
+#include "fwdfx/resources/ResourceReference.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Node.h"
 #include "fxbase/application/ResourceHelpers.h"
 #include "fxbase/property/PropertyGroup.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace Tessarine::FwdFX {
 
@@ -29,8 +31,8 @@ struct KindTable {
     const char* m_defaultScale;
 };
 
-const char kC4DFilter[] = ".Cinema 4D Files (*.c4d)\0*.c4d\0All Files (*.*)\0*.*\0";
-const char kFbxFilter[] = ".FBX Files (*.fbx)\0*.fbx\0All Files (*.*)\0*.*\0";
+const char kC4DFilter[] = ".Cinema 4D Files (*.c4d)\0*.c4d\0";
+const char kFbxFilter[] = ".FBX Files (*.fbx)\0*.fbx\0";
 
 const KindTable kKinds[] = {
     {".c4d", kC4DFilter, sizeof(kC4DFilter) - 1, "Load .c4d File", "unable to load c4d file: ", "LoadFwdC4DResource",
@@ -47,14 +49,15 @@ const KindTable& Table(SceneFileKind kind)
 SceneFileParser g_parsers[2] = {nullptr, nullptr};
 float g_rememberedScale[2] = {0.01f, 0.01f};
 
-// The options these importers read, by name.
-const char* const kReadOptions[] = {"Tangent Uv Channel", "Compress Textures", "Retain Vertex Data",
-                                    "Fix Up Rotation Keys", "Scene Scale", "Flip UVs", "Triangulate"};
-const char* const kWrittenOptions[] = {"Tangent Uv Channel", "Compress Textures", "Fix Up Rotation Keys",
-                                       "Retain Vertex Data", "Scene Scale", "Flip UVs", "Triangulate"};
-template <size_t N> constexpr int32_t Count(const char* const (&)[N])
+FileResourceImporter::Kind ImporterKind(SceneFileKind kind)
 {
-    return int32_t(N);
+    const KindTable& table = Table(kind);
+    FileResourceImporter::Kind out;
+    out.m_extensions = Extensions({table.m_extension});
+    out.m_failureText = table.m_failure;
+    out.m_dialogFilter = std::string(table.m_filter, table.m_filterSize);
+    out.m_dialogTitle = table.m_title;
+    return out;
 }
 
 } // namespace
@@ -76,79 +79,62 @@ void SceneFileImporter::SetRememberedSceneScale(SceneFileKind kind, float scale)
 
 // ---- importer ----------------------------------------------------------------
 
-SceneFileImporter::SceneFileImporter(SceneFileKind kind) : m_kind(kind)
+SceneFileImporter::SceneFileImporter(SceneFileKind kind) : FileResourceImporter(ImporterKind(kind)), m_sceneKind(kind)
 {
-    AddStringProperty("", "Filename", "", nullptr);
-    AddIntProperty("", "Tangent Uv Channel", "0", nullptr);
-    AddIntProperty("", "Compress Textures", "0", nullptr);
-    AddIntProperty("", "Fix Up Rotation Keys", "0", nullptr);
-    AddIntProperty("", "Retain Vertex Data", "0", nullptr);
-    if (kind == SceneFileKind::Cinema4D) {
-        AddIntProperty("", "Triangulate", "1", nullptr);
-        AddIntProperty("", "Flip UVs", "0", nullptr);
-    } else {
-        AddIntProperty("", "Flip UVs", "0", nullptr);
-        AddIntProperty("", "Triangulate", "1", nullptr);
-    }
+    AddOption("Tangent Uv Channel", "0", FXBase::IMPORTER_INTEGER);
+    AddOption("Compress Textures", "0", FXBase::IMPORTER_INTEGER);
+    AddOption("Fix Up Rotation Keys", "0", FXBase::IMPORTER_INTEGER);
+    AddOption("Retain Vertex Data", "0", FXBase::IMPORTER_INTEGER);
+    for (const char* name : kind == SceneFileKind::Cinema4D ? std::vector<const char*>{"Triangulate", "Flip UVs"}
+                                                             : std::vector<const char*>{"Flip UVs", "Triangulate"})
+        AddOption(name, std::strcmp(name, "Triangulate") == 0 ? "1" : "0", FXBase::IMPORTER_INTEGER);
     AddFloatProperty("", "Scene Scale", Table(kind).m_defaultScale, nullptr);
+    FinishProperties();
 }
 
 SceneFileImporter::~SceneFileImporter() = default;
 
-void SceneFileImporter::ForgetResource(const SceneFileResource* resource)
-{
-    if (m_currentResource == resource) m_currentResource = nullptr;
-}
-
 bool SceneFileImporter::ShowOpenDialog(void* ownerWindow, FXBase::Resource* currentResource, void* optionsCallback)
 {
-    const KindTable& table = Table(m_kind);
-    if (!ShowFileOpenDialog(ownerWindow, currentResource, std::string(table.m_filter, table.m_filterSize),
-                            table.m_title, true))
-        return false;
-    m_options.m_sceneScale = GetRememberedSceneScale(m_kind);
+    if (!FileResourceImporter::ShowOpenDialog(ownerWindow, currentResource, nullptr)) return false;
+    m_options.m_sceneScale = GetRememberedSceneScale(m_sceneKind);
     m_options.m_flipUVs = 1;
     int32_t answer = 0;
     if (auto* callback = static_cast<FXBase::ObjectImportOptionsCallback*>(optionsCallback))
         answer = callback->OnImportOptions(this, &m_options, 0);
-    SetRememberedSceneScale(m_kind, m_options.m_sceneScale);
-    FXBase::WriteImportOptions(*this, kWrittenOptions, Count(kWrittenOptions), m_options);
+    SetRememberedSceneScale(m_sceneKind, m_options.m_sceneScale);
+    FXBase::WriteImportOptions(*this,
+                               {"Tangent Uv Channel", "Compress Textures", "Fix Up Rotation Keys", "Retain Vertex Data",
+                                "Scene Scale", "Flip UVs", "Triangulate"},
+                               m_options);
     return answer == 1;
 }
 
-bool SceneFileImporter::CreateResource(FXBase::Resource** resource)
+void SceneFileImporter::ReadOptions()
 {
-    if (!resource) return false;
-    *resource = nullptr;
-    const KindTable& table = Table(m_kind);
-    if (!FXBase::Document::GetCurrentDocument()) TESS_LOG(2, table.m_logSource, "doc != 0") << "invalid doc";
-    FXBase::ReadImportOptions(*this, kReadOptions, Count(kReadOptions), m_options);
-    SceneFileResource* created = m_kind == SceneFileKind::Fbx ? static_cast<SceneFileResource*>(new FwdFBXResource(this))
-                                                                : new FwdC4DResource(this);
-    *resource = created;
-    const std::string path = GetFilenameProperty();
-    if (path.empty()) return true;
-    if (created->Load(path, &m_options)) {
-        m_currentResource = created;
-        return true;
-    }
-    TESS_LOG(2, table.m_logSource, "false") << table.m_failure << path;
-    created->Release();
-    *resource = nullptr;
-    return false;
+    FXBase::ReadImportOptions(*this,
+                              {"Tangent Uv Channel", "Compress Textures", "Retain Vertex Data", "Fix Up Rotation Keys",
+                               "Scene Scale", "Flip UVs", "Triangulate"},
+                              m_options);
+}
+
+FXBase::Resource* SceneFileImporter::NewResource()
+{
+    if (m_sceneKind == SceneFileKind::Fbx) return new FwdFBXResource(this);
+    return new FwdC4DResource(this);
+}
+
+bool SceneFileImporter::LoadResource(FXBase::Resource* resource, const std::string& path)
+{
+    auto* scene = dynamic_cast<SceneFileResource*>(resource);
+    return scene && scene->Load(path, &m_options);
 }
 
 void SceneFileImporter::GetFiles(std::vector<std::string>& files)
 {
-    const std::string path = GetFilenameProperty();
-    if (!path.empty()) files.push_back(path);
-    if (m_currentResource && m_currentResource->GetParsedFile())
-        m_currentResource->GetParsedFile()->GetTextureNames(files);
-}
-
-bool SceneFileImporter::AcceptsExtension(const std::string& extension)
-{
-    return Core::ToLower(extension) == Table(m_kind).m_extension;
+    FileResourceImporter::GetFiles(files);
+    const auto* resource = dynamic_cast<const SceneFileResource*>(GetCurrentResource());
+    if (resource && resource->GetParsedFile()) resource->GetParsedFile()->GetTextureNames(files);
 }
 
 // ---- resource ----------------------------------------------------------------
@@ -162,10 +148,9 @@ SceneFileResource::SceneFileResource(SceneFileKind kind, FXBase::ResourceImporte
 
 SceneFileResource::~SceneFileResource()
 {
-    if (auto* importer = dynamic_cast<SceneFileImporter*>(GetImporter())) importer->ForgetResource(this);
     // The object sub-resource holds the file's use of the object: it goes
     // before the parsed file and the handler.
-    ReleaseSubResources();
+    ReplaceSubResources({});
     m_parsedFile.reset();
     if (m_loaderHandler) m_loaderHandler->Release();
     m_loaderHandler = nullptr;
@@ -236,23 +221,22 @@ bool SceneFileResource::Load(const std::string& path, TessarineResource::ObjectI
 
 void SceneFileResource::BuildSubResources()
 {
-    std::vector<FXBase::Resource*> leading;
-    int32_t nextId = NextSubResourceId(this);
+    SubResourceRebuild rebuild(this);
     if (Fwd::ObjectLoaderHandler::ObjectHandle handle = m_parsedFile->GetObjectHandle()) {
         auto* importer = new LoadFwdObject();
+        importer->SetDescriptor(FXBase::BaseLoadObject::kClassId, "3D Object", "Loads a Lightwave LWO Object", "3D");
         FXBase::SetPropertyText(*importer, "", "Filename", m_fileName);
-        auto* object = static_cast<FwdObjectResource*>(importer->CreateResourceObject());
-        importer->Release();
+        FXBase::BaseObjectResource* object = importer->CreateResourceObject();
+        importer->Release(); // the object resource holds it
         m_loaderHandler->AddRef();
         object->Attach(m_fileName, handle, m_loaderHandler);
         m_parsedFile->GiveUpObjectHandle();
-        object->SetId(TakeSubResourceId(this, m_fileName, nextId));
-        object->SetParent(this);
-        leading.push_back(object);
+        rebuild.Add(object, m_fileName);
     }
     std::vector<std::string> names;
     m_parsedFile->GetTextureNames(names);
-    BuildTextureSubResources(this, m_loaderHandler, names, std::move(leading), nextId);
+    AddTextureSubResources(rebuild, m_loaderHandler, names);
+    rebuild.Finish();
 }
 
 } // namespace Tessarine::FwdFX

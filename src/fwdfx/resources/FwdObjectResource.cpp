@@ -1,18 +1,17 @@
-#include "fwdfx/FwdObjectResource.h"
+#include "fwdfx/resources/FwdObjectResource.h"
 
 #include "core/renderer/BaseTexture.h"
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "fxbase/application/Document.h"
-#include "fxbase/application/DummyResource.h"
-#include "fxbase/application/FactoryManager.h"
+#include "fwdfx/resources/LoadImageA.h"
+#include "fwdfx/resources/ResourceReference.h"
+#include "fxbase/application/FileDialog.h"
 #include "fxbase/application/Image.h"
-#include "fxbase/application/LoadImageA.h"
 #include "fxbase/application/Node.h"
 #include "fxbase/application/ResourceHelpers.h"
 #include "fxbase/application/ResourceManager.h"
-#include "fxbase/application/XmlFormat.h"
 #include "fxbase/property/Property.h"
 #include "resource/Object.h"
 #include "resource/ObjectLayer.h"
@@ -30,11 +29,21 @@ const char* const kLoadSource = "Resource\\BaseLoadObject";
 const char* const kResourceSource = "Resource\\BaseObjectResource";
 
 // The object importer's options, in the order its properties are added.
-const char* const kObjectOptionNames[] = {
+const std::vector<const char*> kObjectOptionNames = {
     "Tangent Uv Channel", "Compress Textures", "Retain Vertex Data", "Unweld Vertices", "Convert Edges To Quads",
     "Flip UVs",           "Triangulate",       "Scene Scale",        "Flip Z Axis",
 };
-constexpr int32_t kNumObjectOptions = int32_t(sizeof(kObjectOptionNames) / sizeof(kObjectOptionNames[0]));
+
+FwdFX::FileResourceImporter::Kind ObjectKind()
+{
+    static const char kFilter[] = "3D Object Files (*.lwo;*.obj;*.c4d;*.fbx;*.svg)\0*.lwo;*.obj;*.c4d;*.fbx;*.svg\0";
+    FwdFX::FileResourceImporter::Kind kind;
+    kind.m_extensions = FwdFX::Extensions({".lwo", ".obj", ".svg"});
+    kind.m_failureText = "unable to load Lightwave LWO object: ";
+    kind.m_dialogFilter = std::string(kFilter, sizeof(kFilter) - 1);
+    kind.m_dialogTitle = "Load 3D Object";
+    return kind;
+}
 
 // The integer field an option property fills; null for "Scene Scale".
 uint32_t* OptionField(TessarineResource::ObjectImportProperties& o, const std::string& name)
@@ -59,8 +68,6 @@ uint32_t* OptionField(TessarineResource::ObjectImportProperties& o, const std::s
         if (name == row.m_name) return &(o.*row.m_field);
     return nullptr;
 }
-
-SavePathProvider* g_savePathProvider = nullptr;
 
 // Text with each line feed written as carriage return and line feed.
 bool WriteCrLf(Core::BaseFileStream& file, const std::string& text)
@@ -90,21 +97,10 @@ std::string FormatInts(const char* format, int32_t a, int32_t b = 0, int32_t c =
 
 } // namespace
 
-SavePathProvider* SavePathProvider::Get()
-{
-    return g_savePathProvider;
-}
-
-void SavePathProvider::Set(SavePathProvider* provider)
-{
-    g_savePathProvider = provider;
-}
-
-void ReadImportOptions(const PropertyManager& importer, const char* const* names, int32_t count,
+void ReadImportOptions(const PropertyManager& importer, const std::vector<const char*>& names,
                        TessarineResource::ObjectImportProperties& options)
 {
-    for (int32_t i = 0; i < count; ++i) {
-        const std::string name = names[i];
+    for (const std::string name : names) {
         const Property* property = importer.FindProperty("", name);
         const std::string text = property ? property->GetValueText() : std::string();
         if (name == "Scene Scale") {
@@ -116,12 +112,11 @@ void ReadImportOptions(const PropertyManager& importer, const char* const* names
     options.m_retainVertexData = 1;
 }
 
-void WriteImportOptions(PropertyManager& importer, const char* const* names, int32_t count,
+void WriteImportOptions(PropertyManager& importer, const std::vector<const char*>& names,
                         const TessarineResource::ObjectImportProperties& options)
 {
     auto copy = options;
-    for (int32_t i = 0; i < count; ++i) {
-        const std::string name = names[i];
+    for (const std::string name : names) {
         char text[64];
         if (name == "Scene Scale") std::snprintf(text, sizeof(text), "%f", double(options.m_sceneScale));
         else if (const uint32_t* field = OptionField(copy, name)) std::snprintf(text, sizeof(text), "%d", int32_t(*field));
@@ -134,93 +129,75 @@ void WriteImportOptions(PropertyManager& importer, const char* const* names, int
 
 const char* const BaseLoadObject::kClassId = "00AE5BFB-9B31-4550-97E5-8A257EAB9B74";
 
-BaseLoadObject::BaseLoadObject()
+BaseLoadObject::BaseLoadObject() : FileResourceImporter(ObjectKind())
 {
-    AddStringProperty("", "Filename", "", nullptr);
-    AddIntProperty("", "Tangent Uv Channel", "0", nullptr);
-    AddIntProperty("", "Compress Textures", "0", nullptr);
-    AddIntProperty("", "Retain Vertex Data", "1", nullptr);
-    AddIntProperty("", "Unweld Vertices", "0", nullptr);
-    AddIntProperty("", "Convert Edges To Quads", "0", nullptr);
-    AddIntProperty("", "Flip UVs", "0", nullptr);
-    AddIntProperty("", "Triangulate", "1", nullptr);
+    AddOption("Tangent Uv Channel", "0", IMPORTER_INTEGER);
+    AddOption("Compress Textures", "0", IMPORTER_INTEGER);
+    AddOption("Retain Vertex Data", "1", IMPORTER_INTEGER);
+    AddOption("Unweld Vertices", "0", IMPORTER_INTEGER);
+    AddOption("Convert Edges To Quads", "0", IMPORTER_INTEGER);
+    AddOption("Flip UVs", "0", IMPORTER_INTEGER);
+    AddOption("Triangulate", "1", IMPORTER_INTEGER);
     AddFloatProperty("", "Scene Scale", "1", nullptr);
-    AddIntProperty("", "Flip Z Axis", "0", nullptr);
+    AddOption("Flip Z Axis", "0", IMPORTER_INTEGER);
+    FinishProperties();
 }
 
 BaseLoadObject::~BaseLoadObject() = default;
 
-void BaseLoadObject::ForgetResource(const BaseObjectResource* resource)
+BaseObjectResource* BaseLoadObject::GetCurrentObjectResource() const
 {
-    if (m_currentResource == resource) m_currentResource = nullptr;
+    return dynamic_cast<BaseObjectResource*>(GetCurrentResource());
 }
 
-bool BaseLoadObject::CreateResource(Resource** resource)
+void BaseLoadObject::ReadOptions()
 {
-    if (!resource) return false;
-    *resource = nullptr;
-    if (!Document::GetCurrentDocument()) TESS_LOG(2, kLoadSource, "doc != 0") << "invalid doc";
-    ReadImportOptions(*this, kObjectOptionNames, kNumObjectOptions, m_options);
-    BaseObjectResource* created = CreateResourceObject();
-    if (!created) return false;
-    *resource = created;
-    const std::string path = GetFilenameProperty();
-    if (path.empty()) return true;
-    if (created->Load(path, &m_options)) {
-        m_currentResource = created;
-        return true;
-    }
-    TESS_LOG(2, kLoadSource, "false") << "unable to load Lightwave LWO object: " << path;
-    created->Release();
-    *resource = nullptr;
-    return false;
+    ReadImportOptions(*this, kObjectOptionNames, m_options);
+}
+
+Resource* BaseLoadObject::NewResource()
+{
+    return CreateResourceObject();
+}
+
+bool BaseLoadObject::LoadResource(Resource* resource, const std::string& path)
+{
+    auto* object = dynamic_cast<BaseObjectResource*>(resource);
+    return object && object->Load(path, &m_options);
 }
 
 void BaseLoadObject::GetFiles(std::vector<std::string>& files)
 {
     const std::string path = GetFilenameProperty();
     if (!path.empty()) files.push_back(path);
-    if (m_currentResource && m_currentResource->GetObject()) m_currentResource->GetObject()->GetTextureFiles(files);
-}
-
-void BaseLoadObject::GetReferencedFiles(std::vector<std::string>& files, bool /*relativeToDocument*/)
-{
     // The object lists its texture names as they are stored, whatever
-    // folder they would be asked for with.
-    GetFiles(files);
+    // folder they would be asked for with, so GetReferencedFiles gives the
+    // same list.
+    if (const BaseObjectResource* resource = GetCurrentObjectResource(); resource && resource->GetObject())
+        resource->GetObject()->GetTextureFiles(files);
 }
 
 void BaseLoadObject::GetExportFiles(std::vector<std::string>& files)
 {
     const std::string path = GetFilenameProperty();
-    TessarineResource::Object* object = m_currentResource ? m_currentResource->GetObject() : nullptr;
+    const BaseObjectResource* resource = GetCurrentObjectResource();
+    TessarineResource::Object* object = resource ? resource->GetObject() : nullptr;
     if (!path.empty()) {
+        std::string drive, directory, name, extension, target;
+        Core::SplitPath(path, drive, directory, name, extension);
         if (!object) {
             files.push_back(path);
+        } else if (FwdFX::MakeExportPath(GetDocumentFolder(Document::GetCurrentDocument()) + "\\" + directory + name + ".dob",
+                                  target, "3D object export")) {
+            object->SaveDOB(target);
+            files.push_back(drive + directory + name + ".dob");
         } else {
-            std::string drive, directory, name, extension;
-            Core::SplitPath(path, drive, directory, name, extension);
-            const std::string folder = GetDocumentFolder(Document::GetCurrentDocument());
-            std::string target = folder + "\\" + directory + name + ".dob";
-            Core::NormalisePath(target);
-            // A document-held folder must not lead the export out of the
-            // project's folder: such a file is carried as it is.
-            if (!folder.empty() && !IsInsideFolder(target, folder)) {
-                TESS_LOG(1, kLoadSource, "false") << "export path leaves the document folder, not converted: " << path;
-                files.push_back(path);
-            } else {
-                object->SaveDOB(target);
-                files.push_back(drive + directory + name + ".dob");
-            }
+            // A folder that leads out of the document's is not written to:
+            // the source goes into the project as it is.
+            files.push_back(path);
         }
     }
     if (object) object->GetTextureFiles(files);
-}
-
-bool BaseLoadObject::AcceptsExtension(const std::string& extension)
-{
-    const std::string kind = Core::ToLower(extension);
-    return kind == ".lwo" || kind == ".obj" || kind == ".svg";
 }
 
 // ---- resource ----------------------------------------------------------------
@@ -232,7 +209,6 @@ BaseObjectResource::BaseObjectResource(ResourceImporter* importer) : Resource(im
 
 BaseObjectResource::~BaseObjectResource()
 {
-    if (auto* importer = dynamic_cast<BaseLoadObject*>(GetImporter())) importer->ForgetResource(this);
     if (m_objectHandle && m_loaderHandler) m_loaderHandler->ReleaseObject(m_objectHandle);
     m_objectHandle = nullptr;
     if (m_loaderHandler) m_loaderHandler->Release();
@@ -254,26 +230,23 @@ std::string BaseObjectResource::GetInfo() const
 void BaseObjectResource::ConfigureNode(Node* node)
 {
     if (!node || node->IsInstance()) return;
-    int32_t reference = GetId();
-    if (GetParent()) reference = int32_t((uint32_t(GetId()) << 16) | uint32_t(GetParent()->GetId()));
+    const int32_t reference = FwdFX::GetReferenceNumber(this);
     if (node->GetClassId() != kObjectNodeClassId) return;
     if (node->FindProperty("Attributes", "Object")) SetNodePropertyText(node, "Attributes", "Object", std::to_string(reference));
     if (node->FindProperty("Attributes", "Layer Index")) SetNodePropertyText(node, "Attributes", "Layer Index", "1");
 }
 
-void BaseObjectResource::ListActions(std::vector<std::string>& actions) const
+void BaseObjectResource::ListActions(std::vector<ResourceAction>& actions)
 {
-    actions.push_back("Export Header");
+    actions.push_back({"Export Header", 1});
 }
 
-void BaseObjectResource::RunAction(const std::string& action, void* ownerWindow)
+void BaseObjectResource::RunAction(const std::string& name, void* ownerWindow)
 {
-    if (action != "Export Header") return;
-    SavePathProvider* provider = SavePathProvider::Get();
+    if (name != "Export Header") return;
     static const char kFilter[] = "Header Files (*.h)\0*.h\0All Files (*.*)\0*.*\0";
     std::string path;
-    if (!provider ||
-        !provider->ChooseSavePath(ownerWindow, std::string(kFilter, sizeof(kFilter) - 1), "Export Header", "h", path))
+    if (!FileDialog::Get().ShowSave(ownerWindow, std::string(kFilter, sizeof(kFilter) - 1), "Export Header", "h", path))
         return;
     if (!GetObject()) return;
     ExportHeader(path);
@@ -395,11 +368,7 @@ namespace Tessarine::FwdFX {
 
 bool LoadFwdObject::ShowOpenDialog(void* ownerWindow, FXBase::Resource* currentResource, void* optionsCallback)
 {
-    static const char kFilter[] = "3D Object Files (*.lwo;*.obj;*.c4d;*.fbx;*.svg)\0*.lwo;*.obj;*.c4d;*.fbx;*.svg\0"
-                                  "All Files (*.*)\0*.*\0";
-    if (!ShowFileOpenDialog(ownerWindow, currentResource, std::string(kFilter, sizeof(kFilter) - 1), "Load 3D Object",
-                            true))
-        return false;
+    if (!FileResourceImporter::ShowOpenDialog(ownerWindow, currentResource, nullptr)) return false;
     std::string drive, directory, name, extension;
     Core::SplitPath(GetFilenameProperty(), drive, directory, name, extension);
     const std::string kind = Core::ToLower(extension);
@@ -408,10 +377,11 @@ bool LoadFwdObject::ShowOpenDialog(void* ownerWindow, FXBase::Resource* currentR
     int32_t answer = 0;
     if (auto* callback = static_cast<FXBase::ObjectImportOptionsCallback*>(optionsCallback))
         answer = callback->OnImportOptions(this, &m_options, 0);
-    static const char* const kWritten[] = {"Tangent Uv Channel", "Compress Textures", "Retain Vertex Data",
-                                           "Fix Up Rotation Keys", "Unweld Vertices", "Convert Edges To Quads",
-                                           "Flip UVs", "Triangulate", "Scene Scale", "Flip Z Axis"};
-    FXBase::WriteImportOptions(*this, kWritten, int32_t(sizeof(kWritten) / sizeof(kWritten[0])), m_options);
+    FXBase::WriteImportOptions(*this,
+                               {"Tangent Uv Channel", "Compress Textures", "Retain Vertex Data", "Fix Up Rotation Keys",
+                                "Unweld Vertices", "Convert Edges To Quads", "Flip UVs", "Triangulate", "Scene Scale",
+                                "Flip Z Axis"},
+                               m_options);
     return answer == 1;
 }
 
@@ -431,71 +401,34 @@ void FwdObjectResource::OnLoaded()
     if (!object) return;
     std::vector<std::string> names;
     object->GetTextureFiles(names);
-    BuildTextureSubResources(this, GetLoaderHandler(), names);
+    SubResourceRebuild rebuild(this);
+    AddTextureSubResources(rebuild, GetLoaderHandler(), names);
+    rebuild.Finish();
 }
 
-int32_t NextSubResourceId(const FXBase::Resource* owner)
+void AddTextureSubResources(SubResourceRebuild& rebuild, Fwd::ObjectLoaderHandler* handler,
+                            const std::vector<std::string>& textureNames)
 {
-    int32_t largest = 0;
-    for (int32_t i = 0; i < owner->GetNumSubResources(); ++i)
-        largest = std::max(largest, owner->GetSubResource(i)->GetId());
-    return std::max(1, largest + 1);
-}
-
-int32_t TakeSubResourceId(const FXBase::Resource* owner, const std::string& fileName, int32_t& nextId)
-{
-    for (int32_t i = 0; i < owner->GetNumSubResources(); ++i) {
-        const FXBase::Resource* sub = owner->GetSubResource(i);
-        if (sub->GetTypeId() != FXBase::XmlFormat::kDummyResourceClassId) continue;
-        const auto* placeholder = static_cast<const FXBase::DummyResource*>(sub);
-        if (placeholder->GetFileName() == fileName) return placeholder->GetId();
-    }
-    return nextId++;
-}
-
-void BuildTextureSubResources(FXBase::Resource* owner, Fwd::ObjectLoaderHandler* handler,
-                              const std::vector<std::string>& textureNames)
-{
-    BuildTextureSubResources(owner, handler, textureNames, {}, NextSubResourceId(owner));
-}
-
-void BuildTextureSubResources(FXBase::Resource* owner, Fwd::ObjectLoaderHandler* handler,
-                              const std::vector<std::string>& textureNames, std::vector<FXBase::Resource*> leading,
-                              int32_t nextId)
-{
-    std::vector<FXBase::Resource*> made = std::move(leading);
-    FXBase::Document* document = FXBase::Document::GetCurrentDocument();
-    FXBase::FactoryManager* factories = FXBase::FactoryManager::GetInstance();
-    Core::BaseTexture* fallback = handler ? handler->GetDefaultTexture() : nullptr;
+    if (!handler) return;
+    Core::BaseTexture* fallback = handler->GetDefaultTexture();
     for (const std::string& name : textureNames) {
-        if (!handler || name.empty()) continue;
+        if (name.empty()) continue;
         Core::BaseTexture* texture = handler->LoadTexture(name);
         // The handler answers its default for a name it cannot load.
-        if (!texture || texture == fallback) {
-            if (texture) texture->Release();
-            continue;
-        }
-        FXBase::ResourceImporter* created =
-            document ? document->CreateResourceImporter(FXBase::Image::kEngineImporterClassId)
-                     : (factories ? factories->CreateResourceImporter(FXBase::Image::kEngineImporterClassId) : nullptr);
-        auto* importer = dynamic_cast<FXBase::LoadImageA*>(created);
-        FXBase::Image* image = nullptr;
-        if (importer) {
+        if (texture && texture != fallback) {
+            auto* importer = new LoadImageA();
+            importer->SetDescriptor(FXBase::Image::kEngineImporterClassId, "Image", "Loads an image", "Image");
             FXBase::SetPropertyText(*importer, "", "Filename", name);
-            image = importer->CreateImage();
+            FXBase::Image* image = importer->CreateImage();
+            importer->Release(); // the image holds it
+            if (image) {
+                image->SetTexture(texture);
+                rebuild.Add(image, name);
+            }
         }
-        if (created) created->Release();
-        if (image) {
-            image->SetTexture(texture);
-            image->SetId(TakeSubResourceId(owner, name, nextId));
-            image->SetParent(owner);
-            made.push_back(image);
-        }
-        texture->Release();
+        if (texture) texture->Release();
     }
     if (fallback) fallback->Release();
-    owner->ReleaseSubResources();
-    for (FXBase::Resource* sub : made) owner->AddSubResource(sub);
 }
 
 } // namespace Tessarine::FwdFX

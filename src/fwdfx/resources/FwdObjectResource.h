@@ -8,11 +8,11 @@
 //
 // The two layers of each class: BaseLoadObject / BaseObjectResource hold
 // what does not depend on the renderer's own resource kinds, LoadFwdObject /
-// FwdObjectResource add the dialog and the texture sub-resources.
+// FwdObjectResource add the dialog's options and the texture sub-resources.
 
 #include "fwd/ObjectLoaderHandler.h"
+#include "fwdfx/resources/FileResourceImporter.h"
 #include "fxbase/application/Resource.h"
-#include "fxbase/application/ResourceImporter.h"
 #include "resource/ObjectImportProperties.h"
 
 #include <cstdint>
@@ -21,15 +21,15 @@
 
 namespace Tessarine::TessarineResource {
 class Object;
-class ObjectLayer;
-} // namespace Tessarine::TessarineResource
+}
 
 namespace Tessarine::FXBase {
 
 class BaseObjectResource;
 
-// What the open dialog of a model importer asks once a file is chosen: the
-// host shows the options record, may change it, and answers 1 for OK.
+// What the open dialog of a model importer asks once a file is chosen (its
+// third argument): the host shows the options record, may change it, and
+// answers 1 for OK.
 class ObjectImportOptionsCallback {
 public:
     virtual ~ObjectImportOptionsCallback() = default;
@@ -37,33 +37,18 @@ public:
                                     int32_t reserved) = 0;
 };
 
-// Where an editor action that writes a file takes its path: the host's
-// save dialog. The player sets none, and an action without one writes
-// nothing.
-class SavePathProvider {
-public:
-    virtual ~SavePathProvider() = default;
-    // True and the chosen path, false when cancelled.
-    virtual bool ChooseSavePath(void* ownerWindow, const std::string& filter, const std::string& title,
-                                const std::string& defaultExtension, std::string& path) = 0;
-
-    // The provider in use (null: none). The caller keeps ownership.
-    static SavePathProvider* Get();
-    static void Set(SavePathProvider* provider);
-};
-
-// Reads the option properties by name into the record: integers by the
+// Reads the named option properties into the record: integers by the
 // text-to-integer conversion, "Scene Scale" by the text-to-float one; a
 // missing property gives 0 (1.0 for the scale). Retain vertex data is then
 // always 1: the object node needs the CPU copy.
-void ReadImportOptions(const PropertyManager& importer, const char* const* names, int32_t count,
+void ReadImportOptions(const PropertyManager& importer, const std::vector<const char*>& names,
                        TessarineResource::ObjectImportProperties& options);
-// Writes the record into the properties that exist, in the order given
-// ("Scene Scale" as "%f", the others as "%d").
-void WriteImportOptions(PropertyManager& importer, const char* const* names, int32_t count,
+// Writes the record into those of the named properties that exist ("Scene
+// Scale" as "%f", the others as "%d").
+void WriteImportOptions(PropertyManager& importer, const std::vector<const char*>& names,
                         const TessarineResource::ObjectImportProperties& options);
 
-class BaseLoadObject : public ResourceImporter {
+class BaseLoadObject : public FwdFX::FileResourceImporter {
 public:
     static const char* const kClassId;
 
@@ -71,26 +56,24 @@ public:
     BaseLoadObject();
     ~BaseLoadObject() override;
 
-    bool CreateResource(Resource** resource) override;
+    // "Filename", then the loaded object's texture names.
     void GetFiles(std::vector<std::string>& files) override;
-    void GetReferencedFiles(std::vector<std::string>& files, bool relativeToDocument) override;
     // The object written as ".dob" beside the document (the exported
     // project reads that instead of the source), then its textures.
     void GetExportFiles(std::vector<std::string>& files) override;
-    // ".lwo", ".obj" and ".svg".
-    bool AcceptsExtension(const std::string& extension) override;
 
     // A new, empty resource of the importer's kind on this importer.
     virtual BaseObjectResource* CreateResourceObject() = 0;
 
     TessarineResource::ObjectImportProperties& GetOptions() { return m_options; }
-    // The resource the last successful load made (no reference held).
-    BaseObjectResource* GetCurrentResource() const { return m_currentResource; }
-    void ForgetResource(const BaseObjectResource* resource);
+    BaseObjectResource* GetCurrentObjectResource() const;
 
 protected:
+    void ReadOptions() override;
+    Resource* NewResource() override;
+    bool LoadResource(Resource* resource, const std::string& path) override;
+
     TessarineResource::ObjectImportProperties m_options;
-    BaseObjectResource* m_currentResource = nullptr;
 };
 
 class BaseObjectResource : public Resource {
@@ -110,12 +93,11 @@ public:
     // Points an object node's "Object" at this resource and its "Layer
     // Index" at 1.
     void ConfigureNode(Node* node) override;
-    void GenerateMipMaps() override {}
+    // "Export Header": the path comes from the file dialog in use.
+    void ListActions(std::vector<ResourceAction>& actions) override;
+    void RunAction(const std::string& name, void* ownerWindow) override;
     int32_t GetCategory() const override { return 3; }
 
-    // "Export Header".
-    void ListActions(std::vector<std::string>& actions) const;
-    void RunAction(const std::string& action, void* ownerWindow);
     // The first layer's positions (x, y) and first three corners per
     // polygon as a C header, lines ending in CR LF. False when nothing was
     // written.
@@ -126,8 +108,9 @@ public:
     bool Load(const std::string& path, const TessarineResource::ObjectImportProperties* options);
     // An object made in memory, registered with the handler under the name.
     bool LoadFromObject(const std::string& name, TessarineResource::Object* object);
-    // Takes a handle the caller holds a use of for this resource, without
-    // loading; the resource gives it back when it dies.
+    // Takes a handle the caller holds a use of for this resource (and a
+    // handler reference), without loading; both are given back when the
+    // resource dies.
     void Attach(const std::string& name, Fwd::ObjectLoaderHandler::ObjectHandle handle, Fwd::ObjectLoaderHandler* handler);
     // A new object resource of the current document holding the object;
     // null without a document or the object importer.
@@ -152,12 +135,15 @@ private:
 
 namespace Tessarine::FwdFX {
 
+class SubResourceRebuild;
+
 class LoadFwdObject : public FXBase::BaseLoadObject {
 public:
     LoadFwdObject() = default;
-    // The chosen file's extension turns on flip UVs (".c4d", ".obj", ".fbx")
-    // and flip Z (".obj") before the options callback (the third argument,
-    // an ObjectImportOptionsCallback) is asked; true only when it answers 1.
+    // After the file is chosen its extension turns on flip UVs (".c4d",
+    // ".obj", ".fbx") and flip Z (".obj"); then the options callback is
+    // asked and the record written back into the properties. True only
+    // when the callback answers 1.
     bool ShowOpenDialog(void* ownerWindow, FXBase::Resource* currentResource, void* optionsCallback) override;
     FXBase::BaseObjectResource* CreateResourceObject() override;
 };
@@ -170,21 +156,10 @@ public:
     void OnLoaded() override;
 };
 
-// Replaces the resource's sub-resources by image resources of the texture
-// names, each holding the handler's texture; names the handler cannot load
-// are left out. A name that a placeholder sub-resource carries keeps the
-// placeholder's id; the others take ids above the largest one held. The
-// first sub-resources given are put before the images, which then start at
-// the next id given.
-void BuildTextureSubResources(FXBase::Resource* owner, Fwd::ObjectLoaderHandler* handler,
-                              const std::vector<std::string>& textureNames);
-void BuildTextureSubResources(FXBase::Resource* owner, Fwd::ObjectLoaderHandler* handler,
-                              const std::vector<std::string>& textureNames, std::vector<FXBase::Resource*> leading,
-                              int32_t nextId);
-// The next free sub-resource id of the resource: one above the largest.
-int32_t NextSubResourceId(const FXBase::Resource* owner);
-// The id of a placeholder sub-resource whose file name is exactly the name,
-// else the next id (which is then used up).
-int32_t TakeSubResourceId(const FXBase::Resource* owner, const std::string& fileName, int32_t& nextId);
+// Adds an image resource for each texture name that the handler's texture
+// cache holds or loads, holding that texture; names it cannot load (it
+// answers its default texture) get none.
+void AddTextureSubResources(SubResourceRebuild& rebuild, Fwd::ObjectLoaderHandler* handler,
+                            const std::vector<std::string>& textureNames);
 
 } // namespace Tessarine::FwdFX

@@ -13,7 +13,7 @@
 
 #include "fwd/ObjectLoaderHandler.h"
 #include "fxbase/application/Resource.h"
-#include "fxbase/application/ResourceImporter.h"
+#include "fwdfx/resources/FileResourceImporter.h"
 #include "resource/ObjectImportProperties.h"
 
 #include <cstdint>
@@ -58,7 +58,7 @@ class SceneFileResource;
 // "Tangent Uv Channel", "Compress Textures", "Fix Up Rotation Keys",
 // "Retain Vertex Data", then "Triangulate" and "Flip UVs" (FBX: the other
 // way round), "Scene Scale".
-class SceneFileImporter : public FXBase::ResourceImporter {
+class SceneFileImporter : public FileResourceImporter {
 public:
     explicit SceneFileImporter(SceneFileKind kind);
     ~SceneFileImporter() override;
@@ -67,25 +67,25 @@ public:
     // options callback (an ObjectImportOptionsCallback) and remembers the
     // scale it leaves; true only when it answers 1.
     bool ShowOpenDialog(void* ownerWindow, FXBase::Resource* currentResource, void* optionsCallback) override;
-    bool CreateResource(FXBase::Resource** resource) override;
     // "Filename", then the parsed file's textures. The same list is what an
     // exported project carries: the scene file goes as it is.
     void GetFiles(std::vector<std::string>& files) override;
-    bool AcceptsExtension(const std::string& extension) override;
 
-    SceneFileKind GetKind() const { return m_kind; }
+    SceneFileKind GetSceneKind() const { return m_sceneKind; }
     TessarineResource::ObjectImportProperties& GetOptions() { return m_options; }
-    SceneFileResource* GetCurrentResource() const { return m_currentResource; }
-    void ForgetResource(const SceneFileResource* resource);
 
     // The scale the kind's next open dialog proposes (0.01 at start).
     static float GetRememberedSceneScale(SceneFileKind kind);
     static void SetRememberedSceneScale(SceneFileKind kind, float scale);
 
+protected:
+    void ReadOptions() override;
+    FXBase::Resource* NewResource() override;
+    bool LoadResource(FXBase::Resource* resource, const std::string& path) override;
+
 private:
-    SceneFileKind m_kind;
+    SceneFileKind m_sceneKind;
     TessarineResource::ObjectImportProperties m_options;
-    SceneFileResource* m_currentResource = nullptr; // no reference
 };
 
 class SceneFileResource : public FXBase::Resource {
