@@ -7,6 +7,7 @@
 
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/resources/FwdObjectResource.h"
+#include "ResourceTestSupport.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "fwdfx/resources/ResourceReference.h"
 #include "fwd/ObjectLayer.h"
@@ -53,14 +54,6 @@ namespace {
 
 const std::string kModels = "/usr/share/assimp/models/";
 
-std::string ReadData(const std::string& name)
-{
-    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/fwdfx/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string Replace(std::string text, const std::string& token, const std::string& value)
 {
     for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
@@ -71,21 +64,11 @@ std::string Replace(std::string text, const std::string& token, const std::strin
 // The object-node document with its model and placement filled in.
 std::string ObjectDocument(const std::string& model, float x = 0, float y = 0, float scale = 1)
 {
-    std::string text = Replace(ReadData("object-node.script"), "@MODEL@", model);
+    std::string text = Replace(ReadTextFile(ResourceDataPath("object-node.script")), "@MODEL@", model);
     text = Replace(text, "@X@", std::to_string(x));
     text = Replace(text, "@Y@", std::to_string(y));
     text = Replace(text, "@SZ@", std::to_string(scale * 0.01f));
     return Replace(text, "@S@", std::to_string(scale));
-}
-
-std::string SaveToText(FXBase::Document& document)
-{
-    auto* stream = new Core::MemStream();
-    FXBase::SaveContext context(stream);
-    if (!document.Save(&context)) return std::string();
-    std::string text(reinterpret_cast<const char*>(stream->GetData()), size_t(stream->GetSize()));
-    if (!text.empty() && text.back() == '\0') text.pop_back();
-    return text;
 }
 
 class ObjectResourceGpuTest : public RenderDeviceFixture {
@@ -98,25 +81,25 @@ protected:
     void TearDown() override
     {
         m_documents.clear();
-        FXBase::Document::SetCurrentDocument(nullptr);
         RenderDeviceFixture::TearDown();
     }
     FXBase::Document* NewDocument()
     {
-        auto document = std::make_unique<FXBase::Document>();
-        document->Initialise();
-        auto* engine = new FXBase::Factory();
-        FwdFX::RegisterPlugin(engine);
-        document->GetFactoryManager()->AddFactory(engine);
-        FXBase::Document::SetCurrentDocument(document.get());
-        m_documents.push_back(std::move(document));
-        return m_documents.back().get();
+        m_documents.push_back(std::make_unique<EngineDocument>());
+        return &m_documents.back()->Get();
     }
     bool Parse(FXBase::Document& document, const std::string& text)
     {
         FXBase::Document::SetCurrentDocument(&document);
-        FXBase::LoadContext context(nullptr);
-        return FXBase::ParseDocumentXml(&context, &document, text.data(), text.size(), 0);
+        for (auto& engine : m_documents)
+            if (&engine->Get() == &document) return engine->Parse(text);
+        return false;
+    }
+    std::string SaveToText(FXBase::Document& document)
+    {
+        for (auto& engine : m_documents)
+            if (&engine->Get() == &document) return engine->Save();
+        return std::string();
     }
     FXBase::Resource* Resource(FXBase::Document& document, int32_t id)
     {
@@ -138,7 +121,7 @@ protected:
         return importer;
     }
 
-    std::vector<std::unique_ptr<FXBase::Document>> m_documents;
+    std::vector<std::unique_ptr<EngineDocument>> m_documents;
     FXBase::Document* m_document = nullptr;
 };
 
