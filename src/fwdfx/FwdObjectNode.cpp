@@ -10,6 +10,8 @@
 #include "fxbase/property/PropertyGroup.h"
 #include "resource/Object.h"
 #include "resource/ObjectLayer.h"
+#include "resource/Material.h"
+#include "resource/SubMaterial.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -129,6 +131,7 @@ FwdObjectNode::FwdObjectNode() : FwdBaseNode("Object")
 
 FwdObjectNode::~FwdObjectNode()
 {
+    m_overlays.clear();
     BindSceneNode(nullptr);
 }
 
@@ -205,6 +208,40 @@ void FwdObjectNode::ApplyObject()
     m_node.m_layerNumber = uint32_t(std::max(0, m_layerIndex - 1));
 }
 
+void FwdObjectNode::RebuildMaterials()
+{
+    if (FXBase::PropertyGroup* group = FindGroup("Materials")) RemoveAndReleaseGroup(group);
+    std::vector<std::unique_ptr<FXBase::MaterialOverlay>> old = std::move(m_overlays);
+    std::vector<std::unique_ptr<FXBase::MaterialDescription>> oldMaterials = std::move(m_materials);
+    m_overlays.clear();
+    m_materials.clear();
+    const TessarineResource::Object* object = m_node.GetObject();
+    if (object && !object->m_materials.empty()) {
+        auto* group = new FXBase::PropertyGroup();
+        group->SetName("Materials");
+        group->SetExpanded(false);
+        AddGroup(group);
+        group->Release(); // the node holds it
+        std::vector<FXBase::MaterialOverlay*> earlier;
+        for (const auto& overlay : old) earlier.push_back(overlay.get());
+        for (const TessarineResource::Material* material : object->m_materials) {
+            auto description = std::make_unique<FXBase::MaterialDescription>();
+            if (material && !material->m_subMaterials.empty() && material->m_subMaterials[0])
+                description->m_name = material->m_subMaterials[0]->m_name;
+            if (description->m_name.empty()) description->m_name = "Material " + std::to_string(m_materials.size() + 1);
+            FXBase::MaterialOverlay* overlay = FXBase::MaterialOverlay::Create(description.get(), this, group, earlier);
+            if (!overlay) continue;
+            if (FXBase::PropertyGroup* own = overlay->GetGroup().GetGroup()) own->SetExpanded(false);
+            m_overlays.emplace_back(overlay);
+            m_materials.push_back(std::move(description));
+        }
+    }
+    old.clear();
+    // The run-time node has no material parameters of its own yet, so the
+    // overlays keep their values for the document only.
+    ResolveInputLinks();
+}
+
 int FwdObjectNode::OnPropertyChanged(FXBase::Property* property)
 {
     EvaluateProperties(0.0f, 0.0f);
@@ -212,8 +249,10 @@ int FwdObjectNode::OnPropertyChanged(FXBase::Property* property)
     const bool attributes = InGroup(property, kAttributes);
     const bool shader = attributes && name == "Shader";
     if (m_activated) {
-        if (attributes && (name == "Object" || name == "Layer Index" || name == "Collision Layer Index" || shader))
+        if (attributes && (name == "Object" || name == "Layer Index" || name == "Collision Layer Index" || shader)) {
             ApplyObject();
+            RebuildMaterials();
+        }
         if (attributes && name == "Reload Materials From LWO" && m_reloadMaterials != 0) {
             // A one-shot switch: the run-time materials keep what the object
             // loaded, so there is nothing to reset yet.
@@ -222,6 +261,7 @@ int FwdObjectNode::OnPropertyChanged(FXBase::Property* property)
         }
     } else if (shader) {
         ApplyObject();
+        RebuildMaterials();
     }
     return FwdBaseNode::OnPropertyChanged(property);
 }
@@ -242,6 +282,8 @@ std::string FwdObjectNode::GetDescription() const
 bool FwdObjectNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     using R = FXBase::PropertyRequest;
+    for (const auto& overlay : m_overlays)
+        if (overlay->GetGroup().DescribeProperty(request)) return true;
     if (m_lines.DescribeProperty(request)) return true;
     FXBase::Property* property = request.m_property;
     if (!property) return FwdBaseNode::DescribeProperty(request);

@@ -12,9 +12,12 @@
 #include "fwd/ObjectNode.h"
 #include "fwdfx/FwdBaseNode.h"
 #include "fxbase/effect/LineMaterialPropertyGroup.h"
+#include "fxbase/effect/MaterialOverlay.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Tessarine::FXBase {
 class BaseObjectResource;
@@ -45,6 +48,10 @@ public:
 
     // Hands object and layer choice to the run-time node.
     void ApplyObject();
+    // One collapsed group under "Materials" per material of the object,
+    // taking over the values of an earlier group of the same material name.
+    void RebuildMaterials();
+    int32_t GetNumMaterialOverlays() const { return int32_t(m_overlays.size()); }
 
 private:
     FXBase::Resource* m_objectResource = nullptr;
@@ -85,6 +92,9 @@ private:
     int m_lightmapWidth = 256;
     int m_lightmapHeight = 256;
     Fwd::ObjectNode m_node;
+    // What each overlay was made from (an overlay keeps the address).
+    std::vector<std::unique_ptr<FXBase::MaterialDescription>> m_materials;
+    std::vector<std::unique_ptr<FXBase::MaterialOverlay>> m_overlays;
     bool m_activated = false;
 };
 

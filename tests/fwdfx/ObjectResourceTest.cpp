@@ -166,11 +166,13 @@ TEST_F(ObjectResourceGpuTest, ModelsLoadFromADocumentAndSaveBackToTheSameText)
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->GetObjectNode().GetObject(), resource->GetObject());
         EXPECT_NE(node->GetObjectNode().GetCurrentLayer(), nullptr);
+        EXPECT_EQ(node->GetNumMaterialOverlays(), int32_t(resource->GetObject()->m_materials.size()));
 
         const std::string saved = SaveToText(first);
         ASSERT_FALSE(saved.empty());
         EXPECT_NE(saved.find("classId=\"00AE5BFB-9B31-4550-97E5-8A257EAB9B74\""), std::string::npos);
         EXPECT_NE(saved.find("name=\"Object\" propertyType=\"2\" numChannels=\"1\" value=\"1\""), std::string::npos);
+        EXPECT_NE(saved.find("name=\"Materials\""), std::string::npos);
         FXBase::Document& second = *NewDocument();
         ASSERT_TRUE(Parse(second, saved));
         ASSERT_NE(dynamic_cast<FwdObjectResource*>(Resource(second, 1)), nullptr);
@@ -523,6 +525,23 @@ TEST_F(ObjectResourceGpuTest, AChangedObjectOrLayerReattachesOnlyOnceActivated)
     EXPECT_EQ(node->GetObjectNode().GetObject(), nullptr);
     FXBase::SetNodePropertyText(node, "Attributes", "Object", "1");
     EXPECT_NE(node->GetObjectNode().GetObject(), nullptr);
+    // A material's settings survive the object being attached again.
+    FXBase::PropertyGroup* materials = node->FindGroup("Materials");
+    ASSERT_NE(materials, nullptr);
+    ASSERT_EQ(node->GetNumMaterialOverlays(), 1);
+    FXBase::PropertyGroup* overlay = materials->GetNumGroups() > 0 ? materials->GetGroup(0) : nullptr;
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_NE(overlay->FindProperty("Brightness"), nullptr);
+    overlay->FindProperty("Brightness")->FromText("0.25");
+    FXBase::SetNodePropertyText(node, "Attributes", "Layer Index", "1");
+    materials = node->FindGroup("Materials");
+    ASSERT_NE(materials, nullptr);
+    ASSERT_EQ(materials->GetNumGroups(), 1);
+    EXPECT_EQ(materials->GetGroup(0)->FindProperty("Brightness")->GetValueText(), "0.250000");
+    // Without an object there are no material groups.
+    FXBase::SetNodePropertyText(node, "Attributes", "Object", "0");
+    EXPECT_EQ(node->FindGroup("Materials"), nullptr);
+    FXBase::SetNodePropertyText(node, "Attributes", "Object", "1");
     // Reload Materials is a one-shot switch.
     FXBase::SetNodePropertyText(node, "Attributes", "Reload Materials From LWO", "1");
     EXPECT_EQ(node->FindProperty("Attributes", "Reload Materials From LWO")->GetValueText(), "0");
