@@ -176,9 +176,14 @@ void ObjectNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::Base
     ObjectGeometryState& state = context->m_objectDeformContext;
     if (state.m_objectPositionBuffer)
         TESS_LOG(2, kSource, "pContext->m_objectDeformContext.m_objectPositionBuffer == 0") << "";
-    m_previousWorld = m_hasDrawn ? m_world : context->m_world;
-    m_world = context->m_world;
+    // The traversal leaves the context's world as it was: the node draws at
+    // its own world matrix.
+    m_previousWorld = m_hasDrawn ? m_world : m_worldMatrix;
+    m_world = m_worldMatrix;
     m_hasDrawn = true;
+    context->m_world = m_worldMatrix;
+    context->m_previousWorld = m_previousWorldMatrix;
+    context->UpdateWorldMatrices();
     m_drawIndex = context->m_objectIndex;
     const float savedTime = context->m_time, savedPrevious = context->m_previousTime;
     const int32_t savedDrawEnabled = context->m_drawEnabled;

@@ -5,7 +5,9 @@
 #include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
+#include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/NodeTypeTable.h"
+#include "fwdfx/resources/ImporterClasses.h"
 #include "fxbase/application/Factory.h"
 #include "fxbase/application/ResourceImporter.h"
 #include "fxbase/effect/Effect.h"
@@ -31,6 +33,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdNode", &Create<FwdNode>},
     {"FwdNodeHierarchy", &Create<FwdNodeHierarchy>},
     {"FwdLayerPrecompNode", &Create<FwdLayerPrecompNode>},
+    {"FwdObjectNode", &Create<FwdObjectNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)
@@ -92,8 +95,11 @@ intptr_t DescribeResourceImporter(int32_t request, int32_t index)
     case 1: return Text(row.m_name);
     case 2: return Text(row.m_description);
     case 3: return Text(row.m_group);
-    // No importer class of the engine is built yet: every row creates
-    // nothing, which the factory logs.
+    case 4: {
+        FXBase::ResourceImporter* importer = CreateBuiltImporter(row.m_className);
+        if (importer) importer->SetDescriptor(row.m_classId, row.m_name, row.m_description, row.m_group);
+        return reinterpret_cast<intptr_t>(importer);
+    }
     default: return 0;
     }
 }

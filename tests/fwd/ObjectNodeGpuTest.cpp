@@ -154,7 +154,7 @@ protected:
         const float background[4] = {1, 0, 1, 1};
         BeginFrame({0, 1}, background);
         for (const auto& [node, world] : nodes) {
-            m_context->m_world = world;
+            node->m_worldMatrix = world;
             node->Render(m_context.get(), m_manager);
         }
         RunFrame();
@@ -382,7 +382,7 @@ TEST_F(ObjectNodeGpuTest, SkinningThroughTheNodeMatchesItsReferenceAndTheFrameGi
     const int lentBefore = CountLent(cache);
     const float background[4] = {1, 0, 1, 1};
     BeginFrame({0}, background);
-    m_context->m_world.SetTranslation(0, 0, 5);
+    node.m_worldMatrix.SetTranslation(0, 0, 5);
     node.Render(m_context.get(), m_manager);
     const Tessarine::Fwd::ObjectGeometryState& saved = node.m_savedGeometryState;
     ASSERT_NE(saved.m_objectPositionBuffer, nullptr);

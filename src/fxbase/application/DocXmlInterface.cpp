@@ -1006,6 +1006,10 @@ bool DocXmlInterface::CloseResource()
                 }
             }
             for (const auto& [id, fileName] : m_subResources) {
+                // A sub-resource the load made itself under the saved id
+                // stands for the saved line: a placeholder beside it would
+                // be saved as a second line of the same id.
+                if (resource->FindSubResource(id)) continue;
                 DummyResource* sub = new DummyResource(nullptr);
                 sub->SetFilename(fileName);
                 sub->SetName(fileName);
