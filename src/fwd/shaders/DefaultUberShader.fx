@@ -4,6 +4,8 @@
 // pass names.
 #include "ShaderSharedStructures.h"
 #include "ForwardLighting.h"
+#define OIT_APPEND_SAMPLES
+#include "OrderIndependentTransparency.h"
 #include "GeneratedProceduralShaderCode.h"
 
 float4x4 World : WORLD;
@@ -50,6 +52,7 @@ BlendState CurrentBlendState { BlendEnable[0] = FALSE; };
 RasterizerState CurrentRasterState { CullMode = NONE; };
 BlendState NoBlend { BlendEnable[0] = FALSE; };
 DepthStencilState DepthWrite { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFunc = LESS_EQUAL; };
+DepthStencilState NoDepthTest { DepthEnable = FALSE; DepthWriteMask = ZERO; };
 DepthStencilState DepthTestOnly { DepthEnable = TRUE; DepthWriteMask = ZERO; DepthFunc = LESS_EQUAL; };
 
 struct MeshVertex {
@@ -172,6 +175,13 @@ float4 PickingPS(MeshVertex i) : SV_Target
     return float4((float)PickingAddress.x, i.viewDepth, 0.0, 1.0);
 }
 
+// Transparent surfaces of the order-independent pass: one sample per
+// pixel into the layer's sample buffer, sorted and blended by the resolve.
+void AlphaOITPS(MeshVertex i)
+{
+    AppendAlphaOITSample(uint2(i.position.xy), ShadeForward(i), i.position.z);
+}
+
 technique11 ColorNormal
 {
     pass P0
@@ -249,6 +259,18 @@ technique11 PickingMain
         SetPixelShader(CompileShader(ps_5_0, PickingPS()));
         SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
         SetDepthStencilState(DepthWrite, 0);
+        SetRasterizerState(CurrentRasterState);
+    }
+}
+
+technique11 AlphaOIT
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        SetPixelShader(CompileShader(ps_5_0, AlphaOITPS()));
+        SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(NoDepthTest, 0);
         SetRasterizerState(CurrentRasterState);
     }
 }
