@@ -12,6 +12,8 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/View.h"
 
 namespace Tessarine::Fwd {
 
@@ -24,6 +26,26 @@ D3D11::ShaderParam* Variable(BaseShader* effect, const char* semantic)
     return effect->GetVariableBySemantic(semantic);
 }
 
+// Unbinds the unordered-access views that pixel shaders of the passes
+// left bound (the samples' buffer and counts among them): a resource bound
+// for writing cannot be bound for reading.
+void UnbindPixelUnorderedViews()
+{
+    Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!gpu) return;
+    constexpr uint32_t kSlots = 8;
+    Gpu::RenderTargetView* views[kSlots] = {};
+    Gpu::DepthStencilView* depth = nullptr;
+    gpu->OMGetRenderTargets(kSlots, views, &depth);
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < kSlots; ++i)
+        if (views[i]) count = i + 1;
+    gpu->OMSetRenderTargetsAndUnorderedAccessViews(count, views, depth, 0, 0, nullptr, nullptr);
+    for (Gpu::RenderTargetView* view : views)
+        if (view) view->Release();
+    if (depth) depth->Release();
+}
+
 } // namespace
 
 void OrderIndependentTransparency::ResolveAlphaOIT(RenderContext* context, RenderManager* manager, BaseShader* effect)
@@ -33,6 +55,7 @@ void OrderIndependentTransparency::ResolveAlphaOIT(RenderContext* context, Rende
     if (!effect || !manager || !cache) return;
     D3D11::ShaderTechnique* sort = effect->GetTechnique("SortAlphaOIT");
     if (!sort || !effect->GetTechnique("ResolveAlphaOIT") || manager->GetRenderLayerCount() == 0) return;
+    UnbindPixelUnorderedViews();
 
     for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
         RenderLayer* layer = manager->GetRenderLayer(i);

@@ -14,6 +14,8 @@
 #include "fwd/GpuMarker.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 #include "scenegraph/lights/LightRecord.h"
 
 #include <algorithm>
@@ -134,6 +136,25 @@ void BindDepthMap(BaseShader* effect, D3D11::DepthStencil* depth, float farPlane
     float backProject[4];
     ShadowMaps::LightBackProjectProperties(farPlane, backProject);
     BindFloats(effect, "LIGHTBACKPROJECTPROPERTIES", backProject, 4);
+}
+
+// The shader view of one mip level, made on first use.
+Gpu::ShaderResourceView* LevelView(D3D11::Texture* texture, uint32_t level)
+{
+    if (!texture) return nullptr;
+    while (texture->GetLevelShaderViewCount() <= level)
+        if (!texture->CreateLevelShaderView(texture->GetLevelShaderViewCount(), texture->GetViewFormat())) break;
+    return texture->GetLevelShaderView(level);
+}
+
+// Copies one mip level between two textures of the same size and format.
+void CopyLevel(D3D11::Texture* destination, D3D11::Texture* source, uint32_t level)
+{
+    Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!gpu || !destination || !source) return;
+    const uint32_t subresource = level; // one array slice: subresource = mip level
+    gpu->CopySubresourceRegion(destination->GetTexture(), subresource, 0, 0, 0, source->GetTexture(), subresource,
+                               nullptr);
 }
 
 bool HasElements(RenderManager* manager, RenderContext* context, int32_t passType)
@@ -430,30 +451,40 @@ D3D11::Texture* ShadowMapRenderer::GenerateVarianceShadowMap(D3D11::RenderTarget
         D3D11::RenderTarget* back = variance->GetLevelRenderTarget(level);
         if (!into || !back || !source) return;
         const uint32_t lw = std::max(w >> level, 1u), lh = std::max(h >> level, 1u);
-        source->SetShaderResourceView(variance->GetLevelShaderView(level));
+        source->SetShaderResourceView(LevelView(variance, level));
         Push(&into, 1, nullptr);
         SetViewport(lw, lh);
         m_effect->DrawFullScreen("BlurVarianceShadowMapX");
         Pop();
-        source->SetShaderResourceView(temporary->GetLevelShaderView(level));
+        source->SetShaderResourceView(LevelView(temporary, level));
         Push(&back, 1, nullptr);
         SetViewport(lw, lh);
         m_effect->DrawFullScreen("BlurVarianceShadowMapY");
         Pop();
+        source->SetShaderResourceView(nullptr);
     };
     if (temporary) blurLevel(0);
     if (HasTechnique("DownsampleVarianceShadowMap") && source) {
         GpuMarker marker("DownsampleVarianceShadowMapLevels");
-        for (uint32_t j = 1; j < levels; ++j) {
-            D3D11::RenderTarget* into = variance->GetLevelRenderTarget(j);
+        // A level is made beside the map (a texture is not read and drawn
+        // into at once, whatever the levels) and copied into it.
+        D3D11::Texture* scratch = temporary ? temporary
+                                            : cache->GetTexture(w, h, Gpu::FORMAT_R32G32B32A32_FLOAT,
+                                                                Gpu::FORMAT_R32G32B32A32_FLOAT, levels, false,
+                                                                Gpu::FORMAT_UNKNOWN);
+        for (uint32_t j = 1; j < levels && scratch; ++j) {
+            D3D11::RenderTarget* into = scratch->GetLevelRenderTarget(j);
             if (!into) break;
-            source->SetShaderResourceView(variance->GetLevelShaderView(j - 1));
+            source->SetShaderResourceView(LevelView(variance, j - 1));
             Push(&into, 1, nullptr);
             SetViewport(std::max(w >> j, 1u), std::max(h >> j, 1u));
             m_effect->DrawFullScreen("DownsampleVarianceShadowMap");
             Pop();
+            source->SetShaderResourceView(nullptr);
+            CopyLevel(variance, scratch, j);
             if (temporary) blurLevel(j);
         }
+        if (scratch != temporary) GiveBack(scratch);
     }
     GiveBack(temporary);
     if (source) source->SetTexture(variance);

@@ -29,12 +29,14 @@ protected:
     void SetUp() override
     {
         FwdGpuFixture::SetUp();
+        m_black.m_colour[0] = m_black.m_colour[1] = m_black.m_colour[2] = 0.0f;
         m_effect = Fwd::BaseShader::CreateFromEmbedded("OrderIndependentTransparencyEffect.fx");
         ASSERT_NE(m_effect.Get(), nullptr);
     }
     void TearDown() override
     {
         m_meshes.clear();
+        m_wall.buffers.clear();
         m_effect.Reset();
         FwdGpuFixture::TearDown();
     }
@@ -49,6 +51,14 @@ protected:
         BeginFrame({-5, -23, 1}, background);
         m_manager->m_alphaOITPresent = true;
         m_context->m_currentNode = &m_node;
+        // An opaque black wall behind everything fills the G-buffer.
+        m_wall.geometry.m_positions = m_wall.Make({-1, 1, 5, 1, 1, 1, 5, 1, -1, -1, 5, 1, 1, -1, 5, 1});
+        m_wall.geometry.m_indices = m_wall.MakeIndices({0, 1, 2, 2, 1, 3});
+        m_wall.geometry.m_vertexCount = 4;
+        m_wall.geometry.m_indexCount = 6;
+        m_wallData.m_geometry = &m_wall.geometry;
+        m_wallData.m_material = &m_black;
+        EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), &m_wallData), nullptr);
         for (int index : order) {
             const QuadSpec& q = quads[size_t(index)];
             auto mesh = std::make_unique<TestMesh>();
@@ -88,6 +98,9 @@ protected:
     std::vector<std::unique_ptr<TestMesh>> m_meshes;
     std::vector<Fwd::MeshRenderData> m_data;
     Fwd::MaterialShadingState m_material;
+    Fwd::MaterialShadingState m_black;
+    TestMesh m_wall;
+    Fwd::MeshRenderData m_wallData;
     Tessarine::Scenegraph::Node m_node;
 };
 

@@ -34,7 +34,7 @@ RasterizerState OITNoCull { CullMode = NONE; };
 void OITSortCS(uint3 id : SV_DispatchThreadID)
 {
     uint width, height;
-    OITCounts.GetDimensions(width, height);
+    OITResultOut.GetDimensions(width, height);
     if (id.x >= width || id.y >= height)
         return;
     uint total, stride;
