@@ -1,5 +1,7 @@
 #include "fwd/DeferredShadowHooks.h"
 
+#include "fwd/ShadowMapHooks.h"
+
 namespace Tessarine::Fwd {
 
 void DeferredShadowHooks::RenderLightShadows(DeferredRenderer&, DeferredLightEntry&, RenderContext*, RenderManager*) {}
@@ -26,7 +28,7 @@ void DeferredShadowHooks::ReleaseFrameResources(DeferredRenderer&) {}
 
 std::unique_ptr<DeferredShadowHooks> CreateDeferredShadowHooks()
 {
-    return std::make_unique<DeferredShadowHooks>();
+    return std::make_unique<ShadowMapHooks>();
 }
 
 } // namespace Tessarine::Fwd

@@ -42,8 +42,9 @@ protected:
     }
 
     // One deferred frame with the quads queued in the given order as
-    // transparent, order-independent surfaces; the layer's pixels.
-    std::vector<Rgba> Draw(const std::vector<QuadSpec>& quads, const std::vector<int>& order, bool resolve = true)
+    // transparent, order-independent surfaces; the layer's pixels. The
+    // deferred renderer resolves them before the main colour pass (1).
+    std::vector<Rgba> Draw(const std::vector<QuadSpec>& quads, const std::vector<int>& order)
     {
         const float background[4] = {0, 0, 0, 1};
         m_meshes.clear();
@@ -84,7 +85,6 @@ protected:
         m_manager->PrepareFrame(m_context.get());
         m_manager->RenderPreRenderOperations(m_context.get());
         m_manager->ExecuteRenderPasses(m_context.get());
-        if (resolve) Fwd::OrderIndependentTransparency::ResolveAlphaOIT(m_context.get(), m_manager, m_effect.Get());
         D3D11::RenderTarget* composed = m_layer->GetCompositionBuffer();
         EXPECT_NE(composed, nullptr);
         if (composed)
@@ -133,9 +133,6 @@ TEST_F(OrderIndependentTransparencyGpuTest, TwoOverlappingQuadsGiveTheSamePixels
         EXPECT_PRED3(NearBy, At(nearFirst, c.x, c.y), c.expected, 2) << c.x << ", " << c.y << ": "
                                                                       << At(nearFirst, c.x, c.y);
     }
-    // Without the resolve the layer shows none of them.
-    const std::vector<Rgba> unresolved = Draw(quads, {0, 1}, false);
-    EXPECT_PRED3(NearBy, At(unresolved, 32, 32), (Rgba{0, 0, 0, 255}), 0);
 }
 
 // Eleven quads over the middle, three kept beyond the pixel's slots: the

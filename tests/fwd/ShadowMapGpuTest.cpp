@@ -8,6 +8,7 @@
 
 #include "d3d11/DepthStencil.h"
 #include "d3d11/ShaderParam.h"
+#include "d3d11/TextureArray.h"
 #include "fwd/EmbeddedEffects.h"
 #include "fwd/MeshRenderElement.h"
 #include "fwd/ShadowMapRenderer.h"
@@ -230,9 +231,31 @@ TEST_F(ShadowMapGpuTest, ABoxCastsItsShadowOnAPlaneWhereTheLightSeesIt)
     EXPECT_EQ(CountLent(*cache), lentBefore);
 }
 
+TEST_F(ShadowMapGpuTest, AnOmniLightsCubeHoldsTheBoxOnlyOnTheFaceTowardsIt)
+{
+    QueueScene(true);
+    m_light.kind = 1;
+    D3D11::TextureArray* cube = m_renderer.RenderPointShadowMap(m_context.get(), m_light, 64);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->GetDesc().ArraySize, 6u);
+    EXPECT_EQ(cube->GetDesc().Width, 64u);
+    // Face 4 looks along +z at the box 7 units away; the other faces see nothing.
+    const float farPlane = 2 * kFar + 10;
+    const float expected = farPlane / (farPlane - 0.002f) * (1 - 0.002f / 7.0f);
+    for (uint32_t face = 0; face < 6; ++face) {
+        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), cube->GetTexture(), face);
+        ASSERT_EQ(bytes.size(), size_t(64 * 64 * 4));
+        float centre;
+        std::memcpy(&centre, &bytes[size_t(32 * 64 + 32) * 4], 4);
+        if (face == 4) EXPECT_NEAR(centre, expected, 1e-4f);
+        else EXPECT_EQ(centre, 1.0f) << face;
+    }
+    m_device->GetRenderTargetCache()->UnlockTextureArray(cube);
+}
+
 TEST_F(ShadowMapGpuTest, MinMaxPyramidAndVarianceMapOfTheBoxesDepth)
 {
-    Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded("ShadowMapEffect.fx");
+    Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded("DeferredLightingShadows.fx");
     ASSERT_NE(effect.Get(), nullptr);
     m_renderer.SetEffect(effect.Get());
     QueueScene(true);

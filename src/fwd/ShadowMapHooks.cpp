@@ -1,0 +1,107 @@
+#include "fwd/ShadowMapHooks.h"
+
+#include "core/system/LogMessage.h"
+#include "d3d11/DepthStencil.h"
+#include "d3d11/ShaderParam.h"
+#include "fwd/BaseShader.h"
+#include "fwd/DeferredRenderer.h"
+#include "fwd/OrderIndependentTransparency.h"
+#include "fwd/RenderContext.h"
+#include "fwd/ShadowMapRenderer.h"
+#include "fwd/shaders/DeferredLightingStructures.h"
+#include "scenegraph/lights/LightNode.h"
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+constexpr const char* kSource = "DeferredRenderer";
+constexpr int32_t kVarianceShadows = 1;
+
+void CopyMatrix(const Core::Matrix44& m, float out[4][4])
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out[r][c] = m.m[r][c];
+}
+
+} // namespace
+
+ShadowMapHooks::ShadowMapHooks() = default;
+ShadowMapHooks::~ShadowMapHooks() = default;
+
+void ShadowMapHooks::RenderLightShadows(DeferredRenderer& renderer, DeferredLightEntry& entry, RenderContext* context,
+                                        RenderManager* manager)
+{
+    Scenegraph::LightRecord& light = entry.m_light;
+    BaseShader* effect = renderer.GetShadowsEffect();
+    ShadowMapRenderer shadows(effect);
+
+    float zBias = 0.0f;
+    int32_t mapType = 0;
+    if (light.lightNode) {
+        zBias = light.lightNode->m_zBias.GetValue() * 0.01f;
+        mapType = light.lightNode->m_shadowMapType;
+    } else {
+        TESS_LOG(Core::LogLevel::Error, kSource, "lightNode != 0") << "";
+    }
+    if (effect) {
+        ShaderShared::DeferredLight record;
+        DeferredRenderer::FillDeferredLight(record, entry, manager);
+        if (auto* p = effect->GetVariableBySemantic("CURRENTDEFERREDLIGHT")) p->SetRawValue(&record, sizeof(record));
+        if (auto* p = effect->GetVariableBySemantic("SHADOWZBIAS")) p->SetFloat(zBias);
+    }
+
+    const int32_t size = light.shadowMapSize;
+    const float farPlane = light.range;
+    const float shadowBias = light.zBias;
+    switch (light.kind) {
+    case DeferredRenderer::kOmni: {
+        D3D11::TextureArray* cube = shadows.RenderPointShadowMap(context, light, size / 2);
+        if (cube) entry.m_pointShadow = cube;
+        else light.castsShadows = 0;
+        break;
+    }
+    case DeferredRenderer::kDirectional: light.castsShadows = 0; break;
+    case DeferredRenderer::kSpot: {
+        const bool variance = mapType == kVarianceShadows;
+        ShadowMapRenderer::Maps maps;
+        shadows.RenderSpotShadowMap(context, light, variance ? size / 2 : size, variance, shadowBias, maps);
+        entry.m_shadowDepth = maps.m_depth;
+        entry.m_shadowNormal = maps.m_normal;
+        entry.m_opacityShadow = maps.m_opacity;
+        CopyMatrix(maps.m_shadowMatrix, entry.m_shadowTransform);
+        if (!maps.m_depth) {
+            light.castsShadows = 0;
+            break;
+        }
+        entry.m_minMaxDepth = shadows.GenerateMinMaxShadowMap(context, maps.m_depth, farPlane);
+        if (variance)
+            entry.m_varianceShadowMap =
+                shadows.GenerateVarianceShadowMap(entry.m_secondShadowTarget, context, maps.m_depth, farPlane);
+        break;
+    }
+    case DeferredRenderer::kArea: {
+        ShadowMapRenderer::Maps maps;
+        shadows.RenderAreaShadowMap(context, light, size, shadowBias, maps);
+        entry.m_shadowDepth = maps.m_depth;
+        CopyMatrix(maps.m_shadowMatrix, entry.m_shadowTransform);
+        break;
+    }
+    default: break;
+    }
+}
+
+void ShadowMapHooks::ResolveAlphaOIT(DeferredRenderer& renderer, RenderContext* context, RenderManager* manager)
+{
+    BaseShader* effect = renderer.GetCompositingEffect();
+    if (!effect || !effect->GetTechnique("SortAlphaOIT")) {
+        if (!m_resolveEffect && !m_resolveEffectFailed) {
+            m_resolveEffect = BaseShader::CreateFromEmbedded("OrderIndependentTransparencyEffect.fx");
+            m_resolveEffectFailed = !m_resolveEffect;
+        }
+        effect = m_resolveEffect.Get();
+    }
+    OrderIndependentTransparency::ResolveAlphaOIT(context, manager, effect);
+}
+
+} // namespace Tessarine::Fwd
