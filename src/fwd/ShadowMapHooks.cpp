@@ -91,6 +91,18 @@ void ShadowMapHooks::RenderLightShadows(DeferredRenderer& renderer, DeferredLigh
     }
 }
 
+bool ShadowMapHooks::MakeTileShadowBuffers(DeferredRenderer& renderer, RenderContext* context, RenderManager*,
+                                           RenderLayer* layer, DeferredLightEntry* const* lights, int32_t count,
+                                           D3D11::Texture*& shadow, D3D11::Texture*& depth)
+{
+    return m_tileShadows.Make(renderer, context, layer, lights, count, shadow, depth);
+}
+
+void ShadowMapHooks::ReturnTileShadowBuffers(D3D11::Texture* shadow, D3D11::Texture* depth)
+{
+    TileShadowBuffers::Return(shadow, depth);
+}
+
 void ShadowMapHooks::ResolveAlphaOIT(DeferredRenderer& renderer, RenderContext* context, RenderManager* manager)
 {
     BaseShader* effect = renderer.GetCompositingEffect();

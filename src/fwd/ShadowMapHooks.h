@@ -5,6 +5,7 @@
 
 #include "core/system/Ref.h"
 #include "fwd/DeferredShadowHooks.h"
+#include "fwd/TileShadowBuffers.h"
 
 namespace Tessarine::Fwd {
 
@@ -21,8 +22,13 @@ public:
     void RenderLightShadows(DeferredRenderer& renderer, DeferredLightEntry& light, RenderContext* context,
                             RenderManager* manager) override;
     void ResolveAlphaOIT(DeferredRenderer& renderer, RenderContext* context, RenderManager* manager) override;
+    bool MakeTileShadowBuffers(DeferredRenderer& renderer, RenderContext* context, RenderManager* manager,
+                               RenderLayer* layer, DeferredLightEntry* const* lights, int32_t count,
+                               D3D11::Texture*& shadow, D3D11::Texture*& depth) override;
+    void ReturnTileShadowBuffers(D3D11::Texture* shadow, D3D11::Texture* depth) override;
 
 private:
+    TileShadowBuffers m_tileShadows;
     // The resolve's own effect, for a compositing effect without the alpha
     // techniques; made on first use.
     Core::Ref<BaseShader> m_resolveEffect;
