@@ -11,6 +11,7 @@
 #include "fwd/Mesh.h"
 #include "fwd/PrimitiveGeometry.h"
 #include "fwd/RenderContext.h"
+#include "fwd/ShadowMapResources.h"
 #include "resource/ObjectLayer.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 namespace Tessarine::Fwd {
 
 namespace Gpu = Platform::Gpu;
+using ShadowMapResources::Cache;
+using ShadowMapResources::GiveBack;
 
 namespace {
 
@@ -52,19 +55,6 @@ struct SharedObject {
 SharedObject<BaseShader> g_effect;
 SharedObject<BaseGeometry> g_quad;
 DynamicArray<ObjectSDF*> g_cache;
-
-D3D11::RenderTargetCache* Cache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
-void GiveBack(D3D11::VolumeTexture*& volume)
-{
-    if (volume)
-        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetVolumeTextureList(), volume);
-    volume = nullptr;
-}
 
 D3D11::ShaderParam* Variable(BaseShader* effect, const char* semantic)
 {

@@ -2,6 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/DepthStencil.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/BaseShader.h"
 #include "fwd/DeferredRenderer.h"
@@ -89,6 +90,33 @@ void ShadowMapHooks::RenderLightShadows(DeferredRenderer& renderer, DeferredLigh
     }
     default: break;
     }
+}
+
+void ShadowMapHooks::BindLightShadowResources(DeferredRenderer&, BaseShader* effect, const DeferredLightEntry& entry,
+                                              RenderContext*)
+{
+    if (!effect) return;
+    const Scenegraph::LightRecord& light = entry.m_light;
+    auto texture = [&](const char* semantic, D3D11::Texture* t) {
+        if (auto* p = effect->GetVariableBySemantic(semantic)) p->SetTexture(t);
+    };
+    auto array = [&](const char* semantic, D3D11::TextureArray* t) {
+        if (auto* p = effect->GetVariableBySemantic(semantic)) p->SetTextureArray(t);
+    };
+    texture("SHADOWMAPBUFFER", entry.m_shadowDepth ? entry.m_shadowDepth->GetTexture() : nullptr);
+    texture("SHADOWNORMALMAPBUFFER", entry.m_shadowNormal ? entry.m_shadowNormal->GetTexture() : nullptr);
+    texture("SHADOWMINMAXDEPTHBUFFER", entry.m_minMaxDepth ? entry.m_minMaxDepth->GetTexture() : nullptr);
+    texture("VARIANCESHADOWMAPBUFFER", entry.m_varianceShadowMap);
+    texture("TRANSPARENTSHADOWMAP", entry.m_opacityShadow ? entry.m_opacityShadow->GetTexture() : nullptr);
+    array("POINTSHADOWMAPBUFFER", entry.m_pointShadow);
+    array("VARIANCEPOINTSHADOWMAPBUFFER", entry.m_variancePointShadow);
+    if (auto* p = effect->GetVariableBySemantic("SHADOWZBIAS"))
+        p->SetFloat(light.lightNode ? light.lightNode->m_zBias.GetValue() * 0.01f : 0.0f);
+    if (auto* p = effect->GetVariableBySemantic("SHADOWNORMALBIAS")) p->SetFloat(light.zBias * 0.01f + 0.001f);
+    if (auto* p = effect->GetVariableBySemantic("EVSMEXPONENTS")) p->SetFloat2(ShadowMaps::kEvsmExponents);
+    float backProject[4];
+    ShadowMaps::LightBackProjectProperties(light.range, backProject);
+    if (auto* p = effect->GetVariableBySemantic("LIGHTBACKPROJECTPROPERTIES")) p->SetFloat4(backProject);
 }
 
 bool ShadowMapHooks::MakeTileShadowBuffers(DeferredRenderer& renderer, RenderContext* context, RenderManager*,

@@ -21,6 +21,9 @@ public:
     // light whose map got no casters is evaluated unshadowed.
     void RenderLightShadows(DeferredRenderer& renderer, DeferredLightEntry& light, RenderContext* context,
                             RenderManager* manager) override;
+    // The light's maps, depth bias and filter constants by semantic.
+    void BindLightShadowResources(DeferredRenderer& renderer, BaseShader* effect, const DeferredLightEntry& light,
+                                  RenderContext* context) override;
     void ResolveAlphaOIT(DeferredRenderer& renderer, RenderContext* context, RenderManager* manager) override;
     bool MakeTileShadowBuffers(DeferredRenderer& renderer, RenderContext* context, RenderManager* manager,
                                RenderLayer* layer, DeferredLightEntry* const* lights, int32_t count,

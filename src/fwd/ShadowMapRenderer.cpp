@@ -14,6 +14,7 @@
 #include "fwd/GpuMarker.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "fwd/ShadowMapResources.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 #include "scenegraph/lights/LightRecord.h"
@@ -24,45 +25,13 @@
 namespace Tessarine::Fwd {
 
 namespace Gpu = Platform::Gpu;
+using ShadowMapResources::Cache;
+using ShadowMapResources::GiveBack;
 
 namespace {
 
 constexpr const char* kSource = "DeferredRenderer";
 constexpr float kPi = 3.14159265358979f;
-
-D3D11::RenderTargetCache* Cache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
-void GiveBack(D3D11::RenderTarget*& target)
-{
-    if (target)
-        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockRenderTarget(target);
-    target = nullptr;
-}
-
-void GiveBack(D3D11::Texture*& texture)
-{
-    if (texture)
-        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetTextureList(), texture);
-    texture = nullptr;
-}
-
-void GiveBack(D3D11::DepthStencil*& depth)
-{
-    if (depth)
-        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetDepthStencilList(), depth);
-    depth = nullptr;
-}
-
-void GiveBack(D3D11::TextureArray*& array)
-{
-    if (array)
-        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockTextureArray(array);
-    array = nullptr;
-}
 
 void SetViewport(uint32_t width, uint32_t height)
 {

@@ -14,11 +14,14 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/ShadowMapRenderer.h"
+#include "fwd/ShadowMapResources.h"
 #include "scenegraph/lights/LightNode.h"
 
 namespace Tessarine::Fwd {
 
 namespace Gpu = Platform::Gpu;
+using ShadowMapResources::Cache;
+using ShadowMapResources::GiveBack;
 
 namespace {
 
@@ -26,19 +29,6 @@ constexpr const char* kSource = "DeferredRenderer";
 // Depth bias of the omni cube comparison (cube depths are non-linear and
 // the cube has no bias of its own).
 constexpr float kPointDepthBias = 0.0005f;
-
-D3D11::RenderTargetCache* Cache()
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    return device ? device->GetRenderTargetCache() : nullptr;
-}
-
-void GiveBack(D3D11::Texture*& texture)
-{
-    if (texture)
-        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetTextureList(), texture);
-    texture = nullptr;
-}
 
 // A colour texture of the buffer's size that can be drawn into.
 D3D11::Texture* BorrowBlurTarget(uint32_t w, uint32_t h)

@@ -5,6 +5,7 @@
 // it keeps must not spill into its neighbours.
 
 #include "FwdTestSupport.h"
+#include "ShadowSceneSupport.h"
 
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
@@ -53,11 +54,7 @@ protected:
         m_manager->m_alphaOITPresent = true;
         m_context->m_currentNode = &m_node;
         // An opaque black wall behind everything fills the G-buffer.
-        m_wall.geometry.m_positions = m_wall.Make({-1, 1, 5, 1, 1, 1, 5, 1, -1, -1, 5, 1, 1, -1, 5, 1});
-        m_wall.geometry.m_indices = m_wall.MakeIndices({0, 1, 2, 2, 1, 3});
-        m_wall.geometry.m_vertexCount = 4;
-        m_wall.geometry.m_indexCount = 6;
-        m_wallData.m_geometry = &m_wall.geometry;
+        MakeWall(m_wall, m_wallData, 5.0f);
         m_wallData.m_material = &m_black;
         EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), &m_wallData), nullptr);
         for (int index : order) {

@@ -5,6 +5,7 @@
 
 #include "FwdTestSupport.h"
 #include "GeometryTestSupport.h"
+#include "ShadowSceneSupport.h"
 
 #include "d3d11/DepthStencil.h"
 #include "d3d11/ShaderParam.h"
@@ -137,19 +138,9 @@ protected:
     void SetUp() override
     {
         FwdGpuFixture::SetUp();
-        // Box |x|, |y| <= 0.25, z in 2..2.5: eight corners, twelve triangles.
-        std::vector<float> corners;
-        for (int i = 0; i < 8; ++i)
-            corners.insert(corners.end(), {(i & 1) ? 0.25f : -0.25f, (i & 2) ? 0.25f : -0.25f, (i & 4) ? 2.5f : 2.0f, 1});
-        m_box.geometry.m_positions = m_box.Make(corners);
-        m_box.geometry.m_indices = m_box.MakeIndices({0, 1, 2, 2, 1, 3, 4, 6, 5, 5, 6, 7, 0, 2, 4, 4, 2, 6,
-                                                      1, 5, 3, 3, 5, 7, 0, 4, 1, 1, 4, 5, 2, 3, 6, 6, 3, 7});
-        m_box.geometry.m_vertexCount = 8;
-        m_box.geometry.m_indexCount = 36;
-        m_boxData.m_geometry = &m_box.geometry;
+        // Box |x|, |y| <= 0.25, z in 2..2.5.
+        MakeBox(m_box, m_boxData, 2.0f, 2.5f);
         m_boxData.m_material = &m_material;
-        const float bounds[6] = {-0.25f, -0.25f, 2.0f, 0.25f, 0.25f, 2.5f};
-        std::memcpy(m_boxData.m_bounds, bounds, sizeof bounds);
 
         m_light.kind = 2;
         m_light.transform.SetTranslation(0, 0, -5);

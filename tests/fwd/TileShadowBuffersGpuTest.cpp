@@ -3,6 +3,7 @@
 // layer's depth into its channel, through the deferred renderer's steps.
 
 #include "FwdTestSupport.h"
+#include "ShadowSceneSupport.h"
 
 #include "d3d11/DepthStencil.h"
 #include "d3d11/Texture.h"
@@ -76,23 +77,9 @@ protected:
     void SetUp() override
     {
         FwdGpuFixture::SetUp();
-        std::vector<float> corners;
-        for (int i = 0; i < 8; ++i)
-            corners.insert(corners.end(), {(i & 1) ? 0.25f : -0.25f, (i & 2) ? 0.25f : -0.25f, (i & 4) ? 0.5f : 0.0f, 1});
-        m_box.geometry.m_positions = m_box.Make(corners);
-        m_box.geometry.m_indices = m_box.MakeIndices({0, 1, 2, 2, 1, 3, 4, 6, 5, 5, 6, 7, 0, 2, 4, 4, 2, 6,
-                                                      1, 5, 3, 3, 5, 7, 0, 4, 1, 1, 4, 5, 2, 3, 6, 6, 3, 7});
-        m_box.geometry.m_vertexCount = 8;
-        m_box.geometry.m_indexCount = 36;
-        m_boxData.m_geometry = &m_box.geometry;
+        MakeBox(m_box, m_boxData, 0.0f, 0.5f);
         m_boxData.m_material = &m_material;
-        const float bounds[6] = {-0.25f, -0.25f, 0.0f, 0.25f, 0.25f, 0.5f};
-        std::memcpy(m_boxData.m_bounds, bounds, sizeof bounds);
-        m_wall.geometry.m_positions = m_wall.Make({-1, 1, 5, 1, 1, 1, 5, 1, -1, -1, 5, 1, 1, -1, 5, 1});
-        m_wall.geometry.m_indices = m_wall.MakeIndices({0, 1, 2, 2, 1, 3});
-        m_wall.geometry.m_vertexCount = 4;
-        m_wall.geometry.m_indexCount = 6;
-        m_wallData.m_geometry = &m_wall.geometry;
+        MakeWall(m_wall, m_wallData, 5.0f);
         m_wallData.m_material = &m_material;
     }
     void TearDown() override
