@@ -5,6 +5,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseShader.h"
+#include "fwd/DistanceFieldCache.h"
 #include "fwd/DrawCallBatch.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/Mesh.h"
@@ -75,7 +76,8 @@ void GiveBackUnlessOwned(const ObjectLayer& layer, D3D11::StructuredBuffer* buff
 
 ObjectLayer::ObjectLayer(TessarineResource::Object* object) : TessarineResource::ObjectLayer(object) {}
 
-ObjectLayer::~ObjectLayer() = default;
+// Distance volumes built from this layer go with it.
+ObjectLayer::~ObjectLayer() { ObjectSDFCache::RemoveObject(this); }
 
 void ObjectLayer::Draw(void* renderContext, void* worldMatrix, void* renderManager)
 {

@@ -10,9 +10,12 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
 #include "fwd/BaseShader.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "fwd/shaders/OrderIndependentTransparency.h"
 #include "platform/gpu/Context.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 
@@ -299,12 +302,7 @@ void RenderLayer::BeginPass(RenderContext* context, RenderManager* manager, int3
         Push(nullptr, 0, depth);
         break;
     case -23:
-        if (!m_oitColourTarget && m_compositionBuffer) {
-            if (D3D11::RenderTargetCache* cache = Cache())
-                m_oitColourTarget = cache->GetRenderTarget(int32_t(m_compositionBuffer->GetWidth()),
-                                                           int32_t(m_compositionBuffer->GetHeight()),
-                                                           Gpu::FORMAT_R8G8B8A8_UNORM, 1);
-        }
+        AllocateOITTargets();
         if (m_oitColourTarget) {
             Push(&m_oitColourTarget, 1, nullptr);
             SetViewViewports();
@@ -369,6 +367,23 @@ void RenderLayer::ReleaseUsage()
     }
 }
 
+void RenderLayer::AllocateOITTargets()
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!cache || !m_compositionBuffer) return;
+    const uint32_t w = m_compositionBuffer->GetWidth(), h = m_compositionBuffer->GetHeight();
+    if (!m_oitSampleBuffer)
+        m_oitSampleBuffer = cache->GetStructuredBuffer(w * h * OIT_ALPHA_SAMPLES_PER_PIXEL,
+                                                       uint32_t(sizeof(ShaderShared::OITSampleValue)), false, false);
+    if (!m_oitCountTexture) {
+        m_oitCountTexture =
+            cache->GetTexture(w, h, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, 1, true, Gpu::FORMAT_R32_UINT);
+        if (m_oitCountTexture) m_oitCountTexture->ClearUnorderedAccessView(0);
+    }
+    if (!m_oitColourTarget)
+        m_oitColourTarget = cache->GetRenderTarget(int32_t(w), int32_t(h), Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+}
+
 void RenderLayer::ReleaseGBuffers()
 {
     GiveBack(m_normalTarget);
@@ -378,6 +393,12 @@ void RenderLayer::ReleaseGBuffers()
     GiveBack(m_oitColourTarget);
     GiveBack(m_uvTarget);
     GiveBack(m_oitCountBuffer);
+    if (D3D11::RenderTargetCache* cache = Cache()) {
+        if (m_oitCountTexture) cache->UnlockCacheEntry(cache->GetTextureList(), m_oitCountTexture);
+        if (m_oitSampleBuffer) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), m_oitSampleBuffer);
+    }
+    m_oitCountTexture = nullptr;
+    m_oitSampleBuffer = nullptr;
 }
 
 void RenderLayer::ReleaseTargets()
@@ -411,7 +432,8 @@ int32_t RenderLayer::CountHeldResources() const
     const void* slots[] = {m_depthStencil, m_colourTarget, m_normalTarget, m_specularTarget, m_motionTarget,
                            m_compositionBuffer, m_bakedLightingTarget, m_pickingTarget, m_workTargets[0],
                            m_workTargets[1], m_workTargets[2], m_workTargets[3], m_workTargetRG,
-                           m_oitColourTarget, m_backgroundTarget, m_uvTarget, m_oitCountBuffer};
+                           m_oitColourTarget, m_backgroundTarget, m_uvTarget, m_oitCountBuffer,
+                           m_oitCountTexture, m_oitSampleBuffer};
     int32_t n = 0;
     for (const void* slot : slots) n += slot != nullptr;
     return n;

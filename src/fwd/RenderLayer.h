@@ -57,6 +57,10 @@ public:
     void AllocateTargets(RenderContext* context);
     void AllocateCompositionBuffer(RenderContext* context);
     void AllocateWorkTargets(RenderContext* context);
+    // The alpha OIT set, sized as the composition buffer (required): the
+    // sample buffer, the per-pixel sample counts (cleared to 0) and the
+    // colour target of pass -23; only the empty slots are filled.
+    void AllocateOITTargets();
     // Requires the colour target; borrows the composition buffer.
     void EnsureCompositionBuffer(RenderContext* context);
 

@@ -1,4 +1,5 @@
 #include "fwd/RenderManager.h"
+#include "fwd/DeferredRenderer.h"
 
 #include "core/math/MathUtils.h"
 #include "core/system/LogMessage.h"
@@ -97,9 +98,10 @@ RenderManager* RenderManager::Acquire()
     return m_instance;
 }
 
-RenderManager::RenderManager() : m_deferredComposition(new DeferredCompositionJob())
+RenderManager::RenderManager()
 {
     CreateGpuResources();
+    m_deferredRenderer = std::make_unique<DeferredRenderer>();
     ResetFrame();
 }
 
@@ -316,7 +318,7 @@ void RenderManager::ResetFrame()
     m_batches.push_back(first);
 
     m_hdrColourTargets = m_secondColourTarget = m_lightsPresent = m_deferredShading = false;
-    m_msaa = m_alphaOITPresent = m_framePrepared = m_wireframe = false;
+    m_msaa = m_alphaOITPresent = m_framePrepared = m_wireframe = m_deferredJobsRegistered = false;
     m_linearColour = 0;
     m_triangleCount = 0;
     m_elementSequence = 0;
@@ -372,8 +374,8 @@ void RenderManager::PrepareFrame(RenderContext* context)
     m_framePrepared = true;
     UploadDrawCallBatches();
     UploadLights(context);
-    // The deferred shading runs once the G-buffer pass has drawn.
-    if (RenderPass* gbuffer = GetRenderPass(-5)) gbuffer->AddPostRenderJob(m_deferredComposition);
+    // Frames with a G-buffer pass are lit and composited by the deferred renderer.
+    if (GetRenderPass(-5)) m_deferredRenderer->AddRenderJobs(this);
 }
 
 void RenderManager::RenderPreRenderOperations(RenderContext* context)
@@ -875,7 +877,7 @@ void RenderManager::ReturnSpotShadowArray()
 void RenderManager::ReleaseGpuResources()
 {
     ReturnSpotShadowArray();
-    m_deferredComposition->ReleaseEffect();
+    m_deferredRenderer.reset();
     if (m_defaultUberShader) Shader::ReleaseDefaultUberShader();
     m_defaultUberShader = nullptr;
     for (auto& s : m_samplerStates) s.Reset();

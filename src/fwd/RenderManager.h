@@ -13,7 +13,6 @@
 
 #include "core/system/Ref.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/DeferredCompositionJob.h"
 #include "platform/gpu/StateObjects.h"
 #include "fwd/DrawCallBatch.h"
 #include "fwd/RenderJob.h"
@@ -46,6 +45,7 @@ namespace Tessarine::Fwd {
 
 class BaseGeometry;
 class BaseShader;
+class DeferredRenderer;
 class EffectRenderElement;
 class GPUParticleRenderElement;
 class GPUParticleRenderNode;
@@ -161,6 +161,7 @@ public:
     // material, set on the effect by name.
     void BindDrawStates(BaseShader* effect, const RenderContext& context) const;
     Shader* GetDefaultUberShader() const { return m_defaultUberShader; }
+    DeferredRenderer* GetDeferredRenderer() const { return m_deferredRenderer.get(); }
 
     // Frame flags.
     bool m_hdrColourTargets = false;
@@ -170,6 +171,7 @@ public:
     bool m_msaa = false;
     bool m_alphaOITPresent = false;
     bool m_framePrepared = false;
+    bool m_deferredJobsRegistered = false; // cleared at the start of every frame
     bool m_postProcessingEnabled = true;
     bool m_wireframe = false;
     bool m_forwardLighting = true;
@@ -238,7 +240,7 @@ private:
     // The effect that last received this frame's light buffer: the 5 KB
     // copy is made once per effect change, not once per draw.
     mutable const BaseShader* m_lightBufferEffect = nullptr;
-    Core::Ref<DeferredCompositionJob> m_deferredComposition;
+    std::unique_ptr<DeferredRenderer> m_deferredRenderer;
 };
 
 } // namespace Tessarine::Fwd

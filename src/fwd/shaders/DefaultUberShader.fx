@@ -4,6 +4,8 @@
 // pass names.
 #include "ShaderSharedStructures.h"
 #include "ForwardLighting.h"
+#define OIT_APPEND_SAMPLES
+#include "OrderIndependentTransparency.h"
 #include "GeneratedProceduralShaderCode.h"
 
 float4x4 World : WORLD;
@@ -50,6 +52,7 @@ BlendState CurrentBlendState { BlendEnable[0] = FALSE; };
 RasterizerState CurrentRasterState { CullMode = NONE; };
 BlendState NoBlend { BlendEnable[0] = FALSE; };
 DepthStencilState DepthWrite { DepthEnable = TRUE; DepthWriteMask = ALL; DepthFunc = LESS_EQUAL; };
+DepthStencilState NoDepthTest { DepthEnable = FALSE; DepthWriteMask = ZERO; };
 DepthStencilState DepthTestOnly { DepthEnable = TRUE; DepthWriteMask = ZERO; DepthFunc = LESS_EQUAL; };
 
 struct MeshVertex {
@@ -172,6 +175,36 @@ float4 PickingPS(MeshVertex i) : SV_Target
     return float4((float)PickingAddress.x, i.viewDepth, 0.0, 1.0);
 }
 
+// Omni-light shadows: every triangle goes to the six faces of the depth
+// cube in one draw, one slice per face.
+float4x4 PointShadowTransforms[6] : POINTSHADOWTRANSFORMS;
+
+struct CubeFaceVertex {
+    float4 position : SV_Position;
+    uint face : SV_RenderTargetArrayIndex;
+};
+
+[maxvertexcount(18)]
+void PointShadowGS(triangle MeshVertex input[3], inout TriangleStream<CubeFaceVertex> output)
+{
+    for (uint face = 0; face < 6; ++face) {
+        for (int k = 0; k < 3; ++k) {
+            CubeFaceVertex o;
+            o.position = mul(float4(input[k].worldPosition, 1.0), PointShadowTransforms[face]);
+            o.face = face;
+            output.Append(o);
+        }
+        output.RestartStrip();
+    }
+}
+
+// Transparent surfaces of the order-independent pass: one sample per
+// pixel into the layer's sample buffer, sorted and blended by the resolve.
+void AlphaOITPS(MeshVertex i)
+{
+    AppendAlphaOITSample(uint2(i.position.xy), ShadeForward(i), i.position.z);
+}
+
 technique11 ColorNormal
 {
     pass P0
@@ -248,6 +281,30 @@ technique11 PickingMain
         SetVertexShader(CompileShader(vs_5_0, MeshVS()));
         SetPixelShader(CompileShader(ps_5_0, PickingPS()));
         SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(DepthWrite, 0);
+        SetRasterizerState(CurrentRasterState);
+    }
+}
+
+technique11 AlphaOIT
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        SetPixelShader(CompileShader(ps_5_0, AlphaOITPS()));
+        SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(NoDepthTest, 0);
+        SetRasterizerState(CurrentRasterState);
+    }
+}
+
+technique11 PointShadow
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        SetGeometryShader(CompileShader(gs_5_0, PointShadowGS()));
+        SetPixelShader(NULL);
         SetDepthStencilState(DepthWrite, 0);
         SetRasterizerState(CurrentRasterState);
     }

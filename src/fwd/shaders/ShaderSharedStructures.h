@@ -117,14 +117,6 @@ struct ForwardLightingConstantBufferStruct {
     uint m_numAreaLights;
 };
 
-// One screen tile of the deferred light lists (16 bytes).
-struct DeferredTileInfo {
-    uint m_tileX;
-    uint m_tileY;
-    uint m_lightMask;
-    uint m_flags;
-};
-
 #ifdef __cplusplus
 static_assert(sizeof(MaterialProperties) == 144);
 static_assert(sizeof(DirectionalLight) == 32);
@@ -132,7 +124,6 @@ static_assert(sizeof(PointLight) == 48);
 static_assert(sizeof(SpotLight) == 144);
 static_assert(sizeof(AreaLight) == 112);
 static_assert(sizeof(ForwardLightingConstantBufferStruct) == 5024);
-static_assert(sizeof(DeferredTileInfo) == 16);
 } // namespace Tessarine::Fwd::ShaderShared
 #else
 

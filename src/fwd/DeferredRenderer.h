@@ -1,0 +1,267 @@
+#pragma once
+// The deferred renderer: turns what the render layers wrote in the G-buffer
+// pass (-5) into lit, composited and displayed images. One per render
+// manager, made and deleted by it. It does nothing on its own: once per
+// deferred frame the manager's PrepareFrame asks it to register its twelve
+// jobs into the frame's passes, and the manager runs them by priority:
+//
+//   pre-render operations  PreLighting (100)       gather lights, shadow maps
+//   pass -9 post           GenerateOITOffsetCount  transparency counts
+//   pass -5 post           LightAccumulation (10,000), EarlyComposite
+//                          (20,000), Composite (30,000), EnvmapApply (40,000)
+//   pass 1 pre             ResolveAlphaOIT (101), Scattering (101)
+//   pass 1 post            post-processing key 2 (500), ResolveMSAA (1,000),
+//                          post-processing key 0 (5,000), CopyOutput (100,000)
+//
+// Lighting is tiled (8 x 8 pixels): the G-buffer is classified into tile
+// records on the GPU, each light batch appends the tiles it reaches and is
+// evaluated over them by an indirect dispatch, per sample into the layer's
+// lighting buffer. Composition turns lighting, albedo and ambient into the
+// layer's composite target; the resolve and the copy put it on the output.
+//
+// Shadow maps, tile shadow factors and order-independent transparency come
+// through DeferredShadowHooks. Main thread only.
+
+#include "core/system/DynamicArray.h"
+#include "core/system/Ref.h"
+#include "fwd/RenderJob.h"
+#include "scenegraph/lights/LightRecord.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Tessarine::D3D11 {
+class ConstantBuffer;
+class DepthStencil;
+class DrawIndirectArgumentBuffer;
+class GenerateDrawCall;
+class RawBuffer;
+class RenderTarget;
+class StructuredBuffer;
+class Texture;
+class TextureArray;
+class VolumeTexture;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Fwd {
+
+class BaseGeometry;
+class BaseShader;
+class DeferredCompositionJob;
+class DeferredShadowHooks;
+class RenderContext;
+class RenderLayer;
+class RenderManager;
+
+namespace ShaderShared {
+struct DeferredLight;
+}
+
+// One light of the frame: its record and the per-frame resources its
+// shadow steps borrow (all null when the entry is made; returned to the
+// render-target cache by ReleaseLightResources).
+struct DeferredLightEntry {
+    Scenegraph::LightRecord m_light;
+    D3D11::DepthStencil* m_shadowDepth = nullptr;            // spot and area shadow maps
+    D3D11::RenderTarget* m_shadowNormal = nullptr;           // two 16-bit float channels
+    D3D11::RenderTarget* m_opacityShadow = nullptr;          // 8-bit RGBA
+    D3D11::TextureArray* m_pointShadow = nullptr;            // depth, six slices
+    D3D11::TextureArray* m_reserved = nullptr;
+    D3D11::RenderTarget* m_minMaxDepth = nullptr;            // two 32-bit float channels
+    D3D11::Texture* m_varianceShadowMap = nullptr;           // five mip levels
+    D3D11::TextureArray* m_variancePointShadow = nullptr;
+    D3D11::RenderTarget* m_secondShadowTarget = nullptr;     // the variance map's second target
+    D3D11::StructuredBuffer* m_deepShadowBuffer = nullptr;   // or the area deep-shadow target
+    D3D11::StructuredBuffer* m_gpuLightBuffer = nullptr;     // multi-point and mesh area lights
+    D3D11::StructuredBuffer* m_gpuLightCount = nullptr;
+    D3D11::Texture* m_deepShadowCounters = nullptr;
+    D3D11::VolumeTexture* m_deepShadowVolume = nullptr;
+    // The light's shadow texture matrix, written by the shadow step.
+    float m_shadowTransform[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    // Shadow colour (rgb, a unused) and the option words of the record.
+    float m_shadowColour[4] = {0, 0, 0, 0};
+    uint32_t m_exclusionMask = 0;
+};
+
+// The tile buffers of one layer for the frame (borrowed from the cache).
+struct DeferredLayerTiles {
+    RenderLayer* m_layer = nullptr;
+    uint32_t m_tilesX = 0;
+    uint32_t m_tilesY = 0;
+    uint32_t m_samples = 1;
+    D3D11::StructuredBuffer* m_sampleCounts = nullptr;     // S x tiles x 64 uint
+    D3D11::StructuredBuffer* m_tileInfo = nullptr;         // DeferredTileInfo, appended
+    D3D11::Texture* m_tileIndex = nullptr;                 // tilesX x tilesY R32_UINT
+    D3D11::StructuredBuffer* m_pixelSampleInfo = nullptr;  // tiles x 64 uint2
+    D3D11::StructuredBuffer* m_lighting = nullptr;         // S x tiles x 64 uint2, packed
+    D3D11::Texture* m_tileMinMaxDepth = nullptr;           // tilesX x tilesY R32G32_FLOAT
+    D3D11::RawBuffer* m_tileCount = nullptr;               // 16 bytes, the record count
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_tileDispatch; // one group per 64 records
+    uint32_t TileCount() const { return m_tilesX * m_tilesY; }
+};
+
+class DeferredRenderer {
+public:
+    // Light kinds of the light record.
+    enum LightKind : int32_t {
+        kDirectional = 0,
+        kOmni = 1,
+        kSpot = 2,
+        kArea = 3,
+        kOmniAmbient = 4,
+        kMultiPoint = 7,
+        kMeshArea = 8,
+        kSky = 9
+    };
+    static constexpr uint32_t kLightBufferBytes = 61456;
+    static constexpr uint32_t kDirectionalBufferBytes = 6160;
+    static constexpr uint32_t kMaxDirectionalLights = 128;
+    static constexpr uint32_t kLightsPerBatch = 32;
+    static constexpr float kScatteringThreshold = 0.00001f;
+
+    // The twelve jobs; each calls one step of the renderer.
+    class Job : public RenderJob {
+    public:
+        using Step = void (DeferredRenderer::*)(RenderContext*, RenderManager*);
+        Job(DeferredRenderer* renderer, int32_t priority, Step step, const char* name)
+            : m_renderer(renderer), m_priority(priority), m_step(step), m_name(name)
+        {
+        }
+        int32_t GetPriority() override { return m_priority; }
+        void Execute(RenderContext* context, RenderManager* manager) override;
+        const char* GetName() const { return m_name; }
+
+    private:
+        DeferredRenderer* m_renderer;
+        int32_t m_priority;
+        Step m_step;
+        const char* m_name;
+    };
+    enum JobIndex : int32_t {
+        kPreLighting,
+        kGenerateOITOffsetCount,
+        kLightAccumulation,
+        kEarlyComposite,
+        kComposite,
+        kEnvmapApply,
+        kResolveAlphaOIT,
+        kScattering,
+        kApplyPostFXKey2,
+        kResolveMSAA,
+        kApplyPostFXKey0,
+        kCopyOutput,
+        kJobCount
+    };
+
+    DeferredRenderer();
+    ~DeferredRenderer();
+    DeferredRenderer(const DeferredRenderer&) = delete;
+    DeferredRenderer& operator=(const DeferredRenderer&) = delete;
+
+    // Registers the frame's jobs into the manager's passes (once a frame).
+    void AddRenderJobs(RenderManager* manager);
+
+    // ---- the steps (the jobs' bodies)
+    void PreLighting(RenderContext* context, RenderManager* manager);
+    void GenerateOITOffsetCount(RenderContext* context, RenderManager* manager);
+    void AccumulateLighting(RenderContext* context, RenderManager* manager);
+    void EarlyComposite(RenderContext* context, RenderManager* manager) { CompositeLighting(context, manager, 1); }
+    void Composite(RenderContext* context, RenderManager* manager) { CompositeLighting(context, manager, 0); }
+    void EnvmapApply(RenderContext*, RenderManager*) {}
+    void ResolveAlphaOIT(RenderContext* context, RenderManager* manager);
+    void GenerateLightScattering(RenderContext* context, RenderManager* manager);
+    void ApplyPostFXKey2(RenderContext* context, RenderManager* manager) { ApplyPostFX(context, manager, 2); }
+    void ResolveMSAA(RenderContext* context, RenderManager* manager);
+    void ApplyPostFXKey0(RenderContext* context, RenderManager* manager) { ApplyPostFX(context, manager, 0); }
+    void RenderToScreen(RenderContext* context, RenderManager* manager);
+
+    // ---- light gathering
+    void GatherLights(RenderContext* context);
+    void ReleaseLightResources();
+    static void FillDeferredLight(ShaderShared::DeferredLight& out, const DeferredLightEntry& entry,
+                                  const RenderManager* manager);
+
+    // ---- tiled lighting
+    void GenerateTileMSAAList(RenderContext* context, RenderManager* manager, RenderLayer* layer);
+    void EvaluateLightingForLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer);
+    // The layer's tile buffers of this frame, or null.
+    DeferredLayerTiles* GetLayerTiles(const RenderLayer* layer);
+
+    // ---- composition and output
+    void CompositeLighting(RenderContext* context, RenderManager* manager, int32_t key);
+    void ApplyPostFX(RenderContext* context, RenderManager* manager, int32_t key);
+
+    // ---- effects: the current slot falls back to the default
+    BaseShader* GetLightingEffect();
+    BaseShader* GetCompositingEffect();
+    BaseShader* GetShadowsEffect();
+    // The scene's own effects for the frame (null: the default).
+    void SetLightingEffect(BaseShader* effect);
+    void SetCompositingEffect(BaseShader* effect);
+    void SetShadowsEffect(BaseShader* effect);
+
+    DeferredShadowHooks* GetShadowHooks() const { return m_shadowHooks.get(); }
+    RenderJob* GetJob(int32_t index) const { return m_jobs[index].Get(); }
+
+    // ---- the frame's lights
+    const DynamicArray<DeferredLightEntry>& GetShadowedLights() const { return m_shadowedLights; }
+    DynamicArray<DeferredLightEntry>& GetShadowedLights() { return m_shadowedLights; }
+    const DynamicArray<DeferredLightEntry>& GetPointAndSpotLights() const { return m_pointAndSpotLights; }
+    const DynamicArray<DeferredLightEntry>& GetAreaLights() const { return m_areaLights; }
+    const DynamicArray<DeferredLightEntry>& GetScatteringLights() const { return m_scatteringLights; }
+    const DynamicArray<DeferredLightEntry>& GetSkyLights() const { return m_skyLights; }
+    uint32_t GetDirectionalLightCount() const { return m_directionalLightCount; }
+    D3D11::ConstantBuffer* GetDirectionalLightBuffer() const { return m_directionalLightBuffer.Get(); }
+    D3D11::ConstantBuffer* GetLightBuffer() const { return m_lightBuffer.Get(); }
+    D3D11::DrawIndirectArgumentBuffer* GetDispatchArguments() const { return m_dispatchArguments.Get(); }
+    D3D11::GenerateDrawCall* GetDrawCallGenerator() const { return m_generator.Get(); }
+    BaseGeometry* GetScreenQuad() const { return m_screenQuad.Get(); }
+    BaseGeometry* GetSliceGeometry() const { return m_sliceGeometry.Get(); }
+    const float* GetJitteredGrid() const { return &m_jitteredGrid[0][0]; }
+
+    bool m_rayTracedLightingRequested = false;
+    bool m_rayTracedLightingActive = false;
+    bool m_dithering = false;
+    void* m_rayTracingStructure = nullptr; // handed over each frame, cleared at its start
+
+private:
+    void CreateJitteredGridSamples();
+    static void ReleaseDefaultEffects();
+    void ReleaseLayerTiles();
+    bool EvaluateBatch(RenderContext* context, RenderManager* manager, RenderLayer* layer, DeferredLayerTiles& tiles,
+                       const DynamicArray<DeferredLightEntry>& lights, D3D11::ConstantBuffer* buffer,
+                       const char* section, const char* technique);
+    void EvaluateShadowedLights(RenderContext* context, RenderManager* manager, RenderLayer* layer,
+                                DeferredLayerTiles& tiles);
+    void RunTiledLight(RenderContext* context, BaseShader* effect, DeferredLayerTiles& tiles, const char* visible,
+                       const char* evaluate);
+    void CompositeLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer, BaseShader* effect);
+
+    Core::Ref<Job> m_jobs[kJobCount];
+    std::unique_ptr<DeferredShadowHooks> m_shadowHooks;
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
+    Core::Ref<D3D11::GenerateDrawCall> m_generator;
+    Core::Ref<D3D11::ConstantBuffer> m_lightBuffer;
+    Core::Ref<D3D11::ConstantBuffer> m_areaLightBuffer;
+    Core::Ref<D3D11::ConstantBuffer> m_directionalLightBuffer;
+    Core::Ref<D3D11::ConstantBuffer> m_scatteringBuffer;
+    Core::Ref<D3D11::ConstantBuffer> m_jitteredGridBuffer;
+    float m_jitteredGrid[64][4] = {};
+    DynamicArray<DeferredLightEntry> m_shadowedLights;
+    DynamicArray<DeferredLightEntry> m_pointAndSpotLights;
+    DynamicArray<DeferredLightEntry> m_areaLights;
+    DynamicArray<DeferredLightEntry> m_scatteringLights;
+    DynamicArray<DeferredLightEntry> m_skyLights;
+    DynamicArray<DeferredLightEntry*> m_batchedShadowedLights;
+    DynamicArray<DeferredLightEntry*> m_singleShadowedLights;
+    uint32_t m_directionalLightCount = 0;
+    bool m_directionalOverflowLogged = false;
+    std::vector<DeferredLayerTiles> m_layerTiles;
+    Core::Ref<BaseShader> m_lightingEffect, m_compositingEffect, m_shadowsEffect;
+    Core::Ref<BaseGeometry> m_screenQuad, m_sliceGeometry, m_tileGeometry;
+    Core::Ref<DeferredCompositionJob> m_interim;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,463 @@
+#include "fwd/ShadowMapRenderer.h"
+
+#include "core/math/Geometry.h"
+#include "core/math/Random.h"
+#include "core/system/LogMessage.h"
+#include "d3d11/DepthStencil.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/Texture.h"
+#include "d3d11/TextureArray.h"
+#include "fwd/BaseShader.h"
+#include "fwd/GpuMarker.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderManager.h"
+#include "fwd/ShadowMapResources.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
+#include "scenegraph/lights/LightRecord.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tessarine::Fwd {
+
+namespace Gpu = Platform::Gpu;
+using ShadowMapResources::Cache;
+using ShadowMapResources::GiveBack;
+
+namespace {
+
+constexpr const char* kSource = "DeferredRenderer";
+constexpr float kPi = 3.14159265358979f;
+
+void SetViewport(uint32_t width, uint32_t height)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!device) return;
+    Gpu::Viewport viewport{};
+    viewport.Width = float(width);
+    viewport.Height = float(height);
+    viewport.MaxDepth = 1.0f;
+    device->GetRenderTargetStack().SetViewport(viewport);
+}
+
+void Push(D3D11::RenderTarget* const* targets, uint32_t count, D3D11::DepthStencil* depth)
+{
+    if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance())
+        device->PushRenderTargets(targets, count, depth, false);
+}
+
+void Pop()
+{
+    if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance()) device->PopRenderTargets();
+}
+
+// The view, projection and their products of the context, put back when
+// the scope ends.
+class SavedCamera {
+public:
+    explicit SavedCamera(RenderContext* context)
+        : m_context(context), m_view(context->m_view), m_projection(context->m_projection)
+    {
+    }
+    ~SavedCamera()
+    {
+        m_context->m_view = m_view;
+        m_context->m_projection = m_projection;
+        m_context->UpdateViewMatrices();
+    }
+    SavedCamera(const SavedCamera&) = delete;
+    SavedCamera& operator=(const SavedCamera&) = delete;
+
+private:
+    RenderContext* m_context;
+    Core::Matrix44 m_view;
+    Core::Matrix44 m_projection;
+};
+
+void BindView(BaseShader* effect, const char* semantic, Gpu::ShaderResourceView* view)
+{
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetShaderResourceView(view);
+}
+
+void BindFloats(BaseShader* effect, const char* semantic, const float* values, int count)
+{
+    D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic);
+    if (!p) return;
+    if (count == 2) p->SetFloat2(values);
+    else p->SetFloat4(values);
+}
+
+// Binds the depth map as "SHADOWMAPBUFFER" (single sample) or
+// "SHADOWMAPMSAABUFFER" (several), with the back-projection constants.
+void BindDepthMap(BaseShader* effect, D3D11::DepthStencil* depth, float farPlane)
+{
+    D3D11::Texture* texture = depth->GetTexture();
+    const bool multisampled = depth->GetSampleCount() > 1;
+    BindView(effect, "SHADOWMAPBUFFER", multisampled ? nullptr : texture->GetShaderResourceView());
+    BindView(effect, "SHADOWMAPMSAABUFFER",
+             multisampled ? (texture->GetMultisampleView() ? texture->GetMultisampleView()
+                                                           : texture->GetShaderResourceView())
+                          : nullptr);
+    float backProject[4];
+    ShadowMaps::LightBackProjectProperties(farPlane, backProject);
+    BindFloats(effect, "LIGHTBACKPROJECTPROPERTIES", backProject, 4);
+}
+
+// The shader view of one mip level, made on first use.
+Gpu::ShaderResourceView* LevelView(D3D11::Texture* texture, uint32_t level)
+{
+    if (!texture) return nullptr;
+    while (texture->GetLevelShaderViewCount() <= level)
+        if (!texture->CreateLevelShaderView(texture->GetLevelShaderViewCount(), texture->GetViewFormat())) break;
+    return texture->GetLevelShaderView(level);
+}
+
+// Copies one mip level between two textures of the same size and format.
+void CopyLevel(D3D11::Texture* destination, D3D11::Texture* source, uint32_t level)
+{
+    Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!gpu || !destination || !source) return;
+    const uint32_t subresource = level; // one array slice: subresource = mip level
+    gpu->CopySubresourceRegion(destination->GetTexture(), subresource, 0, 0, 0, source->GetTexture(), subresource,
+                               nullptr);
+}
+
+bool HasElements(RenderManager* manager, RenderContext* context, int32_t passType)
+{
+    return manager && manager->GatherPassElements(context, passType) > 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- matrices
+
+Core::Matrix44 ShadowMaps::GetCubeFaceRotation(int32_t face)
+{
+    static const float kAngles[6][3] = {
+        {0, kPi / 2, 0}, {0, -kPi / 2, 0}, {-kPi / 2, 0, 0}, {kPi / 2, 0, 0}, {0, 0, 0}, {0, kPi, 0},
+    };
+    Core::Matrix44 r;
+    r.SetIdentity();
+    if (face < 0 || face > 5) return r;
+    r.SetRotationXYZ(kAngles[face][0], kAngles[face][1], kAngles[face][2]);
+    return r;
+}
+
+Core::Matrix44 ShadowMaps::PointShadowProjection(float range)
+{
+    Core::Matrix44 p;
+    p.SetPerspectiveFovLH(kPi / 2, 1.0f, kPointShadowNear, range * 2.0f + 10.0f);
+    return p;
+}
+
+void ShadowMaps::PointShadowFaceMatrices(const Core::Vector3& position, const Core::Matrix44& projection,
+                                         Core::Matrix44 faces[6])
+{
+    for (int32_t i = 0; i < 6; ++i) {
+        Core::Matrix44 r = GetCubeFaceRotation(i);
+        r.m[3][0] = position.x;
+        r.m[3][1] = position.y;
+        r.m[3][2] = position.z;
+        faces[i] = Core::MatrixInverse(nullptr, r) * projection;
+    }
+}
+
+Core::Matrix44 ShadowMaps::JitterShadowProjection(const Core::Matrix44& projection, int32_t subFrame, int32_t size)
+{
+    const float texel = size > 0 ? 2.0f / float(size) : 0.0f;
+    uint32_t seed = uint32_t(subFrame) * 16u;
+    const float dx = Core::RandomRange(seed, -texel, texel);
+    const float dy = Core::RandomRange(seed, -texel, texel);
+    Core::Matrix44 shift;
+    shift.SetTranslation(dx, dy, 0.0f);
+    return projection * shift;
+}
+
+float ShadowMaps::CameraReachFactor(const Core::Vector3& camera, const Core::Vector3& lightPosition,
+                                   const Core::Vector3& lightDirection, float coneAngle, float range)
+{
+    const float d = Core::DistanceToConeSurface(camera, lightPosition, lightDirection, coneAngle);
+    if (!(range > 0.0f)) return 0.0f;
+    const float f = (range - d) / range;
+    return std::isfinite(f) ? std::max(f, 0.0f) : 0.0f;
+}
+
+Core::Matrix44 ShadowMaps::ShadowTextureScaleBias(int32_t size, float reach, float shadowBias)
+{
+    const float half = size > 0 ? 0.5f / float(size) : 0.0f;
+    const float z = -(((1.0f - reach) * 4.0f + 1.0f) * (shadowBias * 0.00001f));
+    Core::Matrix44 t;
+    t.SetRows(0.5f, 0, 0, 0,
+              0, -0.5f, 0, 0,
+              0, 0, 1, 0,
+              0.5f + half, 0.5f - half, z, 1);
+    return t;
+}
+
+void ShadowMaps::LightBackProjectProperties(float farPlane, float out[4])
+{
+    const float denominator = farPlane - 0.01f;
+    const float scale = denominator != 0.0f ? farPlane / denominator : 1.0f;
+    out[0] = scale;
+    out[1] = -0.01f * scale;
+    out[2] = 0.01f;
+    out[3] = farPlane;
+}
+
+// ---------------------------------------------------------------- maps
+
+void ShadowMapRenderer::Maps::Release()
+{
+    GiveBack(m_depth);
+    GiveBack(m_normal);
+    GiveBack(m_opacity);
+    GiveBack(m_pointShadow);
+    GiveBack(m_minMaxDepth);
+    GiveBack(m_variance);
+    GiveBack(m_variancePoint);
+    GiveBack(m_secondTarget);
+}
+
+bool ShadowMapRenderer::HasTechnique(const char* name) const
+{
+    return m_effect && m_effect->GetTechnique(name) != nullptr;
+}
+
+Core::Matrix44 ShadowMapRenderer::SetUpLightMatrices(RenderContext* context, const Scenegraph::LightRecord& light,
+                                                     int32_t size, float shadowBias)
+{
+    Core::Matrix44 projection = light.projection;
+    if (context->m_motionBlurEnabled)
+        projection = ShadowMaps::JitterShadowProjection(projection, context->m_accumulatedSubFrames, size);
+    context->m_view = light.view;
+    context->m_projection = projection;
+    context->UpdateViewMatrices();
+    const float reach = ShadowMaps::CameraReachFactor(context->m_cameraPosition, light.position, light.direction,
+                                                      light.cone, light.range);
+    return light.view * projection * ShadowMaps::ShadowTextureScaleBias(size, reach, shadowBias);
+}
+
+void ShadowMapRenderer::RenderSpotShadowMap(RenderContext* context, const Scenegraph::LightRecord& light, int32_t size,
+                                            bool multisample, float shadowBias, Maps& maps)
+{
+    RenderManager* manager = context->GetRenderManager();
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!cache || !manager || size <= 0) return;
+    SavedCamera saved(context);
+    maps.m_shadowMatrix = SetUpLightMatrices(context, light, size, shadowBias);
+    const uint32_t samples = multisample ? 4u : 1u;
+
+    if (HasElements(manager, context, ShadowMaps::kDepthPass)) {
+        maps.m_depth = cache->GetDepthStencil(size, size, Gpu::FORMAT_D32_FLOAT, samples);
+        if (maps.m_depth) maps.m_depth->Clear(1.0f);
+        if (!multisample) {
+            maps.m_normal = cache->GetRenderTarget(size, size, Gpu::FORMAT_R16G16_FLOAT, 1);
+            if (maps.m_normal) maps.m_normal->Clear(0, 0, 0, 0);
+        }
+        if (maps.m_depth) {
+            Push(maps.m_normal ? &maps.m_normal : nullptr, maps.m_normal ? 1u : 0u, maps.m_depth);
+            SetViewport(uint32_t(size), uint32_t(size));
+            manager->RenderBufferedDrawcalls(context, ShadowMaps::kDepthPass);
+            Pop();
+        }
+    }
+    if (HasElements(manager, context, ShadowMaps::kOpacityPass)) {
+        if (!maps.m_depth) {
+            maps.m_depth = cache->GetDepthStencil(size, size, Gpu::FORMAT_D32_FLOAT, samples);
+            if (maps.m_depth) maps.m_depth->Clear(1.0f);
+        }
+        maps.m_opacity = cache->GetRenderTarget(size, size, Gpu::FORMAT_R8G8B8A8_UNORM, samples);
+        if (maps.m_opacity && maps.m_depth) {
+            maps.m_opacity->Clear(0, 0, 0, 0);
+            Push(&maps.m_opacity, 1, maps.m_depth);
+            SetViewport(uint32_t(size), uint32_t(size));
+            manager->RenderBufferedDrawcalls(context, ShadowMaps::kOpacityPass);
+            Pop();
+        }
+    }
+}
+
+D3D11::TextureArray* ShadowMapRenderer::RenderPointShadowMap(RenderContext* context,
+                                                            const Scenegraph::LightRecord& light, int32_t size)
+{
+    RenderManager* manager = context->GetRenderManager();
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!cache || !manager || size <= 0) return nullptr;
+    SavedCamera saved(context);
+    Core::Matrix44 projection = ShadowMaps::PointShadowProjection(light.range);
+    if (context->m_motionBlurEnabled)
+        projection = ShadowMaps::JitterShadowProjection(projection, context->m_accumulatedSubFrames, size);
+    Core::Matrix44 faces[6];
+    ShadowMaps::PointShadowFaceMatrices(light.position, projection, faces);
+    context->m_pointShadowTransforms = faces;
+    context->m_pointShadowPositionAttenuation[0] = light.position.x;
+    context->m_pointShadowPositionAttenuation[1] = light.position.y;
+    context->m_pointShadowPositionAttenuation[2] = light.position.z;
+    context->m_pointShadowPositionAttenuation[3] = 1.0f / (std::max(light.range, 0.0f) + 0.001f);
+
+    D3D11::TextureArray* cube = nullptr;
+    if (HasElements(manager, context, ShadowMaps::kPointShadowPass)) {
+        cube = cache->GetDepthTextureArray(size, size, 6, Gpu::FORMAT_D32_FLOAT, Gpu::FORMAT_R32_FLOAT,
+                                           Gpu::FORMAT_R32_TYPELESS, true, 1);
+        if (cube && cube->GetDepthStencil()) {
+            cube->GetDepthStencil()->Clear(1.0f);
+            Push(nullptr, 0, cube->GetDepthStencil());
+            SetViewport(uint32_t(size), uint32_t(size));
+            manager->RenderBufferedDrawcalls(context, ShadowMaps::kPointShadowPass);
+            Pop();
+        }
+    }
+    context->m_pointShadowTransforms = nullptr;
+    return cube;
+}
+
+void ShadowMapRenderer::RenderAreaShadowMap(RenderContext* context, const Scenegraph::LightRecord& light, int32_t size,
+                                            float shadowBias, Maps& maps)
+{
+    RenderManager* manager = context->GetRenderManager();
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!cache || !manager || size <= 0) return;
+    SavedCamera saved(context);
+    maps.m_shadowMatrix = SetUpLightMatrices(context, light, size, shadowBias);
+    if (!HasElements(manager, context, ShadowMaps::kDepthPass)) return;
+    maps.m_depth = cache->GetDepthStencil(size, size, Gpu::FORMAT_D32_FLOAT, 1);
+    if (!maps.m_depth) return;
+    maps.m_depth->Clear(1.0f);
+    Push(nullptr, 0, maps.m_depth);
+    SetViewport(uint32_t(size), uint32_t(size));
+    manager->RenderBufferedDrawcalls(context, ShadowMaps::kDepthPass);
+    Pop();
+}
+
+// ---------------------------------------------------------------- post-processing
+
+D3D11::RenderTarget* ShadowMapRenderer::GenerateMinMaxShadowMap(RenderContext* context, D3D11::DepthStencil* depth,
+                                                                float farPlane)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!cache || !depth || !m_effect) return nullptr;
+    GpuMarker marker("GenerateMinMaxShadowMap");
+    (void)context;
+    const bool multisampled = depth->GetSampleCount() > 1;
+    BindDepthMap(m_effect, depth, farPlane);
+    const char* first = multisampled ? "GenerateMinMaxShadowMapPass0MSAA" : "GenerateMinMaxShadowMapPass0";
+    if (!HasTechnique(first)) return nullptr;
+    const int32_t w = int32_t(depth->GetWidth()), h = int32_t(depth->GetHeight());
+    const int32_t firstShift = multisampled ? 0 : 1;
+    D3D11::RenderTarget* level =
+        cache->GetRenderTarget(std::max(w >> firstShift, 1), std::max(h >> firstShift, 1), Gpu::FORMAT_R32G32_FLOAT, 1);
+    if (!level) return nullptr;
+    Push(&level, 1, nullptr);
+    m_effect->DrawFullScreen(first);
+    Pop();
+    if (!HasTechnique("GenerateMinMaxShadowMap")) {
+        GiveBack(level);
+        return nullptr;
+    }
+    D3D11::ShaderParam* previous = m_effect->GetVariableBySemantic("SHADOWMINMAXDEPTHBUFFER");
+    for (int32_t shift = multisampled ? 1 : 2; shift <= 4; ++shift) {
+        if (previous) previous->SetTexture(level->GetTexture());
+        D3D11::RenderTarget* next =
+            cache->GetRenderTarget(std::max(w >> shift, 1), std::max(h >> shift, 1), Gpu::FORMAT_R32G32_FLOAT, 1);
+        if (!next) break;
+        Push(&next, 1, nullptr);
+        m_effect->DrawFullScreen("GenerateMinMaxShadowMap");
+        Pop();
+        GiveBack(level);
+        level = next;
+    }
+    if (previous) previous->SetTexture(level->GetTexture());
+    return level;
+}
+
+D3D11::Texture* ShadowMapRenderer::GenerateVarianceShadowMap(D3D11::RenderTarget*& secondTarget,
+                                                             RenderContext* context, D3D11::DepthStencil* depth,
+                                                             float farPlane)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!cache || !depth || !m_effect) return nullptr;
+    (void)context;
+    const bool multisampled = depth->GetSampleCount() > 1;
+    const char* generate = multisampled ? "GenerateVarianceShadowMapMSAA" : "GenerateVarianceShadowMap";
+    if (!HasTechnique(generate)) return nullptr;
+    const uint32_t w = depth->GetWidth(), h = depth->GetHeight();
+    const uint32_t levels = ShadowMaps::kVarianceMipLevels;
+    D3D11::Texture* variance = cache->GetTexture(w, h, Gpu::FORMAT_R32G32B32A32_FLOAT, Gpu::FORMAT_R32G32B32A32_FLOAT,
+                                                 levels, false, Gpu::FORMAT_UNKNOWN);
+    if (!variance) return nullptr;
+    GiveBack(secondTarget);
+    secondTarget = cache->GetRenderTarget(int32_t(w), int32_t(h), Gpu::FORMAT_R32G32_FLOAT, 1);
+    D3D11::RenderTarget* level0 = variance->GetLevelRenderTarget(0);
+    TESS_ASSERT(level0, kSource);
+
+    BindDepthMap(m_effect, depth, farPlane);
+    BindFloats(m_effect, "EVSMEXPONENTS", ShadowMaps::kEvsmExponents, 2);
+    D3D11::RenderTarget* targets[2] = {level0, secondTarget};
+    uint32_t count = 0;
+    D3D11::RenderTarget* bound[2] = {};
+    for (D3D11::RenderTarget* t : targets)
+        if (t) bound[count++] = t;
+    if (count > 0) {
+        Push(bound, count, nullptr);
+        SetViewport(w, h);
+        m_effect->DrawFullScreen(generate);
+        Pop();
+    }
+
+    D3D11::ShaderParam* source = m_effect->GetVariableBySemantic("VARIANCESHADOWMAPBUFFER");
+    const bool blur = HasTechnique("BlurVarianceShadowMapX") && HasTechnique("BlurVarianceShadowMapY");
+    D3D11::Texture* temporary =
+        blur ? cache->GetTexture(w, h, Gpu::FORMAT_R32G32B32A32_FLOAT, Gpu::FORMAT_R32G32B32A32_FLOAT, levels, false,
+                                 Gpu::FORMAT_UNKNOWN)
+             : nullptr;
+    // One level through the temporary and back: X into the temporary, Y back.
+    auto blurLevel = [&](uint32_t level) {
+        D3D11::RenderTarget* into = temporary ? temporary->GetLevelRenderTarget(level) : nullptr;
+        D3D11::RenderTarget* back = variance->GetLevelRenderTarget(level);
+        if (!into || !back || !source) return;
+        const uint32_t lw = std::max(w >> level, 1u), lh = std::max(h >> level, 1u);
+        source->SetShaderResourceView(LevelView(variance, level));
+        Push(&into, 1, nullptr);
+        SetViewport(lw, lh);
+        m_effect->DrawFullScreen("BlurVarianceShadowMapX");
+        Pop();
+        source->SetShaderResourceView(LevelView(temporary, level));
+        Push(&back, 1, nullptr);
+        SetViewport(lw, lh);
+        m_effect->DrawFullScreen("BlurVarianceShadowMapY");
+        Pop();
+        source->SetShaderResourceView(nullptr);
+    };
+    if (temporary) blurLevel(0);
+    if (HasTechnique("DownsampleVarianceShadowMap") && source) {
+        GpuMarker marker("DownsampleVarianceShadowMapLevels");
+        // A level is made beside the map (a texture is not read and drawn
+        // into at once, whatever the levels) and copied into it.
+        D3D11::Texture* scratch = temporary ? temporary
+                                            : cache->GetTexture(w, h, Gpu::FORMAT_R32G32B32A32_FLOAT,
+                                                                Gpu::FORMAT_R32G32B32A32_FLOAT, levels, false,
+                                                                Gpu::FORMAT_UNKNOWN);
+        for (uint32_t j = 1; j < levels && scratch; ++j) {
+            D3D11::RenderTarget* into = scratch->GetLevelRenderTarget(j);
+            if (!into) break;
+            source->SetShaderResourceView(LevelView(variance, j - 1));
+            Push(&into, 1, nullptr);
+            SetViewport(std::max(w >> j, 1u), std::max(h >> j, 1u));
+            m_effect->DrawFullScreen("DownsampleVarianceShadowMap");
+            Pop();
+            source->SetShaderResourceView(nullptr);
+            CopyLevel(variance, scratch, j);
+            if (temporary) blurLevel(j);
+        }
+        if (scratch != temporary) GiveBack(scratch);
+    }
+    GiveBack(temporary);
+    if (source) source->SetTexture(variance);
+    return variance;
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,197 @@
+#include "fwd/TileShadowBuffers.h"
+
+#include "core/system/LogMessage.h"
+#include "d3d11/DepthStencil.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/Texture.h"
+#include "d3d11/TextureArray.h"
+#include "fwd/BaseShader.h"
+#include "fwd/DeferredRenderer.h"
+#include "fwd/GpuMarker.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderLayer.h"
+#include "fwd/ShadowMapRenderer.h"
+#include "fwd/ShadowMapResources.h"
+#include "scenegraph/lights/LightNode.h"
+
+namespace Tessarine::Fwd {
+
+namespace Gpu = Platform::Gpu;
+using ShadowMapResources::Cache;
+using ShadowMapResources::GiveBack;
+
+namespace {
+
+constexpr const char* kSource = "DeferredRenderer";
+// Depth bias of the omni cube comparison (cube depths are non-linear and
+// the cube has no bias of its own).
+constexpr float kPointDepthBias = 0.0005f;
+
+// A colour texture of the buffer's size that can be drawn into.
+D3D11::Texture* BorrowBlurTarget(uint32_t w, uint32_t h)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    return cache ? cache->GetTexture(w, h, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_R8G8B8A8_UNORM, 1, false,
+                                     Gpu::FORMAT_UNKNOWN)
+                 : nullptr;
+}
+
+void DrawInto(BaseShader* effect, D3D11::Texture* target, const char* technique)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTarget* level = target ? target->GetLevelRenderTarget(0) : nullptr;
+    if (!device || !level) return;
+    device->PushRenderTargets(&level, 1, nullptr, false);
+    effect->DrawFullScreen(technique);
+    device->PopRenderTargets();
+}
+
+} // namespace
+
+int32_t TileShadowBuffers::AssignChannels(DeferredLightEntry* const* lights, int32_t count, const RenderLayer* layer,
+                                          RenderContext* context, int32_t shifts[kLightsPerBuffer])
+{
+    int32_t k = 0;
+    for (int32_t i = 0; i < kLightsPerBuffer; ++i) {
+        shifts[i] = -1;
+        if (i >= count || !lights[i]) continue;
+        const Scenegraph::LightRecord& light = lights[i]->m_light;
+        // A light without a node has no settings to evaluate: it is left out.
+        if (!light.lightNode) {
+            TESS_LOG(Core::LogLevel::Error, kSource, "lightNode != 0") << "";
+            continue;
+        }
+        if (layer && context && !layer->IsLightIncluded(light.lightNode, context)) continue;
+        if (!light.castsShadows) continue;
+        if (light.kind != DeferredRenderer::kOmni && light.kind != DeferredRenderer::kSpot &&
+            light.kind != DeferredRenderer::kArea)
+            continue;
+        shifts[i] = 8 * k++;
+    }
+    return k;
+}
+
+bool TileShadowBuffers::Make(DeferredRenderer& renderer, RenderContext* context, RenderLayer* layer,
+                             DeferredLightEntry* const* lights, int32_t count, D3D11::Texture*& shadow,
+                             D3D11::Texture*& depth)
+{
+    shadow = depth = nullptr;
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!cache || !context || !layer) return false;
+    int32_t shifts[kLightsPerBuffer];
+    if (AssignChannels(lights, count, layer, context, shifts) == 0) return false;
+    D3D11::DepthStencil* sceneDepth = layer->GetDepthStencil(context);
+    if (!sceneDepth) return false;
+    if (!m_effect && !m_effectFailed) {
+        m_effect = BaseShader::CreateFromEmbedded("TileShadowEffect.fx");
+        m_effectFailed = !m_effect;
+    }
+    BaseShader* effect = m_effect.Get();
+    if (!effect) return false;
+
+    const uint32_t w = sceneDepth->GetWidth(), h = sceneDepth->GetHeight();
+    shadow = cache->GetTexture(w, h, Gpu::FORMAT_R8G8B8A8_TYPELESS, Gpu::FORMAT_R8G8B8A8_UNORM, 1, true,
+                               Gpu::FORMAT_R32_UINT);
+    depth = cache->GetTexture(w, h, Gpu::FORMAT_R16_FLOAT, Gpu::FORMAT_R16_FLOAT, 1, true, Gpu::FORMAT_R16_FLOAT);
+    if (!shadow || !depth) {
+        Return(shadow, depth);
+        shadow = depth = nullptr;
+        return false;
+    }
+    shadow->ClearUnorderedAccessView(0);
+    depth->ClearUnorderedAccessViewFloat(kClearDepth, kClearDepth, kClearDepth, kClearDepth);
+
+    {
+        GpuMarker marker("GenerateShadowBuffersLayer");
+        layer->BindGBufferTextures(context, effect);
+        if (auto* p = effect->GetVariableBySemantic("RWTILESHADOWBUFFER"))
+            p->SetUnorderedAccessView(shadow->GetUnorderedAccessView());
+        if (auto* p = effect->GetVariableBySemantic("RWTILESHADOWDEPTHBUFFER"))
+            p->SetUnorderedAccessView(depth->GetUnorderedAccessView());
+        if (auto* p = effect->GetVariableBySemantic("EVSMEXPONENTS")) p->SetFloat2(ShadowMaps::kEvsmExponents);
+        for (int32_t i = 0; i < kLightsPerBuffer; ++i) {
+            if (shifts[i] < 0) continue;
+            DeferredLightEntry& entry = *lights[i];
+            Scenegraph::LightRecord& light = entry.m_light;
+            const char* technique = nullptr;
+            if (light.kind == DeferredRenderer::kOmni) {
+                if (!entry.m_pointShadow) continue;
+                Core::Matrix44 faces[6];
+                ShadowMaps::PointShadowFaceMatrices(light.position, ShadowMaps::PointShadowProjection(light.range),
+                                                    faces);
+                if (auto* p = effect->GetVariableByName("CubeFaceMatrices")) p->SetMatrixArray(faces, 6);
+                if (auto* p = effect->GetVariableByName("LightPosition")) p->SetFloat3(&light.position.x);
+                if (auto* p = effect->GetVariableByName("PointDepthBias")) p->SetFloat(kPointDepthBias);
+                if (auto* p = effect->GetVariableBySemantic("POINTSHADOWMAPBUFFER"))
+                    p->SetTextureArray(entry.m_pointShadow);
+                technique = "EvaluatePointLightShadowTiles";
+            } else {
+                if (!entry.m_shadowDepth) continue;
+                Core::Matrix44 transform;
+                for (int r = 0; r < 4; ++r)
+                    for (int c = 0; c < 4; ++c) transform.m[r][c] = entry.m_shadowTransform[r][c];
+                if (auto* p = effect->GetVariableByName("ShadowTransform")) p->SetMatrix(transform);
+                float backProject[4];
+                ShadowMaps::LightBackProjectProperties(light.range, backProject);
+                if (auto* p = effect->GetVariableBySemantic("LIGHTBACKPROJECTPROPERTIES")) p->SetFloat4(backProject);
+                const bool variance = light.kind == DeferredRenderer::kSpot && entry.m_varianceShadowMap;
+                if (auto* p = effect->GetVariableBySemantic("SHADOWMAPBUFFER"))
+                    p->SetTexture(variance ? nullptr : entry.m_shadowDepth->GetTexture());
+                if (auto* p = effect->GetVariableBySemantic("VARIANCESHADOWMAPBUFFER"))
+                    p->SetTexture(variance ? entry.m_varianceShadowMap : nullptr);
+                technique = light.kind == DeferredRenderer::kArea ? "EvaluateAreaLightShadowTiles"
+                            : variance                            ? "EvaluateSpotLightVarianceShadowTiles"
+                                                                  : "EvaluateSpotLightShadowTiles";
+            }
+            D3D11::ShaderTechnique* chosen = effect->GetTechnique(technique);
+            if (!chosen) continue;
+            light.shadowSlot = shifts[i];
+            if (auto* p = effect->GetVariableByName("ChannelShift")) p->SetUInt(uint32_t(shifts[i]));
+            effect->SetTechnique(chosen);
+            effect->DispatchAllPasses(*context, (w + 7) / 8, (h + 7) / 8, 1);
+        }
+        if (auto* p = effect->GetVariableBySemantic("RWTILESHADOWBUFFER")) p->SetUnorderedAccessView(nullptr);
+        if (auto* p = effect->GetVariableBySemantic("RWTILESHADOWDEPTHBUFFER")) p->SetUnorderedAccessView(nullptr);
+        if (auto* p = effect->GetVariableBySemantic("DEPTHBUFFER")) p->SetTexture(nullptr);
+    }
+    Blur(renderer.GetShadowsEffect(), shadow, depth);
+    return true;
+}
+
+void TileShadowBuffers::Blur(BaseShader* effect, D3D11::Texture*& shadow, D3D11::Texture* depth)
+{
+    if (!effect || !shadow || !effect->GetTechnique("BlurTileShadowBufferX") ||
+        !effect->GetTechnique("BlurTileShadowBufferY"))
+        return;
+    GpuMarker marker("BlurTileShadowBuffer");
+    if (auto* p = effect->GetVariableBySemantic("TILESHADOWDEPTHBUFFER")) p->SetTexture(depth);
+    D3D11::ShaderParam* source = effect->GetVariableBySemantic("TILESHADOWBUFFER");
+    const uint32_t w = shadow->GetWidth(), h = shadow->GetHeight();
+    D3D11::Texture* x1 = BorrowBlurTarget(w, h);
+    D3D11::Texture* x2 = BorrowBlurTarget(w, h);
+    if (!x1 || !x2 || !source) {
+        GiveBack(x1);
+        GiveBack(x2);
+        return;
+    }
+    source->SetTexture(shadow);
+    DrawInto(effect, x1, "BlurTileShadowBufferX");
+    source->SetTexture(x1);
+    DrawInto(effect, x2, "BlurTileShadowBufferY");
+    source->SetTexture(nullptr);
+    if (auto* p = effect->GetVariableBySemantic("TILESHADOWDEPTHBUFFER")) p->SetTexture(nullptr);
+    GiveBack(x1);
+    GiveBack(shadow);
+    shadow = x2;
+}
+
+void TileShadowBuffers::Return(D3D11::Texture* shadow, D3D11::Texture* depth)
+{
+    GiveBack(shadow);
+    GiveBack(depth);
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,151 @@
+// Tile shadow buffers: how much of one shadowed light reaches each pixel of
+// a layer, 0 (in shadow) to 1 (lit), written as 8 bits into the channel of
+// the pixel's 32-bit word that the light was given (bits ChannelShift to
+// ChannelShift + 7), one thread per pixel, 8 x 8 a group. The pixel's world
+// position comes back from the layer's depth; pixels without a surface are
+// left at 0. The view-space depth goes beside it for the blur.
+// - spot and area lights: a 3 x 3 comparison of the depth map (the map's
+//   own texture matrix holds the depth bias);
+// - spot lights with variance maps: the exponential variance bound of both
+//   warps, the smaller of the two;
+// - omni lights: the cube face the direction falls on, compared with the
+//   same face matrices that drew the cube.
+Texture2D<float> DepthBuffer : DEPTHBUFFER;
+float4x4 ViewProjectionInverse : VIEWPROJINVERSE;
+float4x4 View : VIEW;
+
+Texture2D<float> ShadowMap : SHADOWMAPBUFFER;
+Texture2D<float4> VarianceMap : VARIANCESHADOWMAPBUFFER;
+Texture2DArray<float> PointShadowMap : POINTSHADOWMAPBUFFER;
+float4x4 ShadowTransform;
+float4x4 CubeFaceMatrices[6];
+float3 LightPosition;
+float PointDepthBias;
+float4 BackProject : LIGHTBACKPROJECTPROPERTIES;
+float2 EvsmExponents : EVSMEXPONENTS;
+uint ChannelShift;
+
+RWTexture2D<uint> TileShadowOut : RWTILESHADOWBUFFER;
+RWTexture2D<float> TileShadowDepthOut : RWTILESHADOWDEPTHBUFFER;
+
+// The world position of a pixel with a surface; false without one.
+bool PixelWorld(uint2 pixel, out float3 world)
+{
+    uint w, h;
+    TileShadowOut.GetDimensions(w, h);
+    world = float3(0, 0, 0);
+    if (pixel.x >= w || pixel.y >= h)
+        return false;
+    float depth = DepthBuffer.Load(int3(pixel, 0));
+    if (depth >= 1.0)
+        return false;
+    float2 ndc = float2((pixel.x + 0.5) / w * 2.0 - 1.0, 1.0 - (pixel.y + 0.5) / h * 2.0);
+    float4 p = mul(float4(ndc, depth, 1.0), ViewProjectionInverse);
+    world = p.xyz / p.w;
+    TileShadowDepthOut[pixel] = mul(float4(world, 1.0), View).z;
+    return true;
+}
+
+void Store(uint2 pixel, float visibility)
+{
+    uint bits = (uint)(saturate(visibility) * 255.0 + 0.5) << (ChannelShift & 31);
+    uint previous;
+    InterlockedOr(TileShadowOut[pixel], bits, previous);
+}
+
+float CompareMap(float3 world)
+{
+    float4 s = mul(float4(world, 1.0), ShadowTransform);
+    if (s.w <= 0.0)
+        return 1.0;
+    s.xyz /= s.w;
+    if (any(s.xy < 0.0) || any(s.xy > 1.0) || s.z > 1.0)
+        return 1.0;
+    uint w, h, levels;
+    ShadowMap.GetDimensions(0, w, h, levels);
+    int2 centre = int2(s.xy * float2(w, h));
+    float lit = 0.0;
+    [unroll] for (int k = 0; k < 9; ++k) {
+        int2 t = clamp(centre + int2(k % 3 - 1, k / 3 - 1), int2(0, 0), int2(w, h) - 1);
+        lit += ShadowMap.Load(int3(t, 0)) < s.z ? 0.0 : 1.0;
+    }
+    return lit / 9.0;
+}
+
+float LinearDistance(float depth)
+{
+    if (depth >= 1.0)
+        return 1.0;
+    return saturate(BackProject.y / (depth - BackProject.x) / max(BackProject.w, 1e-6));
+}
+
+float Chebyshev(float2 moments, float value)
+{
+    if (value <= moments.x)
+        return 1.0;
+    float variance = max(moments.y - moments.x * moments.x, 1e-5 * moments.x * moments.x + 1e-12);
+    float d = value - moments.x;
+    return variance / (variance + d * d);
+}
+
+float CompareVariance(float3 world)
+{
+    float4 s = mul(float4(world, 1.0), ShadowTransform);
+    if (s.w <= 0.0)
+        return 1.0;
+    s.xyz /= s.w;
+    if (any(s.xy < 0.0) || any(s.xy > 1.0) || s.z > 1.0)
+        return 1.0;
+    uint w, h, levels;
+    VarianceMap.GetDimensions(0, w, h, levels);
+    float4 m = VarianceMap.Load(int3(clamp(int2(s.xy * float2(w, h)), int2(0, 0), int2(w, h) - 1), 0));
+    float x = 2.0 * LinearDistance(s.z) - 1.0;
+    float positive = Chebyshev(m.xy, exp(EvsmExponents.x * x));
+    float negative = Chebyshev(m.zw, -exp(-EvsmExponents.y * x));
+    return min(positive, negative);
+}
+
+float ComparePoint(float3 world)
+{
+    float3 v = world - LightPosition;
+    float3 a = abs(v);
+    uint face = a.x >= a.y && a.x >= a.z ? (v.x >= 0 ? 0 : 1) : (a.y >= a.z ? (v.y >= 0 ? 2 : 3) : (v.z >= 0 ? 4 : 5));
+    float4 c = mul(float4(world, 1.0), CubeFaceMatrices[face]);
+    if (c.w <= 0.0)
+        return 1.0;
+    c.xyz /= c.w;
+    uint w, h, slices, levels;
+    PointShadowMap.GetDimensions(0, w, h, slices, levels);
+    float2 uv = c.xy * float2(0.5, -0.5) + 0.5;
+    int2 t = clamp(int2(uv * float2(w, h)), int2(0, 0), int2(w, h) - 1);
+    return PointShadowMap.Load(int4(t, face, 0)) < c.z - PointDepthBias ? 0.0 : 1.0;
+}
+
+[numthreads(8, 8, 1)]
+void SpotCS(uint3 id : SV_DispatchThreadID)
+{
+    float3 world;
+    if (PixelWorld(id.xy, world))
+        Store(id.xy, CompareMap(world));
+}
+
+[numthreads(8, 8, 1)]
+void SpotVarianceCS(uint3 id : SV_DispatchThreadID)
+{
+    float3 world;
+    if (PixelWorld(id.xy, world))
+        Store(id.xy, CompareVariance(world));
+}
+
+[numthreads(8, 8, 1)]
+void PointCS(uint3 id : SV_DispatchThreadID)
+{
+    float3 world;
+    if (PixelWorld(id.xy, world))
+        Store(id.xy, ComparePoint(world));
+}
+
+technique11 EvaluateSpotLightShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, SpotCS())); } }
+technique11 EvaluateSpotLightVarianceShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, SpotVarianceCS())); } }
+technique11 EvaluateAreaLightShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, SpotCS())); } }
+technique11 EvaluatePointLightShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, PointCS())); } }

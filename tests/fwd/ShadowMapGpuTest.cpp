@@ -1,0 +1,341 @@
+// Shadow maps: the cube-face and texture matrices against their formulas,
+// the sub-frame jitter's bound, a box's shadow on a plane through the
+// render manager's shadow pass, the min/max pyramid and the variance map
+// of that depth map, and what a light gets when nothing casts.
+
+#include "FwdTestSupport.h"
+#include "GeometryTestSupport.h"
+#include "ShadowSceneSupport.h"
+
+#include "d3d11/DepthStencil.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/TextureArray.h"
+#include "fwd/EmbeddedEffects.h"
+#include "fwd/MeshRenderElement.h"
+#include "fwd/ShadowMapRenderer.h"
+#include "scenegraph/Node.h"
+#include "scenegraph/lights/LightRecord.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace TessTest;
+using Tessarine::Core::Matrix44;
+using Tessarine::Core::Vector3;
+namespace ShadowMaps = Fwd::ShadowMaps;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// (x, y, z, w) = (p, 1) x m.
+void Transform(const Matrix44& m, const Vector3& p, float out[4])
+{
+    for (int j = 0; j < 4; ++j) out[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
+}
+
+TEST(ShadowMapMatrices, EachCubeFaceLooksAlongItsAxisWithNearAndFarOfTheRange)
+{
+    // Face order +x, -x, +y, -y, +z, -z.
+    const Vector3 axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const float range = 7.0f, farPlane = 2 * range + 10;
+    const Vector3 light(1, 2, 3);
+    Matrix44 faces[6];
+    ShadowMaps::PointShadowFaceMatrices(light, ShadowMaps::PointShadowProjection(range), faces);
+    for (int face = 0; face < 6; ++face) {
+        // The rotation turns +z onto the face's axis.
+        const Matrix44 r = ShadowMaps::GetCubeFaceRotation(face);
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(r.m[2][j], (&axes[face].x)[j], 1e-6f) << face;
+        for (int other = 0; other < 6; ++other) {
+            const Vector3 p = light + axes[other] * 3.0f;
+            float c[4];
+            Transform(faces[face], p, c);
+            if (other == face) {
+                // Straight ahead: the face's centre, at the depth of distance 3.
+                EXPECT_NEAR(c[0] / c[3], 0.0f, 1e-5f);
+                EXPECT_NEAR(c[1] / c[3], 0.0f, 1e-5f);
+                const float expected = farPlane / (farPlane - 0.002f) * (1 - 0.002f / 3.0f);
+                EXPECT_NEAR(c[2] / c[3], expected, 1e-5f) << face;
+            } else {
+                // Beside or behind: outside the face.
+                const bool inside = c[3] > 0 && std::fabs(c[0]) < c[3] && std::fabs(c[1]) < c[3];
+                EXPECT_FALSE(inside) << face << " sees axis " << other;
+            }
+        }
+        // The near plane at 0.002, the far plane at 2 x range + 10.
+        float c[4];
+        Transform(faces[face], light + axes[face] * ShadowMaps::kPointShadowNear, c);
+        EXPECT_NEAR(c[2] / c[3], 0.0f, 1e-3f); // 0.002 beside 3: float's resolution
+        Transform(faces[face], light + axes[face] * farPlane, c);
+        EXPECT_NEAR(c[2] / c[3], 1.0f, 1e-5f);
+    }
+    EXPECT_EQ(ShadowMaps::GetCubeFaceRotation(6).m[0][0], 1.0f);
+}
+
+TEST(ShadowMapMatrices, TextureMatrixCentresTexelsAndBiasesDepthByTheCamerasReach)
+{
+    struct Case {
+        Vector3 camera;
+        float reach; // expected
+    } cases[] = {
+        {{0, 0, -40}, 0.0f},                             // behind, beyond the range
+        {{0, 0, 20}, 1.0f - 20 * std::sin(0.3f) / 10},   // on the axis: the distance to the surface line
+        {{std::sin(0.3f) * 4, 0, std::cos(0.3f) * 4}, 1.0f}, // on the cone's surface line
+        {{0, 0, 5}, 1.0f - 5 * std::sin(0.3f) / 10},     // on the axis inside the range
+        {{0, 0, -4}, 0.6f},                              // behind the light: the whole distance
+    };
+    for (const Case& c : cases) {
+        const float f = ShadowMaps::CameraReachFactor(c.camera, Vector3(0, 0, 0), Vector3(0, 0, 1), 0.3f, 10.0f);
+        EXPECT_NEAR(f, c.reach, 1e-5f) << c.camera.x << " " << c.camera.z;
+    }
+    for (float reach : {0.0f, 0.5f, 1.0f}) {
+        const Matrix44 t = ShadowMaps::ShadowTextureScaleBias(512, reach, 50.0f);
+        float corner[4];
+        Transform(t, Vector3(-1, 1, 0.5f), corner);
+        EXPECT_NEAR(corner[0], 0.5f / 512, 1e-7f);
+        EXPECT_NEAR(corner[1], -0.5f / 512, 1e-7f);
+        EXPECT_NEAR(corner[2], 0.5f - ((1 - reach) * 4 + 1) * 50 * 0.00001f, 1e-7f);
+    }
+    float back[4];
+    ShadowMaps::LightBackProjectProperties(20.0f, back);
+    EXPECT_FLOAT_EQ(back[0], 20.0f / 19.99f);
+    EXPECT_FLOAT_EQ(back[1], -0.01f * 20.0f / 19.99f);
+    EXPECT_FLOAT_EQ(back[3], 20.0f);
+}
+
+TEST(ShadowMapMatrices, SubFrameJitterStaysWithinTwoTexelsAndDiffersBetweenSubFrames)
+{
+    Matrix44 p;
+    p.SetPerspectiveFovLH(1.0f, 1.0f, 0.1f, 10.0f);
+    const int32_t size = 256;
+    const float texel = 2.0f / size; // in clip space
+    float previous[2] = {0, 0};
+    for (int32_t sub = 0; sub < 8; ++sub) {
+        const Matrix44 j = ShadowMaps::JitterShadowProjection(p, sub, size);
+        // A point straight ahead moves by the shift times its w.
+        float a[4], b[4];
+        Transform(p, Vector3(0.2f, 0.1f, 3), a);
+        Transform(j, Vector3(0.2f, 0.1f, 3), b);
+        const float dx = (b[0] - a[0]) / a[3], dy = (b[1] - a[1]) / a[3];
+        EXPECT_LE(std::fabs(dx), texel + 1e-6f);
+        EXPECT_LE(std::fabs(dy), texel + 1e-6f);
+        if (sub > 0) {
+            EXPECT_TRUE(dx != previous[0] || dy != previous[1]);
+        }
+        previous[0] = dx;
+        previous[1] = dy;
+        EXPECT_EQ(b[2], a[2]);
+    }
+}
+
+// A spot light at (0, 0, -5) looking along +z over a box in front of a
+// plane at z = 5; the test camera looks down +z over (-1, -1)..(1, 1).
+class ShadowMapGpuTest : public FwdGpuFixture {
+protected:
+    static constexpr float kFar = 20.0f;
+    static constexpr int32_t kMapSize = 256;
+
+    void SetUp() override
+    {
+        FwdGpuFixture::SetUp();
+        // Box |x|, |y| <= 0.25, z in 2..2.5.
+        MakeBox(m_box, m_boxData, 2.0f, 2.5f);
+        m_boxData.m_material = &m_material;
+
+        m_light.kind = 2;
+        m_light.transform.SetTranslation(0, 0, -5);
+        m_light.projection.SetPerspectiveFovLH(kPi / 3, 1.0f, 0.01f, kFar);
+        m_light.DeriveMatrices();
+        m_light.cone = kPi / 6;
+        m_light.range = kFar;
+        m_light.castsShadows = 1;
+        m_renderer.SetEffect(nullptr);
+    }
+    void TearDown() override
+    {
+        m_box.buffers.clear();
+        FwdGpuFixture::TearDown();
+    }
+
+    // A frame with the light and, when asked, the box queued as a caster.
+    void QueueScene(bool withBox)
+    {
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({0}, background);
+        m_context->m_lights.PushBack(m_light);
+        m_context->m_currentNode = &m_node;
+        if (withBox) {
+            ASSERT_NE(m_manager->AddMeshRenderElement(m_context.get(), &m_boxData), nullptr);
+        }
+        m_manager->PrepareFrame(m_context.get());
+    }
+
+    TestMesh m_box;
+    Fwd::MeshRenderData m_boxData;
+    Fwd::MaterialShadingState m_material;
+    Tessarine::Scenegraph::LightRecord m_light;
+    Tessarine::Scenegraph::Node m_node;
+    Fwd::ShadowMapRenderer m_renderer;
+};
+
+TEST_F(ShadowMapGpuTest, ABoxCastsItsShadowOnAPlaneWhereTheLightSeesIt)
+{
+    QueueScene(true);
+    D3D11::RenderTargetCache* cache = m_device->GetRenderTargetCache();
+    const int lentBefore = CountLent(*cache);
+    const Matrix44 view = m_context->m_view;
+    Fwd::ShadowMapRenderer::Maps maps;
+    m_renderer.RenderSpotShadowMap(m_context.get(), m_light, kMapSize, false, 0.0f, maps);
+    ASSERT_NE(maps.m_depth, nullptr);
+    EXPECT_EQ(maps.m_depth->GetWidth(), uint32_t(kMapSize));
+    EXPECT_NE(maps.m_normal, nullptr);
+    EXPECT_EQ(maps.m_opacity, nullptr); // nothing draws into the opacity pass
+    // The camera is put back.
+    EXPECT_EQ(std::memcmp(&m_context->m_view, &view, sizeof view), 0);
+
+    Ref<Fwd::BaseShader> receiver = LoadTestEffect("fwd/shadow-receiver.fx");
+    receiver->GetVariableByName("ShadowMap")->SetTexture(maps.m_depth->GetTexture());
+    receiver->GetVariableByName("ShadowMatrix")->SetMatrix(maps.m_shadowMatrix);
+    receiver->GetVariableByName("PlaneZ")->SetFloat(5.0f);
+    receiver->GetVariableByName("TargetSize")->SetFloat(float(kSize));
+    Bind(m_target);
+    ASSERT_TRUE(receiver->DrawFullScreen("Receive"));
+    const std::vector<Rgba> pixels = ReadPixels();
+
+    // The box's face nearest the light (z = 2, 7 from the light) throws a
+    // square of half-side 0.25 x 10 / 7 onto the plane 10 from the light.
+    const float half = 0.25f * 10.0f / 7.0f;
+    int shadowed = 0, expected = 0, wrong = 0;
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const float cx = (x + 0.5f) / 32.0f - 1.0f, cy = 1.0f - (y + 0.5f) / 32.0f;
+            const float edge = std::max(std::fabs(cx), std::fabs(cy)) - half;
+            const bool inShadow = pixels[y * kSize + x].r > 128;
+            shadowed += inShadow;
+            expected += edge < 0;
+            if (std::fabs(edge) > 1.5f / 32.0f && inShadow != (edge < 0)) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_NEAR(shadowed, expected, expected * 0.1);
+
+    maps.Release();
+    EXPECT_EQ(CountLent(*cache), lentBefore);
+}
+
+TEST_F(ShadowMapGpuTest, AnOmniLightsCubeHoldsTheBoxOnlyOnTheFaceTowardsIt)
+{
+    QueueScene(true);
+    m_light.kind = 1;
+    D3D11::TextureArray* cube = m_renderer.RenderPointShadowMap(m_context.get(), m_light, 64);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->GetDesc().ArraySize, 6u);
+    EXPECT_EQ(cube->GetDesc().Width, 64u);
+    // Face 4 looks along +z at the box 7 units away; the other faces see nothing.
+    const float farPlane = 2 * kFar + 10;
+    const float expected = farPlane / (farPlane - 0.002f) * (1 - 0.002f / 7.0f);
+    for (uint32_t face = 0; face < 6; ++face) {
+        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), cube->GetTexture(), face);
+        ASSERT_EQ(bytes.size(), size_t(64 * 64 * 4));
+        float centre;
+        std::memcpy(&centre, &bytes[size_t(32 * 64 + 32) * 4], 4);
+        if (face == 4) EXPECT_NEAR(centre, expected, 1e-4f);
+        else EXPECT_EQ(centre, 1.0f) << face;
+    }
+    m_device->GetRenderTargetCache()->UnlockTextureArray(cube);
+}
+
+TEST_F(ShadowMapGpuTest, MinMaxPyramidAndVarianceMapOfTheBoxesDepth)
+{
+    Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded("DeferredLightingShadows.fx");
+    ASSERT_NE(effect.Get(), nullptr);
+    m_renderer.SetEffect(effect.Get());
+    QueueScene(true);
+    Fwd::ShadowMapRenderer::Maps maps;
+    m_renderer.RenderSpotShadowMap(m_context.get(), m_light, kMapSize, false, 0.0f, maps);
+    ASSERT_NE(maps.m_depth, nullptr);
+
+    // The box's front face is 7 from the light: 0.35 of the far plane.
+    const float boxDistance = 7.0f / kFar;
+    maps.m_minMaxDepth = m_renderer.GenerateMinMaxShadowMap(m_context.get(), maps.m_depth, kFar);
+    ASSERT_NE(maps.m_minMaxDepth, nullptr);
+    ASSERT_EQ(maps.m_minMaxDepth->GetWidth(), uint32_t(kMapSize / 16));
+    {
+        const std::vector<uint8_t> bytes =
+            ReadTexture(m_device->GetDevice(), Context(), maps.m_minMaxDepth->GetTexture()->GetTexture());
+        ASSERT_EQ(bytes.size(), size_t(16 * 16 * 8));
+        auto at = [&](int x, int y, int c) {
+            float v;
+            std::memcpy(&v, &bytes[size_t((y * 16 + x) * 2 + c) * 4], 4);
+            return v;
+        };
+        // The centre block holds box and background; a corner only background.
+        EXPECT_NEAR(at(7, 7, 0), boxDistance, 2e-3f);
+        EXPECT_NEAR(at(7, 7, 1), 1.0f, 1e-5f);
+        EXPECT_NEAR(at(0, 0, 0), 1.0f, 1e-5f);
+    }
+
+    maps.m_variance = m_renderer.GenerateVarianceShadowMap(maps.m_secondTarget, m_context.get(), maps.m_depth, kFar);
+    ASSERT_NE(maps.m_variance, nullptr);
+    EXPECT_EQ(maps.m_variance->GetDesc().MipLevels, ShadowMaps::kVarianceMipLevels);
+    ASSERT_NE(maps.m_secondTarget, nullptr);
+    {
+        const std::vector<uint8_t> bytes =
+            ReadTexture(m_device->GetDevice(), Context(), maps.m_variance->GetTexture(), 0);
+        ASSERT_EQ(bytes.size(), size_t(kMapSize * kMapSize * 16));
+        auto moment = [&](int x, int y, int c) {
+            float v;
+            std::memcpy(&v, &bytes[size_t((y * kMapSize + x) * 4 + c) * 4], 4);
+            return v;
+        };
+        // Inside the box's image the blur averages equal values.
+        const float warped = std::exp(10.0f * (2 * boxDistance - 1));
+        EXPECT_NEAR(moment(128, 128, 0), warped, warped * 1e-3f);
+        EXPECT_NEAR(moment(128, 128, 1), warped * warped, warped * warped * 1e-3f);
+        EXPECT_NEAR(moment(128, 128, 2), -std::exp(-4.0f * (2 * boxDistance - 1)), 1e-2f);
+        // Background: distance 1.
+        EXPECT_NEAR(moment(5, 5, 0), std::exp(10.0f), std::exp(10.0f) * 1e-3f);
+    }
+    {
+        // The last level averages a 16 x 16 block: between box and background.
+        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), maps.m_variance->GetTexture(),
+                                                       ShadowMaps::kVarianceMipLevels - 1);
+        ASSERT_EQ(bytes.size(), size_t(16 * 16 * 16));
+        float centre, corner;
+        std::memcpy(&centre, &bytes[size_t(8 * 16 + 8) * 16], 4);
+        std::memcpy(&corner, &bytes[0], 4);
+        EXPECT_LT(centre, corner);
+        EXPECT_NEAR(corner, std::exp(10.0f), std::exp(10.0f) * 1e-3f);
+    }
+    maps.Release();
+}
+
+TEST_F(ShadowMapGpuTest, WithoutCastersALightGetsNoMapsAndMissingTechniquesMakeNothing)
+{
+    QueueScene(false);
+    D3D11::RenderTargetCache* cache = m_device->GetRenderTargetCache();
+    const int lentBefore = CountLent(*cache);
+    Fwd::ShadowMapRenderer::Maps maps;
+    m_renderer.RenderSpotShadowMap(m_context.get(), m_light, kMapSize, true, 0.0f, maps);
+    EXPECT_EQ(maps.m_depth, nullptr);
+    EXPECT_EQ(maps.m_normal, nullptr);
+    m_renderer.RenderAreaShadowMap(m_context.get(), m_light, kMapSize, 0.0f, maps);
+    EXPECT_EQ(maps.m_depth, nullptr);
+    EXPECT_EQ(m_renderer.RenderPointShadowMap(m_context.get(), m_light, kMapSize), nullptr);
+    EXPECT_EQ(m_context->m_pointShadowTransforms, nullptr);
+    EXPECT_EQ(CountLent(*cache), lentBefore);
+
+    // With a caster but an effect that lacks the techniques.
+    QueueScene(true);
+    m_renderer.RenderSpotShadowMap(m_context.get(), m_light, 64, true, 0.0f, maps);
+    ASSERT_NE(maps.m_depth, nullptr);
+    EXPECT_EQ(maps.m_depth->GetSampleCount(), 4u);
+    EXPECT_EQ(maps.m_normal, nullptr); // not with several samples
+    Ref<Fwd::BaseShader> other = LoadTestEffect("fwd/shadow-receiver.fx");
+    m_renderer.SetEffect(other.Get());
+    EXPECT_EQ(m_renderer.GenerateMinMaxShadowMap(m_context.get(), maps.m_depth, kFar), nullptr);
+    EXPECT_EQ(m_renderer.GenerateVarianceShadowMap(maps.m_secondTarget, m_context.get(), maps.m_depth, kFar), nullptr);
+    maps.Release();
+    EXPECT_EQ(CountLent(*cache), lentBefore);
+}
+
+} // namespace
