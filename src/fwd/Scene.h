@@ -41,7 +41,10 @@ class RenderManager;
 // alpha over what the target holds.
 class LayerCompositionJob : public RenderJob {
 public:
-    int32_t GetPriority() override { return 100000; } // after every other post-render operation
+    // Before the post-render operations that draw over the frame (the
+    // render-to-texture previews, 5000), after the ones before it.
+    static constexpr int32_t kPriority = 4000;
+    int32_t GetPriority() override { return kPriority; }
     void Execute(RenderContext* context, RenderManager* manager) override;
 
     bool m_firstReplaces = true;
