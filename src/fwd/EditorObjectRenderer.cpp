@@ -1,6 +1,5 @@
 #include "fwd/EditorObjectRenderer.h"
 
-#include "core/system/LogMessage.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
@@ -51,7 +50,6 @@ struct EditorObjectRenderer::SharedParts : Core::RefCounter {
 
 namespace {
 
-constexpr const char* kSource = "EditorObjectRenderer";
 constexpr int32_t kLineVertices = 2 * EditorObjectRenderer::kLinesPerBatch;
 
 BaseGeometry* g_primitives[EditorObjectRenderer::kPrimitiveCount] = {};
@@ -144,12 +142,13 @@ bool StrictlyInside(const float p[2], const float a[2], const float b[2], const 
 
 } // namespace
 
-EditorObjectRenderer::EditorObjectRenderer()
+EditorObjectRenderer::EditorObjectRenderer() { TakeSharedResources(); }
+
+void EditorObjectRenderer::TakeSharedResources()
 {
-    if (!D3D11::RenderDevice::GetInstance()) {
-        TESS_LOG(1, kSource, "device") << "EditorObjectRenderer: no render device";
-        return;
-    }
+    // A renderer made before the device takes them when it first draws.
+    if (m_sharedTaken || !D3D11::RenderDevice::GetInstance()) return;
+    m_sharedTaken = true;
     m_editorShader =
         TakeShared(g_editorShader, [] { return BaseShader::CreateFromEmbedded("EditorObjectShader.fx").Detach(); });
     m_parts = TakeShared(g_parts, [] { return new SharedParts(); });
@@ -175,6 +174,7 @@ void EditorObjectRenderer::DrawPrimitive(RenderContext* context, BaseGeometry* g
                                          const float* colour, const char* technique)
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    TakeSharedResources();
     if (!context || !geometry || !m_editorShader || !device) return;
     context->m_world = matrix;
     context->UpdateWorldProducts();
@@ -232,6 +232,7 @@ void EditorObjectRenderer::DrawPrimitive(RenderContext* context, BaseGeometry* g
 #define TESS_EDITOR_PRIMITIVE(Name, kind, technique)                                                                \
     void EditorObjectRenderer::Name(Scenegraph::RenderContext* context, const Matrix44& matrix, const float* colour) \
     {                                                                                                               \
+        TakeSharedResources();                                                                                      \
         DrawPrimitive(static_cast<RenderContext*>(context), m_primitives[kind], matrix, colour, technique);         \
     }
 TESS_EDITOR_PRIMITIVE(DrawCone, kCone, "RenderSolid")
@@ -250,6 +251,7 @@ TESS_EDITOR_PRIMITIVE(DrawFrustumOutline, kFrustumOutline, "RenderSolid")
 void EditorObjectRenderer::DrawLines(Scenegraph::RenderContext* context, const Matrix44& matrix,
                                      const float* positions, const float* colours, int32_t lineCount)
 {
+    TakeSharedResources();
     if (!context || !positions || !colours || lineCount <= 0 || !m_editorShader) return;
     if (!m_lineGeometry) m_lineGeometry = MakeLineGeometry();
     if (!m_lineGeometry || m_lineGeometry->m_streams.GetCount() < 2) return;
@@ -271,6 +273,7 @@ void EditorObjectRenderer::DrawLines(Scenegraph::RenderContext* context, const M
 void EditorObjectRenderer::DrawPart(Scenegraph::RenderContext* context, const Matrix44& matrix, int32_t part,
                                     bool highlighted, int32_t)
 {
+    TakeSharedResources();
     const ManipulatorMesh* mesh = GetPartMesh(part);
     if (!mesh) return;
     const float highlight[4] = {1.0f, 1.0f, 0.8f, 1.0f};
@@ -281,6 +284,7 @@ void EditorObjectRenderer::DrawPart(Scenegraph::RenderContext* context, const Ma
 bool EditorObjectRenderer::HitTestPart(Scenegraph::RenderContext* context, const Vector2& mouse,
                                        const Matrix44& matrix, int32_t part, int32_t)
 {
+    TakeSharedResources();
     const ManipulatorMesh* mesh = GetPartMesh(part);
     if (!mesh || !context || mesh->m_indices.size() < 3) return false;
     const Matrix44 M = matrix * context->m_view * context->m_projection;

@@ -70,11 +70,15 @@ public:
     struct SharedParts;
 
 private:
+    // The shared set, once a device exists.
+    void TakeSharedResources();
+
     BaseGeometry* m_primitives[kPrimitiveCount] = {};
     BaseGeometry* m_lineGeometry = nullptr;
     BaseShader* m_editorShader = nullptr;
     SharedParts* m_parts = nullptr;
     int32_t m_drawCount = 0;
+    bool m_sharedTaken = false;
 };
 
 } // namespace Tessarine::Fwd

@@ -5,6 +5,7 @@
 // highlight; part hit tests with their edge margin.
 
 #include "FwdTestSupport.h"
+#include "SceneTestNodes.h"
 
 #include "fwd/EditorManipulatorMeshes.h"
 #include "fwd/EditorObjectRenderer.h"
@@ -179,6 +180,38 @@ TEST_F(EditorObjectRendererGpuTest, HitTestsKeepAnEdgeMargin)
     for (const Case& c : cases)
         EXPECT_EQ(renderer.HitTestPart(m_context.get(), Vector2(c.x, c.y), Matrix44(), c.part, 0), c.hit)
             << c.part << " at " << c.x << ", " << c.y;
+}
+
+// The scene's editor overlay: the ground grid of the view mode drawn over
+// the frame through the scene's own renderer, and nothing without the flag.
+using EditorOverlayGpuTest = SceneFrameFixture;
+
+TEST_F(EditorOverlayGpuTest, TheOverlayDrawsTheGridOfTheViewMode)
+{
+    struct Case {
+        uint8_t overlay;
+        int32_t viewMode;
+        bool grid;
+    };
+    // Mode 2 lays the grid in the XY plane the camera looks at; mode 1 in
+    // XZ, seen edge-on as the one row y = 0.
+    for (const Case& c : {Case{0, 2, false}, Case{1, 2, true}, Case{1, 1, false}}) {
+        SCOPED_TRACE(int(c.overlay) * 10 + c.viewMode);
+        Fwd::Scene scene;
+        ASSERT_NE(scene.GetEditorObjectRenderer(), nullptr);
+        EXPECT_EQ(scene.GetEditorRenderer(), scene.GetEditorObjectRenderer());
+        scene.GetRoot()->AddChild(&m_camera2);
+        scene.m_clearBackground = 1;
+        scene.m_editorOverlay = c.overlay;
+        scene.m_editorViewMode = c.viewMode;
+        const std::vector<Rgba> pixels = Render(scene);
+        // Grid lines every half unit: x = 0 is column 32; x = -0.25 (column 24) is between lines.
+        const size_t onLine = kSize - CountNear(pixels, Rgba{0, 0, 0, 255}, 31, 0, 33, kSize, 0) / 2;
+        const size_t between = kSize - CountNear(pixels, Rgba{0, 0, 0, 255}, 24, 0, 25, kSize, 0);
+        EXPECT_EQ(onLine > size_t(kSize) / 2, c.grid) << onLine;
+        EXPECT_LT(between, 8u) << "only where lines cross the column";
+        scene.GetRoot()->ClearChildren();
+    }
 }
 
 } // namespace
