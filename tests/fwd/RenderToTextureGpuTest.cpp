@@ -179,4 +179,46 @@ TEST_F(RenderToTextureGpuTest, SizesCamerasAndFallback)
     EXPECT_NE(best, nullptr);
 }
 
+TEST_F(RenderToTextureGpuTest, AMaterialLinkedToTheNodeShowsItsTexture)
+{
+    // A white quad over the whole frame whose colour texture slot links the
+    // node: it shows the texture rendered in the frame before.
+    TestMesh screen;
+    screen.geometry.m_positions = screen.Make({-1, 1, 1, 1, 1, 1, 1, 1, -1, -1, 1, 1, 1, -1, 1, 1});
+    screen.geometry.m_uvs = screen.Make({0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 1, 0, 0});
+    screen.geometry.m_indices = screen.MakeIndices({0, 1, 2, 2, 1, 3});
+    screen.geometry.m_vertexCount = 4;
+    screen.geometry.m_indexCount = 6;
+    Tessarine::Scenegraph::NodeInput link("Colour Texture");
+    link.AddLink(&m_rtt);
+    Fwd::MaterialShadingState white;
+    white.m_textureNodes[Fwd::MaterialShadingState::kColourTexture] = &link;
+    Fwd::MeshRenderData data = m_data;
+    data.m_geometry = &screen.geometry;
+    data.m_material = &white;
+    MeshNode viewer;
+    viewer.m_data = &data;
+    viewer.SetEndTime(100000);
+
+    auto frame = [&] {
+        Fwd::Scene scene;
+        scene.GetRoot()->AddChild(&m_camera2);
+        scene.GetRoot()->AddChild(&m_rtt);
+        scene.GetRoot()->AddChild(&viewer);
+        scene.m_clearBackground = 1;
+        std::vector<Rgba> pixels = Render(scene);
+        scene.GetRoot()->ClearChildren();
+        return pixels;
+    };
+    frame();
+    const std::vector<Rgba> pixels = frame();
+    EXPECT_PRED3(NearBy, Pixel(pixels, 32, 32), (Rgba{255, 128, 0, 255}), 3) << Pixel(pixels, 32, 32);
+    EXPECT_PRED3(NearBy, Pixel(pixels, 2, 2), (Rgba{128, 255, 0, 255}), 3) << Pixel(pixels, 2, 2);
+
+    // While the node passes through, the slot keeps its own (no) texture.
+    m_rtt.m_passThrough = 1;
+    const std::vector<Rgba> plain = frame();
+    EXPECT_PRED3(NearBy, Pixel(plain, 2, 2), (Rgba{255, 255, 255, 255}), 1) << Pixel(plain, 2, 2);
+}
+
 } // namespace
