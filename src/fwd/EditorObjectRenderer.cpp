@@ -227,6 +227,14 @@ void EditorObjectRenderer::DrawPrimitive(RenderContext* context, BaseGeometry* g
         geometry->Render(context, m_editorShader);
         ++m_drawCount;
     }
+    // The shared buffers and layouts stay bound to nothing once drawn, so
+    // that the last renderer can free them.
+    Gpu::Context* gpu = device->GetContext();
+    Gpu::Buffer* const none[2] = {nullptr, nullptr};
+    const uint32_t zero[2] = {0, 0};
+    gpu->IASetVertexBuffers(0, 2, none, zero, zero);
+    gpu->IASetIndexBuffer(nullptr, Gpu::FORMAT_R32_UINT, 0);
+    gpu->IASetInputLayout(nullptr);
 }
 
 #define TESS_EDITOR_PRIMITIVE(Name, kind, technique)                                                                \

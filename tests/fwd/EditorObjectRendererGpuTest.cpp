@@ -66,8 +66,8 @@ TEST_F(EditorObjectRendererGpuTest, RenderersShareOneSetAndTheLastReleasesIt)
     EXPECT_EQ(first->GetPartMesh(3), second->GetPartMesh(3));
     first = nullptr;
     second = nullptr;
-    Fwd::EditorObjectRenderer third;
-    EXPECT_EQ(References(third.GetPrimitive(Fwd::EditorObjectRenderer::kBox)), 1) << "made again, held once";
+    auto third = Tessarine::Core::Ref<Fwd::EditorObjectRenderer>(new Fwd::EditorObjectRenderer());
+    EXPECT_EQ(References(third->GetPrimitive(Fwd::EditorObjectRenderer::kBox)), 1) << "made again, held once";
 }
 
 TEST_F(EditorObjectRendererGpuTest, LinesBeyondOneBufferAreDrawnInBatches)
@@ -96,9 +96,9 @@ TEST_F(EditorObjectRendererGpuTest, LinesBeyondOneBufferAreDrawnInBatches)
     };
     line(0, 10, 0, 1);
     line(n - 1, 40, 1, 0);
-    Fwd::EditorObjectRenderer renderer;
-    renderer.DrawLines(m_context.get(), Matrix44(), positions.data(), colours.data(), n);
-    EXPECT_EQ(renderer.GetDrawCount(), 3); // 2,048 + 2,048 + 904
+    auto renderer = Tessarine::Core::Ref<Fwd::EditorObjectRenderer>(new Fwd::EditorObjectRenderer());
+    renderer->DrawLines(m_context.get(), Matrix44(), positions.data(), colours.data(), n);
+    EXPECT_EQ(renderer->GetDrawCount(), 3); // 2,048 + 2,048 + 904
     const std::vector<Rgba> pixels = ReadPixels();
     EXPECT_PRED3(NearBy, Pixel(pixels, 32, 10), (Rgba{0, 255, 0, 255}), 2) << Pixel(pixels, 32, 10);
     EXPECT_PRED3(NearBy, Pixel(pixels, 32, 40), (Rgba{255, 0, 0, 255}), 2) << Pixel(pixels, 32, 40);
@@ -109,9 +109,9 @@ TEST_F(EditorObjectRendererGpuTest, PrimitivesDrawOncePerViewIntoItsViewport)
 {
     const float red[4] = {1, 0, 0, 1};
     {
-        Fwd::EditorObjectRenderer renderer;
-        renderer.DrawBox(m_context.get(), Scale(0.5f), red);
-        EXPECT_EQ(renderer.GetDrawCount(), 1);
+        auto renderer = Tessarine::Core::Ref<Fwd::EditorObjectRenderer>(new Fwd::EditorObjectRenderer());
+        renderer->DrawBox(m_context.get(), Scale(0.5f), red);
+        EXPECT_EQ(renderer->GetDrawCount(), 1);
         const std::vector<Rgba> pixels = ReadPixels();
         EXPECT_PRED3(NearBy, Pixel(pixels, 32, 32), (Rgba{255, 0, 0, 255}), 1);
         EXPECT_PRED3(NearBy, Pixel(pixels, 2, 2), (Rgba{0, 0, 0, 255}), 0);
@@ -126,9 +126,9 @@ TEST_F(EditorObjectRendererGpuTest, PrimitivesDrawOncePerViewIntoItsViewport)
         views.m_viewports[v].m_height = float(kSize);
         views.m_projections[v] = m_camera->m_projection;
     }
-    Fwd::EditorObjectRenderer renderer;
-    renderer.DrawBox(m_context.get(), Scale(0.5f), red);
-    EXPECT_EQ(renderer.GetDrawCount(), 2);
+    auto renderer = Tessarine::Core::Ref<Fwd::EditorObjectRenderer>(new Fwd::EditorObjectRenderer());
+    renderer->DrawBox(m_context.get(), Scale(0.5f), red);
+    EXPECT_EQ(renderer->GetDrawCount(), 2);
     const std::vector<Rgba> pixels = ReadPixels();
     EXPECT_PRED3(NearBy, Pixel(pixels, 16, 32), (Rgba{255, 0, 0, 255}), 1);
     EXPECT_PRED3(NearBy, Pixel(pixels, 48, 32), (Rgba{255, 0, 0, 255}), 1);
@@ -138,27 +138,27 @@ TEST_F(EditorObjectRendererGpuTest, PrimitivesDrawOncePerViewIntoItsViewport)
 
 TEST_F(EditorObjectRendererGpuTest, PartsDrawInTheirColourOrHighlighted)
 {
-    Fwd::EditorObjectRenderer renderer;
-    const Fwd::ManipulatorMesh* cube = renderer.GetPartMesh(18);
+    auto renderer = Tessarine::Core::Ref<Fwd::EditorObjectRenderer>(new Fwd::EditorObjectRenderer());
+    const Fwd::ManipulatorMesh* cube = renderer->GetPartMesh(18);
     ASSERT_NE(cube, nullptr);
-    renderer.DrawPart(m_context.get(), Scale(5.0f), 18, false, 0);
+    renderer->DrawPart(m_context.get(), Scale(5.0f), 18, false, 0);
     Rgba own{uint8_t(cube->m_colour[0] * 255.0f + 0.5f), uint8_t(cube->m_colour[1] * 255.0f + 0.5f),
              uint8_t(cube->m_colour[2] * 255.0f + 0.5f), 255};
     EXPECT_PRED3(NearBy, Pixel(ReadPixels(), 32, 32), own, 1);
-    renderer.DrawPart(m_context.get(), Scale(5.0f), 18, true, 0);
+    renderer->DrawPart(m_context.get(), Scale(5.0f), 18, true, 0);
     EXPECT_PRED3(NearBy, Pixel(ReadPixels(), 32, 32), (Rgba{255, 255, 204, 255}), 1);
-    const int draws = renderer.GetDrawCount();
-    renderer.DrawPart(m_context.get(), Scale(5.0f), 2, true, 0); // no mesh
-    renderer.DrawPart(m_context.get(), Scale(5.0f), 99, true, 0);
-    EXPECT_EQ(renderer.GetDrawCount(), draws);
+    const int draws = renderer->GetDrawCount();
+    renderer->DrawPart(m_context.get(), Scale(5.0f), 2, true, 0); // no mesh
+    renderer->DrawPart(m_context.get(), Scale(5.0f), 99, true, 0);
+    EXPECT_EQ(renderer->GetDrawCount(), draws);
 }
 
 TEST_F(EditorObjectRendererGpuTest, HitTestsKeepAnEdgeMargin)
 {
-    Fwd::EditorObjectRenderer renderer;
+    auto renderer = Tessarine::Core::Ref<Fwd::EditorObjectRenderer>(new Fwd::EditorObjectRenderer());
     for (int32_t part = 0; part < Fwd::EditorObjectRenderer::kPartCount; ++part) {
         const bool built = (part >= 3 && part <= 18) || (part >= 31 && part <= 37);
-        EXPECT_EQ(renderer.GetPartMesh(part) != nullptr, built) << part;
+        EXPECT_EQ(renderer->GetPartMesh(part) != nullptr, built) << part;
     }
     // The X move arrow's stem: x 0.15..0.8, y within +-0.015 on screen.
     struct Case {
@@ -178,7 +178,7 @@ TEST_F(EditorObjectRendererGpuTest, HitTestsKeepAnEdgeMargin)
         {50, 0.5f, 0.0f, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(renderer.HitTestPart(m_context.get(), Vector2(c.x, c.y), Matrix44(), c.part, 0), c.hit)
+        EXPECT_EQ(renderer->HitTestPart(m_context.get(), Vector2(c.x, c.y), Matrix44(), c.part, 0), c.hit)
             << c.part << " at " << c.x << ", " << c.y;
 }
 

@@ -9,6 +9,8 @@
 #include "fwd/RenderToTextureNode.h"
 #include "fwd/VideoProcessingBaseNode.h"
 
+#include <memory>
+
 using namespace TessTest;
 
 namespace {
@@ -52,15 +54,23 @@ protected:
         m_withOutput.m_output = m_a.Get();
         m_withOutput.m_second = m_b.Get();
         m_withOutput.m_worldMatrix.m[3][0] = 5.0f;
-        m_rtt.m_worldMatrix.m[3][1] = 7.0f;
+        m_rtt = std::make_unique<Fwd::RenderToTextureNode>();
+        m_rtt->m_worldMatrix.m[3][1] = 7.0f;
         for (Tessarine::Scenegraph::BaseNode* node :
-             std::initializer_list<Tessarine::Scenegraph::BaseNode*>{&m_withOutput, &m_without, &m_rtt, &m_plane})
+             std::initializer_list<Tessarine::Scenegraph::BaseNode*>{&m_withOutput, &m_without, m_rtt.get(), &m_plane})
             node->SetEndTime(100000);
         m_context->m_time = 1.0f;
     }
+    void TearDown() override
+    {
+        m_rtt.reset(); // its shared texture goes with the device
+        m_a = nullptr;
+        m_b = nullptr;
+        FwdGpuFixture::TearDown();
+    }
     Tessarine::Core::Ref<D3D11::Texture> m_a, m_b;
     VideoNode m_withOutput, m_without;
-    Fwd::RenderToTextureNode m_rtt;
+    std::unique_ptr<Fwd::RenderToTextureNode> m_rtt;
     EmptyImagePlane m_plane;
 };
 
@@ -78,14 +88,14 @@ TEST_F(ImageNodeInputGpuTest, GettersChooseTheirLink)
     // First link without output passes on; the render-to-texture node always
     // yields (its transparent fallback before it rendered).
     input.AddLink(&m_without);
-    input.AddLink(&m_rtt);
+    input.AddLink(m_rtt.get());
     input.AddLink(&m_withOutput);
-    EXPECT_EQ(input.GetTexture(), m_rtt.GetOutputTexture());
-    ASSERT_NE(m_rtt.GetOutputTexture(), nullptr);
+    EXPECT_EQ(input.GetTexture(), m_rtt->GetOutputTexture());
+    ASSERT_NE(m_rtt->GetOutputTexture(), nullptr);
     // The last link that yields wins, with its transform.
     EXPECT_EQ(input.GetTextureAndTransform(m_context.get(), &m), m_a.Get());
     EXPECT_EQ(m.m[3][0], 5.0f);
-    EXPECT_EQ(input.GetLinkTexture(1, m_context.get(), &m), m_rtt.GetOutputTexture());
+    EXPECT_EQ(input.GetLinkTexture(1, m_context.get(), &m), m_rtt->GetOutputTexture());
     EXPECT_EQ(m.m[3][1], 7.0f);
     EXPECT_EQ(input.GetLinkTexture(3, m_context.get(), &m), nullptr) << "out of range";
     EXPECT_TRUE(IsIdentity(m));
@@ -95,13 +105,13 @@ TEST_F(ImageNodeInputGpuTest, GettersChooseTheirLink)
     // Disabled or out of range: skipped; the last link yields nothing, so
     // the transform is identity while the texture is the earlier one.
     m_withOutput.m_enabled = 0;
-    EXPECT_EQ(input.GetTextureAndTransform(m_context.get(), &m), m_rtt.GetOutputTexture());
+    EXPECT_EQ(input.GetTextureAndTransform(m_context.get(), &m), m_rtt->GetOutputTexture());
     EXPECT_TRUE(IsIdentity(m));
     m_withOutput.m_enabled = 1;
     m_withOutput.SetStartTime(500);
     EXPECT_EQ(input.GetLinkTexture(2, m_context.get(), &m), nullptr);
-    EXPECT_EQ(input.GetTexture(), m_rtt.GetOutputTexture()) << "GetTexture does not test the time";
-    m_rtt.m_enabled = 0;
+    EXPECT_EQ(input.GetTexture(), m_rtt->GetOutputTexture()) << "GetTexture does not test the time";
+    m_rtt->m_enabled = 0;
     EXPECT_EQ(input.GetTexture(), m_a.Get());
 }
 

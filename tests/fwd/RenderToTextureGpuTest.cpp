@@ -21,20 +21,20 @@ protected:
     void SetUp() override
     {
         SceneFrameFixture::SetUp();
+        m_rtt = std::make_unique<Fwd::RenderToTextureNode>();
         m_node.SetEndTime(100000);
-        m_rtt.SetEndTime(100000);
+        m_rtt->SetEndTime(100000);
         m_rttCamera.SetEndTime(100000);
-        m_rtt.m_textureWidth = 32;
-        m_rtt.m_textureHeight = 16;
+        m_rtt->m_textureWidth = 32;
+        m_rtt->m_textureHeight = 16;
         const float background[4] = {0.5f, 1.0f, 0.0f, 1.0f};
-        std::copy(background, background + 4, m_rtt.m_backgroundColour);
-        m_rtt.AddChild(&m_rttCamera);
-        m_rtt.AddChild(&m_node);
+        std::copy(background, background + 4, m_rtt->m_backgroundColour);
+        m_rtt->AddChild(&m_rttCamera);
+        m_rtt->AddChild(&m_node);
     }
     void TearDown() override
     {
-        m_rtt.ReleaseFrameResources();
-        m_rtt.ClearChildren();
+        m_rtt.reset(); // its shared effect and texture go with the device
         SceneFrameFixture::TearDown();
     }
     // A frame of the scene (camera, render-to-texture node), background blue.
@@ -42,7 +42,7 @@ protected:
     {
         Fwd::Scene scene;
         scene.GetRoot()->AddChild(&m_camera2);
-        scene.GetRoot()->AddChild(&m_rtt);
+        scene.GetRoot()->AddChild(m_rtt.get());
         scene.m_clearBackground = 1;
         scene.m_backgroundColour[2] = 0.5f;
         scene.m_backgroundColour[3] = 1.0f;
@@ -53,11 +53,11 @@ protected:
     }
     std::vector<Rgba> ReadOutput()
     {
-        if (!m_rtt.GetOutputTarget()) return {};
-        return ReadPixels(m_rtt.GetOutputTarget());
+        if (!m_rtt->GetOutputTarget()) return {};
+        return ReadPixels(m_rtt->GetOutputTarget());
     }
 
-    Fwd::RenderToTextureNode m_rtt;
+    std::unique_ptr<Fwd::RenderToTextureNode> m_rtt;
     FixedCamera m_rttCamera;
 };
 
@@ -79,35 +79,35 @@ TEST_F(RenderToTextureGpuTest, ChildrenRenderIntoTheTextureAndNotIntoTheFrame)
         EXPECT_EQ(CountNear(frame, Rgba{0, 0, 128, 255}, 0, 0, kSize, kSize, 1), size_t(kSize) * kSize)
             << Pixel(frame, 32, 32);
 
-        ASSERT_NE(m_rtt.GetOutputTarget(), nullptr);
-        EXPECT_EQ(m_rtt.GetOutputTarget()->GetWidth(), 32u);
-        EXPECT_EQ(m_rtt.GetOutputTarget()->GetHeight(), 16u);
-        EXPECT_EQ(m_rtt.GetOutputTexture(), m_rtt.GetOutputTarget()->GetTexture());
+        ASSERT_NE(m_rtt->GetOutputTarget(), nullptr);
+        EXPECT_EQ(m_rtt->GetOutputTarget()->GetWidth(), 32u);
+        EXPECT_EQ(m_rtt->GetOutputTarget()->GetHeight(), 16u);
+        EXPECT_EQ(m_rtt->GetOutputTexture(), m_rtt->GetOutputTarget()->GetTexture());
         const std::vector<Rgba> texture = ReadOutput();
         EXPECT_PRED3(NearBy, Pixel(texture, 1, 1, 32), c.background, 2) << Pixel(texture, 1, 1, 32);
         EXPECT_PRED3(NearBy, Pixel(texture, 16, 8, 32), c.quad, 2) << Pixel(texture, 16, 8, 32);
-        EXPECT_EQ(m_rtt.m_layer.m_camera, &m_rttCamera);
+        EXPECT_EQ(m_rtt->m_layer.m_camera, &m_rttCamera);
 
         // The texture stays the node's until its frame resources go.
         EXPECT_EQ(CountLent(cache), before + 1);
-        m_rtt.ReleaseFrameResources();
+        m_rtt->ReleaseFrameResources();
         EXPECT_EQ(CountLent(cache), before);
     }
 }
 
 TEST_F(RenderToTextureGpuTest, RenderingOffKeepsTheTextureButRendersOnceWithoutOne)
 {
-    m_rtt.m_renderingEnabled.SetDefault(0.0f);
-    EXPECT_EQ(m_rtt.GetOutputTarget(), nullptr);
+    m_rtt->m_renderingEnabled.SetDefault(0.0f);
+    EXPECT_EQ(m_rtt->GetOutputTarget(), nullptr);
     RenderFrame();
-    ASSERT_NE(m_rtt.GetOutputTarget(), nullptr) << "no texture yet: rendered anyway";
+    ASSERT_NE(m_rtt->GetOutputTarget(), nullptr) << "no texture yet: rendered anyway";
     EXPECT_PRED3(NearBy, Pixel(ReadOutput(), 16, 8, 32), (Rgba{255, 128, 0, 255}), 2);
 
     m_material.m_colour[1] = 0.0f; // the quad turns red
     RenderFrame();
     EXPECT_PRED3(NearBy, Pixel(ReadOutput(), 16, 8, 32), (Rgba{255, 128, 0, 255}), 2) << "kept";
 
-    m_rtt.m_renderingEnabled.SetDefault(1.0f);
+    m_rtt->m_renderingEnabled.SetDefault(1.0f);
     RenderFrame();
     EXPECT_PRED3(NearBy, Pixel(ReadOutput(), 16, 8, 32), (Rgba{255, 0, 0, 255}), 2) << "rendered again";
 }
@@ -115,7 +115,7 @@ TEST_F(RenderToTextureGpuTest, RenderingOffKeepsTheTextureButRendersOnceWithoutO
 TEST_F(RenderToTextureGpuTest, PreviewShowsTheTextureOverTheFrameWithItsAspect)
 {
     // 64 x 64 frame, 32 x 16 texture: full width, the middle half of the height.
-    m_rtt.m_showTexture = 1;
+    m_rtt->m_showTexture = 1;
     const std::vector<Rgba> frame = RenderFrame();
     EXPECT_PRED3(NearBy, Pixel(frame, 32, 32), (Rgba{255, 128, 0, 255}), 2) << Pixel(frame, 32, 32);
     EXPECT_PRED3(NearBy, Pixel(frame, 1, 20), (Rgba{128, 255, 0, 255}), 2) << Pixel(frame, 1, 20);
@@ -141,11 +141,11 @@ TEST_F(RenderToTextureGpuTest, PreviewShowsTheTextureOverTheFrameWithItsAspect)
 TEST_F(RenderToTextureGpuTest, SizesCamerasAndFallback)
 {
     // Before its first render the node hands out a transparent 1 x 1 texture.
-    ASSERT_NE(m_rtt.GetOutputTexture(), nullptr);
-    EXPECT_EQ(m_rtt.GetOutputTexture()->GetWidth(), 1u);
+    ASSERT_NE(m_rtt->GetOutputTexture(), nullptr);
+    EXPECT_EQ(m_rtt->GetOutputTexture()->GetWidth(), 1u);
     {
         Fwd::RenderToTextureNode other;
-        EXPECT_EQ(other.GetOutputTexture(), m_rtt.GetOutputTexture()) << "one shared fallback";
+        EXPECT_EQ(other.GetOutputTexture(), m_rtt->GetOutputTexture()) << "one shared fallback";
     }
 
     struct Size {
@@ -154,17 +154,17 @@ TEST_F(RenderToTextureGpuTest, SizesCamerasAndFallback)
     const float background[4] = {0, 0, 0, 1};
     FixedCamera later;
     later.SetEndTime(100000);
-    m_rtt.AddChild(&later);
+    m_rtt->AddChild(&later);
     for (const Size& s : {Size{0, 4}, Size{1, 4}, Size{10000, 8192}, Size{300, 300}}) {
         BeginFrame({0, 1}, background);
-        m_rtt.m_textureWidth = m_rtt.m_textureHeight = s.set;
-        m_rtt.ResetInstanceCounts(nullptr);
-        m_rtt.Initialise(nullptr);
-        m_rtt.RenderChildren(nullptr, m_context.get(), m_manager);
-        EXPECT_EQ(m_rtt.m_textureWidth, s.used);
-        EXPECT_EQ(m_rtt.m_layer.m_width, s.used);
-        EXPECT_EQ(m_rtt.m_layer.m_alpha, 0.0f);
-        EXPECT_EQ(m_rtt.m_layer.m_camera, &later) << "the last camera child wins";
+        m_rtt->m_textureWidth = m_rtt->m_textureHeight = s.set;
+        m_rtt->ResetInstanceCounts(nullptr);
+        m_rtt->Initialise(nullptr);
+        m_rtt->RenderChildren(nullptr, m_context.get(), m_manager);
+        EXPECT_EQ(m_rtt->m_textureWidth, s.used);
+        EXPECT_EQ(m_rtt->m_layer.m_width, s.used);
+        EXPECT_EQ(m_rtt->m_layer.m_alpha, 0.0f);
+        EXPECT_EQ(m_rtt->m_layer.m_camera, &later) << "the last camera child wins";
         EXPECT_EQ(m_context->m_camera, m_camera.get()) << "the frame's camera is restored";
         EXPECT_EQ(m_context->m_currentRenderLayer, m_layer.get());
         m_manager->ResetFrame();
@@ -172,10 +172,10 @@ TEST_F(RenderToTextureGpuTest, SizesCamerasAndFallback)
 
     // Cameras inside are offered to the frame only when the node passes through.
     Tessarine::Scenegraph::BaseCameraNode* best = nullptr;
-    m_rtt.CollectActiveCamera(1.0f, best, 0);
+    m_rtt->CollectActiveCamera(1.0f, best, 0);
     EXPECT_EQ(best, nullptr);
-    m_rtt.m_passThrough = 1;
-    m_rtt.CollectActiveCamera(1.0f, best, 0);
+    m_rtt->m_passThrough = 1;
+    m_rtt->CollectActiveCamera(1.0f, best, 0);
     EXPECT_NE(best, nullptr);
 }
 
@@ -190,7 +190,7 @@ TEST_F(RenderToTextureGpuTest, AMaterialLinkedToTheNodeShowsItsTexture)
     screen.geometry.m_vertexCount = 4;
     screen.geometry.m_indexCount = 6;
     Tessarine::Scenegraph::NodeInput link("Colour Texture");
-    link.AddLink(&m_rtt);
+    link.AddLink(m_rtt.get());
     Fwd::MaterialShadingState white;
     white.m_textureNodes[Fwd::MaterialShadingState::kColourTexture] = &link;
     Fwd::MeshRenderData data = m_data;
@@ -203,7 +203,7 @@ TEST_F(RenderToTextureGpuTest, AMaterialLinkedToTheNodeShowsItsTexture)
     auto frame = [&] {
         Fwd::Scene scene;
         scene.GetRoot()->AddChild(&m_camera2);
-        scene.GetRoot()->AddChild(&m_rtt);
+        scene.GetRoot()->AddChild(m_rtt.get());
         scene.GetRoot()->AddChild(&viewer);
         scene.m_clearBackground = 1;
         std::vector<Rgba> pixels = Render(scene);
@@ -216,7 +216,7 @@ TEST_F(RenderToTextureGpuTest, AMaterialLinkedToTheNodeShowsItsTexture)
     EXPECT_PRED3(NearBy, Pixel(pixels, 2, 2), (Rgba{128, 255, 0, 255}), 3) << Pixel(pixels, 2, 2);
 
     // While the node passes through, the slot keeps its own (no) texture.
-    m_rtt.m_passThrough = 1;
+    m_rtt->m_passThrough = 1;
     const std::vector<Rgba> plain = frame();
     EXPECT_PRED3(NearBy, Pixel(plain, 2, 2), (Rgba{255, 255, 255, 255}), 1) << Pixel(plain, 2, 2);
 }
