@@ -105,51 +105,45 @@ bool BuildManipulatorMesh(int32_t part, ManipulatorMesh& out)
     Builder b{out};
     const float square[4][2] = {{0.25f, 0.25f}, {0.45f, 0.25f}, {0.45f, 0.45f}, {0.25f, 0.45f}};
     const float corner[4][2] = {{0.3f, 0}, {0.5f, 0}, {0, 0.5f}, {0, 0.3f}};
-    if (part >= 3 && part <= 5) { // move axes: stem and arrow head
-        const int axis = part - 3;
+    auto arrow = [&](int axis) { // stem and arrow head
         b.Box(axis, 0.15f, 0.8f, 0.015f);
         b.Cone(axis, 0.8f, 1.0f, 0.06f);
         SetColour(out, kAxisColours[axis]);
-    } else if (part >= 6 && part <= 8) { // move planes
-        const int axis = part - 6;
-        b.Flat(axis, (axis + 1) % 3, square, 4);
+    };
+    auto scaleStem = [&](int axis) { // stem and cube end
+        b.Box(axis, 0.15f, 0.85f, 0.015f);
+        b.Box(axis, 0.85f, 0.97f, 0.06f);
+        SetColour(out, kAxisColours[axis]);
+    };
+    auto plane = [&](int axis, const float (*corners)[2]) {
+        b.Flat(axis, (axis + 1) % 3, corners, 4);
         SetColour(out, kPlaneColour);
-    } else if (part >= 9 && part <= 11) { // rotate rings: H about Y, P about X, B about Z
-        const int axis = part == 9 ? 1 : part == 10 ? 0 : 2;
+    };
+    auto ring = [&](int axis) {
         b.Ring(axis, 0.92f, 1.0f);
         SetColour(out, kAxisColours[axis]);
-    } else if (part >= 12 && part <= 14) { // scale axes: stem and cube end
-        const int axis = part - 12;
-        b.Box(axis, 0.15f, 0.85f, 0.015f);
-        b.Box(axis, 0.85f, 0.97f, 0.06f);
-        SetColour(out, kAxisColours[axis]);
-    } else if (part >= 15 && part <= 17) { // scale planes: a band across the corner
-        const int axis = part - 15;
-        b.Flat(axis, (axis + 1) % 3, corner, 4);
-        SetColour(out, kPlaneColour);
-    } else if (part == 18) { // uniform scale
+    };
+    if (part >= 3 && part <= 5)
+        arrow(part - 3);
+    else if (part >= 6 && part <= 8)
+        plane(part - 6, square);
+    else if (part >= 9 && part <= 11) // H about Y, P about X, B about Z
+        ring(part == 9 ? 1 : part == 10 ? 0 : 2);
+    else if (part >= 12 && part <= 14)
+        scaleStem(part - 12);
+    else if (part >= 15 && part <= 17) // a band across the corner
+        plane(part - 15, corner);
+    else if (part == 18 || part == 37) { // uniform scale
         b.Box(0, -0.08f, 0.08f, 0.08f);
         SetColour(out, kPlaneColour);
-    } else if (part == 31 || part == 32) { // 2D move X, Y
-        const int axis = part - 31;
-        b.Box(axis, 0.15f, 0.8f, 0.015f);
-        b.Cone(axis, 0.8f, 1.0f, 0.06f);
-        SetColour(out, kAxisColours[axis]);
-    } else if (part == 33) {
-        b.Flat(0, 1, square, 4);
-        SetColour(out, kPlaneColour);
-    } else if (part == 34) {
-        b.Ring(2, 0.92f, 1.0f);
-        SetColour(out, kAxisColours[2]);
-    } else if (part == 35 || part == 36) {
-        const int axis = part - 35;
-        b.Box(axis, 0.15f, 0.85f, 0.015f);
-        b.Box(axis, 0.85f, 0.97f, 0.06f);
-        SetColour(out, kAxisColours[axis]);
-    } else if (part == 37) {
-        b.Flat(0, 1, corner, 4);
-        SetColour(out, kPlaneColour);
-    }
+    } else if (part == 31 || part == 32) // 2D: in the XY plane
+        arrow(part - 31);
+    else if (part == 33)
+        plane(0, square);
+    else if (part == 34)
+        ring(2);
+    else if (part == 35 || part == 36)
+        scaleStem(part - 35);
     return !out.m_indices.empty();
 }
 
