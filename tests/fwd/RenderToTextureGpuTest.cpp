@@ -38,7 +38,7 @@ protected:
         SceneFrameFixture::TearDown();
     }
     // A frame of the scene (camera, render-to-texture node), background blue.
-    std::vector<Rgba> RenderFrame(uint8_t linearColour = 0)
+    std::vector<Rgba> RenderFrame(uint8_t linearColour = 0, uint8_t deferred = 0)
     {
         Fwd::Scene scene;
         scene.GetRoot()->AddChild(&m_camera2);
@@ -47,6 +47,8 @@ protected:
         scene.m_backgroundColour[2] = 0.5f;
         scene.m_backgroundColour[3] = 1.0f;
         scene.m_settings.m_linearColour = linearColour;
+        scene.m_settings.m_deferredShading = deferred;
+        m_rtt->m_deferredLighting = deferred;
         std::vector<Rgba> pixels = Render(scene);
         scene.GetRoot()->ClearChildren();
         return pixels;
@@ -65,19 +67,25 @@ TEST_F(RenderToTextureGpuTest, ChildrenRenderIntoTheTextureAndNotIntoTheFrame)
 {
     struct Case {
         const char* name;
-        uint8_t linear;
+        uint8_t linear, deferred;
         Rgba background, quad;
     };
     // A linear-colour frame raises the copied colours to the power 2.2: 0.5 -> 0.218.
-    const Case cases[] = {{"plain copy", 0, {128, 255, 0, 255}, {255, 128, 0, 255}},
-                          {"linear to gamma", 1, {56, 255, 0, 255}, {255, 56, 0, 255}}};
+    const Case cases[] = {{"plain copy", 0, 0, {128, 255, 0, 255}, {255, 128, 0, 255}},
+                          {"linear to gamma", 1, 0, {56, 255, 0, 255}, {255, 56, 0, 255}},
+                          {"deferred layer", 0, 1, {128, 255, 0, 255}, {255, 128, 0, 255}}};
     D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int before = CountLent(cache);
-        const std::vector<Rgba> frame = RenderFrame(c.linear);
-        EXPECT_EQ(CountNear(frame, Rgba{0, 0, 128, 255}, 0, 0, kSize, kSize, 1), size_t(kSize) * kSize)
-            << Pixel(frame, 32, 32);
+        const std::vector<Rgba> frame = RenderFrame(c.linear, c.deferred);
+        // The frame shows its own background only (a deferred frame without
+        // geometry of its own shows none: nothing is lit into its layer).
+        if (!c.deferred) {
+            EXPECT_EQ(CountNear(frame, Rgba{0, 0, 128, 255}, 0, 0, kSize, kSize, 1), size_t(kSize) * kSize)
+                << Pixel(frame, 32, 32);
+        }
+        EXPECT_EQ(CountNear(frame, Rgba{255, 128, 0, 255}, 0, 0, kSize, kSize, 8), 0u) << "no quad in the frame";
 
         ASSERT_NE(m_rtt->GetOutputTarget(), nullptr);
         EXPECT_EQ(m_rtt->GetOutputTarget()->GetWidth(), 32u);
