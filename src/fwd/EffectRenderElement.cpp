@@ -4,6 +4,7 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
+#include "fwd/LinkedTextures.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/Shader.h"
@@ -157,6 +158,8 @@ void EffectRenderElement::Draw(RenderContext* context, RenderManager* manager, i
 {
     const Core::Matrix44 savedView = context->m_view, savedProjection = context->m_projection;
     RestoreContext(*context);
+    ResolveMaterialTextures(context->m_materialState, manager && manager->m_processLinkedVideoNodes);
+    ResolveMaterialTextures(context->m_materialState2, manager && manager->m_processLinkedVideoNodes);
     context->UpdateViewMatrices();
     if (m_geometry) m_geometry->SetInto(context->m_objectDeformContext);
 

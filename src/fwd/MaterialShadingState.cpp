@@ -43,6 +43,7 @@ void MaterialShadingState::Reset()
     m_proceduralMode = 0;
     m_generatedCode = nullptr;
     for (auto& t : m_textures) t = nullptr;
+    for (auto& n : m_textureNodes) n = nullptr;
 }
 
 } // namespace Tessarine::Fwd

@@ -12,6 +12,10 @@ namespace Tessarine::D3D11 {
 class Texture;
 }
 
+namespace Tessarine::Core {
+class NodeInput;
+}
+
 namespace Tessarine::Fwd {
 
 struct MaterialShadingState {
@@ -72,6 +76,10 @@ struct MaterialShadingState {
     int32_t m_proceduralMode;        // 1: the procedural texture is weighted in
     const char* m_generatedCode; // procedural shading code, or null
     D3D11::Texture* m_textures[kTextureSlotCount];
+    // The nodes linked to each slot (not owned; null for none): when the
+    // material is drawn, the last of them that yields a texture replaces
+    // the slot's texture.
+    const Core::NodeInput* m_textureNodes[kTextureSlotCount];
 };
 
 } // namespace Tessarine::Fwd

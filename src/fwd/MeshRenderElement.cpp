@@ -1,6 +1,7 @@
 #include "fwd/MeshRenderElement.h"
 
 #include "fwd/BaseGeometry.h"
+#include "fwd/LinkedTextures.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/Shader.h"
@@ -55,6 +56,8 @@ void MeshRenderElement::Draw(RenderContext* context, RenderManager* manager, int
 {
     if (!m_mesh || !m_mesh->m_geometry) return;
     RestoreContext(*context);
+    ResolveMaterialTextures(context->m_materialState, manager && manager->m_processLinkedVideoNodes);
+    ResolveMaterialTextures(context->m_materialState2, manager && manager->m_processLinkedVideoNodes);
     m_mesh->m_geometry->SetInto(context->m_objectDeformContext); // the key reads the streams
     // An object's deformed positions and normals of this frame, captured
     // when it was queued, stand in for the mesh's own.

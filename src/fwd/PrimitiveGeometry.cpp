@@ -431,6 +431,19 @@ BaseGeometry* CreatePointGeometry()
     return b.Finish(1, 1, kUnitMin, kUnitMax, Gpu::PRIMITIVE_TOPOLOGY_POINTLIST);
 }
 
+BaseGeometry* CreateTriangleMeshGeometry(const float* positions, uint32_t vertexCount, const uint32_t* indices,
+                                         uint32_t indexCount)
+{
+    std::vector<Float3> p(vertexCount);
+    for (uint32_t i = 0; i < vertexCount; ++i) p[i] = {positions[3 * i], positions[3 * i + 1], positions[3 * i + 2]};
+    Float3 lo, hi;
+    Extent(p, lo, hi);
+    Builder b;
+    b.Positions(p);
+    b.Indices(std::vector<uint32_t>(indices, indices + indexCount));
+    return b.Finish(vertexCount, indexCount / 3, lo, hi);
+}
+
 BaseGeometry* CreateBoxLinesGeometry()
 {
     return Lines(std::vector<Float3>(kBoxCorners, kBoxCorners + 8),

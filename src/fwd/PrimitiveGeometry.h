@@ -36,6 +36,9 @@ BaseGeometry* CreateCylinderGeometry(uint32_t segments, bool caps, float bottomR
 BaseGeometry* CreateDiscGeometry(uint32_t segments, float radius);
 BaseGeometry* CreateVolumeSliceGeometry(uint32_t sliceCount);
 BaseGeometry* CreatePointGeometry();
+// A triangle list of positions (x, y, z per vertex) only.
+BaseGeometry* CreateTriangleMeshGeometry(const float* positions, uint32_t vertexCount, const uint32_t* indices,
+                                         uint32_t indexCount);
 
 BaseGeometry* CreateBoxLinesGeometry();
 BaseGeometry* CreateCircleLinesGeometry(uint32_t pointCount);

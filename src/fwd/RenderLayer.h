@@ -122,6 +122,8 @@ public:
     float m_albedoColourBlend = 1.0f;
     float m_clearColour[4] = {0, 0, 0, 0};
     float m_ambientColour[4] = {0, 0, 0, 0};
+    // The box around what was drawn into the layer (min x, y, z, max x, y, z).
+    float m_bounds[6] = {0, 0, 0, 0, 0, 0};
     Scenegraph::BaseNode* m_ownerNode = nullptr;
     bool m_ownDepthBuffer = false;
     bool m_enabled = true;

@@ -109,6 +109,11 @@ public:
     int32_t GetBlendedCount() const { return m_blended.GetCount(); }
     RenderElement* GetOpaque(int32_t i) const { return m_opaque[i]; }
     RenderElement* GetBlended(int32_t i) const { return m_blended[i]; }
+    // The mesh and effect elements queued this frame, in queueing order.
+    int32_t GetMeshElementCount() const { return m_meshElementCount; }
+    MeshRenderElement* GetMeshElement(int32_t i) const { return m_meshElements[size_t(i)].get(); }
+    int32_t GetEffectElementCount() const { return m_effectElementCount; }
+    EffectRenderElement* GetEffectElement(int32_t i) const { return m_effectElements[size_t(i)].get(); }
 
     // ---- the frame
     void ResetFrame();

@@ -8,6 +8,8 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
+#include "fwd/EditorObjectRenderer.h"
+#include "fwd/EffectRenderElement.h"
 #include "fwd/GpuMarker.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
@@ -45,7 +47,8 @@ void LayerCompositionJob::Execute(RenderContext*, RenderManager* manager)
 
 Scene::Scene()
     : m_backdropEmissiveness("Backdrop Emissiveness", 0.0f), m_backdropGlow("Backdrop Glow", 0.0f),
-      m_layerAlpha("Layer Alpha", 1.0f), m_composition(new LayerCompositionJob())
+      m_layerAlpha("Layer Alpha", 1.0f), m_composition(new LayerCompositionJob()),
+      m_editorRenderer(new EditorObjectRenderer())
 {
     m_renderManager = RenderManager::Acquire();
     m_renderLayer.m_ownerNode = &m_root;
@@ -62,6 +65,22 @@ Scene::~Scene()
         m_renderManager->ResetFrame();
         m_renderManager->Release();
     }
+}
+
+void* Scene::GetEditorRenderer() { return m_editorRenderer.Get(); }
+
+void Scene::AddEditorOverlay(RenderContext* context)
+{
+    EffectRenderElement* element = m_renderManager->AddEffectRenderElement(context, nullptr, nullptr);
+    if (!element) return;
+    element->m_callbackUser = this;
+    element->m_callback = [](void* user, EffectRenderElement*, RenderContext* drawContext, RenderManager*, int32_t,
+                             BaseShader*) {
+        auto* scene = static_cast<Scene*>(user);
+        if (EditorObjectRenderer* renderer = scene->GetEditorObjectRenderer())
+            renderer->DrawGrid(drawContext, scene->m_editorViewMode, 20.0f, 2, 1.0f);
+        return false;
+    };
 }
 
 void Scene::UpdateResources(RenderContext* context) { m_root.UpdateResources(context, nullptr); }
@@ -325,6 +344,7 @@ void Scene::RenderSample(RenderContext* context, bool drawEverything, float aspe
     m_renderLayer.SetCameraPosition(context->m_cameraPosition.x, context->m_cameraPosition.y,
                                     context->m_cameraPosition.z);
     m_root.RenderHierarchy(nullptr, context, &m);
+    if (m_editorOverlay) AddEditorOverlay(context);
 
     m.PrepareFrame(context);
     context->m_time = time;

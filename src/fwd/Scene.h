@@ -33,6 +33,7 @@ class RenderTarget;
 namespace Tessarine::Fwd {
 
 class RenderContext;
+class EditorObjectRenderer;
 class RenderManager;
 
 // Draws every registered layer's composition buffer, in composite order,
@@ -41,7 +42,10 @@ class RenderManager;
 // alpha over what the target holds.
 class LayerCompositionJob : public RenderJob {
 public:
-    int32_t GetPriority() override { return 100000; } // after every other post-render operation
+    // Before the post-render operations that draw over the frame (the
+    // render-to-texture previews, 5000), after the ones before it.
+    static constexpr int32_t kPriority = 4000;
+    int32_t GetPriority() override { return kPriority; }
     void Execute(RenderContext* context, RenderManager* manager) override;
 
     bool m_firstReplaces = true;
@@ -85,6 +89,10 @@ public:
 
     RenderManager* GetRenderManager() const { return m_renderManager; }
     RenderLayer& GetRenderLayer() { return m_renderLayer; }
+    // Draws the editing aids; with the editor-overlay flag the frame also
+    // draws the ground grid of the editor view mode through it.
+    EditorObjectRenderer* GetEditorObjectRenderer() const { return m_editorRenderer.Get(); }
+    void* GetEditorRenderer() override;
     // The picking result of the last frame (owned until the next frame).
     D3D11::RenderTarget* GetPickingBuffer() const { return m_pickingBuffer; }
 
@@ -126,12 +134,14 @@ private:
     void RunStages(RenderContext* context);
     void DrawOffscreen(RenderContext* context);
     void DrawAccumulationSubFrame(RenderContext* context, float aspect, D3D11::RenderTarget* accumulation);
+    void AddEditorOverlay(RenderContext* context);
 
     RenderManager* m_renderManager = nullptr;
     RenderLayer m_renderLayer;
     Core::Ref<LayerCompositionJob> m_composition;
     D3D11::RenderTarget* m_pickingBuffer = nullptr;
     MotionBlurAccumulator m_accumulator;
+    Core::Ref<EditorObjectRenderer> m_editorRenderer;
 };
 
 } // namespace Tessarine::Fwd

@@ -6,6 +6,10 @@
 
 #include "scenegraph/BaseNode.h"
 
+namespace Tessarine::D3D11 {
+class Texture;
+}
+
 namespace Tessarine::Fwd {
 
 class VideoProcessingBaseNode : public Scenegraph::BaseNode {
@@ -21,7 +25,14 @@ public:
     static Scenegraph::BaseNode* ResolveSource(Scenegraph::BaseNode* node);
     static constexpr int32_t kMaxForwarding = 1024;
 
+    // The image the node produced this frame, and its second output; null
+    // while it has none.
+    virtual D3D11::Texture* GetOutputTexture() { return nullptr; }
+    virtual D3D11::Texture* GetSecondaryOutputTexture() { return nullptr; }
+
     uint8_t m_forwarding = 0;
+    // Set by the image inputs that read the node: produce an image this frame.
+    uint8_t m_outputRequested = 0;
     Scenegraph::BaseNode* m_forwardedSource = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/math/BoundingBox.h"
 #include "d3d11/RenderDevice.h"
+#include "fwd/EditorObjectRenderer.h"
 #include "fwdfx/PropertyAnswers.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -12,6 +13,11 @@
 #include <string>
 
 namespace Tessarine::FwdFX {
+
+Scenegraph::EditorObjectRenderer* FwdNodeHierarchy::SceneSeam::GetEditorObjectRenderer()
+{
+    return m_scene.GetEditorObjectRenderer();
+}
 
 namespace {
 

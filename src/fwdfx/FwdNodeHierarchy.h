@@ -47,7 +47,7 @@ private:
             m_scene.GetRoot()->ResetInstanceCounts(nullptr);
             m_scene.GetRoot()->Initialise(nullptr);
         }
-        Scenegraph::EditorObjectRenderer* GetEditorObjectRenderer() override { return nullptr; }
+        Scenegraph::EditorObjectRenderer* GetEditorObjectRenderer() override;
         Scenegraph::BaseNode* PickNodeAt(float, float) override { return nullptr; }
 
     private:

@@ -1,0 +1,112 @@
+#include "fwd/ImageNodeInput.h"
+
+#include "d3d11/RenderTarget.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderToTextureNode.h"
+#include "fwd/VideoProcessingBaseNode.h"
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+bool Usable(const Scenegraph::BaseNode* node, const RenderContext* context)
+{
+    return node && node->m_enabled && (!context || node->IsInRangeAt(context->m_time));
+}
+
+// An image-plane or 2D-image node answers for the whole input.
+bool AnswersFinally(const Scenegraph::BaseNode* node)
+{
+    return node->IsKindOf(ImageNodeInput::kImagePlanePrime) || node->IsKindOf(ImageNodeInput::kImage2DPrime);
+}
+
+} // namespace
+
+ImageNodeInput::ImageNodeInput(const char* name, int32_t maxLinks) : Scenegraph::NodeInput(name, maxLinks)
+{
+    for (uint32_t prime : {kColourRampPrime, kColourTextureRampPrime, kImagePlanePrime, kVideoProcessingPrime,
+                           kRenderToTexturePrime, kFieldPrime, kGeneratorPrime})
+        AddAcceptedType(prime);
+}
+
+D3D11::Texture* ImageNodeInput::YieldOf(Scenegraph::BaseNode* node, Core::Matrix44* transform)
+{
+    if (transform) transform->SetIdentity();
+    if (!node) return nullptr;
+    D3D11::Texture* texture = nullptr;
+    if (node->IsKindOf(RenderToTextureNode::kTypeId))
+        texture = static_cast<RenderToTextureNode*>(node)->GetOutputTexture();
+    else if (node->IsKindOf(VideoProcessingBaseNode::kTypeId))
+        texture = static_cast<VideoProcessingBaseNode*>(node)->GetOutputTexture();
+    if (texture && transform) *transform = node->m_worldMatrix;
+    return texture;
+}
+
+void ImageNodeInput::Resolve()
+{
+    for (uint32_t i = 0; i < GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = GetNode(i);
+        if (node && node->m_enabled && node->IsKindOf(VideoProcessingBaseNode::kTypeId))
+            static_cast<VideoProcessingBaseNode*>(node)->m_outputRequested = 1;
+    }
+}
+
+D3D11::Texture* ImageNodeInput::GetTexture() const
+{
+    for (uint32_t i = 0; i < GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = GetNode(i);
+        if (!node || !node->m_enabled) continue;
+        D3D11::Texture* texture = YieldOf(node, nullptr);
+        if (texture || AnswersFinally(node)) return texture;
+    }
+    return nullptr;
+}
+
+D3D11::Texture* ImageNodeInput::GetLinkTexture(uint32_t index, const RenderContext* context,
+                                               Core::Matrix44* transform) const
+{
+    if (transform) transform->SetIdentity();
+    if (index >= GetNumLinks()) return nullptr;
+    Scenegraph::BaseNode* node = GetNode(index);
+    if (!Usable(node, context)) return nullptr;
+    return YieldOf(node, transform);
+}
+
+D3D11::Texture* ImageNodeInput::GetTextureAndTransform(const RenderContext* context, Core::Matrix44* transform) const
+{
+    D3D11::Texture* result = nullptr;
+    if (transform) transform->SetIdentity();
+    for (uint32_t i = 0; i < GetNumLinks(); ++i) {
+        Core::Matrix44 matrix;
+        Scenegraph::BaseNode* node = GetNode(i);
+        if (Usable(node, context))
+            if (D3D11::Texture* texture = YieldOf(node, &matrix)) result = texture;
+        if (transform) *transform = matrix;
+    }
+    return result;
+}
+
+D3D11::Texture* ImageNodeInput::GetMotionTexture(const RenderContext* context) const
+{
+    D3D11::Texture* result = nullptr;
+    for (uint32_t i = 0; i < GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = GetNode(i);
+        result = nullptr;
+        if (Usable(node, context) && node->IsKindOf(RenderToTextureNode::kTypeId)) {
+            const D3D11::RenderTarget* motion = static_cast<RenderToTextureNode*>(node)->m_layer.m_motionTarget;
+            result = motion ? motion->GetTexture() : nullptr;
+        }
+    }
+    return result;
+}
+
+D3D11::Texture* ImageNodeInput::GetLinkSecondaryOutput(uint32_t index, const RenderContext* context) const
+{
+    if (index >= GetNumLinks()) return nullptr;
+    Scenegraph::BaseNode* node = GetNode(index);
+    if (!Usable(node, context) || !node->IsKindOf(VideoProcessingBaseNode::kTypeId)) return nullptr;
+    auto* video = static_cast<VideoProcessingBaseNode*>(node);
+    return video->GetOutputTexture() ? video->GetSecondaryOutputTexture() : nullptr;
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,64 @@
+#pragma once
+// A node input that takes images from image-producing nodes: it accepts
+// only those kinds and knows, for each, where the linked node keeps its
+// current texture and which transform maps it. The owning node asks it for
+// the texture every frame (Resolve first, so that the linked nodes produce
+// their images this frame).
+//
+// Kinds and what they yield (world: the linked node's world matrix):
+//   video-processing node   its output texture (none without)      world
+//   render-to-texture node  its output texture, else its fallback  world
+//   (other kinds are accepted and yield nothing until they draw images)
+
+#include "core/math/Matrix44.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class Texture;
+}
+
+namespace Tessarine::Fwd {
+
+class RenderContext;
+
+class ImageNodeInput : public Scenegraph::NodeInput {
+public:
+    // The accepted kinds' type primes, in the order they are added.
+    static constexpr uint32_t kColourRampPrime = 2027;
+    static constexpr uint32_t kColourTextureRampPrime = 1811;
+    static constexpr uint32_t kImagePlanePrime = 509;
+    static constexpr uint32_t kVideoProcessingPrime = 577;
+    static constexpr uint32_t kRenderToTexturePrime = 1483;
+    static constexpr uint32_t kFieldPrime = 1489;
+    static constexpr uint32_t kGeneratorPrime = 1823;
+    // Not accepted, but a link to one is answered.
+    static constexpr uint32_t kImage2DPrime = 1747;
+
+    explicit ImageNodeInput(const char* name, int32_t maxLinks = kMaxLinks);
+
+    // Marks the linked video-processing nodes' output as requested.
+    void Resolve() override;
+
+    // The texture of the first enabled link that yields one; an image-plane
+    // or 2D-image node's answer is final even when it is null.
+    D3D11::Texture* GetTexture() const;
+    // One link's texture, null when the index is out of range or the node
+    // is disabled, out of its time range or yields none; transform (when
+    // given) gets the link's transform, identity without one.
+    D3D11::Texture* GetLinkTexture(uint32_t index, const RenderContext* context, Core::Matrix44* transform) const;
+    // The texture of the last link that yields one (enabled, in range);
+    // transform gets the transform of the last link, identity when that
+    // link yields nothing.
+    D3D11::Texture* GetTextureAndTransform(const RenderContext* context, Core::Matrix44* transform) const;
+    // The motion texture of the last link (null when it has none).
+    D3D11::Texture* GetMotionTexture(const RenderContext* context) const;
+    // The second output of a linked video-processing node that has an output.
+    D3D11::Texture* GetLinkSecondaryOutput(uint32_t index, const RenderContext* context) const;
+
+    // The texture and transform a node yields (null for none).
+    static D3D11::Texture* YieldOf(Scenegraph::BaseNode* node, Core::Matrix44* transform);
+};
+
+} // namespace Tessarine::Fwd

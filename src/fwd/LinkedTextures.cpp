@@ -1,0 +1,37 @@
+#include "fwd/LinkedTextures.h"
+
+#include "core/system/NodeInput.h"
+#include "fwd/MaterialShadingState.h"
+#include "fwd/RenderToTextureNode.h"
+#include "fwd/VideoProcessingBaseNode.h"
+
+namespace Tessarine::Fwd {
+
+void ResolveTextureSlot(D3D11::Texture*& texture, const Core::NodeInput* nodes, bool)
+{
+    if (!nodes) return;
+    for (uint32_t i = 0; i < nodes->GetNumLinks(); ++i) {
+        auto* node = static_cast<Scenegraph::BaseNode*>(nodes->GetLink(i).m_node);
+        if (!node) continue;
+        D3D11::Texture* yielded = nullptr;
+        if (node->IsKindOf(RenderToTextureNode::kTypeId)) {
+            auto* rtt = static_cast<RenderToTextureNode*>(node);
+            if (!rtt->m_passThrough) yielded = rtt->GetOutputTexture();
+        } else if (node->IsKindOf(VideoProcessingBaseNode::kTypeId)) {
+            auto* video = static_cast<VideoProcessingBaseNode*>(node);
+            video->m_outputRequested = 1;
+            yielded = video->GetOutputTexture();
+        }
+        if (yielded) texture = yielded;
+    }
+}
+
+void ResolveMaterialTextures(MaterialShadingState& state, bool processNow)
+{
+    for (int32_t slot = 0; slot < MaterialShadingState::kTextureSlotCount; ++slot) {
+        if (slot == MaterialShadingState::kMetallicnessTexture) continue;
+        ResolveTextureSlot(state.m_textures[slot], state.m_textureNodes[slot], slot == MaterialShadingState::kDisplacementTexture ? false : processNow);
+    }
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,27 @@
+#pragma once
+// Material textures taken from linked nodes when the material is drawn:
+// every node linked to a texture slot is asked in link order (enabled or
+// not, in its time range or not) and each that yields a texture replaces
+// the slot's, so the last one wins; without one the slot keeps its own.
+//   render-to-texture node   its output texture, nothing while it passes through
+//   video-processing node    marked as used; its output texture when it has one
+// Other image kinds yield nothing until they produce images.
+
+namespace Tessarine::Core {
+class NodeInput;
+}
+
+namespace Tessarine::D3D11 {
+class Texture;
+}
+
+namespace Tessarine::Fwd {
+
+struct MaterialShadingState;
+
+void ResolveTextureSlot(D3D11::Texture*& texture, const Core::NodeInput* nodes, bool processNow);
+// Every slot but the metallicness texture, which keeps its own; the
+// displacement slot never asks for processing.
+void ResolveMaterialTextures(MaterialShadingState& state, bool processNow);
+
+} // namespace Tessarine::Fwd
