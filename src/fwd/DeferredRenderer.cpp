@@ -848,11 +848,13 @@ void DeferredRenderer::CompositeLighting(RenderContext* context, RenderManager* 
         RenderLayer* layer = manager->GetRenderLayer(i);
         DeferredLayerTiles* tiles = GetLayerTiles(layer);
         const int32_t layerKey = layer->m_compositeKey == 1.0f ? 1 : 0;
-        if (!layer->m_deferred || !layer->GetColourTarget() || !tiles || !tiles->m_tileInfo || layerKey != key)
-            continue;
+        if (!layer->m_deferred || !layer->GetColourTarget() || layerKey != key) continue;
         layer->EnsureCompositionBuffer(context);
         if (!layer->GetCompositionBuffer()) continue;
-        CompositeLayer(context, manager, layer, *tiles, ambient);
+        if (tiles && tiles->m_tileInfo && layer->m_hasGBufferContent)
+            CompositeLayer(context, manager, layer, *tiles, ambient);
+        else
+            CompositeBackground(context, layer); // nothing drawn: the layer shows its background
     }
 }
 
@@ -893,12 +895,9 @@ void DeferredRenderer::CompositeLayer(RenderContext* context, RenderManager* man
         for (const char* s : {"RWUNLITTILEBUFFER", "RWLITTILEBUFFER", "RWLITTILEMSAABUFFER"})
             SetUAV(c, s, static_cast<D3D11::StructuredBuffer*>(nullptr));
     }
-    // Outside the listed tiles the layer shows its background: the copy of
-    // the output under it (render-over mode 7) or its clear colour.
+    CompositeBackground(context, layer);
     D3D11::RenderTarget* target = layer->GetCompositionBuffer();
-    target->Clear(layer->m_clearColour[0], layer->m_clearColour[1], layer->m_clearColour[2], layer->m_clearColour[3]);
     device->PushRenderTargets(&target, 1, nullptr, false);
-    if (background) c->DrawFullScreen("CompositeBackground");
     const char* techniques[3] = {"CompositeLightingMSAAUnlit", "CompositeLightingNoMSAA", "CompositeLightingMSAA"};
     for (int k = 0; k < 3; ++k) {
         if (!lists[k] || !HasTechnique(c, techniques[k]) || !m_generator || !m_drawArguments) continue;
@@ -912,6 +911,24 @@ void DeferredRenderer::CompositeLayer(RenderContext* context, RenderManager* man
         if (list) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), list);
     if (D3D11::ShaderParam* p = c->GetVariableBySemantic("DEPTHBUFFER")) p->SetTexture(nullptr);
     m_shadowHooks->CompositeOIT(*this, context, manager, layer);
+}
+
+void DeferredRenderer::CompositeBackground(RenderContext* context, RenderLayer* layer)
+{
+    // Outside the tiles with content the layer shows its background: the
+    // copy of the output under it (render-over mode 7) or its clear colour.
+    D3D11::RenderTarget* target = layer->GetCompositionBuffer();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!target || !device) return;
+    target->Clear(layer->m_clearColour[0], layer->m_clearColour[1], layer->m_clearColour[2], layer->m_clearColour[3]);
+    D3D11::RenderTarget* background = layer->m_backgroundTarget;
+    BaseShader* c = GetCompositingEffect();
+    if (!background || !c) return;
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("BACKGROUNDBUFFER")) p->SetTexture(background->GetTexture());
+    device->PushRenderTargets(&target, 1, nullptr, false);
+    BaseShader::BindStandardSemantics(*context, c->GetStandardParameters());
+    c->DrawFullScreen("CompositeBackground");
+    device->PopRenderTargets();
 }
 
 void DeferredRenderer::GenerateLightScattering(RenderContext*, RenderManager*) {}

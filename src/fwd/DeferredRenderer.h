@@ -240,6 +240,7 @@ private:
     // evaluation pass then runs one group per appended tile.
     bool RunLightTiles(RenderContext* context, BaseShader* effect, DeferredLayerTiles& tiles, const char* visible,
                        const char* evaluate);
+    void CompositeBackground(RenderContext* context, RenderLayer* layer);
     void CompositeLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer, DeferredLayerTiles& tiles,
                         const float* ambient);
 
