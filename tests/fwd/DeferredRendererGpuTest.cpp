@@ -511,4 +511,24 @@ TEST_F(DeferredRendererGpuTest, AFrameGivesBackEverythingItBorrowed)
     EXPECT_EQ(CountLent(cache), before);
 }
 
+TEST_F(DeferredRendererGpuTest, TheOutputCopiedUnderTheLayerShowsWhereNothingWasDrawn)
+{
+    // Render-over mode 7 hands the layer a copy of the output; the deferred
+    // composition shows it around the geometry instead of the clear colour.
+    m_material.m_lit = 0;
+    BeginFrame({-5, 1}, kBackground);
+    D3D11::RenderTargetCache* cache = D3D11::RenderDevice::GetInstance()->GetRenderTargetCache();
+    D3D11::RenderTarget* copy = cache->GetRenderTarget(kSize, kSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    ASSERT_NE(copy, nullptr);
+    copy->Clear(1, 0, 0, 1);
+    m_layer->SetBackgroundTarget(copy);
+    m_context->m_currentNode = &m_node;
+    EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), Square(-1, -1, 0, 1, 1)), nullptr);
+    RunFrame();
+    const std::vector<Rgba> pixels = ReadPixels();
+    EXPECT_PRED3(NearBy, Pixel(pixels, 10, 30), (Rgba{204, 128, 77, 255}), 1) << Pixel(pixels, 10, 30); // the material colour
+    EXPECT_PRED3(NearBy, Pixel(pixels, 50, 30), (Rgba{255, 0, 0, 255}), 1) << Pixel(pixels, 50, 30);
+    EXPECT_PRED3(NearBy, Pixel(pixels, 60, 2), (Rgba{255, 0, 0, 255}), 1) << Pixel(pixels, 60, 2);
+}
+
 } // namespace
