@@ -11,10 +11,12 @@
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/GenerateDrawCall.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/RawBuffer.h"
 #include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
+#include "platform/gpu/Context.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
-#include "fwd/DeferredCompositionJob.h"
 #include "fwd/DeferredShadowHooks.h"
 #include "fwd/GpuMarker.h"
 #include "fwd/RenderContext.h"
@@ -23,6 +25,7 @@
 #include "fwd/RenderPass.h"
 #include "fwd/shaders/DeferredLightingStructures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -107,7 +110,6 @@ DeferredRenderer::~DeferredRenderer()
     m_lightingEffect.Reset();
     m_compositingEffect.Reset();
     m_shadowsEffect.Reset();
-    m_interim.Reset();
     ReleaseDefaultEffects();
 }
 
@@ -407,17 +409,590 @@ void DeferredRenderer::ResolveAlphaOIT(RenderContext* context, RenderManager* ma
     m_shadowHooks->ResolveAlphaOIT(*this, context, manager);
 }
 
-void DeferredRenderer::AccumulateLighting(RenderContext*, RenderManager*) {}
-void DeferredRenderer::GenerateTileMSAAList(RenderContext*, RenderManager*, RenderLayer*) {}
-void DeferredRenderer::EvaluateLightingForLayer(RenderContext*, RenderManager*, RenderLayer*) {}
+// ---------------------------------------------------------------- GPU helpers
+
+namespace {
+
+D3D11::RenderTargetCache* Cache()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    return device ? device->GetRenderTargetCache() : nullptr;
+}
+
+void SetSRV(BaseShader* e, const char* semantic, D3D11::StructuredBuffer* b)
+{
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic))
+        p->SetShaderResourceView(b ? b->GetShaderResourceView() : nullptr);
+}
+void SetSRV(BaseShader* e, const char* semantic, D3D11::RawBuffer* b)
+{
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic))
+        p->SetShaderResourceView(b ? b->GetShaderResourceView() : nullptr);
+}
+void SetUAV(BaseShader* e, const char* semantic, D3D11::StructuredBuffer* b)
+{
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic))
+        p->SetUnorderedAccessView(b ? b->GetUnorderedAccessView() : nullptr);
+}
+void SetUAV(BaseShader* e, const char* semantic, D3D11::RawBuffer* b)
+{
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic))
+        p->SetUnorderedAccessView(b ? b->GetUnorderedAccessView() : nullptr);
+}
+void SetUInt(BaseShader* e, const char* semantic, uint32_t v)
+{
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetUInt(v);
+}
+void SetFloat4(BaseShader* e, const char* semantic, const float* v)
+{
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetFloat4(v);
+}
+void SetConstantBuffer(BaseShader* e, const char* name, D3D11::ConstantBuffer* b)
+{
+    if (D3D11::ShaderParam* p = e->GetVariableByName(name)) p->SetConstantBuffer(b);
+}
+
+bool HasTechnique(BaseShader* e, const char* technique) { return e && e->GetTechnique(technique); }
+
+// Dispatches x by y by z groups of the technique; false without it.
+bool RunDirect(BaseShader* e, RenderContext* context, const char* technique, uint32_t x, uint32_t y, uint32_t z)
+{
+    if (!e || !e->SetTechnique(e->GetTechnique(technique))) return false;
+    e->DispatchAllPasses(*context, x, y, z);
+    return true;
+}
+
+// Dispatches the technique with GPU-written arguments.
+bool RunIndirect(BaseShader* e, RenderContext* context, const char* technique,
+                 D3D11::DrawIndirectArgumentBuffer* arguments)
+{
+    if (!e || !arguments || !e->SetTechnique(e->GetTechnique(technique))) return false;
+    BaseShader::BindStandardSemantics(*context, e->GetStandardParameters());
+    const uint32_t passes = e->Begin();
+    for (uint32_t i = 0; i < passes; ++i) {
+        if (!e->BeginPass(i)) break;
+        arguments->Dispatch();
+        e->EndPass();
+    }
+    e->End();
+    return true;
+}
+
+// Draws the technique with GPU-written draw arguments (no vertex streams).
+bool DrawIndirect(BaseShader* e, RenderContext* context, const char* technique,
+                  D3D11::DrawIndirectArgumentBuffer* arguments)
+{
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!gpu || !e || !arguments || !e->SetTechnique(e->GetTechnique(technique))) return false;
+    BaseShader::BindStandardSemantics(*context, e->GetStandardParameters());
+    const uint32_t passes = e->Begin();
+    for (uint32_t i = 0; i < passes; ++i) {
+        if (!e->BeginPass(i)) break;
+        gpu->IASetInputLayout(nullptr);
+        gpu->IASetPrimitiveTopology(Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        arguments->DrawInstances();
+        e->EndPass();
+    }
+    e->End();
+    return true;
+}
+
+template <class T>
+void Give(D3D11::RenderTargetCache* cache, D3D11::RenderTargetCache::EntryList& list, T*& resource)
+{
+    if (resource && cache) cache->UnlockCacheEntry(list, resource);
+    resource = nullptr;
+}
+
+// The camera state a step may change, put back when it ends.
+struct CameraState {
+    explicit CameraState(RenderContext* context)
+        : m_context(context), m_view(context->m_view), m_projection(context->m_projection),
+          m_eye(context->m_cameraPosition), m_views(context->m_activeViewState), m_layer(context->m_currentRenderLayer)
+    {
+    }
+    ~CameraState()
+    {
+        m_context->m_view = m_view;
+        m_context->m_projection = m_projection;
+        m_context->m_cameraPosition = m_eye;
+        m_context->m_activeViewState = m_views;
+        m_context->m_currentRenderLayer = m_layer;
+        m_context->UpdateViewMatrices();
+    }
+    RenderContext* m_context;
+    Core::Matrix44 m_view, m_projection;
+    Core::Vector3 m_eye;
+    MultiViewState m_views;
+    RenderLayer* m_layer;
+};
+
+uint32_t LayerSampleCount(const RenderLayer* layer)
+{
+    return layer->GetColourTarget() ? std::max(1u, layer->GetColourTarget()->GetSampleCount()) : 1u;
+}
+
+} // namespace
+
+void DeferredRenderer::BindGBuffer(RenderContext* context, RenderLayer* layer, BaseShader* effect)
+{
+    layer->BindGBufferTextures(context, effect);
+    if (LayerSampleCount(layer) <= 1) return;
+    auto ms = [&](const char* semantic, D3D11::Texture* texture) {
+        if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic))
+            p->SetShaderResourceView(texture ? texture->GetMultisampleView() : nullptr);
+    };
+    auto target = [](D3D11::RenderTarget* t) { return t ? t->GetTexture() : nullptr; };
+    ms("COLOURBUFFERMS", target(layer->m_colourTarget));
+    ms("NORMALBUFFERMS", target(layer->m_normalTarget));
+    ms("SPECULARBUFFERMS", target(layer->m_specularTarget));
+    ms("BAKEDLIGHTINGBUFFERMS", target(layer->m_bakedLightingTarget));
+    D3D11::DepthStencil* depth = layer->GetDepthStencil(context);
+    ms("DEPTHBUFFERMS", depth ? depth->GetTexture() : nullptr);
+}
+
+void DeferredRenderer::BindTiles(BaseShader* effect, DeferredLayerTiles& tiles)
+{
+    SetSRV(effect, "DEFERREDTILEINFOBUFFER", tiles.m_tileInfo);
+    SetSRV(effect, "DEFERREDTILEINFOCOUNTBUFFER", tiles.m_tileCount);
+    SetSRV(effect, "PIXELSAMPLEINFOBUFFER", tiles.m_pixelSampleInfo);
+    SetSRV(effect, "SAMPLESURFACEBUFFER", tiles.m_sampleSurfaces);
+}
+
+// ---------------------------------------------------------------- tiled lighting
+
+void DeferredRenderer::AccumulateLighting(RenderContext* context, RenderManager* manager)
+{
+    context->UpdateViewMatrices();
+    context->UpdateWorldProducts();
+    if (!GetLightingEffect() || !GetCompositingEffect()) return;
+    m_rayTracedLightingActive = m_rayTracingStructure && m_rayTracedLightingRequested;
+    {
+        CameraState saved(context);
+        for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
+            RenderLayer* layer = manager->GetRenderLayer(i);
+            if (layer->m_hasGBufferContent) GenerateTileMSAAList(context, manager, layer);
+        }
+    }
+    if (m_rayTracedLightingActive) return;
+    for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
+        RenderLayer* layer = manager->GetRenderLayer(i);
+        if (layer->m_lightingEnabled && layer->m_hasGBufferContent) EvaluateLightingForLayer(context, manager, layer);
+    }
+}
+
+void DeferredRenderer::ReleaseTiles(DeferredLayerTiles& t)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    if (cache) {
+        Give(cache, cache->GetStructuredBufferList(), t.m_sampleCounts);
+        Give(cache, cache->GetStructuredBufferList(), t.m_tileInfo);
+        Give(cache, cache->GetStructuredBufferList(), t.m_pixelSampleInfo);
+        Give(cache, cache->GetStructuredBufferList(), t.m_sampleSurfaces);
+        Give(cache, cache->GetStructuredBufferList(), t.m_lighting);
+        Give(cache, cache->GetRawBufferList(), t.m_tileCount);
+    }
+    t = DeferredLayerTiles();
+}
+
+void DeferredRenderer::GenerateTileMSAAList(RenderContext* context, RenderManager* manager, RenderLayer* layer)
+{
+    BaseShader* c = GetCompositingEffect();
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!c || !cache || !layer || !layer->GetColourTarget() || !layer->m_deferred) return;
+    DeferredLayerTiles* held = GetLayerTiles(layer);
+    if (held) ReleaseTiles(*held);
+    else {
+        m_layerTiles.emplace_back();
+        held = &m_layerTiles.back();
+    }
+    DeferredLayerTiles& t = *held;
+    t.m_layer = layer;
+    BindGBuffer(context, layer, c);
+
+    const uint32_t samples = LayerSampleCount(layer);
+    const char* technique = samples < 2    ? "GenerateTileMSAAList1Sample"
+                            : samples <= 4 ? "GenerateTileMSAAList4Samples"
+                            : samples <= 8 ? "GenerateTileMSAAList8Samples"
+                                           : "GenerateTileMSAAList16Samples";
+    if (!HasTechnique(c, technique)) {
+        m_shadowHooks->SortOITSamples(*this, context, layer);
+        return;
+    }
+    t.m_tilesX = (layer->GetColourTarget()->GetWidth() + DEFERRED_TILE_SIZE - 1) / DEFERRED_TILE_SIZE;
+    t.m_tilesY = (layer->GetColourTarget()->GetHeight() + DEFERRED_TILE_SIZE - 1) / DEFERRED_TILE_SIZE;
+    t.m_samples = samples;
+    const uint32_t tiles = t.TileCount(), slots = tiles * DEFERRED_TILE_PIXELS * samples;
+    if (tiles == 0) return;
+    t.m_tileInfo = cache->GetStructuredBuffer(tiles * DEFERRED_TILE_INFO_WORDS, 4, false, false);
+    t.m_pixelSampleInfo = cache->GetStructuredBuffer(tiles * DEFERRED_TILE_PIXELS, 8, false, false);
+    t.m_sampleSurfaces = cache->GetStructuredBuffer(slots, 16, false, false);
+    t.m_lighting = cache->GetStructuredBuffer(slots, 8, false, false);
+    t.m_sampleCounts = cache->GetStructuredBuffer(slots, 4, false, false);
+    t.m_tileCount = cache->GetRawBuffer(16);
+    if (!t.m_tileInfo || !t.m_pixelSampleInfo || !t.m_sampleSurfaces || !t.m_lighting || !t.m_sampleCounts ||
+        !t.m_tileCount) {
+        ReleaseTiles(t);
+        t.m_layer = layer;
+        return;
+    }
+    t.m_tileCount->ClearUnorderedAccessView();
+    // Scratch words the threads of a tile share while classifying it.
+    D3D11::StructuredBuffer* scratch = cache->GetStructuredBuffer(tiles * 12, 4, false, false);
+    SetUAV(c, "RWTILESCRATCHBUFFER", scratch);
+    SetUAV(c, "RWDEFERREDTILEINFOBUFFER", t.m_tileInfo);
+    SetUAV(c, "RWCOUNTERBUFFER", t.m_tileCount);
+    SetUAV(c, "RWPIXELSAMPLEINFOBUFFER", t.m_pixelSampleInfo);
+    SetUAV(c, "RWSAMPLESURFACEBUFFER", t.m_sampleSurfaces);
+    SetUAV(c, "RWLIGHTINGMSAABUFFER", t.m_lighting);
+    SetUAV(c, "RWTILEMSAACOUNTSBUFFER", t.m_sampleCounts);
+    {
+        GpuMarker marker("GenerateTileMSAAList");
+        RunDirect(c, context, technique, t.m_tilesX, t.m_tilesY, 1);
+    }
+    for (const char* s : {"RWDEFERREDTILEINFOBUFFER", "RWPIXELSAMPLEINFOBUFFER", "RWSAMPLESURFACEBUFFER",
+                          "RWLIGHTINGMSAABUFFER", "RWTILEMSAACOUNTSBUFFER"})
+        SetUAV(c, s, static_cast<D3D11::StructuredBuffer*>(nullptr));
+    SetUAV(c, "RWCOUNTERBUFFER", static_cast<D3D11::RawBuffer*>(nullptr));
+    SetUAV(c, "RWTILESCRATCHBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    if (scratch) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), scratch);
+    t.m_tileDispatch.Reset(new D3D11::DrawIndirectArgumentBuffer());
+    if (t.m_tileDispatch->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch) && m_generator)
+        m_generator->GenerateDispatchRaw(t.m_tileDispatch, t.m_tileCount, 0, 64, tiles);
+    m_shadowHooks->SortOITSamples(*this, context, layer);
+    (void)manager;
+}
+
+bool DeferredRenderer::RunLightTiles(RenderContext* context, BaseShader* e, DeferredLayerTiles& tiles,
+                                     const char* visible, const char* evaluate)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!cache || !HasTechnique(e, visible)) return false;
+    D3D11::StructuredBuffer* jobs = cache->GetStructuredBuffer(tiles.TileCount(), 16, true, true);
+    if (!jobs) return false;
+    jobs->ResetCounter();
+    SetUAV(e, "RWLIGHTTILEJOBBUFFER", jobs);
+    RunIndirect(e, context, visible, tiles.m_tileDispatch);
+    SetUAV(e, "RWLIGHTTILEJOBBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    if (evaluate && HasTechnique(e, evaluate) && m_dispatchArguments) {
+        m_dispatchArguments->UpdateCountBuffer(jobs);
+        SetSRV(e, "LIGHTTILEJOBBUFFER", jobs);
+        RunIndirect(e, context, evaluate, m_dispatchArguments);
+        SetSRV(e, "LIGHTTILEJOBBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    }
+    cache->UnlockCacheEntry(cache->GetStructuredBufferList(), jobs);
+    return true;
+}
+
+bool DeferredRenderer::EvaluateBatch(RenderContext* context, RenderLayer* layer, DeferredLayerTiles& tiles,
+                                     const DynamicArray<DeferredLightEntry>& lights, D3D11::ConstantBuffer* buffer,
+                                     const char* section, const char* technique)
+{
+    BaseShader* e = GetLightingEffect();
+    if (!e || !buffer || lights.GetCount() == 0) return false;
+    GpuMarker marker(section);
+    const uint32_t total = lights.GetCount();
+    bool ran = false;
+    for (uint32_t start = 0; start < total; start += kLightsPerBatch) {
+        auto* b = static_cast<ShaderShared::DeferredLightBufferStruct*>(buffer->Lock());
+        if (!b) return ran;
+        uint32_t mask = 0;
+        const uint32_t n = std::min(kLightsPerBatch, total - start);
+        for (uint32_t k = 0; k < n; ++k) {
+            const DeferredLightEntry& entry = lights[start + k];
+            if (!layer->IsLightIncluded(entry.m_light.lightNode, context)) continue;
+            mask |= 1u << k;
+            FillDeferredLight(b->DeferredLights[k], entry, context->GetRenderManager());
+        }
+        b->NumDeferredLights = n;
+        buffer->Unlock();
+        if (!mask) continue;
+        SetConstantBuffer(e, "DeferredLightBuffer", buffer);
+        SetUInt(e, "AFFECTINGTILEDLIGHTMASK", mask);
+        ran |= RunLightTiles(context, e, tiles, "EvaluateVisibleLightsPerTile", technique);
+    }
+    return ran;
+}
+
+void DeferredRenderer::EvaluateLightingForLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer)
+{
+    BaseShader* e = GetLightingEffect();
+    DeferredLayerTiles* tiles = GetLayerTiles(layer);
+    if (!e || !tiles || !tiles->m_tileInfo || !tiles->m_tileDispatch || !layer->GetColourTarget()) return;
+    CameraState saved(context);
+    SetConstantBuffer(e, "DirectionalLightBuffer", m_directionalLightBuffer);
+    SetConstantBuffer(e, "PoissonSamplesBuffer", m_jitteredGridBuffer);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("MATERIALPARAMETERSBUFFER"))
+        p->SetStructuredBuffer(manager->GetBatchBuffer());
+    SetUInt(e, "LINEARSPACELIGHTING", manager->m_linearColour ? 1u : 0u);
+    SetUInt(e, "TILESHADOWSENABLED", 0);
+    BindGBuffer(context, layer, e);
+    BindTiles(e, *tiles);
+    SetUAV(e, "RWLIGHTINGMSAABUFFER", tiles->m_lighting);
+
+    EvaluateBatch(context, layer, *tiles, m_pointAndSpotLights, m_lightBuffer, "GenerateNonShadowedLighting",
+                  "GenerateLighting");
+    EvaluateBatch(context, layer, *tiles, m_areaLights, m_areaLightBuffer, "GenerateNonShadowedAreaLighting",
+                  "GenerateLightingAreaLights");
+    if (m_directionalLightCount && HasTechnique(e, "EvaluateUnshadowedDirectionalLights") && m_generator &&
+        m_dispatchArguments) {
+        m_generator->GenerateDispatchRaw(m_dispatchArguments, tiles->m_tileCount, 0, 1, tiles->TileCount());
+        RunIndirect(e, context, "EvaluateUnshadowedDirectionalLights", m_dispatchArguments);
+    }
+    if (HasTechnique(e, "AnalyseRimLightingTiles") && HasTechnique(e, "GenerateRimLighting"))
+        RunLightTiles(context, e, *tiles, "AnalyseRimLightingTiles", "GenerateRimLighting");
+    EvaluateShadowedLights(context, manager, layer, *tiles);
+    SetUAV(e, "RWLIGHTINGMSAABUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+}
+
+void DeferredRenderer::EvaluateShadowedLights(RenderContext* context, RenderManager* manager, RenderLayer* layer,
+                                              DeferredLayerTiles& tiles)
+{
+    BaseShader* e = GetLightingEffect();
+    m_batchedShadowedLights.SetCount(0);
+    m_singleShadowedLights.SetCount(0);
+    for (DeferredLightEntry& entry : m_shadowedLights) {
+        // A shadowed light must come from a light node: one without is
+        // reported and left out rather than followed.
+        if (!entry.m_light.lightNode) {
+            TESS_LOG(Core::LogLevel::Error, kSource, "lightNode != 0") << "Error: shadowed light without a light node";
+            continue;
+        }
+        if (!layer->IsLightIncluded(entry.m_light.lightNode, context)) continue;
+        const int32_t kind = entry.m_light.kind;
+        if ((kind == kMultiPoint || kind == kMeshArea) && entry.m_gpuLightBuffer) continue; // needs the node's list
+        if (entry.m_light.rendererPointer) // a projection or profile texture
+            m_singleShadowedLights.PushBack(&entry);
+        else if (kind == kOmni || kind == kSpot)
+            m_batchedShadowedLights.PushBack(&entry);
+        else
+            m_singleShadowedLights.PushBack(&entry);
+    }
+    auto shadowBuffers = [&](DeferredLightEntry* const* group, int32_t n, D3D11::Texture*& shadow,
+                             D3D11::Texture*& depth) {
+        const bool made = m_shadowHooks->MakeTileShadowBuffers(*this, context, manager, layer, group, n, shadow, depth);
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("TILESHADOWBUFFER")) p->SetTexture(made ? shadow : nullptr);
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("TILESHADOWDEPTHBUFFER"))
+            p->SetTexture(made ? depth : nullptr);
+        SetUInt(e, "TILESHADOWSENABLED", made ? 1u : 0u);
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SHADOWINTSCALE")) p->SetFloat(1.0f / 255.0f);
+        SetUInt(e, "SHADOWINTMASK", 255);
+        return made;
+    };
+    const int32_t batched = m_batchedShadowedLights.GetCount();
+    for (int32_t start = 0; start < batched; start += 4) {
+        const int32_t n = std::min(4, batched - start);
+        D3D11::Texture *shadow = nullptr, *depth = nullptr;
+        const bool made = shadowBuffers(&m_batchedShadowedLights[start], n, shadow, depth);
+        ShaderShared::DeferredLight batch[4];
+        std::memset(batch, 0, sizeof(batch));
+        for (int32_t i = 0; i < n; ++i) {
+            FillDeferredLight(batch[i], *m_batchedShadowedLights[start + i], manager);
+            if (!made) batch[i].m_shadowAmount = 0.0f;
+        }
+        if (D3D11::ShaderParam* p = e->GetVariableByName("DeferredLightBatch")) p->SetRawValue(batch, sizeof(batch));
+        SetUInt(e, "NUMLIGHTSINBATCH", uint32_t(n));
+        if (HasTechnique(e, "EvaluateLightBatchPBL")) {
+            GpuMarker marker("EvaluateLightBatch");
+            RunLightTiles(context, e, tiles, "EvaluateVisibleLightBatchTiles", "EvaluateLightBatchPBL");
+        }
+        if (made) m_shadowHooks->ReturnTileShadowBuffers(shadow, depth);
+    }
+    const int32_t single = m_singleShadowedLights.GetCount();
+    for (int32_t start = 0; start < single; start += 4) {
+        const int32_t n = std::min(4, single - start);
+        D3D11::Texture *shadow = nullptr, *depth = nullptr;
+        const bool made = shadowBuffers(&m_singleShadowedLights[start], n, shadow, depth);
+        for (int32_t i = 0; i < n; ++i) {
+            DeferredLightEntry& entry = *m_singleShadowedLights[start + i];
+            ShaderShared::DeferredLight light;
+            FillDeferredLight(light, entry, manager);
+            light.m_flags = (light.m_flags & 0xFFFFu) | (uint32_t(i) << DEFERRED_LIGHT_SHADOW_CHANNEL_SHIFT);
+            if (!made) light.m_shadowAmount = 0.0f;
+            if (D3D11::ShaderParam* p = e->GetVariableByName("CurrentDeferredLight")) p->SetRawValue(&light, sizeof(light));
+            m_shadowHooks->BindLightShadowResources(*this, e, entry, context);
+            const char* visible = "EvaluateVisibleTilesForLight";
+            const char* evaluate = nullptr;
+            switch (entry.m_light.kind) {
+            case kOmni: evaluate = "EvaluatePointLightPBLTiles"; break;
+            case kSpot:
+                visible = "EvaluateVisibleTilesForShadowSpotLight";
+                evaluate = "EvaluateSpotLightPBLTiles";
+                break;
+            case kArea: evaluate = "EvaluateAreaLightPBLTiles"; break;
+            default: break;
+            }
+            const Core::Matrix44 world = context->m_world;
+            context->m_world = entry.m_light.transform;
+            {
+                GpuMarker marker("EvaluateTilesForLight");
+                RunLightTiles(context, e, tiles, visible, evaluate);
+            }
+            context->m_world = world;
+        }
+        if (made) m_shadowHooks->ReturnTileShadowBuffers(shadow, depth);
+    }
+}
+
+// ---------------------------------------------------------------- composition
+
 void DeferredRenderer::CompositeLighting(RenderContext* context, RenderManager* manager, int32_t key)
 {
-    if (!m_interim) m_interim.Reset(new DeferredCompositionJob());
-    if (key == 0) m_interim->Execute(context, manager);
+    BaseShader* c = GetCompositingEffect();
+    if (!c) return;
+    CameraState saved(context);
+    float ambient[4] = {0, 0, 0, 0};
+    for (const Scenegraph::LightRecord& light : context->m_lights)
+        for (int i = 0; i < 4; ++i) ambient[i] += light.kind == kOmniAmbient ? light.colour[i] : light.ambientColour[i];
+    for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
+        RenderLayer* layer = manager->GetRenderLayer(i);
+        DeferredLayerTiles* tiles = GetLayerTiles(layer);
+        const int32_t layerKey = layer->m_compositeKey == 1.0f ? 1 : 0;
+        if (!layer->m_deferred || !layer->GetColourTarget() || layerKey != key) continue;
+        layer->EnsureCompositionBuffer(context);
+        if (!layer->GetCompositionBuffer()) continue;
+        if (tiles && tiles->m_tileInfo && layer->m_hasGBufferContent)
+            CompositeLayer(context, manager, layer, *tiles, ambient);
+        else
+            CompositeBackground(context, layer); // nothing drawn: the layer shows its background
+    }
 }
+
+void DeferredRenderer::CompositeLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer,
+                                      DeferredLayerTiles& tiles, const float* ambient)
+{
+    BaseShader* c = GetCompositingEffect();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!device || !cache) return;
+    GpuMarker marker("CompositeLightingForLayer");
+    context->m_currentRenderLayer = layer;
+    float total[4];
+    for (int i = 0; i < 4; ++i) total[i] = layer->m_ambientColour[i] + ambient[i];
+    SetFloat4(c, "TOTALAMBIENTCOLOUR", total);
+    SetFloat4(c, "LAYERCLEARCOLOUR", layer->m_clearColour);
+    BindGBuffer(context, layer, c);
+    BindTiles(c, tiles);
+    SetSRV(c, "LIGHTINGMSAABUFFER", tiles.m_lighting);
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("MATERIALPARAMETERSBUFFER"))
+        p->SetStructuredBuffer(manager->GetBatchBuffer());
+    D3D11::RenderTarget* background = layer->m_backgroundTarget;
+    SetUInt(c, "BACKGROUNDENABLED", background ? 1u : 0u);
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("BACKGROUNDBUFFER"))
+        p->SetTexture(background ? background->GetTexture() : nullptr);
+    SetUInt(c, "NUMTILESX", tiles.m_tilesX);
+
+    D3D11::StructuredBuffer* lists[3] = {};
+    for (D3D11::StructuredBuffer*& list : lists) {
+        list = cache->GetStructuredBuffer(tiles.TileCount(), 4, true, true);
+        if (list) list->ResetCounter();
+    }
+    if (lists[0] && lists[1] && lists[2] && HasTechnique(c, "AnalyseCompositeTiles")) {
+        SetUAV(c, "RWUNLITTILEBUFFER", lists[0]);
+        SetUAV(c, "RWLITTILEBUFFER", lists[1]);
+        SetUAV(c, "RWLITTILEMSAABUFFER", lists[2]);
+        RunDirect(c, context, "AnalyseCompositeTiles", (tiles.m_tilesX + 7) / 8, (tiles.m_tilesY + 7) / 8, 1);
+        for (const char* s : {"RWUNLITTILEBUFFER", "RWLITTILEBUFFER", "RWLITTILEMSAABUFFER"})
+            SetUAV(c, s, static_cast<D3D11::StructuredBuffer*>(nullptr));
+    }
+    CompositeBackground(context, layer);
+    D3D11::RenderTarget* target = layer->GetCompositionBuffer();
+    device->PushRenderTargets(&target, 1, nullptr, false);
+    const char* techniques[3] = {"CompositeLightingMSAAUnlit", "CompositeLightingNoMSAA", "CompositeLightingMSAA"};
+    for (int k = 0; k < 3; ++k) {
+        if (!lists[k] || !HasTechnique(c, techniques[k]) || !m_generator || !m_drawArguments) continue;
+        SetSRV(c, "COMPOSITETILEBUFFER", lists[k]);
+        m_generator->GenerateDrawRaw(m_drawArguments, lists[k]);
+        DrawIndirect(c, context, techniques[k], m_drawArguments);
+    }
+    SetSRV(c, "COMPOSITETILEBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    device->PopRenderTargets();
+    for (D3D11::StructuredBuffer* list : lists)
+        if (list) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), list);
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("DEPTHBUFFER")) p->SetTexture(nullptr);
+    m_shadowHooks->CompositeOIT(*this, context, manager, layer);
+}
+
+void DeferredRenderer::CompositeBackground(RenderContext* context, RenderLayer* layer)
+{
+    // Outside the tiles with content the layer shows its background: the
+    // copy of the output under it (render-over mode 7) or its clear colour.
+    D3D11::RenderTarget* target = layer->GetCompositionBuffer();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!target || !device) return;
+    target->Clear(layer->m_clearColour[0], layer->m_clearColour[1], layer->m_clearColour[2], layer->m_clearColour[3]);
+    D3D11::RenderTarget* background = layer->m_backgroundTarget;
+    BaseShader* c = GetCompositingEffect();
+    if (!background || !c) return;
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("BACKGROUNDBUFFER")) p->SetTexture(background->GetTexture());
+    device->PushRenderTargets(&target, 1, nullptr, false);
+    BaseShader::BindStandardSemantics(*context, c->GetStandardParameters());
+    c->DrawFullScreen("CompositeBackground");
+    device->PopRenderTargets();
+}
+
 void DeferredRenderer::GenerateLightScattering(RenderContext*, RenderManager*) {}
-void DeferredRenderer::ResolveMSAA(RenderContext*, RenderManager*) {}
-void DeferredRenderer::RenderToScreen(RenderContext*, RenderManager*) { ReleaseLightResources(); }
+
+// ---------------------------------------------------------------- resolve and output
+
+void DeferredRenderer::ResolveMSAA(RenderContext* context, RenderManager* manager)
+{
+    GpuMarker marker("ResolveMSAA");
+    BaseShader* c = GetCompositingEffect();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!c || !device || !cache) return;
+    CameraState saved(context);
+    bool linear = m_outputIsLinear;
+    for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
+        RenderLayer* layer = manager->GetRenderLayer(i);
+        linear = m_outputIsLinear;
+        SetUInt(c, "LINEARSPACELIGHTING", linear ? 1u : 0u);
+        D3D11::RenderTarget* composite = layer->GetCompositionBuffer();
+        if (!composite) continue;
+        context->m_currentRenderLayer = layer;
+        if (composite->GetSampleCount() > 1 && HasTechnique(c, "ResolveMSAA")) {
+            D3D11::RenderTarget* resolved = cache->GetRenderTarget(int32_t(composite->GetWidth()),
+                                                                   int32_t(composite->GetHeight()),
+                                                                   composite->GetFormat(), 1);
+            if (resolved) {
+                if (D3D11::ShaderParam* p = c->GetVariableBySemantic("COMPOSITEBUFFERMS"))
+                    p->SetShaderResourceView(composite->GetTexture() ? composite->GetTexture()->GetMultisampleView()
+                                                                     : nullptr);
+                SetUInt(c, "COMPOSITESAMPLES", composite->GetSampleCount());
+                device->PushRenderTargets(&resolved, 1, nullptr, false);
+                c->DrawFullScreen("ResolveMSAA");
+                device->PopRenderTargets();
+                if (D3D11::ShaderParam* p = c->GetVariableBySemantic("COMPOSITEBUFFERMS"))
+                    p->SetShaderResourceView(nullptr);
+                cache->UnlockRenderTarget(composite);
+                layer->m_compositionBuffer = composite = resolved;
+                linear = false; // the resolve converted
+            }
+        }
+        if (linear && HasTechnique(c, "ResolveLinearToGamma")) {
+            D3D11::RenderTarget* converted = cache->GetRenderTarget(int32_t(composite->GetWidth()),
+                                                                    int32_t(composite->GetHeight()),
+                                                                    composite->GetFormat(), 1);
+            if (converted) {
+                if (D3D11::ShaderParam* p = c->GetVariableBySemantic("COMPOSITEBUFFER"))
+                    p->SetTexture(composite->GetTexture());
+                device->PushRenderTargets(&converted, 1, nullptr, false);
+                c->DrawFullScreen("ResolveLinearToGamma");
+                device->PopRenderTargets();
+                if (D3D11::ShaderParam* p = c->GetVariableBySemantic("COMPOSITEBUFFER")) p->SetTexture(nullptr);
+                cache->UnlockRenderTarget(composite);
+                layer->m_compositionBuffer = converted;
+            }
+        }
+    }
+}
+
+void DeferredRenderer::RenderToScreen(RenderContext*, RenderManager*)
+{
+    ReleaseLightResources();
+    ReleaseLayerTiles();
+}
 
 void DeferredRenderer::ApplyPostFX(RenderContext* context, RenderManager* manager, int32_t key)
 {
@@ -435,6 +1010,10 @@ DeferredLayerTiles* DeferredRenderer::GetLayerTiles(const RenderLayer* layer)
     return nullptr;
 }
 
-void DeferredRenderer::ReleaseLayerTiles() { m_layerTiles.clear(); }
+void DeferredRenderer::ReleaseLayerTiles()
+{
+    for (DeferredLayerTiles& t : m_layerTiles) ReleaseTiles(t);
+    m_layerTiles.clear();
+}
 
 } // namespace Tessarine::Fwd

@@ -48,7 +48,6 @@ namespace Tessarine::Fwd {
 
 class BaseGeometry;
 class BaseShader;
-class DeferredCompositionJob;
 class DeferredShadowHooks;
 class RenderContext;
 class RenderLayer;
@@ -91,11 +90,10 @@ struct DeferredLayerTiles {
     uint32_t m_tilesY = 0;
     uint32_t m_samples = 1;
     D3D11::StructuredBuffer* m_sampleCounts = nullptr;     // S x tiles x 64 uint
-    D3D11::StructuredBuffer* m_tileInfo = nullptr;         // DeferredTileInfo, appended
-    D3D11::Texture* m_tileIndex = nullptr;                 // tilesX x tilesY R32_UINT
+    D3D11::StructuredBuffer* m_tileInfo = nullptr;         // DeferredTileInfo records, 14 words each
     D3D11::StructuredBuffer* m_pixelSampleInfo = nullptr;  // tiles x 64 uint2
     D3D11::StructuredBuffer* m_lighting = nullptr;         // S x tiles x 64 uint2, packed
-    D3D11::Texture* m_tileMinMaxDepth = nullptr;           // tilesX x tilesY R32G32_FLOAT
+    D3D11::StructuredBuffer* m_sampleSurfaces = nullptr;   // S x tiles x 64 uint4, the samples' surfaces
     D3D11::RawBuffer* m_tileCount = nullptr;               // 16 bytes, the record count
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_tileDispatch; // one group per 64 records
     uint32_t TileCount() const { return m_tilesX * m_tilesY; }
@@ -223,20 +221,28 @@ public:
     bool m_rayTracedLightingRequested = false;
     bool m_rayTracedLightingActive = false;
     bool m_dithering = false;
+    bool m_outputIsLinear = false; // the composite targets hold linear colour: convert before the output
     void* m_rayTracingStructure = nullptr; // handed over each frame, cleared at its start
 
 private:
     void CreateJitteredGridSamples();
     static void ReleaseDefaultEffects();
     void ReleaseLayerTiles();
-    bool EvaluateBatch(RenderContext* context, RenderManager* manager, RenderLayer* layer, DeferredLayerTiles& tiles,
+    void ReleaseTiles(DeferredLayerTiles& tiles);
+    void BindGBuffer(RenderContext* context, RenderLayer* layer, BaseShader* effect);
+    void BindTiles(BaseShader* effect, DeferredLayerTiles& tiles);
+    bool EvaluateBatch(RenderContext* context, RenderLayer* layer, DeferredLayerTiles& tiles,
                        const DynamicArray<DeferredLightEntry>& lights, D3D11::ConstantBuffer* buffer,
                        const char* section, const char* technique);
     void EvaluateShadowedLights(RenderContext* context, RenderManager* manager, RenderLayer* layer,
                                 DeferredLayerTiles& tiles);
-    void RunTiledLight(RenderContext* context, BaseShader* effect, DeferredLayerTiles& tiles, const char* visible,
+    // The visible-tiles pass appends the tiles a light (batch) reaches; the
+    // evaluation pass then runs one group per appended tile.
+    bool RunLightTiles(RenderContext* context, BaseShader* effect, DeferredLayerTiles& tiles, const char* visible,
                        const char* evaluate);
-    void CompositeLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer, BaseShader* effect);
+    void CompositeBackground(RenderContext* context, RenderLayer* layer);
+    void CompositeLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer, DeferredLayerTiles& tiles,
+                        const float* ambient);
 
     Core::Ref<Job> m_jobs[kJobCount];
     std::unique_ptr<DeferredShadowHooks> m_shadowHooks;
@@ -261,7 +267,6 @@ private:
     std::vector<DeferredLayerTiles> m_layerTiles;
     Core::Ref<BaseShader> m_lightingEffect, m_compositingEffect, m_shadowsEffect;
     Core::Ref<BaseGeometry> m_screenQuad, m_sliceGeometry, m_tileGeometry;
-    Core::Ref<DeferredCompositionJob> m_interim;
 };
 
 } // namespace Tessarine::Fwd

@@ -124,6 +124,40 @@ TEST_F(PlayerLayerRootPeerGpuTest, ALayerThatDoesNotClearShowsTheLayersBelowIt)
     }
 }
 
+TEST_F(PlayerLayerRootPeerGpuTest, DeferredLayersAreLitCompositedAndPutOutInLayerOrder)
+{
+    // With "Deferred Rendering" on, the frames go through the deferred
+    // renderer's tiled lighting and composition: the layer's background
+    // reaches the frame, and of two layers the later one covers the first.
+    const std::string clearOn = "name=\"Clear Screen Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>";
+    const std::string deferred = clearOn + "<PRP name=\"Deferred Rendering\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>";
+    auto makeDeferred = [&](std::string document) {
+        for (size_t at = document.find(clearOn); at != std::string::npos; at = document.find(clearOn, at + deferred.size()))
+            document.replace(at, clearOn.size(), deferred);
+        return document;
+    };
+    const std::string single = makeDeferred(ReadData("background-colour.script"));
+    const std::string two = makeDeferred(ReadData("two-layers.script"));
+    ASSERT_NE(single.find("Deferred Rendering"), std::string::npos);
+    struct Case {
+        const char* name;
+        const std::string* document;
+        Rgb expected;
+    } cases[] = {
+        {"deferred-single", &single, {51, 102, 204}},
+        {"deferred-two", &two, {0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        const std::string png = Play(c.name, *c.document, 3);
+        ASSERT_FALSE(png.empty()) << c.name << "\n" << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        for (const auto& [x, y] : {std::pair{1, 1}, std::pair{32, 32}, std::pair{62, 62}}) {
+            const Rgb pixel = ParseRgb(PngPixel(png, x, y));
+            EXPECT_TRUE(Near(pixel, c.expected, 1)) << c.name << " at " << x << "," << y << ": " << pixel;
+        }
+    }
+}
+
 TEST_F(PlayerLayerRootPeerGpuTest, AKeyframedBackgroundColourMovesBetweenFrames)
 {
     // Red at 0, blue at one second, linear: frames step by a thirtieth of a

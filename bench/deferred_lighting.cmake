@@ -1,0 +1,1 @@
+tess_bench(deferred_lighting LIBS tess_fwd)

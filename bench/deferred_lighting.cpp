@@ -1,0 +1,282 @@
+// 64 omni lights over a 256 x 256 deferred frame (a lit plane filling the
+// view, the lights spread over it with a reach of a fifth of the view):
+//   NoLights     the deferred frame without lights: G-buffer pass, tile
+//                classification, composition
+//   Tiled/64     the same frame lit by the renderer's tiled evaluation
+//   PerLight/64  the frame without lights plus one full-screen additive pass
+//                per light reading the G-buffer
+// Each iteration waits for the GPU (a read-back of the composed image).
+#include "core/system/Ref.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "fwd/BaseGeometry.h"
+#include "fwd/BaseShader.h"
+#include "fwd/DeferredRenderer.h"
+#include "fwd/MeshRenderElement.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderLayer.h"
+#include "fwd/RenderManager.h"
+#include "fwd/ShaderInclude.h"
+#include "fwd/shaders/DeferredLightingStructures.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/Resource.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace Tessarine;
+namespace Gpu = Platform::Gpu;
+
+constexpr uint32_t kSize = 256;
+constexpr int kLights = 64;
+
+// One light a pass, added onto the target.
+const char kPerLightEffect[] = R"(
+#include "DeferredLightingCommon.h"
+cbuffer OneLight { DeferredLight Light; };
+BlendState Additive { BlendEnable[0] = TRUE; SrcBlend[0] = ONE; DestBlend[0] = ONE; BlendOp[0] = ADD; };
+DepthStencilState NoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
+RasterizerState NoCull { CullMode = NONE; };
+float4 VS(uint id : SV_VertexID) : SV_Position
+{
+    float2 c = float2((id << 1) & 2, id & 2);
+    return float4(c * float2(2, -2) + float2(-1, 1), 0, 1);
+}
+float4 PS(float4 position : SV_Position) : SV_Target
+{
+    GBufferSample g = LoadGBuffer1(int2(position.xy));
+    if (!HasContent(g))
+        return float4(0, 0, 0, 0);
+    DecodedSurface d = DecodeSurface(EncodeSurface(g), uint2(position.xy));
+    return float4(EvaluateLight(Light, d.s), 0);
+}
+technique11 Light
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, VS()));
+        SetPixelShader(CompileShader(ps_5_0, PS()));
+        SetBlendState(Additive, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(NoDepth, 0);
+        SetRasterizerState(NoCull);
+    }
+}
+)";
+
+struct Bench {
+    std::unique_ptr<D3D11::RenderDevice> device;
+    Fwd::RenderManager* manager = nullptr;
+    std::unique_ptr<Fwd::RenderContext> context;
+    std::unique_ptr<Scenegraph::BaseCameraNode> camera;
+    std::unique_ptr<Fwd::RenderLayer> layer;
+    std::vector<Core::Ref<D3D11::StructuredBuffer>> buffers;
+    Core::Ref<Fwd::BaseGeometry> plane{new Fwd::BaseGeometry()};
+    Fwd::MaterialShadingState material;
+    Fwd::MeshRenderData mesh;
+    std::vector<Scenegraph::LightRecord> lights;
+    Core::Ref<Fwd::BaseShader> perLight;
+    Core::Ref<D3D11::Texture> staging;
+
+    bool Create()
+    {
+        device = std::make_unique<D3D11::RenderDevice>();
+        Gpu::Device* gpu = nullptr;
+        Gpu::Context* gpuContext = nullptr;
+        if (Gpu::CreateDevice(nullptr, &gpu, nullptr, &gpuContext) != Gpu::S_OK) return false;
+        const bool made = device->CreateFromDevice(gpu, gpuContext);
+        gpuContext->Release();
+        gpu->Release();
+        if (!made) return false;
+        manager = Fwd::RenderManager::Acquire();
+        context = std::make_unique<Fwd::RenderContext>();
+        camera = std::make_unique<Scenegraph::BaseCameraNode>();
+        camera->m_projection.m[2][2] = 0.1f;
+        layer = std::make_unique<Fwd::RenderLayer>();
+        auto make = [&](const std::vector<float>& v, uint32_t stride) {
+            auto* b = new D3D11::StructuredBuffer();
+            b->Create(uint32_t(v.size() * 4 / stride), stride, false, false, v.data());
+            buffers.emplace_back(b);
+            return b;
+        };
+        plane->m_positions = make({-1, 1, 1, 1, 1, 1, 1, 1, -1, -1, 1, 1, 1, -1, 1, 1}, 16);
+        plane->m_normals = make({0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0}, 16);
+        const uint32_t indices[] = {0, 1, 2, 2, 1, 3};
+        auto* ib = new D3D11::StructuredBuffer();
+        ib->Create(6, 4, false, false, indices);
+        buffers.emplace_back(ib);
+        plane->m_indices = ib;
+        plane->m_vertexCount = 4;
+        plane->m_indexCount = 6;
+        const float lo[3] = {-1, -1, 0}, hi[3] = {1, 1, 2};
+        plane->SetBounds(lo, hi);
+        material.m_lit = 1;
+        material.m_roughness = 0.6f;
+        mesh.m_geometry = plane.Get();
+        mesh.m_material = &material;
+        for (int i = 0; i < kLights; ++i) {
+            Scenegraph::LightRecord l;
+            l.kind = 1;
+            l.position = Core::Vector3(-0.875f + 0.25f * float(i % 8), -0.875f + 0.25f * float(i / 8), 0.8f);
+            l.innerAttenuation = 0.1f;
+            l.attenuation = 0.4f;
+            l.colour[0] = l.colour[1] = l.colour[2] = 1;
+            l.colour[3] = 0.3f;
+            lights.push_back(l);
+        }
+        Fwd::ShaderInclude include;
+        perLight.Reset(new Fwd::BaseShader());
+        if (!perLight->CreateFromSource("PerLight.fx", kPerLightEffect, sizeof(kPerLightEffect) - 1, &include, nullptr,
+                                        0))
+            return false;
+        staging.Reset(new D3D11::Texture());
+        return staging->CreateStaging(kSize, kSize, Gpu::FORMAT_R8G8B8A8_UNORM);
+    }
+
+    ~Bench()
+    {
+        perLight.Reset();
+        if (manager) {
+            manager->ResetFrame();
+            manager->Release();
+        }
+        layer.reset();
+        buffers.clear();
+        plane.Reset();
+        staging.Reset();
+        if (device) device->Close();
+    }
+
+    void Frame(bool withLights)
+    {
+        context->BeginFrame();
+        context->m_frameWidth = context->m_frameHeight = kSize;
+        context->m_renderManager = manager;
+        context->m_camera = camera.get();
+        context->m_view = camera->m_view;
+        context->m_projection = camera->m_projection;
+        context->m_cameraPosition = Core::Vector3(0, 0, -5);
+        context->UpdateViewMatrices();
+        manager->ResetFrame();
+        for (int32_t type : {-5, 1}) {
+            Fwd::RenderPass* pass = manager->GetOrCreateRenderPass(type);
+            pass->m_allLayers = 1;
+            pass->m_clearFlags = type == -5 ? 7 : 0;
+        }
+        layer->m_ownDepthBuffer = true;
+        layer->m_deferred = true;
+        manager->AddRenderLayer(layer.get());
+        context->m_currentRenderLayer = layer.get();
+        if (withLights)
+            for (const Scenegraph::LightRecord& l : lights) context->m_lights.PushBack(l);
+        manager->AddMeshRenderElement(context.get(), &mesh);
+        manager->PrepareFrame(context.get());
+        manager->RenderPreRenderOperations(context.get());
+        manager->ExecuteRenderPasses(context.get());
+        manager->RenderPostRenderOperations(context.get());
+    }
+
+    void PerLightPasses()
+    {
+        D3D11::RenderTarget* target = layer->GetCompositionBuffer();
+        if (!target) return;
+        layer->BindGBufferTextures(context.get(), perLight);
+        Fwd::BaseShader::BindStandardSemantics(*context, perLight->GetStandardParameters());
+        D3D11::RenderDevice::GetInstance()->PushRenderTargets(&target, 1, nullptr, false);
+        Fwd::DeferredLightEntry entry;
+        Fwd::ShaderShared::DeferredLight record;
+        D3D11::ShaderParam* light = perLight->GetVariableByName("Light");
+        for (const Scenegraph::LightRecord& l : lights) {
+            entry.m_light = l;
+            Fwd::DeferredRenderer::FillDeferredLight(record, entry, manager);
+            if (light) light->SetRawValue(&record, sizeof(record));
+            perLight->DrawFullScreen("Light");
+        }
+        D3D11::RenderDevice::GetInstance()->PopRenderTargets();
+    }
+
+    void Finish()
+    {
+        D3D11::RenderTarget* composed = layer->GetCompositionBuffer();
+        if (!composed) return;
+        D3D11::RenderDevice::GetGpuContext()->CopyResource(staging->GetTexture(), composed->GetTexture()->GetTexture());
+        void* data = nullptr;
+        uint32_t pitch = 0;
+        if (staging->LockRead(0, &data, &pitch, true)) staging->Unlock(0);
+    }
+};
+
+Bench* g_bench = nullptr;
+
+Bench* GetBench(benchmark::State& state)
+{
+    if (!g_bench) {
+        g_bench = new Bench();
+        if (!g_bench->Create()) {
+            state.SkipWithError("no GPU device");
+            return g_bench;
+        }
+        for (bool lit : {false, true}) { // effects compiled outside the measured frames
+            g_bench->Frame(lit);
+            g_bench->PerLightPasses();
+            g_bench->Finish();
+        }
+    }
+    return g_bench;
+}
+
+void BM_NoLights(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    for (auto _ : state) {
+        b->Frame(false);
+        b->Finish();
+    }
+    b->manager->ResetFrame();
+}
+
+void BM_Tiled(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    for (auto _ : state) {
+        b->Frame(true);
+        b->Finish();
+    }
+    b->manager->ResetFrame();
+}
+
+void BM_PerLight(benchmark::State& state)
+{
+    Bench* b = GetBench(state);
+    for (auto _ : state) {
+        b->Frame(false);
+        b->PerLightPasses();
+        b->Finish();
+    }
+    b->manager->ResetFrame();
+}
+
+BENCHMARK(BM_NoLights)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Tiled)->Arg(kLights)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PerLight)->Arg(kLights)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    delete g_bench;
+    benchmark::Shutdown();
+    return 0;
+}

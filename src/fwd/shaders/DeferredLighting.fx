@@ -1,0 +1,281 @@
+// Tiled light evaluation of the deferred renderer. Every technique works on
+// the tile records and sample slots of tile classification (see
+// DeferredLightingCommon.h) and adds light into the per-sample lighting
+// buffer:
+//   visible-tiles passes (64 threads, one per tile record) append one job
+//   (record, light mask) per tile that a light reaches;
+//   evaluation passes (8 x 8 threads, one group per job or tile record, one
+//   thread per pixel) light every sample slot of their pixel.
+// Every index read from a buffer is clamped to that buffer's length, and a
+// job list never holds more entries than it has room for.
+#include "DeferredLightingCommon.h"
+
+cbuffer DeferredLightBuffer
+{
+    DeferredLight DeferredLights[DEFERRED_MAX_LIGHTS_PER_BUFFER];
+    uint NumDeferredLights;
+};
+
+cbuffer DirectionalLightBuffer
+{
+    DeferredDirectionalLight DirectionalLights[DEFERRED_MAX_DIRECTIONAL_LIGHTS];
+    uint NumDirectionalLights;
+};
+
+cbuffer CurrentLightBuffer
+{
+    DeferredLight CurrentDeferredLight : CURRENTDEFERREDLIGHT;
+};
+
+cbuffer LightBatchBuffer
+{
+    DeferredLight DeferredLightBatch[DEFERRED_SHADOWED_LIGHTS_PER_BATCH] : DEFERREDLIGHTBATCH;
+};
+
+cbuffer PoissonSamplesBuffer
+{
+    float4 PoissonSamples[64];
+};
+
+uint AffectingTiledLightMask : AFFECTINGTILEDLIGHTMASK;
+uint NumLightsInBatch : NUMLIGHTSINBATCH;
+float ShadowIntScale : SHADOWINTSCALE;
+uint ShadowIntMask : SHADOWINTMASK;
+uint TileShadowsEnabled : TILESHADOWSENABLED;
+Texture2D TileShadowBuffer : TILESHADOWBUFFER;
+
+StructuredBuffer<TileWord> TileInfo : DEFERREDTILEINFOBUFFER;
+ByteAddressBuffer TileCount : DEFERREDTILEINFOCOUNTBUFFER;
+StructuredBuffer<PixelSamples> PixelSampleInfo : PIXELSAMPLEINFOBUFFER;
+StructuredBuffer<SampleSurface> SampleSurfaces : SAMPLESURFACEBUFFER;
+RWStructuredBuffer<SampleLighting> Lighting : RWLIGHTINGMSAABUFFER;
+struct LightTileJobOut { uint4 Value; };
+struct LightTileJob { uint4 Value; };
+AppendStructuredBuffer<LightTileJobOut> LightTileJobsOut : RWLIGHTTILEJOBBUFFER;
+StructuredBuffer<LightTileJob> LightTileJobs : LIGHTTILEJOBBUFFER;
+
+uint TileRecordCount()
+{
+    uint words, stride;
+    TileInfo.GetDimensions(words, stride);
+    return min(TileCount.Load(0), words / DEFERRED_TILE_INFO_WORDS);
+}
+uint TileWordAt(uint record, uint word) { return TileInfo[record * DEFERRED_TILE_INFO_WORDS + word].Value; }
+float3 TileMin(uint r) { return asfloat(uint3(TileWordAt(r, 0), TileWordAt(r, 1), TileWordAt(r, 2))); }
+float3 TileMax(uint r) { return asfloat(uint3(TileWordAt(r, 3), TileWordAt(r, 4), TileWordAt(r, 5))); }
+uint2 TilePixel(uint r) { return uint2(TileWordAt(r, 8), TileWordAt(r, 9)); }
+
+// Room for as many jobs as the layer has tiles: a visible-tiles pass adds
+// at most one job per tile record, and never more than the list holds.
+uint JobCapacity()
+{
+    uint words, stride;
+    TileInfo.GetDimensions(words, stride);
+    return words / DEFERRED_TILE_INFO_WORDS;
+}
+
+void AppendJob(uint4 job)
+{
+    LightTileJobOut j;
+    j.Value = job;
+    LightTileJobsOut.Append(j);
+}
+
+// ---- light masks
+
+uint BatchMaskForTile(uint record)
+{
+    float3 lo = TileMin(record), hi = TileMax(record);
+    uint mask = 0;
+    uint n = min(NumDeferredLights, (uint)DEFERRED_LIGHTS_PER_BATCH);
+    for (uint i = 0; i < n; ++i)
+        if ((AffectingTiledLightMask & (1u << i)) && LightReachesBox(DeferredLights[i], lo, hi))
+            mask |= 1u << i;
+    return mask;
+}
+
+[numthreads(64, 1, 1)]
+void VisibleLightsPerTileCS(uint3 id : SV_DispatchThreadID)
+{
+    uint record = id.x;
+    if (record >= TileRecordCount() || record >= JobCapacity())
+        return;
+    uint mask = BatchMaskForTile(record);
+    if (mask != 0)
+        AppendJob(uint4(record, mask, 0, 0));
+}
+
+[numthreads(64, 1, 1)]
+void VisibleTilesForLightCS(uint3 id : SV_DispatchThreadID)
+{
+    uint record = id.x;
+    if (record >= TileRecordCount() || record >= JobCapacity())
+        return;
+    if (LightReachesBox(CurrentDeferredLight, TileMin(record), TileMax(record)))
+        AppendJob(uint4(record, 1, 0, 0));
+}
+
+[numthreads(64, 1, 1)]
+void VisibleLightBatchTilesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint record = id.x;
+    if (record >= TileRecordCount() || record >= JobCapacity())
+        return;
+    uint mask = 0;
+    uint n = min(NumLightsInBatch, (uint)DEFERRED_SHADOWED_LIGHTS_PER_BATCH);
+    for (uint i = 0; i < n; ++i)
+        if (LightReachesBox(DeferredLightBatch[i], TileMin(record), TileMax(record)))
+            mask |= 1u << i;
+    if (mask != 0)
+        AppendJob(uint4(record, mask, 0, 0));
+}
+
+// ---- evaluation
+
+uint JobRecord(uint job, out uint mask)
+{
+    uint count, stride;
+    LightTileJobs.GetDimensions(count, stride);
+    uint4 j = LightTileJobs[min(job, count > 0 ? count - 1 : 0)].Value;
+    mask = job < count ? j.y : 0;
+    return j.x;
+}
+
+// The pixel of thread gi in a tile record, and its run of sample slots.
+bool PixelSlots(uint record, uint gi, out uint2 pixel, out uint first, out uint count)
+{
+    pixel = TilePixel(record) + uint2(gi % DEFERRED_TILE_SIZE, gi / DEFERRED_TILE_SIZE);
+    uint n, stride;
+    PixelSampleInfo.GetDimensions(n, stride);
+    uint index = record * DEFERRED_TILE_PIXELS + gi;
+    uint2 info = index < n ? PixelSampleInfo[index].Value : uint2(0, 0);
+    uint slots, lstride;
+    Lighting.GetDimensions(slots, lstride);
+    first = info.x;
+    count = info.x < slots ? min(info.y, slots - info.x) : 0;
+    return count > 0;
+}
+
+float ShadowFactor(uint2 pixel, uint channel)
+{
+    if (TileShadowsEnabled == 0)
+        return 1.0;
+    float4 s = TileShadowBuffer.Load(int3(pixel, 0));
+    float v = channel == 0 ? s.r : channel == 1 ? s.g : channel == 2 ? s.b : s.a;
+    return v;
+}
+
+bool LitSurface(uint slot, uint2 pixel, out DecodedSurface d)
+{
+    d = DecodeSurface(SampleSurfaces[slot].Value, pixel);
+    return d.depth < 1.0 && (LoadMaterial(d.material).m_flag & MATERIAL_FLAG_LIT) != 0;
+}
+
+void AddLight(uint slot, float3 light)
+{
+    Lighting[slot].Value = PackLighting(UnpackLighting(Lighting[slot].Value) + light);
+}
+
+[numthreads(8, 8, 1)]
+void GenerateLightingCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    uint mask;
+    uint record = JobRecord(group.x, mask);
+    uint2 pixel;
+    uint first, count;
+    if (mask == 0 || !PixelSlots(record, gi, pixel, first, count))
+        return;
+    uint n = min(NumDeferredLights, (uint)DEFERRED_LIGHTS_PER_BATCH);
+    for (uint k = 0; k < count; ++k) {
+        DecodedSurface d;
+        if (!LitSurface(first + k, pixel, d))
+            continue;
+        float3 sum = float3(0, 0, 0);
+        for (uint i = 0; i < n; ++i)
+            if (mask & (1u << i))
+                sum += EvaluateLight(DeferredLights[i], d.s);
+        AddLight(first + k, sum);
+    }
+}
+
+[numthreads(8, 8, 1)]
+void DirectionalLightsCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    uint record = group.x;
+    uint2 pixel;
+    uint first, count;
+    if (record >= TileRecordCount() || !PixelSlots(record, gi, pixel, first, count))
+        return;
+    uint n = min(NumDirectionalLights, (uint)DEFERRED_MAX_DIRECTIONAL_LIGHTS);
+    for (uint k = 0; k < count; ++k) {
+        DecodedSurface d;
+        if (!LitSurface(first + k, pixel, d))
+            continue;
+        float3 sum = float3(0, 0, 0);
+        for (uint i = 0; i < n; ++i) {
+            DeferredDirectionalLight light = DirectionalLights[i];
+            sum += EvaluateBRDF(d.s, -light.m_direction, light.m_colour.rgb * light.m_colour.a);
+        }
+        AddLight(first + k, sum);
+    }
+}
+
+// One shadowed light (the current light) with its shadow factor from the
+// tile shadow buffer's channel.
+[numthreads(8, 8, 1)]
+void SingleLightCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    uint mask;
+    uint record = JobRecord(group.x, mask);
+    uint2 pixel;
+    uint first, count;
+    if (mask == 0 || !PixelSlots(record, gi, pixel, first, count))
+        return;
+    DeferredLight light = CurrentDeferredLight;
+    float shadow = lerp(1.0, ShadowFactor(pixel, light.m_flags >> DEFERRED_LIGHT_SHADOW_CHANNEL_SHIFT),
+                        saturate(light.m_shadowAmount));
+    for (uint k = 0; k < count; ++k) {
+        DecodedSurface d;
+        if (LitSurface(first + k, pixel, d))
+            AddLight(first + k, EvaluateLight(light, d.s) * shadow);
+    }
+}
+
+// Up to four shadowed lights, light i shadowed by channel i.
+[numthreads(8, 8, 1)]
+void LightBatchCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    uint mask;
+    uint record = JobRecord(group.x, mask);
+    uint2 pixel;
+    uint first, count;
+    if (mask == 0 || !PixelSlots(record, gi, pixel, first, count))
+        return;
+    uint n = min(NumLightsInBatch, (uint)DEFERRED_SHADOWED_LIGHTS_PER_BATCH);
+    for (uint k = 0; k < count; ++k) {
+        DecodedSurface d;
+        if (!LitSurface(first + k, pixel, d))
+            continue;
+        float3 sum = float3(0, 0, 0);
+        for (uint i = 0; i < n; ++i)
+            if (mask & (1u << i))
+                sum += EvaluateLight(DeferredLightBatch[i], d.s) *
+                       lerp(1.0, ShadowFactor(pixel, i), saturate(DeferredLightBatch[i].m_shadowAmount));
+        AddLight(first + k, sum);
+    }
+}
+
+#define COMPUTE_TECHNIQUE(NAME, FUNCTION) \
+    technique11 NAME { pass P0 { SetComputeShader(CompileShader(cs_5_0, FUNCTION())); } }
+
+COMPUTE_TECHNIQUE(EvaluateVisibleLightsPerTile, VisibleLightsPerTileCS)
+COMPUTE_TECHNIQUE(GenerateLighting, GenerateLightingCS)
+COMPUTE_TECHNIQUE(GenerateLightingAreaLights, GenerateLightingCS)
+COMPUTE_TECHNIQUE(EvaluateUnshadowedDirectionalLights, DirectionalLightsCS)
+COMPUTE_TECHNIQUE(EvaluateVisibleTilesForLight, VisibleTilesForLightCS)
+COMPUTE_TECHNIQUE(EvaluateVisibleTilesForShadowSpotLight, VisibleTilesForLightCS)
+COMPUTE_TECHNIQUE(EvaluatePointLightPBLTiles, SingleLightCS)
+COMPUTE_TECHNIQUE(EvaluateSpotLightPBLTiles, SingleLightCS)
+COMPUTE_TECHNIQUE(EvaluateAreaLightPBLTiles, SingleLightCS)
+COMPUTE_TECHNIQUE(EvaluateVisibleLightBatchTiles, VisibleLightBatchTilesCS)
+COMPUTE_TECHNIQUE(EvaluateLightBatchPBL, LightBatchCS)

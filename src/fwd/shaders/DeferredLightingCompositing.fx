@@ -1,0 +1,330 @@
+// Tile classification, composition, multisample resolve and linear-to-gamma
+// of the deferred renderer (see DeferredLightingCommon.h for the tiles).
+#include "DeferredLightingCommon.h"
+
+// ---- tile classification (8 x 8 threads, one group per tile)
+
+RWStructuredBuffer<TileWord> TileInfoOut : RWDEFERREDTILEINFOBUFFER;
+RWByteAddressBuffer TileCountOut : RWCOUNTERBUFFER;
+RWStructuredBuffer<PixelSamples> PixelSampleInfoOut : RWPIXELSAMPLEINFOBUFFER;
+RWStructuredBuffer<SampleSurface> SampleSurfacesOut : RWSAMPLESURFACEBUFFER;
+RWStructuredBuffer<SampleLighting> LightingOut : RWLIGHTINGMSAABUFFER;
+RWStructuredBuffer<SampleCountWord> SampleCountsOut : RWTILEMSAACOUNTSBUFFER;
+
+// Per-tile scratch words shared by the threads of a group (12 per tile):
+// content, flags, min depth, max depth, max samples, record, min xyz, max xyz.
+struct TileScratchWord { uint Value; };
+RWStructuredBuffer<TileScratchWord> TileScratch : RWTILESCRATCHBUFFER;
+#define SCRATCH_WORDS 12
+
+// Floats ordered as integers (for the group's minimum and maximum).
+int OrderedInt(float f)
+{
+    int i = asint(f);
+    return i >= 0 ? i : i ^ 0x7FFFFFFF;
+}
+float OrderedFloat(int i) { return asfloat(i >= 0 ? i : i ^ 0x7FFFFFFF); }
+
+void ClassifyTile(uint3 group, uint gi, uint samples)
+{
+    uint tilesX = ((uint)LayerSize.x + DEFERRED_TILE_SIZE - 1) / DEFERRED_TILE_SIZE;
+    uint scratchWords, scratchStride;
+    TileScratch.GetDimensions(scratchWords, scratchStride);
+    uint sb = (group.y * tilesX + group.x) * SCRATCH_WORDS;
+    if (sb + SCRATCH_WORDS > scratchWords)
+        return;
+    if (gi == 0) {
+        TileScratch[sb + 0].Value = 0;
+        TileScratch[sb + 1].Value = 0;
+        TileScratch[sb + 2].Value = 0x7F800000;
+        TileScratch[sb + 3].Value = 0;
+        TileScratch[sb + 4].Value = 1;
+        TileScratch[sb + 5].Value = 0;
+        for (uint a = 0; a < 3; ++a) {
+            TileScratch[sb + 6 + a].Value = 0x7FFFFFFF;
+            TileScratch[sb + 9 + a].Value = 0x80000000;
+        }
+    }
+    AllMemoryBarrierWithGroupSync();
+
+    uint2 pixel = group.xy * DEFERRED_TILE_SIZE + uint2(gi % DEFERRED_TILE_SIZE, gi / DEFERRED_TILE_SIZE);
+    bool inside = pixel.x < (uint)LayerSize.x && pixel.y < (uint)LayerSize.y;
+    uint4 surfaces[16];
+    uint count = 0;
+    bool content = false;
+    if (inside) {
+        for (uint s = 0; s < samples; ++s) {
+            GBufferSample g = samples == 1 ? LoadGBuffer1(int2(pixel)) : LoadGBufferMS(int2(pixel), s);
+            surfaces[s] = EncodeSurface(g);
+            if (HasContent(g)) {
+                content = true;
+                uint material = (surfaces[s].z >> 24) & 255;
+                uint flag = (LoadMaterial(material).m_flag & MATERIAL_FLAG_LIT) ? DEFERRED_TILE_LIT : DEFERRED_TILE_UNLIT;
+                uint previous;
+                InterlockedOr(TileScratch[sb + 1].Value, flag, previous);
+                InterlockedMin(TileScratch[sb + 2].Value, asuint(g.depth), previous);
+                InterlockedMax(TileScratch[sb + 3].Value, asuint(g.depth), previous);
+                float3 world = WorldPosition(float2(pixel) + 0.5, g.depth);
+                for (uint a = 0; a < 3; ++a) {
+                    // Signed order as unsigned: flip the sign bit.
+                    InterlockedMin(TileScratch[sb + 6 + a].Value, asuint(OrderedInt(world[a])) ^ 0x80000000u, previous);
+                    InterlockedMax(TileScratch[sb + 9 + a].Value, asuint(OrderedInt(world[a])) ^ 0x80000000u, previous);
+                }
+            }
+        }
+        count = 1;
+        for (uint t = 1; t < samples; ++t)
+            if (!SameSurface(surfaces[t], surfaces[0]))
+                count = samples;
+        if (content) {
+            uint previous;
+            InterlockedOr(TileScratch[sb + 0].Value, 1u, previous);
+            InterlockedMax(TileScratch[sb + 4].Value, count, previous);
+        }
+    }
+    AllMemoryBarrierWithGroupSync();
+    if (TileScratch[sb + 0].Value == 0)
+        return;
+
+    uint words, stride;
+    TileInfoOut.GetDimensions(words, stride);
+    uint capacity = words / DEFERRED_TILE_INFO_WORDS;
+    if (gi == 0) {
+        uint record;
+        TileCountOut.InterlockedAdd(0, 1, record);
+        TileScratch[sb + 5].Value = record;
+        uint maxSamples = TileScratch[sb + 4].Value;
+        if (record < capacity) {
+            uint base = record * DEFERRED_TILE_INFO_WORDS;
+            for (uint a = 0; a < 3; ++a) {
+                TileInfoOut[base + a].Value = asuint(OrderedFloat(asint(TileScratch[sb + 6 + a].Value ^ 0x80000000u)));
+                TileInfoOut[base + 3 + a].Value = asuint(OrderedFloat(asint(TileScratch[sb + 9 + a].Value ^ 0x80000000u)));
+            }
+            TileInfoOut[base + 6].Value = TileScratch[sb + 2].Value;
+            TileInfoOut[base + 7].Value = TileScratch[sb + 3].Value;
+            TileInfoOut[base + 8].Value = group.x * DEFERRED_TILE_SIZE;
+            TileInfoOut[base + 9].Value = group.y * DEFERRED_TILE_SIZE;
+            TileInfoOut[base + 10].Value = record * DEFERRED_TILE_PIXELS * samples;
+            TileInfoOut[base + 11].Value = maxSamples;
+            TileInfoOut[base + 12].Value = TileScratch[sb + 1].Value | (maxSamples > 1 ? DEFERRED_TILE_EDGE : 0u);
+            TileInfoOut[base + 13].Value = 0;
+        }
+    }
+    AllMemoryBarrierWithGroupSync();
+    uint record = TileScratch[sb + 5].Value;
+    // More tiles than records (never for buffers of the layer's size): the
+    // tile is left out.
+    if (record >= capacity)
+        return;
+    uint index = record * DEFERRED_TILE_PIXELS + gi;
+    uint first = index * samples;
+    uint slots, sstride;
+    SampleSurfacesOut.GetDimensions(slots, sstride);
+    uint pixels, pstride;
+    PixelSampleInfoOut.GetDimensions(pixels, pstride);
+    if (!inside || !content)
+        count = 0;
+    if (index < pixels)
+        PixelSampleInfoOut[index].Value = uint2(first, count);
+    for (uint k = 0; k < count && first + k < slots; ++k) {
+        SampleSurfacesOut[first + k].Value = surfaces[k];
+        LightingOut[first + k].Value = uint2(0, 0);
+        SampleCountsOut[first + k].Value = count;
+    }
+}
+
+uint NumMultisamples : RENDERLAYERNUMMULTISAMPLES;
+uint SampleCount() { return clamp(NumMultisamples, 1u, 16u); }
+
+[numthreads(8, 8, 1)] void TileList1CS(uint3 g : SV_GroupID, uint gi : SV_GroupIndex) { ClassifyTile(g, gi, 1); }
+[numthreads(8, 8, 1)] void TileList4CS(uint3 g : SV_GroupID, uint gi : SV_GroupIndex) { ClassifyTile(g, gi, SampleCount()); }
+[numthreads(8, 8, 1)] void TileList8CS(uint3 g : SV_GroupID, uint gi : SV_GroupIndex) { ClassifyTile(g, gi, SampleCount()); }
+[numthreads(8, 8, 1)] void TileList16CS(uint3 g : SV_GroupID, uint gi : SV_GroupIndex) { ClassifyTile(g, gi, SampleCount()); }
+
+// ---- composition
+
+StructuredBuffer<TileWord> TileInfo : DEFERREDTILEINFOBUFFER;
+ByteAddressBuffer TileCount : DEFERREDTILEINFOCOUNTBUFFER;
+StructuredBuffer<PixelSamples> PixelSampleInfo : PIXELSAMPLEINFOBUFFER;
+StructuredBuffer<SampleSurface> SampleSurfaces : SAMPLESURFACEBUFFER;
+StructuredBuffer<SampleLighting> LightingIn : LIGHTINGMSAABUFFER;
+struct CompositeTileOut { uint Value; };
+struct CompositeTileIn { uint Value; };
+AppendStructuredBuffer<CompositeTileOut> UnlitTilesOut : RWUNLITTILEBUFFER;
+AppendStructuredBuffer<CompositeTileOut> LitTilesOut : RWLITTILEBUFFER;
+AppendStructuredBuffer<CompositeTileOut> LitEdgeTilesOut : RWLITTILEMSAABUFFER;
+StructuredBuffer<CompositeTileIn> CompositeTiles : COMPOSITETILEBUFFER;
+float4 TotalAmbientColour : TOTALAMBIENTCOLOUR;
+float4 LayerClearColour : LAYERCLEARCOLOUR;
+uint BackgroundEnabled : BACKGROUNDENABLED;
+Texture2D BackgroundBuffer : BACKGROUNDBUFFER;
+uint NumTilesX : NUMTILESX;
+
+uint TileRecordCount()
+{
+    uint words, stride;
+    TileInfo.GetDimensions(words, stride);
+    return min(TileCount.Load(0), words / DEFERRED_TILE_INFO_WORDS);
+}
+uint TileWordAt(uint record, uint word) { return TileInfo[record * DEFERRED_TILE_INFO_WORDS + word].Value; }
+
+void AppendTile(uint list, uint record)
+{
+    CompositeTileOut t;
+    t.Value = record;
+    if (list == 0)
+        UnlitTilesOut.Append(t);
+    else if (list == 1)
+        LitTilesOut.Append(t);
+    else
+        LitEdgeTilesOut.Append(t);
+}
+
+// One thread per tile record: unlit tiles, lit tiles, lit tiles with edges.
+[numthreads(8, 8, 1)]
+void AnalyseCompositeTilesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint record = id.y * NumTilesX + id.x;
+    if (id.x >= NumTilesX || record >= TileRecordCount())
+        return;
+    uint flags = TileWordAt(record, 12);
+    if ((flags & DEFERRED_TILE_LIT) == 0)
+        AppendTile(0, record);
+    else
+        AppendTile((flags & DEFERRED_TILE_EDGE) ? 2 : 1, record);
+}
+
+struct TileVertex {
+    float4 position : SV_Position;
+    nointerpolation uint record : TEXCOORD0;
+};
+
+// Six vertices per listed tile: two triangles over its 8 x 8 pixels.
+TileVertex TileVS(uint id : SV_VertexID)
+{
+    uint count, stride;
+    CompositeTiles.GetDimensions(count, stride);
+    uint listed = id / 6;
+    uint record = CompositeTiles[min(listed, count > 0 ? count - 1 : 0)].Value;
+    const float2 corners[6] = {float2(0, 0), float2(1, 0), float2(0, 1), float2(1, 0), float2(1, 1), float2(0, 1)};
+    float2 pixel = float2(TileWordAt(record, 8), TileWordAt(record, 9)) + corners[id % 6] * DEFERRED_TILE_SIZE;
+    TileVertex v;
+    v.position = float4(pixel.x / LayerSize.x * 2.0 - 1.0, 1.0 - pixel.y / LayerSize.y * 2.0, 0.0, 1.0);
+    if (listed >= count)
+        v.position = float4(2.0, 2.0, 2.0, 1.0); // outside the view
+    v.record = record;
+    return v;
+}
+
+float4 Background(uint2 pixel)
+{
+    return BackgroundEnabled ? BackgroundBuffer.Load(int3(pixel, 0)) : LayerClearColour;
+}
+
+// The final colour of one sample slot.
+float4 CompositeSlot(uint slot, uint2 pixel, bool lit)
+{
+    DecodedSurface d = DecodeSurface(SampleSurfaces[slot].Value, pixel);
+    if (d.depth >= 1.0)
+        return Background(pixel);
+    MaterialProperties material = LoadMaterial(d.material);
+    if (!lit || (material.m_flag & MATERIAL_FLAG_LIT) == 0)
+        return float4(d.s.albedo * max(material.m_luminosity, 1.0), 1.0);
+    float3 light = UnpackLighting(LightingIn[slot].Value);
+    return float4(light + TotalAmbientColour.rgb * d.s.albedo, 1.0);
+}
+
+float4 CompositePixel(TileVertex v, bool lit, bool edge)
+{
+    uint2 pixel = uint2(v.position.xy);
+    uint2 origin = uint2(TileWordAt(v.record, 8), TileWordAt(v.record, 9));
+    uint2 local = min(pixel - origin, uint2(DEFERRED_TILE_SIZE - 1, DEFERRED_TILE_SIZE - 1));
+    uint index = v.record * DEFERRED_TILE_PIXELS + local.y * DEFERRED_TILE_SIZE + local.x;
+    uint pixels, stride;
+    PixelSampleInfo.GetDimensions(pixels, stride);
+    uint2 info = index < pixels ? PixelSampleInfo[index].Value : uint2(0, 0);
+    uint slots, sstride;
+    LightingIn.GetDimensions(slots, sstride);
+    uint count = info.x < slots ? min(info.y, slots - info.x) : 0;
+    if (count == 0)
+        return Background(pixel);
+    if (!edge)
+        count = 1;
+    float4 sum = float4(0, 0, 0, 0);
+    for (uint k = 0; k < count; ++k)
+        sum += CompositeSlot(info.x + k, pixel, lit);
+    float3 baked = BakedLightingBuffer.Load(int3(pixel, 0)).rgb;
+    return sum / count + float4(lit ? baked : float3(0, 0, 0), 0.0);
+}
+
+float4 CompositeUnlitPS(TileVertex v) : SV_Target { return CompositePixel(v, false, true); }
+float4 CompositeLitPS(TileVertex v) : SV_Target { return CompositePixel(v, true, false); }
+float4 CompositeLitEdgePS(TileVertex v) : SV_Target { return CompositePixel(v, true, true); }
+
+// ---- full-screen passes
+
+Texture2D CompositeBuffer : COMPOSITEBUFFER;
+Texture2DMS<float4> CompositeBufferMS : COMPOSITEBUFFERMS;
+uint CompositeSamples : COMPOSITESAMPLES;
+
+float4 FullScreenVS(uint id : SV_VertexID) : SV_Position
+{
+    float2 corner = float2((id << 1) & 2, id & 2);
+    return float4(corner * float2(2, -2) + float2(-1, 1), 0, 1);
+}
+
+float3 LinearToGamma(float3 c) { return pow(max(c, 0.0), 1.0 / 2.2); }
+
+float4 ResolveMSAAPS(float4 position : SV_Position) : SV_Target
+{
+    float4 sum = float4(0, 0, 0, 0);
+    uint n = max(CompositeSamples, 1u);
+    for (uint s = 0; s < n; ++s)
+        sum += CompositeBufferMS.Load(int2(position.xy), s);
+    sum /= n;
+    if (LinearSpaceLighting)
+        sum.rgb = LinearToGamma(sum.rgb);
+    return sum;
+}
+
+float4 ResolveLinearToGammaPS(float4 position : SV_Position) : SV_Target
+{
+    float4 c = CompositeBuffer.Load(int3(position.xy, 0));
+    return float4(LinearToGamma(c.rgb), c.a);
+}
+
+DepthStencilState NoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
+BlendState NoBlend { BlendEnable[0] = FALSE; };
+RasterizerState NoCull { CullMode = NONE; };
+
+#define COMPUTE_TECHNIQUE(NAME, FUNCTION) \
+    technique11 NAME { pass P0 { SetComputeShader(CompileShader(cs_5_0, FUNCTION())); } }
+#define DRAW_TECHNIQUE(NAME, VS, PS)                                   \
+    technique11 NAME                                                   \
+    {                                                                  \
+        pass P0                                                        \
+        {                                                              \
+            SetVertexShader(CompileShader(vs_5_0, VS()));              \
+            SetPixelShader(CompileShader(ps_5_0, PS()));               \
+            SetDepthStencilState(NoDepth, 0);                          \
+            SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);    \
+            SetRasterizerState(NoCull);                                \
+        }                                                              \
+    }
+
+COMPUTE_TECHNIQUE(GenerateTileMSAAList1Sample, TileList1CS)
+COMPUTE_TECHNIQUE(GenerateTileMSAAList4Samples, TileList4CS)
+COMPUTE_TECHNIQUE(GenerateTileMSAAList8Samples, TileList8CS)
+COMPUTE_TECHNIQUE(GenerateTileMSAAList16Samples, TileList16CS)
+COMPUTE_TECHNIQUE(AnalyseCompositeTiles, AnalyseCompositeTilesCS)
+DRAW_TECHNIQUE(CompositeLightingMSAAUnlit, TileVS, CompositeUnlitPS)
+DRAW_TECHNIQUE(CompositeLightingNoMSAA, TileVS, CompositeLitPS)
+DRAW_TECHNIQUE(CompositeLightingMSAA, TileVS, CompositeLitEdgePS)
+DRAW_TECHNIQUE(ResolveMSAA, FullScreenVS, ResolveMSAAPS)
+DRAW_TECHNIQUE(ResolveLinearToGamma, FullScreenVS, ResolveLinearToGammaPS)
+
+float4 CompositeBackgroundPS(float4 position : SV_Position) : SV_Target
+{
+    return BackgroundBuffer.Load(int3(position.xy, 0));
+}
+DRAW_TECHNIQUE(CompositeBackground, FullScreenVS, CompositeBackgroundPS)

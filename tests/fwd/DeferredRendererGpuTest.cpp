@@ -1,0 +1,534 @@
+// The deferred renderer: its jobs in the frame's passes, light gathering,
+// and tiled lighting and composition checked pixel by pixel against a CPU
+// evaluation of the same BRDF at the values the G-buffer holds.
+
+#include "FwdTestSupport.h"
+
+#include "core/system/LogMessage.h"
+#include "d3d11/Texture.h"
+#include "fwd/DeferredRenderer.h"
+#include "fwd/shaders/DeferredLightingStructures.h"
+#include "fwd/MeshRenderElement.h"
+#include "fwd/RenderPass.h"
+#include "scenegraph/Node.h"
+#include "support/LogCapture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace TessTest;
+using Tessarine::Core::Vector3;
+using Tessarine::Scenegraph::LightRecord;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+struct V3 {
+    float x, y, z;
+};
+V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 operator*(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+V3 operator*(V3 a, V3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 Normalise(V3 v)
+{
+    const float l = std::sqrt(Dot(v, v));
+    return l > 0 ? v * (1.0f / l) : v;
+}
+float Saturate(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+// The surface of one pixel as the G-buffer gives it.
+struct Surface {
+    V3 position, normal, view, albedo;
+    float roughness, metallic, specularity;
+};
+
+// Lambert diffuse plus GGX specular with the Smith height-correlated
+// visibility and Schlick's Fresnel; radiance arriving along l.
+V3 Brdf(const Surface& s, V3 l, V3 radiance)
+{
+    const float nl = Saturate(Dot(s.normal, l));
+    if (nl <= 0) return {0, 0, 0};
+    const V3 h = Normalise(l + s.view);
+    const float nv = std::max(Dot(s.normal, s.view), 1e-4f);
+    const float nh = Saturate(Dot(s.normal, h));
+    const float a = std::max(s.roughness * s.roughness, 0.002f), a2 = a * a;
+    const float d = nh * nh * (a2 - 1) + 1;
+    const float distribution = a2 / (kPi * d * d);
+    const float gv = nl * std::sqrt(nv * nv * (1 - a2) + a2), gl = nv * std::sqrt(nl * nl * (1 - a2) + a2);
+    const float visibility = 0.5f / std::max(gv + gl, 1e-5f);
+    const float dielectric = 0.04f * s.specularity;
+    const V3 f0 = V3{dielectric, dielectric, dielectric} * (1 - s.metallic) + s.albedo * s.metallic;
+    const float k = std::pow(1 - Saturate(Dot(h, s.view)), 5.0f);
+    const V3 f = f0 + (V3{1, 1, 1} - f0) * k;
+    const V3 specular = f * (distribution * visibility);
+    const V3 diffuse = (V3{1, 1, 1} - f) * (1 - s.metallic) * s.albedo * (1 / kPi);
+    return (diffuse + specular) * radiance * (nl * kPi);
+}
+
+float Attenuation(float d, float inner, float outer, float power)
+{
+    const float t = outer > inner ? Saturate((d - inner) / (outer - inner)) : (d <= inner ? 0.0f : 1.0f);
+    return std::pow(1 - t, std::max(power, 1e-3f));
+}
+
+float HalfToFloat(uint16_t h)
+{
+    const uint32_t sign = uint32_t(h >> 15) << 31, exponent = (h >> 10) & 31, mantissa = h & 1023;
+    uint32_t bits;
+    if (exponent == 0)
+        return (h >> 15 ? -1.0f : 1.0f) * std::ldexp(float(mantissa), -24);
+    else if (exponent == 31)
+        bits = sign | 0x7F800000u | (mantissa << 13);
+    else
+        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+Rgba ToRgba(V3 c)
+{
+    auto q = [](float v) { return int(std::lround(Saturate(v) * 255.0f)); };
+    return {q(c.x), q(c.y), q(c.z), 255};
+}
+
+class DeferredRendererGpuTest : public FwdGpuFixture {
+protected:
+    void SetUp() override
+    {
+        FwdGpuFixture::SetUp();
+        m_material.m_lit = 1;
+        m_material.m_colour[0] = 0.8f;
+        m_material.m_colour[1] = 0.5f;
+        m_material.m_colour[2] = 0.3f;
+        m_material.m_roughness = 0.5f;
+        m_material.m_metallicness = 0.2f;
+        m_material.m_specularity = 0.5f;
+    }
+    void TearDown() override
+    {
+        m_meshes.clear();
+        FwdGpuFixture::TearDown();
+    }
+
+    // A sphere of radius r around (0, 0, z) seen from the camera (-z).
+    Fwd::MeshRenderData* Sphere(float radius, float z)
+    {
+        const int stacks = 24, slices = 32;
+        std::vector<float> positions, normals;
+        std::vector<uint32_t> indices;
+        for (int i = 0; i <= stacks; ++i)
+            for (int j = 0; j <= slices; ++j) {
+                const float theta = kPi * float(i) / stacks, phi = 2 * kPi * float(j) / slices;
+                const float n[3] = {std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+                positions.insert(positions.end(), {n[0] * radius, n[1] * radius, z + n[2] * radius, 1});
+                normals.insert(normals.end(), {n[0], n[1], n[2], 0});
+            }
+        for (int i = 0; i < stacks; ++i)
+            for (int j = 0; j < slices; ++j) {
+                const uint32_t a = uint32_t(i * (slices + 1) + j), b = a + uint32_t(slices + 1);
+                indices.insert(indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+            }
+        return Mesh(positions, normals, indices);
+    }
+    // A square facing the camera over (x0, y0)..(x1, y1) at depth z.
+    Fwd::MeshRenderData* Square(float x0, float y0, float x1, float y1, float z)
+    {
+        return Mesh({x0, y1, z, 1, x1, y1, z, 1, x0, y0, z, 1, x1, y0, z, 1},
+                    {0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0}, {0, 1, 2, 2, 1, 3});
+    }
+    Fwd::MeshRenderData* Mesh(const std::vector<float>& positions, const std::vector<float>& normals,
+                              const std::vector<uint32_t>& indices)
+    {
+        auto entry = std::make_unique<MeshEntry>();
+        entry->mesh.geometry.m_positions = entry->mesh.Make(positions);
+        entry->mesh.geometry.m_normals = entry->mesh.Make(normals);
+        entry->mesh.geometry.m_indices = entry->mesh.MakeIndices(indices);
+        entry->mesh.geometry.m_vertexCount = uint32_t(positions.size() / 4);
+        entry->mesh.geometry.m_indexCount = uint32_t(indices.size());
+        entry->data.m_geometry = &entry->mesh.geometry;
+        entry->data.m_material = &m_material;
+        m_meshes.push_back(std::move(entry));
+        return &m_meshes.back()->data;
+    }
+
+    // One deferred frame of the meshes under the lights; the eye is far
+    // away so that every pixel sees along +z.
+    std::vector<Rgba> DrawDeferred(const std::vector<Fwd::MeshRenderData*>& meshes,
+                                   const std::vector<LightRecord>& lights)
+    {
+        BeginFrame({-5, 1}, kBackground);
+        m_context->m_cameraPosition = Vector3(0, 0, -100000);
+        for (const LightRecord& light : lights) m_context->m_lights.PushBack(light);
+        m_context->m_currentNode = &m_node;
+        for (Fwd::MeshRenderData* mesh : meshes) EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), mesh), nullptr);
+        RunFrame();
+        return ReadPixels();
+    }
+
+    // What the G-buffer holds at each pixel (read after the frame).
+    struct GBuffer {
+        std::vector<float> normal;   // 4 floats a pixel
+        std::vector<uint8_t> colour; // 4 bytes a pixel
+        std::vector<uint8_t> specular;
+    };
+    GBuffer ReadGBuffer()
+    {
+        GBuffer g;
+        const std::vector<uint8_t> halfs = Texture(m_layer->m_normalTarget);
+        for (size_t i = 0; i + 1 < halfs.size(); i += 2) g.normal.push_back(HalfToFloat(uint16_t(halfs[i] | halfs[i + 1] << 8)));
+        g.colour = Texture(m_layer->m_colourTarget);
+        g.specular = Texture(m_layer->m_specularTarget);
+        return g;
+    }
+    std::vector<uint8_t> Texture(D3D11::RenderTarget* target)
+    {
+        return ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture());
+    }
+    Surface SurfaceAt(const GBuffer& g, uint32_t x, uint32_t y, float z) const
+    {
+        const size_t i = (size_t(y) * kSize + x) * 4;
+        Surface s;
+        s.normal = Normalise({g.normal[i], g.normal[i + 1], g.normal[i + 2]});
+        s.albedo = {g.colour[i] / 255.0f, g.colour[i + 1] / 255.0f, g.colour[i + 2] / 255.0f};
+        s.roughness = g.specular[i] / 255.0f;
+        s.metallic = g.specular[i + 1] / 255.0f;
+        s.specularity = g.specular[i + 2] / 255.0f;
+        s.view = {0, 0, -1};
+        s.position = {(float(x) + 0.5f) / kSize * 2 - 1, 1 - (float(y) + 0.5f) / kSize * 2, z};
+        return s;
+    }
+    static LightRecord Directional(V3 direction, float intensity)
+    {
+        LightRecord light;
+        light.kind = 0;
+        light.direction = Vector3(direction.x, direction.y, direction.z);
+        const float c[4] = {1, 0.9f, 0.8f, intensity};
+        std::copy(c, c + 4, light.colour);
+        return light;
+    }
+    static LightRecord Omni(V3 position, float inner, float outer, float intensity)
+    {
+        LightRecord light;
+        light.kind = 1;
+        light.position = Vector3(position.x, position.y, position.z);
+        light.innerAttenuation = inner;
+        light.attenuation = outer;
+        light.falloffPower = 1.0f;
+        const float c[4] = {1, 1, 1, intensity};
+        std::copy(c, c + 4, light.colour);
+        return light;
+    }
+
+    static constexpr float kBackground[4] = {0, 0, 0.25f, 1};
+    struct MeshEntry {
+        TestMesh mesh;
+        Fwd::MeshRenderData data;
+    };
+    std::vector<std::unique_ptr<MeshEntry>> m_meshes;
+    Fwd::MaterialShadingState m_material;
+    Tessarine::Scenegraph::Node m_node;
+};
+
+TEST_F(DeferredRendererGpuTest, JobsAreRegisteredOnceInTheirPassesByPriority)
+{
+    BeginFrame({-9, -5, 1}, kBackground);
+    m_manager->m_framePrepared = true;
+    Fwd::DeferredRenderer* renderer = m_manager->GetDeferredRenderer();
+    ASSERT_NE(renderer, nullptr);
+    renderer->AddRenderJobs(m_manager);
+    renderer->AddRenderJobs(m_manager); // a second call in the frame adds nothing
+    using R = Fwd::DeferredRenderer;
+    auto jobs = [&](const Fwd::RenderJobList& list) {
+        std::vector<std::pair<const char*, int32_t>> out;
+        for (Fwd::RenderJob* job : list)
+            out.emplace_back(static_cast<R::Job*>(job)->GetName(), job->GetPriority());
+        return out;
+    };
+    using List = std::vector<std::pair<const char*, int32_t>>;
+    auto names = [](const List& l) {
+        std::vector<std::string> n;
+        for (auto& [name, priority] : l) n.push_back(std::string(name) + ":" + std::to_string(priority));
+        return n;
+    };
+    EXPECT_EQ(names(jobs(m_manager->GetRenderPass(-5)->m_postJobs)),
+              (std::vector<std::string>{"LightAccumulationRenderJob:10000", "CompositeRenderJob:30000",
+                                        "EarlyCompositeRenderJob:20000", "EnvmapApplyRenderJob:40000"}));
+    EXPECT_EQ(names(jobs(m_manager->GetRenderPass(1)->m_preJobs)),
+              (std::vector<std::string>{"ResolveAlphaOITRenderJob:101", "ScatteringRenderJob:101"}));
+    EXPECT_EQ(names(jobs(m_manager->GetRenderPass(1)->m_postJobs)),
+              (std::vector<std::string>{"ApplyPostFXRenderJob:500", "ResolveMSAARenderJob:1000",
+                                        "ApplyPostFXRenderJob:5000", "CopyOutputRenderJob:100000"}));
+    EXPECT_EQ(names(jobs(m_manager->GetRenderPass(-9)->m_postJobs)),
+              (std::vector<std::string>{"GenerateOITOffsetCountRenderJob:101"}));
+    // Equal priorities keep their order of registration once sorted.
+    Fwd::RenderJobList& pre = m_manager->GetRenderPass(1)->m_preJobs;
+    Fwd::SortRenderJobs(pre);
+    EXPECT_STREQ(static_cast<R::Job*>(pre[0])->GetName(), "ResolveAlphaOITRenderJob");
+    EXPECT_EQ(renderer->GetJob(R::kPreLighting)->GetUsageCount(), 1u);
+
+    // Without a G-buffer pass only the resolve, late post-processing and copy.
+    BeginFrame({1}, kBackground);
+    m_manager->m_framePrepared = true;
+    renderer->AddRenderJobs(m_manager);
+    EXPECT_EQ(names(jobs(m_manager->GetRenderPass(1)->m_postJobs)),
+              (std::vector<std::string>{"ResolveMSAARenderJob:1000", "ApplyPostFXRenderJob:5000",
+                                        "CopyOutputRenderJob:100000"}));
+    EXPECT_EQ(m_manager->GetRenderPass(1)->m_preJobs.GetCount(), 0);
+}
+
+TEST_F(DeferredRendererGpuTest, LightsAreGatheredIntoTheirLists)
+{
+    BeginFrame({-5, 1}, kBackground);
+    Fwd::DeferredRenderer* renderer = m_manager->GetDeferredRenderer();
+    LightRecord shadowed = Omni({0, 0, 0}, 0, 1, 1);
+    shadowed.castsShadows = 1;
+    LightRecord scattering = Omni({0, 0, 0}, 0, 1, 1);
+    scattering.scatteringIntensity = 0.00002f;
+    LightRecord faint = scattering;
+    faint.scatteringIntensity = 0.00001f;
+    LightRecord spot = Omni({0, 0, 0}, 0, 1, 1);
+    spot.kind = 2;
+    LightRecord area = spot;
+    area.kind = 3;
+    LightRecord ambient = spot;
+    ambient.kind = 4;
+    LightRecord sky = spot;
+    sky.kind = 9;
+    LightRecord other = spot;
+    other.kind = 5;
+    for (const LightRecord& l : {shadowed, scattering, faint, spot, area, ambient, sky, other, Directional({0, 0, 2}, 1)})
+        m_context->m_lights.PushBack(l);
+    renderer->GatherLights(m_context.get());
+    EXPECT_EQ(renderer->GetShadowedLights().GetCount(), 2);      // the shadowed omni and kind 5
+    EXPECT_EQ(renderer->GetPointAndSpotLights().GetCount(), 3);  // scattering, faint, spot
+    EXPECT_EQ(renderer->GetScatteringLights().GetCount(), 1);
+    EXPECT_EQ(renderer->GetAreaLights().GetCount(), 1);
+    EXPECT_EQ(renderer->GetSkyLights().GetCount(), 1);
+    EXPECT_EQ(renderer->GetDirectionalLightCount(), 1u);
+
+    // With ray-traced lighting active a shadowed light goes to its kind's list.
+    renderer->m_rayTracedLightingActive = true;
+    renderer->GatherLights(m_context.get());
+    EXPECT_EQ(renderer->GetShadowedLights().GetCount(), 1);
+    EXPECT_EQ(renderer->GetPointAndSpotLights().GetCount(), 4);
+    renderer->m_rayTracedLightingActive = false;
+}
+
+TEST_F(DeferredRendererGpuTest, DirectionalLightsBeyondTheBufferAreIgnoredWithARecord)
+{
+    LogCapture log;
+    BeginFrame({-5, 1}, kBackground);
+    Fwd::DeferredRenderer* renderer = m_manager->GetDeferredRenderer();
+    for (int i = 0; i < 131; ++i) m_context->m_lights.PushBack(Directional({0, 0, 1}, 0.001f));
+    renderer->GatherLights(m_context.get());
+    EXPECT_EQ(renderer->GetDirectionalLightCount(), 128u);
+    EXPECT_TRUE(log.Contains("beyond the first 128"));
+}
+
+TEST_F(DeferredRendererGpuTest, GpuLightRecordHoldsTheLightsValues)
+{
+    Fwd::DeferredLightEntry entry;
+    LightRecord& l = entry.m_light;
+    l.kind = 2;
+    l.colour[0] = 0.5f;
+    l.colour[3] = 2.0f;
+    l.position = Vector3(1, 2, 3);
+    l.direction = Vector3(0, 0, 4); // normalised in the record
+    l.innerCone = 0.5f;
+    l.cone = 1.0f;
+    l.innerAttenuation = 1.5f;
+    l.attenuation = 6.0f;
+    l.castsShadows = 1;
+    l.scatteringIntensity = 0.5f;
+    l.falloffMode = 1;
+    l.invertShadows = 1;
+    l.falloffPower = 2.0f;
+    l.range = 10.0f;
+    Fwd::ShaderShared::DeferredLight out;
+    Fwd::DeferredRenderer::FillDeferredLight(out, entry, nullptr);
+    EXPECT_EQ(out.m_lightType, 1u);
+    EXPECT_FLOAT_EQ(out.m_direction.z, 1.0f);
+    EXPECT_FLOAT_EQ(out.m_coneAngleCosInner, std::cos(0.25f));
+    EXPECT_FLOAT_EQ(out.m_coneAngleCosOuter, std::cos(0.5f));
+    EXPECT_FLOAT_EQ(out.m_tanConeAngle, std::tan(0.5f));
+    EXPECT_FLOAT_EQ(out.m_shadowAmount, 1.0f);
+    EXPECT_FLOAT_EQ(out.m_scatterAmount, 0.25f);
+    EXPECT_EQ(out.m_flags, uint32_t(DEFERRED_LIGHT_FLAG_INVERSE_SQUARE | DEFERRED_LIGHT_FLAG_INVERT_SHADOWS));
+    EXPECT_EQ(out.m_affectedObjectsMask, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(out.m_backProjectProperties.x, 10.0f / 9.99f);
+    EXPECT_FLOAT_EQ(out.m_backProjectProperties.w, 10.0f);
+    // A directional light and an omni light both evaluate as type 0.
+    l.kind = 0;
+    Fwd::DeferredRenderer::FillDeferredLight(out, entry, nullptr);
+    EXPECT_EQ(out.m_lightType, 0u);
+    EXPECT_FLOAT_EQ(out.m_coneAngleCosOuter, 0.0f);
+}
+
+TEST_F(DeferredRendererGpuTest, LitSphereMatchesTheBrdfAtTheGBufferValues)
+{
+    const V3 direction = Normalise({0.4f, -0.5f, 1.0f});
+    const std::vector<Rgba> pixels = DrawDeferred({Sphere(0.8f, 2.0f)}, {Directional(direction, 0.9f)});
+    const GBuffer g = ReadGBuffer();
+    // Tolerance 3 of 255: the lighting buffer keeps half floats and the
+    // normals 16-bit octahedral pairs.
+    int lit = 0, background = 0;
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const Rgba actual = Pixel(pixels, x, y);
+            const float px = (float(x) + 0.5f) / kSize * 2 - 1, py = 1 - (float(y) + 0.5f) / kSize * 2;
+            const float r = std::sqrt(px * px + py * py);
+            if (r > 0.83f) {
+                EXPECT_PRED3(NearBy, actual, (Rgba{0, 0, 64, 255}), 1) << x << "," << y;
+                ++background;
+            }
+            if (r > 0.77f) continue; // the silhouette's facets
+            const Surface s = SurfaceAt(g, x, y, 0);
+            const V3 expected = Brdf(s, direction * -1.0f, V3{1, 0.9f, 0.8f} * 0.9f);
+            EXPECT_PRED3(NearBy, actual, ToRgba(expected), 3) << x << "," << y << " " << actual;
+            ++lit;
+        }
+    EXPECT_GT(lit, 1400);
+    EXPECT_GT(background, 500);
+}
+
+TEST_F(DeferredRendererGpuTest, OmniFalloffAndSpotConeAtKnownPixels)
+{
+    m_material.m_colour[0] = m_material.m_colour[1] = m_material.m_colour[2] = 1.0f;
+    m_material.m_metallicness = 0.0f;
+    m_material.m_roughness = 1.0f;
+    const float z = 1.0f;
+    LightRecord omni = Omni({0, 0, 0.5f}, 0.6f, 1.0f, 0.8f);
+    LightRecord spot = Omni({0, 0, 0}, 0, 100, 0.8f);
+    spot.kind = 2;
+    spot.direction = Vector3(0, 0, 1);
+    spot.innerCone = 0.4f; // radians, whole cone
+    spot.cone = 0.8f;
+    spot.penumbraFalloffPower = 1.0f;
+    struct Case {
+        const char* what;
+        uint32_t x, y;
+    };
+    // Pixel centres: (x + 0.5) / 32 - 1 across.
+    const Case cases[] = {
+        {"centre", 32, 32},      {"inside the inner distance", 40, 32}, {"between the distances", 50, 32},
+        {"beyond the range", 60, 32}, {"inside the inner cone", 36, 36}, {"in the penumbra", 44, 32},
+        {"outside the cone", 32, 56},
+    };
+    for (const LightRecord& light : {omni, spot}) {
+        const std::vector<Rgba> pixels = DrawDeferred({Square(-1, -1, 1, 1, z)}, {light});
+        const GBuffer g = ReadGBuffer();
+        for (const Case& c : cases) {
+            const Surface s = SurfaceAt(g, c.x, c.y, z);
+            const V3 p{float(light.position.x), float(light.position.y), float(light.position.z)};
+            const V3 toLight = p - s.position;
+            const float d = std::sqrt(Dot(toLight, toLight));
+            const V3 l = toLight * (1 / d);
+            float a = Attenuation(d, light.innerAttenuation, light.attenuation, light.falloffPower);
+            if (light.kind == 2) {
+                const float cosOuter = std::cos(light.cone * 0.5f), cosInner = std::cos(light.innerCone * 0.5f);
+                a *= Saturate((Dot(l * -1.0f, {0, 0, 1}) - cosOuter) / (cosInner - cosOuter));
+            }
+            const Rgba expected = ToRgba(Brdf(s, l, V3{1, 1, 1} * (0.8f * a)));
+            EXPECT_PRED3(NearBy, Pixel(pixels, c.x, c.y), expected, 3)
+                << (light.kind == 1 ? "omni " : "spot ") << c.what << " " << Pixel(pixels, c.x, c.y);
+        }
+        if (light.kind == 1) {
+            EXPECT_GT(Pixel(pixels, 40, 32).r, Pixel(pixels, 50, 32).r + 20) << "falls off";
+            EXPECT_EQ(Pixel(pixels, 60, 32).r, 0) << "beyond the range";
+        } else {
+            EXPECT_GT(Pixel(pixels, 44, 32).r, 10) << "penumbra lit";
+            EXPECT_LT(Pixel(pixels, 44, 32).r, Pixel(pixels, 36, 36).r - 10) << "penumbra dimmer";
+            EXPECT_EQ(Pixel(pixels, 32, 56).r, 0) << "outside the cone";
+        }
+    }
+}
+
+TEST_F(DeferredRendererGpuTest, ThirtyThreeLightsInTwoBatchesAddUpLikeOne)
+{
+    std::vector<LightRecord> many(33, Omni({0.2f, 0.1f, 0.2f}, 0.1f, 1.5f, 0.02f));
+    const std::vector<Rgba> batched = DrawDeferred({Square(-1, -1, 1, 1, 1)}, many);
+    const std::vector<Rgba> single = DrawDeferred({Square(-1, -1, 1, 1, 1)}, {Omni({0.2f, 0.1f, 0.2f}, 0.1f, 1.5f, 0.66f)});
+    size_t differing = 0;
+    for (size_t i = 0; i < batched.size(); ++i) differing += !NearBy(batched[i], single[i], 2);
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(Pixel(single, 38, 29).r, 60);
+}
+
+TEST_F(DeferredRendererGpuTest, AShadowedLightWithoutANodeIsReportedAndLeftOut)
+{
+    LogCapture log;
+    LightRecord light = Omni({0, 0, 0.5f}, 0.5f, 2.0f, 1.0f);
+    light.castsShadows = 1;
+    const std::vector<Rgba> pixels = DrawDeferred({Square(-1, -1, 1, 1, 1)}, {light});
+    EXPECT_TRUE(log.Contains("shadowed light without a light node")) << log.Output();
+    EXPECT_PRED3(NearBy, Pixel(pixels, 32, 32), (Rgba{0, 0, 0, 255}), 0);
+}
+
+TEST_F(DeferredRendererGpuTest, MultisampledEdgesResolveToIntermediateValues)
+{
+    ASSERT_GE(m_manager->GetMSAASampleCount(), 2u) << "the device has no multisampling";
+    m_material.m_colour[0] = m_material.m_colour[1] = m_material.m_colour[2] = 1.0f;
+    m_material.m_lit = 0; // white where covered
+    BeginFrame({-5, 1}, kBackground);
+    m_manager->m_msaa = true;
+    m_layer->m_multisample = 1;
+    m_context->m_currentNode = &m_node;
+    // A triangle whose long edge crosses pixels diagonally.
+    Fwd::MeshRenderData* triangle = Mesh({-0.9f, 0.9f, 1, 1, 0.9f, -0.6f, 1, 1, -0.9f, -0.9f, 1, 1},
+                                         {0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0}, {0, 1, 2});
+    EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), triangle), nullptr);
+    RunFrame();
+    const std::vector<Rgba> pixels = ReadPixels();
+    int full = 0, empty = 0, between = 0;
+    for (const Rgba& p : pixels) {
+        if (p.r >= 254) ++full;
+        else if (p.r <= 1) ++empty;
+        else if (p.r > 20 && p.r < 235) ++between;
+    }
+    EXPECT_GT(full, 900);
+    EXPECT_GT(empty, 900);
+    EXPECT_GT(between, 30) << "the edge's pixels mix the triangle and the background";
+    // Where only some samples are covered the background shows through in blue.
+    for (const Rgba& p : pixels)
+        if (p.r > 20 && p.r < 235) {
+            EXPECT_NEAR(p.b, p.r + (255 - p.r) * 64 / 255, 4);
+        }
+}
+
+TEST_F(DeferredRendererGpuTest, AFrameGivesBackEverythingItBorrowed)
+{
+    D3D11::RenderTargetCache& cache = *D3D11::RenderDevice::GetInstance()->GetRenderTargetCache();
+    DrawDeferred({Square(-1, -1, 1, 1, 1)}, {Omni({0, 0, 0.5f}, 0.5f, 2.0f, 1.0f)});
+    m_manager->ResetFrame();
+    const int before = CountLent(cache);
+    DrawDeferred({Square(-1, -1, 1, 1, 1)}, {Omni({0, 0, 0.5f}, 0.5f, 2.0f, 1.0f)});
+    m_manager->ResetFrame();
+    EXPECT_EQ(CountLent(cache), before);
+}
+
+TEST_F(DeferredRendererGpuTest, TheOutputCopiedUnderTheLayerShowsWhereNothingWasDrawn)
+{
+    // Render-over mode 7 hands the layer a copy of the output; the deferred
+    // composition shows it around the geometry instead of the clear colour.
+    m_material.m_lit = 0;
+    BeginFrame({-5, 1}, kBackground);
+    D3D11::RenderTargetCache* cache = D3D11::RenderDevice::GetInstance()->GetRenderTargetCache();
+    D3D11::RenderTarget* copy = cache->GetRenderTarget(kSize, kSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    ASSERT_NE(copy, nullptr);
+    copy->Clear(1, 0, 0, 1);
+    m_layer->SetBackgroundTarget(copy);
+    m_context->m_currentNode = &m_node;
+    EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), Square(-1, -1, 0, 1, 1)), nullptr);
+    RunFrame();
+    const std::vector<Rgba> pixels = ReadPixels();
+    EXPECT_PRED3(NearBy, Pixel(pixels, 10, 30), (Rgba{204, 128, 77, 255}), 1) << Pixel(pixels, 10, 30); // the material colour
+    EXPECT_PRED3(NearBy, Pixel(pixels, 50, 30), (Rgba{255, 0, 0, 255}), 1) << Pixel(pixels, 50, 30);
+    EXPECT_PRED3(NearBy, Pixel(pixels, 60, 2), (Rgba{255, 0, 0, 255}), 1) << Pixel(pixels, 60, 2);
+}
+
+} // namespace
