@@ -2,6 +2,7 @@
 
 #include "core/renderer/BaseRenderDevice.h"
 #include "d3d11/RenderDevice.h"
+#include "fwdfx/FwdCamera.h"
 #include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
@@ -31,6 +32,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdNode", &Create<FwdNode>},
     {"FwdNodeHierarchy", &Create<FwdNodeHierarchy>},
     {"FwdLayerPrecompNode", &Create<FwdLayerPrecompNode>},
+    {"FwdCamera", &Create<FwdCamera>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)
