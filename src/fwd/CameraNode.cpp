@@ -6,4 +6,8 @@ CameraNode::CameraNode() = default;
 
 CameraNode::~CameraNode() = default;
 
+OrbitCameraNode::OrbitCameraNode() = default;
+
+OrbitCameraNode::~OrbitCameraNode() = default;
+
 } // namespace Tessarine::Fwd

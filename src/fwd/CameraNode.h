@@ -6,7 +6,7 @@
 // camera's; this class is where the engine's editor drawing of the camera
 // will attach.
 
-#include "scenegraph/cameras/CameraNode.h"
+#include "scenegraph/cameras/OrbitCameraNode.h"
 
 namespace Tessarine::Fwd {
 
@@ -14,6 +14,13 @@ class CameraNode : public Scenegraph::CameraNode {
 public:
     CameraNode();
     ~CameraNode() override;
+};
+
+// The orbit camera of the "Orbit Camera" node type.
+class OrbitCameraNode : public Scenegraph::OrbitCameraNode {
+public:
+    OrbitCameraNode();
+    ~OrbitCameraNode() override;
 };
 
 } // namespace Tessarine::Fwd

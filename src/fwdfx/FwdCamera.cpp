@@ -45,62 +45,57 @@ const EnableRule kEnableRules[] = {
 
 } // namespace
 
-FwdCamera::FwdCamera() : FwdBaseNode("Camera")
+void CameraPropertySet::Register(FwdBaseNode& node)
 {
-    BindSceneNode(&m_camera);
-    AddFloatProperty(kAttributes, "Zoom", "3.2", &m_zoom);
-    AddFloatProperty(kAttributes, "Field Of View Y", "35", &m_fieldOfViewY);
-    AddIntProperty(kAttributes, kUseFieldOfViewY, "0", &m_useFieldOfViewY);
-    AddIntProperty(kAttributes, "Use Field Of View Y As X", "0", &m_useFieldOfViewYAsX);
-    AddFloatProperty(kAttributes, "Focal Plane Distance", "10", &m_focalPlaneDistance);
-    AddFloatProperty(kAttributes, "Focal Range", "8", &m_focalRange);
-    AddFloatProperty(kAttributes, "Focal Bluriness", "1", &m_focalBluriness);
-    AddFloatProperty(kAttributes, "Near Clip", "0.01", &m_nearClip);
-    AddFloatProperty(kAttributes, "Far Clip", "300", &m_farClip);
-    AddFloatProperty(kAttributes, "Priority", "0", &m_priority);
-    AddIntProperty(kAttributes, "Display Head Index", "0", &m_displayHeadIndex);
-    AddIntProperty(kAttributes, "Orthographic", "0", &m_orthographic);
-    AddIntProperty(kAttributes, kLockAspectRatio, "0", &m_lockAspectRatio);
-    AddFloatProperty(kAttributes, "Aspect Ratio", "1.777", &m_aspectRatio);
-    AddFloatProperty(kAttributes, "Film Offset X", "0", &m_filmOffsetX);
-    AddFloatProperty(kAttributes, "Film Offset Y", "0", &m_filmOffsetY);
-    SetName("Camera");
+    node.AddFloatProperty(kAttributes, "Zoom", "3.2", &m_zoom);
+    node.AddFloatProperty(kAttributes, "Field Of View Y", "35", &m_fieldOfViewY);
+    node.AddIntProperty(kAttributes, kUseFieldOfViewY, "0", &m_useFieldOfViewY);
+    node.AddIntProperty(kAttributes, "Use Field Of View Y As X", "0", &m_useFieldOfViewYAsX);
+    node.AddFloatProperty(kAttributes, "Focal Plane Distance", "10", &m_focalPlaneDistance);
+    node.AddFloatProperty(kAttributes, "Focal Range", "8", &m_focalRange);
+    node.AddFloatProperty(kAttributes, "Focal Bluriness", "1", &m_focalBluriness);
+    node.AddFloatProperty(kAttributes, "Near Clip", "0.01", &m_nearClip);
+    node.AddFloatProperty(kAttributes, "Far Clip", "300", &m_farClip);
+    node.AddFloatProperty(kAttributes, "Priority", "0", &m_priority);
+    node.AddIntProperty(kAttributes, "Display Head Index", "0", &m_displayHeadIndex);
+    node.AddIntProperty(kAttributes, "Orthographic", "0", &m_orthographic);
+    node.AddIntProperty(kAttributes, kLockAspectRatio, "0", &m_lockAspectRatio);
+    node.AddFloatProperty(kAttributes, "Aspect Ratio", "1.777", &m_aspectRatio);
+    node.AddFloatProperty(kAttributes, "Film Offset X", "0", &m_filmOffsetX);
+    node.AddFloatProperty(kAttributes, "Film Offset Y", "0", &m_filmOffsetY);
 }
 
-FwdCamera::~FwdCamera()
+Scenegraph::CameraNode& CameraPropertySet::Target(FXBase::RuntimeNode* given, Scenegraph::CameraNode& own)
 {
-    BindSceneNode(nullptr);
+    Scenegraph::BaseNode* node = FXBase::SceneNodeOf(given);
+    if (node && node->IsKindOf(Scenegraph::CameraNode::kTypeId)) return *static_cast<Scenegraph::CameraNode*>(node);
+    return own;
 }
 
-void FwdCamera::ApplyProperties(FXBase::RuntimeNode* target)
+void CameraPropertySet::Apply(FwdBaseNode& node, Scenegraph::CameraNode& camera) const
 {
-    FwdBaseNode::ApplyProperties(target);
-    Scenegraph::BaseNode* node = FXBase::SceneNodeOf(target);
-    Scenegraph::CameraNode* camera = &m_camera;
-    if (node && node->IsKindOf(Scenegraph::CameraNode::kTypeId)) camera = static_cast<Scenegraph::CameraNode*>(node);
-
     Scenegraph::Envelope* const envelopes[] = {
-        &camera->m_zoom,     &camera->m_fieldOfViewY, &camera->m_focalPlaneDistance,
-        &camera->m_focalRange, &camera->m_focalBluriness, &camera->m_priority,
-        &camera->m_aspectRatio, &camera->m_filmOffsetX,  &camera->m_filmOffsetY};
+        &camera.m_zoom,        &camera.m_fieldOfViewY,   &camera.m_focalPlaneDistance,
+        &camera.m_focalRange,  &camera.m_focalBluriness, &camera.m_priority,
+        &camera.m_aspectRatio, &camera.m_filmOffsetX,    &camera.m_filmOffsetY};
     static_assert(std::size(kBoundNames) == std::size(envelopes));
-    for (size_t i = 0; i < std::size(kBoundNames); ++i) BindEnvelope(kAttributes, kBoundNames[i], 0, envelopes[i]);
+    for (size_t i = 0; i < std::size(kBoundNames); ++i) node.BindEnvelope(kAttributes, kBoundNames[i], 0, envelopes[i]);
 
-    camera->m_lockAspectRatio = m_lockAspectRatio != 0;
-    camera->m_nearPlane = m_nearClip;
-    camera->m_farPlane = m_farClip;
-    camera->m_cameraKey = m_displayHeadIndex;
-    camera->m_orthographic = m_orthographic != 0;
-    camera->m_useFieldOfView = m_useFieldOfViewY != 0;
-    camera->m_fieldOfViewIsHorizontal = m_useFieldOfViewYAsX != 0;
+    camera.m_lockAspectRatio = m_lockAspectRatio != 0;
+    camera.m_nearPlane = m_nearClip;
+    camera.m_farPlane = m_farClip;
+    camera.m_cameraKey = m_displayHeadIndex;
+    camera.m_orthographic = m_orthographic != 0;
+    camera.m_useFieldOfView = m_useFieldOfViewY != 0;
+    camera.m_fieldOfViewIsHorizontal = m_useFieldOfViewYAsX != 0;
 }
 
-bool FwdCamera::DescribeProperty(FXBase::PropertyRequest& request)
+bool CameraPropertySet::Describe(FwdBaseNode& node, FXBase::PropertyRequest& request)
 {
     using FXBase::PropertyRequest;
     const FXBase::Property* property = request.m_property;
     const FXBase::PropertyGroup* group = property ? property->GetParentGroup() : nullptr;
-    if (!property || !group || group->GetName() != kAttributes) return FwdBaseNode::DescribeProperty(request);
+    if (!property || !group || group->GetName() != kAttributes) return false;
     const std::string& name = property->GetName();
     switch (request.m_code) {
     case PropertyRequest::REQUEST_RANGE:
@@ -123,7 +118,7 @@ bool FwdCamera::DescribeProperty(FXBase::PropertyRequest& request)
             if (name != rule.m_name) continue;
             // Read from the property: its bound field is only refreshed when
             // the properties are evaluated.
-            const auto* on = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, rule.m_switch));
+            const auto* on = dynamic_cast<const FXBase::PropertyNumber*>(node.FindProperty(kAttributes, rule.m_switch));
             const bool switchOn = on && on->GetChannelValue(0) != 0.0f;
             request.m_enabled = switchOn == rule.m_whenOn;
             return true;
@@ -131,7 +126,58 @@ bool FwdCamera::DescribeProperty(FXBase::PropertyRequest& request)
         break;
     default: break;
     }
-    return FwdBaseNode::DescribeProperty(request);
+    return false;
+}
+
+FwdCamera::FwdCamera() : FwdBaseNode("Camera")
+{
+    BindSceneNode(&m_camera);
+    m_properties.Register(*this);
+    SetName("Camera");
+}
+
+FwdCamera::~FwdCamera()
+{
+    BindSceneNode(nullptr);
+}
+
+void FwdCamera::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseNode::ApplyProperties(target);
+    m_properties.Apply(*this, CameraPropertySet::Target(target, m_camera));
+}
+
+bool FwdCamera::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    return CameraPropertySet::Describe(*this, request) || FwdBaseNode::DescribeProperty(request);
+}
+
+FwdOrbitCamera::FwdOrbitCamera() : FwdBaseNode("Orbit Camera")
+{
+    BindSceneNode(&m_camera);
+    AddFloatProperty(kAttributes, "Distance", "10", &m_distance);
+    m_properties.Register(*this);
+    SetName("Camera");
+}
+
+FwdOrbitCamera::~FwdOrbitCamera()
+{
+    BindSceneNode(nullptr);
+}
+
+void FwdOrbitCamera::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseNode::ApplyProperties(target);
+    Scenegraph::CameraNode& camera = CameraPropertySet::Target(target, m_camera);
+    // Any camera is a target; only an orbit camera has a distance.
+    if (auto* orbit = dynamic_cast<Scenegraph::OrbitCameraNode*>(&camera))
+        BindEnvelope(kAttributes, "Distance", 0, &orbit->m_distance);
+    m_properties.Apply(*this, camera);
+}
+
+bool FwdOrbitCamera::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    return CameraPropertySet::Describe(*this, request) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

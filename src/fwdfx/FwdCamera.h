@@ -5,7 +5,8 @@
 // film offset and the depth of field. The animatable ones are bound to the
 // run-time camera's envelopes of the same name; the others are copied into
 // its fields. Placed in a layer, the camera with the highest "Priority" in
-// its time range becomes the view the layer is rendered through.
+// its time range becomes the view the layer is rendered through. The
+// "Orbit Camera" type has the same properties after a "Distance".
 
 #include "fwd/CameraNode.h"
 #include "fwdfx/FwdBaseNode.h"
@@ -14,18 +15,20 @@
 
 namespace Tessarine::FwdFX {
 
-class FwdCamera : public FwdBaseNode {
+// The camera properties every camera type registers, their fields, and how
+// they reach a run-time camera and are described. A type holds one set.
+class CameraPropertySet {
 public:
-    FwdCamera();
-    ~FwdCamera() override;
-
-    // Base values first; then the camera values into the given run-time
-    // node when it is a camera, else into this type's own camera.
-    void ApplyProperties(FXBase::RuntimeNode* target) override;
-    bool DescribeProperty(FXBase::PropertyRequest& request) override;
-    const char* GetTypeName() const override { return "Camera"; }
-
-    Fwd::CameraNode& GetCamera() { return m_camera; }
+    // Registers the sixteen properties in "Attributes", in order.
+    void Register(FwdBaseNode& node);
+    // Binds the animatable properties to the camera's envelopes of the same
+    // name and copies the others into its fields.
+    void Apply(FwdBaseNode& node, Scenegraph::CameraNode& camera) const;
+    // Ranges, checkboxes and enable rules; false for any other request.
+    static bool Describe(FwdBaseNode& node, FXBase::PropertyRequest& request);
+    // The camera to apply to: the given run-time node when it is a camera,
+    // else the type's own.
+    static Scenegraph::CameraNode& Target(FXBase::RuntimeNode* given, Scenegraph::CameraNode& own);
 
 private:
     float m_zoom = 3.2f;
@@ -44,7 +47,44 @@ private:
     float m_aspectRatio = 1.777f;
     float m_filmOffsetX = 0.0f;
     float m_filmOffsetY = 0.0f;
+};
+
+class FwdCamera : public FwdBaseNode {
+public:
+    FwdCamera();
+    ~FwdCamera() override;
+
+    // Base values first; then the camera values into the given run-time
+    // node when it is a camera, else into this type's own camera.
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    const char* GetTypeName() const override { return "Camera"; }
+
+    Fwd::CameraNode& GetCamera() { return m_camera; }
+
+private:
+    CameraPropertySet m_properties;
     Fwd::CameraNode m_camera;
+};
+
+// "Orbit Camera": the camera placed "Distance" behind its position along
+// its own view direction, looking at the position, so that turning it
+// orbits the position.
+class FwdOrbitCamera : public FwdBaseNode {
+public:
+    FwdOrbitCamera();
+    ~FwdOrbitCamera() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    const char* GetTypeName() const override { return "Camera"; }
+
+    Fwd::OrbitCameraNode& GetCamera() { return m_camera; }
+
+private:
+    float m_distance = 10.0f;
+    CameraPropertySet m_properties;
+    Fwd::OrbitCameraNode m_camera;
 };
 
 } // namespace Tessarine::FwdFX

@@ -3,6 +3,7 @@
 #include "core/renderer/BaseRenderDevice.h"
 #include "d3d11/RenderDevice.h"
 #include "fwdfx/FwdCamera.h"
+#include "fwdfx/FwdCameraFocusNode.h"
 #include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
@@ -33,6 +34,8 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdNodeHierarchy", &Create<FwdNodeHierarchy>},
     {"FwdLayerPrecompNode", &Create<FwdLayerPrecompNode>},
     {"FwdCamera", &Create<FwdCamera>},
+    {"FwdOrbitCamera", &Create<FwdOrbitCamera>},
+    {"FwdCameraFocusNode", &Create<FwdCameraFocusNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

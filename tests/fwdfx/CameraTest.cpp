@@ -3,6 +3,7 @@
 // the projection its values give, and which of several cameras the scene
 // looks through.
 #include "fwdfx/FwdCamera.h"
+#include "fwdfx/FwdCameraFocusNode.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "core/system/Stream.h"
 #include "fxbase/application/DocXmlInterface.h"
@@ -35,6 +36,8 @@ namespace SG = Tessarine::Scenegraph;
 namespace {
 
 constexpr const char* kCameraClassId = "A1F00298-AE71-43C2-B044-72FFE4D19DB0";
+constexpr const char* kOrbitClassId = "8D002970-D63D-4E31-8025-EB23CC810907";
+constexpr const char* kFocusClassId = "9862A93D-0576-4F99-91A2-7211AE9466FD";
 
 struct ReleaseNode {
     void operator()(FXBase::Node* node) const { node->Release(); }
@@ -131,11 +134,13 @@ TEST(Camera, DescribesRangesCheckboxesAndEnableRules)
 
 // --- through a document --------------------------------------------------
 
-std::string CameraEffect(const std::string& name, const std::string& guid, const std::string& attributes)
+std::string CameraEffect(const std::string& name, const std::string& guid, const std::string& attributes,
+                         const char* classId = kCameraClassId, const std::string& transform = "")
 {
-    return "<Effect classId=\"" + std::string(kCameraClassId) + "\" name=\"" + name + "\" guid=\"" + guid +
+    return "<Effect classId=\"" + std::string(classId) + "\" name=\"" + name + "\" guid=\"" + guid +
            "\" rect=\"0 0 130 22\">\n<Time><Segment start=\"0\" end=\"1000\"/></Time>\n"
-           "<PropertyManager><GRP name=\"Attributes\">" + attributes + "</GRP></PropertyManager>\n</Effect>\n";
+           "<PropertyManager><GRP name=\"Transform\">" + transform + "</GRP><GRP name=\"Attributes\">" + attributes +
+           "</GRP></PropertyManager>\n</Effect>\n";
 }
 
 std::string Prp(const char* name, const char* value)
@@ -165,16 +170,20 @@ protected:
         m_document.reset();
         FXBase::Document::SetCurrentDocument(nullptr);
     }
-    // The document's cameras, in layer order.
-    std::vector<FwdCamera*> Load(const std::string& text)
+    // The document's nodes of the type, in layer order.
+    template <class T = FwdCamera> std::vector<T*> Load(const std::string& text)
     {
         FXBase::LoadContext context(nullptr);
         EXPECT_TRUE(FXBase::ParseDocumentXml(&context, m_document.get(), text.data(), text.size(), 0));
-        std::vector<FwdCamera*> cameras;
+        return Nodes<T>();
+    }
+    template <class T> std::vector<T*> Nodes()
+    {
+        std::vector<T*> nodes;
         FXBase::Layer* layer = m_document->GetScene(m_document->GetNumScenes() - 1)->GetLayer(0);
         for (int32_t i = 0; i < int32_t(layer->GetNumNodes()); ++i)
-            if (auto* camera = dynamic_cast<FwdCamera*>(layer->GetNode(i))) cameras.push_back(camera);
-        return cameras;
+            if (auto* node = dynamic_cast<T*>(layer->GetNode(i))) nodes.push_back(node);
+        return nodes;
     }
     std::string SaveFirstScene()
     {
@@ -235,6 +244,51 @@ TEST_F(CameraInDocument, ValuesReachTheRuntimeCameraAndSurviveSavingAndReloading
         EXPECT_FLOAT_EQ(dof[0], 4.0f);
         EXPECT_FLOAT_EQ(dof[2], 0.8f);
     }
+}
+
+TEST_F(CameraInDocument, OrbitCameraAndFocusTargets)
+{
+    const std::string focusA = CameraEffect("Near", "FOCUS-A", Prp("Focus Range", "2") + Prp("DOF Amount", "0.25"),
+                                            kFocusClassId, Prp("Position Z", "3"));
+    const std::string focusB = CameraEffect("Far", "FOCUS-B", Prp("Focus Range", "5") + Prp("DOF Amount", "0.75"),
+                                            kFocusClassId, Prp("Position Y", "4"));
+    std::vector<FwdOrbitCamera*> orbits = Load<FwdOrbitCamera>(Document(
+        CameraEffect("Orbit", "ORBIT", Prp("Distance", "4") + Prp("Priority", "2"), kOrbitClassId) + focusA + focusB));
+    ASSERT_EQ(orbits.size(), 1u);
+    std::vector<FwdCameraFocusNode*> targets = Nodes<FwdCameraFocusNode>();
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0]->GetName(), "Near");
+
+    // "Distance" comes before the camera set.
+    FXBase::PropertyGroup* group = orbits[0]->FindGroup("Attributes");
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetNumProperties(), 17);
+    EXPECT_EQ(group->GetProperty(0)->GetName(), "Distance");
+    EXPECT_EQ(group->GetProperty(1)->GetName(), "Zoom");
+    EXPECT_STREQ(orbits[0]->GetTypeName(), "Camera");
+
+    SG::OrbitCameraNode& camera = orbits[0]->GetCamera();
+    SG::RenderContext context;
+    camera.EvaluateEnvelopes(&context, 0.0f, false);
+    EXPECT_FLOAT_EQ(camera.m_distance.GetValue(), 4.0f);
+    EXPECT_FLOAT_EQ(camera.m_priority.GetValue(), 2.0f);
+
+    // The later of two focus children wins; with none, the camera's own.
+    float dof[4];
+    camera.GetDepthOfField(dof, 0.0f);
+    EXPECT_FLOAT_EQ(dof[0], 10.0f);
+    for (FwdCameraFocusNode* target : targets) {
+        SG::CameraFocusNode& focus = target->GetFocusNode();
+        focus.EvaluateEnvelopes(&context, 0.0f, false);
+        focus.SetWorldTransform(&context, nullptr);
+        camera.AddChild(&focus);
+    }
+    camera.GetDepthOfField(dof, 0.0f);
+    EXPECT_FLOAT_EQ(dof[0], 4.0f);
+    EXPECT_FLOAT_EQ(dof[1], 5.0f);
+    EXPECT_FLOAT_EQ(dof[2], 2.0f);
+    EXPECT_FLOAT_EQ(dof[3], 0.75f);
+    for (FwdCameraFocusNode* target : targets) camera.RemoveChild(&target->GetFocusNode());
 }
 
 TEST_F(CameraInDocument, ProjectionFollowsTheDocumentValues)
