@@ -11,20 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <string>
 
 using namespace TessTest;
 
 namespace {
-
-std::string ReadCameraDocument()
-{
-    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/player/camera.script", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 size_t Count(const std::string& text, const std::string& part)
 {
@@ -35,19 +26,6 @@ size_t Count(const std::string& text, const std::string& part)
 
 class PlayerCameraPeerGpuTest : public ::testing::Test {
 protected:
-    // Plays the document to frame 3; the written frame's path ("" when the
-    // program failed or wrote none).
-    std::string Play(const std::string& name, const std::string& document)
-    {
-        const std::string archive = ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", document}});
-        const std::string out = "out-" + name;
-        m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
-                               ShellQuote(archive) + " +automatedtesting 3 " + ShellQuote(m_folder.Disk(out)) +
-                               " +width 64 +height 64 2>&1; echo \"exit=$?\"");
-        if (m_output.find("exit=0") == std::string::npos || !m_folder.Exists(out + "/" + name + ".png")) return "";
-        return m_folder.Disk(out + "/" + name + ".png");
-    }
-
     NoDisplay m_noDisplay;
     TempFolder m_folder;
     std::string m_output;
@@ -55,7 +33,7 @@ protected:
 
 TEST_F(PlayerCameraPeerGpuTest, TheSceneLooksThroughTheDocumentCamera)
 {
-    const std::string document = ReadCameraDocument();
+    const std::string document = ReadPlayerData("camera.script");
     const std::string farClip = "<PRP name=\"Far Clip\" propertyType=\"1\" numChannels=\"1\" value=\"5\"/>";
     ASSERT_NE(document.find(farClip), std::string::npos);
     auto with = [&](const std::string& replacement) {
@@ -76,7 +54,7 @@ TEST_F(PlayerCameraPeerGpuTest, TheSceneLooksThroughTheDocumentCamera)
         {"sound", &sound, 0},
     };
     for (const Case& c : cases) {
-        const std::string png = Play(c.name, *c.document);
+        const std::string png = PlayToFrame(m_folder, c.name, *c.document, 3, m_output);
         ASSERT_FALSE(png.empty()) << c.name << "\n" << m_output;
         EXPECT_EQ(Count(m_output, "camera 'Lens': degenerate projection"), c.refusals) << c.name << "\n" << m_output;
         EXPECT_EQ(Count(m_output, "WARNING"), c.refusals) << c.name << "\n" << m_output;
