@@ -2,6 +2,8 @@
 
 #include "core/renderer/BaseRenderDevice.h"
 #include "fwd/EngineRenderDevice.h"
+#include "fwdfx/FwdCamera.h"
+#include "fwdfx/FwdCameraFocusNode.h"
 #include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
@@ -34,6 +36,9 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdNodeHierarchy", &Create<FwdNodeHierarchy>},
     {"FwdLayerPrecompNode", &Create<FwdLayerPrecompNode>},
     {"FwdObjectNode", &Create<FwdObjectNode>},
+    {"FwdCamera", &Create<FwdCamera>},
+    {"FwdOrbitCamera", &Create<FwdOrbitCamera>},
+    {"FwdCameraFocusNode", &Create<FwdCameraFocusNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

@@ -41,27 +41,12 @@ bool Near(const Rgb& a, const Rgb& b, int tolerance)
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-std::string ReadData(const std::string& name)
-{
-    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/player/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class PlayerLayerRootPeerGpuTest : public ::testing::Test {
 protected:
-    // Packs the document as "<name>.zip" and plays it to the frame; the
-    // written frame's path ("" when the program failed or wrote none).
+    // The written frame's path ("" when the program failed or wrote none).
     std::string Play(const std::string& name, const std::string& document, int frame)
     {
-        const std::string archive = ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", document}});
-        const std::string out = "out-" + name;
-        m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
-                               ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " " +
-                               ShellQuote(m_folder.Disk(out)) + " +width 64 +height 64 2>&1; echo \"exit=$?\"");
-        if (m_output.find("exit=0") == std::string::npos || !m_folder.Exists(out + "/" + name + ".png")) return "";
-        return m_folder.Disk(out + "/" + name + ".png");
+        return PlayToFrame(m_folder, name, document, frame, m_output);
     }
 
     NoDisplay m_noDisplay;
@@ -71,7 +56,7 @@ protected:
 
 TEST_F(PlayerLayerRootPeerGpuTest, TheFrameIsTheBackgroundColourOnlyWhileClearingIsOn)
 {
-    const std::string document = ReadData("background-colour.script");
+    const std::string document = ReadPlayerData("background-colour.script");
     const std::string clearOn = "name=\"Clear Screen Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"1\"";
     ASSERT_NE(document.find(clearOn), std::string::npos);
     std::string withoutClearing = document;
@@ -103,7 +88,7 @@ TEST_F(PlayerLayerRootPeerGpuTest, ALayerThatDoesNotClearShowsTheLayersBelowIt)
 {
     // Layers render in document order, each over the ones before it: the
     // blue top layer comes last, over the red one.
-    const std::string document = ReadData("two-layers.script");
+    const std::string document = ReadPlayerData("two-layers.script");
     const std::string clearOn = "name=\"Clear Screen Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"1\"";
     std::string topNotClearing = document;
     topNotClearing.replace(topNotClearing.rfind(clearOn), clearOn.size(),
@@ -162,7 +147,7 @@ TEST_F(PlayerLayerRootPeerGpuTest, AKeyframedBackgroundColourMovesBetweenFrames)
 {
     // Red at 0, blue at one second, linear: frames step by a thirtieth of a
     // second, so frame 3 is mostly red and frame 27 mostly blue.
-    const std::string document = ReadData("background-keyframed.script");
+    const std::string document = ReadPlayerData("background-keyframed.script");
     const std::string early = Play("early", document, 3);
     ASSERT_FALSE(early.empty()) << m_output;
     const std::string late = Play("late", document, 27);

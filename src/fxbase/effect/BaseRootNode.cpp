@@ -116,6 +116,13 @@ void BaseRootNode::SetUpEditorCameras()
         node->SetStartTime(0);
         node->SetEndTime(kAlwaysInRangeEnd);
     }
+    // The editor's views are numbered 1 to 5 so that the scene's search for
+    // its active camera passes over them: with a camera in the document, the
+    // document camera is the one looked through.
+    int32_t viewportIndex = 0;
+    for (Scenegraph::CameraNode* camera : {&m_perspectiveCamera, &m_leftCamera, &m_frontCamera, &m_upCamera,
+                                           &m_orbitCamera})
+        camera->m_notActiveCandidate = ++viewportIndex;
     for (Scenegraph::CameraNode* camera : {&m_perspectiveCamera, &m_orbitCamera}) {
         SetEnvelope(camera->GetZoomEnvelope(), camera == &m_orbitCamera ? 3.2f : 2.0f);
         camera->m_orthographic = false;
