@@ -121,8 +121,8 @@ TEST_F(PlayerLayerRootPeerGpuTest, DeferredLayersAreLitCompositedAndPutOutInLaye
             document.replace(at, clearOn.size(), deferred);
         return document;
     };
-    const std::string single = makeDeferred(ReadData("background-colour.script"));
-    const std::string two = makeDeferred(ReadData("two-layers.script"));
+    const std::string single = makeDeferred(ReadPlayerData("background-colour.script"));
+    const std::string two = makeDeferred(ReadPlayerData("two-layers.script"));
     ASSERT_NE(single.find("Deferred Rendering"), std::string::npos);
     struct Case {
         const char* name;
