@@ -1,3 +1,4 @@
+#include "fwdfx/resources/FwdScreenResource.h"
 #include "fwdfx/resources/ImporterClasses.h"
 #include "fwdfx/resources/LoadImageA.h"
 
@@ -6,6 +7,7 @@ namespace Tessarine::FwdFX {
 namespace {
 const BuiltImporter kImageImporters[] = {
     {"LoadImageA", &CreateImporter<LoadImageA>},
+    {"LoadScreen", &CreateImporter<LoadScreen>},
 };
 }
 
