@@ -1,3 +1,4 @@
+#include "fwdfx/resources/CubeLUTAndIcon.h"
 #include "fwdfx/resources/FwdScreenResource.h"
 #include "fwdfx/resources/ImporterClasses.h"
 #include "fwdfx/resources/LoadImageA.h"
@@ -8,6 +9,8 @@ namespace {
 const BuiltImporter kImageImporters[] = {
     {"LoadImageA", &CreateImporter<LoadImageA>},
     {"LoadScreen", &CreateImporter<LoadScreen>},
+    {"LoadFwdCubeLUT", &CreateImporter<LoadFwdCubeLUT>},
+    {"LoadIconA", &CreateImporter<LoadIconA>},
 };
 }
 
