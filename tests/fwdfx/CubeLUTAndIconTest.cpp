@@ -4,7 +4,6 @@
 // that does not load leaves a placeholder that saves back as it was read.
 #include "ResourceTestSupport.h"
 #include "support/LogCapture.h"
-#include "support/gpu/RenderDeviceFixture.h"
 
 #include "core/system/FileStream.h"
 #include "d3d11/Texture.h"
@@ -27,28 +26,8 @@ using namespace TessTest;
 
 namespace {
 
-std::string EnginePath(const std::string& disk)
-{
-    std::string path = "C:" + disk;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
-class CubeLUTAndIconGpuTest : public RenderDeviceFixture {
+class CubeLUTAndIconGpuTest : public ResourceGpuFixture {
 protected:
-    void SetUp() override
-    {
-        RenderDeviceFixture::SetUp();
-        m_document = std::make_unique<EngineDocument>();
-        Core::PushSearchFolder(EnginePath(ResourceDataPath("")));
-    }
-    void TearDown() override
-    {
-        Core::PopSearchFolder();
-        m_document.reset();
-        RenderDeviceFixture::TearDown();
-    }
     // The texels of a 1D table's texture, four floats each.
     std::vector<float> Texels(D3D11::Texture* texture)
     {
@@ -67,7 +46,6 @@ protected:
         staging->Release();
         return texels;
     }
-    std::unique_ptr<EngineDocument> m_document;
 };
 
 TEST_F(CubeLUTAndIconGpuTest, TablesAndIconsLoadFromADocumentAndSaveBack)
