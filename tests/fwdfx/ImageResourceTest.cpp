@@ -8,7 +8,6 @@
 #include "support/Command.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
-#include "support/gpu/RenderDeviceFixture.h"
 
 #include "core/system/FileStream.h"
 #include "d3d11/Texture.h"
@@ -31,14 +30,6 @@ using namespace TessTest;
 namespace {
 
 const char* const kImageImporter = "8EF34C74-3114-42db-B535-9D071B2EC65E";
-
-std::string EnginePath(const std::string& disk)
-{
-    std::string path = "C:" + disk;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
 
 // B, G, R, A of a thumbnail pixel.
 std::array<int, 4> ThumbnailPixel(Image& image, int x, int y)
@@ -73,20 +64,12 @@ public:
     int m_asked = 0;
 };
 
-class ImageResourceGpuTest : public RenderDeviceFixture {
+class ImageResourceGpuTest : public ResourceGpuFixture {
 protected:
-    void SetUp() override
-    {
-        RenderDeviceFixture::SetUp();
-        m_document = std::make_unique<EngineDocument>();
-        Core::PushSearchFolder(EnginePath(ResourceDataPath("")));
-    }
     void TearDown() override
     {
-        Core::PopSearchFolder();
         FXBase::FileDialog::Set(nullptr);
-        m_document.reset();
-        RenderDeviceFixture::TearDown();
+        ResourceGpuFixture::TearDown();
     }
     // Ends frames until no thumbnail waits for the GPU (a bounded number).
     void EndFramesUntilThumbnailsAreRead()
@@ -121,8 +104,6 @@ protected:
                                     width * 4, Platform::Gpu::Format(0), false, Platform::Gpu::Format(0)));
         return texture;
     }
-
-    std::unique_ptr<EngineDocument> m_document;
 };
 
 TEST_F(ImageResourceGpuTest, EveryFormatLoadsFromADocumentWithAThumbnailAndSavesBack)

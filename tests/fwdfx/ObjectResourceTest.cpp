@@ -40,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -545,6 +546,50 @@ TEST_F(ObjectResourceGpuTest, AChangedObjectOrLayerReattachesOnlyOnceActivated)
     // Reload Materials is a one-shot switch.
     FXBase::SetNodePropertyText(node, "Attributes", "Reload Materials From LWO", "1");
     EXPECT_EQ(node->FindProperty("Attributes", "Reload Materials From LWO")->GetValueText(), "0");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectResourceGpuTest, TheExportWritesTheObjectBesideTheDocumentButNeverOutsideIt)
+{
+    TempFolder folder;
+    m_document->SetFileName(folder.Disk("project.script"));
+    const std::string clean = kModels + "OBJ/box.obj";
+    const std::string climbing = kModels + "OBJ/../OBJ/box.obj";
+    std::filesystem::create_directories(folder.Disk("usr/share/assimp/models/OBJ"));
+    struct Case {
+        std::string model;
+        std::string listed;
+        bool written;
+    } cases[] = {
+        {climbing, climbing, false}, // a ".." piece: the source goes as it is
+        {clean, "/usr/share/assimp/models/OBJ/box.dob", true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(folder.Disk("usr/share/assimp/models/OBJ/box.dob"));
+        LoadFwdObject* importer = Importer({{"Filename", c.model}});
+        FXBase::Resource* resource = nullptr;
+        ASSERT_TRUE(importer->CreateResource(&resource)) << c.model;
+        std::vector<std::string> files;
+        LogCapture log(true);
+        importer->GetExportFiles(files);
+        ASSERT_FALSE(files.empty());
+        EXPECT_EQ(files[0], c.listed);
+        EXPECT_EQ(folder.Exists("usr/share/assimp/models/OBJ/box.dob"), c.written) << c.model;
+        EXPECT_EQ(log.Contains("path refused"), !c.written) << log.Output();
+        resource->Release();
+        importer->Release();
+    }
+    // The written object reads back with the same layer.
+    Handler* handler = Handler::Acquire();
+    TessarineResource::Object* object = handler->CreateObject();
+    EXPECT_TRUE(object->LoadDOB(folder.Disk("usr/share/assimp/models/OBJ/box.dob"), handler));
+    ASSERT_EQ(object->m_layers.size(), 1u);
+    EXPECT_EQ(object->m_layers[0]->m_pointSkin.size(), 8u);
+    object->Release();
+    handler->Release();
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "fwdfx/resources/CubeLUTAndIcon.h"
+#include "fwdfx/resources/FwdScreenResource.h"
 #include "fwdfx/resources/ImporterClasses.h"
 #include "fwdfx/resources/LoadImageA.h"
 
@@ -6,6 +8,9 @@ namespace Tessarine::FwdFX {
 namespace {
 const BuiltImporter kImageImporters[] = {
     {"LoadImageA", &CreateImporter<LoadImageA>},
+    {"LoadScreen", &CreateImporter<LoadScreen>},
+    {"LoadFwdCubeLUT", &CreateImporter<LoadFwdCubeLUT>},
+    {"LoadIconA", &CreateImporter<LoadIconA>},
 };
 }
 
