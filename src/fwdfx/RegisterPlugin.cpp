@@ -6,6 +6,7 @@
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/NodeTypeTable.h"
+#include "fwdfx/resources/ImporterClasses.h"
 #include "fxbase/application/Factory.h"
 #include "fxbase/application/ResourceImporter.h"
 #include "fxbase/effect/Effect.h"
@@ -92,8 +93,11 @@ intptr_t DescribeResourceImporter(int32_t request, int32_t index)
     case 1: return Text(row.m_name);
     case 2: return Text(row.m_description);
     case 3: return Text(row.m_group);
-    // No importer class of the engine is built yet: every row creates
-    // nothing, which the factory logs.
+    case 4: {
+        FXBase::ResourceImporter* importer = CreateBuiltImporter(row.m_className);
+        if (importer) importer->SetDescriptor(row.m_classId, row.m_name, row.m_description, row.m_group);
+        return reinterpret_cast<intptr_t>(importer);
+    }
     default: return 0;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The editor's open-file dialog. The player never shows one; tests and
+// The editor's file dialogs: the caller-supplied provider of paths for
+// importers and resource actions. The player never shows one; tests and
 // headless hosts keep the default, which answers "cancelled".
 
 #include <string>
@@ -14,6 +15,13 @@ public:
     // true and the chosen path, or false when cancelled.
     virtual bool ShowOpen(void* ownerWindow, const std::string& initialFolder, const std::string& filter,
                           const std::string& title, std::string& chosenPath) = 0;
+    // The save dialog: the extension (".dds") is added to a name typed
+    // without one. The default answers "cancelled".
+    virtual bool ShowSave(void* /*ownerWindow*/, const std::string& /*filter*/, const std::string& /*title*/,
+                          const std::string& /*defaultExtension*/, std::string& /*chosenPath*/)
+    {
+        return false;
+    }
 
     // The dialog in use; never null.
     static FileDialog& Get();

@@ -43,6 +43,15 @@ void Resource::AddSubResource(Resource* resource)
     m_subResources.push_back(resource);
 }
 
+void Resource::ReplaceSubResources(const std::vector<Resource*>& resources)
+{
+    std::vector<Resource*> old;
+    old.swap(m_subResources);
+    for (Resource* sub : resources)
+        if (sub) AddSubResource(sub);
+    for (Resource* sub : old) sub->Release();
+}
+
 Resource* Resource::GetSubResource(int32_t index) const
 {
     if (index < 0 || index >= GetNumSubResources()) {

@@ -15,6 +15,13 @@ namespace Tessarine::FXBase {
 class Node;
 class ResourceImporter;
 
+// One action a resource offers the editor: its name and a flag word (bit 0
+// set: enabled).
+struct ResourceAction {
+    std::string m_name;
+    int32_t m_flags = 1;
+};
+
 class Resource : public Core::RefCounter, public TreeNode {
 public:
     // Keeps the importer with one reference (null for none).
@@ -28,6 +35,14 @@ public:
     virtual std::string GetNodeClassId() const { return std::string(); }
     virtual void ConfigureNode(Node* /*node*/) {}
     virtual bool DrawThumbnail(void* /*target*/) { return false; }
+    // Kinds whose data applies to another resource (or draws a preview)
+    // answer true.
+    virtual bool ApplyToResource(Resource* /*resource*/) { return false; }
+    // The editor's actions: appended by name, run by exact name. An action
+    // that needs a path asks the file dialog in use (FileDialog::Get), so
+    // the player, which installs none, never opens one.
+    virtual void ListActions(std::vector<ResourceAction>& /*actions*/) {}
+    virtual void RunAction(const std::string& /*name*/, void* /*ownerWindow*/) {}
     virtual void PrepareSave() {}
     virtual void GenerateMipMaps() {}
     // Offline: the importer's "Resource Offline" property (unnamed group)
@@ -58,6 +73,9 @@ public:
     // The first sub-resource with the id and its index; null and the number
     // of sub-resources when none.
     Resource* FindSubResource(int32_t id, int32_t* index = nullptr) const;
+    // Releases every sub-resource and takes over the references of the new
+    // list, whose parents become this resource.
+    void ReplaceSubResources(const std::vector<Resource*>& resources);
 
     // A new resource made by a fresh importer of the same class with the same
     // settings; it takes over the id, extra description and user value.

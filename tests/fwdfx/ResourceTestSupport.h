@@ -1,0 +1,103 @@
+#pragma once
+// Resource tests: a document with the engine plug-in registered, loaded
+// from text or from a file in tests/data, and saved back to text.
+
+#include "core/system/Stream.h"
+#include "fwdfx/RegisterPlugin.h"
+#include "fxbase/application/DocXmlInterface.h"
+#include "fxbase/application/Document.h"
+#include "fxbase/application/Factory.h"
+#include "fxbase/application/FactoryManager.h"
+#include "fxbase/application/LoadContext.h"
+#include "fxbase/application/Resource.h"
+#include "fxbase/application/ResourceManager.h"
+#include "fxbase/application/SaveContext.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace TessTest {
+
+inline std::string ResourceDataPath(const std::string& name)
+{
+    return std::string(TESS_TEST_DATA_DIR) + "/fwdfx/" + name;
+}
+
+class EngineDocument {
+public:
+    EngineDocument()
+    {
+        m_document = std::make_unique<Tessarine::FXBase::Document>();
+        m_document->Initialise();
+        auto* factory = new Tessarine::FXBase::Factory();
+        Tessarine::FwdFX::RegisterPlugin(factory);
+        m_document->GetFactoryManager()->AddFactory(factory);
+        Tessarine::FXBase::Document::SetCurrentDocument(m_document.get());
+    }
+    ~EngineDocument()
+    {
+        m_document.reset();
+        Tessarine::FXBase::Document::SetCurrentDocument(nullptr);
+    }
+    EngineDocument(const EngineDocument&) = delete;
+    EngineDocument& operator=(const EngineDocument&) = delete;
+
+    Tessarine::FXBase::Document& Get() { return *m_document; }
+    Tessarine::FXBase::ResourceManager& Resources() { return *m_document->GetResourceManager(); }
+    Tessarine::FXBase::Resource* Find(int32_t reference) { return Resources().GetResourceById(reference); }
+
+    bool Parse(const std::string& text)
+    {
+        Tessarine::FXBase::LoadContext context(nullptr);
+        return Tessarine::FXBase::ParseDocumentXml(&context, m_document.get(), text.data(), text.size(), 0);
+    }
+    // The saved text, without the NUL that ends a saved document.
+    std::string Save()
+    {
+        auto* stream = new Tessarine::Core::MemStream();
+        Tessarine::FXBase::SaveContext context(stream);
+        if (!m_document->Save(&context)) return std::string();
+        std::string text(reinterpret_cast<const char*>(stream->GetData()), size_t(stream->GetSize()));
+        if (!text.empty() && text.back() == '\0') text.pop_back();
+        return text;
+    }
+
+private:
+    std::unique_ptr<Tessarine::FXBase::Document> m_document;
+};
+
+inline std::string ReadTextFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A document holding one resource element per entry, each the class GUID,
+// the id and the PropertyManager's inner text.
+struct ResourceElement {
+    std::string m_classId;
+    int32_t m_id;
+    std::string m_properties;
+};
+inline std::string ResourceDocument(std::initializer_list<ResourceElement> resources)
+{
+    std::string text = "<Tessarine version=\"1\"><ResourceManager>\n";
+    for (const ResourceElement& r : resources)
+        text += "<Resource id=\"" + std::to_string(r.m_id) + "\" classId=\"" + r.m_classId +
+                "\"><PropertyManager><GRP name=\"\">" + r.m_properties +
+                "</GRP></PropertyManager></Resource>\n";
+    return text + "</ResourceManager></Tessarine>\n";
+}
+
+inline std::string Prp(const std::string& name, const std::string& value)
+{
+    return "<PRP name=\"" + name + "\" value=\"" + value + "\"/>";
+}
+
+} // namespace TessTest
