@@ -4,6 +4,7 @@
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
+#include "fwdfx/resources/ResourceReference.h"
 #include "platform/os/FileSystem.h"
 
 #include <atomic>
@@ -53,7 +54,7 @@ uint64_t Blocks(uint32_t width, uint32_t height)
 
 } // namespace
 
-std::string MakeExportPath(const std::string& enginePath, const char* extension)
+std::string MakeEncoderOutputPath(const std::string& enginePath, const char* extension)
 {
     std::string path = enginePath;
     if (extension) {
@@ -61,20 +62,10 @@ std::string MakeExportPath(const std::string& enginePath, const char* extension)
         Core::SplitPath(enginePath, drive, directory, name, oldExtension);
         Core::MakePath(path, drive, directory, name, extension);
     }
-    Core::NormalisePath(path);
     // A document-held path never climbs out of where it points.
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('\\', start);
-        if (end == std::string::npos) end = path.size();
-        if (path.compare(start, end - start, "..") == 0) {
-            TESS_LOG(Core::LogLevel::Warning, kSource, "") << "export path with \"..\" refused: " << enginePath;
-            return std::string();
-        }
-        start = end + 1;
-    }
+    if (!FwdFX::MakeExportPath(path, path, "video export")) return std::string();
     std::string disk = Platform::ResolveNewPath(path);
-    if (path.empty() || disk.size() >= VideoProcessExporter::kMaxPathBytes) {
+    if (disk.size() >= VideoProcessExporter::kMaxPathBytes) {
         TESS_LOG(Core::LogLevel::Warning, kSource, "") << "unusable export path: " << enginePath.substr(0, 256);
         return std::string();
     }
@@ -137,7 +128,7 @@ bool VideoProcessExporter::Begin(const std::string& path, Core::BaseRenderReadba
     }
     TESS_GUARD_FALSE(width > 0 && height > 0 && plan.m_frameBytes + kExtraBlockBytes <= UINT32_MAX, Warning,
                      kSource, "", "frame size " << width << " x " << height << " cannot be exported");
-    const std::string output = MakeExportPath(path, plan.m_extension);
+    const std::string output = MakeEncoderOutputPath(path, plan.m_extension);
     if (output.empty()) return false;
 
     handler->Create(width, height, plan.m_readbackType);

@@ -152,8 +152,8 @@ TESS_PLAIN_EXPORTER(DXVVideoProcessExporter, 5)
 VideoProcessExporter* CreateVideoProcessExporter(int32_t type);
 
 // The disk path the encoder writes for an engine path: with the extension
-// replaced when one is given, separators made uniform; empty (logged) when
-// the path climbs with ".." or is too long for the start record.
-std::string MakeExportPath(const std::string& enginePath, const char* extension);
+// replaced when one is given, made an export path (FwdFX::MakeExportPath);
+// empty (logged) when that refuses it or it is too long for the start record.
+std::string MakeEncoderOutputPath(const std::string& enginePath, const char* extension);
 
 } // namespace Tessarine::FXBase

@@ -163,7 +163,7 @@ TEST(VideoProcessExporter, RefusesWhatCannotBeExported)
     const Case cases[] = {
         {0, Four("xvid"), folder.Engine("a.mov"), 16, "Quicktime GPU Exporter: invalid codec."},
         {0, Four("h264"), folder.Engine("a.mov"), 16, "no H.264 encoder"},
-        {1, 0, folder.Engine("x\\..\\..\\a.mov"), 16, "\"..\""},
+        {1, 0, folder.Engine("x\\..\\..\\a.mov"), 16, "path refused"},
         {1, 0, "C:\\" + std::string(9000, 'a') + ".mov", 16, "unusable export path"},
         {1, 0, folder.Engine("a.mov"), 0, "cannot be exported"},
         {1, 0, folder.Engine("a.mov"), 65536, "cannot be exported"},
