@@ -129,7 +129,7 @@ bool ImageSequenceFiles::Open(const std::string& path, bool diskOnly)
         const uint64_t size = file.GetSize();
         // The name it was found under: inside the archive, or on the disk
         // (through the search folders when not disk only).
-        m_files.push_back({file.GetPath().empty() ? candidate : file.GetPath(), size});
+        m_files.push_back({candidate, file.GetPath().empty() ? candidate : file.GetPath(), size});
         m_largestFile = std::max(m_largestFile, size);
     }
     m_cacheReady = m_largestFile != 0;
@@ -137,7 +137,7 @@ bool ImageSequenceFiles::Open(const std::string& path, bool diskOnly)
 
     std::vector<uint8_t> bytes;
     for (const File& file : m_files)
-        if (ReadWholeStream(OpenListedFile(file.path).get(), bytes) && Probe(bytes)) break;
+        if (ReadWholeStream(OpenListedFile(file.source).get(), bytes) && Probe(bytes)) break;
     if (m_width <= 0 || m_height <= 0) {
         TESS_LOG(2, LogSource, "false") << "unable to find the size of image sequence " << path;
         m_width = m_height = 0;
@@ -224,7 +224,7 @@ const std::vector<uint8_t>* ImageSequenceFiles::ReadFile(int32_t frame)
     target->age = 0;
     const File& file = m_files[size_t(frame)];
     ++m_fileReads;
-    std::unique_ptr<Core::Stream> stream = OpenListedFile(file.path);
+    std::unique_ptr<Core::Stream> stream = OpenListedFile(file.source);
     if (!stream) return nullptr;
     try {
         target->buffer.resize(size_t(file.size));

@@ -60,7 +60,8 @@ public:
 
 private:
     struct File {
-        std::string path;
+        std::string path;   // as the sequence's name makes it
+        std::string source; // where it was found: in the archive or on the disk
         uint64_t size;
     };
     struct CacheSlot {

@@ -16,6 +16,14 @@
 
 namespace TessTest {
 
+// A codec's four characters as the exporters take them: the first in the
+// highest byte.
+constexpr uint32_t Four(const char (&t)[5])
+{
+    return uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 | uint32_t(uint8_t(t[2])) << 8 |
+           uint32_t(uint8_t(t[3]));
+}
+
 struct Rgb {
     int r, g, b;
 };

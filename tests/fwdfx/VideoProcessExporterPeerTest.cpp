@@ -21,12 +21,6 @@ using namespace TessTest;
 
 namespace {
 
-constexpr uint32_t Four(const char (&t)[5])
-{
-    return uint32_t(uint8_t(t[0])) << 24 | uint32_t(uint8_t(t[1])) << 16 | uint32_t(uint8_t(t[2])) << 8 |
-           uint32_t(uint8_t(t[3]));
-}
-
 constexpr uint32_t kWidth = 64, kHeight = 48;
 constexpr int kFrames = 30;
 
