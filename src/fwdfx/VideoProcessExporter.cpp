@@ -261,6 +261,10 @@ void VideoProcessExporter::End(Core::BaseRenderReadbackHandler* handler)
     m_writer.Close();
     // An encoder that stopped answering gets no grace beyond a moment.
     if (!m_encoder.HasEnded()) m_encoder.WaitForExit(m_failed ? kWaitSliceMs * 20 : m_exitTimeoutMs);
+    // An encoder that could not write the output says so by its exit code.
+    if (m_encoder.GetExitCode() != 0)
+        TESS_LOG(Core::LogLevel::Warning, kSource, "") << "the encoder ended with code " << m_encoder.GetExitCode()
+                                                      << "; " << m_outputPath << " may be missing or incomplete";
 }
 
 bool CustomQuicktimeVideoProcessExporter::MakePlan(Core::BaseRenderReadbackHandler* handler, const std::string& path,

@@ -6,6 +6,7 @@
 #include "fwdfx/VideoProcessExporter.h"
 
 #include "ExporterTestSupport.h"
+#include "support/LogCapture.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
 #include "video/MoviePeerSupport.h"
@@ -143,10 +144,12 @@ TEST(VideoProcessExporterPeer, WhatTheEncoderCannotWriteEndsTheExportCleanly)
     // takes every record, so the export ends without waits and writes nothing.
     TempFolder folder;
     for (const auto& [type, codec] : {std::pair<int, uint32_t>{5, 0u}, {0, Four("qdc4")}}) {
+        LogCapture log;
         std::unique_ptr<VideoProcessExporter> exporter(CreateVideoProcessExporter(type));
         exporter->SetWaitLimits(600000, 600000);
         EXPECT_TRUE(Export(*exporter, folder.Engine("take.dxv"), 30.0, codec));
         EXPECT_EQ(exporter->GetFrameCounter(), kFrames);
+        EXPECT_TRUE(log.Contains("the encoder ended with code 3"));
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.Disk()));
 }
