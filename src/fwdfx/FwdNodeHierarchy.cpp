@@ -1,4 +1,5 @@
 #include "fwdfx/FwdNodeHierarchy.h"
+#include "fwdfx/resources/FwdScreenResource.h"
 
 #include "core/math/BoundingBox.h"
 #include "d3d11/RenderDevice.h"
@@ -59,8 +60,10 @@ void FwdNodeHierarchy::Render(FXBase::FrameRenderInfo& info)
     BaseRootNode::Render(info);
     SetEnvelope(m_scene.m_backdropGlow, m_backdropGlow);
     SetEnvelope(m_scene.m_layerAlpha, m_layerAlpha);
-    // The shader and screen resource kinds are not part of this build: a
-    // reference to one leaves the scene with its own shaders and output.
+    // The shader resource kind is not part of this build: a reference to
+    // one leaves the scene with its own shaders.
+    auto* screen = dynamic_cast<FwdScreenResource*>(m_offscreenTarget);
+    m_scene.m_offscreenOutput = screen ? screen->GetRenderTarget() : nullptr;
 }
 
 void FwdNodeHierarchy::FillFrameSettings(const FXBase::FrameRenderInfo& info)

@@ -2,6 +2,7 @@
 // Resource tests: a document with the engine plug-in registered, loaded
 // from text or from a file in tests/data, and saved back to text.
 
+#include "core/system/FileStream.h"
 #include "core/system/Stream.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "fxbase/application/DocXmlInterface.h"
@@ -12,6 +13,8 @@
 #include "fxbase/application/Resource.h"
 #include "fxbase/application/ResourceManager.h"
 #include "fxbase/application/SaveContext.h"
+#include "fxbase/property/Property.h"
+#include "support/gpu/RenderDeviceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,34 @@ public:
 
 private:
     std::unique_ptr<Tessarine::FXBase::Document> m_document;
+};
+
+// A disk path as the engine writes it: a drive, '\\' separators.
+inline std::string EnginePath(const std::string& disk)
+{
+    std::string path = "C:" + disk;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+// A render device and an engine document; files named relative to
+// tests/data/fwdfx are found through a search folder.
+class ResourceGpuFixture : public RenderDeviceFixture {
+protected:
+    void SetUp() override
+    {
+        RenderDeviceFixture::SetUp();
+        m_document = std::make_unique<EngineDocument>();
+        Tessarine::Core::PushSearchFolder(EnginePath(ResourceDataPath("")));
+    }
+    void TearDown() override
+    {
+        Tessarine::Core::PopSearchFolder();
+        m_document.reset();
+        RenderDeviceFixture::TearDown();
+    }
+    std::unique_ptr<EngineDocument> m_document;
 };
 
 inline std::string ReadTextFile(const std::string& path)
