@@ -17,11 +17,11 @@ AviVfw::AviVfw() : m_decoder(std::make_unique<AvMovieDecoder>()) {}
 
 AviVfw::~AviVfw() = default;
 
-bool AviVfw::OpenFile(const std::string& path, bool keepAlpha, bool inMemory)
+bool AviVfw::OpenFile(const std::string& path, bool keepAlpha, bool inMemory, bool diskOnly)
 {
     m_bitmap.clear();
     m_keepAlpha = keepAlpha;
-    std::unique_ptr<Core::Stream> stream = OpenMovieStream(path, inMemory);
+    std::unique_ptr<Core::Stream> stream = OpenMovieStream(path, inMemory, diskOnly);
     if (!stream) {
         TESS_LOG(2, LogSource, "false") << "unable to open avi file";
         return false;

@@ -23,7 +23,8 @@ public:
     // the textures (CreateTextures). Without keepAlpha every pixel comes out
     // opaque. False, with a record, when the file cannot be read, is not a
     // movie or holds no frames.
-    bool OpenFile(const std::string& path, bool keepAlpha, bool inMemory);
+    // diskOnly: from the disk alone (no search folders, no project archive).
+    bool OpenFile(const std::string& path, bool keepAlpha, bool inMemory, bool diskOnly = false);
 
     // The frame decoded into the bitmap: height rows of width x 4 bytes, the
     // bottom row first. Null before opening, for a frame outside the movie,

@@ -20,9 +20,9 @@ void CompressedMovieReader::Close()
     for (CacheSlot& slot : m_cache) slot = CacheSlot();
 }
 
-bool CompressedMovieReader::OpenStreaming(const std::string& path)
+bool CompressedMovieReader::OpenStreaming(const std::string& path, bool diskOnly)
 {
-    return Open(path, false);
+    return Open(path, false, diskOnly);
 }
 
 bool CompressedMovieReader::OpenInMemory(const std::string& path)
@@ -30,11 +30,11 @@ bool CompressedMovieReader::OpenInMemory(const std::string& path)
     return Open(path, true);
 }
 
-bool CompressedMovieReader::Open(const std::string& path, bool inMemory)
+bool CompressedMovieReader::Open(const std::string& path, bool inMemory, bool diskOnly)
 {
     Close();
     auto file = std::make_unique<Core::FileStream>();
-    if (!file->Open(path, true, false)) {
+    if (!(diskOnly ? file->OpenDirect(path, true, false) : file->Open(path, true, false))) {
         TESS_LOG(2, m_logSource, "false") << "unable to open " << path;
         return false;
     }

@@ -23,7 +23,8 @@ public:
 
     // Opens the file through the engine's file system, reads header and table
     // and keeps the file open as the frame source.
-    bool OpenStreaming(const std::string& path);
+    // diskOnly: from the disk alone (no search folders, no project archive).
+    bool OpenStreaming(const std::string& path, bool diskOnly = false);
     // The same, then reads the whole file into memory as the frame source and
     // closes the file.
     bool OpenInMemory(const std::string& path);
@@ -78,7 +79,7 @@ private:
         std::unique_ptr<uint8_t[]> buffer;
     };
 
-    bool Open(const std::string& path, bool inMemory);
+    bool Open(const std::string& path, bool inMemory, bool diskOnly = false);
     bool ReadTable(Core::Stream& stream, uint64_t fileSize);
     void Close();
 

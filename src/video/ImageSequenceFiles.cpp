@@ -4,9 +4,9 @@
 #include "core/renderer/JPEGFile.h"
 #include "core/renderer/PNGLoader.h"
 #include "core/system/FileStream.h"
-#include "core/system/FileUtils.h"
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
+#include "core/system/ZipUtils.h"
 #include "d3d11/TGALoader.h"
 #include "platform/gpu/FormatInfo.h"
 #include "platform/gpu/image/TextureFile.h"
@@ -56,17 +56,16 @@ void TgaSize(const std::vector<uint8_t>& bytes, uint32_t& width, uint32_t& heigh
     height = header.U16At(14);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+bool ReadWholeStream(Core::Stream* file, std::vector<uint8_t>& bytes)
 {
-    Core::FileStream file;
-    if (!file.Open(path, true, false)) return false;
-    const uint64_t size = file.GetSize();
+    if (!file) return false;
+    const uint64_t size = file->GetSize();
     try {
         bytes.resize(size_t(size));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return file.Read(bytes.data(), size) == size;
+    return file->Read(bytes.data(), size) == size;
 }
 
 } // namespace
@@ -75,8 +74,24 @@ ImageSequenceFiles::ImageSequenceFiles() = default;
 
 ImageSequenceFiles::~ImageSequenceFiles() = default;
 
-bool ImageSequenceFiles::Open(const std::string& path)
+std::unique_ptr<Core::Stream> ImageSequenceFiles::OpenListedFile(const std::string& path) const
 {
+    if (m_archive) {
+        Core::Stream* entry = nullptr;
+        if (!Core::ZipUtils::OpenEntryStream(m_archive, path, &entry)) return nullptr;
+        return std::unique_ptr<Core::Stream>(entry);
+    }
+    auto file = std::make_unique<Core::FileStream>();
+    if (!file->OpenDirect(path, true, false)) return nullptr;
+    return file;
+}
+
+bool ImageSequenceFiles::Open(const std::string& path, bool diskOnly)
+{
+    // Where the files come from is settled here, once: the prefetcher's
+    // worker reads them later and must not follow the current archive or
+    // the search folders, which the main thread changes between loads.
+    m_archive = diskOnly ? nullptr : Core::g_currentZipFile;
     m_files.clear();
     m_largestFile = 0;
     m_cacheReady = false;
@@ -98,8 +113,6 @@ bool ImageSequenceFiles::Open(const std::string& path)
     uint64_t numbers = 1;
     for (size_t i = 0; i < std::min<size_t>(digits, MaxCountedDigits); ++i) numbers *= 10;
 
-    // Files inside a project archive are only found by opening them.
-    const bool onDisk = Core::g_currentZipFile == nullptr;
     uint32_t misses = 0;
     for (uint64_t n = 0; n < numbers && misses <= MaxConsecutiveMisses; ++n) {
         char number[32];
@@ -107,13 +120,16 @@ bool ImageSequenceFiles::Open(const std::string& path)
         std::string candidate;
         Core::MakePath(candidate, drive, folder, base + number, extension);
         Core::FileStream file;
-        if ((onDisk && !Core::FileExists(candidate)) || !file.Open(candidate, true, false)) {
+        const bool opened = diskOnly ? file.OpenDirect(candidate, true, false) : file.Open(candidate, true, false);
+        if (!opened) {
             ++misses;
             continue;
         }
         misses = 0;
         const uint64_t size = file.GetSize();
-        m_files.push_back({candidate, size});
+        // The name it was found under: inside the archive, or on the disk
+        // (through the search folders when not disk only).
+        m_files.push_back({candidate, file.GetPath().empty() ? candidate : file.GetPath(), size});
         m_largestFile = std::max(m_largestFile, size);
     }
     m_cacheReady = m_largestFile != 0;
@@ -121,7 +137,7 @@ bool ImageSequenceFiles::Open(const std::string& path)
 
     std::vector<uint8_t> bytes;
     for (const File& file : m_files)
-        if (ReadWholeFile(file.path, bytes) && Probe(bytes)) break;
+        if (ReadWholeStream(OpenListedFile(file.source).get(), bytes) && Probe(bytes)) break;
     if (m_width <= 0 || m_height <= 0) {
         TESS_LOG(2, LogSource, "false") << "unable to find the size of image sequence " << path;
         m_width = m_height = 0;
@@ -208,15 +224,15 @@ const std::vector<uint8_t>* ImageSequenceFiles::ReadFile(int32_t frame)
     target->age = 0;
     const File& file = m_files[size_t(frame)];
     ++m_fileReads;
-    Core::FileStream stream;
-    if (!stream.Open(file.path, true, false)) return nullptr;
+    std::unique_ptr<Core::Stream> stream = OpenListedFile(file.source);
+    if (!stream) return nullptr;
     try {
         target->buffer.resize(size_t(file.size));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
     // The file must still be the size it had when listed.
-    if (stream.GetSize() != file.size || stream.Read(target->buffer.data(), file.size) != file.size) return nullptr;
+    if (stream->GetSize() != file.size || stream->Read(target->buffer.data(), file.size) != file.size) return nullptr;
     target->index = frame;
     return &target->buffer;
 }

@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+namespace Tessarine::Core {
+class Stream;
+namespace ZipUtils { struct ZipFile; }
+} // namespace Tessarine::Core
+
 namespace Tessarine::TessarineVideo {
 
 class ImageSequenceFiles {
@@ -25,8 +30,10 @@ public:
     ImageSequenceFiles& operator=(const ImageSequenceFiles&) = delete;
 
     // Lists the files and probes them for the size and format. False when no
-    // file of the sequence tells a size.
-    bool Open(const std::string& path);
+    // file of the sequence tells a size. The files come from the disk alone
+    // when diskOnly is set; otherwise through the engine's file system as it
+    // stands now (the current project archive is kept for later reads).
+    bool Open(const std::string& path, bool diskOnly = false);
 
     // Writes the frame's pixels into height rows of the destination, one
     // every rowPitch bytes, in the probed format. False (destination
@@ -53,7 +60,8 @@ public:
 
 private:
     struct File {
-        std::string path;
+        std::string path;   // as the sequence's name makes it
+        std::string source; // where it was found: in the archive or on the disk
         uint64_t size;
     };
     struct CacheSlot {
@@ -62,6 +70,8 @@ private:
         std::vector<uint8_t> buffer;
     };
 
+    // A listed file from where the sequence was opened, or null.
+    std::unique_ptr<Core::Stream> OpenListedFile(const std::string& path) const;
     // The bytes of the file through the cache, or null.
     const std::vector<uint8_t>* ReadFile(int32_t frame);
     bool Probe(const std::vector<uint8_t>& bytes);
@@ -69,6 +79,7 @@ private:
     bool DecodeToScratch(const std::vector<uint8_t>& bytes);
 
     std::vector<File> m_files;
+    Core::ZipUtils::ZipFile* m_archive = nullptr; // not owned
     std::string m_extension;
     uint64_t m_largestFile = 0;
     CacheSlot m_cache[CacheSlots];

@@ -540,11 +540,11 @@ void MovFile::Close()
     m_tracks.clear();
 }
 
-bool MovFile::Open(const std::string& path)
+bool MovFile::Open(const std::string& path, bool diskOnly)
 {
     Close();
     m_file = std::make_unique<Core::FileStream>();
-    if (!m_file->Open(path, true, false)) {
+    if (!(diskOnly ? m_file->OpenDirect(path, true, false) : m_file->Open(path, true, false))) {
         TESS_LOG(2, LogSource, "false") << "unable to open " << path;
         Close();
         return false;

@@ -140,7 +140,8 @@ public:
     // Opens the file through the engine's file system and reads its atom
     // tree. False when it cannot be opened, its tables are malformed or it
     // holds no video track.
-    bool Open(const std::string& path);
+    // diskOnly: from the disk alone (no search folders, no project archive).
+    bool Open(const std::string& path, bool diskOnly = false);
 
     // Of the first video track.
     uint32_t GetWidth() const;

@@ -6,10 +6,10 @@
 
 namespace Tessarine::TessarineVideo {
 
-std::unique_ptr<Core::Stream> OpenMovieStream(const std::string& path, bool inMemory)
+std::unique_ptr<Core::Stream> OpenMovieStream(const std::string& path, bool inMemory, bool diskOnly)
 {
     auto file = std::make_unique<Core::FileStream>();
-    if (!file->Open(path, true, false)) return nullptr;
+    if (!(diskOnly ? file->OpenDirect(path, true, false) : file->Open(path, true, false))) return nullptr;
     if (!inMemory) return file;
     const uint64_t size = file->GetSize();
     uint8_t* data = new (std::nothrow) uint8_t[size ? size : 1];

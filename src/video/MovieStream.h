@@ -11,6 +11,7 @@ namespace Tessarine::Core { class Stream; }
 namespace Tessarine::TessarineVideo {
 
 // Null when the file cannot be opened or read.
-std::unique_ptr<Core::Stream> OpenMovieStream(const std::string& path, bool inMemory);
+// diskOnly: from the disk alone (no search folders, no project archive).
+std::unique_ptr<Core::Stream> OpenMovieStream(const std::string& path, bool inMemory, bool diskOnly = false);
 
 } // namespace Tessarine::TessarineVideo

@@ -19,11 +19,11 @@ QuicktimeMovie::QuicktimeMovie() : m_decoder(std::make_unique<AvMovieDecoder>())
 
 QuicktimeMovie::~QuicktimeMovie() = default;
 
-bool QuicktimeMovie::Open(const std::string& path, bool inMemory)
+bool QuicktimeMovie::Open(const std::string& path, bool inMemory, bool diskOnly)
 {
     m_imageData.clear();
     m_drawnFrame = -1;
-    std::unique_ptr<Core::Stream> stream = OpenMovieStream(path, inMemory);
+    std::unique_ptr<Core::Stream> stream = OpenMovieStream(path, inMemory, diskOnly);
     if (!stream) {
         TESS_LOG(1, LogSource, "") << "OpenMovieFile failed";
         return false;

@@ -23,7 +23,8 @@ public:
 
     // Opens the movie and draws its first picture (the new-image flag is set).
     // inMemory reads the whole file first (files inside a project archive).
-    bool Open(const std::string& path, bool inMemory);
+    // diskOnly: from the disk alone (no search folders, no project archive).
+    bool Open(const std::string& path, bool inMemory, bool diskOnly = false);
 
     // Frames per second: the samples over the media's duration; 0 when it
     // cannot be found (a record is written).

@@ -17,6 +17,11 @@ bool VideoEncoderProcess::Start(const std::string& program, const std::string& m
     return true;
 }
 
+bool VideoEncoderProcess::HasEnded()
+{
+    return !m_process.IsRunning() || m_process.Wait(0, &m_exitCode);
+}
+
 bool VideoEncoderProcess::WaitForExit(uint32_t milliseconds)
 {
     if (!m_process.IsRunning()) return false;

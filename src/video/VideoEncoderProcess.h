@@ -18,6 +18,9 @@ public:
     // False with the record "Couldn't start process " and the error number.
     bool Start(const std::string& program, const std::string& mappingName);
     bool IsRunning() const { return m_process.IsRunning(); }
+    // True when the encoder has ended (collected, its exit code kept) or was
+    // never started; never waits.
+    bool HasEnded();
     // True when the encoder ended within the time; otherwise it is ended,
     // the wait is logged and the answer is false.
     bool WaitForExit(uint32_t milliseconds = kExitTimeoutMs);

@@ -5,8 +5,11 @@
 // units back, zoom 3.2, so a flat model at depth d is scaled by 3.2 / (10 +
 // d) onto the frame's height). The frame's covered pixels, read by
 // ImageMagick, match a CPU rasterisation of the model's faces, each tested
-// as a polygon so the engine's triangulation is not assumed.
+// as a polygon so the engine's triangulation is not assumed. An SVG drawing
+// is played the same way, against the triangles our SVG reader makes of it.
 #include "PlayerTestSupport.h"
+
+#include "resource/SVGLoader.h"
 
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
@@ -121,8 +124,14 @@ protected:
     // ("" when the program failed or wrote none).
     std::string Play(const std::string& name, const std::string& document, const std::string& modelFile)
     {
-        const std::string archive = ZipPlayerProject(
-            m_folder, name + ".zip", {{"Tessarine.script", document}, {modelFile, ReadFile(kModels + modelFile)}});
+        return PlayFiles(name, document, {{modelFile, ReadFile(kModels + modelFile)}});
+    }
+    // The same with the given files packed beside the document.
+    std::string PlayFiles(const std::string& name, const std::string& document,
+                          std::vector<std::pair<std::string, std::string>> files)
+    {
+        files.insert(files.begin(), {"Tessarine.script", document});
+        const std::string archive = ZipPlayerProject(m_folder, name + ".zip", files);
         const std::string out = "out-" + name;
         m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
                                ShellQuote(archive) + " +automatedtesting 2 " + ShellQuote(m_folder.Disk(out)) +
@@ -188,6 +197,53 @@ TEST_F(PlayerObjectNodePeerGpuTest, AnObjModelRendersAsItsFacesCoverTheFrame)
         // Edge pixels may fall either way between the two rasterisers.
         EXPECT_NEAR(double(drawn), double(expected), std::max(8.0, 0.03 * double(expected)));
     }
+}
+
+TEST_F(PlayerObjectNodePeerGpuTest, AnSvgDrawingRendersAsItsTrianglesCoverTheFrame)
+{
+    // A filled rectangle and circle, and a stroked line: the object holds
+    // the drawing's fill and stroke triangles, centred on the mean of their
+    // vertices at 100 pixels to the unit, y up.
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"120\">"
+                            "<rect x=\"0\" y=\"0\" width=\"100\" height=\"60\" fill=\"red\"/>"
+                            "<circle cx=\"150\" cy=\"60\" r=\"40\" fill=\"lime\"/>"
+                            "<polyline points=\"10,110 60,90 110,110\" fill=\"none\" stroke=\"blue\" stroke-width=\"4\"/>"
+                            "</svg>";
+    Tessarine::TessarineResource::SVGLoader loader;
+    loader.LoadFromMemory(svg.data(), svg.size());
+    const int32_t numVertices = loader.m_vertices.GetCount();
+    ASSERT_GT(numVertices, 0);
+    double cx = 0.0, cy = 0.0;
+    for (int32_t v = 0; v < numVertices; ++v) {
+        cx += loader.m_vertices[v].x;
+        cy += loader.m_vertices[v].y;
+    }
+    cx /= numVertices;
+    cy /= numVertices;
+    ObjModel model;
+    for (int32_t v = 0; v < numVertices; ++v)
+        model.points.push_back({float((loader.m_vertices[v].x - cx) * 0.01), float((cy - loader.m_vertices[v].y) * 0.01), 0.0f});
+    for (int32_t t = 0; t < loader.m_triangles.GetCount(); ++t) {
+        const auto& indices = loader.m_triangles[t].indices;
+        model.faces.push_back({indices[0], indices[1], indices[2]});
+    }
+
+    const float scale = 0.8f * 2.0f * (kDistance / kZoom) / 2.0f; // the drawing is 2 units wide
+    const float offset[2] = {0.0f, 0.0f};
+    std::string text = ReadFile(std::string(TESS_TEST_DATA_DIR) + "/fwdfx/object-node.script");
+    text = Replace(text, "@MODEL@", "drawing.svg");
+    text = Replace(text, "@X@", "0");
+    text = Replace(text, "@Y@", "0");
+    text = Replace(text, "@SZ@", std::to_string(scale * 0.01f));
+    text = Replace(text, "@S@", std::to_string(scale));
+    const std::string png = PlayFiles("drawing", text, {{"drawing.svg", svg}});
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    int width = 0, height = 0;
+    const size_t drawn = CoveredPixels(png, width, height);
+    const size_t expected = Rasterise(model, scale, offset, width, height);
+    EXPECT_GT(expected, 1000u);
+    EXPECT_NEAR(double(drawn), double(expected), std::max(8.0, 0.03 * double(expected)));
 }
 
 } // namespace

@@ -1,10 +1,16 @@
+#include "fwdfx/LoadMovie.h"
 #include "fwdfx/resources/ImporterClasses.h"
 
 namespace Tessarine::FwdFX {
 
 BuiltImporterList GetVideoImporterClasses()
 {
-    return {nullptr, 0};
+    static const BuiltImporter kRows[] = {
+        {"LoadMovie", &CreateImporter<LoadMovie>},
+        {"LoadQuicktime", &CreateImporter<LoadQuicktime>},
+        {"LoadDXVFile", &CreateImporter<LoadDXVFile>},
+    };
+    return MakeImporterList(kRows);
 }
 
 } // namespace Tessarine::FwdFX

@@ -10,9 +10,9 @@ ImageSequence::ImageSequence() = default;
 
 ImageSequence::~ImageSequence() = default;
 
-bool ImageSequence::Open(const char* path, int32_t, bool)
+bool ImageSequence::Open(const char* path, int32_t, bool diskOnly)
 {
-    if (!path || !m_files.Open(path)) return false;
+    if (!path || !m_files.Open(path, diskOnly)) return false;
     m_width = m_files.GetWidth();
     m_height = m_files.GetHeight();
     m_frameCount = m_files.GetFrameCount();

@@ -37,7 +37,7 @@ bool OpenCompressedMovie(Reader& reader, const char* path, bool diskOnly, Core::
 {
     if (!path) return false;
     const bool inMemory = Core::g_currentZipFile != nullptr && !diskOnly;
-    if (!(inMemory ? reader.OpenInMemory(path) : reader.OpenStreaming(path))) return false;
+    if (!(inMemory ? reader.OpenInMemory(path) : reader.OpenStreaming(path, diskOnly))) return false;
     movie.m_width = int32_t(reader.GetWidth());
     movie.m_height = int32_t(reader.GetHeight());
     movie.m_frameCount = int32_t(reader.GetFrameCount());

@@ -34,7 +34,7 @@ bool Quicktime::Open(const char* path, int32_t, bool diskOnly)
 {
     if (!path) return false;
     const bool inMemory = Core::g_currentZipFile != nullptr && !diskOnly;
-    if (!m_movie.Open(path, inMemory)) return false;
+    if (!m_movie.Open(path, inMemory, diskOnly)) return false;
     m_width = m_movie.GetWidth();
     m_height = m_movie.GetHeight();
     m_frameCount = m_movie.GetFrameCount();

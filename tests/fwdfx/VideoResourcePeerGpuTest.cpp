@@ -1,0 +1,254 @@
+// Video resources loaded from a document in tests/data, over movies that
+// ffmpeg makes with one flat colour per frame (red 20 + 8n, green 128, blue
+// 230 - 8n for frame n): HAP through the prefetcher, H.264 and Motion JPEG
+// through the movie readers, a PNG sequence; the right frame shows at the
+// asked time; an offline file that moved is found beside the document; a
+// missing file and an unknown extension leave empty resources; and the
+// document saves and loads again to the same resources. Also the image strip
+// action and the strip layout's limits.
+#include "ResourceTestSupport.h"
+#include "d3d11/TextureTestSupport.h"
+#include "video/BlockImage.h"
+
+#include "core/system/FileStream.h"
+#include "d3d11/Texture.h"
+#include "fwdfx/LoadMovie.h"
+#include "fwdfx/VideoResource.h"
+#include "fxbase/application/FileDialog.h"
+#include "platform/gpu/image/ImageCodecs.h"
+#include "video/d3d11/ImageSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+using namespace Tessarine;
+using namespace Tessarine::FwdFX;
+using namespace TessTest;
+
+namespace {
+
+constexpr int kWidth = 64, kHeight = 48, kFrames = 25, kRate = 25;
+
+Rgba FrameColour(int n)
+{
+    return Rgba{20 + 8 * n, 128, 230 - 8 * n, 255};
+}
+
+bool MakeFlatMovie(const std::string& path, const std::string& options)
+{
+    return ShellStatus("ffmpeg -v error -y -f lavfi -i color=c=black:s=" + std::to_string(kWidth) + "x" +
+                       std::to_string(kHeight) + ":r=" + std::to_string(kRate) +
+                       " -vf \"format=rgb24,geq=r='20+8*N':g='128':b='230-8*N'\" -frames:v " +
+                       std::to_string(kFrames) + " " + options + " " + ShellQuote(path)) == 0;
+}
+
+// Saves to the chosen path without asking.
+class FixedSaveDialog : public FXBase::FileDialog {
+public:
+    explicit FixedSaveDialog(std::string path) : m_path(std::move(path)) { Set(this); }
+    ~FixedSaveDialog() override { Set(nullptr); }
+    bool ShowOpen(void*, const std::string&, const std::string&, const std::string&, std::string&) override
+    {
+        return false;
+    }
+    bool ShowSave(void*, const std::string&, const std::string& title, const std::string&, std::string& chosen) override
+    {
+        m_title = title;
+        chosen = m_path;
+        return true;
+    }
+    std::string m_path, m_title;
+};
+
+class VideoResourcePeerGpuTest : public TextureGpuFixture {
+protected:
+    void SetUp() override
+    {
+        TextureGpuFixture::SetUp();
+        ASSERT_TRUE(MakeFlatMovie(m_folder.Disk("clip_hap.mov"), "-pix_fmt rgba -c:v hap"));
+        ASSERT_TRUE(MakeFlatMovie(m_folder.Disk("clip_h264.mp4"), "-pix_fmt yuv444p -c:v libx264 -qp 0"));
+        ASSERT_TRUE(MakeFlatMovie(m_folder.Disk("clip_mjpeg.avi"), "-pix_fmt yuvj444p -c:v mjpeg -q:v 1"));
+        ASSERT_TRUE(MakeFlatMovie(m_folder.Disk("shot_%04d.png"), "-start_number 1"));
+        Core::PushSearchFolder(m_folder.Engine() + "\\");
+    }
+    void TearDown() override
+    {
+        Core::PopSearchFolder();
+        TextureGpuFixture::TearDown();
+    }
+
+    // Loads the document as if it were saved in the test's folder.
+    void Load(EngineDocument& document, const std::string& text)
+    {
+        document.Get().SetFileName(m_folder.Engine("show.tsc"));
+        ASSERT_TRUE(document.Parse(text));
+    }
+
+    VideoResource* Video(EngineDocument& document, int32_t id)
+    {
+        return dynamic_cast<VideoResource*>(document.Find(id));
+    }
+
+    // The colour at the picture's centre of the frame shown at the time.
+    Rgba ColourAt(VideoResource* video, double seconds)
+    {
+        const int frame = int(std::lround(seconds * kRate));
+        auto* texture = static_cast<D3D11::Texture*>(video->GetFrameTexture(frame));
+        EXPECT_TRUE(texture) << frame;
+        if (!texture) return {};
+        const std::vector<uint8_t> bytes = Read(texture->GetTexture());
+        Gpu::Texture2DDesc desc = {};
+        texture->GetTexture()->GetDesc(&desc);
+        const uint32_t format = uint32_t(desc.Format);
+        if (format == Gpu::FORMAT_BC1_UNORM) {
+            const int paddedWidth = (kWidth + 3) / 4 * 4, paddedHeight = (kHeight + 3) / 4 * 4;
+            const std::vector<uint8_t> rgba = DecodeBlockImage(bytes.data(), paddedWidth, paddedHeight, BlockFormat::Bc1);
+            const uint8_t* p = rgba.data() + (size_t(kHeight / 2) * paddedWidth + kWidth / 2) * 4;
+            return Rgba{p[0], p[1], p[2], p[3]};
+        }
+        const uint8_t* p = bytes.data() + (size_t(kHeight / 2) * kWidth + kWidth / 2) * 4;
+        const bool bgra = format == Gpu::FORMAT_B8G8R8A8_UNORM || format == Gpu::FORMAT_B8G8R8A8_UNORM_SRGB;
+        return bgra ? Rgba{p[2], p[1], p[0], p[3]} : Rgba{p[0], p[1], p[2], p[3]};
+    }
+
+    void ExpectFrames(VideoResource* video, int tolerance)
+    {
+        for (const double seconds : {0.0, 0.28, 0.76, 0.4, 0.04}) {
+            const Rgba want = FrameColour(int(std::lround(seconds * kRate)));
+            const Rgba got = ColourAt(video, seconds);
+            EXPECT_NEAR(got.r, want.r, tolerance) << seconds;
+            EXPECT_NEAR(got.g, want.g, tolerance) << seconds;
+            EXPECT_NEAR(got.b, want.b, tolerance) << seconds;
+        }
+    }
+
+    TempFolder m_folder;
+};
+
+} // namespace
+
+TEST_F(VideoResourcePeerGpuTest, MoviesFromADocumentShowTheirFramesAndSurviveSaveAndLoad)
+{
+    const std::string text = ReadTextFile(ResourceDataPath("video-resources.xml"));
+    std::string saved;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "as loaded" : "saved and loaded again");
+        LogCapture log;
+        EngineDocument document;
+        Load(document, round == 0 ? text : saved);
+
+        VideoResource* hap = Video(document, 1);
+        ASSERT_TRUE(hap);
+        // Moved away: found beside the document, read through the prefetcher.
+        EXPECT_TRUE(hap->IsLoaded());
+        EXPECT_EQ(hap->GetPath(), m_folder.Engine("clip_hap.mov"));
+        EXPECT_TRUE(hap->GetPrefetcher());
+        EXPECT_EQ(hap->GetActiveVideo(), nullptr);
+        EXPECT_EQ(hap->GetInfo(), "64 x 48 @ 25.00, 25 Frames");
+        ExpectFrames(hap, 10);
+
+        VideoResource* h264 = Video(document, 2);
+        ASSERT_TRUE(h264);
+        EXPECT_TRUE(h264->IsLoaded());
+        EXPECT_FALSE(h264->GetPrefetcher());
+        EXPECT_EQ(h264->GetName(), "clip_h264.mp4");
+        ExpectFrames(h264, 6);
+
+        VideoResource* mjpeg = Video(document, 3);
+        ASSERT_TRUE(mjpeg);
+        EXPECT_TRUE(mjpeg->IsLoaded());
+        ExpectFrames(mjpeg, 8);
+
+        VideoResource* sequence = Video(document, 4);
+        ASSERT_TRUE(sequence && sequence->GetImageSequence());
+        EXPECT_TRUE(sequence->GetPrefetcher());
+        EXPECT_EQ(sequence->GetImageSequence()->m_frameCount, kFrames);
+        ExpectFrames(sequence, 0);
+        // The importer lists every image of the loaded sequence.
+        std::vector<std::string> files;
+        sequence->GetImporter()->GetFiles(files);
+        EXPECT_EQ(files.size(), size_t(kFrames));
+
+        for (int32_t id : {5, 6}) {
+            VideoResource* empty = Video(document, id);
+            ASSERT_TRUE(empty) << id;
+            EXPECT_FALSE(empty->IsLoaded());
+            const std::string name = empty->GetName();
+            EXPECT_TRUE(name.size() > 17 && name.compare(name.size() - 17, 17, " <Failed to load>") == 0) << name;
+            FwdFX::VideoInfo info;
+            info.m_width = -5;
+            EXPECT_FALSE(empty->GetVideoInfo(info));
+            EXPECT_EQ(info.m_width, -5);
+        }
+        EXPECT_TRUE(log.Contains("unable to load video file: C:\\nowhere\\missing.dxv"));
+        EXPECT_TRUE(log.Contains("unable to load video file: notes.txt"));
+
+        saved = document.Save();
+        EXPECT_NE(saved.find("C:\\moved-away\\clip_hap.mov"), std::string::npos);
+    }
+}
+
+TEST_F(VideoResourcePeerGpuTest, AnImageStripHoldsHalfSizeFramesInOrder)
+{
+    EngineDocument document;
+    Load(document, ReadTextFile(ResourceDataPath("video-resources.xml")));
+    VideoResource* mjpeg = Video(document, 3);
+    ASSERT_TRUE(mjpeg && mjpeg->IsLoaded());
+    std::vector<FXBase::ResourceAction> actions;
+    mjpeg->ListActions(actions);
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_EQ(actions[0].m_name, "Generate Image Strip");
+
+    FixedSaveDialog dialog(m_folder.Engine("strip.png"));
+    mjpeg->RunAction("Generate Image Strip", nullptr);
+    EXPECT_EQ(dialog.m_title, "Generate Image Strip");
+    const std::string bytes = ReadTextFile(m_folder.Disk("strip.png"));
+    Gpu::Image strip;
+    ASSERT_TRUE(Gpu::DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), strip));
+    // 25 frames: 8 x 4 tiles of 32 x 24, the last seven empty.
+    ASSERT_EQ(strip.width, 256u);
+    ASSERT_EQ(strip.height, 96u);
+    for (int frame : {0, 9, 24, 25}) {
+        const uint8_t* p = strip.Row(uint32_t(frame / 8 * 24 + 12)) + size_t(frame % 8 * 32 + 16) * 4;
+        const Rgba want = frame < kFrames ? FrameColour(frame) : Rgba{0, 0, 0, 0};
+        EXPECT_NEAR(p[0], want.r, 8) << frame;
+        EXPECT_NEAR(p[2], want.b, 8) << frame;
+        EXPECT_EQ(p[3], want.a) << frame;
+    }
+}
+
+TEST(VideoResourceStrip, LayoutsStayWithinTheTextureLimits)
+{
+    struct Case {
+        uint32_t width, height, frames;
+        bool made;
+        uint64_t stripWidth, stripHeight;
+        uint32_t shown;
+    };
+    const Case cases[] = {
+        {1920, 1080, 10, true, 3840, 2160, 10},
+        {1920, 1080, 1, true, 960, 540, 1},
+        {64, 48, 25, true, 256, 96, 25},
+        // Tiles that fill the limit: the doubling stops there and the strip
+        // shows the first frames that fit, never a side past 16,384.
+        {16384, 16384, 9, true, 16384, 16384, 4},
+        {8000, 200, 100, true, 16000, 3200, 100},
+        {50000, 50000, 3, false, 25000, 25000, 1},
+        {40000, 10, 2, false, 20000, 10, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " x " + std::to_string(c.frames));
+        ImageStripLayout layout;
+        EXPECT_EQ(VideoResource::LayoutImageStrip(c.width, c.height, c.frames, layout), c.made);
+        EXPECT_EQ(layout.StripWidth(), c.stripWidth);
+        EXPECT_EQ(layout.StripHeight(), c.stripHeight);
+        EXPECT_EQ(layout.m_frames, c.shown);
+        if (c.made) {
+            EXPECT_LE(layout.StripWidth(), 16384u);
+            EXPECT_LE(layout.StripHeight(), 16384u);
+        }
+    }
+}
