@@ -5,6 +5,7 @@
 #include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
+#include "fwdfx/FwdPrimitive3DNode.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fxbase/application/Factory.h"
 #include "fxbase/application/ResourceImporter.h"
@@ -31,6 +32,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdNode", &Create<FwdNode>},
     {"FwdNodeHierarchy", &Create<FwdNodeHierarchy>},
     {"FwdLayerPrecompNode", &Create<FwdLayerPrecompNode>},
+    {"FwdPrimitive3DNode", &Create<FwdPrimitive3DNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)
