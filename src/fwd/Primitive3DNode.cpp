@@ -61,6 +61,12 @@ std::array<Scenegraph::Envelope*, 11> Primitive3DNode::OwnEnvelopes()
             &m_materialColour[2], &m_materialColour[3]};
 }
 
+int32_t Primitive3DNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_materialInput);
+    return 1 + Node::GetNodeInputs(out);
+}
+
 int32_t Primitive3DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);

@@ -48,6 +48,7 @@ public:
     Primitive3DNode& operator=(const Primitive3DNode&) = delete;
 
     uint32_t GetTypeId() const override { return kTypeId; }
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;

@@ -5,7 +5,7 @@
 #include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
-#include "fwdfx/FwdPrimitive3DNode.h"
+#include "fwdfx/FwdPrimitiveNodes.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fxbase/application/Factory.h"
 #include "fxbase/application/ResourceImporter.h"
@@ -32,6 +32,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdNode", &Create<FwdNode>},
     {"FwdNodeHierarchy", &Create<FwdNodeHierarchy>},
     {"FwdLayerPrecompNode", &Create<FwdLayerPrecompNode>},
+    {"FwdPrimitive2DNode", &Create<FwdPrimitive2DNode>},
     {"FwdPrimitive3DNode", &Create<FwdPrimitive3DNode>},
 };
 

@@ -3,7 +3,7 @@
 // properties and connections.
 #include "fwd/VideoProcessingBaseNode.h"
 #include "fwdfx/FwdNode.h"
-#include "fwdfx/FwdPrimitive3DNode.h"
+#include "fwdfx/FwdPrimitiveNodes.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "core/system/Stream.h"
 #include "fxbase/application/DocXmlInterface.h"
@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Tessarine;
 using namespace Tessarine::FwdFX;
@@ -30,6 +31,7 @@ using Request = FXBase::PropertyRequest;
 namespace {
 
 constexpr const char* kShapeClassId = "5C4F85F2-C5EE-491A-94C6-2403EC4F6297";
+constexpr const char* kFlatShapeClassId = "7F41FCED-9CE1-44A1-BC74-89E1EAC5C6BF";
 
 std::string Document(const std::string& effects)
 {
@@ -37,9 +39,9 @@ std::string Document(const std::string& effects)
            "</Layer></Scene></Tessarine>\n";
 }
 
-std::string ShapeEffect(const std::string& properties)
+std::string ShapeEffect(const std::string& properties, const char* classId = kShapeClassId)
 {
-    return std::string("<Effect classId=\"") + kShapeClassId +
+    return std::string("<Effect classId=\"") + classId +
            "\" name=\"Ball\" guid=\"SHAPE\" rect=\"0 0 130 22\">\n<Time><Segment start=\"0\" end=\"1000\"/></Time>\n"
            "<PropertyManager>" + properties + "</PropertyManager>\n</Effect>\n";
 }
@@ -66,15 +68,15 @@ protected:
         m_document->GetFactoryManager()->AddFactory(factory);
         FXBase::Document::SetCurrentDocument(m_document.get());
     }
-    FwdPrimitive3DNode* Load(const std::string& text)
+    template <class T = FwdPrimitive3DNode> T* Load(const std::string& text)
     {
         FXBase::LoadContext context(nullptr);
         EXPECT_TRUE(FXBase::ParseDocumentXml(&context, m_document.get(), text.data(), text.size(), 0));
         if (m_document->GetNumScenes() < 1 || m_document->GetScene(0)->GetNumLayers() < 1) return nullptr;
         FXBase::Layer* layer = m_document->GetScene(0)->GetLayer(0);
-        return layer->GetNumNodes() > 0 ? dynamic_cast<FwdPrimitive3DNode*>(layer->GetNode(0)) : nullptr;
+        return layer->GetNumNodes() > 0 ? dynamic_cast<T*>(layer->GetNode(0)) : nullptr;
     }
-    static std::string Save(FwdPrimitive3DNode& node)
+    static std::string Save(FwdBaseNode& node)
     {
         auto* stream = new Core::MemStream();
         FXBase::SaveContext context(stream);
@@ -191,6 +193,43 @@ TEST_F(ShapeInDocument, ThePageShowsTheShapesPropertiesAndOffersTheShapes)
     EXPECT_EQ(entries.m_listEntries[8].m_displayText, "Ring");
     EXPECT_EQ(ask("Attributes", "Axis", Request::REQUEST_WIDGET_KIND).m_widgetKind, Request::WIDGET_DROPDOWN);
     EXPECT_EQ(ask("Rendering", "Solid", Request::REQUEST_WIDGET_KIND).m_widgetKind, Request::WIDGET_CHECKBOX);
+}
+
+TEST_F(ShapeInDocument, FlatShapesKeepTheirSettingsAndListTheirShapesInPageOrder)
+{
+    const std::string properties = "<GRP name=\"Attributes\">" + Prp("Shape Type", "4") + Prp("Inner Radius", "0.25") +
+                                   Prp("Softness", "0.05") + "</GRP><GRP name=\"Rendering\">" + Prp("Solid", "1") +
+                                   "</GRP>";
+    auto* loaded = Load<FwdPrimitive2DNode>(Document(ShapeEffect(properties, kFlatShapeClassId)));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetDescriptor().m_name, "Shape 2D");
+    EXPECT_EQ(loaded->GetDescriptor().m_group, "Test");
+    const std::string saved = Save(*loaded);
+    Open();
+    auto* node = Load<FwdPrimitive2DNode>(Document(saved));
+    ASSERT_NE(node, nullptr) << saved;
+    EXPECT_FLOAT_EQ(Value(*node, "Rendering", "Solid"), 1.0f);
+    EXPECT_FLOAT_EQ(Value(*node, "Attributes", "Outer Radius"), 1.0f);
+    EXPECT_NE(node->FindProperty("Material", "Colour"), nullptr);
+    Fwd::Primitive2DNode& runtime = node->GetPrimitiveNode();
+    EXPECT_EQ(runtime.m_primitiveType, 4);
+    auto value = [](Scenegraph::Envelope& e) {
+        e.Evaluate(0.0f);
+        return e.GetValue();
+    };
+    EXPECT_FLOAT_EQ(value(runtime.m_visible), 1.0f);
+    EXPECT_FLOAT_EQ(value(runtime.m_innerRadius), 0.25f);
+    EXPECT_FLOAT_EQ(value(runtime.m_outerRadius), 1.0f);
+    EXPECT_FLOAT_EQ(value(runtime.m_softness), 0.05f);
+
+    Request entries(Request::REQUEST_LIST_ENTRIES, node->FindProperty("Attributes", "Shape Type"));
+    ASSERT_TRUE(node->DescribeProperty(entries));
+    std::vector<int32_t> values;
+    std::vector<std::string> texts;
+    for (const auto& entry : entries.m_listEntries) values.push_back(entry.m_value), texts.push_back(entry.m_displayText);
+    EXPECT_EQ(values, (std::vector<int32_t>{0, 2, 5, 1, 4, 3, 6}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Circle", "Box", "Line", "Ring", "Box With Hole", "Rounded Box",
+                                               "Chevron"}));
 }
 
 // A node type whose run-time node processes video.

@@ -1,10 +1,17 @@
 #pragma once
-// "Shape 3D": a procedural solid or line shape (sphere, box, plane,
-// cylinder, line, line array, curved plane, circle, ring) placed in the 3D
-// scene. The shape settings are copied into the run-time Primitive3DNode,
-// which rebuilds its mesh only when one of them changes; the rendering
-// settings drive its envelopes. Embeds a "Lines" and a "Material" group.
+// The procedural shape node types.
+//
+// "Shape 3D": a solid or line shape (sphere, box, plane, cylinder, line,
+// line array, curved plane, circle, ring) placed in the 3D scene. The shape
+// settings are copied into the run-time Primitive3DNode, which rebuilds its
+// mesh only when one of them changes; the rendering settings drive its
+// envelopes. Embeds a "Lines" and a "Material" group.
+//
+// "Shape 2D": a flat shape with a soft edge (circle, ring, box, rounded
+// box, box with a hole, line, chevron); its settings drive the run-time
+// Primitive2DNode. Embeds a "Material" group.
 
+#include "fwd/Primitive2DNode.h"
 #include "fwd/Primitive3DNode.h"
 #include "fwdfx/FwdBaseNode.h"
 #include "fxbase/effect/LineMaterialPropertyGroup.h"
@@ -45,6 +52,29 @@ private:
     float m_reveal = 1.0f;
     float m_revealBack = 0.0f;
     FXBase::LineMaterialPropertyGroup m_lines;
+    FXBase::MaterialPropertyGroup m_material;
+};
+
+class FwdPrimitive2DNode : public FwdBaseNode {
+public:
+    FwdPrimitive2DNode();
+    ~FwdPrimitive2DNode() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    int OnPropertyChanged(FXBase::Property* property) override;
+    const char* GetTypeName() const override { return "Shape 2D"; }
+
+    Fwd::Primitive2DNode& GetPrimitiveNode() { return m_node; }
+
+private:
+    Fwd::Primitive2DNode m_node;
+    int32_t m_shapeType = 0;
+    float m_innerRadius = 0.0f;
+    float m_outerRadius = 1.0f;
+    float m_softness = 0.0f;
+    float m_visible = 1.0f;
+    int32_t m_solid = 0;
     FXBase::MaterialPropertyGroup m_material;
 };
 

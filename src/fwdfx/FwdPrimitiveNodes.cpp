@@ -1,4 +1,4 @@
-#include "fwdfx/FwdPrimitive3DNode.h"
+#include "fwdfx/FwdPrimitiveNodes.h"
 
 #include "fwd/VideoProcessingBaseNode.h"
 #include "fwdfx/PropertyAnswers.h"
@@ -72,6 +72,19 @@ const std::vector<PropertyAnswer>& Answers()
         {"Line Array Radial", Request::WIDGET_CHECKBOX, {}, {}},
         {"Solid", Request::WIDGET_CHECKBOX, {}, {}},
         {"Tessellation Enabled", Request::WIDGET_CHECKBOX, {}, {}},
+    };
+    return answers;
+}
+
+const std::vector<PropertyAnswer>& Answers2D()
+{
+    static const std::vector<PropertyAnswer> answers = {
+        {"Shape Type",
+         Request::WIDGET_DROPDOWN,
+         {{0, "Circle"}, {2, "Box"}, {5, "Line"}, {1, "Ring"}, {4, "Box With Hole"}, {3, "Rounded Box"},
+          {6, "Chevron"}},
+         {}},
+        {"Solid", Request::WIDGET_CHECKBOX, {}, {}},
     };
     return answers;
 }
@@ -190,6 +203,55 @@ bool FwdPrimitive3DNode::CanConnectFrom(FXBase::Node* other)
         if (sceneNode && sceneNode->IsKindOf(Fwd::VideoProcessingBaseNode::kTypeId)) return false;
     }
     return FwdBaseNode::CanConnectFrom(other);
+}
+
+// ---- "Shape 2D"
+
+FwdPrimitive2DNode::FwdPrimitive2DNode() : FwdBaseNode("Shape 2D")
+{
+    BindSceneNode(&m_node);
+    AddIntProperty(kAttributes, "Shape Type", "0", &m_shapeType);
+    AddFloatProperty(kAttributes, "Inner Radius", "0", &m_innerRadius);
+    AddFloatProperty(kAttributes, "Outer Radius", "1", &m_outerRadius);
+    AddFloatProperty(kAttributes, "Softness", "0", &m_softness);
+    AddFloatProperty(kRendering, "Visible", "1", &m_visible);
+    AddIntProperty(kRendering, "Solid", "0", &m_solid);
+    m_material.AddProperties(this, "Material", nullptr, nullptr);
+    SetColour(0xCCAA99);
+    SetName("Shape 2D");
+}
+
+FwdPrimitive2DNode::~FwdPrimitive2DNode()
+{
+    BindSceneNode(nullptr);
+}
+
+void FwdPrimitive2DNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseNode::ApplyProperties(target);
+    auto* node = dynamic_cast<Fwd::Primitive2DNode*>(FXBase::SceneNodeOf(target ? target : GetSceneNode()));
+    if (!node) node = &m_node;
+    BindEnvelope(kRendering, "Visible", 0, &node->m_visible);
+    node->m_primitiveType = m_shapeType;
+    BindEnvelope(kAttributes, "Inner Radius", 0, &node->m_innerRadius);
+    BindEnvelope(kAttributes, "Outer Radius", 0, &node->m_outerRadius);
+    BindEnvelope(kAttributes, "Softness", 0, &node->m_softness);
+    // The run-time material of flat shapes comes with their drawing.
+    OwnMaterialTarget material(nullptr);
+    m_material.UpdateEnvelopes(this, &material);
+}
+
+bool FwdPrimitive2DNode::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    if (IsOwnGroup(request.m_property) && AnswerFromTable(request, Answers2D())) return true;
+    if (m_material.DescribeProperty(request)) return true;
+    return FwdBaseNode::DescribeProperty(request);
+}
+
+int FwdPrimitive2DNode::OnPropertyChanged(FXBase::Property* property)
+{
+    m_material.OnPropertyChanged(property);
+    return FwdBaseNode::OnPropertyChanged(property);
 }
 
 } // namespace Tessarine::FwdFX
