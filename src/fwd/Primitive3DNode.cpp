@@ -1,5 +1,6 @@
 #include "fwd/Primitive3DNode.h"
 
+#include "core/system/LogMessage.h"
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseGeometry.h"
@@ -20,6 +21,10 @@ namespace {
 // multi-material selectors and input selectors.
 constexpr uint32_t kMaterialTypeIds[] = {1667, 1871, 2111};
 constexpr float kCurvedPlaneArc = 2.0f;
+constexpr const char* kSource = "Primitive3DNode.cpp";
+// Corners (and points) of one shape at most: the largest counts of planes
+// and line arrays would not fit in memory or in 32-bit indices.
+constexpr uint64_t kMaxCorners = uint64_t(1) << 24;
 
 uint32_t Clamp(int32_t value, int32_t lo, int32_t hi)
 {
@@ -119,6 +124,17 @@ bool Primitive3DNode::Generate(PrimitiveMesh::Mesh& mesh) const
 {
     using namespace PrimitiveMesh;
     const int32_t axis = m_axis;
+    // The shapes whose counts the clamps leave unbounded in practice.
+    uint64_t corners = 0;
+    if (m_primitiveType == kPlane)
+        corners = 6 * uint64_t(Clamp(m_subdivisionsX, 1, 16384)) * Clamp(m_subdivisionsY, 1, 16384);
+    else if (m_primitiveType == kLineArray)
+        corners = 6 * uint64_t(Clamp(m_subdivisionsX, 1, 65536) + 1) * Clamp(m_subdivisionsY, 1, 65536);
+    if (corners > kMaxCorners) {
+        TESS_LOG(2, kSource, "corners <= 16777216")
+            << "Error: shape of " << corners << " corners, more than 16777216; not built.";
+        return false;
+    }
     switch (m_primitiveType) {
     case kSphere: BuildSphere(mesh, m_radius, Clamp(m_subdivisionsX, 2, 1024), Clamp(m_subdivisionsY, 2, 1024)); break;
     case kBox: BuildBox(mesh, m_sizeX, m_sizeY, m_sizeZ); break;

@@ -4,6 +4,7 @@
 
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/Primitive3DNode.h"
+#include "support/LogCapture.h"
 
 #include <cmath>
 #include <cstring>
@@ -97,6 +98,34 @@ TEST_F(Primitive3DNodeGpuTest, TheMeshIsRebuiltOnlyWhenAShapeFieldChanges)
     const uint32_t builds = node.GetBuildCount();
     Update(node);
     EXPECT_EQ(node.GetBuildCount(), builds);
+}
+
+TEST_F(Primitive3DNodeGpuTest, ShapesTooLargeForMemoryAreRefused)
+{
+    struct Case {
+        int32_t type, x, y;
+        bool built;
+    } cases[] = {
+        {Primitive3DNode::kPlane, 16384, 16384, false},
+        {Primitive3DNode::kPlane, 2048, 1366, false}, // just over: 16,785,408 corners
+        {Primitive3DNode::kPlane, 256, 256, true},
+        {Primitive3DNode::kLineArray, 65536, 1000000, false},
+        {Primitive3DNode::kLineArray, 1000, 40, true},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        Primitive3DNode node;
+        node.m_primitiveType = c.type;
+        node.m_subdivisionsX = c.x, node.m_subdivisionsY = c.y;
+        Update(node);
+        EXPECT_EQ(node.GetMeshGeometry() != nullptr, c.built) << c.type << " " << c.x << "x" << c.y;
+        EXPECT_EQ(log.Contains("corners, more than 16777216; not built."), !c.built);
+        float bounds[6];
+        node.GetBounds(bounds);
+        if (!c.built) {
+            EXPECT_EQ(bounds[3], 1.0f);
+        }
+    }
 }
 
 TEST_F(Primitive3DNodeGpuTest, BoxAndLineMeshesCarryTheirBoundsEdgesAndTopology)
