@@ -91,6 +91,7 @@ void Primitive3DNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderCon
 void Primitive3DNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager*)
 {
     if (!context) return;
+    if (!m_enabled || !IsInRangeAt(context->m_time)) ReleaseFrameResources();
     m_lastGeometryState.Reset();
     UpdateGeometry();
 }
