@@ -8,6 +8,7 @@
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdObjectNode.h"
+#include "fwdfx/FwdPrimitiveNodes.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/resources/ImporterClasses.h"
 #include "fxbase/application/Factory.h"
@@ -39,6 +40,8 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdCamera", &Create<FwdCamera>},
     {"FwdOrbitCamera", &Create<FwdOrbitCamera>},
     {"FwdCameraFocusNode", &Create<FwdCameraFocusNode>},
+    {"FwdPrimitive2DNode", &Create<FwdPrimitive2DNode>},
+    {"FwdPrimitive3DNode", &Create<FwdPrimitive3DNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

@@ -1,0 +1,314 @@
+#include "fwd/Primitive3DNode.h"
+
+#include "core/system/LogMessage.h"
+#include "d3d11/IndexBuffer.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/BaseGeometry.h"
+#include "fwd/EffectRenderElement.h"
+#include "fwd/ObjectComputePass.h"
+#include "fwd/PrimitiveMeshGenerators.h"
+#include "fwd/RenderContext.h"
+#include "fwd/RenderManager.h"
+#include "fwd/Shader.h"
+
+#include <algorithm>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+// Type ids of the nodes the "Material" input takes: material nodes,
+// multi-material selectors and input selectors.
+constexpr uint32_t kMaterialTypeIds[] = {1667, 1871, 2111};
+constexpr float kCurvedPlaneArc = 2.0f;
+constexpr const char* kSource = "Primitive3DNode.cpp";
+// Corners (and points) of one shape at most: the largest counts of planes
+// and line arrays would not fit in memory or in 32-bit indices.
+constexpr uint64_t kMaxCorners = uint64_t(1) << 24;
+
+uint32_t Clamp(int32_t value, int32_t lo, int32_t hi)
+{
+    return uint32_t(std::clamp(value, lo, hi));
+}
+
+template <class T> D3D11::StructuredBuffer* Make(const std::vector<T>& data, uint32_t elementSize)
+{
+    return ObjectCompute::Make(uint32_t(data.size() * sizeof(T) / elementSize), elementSize, data.data());
+}
+
+// Four words (count, 0, 0, 0).
+D3D11::StructuredBuffer* CountRecord(uint32_t count)
+{
+    const uint32_t words[4] = {count, 0, 0, 0};
+    return ObjectCompute::Make(4, 4, words);
+}
+
+} // namespace
+
+Primitive3DNode::Primitive3DNode()
+{
+    for (uint32_t id : kMaterialTypeIds) m_materialInput.AddAcceptedType(id);
+    for (Scenegraph::Envelope* e : OwnEnvelopes()) e->Evaluate(0.0f);
+    m_defaultUberShader = Shader::AcquireDefaultUberShader();
+    m_lastGeometryState.Reset();
+}
+
+Primitive3DNode::~Primitive3DNode()
+{
+    ReleaseMesh();
+    if (m_defaultUberShader) Shader::ReleaseDefaultUberShader();
+}
+
+std::array<Scenegraph::Envelope*, 11> Primitive3DNode::OwnEnvelopes()
+{
+    return {&m_visible,  &m_subdivisionDistance, &m_subdivisionNearDistance, &m_maxTessellationFactor,
+            &m_normalSmoothingAngle, &m_reveal, &m_revealBack, &m_materialColour[0], &m_materialColour[1],
+            &m_materialColour[2], &m_materialColour[3]};
+}
+
+int32_t Primitive3DNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_materialInput);
+    return 1 + Node::GetNodeInputs(out);
+}
+
+int32_t Primitive3DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = Node::GetEnvelopes(out);
+    const auto own = OwnEnvelopes();
+    for (Scenegraph::Envelope* e : own) out.PushBack(e);
+    return base + int32_t(own.size());
+}
+
+void Primitive3DNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                             Scenegraph::BaseRenderManager* manager)
+{
+    Node::Update(parent, context, manager);
+    m_lastGeometryState.Reset();
+    UpdateGeometry();
+}
+
+void Primitive3DNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager*)
+{
+    if (!context) return;
+    if (!m_enabled || !IsInRangeAt(context->m_time)) ReleaseFrameResources();
+    m_lastGeometryState.Reset();
+    UpdateGeometry();
+}
+
+// ---- the mesh
+
+Primitive3DNode::BuildKey Primitive3DNode::CurrentKey() const
+{
+    BuildKey key;
+    key.m_type = m_primitiveType;
+    key.m_subdivisionsX = m_subdivisionsX;
+    key.m_subdivisionsY = m_subdivisionsY;
+    key.m_axis = m_axis;
+    key.m_lineArrayRadial = m_lineArrayRadial;
+    const float floats[6] = {m_lineThickness, m_radius, m_innerRadius, m_sizeX, m_sizeY, m_sizeZ};
+    std::copy(floats, floats + 6, key.m_floats);
+    return key;
+}
+
+void Primitive3DNode::ReleaseMesh()
+{
+    for (D3D11::StructuredBuffer*& buffer : m_buffers)
+        if (buffer) buffer->Release(), buffer = nullptr;
+    if (m_meshGeometry) m_meshGeometry->Release(), m_meshGeometry = nullptr;
+    if (m_lineGeometry) m_lineGeometry->Release(), m_lineGeometry = nullptr;
+    m_cornerRemap.clear();
+    m_pointCount = m_edgeCount = 0;
+}
+
+bool Primitive3DNode::Generate(PrimitiveMesh::Mesh& mesh) const
+{
+    using namespace PrimitiveMesh;
+    const int32_t axis = m_axis;
+    // The shapes whose counts the clamps leave unbounded in practice.
+    uint64_t corners = 0;
+    if (m_primitiveType == kPlane)
+        corners = 6 * uint64_t(Clamp(m_subdivisionsX, 1, 16384)) * Clamp(m_subdivisionsY, 1, 16384);
+    else if (m_primitiveType == kLineArray)
+        corners = 6 * uint64_t(Clamp(m_subdivisionsX, 1, 65536) + 1) * Clamp(m_subdivisionsY, 1, 65536);
+    if (corners > kMaxCorners) {
+        TESS_LOG(2, kSource, "corners <= 16777216")
+            << "Error: shape of " << corners << " corners, more than 16777216; not built.";
+        return false;
+    }
+    switch (m_primitiveType) {
+    case kSphere: BuildSphere(mesh, m_radius, Clamp(m_subdivisionsX, 2, 1024), Clamp(m_subdivisionsY, 2, 1024)); break;
+    case kBox: BuildBox(mesh, m_sizeX, m_sizeY, m_sizeZ); break;
+    case kPlane:
+        BuildPlane(mesh, Clamp(m_subdivisionsX, 1, 16384), Clamp(m_subdivisionsY, 1, 16384), axis, m_sizeX, m_sizeY);
+        break;
+    case kCylinder:
+        BuildCylinder(mesh, m_radius, Clamp(m_subdivisionsX, 3, 1024), Clamp(m_subdivisionsY, 1, 1024), m_radius, axis,
+                      m_sizeY);
+        break;
+    case kLine: BuildLine(mesh, Clamp(m_subdivisionsX, 1, 65536), m_subdivisionsY != 0, axis, m_lineThickness); break;
+    case kLineArray:
+        // Lines: at least 1, and no more than the 32-bit point indices address.
+        BuildLineArray(mesh, Clamp(m_subdivisionsX, 1, 65536), Clamp(m_subdivisionsY, 1, 65536),
+                       m_lineThickness > 0.0f, axis, m_lineThickness, m_lineArrayRadial != 0);
+        break;
+    case kCurvedPlane: BuildCurvedPlane(mesh, kCurvedPlaneArc, Clamp(m_subdivisionsX, 1, 1024)); break;
+    case kCircle: BuildCircle(mesh, m_radius, Clamp(m_subdivisionsX, 1, 16384), axis); break;
+    case kRing: BuildRing(mesh, m_innerRadius, Clamp(m_subdivisionsX, 1, 16384), axis, m_radius); break;
+    default: return false;
+    }
+    return true;
+}
+
+void Primitive3DNode::UpdateGeometry()
+{
+    m_axis = std::clamp(m_axis, 0, 2);
+    const BuildKey key = CurrentKey();
+    if (m_meshGeometry && key == m_lastBuild) return;
+    ReleaseMesh();
+    m_lastBuild = key;
+    PrimitiveMesh::Mesh mesh;
+    if (!Generate(mesh)) return;
+    Upload(mesh);
+    ++m_buildCount;
+}
+
+void Primitive3DNode::Upload(const PrimitiveMesh::Mesh& mesh)
+{
+    auto& b = m_buffers;
+    b[kPoints] = Make(mesh.m_points, 16);
+    b[kPointNormals] = Make(mesh.m_pointNormals, 16);
+    b[kPointUVs] = Make(mesh.m_pointUVs, 8);
+    b[kCornerNormals] = Make(mesh.m_cornerNormals, 16);
+    b[kCornerTangents] = Make(mesh.m_cornerTangents, 16);
+    b[kCornerUVs] = Make(mesh.m_cornerUVs, 8);
+    b[kCornerRemap] = Make(mesh.m_cornerRemap, 4);
+    b[kTriangleCount] = CountRecord(mesh.m_primitiveCount);
+    b[kPolygonCount] = CountRecord(mesh.m_polygonCount);
+    b[kPolygonList] = Make(mesh.m_polygonList, 8);
+    b[kPolygonIndices] = Make(mesh.m_polygonIndices, 4);
+    m_pointCount = mesh.GetPointCount();
+    m_cornerRemap = mesh.m_cornerRemap;
+
+    auto* geometry = new BaseGeometry();
+    const float lo[3] = {-mesh.m_halfExtents[0], -mesh.m_halfExtents[1], -mesh.m_halfExtents[2]};
+    geometry->SetBounds(lo, mesh.m_halfExtents);
+    geometry->m_vertexCount = mesh.GetCornerCount();
+    geometry->m_primitiveCount = mesh.m_primitiveCount;
+    if (mesh.m_lineList) geometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_LINELIST;
+    // The shaders read every corner's point through the remap.
+    geometry->m_positions = b[kPoints];
+    geometry->m_normals = b[kPointNormals];
+    geometry->m_uvs = b[kPointUVs];
+    geometry->m_indices = b[kCornerRemap];
+    geometry->m_indexCount = mesh.GetCornerCount();
+    m_meshGeometry = geometry;
+    CreateLineGeometry(mesh);
+
+    if (!b[kPoints]) return;
+    const PrimitiveMesh::PointLists triangles = PrimitiveMesh::BuildPointTriangles(m_cornerRemap, m_pointCount);
+    b[kPointPolygonList] = Make(triangles.m_list, 8);
+    b[kPointPolygonIndices] = Make(triangles.m_items, 4);
+    b[kPointColours] = Make(std::vector<uint32_t>(m_pointCount, 0xFFFFFFFFu), 4);
+    b[kPointCount] = CountRecord(m_pointCount);
+}
+
+void Primitive3DNode::CreateLineGeometry(const PrimitiveMesh::Mesh& mesh)
+{
+    const std::vector<PrimitiveMesh::EdgeRecord> edges = PrimitiveMesh::BuildEdgeTable(
+        mesh.m_polygonIndices.data(), mesh.m_polygonList.data(), mesh.m_polygonCount, m_pointCount);
+    m_edgeCount = uint32_t(edges.size());
+    std::vector<uint32_t> words(edges.size() * 4), pairs(edges.size() * 2);
+    for (size_t e = 0; e < edges.size(); ++e) {
+        const PrimitiveMesh::EdgeRecord& r = edges[e];
+        words[4 * e] = r.m_lo, words[4 * e + 1] = r.m_hi, words[4 * e + 2] = r.m_first, words[4 * e + 3] = r.m_second;
+        pairs[2 * e] = r.m_lo, pairs[2 * e + 1] = r.m_hi;
+    }
+    m_buffers[kEdges] = Make(words, 16);
+
+    auto* lines = new BaseGeometry();
+    float bounds[6];
+    m_meshGeometry->GetBounds(bounds);
+    lines->SetBounds(bounds, bounds + 3);
+    lines->m_vertexCount = m_pointCount;
+    lines->m_primitiveCount = m_edgeCount;
+    lines->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_LINELIST;
+    if (!pairs.empty()) {
+        auto* indices = new D3D11::IndexBuffer();
+        if (indices->Create(uint32_t(pairs.size() * 4), false, pairs.data(), false)) lines->SetIndexBuffer(indices);
+        indices->Release();
+    }
+    m_lineGeometry = lines;
+
+    const PrimitiveMesh::PointLists around = PrimitiveMesh::BuildPointNeighbours(edges, m_pointCount);
+    m_buffers[kPointEdgeList] = Make(around.m_list, 8);
+    m_buffers[kPointNeighbours] = Make(around.m_items, 4);
+}
+
+void Primitive3DNode::GetBounds(float bounds[6]) const
+{
+    if (m_meshGeometry) {
+        m_meshGeometry->GetBounds(bounds);
+        return;
+    }
+    const float unit[6] = {-1, -1, -1, 1, 1, 1};
+    std::copy(unit, unit + 6, bounds);
+}
+
+const MaterialShadingState& Primitive3DNode::GetMaterial(Scenegraph::RenderContext* baseContext)
+{
+    m_ownMaterial.Reset();
+    for (int c = 0; c < 4; ++c) m_ownMaterial.m_colour[c] = m_materialColour[c].GetValue();
+    m_ownMaterial.m_lit = m_materialLit != 0 ? 1 : 0;
+    if (auto* context = static_cast<RenderContext*>(baseContext)) context->m_materialState = m_ownMaterial;
+    return m_ownMaterial;
+}
+
+// ---- drawing
+
+void Primitive3DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* baseManager)
+{
+    auto* context = static_cast<RenderContext*>(baseContext);
+    auto* manager = static_cast<RenderManager*>(baseManager);
+    if (!m_enabled || !context || !m_defaultUberShader) return;
+    context->m_world = m_worldMatrix;
+    context->m_previousWorld = m_previousWorldMatrix;
+    context->UpdateWorldMatrices();
+    if (!m_meshGeometry || !m_buffers[kPoints] || !manager) return;
+    context->m_drawSettings.Reset();
+
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    g.m_indexBuffer = m_buffers[kCornerRemap];
+    g.m_tangentBuffer = m_buffers[kCornerTangents];
+    if (!g.m_objectPositionBuffer) g.m_objectPositionBuffer = m_buffers[kPoints];
+    if (!g.m_undeformedPositionBuffer) g.m_undeformedPositionBuffer = m_buffers[kPoints];
+    if (!g.m_normalBuffer) g.m_normalBuffer = m_buffers[kCornerNormals];
+    if (!g.m_vertexNormalBuffer) g.m_vertexNormalBuffer = m_buffers[kPointNormals];
+    if (!g.m_uvBuffers[0]) g.m_uvBuffers[0] = m_buffers[kCornerUVs];
+    if (!g.m_vertexUVBuffer) g.m_vertexUVBuffer = m_buffers[kPointUVs];
+    if (!g.m_pointCountBuffer) g.m_pointCountBuffer = m_buffers[kPointCount];
+    if (!g.m_triangleCountBuffer) g.m_triangleCountBuffer = m_buffers[kTriangleCount];
+    g.m_wingedEdgeBuffer = m_buffers[kEdges];
+
+    const MaterialShadingState& material = GetMaterial(context);
+    const int32_t savedDrawEnabled = context->m_drawEnabled;
+    if (m_visible.GetValue() < 0.0001f) context->m_drawEnabled = 0;
+    g.m_tessellation = m_tessellationEnabled;
+    g.m_maxTessellationFactor = m_maxTessellationFactor.GetValue();
+    Scenegraph::ObjectDrawSettings& settings = context->m_drawSettings;
+    settings.m_maxSubdivisionDistance = m_subdivisionDistance.GetValue();
+    settings.m_minSubdivisionDistance = m_subdivisionNearDistance.GetValue();
+    settings.m_growTime = m_reveal.GetValue();
+    settings.m_growBackTime = m_revealBack.GetValue();
+
+    if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_meshGeometry, m_defaultUberShader))
+        element->m_lit = material.m_lit != 0;
+
+    m_lastGeometryState = g;
+    g.Reset();
+    context->m_drawSettings.Reset();
+    context->m_objectIndex += 1;
+    context->m_drawEnabled = savedDrawEnabled;
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,135 @@
+#pragma once
+// The run-time node that shows one procedural shape: sphere, box, plane,
+// cylinder, line, line array, curved plane, circle or ring. From its shape
+// fields it builds a GPU mesh (points, triangle corners remapped to the
+// points, polygons, edges and the point adjacency lists) once, and again
+// only when a shape field changes; every frame it hands the mesh to the
+// renderer as one uber-shader element, drawn without vertex streams (the
+// shaders fetch each corner's point through the remap).
+//
+// The owning document node writes the shape fields directly and binds the
+// envelopes. The surface colour comes from the node's own material values
+// until material nodes can be linked to the "Material" input.
+
+#include "fwd/MaterialShadingState.h"
+#include "fwd/ObjectGeometryState.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/Node.h"
+#include "scenegraph/NodeInput.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace Tessarine::D3D11 {
+class StructuredBuffer;
+}
+
+namespace Tessarine::Fwd {
+
+class BaseGeometry;
+class Shader;
+namespace PrimitiveMesh {
+struct Mesh;
+}
+
+class Primitive3DNode : public Scenegraph::Node {
+public:
+    static constexpr uint32_t kPrime = 1973;
+    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+
+    enum ShapeType : int32_t {
+        kSphere, kBox, kPlane, kCylinder, kLine, kLineArray, kCurvedPlane, kCircle, kRing, kShapeTypeCount,
+    };
+
+    Primitive3DNode();
+    ~Primitive3DNode() override;
+    Primitive3DNode(const Primitive3DNode&) = delete;
+    Primitive3DNode& operator=(const Primitive3DNode&) = delete;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                Scenegraph::BaseRenderManager* manager) override;
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+
+    // Rebuilds the mesh when a shape field differs from the last build.
+    void UpdateGeometry();
+    // Minimum x, y, z, then maximum: the undeformed shape in local space;
+    // the unit box (-1 to 1) without a mesh.
+    void GetBounds(float bounds[6]) const;
+    // The material in effect, written into the context's first material state.
+    const MaterialShadingState& GetMaterial(Scenegraph::RenderContext* context);
+
+    // Shape fields, written by the document node.
+    int32_t m_primitiveType = kSphere;
+    int32_t m_tessellationEnabled = 0;
+    int32_t m_subdivisionsX = 20;
+    int32_t m_subdivisionsY = 20;
+    int32_t m_axis = 1; // 0 X, 1 Y, 2 Z
+    float m_lineThickness = 0.1f;
+    float m_radius = 1.0f;
+    float m_innerRadius = 0.5f;
+    float m_sizeX = 1.0f, m_sizeY = 1.0f, m_sizeZ = 1.0f; // half-extents
+    int32_t m_lineArrayRadial = 0;
+
+    Scenegraph::NodeInput m_materialInput{"Material"};
+    Scenegraph::Envelope m_visible{"Visible", 1.0f};
+    Scenegraph::Envelope m_subdivisionDistance{"Subdivision Distance", 0.0f};
+    Scenegraph::Envelope m_subdivisionNearDistance{"Subdivision Near Distance", 0.0f};
+    Scenegraph::Envelope m_maxTessellationFactor{"Max Tessellation Factor", 0.0f};
+    Scenegraph::Envelope m_normalSmoothingAngle{"Normal Smoothing Angle", 0.0f};
+    Scenegraph::Envelope m_reveal{"Reveal", 1.0f};
+    Scenegraph::Envelope m_revealBack{"Reveal Back", 0.0f};
+
+    // The own material: colour envelopes and the lit switch.
+    Scenegraph::Envelope m_materialColour[4] = {
+        Scenegraph::Envelope("Colour R", 1.0f), Scenegraph::Envelope("Colour G", 1.0f),
+        Scenegraph::Envelope("Colour B", 1.0f), Scenegraph::Envelope("Colour A", 1.0f)};
+    int32_t m_materialLit = 1;
+
+    // ---- the mesh, read by other nodes that take this one as an object
+    enum MeshBuffer : int32_t {
+        kPoints, kPointNormals, kPointUVs, kCornerNormals, kCornerTangents, kCornerUVs, kCornerRemap,
+        kTriangleCount, kPolygonCount, kPolygonList, kPolygonIndices, kPointColours, kPointCount, kEdges,
+        kPointEdgeList, kPointNeighbours, kPointPolygonList, kPointPolygonIndices, kMeshBufferCount,
+    };
+    D3D11::StructuredBuffer* GetBuffer(MeshBuffer which) const { return m_buffers[which]; }
+    const BaseGeometry* GetMeshGeometry() const { return m_meshGeometry; }
+    const BaseGeometry* GetLineGeometry() const { return m_lineGeometry; }
+    const std::vector<uint32_t>& GetCornerRemap() const { return m_cornerRemap; }
+    uint32_t GetPointCount() const { return m_pointCount; }
+    uint32_t GetEdgeCount() const { return m_edgeCount; }
+    // Builds since construction: a build happens only when a field changed.
+    uint32_t GetBuildCount() const { return m_buildCount; }
+    const ObjectGeometryState& GetLastGeometryState() const { return m_lastGeometryState; }
+
+private:
+    struct BuildKey {
+        int32_t m_type = -1, m_subdivisionsX = 0, m_subdivisionsY = 0, m_axis = 0, m_lineArrayRadial = 0;
+        float m_floats[6] = {};
+        bool operator==(const BuildKey&) const = default;
+    };
+    BuildKey CurrentKey() const;
+    void ReleaseMesh();
+    bool Generate(PrimitiveMesh::Mesh& mesh) const;
+    void Upload(const PrimitiveMesh::Mesh& mesh);
+    void CreateLineGeometry(const PrimitiveMesh::Mesh& mesh);
+    std::array<Scenegraph::Envelope*, 11> OwnEnvelopes();
+
+    BuildKey m_lastBuild;
+    std::array<D3D11::StructuredBuffer*, kMeshBufferCount> m_buffers{};
+    BaseGeometry* m_meshGeometry = nullptr;
+    BaseGeometry* m_lineGeometry = nullptr;
+    std::vector<uint32_t> m_cornerRemap;
+    uint32_t m_pointCount = 0;
+    uint32_t m_edgeCount = 0;
+    uint32_t m_buildCount = 0;
+    Shader* m_defaultUberShader = nullptr; // one reference
+    MaterialShadingState m_ownMaterial;
+    ObjectGeometryState m_lastGeometryState;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,146 @@
+// A "Shape 3D" box in a layer, played by the program: the written frame
+// shows the box's material colour over the layer's background exactly
+// where the box projects, and the background everywhere else.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <fstream>
+#include <sstream>
+
+using namespace TessTest;
+
+namespace {
+
+std::string ReadData(const std::string& name)
+{
+    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/player/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class PlayerShapePeerGpuTest : public ::testing::Test {
+protected:
+    std::string Play(const std::string& name, const std::string& document, int frame)
+    {
+        const std::string archive = ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", document}});
+        const std::string out = "out-" + name;
+        m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
+                               ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " " +
+                               ShellQuote(m_folder.Disk(out)) + " +width 64 +height 64 2>&1; echo \"exit=$?\"");
+        if (m_output.find("exit=0") == std::string::npos || !m_folder.Exists(out + "/" + name + ".png")) return "";
+        return m_folder.Disk(out + "/" + name + ".png");
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+// Where the frame differs from the background: the box's bounding
+// rectangle in pixels, how many pixels differ, and how many of those are
+// not the box's colour.
+struct Coverage {
+    int count = 0, foreign = 0;
+    int minX = 1 << 20, minY = 1 << 20, maxX = -1, maxY = -1;
+    int width = 0, height = 0;
+};
+
+bool Near(int r, int g, int b, const int rgb[3], int tolerance)
+{
+    return std::abs(r - rgb[0]) <= tolerance && std::abs(g - rgb[1]) <= tolerance && std::abs(b - rgb[2]) <= tolerance;
+}
+
+// Every pixel through one ImageMagick listing ("x,y: (r,g,b...").
+Coverage Measure(const std::string& png, const int background[3], const int colour[3], int tolerance)
+{
+    Coverage c;
+    std::istringstream lines(ShellOutput("convert " + ShellQuote(png) + " -depth 8 txt:-"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        int x = 0, y = 0, r = 0, g = 0, b = 0;
+        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &x, &y, &r, &g, &b) != 5) continue;
+        c.width = std::max(c.width, x + 1);
+        c.height = std::max(c.height, y + 1);
+        if (Near(r, g, b, background, tolerance)) continue;
+        ++c.count;
+        if (!Near(r, g, b, colour, tolerance)) ++c.foreign;
+        c.minX = std::min(c.minX, x), c.maxX = std::max(c.maxX, x);
+        c.minY = std::min(c.minY, y), c.maxY = std::max(c.maxY, y);
+    }
+    return c;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST_F(PlayerShapePeerGpuTest, ABoxShowsItsColourWhereItProjectsAndNowhereElse)
+{
+    // Unlit (the layer has no lights): the material colour (1, 0.5, 0)
+    // over the background (0.2, 0.4, 0.8); one step of rounding allowed.
+    const int background[3] = {51, 102, 204}, orange[3] = {255, 128, 0};
+    const int tolerance = 1;
+    const std::string document = ReadData("shape-box.script");
+    const std::string sizeX = "<PRP name=\"Size X\" propertyType=\"1\" numChannels=\"1\" value=\"0.5\"/>";
+    const std::string sizes = sizeX + "\n\t\t\t\t\t\t<PRP name=\"Size Y\" propertyType=\"1\" numChannels=\"1\" value=\"0.5\"/>";
+    ASSERT_NE(document.find(sizes), std::string::npos);
+    const std::string wide = Replace(document, sizeX, "<PRP name=\"Size X\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>");
+    const std::string moved = Replace(document, "<GRP name=\"Material\">",
+                                      "<GRP name=\"Transform\"><PRP name=\"Position X\" propertyType=\"1\" "
+                                      "numChannels=\"1\" value=\"0.5\"/></GRP><GRP name=\"Material\">");
+    const std::string hidden = Replace(document, "<GRP name=\"Material\">",
+                                       "<GRP name=\"Rendering\"><PRP name=\"Visible\" propertyType=\"1\" "
+                                       "numChannels=\"1\" value=\"0\"/></GRP><GRP name=\"Material\">");
+    const std::string sphere = Replace(document, "name=\"Shape Type\" propertyType=\"1\" numChannels=\"1\" value=\"1\"",
+                                       "name=\"Shape Type\" propertyType=\"1\" numChannels=\"1\" value=\"0\"");
+    ASSERT_NE(moved, document);
+    ASSERT_NE(hidden, document);
+    ASSERT_NE(sphere, document);
+
+    std::map<std::string, Coverage> seen;
+    for (const auto& [name, text] : std::initializer_list<std::pair<const char*, const std::string*>>{
+             {"box", &document}, {"wide", &wide}, {"moved", &moved}, {"hidden", &hidden}, {"sphere", &sphere}}) {
+        const std::string png = Play(name, *text, 3);
+        ASSERT_FALSE(png.empty()) << name << "\n" << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << name << "\n" << m_output;
+        seen[name] = Measure(png, background, orange, tolerance);
+        EXPECT_EQ(seen[name].foreign, 0) << name << ": pixels neither background nor the box's colour";
+    }
+    const Coverage& box = seen["box"];
+    ASSERT_GT(box.count, 4);
+    // A box seen face-on from the default view fills a solid rectangle
+    // around the frame's centre.
+    EXPECT_EQ(box.count, (box.maxX - box.minX + 1) * (box.maxY - box.minY + 1));
+    EXPECT_NEAR(box.minX + box.maxX, box.width - 1, 1);
+    EXPECT_NEAR(box.minY + box.maxY, box.height - 1, 1);
+    // Twice as wide: twice the width in pixels, the same height.
+    const Coverage& wider = seen["wide"];
+    EXPECT_NEAR(wider.maxX - wider.minX + 1, 2 * (box.maxX - box.minX + 1), 2);
+    EXPECT_EQ(wider.maxY - wider.minY, box.maxY - box.minY);
+    // Moved by its half-width: the same rectangle half its width to the right.
+    const Coverage& right = seen["moved"];
+    EXPECT_EQ(right.count, box.count);
+    EXPECT_NEAR(right.minX - box.minX, (box.maxX - box.minX + 1) / 2, 1);
+    EXPECT_EQ(right.minY, box.minY);
+    EXPECT_EQ(seen["hidden"].count, 0);
+    // A sphere of radius 1 reaches beyond the box of half-size 0.5, inside
+    // its own bounds, and its outline is round: the rectangle's corners
+    // stay background.
+    const Coverage& ball = seen["sphere"];
+    EXPECT_GT(ball.maxX - ball.minX, wider.maxX - wider.minX - 2);
+    EXPECT_LT(ball.count, (ball.maxX - ball.minX + 1) * (ball.maxY - ball.minY + 1));
+}
+
+} // namespace
