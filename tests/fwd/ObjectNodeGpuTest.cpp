@@ -677,7 +677,7 @@ TEST_F(ObjectNodeGpuTest, AnObjectNodeHandsItsGeometryToAnObjectInput)
     for (const Matrix44& world : {first, second}) {
         BeginFrame({0}, background);
         m_context->m_time = 0.5f; // the animation half way
-        m_context->m_world = world;
+        node.m_worldMatrix = world; // the node draws at its own world matrix
         node.Render(m_context.get(), m_manager);
 
         Ref<D3D11::StructuredBuffer> sentinel(new D3D11::StructuredBuffer());
