@@ -82,7 +82,7 @@ struct Transform {
     float AverageScale() const { return std::sqrt(std::fabs(a * d - b * c)); }
 };
 
-struct PaintSpec {
+struct PaintValue {
     SvgPaint::Kind m_kind = SvgPaint::kNone;
     uint32_t m_rgb = 0;
     std::string m_gradient; // id of a url() paint
@@ -90,8 +90,8 @@ struct PaintSpec {
 
 struct Attributes {
     Transform m_transform;
-    PaintSpec m_fill{SvgPaint::kColour, 0, {}};
-    PaintSpec m_stroke;
+    PaintValue m_fill{SvgPaint::kColour, 0, {}};
+    PaintValue m_stroke;
     float m_fillOpacity = 1.0f;
     float m_strokeOpacity = 1.0f;
     float m_opacity = 1.0f;
@@ -300,11 +300,11 @@ private:
         return false;
     }
 
-    static void ParsePaint(const std::string& raw, PaintSpec& paint)
+    static void ParsePaint(const std::string& raw, PaintValue& paint)
     {
         const std::string text = Trim(raw);
         if (text == "none") {
-            paint = PaintSpec{};
+            paint = PaintValue{};
             return;
         }
         if (text.compare(0, 4, "url(") == 0) {
@@ -488,17 +488,17 @@ private:
     }
 
     // The paint of a shape: colour word with the opacity in the top byte.
-    SvgPaint ResolvePaint(const PaintSpec& spec, float opacity) const
+    SvgPaint ResolvePaint(const PaintValue& given, float opacity) const
     {
         SvgPaint paint;
-        if (spec.m_kind == SvgPaint::kNone) return paint;
+        if (given.m_kind == SvgPaint::kNone) return paint;
         const uint32_t alpha = uint32_t(std::clamp(opacity, 0.0f, 1.0f) * 255.0f);
-        if (spec.m_gradient.empty()) {
+        if (given.m_gradient.empty()) {
             paint.m_kind = SvgPaint::kColour;
-            paint.m_colour = (spec.m_rgb & 0xffffff) | (alpha << 24);
+            paint.m_colour = (given.m_rgb & 0xffffff) | (alpha << 24);
             return paint;
         }
-        auto it = m_gradients.find(spec.m_gradient);
+        auto it = m_gradients.find(given.m_gradient);
         if (it == m_gradients.end()) return paint; // a paint naming nothing paints nothing
         paint.m_kind = it->second.m_kind;
         // Stops may come from the gradients this one links to.
