@@ -361,6 +361,24 @@ bool Application::CreateRenderDevice()
 
     CreateSoundDevice();
 
+    return InitLoader();
+}
+
+bool Application::InitLoader()
+{
+    if (!ShowsCursor()) Platform::SetCursorVisible(false);
+    // The new window takes one message, so it has shown itself before the
+    // first loading frame. Without a display only posted events exist, so
+    // nothing is waited for; with one the wait is short, not endless. A
+    // quit request taken here goes back on the queue for the main loop.
+    Platform::WindowEvent event;
+    const uint32_t wait = Platform::HasDisplay() ? 100 : 0;
+    if (Platform::WaitWindowEvent(event, wait)) {
+        if (event.kind == Platform::WindowEventKind::Quit)
+            Platform::PostWindowEvent(event);
+        else
+            Platform::DispatchWindowEvent(event);
+    }
     OnLoadingProgress(nullptr, 0.0f);
     return true;
 }

@@ -90,6 +90,10 @@ public:
     bool OpenProjectFile();
     bool ReadDocumentScript(Core::MemStream* stream);
     bool CreateRenderDevice();
+    // The last of the device's start-up: hides the cursor unless the
+    // application shows it, lets the new window take one message and draws
+    // the loading screen at progress 0.
+    bool InitLoader();
     Core::BaseRenderDevice* CreateDeviceFromFactory();
     void ChooseDisplaySettings(int32_t adapter, int32_t display);
     // The sound device with the output and capture device that the launch
@@ -149,6 +153,12 @@ public:
     const std::string& GetExecutablePath() const { return m_executablePath; }
     void SetExecutablePath(const std::string& path) { m_executablePath = path; }
     bool IsLoadingScreenEnabled() const { return m_loadingScreenEnabled; }
+    // The project's loading-screen resources (0 the first, 1 the second),
+    // null until the document names them.
+    FXBase::Resource* GetLoadingScreenResource(int32_t index) const
+    {
+        return index == 0 ? m_loadingScreenResource : index == 1 ? m_loadingScreenResource2 : nullptr;
+    }
     bool IsFullscreenToggleRequested() const { return m_fullscreenToggleRequest; }
     // A flag set from a signal handler: the main loop quits (exit code 0)
     // at its next turn.

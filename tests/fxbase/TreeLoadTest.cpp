@@ -40,15 +40,23 @@ std::unique_ptr<LoadContext> TreeContext(const std::string& text)
 
 class Listener : public ResourceCallback {
 public:
-    void OnLoadingFinished() override { ++m_finished; }
+    explicit Listener(const Document* document = nullptr) : m_document(document) {}
+    void OnLoadingFinished() override
+    {
+        ++m_finished;
+        const Scene* scene = m_document ? m_document->GetLoadingScene() : nullptr;
+        m_loadingScenes.push_back(scene ? scene->GetName() : "-");
+    }
     void OnLoadingProgress(Resource* resource, float progress) override
     {
-        m_progress.emplace_back(resource->GetId(), progress);
+        m_progress.emplace_back(resource ? resource->GetId() : -1, progress);
     }
     void OnLoadingScreenImage(Resource*) override {}
     void OnLoadingScreenImage2(Resource*) override {}
 
+    const Document* m_document;
     int m_finished = 0;
+    std::vector<std::string> m_loadingScenes;
     std::vector<std::pair<int32_t, float>> m_progress;
 };
 
@@ -185,6 +193,42 @@ TEST_F(TreeLoadTest, TreeAndStreamingReadersAgree)
     Resource* treeSky = viaTree->GetResourceManager()->GetResourceById(3);
     ASSERT_TRUE(streamedSky && treeSky);
     EXPECT_EQ(treeSky->GetName(), streamedSky->GetName());
+}
+
+TEST_F(TreeLoadTest, StreamingReaderFinishesLoadingWithItsProgressScene)
+{
+    // The streaming reader ends a whole read as the tree reader does: the
+    // callback hears it once, with the "progress" scene held only while it
+    // runs. A quiet read finishes without it; a settings read and a failed
+    // read do not finish loading at all.
+    const std::string hand = ReadFile(DataPath("tree.script"));
+    struct Case {
+        int32_t mode;
+        bool quiet;
+        const char* text;
+        bool read;   // a settings read stops the parse early
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {DocXmlInterface::MODE_FULL, false, nullptr, true, {"Loading"}},
+        {DocXmlInterface::MODE_FULL_WITHOUT_SETTINGS, false, nullptr, true, {"Loading"}},
+        {DocXmlInterface::MODE_FULL, true, nullptr, true, {"-"}},
+        {DocXmlInterface::MODE_SETTINGS_ONLY, false, nullptr, false, {}},
+        {DocXmlInterface::MODE_FULL, false, "<Tessarine><Scene name=\"a\">", false, {}},
+    };
+    for (const Case& c : cases) {
+        auto document = NewDocument();
+        Listener listener(document.get());
+        document->SetResourceCallback(&listener);
+        LoadContext context(nullptr);
+        context.SetQuiet(c.quiet);
+        const std::string text = c.text ? c.text : hand;
+        const bool read = ParseDocumentXml(&context, document.get(), text.data(), text.size(), c.mode);
+        EXPECT_EQ(read, c.read) << c.mode;
+        EXPECT_EQ(listener.m_loadingScenes, c.expected) << c.mode << " quiet " << c.quiet;
+        EXPECT_EQ(document->GetLoadingScene(), nullptr);
+        document->SetResourceCallback(nullptr);
+    }
 }
 
 TEST_F(TreeLoadTest, QuotesAndUtf8InStringValuesSurvive)

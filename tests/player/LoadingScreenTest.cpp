@@ -12,6 +12,9 @@
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Image.h"
 #include "fxbase/application/LoadContext.h"
+#include "fxbase/application/Scene.h"
+#include "platform/window/WindowEvent.h"
+#include "platform/window/WindowSystem.h"
 #include "player/Client.h"
 #include "player/LoadingScreen.h"
 #include "support/LogCapture.h"
@@ -56,13 +59,39 @@ public:
     void OnTextureSet() override {}
 };
 
+// The player's client, counting the frames drawn while it hears that
+// loading has finished, and the loading scene it was shown.
+class FinishCountingClient : public Corvel::Client {
+public:
+    void OnEndFrame() override { ++m_frames; }
+    void OnLoadingFinished() override
+    {
+        const int32_t before = m_frames;
+        for (int32_t i = 0; i < FXBase::Document::GetNumDocuments(); ++i) {
+            const FXBase::Document* document = FXBase::Document::GetDocument(i);
+            if (document->GetResourceCallback() == this && document->GetLoadingScene())
+                m_loadingScene = document->GetLoadingScene()->GetName();
+        }
+        Client::OnLoadingFinished();
+        m_finishFrames.push_back(m_frames - before);
+    }
+
+    int32_t m_frames = 0;
+    std::vector<int32_t> m_finishFrames;
+    std::string m_loadingScene;
+};
+
 class LoadingScreenGpuTest : public ::testing::Test {
 protected:
-    // A player with a device of the size, its project an empty document.
-    std::unique_ptr<Corvel::Client> Start(int width, int height)
+    // A player with a device of the size, its project an empty document
+    // unless files are given.
+    template <class ClientType = Corvel::Client>
+    std::unique_ptr<ClientType> Start(int width, int height,
+                                          std::vector<std::pair<std::string, std::string>> files = {})
     {
-        const std::string archive = ZipPlayerProject(m_folder, "empty.zip", {{"Tessarine.script", MakeDocument("")}});
-        auto client = std::make_unique<Corvel::Client>();
+        if (files.empty()) files = {{"Tessarine.script", MakeDocument("")}};
+        const std::string archive = ZipPlayerProject(m_folder, "project.zip", files);
+        auto client = std::make_unique<ClientType>();
         const std::vector<std::string> args = {"tessarine-player", "+document", archive, "+nosetup", "1",
                                                "+width", std::to_string(width), "+height", std::to_string(height),
                                                "+automatedtesting", "100000", m_folder.Disk("out")};
@@ -216,6 +245,99 @@ TEST_F(LoadingScreenGpuTest, TheLoadingSceneEndsLoadingInFramesOfItsOwn)
     EXPECT_TRUE(log.Contains("found progress scene"));
     client->Shutdown();
     ExpectNoWarning(log);
+}
+
+TEST_F(LoadingScreenGpuTest, ThePlayersDocumentLoadEndsWithItsLoadingScene)
+{
+    // The player reads its document with the streaming reader, which ends
+    // loading as the tree reader does: four frames of the project's loading
+    // scene without the fade, frames of it for the fade's length with it,
+    // and nothing without a loading scene or fade.
+    struct Case {
+        bool progressScene, fade;
+        const char* scene;
+    } cases[] = {{true, false, "S1"}, {false, false, ""}, {true, true, "S1"}};
+    for (const Case& c : cases) {
+        LogCapture log;
+        std::string text = MakeDocument(std::string("<FadeLoader value=\"") + (c.fade ? "1" : "0") + "\"/>\n", 1000, 2);
+        if (c.progressScene) text.replace(text.rfind("progress=\"0\""), 12, "progress=\"1\"");
+        auto client = Start<FinishCountingClient>(64, 64, {{"Tessarine.script", text}});
+        ASSERT_NE(client, nullptr);
+        ASSERT_NE(client->LoadDocument(), 0);
+        ASSERT_EQ(client->m_finishFrames.size(), 1u) << c.fade;
+        EXPECT_EQ(client->m_loadingScene, c.scene);
+        if (c.fade)
+            EXPECT_GE(client->m_finishFrames[0], 2);   // as many as the fade's 1.7 s take
+        else
+            EXPECT_EQ(client->m_finishFrames[0], c.progressScene ? 4 : 0);
+        EXPECT_FALSE(client->GetRenderDevice()->IsInFrame());
+        client->Shutdown();
+        ExpectNoWarning(log);
+    }
+}
+
+TEST_F(LoadingScreenGpuTest, AProjectsOwnPictureInItsArchiveIsItsLoadingScreen)
+{
+    // The project names an image of its archive (a PNG made by ImageMagick)
+    // as its loading screen: the document hands the loaded image to the
+    // player while it loads, and the loading screen draws it over the frame.
+    LogCapture log;
+    const std::string made = m_folder.Disk("green.png");
+    ShellOutput("convert -size 16x16 'xc:rgb(0,255,0)' " + ShellQuote(made));
+    const std::string picture = m_folder.Read("green.png");
+    ASSERT_FALSE(picture.empty());
+    std::string document = MakeDocument("<LoadingScreenResource value=\"4\"/>\n<FadeLoader value=\"0\"/>\n");
+    document.insert(document.find("<Scene "),
+                    "<ResourceManager numResources=\"1\">\n"
+                    "<Resource id=\"4\" classId=\"8EF34C74-3114-42db-B535-9D071B2EC65E\">\n"
+                    "<PropertyManager><GRP name=\"\" expand=\"0\">\n"
+                    "<PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" value=\"pictures\\loading.png\"/>\n"
+                    "</GRP></PropertyManager>\n</Resource>\n</ResourceManager>\n");
+    auto client = Start(96, 64, {{"Tessarine.script", document}, {"pictures/loading.png", picture}});
+    ASSERT_NE(client, nullptr);
+    ASSERT_NE(client->LoadDocument(), 0);
+    FXBase::Resource* own = client->GetLoadingScreenResource(0);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetId(), 4);
+    EXPECT_EQ(client->GetLoadingScreenResource(1), nullptr);
+
+    ManualTime time;
+    FXApplication::LoadingScreen screen(&time);
+    const std::string shot = Shot(client->GetRenderDevice(), screen, 0.3f, "own-from-archive.png", own);
+    for (const auto& [x, y] : {std::pair{1, 1}, {94, 62}, {48, 32}})
+        EXPECT_EQ(PngPixel(shot, x, y), "0,255,0") << x << "," << y;
+    client->Shutdown();
+    ExpectNoWarning(log);
+}
+
+TEST_F(LoadingScreenGpuTest, TheLoaderHidesTheCursorAndTakesOneMessage)
+{
+    // The end of the device's start-up hides the cursor (the player never
+    // shows it) and lets one message through; a quit request taken there
+    // stays queued for the main loop.
+    Platform::SetCursorVisible(true);
+    auto client = Start(32, 32);
+    ASSERT_NE(client, nullptr);
+    EXPECT_FALSE(Platform::IsCursorVisible());
+
+    Platform::WindowEvent event;
+    while (Platform::PollWindowEvent(event)) {}
+    Platform::WindowEvent key;
+    key.kind = Platform::WindowEventKind::KeyDown;
+    Platform::PostWindowEvent(key);
+    Platform::PostWindowEvent(key);
+    EXPECT_TRUE(client->InitLoader());
+    ASSERT_TRUE(Platform::PollWindowEvent(event));   // one of the two was taken
+    EXPECT_EQ(event.kind, Platform::WindowEventKind::KeyDown);
+    EXPECT_FALSE(Platform::PollWindowEvent(event));
+
+    Platform::PostQuitMessage(7);
+    EXPECT_TRUE(client->InitLoader());
+    ASSERT_TRUE(Platform::PollWindowEvent(event));
+    EXPECT_EQ(event.kind, Platform::WindowEventKind::Quit);
+    EXPECT_EQ(event.value, 7);
+    client->Shutdown();
+    Platform::SetCursorVisible(true);
 }
 
 TEST_F(LoadingScreenGpuTest, AStartOfAValidProjectLogsNoWarning)

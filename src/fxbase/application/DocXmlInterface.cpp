@@ -1198,6 +1198,14 @@ bool RunParse(DocXmlInterface& loader, char* text, size_t length)
     return result;
 }
 
+// The scene marked "progress", shown while the rest loads.
+Scene* FindProgressScene(Document* document)
+{
+    for (int32_t i = 0; i < document->GetNumScenes(); ++i)
+        if (document->GetScene(i)->GetProgress()) return document->GetScene(i);
+    return nullptr;
+}
+
 } // namespace
 
 bool ParseDocumentXml(LoadContext* loadContext, Document* document, const char* text, size_t length, int32_t mode)
@@ -1210,6 +1218,14 @@ bool ParseDocumentXml(LoadContext* loadContext, Document* document, const char* 
     if (result && mode != DocXmlInterface::MODE_SETTINGS_ONLY) loader.LoadPendingReferences();
     if (result && mode != DocXmlInterface::MODE_SETTINGS_ONLY) Instance::ResolveSources(document);
     if (document) document->RebuildExposedProperties();
+    // A whole document read ends its loading as the tree reader's does: the
+    // scene marked "progress" is the one shown meanwhile, unless the load
+    // is quiet.
+    const bool whole = mode == DocXmlInterface::MODE_FULL || mode == DocXmlInterface::MODE_FULL_WITHOUT_SETTINGS;
+    if (result && whole && document) {
+        const bool quiet = loadContext && loadContext->GetQuiet();
+        document->FinishLoading(quiet ? nullptr : FindProgressScene(document));
+    }
     return result;
 }
 

@@ -649,11 +649,16 @@ bool Document::LoadXml(LoadContext* loadContext)
         releaseProgressScene();
         return false;
     }
-    m_loadingScene = progressScene;
-    if (m_resourceCallback) m_resourceCallback->OnLoadingFinished();
-    m_loadingScene = nullptr;
+    FinishLoading(progressScene);
     releaseProgressScene();
     return true;
+}
+
+void Document::FinishLoading(Scene* loadingScene)
+{
+    m_loadingScene = loadingScene;
+    if (m_resourceCallback) m_resourceCallback->OnLoadingFinished();
+    m_loadingScene = nullptr;
 }
 
 bool Document::MergeXml(LoadContext* loadContext)

@@ -151,6 +151,10 @@ public:
     // into the scene of the same name, else the first scene.
     bool LoadXml(LoadContext* loadContext);
     bool MergeXml(LoadContext* loadContext);
+    // Tells the resource callback that loading has finished, holding the
+    // scene to show meanwhile (may be null) only while the callback runs.
+    // Both readers call it after a whole document is read.
+    void FinishLoading(Scene* loadingScene);
     // Loads the project archive at the path as a referenced document. A
     // project that references itself, directly or through others, is
     // refused.

@@ -33,6 +33,7 @@ namespace Tessarine::Platform {
 namespace {
 
 bool g_videoStarted = false;
+bool g_cursorVisible = true;
 
 std::deque<WindowEvent>& Posted()
 {
@@ -79,6 +80,7 @@ bool InitWindowSystem()
     if (g_videoStarted || !HasDisplay()) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     g_videoStarted = true;
+    if (!g_cursorVisible) SDL_ShowCursor(SDL_DISABLE);
     return true;
 }
 
@@ -139,6 +141,14 @@ int32_t DispatchWindowEvent(const WindowEvent& event)
     NativeWindow* window = NativeWindow::FromId(event.windowId);
     return window ? window->Dispatch(event) : 0;
 }
+
+void SetCursorVisible(bool visible)
+{
+    g_cursorVisible = visible;
+    if (g_videoStarted) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool IsCursorVisible() { return g_cursorVisible; }
 
 void PostWindowEvent(const WindowEvent& event) { Posted().push_back(event); }
 

@@ -43,6 +43,11 @@ bool WaitWindowEvent(WindowEvent& event, uint32_t milliseconds = kWaitInfinite);
 // 0 when no such window exists (quit events are for no window).
 int32_t DispatchWindowEvent(const WindowEvent& event);
 
+// Shows or hides the mouse cursor over the program's windows. Remembered
+// without a display and applied when the window system starts.
+void SetCursorVisible(bool visible);
+bool IsCursorVisible();
+
 // Appends an event to the queue.
 void PostWindowEvent(const WindowEvent& event);
 // Appends a quit event carrying the exit code.

@@ -6,12 +6,12 @@
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
-#include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <vector>
 
 using namespace Tessarine::Core;
@@ -19,32 +19,22 @@ using Tessarine::Platform::WavFileAudioCapture;
 
 namespace {
 
-// Band values of one block of 512 samples, as the analysis defines them,
-// through FFTW: the edge taper, a 2,048-point transform scaled by 1/2048 as
-// the engine's forward transform is, the magnitudes of each band's bins
-// summed and scaled by 10.
-std::vector<double> PeerBands(const float* block, const AudioAnalysisBuffer& analysis)
+// Band values of the first block of 512 samples, as the analysis defines
+// them, computed by numpy (tests/tools/analysis_bands.py): the edge taper,
+// a 2,048-point transform scaled by 1/2048 as the engine's forward
+// transform is, the magnitudes of each band's bins summed and scaled by 10.
+std::vector<double> PeerBands(const std::vector<float>& samples, const AudioAnalysisBuffer& analysis,
+                              const TessTest::TempFolder& folder)
 {
-    const int n = 2048;
-    fftw_complex* in = fftw_alloc_complex(n);
-    fftw_complex* out = fftw_alloc_complex(n);
-    fftw_plan plan = fftw_plan_dft_1d(n, in, out, FFTW_FORWARD, FFTW_ESTIMATE);
-    for (int k = 0; k < n; ++k) {
-        const double taper = std::clamp(std::min(k, n - 1 - k) * 0.05, 0.0, 1.0);
-        in[k][0] = k < 512 ? block[k] * taper : 0.0;
-        in[k][1] = 0.0;
-    }
-    fftw_execute(plan);
+    const std::string raw(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(float));
+    folder.Write("samples.f32", raw);
+    std::string command = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/analysis_bands.py " +
+                          folder.Disk("samples.f32");
+    for (int j = 0; j < analysis.GetBandCount(); ++j)
+        command += " " + std::to_string(analysis.GetFirstBin(j)) + "-" + std::to_string(analysis.GetLastBin(j));
+    std::istringstream printed(TessTest::Capture(command));
     std::vector<double> bands;
-    for (int j = 0; j < analysis.GetBandCount(); ++j) {
-        double sum = 0.0;
-        for (int b = analysis.GetFirstBin(j); b <= analysis.GetLastBin(j) && b < 1024; ++b)
-            sum += std::hypot(out[b][0], out[b][1]) / n;
-        bands.push_back(10.0 * sum);
-    }
-    fftw_destroy_plan(plan);
-    fftw_free(in);
-    fftw_free(out);
+    for (double value = 0.0; printed >> value;) bands.push_back(value);
     return bands;
 }
 
@@ -94,7 +84,8 @@ TEST(SoundCaptureTest, AFileCapturedFillsTheAnalysisWithTheTransformsBands)
         EXPECT_EQ(live.GetAnalysedChannels(), 1);
         EXPECT_EQ(live.GetLivePosition(), 10);
 
-        const std::vector<double> peer = PeerBands(samples.data(), live);
+        const std::vector<double> peer = PeerBands(samples, live, folder);
+        ASSERT_EQ(peer.size(), size_t(live.GetBandCount()));
         const double peak = *std::max_element(peer.begin(), peer.end());
         for (int j = 0; j < 16; ++j)
             EXPECT_NEAR(live.GetBand(0, j, 0), peer[size_t(j)] / 0.0001, 1e-4 * peak / 0.0001) << "band " << j;
