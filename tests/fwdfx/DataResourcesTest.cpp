@@ -21,6 +21,8 @@
 #include "fwdfx/resources/ImporterClasses.h"
 #include "fwdfx/resources/ParticleDataResources.h"
 #include "fwdfx/resources/SensorRecordingResources.h"
+#include "fxbase/application/FileDialog.h"
+#include "fxbase/application/ResourceHelpers.h"
 #include "platform/os/FileSystem.h"
 #include "resource/IESLightFile.h"
 #include "resource/RealflowData.h"
@@ -475,6 +477,67 @@ TEST(DataImportersTest, DropExtensionsAndDefaults)
     std::string spline;
     realflow->FindProperty("", "Spline Optimisation Enabled")->ToString(spline);
     EXPECT_EQ(spline, "1");
+}
+
+} // namespace
+
+namespace {
+
+TEST(DataImportersTest, TheOpenDialogsSetTheNameAndTheirOptions)
+{
+    struct Dialog : FXBase::FileDialog {
+        bool ShowOpen(void*, const std::string& folder, const std::string& filter, const std::string& title,
+                      std::string& path) override
+        {
+            folders.push_back(folder);
+            filters.push_back(filter);
+            titles.push_back(title);
+            path = next;
+            return !next.empty();
+        }
+        std::string next;
+        std::vector<std::string> folders, filters, titles;
+    } dialog;
+    EngineDocument document;
+    FXBase::FileDialog::Set(&dialog);
+    auto option = [](FXBase::ResourceImporter* importer, const char* name) {
+        return importer->FindProperty("", name)->GetValueText();
+    };
+
+    // A skeleton recording goes with the project; a depth stream keeps the
+    // importer's setting.
+    Core::Ref<FXBase::ResourceImporter> kinect(CreateBuiltImporter("LoadKinectStream"));
+    dialog.next = "C:\\takes\\arm.KSKEL";
+    EXPECT_TRUE(kinect->ShowOpenDialog(nullptr, nullptr, nullptr));
+    EXPECT_EQ(option(kinect.Get(), "Filename"), "C:\\takes\\arm.KSKEL");
+    EXPECT_EQ(option(kinect.Get(), "Resource Offline"), "0");
+    Core::Ref<FXBase::ResourceImporter> depth(CreateBuiltImporter("LoadKinectStream"));
+    dialog.next = "C:\\takes\\walk.kinect";
+    EXPECT_TRUE(depth->ShowOpenDialog(nullptr, nullptr, nullptr));
+    EXPECT_EQ(option(depth.Get(), "Resource Offline"), "1");
+    EXPECT_EQ(dialog.titles.back(), "Load Kinect Stream");
+    static const char filter[] =
+        "Kinect Stream Files (*.kinect)\0*.kinect\0Kinect Skeleton Files (*.kskel)\0*.kskel\0All Files (*.*)\0*.*\0";
+    EXPECT_EQ(dialog.filters.back(), std::string(filter, sizeof(filter) - 1));
+
+    // RealFlow writes the program-wide option into its property.
+    Core::Ref<FXBase::ResourceImporter> realflow(CreateBuiltImporter("LoadRealflowData"));
+    FXBase::SetPropertyText(*realflow, "", "Spline Optimisation Enabled", "0");
+    dialog.next = "C:\\sim\\splash004.bin";
+    EXPECT_TRUE(realflow->ShowOpenDialog(nullptr, nullptr, nullptr));
+    EXPECT_EQ(option(realflow.Get(), "Spline Optimisation Enabled"),
+              std::to_string(LoadRealflowData::GetDefaultOption()));
+    EXPECT_EQ(dialog.titles.back(), "Load Realflow Data");
+
+    // Cancel changes nothing.
+    dialog.next.clear();
+    EXPECT_FALSE(kinect->ShowOpenDialog(nullptr, nullptr, nullptr));
+    EXPECT_EQ(option(kinect.Get(), "Filename"), "C:\\takes\\arm.KSKEL");
+    FXBase::FileDialog::Set(nullptr);
+
+    const std::vector<std::string> titles = {"Load Kinect Stream", "Load Kinect Stream", "Load Realflow Data",
+                                             "Load Kinect Stream"};
+    EXPECT_EQ(dialog.titles, titles);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "support/Shell.h"
 #include "support/TempFolder.h"
 
+#include "resource/RealflowData.h"
 #include "resource/RealflowFrame.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +33,42 @@ std::string RealflowFrameBytes(const TempFolder& folder, int32_t frame)
     return folder.Read(name);
 }
 
+// A track cache of a two-frame sequence.
+std::string RealflowCacheBytes(const TempFolder& folder)
+{
+    Tessarine::TessarineResource::RealflowFrame frames[2];
+    for (int32_t frame = 0; frame < 2; ++frame) {
+        const std::string bytes = RealflowFrameBytes(folder, frame);
+        if (bytes.empty() || !frames[frame].Read(folder.Engine("frame" + std::to_string(frame) + ".bin")))
+            return std::string();
+    }
+    Tessarine::TessarineResource::RealflowData data;
+    data.Init(frames[0], 2);
+    data.AddFrame(frames[1], 1);
+    data.Optimise();
+    if (!data.SaveCache(folder.Engine("drops.rfa"))) return std::string();
+    return folder.Read("drops.rfa");
+}
+
 TEST(PlayerDataResourcesPeerGpuTest, ThePackedDataResourcesLoadWhenTheDocumentPlays)
 {
     NoDisplay noDisplay;
     TempFolder folder;
+    // Beside the packed files: an offline depth stream that stays on the
+    // disk, and a RealFlow sequence whose track cache alone is packed.
+    folder.Write("outside/far.kinect", KinectFile(4));
+    std::string document = ReadPlayerData("data-resources.script");
+    document.insert(document.find("\t</ResourceManager>"),
+                    "<Resource id=\"20\" classId=\"91CB006F-E9DD-433e-93FA-26708385A0DE\"><PropertyManager>"
+                    "<GRP name=\"\"><PRP name=\"Filename\" value=\"" +
+                        folder.Engine("outside/far.kinect") +
+                        "\"/></GRP></PropertyManager></Resource>\n"
+                        "<Resource id=\"21\" classId=\"3FE7268D-987D-4C6A-BA7F-78C14CBFF55B\"><PropertyManager>"
+                        "<GRP name=\"\"><PRP name=\"Filename\" value=\"data\\drops001.bin\"/></GRP>"
+                        "</PropertyManager></Resource>\n");
     std::vector<std::pair<std::string, std::string>> files = {
-        {"Tessarine.script", ReadPlayerData("data-resources.script")},
+        {"Tessarine.script", document},
+        {"data/drops.rfa", RealflowCacheBytes(folder)},
         {"data/walk.kinect", KinectFile(3)},
         {"data/arm.kskel", SkeletonFile(2, 17)},
         {"data/dance.pnmocap", MocapFile({0.0, 0.5, 1.0})},
@@ -76,6 +107,8 @@ TEST(PlayerDataResourcesPeerGpuTest, ThePackedDataResourcesLoadWhenTheDocumentPl
     EXPECT_NE(log.find("unable to mocap stream: data\\short.pnmocap"), std::string::npos) << log;
     EXPECT_NE(log.find("unable to load database file: data\\gone.dat"), std::string::npos) << log;
     EXPECT_NE(log.find("unable to load pressure floor data: data\\gone.fr"), std::string::npos) << log;
+    EXPECT_NE(log.find("far.kinect load took"), std::string::npos) << log;
+    EXPECT_NE(log.find("Resource data\\drops001.bin load took"), std::string::npos) << log;
     EXPECT_EQ(log.find("unable to load realflow data"), std::string::npos) << log;
     EXPECT_EQ(log.find("unable to kinect stream"), std::string::npos) << log;
 }
