@@ -184,12 +184,12 @@ TEST(Catalogue, RowsWhoseClassIsNotBuiltCreateNothingAndAreLogged)
     FXBase::Factory factory;
     RegisterPlugin(&factory);
     TessTest::LogCapture log(true);
-    // "Bone" and the "Pressure Floor Data" importer: listed, not built.
+    // "Bone" and the "Lightwave Scene" importer: listed, not built.
     EXPECT_EQ(factory.CreateEffect("4AA32E3F-8379-4DD2-BF36-18861BD96A5B"), nullptr);
     EXPECT_TRUE(log.Contains("Factory.CreateEffect: unable to create effect: 4AA32E3F-8379-4DD2-BF36-18861BD96A5B"));
-    EXPECT_EQ(factory.CreateResourceImporter("6CF64E5E-C379-442B-B6F7-A4E869011812"), nullptr);
+    EXPECT_EQ(factory.CreateResourceImporter("D6668428-9843-4d14-A557-5D1278A53FFC"), nullptr);
     EXPECT_TRUE(log.Contains("Factory.CreateResourceImporter: unable to create resourceImporter: "
-                             "6CF64E5E-C379-442B-B6F7-A4E869011812"));
+                             "D6668428-9843-4d14-A557-5D1278A53FFC"));
     // A GUID of no row: null without a message.
     log.Clear();
     EXPECT_EQ(factory.CreateEffect("00000000-0000-0000-0000-000000000000"), nullptr);

@@ -38,6 +38,9 @@ BuiltImporterList GetImageImporterClasses();
 BuiltImporterList GetObjectImporterClasses();
 // Videos and movies (VideoImporterClasses.cpp).
 BuiltImporterList GetVideoImporterClasses();
+// Sensor recordings, training databases, particle and pressure data, light
+// profiles (DataImporterClasses.cpp).
+BuiltImporterList GetDataImporterClasses();
 
 // A new importer of the named class (one reference for the caller), or null
 // when no list holds the class.

@@ -1,0 +1,1 @@
+tess_fuzz(particle_cache LIBS tess_fwd)

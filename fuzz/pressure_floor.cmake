@@ -1,0 +1,1 @@
+tess_fuzz(pressure_floor LIBS tess_fwd)

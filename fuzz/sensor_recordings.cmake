@@ -1,0 +1,1 @@
+tess_fuzz(sensor_recordings LIBS tess_fwd)

@@ -1,0 +1,116 @@
+// Data resources of a played project: sensor recordings, a training
+// database, a RealFlow sequence (rebuilt from its frames inside the
+// archive), a particle cache, pressure-floor data and a light profile are
+// packed by Info-ZIP and load through their importers when the program
+// plays the document; broken and missing files are reported by name and the
+// project still plays.
+#include "PlayerTestSupport.h"
+
+#include "support/DataFiles.h"
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+#include "support/TempFolder.h"
+
+#include "resource/RealflowData.h"
+#include "resource/RealflowFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+std::string RealflowFrameBytes(const TempFolder& folder, int32_t frame)
+{
+    const float positions[] = {float(frame), 0, 0, 1, float(frame), 1, 0, 1};
+    const float velocities[8] = {};
+    Tessarine::TessarineResource::RealflowFrame out;
+    out.Fill(positions, velocities, 2, frame, 25);
+    const std::string name = "frame" + std::to_string(frame) + ".bin";
+    if (!out.WriteRealflowParticles(folder.Disk(name))) return std::string();
+    return folder.Read(name);
+}
+
+// A track cache of a two-frame sequence.
+std::string RealflowCacheBytes(const TempFolder& folder)
+{
+    Tessarine::TessarineResource::RealflowFrame frames[2];
+    for (int32_t frame = 0; frame < 2; ++frame) {
+        const std::string bytes = RealflowFrameBytes(folder, frame);
+        if (bytes.empty() || !frames[frame].Read(folder.Engine("frame" + std::to_string(frame) + ".bin")))
+            return std::string();
+    }
+    Tessarine::TessarineResource::RealflowData data;
+    data.Init(frames[0], 2);
+    data.AddFrame(frames[1], 1);
+    data.Optimise();
+    if (!data.SaveCache(folder.Engine("drops.rfa"))) return std::string();
+    return folder.Read("drops.rfa");
+}
+
+TEST(PlayerDataResourcesPeerGpuTest, ThePackedDataResourcesLoadWhenTheDocumentPlays)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    // Beside the packed files: an offline depth stream that stays on the
+    // disk, and a RealFlow sequence whose track cache alone is packed.
+    folder.Write("outside/far.kinect", KinectFile(4));
+    std::string document = ReadPlayerData("data-resources.script");
+    document.insert(document.find("\t</ResourceManager>"),
+                    "<Resource id=\"20\" classId=\"91CB006F-E9DD-433e-93FA-26708385A0DE\"><PropertyManager>"
+                    "<GRP name=\"\"><PRP name=\"Filename\" value=\"" +
+                        folder.Engine("outside/far.kinect") +
+                        "\"/></GRP></PropertyManager></Resource>\n"
+                        "<Resource id=\"21\" classId=\"3FE7268D-987D-4C6A-BA7F-78C14CBFF55B\"><PropertyManager>"
+                        "<GRP name=\"\"><PRP name=\"Filename\" value=\"data\\drops001.bin\"/></GRP>"
+                        "</PropertyManager></Resource>\n");
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"Tessarine.script", document},
+        {"data/drops.rfa", RealflowCacheBytes(folder)},
+        {"data/walk.kinect", KinectFile(3)},
+        {"data/arm.kskel", SkeletonFile(2, 17)},
+        {"data/dance.pnmocap", MocapFile({0.0, 0.5, 1.0})},
+        {"data/short.pnmocap", MocapFile({0.0, 0.5, 1.0}).substr(0, 16 + 1424)},
+        {"data/face.frecord", FacialFile(2)},
+        {"data/faces.dat", "model bytes"},
+        {"data/sparks.pcache", ParticleCacheFile(4, 2)},
+        {"data/floor.fr", PressureFloorFile(3, 2, 2)},
+        {"data/down.ies", IESDownlight()},
+    };
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        const std::string bytes = RealflowFrameBytes(folder, frame);
+        ASSERT_FALSE(bytes.empty());
+        files.push_back({"data/splash00" + std::to_string(frame) + ".bin", bytes});
+    }
+    const std::string archive = ZipPlayerProject(folder, "data.zip", files);
+    folder.MakeFolder("out");
+    const std::string output =
+        ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
+                    ShellQuote(archive) + " +automatedtesting 2 " + ShellQuote(folder.Disk("out")) +
+                    " +width 64 +height 64 +logfile " + ShellQuote(folder.Disk("log.txt")) +
+                    " 2>&1; echo \"status=$?\"");
+    EXPECT_NE(output.find("status=0"), std::string::npos) << output;
+    const std::string log = folder.Read("log.txt");
+
+    for (const char* name : {"data\\walk.kinect", "data\\arm.kskel", "data\\dance.pnmocap", "data\\short.pnmocap",
+                             "data\\face.frecord", "data\\faces.dat", "data\\splash001.bin", "data\\sparks.pcache",
+                             "data\\floor.fr", "data\\down.ies"})
+        EXPECT_NE(log.find(std::string("Resource ") + name + " load took"), std::string::npos) << name << "\n" << log;
+    for (const char* name : {"walk.kinect", "arm.kskel", "dance.pnmocap", "face.frecord", "faces.dat",
+                             "splash001.bin", "sparks.pcache", "floor.fr", "down.ies"})
+        EXPECT_EQ(log.find(std::string(": data\\") + name), std::string::npos) << name << "\n" << log;
+
+    // A mocap stream shorter than its frame count stays, unloaded; missing
+    // databases and pressure-floor data are reported and leave no resource.
+    EXPECT_NE(log.find("unable to mocap stream: data\\short.pnmocap"), std::string::npos) << log;
+    EXPECT_NE(log.find("unable to load database file: data\\gone.dat"), std::string::npos) << log;
+    EXPECT_NE(log.find("unable to load pressure floor data: data\\gone.fr"), std::string::npos) << log;
+    EXPECT_NE(log.find("far.kinect load took"), std::string::npos) << log;
+    EXPECT_NE(log.find("Resource data\\drops001.bin load took"), std::string::npos) << log;
+    EXPECT_EQ(log.find("unable to load realflow data"), std::string::npos) << log;
+    EXPECT_EQ(log.find("unable to kinect stream"), std::string::npos) << log;
+}
+
+} // namespace
