@@ -27,7 +27,7 @@ TEST(PlayerBoundingBoxPeerGpuTest, ABoundingBoxPlaysAndDrawsNothingIntoTheFrame)
     ASSERT_FALSE(png.empty()) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << "the node type is known\n" << output;
-    for (const auto& [x, y] : {std::pair{32, 32}, std::pair{2, 2}, std::pair{60, 40}})
+    for (const auto& [x, y] : {std::pair{32, 18}, std::pair{2, 2}, std::pair{60, 30}})
         EXPECT_EQ(PngPixel(png, x, y), "51,102,204") << x << "," << y;
 }
 

@@ -25,6 +25,8 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
+// The player writes frames of the document's 16:9 shape, 64 x 36 here; the
+// middle pixel shows the scene's origin.
 class PlayerMaterialPeerGpuTest : public ::testing::Test {
 protected:
     std::string Play(const std::string& name, const std::string& document)
@@ -57,7 +59,7 @@ TEST_F(PlayerMaterialPeerGpuTest, ABoxLinkedToAMaterialShowsTheMaterialsColour)
     ASSERT_FALSE(png.empty());
     // The material's (0.2, 0.8, 0.4) where the box is, not the box's own
     // orange; the background around it.
-    EXPECT_EQ(PngPixel(png, 32, 32), "51,204,102");
+    EXPECT_EQ(PngPixel(png, 32, 18), "51,204,102");
     EXPECT_EQ(PngPixel(png, 2, 2), "51,102,204");
     ExpectGolden(png, "golden/player-material-box");
 
@@ -66,7 +68,7 @@ TEST_F(PlayerMaterialPeerGpuTest, ABoxLinkedToAMaterialShowsTheMaterialsColour)
     ASSERT_NE(unlinked, document);
     const std::string own = Play("unlinked", unlinked);
     ASSERT_FALSE(own.empty());
-    EXPECT_EQ(PngPixel(own, 32, 32), "255,128,0");
+    EXPECT_EQ(PngPixel(own, 32, 18), "255,128,0");
 }
 
 TEST_F(PlayerMaterialPeerGpuTest, ABoxInItsOwnRenderLayerIsComposedOverTheScene)
@@ -75,14 +77,14 @@ TEST_F(PlayerMaterialPeerGpuTest, ABoxInItsOwnRenderLayerIsComposedOverTheScene)
     // Opaque layer: the red box covers the white wall in front of it.
     const std::string opaque = Play("layer", Replace(document, "ALPHA", "1"));
     ASSERT_FALSE(opaque.empty());
-    EXPECT_EQ(PngPixel(opaque, 32, 32), "255,0,0");
+    EXPECT_EQ(PngPixel(opaque, 32, 18), "255,0,0");
     EXPECT_EQ(PngPixel(opaque, 2, 2), "51,102,204");
     ExpectGolden(opaque, "golden/player-render-layer");
 
     // Half the layer's alpha: half red over the white wall.
     const std::string half = Play("half", Replace(document, "ALPHA", "0.5"));
     ASSERT_FALSE(half.empty());
-    const std::string centre = PngPixel(half, 32, 32);
+    const std::string centre = PngPixel(half, 32, 18);
     int r = 0, g = 0, b = 0;
     ASSERT_EQ(std::sscanf(centre.c_str(), "%d,%d,%d", &r, &g, &b), 3) << centre;
     EXPECT_NEAR(r, 255, 2);
@@ -95,7 +97,7 @@ TEST_F(PlayerMaterialPeerGpuTest, ABoxInItsOwnRenderLayerIsComposedOverTheScene)
                                      "<ChildLink guid=\"7a2e0f3a-7d2b-4e61-9a08-2b2c3d4e5f64\" subNodeId=\"\"/>");
     const std::string behind = Play("flat", flat);
     ASSERT_FALSE(behind.empty());
-    EXPECT_EQ(PngPixel(behind, 32, 32), "255,255,255");
+    EXPECT_EQ(PngPixel(behind, 32, 18), "255,255,255");
 }
 
 } // namespace
