@@ -76,6 +76,7 @@ public:
     static void SetMatrixVariable(BaseShader* effect, const std::string& name, const Core::Matrix44& value);
 
     Scenegraph::Envelope m_blendAmount{"Blend Amount", 0.0f};
+    int32_t m_mappingType = kWorldPosition; // read by the concrete nodes
     int32_t m_blendMode = kReplace;
     int32_t m_outputChannel = kColourRGBA;
     int32_t m_shaderStage = kPixelStage;

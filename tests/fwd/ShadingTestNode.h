@@ -33,7 +33,6 @@ public:
         ShadingBaseNode::SetShaderParameters(context, effect);
     }
 
-    int32_t m_mappingType = kWorldPosition;
     float m_level = 0.0f;
     int m_parameterWrites = 0;
     std::string m_transformName, m_levelName, m_amountName;
