@@ -42,6 +42,7 @@ void MaterialShadingState::Reset()
     m_proceduralParameter = 0.0f;
     m_proceduralMode = 0;
     m_generatedCode = nullptr;
+    m_shadingRoot = nullptr;
     for (auto& t : m_textures) t = nullptr;
     for (auto& n : m_textureNodes) n = nullptr;
 }

@@ -16,6 +16,10 @@ namespace Tessarine::Core {
 class NodeInput;
 }
 
+namespace Tessarine::Scenegraph {
+class BaseNode;
+}
+
 namespace Tessarine::Fwd {
 
 struct MaterialShadingState {
@@ -75,6 +79,9 @@ struct MaterialShadingState {
     float m_proceduralParameter;
     int32_t m_proceduralMode;        // 1: the procedural texture is weighted in
     const char* m_generatedCode; // procedural shading code, or null
+    // The root of the shading-node tree the code came from (not owned; null
+    // for none): it writes the code's variables when the element draws.
+    Scenegraph::BaseNode* m_shadingRoot;
     D3D11::Texture* m_textures[kTextureSlotCount];
     // The nodes linked to each slot (not owned; null for none): when the
     // material is drawn, the last of them that yields a texture replaces

@@ -5,6 +5,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/EffectRenderElement.h"
+#include "fwd/MaterialNode.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/PrimitiveMeshGenerators.h"
 #include "fwd/RenderContext.h"
@@ -258,8 +259,12 @@ void Primitive3DNode::GetBounds(float bounds[6]) const
 const MaterialShadingState& Primitive3DNode::GetMaterial(Scenegraph::RenderContext* baseContext)
 {
     m_ownMaterial.Reset();
-    for (int c = 0; c < 4; ++c) m_ownMaterial.m_colour[c] = m_materialColour[c].GetValue();
-    m_ownMaterial.m_lit = m_materialLit != 0 ? 1 : 0;
+    if (const MaterialNode* linked = MaterialNode::FromInput(m_materialInput)) {
+        linked->FillShadingState(m_ownMaterial);
+    } else {
+        for (int c = 0; c < 4; ++c) m_ownMaterial.m_colour[c] = m_materialColour[c].GetValue();
+        m_ownMaterial.m_lit = m_materialLit != 0 ? 1 : 0;
+    }
     if (auto* context = static_cast<RenderContext*>(baseContext)) context->m_materialState = m_ownMaterial;
     return m_ownMaterial;
 }

@@ -8,8 +8,8 @@
 // shaders fetch each corner's point through the remap).
 //
 // The owning document node writes the shape fields directly and binds the
-// envelopes. The surface colour comes from the node's own material values
-// until material nodes can be linked to the "Material" input.
+// envelopes. A material node linked to the "Material" input gives the
+// surface its values; without one the node's own material values do.
 
 #include "fwd/MaterialShadingState.h"
 #include "fwd/ObjectGeometryState.h"

@@ -5,6 +5,7 @@
 #include "fwd/BaseShader.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "fwd/ShadingBaseNode.h"
 #include "d3d11/RenderDevice.h"
 #include "platform/gpu/Context.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
@@ -176,6 +177,10 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
     manager->BindDrawStates(shader, *context);
     auto draw = [&] {
         BaseShader::BindStandardSemantics(*context, shader->GetStandardParameters());
+        // The variables of the material's generated shading code.
+        Scenegraph::BaseNode* shadingRoot = context->m_materialState.m_shadingRoot;
+        if (shadingRoot && shadingRoot->IsKindOf(ShadingBaseNode::kPrime))
+            static_cast<ShadingBaseNode*>(shadingRoot)->SetShaderParameters(context, shader);
         if (!shader->SetTechnique(technique)) return;
         const uint32_t passes = shader->Begin();
         for (uint32_t i = 0; i < passes; ++i) {

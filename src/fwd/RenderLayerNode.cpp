@@ -87,9 +87,12 @@ void RenderLayerNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::R
     auto* manager = static_cast<RenderManager*>(baseManager);
     RenderLayer& layer = m_layer;
 
+    // The first layer's background colour, but transparent: where the
+    // children draw nothing the layers below show through.
     if (manager->GetRenderLayerCount() > 0) {
         const RenderLayer* first = manager->GetRenderLayer(0);
-        std::copy(first->m_clearColour, first->m_clearColour + 4, layer.m_clearColour);
+        std::copy(first->m_clearColour, first->m_clearColour + 3, layer.m_clearColour);
+        layer.m_clearColour[3] = 0.0f;
     }
     if (layer.m_usageRefCount == 0) {
         ResetDrawnBounds();

@@ -2,13 +2,17 @@
 
 #include "core/renderer/BaseRenderDevice.h"
 #include "fwd/EngineRenderDevice.h"
+#include "fwdfx/FwdBoundingBoxNode.h"
 #include "fwdfx/FwdCamera.h"
 #include "fwdfx/FwdCameraFocusNode.h"
 #include "fwdfx/FwdNode.h"
+#include "fwdfx/FwdGlobalMaterialNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
+#include "fwdfx/FwdMaterialNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
+#include "fwdfx/FwdRenderLayerNode.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/resources/ImporterClasses.h"
 #include "fxbase/application/Factory.h"
@@ -42,6 +46,10 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdCameraFocusNode", &Create<FwdCameraFocusNode>},
     {"FwdPrimitive2DNode", &Create<FwdPrimitive2DNode>},
     {"FwdPrimitive3DNode", &Create<FwdPrimitive3DNode>},
+    {"FwdMaterialNode", &Create<FwdMaterialNode>},
+    {"FwdGlobalMaterialNode", &Create<FwdGlobalMaterialNode>},
+    {"FwdRenderLayerNode", &Create<FwdRenderLayerNode>},
+    {"FwdBoundingBoxNode", &Create<FwdBoundingBoxNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

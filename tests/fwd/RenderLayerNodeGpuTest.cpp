@@ -115,9 +115,11 @@ TEST_F(RenderLayerNodeGpuTest, RegistersOnceAFrameAndNotWithoutChildren)
     ASSERT_EQ(m_manager->GetRenderLayerCount(), 2);
     EXPECT_EQ(m_manager->GetRenderLayer(1), &node.m_layer);
     EXPECT_EQ(node.m_layer.m_usageRefCount, 1);
-    // The clear colour is the first layer's; the children queued into the
+    // The clear colour is the first layer's, transparent (the layers below
+    // show where the children draw nothing); the children queued into the
     // node's layer and the context's layer is restored.
     EXPECT_EQ(node.m_layer.m_clearColour[2], 0.75f);
+    EXPECT_EQ(node.m_layer.m_clearColour[3], 0.0f);
     ASSERT_EQ(m_manager->GetMeshElementCount(), 2);
     EXPECT_EQ(m_manager->GetMeshElement(0)->GetLayerId(), 1);
     EXPECT_EQ(m_context->m_currentRenderLayer, m_layer.get());

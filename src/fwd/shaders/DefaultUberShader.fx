@@ -6,7 +6,13 @@
 #include "ForwardLighting.h"
 #define OIT_APPEND_SAMPLES
 #include "OrderIndependentTransparency.h"
+#include "ProceduralShaderHelpers.h"
+#ifdef USE_SHADING_NODES
+// The material's shading nodes: EvaluateVertexShadingNodes,
+// EvaluateTessellationShadingNodes and EvaluatePixelShadingNodes and the
+// variables they read.
 #include "GeneratedProceduralShaderCode.h"
+#endif
 
 float4x4 World : WORLD;
 float4x4 WorldInverseTranspose : WORLDINVERSETRANSPOSE;
@@ -62,6 +68,7 @@ struct MeshVertex {
     float2 uv : TEXCOORD2;
     float4 colour : COLOR0;
     float viewDepth : TEXCOORD3;
+    float3 localPosition : TEXCOORD4;
 };
 
 // Every index read from object data is bounded by its buffer.
@@ -80,14 +87,30 @@ MeshVertex MeshVS(uint id : SV_VertexID)
 
     MeshVertex o;
     float4 world = mul(float4(Positions[index].xyz, 1.0), World);
-    o.position = mul(world, ViewProjection);
-    o.worldPosition = world.xyz;
-    o.viewDepth = mul(world, View).z;
     float3 normal = float3(0, 0, -1);
     if (HasVertexNormals != 0)
         normal = Normals[index].xyz;
     o.normal = normalize(mul(float4(normal, 0.0), WorldInverseTranspose).xyz);
     o.uv = HasVertexUVs != 0 ? Uvs[index].xy : float2(0, 0);
+    o.localPosition = Positions[index].xyz;
+#ifdef USE_SHADING_NODES
+    {
+        // The vertex stage's statements may move the point, its texture
+        // coordinate and its normal; the colour they see starts at 0 and
+        // stays with them.
+        float3 worldPosition = world.xyz;
+        float3 worldNormal = o.normal;
+        float2 uv = o.uv;
+        float4 colour = float4(0, 0, 0, 0);
+        EvaluateVertexShadingNodes(worldPosition, o.localPosition, mul(world, View).xyz, uv, worldNormal, colour);
+        world = float4(worldPosition, 1.0);
+        o.normal = worldNormal;
+        o.uv = uv;
+    }
+#endif
+    o.position = mul(world, ViewProjection);
+    o.worldPosition = world.xyz;
+    o.viewDepth = mul(world, View).z;
 #ifdef DEFORMER_VERTEX_COLOURS
     o.colour = Colours[index];
 #else
@@ -116,6 +139,11 @@ SurfaceSample SampleSurface(MeshVertex i)
     colour.a *= AlphaTexture.Sample(CurrentColourTextureSampler, uv).r;
 #endif
     float3 n = normalize(i.normal);
+    float3 worldPosition = i.worldPosition;
+#ifdef USE_SHADING_NODES
+    EvaluatePixelShadingNodes(worldPosition, i.localPosition, mul(float4(i.worldPosition, 1.0), View).xyz, uv, n,
+                              colour);
+#endif
 #ifdef NORMAL_MAPPING
     // Tangent frame from screen-space derivatives of position and UV.
     float3 dp1 = ddx(i.worldPosition), dp2 = ddy(i.worldPosition);
@@ -127,7 +155,7 @@ SurfaceSample SampleSurface(MeshVertex i)
     n = normalize(m.x * t + m.y * b + m.z * n);
 #endif
     s.colour = colour;
-    s.surface.position = i.worldPosition;
+    s.surface.position = worldPosition;
     s.surface.normal = n;
     s.surface.view = normalize(EyePosition - i.worldPosition);
     s.surface.albedo = colour.rgb;

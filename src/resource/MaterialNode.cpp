@@ -1,0 +1,29 @@
+#include "resource/MaterialNode.h"
+
+#include "scenegraph/RenderContext.h"
+
+namespace Tessarine::TessarineResource {
+
+MaterialNode::MaterialNode() = default;
+
+MaterialNode::~MaterialNode() = default;
+
+void MaterialNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
+{
+    BaseNode::ProcessFrame(context, manager);
+    if (context) EvaluateEnvelopes(context, context->m_time, false);
+    UpdateShadingCode();
+}
+
+int32_t MaterialNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    const int32_t own = m_parameters.GetNodeInputs(out);
+    return own + BaseNode::GetNodeInputs(out);
+}
+
+int32_t MaterialNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    return m_parameters.GetEnvelopes(out);
+}
+
+} // namespace Tessarine::TessarineResource
