@@ -9,6 +9,7 @@
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
+#include "fwdfx/FwdTextNode.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/resources/ImporterClasses.h"
 #include "fxbase/application/Factory.h"
@@ -42,6 +43,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdCameraFocusNode", &Create<FwdCameraFocusNode>},
     {"FwdPrimitive2DNode", &Create<FwdPrimitive2DNode>},
     {"FwdPrimitive3DNode", &Create<FwdPrimitive3DNode>},
+    {"FwdTextNode", &Create<FwdTextNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)
