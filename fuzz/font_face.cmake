@@ -1,0 +1,1 @@
+tess_fuzz(font_face LIBS tess_core)
