@@ -3,6 +3,7 @@
 // kerning and hinting) and the mesh the character records make.
 #include "core/system/Font.h"
 #include "fwd/TextGeometry.h"
+#include "fwd/TextNode.h"
 #include "scenegraph/text/TextNode.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -265,6 +267,44 @@ TEST_F(TextGeometryTest, NothingToDraw)
     m_node.SetFont(&broken, 32, 0, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, u"abc");
     EXPECT_TRUE(m_node.m_text.empty());
     EXPECT_EQ(m_node.GetFontFace(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The run-time node: its mesh follows the text, the point size and the
+// extrusion, or stays as first made while static geometry is on.
+TEST_F(TextGeometryTest, TheNodeRebuildsForANewSizeAndKeepsStaticGeometry)
+{
+    auto node = std::make_unique<Fwd::TextNode>();
+    node->m_sizeScale = 0.1f;
+    node->m_extrudeAmount.SetValue(0.2f);
+    node->SetFont(&m_font, 32, 0, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, u"Hi");
+    ASSERT_TRUE(node->GenerateTextGeometry());
+    EXPECT_EQ(node->GetLayout().m_characters.size(), 2u);
+    const float height = node->GetMesh().m_boundsMax[1] - node->GetMesh().m_boundsMin[1];
+    EXPECT_FLOAT_EQ(node->GetMesh().m_boundsMax[2], 0.2f);
+
+    // Twice the point size: a new face, new tables, twice the height.
+    node->SetFont(&m_font, 64, 0, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, u"Hi");
+    ASSERT_TRUE(node->GenerateTextGeometry());
+    EXPECT_NEAR(node->GetMesh().m_boundsMax[1] - node->GetMesh().m_boundsMin[1], 2.0f * height, 0.05f * height);
+    EXPECT_EQ(node->GetFontData().m_ranges.size(), size_t(m_font.GetFace(64, 0, 1.0f)->GetGlyphCount()));
+
+    // Static geometry keeps the first mesh whatever the text becomes.
+    node->m_staticGeometry = 1;
+    node->SetFont(&m_font, 64, 0, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, u"Hello");
+    ASSERT_TRUE(node->GenerateTextGeometry());
+    EXPECT_EQ(node->GetLayout().m_characters.size(), 2u);
+    node->m_staticGeometry = 0;
+    ASSERT_TRUE(node->GenerateTextGeometry());
+    EXPECT_EQ(node->GetLayout().m_characters.size(), 5u);
+
+    // No font: nothing.
+    node->SetFont(nullptr, 32, 0, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, u"Hi");
+    EXPECT_FALSE(node->GenerateTextGeometry());
+    EXPECT_FALSE(node->HasGeometry());
 }
 
 } // namespace
