@@ -308,3 +308,40 @@ TEST_F(TextGeometryTest, TheNodeRebuildsForANewSizeAndKeepsStaticGeometry)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextMeshEdgesTest, AnOpenEdgeKeepsItsNoSecondTriangleMarkWhenPlaced)
+{
+    // One glyph of one triangle: three open edges.
+    TextFontData font;
+    font.m_positions = {0, 0, 0, 64, 0, 0, 0, 64, 0};
+    font.m_bevelDirections.assign(9, 0.0f);
+    font.m_indices = {0, 1, 2};
+    font.m_vertexTriangleLists = {0, 1, 1, 1, 2, 1};
+    font.m_vertexTriangles = {0, 0, 0};
+    const uint32_t edges = BuildWingedEdges(font.m_indices.data(), 1, 3, font.m_wingedEdges);
+    ASSERT_EQ(edges, 3u);
+    font.m_ranges = {{0, 3, 0, (1u << 16) | 1u, 0, edges}};
+    // Placed as the second character: after 3 vertices, 1 triangle, 3 edges.
+    TextLayout layout;
+    layout.m_characters = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 128, 0, 3, 1, 1, 0, 1, 0, 3}};
+    layout.m_vertexCount = 6, layout.m_triangleCount = 2, layout.m_frontTriangleCount = 2, layout.m_edgeCount = 6;
+    TextMesh mesh;
+    GenerateTextMesh(font, layout, 1.0f, 1.0f, 0.0f, mesh);
+    ASSERT_EQ(mesh.m_wingedEdges.size(), 6u);
+    for (uint32_t e = 3; e < 6; ++e) {
+        const WingedEdge& placed = mesh.m_wingedEdges[e];
+        EXPECT_EQ(placed.m_lo, font.m_wingedEdges[e - 3].m_lo + 3);
+        EXPECT_EQ(placed.m_hi, font.m_wingedEdges[e - 3].m_hi + 3);
+        EXPECT_EQ(placed.m_first & ~PrimitiveMesh::kReversedEdge, (font.m_wingedEdges[e - 3].m_first & ~PrimitiveMesh::kReversedEdge) + 3);
+        EXPECT_EQ(placed.m_second, PrimitiveMesh::kNoPolygon);
+        EXPECT_EQ(mesh.m_lineIndices[2 * e], placed.m_lo);
+    }
+    // The second triangle's corners: the glyph's, reversed, after the first's vertices.
+    EXPECT_EQ(mesh.m_cornerRemap[3], 5u);
+    EXPECT_EQ(mesh.m_cornerRemap[5], 3u);
+    EXPECT_FLOAT_EQ(mesh.m_positions[4 * 4], (64.0f + 128.0f) / 64.0f);
+}
+
+} // namespace

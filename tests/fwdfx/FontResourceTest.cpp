@@ -171,6 +171,16 @@ TEST_F(FontResourceTest, ImportersAcceptTheirExtensionsAndConfigureTheTextNode)
     EXPECT_TRUE(files.empty());
     resource->Release();
 
+    // A file that does not load is not listed.
+    fonts->FindProperty("", "Filename")->FromText(m_folder.Engine("missing.ttf").c_str());
+    {
+        LogCapture quiet;
+        EXPECT_FALSE(fonts->CreateResource(&resource));
+    }
+    EXPECT_EQ(resource, nullptr);
+    fonts->GetFiles(files);
+    EXPECT_TRUE(files.empty());
+
     // A loaded font names a new "Text" node's font.
     fonts->FindProperty("", "Filename")->FromText(EnginePath(kDejaVu).c_str());
     ASSERT_TRUE(fonts->CreateResource(&resource));

@@ -75,6 +75,11 @@ LoadFont::LoadFont() : FileResourceImporter(FontKind())
     FinishProperties();
 }
 
+void LoadFont::GetFiles(std::vector<std::string>& files)
+{
+    if (!m_loadedPath.empty()) files.push_back(m_loadedPath);
+}
+
 FXBase::Resource* LoadFont::NewResource()
 {
     return new FwdFontResource(this);
@@ -82,7 +87,9 @@ FXBase::Resource* LoadFont::NewResource()
 
 bool LoadFont::LoadResource(FXBase::Resource* resource, const std::string& path)
 {
-    return static_cast<FwdFontResource*>(resource)->Load(path);
+    if (!static_cast<FwdFontResource*>(resource)->Load(path)) return false;
+    m_loadedPath = path;
+    return true;
 }
 
 } // namespace Tessarine::FwdFX

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Tessarine::Core {
 class Font;
@@ -59,9 +60,18 @@ class LoadFont : public FileResourceImporter {
 public:
     LoadFont();
 
+    // The path of the resource last loaded, when one was: a file that
+    // failed to load is neither listed nor exported. The path is kept
+    // here, so the answer holds after that resource is gone.
+    void GetFiles(std::vector<std::string>& files) override;
+    void GetExportFiles(std::vector<std::string>& files) override { GetFiles(files); }
+
 protected:
     FXBase::Resource* NewResource() override;
     bool LoadResource(FXBase::Resource* resource, const std::string& path) override;
+
+private:
+    std::string m_loadedPath;
 };
 
 } // namespace Tessarine::FwdFX

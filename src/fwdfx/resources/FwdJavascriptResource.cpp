@@ -74,6 +74,11 @@ LoadJavascript::LoadJavascript() : FileResourceImporter(JavascriptKind())
     FinishProperties();
 }
 
+void LoadJavascript::GetFiles(std::vector<std::string>& files)
+{
+    if (!m_loadedPath.empty()) files.push_back(m_loadedPath);
+}
+
 FXBase::Resource* LoadJavascript::NewResource()
 {
     return new FwdJavascriptResource(this);
@@ -81,7 +86,9 @@ FXBase::Resource* LoadJavascript::NewResource()
 
 bool LoadJavascript::LoadResource(FXBase::Resource* resource, const std::string& path)
 {
-    return static_cast<FwdJavascriptResource*>(resource)->Load(path);
+    if (!static_cast<FwdJavascriptResource*>(resource)->Load(path)) return false;
+    m_loadedPath = path;
+    return true;
 }
 
 } // namespace Tessarine::FwdFX

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Tessarine::FwdFX {
 
@@ -51,9 +52,18 @@ class LoadJavascript : public FileResourceImporter {
 public:
     LoadJavascript();
 
+    // The path of the resource last loaded, when one was: a file that
+    // failed to load is neither listed nor exported. The path is kept
+    // here, so the answer holds after that resource is gone.
+    void GetFiles(std::vector<std::string>& files) override;
+    void GetExportFiles(std::vector<std::string>& files) override { GetFiles(files); }
+
 protected:
     FXBase::Resource* NewResource() override;
     bool LoadResource(FXBase::Resource* resource, const std::string& path) override;
+
+private:
+    std::string m_loadedPath;
 };
 
 } // namespace Tessarine::FwdFX

@@ -1,1 +1,0 @@
-tess_fuzz(font_face LIBS tess_core)
