@@ -99,11 +99,10 @@ bool LayoutText(Scenegraph::TextNode& node, Core::FontFace& face, const TextFont
             const char16_t c = line[i];
             if (c == 0) continue;
             if (c == u' ') ++out.m_wordCount;
-            if (const Core::Glyph* glyph = face.GetGlyph(c, false)) {
+            if (face.GetGlyph(c, false)) {
                 const FontGlyphRange range = font.GetRange(uint32_t(face.GetGlyphSlot(c)));
                 vertexTotal += range.m_vertexCount;
                 triangleTotal += range.GetTriangles();
-                (void)glyph;
             }
             ++out.m_letterCount;
         }

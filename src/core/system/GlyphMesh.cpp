@@ -123,7 +123,7 @@ bool TessellateGlyph(Glyph& glyph, float normalZ, const GlyphContour* contours, 
                                     set == 2 ? -0.01f : 0.0f};
             for (int32_t c = 0; c < 3; ++c) {
                 glyph.m_meshPositions.PushBack(position[c]);
-                glyph.m_meshBevelDirections.PushBack(bevel[c] == 0.0f ? 0.0f : bevel[c]);
+                glyph.m_meshBevelDirections.PushBack(bevel[c] == 0.0f ? 0.0f : bevel[c]); // no -0
             }
         }
 
