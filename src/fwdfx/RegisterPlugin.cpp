@@ -13,6 +13,7 @@
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
 #include "fwdfx/FwdRenderLayerNode.h"
+#include "fwdfx/FwdTextNode.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/resources/ImporterClasses.h"
 #include "fxbase/application/Factory.h"
@@ -50,6 +51,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdGlobalMaterialNode", &Create<FwdGlobalMaterialNode>},
     {"FwdRenderLayerNode", &Create<FwdRenderLayerNode>},
     {"FwdBoundingBoxNode", &Create<FwdBoundingBoxNode>},
+    {"FwdTextNode", &Create<FwdTextNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

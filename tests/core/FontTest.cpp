@@ -6,9 +6,15 @@
 #include "core/system/Font.h"
 #include "core/system/FreeTypeHandler.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <map>
+#include <utility>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -145,6 +151,136 @@ TEST_F(FontTest, KerningTables)
         EXPECT_LT(face->GetKerning(u'A', u'V').x, 0.0f);
     }
     EXPECT_EQ(face->GetKerning(u'l', u'l').x, 0.0f);
+}
+
+// Twice the signed area of a glyph triangle (positive: counter-clockwise
+// with y up).
+float TwiceArea(const Glyph& g, int32_t t)
+{
+    const Vector2& a = g.m_vertices[int32_t(g.m_triangles[3 * t])];
+    const Vector2& b = g.m_vertices[int32_t(g.m_triangles[3 * t + 1])];
+    const Vector2& c = g.m_vertices[int32_t(g.m_triangles[3 * t + 2])];
+    return (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+}
+
+float FilledArea(const Glyph& g)
+{
+    float area = 0.0f;
+    for (int32_t t = 0; t < g.GetNumTriangles(); ++t) area += 0.5f * TwiceArea(g, t);
+    return area;
+}
+
+TEST_F(FontTest, GlyphMeshesAreClosedExtrusionsOfTheFilledOutline)
+{
+    for (char16_t c : {u'o', u'B', u'%', u'g', u'8'}) {
+        SCOPED_TRACE(int(c));
+        const Glyph* g = face->GetGlyph(c, false);
+        ASSERT_NE(g, nullptr);
+        const int32_t n = g->GetNumVertices(), T = g->GetNumTriangles(), E = g->GetNumBoundaryEdges();
+        ASSERT_GT(T, 0);
+        EXPECT_EQ(g->GetNumMeshVertices(), 3 * n);
+        EXPECT_EQ(g->GetNumMeshTriangles(), 2 * T + 4 * E);
+        EXPECT_EQ(g->m_outlineNormals.GetCount(), n);
+        for (int32_t t = 0; t < T; ++t) EXPECT_GE(TwiceArea(*g, t), 0.0f) << t;
+
+        // Closed: every undirected edge of the mesh is used by exactly two
+        // triangles, once in each direction.
+        std::map<std::pair<uint32_t, uint32_t>, int> directed;
+        for (int32_t t = 0; t < g->GetNumMeshTriangles(); ++t)
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t a = g->m_meshTriangles[3 * t + k], b = g->m_meshTriangles[3 * t + (k + 1) % 3];
+                ASSERT_LT(a, uint32_t(3 * n));
+                if (a != b) ++directed[{a, b}];
+            }
+        for (const auto& [edge, uses] : directed) {
+            EXPECT_EQ(uses, 1) << edge.first << "-" << edge.second;
+            EXPECT_EQ(directed.count({edge.second, edge.first}), 1u) << edge.first << "-" << edge.second;
+        }
+        // The back at z 1, the rest at z 0; only the front set is bevelled.
+        for (int32_t v = 0; v < 3 * n; ++v) {
+            EXPECT_EQ(g->m_meshPositions[3 * v + 2], v >= n && v < 2 * n ? 1.0f : 0.0f);
+            EXPECT_EQ(g->m_meshBevelDirections[3 * v + 2], v >= 2 * n ? -0.01f : 0.0f);
+        }
+    }
+}
+
+TEST_F(FontTest, OutlineNormalsPointAwayFromTheShape)
+{
+    // The outer contour of "o": at its lowest point the outline faces down,
+    // at its rightmost right; the counter's lowest point faces up (into the
+    // hole).
+    const Glyph* o = face->GetGlyph(u'o', false);
+    ASSERT_NE(o, nullptr);
+    int32_t lowest = 0, rightmost = 0;
+    for (int32_t v = 0; v < o->GetNumVertices(); ++v) {
+        if (o->m_vertices[v].y < o->m_vertices[lowest].y) lowest = v;
+        if (o->m_vertices[v].x > o->m_vertices[rightmost].x) rightmost = v;
+    }
+    EXPECT_LT(o->m_outlineNormals[lowest].y, -0.9f);
+    EXPECT_GT(o->m_outlineNormals[rightmost].x, 0.9f);
+    const float midX = 0.5f * (o->m_minX + o->m_maxX), midY = 0.5f * (o->m_minY + o->m_maxY);
+    int32_t hole = -1; // the counter's lowest point: the nearest below the centre
+    for (int32_t v = 0; v < o->GetNumVertices(); ++v) {
+        const Vector2& p = o->m_vertices[v];
+        if (std::fabs(p.x - midX) < 64.0f && p.y < midY && (hole < 0 || p.y > o->m_vertices[hole].y)) hole = v;
+    }
+    ASSERT_GE(hole, 0);
+    EXPECT_GT(o->m_outlineNormals[hole].y, 0.9f);
+    // The bevel moves the front inwards: against the normal.
+    const int32_t n = o->GetNumVertices();
+    EXPECT_EQ(o->m_meshBevelDirections[3 * (2 * n + lowest) + 1], 1.0f);
+}
+
+TEST(GlyphMeshTest, OverlappingContoursFollowTheOutlineFillRule)
+{
+    // Two 100 x 100 squares overlapping in a 50 x 50 corner, both
+    // counter-clockwise: the non-zero rule fills the union (17,500), the
+    // odd rule leaves the overlap empty (15,000).
+    GlyphContour contours[2];
+    for (const Vector2& p : {Vector2(0, 0), Vector2(100, 0), Vector2(100, 100), Vector2(0, 100)})
+        contours[0].pointList.PushBack(p);
+    for (const Vector2& p : {Vector2(50, 50), Vector2(150, 50), Vector2(150, 150), Vector2(50, 150)})
+        contours[1].pointList.PushBack(p);
+    Glyph nonZero, evenOdd;
+    ASSERT_TRUE(TessellateGlyph(nonZero, 1.0f, contours, 2, 0));
+    ASSERT_TRUE(TessellateGlyph(evenOdd, 1.0f, contours, 2, 2));
+    EXPECT_NEAR(FilledArea(nonZero), 17500.0f, 1.0f);
+    EXPECT_NEAR(FilledArea(evenOdd), 15000.0f, 1.0f);
+    // The two crossings are new vertices after the contour points.
+    EXPECT_EQ(evenOdd.GetNumVertices(), 10);
+    EXPECT_FLOAT_EQ(evenOdd.m_minX, 0.0f);
+    EXPECT_FLOAT_EQ(evenOdd.m_maxX, 150.0f);
+    for (const Glyph* g : {&nonZero, &evenOdd})
+        EXPECT_EQ(g->GetNumMeshTriangles(), 2 * g->GetNumTriangles() + 4 * g->GetNumBoundaryEdges());
+
+    Glyph empty;
+    ASSERT_TRUE(TessellateGlyph(empty, 1.0f, nullptr, 0, 0));
+    EXPECT_EQ(empty.GetNumVertices(), 0);
+    EXPECT_EQ(empty.GetNumMeshTriangles(), 0);
+    EXPECT_EQ(empty.m_minX, FLT_MAX);
+}
+
+TEST_F(FontTest, KerningIsFreeTypesOwnAnswerInDesignUnits)
+{
+    // The same font opened by FreeType alone.
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face peer = nullptr;
+    ASSERT_EQ(FT_New_Face(library, kDejaVu, 0, &peer), 0);
+    ASSERT_TRUE(FT_HAS_KERNING(peer)) << "DejaVu Sans carries a kerning table";
+    int kerned = 0;
+    for (const auto& [left, right] : {std::pair{u'A', u'V'}, std::pair{u'T', u'o'}, std::pair{u'L', u'T'},
+                                      std::pair{u'V', u'a'}, std::pair{u'l', u'l'}, std::pair{u'x', u'H'}}) {
+        FT_Vector v{};
+        ASSERT_EQ(FT_Get_Kerning(peer, FT_Get_Char_Index(peer, left), FT_Get_Char_Index(peer, right),
+                                 FT_KERNING_UNSCALED, &v), 0);
+        EXPECT_EQ(face->GetKerning(left, right).x, float(v.x)) << char(left) << char(right);
+        EXPECT_EQ(face->GetKerning(left, right).y, float(v.y)) << char(left) << char(right);
+        kerned += v.x != 0;
+    }
+    EXPECT_GE(kerned, 2);
+    FT_Done_Face(peer);
+    FT_Done_FreeType(library);
 }
 
 TEST(FontGapTest, RayDistanceAndOpticalGapOnSquares)

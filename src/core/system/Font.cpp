@@ -140,6 +140,10 @@ void Glyph::Shift(float dx, float dy)
         v.x += dx;
         v.y += dy;
     }
+    for (int32_t i = 0; i + 2 < m_meshPositions.GetCount(); i += 3) {
+        m_meshPositions[i] += dx;
+        m_meshPositions[i + 1] += dy;
+    }
     if (m_vertices.GetCount() > 0) {
         m_minX += dx;
         m_minY += dy;
@@ -301,29 +305,20 @@ bool FontFace::LoadGlyph(char16_t codeUnit)
     const FT_GlyphSlot slot = face->glyph;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         const FT_Outline& outline = slot->outline;
-        int32_t first = 0;
+        const std::unique_ptr<GlyphContour[]> contours(new GlyphContour[size_t(std::max<int32_t>(outline.n_contours, 1))]);
+        int32_t count = 0, first = 0;
         for (int32_t k = 0; k < outline.n_contours; ++k) {
             const int32_t last = outline.contours[k];
             if (last < first || last >= outline.n_points)
                 break;
             const std::vector<Vector2> points =
                 ContourBuilder(outline.points + first, outline.tags + first, last - first + 1).Build();
-            const uint32_t base = uint32_t(glyph->m_vertices.GetCount());
-            for (const Vector2& p : points) {
-                glyph->m_vertices.PushBack(p);
-                glyph->m_minX = std::min(glyph->m_minX, p.x);
-                glyph->m_minY = std::min(glyph->m_minY, p.y);
-                glyph->m_maxX = std::max(glyph->m_maxX, p.x);
-                glyph->m_maxY = std::max(glyph->m_maxY, p.y);
-            }
-            const uint32_t n = uint32_t(points.size());
-            if (n >= 2)
-                for (uint32_t i = 0; i < n; ++i) {
-                    glyph->m_boundaryEdges.PushBack(base + i);
-                    glyph->m_boundaryEdges.PushBack(base + (i + 1) % n);
-                }
+            for (const Vector2& p : points)
+                contours[count].pointList.PushBack(p);
+            ++count;
             first = last + 1;
         }
+        TessellateGlyph(*glyph, 1.0f, contours.get(), count, int32_t(outline.flags));
     }
     glyph->m_glyphIndex = glyphIndex;
     glyph->m_advanceX = int32_t(slot->advance.x);

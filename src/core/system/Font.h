@@ -8,9 +8,10 @@
 // origin. Main thread only.
 //
 // What the text layout reads of a glyph: its box, whether it has an
-// outline, its advance and its hinting deltas. A glyph's outline here is its
-// contours, curves sampled into points; building filled meshes from them is
-// the render side's business.
+// outline, its advance and its hinting deltas. Each glyph also carries its
+// filled shape (the contours, curves sampled into points, triangulated by
+// the region tessellator) and a closed extrusion mesh built from it, ready
+// for the text geometry to place, extrude and bevel.
 
 #include "core/math/Vector2.h"
 #include "core/system/DynamicArray.h"
@@ -31,10 +32,26 @@ struct Glyph {
     float m_minY = FLT_MAX;
     float m_maxX = -FLT_MAX;
     float m_maxY = -FLT_MAX;
-    // The contour points, contour after contour.
+    // The outline vertices: the contour points, contour after contour, then
+    // the points the tessellator added where contours cross (n in all).
     DynamicArray<Vector2> m_vertices;
-    // The outline as pairs of indices into m_vertices (each contour closed).
+    // Per outline vertex, the unit outward direction of the outline there;
+    // zero for a vertex on no outline edge.
+    DynamicArray<Vector2> m_outlineNormals;
+    // The filled shape: three vertex indices per triangle, counter-clockwise
+    // seen from +z (T triangles).
+    DynamicArray<uint32_t> m_triangles;
+    // The outline: the edges used by one triangle only, as (smaller,
+    // larger) index pairs (E edges).
     DynamicArray<uint32_t> m_boundaryEdges;
+    // The extrusion mesh over 3n vertices: set 0 (z 0) at [0, n), set 1
+    // (z 1, the back) at [n, 2n), set 2 (z 0, the bevelled front) at
+    // [2n, 3n); three floats per vertex for positions and bevel directions.
+    // Its 2T + 4E triangles are the front, the back, then per outline edge
+    // two side-wall and two bevel-ring triangles.
+    DynamicArray<float> m_meshPositions;
+    DynamicArray<float> m_meshBevelDirections;
+    DynamicArray<uint32_t> m_meshTriangles;
     uint32_t m_glyphIndex = 0;
     int32_t m_advanceX = 0;
     int32_t m_advanceY = 0;
@@ -44,8 +61,24 @@ struct Glyph {
     // 0 for a glyph without outline (the space).
     int32_t GetNumVertices() const { return m_vertices.GetCount(); }
     int32_t GetNumBoundaryEdges() const { return m_boundaryEdges.GetCount() / 2; }
+    int32_t GetNumTriangles() const { return m_triangles.GetCount() / 3; }
+    int32_t GetNumMeshVertices() const { return m_meshPositions.GetCount() / 3; }
+    int32_t GetNumMeshTriangles() const { return m_meshTriangles.GetCount() / 3; }
+    // Moves the outline, the mesh and the box.
     void Shift(float dx, float dy);
 };
+
+// One contour of a glyph outline, curves sampled into points.
+struct GlyphContour {
+    DynamicArray<Vector2> pointList;
+};
+
+// Fills the glyph's outline vertices, box, triangles, boundary edges,
+// outline normals and extrusion mesh from its contours; the odd winding
+// rule when outlineFlags has FreeType's even-odd bit (2), else non-zero.
+// The tessellator is told the plane's normal is (0, 0, normalZ).
+bool TessellateGlyph(Glyph& glyph, float normalZ, const GlyphContour* contours, int32_t contourCount,
+                     int32_t outlineFlags);
 
 class FontFace {
 public:

@@ -132,6 +132,7 @@ void RegionTessellator::AppendRegion(const Contour* contours, uint32_t contourCo
     }
     GLUtesselator* tess = static_cast<GLUtesselator*>(m_tessellator);
     gluTessProperty(tess, GLU_TESS_TOLERANCE, m_tolerance);
+    gluTessProperty(tess, GLU_TESS_WINDING_RULE, m_evenOddFill ? GLU_TESS_WINDING_ODD : GLU_TESS_WINDING_NONZERO);
 
     gluTessBeginPolygon(tess, this);
     for (uint32_t c = 0; c < contourCount; ++c) {

@@ -3,7 +3,8 @@
 // masks) into triangles over 2D vertices, through the platform's GLU
 // tessellator. Every stored triangle is counter-clockwise with y up; the
 // vertices are the input points in order, then the points added where
-// edges cross. The non-zero winding rule decides what is inside.
+// edges cross. The non-zero winding rule decides what is inside, or the
+// odd rule when m_evenOddFill is set.
 
 #include "core/math/Vector2.h"
 #include "core/system/DynamicArray.h"
@@ -48,6 +49,7 @@ public:
     DynamicArray<int32_t> m_tessellatedIndices;
     int32_t m_primitiveType = 0;
     double m_tolerance = 0.0; // handed to the tessellator
+    bool m_evenOddFill = false; // the odd winding rule instead of non-zero
 
 protected:
     // Drops triples with a repeated index and orients the rest

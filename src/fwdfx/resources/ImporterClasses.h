@@ -41,6 +41,8 @@ BuiltImporterList GetVideoImporterClasses();
 // Sensor recordings, training databases, particle and pressure data, light
 // profiles (DataImporterClasses.cpp).
 BuiltImporterList GetDataImporterClasses();
+// Fonts and scripts (TextImporterClasses.cpp).
+BuiltImporterList GetTextImporterClasses();
 
 // A new importer of the named class (one reference for the caller), or null
 // when no list holds the class.

@@ -1,0 +1,94 @@
+#include "fwdfx/resources/FwdJavascriptResource.h"
+
+#include "core/system/LogMessage.h"
+#include "core/system/StringUtils.h"
+#include "fwdfx/resources/FwdFontResource.h"
+#include "fxbase/application/Node.h"
+#include "fxbase/application/ResourceHelpers.h"
+
+namespace Tessarine::FwdFX {
+
+const char* const FwdJavascriptResource::kTypeId = "E4256AC5-6610-417b-928B-A30790ED7499";
+const char* const FwdJavascriptResource::kJavascriptNodeClassId = "35EDF94F-93C6-49b6-BD60-2AEA7CC76DA3";
+
+namespace {
+const char* const kSource = "FwdJavascriptResource.cpp";
+
+FileResourceImporter::Kind JavascriptKind()
+{
+    FileResourceImporter::Kind kind;
+    kind.m_extensions = Extensions({".js"});
+    kind.m_failureText = "unable to load Javascript data: ";
+    const char filter[] = "Javascript Files (*.js)\0*.js\0";
+    kind.m_dialogFilter = std::string(filter, sizeof(filter) - 1);
+    kind.m_dialogTitle = "Load Javascript";
+    return kind;
+}
+
+void LogNoScriptEngine()
+{
+    TESS_LOG(Core::LogLevel::Warning, kSource, "")
+        << "Javascript is not available in this build: scripts are kept but not run.";
+}
+} // namespace
+
+std::string FwdJavascriptResource::GetName() const
+{
+    std::string name = Core::GetPathWithoutDrive(m_path);
+    name.erase(0, name.find_first_not_of("\\/"));
+    return name;
+}
+
+void FwdJavascriptResource::ConfigureNode(FXBase::Node* node)
+{
+    if (!node || node->IsInstance()) return;
+    FXBase::SetNodePropertyText(node, "Attributes", "Javascript File", std::to_string(GetId()));
+}
+
+bool FwdJavascriptResource::Load(const std::string& path)
+{
+    m_path = path;
+    std::unique_ptr<uint8_t[]> bytes;
+    uint32_t size = 0;
+    if (!ReadResourceBytes(GetImporter(), path, 1, bytes, size)) return false;
+    m_scriptText.reset(reinterpret_cast<char*>(bytes.release()));
+    m_textSize = size + 1;
+    LogNoScriptEngine();
+    return true;
+}
+
+void* FwdJavascriptResource::CreateContext()
+{
+    LogNoScriptEngine();
+    return nullptr;
+}
+
+void* FwdJavascriptResource::CompileScript(void*)
+{
+    LogNoScriptEngine();
+    return nullptr;
+}
+
+LoadJavascript::LoadJavascript() : FileResourceImporter(JavascriptKind())
+{
+    FinishProperties();
+}
+
+void LoadJavascript::GetFiles(std::vector<std::string>& files)
+{
+    if (!m_loadedPath.empty()) files.push_back(m_loadedPath);
+}
+
+FXBase::Resource* LoadJavascript::NewResource()
+{
+    return new FwdJavascriptResource(this);
+}
+
+bool LoadJavascript::LoadResource(FXBase::Resource* resource, const std::string& path)
+{
+    if (!static_cast<FwdJavascriptResource*>(resource)->Load(path)) return false;
+    m_loadedPath = path;
+    return true;
+}
+
+} // namespace Tessarine::FwdFX
