@@ -6,6 +6,7 @@
 #include "fwdfx/FwdCameraFocusNode.h"
 #include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
+#include "fwdfx/FwdLightNodes.h"
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
@@ -42,6 +43,10 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdCameraFocusNode", &Create<FwdCameraFocusNode>},
     {"FwdPrimitive2DNode", &Create<FwdPrimitive2DNode>},
     {"FwdPrimitive3DNode", &Create<FwdPrimitive3DNode>},
+    {"FwdLight", &Create<FwdLight>},
+    {"FwdAmbientLight", &Create<FwdAmbientLight>},
+    {"FwdAreaLight", &Create<FwdAreaLight>},
+    {"FwdDirectionalLight", &Create<FwdDirectionalLight>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)
