@@ -77,3 +77,42 @@ TEST_F(AreaLightSurfaceGpuTest, TheEmitterShowsTheLightsColour)
 }
 
 } // namespace
+
+// The editor's outline of the light: drawn in the light's colour while
+// "Show Light Cone" is on, nothing while it is off.
+class LightGizmoGpuTest : public FwdGpuFixture {
+protected:
+    int DrawnPixels(int32_t kind, bool show)
+    {
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({0, 1}, background);
+        m_target->Clear(0, 0, 0, 1);
+        D3D11::RenderTarget* output = m_target;
+        m_device->PushRenderTargets(&output, 1, nullptr, false);
+        Tessarine::Fwd::LightNode light;
+        light.m_colourR.SetDefault(0.0f);
+        light.m_lightKind = kind;
+        light.m_showLightCone = show ? 1 : 0;
+        light.m_attenuationDistance.SetDefault(0.8f);
+        light.EvaluateEnvelopes(m_context.get(), 0.0f, false);
+        light.SetWorldTransform(m_context.get(), nullptr);
+        light.m_worldMatrix.m[3][2] = 5.0f;
+        light.DrawInViewport(m_context.get());
+        m_device->PopRenderTargets();
+        int drawn = 0;
+        for (const Rgba& p : ReadPixels()) {
+            if (Near(p, Rgba{0, 0, 0, 255})) continue;
+            EXPECT_EQ(p.r, 0) << p; // the light's colour, no red
+            ++drawn;
+        }
+        return drawn;
+    }
+};
+
+TEST_F(LightGizmoGpuTest, EveryKindDrawsItsOutlineOnlyWhenShown)
+{
+    for (int32_t kind : {SG::kLightDirectional, SG::kLightOmni, SG::kLightSpot, SG::kLightArea}) {
+        EXPECT_GT(DrawnPixels(kind, true), 0) << kind;
+        EXPECT_EQ(DrawnPixels(kind, false), 0) << kind;
+    }
+}
