@@ -143,6 +143,47 @@ Scenegraph::LightNode& FwdLightNodeType::BeginApply(FXBase::RuntimeNode* target)
     return light;
 }
 
+void FwdLightNodeType::RegisterColourAndRange(bool cone, const char* brightness, const char* innerDistance,
+                                              const char* distance)
+{
+    AddFloatProperty(kAttributes, "Colour", "1,1,1,1", m_colour);
+    if (cone) {
+        AddFloatProperty(kAttributes, "Light Cone Angle", "80", &m_coneAngle);
+        AddFloatProperty(kAttributes, "Light Inner Cone Angle", "20", &m_innerConeAngle);
+    }
+    AddFloatProperty(kAttributes, "Brightness", brightness, &m_brightness);
+    AddFloatProperty(kAttributes, "Scattering Intensity", "0", &m_scatteringIntensity);
+    AddIntProperty(kAttributes, "Falloff Mode", "0", &m_falloffMode);
+    AddFloatProperty(kAttributes, "Inner Attenuation Distance", innerDistance, &m_innerAttenuationDistance);
+    AddFloatProperty(kAttributes, "Attenuation Distance", distance, &m_attenuationDistance);
+    AddFloatProperty(kAttributes, "Falloff Power", "1", &m_falloffPower);
+}
+
+void FwdLightNodeType::RegisterShadowMaps()
+{
+    AddIntProperty(kShadows, kCastsShadows, "0", &m_castsShadows);
+    AddIntProperty(kShadows, "Shadow Map Type", "0", &m_shadowMapType);
+    AddIntProperty(kShadows, "Shadow Map Size", "2048", &m_shadowMapSize);
+    AddIntProperty(kShadows, "Soften Shadows", "0", &m_softenShadows);
+    AddIntProperty(kShadows, "Penumbra Softness Mode", "0", &m_penumbraSoftnessMode);
+    AddFloatProperty(kShadows, "Shadow Softness", "0", &m_shadowSoftness);
+}
+
+void FwdLightNodeType::ApplyShadowMaps(Scenegraph::LightNode& light, int32_t kind, int32_t lightingModel) const
+{
+    light.m_castsShadows = m_castsShadows != 0;
+    light.m_parallelProjection = 0;
+    light.m_softenShadows = m_softenShadows != 0;
+    light.m_lightKind = kind;
+    light.m_applyBakedShadows = m_applyBakedShadows != 0;
+    light.m_showLightCone = m_showLightCone != 0;
+    light.m_shadowMapType = m_shadowMapType;
+    light.m_shadowMapSize = ClampShadowMapSize(m_shadowMapSize);
+    light.m_lightingModel = lightingModel;
+    light.m_falloffMode = m_falloffMode;
+    light.m_penumbraSoftnessMode = m_penumbraSoftnessMode;
+}
+
 void FwdLightNodeType::BindColour(Scenegraph::LightNode& light)
 {
     Scenegraph::Envelope* const channels[3] = {&light.m_colourR, &light.m_colourG, &light.m_colourB};
@@ -184,23 +225,10 @@ FwdLight::FwdLight() : FwdLightNodeType("Light")
 {
     AddIntProperty(kAttributes, kLightType, "2", &m_lightType);
     AddIntProperty(kAttributes, "Lighting Model", "1", &m_lightingModel);
-    AddFloatProperty(kAttributes, "Colour", "1,1,1,1", m_colour);
-    AddFloatProperty(kAttributes, "Light Cone Angle", "80", &m_coneAngle);
-    AddFloatProperty(kAttributes, "Light Inner Cone Angle", "20", &m_innerConeAngle);
-    AddFloatProperty(kAttributes, "Brightness", "2", &m_brightness);
-    AddFloatProperty(kAttributes, "Scattering Intensity", "0", &m_scatteringIntensity);
-    AddIntProperty(kAttributes, "Falloff Mode", "0", &m_falloffMode);
-    AddFloatProperty(kAttributes, "Inner Attenuation Distance", "2", &m_innerAttenuationDistance);
-    AddFloatProperty(kAttributes, "Attenuation Distance", "30", &m_attenuationDistance);
-    AddFloatProperty(kAttributes, "Falloff Power", "1", &m_falloffPower);
+    RegisterColourAndRange(true, "2", "2", "30");
     AddFloatProperty(kAttributes, "Penumbra Falloff Power", "1", &m_penumbraFalloffPower);
     AddIntProperty(kAttributes, "Disable Cone Attenuation", "0", &m_disableConeAttenuation);
-    AddIntProperty(kShadows, kCastsShadows, "0", &m_castsShadows);
-    AddIntProperty(kShadows, "Shadow Map Type", "0", &m_shadowMapType);
-    AddIntProperty(kShadows, "Shadow Map Size", "2048", &m_shadowMapSize);
-    AddIntProperty(kShadows, "Soften Shadows", "0", &m_softenShadows);
-    AddIntProperty(kShadows, "Penumbra Softness Mode", "0", &m_penumbraSoftnessMode);
-    AddFloatProperty(kShadows, "Shadow Softness", "0", &m_shadowSoftness);
+    RegisterShadowMaps();
     AddIntProperty(kShadows, "Invert Shadows", "0", &m_invertShadows);
     AddIntProperty(kShadows, "Apply Baked Shadows", "0", &m_applyBakedShadows);
     AddFloatProperty(kShadows, "Z Bias", "0", &m_zBias);
@@ -215,19 +243,9 @@ FwdLight::FwdLight() : FwdLightNodeType("Light")
 void FwdLight::ApplyProperties(FXBase::RuntimeNode* target)
 {
     Scenegraph::LightNode& light = BeginApply(target);
-    light.m_castsShadows = m_castsShadows != 0;
-    light.m_parallelProjection = 0;
-    light.m_softenShadows = m_softenShadows != 0;
     auto* own = dynamic_cast<Fwd::LightNode*>(&light);
     if (own) own->m_projectionTexture = TextureOf(m_projectionImage);
-    light.m_lightKind = m_lightType;
-    light.m_applyBakedShadows = m_applyBakedShadows != 0;
-    light.m_showLightCone = m_showLightCone != 0;
-    light.m_shadowMapType = m_shadowMapType;
-    light.m_shadowMapSize = ClampShadowMapSize(m_shadowMapSize);
-    light.m_lightingModel = m_lightingModel;
-    light.m_falloffMode = m_falloffMode;
-    light.m_penumbraSoftnessMode = m_penumbraSoftnessMode;
+    ApplyShadowMaps(light, m_lightType, m_lightingModel);
     // Profiles have no lookup texture until IES profiles are read as
     // resources; the light evaluates without one.
     if (own) own->m_iesLookupTexture = nullptr;
@@ -264,16 +282,7 @@ bool FwdLight::DescribeProperty(FXBase::PropertyRequest& request)
 
 FwdAmbientLight::FwdAmbientLight() : FwdLightNodeType("Ambient Light")
 {
-    m_brightness = 1.0f;
-    m_innerAttenuationDistance = 70.0f;
-    m_attenuationDistance = 100.0f;
-    AddFloatProperty(kAttributes, "Colour", "1,1,1,1", m_colour);
-    AddFloatProperty(kAttributes, "Brightness", "1", &m_brightness);
-    AddFloatProperty(kAttributes, "Scattering Intensity", "0", &m_scatteringIntensity);
-    AddIntProperty(kAttributes, "Falloff Mode", "0", &m_falloffMode);
-    AddFloatProperty(kAttributes, "Inner Attenuation Distance", "70", &m_innerAttenuationDistance);
-    AddFloatProperty(kAttributes, "Attenuation Distance", "100", &m_attenuationDistance);
-    AddFloatProperty(kAttributes, "Falloff Power", "1", &m_falloffPower);
+    RegisterColourAndRange(false, "1", "70", "100");
     AddIntProperty(kAttributes, "Show Light Cone", "1", &m_showLightCone);
     SetName("Ambient Light");
 }
@@ -298,24 +307,10 @@ bool FwdAmbientLight::DescribeProperty(FXBase::PropertyRequest& request)
 
 FwdAreaLight::FwdAreaLight() : FwdLightNodeType("Area Light")
 {
-    m_attenuationDistance = 10.0f;
-    AddFloatProperty(kAttributes, "Colour", "1,1,1,1", m_colour);
-    AddFloatProperty(kAttributes, "Light Cone Angle", "80", &m_coneAngle);
-    AddFloatProperty(kAttributes, "Light Inner Cone Angle", "20", &m_innerConeAngle);
-    AddFloatProperty(kAttributes, "Brightness", "2", &m_brightness);
-    AddFloatProperty(kAttributes, "Scattering Intensity", "0", &m_scatteringIntensity);
-    AddIntProperty(kAttributes, "Falloff Mode", "0", &m_falloffMode);
-    AddFloatProperty(kAttributes, "Inner Attenuation Distance", "2", &m_innerAttenuationDistance);
-    AddFloatProperty(kAttributes, "Attenuation Distance", "10", &m_attenuationDistance);
-    AddFloatProperty(kAttributes, "Falloff Power", "1", &m_falloffPower);
+    RegisterColourAndRange(true, "2", "2", "10");
     AddIntProperty(kAttributes, "Double Sided", "1", &m_doubleSided);
     AddIntProperty(kAttributes, "Visible Surface", "0", &m_visibleSurface);
-    AddIntProperty(kShadows, kCastsShadows, "0", &m_castsShadows);
-    AddIntProperty(kShadows, "Shadow Map Type", "0", &m_shadowMapType);
-    AddIntProperty(kShadows, "Shadow Map Size", "2048", &m_shadowMapSize);
-    AddIntProperty(kShadows, "Soften Shadows", "0", &m_softenShadows);
-    AddIntProperty(kShadows, "Penumbra Softness Mode", "0", &m_penumbraSoftnessMode);
-    AddFloatProperty(kShadows, "Shadow Softness", "0", &m_shadowSoftness);
+    RegisterShadowMaps();
     AddIntProperty(kShadows, "Apply Baked Shadows", "0", &m_applyBakedShadows);
     AddFloatProperty(kShadows, "Z Bias", "0", &m_zBias);
     AddIntProperty(kAttributes, "Show Light Cone", "1", &m_showLightCone);
@@ -326,17 +321,7 @@ FwdAreaLight::FwdAreaLight() : FwdLightNodeType("Area Light")
 void FwdAreaLight::ApplyProperties(FXBase::RuntimeNode* target)
 {
     Scenegraph::LightNode& light = BeginApply(target);
-    light.m_castsShadows = m_castsShadows != 0;
-    light.m_parallelProjection = 0;
-    light.m_softenShadows = m_softenShadows != 0;
-    light.m_lightKind = Scenegraph::kLightArea;
-    light.m_applyBakedShadows = m_applyBakedShadows != 0;
-    light.m_showLightCone = m_showLightCone != 0;
-    light.m_shadowMapType = m_shadowMapType;
-    light.m_shadowMapSize = ClampShadowMapSize(m_shadowMapSize);
-    light.m_lightingModel = 1;
-    light.m_falloffMode = m_falloffMode;
-    light.m_penumbraSoftnessMode = m_penumbraSoftnessMode;
+    ApplyShadowMaps(light, Scenegraph::kLightArea, 1);
     light.m_singleSided = m_doubleSided == 0;
     light.m_visibleSurface = m_visibleSurface != 0;
     BindAll(*this, light, kConeBindings);

@@ -43,6 +43,15 @@ protected:
     // The base's apply step, then the light to write: the target when it is
     // a light, else the embedded one, named after this node.
     Scenegraph::LightNode& BeginApply(FXBase::RuntimeNode* target);
+    // "Colour", the cone angles (with cone), "Brightness", "Scattering
+    // Intensity" and the falloff properties, in that order, with the
+    // type's defaults.
+    void RegisterColourAndRange(bool cone, const char* brightness, const char* innerDistance, const char* distance);
+    // The shadow-map properties of "Shadows" the shadowing types share.
+    void RegisterShadowMaps();
+    // The plain settings the shadowing types (other than "Directional
+    // Light") write alike, with the kind and lighting model given.
+    void ApplyShadowMaps(Scenegraph::LightNode& light, int32_t kind, int32_t lightingModel) const;
     // Binds "Colour" channels 0-2 to the light's colour envelopes.
     void BindColour(Scenegraph::LightNode& light);
     // List entries, widgets, ranges and resource types from this type's
