@@ -256,7 +256,7 @@ void DeferredRenderer::GatherLights(RenderContext* context)
     for (const Scenegraph::LightRecord& record : context->m_lights) {
         DeferredLightEntry entry;
         entry.m_light = record;
-        const bool shadowed = record.castsShadows != 0 || record.rendererWord != 0;
+        const bool shadowed = record.castsShadows != 0 || record.rendererWord != 0 || record.iesLookupTexture;
         if (shadowed && !m_rayTracedLightingActive) {
             m_shadowedLights.PushBack(entry);
         } else {
@@ -761,7 +761,7 @@ void DeferredRenderer::EvaluateShadowedLights(RenderContext* context, RenderMana
         if (!layer->IsLightIncluded(entry.m_light.lightNode, context)) continue;
         const int32_t kind = entry.m_light.kind;
         if ((kind == kMultiPoint || kind == kMeshArea) && entry.m_gpuLightBuffer) continue; // needs the node's list
-        if (entry.m_light.rendererPointer) // a projection or profile texture
+        if (entry.m_light.projectTexture || entry.m_light.iesLookupTexture)
             m_singleShadowedLights.PushBack(&entry);
         else if (kind == kOmni || kind == kSpot)
             m_batchedShadowedLights.PushBack(&entry);

@@ -9,6 +9,7 @@
 #include "fwdfx/FwdGlobalMaterialNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdMaterialNode.h"
+#include "fwdfx/FwdLightNodes.h"
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
@@ -52,6 +53,10 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdRenderLayerNode", &Create<FwdRenderLayerNode>},
     {"FwdBoundingBoxNode", &Create<FwdBoundingBoxNode>},
     {"FwdTextNode", &Create<FwdTextNode>},
+    {"FwdLight", &Create<FwdLight>},
+    {"FwdAmbientLight", &Create<FwdAmbientLight>},
+    {"FwdAreaLight", &Create<FwdAreaLight>},
+    {"FwdDirectionalLight", &Create<FwdDirectionalLight>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

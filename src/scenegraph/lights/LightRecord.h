@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+namespace Tessarine::D3D11 {
+class Texture;
+}
+
 namespace Tessarine::Scenegraph {
 
 class LightNode;
@@ -40,7 +44,7 @@ struct LightRecord {
 
     int32_t kind = 0;
     int32_t castsShadows = 0;
-    int32_t reserved0 = 0;
+    int32_t shadowMapType = 0; // 0 depth, 1 variance, 3 ray-traced, 4 deep opacity
     int32_t shadowMapSize = 1024;
     int32_t applyBakedShadows = 0;
     int32_t filterMode = 0;
@@ -56,9 +60,14 @@ struct LightRecord {
     float scatteringIntensity = 0.0f;
     float projectionMapAmount = 1.0f;
     float penumbraFalloffPower = 1.0f;
+    // A mesh-area light's controller object's growth times; else 0.
+    float controllerTimes[2] = {0.0f, 0.0f};
+    // Not owned: the image the light projects and its IES profile's lookup
+    // texture, each null for none.
+    D3D11::Texture* projectTexture = nullptr;
+    D3D11::Texture* iesLookupTexture = nullptr;
 
     // Words the deferred renderer owns; carried and copied as they are.
-    const void* rendererPointer = nullptr;
     int32_t rendererWord = 0;
     LightNode* lightNode = nullptr;
     int32_t rendererWords[4] = {0, 0, 0, 0};

@@ -1,0 +1,111 @@
+// Documents lit by the light node types, played by the program: a box under
+// a "Directional Light" and a sphere under an omni "Light", each seen
+// through a "Camera", drawn forward and with deferred shading. The frames
+// are compared with small golden images, and a few pixels are checked by
+// value: the background, a face turned to the light and one turned away.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/gpu/GoldenImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+struct Rgb {
+    int r = -1, g = -1, b = -1;
+};
+
+Rgb Pixel(const std::string& png, int x, int y)
+{
+    Rgb c;
+    std::sscanf(PngPixel(png, x, y).c_str(), "%d,%d,%d", &c.r, &c.g, &c.b);
+    return c;
+}
+
+void ExpectNear(const Rgb& actual, const Rgb& expected, int tolerance, const char* what)
+{
+    EXPECT_NEAR(actual.r, expected.r, tolerance) << what;
+    EXPECT_NEAR(actual.g, expected.g, tolerance) << what;
+    EXPECT_NEAR(actual.b, expected.b, tolerance) << what;
+}
+
+std::string WithDeferred(std::string document, bool deferred)
+{
+    const std::string off = "name=\"Deferred Rendering\" propertyType=\"1\" numChannels=\"1\" value=\"0\"";
+    const size_t at = document.find(off);
+    if (at != std::string::npos && deferred) document.replace(at + off.size() - 2, 1, "1");
+    return document;
+}
+
+// Lights drawn into the player's 64 x 36 frames differ by llvmpipe's rounding at most:
+// a step of 3 per channel, and a few pixels along the outlines.
+constexpr GoldenOptions kGolden{.tolerance = 3, .allowedPixels = 6};
+
+class PlayerLightPeerGpuTest : public ::testing::TestWithParam<bool> {
+protected:
+    // Plays the document (forward or deferred) to frame 3; the frame's path.
+    std::string Play(const char* file)
+    {
+        const std::string name = std::string(file) + (GetParam() ? "-deferred" : "-forward");
+        const std::string document = WithDeferred(ReadPlayerData(std::string(file) + ".script"), GetParam());
+        EXPECT_NE(document.find("Deferred Rendering"), std::string::npos);
+        const std::string png = PlayToFrame(m_folder, name, document, 3, m_output);
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        return png;
+    }
+    ::testing::AssertionResult MatchesGoldenFrame(const std::string& golden, const std::string& png)
+    {
+        std::vector<uint8_t> rgba;
+        uint32_t width = 0, height = 0;
+        if (!GoldenDetail::ReadPng(png, rgba, width, height)) return ::testing::AssertionFailure() << "unreadable " << png;
+        return MatchesGolden(golden + (GetParam() ? "-deferred" : "-forward"), rgba, width, height, kGolden);
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+TEST_P(PlayerLightPeerGpuTest, ABoxUnderADirectionalLight)
+{
+    // The box is turned 45 degrees one way and the sun the other: its light
+    // falls straight on one side of the box and skims past the other.
+    const std::string png = Play("light-box-directional");
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_TRUE(MatchesGoldenFrame("golden/player-light-box", png));
+
+    ExpectNear(Pixel(png, 2, 2), {51, 102, 204}, 1, "background");
+    // Where the sun falls straight on, the orange material (255, 128, 0)
+    // shows nearly in full; where it skims past, the box is black (the
+    // layer has no ambient light).
+    ExpectNear(Pixel(png, 40, 18), {251, 126, 0}, 8, "lit face");
+    ExpectNear(Pixel(png, 20, 18), {0, 0, 0}, 3, "face turned away");
+}
+
+TEST_P(PlayerLightPeerGpuTest, ASphereWithAColourUnderAnOmniLight)
+{
+    // The lamp sits up, left and in front: the sphere is bright towards it
+    // and dark on the far side.
+    const std::string png = Play("light-sphere-omni");
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_TRUE(MatchesGoldenFrame("golden/player-light-sphere", png));
+
+    ExpectNear(Pixel(png, 62, 2), {51, 102, 204}, 1, "background");
+    // Facing the lamp the green material (51, 204, 76) shows almost in
+    // full; the far side is black.
+    ExpectNear(Pixel(png, 22, 12), {48, 194, 73}, 8, "side facing the lamp");
+    ExpectNear(Pixel(png, 38, 24), {0, 0, 0}, 3, "far side");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shading, PlayerLightPeerGpuTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& shading) {
+                             return shading.param ? "Deferred" : "Forward";
+                         });
+
+} // namespace
