@@ -3,9 +3,12 @@
 #include "core/renderer/BaseRenderDevice.h"
 #include "fwd/EngineRenderDevice.h"
 #include "fwdfx/FwdCamera.h"
+#include "fwdfx/FwdBeatPulseModifierNode.h"
 #include "fwdfx/FwdCameraFocusNode.h"
+#include "fwdfx/FwdEnvelopeModifierNodes.h"
 #include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
+#include "fwdfx/FwdMathModifierNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
@@ -42,6 +45,11 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdCameraFocusNode", &Create<FwdCameraFocusNode>},
     {"FwdPrimitive2DNode", &Create<FwdPrimitive2DNode>},
     {"FwdPrimitive3DNode", &Create<FwdPrimitive3DNode>},
+    {"FwdEnvelopeModifierNode", &Create<FwdEnvelopeModifierNode>},
+    {"FwdSmoothEnvelopeModifierNode", &Create<FwdSmoothEnvelopeModifierNode>},
+    {"FwdTriggerableEnvelopeModifierNode", &Create<FwdTriggerableEnvelopeModifierNode>},
+    {"FwdMathModifierNode", &Create<FwdMathModifierNode>},
+    {"FwdBeatPulseModifierNode", &Create<FwdBeatPulseModifierNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)
