@@ -1,7 +1,9 @@
-// A "Math Modifier" linked to the "Position X" of a "Shape 3D" box, played
-// by the program: a sine of two units (half the box's width) added to the
-// box's place swings it right a quarter second in, and as far left three
-// quarters in.
+// Value modifiers linked to the "Position X" of a "Shape 3D" box, played
+// by the program. A "Math Modifier": a sine of two units (half the box's
+// width) added to the box's place swings it right a quarter second in, and
+// as far left three quarters in. A "Beat Pulse Modifier" of one beat a
+// second: the box leaps right on the beat and falls back over the second,
+// timed by the global time (the default) as by the box's own.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -74,6 +76,39 @@ TEST(PlayerModifierPeerGpuTest, AMathModifierSwingsABoxFromSideToSide)
     EXPECT_NE(PngPixel(at, home.x + 1, cy), PngPixel(at, 0, 0));
     EXPECT_EQ(PngPixel(right, home.x + 1, cy), PngPixel(right, 0, 0));
     EXPECT_EQ(PngPixel(left, home.x + home.width - 2, cy), PngPixel(left, 0, 0));
+}
+
+TEST(PlayerModifierPeerGpuTest, ABeatPulseModifierPushesABoxOnTheBeatAndLetsItFallBack)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string global = ReadPlayerData("beat-pulse-box.script");
+    const std::string scale = "<PRP name=\"Scale\" propertyType=\"1\" numChannels=\"1\" value=\"2\"/>";
+    ASSERT_NE(global.find(scale), std::string::npos);
+    std::string local = global;
+    local.replace(local.find(scale), scale.size(),
+                  scale + "<PRP name=\"Input Time\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>");
+
+    std::string output;
+    const std::string still = PlayToFrame(folder, "still", WithoutModifierLink(global), 7, output);
+    ASSERT_FALSE(still.empty()) << output;
+    const Bounds home = BoxBounds(still);
+    ASSERT_GT(home.width, 4) << "no box in the frame";
+    // Two units are half the box's width. A quarter second after the beat
+    // the pulse (attack 0.1, decay 1) is 1 - (1 - cos(pi x 0.33 / 0.9)) / 2,
+    // about 0.84; three quarters after it about 0.08.
+    for (const auto& [name, document] : {std::pair<const char*, const std::string&>{"global", global}, {"local", local}}) {
+        SCOPED_TRACE(name);
+        const std::string early = PlayToFrame(folder, std::string(name) + "-early", document, 7, output);
+        ASSERT_FALSE(early.empty()) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        const std::string late = PlayToFrame(folder, std::string(name) + "-late", document, 22, output);
+        ASSERT_FALSE(late.empty()) << output;
+        const int pushed = BoxBounds(early).CentreTwice() - home.CentreTwice();
+        const int fallen = BoxBounds(late).CentreTwice() - home.CentreTwice();
+        EXPECT_NEAR(pushed, 0.84 * home.width, 3);
+        EXPECT_NEAR(fallen, 0.08 * home.width, 3);
+    }
 }
 
 } // namespace
