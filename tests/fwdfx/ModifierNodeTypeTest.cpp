@@ -74,7 +74,8 @@ std::string ModifierDocument(const char* classId, const std::string& groups, int
 {
     return LayerDocument(std::string("<Effect classId=\"") + classId +
                          "\" name=\"Driver\" guid=\"MOD\" rect=\"0 0 130 22\">\n<Time><Segment start=\"0\" end=\"" +
-                         std::to_string(end) + "\"/></Time>\n<PropertyManager>" + groups + "</PropertyManager>\n</Effect>\n");
+                         std::to_string(end) + "\"/></Time>\n<PropertyManager>" + groups +
+                         "</PropertyManager>\n</Effect>\n");
 }
 
 std::string Group(const char* name, const std::string& properties)
@@ -532,9 +533,10 @@ TEST_F(ModifierInDocument, EnvelopeModifierFollowsItsKeyframedValueOverTime)
 {
     // "Value" rises 0 -> 1 over the first second and "Scale" falls 2 -> 1
     // over the second; "Replace" gives the target the output itself.
-    auto* node = LoadAs<FwdEnvelopeModifierNode>(
-        kEnvelopeClassId, Group(kAttributes, Prp("Value", "0", Keys({{0, 0}, {100, 1}})) +
-                                                 Prp("Scale", "2", Keys({{100, 2}, {200, 1}})) + Prp("Operation", "3")));
+    const std::string value = Prp("Value", "0", Keys({{0, 0}, {100, 1}}));
+    const std::string scale = Prp("Scale", "2", Keys({{100, 2}, {200, 1}}));
+    auto* node = LoadAs<FwdEnvelopeModifierNode>(kEnvelopeClassId,
+                                                 Group(kAttributes, value + scale + Prp("Operation", "3")));
     ASSERT_NE(node, nullptr);
     const struct {
         float seconds, expected;
@@ -801,7 +803,8 @@ TEST_F(ModifierInDocument, PreviewCurvesAreMappedIntoWholeUnitRanges)
     // A sine of scale 3 and offset 0.5 (-2.5 to 3.5): the search starts
     // from +-3.5, and the range is a whole even number of units wide.
     Open();
-    auto* math = LoadAs<FwdMathModifierNode>(kMathClassId, Group(kAttributes, Prp("Scale", "3") + Prp("Offset", "0.5")));
+    auto* math =
+        LoadAs<FwdMathModifierNode>(kMathClassId, Group(kAttributes, Prp("Scale", "3") + Prp("Offset", "0.5")));
     ASSERT_NE(math, nullptr);
     Drive(math->GetModifierNode(), {0.0f, 0.0f});
     Request curve(Request::REQUEST_SAMPLES, math->FindProperty(kAttributes, "Modifier Values"));

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 using namespace TessTest;
 
@@ -97,7 +98,8 @@ TEST(PlayerModifierPeerGpuTest, ABeatPulseModifierPushesABoxOnTheBeatAndLetsItFa
     // Two units are half the box's width. A quarter second after the beat
     // the pulse (attack 0.1, decay 1) is 1 - (1 - cos(pi x 0.33 / 0.9)) / 2,
     // about 0.84; three quarters after it about 0.08.
-    for (const auto& [name, document] : {std::pair<const char*, const std::string&>{"global", global}, {"local", local}}) {
+    using Case = std::pair<const char*, const std::string&>;
+    for (const auto& [name, document] : {Case{"global", global}, Case{"local", local}}) {
         SCOPED_TRACE(name);
         const std::string early = PlayToFrame(folder, std::string(name) + "-early", document, 7, output);
         ASSERT_FALSE(early.empty()) << output;
