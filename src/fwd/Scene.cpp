@@ -403,6 +403,9 @@ void Scene::RenderScene(RenderContext* context, bool drawEverything)
                                               Platform::Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
 
     const float time = context->m_time, previousTime = context->m_previousTime, delta = context->m_deltaTime;
+    // The second time (the global one that value modifiers may follow)
+    // moves with the sub-frames as the first does.
+    const float time2 = context->m_time2;
     const float shutter = blur && delta > 0.0f ? context->m_shutterLength : 0.0f;
     const float step = shutter / float(subFrames);
     const float t0 = time - shutter + step, t1 = previousTime - shutter + step;
@@ -413,6 +416,7 @@ void Scene::RenderScene(RenderContext* context, bool drawEverything)
         context->m_frameWidth = width;
         context->m_frameHeight = height;
         context->m_time = t0 + float(s) * step;
+        context->m_time2 = time2 + (context->m_time - time);
         context->m_previousTime = t1 + float(s) * step;
         context->m_deltaTime = s == 0 ? firstDelta : step;
         context->m_absoluteTime = context->m_time;

@@ -2,7 +2,9 @@
 
 #include "fwdfx/SceneNodeSync.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "core/system/StringUtils.h"
 #include "fxbase/effect/SceneNodeOf.h"
+#include "fxbase/property/PropertyNumber.h"
 #include "scenegraph/Node.h"
 
 namespace Tessarine::FwdFX {
@@ -48,6 +50,10 @@ bool FwdBaseModifier::DescribeProperty(FXBase::PropertyRequest& request)
         request.m_dragStep = 0.01f;
         return true;
     }
+    if (request.m_code == FXBase::PropertyRequest::REQUEST_READ_ONLY && IsOutputProperty(request.m_property)) {
+        request.m_readOnly = true;
+        return true;
+    }
     return Effect::DescribeProperty(request);
 }
 
@@ -56,6 +62,18 @@ int FwdBaseModifier::OnPropertyChanged(FXBase::Property* property)
     const int result = Effect::OnPropertyChanged(property);
     if (m_initialised) ApplyProperties(GetSceneNode());
     return result;
+}
+
+void FwdBaseModifier::AddCurrentValueProperty()
+{
+    m_outputProperty = AddFloatProperty("Attributes", "Current Value", "0", &m_currentValue);
+}
+
+void FwdBaseModifier::ShowCurrentValue(float value)
+{
+    m_currentValue = value;
+    if (FXBase::Property* property = FindProperty("Attributes", "Current Value"))
+        property->FromString(Core::FormatString("%f", double(value)));
 }
 
 } // namespace Tessarine::FwdFX

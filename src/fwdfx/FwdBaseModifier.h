@@ -8,6 +8,10 @@
 
 #include "fxbase/effect/Effect.h"
 
+namespace Tessarine::FXBase {
+class Property;
+}
+
 namespace Tessarine::FwdFX {
 
 class FwdBaseModifier : public FXBase::Effect {
@@ -26,8 +30,25 @@ public:
 
     bool IsInitialised() const { return m_initialised; }
 
+    // The value types show their run-time node's latest output in the
+    // read-only "Attributes"/"Current Value", the node's output property.
+    bool IsOutputProperty(const FXBase::Property* property) const
+    {
+        return property && property == m_outputProperty;
+    }
+    float GetCurrentValue() const { return m_currentValue; }
+
+protected:
+    // Registers "Current Value" (default "0") and marks it as the output.
+    void AddCurrentValueProperty();
+    // The value into the field and, as "%f" text, into the property (when
+    // the node has one).
+    void ShowCurrentValue(float value);
+
 private:
     bool m_initialised = false;
+    float m_currentValue = 0.0f;
+    FXBase::Property* m_outputProperty = nullptr;
 };
 
 } // namespace Tessarine::FwdFX

@@ -77,6 +77,7 @@ void FwdNodeHierarchy::FillFrameSettings(const FXBase::FrameRenderInfo& info)
     Fwd::RenderContext& c = m_renderContext;
     c.m_documentTime = float(info.m_globalTime * 0.01);
     c.m_time = float(info.m_localTime * 0.01);
+    c.m_time2 = float(info.m_localTime2 * 0.01);
     c.m_deltaTime = float(info.m_step);
     c.m_previousTime = c.m_time - kPreviousFrameOffset;
     c.m_clockRunning = info.m_clockRunning ? 1 : 0;

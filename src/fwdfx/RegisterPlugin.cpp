@@ -2,14 +2,17 @@
 
 #include "core/renderer/BaseRenderDevice.h"
 #include "fwd/EngineRenderDevice.h"
+#include "fwdfx/FwdBeatPulseModifierNode.h"
 #include "fwdfx/FwdBoundingBoxNode.h"
 #include "fwdfx/FwdCamera.h"
 #include "fwdfx/FwdCameraFocusNode.h"
-#include "fwdfx/FwdNode.h"
+#include "fwdfx/FwdEnvelopeModifierNodes.h"
 #include "fwdfx/FwdGlobalMaterialNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
-#include "fwdfx/FwdMaterialNode.h"
 #include "fwdfx/FwdLightNodes.h"
+#include "fwdfx/FwdMaterialNode.h"
+#include "fwdfx/FwdMathModifierNode.h"
+#include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
@@ -57,6 +60,11 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdAmbientLight", &Create<FwdAmbientLight>},
     {"FwdAreaLight", &Create<FwdAreaLight>},
     {"FwdDirectionalLight", &Create<FwdDirectionalLight>},
+    {"FwdEnvelopeModifierNode", &Create<FwdEnvelopeModifierNode>},
+    {"FwdSmoothEnvelopeModifierNode", &Create<FwdSmoothEnvelopeModifierNode>},
+    {"FwdTriggerableEnvelopeModifierNode", &Create<FwdTriggerableEnvelopeModifierNode>},
+    {"FwdMathModifierNode", &Create<FwdMathModifierNode>},
+    {"FwdBeatPulseModifierNode", &Create<FwdBeatPulseModifierNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

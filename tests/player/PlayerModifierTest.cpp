@@ -1,0 +1,116 @@
+// Value modifiers linked to the "Position X" of a "Shape 3D" box, played
+// by the program. A "Math Modifier": a sine of two units (half the box's
+// width) added to the box's place swings it right a quarter second in, and
+// as far left three quarters in. A "Beat Pulse Modifier" of one beat a
+// second: the box leaps right on the beat and falls back over the second,
+// timed by the global time (the default) as by the box's own.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+using namespace TessTest;
+
+namespace {
+
+// The rectangle of the frame that differs from its corner colour, as
+// ImageMagick finds it: left, top, width and height.
+struct Bounds {
+    int x = -1, y = -1, width = 0, height = 0;
+    int CentreTwice() const { return 2 * x + width - 1; }
+};
+
+Bounds BoxBounds(const std::string& png)
+{
+    Bounds b;
+    const std::string text = ShellOutput("convert " + ShellQuote(png) + " -fuzz 2% -format '%@' info:");
+    std::sscanf(text.c_str(), "%dx%d+%d+%d", &b.width, &b.height, &b.x, &b.y);
+    return b;
+}
+
+std::string WithoutModifierLink(std::string document)
+{
+    const std::string link = "<InputLink guid=\"5c1e0f3a-7d2b-4e61-9a08-2b2c3d4e5f63\" inputName=\"Position X\"/>";
+    const size_t at = document.find(link);
+    if (at != std::string::npos) document.erase(at, link.size());
+    return document;
+}
+
+TEST(PlayerModifierPeerGpuTest, AMathModifierSwingsABoxFromSideToSide)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string document = ReadPlayerData("math-modifier-box.script");
+    ASSERT_NE(document.find("inputName=\"Position X\""), std::string::npos);
+    const std::string still = WithoutModifierLink(document);
+    ASSERT_NE(still, document);
+
+    std::string output;
+    // At 30 frames a second: frame 7 is about a quarter second in, frame 22
+    // about three quarters.
+    const std::string at = PlayToFrame(folder, "still", still, 7, output);
+    ASSERT_FALSE(at.empty()) << output;
+    const std::string right = PlayToFrame(folder, "right", document, 7, output);
+    ASSERT_FALSE(right.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const std::string left = PlayToFrame(folder, "left", document, 22, output);
+    ASSERT_FALSE(left.empty()) << output;
+
+    const Bounds home = BoxBounds(at), east = BoxBounds(right), west = BoxBounds(left);
+    ASSERT_GT(home.width, 4) << "no box in the frame";
+    // The box keeps its size and height and moves by half its width.
+    for (const Bounds* b : {&east, &west}) {
+        EXPECT_NEAR(b->width, home.width, 1);
+        EXPECT_EQ(b->y, home.y);
+        EXPECT_EQ(b->height, home.height);
+    }
+    EXPECT_NEAR(east.CentreTwice() - home.CentreTwice(), home.width, 3);
+    EXPECT_NEAR(west.CentreTwice() - home.CentreTwice(), -home.width, 3);
+    // Where the box stood, its swung-away side shows the background.
+    const int cy = home.y + home.height / 2;
+    EXPECT_NE(PngPixel(at, home.x + 1, cy), PngPixel(at, 0, 0));
+    EXPECT_EQ(PngPixel(right, home.x + 1, cy), PngPixel(right, 0, 0));
+    EXPECT_EQ(PngPixel(left, home.x + home.width - 2, cy), PngPixel(left, 0, 0));
+}
+
+TEST(PlayerModifierPeerGpuTest, ABeatPulseModifierPushesABoxOnTheBeatAndLetsItFallBack)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string global = ReadPlayerData("beat-pulse-box.script");
+    const std::string scale = "<PRP name=\"Scale\" propertyType=\"1\" numChannels=\"1\" value=\"2\"/>";
+    ASSERT_NE(global.find(scale), std::string::npos);
+    std::string local = global;
+    local.replace(local.find(scale), scale.size(),
+                  scale + "<PRP name=\"Input Time\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>");
+
+    std::string output;
+    const std::string still = PlayToFrame(folder, "still", WithoutModifierLink(global), 7, output);
+    ASSERT_FALSE(still.empty()) << output;
+    const Bounds home = BoxBounds(still);
+    ASSERT_GT(home.width, 4) << "no box in the frame";
+    // Two units are half the box's width. A quarter second after the beat
+    // the pulse (attack 0.1, decay 1) is 1 - (1 - cos(pi x 0.33 / 0.9)) / 2,
+    // about 0.84; three quarters after it about 0.08.
+    using Case = std::pair<const char*, const std::string&>;
+    for (const auto& [name, document] : {Case{"global", global}, Case{"local", local}}) {
+        SCOPED_TRACE(name);
+        const std::string early = PlayToFrame(folder, std::string(name) + "-early", document, 7, output);
+        ASSERT_FALSE(early.empty()) << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        const std::string late = PlayToFrame(folder, std::string(name) + "-late", document, 22, output);
+        ASSERT_FALSE(late.empty()) << output;
+        const int pushed = BoxBounds(early).CentreTwice() - home.CentreTwice();
+        const int fallen = BoxBounds(late).CentreTwice() - home.CentreTwice();
+        EXPECT_NEAR(pushed, 0.84 * home.width, 3);
+        EXPECT_NEAR(fallen, 0.08 * home.width, 3);
+    }
+}
+
+} // namespace
