@@ -1,5 +1,7 @@
 #include "fwd/Scene.h"
 
+#include "fwd/DeferredRenderer.h"
+
 #include "core/math/Colour.h"
 #include "core/math/Vector2.h"
 #include "d3d11/DepthStencil.h"
@@ -390,6 +392,10 @@ void Scene::RenderScene(RenderContext* context, bool drawEverything)
         context->m_motionBlurSamples = 1;
     }
     UpdateRenderOverBackground(device);
+    if (DeferredRenderer* renderer = m_renderManager->GetDeferredRenderer()) {
+        renderer->SetLightingEffect(m_shader);
+        renderer->SetShadowsEffect(m_shadowShader);
+    }
     GpuMarker marker("NodeHierarchyRender");
 
     const bool blur = context->m_motionBlurEnabled != 0;

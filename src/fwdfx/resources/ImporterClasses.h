@@ -38,6 +38,8 @@ BuiltImporterList GetImageImporterClasses();
 BuiltImporterList GetObjectImporterClasses();
 // Videos and movies (VideoImporterClasses.cpp).
 BuiltImporterList GetVideoImporterClasses();
+// Shaders, uber shaders and compiled uber shaders (ShaderImporterClasses.cpp).
+BuiltImporterList GetShaderImporterClasses();
 
 // A new importer of the named class (one reference for the caller), or null
 // when no list holds the class.
