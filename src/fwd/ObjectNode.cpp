@@ -1,4 +1,5 @@
 #include "fwd/ObjectNode.h"
+#include "fwd/Shader.h"
 
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
@@ -100,6 +101,11 @@ std::array<Scenegraph::Envelope*, 16> ObjectNode::OwnEnvelopes()
             &m_normalSmoothingAngle, &m_uvOutputScaleX, &m_uvOutputScaleY, &m_uvOutputOffsetX, &m_uvOutputOffsetY};
 }
 
+void ObjectNode::SetShader(Shader* shader)
+{
+    m_uberShader = Core::Ref<Shader>::Share(shader);
+}
+
 ObjectNode::~ObjectNode()
 {
     if (m_deformEffect) ReleaseObjectEffect(ObjectEffect::kDeform);
@@ -190,7 +196,7 @@ void ObjectNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::Base
 
     PrepareDraw(context, manager, true);
     if (m_visible.GetValue() < 0.0001f) context->m_drawEnabled = 0;
-    layer->Render(context, m_world, manager);
+    layer->Render(context, m_world, manager, m_uberShader.Get());
 
     context->m_objectIndex += 1;
     context->m_time = savedTime;

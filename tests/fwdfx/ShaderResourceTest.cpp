@@ -262,6 +262,21 @@ TEST_F(ShaderResourceGpuTest, AnUberShaderStartsWithTheCacheItsExportWrote)
     EXPECT_NE(warm->GetPermutation(mapped)->GetTechniqueForPass(0), nullptr);
     EXPECT_EQ(warm->m_compileCount, 0u);
 
+    // A source named through ".." is listed, but no cache is written for it.
+    importer->FindProperty("", "Filename")->FromText("shaders\\..\\shaders\\uber-mask.fx");
+    FXBase::Resource* stepped = nullptr;
+    ASSERT_TRUE(importer->CreateResource(&stepped));
+    Core::Ref<FXBase::Resource> holdStepped(stepped);
+    ASSERT_NE(UberShaderResource::GetShaderOf(stepped), nullptr);
+    exported.clear();
+    {
+        LogCapture log;
+        importer->GetExportFiles(exported);
+        EXPECT_TRUE(log.Contains("leads out of the document folder"));
+    }
+    EXPECT_EQ(exported, std::vector<std::string>{"shaders\\..\\shaders\\uber-mask.fx"});
+    importer->FindProperty("", "Filename")->FromText(source.c_str());
+
     // A damaged cache only means compiling on demand.
     m_folder.Write("shaders/uber-mask.shc", "not a cache");
     FXBase::Resource* cold = nullptr;

@@ -5,7 +5,9 @@
 // is refused with the construct and line in the log, and the scene keeps
 // the renderer's lighting. A ".ubc" written by the uber shader's own writer
 // fills the built-in uber shader while the document loads, so the listed
-// permutation is not compiled again; a damaged one is refused by name.
+// permutation is not compiled again; a damaged one is refused by name. An
+// object node whose "Shader" names a document's own uber shader draws its
+// model with it (here: flat green).
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -21,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -137,6 +141,70 @@ TEST_F(PlayerShaderResourcePeerGpuTest, TheDocumentsOwnLightingEffectLightsTheSc
     EXPECT_NEAR(foreignBox.r, plainBox.r, 2);
     EXPECT_NEAR(foreignBox.g, plainBox.g, 2);
     EXPECT_NEAR(foreignBox.b, plainBox.b, 2);
+}
+
+// Debian's assimp spider model, centred and about 80% of the frame's height.
+std::string ObjectDocument(bool ownUberShader)
+{
+    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/fwdfx/object-node.script", std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    std::string document = read.str();
+    for (const auto& [token, value] : {std::pair<std::string, std::string>{"@MODEL@", "spider.obj"}, {"@X@", "0.61"},
+                                       {"@Y@", "0.08"}, {"@SZ@", "0.00035"}, {"@S@", "0.035"}})
+        for (size_t at = document.find(token); at != std::string::npos; at = document.find(token))
+            document.replace(at, token.size(), value);
+    if (!ownUberShader) return document;
+    const std::string resource =
+        "\t\t<Resource id=\"2\" classId=\"F339B566-4411-4b70-A704-08895CA8A877\">\n\t\t\t<PropertyManager>\n"
+        "\t\t\t\t<GRP name=\"\" expand=\"0\">\n\t\t\t\t\t<PRP name=\"Filename\" propertyType=\"0\" "
+        "numChannels=\"1\" value=\"shaders\\flat-green-uber.fx\"/>\n\t\t\t\t</GRP>\n\t\t\t</PropertyManager>\n"
+        "\t\t</Resource>\n";
+    const std::string end = "\t</ResourceManager>";
+    document.insert(document.find(end), resource);
+    const std::string noShader = "<PRP name=\"Shader\" propertyType=\"2\" numChannels=\"1\" value=\"0\"/>";
+    document.replace(document.find(noShader), noShader.size(),
+                     "<PRP name=\"Shader\" propertyType=\"2\" numChannels=\"1\" value=\"2\"/>");
+    return document;
+}
+
+// Counts of the frame's pixels that are flat green and of those that are
+// neither green nor the magenta background.
+std::pair<int, int> GreenAndOther(const std::string& png)
+{
+    const std::string text = ShellOutput("convert " + ShellQuote(png) + " -depth 8 txt:-");
+    int green = 0, other = 0;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line.find("#00FF00") != std::string::npos) ++green;
+        else if (line.find("#FF00FF") == std::string::npos) ++other;
+    }
+    return {green, other};
+}
+
+TEST_F(PlayerShaderResourcePeerGpuTest, AnObjectNodeDrawsWithTheDocumentsOwnUberShader)
+{
+    std::ifstream in("/usr/share/assimp/models/OBJ/spider.obj", std::ios::binary);
+    std::stringstream model;
+    model << in.rdbuf();
+    ASSERT_FALSE(model.str().empty());
+    const std::string uber = ReadPlayerData("shaders/flat-green-uber.fx");
+
+    const std::string builtIn = Play("built-in", ObjectDocument(false), {{"spider.obj", model.str()}});
+    ASSERT_FALSE(builtIn.empty()) << m_output << m_log;
+    const auto [builtInGreen, builtInOther] = GreenAndOther(builtIn);
+    EXPECT_EQ(builtInGreen, 0);
+    EXPECT_GT(builtInOther, 200);
+
+    const std::string own = Play("own-uber", ObjectDocument(true),
+                                 {{"spider.obj", model.str()}, {"shaders/flat-green-uber.fx", uber}});
+    ASSERT_FALSE(own.empty()) << m_output << m_log;
+    const auto [green, other] = GreenAndOther(own);
+    // The same model, every covered pixel green.
+    EXPECT_NEAR(double(green), double(builtInOther), 0.05 * double(builtInOther));
+    EXPECT_EQ(other, 0);
 }
 
 // The built-in uber shader's permutation of the features word as the
