@@ -1,5 +1,4 @@
 #include "fwd/ObjectNode.h"
-#include "fwd/Shader.h"
 
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
@@ -13,6 +12,7 @@
 #include "fwd/PointLevelAnimation.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "fwd/Shader.h"
 #include "resource/Material.h"
 #include "resource/Object.h"
 #include "resource/SubMaterial.h"

@@ -1,7 +1,5 @@
 #include "fwd/Scene.h"
 
-#include "fwd/DeferredRenderer.h"
-
 #include "core/math/Colour.h"
 #include "core/math/Vector2.h"
 #include "d3d11/DepthStencil.h"
@@ -10,6 +8,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
+#include "fwd/DeferredRenderer.h"
 #include "fwd/EditorObjectRenderer.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/GpuMarker.h"
