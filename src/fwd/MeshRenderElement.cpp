@@ -66,7 +66,8 @@ void MeshRenderElement::Draw(RenderContext* context, RenderManager* manager, int
     if (m_geometryState.m_vertexNormalBuffer) geometry.m_normalBuffer = m_geometryState.m_vertexNormalBuffer;
     geometry.m_hasVertexNormals = geometry.m_normalBuffer != nullptr;
     geometry.m_deformed = m_geometryState.m_deformed;
-    Shader* uber = m_mesh->m_uberShader ? m_mesh->m_uberShader : manager->GetDefaultUberShader();
+    Shader* uber = m_uberShader ? m_uberShader : m_mesh->m_uberShader;
+    if (!uber) uber = manager->GetDefaultUberShader();
     if (!uber) return;
     const MaterialShadingState& material = context->m_materialState;
     const bool lit = m_lit && context->m_lights.GetCount() > 0 && manager->m_forwardLighting;

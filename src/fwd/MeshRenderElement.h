@@ -38,6 +38,8 @@ public:
     uint32_t GetViewMask(RenderContext* context) override;
 
     const MeshRenderData* m_mesh = nullptr;
+    // The drawing node's own uber shader; null: the mesh's.
+    Shader* m_uberShader = nullptr;
     int32_t m_blendMode = 0;
     bool m_alphaOIT = false;
     bool m_growing = false;

@@ -355,7 +355,8 @@ void ObjectLayer::BuildFoldData()
         m_foldRecordBuffer.Reset(MakeFrom(m_foldRecords, sizeof(ObjectTopology::FoldRecord)));
 }
 
-void ObjectLayer::Render(RenderContext* context, const Core::Matrix44& world, RenderManager* manager)
+void ObjectLayer::Render(RenderContext* context, const Core::Matrix44& world, RenderManager* manager,
+                         Shader* uberShader)
 {
     if (!context || !CreateGPUResources()) return;
     context->m_world = world;
@@ -365,8 +366,11 @@ void ObjectLayer::Render(RenderContext* context, const Core::Matrix44& world, Re
     const ObjectGeometryState& g = context->m_objectDeformContext;
     const Level* level = g.m_subdivisionLevel > 0 ? GetLevel(uint32_t(g.m_subdivisionLevel)) : nullptr;
     const std::vector<DrawGroup>& groups = level ? level->m_groups : m_groups;
-    for (const DrawGroup& group : groups)
-        if (group.m_mesh.m_triangles > 0) manager->AddMeshRenderElement(context, &group.m_mesh);
+    for (const DrawGroup& group : groups) {
+        if (group.m_mesh.m_triangles == 0) continue;
+        MeshRenderElement* element = manager->AddMeshRenderElement(context, &group.m_mesh);
+        if (element) element->m_uberShader = uberShader;
+    }
 }
 
 void ObjectLayer::FillGeometryState(RenderContext* context) const

@@ -96,7 +96,9 @@ public:
 
     // Fills the context's object geometry state where it is empty and
     // queues one mesh element per draw group of the context's level.
-    void Render(RenderContext* context, const Core::Matrix44& world, RenderManager* manager);
+    // uberShader: the node's own (not held), null for the meshes' own.
+    void Render(RenderContext* context, const Core::Matrix44& world, RenderManager* manager,
+                Shader* uberShader = nullptr);
     // Puts the layer's buffers into the context's object geometry state
     // where it holds none.
     void FillGeometryState(RenderContext* context) const;

@@ -12,6 +12,7 @@
 #include "fwd/PointLevelAnimation.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "fwd/Shader.h"
 #include "resource/Material.h"
 #include "resource/Object.h"
 #include "resource/SubMaterial.h"
@@ -98,6 +99,11 @@ std::array<Scenegraph::Envelope*, 16> ObjectNode::OwnEnvelopes()
     return {&m_layerIndex, &m_objectDissolve, &m_fertilizerTime, &m_fertilizerBackTime, &m_visible, &m_plaSpeed,
             &m_plaOffset, &m_plaBlend, &m_maxTessellationFactor, &m_smoothingIterations, &m_temporalSmoothing,
             &m_normalSmoothingAngle, &m_uvOutputScaleX, &m_uvOutputScaleY, &m_uvOutputOffsetX, &m_uvOutputOffsetY};
+}
+
+void ObjectNode::SetShader(Shader* shader)
+{
+    m_uberShader = Core::Ref<Shader>::Share(shader);
 }
 
 ObjectNode::~ObjectNode()
@@ -190,7 +196,7 @@ void ObjectNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::Base
 
     PrepareDraw(context, manager, true);
     if (m_visible.GetValue() < 0.0001f) context->m_drawEnabled = 0;
-    layer->Render(context, m_world, manager);
+    layer->Render(context, m_world, manager, m_uberShader.Get());
 
     context->m_objectIndex += 1;
     context->m_time = savedTime;

@@ -10,6 +10,7 @@
 // previous frame's.
 
 #include "core/math/Matrix44.h"
+#include "core/system/Ref.h"
 #include "fwd/ObjectLoaderHandler.h"
 #include "fwd/ObjectNodeInput.h"
 #include "fwd/ObjectGeometryState.h"
@@ -35,6 +36,7 @@ class Morph;
 class ObjectLayer;
 class RenderContext;
 class RenderManager;
+class Shader;
 
 // Gives a node's borrowed buffers back after the frame's passes.
 class ObjectDeformerCleanupJob : public RenderJob {
@@ -105,6 +107,10 @@ public:
     // Holds the handle with the handler's reference for it; the previous
     // one is given back.
     void SetObject(ObjectLoaderHandler* handler, ObjectLoaderHandler::ObjectHandle handle);
+    // The uber shader the node draws with (one reference held); null: the
+    // default uber shader.
+    void SetShader(Shader* shader);
+    Shader* GetShader() const { return m_uberShader.Get(); }
     TessarineResource::Object* GetObject() const { return m_object ? *m_object : nullptr; }
     // The layer numbered by the layer number, or by the rounded "Layer
     // Index" when the object has more than one; null without one.
@@ -156,6 +162,7 @@ public:
     ObjectGeometryState m_savedGeometryState;
     D3D11::StructuredBuffer* m_previousFrame = nullptr; // borrowed from the cache
     Core::Matrix44 m_world;
+    Core::Ref<Shader> m_uberShader;
     Core::Matrix44 m_previousWorld; // the world matrix of the node's previous draw
 
     ObjectDeformerCleanupJob* GetCleanupJob() const { return m_cleanupJob; }

@@ -86,6 +86,21 @@ bool PermutationPackReader::SkipData(uint32_t dataSize)
     return true;
 }
 
+bool IsWholePermutationPack(Core::Stream& stream)
+{
+    const uint64_t start = stream.Tell();
+    PermutationPackReader reader(stream);
+    bool whole = reader.ReadHeader();
+    for (uint32_t i = 0; whole && i < reader.GetCount(); ++i) {
+        ShaderPermutationKey key;
+        uint32_t size = 0;
+        whole = reader.NextRecord(key, size) && reader.SkipData(size);
+    }
+    whole = whole && stream.Tell() == stream.GetSize();
+    stream.Seek(int64_t(start), Core::Stream::SeekSet);
+    return whole;
+}
+
 void WritePermutationPackHeader(Core::Stream& stream, uint32_t count)
 {
     const uint32_t header[4] = {PermutationPackReader::kMagic, PermutationPackReader::kWrittenVersion, count, 0};

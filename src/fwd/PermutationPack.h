@@ -55,6 +55,11 @@ private:
     uint32_t m_count = 0;
 };
 
+// True when the stream from its position is one whole pack: a known header
+// and exactly its count of records, every length inside the stream and
+// nothing after the last record. The position is restored.
+bool IsWholePermutationPack(Core::Stream& stream);
+
 // The pack header and one record, as version 3 writes them.
 void WritePermutationPackHeader(Core::Stream& stream, uint32_t count);
 void WritePermutationPackRecord(Core::Stream& stream, const ShaderPermutationKey& key, const void* data,

@@ -8,6 +8,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
+#include "fwd/DeferredRenderer.h"
 #include "fwd/EditorObjectRenderer.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/GpuMarker.h"
@@ -390,6 +391,10 @@ void Scene::RenderScene(RenderContext* context, bool drawEverything)
         context->m_motionBlurSamples = 1;
     }
     UpdateRenderOverBackground(device);
+    if (DeferredRenderer* renderer = m_renderManager->GetDeferredRenderer()) {
+        renderer->SetLightingEffect(m_shader);
+        renderer->SetShadowsEffect(m_shadowShader);
+    }
     GpuMarker marker("NodeHierarchyRender");
 
     const bool blur = context->m_motionBlurEnabled != 0;

@@ -32,6 +32,7 @@ class RenderTarget;
 
 namespace Tessarine::Fwd {
 
+class BaseShader;
 class RenderContext;
 class EditorObjectRenderer;
 class RenderManager;
@@ -122,6 +123,12 @@ public:
     float m_pickPosition[2] = {0.5f, 0.5f}; // 0..1 over the view
     uint8_t m_oneFrameRequest = 0;
     uint8_t m_unusedSwitches[5] = {};
+    // The document's own lighting, shadow and ray-traced lighting effects
+    // (not owned, null: the renderer's own); the frame hands the first two
+    // to the deferred renderer.
+    BaseShader* m_shader = nullptr;
+    BaseShader* m_shadowShader = nullptr;
+    BaseShader* m_raytraceShader = nullptr;
 
 private:
     void CreatePasses(RenderContext* context);

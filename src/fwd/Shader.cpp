@@ -1,6 +1,7 @@
 #include "fwd/Shader.h"
 
 #include "core/system/LogMessage.h"
+#include "core/system/StringUtils.h"
 #include "d3d11/ShaderTechnique.h"
 #include "fwd/BaseShader.h"
 #include "fwd/EmbeddedEffects.h"
@@ -190,18 +191,18 @@ void Shader::WriteCompiledPermutations(Core::Stream& stream)
 
 bool Shader::ReadCompiledPermutations(Core::Stream& stream)
 {
-    PermutationPackReader reader(stream);
-    if (!reader.ReadHeader()) {
+    // A pack whose lengths do not fit is refused whole, before anything of
+    // it is used.
+    if (!IsWholePermutationPack(stream)) {
         TESS_LOG(1, kSource, "") << "Not a compiled permutation file, or a damaged one.";
         return false;
     }
+    PermutationPackReader reader(stream);
+    if (!reader.ReadHeader()) return false;
     for (uint32_t i = 0; i < reader.GetCount(); ++i) {
         ShaderPermutationKey key;
         uint32_t size = 0;
-        if (!reader.NextRecord(key, size)) {
-            TESS_LOG(1, kSource, "") << "Compiled permutation file cut short at record " << i << ".";
-            break;
-        }
+        if (!reader.NextRecord(key, size)) break;
         bool present = false;
         for (const auto& permutation : m_permutations) present = present || permutation->m_key == key;
         if (present) {
@@ -210,6 +211,12 @@ bool Shader::ReadCompiledPermutations(Core::Stream& stream)
         }
         std::vector<uint8_t> data;
         if (!reader.ReadData(size, data)) break;
+        if (ShaderCache::IsDirect3DBytecode(data.data(), data.size())) {
+            TESS_LOG(1, kSource, "") << "Compiled permutation "
+                                     << Core::FormatString("%x_%x", key.m_features, key.m_customMask)
+                                     << " holds Direct3D bytecode: it is compiled from source when drawn.";
+            continue;
+        }
         Core::Ref<BaseShader> shader(new BaseShader());
         shader->SetName("UnknownShader");
         if (!shader->Create("UnknownShader", data.data(), data.size(), 0)) {

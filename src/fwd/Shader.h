@@ -72,9 +72,12 @@ public:
     void ReservedHook() override {}
     // A pack of every permutation that has a compiled effect.
     void WriteCompiledPermutations(Core::Stream& stream) override;
-    // Adds the pack's permutations whose keys are not present yet; false
-    // for a stream that is not a pack. A record whose bytes make no effect
-    // logs "shader error" and is skipped; a record cut short ends the read.
+    // Adds the pack's permutations whose keys are not present yet; false,
+    // and nothing added, for a stream that is not one whole pack (lengths
+    // that do not fit, bytes after the last record). A record whose bytes
+    // make no effect logs "shader error" and is skipped; one holding
+    // Direct3D bytecode is skipped with one record of its own, so that
+    // permutation compiles from source when drawn.
     bool ReadCompiledPermutations(Core::Stream& stream);
     // "version_001 " and a token per permutation, in creation order.
     std::string ListUsedPermutations() const;

@@ -39,14 +39,6 @@ uint64_t GetLE(const uint8_t* p, int bytes)
     return v;
 }
 
-// Direct3D effect or shader bytecode, as a foreign cache would hold it.
-bool IsDirect3DBytecode(const uint8_t* data, size_t size)
-{
-    if (size < 4) return false;
-    const uint32_t first = uint32_t(GetLE(data, 4));
-    return std::memcmp(data, "DXBC", 4) == 0 || first == 0xFEFF1001u || first == 0xFEFF1011u ||
-           first == 0xFEFF2001u;
-}
 
 } // namespace
 
@@ -111,11 +103,11 @@ bool ShaderCache::DecodeFile(const uint8_t* data, size_t size, const std::string
 {
     bytes.clear();
     if (!data || size < kFileHeaderSize) {
-        reason = IsDirect3DBytecode(data, size) ? "Direct3D bytecode" : "truncated header";
+        reason = ShaderCache::IsDirect3DBytecode(data, size) ? "Direct3D bytecode" : "truncated header";
         return false;
     }
     if (GetLE(data, 4) != kFileMagic) {
-        reason = IsDirect3DBytecode(data, size) ? "Direct3D bytecode" : "not a shader cache file";
+        reason = ShaderCache::IsDirect3DBytecode(data, size) ? "Direct3D bytecode" : "not a shader cache file";
         return false;
     }
     if (GetLE(data + 4, 4) != kFileVersion) {
@@ -132,7 +124,7 @@ bool ShaderCache::DecodeFile(const uint8_t* data, size_t size, const std::string
         return false;
     }
     const uint8_t* body = data + kFileHeaderSize;
-    if (dataSize == 0 || IsDirect3DBytecode(body, dataSize)) {
+    if (dataSize == 0 || ShaderCache::IsDirect3DBytecode(body, dataSize)) {
         reason = dataSize == 0 ? "no data" : "Direct3D bytecode";
         return false;
     }
@@ -236,6 +228,14 @@ void ShaderCache::Forget(const std::string& text)
             m_entries.erase(it);
             return;
         }
+}
+
+bool ShaderCache::IsDirect3DBytecode(const uint8_t* data, size_t size)
+{
+    if (!data || size < 4) return false;
+    const uint32_t first = uint32_t(GetLE(data, 4));
+    return std::memcmp(data, "DXBC", 4) == 0 || first == 0xFEFF1001u || first == 0xFEFF1011u ||
+           first == 0xFEFF2001u;
 }
 
 } // namespace Tessarine::Fwd

@@ -57,6 +57,8 @@ public:
     static std::string FileName(uint64_t hash);
     // The compiler's subfolder name.
     static const char* VersionFolderName();
+    // Direct3D effect or shader bytecode, as a foreign cache or pack holds it.
+    static bool IsDirect3DBytecode(const uint8_t* data, size_t size);
 
     // The cache file of an entry and the check of one against the text it
     // should hold: false (with the reason) for anything but a whole file of

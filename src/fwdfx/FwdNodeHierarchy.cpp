@@ -1,5 +1,6 @@
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/resources/FwdScreenResource.h"
+#include "fwdfx/resources/ShaderResource.h"
 
 #include "core/math/BoundingBox.h"
 #include "d3d11/RenderDevice.h"
@@ -66,8 +67,10 @@ void FwdNodeHierarchy::Render(FXBase::FrameRenderInfo& info)
     BaseRootNode::Render(info);
     SetEnvelope(m_scene.m_backdropGlow, m_backdropGlow);
     SetEnvelope(m_scene.m_layerAlpha, m_layerAlpha);
-    // The shader resource kind is not part of this build: a reference to
-    // one leaves the scene with its own shaders.
+    // A referenced resource of another kind leaves the renderer's own.
+    m_scene.m_shader = ShaderResource::GetShaderOf(m_shader);
+    m_scene.m_shadowShader = ShaderResource::GetShaderOf(m_shadowShader);
+    m_scene.m_raytraceShader = ShaderResource::GetShaderOf(m_raytraceShader);
     auto* screen = dynamic_cast<FwdScreenResource*>(m_offscreenTarget);
     m_scene.m_offscreenOutput = screen ? screen->GetRenderTarget() : nullptr;
 }

@@ -3,6 +3,7 @@
 #include "core/system/StringUtils.h"
 #include "fwd/ObjectLayer.h"
 #include "fwdfx/resources/FwdObjectResource.h"
+#include "fwdfx/resources/FwdUberShaderResource.h"
 #include "fwdfx/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -206,6 +207,8 @@ void FwdObjectNode::ApplyObject()
         }
     }
     m_node.m_layerNumber = uint32_t(std::max(0, m_layerIndex - 1));
+    // A "Shader" of another kind leaves the built-in uber shader.
+    m_node.SetShader(UberShaderResource::GetShaderOf(m_shaderResource));
 }
 
 void FwdObjectNode::RebuildMaterials()

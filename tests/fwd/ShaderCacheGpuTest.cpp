@@ -328,7 +328,7 @@ TEST_F(ShaderCacheGpuTest, OlderPackVersionsLoadAndBadRecordsAreRefused)
         cases.push_back({"version 2 with a repeated key", v2, true, 1, nullptr});
         auto d3d = header(2, 1);
         record(d3d, 2, 0, direct3D);
-        cases.push_back({"Direct3D bytecode", d3d, true, 0, "shader error"});
+        cases.push_back({"Direct3D bytecode", d3d, true, 0, "holds Direct3D bytecode"});
         auto wrongMagic = header(2, 1);
         wrongMagic[0] = 0x38;
         record(wrongMagic, 2, 0, blob);
@@ -339,7 +339,12 @@ TEST_F(ShaderCacheGpuTest, OlderPackVersionsLoadAndBadRecordsAreRefused)
         auto cut = header(2, 1);
         record(cut, 2, 0, blob);
         cut.resize(cut.size() - 10);
-        cases.push_back({"data cut short", cut, true, 0, "cut short"});
+        // A pack that is not whole is refused before any of it is used.
+        cases.push_back({"data cut short", cut, false, 0, "damaged one"});
+        auto trailing = header(2, 1);
+        record(trailing, 2, 0, blob);
+        trailing.push_back(0);
+        cases.push_back({"a byte after the last record", trailing, false, 0, "damaged one"});
     }
     for (const Case& c : cases) {
         LogCapture log;

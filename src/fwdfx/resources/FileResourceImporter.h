@@ -85,6 +85,8 @@ protected:
     // Adds "Resource Offline" when the kind asks for it; derived
     // constructors call it after their options.
     void FinishProperties();
+    // For importers that make their resource in steps of their own.
+    void SetCurrentResource(FXBase::Resource* resource) { m_currentResource = resource; }
 
     // Reads the options into the importer's fields (nothing by default).
     virtual void ReadOptions() {}

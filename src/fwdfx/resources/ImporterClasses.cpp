@@ -9,7 +9,7 @@ FXBase::ResourceImporter* CreateBuiltImporter(const char* className)
     if (!className) return nullptr;
     const BuiltImporterList lists[] = {
         GetImageImporterClasses(), GetObjectImporterClasses(), GetVideoImporterClasses(),
-        GetDataImporterClasses(),  GetTextImporterClasses(),
+        GetDataImporterClasses(),  GetTextImporterClasses(),   GetShaderImporterClasses(),
     };
     for (const BuiltImporterList& list : lists)
         for (int32_t i = 0; i < list.m_count; ++i)

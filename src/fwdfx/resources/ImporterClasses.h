@@ -43,6 +43,8 @@ BuiltImporterList GetVideoImporterClasses();
 BuiltImporterList GetDataImporterClasses();
 // Fonts and scripts (TextImporterClasses.cpp).
 BuiltImporterList GetTextImporterClasses();
+// Shaders, uber shaders and compiled uber shaders (ShaderImporterClasses.cpp).
+BuiltImporterList GetShaderImporterClasses();
 
 // A new importer of the named class (one reference for the caller), or null
 // when no list holds the class.

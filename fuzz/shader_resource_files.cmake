@@ -1,0 +1,1 @@
+tess_fuzz(shader_resource_files LIBS tess_fxbase tess_fwd)
