@@ -4,6 +4,7 @@
 #include "fwd/EngineRenderDevice.h"
 #include "fwdfx/FwdCamera.h"
 #include "fwdfx/FwdCameraFocusNode.h"
+#include "fwdfx/FwdImagePlaneNode.h"
 #include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
@@ -42,6 +43,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdCameraFocusNode", &Create<FwdCameraFocusNode>},
     {"FwdPrimitive2DNode", &Create<FwdPrimitive2DNode>},
     {"FwdPrimitive3DNode", &Create<FwdPrimitive3DNode>},
+    {"FwdImagePlaneNode", &Create<FwdImagePlaneNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)
