@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -33,10 +35,20 @@ protected:
         m_picture.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
-    std::string Play(const std::string& name, const std::string& document)
+    // A picture made by ImageMagick from the arguments, as PNG bytes.
+    std::string Picture(const std::string& name, const std::string& arguments)
+    {
+        const std::string path = m_folder.Disk(name + ".png");
+        RunCommand("convert " + arguments + " PNG32:" + ShellQuote(path));
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::string Play(const std::string& name, const std::string& document) { return Play(name, document, m_picture); }
+    std::string Play(const std::string& name, const std::string& document, const std::string& picture)
     {
         const std::string archive = ZipPlayerProject(
-            m_folder, name + ".zip", {{"Tessarine.script", document}, {"images/quadrants.png", m_picture}});
+            m_folder, name + ".zip", {{"Tessarine.script", document}, {"images/quadrants.png", picture}});
         const std::string out = "out-" + name;
         m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
                                ShellQuote(archive) + " +automatedtesting 3 " + ShellQuote(m_folder.Disk(out)) +
@@ -165,6 +177,60 @@ TEST_F(PlayerImagePlanePeerGpuTest, BlendModesAndFunctionsChangeHowThePictureMee
         EXPECT_TRUE(Near(PngPixel(png, left, top), c.red[0], c.red[1], c.red[2], 3))
             << c.name << ": " << PngPixel(png, left, top);
     }
+}
+
+TEST_F(PlayerImagePlanePeerGpuTest, PagesOfASheetAndTheAspectOfThePictureShapeThePlane)
+{
+    const std::string document = ReadPlayerData("image-plane.script");
+    const std::string blendMode = "<PRP name=\"Blend Mode\" propertyType=\"1\" numChannels=\"1\" value=\"2\"/>";
+    auto prp = [](const char* name, const char* value) {
+        return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>";
+    };
+    // A sheet of 2 x 2 pages: red, green / blue, white. With a frame rate
+    // of 0 the frame is the frame offset, whatever the time.
+    const std::string sheet = Picture("sheet", "-size 16x16 xc:red -size 16x16 xc:lime +append \\( -size 16x16 xc:blue "
+                                               "-size 16x16 xc:white +append \\) -append");
+    ASSERT_FALSE(sheet.empty());
+    struct Page {
+        const char* offset;
+        const char* loopEnd;
+        int rgb[3];
+    } pages[] = {
+        {"0", "1000", {255, 0, 0}},  {"1", "1000", {0, 255, 0}},     {"2", "1000", {0, 0, 255}},
+        {"3", "1000", {255, 255, 255}}, {"5", "1000", {0, 255, 0}}, {"3", "2", {0, 255, 0}},
+    };
+    for (const Page& page : pages) {
+        const std::string properties = blendMode + "</GRP><GRP name=\"Video\">" + prp("Frame Rate", "0") +
+                                       prp("Frame Offset", page.offset) + prp("Loop End Frame", page.loopEnd) +
+                                       "</GRP><GRP name=\"Texture Animation\">" +
+                                       prp("Is Texture Animation Page", "1") + prp("Num Frames X", "2") +
+                                       prp("Num Frames Y", "2");
+        const std::string png = Play("page", Replace(document, blendMode, properties), sheet);
+        ASSERT_FALSE(png.empty()) << m_output;
+        const Box box = Covered(png);
+        ASSERT_GT(box.maxX - box.minX, 8) << page.offset;
+        const std::string centre = PngPixel(png, (box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2);
+        EXPECT_TRUE(Near(centre, page.rgb[0], page.rgb[1], page.rgb[2], 2))
+            << "offset " << page.offset << ", loop end " << page.loopEnd << ": " << centre;
+    }
+
+    // A picture twice as wide as high: "Scale X" widens the plane by 2,
+    // "Scale Y" shortens it by 2; "Disabled" keeps it square.
+    const std::string wide = Picture("wide", "-size 32x16 xc:orange");
+    Box boxes[3];
+    for (int mode = 0; mode < 3; ++mode) {
+        const std::string png =
+            Play("aspect", Replace(document, blendMode, blendMode + prp("Aspect-Based Scaling Mode",
+                                                                          std::to_string(mode).c_str())), wide);
+        ASSERT_FALSE(png.empty()) << m_output;
+        boxes[mode] = Covered(png);
+    }
+    const int w0 = boxes[0].maxX - boxes[0].minX + 1, h0 = boxes[0].maxY - boxes[0].minY + 1;
+    EXPECT_NEAR(w0, h0, 1);
+    EXPECT_NEAR(boxes[1].maxX - boxes[1].minX + 1, 2 * w0, 2);
+    EXPECT_NEAR(boxes[1].maxY - boxes[1].minY + 1, h0, 1);
+    EXPECT_NEAR(boxes[2].maxX - boxes[2].minX + 1, w0, 1);
+    EXPECT_NEAR(2 * (boxes[2].maxY - boxes[2].minY + 1), h0, 2);
 }
 
 } // namespace
