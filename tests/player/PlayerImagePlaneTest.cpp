@@ -27,12 +27,8 @@ protected:
     void SetUp() override
     {
         // 32 x 32: red | green at alpha 0.5 over transparent | white.
-        const std::string picture = m_folder.Disk("quadrants.png");
-        RunCommand("convert -size 16x16 xc:red -size 16x16 'xc:rgba(0,255,0,0.5)' +append \\( -size 16x16 xc:none "
-                   "-size 16x16 xc:white +append \\) -append PNG32:" +
-                   ShellQuote(picture));
-        std::ifstream in(picture, std::ios::binary);
-        m_picture.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        m_picture = Picture("quadrants", "-size 16x16 xc:red -size 16x16 'xc:rgba(0,255,0,0.5)' +append \\( -size "
+                                         "16x16 xc:none -size 16x16 xc:white +append \\) -append");
     }
 
     // A picture made by ImageMagick from the arguments, as PNG bytes.
@@ -47,14 +43,8 @@ protected:
     std::string Play(const std::string& name, const std::string& document) { return Play(name, document, m_picture); }
     std::string Play(const std::string& name, const std::string& document, const std::string& picture)
     {
-        const std::string archive = ZipPlayerProject(
-            m_folder, name + ".zip", {{"Tessarine.script", document}, {"images/quadrants.png", picture}});
-        const std::string out = "out-" + name;
-        m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
-                               ShellQuote(archive) + " +automatedtesting 3 " + ShellQuote(m_folder.Disk(out)) +
-                               " +width 64 +height 64 2>&1; echo \"exit=$?\"");
-        if (m_output.find("exit=0") == std::string::npos || !m_folder.Exists(out + "/" + name + ".png")) return "";
-        return m_folder.Disk(out + "/" + name + ".png");
+        return PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {"images/quadrants.png", picture}}, 3,
+                                m_output);
     }
 
     NoDisplay m_noDisplay;
