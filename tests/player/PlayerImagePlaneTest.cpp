@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -221,6 +222,41 @@ TEST_F(PlayerImagePlanePeerGpuTest, PagesOfASheetAndTheAspectOfThePictureShapeTh
     EXPECT_NEAR(boxes[1].maxY - boxes[1].minY + 1, h0, 1);
     EXPECT_NEAR(boxes[2].maxX - boxes[2].minX + 1, w0, 1);
     EXPECT_NEAR(2 * (boxes[2].maxY - boxes[2].minY + 1), h0, 2);
+}
+
+TEST_F(PlayerImagePlanePeerGpuTest, AMovieShowsTheFrameThatItsTimeAndOffsetSelect)
+{
+    // Two frames made by ffmpeg: red, then blue.
+    const std::string movie = m_folder.Disk("clip.avi");
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i color=c=red:s=16x16:r=25:d=0.04 -f lavfi -i "
+                         "color=c=blue:s=16x16:r=25:d=0.04 -filter_complex '[0][1]concat=n=2:v=1' -pix_fmt bgra "
+                         "-c:v rawvideo " +
+                         ShellQuote(movie)),
+              0);
+    std::ifstream in(movie, std::ios::binary);
+    const std::string clip((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string document = ReadPlayerData("image-plane.script");
+    document = Replace(document, "8EF34C74-3114-42db-B535-9D071B2EC65E", "955F23B0-D04A-41fc-B3F3-4C4A1303FA02");
+    document = Replace(document, "value=\"images\\quadrants.png\"/>",
+                       "value=\"clip.avi\"/><PRP name=\"Resource Offline\" propertyType=\"1\" numChannels=\"1\" "
+                       "value=\"0\"/>");
+    const std::string blendMode = "<PRP name=\"Blend Mode\" propertyType=\"1\" numChannels=\"1\" value=\"2\"/>";
+    for (const auto& [offset, rgb] : {std::pair{"0", std::array<int, 3>{255, 0, 0}},
+                                      std::pair{"1", std::array<int, 3>{0, 0, 255}}}) {
+        const std::string video = blendMode + "</GRP><GRP name=\"Video\"><PRP name=\"Frame Rate\" propertyType=\"1\" "
+                                              "numChannels=\"1\" value=\"0\"/><PRP name=\"Frame Offset\" "
+                                              "propertyType=\"1\" numChannels=\"1\" value=\"" +
+                                  std::string(offset) + "\"/>";
+        const std::string png = PlayFilesToFrame(
+            m_folder, "movie", {{"Tessarine.script", Replace(document, blendMode, video)}, {"clip.avi", clip}}, 3,
+            m_output);
+        ASSERT_FALSE(png.empty()) << m_output;
+        EXPECT_NE(m_output.find("Resource clip.avi load took"), std::string::npos) << m_output;
+        const Box box = Covered(png);
+        ASSERT_GT(box.maxX - box.minX, 8) << m_output;
+        const std::string centre = PngPixel(png, (box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2);
+        EXPECT_TRUE(Near(centre, rgb[0], rgb[1], rgb[2], 3)) << "frame " << offset << ": " << centre;
+    }
 }
 
 } // namespace
