@@ -44,6 +44,31 @@ public:
     int m_runs = 0;
 };
 
+// A child of the post-process kind, and a video node that applies such
+// children by filling a new target with the child's colour.
+class EffectChild : public Tessarine::Scenegraph::BaseNode {
+public:
+    uint32_t GetTypeId() const override { return kTypeId * Fwd::VideoProcessingBaseNode::kPostProcessPrime; }
+};
+
+class EffectParent : public FillNode {
+public:
+    using FillNode::FillNode;
+    std::array<float, 4> m_effectColour = {0, 0, 1, 1};
+    int m_applied = 0;
+
+protected:
+    bool ApplyEffectChild(BaseNode*, Fwd::RenderContext*, D3D11::RenderTarget*& colour) override
+    {
+        ++m_applied;
+        D3D11::RenderTarget* next = D3D11::RenderDevice::GetInstance()->GetRenderTargetCache()->GetRenderTarget(
+            int32_t(colour->GetWidth()), int32_t(colour->GetHeight()), colour->GetFormat(), 1);
+        next->Clear(m_effectColour[0], m_effectColour[1], m_effectColour[2], m_effectColour[3]);
+        colour = next;
+        return true;
+    }
+};
+
 class VideoChainGpuTest : public FwdGpuFixture {
 protected:
     D3D11::RenderTargetCache& Cache() { return *m_device->GetRenderTargetCache(); }
@@ -161,6 +186,45 @@ TEST_F(VideoChainGpuTest, TheAlphaImageBecomesTheAlphaOfTheOutput)
     EXPECT_TRUE(NearBy(merged, {0, 255, 0, 128}, 1)) << merged.r << "," << merged.g << "," << merged.b << ","
                                                        << merged.a;
     matte.ReleaseFrameResources();
+    source.ReleaseFrameResources();
+}
+
+TEST_F(VideoChainGpuTest, TheEffectMaskKeepsTheEffectWhereWhiteAndTheImageBeforeItWhereBlack)
+{
+    const int lent = CountLent(Cache());
+    EffectChild effect;
+    effect.m_endTime = 1000;
+    for (const auto& [grey, expected] : {std::pair{1.0f, Rgba{0, 0, 255, 255}}, std::pair{0.0f, Rgba{255, 0, 0, 255}},
+                                        std::pair{0.5f, Rgba{128, 0, 127, 255}}}) {
+        FillNode mask({grey, grey, grey, 1});
+        mask.m_outputRequested = 1;
+        RunChain(mask);
+        EffectParent source({1, 0, 0, 1});
+        source.AddChild(&effect);
+        source.m_effectMask.AddLink(&mask);
+        source.m_outputRequested = 1;
+        RunChain(source);
+        EXPECT_EQ(source.m_applied, 1);
+        ASSERT_NE(source.GetKeptOutput(), nullptr);
+        const Rgba out = ReadPixels(source.GetKeptOutput())[0];
+        EXPECT_TRUE(NearBy(out, expected, 2)) << grey << ": " << out.r << "," << out.g << "," << out.b;
+        source.ReleaseFrameResources();
+        mask.ReleaseFrameResources();
+        source.RemoveChild(&effect);
+    }
+    EXPECT_EQ(CountLent(Cache()), lent);
+}
+
+TEST_F(VideoChainGpuTest, ThePreviewDrawsTheOutputOrItsAlphaIntoTheBoundTarget)
+{
+    FillNode source({0.25f, 0.5f, 1.0f, 0.75f});
+    source.m_outputRequested = 1;
+    RunChain(source);
+    source.DrawPreview(m_context.get(), m_manager);
+    EXPECT_TRUE(NearBy(ReadPixels()[5], {64, 128, 255, 191}, 1));
+    source.m_previewAlphaInViewport = 1;
+    source.DrawPreview(m_context.get(), m_manager);
+    EXPECT_TRUE(NearBy(ReadPixels()[5], {191, 191, 191, 255}, 1));
     source.ReleaseFrameResources();
 }
 
