@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 using namespace TessTest;
 
@@ -256,6 +257,28 @@ TEST_F(PlayerImagePlanePeerGpuTest, AMovieShowsTheFrameThatItsTimeAndOffsetSelec
         ASSERT_GT(box.maxX - box.minX, 8) << m_output;
         const std::string centre = PngPixel(png, (box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2);
         EXPECT_TRUE(Near(centre, rgb[0], rgb[1], rgb[2], 3)) << "frame " << offset << ": " << centre;
+    }
+}
+
+TEST_F(PlayerImagePlanePeerGpuTest, AScreenThatAnotherLayerRendersIntoIsThePlanesPicture)
+{
+    // The "Screen" layer clears its screen to orange; the plane shows the
+    // screen over the other layer's blue. Without the picture the plane is
+    // white (the default texture).
+    const std::string document = ReadPlayerData("image-plane-screen.script");
+    const std::string image = "<PRP name=\"Image\" propertyType=\"2\" numChannels=\"1\" value=\"2\"/>";
+    ASSERT_NE(document.find(image), std::string::npos);
+    for (const auto& [name, text, rgb] :
+         {std::tuple{"screen", document, std::array<int, 3>{255, 128, 0}},
+          std::tuple{"no-picture", Replace(document, image, ""), std::array<int, 3>{255, 255, 255}}}) {
+        const std::string png = PlayFilesToFrame(m_folder, name, {{"Tessarine.script", text}}, 3, m_output);
+        ASSERT_FALSE(png.empty()) << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        const Box box = Covered(png);
+        ASSERT_GT(box.maxX - box.minX, 8) << name;
+        const std::string centre = PngPixel(png, (box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2);
+        EXPECT_TRUE(Near(centre, rgb[0], rgb[1], rgb[2], 2)) << name << ": " << centre;
+        EXPECT_TRUE(Near(PngPixel(png, 1, 1), 51, 102, 204, 1)) << name;
     }
 }
 
