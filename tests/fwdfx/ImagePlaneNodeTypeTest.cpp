@@ -2,7 +2,6 @@
 // pushed into the run-time image plane, and its answers about its
 // properties and connections.
 #include "fwd/ImagePlaneNode.h"
-#include "fwd/VideoProcessingBaseNode.h"
 #include "fwdfx/FwdImagePlaneNode.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/PropertyNumber.h"
@@ -155,19 +154,11 @@ TEST_F(ImagePlaneInDocument, ThePageOffersTheListsAndThePictureKinds)
     EXPECT_EQ(shaders.m_allowedResourceTypes[0], "E7D95F1F-F293-4266-B369-EC3C5865317C");
 }
 
-// A node type whose run-time node processes video.
-class VideoSource : public FwdBaseNode {
-public:
-    VideoSource() : FwdBaseNode("Video") { BindSceneNode(&m_node); }
-    ~VideoSource() override { BindSceneNode(nullptr); }
-    Fwd::VideoProcessingBaseNode m_node;
-};
-
 TEST(FwdImagePlaneNode, RefusesVideoProcessingInputsAndTakesOtherNodes)
 {
     FwdImagePlaneNode plane;
     EXPECT_EQ(plane.GetName(), "Image Plane");
-    VideoSource video;
+    TessTest::VideoSourceNodeType video;
     FwdImagePlaneNode other;
     EXPECT_FALSE(plane.CanConnectFrom(&video));
     EXPECT_TRUE(plane.CanConnectFrom(&other));

@@ -1,10 +1,11 @@
 #pragma once
 // Node-type tests: an engine document (the node types registered), the
-// first node of its first layer loaded from XML text, and a node saved back
-// as text.
+// first node of its first layer loaded from XML text, a node saved back as
+// text, and a node type whose run-time node processes video.
 #include "ResourceTestSupport.h"
 
 #include "core/system/Stream.h"
+#include "fwd/VideoProcessingBaseNode.h"
 #include "fwdfx/FwdBaseNode.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/SaveContext.h"
@@ -45,6 +46,14 @@ protected:
     }
 
     std::unique_ptr<EngineDocument> m_engine;
+};
+
+// A node type whose run-time node processes video.
+class VideoSourceNodeType : public Tessarine::FwdFX::FwdBaseNode {
+public:
+    VideoSourceNodeType() : FwdBaseNode("Video") { BindSceneNode(&m_node); }
+    ~VideoSourceNodeType() override { BindSceneNode(nullptr); }
+    Tessarine::Fwd::VideoProcessingBaseNode m_node;
 };
 
 } // namespace TessTest

@@ -1,7 +1,6 @@
 // "Shape 3D": its property set through a document, saved and read back,
 // pushed into the run-time primitive node, and its answers about its
 // properties and connections.
-#include "fwd/VideoProcessingBaseNode.h"
 #include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -193,18 +192,10 @@ TEST_F(ShapeInDocument, FlatShapesKeepTheirSettingsAndListTheirShapesInPageOrder
                                                "Chevron"}));
 }
 
-// A node type whose run-time node processes video.
-class VideoSource : public FwdBaseNode {
-public:
-    VideoSource() : FwdBaseNode("Video") { BindSceneNode(&m_node); }
-    ~VideoSource() override { BindSceneNode(nullptr); }
-    Fwd::VideoProcessingBaseNode m_node;
-};
-
 TEST(FwdPrimitive3DNode, RefusesVideoProcessingInputs)
 {
     FwdPrimitive3DNode shape;
-    VideoSource video;
+    TessTest::VideoSourceNodeType video;
     FwdNode null;
     EXPECT_FALSE(shape.CanConnectFrom(&video));
     EXPECT_EQ(shape.CanConnectFrom(&null), shape.FwdBaseNode::CanConnectFrom(&null));
