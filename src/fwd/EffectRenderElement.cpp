@@ -27,6 +27,7 @@ void EffectRenderElement::Reset()
     m_callback = nullptr;
     m_callbackUser = nullptr;
     m_blended = m_shadowOnly = m_depthSorted = m_oit = m_growing = false;
+    m_alphaMode = 0;
     m_lit = false;
     m_castsShadows = true;
     m_frustumCull = true;
@@ -174,7 +175,7 @@ void EffectRenderElement::Draw(RenderContext* context, RenderManager* manager, i
         const bool lit = m_lit && context->m_lights.GetCount() > 0 && manager->m_forwardLighting;
         ShaderPermutation* permutation = m_uberShader->GetPermutationForDraw(
             context, manager, m_geometryState.m_deformed != 0 || passType == -15, m_growing, lit,
-            material.HasTexture(MaterialShadingState::kNormalMap) ? 1 : 0, 0, 0, 0, false, false, false, false,
+            material.HasTexture(MaterialShadingState::kNormalMap) ? 1 : 0, m_alphaMode, 0, 0, false, false, false, false,
             false, false);
         if (!permutation) {
             context->m_view = savedView;

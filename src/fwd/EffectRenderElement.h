@@ -72,6 +72,8 @@ public:
     bool m_depthSorted = false;
     bool m_oit = false;
     bool m_growing = false;
+    // 1: alpha to coverage (the uber shader's dithered alpha test).
+    int32_t m_alphaMode = 0;
     float m_sortPriority = 0.0f;
     float m_localBounds[6] = {};
 

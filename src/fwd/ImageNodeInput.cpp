@@ -1,6 +1,7 @@
 #include "fwd/ImageNodeInput.h"
 
 #include "d3d11/RenderTarget.h"
+#include "fwd/ImagePlaneNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderToTextureNode.h"
 #include "fwd/VideoProcessingBaseNode.h"
@@ -38,6 +39,8 @@ D3D11::Texture* ImageNodeInput::YieldOf(Scenegraph::BaseNode* node, Core::Matrix
         texture = static_cast<RenderToTextureNode*>(node)->GetOutputTexture();
     else if (node->IsKindOf(VideoProcessingBaseNode::kTypeId))
         texture = static_cast<VideoProcessingBaseNode*>(node)->GetOutputTexture();
+    else if (node->IsKindOf(ImagePlaneNode::kTypeId))
+        texture = static_cast<ImagePlaneNode*>(node)->GetTexture();
     if (texture && transform) *transform = node->m_worldMatrix;
     return texture;
 }

@@ -8,6 +8,7 @@
 // Kinds and what they yield (world: the linked node's world matrix):
 //   video-processing node   its output texture (none without)      world
 //   render-to-texture node  its output texture, else its fallback  world
+//   image plane             its picture (GetTexture)                world
 //   (other kinds are accepted and yield nothing until they draw images)
 
 #include "core/math/Matrix44.h"

@@ -21,8 +21,8 @@ void MaterialShadingState::Reset()
     m_uvScale[0] = m_uvScale[1] = 1.0f;
     m_normalMapStrength = 1.0f;
     m_normalFlip = 0;
-    m_uvCrop[0] = m_uvCrop[1] = 0.0f;
-    m_uvCrop[2] = m_uvCrop[3] = 1.0f;
+    m_uvCrop[0] = m_uvCrop[2] = 0.0f;
+    m_uvCrop[1] = m_uvCrop[3] = 1.0f;
     m_uvCropEnabled = 0;
     m_parallax = 0;
     m_mappingType = 0;

@@ -59,7 +59,7 @@ struct MaterialShadingState {
     float m_uvScale[2];
     float m_normalMapStrength;
     uint32_t m_normalFlip; // bits 0, 1, 2 flip x, y, z
-    float m_uvCrop[4];
+    float m_uvCrop[4]; // left, right, top, bottom
     int32_t m_uvCropEnabled;
     int32_t m_parallax;
     int32_t m_mappingType;

@@ -8,6 +8,7 @@
 #include "fwdfx/FwdCameraFocusNode.h"
 #include "fwdfx/FwdEnvelopeModifierNodes.h"
 #include "fwdfx/FwdGlobalMaterialNode.h"
+#include "fwdfx/FwdImagePlaneNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdLightNodes.h"
 #include "fwdfx/FwdMaterialNode.h"
@@ -65,6 +66,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdTriggerableEnvelopeModifierNode", &Create<FwdTriggerableEnvelopeModifierNode>},
     {"FwdMathModifierNode", &Create<FwdMathModifierNode>},
     {"FwdBeatPulseModifierNode", &Create<FwdBeatPulseModifierNode>},
+    {"FwdImagePlaneNode", &Create<FwdImagePlaneNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

@@ -1,22 +1,13 @@
 // "Shape 3D": its property set through a document, saved and read back,
 // pushed into the run-time primitive node, and its answers about its
 // properties and connections.
-#include "fwd/VideoProcessingBaseNode.h"
 #include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
-#include "fwdfx/RegisterPlugin.h"
-#include "core/system/Stream.h"
-#include "fxbase/application/DocXmlInterface.h"
-#include "fxbase/application/Document.h"
-#include "fxbase/application/Factory.h"
-#include "fxbase/application/FactoryManager.h"
-#include "fxbase/application/Layer.h"
-#include "fxbase/application/LoadContext.h"
 #include "fxbase/application/PropertyRequest.h"
-#include "fxbase/application/SaveContext.h"
-#include "fxbase/application/Scene.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
+
+#include "NodeTypeDocumentTest.h"
 
 #include <gtest/gtest.h>
 
@@ -51,40 +42,9 @@ std::string Prp(const char* name, const char* value)
     return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>";
 }
 
-class ShapeInDocument : public ::testing::Test {
+class ShapeInDocument : public TessTest::NodeTypeDocumentTest {
 protected:
-    void SetUp() override { Open(); }
-    void TearDown() override
-    {
-        m_document.reset();
-        FXBase::Document::SetCurrentDocument(nullptr);
-    }
-    void Open()
-    {
-        m_document = std::make_unique<FXBase::Document>();
-        m_document->Initialise();
-        auto* factory = new FXBase::Factory();
-        RegisterPlugin(factory);
-        m_document->GetFactoryManager()->AddFactory(factory);
-        FXBase::Document::SetCurrentDocument(m_document.get());
-    }
-    template <class T = FwdPrimitive3DNode> T* Load(const std::string& text)
-    {
-        FXBase::LoadContext context(nullptr);
-        EXPECT_TRUE(FXBase::ParseDocumentXml(&context, m_document.get(), text.data(), text.size(), 0));
-        if (m_document->GetNumScenes() < 1 || m_document->GetScene(0)->GetNumLayers() < 1) return nullptr;
-        FXBase::Layer* layer = m_document->GetScene(0)->GetLayer(0);
-        return layer->GetNumNodes() > 0 ? dynamic_cast<T*>(layer->GetNode(0)) : nullptr;
-    }
-    static std::string Save(FwdBaseNode& node)
-    {
-        auto* stream = new Core::MemStream();
-        FXBase::SaveContext context(stream);
-        EXPECT_TRUE(node.Save(&context));
-        return std::string(reinterpret_cast<const char*>(stream->GetData()), size_t(stream->GetSize()));
-    }
-
-    std::unique_ptr<FXBase::Document> m_document;
+    template <class T = FwdPrimitive3DNode> T* Load(const std::string& text) { return LoadNode<T>(text); }
 };
 
 float Value(FXBase::Node& node, const char* group, const char* name)
@@ -232,18 +192,10 @@ TEST_F(ShapeInDocument, FlatShapesKeepTheirSettingsAndListTheirShapesInPageOrder
                                                "Chevron"}));
 }
 
-// A node type whose run-time node processes video.
-class VideoSource : public FwdBaseNode {
-public:
-    VideoSource() : FwdBaseNode("Video") { BindSceneNode(&m_node); }
-    ~VideoSource() override { BindSceneNode(nullptr); }
-    Fwd::VideoProcessingBaseNode m_node;
-};
-
 TEST(FwdPrimitive3DNode, RefusesVideoProcessingInputs)
 {
     FwdPrimitive3DNode shape;
-    VideoSource video;
+    TessTest::VideoSourceNodeType video;
     FwdNode null;
     EXPECT_FALSE(shape.CanConnectFrom(&video));
     EXPECT_EQ(shape.CanConnectFrom(&null), shape.FwdBaseNode::CanConnectFrom(&null));

@@ -91,19 +91,28 @@ inline std::string ReadPlayerData(const std::string& name)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Packs the document as "<name>.zip" and plays it headless at 64x64 to the
-// frame; the program's output goes into output. The written frame's path
-// ("" when the program failed or wrote none).
-inline std::string PlayToFrame(const TempFolder& folder, const std::string& name, const std::string& document,
-                               int frame, std::string& output)
+// Packs the files (the document as "Tessarine.script") as "<name>.zip" and
+// plays it headless at 64x64 to the frame; the program's output goes into
+// output. The written frame's path ("" when the program failed or wrote
+// none).
+inline std::string PlayFilesToFrame(const TempFolder& folder, const std::string& name,
+                                    const std::vector<std::pair<std::string, std::string>>& files, int frame,
+                                    std::string& output)
 {
-    const std::string archive = ZipPlayerProject(folder, name + ".zip", {{"Tessarine.script", document}});
+    const std::string archive = ZipPlayerProject(folder, name + ".zip", files);
     const std::string out = "out-" + name;
     output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
                          ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " " +
                          ShellQuote(folder.Disk(out)) + " +width 64 +height 64 2>&1; echo \"exit=$?\"");
     if (output.find("exit=0") == std::string::npos || !folder.Exists(out + "/" + name + ".png")) return "";
     return folder.Disk(out + "/" + name + ".png");
+}
+
+// The same for a project of the document alone.
+inline std::string PlayToFrame(const TempFolder& folder, const std::string& name, const std::string& document,
+                               int frame, std::string& output)
+{
+    return PlayFilesToFrame(folder, name, {{"Tessarine.script", document}}, frame, output);
 }
 
 // The pixel's "r,g,b" as ImageMagick reads it, 8 bits a channel.

@@ -26,6 +26,10 @@ int MaterialIndex : MATERIALINDEX;
 float2 UvOffset : UVOFFSET;
 float2 UvScale : UVSCALE;
 float NormalMapStrength : NORMALMAPSTRENGTH;
+float ColourTextureMipBias : COLOURTEXTUREMIPBIAS;
+#ifdef UV_CROP_ENABLED
+float4 UvCrop : UVCROP; // left, right, top, bottom
+#endif
 uint2 PickingAddress : PICKINGADDRESSVALUE;
 int HasIndexBuffer : OBJECTHASINDEXBUFFER;
 uint HasVertexNormals : OBJECTHASVERTEXNORMALS;
@@ -133,10 +137,21 @@ SurfaceSample SampleSurface(MeshVertex i)
 #endif
     float4 colour = MaterialColour * i.colour;
 #ifdef USE_COLOUR_TEXTURE
-    colour *= ColourTexture.Sample(CurrentColourTextureSampler, uv);
+    colour *= ColourTexture.SampleBias(CurrentColourTextureSampler, uv, ColourTextureMipBias);
 #endif
 #ifdef USE_ALPHA_TEXTURE
     colour.a *= AlphaTexture.Sample(CurrentColourTextureSampler, uv).r;
+#endif
+#ifdef UV_CROP_ENABLED
+    // Outside the crop rectangle of the (transformed) coordinate: nothing.
+    clip(uv.x < UvCrop.x || uv.x > UvCrop.y || uv.y < UvCrop.z || uv.y > UvCrop.w ? -1.0 : 1.0);
+#endif
+#ifdef ALPHA_DITHER
+    // Alpha to coverage on a single sample: a 4 x 4 ordered dither keeps the
+    // share of pixels the alpha asks for (all at 1, none at 0).
+    uint2 cell = uint2(i.position.xy) & 3;
+    const float bayer[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+    clip(colour.a - (bayer[cell.y * 4 + cell.x] + 0.5) / 16.0);
 #endif
     float3 n = normalize(i.normal);
     float3 worldPosition = i.worldPosition;

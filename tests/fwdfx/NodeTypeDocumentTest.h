@@ -1,0 +1,59 @@
+#pragma once
+// Node-type tests: an engine document (the node types registered), the
+// first node of its first layer loaded from XML text, a node saved back as
+// text, and a node type whose run-time node processes video.
+#include "ResourceTestSupport.h"
+
+#include "core/system/Stream.h"
+#include "fwd/VideoProcessingBaseNode.h"
+#include "fwdfx/FwdBaseNode.h"
+#include "fxbase/application/Layer.h"
+#include "fxbase/application/SaveContext.h"
+#include "fxbase/application/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace TessTest {
+
+class NodeTypeDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override { Open(); }
+    void TearDown() override { m_engine.reset(); }
+    // A new, current document; the one before is dropped.
+    void Open()
+    {
+        m_engine.reset();
+        m_engine = std::make_unique<EngineDocument>();
+    }
+    // The first node of the first layer of the document text, as a T.
+    template <class T> T* LoadNode(const std::string& text)
+    {
+        EXPECT_TRUE(m_engine->Parse(text));
+        Tessarine::FXBase::Document& document = m_engine->Get();
+        if (document.GetNumScenes() < 1 || document.GetScene(0)->GetNumLayers() < 1) return nullptr;
+        Tessarine::FXBase::Layer* layer = document.GetScene(0)->GetLayer(0);
+        return layer->GetNumNodes() > 0 ? dynamic_cast<T*>(layer->GetNode(0)) : nullptr;
+    }
+    static std::string Save(Tessarine::FwdFX::FwdBaseNode& node)
+    {
+        auto* stream = new Tessarine::Core::MemStream();
+        Tessarine::FXBase::SaveContext context(stream);
+        EXPECT_TRUE(node.Save(&context));
+        return std::string(reinterpret_cast<const char*>(stream->GetData()), size_t(stream->GetSize()));
+    }
+
+    std::unique_ptr<EngineDocument> m_engine;
+};
+
+// A node type whose run-time node processes video.
+class VideoSourceNodeType : public Tessarine::FwdFX::FwdBaseNode {
+public:
+    VideoSourceNodeType() : FwdBaseNode("Video") { BindSceneNode(&m_node); }
+    ~VideoSourceNodeType() override { BindSceneNode(nullptr); }
+    Tessarine::Fwd::VideoProcessingBaseNode m_node;
+};
+
+} // namespace TessTest
