@@ -7,6 +7,7 @@
 #include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
+#include "fwdfx/FwdMDDDeformerNode.h"
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
 #include "fwdfx/NodeTypeTable.h"
@@ -42,6 +43,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdCameraFocusNode", &Create<FwdCameraFocusNode>},
     {"FwdPrimitive2DNode", &Create<FwdPrimitive2DNode>},
     {"FwdPrimitive3DNode", &Create<FwdPrimitive3DNode>},
+    {"FwdMDDDeformerNode", &Create<FwdMDDDeformerNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

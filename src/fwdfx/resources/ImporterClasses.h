@@ -38,6 +38,8 @@ BuiltImporterList GetImageImporterClasses();
 BuiltImporterList GetObjectImporterClasses();
 // Videos and movies (VideoImporterClasses.cpp).
 BuiltImporterList GetVideoImporterClasses();
+// Point caches and baked animations (AnimationImporterClasses.cpp).
+BuiltImporterList GetAnimationImporterClasses();
 
 // A new importer of the named class (one reference for the caller), or null
 // when no list holds the class.
