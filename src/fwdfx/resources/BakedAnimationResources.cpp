@@ -24,15 +24,6 @@ FwdFX::FileResourceImporter::Kind ImporterKind(const char* extension, const char
     return kind;
 }
 
-// Reads a data object of the kind; keeps it only when it read whole.
-template <class Data> bool ReadInto(std::unique_ptr<Data>& kept, Core::Stream& stream)
-{
-    auto data = std::make_unique<Data>();
-    if (!data->Load(stream)) return false;
-    kept = std::move(data);
-    return true;
-}
-
 } // namespace
 
 // ---- resources -----------------------------------------------------------------
@@ -66,17 +57,26 @@ const BakedAnimationKind BakedMeshingAnimation::kKind = {"C7F48E4B-72A0-4EB3-B07
 const BakedAnimationKind BakedLightmapAnimation::kKind = {"8FDF082E-029A-4EA9-9906-7E04CC03D0B0",
                                                           "Baked Lightmap Animation", 0};
 
-BakedParticleAnimation::BakedParticleAnimation(ResourceImporter* importer) : BakedAnimationResource(importer, kKind) {}
-BakedParticleAnimation::~BakedParticleAnimation() = default;
-bool BakedParticleAnimation::ReadData(Core::Stream& stream) { return ReadInto(m_data, stream); }
+template <class Data>
+BakedAnimationOf<Data>::BakedAnimationOf(ResourceImporter* importer, const BakedAnimationKind& kind)
+    : BakedAnimationResource(importer, kind)
+{
+}
 
-BakedMeshingAnimation::BakedMeshingAnimation(ResourceImporter* importer) : BakedAnimationResource(importer, kKind) {}
-BakedMeshingAnimation::~BakedMeshingAnimation() = default;
-bool BakedMeshingAnimation::ReadData(Core::Stream& stream) { return ReadInto(m_data, stream); }
+template <class Data> BakedAnimationOf<Data>::~BakedAnimationOf() = default;
 
-BakedLightmapAnimation::BakedLightmapAnimation(ResourceImporter* importer) : BakedAnimationResource(importer, kKind) {}
-BakedLightmapAnimation::~BakedLightmapAnimation() = default;
-bool BakedLightmapAnimation::ReadData(Core::Stream& stream) { return ReadInto(m_data, stream); }
+// Keeps the data object only when it read whole.
+template <class Data> bool BakedAnimationOf<Data>::ReadData(Core::Stream& stream)
+{
+    auto data = std::make_unique<Data>();
+    if (!data->Load(stream)) return false;
+    m_data = std::move(data);
+    return true;
+}
+
+template class BakedAnimationOf<TessarineResource::BakedParticleAnimation>;
+template class BakedAnimationOf<TessarineResource::BakedSurfaceNet>;
+template class BakedAnimationOf<TessarineResource::BakedLightmapAnimation>;
 
 // ---- importers -----------------------------------------------------------------
 

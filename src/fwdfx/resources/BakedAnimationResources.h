@@ -64,46 +64,36 @@ private:
     std::string m_path;
 };
 
-class BakedParticleAnimation : public BakedAnimationResource {
+// A resource holding the data object its kind's reader fills.
+template <class Data> class BakedAnimationOf : public BakedAnimationResource {
 public:
-    static const BakedAnimationKind kKind;
-    explicit BakedParticleAnimation(ResourceImporter* importer);
-    ~BakedParticleAnimation() override;
-    const TessarineResource::BakedParticleAnimation* GetData() const { return m_data.get(); }
+    BakedAnimationOf(ResourceImporter* importer, const BakedAnimationKind& kind);
+    ~BakedAnimationOf() override;
+    Data* GetData() const { return m_data.get(); }
 
 protected:
     bool ReadData(Core::Stream& stream) override;
 
 private:
-    std::unique_ptr<TessarineResource::BakedParticleAnimation> m_data;
+    std::unique_ptr<Data> m_data;
 };
 
-class BakedMeshingAnimation : public BakedAnimationResource {
+class BakedParticleAnimation : public BakedAnimationOf<TessarineResource::BakedParticleAnimation> {
 public:
     static const BakedAnimationKind kKind;
-    explicit BakedMeshingAnimation(ResourceImporter* importer);
-    ~BakedMeshingAnimation() override;
-    const TessarineResource::BakedSurfaceNet* GetData() const { return m_data.get(); }
-
-protected:
-    bool ReadData(Core::Stream& stream) override;
-
-private:
-    std::unique_ptr<TessarineResource::BakedSurfaceNet> m_data;
+    explicit BakedParticleAnimation(ResourceImporter* importer) : BakedAnimationOf(importer, kKind) {}
 };
 
-class BakedLightmapAnimation : public BakedAnimationResource {
+class BakedMeshingAnimation : public BakedAnimationOf<TessarineResource::BakedSurfaceNet> {
 public:
     static const BakedAnimationKind kKind;
-    explicit BakedLightmapAnimation(ResourceImporter* importer);
-    ~BakedLightmapAnimation() override;
-    TessarineResource::BakedLightmapAnimation* GetData() const { return m_data.get(); }
+    explicit BakedMeshingAnimation(ResourceImporter* importer) : BakedAnimationOf(importer, kKind) {}
+};
 
-protected:
-    bool ReadData(Core::Stream& stream) override;
-
-private:
-    std::unique_ptr<TessarineResource::BakedLightmapAnimation> m_data;
+class BakedLightmapAnimation : public BakedAnimationOf<TessarineResource::BakedLightmapAnimation> {
+public:
+    static const BakedAnimationKind kKind;
+    explicit BakedLightmapAnimation(ResourceImporter* importer) : BakedAnimationOf(importer, kKind) {}
 };
 
 // The importers: "Filename" and no options. Unlike the other file
