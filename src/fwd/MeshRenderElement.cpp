@@ -52,6 +52,16 @@ void MeshRenderElement::AddStatistics(RenderContext*, RenderManager* manager)
 
 uint32_t MeshRenderElement::GetViewMask(RenderContext* context) { return FrustumMask(context, m_frustumCull); }
 
+void MeshRenderElement::OverrideGeometry(ObjectGeometryState& geometry) const
+{
+    // An object's deformed positions and normals of this frame, captured
+    // when it was queued, stand in for the mesh's own.
+    if (m_geometryState.m_objectPositionBuffer) geometry.m_objectPositionBuffer = m_geometryState.m_objectPositionBuffer;
+    if (m_geometryState.m_vertexNormalBuffer) geometry.m_normalBuffer = m_geometryState.m_vertexNormalBuffer;
+    geometry.m_hasVertexNormals = geometry.m_normalBuffer != nullptr;
+    geometry.m_deformed = m_geometryState.m_deformed;
+}
+
 void MeshRenderElement::Draw(RenderContext* context, RenderManager* manager, int32_t passType)
 {
     if (!m_mesh || !m_mesh->m_geometry) return;
@@ -59,13 +69,7 @@ void MeshRenderElement::Draw(RenderContext* context, RenderManager* manager, int
     ResolveMaterialTextures(context->m_materialState, manager && manager->m_processLinkedVideoNodes);
     ResolveMaterialTextures(context->m_materialState2, manager && manager->m_processLinkedVideoNodes);
     m_mesh->m_geometry->SetInto(context->m_objectDeformContext); // the key reads the streams
-    // An object's deformed positions and normals of this frame, captured
-    // when it was queued, stand in for the mesh's own.
-    ObjectGeometryState& geometry = context->m_objectDeformContext;
-    if (m_geometryState.m_objectPositionBuffer) geometry.m_objectPositionBuffer = m_geometryState.m_objectPositionBuffer;
-    if (m_geometryState.m_vertexNormalBuffer) geometry.m_normalBuffer = m_geometryState.m_vertexNormalBuffer;
-    geometry.m_hasVertexNormals = geometry.m_normalBuffer != nullptr;
-    geometry.m_deformed = m_geometryState.m_deformed;
+    OverrideGeometry(context->m_objectDeformContext);
     Shader* uber = m_uberShader ? m_uberShader : m_mesh->m_uberShader;
     if (!uber) uber = manager->GetDefaultUberShader();
     if (!uber) return;

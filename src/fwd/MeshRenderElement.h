@@ -28,6 +28,7 @@ struct MeshRenderData {
 class MeshRenderElement : public RenderElement {
 public:
     void Draw(RenderContext* context, RenderManager* manager, int32_t passType) override;
+    void OverrideGeometry(ObjectGeometryState& geometry) const override;
     bool IsBlended() const override { return m_blendMode == 2; }
     bool IsOrderIndependent() const override { return m_alphaOIT; }
     bool WantsPass(int32_t passType, RenderContext* context) override;

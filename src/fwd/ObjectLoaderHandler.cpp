@@ -130,6 +130,7 @@ bool ObjectLoaderHandler::Entry<T>::Matches(const std::string& path) const
 template struct ObjectLoaderHandler::Entry<TessarineResource::Object>;
 template struct ObjectLoaderHandler::Entry<D3D11::Texture>;
 template struct ObjectLoaderHandler::Entry<MDDFile>;
+template struct ObjectLoaderHandler::Entry<TessarineResource::MDDChunkAnimation>;
 
 ObjectLoaderHandler* ObjectLoaderHandler::s_current = nullptr;
 
@@ -140,9 +141,11 @@ ObjectLoaderHandler::~ObjectLoaderHandler()
     for (ObjectEntry* entry : m_objects) entry->Release();
     for (TextureEntry* entry : m_textures) entry->Release();
     for (MDDEntry* entry : m_mddFiles) entry->Release();
+    for (ChunkAnimationEntry* entry : m_chunkAnimations) entry->Release();
     m_objects.clear();
     m_textures.clear();
     m_mddFiles.clear();
+    m_chunkAnimations.clear();
     if (s_current == this) s_current = nullptr;
 }
 
@@ -408,5 +411,20 @@ ObjectLoaderHandler::MDDHandle ObjectLoaderHandler::LoadMDDFile(const std::strin
 }
 
 void ObjectLoaderHandler::ReleaseMDDFile(MDDHandle handle) { ReleaseShared(m_mddFiles, handle); }
+
+ObjectLoaderHandler::ChunkAnimationHandle ObjectLoaderHandler::LoadMDDChunkAnimation(const std::string& path)
+{
+    return LoadShared(m_chunkAnimations, path, [&]() -> TessarineResource::MDDChunkAnimation* {
+        auto* animation = new TessarineResource::MDDChunkAnimation();
+        if (animation->Load(path) && animation->CreateGPUData()) return animation;
+        animation->Release();
+        return nullptr;
+    });
+}
+
+void ObjectLoaderHandler::ReleaseMDDChunkAnimation(ChunkAnimationHandle handle)
+{
+    ReleaseShared(m_chunkAnimations, handle);
+}
 
 } // namespace Tessarine::Fwd

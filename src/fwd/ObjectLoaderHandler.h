@@ -25,6 +25,10 @@ namespace Tessarine::D3D11 {
 class Texture;
 }
 
+namespace Tessarine::TessarineResource {
+class MDDChunkAnimation;
+}
+
 namespace Tessarine::Fwd {
 
 class MDDFile;
@@ -50,6 +54,8 @@ public:
     using TextureEntry = Entry<D3D11::Texture>;
     using MDDEntry = Entry<MDDFile>;
     using MDDHandle = MDDFile* const*;
+    using ChunkAnimationEntry = Entry<TessarineResource::MDDChunkAnimation>;
+    using ChunkAnimationHandle = TessarineResource::MDDChunkAnimation* const*;
 
     static constexpr const char* kDefaultTextureName = "_generated_default_texture_";
     static constexpr const char* kDefaultNormalMapName = "_generated_default_normalmap_";
@@ -116,6 +122,10 @@ public:
     MDDHandle LoadMDDFile(const std::string& path);
     void ReleaseMDDFile(MDDHandle handle);
     uint32_t GetMDDEntryCount() const { return uint32_t(m_mddFiles.size()); }
+    // Chunk animations (".mddchk"), shared the same way.
+    ChunkAnimationHandle LoadMDDChunkAnimation(const std::string& path);
+    void ReleaseMDDChunkAnimation(ChunkAnimationHandle handle);
+    uint32_t GetChunkAnimationEntryCount() const { return uint32_t(m_chunkAnimations.size()); }
 
     void AddLoadError(const std::string& text) override { m_errors.push_back(text); }
     void ClearLoadErrors() override { m_errors.clear(); }
@@ -145,6 +155,7 @@ private:
     std::vector<ObjectEntry*> m_objects;
     std::vector<TextureEntry*> m_textures;
     std::vector<MDDEntry*> m_mddFiles;
+    std::vector<ChunkAnimationEntry*> m_chunkAnimations;
 };
 
 } // namespace Tessarine::Fwd

@@ -6,6 +6,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
 #include "fwd/MDDFile.h"
+#include "fwd/MDDNode.h"
 #include "fwd/ObjectAnimationBuffers.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ObjectLayer.h"
@@ -40,6 +41,24 @@ void BindWholeCache(BaseShader* effect)
     effect->GetVariableBySemantic("MDDWEIGHTTRANSFORM")->SetMatrix(zero);
     effect->GetVariableBySemantic("MDDSPACETRANSFORM")->SetMatrix(identity);
     OC::BindFloat(effect, "MDDBLENDDESTCOEFF", 0.0f);
+}
+
+// The point-cache nodes below the object that play now: enabled, inside
+// their time range (or everything is drawn), holding a loaded cache.
+std::vector<MDDNode*> PlayingCacheNodes(const Scenegraph::BaseNode& object, const RenderContext& context,
+                                        const RenderManager* manager)
+{
+    std::vector<MDDNode*> nodes;
+    const bool forced = manager && manager->m_renderOutOfRange;
+    for (uint32_t i = 0; i < object.GetNumChildren(); ++i) {
+        Scenegraph::BaseNode* child = object.GetChild(i);
+        if (!child || !child->m_active || !child->IsKindOf(MDDNode::kTypeId)) continue;
+        if (!forced && !child->IsInRangeAt(context.m_absoluteTime)) continue;
+        auto* node = static_cast<MDDNode*>(child);
+        const auto* cache = dynamic_cast<const MDDFile*>(node->GetMDDFile());
+        if (cache && cache->GetPositionBuffer()) nodes.push_back(node);
+    }
+    return nodes;
 }
 
 } // namespace
@@ -407,7 +426,8 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
     const bool pla = m_usePointLevelAnimation && layer->m_pointAnimation;
     const bool chunks = m_chunkAnimation && m_chunkAnimation->GetChunkMatrixBuffer();
     const bool cache = m_pointCache && m_pointCache->GetPositionBuffer();
-    const bool deforms = morphs || pla || cache || chunks;
+    const std::vector<MDDNode*> cacheNodes = PlayingCacheNodes(*this, *context, manager);
+    const bool deforms = morphs || pla || cache || chunks || !cacheNodes.empty();
     const float s = std::clamp(m_smoothingIterations.GetValue(), 0.0f, kMaxSmoothingIterations);
 
     g.m_subdivisionLevel = 0;
@@ -466,6 +486,26 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
                     OC::BindUInt(effect, "FRAMEINDEX1", uint32_t(b));
                     OC::BindFloat(effect, "FRAMEINTERPOLATE", t);
                     OC::BindUInt(effect, "FRAMECOUNT", uint32_t(m_pointCache->m_numFrames));
+                    dispatch("ApplyMDDDeformer", n);
+                }
+            }
+            for (MDDNode* node : cacheNodes) {
+                const auto* nodeCache = static_cast<const MDDFile*>(node->GetMDDFile());
+                MDDNode::FrameBlend blend;
+                if (uint32_t(nodeCache->m_numPoints) != n) {
+                    TESS_LOG(1, kSource, "") << "Mismatched vertex count between MDD file and object layer.";
+                } else if (node->GetFrameBlend(context->m_time, blend)) {
+                    // Mode 2 adds the cache's offsets to what is there; the
+                    // falloff (a zero scale when off) weighs the points.
+                    Core::Matrix44 identity;
+                    effect->GetVariableBySemantic("MDDWEIGHTTRANSFORM")->SetMatrix(context->m_world * node->GetFalloffMatrix());
+                    effect->GetVariableBySemantic("MDDSPACETRANSFORM")->SetMatrix(identity);
+                    OC::BindFloat(effect, "MDDBLENDDESTCOEFF", node->m_falloffMode == 2 ? 1.0f : 0.0f);
+                    OC::Bind(effect, "POINTBUFFER", nodeCache->GetPositionBuffer());
+                    OC::BindUInt(effect, "FRAMEINDEX0", uint32_t(blend.m_frameA));
+                    OC::BindUInt(effect, "FRAMEINDEX1", uint32_t(blend.m_frameB));
+                    OC::BindFloat(effect, "FRAMEINTERPOLATE", blend.m_fraction);
+                    OC::BindUInt(effect, "FRAMECOUNT", uint32_t(nodeCache->m_numFrames));
                     dispatch("ApplyMDDDeformer", n);
                 }
             }

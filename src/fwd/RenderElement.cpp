@@ -174,6 +174,7 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
 {
     if (!shader || !technique || !geometry) return;
     geometry->SetInto(context->m_objectDeformContext);
+    OverrideGeometry(context->m_objectDeformContext);
     manager->BindDrawStates(shader, *context);
     auto draw = [&] {
         BaseShader::BindStandardSemantics(*context, shader->GetStandardParameters());

@@ -89,6 +89,9 @@ protected:
     // projection (view transform x projection) and eye index.
     void DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry* geometry,
                       RenderContext* context, RenderManager* manager, uint32_t viewMask) const;
+    // What the element puts over the geometry's own streams before a draw
+    // binds them (an object's deformed positions); nothing by default.
+    virtual void OverrideGeometry(ObjectGeometryState& /*geometry*/) const {}
     // Bit i set when the element is visible in view i: without views the
     // context's view-projection decides bit 0; with views each view's
     // (view x view-projection), the bounds grown by the block's inflate

@@ -11,6 +11,7 @@
 #include "fwdfx/FwdImagePlaneNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdLightNodes.h"
+#include "fwdfx/FwdMDDDeformerNode.h"
 #include "fwdfx/FwdMaterialNode.h"
 #include "fwdfx/FwdMathModifierNode.h"
 #include "fwdfx/FwdNode.h"
@@ -67,6 +68,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdMathModifierNode", &Create<FwdMathModifierNode>},
     {"FwdBeatPulseModifierNode", &Create<FwdBeatPulseModifierNode>},
     {"FwdImagePlaneNode", &Create<FwdImagePlaneNode>},
+    {"FwdMDDDeformerNode", &Create<FwdMDDDeformerNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

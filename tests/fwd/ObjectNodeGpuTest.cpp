@@ -15,6 +15,7 @@
 #include "fwd/BaseShader.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/MDDFile.h"
+#include "fwd/MDDNode.h"
 #include "fwd/Mesh.h"
 #include "fwd/MeshGeometry.h"
 #include "fwd/ObjectAnimationBuffers.h"
@@ -612,6 +613,30 @@ TEST_F(ObjectNodeGpuTest, APointCacheFileWrittenByOurWriterPlaysThroughTheHandle
         }
         RunFrame();
         m_manager->ResetFrame();
+    }
+
+    // The same cache played by a point-cache node below the object: its
+    // playback time (here held at 1.25 s) chooses the frames.
+    node.m_pointCache = nullptr;
+    {
+        Tessarine::Fwd::MDDNode player;
+        player.SetMDDFile(handle);
+        player.m_playbackTime.SetDefaultValue(1.25f);
+        player.m_endTime = 1000; // in range for ten seconds
+        node.AddChild(&player);
+        const float background[4] = {1, 0, 1, 1};
+        BeginFrame({0}, background);
+        m_context->m_time = 0.0f;
+        node.Render(m_context.get(), m_manager);
+        const std::vector<Cpu::F4> got = Read<Cpu::F4>(node.m_savedGeometryState.m_objectPositionBuffer);
+        ASSERT_EQ(got.size(), 8u);
+        for (uint32_t i = 0; i < 8; ++i) {
+            const Cpu::F3 a = at(1, i), b = at(2, i);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[i][k], a[k] + 0.5f * (b[k] - a[k]), 1e-5f) << "point " << i;
+        }
+        RunFrame();
+        m_manager->ResetFrame();
+        node.ClearChildren();
     }
 
     // A cache of another point count leaves the points alone and says so.

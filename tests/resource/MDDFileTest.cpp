@@ -10,6 +10,7 @@
 
 #include "support/Command.h"
 #include "support/LogCapture.h"
+#include "support/MddBytes.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -26,32 +27,14 @@ namespace {
 
 using namespace TessTest;
 
-void Big(std::string& out, uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char(value >> shift));
-}
-
 void Little(std::string& out, uint32_t value)
 {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(char(value >> shift));
+    AppendLittleEndian(out, value);
 }
 
 uint32_t Bits(float value)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    return bits;
-}
-
-// An MDD file: counts, times, then the values (big-endian).
-std::string MddBytes(int32_t frames, int32_t points, const std::vector<float>& times, const std::vector<float>& values)
-{
-    std::string out;
-    Big(out, uint32_t(frames));
-    Big(out, uint32_t(points));
-    for (float t : times) Big(out, Bits(t));
-    for (float v : values) Big(out, Bits(v));
-    return out;
+    return FloatBits(value);
 }
 
 TEST(MDDFileTest, BlenderExportReadsBack)

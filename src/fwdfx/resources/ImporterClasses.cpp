@@ -8,8 +8,9 @@ FXBase::ResourceImporter* CreateBuiltImporter(const char* className)
 {
     if (!className) return nullptr;
     const BuiltImporterList lists[] = {
-        GetImageImporterClasses(), GetObjectImporterClasses(), GetVideoImporterClasses(),
-        GetDataImporterClasses(),  GetTextImporterClasses(),   GetShaderImporterClasses(),
+        GetImageImporterClasses(),  GetObjectImporterClasses(), GetVideoImporterClasses(),
+        GetDataImporterClasses(),   GetTextImporterClasses(),   GetShaderImporterClasses(),
+        GetAnimationImporterClasses(),
     };
     for (const BuiltImporterList& list : lists)
         for (int32_t i = 0; i < list.m_count; ++i)

@@ -45,6 +45,8 @@ BuiltImporterList GetDataImporterClasses();
 BuiltImporterList GetTextImporterClasses();
 // Shaders, uber shaders and compiled uber shaders (ShaderImporterClasses.cpp).
 BuiltImporterList GetShaderImporterClasses();
+// Point caches and baked animations (AnimationImporterClasses.cpp).
+BuiltImporterList GetAnimationImporterClasses();
 
 // A new importer of the named class (one reference for the caller), or null
 // when no list holds the class.
