@@ -207,7 +207,7 @@ protected:
         LightRecord light;
         light.kind = 0;
         light.direction = Vector3(direction.x, direction.y, direction.z);
-        const float c[4] = {1, 0.9f, 0.8f, intensity};
+        const float c[4] = {intensity, 0.9f * intensity, 0.8f * intensity, intensity};
         std::copy(c, c + 4, light.colour);
         return light;
     }
@@ -219,7 +219,7 @@ protected:
         light.innerAttenuation = inner;
         light.attenuation = outer;
         light.falloffPower = 1.0f;
-        const float c[4] = {1, 1, 1, intensity};
+        const float c[4] = {intensity, intensity, intensity, intensity};
         std::copy(c, c + 4, light.colour);
         return light;
     }

@@ -60,7 +60,7 @@ protected:
         Tessarine::Scenegraph::LightRecord light;
         light.kind = 0;
         light.direction = Tessarine::Core::Vector3(0, 0, 1);
-        const float white[4] = {1, 1, 1, 0.5f};
+        const float white[4] = {0.5f, 0.5f, 0.5f, 0.5f}; // brightness in the colour, and as alpha
         std::copy(white, white + 4, light.colour);
         m_context->m_lights.PushBack(light);
         m_context->m_currentNode = &m_node;

@@ -214,7 +214,7 @@ void DirectionalLightsCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
         float3 sum = float3(0, 0, 0);
         for (uint i = 0; i < n; ++i) {
             DeferredDirectionalLight light = DirectionalLights[i];
-            sum += EvaluateBRDF(d.s, -light.m_direction, light.m_colour.rgb * light.m_colour.a);
+            sum += EvaluateBRDF(d.s, -light.m_direction, light.m_colour.rgb);
         }
         AddLight(first + k, sum);
     }

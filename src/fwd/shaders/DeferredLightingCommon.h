@@ -181,7 +181,7 @@ float SpotCone(DeferredLight light, float3 l)
 float3 EvaluateLight(DeferredLight light, SurfaceInfo s)
 {
     uint flags = (light.m_flags & DEFERRED_LIGHT_FLAG_INVERSE_SQUARE) ? LIGHT_FLAG_INVERSE_SQUARE : 0u;
-    float3 radiance = light.m_colour.rgb * light.m_colour.a;
+    float3 radiance = light.m_colour.rgb; // the brightness is in it already
     float3 toLight = light.m_position - s.position;
     if (light.m_lightType == DEFERRED_LIGHT_AREA) {
         // The nearest point of the light's rectangle (its local x and y

@@ -16,7 +16,7 @@ float3 ForwardLighting(SurfaceInfo s)
     uint directional = min(ForwardLights.m_numDirectionalLights, (uint)MAX_DIRECTIONAL_LIGHTS);
     for (i = 0; i < directional; ++i) {
         DirectionalLight light = ForwardLights.m_directionalLights[i];
-        result += EvaluateBRDF(s, -normalize(light.m_direction), light.m_colour.rgb * light.m_colour.a);
+        result += EvaluateBRDF(s, -normalize(light.m_direction), light.m_colour.rgb);
     }
     uint points = min(ForwardLights.m_numPointLights, (uint)MAX_POINT_LIGHTS);
     for (i = 0; i < points; ++i) {
@@ -25,7 +25,7 @@ float3 ForwardLighting(SurfaceInfo s)
         float d = length(toLight);
         float a = DistanceAttenuation(d, light.m_attenuationInner, light.m_attenuationOuter, light.m_falloffPower,
                                       light.m_flags);
-        result += EvaluateBRDF(s, toLight / max(d, 1e-4), light.m_colour.rgb * light.m_colour.a * a);
+        result += EvaluateBRDF(s, toLight / max(d, 1e-4), light.m_colour.rgb * a);
     }
     uint spots = min(ForwardLights.m_numSpotLights, (uint)MAX_SPOT_LIGHTS);
     for (i = 0; i < spots; ++i) {
@@ -39,7 +39,7 @@ float3 ForwardLighting(SurfaceInfo s)
         float cone = saturate((cosAngle - light.m_spotAngleOuter) /
                               max(light.m_spotAngleInner - light.m_spotAngleOuter, 1e-4));
         a *= pow(cone, max(light.m_penumbraPower, 1e-3));
-        result += EvaluateBRDF(s, l, light.m_colour.rgb * light.m_colour.a * a);
+        result += EvaluateBRDF(s, l, light.m_colour.rgb * a);
     }
     return result;
 }

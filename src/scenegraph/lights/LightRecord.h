@@ -28,7 +28,7 @@ struct LightRecord {
     Core::Vector3 direction; // unit length: the light's z axis
     Core::Vector3 scale;     // axis lengths of the light's world matrix
 
-    float colour[4] = {0, 0, 0, 0}; // red, green, blue, intensity
+    float colour[4] = {0, 0, 0, 0}; // red, green and blue times the brightness; the brightness
     float colour2[4] = {0, 0, 0, 0};
     float colour3[4] = {0, 0, 0, 0};
     float ambientColour[4] = {0, 0, 0, 0};
