@@ -1,9 +1,9 @@
 #include "fwdfx/FwdPrimitiveNodes.h"
 
 #include "fwd/VideoProcessingBaseNode.h"
+#include "fwdfx/OwnMaterialTarget.h"
 #include "fwdfx/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
-#include "fxbase/effect/MaterialTarget.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -22,30 +22,7 @@ const char* const kAttributes = "Attributes";
 const char* const kRendering = "Rendering";
 using Request = FXBase::PropertyRequest;
 
-// The run-time node's own material as the material group sees it: the
-// colour envelopes and the lit switch; what the node does not use yet is
-// left out. With no node (the line group) it takes nothing.
-class OwnMaterialTarget : public FXBase::MaterialTarget {
-public:
-    explicit OwnMaterialTarget(Fwd::Primitive3DNode* node) : m_node(node) {}
-    Core::Envelope* FindEnvelope(const char* name) override
-    {
-        if (!m_node) return nullptr;
-        for (Scenegraph::Envelope& e : m_node->m_materialColour)
-            if (e.GetName() == std::string(name)) return &e;
-        return nullptr;
-    }
-    void SetOption(const char* name, int32_t value) override
-    {
-        if (m_node && std::strcmp(name, "Lit") == 0) m_node->m_materialLit = value;
-    }
-    void SetValue(const char*, float) override {}
-    void SetShader(FXBase::Resource*) override {}
-    void SetTexture(const char*, FXBase::Resource*) override {}
-
-private:
-    Fwd::Primitive3DNode* m_node;
-};
+using NodeMaterialTarget = OwnMaterialTarget<Fwd::Primitive3DNode>;
 
 // Which shape types show a property on the page; absent: every type.
 struct Shown {
@@ -148,7 +125,7 @@ void FwdPrimitive3DNode::ApplyProperties(FXBase::RuntimeNode* target)
     node->m_sizeY = m_size[1];
     node->m_sizeZ = m_size[2];
     node->m_lineArrayRadial = m_lineArrayRadial;
-    OwnMaterialTarget lines(nullptr);
+    NodeMaterialTarget lines(nullptr);
     m_lines.UpdateEnvelopes(this, &lines);
     BindEnvelope(kRendering, "Subdivision Distance", 0, &node->m_subdivisionDistance);
     BindEnvelope(kRendering, "Subdivision Near Distance", 0, &node->m_subdivisionNearDistance);
@@ -157,7 +134,7 @@ void FwdPrimitive3DNode::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kRendering, "Reveal", 0, &node->m_reveal);
     BindEnvelope(kRendering, "Reveal Back", 0, &node->m_revealBack);
     node->m_tessellationEnabled = m_tessellationEnabled;
-    OwnMaterialTarget material(node);
+    NodeMaterialTarget material(node);
     m_material.UpdateEnvelopes(this, &material);
 }
 
@@ -237,7 +214,7 @@ void FwdPrimitive2DNode::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kAttributes, "Outer Radius", 0, &node->m_outerRadius);
     BindEnvelope(kAttributes, "Softness", 0, &node->m_softness);
     // The run-time material of flat shapes comes with their drawing.
-    OwnMaterialTarget material(nullptr);
+    NodeMaterialTarget material(nullptr);
     m_material.UpdateEnvelopes(this, &material);
 }
 

@@ -1,10 +1,10 @@
 #include "fwdfx/FwdTextNode.h"
 
 #include "d3d11/FontFace.h"
+#include "fwdfx/OwnMaterialTarget.h"
 #include "fwdfx/PropertyAnswers.h"
 #include "fwdfx/resources/FwdFontResource.h"
 #include "fxbase/application/PropertyRequest.h"
-#include "fxbase/effect/MaterialTarget.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -22,30 +22,7 @@ const char* const kTextBox = "Text Box";
 const char* const kUberShaderResourceType = "E7D95F1F-F293-4266-B369-EC3C5865317C";
 using Request = FXBase::PropertyRequest;
 
-// The run-time node's own material as the material group sees it: the
-// colour envelopes and the lit switch. With no node (the line group) it
-// takes nothing.
-class TextMaterialTarget : public FXBase::MaterialTarget {
-public:
-    explicit TextMaterialTarget(Fwd::TextNode* node) : m_node(node) {}
-    Core::Envelope* FindEnvelope(const char* name) override
-    {
-        if (!m_node) return nullptr;
-        for (Scenegraph::Envelope& e : m_node->m_materialColour)
-            if (e.GetName() == std::string(name)) return &e;
-        return nullptr;
-    }
-    void SetOption(const char* name, int32_t value) override
-    {
-        if (m_node && std::strcmp(name, "Lit") == 0) m_node->m_materialLit = value;
-    }
-    void SetValue(const char*, float) override {}
-    void SetShader(FXBase::Resource*) override {}
-    void SetTexture(const char*, FXBase::Resource*) override {}
-
-private:
-    Fwd::TextNode* m_node;
-};
+using NodeMaterialTarget = OwnMaterialTarget<Fwd::TextNode>;
 
 const std::vector<PropertyAnswer>& Answers()
 {
@@ -156,9 +133,9 @@ void FwdTextNode::ApplyProperties(FXBase::RuntimeNode* target)
     node->m_sizeScale = m_sizeScale;
     node->m_kerningMode = m_kerningMode;
     node->m_staticGeometry = m_staticGeometry;
-    TextMaterialTarget lines(nullptr);
+    NodeMaterialTarget lines(nullptr);
     m_lines.UpdateEnvelopes(this, &lines);
-    TextMaterialTarget material(node);
+    NodeMaterialTarget material(node);
     m_material.UpdateEnvelopes(this, &material);
     BindEnvelope(kAttributes, "Visible", 0, &node->m_visible);
     BindEnvelope(kAttributes, "Extrude Amount", 0, &node->m_extrudeAmount);
