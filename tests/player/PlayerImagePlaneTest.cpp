@@ -82,13 +82,6 @@ bool Near(const std::string& pixel, int r, int g, int b, int tolerance)
     return std::abs(pr - r) <= tolerance && std::abs(pg - g) <= tolerance && std::abs(pb - b) <= tolerance;
 }
 
-std::string Replace(std::string text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
 TEST_F(PlayerImagePlanePeerGpuTest, APictureIsBlendedOverTheBackgroundByItsAlpha)
 {
     ASSERT_GT(m_picture.size(), 8u) << "ImageMagick made no picture";

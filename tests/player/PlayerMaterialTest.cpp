@@ -18,13 +18,6 @@ using namespace TessTest;
 
 namespace {
 
-std::string Replace(std::string text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
 // The player writes frames of the document's 16:9 shape, 64 x 36 here; the
 // middle pixel shows the scene's origin.
 class PlayerMaterialPeerGpuTest : public ::testing::Test {

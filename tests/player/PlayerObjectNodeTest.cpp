@@ -33,21 +33,6 @@ constexpr float kZoom = 3.2f;
 constexpr float kDistance = 10.0f + 0.5f; // the camera's distance plus the node's depth
 const std::string kModels = "/usr/share/assimp/models/OBJ/";
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Replace(std::string text, const std::string& token, const std::string& value)
-{
-    for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
-        text.replace(at, token.size(), value);
-    return text;
-}
-
 // The positions and faces of an OBJ file (indices from 0).
 struct ObjModel {
     std::vector<std::array<float, 3>> points;
@@ -180,11 +165,11 @@ TEST_F(PlayerObjectNodePeerGpuTest, AnObjModelRendersAsItsFacesCoverTheFrame)
             }
         const float scale = 0.8f * 2.0f * (kDistance / kZoom) / std::max(hi[0] - lo[0], hi[1] - lo[1]);
         const float offset[2] = {-0.5f * (lo[0] + hi[0]) * scale, -0.5f * (lo[1] + hi[1]) * scale};
-        std::string text = Replace(document, "@MODEL@", file);
-        text = Replace(text, "@X@", std::to_string(offset[0]));
-        text = Replace(text, "@Y@", std::to_string(offset[1]));
-        text = Replace(text, "@SZ@", std::to_string(scale * 0.01f));
-        text = Replace(text, "@S@", std::to_string(scale));
+        std::string text = ReplaceAll(document, "@MODEL@", file);
+        text = ReplaceAll(text, "@X@", std::to_string(offset[0]));
+        text = ReplaceAll(text, "@Y@", std::to_string(offset[1]));
+        text = ReplaceAll(text, "@SZ@", std::to_string(scale * 0.01f));
+        text = ReplaceAll(text, "@S@", std::to_string(scale));
 
         const std::string png = Play(std::string(file, std::strlen(file) - 4), text, file);
         ASSERT_FALSE(png.empty()) << m_output;
@@ -231,11 +216,11 @@ TEST_F(PlayerObjectNodePeerGpuTest, AnSvgDrawingRendersAsItsTrianglesCoverTheFra
     const float scale = 0.8f * 2.0f * (kDistance / kZoom) / 2.0f; // the drawing is 2 units wide
     const float offset[2] = {0.0f, 0.0f};
     std::string text = ReadFile(std::string(TESS_TEST_DATA_DIR) + "/fwdfx/object-node.script");
-    text = Replace(text, "@MODEL@", "drawing.svg");
-    text = Replace(text, "@X@", "0");
-    text = Replace(text, "@Y@", "0");
-    text = Replace(text, "@SZ@", std::to_string(scale * 0.01f));
-    text = Replace(text, "@S@", std::to_string(scale));
+    text = ReplaceAll(text, "@MODEL@", "drawing.svg");
+    text = ReplaceAll(text, "@X@", "0");
+    text = ReplaceAll(text, "@Y@", "0");
+    text = ReplaceAll(text, "@SZ@", std::to_string(scale * 0.01f));
+    text = ReplaceAll(text, "@S@", std::to_string(scale));
     const std::string png = PlayFiles("drawing", text, {{"drawing.svg", svg}});
     ASSERT_FALSE(png.empty()) << m_output;
     EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;

@@ -79,13 +79,6 @@ Coverage Measure(const std::string& png, const int background[3], const int colo
     return c;
 }
 
-std::string Replace(std::string text, const std::string& from, const std::string& to)
-{
-    const size_t at = text.find(from);
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
 TEST_F(PlayerShapePeerGpuTest, ABoxShowsItsColourWhereItProjectsAndNowhereElse)
 {
     // Unlit (the layer has no lights): the material colour (1, 0.5, 0)

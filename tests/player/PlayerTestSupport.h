@@ -84,11 +84,33 @@ inline std::string ZipPlayerProject(const TempFolder& folder, const std::string&
     return ZipProject(folder, name, files, Tessarine::FXApplication::ArchivePassword::GetDefault());
 }
 
+// A file's bytes ("" when it cannot be read).
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // A player test document from tests/data/player.
 inline std::string ReadPlayerData(const std::string& name)
 {
-    std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/player/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadFile(std::string(TESS_TEST_DATA_DIR) + "/player/" + name);
+}
+
+// The text with its first "from" replaced by "to".
+inline std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The text with every "token" replaced by "value".
+inline std::string ReplaceAll(std::string text, const std::string& token, const std::string& value)
+{
+    for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
+        text.replace(at, token.size(), value);
+    return text;
 }
 
 // Packs the files (the document as "Tessarine.script") as "<name>.zip" and

@@ -32,21 +32,6 @@ constexpr float kZoom = 3.2f;
 constexpr float kDistance = 10.0f;
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Replace(std::string text, const std::string& token, const std::string& value)
-{
-    for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
-        text.replace(at, token.size(), value);
-    return text;
-}
-
 struct Box {
     int count = 0, foreign = 0;
     int width = 0, height = 0; // of the frame
@@ -111,9 +96,9 @@ protected:
                      const std::string& fontBytes)
     {
         std::string document = ReadPlayerData("text.script");
-        document = Replace(document, "@FONT@", "fonts\\" + fontFile);
-        document = Replace(document, "@TEXT@", text);
-        document = Replace(document, "@SIZESCALE@", std::to_string(sizeScale));
+        document = ReplaceAll(document, "@FONT@", "fonts\\" + fontFile);
+        document = ReplaceAll(document, "@TEXT@", text);
+        document = ReplaceAll(document, "@SIZESCALE@", std::to_string(sizeScale));
         const std::string archive = ZipPlayerProject(
             m_folder, name + ".zip", {{"Tessarine.script", document}, {"fonts/" + fontFile, fontBytes}});
         const std::string out = "out-" + name;
