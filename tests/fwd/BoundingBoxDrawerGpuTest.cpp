@@ -22,28 +22,8 @@ using Tessarine::Core::Colour;
 using Tessarine::Core::Matrix44;
 using Tessarine::Fwd::BoundingBoxDrawer;
 
-int References(Tessarine::Core::RefCounter* object)
-{
-    object->AddRef();
-    return object->Release();
-}
-
-class BoundingBoxDrawerGpuTest : public FwdGpuFixture {
+class BoundingBoxDrawerGpuTest : public FwdDirectDrawFixture {
 protected:
-    void SetUp() override
-    {
-        FwdGpuFixture::SetUp();
-        const float background[4] = {0, 0, 0, 1};
-        BeginFrame({0, 1}, background);
-        m_target->Clear(0, 0, 0, 1);
-        D3D11::RenderTarget* output = m_target;
-        m_device->PushRenderTargets(&output, 1, nullptr, false);
-    }
-    void TearDown() override
-    {
-        m_device->PopRenderTargets();
-        FwdGpuFixture::TearDown();
-    }
     // Scaled about the origin, in front of the camera.
     static Matrix44 Scale(float x, float y, float z)
     {

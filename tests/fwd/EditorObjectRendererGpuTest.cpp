@@ -20,28 +20,8 @@ namespace {
 using Tessarine::Core::Matrix44;
 using Tessarine::Core::Vector2;
 
-int References(Tessarine::Core::RefCounter* object)
-{
-    object->AddRef();
-    return object->Release();
-}
-
-class EditorObjectRendererGpuTest : public FwdGpuFixture {
+class EditorObjectRendererGpuTest : public FwdDirectDrawFixture {
 protected:
-    void SetUp() override
-    {
-        FwdGpuFixture::SetUp();
-        const float background[4] = {0, 0, 0, 1};
-        BeginFrame({0, 1}, background);
-        m_target->Clear(0, 0, 0, 1);
-        D3D11::RenderTarget* output = m_target;
-        m_device->PushRenderTargets(&output, 1, nullptr, false);
-    }
-    void TearDown() override
-    {
-        m_device->PopRenderTargets();
-        FwdGpuFixture::TearDown();
-    }
     // The row's y in clip space (y up).
     static float RowY(uint32_t row) { return 1.0f - (float(row) + 0.5f) / float(kSize) * 2.0f; }
     static Matrix44 Scale(float s)

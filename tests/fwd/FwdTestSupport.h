@@ -143,4 +143,31 @@ protected:
     std::unique_ptr<Fwd::RenderLayer> m_layer;
 };
 
+// A frame begun over the fixture's target, bound as the only render target,
+// for tests that draw straight into it.
+class FwdDirectDrawFixture : public FwdGpuFixture {
+protected:
+    void SetUp() override
+    {
+        FwdGpuFixture::SetUp();
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({0, 1}, background);
+        m_target->Clear(0, 0, 0, 1);
+        D3D11::RenderTarget* output = m_target;
+        m_device->PushRenderTargets(&output, 1, nullptr, false);
+    }
+    void TearDown() override
+    {
+        m_device->PopRenderTargets();
+        FwdGpuFixture::TearDown();
+    }
+};
+
+// How many references the object holds.
+inline int References(Tessarine::Core::RefCounter* object)
+{
+    object->AddRef();
+    return object->Release();
+}
+
 } // namespace TessTest
