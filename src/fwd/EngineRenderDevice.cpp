@@ -23,6 +23,12 @@ RenderDevice::~RenderDevice()
     m_defaultUberShader = nullptr;
 }
 
+void RenderDevice::Close()
+{
+    if (m_defaultUberShader) m_defaultUberShader->ClearPermutations();
+    D3D11::RenderDevice::Close();
+}
+
 void RenderDevice::CreateReadback(uint32_t width, uint32_t height)
 {
     D3D11::RenderDevice::CreateReadback(width, height);

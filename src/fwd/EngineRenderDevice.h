@@ -22,6 +22,11 @@ public:
     RenderDevice();
     ~RenderDevice() override;
 
+    // Drops the default uber shader's compiled permutations (the shader
+    // itself stays, with its cache), then closes the device: nothing of the
+    // device outlives it.
+    void Close() override;
+
     // The base's capture, then a BC1 staging texture of the capture's size
     // rounded up to multiples of 4.
     void CreateReadback(uint32_t width, uint32_t height) override;

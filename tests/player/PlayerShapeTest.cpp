@@ -108,6 +108,8 @@ TEST_F(PlayerShapePeerGpuTest, ABoxShowsItsColourWhereItProjectsAndNowhereElse)
         const std::string png = Play(name, *text, 3);
         ASSERT_FALSE(png.empty()) << name << "\n" << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << name << "\n" << m_output;
+        // Nothing of the GPU device outlives it when the player ends.
+        EXPECT_EQ(m_output.find("WARNING"), std::string::npos) << name << "\n" << m_output;
         seen[name] = Measure(png, background, orange, tolerance);
         EXPECT_EQ(seen[name].foreign, 0) << name << ": pixels neither background nor the box's colour";
     }
