@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -162,21 +161,6 @@ TEST_F(PlayerLayerRootPeerGpuTest, AKeyframedBackgroundColourMovesBetweenFrames)
     for (const Rgb& c : {a, b}) {
         EXPECT_NEAR(c.r + c.b, 255, 2) << c;
         EXPECT_EQ(c.g, 0) << c;
-    }
-}
-
-TEST_F(PlayerLayerRootPeerGpuTest, TheBuiltInDemoShowsItsBackgroundColour)
-{
-    // As `make run` plays it without a display.
-    const std::string demo = (std::filesystem::path(TESS_PLAYER_PROGRAM).parent_path() / "tessarine-demo").string();
-    m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " + ShellQuote(demo) + " +automatedtesting 60 " +
-                           ShellQuote(m_folder.Disk("demo")) + " 2>&1; echo \"exit=$?\"");
-    ASSERT_NE(m_output.find("exit=0"), std::string::npos) << m_output;
-    const std::string png = m_folder.Disk("demo/tessarine-demo.png");
-    ASSERT_TRUE(m_folder.Exists("demo/tessarine-demo.png")) << m_output;
-    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{40, 30}}) {
-        const Rgb pixel = ParseRgb(PngPixel(png, x, y));
-        EXPECT_TRUE(Near(pixel, Rgb{26, 77, 140}, 1)) << x << "," << y << ": " << pixel; // 0.1, 0.3, 0.55
     }
 }
 

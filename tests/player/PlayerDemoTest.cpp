@@ -1,0 +1,111 @@
+// The built-in demo as `make run` plays it without a display: the packed
+// program renders frame 60 (two seconds in) headless at 640 x 360, and
+// ImageMagick reads back where each of the demo's elements must show: the
+// title's 3D text, the image plane's picture, the box lit on one side and
+// dark on the other, the sphere raised by its math modifier, and the
+// background around them.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+struct Rgb {
+    int r = -1, g = -1, b = -1;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c)
+{
+    return out << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+Rgb Pixel(const std::string& png, int x, int y)
+{
+    Rgb c;
+    std::sscanf(PngPixel(png, x, y).c_str(), "%d,%d,%d", &c.r, &c.g, &c.b);
+    return c;
+}
+
+bool Near(const Rgb& a, const Rgb& b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+// How many pixels of the rectangle ImageMagick finds the test true for (an
+// fx expression over r, g, b in 0..1).
+int CountPixels(const std::string& png, int x, int y, int width, int height, const std::string& test)
+{
+    const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(x) + "+" +
+                             std::to_string(y);
+    const std::string out = ShellOutput("convert " + ShellQuote(png) + " -crop " + crop + " +repage -fx " +
+                                        ShellQuote("(" + test + ")?1:0") + " -format '%[fx:round(mean*w*h)]' info:");
+    return std::atoi(out.c_str());
+}
+
+class PlayerDemoPeerGpuTest : public ::testing::Test {
+protected:
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+TEST_F(PlayerDemoPeerGpuTest, TheDemosFrameShowsEachOfItsElements)
+{
+    const std::string demo = (std::filesystem::path(TESS_PLAYER_PROGRAM).parent_path() / "tessarine-demo").string();
+    m_output = ShellOutput(ShellQuote(demo) + " +automatedtesting 60 " + ShellQuote(m_folder.Disk("demo")) +
+                           " 2>&1; echo \"exit=$?\"");
+    ASSERT_NE(m_output.find("exit=0"), std::string::npos) << m_output;
+    ASSERT_TRUE(m_folder.Exists("demo/tessarine-demo.png")) << m_output;
+    const std::string png = m_folder.Disk("demo/tessarine-demo.png");
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    EXPECT_EQ(ShellOutput("identify -format '%w %h' " + ShellQuote(png)), "640 360");
+
+    struct Place {
+        const char* what;
+        int x, y;
+        Rgb colour;
+        int tolerance;
+    };
+    const Place places[] = {
+        // The root's background colour (0.1, 0.3, 0.55) in the corners.
+        {"background, top left", 5, 5, {26, 77, 140}, 1},
+        {"background, bottom right", 634, 354, {26, 77, 140}, 1},
+        // The picture's two halves as they are (opaque, unlit).
+        {"picture, magenta half", 120, 210, {230, 40, 160}, 3},
+        {"picture, teal half", 175, 210, {20, 200, 180}, 3},
+        // The orange material linked to the box: full where the lights
+        // fall on it, black on the side turned away (no ambient light).
+        {"box, lit side", 375, 200, {255, 176, 0}, 12},
+        {"box, side turned away", 250, 230, {0, 0, 0}, 4},
+        // The green sphere, and above where it rests: the math modifier
+        // holds it up at this time.
+        {"sphere", 500, 190, {51, 191, 62}, 12},
+        {"sphere, raised", 500, 155, {52, 191, 60}, 12},
+        // Above the title and between the objects only the background.
+        {"above the title", 320, 12, {26, 77, 140}, 1},
+        {"between picture and box", 220, 300, {26, 77, 140}, 1},
+    };
+    for (const Place& p : places) {
+        const Rgb c = Pixel(png, p.x, p.y);
+        EXPECT_TRUE(Near(c, p.colour, p.tolerance)) << p.what << " at " << p.x << "," << p.y << ": " << c;
+    }
+
+    // The title "TESSARINE" in its lit gold material spans the top middle,
+    // and nothing of that colour is drawn left or right of it.
+    const std::string gold = "r>0.78&&g>0.78&&b<0.47";
+    EXPECT_GT(CountPixels(png, 180, 25, 300, 55, gold), 2500);
+    EXPECT_EQ(CountPixels(png, 0, 0, 170, 100, gold), 0);
+    EXPECT_EQ(CountPixels(png, 490, 0, 150, 100, gold), 0);
+}
+
+} // namespace
