@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace TessTest;
@@ -22,6 +23,8 @@ constexpr const char* kBoxClassId = "5C4F85F2-C5EE-491A-94C6-2403EC4F6297";
 constexpr const char* kBoneClassId = "4AA32E3F-8379-4DD2-BF36-18861BD96A5B";
 constexpr const char* kTimeStretchClassId = "E4983EA7-1E82-4924-AED8-117EEEBA3E7C";
 constexpr const char* kClipBoxClassId = "E3EAF29E-67F1-40F2-80E6-15035597162A";
+constexpr const char* kIKChainClassId = "96B9C7EC-42D4-42AA-BE33-57167986E796";
+constexpr const char* kNullClassId = "7EA4164D-A7A7-4724-9179-75CDB318A845";
 
 struct Bounds {
     int x = -1, y = -1, width = 0, height = 0;
@@ -42,16 +45,26 @@ std::string Guid(int n)
     return text;
 }
 
-// One node: its child links to the given guids and its property groups.
+// One node: its child links to the given guids, the nodes feeding its
+// named inputs and its property groups.
 std::string Effect(const char* classId, const char* name, int guid, const std::vector<int>& children,
-                   const std::string& groups)
+                   const std::string& groups, const std::vector<std::pair<int, const char*>>& inputs = {})
 {
-    std::string links;
+    std::string links, feeds;
     for (int child : children) links += "<ChildLink guid=\"" + Guid(child) + "\" subNodeId=\"\"/>";
+    for (const auto& [from, input] : inputs)
+        feeds += "<InputLink guid=\"" + Guid(from) + "\" inputName=\"" + input + "\"/>";
     return std::string("<Effect classId=\"") + classId + "\" name=\"" + name + "\" guid=\"" + Guid(guid) +
            "\" rect=\"0 0 130 22\">\n<Time><Segment start=\"0\" end=\"1000\"/></Time>\n" +
-           (links.empty() ? "" : "<CLS>" + links + "</CLS>\n") + "<PropertyManager>" + groups +
+           (links.empty() ? "" : "<CLS>" + links + "</CLS>\n") +
+           (feeds.empty() ? "" : "<InputLinks>" + feeds + "</InputLinks>\n") + "<PropertyManager>" + groups +
            "</PropertyManager>\n</Effect>\n";
+}
+
+std::string Position(const std::string& x, const std::string& y)
+{
+    return "<GRP name=\"Transform\"><PRP name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"" + x +
+           "\"/><PRP name=\"Position Y\" propertyType=\"1\" numChannels=\"1\" value=\"" + y + "\"/></GRP>";
 }
 
 std::string PositionX(const std::string& value, const std::string& keys = "")
@@ -60,10 +73,11 @@ std::string PositionX(const std::string& value, const std::string& keys = "")
            "\">" + (keys.empty() ? "" : "<Keyframe pre=\"1\" post=\"1\">" + keys + "</Keyframe>") + "</PRP></GRP>";
 }
 
-// The layer: a root whose first child is node 2, followed by the nodes.
-std::string Document(const std::string& nodes)
+// The layer: a root whose children are the given nodes (node 2 alone by
+// default), followed by the nodes.
+std::string Document(const std::string& nodes, const std::vector<int>& top = {2})
 {
-    const std::string root = Effect(kRootClassId, "Root Node", 1, {2},
+    const std::string root = Effect(kRootClassId, "Root Node", 1, top,
                                     "<GRP name=\"Attributes\"><PRP name=\"Background Colour\" propertyType=\"1\" "
                                     "numChannels=\"4\" value=\"0.2,0.4,0.8,1\"/></GRP>");
     return "<Tessarine version=\"1\" isCompiledProject=\"1\" >\n<Settings>\n<EndBehavior value=\"0\"/>\n</Settings>\n"
@@ -110,6 +124,42 @@ TEST(PlayerRigNodesPeerGpuTest, ABoxHeldByABoneChainSitsAtTheChainsEnd)
     ASSERT_GT(start.width, 4) << "no box in the frame";
     EXPECT_GT(end.x, start.x + 4);
     ExpectSameBox(onBone, end);
+}
+
+// Two bones of one unit each, straight along X, bent by an "IK Chain" so
+// that the end of the chain reaches a goal at (1, 1): a box that takes
+// only its position from the chain's end shows where a box placed at the
+// goal shows.
+TEST(PlayerRigNodesPeerGpuTest, AnIKChainBendsItsBonesSoThatTheEndReachesTheGoal)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    const std::string atGoal = PlayToFrame(folder, "goal", Document(Box(2, Position("1", "1"))), 3, output);
+    ASSERT_FALSE(atGoal.empty()) << output;
+    const std::string straight = PlayToFrame(folder, "straight", Document(Box(2, Position("2", "0"))), 3, output);
+    ASSERT_FALSE(straight.empty()) << output;
+    const std::string positionOnly = "<GRP name=\"Inherit Transform Channels\"><PRP name=\"World Position Only\" "
+                                     "propertyType=\"1\" numChannels=\"1\" value=\"1\"/></GRP>";
+    const std::string bones = Effect(kBoneClassId, "Upper Arm", 2, {3}, "") +
+                              Effect(kBoneClassId, "Forearm", 3, {4}, PositionX("1")) +
+                              Effect(kBoneClassId, "Hand", 4, {5}, PositionX("1")) + Box(5, positionOnly) +
+                              Effect(kNullClassId, "Goal", 7, {}, Position("1", "1"));
+    const std::string ik = Effect(kIKChainClassId, "Reach", 6, {}, "",
+                                  {{2, "Chain Start"}, {4, "Chain End"}, {7, "End Goal"}});
+    const std::string unbent = PlayToFrame(folder, "unbent", Document(bones, {2, 7}), 3, output);
+    ASSERT_FALSE(unbent.empty()) << output;
+    const std::string bent = PlayToFrame(folder, "bent", Document(ik + bones, {6, 2, 7}), 3, output);
+    ASSERT_FALSE(bent.empty()) << output;
+    EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
+
+    const Bounds goal = BoxBounds(atGoal), end = BoxBounds(straight);
+    ASSERT_GT(goal.width, 4) << "no box in the frame";
+    // The goal lies left of and above the straight chain's end.
+    EXPECT_LT(goal.x + 2, end.x);
+    EXPECT_LT(goal.y + 2, end.y);
+    ExpectSameBox(BoxBounds(unbent), end);
+    ExpectSameBox(BoxBounds(bent), goal);
 }
 
 TEST(PlayerRigNodesPeerGpuTest, ATimeStretchOfSpeedTwoPlaysItsBoxTwiceAsFast)
