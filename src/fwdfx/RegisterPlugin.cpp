@@ -24,6 +24,7 @@
 #include "fwdfx/FwdRenderLayerNode.h"
 #include "fwdfx/FwdTextNode.h"
 #include "fwdfx/FwdTimeStretchNode.h"
+#include "fwdfx/FwdTransformFromVertexNode.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/resources/ImporterClasses.h"
 #include "fxbase/application/Factory.h"
@@ -77,6 +78,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdIKChainNode", &Create<FwdIKChainNode>},
     {"FwdTimeStretchNode", &Create<FwdTimeStretchNode>},
     {"FwdClipBoxNode", &Create<FwdClipBoxNode>},
+    {"FwdTransformFromVertexNode", &Create<FwdTransformFromVertexNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)
