@@ -1,12 +1,14 @@
-// The bone, IK chain, time stretch and clip box node types: what each
-// hands its run-time node, the bones' rest-pose actions over a linked bone
-// chain, and a document of all four saved and read back to the same text.
+// The bone, IK chain, time stretch, clip box and transform-from-vertex
+// node types: what each hands its run-time node, the bones' rest-pose
+// actions over a linked bone chain, and a document of all of them saved and
+// read back to the same text.
 #include "NodeTypeDocumentTest.h"
 
 #include "fwdfx/FwdBone.h"
 #include "fwdfx/FwdClipBoxNode.h"
 #include "fwdfx/FwdIKChainNode.h"
 #include "fwdfx/FwdTimeStretchNode.h"
+#include "fwdfx/FwdTransformFromVertexNode.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/NodeAction.h"
@@ -176,6 +178,54 @@ TEST(RigNodeTypes, TheOtherTypesNameThemselvesAndConfigureTheirRuntimeNodes)
     EXPECT_EQ(modes.m_listEntries[1].m_displayText, "Absolute Time");
 }
 
+TEST(RigNodeTypes, TransformFromVertexOffersItsChoicesAndDropsAStaleObject)
+{
+    Held<FwdTransformFromVertexNode> node(new FwdTransformFromVertexNode());
+    EXPECT_EQ(node->GetName(), "Transform From Vertex");
+    EXPECT_STREQ(node->GetTypeName(), "Transform From Vertex");
+    EXPECT_EQ(node->GetColour(), 0x7DAA78);
+    TessarineResource::TransformFromVertexNode& runtime = node->GetVertexNode();
+    // An object from before: an unset "Object" takes it away.
+    TessarineResource::Object* const stale = nullptr;
+    runtime.SetObject(&stale);
+    Set(*node, "Attributes", "Vertex", 7);
+    Set(*node, "Attributes", "Mode", 1);
+    Set(*node, "Attributes", "Flip Direction", 1);
+    node->ApplyProperties(node->GetSceneNode());
+    EXPECT_EQ(runtime.m_object, nullptr);
+    EXPECT_EQ(runtime.m_vertex, 7);
+    EXPECT_EQ(runtime.m_targetVertex, 1);
+    EXPECT_EQ(runtime.m_layerNumber, 1);
+    EXPECT_EQ(runtime.m_mode, 1);
+    EXPECT_EQ(runtime.m_flipDirection, 1);
+
+    auto ask = [&](int32_t code, const char* name) {
+        PropertyRequest request(code, node->FindProperty("Attributes", name));
+        EXPECT_NE(request.m_property, nullptr) << name;
+        EXPECT_TRUE(node->DescribeProperty(request)) << name;
+        return request;
+    };
+    // Without a loaded object: 1 to 64 unnamed, then "<none>".
+    const PropertyRequest layers = ask(PropertyRequest::REQUEST_LIST_ENTRIES, "Layer Index");
+    ASSERT_EQ(layers.m_listEntries.size(), 65u);
+    EXPECT_EQ(layers.m_listEntries[0].m_displayText, "1 : <unnamed>");
+    EXPECT_EQ(layers.m_listEntries[63].m_displayText, "64 : <unnamed>");
+    EXPECT_EQ(layers.m_listEntries[64].m_value, 0);
+    EXPECT_EQ(layers.m_listEntries[64].m_displayText, "<none>");
+    const PropertyRequest range = ask(PropertyRequest::REQUEST_RANGE, "Layer Index");
+    EXPECT_EQ(range.m_rangeMin, 0.0f);
+    EXPECT_EQ(range.m_rangeMax, 64.0f);
+    const PropertyRequest modes = ask(PropertyRequest::REQUEST_LIST_ENTRIES, "Mode");
+    ASSERT_EQ(modes.m_listEntries.size(), 2u);
+    EXPECT_EQ(modes.m_listEntries[1].m_displayText, "Polygon");
+    EXPECT_EQ(ask(PropertyRequest::REQUEST_WIDGET_KIND, "Layer Index").m_widgetKind, PropertyRequest::WIDGET_DROPDOWN);
+    EXPECT_EQ(ask(PropertyRequest::REQUEST_WIDGET_KIND, "Mode").m_widgetKind, PropertyRequest::WIDGET_DROPDOWN);
+    EXPECT_EQ(ask(PropertyRequest::REQUEST_WIDGET_KIND, "Flip Direction").m_widgetKind, PropertyRequest::WIDGET_CHECKBOX);
+    const PropertyRequest types = ask(PropertyRequest::REQUEST_RESOURCE_TYPES, "Object");
+    ASSERT_EQ(types.m_allowedResourceTypes.size(), 1u);
+    EXPECT_EQ(std::string(types.m_allowedResourceTypes[0]), "54E76DCB-6A9D-4835-B70E-E8C0F8C47DDA");
+}
+
 std::string Guid(int n)
 {
     return "6b000000-0000-4000-8000-00000000000" + std::to_string(n);
@@ -202,6 +252,7 @@ constexpr const char* kNull = "7EA4164D-A7A7-4724-9179-75CDB318A845";
 constexpr const char* kIKChain = "96B9C7EC-42D4-42AA-BE33-57167986E796";
 constexpr const char* kTimeStretch = "E4983EA7-1E82-4924-AED8-117EEEBA3E7C";
 constexpr const char* kClipBox = "E3EAF29E-67F1-40F2-80E6-15035597162A";
+constexpr const char* kTransformFromVertex = "BD335844-FB49-49cb-902D-69D8F51CA790";
 
 std::string Layer(const std::string& effects)
 {
@@ -278,12 +329,13 @@ TEST_F(RigDocument, EveryRigNodeTypeSavesAndReadsBackToTheSameText)
                Prp("Rest Position X", "1.5") + Prp("Rest Length", "2") + Prp("Weightmap Only", "1")) +
         Effect(kBone, "Lower", 2, {}) + Effect(kIKChain, "Solver", 3, {}) +
         Effect(kTimeStretch, "Slow", 4, {5}, Prp("Speed", "0.5") + Prp("Time Modification Mode", "1")) +
-        Effect(kClipBox, "Cut", 5, {}));
+        Effect(kClipBox, "Cut", 5, {}) + Effect(kTransformFromVertex, "Stick", 6, {}, Prp("Vertex", "4")));
     ASSERT_TRUE(m_engine->Parse(text));
     ASSERT_NE(Find<FwdBone>(1), nullptr);
     ASSERT_NE(Find<FwdIKChainNode>(3), nullptr);
     ASSERT_NE(Find<FwdTimeStretchNode>(4), nullptr);
     ASSERT_NE(Find<FwdClipBoxNode>(5), nullptr);
+    ASSERT_NE(Find<FwdTransformFromVertexNode>(6), nullptr);
     EXPECT_FLOAT_EQ(Value(*Find<FwdBone>(1), "Attributes", "Rest Position X"), 1.5f);
     const std::string saved = m_engine->Save();
     ASSERT_FALSE(saved.empty());

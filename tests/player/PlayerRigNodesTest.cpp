@@ -1,7 +1,8 @@
 // Rig and time node types played by the program: a "Shape 3D" box held by
-// a chain of "Bone" nodes lands where the bones' offsets add up to, and a
-// box under a "Time Stretch" of speed 2 runs through its keyframes twice
-// as fast as the same box on its own.
+// a chain of "Bone" nodes lands where the bones' offsets add up to (and
+// where an "IK Chain" bends them to), one held by a "Transform From Vertex"
+// on a point of an OBJ file, and a box under a "Time Stretch" of speed 2
+// runs through its keyframes twice as fast as the same box on its own.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -25,6 +26,7 @@ constexpr const char* kTimeStretchClassId = "E4983EA7-1E82-4924-AED8-117EEEBA3E7
 constexpr const char* kClipBoxClassId = "E3EAF29E-67F1-40F2-80E6-15035597162A";
 constexpr const char* kIKChainClassId = "96B9C7EC-42D4-42AA-BE33-57167986E796";
 constexpr const char* kNullClassId = "7EA4164D-A7A7-4724-9179-75CDB318A845";
+constexpr const char* kTransformFromVertexClassId = "BD335844-FB49-49cb-902D-69D8F51CA790";
 
 struct Bounds {
     int x = -1, y = -1, width = 0, height = 0;
@@ -74,14 +76,14 @@ std::string PositionX(const std::string& value, const std::string& keys = "")
 }
 
 // The layer: a root whose children are the given nodes (node 2 alone by
-// default), followed by the nodes.
-std::string Document(const std::string& nodes, const std::vector<int>& top = {2})
+// default), followed by the nodes; the resources come first.
+std::string Document(const std::string& nodes, const std::vector<int>& top = {2}, const std::string& resources = "")
 {
     const std::string root = Effect(kRootClassId, "Root Node", 1, top,
                                     "<GRP name=\"Attributes\"><PRP name=\"Background Colour\" propertyType=\"1\" "
                                     "numChannels=\"4\" value=\"0.2,0.4,0.8,1\"/></GRP>");
-    return "<Tessarine version=\"1\" isCompiledProject=\"1\" >\n<Settings>\n<EndBehavior value=\"0\"/>\n</Settings>\n"
-           "<Scene name=\"Rig\" progress=\"0\" id=\"1\">\n<Layer name=\"L\" expanded=\"1\" visible=\"1\" solo=\"0\" "
+    return "<Tessarine version=\"1\" isCompiledProject=\"1\" >\n<Settings>\n<EndBehavior value=\"0\"/>\n</Settings>\n" +
+           resources + "<Scene name=\"Rig\" progress=\"0\" id=\"1\">\n<Layer name=\"L\" expanded=\"1\" visible=\"1\" solo=\"0\" "
            "guid=\"7a000000-0000-4000-8000-100000000000\" colour=\"255\">\n<Time>\n<Segment start=\"0\" end=\"1000\" "
            "localOffset=\"0\" anchors=\"0\"/>\n</Time>\n" +
            root + nodes + "</Layer>\n</Scene>\n</Tessarine>\n";
@@ -160,6 +162,48 @@ TEST(PlayerRigNodesPeerGpuTest, AnIKChainBendsItsBonesSoThatTheEndReachesTheGoal
     EXPECT_LT(goal.y + 2, end.y);
     ExpectSameBox(BoxBounds(unbent), end);
     ExpectSameBox(BoxBounds(bent), goal);
+}
+
+// A triangle of an OBJ file, read with its vertex data kept: a box held by
+// a "Transform From Vertex" stands on its first point, or on its centroid in
+// polygon mode (the normal is +z, so the box is not turned).
+TEST(PlayerRigNodesPeerGpuTest, ABoxStandsOnAPointOrThePolygonOfAnObjTriangle)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string obj = "v 1 1 0\nv -1 -1 0\nv 3 -1 0\nf 1 2 3\n";
+    const std::string resources =
+        "<ResourceManager numResources=\"1\"><Resource id=\"1\" classId=\"00AE5BFB-9B31-4550-97E5-8A257EAB9B74\">"
+        "<PropertyManager><GRP name=\"\" expand=\"1\">"
+        "<PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" value=\"triangle.obj\"/>"
+        "<PRP name=\"Retain Vertex Data\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
+        "</GRP></PropertyManager></Resource></ResourceManager>\n";
+    auto attached = [&](const char* mode) {
+        const std::string settings = "<GRP name=\"Attributes\"><PRP name=\"Object\" propertyType=\"2\" numChannels=\"1\" "
+                                     "value=\"1\"/><PRP name=\"Target Vertex\" propertyType=\"1\" numChannels=\"1\" "
+                                     "value=\"99\"/><PRP name=\"Mode\" propertyType=\"1\" numChannels=\"1\" value=\"" +
+                                     std::string(mode) + "\"/></GRP>";
+        return Document(Effect(kTransformFromVertexClassId, "Stick", 2, {3}, settings) + Box(3, ""), {2}, resources);
+    };
+    std::string output;
+    const std::string onPoint =
+        PlayFilesToFrame(folder, "point", {{"Tessarine.script", attached("0")}, {"triangle.obj", obj}}, 3, output);
+    ASSERT_FALSE(onPoint.empty()) << output;
+    EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
+    const std::string onPolygon =
+        PlayFilesToFrame(folder, "polygon", {{"Tessarine.script", attached("1")}, {"triangle.obj", obj}}, 3, output);
+    ASSERT_FALSE(onPolygon.empty()) << output;
+    const std::string atPoint = PlayToFrame(folder, "at-point", Document(Box(2, Position("1", "1"))), 3, output);
+    ASSERT_FALSE(atPoint.empty()) << output;
+    const std::string atCentroid =
+        PlayToFrame(folder, "at-centroid", Document(Box(2, Position("1", "-0.333333"))), 3, output);
+    ASSERT_FALSE(atCentroid.empty()) << output;
+
+    const Bounds point = BoxBounds(atPoint), centroid = BoxBounds(atCentroid);
+    ASSERT_GT(point.width, 4) << "no box in the frame";
+    EXPECT_GT(centroid.y, point.y + 2);
+    ExpectSameBox(BoxBounds(onPoint), point);
+    ExpectSameBox(BoxBounds(onPolygon), centroid);
 }
 
 TEST(PlayerRigNodesPeerGpuTest, ATimeStretchOfSpeedTwoPlaysItsBoxTwiceAsFast)
