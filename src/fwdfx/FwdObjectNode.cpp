@@ -4,6 +4,7 @@
 #include "fwd/ObjectLayer.h"
 #include "fwdfx/resources/FwdObjectResource.h"
 #include "fwdfx/resources/FwdUberShaderResource.h"
+#include "fwdfx/ObjectLayerChoices.h"
 #include "fwdfx/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -297,20 +298,7 @@ bool FwdObjectNode::DescribeProperty(FXBase::PropertyRequest& request)
     switch (request.m_code) {
     case R::REQUEST_LIST_ENTRIES:
         if (name == "Layer Index" || name == "Collision Layer Index") {
-            request.m_listEntries.clear();
-            if (object)
-                for (const auto& objectLayer : object->m_layers) {
-                    const int32_t number = int32_t(&objectLayer - &object->m_layers[0]) + 1;
-                    request.m_listEntries.push_back(Entry(
-                        number, std::to_string(number) + " : " +
-                                    (objectLayer->m_name.empty() ? std::string("<unnamed>") : objectLayer->m_name)));
-                }
-            if (request.m_listEntries.empty())
-                for (int32_t number = 1; number <= 64; ++number)
-                    request.m_listEntries.push_back(Entry(number, std::to_string(number) + " : <unnamed>"));
-            std::stable_sort(request.m_listEntries.begin(), request.m_listEntries.end(),
-                             [](const auto& a, const auto& b) { return a.m_value < b.m_value; });
-            request.m_listEntries.push_back(Entry(0, "<none>"));
+            ListObjectLayers(request.m_listEntries, object);
             return true;
         }
         if (name == "Show Weightmap") {

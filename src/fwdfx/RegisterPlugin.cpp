@@ -3,11 +3,14 @@
 #include "core/renderer/BaseRenderDevice.h"
 #include "fwd/EngineRenderDevice.h"
 #include "fwdfx/FwdBeatPulseModifierNode.h"
+#include "fwdfx/FwdBone.h"
 #include "fwdfx/FwdBoundingBoxNode.h"
 #include "fwdfx/FwdCamera.h"
 #include "fwdfx/FwdCameraFocusNode.h"
+#include "fwdfx/FwdClipBoxNode.h"
 #include "fwdfx/FwdEnvelopeModifierNodes.h"
 #include "fwdfx/FwdGlobalMaterialNode.h"
+#include "fwdfx/FwdIKChainNode.h"
 #include "fwdfx/FwdImagePlaneNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdLightNodes.h"
@@ -20,6 +23,8 @@
 #include "fwdfx/FwdPrimitiveNodes.h"
 #include "fwdfx/FwdRenderLayerNode.h"
 #include "fwdfx/FwdTextNode.h"
+#include "fwdfx/FwdTimeStretchNode.h"
+#include "fwdfx/FwdTransformFromVertexNode.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/resources/ImporterClasses.h"
 #include "fxbase/application/Factory.h"
@@ -69,6 +74,11 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdBeatPulseModifierNode", &Create<FwdBeatPulseModifierNode>},
     {"FwdImagePlaneNode", &Create<FwdImagePlaneNode>},
     {"FwdMDDDeformerNode", &Create<FwdMDDDeformerNode>},
+    {"FwdBone", &Create<FwdBone>},
+    {"FwdIKChainNode", &Create<FwdIKChainNode>},
+    {"FwdTimeStretchNode", &Create<FwdTimeStretchNode>},
+    {"FwdClipBoxNode", &Create<FwdClipBoxNode>},
+    {"FwdTransformFromVertexNode", &Create<FwdTransformFromVertexNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

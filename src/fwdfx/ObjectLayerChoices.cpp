@@ -1,0 +1,37 @@
+#include "fwdfx/ObjectLayerChoices.h"
+
+#include "fxbase/application/PropertyRequest.h"
+#include "resource/Object.h"
+#include "resource/ObjectLayer.h"
+
+#include <algorithm>
+#include <string>
+
+namespace Tessarine::FwdFX {
+
+namespace {
+
+FXBase::PropertyListEntry Entry(int32_t value, const std::string& text)
+{
+    return {value, std::to_string(value), text};
+}
+
+} // namespace
+
+void ListObjectLayers(std::vector<FXBase::PropertyListEntry>& entries, const TessarineResource::Object* object)
+{
+    entries.clear();
+    if (object)
+        for (size_t i = 0; i < object->m_layers.size(); ++i) {
+            const std::string& name = object->m_layers[i]->m_name;
+            const int32_t number = int32_t(i) + 1;
+            entries.push_back(Entry(number, std::to_string(number) + " : " + (name.empty() ? "<unnamed>" : name)));
+        }
+    if (entries.empty())
+        for (int32_t number = 1; number <= 64; ++number)
+            entries.push_back(Entry(number, std::to_string(number) + " : <unnamed>"));
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.m_value < b.m_value; });
+    entries.push_back(Entry(0, "<none>"));
+}
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,238 @@
+// Rig and time node types played by the program: a "Shape 3D" box held by
+// a chain of "Bone" nodes lands where the bones' offsets add up to (and
+// where an "IK Chain" bends them to), one held by a "Transform From Vertex"
+// on a point of an OBJ file, and a box under a "Time Stretch" of speed 2
+// runs through its keyframes twice as fast as the same box on its own.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+constexpr const char* kRootClassId = "D8716FA9-188C-4B31-BF77-BD48D6BF39B0";
+constexpr const char* kBoxClassId = "5C4F85F2-C5EE-491A-94C6-2403EC4F6297";
+constexpr const char* kBoneClassId = "4AA32E3F-8379-4DD2-BF36-18861BD96A5B";
+constexpr const char* kTimeStretchClassId = "E4983EA7-1E82-4924-AED8-117EEEBA3E7C";
+constexpr const char* kClipBoxClassId = "E3EAF29E-67F1-40F2-80E6-15035597162A";
+constexpr const char* kIKChainClassId = "96B9C7EC-42D4-42AA-BE33-57167986E796";
+constexpr const char* kNullClassId = "7EA4164D-A7A7-4724-9179-75CDB318A845";
+constexpr const char* kTransformFromVertexClassId = "BD335844-FB49-49cb-902D-69D8F51CA790";
+
+struct Bounds {
+    int x = -1, y = -1, width = 0, height = 0;
+};
+
+Bounds BoxBounds(const std::string& png)
+{
+    Bounds b;
+    const std::string text = ShellOutput("convert " + ShellQuote(png) + " -fuzz 2% -format '%@' info:");
+    std::sscanf(text.c_str(), "%dx%d+%d+%d", &b.width, &b.height, &b.x, &b.y);
+    return b;
+}
+
+std::string Guid(int n)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "7a000000-0000-4000-8000-%012d", n);
+    return text;
+}
+
+// One node: its child links to the given guids, the nodes feeding its
+// named inputs and its property groups.
+std::string Effect(const char* classId, const char* name, int guid, const std::vector<int>& children,
+                   const std::string& groups, const std::vector<std::pair<int, const char*>>& inputs = {})
+{
+    std::string links, feeds;
+    for (int child : children) links += "<ChildLink guid=\"" + Guid(child) + "\" subNodeId=\"\"/>";
+    for (const auto& [from, input] : inputs)
+        feeds += "<InputLink guid=\"" + Guid(from) + "\" inputName=\"" + input + "\"/>";
+    return std::string("<Effect classId=\"") + classId + "\" name=\"" + name + "\" guid=\"" + Guid(guid) +
+           "\" rect=\"0 0 130 22\">\n<Time><Segment start=\"0\" end=\"1000\"/></Time>\n" +
+           (links.empty() ? "" : "<CLS>" + links + "</CLS>\n") +
+           (feeds.empty() ? "" : "<InputLinks>" + feeds + "</InputLinks>\n") + "<PropertyManager>" + groups +
+           "</PropertyManager>\n</Effect>\n";
+}
+
+std::string Position(const std::string& x, const std::string& y)
+{
+    return "<GRP name=\"Transform\"><PRP name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"" + x +
+           "\"/><PRP name=\"Position Y\" propertyType=\"1\" numChannels=\"1\" value=\"" + y + "\"/></GRP>";
+}
+
+std::string PositionX(const std::string& value, const std::string& keys = "")
+{
+    return "<GRP name=\"Transform\"><PRP name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"" + value +
+           "\">" + (keys.empty() ? "" : "<Keyframe pre=\"1\" post=\"1\">" + keys + "</Keyframe>") + "</PRP></GRP>";
+}
+
+// The layer: a root whose children are the given nodes (node 2 alone by
+// default), followed by the nodes; the resources come first.
+std::string Document(const std::string& nodes, const std::vector<int>& top = {2}, const std::string& resources = "")
+{
+    const std::string root = Effect(kRootClassId, "Root Node", 1, top,
+                                    "<GRP name=\"Attributes\"><PRP name=\"Background Colour\" propertyType=\"1\" "
+                                    "numChannels=\"4\" value=\"0.2,0.4,0.8,1\"/></GRP>");
+    return "<Tessarine version=\"1\" isCompiledProject=\"1\" >\n<Settings>\n<EndBehavior value=\"0\"/>\n</Settings>\n" +
+           resources + "<Scene name=\"Rig\" progress=\"0\" id=\"1\">\n<Layer name=\"L\" expanded=\"1\" visible=\"1\" solo=\"0\" "
+           "guid=\"7a000000-0000-4000-8000-100000000000\" colour=\"255\">\n<Time>\n<Segment start=\"0\" end=\"1000\" "
+           "localOffset=\"0\" anchors=\"0\"/>\n</Time>\n" +
+           root + nodes + "</Layer>\n</Scene>\n</Tessarine>\n";
+}
+
+std::string Box(int guid, const std::string& transform)
+{
+    return Effect(kBoxClassId, "Box", guid, {},
+                  transform +
+                      "<GRP name=\"Attributes\"><PRP name=\"Shape Type\" propertyType=\"1\" numChannels=\"1\" "
+                      "value=\"1\"/></GRP><GRP name=\"Material\"><PRP name=\"Colour\" propertyType=\"1\" "
+                      "numChannels=\"4\" value=\"1,0.5,0,1\"/></GRP>");
+}
+
+void ExpectSameBox(const Bounds& a, const Bounds& b)
+{
+    EXPECT_NEAR(a.x, b.x, 1);
+    EXPECT_NEAR(a.width, b.width, 1);
+    EXPECT_EQ(a.y, b.y);
+    EXPECT_EQ(a.height, b.height);
+}
+
+TEST(PlayerRigNodesPeerGpuTest, ABoxHeldByABoneChainSitsAtTheChainsEnd)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    const std::string home = PlayToFrame(folder, "home", Document(Box(2, PositionX("0"))), 3, output);
+    ASSERT_FALSE(home.empty()) << output;
+    const std::string alone = PlayToFrame(folder, "alone", Document(Box(2, PositionX("1.5"))), 3, output);
+    ASSERT_FALSE(alone.empty()) << output;
+    // Upper arm one unit along X, forearm half a unit more, the box at its end.
+    const std::string chain = Document(Effect(kBoneClassId, "Upper Arm", 2, {3}, PositionX("1")) +
+                                       Effect(kBoneClassId, "Forearm", 3, {4}, PositionX("0.5")) + Box(4, ""));
+    const std::string held = PlayToFrame(folder, "held", chain, 3, output);
+    ASSERT_FALSE(held.empty()) << output;
+    EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
+
+    const Bounds start = BoxBounds(home), end = BoxBounds(alone), onBone = BoxBounds(held);
+    ASSERT_GT(start.width, 4) << "no box in the frame";
+    EXPECT_GT(end.x, start.x + 4);
+    ExpectSameBox(onBone, end);
+}
+
+// Two bones of one unit each, straight along X, bent by an "IK Chain" so
+// that the end of the chain reaches a goal at (1, 1): a box that takes
+// only its position from the chain's end shows where a box placed at the
+// goal shows.
+TEST(PlayerRigNodesPeerGpuTest, AnIKChainBendsItsBonesSoThatTheEndReachesTheGoal)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    const std::string atGoal = PlayToFrame(folder, "goal", Document(Box(2, Position("1", "1"))), 3, output);
+    ASSERT_FALSE(atGoal.empty()) << output;
+    const std::string straight = PlayToFrame(folder, "straight", Document(Box(2, Position("2", "0"))), 3, output);
+    ASSERT_FALSE(straight.empty()) << output;
+    const std::string positionOnly = "<GRP name=\"Inherit Transform Channels\"><PRP name=\"World Position Only\" "
+                                     "propertyType=\"1\" numChannels=\"1\" value=\"1\"/></GRP>";
+    const std::string bones = Effect(kBoneClassId, "Upper Arm", 2, {3}, "") +
+                              Effect(kBoneClassId, "Forearm", 3, {4}, PositionX("1")) +
+                              Effect(kBoneClassId, "Hand", 4, {5}, PositionX("1")) + Box(5, positionOnly) +
+                              Effect(kNullClassId, "Goal", 7, {}, Position("1", "1"));
+    const std::string ik = Effect(kIKChainClassId, "Reach", 6, {}, "",
+                                  {{2, "Chain Start"}, {4, "Chain End"}, {7, "End Goal"}});
+    const std::string unbent = PlayToFrame(folder, "unbent", Document(bones, {2, 7}), 3, output);
+    ASSERT_FALSE(unbent.empty()) << output;
+    const std::string bent = PlayToFrame(folder, "bent", Document(ik + bones, {6, 2, 7}), 3, output);
+    ASSERT_FALSE(bent.empty()) << output;
+    EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
+
+    const Bounds goal = BoxBounds(atGoal), end = BoxBounds(straight);
+    ASSERT_GT(goal.width, 4) << "no box in the frame";
+    // The goal lies left of and above the straight chain's end.
+    EXPECT_LT(goal.x + 2, end.x);
+    EXPECT_LT(goal.y + 2, end.y);
+    ExpectSameBox(BoxBounds(unbent), end);
+    ExpectSameBox(BoxBounds(bent), goal);
+}
+
+// A triangle of an OBJ file, read with its vertex data kept: a box held by
+// a "Transform From Vertex" stands on its first point, or on its centroid in
+// polygon mode (the normal is +z, so the box is not turned).
+TEST(PlayerRigNodesPeerGpuTest, ABoxStandsOnAPointOrThePolygonOfAnObjTriangle)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string obj = "v 1 1 0\nv -1 -1 0\nv 3 -1 0\nf 1 2 3\n";
+    const std::string resources =
+        "<ResourceManager numResources=\"1\"><Resource id=\"1\" classId=\"00AE5BFB-9B31-4550-97E5-8A257EAB9B74\">"
+        "<PropertyManager><GRP name=\"\" expand=\"1\">"
+        "<PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" value=\"triangle.obj\"/>"
+        "<PRP name=\"Retain Vertex Data\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
+        "</GRP></PropertyManager></Resource></ResourceManager>\n";
+    auto attached = [&](const char* mode) {
+        const std::string settings = "<GRP name=\"Attributes\"><PRP name=\"Object\" propertyType=\"2\" numChannels=\"1\" "
+                                     "value=\"1\"/><PRP name=\"Target Vertex\" propertyType=\"1\" numChannels=\"1\" "
+                                     "value=\"99\"/><PRP name=\"Mode\" propertyType=\"1\" numChannels=\"1\" value=\"" +
+                                     std::string(mode) + "\"/></GRP>";
+        return Document(Effect(kTransformFromVertexClassId, "Stick", 2, {3}, settings) + Box(3, ""), {2}, resources);
+    };
+    std::string output;
+    const std::string onPoint =
+        PlayFilesToFrame(folder, "point", {{"Tessarine.script", attached("0")}, {"triangle.obj", obj}}, 3, output);
+    ASSERT_FALSE(onPoint.empty()) << output;
+    EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
+    const std::string onPolygon =
+        PlayFilesToFrame(folder, "polygon", {{"Tessarine.script", attached("1")}, {"triangle.obj", obj}}, 3, output);
+    ASSERT_FALSE(onPolygon.empty()) << output;
+    const std::string atPoint = PlayToFrame(folder, "at-point", Document(Box(2, Position("1", "1"))), 3, output);
+    ASSERT_FALSE(atPoint.empty()) << output;
+    const std::string atCentroid =
+        PlayToFrame(folder, "at-centroid", Document(Box(2, Position("1", "-0.333333"))), 3, output);
+    ASSERT_FALSE(atCentroid.empty()) << output;
+
+    const Bounds point = BoxBounds(atPoint), centroid = BoxBounds(atCentroid);
+    ASSERT_GT(point.width, 4) << "no box in the frame";
+    EXPECT_GT(centroid.y, point.y + 2);
+    ExpectSameBox(BoxBounds(onPoint), point);
+    ExpectSameBox(BoxBounds(onPolygon), centroid);
+}
+
+TEST(PlayerRigNodesPeerGpuTest, ATimeStretchOfSpeedTwoPlaysItsBoxTwiceAsFast)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    // Position X from 0 to 2 over the first second.
+    const std::string moving =
+        Box(3, PositionX("0", "<Key time=\"0\" value=\"0\" interp=\"3\"/><Key time=\"100\" value=\"2\" interp=\"3\"/>"));
+    const std::string plain = Document(Effect(kClipBoxClassId, "Clip", 2, {3}, "") + moving);
+    const std::string stretched =
+        Document(Effect(kTimeStretchClassId, "Stretch", 2, {3},
+                        "<GRP name=\"Attributes\"><PRP name=\"Speed\" propertyType=\"1\" numChannels=\"1\" "
+                        "value=\"2\"/></GRP>") +
+                 moving);
+    // At 30 frames a second: frame 15 is half a second in, frame 30 a second.
+    const std::string plainHalf = PlayToFrame(folder, "plain-half", plain, 15, output);
+    ASSERT_FALSE(plainHalf.empty()) << output;
+    const std::string plainFull = PlayToFrame(folder, "plain-full", plain, 30, output);
+    ASSERT_FALSE(plainFull.empty()) << output;
+    const std::string fastHalf = PlayToFrame(folder, "fast-half", stretched, 15, output);
+    ASSERT_FALSE(fastHalf.empty()) << output;
+    EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
+
+    const Bounds half = BoxBounds(plainHalf), full = BoxBounds(plainFull), fast = BoxBounds(fastHalf);
+    ASSERT_GT(half.width, 4) << "no box in the frame";
+    EXPECT_GT(full.x, half.x + 2);
+    ExpectSameBox(fast, full);
+}
+
+} // namespace
