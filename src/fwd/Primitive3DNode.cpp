@@ -11,6 +11,7 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/Shader.h"
+#include "scenegraph/modifiers/InputSelectorModifierNode.h"
 
 #include <algorithm>
 
@@ -256,10 +257,26 @@ void Primitive3DNode::GetBounds(float bounds[6]) const
     std::copy(unit, unit + 6, bounds);
 }
 
+const MaterialNode* Primitive3DNode::FindLinkedMaterial(const Scenegraph::NodeInput& input, float time)
+{
+    for (uint32_t i = 0; i < input.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = input.GetNode(i);
+        // An input selector stands for the material linked at its selected
+        // index; past its links this link yields nothing.
+        if (node && node->IsKindOf(Scenegraph::InputSelectorModifierNode::kTypeId))
+            node = static_cast<Scenegraph::InputSelectorModifierNode*>(node)->GetSelectedNode();
+        if (!node || !node->m_enabled || !node->IsInRangeAt(time)) continue;
+        if (node->GetTypeId() == TessarineResource::MaterialNode::kTypeId) return static_cast<MaterialNode*>(node);
+    }
+    return nullptr;
+}
+
 const MaterialShadingState& Primitive3DNode::GetMaterial(Scenegraph::RenderContext* baseContext)
 {
     m_ownMaterial.Reset();
-    if (const MaterialNode* linked = MaterialNode::FromInput(m_materialInput)) {
+    const MaterialNode* linked = baseContext ? FindLinkedMaterial(m_materialInput, baseContext->m_time)
+                                             : MaterialNode::FromInput(m_materialInput);
+    if (linked) {
         linked->FillShadingState(m_ownMaterial);
     } else {
         for (int c = 0; c < 4; ++c) m_ownMaterial.m_colour[c] = m_materialColour[c].GetValue();

@@ -28,6 +28,7 @@ class StructuredBuffer;
 namespace Tessarine::Fwd {
 
 class BaseGeometry;
+class MaterialNode;
 class Shader;
 namespace PrimitiveMesh {
 struct Mesh;
@@ -62,6 +63,10 @@ public:
     void GetBounds(float bounds[6]) const;
     // The material in effect, written into the context's first material state.
     const MaterialShadingState& GetMaterial(Scenegraph::RenderContext* context);
+    // The first link (an input selector standing for its selected link)
+    // that is a material node, enabled and in its time range at time
+    // (seconds); null for none.
+    static const MaterialNode* FindLinkedMaterial(const Scenegraph::NodeInput& input, float time);
 
     // Shape fields, written by the document node.
     int32_t m_primitiveType = kSphere;

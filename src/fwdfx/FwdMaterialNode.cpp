@@ -58,6 +58,11 @@ bool FwdMaterialNode::RenderPreview()
     const float savedDefault = displacement.GetDefaultValue(), savedValue = displacement.GetValue();
     displacement.SetDefaultValue(0.0f);
     displacement.SetValue(0.0f);
+    // The sphere takes the material only while it is in its time range:
+    // the preview shows it whatever part of the document it covers.
+    const int32_t savedStart = m_node.m_startTime, savedEnd = m_node.m_endTime;
+    m_node.SetStartTime(0);
+    m_node.SetEndTime(MaterialPreviewScene::kEndTime);
 
     Scenegraph::Node* root = scene.GetRoot();
     for (uint32_t i = 0; i < root->GetNumChildren(); ++i) {
@@ -86,6 +91,8 @@ bool FwdMaterialNode::RenderPreview()
 
     displacement.SetDefaultValue(savedDefault);
     displacement.SetValue(savedValue);
+    m_node.SetStartTime(savedStart);
+    m_node.SetEndTime(savedEnd);
     scene.ClearSceneNodes();
     // The shared scene must not keep pointing at this node's material.
     for (uint32_t i = 0; i < root->GetNumChildren(); ++i) {

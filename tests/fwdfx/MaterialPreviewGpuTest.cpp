@@ -107,7 +107,13 @@ TEST_F(MaterialPreviewGpuTest, ShowsTheMaterialOnALitSphereOverATransparentBackg
 {
     FwdMaterialNode node;
     SetColour(node, 0.5f, 0.1f, 0.0f);
+    // A material of the document's 50th to 60th second previews all the
+    // same, and keeps its range.
+    node.GetRuntimeMaterial().SetStartTime(5000);
+    node.GetRuntimeMaterial().SetEndTime(6000);
     ASSERT_TRUE(node.RenderPreview());
+    EXPECT_EQ(node.GetRuntimeMaterial().m_startTime, 5000);
+    EXPECT_EQ(node.GetRuntimeMaterial().m_endTime, 6000);
     D3D11::RenderTarget* target = node.GetPreviewTarget();
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->GetDesc().Width, kPreview);
