@@ -1,5 +1,6 @@
 #include "fwd/Primitive3DNode.h"
 
+#include "core/math/Colour.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/StructuredBuffer.h"
@@ -287,6 +288,23 @@ const MaterialShadingState& Primitive3DNode::GetMaterial(Scenegraph::RenderConte
 }
 
 // ---- drawing
+
+Core::Matrix44 Primitive3DNode::BoxMatrix(const float bounds[6], const Core::Matrix44& world)
+{
+    Core::Matrix44 box;
+    box.SetScale((bounds[3] - bounds[0]) * 0.5f, (bounds[4] - bounds[1]) * 0.5f, (bounds[5] - bounds[2]) * 0.5f);
+    for (int i = 0; i < 3; ++i) box.m[3][i] = (bounds[i] + bounds[i + 3]) * 0.5f;
+    return box * world;
+}
+
+void Primitive3DNode::DrawInViewport(Scenegraph::RenderContext* context)
+{
+    if (!m_meshGeometry || !context) return;
+    float bounds[6];
+    m_meshGeometry->GetBounds(bounds);
+    m_boxDrawer.Draw(static_cast<RenderContext*>(context), m_boxDrawer.m_boxLines, BoxMatrix(bounds, m_worldMatrix),
+                     Core::Colour(1.0f, 1.0f, 1.0f, 0.8f));
+}
 
 void Primitive3DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* baseManager)
 {
