@@ -1,5 +1,6 @@
 #include "fwd/Primitive3DNode.h"
 
+#include "core/math/Colour.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/StructuredBuffer.h"
@@ -11,6 +12,7 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/Shader.h"
+#include "scenegraph/modifiers/InputSelectorModifierNode.h"
 
 #include <algorithm>
 
@@ -256,10 +258,26 @@ void Primitive3DNode::GetBounds(float bounds[6]) const
     std::copy(unit, unit + 6, bounds);
 }
 
+const MaterialNode* Primitive3DNode::FindLinkedMaterial(const Scenegraph::NodeInput& input, float time)
+{
+    for (uint32_t i = 0; i < input.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = input.GetNode(i);
+        // An input selector stands for the material linked at its selected
+        // index; past its links this link yields nothing.
+        if (node && node->IsKindOf(Scenegraph::InputSelectorModifierNode::kTypeId))
+            node = static_cast<Scenegraph::InputSelectorModifierNode*>(node)->GetSelectedNode();
+        if (!node || !node->m_enabled || !node->IsInRangeAt(time)) continue;
+        if (node->GetTypeId() == TessarineResource::MaterialNode::kTypeId) return static_cast<MaterialNode*>(node);
+    }
+    return nullptr;
+}
+
 const MaterialShadingState& Primitive3DNode::GetMaterial(Scenegraph::RenderContext* baseContext)
 {
     m_ownMaterial.Reset();
-    if (const MaterialNode* linked = MaterialNode::FromInput(m_materialInput)) {
+    const MaterialNode* linked = baseContext ? FindLinkedMaterial(m_materialInput, baseContext->m_time)
+                                             : MaterialNode::FromInput(m_materialInput);
+    if (linked) {
         linked->FillShadingState(m_ownMaterial);
     } else {
         for (int c = 0; c < 4; ++c) m_ownMaterial.m_colour[c] = m_materialColour[c].GetValue();
@@ -270,6 +288,23 @@ const MaterialShadingState& Primitive3DNode::GetMaterial(Scenegraph::RenderConte
 }
 
 // ---- drawing
+
+Core::Matrix44 Primitive3DNode::BoxMatrix(const float bounds[6], const Core::Matrix44& world)
+{
+    Core::Matrix44 box;
+    box.SetScale((bounds[3] - bounds[0]) * 0.5f, (bounds[4] - bounds[1]) * 0.5f, (bounds[5] - bounds[2]) * 0.5f);
+    for (int i = 0; i < 3; ++i) box.m[3][i] = (bounds[i] + bounds[i + 3]) * 0.5f;
+    return box * world;
+}
+
+void Primitive3DNode::DrawInViewport(Scenegraph::RenderContext* context)
+{
+    if (!m_meshGeometry || !context) return;
+    float bounds[6];
+    m_meshGeometry->GetBounds(bounds);
+    m_boxDrawer.Draw(static_cast<RenderContext*>(context), m_boxDrawer.m_boxLines, BoxMatrix(bounds, m_worldMatrix),
+                     Core::Colour(1.0f, 1.0f, 1.0f, 0.8f));
+}
 
 void Primitive3DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* baseManager)
 {

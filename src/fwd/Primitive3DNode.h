@@ -11,6 +11,7 @@
 // envelopes. A material node linked to the "Material" input gives the
 // surface its values; without one the node's own material values do.
 
+#include "fwd/BoundingBoxDrawer.h"
 #include "fwd/MaterialShadingState.h"
 #include "fwd/ObjectGeometryState.h"
 #include "scenegraph/Envelope.h"
@@ -28,6 +29,7 @@ class StructuredBuffer;
 namespace Tessarine::Fwd {
 
 class BaseGeometry;
+class MaterialNode;
 class Shader;
 namespace PrimitiveMesh {
 struct Mesh;
@@ -54,6 +56,8 @@ public:
                 Scenegraph::BaseRenderManager* manager) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    // The editor's wire box around the undeformed shape (when it has a mesh).
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
 
     // Rebuilds the mesh when a shape field differs from the last build.
     void UpdateGeometry();
@@ -62,6 +66,10 @@ public:
     void GetBounds(float bounds[6]) const;
     // The material in effect, written into the context's first material state.
     const MaterialShadingState& GetMaterial(Scenegraph::RenderContext* context);
+    // The first link (an input selector standing for its selected link)
+    // that is a material node, enabled and in its time range at time
+    // (seconds); null for none.
+    static const MaterialNode* FindLinkedMaterial(const Scenegraph::NodeInput& input, float time);
 
     // Shape fields, written by the document node.
     int32_t m_primitiveType = kSphere;
@@ -105,6 +113,10 @@ public:
     // Builds since construction: a build happens only when a field changed.
     uint32_t GetBuildCount() const { return m_buildCount; }
     const ObjectGeometryState& GetLastGeometryState() const { return m_lastGeometryState; }
+    const BoundingBoxDrawer& GetBoxDrawer() const { return m_boxDrawer; }
+    // The wire box's matrix: the unit box scaled to the bounds' half-size,
+    // moved to their centre, then by the world matrix.
+    static Core::Matrix44 BoxMatrix(const float bounds[6], const Core::Matrix44& world);
 
 private:
     struct BuildKey {
@@ -130,6 +142,7 @@ private:
     Shader* m_defaultUberShader = nullptr; // one reference
     MaterialShadingState m_ownMaterial;
     ObjectGeometryState m_lastGeometryState;
+    BoundingBoxDrawer m_boxDrawer;
 };
 
 } // namespace Tessarine::Fwd

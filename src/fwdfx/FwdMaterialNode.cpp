@@ -1,5 +1,16 @@
 #include "fwdfx/FwdMaterialNode.h"
 
+#include "core/math/Vector2.h"
+#include "d3d11/DrawContext.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "fwd/Primitive3DNode.h"
+#include "fwd/RenderContext.h"
+#include "fwd/Scene.h"
+#include "fwdfx/MaterialPreviewScene.h"
+#include "platform/gpu/Context.h"
+
 namespace Tessarine::FwdFX {
 
 FwdMaterialNode::FwdMaterialNode()
@@ -10,6 +21,8 @@ FwdMaterialNode::FwdMaterialNode()
 
 FwdMaterialNode::~FwdMaterialNode()
 {
+    ReleasePreviewTarget();
+    if (m_previewScene) MaterialPreviewScene::Release();
     BindSceneNode(nullptr);
 }
 
@@ -17,6 +30,118 @@ void FwdMaterialNode::ApplyProperties(FXBase::RuntimeNode* node)
 {
     FXBase::MaterialNode::ApplyProperties(node);
     m_node.m_name = GetName();
+    ReleasePreviewTarget();
+}
+
+void FwdMaterialNode::ReleasePreviewTarget()
+{
+    if (!m_previewTarget) return;
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr)
+        cache->UnlockRenderTarget(m_previewTarget);
+    m_previewTarget = nullptr;
+}
+
+bool FwdMaterialNode::RenderPreview()
+{
+    ReleasePreviewTarget();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    if (!cache) return false;
+    if (!m_previewScene) m_previewScene = MaterialPreviewScene::Acquire();
+    Fwd::Scene& scene = m_previewScene->GetScene();
+
+    // The preview shows the surface: displacement would move the sphere
+    // out of the camera's view.
+    scene.ClearSceneNodes();
+    Scenegraph::Envelope& displacement = m_node.m_parameters.GetEnvelope(TessarineResource::MaterialParameters::kDisplacement);
+    const float savedDefault = displacement.GetDefaultValue(), savedValue = displacement.GetValue();
+    displacement.SetDefaultValue(0.0f);
+    displacement.SetValue(0.0f);
+    // The sphere takes the material only while it is in its time range:
+    // the preview shows it whatever part of the document it covers.
+    const int32_t savedStart = m_node.m_startTime, savedEnd = m_node.m_endTime;
+    m_node.SetStartTime(0);
+    m_node.SetEndTime(MaterialPreviewScene::kEndTime);
+
+    Scenegraph::Node* root = scene.GetRoot();
+    for (uint32_t i = 0; i < root->GetNumChildren(); ++i) {
+        Scenegraph::BaseNode* child = root->GetChild(i);
+        if (!child || !child->IsKindOf(Fwd::Primitive3DNode::kTypeId)) continue;
+        auto* primitive = static_cast<Fwd::Primitive3DNode*>(child);
+        primitive->m_materialInput.ClearLinks();
+        primitive->m_materialInput.AddLink(&m_node);
+    }
+    scene.AddSceneNode(&m_node);
+
+    D3D11::RenderTarget* target = cache->GetRenderTarget(kPreviewSize, kPreviewSize, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    if (target) {
+        target->Clear(0.0f, 0.0f, 0.0f, 0.0f);
+        device->PushRenderTargets(&target, 1, nullptr, false);
+        Fwd::RenderContext context;
+        context.BeginFrame();
+        context.m_frameWidth = context.m_frameHeight = uint32_t(kPreviewSize);
+        context.m_time = context.m_time2 = context.m_previousTime = 0.0f;
+        context.m_deltaTime = 0.0f;
+        scene.RenderScene(&context, false);
+        scene.EndFrame();
+        device->PopRenderTargets();
+        m_previewTarget = target;
+    }
+
+    displacement.SetDefaultValue(savedDefault);
+    displacement.SetValue(savedValue);
+    m_node.SetStartTime(savedStart);
+    m_node.SetEndTime(savedEnd);
+    scene.ClearSceneNodes();
+    // The shared scene must not keep pointing at this node's material.
+    for (uint32_t i = 0; i < root->GetNumChildren(); ++i) {
+        Scenegraph::BaseNode* child = root->GetChild(i);
+        if (child && child->IsKindOf(Fwd::Primitive3DNode::kTypeId))
+            static_cast<Fwd::Primitive3DNode*>(child)->m_materialInput.ClearLinks();
+    }
+    return m_previewTarget != nullptr;
+}
+
+void FwdMaterialNode::FitPreview(const int32_t rect[4], int32_t width, int32_t height, int32_t out[4])
+{
+    for (int32_t i = 0; i < 4; ++i) out[i] = rect[i];
+    const int32_t w = rect[2] - rect[0], h = rect[3] - rect[1];
+    if (width <= 0 || height <= 0 || w <= 0 || h <= 0) return;
+    const float aspect = float(width) / float(height);
+    if (aspect > float(w) / float(h)) {
+        const int32_t inset = (h - int32_t(float(w) / aspect)) / 2;
+        out[1] += inset;
+        out[3] -= inset;
+    } else {
+        const int32_t inset = (w - int32_t(aspect * float(h))) / 2;
+        out[0] += inset;
+        out[2] -= inset;
+    }
+}
+
+bool FwdMaterialNode::DrawThumbnail(const int32_t rect[4])
+{
+    if (!m_previewTarget) RenderPreview();
+    if (!m_previewTarget) return false;
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    auto* draw = device ? static_cast<D3D11::DrawContext*>(device->GetDrawContext()) : nullptr;
+    if (!draw) return false;
+    const Platform::Gpu::Texture2DDesc& desc = m_previewTarget->GetDesc();
+    int32_t fitted[4];
+    FitPreview(rect, int32_t(desc.Width), int32_t(desc.Height), fitted);
+    // The rectangle is in pixels of the target being drawn into.
+    Platform::Gpu::Viewport viewport = device->GetViewport();
+    if (Platform::Gpu::Context* gpu = device->GetContext()) {
+        uint32_t count = 1;
+        Platform::Gpu::Viewport bound;
+        gpu->RSGetViewports(&count, &bound);
+        if (count > 0 && bound.Width > 0.0f && bound.Height > 0.0f) viewport = bound;
+    }
+    draw->m_view.SetIdentity();
+    draw->SetPixelProjection(0.0f, 0.0f, viewport.Width, viewport.Height);
+    return draw->DrawTexturedRect(Core::Vector2(float(fitted[0]), float(fitted[1])),
+                                  Core::Vector2(float(fitted[2]), float(fitted[3])), m_previewTarget->GetTexture(), 1);
 }
 
 } // namespace Tessarine::FwdFX

@@ -42,6 +42,7 @@ TEST_F(MaterialShadingGpuTest, TheLinkedMaterialColoursThePlaneAndItsShadingNode
     plane.m_axis = 2;
     plane.m_sizeX = plane.m_sizeY = 0.5f;
     MaterialNode material;
+    material.SetEndTime(100000); // a linked material counts within its time range
     const float colour[3] = {0.25f, 0.5f, 0.75f};
     for (int c = 0; c < 3; ++c)
         material.m_parameters.GetEnvelope(MaterialParameters::EnvelopeIndex(MaterialParameters::kColourR + c))

@@ -191,3 +191,54 @@ TEST_F(Primitive3DNodeGpuTest, AFrameDrawsTheShapeWhereItProjects)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Primitive3DNodeGpuTest, TheEditorBoxFitsTheShapeAndFollowsTheNode)
+{
+    Primitive3DNode node;
+    // Without a mesh there is nothing to frame.
+    node.DrawInViewport(m_context.get());
+    EXPECT_EQ(node.GetBoxDrawer().GetDrawCount(), 0u);
+
+    node.m_primitiveType = Primitive3DNode::kBox;
+    node.m_sizeX = 0.5f, node.m_sizeY = 0.25f, node.m_sizeZ = 0.125f;
+    Update(node);
+    float bounds[6];
+    node.GetBounds(bounds);
+    Tessarine::Core::Matrix44 world;
+    world.SetIdentity();
+    world.m[3][0] = 0.25f;
+    world.m[3][2] = 5.0f;
+    const Tessarine::Core::Matrix44 box = Primitive3DNode::BoxMatrix(bounds, world);
+    EXPECT_NEAR(box.m[0][0], 0.5f, 1e-5f);
+    EXPECT_NEAR(box.m[1][1], 0.25f, 1e-5f);
+    EXPECT_NEAR(box.m[2][2], 0.125f, 1e-5f);
+    EXPECT_NEAR(box.m[3][0], 0.25f, 1e-5f);
+    EXPECT_NEAR(box.m[3][2], 5.0f, 1e-5f);
+    // Off-centre bounds move the box to their centre.
+    const float offset[6] = {0, 0, 0, 2, 4, 6};
+    const Tessarine::Core::Matrix44 moved = Primitive3DNode::BoxMatrix(offset, world);
+    EXPECT_NEAR(moved.m[3][0], 1.25f, 1e-5f);
+    EXPECT_NEAR(moved.m[3][1], 2.0f, 1e-5f);
+    EXPECT_NEAR(moved.m[3][2], 8.0f, 1e-5f);
+
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({0, 1}, background);
+    m_target->Clear(0, 0, 0, 1);
+    D3D11::RenderTarget* output = m_target;
+    m_device->PushRenderTargets(&output, 1, nullptr, false);
+    node.m_worldMatrix = world;
+    node.DrawInViewport(m_context.get());
+    m_device->PopRenderTargets();
+    EXPECT_EQ(node.GetBoxDrawer().GetDrawCount(), 1u);
+    // The box's left and right edges at x = -0.25 and 0.75 of the view.
+    const std::vector<Rgba> pixels = ReadPixels();
+    size_t lit = 0;
+    for (const Rgba& p : pixels) lit += p.r > 0;
+    EXPECT_GT(lit, 0u);
+    EXPECT_EQ(Pixel(pixels, 4, 32).r, 0) << "outside the box";
+    m_manager->ResetFrame();
+}
+
+} // namespace

@@ -1,7 +1,8 @@
 // Materials and render layers played by the program: a "Shape 3D" box
 // linked to a "Material" node shows the material's colour instead of its
-// own, and a box in a "Render Layer" of its own is composed over the scene
-// even where the scene hides it, with the layer's alpha.
+// own while the material is in its time range, and a box in a "Render
+// Layer" of its own is composed over the scene even where the scene hides
+// it, with the layer's alpha.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -62,6 +63,18 @@ TEST_F(PlayerMaterialPeerGpuTest, ABoxLinkedToAMaterialShowsTheMaterialsColour)
     const std::string own = Play("unlinked", unlinked);
     ASSERT_FALSE(own.empty());
     EXPECT_EQ(PngPixel(own, 32, 18), "255,128,0");
+
+    // A material whose time comes later is not in effect yet: the box keeps
+    // its own colour until the material's range begins.
+    const std::string greenHeader =
+        "name=\"Green\" guid=\"5c1e0f3a-7d2b-4e61-9a08-2b2c3d4e5f63\" rect=\"160 40 290 62\">\n\t\t\t\t<Time>\n"
+        "\t\t\t\t\t<Segment start=\"0\" end=\"1000\"/>";
+    const std::string later = Replace(document, greenHeader,
+                                      Replace(greenHeader, "start=\"0\" end=\"1000\"", "start=\"500\" end=\"1000\""));
+    ASSERT_NE(later, document);
+    const std::string before = Play("later", later);
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(PngPixel(before, 32, 18), "255,128,0");
 }
 
 TEST_F(PlayerMaterialPeerGpuTest, ABoxInItsOwnRenderLayerIsComposedOverTheScene)
