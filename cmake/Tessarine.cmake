@@ -5,10 +5,11 @@
 #   src/). New sources are picked up without editing any CMakeLists.
 #
 # tess_tests(<component> DIR <tests dir> LIBS <lib>...)
-#   One GoogleTest executable per component. Test suites are labelled by name:
-#   suites whose name contains "Peer" get the label "peer" (they run a Debian
-#   tool), "Gpu" the label "gpu" (EGL and llvmpipe), "Window" the label
-#   "window" (Xvfb); all others are "unit". Test code is compiled without
+#   One GoogleTest executable per component. Test suites are labelled by name,
+#   each test registered once: suites whose name contains "Window" get the
+#   label "window" (Xvfb), else "Peer" the label "peer" (they run a Debian
+#   tool, on the GPU too when the name also says "Gpu"), else "Gpu" the label
+#   "gpu" (EGL and llvmpipe); all others are "unit". Test code is compiled without
 #   optimisation: it is three quarters of the build and runs briefly, while
 #   the engine code it calls keeps the build type's flags.
 #
@@ -86,8 +87,8 @@ function(tess_tests component)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     set(props WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
     gtest_discover_tests(${exe} TEST_FILTER "-*Peer*.*:*Gpu*.*:*Window*.*" PROPERTIES LABELS unit ${props})
-    gtest_discover_tests(${exe} TEST_FILTER "*Peer*.*" PROPERTIES LABELS peer ${props})
-    gtest_discover_tests(${exe} TEST_FILTER "*Gpu*.*" PROPERTIES LABELS gpu ${props})
+    gtest_discover_tests(${exe} TEST_FILTER "*Peer*.*-*Window*.*" PROPERTIES LABELS peer ${props})
+    gtest_discover_tests(${exe} TEST_FILTER "*Gpu*.*-*Peer*.*:*Window*.*" PROPERTIES LABELS gpu ${props})
     gtest_discover_tests(${exe} TEST_FILTER "*Window*.*" PROPERTIES LABELS window ${props})
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/TessEmbedEffects.cmake)
