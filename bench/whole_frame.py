@@ -288,14 +288,19 @@ def median_of(runs, timed, check):
     for _ in range(runs):
         elapsed, png = timed()
         check(png)
+        print("    %.0f ms" % (elapsed * 1e3), file=sys.stderr)
         times.append(elapsed)
     return statistics.median(times), times
 
 
-def expect_frame(width, height, what):
+def expect_frame(width, height, what, shades=8):
+    """A check that the frame has the size and a drawn model: 2% of it
+    covered, in at least the given number of colours (a lit curved model
+    shows many; a flat-shaded box may show one)."""
     def check(png):
         w, h, covered, colours = frame_stats(png)
-        if (w, h) != (width, height) or covered < width * height // 50 or colours < 8:
+        print("  %s: %dx%d, %d pixels drawn in %d colours" % (what, w, h, covered, colours), file=sys.stderr)
+        if (w, h) != (width, height) or covered < width * height // 50 or colours < shades:
             sys.exit("%s: frame %dx%d with %d covered pixels in %d colours, not a drawn model (%s)"
                      % (what, w, h, covered, colours, png))
     return check
@@ -315,7 +320,7 @@ def smoke(player, folder):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--player", required=True)
-    parser.add_argument("--frames", type=int, default=60, help="frames after the first (default 60)")
+    parser.add_argument("--frames", type=int, default=30, help="frames after the first (default 30)")
     parser.add_argument("--runs", type=int, default=3, help="runs of each measurement (default 3)")
     parser.add_argument("--keep", help="folder for the models, archives and frames (kept)")
     parser.add_argument("--smoke", metavar="DIR", help="only check that the document plays")
@@ -332,25 +337,26 @@ def main():
     box, box_archive = write_project(folder, "box", box_obj(), 1.7)
     n, runs = args.frames, args.runs
     print("whole frame at %dx%d, llvmpipe; model: 100800 triangles; %d runs each, steady over %d frames"
-          % (WIDTH, HEIGHT, runs, n))
+          % (WIDTH, HEIGHT, runs, n), flush=True)
     load_before = os.getloadavg()
 
-    def player(archive, frames, what):
+    def player(archive, frames, what, shades=8):
         return median_of(runs, lambda: run_player(args.player, archive, frames, folder, WIDTH, HEIGHT),
-                         expect_frame(WIDTH, HEIGHT, what))
+                         expect_frame(WIDTH, HEIGHT, what, shades))
 
     ours_first, ours_first_all = player(torus_archive, 0, "player, first frame")
     ours_n, ours_n_all = player(torus_archive, n, "player, %d frames" % (n + 1))
-    ours_startup, ours_startup_all = player(box_archive, 0, "player, box")
+    ours_startup, ours_startup_all = player(box_archive, 0, "player, box", 1)
 
     with Xvfb() as x:
-        def f3d(model, moves, what):
+        def f3d(model, moves, what, shades=8):
             log = interaction_log(folder, moves)
-            return median_of(runs, lambda: run_f3d(x.display, model, log, folder), expect_frame(WIDTH, HEIGHT, what))
+            return median_of(runs, lambda: run_f3d(x.display, model, log, folder),
+                             expect_frame(WIDTH, HEIGHT, what, shades))
 
         f3d_first, f3d_first_all = f3d(torus, 0, "f3d, first frame")
         f3d_n, f3d_n_all = f3d(torus, n, "f3d, %d frames" % (n + 1))
-        f3d_startup, f3d_startup_all = f3d(box, 0, "f3d, box")
+        f3d_startup, f3d_startup_all = f3d(box, 0, "f3d, box", 1)
     load_after = os.getloadavg()
 
     ours_steady = (ours_n - ours_first) / n
