@@ -148,8 +148,7 @@ def document(model_file, scale):
     s = "%g" % scale
     model = effect("CEE5226F-0FCB-4DB0-B20F-5C8D4759B7C1", "Model", 3, [
         ("Transform", [("Scale X", 1, 1, s), ("Scale Y", 1, 1, s), ("Scale Z", 1, 1, s)]),
-        ("Attributes", [("Object", 2, 1, "1"), ("Layer Index", 1, 1, "1"), ("Shader", 2, 1, "0"),
-                        ("Culling Enabled", 1, 1, "0")]),
+        ("Attributes", [("Object", 2, 1, "1"), ("Layer Index", 1, 1, "1"), ("Shader", 2, 1, "0")]),
     ])
     resource_props = [("Filename", 0, 1, model_file), ("Tangent Uv Channel", 1, 1, "0"),
                       ("Compress Textures", 1, 1, "0"), ("Retain Vertex Data", 1, 1, "0"),
