@@ -1,0 +1,387 @@
+#!/usr/bin/env python3
+"""Whole frame against f3d: one lit model at 1920 x 1080, headless, llvmpipe.
+
+The model is a generated bumpy torus of 100,800 triangles (360 x 140 quads,
+each split in two, with smooth vertex normals), tilted so that its ring and
+its hole are both seen. Both programs render it at 1920 x 1080 on Mesa's
+llvmpipe and write the frame as a PNG:
+
+  ours  tessarine-player +automatedtesting K, with a project archive whose
+        document holds the model as an object resource shown by a 3D object
+        node, the root node's perspective camera and one "Directional
+        Light". The player renders frames 0..K and writes frame K. It runs
+        without a display (surfaceless EGL).
+  f3d   f3d --output=FILE --resolution=1920,1080 MODEL, under one Xvfb
+        server started by this script (f3d needs an X display). f3d lights
+        the model with its own default lights; it has no option for a
+        single directional light.
+
+Measured, each as the median wall time of several runs (start of the
+process to its exit):
+
+  first frame   one frame: start-up, loading the model, the first frame and
+                writing it. Ours: +automatedtesting 0. f3d: --output alone.
+  start-up      the same on a tiny model (a 12-triangle box): the part of
+                the first frame that does not depend on the model.
+  steady frame  the cost of one more frame once everything is loaded:
+                ours (T(N) - T(0)) / N, N frames after frame 0 in the same
+                process. f3d renders once per event of an interaction log
+                (--interaction-test-play) before writing its --output: a
+                log dragging the camera round with N mouse moves renders N
+                more frames, so (F(N) - F(0)) / N, F(0) playing a log with
+                the button pressed and released only.
+
+Each run's PNG is checked (size, not all background) so a failed render is
+not timed as a fast one. The machine's load average is printed with the
+figures; the benchmark is meant to be compared on a quiet machine.
+
+Usage: whole_frame.py --player PATH [--frames N] [--runs R] [--keep DIR]
+       whole_frame.py --player PATH --smoke DIR   (a small model, 2 frames
+       at 160 x 90, checks the frame is drawn and lit; no timing, no f3d)
+"""
+
+import argparse
+import math
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+WIDTH, HEIGHT = 1920, 1080
+BACKGROUND = (0.1, 0.1, 0.1)
+
+# The root node's perspective camera stands 10 units back with zoom 3.2; the
+# model (radius about 1.45) is scaled to fill about 60% of the frame's height.
+CAMERA_DISTANCE = 10.0
+CAMERA_ZOOM = 3.2
+
+
+def torus_obj(major_steps, minor_steps, bumps=True):
+    """A torus (radii 1 and 0.4, bumped) tilted 35 degrees about x, as OBJ
+    text with positions, normals and triangles."""
+    big, small = 1.0, 0.4
+    tilt = math.radians(35.0)
+    ct, st = math.cos(tilt), math.sin(tilt)
+
+    def point(i, j):
+        u = 2.0 * math.pi * i / major_steps
+        v = 2.0 * math.pi * j / minor_steps
+        r = small * (1.0 + (0.08 * math.sin(12 * u) * math.sin(6 * v) if bumps else 0.0))
+        x = (big + r * math.cos(v)) * math.cos(u)
+        y = (big + r * math.cos(v)) * math.sin(u)
+        z = r * math.sin(v)
+        return (x, y * ct - z * st, y * st + z * ct)
+
+    grid = [[point(i, j) for j in range(minor_steps)] for i in range(major_steps)]
+    lines = ["# bumpy torus, %d triangles" % (2 * major_steps * minor_steps)]
+    normals = []
+    for i in range(major_steps):
+        for j in range(minor_steps):
+            p = grid[i][j]
+            a = grid[(i + 1) % major_steps][j]
+            b = grid[i - 1][j]
+            c = grid[i][(j + 1) % minor_steps]
+            d = grid[i][j - 1]
+            du = [a[k] - b[k] for k in range(3)]
+            dv = [c[k] - d[k] for k in range(3)]
+            n = (du[1] * dv[2] - du[2] * dv[1], du[2] * dv[0] - du[0] * dv[2], du[0] * dv[1] - du[1] * dv[0])
+            length = math.sqrt(sum(x * x for x in n)) or 1.0
+            lines.append("v %.6f %.6f %.6f" % p)
+            normals.append("vn %.6f %.6f %.6f" % tuple(x / length for x in n))
+    lines += normals
+
+    def index(i, j):
+        return (i % major_steps) * minor_steps + (j % minor_steps) + 1
+
+    for i in range(major_steps):
+        for j in range(minor_steps):
+            a, b, c, d = index(i, j), index(i + 1, j), index(i + 1, j + 1), index(i, j + 1)
+            lines.append("f %d//%d %d//%d %d//%d" % (a, a, b, b, c, c))
+            lines.append("f %d//%d %d//%d %d//%d" % (a, a, c, c, d, d))
+    return "\n".join(lines) + "\n"
+
+
+def box_obj():
+    """A unit cube: 12 triangles."""
+    corners = [(x, y, z) for x in (-0.5, 0.5) for y in (-0.5, 0.5) for z in (-0.5, 0.5)]
+    faces = [(1, 2, 4, 3), (5, 7, 8, 6), (1, 5, 6, 2), (3, 4, 8, 7), (1, 3, 7, 5), (2, 6, 8, 4)]
+    lines = ["v %g %g %g" % c for c in corners]
+    for a, b, c, d in faces:
+        lines.append("f %d %d %d" % (a, b, c))
+        lines.append("f %d %d %d" % (a, c, d))
+    return "\n".join(lines) + "\n"
+
+
+def guid(n):
+    return "5b1d0c4e-2a7f-4c19-8e3d-7f60a1b2c3%02x" % n
+
+
+def document(model_file, scale):
+    """The player's document: the model as an object resource on a 3D object
+    node, the root's perspective camera and one directional light."""
+    bg = ",".join("%g" % c for c in BACKGROUND) + ",1"
+
+    def effect(class_id, name, n, groups, extra=""):
+        body = "".join(
+            '\t\t\t\t\t<GRP name="%s">\n%s\t\t\t\t\t</GRP>\n'
+            % (g, "".join('\t\t\t\t\t\t<PRP name="%s" propertyType="%d" numChannels="%d" value="%s"/>\n' % p
+                          for p in props))
+            for g, props in groups)
+        return ('\t\t\t<Effect classId="%s" name="%s" guid="%s" rect="0 %d 130 22">\n'
+                '\t\t\t\t<Time>\n\t\t\t\t\t<Segment start="0" end="100000"/>\n\t\t\t\t</Time>\n'
+                '\t\t\t\t<PropertyManager>\n%s\t\t\t\t</PropertyManager>\n%s\t\t\t</Effect>\n'
+                % (class_id, name, guid(n), 40 * n, body, extra))
+
+    root = effect("D8716FA9-188C-4B31-BF77-BD48D6BF39B0", "Root Node", 1, [
+        ("Attributes", [("Background Colour", 1, 4, bg), ("Clear Screen Enabled", 1, 1, "1"),
+                        ("Current Camera", 1, 1, "0"), ("Deferred Rendering", 1, 1, "0")]),
+        ("Perspective Camera", [("Perspective Camera Position Z", 1, 1, "%g" % -CAMERA_DISTANCE),
+                                ("Perspective Camera Zoom", 1, 1, "%g" % CAMERA_ZOOM)]),
+    ], '\t\t\t\t<ChildLink guid="%s"/>\n\t\t\t\t<ChildLink guid="%s"/>\n' % (guid(2), guid(3)))
+    light = effect("EF1B8544-7F83-4076-AF2E-30A21CDF6608", "Sun", 2, [
+        ("Transform", [("Rotation Heading", 1, 1, "-30"), ("Rotation Pitch", 1, 1, "-20")]),
+        ("Attributes", [("Colour", 1, 4, "1,1,1,1"), ("Brightness", 1, 1, "1")]),
+    ])
+    s = "%g" % scale
+    model = effect("CEE5226F-0FCB-4DB0-B20F-5C8D4759B7C1", "Model", 3, [
+        ("Transform", [("Scale X", 1, 1, s), ("Scale Y", 1, 1, s), ("Scale Z", 1, 1, s)]),
+        ("Attributes", [("Object", 2, 1, "1"), ("Layer Index", 1, 1, "1"), ("Shader", 2, 1, "0")]),
+    ])
+    resource_props = [("Filename", 0, 1, model_file), ("Tangent Uv Channel", 1, 1, "0"),
+                      ("Compress Textures", 1, 1, "0"), ("Retain Vertex Data", 1, 1, "0"),
+                      ("Unweld Vertices", 1, 1, "0"), ("Convert Edges To Quads", 1, 1, "0"),
+                      ("Flip UVs", 1, 1, "1"), ("Triangulate", 1, 1, "1"), ("Scene Scale", 1, 1, "1"),
+                      ("Flip Z Axis", 1, 1, "1")]
+    resource = "".join('\t\t\t\t\t<PRP name="%s" propertyType="%d" numChannels="%d" value="%s"/>\n' % p
+                       for p in resource_props)
+    return ('<Tessarine version="1" isCompiledProject="1" >\n'
+            '\t<Settings>\n\t\t<EndBehavior value="0"/>\n\t</Settings>\n'
+            '\t<ResourceManager numResources="1">\n'
+            '\t\t<Resource id="1" classId="00AE5BFB-9B31-4550-97E5-8A257EAB9B74">\n'
+            '\t\t\t<PropertyManager>\n\t\t\t\t<GRP name="" expand="1">\n%s\t\t\t\t</GRP>\n'
+            '\t\t\t</PropertyManager>\n\t\t</Resource>\n\t</ResourceManager>\n'
+            '\t<Scene name="Whole Frame" progress="0" id="1">\n'
+            '\t\t<Layer name="Model" expanded="1" visible="1" solo="0" guid="%s" colour="255">\n'
+            '\t\t\t<Time>\n\t\t\t\t<Segment start="0" end="100000" localOffset="0" anchors="0"/>\n\t\t\t</Time>\n'
+            '%s%s%s\t\t</Layer>\n\t</Scene>\n</Tessarine>\n' % (resource, guid(0), root, light, model))
+
+
+def write_project(folder, name, model_text, model_extent):
+    """Writes the model, and the player's project archive (Info-ZIP, no
+    password) holding it and the document; (model path, archive path)."""
+    source = os.path.join(folder, "src-" + name)
+    os.makedirs(source, exist_ok=True)
+    model_file = name + ".obj"
+    with open(os.path.join(source, model_file), "w") as f:
+        f.write(model_text)
+    # 60% of the frame's height: the visible height at the model is
+    # 2 * distance / zoom.
+    scale = 0.6 * 2.0 * CAMERA_DISTANCE / CAMERA_ZOOM / model_extent
+    with open(os.path.join(source, "Tessarine.script"), "w") as f:
+        f.write(document(model_file, scale))
+    archive = os.path.join(folder, name + ".zip")
+    if os.path.exists(archive):
+        os.remove(archive)
+    subprocess.run(["zip", "-q", archive, "Tessarine.script", model_file], cwd=source, check=True)
+    return os.path.join(source, model_file), archive
+
+
+def frame_stats(png):
+    """(width, height, pixels that are not the background, distinct colours)
+    of a PNG, as ImageMagick reads it."""
+    out = subprocess.run(["convert", png, "-depth", "8", "txt:-"], capture_output=True, text=True,
+                         check=True).stdout.splitlines()
+    width = height = covered = 0
+    colours = set()
+    bg = tuple(int(round(c * 255)) for c in BACKGROUND)
+    for line in out:
+        if line.startswith("#"):
+            continue
+        at, _, rest = line.partition(":")
+        x, y = (int(v) for v in at.split(","))
+        width, height = max(width, x + 1), max(height, y + 1)
+        rgb = tuple(int(float(v)) for v in rest.strip().lstrip("(").split(")")[0].split(",")[:3])
+        if max(abs(a - b) for a, b in zip(rgb, bg)) > 3:
+            covered += 1
+            colours.add(rgb)
+    return width, height, covered, len(colours)
+
+
+def player_env():
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def run_player(player, archive, frames, folder, width, height):
+    """Wall time of one player run rendering frames 0..frames, and its PNG."""
+    out = os.path.join(folder, "out-player")
+    shutil.rmtree(out, ignore_errors=True)
+    command = [player, "+nosetup", "1", "+nopassword", "+document", archive, "+automatedtesting", str(frames),
+               out, "+width", str(width), "+height", str(height)]
+    start = time.perf_counter()
+    result = subprocess.run(command, env=player_env(), capture_output=True, text=True)
+    elapsed = time.perf_counter() - start
+    png = os.path.join(out, os.path.splitext(os.path.basename(archive))[0] + ".png")
+    if result.returncode != 0 or not os.path.exists(png):
+        sys.exit("the player failed (exit %d):\n%s%s" % (result.returncode, result.stdout, result.stderr))
+    return elapsed, png
+
+
+def interaction_log(folder, moves):
+    """An interaction log dragging the camera round with the given number of
+    mouse moves (each one renders a frame)."""
+    path = os.path.join(folder, "drag-%d.log" % moves)
+    x, y = WIDTH // 2, HEIGHT // 2
+    lines = ["# StreamVersion 1.1", "LeftButtonPressEvent %d %d 0 0 0 0" % (x, y)]
+    lines += ["MouseMoveEvent %d %d 0 0 0 0" % (x + 3 * (i + 1), y) for i in range(moves)]
+    lines.append("LeftButtonReleaseEvent %d %d 0 0 0 0" % (x + 3 * moves, y))
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return path
+
+
+class Xvfb:
+    """One X server for every f3d run; stopped by its process id."""
+
+    def __enter__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT), "-nolisten", "tcp"],
+            pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        if not number:
+            self.process.kill()
+            sys.exit("Xvfb did not start")
+        self.display = ":" + number
+        return self
+
+    def __exit__(self, *args):
+        self.process.terminate()
+        self.process.wait()
+
+
+def run_f3d(display, model, log, folder):
+    png = os.path.join(folder, "f3d.png")
+    if os.path.exists(png):
+        os.remove(png)
+    command = ["f3d", "--output=" + png, "--resolution=%d,%d" % (WIDTH, HEIGHT),
+               "--bg-color=%g,%g,%g" % BACKGROUND, "--interaction-test-play=" + log, model]
+    env = dict(os.environ, DISPLAY=display)
+    start = time.perf_counter()
+    result = subprocess.run(command, env=env, capture_output=True, text=True)
+    elapsed = time.perf_counter() - start
+    if result.returncode != 0 or not os.path.exists(png):
+        sys.exit("f3d failed (exit %d):\n%s%s" % (result.returncode, result.stdout, result.stderr))
+    return elapsed, png
+
+
+def median_of(runs, timed, check):
+    times = []
+    for _ in range(runs):
+        elapsed, png = timed()
+        check(png)
+        print("    %.0f ms" % (elapsed * 1e3), file=sys.stderr)
+        times.append(elapsed)
+    return statistics.median(times), times
+
+
+def expect_frame(width, height, what, shades=8):
+    """A check that the frame has the size and a drawn model: 2% of it
+    covered, in at least the given number of colours (a lit curved model
+    shows many; a flat-shaded box may show one)."""
+    def check(png):
+        w, h, covered, colours = frame_stats(png)
+        print("  %s: %dx%d, %d pixels drawn in %d colours" % (what, w, h, covered, colours), file=sys.stderr)
+        if (w, h) != (width, height) or covered < width * height // 50 or colours < shades:
+            sys.exit("%s: frame %dx%d with %d covered pixels in %d colours, not a drawn model (%s)"
+                     % (what, w, h, covered, colours, png))
+    return check
+
+
+def smoke(player, folder):
+    os.makedirs(folder, exist_ok=True)
+    _, archive = write_project(folder, "smoke", torus_obj(24, 12), 2.9)
+    _, png = run_player(player, archive, 2, folder, 160, 90)
+    w, h, covered, colours = frame_stats(png)
+    print("smoke frame %dx%d: %d pixels drawn in %d colours" % (w, h, covered, colours))
+    # The ring covers a good part of the frame, shaded by the light.
+    if (w, h) != (160, 90) or covered < 1000 or colours < 8:
+        sys.exit("the model was not drawn lit")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--player", required=True)
+    parser.add_argument("--frames", type=int, default=30, help="frames after the first (default 30)")
+    parser.add_argument("--runs", type=int, default=3, help="runs of each measurement (default 3)")
+    parser.add_argument("--keep", help="folder for the models, archives and frames (kept)")
+    parser.add_argument("--smoke", metavar="DIR", help="only check that the document plays")
+    args = parser.parse_args()
+    if args.smoke:
+        smoke(args.player, args.smoke)
+        return
+    if not shutil.which("f3d"):
+        sys.exit("f3d is not installed (scripts/install-deps)")
+
+    folder = args.keep or tempfile.mkdtemp(prefix="whole-frame-")
+    os.makedirs(folder, exist_ok=True)
+    torus, torus_archive = write_project(folder, "torus", torus_obj(360, 140), 2.9)
+    box, box_archive = write_project(folder, "box", box_obj(), 1.7)
+    n, runs = args.frames, args.runs
+    print("whole frame at %dx%d, llvmpipe; model: 100800 triangles; %d runs each, steady over %d frames"
+          % (WIDTH, HEIGHT, runs, n), flush=True)
+    load_before = os.getloadavg()
+
+    def player(archive, frames, what, shades=8):
+        return median_of(runs, lambda: run_player(args.player, archive, frames, folder, WIDTH, HEIGHT),
+                         expect_frame(WIDTH, HEIGHT, what, shades))
+
+    ours_first, ours_first_all = player(torus_archive, 0, "player, first frame")
+    ours_n, ours_n_all = player(torus_archive, n, "player, %d frames" % (n + 1))
+    ours_startup, ours_startup_all = player(box_archive, 0, "player, box", 1)
+
+    with Xvfb() as x:
+        def f3d(model, moves, what, shades=8):
+            log = interaction_log(folder, moves)
+            return median_of(runs, lambda: run_f3d(x.display, model, log, folder),
+                             expect_frame(WIDTH, HEIGHT, what, shades))
+
+        f3d_first, f3d_first_all = f3d(torus, 0, "f3d, first frame")
+        f3d_n, f3d_n_all = f3d(torus, n, "f3d, %d frames" % (n + 1))
+        f3d_startup, f3d_startup_all = f3d(box, 0, "f3d, box", 1)
+    load_after = os.getloadavg()
+
+    ours_steady = (ours_n - ours_first) / n
+    f3d_steady = (f3d_n - f3d_first) / n
+
+    def row(name, ours, theirs, ours_all=None, theirs_all=None):
+        line = "  %-34s %9.1f ms %9.1f ms   ours/f3d %.2f" % (name, ours * 1e3, theirs * 1e3,
+                                                           ours / theirs if theirs > 0 else float("nan"))
+        if ours_all:
+            line += "   runs: %s | %s" % (" ".join("%.0f" % (t * 1e3) for t in ours_all),
+                                          " ".join("%.0f" % (t * 1e3) for t in theirs_all))
+        print(line)
+
+    print("  %-34s %12s %12s" % ("", "tessarine", "f3d"))
+    row("start-up (12-triangle box)", ours_startup, f3d_startup, ours_startup_all, f3d_startup_all)
+    row("time to first frame", ours_first, f3d_first, ours_first_all, f3d_first_all)
+    row("  of it the model (minus start-up)", ours_first - ours_startup, f3d_first - f3d_startup)
+    row("1 + %d frames" % n, ours_n, f3d_n, ours_n_all, f3d_n_all)
+    row("steady frame time", ours_steady, f3d_steady)
+    print("  load average %.2f %.2f %.2f before, %.2f %.2f %.2f after, %d processors"
+          % (load_before + load_after + (os.cpu_count() or 0,)))
+    if args.keep:
+        print("  models, archives and last frames kept in " + folder)
+    else:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
