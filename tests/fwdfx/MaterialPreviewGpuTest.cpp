@@ -1,6 +1,7 @@
 // The material thumbnail: the shared preview scene rendered with a
 // material into a target of its own, kept until the material changes,
 // shared by all material nodes, and drawn fitted into a rectangle.
+#include "core/system/Ref.h"
 #include "d3d11/DrawTestSupport.h"
 
 #include "d3d11/RenderTarget.h"
@@ -47,7 +48,8 @@ TEST(MaterialPreview, FitsIntoTheRectangleKeepingItsShapeCentred)
 
 TEST(MaterialPreview, WithoutADeviceThereIsNoPreviewAndNoScene)
 {
-    FwdMaterialNode node;
+    Tessarine::Core::Ref<FwdMaterialNode> held(new FwdMaterialNode()); // node types are reference-counted
+    FwdMaterialNode& node = *held;
     const int32_t rect[4] = {0, 0, 64, 64};
     EXPECT_FALSE(node.RenderPreview());
     EXPECT_FALSE(node.DrawThumbnail(rect));
@@ -105,7 +107,8 @@ protected:
 
 TEST_F(MaterialPreviewGpuTest, ShowsTheMaterialOnALitSphereOverATransparentBackground)
 {
-    FwdMaterialNode node;
+    Tessarine::Core::Ref<FwdMaterialNode> held(new FwdMaterialNode()); // node types are reference-counted
+    FwdMaterialNode& node = *held;
     SetColour(node, 0.5f, 0.1f, 0.0f);
     // A material of the document's 50th to 60th second previews all the
     // same, and keeps its range.
@@ -150,7 +153,8 @@ TEST_F(MaterialPreviewGpuTest, AChangeDiscardsThePreviewAndTheNextThumbnailShows
 {
     const int lentBefore = CountLentTargets();
     {
-        FwdMaterialNode node;
+        Tessarine::Core::Ref<FwdMaterialNode> held(new FwdMaterialNode()); // node types are reference-counted
+        FwdMaterialNode& node = *held;
         SetColour(node, 0.5f, 0.1f, 0.0f);
         const int32_t rect[4] = {0, 0, int32_t(kSize), int32_t(kSize)};
         ASSERT_TRUE(Draw(node, rect));
@@ -179,7 +183,8 @@ TEST_F(MaterialPreviewGpuTest, AChangeDiscardsThePreviewAndTheNextThumbnailShows
 
 TEST_F(MaterialPreviewGpuTest, TheThumbnailIsCentredInAWideRectangleWithoutStretching)
 {
-    FwdMaterialNode node;
+    Tessarine::Core::Ref<FwdMaterialNode> held(new FwdMaterialNode()); // node types are reference-counted
+    FwdMaterialNode& node = *held;
     SetColour(node, 0.5f, 0.1f, 0.0f);
     // 64 x 32: the square preview is drawn 32 wide from x = 16, the target
     // untouched left and right of it.
@@ -215,9 +220,9 @@ TEST_F(MaterialPreviewGpuTest, TheThumbnailIsCentredInAWideRectangleWithoutStret
 TEST_F(MaterialPreviewGpuTest, MaterialsShareOneSceneThatTheLastOneDeletes)
 {
     EXPECT_EQ(MaterialPreviewScene::Peek(), nullptr);
-    auto first = std::make_unique<FwdMaterialNode>();
-    auto second = std::make_unique<FwdMaterialNode>();
-    auto idle = std::make_unique<FwdMaterialNode>();
+    Tessarine::Core::Ref<FwdMaterialNode> first(new FwdMaterialNode());
+    Tessarine::Core::Ref<FwdMaterialNode> second(new FwdMaterialNode());
+    Tessarine::Core::Ref<FwdMaterialNode> idle(new FwdMaterialNode());
     EXPECT_EQ(MaterialPreviewScene::Peek(), nullptr); // built on the first preview only
     ASSERT_TRUE(first->RenderPreview());
     MaterialPreviewScene* scene = MaterialPreviewScene::Peek();
@@ -227,21 +232,22 @@ TEST_F(MaterialPreviewGpuTest, MaterialsShareOneSceneThatTheLastOneDeletes)
     EXPECT_EQ(MaterialPreviewScene::Peek(), scene);
     EXPECT_EQ(MaterialPreviewScene::GetHolderCount(), 2);
 
-    idle.reset(); // never previewed: holds nothing
+    idle.Reset(); // never previewed: holds nothing
     EXPECT_EQ(MaterialPreviewScene::GetHolderCount(), 2);
-    first.reset();
+    first.Reset();
     EXPECT_EQ(MaterialPreviewScene::Peek(), scene);
     EXPECT_EQ(MaterialPreviewScene::GetHolderCount(), 1);
     // The remaining material still previews in the scene.
     ASSERT_TRUE(second->RenderPreview());
-    second.reset();
+    second.Reset();
     EXPECT_EQ(MaterialPreviewScene::Peek(), nullptr);
     EXPECT_EQ(MaterialPreviewScene::GetHolderCount(), 0);
 }
 
 TEST_F(MaterialPreviewGpuTest, DisplacementIsLeftOutOfThePreviewAndRestoredAfterIt)
 {
-    FwdMaterialNode node;
+    Tessarine::Core::Ref<FwdMaterialNode> held(new FwdMaterialNode()); // node types are reference-counted
+    FwdMaterialNode& node = *held;
     SetColour(node, 0.5f, 0.1f, 0.0f);
     ASSERT_TRUE(node.RenderPreview());
     const std::vector<Rgba> flat = Preview(node);
