@@ -39,6 +39,18 @@ template <class T> D3D11::StructuredBuffer* Make(const std::vector<T>& data, uin
     return ObjectCompute::Make(uint32_t(data.size() * sizeof(T) / elementSize), elementSize, data.data());
 }
 
+// Texture coordinates (two a point) as the shaders read them: one float4
+// record each, (u, v, 0, 0).
+D3D11::StructuredBuffer* MakeUVs(const std::vector<float>& uvs)
+{
+    std::vector<float> records(uvs.size() * 2, 0.0f);
+    for (size_t i = 0; i + 1 < uvs.size(); i += 2) {
+        records[i * 2] = uvs[i];
+        records[i * 2 + 1] = uvs[i + 1];
+    }
+    return Make(records, 16);
+}
+
 // Four words (count, 0, 0, 0).
 D3D11::StructuredBuffer* CountRecord(uint32_t count)
 {
@@ -181,10 +193,10 @@ void Primitive3DNode::Upload(const PrimitiveMesh::Mesh& mesh)
     auto& b = m_buffers;
     b[kPoints] = Make(mesh.m_points, 16);
     b[kPointNormals] = Make(mesh.m_pointNormals, 16);
-    b[kPointUVs] = Make(mesh.m_pointUVs, 8);
+    b[kPointUVs] = MakeUVs(mesh.m_pointUVs);
     b[kCornerNormals] = Make(mesh.m_cornerNormals, 16);
     b[kCornerTangents] = Make(mesh.m_cornerTangents, 16);
-    b[kCornerUVs] = Make(mesh.m_cornerUVs, 8);
+    b[kCornerUVs] = MakeUVs(mesh.m_cornerUVs);
     b[kCornerRemap] = Make(mesh.m_cornerRemap, 4);
     b[kTriangleCount] = CountRecord(mesh.m_primitiveCount);
     b[kPolygonCount] = CountRecord(mesh.m_polygonCount);

@@ -63,6 +63,23 @@ TEST_F(Primitive3DNodeGpuTest, TheMeshIsRebuiltOnlyWhenAShapeFieldChanges)
     EXPECT_EQ(Read<uint32_t>(node.GetBuffer(Primitive3DNode::kPointCount)), (std::vector<uint32_t>{402, 0, 0, 0}));
     const std::vector<uint32_t> colours = Read<uint32_t>(node.GetBuffer(Primitive3DNode::kPointColours));
     EXPECT_EQ(colours, std::vector<uint32_t>(402, 0xFFFFFFFFu));
+    // Texture coordinates are float4 records, as the uber shader reads them:
+    // (u, v, 0, 0), with u and v inside the unit square.
+    D3D11::StructuredBuffer* uvs = node.GetBuffer(Primitive3DNode::kPointUVs);
+    ASSERT_NE(uvs, nullptr);
+    EXPECT_EQ(uvs->GetElementSize(), 16u);
+    EXPECT_EQ(uvs->GetElementCount(), 402u);
+    const std::vector<float> uv = Read<float>(uvs);
+    ASSERT_EQ(uv.size(), 402u * 4);
+    float largestV = 0.0f;
+    for (size_t i = 0; i < uv.size(); i += 4) {
+        EXPECT_TRUE(uv[i] >= 0.0f && uv[i] <= 1.0f && uv[i + 1] >= 0.0f && uv[i + 1] <= 1.0f) << i / 4;
+        EXPECT_EQ(uv[i + 2], 0.0f);
+        EXPECT_EQ(uv[i + 3], 0.0f);
+        largestV = std::max(largestV, uv[i + 1]);
+    }
+    EXPECT_FLOAT_EQ(largestV, 1.0f); // the rings reach the far pole
+    EXPECT_EQ(node.GetBuffer(Primitive3DNode::kCornerUVs)->GetElementSize(), 16u);
 
     // Envelopes never rebuild.
     for (Tessarine::Scenegraph::Envelope* e : {&node.m_visible, &node.m_reveal, &node.m_normalSmoothingAngle}) {
