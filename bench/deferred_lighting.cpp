@@ -30,7 +30,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,38 +44,12 @@ namespace Gpu = Platform::Gpu;
 constexpr uint32_t kSize = 256;
 constexpr int kLights = 64;
 
-// One light a pass, added onto the target.
-const char kPerLightEffect[] = R"(
-#include "DeferredLightingCommon.h"
-cbuffer OneLight { DeferredLight Light; };
-BlendState Additive { BlendEnable[0] = TRUE; SrcBlend[0] = ONE; DestBlend[0] = ONE; BlendOp[0] = ADD; };
-DepthStencilState NoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
-RasterizerState NoCull { CullMode = NONE; };
-float4 VS(uint id : SV_VertexID) : SV_Position
+// One light a pass, added onto the target (bench/shaders/PerLightDeferred.fx).
+std::string ReadPerLightEffect()
 {
-    float2 c = float2((id << 1) & 2, id & 2);
-    return float4(c * float2(2, -2) + float2(-1, 1), 0, 1);
+    std::ifstream in(TESS_BENCH_SHADER_DIR "/PerLightDeferred.fx", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-float4 PS(float4 position : SV_Position) : SV_Target
-{
-    GBufferSample g = LoadGBuffer1(int2(position.xy));
-    if (!HasContent(g))
-        return float4(0, 0, 0, 0);
-    DecodedSurface d = DecodeSurface(EncodeSurface(g), uint2(position.xy));
-    return float4(EvaluateLight(Light, d.s), 0);
-}
-technique11 Light
-{
-    pass P0
-    {
-        SetVertexShader(CompileShader(vs_5_0, VS()));
-        SetPixelShader(CompileShader(ps_5_0, PS()));
-        SetBlendState(Additive, float4(0, 0, 0, 0), 0xFFFFFFFF);
-        SetDepthStencilState(NoDepth, 0);
-        SetRasterizerState(NoCull);
-    }
-}
-)";
 
 struct Bench {
     std::unique_ptr<D3D11::RenderDevice> device;
@@ -136,8 +113,9 @@ struct Bench {
         }
         Fwd::ShaderInclude include;
         perLight.Reset(new Fwd::BaseShader());
-        if (!perLight->CreateFromSource("PerLight.fx", kPerLightEffect, sizeof(kPerLightEffect) - 1, &include, nullptr,
-                                        0))
+        const std::string source = ReadPerLightEffect();
+        if (source.empty() || !perLight->CreateFromSource("PerLightDeferred.fx", source.c_str(), source.size(), &include,
+                                                          nullptr, 0))
             return false;
         staging.Reset(new D3D11::Texture());
         return staging->CreateStaging(kSize, kSize, Gpu::FORMAT_R8G8B8A8_UNORM);
