@@ -1,6 +1,8 @@
 // "Material", "Global Material List" and "Render Layer": their properties
 // through a document, saved and read back, pushed into their run-time
 // nodes, and their answers about their properties.
+#include "NodeTypeDocumentTest.h"
+
 #include "fwd/MaterialNode.h"
 #include "fwd/RenderLayerNode.h"
 #include "fwdfx/FwdGlobalMaterialNode.h"
@@ -56,43 +58,16 @@ std::string Prp(const char* name, const char* value, int channels = 1)
            "\" value=\"" + value + "\"/>";
 }
 
-class NodeTypeInDocument : public ::testing::Test {
+class NodeTypeInDocument : public TessTest::NodeTypeDocumentTest {
 protected:
-    void SetUp() override { Open(); }
-    void TearDown() override
-    {
-        m_document.reset();
-        FXBase::Document::SetCurrentDocument(nullptr);
-    }
-    void Open()
-    {
-        m_document = std::make_unique<FXBase::Document>();
-        m_document->Initialise();
-        auto* factory = new FXBase::Factory();
-        RegisterPlugin(factory);
-        m_document->GetFactoryManager()->AddFactory(factory);
-        FXBase::Document::SetCurrentDocument(m_document.get());
-    }
-    template <class T> T* Load(const std::string& text)
-    {
-        FXBase::LoadContext context(nullptr);
-        EXPECT_TRUE(FXBase::ParseDocumentXml(&context, m_document.get(), text.data(), text.size(), 0));
-        if (m_document->GetNumScenes() < 1 || m_document->GetScene(0)->GetNumLayers() < 1) return nullptr;
-        FXBase::Layer* layer = m_document->GetScene(0)->GetLayer(0);
-        return layer->GetNumNodes() > 0 ? dynamic_cast<T*>(layer->GetNode(0)) : nullptr;
-    }
+    template <class T> T* Load(const std::string& text) { return LoadNode<T>(text); }
     // Saved, then read back into a new document.
     template <class T> T* Reload(T& node)
     {
-        auto* stream = new Core::MemStream();
-        FXBase::SaveContext context(stream);
-        EXPECT_TRUE(node.Save(&context));
-        const std::string saved(reinterpret_cast<const char*>(stream->GetData()), size_t(stream->GetSize()));
+        const std::string saved = Save(node);
         Open();
         return Load<T>(Document(saved));
     }
-
-    std::unique_ptr<FXBase::Document> m_document;
 };
 
 float Value(FXBase::Node& node, const char* group, const char* name)

@@ -4,6 +4,8 @@
 // document (saved and read back), what reaches the run-time node, the
 // output they fold into a target at known times, "Current Value", their
 // answers about their properties and the preview curve.
+#include "NodeTypeDocumentTest.h"
+
 #include "fwdfx/FwdBeatPulseModifierNode.h"
 #include "fwdfx/FwdEnvelopeModifierNodes.h"
 #include "fwdfx/FwdMathModifierNode.h"
@@ -92,31 +94,9 @@ void Update(FXBase::Node& node, double hundredths)
     node.Update(context);
 }
 
-class ModifierInDocument : public ::testing::Test {
+class ModifierInDocument : public TessTest::NodeTypeDocumentTest {
 protected:
-    void SetUp() override { Open(); }
-    void TearDown() override
-    {
-        m_document.reset();
-        FXBase::Document::SetCurrentDocument(nullptr);
-    }
-    void Open()
-    {
-        m_document = std::make_unique<FXBase::Document>();
-        m_document->Initialise();
-        auto* factory = new FXBase::Factory();
-        RegisterPlugin(factory);
-        m_document->GetFactoryManager()->AddFactory(factory);
-        FXBase::Document::SetCurrentDocument(m_document.get());
-    }
-    FwdBaseModifier* Load(const std::string& text)
-    {
-        FXBase::LoadContext context(nullptr);
-        EXPECT_TRUE(FXBase::ParseDocumentXml(&context, m_document.get(), text.data(), text.size(), 0));
-        if (m_document->GetNumScenes() < 1 || m_document->GetScene(0)->GetNumLayers() < 1) return nullptr;
-        FXBase::Layer* layer = m_document->GetScene(0)->GetLayer(0);
-        return layer->GetNumNodes() > 0 ? dynamic_cast<FwdBaseModifier*>(layer->GetNode(0)) : nullptr;
-    }
+    FwdBaseModifier* Load(const std::string& text) { return LoadNode<FwdBaseModifier>(text); }
     // The node of a one-modifier document after its first document update
     // (which gives the run-time node its time bar and switches it on).
     template <class T> T* LoadAs(const char* classId, const std::string& groups = "", int end = 1000)
@@ -125,15 +105,6 @@ protected:
         if (node) Update(*node, 0.0);
         return node;
     }
-    static std::string Save(FXBase::Node& node)
-    {
-        auto* stream = new Core::MemStream();
-        FXBase::SaveContext context(stream);
-        EXPECT_TRUE(node.Save(&context));
-        return std::string(reinterpret_cast<const char*>(stream->GetData()), size_t(stream->GetSize()));
-    }
-
-    std::unique_ptr<FXBase::Document> m_document;
 };
 
 FXBase::PropertyNumber* Number(FXBase::Node& node, const char* group, const char* name)

@@ -37,7 +37,7 @@ protected:
         Tessarine::FXBase::Layer* layer = document.GetScene(0)->GetLayer(0);
         return layer->GetNumNodes() > 0 ? dynamic_cast<T*>(layer->GetNode(0)) : nullptr;
     }
-    static std::string Save(Tessarine::FwdFX::FwdBaseNode& node)
+    static std::string Save(Tessarine::FXBase::Node& node)
     {
         auto* stream = new Tessarine::Core::MemStream();
         Tessarine::FXBase::SaveContext context(stream);
