@@ -87,7 +87,7 @@ void FwdBone::ListActions(std::vector<FXBase::NodeAction>& actions)
     for (const char* name : {kRecordRestPose, kResetToRestPose}) actions.push_back({name, 1, 0, 1});
 }
 
-void FwdBone::RunAction(const std::string& name)
+void FwdBone::RunAction(const std::string& name, void* /*ownerWindow*/)
 {
     if (name == kRecordRestPose) RecordRestPose();
     else if (name == kResetToRestPose) ResetToRestPose();

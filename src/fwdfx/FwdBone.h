@@ -11,10 +11,6 @@
 #include <string>
 #include <vector>
 
-namespace Tessarine::FXBase {
-struct NodeAction;
-}
-
 namespace Tessarine::FwdFX {
 
 class FwdBone : public FwdBaseNode {
@@ -31,9 +27,9 @@ public:
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Bone"; }
     // The editor's action buttons: "Record Rest Pose", "Reset To Rest Pose".
-    void ListActions(std::vector<FXBase::NodeAction>& actions);
+    void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     // Runs the action of that exact name; other names do nothing.
-    void RunAction(const std::string& name);
+    void RunAction(const std::string& name, void* ownerWindow) override;
 
     // The run-time bone's current position and rotation become the rest
     // pose, its first child bone's distance the rest length (kept when it

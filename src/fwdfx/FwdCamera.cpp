@@ -1,10 +1,16 @@
 #include "fwdfx/FwdCamera.h"
 
+#include "core/math/MatrixFunctions.h"
+#include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/BaseRootNode.h"
+#include "fxbase/effect/NodeAction.h"
+#include "fxbase/effect/RootScene.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
+#include "scenegraph/Scene.h"
 
 #include <iterator>
 
@@ -13,6 +19,7 @@ namespace Tessarine::FwdFX {
 namespace {
 
 const char* const kAttributes = "Attributes";
+const char* const kTransform = "Transform";
 const char* const kUseFieldOfViewY = "Use Field Of View Y";
 const char* const kLockAspectRatio = "Lock Aspect Ratio";
 
@@ -42,6 +49,38 @@ const EnableRule kEnableRules[] = {
     {"Use Field Of View Y As X", kUseFieldOfViewY, true},
     {"Aspect Ratio", kLockAspectRatio, true},
 };
+
+// The view camera's world position and angles into the node's "Transform"
+// properties. Nothing happens without a layer, its root, the root's scene
+// or a camera override, or while looking through the node's own camera.
+void SetToCurrentView(FwdBaseNode& node, const Scenegraph::BaseNode& ownCamera)
+{
+    FXBase::Layer* layer = node.GetLayer();
+    auto* root = layer ? dynamic_cast<FXBase::BaseRootNode*>(layer->FindRootNode()) : nullptr;
+    FXBase::RootScene* rootScene = root ? root->GetRuntimeScene() : nullptr;
+    Scenegraph::Scene* scene = rootScene ? rootScene->GetScene() : nullptr;
+    Scenegraph::BaseCameraNode* view = scene ? scene->m_cameraOverride : nullptr;
+    if (!view || static_cast<const Scenegraph::BaseNode*>(view) == &ownCamera) return;
+
+    const Core::Vector3 position = Core::MatrixGetTranslation(view->m_worldMatrix);
+    const float* angles = view->m_accumulatedRotation; // pitch, heading, bank
+    const struct {
+        const char* m_name;
+        float m_value;
+    } values[] = {{"Position X", position.x},      {"Position Y", position.y},    {"Position Z", position.z},
+                  {"Rotation Heading", angles[1]}, {"Rotation Pitch", angles[0]}, {"Rotation Bank", angles[2]}};
+    for (const auto& v : values) {
+        auto* property = dynamic_cast<FXBase::PropertyNumber*>(node.FindProperty(kTransform, v.m_name));
+        if (!property) continue;
+        property->SetChannelValue(v.m_value, 0);
+        node.OnPropertyChanged(property);
+    }
+}
+
+void ListCameraActions(std::vector<FXBase::NodeAction>& actions)
+{
+    actions.push_back({kSetToCurrentView, 1, 0, 1});
+}
 
 } // namespace
 
@@ -178,6 +217,20 @@ void FwdOrbitCamera::ApplyProperties(FXBase::RuntimeNode* target)
 bool FwdOrbitCamera::DescribeProperty(FXBase::PropertyRequest& request)
 {
     return CameraPropertySet::Describe(*this, request) || FwdBaseNode::DescribeProperty(request);
+}
+
+void FwdCamera::ListActions(std::vector<FXBase::NodeAction>& actions) { ListCameraActions(actions); }
+
+void FwdCamera::RunAction(const std::string& name, void* /*ownerWindow*/)
+{
+    if (name == kSetToCurrentView) SetToCurrentView(*this, m_camera);
+}
+
+void FwdOrbitCamera::ListActions(std::vector<FXBase::NodeAction>& actions) { ListCameraActions(actions); }
+
+void FwdOrbitCamera::RunAction(const std::string& name, void* /*ownerWindow*/)
+{
+    if (name == kSetToCurrentView) SetToCurrentView(*this, m_camera);
 }
 
 } // namespace Tessarine::FwdFX

@@ -12,8 +12,12 @@
 #include "fwdfx/FwdBaseNode.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Tessarine::FwdFX {
+
+inline constexpr const char* kSetToCurrentView = "Set To Current View";
 
 // The camera properties every camera type registers, their fields, and how
 // they reach a run-time camera and are described. A type holds one set.
@@ -59,6 +63,10 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Camera"; }
+    // One editor action, "Set To Current View": the pose of the camera the
+    // layer is being viewed through goes into the "Transform" properties.
+    void ListActions(std::vector<FXBase::NodeAction>& actions) override;
+    void RunAction(const std::string& name, void* ownerWindow) override;
 
     Fwd::CameraNode& GetCamera() { return m_camera; }
 
@@ -78,6 +86,10 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Camera"; }
+    // One editor action, "Set To Current View": the pose of the camera the
+    // layer is being viewed through goes into the "Transform" properties.
+    void ListActions(std::vector<FXBase::NodeAction>& actions) override;
+    void RunAction(const std::string& name, void* ownerWindow) override;
 
     Fwd::OrbitCameraNode& GetCamera() { return m_camera; }
 

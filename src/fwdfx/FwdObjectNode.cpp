@@ -1,12 +1,19 @@
 #include "fwdfx/FwdObjectNode.h"
 
+#include "core/system/FileStream.h"
+#include "core/system/LogMessage.h"
+#include "core/system/Stream.h"
 #include "core/system/StringUtils.h"
+#include "fwd/RenderManager.h"
+#include "fwd/Shader.h"
 #include "fwd/ObjectLayer.h"
 #include "fwdfx/resources/FwdObjectResource.h"
 #include "fwdfx/resources/FwdUberShaderResource.h"
 #include "fwdfx/ObjectLayerChoices.h"
 #include "fwdfx/PropertyAnswers.h"
+#include "fxbase/application/FileDialog.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/NodeAction.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -21,6 +28,8 @@
 namespace Tessarine::FwdFX {
 
 namespace {
+
+const char* const kExportCompiledUbershader = "Export Compiled Ubershader";
 
 const char* const kAttributes = "Attributes";
 const char* const kUvSets = "UV Sets";
@@ -354,6 +363,47 @@ bool FwdObjectNode::DescribeProperty(FXBase::PropertyRequest& request)
     }
     if (AnswerFromTable(request, Answers())) return true;
     return FwdBaseNode::DescribeProperty(request);
+}
+
+void FwdObjectNode::ListActions(std::vector<FXBase::NodeAction>& actions)
+{
+    actions.push_back({kExportCompiledUbershader, 1, 0, 0});
+}
+
+void FwdObjectNode::RunAction(const std::string& name, void* ownerWindow)
+{
+    if (name != kExportCompiledUbershader || !GetExportedShader()) return;
+    std::string path;
+    if (!FXBase::FileDialog::Get().ShowSave(ownerWindow, "Compiled Ubershader Files (*.ubc)",
+                                            kExportCompiledUbershader, ".ubc", path))
+        return;
+    ExportCompiledShader(path);
+}
+
+Fwd::Shader* FwdObjectNode::GetExportedShader() const
+{
+    if (Fwd::Shader* own = m_node.GetShader()) return own;
+    Fwd::RenderManager* manager = Fwd::RenderManager::GetInstance();
+    return manager ? manager->GetDefaultUberShader() : nullptr;
+}
+
+bool FwdObjectNode::ExportCompiledShader(const std::string& path) const
+{
+    Fwd::Shader* shader = GetExportedShader();
+    if (!shader) return false;
+    // The pack is made in memory first, so that a short write to the file
+    // is seen and reported rather than leaving a pack that cannot be read.
+    Core::MemStream pack;
+    shader->WriteCompiledPermutations(pack);
+    Core::FileStream file;
+    if (!file.Create(path, true, false)) {
+        TESS_LOG(2, "ObjectNode", "false") << "unable to create compiled ubershader file: " << path;
+        return false;
+    }
+    const bool whole = file.Write(pack.GetData(), pack.GetSize()) == pack.GetSize();
+    file.Close();
+    if (!whole) TESS_LOG(2, "ObjectNode", "false") << "unable to write compiled ubershader file: " << path;
+    return whole;
 }
 
 } // namespace Tessarine::FwdFX

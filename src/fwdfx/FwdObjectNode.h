@@ -40,6 +40,16 @@ public:
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     int OnPropertyChanged(FXBase::Property* property) override;
     const char* GetTypeName() const override { return "Object"; }
+    // One editor action, "Export Compiled Ubershader": the uber shader's
+    // compiled permutations into a ".ubc" file the file dialog names.
+    void ListActions(std::vector<FXBase::NodeAction>& actions) override;
+    void RunAction(const std::string& name, void* ownerWindow) override;
+    // The shader that action saves: the run-time node's own, else the
+    // renderer's default uber shader; null without either.
+    Fwd::Shader* GetExportedShader() const;
+    // Writes that shader's compiled permutations to the path; false with a
+    // record when there is no shader or the file cannot be written whole.
+    bool ExportCompiledShader(const std::string& path) const;
 
     Fwd::ObjectNode& GetObjectNode() { return m_node; }
     // The object resource of "Object", null when unset or of another kind.

@@ -4,6 +4,7 @@
 // looks through.
 #include "fwdfx/FwdCamera.h"
 #include "fwdfx/FwdCameraFocusNode.h"
+#include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "core/system/Stream.h"
 #include "fxbase/application/DocXmlInterface.h"
@@ -16,6 +17,7 @@
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/application/Scene.h"
 #include "fxbase/application/UpdateContext.h"
+#include "fxbase/effect/NodeAction.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
 #include "scenegraph/RenderContext.h"
@@ -381,6 +383,66 @@ TEST_F(CameraInDocument, TheSceneLooksThroughTheHighestPriorityOnTheMainHead)
         EXPECT_EQ(active->GetName(), c.active) << c.what;
         for (FwdCamera* camera : cameras) scene.GetRoot()->RemoveChild(&camera->GetCamera());
     }
+}
+
+// "Set To Current View" takes the pose of the camera the layer is viewed
+// through into the camera's transform; without a layer root, without a
+// view camera, or while looking through the camera itself, nothing moves.
+TEST_F(CameraInDocument, SetToCurrentViewCopiesTheViewCamerasPose)
+{
+    std::vector<FXBase::NodeAction> actions;
+    HeldCamera loose(new FwdCamera());
+    loose->ListActions(actions);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].m_name, "Set To Current View");
+    EXPECT_EQ(actions[0].m_flag1, 1);
+    EXPECT_EQ(actions[0].m_flag2, 0);
+    EXPECT_EQ(actions[0].m_value, 1);
+    loose->RunAction("Set To Current View", nullptr); // outside a layer: nothing
+
+    const std::string root = "<Effect classId=\"D8716FA9-188C-4B31-BF77-BD48D6BF39B0\" name=\"Root Node\" "
+                             "guid=\"ROOT\" rect=\"0 -100 130 -78\">\n<Time><Segment start=\"0\" "
+                             "end=\"1000\"/></Time>\n</Effect>\n";
+    std::vector<FwdCamera*> cameras = Load(Document(root + CameraEffect("A", "CAM-A", Prp("Priority", "1")) +
+                                                    CameraEffect("B", "CAM-B", Prp("Priority", "2"))));
+    ASSERT_EQ(cameras.size(), 2u);
+    FXBase::Layer* layer = cameras[0]->GetLayer();
+    auto* hierarchy = dynamic_cast<FwdNodeHierarchy*>(layer->FindRootNode());
+    ASSERT_NE(hierarchy, nullptr);
+    auto transform = [&](FwdCamera& camera, const char* name) {
+        return dynamic_cast<FXBase::PropertyNumber*>(camera.FindProperty("Transform", name))->GetChannelValue(0);
+    };
+
+    SG::CameraNode& view = cameras[1]->GetCamera();
+    view.m_worldMatrix.m[3][0] = 4;
+    view.m_worldMatrix.m[3][1] = -2;
+    view.m_worldMatrix.m[3][2] = 7.5f;
+    view.m_accumulatedRotation[0] = 0.25f; // pitch
+    view.m_accumulatedRotation[1] = 1.5f;  // heading
+    view.m_accumulatedRotation[2] = -0.5f; // bank
+
+    cameras[0]->RunAction("Set To Current View", nullptr); // no view camera yet
+    EXPECT_FLOAT_EQ(transform(*cameras[0], "Position X"), 0.0f);
+
+    hierarchy->GetScene().m_cameraOverride = &view;
+    cameras[0]->RunAction("set to current view", nullptr); // names are compared exactly
+    EXPECT_FLOAT_EQ(transform(*cameras[0], "Position X"), 0.0f);
+    cameras[1]->RunAction("Set To Current View", nullptr); // looking through itself
+    EXPECT_FLOAT_EQ(transform(*cameras[1], "Position Z"), 0.0f);
+
+    cameras[0]->RunAction("Set To Current View", nullptr);
+    const struct {
+        const char* name;
+        float value;
+    } expected[] = {{"Position X", 4},         {"Position Y", -2},       {"Position Z", 7.5f},
+                    {"Rotation Heading", 1.5f}, {"Rotation Pitch", 0.25f}, {"Rotation Bank", -0.5f}};
+    for (const auto& e : expected) EXPECT_FLOAT_EQ(transform(*cameras[0], e.name), e.value) << e.name;
+    // The edit reached the run-time camera through the node's own change path.
+    SG::RenderContext context;
+    cameras[0]->GetCamera().EvaluateEnvelopes(&context, 0.0f, false);
+    cameras[0]->GetCamera().SetWorldTransform(&context, nullptr);
+    EXPECT_FLOAT_EQ(cameras[0]->GetCamera().m_worldMatrix.m[3][2], 7.5f);
+    hierarchy->GetScene().m_cameraOverride = nullptr;
 }
 
 } // namespace

@@ -43,27 +43,6 @@ bool Near(const std::array<int, 4>& bgra, int b, int g, int r)
     return std::abs(bgra[0] - b) <= 24 && std::abs(bgra[1] - g) <= 24 && std::abs(bgra[2] - r) <= 24;
 }
 
-class SaveDialog : public FXBase::FileDialog {
-public:
-    bool ShowOpen(void*, const std::string&, const std::string&, const std::string&, std::string&) override
-    {
-        return false;
-    }
-    bool ShowSave(void*, const std::string& filter, const std::string& title, const std::string& extension,
-                  std::string& path) override
-    {
-        m_title = title;
-        m_filter = filter;
-        m_extension = extension;
-        ++m_asked;
-        if (m_answer.empty()) return false;
-        path = m_answer;
-        return true;
-    }
-    std::string m_answer, m_title, m_filter, m_extension;
-    int m_asked = 0;
-};
-
 class ImageResourceGpuTest : public ResourceGpuFixture {
 protected:
     void TearDown() override

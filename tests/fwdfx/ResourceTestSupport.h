@@ -8,6 +8,7 @@
 #include "fxbase/application/DocXmlInterface.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/Factory.h"
+#include "fxbase/application/FileDialog.h"
 #include "fxbase/application/FactoryManager.h"
 #include "fxbase/application/LoadContext.h"
 #include "fxbase/application/Resource.h"
@@ -130,5 +131,28 @@ inline std::string Prp(const std::string& name, const std::string& value)
 {
     return "<PRP name=\"" + name + "\" value=\"" + value + "\"/>";
 }
+
+// A save dialog that answers with a set path (empty: cancelled) and keeps
+// what it was asked.
+class SaveDialog : public Tessarine::FXBase::FileDialog {
+public:
+    bool ShowOpen(void*, const std::string&, const std::string&, const std::string&, std::string&) override
+    {
+        return false;
+    }
+    bool ShowSave(void*, const std::string& filter, const std::string& title, const std::string& extension,
+                  std::string& path) override
+    {
+        m_title = title;
+        m_filter = filter;
+        m_extension = extension;
+        ++m_asked;
+        if (m_answer.empty()) return false;
+        path = m_answer;
+        return true;
+    }
+    std::string m_answer, m_title, m_filter, m_extension;
+    int m_asked = 0;
+};
 
 } // namespace TessTest

@@ -121,9 +121,9 @@ TEST(RigNodeTypes, ABoneHandsItsSettingsToTheRuntimeBoneWithLimitsInRadians)
     }
     // Outside a layer both actions leave everything as it was.
     bone->GetBone().GetTransformEnvelope(Scenegraph::Node::kPositionX)->SetValue(7);
-    bone->RunAction("Record Rest Pose");
+    bone->RunAction("Record Rest Pose", nullptr);
     Set(*bone, "Attributes", "Rest Position X", 4);
-    bone->RunAction("Reset To Rest Pose");
+    bone->RunAction("Reset To Rest Pose", nullptr);
     EXPECT_FLOAT_EQ(Value(*bone, "Attributes", "Rest Position X"), 4.0f);
     EXPECT_FLOAT_EQ(Value(*bone, "Transform", "Position X"), 0.0f);
 }
@@ -295,9 +295,9 @@ TEST_F(RigDocument, RestPoseIsRecordedAndResetDownTheLinkedBoneChain)
     pose(elbow, 3, 0, 4, 0.5f, 0, 0);
     pose(wrist, 0, 6, 8, 0, 0, -0.25f);
 
-    shoulder->RunAction("record rest pose"); // names are compared exactly
+    shoulder->RunAction("record rest pose", nullptr); // names are compared exactly
     EXPECT_FLOAT_EQ(Value(*shoulder, "Attributes", "Rest Position X"), 0.0f);
-    shoulder->RunAction("Record Rest Pose");
+    shoulder->RunAction("Record Rest Pose", nullptr);
 
     EXPECT_FLOAT_EQ(Value(*shoulder, "Attributes", "Rest Position Z"), 3.0f);
     EXPECT_FLOAT_EQ(Value(*shoulder, "Attributes", "Rest Bank"), 0.3f);
@@ -315,7 +315,7 @@ TEST_F(RigDocument, RestPoseIsRecordedAndResetDownTheLinkedBoneChain)
     // Moved away, then put back: the rest pose returns to the transforms.
     Set(*shoulder, "Transform", "Position X", 9);
     Set(*wrist, "Transform", "Rotation Bank", 1);
-    shoulder->RunAction("Reset To Rest Pose");
+    shoulder->RunAction("Reset To Rest Pose", nullptr);
     EXPECT_FLOAT_EQ(Value(*shoulder, "Transform", "Position X"), 1.0f);
     EXPECT_FLOAT_EQ(Value(*shoulder, "Transform", "Rotation Pitch"), 0.2f);
     EXPECT_FLOAT_EQ(Value(*elbow, "Transform", "Position Z"), 4.0f);

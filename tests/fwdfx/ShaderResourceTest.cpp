@@ -14,10 +14,12 @@
 #include "fwd/BaseShader.h"
 #include "fwd/PermutationPack.h"
 #include "fwd/Shader.h"
+#include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/resources/CompiledUbershaderResource.h"
 #include "fwdfx/resources/FwdUberShaderResource.h"
 #include "fwdfx/resources/ResourceReference.h"
 #include "fwdfx/resources/ShaderResource.h"
+#include "fxbase/effect/NodeAction.h"
 
 #include <gtest/gtest.h>
 
@@ -495,6 +497,52 @@ TEST_F(ShaderResourceGpuTest, DamagedCompiledUberShadersAreRefusedWhole)
     EXPECT_EQ(builtIn->m_compileCount, compiled);
     builtIn->ClearPermutations();
     importer->Release();
+}
+
+// A 3D object's "Export Compiled Ubershader" writes its uber shader's
+// compiled permutations as a pack the compiled-ubershader resource reads;
+// a cancelled dialog writes nothing, and a file that cannot be made is
+// reported.
+TEST_F(ShaderResourceGpuTest, AnObjectNodeExportsItsCompiledUberShader)
+{
+    struct ReleaseNode {
+        void operator()(FXBase::Node* node) const { node->Release(); }
+    };
+    std::unique_ptr<FwdObjectNode, ReleaseNode> node(new FwdObjectNode());
+    std::vector<FXBase::NodeAction> actions;
+    node->ListActions(actions);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].m_name, "Export Compiled Ubershader");
+    EXPECT_EQ(actions[0].m_flag1, 1);
+    EXPECT_EQ(actions[0].m_value, 0);
+
+    SaveDialog dialog;
+    FXBase::FileDialog::Set(&dialog);
+    const std::string source = ReadDisk(ResourceDataPath("shaders/uber-mask.fx"));
+    Core::Ref<Fwd::Shader> shader(new Fwd::Shader(source.data(), source.size()));
+    const Fwd::ShaderPermutationKey key{};
+    ASSERT_NE(shader->GetPermutation(key), nullptr);
+    node->GetObjectNode().SetShader(shader.Get());
+    EXPECT_EQ(node->GetExportedShader(), shader.Get());
+
+    node->RunAction("Export Compiled Ubershader", nullptr); // cancelled
+    EXPECT_EQ(dialog.m_asked, 1);
+    EXPECT_EQ(dialog.m_title, "Export Compiled Ubershader");
+    EXPECT_EQ(dialog.m_filter, "Compiled Ubershader Files (*.ubc)");
+    EXPECT_EQ(dialog.m_extension, ".ubc");
+    EXPECT_TRUE(std::filesystem::is_empty(m_folder.Disk()));
+
+    dialog.m_answer = m_folder.Disk("object.ubc");
+    node->RunAction("Export Compiled Ubershader", nullptr);
+    EXPECT_EQ(m_folder.Read("object.ubc"), PackOfUberMask({key}));
+    node->RunAction("Export", nullptr); // another name: nothing asked
+    EXPECT_EQ(dialog.m_asked, 2);
+    FXBase::FileDialog::Set(nullptr);
+
+    LogCapture log;
+    EXPECT_FALSE(node->ExportCompiledShader(m_folder.Disk("missing/object.ubc")));
+    EXPECT_TRUE(log.Contains("unable to create compiled ubershader file"));
+    node->GetObjectNode().SetShader(nullptr);
 }
 
 } // namespace

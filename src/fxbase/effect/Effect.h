@@ -39,6 +39,7 @@ class PropertyNumber;
 class SaveContext;
 class ViewportInput;
 struct CurvePoints;
+struct NodeAction;
 
 // The properties that drive a viewport camera; null where the camera has
 // none. The three integers are never set.
@@ -93,6 +94,12 @@ public:
     // How the viewport gizmo edits the node: 0 not at all, 1 in three
     // dimensions, 2 flat on the layer.
     virtual int32_t GetTransformKind() const { return 0; }
+    // The editor's action buttons: a node type appends its actions, and the
+    // editor runs one by its exact name. An action that needs a path asks
+    // the file dialog in use (FileDialog::Get), so the player, which
+    // installs none, never opens one. Unknown names do nothing.
+    virtual void ListActions(std::vector<NodeAction>& /*actions*/) {}
+    virtual void RunAction(const std::string& /*name*/, void* /*ownerWindow*/) {}
 
     // --- editing viewport -------------------------------------------------------
     // The node's layer's root node answers these for the layer; every edit
