@@ -8,9 +8,11 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/BaseShader.h"
 #include "fwd/EmbeddedEffects.h"
+#include "fwd/NoiseTextures.h"
 #include "fwd/Shader.h"
 #include "fwd/ShaderInclude.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -142,6 +144,101 @@ TEST_F(UberShaderGpuTest, FunctionHeadersCompileAndComputeTheirShapesRotationsAn
         {"other hash, other random", 17, 1}, {"noise in -1..1", 18, 1}, {"looped noise repeats", 19, 0},
     };
     for (const auto& c : cases) EXPECT_NEAR(v[c.index], c.expected, 1e-4f) << c.what;
+}
+
+// Improved noise as its reference formulation writes it, over the same
+// permutation the renderer's lookup textures hold.
+double ReferencePerlin(double x, double y, double z)
+{
+    auto p = [](int i) { return int(Fwd::NoiseTextures::Permutation(uint32_t(i))); };
+    auto fade = [](double t) { return t * t * t * (t * (t * 6 - 15) + 10); };
+    auto lerp = [](double t, double a, double b) { return a + t * (b - a); };
+    auto grad = [](int hash, double gx, double gy, double gz) {
+        const int h = hash & 15;
+        const double u = h < 8 ? gx : gy, v = h < 4 ? gy : (h == 12 || h == 14 ? gx : gz);
+        return ((h & 1) == 0 ? u : -u) + ((h & 2) == 0 ? v : -v);
+    };
+    const int X = int(std::floor(x)) & 255, Y = int(std::floor(y)) & 255, Z = int(std::floor(z)) & 255;
+    x -= std::floor(x);
+    y -= std::floor(y);
+    z -= std::floor(z);
+    const double u = fade(x), v = fade(y), w = fade(z);
+    const int A = p(X) + Y, AA = p(A) + Z, AB = p(A + 1) + Z, B = p(X + 1) + Y, BA = p(B) + Z, BB = p(B + 1) + Z;
+    return lerp(w,
+                lerp(v, lerp(u, grad(p(AA), x, y, z), grad(p(BA), x - 1, y, z)),
+                     lerp(u, grad(p(AB), x, y - 1, z), grad(p(BB), x - 1, y - 1, z))),
+                lerp(v, lerp(u, grad(p(AA + 1), x, y, z - 1), grad(p(BA + 1), x - 1, y, z - 1)),
+                     lerp(u, grad(p(AB + 1), x, y - 1, z - 1), grad(p(BB + 1), x - 1, y - 1, z - 1))));
+}
+
+TEST_F(UberShaderGpuTest, RayNoiseFilterAndHarmonicsHeadersComputeWhatTheirReferencesDo)
+{
+    const std::string source = ReadTestData("fwd/noise-and-geometry-headers.fx");
+    ASSERT_FALSE(source.empty());
+    // The textures outlive the effect that binds them.
+    Fwd::NoiseTextures noise;
+    Fwd::ShaderInclude include;
+    Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
+    ASSERT_TRUE(effect->CreateFromSource("noise-and-geometry-headers.fx", source.c_str(), source.size(), &include,
+                                         nullptr, 0))
+        << effect->GetErrors();
+    noise.Bind(effect.Get());
+    constexpr int kRecords = 14;
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> out(new D3D11::StructuredBuffer());
+    ASSERT_TRUE(out->Create(kRecords, 16, false, true, nullptr));
+    effect->GetVariableByName("Out")->SetUnorderedAccessView(out->GetUnorderedAccessView());
+    ASSERT_TRUE(effect->SetTechnique(effect->GetTechnique("Run")));
+    effect->DispatchAllPasses(*m_context, 1, 1, 1);
+    const std::vector<uint8_t> bytes = ReadBuffer(out->GetBuffer());
+    ASSERT_EQ(bytes.size(), size_t(kRecords * 16));
+    float v[kRecords * 4];
+    std::memcpy(v, bytes.data(), sizeof(v));
+
+    const double pi = 3.14159265358979;
+    const double additionSum = 25.0 / (4.0 * pi); // sum over the bands of (2l + 1) / 4pi
+    // Band factors pi, 2pi/3, pi/4, 0, -pi/24 times (2l + 1) / 4pi, with
+    // the odd bands' sign flipped on the far side.
+    const double irradianceFacing = 0.25 + 0.5 + 0.3125 - 0.09375;
+    const double irradianceAway = 0.25 - 0.5 + 0.3125 - 0.09375;
+    const struct {
+        const char* what;
+        int index;
+        double expected, tolerance;
+    } cases[] = {
+        {"ray meets the plane", 0, 5, 1e-5},        {"ray enters the box", 1, 5, 1e-5},
+        {"ray from inside leaves the box", 2, 0.5, 1e-5}, {"ray meets the sphere", 3, 4, 1e-5},
+        {"triangle hit", 4, 1, 1e-5},               {"hit weight of b", 5, 0.25, 1e-5},
+        {"hit weight of c", 6, 0.25, 1e-5},         {"triangle missed", 7, -1, 0},
+        {"nearest point on the far edge x", 8, 0.5, 1e-5}, {"nearest point on the far edge y", 9, 0.5, 1e-5},
+        {"height above the triangle", 10, 3, 1e-5}, {"distance to the segment", 11, 1, 1e-5},
+        {"simplex 2D at the origin", 12, 0, 1e-6},  {"simplex 3D at the origin", 13, 0, 1e-6},
+        {"simplex 4D at the origin", 14, 0, 1e-6},  {"simplex stays in -1..1", 15, 0.5, 0.5},
+        {"simplex gradient is its derivative", 16, 0, 2e-2}, {"fractal sum at the origin", 17, 0, 1e-6},
+        {"simplex is continuous", 19, 0, 1e-2},
+        {"worley 2D at a feature point", 20, 0, 1e-5}, {"worley 3D at a feature point", 21, 0, 1e-5},
+        {"worley nearest before second", 22, 1, 0}, {"worley cell ids in 0..1", 23, 1, 0},
+        {"perlin on the lattice", 28, 0, 1e-6},     {"perlin gradient is its derivative", 29, 0, 2e-2},
+        {"volume repeats every 8: x", 36, 0, 1e-6}, {"volume repeats every 8: w", 39, 0, 1e-6},
+        {"b-spline weight -1 at 0", 40, 1.0 / 6, 1e-6}, {"b-spline weight 0 at 0", 41, 4.0 / 6, 1e-6},
+        {"b-spline weight +1 at 0", 42, 1.0 / 6, 1e-6}, {"b-spline weight +2 at 0", 43, 0, 1e-6},
+        {"b-spline weights sum to one", 44, 1, 1e-6}, {"folded weights sum to one", 45, 1, 1e-6},
+        {"harmonics are orthonormal", 48, 0, 5e-3}, {"addition theorem", 49, additionSum, 1e-4},
+        {"irradiance facing the light", 50, irradianceFacing, 1e-4},
+        {"irradiance facing away", 51, 0.5 * irradianceAway, 1e-4},
+        {"light seen in its direction", 52, additionSum, 1e-4},
+        {"its green", 53, 0.5 * additionSum, 1e-4},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(v[c.index], c.expected, c.tolerance) << c.what;
+
+    const double perlinPoints[4][3] = {{0.5, 0.5, 0.5}, {1.3, 2.7, 0.4}, {-3.2, 0.75, 9.9}, {17.1, -4.6, 2.25}};
+    for (int i = 0; i < 4; ++i) {
+        const double expected = ReferencePerlin(perlinPoints[i][0], perlinPoints[i][1], perlinPoints[i][2]);
+        EXPECT_NEAR(v[24 + i], expected, 1e-4) << "perlin at point " << i;
+    }
+    std::vector<float> volume(8 * 8 * 8 * 4);
+    Fwd::NoiseTextures::Noise3DTexels(volume.data());
+    const int texel = 3 + 8 * 5 + 64 * 2;
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(v[32 + c], volume[4 * texel + c] * 2.0f - 1.0f, 1e-5) << "channel " << c;
 }
 
 TEST_F(UberShaderGpuTest, TheDefaultUberShaderCompilesItsMainRoadPermutations)

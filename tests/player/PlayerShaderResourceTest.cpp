@@ -25,7 +25,9 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 
 using namespace TessTest;
@@ -144,7 +146,8 @@ TEST_F(PlayerShaderResourcePeerGpuTest, TheDocumentsOwnLightingEffectLightsTheSc
 }
 
 // Debian's assimp spider model, centred and about 80% of the frame's height.
-std::string ObjectDocument(bool ownUberShader)
+// With an uber shader file, the object node's "Shader" names it.
+std::string ObjectDocument(const std::string& uberShaderFile = "")
 {
     std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/fwdfx/object-node.script", std::ios::binary);
     std::stringstream read;
@@ -154,11 +157,11 @@ std::string ObjectDocument(bool ownUberShader)
                                        {"@Y@", "0.08"}, {"@SZ@", "0.00035"}, {"@S@", "0.035"}})
         for (size_t at = document.find(token); at != std::string::npos; at = document.find(token))
             document.replace(at, token.size(), value);
-    if (!ownUberShader) return document;
+    if (uberShaderFile.empty()) return document;
     const std::string resource =
         "\t\t<Resource id=\"2\" classId=\"F339B566-4411-4b70-A704-08895CA8A877\">\n\t\t\t<PropertyManager>\n"
         "\t\t\t\t<GRP name=\"\" expand=\"0\">\n\t\t\t\t\t<PRP name=\"Filename\" propertyType=\"0\" "
-        "numChannels=\"1\" value=\"shaders\\flat-green-uber.fx\"/>\n\t\t\t\t</GRP>\n\t\t\t</PropertyManager>\n"
+        "numChannels=\"1\" value=\"shaders\\" + uberShaderFile + "\"/>\n\t\t\t\t</GRP>\n\t\t\t</PropertyManager>\n"
         "\t\t</Resource>\n";
     const std::string end = "\t</ResourceManager>";
     document.insert(document.find(end), resource);
@@ -192,19 +195,56 @@ TEST_F(PlayerShaderResourcePeerGpuTest, AnObjectNodeDrawsWithTheDocumentsOwnUber
     ASSERT_FALSE(model.str().empty());
     const std::string uber = ReadPlayerData("shaders/flat-green-uber.fx");
 
-    const std::string builtIn = Play("built-in", ObjectDocument(false), {{"spider.obj", model.str()}});
+    const std::string builtIn = Play("built-in", ObjectDocument(), {{"spider.obj", model.str()}});
     ASSERT_FALSE(builtIn.empty()) << m_output << m_log;
     const auto [builtInGreen, builtInOther] = GreenAndOther(builtIn);
     EXPECT_EQ(builtInGreen, 0);
     EXPECT_GT(builtInOther, 200);
 
-    const std::string own = Play("own-uber", ObjectDocument(true),
+    const std::string own = Play("own-uber", ObjectDocument("flat-green-uber.fx"),
                                  {{"spider.obj", model.str()}, {"shaders/flat-green-uber.fx", uber}});
     ASSERT_FALSE(own.empty()) << m_output << m_log;
     const auto [green, other] = GreenAndOther(own);
     // The same model, every covered pixel green.
     EXPECT_NEAR(double(green), double(builtInOther), 0.05 * double(builtInOther));
     EXPECT_EQ(other, 0);
+}
+
+// A document's own uber shader includes the renderer's noise headers by
+// name: the model is painted with three noises of its surface position,
+// so its pixels take many colours, and each noise (the Perlin one reads the
+// renderer's shared lookup textures) varies over it.
+TEST_F(PlayerShaderResourcePeerGpuTest, ADocumentsOwnShaderPaintsWithTheRenderersNoiseHeaders)
+{
+    std::ifstream in("/usr/share/assimp/models/OBJ/spider.obj", std::ios::binary);
+    std::stringstream model;
+    model << in.rdbuf();
+    ASSERT_FALSE(model.str().empty());
+    const std::string png = Play("noise-uber", ObjectDocument("noise-uber.fx"),
+                                 {{"spider.obj", model.str()}, {"shaders/noise-uber.fx", ReadPlayerData("shaders/noise-uber.fx")}});
+    ASSERT_FALSE(png.empty()) << m_output << m_log;
+    EXPECT_EQ(m_log.find("rror"), std::string::npos) << m_log;
+    const std::string text = ShellOutput("convert " + ShellQuote(png) + " -depth 8 txt:-");
+    std::set<std::string> colours;
+    int lowest[3] = {255, 255, 255}, highest[3] = {0, 0, 0};
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        int r = 0, g = 0, b = 0;
+        const size_t open = line.find(": (");
+        if (line.empty() || line[0] == '#' || open == std::string::npos ||
+            std::sscanf(line.c_str() + open + 3, "%d,%d,%d", &r, &g, &b) != 3)
+            continue;
+        if (line.find("#FF00FF") != std::string::npos) continue; // the background
+        colours.insert(line.substr(line.find('#'), 7));
+        const int channels[3] = {r, g, b};
+        for (int c = 0; c < 3; ++c) {
+            lowest[c] = std::min(lowest[c], channels[c]);
+            highest[c] = std::max(highest[c], channels[c]);
+        }
+    }
+    EXPECT_GT(colours.size(), 50u);
+    for (int c = 0; c < 3; ++c) EXPECT_GT(highest[c] - lowest[c], 40) << "channel " << c;
 }
 
 // The built-in uber shader's permutation of the features word as the
