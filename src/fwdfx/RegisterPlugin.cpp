@@ -21,6 +21,7 @@
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
+#include "fwdfx/FwdRealflowParticleNode.h"
 #include "fwdfx/FwdRenderLayerNode.h"
 #include "fwdfx/FwdTextNode.h"
 #include "fwdfx/FwdTimeStretchNode.h"
@@ -74,6 +75,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdBeatPulseModifierNode", &Create<FwdBeatPulseModifierNode>},
     {"FwdImagePlaneNode", &Create<FwdImagePlaneNode>},
     {"FwdMDDDeformerNode", &Create<FwdMDDDeformerNode>},
+    {"FwdRealflowParticleNode", &Create<FwdRealflowParticleNode>},
     {"FwdBone", &Create<FwdBone>},
     {"FwdIKChainNode", &Create<FwdIKChainNode>},
     {"FwdTimeStretchNode", &Create<FwdTimeStretchNode>},

@@ -12,9 +12,15 @@ namespace Tessarine::TessarineResource {
 
 class RealflowData;
 
-// One playback of the track set, advanced by the renderer's subclass.
+// One playback of the track set, advanced by the renderer's subclass: the
+// tracks from the first one play around the origin, scaled, on the side of
+// the mirror plane its normal points to (a zero normal mirrors nothing).
 struct RealflowPlaybackInstance {
-    float m_time = 0.0f;
+    float m_origin[3] = {0, 0, 0};
+    float m_mirrorNormal[3] = {0, 0, 0};
+    float m_scale = 1.0f;
+    int32_t m_firstTrack = 0;
+    float m_time = 0.0f; // seconds
 };
 
 class RealflowParticleNode : public Scenegraph::Node {

@@ -18,6 +18,28 @@
 
 namespace TessTest {
 
+// A document of one scene and layer holding the effects' text.
+inline std::string LayerDocument(const std::string& effects)
+{
+    return "<Tessarine version=\"1\"><Scene name=\"Main\"><Layer name=\"Stage\" guid=\"LAYER\">\n" + effects +
+           "</Layer></Scene></Tessarine>\n";
+}
+
+// One effect of the class with the property manager's text.
+inline std::string EffectElement(const std::string& classId, const std::string& properties)
+{
+    return "<Effect classId=\"" + classId +
+           "\" name=\"Node\" guid=\"NODE\" rect=\"0 0 130 22\">\n<Time><Segment start=\"0\" end=\"1000\"/></Time>\n"
+           "<PropertyManager>" + properties + "</PropertyManager>\n</Effect>\n";
+}
+
+// A number property's element.
+inline std::string NumberPrp(const std::string& name, const std::string& value, int channels = 1)
+{
+    return "<PRP name=\"" + name + "\" propertyType=\"1\" numChannels=\"" + std::to_string(channels) +
+           "\" value=\"" + value + "\"/>";
+}
+
 class NodeTypeDocumentTest : public ::testing::Test {
 protected:
     void SetUp() override { Open(); }
