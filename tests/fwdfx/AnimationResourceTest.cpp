@@ -6,6 +6,7 @@
 // MDD resource's sharing, optimisation, chunk animations for an OBJ model
 // and the deformer node it configures are checked on their own.
 #include "ResourceTestSupport.h"
+#include "support/BakedAnimationFiles.h"
 #include "support/LogCapture.h"
 #include "support/MddBytes.h"
 #include "support/TempFolder.h"
@@ -50,13 +51,6 @@ std::string WaveMdd()
     return MddBytes(3, 4, {0.0f, 0.5f, 1.0f}, values);
 }
 
-template <class T> std::string Saved(const T& data)
-{
-    Core::MemStream stream;
-    EXPECT_TRUE(data.Save(stream));
-    return std::string(reinterpret_cast<const char*>(stream.GetData()), size_t(stream.GetSize()));
-}
-
 std::string Patched(std::string bytes, size_t offset, uint32_t value)
 {
     std::memcpy(&bytes[offset], &value, 4);
@@ -85,36 +79,19 @@ void WriteAnimationFiles(const TempFolder& folder)
         ASSERT_TRUE(chunks->Save(folder.Disk("anim/ROLL.MDDCHK")));
     }
 
-    TessarineResource::BakedParticleAnimation particles;
-    particles.m_particles = {{0, 2}, {2, 1}};
-    particles.m_keys = {{{0, 1, 2}, 0xFF102030u}, {{1, 1, 2}, 0xFF102030u}, {{5, 5, 5}, 0x80FFFFFFu}};
-    particles.m_keyFrames = {0, 30, 0};
-    particles.m_frameRate = 30;
-    const std::string pba = Saved(particles);
+    const std::string pba = BakedParticleFile();
+    ASSERT_FALSE(pba.empty());
     folder.Write("anim/sparks.pba", pba);
     folder.Write("anim/version3.pba", Patched(pba, 0, 3));
 
-    TessarineResource::BakedSurfaceNet net;
-    net.m_frames = {{0, 2}, {2, 1}};
-    net.m_cells = {TessarineResource::BakedSurfaceNet::PackCell(1, 2, 3, 17),
-                   TessarineResource::BakedSurfaceNet::PackCell(0, 0, 0, 200),
-                   TessarineResource::BakedSurfaceNet::PackCell(3, 3, 3, 1)};
-    net.m_numFrames = 2;
-    net.m_frameRate = 15;
-    net.m_gridSize[0] = net.m_gridSize[1] = net.m_gridSize[2] = 4;
-    const std::string mba = Saved(net);
+    const std::string mba = BakedSurfaceNetFile();
+    ASSERT_FALSE(mba.empty());
     folder.Write("anim/blob.mba", mba);
     // The second frame's words run past the file's word count.
     folder.Write("anim/words.mba", Patched(mba, 36 + 8 + 4, 0x7FFFFFFFu));
 
-    TessarineResource::BakedLightmapAnimation light;
-    light.Init(40, 32, 10);
-    std::vector<uint8_t> image(40 * 32, 10);
-    light.AddFrame(image.data(), nullptr);
-    std::fill(image.begin(), image.begin() + 16, uint8_t(250));
-    light.AddFrame(image.data(), nullptr);
-    light.Finalize();
-    const std::string bla = Saved(light);
+    const std::string bla = BakedLightmapFile();
+    ASSERT_FALSE(bla.empty());
     folder.Write("anim/light.bla", bla);
     // The first tile's blocks start past the stored blocks.
     folder.Write("anim/tiles.bla", Patched(bla, 24 + 2 * 68, 1000));

@@ -1,11 +1,12 @@
 // Data resources of a played project: sensor recordings, a training
 // database, a RealFlow sequence (rebuilt from its frames inside the
-// archive), a particle cache, pressure-floor data and a light profile are
-// packed by Info-ZIP and load through their importers when the program
-// plays the document; broken and missing files are reported by name and the
-// project still plays.
+// archive), a particle cache, pressure-floor data, a light profile, colour
+// look-up tables and baked animations are packed by Info-ZIP and load
+// through their importers when the program plays the document; broken and
+// missing files are reported by name and the project still plays.
 #include "PlayerTestSupport.h"
 
+#include "support/BakedAnimationFiles.h"
 #include "support/DataFiles.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
@@ -15,6 +16,9 @@
 #include "resource/RealflowFrame.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 #include <vector>
 
@@ -111,6 +115,57 @@ TEST(PlayerDataResourcesPeerGpuTest, ThePackedDataResourcesLoadWhenTheDocumentPl
     EXPECT_NE(log.find("Resource data\\drops001.bin load took"), std::string::npos) << log;
     EXPECT_EQ(log.find("unable to load realflow data"), std::string::npos) << log;
     EXPECT_EQ(log.find("unable to kinect stream"), std::string::npos) << log;
+}
+
+// The look-up tables and baked animations a project carries load while it
+// plays: two ".cube" tables and a ".3dl" one (as OpenColorIO and our tests
+// write them), and a baked particle, surface-net and light-map animation
+// written by the engine's own writers.
+TEST(PlayerDataResourcesPeerGpuTest, LookUpTablesAndBakedAnimationsLoadWhenTheDocumentPlays)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const struct {
+        const char* classId;
+        const char* path;
+        std::string bytes;
+    } resources[] = {
+        {"79041D59-777C-44E7-8C17-DB25186FB19F", "luts\\warm.cube", ReadFile(TESS_TEST_DATA_DIR "/fwdfx/luts/warm.cube")},
+        {"79041D59-777C-44E7-8C17-DB25186FB19F", "luts\\warm.3dl", ReadFile(TESS_TEST_DATA_DIR "/fwdfx/luts/warm.3dl")},
+        {"79041D59-777C-44E7-8C17-DB25186FB19F", "luts\\ramp.cube", ReadFile(TESS_TEST_DATA_DIR "/fwdfx/luts/ramp.cube")},
+        {"6599C385-A00A-4745-93E4-AC149F536545", "anim\\sparks.pba", BakedParticleFile()},
+        {"B7FE4B64-FBE8-440B-8F36-948B32B34062", "anim\\blob.mba", BakedSurfaceNetFile()},
+        {"E8995E97-AD34-4854-ACC9-BD76E2FB0314", "anim\\light.bla", BakedLightmapFile()},
+    };
+    std::string manager = "\t<ResourceManager numResources=\"" + std::to_string(std::size(resources)) + "\">\n";
+    std::vector<std::pair<std::string, std::string>> files;
+    int id = 1;
+    for (const auto& r : resources) {
+        ASSERT_FALSE(r.bytes.empty()) << r.path;
+        manager += "<Resource id=\"" + std::to_string(id++) + "\" classId=\"" + r.classId +
+                   "\"><PropertyManager><GRP name=\"\"><PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" "
+                   "value=\"" + r.path + "\"/></GRP></PropertyManager></Resource>\n";
+        std::string packed = r.path;
+        std::replace(packed.begin(), packed.end(), '\\', '/');
+        files.push_back({packed, r.bytes});
+    }
+    manager += "\t</ResourceManager>\n";
+    std::string document = MakeDocument("");
+    document.insert(document.find("<Scene"), manager);
+    files.insert(files.begin(), {"Tessarine.script", document});
+
+    const std::string archive = ZipPlayerProject(folder, "tables.zip", files);
+    folder.MakeFolder("out");
+    const std::string output =
+        ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
+                    ShellQuote(archive) + " +automatedtesting 2 " + ShellQuote(folder.Disk("out")) +
+                    " +width 64 +height 64 +logfile " + ShellQuote(folder.Disk("log.txt")) +
+                    " 2>&1; echo \"status=$?\"");
+    EXPECT_NE(output.find("status=0"), std::string::npos) << output;
+    const std::string log = folder.Read("log.txt");
+    for (const auto& r : resources)
+        EXPECT_NE(log.find(std::string("Resource ") + r.path + " load took"), std::string::npos) << r.path << "\n" << log;
+    EXPECT_EQ(log.find("rror"), std::string::npos) << log;
 }
 
 } // namespace
