@@ -54,6 +54,22 @@ std::string RealflowCacheBytes(const TempFolder& folder)
     return folder.Read("drops.rfa");
 }
 
+// Packs the files, plays the archive to its second frame and answers the
+// program's log.
+std::string PlayAndReadLog(const TempFolder& folder, const std::string& name,
+                           const std::vector<std::pair<std::string, std::string>>& files)
+{
+    const std::string archive = ZipPlayerProject(folder, name, files);
+    folder.MakeFolder("out");
+    const std::string output =
+        ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
+                    ShellQuote(archive) + " +automatedtesting 2 " + ShellQuote(folder.Disk("out")) +
+                    " +width 64 +height 64 +logfile " + ShellQuote(folder.Disk("log.txt")) +
+                    " 2>&1; echo \"status=$?\"");
+    EXPECT_NE(output.find("status=0"), std::string::npos) << output;
+    return folder.Read("log.txt");
+}
+
 TEST(PlayerDataResourcesPeerGpuTest, ThePackedDataResourcesLoadWhenTheDocumentPlays)
 {
     NoDisplay noDisplay;
@@ -88,15 +104,7 @@ TEST(PlayerDataResourcesPeerGpuTest, ThePackedDataResourcesLoadWhenTheDocumentPl
         ASSERT_FALSE(bytes.empty());
         files.push_back({"data/splash00" + std::to_string(frame) + ".bin", bytes});
     }
-    const std::string archive = ZipPlayerProject(folder, "data.zip", files);
-    folder.MakeFolder("out");
-    const std::string output =
-        ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
-                    ShellQuote(archive) + " +automatedtesting 2 " + ShellQuote(folder.Disk("out")) +
-                    " +width 64 +height 64 +logfile " + ShellQuote(folder.Disk("log.txt")) +
-                    " 2>&1; echo \"status=$?\"");
-    EXPECT_NE(output.find("status=0"), std::string::npos) << output;
-    const std::string log = folder.Read("log.txt");
+    const std::string log = PlayAndReadLog(folder, "data.zip", files);
 
     for (const char* name : {"data\\walk.kinect", "data\\arm.kskel", "data\\dance.pnmocap", "data\\short.pnmocap",
                              "data\\face.frecord", "data\\faces.dat", "data\\splash001.bin", "data\\sparks.pcache",
@@ -154,15 +162,7 @@ TEST(PlayerDataResourcesPeerGpuTest, LookUpTablesAndBakedAnimationsLoadWhenTheDo
     document.insert(document.find("<Scene"), manager);
     files.insert(files.begin(), {"Tessarine.script", document});
 
-    const std::string archive = ZipPlayerProject(folder, "tables.zip", files);
-    folder.MakeFolder("out");
-    const std::string output =
-        ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
-                    ShellQuote(archive) + " +automatedtesting 2 " + ShellQuote(folder.Disk("out")) +
-                    " +width 64 +height 64 +logfile " + ShellQuote(folder.Disk("log.txt")) +
-                    " 2>&1; echo \"status=$?\"");
-    EXPECT_NE(output.find("status=0"), std::string::npos) << output;
-    const std::string log = folder.Read("log.txt");
+    const std::string log = PlayAndReadLog(folder, "tables.zip", files);
     for (const auto& r : resources)
         EXPECT_NE(log.find(std::string("Resource ") + r.path + " load took"), std::string::npos) << r.path << "\n" << log;
     EXPECT_EQ(log.find("rror"), std::string::npos) << log;
