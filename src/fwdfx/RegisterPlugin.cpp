@@ -22,6 +22,7 @@
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
 #include "fwdfx/FwdRenderLayerNode.h"
+#include "fwdfx/FwdRenderToTextureNode.h"
 #include "fwdfx/FwdTextNode.h"
 #include "fwdfx/FwdTimeStretchNode.h"
 #include "fwdfx/FwdTransformFromVertexNode.h"
@@ -61,6 +62,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdMaterialNode", &Create<FwdMaterialNode>},
     {"FwdGlobalMaterialNode", &Create<FwdGlobalMaterialNode>},
     {"FwdRenderLayerNode", &Create<FwdRenderLayerNode>},
+    {"FwdRenderToTextureNode", &Create<FwdRenderToTextureNode>},
     {"FwdBoundingBoxNode", &Create<FwdBoundingBoxNode>},
     {"FwdTextNode", &Create<FwdTextNode>},
     {"FwdLight", &Create<FwdLight>},
