@@ -3,6 +3,7 @@
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
+#include "d3d11/Texture.h"
 #include "d3d11/VertexBuffer.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
@@ -306,7 +307,9 @@ void EditorObjectRenderer::DrawPart(Scenegraph::RenderContext* baseContext, cons
     D3D11::DepthStencil* depth = nullptr;
     if (manager && manager->GetRenderLayerCount() > 0) {
         D3D11::DepthStencil* layerDepth = manager->GetRenderLayer(0)->GetDepthStencil(context);
-        if (layerDepth && layerDepth->GetSampleCount() > 1 && layerDepth->GetTexture()) depth = layerDepth;
+        if (layerDepth && layerDepth->GetSampleCount() > 1 && layerDepth->GetTexture() &&
+            layerDepth->GetTexture()->GetMultisampleView())
+            depth = layerDepth;
     }
     // The scene's depth replaces the depth test unless the flags turn it off.
     const bool useDepth = depth && (flags & 0xFF) == 0;
@@ -347,7 +350,7 @@ void EditorObjectRenderer::DrawPart(Scenegraph::RenderContext* baseContext, cons
                 p->SetFloat4(context->m_materialState.m_colour);
             if (useDepth) {
                 if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("DEPTHBUFFERMS"))
-                    p->SetTexture(depth->GetTexture());
+                    p->SetShaderResourceView(depth->GetTexture()->GetMultisampleView());
                 SetFloat2(shader, "MVSCALE", saved.Width > 0 ? float(depth->GetWidth()) / saved.Width : 1.0f,
                           saved.Height > 0 ? float(depth->GetHeight()) / saved.Height : 1.0f);
                 SetFloat2(shader, "MVOFFSET", float(int32_t(viewport.Width) * v), 0.0f);
@@ -355,7 +358,8 @@ void EditorObjectRenderer::DrawPart(Scenegraph::RenderContext* baseContext, cons
             geometry->Render(context, shader);
             ++m_drawCount;
             if (useDepth)
-                if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("DEPTHBUFFERMS")) p->SetTexture(nullptr);
+                if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("DEPTHBUFFERMS"))
+                    p->SetShaderResourceView(nullptr);
         }
         gpu->RSSetViewports(1, &saved);
     }

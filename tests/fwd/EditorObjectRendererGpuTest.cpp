@@ -10,6 +10,8 @@
 #include "d3d11/DepthStencil.h"
 #include "fwd/EditorManipulatorMeshes.h"
 #include "fwd/EditorObjectRenderer.h"
+#include "fwd/RenderLayer.h"
+#include "fwd/RenderManager.h"
 #include "fwd/Shader.h"
 
 #include <cmath>
@@ -189,6 +191,35 @@ TEST_F(EditorObjectRendererGpuTest, PartsAreShadedByTheirFacingShowThroughAndSpl
     Fwd::ShaderPermutation* depthTested = renderer->GetGizmoShader()->GetPermutation(key);
     ASSERT_NE(depthTested, nullptr);
     EXPECT_NE(depthTested->GetTechniqueForPass(0), nullptr);
+}
+
+TEST_F(EditorObjectRendererGpuTest, TheSceneDepthHidesTheSolidPartUnlessTheFlagsTurnItOff)
+{
+    // The first layer's multisampled depth: the part (depth 0.5) lies in
+    // front of a scene at 1 and behind one at 0.01. Without the scene's
+    // depth the faint pass alone shows: 0.15 of the highlight over black.
+    Tessarine::Core::Ref<D3D11::DepthStencil> sceneDepth(new D3D11::DepthStencil());
+    ASSERT_TRUE(sceneDepth->Create(kSize, kSize, Gpu::FORMAT_D32_FLOAT, 4));
+    ASSERT_GT(m_manager->GetRenderLayerCount(), 0);
+    Fwd::RenderLayer& layer = *m_manager->GetRenderLayer(0);
+    D3D11::DepthStencil* const ownDepth = layer.m_depthStencil;
+    layer.m_depthStencil = sceneDepth.Get();
+    auto renderer = Tessarine::Core::Ref<Fwd::EditorObjectRenderer>(new Fwd::EditorObjectRenderer());
+    Matrix44 placed = Scale(5.0f);
+    placed.m[3][2] = 5.0f;
+    struct Case {
+        float sceneDepth;
+        int32_t flags;
+        Rgba expected;
+    } cases[] = {{1.0f, 0, {255, 255, 204, 255}}, {0.01f, 0, {38, 38, 31, 255}}, {0.01f, 1, {255, 255, 204, 255}}};
+    for (const Case& c : cases) {
+        sceneDepth->Clear(c.sceneDepth);
+        m_target->Clear(0, 0, 0, 1);
+        renderer->DrawPart(m_context.get(), placed, 18, true, c.flags);
+        EXPECT_PRED3(NearBy, Pixel(ReadPixels(), 32, 32), c.expected, 3)
+            << c.sceneDepth << ", flags " << c.flags << ": " << Pixel(ReadPixels(), 32, 32);
+    }
+    layer.m_depthStencil = ownDepth;
 }
 
 TEST_F(EditorObjectRendererGpuTest, EveryPartWithAMeshDrawsAndIsHitOnItsOwnTriangles)
