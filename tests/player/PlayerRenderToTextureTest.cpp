@@ -3,7 +3,8 @@
 // red background, and an image plane at the origin shows that texture
 // through its "Video Node" link. The camera inside the node never becomes
 // the frame's camera unless the node passes its children through; the
-// preview draws the texture over the frame.
+// preview draws the texture over the frame. A material's "Colour Texture"
+// linked to the node shows the texture as well.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -106,6 +107,16 @@ TEST_F(PlayerRenderToTexturePeerGpuTest, TheImagePlaneShowsWhatTheNodesCameraSee
     const Census census = Count(png);
     EXPECT_GT(census.red, 8) << "no texture background on the plane";
     EXPECT_GT(census.background, 8);
+}
+
+TEST_F(PlayerRenderToTexturePeerGpuTest, AMaterialsColourTextureLinkedToTheNodeShowsTheTexture)
+{
+    // A flat box whose unlit white material takes the node's texture.
+    const std::string png = Play("material", ReadPlayerData("render-to-texture-material.script"));
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_TRUE(IsGreen(Pixel(png, 32, 18))) << Pixel(png, 32, 18);
+    EXPECT_TRUE(IsBackground(Pixel(png, 1, 1))) << Pixel(png, 1, 1);
+    EXPECT_GT(Count(png).red, 8) << "no texture background on the box";
 }
 
 TEST_F(PlayerRenderToTexturePeerGpuTest, PassThroughPreviewAndHeldTextureChangeWhatTheFrameShows)
