@@ -5,6 +5,7 @@
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
+#include "d3d11/Texture.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/MultiViewState.h"
@@ -92,10 +93,14 @@ void BoundingBoxDrawer::Draw(RenderContext* context, BaseGeometry* geometry, con
     RenderManager* manager = context->GetRenderManager();
     if (manager && manager->GetRenderLayerCount() > 0) {
         D3D11::DepthStencil* layerDepth = manager->GetRenderLayer(0)->GetDepthStencil(context);
-        if (layerDepth && layerDepth->GetSampleCount() > 1 && layerDepth->GetTexture()) depth = layerDepth;
+        if (layerDepth && layerDepth->GetSampleCount() > 1 && layerDepth->GetTexture() &&
+            layerDepth->GetTexture()->GetMultisampleView())
+            depth = layerDepth;
     }
+    // A multisampled texture is read through its multisample view.
     if (depth)
-        if (D3D11::ShaderParam* p = m_shader->GetVariableBySemantic("DEPTHBUFFERMS")) p->SetTexture(depth->GetTexture());
+        if (D3D11::ShaderParam* p = m_shader->GetVariableBySemantic("DEPTHBUFFERMS"))
+            p->SetShaderResourceView(depth->GetTexture()->GetMultisampleView());
     context->m_world = world;
     context->UpdateWorldMatrices();
 

@@ -3,15 +3,18 @@
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
+#include "d3d11/Texture.h"
 #include "d3d11/VertexBuffer.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/EditorManipulatorMeshes.h"
+#include "fwd/EmbeddedEffects.h"
 #include "fwd/PrimitiveGeometry.h"
 #include "fwd/ProcessShared.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
+#include "fwd/Shader.h"
 #include "platform/gpu/Context.h"
 
 #include <algorithm>
@@ -54,6 +57,7 @@ constexpr int32_t kLineVertices = 2 * EditorObjectRenderer::kLinesPerBatch;
 
 BaseGeometry* g_primitives[EditorObjectRenderer::kPrimitiveCount] = {};
 BaseShader* g_editorShader = nullptr;
+Shader* g_gizmoShader = nullptr;
 EditorObjectRenderer::SharedParts* g_parts = nullptr;
 
 BaseGeometry* MakePrimitive(int32_t kind)
@@ -120,6 +124,17 @@ void SetFloat2(BaseShader* shader, const char* semantic, float x, float y)
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic(semantic)) p->SetFloat2(v);
 }
 
+// The shared buffers and layouts stay bound to nothing once drawn, so that
+// the last renderer can free them.
+void UnbindGeometry(Gpu::Context* gpu)
+{
+    Gpu::Buffer* const none[2] = {nullptr, nullptr};
+    const uint32_t zero[2] = {0, 0};
+    gpu->IASetVertexBuffers(0, 2, none, zero, zero);
+    gpu->IASetIndexBuffer(nullptr, Gpu::FORMAT_R32_UINT, 0);
+    gpu->IASetInputLayout(nullptr);
+}
+
 // Distance from p to the segment a-b.
 float SegmentDistance(const float p[2], const float a[2], const float b[2])
 {
@@ -151,6 +166,13 @@ void EditorObjectRenderer::TakeSharedResources()
     m_sharedTaken = true;
     m_editorShader =
         TakeShared(g_editorShader, [] { return BaseShader::CreateFromEmbedded("EditorObjectShader.fx").Detach(); });
+    m_gizmoShader = TakeShared(g_gizmoShader, []() -> Shader* {
+        const EmbeddedEffect* source = FindEmbeddedEffect("EditorManipulatorShader.fx");
+        if (!source) return nullptr;
+        auto* shader = new Shader(source->m_data, source->m_size);
+        shader->m_customDefineNames = {"USE_DEPTH"};
+        return shader;
+    });
     m_parts = TakeShared(g_parts, [] { return new SharedParts(); });
     for (int32_t kind = 0; kind < kPrimitiveCount; ++kind)
         m_primitives[kind] = TakeShared(g_primitives[kind], [kind] { return MakePrimitive(kind); });
@@ -159,6 +181,7 @@ void EditorObjectRenderer::TakeSharedResources()
 EditorObjectRenderer::~EditorObjectRenderer()
 {
     ReleaseShared(m_editorShader, g_editorShader);
+    ReleaseShared(m_gizmoShader, g_gizmoShader);
     ReleaseShared(m_parts, g_parts);
     for (int32_t kind = 0; kind < kPrimitiveCount; ++kind) ReleaseShared(m_primitives[kind], g_primitives[kind]);
     if (m_lineGeometry) m_lineGeometry->Release();
@@ -227,14 +250,7 @@ void EditorObjectRenderer::DrawPrimitive(RenderContext* context, BaseGeometry* g
         geometry->Render(context, m_editorShader);
         ++m_drawCount;
     }
-    // The shared buffers and layouts stay bound to nothing once drawn, so
-    // that the last renderer can free them.
-    Gpu::Context* gpu = device->GetContext();
-    Gpu::Buffer* const none[2] = {nullptr, nullptr};
-    const uint32_t zero[2] = {0, 0};
-    gpu->IASetVertexBuffers(0, 2, none, zero, zero);
-    gpu->IASetIndexBuffer(nullptr, Gpu::FORMAT_R32_UINT, 0);
-    gpu->IASetInputLayout(nullptr);
+    UnbindGeometry(device->GetContext());
 }
 
 #define TESS_EDITOR_PRIMITIVE(Name, kind, technique)                                                                \
@@ -278,15 +294,81 @@ void EditorObjectRenderer::DrawLines(Scenegraph::RenderContext* context, const M
     }
 }
 
-void EditorObjectRenderer::DrawPart(Scenegraph::RenderContext* context, const Matrix44& matrix, int32_t part,
-                                    bool highlighted, int32_t)
+void EditorObjectRenderer::DrawPart(Scenegraph::RenderContext* baseContext, const Matrix44& matrix, int32_t part,
+                                    bool highlighted, int32_t flags)
 {
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     TakeSharedResources();
+    auto* context = static_cast<RenderContext*>(baseContext);
     const ManipulatorMesh* mesh = GetPartMesh(part);
-    if (!mesh) return;
+    if (!mesh || !m_gizmoShader || !context || !device) return;
+    BaseGeometry* geometry = m_parts->m_parts[part].geometry;
+    RenderManager* manager = context->GetRenderManager();
+    D3D11::DepthStencil* depth = nullptr;
+    if (manager && manager->GetRenderLayerCount() > 0) {
+        D3D11::DepthStencil* layerDepth = manager->GetRenderLayer(0)->GetDepthStencil(context);
+        if (layerDepth && layerDepth->GetSampleCount() > 1 && layerDepth->GetTexture() &&
+            layerDepth->GetTexture()->GetMultisampleView())
+            depth = layerDepth;
+    }
+    // The scene's depth replaces the depth test unless the flags turn it off.
+    const bool useDepth = depth && (flags & 0xFF) == 0;
+
     const float highlight[4] = {1.0f, 1.0f, 0.8f, 1.0f};
-    DrawPrimitive(static_cast<RenderContext*>(context), m_parts->m_parts[part].geometry, matrix,
-                  highlighted ? highlight : mesh->m_colour, "RenderSolid");
+    const MaterialShadingState savedMaterial = context->m_materialState;
+    context->m_materialState.Reset();
+    std::copy(highlighted ? highlight : mesh->m_colour, (highlighted ? highlight : mesh->m_colour) + 4,
+              context->m_materialState.m_colour);
+    context->m_world = matrix;
+
+    Gpu::Context* gpu = device->GetContext();
+    uint32_t count = 1;
+    Gpu::Viewport saved;
+    gpu->RSGetViewports(&count, &saved);
+    const Matrix44 savedView = context->m_view, savedProjection = context->m_projection;
+    const MultiViewState& views = context->m_activeViewState;
+    const int32_t viewCount = std::clamp(views.m_viewCount, 1, int32_t(MultiViewState::kMaxViews));
+    for (int32_t v = 0; v < viewCount; ++v) {
+        Gpu::Viewport viewport = saved;
+        if (views.m_viewCount > 1) {
+            // Each view's transform follows the camera's view, as every
+            // multi-view draw of the frame takes it.
+            context->m_projection = views.m_viewTransforms[v] * views.m_projections[v];
+            viewport.Width = saved.Width / float(viewCount);
+            viewport.TopLeftX = saved.TopLeftX + float(v) * viewport.Width;
+        }
+        context->UpdateViewMatrices();
+        context->UpdateWorldProducts();
+        gpu->RSSetViewports(1, &viewport);
+        ShaderPermutation* permutation =
+            m_gizmoShader->GetPermutationForDraw(context, manager, false, false, false, 0, 0, 0, useDepth ? 1u : 0u,
+                                                 false, false, false, false, false, false);
+        D3D11::ShaderTechnique* technique = permutation ? permutation->GetTechniqueForPass(0) : nullptr;
+        BaseShader* shader = permutation ? permutation->m_shader.Get() : nullptr;
+        if (shader && technique && shader->SetTechnique(technique)) {
+            if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("MATERIALCOLOUR"))
+                p->SetFloat4(context->m_materialState.m_colour);
+            if (useDepth) {
+                if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("DEPTHBUFFERMS"))
+                    p->SetShaderResourceView(depth->GetTexture()->GetMultisampleView());
+                SetFloat2(shader, "MVSCALE", saved.Width > 0 ? float(depth->GetWidth()) / saved.Width : 1.0f,
+                          saved.Height > 0 ? float(depth->GetHeight()) / saved.Height : 1.0f);
+                SetFloat2(shader, "MVOFFSET", float(int32_t(viewport.Width) * v), 0.0f);
+            }
+            geometry->Render(context, shader);
+            ++m_drawCount;
+            if (useDepth)
+                if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("DEPTHBUFFERMS"))
+                    p->SetShaderResourceView(nullptr);
+        }
+        gpu->RSSetViewports(1, &saved);
+    }
+    context->m_view = savedView;
+    context->m_projection = savedProjection;
+    context->UpdateViewMatrices();
+    context->UpdateWorldProducts();
+    context->m_materialState = savedMaterial;
+    UnbindGeometry(gpu);
 }
 
 bool EditorObjectRenderer::HitTestPart(Scenegraph::RenderContext* context, const Vector2& mouse,

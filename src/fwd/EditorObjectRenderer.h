@@ -19,6 +19,7 @@ namespace Tessarine::Fwd {
 class BaseGeometry;
 class BaseShader;
 class RenderContext;
+class Shader;
 struct ManipulatorMesh;
 
 class EditorObjectRenderer : public Scenegraph::EditorObjectRenderer {
@@ -63,7 +64,9 @@ public:
     BaseGeometry* GetPrimitive(Primitive kind) const { return m_primitives[kind]; }
     // The manipulator mesh of a part id, null for none.
     const ManipulatorMesh* GetPartMesh(int32_t part) const;
-    // Draws of DrawPrimitive since the renderer was made (tests).
+    // The manipulators' effect (its USE_DEPTH switch is custom bit 0).
+    Shader* GetGizmoShader() const { return m_gizmoShader; }
+    // Draws of DrawPrimitive and DrawPart since the renderer was made (tests).
     int32_t GetDrawCount() const { return m_drawCount; }
 
     // The part meshes all renderers share.
@@ -76,6 +79,7 @@ private:
     BaseGeometry* m_primitives[kPrimitiveCount] = {};
     BaseGeometry* m_lineGeometry = nullptr;
     BaseShader* m_editorShader = nullptr;
+    Shader* m_gizmoShader = nullptr; // the manipulators' effect, switch USE_DEPTH
     SharedParts* m_parts = nullptr;
     int32_t m_drawCount = 0;
     bool m_sharedTaken = false;

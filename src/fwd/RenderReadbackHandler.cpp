@@ -9,6 +9,8 @@
 #include "fwd/ImageSaveWorkerThread.h"
 #include "fwd/LineRLECompressor.h"
 #include "fwd/RenderContext.h"
+#include "fwd/RenderToTextureNode.h"
+#include "fwd/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 #include "platform/gpu/image/TextureFile.h"
@@ -121,7 +123,21 @@ void RenderReadbackHandler::Release()
     m_width = m_height = 0;
 }
 
-D3D11::RenderTarget* RenderReadbackHandler::SourceTarget() const { return D3D11::RenderDevice::GetFrameRenderTarget(); }
+D3D11::RenderTarget* RenderReadbackHandler::SourceTarget() const
+{
+    if (D3D11::RenderTarget* own = OwnOutputTarget(m_sourceNode)) return own;
+    return D3D11::RenderDevice::GetFrameRenderTarget();
+}
+
+D3D11::RenderTarget* RenderReadbackHandler::OwnOutputTarget(Core::BaseNode* node)
+{
+    if (!node) return nullptr;
+    if (node->IsKindOf(RenderToTextureNode::kTypeId))
+        return static_cast<RenderToTextureNode*>(node)->GetOutputTarget();
+    if (node->IsKindOf(VideoProcessingBaseNode::kTypeId))
+        return static_cast<VideoProcessingBaseNode*>(node)->GetKeptOutput();
+    return nullptr;
+}
 
 bool RenderReadbackHandler::CopyFrame()
 {

@@ -21,7 +21,9 @@
 // or when forced; otherwise a frame not finished yet is left for later.
 //
 // The source is the device's frame colour target (its resolved target when
-// multisampled). Image files go to a pool of ImageSaveWorkerThreads (PNG,
+// multisampled), or the owner node's own image when the node
+// (m_sourceNode) is a render-to-texture or video-processing node that has
+// one. Image files go to a pool of ImageSaveWorkerThreads (PNG,
 // JPEG, TGA, OpenEXR); TIFF, BMP and DDS are written on the calling thread.
 // Render thread only; the caller owns the handler.
 
@@ -82,6 +84,11 @@ public:
     D3D11::Texture* GetCompressedStaging(uint32_t slot) const { return m_compressedStaging[slot % kRingSize]; }
     D3D11::StructuredBuffer* GetRLESizeBuffer(uint32_t slot) const { return m_rleSize[slot % kRingSize]; }
     size_t GetFrameBufferSize() const { return m_frame.size(); }
+
+    // The target an image-producing owner node keeps its own image in (a
+    // render-to-texture node's texture, a video node's kept output); null
+    // for other nodes and before the node has one.
+    static D3D11::RenderTarget* OwnOutputTarget(Core::BaseNode* node);
 
 private:
     D3D11::RenderTarget* SourceTarget() const;

@@ -11,6 +11,7 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayerNode.h"
 #include "fwd/RenderManager.h"
+#include "fwd/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
@@ -299,7 +300,19 @@ void RenderToTextureNode::ApplyChildEffects(Scenegraph::BaseNode* node, RenderCo
 {
     if (!node || !node->m_enabled) return;
     if (node->IsKindOf(kPostProcessPrime)) return;
-    // Generators and video-processing nodes will act on the output here.
+    if (node->IsKindOf(VideoProcessingBaseNode::kTypeId)) {
+        // A video chain among the children runs on the texture (its readers
+        // take the chain's kept outputs); what it hands back is returned.
+        if (!m_outputTarget || !node->IsInRangeAt(context->m_time)) return;
+        D3D11::RenderTarget* colour = nullptr;
+        D3D11::RenderTarget* second = nullptr;
+        static_cast<VideoProcessingBaseNode*>(node)->Process(context, colour, second, m_outputTarget, nullptr);
+        if (D3D11::RenderTargetCache* cache = Cache()) {
+            if (colour && colour != m_outputTarget) cache->UnlockRenderTarget(colour);
+            if (second && second != m_outputTarget && second != colour) cache->UnlockRenderTarget(second);
+        }
+        return;
+    }
     if (node->IsKindOf(kFieldPrime)) return;
     if (node->IsKindOf(Scenegraph::BaseCameraNode::kTypeId) && node != m_layer.m_camera) return;
     for (uint32_t i = 0; i < node->GetNumChildren(); ++i) ApplyChildEffects(node->GetChild(i), context);

@@ -23,6 +23,7 @@
 #include "fwdfx/FwdPrimitiveNodes.h"
 #include "fwdfx/FwdRealflowParticleNode.h"
 #include "fwdfx/FwdRenderLayerNode.h"
+#include "fwdfx/FwdRenderToTextureNode.h"
 #include "fwdfx/FwdTextNode.h"
 #include "fwdfx/FwdTimeStretchNode.h"
 #include "fwdfx/FwdTransformFromVertexNode.h"
@@ -62,6 +63,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdMaterialNode", &Create<FwdMaterialNode>},
     {"FwdGlobalMaterialNode", &Create<FwdGlobalMaterialNode>},
     {"FwdRenderLayerNode", &Create<FwdRenderLayerNode>},
+    {"FwdRenderToTextureNode", &Create<FwdRenderToTextureNode>},
     {"FwdBoundingBoxNode", &Create<FwdBoundingBoxNode>},
     {"FwdTextNode", &Create<FwdTextNode>},
     {"FwdLight", &Create<FwdLight>},

@@ -5,9 +5,11 @@
 #include "FwdTestSupport.h"
 
 #include "core/math/Colour.h"
+#include "d3d11/DepthStencil.h"
 #include "fwd/BaseShader.h"
 #include "fwd/BoundingBoxDrawer.h"
 #include "fwd/BoundingBoxNode.h"
+#include "fwd/RenderLayer.h"
 #include "platform/gpu/Context.h"
 
 #include <algorithm>
@@ -106,6 +108,26 @@ TEST_F(BoundingBoxDrawerGpuTest, ABoxDrawsOpaqueInItsColourOncePerView)
     EXPECT_EQ(drawer.GetDrawCount(), 4u);
     EXPECT_PRED3(NearBy, Pixel(ReadPixels(), 32, 32), (Rgba{0, 0, 255, 255}), 1);
     views.m_viewCount = 0;
+}
+
+TEST_F(BoundingBoxDrawerGpuTest, AMultisampledSceneDepthHidesTheBoxBehindTheScene)
+{
+    // The first layer's depth, four samples: the box (depth 0.2) shows in
+    // front of a scene at 1 and not behind one at 0.01.
+    Tessarine::Core::Ref<D3D11::DepthStencil> sceneDepth(new D3D11::DepthStencil());
+    ASSERT_TRUE(sceneDepth->Create(kSize, kSize, Gpu::FORMAT_D32_FLOAT, 4));
+    ASSERT_GT(m_manager->GetRenderLayerCount(), 0);
+    Fwd::RenderLayer& layer = *m_manager->GetRenderLayer(0);
+    D3D11::DepthStencil* const ownDepth = layer.m_depthStencil;
+    layer.m_depthStencil = sceneDepth.Get();
+    BoundingBoxDrawer drawer;
+    for (const auto& [depth, expected] : {std::pair{1.0f, Rgba{255, 0, 0, 255}}, std::pair{0.01f, Rgba{0, 0, 0, 255}}}) {
+        sceneDepth->Clear(depth);
+        m_target->Clear(0, 0, 0, 1);
+        drawer.Draw(m_context.get(), drawer.m_solidBox, Scale(0.5f, 0.5f, 0.5f), Colour(1, 0, 0, 1));
+        EXPECT_PRED3(NearBy, Pixel(ReadPixels(), 32, 32), expected, 1) << depth;
+    }
+    layer.m_depthStencil = ownDepth;
 }
 
 TEST_F(BoundingBoxDrawerGpuTest, TheBoundingBoxNodeShowsTheEdgesOfItsUnitCube)

@@ -7,9 +7,14 @@
 #include "FwdTestSupport.h"
 #include "SceneTestNodes.h"
 
+#include "d3d11/DepthStencil.h"
 #include "fwd/EditorManipulatorMeshes.h"
 #include "fwd/EditorObjectRenderer.h"
+#include "fwd/RenderLayer.h"
+#include "fwd/RenderManager.h"
+#include "fwd/Shader.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -133,11 +138,128 @@ TEST_F(EditorObjectRendererGpuTest, PartsDrawInTheirColourOrHighlighted)
     EXPECT_EQ(renderer->GetDrawCount(), draws);
 }
 
+TEST_F(EditorObjectRendererGpuTest, PartsAreShadedByTheirFacingShowThroughAndSplitAcrossViews)
+{
+    auto renderer = Tessarine::Core::Ref<Fwd::EditorObjectRenderer>(new Fwd::EditorObjectRenderer());
+    // The uniform-scale cube turned 45 degrees about Y: both faces seen meet
+    // the eye at 45 degrees, d^2 = 0.5, so the highlight (1, 1, 0.8) is
+    // shaded by 0.5 + 0.5 x 0.5 = 0.75.
+    Matrix44 turned = Scale(5.0f);
+    const float c = 0.70710678f;
+    turned.m[0][0] = 5.0f * c, turned.m[0][2] = -5.0f * c;
+    turned.m[2][0] = 5.0f * c, turned.m[2][2] = 5.0f * c;
+    turned.m[3][2] = 2.0f;
+    renderer->DrawPart(m_context.get(), turned, 18, true, 0);
+    EXPECT_PRED3(NearBy, Pixel(ReadPixels(), 29, 32), (Rgba{191, 191, 153, 255}), 3) << Pixel(ReadPixels(), 29, 32);
+
+    // Behind a nearer box, the part's faint first pass still shows: 0.15 of
+    // its (face-on, unshaded) highlight over the red box.
+    Tessarine::Core::Ref<D3D11::DepthStencil> depth(new D3D11::DepthStencil());
+    ASSERT_TRUE(depth->Create(kSize, kSize, Gpu::FORMAT_D32_FLOAT, 1));
+    D3D11::RenderTarget* output = m_target;
+    m_device->PushRenderTargets(&output, 1, depth.Get(), false);
+    depth->Clear(1.0f);
+    m_target->Clear(0, 0, 0, 1);
+    const float red[4] = {1, 0, 0, 1};
+    Matrix44 near = Scale(0.5f);
+    near.m[3][2] = 1.0f;
+    renderer->DrawBox(m_context.get(), near, red);
+    Matrix44 far = Scale(5.0f);
+    far.m[3][2] = 5.0f;
+    renderer->DrawPart(m_context.get(), far, 18, true, 0);
+    EXPECT_PRED3(NearBy, Pixel(ReadPixels(), 32, 32), (Rgba{255, 38, 31, 255}), 3) << Pixel(ReadPixels(), 32, 32);
+    m_device->PopRenderTargets();
+
+    // Two views: drawn twice, each into half the viewport's width.
+    m_target->Clear(0, 0, 0, 1);
+    Fwd::MultiViewState& views = m_context->m_activeViewState;
+    views.m_viewCount = 2;
+    for (int v = 0; v < 2; ++v) views.m_projections[v] = m_camera->m_projection;
+    const int before = renderer->GetDrawCount();
+    renderer->DrawPart(m_context.get(), Scale(5.0f), 18, true, 0);
+    views.m_viewCount = 0;
+    EXPECT_EQ(renderer->GetDrawCount(), before + 2);
+    const std::vector<Rgba> pixels = ReadPixels();
+    EXPECT_PRED3(NearBy, Pixel(pixels, 16, 32), (Rgba{255, 255, 204, 255}), 1) << Pixel(pixels, 16, 32);
+    EXPECT_PRED3(NearBy, Pixel(pixels, 48, 32), (Rgba{255, 255, 204, 255}), 1) << Pixel(pixels, 48, 32);
+    EXPECT_PRED3(NearBy, Pixel(pixels, 32, 32), (Rgba{0, 0, 0, 255}), 0) << "between the two views";
+
+    // The variant that tests against the scene's depth compiles too.
+    ASSERT_NE(renderer->GetGizmoShader(), nullptr);
+    Fwd::ShaderPermutationKey key;
+    key.m_customMask = 1;
+    Fwd::ShaderPermutation* depthTested = renderer->GetGizmoShader()->GetPermutation(key);
+    ASSERT_NE(depthTested, nullptr);
+    EXPECT_NE(depthTested->GetTechniqueForPass(0), nullptr);
+}
+
+TEST_F(EditorObjectRendererGpuTest, TheSceneDepthHidesTheSolidPartUnlessTheFlagsTurnItOff)
+{
+    // The first layer's multisampled depth: the part (depth 0.5) lies in
+    // front of a scene at 1 and behind one at 0.01. Without the scene's
+    // depth the faint pass alone shows: 0.15 of the highlight over black.
+    Tessarine::Core::Ref<D3D11::DepthStencil> sceneDepth(new D3D11::DepthStencil());
+    ASSERT_TRUE(sceneDepth->Create(kSize, kSize, Gpu::FORMAT_D32_FLOAT, 4));
+    ASSERT_GT(m_manager->GetRenderLayerCount(), 0);
+    Fwd::RenderLayer& layer = *m_manager->GetRenderLayer(0);
+    D3D11::DepthStencil* const ownDepth = layer.m_depthStencil;
+    layer.m_depthStencil = sceneDepth.Get();
+    auto renderer = Tessarine::Core::Ref<Fwd::EditorObjectRenderer>(new Fwd::EditorObjectRenderer());
+    Matrix44 placed = Scale(5.0f);
+    placed.m[3][2] = 5.0f;
+    struct Case {
+        float sceneDepth;
+        int32_t flags;
+        Rgba expected;
+    } cases[] = {{1.0f, 0, {255, 255, 204, 255}}, {0.01f, 0, {38, 38, 31, 255}}, {0.01f, 1, {255, 255, 204, 255}}};
+    for (const Case& c : cases) {
+        sceneDepth->Clear(c.sceneDepth);
+        m_target->Clear(0, 0, 0, 1);
+        renderer->DrawPart(m_context.get(), placed, 18, true, c.flags);
+        EXPECT_PRED3(NearBy, Pixel(ReadPixels(), 32, 32), c.expected, 3)
+            << c.sceneDepth << ", flags " << c.flags << ": " << Pixel(ReadPixels(), 32, 32);
+    }
+    layer.m_depthStencil = ownDepth;
+}
+
+TEST_F(EditorObjectRendererGpuTest, EveryPartWithAMeshDrawsAndIsHitOnItsOwnTriangles)
+{
+    auto renderer = Tessarine::Core::Ref<Fwd::EditorObjectRenderer>(new Fwd::EditorObjectRenderer());
+    // Turned about X and Y so that no flat part faces the camera edge-on.
+    auto rotation = [](int axis, float angle) {
+        Matrix44 r;
+        const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+        r.m[a][a] = r.m[b][b] = std::cos(angle);
+        r.m[a][b] = std::sin(angle);
+        r.m[b][a] = -std::sin(angle);
+        return r;
+    };
+    Matrix44 tilted = rotation(0, 0.5f) * rotation(1, 0.6f) * Scale(0.9f);
+    tilted.m[3][2] = 2.0f;
+    for (int32_t part = 0; part < Fwd::EditorObjectRenderer::kPartCount; ++part) {
+        const Fwd::ManipulatorMesh* mesh = renderer->GetPartMesh(part);
+        if (!mesh) continue;
+        m_target->Clear(0, 0, 0, 1);
+        renderer->DrawPart(m_context.get(), tilted, part, false, 0);
+        EXPECT_LT(CountNear(ReadPixels(), Rgba{0, 0, 0, 255}, 0, 0, kSize, kSize, 0), size_t(kSize) * kSize)
+            << "part " << part << " drew nothing";
+        // The centre of its first triangle, projected, is a hit.
+        float centre[2] = {0, 0};
+        for (int k = 0; k < 3; ++k) {
+            const float* p = &mesh->m_positions[size_t(mesh->m_indices[size_t(k)]) * 3];
+            for (int axis = 0; axis < 2; ++axis)
+                centre[axis] += (p[0] * tilted.m[0][axis] + p[1] * tilted.m[1][axis] + p[2] * tilted.m[2][axis] +
+                                 tilted.m[3][axis]) / 3.0f;
+        }
+        EXPECT_TRUE(renderer->HitTestPart(m_context.get(), Vector2(centre[0], centre[1]), tilted, part, 0)) << part;
+    }
+}
+
 TEST_F(EditorObjectRendererGpuTest, HitTestsKeepAnEdgeMargin)
 {
     auto renderer = Tessarine::Core::Ref<Fwd::EditorObjectRenderer>(new Fwd::EditorObjectRenderer());
     for (int32_t part = 0; part < Fwd::EditorObjectRenderer::kPartCount; ++part) {
-        const bool built = (part >= 3 && part <= 18) || (part >= 31 && part <= 37);
+        const bool built = part >= 3 && part != 38 && part != 39;
         EXPECT_EQ(renderer->GetPartMesh(part) != nullptr, built) << part;
     }
     // The X move arrow's stem: x 0.15..0.8, y within +-0.015 on screen.

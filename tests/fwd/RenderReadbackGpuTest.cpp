@@ -5,7 +5,10 @@
 #include "ReadbackTestSupport.h"
 
 #include "../support/LogCapture.h"
+#include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
+#include "fwd/RenderContext.h"
+#include "fwd/VideoProcessingBaseNode.h"
 
 #include <cstring>
 
@@ -156,6 +159,54 @@ TEST_F(RenderReadbackGpuTest, BlockCompressedFramesHaveRoundedSizesAndPackedBloc
     ASSERT_TRUE(hap.Create(kWidth, kHeight, 3));
     EXPECT_FALSE(hap.CopyFrameToStaging(false));
     EXPECT_EQ(hap.GetCompressCount(), 1u);
+}
+
+// A video node whose output is a borrowed 6 x 3 target of one colour.
+class SolidVideoNode : public Fwd::VideoProcessingBaseNode {
+public:
+    SolidVideoNode() { m_endTime = 1000; }
+    void ProcessImage(Fwd::RenderContext*, D3D11::RenderTarget*& out, D3D11::RenderTarget*) override
+    {
+        out = D3D11::RenderDevice::GetInstance()->GetRenderTargetCache()->GetRenderTarget(
+            6, 3, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+        if (out) out->Clear(0.0f, 1.0f, 0.0f, 1.0f);
+    }
+};
+
+TEST_F(RenderReadbackGpuTest, AnOwnerNodeWithAnImageOfItsOwnIsReadInsteadOfTheFrame)
+{
+    SetFrame(Pattern(2));
+    Fwd::RenderReadbackHandler handler;
+    ASSERT_TRUE(handler.Create(kWidth, kHeight, 1));
+    auto firstPixel = [&] {
+        EXPECT_TRUE(handler.CopyFrame());
+        EXPECT_TRUE(handler.WriteFrame(true, false));
+        const uint8_t* data = handler.GetFrameData();
+        return data ? std::vector<uint8_t>(data, data + 4) : std::vector<uint8_t>{};
+    };
+    const std::vector<uint8_t> pattern = Pattern(2);
+    const std::vector<uint8_t> frame(pattern.begin(), pattern.begin() + 4);
+
+    // A node of another kind, and a video node that kept no output yet: the
+    // device's frame.
+    Tessarine::Scenegraph::BaseNode plain;
+    SolidVideoNode video;
+    for (Tessarine::Core::BaseNode* owner : std::initializer_list<Tessarine::Core::BaseNode*>{&plain, &video}) {
+        handler.m_sourceNode = owner;
+        EXPECT_EQ(firstPixel(), frame);
+    }
+
+    // Once its output is kept for readers, the video node's image is read.
+    Fwd::RenderContext context;
+    video.m_outputRequested = 1;
+    D3D11::RenderTarget* colour = nullptr;
+    D3D11::RenderTarget* second = nullptr;
+    video.Process(&context, colour, second, nullptr, nullptr);
+    ASSERT_NE(video.GetKeptOutput(), nullptr);
+    EXPECT_EQ(Fwd::RenderReadbackHandler::OwnOutputTarget(&video), video.GetKeptOutput());
+    EXPECT_EQ(firstPixel(), (std::vector<uint8_t>{0, 255, 0, 255}));
+    video.ReleaseFrameResources();
+    if (colour) m_device->GetRenderTargetCache()->UnlockRenderTarget(colour);
 }
 
 } // namespace

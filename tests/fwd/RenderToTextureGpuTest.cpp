@@ -8,7 +8,9 @@
 #include "FwdTestSupport.h"
 #include "SceneTestNodes.h"
 
+#include "d3d11/RenderTargetCache.h"
 #include "fwd/RenderToTextureNode.h"
+#include "fwd/VideoProcessingBaseNode.h"
 
 #include <memory>
 
@@ -227,6 +229,56 @@ TEST_F(RenderToTextureGpuTest, AMaterialLinkedToTheNodeShowsItsTexture)
     m_rtt->m_passThrough = 1;
     const std::vector<Rgba> plain = frame();
     EXPECT_PRED3(NearBy, Pixel(plain, 2, 2), (Rgba{255, 255, 255, 255}), 1) << Pixel(plain, 2, 2);
+}
+
+// A video node that records the images it is given and hands back a new
+// borrowed target each time.
+class RecordingVideoNode : public Fwd::VideoProcessingBaseNode {
+public:
+    RecordingVideoNode() { m_endTime = 100000; }
+    void ProcessImage(Fwd::RenderContext*, D3D11::RenderTarget*& out, D3D11::RenderTarget* in) override
+    {
+        m_inputs.push_back(in);
+        out = D3D11::RenderDevice::GetInstance()->GetRenderTargetCache()->GetRenderTarget(
+            4, 4, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    }
+    std::vector<D3D11::RenderTarget*> m_inputs;
+};
+
+TEST_F(RenderToTextureGpuTest, VideoNodesAmongTheChildrenRunOnTheTextureAndGiveTheirResultsBack)
+{
+    RecordingVideoNode direct, inGroup, belowDisabled, outOfRange;
+    Tessarine::Scenegraph::BaseNode group, disabled;
+    disabled.m_enabled = false;
+    group.SetEndTime(100000);
+    disabled.SetEndTime(100000);
+    outOfRange.m_endTime = 0;
+    group.AddChild(&inGroup);
+    disabled.AddChild(&belowDisabled);
+    for (Tessarine::Scenegraph::BaseNode* child :
+         std::initializer_list<Tessarine::Scenegraph::BaseNode*>{&direct, &group, &disabled, &outOfRange})
+        m_rtt->AddChild(child);
+
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    const int before = CountLent(cache);
+    RenderFrame();
+    D3D11::RenderTarget* output = m_rtt->GetOutputTarget();
+    ASSERT_NE(output, nullptr);
+    auto saw = [&](const RecordingVideoNode& node) {
+        return std::count(node.m_inputs.begin(), node.m_inputs.end(), output) > 0;
+    };
+    EXPECT_TRUE(saw(direct));
+    EXPECT_TRUE(saw(inGroup)) << "the walk descends into other nodes";
+    EXPECT_FALSE(saw(belowDisabled)) << "a disabled node stops the walk";
+    EXPECT_FALSE(saw(outOfRange));
+    // What the chains handed back went to the cache: only the texture is held.
+    EXPECT_EQ(CountLent(cache), before + 1);
+    for (RecordingVideoNode* node : {&direct, &inGroup}) node->ReleaseFrameResources();
+    m_rtt->ReleaseFrameResources();
+    EXPECT_EQ(CountLent(cache), before);
+    m_rtt->ClearChildren();
+    group.ClearChildren();
+    disabled.ClearChildren();
 }
 
 } // namespace
