@@ -8,6 +8,7 @@
 #include "fwd/EffectRenderElement.h"
 #include "fwd/MaterialNode.h"
 #include "fwd/ObjectComputePass.h"
+#include "fwd/ObjectNode.h"
 #include "fwd/PrimitiveMeshGenerators.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
@@ -71,6 +72,13 @@ Primitive3DNode::Primitive3DNode()
 Primitive3DNode::~Primitive3DNode()
 {
     ReleaseMesh();
+    if (m_cleanupJob) {
+        // Buffers still pending go back now: the job may never run again.
+        m_cleanupJob->Execute(nullptr, nullptr);
+        m_cleanupJob->Release();
+    }
+    if (m_previousDeformedPoints) ObjectCompute::GiveBack(m_previousDeformedPoints);
+    if (m_deformShader) ReleaseObjectEffect(ObjectEffect::kDeform);
     if (m_defaultUberShader) Shader::ReleaseDefaultUberShader();
 }
 
@@ -329,6 +337,7 @@ void Primitive3DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph:
     if (!m_meshGeometry || !m_buffers[kPoints] || !manager) return;
     context->m_drawSettings.Reset();
 
+    ApplyDeformers(context, manager);
     ObjectGeometryState& g = context->m_objectDeformContext;
     g.m_indexBuffer = m_buffers[kCornerRemap];
     g.m_tangentBuffer = m_buffers[kCornerTangents];

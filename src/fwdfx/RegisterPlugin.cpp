@@ -17,11 +17,13 @@
 #include "fwdfx/FwdMDDDeformerNode.h"
 #include "fwdfx/FwdMaterialNode.h"
 #include "fwdfx/FwdMathModifierNode.h"
+#include "fwdfx/FwdMorphNode.h"
 #include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
 #include "fwdfx/FwdRenderLayerNode.h"
+#include "fwdfx/FwdSplineDeformerNode.h"
 #include "fwdfx/FwdTextNode.h"
 #include "fwdfx/FwdTimeStretchNode.h"
 #include "fwdfx/FwdTransformFromVertexNode.h"
@@ -79,6 +81,8 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdTimeStretchNode", &Create<FwdTimeStretchNode>},
     {"FwdClipBoxNode", &Create<FwdClipBoxNode>},
     {"FwdTransformFromVertexNode", &Create<FwdTransformFromVertexNode>},
+    {"FwdSplineDeformerNode", &Create<FwdSplineDeformerNode>},
+    {"FwdMorphNode", &Create<FwdMorphNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)
