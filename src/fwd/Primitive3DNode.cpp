@@ -350,6 +350,11 @@ void Primitive3DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph:
     if (!g.m_pointCountBuffer) g.m_pointCountBuffer = m_buffers[kPointCount];
     if (!g.m_triangleCountBuffer) g.m_triangleCountBuffer = m_buffers[kTriangleCount];
     g.m_wingedEdgeBuffer = m_buffers[kEdges];
+    // The draw reads each point's position, normal and UV through the mesh
+    // geometry: this frame's deformed copies when the deformers ran.
+    m_meshGeometry->m_positions = g.m_objectPositionBuffer;
+    m_meshGeometry->m_normals = g.m_vertexNormalBuffer;
+    m_meshGeometry->m_uvs = g.m_vertexUVBuffer;
 
     const MaterialShadingState& material = GetMaterial(context);
     const int32_t savedDrawEnabled = context->m_drawEnabled;

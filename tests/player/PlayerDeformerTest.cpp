@@ -1,9 +1,9 @@
 // Deformers below a "Shape 3D", played by the program. A "Spline Deformer"
 // whose two control nodes (null nodes linked to "Spline Nodes") run
-// straight through the origin at a heading of 45 degrees turns the box
-// below it by those 45 degrees: the frame, normals made again from the
-// moved points included, is the frame of the same box turned by its own
-// transform under the directional light. Moving the control nodes moves
+// straight through the origin along their own heading turns the box below
+// it by that heading: the frame, normals made again from the moved points
+// included, is the frame of the same box turned by its own transform to
+// the same heading under the directional light (the light test's golden). Moving the control nodes moves
 // the box; before the deformer's time bar starts the box stays as built.
 #include "PlayerTestSupport.h"
 
@@ -79,7 +79,8 @@ TEST_F(PlayerDeformerPeerGpuTest, ASplineTurnsTheBoxAsItsTransformWould)
     ASSERT_TRUE(GoldenDetail::ReadPng(png, rgba, width, height));
     // The box turned by its transform, drawn forward.
     EXPECT_TRUE(MatchesGolden("golden/player-light-box-forward", rgba, width, height,
-                              {.tolerance = 3, .allowedPixels = 12}));
+                              {.tolerance = 3, .allowedPixels = 12}))
+        << m_output;
     // Lit as the turned faces are: the normals follow the moved points.
     ExpectNear(Pixel(png, 40, 18), {251, 126, 0}, 8, "face turned to the sun");
     ExpectNear(Pixel(png, 20, 18), {0, 0, 0}, 3, "face turned away");
@@ -91,10 +92,10 @@ TEST_F(PlayerDeformerPeerGpuTest, TheBoxFollowsItsControlNodes)
     const std::string centred = Play("spline-centred", document);
     ASSERT_FALSE(centred.empty()) << m_output;
     // Both control nodes one unit further along x: the box with them.
-    std::string moved = ReplaceAll(document, "name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"",
-                                   "name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"1+");
-    moved = Replace(moved, "value=\"1+-0.70710678\"", "value=\"0.29289322\"");
-    moved = Replace(moved, "value=\"1+0.70710678\"", "value=\"1.70710678\"");
+    const std::string x = "name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"";
+    ASSERT_NE(document.find(x + "-0.85090352\""), std::string::npos);
+    const std::string moved =
+        Replace(Replace(document, x + "-0.85090352\"", x + "0.14909648\""), x + "0.85090352\"", x + "1.85090352\"");
     const std::string right = Play("spline-moved", moved);
     ASSERT_FALSE(right.empty()) << m_output;
     // Outside its time bar the deformer leaves the box as it was built:
@@ -111,7 +112,7 @@ TEST_F(PlayerDeformerPeerGpuTest, TheBoxFollowsItsControlNodes)
     ASSERT_GT(b, 100);
     ASSERT_GT(c, 100);
     EXPECT_NEAR(centre, 32.0, 2.0);
-    EXPECT_GT(std::abs(shifted - centre), 6.0) << "moved with the control nodes";
+    EXPECT_GT(shifted - centre, 6.0) << "moved right with the control nodes";
     EXPECT_NEAR(rest, 32.0, 2.0);
     // The plain box shows one face to the camera; the turned box shows two
     // (lit and dark), so more of the frame is covered.
