@@ -292,6 +292,18 @@ const MaterialNode* Primitive3DNode::FindLinkedMaterial(const Scenegraph::NodeIn
     return nullptr;
 }
 
+Primitive3DNode::ElementSettings Primitive3DNode::ElementSettingsOf(const MaterialNode* material)
+{
+    ElementSettings settings;
+    if (!material) return settings;
+    using P = TessarineResource::MaterialParameters;
+    const P& parameters = material->m_parameters;
+    settings.m_sortBias = parameters.Value(P::kAlphaSortBias);
+    settings.m_alphaMode = parameters.m_modes[P::kAlphaMode];
+    settings.m_castsShadows = parameters.m_modes[P::kCastsShadows] != 0;
+    return settings;
+}
+
 const MaterialShadingState& Primitive3DNode::GetMaterial(Scenegraph::RenderContext* baseContext)
 {
     m_ownMaterial.Reset();
@@ -367,8 +379,15 @@ void Primitive3DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph:
     settings.m_growTime = m_reveal.GetValue();
     settings.m_growBackTime = m_revealBack.GetValue();
 
-    if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_meshGeometry, m_defaultUberShader))
+    if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_meshGeometry, m_defaultUberShader)) {
+        const ElementSettings e = ElementSettingsOf(FindLinkedMaterial(m_materialInput, context->m_time));
+        element->m_node = this;
         element->m_lit = material.m_lit != 0;
+        element->m_sortPriority = e.m_sortBias;
+        element->m_blended = e.m_alphaMode > 1;
+        element->m_alphaMode = e.m_alphaMode;
+        element->m_castsShadows = e.m_castsShadows;
+    }
 
     m_lastGeometryState = g;
     g.Reset();

@@ -96,6 +96,16 @@ public:
     // that is a material node, enabled and in its time range at time
     // (seconds); null for none.
     static const MaterialNode* FindLinkedMaterial(const Scenegraph::NodeInput& input, float time);
+    // What the shape's element takes from the material in effect: the sort
+    // bias ("Alpha Sort Bias"), the alpha mode (above 1 the element is drawn
+    // transparent) and whether it casts shadows. Without a linked material
+    // the shape is opaque, unbiased and casts shadows.
+    struct ElementSettings {
+        float m_sortBias = 0.0f;
+        int32_t m_alphaMode = 0;
+        bool m_castsShadows = true;
+    };
+    static ElementSettings ElementSettingsOf(const MaterialNode* material);
 
     // Shape fields, written by the document node.
     int32_t m_primitiveType = kSphere;
