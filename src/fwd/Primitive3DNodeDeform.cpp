@@ -102,8 +102,11 @@ bool Primitive3DNode::ApplyDeformers(RenderContext* context, RenderManager* mana
     if (g.m_tangentBuffer && g.m_tangentBuffer != m_buffers[kCornerTangents]) OC::GiveBack(g.m_tangentBuffer);
     g.m_tangentBuffer = tangents;
 
+    // Last frame's points, unless the mesh was rebuilt to another count since.
+    D3D11::StructuredBuffer* previous = m_previousDeformedPoints;
     HandOver(context, manager);
-    g.m_previousPositionBuffer = m_previousDeformedPoints;
+    const bool matches = previous && previous->GetElementCount() == m_buffers[kPoints]->GetElementCount();
+    g.m_previousPositionBuffer = matches ? previous : nullptr;
     return true;
 }
 
