@@ -5,6 +5,7 @@
 #include "fwd/ObjectNode.h"
 #include "scenegraph/RenderContext.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Tessarine::Fwd {
@@ -32,7 +33,11 @@ void MorphNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* 
     Node::Update(parent, context, manager);
     if (!parent || !parent->IsKindOf(ObjectNode::kTypeId) || !context) return;
     auto* object = static_cast<ObjectNode*>(parent);
-    object->m_morphs.clear();
+    for (const auto& entry : m_handed) {
+        auto at = std::find(object->m_morphs.begin(), object->m_morphs.end(), entry);
+        if (at != object->m_morphs.end()) object->m_morphs.erase(at);
+    }
+    m_handed.clear();
     if (!m_enabled || !m_active || !IsInRangeAt(context->m_absoluteTime)) return;
     SyncMorphTargets(parent);
     const TessarineResource::ObjectLayer* layer = GetTargetLayer();
@@ -44,10 +49,11 @@ void MorphNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* 
         // The first morph of exactly the target's name.
         for (const auto& morph : layer->m_morphs) {
             if (!morph || morph->m_name != target->m_name) continue;
-            if (auto* gpuMorph = dynamic_cast<Morph*>(morph.get())) object->m_morphs.emplace_back(gpuMorph, weight);
+            if (auto* gpuMorph = dynamic_cast<Morph*>(morph.get())) m_handed.emplace_back(gpuMorph, weight);
             break;
         }
     }
+    object->m_morphs.insert(object->m_morphs.end(), m_handed.begin(), m_handed.end());
 }
 
 } // namespace Tessarine::Fwd

@@ -2,12 +2,17 @@
 // The run-time morph controller: below an object node it finds the morph
 // targets of the layer the object shows and, every frame, hands the object
 // the morphs to blend with their weights (the current values of its weight
-// envelopes). The object's deformation pass adds each morph's offsets
+// envelopes), in place of what it handed the frame before. The object's deformation pass adds each morph's offsets
 // scaled by its weight; weights of 0.0001 or less leave a morph out.
 
 #include "resource/MorphNode.h"
 
+#include <utility>
+#include <vector>
+
 namespace Tessarine::Fwd {
+
+class Morph;
 
 class MorphNode : public TessarineResource::MorphNode {
 public:
@@ -24,6 +29,11 @@ public:
 
 protected:
     TessarineResource::ObjectLayer* GetParentLayer(Scenegraph::BaseNode* parent) override;
+
+private:
+    // What this node handed its object last frame: taken back before the
+    // new weights go in, so that several controllers below one object add up.
+    std::vector<std::pair<Morph*, float>> m_handed;
 };
 
 } // namespace Tessarine::Fwd
