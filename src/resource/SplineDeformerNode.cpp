@@ -1,5 +1,6 @@
 #include "resource/SplineDeformerNode.h"
 
+#include "core/math/MatrixFunctions.h"
 #include "core/math/Vector3.h"
 
 #include <cmath>
@@ -36,9 +37,8 @@ Core::Matrix44 RecordRotation(const SplineRecord& r)
 
 Vector3 Rotate(const Vector3& v, const Core::Matrix44& m)
 {
-    return Vector3(v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
-                   v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
-                   v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]);
+    Vector3 out;
+    return Core::TransformNormal(out, v, m);
 }
 
 // The control node of point i: the stored point's node, or link i.

@@ -10,7 +10,7 @@
 // count or the length mode changed. The render-side subclass deforms with
 // the records.
 
-#include "core/math/Matrix44.h"
+#include "core/math/Matrix33.h"
 #include "core/system/DynamicArray.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
@@ -24,7 +24,7 @@ struct SplineControlPoint {
     int32_t m_nodeNumber = 0; // the control node's number in the scene file
     Scenegraph::Node* m_node = nullptr;
     float m_values[3] = {0, 0, 0}; // the third is the curve parameter
-    Core::Matrix44 m_matrix;
+    Core::Matrix33 m_matrix; // identity when created
 };
 
 struct SplineRecord {
