@@ -65,6 +65,11 @@ bool SplineDeformerNode::PackPoints(float* out) const
     return true;
 }
 
+void SplineDeformerNode::SetEffectOverride(BaseShader* effect)
+{
+    m_effectOverride = Core::Ref<BaseShader>::Share(effect);
+}
+
 D3D11::StructuredBuffer* SplineDeformerNode::GetCurrentBuffer() const
 {
     return m_uploaded ? m_ring[m_ringIndex] : nullptr;
@@ -100,19 +105,23 @@ void SplineDeformerNode::DeformPoints(RenderContext* context, D3D11::StructuredB
                                       D3D11::StructuredBuffer*)
 {
     if (!positions) return;
-    if (!m_effect) m_effect = AcquireObjectEffect(ObjectEffect::kSplineDeform);
-    if (!m_effect || !Upload()) return;
+    BaseShader* effect = m_effectOverride.Get();
+    if (!effect) {
+        if (!m_effect) m_effect = AcquireObjectEffect(ObjectEffect::kSplineDeform);
+        effect = m_effect;
+    }
+    if (!effect || !Upload()) return;
     const uint32_t count = positions->GetElementCount();
-    OC::Bind(m_effect, "RWVERTEXBUFFER", positions);
-    OC::BindUInt(m_effect, "POINTCOUNT", count);
-    OC::BindUInt(m_effect, "NUMSPLINEPOINTS", std::min(uint32_t(GetNumRecords()), kMaxGpuPoints));
-    OC::BindFloat(m_effect, "SHIFTOFFSET", m_shiftOffset.GetValue());
-    OC::BindFloat(m_effect, "SHIFTSCALE", m_shiftScale.GetValue());
+    OC::Bind(effect, "RWVERTEXBUFFER", positions);
+    OC::BindUInt(effect, "POINTCOUNT", count);
+    OC::BindUInt(effect, "NUMSPLINEPOINTS", std::min(uint32_t(GetNumRecords()), kMaxGpuPoints));
+    OC::BindFloat(effect, "SHIFTOFFSET", m_shiftOffset.GetValue());
+    OC::BindFloat(effect, "SHIFTSCALE", m_shiftScale.GetValue());
     const float delta[3] = {m_deltaX.GetValue(), m_deltaY.GetValue(), m_deltaZ.GetValue()};
-    if (D3D11::ShaderParam* p = m_effect->GetVariableBySemantic("POSITIONOFFSET")) p->SetFloat3(delta);
-    OC::Bind(m_effect, "SPLINEPOINTBUFFER", m_ring[m_ringIndex]);
-    OC::Run(m_effect, "ApplySplineDeformer", count, context);
-    OC::Bind(m_effect, "RWVERTEXBUFFER", nullptr);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("POSITIONOFFSET")) p->SetFloat3(delta);
+    OC::Bind(effect, "SPLINEPOINTBUFFER", m_ring[m_ringIndex]);
+    OC::Run(effect, "ApplySplineDeformer", count, context);
+    OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
 }
 
 } // namespace Tessarine::Fwd

@@ -6,6 +6,7 @@
 // eight buffers, so that a buffer the GPU may still read is never written;
 // the "SplineDeformerShader" effect moves the points in place.
 
+#include "core/system/Ref.h"
 #include "resource/SplineDeformerNode.h"
 
 #include <array>
@@ -44,6 +45,11 @@ public:
     // The ring buffer the last deformation bound, or null.
     D3D11::StructuredBuffer* GetCurrentBuffer() const;
 
+    // An effect with the "ApplySplineDeformer" technique used instead of
+    // the shared one (one reference held); null: the shared one.
+    void SetEffectOverride(BaseShader* effect);
+    BaseShader* GetEffectOverride() const { return m_effectOverride.Get(); }
+
     // Settings the document node pushes.
     bool m_showSpline = false;
     int32_t m_subdivisionOrder = 0;
@@ -53,6 +59,7 @@ private:
     bool Upload();
 
     BaseShader* m_effect = nullptr; // one user of the shared effect
+    Core::Ref<BaseShader> m_effectOverride;
     std::array<D3D11::StructuredBuffer*, kRingSize> m_ring{};
     uint32_t m_ringIndex = 0;
     bool m_uploaded = false;

@@ -1,6 +1,7 @@
 #include "fwdfx/FwdSplineDeformerNode.h"
 
 #include "fwdfx/PropertyAnswers.h"
+#include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
@@ -19,6 +20,7 @@ const std::vector<PropertyAnswer>& Answers()
         {"Subdivision Order", R::WIDGET_DROPDOWN, {{0, "Before Subdivision"}, {1, "After Subdivision"}}, {}},
         {"Show Spline", R::WIDGET_CHECKBOX, {}, {}},
         {"Create Points", R::WIDGET_BUTTON, {}, {}},
+        {"Shader", 0, {}, {ShaderResource::kTypeId}},
     };
     return table;
 }
@@ -63,6 +65,7 @@ void FwdSplineDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kAttributes, "Position Delta Z", 0, &node.m_deltaZ);
     node.m_lengthMode = m_lengthMode;
     if (auto* deformer = dynamic_cast<Fwd::SplineDeformerNode*>(&node)) {
+        deformer->SetEffectOverride(ShaderResource::GetShaderOf(m_shader));
         deformer->m_showSpline = m_showSpline != 0;
         deformer->m_subdivisionOrder = m_subdivisionOrder;
         deformer->m_subdivisionLevel = m_subdivisionLevel;

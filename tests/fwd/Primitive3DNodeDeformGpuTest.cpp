@@ -8,6 +8,7 @@
 
 #include "core/math/Vector3.h"
 #include "d3d11/StructuredBuffer.h"
+#include "fwd/ObjectComputePass.h"
 #include "fwd/Primitive3DNode.h"
 #include "fwd/RenderManager.h"
 #include "fwd/SplineDeformerNode.h"
@@ -214,6 +215,25 @@ TEST_F(Primitive3DNodeDeformGpuTest, DeformersOffOrOutOfTimeLeaveTheMeshAsBuilt)
     EXPECT_EQ(g.m_deformed, 1);
     EXPECT_EQ(Read<float>(g.m_objectPositionBuffer), Read<float>(m_plane.GetBuffer(Primitive3DNode::kPoints)));
     RunFrame();
+}
+
+TEST_F(Primitive3DNodeDeformGpuTest, AnEffectOverrideIsUsedInsteadOfTheSharedOne)
+{
+    SetUpBend();
+    // An effect without "ApplySplineDeformer": nothing moves.
+    Tessarine::Fwd::BaseShader* other = Tessarine::Fwd::AcquireObjectEffect(Tessarine::Fwd::ObjectEffect::kDeform);
+    ASSERT_NE(other, nullptr);
+    m_spline.SetEffectOverride(other);
+    DrawFrame();
+    const Tessarine::Fwd::ObjectGeometryState& g = m_plane.GetLastGeometryState();
+    EXPECT_EQ(Read<float>(g.m_objectPositionBuffer), Read<float>(m_plane.GetBuffer(Primitive3DNode::kPoints)));
+    RunFrame();
+    m_spline.SetEffectOverride(nullptr);
+    DrawFrame();
+    EXPECT_NE(Read<float>(m_plane.GetLastGeometryState().m_objectPositionBuffer),
+              Read<float>(m_plane.GetBuffer(Primitive3DNode::kPoints)));
+    RunFrame();
+    Tessarine::Fwd::ReleaseObjectEffect(Tessarine::Fwd::ObjectEffect::kDeform);
 }
 
 TEST(Primitive3DNodeSmoothing, TheThresholdIsTheAnglesCosineBelow0999)
