@@ -26,9 +26,11 @@ struct SharedObjectEffect {
     uint32_t m_users = 0;
 };
 
-SharedObjectEffect g_effects[] = {{"ObjectDeformShader.fx"}, {"ObjectSubdivisionShader.fx"}};
+// In the order of ObjectEffect.
+SharedObjectEffect g_effects[] = {
+    {"ObjectDeformShader.fx"}, {"ObjectSubdivisionShader.fx"}, {"SplineDeformerShader.fx"}};
 
-SharedObjectEffect& Slot(ObjectEffect which) { return g_effects[which == ObjectEffect::kDeform ? 0 : 1]; }
+SharedObjectEffect& Slot(ObjectEffect which) { return g_effects[static_cast<int>(which)]; }
 
 } // namespace
 

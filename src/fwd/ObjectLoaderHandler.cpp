@@ -12,10 +12,12 @@
 #include "fwd/MDDFile.h"
 #include "fwd/Mesh.h"
 #include "fwd/MeshGeometry.h"
+#include "fwd/MorphNode.h"
 #include "fwd/ObjectAnimationBuffers.h"
-#include "fwd/PointLevelAnimation.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectNode.h"
+#include "fwd/PointLevelAnimation.h"
+#include "fwd/SplineDeformerNode.h"
 #include "fwd/SubdivisionLevel.h"
 #include "platform/os/FileSystem.h"
 #include "resource/Material.h"
@@ -194,6 +196,13 @@ TessarineResource::PointLevelAnimation* ObjectLoaderHandler::CreatePointLevelAni
 }
 
 ObjectNode* ObjectLoaderHandler::CreateObjectNode() { return new ObjectNode(); }
+
+TessarineResource::MorphNode* ObjectLoaderHandler::CreateMorphNode() { return new MorphNode(); }
+
+TessarineResource::SplineDeformerNode* ObjectLoaderHandler::CreateSplineDeformerNode()
+{
+    return new SplineDeformerNode();
+}
 
 MDDFile* ObjectLoaderHandler::CreateMDDFile() { return new MDDFile(); }
 

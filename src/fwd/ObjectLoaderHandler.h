@@ -27,6 +27,8 @@ class Texture;
 
 namespace Tessarine::TessarineResource {
 class MDDChunkAnimation;
+class MorphNode;
+class SplineDeformerNode;
 }
 
 namespace Tessarine::Fwd {
@@ -81,6 +83,8 @@ public:
                                                uint32_t stride) override;
     TessarineResource::PointLevelAnimation* CreatePointLevelAnimation() override;
     ObjectNode* CreateObjectNode();
+    TessarineResource::MorphNode* CreateMorphNode() override;
+    TessarineResource::SplineDeformerNode* CreateSplineDeformerNode() override;
     MDDFile* CreateMDDFile();
 
     // ---- textures (each result carries one reference for the caller)

@@ -8,6 +8,7 @@
 #include "fwd/EffectRenderElement.h"
 #include "fwd/MaterialNode.h"
 #include "fwd/ObjectComputePass.h"
+#include "fwd/ObjectNode.h"
 #include "fwd/PrimitiveMeshGenerators.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
@@ -71,6 +72,13 @@ Primitive3DNode::Primitive3DNode()
 Primitive3DNode::~Primitive3DNode()
 {
     ReleaseMesh();
+    if (m_cleanupJob) {
+        // Buffers still pending go back now: the job may never run again.
+        m_cleanupJob->Execute(nullptr, nullptr);
+        m_cleanupJob->Release();
+    }
+    if (m_previousDeformedPoints) ObjectCompute::GiveBack(m_previousDeformedPoints);
+    if (m_deformShader) ReleaseObjectEffect(ObjectEffect::kDeform);
     if (m_defaultUberShader) Shader::ReleaseDefaultUberShader();
 }
 
@@ -284,6 +292,18 @@ const MaterialNode* Primitive3DNode::FindLinkedMaterial(const Scenegraph::NodeIn
     return nullptr;
 }
 
+Primitive3DNode::ElementSettings Primitive3DNode::ElementSettingsOf(const MaterialNode* material)
+{
+    ElementSettings settings;
+    if (!material) return settings;
+    using P = TessarineResource::MaterialParameters;
+    const P& parameters = material->m_parameters;
+    settings.m_sortBias = parameters.Value(P::kAlphaSortBias);
+    settings.m_alphaMode = parameters.m_modes[P::kAlphaMode];
+    settings.m_castsShadows = parameters.m_modes[P::kCastsShadows] != 0;
+    return settings;
+}
+
 const MaterialShadingState& Primitive3DNode::GetMaterial(Scenegraph::RenderContext* baseContext)
 {
     m_ownMaterial.Reset();
@@ -329,6 +349,7 @@ void Primitive3DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph:
     if (!m_meshGeometry || !m_buffers[kPoints] || !manager) return;
     context->m_drawSettings.Reset();
 
+    ApplyDeformers(context, manager);
     ObjectGeometryState& g = context->m_objectDeformContext;
     g.m_indexBuffer = m_buffers[kCornerRemap];
     g.m_tangentBuffer = m_buffers[kCornerTangents];
@@ -341,6 +362,11 @@ void Primitive3DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph:
     if (!g.m_pointCountBuffer) g.m_pointCountBuffer = m_buffers[kPointCount];
     if (!g.m_triangleCountBuffer) g.m_triangleCountBuffer = m_buffers[kTriangleCount];
     g.m_wingedEdgeBuffer = m_buffers[kEdges];
+    // The draw reads each point's position, normal and UV through the mesh
+    // geometry: this frame's deformed copies when the deformers ran.
+    m_meshGeometry->m_positions = g.m_objectPositionBuffer;
+    m_meshGeometry->m_normals = g.m_vertexNormalBuffer;
+    m_meshGeometry->m_uvs = g.m_vertexUVBuffer;
 
     const MaterialShadingState& material = GetMaterial(context);
     const int32_t savedDrawEnabled = context->m_drawEnabled;
@@ -353,8 +379,15 @@ void Primitive3DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph:
     settings.m_growTime = m_reveal.GetValue();
     settings.m_growBackTime = m_revealBack.GetValue();
 
-    if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_meshGeometry, m_defaultUberShader))
+    if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_meshGeometry, m_defaultUberShader)) {
+        const ElementSettings e = ElementSettingsOf(FindLinkedMaterial(m_materialInput, context->m_time));
+        element->m_node = this;
         element->m_lit = material.m_lit != 0;
+        element->m_sortPriority = e.m_sortBias;
+        element->m_blended = e.m_alphaMode > 1;
+        element->m_alphaMode = e.m_alphaMode;
+        element->m_castsShadows = e.m_castsShadows;
+    }
 
     m_lastGeometryState = g;
     g.Reset();

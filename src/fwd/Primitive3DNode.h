@@ -29,7 +29,11 @@ class StructuredBuffer;
 namespace Tessarine::Fwd {
 
 class BaseGeometry;
+class BaseShader;
 class MaterialNode;
+class ObjectDeformerCleanupJob;
+class RenderContext;
+class RenderManager;
 class Shader;
 namespace PrimitiveMesh {
 struct Mesh;
@@ -61,6 +65,28 @@ public:
 
     // Rebuilds the mesh when a shape field differs from the last build.
     void UpdateGeometry();
+
+    // ---- deformation (the deformer children on copies of the mesh)
+    // Runs the enabled deformer children on borrowed copies of the points,
+    // point normals, point UVs and colours, regenerates the normals and
+    // leaves the copies in the context's geometry state; the cleanup job
+    // gives them back after the frame (the positions stay one more frame as
+    // the previous frame's). False when nothing was deformed.
+    bool ApplyDeformers(RenderContext* context, RenderManager* manager);
+    // Point normals of the deformed positions: a borrowed buffer, or null.
+    D3D11::StructuredBuffer* GenerateNormals(RenderContext* context);
+    // Corner normals smoothed within "Normal Smoothing Angle": borrowed, or null.
+    D3D11::StructuredBuffer* GenerateIndexedNormals(RenderContext* context);
+    // Corner tangents for the corner list in the state's index slot:
+    // borrowed, or null without one.
+    D3D11::StructuredBuffer* GenerateIndexedTangents(RenderContext* context);
+    // The cosine threshold of the corner-normal smoothing for an angle in
+    // degrees: at most 0.999, so that an angle of 0 still joins flat
+    // neighbours.
+    static float SmoothingThreshold(float degrees);
+    // Last frame's deformed positions (borrowed from the cache), or null.
+    D3D11::StructuredBuffer* GetPreviousDeformedPoints() const { return m_previousDeformedPoints; }
+    ObjectDeformerCleanupJob* GetCleanupJob() const { return m_cleanupJob; }
     // Minimum x, y, z, then maximum: the undeformed shape in local space;
     // the unit box (-1 to 1) without a mesh.
     void GetBounds(float bounds[6]) const;
@@ -70,6 +96,16 @@ public:
     // that is a material node, enabled and in its time range at time
     // (seconds); null for none.
     static const MaterialNode* FindLinkedMaterial(const Scenegraph::NodeInput& input, float time);
+    // What the shape's element takes from the material in effect: the sort
+    // bias ("Alpha Sort Bias"), the alpha mode (above 1 the element is drawn
+    // transparent) and whether it casts shadows. Without a linked material
+    // the shape is opaque, unbiased and casts shadows.
+    struct ElementSettings {
+        float m_sortBias = 0.0f;
+        int32_t m_alphaMode = 0;
+        bool m_castsShadows = true;
+    };
+    static ElementSettings ElementSettingsOf(const MaterialNode* material);
 
     // Shape fields, written by the document node.
     int32_t m_primitiveType = kSphere;
@@ -130,6 +166,8 @@ private:
     void Upload(const PrimitiveMesh::Mesh& mesh);
     void CreateLineGeometry(const PrimitiveMesh::Mesh& mesh);
     std::array<Scenegraph::Envelope*, 11> OwnEnvelopes();
+    bool Owns(const D3D11::StructuredBuffer* buffer) const;
+    void HandOver(RenderContext* context, RenderManager* manager);
 
     BuildKey m_lastBuild;
     std::array<D3D11::StructuredBuffer*, kMeshBufferCount> m_buffers{};
@@ -143,6 +181,9 @@ private:
     MaterialShadingState m_ownMaterial;
     ObjectGeometryState m_lastGeometryState;
     BoundingBoxDrawer m_boxDrawer;
+    BaseShader* m_deformShader = nullptr; // one user of the shared deform effect
+    ObjectDeformerCleanupJob* m_cleanupJob = nullptr; // one reference
+    D3D11::StructuredBuffer* m_previousDeformedPoints = nullptr; // borrowed from the cache
 };
 
 } // namespace Tessarine::Fwd

@@ -17,6 +17,7 @@
 #include "fwdfx/FwdMDDDeformerNode.h"
 #include "fwdfx/FwdMaterialNode.h"
 #include "fwdfx/FwdMathModifierNode.h"
+#include "fwdfx/FwdMorphNode.h"
 #include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdObjectNode.h"
@@ -24,6 +25,7 @@
 #include "fwdfx/FwdRealflowParticleNode.h"
 #include "fwdfx/FwdRenderLayerNode.h"
 #include "fwdfx/FwdRenderToTextureNode.h"
+#include "fwdfx/FwdSplineDeformerNode.h"
 #include "fwdfx/FwdTextNode.h"
 #include "fwdfx/FwdTimeStretchNode.h"
 #include "fwdfx/FwdTransformFromVertexNode.h"
@@ -83,6 +85,8 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdTimeStretchNode", &Create<FwdTimeStretchNode>},
     {"FwdClipBoxNode", &Create<FwdClipBoxNode>},
     {"FwdTransformFromVertexNode", &Create<FwdTransformFromVertexNode>},
+    {"FwdSplineDeformerNode", &Create<FwdSplineDeformerNode>},
+    {"FwdMorphNode", &Create<FwdMorphNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

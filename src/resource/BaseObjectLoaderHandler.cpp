@@ -2,7 +2,9 @@
 
 #include "core/system/FileStream.h"
 #include "core/system/StringUtils.h"
+#include "resource/MorphNode.h"
 #include "resource/Object.h"
+#include "resource/SplineDeformerNode.h"
 
 namespace Tessarine::TessarineResource {
 
@@ -83,6 +85,16 @@ std::string ResolveTexturePath(const std::string& texturePath, const std::string
     const std::string asWritten = FindTextureFile(texturePath, objectPath);
     const std::string replaced = FindTextureFile(drive + folder + name + replacementExtension, objectPath);
     return replaced.empty() ? asWritten : replaced;
+}
+
+MorphNode* BaseObjectLoaderHandler::CreateMorphNode()
+{
+    return new MorphNode();
+}
+
+SplineDeformerNode* BaseObjectLoaderHandler::CreateSplineDeformerNode()
+{
+    return new SplineDeformerNode();
 }
 
 } // namespace Tessarine::TessarineResource

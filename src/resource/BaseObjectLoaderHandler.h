@@ -25,6 +25,8 @@ namespace Tessarine::TessarineResource {
 
 class BaseMorph;
 class Material;
+class MorphNode;
+class SplineDeformerNode;
 class Mesh;
 class MeshGeometry;
 class Object;
@@ -63,6 +65,10 @@ public:
     virtual void AddLoadedObject(Object* object, const std::string& path) = 0;
     virtual void ReleaseLoadedObject(Object* object) = 0;
     virtual PointLevelAnimation* CreatePointLevelAnimation() = 0;
+    // Scene nodes of the scene readers; the render pipeline makes its
+    // run-time kinds, this level the plain ones.
+    virtual MorphNode* CreateMorphNode();
+    virtual SplineDeformerNode* CreateSplineDeformerNode();
     virtual void AddLoadError(const std::string& text) = 0;
     virtual void ClearLoadErrors() = 0;
     virtual void OnLoadFinished() {}

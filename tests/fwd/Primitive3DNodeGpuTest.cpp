@@ -3,7 +3,10 @@
 #include "FwdTestSupport.h"
 
 #include "d3d11/StructuredBuffer.h"
+#include "fwd/EffectRenderElement.h"
+#include "fwd/MaterialNode.h"
 #include "fwd/Primitive3DNode.h"
+#include "fwd/RenderManager.h"
 #include "support/LogCapture.h"
 
 #include <cmath>
@@ -205,6 +208,45 @@ TEST_F(Primitive3DNodeGpuTest, AFrameDrawsTheShapeWhereItProjects)
     plane.m_visible.SetValue(1.0f);
     plane.m_enabled = 0;
     EXPECT_EQ(CoveredPixels(plane), 0);
+}
+
+TEST_F(Primitive3DNodeGpuTest, TheElementTakesSortBiasAlphaModeAndShadowsFromTheMaterial)
+{
+    using P = Tessarine::TessarineResource::MaterialParameters;
+    Tessarine::Fwd::MaterialNode material;
+    material.SetEndTime(100000);
+    Primitive3DNode node;
+    node.m_primitiveType = Primitive3DNode::kBox;
+    struct Case {
+        bool linked;
+        float sortBias;
+        int32_t alphaMode, castsShadows;
+        bool blended;
+    } cases[] = {
+        {false, 0.0f, 0, 1, false}, // the own material: opaque, casting shadows
+        {true, 3.0f, 2, 0, true},   // alpha blended: transparent
+        {true, -1.5f, 1, 1, false}, // alpha to coverage stays opaque
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alphaMode);
+        node.m_materialInput.ClearLinks();
+        if (c.linked) node.m_materialInput.AddLink(&material);
+        material.m_parameters.GetEnvelope(P::kAlphaSortBias).SetValue(c.sortBias);
+        material.m_parameters.m_modes[P::kAlphaMode] = c.alphaMode;
+        material.m_parameters.m_modes[P::kCastsShadows] = c.castsShadows;
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({0, 1}, background);
+        Update(node);
+        node.Render(m_context.get(), m_manager);
+        ASSERT_EQ(m_manager->GetEffectElementCount(), 1);
+        const Tessarine::Fwd::EffectRenderElement& e = *m_manager->GetEffectElement(0);
+        EXPECT_EQ(e.m_node, &node);
+        EXPECT_FLOAT_EQ(e.m_sortPriority, c.sortBias);
+        EXPECT_EQ(e.m_alphaMode, c.linked ? c.alphaMode : 0);
+        EXPECT_EQ(e.m_blended, c.blended);
+        EXPECT_EQ(e.m_castsShadows, c.castsShadows != 0);
+        m_manager->ResetFrame();
+    }
 }
 
 } // namespace

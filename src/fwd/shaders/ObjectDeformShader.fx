@@ -43,6 +43,12 @@ READ_BUFFER(uint, DestPolygonIndexElement, DestPolygonIndexBuffer, DESTPOLYGONIN
 READ_BUFFER(uint, RemapIndexElement, RemapIndexBuffer, REMAPINDEXBUFFER)
 READ_BUFFER(float4, NormalElement, NormalBuffer, NORMALBUFFER)
 READ_BUFFER(float2, UVElement, UVBuffer, UVBUFFER)
+// Point normals summed as fixed-point integers (x, y, z, unused), then
+// turned into unit normals; the triangles around each point.
+WRITE_BUFFER(uint4, NormalSumElement, RWNormalUintBuffer, RWNORMALUINTBUFFER)
+READ_BUFFER(uint4, NormalSumReadElement, NormalUintBuffer, NORMALUINTBUFFER)
+WRITE_BUFFER(float4, NormalOutputElement, RWNormalBuffer, RWNORMALBUFFER)
+READ_BUFFER(uint, VertexPolygonIndexElement, VertexPolygonIndexBuffer, VERTEXPOLYGONINDEXBUFFER)
 
 uint PointCount : POINTCOUNT;
 uint FrameIndex0 : FRAMEINDEX0;
@@ -90,6 +96,10 @@ LENGTH_OF(DestPolygonIndexBuffer)
 LENGTH_OF(RemapIndexBuffer)
 LENGTH_OF(NormalBuffer)
 LENGTH_OF(UVBuffer)
+LENGTH_OF(RWNormalUintBuffer)
+LENGTH_OF(NormalUintBuffer)
+LENGTH_OF(RWNormalBuffer)
+LENGTH_OF(VertexPolygonIndexBuffer)
 
 float4 ReadVertex(uint i) { return i < Length_VertexBuffer() ? VertexBuffer[i].v : float4(0, 0, 0, 0); }
 
@@ -448,6 +458,86 @@ void GenerateIndexedTangentsCS(uint3 id : SV_DispatchThreadID)
     RWVertexBuffer[i].v = float4(tangent, w);
 }
 
+// ---- normals of a mesh given as polygons (one thread per polygon) and as
+// triangle corners (one thread per corner)
+
+// Units of one normal component in the integer sums: a point may collect
+// many thousand unit normals before the 32-bit sums overflow.
+static const float kNormalSumScale = 65536.0;
+
+[numthreads(64, 1, 1)]
+void GenerateNormalsUintCS(uint3 id : SV_DispatchThreadID)
+{
+    uint polygon = id.x;
+    if (polygon >= Length_PolygonListBuffer()) return;
+    uint2 range = PolygonListBuffer[polygon].v;
+    uint corners = Length_PolygonIndexBuffer();
+    if (range.y < 3 || range.x >= corners || range.y > corners - range.x) return;
+    // Newell's normal: the polygon's area vector, also for quads that are
+    // not flat.
+    float3 area = float3(0, 0, 0);
+    for (uint c = 0; c < range.y; ++c) {
+        float3 a = ReadVertex(PolygonIndexBuffer[range.x + c].v).xyz;
+        float3 b = ReadVertex(PolygonIndexBuffer[range.x + (c + 1) % range.y].v).xyz;
+        area += cross(a, b);
+    }
+    float l = length(area);
+    if (l <= 0.00000001) return;
+    int3 n = int3(round(area / l * kNormalSumScale));
+    uint sums = Length_RWNormalUintBuffer();
+    for (uint k = 0; k < range.y; ++k) {
+        uint p = PolygonIndexBuffer[range.x + k].v;
+        if (p >= sums) continue;
+        uint previous;
+        InterlockedAdd(RWNormalUintBuffer[p].v.x, asuint(n.x), previous);
+        InterlockedAdd(RWNormalUintBuffer[p].v.y, asuint(n.y), previous);
+        InterlockedAdd(RWNormalUintBuffer[p].v.z, asuint(n.z), previous);
+    }
+}
+
+[numthreads(64, 1, 1)]
+void NormaliseNormalsCS(uint3 id : SV_DispatchThreadID)
+{
+    uint i = id.x;
+    if (i >= Length_RWNormalBuffer()) return;
+    float3 sum = i < Length_NormalUintBuffer() ? float3(asint(NormalUintBuffer[i].v.xyz)) : float3(0, 0, 0);
+    RWNormalBuffer[i].v = FinishNormal(sum);
+}
+
+// The unit normal of triangle t of the corner list (corners 3t .. 3t + 2);
+// zero for a degenerate triangle or one outside the list.
+float3 CornerTriangleNormal(uint t)
+{
+    uint n = Length_RemapIndexBuffer();
+    if (t >= n / 3) return float3(0, 0, 0);
+    float3 p0 = ReadVertex(RemapIndexBuffer[3 * t].v).xyz;
+    float3 c = cross(ReadVertex(RemapIndexBuffer[3 * t + 1].v).xyz - p0, ReadVertex(RemapIndexBuffer[3 * t + 2].v).xyz - p0);
+    float l = length(c);
+    return l > 0.00000001 ? c / l : float3(0, 0, 0);
+}
+
+[numthreads(64, 1, 1)]
+void GenerateIndexedNormals2CS(uint3 id : SV_DispatchThreadID)
+{
+    uint i;
+    if (!OutputIndex(id, Length_RWVertexBuffer(), i)) return;
+    if (i >= Length_RemapIndexBuffer()) return;
+    float3 own = CornerTriangleNormal(i / 3);
+    uint pointIndex = RemapIndexBuffer[i].v;
+    float3 sum = float3(0, 0, 0);
+    if (pointIndex < Length_VertexPolygonListBuffer()) {
+        uint2 list = VertexPolygonListBuffer[pointIndex].v;
+        uint items = Length_VertexPolygonIndexBuffer();
+        uint first = min(list.x, items);
+        uint last = min(first + list.y, items);
+        for (uint k = first; k < last; ++k) {
+            float3 n = CornerTriangleNormal(VertexPolygonIndexBuffer[k].v);
+            if (dot(n, own) >= SmoothingThreshold) sum += n;
+        }
+    }
+    RWVertexBuffer[i].v = length(sum) > 0.00000001 ? float4(normalize(sum), 0.0) : float4(own, 0.0);
+}
+
 #define COMPUTE_TECHNIQUE(name) technique11 name { pass P0 { SetComputeShader(CompileShader(cs_5_0, name##CS())); } }
 COMPUTE_TECHNIQUE(ApplyPLADeformer)
 COMPUTE_TECHNIQUE(ApplyMDDDeformer)
@@ -463,3 +553,6 @@ COMPUTE_TECHNIQUE(GenerateNormals)
 COMPUTE_TECHNIQUE(GenerateFlatNormals)
 COMPUTE_TECHNIQUE(GenerateIndexedNormals)
 COMPUTE_TECHNIQUE(GenerateIndexedTangents)
+COMPUTE_TECHNIQUE(GenerateNormalsUint)
+COMPUTE_TECHNIQUE(NormaliseNormals)
+COMPUTE_TECHNIQUE(GenerateIndexedNormals2)

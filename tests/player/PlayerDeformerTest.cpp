@@ -1,0 +1,122 @@
+// Deformers below a "Shape 3D", played by the program. A "Spline Deformer"
+// whose two control nodes (null nodes linked to "Spline Nodes") run
+// straight through the origin along their own heading turns the box below
+// it by that heading: the frame, normals made again from the moved points
+// included, is the frame of the same box turned by its own transform to
+// the same heading under the directional light (the light test's golden). Moving the control nodes moves
+// the box; before the deformer's time bar starts the box stays as built.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+#include "support/gpu/GoldenImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+struct Rgb {
+    int r = -1, g = -1, b = -1;
+};
+
+Rgb Pixel(const std::string& png, int x, int y)
+{
+    Rgb c;
+    std::sscanf(PngPixel(png, x, y).c_str(), "%d,%d,%d", &c.r, &c.g, &c.b);
+    return c;
+}
+
+void ExpectNear(const Rgb& actual, const Rgb& expected, int tolerance, const char* what)
+{
+    EXPECT_NEAR(actual.r, expected.r, tolerance) << what;
+    EXPECT_NEAR(actual.g, expected.g, tolerance) << what;
+    EXPECT_NEAR(actual.b, expected.b, tolerance) << what;
+}
+
+// The mean column of the pixels that are not the background (51, 102, 204).
+double CoveredCentre(const std::string& png, int& count)
+{
+    std::istringstream lines(ShellOutput("convert " + ShellQuote(png) + " -depth 8 txt:-"));
+    std::string line;
+    double sum = 0.0;
+    count = 0;
+    while (std::getline(lines, line)) {
+        int x = 0, y = 0, r = 0, g = 0, b = 0;
+        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &x, &y, &r, &g, &b) != 5) continue;
+        if (std::abs(r - 51) <= 2 && std::abs(g - 102) <= 2 && std::abs(b - 204) <= 2) continue;
+        sum += x;
+        ++count;
+    }
+    return count > 0 ? sum / count : -1.0;
+}
+
+class PlayerDeformerPeerGpuTest : public ::testing::Test {
+protected:
+    std::string Play(const std::string& name, const std::string& document)
+    {
+        const std::string png = PlayToFrame(m_folder, name, document, 3, m_output);
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        return png;
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+TEST_F(PlayerDeformerPeerGpuTest, ASplineTurnsTheBoxAsItsTransformWould)
+{
+    const std::string png = Play("spline-box", ReadPlayerData("spline-box-directional.script"));
+    ASSERT_FALSE(png.empty()) << m_output;
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(GoldenDetail::ReadPng(png, rgba, width, height));
+    // The box turned by its transform, drawn forward.
+    EXPECT_TRUE(MatchesGolden("golden/player-light-box-forward", rgba, width, height,
+                              {.tolerance = 3, .allowedPixels = 12}))
+        << m_output;
+    // Lit as the turned faces are: the normals follow the moved points.
+    ExpectNear(Pixel(png, 40, 18), {251, 126, 0}, 8, "face turned to the sun");
+    ExpectNear(Pixel(png, 20, 18), {0, 0, 0}, 3, "face turned away");
+}
+
+TEST_F(PlayerDeformerPeerGpuTest, TheBoxFollowsItsControlNodes)
+{
+    const std::string document = ReadPlayerData("spline-box-directional.script");
+    const std::string centred = Play("spline-centred", document);
+    ASSERT_FALSE(centred.empty()) << m_output;
+    // Both control nodes one unit further along x: the box with them.
+    const std::string x = "name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"";
+    ASSERT_NE(document.find(x + "-0.85090352\""), std::string::npos);
+    const std::string moved =
+        Replace(Replace(document, x + "-0.85090352\"", x + "0.14909648\""), x + "0.85090352\"", x + "1.85090352\"");
+    const std::string right = Play("spline-moved", moved);
+    ASSERT_FALSE(right.empty()) << m_output;
+    // Outside its time bar the deformer leaves the box as it was built:
+    // square to the view.
+    const std::string bend = "name=\"Bend\" guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607193\" rect=\"0 200 130 22\">\n"
+                             "\t\t\t\t<Time>\n\t\t\t\t\t<Segment start=\"0\"";
+    ASSERT_NE(document.find(bend), std::string::npos);
+    const std::string off = Play("spline-later", Replace(document, bend, Replace(bend, "start=\"0\"", "start=\"500\"")));
+    ASSERT_FALSE(off.empty()) << m_output;
+
+    int a = 0, b = 0, c = 0;
+    const double centre = CoveredCentre(centred, a), shifted = CoveredCentre(right, b), rest = CoveredCentre(off, c);
+    ASSERT_GT(a, 100);
+    ASSERT_GT(b, 100);
+    ASSERT_GT(c, 100);
+    EXPECT_NEAR(centre, 32.0, 2.0);
+    EXPECT_GT(shifted - centre, 6.0) << "moved right with the control nodes";
+    EXPECT_NEAR(rest, 32.0, 2.0);
+    // The plain box shows one face to the camera; the turned box shows two
+    // (lit and dark), so more of the frame is covered.
+    EXPECT_LT(c, a);
+}
+
+} // namespace
