@@ -382,7 +382,9 @@ void DeferredRenderer::FillDeferredLight(ShaderShared::DeferredLight& out, const
     if (l.lightingModel == 1) flags |= DEFERRED_LIGHT_FLAG_PHYSICAL;
     if (l.disableConeAttenuation) flags |= DEFERRED_LIGHT_FLAG_NO_CONE_ATTENUATION;
     if (l.invertShadows) flags |= DEFERRED_LIGHT_FLAG_INVERT_SHADOWS;
-    if (l.shadowSlot > 0) flags |= uint32_t(l.shadowSlot) << DEFERRED_LIGHT_SHADOW_CHANNEL_SHIFT;
+    if (l.iesLookupTexture) flags |= DEFERRED_LIGHT_FLAG_IES;
+    if (entry.m_shadowChannelShift > 0)
+        flags |= uint32_t(entry.m_shadowChannelShift & 31) << DEFERRED_LIGHT_SHADOW_CHANNEL_SHIFT;
     out.m_flags = flags;
     out.m_areaLightScale = {l.scale.x, l.scale.y, l.scale.z};
     out.m_areaLightType = 0;
@@ -453,6 +455,19 @@ void SetConstantBuffer(BaseShader* e, const char* name, D3D11::ConstantBuffer* b
 }
 
 bool HasTechnique(BaseShader* e, const char* technique) { return e && e->GetTechnique(technique); }
+
+// A single light's projected image and IES profile, with the projection's
+// transform and amount.
+void BindLightTextures(BaseShader* e, const Scenegraph::LightRecord& light)
+{
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("PROJECTLIGHTTEXTURE")) p->SetTexture(light.projectTexture);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("IESLOOKUPTEXTURE")) p->SetTexture(light.iesLookupTexture);
+    SetUInt(e, "PROJECTEDTEXTUREENABLED", light.projectTexture ? 1u : 0u);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("TEXTUREPROJECTIONTRANSFORM"))
+        p->SetMatrix(light.projectionTexture);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("TEXTUREPROJECTIONAMOUNT"))
+        p->SetFloat(light.projectionMapAmount);
+}
 
 // Dispatches x by y by z groups of the technique; false without it.
 bool RunDirect(BaseShader* e, RenderContext* context, const char* technique, uint32_t x, uint32_t y, uint32_t z)
@@ -788,7 +803,8 @@ void DeferredRenderer::EvaluateShadowedLights(RenderContext* context, RenderMana
         std::memset(batch, 0, sizeof(batch));
         for (int32_t i = 0; i < n; ++i) {
             FillDeferredLight(batch[i], *m_batchedShadowedLights[start + i], manager);
-            if (!made) batch[i].m_shadowAmount = 0.0f;
+            // Unshadowed unless its shadow went into a channel of the buffer.
+            if (!made || m_batchedShadowedLights[start + i]->m_shadowChannelShift < 0) batch[i].m_shadowAmount = 0.0f;
         }
         if (D3D11::ShaderParam* p = e->GetVariableByName("DeferredLightBatch")) p->SetRawValue(batch, sizeof(batch));
         SetUInt(e, "NUMLIGHTSINBATCH", uint32_t(n));
@@ -807,10 +823,10 @@ void DeferredRenderer::EvaluateShadowedLights(RenderContext* context, RenderMana
             DeferredLightEntry& entry = *m_singleShadowedLights[start + i];
             ShaderShared::DeferredLight light;
             FillDeferredLight(light, entry, manager);
-            light.m_flags = (light.m_flags & 0xFFFFu) | (uint32_t(i) << DEFERRED_LIGHT_SHADOW_CHANNEL_SHIFT);
-            if (!made) light.m_shadowAmount = 0.0f;
+            if (!made || entry.m_shadowChannelShift < 0) light.m_shadowAmount = 0.0f;
             if (D3D11::ShaderParam* p = e->GetVariableByName("CurrentDeferredLight")) p->SetRawValue(&light, sizeof(light));
             m_shadowHooks->BindLightShadowResources(*this, e, entry, context);
+            BindLightTextures(e, entry.m_light);
             const char* visible = "EvaluateVisibleTilesForLight";
             const char* evaluate = nullptr;
             switch (entry.m_light.kind) {

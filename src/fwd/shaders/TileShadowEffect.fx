@@ -9,7 +9,8 @@
 // - spot lights with variance maps: the exponential variance bound of both
 //   warps, the smaller of the two;
 // - omni lights: the cube face the direction falls on, compared with the
-//   same face matrices that drew the cube.
+//   same face matrices that drew the cube, in distances along the face's
+//   axis (the cube's stored depth is far too uneven to bias directly).
 Texture2D<float> DepthBuffer : DEPTHBUFFER;
 float4x4 ViewProjectionInverse : VIEWPROJINVERSE;
 float4x4 View : VIEW;
@@ -20,7 +21,8 @@ Texture2DArray<float> PointShadowMap : POINTSHADOWMAPBUFFER;
 float4x4 ShadowTransform;
 float4x4 CubeFaceMatrices[6];
 float3 LightPosition;
-float PointDepthBias;
+float2 PointNearFar;   // the cube projection's near and far planes
+float PointDepthBias;  // a fraction of the distance from the light
 float4 BackProject : LIGHTBACKPROJECTPROPERTIES;
 float2 EvsmExponents : EVSMEXPONENTS;
 uint ChannelShift;
@@ -105,20 +107,37 @@ float CompareVariance(float3 world)
     return min(positive, negative);
 }
 
+// The cube face whose frustum holds the point decides: the faces are found
+// through the matrices that drew them, whatever order they were made in.
+// The distance along a cube face's axis of a depth the face stored.
+float PointFaceDistance(float depth)
+{
+    float n = PointNearFar.x, f = PointNearFar.y;
+    return n * f / max(f - depth * (f - n), 1e-6);
+}
+
+// The cube face whose frustum holds the point decides: the faces are found
+// through the matrices that drew them.
 float ComparePoint(float3 world)
 {
-    float3 v = world - LightPosition;
-    float3 a = abs(v);
-    uint face = a.x >= a.y && a.x >= a.z ? (v.x >= 0 ? 0 : 1) : (a.y >= a.z ? (v.y >= 0 ? 2 : 3) : (v.z >= 0 ? 4 : 5));
-    float4 c = mul(float4(world, 1.0), CubeFaceMatrices[face]);
-    if (c.w <= 0.0)
-        return 1.0;
-    c.xyz /= c.w;
     uint w, h, slices, levels;
     PointShadowMap.GetDimensions(0, w, h, slices, levels);
-    float2 uv = c.xy * float2(0.5, -0.5) + 0.5;
-    int2 t = clamp(int2(uv * float2(w, h)), int2(0, 0), int2(w, h) - 1);
-    return PointShadowMap.Load(int4(t, face, 0)) < c.z - PointDepthBias ? 0.0 : 1.0;
+    [unroll] for (uint face = 0; face < 6; ++face) {
+        float4 c = mul(float4(world, 1.0), CubeFaceMatrices[face]);
+        if (c.w <= 0.0)
+            continue;
+        float2 xy = c.xy / c.w;
+        if (any(abs(xy) > 1.0))
+            continue;
+        float2 uv = xy * float2(0.5, -0.5) + 0.5;
+        int2 t = clamp(int2(uv * float2(w, h)), int2(0, 0), int2(w, h) - 1);
+        float stored = PointShadowMap.Load(int4(t, min(face, slices - 1), 0));
+        if (stored >= 1.0)
+            return 1.0;
+        // c.w is the point's own distance along the face's axis.
+        return PointFaceDistance(stored) < c.w * (1.0 - PointDepthBias) ? 0.0 : 1.0;
+    }
+    return 1.0;
 }
 
 [numthreads(8, 8, 1)]
