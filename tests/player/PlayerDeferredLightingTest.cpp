@@ -1,7 +1,9 @@
 // Played deferred documents: shadows and a transparent plane over the lit
 // frame. A lamp up and behind the camera shines past a box (Debian's assimp
 // test model box.obj, in the project archive) onto a wall, and the box's
-// shadow falls on the wall below it. A second lamp, turned away from
+// shadow falls on the wall below it: a spot or omni lamp two units up, an
+// area lamp (whose shadow map looks straight along its axis) four units up
+// and turned down by 0.52 radians. A second lamp, turned away from
 // everything, casts no shadow map at all. A red image plane at half alpha
 // ("Glass", hidden at alpha 0) covers the left of the frame. The lamp may
 // project an image, red on its left half and green on its right.
@@ -17,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 using namespace TessTest;
@@ -36,16 +39,31 @@ Rgb Pixel(const std::string& png, int x, int y)
     return c;
 }
 
-// Pixels of the 64 x 36 frame: the wall just below the box, in its shadow;
-// the wall well below the shadow; the box's own face towards the lamp.
-constexpr int kShadowX = 32, kShadowY = 20;
-constexpr int kWallX = 32, kWallY = 30;
+// One lamp: its kind and place, and pixels of the 64 x 36 frame: the wall
+// in the box's shadow and the lit wall beside or below the shadow.
+struct LampCase {
+    const char* name;
+    int kind;
+    const char* y;
+    const char* pitch;
+    int shadowX, shadowY;
+    int wallX, wallY;
+};
+const LampCase kLamps[] = {
+    {"Spot", 2, "2", "0", 32, 20, 32, 30},
+    {"Omni", 1, "2", "0", 32, 20, 32, 30},
+    {"Area", 3, "4", "0.52", 32, 26, 32, 33},
+};
+// The box's face towards the lamp.
 constexpr int kBoxX = 32, kBoxY = 12;
 
-class PlayerShadowPeerGpuTest : public ::testing::TestWithParam<int> {
+void PrintTo(const LampCase& lamp, std::ostream* out) { *out << lamp.name; }
+
+// Plays the document; the frame's path.
+class PlayerDeferredFrame {
 protected:
-    // Plays the document with the lamp of the test's kind; the frame's path.
-    void SetUp() override
+    // The picture the lamp may project: red on the left, green on the right.
+    void MakePicture()
     {
         const std::string path = m_folder.Disk("halves.png");
         RunCommand("convert -size 8x16 xc:red -size 8x16 xc:lime +append PNG32:" + ShellQuote(path));
@@ -53,17 +71,19 @@ protected:
         ASSERT_GT(m_halves.size(), 8u) << "ImageMagick made no picture";
     }
 
-    std::string Play(const std::string& name, bool lampShadows, bool awayShadows, float glassAlpha = 0.0f,
-                     bool projection = false)
+    std::string Play(const LampCase& lamp, const std::string& name, bool lampShadows, bool awayShadows,
+                     float glassAlpha = 0.0f, bool projection = false)
     {
         std::string document = ReadPlayerData("light-shadow.script");
-        document = ReplaceAll(document, "@TYPE@", std::to_string(GetParam()));
+        document = ReplaceAll(document, "@TYPE@", std::to_string(lamp.kind));
+        document = ReplaceAll(document, "@LAMPY@", lamp.y);
+        document = ReplaceAll(document, "@PITCH@", lamp.pitch);
         document = ReplaceAll(document, "@SHADOWS@", lampShadows ? "1" : "0");
         document = ReplaceAll(document, "@AWAYSHADOWS@", awayShadows ? "1" : "0");
         document = ReplaceAll(document, "@GLASSALPHA@", std::to_string(glassAlpha));
         document = ReplaceAll(document, "@PROJECTION@", projection ? "2" : "0");
         const std::string png = PlayFilesToFrame(
-            m_folder, name + std::to_string(GetParam()),
+            m_folder, name + lamp.name,
             {{"Tessarine.script", document}, {"box.obj", ReadFile(kBoxModel)}, {"images/halves.png", m_halves}}, 3,
             m_output);
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
@@ -76,6 +96,25 @@ protected:
     std::string m_halves;
 };
 
+class PlayerShadowPeerGpuTest : public PlayerDeferredFrame, public ::testing::TestWithParam<LampCase> {
+protected:
+    void SetUp() override { MakePicture(); }
+    std::string Play(const std::string& name, bool lampShadows, bool awayShadows)
+    {
+        return PlayerDeferredFrame::Play(GetParam(), name, lampShadows, awayShadows);
+    }
+};
+
+// The spot lamp's frame with a transparent plane or a projected image.
+class PlayerSpotLampPeerGpuTest : public PlayerDeferredFrame, public ::testing::Test {
+protected:
+    void SetUp() override { MakePicture(); }
+    std::string Play(const std::string& name, float glassAlpha, bool projection)
+    {
+        return PlayerDeferredFrame::Play(kLamps[0], name, true, false, glassAlpha, projection);
+    }
+};
+
 TEST_P(PlayerShadowPeerGpuTest, TheBoxShadowsTheWallBelowIt)
 {
     const std::string shadowed = Play("shadowed", true, false);
@@ -85,18 +124,19 @@ TEST_P(PlayerShadowPeerGpuTest, TheBoxShadowsTheWallBelowIt)
 
     // Without a shadow the pixel below the box is lit as the wall further
     // down is; with it, none of the lamp's light reaches it.
-    const Rgb open = Pixel(unshadowed, kShadowX, kShadowY);
-    const Rgb wall = Pixel(unshadowed, kWallX, kWallY);
+    const LampCase& lamp = GetParam();
+    const Rgb open = Pixel(unshadowed, lamp.shadowX, lamp.shadowY);
+    const Rgb wall = Pixel(unshadowed, lamp.wallX, lamp.wallY);
     EXPECT_GT(open.r, 150);
     EXPECT_NEAR(open.r, wall.r, 15);
-    const Rgb dark = Pixel(shadowed, kShadowX, kShadowY);
+    const Rgb dark = Pixel(shadowed, lamp.shadowX, lamp.shadowY);
     EXPECT_LE(dark.r, 3);
     EXPECT_LE(dark.g, 3);
     EXPECT_LE(dark.b, 3);
 
     // The lit wall and the box's face towards the lamp are the same either
     // way: the shadow takes light only where the box stands in its way.
-    for (const auto& [x, y] : {std::pair{kWallX, kWallY}, std::pair{kBoxX, kBoxY}}) {
+    for (const auto& [x, y] : {std::pair{lamp.wallX, lamp.wallY}, std::pair{kBoxX, kBoxY}}) {
         const Rgb a = Pixel(shadowed, x, y), b = Pixel(unshadowed, x, y);
         EXPECT_GT(b.r, 150) << x << "," << y;
         EXPECT_NEAR(a.r, b.r, 3) << x << "," << y;
@@ -112,17 +152,17 @@ TEST_P(PlayerShadowPeerGpuTest, ALampWithoutAShadowMapLeavesTheOtherLampsShadowA
     const std::string together = Play("together", true, true);
     ASSERT_FALSE(alone.empty()) << m_output;
     ASSERT_FALSE(together.empty()) << m_output;
-    EXPECT_LE(Pixel(together, kShadowX, kShadowY).r, 3);
-    EXPECT_GT(Pixel(together, kWallX, kWallY).r, 150);
+    EXPECT_LE(Pixel(together, GetParam().shadowX, GetParam().shadowY).r, 3);
+    EXPECT_GT(Pixel(together, GetParam().wallX, GetParam().wallY).r, 150);
     const std::string differing =
         ShellOutput("compare -metric AE " + ShellQuote(alone) + " " + ShellQuote(together) + " null: 2>&1");
     EXPECT_EQ(std::atoi(differing.c_str()), 0) << differing;
 }
 
-TEST_P(PlayerShadowPeerGpuTest, AHalfTransparentPlaneBlendsOverTheLitAndShadowedWall)
+TEST_F(PlayerSpotLampPeerGpuTest, AHalfTransparentPlaneBlendsOverTheLitAndShadowedWall)
 {
-    const std::string plain = Play("plain", true, false);
-    const std::string glass = Play("glass", true, false, 0.5f);
+    const std::string plain = Play("plain", 0.0f, false);
+    const std::string glass = Play("glass", 0.5f, false);
     ASSERT_FALSE(plain.empty()) << m_output;
     ASSERT_FALSE(glass.empty()) << m_output;
     // Under the plane: half the plane's red over half of what the deferred
@@ -135,16 +175,15 @@ TEST_P(PlayerShadowPeerGpuTest, AHalfTransparentPlaneBlendsOverTheLitAndShadowed
     }
     EXPECT_LE(Pixel(plain, 29, 20).r, 3);
     // Beside the plane the frame is untouched.
-    const Rgb beside = Pixel(glass, kWallX + 18, kWallY), before = Pixel(plain, kWallX + 18, kWallY);
+    const Rgb beside = Pixel(glass, 50, 30), before = Pixel(plain, 50, 30);
     EXPECT_NEAR(beside.r, before.r, 1);
     EXPECT_NEAR(beside.g, before.g, 1);
 }
 
-TEST_P(PlayerShadowPeerGpuTest, TheLampProjectsItsImageOntoTheWall)
+TEST_F(PlayerSpotLampPeerGpuTest, TheLampProjectsItsImageOntoTheWall)
 {
-    if (GetParam() != 2) GTEST_SKIP() << "spot lights project images";
-    const std::string white = Play("white", true, false);
-    const std::string projected = Play("projected", true, false, 0.0f, true);
+    const std::string white = Play("white", 0.0f, false);
+    const std::string projected = Play("projected", 0.0f, true);
     ASSERT_FALSE(white.empty()) << m_output;
     ASSERT_FALSE(projected.empty()) << m_output;
     // The wall left of the lamp takes the image's red, right of it its
@@ -160,12 +199,10 @@ TEST_P(PlayerShadowPeerGpuTest, TheLampProjectsItsImageOntoTheWall)
     EXPECT_LE(right.r, 3);
     EXPECT_LE(right.b, 3);
     // The shadow stays dark.
-    EXPECT_LE(Pixel(projected, kShadowX, kShadowY).r, 3);
+    EXPECT_LE(Pixel(projected, kLamps[0].shadowX, kLamps[0].shadowY).r, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lamps, PlayerShadowPeerGpuTest, ::testing::Values(2, 1),
-                         [](const ::testing::TestParamInfo<int>& kind) {
-                             return kind.param == 2 ? "Spot" : "Omni";
-                         });
+INSTANTIATE_TEST_SUITE_P(Lamps, PlayerShadowPeerGpuTest, ::testing::ValuesIn(kLamps),
+                         [](const ::testing::TestParamInfo<LampCase>& lamp) { return std::string(lamp.param.name); });
 
 } // namespace

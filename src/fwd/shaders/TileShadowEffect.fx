@@ -5,14 +5,18 @@
 // position comes back from the layer's depth; pixels without a surface are
 // left at 0. The view-space depth goes beside it for the blur.
 // - spot and area lights: a 3 x 3 comparison of the depth map (the map's
-//   own texture matrix holds the depth bias);
+//   own texture matrix holds the depth bias), from a point moved off the
+//   surface along its normal by 1.5 map texels (and a millimetre), so that
+//   a surface never shadows itself;
 // - spot lights with variance maps: the exponential variance bound of both
 //   warps, the smaller of the two;
 // - omni lights: the cube face the direction falls on, compared with the
 //   same face matrices that drew the cube, in distances along the face's
 //   axis (the cube's stored depth is far too uneven to bias directly).
 Texture2D<float> DepthBuffer : DEPTHBUFFER;
+Texture2D<float4> NormalBuffer : NORMALBUFFER; // view-space normals
 float4x4 ViewProjectionInverse : VIEWPROJINVERSE;
+float4x4 ViewInverse : VIEWINVERSE;
 float4x4 View : VIEW;
 
 Texture2D<float> ShadowMap : SHADOWMAPBUFFER;
@@ -55,16 +59,31 @@ void Store(uint2 pixel, float visibility)
     InterlockedOr(TileShadowOut[pixel], bits, previous);
 }
 
-float CompareMap(float3 world)
+// The pixel's world position moved off its surface towards the outside by
+// 1.5 texels of an N-texel-wide map of the transform (a texel's width in
+// the world grows with the point's w) and a millimetre.
+float3 OffsetFromSurface(uint2 pixel, float3 world, uint mapWidth)
 {
+    float3 n = mul(float4(NormalBuffer.Load(int3(pixel, 0)).xyz, 0.0), ViewInverse).xyz;
+    float length2 = dot(n, n);
+    if (length2 < 1e-8)
+        return world;
     float4 s = mul(float4(world, 1.0), ShadowTransform);
+    float3 across = float3(ShadowTransform[0][0], ShadowTransform[1][0], ShadowTransform[2][0]);
+    float texel = abs(s.w) / max(float(mapWidth) * length(across), 1e-6);
+    return world + n * rsqrt(length2) * (0.001 + 1.5 * texel);
+}
+
+float CompareMap(uint2 pixel, float3 world)
+{
+    uint w, h, levels;
+    ShadowMap.GetDimensions(0, w, h, levels);
+    float4 s = mul(float4(OffsetFromSurface(pixel, world, w), 1.0), ShadowTransform);
     if (s.w <= 0.0)
         return 1.0;
     s.xyz /= s.w;
     if (any(s.xy < 0.0) || any(s.xy > 1.0) || s.z > 1.0)
         return 1.0;
-    uint w, h, levels;
-    ShadowMap.GetDimensions(0, w, h, levels);
     int2 centre = int2(s.xy * float2(w, h));
     float lit = 0.0;
     [unroll] for (int k = 0; k < 9; ++k) {
@@ -145,7 +164,7 @@ void SpotCS(uint3 id : SV_DispatchThreadID)
 {
     float3 world;
     if (PixelWorld(id.xy, world))
-        Store(id.xy, CompareMap(world));
+        Store(id.xy, CompareMap(id.xy, world));
 }
 
 [numthreads(8, 8, 1)]
