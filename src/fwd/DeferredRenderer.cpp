@@ -947,7 +947,47 @@ void DeferredRenderer::CompositeBackground(RenderContext* context, RenderLayer* 
     device->PopRenderTargets();
 }
 
-void DeferredRenderer::GenerateLightScattering(RenderContext*, RenderManager*) {}
+void DeferredRenderer::GenerateLightScattering(RenderContext* context, RenderManager* manager)
+{
+    BaseShader* e = GetLightingEffect();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!e || !device || !m_scatteringBuffer || m_scatteringLights.GetCount() == 0 ||
+        !HasTechnique(e, "RenderScattering"))
+        return;
+    CameraState saved(context);
+    const uint32_t total = m_scatteringLights.GetCount();
+    for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
+        RenderLayer* layer = manager->GetRenderLayer(i);
+        D3D11::RenderTarget* target = layer->GetCompositionBuffer();
+        if (layer->m_volumetricLighting || !layer->m_deferred || !layer->m_hasGBufferContent || !target) continue;
+        GpuMarker marker("GenerateLightScattering");
+        context->m_currentRenderLayer = layer;
+        BindGBuffer(context, layer, e);
+        context->UpdateWorldProducts();
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("MATERIALPARAMETERSBUFFER"))
+            p->SetStructuredBuffer(manager->GetBatchBuffer());
+        SetUInt(e, "LINEARSPACELIGHTING", manager->m_linearColour ? 1u : 0u);
+        device->PushRenderTargets(&target, 1, nullptr, false);
+        for (uint32_t start = 0; start < total; start += kLightsPerBatch) {
+            auto* b = static_cast<ShaderShared::DeferredLightBufferStruct*>(m_scatteringBuffer->Lock());
+            if (!b) break;
+            uint32_t n = 0;
+            for (uint32_t k = start; k < std::min(total, start + kLightsPerBatch); ++k) {
+                const DeferredLightEntry& entry = m_scatteringLights[k];
+                if (layer->IsLightIncluded(entry.m_light.lightNode, context))
+                    FillDeferredLight(b->DeferredLights[n++], entry, manager);
+            }
+            b->NumDeferredLights = n;
+            m_scatteringBuffer->Unlock();
+            if (n == 0) continue;
+            SetConstantBuffer(e, "DeferredLightBuffer", m_scatteringBuffer);
+            BaseShader::BindStandardSemantics(*context, e->GetStandardParameters());
+            e->DrawFullScreen("RenderScattering");
+        }
+        device->PopRenderTargets();
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("DEPTHBUFFER")) p->SetTexture(nullptr);
+    }
+}
 
 // ---------------------------------------------------------------- resolve and output
 

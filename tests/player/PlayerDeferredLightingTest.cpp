@@ -6,7 +6,8 @@
 // and turned down by 0.52 radians. A second lamp, turned away from
 // everything, casts no shadow map at all. A red image plane at half alpha
 // ("Glass", hidden at alpha 0) covers the left of the frame. The lamp may
-// project an image, red on its left half and green on its right.
+// project an image, red on its left half and green on its right, and may
+// light the air it shines through ("Scattering Intensity").
 //
 // The layer has no ambient light, so the wall in the box's shadow is black,
 // and where the lamp casts no shadow the same pixel shows the lit wall.
@@ -72,7 +73,7 @@ protected:
     }
 
     std::string Play(const LampCase& lamp, const std::string& name, bool lampShadows, bool awayShadows,
-                     float glassAlpha = 0.0f, bool projection = false)
+                     float glassAlpha = 0.0f, bool projection = false, const char* scattering = "0")
     {
         std::string document = ReadPlayerData("light-shadow.script");
         document = ReplaceAll(document, "@TYPE@", std::to_string(lamp.kind));
@@ -82,6 +83,7 @@ protected:
         document = ReplaceAll(document, "@AWAYSHADOWS@", awayShadows ? "1" : "0");
         document = ReplaceAll(document, "@GLASSALPHA@", std::to_string(glassAlpha));
         document = ReplaceAll(document, "@PROJECTION@", projection ? "2" : "0");
+        document = ReplaceAll(document, "@SCATTER@", scattering);
         const std::string png = PlayFilesToFrame(
             m_folder, name + lamp.name,
             {{"Tessarine.script", document}, {"box.obj", ReadFile(kBoxModel)}, {"images/halves.png", m_halves}}, 3,
@@ -109,9 +111,9 @@ protected:
 class PlayerSpotLampPeerGpuTest : public PlayerDeferredFrame, public ::testing::Test {
 protected:
     void SetUp() override { MakePicture(); }
-    std::string Play(const std::string& name, float glassAlpha, bool projection)
+    std::string Play(const std::string& name, float glassAlpha, bool projection, const char* scattering = "0")
     {
-        return PlayerDeferredFrame::Play(kLamps[0], name, true, false, glassAlpha, projection);
+        return PlayerDeferredFrame::Play(kLamps[0], name, true, false, glassAlpha, projection, scattering);
     }
 };
 
@@ -200,6 +202,28 @@ TEST_F(PlayerSpotLampPeerGpuTest, TheLampProjectsItsImageOntoTheWall)
     EXPECT_LE(right.b, 3);
     // The shadow stays dark.
     EXPECT_LE(Pixel(projected, kLamps[0].shadowX, kLamps[0].shadowY).r, 3);
+}
+
+TEST_F(PlayerSpotLampPeerGpuTest, TheLampLightsTheAirItShinesThrough)
+{
+    const std::string clear = Play("clear", 0.0f, false);
+    const std::string half = Play("half", 0.0f, false, "0.5");
+    const std::string full = Play("full", 0.0f, false, "1");
+    ASSERT_FALSE(clear.empty()) << m_output;
+    ASSERT_FALSE(half.empty()) << m_output;
+    ASSERT_FALSE(full.empty()) << m_output;
+    // In the box's shadow only the lit air in front of the wall shows; the
+    // scattered light grows with the square of the intensity.
+    const LampCase& spot = kLamps[0];
+    EXPECT_LE(Pixel(clear, spot.shadowX, spot.shadowY).r, 3);
+    const int halfGain = Pixel(half, spot.shadowX, spot.shadowY).r;
+    const int fullGain = Pixel(full, spot.shadowX, spot.shadowY).r;
+    EXPECT_GT(halfGain, 10);
+    EXPECT_NEAR(fullGain, 4 * halfGain, 8);
+    // A ray that stays outside the lamp's cone gains nothing; the lit wall
+    // gains light.
+    EXPECT_LE(Pixel(full, 2, 34).r, 3);
+    EXPECT_GT(Pixel(half, 60, 2).r, Pixel(clear, 60, 2).r + 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lamps, PlayerShadowPeerGpuTest, ::testing::ValuesIn(kLamps),

@@ -304,3 +304,81 @@ COMPUTE_TECHNIQUE(EvaluateSpotLightPBLTiles, SingleLightCS)
 COMPUTE_TECHNIQUE(EvaluateAreaLightPBLTiles, SingleLightCS)
 COMPUTE_TECHNIQUE(EvaluateVisibleLightBatchTiles, VisibleLightBatchTilesCS)
 COMPUTE_TECHNIQUE(EvaluateLightBatchPBL, LightBatchCS)
+
+// ---- light scattering
+// Single scattering in a uniform medium: along each pixel's eye ray, up to
+// its surface (or past the light where there is none), every step adds the
+// light that reaches it - attenuated as the light attenuates on surfaces and
+// by the spot cone - times the light's scattering amount (the intensity
+// squared) and the isotropic phase function 1 / (4 pi). No shadowing.
+static const uint kScatteringSteps = 32;
+static const float kIsotropicPhase = 0.0795775;
+
+float3 InScattering(DeferredLight light, float3 eye, float3 ray, float distance)
+{
+    uint flags = (light.m_flags & DEFERRED_LIGHT_FLAG_INVERSE_SQUARE) ? LIGHT_FLAG_INVERSE_SQUARE : 0u;
+    float step = distance / kScatteringSteps;
+    float sum = 0.0;
+    for (uint i = 0; i < kScatteringSteps; ++i) {
+        float3 p = eye + ray * ((i + 0.5) * step);
+        float3 toLight = light.m_position - p;
+        float d = length(toLight);
+        float a = DistanceAttenuation(d, light.m_attenuationInner, light.m_attenuationOuter, light.m_falloffPower,
+                                      flags);
+        if (light.m_lightType == DEFERRED_LIGHT_SPOT)
+            a *= SpotCone(light, toLight / max(d, 1e-4));
+        sum += a;
+    }
+    return light.m_colour.rgb * (sum * step * light.m_scatterAmount * kIsotropicPhase);
+}
+
+float4 ScatteringVS(uint id : SV_VertexID) : SV_Position
+{
+    float2 corner = float2((id << 1) & 2, id & 2);
+    return float4(corner * float2(2, -2) + float2(-1, 1), 0, 1);
+}
+
+float4 ScatteringPS(float4 position : SV_Position) : SV_Target
+{
+    float depth = DepthBuffer.Load(int3(position.xy, 0)).r;
+    float3 far = WorldPosition(position.xy, depth < 1.0 ? depth : 0.999999);
+    float3 ray = far - EyePosition;
+    float surface = length(ray);
+    ray /= max(surface, 1e-6);
+    float3 sum = float3(0, 0, 0);
+    uint n = min(NumDeferredLights, (uint)DEFERRED_LIGHTS_PER_BATCH);
+    for (uint i = 0; i < n; ++i) {
+        DeferredLight light = DeferredLights[i];
+        // Without a surface the ray ends beyond the light's reach.
+        float distance = depth < 1.0 ? surface
+                                     : length(light.m_position - EyePosition) + max(light.m_attenuationOuter, 0.0);
+        sum += InScattering(light, EyePosition, ray, distance);
+    }
+    return float4(sum, 0.0);
+}
+
+DepthStencilState ScatteringNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
+RasterizerState ScatteringNoCull { CullMode = NONE; };
+BlendState AdditiveBlendNoAlphaWrite
+{
+    BlendEnable[0] = TRUE;
+    SrcBlend[0] = ONE;
+    DestBlend[0] = ONE;
+    BlendOp[0] = ADD;
+    SrcBlendAlpha[0] = ZERO;
+    DestBlendAlpha[0] = ONE;
+    BlendOpAlpha[0] = ADD;
+    RenderTargetWriteMask[0] = 7;
+};
+
+technique11 RenderScattering
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, ScatteringVS()));
+        SetPixelShader(CompileShader(ps_5_0, ScatteringPS()));
+        SetDepthStencilState(ScatteringNoDepth, 0);
+        SetBlendState(AdditiveBlendNoAlphaWrite, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetRasterizerState(ScatteringNoCull);
+    }
+}
