@@ -40,20 +40,23 @@ Rgb Pixel(const std::string& png, int x, int y)
     return c;
 }
 
-// One lamp: its kind and place, and pixels of the 64 x 36 frame: the wall
-// in the box's shadow and the lit wall beside or below the shadow.
+// One lamp: its kind, shadow map type (0 plain, 1 variance) and place, and
+// pixels of the 64 x 36 frame: the wall in the box's shadow and the lit
+// wall beside or below the shadow.
 struct LampCase {
     const char* name;
     int kind;
+    int mapType;
     const char* y;
     const char* pitch;
     int shadowX, shadowY;
     int wallX, wallY;
 };
 const LampCase kLamps[] = {
-    {"Spot", 2, "2", "0", 32, 20, 32, 30},
-    {"Omni", 1, "2", "0", 32, 20, 32, 30},
-    {"Area", 3, "4", "0.52", 32, 26, 32, 33},
+    {"Spot", 2, 0, "2", "0", 32, 20, 32, 30},
+    {"SpotVariance", 2, 1, "2", "0", 32, 20, 32, 30},
+    {"Omni", 1, 0, "2", "0", 32, 20, 32, 30},
+    {"Area", 3, 0, "4", "0.52", 32, 26, 32, 33},
 };
 // The box's face towards the lamp.
 constexpr int kBoxX = 32, kBoxY = 12;
@@ -77,6 +80,7 @@ protected:
     {
         std::string document = ReadPlayerData("light-shadow.script");
         document = ReplaceAll(document, "@TYPE@", std::to_string(lamp.kind));
+        document = ReplaceAll(document, "@MAPTYPE@", std::to_string(lamp.mapType));
         document = ReplaceAll(document, "@LAMPY@", lamp.y);
         document = ReplaceAll(document, "@PITCH@", lamp.pitch);
         document = ReplaceAll(document, "@SHADOWS@", lampShadows ? "1" : "0");
