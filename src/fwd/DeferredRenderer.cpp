@@ -382,7 +382,9 @@ void DeferredRenderer::FillDeferredLight(ShaderShared::DeferredLight& out, const
     if (l.lightingModel == 1) flags |= DEFERRED_LIGHT_FLAG_PHYSICAL;
     if (l.disableConeAttenuation) flags |= DEFERRED_LIGHT_FLAG_NO_CONE_ATTENUATION;
     if (l.invertShadows) flags |= DEFERRED_LIGHT_FLAG_INVERT_SHADOWS;
-    if (l.shadowSlot > 0) flags |= uint32_t(l.shadowSlot) << DEFERRED_LIGHT_SHADOW_CHANNEL_SHIFT;
+    if (l.iesLookupTexture) flags |= DEFERRED_LIGHT_FLAG_IES;
+    if (entry.m_shadowChannelShift > 0)
+        flags |= uint32_t(entry.m_shadowChannelShift & 31) << DEFERRED_LIGHT_SHADOW_CHANNEL_SHIFT;
     out.m_flags = flags;
     out.m_areaLightScale = {l.scale.x, l.scale.y, l.scale.z};
     out.m_areaLightType = 0;
@@ -453,6 +455,19 @@ void SetConstantBuffer(BaseShader* e, const char* name, D3D11::ConstantBuffer* b
 }
 
 bool HasTechnique(BaseShader* e, const char* technique) { return e && e->GetTechnique(technique); }
+
+// A single light's projected image and IES profile, with the projection's
+// transform and amount.
+void BindLightTextures(BaseShader* e, const Scenegraph::LightRecord& light)
+{
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("PROJECTLIGHTTEXTURE")) p->SetTexture(light.projectTexture);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("IESLOOKUPTEXTURE")) p->SetTexture(light.iesLookupTexture);
+    SetUInt(e, "PROJECTEDTEXTUREENABLED", light.projectTexture ? 1u : 0u);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("TEXTUREPROJECTIONTRANSFORM"))
+        p->SetMatrix(light.projectionTexture);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("TEXTUREPROJECTIONAMOUNT"))
+        p->SetFloat(light.projectionMapAmount);
+}
 
 // Dispatches x by y by z groups of the technique; false without it.
 bool RunDirect(BaseShader* e, RenderContext* context, const char* technique, uint32_t x, uint32_t y, uint32_t z)
@@ -788,7 +803,8 @@ void DeferredRenderer::EvaluateShadowedLights(RenderContext* context, RenderMana
         std::memset(batch, 0, sizeof(batch));
         for (int32_t i = 0; i < n; ++i) {
             FillDeferredLight(batch[i], *m_batchedShadowedLights[start + i], manager);
-            if (!made) batch[i].m_shadowAmount = 0.0f;
+            // Unshadowed unless its shadow went into a channel of the buffer.
+            if (!made || m_batchedShadowedLights[start + i]->m_shadowChannelShift < 0) batch[i].m_shadowAmount = 0.0f;
         }
         if (D3D11::ShaderParam* p = e->GetVariableByName("DeferredLightBatch")) p->SetRawValue(batch, sizeof(batch));
         SetUInt(e, "NUMLIGHTSINBATCH", uint32_t(n));
@@ -807,10 +823,10 @@ void DeferredRenderer::EvaluateShadowedLights(RenderContext* context, RenderMana
             DeferredLightEntry& entry = *m_singleShadowedLights[start + i];
             ShaderShared::DeferredLight light;
             FillDeferredLight(light, entry, manager);
-            light.m_flags = (light.m_flags & 0xFFFFu) | (uint32_t(i) << DEFERRED_LIGHT_SHADOW_CHANNEL_SHIFT);
-            if (!made) light.m_shadowAmount = 0.0f;
+            if (!made || entry.m_shadowChannelShift < 0) light.m_shadowAmount = 0.0f;
             if (D3D11::ShaderParam* p = e->GetVariableByName("CurrentDeferredLight")) p->SetRawValue(&light, sizeof(light));
             m_shadowHooks->BindLightShadowResources(*this, e, entry, context);
+            BindLightTextures(e, entry.m_light);
             const char* visible = "EvaluateVisibleTilesForLight";
             const char* evaluate = nullptr;
             switch (entry.m_light.kind) {
@@ -931,7 +947,47 @@ void DeferredRenderer::CompositeBackground(RenderContext* context, RenderLayer* 
     device->PopRenderTargets();
 }
 
-void DeferredRenderer::GenerateLightScattering(RenderContext*, RenderManager*) {}
+void DeferredRenderer::GenerateLightScattering(RenderContext* context, RenderManager* manager)
+{
+    BaseShader* e = GetLightingEffect();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!e || !device || !m_scatteringBuffer || m_scatteringLights.GetCount() == 0 ||
+        !HasTechnique(e, "RenderScattering"))
+        return;
+    CameraState saved(context);
+    const uint32_t total = m_scatteringLights.GetCount();
+    for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
+        RenderLayer* layer = manager->GetRenderLayer(i);
+        D3D11::RenderTarget* target = layer->GetCompositionBuffer();
+        if (layer->m_volumetricLighting || !layer->m_deferred || !layer->m_hasGBufferContent || !target) continue;
+        GpuMarker marker("GenerateLightScattering");
+        context->m_currentRenderLayer = layer;
+        BindGBuffer(context, layer, e);
+        context->UpdateWorldProducts();
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("MATERIALPARAMETERSBUFFER"))
+            p->SetStructuredBuffer(manager->GetBatchBuffer());
+        SetUInt(e, "LINEARSPACELIGHTING", manager->m_linearColour ? 1u : 0u);
+        device->PushRenderTargets(&target, 1, nullptr, false);
+        for (uint32_t start = 0; start < total; start += kLightsPerBatch) {
+            auto* b = static_cast<ShaderShared::DeferredLightBufferStruct*>(m_scatteringBuffer->Lock());
+            if (!b) break;
+            uint32_t n = 0;
+            for (uint32_t k = start; k < std::min(total, start + kLightsPerBatch); ++k) {
+                const DeferredLightEntry& entry = m_scatteringLights[k];
+                if (layer->IsLightIncluded(entry.m_light.lightNode, context))
+                    FillDeferredLight(b->DeferredLights[n++], entry, manager);
+            }
+            b->NumDeferredLights = n;
+            m_scatteringBuffer->Unlock();
+            if (n == 0) continue;
+            SetConstantBuffer(e, "DeferredLightBuffer", m_scatteringBuffer);
+            BaseShader::BindStandardSemantics(*context, e->GetStandardParameters());
+            e->DrawFullScreen("RenderScattering");
+        }
+        device->PopRenderTargets();
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("DEPTHBUFFER")) p->SetTexture(nullptr);
+    }
+}
 
 // ---------------------------------------------------------------- resolve and output
 

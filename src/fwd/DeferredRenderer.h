@@ -81,6 +81,9 @@ struct DeferredLightEntry {
     // Shadow colour (rgb, a unused) and the option words of the record.
     float m_shadowColour[4] = {0, 0, 0, 0};
     uint32_t m_exclusionMask = 0;
+    // The bit shift (0, 8, 16 or 24) of the light's 8-bit channel in its
+    // group's tile shadow buffer; -1 while it has none.
+    int32_t m_shadowChannelShift = -1;
 };
 
 // The tile buffers of one layer for the frame (borrowed from the cache).

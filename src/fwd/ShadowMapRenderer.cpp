@@ -150,7 +150,7 @@ Core::Matrix44 ShadowMaps::GetCubeFaceRotation(int32_t face)
 Core::Matrix44 ShadowMaps::PointShadowProjection(float range)
 {
     Core::Matrix44 p;
-    p.SetPerspectiveFovLH(kPi / 2, 1.0f, kPointShadowNear, range * 2.0f + 10.0f);
+    p.SetPerspectiveFovLH(kPi / 2, 1.0f, kPointShadowNear, PointShadowFar(range));
     return p;
 }
 
@@ -301,8 +301,11 @@ D3D11::TextureArray* ShadowMapRenderer::RenderPointShadowMap(RenderContext* cont
 
     D3D11::TextureArray* cube = nullptr;
     if (HasElements(manager, context, ShadowMaps::kPointShadowPass)) {
+        // Six plain slices, not a cube: the shadow tiles read them as a 2D
+        // array (a cube view cannot be read as one) and pick the face by
+        // the matrices that drew it.
         cube = cache->GetDepthTextureArray(size, size, 6, Gpu::FORMAT_D32_FLOAT, Gpu::FORMAT_R32_FLOAT,
-                                           Gpu::FORMAT_R32_TYPELESS, true, 1);
+                                           Gpu::FORMAT_R32_TYPELESS, false, 1);
         if (cube && cube->GetDepthStencil()) {
             cube->GetDepthStencil()->Clear(1.0f);
             Push(nullptr, 0, cube->GetDepthStencil());

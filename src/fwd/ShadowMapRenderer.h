@@ -46,8 +46,9 @@ constexpr int32_t kDeepOpacityPass = -22;
 
 // The exponents of the exponential variance maps ("EVSMEXPONENTS").
 constexpr float kEvsmExponents[2] = {10.0f, 4.0f};
-// The near plane of the omni cube faces.
+// The near plane of the omni cube faces; the far plane is 2 x range + 10.
 constexpr float kPointShadowNear = 0.002f;
+inline float PointShadowFar(float range) { return range * 2.0f + 10.0f; }
 // Mip levels of a variance map.
 constexpr uint32_t kVarianceMipLevels = 5;
 

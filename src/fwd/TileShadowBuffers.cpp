@@ -26,9 +26,9 @@ using ShadowMapResources::GiveBack;
 namespace {
 
 constexpr const char* kSource = "DeferredRenderer";
-// Depth bias of the omni cube comparison (cube depths are non-linear and
-// the cube has no bias of its own).
-constexpr float kPointDepthBias = 0.0005f;
+// Depth bias of the omni cube comparison, a fraction of the distance from
+// the light (the cube has no bias of its own).
+constexpr float kPointDepthBias = 0.02f;
 
 // A colour texture of the buffer's size that can be drawn into.
 D3D11::Texture* BorrowBlurTarget(uint32_t w, uint32_t h)
@@ -81,6 +81,9 @@ bool TileShadowBuffers::Make(DeferredRenderer& renderer, RenderContext* context,
     shadow = depth = nullptr;
     D3D11::RenderTargetCache* cache = Cache();
     if (!cache || !context || !layer) return false;
+    // A light takes a channel only once its shadow is in it.
+    for (int32_t i = 0; i < count; ++i)
+        if (lights[i]) lights[i]->m_shadowChannelShift = -1;
     int32_t shifts[kLightsPerBuffer];
     if (AssignChannels(lights, count, layer, context, shifts) == 0) return false;
     D3D11::DepthStencil* sceneDepth = layer->GetDepthStencil(context);
@@ -125,6 +128,8 @@ bool TileShadowBuffers::Make(DeferredRenderer& renderer, RenderContext* context,
                 if (auto* p = effect->GetVariableByName("CubeFaceMatrices")) p->SetMatrixArray(faces, 6);
                 if (auto* p = effect->GetVariableByName("LightPosition")) p->SetFloat3(&light.position.x);
                 if (auto* p = effect->GetVariableByName("PointDepthBias")) p->SetFloat(kPointDepthBias);
+                const float nearFar[2] = {ShadowMaps::kPointShadowNear, ShadowMaps::PointShadowFar(light.range)};
+                if (auto* p = effect->GetVariableByName("PointNearFar")) p->SetFloat2(nearFar);
                 if (auto* p = effect->GetVariableBySemantic("POINTSHADOWMAPBUFFER"))
                     p->SetTextureArray(entry.m_pointShadow);
                 technique = "EvaluatePointLightShadowTiles";
@@ -148,7 +153,7 @@ bool TileShadowBuffers::Make(DeferredRenderer& renderer, RenderContext* context,
             }
             D3D11::ShaderTechnique* chosen = effect->GetTechnique(technique);
             if (!chosen) continue;
-            light.shadowSlot = shifts[i];
+            entry.m_shadowChannelShift = shifts[i];
             if (auto* p = effect->GetVariableByName("ChannelShift")) p->SetUInt(uint32_t(shifts[i]));
             effect->SetTechnique(chosen);
             effect->DispatchAllPasses(*context, (w + 7) / 8, (h + 7) / 8, 1);

@@ -138,7 +138,7 @@ TEST_F(TileShadowBuffersGpuTest, ASpotLightsShadowLandsInItsChannelAroundTheBox)
                                              depth));
     ASSERT_NE(shadow, nullptr);
     ASSERT_NE(depth, nullptr);
-    EXPECT_EQ(entry.m_light.shadowSlot, 0);
+    EXPECT_EQ(entry.m_shadowChannelShift, 0);
     const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), shadow->GetTexture());
     ASSERT_EQ(bytes.size(), size_t(kSize * kSize * 4));
 

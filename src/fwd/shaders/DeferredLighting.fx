@@ -44,6 +44,15 @@ uint ShadowIntMask : SHADOWINTMASK;
 uint TileShadowsEnabled : TILESHADOWSENABLED;
 Texture2D TileShadowBuffer : TILESHADOWBUFFER;
 
+// The image a single light projects (its "Projection Image") and its IES
+// profile, bound for the light being evaluated.
+Texture2D ProjectLightTexture : PROJECTLIGHTTEXTURE;
+Texture2D IESLookupTexture : IESLOOKUPTEXTURE;
+uint ProjectedTextureEnabled : PROJECTEDTEXTUREENABLED;
+float4x4 TextureProjectionTransform : TEXTUREPROJECTIONTRANSFORM;
+float TextureProjectionAmount : TEXTUREPROJECTIONAMOUNT;
+SamplerState ProjectionSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
+
 StructuredBuffer<TileWord> TileInfo : DEFERREDTILEINFOBUFFER;
 ByteAddressBuffer TileCount : DEFERREDTILEINFOCOUNTBUFFER;
 StructuredBuffer<PixelSamples> PixelSampleInfo : PIXELSAMPLEINFOBUFFER;
@@ -156,13 +165,16 @@ bool PixelSlots(uint record, uint gi, out uint2 pixel, out uint first, out uint 
     return count > 0;
 }
 
-float ShadowFactor(uint2 pixel, uint channel)
+// The light's shadow factor: the 8-bit channel of the pixel's tile shadow
+// word that the light's channel shift (m_flags bits 16 and up) names.
+float ShadowFactor(uint2 pixel, DeferredLight light)
 {
     if (TileShadowsEnabled == 0)
         return 1.0;
     float4 s = TileShadowBuffer.Load(int3(pixel, 0));
+    uint channel = ((light.m_flags >> DEFERRED_LIGHT_SHADOW_CHANNEL_SHIFT) >> 3) & 3;
     float v = channel == 0 ? s.r : channel == 1 ? s.g : channel == 2 ? s.b : s.a;
-    return v;
+    return lerp(1.0, v, saturate(light.m_shadowAmount));
 }
 
 bool LitSurface(uint slot, uint2 pixel, out DecodedSurface d)
@@ -220,8 +232,23 @@ void DirectionalLightsCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
     }
 }
 
-// One shadowed light (the current light) with its shadow factor from the
-// tile shadow buffer's channel.
+// What the light's projected image lets through towards a point: the
+// image's colour, blended in by the projection amount; nothing outside the
+// image or behind the light.
+float3 ProjectedColour(float3 world)
+{
+    if (ProjectedTextureEnabled == 0)
+        return float3(1, 1, 1);
+    float4 p = mul(float4(world, 1.0), TextureProjectionTransform);
+    float2 uv = p.xy / max(p.w, 1e-6);
+    float3 image = p.w > 0.0 && all(uv >= 0.0) && all(uv <= 1.0)
+                       ? ProjectLightTexture.SampleLevel(ProjectionSampler, uv, 0).rgb
+                       : float3(0, 0, 0);
+    return lerp(float3(1, 1, 1), image, saturate(TextureProjectionAmount));
+}
+
+// One shadowed light (the current light) with its shadow factor from its
+// channel of the tile shadow buffer.
 [numthreads(8, 8, 1)]
 void SingleLightCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
 {
@@ -232,16 +259,15 @@ void SingleLightCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
     if (mask == 0 || !PixelSlots(record, gi, pixel, first, count))
         return;
     DeferredLight light = CurrentDeferredLight;
-    float shadow = lerp(1.0, ShadowFactor(pixel, light.m_flags >> DEFERRED_LIGHT_SHADOW_CHANNEL_SHIFT),
-                        saturate(light.m_shadowAmount));
+    float shadow = ShadowFactor(pixel, light);
     for (uint k = 0; k < count; ++k) {
         DecodedSurface d;
         if (LitSurface(first + k, pixel, d))
-            AddLight(first + k, EvaluateLight(light, d.s) * shadow);
+            AddLight(first + k, EvaluateLight(light, d.s) * shadow * ProjectedColour(d.s.position));
     }
 }
 
-// Up to four shadowed lights, light i shadowed by channel i.
+// Up to four shadowed lights, each shadowed by its own channel.
 [numthreads(8, 8, 1)]
 void LightBatchCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
 {
@@ -259,8 +285,7 @@ void LightBatchCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
         float3 sum = float3(0, 0, 0);
         for (uint i = 0; i < n; ++i)
             if (mask & (1u << i))
-                sum += EvaluateLight(DeferredLightBatch[i], d.s) *
-                       lerp(1.0, ShadowFactor(pixel, i), saturate(DeferredLightBatch[i].m_shadowAmount));
+                sum += EvaluateLight(DeferredLightBatch[i], d.s) * ShadowFactor(pixel, DeferredLightBatch[i]);
         AddLight(first + k, sum);
     }
 }
@@ -279,3 +304,81 @@ COMPUTE_TECHNIQUE(EvaluateSpotLightPBLTiles, SingleLightCS)
 COMPUTE_TECHNIQUE(EvaluateAreaLightPBLTiles, SingleLightCS)
 COMPUTE_TECHNIQUE(EvaluateVisibleLightBatchTiles, VisibleLightBatchTilesCS)
 COMPUTE_TECHNIQUE(EvaluateLightBatchPBL, LightBatchCS)
+
+// ---- light scattering
+// Single scattering in a uniform medium: along each pixel's eye ray, up to
+// its surface (or past the light where there is none), every step adds the
+// light that reaches it - attenuated as the light attenuates on surfaces and
+// by the spot cone - times the light's scattering amount (the intensity
+// squared) and the isotropic phase function 1 / (4 pi). No shadowing.
+static const uint kScatteringSteps = 32;
+static const float kIsotropicPhase = 0.0795775;
+
+float3 InScattering(DeferredLight light, float3 eye, float3 ray, float distance)
+{
+    uint flags = (light.m_flags & DEFERRED_LIGHT_FLAG_INVERSE_SQUARE) ? LIGHT_FLAG_INVERSE_SQUARE : 0u;
+    float step = distance / kScatteringSteps;
+    float sum = 0.0;
+    for (uint i = 0; i < kScatteringSteps; ++i) {
+        float3 p = eye + ray * ((i + 0.5) * step);
+        float3 toLight = light.m_position - p;
+        float d = length(toLight);
+        float a = DistanceAttenuation(d, light.m_attenuationInner, light.m_attenuationOuter, light.m_falloffPower,
+                                      flags);
+        if (light.m_lightType == DEFERRED_LIGHT_SPOT)
+            a *= SpotCone(light, toLight / max(d, 1e-4));
+        sum += a;
+    }
+    return light.m_colour.rgb * (sum * step * light.m_scatterAmount * kIsotropicPhase);
+}
+
+float4 ScatteringVS(uint id : SV_VertexID) : SV_Position
+{
+    float2 corner = float2((id << 1) & 2, id & 2);
+    return float4(corner * float2(2, -2) + float2(-1, 1), 0, 1);
+}
+
+float4 ScatteringPS(float4 position : SV_Position) : SV_Target
+{
+    float depth = DepthBuffer.Load(int3(position.xy, 0)).r;
+    float3 far = WorldPosition(position.xy, depth < 1.0 ? depth : 0.999999);
+    float3 ray = far - EyePosition;
+    float surface = length(ray);
+    ray /= max(surface, 1e-6);
+    float3 sum = float3(0, 0, 0);
+    uint n = min(NumDeferredLights, (uint)DEFERRED_LIGHTS_PER_BATCH);
+    for (uint i = 0; i < n; ++i) {
+        DeferredLight light = DeferredLights[i];
+        // Without a surface the ray ends beyond the light's reach.
+        float distance = depth < 1.0 ? surface
+                                     : length(light.m_position - EyePosition) + max(light.m_attenuationOuter, 0.0);
+        sum += InScattering(light, EyePosition, ray, distance);
+    }
+    return float4(sum, 0.0);
+}
+
+DepthStencilState ScatteringNoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
+RasterizerState ScatteringNoCull { CullMode = NONE; };
+BlendState AdditiveBlendNoAlphaWrite
+{
+    BlendEnable[0] = TRUE;
+    SrcBlend[0] = ONE;
+    DestBlend[0] = ONE;
+    BlendOp[0] = ADD;
+    SrcBlendAlpha[0] = ZERO;
+    DestBlendAlpha[0] = ONE;
+    BlendOpAlpha[0] = ADD;
+    RenderTargetWriteMask[0] = 7;
+};
+
+technique11 RenderScattering
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, ScatteringVS()));
+        SetPixelShader(CompileShader(ps_5_0, ScatteringPS()));
+        SetDepthStencilState(ScatteringNoDepth, 0);
+        SetBlendState(AdditiveBlendNoAlphaWrite, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetRasterizerState(ScatteringNoCull);
+    }
+}

@@ -5,13 +5,18 @@
 // position comes back from the layer's depth; pixels without a surface are
 // left at 0. The view-space depth goes beside it for the blur.
 // - spot and area lights: a 3 x 3 comparison of the depth map (the map's
-//   own texture matrix holds the depth bias);
+//   own texture matrix holds the depth bias), from a point moved off the
+//   surface along its normal by 1.5 map texels (and a millimetre), so that
+//   a surface never shadows itself;
 // - spot lights with variance maps: the exponential variance bound of both
 //   warps, the smaller of the two;
 // - omni lights: the cube face the direction falls on, compared with the
-//   same face matrices that drew the cube.
+//   same face matrices that drew the cube, in distances along the face's
+//   axis (the cube's stored depth is far too uneven to bias directly).
 Texture2D<float> DepthBuffer : DEPTHBUFFER;
+Texture2D<float4> NormalBuffer : NORMALBUFFER; // view-space normals
 float4x4 ViewProjectionInverse : VIEWPROJINVERSE;
+float4x4 ViewInverse : VIEWINVERSE;
 float4x4 View : VIEW;
 
 Texture2D<float> ShadowMap : SHADOWMAPBUFFER;
@@ -20,7 +25,8 @@ Texture2DArray<float> PointShadowMap : POINTSHADOWMAPBUFFER;
 float4x4 ShadowTransform;
 float4x4 CubeFaceMatrices[6];
 float3 LightPosition;
-float PointDepthBias;
+float2 PointNearFar;   // the cube projection's near and far planes
+float PointDepthBias;  // a fraction of the distance from the light
 float4 BackProject : LIGHTBACKPROJECTPROPERTIES;
 float2 EvsmExponents : EVSMEXPONENTS;
 uint ChannelShift;
@@ -53,16 +59,31 @@ void Store(uint2 pixel, float visibility)
     InterlockedOr(TileShadowOut[pixel], bits, previous);
 }
 
-float CompareMap(float3 world)
+// The pixel's world position moved off its surface towards the outside by
+// 1.5 texels of an N-texel-wide map of the transform (a texel's width in
+// the world grows with the point's w) and a millimetre.
+float3 OffsetFromSurface(uint2 pixel, float3 world, uint mapWidth)
 {
+    float3 n = mul(float4(NormalBuffer.Load(int3(pixel, 0)).xyz, 0.0), ViewInverse).xyz;
+    float length2 = dot(n, n);
+    if (length2 < 1e-8)
+        return world;
     float4 s = mul(float4(world, 1.0), ShadowTransform);
+    float3 across = float3(ShadowTransform[0][0], ShadowTransform[1][0], ShadowTransform[2][0]);
+    float texel = abs(s.w) / max(float(mapWidth) * length(across), 1e-6);
+    return world + n * rsqrt(length2) * (0.001 + 1.5 * texel);
+}
+
+float CompareMap(uint2 pixel, float3 world)
+{
+    uint w, h, levels;
+    ShadowMap.GetDimensions(0, w, h, levels);
+    float4 s = mul(float4(OffsetFromSurface(pixel, world, w), 1.0), ShadowTransform);
     if (s.w <= 0.0)
         return 1.0;
     s.xyz /= s.w;
     if (any(s.xy < 0.0) || any(s.xy > 1.0) || s.z > 1.0)
         return 1.0;
-    uint w, h, levels;
-    ShadowMap.GetDimensions(0, w, h, levels);
     int2 centre = int2(s.xy * float2(w, h));
     float lit = 0.0;
     [unroll] for (int k = 0; k < 9; ++k) {
@@ -105,20 +126,37 @@ float CompareVariance(float3 world)
     return min(positive, negative);
 }
 
+// The cube face whose frustum holds the point decides: the faces are found
+// through the matrices that drew them, whatever order they were made in.
+// The distance along a cube face's axis of a depth the face stored.
+float PointFaceDistance(float depth)
+{
+    float n = PointNearFar.x, f = PointNearFar.y;
+    return n * f / max(f - depth * (f - n), 1e-6);
+}
+
+// The cube face whose frustum holds the point decides: the faces are found
+// through the matrices that drew them.
 float ComparePoint(float3 world)
 {
-    float3 v = world - LightPosition;
-    float3 a = abs(v);
-    uint face = a.x >= a.y && a.x >= a.z ? (v.x >= 0 ? 0 : 1) : (a.y >= a.z ? (v.y >= 0 ? 2 : 3) : (v.z >= 0 ? 4 : 5));
-    float4 c = mul(float4(world, 1.0), CubeFaceMatrices[face]);
-    if (c.w <= 0.0)
-        return 1.0;
-    c.xyz /= c.w;
     uint w, h, slices, levels;
     PointShadowMap.GetDimensions(0, w, h, slices, levels);
-    float2 uv = c.xy * float2(0.5, -0.5) + 0.5;
-    int2 t = clamp(int2(uv * float2(w, h)), int2(0, 0), int2(w, h) - 1);
-    return PointShadowMap.Load(int4(t, face, 0)) < c.z - PointDepthBias ? 0.0 : 1.0;
+    [unroll] for (uint face = 0; face < 6; ++face) {
+        float4 c = mul(float4(world, 1.0), CubeFaceMatrices[face]);
+        if (c.w <= 0.0)
+            continue;
+        float2 xy = c.xy / c.w;
+        if (any(abs(xy) > 1.0))
+            continue;
+        float2 uv = xy * float2(0.5, -0.5) + 0.5;
+        int2 t = clamp(int2(uv * float2(w, h)), int2(0, 0), int2(w, h) - 1);
+        float stored = PointShadowMap.Load(int4(t, min(face, slices - 1), 0));
+        if (stored >= 1.0)
+            return 1.0;
+        // c.w is the point's own distance along the face's axis.
+        return PointFaceDistance(stored) < c.w * (1.0 - PointDepthBias) ? 0.0 : 1.0;
+    }
+    return 1.0;
 }
 
 [numthreads(8, 8, 1)]
@@ -126,7 +164,7 @@ void SpotCS(uint3 id : SV_DispatchThreadID)
 {
     float3 world;
     if (PixelWorld(id.xy, world))
-        Store(id.xy, CompareMap(world));
+        Store(id.xy, CompareMap(id.xy, world));
 }
 
 [numthreads(8, 8, 1)]

@@ -1,0 +1,236 @@
+// Played deferred documents: shadows and a transparent plane over the lit
+// frame. A lamp up and behind the camera shines past a box (Debian's assimp
+// test model box.obj, in the project archive) onto a wall, and the box's
+// shadow falls on the wall below it: a spot or omni lamp two units up, an
+// area lamp (whose shadow map looks straight along its axis) four units up
+// and turned down by 0.52 radians. A second lamp, turned away from
+// everything, casts no shadow map at all. A red image plane at half alpha
+// ("Glass", hidden at alpha 0) covers the left of the frame. The lamp may
+// project an image, red on its left half and green on its right, and may
+// light the air it shines through ("Scattering Intensity").
+//
+// The layer has no ambient light, so the wall in the box's shadow is black,
+// and where the lamp casts no shadow the same pixel shows the lit wall.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+const std::string kBoxModel = "/usr/share/assimp/models/OBJ/box.obj";
+
+struct Rgb {
+    int r = -1, g = -1, b = -1;
+};
+
+Rgb Pixel(const std::string& png, int x, int y)
+{
+    Rgb c;
+    std::sscanf(PngPixel(png, x, y).c_str(), "%d,%d,%d", &c.r, &c.g, &c.b);
+    return c;
+}
+
+// One lamp: its kind, shadow map type (0 plain, 1 variance) and place, and
+// pixels of the 64 x 36 frame: the wall in the box's shadow and the lit
+// wall beside or below the shadow.
+struct LampCase {
+    const char* name;
+    int kind;
+    int mapType;
+    const char* y;
+    const char* pitch;
+    int shadowX, shadowY;
+    int wallX, wallY;
+};
+const LampCase kLamps[] = {
+    {"Spot", 2, 0, "2", "0", 32, 20, 32, 30},
+    {"SpotVariance", 2, 1, "2", "0", 32, 20, 32, 30},
+    {"Omni", 1, 0, "2", "0", 32, 20, 32, 30},
+    {"Area", 3, 0, "4", "0.52", 32, 26, 32, 33},
+};
+// The box's face towards the lamp.
+constexpr int kBoxX = 32, kBoxY = 12;
+
+void PrintTo(const LampCase& lamp, std::ostream* out) { *out << lamp.name; }
+
+// Plays the document; the frame's path.
+class PlayerDeferredFrame {
+protected:
+    // The picture the lamp may project: red on the left, green on the right.
+    void MakePicture()
+    {
+        const std::string path = m_folder.Disk("halves.png");
+        RunCommand("convert -size 8x16 xc:red -size 8x16 xc:lime +append PNG32:" + ShellQuote(path));
+        m_halves = ReadFile(path);
+        ASSERT_GT(m_halves.size(), 8u) << "ImageMagick made no picture";
+    }
+
+    std::string Play(const LampCase& lamp, const std::string& name, bool lampShadows, bool awayShadows,
+                     float glassAlpha = 0.0f, bool projection = false, const char* scattering = "0")
+    {
+        std::string document = ReadPlayerData("light-shadow.script");
+        document = ReplaceAll(document, "@TYPE@", std::to_string(lamp.kind));
+        document = ReplaceAll(document, "@MAPTYPE@", std::to_string(lamp.mapType));
+        document = ReplaceAll(document, "@LAMPY@", lamp.y);
+        document = ReplaceAll(document, "@PITCH@", lamp.pitch);
+        document = ReplaceAll(document, "@SHADOWS@", lampShadows ? "1" : "0");
+        document = ReplaceAll(document, "@AWAYSHADOWS@", awayShadows ? "1" : "0");
+        document = ReplaceAll(document, "@GLASSALPHA@", std::to_string(glassAlpha));
+        document = ReplaceAll(document, "@PROJECTION@", projection ? "2" : "0");
+        document = ReplaceAll(document, "@SCATTER@", scattering);
+        const std::string png = PlayFilesToFrame(
+            m_folder, name + lamp.name,
+            {{"Tessarine.script", document}, {"box.obj", ReadFile(kBoxModel)}, {"images/halves.png", m_halves}}, 3,
+            m_output);
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        return png;
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+    std::string m_halves;
+};
+
+class PlayerShadowPeerGpuTest : public PlayerDeferredFrame, public ::testing::TestWithParam<LampCase> {
+protected:
+    void SetUp() override { MakePicture(); }
+    std::string Play(const std::string& name, bool lampShadows, bool awayShadows)
+    {
+        return PlayerDeferredFrame::Play(GetParam(), name, lampShadows, awayShadows);
+    }
+};
+
+// The spot lamp's frame with a transparent plane or a projected image.
+class PlayerSpotLampPeerGpuTest : public PlayerDeferredFrame, public ::testing::Test {
+protected:
+    void SetUp() override { MakePicture(); }
+    std::string Play(const std::string& name, float glassAlpha, bool projection, const char* scattering = "0")
+    {
+        return PlayerDeferredFrame::Play(kLamps[0], name, true, false, glassAlpha, projection, scattering);
+    }
+};
+
+TEST_P(PlayerShadowPeerGpuTest, TheBoxShadowsTheWallBelowIt)
+{
+    const std::string shadowed = Play("shadowed", true, false);
+    const std::string unshadowed = Play("unshadowed", false, false);
+    ASSERT_FALSE(shadowed.empty()) << m_output;
+    ASSERT_FALSE(unshadowed.empty()) << m_output;
+
+    // Without a shadow the pixel below the box is lit as the wall further
+    // down is; with it, none of the lamp's light reaches it.
+    const LampCase& lamp = GetParam();
+    const Rgb open = Pixel(unshadowed, lamp.shadowX, lamp.shadowY);
+    const Rgb wall = Pixel(unshadowed, lamp.wallX, lamp.wallY);
+    EXPECT_GT(open.r, 150);
+    EXPECT_NEAR(open.r, wall.r, 15);
+    const Rgb dark = Pixel(shadowed, lamp.shadowX, lamp.shadowY);
+    EXPECT_LE(dark.r, 3);
+    EXPECT_LE(dark.g, 3);
+    EXPECT_LE(dark.b, 3);
+
+    // The lit wall and the box's face towards the lamp are the same either
+    // way: the shadow takes light only where the box stands in its way.
+    for (const auto& [x, y] : {std::pair{lamp.wallX, lamp.wallY}, std::pair{kBoxX, kBoxY}}) {
+        const Rgb a = Pixel(shadowed, x, y), b = Pixel(unshadowed, x, y);
+        EXPECT_GT(b.r, 150) << x << "," << y;
+        EXPECT_NEAR(a.r, b.r, 3) << x << "," << y;
+    }
+}
+
+TEST_P(PlayerShadowPeerGpuTest, ALampWithoutAShadowMapLeavesTheOtherLampsShadowAsItIs)
+{
+    // Both lamps are evaluated as one group of shadowed lights; the one
+    // turned away finds no caster, takes no channel of the group's shadow
+    // buffer, and the lamp after it must still read its own.
+    const std::string alone = Play("alone", true, false);
+    const std::string together = Play("together", true, true);
+    ASSERT_FALSE(alone.empty()) << m_output;
+    ASSERT_FALSE(together.empty()) << m_output;
+    EXPECT_LE(Pixel(together, GetParam().shadowX, GetParam().shadowY).r, 3);
+    EXPECT_GT(Pixel(together, GetParam().wallX, GetParam().wallY).r, 150);
+    const std::string differing =
+        ShellOutput("compare -metric AE " + ShellQuote(alone) + " " + ShellQuote(together) + " null: 2>&1");
+    EXPECT_EQ(std::atoi(differing.c_str()), 0) << differing;
+}
+
+TEST_F(PlayerSpotLampPeerGpuTest, AHalfTransparentPlaneBlendsOverTheLitAndShadowedWall)
+{
+    const std::string plain = Play("plain", 0.0f, false);
+    const std::string glass = Play("glass", 0.5f, false);
+    ASSERT_FALSE(plain.empty()) << m_output;
+    ASSERT_FALSE(glass.empty()) << m_output;
+    // Under the plane: half the plane's red over half of what the deferred
+    // frame shows there, both on the lit wall and in the box's shadow.
+    for (const auto& [x, y] : {std::pair{10, 10}, std::pair{29, 20}}) {
+        const Rgb under = Pixel(plain, x, y), over = Pixel(glass, x, y);
+        EXPECT_NEAR(over.r, 128 + under.r / 2, 3) << x << "," << y;
+        EXPECT_NEAR(over.g, under.g / 2, 3) << x << "," << y;
+        EXPECT_NEAR(over.b, under.b / 2, 3) << x << "," << y;
+    }
+    EXPECT_LE(Pixel(plain, 29, 20).r, 3);
+    // Beside the plane the frame is untouched.
+    const Rgb beside = Pixel(glass, 50, 30), before = Pixel(plain, 50, 30);
+    EXPECT_NEAR(beside.r, before.r, 1);
+    EXPECT_NEAR(beside.g, before.g, 1);
+}
+
+TEST_F(PlayerSpotLampPeerGpuTest, TheLampProjectsItsImageOntoTheWall)
+{
+    const std::string white = Play("white", 0.0f, false);
+    const std::string projected = Play("projected", 0.0f, true);
+    ASSERT_FALSE(white.empty()) << m_output;
+    ASSERT_FALSE(projected.empty()) << m_output;
+    // The wall left of the lamp takes the image's red, right of it its
+    // green; each channel as bright as the white lamp made it.
+    const Rgb leftWhite = Pixel(white, 18, 26), rightWhite = Pixel(white, 46, 26);
+    const Rgb left = Pixel(projected, 18, 26), right = Pixel(projected, 46, 26);
+    EXPECT_GT(leftWhite.r, 150);
+    EXPECT_GT(rightWhite.g, 150);
+    EXPECT_NEAR(left.r, leftWhite.r, 8);
+    EXPECT_LE(left.g, 3);
+    EXPECT_LE(left.b, 3);
+    EXPECT_NEAR(right.g, rightWhite.g, 8);
+    EXPECT_LE(right.r, 3);
+    EXPECT_LE(right.b, 3);
+    // The shadow stays dark.
+    EXPECT_LE(Pixel(projected, kLamps[0].shadowX, kLamps[0].shadowY).r, 3);
+}
+
+TEST_F(PlayerSpotLampPeerGpuTest, TheLampLightsTheAirItShinesThrough)
+{
+    const std::string clear = Play("clear", 0.0f, false);
+    const std::string half = Play("half", 0.0f, false, "0.5");
+    const std::string full = Play("full", 0.0f, false, "1");
+    ASSERT_FALSE(clear.empty()) << m_output;
+    ASSERT_FALSE(half.empty()) << m_output;
+    ASSERT_FALSE(full.empty()) << m_output;
+    // In the box's shadow only the lit air in front of the wall shows; the
+    // scattered light grows with the square of the intensity.
+    const LampCase& spot = kLamps[0];
+    EXPECT_LE(Pixel(clear, spot.shadowX, spot.shadowY).r, 3);
+    const int halfGain = Pixel(half, spot.shadowX, spot.shadowY).r;
+    const int fullGain = Pixel(full, spot.shadowX, spot.shadowY).r;
+    EXPECT_GT(halfGain, 10);
+    EXPECT_NEAR(fullGain, 4 * halfGain, 8);
+    // A ray that stays outside the lamp's cone gains nothing; the lit wall
+    // gains light.
+    EXPECT_LE(Pixel(full, 2, 34).r, 3);
+    EXPECT_GT(Pixel(half, 60, 2).r, Pixel(clear, 60, 2).r + 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lamps, PlayerShadowPeerGpuTest, ::testing::ValuesIn(kLamps),
+                         [](const ::testing::TestParamInfo<LampCase>& lamp) { return std::string(lamp.param.name); });
+
+} // namespace
