@@ -20,8 +20,12 @@
 #include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdObjectNode.h"
+#include "fwdfx/FwdOverlayLayerNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
+#include "fwdfx/FwdRegion2DNode.h"
 #include "fwdfx/FwdRenderLayerNode.h"
+#include "fwdfx/FwdRenderToSurfacesNode.h"
+#include "fwdfx/FwdSplineNode.h"
 #include "fwdfx/FwdTextNode.h"
 #include "fwdfx/FwdTimeStretchNode.h"
 #include "fwdfx/FwdTransformFromVertexNode.h"
@@ -79,6 +83,10 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdTimeStretchNode", &Create<FwdTimeStretchNode>},
     {"FwdClipBoxNode", &Create<FwdClipBoxNode>},
     {"FwdTransformFromVertexNode", &Create<FwdTransformFromVertexNode>},
+    {"FwdSplineNode", &Create<FwdSplineNode>},
+    {"FwdOverlayLayerNode", &Create<FwdOverlayLayerNode>},
+    {"FwdRenderToSurfacesNode", &Create<FwdRenderToSurfacesNode>},
+    {"FwdRegion2DNode", &Create<FwdRegion2DNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)
