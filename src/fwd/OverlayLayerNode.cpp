@@ -11,7 +11,6 @@ OverlayLayerNode::OverlayLayerNode()
 {
     m_layer.m_ownerNode = this;
     m_layer.m_lightingEnabled = 1;
-    m_layer.m_multisample = 0;
 }
 
 OverlayLayerNode::~OverlayLayerNode() { m_layer.ReleaseTargets(); }
@@ -37,6 +36,9 @@ void OverlayLayerNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::
     // Cleared depth: the overlay gets a depth buffer of its own, so nothing
     // of the scene hides it.
     m_layer.m_ownDepthBuffer = m_clearDepth != 0;
+    m_layer.m_multisample = manager->m_msaa ? 1 : 0;
+    m_layer.SetCameraPosition(context->m_cameraPosition.x, context->m_cameraPosition.y, context->m_cameraPosition.z);
+    RenderContext::CopyCameraData(m_layer.m_viewState, context->m_sourceViewState);
     manager->AddRenderLayer(&m_layer);
     m_registeredThisFrame = true;
 

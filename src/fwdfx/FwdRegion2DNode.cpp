@@ -154,7 +154,10 @@ void FwdRegion2DNode::EditWithMouse(FXBase::MouseEvent& mouse)
             return;
         }
         if (numPoints) ChangeProperty(mouse, numPoints, std::to_string(count - 1).c_str());
-        std::copy(m_points[nearest + 1], m_points[count], m_points[nearest]);
+        for (int32_t i = nearest; i + 1 < count; ++i) {
+            m_points[i][0] = m_points[i + 1][0];
+            m_points[i][1] = m_points[i + 1][1];
+        }
         m_numPoints = count - 1;
         m_selectedPoint = -1;
         RemovePointsGroup();
@@ -172,7 +175,10 @@ void FwdRegion2DNode::EditWithMouse(FXBase::MouseEvent& mouse)
         m_numPoints = 1;
     } else {
         const int32_t at = m_selectedPoint + 1;
-        std::copy_backward(m_points[at], m_points[count], m_points[count + 1]);
+        for (int32_t i = count; i > at; --i) {
+            m_points[i][0] = m_points[i - 1][0];
+            m_points[i][1] = m_points[i - 1][1];
+        }
         m_points[at][0] = mouse.m_x;
         m_points[at][1] = mouse.m_y;
         m_selectedPoint = at;
