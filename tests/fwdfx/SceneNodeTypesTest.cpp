@@ -269,7 +269,8 @@ TEST_F(SceneNodeDocument, RegionPointPropertiesFollowNumPointsBetweenOneAndThirt
 
     Open();
     FwdRegion2DNode* three = LoadNode<FwdRegion2DNode>(
-        RegionDocument("3", Prp("Point 0", "-0.5,-0.5", 2) + Prp("Point 1", "0.5,-0.5", 2) + Prp("Point 2", "0,0.75", 2)));
+        RegionDocument("3", Prp("Point 0", "-0.5,-0.5", 2) + Prp("Point 1", "0.5,-0.5", 2) +
+                                Prp("Point 2", "0,0.75", 2)));
     ASSERT_NE(three, nullptr);
     Scenegraph::Region2DNode& region = three->GetRegion();
     ASSERT_EQ(region.m_pointCount, 3);
@@ -320,7 +321,10 @@ protected:
         m_region->OnEvent(event);
         return event.GetNumChangedProperties();
     }
-    float Point(int32_t index, int32_t axis) { return Number(*m_region, "Points", "Point " + std::to_string(index))->GetChannelValue(axis); }
+    float Point(int32_t index, int32_t axis)
+    {
+        return Number(*m_region, "Points", "Point " + std::to_string(index))->GetChannelValue(axis);
+    }
     int32_t Count() { return int32_t(Number(*m_region, "Attributes", "Num Points")->GetChannelValue(0)); }
 
     static inline bool g_ctrl = false;

@@ -275,7 +275,8 @@ TEST(PlayerRigNodesPeerGpuTest, AnOverlayLayerDrawsOverTheSceneWhenItClearsTheDe
     const int cx = box.x + box.width / 2, cy = box.y + box.height / 2;
     EXPECT_EQ(PngPixel(scene, cx, cy), "255,128,0");
 
-    const std::pair<std::string, const char*> cases[] = {{"", "0,255,0"}, {Prp("Clear Depth Buffer", "0"), "255,128,0"}};
+    const std::pair<std::string, const char*> cases[] = {{"", "0,255,0"},
+                                                         {Prp("Clear Depth Buffer", "0"), "255,128,0"}};
     for (const auto& [settings, centre] : cases) {
         SCOPED_TRACE(settings);
         const std::string overlay = Effect(kOverlayLayerClassId, "Front", 3, {4}, Attributes(settings));
