@@ -21,11 +21,15 @@
 #include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdObjectNode.h"
+#include "fwdfx/FwdOverlayLayerNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
 #include "fwdfx/FwdRealflowParticleNode.h"
+#include "fwdfx/FwdRegion2DNode.h"
 #include "fwdfx/FwdRenderLayerNode.h"
+#include "fwdfx/FwdRenderToSurfacesNode.h"
 #include "fwdfx/FwdRenderToTextureNode.h"
 #include "fwdfx/FwdSplineDeformerNode.h"
+#include "fwdfx/FwdSplineNode.h"
 #include "fwdfx/FwdTextNode.h"
 #include "fwdfx/FwdTimeStretchNode.h"
 #include "fwdfx/FwdTransformFromVertexNode.h"
@@ -87,6 +91,10 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdTransformFromVertexNode", &Create<FwdTransformFromVertexNode>},
     {"FwdSplineDeformerNode", &Create<FwdSplineDeformerNode>},
     {"FwdMorphNode", &Create<FwdMorphNode>},
+    {"FwdSplineNode", &Create<FwdSplineNode>},
+    {"FwdOverlayLayerNode", &Create<FwdOverlayLayerNode>},
+    {"FwdRenderToSurfacesNode", &Create<FwdRenderToSurfacesNode>},
+    {"FwdRegion2DNode", &Create<FwdRegion2DNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

@@ -184,9 +184,9 @@ TEST(Catalogue, RowsWhoseClassIsNotBuiltCreateNothingAndAreLogged)
     FXBase::Factory factory;
     RegisterPlugin(&factory);
     TessTest::LogCapture log(true);
-    // "Spline" and the "Lightwave Scene" importer: listed, not built.
-    EXPECT_EQ(factory.CreateEffect("72481F58-C739-469A-A63B-0F738A03C186"), nullptr);
-    EXPECT_TRUE(log.Contains("Factory.CreateEffect: unable to create effect: 72481F58-C739-469A-A63B-0F738A03C186"));
+    // "Lumarca Geometry" and the "Lightwave Scene" importer: listed, not built.
+    EXPECT_EQ(factory.CreateEffect("62374262-A58E-4FFB-B2F2-AD95FE710D4B"), nullptr);
+    EXPECT_TRUE(log.Contains("Factory.CreateEffect: unable to create effect: 62374262-A58E-4FFB-B2F2-AD95FE710D4B"));
     EXPECT_EQ(factory.CreateResourceImporter("D6668428-9843-4d14-A557-5D1278A53FFC"), nullptr);
     EXPECT_TRUE(log.Contains("Factory.CreateResourceImporter: unable to create resourceImporter: "
                              "D6668428-9843-4d14-A557-5D1278A53FFC"));

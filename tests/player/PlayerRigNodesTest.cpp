@@ -3,6 +3,9 @@
 // where an "IK Chain" bends them to), one held by a "Transform From Vertex"
 // on a point of an OBJ file, and a box under a "Time Stretch" of speed 2
 // runs through its keyframes twice as fast as the same box on its own.
+// Scene node types: a box drawn by an "Overlay Layer" over the scene, a
+// box under a "Render To Surfaces" drawn at its own place in pass-through,
+// and a "Spline" and a "2D Region", which draw nothing into the frame.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -27,6 +30,10 @@ constexpr const char* kClipBoxClassId = "E3EAF29E-67F1-40F2-80E6-15035597162A";
 constexpr const char* kIKChainClassId = "96B9C7EC-42D4-42AA-BE33-57167986E796";
 constexpr const char* kNullClassId = "7EA4164D-A7A7-4724-9179-75CDB318A845";
 constexpr const char* kTransformFromVertexClassId = "BD335844-FB49-49cb-902D-69D8F51CA790";
+constexpr const char* kSplineClassId = "72481F58-C739-469A-A63B-0F738A03C186";
+constexpr const char* kOverlayLayerClassId = "573AE02D-2200-4d8c-B4EF-8D5B0B243574";
+constexpr const char* kRenderToSurfacesClassId = "844EB78D-BD0E-4F76-B5C9-15A1F6770D89";
+constexpr const char* kRegion2DClassId = "1E08000A-DA66-497D-99AE-C8BD48BC6FF7";
 
 struct Bounds {
     int x = -1, y = -1, width = 0, height = 0;
@@ -96,6 +103,17 @@ std::string Box(int guid, const std::string& transform)
                       "<GRP name=\"Attributes\"><PRP name=\"Shape Type\" propertyType=\"1\" numChannels=\"1\" "
                       "value=\"1\"/></GRP><GRP name=\"Material\"><PRP name=\"Colour\" propertyType=\"1\" "
                       "numChannels=\"4\" value=\"1,0.5,0,1\"/></GRP>");
+}
+
+std::string Attributes(const std::string& properties)
+{
+    return "<GRP name=\"Attributes\">" + properties + "</GRP>";
+}
+
+std::string Prp(const std::string& name, const std::string& value, int channels = 1)
+{
+    return "<PRP name=\"" + name + "\" propertyType=\"1\" numChannels=\"" + std::to_string(channels) + "\" value=\"" +
+           value + "\"/>";
 }
 
 void ExpectSameBox(const Bounds& a, const Bounds& b)
@@ -233,6 +251,109 @@ TEST(PlayerRigNodesPeerGpuTest, ATimeStretchOfSpeedTwoPlaysItsBoxTwiceAsFast)
     ASSERT_GT(half.width, 4) << "no box in the frame";
     EXPECT_GT(full.x, half.x + 2);
     ExpectSameBox(fast, full);
+}
+
+// An orange box of the scene stands in front of a green box held by an
+// "Overlay Layer". With the depth buffer cleared (as a new overlay does)
+// the green box is drawn over the orange one; without, the scene's box
+// hides it. The background around them stays the scene's.
+TEST(PlayerRigNodesPeerGpuTest, AnOverlayLayerDrawsOverTheSceneWhenItClearsTheDepthBuffer)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    const std::string behind =
+        Effect(kBoxClassId, "Behind", 4, {},
+               "<GRP name=\"Transform\">" + Prp("Position Z", "1") + "</GRP>" +
+                   Attributes(Prp("Shape Type", "1")) + "<GRP name=\"Material\">" + Prp("Colour", "0,1,0,1", 4) +
+                   "</GRP>");
+    const std::string front = Box(2, "<GRP name=\"Transform\">" + Prp("Position Z", "-1") + "</GRP>");
+    const std::string scene = PlayToFrame(folder, "scene", Document(front + behind, {2, 4}), 3, output);
+    ASSERT_FALSE(scene.empty()) << output;
+    const Bounds box = BoxBounds(scene);
+    ASSERT_GT(box.width, 4) << "no box in the frame";
+    const int cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+    EXPECT_EQ(PngPixel(scene, cx, cy), "255,128,0");
+
+    const std::pair<std::string, const char*> cases[] = {{"", "0,255,0"},
+                                                         {Prp("Clear Depth Buffer", "0"), "255,128,0"}};
+    for (const auto& [settings, centre] : cases) {
+        SCOPED_TRACE(settings);
+        const std::string overlay = Effect(kOverlayLayerClassId, "Front", 3, {4}, Attributes(settings));
+        const std::string frame = PlayToFrame(folder, "overlay", Document(front + overlay + behind, {2, 3}), 3, output);
+        ASSERT_FALSE(frame.empty()) << output;
+        EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
+        EXPECT_EQ(PngPixel(frame, cx, cy), centre);
+        EXPECT_EQ(PngPixel(frame, 1, 1), PngPixel(scene, 1, 1));
+    }
+}
+
+// The render-to-surfaces node sits under a null moved one unit along X. In
+// pass-through its box is drawn at its own place, the null's move ignored;
+// otherwise the box is not drawn into the scene.
+TEST(PlayerRigNodesPeerGpuTest, RenderToSurfacesInPassThroughDrawsItsChildrenWhereTheyStand)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    auto underNull = [&](const char* passThrough) {
+        return Document(Effect(kNullClassId, "Mover", 2, {3}, PositionX("1")) +
+                        Effect(kRenderToSurfacesClassId, "Projector", 3, {4},
+                               Attributes(Prp("Disable Render To Texture (Pass Through)", passThrough) +
+                                          Prp("Width", "64") + Prp("Height", "64"))) +
+                        Box(4, ""));
+    };
+    const std::string through = PlayToFrame(folder, "through", underNull("1"), 3, output);
+    ASSERT_FALSE(through.empty()) << output;
+    EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
+    const std::string projected = PlayToFrame(folder, "projected", underNull("0"), 3, output);
+    ASSERT_FALSE(projected.empty()) << output;
+    EXPECT_NE(output.find("rendering onto surfaces is not available"), std::string::npos) << output;
+    const std::string home = PlayToFrame(folder, "home", Document(Box(2, "")), 3, output);
+    ASSERT_FALSE(home.empty()) << output;
+
+    const Bounds box = BoxBounds(home);
+    ASSERT_GT(box.width, 4) << "no box in the frame";
+    ExpectSameBox(BoxBounds(through), box);
+    EXPECT_LE(BoxBounds(projected).width, 0) << "a box was drawn into the scene";
+}
+
+// A "Spline" through three nulls and a "2D Region" of three points load
+// and play beside a box; neither draws into the played frame.
+TEST(PlayerRigNodesPeerGpuTest, ASplineAndA2DRegionPlayAndLeaveTheFrameAsItWas)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    const std::string without = PlayToFrame(folder, "without", Document(Box(2, "")), 3, output);
+    ASSERT_FALSE(without.empty()) << output;
+    const Bounds box = BoxBounds(without);
+    ASSERT_GT(box.width, 4) << "no box in the frame";
+
+    const std::string spline =
+        Effect(kNullClassId, "A", 3, {}, PositionX("-1")) + Effect(kNullClassId, "B", 4, {}, PositionX("1")) +
+        Effect(kSplineClassId, "Path", 5, {},
+               Attributes(Prp("Spline Time Mode", "1") + Prp("Looping", "1")) +
+                   "<GRP name=\"Visualisation\">" + Prp("Show Spline", "0") + "</GRP>",
+               {{3, "Spline Nodes"}, {4, "Spline Nodes"}});
+    const std::string region =
+        Effect(kRegion2DClassId, "Area", 5, {},
+               Attributes(Prp("Num Points", "3")) + "<GRP name=\"Points\">" + Prp("Point 0", "-0.5,-0.5", 2) +
+                   Prp("Point 1", "0.5,-0.5", 2) + Prp("Point 2", "0,0.5", 2) + "</GRP>");
+    const std::pair<const char*, std::string> cases[] = {
+        {"spline", Document(Box(2, "") + spline, {2, 3, 4, 5})},
+        {"region", Document(Box(2, "") + region, {2, 5})},
+    };
+    for (const auto& [name, document] : cases) {
+        SCOPED_TRACE(name);
+        const std::string with = PlayToFrame(folder, name, document, 3, output);
+        ASSERT_FALSE(with.empty()) << output;
+        for (const char* fault : {"unable to create effect", "unable to find property", "ASSERT"})
+            EXPECT_EQ(output.find(fault), std::string::npos) << output;
+        ExpectSameBox(BoxBounds(with), box);
+        for (const auto& [x, y] : {std::pair{box.x + box.width / 2, box.y + box.height / 2}, std::pair{1, 1}})
+            EXPECT_EQ(PngPixel(with, x, y), PngPixel(without, x, y)) << x << "," << y;
+    }
 }
 
 } // namespace
