@@ -2,6 +2,8 @@
 
 #include "core/system/FileStream.h"
 #include "core/system/StringUtils.h"
+#include "resource/MDDFile.h"
+#include "resource/MDDNode.h"
 #include "resource/Object.h"
 
 namespace Tessarine::TessarineResource {
@@ -84,5 +86,41 @@ std::string ResolveTexturePath(const std::string& texturePath, const std::string
     const std::string replaced = FindTextureFile(drive + folder + name + replacementExtension, objectPath);
     return replaced.empty() ? asWritten : replaced;
 }
+
+} // namespace Tessarine::TessarineResource
+
+namespace Tessarine::TessarineResource {
+
+Scenegraph::Node* BaseObjectLoaderHandler::CreateSceneNode(uint32_t typeId)
+{
+    if (typeId == MDDNode::kTypeId) return new MDDNode();
+    return nullptr;
+}
+
+void BaseObjectLoaderHandler::SetSceneNodeObject(Scenegraph::Node*, Object*, int32_t) {}
+
+MDDFile* BaseObjectLoaderHandler::FindLoadedMDD(const std::string&) { return nullptr; }
+
+MDDFile* BaseObjectLoaderHandler::LoadMDD(const std::string& path)
+{
+    auto* file = new MDDFile();
+    if (file->Load(path)) return file;
+    file->Release();
+    return nullptr;
+}
+
+void BaseObjectLoaderHandler::ReleaseMDD(MDDFile* file)
+{
+    if (file) file->Release();
+}
+
+void BaseObjectLoaderHandler::SetSceneNodeMDD(MDDNode*, MDDFile*) {}
+
+Scenegraph::Envelope* BaseObjectLoaderHandler::AddSceneMorphTarget(Scenegraph::Node*, const std::string&)
+{
+    return nullptr;
+}
+
+void BaseObjectLoaderHandler::SetSceneSplineControls(Scenegraph::Node*, const LwsSplineEntry*, uint32_t, int32_t) {}
 
 } // namespace Tessarine::TessarineResource
