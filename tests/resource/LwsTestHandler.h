@@ -86,16 +86,31 @@ public:
     {
         m_splines.push_back({node, std::vector<LwsSplineEntry>(entries, entries + count), mode});
     }
+    // Shared by file name, as the renderer's handler shares them.
     MDDFile* LoadMDD(const std::string& path) override
     {
         m_calls.push_back("LoadMDD " + path);
-        MDDFile* file = BaseObjectLoaderHandler::LoadMDD(path);
-        if (file) ++m_mddLoads;
-        return file;
+        const std::string name = path.substr(path.find_last_of("\\/") + 1);
+        MDDFile*& cached = m_mddCache[name];
+        if (cached) {
+            cached->AddRef();
+        } else {
+            cached = BaseObjectLoaderHandler::LoadMDD(path);
+            if (!cached) return nullptr;
+        }
+        ++m_mddLoads;
+        return cached;
     }
     void ReleaseMDD(MDDFile* file) override
     {
-        if (file) --m_mddLoads;
+        if (!file) return;
+        --m_mddLoads;
+        if (file->GetRefCount() == 1)
+            for (auto it = m_mddCache.begin(); it != m_mddCache.end(); ++it)
+                if (it->second == file) {
+                    m_mddCache.erase(it);
+                    break;
+                }
         BaseObjectLoaderHandler::ReleaseMDD(file);
     }
     void SetSceneNodeMDD(MDDNode* node, MDDFile* file) override { m_mddBindings.emplace_back(node, file); }
@@ -139,6 +154,7 @@ public:
     std::vector<std::pair<MDDNode*, MDDFile*>> m_mddBindings;
     std::vector<Object*> m_loaded;
     std::vector<std::unique_ptr<std::string>> m_morphNames;
+    std::map<std::string, MDDFile*> m_mddCache; // the handles handed out hold the references
     int m_mddLoads = 0;
 };
 
