@@ -121,6 +121,7 @@ public:
         m_calls.push_back("LoadObject " + path);
         std::string name = path.substr(path.find_last_of("\\/") + 1);
         auto it = m_fakeObjects.find(name);
+        if (it == m_fakeObjects.end() && !m_diskObjects) it = m_fakeObjects.emplace(name, std::vector<std::string>{""}).first;
         if (it == m_fakeObjects.end()) {
             Object* object = RecordingHandler::LoadObject(path);
             if (object) m_loaded.push_back(object);
@@ -148,6 +149,7 @@ public:
     }
 
     bool m_makeDeformers = true;
+    bool m_diskObjects = true; // false: every object is made in memory with one layer
     std::map<std::string, std::vector<std::string>> m_fakeObjects;
     std::vector<ObjectBinding> m_bindings;
     std::vector<SplineHandOver> m_splines;
