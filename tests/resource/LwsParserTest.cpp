@@ -335,4 +335,15 @@ TEST(LwsParserTest, ReleaseLeavesNothingBehind)
         EXPECT_EQ(s.scene.GetNodeCount(), 0u);
     }
     EXPECT_EQ(log.Count(2), 0u);
+    {
+        // Deleted without a release: the nodes are freed and reported.
+        auto* handler = new LwsTestHandler();
+        {
+            LwsScene scene;
+            ASSERT_TRUE(ParseScene(scene, "AddNullObject 10000000 N\n", *handler));
+        }
+        handler->Release();
+    }
+    EXPECT_EQ(log.Count(2), 1u);
+    EXPECT_EQ(log.Records().back().condition, "m_sceneNodes.size() == 0");
 }

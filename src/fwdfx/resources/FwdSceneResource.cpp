@@ -83,7 +83,8 @@ void BaseLoadScene::GetReferencedFiles(std::vector<std::string>& files, bool rel
 {
     const BaseSceneResource* resource = GetCurrentSceneResource();
     if (!resource || !resource->GetScene()) return;
-    TESS_ASSERT(!resource->GetFileName().empty(), kResourceSource) << "pLws->GetFilename() != \"\"";
+    if (resource->GetFileName().empty())
+        TESS_LOG(Core::LogLevel::Error, kResourceSource, "pLws->GetFilename() != \"\"") << "scene without a file name";
     files.push_back(resource->GetFileName());
     const std::string prefix = relativeToDocument ? GetDocumentFolder(Document::GetCurrentDocument()) : std::string();
     resource->GetSceneFiles(files, prefix);
@@ -94,7 +95,8 @@ void BaseLoadScene::GetExportFiles(std::vector<std::string>& files)
     const BaseSceneResource* resource = GetCurrentSceneResource();
     TessarineResource::LwsScene* scene = resource ? resource->GetScene() : nullptr;
     if (!scene) return;
-    TESS_ASSERT(!resource->GetFileName().empty(), kResourceSource) << "pLws->GetFilename() != \"\"";
+    if (resource->GetFileName().empty())
+        TESS_LOG(Core::LogLevel::Error, kResourceSource, "pLws->GetFilename() != \"\"") << "scene without a file name";
     const std::string documentFolder = GetDocumentFolder(Document::GetCurrentDocument());
     // A file whose folder leads out of the document's is not written: the
     // source goes into the project as it is.

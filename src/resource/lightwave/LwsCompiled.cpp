@@ -302,7 +302,8 @@ bool LwsParser::LoadCompiled(LwsScene* scene, Core::Stream* stream, const std::s
         const int32_t expected = kind == LwsItemKind::Object ? kObjectEnvelopes : kTransformEnvelopes;
         const int32_t count = in.I32();
         if (!in.Ok() || count < 0) return fail("bad envelope count");
-        TESS_ASSERT(count == expected, kSource) << "numEnvelopesExpected == numEnvelopes";
+        if (count != expected)
+            TESS_LOG(Core::LogLevel::Error, kSource, "numEnvelopesExpected == numEnvelopes") << "envelope count " << count;
         for (int32_t e = 0; e < count; ++e) {
             Core::Envelope* envelope = nullptr;
             if (e < kTransformEnvelopes)

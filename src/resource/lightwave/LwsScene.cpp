@@ -24,9 +24,10 @@ LwsScene::LwsScene() = default;
 
 LwsScene::~LwsScene()
 {
-    TESS_ASSERT(m_items.empty(), kSource) << "m_sceneNodes.size() == 0";
-    TESS_ASSERT(m_sceneObjects.empty(), kSource) << "m_sceneObjects.size() == 0";
-    TESS_ASSERT(m_mddFiles.empty(), kSource) << "m_mddFiles.size() == 0";
+    if (!m_items.empty()) TESS_LOG(Core::LogLevel::Error, kSource, "m_sceneNodes.size() == 0") << "scene not released";
+    if (!m_sceneObjects.empty())
+        TESS_LOG(Core::LogLevel::Error, kSource, "m_sceneObjects.size() == 0") << "scene not released";
+    if (!m_mddFiles.empty()) TESS_LOG(Core::LogLevel::Error, kSource, "m_mddFiles.size() == 0") << "scene not released";
     // Nodes never released are still freed; objects and caches cannot be
     // given back without their handler.
     ClearChildren();
