@@ -384,16 +384,7 @@ bool LwsParser::LoadCompiled(LwsScene* scene, Core::Stream* stream, const std::s
         Scenegraph::Node* node = item->m_node;
         item->m_goal = linked(link.goal, "node->GetGoalIdx() < numNodes");
         node->m_goalNode = item->m_goal;
-        item->m_followNode = linked(link.follow, "node->GetFollowNodeId() < numNodes");
-        if (item->m_followNode) {
-            node->m_positionSource = item->m_followNode;
-            for (int c = 0; c < 9; ++c) {
-                node->m_channelFollow.source[c] = item->m_follow.m_channels[c];
-                node->m_channelFollow.factor[c] = item->m_follow.m_scales[c];
-                node->m_channelFollow.offset[c] = item->m_follow.m_offsets[c];
-            }
-            node->m_channelFollow.delay = item->m_follow.m_timeSlip;
-        }
+        SetFollowNode(item, linked(link.follow, "node->GetFollowNodeId() < numNodes"));
         item->m_target = linked(link.target, "node->GetTargetNodeId() < numNodes");
         if (item->m_target) node->m_targetNodeInput.AddLink(item->m_target);
         static const char* const kSpringConditions[3] = {"node->GetWSpringData()->m_nodeId0 < numNodes",

@@ -1,4 +1,5 @@
 #include "resource/lightwave/LwsParser.h"
+#include "resource/lightwave/LwsText.h"
 
 #include "core/math/Keyframe.h"
 #include "core/math/KeyframeKey.h"
@@ -20,41 +21,8 @@ namespace Tessarine::TessarineResource {
 namespace {
 
 constexpr const char* kSource = "LightWave\\LwsParser";
+using namespace LwsText;
 constexpr float kDegreesToRadians = 0.017453292f;
-
-std::vector<std::string> SplitSpaces(const std::string& line)
-{
-    std::vector<std::string> tokens;
-    Core::Tokenizer(line, " ").GetAllTokens(tokens);
-    return tokens;
-}
-
-// Leading white space skipped, reading stops at the first character that
-// does not fit; no number reads as 0.
-float ToFloat(const std::string& text)
-{
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end == begin || !std::isfinite(value)) return 0.0f;
-    return float(value);
-}
-
-const std::string& TokenAt(const std::vector<std::string>& tokens, size_t i)
-{
-    static const std::string empty;
-    return i < tokens.size() ? tokens[i] : empty;
-}
-
-std::string JoinFrom(const std::vector<std::string>& tokens, size_t first)
-{
-    std::string out;
-    for (size_t i = first; i < tokens.size(); ++i) {
-        if (i > first) out += ' ';
-        out += tokens[i];
-    }
-    return out;
-}
 
 Scenegraph::Bone* AsBone(LwsItem* item) { return static_cast<Scenegraph::Bone*>(item->m_node); }
 
@@ -64,11 +32,7 @@ LwsItem* Last(const std::vector<LwsItem*>& list) { return list.empty() ? nullptr
 
 LwsParser::LwsParser() = default;
 
-LwsParser::~LwsParser()
-{
-    // Caches not handed to a scene (a load that stopped early) are dropped
-    // by the scene's release through its handler; here only the list goes.
-}
+LwsParser::~LwsParser() = default;
 
 // ---- text helpers
 

@@ -112,6 +112,8 @@ private:
     void SetGoal(LwsItem* item, const std::string& id);
     Core::Envelope* ChooseEnvelope();
     void ParseEnvelopeBlock(const std::vector<std::string>& lines, BaseObjectLoaderHandler* handler);
+    // Links the followed node and hands the follow settings to the node.
+    void SetFollowNode(LwsItem* item, Scenegraph::Node* source);
     void FinishSceneContainer();
     void BindObjectNodes(BaseObjectLoaderHandler* handler, bool rename);
 
@@ -145,7 +147,7 @@ private:
     std::vector<LwsItem*> m_morphNodes;
     std::vector<LwsItem*> m_mddNodes;
     std::vector<LwsItem*> m_splineDeformers;
-    std::vector<MDDFile*> m_mddFiles; // one reference each until handed to the scene
+    std::vector<MDDFile*> m_mddFiles; // the caches loaded so far (the scene holds them)
     std::vector<LwsItem*> m_bones;
     std::vector<LwsItem*> m_nulls;
     std::vector<LwsItem*> m_nodeList;

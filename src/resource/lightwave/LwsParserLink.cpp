@@ -110,14 +110,7 @@ void LwsParser::Link(BaseObjectLoaderHandler* handler)
         }
         if (item->m_followId != 0) {
             if (LwsItem* follow = byFullId(item, item->m_followId)) {
-                item->m_followNode = follow->m_node;
-                node->m_positionSource = follow->m_node;
-                for (int c = 0; c < 9; ++c) {
-                    node->m_channelFollow.source[c] = item->m_follow.m_channels[c];
-                    node->m_channelFollow.factor[c] = item->m_follow.m_scales[c];
-                    node->m_channelFollow.offset[c] = item->m_follow.m_offsets[c];
-                }
-                node->m_channelFollow.delay = item->m_follow.m_timeSlip;
+                SetFollowNode(item, follow->m_node);
             } else {
                 report("Follow node not found",
                        "Error: while loading scene %s:\n\tunable to find follow node for node %s\n", item);
@@ -171,6 +164,20 @@ void LwsParser::Link(BaseObjectLoaderHandler* handler)
     for (size_t i = 0; i < m_nodeList.size(); ++i) m_nodeList[i]->m_indexText = std::to_string(i);
 }
 
+void LwsParser::SetFollowNode(LwsItem* item, Scenegraph::Node* source)
+{
+    item->m_followNode = source;
+    if (!source) return;
+    Scenegraph::Node* node = item->m_node;
+    node->m_positionSource = source;
+    for (int c = 0; c < 9; ++c) {
+        node->m_channelFollow.source[c] = item->m_follow.m_channels[c];
+        node->m_channelFollow.factor[c] = item->m_follow.m_scales[c];
+        node->m_channelFollow.offset[c] = item->m_follow.m_offsets[c];
+    }
+    node->m_channelFollow.delay = item->m_follow.m_timeSlip;
+}
+
 void LwsParser::FinishSceneContainer()
 {
     m_scene->ResetInstanceCounts(nullptr);
@@ -211,8 +218,6 @@ void LwsParser::LoadSceneObjects(BaseObjectLoaderHandler* handler)
                                              m_scenePath, record->m_writtenName, record->m_resolvedName));
         }
     }
-    m_scene->m_mddFiles.insert(m_scene->m_mddFiles.end(), m_mddFiles.begin(), m_mddFiles.end());
-    m_mddFiles.clear();
 }
 
 LwsSceneObject* LwsParser::FindSceneObject(const std::string& name) const

@@ -10,6 +10,7 @@
 #include "resource/MDDNode.h"
 #include "resource/lightwave/LwsNodeTypes.h"
 #include "resource/lightwave/LwsParser.h"
+#include "resource/lightwave/LwsText.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,28 +20,7 @@ namespace Tessarine::TessarineResource {
 namespace {
 
 constexpr const char* kSource = "LightWave\\LwsParser";
-
-std::vector<std::string> SplitSpaces(const std::string& line)
-{
-    std::vector<std::string> tokens;
-    Core::Tokenizer(line, " ").GetAllTokens(tokens);
-    return tokens;
-}
-
-const std::string& TokenAt(const std::vector<std::string>& tokens, size_t i)
-{
-    static const std::string empty;
-    return i < tokens.size() ? tokens[i] : empty;
-}
-
-float ToFloat(const std::string& text)
-{
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end == begin || !std::isfinite(value)) return 0.0f;
-    return float(value);
-}
+using namespace LwsText;
 
 std::string DropLeadingQuote(const std::string& text) { return !text.empty() && text[0] == '"' ? text.substr(1) : text; }
 
@@ -295,10 +275,13 @@ void LwsParser::ReadPointCache(LwsItem*, MDDNode* node, BaseObjectLoaderHandler*
                 MDDFile* file = FindMDD(name, handler);
                 if (!file) continue;
                 if (node) handler->SetSceneNodeMDD(node, file);
-                if (std::find(m_mddFiles.begin(), m_mddFiles.end(), file) == m_mddFiles.end())
+                // The scene holds each cache once, from the moment it loads.
+                if (std::find(m_mddFiles.begin(), m_mddFiles.end(), file) == m_mddFiles.end()) {
                     m_mddFiles.push_back(file);
-                else
+                    m_scene->m_mddFiles.push_back(file);
+                } else {
                     handler->ReleaseMDD(file);
+                }
             } else if (token == "VariantParameter") {
                 ++variant;
                 collected.clear();
