@@ -264,13 +264,14 @@ TEST(LwsParserTest, TargetsPolesPositionsAndBoneSources)
 {
     LoadedScene s;
     ASSERT_TRUE(s.Parse("AddNullObject 10000000 Aim\n"
-                        "AddNullObject 10000001 Looker\nTargetItem 10000000\nPoleItem 10000000\n"
+                        "AddBone 40000000\nBoneName B0\nAddBone 40010000\nBoneName B1\n"
+                        "AddNullObject 10000001 Looker\nTargetItem 10000000\nPoleItem 40010000\n"
                         "PositionItem 10000099\n"
                         "LoadObjectLayer 1 10000002 thing.lwo\nUseBonesFrom 10000000\n"
                         "LoadObjectLayer 2 10000003 thing.lwo\nUseBonesFrom 10000055\n"));
     LwsItem* looker = s.Item("Looker");
     EXPECT_EQ(looker->m_target, s.Node("Aim"));
-    EXPECT_EQ(looker->m_pole, s.Node("Aim"));
+    EXPECT_EQ(looker->m_pole, s.Node("B1")); // a bone past the first, by its whole id
     EXPECT_EQ(looker->m_position, nullptr);
     ASSERT_EQ(s.Node("Looker")->m_targetNodeInput.GetNumLinks(), 1u);
     EXPECT_EQ(s.Item("thing.lwo.1")->m_skeletonRoot, s.Node("Aim"));

@@ -318,12 +318,15 @@ bool LwsParser::ParseKeyword(const std::string& keyword, const std::string& line
         m_target = Target::LightMotion;
     } else if (keyword == "BoneMotion") {
         m_target = Target::BoneMotion;
-    } else if (keyword == "TargetItem") {
-        if (last) last->m_targetId = uint32_t(ParseHexIndex(a1));
-    } else if (keyword == "PoleItem") {
-        if (last) last->m_poleId = uint32_t(ParseHexIndex(a1));
-    } else if (keyword == "PositionItem") {
-        if (last) last->m_positionId = uint32_t(ParseHexIndex(a1));
+    } else if (keyword == "TargetItem" || keyword == "PoleItem" || keyword == "PositionItem") {
+        // Linked by the whole id: a bone's index sits in bits 16 and up, so
+        // the shifted index would name no item.
+        if (last) {
+            uint32_t& id = keyword == "TargetItem" ? last->m_targetId
+                         : keyword == "PoleItem"   ? last->m_poleId
+                                                   : last->m_positionId;
+            id = ParseHex(a1);
+        }
     } else if (keyword == "UseBonesFrom") {
         if (object) object->m_useBonesFrom = a1;
     } else if (keyword == "Server") {
