@@ -154,7 +154,8 @@ TEST(LwsPluginTest, SplineDeformerEntriesServersAndConnections)
                        "Server \"DP_SplineDeform\"\n"
                        "{ Data\n"
                        "  1\n  2\n"
-                       "  268435457\n  0 0 0.5\n  1 0 0\n  0 1 0\n  0 0 1\n  0\n  0\n"
+                       // An entry's last row of two words still adds it once.
+                       "  268435457\n  0 0 0.5\n  1 0 0\n  0 1 0\n  0 0 1\n  0\n  0 0\n"
                        "  268435458\n  0 0 1.5\n  1 0 0\n  0 1 0\n  0 0 1\n  0\n  0\n"
                        "  1\n"
                        "  Name \"Bend\"\n"
