@@ -20,6 +20,7 @@
 #include "fwd/SplineDeformerNode.h"
 #include "fwd/SubdivisionLevel.h"
 #include "platform/os/FileSystem.h"
+#include "resource/MDDNode.h"
 #include "resource/Material.h"
 #include "resource/Object.h"
 #include "resource/SubMaterial.h"
@@ -434,6 +435,68 @@ ObjectLoaderHandler::ChunkAnimationHandle ObjectLoaderHandler::LoadMDDChunkAnima
 void ObjectLoaderHandler::ReleaseMDDChunkAnimation(ChunkAnimationHandle handle)
 {
     ReleaseShared(m_chunkAnimations, handle);
+}
+
+// ---- scene readers
+
+Scenegraph::Node* ObjectLoaderHandler::CreateSceneNode(uint32_t typeId)
+{
+    if (typeId == ObjectNode::kTypeId) return CreateObjectNode();
+    return BaseObjectLoaderHandler::CreateSceneNode(typeId);
+}
+
+ObjectLoaderHandler::ObjectHandle ObjectLoaderHandler::AcquireObject(const Object* object)
+{
+    for (ObjectEntry* entry : m_objects)
+        if (object && entry->m_resource == object) {
+            entry->AddRef();
+            return &entry->m_resource;
+        }
+    return nullptr;
+}
+
+void ObjectLoaderHandler::SetSceneNodeObject(Scenegraph::Node* node, Object* object, int32_t layerNumber)
+{
+    auto* objectNode = dynamic_cast<ObjectNode*>(node);
+    if (!objectNode) return;
+    ObjectHandle handle = AcquireObject(object); // the node's use of the entry
+    objectNode->SetObject(this, handle);
+    if (!handle) return;
+    // The node shows a layer by its position among the object's layers.
+    int32_t position = 0;
+    object->GetLayerById(layerNumber - 1, &position);
+    objectNode->m_layerNumber = uint32_t(std::max(position, 0));
+    objectNode->m_layerIndex.SetDefaultValue(float(objectNode->m_layerNumber));
+}
+
+TessarineResource::MDDFile* ObjectLoaderHandler::FindLoadedMDD(const std::string& path)
+{
+    MDDHandle handle = FindMDDFile(path);
+    return handle ? *handle : nullptr;
+}
+
+TessarineResource::MDDFile* ObjectLoaderHandler::LoadMDD(const std::string& path)
+{
+    MDDHandle handle = LoadMDDFile(path);
+    return handle ? *handle : nullptr;
+}
+
+void ObjectLoaderHandler::ReleaseMDD(TessarineResource::MDDFile* file)
+{
+    for (MDDEntry* entry : m_mddFiles)
+        if (file && entry->m_resource == file) {
+            ReleaseMDDFile(&entry->m_resource);
+            return;
+        }
+}
+
+void ObjectLoaderHandler::SetSceneNodeMDD(TessarineResource::MDDNode* node, TessarineResource::MDDFile* file)
+{
+    for (MDDEntry* entry : m_mddFiles)
+        if (node && file && entry->m_resource == file) {
+            node->SetMDDFile(&entry->m_resource);
+            return;
+        }
 }
 
 } // namespace Tessarine::Fwd

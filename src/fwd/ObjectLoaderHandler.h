@@ -111,6 +111,9 @@ public:
     // into the same entry.
     ObjectHandle LoadObject(const std::string& path, uint32_t flags);
     ObjectHandle AddObject(Object* object, const std::string& name);
+    // One more use of the entry holding the loaded object: its handle, or
+    // null when no entry holds it.
+    ObjectHandle AcquireObject(const Object* object);
     // Gives back one holder; the last one removes the entry and the object.
     void ReleaseObject(ObjectHandle handle);
 
@@ -130,6 +133,15 @@ public:
     ChunkAnimationHandle LoadMDDChunkAnimation(const std::string& path);
     void ReleaseMDDChunkAnimation(ChunkAnimationHandle handle);
     uint32_t GetChunkAnimationEntryCount() const { return uint32_t(m_chunkAnimations.size()); }
+
+    // ---- scene readers: object nodes are the renderer's, point caches its
+    // shared entries.
+    Scenegraph::Node* CreateSceneNode(uint32_t typeId) override;
+    void SetSceneNodeObject(Scenegraph::Node* node, Object* object, int32_t layerNumber) override;
+    TessarineResource::MDDFile* FindLoadedMDD(const std::string& path) override;
+    TessarineResource::MDDFile* LoadMDD(const std::string& path) override;
+    void ReleaseMDD(TessarineResource::MDDFile* file) override;
+    void SetSceneNodeMDD(TessarineResource::MDDNode* node, TessarineResource::MDDFile* file) override;
 
     void AddLoadError(const std::string& text) override { m_errors.push_back(text); }
     void ClearLoadErrors() override { m_errors.clear(); }

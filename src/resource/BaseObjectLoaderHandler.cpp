@@ -2,9 +2,12 @@
 
 #include "core/system/FileStream.h"
 #include "core/system/StringUtils.h"
+#include "resource/MDDFile.h"
+#include "resource/MDDNode.h"
 #include "resource/MorphNode.h"
 #include "resource/Object.h"
 #include "resource/SplineDeformerNode.h"
+#include "resource/lightwave/LwsScene.h"
 
 namespace Tessarine::TessarineResource {
 
@@ -95,6 +98,61 @@ MorphNode* BaseObjectLoaderHandler::CreateMorphNode()
 SplineDeformerNode* BaseObjectLoaderHandler::CreateSplineDeformerNode()
 {
     return new SplineDeformerNode();
+}
+
+Scenegraph::Node* BaseObjectLoaderHandler::CreateSceneNode(uint32_t typeId)
+{
+    if (typeId == MDDNode::kTypeId) return new MDDNode();
+    if (typeId == MorphNode::kTypeId) return CreateMorphNode();
+    if (typeId == SplineDeformerNode::kTypeId) return CreateSplineDeformerNode();
+    return nullptr;
+}
+
+void BaseObjectLoaderHandler::SetSceneNodeObject(Scenegraph::Node*, Object*, int32_t) {}
+
+MDDFile* BaseObjectLoaderHandler::FindLoadedMDD(const std::string&) { return nullptr; }
+
+MDDFile* BaseObjectLoaderHandler::LoadMDD(const std::string& path)
+{
+    auto* file = new MDDFile();
+    if (file->Load(path)) return file;
+    file->Release();
+    return nullptr;
+}
+
+void BaseObjectLoaderHandler::ReleaseMDD(MDDFile* file)
+{
+    if (file) file->Release();
+}
+
+void BaseObjectLoaderHandler::SetSceneNodeMDD(MDDNode*, MDDFile*) {}
+
+Scenegraph::Envelope* BaseObjectLoaderHandler::AddSceneMorphTarget(Scenegraph::Node* morphNode,
+                                                                   const std::string& name)
+{
+    if (!morphNode || !morphNode->IsKindOf(MorphNode::kTypeId)) return nullptr;
+    auto* morph = static_cast<MorphNode*>(morphNode);
+    if (Scenegraph::Envelope* existing = morph->FindMorphEnvelope(name.c_str())) return existing;
+    morph->AddMorphTarget(name.c_str());
+    return morph->FindMorphEnvelope(name.c_str());
+}
+
+void BaseObjectLoaderHandler::SetSceneSplineControls(Scenegraph::Node* deformer, const LwsSplineEntry* entries,
+                                                     uint32_t count, int32_t lengthMode)
+{
+    if (!deformer || !deformer->IsKindOf(SplineDeformerNode::kTypeId)) return;
+    auto* spline = static_cast<SplineDeformerNode*>(deformer);
+    spline->m_controlPoints.SetCount(0);
+    for (uint32_t i = 0; i < count && entries; ++i) {
+        SplineControlPoint point;
+        point.m_nodeNumber = entries[i].m_splineItemId;
+        point.m_node = entries[i].m_splineNode;
+        for (int k = 0; k < 3; ++k) point.m_values[k] = entries[i].m_values[k];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) point.m_matrix.m[r][c] = entries[i].m_matrix[3 * r + c];
+        spline->AddControlPoint(point);
+    }
+    spline->m_lengthMode = lengthMode;
 }
 
 } // namespace Tessarine::TessarineResource

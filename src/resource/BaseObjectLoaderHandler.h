@@ -21,9 +21,17 @@ class BaseTexture;
 class BaseVertexBuffer;
 } // namespace Tessarine::Core
 
+namespace Tessarine::Scenegraph {
+class Envelope;
+class Node;
+} // namespace Tessarine::Scenegraph
+
 namespace Tessarine::TessarineResource {
 
 class BaseMorph;
+class MDDFile;
+class MDDNode;
+struct LwsSplineEntry;
 class Material;
 class MorphNode;
 class SplineDeformerNode;
@@ -72,6 +80,29 @@ public:
     virtual void AddLoadError(const std::string& text) = 0;
     virtual void ClearLoadErrors() = 0;
     virtual void OnLoadFinished() {}
+
+    // ---- scene readers
+    // A new node of the renderer's class for the type id (object nodes,
+    // point-cache nodes, morph and spline deformer nodes), or null when there
+    // is no such class. The base makes the point-cache node only.
+    virtual Scenegraph::Node* CreateSceneNode(uint32_t typeId);
+    // Shows the object (null: none) on a node made for objects, at the
+    // 1-based layer number (the layer whose id is one less).
+    virtual void SetSceneNodeObject(Scenegraph::Node* node, Object* object, int32_t layerNumber);
+    // Point caches named by scenes, shared like objects. LoadMDD gives the
+    // cache with one reference for the caller (ReleaseMDD gives it back).
+    virtual MDDFile* FindLoadedMDD(const std::string& path);
+    virtual MDDFile* LoadMDD(const std::string& path);
+    virtual void ReleaseMDD(MDDFile* file);
+    // Plays a cache this handler loaded on a point-cache node.
+    virtual void SetSceneNodeMDD(MDDNode* node, MDDFile* file);
+    // A morph node's weight envelope of the named target (added when
+    // missing), or null when the renderer has no morph node.
+    virtual Scenegraph::Envelope* AddSceneMorphTarget(Scenegraph::Node* morphNode, const std::string& name);
+    // Hands a spline deformer node its control points (spline nodes linked)
+    // and length mode once a scene is linked.
+    virtual void SetSceneSplineControls(Scenegraph::Node* deformer, const LwsSplineEntry* entries, uint32_t count,
+                                        int32_t lengthMode);
 
     // Fills an empty object from a path: the ".dob" file of the same drive,
     // folder and base name first, else the source by its lower-cased

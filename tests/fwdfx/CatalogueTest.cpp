@@ -184,12 +184,9 @@ TEST(Catalogue, RowsWhoseClassIsNotBuiltCreateNothingAndAreLogged)
     FXBase::Factory factory;
     RegisterPlugin(&factory);
     TessTest::LogCapture log(true);
-    // "Lumarca Geometry" and the "Lightwave Scene" importer: listed, not built.
+    // "Lumarca Geometry": listed, not built (every listed importer is built).
     EXPECT_EQ(factory.CreateEffect("62374262-A58E-4FFB-B2F2-AD95FE710D4B"), nullptr);
     EXPECT_TRUE(log.Contains("Factory.CreateEffect: unable to create effect: 62374262-A58E-4FFB-B2F2-AD95FE710D4B"));
-    EXPECT_EQ(factory.CreateResourceImporter("D6668428-9843-4d14-A557-5D1278A53FFC"), nullptr);
-    EXPECT_TRUE(log.Contains("Factory.CreateResourceImporter: unable to create resourceImporter: "
-                             "D6668428-9843-4d14-A557-5D1278A53FFC"));
     // A GUID of no row: null without a message.
     log.Clear();
     EXPECT_EQ(factory.CreateEffect("00000000-0000-0000-0000-000000000000"), nullptr);

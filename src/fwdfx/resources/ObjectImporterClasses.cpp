@@ -1,5 +1,6 @@
 #include "fwdfx/resources/FwdObjectResource.h"
 #include "fwdfx/resources/FwdSceneFileResource.h"
+#include "fwdfx/resources/FwdSceneResource.h"
 #include "fwdfx/resources/ImporterClasses.h"
 
 namespace Tessarine::FwdFX {
@@ -9,6 +10,7 @@ const BuiltImporter kObjectImporters[] = {
     {"LoadFwdObject", &CreateImporter<LoadFwdObject>},
     {"LoadFwdC4DResource", &CreateImporter<LoadFwdC4DResource>},
     {"LoadFwdFBXResource", &CreateImporter<LoadFwdFBXResource>},
+    {"LoadFwdScene", &CreateImporter<LoadFwdScene>},
 };
 }
 

@@ -1,0 +1,1 @@
+tess_fuzz(lws_compiled LIBS tess_resource)

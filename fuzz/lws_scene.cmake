@@ -1,0 +1,1 @@
+tess_fuzz(lws_scene LIBS tess_resource)
