@@ -5,6 +5,9 @@
 #include "LwsTestHandler.h"
 #include "core/math/Keyframe.h"
 #include "core/math/KeyframeKey.h"
+#include "core/system/Ref.h"
+#include "resource/MorphNode.h"
+#include "resource/SplineDeformerNode.h"
 #include "support/LogCapture.h"
 #include "support/MddBytes.h"
 #include "support/TempFolder.h"
@@ -26,6 +29,45 @@ std::string Follower(const std::string& after)
                        "Scale 2 Add 1\n";
     for (int i = 0; i < 8; ++i) text += "Scale 1 Add 0\n";
     return text + "EndPlugin\n" + after;
+}
+
+// The loader handler's own scene nodes: a morph mixer's targets become the
+// morph node's weight envelopes (one per name), and a spline deformer takes
+// the scene's control entries and length mode.
+TEST(LwsPluginTest, TheHandlersMorphAndSplineNodesTakeWhatTheSceneSays)
+{
+    Tessarine::Core::Ref<RecordingHandler> handler(new RecordingHandler());
+    std::unique_ptr<Scenegraph::Node> morph(handler->CreateSceneNode(kLwsMorphNodeTypeId));
+    ASSERT_NE(morph, nullptr);
+    EXPECT_TRUE(morph->IsKindOf(MorphNode::kTypeId));
+    Scenegraph::Envelope* smile = handler->AddSceneMorphTarget(morph.get(), "Smile");
+    ASSERT_NE(smile, nullptr);
+    EXPECT_EQ(handler->AddSceneMorphTarget(morph.get(), "Smile"), smile);
+    EXPECT_NE(handler->AddSceneMorphTarget(morph.get(), "Frown"), smile);
+    EXPECT_EQ(static_cast<MorphNode*>(morph.get())->FindMorphEnvelope("Smile"), smile);
+    Scenegraph::Node plain;
+    EXPECT_EQ(handler->AddSceneMorphTarget(&plain, "Smile"), nullptr);
+
+    std::unique_ptr<Scenegraph::Node> spline(handler->CreateSceneNode(kLwsSplineDeformerTypeId));
+    ASSERT_NE(spline, nullptr);
+    ASSERT_TRUE(spline->IsKindOf(SplineDeformerNode::kTypeId));
+    Scenegraph::Node first, second;
+    LwsSplineEntry entries[2];
+    entries[0].m_splineItemId = 0x10000001;
+    entries[0].m_splineNode = &first;
+    entries[0].m_values[2] = 0.5f;
+    entries[1].m_splineItemId = 0x10000002;
+    entries[1].m_splineNode = &second;
+    entries[1].m_values[2] = 1.5f;
+    entries[1].m_matrix[1] = 2.0f;
+    handler->SetSceneSplineControls(spline.get(), entries, 2, SplineDeformerNode::kFixedLength);
+    const auto& deformer = *static_cast<SplineDeformerNode*>(spline.get());
+    ASSERT_EQ(deformer.GetNumControlPoints(), 2);
+    EXPECT_EQ(deformer.GetControlPoint(0).m_node, &first);
+    EXPECT_EQ(deformer.GetControlPoint(1).m_nodeNumber, 0x10000002);
+    EXPECT_FLOAT_EQ(deformer.GetControlPoint(1).m_values[2], 1.5f);
+    EXPECT_FLOAT_EQ(deformer.GetControlPoint(1).m_matrix.m[0][1], 2.0f);
+    EXPECT_EQ(deformer.m_lengthMode, SplineDeformerNode::kFixedLength);
 }
 
 } // namespace

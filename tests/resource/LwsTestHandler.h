@@ -66,6 +66,8 @@ public:
                                               {"Delta Y", 0.0f},
                                               {"Delta Z", 0.0f}});
         if (typeId == kLwsMorphNodeTypeId && m_makeDeformers) return new TestSceneNode(typeId, {});
+        // A renderer without the deformer classes.
+        if (typeId == kLwsMorphNodeTypeId || typeId == kLwsSplineDeformerTypeId) return nullptr;
         return BaseObjectLoaderHandler::CreateSceneNode(typeId);
     }
     void SetSceneNodeObject(Scenegraph::Node* node, Object* object, int32_t layer) override
