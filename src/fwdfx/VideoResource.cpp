@@ -1,5 +1,6 @@
 #include "fwdfx/VideoResource.h"
 
+#include "core/renderer/Video.h"
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
@@ -129,6 +130,40 @@ bool FramePixels(D3D11::Quicktime* quicktime, D3D11::AviVfw* avi, D3D11::ImageSe
     return true;
 }
 
+// The prefetcher's frames as a video: each frame asked for is requested
+// with the one after it and taken once decoded.
+class PrefetchedVideo : public Core::Video {
+public:
+    PrefetchedVideo(D3D11::VideoStreamPrefetcher* prefetcher, const VideoInfo& info) : m_prefetcher(prefetcher)
+    {
+        m_frameCount = prefetcher->GetFrameCount();
+        m_width = info.m_width;
+        m_height = info.m_height;
+        m_frameRate = float(info.m_frameRate);
+    }
+
+    bool SetFrame(float frame, float /*playbackRate*/, float /*timeStep*/, bool loop) override
+    {
+        if (m_frameCount <= 0 || !std::isfinite(frame)) return false;
+        int64_t index = int64_t(std::floor(std::clamp(frame, -1e9f, 1e9f)));
+        index = loop ? ((index % m_frameCount) + m_frameCount) % m_frameCount
+                     : std::clamp<int64_t>(index, 0, m_frameCount - 1);
+        m_prefetcher->RequestFrames(uint32_t(index), 2);
+        const int32_t slot = m_prefetcher->FetchFrame(uint32_t(index), true);
+        if (slot < 0) return false; // the frame shown before stays
+        m_texture = m_prefetcher->GetTexture(slot);
+        m_currentFrame = int32_t(index);
+        return true;
+    }
+    uint8_t* GetFramePixels(int32_t /*frame*/) override { return nullptr; }
+    Core::BaseTexture* GetTexture() override { return m_texture; }
+    Core::BaseTexture* GetBackTexture() override { return m_texture; }
+
+private:
+    D3D11::VideoStreamPrefetcher* m_prefetcher;
+    Core::BaseTexture* m_texture = nullptr;
+};
+
 } // namespace
 
 VideoResource::VideoResource(FXBase::ResourceImporter* importer)
@@ -144,6 +179,7 @@ VideoResource::~VideoResource()
 void VideoResource::ReleaseVideos()
 {
     // The prefetcher's worker reads one of the readers: it goes first.
+    m_prefetchedVideo.reset();
     m_prefetcher.reset();
     m_active = nullptr;
     m_quicktime.reset();
@@ -292,6 +328,17 @@ bool VideoResource::GetVideoInfo(VideoInfo& info) const
     info.m_length = int32_t(std::clamp(length, 0.0, 2147483647.0));
     info.m_frameCount = frames;
     return true;
+}
+
+Core::Video* VideoResource::GetPlayableVideo()
+{
+    if (!m_prefetcher) return m_active;
+    if (!m_prefetchedVideo) {
+        VideoInfo info;
+        GetVideoInfo(info);
+        m_prefetchedVideo = std::make_unique<PrefetchedVideo>(m_prefetcher.get(), info);
+    }
+    return m_prefetchedVideo.get();
 }
 
 double VideoResource::GetFrameRate() const

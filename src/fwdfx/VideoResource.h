@@ -85,6 +85,10 @@ public:
     bool IsLoaded() const override;
 
     bool GetVideoInfo(VideoInfo& info) const;
+    // What a node plays: the prefetcher's frames, seen as a video, when there
+    // is a prefetcher (its source is then read by its worker alone), else the
+    // active video; null when nothing loaded.
+    Core::Video* GetPlayableVideo();
     // The texture showing the frame: fetched from the prefetcher (null while
     // it is not decoded yet), else made current on the active video.
     Core::BaseTexture* GetFrameTexture(int32_t frame);
@@ -123,6 +127,8 @@ private:
     // Reads one of the readers above on its worker: made after and released
     // before them.
     std::unique_ptr<D3D11::VideoStreamPrefetcher> m_prefetcher;
+    // Plays the prefetcher's frames: made on first use, released before it.
+    std::unique_ptr<Core::Video> m_prefetchedVideo;
     std::string m_path;
 };
 

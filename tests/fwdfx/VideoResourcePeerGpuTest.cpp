@@ -252,3 +252,79 @@ TEST(VideoResourceStrip, LayoutsStayWithinTheTextureLimits)
         }
     }
 }
+
+TEST(LoadMovieDialog, AviAsksForAlphaAndASequenceForItsFrameRate)
+{
+    struct Dialog : FXBase::FileDialog {
+        bool ShowOpen(void*, const std::string&, const std::string&, const std::string& title, std::string& chosen) override
+        {
+            m_titles.push_back(title);
+            chosen = m_chosen;
+            return true;
+        }
+        bool AskYesNo(void*, const std::string& text, const std::string& caption) override
+        {
+            m_questions.push_back(text + "|" + caption);
+            return m_yes;
+        }
+        std::string m_chosen;
+        bool m_yes = false;
+        std::vector<std::string> m_titles, m_questions;
+    } dialog;
+    struct FrameRate : MovieFrameRateCallback {
+        int32_t OnFrameRate(FXBase::ResourceImporter*, float* rate, int32_t reserved) override
+        {
+            m_asked = *rate;
+            m_reserved = reserved;
+            *rate = 12.5f;
+            return m_answer;
+        }
+        float m_asked = 0;
+        int32_t m_reserved = 0;
+        int32_t m_answer = 1;
+    } frameRate;
+    FXBase::FileDialog::Set(&dialog);
+    struct Case {
+        const char* chosen;
+        bool yes;
+        int32_t callbackAnswer;
+        bool answer;
+        const char* alpha;
+        size_t questions;
+        float rate;
+    };
+    const Case cases[] = {
+        {"C:\\clips\\clip.AVI", false, 1, true, "0", 1, 30.0f},
+        {"C:\\clips\\clip.avi", true, 1, true, "1", 1, 30.0f},
+        {"C:\\clips\\clip.mov", false, 1, true, "1", 0, 30.0f},
+        {"C:\\clips\\shot_0001.PNG", false, 1, true, "1", 0, 12.5f},
+        {"C:\\clips\\shot_0001.jpeg", false, 2, false, "1", 0, 12.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        auto* importer = new LoadMovie();
+        dialog.m_chosen = c.chosen;
+        dialog.m_yes = c.yes;
+        dialog.m_questions.clear();
+        frameRate.m_answer = c.callbackAnswer;
+        EXPECT_EQ(importer->ShowOpenDialog(nullptr, nullptr, &frameRate), c.answer);
+        EXPECT_EQ(importer->GetFilenameProperty(), c.chosen);
+        EXPECT_EQ(importer->FindProperty("", "Alpha")->GetValueText(), c.alpha);
+        ASSERT_EQ(dialog.m_questions.size(), c.questions);
+        if (c.questions) {
+            EXPECT_EQ(dialog.m_questions[0], "Use Alpha Channel?|Use Alpha Channel?");
+        }
+        EXPECT_EQ(importer->m_frameRate, c.rate);
+        importer->Release();
+    }
+    // Without a callback a sequence is taken at the rate it has.
+    auto* importer = new LoadMovie();
+    dialog.m_chosen = "C:\\clips\\shot_0001.png";
+    EXPECT_TRUE(importer->ShowOpenDialog(nullptr, nullptr, nullptr));
+    EXPECT_EQ(importer->m_frameRate, 30.0f);
+    importer->Release();
+    FXBase::FileDialog::Set(nullptr);
+    EXPECT_EQ(frameRate.m_asked, 30.0f);
+    EXPECT_EQ(frameRate.m_reserved, 1);
+    EXPECT_EQ(dialog.m_titles.front(), "Load Video");
+}
