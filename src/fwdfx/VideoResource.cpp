@@ -4,6 +4,10 @@
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
+#include "core/math/Colour.h"
+#include "core/math/Vector2.h"
+#include "d3d11/DrawTexturedQuad.h"
+#include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
 #include "fwdfx/resources/ResourceReference.h"
 #include "fxbase/application/Document.h"
@@ -483,6 +487,26 @@ Core::BaseTexture* VideoResource::GetFrameTexture(int32_t frame)
     if (!m_active) return nullptr;
     m_active->SetFrame(float(frame), 25.0f, 0.04f, false);
     return m_active->GetTexture();
+}
+
+bool VideoResource::DrawFrame(int32_t frame, uint32_t flags)
+{
+    auto* texture = dynamic_cast<D3D11::Texture*>(GetFrameTexture(frame));
+    if (!texture) return false;
+    if ((flags & 1) != 0 || IsYCoCg()) {
+        if (!m_warnedDrawFrame)
+            TESS_LOG(Core::LogLevel::Warning, kSource, "")
+                << ((flags & 1) != 0 ? "the UV animation pass" : "drawing YCoCg frames") << " is not available yet: "
+                << m_path;
+        m_warnedDrawFrame = true;
+        return false;
+    }
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::DrawTexturedQuad* quad = device ? device->GetQuadDrawer() : nullptr;
+    if (!quad) return false;
+    quad->DrawQuad(texture, Core::Vector2(1.0f, 1.0f), Core::Vector2(0.0f, 0.0f), false,
+                   Core::Colour(0.0f, 0.0f, 0.0f, 0.0f));
+    return true;
 }
 
 bool VideoResource::IsYCoCg() const

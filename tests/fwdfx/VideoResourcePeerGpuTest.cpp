@@ -11,6 +11,8 @@
 #include "video/BlockImage.h"
 
 #include "core/system/FileStream.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwdfx/LoadMovie.h"
 #include "fwdfx/VideoResource.h"
@@ -218,6 +220,48 @@ TEST_F(VideoResourcePeerGpuTest, AnImageStripHoldsHalfSizeFramesInOrder)
         EXPECT_NEAR(p[2], want.b, 8) << frame;
         EXPECT_EQ(p[3], want.a) << frame;
     }
+}
+
+TEST_F(VideoResourcePeerGpuTest, DrawFrameFillsTheTargetWithTheFrame)
+{
+    EngineDocument document;
+    Load(document, ReadTextFile(ResourceDataPath("video-resources.xml")));
+    auto* target = new D3D11::RenderTarget();
+    ASSERT_TRUE(target->Create(kWidth, kHeight, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    ASSERT_TRUE(D3D11::RenderDevice::SetRenderTargets(&target, 1, nullptr, false));
+    Gpu::Viewport viewport;
+    viewport.Width = float(kWidth);
+    viewport.Height = float(kHeight);
+    viewport.MaxDepth = 1;
+    m_gpuContext->RSSetViewports(1, &viewport);
+    Gpu::Rect scissor;
+    scissor.right = kWidth;
+    scissor.bottom = kHeight;
+    m_gpuContext->RSSetScissorRects(1, &scissor);
+    // HAP through the prefetcher, H.264 and motion JPEG as they decode.
+    for (const auto& [id, tolerance] : {std::pair{1, 10}, std::pair{2, 6}, std::pair{3, 8}}) {
+        VideoResource* video = Video(document, id);
+        ASSERT_TRUE(video && video->IsLoaded()) << id;
+        for (const int frame : {7, 2}) {
+            EXPECT_TRUE(video->DrawFrame(frame, 0)) << id;
+            const std::vector<uint8_t> bytes = Read(target->GetTexture()->GetTexture());
+            for (const auto& [x, y] : {std::pair{kWidth / 2, kHeight / 2}, std::pair{3, 3}}) {
+                const uint8_t* p = bytes.data() + (size_t(y) * kWidth + x) * 4;
+                const Rgba want = FrameColour(frame);
+                EXPECT_NEAR(p[0], want.r, tolerance) << id << " frame " << frame;
+                EXPECT_NEAR(p[2], want.b, tolerance) << id << " frame " << frame;
+            }
+        }
+    }
+    // The UV-animation pass is not there: nothing is drawn, once said.
+    LogCapture log;
+    EXPECT_FALSE(Video(document, 1)->DrawFrame(4, 1));
+    EXPECT_FALSE(Video(document, 1)->DrawFrame(4, 1));
+    EXPECT_TRUE(log.Contains("the UV animation pass is not available yet"));
+    // A resource that did not load draws nothing.
+    EXPECT_FALSE(Video(document, 5)->DrawFrame(0, 0));
+    D3D11::RenderDevice::SetRenderTargets(nullptr, 0, nullptr, false);
+    target->Release();
 }
 
 TEST(VideoResourceStrip, LayoutsStayWithinTheTextureLimits)
