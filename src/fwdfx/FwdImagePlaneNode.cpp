@@ -148,7 +148,7 @@ void FwdImagePlaneNode::ResolveImageResource(FXBase::Resource* resource, Fwd::Im
         }
     } else if (IsMovieKind(type)) {
         auto* video = dynamic_cast<VideoResource*>(resource);
-        plane.SetImageSource(video ? video->GetActiveVideo() : nullptr);
+        plane.SetImageSource(video ? video->GetPlayableVideo() : nullptr);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/system/StringUtils.h"
 #include "fwdfx/VideoResource.h"
 #include "fxbase/application/Document.h"
+#include "fxbase/application/FileDialog.h"
 #include "fxbase/application/ResourceHelpers.h"
 #include "fxbase/property/Property.h"
 #include "video/d3d11/ImageSequence.h"
@@ -95,6 +96,23 @@ LoadMovie::LoadMovie()
                              "All Files (*,*)", "*.*"}),
                      "Load Video", true})
 {
+}
+
+bool LoadMovie::ShowOpenDialog(void* ownerWindow, FXBase::Resource* currentResource, void* optionsCallback)
+{
+    if (!MovieImporter::ShowOpenDialog(ownerWindow, currentResource, nullptr)) return false;
+    const std::string extension = Core::ToLower(Core::GetExtension(GetFilenameProperty()));
+    if (extension == ".avi") {
+        const bool alpha = FXBase::FileDialog::Get().AskYesNo(ownerWindow, "Use Alpha Channel?", "Use Alpha Channel?");
+        FXBase::SetPropertyText(*this, "", "Alpha", alpha ? "1" : "0");
+        return true;
+    }
+    if (extension == ".png" || extension == ".jpg" || extension == ".tga" || extension == ".exr" ||
+        extension == ".jpeg") {
+        auto* callback = static_cast<MovieFrameRateCallback*>(optionsCallback);
+        return !callback || callback->OnFrameRate(this, &m_frameRate, 1) == 1;
+    }
+    return true;
 }
 
 void LoadMovie::GetFiles(std::vector<std::string>& files)

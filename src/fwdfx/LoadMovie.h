@@ -19,6 +19,15 @@ namespace Tessarine::FwdFX {
 
 class VideoResource;
 
+// What the video importer's open dialog asks (its third argument) when the
+// first image of a sequence is chosen: the host shows the frame rate, may
+// change it, and answers 1 for OK.
+class MovieFrameRateCallback {
+public:
+    virtual ~MovieFrameRateCallback() = default;
+    virtual int32_t OnFrameRate(FXBase::ResourceImporter* importer, float* frameRate, int32_t reserved) = 0;
+};
+
 class MovieImporter : public FXBase::ResourceImporter {
 public:
     // Always true with a resource: see the file comment.
@@ -51,6 +60,11 @@ class LoadMovie : public MovieImporter {
 public:
     static const char* const kClassId;
     LoadMovie();
+    // After the file is chosen: an AVI file asks whether to keep its alpha
+    // channel ("Alpha"); the first image of a sequence asks the options
+    // callback (a MovieFrameRateCallback) for the frame rate, and answers
+    // whether it returned 1.
+    bool ShowOpenDialog(void* ownerWindow, FXBase::Resource* currentResource, void* optionsCallback) override;
     // Image sequences list every image of the loaded sequence; other files
     // as the base.
     void GetFiles(std::vector<std::string>& files) override;

@@ -1,8 +1,13 @@
 #include "fwdfx/VideoResource.h"
 
+#include "core/renderer/Video.h"
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
+#include "core/math/Colour.h"
+#include "core/math/Vector2.h"
+#include "d3d11/DrawTexturedQuad.h"
+#include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
 #include "fwdfx/resources/ResourceReference.h"
 #include "fxbase/application/Document.h"
@@ -129,6 +134,40 @@ bool FramePixels(D3D11::Quicktime* quicktime, D3D11::AviVfw* avi, D3D11::ImageSe
     return true;
 }
 
+// The prefetcher's frames as a video: each frame asked for is requested
+// with the one after it and taken once decoded.
+class PrefetchedVideo : public Core::Video {
+public:
+    PrefetchedVideo(D3D11::VideoStreamPrefetcher* prefetcher, const VideoInfo& info) : m_prefetcher(prefetcher)
+    {
+        m_frameCount = prefetcher->GetFrameCount();
+        m_width = info.m_width;
+        m_height = info.m_height;
+        m_frameRate = float(info.m_frameRate);
+    }
+
+    bool SetFrame(float frame, float /*playbackRate*/, float /*timeStep*/, bool loop) override
+    {
+        if (m_frameCount <= 0 || !std::isfinite(frame)) return false;
+        int64_t index = int64_t(std::floor(std::clamp(frame, -1e9f, 1e9f)));
+        index = loop ? ((index % m_frameCount) + m_frameCount) % m_frameCount
+                     : std::clamp<int64_t>(index, 0, m_frameCount - 1);
+        m_prefetcher->RequestFrames(uint32_t(index), 2);
+        const int32_t slot = m_prefetcher->FetchFrame(uint32_t(index), true);
+        if (slot < 0) return false; // the frame shown before stays
+        m_texture = m_prefetcher->GetTexture(slot);
+        m_currentFrame = int32_t(index);
+        return true;
+    }
+    uint8_t* GetFramePixels(int32_t /*frame*/) override { return nullptr; }
+    Core::BaseTexture* GetTexture() override { return m_texture; }
+    Core::BaseTexture* GetBackTexture() override { return m_texture; }
+
+private:
+    D3D11::VideoStreamPrefetcher* m_prefetcher;
+    Core::BaseTexture* m_texture = nullptr;
+};
+
 } // namespace
 
 VideoResource::VideoResource(FXBase::ResourceImporter* importer)
@@ -144,6 +183,7 @@ VideoResource::~VideoResource()
 void VideoResource::ReleaseVideos()
 {
     // The prefetcher's worker reads one of the readers: it goes first.
+    m_prefetchedVideo.reset();
     m_prefetcher.reset();
     m_active = nullptr;
     m_quicktime.reset();
@@ -294,6 +334,17 @@ bool VideoResource::GetVideoInfo(VideoInfo& info) const
     return true;
 }
 
+Core::Video* VideoResource::GetPlayableVideo()
+{
+    if (!m_prefetcher) return m_active;
+    if (!m_prefetchedVideo) {
+        VideoInfo info;
+        GetVideoInfo(info);
+        m_prefetchedVideo = std::make_unique<PrefetchedVideo>(m_prefetcher.get(), info);
+    }
+    return m_prefetchedVideo.get();
+}
+
 double VideoResource::GetFrameRate() const
 {
     VideoInfo info;
@@ -436,6 +487,26 @@ Core::BaseTexture* VideoResource::GetFrameTexture(int32_t frame)
     if (!m_active) return nullptr;
     m_active->SetFrame(float(frame), 25.0f, 0.04f, false);
     return m_active->GetTexture();
+}
+
+bool VideoResource::DrawFrame(int32_t frame, uint32_t flags)
+{
+    auto* texture = dynamic_cast<D3D11::Texture*>(GetFrameTexture(frame));
+    if (!texture) return false;
+    if ((flags & 1) != 0 || IsYCoCg()) {
+        if (!m_warnedDrawFrame)
+            TESS_LOG(Core::LogLevel::Warning, kSource, "")
+                << ((flags & 1) != 0 ? "the UV animation pass" : "drawing YCoCg frames") << " is not available yet: "
+                << m_path;
+        m_warnedDrawFrame = true;
+        return false;
+    }
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::DrawTexturedQuad* quad = device ? device->GetQuadDrawer() : nullptr;
+    if (!quad) return false;
+    quad->DrawQuad(texture, Core::Vector2(1.0f, 1.0f), Core::Vector2(0.0f, 0.0f), false,
+                   Core::Colour(0.0f, 0.0f, 0.0f, 0.0f));
+    return true;
 }
 
 bool VideoResource::IsYCoCg() const

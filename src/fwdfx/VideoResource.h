@@ -85,9 +85,19 @@ public:
     bool IsLoaded() const override;
 
     bool GetVideoInfo(VideoInfo& info) const;
+    // What a node plays: the prefetcher's frames, seen as a video, when there
+    // is a prefetcher (its source is then read by its worker alone), else the
+    // active video; null when nothing loaded.
+    Core::Video* GetPlayableVideo();
     // The texture showing the frame: fetched from the prefetcher (null while
     // it is not decoded yet), else made current on the active video.
     Core::BaseTexture* GetFrameTexture(int32_t frame);
+    // Draws the frame at the size of the current render target, point
+    // sampled, with the render device's quad drawer; false when nothing was
+    // drawn. Bit 0 of flags asks for the UV-animation pass, and frames in
+    // scaled YCoCg need their conversion: neither exists in this engine
+    // yet, so such a frame draws nothing (one warning per resource).
+    bool DrawFrame(int32_t frame, uint32_t flags);
     // True when the prefetcher's frames are in scaled YCoCg and need
     // converting when drawn.
     bool IsYCoCg() const;
@@ -123,7 +133,10 @@ private:
     // Reads one of the readers above on its worker: made after and released
     // before them.
     std::unique_ptr<D3D11::VideoStreamPrefetcher> m_prefetcher;
+    // Plays the prefetcher's frames: made on first use, released before it.
+    std::unique_ptr<Core::Video> m_prefetchedVideo;
     std::string m_path;
+    bool m_warnedDrawFrame = false;
 };
 
 } // namespace Tessarine::FwdFX

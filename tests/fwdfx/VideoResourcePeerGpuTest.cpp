@@ -11,6 +11,8 @@
 #include "video/BlockImage.h"
 
 #include "core/system/FileStream.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "fwdfx/LoadMovie.h"
 #include "fwdfx/VideoResource.h"
@@ -220,6 +222,48 @@ TEST_F(VideoResourcePeerGpuTest, AnImageStripHoldsHalfSizeFramesInOrder)
     }
 }
 
+TEST_F(VideoResourcePeerGpuTest, DrawFrameFillsTheTargetWithTheFrame)
+{
+    EngineDocument document;
+    Load(document, ReadTextFile(ResourceDataPath("video-resources.xml")));
+    auto* target = new D3D11::RenderTarget();
+    ASSERT_TRUE(target->Create(kWidth, kHeight, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    ASSERT_TRUE(D3D11::RenderDevice::SetRenderTargets(&target, 1, nullptr, false));
+    Gpu::Viewport viewport;
+    viewport.Width = float(kWidth);
+    viewport.Height = float(kHeight);
+    viewport.MaxDepth = 1;
+    m_gpuContext->RSSetViewports(1, &viewport);
+    Gpu::Rect scissor;
+    scissor.right = kWidth;
+    scissor.bottom = kHeight;
+    m_gpuContext->RSSetScissorRects(1, &scissor);
+    // HAP through the prefetcher, H.264 and motion JPEG as they decode.
+    for (const auto& [id, tolerance] : {std::pair{1, 10}, std::pair{2, 6}, std::pair{3, 8}}) {
+        VideoResource* video = Video(document, id);
+        ASSERT_TRUE(video && video->IsLoaded()) << id;
+        for (const int frame : {7, 2}) {
+            EXPECT_TRUE(video->DrawFrame(frame, 0)) << id;
+            const std::vector<uint8_t> bytes = Read(target->GetTexture()->GetTexture());
+            for (const auto& [x, y] : {std::pair{kWidth / 2, kHeight / 2}, std::pair{3, 3}}) {
+                const uint8_t* p = bytes.data() + (size_t(y) * kWidth + x) * 4;
+                const Rgba want = FrameColour(frame);
+                EXPECT_NEAR(p[0], want.r, tolerance) << id << " frame " << frame;
+                EXPECT_NEAR(p[2], want.b, tolerance) << id << " frame " << frame;
+            }
+        }
+    }
+    // The UV-animation pass is not there: nothing is drawn, once said.
+    LogCapture log;
+    EXPECT_FALSE(Video(document, 1)->DrawFrame(4, 1));
+    EXPECT_FALSE(Video(document, 1)->DrawFrame(4, 1));
+    EXPECT_TRUE(log.Contains("the UV animation pass is not available yet"));
+    // A resource that did not load draws nothing.
+    EXPECT_FALSE(Video(document, 5)->DrawFrame(0, 0));
+    D3D11::RenderDevice::SetRenderTargets(nullptr, 0, nullptr, false);
+    target->Release();
+}
+
 TEST(VideoResourceStrip, LayoutsStayWithinTheTextureLimits)
 {
     struct Case {
@@ -251,4 +295,80 @@ TEST(VideoResourceStrip, LayoutsStayWithinTheTextureLimits)
             EXPECT_LE(layout.StripHeight(), 16384u);
         }
     }
+}
+
+TEST(LoadMovieDialog, AviAsksForAlphaAndASequenceForItsFrameRate)
+{
+    struct Dialog : FXBase::FileDialog {
+        bool ShowOpen(void*, const std::string&, const std::string&, const std::string& title, std::string& chosen) override
+        {
+            m_titles.push_back(title);
+            chosen = m_chosen;
+            return true;
+        }
+        bool AskYesNo(void*, const std::string& text, const std::string& caption) override
+        {
+            m_questions.push_back(text + "|" + caption);
+            return m_yes;
+        }
+        std::string m_chosen;
+        bool m_yes = false;
+        std::vector<std::string> m_titles, m_questions;
+    } dialog;
+    struct FrameRate : MovieFrameRateCallback {
+        int32_t OnFrameRate(FXBase::ResourceImporter*, float* rate, int32_t reserved) override
+        {
+            m_asked = *rate;
+            m_reserved = reserved;
+            *rate = 12.5f;
+            return m_answer;
+        }
+        float m_asked = 0;
+        int32_t m_reserved = 0;
+        int32_t m_answer = 1;
+    } frameRate;
+    FXBase::FileDialog::Set(&dialog);
+    struct Case {
+        const char* chosen;
+        bool yes;
+        int32_t callbackAnswer;
+        bool answer;
+        const char* alpha;
+        size_t questions;
+        float rate;
+    };
+    const Case cases[] = {
+        {"C:\\clips\\clip.AVI", false, 1, true, "0", 1, 30.0f},
+        {"C:\\clips\\clip.avi", true, 1, true, "1", 1, 30.0f},
+        {"C:\\clips\\clip.mov", false, 1, true, "1", 0, 30.0f},
+        {"C:\\clips\\shot_0001.PNG", false, 1, true, "1", 0, 12.5f},
+        {"C:\\clips\\shot_0001.jpeg", false, 2, false, "1", 0, 12.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        auto* importer = new LoadMovie();
+        dialog.m_chosen = c.chosen;
+        dialog.m_yes = c.yes;
+        dialog.m_questions.clear();
+        frameRate.m_answer = c.callbackAnswer;
+        EXPECT_EQ(importer->ShowOpenDialog(nullptr, nullptr, &frameRate), c.answer);
+        EXPECT_EQ(importer->GetFilenameProperty(), c.chosen);
+        EXPECT_EQ(importer->FindProperty("", "Alpha")->GetValueText(), c.alpha);
+        ASSERT_EQ(dialog.m_questions.size(), c.questions);
+        if (c.questions) {
+            EXPECT_EQ(dialog.m_questions[0], "Use Alpha Channel?|Use Alpha Channel?");
+        }
+        EXPECT_EQ(importer->m_frameRate, c.rate);
+        importer->Release();
+    }
+    // Without a callback a sequence is taken at the rate it has.
+    auto* importer = new LoadMovie();
+    dialog.m_chosen = "C:\\clips\\shot_0001.png";
+    EXPECT_TRUE(importer->ShowOpenDialog(nullptr, nullptr, nullptr));
+    EXPECT_EQ(importer->m_frameRate, 30.0f);
+    importer->Release();
+    FXBase::FileDialog::Set(nullptr);
+    EXPECT_EQ(frameRate.m_asked, 30.0f);
+    EXPECT_EQ(frameRate.m_reserved, 1);
+    EXPECT_EQ(dialog.m_titles.front(), "Load Video");
 }

@@ -220,36 +220,57 @@ TEST_F(PlayerImagePlanePeerGpuTest, PagesOfASheetAndTheAspectOfThePictureShapeTh
 
 TEST_F(PlayerImagePlanePeerGpuTest, AMovieShowsTheFrameThatItsTimeAndOffsetSelect)
 {
-    // Two frames made by ffmpeg: red, then blue.
-    const std::string movie = m_folder.Disk("clip.avi");
-    ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i color=c=red:s=16x16:r=25:d=0.04 -f lavfi -i "
-                         "color=c=blue:s=16x16:r=25:d=0.04 -filter_complex '[0][1]concat=n=2:v=1' -pix_fmt bgra "
-                         "-c:v rawvideo " +
-                         ShellQuote(movie)),
-              0);
-    std::ifstream in(movie, std::ios::binary);
-    const std::string clip((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string document = ReadPlayerData("image-plane.script");
-    document = Replace(document, "8EF34C74-3114-42db-B535-9D071B2EC65E", "955F23B0-D04A-41fc-B3F3-4C4A1303FA02");
-    document = Replace(document, "value=\"images\\quadrants.png\"/>",
-                       "value=\"clip.avi\"/><PRP name=\"Resource Offline\" propertyType=\"1\" numChannels=\"1\" "
-                       "value=\"0\"/>");
+    // Two frames made by ffmpeg, red then blue, in each kind of movie the
+    // importers take: raw AVI (read whole), HAP (decoded ahead by the
+    // prefetcher), H.264 and motion JPEG (decoded as they play). The lossy
+    // codecs are allowed a little drift in colour.
+    struct Movie {
+        const char* m_file;
+        const char* m_importer;
+        const char* m_codec;
+        int m_tolerance;
+    };
+    const Movie kMovies[] = {
+        {"clip.avi", "955F23B0-D04A-41fc-B3F3-4C4A1303FA02", "-pix_fmt bgra -c:v rawvideo", 3},
+        {"clip.mov", "955F23B0-D04A-41fc-B3F3-4C4A1303FA02", "-pix_fmt rgba -c:v hap", 6},
+        {"clip.mp4", "446A2078-55F4-407a-AA83-413E428D91B2", "-pix_fmt yuv420p -c:v libx264 -crf 1", 16},
+        {"clip.mov", "446A2078-55F4-407a-AA83-413E428D91B2", "-pix_fmt yuvj444p -c:v mjpeg -q:v 1", 16},
+    };
     const std::string blendMode = "<PRP name=\"Blend Mode\" propertyType=\"1\" numChannels=\"1\" value=\"2\"/>";
-    for (const auto& [offset, rgb] : {std::pair{"0", std::array<int, 3>{255, 0, 0}},
-                                      std::pair{"1", std::array<int, 3>{0, 0, 255}}}) {
-        const std::string video = blendMode + "</GRP><GRP name=\"Video\"><PRP name=\"Frame Rate\" propertyType=\"1\" "
-                                              "numChannels=\"1\" value=\"0\"/><PRP name=\"Frame Offset\" "
-                                              "propertyType=\"1\" numChannels=\"1\" value=\"" +
-                                  std::string(offset) + "\"/>";
-        const std::string png = PlayFilesToFrame(
-            m_folder, "movie", {{"Tessarine.script", Replace(document, blendMode, video)}, {"clip.avi", clip}}, 3,
-            m_output);
-        ASSERT_FALSE(png.empty()) << m_output;
-        EXPECT_NE(m_output.find("Resource clip.avi load took"), std::string::npos) << m_output;
-        const Box box = Covered(png);
-        ASSERT_GT(box.maxX - box.minX, 8) << m_output;
-        const std::string centre = PngPixel(png, (box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2);
-        EXPECT_TRUE(Near(centre, rgb[0], rgb[1], rgb[2], 3)) << "frame " << offset << ": " << centre;
+    for (const Movie& movie : kMovies) {
+        SCOPED_TRACE(std::string(movie.m_file) + " " + movie.m_codec);
+        const std::string path = m_folder.Disk(movie.m_file);
+        ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i color=c=red:s=16x16:r=25:d=0.04 -f lavfi -i "
+                             "color=c=blue:s=16x16:r=25:d=0.04 -filter_complex '[0][1]concat=n=2:v=1' " +
+                             std::string(movie.m_codec) + " " + ShellQuote(path)),
+                  0);
+        std::ifstream in(path, std::ios::binary);
+        const std::string clip((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string document = ReadPlayerData("image-plane.script");
+        document = Replace(document, "8EF34C74-3114-42db-B535-9D071B2EC65E", movie.m_importer);
+        document = Replace(document, "value=\"images\\quadrants.png\"/>",
+                           "value=\"" + std::string(movie.m_file) +
+                               "\"/><PRP name=\"Resource Offline\" propertyType=\"1\" numChannels=\"1\" "
+                               "value=\"0\"/>");
+        for (const auto& [offset, rgb] : {std::pair{"0", std::array<int, 3>{255, 0, 0}},
+                                          std::pair{"1", std::array<int, 3>{0, 0, 255}}}) {
+            const std::string video = blendMode +
+                                      "</GRP><GRP name=\"Video\"><PRP name=\"Frame Rate\" propertyType=\"1\" "
+                                      "numChannels=\"1\" value=\"0\"/><PRP name=\"Frame Offset\" "
+                                      "propertyType=\"1\" numChannels=\"1\" value=\"" +
+                                      std::string(offset) + "\"/>";
+            const std::string png = PlayFilesToFrame(
+                m_folder, "movie",
+                {{"Tessarine.script", Replace(document, blendMode, video)}, {movie.m_file, clip}}, 3, m_output);
+            ASSERT_FALSE(png.empty()) << m_output;
+            EXPECT_NE(m_output.find("Resource " + std::string(movie.m_file) + " load took"), std::string::npos)
+                << m_output;
+            EXPECT_EQ(m_output.find("unable to load video file"), std::string::npos) << m_output;
+            const Box box = Covered(png);
+            ASSERT_GT(box.maxX - box.minX, 8) << m_output;
+            const std::string centre = PngPixel(png, (box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2);
+            EXPECT_TRUE(Near(centre, rgb[0], rgb[1], rgb[2], movie.m_tolerance)) << "frame " << offset << ": " << centre;
+        }
     }
 }
 

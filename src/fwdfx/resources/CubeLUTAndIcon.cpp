@@ -70,7 +70,8 @@ bool FwdCubeLUTResource::Load(const std::string& path)
     m_path = path;
     if (m_table) m_table->Release();
     m_table = new Fwd::CubeLUTFile();
-    if (m_table->Load(path)) return true;
+    // A file without a size line reads as a table of nothing: not a table.
+    if (m_table->Load(path) && m_table->m_size > 0) return true;
     m_table->Release();
     m_table = nullptr;
     return false;

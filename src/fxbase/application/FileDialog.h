@@ -23,6 +23,13 @@ public:
         return false;
     }
 
+    // A question with the buttons Yes and No; true for Yes. The default
+    // answers No.
+    virtual bool AskYesNo(void* /*ownerWindow*/, const std::string& /*text*/, const std::string& /*caption*/)
+    {
+        return false;
+    }
+
     // The dialog in use; never null.
     static FileDialog& Get();
     // Null puts the headless dialog back. The caller keeps ownership.
