@@ -29,17 +29,6 @@ namespace {
 
 const std::string kBoxModel = "/usr/share/assimp/models/OBJ/box.obj";
 
-struct Rgb {
-    int r = -1, g = -1, b = -1;
-};
-
-Rgb Pixel(const std::string& png, int x, int y)
-{
-    Rgb c;
-    std::sscanf(PngPixel(png, x, y).c_str(), "%d,%d,%d", &c.r, &c.g, &c.b);
-    return c;
-}
-
 // One lamp: its kind, shadow map type (0 plain, 1 variance) and place, and
 // pixels of the 64 x 36 frame: the wall in the box's shadow and the lit
 // wall beside or below the shadow.
@@ -131,11 +120,11 @@ TEST_P(PlayerShadowPeerGpuTest, TheBoxShadowsTheWallBelowIt)
     // Without a shadow the pixel below the box is lit as the wall further
     // down is; with it, none of the lamp's light reaches it.
     const LampCase& lamp = GetParam();
-    const Rgb open = Pixel(unshadowed, lamp.shadowX, lamp.shadowY);
-    const Rgb wall = Pixel(unshadowed, lamp.wallX, lamp.wallY);
+    const Rgb open = PixelRgb(unshadowed, lamp.shadowX, lamp.shadowY);
+    const Rgb wall = PixelRgb(unshadowed, lamp.wallX, lamp.wallY);
     EXPECT_GT(open.r, 150);
     EXPECT_NEAR(open.r, wall.r, 15);
-    const Rgb dark = Pixel(shadowed, lamp.shadowX, lamp.shadowY);
+    const Rgb dark = PixelRgb(shadowed, lamp.shadowX, lamp.shadowY);
     EXPECT_LE(dark.r, 3);
     EXPECT_LE(dark.g, 3);
     EXPECT_LE(dark.b, 3);
@@ -143,7 +132,7 @@ TEST_P(PlayerShadowPeerGpuTest, TheBoxShadowsTheWallBelowIt)
     // The lit wall and the box's face towards the lamp are the same either
     // way: the shadow takes light only where the box stands in its way.
     for (const auto& [x, y] : {std::pair{lamp.wallX, lamp.wallY}, std::pair{kBoxX, kBoxY}}) {
-        const Rgb a = Pixel(shadowed, x, y), b = Pixel(unshadowed, x, y);
+        const Rgb a = PixelRgb(shadowed, x, y), b = PixelRgb(unshadowed, x, y);
         EXPECT_GT(b.r, 150) << x << "," << y;
         EXPECT_NEAR(a.r, b.r, 3) << x << "," << y;
     }
@@ -158,8 +147,8 @@ TEST_P(PlayerShadowPeerGpuTest, ALampWithoutAShadowMapLeavesTheOtherLampsShadowA
     const std::string together = Play("together", true, true);
     ASSERT_FALSE(alone.empty()) << m_output;
     ASSERT_FALSE(together.empty()) << m_output;
-    EXPECT_LE(Pixel(together, GetParam().shadowX, GetParam().shadowY).r, 3);
-    EXPECT_GT(Pixel(together, GetParam().wallX, GetParam().wallY).r, 150);
+    EXPECT_LE(PixelRgb(together, GetParam().shadowX, GetParam().shadowY).r, 3);
+    EXPECT_GT(PixelRgb(together, GetParam().wallX, GetParam().wallY).r, 150);
     const std::string differing =
         ShellOutput("compare -metric AE " + ShellQuote(alone) + " " + ShellQuote(together) + " null: 2>&1");
     EXPECT_EQ(std::atoi(differing.c_str()), 0) << differing;
@@ -174,14 +163,14 @@ TEST_F(PlayerSpotLampPeerGpuTest, AHalfTransparentPlaneBlendsOverTheLitAndShadow
     // Under the plane: half the plane's red over half of what the deferred
     // frame shows there, both on the lit wall and in the box's shadow.
     for (const auto& [x, y] : {std::pair{10, 10}, std::pair{29, 20}}) {
-        const Rgb under = Pixel(plain, x, y), over = Pixel(glass, x, y);
+        const Rgb under = PixelRgb(plain, x, y), over = PixelRgb(glass, x, y);
         EXPECT_NEAR(over.r, 128 + under.r / 2, 3) << x << "," << y;
         EXPECT_NEAR(over.g, under.g / 2, 3) << x << "," << y;
         EXPECT_NEAR(over.b, under.b / 2, 3) << x << "," << y;
     }
-    EXPECT_LE(Pixel(plain, 29, 20).r, 3);
+    EXPECT_LE(PixelRgb(plain, 29, 20).r, 3);
     // Beside the plane the frame is untouched.
-    const Rgb beside = Pixel(glass, 50, 30), before = Pixel(plain, 50, 30);
+    const Rgb beside = PixelRgb(glass, 50, 30), before = PixelRgb(plain, 50, 30);
     EXPECT_NEAR(beside.r, before.r, 1);
     EXPECT_NEAR(beside.g, before.g, 1);
 }
@@ -194,8 +183,8 @@ TEST_F(PlayerSpotLampPeerGpuTest, TheLampProjectsItsImageOntoTheWall)
     ASSERT_FALSE(projected.empty()) << m_output;
     // The wall left of the lamp takes the image's red, right of it its
     // green; each channel as bright as the white lamp made it.
-    const Rgb leftWhite = Pixel(white, 18, 26), rightWhite = Pixel(white, 46, 26);
-    const Rgb left = Pixel(projected, 18, 26), right = Pixel(projected, 46, 26);
+    const Rgb leftWhite = PixelRgb(white, 18, 26), rightWhite = PixelRgb(white, 46, 26);
+    const Rgb left = PixelRgb(projected, 18, 26), right = PixelRgb(projected, 46, 26);
     EXPECT_GT(leftWhite.r, 150);
     EXPECT_GT(rightWhite.g, 150);
     EXPECT_NEAR(left.r, leftWhite.r, 8);
@@ -205,7 +194,7 @@ TEST_F(PlayerSpotLampPeerGpuTest, TheLampProjectsItsImageOntoTheWall)
     EXPECT_LE(right.r, 3);
     EXPECT_LE(right.b, 3);
     // The shadow stays dark.
-    EXPECT_LE(Pixel(projected, kLamps[0].shadowX, kLamps[0].shadowY).r, 3);
+    EXPECT_LE(PixelRgb(projected, kLamps[0].shadowX, kLamps[0].shadowY).r, 3);
 }
 
 TEST_F(PlayerSpotLampPeerGpuTest, TheLampLightsTheAirItShinesThrough)
@@ -219,15 +208,15 @@ TEST_F(PlayerSpotLampPeerGpuTest, TheLampLightsTheAirItShinesThrough)
     // In the box's shadow only the lit air in front of the wall shows; the
     // scattered light grows with the square of the intensity.
     const LampCase& spot = kLamps[0];
-    EXPECT_LE(Pixel(clear, spot.shadowX, spot.shadowY).r, 3);
-    const int halfGain = Pixel(half, spot.shadowX, spot.shadowY).r;
-    const int fullGain = Pixel(full, spot.shadowX, spot.shadowY).r;
+    EXPECT_LE(PixelRgb(clear, spot.shadowX, spot.shadowY).r, 3);
+    const int halfGain = PixelRgb(half, spot.shadowX, spot.shadowY).r;
+    const int fullGain = PixelRgb(full, spot.shadowX, spot.shadowY).r;
     EXPECT_GT(halfGain, 10);
     EXPECT_NEAR(fullGain, 4 * halfGain, 8);
     // A ray that stays outside the lamp's cone gains nothing; the lit wall
     // gains light.
-    EXPECT_LE(Pixel(full, 2, 34).r, 3);
-    EXPECT_GT(Pixel(half, 60, 2).r, Pixel(clear, 60, 2).r + 10);
+    EXPECT_LE(PixelRgb(full, 2, 34).r, 3);
+    EXPECT_GT(PixelRgb(half, 60, 2).r, PixelRgb(clear, 60, 2).r + 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lamps, PlayerShadowPeerGpuTest, ::testing::ValuesIn(kLamps),

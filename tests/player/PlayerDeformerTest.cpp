@@ -21,24 +21,6 @@ using namespace TessTest;
 
 namespace {
 
-struct Rgb {
-    int r = -1, g = -1, b = -1;
-};
-
-Rgb Pixel(const std::string& png, int x, int y)
-{
-    Rgb c;
-    std::sscanf(PngPixel(png, x, y).c_str(), "%d,%d,%d", &c.r, &c.g, &c.b);
-    return c;
-}
-
-void ExpectNear(const Rgb& actual, const Rgb& expected, int tolerance, const char* what)
-{
-    EXPECT_NEAR(actual.r, expected.r, tolerance) << what;
-    EXPECT_NEAR(actual.g, expected.g, tolerance) << what;
-    EXPECT_NEAR(actual.b, expected.b, tolerance) << what;
-}
-
 // The mean column of the pixels that are not the background (51, 102, 204).
 double CoveredCentre(const std::string& png, int& count)
 {
@@ -82,8 +64,8 @@ TEST_F(PlayerDeformerPeerGpuTest, ASplineTurnsTheBoxAsItsTransformWould)
                               {.tolerance = 3, .allowedPixels = 12}))
         << m_output;
     // Lit as the turned faces are: the normals follow the moved points.
-    ExpectNear(Pixel(png, 40, 18), {251, 126, 0}, 8, "face turned to the sun");
-    ExpectNear(Pixel(png, 20, 18), {0, 0, 0}, 3, "face turned away");
+    ExpectRgbNear(PixelRgb(png, 40, 18), {251, 126, 0}, 8, "face turned to the sun");
+    ExpectRgbNear(PixelRgb(png, 20, 18), {0, 0, 0}, 3, "face turned away");
 }
 
 TEST_F(PlayerDeformerPeerGpuTest, TheBoxFollowsItsControlNodes)

@@ -20,27 +20,6 @@ using namespace TessTest;
 
 namespace {
 
-struct Rgb {
-    int r = -1, g = -1, b = -1;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c)
-{
-    return out << "(" << c.r << "," << c.g << "," << c.b << ")";
-}
-
-Rgb Pixel(const std::string& png, int x, int y)
-{
-    Rgb c;
-    std::sscanf(PngPixel(png, x, y).c_str(), "%d,%d,%d", &c.r, &c.g, &c.b);
-    return c;
-}
-
-bool Near(const Rgb& a, const Rgb& b, int tolerance)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
 // How many pixels of the rectangle ImageMagick finds the test true for (an
 // fx expression over r, g, b in 0..1).
 int CountPixels(const std::string& png, int x, int y, int width, int height, const std::string& test)
@@ -96,8 +75,8 @@ TEST_F(PlayerDemoPeerGpuTest, TheDemosFrameShowsEachOfItsElements)
         {"between picture and box", 220, 300, {26, 77, 140}, 1},
     };
     for (const Place& p : places) {
-        const Rgb c = Pixel(png, p.x, p.y);
-        EXPECT_TRUE(Near(c, p.colour, p.tolerance)) << p.what << " at " << p.x << "," << p.y << ": " << c;
+        const Rgb c = PixelRgb(png, p.x, p.y);
+        EXPECT_TRUE(RgbNear(c, p.colour, p.tolerance)) << p.what << " at " << p.x << "," << p.y << ": " << c;
     }
 
     // The title "TESSARINE" in its lit gold material spans the top middle,

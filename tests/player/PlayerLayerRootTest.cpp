@@ -19,25 +19,11 @@ using namespace TessTest;
 
 namespace {
 
-struct Rgb {
-    int r = -1, g = -1, b = -1;
-};
-
 Rgb ParseRgb(const std::string& text)
 {
     Rgb rgb;
     if (std::sscanf(text.c_str(), "%d,%d,%d", &rgb.r, &rgb.g, &rgb.b) != 3) return Rgb{};
     return rgb;
-}
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c)
-{
-    return out << "(" << c.r << "," << c.g << "," << c.b << ")";
-}
-
-bool Near(const Rgb& a, const Rgb& b, int tolerance)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
 class PlayerLayerRootPeerGpuTest : public ::testing::Test {
@@ -78,7 +64,7 @@ TEST_F(PlayerLayerRootPeerGpuTest, TheFrameIsTheBackgroundColourOnlyWhileClearin
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         for (const auto& [x, y] : {std::pair{1, 1}, std::pair{32, 32}, std::pair{62, 62}, std::pair{62, 1}}) {
             const Rgb pixel = ParseRgb(PngPixel(png, x, y));
-            EXPECT_TRUE(Near(pixel, c.expected, 1)) << c.name << " at " << x << "," << y << ": " << pixel;
+            EXPECT_TRUE(RgbNear(pixel, c.expected, 1)) << c.name << " at " << x << "," << y << ": " << pixel;
         }
     }
 }
@@ -104,7 +90,7 @@ TEST_F(PlayerLayerRootPeerGpuTest, ALayerThatDoesNotClearShowsTheLayersBelowIt)
         const std::string png = Play(c.name, *c.document, 3);
         ASSERT_FALSE(png.empty()) << c.name << "\n" << m_output;
         const Rgb pixel = ParseRgb(PngPixel(png, 32, 32));
-        EXPECT_TRUE(Near(pixel, c.expected, 1)) << c.name << ": " << pixel;
+        EXPECT_TRUE(RgbNear(pixel, c.expected, 1)) << c.name << ": " << pixel;
     }
 }
 
@@ -137,7 +123,7 @@ TEST_F(PlayerLayerRootPeerGpuTest, DeferredLayersAreLitCompositedAndPutOutInLaye
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         for (const auto& [x, y] : {std::pair{1, 1}, std::pair{32, 32}, std::pair{62, 62}}) {
             const Rgb pixel = ParseRgb(PngPixel(png, x, y));
-            EXPECT_TRUE(Near(pixel, c.expected, 1)) << c.name << " at " << x << "," << y << ": " << pixel;
+            EXPECT_TRUE(RgbNear(pixel, c.expected, 1)) << c.name << " at " << x << "," << y << ": " << pixel;
         }
     }
 }

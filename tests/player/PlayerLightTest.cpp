@@ -17,24 +17,6 @@ using namespace TessTest;
 
 namespace {
 
-struct Rgb {
-    int r = -1, g = -1, b = -1;
-};
-
-Rgb Pixel(const std::string& png, int x, int y)
-{
-    Rgb c;
-    std::sscanf(PngPixel(png, x, y).c_str(), "%d,%d,%d", &c.r, &c.g, &c.b);
-    return c;
-}
-
-void ExpectNear(const Rgb& actual, const Rgb& expected, int tolerance, const char* what)
-{
-    EXPECT_NEAR(actual.r, expected.r, tolerance) << what;
-    EXPECT_NEAR(actual.g, expected.g, tolerance) << what;
-    EXPECT_NEAR(actual.b, expected.b, tolerance) << what;
-}
-
 std::string WithDeferred(std::string document, bool deferred)
 {
     const std::string off = "name=\"Deferred Rendering\" propertyType=\"1\" numChannels=\"1\" value=\"0\"";
@@ -80,12 +62,12 @@ TEST_P(PlayerLightPeerGpuTest, ABoxUnderADirectionalLight)
     ASSERT_FALSE(png.empty()) << m_output;
     EXPECT_TRUE(MatchesGoldenFrame("golden/player-light-box", png));
 
-    ExpectNear(Pixel(png, 2, 2), {51, 102, 204}, 1, "background");
+    ExpectRgbNear(PixelRgb(png, 2, 2), {51, 102, 204}, 1, "background");
     // Where the sun falls straight on, the orange material (255, 128, 0)
     // shows nearly in full; where it skims past, the box is black (the
     // layer has no ambient light).
-    ExpectNear(Pixel(png, 40, 18), {251, 126, 0}, 8, "lit face");
-    ExpectNear(Pixel(png, 20, 18), {0, 0, 0}, 3, "face turned away");
+    ExpectRgbNear(PixelRgb(png, 40, 18), {251, 126, 0}, 8, "lit face");
+    ExpectRgbNear(PixelRgb(png, 20, 18), {0, 0, 0}, 3, "face turned away");
 }
 
 TEST_P(PlayerLightPeerGpuTest, ASphereWithAColourUnderAnOmniLight)
@@ -96,11 +78,11 @@ TEST_P(PlayerLightPeerGpuTest, ASphereWithAColourUnderAnOmniLight)
     ASSERT_FALSE(png.empty()) << m_output;
     EXPECT_TRUE(MatchesGoldenFrame("golden/player-light-sphere", png));
 
-    ExpectNear(Pixel(png, 62, 2), {51, 102, 204}, 1, "background");
+    ExpectRgbNear(PixelRgb(png, 62, 2), {51, 102, 204}, 1, "background");
     // Facing the lamp the green material (51, 204, 76) shows almost in
     // full; the far side is black.
-    ExpectNear(Pixel(png, 22, 12), {48, 194, 73}, 8, "side facing the lamp");
-    ExpectNear(Pixel(png, 38, 24), {0, 0, 0}, 3, "far side");
+    ExpectRgbNear(PixelRgb(png, 22, 12), {48, 194, 73}, 8, "side facing the lamp");
+    ExpectRgbNear(PixelRgb(png, 38, 24), {0, 0, 0}, 3, "far side");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shading, PlayerLightPeerGpuTest, ::testing::Values(false, true),

@@ -72,17 +72,6 @@ std::string ParticleDocument(const std::string& endTime)
            "</GRP></PropertyManager></Effect>\n</Layer></Scene></Tessarine>\n";
 }
 
-struct Rgb {
-    int r = -1, g = -1, b = -1;
-};
-
-Rgb At(const std::string& png, int x, int y)
-{
-    Rgb c;
-    if (png.empty() || std::sscanf(PngPixel(png, x, y).c_str(), "%d,%d,%d", &c.r, &c.g, &c.b) != 3) return Rgb{};
-    return c;
-}
-
 TEST(PlayerRealflowPeerGpuTest, ARealflowTrackCachePlaysAsParticles)
 {
     NoDisplay noDisplay;
@@ -100,8 +89,8 @@ TEST(PlayerRealflowPeerGpuTest, ARealflowTrackCachePlaysAsParticles)
         ASSERT_EQ(std::sscanf(ShellOutput("identify -format '%w %h' " + ShellQuote(png)).c_str(), "%d %d", &width,
                               &height),
                   2);
-        const Rgb centre = At(png, width / 2, height / 2);
-        const Rgb corner = At(png, 1, 1);
+        const Rgb centre = PixelRgb(png, width / 2, height / 2);
+        const Rgb corner = PixelRgb(png, 1, 1);
         if (red) {
             EXPECT_GT(centre.r, 200) << name;
             EXPECT_LT(centre.g, 40) << name;

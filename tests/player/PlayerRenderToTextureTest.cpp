@@ -20,22 +20,6 @@ using namespace TessTest;
 
 namespace {
 
-struct Rgb {
-    int r = -1, g = -1, b = -1;
-};
-
-Rgb Pixel(const std::string& png, int x, int y)
-{
-    Rgb c;
-    if (std::sscanf(PngPixel(png, x, y).c_str(), "%d,%d,%d", &c.r, &c.g, &c.b) != 3) return Rgb{};
-    return c;
-}
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c)
-{
-    return out << "(" << c.r << "," << c.g << "," << c.b << ")";
-}
-
 bool IsBackground(const Rgb& c) { return std::abs(c.r - 51) <= 2 && std::abs(c.g - 102) <= 2 && std::abs(c.b - 204) <= 2; }
 bool IsRed(const Rgb& c) { return c.r >= 240 && c.g <= 15 && c.b <= 15; }
 bool IsGreen(const Rgb& c) { return c.g >= 60 && c.g > c.r + 40 && c.g > c.b + 40; }
@@ -102,8 +86,8 @@ TEST_F(PlayerRenderToTexturePeerGpuTest, TheImagePlaneShowsWhatTheNodesCameraSee
     // The plane in the middle of the (64 x 36) frame: the texture's red
     // background with the green box at its centre; the frame's own
     // background around.
-    EXPECT_TRUE(IsGreen(Pixel(png, 32, 18))) << Pixel(png, 32, 18);
-    EXPECT_TRUE(IsBackground(Pixel(png, 1, 1))) << Pixel(png, 1, 1);
+    EXPECT_TRUE(IsGreen(PixelRgb(png, 32, 18))) << PixelRgb(png, 32, 18);
+    EXPECT_TRUE(IsBackground(PixelRgb(png, 1, 1))) << PixelRgb(png, 1, 1);
     const Census census = Count(png);
     EXPECT_GT(census.red, 8) << "no texture background on the plane";
     EXPECT_GT(census.background, 8);
@@ -114,8 +98,8 @@ TEST_F(PlayerRenderToTexturePeerGpuTest, AMaterialsColourTextureLinkedToTheNodeS
     // A flat box whose unlit white material takes the node's texture.
     const std::string png = Play("material", ReadPlayerData("render-to-texture-material.script"));
     ASSERT_FALSE(png.empty()) << m_output;
-    EXPECT_TRUE(IsGreen(Pixel(png, 32, 18))) << Pixel(png, 32, 18);
-    EXPECT_TRUE(IsBackground(Pixel(png, 1, 1))) << Pixel(png, 1, 1);
+    EXPECT_TRUE(IsGreen(PixelRgb(png, 32, 18))) << PixelRgb(png, 32, 18);
+    EXPECT_TRUE(IsBackground(PixelRgb(png, 1, 1))) << PixelRgb(png, 1, 1);
     EXPECT_GT(Count(png).red, 8) << "no texture background on the box";
 }
 
@@ -141,10 +125,10 @@ TEST_F(PlayerRenderToTexturePeerGpuTest, PassThroughPreviewAndHeldTextureChangeW
     for (const Case& c : cases) {
         const std::string png = Play(c.name, With(c.properties));
         ASSERT_FALSE(png.empty()) << c.name << "\n" << m_output;
-        EXPECT_EQ(IsGreen(Pixel(png, 32, 18)), c.centreGreen) << c.name << ": " << Pixel(png, 32, 18);
+        EXPECT_EQ(IsGreen(PixelRgb(png, 32, 18)), c.centreGreen) << c.name << ": " << PixelRgb(png, 32, 18);
         EXPECT_EQ(Count(png).red > 0, c.anyRed) << c.name;
-        EXPECT_EQ(IsRed(Pixel(png, 32, 1)), c.topRed) << c.name << ": " << Pixel(png, 32, 1);
-        EXPECT_TRUE(IsBackground(Pixel(png, 1, 1))) << c.name << ": " << Pixel(png, 1, 1);
+        EXPECT_EQ(IsRed(PixelRgb(png, 32, 1)), c.topRed) << c.name << ": " << PixelRgb(png, 32, 1);
+        EXPECT_TRUE(IsBackground(PixelRgb(png, 1, 1))) << c.name << ": " << PixelRgb(png, 1, 1);
     }
 }
 

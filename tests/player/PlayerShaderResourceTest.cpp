@@ -34,17 +34,6 @@ using namespace TessTest;
 
 namespace {
 
-struct Rgb {
-    int r = -1, g = -1, b = -1;
-};
-
-Rgb Pixel(const std::string& png, int x, int y)
-{
-    Rgb c;
-    if (png.empty() || std::sscanf(PngPixel(png, x, y).c_str(), "%d,%d,%d", &c.r, &c.g, &c.b) != 3) return Rgb{};
-    return c;
-}
-
 // The pixel at the frame's centre.
 Rgb Centre(const std::string& png)
 {
@@ -52,7 +41,7 @@ Rgb Centre(const std::string& png)
     if (png.empty() ||
         std::sscanf(ShellOutput("identify -format '%w %h' " + ShellQuote(png)).c_str(), "%d %d", &width, &height) != 2)
         return Rgb{};
-    return Pixel(png, width / 2, height / 2);
+    return PixelRgb(png, width / 2, height / 2);
 }
 
 std::string ResourceManagerText(const std::string& classId, const std::string& filename)
@@ -117,14 +106,14 @@ TEST_F(PlayerShaderResourcePeerGpuTest, TheDocumentsOwnLightingEffectLightsTheSc
     const std::string plain = Play("plain", BoxDocument(""), {});
     ASSERT_FALSE(plain.empty()) << m_output << m_log;
     // Without lights the box is black.
-    const Rgb plainBox = Centre(plain), plainBackground = Pixel(plain, 1, 1);
+    const Rgb plainBox = Centre(plain), plainBackground = PixelRgb(plain, 1, 1);
     EXPECT_LE(plainBox.r + plainBox.g + plainBox.b, 3);
 
     const std::string own =
         Play("own", BoxDocument("red-rim-light.fx"), {{"shaders/red-rim-light.fx", ownEffect}});
     ASSERT_FALSE(own.empty()) << m_output << m_log;
     EXPECT_EQ(m_log.find("unable to open shaderfile"), std::string::npos) << m_log;
-    const Rgb ownBox = Centre(own), ownBackground = Pixel(own, 1, 1);
+    const Rgb ownBox = Centre(own), ownBackground = PixelRgb(own, 1, 1);
     // The rim light saturates red on the box; the background is not lit.
     EXPECT_GE(ownBox.r, 250) << ownBox.r << "," << ownBox.g << "," << ownBox.b;
     EXPECT_LE(ownBox.g + ownBox.b, 3) << ownBox.r << "," << ownBox.g << "," << ownBox.b;

@@ -8,8 +8,13 @@
 #include "support/Shell.h"
 #include "support/TempFolder.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,6 +148,37 @@ inline std::string PngPixel(const std::string& png, int x, int y)
     const std::string at = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
     return ShellOutput("convert " + ShellQuote(png) + " -depth 8 -format '%[fx:int(255*" + at + ".r)],%[fx:int(255*" +
                        at + ".g)],%[fx:int(255*" + at + ".b)]' info:");
+}
+
+// A pixel's colour, 8 bits a channel; -1s when the frame is missing or
+// unreadable.
+struct Rgb {
+    int r = -1, g = -1, b = -1;
+};
+
+inline Rgb PixelRgb(const std::string& png, int x, int y)
+{
+    Rgb c;
+    if (png.empty() || std::sscanf(PngPixel(png, x, y).c_str(), "%d,%d,%d", &c.r, &c.g, &c.b) != 3) return Rgb{};
+    return c;
+}
+
+inline std::ostream& operator<<(std::ostream& out, const Rgb& c)
+{
+    return out << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+// Every channel within the tolerance.
+inline bool RgbNear(const Rgb& a, const Rgb& b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+inline void ExpectRgbNear(const Rgb& actual, const Rgb& expected, int tolerance, const std::string& what)
+{
+    EXPECT_NEAR(actual.r, expected.r, tolerance) << what;
+    EXPECT_NEAR(actual.g, expected.g, tolerance) << what;
+    EXPECT_NEAR(actual.b, expected.b, tolerance) << what;
 }
 
 // Appends a file to another (a project archive to a copy of the player).
