@@ -173,7 +173,8 @@ TEST(EffectFrontEndTest, RunTimeIndicesReadRegistersNotWholeStructures)
     // speed. A copy of the whole structure still goes through its load.
     EffectSource s = Parse("struct L { float3 D; uint F; float4 C; };\nstruct Set { L Lights[8]; uint Count; };\n"
                            "cbuffer B { Set S; };\n"
-                           "float4 f(uint i) { L l = S.Lights[i]; Set all = S; return float4(l.D, S.Count + all.Count); }\n");
+                           "float4 f(uint i)\n"
+                           "{ L l = S.Lights[i]; Set all = S; return float4(l.D, S.Count + all.Count); }\n");
     EXPECT_NE(s.hlsl.find("tess_regs_L(tess_regs_S[(i) * 2 + 0], tess_regs_S[(i) * 2 + 1])"), std::string::npos)
         << s.hlsl;
     EXPECT_NE(s.hlsl.find("asuint(S.f256)"), std::string::npos) << s.hlsl;

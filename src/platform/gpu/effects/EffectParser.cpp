@@ -317,6 +317,17 @@ private:
     // The same read as the registers or fields that hold what it selects,
     // without building the whole structure; 0 when that cannot be done.
     size_t CopyDirectRead(size_t at, const EffectTypeInfo& type);
+    // The token of the ']' closing the '[' at `open`; 0 when none does.
+    size_t ClosingBracket(size_t open) const
+    {
+        int depth = 0;
+        for (size_t k = open; k < m_toks.size() && m_toks[k].kind != TokKind::End; ++k) {
+            if (m_toks[k].kind != TokKind::Punct) continue;
+            if (m_toks[k].text == "[") ++depth;
+            if (m_toks[k].text == "]" && --depth == 0) return k;
+        }
+        return 0;
+    }
     // Copies the code of an index into a string of its own.
     bool CaptureIndex(size_t from, size_t to, std::string& text);
     void WriteShadow(const EffectTypeInfo& type);
@@ -449,19 +460,14 @@ void Parser::CopyCode(size_t from, size_t to)
 size_t Parser::CopyShadowedRead(size_t at, const EffectTypeInfo& type)
 {
     if (size_t next = CopyDirectRead(at, type)) return next;
-    // The variable, and its element when it is an array: read whole through
-    // the load function; member selections apply to what it returns.
+    // Otherwise the variable, and its element when it is an array: read
+    // whole through the load function; member selections apply to what it
+    // returns.
     size_t j = at + 1;
     std::pair<size_t, size_t> index{0, 0};
     if (type.elements && j < m_toks.size() && m_toks[j].kind == TokKind::Punct && m_toks[j].text == "[") {
-        int depth = 0;
-        size_t k = j;
-        for (; k < m_toks.size() && m_toks[k].kind != TokKind::End; ++k) {
-            if (m_toks[k].kind != TokKind::Punct) continue;
-            if (m_toks[k].text == "[") ++depth;
-            if (m_toks[k].text == "]" && --depth == 0) break;
-        }
-        if (k < m_toks.size() && m_toks[k].kind != TokKind::End) {
+        size_t k = ClosingBracket(j);
+        if (k != 0) {
             index = {j + 1, k};
             j = k + 1;
         }
@@ -560,18 +566,13 @@ size_t Parser::CopyDirectRead(size_t at, const EffectTypeInfo& type)
             continue;
         }
         if (t.elements && punct(j, "[")) {
-            size_t k = j;
-            for (int depth = 0; k < m_toks.size() && m_toks[k].kind != TokKind::End; ++k) {
-                if (m_toks[k].kind != TokKind::Punct) continue;
-                if (m_toks[k].text == "[") ++depth;
-                if (m_toks[k].text == "]" && --depth == 0) break;
-            }
-            if (k >= m_toks.size() || m_toks[k].kind == TokKind::End || k == j + 1) return 0;
+            size_t k = ClosingBracket(j);
+            if (k == 0 || k == j + 1) return 0;
             indexed = true;
             std::string element;
             if (!CaptureIndex(j + 1, k, element)) return 0;
             uint32_t step = t.stride / 16;
-            index += (index.empty() ? "" : " + ") + ("(" + element + ")") + (step != 1 ? " * " + std::to_string(step) : "");
+            index += (index.empty() ? "(" : " + (") + element + ")" + (step != 1 ? " * " + std::to_string(step) : "");
             t.size -= t.stride * (t.elements - 1);
             t.elements = 0;
             j = k + 1;
@@ -587,12 +588,15 @@ size_t Parser::CopyDirectRead(size_t at, const EffectTypeInfo& type)
         if (t.elements || t.cls == SVC_STRUCT || j == at + 1) return 0;
         expression = LeafLoad(t, offset, [&](uint32_t o, uint32_t) { return name + ".f" + std::to_string(o); });
     } else {
-        auto reg = [&](uint32_t o) { return "tess_regs_" + name + "[" + index + " + " + std::to_string(o / 16) + "]"; };
+        auto reg = [&](uint32_t o) {
+            return "tess_regs_" + name + "[" + index + " + " + std::to_string(o / 16) + "]";
+        };
         if (t.elements) return 0;
         if (t.cls == SVC_STRUCT) {
             if (!m_registerLoads.count(t.name)) return 0;
             expression = "tess_regs_" + t.name + "(";
-            for (uint32_t r = 0; r < AlignRegister(t.size) / 16; ++r) expression += (r ? ", " : "") + reg(offset + 16 * r);
+            for (uint32_t r = 0; r < AlignRegister(t.size) / 16; ++r)
+                expression += (r ? ", " : "") + reg(offset + 16 * r);
             expression += ")";
         } else {
             expression = LeafLoad(t, offset, [&](uint32_t o, uint32_t c) { return reg(o) + Swizzle(o, c); });
