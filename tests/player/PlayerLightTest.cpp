@@ -1,5 +1,5 @@
 // Documents lit by the light node types, played by the program: a box under
-// a "Directional Light" and a sphere under an omni "Light", each seen
+// one or two "Directional Light"s and a sphere under an omni "Light", each seen
 // through a "Camera", drawn forward and with deferred shading. The frames
 // are compared with small golden images, and a few pixels are checked by
 // value: the background, a face turned to the light and one turned away.
@@ -68,6 +68,17 @@ TEST_P(PlayerLightPeerGpuTest, ABoxUnderADirectionalLight)
     // layer has no ambient light).
     ExpectRgbNear(PixelRgb(png, 40, 18), {251, 126, 0}, 8, "lit face");
     ExpectRgbNear(PixelRgb(png, 20, 18), {0, 0, 0}, 3, "face turned away");
+}
+
+TEST_P(PlayerLightPeerGpuTest, TwoSunsEachLightTheirOwnSideOfTheBox)
+{
+    // The first sun as above; a green one from the other side lights the
+    // face the first skims past, and only that face: the second light's
+    // direction and colour reach the shading, not the first one's twice.
+    const std::string png = Play("light-box-two-suns");
+    ASSERT_FALSE(png.empty()) << m_output;
+    ExpectNear(Pixel(png, 40, 18), {251, 126, 0}, 8, "face under the white sun");
+    ExpectNear(Pixel(png, 20, 18), {0, 105, 0}, 8, "face under the green sun");
 }
 
 TEST_P(PlayerLightPeerGpuTest, ASphereWithAColourUnderAnOmniLight)

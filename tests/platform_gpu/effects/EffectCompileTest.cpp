@@ -166,6 +166,22 @@ TEST(EffectFrontEndTest, GlobalsFollowTheStructuresTheyAreMadeOf)
         << errors;
 }
 
+TEST(EffectFrontEndTest, RunTimeIndicesReadRegistersNotWholeStructures)
+{
+    // A light picked by a loop counter is read from the registers holding
+    // it: copying the whole buffer's structure per read costs a shader its
+    // speed. A copy of the whole structure still goes through its load.
+    EffectSource s = Parse("struct L { float3 D; uint F; float4 C; };\nstruct Set { L Lights[8]; uint Count; };\n"
+                           "cbuffer B { Set S; };\n"
+                           "float4 f(uint i)\n"
+                           "{ L l = S.Lights[i]; Set all = S; return float4(l.D, S.Count + all.Count); }\n");
+    EXPECT_NE(s.hlsl.find("tess_regs_L(tess_regs_S[(i) * 2 + 0], tess_regs_S[(i) * 2 + 1])"), std::string::npos)
+        << s.hlsl;
+    EXPECT_NE(s.hlsl.find("asuint(S.f256)"), std::string::npos) << s.hlsl;
+    EXPECT_NE(s.hlsl.find("Set all = tess_load_Set(S);"), std::string::npos) << s.hlsl;
+    EXPECT_EQ(s.hlsl.find("tess_load_Set(S).Lights"), std::string::npos) << s.hlsl;
+}
+
 TEST(EffectCompileTest, ArraysOfTexturesAreRefusedClearly)
 {
     const char* source = "Texture2D T[4];\nfloat4 PS() : SV_Target { return T[1].Load(int3(0, 0, 0)); }\n"

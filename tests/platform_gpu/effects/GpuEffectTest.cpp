@@ -647,3 +647,73 @@ technique11 Run { pass P { SetComputeShader(CompileShader(cs_5_0, CS())); } }
     EXPECT_THAT(std::vector<float>(r.begin() + 12, r.begin() + 16), ::testing::ElementsAre(9, 7, 11, -2));
     EXPECT_THAT(std::vector<float>(r.begin() + 16, r.begin() + 20), ::testing::ElementsAre(6, 20, 12, 0.5f));
 }
+
+TEST_F(GpuEffectTest, ArraysOfStructuresReadAtRunTimeIndices)
+{
+    // Elements of arrays inside a constant-buffer structure picked by an
+    // index known only when the shader runs: members, whole elements (with a
+    // matrix, a bool and a nested array), nested run-time indices, an index
+    // read from the buffer itself, an index with a side effect, and the whole
+    // structure copied; Scale is an array of scalars (elements do not fill
+    // their registers).
+    ASSERT_NE(Make(R"(
+struct Item { float3 Dir; uint Flags; float4 Colour; };
+struct Slot { float4 Taps[2]; int Id; bool On; float2 M0; float2x2 M; float2 Tail; };
+struct Set { Item Items[3]; Slot Slots[2]; uint Count; float Scale[2]; };
+cbuffer B { Set S; };
+RWStructuredBuffer<float4> Result;
+[numthreads(1, 1, 1)]
+void CS()
+{
+    uint k = S.Count;
+    Result[0] = float4(S.Items[k].Dir, S.Items[k].Flags);
+    Item it = S.Items[k + 1];
+    Result[1] = float4(it.Colour.yz, it.Flags, it.Dir.x);
+    Slot sl = S.Slots[k];
+    Result[2] = float4(sl.Taps[1].w, sl.Id, sl.On ? 1 : 0, sl.M[1][0]);
+    Result[3] = float4(S.Slots[k - 1].Taps[k].x, S.Slots[k].M[0][1], S.Scale[k], S.Slots[0].Tail.y);
+    Result[4] = float4(S.Count, S.Items[S.Count].Colour.x, S.Items[k].Colour[2], S.Items[k - 1].Flags);
+    uint m = 0;
+    float v = S.Items[m++].Dir.y;
+    Set all = S;
+    Result[5] = float4(v, m, all.Items[k].Dir.z, all.Slots[1].Id);
+}
+technique11 Run { pass P { SetComputeShader(CompileShader(cs_5_0, CS())); } }
+)"),
+              nullptr);
+    // Item: 32 bytes; Slot: 80 (M's columns at 48 and 64, Tail at 72); Set:
+    // Items at 0, Slots at 96, Count at 256, Scale at 272 and 288.
+    uint8_t set[292] = {};
+    auto put = [&](uint32_t at, auto value) {
+        static_assert(sizeof(value) == 4);
+        std::memcpy(set + at, &value, 4);
+    };
+    for (uint32_t i = 0; i < 3; ++i) {
+        for (uint32_t c = 0; c < 3; ++c) put(32 * i + 4 * c, float(10 * i + c + 1));
+        put(32 * i + 12, uint32_t(100 + i));
+        for (uint32_t c = 0; c < 4; ++c) put(32 * i + 16 + 4 * c, float(20 * i + c) + 0.5f);
+    }
+    for (uint32_t i = 0; i < 2; ++i) {
+        uint32_t at = 96 + 80 * i;
+        for (uint32_t c = 0; c < 8; ++c) put(at + 4 * c, float(30 * i + c + 1));
+        put(at + 32, -int32_t(i + 7));
+        put(at + 36, uint32_t(i));
+        // Column-major: (M[0][0], M[1][0]) then (M[0][1], M[1][1]).
+        for (uint32_t c = 0; c < 2; ++c) put(at + 48 + 4 * c, float(40 * i + c + 1));
+        for (uint32_t c = 0; c < 2; ++c) put(at + 64 + 4 * c, float(40 * i + c + 3));
+        for (uint32_t c = 0; c < 2; ++c) put(at + 72 + 4 * c, float(50 * i + c + 1));
+    }
+    put(256, uint32_t(1));
+    put(272, 0.25f);
+    put(288, 0.75f);
+    ASSERT_EQ(Var("S")->SetRawValue(set, 0, sizeof(set)), S_OK);
+    std::vector<float> r = RunCompute("Run", 6);
+    ASSERT_EQ(r.size(), 24u);
+    auto row = [&](size_t i) { return std::vector<float>(r.begin() + 4 * i, r.begin() + 4 * i + 4); };
+    EXPECT_THAT(row(0), ::testing::ElementsAre(11, 12, 13, 101));
+    EXPECT_THAT(row(1), ::testing::ElementsAre(41.5f, 42.5f, 102, 21));
+    EXPECT_THAT(row(2), ::testing::ElementsAre(38, -8, 1, 42));
+    EXPECT_THAT(row(3), ::testing::ElementsAre(5, 43, 0.75f, 2));
+    EXPECT_THAT(row(4), ::testing::ElementsAre(1, 20.5f, 22.5f, 100));
+    EXPECT_THAT(row(5), ::testing::ElementsAre(2, 1, 13, -8));
+}

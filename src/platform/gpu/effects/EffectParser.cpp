@@ -314,6 +314,22 @@ private:
     // reads it (indices, member selections) with the conversion it needs and
     // returns the token after it.
     size_t CopyShadowedRead(size_t at, const EffectTypeInfo& type);
+    // The same read as the registers or fields that hold what it selects,
+    // without building the whole structure; 0 when that cannot be done.
+    size_t CopyDirectRead(size_t at, const EffectTypeInfo& type);
+    // The token of the ']' closing the '[' at `open`; 0 when none does.
+    size_t ClosingBracket(size_t open) const
+    {
+        int depth = 0;
+        for (size_t k = open; k < m_toks.size() && m_toks[k].kind != TokKind::End; ++k) {
+            if (m_toks[k].kind != TokKind::Punct) continue;
+            if (m_toks[k].text == "[") ++depth;
+            if (m_toks[k].text == "]" && --depth == 0) return k;
+        }
+        return 0;
+    }
+    // Copies the code of an index into a string of its own.
+    bool CaptureIndex(size_t from, size_t to, std::string& text);
     void WriteShadow(const EffectTypeInfo& type);
 
     // ---- constructs
@@ -365,6 +381,9 @@ private:
         std::string problem;
     };
     std::map<std::string, Shadow> m_shadows;
+    // Structures with a function building them from their registers
+    // ("tess_regs_" name, one float4 argument per register).
+    std::set<std::string> m_registerLoads;
     std::map<std::string, size_t> m_structEnd; // where each structure ends in m_hlsl
     std::map<std::string, IntMember> m_intMembers;
     // Constant-buffer variables of a shadowed structure type.
@@ -440,19 +459,15 @@ void Parser::CopyCode(size_t from, size_t to)
 
 size_t Parser::CopyShadowedRead(size_t at, const EffectTypeInfo& type)
 {
-    // The variable, and its element when it is an array: read whole through
-    // the load function; member selections apply to what it returns.
+    if (size_t next = CopyDirectRead(at, type)) return next;
+    // Otherwise the variable, and its element when it is an array: read
+    // whole through the load function; member selections apply to what it
+    // returns.
     size_t j = at + 1;
     std::pair<size_t, size_t> index{0, 0};
     if (type.elements && j < m_toks.size() && m_toks[j].kind == TokKind::Punct && m_toks[j].text == "[") {
-        int depth = 0;
-        size_t k = j;
-        for (; k < m_toks.size() && m_toks[k].kind != TokKind::End; ++k) {
-            if (m_toks[k].kind != TokKind::Punct) continue;
-            if (m_toks[k].text == "[") ++depth;
-            if (m_toks[k].text == "]" && --depth == 0) break;
-        }
-        if (k < m_toks.size() && m_toks[k].kind != TokKind::End) {
+        size_t k = ClosingBracket(j);
+        if (k != 0) {
             index = {j + 1, k};
             j = k + 1;
         }
@@ -466,6 +481,133 @@ size_t Parser::CopyShadowedRead(size_t at, const EffectTypeInfo& type)
     return j;
 }
 
+std::string Swizzle(uint32_t offset, uint32_t components)
+{
+    return "." + std::string("xyzw").substr((offset % 16) / 4, components);
+}
+
+// A scalar, vector or matrix of a constant buffer as a value of its own type,
+// its fields or registers read by `read(offset, components)`; empty for
+// integer matrices.
+std::string LeafLoad(const EffectTypeInfo& t, uint32_t base,
+                     const std::function<std::string(uint32_t, uint32_t)>& read)
+{
+    if (IsMatrix(t)) {
+        if (t.type != SVT_FLOAT) return {};
+        // A register per row (row_major) or column (column_major).
+        bool rows = t.cls == SVC_MATRIX_ROWS;
+        uint32_t registers = rows ? t.rows : t.columns, components = rows ? t.columns : t.rows;
+        std::string args;
+        for (uint32_t i = 0; i < registers; ++i) args += (i ? ", " : "") + read(base + 16 * i, components);
+        std::string made = "float" + std::to_string(rows ? t.rows : t.columns) + "x" +
+                           std::to_string(rows ? t.columns : t.rows) + "(" + args + ")";
+        return rows ? made : "transpose(" + made + ")";
+    }
+    std::string from = read(base, t.columns);
+    if (t.type == SVT_BOOL) return "(asuint(" + from + ") != 0)";
+    if (t.type == SVT_INT) return "asint(" + from + ")";
+    if (t.type == SVT_UINT) return "asuint(" + from + ")";
+    return from;
+}
+
+// An index expression that may be written more than once.
+bool RepeatableIndex(const std::string& text)
+{
+    if (text.find('\n') != std::string::npos || text.find("++") != std::string::npos ||
+        text.find("--") != std::string::npos)
+        return false;
+    for (size_t i = text.find('='); i != std::string::npos; i = text.find('=', i + 2)) {
+        char before = i ? text[i - 1] : ' ', after = i + 1 < text.size() ? text[i + 1] : ' ';
+        if (after != '=' && before != '=' && before != '!' && before != '<' && before != '>') return false;
+    }
+    return true;
+}
+
+constexpr uint32_t kMaxRegisterLoad = 16; // registers of a structure read whole by a run-time index
+
+bool Parser::CaptureIndex(size_t from, size_t to, std::string& text)
+{
+    size_t mark = m_hlsl.size(), copied = m_copied, firstGlobal = m_firstGlobalUse;
+    m_copied = m_toks[from].begin;
+    CopyCode(from, to);
+    text = m_hlsl.substr(mark);
+    m_hlsl.resize(mark);
+    m_copied = copied;
+    if (m_firstGlobalUse != firstGlobal) m_firstGlobalUse = std::min(firstGlobal, mark);
+    return RepeatableIndex(text);
+}
+
+size_t Parser::CopyDirectRead(size_t at, const EffectTypeInfo& type)
+{
+    if (type.elements || type.cls != SVC_STRUCT) return 0;
+    CopyTo(m_toks[at].begin);
+    const std::string& name = m_toks[at].text;
+    EffectTypeInfo t = type;
+    uint32_t offset = 0;
+    // Elements of arrays chosen at run time are read from the float4 array
+    // that aliases the variable's registers; `index` counts its registers.
+    bool indexed = false;
+    std::string index;
+    size_t j = at + 1;
+    auto punct = [&](size_t i, const char* text) {
+        return i < m_toks.size() && m_toks[i].kind == TokKind::Punct && m_toks[i].text == text;
+    };
+    for (;;) {
+        if (t.cls == SVC_STRUCT && !t.elements && punct(j, ".") && j + 1 < m_toks.size() &&
+            m_toks[j + 1].kind == TokKind::Ident) {
+            const EffectMemberInfo* member = nullptr;
+            for (const EffectMemberInfo& m : t.members)
+                if (m.name == m_toks[j + 1].text) member = &m;
+            if (!member || member->type.empty()) return 0;
+            offset += member->offset;
+            EffectTypeInfo selected = member->type[0]; // `member` lives in `t`
+            t = std::move(selected);
+            j += 2;
+            continue;
+        }
+        if (t.elements && punct(j, "[")) {
+            size_t k = ClosingBracket(j);
+            if (k == 0 || k == j + 1) return 0;
+            indexed = true;
+            std::string element;
+            if (!CaptureIndex(j + 1, k, element)) return 0;
+            uint32_t step = t.stride / 16;
+            index += (index.empty() ? "(" : " + (") + element + ")" + (step != 1 ? " * " + std::to_string(step) : "");
+            t.size -= t.stride * (t.elements - 1);
+            t.elements = 0;
+            j = k + 1;
+            continue;
+        }
+        break;
+    }
+    for (size_t i = m_toks[at].begin; i < m_toks[j - 1].end; ++i)
+        if (m_src[i] == '\n') return 0;
+    std::string expression;
+    if (!indexed) {
+        // A scalar, vector or matrix outside arrays: the fields named after its offsets.
+        if (t.elements || t.cls == SVC_STRUCT || j == at + 1) return 0;
+        expression = LeafLoad(t, offset, [&](uint32_t o, uint32_t) { return name + ".f" + std::to_string(o); });
+    } else {
+        auto reg = [&](uint32_t o) {
+            return "tess_regs_" + name + "[" + index + " + " + std::to_string(o / 16) + "]";
+        };
+        if (t.elements) return 0;
+        if (t.cls == SVC_STRUCT) {
+            if (!m_registerLoads.count(t.name)) return 0;
+            expression = "tess_regs_" + t.name + "(";
+            for (uint32_t r = 0; r < AlignRegister(t.size) / 16; ++r)
+                expression += (r ? ", " : "") + reg(offset + 16 * r);
+            expression += ")";
+        } else {
+            expression = LeafLoad(t, offset, [&](uint32_t o, uint32_t c) { return reg(o) + Swizzle(o, c); });
+        }
+    }
+    if (expression.empty()) return 0;
+    m_hlsl += "(" + expression + ")";
+    m_copied = m_toks[j - 1].end;
+    return j;
+}
+
 // Constant buffers hold a structure as its flat list of scalars, vectors and
 // matrix rows or columns, each at its Direct3D offset with float padding in
 // between: the shader compiler's own placement inside structures (behind a
@@ -476,7 +618,7 @@ void Parser::WriteShadow(const EffectTypeInfo& type)
 {
     if (type.members.empty()) return;
     Shadow shadow;
-    std::string fields, load;
+    std::string fields;
     uint32_t end = 0, pads = 0;
     auto field = [&](uint32_t offset, uint32_t components) {
         for (; end < offset; end += 4) fields += "float tess_pad" + std::to_string(pads++) + "; ";
@@ -485,45 +627,48 @@ void Parser::WriteShadow(const EffectTypeInfo& type)
         end = offset + 4 * components;
         return "v." + name;
     };
-    std::function<void(const EffectTypeInfo&, uint32_t, const std::string&)> place =
-        [&](const EffectTypeInfo& t, uint32_t base, const std::string& path) {
+    // Every leaf of `t` (at byte `base`) assigned to "r<path>" from what
+    // `read` gives.
+    using Read = std::function<std::string(uint32_t, uint32_t)>;
+    std::function<void(const EffectTypeInfo&, uint32_t, const std::string&, const Read&, std::string&)> place =
+        [&](const EffectTypeInfo& t, uint32_t base, const std::string& path, const Read& read, std::string& load) {
             if (t.elements) {
                 EffectTypeInfo element = t;
                 element.elements = 0;
                 for (uint32_t i = 0; i < t.elements; ++i)
-                    place(element, base + i * t.stride, path + "[" + std::to_string(i) + "]");
+                    place(element, base + i * t.stride, path + "[" + std::to_string(i) + "]", read, load);
                 return;
             }
             if (t.cls == SVC_STRUCT) {
-                for (const EffectMemberInfo& m : t.members) place(m.type[0], base + m.offset, path + "." + m.name);
+                for (const EffectMemberInfo& m : t.members)
+                    place(m.type[0], base + m.offset, path + "." + m.name, read, load);
                 return;
             }
-            if (IsMatrix(t)) {
-                if (t.type != SVT_FLOAT) {
-                    if (shadow.problem.empty())
-                        shadow.problem = "integer matrices in constant buffers are not supported: " + type.name + path;
-                    return;
-                }
-                // A register per row (row_major) or column (column_major).
-                bool rows = t.cls == SVC_MATRIX_ROWS;
-                uint32_t registers = rows ? t.rows : t.columns, components = rows ? t.columns : t.rows;
-                std::string args;
-                for (uint32_t i = 0; i < registers; ++i) args += (i ? ", " : "") + field(base + 16 * i, components);
-                std::string made = "float" + std::to_string(rows ? t.rows : t.columns) + "x" +
-                                   std::to_string(rows ? t.columns : t.rows) + "(" + args + ")";
-                load += "r" + path + " = " + (rows ? made : "transpose(" + made + ")") + "; ";
+            std::string value = LeafLoad(t, base, read);
+            if (value.empty()) {
+                if (shadow.problem.empty())
+                    shadow.problem = "integer matrices in constant buffers are not supported: " + type.name + path;
                 return;
             }
-            std::string from = field(base, t.columns);
-            if (t.type == SVT_BOOL) load += "r" + path + " = asuint(" + from + ") != 0; ";
-            else if (t.type == SVT_INT) load += "r" + path + " = asint(" + from + "); ";
-            else if (t.type == SVT_UINT) load += "r" + path + " = asuint(" + from + "); ";
-            else load += "r" + path + " = " + from + "; ";
+            load += "r" + path + " = " + value + "; ";
         };
-    place(type, 0, "");
+    std::string load;
+    place(type, 0, "", field, load);
     // On the structure's own line, so that line numbers still match.
     m_hlsl += " struct tess_cb_" + type.name + " { " + fields + "}; " + type.name + " tess_load_" + type.name +
               "(tess_cb_" + type.name + " v) { " + type.name + " r; " + load + "return r; }";
+    // Small structures are also built from their registers, for elements of
+    // arrays chosen at run time.
+    uint32_t registers = AlignRegister(type.size) / 16;
+    if (shadow.problem.empty() && registers <= kMaxRegisterLoad) {
+        std::string args, regsLoad;
+        for (uint32_t i = 0; i < registers; ++i) args += (i ? ", float4 tess_r" : "float4 tess_r") + std::to_string(i);
+        place(type, 0, "", [](uint32_t o, uint32_t c) { return "tess_r" + std::to_string(o / 16) + Swizzle(o, c); },
+              regsLoad);
+        m_hlsl += " " + type.name + " tess_regs_" + type.name + "(" + args + ") { " + type.name + " r; " + regsLoad +
+                  "return r; }";
+        m_registerLoads.insert(type.name);
+    }
     m_shadows[type.name] = std::move(shadow);
 }
 
@@ -881,6 +1026,11 @@ std::string Parser::MemberDeclaration(const EffectVariableInfo& v, const std::st
     text += " : packoffset(c" + std::to_string(reg);
     if (component) text += std::string(".") + "xyzw"[component];
     text += ");";
+    // The same registers as an array, for elements of the structure's arrays
+    // chosen at run time.
+    if (t.cls == SVC_STRUCT && !t.elements && m_shadows.count(t.name))
+        text += " float4 tess_regs_" + v.name + "[" + std::to_string(AlignRegister(t.size) / 16) + "] : packoffset(c" +
+                std::to_string(reg) + ");";
     return text;
 }
 
