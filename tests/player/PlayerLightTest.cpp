@@ -77,8 +77,8 @@ TEST_P(PlayerLightPeerGpuTest, TwoSunsEachLightTheirOwnSideOfTheBox)
     // direction and colour reach the shading, not the first one's twice.
     const std::string png = Play("light-box-two-suns");
     ASSERT_FALSE(png.empty()) << m_output;
-    ExpectNear(Pixel(png, 40, 18), {251, 126, 0}, 8, "face under the white sun");
-    ExpectNear(Pixel(png, 20, 18), {0, 105, 0}, 8, "face under the green sun");
+    ExpectRgbNear(PixelRgb(png, 40, 18), {251, 126, 0}, 8, "face under the white sun");
+    ExpectRgbNear(PixelRgb(png, 20, 18), {0, 105, 0}, 8, "face under the green sun");
 }
 
 TEST_P(PlayerLightPeerGpuTest, ASphereWithAColourUnderAnOmniLight)
