@@ -11,6 +11,7 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/RenderContext.h"
+#include "fwd/shaders/ShaderStreams.h"
 
 #include <cstring>
 #include <vector>
@@ -32,29 +33,38 @@ struct StreamElement {
     Gpu::Format format;
 };
 
-// Types 0 to 24; 8, 9 and 10 have a format only.
-const StreamElement kStreamElements[25] = {
-    {"POSITION", 0, Gpu::FORMAT_R32G32B32_FLOAT},     {"NORMAL", 0, Gpu::FORMAT_B8G8R8A8_UNORM},
-    {"COLOR", 0, Gpu::FORMAT_R8G8B8A8_UNORM},         {"TEXCOORD", 0, Gpu::FORMAT_R32G32_FLOAT},
-    {"TEXCOORD", 4, Gpu::FORMAT_R32G32_FLOAT},        {"TEXCOORD", 2, Gpu::FORMAT_R32_FLOAT},
-    {"TEXCOORD", 3, Gpu::FORMAT_R8G8B8A8_UNORM},      {"TANGENT", 0, Gpu::FORMAT_R8G8B8A8_UNORM},
-    {nullptr, 0, Gpu::FORMAT_R32G32B32_FLOAT},        {nullptr, 0, Gpu::FORMAT_R8G8B8A8_UNORM},
-    {nullptr, 0, Gpu::FORMAT_R8G8B8A8_UNORM},         {"COLOR", 1, Gpu::FORMAT_R16G16B16A16_UINT},
+// Types 0 to 24 (ShaderStreams.h); 8, 9 and 10 have a format only.
+const StreamElement kStreamElements[STREAM_TYPE_COUNT] = {
+    {"POSITION", 0, Gpu::FORMAT_R32G32B32_FLOAT},
+    {"NORMAL", 0, Gpu::FORMAT_B8G8R8A8_UNORM},
+    {"COLOR", 0, Gpu::FORMAT_R8G8B8A8_UNORM},
+    {"TEXCOORD", STREAM_UV_TEXCOORD, Gpu::FORMAT_R32G32_FLOAT},
+    {"TEXCOORD", STREAM_DIFFUSE_UV_TEXCOORD, Gpu::FORMAT_R32G32_FLOAT},
+    {"TEXCOORD", STREAM_TIME_TEXCOORD, Gpu::FORMAT_R32_FLOAT},
+    {"TEXCOORD", STREAM_WEIGHTS_TEXCOORD, Gpu::FORMAT_R8G8B8A8_UNORM},
+    {"TANGENT", 0, Gpu::FORMAT_R8G8B8A8_UNORM},
+    {nullptr, 0, Gpu::FORMAT_R32G32B32_FLOAT},
+    {nullptr, 0, Gpu::FORMAT_R8G8B8A8_UNORM},
+    {nullptr, 0, Gpu::FORMAT_R8G8B8A8_UNORM},
+    {"COLOR", 1, Gpu::FORMAT_R16G16B16A16_UINT},
+    // The instance streams.
     {"TEXCOORD", 6, Gpu::FORMAT_R32G32B32A32_FLOAT},  {"TEXCOORD", 7, Gpu::FORMAT_R32G32B32_FLOAT},
     {"TEXCOORD", 5, Gpu::FORMAT_R32G32B32A32_FLOAT},  {"TEXCOORD", 6, Gpu::FORMAT_R32G32B32A32_FLOAT},
     {"TEXCOORD", 6, Gpu::FORMAT_R32G32B32_FLOAT},     {"TEXCOORD", 7, Gpu::FORMAT_R32G32B32_FLOAT},
     {"TEXCOORD", 6, Gpu::FORMAT_R32G32B32A32_FLOAT},  {"TEXCOORD", 5, Gpu::FORMAT_R32G32B32A32_FLOAT},
     {"TEXCOORD", 6, Gpu::FORMAT_R32G32B32A32_FLOAT},  {"TEXCOORD", 7, Gpu::FORMAT_R32G32B32A32_FLOAT},
-    {"TEXCOORD", 1, Gpu::FORMAT_R8G8B8A8_UNORM},      {"POSITION", 0, Gpu::FORMAT_R32G32B32_FLOAT},
-    {"TEXCOORD", 7, Gpu::FORMAT_R32_UINT},
+    {"TEXCOORD", STREAM_SMOOTHED_NORMAL_TEXCOORD, Gpu::FORMAT_R8G8B8A8_UNORM},
+    {"POSITION", 0, Gpu::FORMAT_R32G32B32_FLOAT},
+    {"TEXCOORD", STREAM_SOURCE_VERTEX_TEXCOORD, Gpu::FORMAT_R32_UINT},
 };
 
 // The stream types the stream geometry binds, in this order.
-const uint32_t kGeometryStreams[] = {0, 1, 2, 3, 4, 5, 7, 22};
+const uint32_t kGeometryStreams[] = {STREAM_POSITION, STREAM_NORMAL,  STREAM_COLOUR,  STREAM_UV,
+                                     STREAM_DIFFUSE_UV, STREAM_TIME, STREAM_TANGENT, STREAM_SMOOTHED_NORMAL};
 
 const StreamElement* Element(uint32_t type, bool needsSemantic)
 {
-    if (type < 25 && (!needsSemantic || kStreamElements[type].semantic)) return &kStreamElements[type];
+    if (type < STREAM_TYPE_COUNT && (!needsSemantic || kStreamElements[type].semantic)) return &kStreamElements[type];
     TESS_LOG(2, kSource, "0") << "unknown stream";
     return nullptr;
 }
@@ -202,7 +212,7 @@ void MeshGeometry::CreateSourceIndexBuffers()
     }
 
     const uint32_t corners = 3 * m_numTriangles;
-    const uint32_t* sources = cpuWords(GetStream(24), m_numVertices);
+    const uint32_t* sources = cpuWords(GetStream(STREAM_SOURCE_VERTEX), m_numVertices);
     Core::BaseIndexBuffer* indexBuffer = GetIndexBuffer();
     if (!sources || !indexBuffer || !indexBuffer->GetData() || !m_numVertices || !corners) return;
     TESS_GUARD_VOID(indexBuffer->GetSize() >= uint64_t(corners) * 4, Error, kSource, "indexCount >= 3 * triangles",

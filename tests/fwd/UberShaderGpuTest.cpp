@@ -183,7 +183,7 @@ TEST_F(UberShaderGpuTest, RayNoiseFilterAndHarmonicsHeadersComputeWhatTheirRefer
                                          nullptr, 0))
         << effect->GetErrors();
     noise.Bind(effect.Get());
-    constexpr int kRecords = 14;
+    constexpr int kRecords = 15;
     Tessarine::Core::Ref<D3D11::StructuredBuffer> out(new D3D11::StructuredBuffer());
     ASSERT_TRUE(out->Create(kRecords, 16, false, true, nullptr));
     effect->GetVariableByName("Out")->SetUnorderedAccessView(out->GetUnorderedAccessView());
@@ -227,6 +227,8 @@ TEST_F(UberShaderGpuTest, RayNoiseFilterAndHarmonicsHeadersComputeWhatTheirRefer
         {"irradiance facing away", 51, 0.5 * irradianceAway, 1e-4},
         {"light seen in its direction", 52, additionSum, 1e-4},
         {"its green", 53, 0.5 * additionSum, 1e-4},
+        {"stream normal x", 56, 1, 1e-6},         {"stream normal y", 57, 0, 1e-6},
+        {"stream normal z", 58, -1, 1e-6},        {"source vertices' texture coordinate", 59, 7, 0},
     };
     for (const auto& c : cases) EXPECT_NEAR(v[c.index], c.expected, c.tolerance) << c.what;
 

@@ -1,5 +1,5 @@
-// Includes the renderer's ray, noise, filtering and spherical-harmonics
-// headers and writes values the header test checks against references.
+// Includes the renderer's ray, noise, filtering, spherical-harmonics and
+// stream headers and writes values the header test checks against references.
 #include "RaytracePrimitivesShader.h"
 #include "SimplexNoise.h"
 #include "WorleyNoiseShader.h"
@@ -7,6 +7,7 @@
 #include "FastPerlinShader.h"
 #include "FastBicubicFilter.h"
 #include "SphericalHarmonicsFunctions.h"
+#include "ShaderStreams.h"
 
 RWStructuredBuffer<float4> Out;
 
@@ -125,6 +126,7 @@ void CS()
     Out[12] = float4(worst, squares, SHEvaluateIrradiance(light, float3(0, 0, 1)).x,
                      SHEvaluateIrradiance(light, float3(0, 0, -1)).y);
     Out[13] = float4(SHEvaluate(light, float3(0, 0, 1)), 0);
+    Out[14] = float4(UnpackStreamNormal(float4(1, 0.5, 0, 1)), STREAM_SOURCE_VERTEX_TEXCOORD);
 }
 
 technique11 Run { pass P0 { SetComputeShader(CompileShader(cs_5_0, CS())); } }
