@@ -73,9 +73,7 @@ RealflowParticleNode::RealflowParticleNode()
 
 RealflowParticleNode::~RealflowParticleNode()
 {
-    if (m_pointGeometry) m_pointGeometry->Release();
-    if (m_positionBuffer) m_positionBuffer->Release();
-    if (m_lifeBuffer) m_lifeBuffer->Release();
+    ReleasePoints();
     ReleaseShared(m_sharedShader, g_sharedShader);
     ReleaseShared(m_whiteTexture, g_whiteTexture);
 }
@@ -123,19 +121,9 @@ uint32_t RealflowParticleNode::GetCapacity() const
 void RealflowParticleNode::UpdatePointGeometry()
 {
     const uint32_t capacity = GetCapacity();
-    if (capacity == 0 || !D3D11::RenderDevice::GetInstance()) {
-        if (m_pointGeometry) m_pointGeometry->Release();
-        if (m_positionBuffer) m_positionBuffer->Release();
-        if (m_lifeBuffer) m_lifeBuffer->Release();
-        m_pointGeometry = nullptr;
-        m_positionBuffer = m_lifeBuffer = nullptr;
-        return;
-    }
-    if (m_pointGeometry && m_pointGeometry->m_vertexCount == capacity) return;
-    if (m_pointGeometry) m_pointGeometry->Release();
-    if (m_positionBuffer) m_positionBuffer->Release();
-    if (m_lifeBuffer) m_lifeBuffer->Release();
-    m_pointGeometry = nullptr;
+    if (m_pointGeometry && capacity != 0 && m_pointGeometry->m_vertexCount == capacity) return;
+    ReleasePoints();
+    if (capacity == 0 || !D3D11::RenderDevice::GetInstance()) return;
     m_positionBuffer = MakeStream(capacity * 12);
     m_lifeBuffer = MakeStream(capacity * 4);
     if (!m_positionBuffer || !m_lifeBuffer) return;
@@ -157,6 +145,17 @@ void RealflowParticleNode::UpdatePointGeometry()
     const float low[3] = {-1, -1, -1}, high[3] = {1, 1, 1};
     m_pointGeometry->SetBounds(low, high);
     std::fill_n(reinterpret_cast<float*>(m_lifeBuffer->GetData()), capacity, -1.0f);
+}
+
+void RealflowParticleNode::ReleasePoints()
+{
+    auto release = [](auto*& held) {
+        if (held) held->Release();
+        held = nullptr;
+    };
+    release(m_pointGeometry);
+    release(m_positionBuffer);
+    release(m_lifeBuffer);
 }
 
 const float* RealflowParticleNode::GetPositions() const

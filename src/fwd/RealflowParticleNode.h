@@ -59,6 +59,7 @@ private:
     static bool DrawPoints(void* user, EffectRenderElement* element, RenderContext* context, RenderManager* manager,
                            int32_t passType, BaseShader* effect);
     void TakeSharedResources();
+    void ReleasePoints();
 
     BaseGeometry* m_pointGeometry = nullptr;
     D3D11::VertexBuffer* m_positionBuffer = nullptr;

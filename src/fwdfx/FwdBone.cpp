@@ -52,9 +52,7 @@ FwdBone::~FwdBone()
 void FwdBone::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    Scenegraph::BaseNode* node = FXBase::SceneNodeOf(target);
-    Scenegraph::Bone* bone = &m_bone;
-    if (node && node->IsKindOf(Scenegraph::Bone::kTypeId)) bone = static_cast<Scenegraph::Bone*>(node);
+    Scenegraph::Bone* bone = &FXBase::ApplyTargetOf<Scenegraph::Bone>(target, m_bone);
     bone->SetWeightMapName(m_weightMapName.c_str());
     bone->SetName(GetName().c_str());
     bone->m_weightMapOnly = m_weightMapOnly;

@@ -106,9 +106,7 @@ void CameraPropertySet::Register(FwdBaseNode& node)
 
 Scenegraph::CameraNode& CameraPropertySet::Target(FXBase::RuntimeNode* given, Scenegraph::CameraNode& own)
 {
-    Scenegraph::BaseNode* node = FXBase::SceneNodeOf(given);
-    if (node && node->IsKindOf(Scenegraph::CameraNode::kTypeId)) return *static_cast<Scenegraph::CameraNode*>(node);
-    return own;
+    return FXBase::ApplyTargetOf<Scenegraph::CameraNode>(given, own);
 }
 
 void CameraPropertySet::Apply(FwdBaseNode& node, Scenegraph::CameraNode& camera) const

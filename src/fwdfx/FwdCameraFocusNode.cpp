@@ -26,9 +26,7 @@ FwdCameraFocusNode::~FwdCameraFocusNode()
 void FwdCameraFocusNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    Scenegraph::BaseNode* node = FXBase::SceneNodeOf(target);
-    Scenegraph::CameraFocusNode* focus = &m_node;
-    if (node && node->IsKindOf(Scenegraph::CameraFocusNode::kTypeId)) focus = static_cast<Scenegraph::CameraFocusNode*>(node);
+    Scenegraph::CameraFocusNode* focus = &FXBase::ApplyTargetOf<Scenegraph::CameraFocusNode>(target, m_node);
     BindEnvelope(kAttributes, "Focus Range", 0, &focus->m_focusRange);
     BindEnvelope(kAttributes, "DOF Amount", 0, &focus->m_dofAmount);
 }

@@ -155,10 +155,7 @@ void FwdImagePlaneNode::ResolveImageResource(FXBase::Resource* resource, Fwd::Im
 void FwdImagePlaneNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    Scenegraph::BaseNode* given = FXBase::SceneNodeOf(target);
-    Fwd::ImagePlaneNode& node = given && given->IsKindOf(Fwd::ImagePlaneNode::kTypeId)
-                                    ? static_cast<Fwd::ImagePlaneNode&>(*given)
-                                    : m_node;
+    Fwd::ImagePlaneNode& node = FXBase::ApplyTargetOf<Fwd::ImagePlaneNode>(target, m_node);
     for (int32_t c = 0; c < 4; ++c) BindEnvelope(kAttributes, "Colour", c, &node.m_colourChannels[c]);
     const struct {
         const char* m_group;

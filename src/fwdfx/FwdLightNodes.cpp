@@ -135,10 +135,8 @@ void FwdLightNodeType::SetDocumentVersion(int32_t version)
 Scenegraph::LightNode& FwdLightNodeType::BeginApply(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    Scenegraph::BaseNode* given = FXBase::SceneNodeOf(target);
-    Scenegraph::LightNode& light = given && given->IsKindOf(Scenegraph::LightNode::kPrime)
-                                       ? *static_cast<Scenegraph::LightNode*>(given)
-                                       : m_light;
+    Scenegraph::LightNode& light =
+        FXBase::ApplyTargetOf<Scenegraph::LightNode>(target, m_light, Scenegraph::LightNode::kPrime);
     light.SetName(GetName().c_str());
     return light;
 }

@@ -50,10 +50,7 @@ FwdMDDDeformerNode::~FwdMDDDeformerNode()
 void FwdMDDDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    Scenegraph::BaseNode* given = FXBase::SceneNodeOf(target);
-    TessarineResource::MDDNode& node = given && given->IsKindOf(TessarineResource::MDDNode::kTypeId)
-                                               ? static_cast<TessarineResource::MDDNode&>(*given)
-                                               : m_node;
+    TessarineResource::MDDNode& node = FXBase::ApplyTargetOf<TessarineResource::MDDNode>(target, m_node);
     const auto* resource = dynamic_cast<const FwdMDDResource*>(m_mddResource);
     if (resource && resource->GetChunkHandle()) node.SetChunkAnimation(resource->GetChunkHandle());
     else node.SetMDDFile(resource ? resource->GetMDDHandle() : nullptr);

@@ -166,9 +166,7 @@ FXBase::BaseObjectResource* FwdObjectNode::GetObjectResource() const
 void FwdObjectNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    Scenegraph::BaseNode* given = FXBase::SceneNodeOf(target);
-    Fwd::ObjectNode& node = given && given->IsKindOf(Fwd::ObjectNode::kTypeId) ? static_cast<Fwd::ObjectNode&>(*given)
-                                                                               : m_node;
+    Fwd::ObjectNode& node = FXBase::ApplyTargetOf<Fwd::ObjectNode>(target, m_node);
     const struct {
         const char* m_group;
         const char* m_name;

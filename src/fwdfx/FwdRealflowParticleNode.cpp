@@ -60,11 +60,7 @@ FwdRealflowParticleNode::~FwdRealflowParticleNode()
 void FwdRealflowParticleNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    Scenegraph::BaseNode* given = FXBase::SceneNodeOf(target);
-    auto* runtime = given && given->IsKindOf(TessarineResource::RealflowParticleNode::kTypeId)
-                        ? dynamic_cast<Fwd::RealflowParticleNode*>(given)
-                        : nullptr;
-    Fwd::RealflowParticleNode& node = runtime ? *runtime : m_node;
+    Fwd::RealflowParticleNode& node = FXBase::ApplyTargetOf<Fwd::RealflowParticleNode>(target, m_node);
     node.m_activeShader = ShaderResource::GetShaderOf(m_shader);
     const auto* animation = dynamic_cast<const FwdRealflowResource*>(m_animation);
     node.m_data = animation ? animation->GetData() : nullptr;

@@ -54,10 +54,7 @@ FwdRenderLayerNode::~FwdRenderLayerNode()
 
 void FwdRenderLayerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
-    Scenegraph::BaseNode* given = FXBase::SceneNodeOf(target);
-    Fwd::RenderLayerNode* node = given && given->IsKindOf(Fwd::RenderLayerNode::kTypeId)
-                                     ? static_cast<Fwd::RenderLayerNode*>(given)
-                                     : &m_node;
+    Fwd::RenderLayerNode* node = &FXBase::ApplyTargetOf<Fwd::RenderLayerNode>(target, m_node);
     FwdBaseModifier::ApplyProperties(target);
     BindEnvelope(kAttributes, "Composition Order", 0, &node->m_compositeOrder);
     BindEnvelope(kAttributes, "Layer Alpha", 0, &node->m_alpha);

@@ -49,10 +49,7 @@ FwdRenderToSurfacesNode::~FwdRenderToSurfacesNode()
 void FwdRenderToSurfacesNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
-    Scenegraph::BaseNode* given = FXBase::SceneNodeOf(target);
-    Fwd::RenderToSurfacesNode* node = given && given->IsKindOf(Fwd::RenderToSurfacesNode::kTypeId)
-                                          ? static_cast<Fwd::RenderToSurfacesNode*>(given)
-                                          : &m_node;
+    Fwd::RenderToSurfacesNode* node = &FXBase::ApplyTargetOf<Fwd::RenderToSurfacesNode>(target, m_node);
     node->m_width = uint32_t(std::max(m_width, 1));
     node->m_height = uint32_t(std::max(m_height, 1));
     node->m_passThrough = m_passThrough;

@@ -59,10 +59,7 @@ FwdRenderToTextureNode::~FwdRenderToTextureNode()
 void FwdRenderToTextureNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
-    Scenegraph::BaseNode* given = FXBase::SceneNodeOf(target);
-    Fwd::RenderToTextureNode* node = given && given->IsKindOf(Fwd::RenderToTextureNode::kTypeId)
-                                         ? static_cast<Fwd::RenderToTextureNode*>(given)
-                                         : &m_node;
+    Fwd::RenderToTextureNode* node = &FXBase::ApplyTargetOf<Fwd::RenderToTextureNode>(target, m_node);
     node->m_textureWidth = TextureSize(m_width);
     node->m_textureHeight = TextureSize(m_height);
     node->m_useMainAspect = m_useMainAspect;

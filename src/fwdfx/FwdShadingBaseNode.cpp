@@ -66,10 +66,8 @@ FwdShadingBaseNode::~FwdShadingBaseNode()
 void FwdShadingBaseNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    Scenegraph::BaseNode* given = FXBase::SceneNodeOf(target);
-    Fwd::ShadingBaseNode& node = given && given->IsKindOf(Fwd::ShadingBaseNode::kPrime)
-                                     ? *static_cast<Fwd::ShadingBaseNode*>(given)
-                                     : m_shadingNode;
+    Fwd::ShadingBaseNode& node =
+        FXBase::ApplyTargetOf<Fwd::ShadingBaseNode>(target, m_shadingNode, Fwd::ShadingBaseNode::kPrime);
     node.m_mappingType = m_mappingType;
     node.m_blendMode = m_blendMode;
     node.m_outputChannel = m_outputChannel;

@@ -53,11 +53,8 @@ FwdSplineDeformerNode::~FwdSplineDeformerNode()
 void FwdSplineDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
-    Scenegraph::BaseNode* given = FXBase::SceneNodeOf(target);
     TessarineResource::SplineDeformerNode& node =
-        given && given->IsKindOf(TessarineResource::SplineDeformerNode::kTypeId)
-            ? static_cast<TessarineResource::SplineDeformerNode&>(*given)
-            : m_node;
+        FXBase::ApplyTargetOf<TessarineResource::SplineDeformerNode>(target, m_node);
     BindEnvelope(kAttributes, "Shift Offset", 0, &node.m_shiftOffset);
     BindEnvelope(kAttributes, "Shift Scale", 0, &node.m_shiftScale);
     BindEnvelope(kAttributes, "Position Delta X", 0, &node.m_deltaX);

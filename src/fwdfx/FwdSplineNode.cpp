@@ -43,10 +43,7 @@ FwdSplineNode::~FwdSplineNode()
 void FwdSplineNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
-    Scenegraph::BaseNode* given = FXBase::SceneNodeOf(target);
-    Scenegraph::SplineNode* spline = given && given->IsKindOf(Scenegraph::SplineNode::kTypeId)
-                                         ? static_cast<Scenegraph::SplineNode*>(given)
-                                         : &m_spline;
+    Scenegraph::SplineNode* spline = &FXBase::ApplyTargetOf<Scenegraph::SplineNode>(target, m_spline);
     spline->m_showSpline = m_showSpline != 0;
     spline->m_timeMode = m_splineTimeMode;
     spline->m_looping = m_looping != 0;

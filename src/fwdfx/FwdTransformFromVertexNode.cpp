@@ -52,10 +52,8 @@ FXBase::BaseObjectResource* FwdTransformFromVertexNode::GetObjectResource() cons
 void FwdTransformFromVertexNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
-    Scenegraph::BaseNode* node = FXBase::SceneNodeOf(target);
-    TessarineResource::TransformFromVertexNode* vertexNode = &m_node;
-    if (node && node->IsKindOf(TessarineResource::TransformFromVertexNode::kTypeId))
-        vertexNode = static_cast<TessarineResource::TransformFromVertexNode*>(node);
+    TessarineResource::TransformFromVertexNode* vertexNode =
+        &FXBase::ApplyTargetOf<TessarineResource::TransformFromVertexNode>(target, m_node);
     vertexNode->m_vertex = m_vertex;
     vertexNode->m_targetVertex = m_targetVertex;
     vertexNode->m_mode = m_mode;
