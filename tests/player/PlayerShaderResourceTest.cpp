@@ -160,9 +160,9 @@ std::string ObjectDocument(const std::string& uberShaderFile = "")
     return document;
 }
 
-// Counts of the frame's pixels that are flat green and of those that are
-// neither green nor the magenta background.
-std::pair<int, int> GreenAndOther(const std::string& png)
+// Counts of the frame's pixels that are the flat colour (green unless
+// given) and of those that are neither it nor the magenta background.
+std::pair<int, int> GreenAndOther(const std::string& png, const std::string& flat = "#00FF00")
 {
     const std::string text = ShellOutput("convert " + ShellQuote(png) + " -depth 8 txt:-");
     int green = 0, other = 0;
@@ -170,7 +170,7 @@ std::pair<int, int> GreenAndOther(const std::string& png)
     std::string line;
     while (std::getline(lines, line)) {
         if (line.empty() || line[0] == '#') continue;
-        if (line.find("#00FF00") != std::string::npos) ++green;
+        if (line.find(flat) != std::string::npos) ++green;
         else if (line.find("#FF00FF") == std::string::npos) ++other;
     }
     return {green, other};
@@ -234,6 +234,24 @@ TEST_F(PlayerShaderResourcePeerGpuTest, ADocumentsOwnShaderPaintsWithTheRenderer
     }
     EXPECT_GT(colours.size(), 50u);
     for (int c = 0; c < 3; ++c) EXPECT_GT(highest[c] - lowest[c], 40) << "channel " << c;
+}
+
+// The triangle octree and modulator headers reach a document's own shader
+// too: the model is painted flat with the colour their helpers compute.
+TEST_F(PlayerShaderResourcePeerGpuTest, ADocumentsOwnShaderPaintsWithTheOctreeAndModulatorHeaders)
+{
+    std::ifstream in("/usr/share/assimp/models/OBJ/spider.obj", std::ios::binary);
+    std::stringstream model;
+    model << in.rdbuf();
+    ASSERT_FALSE(model.str().empty());
+    const std::string png =
+        Play("octree-uber", ObjectDocument("octree-modulator-uber.fx"),
+             {{"spider.obj", model.str()}, {"shaders/octree-modulator-uber.fx", ReadPlayerData("shaders/octree-modulator-uber.fx")}});
+    ASSERT_FALSE(png.empty()) << m_output << m_log;
+    EXPECT_EQ(m_log.find("rror"), std::string::npos) << m_log;
+    const auto [painted, other] = GreenAndOther(png, "#BF40FF");
+    EXPECT_GT(painted, 100);
+    EXPECT_EQ(other, 0);
 }
 
 // The built-in uber shader's permutation of the features word as the
