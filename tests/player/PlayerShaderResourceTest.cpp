@@ -236,17 +236,18 @@ TEST_F(PlayerShaderResourcePeerGpuTest, ADocumentsOwnShaderPaintsWithTheRenderer
     for (int c = 0; c < 3; ++c) EXPECT_GT(highest[c] - lowest[c], 40) << "channel " << c;
 }
 
-// The triangle octree and modulator headers reach a document's own shader
-// too: the model is painted flat with the colour their helpers compute.
-TEST_F(PlayerShaderResourcePeerGpuTest, ADocumentsOwnShaderPaintsWithTheOctreeAndModulatorHeaders)
+// The triangle octree, modulator and mapping headers reach a document's own
+// shader too: the model is painted flat with the colour their helpers
+// compute.
+TEST_F(PlayerShaderResourcePeerGpuTest, ADocumentsOwnShaderPaintsWithTheOctreeModulatorAndMappingHeaders)
 {
     std::ifstream in("/usr/share/assimp/models/OBJ/spider.obj", std::ios::binary);
     std::stringstream model;
     model << in.rdbuf();
     ASSERT_FALSE(model.str().empty());
     const std::string png =
-        Play("octree-uber", ObjectDocument("octree-modulator-uber.fx"),
-             {{"spider.obj", model.str()}, {"shaders/octree-modulator-uber.fx", ReadPlayerData("shaders/octree-modulator-uber.fx")}});
+        Play("library-headers-uber", ObjectDocument("library-headers-uber.fx"),
+             {{"spider.obj", model.str()}, {"shaders/library-headers-uber.fx", ReadPlayerData("shaders/library-headers-uber.fx")}});
     ASSERT_FALSE(png.empty()) << m_output << m_log;
     EXPECT_EQ(m_log.find("rror"), std::string::npos) << m_log;
     const auto [painted, other] = GreenAndOther(png, "#BF40FF");
