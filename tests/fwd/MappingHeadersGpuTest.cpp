@@ -103,3 +103,45 @@ TEST_F(MappingHeadersGpuTest, MappingsProjectAndSamplesFollowTheirKinds)
 }
 
 } // namespace
+
+namespace {
+
+// The deferred lighting functions reconstruct a pixel's world position
+// through the frame's inverse view-projection, as the CPU does.
+TEST_F(MappingHeadersGpuTest, DeferredLightingFunctionsReconstructWorldPositions)
+{
+    const std::string source = ReadTestData("fwd/deferred-lighting-functions.fx");
+    ASSERT_FALSE(source.empty());
+    Fwd::ShaderInclude include;
+    Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
+    ASSERT_TRUE(effect->CreateFromSource("deferred-lighting-functions.fx", source.c_str(), source.size(), &include,
+                                         nullptr, 0))
+        << effect->GetErrors();
+    // A camera that scales and moves: x by 2, y by 4, shifted along z.
+    Tessarine::Core::Matrix44 projection;
+    projection.SetIdentity();
+    projection.m[0][0] = 0.5f;
+    projection.m[1][1] = 0.25f;
+    projection.m[3][2] = 0.5f;
+    m_context->m_view.SetIdentity();
+    m_context->m_projection = projection;
+    m_context->UpdateViewMatrices();
+    const float size[2] = {40.0f, 20.0f};
+    effect->GetVariableBySemantic("RENDERLAYERSIZE")->SetRawValue(size, sizeof(size));
+
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> out(new D3D11::StructuredBuffer());
+    ASSERT_TRUE(out->Create(2, 16, false, true, nullptr));
+    effect->GetVariableByName("Out")->SetUnorderedAccessView(out->GetUnorderedAccessView());
+    ASSERT_TRUE(effect->SetTechnique(effect->GetTechnique("Run")));
+    effect->DispatchAllPasses(*m_context, 1, 1, 1);
+    const std::vector<uint8_t> bytes = ReadBuffer(out->GetBuffer());
+    ASSERT_EQ(bytes.size(), size_t(32));
+    float v[8];
+    std::memcpy(v, bytes.data(), sizeof(v));
+    // Pixel (30, 10) of 40 x 20 is clip (0.5, 0): world (1, 0, 0.25 - 0.5).
+    // The coordinate (0.75, 0.25) is pixel (30, 5), clip (0.5, 0.5).
+    const float expected[8] = {1.0f, 0.0f, -0.25f, 0.0f, 1.0f, 2.0f, -0.25f, 0.0f};
+    for (int i : {0, 1, 2, 4, 5, 6}) EXPECT_NEAR(v[i], expected[i], 1e-5) << i;
+}
+
+} // namespace
