@@ -185,18 +185,7 @@ bool KinectStream::StartPlayback()
         TESS_LOG(Core::LogLevel::Info, kSource, "") << "kinect stream playback is not available without a GPU device";
         return true;
     }
-    const uint64_t colourBytes = uint64_t(m_colourWidth) * m_colourHeight * 4;
-    const uint64_t depthBytes = uint64_t(m_depthWidth) * m_depthHeight * 2;
-    // A block is at most the writers' bound of 8 bytes a pixel; the buffer
-    // holds the longest block the index names, within that bound.
-    const uint64_t blockLimit = 8 * std::max(uint64_t(m_colourWidth) * m_colourHeight,
-                                             uint64_t(m_depthWidth) * m_depthHeight);
-    uint64_t longest = 1;
-    for (const KinectStreamIndexEntry& entry : m_index)
-        longest = std::max<uint64_t>(longest, std::max(entry.m_colourLength, entry.m_depthLength));
-    m_readBuffer.assign(size_t(std::min(longest, blockLimit)), 0);
-    m_image.assign(size_t(std::max(colourBytes, depthBytes)), 0);
-
+    PrepareDecoding();
     for (uint32_t i = 0; i < kFrameSlots; ++i) {
         auto* frame = new KinectStreamCacheFrame();
         m_cacheFrames.PushBack(frame);
@@ -208,6 +197,21 @@ bool KinectStream::StartPlayback()
     }
     TESS_GUARD_FALSE(Start(), Warning, kSource, "", "kinect stream playback cannot start: " << m_path);
     return true;
+}
+
+void KinectStream::PrepareDecoding()
+{
+    const uint64_t colourBytes = uint64_t(m_colourWidth) * m_colourHeight * 4;
+    const uint64_t depthBytes = uint64_t(m_depthWidth) * m_depthHeight * 2;
+    // A block is at most the writers' bound of 8 bytes a pixel; the buffer
+    // holds the longest block the index names, within that bound.
+    const uint64_t blockLimit = 8 * std::max(uint64_t(m_colourWidth) * m_colourHeight,
+                                             uint64_t(m_depthWidth) * m_depthHeight);
+    uint64_t longest = 1;
+    for (const KinectStreamIndexEntry& entry : m_index)
+        longest = std::max<uint64_t>(longest, std::max(entry.m_colourLength, entry.m_depthLength));
+    m_readBuffer.assign(size_t(std::min(longest, blockLimit)), 0);
+    m_image.assign(size_t(std::max(colourBytes, depthBytes)), 0);
 }
 
 KinectStreamCacheFrame* KinectStream::PlayFrame(int32_t frame)

@@ -110,6 +110,9 @@ public:
     bool StartPlayback();
     // Stops playback and drops the index and the stream.
     void Close();
+    // Sizes the worker's buffers for the index read (StartPlayback does it
+    // before the worker starts).
+    void PrepareDecoding();
 
     // The slot holding frame n (0 <= n < frame count), waiting for it to be
     // decompressed, with the frames after it requested; null when the frame
