@@ -9,7 +9,9 @@
 #include "fwd/KinectSkeletonRecording.h"
 #include "fwd/KinectStream.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -17,10 +19,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     OpenCopy(*depth, data, size);
     Tessarine::Fwd::KinectStream stream;
     if (stream.Read(std::move(depth))) {
-        uint64_t total = 0;
-        for (const Tessarine::Fwd::KinectStreamIndexEntry& entry : stream.GetIndex())
-            total += entry.m_colourLength + entry.m_depthLength;
-        (void)total;
+        // The worker's decode of each frame (up to 64) into plain memory
+        // standing in for a slot's mapped textures, for images of at most
+        // 65,536 pixels.
+        const uint64_t colourPixels = uint64_t(stream.GetColourWidth()) * stream.GetColourHeight();
+        const uint64_t depthPixels = uint64_t(stream.GetDepthWidth()) * stream.GetDepthHeight();
+        if (colourPixels <= 65536 && depthPixels <= 65536) {
+            stream.PrepareDecoding();
+            std::vector<uint8_t> colour(colourPixels * 4), depthImage(depthPixels * 2);
+            Tessarine::Fwd::KinectStreamCacheFrame slot;
+            slot.m_colourMemory = colour.data();
+            slot.m_colourPitch = stream.GetColourWidth() * 4;
+            slot.m_depthMemory = depthImage.data();
+            slot.m_depthPitch = stream.GetDepthWidth() * 2;
+            for (int32_t frame = 0; frame < std::min(stream.GetFrameCount(), 64); ++frame)
+                (void)stream.DecodeFrame(&slot, frame);
+            slot.m_colourMemory = slot.m_depthMemory = nullptr;
+        }
     }
 
     Tessarine::Core::MemStream input;

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -123,7 +125,9 @@ TEST_F(DataResourcesTest, SensorRecordingsLoadFromADocumentAndSaveBack)
         EXPECT_TRUE(walk->IsLoaded());
         EXPECT_EQ(walk->GetInfo(), "3 Frames");
         EXPECT_EQ(walk->GetTypeName(), "Kinect Stream ");
-        EXPECT_EQ(walk->GetStream()->GetIndex()[2].m_dataOffset, 24u + 3 * 24 + 16);
+        uint64_t third = 0;
+        std::memcpy(&third, KinectFile(3).data() + 24 + 2 * 24, 8);
+        EXPECT_EQ(walk->GetStream()->GetIndex()[2].m_dataOffset, third);
         EXPECT_EQ(Files(walk, false), Path("walk.kinect"));
         // An offline stream is read from the disk but not carried along.
         EXPECT_EQ(offlineWalk->GetInfo(), "3 Frames");
@@ -256,7 +260,8 @@ TEST_F(DataResourcesTest, ReadersRefuseCountsBeforeAllocating)
     EXPECT_EQ(skeleton.GetRecord(0), nullptr);
 
     Fwd::KinectStream stream;
-    EXPECT_FALSE(stream.Read(memory(KinectFile(200001))));
+    // A whole index of one entry more than the writers reserve.
+    EXPECT_FALSE(stream.Read(memory(KinectFile(1, 200001) + std::string(200000 * 24, '\0'))));
     EXPECT_FALSE(stream.IsOpen());
     ASSERT_TRUE(stream.Read(memory(KinectFile(0))));
     EXPECT_EQ(stream.GetFrameCount(), 0);

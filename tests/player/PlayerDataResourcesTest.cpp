@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include <vector>
@@ -120,6 +121,10 @@ TEST(PlayerDataResourcesPeerGpuTest, ThePackedDataResourcesLoadWhenTheDocumentPl
     EXPECT_NE(log.find("unable to load database file: data\\gone.dat"), std::string::npos) << log;
     EXPECT_NE(log.find("unable to load pressure floor data: data\\gone.fr"), std::string::npos) << log;
     EXPECT_NE(log.find("far.kinect load took"), std::string::npos) << log;
+    // The streams' first frames were played from the archive and from the disk.
+    for (const char* ready : {"kinect stream data\\walk.kinect: frame 1 of 3 ready", "far.kinect: frame 1 of 4 ready",
+                              "particle cache data\\sparks.pcache: frame 1 of 2 ready (4 particles)"})
+        EXPECT_NE(log.find(ready), std::string::npos) << ready << "\n" << log;
     EXPECT_NE(log.find("Resource data\\drops001.bin load took"), std::string::npos) << log;
     EXPECT_EQ(log.find("unable to load realflow data"), std::string::npos) << log;
     EXPECT_EQ(log.find("unable to kinect stream"), std::string::npos) << log;
@@ -166,6 +171,69 @@ TEST(PlayerDataResourcesPeerGpuTest, LookUpTablesAndBakedAnimationsLoadWhenTheDo
     for (const auto& r : resources)
         EXPECT_NE(log.find(std::string("Resource ") + r.path + " load took"), std::string::npos) << r.path << "\n" << log;
     EXPECT_EQ(log.find("rror"), std::string::npos) << log;
+}
+
+// Depth streams and particle caches packed in the archive play back while
+// the document plays: the prefetch workers decompress the first frames of
+// each into their GPU slots from the archive's bytes; frames that are
+// damaged are reported by name, and the project still plays.
+TEST(PlayerDataResourcesPeerGpuTest, PackedStreamsAndCachesPlayTheirFirstFrames)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string damagedStream = KinectFile(2);
+    const uint32_t cut = 3; // frame 0's colour block cut to three bytes
+    std::memcpy(damagedStream.data() + 24 + 12, &cut, 4);
+    std::string damagedCache = PlayableParticleCache(64, 2);
+    std::memcpy(damagedCache.data() + 24 + 16, &cut, 4);
+    const struct {
+        const char* classId;
+        const char* path;
+        std::string bytes;
+    } resources[] = {
+        {"91CB006F-E9DD-433e-93FA-26708385A0DE", "rec\\dance.kinect", KinectFile(5)},
+        {"91CB006F-E9DD-433e-93FA-26708385A0DE", "rec\\grey.kinect", KinectFile(2, kRealCount, 1, false)},
+        {"91CB006F-E9DD-433e-93FA-26708385A0DE", "rec\\torn.kinect", damagedStream},
+        {"D7995CFC-7EB0-4509-8F6D-22D317F53C74", "rec\\smoke.pcache", PlayableParticleCache(64, 3)},
+        {"D7995CFC-7EB0-4509-8F6D-22D317F53C74", "rec\\raw.pcache", PlayableParticleCache(8, 2, false)},
+        {"D7995CFC-7EB0-4509-8F6D-22D317F53C74", "rec\\torn.pcache", damagedCache},
+    };
+    std::string manager = "\t<ResourceManager numResources=\"" + std::to_string(std::size(resources)) + "\">\n";
+    std::vector<std::pair<std::string, std::string>> files;
+    int id = 1;
+    for (const auto& r : resources) {
+        manager += "<Resource id=\"" + std::to_string(id++) + "\" classId=\"" + r.classId +
+                   "\"><PropertyManager><GRP name=\"\"><PRP name=\"Filename\" value=\"" + r.path +
+                   "\"/><PRP name=\"Resource Offline\" value=\"0\"/></GRP></PropertyManager></Resource>\n";
+        std::string packed = r.path;
+        std::replace(packed.begin(), packed.end(), '\\', '/');
+        files.push_back({packed, r.bytes});
+    }
+    manager += "\t</ResourceManager>\n";
+    std::string document = MakeDocument("");
+    document.insert(document.find("<Scene"), manager);
+    files.insert(files.begin(), {"Tessarine.script", document});
+
+    const std::string log = PlayAndReadLog(folder, "streams.zip", files);
+    for (const char* ready : {"kinect stream rec\\dance.kinect: frame 1 of 5 ready (4 x 2 colour, 4 x 2 depth)",
+                              "kinect stream rec\\grey.kinect: frame 1 of 2 ready (4 x 2 colour, 4 x 2 depth)",
+                              "particle cache rec\\smoke.pcache: frame 1 of 3 ready (64 particles)",
+                              "particle cache rec\\raw.pcache: frame 1 of 2 ready (8 particles)"})
+        EXPECT_NE(log.find(ready), std::string::npos) << ready << "\n" << log;
+    for (const char* name : {"dance.kinect", "grey.kinect", "smoke.pcache", "raw.pcache"})
+        EXPECT_EQ(log.find(std::string(": rec\\") + name), std::string::npos) << name << "\n" << log;
+    // The damaged first frames are reported, not handed out; the resources
+    // stay loaded.
+    EXPECT_NE(log.find("kinect stream frame 0 has a colour block that does not decompress: rec\\torn.kinect"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("particle cache frame 0 has a position block that does not decompress: rec\\torn.pcache"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("torn.kinect: frame 1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("torn.pcache: frame 1"), std::string::npos) << log;
+    for (const char* name : {"torn.kinect", "torn.pcache"})
+        EXPECT_NE(log.find(std::string("Resource rec\\") + name + " load took"), std::string::npos) << log;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <lzf.h>
 #include <string>
 #include <vector>
 
@@ -21,20 +22,49 @@ template <class T> void AppendValue(std::string& out, T value)
     out.append(bytes, sizeof(T));
 }
 
-// A depth stream of `frames` frames (4 x 2 colour, 4 x 2 depth), whose
-// header says `claimed` frames.
-inline std::string KinectFile(uint32_t frames, int64_t claimed = kRealCount, uint32_t version = 1)
+// LZF compression of the bytes (as the recorders store blocks).
+inline std::string LzfBlock(const std::string& raw)
 {
-    std::string out;
-    for (uint32_t v : {version, 4u, 2u, 4u, 2u, claimed == kRealCount ? frames : uint32_t(claimed)})
-        AppendValue(out, v);
-    const uint64_t data = 24 + uint64_t(frames) * 24;
-    for (uint32_t i = 0; i < frames; ++i) {
-        AppendValue<uint64_t>(out, data + i * 8);
-        for (uint32_t v : {3u, 4u, 4u, 0u}) AppendValue(out, v);
-    }
-    out.append(size_t(frames) * 8, '\x11');
+    std::string out(raw.size() * 2 + 64, '\0');
+    const unsigned size = lzf_compress(raw.data(), unsigned(raw.size()), out.data(), unsigned(out.size()));
+    out.resize(size);
     return out;
+}
+
+// Pixel x of row y of frame f of KinectFile: red f * 10 + x, green y * 20,
+// blue 200, alpha 255; depth sample i of frame f: f * 100 + i.
+inline uint32_t KinectColour(uint32_t f, uint32_t x, uint32_t y)
+{
+    return (f * 10 + x) | (y * 20) << 8 | 200u << 16 | 255u << 24;
+}
+inline uint16_t KinectDepth(uint32_t f, uint32_t i) { return uint16_t(f * 100 + i); }
+
+// A depth stream of `frames` frames (4 x 2 colour, 4 x 2 depth) with LZF
+// blocks, whose header says `claimed` frames; frames without colour when
+// `colour` is false. The data lies after the index (the writers' reserved
+// area is not needed to read a stream).
+inline std::string KinectFile(uint32_t frames, int64_t claimed = kRealCount, uint32_t version = 1,
+                              bool colour = true)
+{
+    constexpr uint32_t width = 4, height = 2;
+    std::string out;
+    for (uint32_t v : {version, width, height, width, height, claimed == kRealCount ? frames : uint32_t(claimed)})
+        AppendValue(out, v);
+    std::string data;
+    std::string index;
+    const uint64_t start = 24 + uint64_t(frames) * 24;
+    for (uint32_t f = 0; f < frames; ++f) {
+        std::string pixels, samples;
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) AppendValue(pixels, KinectColour(f, x, y));
+        for (uint32_t i = 0; i < width * height; ++i) AppendValue(samples, KinectDepth(f, i));
+        const std::string colourBlock = colour ? LzfBlock(pixels) : std::string();
+        const std::string depthBlock = LzfBlock(samples);
+        AppendValue<uint64_t>(index, start + data.size());
+        for (uint32_t v : {3u, uint32_t(colourBlock.size()), uint32_t(depthBlock.size()), 0u}) AppendValue(index, v);
+        data += colourBlock + depthBlock;
+    }
+    return out + index + data;
 }
 
 // `records` whole skeleton records, each filled with its index, and `extra`
@@ -89,6 +119,55 @@ inline std::string ParticleCacheFile(uint32_t particles, uint32_t frames, int64_
     out.append(960000 - table.size(), '\0');
     for (uint32_t i = 0; i < frames; ++i) out.append(size_t(particles) * 24, '\x44');
     return out;
+}
+
+// Particle k of frame f of PlayableParticleCache: position (f, k mod 4,
+// 0.5, 1) and colour words (f + 1, k mod 4 + 7).
+inline void PlayableParticle(uint32_t f, uint32_t k, float position[4], uint32_t colour[2])
+{
+    position[0] = float(f);
+    position[1] = float(k % 4);
+    position[2] = 0.5f;
+    position[3] = 1.0f;
+    colour[0] = f + 1;
+    colour[1] = k % 4 + 7;
+}
+
+// A particle cache as the recorder writes one: each block LZF-compressed
+// when that halves it (and `compress` allows), else raw.
+inline std::string PlayableParticleCache(uint32_t particles, uint32_t frames, bool compress = true)
+{
+    std::string out;
+    for (uint32_t v : {1u, particles, frames, 0u, 960000u, 0u}) AppendValue(out, v);
+    std::string table, data;
+    for (uint32_t f = 0; f < frames; ++f) {
+        std::string positions, colours;
+        for (uint32_t k = 0; k < particles; ++k) {
+            float position[4];
+            uint32_t colour[2];
+            PlayableParticle(f, k, position, colour);
+            for (float v : position) AppendValue(positions, v);
+            for (uint32_t v : colour) AppendValue(colours, v);
+        }
+        uint32_t flags = 0;
+        std::string blocks[2] = {positions, colours};
+        for (uint32_t b = 0; b < 2; ++b) {
+            const std::string packed = LzfBlock(blocks[b]);
+            if (compress && !packed.empty() && packed.size() < blocks[b].size() / 2) {
+                blocks[b] = packed;
+                flags |= 1u << b;
+            }
+        }
+        AppendValue<uint64_t>(table, 960024 + data.size());
+        AppendValue<uint32_t>(table, flags);
+        AppendValue<uint32_t>(table, 0);
+        AppendValue<uint64_t>(table, blocks[0].size());
+        AppendValue<uint64_t>(table, blocks[1].size());
+        data += blocks[0] + blocks[1];
+    }
+    out += table;
+    out.append(960000 - table.size(), '\0');
+    return out + data;
 }
 
 // Pressure-floor data: width x height values per frame, frame f's values

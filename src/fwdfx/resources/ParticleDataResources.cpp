@@ -21,6 +21,7 @@ const char* const FwdPressureFloorDataResource::kTypeId = "8CB077AA-26E6-4B78-83
 int32_t LoadRealflowData::m_defaultOption = 1;
 
 namespace {
+const char* const kSource = "Resource\\ParticleData";
 FileResourceImporter::Kind RealflowKind()
 {
     FileResourceImporter::Kind kind;
@@ -203,6 +204,13 @@ bool FwdParticleCacheResource::Load(const std::string& path, bool offline)
         if (!folder.empty()) opened = stream->Open(folder + Core::GetFileName(path), true);
     }
     if (!opened) return false;
+    // The first frames are loaded now, so that playback from the start of
+    // the cache finds its first frame ready.
+    stream->Prefetch(0, 4);
+    if (stream->Fetch(0) >= 0)
+        TESS_LOG(Core::LogLevel::Info, kSource, "")
+            << "particle cache " << Core::GetPathWithoutDrive(path) << ": frame 1 of " << stream->GetFrameCount()
+            << " ready (" << stream->GetParticleCount() << " particles)";
     m_stream = std::move(stream);
     return true;
 }

@@ -109,6 +109,13 @@ bool FwdKinectStreamResource::Load(const std::string& path, bool offline)
     }
     auto stream = std::make_unique<Fwd::KinectStream>();
     if (!stream->Open(path, offline)) return false;
+    // The first frames are decompressed now, so that a source starting at
+    // the beginning of the stream finds its first frame ready.
+    if (stream->PlayFrame(0))
+        TESS_LOG(Core::LogLevel::Info, kSource, "")
+            << "kinect stream " << Core::GetPathWithoutDrive(path) << ": frame 1 of " << stream->GetFrameCount()
+            << " ready (" << stream->GetColourWidth() << " x " << stream->GetColourHeight() << " colour, "
+            << stream->GetDepthWidth() << " x " << stream->GetDepthHeight() << " depth)";
     m_stream = std::move(stream);
     return true;
 }
