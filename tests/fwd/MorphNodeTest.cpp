@@ -2,11 +2,14 @@
 // the layer the object shows, and ApplyMorph adds each target's offsets
 // times its weight to a vertex buffer on the GPU (weights of 0.0001 or
 // less leave a target out; two controllers add up), with the node's own
-// morph effect when it has one, else with the object's deform effect.
+// morph effect when it has one, else with the object's deform effect; an
+// image plane as the first weight controller weighs it by its texture's
+// blue and the point's height.
 #include "FwdTestSupport.h"
 #include "GeometryTestSupport.h"
 
 #include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
 #include "fwd/BaseShader.h"
 #include "fwd/ImagePlaneNode.h"
 #include "fwd/MorphNode.h"
@@ -145,6 +148,26 @@ TEST_F(MorphNodeGpuTest, OnlyRenderTargetsAndImagePlanesControlTheWeight)
     EXPECT_FALSE(node.m_weightControllers.AcceptsType(ObjectNode::kTypeId));
     Tessarine::Core::Matrix44 transform;
     EXPECT_EQ(node.GetWeightTexture(transform), nullptr) << "no controller";
+}
+
+TEST_F(MorphNodeGpuTest, AnImagePlanesTextureWeighsTheMorph)
+{
+    // A uniform texture of full blue: points at y 0 keep still, points from
+    // y 0.1 up take the whole weight.
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+    Ref<D3D11::Texture> texture(new D3D11::Texture());
+    ASSERT_TRUE(texture->Create(2, 2, 1, Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, texels, 8,
+                                Tessarine::Platform::Gpu::Format(0), false, Tessarine::Platform::Gpu::Format(0)));
+    Tessarine::Fwd::ImagePlaneNode plane;
+    plane.SetOwnTexture(texture);
+    MorphNode& node = m_nodes->controllers[0];
+    node.m_weightControllers.AddLink(&plane);
+    Tessarine::Core::Matrix44 transform;
+    EXPECT_EQ(node.GetWeightTexture(transform), texture.Get());
+    Weigh(0, "A", 1.0f);
+    ExpectPoints(Morphed(), {{0, 0, 0, 1}, {3, 1, 1, 1}}, "weighed by the texture");
+    node.m_weightControllers.ClearLinks();
+    ExpectPoints(Morphed(), {{1, 0, 0, 1}, {3, 1, 1, 1}}, "without a controller");
 }
 
 } // namespace
