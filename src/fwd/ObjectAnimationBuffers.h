@@ -5,6 +5,7 @@
 
 #include "core/system/Ref.h"
 #include "resource/BaseMorph.h"
+#include "resource/MDDFile.h"
 
 #include <cstdint>
 #include <vector>
@@ -26,27 +27,29 @@ private:
     Core::Ref<D3D11::StructuredBuffer> m_pointOffsetBuffer;
 };
 
-class MDDChunkAnimation {
+// A chunk animation as loaded (the base's counts and arrays) with four
+// buffers on the GPU: the reference points of every chunk and frame, the
+// points' positions in their chunk's rest frame, the chunk of every point,
+// and the chunk transforms of the current time (written on the CPU).
+class MDDChunkAnimation : public TessarineResource::MDDChunkAnimation {
 public:
     // Chunk transforms above this many are not animated (a record tells).
     static constexpr uint32_t kMaxChunks = 1u << 20;
 
-    // Records of one chunk at one frame: three points (nine floats).
-    uint32_t m_numFrames = 0;
-    uint32_t m_numChunks = 0;
-    uint32_t m_numPoints = 0;
-    std::vector<float> m_restPositions;   // three a point
-    std::vector<uint32_t> m_pointChunks;  // one a point
-    std::vector<float> m_chunkPoints;     // frames x chunks x 9, frame-major
-    std::vector<uint32_t> m_frameValues;  // one a frame
+    MDDChunkAnimation() = default;
+    MDDChunkAnimation(const MDDChunkAnimation&) = delete;
+    MDDChunkAnimation& operator=(const MDDChunkAnimation&) = delete;
 
+    // Run at the end of every load: the four buffers.
+    bool CreateGPUData() override { return CreateGPUBuffers(); }
     // Releases buffers already held and makes the four again; false when
     // the data do not fit their counts.
     bool CreateGPUBuffers();
     // The chunk transforms between frames a and b at t (0 gives a, 1 gives b).
     void UpdateChunkMatrices(float t, uint32_t a, uint32_t b);
-    // The transform of one chunk, rows applied to (x, y, z, 1) (what
-    // UpdateChunkMatrices writes for it).
+    // The transform of one chunk from its three reference points: the
+    // loader's chunk frame, transposed, so that rows 0 to 2 applied to
+    // (x, y, z, 1) give the point (what UpdateChunkMatrices writes for it).
     static void ChunkTransform(const float blended[9], float rows[16]);
 
     D3D11::StructuredBuffer* GetChunkPointBuffer() const { return m_chunkPointBuffer; }

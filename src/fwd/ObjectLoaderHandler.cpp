@@ -425,8 +425,9 @@ void ObjectLoaderHandler::ReleaseMDDFile(MDDHandle handle) { ReleaseShared(m_mdd
 ObjectLoaderHandler::ChunkAnimationHandle ObjectLoaderHandler::LoadMDDChunkAnimation(const std::string& path)
 {
     return LoadShared(m_chunkAnimations, path, [&]() -> TessarineResource::MDDChunkAnimation* {
-        auto* animation = new TessarineResource::MDDChunkAnimation();
-        if (animation->Load(path) && animation->CreateGPUData()) return animation;
+        // The load ends with the GPU side's buffers.
+        auto* animation = new MDDChunkAnimation();
+        if (animation->Load(path)) return animation;
         animation->Release();
         return nullptr;
     });

@@ -7,6 +7,7 @@
 #include "fwd/BaseShader.h"
 #include "fwd/MDDFile.h"
 #include "fwd/MDDNode.h"
+#include "fwd/MorphNode.h"
 #include "fwd/ObjectAnimationBuffers.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ObjectLayer.h"
@@ -44,7 +45,8 @@ void BindWholeCache(BaseShader* effect)
 }
 
 // The point-cache nodes below the object that play now: enabled, inside
-// their time range (or everything is drawn), holding a loaded cache.
+// their time range (or everything is drawn), holding a loaded cache or a
+// loaded chunk animation.
 std::vector<MDDNode*> PlayingCacheNodes(const Scenegraph::BaseNode& object, const RenderContext& context,
                                         const RenderManager* manager)
 {
@@ -56,7 +58,53 @@ std::vector<MDDNode*> PlayingCacheNodes(const Scenegraph::BaseNode& object, cons
         if (!forced && !child->IsInRangeAt(context.m_absoluteTime)) continue;
         auto* node = static_cast<MDDNode*>(child);
         const auto* cache = dynamic_cast<const MDDFile*>(node->GetMDDFile());
-        if (cache && cache->GetPositionBuffer()) nodes.push_back(node);
+        const auto* chunks = dynamic_cast<const MDDChunkAnimation*>(node->GetChunkAnimation());
+        if ((cache && cache->GetPositionBuffer()) || (chunks && chunks->GetChunkMatrixBuffer())) nodes.push_back(node);
+    }
+    return nodes;
+}
+
+// Binds a chunk animation played by a point-cache node (its chunk
+// transforms brought to the node's frames first) as the node's cache would
+// be bound; false when the counts differ from the layer's or nothing plays.
+bool ApplyChunkNode(BaseShader* effect, const RenderContext& context, MDDNode& node, MDDChunkAnimation& chunks,
+                    uint32_t n)
+{
+    MDDNode::FrameBlend blend;
+    if (uint32_t(chunks.m_numPoints) != n) {
+        TESS_LOG(1, kSource, "") << "Mismatched vertex count between MDD file and object layer.";
+        return false;
+    }
+    // The chunk path reads the playback time last evaluated: bring it to the
+    // draw's time, as the cache path does for itself.
+    node.m_playbackTime.Evaluate(context.m_time);
+    if (!chunks.GetRestPositionBuffer() || !chunks.GetPointChunkBuffer() || !node.GetFrameBlend(context.m_time, blend))
+        return false;
+    chunks.UpdateChunkMatrices(blend.m_fraction, uint32_t(blend.m_frameA), uint32_t(blend.m_frameB));
+    Core::Matrix44 identity;
+    effect->GetVariableBySemantic("MDDWEIGHTTRANSFORM")->SetMatrix(context.m_world * node.GetFalloffMatrix());
+    effect->GetVariableBySemantic("MDDSPACETRANSFORM")->SetMatrix(identity);
+    OC::BindFloat(effect, "MDDBLENDDESTCOEFF", node.m_falloffMode == 2 ? 1.0f : 0.0f);
+    OC::BindUInt(effect, "FRAMECOUNT", uint32_t(chunks.m_numFrames));
+    OC::Bind(effect, "BINDPOSEBUFFER", chunks.GetRestPositionBuffer());
+    OC::Bind(effect, "CHUNKINDEXBUFFER", chunks.GetPointChunkBuffer());
+    OC::Bind(effect, "CHUNKTRANSFORMBUFFER", chunks.GetChunkMatrixBuffer());
+    return true;
+}
+
+// The morph controllers below the object that blend now: enabled, inside
+// their time range (or everything is drawn), with a weight that counts.
+std::vector<MorphNode*> ActiveMorphNodes(const Scenegraph::BaseNode& object, const RenderContext& context,
+                                         const RenderManager* manager)
+{
+    std::vector<MorphNode*> nodes;
+    const bool forced = manager && manager->m_renderOutOfRange;
+    for (uint32_t i = 0; i < object.GetNumChildren(); ++i) {
+        Scenegraph::BaseNode* child = object.GetChild(i);
+        if (!child || !child->m_active || !child->IsKindOf(MorphNode::kTypeId)) continue;
+        if (!forced && !child->IsInRangeAt(context.m_absoluteTime)) continue;
+        auto* node = dynamic_cast<MorphNode*>(child);
+        if (node && node->IsMorphActive()) nodes.push_back(node);
     }
     return nodes;
 }
@@ -427,7 +475,8 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
     const bool chunks = m_chunkAnimation && m_chunkAnimation->GetChunkMatrixBuffer();
     const bool cache = m_pointCache && m_pointCache->GetPositionBuffer();
     const std::vector<MDDNode*> cacheNodes = PlayingCacheNodes(*this, *context, manager);
-    const bool deforms = morphs || pla || cache || chunks || !cacheNodes.empty();
+    const std::vector<MorphNode*> morphNodes = ActiveMorphNodes(*this, *context, manager);
+    const bool deforms = morphs || pla || cache || chunks || !cacheNodes.empty() || !morphNodes.empty();
     const float s = std::clamp(m_smoothingIterations.GetValue(), 0.0f, kMaxSmoothingIterations);
 
     g.m_subdivisionLevel = 0;
@@ -490,9 +539,12 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
                 }
             }
             for (MDDNode* node : cacheNodes) {
-                const auto* nodeCache = static_cast<const MDDFile*>(node->GetMDDFile());
+                const auto* nodeCache = dynamic_cast<const MDDFile*>(node->GetMDDFile());
+                auto* nodeChunks = nodeCache ? nullptr : dynamic_cast<MDDChunkAnimation*>(node->GetChunkAnimation());
                 MDDNode::FrameBlend blend;
-                if (uint32_t(nodeCache->m_numPoints) != n) {
+                if (nodeChunks) {
+                    if (ApplyChunkNode(effect, *context, *node, *nodeChunks, n)) dispatch("ApplyMDDChunkAnimationDeformer", n);
+                } else if (uint32_t(nodeCache->m_numPoints) != n) {
                     TESS_LOG(1, kSource, "") << "Mismatched vertex count between MDD file and object layer.";
                 } else if (node->GetFrameBlend(context->m_time, blend)) {
                     // Mode 2 adds the cache's offsets to what is there; the
@@ -510,11 +562,11 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
                 }
             }
             if (chunks) {
-                if (m_chunkAnimation->m_numPoints != n) {
+                if (uint32_t(m_chunkAnimation->m_numPoints) != n) {
                     TESS_LOG(1, kSource, "") << "Mismatched vertex count between MDD file and object layer.";
                 } else if (m_chunkAnimation->m_numFrames > 0) {
                     const float frame = std::max(context->m_time, 0.0f) * m_chunkAnimationFramesPerSecond;
-                    const uint32_t last = m_chunkAnimation->m_numFrames - 1;
+                    const uint32_t last = uint32_t(m_chunkAnimation->m_numFrames - 1);
                     const uint32_t a = std::min(uint32_t(frame), last), b = std::min(a + 1, last);
                     m_chunkAnimation->UpdateChunkMatrices(frame - std::floor(frame), a, b);
                     BindWholeCache(effect);
@@ -536,6 +588,7 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
                 OC::BindFloat(effect, "MORPHWEIGHT", weight);
                 dispatch("ApplyMorph", n);
             }
+            for (MorphNode* node : morphNodes) node->ApplyMorph(context, output, effect);
             OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
             g.m_objectPositionBuffer = output;
             positionsChanged = true;

@@ -1,5 +1,7 @@
 #include "fwdfx/FwdMorphNode.h"
 
+#include "fwdfx/PropertyAnswers.h"
+#include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
@@ -91,6 +93,19 @@ void FwdMorphNode::Update(FXBase::UpdateContext& context)
         if (Scenegraph::Envelope* weight = m_node.FindMorphEnvelope(record->m_name.c_str()))
             BindEnvelope(kAttributes, WeightPropertyName(record->m_name), 0, weight);
     }
+}
+
+void FwdMorphNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseModifier::ApplyProperties(target);
+    m_node.SetMorphEffect(ShaderResource::GetShaderOf(m_shader));
+}
+
+bool FwdMorphNode::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    static const std::vector<PropertyAnswer> kAnswers = {{"Shader", 0, {}, {kShaderResourceType}}};
+    if (AnswerFromTable(request, kAnswers)) return true;
+    return FwdBaseModifier::DescribeProperty(request);
 }
 
 int FwdMorphNode::OnPropertyChanged(FXBase::Property* property)

@@ -5,7 +5,8 @@
 // object's morphs are known (right after loading) the weight properties
 // come from "Morph Names" (each name followed by ";"), so that saved
 // weights find their properties; once the run-time node has targets the
-// properties follow them and "Morph Names" is rewritten.
+// properties follow them and "Morph Names" is rewritten. "Shader" names a
+// custom effect for the morph passes.
 
 #include "fwd/MorphNode.h"
 #include "fwdfx/FwdBaseModifier.h"
@@ -28,6 +29,11 @@ public:
 
     void Update(FXBase::UpdateContext& context) override;
     int OnPropertyChanged(FXBase::Property* property) override;
+    // The base's, then the run-time node's morph effect: the compiled
+    // effect of "Shader", or none (the object's own effect morphs).
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    // "Shader" takes shader resources.
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
     const char* GetTypeName() const override { return "Morph Controller"; }
 
     Fwd::MorphNode& GetMorphNode() { return m_node; }

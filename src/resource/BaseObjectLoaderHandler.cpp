@@ -90,6 +90,11 @@ std::string ResolveTexturePath(const std::string& texturePath, const std::string
     return replaced.empty() ? asWritten : replaced;
 }
 
+Object* BaseObjectLoaderHandler::LoadObject(const LwsSceneObject& record, const std::vector<SceneLayerBones>&)
+{
+    return LoadObject(record.m_resolvedName);
+}
+
 MorphNode* BaseObjectLoaderHandler::CreateMorphNode()
 {
     return new MorphNode();

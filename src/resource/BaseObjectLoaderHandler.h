@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Tessarine::Core {
 class BaseIndexBuffer;
@@ -22,6 +23,7 @@ class BaseVertexBuffer;
 } // namespace Tessarine::Core
 
 namespace Tessarine::Scenegraph {
+class Bone;
 class Envelope;
 class Node;
 } // namespace Tessarine::Scenegraph
@@ -29,6 +31,7 @@ class Node;
 namespace Tessarine::TessarineResource {
 
 class BaseMorph;
+struct LwsSceneObject;
 class MDDFile;
 class MDDNode;
 struct LwsSplineEntry;
@@ -43,6 +46,14 @@ class ObjectLayer;
 class PointLevelAnimation;
 class SubMaterial;
 class SubdivisionLevel;
+
+// The bones a scene hangs below the nodes of one layer of an object: the
+// 1-based layer number and every Bone below the first such node, depth
+// first (parents before their children).
+struct SceneLayerBones {
+    int32_t m_layerNumber = 0;
+    std::vector<Scenegraph::Bone*> m_bones; // the scene's nodes
+};
 
 class BaseObjectLoaderHandler : public Core::RefCounter {
 public:
@@ -70,6 +81,10 @@ public:
     virtual Core::BaseTexture* LoadTexture(const std::string& path) = 0;
     virtual Object* FindLoadedObject(const std::string& path) = 0;
     virtual Object* LoadObject(const std::string& path) = 0;
+    // An object a scene names (its record's resolved name), with the bones
+    // the scene placed below each of its layers, one entry a layer number.
+    // The base loads the resolved name.
+    virtual Object* LoadObject(const LwsSceneObject& record, const std::vector<SceneLayerBones>& boneLists);
     virtual void AddLoadedObject(Object* object, const std::string& path) = 0;
     virtual void ReleaseLoadedObject(Object* object) = 0;
     virtual PointLevelAnimation* CreatePointLevelAnimation() = 0;

@@ -446,15 +446,17 @@ TEST_F(ObjectNodeGpuTest, PointAnimationChunkCachesAndMorphsDeformThroughTheNode
     animation->Upload();
     strip.layer->m_pointAnimation.reset(animation);
 
-    // A chunked cache of one chunk moving from the origin to (1, 2, 3).
+    // A chunked cache of one chunk moving from the origin to (1, 2, 3). Its
+    // reference points give the frame that mirrors x, so the points' local
+    // positions are mirrored in x.
     Tessarine::Fwd::MDDChunkAnimation chunks;
     chunks.m_numFrames = 2;
     chunks.m_numChunks = 1;
     chunks.m_numPoints = 8;
-    for (const Cpu::F3& p : points) chunks.m_restPositions.insert(chunks.m_restPositions.end(), p.begin(), p.end());
-    chunks.m_pointChunks.assign(8, 0);
-    chunks.m_chunkPoints = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 2, 3, 2, 2, 3, 1, 3, 3};
-    chunks.m_frameValues = {0, 0};
+    for (const Cpu::F3& p : points) chunks.m_localPositions.insert(chunks.m_localPositions.end(), {-p[0], p[1], p[2]});
+    chunks.m_chunkOfPoint.assign(8, 0);
+    chunks.m_referencePositions = {0, 0, 0, 0, 1, 0, -1, 0, 0, 1, 2, 3, 1, 3, 3, 0, 2, 3};
+    chunks.m_frameTimes = {0, 1};
     ASSERT_TRUE(chunks.CreateGPUBuffers());
     ASSERT_TRUE(chunks.CreateGPUBuffers()); // made again, not added to
     ASSERT_NE(chunks.GetChunkMatrixBuffer(), nullptr);
@@ -940,8 +942,8 @@ TEST_F(ObjectNodeGpuTest, ANodeDestroyedBeforeItsFrameEndsLeavesNoDanglingJob)
 
 TEST(ObjectChunkTransformTest, TheThreePointFrameCarriesItsLocalAxes)
 {
-    // Origin (1, 2, 3), x towards (1, 3, 3), y towards (0, 2, 3): a quarter
-    // turn about z.
+    // The frame the loader measured the points' local positions in: origin
+    // (1, 2, 3), first point (1, 3, 3), second point (0, 2, 3).
     const float points[9] = {1, 2, 3, 1, 3, 3, 0, 2, 3};
     float rows[16];
     Tessarine::Fwd::MDDChunkAnimation::ChunkTransform(points, rows);
@@ -949,9 +951,21 @@ TEST(ObjectChunkTransformTest, TheThreePointFrameCarriesItsLocalAxes)
         return Cpu::Rows(rows, {x, y, z});
     };
     EXPECT_EQ(apply(0, 0, 0), (Cpu::F3{1, 2, 3}));
-    EXPECT_EQ(apply(1, 0, 0), (Cpu::F3{1, 3, 3}));
-    EXPECT_EQ(apply(0, 1, 0), (Cpu::F3{0, 2, 3}));
+    EXPECT_EQ(apply(1, 0, 0), (Cpu::F3{0, 2, 3}));
+    EXPECT_EQ(apply(0, 1, 0), (Cpu::F3{1, 3, 3}));
     EXPECT_EQ(apply(0, 0, 1), (Cpu::F3{1, 2, 4}));
+    // The same transform as the loader's frame: its local positions come
+    // back where they were measured, also for a frame turned off the axes.
+    const float turned[9] = {0.5f, -1, 2, 1.5f, 0, 2.5f, 0, 1, 1};
+    Tessarine::Fwd::MDDChunkAnimation::ChunkTransform(turned, rows);
+    const Tessarine::Core::Matrix44 inverse = Tessarine::Core::MatrixInverse(
+            nullptr, Tessarine::TessarineResource::ChunkFrame(turned, turned + 3, turned + 6));
+    const Cpu::F3 world{3, -2, 0.25f};
+    Cpu::F3 local{};
+    for (int j = 0; j < 3; ++j)
+        local[j] = world[0] * inverse.m[0][j] + world[1] * inverse.m[1][j] + world[2] * inverse.m[2][j] + inverse.m[3][j];
+    const Cpu::F3 back = apply(local[0], local[1], local[2]);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(back[k], world[k], 1e-5f) << k;
 }
 
 } // namespace

@@ -98,4 +98,15 @@ TEST(DeformerNodeTypes, MorphWeightsComeFromTheNamesThenFollowTheTargets)
     EXPECT_EQ(names->GetValue(), "Frown;Smile;");
 }
 
+TEST(DeformerNodeTypes, TheMorphShaderTakesShaderResourcesAndReachesTheRunTimeNode)
+{
+    Held<FwdMorphNode> node(new FwdMorphNode());
+    PropertyRequest types(PropertyRequest::REQUEST_RESOURCE_TYPES, node->FindProperty("Attributes", "Shader"));
+    ASSERT_TRUE(node->DescribeProperty(types));
+    EXPECT_EQ(types.m_allowedResourceTypes, (std::vector<std::string>{"758CADC4-212C-43dc-BC58-25A46F00C252"}));
+    // No shader resource: the object's own effect morphs.
+    node->ApplyProperties(nullptr);
+    EXPECT_EQ(node->GetMorphNode().GetMorphEffect(), nullptr);
+}
+
 } // namespace

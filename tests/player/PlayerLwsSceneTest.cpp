@@ -104,6 +104,21 @@ TEST_F(PlayerLwsScenePeerGpuTest, TheSceneBringsItsObject)
     EXPECT_EQ(m_output.find("unable to load lightwave scene"), std::string::npos) << m_output;
 }
 
+TEST_F(PlayerLwsScenePeerGpuTest, ASceneWithBonesBringsItsObject)
+{
+    // Two bones below the object (the object load gets them as the bones of
+    // its layer); the object shows as without them.
+    const std::string scene = TextScene("cube.lwo") +
+                              "\nAddBone 40000000\nBoneName Hip\nParentItem 10000000\nBoneRestLength 0.5\n"
+                              "\nAddBone 40010000\nBoneName Knee\nParentItem 40000000\nBoneRestLength 0.5\n";
+    const int boned = Play("boned", {{"scenes/cube.lws", scene}, {"scenes/cube.lwo", m_cube}});
+    ASSERT_GE(boned, 0) << m_output;
+    EXPECT_EQ(m_output.find("unable to find parent"), std::string::npos) << m_output;
+    const int plain = Play("plain", {{"scenes/cube.lws", TextScene("cube.lwo")}, {"scenes/cube.lwo", m_cube}});
+    EXPECT_GT(boned, 40) << m_output;
+    EXPECT_EQ(boned, plain);
+}
+
 TEST_F(PlayerLwsScenePeerGpuTest, AMissingObjectShowsNothing)
 {
     const int covered = Play("missing", {{"scenes/cube.lws", TextScene("gone.lwo")}, {"scenes/cube.lwo", m_cube}});

@@ -7,15 +7,28 @@
 // testing). A cache that is shorter than its counts, or whose counts
 // overflow, is refused with a log line and the square stays at rest in the
 // middle.
+//
+// A chunk animation plays through the same document: Blender's MDD add-on
+// writes the cache of two cubes that part while they turn, the engine's own
+// chunk builder makes the ".mddchk" of it, and the frames drawn from the two
+// files cover the same pixels.
 #include "PlayerTestSupport.h"
 
+#include "core/system/Ref.h"
+#include "resource/MDDFile.h"
+#include "resource/ObjectLayer.h"
+
+#include "support/Command.h"
 #include "support/MddBytes.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,9 +69,15 @@ protected:
     // The frame's path, "" when the program failed or wrote none.
     std::string Play(const std::string& name, const std::string& mdd, int frame)
     {
-        const std::string archive = ZipPlayerProject(
-                m_folder, name + ".zip",
-                {{"Tessarine.script", ReadPlayerData("mdd-object.script")}, {"quad.obj", kQuad}, {"quad.mdd", mdd}});
+        return PlayFiles(name,
+                         {{"Tessarine.script", ReadPlayerData("mdd-object.script")}, {"quad.obj", kQuad}, {"quad.mdd", mdd}},
+                         frame);
+    }
+
+    std::string PlayFiles(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files,
+                          int frame)
+    {
+        const std::string archive = ZipPlayerProject(m_folder, name + ".zip", files);
         const std::string out = "out-" + name;
         m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
                                ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " " +
@@ -80,6 +99,20 @@ protected:
             (x < kSize / 2 ? coverage.left : coverage.right) += 1;
         }
         return coverage;
+    }
+
+    // Covered pixels per column.
+    static std::vector<int> Columns(const std::string& png)
+    {
+        std::istringstream lines(ShellOutput("convert " + ShellQuote(png) + " -depth 8 txt:-"));
+        std::string line;
+        std::vector<int> columns(kSize, 0);
+        while (std::getline(lines, line)) {
+            int x = 0, y = 0;
+            if (line.empty() || line[0] == '#' || std::sscanf(line.c_str(), "%d,%d:", &x, &y) != 2) continue;
+            if (line.find("#FF00FF") == std::string::npos && x >= 0 && x < kSize) ++columns[size_t(x)];
+        }
+        return columns;
     }
 
     NoDisplay m_noDisplay;
@@ -128,6 +161,100 @@ TEST_F(PlayerMDDPeerGpuTest, BrokenCachesAreRefusedAndTheModelStaysAtRest)
         EXPECT_GT(rest.left, 10);
         EXPECT_NEAR(rest.left, rest.right, 6);
     }
+}
+
+// An OBJ's points and polygons as the layer the chunk builder reads.
+class ObjLayer : public Tessarine::TessarineResource::ObjectLayer {
+public:
+    explicit ObjLayer(const std::string& obj) : ObjectLayer(nullptr)
+    {
+        auto data = std::make_unique<Tessarine::TessarineResource::LayerPolygonData>();
+        std::istringstream lines(obj);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream in(line);
+            std::string tag;
+            in >> tag;
+            if (tag == "v") {
+                float p[3] = {};
+                in >> p[0] >> p[1] >> p[2];
+                m_pointSkin.emplace_back();
+                m_pointSkin.back().SetDefaults();
+                std::memcpy(m_pointSkin.back().m_position, p, 12);
+            } else if (tag == "f") {
+                const uint32_t first = uint32_t(data->m_pointIndices.size());
+                int32_t index = 0;
+                while (in >> index) data->m_pointIndices.push_back(index - 1);
+                data->m_polygons.push_back({int32_t(data->m_pointIndices.size() - first), nullptr, first});
+            }
+        }
+        m_numPoints = int32_t(m_pointSkin.size());
+        SetPolygonData(std::move(data));
+    }
+    void Draw(void*, void*, void*) override {}
+};
+
+TEST_F(PlayerMDDPeerGpuTest, AChunkAnimationMovesThePiecesAsItsCacheDoes)
+{
+    ASSERT_EQ(RunCommand("blender -b --factory-startup --python " + ShellQuote(std::string(TESS_TEST_DATA_DIR) +
+                                                                              "/blender/two_pieces_mdd.py") +
+                         " -- " + ShellQuote(m_folder.Disk("two.mdd")) + " " + ShellQuote(m_folder.Disk("two.obj")) +
+                         " > /dev/null 2>&1"),
+              0);
+    const std::string obj = m_folder.Read("two.obj"), mdd = m_folder.Read("two.mdd");
+    Tessarine::Core::Ref<Tessarine::TessarineResource::MDDFile> cache(new Tessarine::TessarineResource::MDDFile());
+    ASSERT_TRUE(cache->Load(m_folder.Disk("two.mdd")));
+    ObjLayer layer(obj);
+    ASSERT_EQ(layer.m_numPoints, 16);
+    Tessarine::Core::Ref<Tessarine::TessarineResource::MDDChunkAnimation> chunks(
+            new Tessarine::TessarineResource::MDDChunkAnimation());
+    cache->BuildChunkAnimation(*chunks, layer);
+    ASSERT_EQ(chunks->m_numChunks, 2) << "one chunk a cube";
+    ASSERT_TRUE(chunks->Save(m_folder.Disk("two.mddchk")));
+    const std::string chk = m_folder.Read("two.mddchk");
+
+    const std::string script = ReadPlayerData("mdd-object.script");
+    auto play = [&](const std::string& name, bool chunked, int frame) {
+        const std::string png = PlayFiles(
+                name,
+                {{"Tessarine.script", Replace(Replace(script, "quad.obj", "two.obj"), "quad.mdd",
+                                              chunked ? "two.mddchk" : "two.mdd")},
+                 {"two.obj", obj},
+                 {chunked ? "two.mddchk" : "two.mdd", chunked ? chk : mdd}},
+                frame);
+        EXPECT_FALSE(png.empty()) << m_output;
+        EXPECT_EQ(m_output.find("Mismatched vertex count"), std::string::npos) << m_output;
+        EXPECT_EQ(m_output.find("unable to load"), std::string::npos) << m_output;
+        return png.empty() ? std::vector<int>(kSize, 0) : Columns(png);
+    };
+    // The covered columns' spread about the middle.
+    auto spread = [](const std::vector<int>& columns) {
+        double sum = 0, weight = 0;
+        for (int x = 0; x < kSize; ++x) {
+            sum += std::fabs(x + 0.5 - kSize / 2.0) * columns[size_t(x)];
+            weight += columns[size_t(x)];
+        }
+        return weight > 0 ? sum / weight : 0.0;
+    };
+    std::vector<double> spreads;
+    for (int frame : {0, 5, 15}) {
+        SCOPED_TRACE(frame);
+        const std::vector<int> plain = play("plain" + std::to_string(frame), false, frame);
+        const std::vector<int> chunked = play("chunked" + std::to_string(frame), true, frame);
+        int covered = 0, differ = 0;
+        for (int x = 0; x < kSize; ++x) {
+            covered += plain[size_t(x)];
+            differ += std::abs(plain[size_t(x)] - chunked[size_t(x)]);
+        }
+        EXPECT_GT(covered, 40);
+        EXPECT_LE(differ, covered / 10 + 2) << "the chunked pieces cover the plain cache's pixels";
+        spreads.push_back(spread(plain));
+        EXPECT_NEAR(spread(chunked), spreads.back(), 0.5);
+    }
+    // The pieces part: at rest about six pixels from the middle, at the end
+    // about fourteen.
+    EXPECT_GT(spreads[1], spreads[0] + 1.0);
+    EXPECT_GT(spreads[2], spreads[0] + 5.0);
 }
 
 } // namespace

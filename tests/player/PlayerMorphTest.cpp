@@ -5,7 +5,9 @@
 // weight of "Right" (a property named after the morph, listed in "Morph
 // Names" so that it exists before the object's morphs are known). The
 // frame's covered pixels, read by ImageMagick, sit right of the middle at
-// weight 1, half as far at weight 0.5, and centred at weight 0.
+// weight 1, half as far at weight 0.5, and centred at weight 0. With an
+// effect of the document's own as the controller's "Shader", whose morph
+// pass moves the points the other way, the square sits left of the middle.
 #include "PlayerTestSupport.h"
 
 #include "resource/lightwave/LwoBuilder.h"
@@ -18,6 +20,8 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace TessTest;
 using Tessarine::TessarineResource::LwoChunkWriter;
@@ -106,11 +110,27 @@ Coverage Covered(const std::string& png)
 class PlayerMorphPeerGpuTest : public ::testing::Test {
 protected:
     // The frame at the weight, "" when the program failed or wrote none.
-    std::string Play(const std::string& name, const char* weight)
+    std::string Play(const std::string& name, const char* weight, bool mirrored = false)
     {
-        const std::string document = Replace(ReadPlayerData("morph-object.script"), "WEIGHT", weight);
-        const std::string archive =
-            ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", document}, {"quad.lwo", SquareWithMorph()}});
+        std::string document = Replace(ReadPlayerData("morph-object.script"), "WEIGHT", weight);
+        std::vector<std::pair<std::string, std::string>> files = {{"quad.lwo", SquareWithMorph()}};
+        if (mirrored) {
+            // A second resource, the effect, named by the controller's "Shader".
+            document = Replace(document, "<ResourceManager numResources=\"1\">",
+                               "<ResourceManager numResources=\"2\">");
+            document = Replace(document, "\t</ResourceManager>",
+                               "\t\t<Resource id=\"2\" classId=\"CB0D815D-6F29-48da-94B3-19DB42635E55\">\n"
+                               "\t\t\t<PropertyManager>\n\t\t\t\t<GRP name=\"\" expand=\"0\">\n"
+                               "\t\t\t\t\t<PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" "
+                               "value=\"morph-mirrored.fx\"/>\n"
+                               "\t\t\t\t</GRP>\n\t\t\t</PropertyManager>\n\t\t</Resource>\n\t</ResourceManager>");
+            document = Replace(document, "<PRP name=\"Morph Names\"",
+                               "<PRP name=\"Shader\" propertyType=\"2\" numChannels=\"1\" value=\"2\"/>\n"
+                               "\t\t\t\t\t\t<PRP name=\"Morph Names\"");
+            files.emplace_back("morph-mirrored.fx", ReadFile(std::string(TESS_TEST_DATA_DIR) + "/fwd/morph-mirrored.fx"));
+        }
+        files.emplace_back("Tessarine.script", document);
+        const std::string archive = ZipPlayerProject(m_folder, name + ".zip", files);
         const std::string out = "out-" + name;
         m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
                                ShellQuote(archive) + " +automatedtesting 3 " + ShellQuote(m_folder.Disk(out)) +
@@ -142,6 +162,19 @@ TEST_F(PlayerMorphPeerGpuTest, TheWeightMovesTheSquareAlongTheMorph)
     EXPECT_NEAR(c.count, a.count, 8);
     EXPECT_GT(c.centre - a.centre, 6.0) << m_output;
     EXPECT_NEAR(b.centre - a.centre, (c.centre - a.centre) / 2.0, 1.5);
+}
+
+TEST_F(PlayerMorphPeerGpuTest, TheControllersOwnShaderMorphsThePoints)
+{
+    const std::string rest = Play("rest", "0");
+    ASSERT_FALSE(rest.empty()) << m_output;
+    const std::string mirrored = Play("mirrored", "1", true);
+    ASSERT_FALSE(mirrored.empty()) << m_output;
+    EXPECT_EQ(m_output.find("unable to load"), std::string::npos) << m_output;
+    const Coverage a = Covered(rest), b = Covered(mirrored);
+    ASSERT_GT(a.count, 10) << m_output;
+    EXPECT_NEAR(b.count, a.count, 8);
+    EXPECT_LT(b.centre - a.centre, -6.0) << "moved left by the document's effect: " << m_output;
 }
 
 } // namespace

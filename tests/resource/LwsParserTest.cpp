@@ -311,6 +311,36 @@ TEST(LwsParserTest, ObjectsAreSharedLoadedAndNamedByLayer)
     ASSERT_EQ(files.size(), 1u);
 }
 
+TEST(LwsParserTest, TheObjectLoadGetsTheBonesOfEachLayer)
+{
+    // thing.lwo shows layer 1 twice and layer 2 once; other.lwo has no
+    // bones. The bones of an entry are those below the layer's first node,
+    // parents before children; a bone elsewhere belongs to no object.
+    TempFolder folder;
+    folder.Write("Objects/thing.lwo", "stand-in");
+    folder.Write("Objects/other.lwo", "stand-in");
+    LoadedScene s;
+    s.handler.m_diskObjects = false;
+    ASSERT_TRUE(s.Parse("LoadObjectLayer 1 10000000 Objects/thing.lwo\n"
+                        "AddBone 40000000\nBoneName Hip\nParentItem 10000000\n"
+                        "AddBone 40010000\nBoneName Knee\nParentItem 40000000\n"
+                        "AddBone 40020000\nBoneName Spine\nParentItem 10000000\n"
+                        "LoadObjectLayer 2 10000001 Objects/thing.lwo\n"
+                        "AddBone 41000000\nBoneName Tail\nParentItem 10000001\n"
+                        "LoadObjectLayer 1 10000002 Objects/thing.lwo\n"
+                        "AddBone 42000000\nBoneName Spare\nParentItem 10000002\n"
+                        "LoadObjectLayer 1 10000003 Objects/other.lwo\n"
+                        "AddNullObject 10000004 Rig\n"
+                        "AddBone 44000000\nBoneName Loose\nParentItem 10000004\n",
+                        folder.Engine("scene.lws")));
+    ASSERT_EQ(s.handler.m_boneLists.size(), 2u);
+    EXPECT_EQ(s.handler.m_boneLists[0], "Objects/thing.lwo | 1: Hip Knee Spine | 2: Tail");
+    EXPECT_EQ(s.handler.m_boneLists[1], "Objects/other.lwo | 1:");
+    // The object still loads from its resolved name.
+    ASSERT_EQ(s.scene.m_sceneObjects.size(), 2u);
+    EXPECT_EQ(s.handler.Count("LoadObject " + s.scene.m_objectRecords[0]->m_resolvedName), 1);
+}
+
 TEST(LwsParserTest, NoImportPropertiesStopsTheParse)
 {
     LoadedScene s;

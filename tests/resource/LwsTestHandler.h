@@ -13,6 +13,7 @@
 #include "resource/lightwave/LwsScene.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/rigs/Bone.h"
 
 #include <algorithm>
 #include <map>
@@ -141,6 +142,18 @@ public:
         m_loaded.push_back(object);
         return object;
     }
+    // Records the bone lists a scene hands over: "<written name>", then per
+    // entry " | <layer number>:" and the bones' names.
+    Object* LoadObject(const LwsSceneObject& record, const std::vector<SceneLayerBones>& boneLists) override
+    {
+        std::string text = record.m_writtenName;
+        for (const SceneLayerBones& entry : boneLists) {
+            text += " | " + std::to_string(entry.m_layerNumber) + ":";
+            for (const Scenegraph::Bone* bone : entry.m_bones) text += " " + std::string(bone->GetName());
+        }
+        m_boneLists.push_back(text);
+        return BaseObjectLoaderHandler::LoadObject(record, boneLists);
+    }
     void ReleaseLoadedObject(Object* object) override
     {
         auto it = std::find(m_loaded.begin(), m_loaded.end(), object);
@@ -157,6 +170,7 @@ public:
     std::vector<SplineHandOver> m_splines;
     std::vector<std::pair<MDDNode*, MDDFile*>> m_mddBindings;
     std::vector<Object*> m_loaded;
+    std::vector<std::string> m_boneLists;
     std::vector<std::unique_ptr<std::string>> m_morphNames;
     std::map<std::string, MDDFile*> m_mddCache; // the handles handed out hold the references
     int m_mddLoads = 0;

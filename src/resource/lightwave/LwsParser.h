@@ -85,6 +85,9 @@ public:
     LwsSceneObject* FindSceneObject(const std::string& name) const;
     LwsSceneObject* AddSceneObject(const std::string& name, BaseObjectLoaderHandler* handler);
     MDDFile* FindMDD(const std::string& name, BaseObjectLoaderHandler* handler);
+    // Appends the node when it is a Bone, then does the same for its
+    // children, depth first.
+    static void CollectBones(std::vector<Scenegraph::Bone*>& bones, Scenegraph::BaseNode* node);
 
     // Text helpers.
     static std::string TrimRight(const std::string& text);

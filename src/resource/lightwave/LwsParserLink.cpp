@@ -12,6 +12,7 @@
 #include "resource/lightwave/LwsNodeTypes.h"
 #include "resource/lightwave/LwsParser.h"
 #include "scenegraph/cameras/LwCameraNode.h"
+#include "scenegraph/rigs/Bone.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -208,7 +209,17 @@ void LwsParser::LoadSceneObjects(BaseObjectLoaderHandler* handler)
                     "No import properties.");
     for (const std::unique_ptr<LwsSceneObject>& record : m_scene->m_objectRecords) {
         if (record->m_resolvedName.empty() || record->m_object) continue;
-        Object* object = handler->LoadObject(record->m_resolvedName);
+        // One bone list a layer number of the object, from its first node.
+        std::vector<SceneLayerBones> boneLists;
+        for (LwsItem* item : m_nodeList) {
+            if (item->m_kind != LwsItemKind::Object || item->m_sceneObject != record.get()) continue;
+            if (std::any_of(boneLists.begin(), boneLists.end(),
+                            [&](const SceneLayerBones& entry) { return entry.m_layerNumber == item->m_layerNumber; }))
+                continue;
+            boneLists.push_back({item->m_layerNumber, {}});
+            CollectBones(boneLists.back().m_bones, item->m_node);
+        }
+        Object* object = handler->LoadObject(*record, boneLists);
         if (object) {
             m_scene->m_sceneObjects.push_back(object);
             record->m_object = object;
@@ -218,6 +229,13 @@ void LwsParser::LoadSceneObjects(BaseObjectLoaderHandler* handler)
                                              m_scenePath, record->m_writtenName, record->m_resolvedName));
         }
     }
+}
+
+void LwsParser::CollectBones(std::vector<Scenegraph::Bone*>& bones, Scenegraph::BaseNode* node)
+{
+    if (!node) return;
+    if (node->IsKindOf(Scenegraph::Bone::kPrime)) bones.push_back(static_cast<Scenegraph::Bone*>(node));
+    for (uint32_t i = 0; i < node->GetNumChildren(); ++i) CollectBones(bones, node->GetChild(i));
 }
 
 LwsSceneObject* LwsParser::FindSceneObject(const std::string& name) const
