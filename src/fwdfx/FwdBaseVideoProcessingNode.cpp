@@ -59,7 +59,7 @@ bool IsOfFamily(uint32_t typeId, uint32_t familyId)
 
 void SetNumber(FXBase::Property* property, float value)
 {
-    if (auto* number = dynamic_cast<FXBase::PropertyNumber*>(property)) number->SetChannelValue(0, value);
+    if (auto* number = dynamic_cast<FXBase::PropertyNumber*>(property)) number->SetChannelValue(value, 0);
 }
 
 } // namespace
