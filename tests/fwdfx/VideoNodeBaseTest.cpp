@@ -6,10 +6,12 @@
 #include "fwd/LayerPrecompSourceNode.h"
 #include "fwd/ImagePlaneNode.h"
 #include "fwd/VideoProcessingBaseNode.h"
+#include "fwdfx/FwdBaseGeneratorNode.h"
 #include "fwdfx/FwdBaseVideoProcessingNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/ThumbnailDrawing.h"
 #include "fxbase/application/Layer.h"
+#include "fxbase/effect/NodeAction.h"
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/property/PropertyNumber.h"
 #include "scenegraph/Node.h"
@@ -149,6 +151,25 @@ TEST(VideoNodeBase, AThumbnailKeepsTheOutputsAspect)
     EXPECT_EQ(out[2], 160);
     EXPECT_EQ(out[3] - out[1], 90);
     EXPECT_EQ(out[1], 35);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GeneratorNodeBase, KeepsOnePreviewAndOffersTheSequenceExport)
+{
+    Held<FwdBaseGeneratorNode> generator(new FwdBaseGeneratorNode("Noise"));
+    Set(*generator, "Preview In Viewport", 1);
+    Set(*generator, "Preview Alpha In Viewport", 1);
+    EXPECT_EQ(Value(*generator, "Preview In Viewport"), 0.0f);
+    EXPECT_EQ(Value(*generator, "Preview Alpha In Viewport"), 1.0f);
+
+    std::vector<FXBase::NodeAction> actions;
+    generator->ListActions(actions);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].m_name, "Export Image Sequence");
+    EXPECT_EQ(actions[0].m_flag1, 1);
 }
 
 } // namespace
