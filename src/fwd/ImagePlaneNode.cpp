@@ -211,6 +211,8 @@ void ImagePlaneNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::
     auto* context = static_cast<RenderContext*>(baseContext);
     auto* manager = static_cast<RenderManager*>(baseManager);
     if (!m_enabled || !context) return;
+    // Linked video nodes keep their output for the plane from now on.
+    for (ImageNodeInput* input : {&m_videoNode, &m_alphaImage, &m_uvRemapImage}) input->Resolve();
     if (!m_shader) SetShader(m_defaultShader);
     context->m_materialState.Reset();
     D3D11::Texture* picture = m_ownTexture ? m_ownTexture : DefaultTexture();

@@ -8,7 +8,6 @@
 #include "fwd/ProcessShared.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
-#include "fwd/RenderPass.h"
 #include "fwd/VisionProcessingUtils.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
@@ -37,23 +36,6 @@ void Return(D3D11::RenderTarget* target)
 void ReturnUnlessHeld(D3D11::RenderTarget* target, const D3D11::RenderTarget* a, const D3D11::RenderTarget* b)
 {
     if (target && target != a && target != b) Return(target);
-}
-
-// A borrowed target of the source's size and format (one sample) holding a
-// copy of it; null when none can be had.
-D3D11::RenderTarget* CopyOf(const D3D11::RenderTarget* source)
-{
-    D3D11::RenderTargetCache* cache = Cache();
-    if (!source || !cache || !source->GetTexture()) return nullptr;
-    D3D11::RenderTarget* copy =
-        cache->GetRenderTarget(int32_t(source->GetWidth()), int32_t(source->GetHeight()), source->GetFormat(), 1);
-    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    if (!copy || !copy->GetTexture() || !gpu) {
-        Return(copy);
-        return nullptr;
-    }
-    gpu->CopyResource(copy->GetTexture()->GetTexture(), source->GetTexture()->GetTexture());
-    return copy;
 }
 
 VideoProcessingBaseNode* AsVideo(Scenegraph::BaseNode* node)
@@ -102,6 +84,21 @@ Scenegraph::BaseNode* VideoProcessingBaseNode::ResolveSource(Scenegraph::BaseNod
     return node;
 }
 
+D3D11::RenderTarget* VideoProcessingBaseNode::CopyTarget(const D3D11::RenderTarget* source)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!source || !cache || !source->GetTexture()) return nullptr;
+    D3D11::RenderTarget* copy =
+        cache->GetRenderTarget(int32_t(source->GetWidth()), int32_t(source->GetHeight()), source->GetFormat(), 1);
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!copy || !copy->GetTexture() || !gpu) {
+        Return(copy);
+        return nullptr;
+    }
+    gpu->CopyResource(copy->GetTexture()->GetTexture(), source->GetTexture()->GetTexture());
+    return copy;
+}
+
 // ---- the scene graph's side
 
 void VideoProcessingBaseNode::Initialise(Scenegraph::BaseNode* parent)
@@ -125,11 +122,11 @@ void VideoProcessingBaseNode::ProcessFrame(Scenegraph::RenderContext* context, S
 
 void VideoProcessingBaseNode::QueuePreviewAndResolve(RenderManager* manager)
 {
-    if ((m_previewInViewport || m_previewAlphaInViewport) && m_previewJob && manager)
-        if (RenderPass* pass = manager->GetRenderPass(1)) {
-            m_outputRequested = 1;
-            pass->AddPostRenderJob(m_previewJob);
-        }
+    // The preview goes over the composed frame, as the last thing drawn.
+    if ((m_previewInViewport || m_previewAlphaInViewport) && m_previewJob && manager) {
+        m_outputRequested = 1;
+        manager->AddPostRenderOperation(m_previewJob);
+    }
     m_alphaImage.Resolve();
     m_effectMask.Resolve();
 }
@@ -260,7 +257,7 @@ void VideoProcessingBaseNode::Process(RenderContext* context, D3D11::RenderTarge
             for (uint32_t i = 0; i < GetNumChildren(); ++i)
                 effectChildren = effectChildren || (GetChild(i) && IsEffectChild(GetChild(i)));
             // The output before the effect children, for the mask to mix back.
-            D3D11::RenderTarget* unprocessed = mask && effectChildren ? CopyOf(colour) : nullptr;
+            D3D11::RenderTarget* unprocessed = mask && effectChildren ? CopyTarget(colour) : nullptr;
             for (uint32_t i = 0; i < GetNumChildren(); ++i) {
                 BaseNode* child = GetChild(i);
                 if (!child || !child->m_enabled || !child->IsInRangeAt(time) || !IsEffectChild(child)) continue;
@@ -275,7 +272,7 @@ void VideoProcessingBaseNode::Process(RenderContext* context, D3D11::RenderTarge
                 Return(unprocessed);
             }
             if (alpha) {
-                if (D3D11::RenderTarget* copy = CopyOf(colour)) {
+                if (D3D11::RenderTarget* copy = CopyTarget(colour)) {
                     m_visionUtils->CopyToAlpha(colour, copy->GetTexture(), alpha, context);
                     Return(copy);
                 }
@@ -287,8 +284,8 @@ void VideoProcessingBaseNode::Process(RenderContext* context, D3D11::RenderTarge
     if (!second) second = inSecond;
     if (!colour) return;
     if (m_outputRequested) {
-        m_keptOutput = CopyOf(colour);
-        if (second) m_keptSecondOutput = CopyOf(second);
+        m_keptOutput = CopyTarget(colour);
+        if (second) m_keptSecondOutput = CopyTarget(second);
     }
     for (uint32_t i = 0; i < GetNumChildren(); ++i)
         if (BaseNode* child = GetChild(i)) ProcessChild(child, context, colour, second, outColour, outSecond);

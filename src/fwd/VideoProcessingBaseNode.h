@@ -130,6 +130,10 @@ public:
                       D3D11::RenderTarget* second, D3D11::RenderTarget*& resultColour,
                       D3D11::RenderTarget*& resultSecond);
 
+    // A borrowed target of the source's size and format (one sample)
+    // holding a copy of it; null when none can be had.
+    static D3D11::RenderTarget* CopyTarget(const D3D11::RenderTarget* source);
+
     D3D11::RenderTarget* GetKeptOutput() const { return m_keptOutput; }
     D3D11::RenderTarget* GetKeptSecondOutput() const { return m_keptSecondOutput; }
     Scenegraph::BaseNode* GetRootSource() const { return m_rootSource; }
@@ -149,6 +153,8 @@ public:
     uint8_t m_previewInViewport = 0;
     uint8_t m_previewAlphaInViewport = 0;
     uint8_t m_thumbnailExpanded = 0;
+    // The node graph asked for a thumbnail of the output.
+    uint8_t m_thumbnailRequest = 0;
     uint8_t m_visiting = 0;
     // 1 when the last chain run processed the node.
     uint8_t m_processed = 0;

@@ -1,11 +1,15 @@
 #include "fwdfx/FwdBaseGeneratorNode.h"
 
+#include "fwdfx/FwdBaseVideoProcessingNode.h"
 #include "fwdfx/PropertyAnswers.h"
+#include "fxbase/effect/NodeAction.h"
 #include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
 
 namespace {
+
+const char* const kExportImageSequence = "Export Image Sequence";
 
 using Request = FXBase::PropertyRequest;
 
@@ -45,6 +49,30 @@ FwdBaseGeneratorNode::FwdBaseGeneratorNode(const char* displayName) : FwdBaseNod
 }
 
 FwdBaseGeneratorNode::~FwdBaseGeneratorNode() = default;
+
+int FwdBaseGeneratorNode::OnPropertyChanged(FXBase::Property* property)
+{
+    FwdBaseVideoProcessingNode::KeepOnePreview(*this, property);
+    return FwdBaseNode::OnPropertyChanged(property);
+}
+
+void FwdBaseGeneratorNode::ListActions(std::vector<FXBase::NodeAction>& actions)
+{
+    FXBase::NodeAction action;
+    action.m_name = kExportImageSequence;
+    action.m_flag1 = 1;
+    actions.push_back(action);
+}
+
+void FwdBaseGeneratorNode::RunAction(const std::string& name, void* ownerWindow)
+{
+    if (name == kExportImageSequence) ExportImageSequence(ownerWindow);
+}
+
+void FwdBaseGeneratorNode::ExportImageSequence(void*)
+{
+    // Only a run-time generator holds an image to write.
+}
 
 bool FwdBaseGeneratorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {

@@ -7,8 +7,12 @@
 
 #include "fwdfx/FwdBaseNode.h"
 
+#include <string>
+#include <vector>
+
 namespace Tessarine::FXBase {
 class Resource;
+struct NodeAction;
 }
 
 namespace Tessarine::FwdFX {
@@ -19,6 +23,16 @@ public:
     ~FwdBaseGeneratorNode() override;
 
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    // The preview rules of the video nodes: one preview on the node, one
+    // previewing node in the layer.
+    int OnPropertyChanged(FXBase::Property* property) override;
+    // "Export Image Sequence".
+    void ListActions(std::vector<FXBase::NodeAction>& actions) override;
+    void RunAction(const std::string& name, void* ownerWindow) override;
+    // Writes the generated image over the node's time bar as numbered
+    // files. The run-time generator family is not in the renderer yet, so
+    // no node has an image to export: it does nothing.
+    void ExportImageSequence(void* ownerWindow);
 
 protected:
     int32_t m_preview = 0;

@@ -5,6 +5,7 @@
 #include "core/system/StringUtils.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/PropertyNumber.h"
+#include "fwd/VideoProcessingBaseNode.h"
 #include "scenegraph/Node.h"
 
 namespace Tessarine::FwdFX {
@@ -26,7 +27,15 @@ bool FwdBaseModifier::Activate()
 
 void FwdBaseModifier::Update(FXBase::UpdateContext& context)
 {
+    Scenegraph::BaseNode* node = FXBase::SceneNodeOf(GetSceneNode());
+    const int32_t start = node ? node->m_startTime : 0, end = node ? node->m_endTime : 0;
+    const uint32_t active = node ? node->m_active : 0;
     WriteTimeBarAndActive(*this, GetSceneNode());
+    // A video node whose time data changed processes its chain again (run-time
+    // post effects, which would take the same mark, do not exist yet).
+    if (node && (node->m_startTime != start || node->m_endTime != end || node->m_active != active) &&
+        node->IsKindOf(Fwd::VideoProcessingBaseNode::kTypeId))
+        static_cast<Fwd::VideoProcessingBaseNode*>(node)->m_needsProcessing = 1;
     Effect::Update(context);
 }
 

@@ -1,7 +1,12 @@
 #include "fwdfx/FwdBaseObjectDeformerNode.h"
 
+#include "fwd/ObjectLayer.h"
+#include "fwd/ObjectNode.h"
 #include "fwdfx/PropertyAnswers.h"
+#include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/SceneNodeOf.h"
+#include "fxbase/property/Property.h"
 
 namespace Tessarine::FwdFX {
 
@@ -15,9 +20,7 @@ const std::vector<PropertyAnswer>& Answers()
         {"Subdivision Order", Request::WIDGET_DROPDOWN, {{0, "Before Subdivision"}, {1, "After Subdivision"}}, {}},
         // The name is spelled so in documents.
         {"Displacment Direction", Request::WIDGET_DROPDOWN, {{0, "Normal"}, {1, "Spherical"}, {2, "Planar"}}, {}},
-        // The linked object's weight maps follow "<None>" once objects exist
-        // as node types.
-        {"Weightmap", Request::WIDGET_DROPDOWN, {{0, "<None>"}}, {}},
+        {"Weightmap", Request::WIDGET_DROPDOWN, {}, {}},
         {"Vertex Source Mode", Request::WIDGET_DROPDOWN, {{0, "Vertex Positions"}, {1, "Chunks"}}, {}},
         {"Deformer Transform Space", Request::WIDGET_DROPDOWN, {{0, "Local"}, {1, "World"}}, {}},
         {"Update Time Mode", Request::WIDGET_DROPDOWN, kUpdateTimeModeChoices, {}},
@@ -30,7 +33,36 @@ const std::vector<PropertyAnswer>& Answers()
     return answers;
 }
 
+// The node, or the first of its sub-nodes depth first, other than the
+// deformer, with an input link from the deformer's GUID.
+FXBase::Node* FindLinking(FXBase::Node* node, const FXBase::Node& deformer)
+{
+    if (!node) return nullptr;
+    if (node != &deformer)
+        for (int32_t i = 0; i < node->GetNumInputLinks(); ++i)
+            if (node->GetInputLink(i).m_guid == deformer.GetGuid()) return node;
+    for (uint32_t i = 0; i < node->GetNumSubNodes(); ++i)
+        if (FXBase::Node* found = FindLinking(node->GetSubNode(i), deformer)) return found;
+    return nullptr;
+}
+
 } // namespace
+
+std::vector<FXBase::PropertyListEntry> FwdBaseObjectDeformerNode::GetWeightMapEntries()
+{
+    std::vector<FXBase::PropertyListEntry> entries = {{0, "0", "<None>"}};
+    FXBase::Layer* layer = GetLayer();
+    FXBase::Node* linking = nullptr;
+    for (int32_t i = 0; layer && !linking && i < layer->GetNumNodes(); ++i) linking = FindLinking(layer->GetNode(i), *this);
+    Scenegraph::BaseNode* runtime = linking ? FXBase::SceneNodeOf(linking->GetSceneNode()) : nullptr;
+    if (!runtime || !runtime->IsKindOf(Fwd::ObjectNode::kTypeId)) return entries;
+    const Fwd::ObjectLayer* objectLayer = static_cast<Fwd::ObjectNode*>(runtime)->GetCurrentLayer();
+    if (!objectLayer || !objectLayer->m_weightMaps) return entries;
+    const std::vector<std::string>& names = objectLayer->m_weightMaps->m_names;
+    for (size_t i = 0; i < names.size(); ++i)
+        entries.push_back({int32_t(i + 1), std::to_string(i + 1), names[i]});
+    return entries;
+}
 
 FwdBaseObjectDeformerNode::FwdBaseObjectDeformerNode(const char* displayName, bool hasFalloff)
     : FwdBaseNode(displayName), m_hasFalloff(hasFalloff)
@@ -57,6 +89,11 @@ FwdBaseObjectDeformerNode::~FwdBaseObjectDeformerNode() = default;
 
 bool FwdBaseObjectDeformerNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
+    if (request.m_code == Request::REQUEST_LIST_ENTRIES && request.m_property &&
+        request.m_property->GetName() == "Weightmap") {
+        request.m_listEntries = GetWeightMapEntries();
+        return true;
+    }
     return AnswerFromTable(request, Answers()) || FwdBaseNode::DescribeProperty(request);
 }
 

@@ -7,8 +7,11 @@
 
 #include "fwdfx/FwdBaseNode.h"
 
+#include <vector>
+
 namespace Tessarine::FXBase {
 class Resource;
+struct PropertyListEntry;
 }
 
 namespace Tessarine::FwdFX {
@@ -20,6 +23,9 @@ public:
 
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     bool HasFalloff() const { return m_hasFalloff; }
+    // "<None>" (0), then the weight maps (from 1) of the current layer of
+    // the object that links the deformer as an input.
+    std::vector<FXBase::PropertyListEntry> GetWeightMapEntries();
 
 protected:
     int32_t m_subdivisionOrder = 0;

@@ -1,9 +1,18 @@
 #include "fwdfx/FwdBaseVideoProcessingNode.h"
 
+#include "core/system/StringUtils.h"
+#include "d3d11/Texture.h"
+#include "fwd/VideoProcessingBaseNode.h"
 #include "fwdfx/PropertyAnswers.h"
+#include "fwdfx/ThumbnailDrawing.h"
+#include "fxbase/application/Event.h"
+#include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
+#include "scenegraph/Node.h"
+#include "scenegraph/modifiers/BaseModifierNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -34,6 +43,23 @@ float ValueOf(FXBase::Node& node, const char* group, const char* name)
 {
     const auto* number = dynamic_cast<const FXBase::PropertyNumber*>(node.FindProperty(group, name));
     return number ? number->GetChannelValue(0) : 0.0f;
+}
+
+Fwd::VideoProcessingBaseNode* AsVideo(Scenegraph::BaseNode* node)
+{
+    return node && node->IsKindOf(Fwd::VideoProcessingBaseNode::kTypeId) ? static_cast<Fwd::VideoProcessingBaseNode*>(node)
+                                                                       : nullptr;
+}
+
+// True for a type id of the family (a multiple of its id, never 0).
+bool IsOfFamily(uint32_t typeId, uint32_t familyId)
+{
+    return typeId >= familyId && typeId % familyId == 0;
+}
+
+void SetNumber(FXBase::Property* property, float value)
+{
+    if (auto* number = dynamic_cast<FXBase::PropertyNumber*>(property)) number->SetChannelValue(value, 0);
 }
 
 } // namespace
@@ -88,20 +114,107 @@ bool FwdBaseVideoProcessingNode::DescribeProperty(FXBase::PropertyRequest& reque
     return AnswerFromTable(request, Answers()) || FwdBaseModifier::DescribeProperty(request);
 }
 
+void FwdBaseVideoProcessingNode::KeepOnePreview(FXBase::Node& node, FXBase::Property* property)
+{
+    if (!property) return;
+    const std::string& name = property->GetName();
+    if (name != kPreview && name != kPreviewAlpha) return;
+    const char* other = name == kPreview ? kPreviewAlpha : kPreview;
+    auto* number = dynamic_cast<FXBase::PropertyNumber*>(property);
+    FXBase::Property* otherProperty = node.FindProperty("Attributes", other);
+    if (number && otherProperty && number->GetChannelValue(0) == 1.0f) SetNumber(otherProperty, 0.0f);
+
+    FXBase::Layer* layer = node.GetLayer();
+    if (!layer) return;
+    std::vector<FXBase::Node*> nodes;
+    layer->CollectNodes(nodes);
+    for (FXBase::Node* peer : nodes) {
+        if (!peer || peer == &node) continue;
+        Scenegraph::BaseNode* runtime = FXBase::SceneNodeOf(peer->GetSceneNode());
+        if (!AsVideo(runtime) && !(runtime && runtime->IsKindOf(Fwd::VideoProcessingBaseNode::kGeneratorPrime)))
+            continue;
+        SetNumber(peer->FindProperty("Attributes", kPreview), 0.0f);
+        SetNumber(peer->FindProperty("Attributes", kPreviewAlpha), 0.0f);
+        peer->EvaluateProperties(0.0f, 0.0f);
+        peer->ApplyProperties(peer->GetSceneNode());
+    }
+}
+
 int FwdBaseVideoProcessingNode::OnPropertyChanged(FXBase::Property* property)
 {
-    // At most one of the node's two previews is on.
-    if (property) {
-        const std::string& name = property->GetName();
-        const char* other = name == kPreview ? kPreviewAlpha : name == kPreviewAlpha ? kPreview : nullptr;
-        auto* number = dynamic_cast<FXBase::PropertyNumber*>(property);
-        auto* otherProperty = other ? dynamic_cast<FXBase::PropertyNumber*>(FindProperty("Attributes", other)) : nullptr;
-        if (number && otherProperty && number->GetChannelValue(0) == 1.0f) {
-            otherProperty->SetChannelValue(0, 0);
-            FwdBaseModifier::OnPropertyChanged(otherProperty);
-        }
-    }
+    KeepOnePreview(*this, property);
     return FwdBaseModifier::OnPropertyChanged(property);
+}
+
+void FwdBaseVideoProcessingNode::OnEvent(FXBase::Event& event)
+{
+    EvaluateProperties(0.0f, 0.0f);
+    const int32_t type = event.GetType();
+    if (type == FXBase::EVENT_OUTOFRANGE || type == FXBase::EVENT_RESETSTATE) {
+        Scenegraph::BaseNode* node = FXBase::SceneNodeOf(GetSceneNode());
+        if (node && (AsVideo(node) || node->IsKindOf(Fwd::VideoProcessingBaseNode::kPostProcessPrime)))
+            node->ReleaseFrameResources();
+    }
+    FwdBaseModifier::OnEvent(event);
+}
+
+void FwdBaseVideoProcessingNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseModifier::ApplyProperties(target);
+    Scenegraph::BaseNode* node = FXBase::SceneNodeOf(target ? target : GetSceneNode());
+    if (Fwd::VideoProcessingBaseNode* video = AsVideo(node)) {
+        video->m_previewInViewport = m_preview != 0;
+        video->m_previewAlphaInViewport = m_previewAlpha != 0;
+        video->m_thumbnailExpanded = GetThumbExpanded();
+    }
+    // The blend amount, blend modes and channel mask go into run-time post
+    // effects, a family the renderer does not have yet.
+}
+
+std::string FwdBaseVideoProcessingNode::GetDescription() const
+{
+    auto* self = const_cast<FwdBaseVideoProcessingNode*>(this);
+    const Fwd::VideoProcessingBaseNode* video = AsVideo(FXBase::SceneNodeOf(self->GetSceneNode()));
+    if (!video || !video->m_outputWidth || !video->m_outputHeight) return {};
+    return Core::FormatString(" %d x %d", int(video->m_outputWidth), int(video->m_outputHeight));
+}
+
+bool FwdBaseVideoProcessingNode::AcceptsVideoInput(uint32_t typeId)
+{
+    return IsOfFamily(typeId, Fwd::VideoProcessingBaseNode::kGeneratorPrime) ||
+           IsOfFamily(typeId, Fwd::VideoProcessingBaseNode::kPostProcessPrime) ||
+           IsOfFamily(typeId, Fwd::VideoProcessingBaseNode::kTypeId) || typeId == Scenegraph::Node::kTypeId ||
+           IsOfFamily(typeId, Scenegraph::BaseModifierNode::kTypeId);
+}
+
+bool FwdBaseVideoProcessingNode::AcceptsInputType(uint32_t runtimeTypeId) const
+{
+    return AcceptsVideoInput(runtimeTypeId);
+}
+
+bool FwdBaseVideoProcessingNode::RequestVideoThumbnail(Scenegraph::BaseNode* node)
+{
+    Fwd::VideoProcessingBaseNode* video = AsVideo(node);
+    if (!video || !video->m_enabled) return false;
+    video->m_thumbnailRequest = 1;
+    return true;
+}
+
+bool FwdBaseVideoProcessingNode::DrawVideoThumbnail(Scenegraph::BaseNode* node, const int32_t rect[4])
+{
+    static const float kFill[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+    Fwd::VideoProcessingBaseNode* video = AsVideo(node);
+    return video && DrawThumbnailTexture(video->GetOutputTexture(), rect, kFill);
+}
+
+bool FwdBaseVideoProcessingNode::RequestThumbnail()
+{
+    return RequestVideoThumbnail(FXBase::SceneNodeOf(GetSceneNode()));
+}
+
+bool FwdBaseVideoProcessingNode::DrawThumbnail(const int32_t rect[4])
+{
+    return DrawVideoThumbnail(FXBase::SceneNodeOf(GetSceneNode()), rect);
 }
 
 } // namespace Tessarine::FwdFX

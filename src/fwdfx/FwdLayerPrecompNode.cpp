@@ -3,6 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
+#include "fwdfx/FwdBaseVideoProcessingNode.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/UpdateContext.h"
@@ -81,7 +82,7 @@ void FwdLayerPrecompNode::Render(FXBase::FrameRenderInfo& info)
     const double localTime = info.m_localTime, localTime2 = info.m_localTime2, step = info.m_step;
     const int32_t nodeStart = GetTime().GetStart();
     m_node.EvaluateEnvelopes(float((localTime - nodeStart) * 0.01));
-    if (m_node.m_updateActive.GetValue() <= 0.5f && m_node.GetImage()) return;
+    if (m_node.m_updateActive.GetValue() <= 0.5f && m_node.GetFrame()) return;
 
     const FXBase::Time& sourceTime = source->GetTime();
     TimeInput input;
@@ -124,7 +125,7 @@ void FwdLayerPrecompNode::Render(FXBase::FrameRenderInfo& info)
             source->Render(info);
         }
         device->PopRenderTargets();
-        m_node.SetImage(target);
+        m_node.SetFrame(target);
     }
     m_accumulatedTime += step * 100.0 * input.m_speed;
     info.m_localTime = localTime;
@@ -135,11 +136,10 @@ void FwdLayerPrecompNode::Render(FXBase::FrameRenderInfo& info)
 void FwdLayerPrecompNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     Effect::ApplyProperties(target);
-    auto* node = dynamic_cast<Fwd::LayerPrecompSourceNode*>(FXBase::SceneNodeOf(target));
-    if (!node) node = &m_node;
-    node->m_preview = m_previewInViewport != 0;
-    node->m_previewAlpha = m_previewAlphaInViewport != 0;
-    node->m_thumbnail = GetThumbExpanded();
+    Fwd::LayerPrecompSourceNode& node = FXBase::ApplyTargetOf(target, m_node);
+    node.m_previewInViewport = m_previewInViewport != 0;
+    node.m_previewAlphaInViewport = m_previewAlphaInViewport != 0;
+    node.m_thumbnailExpanded = GetThumbExpanded();
     BindEnvelope(kAttributes, "Time Offset", 0, &m_node.m_timeOffset);
     BindEnvelope(kAttributes, "Playback Speed", 0, &m_node.m_playbackSpeed);
     BindEnvelope(kAttributes, "Update Active", 0, &m_node.m_updateActive);
@@ -149,6 +149,21 @@ std::string FwdLayerPrecompNode::GetDescription() const
 {
     FXBase::Layer* source = GetLayerCopy();
     return source ? source->GetName() : std::string();
+}
+
+bool FwdLayerPrecompNode::AcceptsInputType(uint32_t runtimeTypeId) const
+{
+    return FwdBaseVideoProcessingNode::AcceptsVideoInput(runtimeTypeId);
+}
+
+bool FwdLayerPrecompNode::RequestThumbnail()
+{
+    return FwdBaseVideoProcessingNode::RequestVideoThumbnail(&m_node);
+}
+
+bool FwdLayerPrecompNode::DrawThumbnail(const int32_t rect[4])
+{
+    return FwdBaseVideoProcessingNode::DrawVideoThumbnail(&m_node, rect);
 }
 
 bool FwdLayerPrecompNode::DescribeProperty(FXBase::PropertyRequest& request)

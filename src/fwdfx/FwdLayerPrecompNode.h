@@ -45,6 +45,11 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     std::string GetDescription() const override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    // As the video-processing node types: which run-time kinds may feed
+    // it, and the thumbnail of its image in the node graph.
+    bool AcceptsInputType(uint32_t runtimeTypeId) const override;
+    bool RequestThumbnail();
+    bool DrawThumbnail(const int32_t rect[4]);
     virtual const char* GetTypeName() const { return "Layer Precomp"; }
 
     Fwd::LayerPrecompSourceNode& GetSourceNode() { return m_node; }

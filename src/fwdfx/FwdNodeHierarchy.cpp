@@ -7,6 +7,7 @@
 #include "fwd/EditorObjectRenderer.h"
 #include "fwdfx/PropertyAnswers.h"
 #include "fxbase/application/Document.h"
+#include "fxbase/application/Settings.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/property/Property.h"
@@ -111,8 +112,10 @@ void FwdNodeHierarchy::FillFrameSettings(const FXBase::FrameRenderInfo& info)
     const float* pick = GetPickPosition();
     s.m_pickPosition[0] = pick[0] * 0.5f + 0.5f;
     s.m_pickPosition[1] = pick[1] * 0.5f + 0.5f;
-    // The document model keeps no layer-exposure setting yet.
-    s.m_layerExposure = 0;
+    // Layers are exposed (selected one at a time, the selection a remote
+    // parameter) when the document selects its layers separately.
+    const FXBase::Document* document = FXBase::Document::GetCurrentDocument();
+    s.m_layerExposure = document && document->GetSettings().m_selectLayersSeparately ? 1 : 0;
 
     const int32_t camera = m_currentCamera;
     if (camera >= CAMERA_LEFT && camera <= CAMERA_UP) {

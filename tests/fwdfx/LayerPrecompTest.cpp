@@ -1,6 +1,7 @@
 // The layer precomp node type: the time at which it renders its source
 // layer (time mode, speed, offset, loop), the size of its off-screen image
 // and what its catalogue row creates.
+#include "fwd/LayerPrecompSourceNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace Tessarine;
 using namespace Tessarine::FwdFX;
@@ -87,6 +90,17 @@ TEST(LayerPrecomp, TheCatalogueRowCreatesItWithItsRuntimeNode)
                                     node->FindProperty("Attributes", "Looping"));
     EXPECT_TRUE(node->DescribeProperty(request));
     EXPECT_EQ(request.m_widgetKind, FXBase::PropertyRequest::WIDGET_CHECKBOX);
+
+    // The run-time node is a video source with the three time envelopes
+    // after the image size.
+    Fwd::LayerPrecompSourceNode& source = node->GetSourceNode();
+    EXPECT_TRUE(source.IsKindOf(Fwd::VideoProcessingBaseNode::kTypeId));
+    Scenegraph::EnvelopeList envelopes;
+    ASSERT_EQ(source.GetEnvelopes(envelopes), 5);
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < envelopes.GetCount(); ++i) names.push_back(envelopes[i]->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Image Width", "Image Height", "Update Active", "Time Offset",
+                                               "Playback Speed"}));
     node->Release();
 }
 

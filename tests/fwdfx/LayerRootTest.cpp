@@ -8,7 +8,9 @@
 #include "fwd/RenderManager.h"
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/RegisterPlugin.h"
+#include "fxbase/application/Document.h"
 #include "fxbase/application/Layer.h"
+#include "fxbase/application/Settings.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -247,6 +249,21 @@ TEST_F(LayerRootGpuTest, TheFrameRecordAndPropertiesReachTheContextAndTheScene)
     info.m_prepareOnly = true;
     RenderLayer(info);
     EXPECT_TRUE(s.GetRenderManager()->m_renderOutOfRange);
+}
+
+TEST_F(LayerRootGpuTest, LayersAreExposedWhenTheDocumentSelectsThemSeparately)
+{
+    FXBase::FrameRenderInfo info;
+    RenderLayer(info);
+    EXPECT_EQ(m_root->GetScene().m_layerExposure, 0) << "no current document";
+    auto document = std::make_unique<FXBase::Document>();
+    FXBase::Document::SetCurrentDocument(document.get());
+    for (bool separately : {true, false}) {
+        document->GetSettings().m_selectLayersSeparately = separately;
+        RenderLayer(info);
+        EXPECT_EQ(m_root->GetScene().m_layerExposure, separately ? 1 : 0);
+    }
+    FXBase::Document::SetCurrentDocument(nullptr);
 }
 
 TEST_F(LayerRootGpuTest, CurrentCameraAndTheViewWordChooseTheViews)

@@ -2,7 +2,9 @@
 // layer off-screen every frame, so its run-time node's image carries the
 // source root's background colour; a time mapped past the source's end
 // leaves the image cleared, and with "Update Active" at 0 the last image
-// stays and the running time stops.
+// stays and the running time stops. Played by the program, the image
+// reaches the frame as a video source: previewed in the viewport, or shown
+// on an image plane linked to the precomp.
 #include "PlayerTestSupport.h"
 
 #include "d3d11/RenderDevice.h"
@@ -37,10 +39,10 @@ std::string Property(const char* name, const std::string& value, int kind = 1, i
            std::to_string(channels) + "\" value=\"" + value + "\"/>\n";
 }
 
-std::string Node(const char* classId, const char* guid, const std::string& attributes)
+std::string Node(const char* classId, const char* guid, const std::string& attributes, const std::string& links = "")
 {
     return std::string("<Effect classId=\"") + classId + "\" name=\"N\" guid=\"" + guid +
-           "\" rect=\"0 0 130 22\">\n<Time><Segment start=\"0\" end=\"1000\"/></Time>\n"
+           "\" rect=\"0 0 130 22\">\n<Time><Segment start=\"0\" end=\"1000\"/></Time>\n" + links +
            "<PropertyManager><GRP name=\"Attributes\">\n" + attributes + "</GRP></PropertyManager>\n</Effect>\n";
 }
 
@@ -51,10 +53,12 @@ std::string LayerOf(const char* name, const char* guid, bool visible, const std:
            "localOffset=\"0\" anchors=\"0\"/>\n</Time>\n" + nodes + "</Layer>\n";
 }
 
-// A hidden green source layer and a shown layer precomposing it into a
+// A shown layer precomposing a hidden green source layer (listed after it) into a
 // 32 x 16 image with the given extra precomp settings. With "blueLater" the
-// source's colour turns from green at 0 to blue at one second.
-std::string PrecompDocument(const std::string& precompSettings, bool blueLater = false)
+// source's colour turns from green at 0 to blue at one second. The shown
+// layer's root clears to red and holds the extra nodes.
+std::string PrecompDocument(const std::string& precompSettings, bool blueLater = false,
+                            const std::string& rootLinks = "", const std::string& extraNodes = "")
 {
     std::string green = Property("Background Colour", "0,1,0,1", 1, 4) + Property("Clear Screen Enabled", "1");
     if (blueLater)
@@ -65,10 +69,12 @@ std::string PrecompDocument(const std::string& precompSettings, bool blueLater =
                                 Property("Render Height", "16") + precompSettings;
     return "<Tessarine version=\"1\" isCompiledProject=\"1\" >\n<Settings>\n<EndBehavior value=\"0\"/>\n</Settings>\n"
            "<Scene name=\"S1\" progress=\"0\" id=\"1\">\n" +
-           LayerOf("Source", kSourceGuid, false, Node(kRootClassId, "0b000000-0000-4000-8000-0000000000a2", green)) +
            LayerOf("Main", "0a000000-0000-4000-8000-0000000000b1", true,
-                   Node(kRootClassId, "0b000000-0000-4000-8000-0000000000b2", "") +
-                       Node(kPrecompClassId, "0b000000-0000-4000-8000-0000000000b3", precomp)) +
+                   Node(kRootClassId, "0b000000-0000-4000-8000-0000000000b2",
+                        Property("Background Colour", "1,0,0,1", 1, 4) + Property("Clear Screen Enabled", "1"),
+                        rootLinks) +
+                       Node(kPrecompClassId, "0b000000-0000-4000-8000-0000000000b3", precomp) + extraNodes) +
+           LayerOf("Source", kSourceGuid, false, Node(kRootClassId, "0b000000-0000-4000-8000-0000000000a2", green)) +
            "</Scene>\n</Tessarine>\n";
 }
 
@@ -90,7 +96,7 @@ protected:
         m_player = m_client->FindPlayer(1);
         m_player->WarmUp();
         Play(frames);
-        FXBase::Layer* main = m_player->m_document->GetScene(0)->GetLayer(1);
+        FXBase::Layer* main = m_player->m_document->GetScene(0)->GetLayer(0);
         for (int32_t i = 0; i < main->GetNumNodes(); ++i)
             if (auto* precomp = dynamic_cast<FwdFX::FwdLayerPrecompNode*>(main->GetNode(i))) return precomp;
         return nullptr;
@@ -141,7 +147,7 @@ TEST_F(PlayerLayerPrecompGpuTest, TheImageIsTheSourceLayerAtTheMappedTime)
         FwdFX::FwdLayerPrecompNode* precomp = Start(PrecompDocument(c.settings, c.blueLater), 5);
         ASSERT_NE(precomp, nullptr) << c.what;
         EXPECT_EQ(precomp->GetDescription(), "Source") << c.what;
-        D3D11::RenderTarget* image = precomp->GetSourceNode().GetImage();
+        D3D11::RenderTarget* image = precomp->GetSourceNode().GetFrame();
         ASSERT_NE(image, nullptr) << c.what;
         EXPECT_EQ(image->GetWidth(), 32u) << c.what;
         EXPECT_EQ(image->GetHeight(), 16u) << c.what;
@@ -155,13 +161,58 @@ TEST_F(PlayerLayerPrecompGpuTest, WithUpdateInactiveTheLastImageStaysAndTheRunni
 {
     FwdFX::FwdLayerPrecompNode* precomp = Start(PrecompDocument(Property("Update Active", "0")), 3);
     ASSERT_NE(precomp, nullptr);
-    D3D11::RenderTarget* image = precomp->GetSourceNode().GetImage();
+    D3D11::RenderTarget* image = precomp->GetSourceNode().GetFrame();
     ASSERT_NE(image, nullptr); // the first frame renders: there was no image yet
     const double running = precomp->m_accumulatedTime;
     Play(5);
-    EXPECT_EQ(precomp->GetSourceNode().GetImage(), image);
+    EXPECT_EQ(precomp->GetSourceNode().GetFrame(), image);
     EXPECT_EQ(precomp->m_accumulatedTime, running);
     EXPECT_EQ(FirstPixel(image), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
+class PlayerLayerPrecompPeerGpuTest : public ::testing::Test {
+protected:
+    std::string Play(const std::string& name, const std::string& document)
+    {
+        const std::string png = PlayToFrame(m_folder, name, document, 3, m_output);
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        return png;
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+bool IsRed(const Rgb& c) { return c.r >= 240 && c.g <= 15 && c.b <= 15; }
+bool IsGreen(const Rgb& c) { return c.g >= 240 && c.r <= 15 && c.b <= 15; }
+
+TEST_F(PlayerLayerPrecompPeerGpuTest, TheSourceLayerReachesTheFrameThroughThePreviewOrAnImagePlane)
+{
+    // Without a reader the image stays off-screen: the frame is the layer's red.
+    std::string png = Play("unread", PrecompDocument(""));
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_TRUE(IsRed(PixelRgb(png, 32, 18))) << PixelRgb(png, 32, 18);
+
+    // The preview draws the source layer's green over the whole frame.
+    png = Play("preview", PrecompDocument(Property("Preview In Viewport", "1")));
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_TRUE(IsGreen(PixelRgb(png, 32, 18))) << PixelRgb(png, 32, 18);
+    EXPECT_TRUE(IsGreen(PixelRgb(png, 1, 1))) << PixelRgb(png, 1, 1);
+
+    // An unlit image plane at the origin, linked to the precomp, shows it
+    // in the middle of the (64 x 36) frame; the layer's red stays around it.
+    const char* planeGuid = "0b000000-0000-4000-8000-0000000000b4";
+    const std::string plane =
+        Node("240B6939-D204-40EF-83EF-DAC9AAFE79C5", planeGuid, Property("Blend Mode", "0"),
+             "<InputLinks><InputLink guid=\"0b000000-0000-4000-8000-0000000000b3\" inputName=\"Video Node\"/>"
+             "</InputLinks>\n");
+    png = Play("plane", PrecompDocument("", false,
+                                        std::string("<CLS><ChildLink guid=\"") + planeGuid + "\" subNodeId=\"\"/></CLS>\n",
+                                        plane));
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_TRUE(IsGreen(PixelRgb(png, 32, 18))) << PixelRgb(png, 32, 18);
+    EXPECT_TRUE(IsRed(PixelRgb(png, 1, 1))) << PixelRgb(png, 1, 1);
 }
 
 } // namespace
