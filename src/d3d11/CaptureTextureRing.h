@@ -11,6 +11,7 @@
 #include "core/system/CriticalSection.h"
 #include "d3d11/StagedTexture.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Tessarine::D3D11 {
@@ -56,9 +57,10 @@ private:
     void* m_mappedData = nullptr;
     uint32_t m_mappedPitch = 0;
     bool m_newFrame = false;
-    uint32_t m_framesCaptured = 0;
-    uint32_t m_framesSent = 0;
-    uint32_t m_framesAsked = 0;
+    // Read by the statistics on the render thread while the capture thread counts.
+    std::atomic<uint32_t> m_framesCaptured{0};
+    std::atomic<uint32_t> m_framesSent{0};
+    std::atomic<uint32_t> m_framesAsked{0};
     Core::CriticalSection m_lock;
 };
 
