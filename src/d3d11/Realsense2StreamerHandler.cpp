@@ -3,11 +3,8 @@
 #include "core/system/LogMessage.h"
 #include "core/system/Realsense2Streamer.h"
 #include "core/system/Thread.h"
-#include "d3d11/DeviceAccess.h"
 #include "d3d11/FrameRows.h"
 #include "d3d11/Texture.h"
-#include "platform/gpu/Context.h"
-#include "platform/gpu/Resource.h"
 
 #include <algorithm>
 
@@ -16,33 +13,22 @@ namespace Tessarine::D3D11 {
 namespace {
 constexpr const char* kSource = "Realsense2StreamerHandler";
 constexpr auto kDepthFormat = Platform::Gpu::FORMAT_R16_UINT;
+
+// Runs before the handler registers with the device.
+const char* LoadStreaming()
+{
+    Core::Realsense2Streamer* streamer = Core::Realsense2Streamer::m_instance;
+    if (!streamer || !streamer->LoadStreamingLibrary())
+        TESS_LOG(Core::LogLevel::Info, kSource, "") << "RealSense network streams: not available";
+    return kSource;
+}
 } // namespace
 
-Realsense2StreamerHandler* Realsense2StreamerHandler::m_instance = nullptr;
-
-Realsense2StreamerHandler::Realsense2StreamerHandler()
-{
-    if (Core::Realsense2Streamer::m_instance) Core::Realsense2Streamer::m_instance->LoadStreamingLibrary();
-    TESS_ASSERT(m_instance == 0, kSource);
-    AddDeviceListener(this);
-    m_instance = this;
-}
-
-Realsense2StreamerHandler::~Realsense2StreamerHandler()
-{
-    TESS_ASSERT(m_instance == this, kSource);
-    RemoveDeviceListener(this);
-    for (StreamTextures& stream : m_streams) {
-        if (stream.m_depth) stream.m_depth->Release();
-        for (Texture* staging : stream.m_staging)
-            if (staging) staging->Release();
-    }
-    if (m_instance == this) m_instance = nullptr;
-}
+Realsense2StreamerHandler::Realsense2StreamerHandler() : SingleDeviceHandler(LoadStreaming()) {}
 
 Texture* Realsense2StreamerHandler::GetDepthTexture(uint32_t index) const
 {
-    return index < kMaxStreams ? m_streams[index].m_depth : nullptr;
+    return index < kMaxStreams ? m_streams[index].m_depth.GetTexture() : nullptr;
 }
 
 bool Realsense2StreamerHandler::IsActive(uint32_t index) const
@@ -52,7 +38,7 @@ bool Realsense2StreamerHandler::IsActive(uint32_t index) const
 
 uint32_t Realsense2StreamerHandler::GetRingIndex(uint32_t index) const
 {
-    return index < kMaxStreams ? m_streams[index].m_ringIndex : 0;
+    return index < kMaxStreams ? m_streams[index].m_depth.GetRingIndex() : 0;
 }
 
 void Realsense2StreamerHandler::UpdateAll()
@@ -75,33 +61,24 @@ void Realsense2StreamerHandler::Update(uint32_t index)
         return;
 
     stream->m_thread->Lock();
-    if (!textures.m_depth) {
-        textures.m_depth = new Texture();
-        bool created = textures.m_depth->Create(stream->m_width, stream->m_height, 1, kDepthFormat, false, nullptr, 0,
-                                           Platform::Gpu::FORMAT_UNKNOWN, false, Platform::Gpu::FORMAT_UNKNOWN);
-        for (Texture*& staging : textures.m_staging) {
-            staging = new Texture();
-            created = staging->CreateStaging(stream->m_width, stream->m_height, kDepthFormat) && created;
-        }
-        TESS_ASSERT(created, kSource);
+    StagedTexture& depth = textures.m_depth;
+    if (!depth.Exists()) {
+        TESS_ASSERT(depth.Create(stream->m_width, stream->m_height, kDepthFormat, kRingSize), kSource);
     }
     // A stream whose size changed keeps its first textures: copy what fits.
-    Texture* staging = textures.m_staging[textures.m_ringIndex];
-    const uint32_t height = std::min(stream->m_height, staging->GetHeight());
     void* data = nullptr;
     uint32_t pitch = 0;
-    bool mapped = staging->GetTexture() && staging->Lock(0, &data, &pitch);
+    const bool mapped = depth.Exists() && depth.Map(&data, &pitch);
     if (mapped) {
+        const uint32_t height = std::min(stream->m_height, depth.GetTexture()->GetHeight());
         CopyFrameRows(data, pitch, stream->m_depth, stream->m_width * 2, height,
                       uint64_t(stream->m_width) * 2 * height);
-        staging->Unlock(0);
+        depth.Unmap();
     }
     stream->m_thread->Unlock();
 
-    Platform::Gpu::Context* context = GetGpuContext();
-    if (mapped && context && textures.m_depth->GetTexture())
-        context->CopyResource(textures.m_depth->GetTexture(), staging->GetTexture());
-    textures.m_ringIndex = (textures.m_ringIndex + 1) % kRingSize;
+    if (mapped) depth.CopyToTexture();
+    depth.Advance();
     stream->m_newFrame = false;
 }
 

@@ -4,7 +4,9 @@
 // One handler per process; without a streaming manager it does nothing.
 // Render thread only.
 
-#include "core/renderer/RenderDeviceListener.h"
+#include "core/system/DeviceHandlerBases.h"
+#include "d3d11/SingleDeviceHandler.h"
+#include "d3d11/StagedTexture.h"
 
 #include <cstdint>
 
@@ -12,28 +14,21 @@ namespace Tessarine::D3D11 {
 
 class Texture;
 
-class Realsense2StreamerHandler : public Core::RenderDeviceListener {
+class Realsense2StreamerHandler : public Core::BaseRealsense2StreamerHandler,
+                                  public SingleDeviceHandler<Realsense2StreamerHandler> {
 public:
     static constexpr uint32_t kMaxStreams = 16;
     static constexpr uint32_t kRingSize = 2;
-    static Realsense2StreamerHandler* m_instance;
 
-    // Asks the streaming manager to load its library, registers with the
-    // render device and becomes the instance (logging "m_instance == 0" when
-    // it replaces another).
+    // Asks the streaming manager to load its library (logging once that
+    // network streams are not available when there is none), then registers
+    // and becomes the instance.
     Realsense2StreamerHandler();
-    // Clears the instance only when it is this handler ("m_instance == this"
-    // is logged otherwise, and the other handler stays the instance).
-    ~Realsense2StreamerHandler() override;
-    Realsense2StreamerHandler(const Realsense2StreamerHandler&) = delete;
-    Realsense2StreamerHandler& operator=(const Realsense2StreamerHandler&) = delete;
+    ~Realsense2StreamerHandler() override = default;
 
     virtual void Initialise() {}
     virtual void UpdateAll();
     virtual void Update(uint32_t index);
-
-    bool OnLostDevice() override { return true; }
-    bool OnResetDevice() override { return true; }
 
     // Null / false for an index past the limit.
     Texture* GetDepthTexture(uint32_t index) const;
@@ -42,9 +37,7 @@ public:
 
 private:
     struct StreamTextures {
-        Texture* m_depth = nullptr;
-        Texture* m_staging[kRingSize] = {nullptr, nullptr};
-        uint32_t m_ringIndex = 0;
+        StagedTexture m_depth;
         bool m_active = false;
     };
     StreamTextures m_streams[kMaxStreams];

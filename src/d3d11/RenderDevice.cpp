@@ -18,6 +18,14 @@
 #include "core/math/Vector4.h"
 #include "d3d11/BitmapText.h"
 #include "d3d11/NDIHandler.h"
+#include "d3d11/CaptureHandlers.h"
+#include "d3d11/Kinect2Handler.h"
+#include "d3d11/KinectHandler.h"
+#include "d3d11/MediaFoundationCaptureTexture.h"
+#include "d3d11/NCAMHandler.h"
+#include "d3d11/Realsense2Handler.h"
+#include "d3d11/Realsense2StreamerHandler.h"
+#include "d3d11/TextureTransformVideoFilter.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/DrawContext.h"
 #include "d3d11/DrawTexturedQuad.h"
@@ -370,6 +378,10 @@ void RenderDevice::CreateDeviceObjects()
     m_drawContext->Create();
     ReleaseTimers();
     m_gpuTimer = new GPUTimer();
+    delete m_ncamHandler;
+    m_ncamHandler = new NCAMHandler();
+    delete m_realsenseStreamerHandler;
+    m_realsenseStreamerHandler = new Realsense2StreamerHandler();
     delete m_ndiHandler;
     m_ndiHandler = new NDIHandler();
     if (!m_ndiHandler->Initialise()) {
@@ -549,10 +561,19 @@ void RenderDevice::ReleaseResources()
     ReleaseDrawers();
     delete m_textureSharing;
     m_textureSharing = nullptr;
+    ReleaseDeviceHandlers();
+    ReleaseSwapChains();
+}
+
+void RenderDevice::ReleaseDeviceHandlers()
+{
+    delete m_ncamHandler;
+    m_ncamHandler = nullptr;
+    delete m_realsenseStreamerHandler;
+    m_realsenseStreamerHandler = nullptr;
     ReleaseKinectHandler();
     ReleaseKinect2Handler();
     ReleaseRealsenseHandler();
-    ReleaseSwapChains();
 }
 
 void RenderDevice::ReleaseFrameTargets()
@@ -616,6 +637,7 @@ void RenderDevice::Close()
     ReleaseDrawers();
     delete m_ndiHandler; // its texture sets belong to the device
     m_ndiHandler = nullptr;
+    ReleaseDeviceHandlers();
     ReleaseReadback();
     ReleaseExternalRenderTarget();
     SafeRelease(m_savedRenderTargetView);
@@ -630,40 +652,80 @@ void RenderDevice::Close()
     TESS_LOG(0, kSource, "") << "Releasing D3D";
     SafeRelease(m_device);
     TESS_LOG(0, kSource, "") << "Deleting DirectShow Handler";
+    delete m_directShowHandler;
+    m_directShowHandler = nullptr;
+    delete m_mediaFoundationHandler;
+    m_mediaFoundationHandler = nullptr;
     TESS_LOG(0, kSource, "") << "Destroying Render Windows";
     for (Core::Window* window : m_windows) window->Release();
     m_windows.SetCount(0);
     TESS_LOG(0, kSource, "") << "RenderDevice.Close Completed.";
 }
 
-// The capture, camera and tracking handlers are optional modules that are
-// not built in: there is nothing to create, start or release.
-bool RenderDevice::CreateKinectHandler() { return true; }
-bool RenderDevice::ReleaseKinectHandler() { return true; }
-bool RenderDevice::CreateKinect2Handler() { return true; }
-bool RenderDevice::ReleaseKinect2Handler() { return true; }
-bool RenderDevice::CreateRealsenseHandler() { return true; }
-bool RenderDevice::ReleaseRealsenseHandler() { return true; }
+// The camera handlers are made on request, once, and started; without a
+// camera runtime they report the cameras as not available.
+template <class Handler>
+static bool EnsureHandler(Handler*& handler)
+{
+    if (!handler) {
+        handler = new Handler();
+        handler->Initialise();
+    }
+    return true;
+}
+
+template <class Handler>
+static bool DeleteHandler(Handler*& handler)
+{
+    delete handler;
+    handler = nullptr;
+    return true;
+}
+
+bool RenderDevice::CreateKinectHandler() { return EnsureHandler(m_kinectHandler); }
+bool RenderDevice::ReleaseKinectHandler() { return DeleteHandler(m_kinectHandler); }
+bool RenderDevice::CreateKinect2Handler() { return EnsureHandler(m_kinect2Handler); }
+bool RenderDevice::ReleaseKinect2Handler() { return DeleteHandler(m_kinect2Handler); }
+bool RenderDevice::CreateRealsenseHandler() { return EnsureHandler(m_realsenseHandler); }
+bool RenderDevice::ReleaseRealsenseHandler() { return DeleteHandler(m_realsenseHandler); }
 
 int32_t RenderDevice::GetDeviceType() { return 2; }
 
-TessarineVideo::DirectShowHandler* RenderDevice::GetDirectShowHandler() { return nullptr; }
-TessarineVideo::MediaFoundationHandler* RenderDevice::GetMediaFoundationHandler() { return nullptr; }
+TessarineVideo::DirectShowHandler* RenderDevice::GetDirectShowHandler() { return m_directShowHandler; }
+TessarineVideo::MediaFoundationHandler* RenderDevice::GetMediaFoundationHandler() { return m_mediaFoundationHandler; }
 
+// Only one capture handler exists at a time: making one releases the other.
 TessarineVideo::DirectShowHandler* RenderDevice::CreateDirectShowHandler()
 {
     ReleaseMediaFoundationHandler();
-    return nullptr;
+    if (!m_directShowHandler) m_directShowHandler = new DirectShowHandler();
+    return m_directShowHandler;
 }
 
 TessarineVideo::MediaFoundationHandler* RenderDevice::CreateMediaFoundationHandler()
 {
     ReleaseDirectShowHandler();
-    return nullptr;
+    if (!m_mediaFoundationHandler) m_mediaFoundationHandler = new MediaFoundationHandler();
+    return m_mediaFoundationHandler;
 }
 
-void RenderDevice::ReleaseDirectShowHandler() {}
-void RenderDevice::ReleaseMediaFoundationHandler() {}
+void RenderDevice::ReleaseDirectShowHandler()
+{
+    if (!m_directShowHandler) return;
+    TESS_LOG(0, kSource, "") << "Releasing DirectShow";
+    m_directShowHandler->Release();
+    delete m_directShowHandler;
+    m_directShowHandler = nullptr;
+}
+
+void RenderDevice::ReleaseMediaFoundationHandler()
+{
+    if (!m_mediaFoundationHandler) return;
+    TESS_LOG(0, kSource, "") << "Releasing MediaFoundation";
+    m_mediaFoundationHandler->Release();
+    delete m_mediaFoundationHandler;
+    m_mediaFoundationHandler = nullptr;
+}
 
 Core::BaseHMD* RenderDevice::MakeHMD(int32_t kind)
 {
@@ -787,9 +849,11 @@ bool RenderDevice::BeginFrame()
         const float transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         m_renderTargetStack.Clear(transparent, 1.0f);
     }
-    // The headset is the one per-frame handler built in; the capture,
-    // camera and tracking handlers are optional modules not present here.
+    if (m_directShowHandler && m_directShowHandler->GetFilter()) m_directShowHandler->GetFilter()->Upload();
+    if (m_mediaFoundationHandler && m_mediaFoundationHandler->GetDeviceCaptureTexture())
+        m_mediaFoundationHandler->GetDeviceCaptureTexture()->Upload();
     if (m_hmd) m_hmd->Update();
+    if (m_ncamHandler) m_ncamHandler->Update();
     if (m_ndiHandler) m_ndiHandler->UpdateReceivers();
     return true;
 }
@@ -1467,6 +1531,32 @@ void RenderDevice::StatisticsLayout(float viewportWidth, float viewportHeight, f
     sizeFactor = 0.03f / (48.0f / w) * (1.0f / f);
 }
 
+// The capture counters: frames captured, taken by the application and sent
+// to the GPU; captured - sent were dropped, taken - sent showed an old frame.
+std::vector<std::string> RenderDevice::GetCaptureStatistics() const
+{
+    std::vector<std::string> result;
+    auto line = [&](const char* text) { result.emplace_back(text); };
+    auto lines = [&](const char* system, uint32_t captured, uint32_t asked, uint32_t sent) {
+        char text[256];
+        std::snprintf(text, sizeof(text), "%s: Captured: %d frames; App: %d frames; Sent to GPU: %d frames", system,
+                      int32_t(captured), int32_t(asked), int32_t(sent));
+        line(text);
+        std::snprintf(text, sizeof(text), "%s: Captured but dropped: %d frames; App got old frame: %d frames", system,
+                      int32_t(captured - sent), int32_t(asked - sent));
+        line(text);
+    };
+    if (m_directShowHandler && m_directShowHandler->GetFilter()) {
+        const TextureTransformVideoFilter* filter = m_directShowHandler->GetDeviceFilter();
+        lines("DirectShow", filter->GetFramesCaptured(), filter->GetFramesAsked(), filter->GetFramesSent());
+    }
+    if (m_mediaFoundationHandler && m_mediaFoundationHandler->GetCaptureTexture()) {
+        const MediaFoundationCaptureTexture* texture = m_mediaFoundationHandler->GetDeviceCaptureTexture();
+        lines("MediaFoundation", texture->GetFramesCaptured(), texture->GetFramesAsked(), texture->GetFramesSent());
+    }
+    return result;
+}
+
 bool RenderDevice::DrawStatistics(const char** extraLines, uint32_t lineCount)
 {
     if (!m_bitmapText) return false;
@@ -1500,6 +1590,7 @@ bool RenderDevice::DrawStatistics(const char** extraLines, uint32_t lineCount)
     } else {
         line("Artnet disabled");
     }
+    for (const std::string& capture : GetCaptureStatistics()) line(capture);
     for (uint32_t i = 0; extraLines && i < lineCount; ++i)
         if (extraLines[i]) line(extraLines[i]);
     return m_bitmapText->Render();

@@ -44,7 +44,14 @@ class DepthStencil;
 class DrawContext;
 class DrawTexturedQuad;
 class NDIHandler;
+class DirectShowHandler;
 class GPUTimer;
+class Kinect2Handler;
+class KinectHandler;
+class MediaFoundationHandler;
+class NCAMHandler;
+class Realsense2Handler;
+class Realsense2StreamerHandler;
 class RenderTarget;
 class RenderTargetCache;
 class ScreenCapture;
@@ -185,6 +192,8 @@ public:
     // then the extra lines) with the bitmap text and renders them into the
     // stack's top; the bitmap text's answer.
     bool DrawStatistics(const char** extraLines, uint32_t lineCount) override;
+    // The capture handler's statistics lines (none without a capture path).
+    std::vector<std::string> GetCaptureStatistics() const;
     // The overlay's layout for a viewport: the line step and the text size
     // argument of the bitmap text (characters 0.03 / f high).
     static void StatisticsLayout(float viewportWidth, float viewportHeight, float& lineStep, float& sizeFactor);
@@ -301,6 +310,9 @@ protected:
     void ReleaseDrawers();
     // Releases the frame timestamps and deletes the GPU timer.
     void ReleaseTimers();
+    // The NCAM and RealSense stream handlers, then the camera handlers made
+    // on request: their textures belong to the device.
+    void ReleaseDeviceHandlers();
     // One timestamp of the eight-slot ring (BeginFrame and EndFrame each
     // issue one).
     void IssueFrameTimeStamp();
@@ -338,6 +350,16 @@ protected:
     DepthStencil* m_frameDepthStencil = nullptr;
     Core::BaseHMD* m_hmd = nullptr;
     NDIHandler* m_ndiHandler = nullptr; // owned; null when its Initialise failed
+    // Capture handlers: at most one of the two exists.
+    DirectShowHandler* m_directShowHandler = nullptr;
+    MediaFoundationHandler* m_mediaFoundationHandler = nullptr;
+    // Depth-camera and tracking handlers (owned): the streamer and NCAM
+    // handlers live with the device objects, the others are made on request.
+    KinectHandler* m_kinectHandler = nullptr;
+    Kinect2Handler* m_kinect2Handler = nullptr;
+    Realsense2Handler* m_realsenseHandler = nullptr;
+    Realsense2StreamerHandler* m_realsenseStreamerHandler = nullptr;
+    NCAMHandler* m_ncamHandler = nullptr;
     RenderTargetStack m_renderTargetStack;
     GPUTimer* m_gpuTimer = nullptr;
     TimeStampQuery* m_frameTimeStamps[kFrameTimeStamps] = {};

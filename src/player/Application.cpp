@@ -2,6 +2,8 @@
 
 #include "core/renderer/BaseRenderDevice.h"
 #include "core/renderer/RenderDeviceSettings.h"
+#include "core/video/DirectShowHandler.h"
+#include "core/video/MediaFoundationHandler.h"
 #include "core/sound/BaseSoundDevice.h"
 #include "core/sound/SoundDevice.h"
 #include "core/system/FileStream.h"
@@ -360,8 +362,25 @@ bool Application::CreateRenderDevice()
     m_renderDevice->AddListener(this);
 
     CreateSoundDevice();
+    StartInputDevices();
 
     return InitLoader();
+}
+
+void Application::StartInputDevices()
+{
+    const FXBase::Settings& settings = m_projectSettings;
+    if (settings.m_kinectEnabled) m_renderDevice->CreateKinectHandler();
+    if (settings.m_kinect2Enabled) m_renderDevice->CreateKinect2Handler();
+    if (settings.m_realsenseEnabled) m_renderDevice->CreateRealsenseHandler();
+    if (settings.m_videoInName.empty()) return;
+    // Capture method 0 is DirectShow, any other Media Foundation.
+    if (settings.m_videoInCaptureMethod == 0) {
+        if (TessarineVideo::DirectShowHandler* handler = m_renderDevice->CreateDirectShowHandler())
+            handler->Start(settings.m_videoInName);
+    } else if (TessarineVideo::MediaFoundationHandler* handler = m_renderDevice->CreateMediaFoundationHandler()) {
+        handler->Start(settings.m_videoInName);
+    }
 }
 
 bool Application::InitLoader()

@@ -100,6 +100,8 @@ public:
     // and project settings choose; false when not even the silent output
     // opens.
     bool CreateSoundDevice();
+    // The depth cameras and the video-in device the project's settings ask for.
+    void StartInputDevices();
     // The id of the new player, 0 on failure.
     int32_t LoadDocument();
 

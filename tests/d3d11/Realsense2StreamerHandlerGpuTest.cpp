@@ -108,7 +108,8 @@ TEST_F(Realsense2StreamerHandlerGpuTest, DepthFramesPassTheRing)
     EXPECT_TRUE(handler.IsActive(0));
 }
 
-TEST_F(Realsense2StreamerHandlerGpuTest, OneHandlerPerProcess)
+// Without a render device, whose own handler would be the instance.
+TEST(Realsense2StreamerHandlerTest, OneHandlerPerProcess)
 {
     LogCapture log;
     auto first = std::make_unique<D3D11::Realsense2StreamerHandler>();

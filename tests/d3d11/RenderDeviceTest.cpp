@@ -255,7 +255,7 @@ TEST_F(RenderDeviceGpuTest, DestructionReportsListenersLeftAndClosesInOrder)
     EXPECT_EQ(RenderDevice::GetInstance(), nullptr);
 }
 
-TEST_F(RenderDeviceGpuTest, HandlerOperationsWithoutHandlerModules)
+TEST_F(RenderDeviceGpuTest, HandlerOperationsWithoutDeviceRuntimes)
 {
     ASSERT_TRUE(Create(RenderDeviceSettings()));
     LogCapture log;
@@ -266,15 +266,19 @@ TEST_F(RenderDeviceGpuTest, HandlerOperationsWithoutHandlerModules)
     EXPECT_TRUE(m_device->CreateKinectHandler());
     EXPECT_TRUE(m_device->ReleaseKinectHandler());
     EXPECT_TRUE(m_device->CreateRealsenseHandler());
-    EXPECT_EQ(m_device->CreateDirectShowHandler(), nullptr);
+    EXPECT_TRUE(m_device->CreateRealsenseHandler()); // made once
+    EXPECT_NE(m_device->CreateDirectShowHandler(), nullptr);
     EXPECT_EQ(m_device->GetMediaFoundationHandler(), nullptr);
     // The NDI handler exists, but no runtime is bound: it offers nothing.
     ASSERT_NE(m_device->GetNDIHandler(), nullptr);
     EXPECT_FALSE(m_device->GetNDIHandler()->IsAvailable());
     EXPECT_FALSE(m_device->IsProfilingEnabled());
     EXPECT_FALSE(m_device->IsDeviceLost());
-    ASSERT_EQ(log.Records().size(), 1u);
+    // Without camera runtimes each camera handler says so once.
+    ASSERT_EQ(log.Records().size(), 3u);
     EXPECT_EQ(log.Records()[0].message, "Failed to initialize libOVR.");
+    EXPECT_EQ(log.Records()[1].message, "Kinect: not available");
+    EXPECT_EQ(log.Records()[2].message, "RealSense 2: not available");
 }
 
 TEST_F(RenderDeviceGpuTest, TextureSharingRecord)

@@ -10,6 +10,7 @@ namespace Tessarine::TessarineVideo {
 
 namespace CaptureResult {
 constexpr int32_t Ok = 0;
+constexpr int32_t False = 1;                         // S_FALSE
 constexpr int32_t NoMoreItems = 0x00040103;          // VFW_S_NO_MORE_ITEMS
 constexpr int32_t Pointer = int32_t(0x80004003u);    // E_POINTER
 constexpr int32_t Fail = int32_t(0x80004005u);       // E_FAIL

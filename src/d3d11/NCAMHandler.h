@@ -1,0 +1,31 @@
+#pragma once
+// The GPU side of NCAM camera tracking: slots for three textures, each with
+// a ring of four staging textures. Nothing fills them yet; the render device
+// calls the per-frame step at the start of every frame. One handler per
+// process. Render thread only.
+
+#include "core/system/DeviceHandlerBases.h"
+#include "d3d11/SingleDeviceHandler.h"
+#include "d3d11/StagedTexture.h"
+
+namespace Tessarine::D3D11 {
+
+class NCAMHandler : public Core::BaseNCAMHandler, public SingleDeviceHandler<NCAMHandler> {
+public:
+    static constexpr uint32_t kTextureSlots = 3;
+
+    // Logs once when camera tracking is not set up.
+    NCAMHandler();
+    ~NCAMHandler() override = default;
+
+    // Start of every frame.
+    virtual void Update() {}
+    virtual void Reserved() {}
+
+    Texture* GetTexture(uint32_t slot) const { return slot < kTextureSlots ? m_textures[slot].GetTexture() : nullptr; }
+
+private:
+    StagedTexture m_textures[kTextureSlots];
+};
+
+} // namespace Tessarine::D3D11

@@ -1,0 +1,61 @@
+// A project whose settings ask for depth cameras and a video-in device,
+// played by the program on a machine without camera or capture runtimes:
+// each handler is made and says once that its device is not available, the
+// capture handler is released at the end, and the frame plays as it would
+// without them.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    return count;
+}
+
+TEST(PlayerCaptureDevicesPeerGpuTest, CamerasAndCaptureAreCleanlyNotAvailable)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string document = ReadPlayerData("background-colour.script");
+    const std::string settings = "<EndBehavior value=\"0\"/>";
+    ASSERT_NE(document.find(settings), std::string::npos);
+    struct Case {
+        const char* name;
+        int captureMethod;
+        const char* capture;
+        const char* released;
+    } cases[] = {
+        {"media-foundation", 1, "MediaFoundation : not available", "Releasing MediaFoundation"},
+        {"direct-show", 0, "DirectShow : not available", "Releasing DirectShow"},
+    };
+    for (const Case& c : cases) {
+        const std::string asking = Replace(
+            document, settings,
+            settings + "<KinectEnabled value=\"1\"/><Kinect2Enabled value=\"1\"/><RealsenseEnabled value=\"1\"/>"
+                       "<VideoInDevice captureMethod=\"" + std::to_string(c.captureMethod) +
+                "\" name=\"USB Camera\" width=\"640\" height=\"480\" fps=\"30\"/>");
+        std::string output;
+        const std::string png = PlayToFrame(folder, c.name, asking, 3, output);
+        ASSERT_FALSE(png.empty()) << output;
+        for (const char* line : {"Kinect: not available", "Kinect 2: not available", "RealSense 2: not available",
+                                 "RealSense network streams: not available", "NCAM camera tracking: not available",
+                                 c.capture, c.released})
+            EXPECT_EQ(Occurrences(output, line), 1u) << c.name << ": " << line << "\n" << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << c.name << "\n" << output;
+        EXPECT_EQ(output.find("WARNING"), std::string::npos) << c.name << "\n" << output;
+        EXPECT_EQ(PngPixel(png, 32, 32), "51,102,204") << c.name;
+    }
+}
+
+} // namespace
