@@ -221,9 +221,10 @@ TEST_F(PlayerImagePlanePeerGpuTest, PagesOfASheetAndTheAspectOfThePictureShapeTh
 TEST_F(PlayerImagePlanePeerGpuTest, AMovieShowsTheFrameThatItsTimeAndOffsetSelect)
 {
     // Two frames made by ffmpeg, red then blue, in each kind of movie the
-    // importers take: raw AVI (read whole), HAP (decoded ahead by the
-    // prefetcher), H.264 and motion JPEG (decoded as they play). The lossy
-    // codecs are allowed a little drift in colour.
+    // importers take: raw AVI (read whole), HAP, HAP Alpha and HAP Q (decoded
+    // ahead by the prefetcher; HAP Q's scaled YCoCg shown as RGB), H.264 and
+    // motion JPEG (decoded as they play). The lossy codecs are allowed a
+    // little drift in colour.
     struct Movie {
         const char* m_file;
         const char* m_importer;
@@ -233,6 +234,8 @@ TEST_F(PlayerImagePlanePeerGpuTest, AMovieShowsTheFrameThatItsTimeAndOffsetSelec
     const Movie kMovies[] = {
         {"clip.avi", "955F23B0-D04A-41fc-B3F3-4C4A1303FA02", "-pix_fmt bgra -c:v rawvideo", 3},
         {"clip.mov", "955F23B0-D04A-41fc-B3F3-4C4A1303FA02", "-pix_fmt rgba -c:v hap", 6},
+        {"clip.mov", "955F23B0-D04A-41fc-B3F3-4C4A1303FA02", "-pix_fmt rgba -c:v hap -format hap_alpha", 6},
+        {"clip.mov", "955F23B0-D04A-41fc-B3F3-4C4A1303FA02", "-pix_fmt rgba -c:v hap -format hap_q", 12},
         {"clip.mp4", "446A2078-55F4-407a-AA83-413E428D91B2", "-pix_fmt yuv420p -c:v libx264 -crf 1", 16},
         {"clip.mov", "446A2078-55F4-407a-AA83-413E428D91B2", "-pix_fmt yuvj444p -c:v mjpeg -q:v 1", 16},
     };
