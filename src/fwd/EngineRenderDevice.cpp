@@ -2,11 +2,12 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
+#include "fwd/DXTCompressionPostProcess.h"
+#include "fwd/RenderContext.h"
 #include "fwd/RenderReadbackHandler.h"
 #include "fwd/Shader.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
-#include "platform/gpu/image/TextureFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +18,7 @@ RenderDevice::RenderDevice() : m_defaultUberShader(Shader::AcquireDefaultUberSha
 
 RenderDevice::~RenderDevice()
 {
+    m_dxtCompression.reset();
     if (m_compressedCapture) m_compressedCapture->Release();
     m_compressedCapture = nullptr;
     if (m_defaultUberShader) Shader::ReleaseDefaultUberShader();
@@ -44,15 +46,14 @@ void RenderDevice::CreateReadback(uint32_t width, uint32_t height)
         compressed->Release();
 }
 
-bool RenderDevice::ReadbackCompressedFrame(bool /*option*/)
+bool RenderDevice::ReadbackCompressedFrame(bool option)
 {
+    if (!m_dxtCompression) m_dxtCompression = std::make_unique<DXTCompressionPostProcess>();
     D3D11::RenderTarget* frame = GetFrameRenderTarget();
     D3D11::Texture* capture = GetReadbackTexture();
-    Platform::Gpu::Context* gpu = GetContext();
-    if (!m_compressedCapture || !frame || !frame->GetTexture() || !capture || !m_readbackBuffer || !gpu) return false;
-    if (Platform::Gpu::FAILED(Platform::Gpu::LoadTextureFromTexture(gpu, frame->GetTexture()->GetTexture(), nullptr,
-                                                                    m_compressedCapture->GetTexture())))
-        return false;
+    if (!m_compressedCapture || !frame || !frame->GetTexture() || !capture || !m_readbackBuffer) return false;
+    RenderContext context;
+    if (!m_dxtCompression->CompressDXT1(m_compressedCapture, frame->GetTexture(), &context, option)) return false;
     void* mapped = nullptr;
     uint32_t pitch = 0;
     if (!m_compressedCapture->LockRead(0, &mapped, &pitch, true)) return false;
@@ -80,6 +81,7 @@ Core::BaseRenderReadbackHandler* RenderDevice::CreateRenderReadbackHandler() { r
 
 void RenderDevice::ReleaseResources()
 {
+    m_dxtCompression.reset();
     if (m_compressedCapture) m_compressedCapture->Release();
     m_compressedCapture = nullptr;
     D3D11::RenderDevice::ReleaseResources();

@@ -13,8 +13,11 @@
 
 #include "d3d11/RenderDevice.h"
 
+#include <memory>
+
 namespace Tessarine::Fwd {
 
+class DXTCompressionPostProcess;
 class Shader;
 
 class RenderDevice : public D3D11::RenderDevice {
@@ -30,7 +33,8 @@ public:
     // The base's capture, then a BC1 staging texture of the capture's size
     // rounded up to multiples of 4.
     void CreateReadback(uint32_t width, uint32_t height) override;
-    // Compresses the frame into the BC1 texture and copies its block rows
+    // Compresses the frame into the BC1 texture on the GPU (option: blocks
+    // with alpha below 0.3 in three-colour mode) and copies its block rows
     // into the read-back buffer; false before CreateReadback or when
     // compressing fails.
     bool ReadbackCompressedFrame(bool option) override;
@@ -52,6 +56,8 @@ public:
 private:
     D3D11::Texture* m_compressedCapture = nullptr; // one reference
     Shader* m_defaultUberShader = nullptr;          // one reference
+    // Made by the first compressed capture, gone with the device's resources.
+    std::unique_ptr<DXTCompressionPostProcess> m_dxtCompression;
 };
 
 } // namespace Tessarine::Fwd

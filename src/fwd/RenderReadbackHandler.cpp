@@ -6,6 +6,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
+#include "fwd/DXTCompressionPostProcess.h"
 #include "fwd/ImageSaveWorkerThread.h"
 #include "fwd/LineRLECompressor.h"
 #include "fwd/RenderContext.h"
@@ -117,6 +118,7 @@ void RenderReadbackHandler::Release()
     m_frame.clear();
     m_frame.shrink_to_fit();
     m_rleCompressor.reset();
+    m_dxtCompression.reset();
     StopWorkers();
     m_readCount = m_copyCount = m_compressCount = m_compressedReadCount = 0;
     m_plainFrameRead = m_compressedFrameRead = false;
@@ -154,17 +156,21 @@ bool RenderReadbackHandler::CopyFrame()
     return true;
 }
 
-bool RenderReadbackHandler::CopyFrameToStaging(bool /*dxt1Option*/)
+bool RenderReadbackHandler::CopyFrameToStaging(bool dxt1Option)
 {
+    if (!m_dxtCompression) m_dxtCompression = std::make_unique<DXTCompressionPostProcess>();
     D3D11::RenderTarget* source = SourceTarget();
-    Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
     D3D11::Texture* staging = m_compressedStaging[m_compressCount % kRingSize];
     ++m_compressCount;
-    if (!source || !source->GetTexture() || !gpu || !staging || !staging->GetTexture()) return false;
-    // HAP Q's scaled YCoCg blocks need the compression post-process.
-    if (m_kind == kKindHapQ) return false;
-    return Gpu::SUCCEEDED(
-        Gpu::LoadTextureFromTexture(gpu, source->GetTexture()->GetTexture(), nullptr, staging->GetTexture()));
+    if (!source || !source->GetTexture() || !staging) return false;
+    RenderContext context;
+    D3D11::Texture* frame = source->GetTexture();
+    switch (m_kind) {
+    case kKindDXT5: return m_dxtCompression->CompressDXT5(staging, frame, &context);
+    case kKindHapQ: return m_dxtCompression->CompressHapQ(staging, frame, &context);
+    case kKindBC4: return m_dxtCompression->CompressBC4(staging, frame, &context);
+    default: return m_dxtCompression->CompressDXT1(staging, frame, &context, dxt1Option);
+    }
 }
 
 bool RenderReadbackHandler::CopyFrameToBuffers()

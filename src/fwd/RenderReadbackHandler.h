@@ -43,6 +43,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
+class DXTCompressionPostProcess;
 class ImageSaveWorkerThread;
 class LineRLECompressor;
 
@@ -109,6 +110,7 @@ private:
     Core::Ref<D3D11::StructuredBuffer> m_rleSize[kRingSize];
     int32_t m_kind = 0;
     std::unique_ptr<LineRLECompressor> m_rleCompressor;
+    std::unique_ptr<DXTCompressionPostProcess> m_dxtCompression; // made on first use
     std::vector<std::unique_ptr<ImageSaveWorkerThread>> m_workers;
     uint32_t m_workerIndex = 0;
     std::vector<uint8_t> m_frame;

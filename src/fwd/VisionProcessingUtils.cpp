@@ -2,6 +2,8 @@
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/Texture.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/BaseShader.h"
 #include "fwd/ProcessShared.h"
@@ -80,6 +82,36 @@ void VisionProcessingUtils::BlendTargetWithMask(D3D11::RenderTarget* target, D3D
     if (D3D11::ShaderParam* p = m_effect->GetVariableBySemantic("COLOUR0")) p->SetFloat4(colour);
     if (D3D11::ShaderParam* p = m_effect->GetVariableBySemantic("USEALPHACHANNEL")) p->SetInt(1);
     Draw(target, "BlendTargetWithMask");
+}
+
+bool VisionProcessingUtils::CopyFromHAPQ(D3D11::RenderTarget* target, D3D11::Texture* input, RenderContext*,
+                                         bool flipX, bool flipY)
+{
+    static const char* const kTechniques[4] = {"CopyFromHAPQ", "CopyFromHAPQFlippedX", "CopyFromHAPQFlippedY",
+                                               "CopyFromHAPQFlippedXY"};
+    if (!input || !Acquire()) return false;
+    Bind(input, nullptr);
+    m_effect->SetInt("KERNELWIDTHX", int32_t(input->GetWidth()) - 1);
+    m_effect->SetInt("KERNELWIDTH", int32_t(input->GetHeight()) - 1);
+    return Draw(target, kTechniques[(flipX ? 1 : 0) + (flipY ? 2 : 0)]);
+}
+
+D3D11::RenderTarget* VisionProcessingUtils::CompressUVAnimation(D3D11::Texture* input, RenderContext*, float step,
+                                                                int32_t mode, bool flip)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    if (!input || !cache || !Acquire()) return nullptr;
+    D3D11::RenderTarget* target = cache->GetRenderTarget(int32_t(input->GetWidth()), int32_t(input->GetHeight()),
+                                                         Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    if (!target) return nullptr;
+    Bind(input, nullptr);
+    m_effect->SetFloat("THRESHOLD", step);
+    m_effect->SetInt("KERNELWIDTH", 8);
+    m_effect->SetInt("MODE", mode);
+    m_effect->SetInt("NUMRAYS", flip ? 1 : 0);
+    Draw(target, "CompressUVAnimation");
+    return target;
 }
 
 } // namespace Tessarine::Fwd

@@ -5,8 +5,12 @@
 // instance: the first operation run with a device makes it, the last
 // instance frees it.
 //
-// Today the set holds the operations the video-processing base needs: the
-// alpha merge, the masked blend and the two viewport previews.
+// Today the set holds the operations the video-processing base needs (the
+// alpha merge, the masked blend and the two viewport previews) and those
+// the video resource draws with: the HAP Q colour conversion and the UV
+// animation packing.
+
+#include <cstdint>
 
 namespace Tessarine::D3D11 {
 class RenderTarget;
@@ -35,6 +39,20 @@ public:
     // the mask is white and the input replaces it where it is black.
     void BlendTargetWithMask(D3D11::RenderTarget* target, D3D11::Texture* input, D3D11::Texture* mask,
                              RenderContext* context, const float colour[4]);
+
+    // HAP Q frames (scaled YCoCg as Co, Cg, scale, Y) to RGB, texel for pixel
+    // and mirrored by the flips, into target or, when it is null, into the
+    // bound target. False when nothing was drawn.
+    bool CopyFromHAPQ(D3D11::RenderTarget* target, D3D11::Texture* input, RenderContext* context, bool flipX,
+                      bool flipY);
+    // Packs the texture coordinates in the input's red and green as 8 x 8
+    // blocks of residuals against their corners (mode 1: 12-bit fixed point,
+    // mode 0: half floats), rounded to multiples of step when it is above 0,
+    // v flipped when flip is set. Returns an R8G8B8A8_UNORM target of the
+    // input's size borrowed from the render-target cache (the caller gives it
+    // back), or null.
+    D3D11::RenderTarget* CompressUVAnimation(D3D11::Texture* input, RenderContext* context, float step, int32_t mode,
+                                             bool flip);
 
 private:
     // Takes the shared effect on first use; false without one.

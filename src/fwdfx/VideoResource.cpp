@@ -7,15 +7,23 @@
 #include "core/math/Colour.h"
 #include "core/math/Vector2.h"
 #include "d3d11/DrawTexturedQuad.h"
+#include "core/system/Ref.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
+#include "fwd/QDTCompressionPostProcess.h"
+#include "fwd/RenderContext.h"
+#include "fwd/VisionProcessingUtils.h"
 #include "fwdfx/resources/ResourceReference.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/FileDialog.h"
 #include "fxbase/application/Node.h"
 #include "fxbase/application/ResourceHelpers.h"
 #include "platform/gpu/image/ImageCodecs.h"
+#include "d3d11/StructuredBuffer.h"
 #include "video/MovFile.h"
+#include "video/QDVFileWriter.h"
 #include "video/d3d11/AviVfw.h"
 #include "video/d3d11/DXVFile.h"
 #include "video/d3d11/ImageSequence.h"
@@ -135,7 +143,9 @@ bool FramePixels(D3D11::Quicktime* quicktime, D3D11::AviVfw* avi, D3D11::ImageSe
 }
 
 // The prefetcher's frames as a video: each frame asked for is requested
-// with the one after it and taken once decoded.
+// with the one after it and taken once decoded. Frames in scaled YCoCg
+// (HAP Q) are converted into a picture of the video's size, so that whoever
+// shows the texture sees RGB.
 class PrefetchedVideo : public Core::Video {
 public:
     PrefetchedVideo(D3D11::VideoStreamPrefetcher* prefetcher, const VideoInfo& info) : m_prefetcher(prefetcher)
@@ -155,7 +165,14 @@ public:
         m_prefetcher->RequestFrames(uint32_t(index), 2);
         const int32_t slot = m_prefetcher->FetchFrame(uint32_t(index), true);
         if (slot < 0) return false; // the frame shown before stays
-        m_texture = m_prefetcher->GetTexture(slot);
+        D3D11::Texture* texture = m_prefetcher->GetTexture(slot);
+        if (texture && m_prefetcher->IsYCoCg() && int32_t(index) != m_convertedFrame) {
+            texture = Convert(texture) ? m_converted->GetTexture() : nullptr;
+            m_convertedFrame = texture ? int32_t(index) : -1;
+        } else if (texture && m_prefetcher->IsYCoCg()) {
+            texture = m_converted->GetTexture();
+        }
+        m_texture = texture;
         m_currentFrame = int32_t(index);
         return true;
     }
@@ -164,8 +181,26 @@ public:
     Core::BaseTexture* GetBackTexture() override { return m_texture; }
 
 private:
+    bool Convert(D3D11::Texture* texture)
+    {
+        if (m_width <= 0 || m_height <= 0) return false;
+        if (!m_converted) {
+            m_converted = Core::Ref<D3D11::RenderTarget>(new D3D11::RenderTarget());
+            if (!m_converted->Create(uint32_t(m_width), uint32_t(m_height), Gpu::FORMAT_R8G8B8A8_UNORM, 1)) {
+                m_converted.Reset();
+                return false;
+            }
+        }
+        if (!m_vision) m_vision = std::make_unique<Fwd::VisionProcessingUtils>();
+        Fwd::RenderContext context;
+        return m_vision->CopyFromHAPQ(m_converted, texture, &context, false, false);
+    }
+
     D3D11::VideoStreamPrefetcher* m_prefetcher;
     Core::BaseTexture* m_texture = nullptr;
+    Core::Ref<D3D11::RenderTarget> m_converted;
+    std::unique_ptr<Fwd::VisionProcessingUtils> m_vision;
+    int32_t m_convertedFrame = -1;
 };
 
 } // namespace
@@ -412,8 +447,70 @@ void VideoResource::RunAction(const std::string& name, void* ownerWindow)
         if (!dialog.ShowSave(ownerWindow, std::string(kQdvFilter, sizeof(kQdvFilter) - 1), "Convert to .QDV", ".qdv",
                              path))
             return;
-        TESS_LOG(Core::LogLevel::Warning, kSource, "") << "converting to .QDV is not available yet";
+        ConvertToQDV(path);
     }
+}
+
+bool VideoResource::ConvertToQDV(const std::string& requested)
+{
+    D3D11::Quicktime* quicktime = m_quicktime.get();
+    D3D11::AviVfw* avi = quicktime ? nullptr : m_avi.get();
+    D3D11::ImageSequence* sequence = quicktime || avi ? nullptr : m_sequence.get();
+    Core::Video* video = quicktime ? static_cast<Core::Video*>(quicktime)
+                         : avi     ? static_cast<Core::Video*>(avi)
+                                   : sequence;
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!video || video->m_frameCount <= 0 || video->m_width <= 0 || video->m_height <= 0 || !device) return false;
+    std::string path;
+    if (!MakeExportPath(requested, path, "video conversion")) return false;
+    const uint32_t width = uint32_t(video->m_width), height = uint32_t(video->m_height);
+    // Each frame's pixels go through one texture to the compressor; the
+    // read-back copies are kept for every frame.
+    Core::Ref<D3D11::Texture> frame(new D3D11::Texture());
+    if (!frame->Create(width, height, 1, Gpu::FORMAT_R8G8B8A8_UNORM, true, nullptr, 0, Gpu::Format(0), false,
+                       Gpu::Format(0)))
+        return false;
+    Fwd::QDTCompressionPostProcess compressor;
+    Fwd::RenderContext context;
+    Core::Ref<D3D11::Texture> corners;
+    Core::Ref<D3D11::StructuredBuffer> blocks;
+    std::vector<uint8_t> rgba, cornerBytes, blockBytes;
+    std::unique_ptr<TessarineVideo::QDVFileWriter> writer;
+    for (int32_t i = 0; i < video->m_frameCount; ++i) {
+        void* mapped = nullptr;
+        uint32_t pitch = 0;
+        if (!FramePixels(quicktime, avi, sequence, i, width, height, rgba) || !frame->Lock(0, &mapped, &pitch))
+            continue;
+        for (uint32_t y = 0; y < height; ++y)
+            std::memcpy(static_cast<uint8_t*>(mapped) + size_t(y) * pitch, rgba.data() + size_t(y) * width * 4,
+                        size_t(width) * 4);
+        frame->Unlock(0);
+        if (!compressor.CompressToStaging(corners, blocks, frame, &context)) continue;
+        const uint32_t across = corners->GetWidth(), down = corners->GetHeight();
+        const size_t rowBytes = size_t(across) * 4;
+        cornerBytes.resize(rowBytes * down);
+        if (!corners->LockRead(0, &mapped, &pitch, true)) continue;
+        for (uint32_t y = 0; y < down; ++y)
+            std::memcpy(cornerBytes.data() + y * rowBytes, static_cast<const uint8_t*>(mapped) + size_t(y) * pitch,
+                        rowBytes);
+        corners->Unlock(0);
+        const void* blockData = blocks->LockRead(true);
+        if (!blockData) continue;
+        blockBytes.assign(static_cast<const uint8_t*>(blockData),
+                          static_cast<const uint8_t*>(blockData) +
+                              size_t(blocks->GetElementCount()) * blocks->GetElementSize());
+        blocks->Unlock();
+        if (!writer) {
+            writer = std::make_unique<TessarineVideo::QDVFileWriter>();
+            if (!writer->Create(path, width, height, across, down, blocks->GetElementCount(),
+                                blocks->GetElementSize(), uint32_t(video->m_frameRate + 0.001f), 0)) {
+                TESS_LOG(Core::LogLevel::Warning, kSource, "") << "unable to write " << path;
+                return false;
+            }
+        }
+        if (!writer->AddFrame(cornerBytes.data(), blockBytes.data())) break;
+    }
+    return writer && writer->Finish();
 }
 
 bool VideoResource::LayoutImageStrip(uint32_t width, uint32_t height, uint32_t frameCount, ImageStripLayout& layout)
@@ -492,21 +589,25 @@ Core::BaseTexture* VideoResource::GetFrameTexture(int32_t frame)
 bool VideoResource::DrawFrame(int32_t frame, uint32_t flags)
 {
     auto* texture = dynamic_cast<D3D11::Texture*>(GetFrameTexture(frame));
-    if (!texture) return false;
-    if ((flags & 1) != 0 || IsYCoCg()) {
-        if (!m_warnedDrawFrame)
-            TESS_LOG(Core::LogLevel::Warning, kSource, "")
-                << ((flags & 1) != 0 ? "the UV animation pass" : "drawing YCoCg frames") << " is not available yet: "
-                << m_path;
-        m_warnedDrawFrame = true;
-        return false;
-    }
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::DrawTexturedQuad* quad = device ? device->GetQuadDrawer() : nullptr;
-    if (!quad) return false;
-    quad->DrawQuad(texture, Core::Vector2(1.0f, 1.0f), Core::Vector2(0.0f, 0.0f), false,
-                   Core::Colour(0.0f, 0.0f, 0.0f, 0.0f));
-    return true;
+    if (!texture || !device) return false;
+    if (!m_vision) m_vision = std::make_unique<Fwd::VisionProcessingUtils>();
+    Fwd::RenderContext context;
+    D3D11::RenderTarget* packed = nullptr;
+    if ((flags & 1) != 0) {
+        packed = m_vision->CompressUVAnimation(texture, &context, 0.0f, 1, true);
+        if (packed) texture = packed->GetTexture();
+    }
+    bool drawn = false;
+    if (IsYCoCg()) {
+        drawn = m_vision->CopyFromHAPQ(nullptr, texture, &context, false, false);
+    } else if (D3D11::DrawTexturedQuad* quad = device->GetQuadDrawer()) {
+        quad->DrawQuad(texture, Core::Vector2(1.0f, 1.0f), Core::Vector2(0.0f, 0.0f), false,
+                       Core::Colour(0.0f, 0.0f, 0.0f, 0.0f));
+        drawn = true;
+    }
+    if (packed) device->GetRenderTargetCache()->UnlockRenderTarget(packed);
+    return drawn;
 }
 
 bool VideoResource::IsYCoCg() const

@@ -34,6 +34,9 @@ class QDV16File;
 class Quicktime;
 class VideoStreamPrefetcher;
 } // namespace Tessarine::D3D11
+namespace Tessarine::Fwd {
+class VisionProcessingUtils;
+}
 
 namespace Tessarine::FwdFX {
 
@@ -92,11 +95,12 @@ public:
     // The texture showing the frame: fetched from the prefetcher (null while
     // it is not decoded yet), else made current on the active video.
     Core::BaseTexture* GetFrameTexture(int32_t frame);
-    // Draws the frame at the size of the current render target, point
-    // sampled, with the render device's quad drawer; false when nothing was
-    // drawn. Bit 0 of flags asks for the UV-animation pass, and frames in
-    // scaled YCoCg need their conversion: neither exists in this engine
-    // yet, so such a frame draws nothing (one warning per resource).
+    // Draws the frame into the current render target: frames in scaled
+    // YCoCg (HAP Q) through their colour conversion, texel for pixel, others
+    // with the render device's quad drawer at the target's size, point
+    // sampled. Bit 0 of flags first packs the frame's texture coordinates as
+    // UV animation (12-bit, v flipped) and draws that instead. False when
+    // nothing was drawn.
     bool DrawFrame(int32_t frame, uint32_t flags);
     // True when the prefetcher's frames are in scaled YCoCg and need
     // converting when drawn.
@@ -106,6 +110,11 @@ public:
     // else DDS); false, with a record, when there is nothing to show, the
     // strip would be too large or a picture cannot be made or written.
     bool GenerateImageStrip(const std::string& path);
+    // Re-encodes the QuickTime, AVI or image-sequence video into a
+    // two-channel QDV file (its frames' red and green compressed on the GPU);
+    // frames that cannot be read or compressed are skipped. False when there
+    // is no such video, nothing could be written or the file is unusable.
+    bool ConvertToQDV(const std::string& path);
     // The layout for frames of width x height; false (with the strip's size
     // in the layout) when it is too large to make.
     static bool LayoutImageStrip(uint32_t width, uint32_t height, uint32_t frameCount, ImageStripLayout& layout);
@@ -136,7 +145,7 @@ private:
     // Plays the prefetcher's frames: made on first use, released before it.
     std::unique_ptr<Core::Video> m_prefetchedVideo;
     std::string m_path;
-    bool m_warnedDrawFrame = false;
+    std::unique_ptr<Fwd::VisionProcessingUtils> m_vision;
 };
 
 } // namespace Tessarine::FwdFX

@@ -7,6 +7,7 @@
 #include "core/math/Matrix44.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
+#include "support/Rgba.h"
 #include "support/gpu/GoldenImage.h"
 #include "support/gpu/ReadBack.h"
 
@@ -15,9 +16,6 @@
 
 namespace TessTest {
 
-struct Rgba {
-    int r = 0, g = 0, b = 0, a = 0;
-};
 
 // Channels within the tolerance of each other.
 inline bool NearBy(const Rgba& p, const Rgba& q, int tolerance)

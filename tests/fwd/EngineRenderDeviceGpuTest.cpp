@@ -3,6 +3,7 @@
 // precompiled again.
 
 #include "../support/LogCapture.h"
+#include "../video/BlockImage.h"
 #include "../support/gpu/RenderDeviceFixture.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
@@ -39,7 +40,8 @@ TEST_F(EngineRenderDeviceGpuTest, TheCompressedCaptureHoldsTheFrameAsBC1Blocks)
         // capture (8 bytes against 4 for 1 x 1): the copy stays inside it.
         EXPECT_TRUE(m_device->ReadbackCompressedFrame(false)) << c.width;
     }
-    // A solid green 64 x 32 frame: every block's first colour is pure green.
+    // A solid green 64 x 32 frame: every block decodes green (the dither
+    // may take a pixel a step below full green).
     m_device->ResizeFrameTargets(64, 32);
     m_device->CreateReadback(64, 32);
     Tessarine::D3D11::RenderTarget* frame = Tessarine::D3D11::RenderDevice::GetFrameRenderTarget();
@@ -50,8 +52,16 @@ TEST_F(EngineRenderDeviceGpuTest, TheCompressedCaptureHoldsTheFrameAsBC1Blocks)
     ASSERT_TRUE(m_device->ReadbackCompressedFrame(false));
     const uint8_t* blocks = m_device->GetReadbackBuffer();
     // Eight block rows of 16 blocks, 8 bytes each.
-    for (size_t block = 0; block < 8 * 16; ++block)
-        ASSERT_EQ(blocks[block * 8] | blocks[block * 8 + 1] << 8, 0x07E0) << block;
+    for (size_t block = 0; block < 8 * 16; ++block) {
+        Rgba colours[16];
+        DecodeColourBlock(blocks + block * 8, false, colours);
+        for (const Rgba& c : colours) {
+            ASSERT_EQ(c.r, 0) << block;
+            ASSERT_GE(c.g, 251) << block;
+            ASSERT_EQ(c.b, 0) << block;
+            ASSERT_EQ(c.a, 255) << block;
+        }
+    }
     m_device->ReleaseReadback();
     EXPECT_EQ(m_device->GetCompressedCaptureTexture(), nullptr);
     EXPECT_FALSE(m_device->ReadbackCompressedFrame(false));

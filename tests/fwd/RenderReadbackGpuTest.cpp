@@ -5,6 +5,7 @@
 #include "ReadbackTestSupport.h"
 
 #include "../support/LogCapture.h"
+#include "../video/BlockImage.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/RenderContext.h"
@@ -144,21 +145,38 @@ TEST_F(RenderReadbackGpuTest, BlockCompressedFramesHaveRoundedSizesAndPackedBloc
         ASSERT_TRUE(handler.WriteCompressedFrame(true)) << c.kind;
         const uint8_t* blocks = handler.GetCompressedData();
         ASSERT_NE(blocks, nullptr);
-        const uint32_t blockBytes = c.kind == 2 ? 16 : 8;
-        // The last block of the last block row, packed at rowBytes a row.
-        const uint8_t* last = blocks + 2 * c.rowBytes + 4 * blockBytes;
-        if (c.kind == 5) {
-            EXPECT_EQ(last[0], 255) << "BC4 red endpoint";
-        } else {
-            const uint8_t* colour = last + (c.kind == 2 ? 8 : 0);
-            EXPECT_EQ(colour[0] | colour[1] << 8, 0xF800) << c.kind << ": BC colour endpoint is pure red";
+        // Decoded from the packed block rows, the frame's pixels (those of
+        // the last block row included) are red; the padding beyond the frame
+        // codes as black.
+        for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{kWidth - 1, kHeight - 1}, std::pair{9u, 5u}}) {
+            const size_t block = size_t(y / 4) * 5 + x / 4, pixel = size_t(y % 4) * 4 + x % 4;
+            if (c.kind == 5) {
+                int values[16];
+                DecodeAlphaBlock(blocks + block * 8, values);
+                EXPECT_EQ(values[pixel], 255) << x << ", " << y;
+            } else {
+                Rgba colours[16];
+                DecodeColourBlock(blocks + block * (c.kind == 2 ? 16 : 8) + (c.kind == 2 ? 8 : 0), c.kind == 2, colours);
+                EXPECT_GE(colours[pixel].r, 247) << c.kind << ": " << x << ", " << y;
+                EXPECT_EQ(colours[pixel].g, 0) << c.kind << ": " << x << ", " << y;
+                EXPECT_EQ(colours[pixel].b, 0) << c.kind << ": " << x << ", " << y;
+            }
         }
+        EXPECT_EQ(c.rowBytes, (kWidth + 3) / 4 * (c.kind == 2 ? 16u : 8u));
     }
-    // HAP Q needs the compression post-process: refused, the frame counted.
+    // HAP Q: scaled YCoCg in BC3 blocks, red decoding as red.
     Fwd::RenderReadbackHandler hap;
     ASSERT_TRUE(hap.Create(kWidth, kHeight, 3));
-    EXPECT_FALSE(hap.CopyFrameToStaging(false));
+    SetFrame(red);
+    ASSERT_TRUE(hap.CopyFrameToStaging(false));
     EXPECT_EQ(hap.GetCompressCount(), 1u);
+    ASSERT_TRUE(hap.WriteCompressedFrame(true));
+    const std::vector<uint8_t> decoded =
+        DecodeBlockImage(hap.GetCompressedData(), 20, 12, BlockFormat::ScaledYCoCgBc3);
+    const uint8_t* centre = &decoded[(size_t(5) * 20 + 9) * 4];
+    EXPECT_NEAR(centre[0], 255, 8);
+    EXPECT_NEAR(centre[1], 0, 8);
+    EXPECT_NEAR(centre[2], 0, 8);
 }
 
 // A video node whose output is a borrowed 6 x 3 target of one colour.

@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -228,7 +230,7 @@ TEST_F(VideoResourcePeerGpuTest, DrawFrameFillsTheTargetWithTheFrame)
     Load(document, ReadTextFile(ResourceDataPath("video-resources.xml")));
     auto* target = new D3D11::RenderTarget();
     ASSERT_TRUE(target->Create(kWidth, kHeight, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
-    ASSERT_TRUE(D3D11::RenderDevice::SetRenderTargets(&target, 1, nullptr, false));
+    ASSERT_TRUE(m_device->PushRenderTargets(&target, 1, nullptr, false));
     Gpu::Viewport viewport;
     viewport.Width = float(kWidth);
     viewport.Height = float(kHeight);
@@ -253,15 +255,122 @@ TEST_F(VideoResourcePeerGpuTest, DrawFrameFillsTheTargetWithTheFrame)
             }
         }
     }
-    // The UV-animation pass is not there: nothing is drawn, once said.
-    LogCapture log;
-    EXPECT_FALSE(Video(document, 1)->DrawFrame(4, 1));
-    EXPECT_FALSE(Video(document, 1)->DrawFrame(4, 1));
-    EXPECT_TRUE(log.Contains("the UV animation pass is not available yet"));
+    // HAP Q frames are scaled YCoCg: drawn through their conversion they
+    // show the frame's RGB.
+    ASSERT_TRUE(MakeFlatMovie(m_folder.Disk("clip_hapq.mov"), "-pix_fmt rgba -c:v hap -format hap_q"));
+    {
+        VideoResource hapQ(nullptr);
+        ASSERT_TRUE(hapQ.Load(m_folder.Engine("clip_hapq.mov"), false, true, nullptr));
+        ASSERT_TRUE(hapQ.IsYCoCg());
+        for (const int frame : {7, 2}) {
+            EXPECT_TRUE(hapQ.DrawFrame(frame, 0));
+            const std::vector<uint8_t> bytes = Read(target->GetTexture()->GetTexture());
+            const uint8_t* p = bytes.data() + (size_t(kHeight / 2) * kWidth + kWidth / 2) * 4;
+            const Rgba want = FrameColour(frame);
+            EXPECT_NEAR(p[0], want.r, 10) << "HAP Q frame " << frame;
+            EXPECT_NEAR(p[1], want.g, 10) << "HAP Q frame " << frame;
+            EXPECT_NEAR(p[2], want.b, 10) << "HAP Q frame " << frame;
+        }
+    }
+    // Bit 0 packs the frame's texture coordinates (red, green) as UV
+    // animation: 12-bit residuals against the 8 x 8 blocks' corners, v
+    // flipped, checked against the same packing of the frame on the CPU.
+    {
+        VideoResource* hap = Video(document, 1);
+        auto* frameTexture = static_cast<D3D11::Texture*>(hap->GetFrameTexture(4));
+        ASSERT_NE(frameTexture, nullptr);
+        const std::vector<uint8_t> frameBytes = Read(frameTexture->GetTexture());
+        const std::vector<uint8_t> frame = DecodeBlockImage(frameBytes.data(), kWidth, kHeight, BlockFormat::Bc1);
+        ASSERT_TRUE(hap->DrawFrame(4, 1));
+        const std::vector<uint8_t> packed = Read(target->GetTexture()->GetTexture());
+        auto uv = [&](int x, int y, int c) { return frame[(size_t(y) * kWidth + x) * 4 + c] / 255.0; };
+        auto corner = [&](int x, int y, int c) {
+            return x >= kWidth || y >= kHeight ? 0.0 : uv(x, y, c) - std::floor(uv(x, y, c));
+        };
+        int checked = 0;
+        for (int y = 0; y < kHeight; y += 3)
+            for (int x = 0; x < kWidth; x += 5) {
+                const int bx = x & ~7, by = y & ~7;
+                int expected[2];
+                for (int c = 0; c < 2; ++c) {
+                    double value = uv(x, y, c);
+                    if (c == 1) value = 1.0 - value;
+                    double stored = corner(x, y, c);
+                    if (x != bx || y != by) {
+                        const double fx = (x - bx) / 8.0, fy = (y - by) / 8.0;
+                        const double top = corner(bx, by, c) * (1 - fx) + corner(bx + 8, by, c) * fx;
+                        const double bottom = corner(bx, by + 8, c) * (1 - fx) + corner(bx + 8, by + 8, c) * fx;
+                        stored = value - (top * (1 - fy) + bottom * fy);
+                    }
+                    expected[c] = int(std::clamp(stored * 4095.0, 0.0, 4095.0));
+                }
+                const uint8_t* p = packed.data() + (size_t(y) * kWidth + x) * 4;
+                const uint32_t word = p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+                EXPECT_EQ(word >> 24, 0xFFu) << x << ", " << y;
+                EXPECT_NEAR(int(word & 4095), expected[0], 2) << x << ", " << y;
+                EXPECT_NEAR(int((word >> 12) & 4095), expected[1], 2) << x << ", " << y;
+                ++checked;
+            }
+        EXPECT_GT(checked, 100);
+    }
     // A resource that did not load draws nothing.
     EXPECT_FALSE(Video(document, 5)->DrawFrame(0, 0));
-    D3D11::RenderDevice::SetRenderTargets(nullptr, 0, nullptr, false);
+    m_device->PopRenderTargets();
     target->Release();
+}
+
+TEST_F(VideoResourcePeerGpuTest, AMovieConvertedToQDVPlaysItsRedAndGreenBack)
+{
+    // 64 x 48 frames at 29.97 per second whose red runs across and green
+    // down, moving with the frame number, in raw AVI (read by the movie
+    // reader); the QDV file keeps red and green within its coding steps.
+    // (The last column and row of blocks blend towards corners of 0 beyond
+    // the grid and code coarsely: the pixels checked lie before them.)
+    const std::string avi = m_folder.Disk("gradient.avi");
+    ASSERT_EQ(ShellStatus("ffmpeg -v error -y -f lavfi -i color=c=black:s=64x48:r=30000/1001 -vf "
+                          "\"format=rgb24,geq=r='X*3+N*4':g='Y*4+N*2':b='77'\" -frames:v 6 -pix_fmt bgra -c:v "
+                          "rawvideo " +
+                          ShellQuote(avi)),
+              0);
+    VideoResource source(nullptr);
+    ASSERT_TRUE(source.Load(m_folder.Engine("gradient.avi"), false, false, nullptr));
+    {
+        FixedSaveDialog dialog(m_folder.Engine("gradient.qdv"));
+        source.RunAction("Convert to 2 Channel .QDV", nullptr);
+        EXPECT_EQ(dialog.m_title, "Convert to .QDV");
+    }
+    ASSERT_TRUE(std::filesystem::exists(m_folder.Disk("gradient.qdv")));
+    VideoResource converted(nullptr);
+    ASSERT_TRUE(converted.Load(m_folder.Engine("gradient.qdv"), false, false, nullptr));
+    VideoInfo info;
+    ASSERT_TRUE(converted.GetVideoInfo(info));
+    EXPECT_EQ(info.m_width, 64);
+    EXPECT_EQ(info.m_height, 48);
+    EXPECT_EQ(info.m_frameCount, 6);
+    EXPECT_EQ(info.m_frameRate, 29.0) << "29.97 is written as 29";
+    for (const int frame : {0, 5, 2}) {
+        auto* texture = static_cast<D3D11::Texture*>(converted.GetFrameTexture(frame));
+        ASSERT_NE(texture, nullptr) << frame;
+        Gpu::Texture2DDesc desc = {};
+        texture->GetTexture()->GetDesc(&desc);
+        ASSERT_EQ(desc.Format, Gpu::FORMAT_R16G16_FLOAT);
+        const std::vector<uint8_t> bytes = Read(texture->GetTexture());
+        ASSERT_GE(bytes.size(), size_t(64) * 48 * 4);
+        for (const auto& [x, y] : {std::pair{5, 7}, std::pair{33, 20}, std::pair{50, 30}, std::pair{17, 38}}) {
+            uint16_t half[2];
+            std::memcpy(half, bytes.data() + (size_t(y) * 64 + x) * 4, 4);
+            auto toFloat = [](uint16_t h) {
+                const int e = (h >> 10) & 31, m = h & 1023;
+                return e == 0 ? std::ldexp(m / 1024.0, -14) : std::ldexp(1.0 + m / 1024.0, e - 15);
+            };
+            EXPECT_NEAR(toFloat(half[0]) * 255.0, std::min(x * 3 + frame * 4, 255), 3) << frame << ": " << x << ", " << y;
+            EXPECT_NEAR(toFloat(half[1]) * 255.0, std::min(y * 4 + frame * 2, 255), 3) << frame << ": " << x << ", " << y;
+        }
+    }
+    // Without a movie, nothing is written.
+    VideoResource empty(nullptr);
+    EXPECT_FALSE(empty.ConvertToQDV(m_folder.Engine("none.qdv")));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Disk("none.qdv")));
 }
 
 TEST(VideoResourceStrip, LayoutsStayWithinTheTextureLimits)

@@ -5,6 +5,7 @@
 #include "platform/gpu/GpuLog.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 using namespace TessTest;
@@ -592,4 +593,39 @@ TEST_F(GpuResourceTest, StagingCopiesTakeBoxes)
     EXPECT_EQ(0, std::memcmp(out + 16, blocks + 8, 8)); // block (1, 0) landed at block (0, 1)
     for (uint32_t i : {0u, 8u, 24u}) EXPECT_EQ(out[i], 0) << i;
     m_context->Unmap(bcStaging, 0);
+}
+
+TEST_F(GpuResourceTest, BlocksCopyAsTexelsIntoBlockCompressedTextures)
+{
+    // Two texels of R32G32_UINT are two BC1 blocks, bit for bit: copied into
+    // an 8 x 4 BC1 texture on the GPU and into a BC1 staging texture.
+    const uint32_t words[4] = {0x001FF800u, 0x55555555u, 0x07E007E0u, 0xFFFF0000u};
+    Texture2DDesc desc;
+    desc.Width = 2;
+    desc.Height = 1;
+    desc.Format = FORMAT_R32G32_UINT;
+    desc.BindFlags = BIND_SHADER_RESOURCE;
+    SubresourceData data{words, sizeof(words), 0};
+    Ref<Texture2D> texels;
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, &data, &texels), S_OK);
+    desc.Width = 8;
+    desc.Height = 4;
+    desc.Format = FORMAT_BC1_UNORM;
+    Ref<Texture2D> blocks;
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &blocks), S_OK);
+    m_context->CopyResource(blocks, texels);
+    std::vector<uint8_t> read = Read(blocks);
+    ASSERT_EQ(read.size(), sizeof(words));
+    EXPECT_EQ(std::memcmp(read.data(), words, sizeof(words)), 0);
+
+    desc.Usage = USAGE_STAGING;
+    desc.BindFlags = 0;
+    desc.CPUAccessFlags = CPU_ACCESS_READ;
+    Ref<Texture2D> staging;
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &staging), S_OK);
+    m_context->CopyResource(staging, texels);
+    MappedSubresource mapped;
+    ASSERT_EQ(m_context->Map(staging, 0, MAP_READ, 0, &mapped), S_OK);
+    EXPECT_EQ(std::memcmp(mapped.pData, words, sizeof(words)), 0);
+    m_context->Unmap(staging, 0);
 }

@@ -9,12 +9,19 @@
 #include "support/Shell.h"
 #include "support/gpu/GoldenImage.h"
 
+#include "core/system/Ref.h"
+#include "fwd/EngineRenderDevice.h"
+#include "fwdfx/VideoResource.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Device.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -221,9 +228,10 @@ TEST_F(PlayerImagePlanePeerGpuTest, PagesOfASheetAndTheAspectOfThePictureShapeTh
 TEST_F(PlayerImagePlanePeerGpuTest, AMovieShowsTheFrameThatItsTimeAndOffsetSelect)
 {
     // Two frames made by ffmpeg, red then blue, in each kind of movie the
-    // importers take: raw AVI (read whole), HAP (decoded ahead by the
-    // prefetcher), H.264 and motion JPEG (decoded as they play). The lossy
-    // codecs are allowed a little drift in colour.
+    // importers take: raw AVI (read whole), HAP, HAP Alpha and HAP Q (decoded
+    // ahead by the prefetcher; HAP Q's scaled YCoCg shown as RGB), H.264 and
+    // motion JPEG (decoded as they play). The lossy codecs are allowed a
+    // little drift in colour.
     struct Movie {
         const char* m_file;
         const char* m_importer;
@@ -233,6 +241,8 @@ TEST_F(PlayerImagePlanePeerGpuTest, AMovieShowsTheFrameThatItsTimeAndOffsetSelec
     const Movie kMovies[] = {
         {"clip.avi", "955F23B0-D04A-41fc-B3F3-4C4A1303FA02", "-pix_fmt bgra -c:v rawvideo", 3},
         {"clip.mov", "955F23B0-D04A-41fc-B3F3-4C4A1303FA02", "-pix_fmt rgba -c:v hap", 6},
+        {"clip.mov", "955F23B0-D04A-41fc-B3F3-4C4A1303FA02", "-pix_fmt rgba -c:v hap -format hap_alpha", 6},
+        {"clip.mov", "955F23B0-D04A-41fc-B3F3-4C4A1303FA02", "-pix_fmt rgba -c:v hap -format hap_q", 12},
         {"clip.mp4", "446A2078-55F4-407a-AA83-413E428D91B2", "-pix_fmt yuv420p -c:v libx264 -crf 1", 16},
         {"clip.mov", "446A2078-55F4-407a-AA83-413E428D91B2", "-pix_fmt yuvj444p -c:v mjpeg -q:v 1", 16},
     };
@@ -271,6 +281,63 @@ TEST_F(PlayerImagePlanePeerGpuTest, AMovieShowsTheFrameThatItsTimeAndOffsetSelec
             const std::string centre = PngPixel(png, (box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2);
             EXPECT_TRUE(Near(centre, rgb[0], rgb[1], rgb[2], movie.m_tolerance)) << "frame " << offset << ": " << centre;
         }
+    }
+}
+
+TEST_F(PlayerImagePlanePeerGpuTest, AMovieConvertedToQDVPlaysItsTwoChannels)
+{
+    // ffmpeg makes a raw AVI of two flat frames; the video resource's
+    // conversion (run here on a headless device, as the editor runs it)
+    // writes it as a two-channel QDV file, which the program then plays on
+    // the plane: red and green as they were, blue 0.
+    const std::string avi = m_folder.Disk("flat.avi");
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -f lavfi -i color=c=0xC85000:s=32x32:r=25:d=0.04 -f lavfi -i "
+                         "color=c=0x3CDC00:s=32x32:r=25:d=0.04 -filter_complex '[0][1]concat=n=2:v=1' -pix_fmt bgra "
+                         "-c:v rawvideo " +
+                         ShellQuote(avi)),
+              0);
+    {
+        namespace Gpu = Tessarine::Platform::Gpu;
+        uint32_t level = 0;
+        Tessarine::Core::Ref<Gpu::Device> gpu;
+        Tessarine::Core::Ref<Gpu::Context> context;
+        ASSERT_EQ(Gpu::CreateDevice(nullptr, &gpu, &level, &context), Gpu::S_OK);
+        auto device = std::make_unique<Tessarine::Fwd::RenderDevice>();
+        ASSERT_TRUE(device->CreateFromDevice(gpu, context));
+        {
+            Tessarine::FwdFX::VideoResource source(nullptr);
+            ASSERT_TRUE(source.Load(avi, false, false, nullptr));
+            ASSERT_TRUE(source.ConvertToQDV(m_folder.Disk("flat.qdv")));
+        }
+        context->ClearState();
+        device->Close();
+    }
+    std::ifstream in(m_folder.Disk("flat.qdv"), std::ios::binary);
+    const std::string qdv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(qdv.size(), 64u);
+
+    std::string document = ReadPlayerData("image-plane.script");
+    document = Replace(document, "8EF34C74-3114-42db-B535-9D071B2EC65E", "955F23B0-D04A-41fc-B3F3-4C4A1303FA02");
+    document = Replace(document, "value=\"images\\quadrants.png\"/>",
+                       "value=\"flat.qdv\"/><PRP name=\"Resource Offline\" propertyType=\"1\" numChannels=\"1\" "
+                       "value=\"0\"/>");
+    const std::string blendMode = "<PRP name=\"Blend Mode\" propertyType=\"1\" numChannels=\"1\" value=\"2\"/>";
+    for (const auto& [offset, rgb] : {std::pair{"0", std::array<int, 3>{200, 80, 0}},
+                                      std::pair{"1", std::array<int, 3>{60, 220, 0}}}) {
+        const std::string video = blendMode +
+                                  "</GRP><GRP name=\"Video\"><PRP name=\"Frame Rate\" propertyType=\"1\" "
+                                  "numChannels=\"1\" value=\"0\"/><PRP name=\"Frame Offset\" propertyType=\"1\" "
+                                  "numChannels=\"1\" value=\"" +
+                                  std::string(offset) + "\"/>";
+        const std::string png = PlayFilesToFrame(
+            m_folder, "qdv", {{"Tessarine.script", Replace(document, blendMode, video)}, {"flat.qdv", qdv}}, 3,
+            m_output);
+        ASSERT_FALSE(png.empty()) << m_output;
+        EXPECT_NE(m_output.find("Resource flat.qdv load took"), std::string::npos) << m_output;
+        const Box box = Covered(png);
+        ASSERT_GT(box.maxX - box.minX, 8) << m_output;
+        const std::string centre = PngPixel(png, (box.minX + box.maxX) / 2, (box.minY + box.maxY) / 2);
+        EXPECT_TRUE(Near(centre, rgb[0], rgb[1], rgb[2], 4)) << "frame " << offset << ": " << centre;
     }
 }
 

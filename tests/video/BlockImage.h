@@ -2,15 +2,14 @@
 // Test helper: GPU block-compressed images (BC1, BC3, scaled YCoCg in BC3)
 // turned into RGBA bytes on the CPU, for comparing with decoded pictures.
 
+#include "support/Rgba.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace TessTest {
 
-struct Rgba {
-    int r, g, b, a;
-};
 
 inline Rgba Expand565(uint16_t c)
 {

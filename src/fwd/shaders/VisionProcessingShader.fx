@@ -6,6 +6,12 @@ Texture2D InputTexture : INPUTTEXTURE;
 Texture2D EdgeTexture : EDGETEXTURE;
 float4 Colour0 : COLOUR0;
 int UseAlphaChannel : USEALPHACHANNEL;
+// The input's last column and row, for the flipped loads.
+int KernelWidthX : KERNELWIDTHX;
+int KernelWidth : KERNELWIDTH;
+float Threshold : THRESHOLD;
+int Mode : MODE;
+int NumRays : NUMRAYS;
 
 SamplerState LinearClamp { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
 DepthStencilState NoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
@@ -58,6 +64,73 @@ float4 BlendTargetWithMaskPS(PassVertex v) : SV_Target
     return float4(InputTexture.Sample(LinearClamp, v.uv).rgb, alpha) * Colour0;
 }
 
+// The input texel for an output pixel, mirrored by the flips.
+int2 FlippedPixel(float4 position, bool flipX, bool flipY)
+{
+    int2 p = int2(position.xy);
+    return int2(flipX ? KernelWidthX - p.x : p.x, flipY ? KernelWidth - p.y : p.y);
+}
+
+// HAP Q frames hold scaled YCoCg as (Co, Cg, scale, Y): the chroma is
+// divided by scale x 31.875 + 1 and centred on 128/255.
+float4 HAPQToRGB(float4 texel)
+{
+    float s = 1.0 / (texel.b * 31.875 + 1.0);
+    float co = (texel.r - 128.0 / 255.0) * s;
+    float cg = (texel.g - 128.0 / 255.0) * s;
+    float y = texel.a;
+    return float4(y + co - cg, y + cg, y - co - cg, 1.0);
+}
+
+float4 CopyFromHAPQPS(PassVertex v) : SV_Target { return HAPQToRGB(InputTexture.Load(int3(FlippedPixel(v.position, false, false), 0))); }
+float4 CopyFromHAPQFlippedXPS(PassVertex v) : SV_Target { return HAPQToRGB(InputTexture.Load(int3(FlippedPixel(v.position, true, false), 0))); }
+float4 CopyFromHAPQFlippedYPS(PassVertex v) : SV_Target { return HAPQToRGB(InputTexture.Load(int3(FlippedPixel(v.position, false, true), 0))); }
+float4 CopyFromHAPQFlippedXYPS(PassVertex v) : SV_Target { return HAPQToRGB(InputTexture.Load(int3(FlippedPixel(v.position, true, true), 0))); }
+
+// UV animation in 8 x 8 blocks: a block's origin pixel keeps the fraction of
+// its own texture coordinate, every other pixel its coordinate less the
+// bilinear blend of the fractions at the four block corners, rounded to a
+// multiple of THRESHOLD when that is above 0. NUMRAYS set flips v. MODE 1
+// packs the pair as 12-bit fixed point (y12 x 4096 + x12 + 0xFF000000), MODE
+// 0 as two half floats (x low, y high); the word's bytes are red, green,
+// blue and alpha from the low byte up.
+float2 UVCorner(int2 corner, int2 size)
+{
+    // Corners beyond the image read as 0.
+    if (any(corner >= size)) return float2(0, 0);
+    return frac(InputTexture.Load(int3(corner, 0)).rg);
+}
+
+float4 CompressUVAnimationPS(PassVertex v) : SV_Target
+{
+    uint width, height;
+    InputTexture.GetDimensions(width, height);
+    const int2 size = int2(width, height);
+    const int2 p = int2(v.position.xy);
+    const int2 b = p & ~7;
+    const float2 raw = InputTexture.Load(int3(p, 0)).rg;
+    float2 value = saturate(raw);
+    if (NumRays != 0) value.y = 1.0 - value.y;
+    float2 stored;
+    if (all(p == b)) {
+        stored = frac(raw);
+    } else {
+        const float2 w = float2(p - b) / 8.0;
+        const float2 top = lerp(UVCorner(b, size), UVCorner(b + int2(8, 0), size), w.x);
+        const float2 bottom = lerp(UVCorner(b + int2(0, 8), size), UVCorner(b + int2(8, 8), size), w.x);
+        stored = value - lerp(top, bottom, w.y);
+        if (Threshold > 0) stored = round(stored / Threshold) * Threshold;
+    }
+    uint word;
+    if (Mode == 1) {
+        const uint2 q = uint2(clamp(stored * 4095.0, 0.0, 4095.0));
+        word = q.y * 4096 + q.x + 0xFF000000;
+    } else {
+        word = f32tof16(stored.x) | (f32tof16(stored.y) << 16);
+    }
+    return float4(word & 0xFF, (word >> 8) & 0xFF, (word >> 16) & 0xFF, word >> 24) / 255.0;
+}
+
 #define VISION_PASS(ps, blend) pass p0 { \
         SetVertexShader(CompileShader(vs_5_0, PassThroughVS())); \
         SetPixelShader(CompileShader(ps_5_0, ps())); \
@@ -69,3 +142,8 @@ technique11 CopyToAlpha { VISION_PASS(CopyToAlphaPS, NoBlend) }
 technique11 CopyToScreen { VISION_PASS(CopyToScreenPS, NoBlend) }
 technique11 CopyAlphaToScreen { VISION_PASS(CopyAlphaToScreenPS, NoBlend) }
 technique11 BlendTargetWithMask { VISION_PASS(BlendTargetWithMaskPS, LinearBlend) }
+technique11 CopyFromHAPQ { VISION_PASS(CopyFromHAPQPS, NoBlend) }
+technique11 CopyFromHAPQFlippedX { VISION_PASS(CopyFromHAPQFlippedXPS, NoBlend) }
+technique11 CopyFromHAPQFlippedY { VISION_PASS(CopyFromHAPQFlippedYPS, NoBlend) }
+technique11 CopyFromHAPQFlippedXY { VISION_PASS(CopyFromHAPQFlippedXYPS, NoBlend) }
+technique11 CompressUVAnimation { VISION_PASS(CompressUVAnimationPS, NoBlend) }

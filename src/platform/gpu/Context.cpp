@@ -1169,8 +1169,39 @@ void Context::CopyResource(Resource* destination, Resource* source)
         if (dst->m_desc.Usage == USAGE_STAGING) SetFence(dst);
         return;
     }
+    // Direct3D copies a block-compressed texture's blocks to or from an
+    // uncompressed texture whose texels are as large as the blocks and which
+    // is the compressed one's size in blocks (BC1 and R32G32_UINT, BC3 and
+    // R32G32B32A32_UINT): GPU compressors write their blocks that way. False
+    // when the two are not such a pair.
+    auto copyBlocksAsTexels = [](Texture* dst, Texture* src) {
+        const FormatInfo& to = GetFormatInfo(dst->m_format);
+        const FormatInfo& from = GetFormatInfo(src->m_format);
+        if (to.blockSize == from.blockSize || to.bytesPerBlock != from.bytesPerBlock) return false;
+        Texture* blocks = from.blockSize > 1 ? src : dst;
+        Texture* texels = from.blockSize > 1 ? dst : src;
+        if (texels->m_width != (blocks->m_width + 3) / 4 || texels->m_height != (blocks->m_height + 3) / 4 ||
+            dst->SubresourceCount() != 1 || src->SubresourceCount() != 1 || dst->m_depth != 1 || src->m_depth != 1)
+            return false;
+        const bool srcStaging = src->m_usage == USAGE_STAGING, dstStaging = dst->m_usage == USAGE_STAGING;
+        if (!srcStaging && !dstStaging) {
+            gl.CopyImageSubData(src->m_texture, src->m_target, 0, 0, 0, 0, dst->m_texture, dst->m_target, 0, 0, 0, 0,
+                                GLsizei(src->m_width), GLsizei(src->m_height), 1);
+        } else if (!srcStaging && from.blockSize == 1) {
+            // Rows of texels are rows of blocks: the staging layout is the same.
+            Box region{0, 0, 0, src->m_width, src->m_height, 1};
+            TextureRegionToBuffer(*src, 0, 0, region,
+                                  BufferRegion{dst->m_stagingBuffer, dst->m_subresourceOffsets[0], src->m_width,
+                                               src->m_height});
+            SetFence(dst);
+        } else {
+            GpuLog(2, "CopyResource of blocks as texels only from a GPU texture");
+        }
+        return true;
+    };
     auto* dst = static_cast<Texture*>(destination);
     auto* src = static_cast<Texture*>(source);
+    if (copyBlocksAsTexels(dst, src)) return;
     if (dst->m_width != src->m_width || dst->m_height != src->m_height || dst->m_depth != src->m_depth ||
         dst->SubresourceCount() != src->SubresourceCount() ||
         GetFormatInfo(dst->m_format).bytesPerBlock != GetFormatInfo(src->m_format).bytesPerBlock) {
