@@ -225,6 +225,9 @@ public:
     bool m_rayTracedLightingActive = false;
     bool m_dithering = false;
     bool m_outputIsLinear = false; // the composite targets hold linear colour: convert before the output
+    // Set by the copy to the output when it drew (or handed over) the frame's
+    // layers; the scene's own layer composition then leaves them alone.
+    bool m_layersCopiedToOutput = false;
     void* m_rayTracingStructure = nullptr; // handed over each frame, cleared at its start
 
 private:
@@ -243,7 +246,9 @@ private:
     // evaluation pass then runs one group per appended tile.
     bool RunLightTiles(RenderContext* context, BaseShader* effect, DeferredLayerTiles& tiles, const char* visible,
                        const char* evaluate);
-    void CompositeBackground(RenderContext* context, RenderLayer* layer);
+    void CompositeBackground(RenderContext* context, RenderManager* manager, RenderLayer* layer);
+    // The colour a layer shows where it has no content and no background copy.
+    static const float* BackgroundColour(RenderManager* manager, RenderLayer* layer);
     void CompositeLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer, DeferredLayerTiles& tiles,
                         const float* ambient);
 
