@@ -870,7 +870,7 @@ void DeferredRenderer::CompositeLighting(RenderContext* context, RenderManager* 
         if (tiles && tiles->m_tileInfo && layer->m_hasGBufferContent)
             CompositeLayer(context, manager, layer, *tiles, ambient);
         else
-            CompositeBackground(context, manager, layer); // nothing drawn: the layer shows its background
+            CompositeBackground(context, layer); // nothing drawn: the layer shows its background
     }
 }
 
@@ -886,7 +886,7 @@ void DeferredRenderer::CompositeLayer(RenderContext* context, RenderManager* man
     float total[4];
     for (int i = 0; i < 4; ++i) total[i] = layer->m_ambientColour[i] + ambient[i];
     SetFloat4(c, "TOTALAMBIENTCOLOUR", total);
-    SetFloat4(c, "LAYERCLEARCOLOUR", BackgroundColour(manager, layer));
+    SetFloat4(c, "LAYERCLEARCOLOUR", layer->m_clearColour);
     BindGBuffer(context, layer, c);
     BindTiles(c, tiles);
     SetSRV(c, "LIGHTINGMSAABUFFER", tiles.m_lighting);
@@ -911,7 +911,7 @@ void DeferredRenderer::CompositeLayer(RenderContext* context, RenderManager* man
         for (const char* s : {"RWUNLITTILEBUFFER", "RWLITTILEBUFFER", "RWLITTILEMSAABUFFER"})
             SetUAV(c, s, static_cast<D3D11::StructuredBuffer*>(nullptr));
     }
-    CompositeBackground(context, manager, layer);
+    CompositeBackground(context, layer);
     D3D11::RenderTarget* target = layer->GetCompositionBuffer();
     device->PushRenderTargets(&target, 1, nullptr, false);
     const char* techniques[3] = {"CompositeLightingMSAAUnlit", "CompositeLightingNoMSAA", "CompositeLightingMSAA"};
@@ -929,23 +929,14 @@ void DeferredRenderer::CompositeLayer(RenderContext* context, RenderManager* man
     m_shadowHooks->CompositeOIT(*this, context, manager, layer);
 }
 
-const float* DeferredRenderer::BackgroundColour(RenderManager* manager, RenderLayer* layer)
-{
-    // Only the first layer shows its clear colour; where the others drew
-    // nothing the layers under them show through.
-    static const float transparent[4] = {0, 0, 0, 0};
-    return layer == manager->GetRenderLayer(0) ? layer->m_clearColour : transparent;
-}
-
-void DeferredRenderer::CompositeBackground(RenderContext* context, RenderManager* manager, RenderLayer* layer)
+void DeferredRenderer::CompositeBackground(RenderContext* context, RenderLayer* layer)
 {
     // Outside the tiles with content the layer shows its background: the
     // copy of the output under it (render-over mode 7) or its clear colour.
     D3D11::RenderTarget* target = layer->GetCompositionBuffer();
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     if (!target || !device) return;
-    const float* clear = BackgroundColour(manager, layer);
-    target->Clear(clear[0], clear[1], clear[2], clear[3]);
+    target->Clear(layer->m_clearColour[0], layer->m_clearColour[1], layer->m_clearColour[2], layer->m_clearColour[3]);
     D3D11::RenderTarget* background = layer->m_backgroundTarget;
     BaseShader* c = GetCompositingEffect();
     if (!background || !c) return;

@@ -246,9 +246,7 @@ private:
     // evaluation pass then runs one group per appended tile.
     bool RunLightTiles(RenderContext* context, BaseShader* effect, DeferredLayerTiles& tiles, const char* visible,
                        const char* evaluate);
-    void CompositeBackground(RenderContext* context, RenderManager* manager, RenderLayer* layer);
-    // The colour a layer shows where it has no content and no background copy.
-    static const float* BackgroundColour(RenderManager* manager, RenderLayer* layer);
+    void CompositeBackground(RenderContext* context, RenderLayer* layer);
     void CompositeLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer, DeferredLayerTiles& tiles,
                         const float* ambient);
 

@@ -194,14 +194,14 @@ void RenderToSurfacesNode::RenderIntoLayer(RenderContext* context, RenderManager
     layer.m_compositeKey = -100.0f;
     layer.m_ownerNode = this;
 
-    Scenegraph::BaseCameraNode* const savedCamera = context->m_camera;
-    const Core::Matrix44 savedView = context->m_view, savedProjection = context->m_projection;
+    Scenegraph::CameraState saved;
+    context->GetCameraState(saved);
     const MultiViewState savedViews = context->m_sourceViewState;
-    m_mainView = savedView;
-    m_mainProjection = savedProjection;
-    m_mainEyePosition[0] = context->m_cameraPosition.x;
-    m_mainEyePosition[1] = context->m_cameraPosition.y;
-    m_mainEyePosition[2] = context->m_cameraPosition.z;
+    m_mainView = saved.view;
+    m_mainProjection = saved.projection;
+    m_mainEyePosition[0] = saved.cameraPosition.x;
+    m_mainEyePosition[1] = saved.cameraPosition.y;
+    m_mainEyePosition[2] = saved.cameraPosition.z;
     if (layer.m_usageRefCount == 0) {
         manager->AddRenderLayer(&layer);
         if (RenderPass* pass = manager->GetRenderPass(1)) pass->AddPostRenderJob(m_job);
@@ -229,9 +229,7 @@ void RenderToSurfacesNode::RenderIntoLayer(RenderContext* context, RenderManager
     m_worldMatrix = world;
     context->m_currentRenderLayer = previousLayer;
     context->m_layerId = previousLayer ? previousLayer->m_layerId : 0;
-    context->m_camera = savedCamera;
-    context->m_view = savedView;
-    context->m_projection = savedProjection;
+    context->SetCameraState(saved);
     context->m_sourceViewState = savedViews;
     context->UpdateViewMatrices();
 }
@@ -243,9 +241,8 @@ void RenderToSurfacesNode::ProcessRenderedImage(RenderContext* context, RenderMa
     D3D11::RenderTarget* rendered = m_layer->GetCompositionBuffer();
     RenderLayer* const previousLayer = context->m_currentRenderLayer;
     if (device && cache && rendered && rendered->GetTexture()) {
-        Scenegraph::BaseCameraNode* const savedCamera = context->m_camera;
-        const Core::Matrix44 savedView = context->m_view, savedProjection = context->m_projection;
-        const Core::Vector3 savedPosition = context->m_cameraPosition;
+        Scenegraph::CameraState saved;
+        context->GetCameraState(saved);
         const MultiViewState savedViews = context->m_activeViewState;
         context->m_currentRenderLayer = m_layer.get();
 
@@ -273,7 +270,6 @@ void RenderToSurfacesNode::ProcessRenderedImage(RenderContext* context, RenderMa
             }
             if (manager->GetRenderLayerCount() > 0) {
                 // The projection looks through the frame's main view.
-                context->m_camera = savedCamera;
                 context->m_view = m_mainView;
                 context->m_projection = m_mainProjection;
                 context->m_cameraPosition = Core::Vector3(m_mainEyePosition[0], m_mainEyePosition[1], m_mainEyePosition[2]);
@@ -282,10 +278,7 @@ void RenderToSurfacesNode::ProcessRenderedImage(RenderContext* context, RenderMa
             }
         }
         if (image) cache->UnlockRenderTarget(image);
-        context->m_camera = savedCamera;
-        context->m_view = savedView;
-        context->m_projection = savedProjection;
-        context->m_cameraPosition = savedPosition;
+        context->SetCameraState(saved);
         context->m_activeViewState = savedViews;
         context->UpdateViewMatrices();
     }

@@ -555,7 +555,8 @@ protected:
         m_top->m_blendMode = mode;
         m_top->m_alpha = alpha;
         m_top->m_compositeKey = 1000.0f;
-        m_top->SetClearColour(kBackground[0], kBackground[1], kBackground[2], kBackground[3]);
+        // As a render layer node has it: the scene's colour, transparent.
+        m_top->SetClearColour(kBackground[0], kBackground[1], kBackground[2], 0.0f);
         m_manager->AddRenderLayer(m_top.get());
         m_context->m_layerId = m_top->m_layerId;
         m_context->m_currentNode = &m_node;
@@ -576,8 +577,8 @@ protected:
 
 TEST_F(DeferredOutputGpuTest, EachLayerBlendModeMeetsTheLayersUnderIt)
 {
-    // Square (204, 128, 77) over the background (0, 0, 64); the top layer
-    // is transparent where it drew nothing.
+    // Square (204, 128, 77) over the background (0, 0, 64); where the top
+    // layer drew nothing it holds the background colour at alpha 0.
     struct Case {
         const char* name;
         int32_t mode;
@@ -585,13 +586,13 @@ TEST_F(DeferredOutputGpuTest, EachLayerBlendModeMeetsTheLayersUnderIt)
         Rgba square, beside;
     };
     const Case cases[] = {
-        {"Solid", 0, 0.5f, {204, 128, 77, 255}, {0, 0, 0, 0}},
-        {"Blend", 1, 0.5f, {102, 64, 70, 255}, {0, 0, 32, 255}},
+        {"Solid", 0, 0.5f, {204, 128, 77, 255}, {0, 0, 64, 0}},
+        {"Blend", 1, 0.5f, {102, 64, 70, 255}, {0, 0, 64, 255}},
         {"AlphaChannel", 2, 0.5f, {102, 64, 70, 255}, {0, 0, 64, 255}},
         {"ClippedAlpha", 3, 1.0f, {204, 128, 77, 255}, {0, 0, 64, 255}},
         {"Luminance", 4, 1.0f, {112, 70, 71, 255}, {0, 0, 64, 255}},
         {"Additive", 6, 0.5f, {102, 64, 102, 255}, {0, 0, 64, 255}},
-        {"Unmultiplied", 8, 1.0f, {204, 128, 89, 255}, {0, 0, 64, 255}},
+        {"Unmultiplied", 8, 1.0f, {204, 128, 89, 255}, {0, 0, 112, 255}},
     };
     for (const Case& c : cases) {
         const std::vector<Rgba> pixels = DrawLayers(c.mode, c.alpha);

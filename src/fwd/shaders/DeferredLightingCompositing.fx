@@ -333,14 +333,15 @@ float LayerCoverage(float4 c)
 }
 
 // The layer as premultiplied colour and coverage, times its opacity.
-// "Additive" (6) covers nothing, so the blend adds its colour; "Blend -
-// Unmul Alpha" (8) takes black as transparent: the brightest channel is
-// the coverage and the colour counts as premultiplied by it.
+// "Additive" (6) covers nothing, so the blend adds its colour (weighted by
+// its alpha: where the layer drew nothing it adds nothing); "Blend - Unmul
+// Alpha" (8) takes black as transparent: the brightest channel is the
+// coverage and the colour counts as premultiplied by it.
 float4 BlendedLayer(float4 c)
 {
     float opacity = saturate(RenderLayerAlpha);
     if (RenderLayerAlphaMode == 6)
-        return float4(c.rgb * opacity, 0.0);
+        return float4(c.rgb * saturate(c.a) * opacity, 0.0);
     if (RenderLayerAlphaMode == 8)
         return float4(c.rgb, saturate(max(c.r, max(c.g, c.b)))) * opacity;
     float a = LayerCoverage(c) * opacity;
