@@ -100,7 +100,8 @@ void RenderToSurfacesNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegra
         m_worldMatrix = saved;
         return;
     }
-    if (m_gBufferMode) return LogUnavailable("merging rendered G-buffers onto surfaces is not available: the children are not drawn");
+    if (m_gBufferMode)
+        return LogUnavailable("merging rendered G-buffers onto surfaces is not available: the children are not drawn");
     if (!baseManager) return;
     RenderIntoLayer(context, static_cast<RenderManager*>(baseManager));
 }
@@ -150,7 +151,8 @@ void RenderToSurfacesNode::SetUpViews(RenderContext* context)
         m_views.m_projections[count] = camera->m_projection;
         m_views.m_viewProjections[count] = camera->m_view * camera->m_projection;
         m_views.m_inverseViewTransforms[count].SetIdentity();
-        m_views.m_viewports[count] = {float(count % 4) * float(w), float(count / 4) * float(h), float(w), float(h), 0, 1};
+        m_views.m_viewports[count] = {float(count % 4) * float(w), float(count / 4) * float(h), float(w), float(h), 0,
+                                      1};
         const float position[4] = {eye.m[3][0], eye.m[3][1], eye.m[3][2], 1.0f};
         std::copy(position, position + 4, m_views.m_eyePositions[count]);
         m_views.m_eyeIndices[count] = 0;
@@ -272,7 +274,8 @@ void RenderToSurfacesNode::ProcessRenderedImage(RenderContext* context, RenderMa
                 // The projection looks through the frame's main view.
                 context->m_view = m_mainView;
                 context->m_projection = m_mainProjection;
-                context->m_cameraPosition = Core::Vector3(m_mainEyePosition[0], m_mainEyePosition[1], m_mainEyePosition[2]);
+                context->m_cameraPosition =
+                    Core::Vector3(m_mainEyePosition[0], m_mainEyePosition[1], m_mainEyePosition[2]);
                 context->m_activeViewState.m_viewCount = 0;
                 ApplyToLayerSurfaces(context, manager->GetRenderLayer(0), image);
             }
@@ -289,7 +292,8 @@ void RenderToSurfacesNode::ProcessRenderedImage(RenderContext* context, RenderMa
 void RenderToSurfacesNode::ApplyToLayerSurfaces(RenderContext* context, RenderLayer* target, D3D11::RenderTarget* image)
 {
     if (!m_overrideEffect && !m_effect)
-        m_effect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded("RenderToSurfacesShader.fx").Detach(); });
+        m_effect = TakeShared(g_effect,
+                              [] { return BaseShader::CreateFromEmbedded("RenderToSurfacesShader.fx").Detach(); });
     BaseShader* effect = m_overrideEffect ? m_overrideEffect : m_effect;
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::RenderTargetCache* cache = Cache();
@@ -325,8 +329,9 @@ void RenderToSurfacesNode::ApplyToLayerSurfaces(RenderContext* context, RenderLa
     if (D3D11::ShaderParam* p = param("RTTVIEWPROJECTIONS")) p->SetMatrixArray(transforms, uint32_t(views));
     if (D3D11::ShaderParam* p = param("RTTEYEPOSITIONS")) p->SetFloat4Array(&eyes[0][0], uint32_t(views));
 
-    D3D11::RenderTarget* result = cache->GetRenderTarget(int32_t(composite->GetWidth()), int32_t(composite->GetHeight()),
-                                                         composite->GetFormat(), composite->GetSampleCount());
+    D3D11::RenderTarget* result =
+        cache->GetRenderTarget(int32_t(composite->GetWidth()), int32_t(composite->GetHeight()), composite->GetFormat(),
+                               composite->GetSampleCount());
     if (!result) return;
     device->PushRenderTargets(&result, 1, nullptr, false);
     effect->DrawFullScreen(technique);
