@@ -1044,10 +1044,112 @@ void DeferredRenderer::ResolveMSAA(RenderContext* context, RenderManager* manage
     }
 }
 
-void DeferredRenderer::RenderToScreen(RenderContext*, RenderManager*)
+namespace {
+
+bool CountsForOutput(const RenderLayer* layer)
 {
-    ReleaseLightResources();
-    ReleaseLayerTiles();
+    return layer && layer->m_enabled && layer->m_alpha > 0.0001f && layer->GetCompositionBuffer();
+}
+
+// The technique that draws a layer of the mode onto the output.
+const char* CopyTechnique(int32_t alphaMode, bool blend)
+{
+    if (alphaMode == 0 || alphaMode == 7) return "CopyToScreen";
+    return blend ? "CopyToScreenBlend" : "CopyToScreenBlendNoAlphaBlend";
+}
+
+// Draws a composite target onto the bound target with the layer's opacity,
+// blend mode and show-alpha flag.
+void DrawLayerCopy(BaseShader* c, D3D11::RenderTarget* source, float alpha, int32_t alphaMode, bool showAlpha,
+                   bool blend)
+{
+    D3D11::Texture* texture = source->GetTexture();
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("COMPOSITEBUFFER")) p->SetTexture(texture);
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("COMPOSITEBUFFERMS"))
+        p->SetShaderResourceView(texture ? texture->GetMultisampleView() : nullptr);
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("RENDERLAYERALPHA")) p->SetFloat(alpha);
+    SetUInt(c, "RENDERLAYERALPHAMODE", uint32_t(alphaMode));
+    SetUInt(c, "RENDERLAYERSHOWALPHA", showAlpha ? 1u : 0u);
+    c->DrawFullScreen(CopyTechnique(alphaMode, blend));
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("COMPOSITEBUFFER")) p->SetTexture(nullptr);
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("COMPOSITEBUFFERMS")) p->SetShaderResourceView(nullptr);
+}
+
+} // namespace
+
+void DeferredRenderer::RenderToScreen(RenderContext* context, RenderManager* manager)
+{
+    struct Release {
+        DeferredRenderer* renderer;
+        ~Release()
+        {
+            renderer->ReleaseLightResources();
+            renderer->ReleaseLayerTiles();
+        }
+    } release{this};
+    m_layersCopiedToOutput = false;
+    const int32_t layerCount = manager->GetRenderLayerCount();
+    if (layerCount == 0) return;
+    manager->SortRenderLayers();
+    BaseShader* c = GetCompositingEffect();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!c || !device || !cache) return;
+    // The output is what the frame's caller bound: the frame target, or
+    // the target an off-screen scene draws into.
+    D3D11::RenderTarget* output = device->GetRenderTargetStack().GetCount() > 0
+                                      ? device->GetRenderTargetStack().GetRenderTarget(0)
+                                      : nullptr;
+    if (!output) return;
+    int32_t counted = 0;
+    for (int32_t i = 0; i < layerCount; ++i) counted += CountsForOutput(manager->GetRenderLayer(i));
+    RenderLayer* base = manager->GetRenderLayer(0);
+    if (base->m_alpha < 1.1e-4f) {
+        m_layersCopiedToOutput = true; // a transparent base layer hides the frame
+        return;
+    }
+    GpuMarker marker("RenderToScreen");
+    RenderLayer* savedLayer = context->m_currentRenderLayer;
+    m_layersCopiedToOutput = true;
+
+    // One solid layer of the output's own kind becomes the output itself.
+    D3D11::RenderTarget* own = base->GetCompositionBuffer();
+    if (counted == 1 && CountsForOutput(base) && base->m_blendMode == 0 && !base->m_showAlpha &&
+        own->GetFormat() == Platform::Gpu::FORMAT_R8G8B8A8_UNORM && own->GetSampleCount() == 1 &&
+        output->GetSampleCount() == 1 && own->GetWidth() == output->GetWidth() &&
+        own->GetHeight() == output->GetHeight() && D3D11::RenderDevice::ReplaceFrameRenderTarget(own)) {
+        base->m_compositionBuffer = nullptr;
+        return;
+    }
+
+    SetUInt(c, "LINEARSPACELIGHTING", m_outputIsLinear && manager->m_linearColour ? 1u : 0u);
+    SetUInt(c, "DITHERENABLED", m_dithering ? 1u : 0u);
+    D3D11::RenderTarget* intermediate = nullptr;
+    if (counted > 1 && base->GetCompositionBuffer()) {
+        D3D11::RenderTarget* b = base->GetCompositionBuffer();
+        intermediate = cache->GetRenderTarget(int32_t(b->GetWidth()), int32_t(b->GetHeight()), b->GetFormat(), 1);
+        if (intermediate) {
+            intermediate->Clear(0, 0, 0, 0);
+            device->PushRenderTargets(&intermediate, 1, nullptr, false);
+        }
+    }
+    for (int32_t i = 0; i < layerCount; ++i) {
+        RenderLayer* layer = manager->GetSortedRenderLayer(i);
+        if (!CountsForOutput(layer)) continue;
+        context->m_currentRenderLayer = layer;
+        const bool intoIntermediate = intermediate && layer == base;
+        DrawLayerCopy(c, layer->GetCompositionBuffer(), intoIntermediate ? 1.0f : layer->m_alpha,
+                      layer->m_blendMode, intoIntermediate ? false : layer->m_showAlpha,
+                      intermediate ? true : layer->m_blendOntoTarget);
+    }
+    if (intermediate) {
+        device->PopRenderTargets();
+        SetUInt(c, "LINEARSPACELIGHTING", 0u);
+        SetUInt(c, "DITHERENABLED", 0u);
+        DrawLayerCopy(c, intermediate, base->m_alpha, base->m_blendMode, base->m_showAlpha, base->m_blendOntoTarget);
+        cache->UnlockRenderTarget(intermediate);
+    }
+    context->m_currentRenderLayer = savedLayer;
 }
 
 void DeferredRenderer::ApplyPostFX(RenderContext* context, RenderManager* manager, int32_t key)

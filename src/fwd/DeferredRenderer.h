@@ -225,6 +225,9 @@ public:
     bool m_rayTracedLightingActive = false;
     bool m_dithering = false;
     bool m_outputIsLinear = false; // the composite targets hold linear colour: convert before the output
+    // Set by the copy to the output when it drew (or handed over) the frame's
+    // layers; the scene's own layer composition then leaves them alone.
+    bool m_layersCopiedToOutput = false;
     void* m_rayTracingStructure = nullptr; // handed over each frame, cleared at its start
 
 private:

@@ -1,22 +1,41 @@
 #pragma once
-// Renders its children for use on the surfaces of the main scene, or, with
-// pass-through set, renders them into the main scene as they are, with the
-// node's own placement ignored. The node type that owns it writes the
-// settings below.
+// Renders its children into a layer of its own and projects that image onto
+// the surfaces of the main scene, as a video projector would: every surface
+// pixel of the manager's first layer inside one of the node's views and
+// facing it takes, weighted, the colour that view rendered at its world
+// position. The views are the cameras among the children (one camera: an
+// ordinary view; several: one tile each, in rows of four), else a 90-degree
+// view from the world origin along +z; in the 360-degree mode six such
+// views around the origin, one per cube face. With pass-through set the
+// children render into the main scene as they are, with the node's own
+// placement ignored. The node type that owns it writes the settings below.
 //
-// This build renders the pass-through mode; the projected mode (the node's
-// own layer, seen from its camera children or in six cube directions and
-// projected onto the main layer) is not available yet: the node then draws
-// nothing and says so once in the log.
+// Not available yet, said once in the log and drawing nothing: the merge of
+// the node's G-buffers into the main layer's.
 
+#include "core/math/Matrix44.h"
+#include "core/system/Ref.h"
+#include "fwd/MultiViewState.h"
+#include "fwd/RenderJob.h"
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
+#include <memory>
+
+namespace Tessarine::D3D11 {
+class RenderTarget;
+}
+namespace Tessarine::Scenegraph {
+class BaseCameraNode;
+}
 
 namespace Tessarine::Fwd {
 
 class BaseShader;
+class RenderContext;
+class RenderLayer;
+class RenderManager;
 
 class RenderToSurfacesNode : public Scenegraph::BaseNode {
 public:
@@ -35,10 +54,27 @@ public:
     // "Target Surfaces", "Rendered Nodes", "Affecting Lights", "Excluded
     // Lights", then BaseNode's.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // Cameras below the node are its own views, not the frame's, unless it
+    // passes its children through.
+    void CollectActiveCamera(float time, Scenegraph::BaseCameraNode*& best, int32_t key) override;
 
     // The tile size the node renders at this frame (the settings clamped).
     uint32_t GetRenderWidth() const;
     uint32_t GetRenderHeight() const;
+
+    // After pass 1 (the job, priority 1001): copies the layer's image, lets
+    // the video-processing children work on it and projects it onto the
+    // manager's first layer; then gives the layer's targets back.
+    void ProcessRenderedImage(RenderContext* context, RenderManager* manager);
+    // Replaces the target layer's composition buffer by one with the image
+    // projected onto its surfaces (the G-buffer's depth and normals).
+    void ApplyToLayerSurfaces(RenderContext* context, RenderLayer* target, D3D11::RenderTarget* image);
+
+    RenderLayer& GetLayer() { return *m_layer; }
+    // The node's views of this frame: view count 0 for a single view (the
+    // node's own matrices), else one entry per camera child.
+    const MultiViewState& GetViews() const { return m_views; }
+    const Core::Matrix44& GetViewProjection() const { return m_viewProjection; }
 
     Scenegraph::NodeInput m_targetSurfaces;
     Scenegraph::NodeInput m_renderedNodes;
@@ -54,7 +90,36 @@ public:
     // An effect used in place of the built-in one (not owned; none by default).
     BaseShader* m_overrideEffect = nullptr;
 
+    class RenderToSurfacesJob : public RenderJob {
+    public:
+        explicit RenderToSurfacesJob(RenderToSurfacesNode* node) : m_node(node) {}
+        int32_t GetPriority() override { return 1001; }
+        void Execute(RenderContext* context, RenderManager* manager) override
+        {
+            m_node->ProcessRenderedImage(context, manager);
+        }
+
+    private:
+        RenderToSurfacesNode* m_node;
+    };
+
 private:
+    void RenderIntoLayer(RenderContext* context, RenderManager* manager);
+    // The views of the camera children (or the node's own view).
+    void SetUpViews(RenderContext* context);
+    // The message, once in the node's life.
+    void LogUnavailable(const char* message);
+
+    std::unique_ptr<RenderLayer> m_layer;
+    std::unique_ptr<Scenegraph::BaseCameraNode> m_camera; // the node's own view
+    Core::Ref<RenderToSurfacesJob> m_job;
+    BaseShader* m_effect = nullptr; // shared by every node
+    MultiViewState m_views;
+    Core::Matrix44 m_view, m_projection, m_viewProjection;
+    float m_eyePosition[3] = {0, 0, 0};
+    // The main view of the frame, which the projection looks through.
+    Core::Matrix44 m_mainView, m_mainProjection;
+    float m_mainEyePosition[3] = {0, 0, 0};
     bool m_unavailableLogged = false;
 };
 

@@ -21,12 +21,16 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <utility>
 #include <vector>
 
 namespace Tessarine::Fwd {
 
 void LayerCompositionJob::Execute(RenderContext*, RenderManager* manager)
 {
+    // A deferred frame's copy to the output has drawn the layers already.
+    if (DeferredRenderer* deferred = manager->GetDeferredRenderer())
+        if (std::exchange(deferred->m_layersCopiedToOutput, false)) return;
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::DrawTexturedQuad* quad = device ? device->GetQuadDrawer() : nullptr;
     if (!quad) return;
@@ -240,6 +244,7 @@ void Scene::RunStages(RenderContext* context)
     GpuMarker marker("SceneRenderScene");
     // A forward frame that does not clear draws over the layers below it.
     m_composition->m_firstReplaces = m_clearBackground || m_settings.m_deferredShading;
+    if (DeferredRenderer* deferred = m_renderManager->GetDeferredRenderer()) deferred->m_dithering = m_dither != 0;
     m_renderManager->AddPostRenderOperation(m_composition);
     m_renderManager->RenderPreRenderOperations(context);
     m_renderManager->ExecuteRenderPasses(context);

@@ -9,6 +9,7 @@
 #include "fwd/OrderIndependentTransparency.h"
 #include "fwd/RenderContext.h"
 #include "fwd/ShadowMapRenderer.h"
+#include "fwd/ShadowMapResources.h"
 #include "fwd/shaders/DeferredLightingStructures.h"
 #include "scenegraph/lights/LightNode.h"
 
@@ -58,8 +59,19 @@ void ShadowMapHooks::RenderLightShadows(DeferredRenderer& renderer, DeferredLigh
     switch (light.kind) {
     case DeferredRenderer::kOmni: {
         D3D11::TextureArray* cube = shadows.RenderPointShadowMap(context, light, size / 2);
-        if (cube) entry.m_pointShadow = cube;
-        else light.castsShadows = 0;
+        if (!cube) {
+            light.castsShadows = 0;
+            break;
+        }
+        // Variance shadows keep the filtered maps; the depth slices go back.
+        if (mapType == kVarianceShadows)
+            entry.m_variancePointShadow = shadows.GenerateVariancePointShadowMap(context, cube, light.range);
+        if (entry.m_variancePointShadow) {
+            if (D3D11::RenderTargetCache* cache = ShadowMapResources::Cache())
+                cache->UnlockCacheEntry(cache->GetDepthTextureArrayList(), cube);
+        } else {
+            entry.m_pointShadow = cube;
+        }
         break;
     }
     case DeferredRenderer::kDirectional: light.castsShadows = 0; break;

@@ -463,4 +463,52 @@ D3D11::Texture* ShadowMapRenderer::GenerateVarianceShadowMap(D3D11::RenderTarget
     return variance;
 }
 
+D3D11::TextureArray* ShadowMapRenderer::GenerateVariancePointShadowMap(RenderContext*, D3D11::TextureArray* cube,
+                                                                    float range)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!cache || !cube || !m_effect || !HasTechnique("GenerateVariancePointShadowMap")) return nullptr;
+    const uint32_t w = cube->GetDesc().Width, h = cube->GetDesc().Height;
+    auto borrow = [&] {
+        return cache->GetTextureArray(int32_t(w), int32_t(h), 6, Gpu::FORMAT_R32G32B32A32_FLOAT,
+                                      Gpu::FORMAT_R32G32B32A32_FLOAT, false, 1, false, 0,
+                                      Gpu::BIND_SHADER_RESOURCE | Gpu::BIND_RENDER_TARGET);
+    };
+    D3D11::TextureArray* variance = borrow();
+    if (!variance) return nullptr;
+    GpuMarker marker("GenerateVariancePointShadowMap");
+    D3D11::ShaderParam* slice = m_effect->GetVariableBySemantic("VARIANCEPOINTSLICE");
+    D3D11::ShaderParam* depths = m_effect->GetVariableBySemantic("POINTSHADOWMAPARRAY");
+    D3D11::ShaderParam* source = m_effect->GetVariableBySemantic("VARIANCEPOINTSHADOWMAPBUFFER");
+    const float nearFar[2] = {ShadowMaps::kPointShadowNear, ShadowMaps::PointShadowFar(range)};
+    BindFloats(m_effect, "POINTSHADOWNEARFAR", nearFar, 2);
+    BindFloats(m_effect, "EVSMEXPONENTS", ShadowMaps::kEvsmExponents, 2);
+    auto draw = [&](D3D11::TextureArray* into, uint32_t face, const char* technique) {
+        D3D11::RenderTarget* target = into->GetSliceRenderTarget(face);
+        if (!target) return;
+        if (slice) slice->SetUInt(face);
+        Push(&target, 1, nullptr);
+        SetViewport(w, h);
+        m_effect->DrawFullScreen(technique);
+        Pop();
+    };
+    if (depths) depths->SetTextureArray(cube);
+    for (uint32_t face = 0; face < 6; ++face) draw(variance, face, "GenerateVariancePointShadowMap");
+    if (depths) depths->SetTextureArray(nullptr);
+    // Blurred slice by slice: X into a temporary array, Y back.
+    if (source && HasTechnique("BlurVariancePointShadowMapX") && HasTechnique("BlurVariancePointShadowMapY")) {
+        if (D3D11::TextureArray* temporary = borrow()) {
+            for (uint32_t face = 0; face < 6; ++face) {
+                source->SetTextureArray(variance);
+                draw(temporary, face, "BlurVariancePointShadowMapX");
+                source->SetTextureArray(temporary);
+                draw(variance, face, "BlurVariancePointShadowMapY");
+            }
+            source->SetTextureArray(nullptr);
+            GiveBack(temporary);
+        }
+    }
+    return variance;
+}
+
 } // namespace Tessarine::Fwd

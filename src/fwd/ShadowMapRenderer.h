@@ -131,6 +131,12 @@ public:
     D3D11::Texture* GenerateVarianceShadowMap(D3D11::RenderTarget*& secondTarget, RenderContext* context,
                                               D3D11::DepthStencil* depth, float farPlane);
 
+    // The filtered exponential variance maps of an omni light's six depth
+    // slices (distances along each face's axis over the point shadow's far
+    // plane), one level. Null without the techniques.
+    D3D11::TextureArray* GenerateVariancePointShadowMap(RenderContext* context, D3D11::TextureArray* cube,
+                                                        float range);
+
 private:
     bool HasTechnique(const char* name) const;
 

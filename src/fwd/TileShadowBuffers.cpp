@@ -121,7 +121,7 @@ bool TileShadowBuffers::Make(DeferredRenderer& renderer, RenderContext* context,
             Scenegraph::LightRecord& light = entry.m_light;
             const char* technique = nullptr;
             if (light.kind == DeferredRenderer::kOmni) {
-                if (!entry.m_pointShadow) continue;
+                if (!entry.m_pointShadow && !entry.m_variancePointShadow) continue;
                 Core::Matrix44 faces[6];
                 ShadowMaps::PointShadowFaceMatrices(light.position, ShadowMaps::PointShadowProjection(light.range),
                                                     faces);
@@ -132,7 +132,10 @@ bool TileShadowBuffers::Make(DeferredRenderer& renderer, RenderContext* context,
                 if (auto* p = effect->GetVariableByName("PointNearFar")) p->SetFloat2(nearFar);
                 if (auto* p = effect->GetVariableBySemantic("POINTSHADOWMAPBUFFER"))
                     p->SetTextureArray(entry.m_pointShadow);
-                technique = "EvaluatePointLightShadowTiles";
+                if (auto* p = effect->GetVariableBySemantic("VARIANCEPOINTSHADOWMAPBUFFER"))
+                    p->SetTextureArray(entry.m_variancePointShadow);
+                technique = entry.m_variancePointShadow ? "EvaluatePointLightVarianceShadowTiles"
+                                                        : "EvaluatePointLightShadowTiles";
             } else {
                 if (!entry.m_shadowDepth) continue;
                 Core::Matrix44 transform;

@@ -532,3 +532,106 @@ TEST_F(DeferredRendererGpuTest, TheOutputCopiedUnderTheLayerShowsWhereNothingWas
 }
 
 } // namespace
+
+// The copy of the layers to the output: a second layer with an unlit
+// square over the left half, drawn over the scene layer's background by
+// its blend mode and opacity.
+class DeferredOutputGpuTest : public DeferredRendererGpuTest {
+protected:
+    void TearDown() override
+    {
+        m_manager->ResetFrame();
+        m_top.reset();
+        DeferredRendererGpuTest::TearDown();
+    }
+
+    // One frame drawn into the fixture's target through the renderer's copy.
+    std::vector<Rgba> DrawLayers(int32_t mode, float alpha)
+    {
+        m_material.m_lit = 0;
+        BeginFrame({-5, 1}, kBackground);
+        if (!m_top) m_top = std::make_unique<Fwd::RenderLayer>();
+        m_top->m_deferred = true;
+        m_top->m_blendMode = mode;
+        m_top->m_alpha = alpha;
+        m_top->m_compositeKey = 1000.0f;
+        // As a render layer node has it: the scene's colour, transparent.
+        m_top->SetClearColour(kBackground[0], kBackground[1], kBackground[2], 0.0f);
+        m_manager->AddRenderLayer(m_top.get());
+        m_context->m_layerId = m_top->m_layerId;
+        m_context->m_currentNode = &m_node;
+        EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), Square(-1, -1, 0, 1, 1)), nullptr);
+        m_context->m_layerId = 0;
+        m_target->Clear(1, 1, 1, 1);
+        D3D11::RenderTarget* output = m_target;
+        m_device->PushRenderTargets(&output, 1, nullptr, false);
+        m_manager->PrepareFrame(m_context.get());
+        m_manager->RenderPreRenderOperations(m_context.get());
+        m_manager->ExecuteRenderPasses(m_context.get());
+        m_device->PopRenderTargets();
+        return ReadPixels();
+    }
+
+    std::unique_ptr<Fwd::RenderLayer> m_top;
+};
+
+TEST_F(DeferredOutputGpuTest, EachLayerBlendModeMeetsTheLayersUnderIt)
+{
+    // Square (204, 128, 77) over the background (0, 0, 64); where the top
+    // layer drew nothing it holds the background colour at alpha 0.
+    struct Case {
+        const char* name;
+        int32_t mode;
+        float alpha;
+        Rgba square, beside;
+    };
+    const Case cases[] = {
+        {"Solid", 0, 0.5f, {204, 128, 77, 255}, {0, 0, 64, 0}},
+        {"Blend", 1, 0.5f, {102, 64, 70, 255}, {0, 0, 64, 255}},
+        {"AlphaChannel", 2, 0.5f, {102, 64, 70, 255}, {0, 0, 64, 255}},
+        {"ClippedAlpha", 3, 1.0f, {204, 128, 77, 255}, {0, 0, 64, 255}},
+        {"Luminance", 4, 1.0f, {112, 70, 71, 255}, {0, 0, 64, 255}},
+        {"Additive", 6, 0.5f, {102, 64, 102, 255}, {0, 0, 64, 255}},
+        {"Unmultiplied", 8, 1.0f, {204, 128, 89, 255}, {0, 0, 112, 255}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Rgba> pixels = DrawLayers(c.mode, c.alpha);
+        EXPECT_PRED3(NearBy, Pixel(pixels, 16, 32), c.square, 2) << c.name << " " << Pixel(pixels, 16, 32);
+        EXPECT_PRED3(NearBy, Pixel(pixels, 48, 32), c.beside, 2) << c.name << " " << Pixel(pixels, 48, 32);
+        m_manager->ResetFrame();
+    }
+}
+
+TEST_F(DeferredRendererGpuTest, ALoneSolidLayerBecomesTheFrameWithoutACopy)
+{
+    m_device->ResizeFrameTargets(kSize, kSize);
+    m_device->EnsureFrameTargets(kSize, kSize);
+    ASSERT_TRUE(m_device->BeginFrame());
+    m_material.m_lit = 0;
+    BeginFrame({-5, 1}, kBackground);
+    m_context->m_currentNode = &m_node;
+    EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), Square(-1, -1, 0, 1, 1)), nullptr);
+    m_manager->PrepareFrame(m_context.get());
+    m_manager->RenderPreRenderOperations(m_context.get());
+    m_manager->ExecuteRenderPasses(m_context.get());
+    D3D11::RenderTarget* frame = D3D11::RenderDevice::GetFrameRenderTarget();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(m_layer->GetCompositionBuffer(), nullptr); // handed over
+    const std::vector<Rgba> pixels = ReadPixels(frame);
+    EXPECT_PRED3(NearBy, Pixel(pixels, 16, 32), (Rgba{204, 128, 77, 255}), 1) << Pixel(pixels, 16, 32);
+    EXPECT_PRED3(NearBy, Pixel(pixels, 48, 32), (Rgba{0, 0, 64, 255}), 1) << Pixel(pixels, 48, 32);
+    ASSERT_TRUE(m_device->EndFrame());
+
+    // Blended, the same layer is drawn onto the frame instead.
+    ASSERT_TRUE(m_device->BeginFrame());
+    BeginFrame({-5, 1}, kBackground);
+    m_layer->m_blendMode = 2;
+    EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), Square(-1, -1, 0, 1, 1)), nullptr);
+    m_manager->PrepareFrame(m_context.get());
+    m_manager->RenderPreRenderOperations(m_context.get());
+    m_manager->ExecuteRenderPasses(m_context.get());
+    EXPECT_NE(m_layer->GetCompositionBuffer(), nullptr);
+    EXPECT_PRED3(NearBy, Pixel(ReadPixels(D3D11::RenderDevice::GetFrameRenderTarget()), 16, 32),
+                 (Rgba{204, 128, 77, 255}), 1);
+    ASSERT_TRUE(m_device->EndFrame());
+}

@@ -2,7 +2,8 @@
 // overlay passes in the order the scene walk reaches them and render their
 // children into their own layer, through their last camera child, with the
 // frame's camera restored after; the render-to-surfaces node in
-// pass-through renders its children with its own placement taken out.
+// pass-through renders its children with its own placement taken out, and
+// otherwise into a layer of its own.
 
 #include "FwdTestSupport.h"
 #include "SceneTestNodes.h"
@@ -129,17 +130,49 @@ TEST_F(OverlayAndSurfacesNodesGpuTest, RenderToSurfacesInPassThroughTakesItsPlac
     Walk(node);
     EXPECT_EQ(m_manager->GetMeshElementCount(), 1);
 
-    // Projected onto surfaces: not drawn into the scene, said once.
+    // Projected onto surfaces: drawn into the node's own layer, which is
+    // registered once with its job after pass 1, and kept out of the frame.
     node.m_enabled = 1;
     node.m_passThrough = 0;
+    node.m_width = 2;     // raised to 4
+    node.m_height = 9000; // lowered to 8192
+    Walk(node);
+    Walk(node);
+    ASSERT_EQ(m_manager->GetMeshElementCount(), 3);
+    EXPECT_EQ(m_manager->GetMeshElement(1)->GetLayerId(), node.GetLayer().m_layerId);
+    EXPECT_NE(node.GetLayer().m_layerId, 0);
+    EXPECT_EQ(node.GetLayer().m_usageRefCount, 1);
+    EXPECT_EQ(node.GetLayer().m_alpha, 0.0f);
+    EXPECT_EQ(node.GetLayer().m_width, 4u);
+    EXPECT_EQ(node.GetLayer().m_height, 8192u);
+    EXPECT_EQ(node.GetViews().m_viewCount, 0); // no camera child: the node's own view
+    Fwd::RenderPass* main = m_manager->GetRenderPass(1);
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->m_postJobs.GetCount(), 1);
+    EXPECT_EQ(main->m_postJobs[0]->GetPriority(), 1001);
+
+    // Six views around the origin, the height's squares in a 4 x 2 grid.
+    node.m_use360 = 1;
+    node.m_height = 16;
+    Walk(node);
+    EXPECT_EQ(node.GetViews().m_viewCount, 6);
+    EXPECT_EQ(node.GetViews().m_viewWidth, 16u);
+    EXPECT_EQ(node.GetViews().m_viewports[5].m_x, 16.0f);
+    EXPECT_EQ(node.GetViews().m_viewports[5].m_y, 16.0f);
+    node.m_use360 = 0;
+
+    // The merge of G-buffers is not built: nothing drawn, said once.
+    const int32_t before = m_manager->GetMeshElementCount();
+    node.m_gBufferMode = 1;
     LogCapture log;
     Walk(node);
     Walk(node);
-    EXPECT_EQ(m_manager->GetMeshElementCount(), 1);
+    EXPECT_EQ(m_manager->GetMeshElementCount(), before);
     int said = 0;
     for (const LogRecord& record : log.Records())
-        said += record.message.find("rendering onto surfaces is not available") != std::string::npos;
+        said += record.message.find("merging rendered G-buffers onto surfaces is not available") != std::string::npos;
     EXPECT_EQ(said, 1);
+    m_manager->ResetFrame(); // the manager lets go of the node's layer and job
     node.ClearChildren();
 }
 

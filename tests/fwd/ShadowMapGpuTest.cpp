@@ -16,6 +16,8 @@
 #include "scenegraph/Node.h"
 #include "scenegraph/lights/LightRecord.h"
 
+#include <array>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -242,6 +244,67 @@ TEST_F(ShadowMapGpuTest, AnOmniLightsCubeHoldsTheBoxOnlyOnTheFaceTowardsIt)
         else EXPECT_EQ(centre, 1.0f) << face;
     }
     m_device->GetRenderTargetCache()->UnlockTextureArray(cube);
+}
+
+TEST_F(ShadowMapGpuTest, AnOmniLightsVarianceMapsHoldTheWarpedDistanceOfEachFace)
+{
+    Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded("DeferredLightingShadows.fx");
+    ASSERT_NE(effect.Get(), nullptr);
+    m_renderer.SetEffect(effect.Get());
+    QueueScene(true);
+    m_light.kind = 1;
+    D3D11::TextureArray* cube = m_renderer.RenderPointShadowMap(m_context.get(), m_light, 64);
+    ASSERT_NE(cube, nullptr);
+    D3D11::TextureArray* variance = m_renderer.GenerateVariancePointShadowMap(m_context.get(), cube, kFar);
+    ASSERT_NE(variance, nullptr);
+    EXPECT_EQ(variance->GetDesc().ArraySize, 6u);
+    EXPECT_EQ(variance->GetDesc().Width, 64u);
+
+    // The CPU reference: each slice's depths as distances along the face's
+    // axis over the far plane, warped, then the 5-tap binomial blur along x
+    // and y with the edges clamped.
+    const float n = ShadowMaps::kPointShadowNear, f = 2 * kFar + 10;
+    const float binomial[5] = {1 / 16.0f, 4 / 16.0f, 6 / 16.0f, 4 / 16.0f, 1 / 16.0f};
+    for (uint32_t face = 0; face < 6; ++face) {
+        const std::vector<uint8_t> depths = ReadTexture(m_device->GetDevice(), Context(), cube->GetTexture(), face);
+        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), variance->GetTexture(), face);
+        ASSERT_EQ(depths.size(), size_t(64 * 64 * 4));
+        ASSERT_EQ(bytes.size(), size_t(64 * 64 * 16));
+        std::vector<std::array<double, 4>> warped(64 * 64), across(64 * 64);
+        for (size_t i = 0; i < warped.size(); ++i) {
+            float depth;
+            std::memcpy(&depth, &depths[i * 4], 4);
+            const double d = depth >= 1 ? 1.0 : std::clamp(n * f / (f - depth * (f - n)) / f, 0.0f, 1.0f);
+            const double x = 2 * d - 1, p = std::exp(10 * x), q = -std::exp(-4 * x);
+            warped[i] = {p, p * p, q, q * q};
+        }
+        auto at = [](int v) { return std::clamp(v, 0, 63); };
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    double sum = 0;
+                    for (int k = 0; k < 5; ++k) sum += binomial[k] * warped[size_t(y * 64 + at(x + k - 2))][c];
+                    across[size_t(y * 64 + x)][c] = sum;
+                }
+        int boxTexels = 0;
+        for (int y = 24; y < 40; ++y)
+            for (int x = 24; x < 40; ++x) {
+                float moments[4];
+                std::memcpy(moments, &bytes[size_t(y * 64 + x) * 16], 16);
+                for (int c = 0; c < 4; ++c) {
+                    double expected = 0;
+                    for (int k = 0; k < 5; ++k) expected += binomial[k] * across[size_t(at(y + k - 2) * 64 + x)][c];
+                    EXPECT_NEAR(moments[c], expected, std::abs(expected) * 2e-3 + 1e-3) << face << " " << x << "," << y;
+                }
+                boxTexels += moments[0] < std::exp(10.0f) * 0.999f;
+            }
+        // Only the face towards the box sees it.
+        if (face == 4) EXPECT_GT(boxTexels, 0);
+        else EXPECT_EQ(boxTexels, 0) << face;
+    }
+    m_device->GetRenderTargetCache()->UnlockTextureArray(variance);
+    m_device->GetRenderTargetCache()->UnlockCacheEntry(m_device->GetRenderTargetCache()->GetDepthTextureArrayList(),
+                                                       cube);
 }
 
 TEST_F(ShadowMapGpuTest, MinMaxPyramidAndVarianceMapOfTheBoxesDepth)

@@ -45,6 +45,7 @@ const LampCase kLamps[] = {
     {"Spot", 2, 0, "2", "0", 32, 20, 32, 30},
     {"SpotVariance", 2, 1, "2", "0", 32, 20, 32, 30},
     {"Omni", 1, 0, "2", "0", 32, 20, 32, 30},
+    {"OmniVariance", 1, 1, "2", "0", 32, 20, 32, 30},
     {"Area", 3, 0, "4", "0.52", 32, 26, 32, 33},
 };
 // The box's face towards the lamp.

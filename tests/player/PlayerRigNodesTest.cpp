@@ -290,7 +290,7 @@ TEST(PlayerRigNodesPeerGpuTest, AnOverlayLayerDrawsOverTheSceneWhenItClearsTheDe
 
 // The render-to-surfaces node sits under a null moved one unit along X. In
 // pass-through its box is drawn at its own place, the null's move ignored;
-// otherwise the box is not drawn into the scene.
+// otherwise the box is drawn only into the node's own layer, not the scene.
 TEST(PlayerRigNodesPeerGpuTest, RenderToSurfacesInPassThroughDrawsItsChildrenWhereTheyStand)
 {
     NoDisplay noDisplay;
@@ -308,7 +308,8 @@ TEST(PlayerRigNodesPeerGpuTest, RenderToSurfacesInPassThroughDrawsItsChildrenWhe
     EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
     const std::string projected = PlayToFrame(folder, "projected", underNull("0"), 3, output);
     ASSERT_FALSE(projected.empty()) << output;
-    EXPECT_NE(output.find("rendering onto surfaces is not available"), std::string::npos) << output;
+    // A forward frame has no G-buffer to project onto.
+    EXPECT_NE(output.find("rendering onto surfaces needs a deferred frame"), std::string::npos) << output;
     const std::string home = PlayToFrame(folder, "home", Document(Box(2, "")), 3, output);
     ASSERT_FALSE(home.empty()) << output;
 

@@ -293,8 +293,88 @@ float4 ResolveLinearToGammaPS(float4 position : SV_Position) : SV_Target
     return float4(LinearToGamma(c.rgb), c.a);
 }
 
+// ---- the copy of the layers to the output
+
+float RenderLayerAlpha : RENDERLAYERALPHA;
+uint RenderLayerAlphaMode : RENDERLAYERALPHAMODE;
+uint RenderLayerShowAlpha : RENDERLAYERSHOWALPHA;
+uint DitherEnabled : DITHERENABLED;
+
+float Luminance(float3 c) { return dot(c, float3(0.2126, 0.7152, 0.0722)); }
+
+// The layer's pixel as the output takes it: in gamma space, dithered by a
+// 4 x 4 ordered pattern of +-half a step of eight bits when asked.
+float4 LayerPixel(float4 position)
+{
+    float4 c = CompositeBuffer.Load(int3(position.xy, 0));
+    if (LinearSpaceLighting)
+        c.rgb = LinearToGamma(c.rgb);
+    if (DitherEnabled) {
+        const float pattern[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+        uint2 p = uint2(position.xy) & 3u;
+        c.rgb += ((pattern[p.y * 4 + p.x] + 0.5) / 16.0 - 0.5) / 255.0;
+    }
+    return c;
+}
+
+// How much of the layer covers the pixel under its blend mode: 1 "Blend"
+// (the opacity alone), 2 the alpha channel, 3 the alpha channel clipped at
+// one half, 4 the luminance, 5 the luminance clipped at one half; other
+// modes take the alpha channel.
+float LayerCoverage(float4 c)
+{
+    switch (RenderLayerAlphaMode) {
+    case 1: return 1.0;
+    case 3: return c.a >= 0.5 ? 1.0 : 0.0;
+    case 4: return saturate(Luminance(c.rgb));
+    case 5: return Luminance(c.rgb) >= 0.5 ? 1.0 : 0.0;
+    default: return saturate(c.a);
+    }
+}
+
+// The layer as premultiplied colour and coverage, times its opacity.
+// "Additive" (6) covers nothing, so the blend adds its colour (weighted by
+// its alpha: where the layer drew nothing it adds nothing); "Blend - Unmul
+// Alpha" (8) takes black as transparent: the brightest channel is the
+// coverage and the colour counts as premultiplied by it.
+float4 BlendedLayer(float4 c)
+{
+    float opacity = saturate(RenderLayerAlpha);
+    if (RenderLayerAlphaMode == 6)
+        return float4(c.rgb * saturate(c.a) * opacity, 0.0);
+    if (RenderLayerAlphaMode == 8)
+        return float4(c.rgb, saturate(max(c.r, max(c.g, c.b)))) * opacity;
+    float a = LayerCoverage(c) * opacity;
+    return float4(c.rgb * a, a);
+}
+
+float4 ShowAlpha(float a) { return float4(a, a, a, 1.0); }
+
+float4 CopyToScreenPS(float4 position : SV_Position) : SV_Target
+{
+    float4 c = LayerPixel(position);
+    return RenderLayerShowAlpha ? ShowAlpha(c.a) : c;
+}
+
+float4 CopyToScreenBlendPS(float4 position : SV_Position) : SV_Target
+{
+    float4 c = BlendedLayer(LayerPixel(position));
+    return RenderLayerShowAlpha ? ShowAlpha(c.a) : c;
+}
+
 DepthStencilState NoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
 BlendState NoBlend { BlendEnable[0] = FALSE; };
+// Premultiplied colour over the output; the output keeps the larger alpha.
+BlendState LinearBlendMax
+{
+    BlendEnable[0] = TRUE;
+    SrcBlend = ONE;
+    DestBlend = INV_SRC_ALPHA;
+    BlendOp = ADD;
+    SrcBlendAlpha = ONE;
+    DestBlendAlpha = ONE;
+    BlendOpAlpha = MAX;
+};
 RasterizerState NoCull { CullMode = NONE; };
 
 #define COMPUTE_TECHNIQUE(NAME, FUNCTION) \
@@ -322,6 +402,20 @@ DRAW_TECHNIQUE(CompositeLightingNoMSAA, TileVS, CompositeLitPS)
 DRAW_TECHNIQUE(CompositeLightingMSAA, TileVS, CompositeLitEdgePS)
 DRAW_TECHNIQUE(ResolveMSAA, FullScreenVS, ResolveMSAAPS)
 DRAW_TECHNIQUE(ResolveLinearToGamma, FullScreenVS, ResolveLinearToGammaPS)
+DRAW_TECHNIQUE(CopyToScreen, FullScreenVS, CopyToScreenPS)
+DRAW_TECHNIQUE(CopyToScreenBlendNoAlphaBlend, FullScreenVS, CopyToScreenBlendPS)
+
+technique11 CopyToScreenBlend
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, FullScreenVS()));
+        SetPixelShader(CompileShader(ps_5_0, CopyToScreenBlendPS()));
+        SetDepthStencilState(NoDepth, 0);
+        SetBlendState(LinearBlendMax, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetRasterizerState(NoCull);
+    }
+}
 
 float4 CompositeBackgroundPS(float4 position : SV_Position) : SV_Target
 {

@@ -3,7 +3,9 @@
 //   shadow far plane) reduced 2 x 2 at a time, x the nearest, y the farthest;
 // - exponential variance maps: the linear distance d warped into
 //   (e^(c0 (2d - 1)), its square, -e^(-c1 (2d - 1)), its square), blurred by
-//   a separable 5-tap binomial filter and averaged into mip levels;
+//   a separable 5-tap binomial filter and averaged into mip levels; an
+//   omni light's six depth slices the same way, slice by slice, with the
+//   distance along each face's axis;
 // - the blur of a tile shadow buffer: a separable 5-tap filter that skips
 //   neighbours whose depth differs by more than 2% (so shadows do not bleed
 //   across silhouettes).
@@ -15,6 +17,10 @@ Texture2D<float4> TileShadows : TILESHADOWBUFFER;
 Texture2D<float> TileShadowDepths : TILESHADOWDEPTHBUFFER;
 float4 BackProject : LIGHTBACKPROJECTPROPERTIES;
 float2 EvsmExponents : EVSMEXPONENTS;
+Texture2DArray<float> PointShadowDepths : POINTSHADOWMAPARRAY;
+Texture2DArray<float4> VariancePointSource : VARIANCEPOINTSHADOWMAPBUFFER;
+uint VariancePointSlice : VARIANCEPOINTSLICE;
+float2 PointShadowNearFar : POINTSHADOWNEARFAR;
 
 DepthStencilState NoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
 BlendState NoBlend { BlendEnable[0] = FALSE; };
@@ -120,6 +126,25 @@ VarianceOutput VarianceMSAAPS(float4 position : SV_Position)
     return o;
 }
 
+// A point-shadow slice's stored depth as the distance along its face's
+// axis over the far plane, 0..1; cleared texels stay at 1.
+float PointLinearDistance(float depth)
+{
+    if (depth >= 1.0)
+        return 1.0;
+    float n = PointShadowNearFar.x, f = max(PointShadowNearFar.y, 1e-6);
+    return saturate(n * f / max(f - depth * (f - n), 1e-6) / f);
+}
+
+float4 VariancePointPS(float4 position : SV_Position) : SV_Target
+{
+    uint w, h, slices, levels;
+    PointShadowDepths.GetDimensions(0, w, h, slices, levels);
+    int2 texel = Clamped(int2(position.xy), int2(w, h));
+    uint slice = min(VariancePointSlice, max(slices, 1u) - 1u);
+    return Warp(PointLinearDistance(PointShadowDepths.Load(int4(texel, slice, 0))));
+}
+
 static const float kBinomial[5] = {1.0 / 16.0, 4.0 / 16.0, 6.0 / 16.0, 4.0 / 16.0, 1.0 / 16.0};
 
 float4 BlurVariance(float4 position, int2 step)
@@ -132,6 +157,21 @@ float4 BlurVariance(float4 position, int2 step)
         sum += kBinomial[i] * VarianceSource.Load(int3(Clamped(texel + step * (i - 2), int2(w, h)), 0));
     return sum;
 }
+
+float4 BlurVariancePoint(float4 position, int2 step)
+{
+    uint w, h, slices, levels;
+    VariancePointSource.GetDimensions(0, w, h, slices, levels);
+    uint slice = min(VariancePointSlice, max(slices, 1u) - 1u);
+    int2 texel = int2(position.xy);
+    float4 sum = float4(0, 0, 0, 0);
+    [unroll] for (int i = 0; i < 5; ++i)
+        sum += kBinomial[i] * VariancePointSource.Load(int4(Clamped(texel + step * (i - 2), int2(w, h)), slice, 0));
+    return sum;
+}
+
+float4 BlurVariancePointXPS(float4 position : SV_Position) : SV_Target { return BlurVariancePoint(position, int2(1, 0)); }
+float4 BlurVariancePointYPS(float4 position : SV_Position) : SV_Target { return BlurVariancePoint(position, int2(0, 1)); }
 
 float4 BlurVarianceXPS(float4 position : SV_Position) : SV_Target { return BlurVariance(position, int2(1, 0)); }
 float4 BlurVarianceYPS(float4 position : SV_Position) : SV_Target { return BlurVariance(position, int2(0, 1)); }
@@ -189,5 +229,8 @@ SCREEN_TECHNIQUE(GenerateVarianceShadowMapMSAA, VarianceMSAAPS)
 SCREEN_TECHNIQUE(BlurVarianceShadowMapX, BlurVarianceXPS)
 SCREEN_TECHNIQUE(BlurVarianceShadowMapY, BlurVarianceYPS)
 SCREEN_TECHNIQUE(DownsampleVarianceShadowMap, DownsampleVariancePS)
+SCREEN_TECHNIQUE(GenerateVariancePointShadowMap, VariancePointPS)
+SCREEN_TECHNIQUE(BlurVariancePointShadowMapX, BlurVariancePointXPS)
+SCREEN_TECHNIQUE(BlurVariancePointShadowMapY, BlurVariancePointYPS)
 SCREEN_TECHNIQUE(BlurTileShadowBufferX, BlurTileShadowXPS)
 SCREEN_TECHNIQUE(BlurTileShadowBufferY, BlurTileShadowYPS)

@@ -22,6 +22,7 @@ float4x4 View : VIEW;
 Texture2D<float> ShadowMap : SHADOWMAPBUFFER;
 Texture2D<float4> VarianceMap : VARIANCESHADOWMAPBUFFER;
 Texture2DArray<float> PointShadowMap : POINTSHADOWMAPBUFFER;
+Texture2DArray<float4> VariancePointMap : VARIANCEPOINTSHADOWMAPBUFFER;
 float4x4 ShadowTransform;
 float4x4 CubeFaceMatrices[6];
 float3 LightPosition;
@@ -159,6 +160,30 @@ float ComparePoint(float3 world)
     return 1.0;
 }
 
+// The same face choice over the omni light's variance maps: the distance
+// along the face's axis over the far plane, warped, against the moments.
+float ComparePointVariance(float3 world)
+{
+    uint w, h, slices, levels;
+    VariancePointMap.GetDimensions(0, w, h, slices, levels);
+    [unroll] for (uint face = 0; face < 6; ++face) {
+        float4 c = mul(float4(world, 1.0), CubeFaceMatrices[face]);
+        if (c.w <= 0.0)
+            continue;
+        float2 xy = c.xy / c.w;
+        if (any(abs(xy) > 1.0))
+            continue;
+        float2 uv = xy * float2(0.5, -0.5) + 0.5;
+        int2 t = clamp(int2(uv * float2(w, h)), int2(0, 0), int2(w, h) - 1);
+        float4 m = VariancePointMap.Load(int4(t, min(face, slices - 1), 0));
+        float x = 2.0 * saturate(c.w * (1.0 - PointDepthBias) / max(PointNearFar.y, 1e-6)) - 1.0;
+        float positive = Chebyshev(m.xy, exp(EvsmExponents.x * x));
+        float negative = Chebyshev(m.zw, -exp(-EvsmExponents.y * x));
+        return min(positive, negative);
+    }
+    return 1.0;
+}
+
 [numthreads(8, 8, 1)]
 void SpotCS(uint3 id : SV_DispatchThreadID)
 {
@@ -183,7 +208,16 @@ void PointCS(uint3 id : SV_DispatchThreadID)
         Store(id.xy, ComparePoint(world));
 }
 
+[numthreads(8, 8, 1)]
+void PointVarianceCS(uint3 id : SV_DispatchThreadID)
+{
+    float3 world;
+    if (PixelWorld(id.xy, world))
+        Store(id.xy, ComparePointVariance(world));
+}
+
 technique11 EvaluateSpotLightShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, SpotCS())); } }
 technique11 EvaluateSpotLightVarianceShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, SpotVarianceCS())); } }
 technique11 EvaluateAreaLightShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, SpotCS())); } }
 technique11 EvaluatePointLightShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, PointCS())); } }
+technique11 EvaluatePointLightVarianceShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, PointVarianceCS())); } }
