@@ -7,6 +7,7 @@
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectLoaderHandler.h"
 #include "fwd/ObjectNode.h"
+#include "fwdfx/ObjectLayerChoices.h"
 #include "fwdfx/PropertyAnswers.h"
 #include "fwdfx/resources/FwdSceneResource.h"
 #include "fwdfx/resources/FwdUberShaderResource.h"
@@ -14,6 +15,8 @@
 #include "fxbase/application/Event.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/MaterialOverlay.h"
+#include "fxbase/effect/MaterialTarget.h"
 #include "fxbase/effect/NodeAction.h"
 #include "fxbase/effect/RuntimeNodeBinding.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -40,6 +43,8 @@ namespace {
 const char* const kSource = "FwdFX\\FwdScene";
 const char* const kAttributes = "Attributes";
 const char* const kNodes = "Nodes";
+const char* const kMaterials = "Materials";
+const char* const kSharedMaterials = "Shared Materials";
 
 const char* const kCreateNodes = "Create Nodes from Scene";
 const char* const kAppendDummy = "Append dummy node to all objects";
@@ -87,6 +92,16 @@ bool IsCamera(const Scenegraph::BaseNode* node)
 bool IsLight(const Scenegraph::BaseNode* node)
 {
     return node && node->IsKindOf(Scenegraph::LightNode::kTypeId);
+}
+
+// The group below a group of that name on the way up from the property
+// (the material's own group), or null.
+const FXBase::PropertyGroup* GroupBelow(const FXBase::Property* property, const char* name)
+{
+    for (const FXBase::PropertyGroup* group = property ? property->GetParentGroup() : nullptr; group;
+         group = group->GetParent())
+        if (group->GetParent() && group->GetParent()->GetName() == name) return group;
+    return nullptr;
 }
 
 Scenegraph::BaseNode* CopyOf(const FXBase::Node::ChildNode* record)
@@ -143,6 +158,17 @@ uint32_t FwdScene::NodeProperty::GetNodeKind() const
     return Scenegraph::BaseNode::kTypeId;
 }
 
+FwdScene::ObjectNodeProperty::ObjectNodeProperty() = default;
+
+FwdScene::ObjectNodeProperty::~ObjectNodeProperty()
+{
+    // The overlays' groups go before the descriptions they were made from.
+    m_overlays.clear();
+}
+
+FwdScene::SharedMaterial::SharedMaterial() = default;
+FwdScene::SharedMaterial::~SharedMaterial() = default;
+
 uint32_t FwdScene::ObjectNodeProperty::GetNodeKind() const
 {
     return Fwd::ObjectNode::kTypeId;
@@ -192,6 +218,7 @@ FwdScene::FwdScene() : FwdBaseNode("Scene")
 
 FwdScene::~FwdScene()
 {
+    m_sharedMaterials.clear();
     m_nodeProperties.clear();
     // The copies go with their records, before the root they hang below.
     ClearChildNodes();
@@ -322,6 +349,12 @@ void FwdScene::RunAction(const std::string& name, void* ownerWindow)
 bool FwdScene::DescribeProperty(FXBase::PropertyRequest& request)
 {
     using R = FXBase::PropertyRequest;
+    for (const auto& record : m_nodeProperties)
+        if (auto* object = dynamic_cast<ObjectNodeProperty*>(record.get()))
+            for (const auto& overlay : object->m_overlays)
+                if (overlay->GetGroup().DescribeProperty(request)) return true;
+    for (const auto& shared : m_sharedMaterials)
+        if (shared->m_overlay->GetGroup().DescribeProperty(request)) return true;
     FXBase::Property* property = request.m_property;
     if (!property) return FwdBaseNode::DescribeProperty(request);
     const std::string& name = property->GetName();
@@ -360,13 +393,16 @@ int FwdScene::OnPropertyChanged(FXBase::Property* property)
     const std::string& name = property->GetName();
     const FXBase::PropertyGroup* group = property->GetParentGroup();
     const std::string groupName = group ? group->GetName() : std::string();
-    if (groupName == kAttributes && name == "Lightwave Scene") {
+    const bool sharedEdit = !m_buildingSharedMaterials && m_activated && GroupBelow(property, kSharedMaterials);
+    if (sharedEdit) {
+        PushSharedMaterials();
+        m_settingsDirty = true;
+    } else if (groupName == kAttributes && name == "Lightwave Scene") {
         RebuildSubNodes();
         RebuildNodeGroups();
     } else if (groupName == kAttributes && name == "Reload Materials From LWS") {
         if (m_reloadMaterials != 0) {
-            // The materials are the objects' own; the settings are pushed again.
-            m_settingsDirty = true;
+            ReloadMaterials();
             if (auto* number = dynamic_cast<FXBase::PropertyNumber*>(property)) number->SetChannelValueInt(0, 0);
             m_reloadMaterials = 0;
         }
@@ -375,7 +411,10 @@ int FwdScene::OnPropertyChanged(FXBase::Property* property)
     } else if (name == "Shader") {
         m_settingsDirty = true;
     }
-    return FwdBaseNode::OnPropertyChanged(property);
+    const int result = FwdBaseNode::OnPropertyChanged(property);
+    if (!sharedEdit && !m_buildingSharedMaterials)
+        if (const FXBase::PropertyGroup* material = GroupBelow(property, kMaterials)) PullSharedMaterial(material);
+    return result;
 }
 
 // --- sub-nodes --------------------------------------------------------------
@@ -552,6 +591,7 @@ void FwdScene::LayoutSubNodes(ChildNode* node, int32_t& x, int32_t& y)
 void FwdScene::RebuildNodeGroups()
 {
     m_rebuildingGroups = true;
+    if (FXBase::PropertyGroup* old = FindGroup(kSharedMaterials)) RemoveAndReleaseGroup(old);
     if (FXBase::PropertyGroup* old = FindGroup(kNodes)) RemoveAndReleaseGroup(old);
     std::vector<std::unique_ptr<NodeProperty>> previous = std::move(m_nodeProperties);
     m_nodeProperties.clear();
@@ -631,6 +671,23 @@ void FwdScene::RebuildNodeGroups()
                 carry(smoothing, before);
                 if (p->m_shaderResource && shader) shader->FromText(std::to_string(p->m_shaderResource->GetId()).c_str());
             }
+            s.m_materials = DescribeObjectMaterials(object->GetObject());
+            if (!s.m_materials.empty()) {
+                auto* materials = new FXBase::PropertyGroup();
+                materials->SetName(kMaterials);
+                materials->SetExpanded(false);
+                group->AddSubGroup(materials);
+                materials->Release(); // the object group holds it
+                std::vector<FXBase::MaterialOverlay*> earlier;
+                if (before)
+                    for (const auto& overlay : before->m_overlays) earlier.push_back(overlay.get());
+                for (const auto& material : s.m_materials) {
+                    FXBase::MaterialOverlay* overlay = FXBase::MaterialOverlay::Create(material.get(), this, materials, earlier);
+                    if (!overlay) continue;
+                    if (FXBase::PropertyGroup* own = overlay->GetGroup().GetGroup()) own->SetExpanded(false);
+                    s.m_overlays.emplace_back(overlay);
+                }
+            }
             m_nodeProperties.push_back(std::move(settings));
         } else if (copy->IsKindOf(Scenegraph::SplineNode::kTypeId)) {
             NodeProperty* before = findPrevious(record->m_uid, Scenegraph::SplineNode::kTypeId);
@@ -645,7 +702,9 @@ void FwdScene::RebuildNodeGroups()
             m_nodeProperties.push_back(std::move(settings));
         }
     }
+    m_sharedMaterials.clear();
     previous.clear();
+    RebuildSharedMaterials();
     EvaluateProperties(0.0f, 0.0f);
     m_rebuildingGroups = false;
     m_settingsDirty = true;
@@ -689,6 +748,72 @@ void FwdScene::ApplySubNodeSettings(FXBase::Node* instance)
         if (Fwd::ObjectNode* object = ObjectCopyOf(owner.GetChildNode(i))) object->SetShader(shader);
     for (const auto& settings : m_nodeProperties)
         if (ChildNode* record = owner.FindChildNode(settings->m_key)) ApplyToSubNode(record, settings.get());
+}
+
+// --- shared materials ------------------------------------------------------------
+
+void FwdScene::RebuildSharedMaterials()
+{
+    m_buildingSharedMaterials = true;
+    if (FXBase::PropertyGroup* old = FindGroup(kSharedMaterials)) RemoveAndReleaseGroup(old);
+    m_sharedMaterials.clear();
+    auto* shared = new FXBase::PropertyGroup();
+    shared->SetName(kSharedMaterials);
+    shared->SetExpanded(false);
+    for (const auto& record : m_nodeProperties) {
+        auto* object = dynamic_cast<ObjectNodeProperty*>(record.get());
+        if (!object) continue;
+        for (size_t j = 0; j < object->m_overlays.size() && j < object->m_materials.size(); ++j) {
+            FXBase::MaterialOverlay* member = object->m_overlays[j].get();
+            auto found = std::find_if(m_sharedMaterials.begin(), m_sharedMaterials.end(), [&](const auto& entry) {
+                return entry->m_overlay->GetName() == member->GetName();
+            });
+            if (found != m_sharedMaterials.end()) {
+                (*found)->m_members.push_back(member);
+                continue;
+            }
+            FXBase::MaterialOverlay* overlay =
+                FXBase::MaterialOverlay::Create(object->m_materials[j].get(), this, shared, {});
+            if (!overlay) continue;
+            if (FXBase::PropertyGroup* own = overlay->GetGroup().GetGroup()) own->SetExpanded(false);
+            auto entry = std::make_unique<SharedMaterial>();
+            entry->m_overlay.reset(overlay);
+            entry->m_overlay->CopyFrom(member);
+            entry->m_members.push_back(member);
+            m_sharedMaterials.push_back(std::move(entry));
+        }
+    }
+    AddGroup(shared);
+    shared->Release(); // the manager holds it
+    m_buildingSharedMaterials = false;
+}
+
+void FwdScene::PushSharedMaterials()
+{
+    const bool building = m_buildingSharedMaterials;
+    m_buildingSharedMaterials = true;
+    for (const auto& shared : m_sharedMaterials)
+        for (FXBase::MaterialOverlay* member : shared->m_members) member->CopyFrom(shared->m_overlay.get());
+    m_buildingSharedMaterials = building;
+}
+
+void FwdScene::PullSharedMaterial(const FXBase::PropertyGroup* group)
+{
+    const bool building = m_buildingSharedMaterials;
+    m_buildingSharedMaterials = true;
+    for (const auto& shared : m_sharedMaterials)
+        if (!shared->m_members.empty() && shared->m_members[0]->GetGroup().GetGroup() == group)
+            shared->m_overlay->CopyFrom(shared->m_members[0]);
+    m_buildingSharedMaterials = building;
+}
+
+void FwdScene::ReloadMaterials()
+{
+    m_buildingSharedMaterials = true;
+    for (const auto& shared : m_sharedMaterials)
+        if (!shared->m_members.empty()) shared->m_overlay->CopyFrom(shared->m_members[0]);
+    ApplySubNodeSettings(nullptr);
+    m_buildingSharedMaterials = false;
 }
 
 } // namespace Tessarine::FwdFX

@@ -30,8 +30,10 @@
 #include <vector>
 
 namespace Tessarine::FXBase {
+class MaterialOverlay;
 class PropertyGroup;
 class Resource;
+struct MaterialDescription;
 } // namespace Tessarine::FXBase
 
 namespace Tessarine::Fwd {
@@ -56,6 +58,8 @@ public:
         FXBase::PropertyGroup* m_group = nullptr; // one reference
     };
     struct ObjectNodeProperty : NodeProperty {
+        ObjectNodeProperty();
+        ~ObjectNodeProperty() override;
         uint32_t GetNodeKind() const override;
         FXBase::Resource* m_shaderResource = nullptr;
         float m_subpatchDistance = 15.0f;
@@ -76,6 +80,17 @@ public:
         int32_t m_colourTextureUvSet = 0;
         int32_t m_diffuseTextureUvSet = 0;
         bool m_hasFertilizer = false;
+        // One group under the object group's "Materials" per material.
+        std::vector<std::unique_ptr<FXBase::MaterialDescription>> m_materials;
+        std::vector<std::unique_ptr<FXBase::MaterialOverlay>> m_overlays;
+    };
+    // A material that objects share by name, offered once under "Shared
+    // Materials"; its members are the objects' own groups of that name.
+    struct SharedMaterial {
+        SharedMaterial();
+        ~SharedMaterial();
+        std::unique_ptr<FXBase::MaterialOverlay> m_overlay;
+        std::vector<FXBase::MaterialOverlay*> m_members; // owned by the object records
     };
     struct SplineNodeProperty : NodeProperty {
         uint32_t GetNodeKind() const override;
@@ -127,6 +142,19 @@ public:
     void ApplySubNodeSettings(FXBase::Node* instance);
     int32_t GetNumNodeProperties() const { return int32_t(m_nodeProperties.size()); }
     NodeProperty* GetNodeProperty(int32_t i) const { return m_nodeProperties[size_t(i)].get(); }
+    // One shared material per material name the objects use, initialised
+    // from its first member.
+    void RebuildSharedMaterials();
+    // Every member takes its shared material's values.
+    void PushSharedMaterials();
+    // The shared materials whose first member's group is the group take its
+    // values.
+    void PullSharedMaterial(const FXBase::PropertyGroup* group);
+    // The shared materials start again from their first members and the
+    // settings are pushed again (the copies' materials are the objects').
+    void ReloadMaterials();
+    int32_t GetNumSharedMaterials() const { return int32_t(m_sharedMaterials.size()); }
+    const SharedMaterial& GetSharedMaterial(int32_t i) const { return *m_sharedMaterials[size_t(i)]; }
 
     // --- actions
     void CreateNodesFromScene();
@@ -163,6 +191,8 @@ private:
     Scenegraph::QuantiseTimeModifierNode m_quantiser;
     std::vector<std::unique_ptr<NodeProperty>> m_nodeProperties;
     std::map<std::string, int32_t> m_subpatchLevels; // by sub-node key, from the scene file
+    std::vector<std::unique_ptr<SharedMaterial>> m_sharedMaterials;
+    bool m_buildingSharedMaterials = false;
     int32_t m_reloadMaterials = 0;
     bool m_settingsDirty = true;
     bool m_activated = false;

@@ -20,6 +20,7 @@
 #include "fxbase/application/ResourceHelpers.h"
 #include "fxbase/application/Scene.h"
 #include "fxbase/application/UpdateContext.h"
+#include "fxbase/effect/MaterialOverlay.h"
 #include "fxbase/effect/NodeAction.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
@@ -322,6 +323,49 @@ TEST_F(ImportedSceneNodeGpuTest, ARebuildKeepsWhatTheUserGaveTheSubNodesAndTheOb
     Set(*node, "Lightwave Scene", "0");
     EXPECT_EQ(node->GetNumChildNodes(), 0);
     EXPECT_EQ(node->GetNumNodeProperties(), 0);
+    node->Release();
+}
+
+TEST_F(ImportedSceneNodeGpuTest, ObjectsSharingAMaterialNameShareOneGroupOfIt)
+{
+    FXBase::Resource* scene = LoadScene("scene.lws");
+    ASSERT_NE(scene, nullptr);
+    FwdScene* node = NewNode(scene);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->IsActivated());
+    // The three cubes' one material.
+    ASSERT_EQ(node->GetNumSharedMaterials(), 1);
+    const FwdScene::SharedMaterial& shared = node->GetSharedMaterial(0);
+    ASSERT_EQ(shared.m_members.size(), 3u);
+    FXBase::PropertyGroup* sharedGroup = shared.m_overlay->GetGroup().GetGroup();
+    ASSERT_NE(sharedGroup, nullptr);
+    EXPECT_EQ(sharedGroup->GetParent(), node->FindGroup("Shared Materials"));
+    auto brightness = [](FXBase::MaterialOverlay* overlay) {
+        return overlay->GetGroup().GetGroup()->FindProperty("Brightness");
+    };
+    auto edit = [&](FXBase::Property* property, const char* value) {
+        property->FromText(value);
+        node->OnPropertyChanged(property);
+    };
+
+    // An edit of the shared material reaches all three.
+    edit(sharedGroup->FindProperty("Brightness"), "0.5");
+    for (FXBase::MaterialOverlay* member : shared.m_members)
+        EXPECT_EQ(brightness(member)->GetValueText().substr(0, 3), "0.5");
+    // The first object's own edit becomes the shared value; the second's not.
+    edit(brightness(shared.m_members[0]), "0.25");
+    EXPECT_EQ(sharedGroup->FindProperty("Brightness")->GetValueText().substr(0, 4), "0.25");
+    edit(brightness(shared.m_members[1]), "0.75");
+    EXPECT_EQ(sharedGroup->FindProperty("Brightness")->GetValueText().substr(0, 4), "0.25");
+    EXPECT_EQ(brightness(shared.m_members[2])->GetValueText().substr(0, 3), "0.5");
+
+    // A rebuild keeps the objects' materials; the shared one starts again
+    // from its first member.
+    Set(*node, "Lightwave Scene", std::to_string(scene->GetId()));
+    ASSERT_EQ(node->GetNumSharedMaterials(), 1);
+    const FwdScene::SharedMaterial& again = node->GetSharedMaterial(0);
+    EXPECT_EQ(brightness(again.m_members[1])->GetValueText().substr(0, 4), "0.75");
+    EXPECT_EQ(again.m_overlay->GetGroup().GetGroup()->FindProperty("Brightness")->GetValueText().substr(0, 4), "0.25");
     node->Release();
 }
 
