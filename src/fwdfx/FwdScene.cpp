@@ -24,6 +24,9 @@
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
 #include "fxbase/property/PropertyResource.h"
+#include "resource/MDDFile.h"
+#include "resource/MDDNode.h"
+#include "resource/Object.h"
 #include "resource/lightwave/LwsScene.h"
 #include "scenegraph/cameras/CameraNode.h"
 #include "scenegraph/cameras/LwCameraNode.h"
@@ -139,6 +142,24 @@ int32_t ObjectColour(const Scenegraph::BaseNode* node)
     if (IsLight(node)) return 0x8CE18C;
     if (node && node->IsKindOf(Fwd::ObjectNode::kTypeId)) return 0x8C8CE1;
     return 0x626262;
+}
+
+// What the graph shows beside a sub-node's name: an object's layer and
+// file, a point cache's file.
+std::string SubNodeInfo(const std::string& subNodeName, Scenegraph::BaseNode* copy)
+{
+    if (copy && copy->IsKindOf(TessarineResource::MDDNode::kTypeId)) {
+        const TessarineResource::MDDFile* cache = static_cast<TessarineResource::MDDNode*>(copy)->GetMDDFile();
+        if (!cache || cache->m_path.empty()) return std::string();
+        const size_t slash = cache->m_path.find_last_of("/\\");
+        return "MDD: " + (slash == std::string::npos ? cache->m_path : cache->m_path.substr(slash + 1));
+    }
+    auto* object = copy && copy->IsKindOf(Fwd::ObjectNode::kTypeId) ? static_cast<Fwd::ObjectNode*>(copy) : nullptr;
+    const Fwd::ObjectLayer* layer = object ? object->GetCurrentLayer() : nullptr;
+    const TessarineResource::Object* model = object ? object->GetObject() : nullptr;
+    if (!layer || !model || model->m_name.empty()) return std::string();
+    const std::string layerName = layer->m_name.empty() ? std::to_string(object->m_layerNumber) : layer->m_name;
+    return (subNodeName.empty() ? "" : " : ") + layerName + ", " + BaseName(model->m_name);
 }
 
 } // namespace
@@ -486,6 +507,7 @@ void FwdScene::RebuildSubNodes()
             if ((m_useCameras == 0 && IsCamera(baseNode)) || (m_useLights == 0 && IsLight(baseNode)))
                 copy->m_enabled = 0;
             record->m_colour = ObjectColour(baseNode);
+            record->m_info = SubNodeInfo(record->m_name, copy);
             for (uint32_t c = 0; c < baseNode->GetNumChildren(); ++c)
                 if (Scenegraph::BaseNode* child = baseNode->GetChild(c))
                     record->m_sceneChildLinks.push_back({GetGuid(), keys[child]});

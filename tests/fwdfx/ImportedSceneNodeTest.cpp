@@ -228,6 +228,10 @@ TEST_F(ImportedSceneNodeGpuTest, OneSubNodePerSceneNodeLinkedAndLaidOutAsTheScen
     EXPECT_EQ(node->FindChildNode("30000000")->m_colour, 0xE18C8C);
     EXPECT_EQ(node->FindChildNode("10000001")->m_colour, 0x8C8CE1);
     EXPECT_EQ(holder->m_colour, 0x626262);
+    const std::string info = node->FindChildNode("10000001")->m_info;
+    EXPECT_EQ(info.substr(0, 3), " : ") << info;
+    EXPECT_EQ(info.substr(info.size() - 6), ", cube") << info;
+    EXPECT_EQ(holder->m_info, "");
 
     // The root's children one below the other, the null's children side
     // by side under it: the camera first, then the objects and the null.

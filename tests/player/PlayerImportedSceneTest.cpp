@@ -110,13 +110,21 @@ TEST_F(PlayerImportedScenePeerGpuTest, TheNodesClockPlaysTheSceneFasterOrOnce)
     EXPECT_GT(once.right, 20) << m_output;
 }
 
-TEST_F(PlayerImportedScenePeerGpuTest, AHiddenSubNodeSavedInTheDocumentHidesItsObject)
+TEST_F(PlayerImportedScenePeerGpuTest, AHiddenSubNodeOrObjectSavedInTheDocumentHidesIt)
 {
     const std::string hidden = "<CNS>\n<CN name=\"simple_cube\" uid=\"10000000\" visible=\"0\" rl=\"0\" rt=\"0\" "
                                "rr=\"140\" rb=\"22\">\n</CN>\n</CNS>\n";
     const Coverage none = Play("hidden", 0, "", hidden);
     EXPECT_EQ(none.left, 0) << m_output;
     EXPECT_EQ(none.right, 0) << m_output;
+
+    // The object's own settings group (the third sub-node after the scene
+    // root and the camera) with "Visible" at 0.
+    const std::string invisible = "</GRP>\n<GRP name=\"Nodes\">\n<GRP name=\"2: simple_cube.lwo.1\">\n" +
+                                  Attribute("Visible", "0") + "</GRP>\n";
+    const Coverage unseen = Play("invisible", 0, invisible);
+    EXPECT_EQ(unseen.left, 0) << m_output;
+    EXPECT_EQ(unseen.right, 0) << m_output;
 }
 
 } // namespace

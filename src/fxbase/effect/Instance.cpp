@@ -101,6 +101,7 @@ bool Instance::SetSource(Node* source)
         auto* record = new ChildNode();
         record->m_name = from->m_name;
         record->m_uid = from->m_uid;
+        record->m_info = from->m_info;
         record->m_rect = from->m_rect;
         record->m_colour = from->m_colour;
         record->m_flag = from->m_flag;
