@@ -27,6 +27,7 @@
 #include "resource/MDDFile.h"
 #include "resource/MDDNode.h"
 #include "resource/Object.h"
+#include "resource/SplineDeformerNode.h"
 #include "resource/lightwave/LwsScene.h"
 #include "scenegraph/cameras/CameraNode.h"
 #include "scenegraph/cameras/LwCameraNode.h"
@@ -552,6 +553,11 @@ void FwdScene::RebuildSubNodes()
             for (uint32_t l = 0; l < source->m_targetNodeInput.GetNumLinks(); ++l)
                 if (Scenegraph::BaseNode* target = copyOf(source->m_targetNodeInput.GetNode(l)))
                     copy->m_targetNodeInput.AddLink(target);
+            // A spline entry whose node is not the scene's keeps it.
+            if (copy->IsKindOf(TessarineResource::SplineDeformerNode::kTypeId))
+                for (TessarineResource::SplineControlPoint& point :
+                     static_cast<TessarineResource::SplineDeformerNode*>(copy)->m_controlPoints)
+                    if (const auto found = copies.find(point.m_node); found != copies.end()) point.m_node = found->second;
         }
         RebuildChildNodeMaps();
         if (GetNumChildNodes() > 0) {

@@ -147,10 +147,11 @@ TEST(ImportedSceneNodeTest, PropertiesActionsAndDescriptionWithoutAScene)
     node->Release();
 }
 
-// A scene of a camera, a light, a null with two objects below it (the
-// second with subdivision level 5) and a moving object.
+// A scene of a camera aimed at the moving object, a light, a null with two
+// objects below it (the second with subdivision level 5) and a moving
+// object.
 const char* const kScene = "LWSC\n5\n\n"
-                           "AddCamera 30000000\nCameraName Cam\n"
+                           "AddCamera 30000000\nCameraName Cam\nTargetItem 10000003\n"
                            "AddLight 20000000\nLightName Sun\n"
                            "AddNullObject 10000000 Holder\n"
                            "LoadObjectLayer 1 10000001 cube.lwo\nParentItem 10000000\n"
@@ -258,6 +259,9 @@ TEST_F(ImportedSceneNodeGpuTest, OneSubNodePerSceneNodeLinkedAndLaidOutAsTheScen
     FXBase::UpdateContext context;
     node->Update(context);
     EXPECT_EQ(camera->m_enabled, 1);
+    // The copied camera aims at the copied object, not at the scene's.
+    ASSERT_EQ(camera->m_targetNodeInput.GetNumLinks(), 1u);
+    EXPECT_EQ(camera->m_targetNodeInput.GetNode(0), static_cast<Scenegraph::BaseNode*>(mover));
     // The copies take their time from the node's clock.
     EXPECT_EQ(mover->m_timeOwner, &node->GetRoot());
 
