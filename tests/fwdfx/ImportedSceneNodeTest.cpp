@@ -524,4 +524,47 @@ TEST_F(ImportedSceneNodeGpuTest, CreateNodesFromSceneMakesDocumentNodesWithTheSc
     EXPECT_NE(mover->FindProperty("Attributes", "Object")->GetValueText(), "0");
 }
 
+TEST_F(ImportedSceneNodeGpuTest, AppendedNullsHangBelowEveryObjectFromItsFirstKey)
+{
+    FXBase::Resource* scene = LoadScene("scene.lws");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(m_document->Parse("<Tessarine version=\"1\"><Scene name=\"Main\"><Layer name=\"Stage\" guid=\"LAYER\">"
+                                  "<Effect classId=\"D8716FA9-188C-4B31-BF77-BD48D6BF39B0\" name=\"Root Node\" "
+                                  "guid=\"ROOT\" rect=\"0 0 130 22\"><Time><Segment start=\"0\" end=\"1000\"/></Time>"
+                                  "</Effect></Layer></Scene></Tessarine>\n"));
+    FXBase::Layer* layer = m_document->Get().GetScene(0)->GetLayer(0);
+    FXBase::Node* root = layer->FindRootNode();
+    ASSERT_NE(root, nullptr);
+    FwdScene* node = NewNode(scene);
+    ASSERT_NE(node, nullptr);
+    layer->AddNode(node);
+    node->Release();
+    // The node starts at 10 s and loops from 2 s of the scene.
+    node->GetTime().GetSegment(0)->SetEnd(2000);
+    node->GetTime().GetSegment(0)->SetStart(1000);
+    Set(*node, "Loop Start", "2");
+    node->RunAction("Append dummy node to all objects", nullptr);
+    node->RunAction("Append dummy node to all objects", nullptr);
+    ASSERT_EQ(root->GetNumSubNodes(), 6u) << "two nulls for each of three objects";
+    for (const char* key : {"10000001", "10000002", "10000003"}) {
+        SCOPED_TRACE(key);
+        const FXBase::Node::ChildNode* record = node->FindChildNode(key);
+        ASSERT_EQ(record->m_childLinks.size(), 2u);
+        FXBase::Node* null = layer->FindNodeByGuid(record->m_childLinks[0].m_guid);
+        if (!null)
+            for (uint32_t i = 0; i < root->GetNumSubNodes(); ++i)
+                if (root->GetSubNode(i)->GetGuid() == record->m_childLinks[0].m_guid) null = root->GetSubNode(i);
+        ASSERT_NE(null, nullptr);
+        EXPECT_EQ(null->GetClassId(), "7EA4164D-A7A7-4724-9179-75CDB318A845");
+        // 10 s, plus the first key after 0 (1 s on the moving cube), less 2 s.
+        const int32_t start = std::string(key) == "10000003" ? 900 : 800;
+        EXPECT_EQ(null->GetTime().GetSegment(0)->GetStart(), start);
+        EXPECT_EQ(null->GetTime().GetSegment(0)->GetEnd(), start + 500);
+        EXPECT_EQ(null->GetOwnGraphRect().m_left, record->m_rect.m_left + 100);
+    }
+    // The nulls survive a rebuild as the objects' kept children.
+    Set(*node, "Lightwave Scene", std::to_string(scene->GetId()));
+    EXPECT_EQ(node->FindChildNode("10000001")->m_childLinks.size(), 2u);
+}
+
 } // namespace
