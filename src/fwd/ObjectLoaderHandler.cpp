@@ -24,6 +24,8 @@
 #include "resource/Material.h"
 #include "resource/Object.h"
 #include "resource/SubMaterial.h"
+#include "scenegraph/cameras/LwCameraNode.h"
+#include "scenegraph/rigs/Bone.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -498,6 +500,42 @@ void ObjectLoaderHandler::SetSceneNodeMDD(TessarineResource::MDDNode* node, Tess
             node->SetMDDFile(&entry->m_resource);
             return;
         }
+}
+
+Scenegraph::Node* ObjectLoaderHandler::CopySceneNode(Scenegraph::Node* node)
+{
+    if (!node) return nullptr;
+    Scenegraph::Node* copy = nullptr;
+    if (auto* object = dynamic_cast<ObjectNode*>(node)) {
+        ObjectNode* objectCopy = CreateObjectNode();
+        // The copy holds a use of the shared entry of its own.
+        objectCopy->SetObject(this, AcquireObject(object->GetObject()));
+        objectCopy->m_layerNumber = object->m_layerNumber;
+        objectCopy->m_subdivisionLevels = object->m_subdivisionLevels;
+        objectCopy->m_tessellationEnabled = object->m_tessellationEnabled;
+        objectCopy->m_deformerNormalMode = object->m_deformerNormalMode;
+        objectCopy->SetShader(object->GetShader());
+        copy = objectCopy;
+    } else if (auto* camera = dynamic_cast<Scenegraph::LwCameraNode*>(node)) {
+        auto* cameraCopy = new Scenegraph::LwCameraNode();
+        camera->m_zoom.ShareTrack(&cameraCopy->m_zoom);
+        cameraCopy->m_zoom.SetDefaultValue(camera->m_zoom.GetDefaultValue());
+        cameraCopy->m_frameWidth = camera->m_frameWidth;
+        cameraCopy->m_frameHeight = camera->m_frameHeight;
+        copy = cameraCopy;
+    } else if (dynamic_cast<Scenegraph::LwLightNode*>(node)) {
+        copy = new Scenegraph::LwLightNode();
+    } else if (node->IsKindOf(Scenegraph::Bone::kTypeId)) {
+        copy = new Scenegraph::Bone();
+    } else if (node->GetTypeId() == Scenegraph::Node::kTypeId) {
+        copy = new Scenegraph::Node();
+    } else {
+        copy = CreateSceneNode(node->GetTypeId());
+    }
+    if (!copy) return nullptr;
+    node->CopyTo(copy);
+    copy->m_enabled = node->m_enabled;
+    return copy;
 }
 
 } // namespace Tessarine::Fwd

@@ -142,6 +142,11 @@ public:
     TessarineResource::MDDFile* LoadMDD(const std::string& path) override;
     void ReleaseMDD(TessarineResource::MDDFile* file) override;
     void SetSceneNodeMDD(TessarineResource::MDDNode* node, TessarineResource::MDDFile* file) override;
+    // A new node of the scene node's own class with its settings, animation
+    // and object (one more use of the shared entry) copied; its children
+    // and the links to other nodes are not copied. Null for a class this
+    // handler cannot make.
+    Scenegraph::Node* CopySceneNode(Scenegraph::Node* node);
 
     void AddLoadError(const std::string& text) override { m_errors.push_back(text); }
     void ClearLoadErrors() override { m_errors.clear(); }

@@ -235,11 +235,7 @@ void FwdObjectNode::RebuildMaterials()
         group->Release(); // the node holds it
         std::vector<FXBase::MaterialOverlay*> earlier;
         for (const auto& overlay : old) earlier.push_back(overlay.get());
-        for (const TessarineResource::Material* material : object->m_materials) {
-            auto description = std::make_unique<FXBase::MaterialDescription>();
-            if (material && !material->m_subMaterials.empty() && material->m_subMaterials[0])
-                description->m_name = material->m_subMaterials[0]->m_name;
-            if (description->m_name.empty()) description->m_name = "Material " + std::to_string(m_materials.size() + 1);
+        for (auto& description : DescribeObjectMaterials(object)) {
             FXBase::MaterialOverlay* overlay = FXBase::MaterialOverlay::Create(description.get(), this, group, earlier);
             if (!overlay) continue;
             if (FXBase::PropertyGroup* own = overlay->GetGroup().GetGroup()) own->SetExpanded(false);

@@ -28,6 +28,7 @@
 #include "fwdfx/FwdRenderLayerNode.h"
 #include "fwdfx/FwdRenderToSurfacesNode.h"
 #include "fwdfx/FwdRenderToTextureNode.h"
+#include "fwdfx/FwdScene.h"
 #include "fwdfx/FwdSplineDeformerNode.h"
 #include "fwdfx/FwdSplineNode.h"
 #include "fwdfx/FwdTextNode.h"
@@ -95,6 +96,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdOverlayLayerNode", &Create<FwdOverlayLayerNode>},
     {"FwdRenderToSurfacesNode", &Create<FwdRenderToSurfacesNode>},
     {"FwdRegion2DNode", &Create<FwdRegion2DNode>},
+    {"FwdScene", &Create<FwdScene>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

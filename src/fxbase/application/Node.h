@@ -328,6 +328,7 @@ public:
 
     std::string m_name;
     std::string m_uid;
+    std::string m_info; // shown beside the name in the graph, not saved
     RuntimeNode* m_lightwaveNode = nullptr; // owned
     std::vector<ChildLink> m_childLinks;
     std::vector<InputLink> m_inputLinks;

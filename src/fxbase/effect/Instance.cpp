@@ -24,12 +24,6 @@ const char* const kSource = "Application\\Instance";
 
 // The run-time node of a copied sub-node record: the record owns its
 // binding, the binding owns the clone.
-class OwnedRuntimeNode : public RuntimeNodeBinding {
-public:
-    explicit OwnedRuntimeNode(Scenegraph::BaseNode* node) : RuntimeNodeBinding(node) {}
-    ~OwnedRuntimeNode() override { delete GetNode(); }
-};
-
 Scenegraph::BaseNode* CloneOf(RuntimeNode* node)
 {
     auto* binding = dynamic_cast<RuntimeNodeBinding*>(node);
@@ -107,11 +101,12 @@ bool Instance::SetSource(Node* source)
         auto* record = new ChildNode();
         record->m_name = from->m_name;
         record->m_uid = from->m_uid;
+        record->m_info = from->m_info;
         record->m_rect = from->m_rect;
         record->m_colour = from->m_colour;
         record->m_flag = from->m_flag;
         if (Scenegraph::BaseNode* clone = CloneOf(from->m_lightwaveNode))
-            record->m_lightwaveNode = new OwnedRuntimeNode(clone);
+            record->m_lightwaveNode = new OwnedRuntimeNodeBinding(clone);
         record->m_childLinks = from->m_childLinks;
         record->m_inputLinks = from->m_inputLinks;
         AddChildNode(record);

@@ -29,6 +29,11 @@ uint32_t RuntimeNodeBinding::InputView::GetFlags() const
 
 RuntimeNodeBinding::~RuntimeNodeBinding() = default;
 
+OwnedRuntimeNodeBinding::~OwnedRuntimeNodeBinding()
+{
+    delete GetNode();
+}
+
 void RuntimeNodeBinding::SetNode(Scenegraph::BaseNode* node)
 {
     m_envelopes.clear();

@@ -79,4 +79,12 @@ private:
     std::map<Core::NodeInput*, std::unique_ptr<InputView>> m_inputs;
 };
 
+// A binding that owns its node: the private run-time copies that sub-node
+// records hold.
+class OwnedRuntimeNodeBinding : public RuntimeNodeBinding {
+public:
+    explicit OwnedRuntimeNodeBinding(Scenegraph::BaseNode* node) : RuntimeNodeBinding(node) {}
+    ~OwnedRuntimeNodeBinding() override;
+};
+
 } // namespace Tessarine::FXBase
