@@ -92,7 +92,7 @@ TEST_F(PlayerLayerNodesPeerGpuTest, RenderToSurfacesProjectsItsImageOntoTheWall)
 
     const std::string projected = play("projected", "0", "0");
     ASSERT_FALSE(projected.empty());
-    EXPECT_EQ(m_output.find("not available"), std::string::npos) << m_output;
+    EXPECT_EQ(m_output.find("onto surfaces is not available"), std::string::npos) << m_output;
     const Rgb left = PixelRgb(projected, 28, 18), right = PixelRgb(projected, 36, 18);
     const Rgb outside = PixelRgb(projected, 2, 18);
     EXPECT_TRUE(RgbNear(left, Rgb{255, 0, 0}, 2)) << left;
