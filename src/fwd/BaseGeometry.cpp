@@ -245,7 +245,7 @@ void BaseGeometry::SetInto(ObjectGeometryState& state) const
     state.m_normalBuffer = m_normals;
     state.m_uvBuffers[0] = m_uvs;
     state.m_colourBuffer = m_colours;
-    state.m_indexBuffer = m_indices;
+    state.m_indexBuffer = DrawsIndexed() ? nullptr : m_indices;
     state.m_hasVertexNormals = m_normals != nullptr;
     state.m_hasVertexUVs = m_uvs != nullptr;
 }
@@ -256,7 +256,10 @@ void BaseGeometry::Draw() const
     if (!context || GetDrawCount() == 0) return;
     context->IASetInputLayout(nullptr);
     context->IASetPrimitiveTopology(m_topology);
-    context->Draw(GetDrawCount(), 0);
+    if (DrawsIndexed() && m_indexBuffer->Bind())
+        context->DrawIndexed(GetDrawCount(), 0, 0);
+    else
+        context->Draw(GetDrawCount(), 0);
 }
 
 } // namespace Tessarine::Fwd

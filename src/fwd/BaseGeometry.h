@@ -94,6 +94,11 @@ public:
 
     // Vertices drawn: the index count with an index buffer, else the vertex count.
     uint32_t GetDrawCount() const { return m_indices ? m_indexCount : m_vertexCount; }
+    // With both index buffers (the structured one and `m_indexBuffer`
+    // holding the same indices) Draw is indexed: the vertex shader then
+    // sees the point index as its vertex id, shares the work of corners
+    // that name one point, and the effects are told of no index buffer.
+    bool DrawsIndexed() const { return m_indices && m_indexBuffer; }
     uint32_t GetPrimitiveCount() const;
     // Puts the streams into the object geometry state the shaders read.
     void SetInto(ObjectGeometryState& state) const;

@@ -1,6 +1,7 @@
 #include "fwd/ObjectLayer.h"
 
 #include "core/system/LogMessage.h"
+#include "d3d11/IndexBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
@@ -302,6 +303,15 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         geometry.m_indices = group.m_indices;
         geometry.m_vertexCount = numPoints;
         geometry.m_indexCount = uint32_t(indices.size());
+        // The effects read every stream they draw by point, so the surface
+        // draws indexed: each point's vertex work is done once, not once per
+        // corner.
+        geometry.SetIndexBuffer(nullptr);
+        if (!indices.empty() && D3D11::RenderDevice::GetInstance()) {
+            Core::Ref<D3D11::IndexBuffer> drawIndices(new D3D11::IndexBuffer());
+            if (drawIndices->Create(uint32_t(indices.size() * 4), false, indices.data(), false))
+                geometry.SetIndexBuffer(drawIndices);
+        }
         geometry.SetBounds(m_boundsMin, m_boundsMax);
         group.m_mesh.m_geometry = &geometry;
         group.m_mesh.m_material = &group.m_material;
