@@ -122,6 +122,10 @@ public:
     static uint32_t LimitSubdivisionLevels(uint32_t polygons, uint32_t requested);
 
     void PrepareDraw(RenderContext* context, RenderManager* manager, bool full);
+    // Every parent-to-vertex child reads its point from the positions drawn
+    // this frame (the deformed ones, else the layer's own), in object
+    // space, and places itself below this node again.
+    void UpdateParentToVertexChildren(RenderContext* context);
     void UploadBoneTransforms();
     void DeformObject(RenderContext* context, RenderManager* manager, bool full, bool keepPrevious);
 
