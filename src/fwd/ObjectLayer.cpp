@@ -366,7 +366,7 @@ void ObjectLayer::BuildFoldData()
 }
 
 void ObjectLayer::Render(RenderContext* context, const Core::Matrix44& world, RenderManager* manager,
-                         Shader* uberShader)
+                         Shader* uberShader, bool drawOptions)
 {
     if (!context || !CreateGPUResources()) return;
     context->m_world = world;
@@ -379,7 +379,14 @@ void ObjectLayer::Render(RenderContext* context, const Core::Matrix44& world, Re
     for (const DrawGroup& group : groups) {
         if (group.m_mesh.m_triangles == 0) continue;
         MeshRenderElement* element = manager->AddMeshRenderElement(context, &group.m_mesh);
-        if (element) element->m_uberShader = uberShader;
+        if (!element) continue;
+        element->m_uberShader = uberShader;
+        if (drawOptions) {
+            const uint8_t* options = context->m_drawSettings.m_options;
+            element->m_lit = element->m_lit && options[0] != 0;
+            element->m_castsShadows = options[1] != 0;
+            element->m_frustumCull = options[2] != 0;
+        }
     }
 }
 

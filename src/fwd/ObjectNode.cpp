@@ -217,7 +217,7 @@ void ObjectNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::Base
     PrepareDraw(context, manager, true);
     if (m_visible.GetValue() < 0.0001f) context->m_drawEnabled = 0;
     UpdateParentToVertexChildren(context);
-    layer->Render(context, m_world, manager, m_uberShader.Get());
+    layer->Render(context, m_world, manager, m_uberShader.Get(), true);
 
     context->m_objectIndex += 1;
     context->m_time = savedTime;
@@ -261,6 +261,8 @@ void ObjectNode::PrepareDraw(RenderContext* context, RenderManager* manager, boo
     ObjectLayer* layer = GetCurrentLayer();
     if (!layer) return;
     Scenegraph::ObjectDrawSettings& settings = context->m_drawSettings;
+    static_assert(kOptionCount <= sizeof(settings.m_options), "draw options fit the draw settings");
+    std::copy(m_drawOptions, m_drawOptions + kOptionCount, settings.m_options);
     settings.m_growTime = m_fertilizerTime.GetValue();
     settings.m_growBackTime = m_fertilizerBackTime.GetValue();
     settings.m_uvOutputScale[0] = m_uvOutputScaleX.GetValue();
