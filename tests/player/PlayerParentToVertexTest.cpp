@@ -7,7 +7,9 @@
 // ImageMagick, are the box's: their centre must lie where the chosen point
 // of the deformed square projects. A vertex index past the model's last
 // point takes the last; without "Low Latency" the read-back trails the GPU
-// by three reads, so the box lags behind the moving square.
+// by three reads, so the box lags behind the moving square. Linked to the
+// object through its "Source" input instead, the node places the box by the
+// object's world matrix.
 #include "PlayerTestSupport.h"
 
 #include "support/MddBytes.h"
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace TessTest;
@@ -74,9 +77,12 @@ Coverage Covered(const std::string& png)
 
 class PlayerParentToVertexPeerGpuTest : public ::testing::Test {
 protected:
-    std::string Play(const std::string& name, const std::string& vertex, bool lowLatency, int frame)
+    // The parent-to-vertex node below the object, or (linked) below the
+    // root with the object linked to its "Source".
+    std::string Play(const std::string& name, const std::string& vertex, bool lowLatency, int frame,
+                     bool linked = false)
     {
-        std::string document = ReadPlayerData("parent-to-vertex.script");
+        std::string document = ReadPlayerData(linked ? "parent-to-vertex-linked.script" : "parent-to-vertex.script");
         document = ReplaceAll(document, "@VERTEX@", vertex);
         document = ReplaceAll(document, "@LOWLATENCY@", lowLatency ? "1" : "0");
         const std::string archive = ZipPlayerProject(
@@ -121,6 +127,24 @@ TEST_F(PlayerParentToVertexPeerGpuTest, TheBoxFollowsTheDeformedPoint)
         ASSERT_LT(box.count, 200) << "only the box is drawn";
         float px = 0, py = 0;
         Project(c.x, c.y, px, py);
+        EXPECT_NEAR(box.x, px, 1.5f);
+        EXPECT_NEAR(box.y, py, 1.5f);
+    }
+}
+
+TEST_F(PlayerParentToVertexPeerGpuTest, ASourceLinkedObjectPlacesTheBoxByTheObjectsWorldMatrix)
+{
+    // Below the root, the point read is placed by the object's own world
+    // matrix (its depth of 0.5 included), so the box lands where it does
+    // below the object.
+    for (const auto& [frame, x] : {std::pair{2, -1.0f}, std::pair{15, 2.0f}}) {
+        SCOPED_TRACE(frame);
+        const std::string png = Play("linked-" + std::to_string(frame), "2", true, frame, true);
+        ASSERT_FALSE(png.empty()) << m_output;
+        const Coverage box = Covered(png);
+        ASSERT_GT(box.count, 4) << m_output;
+        float px = 0, py = 0;
+        Project(x, 0.5f, px, py);
         EXPECT_NEAR(box.x, px, 1.5f);
         EXPECT_NEAR(box.y, py, 1.5f);
     }
