@@ -470,7 +470,7 @@ void ObjectLayer::RenderWithShader(RenderContext* context, const Core::Matrix44&
         context->m_materialState = group.m_material;
         ObjectGeometryState& g = context->m_objectDeformContext;
         g = state;
-        group.m_geometry->SetInto(g);
+        group.m_geometry->SetInto(g, effect);
         // Positions and normals the context brought (deformed ones) win.
         if (state.m_objectPositionBuffer) g.m_objectPositionBuffer = state.m_objectPositionBuffer;
         if (state.m_vertexNormalBuffer) g.m_normalBuffer = state.m_vertexNormalBuffer;
@@ -480,7 +480,7 @@ void ObjectLayer::RenderWithShader(RenderContext* context, const Core::Matrix44&
         const uint32_t passes = effect->Begin();
         for (uint32_t i = 0; i < passes; ++i) {
             if (!effect->BeginPass(i)) break;
-            group.m_geometry->Draw();
+            group.m_geometry->Draw(effect);
             effect->EndPass();
         }
         effect->End();
