@@ -239,24 +239,32 @@ uint32_t BaseGeometry::GetPrimitiveCount() const
     }
 }
 
-void BaseGeometry::SetInto(ObjectGeometryState& state) const
+bool BaseGeometry::DrawsIndexed(const BaseShader* effect) const
+{
+    return m_indices && m_indexBuffer && effect && effect->GetVariableBySemantic("OBJECTHASINDEXBUFFER");
+}
+
+void BaseGeometry::SetInto(ObjectGeometryState& state, const BaseShader* effect) const
 {
     state.m_objectPositionBuffer = m_positions;
     state.m_normalBuffer = m_normals;
     state.m_uvBuffers[0] = m_uvs;
     state.m_colourBuffer = m_colours;
-    state.m_indexBuffer = m_indices;
+    state.m_indexBuffer = DrawsIndexed(effect) ? nullptr : m_indices;
     state.m_hasVertexNormals = m_normals != nullptr;
     state.m_hasVertexUVs = m_uvs != nullptr;
 }
 
-void BaseGeometry::Draw() const
+void BaseGeometry::Draw(const BaseShader* effect) const
 {
     Gpu::Context* context = D3D11::RenderDevice::GetGpuContext();
     if (!context || GetDrawCount() == 0) return;
     context->IASetInputLayout(nullptr);
     context->IASetPrimitiveTopology(m_topology);
-    context->Draw(GetDrawCount(), 0);
+    if (DrawsIndexed(effect) && m_indexBuffer->Bind())
+        context->DrawIndexed(GetDrawCount(), 0, 0);
+    else
+        context->Draw(GetDrawCount(), 0);
 }
 
 } // namespace Tessarine::Fwd

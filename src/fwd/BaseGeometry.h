@@ -94,11 +94,20 @@ public:
 
     // Vertices drawn: the index count with an index buffer, else the vertex count.
     uint32_t GetDrawCount() const { return m_indices ? m_indexCount : m_vertexCount; }
+    // With both index buffers (the structured one and `m_indexBuffer`
+    // holding the same indices) and an effect that reads
+    // "OBJECTHASINDEXBUFFER", Draw is indexed: the vertex shader then sees
+    // the point index as its vertex id, shares the work of corners that
+    // name one point, and the effect is told of no index buffer. An effect
+    // that does not ask reads the structured indices of an unindexed draw.
+    bool DrawsIndexed(const BaseShader* effect) const;
     uint32_t GetPrimitiveCount() const;
-    // Puts the streams into the object geometry state the shaders read.
-    void SetInto(ObjectGeometryState& state) const;
-    // One draw of the bound technique pass, without an input layout.
-    void Draw() const;
+    // Puts the streams into the object geometry state the shaders read
+    // (for the effect that draws them, when known).
+    void SetInto(ObjectGeometryState& state, const BaseShader* effect = nullptr) const;
+    // One draw of the bound technique pass of the effect, without an input
+    // layout.
+    void Draw(const BaseShader* effect = nullptr) const;
 
     D3D11::StructuredBuffer* m_positions = nullptr;
     D3D11::StructuredBuffer* m_normals = nullptr;

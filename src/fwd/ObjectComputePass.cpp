@@ -28,7 +28,8 @@ struct SharedObjectEffect {
 
 // In the order of ObjectEffect.
 SharedObjectEffect g_effects[] = {
-    {"ObjectDeformShader.fx"}, {"ObjectSubdivisionShader.fx"}, {"SplineDeformerShader.fx"}};
+    {"ObjectDeformShader.fx"}, {"ObjectSubdivisionShader.fx"}, {"SplineDeformerShader.fx"},
+    {"ParentToVertexShader.fx"}};
 
 SharedObjectEffect& Slot(ObjectEffect which) { return g_effects[static_cast<int>(which)]; }
 

@@ -1,6 +1,7 @@
 #include "fwd/ObjectLayer.h"
 
 #include "core/system/LogMessage.h"
+#include "d3d11/IndexBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
@@ -302,6 +303,15 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         geometry.m_indices = group.m_indices;
         geometry.m_vertexCount = numPoints;
         geometry.m_indexCount = uint32_t(indices.size());
+        // The effects read every stream they draw by point, so the surface
+        // draws indexed: each point's vertex work is done once, not once per
+        // corner.
+        geometry.SetIndexBuffer(nullptr);
+        if (!indices.empty() && D3D11::RenderDevice::GetInstance()) {
+            Core::Ref<D3D11::IndexBuffer> drawIndices(new D3D11::IndexBuffer());
+            if (drawIndices->Create(uint32_t(indices.size() * 4), false, indices.data(), false))
+                geometry.SetIndexBuffer(drawIndices);
+        }
         geometry.SetBounds(m_boundsMin, m_boundsMax);
         group.m_mesh.m_geometry = &geometry;
         group.m_mesh.m_material = &group.m_material;
@@ -356,7 +366,7 @@ void ObjectLayer::BuildFoldData()
 }
 
 void ObjectLayer::Render(RenderContext* context, const Core::Matrix44& world, RenderManager* manager,
-                         Shader* uberShader)
+                         Shader* uberShader, bool drawOptions)
 {
     if (!context || !CreateGPUResources()) return;
     context->m_world = world;
@@ -369,7 +379,14 @@ void ObjectLayer::Render(RenderContext* context, const Core::Matrix44& world, Re
     for (const DrawGroup& group : groups) {
         if (group.m_mesh.m_triangles == 0) continue;
         MeshRenderElement* element = manager->AddMeshRenderElement(context, &group.m_mesh);
-        if (element) element->m_uberShader = uberShader;
+        if (!element) continue;
+        element->m_uberShader = uberShader;
+        if (drawOptions) {
+            const uint8_t* options = context->m_drawSettings.m_options;
+            element->m_lit = element->m_lit && options[0] != 0;
+            element->m_castsShadows = options[1] != 0;
+            element->m_frustumCull = options[2] != 0;
+        }
     }
 }
 
@@ -453,7 +470,7 @@ void ObjectLayer::RenderWithShader(RenderContext* context, const Core::Matrix44&
         context->m_materialState = group.m_material;
         ObjectGeometryState& g = context->m_objectDeformContext;
         g = state;
-        group.m_geometry->SetInto(g);
+        group.m_geometry->SetInto(g, effect);
         // Positions and normals the context brought (deformed ones) win.
         if (state.m_objectPositionBuffer) g.m_objectPositionBuffer = state.m_objectPositionBuffer;
         if (state.m_vertexNormalBuffer) g.m_normalBuffer = state.m_vertexNormalBuffer;
@@ -463,7 +480,7 @@ void ObjectLayer::RenderWithShader(RenderContext* context, const Core::Matrix44&
         const uint32_t passes = effect->Begin();
         for (uint32_t i = 0; i < passes; ++i) {
             if (!effect->BeginPass(i)) break;
-            group.m_geometry->Draw();
+            group.m_geometry->Draw(effect);
             effect->EndPass();
         }
         effect->End();

@@ -97,8 +97,11 @@ public:
     // Fills the context's object geometry state where it is empty and
     // queues one mesh element per draw group of the context's level.
     // uberShader: the node's own (not held), null for the meshes' own.
+    // With drawOptions the draw settings' option bytes (an object node's
+    // "Lit", "Casts Shadows" and "Culling Enabled") switch the elements'
+    // lighting (with the material's), shadow casting and frustum culling.
     void Render(RenderContext* context, const Core::Matrix44& world, RenderManager* manager,
-                Shader* uberShader = nullptr);
+                Shader* uberShader = nullptr, bool drawOptions = false);
     // Puts the layer's buffers into the context's object geometry state
     // where it holds none.
     void FillGeometryState(RenderContext* context) const;

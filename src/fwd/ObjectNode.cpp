@@ -11,6 +11,7 @@
 #include "fwd/ObjectAnimationBuffers.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ObjectLayer.h"
+#include "fwd/ParentToVertexNode.h"
 #include "fwd/PointLevelAnimation.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
@@ -263,7 +264,8 @@ void ObjectNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::Base
 
     PrepareDraw(context, manager, true);
     if (m_visible.GetValue() < 0.0001f) context->m_drawEnabled = 0;
-    layer->Render(context, m_world, manager, m_uberShader.Get());
+    UpdateParentToVertexChildren(context);
+    layer->Render(context, m_world, manager, m_uberShader.Get(), true);
 
     context->m_objectIndex += 1;
     context->m_time = savedTime;
@@ -307,6 +309,8 @@ void ObjectNode::PrepareDraw(RenderContext* context, RenderManager* manager, boo
     ObjectLayer* layer = GetCurrentLayer();
     if (!layer) return;
     Scenegraph::ObjectDrawSettings& settings = context->m_drawSettings;
+    static_assert(kOptionCount <= sizeof(settings.m_options), "draw options fit the draw settings");
+    std::copy(m_drawOptions, m_drawOptions + kOptionCount, settings.m_options);
     settings.m_growTime = m_fertilizerTime.GetValue();
     settings.m_growBackTime = m_fertilizerBackTime.GetValue();
     settings.m_uvOutputScale[0] = m_uvOutputScaleX.GetValue();
@@ -316,6 +320,23 @@ void ObjectNode::PrepareDraw(RenderContext* context, RenderManager* manager, boo
     UploadBoneTransforms();
     DeformObject(context, manager, full, full);
     m_savedGeometryState = context->m_objectDeformContext;
+}
+
+void ObjectNode::UpdateParentToVertexChildren(RenderContext* context)
+{
+    ObjectLayer* layer = GetCurrentLayer();
+    if (!layer) return;
+    D3D11::StructuredBuffer* positions = context->m_objectDeformContext.m_objectPositionBuffer;
+    if (!positions) positions = layer->m_positions;
+    Core::Matrix44 identity;
+    identity.SetIdentity();
+    for (uint32_t i = 0; i < GetNumChildren(); ++i) {
+        Scenegraph::BaseNode* child = GetChild(i);
+        if (!child || !child->IsKindOf(ParentToVertexNode::kTypeId)) continue;
+        auto* follower = static_cast<ParentToVertexNode*>(child);
+        follower->ReadVertex(context, positions, identity);
+        follower->SetWorldTransform(context, this);
+    }
 }
 
 Core::Matrix44 ObjectNode::GetBoundsMatrix() const

@@ -122,10 +122,19 @@ public:
     static uint32_t LimitSubdivisionLevels(uint32_t polygons, uint32_t requested);
 
     void PrepareDraw(RenderContext* context, RenderManager* manager, bool full);
+    // Every parent-to-vertex child reads its point from the positions drawn
+    // this frame (the deformed ones, else the layer's own), in object
+    // space, and places itself below this node again.
+    void UpdateParentToVertexChildren(RenderContext* context);
     void UploadBoneTransforms();
     void DeformObject(RenderContext* context, RenderManager* manager, bool full, bool keepPrevious);
 
+    // The option bytes of the context's draw settings, filled from the
+    // node's switches by PrepareDraw; the layer's surfaces take them.
+    enum DrawOption : int { kOptionLit, kOptionCastsShadows, kOptionCulling, kOptionRenderZOnly, kOptionCount };
+
     // Settings the owning document node copies in.
+    uint8_t m_drawOptions[kOptionCount] = {1, 1, 1, 0}; // "Lit", "Casts Shadows", "Culling Enabled", "Render Z Only"
     uint32_t m_layerNumber = 0;
     uint32_t m_subdivisionLevels = 0;
     int32_t m_deformerNormalMode = 0; // 0 smooth, other values flat

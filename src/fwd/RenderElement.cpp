@@ -173,7 +173,7 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
                                  RenderContext* context, RenderManager* manager, uint32_t viewMask) const
 {
     if (!shader || !technique || !geometry) return;
-    geometry->SetInto(context->m_objectDeformContext);
+    geometry->SetInto(context->m_objectDeformContext, shader);
     OverrideGeometry(context->m_objectDeformContext);
     manager->BindDrawStates(shader, *context);
     auto draw = [&] {
@@ -186,7 +186,7 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
         const uint32_t passes = shader->Begin();
         for (uint32_t i = 0; i < passes; ++i) {
             if (!shader->BeginPass(i)) break;
-            geometry->Draw();
+            geometry->Draw(shader);
             shader->EndPass();
         }
         shader->End();

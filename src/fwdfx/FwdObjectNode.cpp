@@ -190,6 +190,10 @@ void FwdObjectNode::ApplyProperties(FXBase::RuntimeNode* target)
         {kPointLevel, "Point-Level Animation Offset", &node.m_plaOffset},
     };
     for (const auto& binding : kBindings) BindEnvelope(binding.m_group, binding.m_name, 0, binding.m_envelope);
+    node.m_drawOptions[Fwd::ObjectNode::kOptionLit] = m_lit != 0;
+    node.m_drawOptions[Fwd::ObjectNode::kOptionCastsShadows] = m_castsShadows != 0;
+    node.m_drawOptions[Fwd::ObjectNode::kOptionCulling] = m_cullingEnabled != 0;
+    node.m_drawOptions[Fwd::ObjectNode::kOptionRenderZOnly] = m_renderZOnly != 0;
     node.m_usePointLevelAnimation = m_usePointLevelAnimation != 0;
     node.m_deformerNormalMode = m_deformerNormalMode;
     node.m_subdivisionLevels = uint32_t(std::max(0, m_subdivisionLevels));

@@ -7,6 +7,7 @@
 #include "fwdfx/FwdBoundingBoxNode.h"
 #include "fwdfx/FwdCamera.h"
 #include "fwdfx/FwdCameraFocusNode.h"
+#include "fwdfx/FwdParentToVertexNode.h"
 #include "fwdfx/FwdClipBoxNode.h"
 #include "fwdfx/FwdEnvelopeModifierNodes.h"
 #include "fwdfx/FwdGlobalMaterialNode.h"
@@ -65,6 +66,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdCamera", &Create<FwdCamera>},
     {"FwdOrbitCamera", &Create<FwdOrbitCamera>},
     {"FwdCameraFocusNode", &Create<FwdCameraFocusNode>},
+    {"FwdParentToVertexNode", &Create<FwdParentToVertexNode>},
     {"FwdPrimitive2DNode", &Create<FwdPrimitive2DNode>},
     {"FwdPrimitive3DNode", &Create<FwdPrimitive3DNode>},
     {"FwdMaterialNode", &Create<FwdMaterialNode>},

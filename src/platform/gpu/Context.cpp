@@ -513,7 +513,16 @@ void Context::ApplyInputAssembler()
 {
     GLuint vao = m_inputLayout ? m_inputLayout->m_vao : m_emptyVao;
     m_glState->BindVertexArray(vao);
-    if (!m_inputLayout) return;
+    const uint64_t indexSerial = m_indexBuffer ? m_indexBuffer->GetSerial() : 0;
+    if (!m_inputLayout) {
+        // Draws that fetch their vertices from storage buffers may still be
+        // indexed: the element buffer belongs to the vertex array.
+        if (m_emptyVaoIndexBuffer != indexSerial) {
+            gl.VertexArrayElementBuffer(vao, m_indexBuffer ? m_indexBuffer->m_buffer : 0);
+            m_emptyVaoIndexBuffer = indexSerial;
+        }
+        return;
+    }
     InputLayout& layout = *m_inputLayout;
     for (uint32_t mask = layout.m_slotMask; mask; mask &= mask - 1) {
         uint32_t slot = uint32_t(__builtin_ctz(mask));
@@ -527,7 +536,6 @@ void Context::ApplyInputAssembler()
             layout.m_boundStride[slot] = m_strides[slot];
         }
     }
-    uint64_t indexSerial = m_indexBuffer ? m_indexBuffer->GetSerial() : 0;
     if (layout.m_boundIndexBuffer != indexSerial) {
         gl.VertexArrayElementBuffer(vao, m_indexBuffer ? m_indexBuffer->m_buffer : 0);
         layout.m_boundIndexBuffer = indexSerial;

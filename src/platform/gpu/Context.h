@@ -227,6 +227,7 @@ private:
     std::unique_ptr<GlStateCache> m_glState;
     uint32_t m_pipeline = 0;
     uint32_t m_emptyVao = 0;
+    uint64_t m_emptyVaoIndexBuffer = 0; // serial of the index buffer the empty vertex array holds
     uint32_t m_readFramebuffer = 0;
     uint32_t m_writeFramebuffer = 0;
     // Indirect indexed draws with an index buffer offset: a copy of the
