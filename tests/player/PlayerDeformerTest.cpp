@@ -24,17 +24,10 @@ namespace {
 // The mean column of the pixels that are not the background (51, 102, 204).
 double CoveredCentre(const std::string& png, int& count)
 {
-    std::istringstream lines(ShellOutput("convert " + ShellQuote(png) + " -depth 8 txt:-"));
-    std::string line;
+    const auto covered = CoveredPixels(png, Rgb{51, 102, 204}, 2);
     double sum = 0.0;
-    count = 0;
-    while (std::getline(lines, line)) {
-        int x = 0, y = 0, r = 0, g = 0, b = 0;
-        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &x, &y, &r, &g, &b) != 5) continue;
-        if (std::abs(r - 51) <= 2 && std::abs(g - 102) <= 2 && std::abs(b - 204) <= 2) continue;
-        sum += x;
-        ++count;
-    }
+    for (const auto& [x, y] : covered) sum += x;
+    count = int(covered.size());
     return count > 0 ? sum / count : -1.0;
 }
 

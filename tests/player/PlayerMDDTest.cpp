@@ -89,29 +89,17 @@ protected:
 
     static Coverage Covered(const std::string& png)
     {
-        std::istringstream lines(ShellOutput("convert " + ShellQuote(png) + " -depth 8 txt:-"));
-        std::string line;
         Coverage coverage;
-        while (std::getline(lines, line)) {
-            int x = 0, y = 0;
-            if (line.empty() || line[0] == '#' || std::sscanf(line.c_str(), "%d,%d:", &x, &y) != 2) continue;
-            if (line.find("#FF00FF") != std::string::npos) continue;
-            (x < kSize / 2 ? coverage.left : coverage.right) += 1;
-        }
+        for (const auto& [x, y] : CoveredPixels(png)) (x < kSize / 2 ? coverage.left : coverage.right) += 1;
         return coverage;
     }
 
     // Covered pixels per column.
     static std::vector<int> Columns(const std::string& png)
     {
-        std::istringstream lines(ShellOutput("convert " + ShellQuote(png) + " -depth 8 txt:-"));
-        std::string line;
         std::vector<int> columns(kSize, 0);
-        while (std::getline(lines, line)) {
-            int x = 0, y = 0;
-            if (line.empty() || line[0] == '#' || std::sscanf(line.c_str(), "%d,%d:", &x, &y) != 2) continue;
-            if (line.find("#FF00FF") == std::string::npos && x >= 0 && x < kSize) ++columns[size_t(x)];
-        }
+        for (const auto& [x, y] : CoveredPixels(png))
+            if (x >= 0 && x < kSize) ++columns[size_t(x)];
         return columns;
     }
 

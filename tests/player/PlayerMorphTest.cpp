@@ -92,14 +92,9 @@ struct Coverage {
 
 Coverage Covered(const std::string& png)
 {
-    std::istringstream lines(ShellOutput("convert " + ShellQuote(png) + " -depth 8 txt:-"));
-    std::string line;
     Coverage coverage;
     double sum = 0.0;
-    while (std::getline(lines, line)) {
-        int x = 0, y = 0;
-        if (line.empty() || line[0] == '#' || std::sscanf(line.c_str(), "%d,%d:", &x, &y) != 2) continue;
-        if (line.find("#FF00FF") != std::string::npos) continue;
+    for (const auto& [x, y] : CoveredPixels(png)) {
         sum += x;
         ++coverage.count;
     }

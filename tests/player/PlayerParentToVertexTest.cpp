@@ -57,13 +57,8 @@ struct Coverage {
 
 Coverage Covered(const std::string& png)
 {
-    std::istringstream lines(ShellOutput("convert " + ShellQuote(png) + " -depth 8 txt:-"));
-    std::string line;
     Coverage c;
-    while (std::getline(lines, line)) {
-        int x = 0, y = 0;
-        if (line.empty() || line[0] == '#' || std::sscanf(line.c_str(), "%d,%d:", &x, &y) != 2) continue;
-        if (line.find("#FF00FF") != std::string::npos) continue;
+    for (const auto& [x, y] : CoveredPixels(png)) {
         ++c.count;
         c.x += float(x) + 0.5f;
         c.y += float(y) + 0.5f;

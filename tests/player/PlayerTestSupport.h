@@ -181,6 +181,27 @@ inline void ExpectRgbNear(const Rgb& actual, const Rgb& expected, int tolerance,
     EXPECT_NEAR(actual.b, expected.b, tolerance) << what;
 }
 
+// The pixels of a frame that are not its background colour (magenta unless
+// given, within the tolerance), as (x, y).
+inline std::vector<std::pair<int, int>> CoveredPixels(const std::string& png, const Rgb& background = {255, 0, 255},
+                                                      int tolerance = 0)
+{
+    std::vector<std::pair<int, int>> covered;
+    const std::string text = ShellOutput("convert " + ShellQuote(png) + " -depth 8 txt:-");
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        int x = 0, y = 0;
+        Rgb c;
+        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &x, &y, &c.r, &c.g, &c.b) != 5) continue;
+        if (!RgbNear(c, background, tolerance)) covered.emplace_back(x, y);
+    }
+    return covered;
+}
+
 // Appends a file to another (a project archive to a copy of the player).
 inline bool AppendFile(const std::string& target, const std::string& source)
 {
