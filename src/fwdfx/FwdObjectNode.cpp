@@ -148,14 +148,27 @@ FwdObjectNode::~FwdObjectNode()
 
 bool FwdObjectNode::Activate()
 {
-    m_activated = true;
+    AttachObjectOnce();
     return FwdBaseNode::Activate();
 }
 
 void FwdObjectNode::Update(FXBase::UpdateContext& context)
 {
-    m_activated = true;
+    AttachObjectOnce();
     FwdBaseNode::Update(context);
+}
+
+void FwdObjectNode::AttachObjectOnce()
+{
+    // While a document is read, the object is attached when its "Shader"
+    // value arrives. A document without that property (or listing it first)
+    // would otherwise never show its object, so the first activation
+    // attaches it when nothing has yet.
+    if (!m_activated && !m_objectAttached) {
+        ApplyObject();
+        RebuildMaterials();
+    }
+    m_activated = true;
 }
 
 FXBase::BaseObjectResource* FwdObjectNode::GetObjectResource() const
@@ -203,6 +216,7 @@ void FwdObjectNode::ApplyProperties(FXBase::RuntimeNode* target)
 
 void FwdObjectNode::ApplyObject()
 {
+    m_objectAttached = true;
     // Any handle the run-time node held goes back first.
     m_node.SetObject(nullptr, nullptr);
     FXBase::BaseObjectResource* resource = GetObjectResource();

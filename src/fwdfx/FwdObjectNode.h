@@ -64,6 +64,9 @@ public:
     int32_t GetNumMaterialOverlays() const { return int32_t(m_overlays.size()); }
 
 private:
+    // Sets the activated flag; on the first activation, attaches the object
+    // when the document's reading never did.
+    void AttachObjectOnce();
     FXBase::Resource* m_objectResource = nullptr;
     FXBase::Resource* m_shaderResource = nullptr;
     FXBase::Resource* m_deformerShaderResource = nullptr;
@@ -106,6 +109,7 @@ private:
     std::vector<std::unique_ptr<FXBase::MaterialDescription>> m_materials;
     std::vector<std::unique_ptr<FXBase::MaterialOverlay>> m_overlays;
     bool m_activated = false;
+    bool m_objectAttached = false; // ApplyObject has run
 };
 
 } // namespace Tessarine::FwdFX

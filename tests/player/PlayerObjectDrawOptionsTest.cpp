@@ -20,9 +20,11 @@ const char* const kQuad = "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 
 class PlayerObjectDrawOptionsPeerGpuTest : public ::testing::Test {
 protected:
     // The colour in the middle of the 64 x 36 frame.
-    Rgb Middle(const std::string& name, const char* sunBrightness, const char* lit)
+    Rgb Middle(const std::string& name, const char* sunBrightness, const char* lit, bool withShader = true)
     {
         std::string document = ReadPlayerData("object-lit.script");
+        if (!withShader)
+            document = Replace(document, "<PRP name=\"Shader\" propertyType=\"2\" numChannels=\"1\" value=\"0\"/>", "");
         document = ReplaceAll(document, "@SUN@", sunBrightness);
         document = ReplaceAll(document, "@LIT@", lit);
         const std::string png =
@@ -45,6 +47,15 @@ TEST_F(PlayerObjectDrawOptionsPeerGpuTest, AnUnlitObjectIgnoresTheLight)
     ExpectRgbNear(unlit, dark, 2, "\"Lit\" 0 under the light");
     EXPECT_LT(lit.r, 40) << "lit by the blue light: " << lit;
     EXPECT_GT(lit.b, lit.g) << lit;
+}
+
+// A stored document need not list every property: one without "Shader"
+// (which reading a document otherwise waits for to attach the object) shows
+// its object all the same.
+TEST_F(PlayerObjectDrawOptionsPeerGpuTest, AnObjectWithoutAShaderPropertyStillDraws)
+{
+    const Rgb without = Middle("without-shader", "0", "1", false);
+    ExpectRgbNear(without, {255, 255, 255}, 2, "the model without a \"Shader\" property");
 }
 
 } // namespace
