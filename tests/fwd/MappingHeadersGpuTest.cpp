@@ -94,6 +94,8 @@ TEST_F(MappingHeadersGpuTest, MappingsProjectAndSamplesFollowTheirKinds)
         // nothing, so a white texel next to an edge stays white.
         {"white beside the edge", 72, grey}, {"black beside the edge", 73, 0.0},
         {"grey weights alpha", 74, 0.3333 * 0.5},
+        // A function that takes the texture as a parameter samples it too.
+        {"bicubic sampling inside the white", 75, 1.0},
     };
     for (const auto& c : cases) EXPECT_NEAR(v[c.index], c.expected, 1e-4) << c.what << " [" << c.index << "]";
     // Sparse noise with every cell lit lies within 0.1 .. 1 and varies.

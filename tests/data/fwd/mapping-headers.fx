@@ -1,10 +1,12 @@
-// Includes the mapping headers and writes the coordinates and samples the
+// Includes the mapping headers (and the bicubic filter, whose functions
+// take their texture as a parameter) and writes the coordinates and samples the
 // mapping test checks. Every mapping is evaluated with explicit values, so
 // the renderer's semantic binding does not change them.
 #define MAPPING_WORLD_MATRIX TestWorld
 float4x4 TestWorld;
 #include "MappingShaderDefs.h"
 #include "MappingSamplerShaderDefs.h"
+#include "FastBicubicFilter.h"
 
 RWStructuredBuffer<float4> Out;
 
@@ -58,7 +60,7 @@ void CS()
     Out[17] = float4(MappingValueNoise(float3(1, 2, 3)), MappingValueNoise(float3(-4, 0, 7)),
                      SampleMappingFractal(float3(0.3, 0.2, 0.1), 2.0, 0.0, kIdentity, 0), 0);
     Out[18] = float4(SampleMappingTexture(float2(6.5 / 16.0, 0.5)), SampleMappingTexture(float2(9.5 / 16.0, 0.5)),
-                     MappingImageGrey(float4(0.5, 0.25, 0.25, 0.5)), 0);
+                     MappingImageGrey(float4(0.5, 0.25, 0.25, 0.5)), SampleBicubic(MappingImageTexture, MappingImageSampler, float2(3.5 / 16.0, 0.5), float2(16, 1)).r);
 }
 
 technique11 Run

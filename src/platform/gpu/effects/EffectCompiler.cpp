@@ -154,7 +154,7 @@ bool Compiler::ToSpirv(const EffectShaderRequest& request, std::vector<uint32_t>
         return false;
     }
     glslang::SpvOptions options;
-    options.disableOptimizer = true;
+    options.disableOptimizer = false;
     options.validate = false;
     spv::SpvBuildLogger logger;
     glslang::GlslangToSpv(*program.getIntermediate(language), spirv, &logger, &options);
