@@ -5,10 +5,8 @@
 
 #include "core/math/Matrix44.h"
 #include "d3d11/ShaderParam.h"
-#include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/BaseShader.h"
-#include "fwd/ShaderInclude.h"
 
 #include <cstring>
 #include <string>
@@ -28,16 +26,12 @@ double LatticeValue(int x, int y, int z)
     return 1.0 - double(hash) / 1073741824.0;
 }
 
-using MappingHeadersGpuTest = FwdGpuFixture;
+using MappingHeadersGpuTest = HeaderEffectGpuFixture;
 
 TEST_F(MappingHeadersGpuTest, MappingsProjectAndSamplesFollowTheirKinds)
 {
-    const std::string source = ReadTestData("fwd/mapping-headers.fx");
-    ASSERT_FALSE(source.empty());
-    Fwd::ShaderInclude include;
-    Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
-    ASSERT_TRUE(effect->CreateFromSource("mapping-headers.fx", source.c_str(), source.size(), &include, nullptr, 0))
-        << effect->GetErrors();
+    Tessarine::Core::Ref<Fwd::BaseShader> effect = CompileDataEffect("fwd/mapping-headers.fx");
+    ASSERT_NE(effect.Get(), nullptr);
 
     Tessarine::Core::Matrix44 world;
     world.SetIdentity();
@@ -52,16 +46,8 @@ TEST_F(MappingHeadersGpuTest, MappingsProjectAndSamplesFollowTheirKinds)
                               Gpu::FORMAT_UNKNOWN));
     effect->GetVariableByName("MappingImageTexture")->SetTexture(image.Get());
 
-    constexpr int kRecords = 19;
-    Tessarine::Core::Ref<D3D11::StructuredBuffer> out(new D3D11::StructuredBuffer());
-    ASSERT_TRUE(out->Create(kRecords, 16, false, true, nullptr));
-    effect->GetVariableByName("Out")->SetUnorderedAccessView(out->GetUnorderedAccessView());
-    ASSERT_TRUE(effect->SetTechnique(effect->GetTechnique("Run")));
-    effect->DispatchAllPasses(*m_context, 1, 1, 1);
-    const std::vector<uint8_t> bytes = ReadBuffer(out->GetBuffer());
-    ASSERT_EQ(bytes.size(), size_t(kRecords * 16));
-    float v[kRecords * 4];
-    std::memcpy(v, bytes.data(), sizeof(v));
+    const std::vector<float> v = RunIntoOut(effect.Get(), 19);
+    ASSERT_EQ(v.size(), size_t(19 * 4));
 
     const double grey = 0.9999; // white through the grey weights
     const struct {
@@ -112,13 +98,8 @@ namespace {
 // through the frame's inverse view-projection, as the CPU does.
 TEST_F(MappingHeadersGpuTest, DeferredLightingFunctionsReconstructWorldPositions)
 {
-    const std::string source = ReadTestData("fwd/deferred-lighting-functions.fx");
-    ASSERT_FALSE(source.empty());
-    Fwd::ShaderInclude include;
-    Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
-    ASSERT_TRUE(effect->CreateFromSource("deferred-lighting-functions.fx", source.c_str(), source.size(), &include,
-                                         nullptr, 0))
-        << effect->GetErrors();
+    Tessarine::Core::Ref<Fwd::BaseShader> effect = CompileDataEffect("fwd/deferred-lighting-functions.fx");
+    ASSERT_NE(effect.Get(), nullptr);
     // A camera that scales and moves: x by 2, y by 4, shifted along z.
     Tessarine::Core::Matrix44 projection;
     projection.SetIdentity();
@@ -131,15 +112,8 @@ TEST_F(MappingHeadersGpuTest, DeferredLightingFunctionsReconstructWorldPositions
     const float size[2] = {40.0f, 20.0f};
     effect->GetVariableBySemantic("RENDERLAYERSIZE")->SetRawValue(size, sizeof(size));
 
-    Tessarine::Core::Ref<D3D11::StructuredBuffer> out(new D3D11::StructuredBuffer());
-    ASSERT_TRUE(out->Create(2, 16, false, true, nullptr));
-    effect->GetVariableByName("Out")->SetUnorderedAccessView(out->GetUnorderedAccessView());
-    ASSERT_TRUE(effect->SetTechnique(effect->GetTechnique("Run")));
-    effect->DispatchAllPasses(*m_context, 1, 1, 1);
-    const std::vector<uint8_t> bytes = ReadBuffer(out->GetBuffer());
-    ASSERT_EQ(bytes.size(), size_t(32));
-    float v[8];
-    std::memcpy(v, bytes.data(), sizeof(v));
+    const std::vector<float> v = RunIntoOut(effect.Get(), 2);
+    ASSERT_EQ(v.size(), size_t(8));
     // Pixel (30, 10) of 40 x 20 is clip (0.5, 0): world (1, 0, 0.25 - 0.5).
     // The coordinate (0.75, 0.25) is pixel (30, 5), clip (0.5, 0.5).
     const float expected[8] = {1.0f, 0.0f, -0.25f, 0.0f, 1.0f, 2.0f, -0.25f, 0.0f};

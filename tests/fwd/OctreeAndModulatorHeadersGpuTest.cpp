@@ -6,7 +6,6 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
-#include "fwd/ShaderInclude.h"
 
 #include <cstring>
 #include <string>
@@ -37,18 +36,13 @@ TriangleRecord Flat(float x, float y, float legs, float z)
     return t;
 }
 
-class OctreeAndModulatorHeadersGpuTest : public FwdGpuFixture {
+class OctreeAndModulatorHeadersGpuTest : public HeaderEffectGpuFixture {
 protected:
     void SetUp() override
     {
-        FwdGpuFixture::SetUp();
-        const std::string source = ReadTestData("fwd/octree-and-modulator-headers.fx");
-        ASSERT_FALSE(source.empty());
-        Fwd::ShaderInclude include;
-        m_effect.Reset(new Fwd::BaseShader());
-        ASSERT_TRUE(m_effect->CreateFromSource("octree-and-modulator-headers.fx", source.c_str(), source.size(),
-                                               &include, nullptr, 0))
-            << m_effect->GetErrors();
+        HeaderEffectGpuFixture::SetUp();
+        m_effect = CompileDataEffect("fwd/octree-and-modulator-headers.fx");
+        ASSERT_NE(m_effect.Get(), nullptr);
 
         // Far (z 0.8) listed before near (z 0.4); the third lies wholly in
         // the empty coarse voxel.
@@ -77,25 +71,20 @@ protected:
         m_context->m_drawSettings.m_materialIndex = 11;
         m_context->m_objectIndex = 4;
 
-        m_out.Reset(new D3D11::StructuredBuffer());
-        ASSERT_TRUE(m_out->Create(kRecords, 16, false, true, nullptr));
-        m_effect->GetVariableByName("Out")->SetUnorderedAccessView(m_out->GetUnorderedAccessView());
-        ASSERT_TRUE(m_effect->SetTechnique(m_effect->GetTechnique("Run")));
     }
 
+    // The records, zeros when nothing came back.
     std::vector<float> Run()
     {
-        m_effect->DispatchAllPasses(*m_context, 1, 1, 1);
-        const std::vector<uint8_t> bytes = ReadBuffer(m_out->GetBuffer());
-        std::vector<float> v(kRecords * 4);
-        if (bytes.size() == v.size() * 4) std::memcpy(v.data(), bytes.data(), bytes.size());
+        std::vector<float> v = RunIntoOut(m_effect.Get(), kRecords);
+        v.resize(size_t(kRecords) * 4);
         return v;
     }
 
     static constexpr int kRecords = 14;
     static constexpr uint32_t kCoarse[3] = {2, 2, 2};
     Tessarine::Core::Ref<Fwd::BaseShader> m_effect;
-    Tessarine::Core::Ref<D3D11::StructuredBuffer> m_triangles, m_captured, m_out;
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> m_triangles, m_captured;
 };
 
 TEST_F(OctreeAndModulatorHeadersGpuTest, TrianglesReadWriteAndTraceAsTheOctreeLaysThemOut)

@@ -116,21 +116,10 @@ TEST_F(UberShaderGpuTest, EmbeddedHeadersAreServedByNameInAnyCase)
 
 TEST_F(UberShaderGpuTest, FunctionHeadersCompileAndComputeTheirShapesRotationsAndNoise)
 {
-    const std::string source = ReadTestData("fwd/header-functions.fx");
-    ASSERT_FALSE(source.empty());
-    Fwd::ShaderInclude include;
-    Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
-    ASSERT_TRUE(effect->CreateFromSource("header-functions.fx", source.c_str(), source.size(), &include, nullptr, 0))
-        << effect->GetErrors();
-    Tessarine::Core::Ref<D3D11::StructuredBuffer> out(new D3D11::StructuredBuffer());
-    ASSERT_TRUE(out->Create(5, 16, false, true, nullptr));
-    effect->GetVariableByName("Out")->SetUnorderedAccessView(out->GetUnorderedAccessView());
-    ASSERT_TRUE(effect->SetTechnique(effect->GetTechnique("Run")));
-    effect->DispatchAllPasses(*m_context, 1, 1, 1);
-    const std::vector<uint8_t> bytes = ReadBuffer(out->GetBuffer());
-    ASSERT_EQ(bytes.size(), 80u);
-    float v[20];
-    std::memcpy(v, bytes.data(), sizeof(v));
+    Tessarine::Core::Ref<Fwd::BaseShader> effect = CompileDataEffect("fwd/header-functions.fx");
+    ASSERT_NE(effect.Get(), nullptr);
+    const std::vector<float> v = RunIntoOut(effect.Get(), 5);
+    ASSERT_EQ(v.size(), 20u);
     const struct {
         const char* what;
         int index;
@@ -173,26 +162,13 @@ double ReferencePerlin(double x, double y, double z)
 
 TEST_F(UberShaderGpuTest, RayNoiseFilterAndHarmonicsHeadersComputeWhatTheirReferencesDo)
 {
-    const std::string source = ReadTestData("fwd/noise-and-geometry-headers.fx");
-    ASSERT_FALSE(source.empty());
     // The textures outlive the effect that binds them.
     Fwd::NoiseTextures noise;
-    Fwd::ShaderInclude include;
-    Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
-    ASSERT_TRUE(effect->CreateFromSource("noise-and-geometry-headers.fx", source.c_str(), source.size(), &include,
-                                         nullptr, 0))
-        << effect->GetErrors();
+    Tessarine::Core::Ref<Fwd::BaseShader> effect = CompileDataEffect("fwd/noise-and-geometry-headers.fx");
+    ASSERT_NE(effect.Get(), nullptr);
     noise.Bind(effect.Get());
-    constexpr int kRecords = 15;
-    Tessarine::Core::Ref<D3D11::StructuredBuffer> out(new D3D11::StructuredBuffer());
-    ASSERT_TRUE(out->Create(kRecords, 16, false, true, nullptr));
-    effect->GetVariableByName("Out")->SetUnorderedAccessView(out->GetUnorderedAccessView());
-    ASSERT_TRUE(effect->SetTechnique(effect->GetTechnique("Run")));
-    effect->DispatchAllPasses(*m_context, 1, 1, 1);
-    const std::vector<uint8_t> bytes = ReadBuffer(out->GetBuffer());
-    ASSERT_EQ(bytes.size(), size_t(kRecords * 16));
-    float v[kRecords * 4];
-    std::memcpy(v, bytes.data(), sizeof(v));
+    const std::vector<float> v = RunIntoOut(effect.Get(), 15);
+    ASSERT_EQ(v.size(), size_t(15 * 4));
 
     const double pi = 3.14159265358979;
     const double additionSum = 25.0 / (4.0 * pi); // sum over the bands of (2l + 1) / 4pi
