@@ -45,7 +45,8 @@ protected:
     void SetUp() override
     {
         FwdGpuFixture::SetUp();
-        for (auto* texture : {&m_a, &m_b}) {
+        // A holder's & is its out-slot: take the holders' own addresses.
+        for (Tessarine::Core::Ref<D3D11::Texture>* texture : {std::addressof(m_a), std::addressof(m_b)}) {
             *texture = Tessarine::Core::Ref<D3D11::Texture>(new D3D11::Texture());
             const uint8_t texel[4] = {1, 2, 3, 4};
             ASSERT_TRUE((*texture)->Create(1, 1, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, texel, 4,
