@@ -6,6 +6,7 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderReadbackHandler.h"
 #include "fwd/Shader.h"
+#include "fwd/VRUserInterface.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
 
@@ -18,6 +19,7 @@ RenderDevice::RenderDevice() : m_defaultUberShader(Shader::AcquireDefaultUberSha
 
 RenderDevice::~RenderDevice()
 {
+    m_vrUserInterface.reset();
     m_dxtCompression.reset();
     if (m_compressedCapture) m_compressedCapture->Release();
     m_compressedCapture = nullptr;
@@ -82,6 +84,7 @@ Core::BaseRenderReadbackHandler* RenderDevice::CreateRenderReadbackHandler() { r
 void RenderDevice::ReleaseResources()
 {
     m_dxtCompression.reset();
+    m_vrUserInterface.reset();
     if (m_compressedCapture) m_compressedCapture->Release();
     m_compressedCapture = nullptr;
     D3D11::RenderDevice::ReleaseResources();
@@ -101,5 +104,12 @@ void RenderDevice::ClearResourceCache()
 {
     if (m_defaultUberShader) m_defaultUberShader->ClearPermutations();
 }
+
+void RenderDevice::CreateVRUserInterface()
+{
+    if (!m_vrUserInterface) m_vrUserInterface = std::make_unique<VRUserInterface>();
+}
+
+Core::BaseVRUserInterface* RenderDevice::GetVRUserInterface() { return m_vrUserInterface.get(); }
 
 } // namespace Tessarine::Fwd

@@ -8,8 +8,9 @@
 // frame as BC1 blocks in the read-back buffer, one block row (four pixel
 // rows) per row of the compressed capture texture.
 //
-// The GPU benchmark and the headset user interface are not built yet: their
-// operations keep the base device's answers (none). Main thread only.
+// The headset user interface is made on request and lives until the device
+// context is cleared or the device goes. The GPU benchmark is not built yet:
+// its operation keeps the base device's answer (none). Main thread only.
 
 #include "d3d11/RenderDevice.h"
 
@@ -19,6 +20,7 @@ namespace Tessarine::Fwd {
 
 class DXTCompressionPostProcess;
 class Shader;
+class VRUserInterface;
 
 class RenderDevice : public D3D11::RenderDevice {
 public:
@@ -49,6 +51,8 @@ public:
     void PrecompileShaderPermutations(const std::string& permutations) override;
     // Drops every compiled permutation of the default uber shader.
     void ClearResourceCache() override;
+    void CreateVRUserInterface() override;
+    Core::BaseVRUserInterface* GetVRUserInterface() override;
 
     D3D11::Texture* GetCompressedCaptureTexture() const { return m_compressedCapture; }
     Shader* GetDefaultUberShader() const { return m_defaultUberShader; }
@@ -58,6 +62,7 @@ private:
     Shader* m_defaultUberShader = nullptr;          // one reference
     // Made by the first compressed capture, gone with the device's resources.
     std::unique_ptr<DXTCompressionPostProcess> m_dxtCompression;
+    std::unique_ptr<VRUserInterface> m_vrUserInterface;
 };
 
 } // namespace Tessarine::Fwd

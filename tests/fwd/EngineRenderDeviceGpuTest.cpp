@@ -1,6 +1,6 @@
 // The engine's render device: the BC1 frame capture, read-back handlers,
-// and the default uber shader's list of used permutations, cleared and
-// precompiled again.
+// the default uber shader's list of used permutations, cleared and
+// precompiled again, and the headset user interface's life.
 
 #include "../support/LogCapture.h"
 #include "../video/BlockImage.h"
@@ -10,6 +10,7 @@
 #include "fwd/EngineRenderDevice.h"
 #include "fwd/RenderReadbackHandler.h"
 #include "fwd/Shader.h"
+#include "fwd/VRUserInterface.h"
 #include "platform/gpu/Resource.h"
 
 #include <memory>
@@ -73,6 +74,31 @@ TEST_F(EngineRenderDeviceGpuTest, HandlersAreTheEnginesReadbackHandlers)
     ASSERT_NE(dynamic_cast<Fwd::RenderReadbackHandler*>(handler.get()), nullptr);
     EXPECT_FALSE(handler->ReservedSave("x", 1, 2));
     EXPECT_TRUE(handler->ReservedCheck(1, 2, 3));
+}
+
+TEST_F(EngineRenderDeviceGpuTest, TheHeadsetInterfaceIsMadeOnceAndGoesWithTheDeviceContext)
+{
+    LogCapture log;
+    EXPECT_EQ(m_device->GetVRUserInterface(), nullptr) << "none until asked for";
+    m_device->CreateVRUserInterface();
+    auto* first = dynamic_cast<Fwd::VRUserInterface*>(m_device->GetVRUserInterface());
+    ASSERT_NE(first, nullptr);
+    m_device->CreateVRUserInterface();
+    EXPECT_EQ(m_device->GetVRUserInterface(), first) << "a second request keeps the first";
+    EXPECT_TRUE(log.Contains("VR user interface: not available"));
+
+    // Without a headset runtime it stays disabled: panel calls change nothing.
+    EXPECT_FALSE(first->IsEnabled());
+    first->BeginPanel(0, 0, 0, 2, 3);
+    first->EndPanel(0);
+    first->ShowImagePanel(3, nullptr);
+    first->SetDesktopCursor(10, 10);
+    EXPECT_EQ(first->GetPanelTargets()->GetCount(), 0);
+
+    m_device->ReleaseResources();
+    EXPECT_EQ(m_device->GetVRUserInterface(), nullptr) << "clearing the device context destroys it";
+    m_device->CreateVRUserInterface();
+    EXPECT_NE(m_device->GetVRUserInterface(), nullptr) << "and it can be made again";
 }
 
 TEST_F(EngineRenderDeviceGpuTest, PermutationsAreListedClearedAndPrecompiledAgain)

@@ -250,6 +250,7 @@ std::string BaseRenderDevice::GetUsedShaderPermutations() { return std::string()
 void BaseRenderDevice::PrecompileShaderPermutations(const std::string&) {}
 
 void BaseRenderDevice::ClearResourceCache() {}
+void BaseRenderDevice::CreateVRUserInterface() {}
 
 void BaseRenderDevice::SetViewportForAspect()
 {

@@ -149,6 +149,9 @@ public:
     virtual std::string GetUsedShaderPermutations();
     virtual void PrecompileShaderPermutations(const std::string& permutations);
     virtual void ClearResourceCache();
+    // Makes the headset user interface when there is none (GetVRUserInterface
+    // then hands it out); the base makes none.
+    virtual void CreateVRUserInterface();
 
     // Sets the viewport to the largest rectangle of the settings' aspect
     // code's ratio that fits the settings' size, centred.
