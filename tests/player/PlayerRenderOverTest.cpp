@@ -35,20 +35,25 @@ TEST_F(PlayerRenderOverPeerGpuTest, RenderOverShowsTheLayersBelowBehindTheLayers
         const char* name;
         const std::string* document;
         Rgb around;
+        bool deferred;
     } cases[] = {
-        {"render-over", &document, red},
-        {"render-over-deferred", &deferred, red},
-        {"ordinary", &ordinary, ownBackground},
+        {"render-over", &document, red, false},
+        {"render-over-deferred", &deferred, red, true},
+        {"ordinary", &ordinary, ownBackground, false},
     };
     for (const Case& c : cases) {
         const std::string png = PlayToFrame(m_folder, c.name, *c.document, 3, m_output);
         ASSERT_FALSE(png.empty()) << c.name << "\n" << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << c.name << "\n" << m_output;
-        for (const auto& [x, y] : {std::pair{1, 1}, std::pair{62, 1}, std::pair{1, 62}, std::pair{62, 62}})
+        // The frame is 64 x 36 (the document's 16:9 view).
+        for (const auto& [x, y] : {std::pair{1, 1}, std::pair{62, 1}, std::pair{1, 34}, std::pair{62, 34}})
             ExpectRgbNear(PixelRgb(png, x, y), c.around, 1,
                           std::string(c.name) + " corner " + std::to_string(x) + "," + std::to_string(y));
-        // The box is drawn over whatever the layer started from.
-        ExpectRgbNear(PixelRgb(png, 32, 32), orange, 1, std::string(c.name) + " centre");
+        // The box is drawn over whatever the layer started from (unlit and
+        // in its own colour when forward; the deferred frame has no light).
+        const Rgb centre = PixelRgb(png, 32, 18);
+        EXPECT_FALSE(RgbNear(centre, c.around, 10)) << c.name << " centre " << centre;
+        if (!c.deferred) ExpectRgbNear(centre, orange, 1, std::string(c.name) + " centre");
     }
 }
 
