@@ -32,6 +32,7 @@ void EffectRenderElement::Reset()
     m_castsShadows = true;
     m_frustumCull = true;
     m_sortPriority = 0.0f;
+    m_drawCount = 0;
 }
 
 EffectRenderElement::Parameter& EffectRenderElement::AddParameter(const char* name, ParameterKind kind)
@@ -148,6 +149,11 @@ void EffectRenderElement::ComputeSortKey(const Core::Matrix44& view)
         key = m_worldBounds[2] - 10.0f;
     }
     m_sortKey = m_sortPriority * 1000.0f - float(m_sequence) * 10.0f + key;
+}
+
+uint32_t EffectRenderElement::InstanceDrawCount(const BaseGeometry& geometry, const BaseShader* effect) const
+{
+    return m_drawCount > 0 ? m_drawCount : RenderElement::InstanceDrawCount(geometry, effect);
 }
 
 uint32_t EffectRenderElement::GetViewMask(RenderContext* context)

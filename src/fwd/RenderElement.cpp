@@ -172,6 +172,11 @@ uint32_t RenderElement::DrawViewMask(RenderContext* context)
     return context->m_activeViewState.m_viewCount >= 2 ? GetViewMask(context) : 1u;
 }
 
+uint32_t RenderElement::InstanceDrawCount(const BaseGeometry& geometry, const BaseShader*) const
+{
+    return geometry.GetDrawCount();
+}
+
 void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry* geometry,
                                  RenderContext* context, RenderManager* manager, uint32_t viewMask,
                                  int32_t passType, const float localBounds[6]) const
@@ -194,7 +199,7 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
                                                       context->m_viewProjection))
                 context->m_cloneInstances = culled;
             context->m_cloneInstances.UpdateInverseTranspose();
-            arguments = manager->WriteCloneDrawArguments(context->m_cloneInstances, geometry->GetDrawCount(),
+            arguments = manager->WriteCloneDrawArguments(context->m_cloneInstances, InstanceDrawCount(*geometry, shader),
                                                          geometry->DrawsIndexed(shader));
         }
         BaseShader::BindStandardSemantics(*context, shader->GetStandardParameters());

@@ -99,6 +99,8 @@ protected:
     void DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry* geometry,
                       RenderContext* context, RenderManager* manager, uint32_t viewMask, int32_t passType,
                       const float localBounds[6]) const;
+    // Vertices (or indices) drawn per clone instance: the geometry's own.
+    virtual uint32_t InstanceDrawCount(const BaseGeometry& geometry, const BaseShader* effect) const;
     // What the element puts over the geometry's own streams before a draw
     // binds them (an object's deformed positions); nothing by default.
     virtual void OverrideGeometry(ObjectGeometryState& /*geometry*/) const {}

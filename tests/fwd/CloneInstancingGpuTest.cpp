@@ -8,6 +8,7 @@
 
 #include "d3d11/RenderDevice.h"
 #include "fwd/CloneInstanceContext.h"
+#include "fwd/EffectRenderElement.h"
 #include "fwd/MeshRenderElement.h"
 #include "scenegraph/Node.h"
 
@@ -91,15 +92,24 @@ protected:
         m_context->UpdateWorldMatrices();
     }
 
-    std::vector<Rgba> DrawClones(const std::vector<Clone>& clones)
+    // The clones of the square, queued as a mesh, or with an explicit
+    // vertex count as an element of the default uber shader.
+    std::vector<Rgba> DrawClones(const std::vector<Clone>& clones, uint32_t effectDrawCount = 0)
     {
         const float background[4] = {0, 0, 0.25f, 1};
         BeginFrame({0, 1}, background);
         m_context->m_currentNode = &m_node;
         SetWorld();
         m_context->m_cloneInstances = MakeClones(clones);
-        Fwd::MeshRenderElement* element = m_manager->AddMeshRenderElement(m_context.get(), &m_data);
-        EXPECT_NE(element, nullptr);
+        m_context->m_materialState = m_unlit;
+        if (effectDrawCount) {
+            Fwd::EffectRenderElement* element = m_manager->AddUberShaderRenderElement(
+                m_context.get(), &m_quad.geometry, m_manager->GetDefaultUberShader());
+            EXPECT_NE(element, nullptr);
+            if (element) element->m_drawCount = effectDrawCount;
+        } else {
+            EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), &m_data), nullptr);
+        }
         m_context->m_cloneInstances.Reset();
         RunFrame();
         return ReadPixels();
@@ -145,6 +155,25 @@ TEST_F(CloneInstancingGpuTest, EachInstanceDrawsWhereItsMatricesPutIt)
         m_manager->ResetFrame();
         EXPECT_EQ(CountLent(*D3D11::RenderDevice::GetInstance()->GetRenderTargetCache()), lentBefore) << "culling buffers go back to the cache";
     }
+}
+
+TEST_F(CloneInstancingGpuTest, AnExplicitDrawCountDrawsThatManyVerticesOfEachInstance)
+{
+    // Three vertices: the first triangle of the square (its upper-left half).
+    const std::vector<Rgba> pixels = DrawClones(m_clones, 3);
+    const Rgba background{0, 0, 64, 255};
+    struct Case {
+        const char* what;
+        uint32_t x, y;
+        Rgba expected;
+    } cases[] = {
+        {"red upper left", 14, 14, {255, 0, 0, 255}},
+        {"red lower right", 18, 18, background},
+        {"green upper left", 46, 14, {0, 255, 0, 255}},
+        {"green lower right", 50, 18, background},
+    };
+    for (const Case& c : cases)
+        EXPECT_PRED3(NearBy, Pixel(pixels, c.x, c.y), c.expected, 2) << c.what << " " << Pixel(pixels, c.x, c.y);
 }
 
 TEST_F(CloneInstancingGpuTest, CullingKeepsTheInstancesInView)
