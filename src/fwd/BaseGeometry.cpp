@@ -267,4 +267,16 @@ void BaseGeometry::Draw(const BaseShader* effect) const
         context->Draw(GetDrawCount(), 0);
 }
 
+void BaseGeometry::DrawIndirect(const BaseShader* effect, D3D11::DrawIndirectArgumentBuffer* arguments) const
+{
+    Gpu::Context* context = D3D11::RenderDevice::GetGpuContext();
+    if (!context || !arguments || GetDrawCount() == 0) return;
+    context->IASetInputLayout(nullptr);
+    context->IASetPrimitiveTopology(m_topology);
+    if (DrawsIndexed(effect) && m_indexBuffer->Bind())
+        arguments->DrawIndexedInstances();
+    else
+        arguments->DrawInstances();
+}
+
 } // namespace Tessarine::Fwd

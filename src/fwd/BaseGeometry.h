@@ -108,6 +108,9 @@ public:
     // One draw of the bound technique pass of the effect, without an input
     // layout.
     void Draw(const BaseShader* effect = nullptr) const;
+    // The same draw once per instance, its arguments written by the GPU
+    // (an indexed draw's when the draw is indexed).
+    void DrawIndirect(const BaseShader* effect, D3D11::DrawIndirectArgumentBuffer* arguments) const;
 
     D3D11::StructuredBuffer* m_positions = nullptr;
     D3D11::StructuredBuffer* m_normals = nullptr;

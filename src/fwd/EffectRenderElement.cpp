@@ -32,6 +32,7 @@ void EffectRenderElement::Reset()
     m_castsShadows = true;
     m_frustumCull = true;
     m_sortPriority = 0.0f;
+    m_drawCount = 0;
 }
 
 EffectRenderElement::Parameter& EffectRenderElement::AddParameter(const char* name, ParameterKind kind)
@@ -150,9 +151,14 @@ void EffectRenderElement::ComputeSortKey(const Core::Matrix44& view)
     m_sortKey = m_sortPriority * 1000.0f - float(m_sequence) * 10.0f + key;
 }
 
+uint32_t EffectRenderElement::InstanceDrawCount(const BaseGeometry& geometry, const BaseShader* effect) const
+{
+    return m_drawCount > 0 ? m_drawCount : RenderElement::InstanceDrawCount(geometry, effect);
+}
+
 uint32_t EffectRenderElement::GetViewMask(RenderContext* context)
 {
-    return FrustumMask(context, m_frustumCull && m_geometryState.m_deformed == 0);
+    return FrustumMask(context, m_frustumCull && m_geometryState.m_deformed == 0 && !m_clones.m_transformBuffer);
 }
 
 void EffectRenderElement::Draw(RenderContext* context, RenderManager* manager, int32_t passType)
@@ -175,12 +181,14 @@ void EffectRenderElement::Draw(RenderContext* context, RenderManager* manager, i
         const bool lit = m_lit && context->m_lights.GetCount() > 0 && manager->m_forwardLighting;
         ShaderPermutation* permutation = m_uberShader->GetPermutationForDraw(
             context, manager, m_geometryState.m_deformed != 0 || passType == -15, m_growing, lit,
-            material.HasTexture(MaterialShadingState::kNormalMap) ? 1 : 0, m_alphaMode, 0, 0, false, false, false, false,
-            false, false);
+            material.HasTexture(MaterialShadingState::kNormalMap) ? 1 : 0, m_alphaMode,
+            m_clones.m_transformBuffer ? (m_clones.m_colourBuffer ? -1 : 1) : 0, 0, false, false, false, false, false,
+            false);
         if (!permutation) {
             context->m_view = savedView;
             context->m_projection = savedProjection;
             context->UpdateViewMatrices();
+            context->m_cloneInstances.Reset();
             return;
         }
         effect = permutation->m_shader;
@@ -199,12 +207,13 @@ void EffectRenderElement::Draw(RenderContext* context, RenderManager* manager, i
         drawGeometry = m_callback(m_callbackUser, this, context, manager, passType, effect);
     }
     if (drawGeometry && effect && technique && m_geometry)
-        DrawGeometry(effect, technique, m_geometry, context, manager, DrawViewMask(context));
+        DrawGeometry(effect, technique, m_geometry, context, manager, DrawViewMask(context), passType, m_localBounds);
 
     context->m_view = savedView;
     context->m_projection = savedProjection;
     context->UpdateViewMatrices();
     context->m_objectDeformContext.Reset();
+    context->m_cloneInstances.Reset();
 }
 
 } // namespace Tessarine::Fwd

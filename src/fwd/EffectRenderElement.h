@@ -45,6 +45,7 @@ public:
     // priority x 1000 - sequence x 10 + the depth term.
     void ComputeSortKey(const Core::Matrix44& view) override;
     uint32_t GetViewMask(RenderContext* context) override;
+    uint32_t InstanceDrawCount(const BaseGeometry& geometry, const BaseShader* effect) const override;
 
     // Clears the element for reuse by the next queueing.
     void Reset();
@@ -76,6 +77,9 @@ public:
     int32_t m_alphaMode = 0;
     float m_sortPriority = 0.0f;
     float m_localBounds[6] = {};
+    // Vertices (or indices) of one instance when drawn among clone
+    // instances; 0 when queued: the geometry's own count.
+    uint32_t m_drawCount = 0;
 
 private:
     Parameter& AddParameter(const char* name, ParameterKind kind);

@@ -1,6 +1,7 @@
 #include "fwd/LinkedTextures.h"
 
 #include "core/system/NodeInput.h"
+#include "fwd/ImagePlaneNode.h"
 #include "fwd/MaterialShadingState.h"
 #include "fwd/RenderToTextureNode.h"
 #include "fwd/VideoProcessingBaseNode.h"
@@ -17,6 +18,9 @@ void ResolveTextureSlot(D3D11::Texture*& texture, const Core::NodeInput* nodes, 
         if (node->IsKindOf(RenderToTextureNode::kTypeId)) {
             auto* rtt = static_cast<RenderToTextureNode*>(node);
             if (!rtt->m_passThrough) yielded = rtt->GetOutputTexture();
+        } else if (node->IsKindOf(ImagePlaneNode::kTypeId)) {
+            // The image of its own input, else its own texture.
+            yielded = static_cast<ImagePlaneNode*>(node)->GetTexture();
         } else if (node->IsKindOf(VideoProcessingBaseNode::kTypeId)) {
             auto* video = static_cast<VideoProcessingBaseNode*>(node);
             video->m_outputRequested = 1;

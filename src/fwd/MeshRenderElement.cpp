@@ -50,7 +50,11 @@ void MeshRenderElement::AddStatistics(RenderContext*, RenderManager* manager)
     if (m_mesh && m_mesh->m_geometry) manager->m_triangleCount += int32_t(m_mesh->m_geometry->GetPrimitiveCount());
 }
 
-uint32_t MeshRenderElement::GetViewMask(RenderContext* context) { return FrustumMask(context, m_frustumCull); }
+uint32_t MeshRenderElement::GetViewMask(RenderContext* context)
+{
+    // Clone instances are culled one by one when they draw.
+    return FrustumMask(context, m_frustumCull && !m_clones.m_transformBuffer);
+}
 
 void MeshRenderElement::OverrideGeometry(ObjectGeometryState& geometry) const
 {
@@ -76,16 +80,19 @@ void MeshRenderElement::Draw(RenderContext* context, RenderManager* manager, int
     const MaterialShadingState& material = context->m_materialState;
     const bool lit = m_lit && context->m_lights.GetCount() > 0 && manager->m_forwardLighting;
     const int32_t normalMapMode = material.HasTexture(MaterialShadingState::kNormalMap) ? 1 : 0;
+    const int32_t instancing = m_clones.m_transformBuffer ? (m_clones.m_colourBuffer ? -1 : 1) : 0;
     ShaderPermutation* permutation = uber->GetPermutationForDraw(
-        context, manager, m_geometryState.m_deformed != 0, m_growing, lit, normalMapMode, 0, 0, 0,
+        context, manager, m_geometryState.m_deformed != 0, m_growing, lit, normalMapMode, 0, instancing, 0,
         m_geometryState.m_tessellation != 0, material.HasTexture(MaterialShadingState::kSpecularTexture),
         material.HasTexture(MaterialShadingState::kDiffuseTexture),
         material.HasTexture(MaterialShadingState::kDisplacementTexture),
         material.HasTexture(MaterialShadingState::kRoughnessTexture), false);
     D3D11::ShaderTechnique* technique = permutation ? permutation->GetTechniqueForPass(passType) : nullptr;
     if (technique)
-        DrawGeometry(permutation->m_shader, technique, m_mesh->m_geometry, context, manager, DrawViewMask(context));
+        DrawGeometry(permutation->m_shader, technique, m_mesh->m_geometry, context, manager, DrawViewMask(context),
+                     passType, m_mesh->m_bounds);
     context->m_objectDeformContext.Reset();
+    context->m_cloneInstances.Reset();
 }
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwd/RenderElement.h"
 
+#include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/Shader.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
@@ -64,6 +65,7 @@ void RenderElement::CaptureContext(const RenderContext& context)
     m_geometryState = context.m_objectDeformContext;
     m_materialState = context.m_materialState;
     m_materialState2 = context.m_materialState2;
+    m_clones = context.m_cloneInstances;
     m_drawEnabled = context.m_drawEnabled != 0;
 }
 
@@ -74,6 +76,7 @@ void RenderElement::RestoreContext(RenderContext& context) const
     context.m_objectDeformContext = m_geometryState;
     context.m_materialState = m_materialState;
     context.m_materialState2 = m_materialState2;
+    context.m_cloneInstances = m_clones;
     context.m_currentNode = m_node;
     context.UpdateWorldProducts();
 }
@@ -169,27 +172,55 @@ uint32_t RenderElement::DrawViewMask(RenderContext* context)
     return context->m_activeViewState.m_viewCount >= 2 ? GetViewMask(context) : 1u;
 }
 
+uint32_t RenderElement::InstanceDrawCount(const BaseGeometry& geometry, const BaseShader*) const
+{
+    return geometry.GetDrawCount();
+}
+
 void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry* geometry,
-                                 RenderContext* context, RenderManager* manager, uint32_t viewMask) const
+                                 RenderContext* context, RenderManager* manager, uint32_t viewMask,
+                                 int32_t passType, const float localBounds[6]) const
 {
     if (!shader || !technique || !geometry) return;
     geometry->SetInto(context->m_objectDeformContext, shader);
     OverrideGeometry(context->m_objectDeformContext);
     manager->BindDrawStates(shader, *context);
+    const bool instanced = m_clones.m_transformBuffer != nullptr;
+    const bool cull = instanced && passType != -15 && m_geometryState.m_deformed == 0;
     auto draw = [&] {
+        // The instances of this view: culled into a working copy when the
+        // manager can, else all of them.
+        CloneInstanceContext culled;
+        D3D11::DrawIndirectArgumentBuffer* arguments = nullptr;
+        if (instanced) {
+            context->m_cloneInstances = m_clones;
+            if (cull && manager->FrustumCullInstances(culled, context, m_clones, localBounds, context->m_world,
+                                                      m_clones.m_transform, context->m_viewProjection,
+                                                      context->m_viewProjection))
+                context->m_cloneInstances = culled;
+            context->m_cloneInstances.UpdateInverseTranspose();
+            arguments = manager->WriteCloneDrawArguments(context->m_cloneInstances, InstanceDrawCount(*geometry, shader),
+                                                         geometry->DrawsIndexed(shader));
+        }
         BaseShader::BindStandardSemantics(*context, shader->GetStandardParameters());
         // The variables of the material's generated shading code.
         Scenegraph::BaseNode* shadingRoot = context->m_materialState.m_shadingRoot;
         if (shadingRoot && shadingRoot->IsKindOf(ShadingBaseNode::kPrime))
             static_cast<ShadingBaseNode*>(shadingRoot)->SetShaderParameters(context, shader);
-        if (!shader->SetTechnique(technique)) return;
-        const uint32_t passes = shader->Begin();
-        for (uint32_t i = 0; i < passes; ++i) {
-            if (!shader->BeginPass(i)) break;
-            geometry->Draw(shader);
-            shader->EndPass();
+        if ((!instanced || arguments) && shader->SetTechnique(technique)) {
+            const uint32_t passes = shader->Begin();
+            for (uint32_t i = 0; i < passes; ++i) {
+                if (!shader->BeginPass(i)) break;
+                if (arguments)
+                    geometry->DrawIndirect(shader, arguments);
+                else
+                    geometry->Draw(shader);
+                shader->EndPass();
+            }
+            shader->End();
         }
-        shader->End();
+        culled.Release();
+        if (instanced) context->m_cloneInstances = m_clones;
     };
     const MultiViewState& views = context->m_activeViewState;
     const int32_t count = std::min(views.m_viewCount, MultiViewState::kMaxViews);

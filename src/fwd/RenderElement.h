@@ -7,6 +7,7 @@
 // from frame to frame.
 
 #include "core/math/Matrix44.h"
+#include "fwd/CloneInstanceContext.h"
 #include "fwd/MaterialShadingState.h"
 #include "fwd/ObjectGeometryState.h"
 #include "scenegraph/shading/ObjectDrawSettings.h"
@@ -71,6 +72,9 @@ public:
     ObjectGeometryState m_geometryState;
     MaterialShadingState m_materialState;
     MaterialShadingState m_materialState2;
+    // A cloner's instances when it queued the element: the geometry is
+    // drawn once per instance (the buffers stay the cloner's).
+    CloneInstanceContext m_clones;
     float m_worldBounds[6] = {};
     bool m_lit = false;
     bool m_castsShadows = true;
@@ -87,8 +91,16 @@ protected:
     // With several views in the context's multi-view block it draws once
     // per view of the mask, each into its viewport with the view's
     // projection (view transform x projection) and eye index.
+    // With clone instances the geometry is drawn instanced, the instance
+    // count read by the GPU from the clones' count buffer; outside the
+    // triangle-capture pass and for undeformed geometry the instances are
+    // first culled against each view (the object's local bounds under each
+    // instance), when the manager culls clones on the GPU.
     void DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry* geometry,
-                      RenderContext* context, RenderManager* manager, uint32_t viewMask) const;
+                      RenderContext* context, RenderManager* manager, uint32_t viewMask, int32_t passType,
+                      const float localBounds[6]) const;
+    // Vertices (or indices) drawn per clone instance: the geometry's own.
+    virtual uint32_t InstanceDrawCount(const BaseGeometry& geometry, const BaseShader* effect) const;
     // What the element puts over the geometry's own streams before a draw
     // binds them (an object's deformed positions); nothing by default.
     virtual void OverrideGeometry(ObjectGeometryState& /*geometry*/) const {}

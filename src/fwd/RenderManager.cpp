@@ -3,12 +3,15 @@
 
 #include "core/math/MathUtils.h"
 #include "core/system/LogMessage.h"
+#include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/GenerateDrawCall.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
+#include "fwd/CloneInstanceContext.h"
 #include "fwd/GpuMarker.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/GPUParticleRenderElement.h"
@@ -21,6 +24,7 @@
 #include "platform/gpu/GpuObject.h"
 #include "platform/gpu/StateObjects.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
+#include "scenegraph/cameras/PanoramaCameraNode.h"
 #include "scenegraph/cameras/UVCameraNode.h"
 
 #include <algorithm>
@@ -242,8 +246,9 @@ MeshRenderElement* RenderManager::AddMeshRenderElement(RenderContext* context, c
     element->m_lit = material->m_lit != 0;
     element->m_castsShadows = true;
     element->m_frustumCull = true;
-    const float grow = context->m_drawSettings.m_growTime;
-    element->m_growing = grow > mesh->m_growthStart - 0.001f && grow < mesh->m_growthEnd - 0.001f;
+    const float grow = context->m_drawSettings.m_growTime, growBack = context->m_drawSettings.m_growBackTime;
+    element->m_growing = grow > mesh->m_growthStart - 0.001f &&
+                         (grow < mesh->m_growthEnd - 0.001f || (mesh->m_growthStart < growBack && growBack > 0.0f));
     element->SetWorldBounds(mesh->m_bounds, context->m_world);
     FillBatches(element, context);
     return element;
@@ -864,6 +869,112 @@ void RenderManager::CreateGpuResources()
         device->CreateSamplerState(&desc, &m_samplerStates[i]);
     }
     m_defaultUberShader = Shader::AcquireDefaultUberShader();
+    for (int32_t kind = 0; kind < 3; ++kind) {
+        m_indirectArguments[kind].Reset(new D3D11::DrawIndirectArgumentBuffer());
+        if (!m_indirectArguments[kind]->Create(kind)) m_indirectArguments[kind].Reset();
+    }
+}
+
+// ---------------------------------------------------------------- clone instances
+
+bool RenderManager::FrustumCullInstances(CloneInstanceContext& destination, RenderContext* context,
+                                         const CloneInstanceContext& source, const float bounds[6],
+                                         const Core::Matrix44& objectWorld, const Core::Matrix44& cloneTransform,
+                                         const Core::Matrix44& culling0, const Core::Matrix44& culling1)
+{
+    if (!m_gpuCloneCulling || !context || !source.m_transformBuffer || !source.m_inverseTransposeBuffer ||
+        !source.m_argumentBuffer)
+        return false;
+    if (!m_cloneCullingTried) {
+        m_cloneCullingTried = true;
+        m_cloneCullingEffect = BaseShader::CreateFromEmbedded("CloneCullingShader.fx");
+    }
+    BaseShader* effect = m_cloneCullingEffect.Get();
+    D3D11::DrawIndirectArgumentBuffer* dispatch = m_indirectArguments[D3D11::DrawIndirectArgumentBuffer::kDispatch].Get();
+    D3D11::ShaderTechnique* technique = effect ? effect->GetTechnique("CullClonesSingleFrustum") : nullptr;
+    if (!technique || !dispatch) return false;
+
+    GpuMarker marker("FrustumCullInstances");
+    auto matrix = [effect](const char* semantic, const Core::Matrix44& m) {
+        if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetMatrix(m);
+    };
+    auto vector = [effect](const char* semantic, const float* v) {
+        if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat3(v);
+    };
+    vector("BOUNDSMIN", bounds);
+    vector("BOUNDSMAX", bounds + 3);
+    effect->SetStructuredBuffer("SRCCLONETRANSFORMBUFFER", source.m_transformBuffer);
+    effect->SetStructuredBuffer("SRCCLONEPREVIOUSTRANSFORMBUFFER", source.m_previousTransformBuffer
+                                                                      ? source.m_previousTransformBuffer
+                                                                      : source.m_transformBuffer);
+    effect->SetStructuredBuffer("SRCCLONEINVTRANSPOSETRANSFORMBUFFER", source.m_inverseTransposeBuffer);
+    effect->SetStructuredBuffer("SRCCLONECOLOURBUFFER", source.m_colourBuffer ? source.m_colourBuffer
+                                                                              : source.m_argumentBuffer);
+    effect->SetStructuredBuffer("SRCCLONECOUNTBUFFER", source.m_argumentBuffer);
+    effect->SetInt("SOURCEHASCLONECOLOURS", source.m_colourBuffer ? 1 : 0);
+    effect->SetInt("SOURCEHASPREVIOUSTRANSFORMS", source.m_previousTransformBuffer ? 1 : 0);
+    matrix("OBJECTWORLD", objectWorld);
+    matrix("CLONETRANSFORM", cloneTransform);
+    matrix("CULLINGTRANSFORM0", culling0);
+    matrix("CULLINGTRANSFORM1", culling1);
+    float inflate = 0.0f;
+    Scenegraph::BaseCameraNode* camera = context->m_camera;
+    if (camera && camera->IsKindOf(Scenegraph::PanoramaCameraNode::kTypeId))
+        inflate = std::fabs(static_cast<Scenegraph::PanoramaCameraNode*>(camera)->m_interocularDistance.GetValue());
+    effect->SetFloat("CULLINGINFLATE", inflate);
+
+    const uint32_t capacity = source.m_transformBuffer->GetElementCount();
+    if (!destination.AllocateBuffers(capacity, source.m_colourBuffer != nullptr,
+                                     source.m_previousTransformBuffer != nullptr)) {
+        destination.Release();
+        return false;
+    }
+    destination.m_transformBuffer->ResetCounter();
+    auto target = [effect](const char* semantic, D3D11::StructuredBuffer* buffer) {
+        if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic))
+            p->SetUnorderedAccessView(buffer ? buffer->GetUnorderedAccessView() : nullptr);
+    };
+    target("RWCLONETRANSFORMBUFFER0", destination.m_transformBuffer);
+    target("RWCLONEINVTRANSPOSETRANSFORMBUFFER0", destination.m_inverseTransposeBuffer);
+    target("RWCLONECOLOURBUFFER0", destination.m_colourBuffer ? destination.m_colourBuffer
+                                                               : destination.m_inverseTransposeBuffer);
+    target("RWCLONEPREVIOUSTRANSFORMBUFFER0", destination.m_previousTransformBuffer
+                                                  ? destination.m_previousTransformBuffer
+                                                  : destination.m_inverseTransposeBuffer);
+    // 64 instances a group, at most 1,048,576 instances.
+    dispatch->GetGenerator()->GenerateDispatch(dispatch, source.m_argumentBuffer, 0, 64, 1048576);
+    if (effect->SetTechnique(technique)) {
+        BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
+        const uint32_t passes = effect->Begin();
+        for (uint32_t i = 0; i < passes; ++i) {
+            if (!effect->BeginPass(i)) break;
+            dispatch->Dispatch();
+            effect->EndPass();
+        }
+        effect->End();
+    }
+    for (const char* semantic : {"RWCLONETRANSFORMBUFFER0", "RWCLONEINVTRANSPOSETRANSFORMBUFFER0",
+                                 "RWCLONECOLOURBUFFER0", "RWCLONEPREVIOUSTRANSFORMBUFFER0"})
+        target(semantic, nullptr);
+    destination.m_transformBuffer->CopyCountTo(destination.m_argumentBuffer);
+    destination.m_transform = source.m_transform;
+    destination.m_previousTransform = source.m_previousTransform;
+    destination.m_inverseTranspose = source.m_inverseTranspose;
+    return true;
+}
+
+D3D11::DrawIndirectArgumentBuffer* RenderManager::WriteCloneDrawArguments(const CloneInstanceContext& clones,
+                                                                          uint32_t count, bool indexed)
+{
+    using Arguments = D3D11::DrawIndirectArgumentBuffer;
+    Arguments* arguments =
+        m_indirectArguments[indexed ? Arguments::kDrawIndexedInstanced : Arguments::kDrawInstanced].Get();
+    if (!arguments || !clones.m_argumentBuffer) return nullptr;
+    if (indexed)
+        arguments->GetGenerator()->GenerateDrawIndexedInstanced(arguments, clones.m_argumentBuffer, 0, count);
+    else
+        arguments->GetGenerator()->GenerateDrawInstanced(arguments, clones.m_argumentBuffer, 0, count);
+    return arguments;
 }
 
 void RenderManager::ReturnSpotShadowArray()
@@ -886,6 +997,9 @@ void RenderManager::ReleaseGpuResources()
     m_wireframeState.Reset();
     for (auto& s : m_rasterizerStates) s.Reset();
     m_batchBuffer.Reset();
+    for (auto& a : m_indirectArguments) a.Reset();
+    m_cloneCullingEffect.Reset();
+    m_cloneCullingTried = false;
 }
 
 Gpu::RasterizerState* RenderManager::GetRasterizerState(int32_t cullIndex, bool mirrored) const

@@ -11,6 +11,7 @@
 // The first scene creates it (Acquire); every further scene takes a
 // reference, and the last release destroys it. Main thread only.
 
+#include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
 #include "d3d11/StructuredBuffer.h"
 #include "platform/gpu/StateObjects.h"
@@ -33,6 +34,7 @@ class SamplerState;
 } // namespace Tessarine::Platform::Gpu
 
 namespace Tessarine::D3D11 {
+class DrawIndirectArgumentBuffer;
 class StructuredBuffer;
 class TextureArray;
 } // namespace Tessarine::D3D11
@@ -55,6 +57,7 @@ class RenderContext;
 class RenderElement;
 class RenderLayer;
 class Shader;
+struct CloneInstanceContext;
 struct MeshRenderData;
 
 struct PostProcessRegistration {
@@ -147,6 +150,26 @@ public:
     int32_t GetDrawCallBatchCount() const { return int32_t(m_batches.size()); }
     DrawCallBatch& GetDrawCallBatch(int32_t index) { return m_batches[size_t(index)]; }
     D3D11::StructuredBuffer* GetBatchBuffer() const { return m_batchBuffer; }
+
+    // ---- clone instances
+    // Culls the source's instances against the view on the GPU: the
+    // instances whose bounds (the object bounds carried by the object
+    // world, the instance's own matrix and the clone transform) lie in the
+    // frustum of either culling matrix are appended to the destination,
+    // whose buffers are borrowed for the source's capacity; its count buffer
+    // then holds how many were kept. False (nothing done) when GPU clone
+    // culling is off, the culling effect is not available or the source
+    // holds no instances.
+    bool FrustumCullInstances(CloneInstanceContext& destination, RenderContext* context,
+                              const CloneInstanceContext& source, const float objectBounds[6],
+                              const Core::Matrix44& objectWorld, const Core::Matrix44& cloneTransform,
+                              const Core::Matrix44& culling0, const Core::Matrix44& culling1);
+    // The indirect arguments of an instanced draw of `count` vertices (or
+    // indices) per instance, one instance per entry of the clones' count
+    // buffer; null when the clones have no count buffer or the argument
+    // buffer cannot be made.
+    D3D11::DrawIndirectArgumentBuffer* WriteCloneDrawArguments(const CloneInstanceContext& clones, uint32_t count,
+                                                               bool indexed);
 
     // ---- GPU resources
     Platform::Gpu::RasterizerState* GetRasterizerState(int32_t cullIndex, bool mirrored) const;
@@ -241,6 +264,10 @@ private:
     Core::Ref<Platform::Gpu::DepthStencilState> m_depthStencilStates[kDepthStencilStates];
     Core::Ref<Platform::Gpu::SamplerState> m_samplerStates[kSamplerStates];
     Shader* m_defaultUberShader = nullptr;
+    // Kinds 0 (instanced draw), 1 (indexed instanced draw) and 2 (dispatch).
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_indirectArguments[3];
+    Core::Ref<BaseShader> m_cloneCullingEffect;
+    bool m_cloneCullingTried = false;
     uint32_t m_msaaSampleCount = 4;
     // The effect that last received this frame's light buffer: the 5 KB
     // copy is made once per effect change, not once per draw.

@@ -195,6 +195,48 @@ TEST_F(RenderElementTest, ViewMaskFollowsTheFrustum)
     }
 }
 
+TEST_F(RenderElementTest, AMeshGrowsBetweenItsGrowthStartAndEndOrWhileGrowingBack)
+{
+    m_mesh.m_growthStart = 1.0f;
+    m_mesh.m_growthEnd = 2.0f;
+    struct Case {
+        float grow, growBack;
+        bool growing;
+    } cases[] = {
+        {0.5f, 0.0f, false}, {1.5f, 0.0f, true}, {2.5f, 0.0f, false},
+        {2.5f, 1.5f, true},  // growing back after the end
+        {2.5f, 0.5f, false}, // the grow-back time is before the growth start
+    };
+    for (const Case& c : cases) {
+        m_context.m_drawSettings.m_growTime = c.grow;
+        m_context.m_drawSettings.m_growBackTime = c.growBack;
+        EXPECT_EQ(m_manager->AddMeshRenderElement(&m_context, &m_mesh)->m_growing, c.growing)
+            << c.grow << " " << c.growBack;
+    }
+}
+
+TEST_F(RenderElementTest, ElementsAmongCloneInstancesKeepThemAndAreNotCulledWhole)
+{
+    // The instances are culled one by one when drawn: the element's own
+    // bounds, far outside the view, do not hide it.
+    const float outside[6] = {5, 5, 1, 6, 6, 2};
+    std::copy(outside, outside + 6, m_mesh.m_bounds);
+    Core::Ref<D3D11::StructuredBuffer> transforms(new D3D11::StructuredBuffer());
+    m_context.m_cloneInstances.m_transformBuffer = transforms.Get();
+    m_context.m_cloneInstances.m_transform.m[3][0] = 4.0f;
+    Fwd::MeshRenderElement* mesh = m_manager->AddMeshRenderElement(&m_context, &m_mesh);
+    Fwd::EffectRenderElement* effect = m_manager->AddEffectRenderElement(&m_context, nullptr, nullptr);
+    m_context.m_cloneInstances.Reset();
+    for (Fwd::RenderElement* e : std::initializer_list<Fwd::RenderElement*>{mesh, effect}) {
+        EXPECT_EQ(e->m_clones.m_transformBuffer, transforms.Get());
+        EXPECT_EQ(e->m_clones.m_transform.m[3][0], 4.0f);
+        e->SetWorldBounds(outside, m_context.m_world);
+        EXPECT_EQ(e->GetViewMask(&m_context), 1u);
+        e->m_clones.Reset();
+        EXPECT_EQ(e->GetViewMask(&m_context), 0u) << "without instances the bounds decide";
+    }
+}
+
 TEST_F(RenderElementTest, ANodesElementsAreDrawnAndCollectedWithoutTheOthers)
 {
     Scenegraph::Node a, b;

@@ -7,6 +7,7 @@
 #define OIT_APPEND_SAMPLES
 #include "OrderIndependentTransparency.h"
 #include "ProceduralShaderHelpers.h"
+#include "CloneInstancing.h"
 #ifdef USE_SHADING_NODES
 // The material's shading nodes: EvaluateVertexShadingNodes,
 // EvaluateTessellationShadingNodes and EvaluatePixelShadingNodes and the
@@ -43,6 +44,16 @@ StructuredBuffer<uint> Indices : OBJECTINDEXBUFFER;
 #ifdef DEFORMER_VERTEX_COLOURS
 StructuredBuffer<float4> Colours : OBJECTCOLOURBUFFER;
 #endif
+#ifdef INSTANCED_TRANSFORM
+// A cloner's instances: one per transform-buffer entry.
+StructuredBuffer<CloneMatrix> CloneTransforms : CLONETRANSFORMBUFFER;
+StructuredBuffer<CloneMatrix> CloneInverseTransposes : CLONETRANSFORMINVERSETRANSPOSEBUFFER;
+float4x4 CloneTransform : CLONETRANSFORM;
+float4x4 CloneTransformInverseTranspose : CLONETRANSFORMINVERSETRANSPOSE;
+#ifdef INSTANCED_COLOUR
+StructuredBuffer<float4> CloneColours : CLONECOLOURBUFFER;
+#endif
+#endif
 #ifdef USE_COLOUR_TEXTURE
 Texture2D ColourTexture : COLOURTEXTURE;
 #endif
@@ -78,7 +89,7 @@ struct MeshVertex {
 // Every index read from object data is bounded by its buffer.
 uint BoundedIndex(uint i, uint count) { return count > 0 ? min(i, count - 1) : 0; }
 
-MeshVertex MeshVS(uint id : SV_VertexID)
+MeshVertex MeshVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
 {
     uint count, stride;
     uint index = id;
@@ -94,7 +105,14 @@ MeshVertex MeshVS(uint id : SV_VertexID)
     float3 normal = float3(0, 0, -1);
     if (HasVertexNormals != 0)
         normal = Normals[index].xyz;
-    o.normal = normalize(mul(float4(normal, 0.0), WorldInverseTranspose).xyz);
+    normal = mul(float4(normal, 0.0), WorldInverseTranspose).xyz;
+#ifdef INSTANCED_TRANSFORM
+    uint cloneIndex;
+    world = mul(mul(world, CloneTransformOf(CloneTransforms[instance], cloneIndex)), CloneTransform);
+    normal = mul(float4(normal, 0.0), CloneMatrixToFloat4x4(CloneInverseTransposes[instance])).xyz;
+    normal = mul(float4(normal, 0.0), CloneTransformInverseTranspose).xyz;
+#endif
+    o.normal = normalize(normal);
     o.uv = HasVertexUVs != 0 ? Uvs[index].xy : float2(0, 0);
     o.localPosition = Positions[index].xyz;
 #ifdef USE_SHADING_NODES
@@ -119,6 +137,9 @@ MeshVertex MeshVS(uint id : SV_VertexID)
     o.colour = Colours[index];
 #else
     o.colour = float4(1, 1, 1, 1);
+#endif
+#if defined(INSTANCED_TRANSFORM) && defined(INSTANCED_COLOUR)
+    o.colour *= CloneColours[instance];
 #endif
     return o;
 }
