@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace Tessarine::TessarineResource::ObjectLoadHelpers {
 
@@ -162,6 +163,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
 
     bool tooManyBones = false;
     uint32_t runningVertex = 0;
+    std::unordered_set<const MeshGeometry*> built;
     for (const auto& mesh : layer->m_meshes) {
         if (!Check(mesh->GetNumSubdivisionLevels() > 0, kSource, "mesh->GetNumSubdivisionLevels() > 0")) continue;
         for (const auto& geometryPtr : mesh->GetNewestLevel()->m_geometries) {
@@ -178,7 +180,9 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
                 corner = int32_t(id);
             }
 
-            static constexpr uint32_t kSlots[] = {0, 1, 2, 3, 4, 5, 6, 7, 11, 22, 23, 24, 25};
+            // Slot 23 (texel addresses) needs the vertex total of the whole
+            // layer; it is made below, once every geometry is numbered.
+            static constexpr uint32_t kSlots[] = {0, 1, 2, 3, 4, 5, 6, 7, 11, 22, 24, 25};
             StreamData streams[MeshGeometry::kNumStreamTypes];
             for (uint32_t slot : kSlots) {
                 if ((slot == 6 || slot == 11) && !hasBones) continue;
@@ -248,6 +252,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
                 if (buffer) buffer->Release();
             }
             if (!separateUv1) geometry.SetStream(geometry.m_streams[3], 4);
+            built.insert(&geometry);
             geometry.m_numVertices = localCount;
             geometry.m_numSourcePoints = numPoints;
             geometry.m_vertexBase = runningVertex;
@@ -268,7 +273,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
     for (const auto& mesh : layer->m_meshes) {
         if (!Check(mesh->GetNumSubdivisionLevels() > 0, kSource, "mesh->GetNumSubdivisionLevels() > 0")) continue;
         for (const auto& geometry : mesh->GetNewestLevel()->m_geometries) {
-            if (!geometry->m_streams[23]) continue;
+            if (!geometry->m_streams[23] && !built.count(geometry.get())) continue;
             const uint32_t count = geometry->m_numVertices;
             std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(count) * 12 + 1]);
             float* texel = reinterpret_cast<float*>(bytes.get());
