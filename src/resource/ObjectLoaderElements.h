@@ -62,7 +62,6 @@ struct PointCorner {
     float m_colour[4];
     int32_t m_polygonNumber;
     const void* m_sourcePolygon;
-    VertexMapNode* m_maps[7];
     PointCorner* m_next;
 };
 
