@@ -143,7 +143,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
     if (!scratch || !layer || !handler) return;
     const uint32_t vertexCount = scratch->GetNumVertexInstances();
-    std::vector<uint32_t> remap(vertexCount);
+    std::vector<uint32_t> remap(vertexCount, kNoIndex);
 
     bool hasBones = false;
     bool uvNonZero = false, uvDiffers = false;
@@ -169,7 +169,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
         for (const auto& geometryPtr : mesh->GetNewestLevel()->m_geometries) {
             MeshGeometry& geometry = *geometryPtr;
             if (geometry.m_streams[0]) continue;
-            std::fill(remap.begin(), remap.end(), kNoIndex);
+            if (!built.empty()) std::fill(remap.begin(), remap.end(), kNoIndex);
             uint32_t localCount = 0;
             const size_t numIndices = std::min<size_t>(size_t(geometry.m_numTriangles) * 3, geometry.m_indices.size());
             geometry.m_indices.resize(numIndices);
@@ -189,14 +189,19 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
                 if (slot == 4 && !separateUv1) continue;
                 streams[slot].m_stride = GetStreamElementSize(slot);
                 const size_t bytes = size_t(localCount) * streams[slot].m_stride;
-                streams[slot].m_bytes.reset(new uint8_t[bytes ? bytes : 1]());
+                // Left unset: every vertex is written below.
+                streams[slot].m_bytes.reset(new uint8_t[bytes ? bytes : 1]);
             }
 
             for (uint32_t id = 0; id < vertexCount; ++id) {
                 const uint32_t local = remap[id];
                 if (local == kNoIndex) continue;
                 const VertexInstance* instance = scratch->GetVertexInstance(id);
-                if (!instance || !Check(instance->m_point != nullptr, kSource, "pInstanceList")) continue;
+                if (!instance || !Check(instance->m_point != nullptr, kSource, "pInstanceList")) {
+                    for (const StreamData& stream : streams)
+                        if (stream.m_bytes) std::memset(stream.m_bytes.get() + size_t(local) * stream.m_stride, 0, stream.m_stride);
+                    continue;
+                }
                 const LoadPoint& point = *instance->m_point;
                 std::memcpy(streams[0].At<float>(local), point.m_position, 12);
                 *streams[1].At<uint32_t>(local) = PackVector(instance->m_normal[0], instance->m_normal[1], instance->m_normal[2], -1.0f);
