@@ -41,7 +41,11 @@ const std::string& GridFile()
                 std::fprintf(out, "f %d/%d %d/%d %d/%d\nf %d/%d %d/%d %d/%d\n", a, a, b, b, d, d, a, a, d, d, c, c);
             }
         std::fclose(out);
-        std::atexit([] { std::remove(GridFile().c_str()); });
+        // Removed through its own copy of the name: the string above is
+        // destroyed before handlers registered during its construction run.
+        static char removeAtExit[256];
+        std::snprintf(removeAtExit, sizeof(removeAtExit), "%s", file.c_str());
+        std::atexit([] { std::remove(removeAtExit); });
         return file;
     }();
     return path;

@@ -5,6 +5,7 @@
 #include "core/system/StringUtils.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -20,6 +21,14 @@ bool IsLineEnd(char c) { return c == '\0' || c == '\n' || c == '\r'; }
 // it (leading digits, else 0), saturated to 32 bits.
 int32_t ParseIndex(const char* begin, const char* end)
 {
+    // Plain digits with an optional minus, the form nearly every file
+    // writes, are read here; anything else goes through the C library.
+    const char* p = begin + (begin < end && *begin == '-');
+    if (end - p > 0 && end - p <= 9) {
+        int32_t value = 0;
+        while (p < end && *p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
+        if (p == end) return *begin == '-' ? -value : value;
+    }
     char buffer[ObjFile::kMaxFieldLength + 1];
     size_t length = size_t(end - begin);
     if (length > ObjFile::kMaxFieldLength) length = ObjFile::kMaxFieldLength;
@@ -31,6 +40,29 @@ int32_t ParseIndex(const char* begin, const char* end)
     return int32_t(value);
 }
 
+// A number as strtod reads it (leading part, else 0), of at most the token
+// limit's characters.
+float ParseNumber(const char* begin, const char* end)
+{
+    size_t length = size_t(end - begin);
+    if (length > ObjFile::kMaxNumberLength) length = ObjFile::kMaxNumberLength;
+    // Decimal numbers go through the exact-rounding reader of the standard
+    // library, which reads the same double as strtod; signs, hexadecimal
+    // and the rest go through strtod itself.
+    const char first = length ? begin[0] : '\0';
+    if ((first >= '0' && first <= '9') || first == '-' || first == '.') {
+        bool hexadecimal = false;
+        for (size_t i = 0; i < length && i < 3; ++i) hexadecimal = hexadecimal || begin[i] == 'x' || begin[i] == 'X';
+        double value = 0.0;
+        const std::from_chars_result result = std::from_chars(begin, begin + length, value);
+        if (!hexadecimal && result.ec == std::errc()) return float(value);
+    }
+    char buffer[ObjFile::kMaxNumberLength + 1];
+    std::memcpy(buffer, begin, length);
+    buffer[length] = '\0';
+    return float(std::strtod(buffer, nullptr));
+}
+
 // A relative (negative) index counts back from the end of the list read so
 // far: -1 is the last entry.
 int32_t ResolveRelative(int32_t index, uint32_t count)
@@ -39,7 +71,7 @@ int32_t ResolveRelative(int32_t index, uint32_t count)
 }
 } // namespace
 
-void ObjFile::Seed(size_t textSize)
+void ObjFile::Seed(const char* text, size_t size)
 {
     m_groups.clear();
     m_materialNames.clear();
@@ -50,13 +82,36 @@ void ObjFile::Seed(size_t textSize)
     m_corners.clear();
     m_vertexKeys.clear();
     m_numRejectedFaces = 0;
-    // Up to 262,144 entries, but never more than the text has lines for
-    // (a line holds at least four bytes with its end).
-    m_reserve = uint32_t(std::min<size_t>(kReserve, textSize / 4 + 1));
-    m_positions.reserve(size_t(m_reserve) * 3);
-    m_positionKeyHeads.reserve(m_reserve);
-    m_normals.reserve(size_t(m_reserve) * 3);
-    m_textureCoords.reserve(size_t(m_reserve) * 2);
+    // One quick pass counts the lines of each kind, so that every list is
+    // reserved once with room for all it will hold: growing lists of
+    // millions of entries copy them over and over into fresh memory. Room
+    // reserved and never used costs nothing, so faces get room for four
+    // corners (lines ending at a carriage return or a NUL alone are not
+    // counted; their lists grow as they need).
+    size_t positions = 0, normals = 0, coordinates = 0, faces = 0;
+    const char* const end = text + size;
+    for (const char* line = text; line < end;) {
+        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', size_t(end - line)));
+        if (!lineEnd) lineEnd = end;
+        if (lineEnd - line >= 3) {
+            if (line[0] == 'v') {
+                positions += line[1] == ' ';
+                coordinates += line[1] == 't';
+                normals += line[1] == 'n';
+            } else {
+                faces += line[0] == 'f';
+            }
+        }
+        line = lineEnd + 1;
+    }
+    const size_t corners = faces * 4;
+    m_faceReserve = faces;
+    m_positions.reserve(positions * 3);
+    m_positionKeyHeads.reserve(positions + 1);
+    m_normals.reserve((normals + 1) * 3);
+    m_textureCoords.reserve((coordinates + 1) * 2);
+    m_corners.reserve(corners);
+    m_vertexKeys.reserve(corners);
     m_positionKeyHeads.push_back(-1);
     m_normals.insert(m_normals.end(), {0.0f, 0.0f, 0.0f});
     m_textureCoords.insert(m_textureCoords.end(), {0.0f, 0.0f});
@@ -86,7 +141,7 @@ void ObjFile::AddGroup()
     // they need, so that a file of many group lines cannot claim memory
     // for faces it does not have.
     m_groups.emplace_back();
-    if (m_groups.size() == 1) m_groups.back().m_faces.reserve(m_reserve);
+    if (m_groups.size() == 1) m_groups.back().m_faces.reserve(m_faceReserve);
 }
 
 void ObjFile::ParseFloats(const char* begin, const char* end, float out[3])
@@ -99,19 +154,14 @@ void ObjFile::ParseFloats(const char* begin, const char* end, float out[3])
         const char* tokenEnd = p;
         while (tokenEnd < end && *tokenEnd != ' ') ++tokenEnd;
         if (tokenEnd == p) break;
-        char buffer[kMaxNumberLength + 1];
-        size_t length = size_t(tokenEnd - p);
-        if (length > kMaxNumberLength) length = kMaxNumberLength;
-        std::memcpy(buffer, p, length);
-        buffer[length] = '\0';
-        out[found++] = float(std::strtod(buffer, nullptr));
+        out[found++] = ParseNumber(p, tokenEnd);
         p = tokenEnd;
     }
 }
 
 void ObjFile::Parse(const char* text, size_t size)
 {
-    Seed(size);
+    Seed(text, size);
     const char* const end = text + size;
     const char* line = text;
     while (line < end) {

@@ -35,7 +35,6 @@ struct ObjGroup {
 
 class ObjFile {
 public:
-    static constexpr uint32_t kReserve = 0x40000;
     static constexpr uint32_t kMaxNumberLength = 127;
     static constexpr uint32_t kMaxFieldLength = 255;
 
@@ -64,10 +63,10 @@ public:
 private:
     void ParseFace(const char* begin, const char* end);
     void AddGroup();
-    void Seed(size_t textSize);
+    void Seed(const char* text, size_t size);
 
     uint32_t m_numRejectedFaces = 0;
-    uint32_t m_reserve = 0;
+    size_t m_faceReserve = 0;
     std::vector<ObjCorner> m_faceCorners; // the face being read
 };
 

@@ -295,8 +295,11 @@ int ComparePolygonMaterial(const LoadPolygon& a, const LoadPolygon& b)
 void SortPolygonsByMaterial(PolygonList& list)
 {
     const uint32_t n = std::min<uint32_t>(list.m_numPolygons, uint32_t(list.m_polygons.size()));
-    std::stable_sort(list.m_polygons.begin(), list.m_polygons.begin() + n,
-                     [](const LoadPolygon& a, const LoadPolygon& b) { return ComparePolygonMaterial(a, b) < 0; });
+    // Lists of one material, the usual case, are sorted already; sorting
+    // them anyway would copy every polygon through a buffer as large.
+    const auto before = [](const LoadPolygon& a, const LoadPolygon& b) { return ComparePolygonMaterial(a, b) < 0; };
+    if (std::is_sorted(list.m_polygons.begin(), list.m_polygons.begin() + n, before)) return;
+    std::stable_sort(list.m_polygons.begin(), list.m_polygons.begin() + n, before);
 }
 
 void SmoothVertexInstances(LoadPoint* points, uint32_t numPoints) { BuildFrames(points, numPoints, true); }

@@ -255,12 +255,15 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
             corner->m_polygonNumber = int32_t(k - chunk.m_firstPolygon);
             std::memcpy(corner->m_normal, vertex.m_normal, 12);
             for (float& component : corner->m_colour) component = 1.0f;
+            // The polygon's own map values of this corner, by kind; read
+            // only here, while the corner is made.
+            VertexMapNode* cornerMaps[7] = {};
             for (const LwoVertexMapRef& ref : vertex.m_maps) {
                 if (ref.m_map->m_dimension == 0) continue;
                 VertexMapNode* node = scratch->AllocateNode();
                 const int32_t kind = GetVertexMapKind(*ref.m_map);
-                *node = VertexMapNode{ref.m_map, ref.m_index, corner->m_maps[kind]};
-                corner->m_maps[kind] = node;
+                *node = VertexMapNode{ref.m_map, ref.m_index, cornerMaps[kind]};
+                cornerMaps[kind] = node;
             }
             corner->m_next = point.m_corners;
             point.m_corners = corner;
@@ -269,7 +272,7 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
             uint32_t dimension = 0;
             for (int ch = 0; ch < 4; ++ch) {
                 if (!textures[ch] || textures[ch]->m_projection != kUvProjection) continue;
-                const float* uv = FindNamedValue(point.m_maps[2], corner->m_maps[2], textures[ch]->m_uvMap, dimension);
+                const float* uv = FindNamedValue(point.m_maps[2], cornerMaps[2], textures[ch]->m_uvMap, dimension);
                 if (uv && dimension >= 2) {
                     corner->m_uv[ch][0] = uv[0];
                     corner->m_uv[ch][1] = 1.0f - uv[1];
@@ -277,13 +280,13 @@ void ConvertLightWavePolygons(ObjectLayer* layer, PolygonList& list, const LwoOb
             }
             if (currentSurface && !currentSurface->m_colourMap.empty()) {
                 const float* colour =
-                        FindNamedValue(point.m_maps[1], corner->m_maps[1], currentSurface->m_colourMap, dimension);
+                        FindNamedValue(point.m_maps[1], cornerMaps[1], currentSurface->m_colourMap, dimension);
                 if (colour)
                     for (uint32_t c = 0; c < std::min(dimension, 4u); ++c) corner->m_colour[c] = colour[c];
             }
             if (currentSurface && !currentSurface->m_normalMap.empty()) {
                 const float* normal =
-                        FindNamedValue(point.m_maps[5], corner->m_maps[5], currentSurface->m_normalMap, dimension);
+                        FindNamedValue(point.m_maps[5], cornerMaps[5], currentSurface->m_normalMap, dimension);
                 if (normal && dimension >= 3) std::memcpy(corner->m_normal, normal, 12);
             }
         }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace Tessarine::TessarineResource::ObjectLoadHelpers {
 
@@ -142,7 +143,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
     ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::GetInstance();
     if (!scratch || !layer || !handler) return;
     const uint32_t vertexCount = scratch->GetNumVertexInstances();
-    std::vector<uint32_t> remap(vertexCount);
+    std::vector<uint32_t> remap(vertexCount, kNoIndex);
 
     bool hasBones = false;
     bool uvNonZero = false, uvDiffers = false;
@@ -162,12 +163,13 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
 
     bool tooManyBones = false;
     uint32_t runningVertex = 0;
+    std::unordered_set<const MeshGeometry*> built;
     for (const auto& mesh : layer->m_meshes) {
         if (!Check(mesh->GetNumSubdivisionLevels() > 0, kSource, "mesh->GetNumSubdivisionLevels() > 0")) continue;
         for (const auto& geometryPtr : mesh->GetNewestLevel()->m_geometries) {
             MeshGeometry& geometry = *geometryPtr;
             if (geometry.m_streams[0]) continue;
-            std::fill(remap.begin(), remap.end(), kNoIndex);
+            if (!built.empty()) std::fill(remap.begin(), remap.end(), kNoIndex);
             uint32_t localCount = 0;
             const size_t numIndices = std::min<size_t>(size_t(geometry.m_numTriangles) * 3, geometry.m_indices.size());
             geometry.m_indices.resize(numIndices);
@@ -178,21 +180,28 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
                 corner = int32_t(id);
             }
 
-            static constexpr uint32_t kSlots[] = {0, 1, 2, 3, 4, 5, 6, 7, 11, 22, 23, 24, 25};
+            // Slot 23 (texel addresses) needs the vertex total of the whole
+            // layer; it is made below, once every geometry is numbered.
+            static constexpr uint32_t kSlots[] = {0, 1, 2, 3, 4, 5, 6, 7, 11, 22, 24, 25};
             StreamData streams[MeshGeometry::kNumStreamTypes];
             for (uint32_t slot : kSlots) {
                 if ((slot == 6 || slot == 11) && !hasBones) continue;
                 if (slot == 4 && !separateUv1) continue;
                 streams[slot].m_stride = GetStreamElementSize(slot);
                 const size_t bytes = size_t(localCount) * streams[slot].m_stride;
-                streams[slot].m_bytes.reset(new uint8_t[bytes ? bytes : 1]());
+                // Left unset: every vertex is written below.
+                streams[slot].m_bytes.reset(new uint8_t[bytes ? bytes : 1]);
             }
 
             for (uint32_t id = 0; id < vertexCount; ++id) {
                 const uint32_t local = remap[id];
                 if (local == kNoIndex) continue;
                 const VertexInstance* instance = scratch->GetVertexInstance(id);
-                if (!instance || !Check(instance->m_point != nullptr, kSource, "pInstanceList")) continue;
+                if (!instance || !Check(instance->m_point != nullptr, kSource, "pInstanceList")) {
+                    for (const StreamData& stream : streams)
+                        if (stream.m_bytes) std::memset(stream.m_bytes.get() + size_t(local) * stream.m_stride, 0, stream.m_stride);
+                    continue;
+                }
                 const LoadPoint& point = *instance->m_point;
                 std::memcpy(streams[0].At<float>(local), point.m_position, 12);
                 *streams[1].At<uint32_t>(local) = PackVector(instance->m_normal[0], instance->m_normal[1], instance->m_normal[2], -1.0f);
@@ -248,6 +257,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
                 if (buffer) buffer->Release();
             }
             if (!separateUv1) geometry.SetStream(geometry.m_streams[3], 4);
+            built.insert(&geometry);
             geometry.m_numVertices = localCount;
             geometry.m_numSourcePoints = numPoints;
             geometry.m_vertexBase = runningVertex;
@@ -268,7 +278,7 @@ void BuildVertexStreams(uint32_t numPoints, ObjectLayer* layer, LoadPoint* point
     for (const auto& mesh : layer->m_meshes) {
         if (!Check(mesh->GetNumSubdivisionLevels() > 0, kSource, "mesh->GetNumSubdivisionLevels() > 0")) continue;
         for (const auto& geometry : mesh->GetNewestLevel()->m_geometries) {
-            if (!geometry->m_streams[23]) continue;
+            if (!geometry->m_streams[23] && !built.count(geometry.get())) continue;
             const uint32_t count = geometry->m_numVertices;
             std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(count) * 12 + 1]);
             float* texel = reinterpret_cast<float*>(bytes.get());

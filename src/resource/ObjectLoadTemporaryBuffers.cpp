@@ -3,6 +3,10 @@
 #include "core/system/LogMessage.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace Tessarine::TessarineResource {
 
@@ -11,6 +15,33 @@ const char* const kSource = "ObjectLoaderAllocator";
 }
 
 ObjectLoadTemporaryBuffers* ObjectLoadTemporaryBuffers::m_instance = nullptr;
+
+namespace {
+constexpr size_t kHugePage = size_t(2) << 20;
+}
+
+void* ObjectLoadTemporaryBuffers::AllocateBlock(size_t bytes)
+{
+    if (bytes < kHugePage) return ::operator new(bytes);
+    // Touching fresh memory a 4 KiB page at a time is what a large load
+    // spends most of its time on; huge pages take a five-hundredth of the
+    // faults.
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* memory = std::aligned_alloc(kHugePage, rounded);
+    if (!memory) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+    return memory;
+}
+
+void ObjectLoadTemporaryBuffers::FreeBlock(void* memory, size_t bytes)
+{
+    if (bytes < kHugePage)
+        ::operator delete(memory);
+    else
+        std::free(memory);
+}
 
 ObjectLoadTemporaryBuffers::ObjectLoadTemporaryBuffers()
 {

@@ -8,7 +8,8 @@
 #include "resource/ObjectLoaderElements.h"
 
 #include <cstdint>
-#include <memory>
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace Tessarine::TessarineResource {
@@ -16,16 +17,32 @@ namespace Tessarine::TessarineResource {
 class ObjectLoadTemporaryBuffers : public Core::RefCounter {
 public:
     static constexpr uint32_t kPageSize = 1024;
+    static constexpr size_t kMaxBlockBytes = size_t(16) << 20;
+
+    // Memory for pool pages: blocks of 2 MiB and more are aligned to and
+    // advised as huge pages where the system offers them.
+    static void* AllocateBlock(size_t bytes);
+    static void FreeBlock(void* memory, size_t bytes);
 
     // Records handed out from pages; a record keeps its old contents when its
-    // page is reused, so takers zero what they take.
+    // page is reused, so takers zero what they take. Pages are carved from
+    // blocks that grow with the pool (one page, two, four ... up to about
+    // 16 MiB), so that a load of millions of records makes few allocations
+    // and its large blocks can be backed by huge pages.
     template <typename T>
     class Pool {
     public:
+        Pool() = default;
+        Pool(const Pool&) = delete;
+        Pool& operator=(const Pool&) = delete;
+        ~Pool()
+        {
+            for (const Block& block : m_blocks) FreeBlock(block.m_memory, block.m_bytes);
+        }
+
         T* Allocate()
         {
-            // Default-initialised: the takers fill what they take.
-            if (m_used >= m_pages.size() * kPageSize) m_pages.push_back(std::unique_ptr<T[]>(new T[kPageSize]));
+            if (m_used >= m_pages.size() * kPageSize) AddPage();
             const uint32_t i = m_used++;
             return &m_pages[i / kPageSize][i % kPageSize];
         }
@@ -37,7 +54,32 @@ public:
         void Reset() { m_used = 0; }
 
     private:
-        std::vector<std::unique_ptr<T[]>> m_pages;
+        static constexpr size_t kPageBytes = sizeof(T) * kPageSize;
+        static constexpr size_t kMaxBlockPages = (kMaxBlockBytes + kPageBytes - 1) / kPageBytes;
+
+        struct Block {
+            void* m_memory;
+            size_t m_bytes;
+        };
+
+        void AddPage()
+        {
+            if (m_blockPagesLeft == 0) {
+                const size_t pages = std::min<size_t>(size_t(1) << std::min<size_t>(m_blocks.size(), 20), kMaxBlockPages);
+                const size_t bytes = pages * kPageBytes;
+                m_blocks.push_back({AllocateBlock(bytes), bytes});
+                m_blockNext = static_cast<T*>(m_blocks.back().m_memory);
+                m_blockPagesLeft = pages;
+            }
+            m_pages.push_back(m_blockNext);
+            m_blockNext += kPageSize;
+            --m_blockPagesLeft;
+        }
+
+        std::vector<T*> m_pages;
+        std::vector<Block> m_blocks;
+        T* m_blockNext = nullptr;
+        size_t m_blockPagesLeft = 0;
         uint32_t m_used = 0;
     };
 
@@ -82,7 +124,7 @@ template <typename T>
 int32_t ObjectLoadTemporaryBuffers::Pool<T>::IndexOf(const T* record) const
 {
     for (size_t page = m_pages.size(); page-- > 0;) {
-        const T* first = m_pages[page].get();
+        const T* first = m_pages[page];
         if (record >= first && record < first + kPageSize)
             return int32_t(page * kPageSize + uint32_t(record - first));
     }

@@ -52,21 +52,21 @@ struct PointNeighbour {
     PointNeighbour* m_next;
 };
 
+// Millions of corners and instances are made for a large model, so both
+// records are laid out without padding holes.
 struct PointCorner {
     float m_normal[3];
     float m_tangent[3];
     float m_bitangent[3];
     float m_uv[4][2];
     float m_colour[4];
-    const void* m_sourcePolygon;
     int32_t m_polygonNumber;
-    VertexMapNode* m_maps[7];
+    const void* m_sourcePolygon;
     PointCorner* m_next;
 };
 
 struct VertexInstance {
     float m_normal[3];
-    float m_unused[3];
     float m_colour[4];
     float m_uv[4][2];
     int32_t m_smoothingGroup;
@@ -75,9 +75,9 @@ struct VertexInstance {
     int32_t m_polygonNumber;
     float m_tangent[3];
     float m_handedness;
+    int32_t m_materialSlot;
     VertexInstance* m_next;
     LoadPoint* m_point;
-    int32_t m_materialSlot;
 
     // Same group, normal, colour, smoothing group and material slot, and
     // every UV pair within 1e-4.

@@ -156,7 +156,7 @@ TEST(ObjFileTest, ManyGroupLinesClaimNoMemoryForFaces)
     ASSERT_EQ(file.m_groups.size(), 20000u);
     size_t capacity = 0;
     for (const auto& group : file.m_groups) capacity += group.m_faces.capacity();
-    EXPECT_LT(capacity, 2u * ObjFile::kReserve);
+    EXPECT_LT(capacity, 16u); // room for the one face, not for every group
     EXPECT_EQ(file.m_groups.back().m_faces.size(), 1u);
 }
 

@@ -50,6 +50,30 @@ TEST(ObjectLoadTemporaryBuffersTest, SharedInstancePagesAndIndices)
     EXPECT_EQ(ObjectLoadTemporaryBuffers::GetInstance(), nullptr);
 }
 
+TEST(ObjectLoadTemporaryBuffersTest, PagesOfLargeLoadsKeepTheirIndicesAndComeBackAfterAReset)
+{
+    // 200 pages: the pool's blocks grow past the huge-page size and are then
+    // cut into many pages each.
+    ObjectLoadTemporaryBuffers* buffers = ObjectLoadTemporaryBuffers::Acquire();
+    const uint32_t count = 200 * ObjectLoadTemporaryBuffers::kPageSize;
+    std::vector<VertexInstance*> records(count);
+    for (uint32_t i = 0; i < count; ++i) records[i] = buffers->AllocateVertexInstance();
+    for (uint32_t i = 0; i < count; i += 997) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(buffers->GetPoolIndex(records[i]), int32_t(i));
+        EXPECT_EQ(buffers->GetVertexInstance(i), records[i]);
+    }
+    // Records of one page are consecutive; no two pages overlap.
+    for (uint32_t i = 1; i < count; ++i)
+        if (i % ObjectLoadTemporaryBuffers::kPageSize) {
+            ASSERT_EQ(records[i], records[i - 1] + 1) << i;
+        }
+    EXPECT_EQ(buffers->GetPoolIndex(records.back() + 1), -1);
+    buffers->Reset();
+    for (uint32_t i = 0; i < count; ++i) ASSERT_EQ(buffers->AllocateVertexInstance(), records[i]) << i;
+    buffers->Release();
+}
+
 TEST(ObjectLoadTemporaryBuffersTest, TriangleTangents)
 {
     ObjectLoadTemporaryBuffers* buffers = ObjectLoadTemporaryBuffers::Acquire();

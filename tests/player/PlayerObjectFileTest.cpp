@@ -1,0 +1,123 @@
+// Object files beside a played model: an exported project carries a ".dob"
+// next to each model, and the player loads it in the model's place. The
+// document names a square OBJ model; the ".dob" packed beside it holds a
+// triangle (written by our writer from a triangle OBJ). The frame shows the
+// triangle; with a ".dob" of an unknown version the log says so and the
+// square is loaded instead.
+//
+// Textures of a model are searched for around it: Debian's assimp test box
+// (a LightWave object whose surface maps "boxuv.png", black squares with
+// white labels) is packed in a "models" folder with its image in the
+// folder's "textures" subfolder, where the search finds it by its name.
+// The box is then mostly black; without the image it shows the plain
+// default texture.
+#include "PlayerTestSupport.h"
+
+#include "../resource/RecordingHandler.h"
+
+#include "support/NoDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+// Both models span -1..1 and are shown 2x in front of the root's camera.
+constexpr float kScale = 2.0f;
+const char* const kSquare = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3 4\n";
+const char* const kTriangle = "v -1 -1 0\nv 1 -1 0\nv 0 1 0\nf 1 2 3\n";
+
+class PlayerObjectFilePeerGpuTest : public ::testing::Test {
+protected:
+    // The triangle as a ".dob" file's bytes.
+    std::string TriangleDob()
+    {
+        m_folder.Write("triangle.obj", kTriangle);
+        RecordingHandler* handler = new RecordingHandler();
+        Object* object = handler->CreateObject();
+        EXPECT_TRUE(object->LoadOBJ(m_folder.Disk("triangle.obj"), handler));
+        EXPECT_TRUE(object->SaveDOB(m_folder.Disk("triangle.dob")));
+        object->Release();
+        handler->Release();
+        return ReadFile(m_folder.Disk("triangle.dob"));
+    }
+
+    // The object document showing the file, kScale times its size.
+    static std::string Document(const std::string& model)
+    {
+        std::string document = ReadFile(std::string(TESS_TEST_DATA_DIR) + "/fwdfx/object-node.script");
+        document = ReplaceAll(document, "@MODEL@", model);
+        document = ReplaceAll(document, "@X@", "0");
+        document = ReplaceAll(document, "@Y@", "0");
+        document = ReplaceAll(document, "@S@", std::to_string(kScale));
+        return ReplaceAll(document, "@SZ@", std::to_string(kScale));
+    }
+
+    // Plays the square's document with the given files beside the model;
+    // the number of covered pixels of the frame.
+    size_t PlaySquare(const std::string& name, std::vector<std::pair<std::string, std::string>> files)
+    {
+        files.insert(files.begin(), {{"Tessarine.script", Document("model.obj")}, {"model.obj", kSquare}});
+        const std::string png = PlayFilesToFrame(m_folder, name, files, 2, m_output);
+        EXPECT_FALSE(png.empty()) << m_output;
+        return png.empty() ? 0 : CoveredPixels(png).size();
+    }
+
+    // Plays the box with the given files beside it; the share of its
+    // covered pixels that are dark (-1 without a frame).
+    double DarkShareOfBox(const std::string& name, std::vector<std::pair<std::string, std::string>> files)
+    {
+        const std::string models = "/usr/share/assimp/models/LWO/LWO2/";
+        files.insert(files.begin(), {{"Tessarine.script", Document("models\\box.lwo")},
+                                     {"models/box.lwo", ReadFile(models + "boxuv.lwo")}});
+        const std::string png = PlayFilesToFrame(m_folder, name, files, 2, m_output);
+        if (png.empty()) return -1.0;
+        // Pixels far from the magenta background are the box's; pixels
+        // near black in every channel are dark.
+        const size_t covered = CoveredPixels(png).size();
+        const size_t all = CoveredPixels(png, Rgb{}).size(); // no pixel is (-1, -1, -1)
+        const size_t dark = all - CoveredPixels(png, Rgb{0, 0, 0}, 79).size();
+        return covered < 50 ? -1.0 : double(dark) / double(covered);
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+TEST_F(PlayerObjectFilePeerGpuTest, TheDobBesideAModelIsShownInItsPlace)
+{
+    const double square = double(PlaySquare("square", {}));
+    ASSERT_GT(square, 100.0) << m_output;
+    const std::string dob = TriangleDob();
+    ASSERT_GT(dob.size(), 272u);
+
+    const size_t triangle = PlaySquare("dob", {{"model.dob", dob}});
+    EXPECT_NE(m_output.find("Loading DOB: model.dob"), std::string::npos) << m_output;
+    EXPECT_NEAR(double(triangle), square / 2.0, 0.15 * square / 2.0) << m_output;
+
+    std::string stale = dob;
+    const int32_t version = 999;
+    std::memcpy(stale.data(), &version, 4);
+    const size_t fallback = PlaySquare("stale", {{"model.dob", stale}});
+    EXPECT_NE(m_output.find("Bad object file version."), std::string::npos) << m_output;
+    EXPECT_EQ(double(fallback), square) << m_output;
+}
+
+TEST_F(PlayerObjectFilePeerGpuTest, AModelsTextureIsFoundInTheTexturesFolderBesideIt)
+{
+    const std::string image = ReadFile("/usr/share/assimp/models/LWO/LWO2/boxuv.png");
+    ASSERT_FALSE(image.empty());
+    const double textured = DarkShareOfBox("textured", {{"models/textures/boxuv.png", image}});
+    EXPECT_GT(textured, 0.5) << m_output;
+    const double plain = DarkShareOfBox("plain", {});
+    EXPECT_GE(plain, 0.0) << m_output;
+    EXPECT_LT(plain, 0.2) << m_output;
+}
+
+} // namespace
