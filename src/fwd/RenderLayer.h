@@ -33,6 +33,7 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 class RenderContext;
+class RenderJob;
 class RenderManager;
 
 class RenderLayer {
@@ -137,6 +138,8 @@ public:
     uint32_t m_width = 0;
     uint32_t m_height = 0;
     void* m_volumetricLighting = nullptr;
+    // Run (not owned) before the layer's post-processing of each key.
+    RenderJob* m_prePostProcessHook = nullptr;
     DynamicArray<Scenegraph::LightNode*> m_affectingLights;
     DynamicArray<Scenegraph::LightNode*> m_excludedLights;
 
