@@ -20,6 +20,7 @@
 #include "fwd/BaseShader.h"
 #include "fwd/DeferredShadowHooks.h"
 #include "fwd/GpuMarker.h"
+#include "fwd/OrderIndependentTransparency.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
@@ -414,7 +415,7 @@ void DeferredRenderer::FillDeferredLight(ShaderShared::DeferredLight& out, const
 
 void DeferredRenderer::GenerateOITOffsetCount(RenderContext* context, RenderManager* manager)
 {
-    m_shadowHooks->GenerateOITOffsetCount(*this, context, manager);
+    OrderIndependentTransparency::GenerateOITOffsetCountTexture(context, manager, GetLightingEffect());
 }
 
 void DeferredRenderer::ResolveAlphaOIT(RenderContext* context, RenderManager* manager)
@@ -642,7 +643,7 @@ void DeferredRenderer::GenerateTileMSAAList(RenderContext* context, RenderManage
                             : samples <= 8 ? "GenerateTileMSAAList8Samples"
                                            : "GenerateTileMSAAList16Samples";
     if (!HasTechnique(c, technique)) {
-        m_shadowHooks->SortOITSamples(*this, context, layer);
+        OrderIndependentTransparency::SortOITSamples(context, layer, GetLightingEffect());
         return;
     }
     t.m_tilesX = (layer->GetColourTarget()->GetWidth() + DEFERRED_TILE_SIZE - 1) / DEFERRED_TILE_SIZE;
@@ -685,7 +686,7 @@ void DeferredRenderer::GenerateTileMSAAList(RenderContext* context, RenderManage
     t.m_tileDispatch.Reset(new D3D11::DrawIndirectArgumentBuffer());
     if (t.m_tileDispatch->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch) && m_generator)
         m_generator->GenerateDispatchRaw(t.m_tileDispatch, t.m_tileCount, 0, 64, tiles);
-    m_shadowHooks->SortOITSamples(*this, context, layer);
+    OrderIndependentTransparency::SortOITSamples(context, layer, GetLightingEffect());
     (void)manager;
 }
 
@@ -939,7 +940,7 @@ void DeferredRenderer::CompositeLayer(RenderContext* context, RenderManager* man
     for (D3D11::StructuredBuffer* list : lists)
         if (list) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), list);
     if (D3D11::ShaderParam* p = c->GetVariableBySemantic("DEPTHBUFFER")) p->SetTexture(nullptr);
-    m_shadowHooks->CompositeOIT(*this, context, manager, layer);
+    OrderIndependentTransparency::CompositeOIT(context, layer, GetLightingEffect());
 }
 
 const char* DeferredRenderer::ViewModeTechnique(int32_t viewMode, bool lighting)

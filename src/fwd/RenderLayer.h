@@ -111,6 +111,15 @@ public:
     D3D11::Texture* m_oitCountTexture = nullptr;
     D3D11::StructuredBuffer* m_oitSampleBuffer = nullptr;
     D3D11::StructuredBuffer* m_oitGBuffer = nullptr;
+    // MSAA order-independent transparency: offsets and counts per pixel and
+    // per tile (R32G32_UINT), the samples, their sort locations, the tiles'
+    // depth bounds (three targets, one texel a tile) and the samples' light.
+    D3D11::Texture* m_oitPixelOffsetCount = nullptr;
+    D3D11::Texture* m_oitTileOffsetCount = nullptr;
+    D3D11::StructuredBuffer* m_msaaOITSampleBuffer = nullptr;
+    D3D11::StructuredBuffer* m_oitSampleLocationBuffer = nullptr;
+    D3D11::RenderTarget* m_oitDepthBounds[3] = {};
+    D3D11::StructuredBuffer* m_oitLightingBuffer = nullptr;
     D3D11::RenderTarget* m_backgroundTarget = nullptr;
     Scenegraph::BaseCameraNode* m_camera = nullptr;
     float m_eyePosition[3] = {0, 0, 0};
