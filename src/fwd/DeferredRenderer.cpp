@@ -505,19 +505,23 @@ bool RunIndirect(BaseShader* e, RenderContext* context, const char* technique,
     return true;
 }
 
-// Draws the technique with GPU-written draw arguments (no vertex streams).
+// Draws the technique without vertex streams: with GPU-written draw
+// arguments, or (without them) the given number of vertices.
 bool DrawIndirect(BaseShader* e, RenderContext* context, const char* technique,
-                  D3D11::DrawIndirectArgumentBuffer* arguments)
+                  D3D11::DrawIndirectArgumentBuffer* arguments, uint32_t vertexCount = 0)
 {
     Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    if (!gpu || !e || !arguments || !e->SetTechnique(e->GetTechnique(technique))) return false;
+    if (!gpu || !e || (!arguments && vertexCount == 0) || !e->SetTechnique(e->GetTechnique(technique))) return false;
     BaseShader::BindStandardSemantics(*context, e->GetStandardParameters());
     const uint32_t passes = e->Begin();
     for (uint32_t i = 0; i < passes; ++i) {
         if (!e->BeginPass(i)) break;
         gpu->IASetInputLayout(nullptr);
         gpu->IASetPrimitiveTopology(Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-        arguments->DrawInstances();
+        if (arguments)
+            arguments->DrawInstances();
+        else
+            gpu->Draw(vertexCount, 0);
         e->EndPass();
     }
     e->End();
@@ -1015,20 +1019,10 @@ void DeferredRenderer::ShowLayer(RenderContext* context, RenderManager* manager,
 void DeferredRenderer::DrawAllTiles(RenderContext* context, BaseShader* effect, DeferredLayerTiles& tiles,
                                     const char* technique)
 {
-    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    if (!gpu || !tiles.m_tileInfo || !effect->SetTechnique(effect->GetTechnique(technique))) return;
+    if (!tiles.m_tileInfo) return;
     BindTiles(effect, tiles);
     SetSRV(effect, "LIGHTINGMSAABUFFER", tiles.m_lighting);
-    BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
-    const uint32_t passes = effect->Begin();
-    for (uint32_t i = 0; i < passes; ++i) {
-        if (!effect->BeginPass(i)) break;
-        gpu->IASetInputLayout(nullptr);
-        gpu->IASetPrimitiveTopology(Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-        gpu->Draw(tiles.TileCount() * 6, 0);
-        effect->EndPass();
-    }
-    effect->End();
+    DrawIndirect(effect, context, technique, nullptr, tiles.TileCount() * 6);
 }
 
 void DeferredRenderer::CompositeLightingForLayer(D3D11::RenderTarget* target, RenderContext* context,

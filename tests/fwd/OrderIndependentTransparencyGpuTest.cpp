@@ -31,6 +31,17 @@ struct QuadSpec {
 
 class OrderIndependentTransparencyGpuTest : public FwdGpuFixture {
 protected:
+    // A deferred frame whose 100 x 100 layer has run its fragment-count
+    // pass: a G-buffer and the per-pixel counts.
+    void BeginCountedFrame()
+    {
+        using namespace Tessarine::Platform::Gpu;
+        D3D11::RenderTargetCache* cache = m_device->GetRenderTargetCache();
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({-5, 1}, background);
+        m_layer->m_colourTarget = cache->GetRenderTarget(100, 100, FORMAT_R8G8B8A8_UNORM, 1);
+        m_layer->m_oitCountBuffer = cache->GetRenderTarget(100, 100, FORMAT_R16_FLOAT, 1);
+    }
     void SetUp() override
     {
         FwdGpuFixture::SetUp();
@@ -193,13 +204,9 @@ TEST_F(OrderIndependentTransparencyGpuTest, MultisampledSamplesGetTheirBuffersWi
     // per pixel and per tile (13 x 13), four 12-byte samples a pixel. The
     // program's own lighting effect has none of the techniques: nothing is
     // sorted, so no depth bounds are made.
-    using namespace Tessarine::Platform::Gpu;
     D3D11::RenderTargetCache* cache = m_device->GetRenderTargetCache();
     const int lentBefore = CountLent(*cache);
-    const float background[4] = {0, 0, 0, 1};
-    BeginFrame({-5, 1}, background);
-    m_layer->m_colourTarget = cache->GetRenderTarget(100, 100, FORMAT_R8G8B8A8_UNORM, 1);
-    m_layer->m_oitCountBuffer = cache->GetRenderTarget(100, 100, FORMAT_R16_FLOAT, 1);
+    BeginCountedFrame();
     Fwd::BaseShader* lighting = m_manager->GetDeferredRenderer()->GetLightingEffect();
     ASSERT_NE(lighting, nullptr);
     LogCapture log;
@@ -248,10 +255,7 @@ TEST_F(OrderIndependentTransparencyGpuTest, SortedSamplesBoundTheirTilesDepthsAn
     ASSERT_TRUE(steps);
     D3D11::RenderTargetCache* cache = m_device->GetRenderTargetCache();
     const int lentBefore = CountLent(*cache);
-    const float background[4] = {0, 0, 0, 1};
-    BeginFrame({-5, 1}, background);
-    m_layer->m_colourTarget = cache->GetRenderTarget(100, 100, FORMAT_R8G8B8A8_UNORM, 1);
-    m_layer->m_oitCountBuffer = cache->GetRenderTarget(100, 100, FORMAT_R16_FLOAT, 1);
+    BeginCountedFrame();
     m_layer->m_compositionBuffer = cache->GetRenderTarget(100, 100, FORMAT_R8G8B8A8_UNORM, 1);
     ASSERT_NE(m_layer->m_compositionBuffer, nullptr);
     m_layer->m_compositionBuffer->Clear(0, 0, 1, 1);
