@@ -15,10 +15,12 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/DeferredShadowHooks.h"
 #include "fwd/GpuMarker.h"
+#include "fwd/OrderIndependentTransparency.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
@@ -110,6 +112,8 @@ DeferredRenderer::~DeferredRenderer()
     m_lightingEffect.Reset();
     m_compositingEffect.Reset();
     m_shadowsEffect.Reset();
+    m_rayTraceLightingEffect.Reset();
+    m_lightingBufferEffect.Reset();
     ReleaseDefaultEffects();
 }
 
@@ -223,12 +227,20 @@ void DeferredRenderer::SetCompositingEffect(BaseShader* effect)
     m_compositingEffect = Core::Ref<BaseShader>::Share(effect);
 }
 void DeferredRenderer::SetShadowsEffect(BaseShader* effect) { m_shadowsEffect = Core::Ref<BaseShader>::Share(effect); }
+void DeferredRenderer::SetRayTraceLightingEffect(BaseShader* effect)
+{
+    m_rayTraceLightingEffect = Core::Ref<BaseShader>::Share(effect);
+}
+void DeferredRenderer::SetLightingBufferEffect(BaseShader* effect)
+{
+    m_lightingBufferEffect = Core::Ref<BaseShader>::Share(effect);
+}
 
 // ---------------------------------------------------------------- pre-lighting and light gathering
 
 void DeferredRenderer::PreLighting(RenderContext* context, RenderManager* manager)
 {
-    m_rayTracedLightingActive = m_rayTracingStructure && m_rayTracedLightingRequested;
+    m_rayTracedLightingActive = m_rayTracingStructure && m_rayTraceLightingEffect && m_rayTracedLightingRequested;
     GatherLights(context);
     if (m_shadowedLights.GetCount() == 0) return;
     const Core::Matrix44 view = context->m_view, projection = context->m_projection;
@@ -403,7 +415,7 @@ void DeferredRenderer::FillDeferredLight(ShaderShared::DeferredLight& out, const
 
 void DeferredRenderer::GenerateOITOffsetCount(RenderContext* context, RenderManager* manager)
 {
-    m_shadowHooks->GenerateOITOffsetCount(*this, context, manager);
+    OrderIndependentTransparency::GenerateOITOffsetCountTexture(context, manager, GetLightingEffect());
 }
 
 void DeferredRenderer::ResolveAlphaOIT(RenderContext* context, RenderManager* manager)
@@ -493,19 +505,23 @@ bool RunIndirect(BaseShader* e, RenderContext* context, const char* technique,
     return true;
 }
 
-// Draws the technique with GPU-written draw arguments (no vertex streams).
+// Draws the technique without vertex streams: with GPU-written draw
+// arguments, or (without them) the given number of vertices.
 bool DrawIndirect(BaseShader* e, RenderContext* context, const char* technique,
-                  D3D11::DrawIndirectArgumentBuffer* arguments)
+                  D3D11::DrawIndirectArgumentBuffer* arguments, uint32_t vertexCount = 0)
 {
     Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    if (!gpu || !e || !arguments || !e->SetTechnique(e->GetTechnique(technique))) return false;
+    if (!gpu || !e || (!arguments && vertexCount == 0) || !e->SetTechnique(e->GetTechnique(technique))) return false;
     BaseShader::BindStandardSemantics(*context, e->GetStandardParameters());
     const uint32_t passes = e->Begin();
     for (uint32_t i = 0; i < passes; ++i) {
         if (!e->BeginPass(i)) break;
         gpu->IASetInputLayout(nullptr);
         gpu->IASetPrimitiveTopology(Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-        arguments->DrawInstances();
+        if (arguments)
+            arguments->DrawInstances();
+        else
+            gpu->Draw(vertexCount, 0);
         e->EndPass();
     }
     e->End();
@@ -581,7 +597,7 @@ void DeferredRenderer::AccumulateLighting(RenderContext* context, RenderManager*
     context->UpdateViewMatrices();
     context->UpdateWorldProducts();
     if (!GetLightingEffect() || !GetCompositingEffect()) return;
-    m_rayTracedLightingActive = m_rayTracingStructure && m_rayTracedLightingRequested;
+    m_rayTracedLightingActive = m_rayTracingStructure && m_rayTraceLightingEffect && m_rayTracedLightingRequested;
     {
         CameraState saved(context);
         for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
@@ -631,7 +647,7 @@ void DeferredRenderer::GenerateTileMSAAList(RenderContext* context, RenderManage
                             : samples <= 8 ? "GenerateTileMSAAList8Samples"
                                            : "GenerateTileMSAAList16Samples";
     if (!HasTechnique(c, technique)) {
-        m_shadowHooks->SortOITSamples(*this, context, layer);
+        OrderIndependentTransparency::SortOITSamples(context, layer, GetLightingEffect());
         return;
     }
     t.m_tilesX = (layer->GetColourTarget()->GetWidth() + DEFERRED_TILE_SIZE - 1) / DEFERRED_TILE_SIZE;
@@ -674,7 +690,7 @@ void DeferredRenderer::GenerateTileMSAAList(RenderContext* context, RenderManage
     t.m_tileDispatch.Reset(new D3D11::DrawIndirectArgumentBuffer());
     if (t.m_tileDispatch->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch) && m_generator)
         m_generator->GenerateDispatchRaw(t.m_tileDispatch, t.m_tileCount, 0, 64, tiles);
-    m_shadowHooks->SortOITSamples(*this, context, layer);
+    OrderIndependentTransparency::SortOITSamples(context, layer, GetLightingEffect());
     (void)manager;
 }
 
@@ -867,7 +883,9 @@ void DeferredRenderer::CompositeLighting(RenderContext* context, RenderManager* 
         if (!layer->m_deferred || !layer->GetColourTarget() || layerKey != key) continue;
         layer->EnsureCompositionBuffer(context);
         if (!layer->GetCompositionBuffer()) continue;
-        if (tiles && tiles->m_tileInfo && layer->m_hasGBufferContent)
+        if (const char* view = ViewModeTechnique(manager->m_renderMode, manager->m_forwardLighting))
+            ShowLayer(context, manager, layer, view);
+        else if (tiles && tiles->m_tileInfo && layer->m_hasGBufferContent)
             CompositeLayer(context, manager, layer, *tiles, ambient);
         else
             CompositeBackground(context, layer); // nothing drawn: the layer shows its background
@@ -926,7 +944,108 @@ void DeferredRenderer::CompositeLayer(RenderContext* context, RenderManager* man
     for (D3D11::StructuredBuffer* list : lists)
         if (list) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), list);
     if (D3D11::ShaderParam* p = c->GetVariableBySemantic("DEPTHBUFFER")) p->SetTexture(nullptr);
-    m_shadowHooks->CompositeOIT(*this, context, manager, layer);
+    OrderIndependentTransparency::CompositeOIT(context, layer, GetLightingEffect());
+}
+
+const char* DeferredRenderer::ViewModeTechnique(int32_t viewMode, bool lighting)
+{
+    if (viewMode == 1) return "ShowNormalsMSAA";
+    if (!lighting) return "ShowColoursMSAA";
+    switch (viewMode) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 8:
+    case 11:
+    case 13:
+        return "ShowColoursMSAA";
+    case 7:
+        return "OutputLightingBuffer";
+    case 9:
+        return "ShowMetallicnessMSAA";
+    case 10:
+        return "ShowRoughnessMSAA";
+    case 12:
+        return "ShowDiffuseLightMap";
+    case 14:
+        return "ShowSpecularColoursMSAA";
+    case 15:
+        return "ShowMotionVectors";
+    default:
+        return nullptr;
+    }
+}
+
+void DeferredRenderer::ShowLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer,
+                                 const char* technique)
+{
+    BaseShader* c = GetCompositingEffect();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTarget* target = layer->GetCompositionBuffer();
+    if (!c || !device || !target) return;
+    GpuMarker marker("CompositeLightingForLayer");
+    context->m_currentRenderLayer = layer;
+    SetFloat4(c, "LAYERCLEARCOLOUR", layer->m_clearColour);
+    BindGBuffer(context, layer, c);
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("MATERIALPARAMETERSBUFFER"))
+        p->SetStructuredBuffer(manager->GetBatchBuffer());
+    D3D11::Texture* motion = layer->m_motionTarget ? layer->m_motionTarget->GetTexture() : nullptr;
+    SetUInt(c, "MOTIONBUFFERENABLED", motion ? 1u : 0u);
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("MOTIONBUFFER")) p->SetTexture(motion);
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("MOTIONBUFFERMS"))
+        p->SetShaderResourceView(motion ? motion->GetMultisampleView() : nullptr);
+    if (std::strcmp(technique, "OutputLightingBuffer") == 0) {
+        // The lighting is kept per tile: pixels outside lit tiles stay clear.
+        target->Clear(0, 0, 0, 0);
+        float total[4];
+        for (int i = 0; i < 4; ++i) total[i] = layer->m_ambientColour[i];
+        SetFloat4(c, "TOTALAMBIENTCOLOUR", total);
+        if (DeferredLayerTiles* tiles = GetLayerTiles(layer)) {
+            device->PushRenderTargets(&target, 1, nullptr, false);
+            DrawAllTiles(context, c, *tiles, technique);
+            device->PopRenderTargets();
+        }
+    } else {
+        device->PushRenderTargets(&target, 1, nullptr, false);
+        BaseShader::BindStandardSemantics(*context, c->GetStandardParameters());
+        c->DrawFullScreen(technique);
+        device->PopRenderTargets();
+    }
+    for (const char* s : {"MOTIONBUFFER", "DEPTHBUFFER"})
+        if (D3D11::ShaderParam* p = c->GetVariableBySemantic(s)) p->SetTexture(nullptr);
+}
+
+void DeferredRenderer::DrawAllTiles(RenderContext* context, BaseShader* effect, DeferredLayerTiles& tiles,
+                                    const char* technique)
+{
+    if (!tiles.m_tileInfo) return;
+    BindTiles(effect, tiles);
+    SetSRV(effect, "LIGHTINGMSAABUFFER", tiles.m_lighting);
+    DrawIndirect(effect, context, technique, nullptr, tiles.TileCount() * 6);
+}
+
+void DeferredRenderer::CompositeLightingForLayer(D3D11::RenderTarget* target, RenderContext* context,
+                                                 RenderManager* manager, RenderLayer* layer)
+{
+    BaseShader* c = GetCompositingEffect();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!c || !device || !target || !context || !manager || !layer) return;
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("MATERIALPARAMETERSBUFFER"))
+        p->SetStructuredBuffer(manager->GetBatchBuffer());
+    GpuMarker marker("CompositeLightingForLayer");
+    RenderLayer* saved = context->m_currentRenderLayer;
+    context->m_currentRenderLayer = layer;
+    SetFloat4(c, "TOTALAMBIENTCOLOUR", layer->m_ambientColour);
+    BindGBuffer(context, layer, c);
+    target->Clear(0, 0, 0, 0);
+    if (DeferredLayerTiles* tiles = GetLayerTiles(layer)) {
+        device->PushRenderTargets(&target, 1, nullptr, false);
+        DrawAllTiles(context, c, *tiles, "OutputLightingBuffer");
+        device->PopRenderTargets();
+    }
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("DEPTHBUFFER")) p->SetTexture(nullptr);
+    context->m_currentRenderLayer = saved;
 }
 
 void DeferredRenderer::CompositeBackground(RenderContext* context, RenderLayer* layer)
@@ -1157,8 +1276,101 @@ void DeferredRenderer::ApplyPostFX(RenderContext* context, RenderManager* manage
     for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
         RenderLayer* layer = manager->GetRenderLayer(i);
         context->m_currentRenderLayer = layer;
+        if (layer->m_prePostProcessHook) layer->m_prePostProcessHook->Execute(context, manager);
         manager->RenderPostProcessing(context, key);
     }
+}
+
+// ---------------------------------------------------------------- picking
+
+void DeferredRenderer::PickingPosition(uint32_t width, uint32_t height, float x, float y, float out[2])
+{
+    out[0] = float(width) * (x * 0.5f + 0.5f);
+    out[1] = float(height) * (1.0f - (y * 0.5f + 0.5f));
+}
+
+uint32_t DeferredRenderer::EvaluatePicking(RenderContext* context, float x, float y, D3D11::RenderTarget* picking)
+{
+    BaseShader* c = GetCompositingEffect();
+    D3D11::RenderTargetCache* cache = Cache();
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!c || !picking || !picking->GetTexture() || !context || !cache || !gpu || !HasTechnique(c, "EvaluatePicking"))
+        return 0;
+    D3D11::StructuredBuffer* buffer = cache->GetStructuredBuffer(4, 8, false, false);
+    if (!buffer) return 0;
+    buffer->ClearUnorderedAccessView(0);
+    SetUAV(c, "RWPICKINGBUFFER", buffer);
+    float position[2];
+    PickingPosition(picking->GetWidth(), picking->GetHeight(), x, y, position);
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("PICKINGPOSITION")) p->SetFloat2(position);
+    D3D11::Texture* texture = picking->GetTexture();
+    const uint32_t samples = std::max(1u, picking->GetSampleCount());
+    SetUInt(c, "PICKINGSAMPLES", samples);
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("PICKINGTEXTURE"))
+        p->SetTexture(samples > 1 ? nullptr : texture);
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("PICKINGTEXTUREMS"))
+        p->SetShaderResourceView(samples > 1 ? texture->GetMultisampleView() : nullptr);
+    RunDirect(c, context, "EvaluatePicking", 1, 1, 1);
+    SetUAV(c, "RWPICKINGBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("PICKINGTEXTURE")) p->SetTexture(nullptr);
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("PICKINGTEXTUREMS")) p->SetShaderResourceView(nullptr);
+    if (!m_pickingReadback) {
+        m_pickingReadback.Reset(new D3D11::StructuredBuffer());
+        if (!m_pickingReadback->CreateStaging(4, 8)) m_pickingReadback.Reset();
+    }
+    if (m_pickingReadback) gpu->CopyResource(m_pickingReadback->GetBuffer(), buffer->GetBuffer());
+    cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
+    if (!m_pickingReadback) return 0;
+    const auto* words = static_cast<const uint32_t*>(m_pickingReadback->LockRead(true));
+    if (!words) return 0;
+    const uint32_t value = words[0];
+    m_pickingReadback->Unlock();
+    return value;
+}
+
+// ---------------------------------------------------------------- multi-pass frames
+
+namespace {
+
+void BindColourPass(BaseShader* c, D3D11::RenderTarget* source)
+{
+    D3D11::Texture* texture = source ? source->GetTexture() : nullptr;
+    const uint32_t samples = source ? std::max(1u, source->GetSampleCount()) : 1u;
+    SetUInt(c, "COLOURBUFFERSAMPLES", samples);
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("COLOURBUFFER"))
+        p->SetTexture(samples > 1 ? nullptr : texture);
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("COLOURBUFFERMS"))
+        p->SetShaderResourceView(texture && samples > 1 ? texture->GetMultisampleView() : nullptr);
+}
+
+} // namespace
+
+void DeferredRenderer::AccumulateRenderPass(RenderContext* context, D3D11::RenderTarget* accumulation,
+                                            D3D11::RenderTarget* colour, bool clear)
+{
+    BaseShader* c = GetCompositingEffect();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!c || !device || !context || !accumulation || !colour) return;
+    if (clear) accumulation->Clear(0, 0, 0, 0);
+    device->PushRenderTargets(&accumulation, 1, nullptr, false);
+    BindColourPass(c, colour);
+    BaseShader::BindStandardSemantics(*context, c->GetStandardParameters());
+    c->DrawFullScreen("AccumulateRenderPass");
+    BindColourPass(c, nullptr);
+    device->PopRenderTargets();
+}
+
+void DeferredRenderer::CompositeAccumulationBuffer(RenderContext* context, D3D11::RenderTarget* accumulation,
+                                                   uint32_t passes)
+{
+    BaseShader* c = GetCompositingEffect();
+    if (!c || !context || !accumulation) return;
+    BindColourPass(c, accumulation);
+    if (D3D11::ShaderParam* p = c->GetVariableBySemantic("INVNUMPASSES"))
+        p->SetFloat(passes > 0 ? 1.0f / float(passes) : 0.0f);
+    BaseShader::BindStandardSemantics(*context, c->GetStandardParameters());
+    c->DrawFullScreen("CompositeAccumulationBuffer");
+    BindColourPass(c, nullptr);
 }
 
 DeferredLayerTiles* DeferredRenderer::GetLayerTiles(const RenderLayer* layer)

@@ -192,15 +192,44 @@ public:
     // ---- composition and output
     void CompositeLighting(RenderContext* context, RenderManager* manager, int32_t key);
     void ApplyPostFX(RenderContext* context, RenderManager* manager, int32_t key);
+    // The technique a view mode shows a layer's G-buffer with instead of
+    // compositing it; null: the mode composites. `lighting` is the
+    // manager's lighting switch (off: every layer shows its plain colours).
+    static const char* ViewModeTechnique(int32_t viewMode, bool lighting);
+    // The layer's lighting alone ("OutputLightingBuffer") into the target,
+    // with the layer's own ambient colour (light baking).
+    void CompositeLightingForLayer(D3D11::RenderTarget* target, RenderContext* context, RenderManager* manager,
+                                   RenderLayer* layer);
+
+    // ---- picking and multi-pass frames
+    // The 32-bit word the picking pass wrote under the position ((-1, 1) is
+    // the top left corner, (1, -1) the bottom right); 0 without the
+    // compositing effect, its technique or the picking texture.
+    uint32_t EvaluatePicking(RenderContext* context, float x, float y, D3D11::RenderTarget* picking);
+    // Where a position in [-1, 1] lands on a picking texture, in pixels.
+    static void PickingPosition(uint32_t width, uint32_t height, float x, float y, float out[2]);
+    // Adds the colour target into the accumulation target (cleared to 0
+    // first when asked); draws the accumulated mean (1 / passes of it) into
+    // the target bound now.
+    void AccumulateRenderPass(RenderContext* context, D3D11::RenderTarget* accumulation, D3D11::RenderTarget* colour,
+                              bool clear);
+    void CompositeAccumulationBuffer(RenderContext* context, D3D11::RenderTarget* accumulation, uint32_t passes);
 
     // ---- effects: the current slot falls back to the default
     BaseShader* GetLightingEffect();
     BaseShader* GetCompositingEffect();
     BaseShader* GetShadowsEffect();
+    // The ray-traced lighting ("RaytraceLighting") and point-buffer lighting
+    // effects: the program carries no default of either, so they are null
+    // unless the scene hands one over.
+    BaseShader* GetRayTraceLightingEffect() const { return m_rayTraceLightingEffect.Get(); }
+    BaseShader* GetLightingBufferEffect() const { return m_lightingBufferEffect.Get(); }
     // The scene's own effects for the frame (null: the default).
     void SetLightingEffect(BaseShader* effect);
     void SetCompositingEffect(BaseShader* effect);
     void SetShadowsEffect(BaseShader* effect);
+    void SetRayTraceLightingEffect(BaseShader* effect);
+    void SetLightingBufferEffect(BaseShader* effect);
 
     DeferredShadowHooks* GetShadowHooks() const { return m_shadowHooks.get(); }
     RenderJob* GetJob(int32_t index) const { return m_jobs[index].Get(); }
@@ -247,6 +276,11 @@ private:
     bool RunLightTiles(RenderContext* context, BaseShader* effect, DeferredLayerTiles& tiles, const char* visible,
                        const char* evaluate);
     void CompositeBackground(RenderContext* context, RenderLayer* layer);
+    // Draws the view mode's technique over the layer's composite target.
+    void ShowLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer, const char* technique);
+    // Every tile record of the layer drawn with the technique, into the
+    // target bound now.
+    void DrawAllTiles(RenderContext* context, BaseShader* effect, DeferredLayerTiles& tiles, const char* technique);
     void CompositeLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer, DeferredLayerTiles& tiles,
                         const float* ambient);
 
@@ -272,6 +306,9 @@ private:
     bool m_directionalOverflowLogged = false;
     std::vector<DeferredLayerTiles> m_layerTiles;
     Core::Ref<BaseShader> m_lightingEffect, m_compositingEffect, m_shadowsEffect;
+    Core::Ref<BaseShader> m_rayTraceLightingEffect, m_lightingBufferEffect;
+    // The CPU-readable twin of the picking buffer, made by the first pick.
+    Core::Ref<D3D11::StructuredBuffer> m_pickingReadback;
     Core::Ref<BaseGeometry> m_screenQuad, m_sliceGeometry, m_tileGeometry;
 };
 

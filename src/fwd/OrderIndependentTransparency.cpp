@@ -1,5 +1,6 @@
 #include "fwd/OrderIndependentTransparency.h"
 
+#include "core/system/LogMessage.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -14,6 +15,8 @@
 #include "fwd/RenderManager.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/View.h"
+
+#include <algorithm>
 
 namespace Tessarine::Fwd {
 
@@ -100,6 +103,183 @@ void OrderIndependentTransparency::ResolveAlphaOIT(RenderContext* context, Rende
         if (colour) cache->UnlockCacheEntry(cache->GetTextureList(), colour);
         if (depth) cache->UnlockCacheEntry(cache->GetTextureList(), depth);
     }
+}
+
+// ---------------------------------------------------------------- MSAA OIT
+
+namespace {
+
+constexpr const char* kRendererSource = "DeferredRenderer";
+
+D3D11::RenderTargetCache* Cache()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    return device ? device->GetRenderTargetCache() : nullptr;
+}
+
+D3D11::Texture* OffsetCountTexture(D3D11::RenderTargetCache* cache, uint32_t width, uint32_t height)
+{
+    return cache->GetTexture(width, height, Gpu::FORMAT_R32G32_UINT, Gpu::FORMAT_R32G32_UINT, 1, true,
+                             Gpu::FORMAT_R32G32_UINT);
+}
+
+// The view a shader reads a target's texture through: the multisample one
+// when it has several samples.
+Gpu::ShaderResourceView* ReadView(D3D11::RenderTarget* target)
+{
+    D3D11::Texture* texture = target ? target->GetTexture() : nullptr;
+    if (!texture) return nullptr;
+    return target->GetSampleCount() > 1 ? texture->GetMultisampleView() : texture->GetShaderResourceView();
+}
+
+void SetUAV(BaseShader* effect, const char* semantic, Gpu::UnorderedAccessView* view)
+{
+    if (auto* p = Variable(effect, semantic)) p->SetUnorderedAccessView(view);
+}
+
+uint32_t Tiles(uint32_t pixels) { return (pixels + 7) / 8; }
+
+} // namespace
+
+void OrderIndependentTransparency::GenerateOITOffsetCountTexture(RenderContext* context, RenderManager* manager,
+                                                                 BaseShader* effect)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!effect || !manager || !cache || !context) return;
+    D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateOITOffsetCountTexture");
+    for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
+        RenderLayer* layer = manager->GetRenderLayer(i);
+        D3D11::RenderTarget* gbuffer = layer ? layer->GetColourTarget() : nullptr;
+        if (!gbuffer || !layer->m_oitCountBuffer) continue;
+        const uint32_t w = gbuffer->GetWidth(), h = gbuffer->GetHeight();
+        D3D11::Texture* pixels = OffsetCountTexture(cache, w, h);
+        D3D11::Texture* tiles = OffsetCountTexture(cache, Tiles(w), Tiles(h));
+        D3D11::StructuredBuffer* counter = cache->GetStructuredBuffer(1, 4, false, false);
+        if (counter) counter->ClearUnorderedAccessView(0);
+        if (pixels && tiles && counter && technique) {
+            SetUAV(effect, "RWTILEOITOFFSETCOUNTTEXTURE", pixels->GetUnorderedAccessView());
+            SetUAV(effect, "RWTILEMSAAOFFSETCOUNTTEXTURE", tiles->GetUnorderedAccessView());
+            SetUAV(effect, "RWCOUNTERBUFFER", counter->GetUnorderedAccessView());
+            if (auto* p = Variable(effect, "MSAACOUNTSTEXTURE")) p->SetShaderResourceView(ReadView(layer->m_oitCountBuffer));
+            context->m_currentRenderLayer = layer;
+            effect->SetTechnique(technique);
+            effect->DispatchAllPasses(*context, Tiles(w), Tiles(h), 1);
+            for (const char* s : {"RWTILEOITOFFSETCOUNTTEXTURE", "RWTILEMSAAOFFSETCOUNTTEXTURE", "RWCOUNTERBUFFER"})
+                SetUAV(effect, s, nullptr);
+            if (auto* p = Variable(effect, "MSAACOUNTSTEXTURE")) p->SetShaderResourceView(nullptr);
+        }
+        if (counter) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), counter);
+        // Last frame's textures should have gone back with the layer.
+        for (D3D11::Texture** held : {&layer->m_oitPixelOffsetCount, &layer->m_oitTileOffsetCount}) {
+            if (!*held) continue;
+            TESS_LOG(2, kRendererSource, "0") << "";
+            cache->UnlockCacheEntry(cache->GetTextureList(), *held);
+            *held = nullptr;
+        }
+        layer->m_oitPixelOffsetCount = pixels;
+        layer->m_oitTileOffsetCount = tiles;
+        if (!layer->m_oitCountTexture) {
+            layer->m_oitCountTexture =
+                cache->GetTexture(w, h, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, 1, true, Gpu::FORMAT_R32_UINT);
+            if (layer->m_oitCountTexture) layer->m_oitCountTexture->ClearUnorderedAccessView(0);
+        }
+        if (!layer->m_msaaOITSampleBuffer)
+            layer->m_msaaOITSampleBuffer = cache->GetStructuredBuffer(w * h * kMSAASamplesPerPixel, kMSAASampleBytes,
+                                                                      false, false);
+    }
+}
+
+void OrderIndependentTransparency::SortOITSamples(RenderContext* context, RenderLayer* layer, BaseShader* effect)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!effect || !layer || !context || !device || !cache) return;
+    D3D11::ShaderTechnique* sort = effect->GetTechnique("SortOITSamples");
+    D3D11::StructuredBuffer* samples = layer->m_msaaOITSampleBuffer;
+    D3D11::Texture* offsets = layer->m_oitPixelOffsetCount;
+    if (!sort || !samples || !layer->m_oitCountBuffer || !offsets) return;
+    const uint32_t w = offsets->GetWidth(), h = offsets->GetHeight();
+    if (!layer->m_oitSampleLocationBuffer)
+        layer->m_oitSampleLocationBuffer = cache->GetStructuredBuffer(samples->GetElementCount(), 4, false, false);
+    D3D11::Texture* minMax =
+        cache->GetTexture(w, h, Gpu::FORMAT_R16G16_FLOAT, Gpu::FORMAT_R16G16_FLOAT, 1, true, Gpu::FORMAT_R16G16_FLOAT);
+    if (!minMax || !layer->m_oitSampleLocationBuffer) {
+        if (minMax) cache->UnlockCacheEntry(cache->GetTextureList(), minMax);
+        return;
+    }
+    context->m_currentRenderLayer = layer;
+    if (auto* p = Variable(effect, "TILEMSAAOFFSETCOUNTTEXTURE")) p->SetTexture(offsets);
+    SetUAV(effect, "RWOITSAMPLEBUFFER", samples->GetUnorderedAccessView());
+    SetUAV(effect, "RWOITMINMAXDEPTHTEXTURE", minMax->GetUnorderedAccessView());
+    SetUAV(effect, "RWOITSAMPLELOCATIONBUFFER", layer->m_oitSampleLocationBuffer->GetUnorderedAccessView());
+    if (auto* p = Variable(effect, "NUMTILESX")) p->SetUInt(Tiles(w));
+    if (auto* p = Variable(effect, "NUMTILESY")) p->SetUInt(Tiles(h));
+    effect->SetTechnique(sort);
+    effect->DispatchAllPasses(*context, Tiles(w), Tiles(h), 1);
+    for (const char* s : {"RWOITSAMPLEBUFFER", "RWOITMINMAXDEPTHTEXTURE", "RWOITSAMPLELOCATIONBUFFER"})
+        SetUAV(effect, s, nullptr);
+
+    // Depth bounds: three targets halved level by level down to one texel
+    // a tile (8 x 8 pixels, the remainder dropped).
+    if (auto* p = Variable(effect, "OITMINMAXDEPTHTEXTURE")) p->SetTexture(minMax);
+    const Gpu::Format formats[3] = {Gpu::FORMAT_R32G32B32A32_FLOAT, Gpu::FORMAT_R32G32_FLOAT,
+                                    Gpu::FORMAT_R16G16_FLOAT};
+    const char* inputs[3] = {"MINXYZMAXXBUFFER", "MAXYZBUFFER", "MINMAXDEPTHBUFFER"};
+    D3D11::RenderTarget* level[3] = {};
+    auto giveBack = [&](D3D11::RenderTarget* (&targets)[3]) {
+        for (D3D11::RenderTarget*& t : targets)
+            if (t) cache->UnlockRenderTarget(t), t = nullptr;
+    };
+    {
+        GpuMarker marker("DownsampleOITDepths");
+        for (uint32_t shift = 1; shift <= 3; ++shift) {
+            D3D11::RenderTarget* next[3] = {};
+            bool made = (w >> shift) > 0 && (h >> shift) > 0;
+            for (int k = 0; k < 3 && made; ++k) {
+                next[k] = cache->GetRenderTarget(int32_t(w >> shift), int32_t(h >> shift), formats[k], 1);
+                made = next[k] != nullptr;
+            }
+            if (!made) {
+                giveBack(next);
+                giveBack(level);
+                break;
+            }
+            for (int k = 0; k < 3 && shift > 1; ++k)
+                if (auto* p = Variable(effect, inputs[k])) p->SetTexture(level[k]->GetTexture());
+            device->PushRenderTargets(next, 3, nullptr, false);
+            effect->DrawFullScreen(shift == 1 ? "DownsampleOITTileDepthsPass0" : "DownsampleTileDepths");
+            device->PopRenderTargets();
+            for (const char* input : inputs)
+                if (auto* p = Variable(effect, input)) p->SetTexture(nullptr);
+            giveBack(level);
+            std::copy(next, next + 3, level);
+        }
+    }
+    if (auto* p = Variable(effect, "OITMINMAXDEPTHTEXTURE")) p->SetTexture(nullptr);
+    if (level[0]) {
+        for (D3D11::RenderTarget*& held : layer->m_oitDepthBounds)
+            if (held) cache->UnlockRenderTarget(held), held = nullptr;
+        std::copy(level, level + 3, layer->m_oitDepthBounds);
+    }
+    cache->UnlockCacheEntry(cache->GetTextureList(), minMax);
+}
+
+void OrderIndependentTransparency::CompositeOIT(RenderContext* context, RenderLayer* layer, BaseShader* effect)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!effect || !layer || !context || !device || !effect->GetTechnique("CompositeOIT")) return;
+    D3D11::RenderTarget* composite = layer->GetCompositionBuffer();
+    if (!layer->GetColourTarget() || !layer->m_oitCountBuffer || !composite) return;
+    GpuMarker marker("CompositeOIT");
+    context->m_currentRenderLayer = layer;
+    layer->BindGBufferTextures(context, effect);
+    if (auto* p = Variable(effect, "TILEMSAAOFFSETCOUNTTEXTURE")) p->SetTexture(layer->m_oitPixelOffsetCount);
+    if (auto* p = Variable(effect, "OITSAMPLEBUFFER")) p->SetStructuredBuffer(layer->m_msaaOITSampleBuffer);
+    if (auto* p = Variable(effect, "LIGHTINGMSAABUFFER")) p->SetStructuredBuffer(layer->m_oitLightingBuffer);
+    device->PushRenderTargets(&composite, 1, nullptr, false);
+    BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
+    effect->DrawFullScreen("CompositeOIT");
+    device->PopRenderTargets();
 }
 
 } // namespace Tessarine::Fwd

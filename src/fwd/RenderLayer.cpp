@@ -399,6 +399,14 @@ void RenderLayer::ReleaseGBuffers()
     }
     m_oitCountTexture = nullptr;
     m_oitSampleBuffer = nullptr;
+    D3D11::RenderTargetCache* cache = Cache();
+    for (D3D11::Texture* t : {m_oitPixelOffsetCount, m_oitTileOffsetCount})
+        if (t && cache) cache->UnlockCacheEntry(cache->GetTextureList(), t);
+    for (D3D11::StructuredBuffer* b : {m_msaaOITSampleBuffer, m_oitSampleLocationBuffer, m_oitLightingBuffer})
+        if (b && cache) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), b);
+    m_oitPixelOffsetCount = m_oitTileOffsetCount = nullptr;
+    m_msaaOITSampleBuffer = m_oitSampleLocationBuffer = m_oitLightingBuffer = nullptr;
+    for (auto& target : m_oitDepthBounds) GiveBack(target);
 }
 
 void RenderLayer::ReleaseTargets()
@@ -433,7 +441,9 @@ int32_t RenderLayer::CountHeldResources() const
                            m_compositionBuffer, m_bakedLightingTarget, m_pickingTarget, m_workTargets[0],
                            m_workTargets[1], m_workTargets[2], m_workTargets[3], m_workTargetRG,
                            m_oitColourTarget, m_backgroundTarget, m_uvTarget, m_oitCountBuffer,
-                           m_oitCountTexture, m_oitSampleBuffer};
+                           m_oitCountTexture, m_oitSampleBuffer, m_oitPixelOffsetCount, m_oitTileOffsetCount,
+                           m_msaaOITSampleBuffer, m_oitSampleLocationBuffer, m_oitDepthBounds[0],
+                           m_oitDepthBounds[1], m_oitDepthBounds[2], m_oitLightingBuffer};
     int32_t n = 0;
     for (const void* slot : slots) n += slot != nullptr;
     return n;

@@ -33,6 +33,7 @@ namespace Tessarine::Fwd {
 
 class BaseShader;
 class RenderContext;
+class RenderJob;
 class RenderManager;
 
 class RenderLayer {
@@ -110,6 +111,15 @@ public:
     D3D11::Texture* m_oitCountTexture = nullptr;
     D3D11::StructuredBuffer* m_oitSampleBuffer = nullptr;
     D3D11::StructuredBuffer* m_oitGBuffer = nullptr;
+    // MSAA order-independent transparency: offsets and counts per pixel and
+    // per tile (R32G32_UINT), the samples, their sort locations, the tiles'
+    // depth bounds (three targets, one texel a tile) and the samples' light.
+    D3D11::Texture* m_oitPixelOffsetCount = nullptr;
+    D3D11::Texture* m_oitTileOffsetCount = nullptr;
+    D3D11::StructuredBuffer* m_msaaOITSampleBuffer = nullptr;
+    D3D11::StructuredBuffer* m_oitSampleLocationBuffer = nullptr;
+    D3D11::RenderTarget* m_oitDepthBounds[3] = {};
+    D3D11::StructuredBuffer* m_oitLightingBuffer = nullptr;
     D3D11::RenderTarget* m_backgroundTarget = nullptr;
     Scenegraph::BaseCameraNode* m_camera = nullptr;
     float m_eyePosition[3] = {0, 0, 0};
@@ -137,6 +147,8 @@ public:
     uint32_t m_width = 0;
     uint32_t m_height = 0;
     void* m_volumetricLighting = nullptr;
+    // Run (not owned) before the layer's post-processing of each key.
+    RenderJob* m_prePostProcessHook = nullptr;
     DynamicArray<Scenegraph::LightNode*> m_affectingLights;
     DynamicArray<Scenegraph::LightNode*> m_excludedLights;
 

@@ -74,6 +74,25 @@ Scene::~Scene()
 
 void* Scene::GetEditorRenderer() { return m_editorRenderer.Get(); }
 
+int32_t Scene::Pick(void* position)
+{
+    m_pickedResult = 0;
+    DeferredRenderer* renderer = m_renderManager ? m_renderManager->GetDeferredRenderer() : nullptr;
+    if (!m_settings.m_picking || !m_pickingBuffer || !renderer) return 0;
+    float xy[2] = {m_pickPosition[0] * 2.0f - 1.0f, m_pickPosition[1] * 2.0f - 1.0f};
+    if (position) std::copy_n(static_cast<const float*>(position), 2, xy);
+    RenderContext temporary;
+    m_pickedResult = int32_t(renderer->EvaluatePicking(&temporary, xy[0], xy[1], m_pickingBuffer));
+    return m_pickedResult;
+}
+
+Scenegraph::BaseNode* Scene::PickNodeAt(const RenderContext* context, float x, float y)
+{
+    float xy[2] = {x, y};
+    const int32_t id = Pick(xy);
+    return context && id > 0 ? context->GetPickingNode(uint32_t(id)) : nullptr;
+}
+
 void Scene::AddEditorOverlay(RenderContext* context)
 {
     EffectRenderElement* element = m_renderManager->AddEffectRenderElement(context, nullptr, nullptr);
@@ -399,6 +418,7 @@ void Scene::RenderScene(RenderContext* context, bool drawEverything)
     if (DeferredRenderer* renderer = m_renderManager->GetDeferredRenderer()) {
         renderer->SetLightingEffect(m_shader);
         renderer->SetShadowsEffect(m_shadowShader);
+        renderer->SetRayTraceLightingEffect(m_raytraceShader);
     }
     GpuMarker marker("NodeHierarchyRender");
 

@@ -96,6 +96,14 @@ public:
     void* GetEditorRenderer() override;
     // The picking result of the last frame (owned until the next frame).
     D3D11::RenderTarget* GetPickingBuffer() const { return m_pickingBuffer; }
+    // The picking word under a position (two floats in [-1, 1], x right, y
+    // up; null: the scene's pick position) in the last frame's picking
+    // buffer, kept as the picked result; 0 when picking is off, no buffer
+    // is held or there is no deferred renderer.
+    int32_t Pick(void* position) override;
+    // The run-time node drawn under the position in the last frame (the
+    // context is the one the frame was rendered with), or null.
+    Scenegraph::BaseNode* PickNodeAt(const RenderContext* context, float x, float y);
 
     // When set (not owned), the frame renders into this target and then
     // draws it into the target current when RenderScene began.

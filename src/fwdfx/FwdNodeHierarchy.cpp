@@ -108,6 +108,8 @@ void FwdNodeHierarchy::FillFrameSettings(const FXBase::FrameRenderInfo& info)
     s.m_settings.m_layerOptionA = m_viewLayerAlpha != 0;
     s.m_vrOptimisations = m_vrOptimisations != 0;
     std::fill(std::begin(s.m_unusedSwitches), std::end(s.m_unusedSwitches), uint8_t(0));
+    // The frames keep a picking buffer while clicks pick nodes.
+    s.m_settings.m_picking = IsClickPicking() ? 1 : 0;
 
     const float* pick = GetPickPosition();
     s.m_pickPosition[0] = pick[0] * 0.5f + 0.5f;

@@ -39,7 +39,7 @@ private:
     // The document side's view of the embedded scene and context.
     class SceneSeam : public FXBase::RootScene {
     public:
-        explicit SceneSeam(Fwd::Scene& scene) : m_scene(scene) {}
+        SceneSeam(Fwd::Scene& scene, Fwd::RenderContext& context) : m_scene(scene), m_context(context) {}
         Scenegraph::Scene* GetScene() override { return &m_scene; }
         // Every path from the root gets its instance record again.
         void OnGraphRebuilt() override
@@ -48,10 +48,12 @@ private:
             m_scene.GetRoot()->Initialise(nullptr);
         }
         Scenegraph::EditorObjectRenderer* GetEditorObjectRenderer() override;
-        Scenegraph::BaseNode* PickNodeAt(float, float) override { return nullptr; }
+        // The node the last frame drew under the position ([-1, 1]).
+        Scenegraph::BaseNode* PickNodeAt(float x, float y) override { return m_scene.PickNodeAt(&m_context, x, y); }
 
     private:
         Fwd::Scene& m_scene;
+        Fwd::RenderContext& m_context;
     };
     class ContextSeam : public FXBase::RootRenderContext {
     public:
@@ -69,7 +71,7 @@ private:
 
     Fwd::RenderContext m_renderContext;
     Fwd::Scene m_scene;
-    SceneSeam m_sceneSeam{m_scene};
+    SceneSeam m_sceneSeam{m_scene, m_renderContext};
     ContextSeam m_contextSeam{m_renderContext};
 
     int32_t m_deferred = 0;

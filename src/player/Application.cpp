@@ -22,6 +22,7 @@
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/application/Scene.h"
 #include "fxbase/effect/BaseNodeTypes.h"
+#include "fxbase/effect/BaseRootNode.h"
 #include "platform/window/WindowEvent.h"
 #include "platform/window/WindowSystem.h"
 #include "player/ArchivePassword.h"
@@ -133,7 +134,9 @@ bool Application::Init(const ArgumentVector& arguments)
 
 bool Application::ParseCommandLine(const ArgumentVector& arguments)
 {
-    return CommandLine::Parse(arguments, m_launchSettings, m_archivePassword, m_logFilePath);
+    if (!CommandLine::Parse(arguments, m_launchSettings, m_archivePassword, m_logFilePath)) return false;
+    if (m_launchSettings.m_automatedTestingPick) FXBase::BaseRootNode::SetClickPicking(true);
+    return true;
 }
 
 // --- start-up step 2 ----------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "player/ArgumentVector.h"
 #include "player/LaunchSettings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <strings.h>
 
@@ -104,6 +105,14 @@ bool CommandLine::Parse(const ArgumentVector& arguments, LaunchSettings& setting
             if (dropped)
                 TESS_LOG(1, kSource, "false") << "too many Art-Net offsets: only the first "
                                               << LaunchSettings::kMaxArtnetOffsets << " are kept";
+        } else if (Is(arg, "+automatedtestingpick")) {
+            const char* x = value(1);
+            const char* y = value(2);
+            if (!x || !y) return false;
+            s.m_automatedTestingPick = true;
+            s.m_automatedTestingPickPosition[0] = std::clamp(float(std::atof(x)), -1.0f, 1.0f);
+            s.m_automatedTestingPickPosition[1] = std::clamp(float(std::atof(y)), -1.0f, 1.0f);
+            used = 2;
         } else if (Is(arg, "+automatedtesting")) {
             s.m_automatedTesting = true;
             const char* frame = value(1);

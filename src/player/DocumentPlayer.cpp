@@ -11,6 +11,8 @@
 #include "fxbase/application/ResourceManager.h"
 #include "fxbase/application/Scene.h"
 #include "fxbase/application/UpdateContext.h"
+#include "fxbase/application/dragobject/ViewportInput.h"
+#include "fxbase/effect/BaseRootNode.h"
 #include "player/Application.h"
 
 #include <algorithm>
@@ -185,6 +187,7 @@ bool DocumentPlayer::UpdateAndRender()
     if (m_application && m_application->GetLaunchSettings().m_automatedTesting &&
         m_frameCounter == m_application->GetLaunchSettings().m_automatedTestingFrame) {
         SaveAutomatedTestingFrame();
+        if (m_application->GetLaunchSettings().m_automatedTestingPick) PickAutomatedTestingPoint();
         m_quit = true;
     }
     ++m_frameCounter;
@@ -229,6 +232,26 @@ void DocumentPlayer::SaveAutomatedTestingFrame()
         TESS_LOG(2, kSource, "false") << "unable to save the automated-testing frame: " << path;
     else
         TESS_LOG(0, kSource, "") << "automated-testing frame saved: " << path;
+}
+
+void DocumentPlayer::PickAutomatedTestingPoint()
+{
+    const float* point = m_application->GetLaunchSettings().m_automatedTestingPickPosition;
+    if (!m_scene) return;
+    FXBase::Document::SetCurrentDocument(m_document);
+    for (int32_t i = 0; i < m_scene->GetNumLayers(); ++i) {
+        FXBase::Layer* layer = m_scene->GetLayer(i);
+        auto* root = layer ? dynamic_cast<FXBase::BaseRootNode*>(layer->FindRootNode()) : nullptr;
+        if (!root) continue;
+        // A click at the point, as an editing host hands it over.
+        root->PickAt(point[0], point[1]);
+        FXBase::ViewportInput click(false, 0, false);
+        click.m_firstButton = true;
+        root->OnInput(&click);
+        TESS_LOG(0, kSource, "") << "automated-testing pick at (" << point[0] << ", " << point[1] << ") in layer \""
+                                 << layer->GetName() << "\": "
+                                 << (click.m_pickedNode ? "\"" + click.m_pickedNode->GetName() + "\"" : "nothing");
+    }
 }
 
 bool DocumentPlayer::JumpToTime(double seconds, double stepSeconds)

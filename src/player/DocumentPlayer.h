@@ -88,6 +88,8 @@ private:
     // drawing grows with the node types.
     void RenderScene();
     void SaveAutomatedTestingFrame();
+    // Logs the node each layer's root picks at the automated-testing point.
+    void PickAutomatedTestingPoint();
 };
 
 } // namespace Tessarine::FXApplication

@@ -60,6 +60,11 @@ struct LaunchSettings {
     bool m_automatedTesting = false;
     int32_t m_automatedTestingFrame = 0;
     std::string m_automatedTestingFolder;
+    // "+automatedtestingpick x y": clicks pick nodes, and after the
+    // automated-testing frame the node drawn at (x, y) (in [-1, 1], y up)
+    // is asked of every layer of the scene and logged.
+    bool m_automatedTestingPick = false;
+    float m_automatedTestingPickPosition[2] = {0.0f, 0.0f};
     std::string m_ncamServer;
     int32_t m_ncamPort = 38860;
 

@@ -162,6 +162,8 @@ protected:
                                    const std::vector<LightRecord>& lights)
     {
         BeginFrame({-5, 1}, kBackground);
+        m_manager->m_renderMode = m_viewMode;
+        m_manager->m_forwardLighting = m_lighting;
         m_context->m_cameraPosition = Vector3(0, 0, -100000);
         for (const LightRecord& light : lights) m_context->m_lights.PushBack(light);
         m_context->m_currentNode = &m_node;
@@ -225,6 +227,10 @@ protected:
     }
 
     static constexpr float kBackground[4] = {0, 0, 0.25f, 1};
+    // The manager's view mode and lighting switch in the frames
+    // DrawDeferred draws.
+    int32_t m_viewMode = 0;
+    bool m_lighting = true;
     struct MeshEntry {
         TestMesh mesh;
         Fwd::MeshRenderData data;
@@ -634,4 +640,187 @@ TEST_F(DeferredRendererGpuTest, ALoneSolidLayerBecomesTheFrameWithoutACopy)
     EXPECT_PRED3(NearBy, Pixel(ReadPixels(D3D11::RenderDevice::GetFrameRenderTarget()), 16, 32),
                  (Rgba{204, 128, 77, 255}), 1);
     ASSERT_TRUE(m_device->EndFrame());
+}
+
+TEST_F(DeferredRendererGpuTest, ViewModesShowOneGBufferValueInsteadOfTheLighting)
+{
+    // The square's material: albedo (0.8, 0.5, 0.3), roughness 0.5,
+    // metallicness 0.2, specularity 0.5; it faces the camera (world normal
+    // (0, 0, -1)). Where nothing was drawn a view shows the clear colour.
+    const LightRecord sun = Directional({0, 0, 1}, 0.5f);
+    const std::vector<Rgba> lit = DrawDeferred({Square(-1, -1, 0, 1, 1)}, {sun});
+    const Rgba composed = Pixel(lit, 16, 32);
+    EXPECT_GT(composed.r, 60) << composed; // the sun lights it
+    struct Case {
+        const char* name;
+        int32_t mode;
+        bool lighting;
+        Rgba square, beside;
+    };
+    const Rgba background{0, 0, 64, 255};
+    const Case cases[] = {
+            {"Composite", 0, true, composed, background},
+            {"AnyHigherModeComposites", 16, true, composed, background},
+            {"Normals", 1, true, {128, 128, 0, 255}, background},
+            {"NormalsWithoutLighting", 1, false, {128, 128, 0, 255}, background},
+            {"Colours", 3, true, {204, 128, 77, 255}, background},
+            {"LightingSwitchedOff", 0, false, {204, 128, 77, 255}, background},
+            {"Metallicness", 9, true, {51, 51, 51, 255}, background},
+            {"Roughness", 10, true, {128, 128, 128, 255}, background},
+            {"SpecularColours", 14, true, {45, 30, 19, 255}, background},
+            {"DiffuseLightMap", 12, true, {0, 0, 0, 255}, background},
+            {"NoMotion", 15, true, {128, 128, 128, 255}, {128, 128, 128, 255}},
+            // The lighting alone: the lit square as composed, nothing beside.
+            {"LightingBuffer", 7, true, composed, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        m_viewMode = c.mode;
+        m_lighting = c.lighting;
+        const std::vector<Rgba> pixels = DrawDeferred({Square(-1, -1, 0, 1, 1)}, {sun});
+        EXPECT_PRED3(NearBy, Pixel(pixels, 16, 32), c.square, 2) << c.name << " " << Pixel(pixels, 16, 32);
+        EXPECT_PRED3(NearBy, Pixel(pixels, 48, 32), c.beside, 2) << c.name << " " << Pixel(pixels, 48, 32);
+        m_manager->ResetFrame();
+    }
+}
+
+TEST(DeferredViewModeTest, EachModeChoosesItsTechnique)
+{
+    using Fwd::DeferredRenderer;
+    for (int32_t mode : {2, 3, 4, 5, 8, 11, 13})
+        EXPECT_STREQ(DeferredRenderer::ViewModeTechnique(mode, true), "ShowColoursMSAA") << mode;
+    for (int32_t mode : {0, 6, 16, 40, -1}) {
+        EXPECT_EQ(DeferredRenderer::ViewModeTechnique(mode, true), nullptr) << mode;
+        EXPECT_STREQ(DeferredRenderer::ViewModeTechnique(mode, false), "ShowColoursMSAA") << mode;
+    }
+    EXPECT_STREQ(DeferredRenderer::ViewModeTechnique(1, false), "ShowNormalsMSAA");
+    EXPECT_STREQ(DeferredRenderer::ViewModeTechnique(7, false), "ShowColoursMSAA");
+    EXPECT_STREQ(DeferredRenderer::ViewModeTechnique(15, true), "ShowMotionVectors");
+}
+
+TEST(DeferredPickingTest, PositionsMapOntoThePickingTexture)
+{
+    struct Case {
+        float x, y, px, py;
+    };
+    const Case cases[] = {{-1, 1, 0, 0}, {1, -1, 200, 100}, {0, 0, 100, 50}, {-0.5f, 0.5f, 50, 25}};
+    for (const Case& c : cases) {
+        float out[2];
+        Fwd::DeferredRenderer::PickingPosition(200, 100, c.x, c.y, out);
+        EXPECT_FLOAT_EQ(out[0], c.px) << c.x << "," << c.y;
+        EXPECT_FLOAT_EQ(out[1], c.py) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(DeferredRendererGpuTest, PickingAnswersTheNodeDrawnUnderThePosition)
+{
+    Tessarine::Scenegraph::Node other;
+    m_material.m_lit = 0;
+    BeginFrame({-5, -25, 1}, kBackground);
+    m_manager->m_pickingRequested = true;
+    m_context->m_currentNode = &m_node;
+    EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), Square(-1, -1, 0, 1, 1)), nullptr);
+    m_context->m_currentNode = &other;
+    EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), Square(0, 0, 1, 1, 1)), nullptr);
+    RunFrame();
+    D3D11::RenderTarget* picking = m_layer->TakePickingTarget();
+    ASSERT_NE(picking, nullptr);
+    Fwd::DeferredRenderer* renderer = m_manager->GetDeferredRenderer();
+    struct Case {
+        float x, y;
+        Tessarine::Scenegraph::BaseNode* node;
+    };
+    const Case cases[] = {
+            {-0.5f, 0.0f, &m_node}, {0.5f, 0.5f, &other},
+            {0.5f, -0.5f, nullptr}, {-1.0f, 1.0f, &m_node}, // the top left pixel
+            {1.0f, -1.0f, nullptr},                         // clamped to the bottom right pixel
+    };
+    for (const Case& c : cases) {
+        const uint32_t id = renderer->EvaluatePicking(m_context.get(), c.x, c.y, picking);
+        EXPECT_EQ(m_context->GetPickingNode(id), c.node) << c.x << "," << c.y << " id " << id;
+        EXPECT_EQ(id == 0, c.node == nullptr) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(renderer->EvaluatePicking(m_context.get(), 0, 0, nullptr), 0u);
+    m_device->GetRenderTargetCache()->UnlockRenderTarget(picking);
+}
+
+TEST_F(DeferredRendererGpuTest, PassesAddUpAndTheirMeanReachesTheTarget)
+{
+    using Tessarine::Platform::Gpu::FORMAT_R16G16B16A16_FLOAT;
+    using Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM;
+    D3D11::RenderTargetCache* cache = m_device->GetRenderTargetCache();
+    D3D11::RenderTarget* accumulation = cache->GetRenderTarget(kSize, kSize, FORMAT_R16G16B16A16_FLOAT, 1);
+    D3D11::RenderTarget* first = cache->GetRenderTarget(kSize, kSize, FORMAT_R8G8B8A8_UNORM, 1);
+    // A multisampled pass counts by the mean of its samples.
+    D3D11::RenderTarget* second = cache->GetRenderTarget(kSize, kSize, FORMAT_R8G8B8A8_UNORM, 4);
+    ASSERT_TRUE(accumulation && first && second);
+    Fwd::DeferredRenderer* renderer = m_manager->GetDeferredRenderer();
+    accumulation->Clear(1, 1, 1, 1); // left from before: the first pass clears it
+    first->Clear(0.2f, 0.4f, 0.0f, 1.0f);
+    second->Clear(0.6f, 0.0f, 0.2f, 1.0f);
+    renderer->AccumulateRenderPass(m_context.get(), accumulation, first, true);
+    renderer->AccumulateRenderPass(m_context.get(), accumulation, second, false);
+    D3D11::RenderTarget* output = m_target;
+    m_device->PushRenderTargets(&output, 1, nullptr, false);
+    renderer->CompositeAccumulationBuffer(m_context.get(), accumulation, 2);
+    m_device->PopRenderTargets();
+    EXPECT_PRED3(NearBy, Pixel(ReadPixels(), 10, 50), (Rgba{102, 51, 26, 255}), 1) << Pixel(ReadPixels(), 10, 50);
+    for (D3D11::RenderTarget* t : {accumulation, first, second}) cache->UnlockRenderTarget(t);
+}
+
+namespace {
+
+// A job of the test's own: the layer's lighting into a target of its own
+// while the frame's tiles exist (after the light accumulation).
+struct LightingCopyJob : Fwd::RenderJob {
+    int32_t GetPriority() override { return 15000; }
+    void Execute(Fwd::RenderContext* context, Fwd::RenderManager* manager) override
+    {
+        manager->GetDeferredRenderer()->CompositeLightingForLayer(m_target, context, manager, m_layer);
+    }
+    D3D11::RenderTarget* m_target = nullptr;
+    Fwd::RenderLayer* m_layer = nullptr;
+};
+
+// Counts the calls of a layer's pre-post-processing hook.
+struct CountingJob : Fwd::RenderJob {
+    void Execute(Fwd::RenderContext*, Fwd::RenderManager*) override { ++m_calls; }
+    int32_t m_calls = 0;
+};
+
+} // namespace
+
+TEST_F(DeferredRendererGpuTest, TheLayersLightingAloneGoesIntoAnotherTarget)
+{
+    D3D11::RenderTargetCache* cache = m_device->GetRenderTargetCache();
+    D3D11::RenderTarget* lighting =
+            cache->GetRenderTarget(kSize, kSize, Tessarine::Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    ASSERT_NE(lighting, nullptr);
+    lighting->Clear(1, 0, 1, 1);
+    Tessarine::Core::Ref<LightingCopyJob> job(new LightingCopyJob());
+    job->m_target = lighting;
+    BeginFrame({-5, 1}, kBackground);
+    job->m_layer = m_layer.get();
+    m_manager->GetRenderPass(-5)->AddPostRenderJob(job.Get());
+    m_context->m_cameraPosition = Vector3(0, 0, -100000);
+    m_context->m_lights.PushBack(Directional({0, 0, 1}, 0.5f));
+    m_context->m_currentNode = &m_node;
+    EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), Square(-1, -1, 0, 1, 1)), nullptr);
+    RunFrame();
+    const Rgba composed = Pixel(ReadPixels(), 16, 32);
+    const std::vector<Rgba> alone = ReadPixels(lighting);
+    EXPECT_PRED3(NearBy, Pixel(alone, 16, 32), composed, 2) << Pixel(alone, 16, 32);
+    EXPECT_PRED3(NearBy, Pixel(alone, 48, 32), (Rgba{0, 0, 0, 0}), 0) << Pixel(alone, 48, 32);
+    m_manager->ResetFrame();
+    cache->UnlockRenderTarget(lighting);
+}
+
+TEST_F(DeferredRendererGpuTest, TheHookRunsBeforeEachPostProcessingOfTheLayer)
+{
+    Tessarine::Core::Ref<CountingJob> hook(new CountingJob());
+    m_layer = std::make_unique<Fwd::RenderLayer>();
+    m_layer->m_prePostProcessHook = hook.Get();
+    DrawDeferred({Square(-1, -1, 0, 1, 1)}, {});
+    EXPECT_EQ(hook->m_calls, 2); // before the post-processing of keys 2 and 0
+    m_manager->ResetFrame();
+    m_layer->m_prePostProcessHook = nullptr;
 }

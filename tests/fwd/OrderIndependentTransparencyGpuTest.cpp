@@ -5,6 +5,10 @@
 // it keeps must not spill into its neighbours.
 
 #include "FwdTestSupport.h"
+#include "GeometryTestSupport.h"
+
+#include "fwd/DeferredRenderer.h"
+#include "support/LogCapture.h"
 #include "ShadowSceneSupport.h"
 
 #include "d3d11/StructuredBuffer.h"
@@ -27,6 +31,17 @@ struct QuadSpec {
 
 class OrderIndependentTransparencyGpuTest : public FwdGpuFixture {
 protected:
+    // A deferred frame whose 100 x 100 layer has run its fragment-count
+    // pass: a G-buffer and the per-pixel counts.
+    void BeginCountedFrame()
+    {
+        using namespace Tessarine::Platform::Gpu;
+        D3D11::RenderTargetCache* cache = m_device->GetRenderTargetCache();
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({-5, 1}, background);
+        m_layer->m_colourTarget = cache->GetRenderTarget(100, 100, FORMAT_R8G8B8A8_UNORM, 1);
+        m_layer->m_oitCountBuffer = cache->GetRenderTarget(100, 100, FORMAT_R16_FLOAT, 1);
+    }
     void SetUp() override
     {
         FwdGpuFixture::SetUp();
@@ -181,6 +196,98 @@ TEST_F(OrderIndependentTransparencyGpuTest, TheLayersAlphaSetIsBorrowedOnceAndRe
     Context()->CopyResource(m_target->GetTexture()->GetTexture(),
                             m_layer->GetCompositionBuffer()->GetTexture()->GetTexture());
     EXPECT_PRED3(NearBy, At(ReadPixels(), 32, 32), (Rgba{0, 0, 255, 255}), 0);
+}
+
+TEST_F(OrderIndependentTransparencyGpuTest, MultisampledSamplesGetTheirBuffersWithoutTheTechniques)
+{
+    // A 100 x 100 layer after its fragment-count pass: offsets and counts
+    // per pixel and per tile (13 x 13), four 12-byte samples a pixel. The
+    // program's own lighting effect has none of the techniques: nothing is
+    // sorted, so no depth bounds are made.
+    D3D11::RenderTargetCache* cache = m_device->GetRenderTargetCache();
+    const int lentBefore = CountLent(*cache);
+    BeginCountedFrame();
+    Fwd::BaseShader* lighting = m_manager->GetDeferredRenderer()->GetLightingEffect();
+    ASSERT_NE(lighting, nullptr);
+    LogCapture log;
+    auto reports = [&log] {
+        int n = 0;
+        for (const LogRecord& r : log.Records()) n += r.level == 2 && r.file == "DeferredRenderer" && r.condition == "0";
+        return n;
+    };
+    Fwd::OrderIndependentTransparency::GenerateOITOffsetCountTexture(m_context.get(), m_manager, lighting);
+    ASSERT_NE(m_layer->m_oitPixelOffsetCount, nullptr);
+    ASSERT_NE(m_layer->m_oitTileOffsetCount, nullptr);
+    ASSERT_NE(m_layer->m_msaaOITSampleBuffer, nullptr);
+    ASSERT_NE(m_layer->m_oitCountTexture, nullptr);
+    EXPECT_EQ(m_layer->m_oitPixelOffsetCount->GetWidth(), 100u);
+    EXPECT_EQ(m_layer->m_oitTileOffsetCount->GetWidth(), 13u);
+    EXPECT_EQ(m_layer->m_oitTileOffsetCount->GetHeight(), 13u);
+    EXPECT_EQ(m_layer->m_msaaOITSampleBuffer->GetElementCount(), 40000u);
+    EXPECT_EQ(m_layer->m_msaaOITSampleBuffer->GetElementSize(), 12u);
+    EXPECT_EQ(reports(), 0);
+
+    Fwd::OrderIndependentTransparency::SortOITSamples(m_context.get(), m_layer.get(), lighting);
+    EXPECT_EQ(m_layer->m_oitSampleLocationBuffer, nullptr);
+    EXPECT_EQ(m_layer->m_oitDepthBounds[0], nullptr);
+
+    // Made again while the layer still holds them: each old texture is
+    // reported and given back; the buffers are kept.
+    D3D11::StructuredBuffer* samples = m_layer->m_msaaOITSampleBuffer;
+    Fwd::OrderIndependentTransparency::GenerateOITOffsetCountTexture(m_context.get(), m_manager, lighting);
+    EXPECT_EQ(reports(), 2);
+    EXPECT_EQ(m_layer->m_msaaOITSampleBuffer, samples);
+
+    m_manager->ResetFrame();
+    m_layer->ReleaseTargets();
+    EXPECT_EQ(m_layer->CountHeldResources(), 0);
+    EXPECT_EQ(CountLent(*cache), lentBefore);
+}
+
+TEST_F(OrderIndependentTransparencyGpuTest, SortedSamplesBoundTheirTilesDepthsAndCompositeOverTheLayer)
+{
+    // With an effect that has the steps: the depth bounds of a 100 x 100
+    // layer are 12 x 12 texels (halved three times, the remainder dropped,
+    // though its tile grid is 13 x 13), and carry the sorted range down;
+    // the composite draws over the layer's composite target.
+    using namespace Tessarine::Platform::Gpu;
+    Ref<Fwd::BaseShader> steps = LoadTestEffect("fwd/oit-msaa-steps.fx");
+    ASSERT_TRUE(steps);
+    D3D11::RenderTargetCache* cache = m_device->GetRenderTargetCache();
+    const int lentBefore = CountLent(*cache);
+    BeginCountedFrame();
+    m_layer->m_compositionBuffer = cache->GetRenderTarget(100, 100, FORMAT_R8G8B8A8_UNORM, 1);
+    ASSERT_NE(m_layer->m_compositionBuffer, nullptr);
+    m_layer->m_compositionBuffer->Clear(0, 0, 1, 1);
+    Fwd::OrderIndependentTransparency::GenerateOITOffsetCountTexture(m_context.get(), m_manager, steps.Get());
+    Fwd::OrderIndependentTransparency::SortOITSamples(m_context.get(), m_layer.get(), steps.Get());
+    ASSERT_NE(m_layer->m_oitSampleLocationBuffer, nullptr);
+    EXPECT_EQ(m_layer->m_oitSampleLocationBuffer->GetElementCount(), 40000u);
+    const Format formats[3] = {FORMAT_R32G32B32A32_FLOAT, FORMAT_R32G32_FLOAT, FORMAT_R16G16_FLOAT};
+    for (int k = 0; k < 3; ++k) {
+        D3D11::RenderTarget* bounds = m_layer->m_oitDepthBounds[k];
+        ASSERT_NE(bounds, nullptr) << k;
+        EXPECT_EQ(bounds->GetWidth(), 12u) << k;
+        EXPECT_EQ(bounds->GetHeight(), 12u) << k;
+        EXPECT_EQ(bounds->GetFormat(), formats[k]) << k;
+    }
+    const std::vector<uint8_t> depths =
+        ReadTexture(m_device->GetDevice(), Context(), m_layer->m_oitDepthBounds[2]->GetTexture()->GetTexture());
+    ASSERT_EQ(depths.size(), 12u * 12u * 4u);
+    const size_t texel = (5 * 12 + 7) * 4;
+    EXPECT_EQ(depths[texel] | depths[texel + 1] << 8, 0x3400); // 0.25 as a half float
+    EXPECT_EQ(depths[texel + 2] | depths[texel + 3] << 8, 0x3A00); // 0.75
+
+    Fwd::OrderIndependentTransparency::CompositeOIT(m_context.get(), m_layer.get(), steps.Get());
+    const std::vector<uint8_t> composite =
+        ReadTexture(m_device->GetDevice(), Context(), m_layer->m_compositionBuffer->GetTexture()->GetTexture());
+    ASSERT_EQ(composite.size(), 100u * 100u * 4u);
+    EXPECT_EQ(composite[(50 * 100 + 50) * 4], 255);
+    EXPECT_EQ(composite[(50 * 100 + 50) * 4 + 2], 0);
+
+    m_manager->ResetFrame();
+    m_layer->ReleaseTargets();
+    EXPECT_EQ(CountLent(*cache), lentBefore);
 }
 
 } // namespace

@@ -253,4 +253,29 @@ TEST_F(SceneGpuTest, FrameStagesAreMarkedForTheProfilerOnlyWhileItIsOn)
     scene.GetRoot()->ClearChildren();
 }
 
+TEST_F(SceneGpuTest, APickReadsTheNodeIdThatTheLastFrameDrewUnderThePoint)
+{
+    Fwd::Scene scene;
+    scene.GetRoot()->AddChild(&m_camera2);
+    scene.GetRoot()->AddChild(&m_node);
+    float centre[2] = {0.0f, 0.0f}, corner[2] = {-0.95f, 0.95f};
+    // Without the picking setting no buffer is kept and nothing is picked.
+    Render(scene);
+    EXPECT_EQ(scene.GetPickingBuffer(), nullptr);
+    EXPECT_EQ(scene.Pick(centre), 0);
+
+    scene.m_settings.m_picking = 1;
+    Render(scene);
+    ASSERT_NE(scene.GetPickingBuffer(), nullptr);
+    const int32_t picked = scene.Pick(centre);
+    EXPECT_GT(picked, 0); // the node's square covers the centre
+    EXPECT_EQ(scene.m_pickedResult, picked);
+    EXPECT_EQ(scene.Pick(corner), 0);
+    EXPECT_EQ(scene.m_pickedResult, 0);
+    // Without a point, the scene's pick position (0..1 over the view).
+    scene.m_pickPosition[0] = scene.m_pickPosition[1] = 0.5f;
+    EXPECT_EQ(scene.Pick(nullptr), picked);
+    scene.GetRoot()->ClearChildren();
+}
+
 } // namespace

@@ -117,6 +117,18 @@ TEST(CommandLineTest, EveryOptionIgnoringCase)
              EXPECT_EQ(p.settings.m_automatedTestingFrame, 300);
              EXPECT_EQ(p.settings.m_automatedTestingFolder, "/tmp/out");
          }},
+        {{"+automatedtestingpick", "-0.25", "0.5"},
+         [](const Parsed& p) {
+             EXPECT_TRUE(p.settings.m_automatedTestingPick);
+             EXPECT_FLOAT_EQ(p.settings.m_automatedTestingPickPosition[0], -0.25f);
+             EXPECT_FLOAT_EQ(p.settings.m_automatedTestingPickPosition[1], 0.5f);
+         }},
+        // A point off the frame is kept on its edge.
+        {{"+automatedtestingpick", "3", "-7"},
+         [](const Parsed& p) {
+             EXPECT_FLOAT_EQ(p.settings.m_automatedTestingPickPosition[0], 1.0f);
+             EXPECT_FLOAT_EQ(p.settings.m_automatedTestingPickPosition[1], -1.0f);
+         }},
         {{"+ncamserver", "10.0.0.9", "+ncamport", "4000"},
          [](const Parsed& p) {
              EXPECT_EQ(p.settings.m_ncamServer, "10.0.0.9");
@@ -166,6 +178,11 @@ TEST(CommandLineTest, MissingValueEndsParsingKeepingEarlierValues)
     Parsed none = Parse({"+automatedtesting"});
     EXPECT_FALSE(none.result);
     EXPECT_TRUE(none.settings.m_automatedTesting);
+
+    // A pick needs both coordinates.
+    Parsed half = Parse({"+automatedtestingpick", "0.5"});
+    EXPECT_FALSE(half.result);
+    EXPECT_FALSE(half.settings.m_automatedTestingPick);
 }
 
 TEST(CommandLineTest, ArtnetOffsetListKeepsThirtyTwoAndReadsTheNextOption)

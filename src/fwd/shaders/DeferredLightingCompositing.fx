@@ -422,3 +422,202 @@ float4 CompositeBackgroundPS(float4 position : SV_Position) : SV_Target
     return BackgroundBuffer.Load(int3(position.xy, 0));
 }
 DRAW_TECHNIQUE(CompositeBackground, FullScreenVS, CompositeBackgroundPS)
+
+// ---- view modes: one G-buffer value per pixel, averaged over its samples
+
+Texture2D MotionBuffer : MOTIONBUFFER;
+Texture2DMS<float4> MotionBufferMS : MOTIONBUFFERMS;
+uint MotionBufferEnabled : MOTIONBUFFERENABLED;
+
+// What a view mode shows of one G-buffer sample.
+#define VIEW_NORMALS 0
+#define VIEW_COLOURS 1
+#define VIEW_METALLICNESS 2
+#define VIEW_ROUGHNESS 3
+#define VIEW_DIFFUSE_LIGHT_MAP 4
+#define VIEW_SPECULAR_COLOURS 5
+
+float3 ViewedValue(GBufferSample g, int2 pixel, uint s, uint samples, uint view)
+{
+    switch (view) {
+    case VIEW_NORMALS: return normalize(mul(float4(g.normal.xyz, 0.0), ViewInverse).xyz) * 0.5 + 0.5;
+    case VIEW_METALLICNESS: return g.specular.ggg;
+    case VIEW_ROUGHNESS: return g.specular.rrr;
+    case VIEW_DIFFUSE_LIGHT_MAP:
+        return samples == 1 ? BakedLightingBuffer.Load(int3(pixel, 0)).rgb : BakedLightingBufferMS.Load(pixel, s).rgb;
+    case VIEW_SPECULAR_COLOURS: {
+        float dielectric = 0.04 * g.specular.b;
+        return lerp(float3(dielectric, dielectric, dielectric), g.colour.rgb, g.specular.g);
+    }
+    default: return g.colour.rgb;
+    }
+}
+
+// The pixel's mean over the samples that hold a surface; the layer's clear
+// colour where none does.
+float4 ShowGBuffer(float4 position, uint view)
+{
+    int2 pixel = int2(position.xy);
+    uint samples = SampleCount();
+    float3 sum = float3(0, 0, 0);
+    uint covered = 0;
+    for (uint s = 0; s < samples; ++s) {
+        GBufferSample g = samples == 1 ? LoadGBuffer1(pixel) : LoadGBufferMS(pixel, s);
+        if (!HasContent(g))
+            continue;
+        sum += ViewedValue(g, pixel, s, samples, view);
+        ++covered;
+    }
+    return covered > 0 ? float4(sum / covered, 1.0) : LayerClearColour;
+}
+
+float4 ShowNormalsPS(float4 p : SV_Position) : SV_Target { return ShowGBuffer(p, VIEW_NORMALS); }
+float4 ShowColoursPS(float4 p : SV_Position) : SV_Target { return ShowGBuffer(p, VIEW_COLOURS); }
+float4 ShowMetallicnessPS(float4 p : SV_Position) : SV_Target { return ShowGBuffer(p, VIEW_METALLICNESS); }
+float4 ShowRoughnessPS(float4 p : SV_Position) : SV_Target { return ShowGBuffer(p, VIEW_ROUGHNESS); }
+float4 ShowDiffuseLightMapPS(float4 p : SV_Position) : SV_Target { return ShowGBuffer(p, VIEW_DIFFUSE_LIGHT_MAP); }
+float4 ShowSpecularColoursPS(float4 p : SV_Position) : SV_Target { return ShowGBuffer(p, VIEW_SPECULAR_COLOURS); }
+
+// Screen motion as colour: no motion is mid-grey, red and green grow with
+// the motion to the right and downwards (in pixels, 1/64 of a step each).
+float4 ShowMotionVectorsPS(float4 position : SV_Position) : SV_Target
+{
+    int2 pixel = int2(position.xy);
+    float2 motion = float2(0, 0);
+    if (MotionBufferEnabled)
+        motion = SampleCount() == 1 ? MotionBuffer.Load(int3(pixel, 0)).xy : MotionBufferMS.Load(pixel, 0).xy;
+    return float4(saturate(0.5 + motion / 128.0), 0.5, 1.0);
+}
+
+DRAW_TECHNIQUE(ShowNormalsMSAA, FullScreenVS, ShowNormalsPS)
+DRAW_TECHNIQUE(ShowColoursMSAA, FullScreenVS, ShowColoursPS)
+DRAW_TECHNIQUE(ShowMetallicnessMSAA, FullScreenVS, ShowMetallicnessPS)
+DRAW_TECHNIQUE(ShowRoughnessMSAA, FullScreenVS, ShowRoughnessPS)
+DRAW_TECHNIQUE(ShowDiffuseLightMap, FullScreenVS, ShowDiffuseLightMapPS)
+DRAW_TECHNIQUE(ShowSpecularColoursMSAA, FullScreenVS, ShowSpecularColoursPS)
+DRAW_TECHNIQUE(ShowMotionVectors, FullScreenVS, ShowMotionVectorsPS)
+
+// ---- the layer's lighting alone: every tile record drawn as a quad (six
+// vertices a record; vertices of records beyond the count fall outside)
+
+TileVertex AllTilesVS(uint id : SV_VertexID)
+{
+    uint record = id / 6;
+    const float2 corners[6] = {float2(0, 0), float2(1, 0), float2(0, 1), float2(1, 0), float2(1, 1), float2(0, 1)};
+    TileVertex v;
+    v.record = record;
+    if (record >= TileRecordCount()) {
+        v.position = float4(2.0, 2.0, 2.0, 1.0);
+        v.record = 0;
+        return v;
+    }
+    float2 pixel = float2(TileWordAt(record, 8), TileWordAt(record, 9)) + corners[id % 6] * DEFERRED_TILE_SIZE;
+    v.position = float4(pixel.x / LayerSize.x * 2.0 - 1.0, 1.0 - pixel.y / LayerSize.y * 2.0, 0.0, 1.0);
+    return v;
+}
+
+// The light each pixel's surface reflects (the lights' sum plus the
+// ambient light on its albedo), alpha 1; transparent black where the tile
+// has no surface.
+float4 OutputLightingBufferPS(TileVertex v) : SV_Target
+{
+    uint2 pixel = uint2(v.position.xy);
+    uint2 origin = uint2(TileWordAt(v.record, 8), TileWordAt(v.record, 9));
+    uint2 local = min(pixel - origin, uint2(DEFERRED_TILE_SIZE - 1, DEFERRED_TILE_SIZE - 1));
+    uint index = v.record * DEFERRED_TILE_PIXELS + local.y * DEFERRED_TILE_SIZE + local.x;
+    uint pixels, stride;
+    PixelSampleInfo.GetDimensions(pixels, stride);
+    uint2 info = index < pixels ? PixelSampleInfo[index].Value : uint2(0, 0);
+    uint slots, sstride;
+    LightingIn.GetDimensions(slots, sstride);
+    uint count = info.x < slots ? min(info.y, slots - info.x) : 0;
+    float3 sum = float3(0, 0, 0);
+    uint covered = 0;
+    for (uint k = 0; k < count; ++k) {
+        DecodedSurface d = DecodeSurface(SampleSurfaces[info.x + k].Value, pixel);
+        if (d.depth >= 1.0)
+            continue;
+        sum += UnpackLighting(LightingIn[info.x + k].Value) + TotalAmbientColour.rgb * d.s.albedo;
+        ++covered;
+    }
+    return covered > 0 ? float4(sum / covered, 1.0) : float4(0, 0, 0, 0);
+}
+
+DRAW_TECHNIQUE(OutputLightingBuffer, AllTilesVS, OutputLightingBufferPS)
+
+// ---- picking: the node id the picking pass wrote under one position
+
+struct PickingWord { uint2 Value; };
+RWStructuredBuffer<PickingWord> PickingOut : RWPICKINGBUFFER;
+float2 PickingPosition : PICKINGPOSITION;
+Texture2D PickingTexture : PICKINGTEXTURE;
+Texture2DMS<float4> PickingTextureMS : PICKINGTEXTUREMS;
+uint PickingSamples : PICKINGSAMPLES;
+
+// The picking target holds (node id, view depth) as floats; the answer is
+// (id, depth bits), 0 outside the target.
+[numthreads(1, 1, 1)]
+void EvaluatePickingCS()
+{
+    uint width, height, samples;
+    if (PickingSamples > 1)
+        PickingTextureMS.GetDimensions(width, height, samples);
+    else
+        PickingTexture.GetDimensions(width, height);
+    int2 pixel = int2(floor(PickingPosition));
+    uint2 answer = uint2(0, 0);
+    if (width > 0 && height > 0) {
+        pixel = clamp(pixel, int2(0, 0), int2(width - 1, height - 1));
+        float4 v = PickingSamples > 1 ? PickingTextureMS.Load(pixel, 0) : PickingTexture.Load(int3(pixel, 0));
+        answer = uint2((uint)max(v.x + 0.5, 0.0), asuint(v.y));
+    }
+    PickingOut[0].Value = answer;
+}
+
+COMPUTE_TECHNIQUE(EvaluatePicking, EvaluatePickingCS)
+
+// ---- several passes of one frame added up, and their mean
+
+uint ColourPassSamples : COLOURBUFFERSAMPLES;
+float InvNumPasses : INVNUMPASSES;
+
+float4 ColourPass(int2 pixel)
+{
+    uint n = clamp(ColourPassSamples, 1u, 16u);
+    if (n == 1)
+        return ColourBuffer.Load(int3(pixel, 0));
+    float4 sum = float4(0, 0, 0, 0);
+    for (uint s = 0; s < n; ++s)
+        sum += ColourBufferMS.Load(pixel, s);
+    return sum / n;
+}
+
+float4 AccumulateRenderPassPS(float4 position : SV_Position) : SV_Target { return ColourPass(int2(position.xy)); }
+float4 CompositeAccumulationBufferPS(float4 position : SV_Position) : SV_Target
+{
+    return ColourPass(int2(position.xy)) * InvNumPasses;
+}
+
+BlendState AdditiveBlend
+{
+    BlendEnable[0] = TRUE;
+    SrcBlend = ONE;
+    DestBlend = ONE;
+    BlendOp = ADD;
+    SrcBlendAlpha = ONE;
+    DestBlendAlpha = ONE;
+    BlendOpAlpha = ADD;
+};
+
+technique11 AccumulateRenderPass
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, FullScreenVS()));
+        SetPixelShader(CompileShader(ps_5_0, AccumulateRenderPassPS()));
+        SetDepthStencilState(NoDepth, 0);
+        SetBlendState(AdditiveBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetRasterizerState(NoCull);
+    }
+}
+DRAW_TECHNIQUE(CompositeAccumulationBuffer, FullScreenVS, CompositeAccumulationBufferPS)

@@ -106,6 +106,7 @@ public:
     // Process-wide editing settings of the editing front end.
     static void SetHandleDragging(bool enabled) { s_handleDragging = enabled; }
     static void SetClickPicking(bool enabled) { s_clickPicking = enabled; }
+    static bool IsClickPicking() { return s_clickPicking; }
     // The axis a drag starting with this mouse step works along: 1 with the
     // second button held, else 0 for a mostly horizontal step, else 2; -1
     // while the mouse has not moved.
