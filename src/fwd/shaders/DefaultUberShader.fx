@@ -352,3 +352,5 @@ technique11 PointShadow
         SetRasterizerState(CurrentRasterState);
     }
 }
+
+#include "UberShaderLines.fxh"
