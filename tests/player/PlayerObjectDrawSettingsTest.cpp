@@ -1,9 +1,10 @@
-// An object node's line drawing and its depth-only switch in a played
-// document. A white unit square (an OBJ model, unlit) stands in front of a
-// wide white square on the root's magenta background; the front square may
-// draw its edges as red lines ("Lines" group), hide its surfaces
-// ("Visible" 0) or draw into depth only ("Render Z Only"). ImageMagick
-// reads the frames.
+// An object node's draw settings in played documents. A white unit square
+// (an OBJ model, unlit) stands in front of a wide white square on the
+// root's magenta background; the front object may draw its edges as red
+// lines ("Lines" group), hide its surfaces ("Visible" 0) or draw into depth
+// only ("Render Z Only"); Debian's assimp box model may stand in for it.
+// The deferred shadow document shows a box that casts its shadow without
+// being seen ("Render To Shadows Only"). ImageMagick reads the frames.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -22,6 +23,7 @@ namespace {
 
 const char* const kQuad = "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nf 1 2 3 4\n";
 const char* const kWide = "v -3 -3 0\nv 3 -3 0\nv 3 3 0\nv -3 3 0\nf 1 2 3 4\n";
+const std::string kBoxModel = "/usr/share/assimp/models/OBJ/box.obj";
 
 struct FrontSettings {
     const char* visible = "1";
@@ -32,9 +34,12 @@ struct FrontSettings {
     const char* width = "1";
     const char* backDissolve = "1";
     const char* deferred = "0";
+    const char* z = "0.5";
+    const char* creases = "0";
+    bool box = false;
 };
 
-class PlayerObjectLinesPeerGpuTest : public ::testing::Test {
+class PlayerObjectDrawSettingsPeerGpuTest : public ::testing::Test {
 protected:
     std::string Play(const std::string& name, const FrontSettings& s)
     {
@@ -42,11 +47,12 @@ protected:
         const std::pair<const char*, const char*> tokens[] = {
             {"@VISIBLE@", s.visible}, {"@DISSOLVE@", s.dissolve},         {"@ZONLY@", s.zOnly},
             {"@LINES@", s.lines},     {"@THICK@", s.thick},               {"@WIDTH@", s.width},
-            {"@BACKDISSOLVE@", s.backDissolve}, {"@DEFERRED@", s.deferred},
+            {"@BACKDISSOLVE@", s.backDissolve}, {"@DEFERRED@", s.deferred}, {"@Z@", s.z},
+            {"@CREASES@", s.creases},
         };
         for (const auto& [token, value] : tokens) document = ReplaceAll(document, token, value);
         const std::string png = PlayFilesToFrame(
-            m_folder, name, {{"Tessarine.script", document}, {"quad.obj", kQuad}, {"wide.obj", kWide}}, 1, m_output);
+            m_folder, name, {{"Tessarine.script", document}, {"quad.obj", s.box ? ReadFile(kBoxModel) : kQuad}, {"wide.obj", kWide}}, 1, m_output);
         EXPECT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         return png;
@@ -66,7 +72,7 @@ protected:
     std::string m_output;
 };
 
-TEST_F(PlayerObjectLinesPeerGpuTest, HiddenSurfacesStillShowTheirEdgesAsLines)
+TEST_F(PlayerObjectDrawSettingsPeerGpuTest, HiddenSurfacesStillShowTheirEdgesAsLines)
 {
     FrontSettings surface;
     const std::vector<std::pair<int, int>> square = CoveredPixels(Play("surface", surface));
@@ -110,7 +116,7 @@ TEST_F(PlayerObjectLinesPeerGpuTest, HiddenSurfacesStillShowTheirEdgesAsLines)
     EXPECT_TRUE(CoveredPixels(Play("dissolved", dissolved)).empty());
 }
 
-TEST_F(PlayerObjectLinesPeerGpuTest, ThickLinesAreDrawnAsWideAsTheirWidth)
+TEST_F(PlayerObjectDrawSettingsPeerGpuTest, ThickLinesAreDrawnAsWideAsTheirWidth)
 {
     FrontSettings thin;
     thin.visible = "0";
@@ -128,11 +134,82 @@ TEST_F(PlayerObjectLinesPeerGpuTest, ThickLinesAreDrawnAsWideAsTheirWidth)
     EXPECT_GT(c, b + b / 3) << "twice the width covers more again";
 }
 
+// Lines are drawn by kind: seen face-on and near, the box's outline is its
+// silhouette; the edges of its back face and its depth edges lie between
+// faces at right angles, which are shown only with "Show Normal Difference
+// Lines" (at the default angle of 45 degrees).
+TEST_F(PlayerObjectDrawSettingsPeerGpuTest, LinesAreShownByTheirKind)
+{
+    FrontSettings outline;
+    outline.box = true;
+    outline.z = "-6";
+    outline.visible = "0";
+    outline.lines = "1";
+    FrontSettings creases = outline;
+    creases.creases = "1";
+    const std::vector<std::pair<int, int>> silhouette = RedPixels(Play("silhouette", outline));
+    const std::vector<std::pair<int, int>> every = RedPixels(Play("creases", creases));
+    ASSERT_FALSE(silhouette.empty());
+    int left = 64, right = -1, top = 64, bottom = -1;
+    for (const auto& [x, y] : silhouette) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    // Strictly inside the outline, at least two pixels from it.
+    auto inside = [&](const std::pair<int, int>& p) {
+        return p.first > left + 1 && p.first < right - 1 && p.second > top + 1 && p.second < bottom - 1;
+    };
+    EXPECT_FALSE(std::any_of(silhouette.begin(), silhouette.end(), inside)) << "the outline alone";
+    EXPECT_TRUE(std::any_of(every.begin(), every.end(), inside)) << "the back face's edges inside the outline";
+    // The outline is part of both frames.
+    for (const auto& p : silhouette) EXPECT_NE(std::find(every.begin(), every.end(), p), every.end());
+}
+
+// "Render To Shadows Only": the box is not drawn, yet its shadow falls on
+// the wall below it as the visible box's does; where it stood the wall
+// shows as it does without the box.
+TEST_F(PlayerObjectDrawSettingsPeerGpuTest, AShadowOnlyObjectCastsItsShadowUnseen)
+{
+    auto play = [&](const std::string& name, const char* dissolve, const char* shadowsOnly) {
+        std::string document = ReadPlayerData("light-shadow.script");
+        const std::pair<const char*, const char*> tokens[] = {
+            {"@TYPE@", "2"},   {"@MAPTYPE@", "0"}, {"@LAMPY@", "2"},         {"@PITCH@", "0"},
+            {"@SHADOWS@", "1"}, {"@AWAYSHADOWS@", "0"}, {"@GLASSALPHA@", "0"}, {"@PROJECTION@", "0"},
+            {"@SCATTER@", "0"},
+        };
+        for (const auto& [token, value] : tokens) document = ReplaceAll(document, token, value);
+        const std::string culling = "<PRP name=\"Culling Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>";
+        document = Replace(document, culling,
+                           culling + "<PRP name=\"Object Dissolve\" propertyType=\"1\" numChannels=\"1\" value=\"" +
+                               dissolve + "\"/><PRP name=\"Render To Shadows Only\" propertyType=\"1\" numChannels=\"1\" value=\"" +
+                               shadowsOnly + "\"/>");
+        const std::string png = PlayFilesToFrame(m_folder, name,
+                                                 {{"Tessarine.script", document}, {"box.obj", ReadFile(kBoxModel)}}, 3,
+                                                 m_output);
+        EXPECT_FALSE(png.empty()) << m_output;
+        return png;
+    };
+    const std::string seen = play("seen-box", "0", "0");
+    const std::string unseen = play("shadow-only-box", "0", "1");
+    const std::string gone = play("no-box", "1", "0");
+    // The shadow below the box, and the lit wall further down.
+    EXPECT_LE(PixelRgb(seen, 32, 20).r, 3);
+    EXPECT_LE(PixelRgb(unseen, 32, 20).r, 3);
+    EXPECT_GT(PixelRgb(gone, 32, 20).r, 150);
+    ExpectRgbNear(PixelRgb(unseen, 32, 30), PixelRgb(seen, 32, 30), 3, "the lit wall");
+    // Where the box stands: its face, or the wall behind it.
+    const Rgb face = PixelRgb(seen, 32, 10), wall = PixelRgb(gone, 32, 10);
+    EXPECT_FALSE(RgbNear(face, wall, 10)) << face << " " << wall;
+    ExpectRgbNear(PixelRgb(unseen, 32, 10), wall, 3, "the wall where the unseen box stands");
+}
+
 // "Render Z Only": the front square fills the depth buffer but shows no
 // colour, so where it stands the wide square behind it is hidden and the
 // background shows; around it the wide square is untouched. The same in
 // the forward and the deferred frame (where the unlit squares are black).
-class PlayerObjectZOnlyPeerGpuTest : public PlayerObjectLinesPeerGpuTest,
+class PlayerObjectZOnlyPeerGpuTest : public PlayerObjectDrawSettingsPeerGpuTest,
                                      public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(PlayerObjectZOnlyPeerGpuTest, ADepthOnlyObjectHidesWhatIsBehindIt)
