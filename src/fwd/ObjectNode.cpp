@@ -1,10 +1,12 @@
 #include "fwd/ObjectNode.h"
 
+#include "core/math/Colour.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
+#include "fwd/BoundingBoxDrawer.h"
 #include "fwd/MDDFile.h"
 #include "fwd/MDDNode.h"
 #include "fwd/MorphNode.h"
@@ -166,9 +168,38 @@ ObjectNode::ObjectNode()
 
 std::array<Scenegraph::Envelope*, 19> ObjectNode::OwnEnvelopes()
 {
+    // The node's own deformation and UV-output values come last (CreateClone).
     return {&m_layerIndex, &m_objectDissolve, &m_fertilizerTime, &m_fertilizerBackTime, &m_subdivisionNearDistance,
             &m_subdivisionDistance, &m_motionBlurVelocityScale, &m_visible, &m_plaSpeed, &m_plaOffset, &m_plaBlend, &m_maxTessellationFactor, &m_smoothingIterations, &m_temporalSmoothing,
             &m_normalSmoothingAngle, &m_uvOutputScaleX, &m_uvOutputScaleY, &m_uvOutputOffsetX, &m_uvOutputOffsetY};
+}
+
+Scenegraph::BaseNode* ObjectNode::CreateClone()
+{
+    auto* clone = new ObjectNode();
+    // The node's own deformation and UV-output values (the last eight of its
+    // list) start afresh; everything else follows this node's tracks.
+    constexpr size_t kFreshFrom = 11;
+    const auto envelopes = clone->OwnEnvelopes();
+    std::array<float, envelopes.size() - kFreshFrom> defaults{};
+    for (size_t i = 0; i < defaults.size(); ++i) defaults[i] = envelopes[kFreshFrom + i]->GetDefaultValue();
+    Node::CopyTo(clone);
+    for (size_t i = 0; i < defaults.size(); ++i) {
+        envelopes[kFreshFrom + i]->SetTrackRef(nullptr, defaults[i], 0, 1.0f, 0.0f);
+        envelopes[kFreshFrom + i]->Evaluate(0.0f);
+    }
+    if (m_handler && m_object) clone->SetObject(m_handler, m_handler->AcquireObject(*m_object));
+    clone->m_layerNumber = m_layerNumber;
+    clone->SetShader(m_uberShader.Get());
+    return clone;
+}
+
+void ObjectNode::UpdateCPU(Scenegraph::RenderContext* context)
+{
+    if (!context || !GetCurrentLayer()) return;
+    if (!m_boundsDrawer) m_boundsDrawer = std::make_unique<BoundingBoxDrawer>();
+    m_boundsDrawer->Draw(static_cast<RenderContext*>(context), m_boundsDrawer->m_boxLines, GetBoundsMatrix(),
+                         Core::Colour(1.0f, 1.0f, 1.0f, 0.8f));
 }
 
 void ObjectNode::SetShader(Shader* shader)

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,7 @@ class StructuredBuffer;
 namespace Tessarine::Fwd {
 
 class BaseShader;
+class BoundingBoxDrawer;
 class MDDChunkAnimation;
 class MDDFile;
 class Morph;
@@ -80,6 +82,13 @@ public:
     ~ObjectNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
+    // A node showing the same object and layer, with the node's transform
+    // and shared tracks; its own draw settings start at their defaults
+    // until its owner applies them (no subdivision, no smoothing).
+    Scenegraph::BaseNode* CreateClone() override;
+    // Editor aid: the current layer's bounds as a box placed by the node's
+    // world matrix.
+    void UpdateCPU(Scenegraph::RenderContext* context) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
@@ -214,6 +223,7 @@ private:
     bool m_hasDrawn = false;
     D3D11::StructuredBuffer* m_skinJointBuffer = nullptr;
     D3D11::StructuredBuffer* m_jointInfoBuffer = nullptr;
+    std::unique_ptr<BoundingBoxDrawer> m_boundsDrawer; // made on the first editor draw
 };
 
 } // namespace Tessarine::Fwd
