@@ -444,6 +444,7 @@ void ObjectLayer::RenderPass(RenderContext* context, const Core::Matrix44& world
         const bool transparent = material.m_blendIndex == 1;
         if (transparent ? (passType == -15 || passType == 0) : passType == 1) continue;
         if (!context->m_drawEnabled) continue; // hidden: batches only
+        if (MeshRenderElement::OptionsExclude(context->m_drawSettings, passType)) continue;
         // One surface drawn as its render element would be, but now.
         MeshRenderElement element;
         element.CaptureContext(*context);

@@ -875,18 +875,26 @@ TEST_F(ObjectNodeGpuTest, InstancesAndEffectsDrawTheLayerNowWithItsSilhouette)
     const float background[4] = {1, 0, 1, 1};
     auto drawn = [&] { return size_t(kSize) * kSize - CountNear(ReadPixels(), kBackground, 0, 0, kSize, kSize, 0); };
 
-    // An instance: deformed and drawn at once, in the colour pass only.
+    // An instance: deformed and drawn at once, in the colour pass only; a
+    // depth-only or shadow-only node's instance draws no colour.
     const struct {
         int32_t pass;
         float visible;
+        int option;
         bool draws;
-    } cases[] = {{0, 1.0f, true}, {1, 1.0f, false}, {0, 0.0f, false}};
+    } cases[] = {{0, 1.0f, -1, true},
+                 {1, 1.0f, -1, false},
+                 {0, 0.0f, -1, false},
+                 {0, 1.0f, ObjectNode::kOptionRenderZOnly, false},
+                 {0, 1.0f, ObjectNode::kOptionShadowsOnly, false}};
     for (const auto& c : cases) {
         BeginFrame({0}, background);
         Bind(m_target);
         m_target->Clear(1, 0, 1, 1);
         m_context->m_world = world;
         node.m_visible.SetValue(c.visible);
+        node.m_drawOptions[ObjectNode::kOptionRenderZOnly] = c.option == ObjectNode::kOptionRenderZOnly;
+        node.m_drawOptions[ObjectNode::kOptionShadowsOnly] = c.option == ObjectNode::kOptionShadowsOnly;
         node.RenderInstancePass(m_context.get(), c.pass);
         const size_t pixels = drawn();
         if (c.draws)
