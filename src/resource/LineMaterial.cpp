@@ -45,19 +45,4 @@ int32_t* LineMaterial::FindOption(const char* name)
     return nullptr;
 }
 
-void LineMaterial::CopyFrom(const LineMaterial& other)
-{
-    std::memcpy(m_colour, other.m_colour, sizeof(m_colour));
-    m_blendMode = other.m_blendMode;
-    m_expanded = other.m_expanded;
-    m_lineKindMask = other.m_lineKindMask;
-    m_useVertexColours = other.m_useVertexColours;
-    auto mine = Envelopes();
-    auto theirs = const_cast<LineMaterial&>(other).Envelopes();
-    for (size_t i = 0; i < mine.size(); ++i) {
-        mine[i]->SetDefaultValue(theirs[i]->GetDefaultValue());
-        mine[i]->Evaluate(0.0f);
-    }
-}
-
 } // namespace Tessarine::TessarineResource

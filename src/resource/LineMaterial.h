@@ -33,8 +33,6 @@ public:
     // The option word a setting names ("Thick Lines", "Blend Mode", "Use
     // Vertex Colours", "Line Kind Mask"), or null.
     int32_t* FindOption(const char* name);
-    // Copies the settings and the envelopes' default values.
-    void CopyFrom(const LineMaterial& other);
 
     float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     int32_t m_blendMode = 1;

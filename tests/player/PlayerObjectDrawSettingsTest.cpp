@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +68,19 @@ protected:
         return red;
     }
 
+    // The smallest box about the pixels: left, right, top, bottom.
+    static std::array<int, 4> Extent(const std::vector<std::pair<int, int>>& pixels)
+    {
+        std::array<int, 4> box{64, -1, 64, -1};
+        for (const auto& [x, y] : pixels) {
+            box[0] = std::min(box[0], x);
+            box[1] = std::max(box[1], x);
+            box[2] = std::min(box[2], y);
+            box[3] = std::max(box[3], y);
+        }
+        return box;
+    }
+
     NoDisplay m_noDisplay;
     TempFolder m_folder;
     std::string m_output;
@@ -77,13 +91,7 @@ TEST_F(PlayerObjectDrawSettingsPeerGpuTest, HiddenSurfacesStillShowTheirEdgesAsL
     FrontSettings surface;
     const std::vector<std::pair<int, int>> square = CoveredPixels(Play("surface", surface));
     ASSERT_FALSE(square.empty());
-    int left = 64, right = -1, top = 64, bottom = -1;
-    for (const auto& [x, y] : square) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-    }
+    const auto [left, right, top, bottom] = Extent(square);
 
     FrontSettings lines;
     lines.visible = "0";
@@ -150,13 +158,7 @@ TEST_F(PlayerObjectDrawSettingsPeerGpuTest, LinesAreShownByTheirKind)
     const std::vector<std::pair<int, int>> silhouette = RedPixels(Play("silhouette", outline));
     const std::vector<std::pair<int, int>> every = RedPixels(Play("creases", creases));
     ASSERT_FALSE(silhouette.empty());
-    int left = 64, right = -1, top = 64, bottom = -1;
-    for (const auto& [x, y] : silhouette) {
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-    }
+    const auto [left, right, top, bottom] = Extent(silhouette);
     // Strictly inside the outline, at least two pixels from it.
     auto inside = [&](const std::pair<int, int>& p) {
         return p.first > left + 1 && p.first < right - 1 && p.second > top + 1 && p.second < bottom - 1;
