@@ -20,7 +20,16 @@ bool MeshRenderElement::WantsPass(int32_t t, RenderContext* context)
     if (m_mesh && m_mesh->m_growthStart > m_drawSettings.m_growTime) return false;
     const bool shadowPass = (t >= 3 && t <= 7) || t == -22;
     if (shadowPass && !m_castsShadows) return false;
+    if (OptionsExclude(m_drawSettings, t)) return false;
     return AcceptsPass(t, context);
+}
+
+bool MeshRenderElement::OptionsExclude(const Scenegraph::ObjectDrawSettings& settings, int32_t t)
+{
+    const bool shadowPass = (t >= 3 && t <= 7) || t == -22;
+    if (!shadowPass && settings.m_options[kShadowsOnlyOption]) return true;
+    return settings.m_options[kHiddenFromCameraOption] &&
+           (t == 0 || t == 1 || t == -5 || t == -9 || t == -10 || t == -11);
 }
 
 void MeshRenderElement::ComputeSortKey(const Core::Matrix44& view)

@@ -27,6 +27,13 @@ struct MeshRenderData {
 
 class MeshRenderElement : public RenderElement {
 public:
+    // Option bytes of the draw settings the pass filter reads: surfaces
+    // hidden from the camera draw only into depth pre-passes and shadows;
+    // shadow-only surfaces only into shadows.
+    static constexpr int kHiddenFromCameraOption = 3;
+    static constexpr int kShadowsOnlyOption = 4;
+    // Whether those bytes keep a surface out of the pass.
+    static bool OptionsExclude(const Scenegraph::ObjectDrawSettings& settings, int32_t passType);
     void Draw(RenderContext* context, RenderManager* manager, int32_t passType) override;
     void OverrideGeometry(ObjectGeometryState& geometry) const override;
     bool IsBlended() const override { return m_blendMode == 2; }

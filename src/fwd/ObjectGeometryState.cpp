@@ -1,5 +1,10 @@
 #include "fwd/ObjectGeometryState.h"
 
+#include "resource/LineMaterial.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace Tessarine::Fwd {
 
 void ObjectGeometryState::Reset()
@@ -10,9 +15,12 @@ void ObjectGeometryState::Reset()
     m_tangentBuffer = m_colourBuffer = m_indexBuffer = m_sourceVertexIndexBuffer = nullptr;
     m_levelSelector = 0.0f;
     m_indexColourBuffer = m_bakeColourBuffer = nullptr;
-    m_lineNormalDifference = m_lineZBias = m_lineNormalDifferenceFade = m_lineSilhouetteFade = 0.0f;
-    for (float& w : m_lineWeights0) w = 0.0f;
-    m_lineMode = m_lineUseVertexColours = 0;
+    m_lineNormalDifference = 0.0f;
+    m_lineNormalDifferenceFade = 1.0f;
+    m_lineZBias = 0.005f;
+    m_lineSilhouetteFade = 1000.0f;
+    for (float& w : m_lineWeights0) w = 1.0f;
+    m_lineMode = m_lineUseVertexColours = m_lineFlag = 0;
     m_subdivisionLevel = 0;
     m_deformed = 0;
     m_tessellation = 0;
@@ -22,6 +30,22 @@ void ObjectGeometryState::Reset()
     m_hasVertexUVs = 0;
     m_vertexUVBuffer = m_weightMapOffsetBuffer = m_weightMapEntryBuffer = m_wingedEdgeBuffer = nullptr;
     m_pointCountBuffer = m_triangleCountBuffer = m_edgeCountBuffer = nullptr;
+}
+
+void ObjectGeometryState::SetLineMaterial(const TessarineResource::LineMaterial& lines)
+{
+    constexpr float kDegreesToRadians = 0.017453292519943295f;
+    m_lineThickness = lines.m_thickWidth.GetValue() * 0.01f;
+    m_lineNormalDifference = std::cos(std::max(0.0f, lines.m_normalDifferenceAngle.GetValue()) * kDegreesToRadians);
+    m_lineNormalDifferenceFade = std::max(0.0f, lines.m_normalFadeSharpness.GetValue());
+    m_lineSilhouetteFade = std::max(0.0f, lines.m_silhouetteFadeSharpness.GetValue());
+    m_lineZBias = lines.m_depthBias.GetValue();
+    m_lineWeights0[0] = lines.m_unsharedWeight.GetValue();
+    m_lineWeights0[1] = lines.m_silhouetteWeight.GetValue();
+    m_lineWeights0[2] = lines.m_normalDifferenceWeight.GetValue();
+    m_lineWeights0[3] = lines.m_otherWeight.GetValue();
+    m_lineMode = uint32_t(lines.m_lineKindMask);
+    m_lineUseVertexColours = lines.m_useVertexColours != 0 ? 1u : 0u;
 }
 
 } // namespace Tessarine::Fwd

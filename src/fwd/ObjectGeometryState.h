@@ -10,12 +10,17 @@
 namespace Tessarine::D3D11 {
 class StructuredBuffer;
 }
+namespace Tessarine::TessarineResource {
+class LineMaterial;
+}
 
 namespace Tessarine::Fwd {
 
 struct ObjectGeometryState {
     ObjectGeometryState() { Reset(); }
     void Reset();
+    // The line words from a node's line settings at their current values.
+    void SetLineMaterial(const TessarineResource::LineMaterial& lines);
 
     D3D11::StructuredBuffer* m_objectPositionBuffer;
     D3D11::StructuredBuffer* m_previousPositionBuffer;
@@ -40,6 +45,7 @@ struct ObjectGeometryState {
     float m_lineWeights0[4];
     uint32_t m_lineMode;
     uint32_t m_lineUseVertexColours;
+    uint32_t m_lineFlag; // copied into line render elements
     int32_t m_subdivisionLevel;
     int32_t m_deformed;
     int32_t m_tessellation;

@@ -444,6 +444,7 @@ void ObjectLayer::RenderPass(RenderContext* context, const Core::Matrix44& world
         const bool transparent = material.m_blendIndex == 1;
         if (transparent ? (passType == -15 || passType == 0) : passType == 1) continue;
         if (!context->m_drawEnabled) continue; // hidden: batches only
+        if (MeshRenderElement::OptionsExclude(context->m_drawSettings, passType)) continue;
         // One surface drawn as its render element would be, but now.
         MeshRenderElement element;
         element.CaptureContext(*context);
@@ -497,15 +498,16 @@ void ObjectLayer::RegisterMaterials(RenderContext* context)
         if (group.m_subMaterial) manager->FindOrAddDrawCallBatch(DrawCallBatch(group.m_material));
 }
 
-void ObjectLayer::DrawLines(RenderContext* context, const Core::Matrix44& world, Shader* uberShader, bool expanded)
+EffectRenderElement* ObjectLayer::DrawLines(RenderContext* context, const Core::Matrix44& world, Shader* uberShader,
+                                            bool expanded)
 {
     auto* manager = context ? static_cast<RenderManager*>(context->m_renderManager) : nullptr;
-    if (!manager || !CreateGPUResources()) return;
+    if (!manager || !CreateGPUResources()) return nullptr;
     context->m_world = world;
     context->UpdateWorldMatrices();
     ObjectGeometryState& g = context->m_objectDeformContext;
     const Level* level = g.m_subdivisionLevel > 0 ? GetLevel(uint32_t(g.m_subdivisionLevel)) : nullptr;
-    if (g.m_subdivisionLevel > 0 && !level) return;
+    if (g.m_subdivisionLevel > 0 && !level) return nullptr;
     const BaseGeometry* edges = level ? level->m_edgeGeometry.Get() : m_edgeGeometry.Get();
     const ObjectGeometryState saved = g;
     if (!g.m_objectPositionBuffer) g.m_objectPositionBuffer = m_positions;
@@ -514,12 +516,14 @@ void ObjectLayer::DrawLines(RenderContext* context, const Core::Matrix44& world,
     if (!g.m_vertexUVBuffer) g.m_vertexUVBuffer = m_uvs;
     if (!g.m_colourBuffer) g.m_colourBuffer = m_colours;
     if (!g.m_wingedEdgeBuffer) g.m_wingedEdgeBuffer = level ? level->m_slots[Level::kWingedEdges].Get() : m_wingedEdges.Get();
+    EffectRenderElement* element = nullptr;
     if (g.m_objectPositionBuffer && edges && edges->m_indexCount > 0) {
-        if (EffectRenderElement* element =
-                manager->AddUberShaderRenderElement(context, edges, uberShader ? uberShader : manager->GetDefaultUberShader()))
-            element->m_techniqueName = expanded ? "LinesExpandedDefault" : "LinesDefault";
+        element = manager->AddUberShaderRenderElement(context, edges,
+                                                      uberShader ? uberShader : manager->GetDefaultUberShader());
+        if (element) element->m_techniqueName = expanded ? "LinesExpandedDefault" : "LinesDefault";
     }
     g = saved;
+    return element;
 }
 
 // ---- subdivision levels

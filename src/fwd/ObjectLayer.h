@@ -31,6 +31,7 @@ class StructuredBuffer;
 namespace Tessarine::Fwd {
 
 class BaseShader;
+class EffectRenderElement;
 class RenderContext;
 class RenderManager;
 class Shader;
@@ -119,8 +120,9 @@ public:
     void RegisterMaterials(RenderContext* context);
     // Queues the edges of the context's level as a line element of the
     // uber shader ("LinesExpandedDefault" or "LinesDefault"); nothing for a
-    // level not built yet. The context's positions are put back.
-    void DrawLines(RenderContext* context, const Core::Matrix44& world, Shader* uberShader, bool expanded);
+    // level not built yet. The context's positions are put back. The queued
+    // element, or null.
+    EffectRenderElement* DrawLines(RenderContext* context, const Core::Matrix44& world, Shader* uberShader, bool expanded);
 
     // ---- subdivision, smoothing, normals and tangents (the context's state)
     // Builds records until `count` levels exist (at most kMaxLevels).

@@ -1,10 +1,12 @@
 #include "fwd/ObjectNode.h"
 
+#include "core/math/Colour.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
+#include "fwd/BoundingBoxDrawer.h"
 #include "fwd/MDDFile.h"
 #include "fwd/MDDNode.h"
 #include "fwd/MorphNode.h"
@@ -14,7 +16,9 @@
 #include "fwd/ParentToVertexNode.h"
 #include "fwd/PointLevelAnimation.h"
 #include "fwd/RenderContext.h"
+#include "fwd/EffectRenderElement.h"
 #include "fwd/RenderManager.h"
+#include "fwd/RenderPass.h"
 #include "fwd/Shader.h"
 #include "resource/Material.h"
 #include "resource/Object.h"
@@ -162,11 +166,40 @@ ObjectNode::ObjectNode()
     for (Scenegraph::Envelope* e : OwnEnvelopes()) e->Evaluate(0.0f); // every value starts at its default
 }
 
-std::array<Scenegraph::Envelope*, 16> ObjectNode::OwnEnvelopes()
+std::array<Scenegraph::Envelope*, 19> ObjectNode::OwnEnvelopes()
 {
-    return {&m_layerIndex, &m_objectDissolve, &m_fertilizerTime, &m_fertilizerBackTime, &m_visible, &m_plaSpeed,
-            &m_plaOffset, &m_plaBlend, &m_maxTessellationFactor, &m_smoothingIterations, &m_temporalSmoothing,
+    // The node's own deformation and UV-output values come last (CreateClone).
+    return {&m_layerIndex, &m_objectDissolve, &m_fertilizerTime, &m_fertilizerBackTime, &m_subdivisionNearDistance,
+            &m_subdivisionDistance, &m_motionBlurVelocityScale, &m_visible, &m_plaSpeed, &m_plaOffset, &m_plaBlend, &m_maxTessellationFactor, &m_smoothingIterations, &m_temporalSmoothing,
             &m_normalSmoothingAngle, &m_uvOutputScaleX, &m_uvOutputScaleY, &m_uvOutputOffsetX, &m_uvOutputOffsetY};
+}
+
+Scenegraph::BaseNode* ObjectNode::CreateClone()
+{
+    auto* clone = new ObjectNode();
+    // The node's own deformation and UV-output values (the last eight of its
+    // list) start afresh; everything else follows this node's tracks.
+    constexpr size_t kFreshFrom = 11;
+    const auto envelopes = clone->OwnEnvelopes();
+    std::array<float, envelopes.size() - kFreshFrom> defaults{};
+    for (size_t i = 0; i < defaults.size(); ++i) defaults[i] = envelopes[kFreshFrom + i]->GetDefaultValue();
+    Node::CopyTo(clone);
+    for (size_t i = 0; i < defaults.size(); ++i) {
+        envelopes[kFreshFrom + i]->SetTrackRef(nullptr, defaults[i], 0, 1.0f, 0.0f);
+        envelopes[kFreshFrom + i]->Evaluate(0.0f);
+    }
+    if (m_handler && m_object) clone->SetObject(m_handler, m_handler->AcquireObject(*m_object));
+    clone->m_layerNumber = m_layerNumber;
+    clone->SetShader(m_uberShader.Get());
+    return clone;
+}
+
+void ObjectNode::UpdateCPU(Scenegraph::RenderContext* context)
+{
+    if (!context || !GetCurrentLayer()) return;
+    if (!m_boundsDrawer) m_boundsDrawer = std::make_unique<BoundingBoxDrawer>();
+    m_boundsDrawer->Draw(static_cast<RenderContext*>(context), m_boundsDrawer->m_boxLines, GetBoundsMatrix(),
+                         Core::Colour(1.0f, 1.0f, 1.0f, 0.8f));
 }
 
 void ObjectNode::SetShader(Shader* shader)
@@ -194,7 +227,10 @@ int32_t ObjectNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     const int32_t base = Node::GetEnvelopes(out);
     const auto own = OwnEnvelopes();
     for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(own.size());
+    // The line values are evaluated with the node's own, so keyframes on
+    // them reach the lines.
+    const int32_t lines = m_lineMaterial.GetEnvelopes(out);
+    return base + int32_t(own.size()) + lines;
 }
 
 void ObjectNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
@@ -262,16 +298,68 @@ void ObjectNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::Base
     const float savedTime = context->m_time, savedPrevious = context->m_previousTime;
     const int32_t savedDrawEnabled = context->m_drawEnabled;
 
+    const float savedVelocityScale = context->m_motionBlurVelocityScale;
+    // The node's draw settings hold for its own surfaces only.
+    const Scenegraph::ObjectDrawSettings savedSettings = context->m_drawSettings;
+
     PrepareDraw(context, manager, true);
+    if (m_drawOptions[kOptionRenderZOnly] && !m_drawOptions[kOptionShadowsOnly]) RequestDepthPrePass(manager);
     if (m_visible.GetValue() < 0.0001f) context->m_drawEnabled = 0;
     UpdateParentToVertexChildren(context);
     layer->Render(context, m_world, manager, m_uberShader.Get(), true);
+    if (m_lineMaterial.m_visible.GetValue() > 0.001f) DrawLines(context, layer);
 
     context->m_objectIndex += 1;
     context->m_time = savedTime;
     context->m_previousTime = savedPrevious;
     context->m_drawEnabled = savedDrawEnabled;
+    context->m_motionBlurVelocityScale = savedVelocityScale;
+    context->m_drawSettings = savedSettings;
     state.Reset();
+}
+
+void ObjectNode::DrawLines(RenderContext* context, ObjectLayer* layer)
+{
+    if (!layer->CreateGPUResources()) return;
+    const TessarineResource::LineMaterial& lines = m_lineMaterial;
+    // The lines show even where the surfaces are hidden.
+    context->m_drawEnabled = 1;
+    MaterialShadingState& material = context->m_materialState;
+    const MaterialShadingState savedMaterial = material;
+    std::copy(lines.m_colour, lines.m_colour + 4, material.m_colour);
+    material.m_colour[3] *= lines.m_alpha.GetValue();
+    material.m_blendIndex = lines.m_blendMode;
+    material.m_lit = material.m_environmentMaps = material.m_reflections = material.m_refractions = 0;
+    ObjectGeometryState& state = context->m_objectDeformContext;
+    state.SetLineMaterial(lines);
+    if (EffectRenderElement* element = layer->DrawLines(context, m_world, m_uberShader.Get(), lines.m_expanded != 0)) {
+        // Blended lines draw over the finished surfaces (after deferred
+        // lighting too); solid ones with the opaque surfaces.
+        element->m_blended = lines.m_blendMode != 0;
+        element->m_oit = false;
+        element->m_lit = false;
+        element->m_frustumCull = false;
+    }
+    material = savedMaterial;
+}
+
+void ObjectNode::RequestDepthPrePass(RenderManager* manager)
+{
+    if (!manager) return;
+    if (RenderPass* gbuffer = manager->GetRenderPass(-5)) {
+        // Deferred frames: the G-buffer pass then keeps the pre-pass depth.
+        if (manager->GetRenderPass(-19)) return;
+        if (RenderPass* pass = manager->GetOrCreateRenderPass(-19)) {
+            pass->m_clearFlags = 6;
+            pass->m_allLayers = 1;
+            gbuffer->m_clearFlags = 1;
+        }
+    } else if (manager->GetRenderPass(0) && !manager->GetRenderPass(-18)) {
+        if (RenderPass* pass = manager->GetOrCreateRenderPass(-18)) {
+            pass->m_clearFlags = 0;
+            pass->m_allLayers = 1;
+        }
+    }
 }
 
 void ObjectNode::RenderInstance(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager*)
@@ -292,12 +380,16 @@ void ObjectNode::RenderInstancePass(RenderContext* context, int32_t passType)
     context->m_objectIndex = m_drawIndex;
     const float savedTime = context->m_time, savedPrevious = context->m_previousTime;
     const int32_t savedDrawEnabled = context->m_drawEnabled;
+    const float savedVelocityScale = context->m_motionBlurVelocityScale;
+    const Scenegraph::ObjectDrawSettings savedSettings = context->m_drawSettings;
     PrepareDraw(context, manager, false);
     if (m_visible.GetValue() < 0.0001f) context->m_drawEnabled = 0;
     layer->RenderPass(context, m_world, passType);
     context->m_time = savedTime;
     context->m_previousTime = savedPrevious;
     context->m_drawEnabled = savedDrawEnabled;
+    context->m_motionBlurVelocityScale = savedVelocityScale;
+    context->m_drawSettings = savedSettings;
     context->m_pointCache = nullptr;
     context->m_objectDeformContext.Reset();
 }
@@ -310,9 +402,17 @@ void ObjectNode::PrepareDraw(RenderContext* context, RenderManager* manager, boo
     if (!layer) return;
     Scenegraph::ObjectDrawSettings& settings = context->m_drawSettings;
     static_assert(kOptionCount <= sizeof(settings.m_options), "draw options fit the draw settings");
+    static_assert(kOptionRenderZOnly == MeshRenderElement::kHiddenFromCameraOption &&
+                      kOptionShadowsOnly == MeshRenderElement::kShadowsOnlyOption,
+                  "the surfaces' pass filter reads the node's switches");
     std::copy(m_drawOptions, m_drawOptions + kOptionCount, settings.m_options);
     settings.m_growTime = m_fertilizerTime.GetValue();
     settings.m_growBackTime = m_fertilizerBackTime.GetValue();
+    settings.m_maxSubdivisionDistance = m_subdivisionDistance.GetValue();
+    settings.m_minSubdivisionDistance = m_subdivisionNearDistance.GetValue();
+    context->m_motionBlurVelocityScale = m_motionBlurVelocityScale.GetValue();
+    settings.m_colourUVChannel = m_colourUVSet;
+    settings.m_diffuseUVChannel = m_diffuseUVSet;
     settings.m_uvOutputScale[0] = m_uvOutputScaleX.GetValue();
     settings.m_uvOutputScale[1] = m_uvOutputScaleY.GetValue();
     settings.m_uvOutputOffset[0] = m_uvOutputOffsetX.GetValue();

@@ -15,11 +15,13 @@
 #include "fwd/ObjectNodeInput.h"
 #include "fwd/ObjectGeometryState.h"
 #include "fwd/RenderJob.h"
+#include "resource/LineMaterial.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,7 @@ class StructuredBuffer;
 namespace Tessarine::Fwd {
 
 class BaseShader;
+class BoundingBoxDrawer;
 class MDDChunkAnimation;
 class MDDFile;
 class Morph;
@@ -79,6 +82,13 @@ public:
     ~ObjectNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
+    // A node showing the same object and layer, with the node's transform
+    // and shared tracks; its own draw settings start at their defaults
+    // until its owner applies them (no subdivision, no smoothing).
+    Scenegraph::BaseNode* CreateClone() override;
+    // Editor aid: the current layer's bounds as a box placed by the node's
+    // world matrix.
+    void UpdateCPU(Scenegraph::RenderContext* context) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
@@ -131,10 +141,24 @@ public:
 
     // The option bytes of the context's draw settings, filled from the
     // node's switches by PrepareDraw; the layer's surfaces take them.
-    enum DrawOption : int { kOptionLit, kOptionCastsShadows, kOptionCulling, kOptionRenderZOnly, kOptionCount };
+    // "Render Z Only" keeps the surfaces out of the colour passes (they
+    // still fill the depth buffer in a depth pre-pass and cast shadows);
+    // "Render To Shadows Only" keeps them in the shadow passes alone.
+    enum DrawOption : int {
+        kOptionLit, kOptionCastsShadows, kOptionCulling, kOptionRenderZOnly, kOptionShadowsOnly, kOptionCount
+    };
 
     // Settings the owning document node copies in.
-    uint8_t m_drawOptions[kOptionCount] = {1, 1, 1, 0}; // "Lit", "Casts Shadows", "Culling Enabled", "Render Z Only"
+    // "Lit", "Casts Shadows", "Culling Enabled", "Render Z Only", "Render To Shadows Only"
+    uint8_t m_drawOptions[kOptionCount] = {1, 1, 1, 0, 0};
+    // "Colour Texture UV Set" and "Diffuse Texture UV Set".
+    int32_t m_colourUVSet = 0;
+    int32_t m_diffuseUVSet = 0;
+    // Read by lightmap baking; negative document values are stored as 0.
+    int32_t m_lightmapWidth = 256;
+    int32_t m_lightmapHeight = 256;
+    // The object's edges drawn as lines while "Lines Visible" exceeds 0.001.
+    TessarineResource::LineMaterial m_lineMaterial;
     uint32_t m_layerNumber = 0;
     uint32_t m_subdivisionLevels = 0;
     int32_t m_deformerNormalMode = 0; // 0 smooth, other values flat
@@ -153,6 +177,9 @@ public:
     Scenegraph::Envelope m_objectDissolve{"Object Dissolve", 0.0f};
     Scenegraph::Envelope m_fertilizerTime{"Fertilizer Time", 1.0f};
     Scenegraph::Envelope m_fertilizerBackTime{"Fertilizer Back Time", 0.0f};
+    Scenegraph::Envelope m_subdivisionNearDistance{"Subdivision Near Distance", 0.0f};
+    Scenegraph::Envelope m_subdivisionDistance{"Subdivision Distance", 25.0f};
+    Scenegraph::Envelope m_motionBlurVelocityScale{"Motion Blur Velocity Scale", 1.0f};
     Scenegraph::Envelope m_visible{"Visible", 1.0f};
     Scenegraph::Envelope m_plaSpeed{"Point-Level Animation Speed", 1.0f};
     Scenegraph::Envelope m_plaOffset{"Point-Level Animation Offset", 0.0f};
@@ -178,7 +205,13 @@ public:
     D3D11::StructuredBuffer* GetSkinJointBuffer() const { return m_skinJointBuffer; }
 
 private:
-    std::array<Scenegraph::Envelope*, 16> OwnEnvelopes();
+    std::array<Scenegraph::Envelope*, 19> OwnEnvelopes();
+    // Queues the edges as lines in the line settings' colour (step after
+    // the surfaces in Render).
+    void DrawLines(RenderContext* context, ObjectLayer* layer);
+    // A depth pre-pass for the frame, so that surfaces drawn into depth only
+    // hide what lies behind them.
+    static void RequestDepthPrePass(RenderManager* manager);
     void HandOver(RenderContext* context, RenderManager* manager, ObjectLayer* layer, bool keepPrevious);
     void RegenerateNormals(RenderContext* context, ObjectLayer* layer);
 
@@ -190,6 +223,7 @@ private:
     bool m_hasDrawn = false;
     D3D11::StructuredBuffer* m_skinJointBuffer = nullptr;
     D3D11::StructuredBuffer* m_jointInfoBuffer = nullptr;
+    std::unique_ptr<BoundingBoxDrawer> m_boundsDrawer; // made on the first editor draw
 };
 
 } // namespace Tessarine::Fwd

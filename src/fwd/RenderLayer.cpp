@@ -222,7 +222,9 @@ void RenderLayer::BeginPass(RenderContext* context, RenderManager* manager, int3
             AllocateTarget(m_compositionBuffer, context, ColourFormat(manager), samples);
             if (m_ownDepthBuffer) {
                 AllocateOwnDepthStencil(context);
-                if (m_depthStencil) m_depthStencil->Clear(1.0f);
+                // The colour pass keeps what a depth pre-pass wrote.
+                const bool prePassDepth = passType == 0 && manager->GetRenderPass(-18);
+                if (m_depthStencil && !prePassDepth) m_depthStencil->Clear(1.0f);
             }
             depth = GetDepthStencil(context);
             if (passType == -18) {

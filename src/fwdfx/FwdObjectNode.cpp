@@ -9,6 +9,7 @@
 #include "fwd/ObjectLayer.h"
 #include "fwdfx/resources/FwdObjectResource.h"
 #include "fwdfx/resources/FwdUberShaderResource.h"
+#include "fwdfx/LineMaterialTarget.h"
 #include "fwdfx/ObjectLayerChoices.h"
 #include "fwdfx/PropertyAnswers.h"
 #include "fxbase/application/FileDialog.h"
@@ -189,6 +190,8 @@ void FwdObjectNode::ApplyProperties(FXBase::RuntimeNode* target)
         {kAttributes, "Visible", &node.m_visible},
         {kAttributes, "Fertilizer Value", &node.m_fertilizerTime},
         {kAttributes, "Fertilizer Back Value", &node.m_fertilizerBackTime},
+        {kAttributes, "Subdivision Distance", &node.m_subdivisionDistance},
+        {kAttributes, "Subdivision Near Distance", &node.m_subdivisionNearDistance},
         {kAttributes, "Layer Index", &node.m_layerIndex},
         {kAttributes, "Max Tessellation Factor", &node.m_maxTessellationFactor},
         {kAttributes, "Smoothing Iterations", &node.m_smoothingIterations},
@@ -203,10 +206,17 @@ void FwdObjectNode::ApplyProperties(FXBase::RuntimeNode* target)
         {kPointLevel, "Point-Level Animation Offset", &node.m_plaOffset},
     };
     for (const auto& binding : kBindings) BindEnvelope(binding.m_group, binding.m_name, 0, binding.m_envelope);
+    LineMaterialTarget lines(node.m_lineMaterial);
+    m_lines.UpdateEnvelopes(this, &lines);
     node.m_drawOptions[Fwd::ObjectNode::kOptionLit] = m_lit != 0;
     node.m_drawOptions[Fwd::ObjectNode::kOptionCastsShadows] = m_castsShadows != 0;
     node.m_drawOptions[Fwd::ObjectNode::kOptionCulling] = m_cullingEnabled != 0;
     node.m_drawOptions[Fwd::ObjectNode::kOptionRenderZOnly] = m_renderZOnly != 0;
+    node.m_drawOptions[Fwd::ObjectNode::kOptionShadowsOnly] = m_renderToShadowsOnly != 0;
+    node.m_colourUVSet = m_colourTextureUvSet;
+    node.m_diffuseUVSet = m_diffuseTextureUvSet;
+    node.m_lightmapWidth = std::max(0, m_lightmapWidth);
+    node.m_lightmapHeight = std::max(0, m_lightmapHeight);
     node.m_usePointLevelAnimation = m_usePointLevelAnimation != 0;
     node.m_deformerNormalMode = m_deformerNormalMode;
     node.m_subdivisionLevels = uint32_t(std::max(0, m_subdivisionLevels));

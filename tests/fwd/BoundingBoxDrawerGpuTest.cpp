@@ -1,7 +1,8 @@
 // The bounding-box drawer on a device: its effect and ten shapes shared by
 // every drawer and made again after the last one goes; an opaque draw in
 // the colour whatever its alpha; one draw per view into each view's half,
-// with the viewport and projection restored; the bounding-box node's box.
+// with the viewport and projection restored; the bounding-box node's box
+// and an object node's box about its layer's bounds.
 #include "FwdTestSupport.h"
 
 #include "core/math/Colour.h"
@@ -9,8 +10,11 @@
 #include "fwd/BaseShader.h"
 #include "fwd/BoundingBoxDrawer.h"
 #include "fwd/BoundingBoxNode.h"
+#include "fwd/ObjectLoaderHandler.h"
+#include "fwd/ObjectNode.h"
 #include "fwd/RenderLayer.h"
 #include "platform/gpu/Context.h"
+#include "resource/ObjectImportProperties.h"
 
 #include <algorithm>
 #include <cstring>
@@ -152,6 +156,42 @@ TEST_F(BoundingBoxDrawerGpuTest, TheBoundingBoxNodeShowsTheEdgesOfItsUnitCube)
     EXPECT_GT(white, 0);
     EXPECT_EQ(maxX - minX, 2 * (maxY - minY)) << "twice as wide as high";
     EXPECT_PRED3(NearBy, Pixel(pixels, 32, 32), (Rgba{0, 0, 0, 255}), 0) << "edges only";
+}
+
+// An object node's editor box is its current layer's bounds placed by its
+// world matrix: Debian's assimp box (bounds +-0.5) under a world scale of
+// (1, 0.5, 0.5) gives the same pixels as the bounding-box node's unit cube
+// scaled by (0.5, 0.25, 0.25). Without a layer nothing is drawn.
+TEST_F(BoundingBoxDrawerGpuTest, AnObjectNodesEditorBoxSurroundsItsLayersBounds)
+{
+    Fwd::BoundingBoxNode reference;
+    reference.m_worldMatrix = Scale(0.5f, 0.25f, 0.25f);
+    reference.DrawInViewport(m_context.get());
+    const std::vector<Rgba> expected = ReadPixels();
+
+    Tessarine::TessarineResource::ObjectImportProperties properties;
+    auto* handler = new Fwd::ObjectLoaderHandler();
+    handler->SetImportProperties(&properties);
+    {
+        Fwd::ObjectNode node;
+        m_target->Clear(0, 0, 0, 1);
+        node.UpdateCPU(m_context.get());
+        const std::vector<Rgba> none = ReadPixels();
+        EXPECT_EQ(std::count_if(none.begin(), none.end(), [](const Rgba& p) { return p.r > 128; }), 0) << "no object";
+
+        node.SetObject(handler, handler->LoadObject("/usr/share/assimp/models/OBJ/box.obj", 0));
+        ASSERT_NE(node.GetCurrentLayer(), nullptr);
+        node.m_world = Scale(1.0f, 0.5f, 0.5f);
+        m_target->Clear(0, 0, 0, 1);
+        node.UpdateCPU(m_context.get());
+        const std::vector<Rgba> pixels = ReadPixels();
+        EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](const Rgba& p) { return p.r > 128; }), 0);
+        ASSERT_EQ(pixels.size(), expected.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) differing += NearBy(pixels[i], expected[i], 0) ? 0 : 1;
+        EXPECT_EQ(differing, 0u) << "the same box as the bounding-box node's";
+    }
+    handler->Release();
 }
 
 } // namespace

@@ -828,6 +828,39 @@ TEST_F(ObjectNodeGpuTest, APointerNearAnEdgeOfTheBoundingBoxPicksTheNode)
     }
 }
 
+// A clone shows the same object (one more use of its entry) with the
+// node's shared tracks, while the node's own deformation values start at
+// their defaults: no smoothing unless its owner sets it again.
+TEST_F(ObjectNodeGpuTest, AClonedNodeDrawsTheSameObjectWithoutTheNodesOwnSettings)
+{
+    Handler::ObjectHandle handle = m_handler->LoadObject(kModels + "box.obj", 0);
+    ASSERT_NE(handle, nullptr);
+    {
+        ObjectNode node;
+        node.SetObject(m_handler, handle);
+        node.m_fertilizerTime.SetDefault(0.25f);
+        node.m_smoothingIterations.SetDefault(3.0f);
+        std::unique_ptr<ObjectNode> clone(dynamic_cast<ObjectNode*>(node.CreateClone()));
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(clone->GetCurrentLayer(), node.GetCurrentLayer());
+        EXPECT_EQ(clone->m_fertilizerTime.GetDefaultValue(), 0.25f) << "a shared track";
+        EXPECT_EQ(clone->m_smoothingIterations.GetDefaultValue(), 0.0f) << "the node's own value starts afresh";
+        EXPECT_EQ(clone->m_subdivisionLevels, 0u);
+
+        const Matrix44 world = Placement(*node.GetCurrentLayer(), 0, 1.4f);
+        const auto covered = [&](ObjectNode& drawn) {
+            const std::vector<Rgba> pixels = DrawFrame({{&drawn, world}});
+            return size_t(kSize) * kSize - CountNear(pixels, kBackground, 0, 0, kSize, kSize, 0);
+        };
+        const size_t original = covered(node);
+        EXPECT_GT(original, 200u);
+        EXPECT_EQ(covered(*clone), original);
+        node.SetObject(nullptr, nullptr);
+        EXPECT_EQ(m_handler->GetObjectEntryCount(), 1u) << "the clone still holds it";
+    }
+    EXPECT_EQ(m_handler->GetObjectEntryCount(), 0u);
+}
+
 TEST_F(ObjectNodeGpuTest, InstancesAndEffectsDrawTheLayerNowWithItsSilhouette)
 {
     Handler::ObjectHandle handle = m_handler->LoadObject(kModels + "spider.obj", 0);
@@ -842,18 +875,26 @@ TEST_F(ObjectNodeGpuTest, InstancesAndEffectsDrawTheLayerNowWithItsSilhouette)
     const float background[4] = {1, 0, 1, 1};
     auto drawn = [&] { return size_t(kSize) * kSize - CountNear(ReadPixels(), kBackground, 0, 0, kSize, kSize, 0); };
 
-    // An instance: deformed and drawn at once, in the colour pass only.
+    // An instance: deformed and drawn at once, in the colour pass only; a
+    // depth-only or shadow-only node's instance draws no colour.
     const struct {
         int32_t pass;
         float visible;
+        int option;
         bool draws;
-    } cases[] = {{0, 1.0f, true}, {1, 1.0f, false}, {0, 0.0f, false}};
+    } cases[] = {{0, 1.0f, -1, true},
+                 {1, 1.0f, -1, false},
+                 {0, 0.0f, -1, false},
+                 {0, 1.0f, ObjectNode::kOptionRenderZOnly, false},
+                 {0, 1.0f, ObjectNode::kOptionShadowsOnly, false}};
     for (const auto& c : cases) {
         BeginFrame({0}, background);
         Bind(m_target);
         m_target->Clear(1, 0, 1, 1);
         m_context->m_world = world;
         node.m_visible.SetValue(c.visible);
+        node.m_drawOptions[ObjectNode::kOptionRenderZOnly] = c.option == ObjectNode::kOptionRenderZOnly;
+        node.m_drawOptions[ObjectNode::kOptionShadowsOnly] = c.option == ObjectNode::kOptionShadowsOnly;
         node.RenderInstancePass(m_context.get(), c.pass);
         const size_t pixels = drawn();
         if (c.draws)

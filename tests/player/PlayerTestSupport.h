@@ -181,12 +181,15 @@ inline void ExpectRgbNear(const Rgb& actual, const Rgb& expected, int tolerance,
     EXPECT_NEAR(actual.b, expected.b, tolerance) << what;
 }
 
-// The pixels of a frame that are not its background colour (magenta unless
-// given, within the tolerance), as (x, y).
-inline std::vector<std::pair<int, int>> CoveredPixels(const std::string& png, const Rgb& background = {255, 0, 255},
-                                                      int tolerance = 0)
+// Every pixel of a frame as ImageMagick reads it: (x, y) and its colour.
+struct FramePixel {
+    int x = 0, y = 0;
+    Rgb colour;
+};
+
+inline std::vector<FramePixel> ReadFramePixels(const std::string& png)
 {
-    std::vector<std::pair<int, int>> covered;
+    std::vector<FramePixel> pixels;
     const std::string text = ShellOutput("convert " + ShellQuote(png) + " -depth 8 txt:-");
     size_t start = 0;
     while (start < text.size()) {
@@ -194,11 +197,21 @@ inline std::vector<std::pair<int, int>> CoveredPixels(const std::string& png, co
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(start, end - start);
         start = end + 1;
-        int x = 0, y = 0;
-        Rgb c;
-        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &x, &y, &c.r, &c.g, &c.b) != 5) continue;
-        if (!RgbNear(c, background, tolerance)) covered.emplace_back(x, y);
+        FramePixel p;
+        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &p.x, &p.y, &p.colour.r, &p.colour.g, &p.colour.b) == 5)
+            pixels.push_back(p);
     }
+    return pixels;
+}
+
+// The pixels of a frame that are not its background colour (magenta unless
+// given, within the tolerance), as (x, y).
+inline std::vector<std::pair<int, int>> CoveredPixels(const std::string& png, const Rgb& background = {255, 0, 255},
+                                                      int tolerance = 0)
+{
+    std::vector<std::pair<int, int>> covered;
+    for (const FramePixel& p : ReadFramePixels(png))
+        if (!RgbNear(p.colour, background, tolerance)) covered.emplace_back(p.x, p.y);
     return covered;
 }
 

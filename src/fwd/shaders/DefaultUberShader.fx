@@ -373,3 +373,5 @@ technique11 PointShadow
         SetRasterizerState(CurrentRasterState);
     }
 }
+
+#include "UberShaderLines.fxh"

@@ -20,7 +20,9 @@ struct ObjectDrawSettings {
     float m_minSubdivisionDistance;
     int32_t m_materialIndex;
     int32_t m_materialIndex2;
-    uint8_t m_options[4];
+    // Object switches: lit, casts shadows, culling enabled, hidden from the
+    // camera (drawn into depth and shadows only), shadows only.
+    uint8_t m_options[5];
     float m_scaleFactor;
     const void* m_materialList;
     float m_cloneUVScaleDelta[2];
