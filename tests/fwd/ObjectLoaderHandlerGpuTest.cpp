@@ -1,20 +1,29 @@
 // The object loader handler: objects and textures loaded once per path and
 // shared (paths compared without regard to case, by whole path or by file
 // name), reloads of plain files into the same entry, the ".dob" file
-// preferred to a source, entry release, default textures and texture names.
+// preferred to a source, entry release, default textures and texture names,
+// and the run-time copies it makes of imported scene nodes.
 
 #include "FwdTestSupport.h"
 
 #include "core/system/FileStream.h"
 #include "d3d11/Texture.h"
+#include "fwd/Bone.h"
+#include "fwd/CameraNode.h"
+#include "fwd/LightNode.h"
+#include "fwd/MDDNode.h"
+#include "fwd/SplineNode.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectLoaderHandler.h"
 #include "resource/Object.h"
 #include "resource/ObjectImportProperties.h"
+#include "scenegraph/cameras/LwCameraNode.h"
 #include "support/LogCapture.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 using namespace TessTest;
 namespace fs = std::filesystem;
@@ -203,3 +212,89 @@ TEST_F(ObjectLoaderHandlerGpuTest, LoadedTexturesLargerThanFourByFourGetAFullMip
 }
 
 } // namespace
+
+namespace {
+
+// A scene node of a kind the handler knows by its type id only.
+class KindNode : public Tessarine::Scenegraph::Node {
+public:
+    explicit KindNode(uint32_t prime) : m_typeId(Tessarine::Scenegraph::Node::kTypeId * prime) {}
+    uint32_t GetTypeId() const override { return m_typeId; }
+    uint32_t m_typeId;
+};
+
+} // namespace
+
+TEST_F(ObjectLoaderHandlerGpuTest, SceneNodesAreCopiedIntoTheRenderersOwnKinds)
+{
+    namespace SG = Tessarine::Scenegraph;
+    namespace Fwd = Tessarine::Fwd;
+    using Check = std::function<bool(SG::Node*)>;
+    auto is = [](auto* typed) { return [](SG::Node* copy) { return dynamic_cast<decltype(typed)>(copy) != nullptr; }; };
+    const struct {
+        const char* what;
+        std::function<SG::Node*()> make;
+        Check expected; // null: no copy
+    } cases[] = {
+        {"LightWave camera", [] { return new SG::LwCameraNode(); }, is((Fwd::CameraNode*)nullptr)},
+        {"LightWave light", [] { return new SG::LwLightNode(); }, is((Fwd::LightNode*)nullptr)},
+        {"camera", [] { return new SG::CameraNode(); }, is((Fwd::CameraNode*)nullptr)},
+        {"light", [] { return new SG::LightNode(); }, is((Fwd::LightNode*)nullptr)},
+        {"bone", [] { return new SG::Bone(); }, is((Fwd::Bone*)nullptr)},
+        {"spline", [] { return new SG::SplineNode(); }, is((Fwd::SplineNode*)nullptr)},
+        {"point cache", [] { return new Tessarine::TessarineResource::MDDNode(); }, is((Fwd::MDDNode*)nullptr)},
+        {"null", [] { return new SG::Node(); },
+         [](SG::Node* copy) { return copy->GetTypeId() == SG::Node::kTypeId; }},
+        {"cloner", [] { return new KindNode(1447); }, nullptr},
+        {"sine effector", [] { return new KindNode(1889); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<SG::Node> owned(c.make());
+        SG::Node* source = owned.get();
+        source->SetName("Source");
+        source->GetTransformEnvelope(SG::Node::kPositionX)->SetDefaultValue(2.5f);
+        source->m_enabled = 0;
+        std::unique_ptr<SG::Node> copy(m_handler->CopySceneNode(source));
+        if (!c.expected) {
+            EXPECT_EQ(copy, nullptr) << c.what;
+        } else {
+            ASSERT_NE(copy, nullptr) << c.what;
+            EXPECT_TRUE(c.expected(copy.get())) << c.what;
+            EXPECT_NE(copy.get(), source) << c.what;
+            EXPECT_EQ(std::string(copy->GetName()), "Source") << c.what;
+            EXPECT_EQ(copy->GetTransformEnvelope(SG::Node::kPositionX)->GetDefaultValue(), 2.5f) << c.what;
+            EXPECT_EQ(copy->m_enabled, 0) << c.what;
+        }
+    }
+}
+
+TEST_F(ObjectLoaderHandlerGpuTest, ALightWaveCameraKeepsItsZoomAndALightItsColourIntensityAndKind)
+{
+    namespace SG = Tessarine::Scenegraph;
+    SG::LwCameraNode camera;
+    camera.m_zoom.SetDefaultValue(2.5f);
+    std::unique_ptr<SG::Node> cameraCopy(m_handler->CopySceneNode(&camera));
+    auto* lens = dynamic_cast<Tessarine::Fwd::CameraNode*>(cameraCopy.get());
+    ASSERT_NE(lens, nullptr);
+    EXPECT_EQ(lens->m_zoom.GetDefaultValue(), 2.5f);
+
+    const struct {
+        int32_t lightWaveType;
+        int32_t kind;
+    } kinds[] = {{0, SG::kLightDirectional}, {1, SG::kLightOmni}, {2, SG::kLightSpot}, {3, SG::kLightArea},
+                 {4, SG::kLightArea}};
+    for (const auto& k : kinds) {
+        SG::LwLightNode light;
+        light.m_lightType = k.lightWaveType;
+        light.m_colour[0] = 1.0f, light.m_colour[1] = 0.5f, light.m_colour[2] = 0.0f;
+        light.m_intensity = 2.0f;
+        std::unique_ptr<SG::Node> made(m_handler->CopySceneNode(&light));
+        auto* copy = dynamic_cast<Tessarine::Fwd::LightNode*>(made.get());
+        ASSERT_NE(copy, nullptr) << k.lightWaveType;
+        EXPECT_EQ(copy->m_lightKind, k.kind) << k.lightWaveType;
+        EXPECT_EQ(copy->m_colourR.GetDefaultValue(), 1.0f);
+        EXPECT_EQ(copy->m_colourG.GetDefaultValue(), 0.5f);
+        EXPECT_EQ(copy->m_colourB.GetDefaultValue(), 0.0f);
+        EXPECT_EQ(copy->m_brightness.GetDefaultValue(), 2.0f);
+    }
+}

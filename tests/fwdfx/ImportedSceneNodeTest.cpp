@@ -28,6 +28,13 @@
 #include "fxbase/property/PropertyNumber.h"
 #include "resource/MDDFile.h"
 #include "resource/lightwave/LwsScene.h"
+#include "fwd/CameraNode.h"
+#include "core/renderer/BaseTexture.h"
+#include "fwd/LightNode.h"
+#include "fxbase/effect/Instance.h"
+#include "resource/Material.h"
+#include "resource/Object.h"
+#include "resource/SubMaterial.h"
 #include "scenegraph/cameras/LwCameraNode.h"
 #include "support/LogCapture.h"
 #include "support/Shell.h"
@@ -147,12 +154,12 @@ TEST(ImportedSceneNodeTest, PropertiesActionsAndDescriptionWithoutAScene)
     node->Release();
 }
 
-// A scene of a camera aimed at the moving object, a light, a null with two
-// objects below it (the second with subdivision level 5) and a moving
-// object.
+// A scene of a camera aimed at the moving object, an orange point light, a
+// null with two objects below it (the second with subdivision level 5) and
+// a moving object.
 const char* const kScene = "LWSC\n5\n\n"
-                           "AddCamera 30000000\nCameraName Cam\nTargetItem 10000003\n"
-                           "AddLight 20000000\nLightName Sun\n"
+                           "AddCamera 30000000\nCameraName Cam\nTargetItem 10000003\nZoomFactor 2.5\n"
+                           "AddLight 20000000\nLightName Sun\nLightColor 1 0.5 0\nLightIntensity 2\nLightType 1\n"
                            "AddNullObject 10000000 Holder\n"
                            "LoadObjectLayer 1 10000001 cube.lwo\nParentItem 10000000\n"
                            "LoadObjectLayer 1 10000002 cube.lwo\nParentItem 10000000\nSubPatchLevel 5 5\n"
@@ -244,8 +251,7 @@ TEST_F(ImportedSceneNodeGpuTest, OneSubNodePerSceneNodeLinkedAndLaidOutAsTheScen
     EXPECT_EQ(node->FindChildNode("10000002")->m_rect,
               (FXBase::Node::GraphRect{460, held.m_top + 42, 600, held.m_top + 64}));
 
-    // Private copies with the scene's animation and objects; a scene camera
-    // is a transform node, which "Use Cameras" leaves alone.
+    // Private copies with the scene's animation and objects.
     auto* mover = dynamic_cast<Fwd::ObjectNode*>(Copy(*node, "10000003"));
     ASSERT_NE(mover, nullptr);
     auto* original = dynamic_cast<FXBase::BaseSceneResource*>(scene)->GetScene()->GetSceneNode(5);
@@ -254,11 +260,10 @@ TEST_F(ImportedSceneNodeGpuTest, OneSubNodePerSceneNodeLinkedAndLaidOutAsTheScen
     EXPECT_EQ(mover->GetNumChildren(), 0u);
     mover->GetTransformEnvelope(0)->Evaluate(1.0f);
     EXPECT_NEAR(mover->GetTransformEnvelope(0)->GetValue(), 4.0f, 1e-4);
-    auto* camera = dynamic_cast<Scenegraph::LwCameraNode*>(Copy(*node, "30000000"));
+    auto* camera = dynamic_cast<Scenegraph::CameraNode*>(Copy(*node, "30000000"));
     ASSERT_NE(camera, nullptr);
     FXBase::UpdateContext context;
     node->Update(context);
-    EXPECT_EQ(camera->m_enabled, 1);
     // The copied camera aims at the copied object, not at the scene's.
     ASSERT_EQ(camera->m_targetNodeInput.GetNumLinks(), 1u);
     EXPECT_EQ(camera->m_targetNodeInput.GetNode(0), static_cast<Scenegraph::BaseNode*>(mover));
@@ -374,6 +379,140 @@ TEST_F(ImportedSceneNodeGpuTest, ObjectsSharingAMaterialNameShareOneGroupOfIt)
     const FwdScene::SharedMaterial& again = node->GetSharedMaterial(0);
     EXPECT_EQ(brightness(again.m_members[1])->GetValueText().substr(0, 4), "0.75");
     EXPECT_EQ(again.m_overlay->GetGroup().GetGroup()->FindProperty("Brightness")->GetValueText().substr(0, 4), "0.25");
+    node->Release();
+}
+
+TEST_F(ImportedSceneNodeGpuTest, TheScenesCameraAndLightAreTheRenderersAndTakePartWhenUsed)
+{
+    FXBase::Resource* scene = LoadScene("scene.lws");
+    ASSERT_NE(scene, nullptr);
+    FwdScene* node = NewNode(scene);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->FindChildNode("20000000")->m_colour, 0x8CE18C);
+    auto* camera = dynamic_cast<Fwd::CameraNode*>(Copy(*node, "30000000"));
+    auto* light = dynamic_cast<Fwd::LightNode*>(Copy(*node, "20000000"));
+    ASSERT_TRUE(camera && light);
+    EXPECT_EQ(camera->m_zoom.GetDefaultValue(), 2.5f);
+    EXPECT_EQ(light->m_lightKind, Scenegraph::kLightOmni);
+    EXPECT_EQ(light->m_colourG.GetDefaultValue(), 0.5f);
+    EXPECT_EQ(light->m_brightness.GetDefaultValue(), 2.0f);
+    // Off from the start, before any frame.
+    EXPECT_EQ(camera->m_enabled, 0);
+    EXPECT_EQ(light->m_enabled, 0);
+
+    const struct {
+        const char* useCameras;
+        const char* useLights;
+        int cameraOn;
+        int lightOn;
+    } cases[] = {{"0", "0", 0, 0}, {"1", "0", 1, 0}, {"0", "1", 0, 1}, {"1", "1", 1, 1}};
+    FXBase::UpdateContext context;
+    for (const auto& c : cases) {
+        Set(*node, "Use Cameras", c.useCameras);
+        Set(*node, "Use Lights", c.useLights);
+        node->Update(context);
+        EXPECT_EQ(camera->m_enabled, c.cameraOn) << c.useCameras << c.useLights;
+        EXPECT_EQ(camera->m_notActiveCandidate, 1 - c.cameraOn) << c.useCameras << c.useLights;
+        EXPECT_EQ(light->m_enabled, c.lightOn) << c.useCameras << c.useLights;
+    }
+    // A hidden sub-node stays off although its kind is used.
+    node->FindChildNode("30000000")->m_visible = false;
+    node->Update(context);
+    EXPECT_EQ(camera->m_enabled, 0);
+    // Used cameras are on from the rebuild.
+    Set(*node, "Lightwave Scene", std::to_string(scene->GetId()));
+    node->FindChildNode("30000000")->m_visible = true;
+    Set(*node, "Lightwave Scene", std::to_string(scene->GetId()));
+    EXPECT_EQ(Copy(*node, "30000000")->m_enabled, 1);
+    node->Release();
+}
+
+TEST_F(ImportedSceneNodeGpuTest, AnObjectGroupsSettingsReachItsCopy)
+{
+    FXBase::Resource* scene = LoadScene("scene.lws");
+    ASSERT_NE(scene, nullptr);
+    FwdScene* node = NewNode(scene);
+    ASSERT_NE(node, nullptr);
+    auto* object = dynamic_cast<Fwd::ObjectNode*>(Copy(*node, "10000001"));
+    ASSERT_NE(object, nullptr);
+    FXBase::PropertyGroup* group =
+        node->FindGroup("Nodes")->FindSubGroup("4: " + node->FindChildNode("10000001")->m_name);
+    ASSERT_NE(group, nullptr);
+    for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>>{
+             {"Subpatch Distance", "7"}, {"Casts Shadows", "0"}, {"Lit", "0"}, {"Lightmap Width", "128"},
+             {"Lightmap Height", "64"}, {"Colour Texture UV Set", "1"}, {"Diffuse Texture UV Set", "2"}}) {
+        FXBase::Property* property = group->FindProperty(name);
+        ASSERT_NE(property, nullptr) << name;
+        property->FromText(value);
+        node->OnPropertyChanged(property);
+    }
+    FXBase::UpdateContext context;
+    node->Update(context);
+    EXPECT_EQ(object->m_subpatchDistance, 7.0f);
+    EXPECT_EQ(object->m_drawOptions[Fwd::ObjectNode::kOptionCastsShadows], 0);
+    EXPECT_EQ(object->m_drawOptions[Fwd::ObjectNode::kOptionLit], 0);
+    EXPECT_EQ(object->m_lightmapSize[0], 128);
+    EXPECT_EQ(object->m_lightmapSize[1], 64);
+    EXPECT_EQ(object->m_colourTextureUvSet, 1);
+    EXPECT_EQ(object->m_diffuseTextureUvSet, 2);
+    // The other objects keep the defaults.
+    auto* other = dynamic_cast<Fwd::ObjectNode*>(Copy(*node, "10000002"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->m_drawOptions[Fwd::ObjectNode::kOptionLit], 1);
+    EXPECT_EQ(other->m_subpatchDistance, 15.0f);
+    node->Release();
+}
+
+TEST_F(ImportedSceneNodeGpuTest, ReloadingMaterialsRestoresWhatTheSceneFileDefined)
+{
+    FXBase::Resource* scene = LoadScene("scene.lws");
+    ASSERT_NE(scene, nullptr);
+    FwdScene* node = NewNode(scene);
+    ASSERT_NE(node, nullptr);
+    auto* object = dynamic_cast<Fwd::ObjectNode*>(Copy(*node, "10000001"));
+    ASSERT_TRUE(object && object->GetObject() && !object->GetObject()->m_materials.empty());
+    TessarineResource::SubMaterial* surface = object->GetObject()->m_materials[0]->m_subMaterials.at(0);
+    const float loaded = surface->m_loadedState.m_colour[0];
+    surface->m_currentState.m_colour[0] = loaded + 0.25f;
+
+    Set(*node, "Reload Materials From LWS", "0");
+    EXPECT_EQ(surface->m_currentState.m_colour[0], loaded + 0.25f);
+    Set(*node, "Reload Materials From LWS", "1");
+    EXPECT_EQ(surface->m_currentState.m_colour[0], loaded);
+    EXPECT_EQ(node->FindProperty("Attributes", "Reload Materials From LWS")->GetValueText(), "0");
+    // The restored state holds its textures with references of its own: the
+    // object's release frees them once.
+    for (const auto& slot : surface->m_currentState.m_textures) {
+        if (!slot.m_texture) continue;
+        EXPECT_GE(slot.m_texture->GetRefCount(), 2);
+    }
+    node->Release();
+}
+
+TEST_F(ImportedSceneNodeGpuTest, AnInstancesSubNodesPlayOnTheSourcesClock)
+{
+    FXBase::Resource* scene = LoadScene("scene.lws");
+    ASSERT_NE(scene, nullptr);
+    FwdScene* node = NewNode(scene);
+    ASSERT_NE(node, nullptr);
+    node->GetTime().GetSegment(0)->SetEnd(700);
+    node->GetTime().GetSegment(0)->SetStart(200);
+    auto* instance = new FXBase::Instance();
+    ASSERT_TRUE(instance->SetSource(node));
+    ASSERT_EQ(instance->GetNumChildNodes(), node->GetNumChildNodes());
+    int copies = 0;
+    for (int32_t i = 0; i < instance->GetNumChildNodes(); ++i) {
+        Scenegraph::BaseNode* copy = FXBase::SceneNodeOf(instance->GetChildNode(i)->m_lightwaveNode);
+        if (!copy) continue;
+        ++copies;
+        EXPECT_NE(copy, Copy(*node, instance->GetChildNode(i)->m_uid));
+        EXPECT_EQ(copy->m_timeOwner, &node->GetRoot());
+        EXPECT_EQ(copy->m_remapsChildTime, 0);
+        EXPECT_EQ(copy->m_startTime, 200);
+        EXPECT_EQ(copy->m_endTime, 700);
+    }
+    EXPECT_EQ(copies, node->GetNumChildNodes());
+    instance->Release();
     node->Release();
 }
 

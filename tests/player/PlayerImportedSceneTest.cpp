@@ -5,7 +5,9 @@
 // frame's covered pixels (ImageMagick) left and right of the middle show
 // where the scene put the cube: frames are 1/30 s apart when testing. The
 // node's clock settings (speed, one shot) and a hidden sub-node saved in
-// the document change what is seen.
+// the document change what is seen. With "Use Cameras" the frame is seen
+// through the scene's own camera, with "Use Lights" the cube is lit by the
+// scene's own light.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -31,6 +33,25 @@ struct Coverage {
     int right = 0;
 };
 
+// The mean colour of the pixels that are not the magenta background.
+Rgb MeanCoveredColour(const std::string& png)
+{
+    std::istringstream lines(ShellOutput("convert " + ShellQuote(png) + " -depth 8 txt:-"));
+    std::string line;
+    long sum[3] = {0, 0, 0};
+    long count = 0;
+    while (std::getline(lines, line)) {
+        int x = 0, y = 0;
+        Rgb c;
+        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &x, &y, &c.r, &c.g, &c.b) != 5) continue;
+        if (RgbNear(c, {255, 0, 255}, 0)) continue;
+        sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+        ++count;
+    }
+    if (count == 0) return Rgb{};
+    return Rgb{int(sum[0] / count), int(sum[1] / count), int(sum[2] / count)};
+}
+
 Coverage Covered(const std::string& png)
 {
     Coverage coverage;
@@ -51,16 +72,24 @@ protected:
     Coverage Play(const std::string& name, int frame, const std::string& attributes = "",
                   const std::string& childNodes = "")
     {
+        const std::string png = PlayFrame(name, frame, attributes, childNodes);
+        if (png.empty()) return Coverage{-1, -1};
+        return Covered(png);
+    }
+
+    // The frame's path ("" without one); the scene as Debian ships it
+    // unless another text is given.
+    std::string PlayFrame(const std::string& name, int frame, const std::string& attributes,
+                          const std::string& childNodes = "", const std::string& scene = "")
+    {
         std::string document = ReadPlayerData("imported-scene.script");
         document = Replace(document, "@ATTRIBUTES@", attributes);
         document = Replace(document, "@CHILDNODES@", childNodes);
-        const std::string png = PlayFilesToFrame(m_folder, name,
-                                                 {{"Tessarine.script", document},
-                                                  {"scenes/scene.lws", ReadFile(kScene)},
-                                                  {"scenes/simple_cube.lwo", ReadFile(kCube)}},
-                                                 frame, m_output);
-        if (png.empty()) return Coverage{-1, -1};
-        return Covered(png);
+        return PlayFilesToFrame(m_folder, name,
+                                {{"Tessarine.script", document},
+                                 {"scenes/scene.lws", scene.empty() ? ReadFile(kScene) : scene},
+                                 {"scenes/simple_cube.lwo", ReadFile(kCube)}},
+                                frame, m_output);
     }
 
     static std::string Attribute(const std::string& name, const std::string& value)
@@ -118,6 +147,37 @@ TEST_F(PlayerImportedScenePeerGpuTest, AHiddenSubNodeOrObjectSavedInTheDocumentH
     const Coverage unseen = Play("invisible", 0, invisible);
     EXPECT_EQ(unseen.left, 0) << m_output;
     EXPECT_EQ(unseen.right, 0) << m_output;
+}
+
+TEST_F(PlayerImportedScenePeerGpuTest, TheScenesCameraFramesTheCubeAndItsLightColoursIt)
+{
+    // The document looks from 10 units in front of the cube; the scene's
+    // camera stands 6.4 units in front of it, so the cube fills about
+    // (10 / 6.4)^2 times as many pixels, still in the middle.
+    const Coverage document = Play("document-camera", 0);
+    ASSERT_GE(document.left, 0) << m_output;
+    const Coverage scene = Play("scene-camera", 0, Attribute("Use Cameras", "1"));
+    const int seen = document.left + document.right;
+    const int near = scene.left + scene.right;
+    EXPECT_GT(near, seen * 2) << seen << " " << near << "\n" << m_output;
+    EXPECT_LT(near, seen * 3) << seen << " " << near;
+    EXPECT_NEAR(scene.left, scene.right, near / 5) << m_output;
+
+    // The scene's light made red: the lit cube turns red, and without
+    // "Use Lights" the same scene leaves its colours as they were.
+    std::string red = ReadFile(kScene);
+    ASSERT_NE(red.find("LightColor 1 1 1"), std::string::npos);
+    red = Replace(red, "LightColor 1 1 1", "LightColor 1 0 0");
+    const std::string lit = PlayFrame("red-light", 0, Attribute("Use Lights", "1"), "", red);
+    ASSERT_FALSE(lit.empty()) << m_output;
+    const Rgb litColour = MeanCoveredColour(lit);
+    EXPECT_GT(litColour.r, 40) << litColour;
+    EXPECT_LT(litColour.g, litColour.r / 4) << litColour;
+    EXPECT_LT(litColour.b, litColour.r / 4) << litColour;
+    const std::string unlit = PlayFrame("red-light-unused", 0, "", "", red);
+    ASSERT_FALSE(unlit.empty()) << m_output;
+    const Rgb unlitColour = MeanCoveredColour(unlit);
+    EXPECT_GT(unlitColour.g, unlitColour.r / 2) << unlitColour;
 }
 
 } // namespace
