@@ -170,7 +170,7 @@ public:
     // own. Null for a kind this handler cannot make.
     Scenegraph::Node* CopySceneNode(Scenegraph::Node* node);
     // The empty run-time node the copy of the scene node starts from, or
-    // null; kinds are tested from the most to the least specific.
+    // null; the narrower kinds are tested before the broader ones.
     Scenegraph::Node* CreateCopyTarget(Scenegraph::Node* node);
 
     void AddLoadError(const std::string& text) override { m_errors.push_back(text); }

@@ -205,6 +205,13 @@ protected:
         if (node && scene) Set(*node, "Lightwave Scene", std::to_string(scene->GetId()));
         return node;
     }
+    // A node showing the scene file (null, with a failure, when it cannot).
+    FwdScene* NodeShowing(const std::string& file)
+    {
+        FXBase::Resource* scene = LoadScene(file);
+        EXPECT_NE(scene, nullptr) << file;
+        return scene ? NewNode(scene) : nullptr;
+    }
     static Scenegraph::BaseNode* Copy(FwdScene& node, const std::string& key)
     {
         FXBase::Node::ChildNode* record = node.FindChildNode(key);
@@ -384,9 +391,7 @@ TEST_F(ImportedSceneNodeGpuTest, ObjectsSharingAMaterialNameShareOneGroupOfIt)
 
 TEST_F(ImportedSceneNodeGpuTest, TheScenesCameraAndLightAreTheRenderersAndTakePartWhenUsed)
 {
-    FXBase::Resource* scene = LoadScene("scene.lws");
-    ASSERT_NE(scene, nullptr);
-    FwdScene* node = NewNode(scene);
+    FwdScene* node = NodeShowing("scene.lws");
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->FindChildNode("20000000")->m_colour, 0x8CE18C);
     auto* camera = dynamic_cast<Fwd::CameraNode*>(Copy(*node, "30000000"));
@@ -420,18 +425,17 @@ TEST_F(ImportedSceneNodeGpuTest, TheScenesCameraAndLightAreTheRenderersAndTakePa
     node->Update(context);
     EXPECT_EQ(camera->m_enabled, 0);
     // Used cameras are on from the rebuild.
-    Set(*node, "Lightwave Scene", std::to_string(scene->GetId()));
+    const std::string scene = std::to_string(node->GetSceneResource()->GetId());
+    Set(*node, "Lightwave Scene", scene);
     node->FindChildNode("30000000")->m_visible = true;
-    Set(*node, "Lightwave Scene", std::to_string(scene->GetId()));
+    Set(*node, "Lightwave Scene", scene);
     EXPECT_EQ(Copy(*node, "30000000")->m_enabled, 1);
     node->Release();
 }
 
 TEST_F(ImportedSceneNodeGpuTest, AnObjectGroupsSettingsReachItsCopy)
 {
-    FXBase::Resource* scene = LoadScene("scene.lws");
-    ASSERT_NE(scene, nullptr);
-    FwdScene* node = NewNode(scene);
+    FwdScene* node = NodeShowing("scene.lws");
     ASSERT_NE(node, nullptr);
     auto* object = dynamic_cast<Fwd::ObjectNode*>(Copy(*node, "10000001"));
     ASSERT_NE(object, nullptr);
@@ -465,9 +469,7 @@ TEST_F(ImportedSceneNodeGpuTest, AnObjectGroupsSettingsReachItsCopy)
 
 TEST_F(ImportedSceneNodeGpuTest, ReloadingMaterialsRestoresWhatTheSceneFileDefined)
 {
-    FXBase::Resource* scene = LoadScene("scene.lws");
-    ASSERT_NE(scene, nullptr);
-    FwdScene* node = NewNode(scene);
+    FwdScene* node = NodeShowing("scene.lws");
     ASSERT_NE(node, nullptr);
     auto* object = dynamic_cast<Fwd::ObjectNode*>(Copy(*node, "10000001"));
     ASSERT_TRUE(object && object->GetObject() && !object->GetObject()->m_materials.empty());
@@ -491,9 +493,7 @@ TEST_F(ImportedSceneNodeGpuTest, ReloadingMaterialsRestoresWhatTheSceneFileDefin
 
 TEST_F(ImportedSceneNodeGpuTest, AnInstancesSubNodesPlayOnTheSourcesClock)
 {
-    FXBase::Resource* scene = LoadScene("scene.lws");
-    ASSERT_NE(scene, nullptr);
-    FwdScene* node = NewNode(scene);
+    FwdScene* node = NodeShowing("scene.lws");
     ASSERT_NE(node, nullptr);
     node->GetTime().GetSegment(0)->SetEnd(700);
     node->GetTime().GetSegment(0)->SetStart(200);
