@@ -530,18 +530,6 @@ constexpr uint32_t kSineEffectorPrime = 1889;
 constexpr uint32_t kTargetEffectorPrime = 1901;
 constexpr uint32_t kFracturePrime = 1783;
 
-// A LightWave light's kind as the renderer's: distant, point and spot keep
-// theirs, linear and area lights shine as area lights.
-int32_t LightKindOf(int32_t lightWaveType)
-{
-    switch (lightWaveType) {
-    case Scenegraph::LwLightNode::kDistant: return Scenegraph::kLightDirectional;
-    case Scenegraph::LwLightNode::kPoint: return Scenegraph::kLightOmni;
-    case Scenegraph::LwLightNode::kSpot: return Scenegraph::kLightSpot;
-    default: return Scenegraph::kLightArea;
-    }
-}
-
 } // namespace
 
 Scenegraph::Node* ObjectLoaderHandler::CreateCopyTarget(Scenegraph::Node* node)
@@ -549,10 +537,8 @@ Scenegraph::Node* ObjectLoaderHandler::CreateCopyTarget(Scenegraph::Node* node)
     if (!node) return nullptr;
     if (node->IsKindOf(ObjectNode::kTypeId)) return CreateObjectNode();
     if (node->IsKindOf(TessarineResource::MorphNode::kTypeId)) return CreateMorphNode();
-    if (node->IsKindOf(Scenegraph::LightNode::kTypeId) || dynamic_cast<Scenegraph::LwLightNode*>(node))
-        return CreateLightNode();
-    if (node->IsKindOf(Scenegraph::CameraNode::kTypeId) || node->IsKindOf(Scenegraph::LwCameraNode::kTypeId))
-        return CreateCameraNode();
+    if (node->IsKindOf(Scenegraph::LightNode::kTypeId)) return CreateLightNode();
+    if (node->IsKindOf(Scenegraph::CameraNode::kTypeId)) return CreateCameraNode();
     if (node->IsKindOf(Scenegraph::Bone::kTypeId)) return CreateBoneNode();
     if (node->IsKindOf(TessarineResource::MDDNode::kTypeId)) return CreateMDDNode();
     if (node->IsKindOf(TessarineResource::SplineDeformerNode::kTypeId)) return CreateSplineDeformerNode();
@@ -567,6 +553,10 @@ Scenegraph::Node* ObjectLoaderHandler::CreateCopyTarget(Scenegraph::Node* node)
     for (const auto& [prime, create] : mograph)
         if (node->IsKindOf(Scenegraph::Node::kTypeId * prime)) return (this->*create)();
     if (node->IsKindOf(Scenegraph::SplineNode::kTypeId)) return CreateSplineNode();
+    // A LightWave camera or light is a transform node of a class of its own
+    // and stays one: it neither views nor lights the frame.
+    if (node->IsKindOf(Scenegraph::LwCameraNode::kTypeId)) return new Scenegraph::LwCameraNode();
+    if (dynamic_cast<Scenegraph::LwLightNode*>(node)) return new Scenegraph::LwLightNode();
     if (node->IsKindOf(Scenegraph::Node::kTypeId)) return new Scenegraph::Node();
     return nullptr;
 }
@@ -586,19 +576,13 @@ Scenegraph::Node* ObjectLoaderHandler::CopySceneNode(Scenegraph::Node* node)
         objectCopy->m_tessellationEnabled = object->m_tessellationEnabled;
         objectCopy->m_deformerNormalMode = object->m_deformerNormalMode;
         objectCopy->SetShader(object->GetShader());
-    } else if (auto* lwCamera = dynamic_cast<Scenegraph::LwCameraNode*>(node)) {
-        // LightWave's zoom gives the vertical angle 2 atan(1 / zoom), as
-        // the renderer's camera does.
-        auto* camera = static_cast<Scenegraph::CameraNode*>(copy);
-        lwCamera->m_zoom.ShareTrack(&camera->m_zoom);
-        camera->m_zoom.SetDefaultValue(lwCamera->m_zoom.GetDefaultValue());
-    } else if (auto* lwLight = dynamic_cast<Scenegraph::LwLightNode*>(node)) {
-        auto* light = static_cast<Scenegraph::LightNode*>(copy);
-        light->m_lightKind = LightKindOf(lwLight->m_lightType);
-        light->m_colourR.SetDefaultValue(lwLight->m_colour[0]);
-        light->m_colourG.SetDefaultValue(lwLight->m_colour[1]);
-        light->m_colourB.SetDefaultValue(lwLight->m_colour[2]);
-        light->m_brightness.SetDefaultValue(lwLight->m_intensity);
+    } else if (auto* camera = dynamic_cast<Scenegraph::LwCameraNode*>(node)) {
+        auto* cameraCopy = dynamic_cast<Scenegraph::LwCameraNode*>(copy);
+        if (!cameraCopy) return copy;
+        camera->m_zoom.ShareTrack(&cameraCopy->m_zoom);
+        cameraCopy->m_zoom.SetDefaultValue(camera->m_zoom.GetDefaultValue());
+        cameraCopy->m_frameWidth = camera->m_frameWidth;
+        cameraCopy->m_frameHeight = camera->m_frameHeight;
     }
     return copy;
 }

@@ -164,10 +164,10 @@ public:
     // A new run-time node for a node of an imported scene, with its
     // settings, animation and object (one more use of the shared entry)
     // copied; its children and the links to other nodes are not copied.
-    // Cameras and lights become the renderer's cameras and lights (a
-    // LightWave camera keeps its zoom, a LightWave light its colour,
-    // intensity and kind), splines and point-cache nodes the renderer's
-    // own. Null for a kind this handler cannot make.
+    // Cameras and lights become the renderer's cameras and lights,
+    // splines and point-cache nodes the renderer's own; a LightWave camera
+    // or light stays one (the camera sharing its zoom track and keeping its
+    // frame size). Null for a kind this handler cannot make.
     Scenegraph::Node* CopySceneNode(Scenegraph::Node* node);
     // The empty run-time node the copy of the scene node starts from, or
     // null; the narrower kinds are tested before the broader ones.

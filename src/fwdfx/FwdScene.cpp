@@ -515,10 +515,8 @@ void FwdScene::RebuildSubNodes()
             if (const TessarineResource::LwsItem* item = scene->FindItem(baseNode))
                 m_subpatchLevels[record->m_uid] = item->m_subpatchLevel;
             record->m_lightwaveNode = new FXBase::OwnedRuntimeNodeBinding(copy);
-            // A LightWave camera or light becomes a camera or light only in
-            // its copy.
             if ((m_useCameras == 0 && IsCamera(copy)) || (m_useLights == 0 && IsLight(copy))) EnableCopy(copy, false);
-            record->m_colour = ObjectColour(copy);
+            record->m_colour = ObjectColour(baseNode);
             record->m_info = SubNodeInfo(record->m_name, copy);
             for (uint32_t c = 0; c < baseNode->GetNumChildren(); ++c)
                 if (Scenegraph::BaseNode* child = baseNode->GetChild(c))

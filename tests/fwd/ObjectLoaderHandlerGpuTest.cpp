@@ -6,6 +6,7 @@
 
 #include "FwdTestSupport.h"
 
+#include "core/math/Keyframe.h"
 #include "core/system/FileStream.h"
 #include "d3d11/Texture.h"
 #include "fwd/Bone.h"
@@ -236,8 +237,16 @@ TEST_F(ObjectLoaderHandlerGpuTest, SceneNodesAreCopiedIntoTheRenderersOwnKinds)
         std::function<SG::Node*()> make;
         Check expected; // null: no copy
     } cases[] = {
-        {"LightWave camera", [] { return new SG::LwCameraNode(); }, is((Fwd::CameraNode*)nullptr)},
-        {"LightWave light", [] { return new SG::LwLightNode(); }, is((Fwd::LightNode*)nullptr)},
+        // LightWave's camera and light are transform nodes of classes of
+        // their own, not of the camera or light kind.
+        {"LightWave camera", [] { return new SG::LwCameraNode(); },
+         [](SG::Node* copy) {
+             return copy->GetTypeId() == SG::LwCameraNode::kTypeId && !copy->IsKindOf(SG::CameraNode::kTypeId);
+         }},
+        {"LightWave light", [] { return new SG::LwLightNode(); },
+         [](SG::Node* copy) {
+             return dynamic_cast<SG::LwLightNode*>(copy) && !copy->IsKindOf(SG::LightNode::kTypeId);
+         }},
         {"camera", [] { return new SG::CameraNode(); }, is((Fwd::CameraNode*)nullptr)},
         {"light", [] { return new SG::LightNode(); }, is((Fwd::LightNode*)nullptr)},
         {"bone", [] { return new SG::Bone(); }, is((Fwd::Bone*)nullptr)},
@@ -268,33 +277,32 @@ TEST_F(ObjectLoaderHandlerGpuTest, SceneNodesAreCopiedIntoTheRenderersOwnKinds)
     }
 }
 
-TEST_F(ObjectLoaderHandlerGpuTest, ALightWaveCameraKeepsItsZoomAndALightItsColourIntensityAndKind)
+TEST_F(ObjectLoaderHandlerGpuTest, ALightWaveCamerasCopySharesItsZoomTrackAndKeepsItsFrameSize)
 {
     namespace SG = Tessarine::Scenegraph;
     SG::LwCameraNode camera;
     camera.m_zoom.SetDefaultValue(2.5f);
-    std::unique_ptr<SG::Node> cameraCopy(m_handler->CopySceneNode(&camera));
-    auto* lens = dynamic_cast<Tessarine::Fwd::CameraNode*>(cameraCopy.get());
-    ASSERT_NE(lens, nullptr);
-    EXPECT_EQ(lens->m_zoom.GetDefaultValue(), 2.5f);
-
-    const struct {
-        int32_t lightWaveType;
-        int32_t kind;
-    } kinds[] = {{0, SG::kLightDirectional}, {1, SG::kLightOmni}, {2, SG::kLightSpot}, {3, SG::kLightArea},
-                 {4, SG::kLightArea}};
-    for (const auto& k : kinds) {
-        SG::LwLightNode light;
-        light.m_lightType = k.lightWaveType;
-        light.m_colour[0] = 1.0f, light.m_colour[1] = 0.5f, light.m_colour[2] = 0.0f;
-        light.m_intensity = 2.0f;
-        std::unique_ptr<SG::Node> made(m_handler->CopySceneNode(&light));
-        auto* copy = dynamic_cast<Tessarine::Fwd::LightNode*>(made.get());
-        ASSERT_NE(copy, nullptr) << k.lightWaveType;
-        EXPECT_EQ(copy->m_lightKind, k.kind) << k.lightWaveType;
-        EXPECT_EQ(copy->m_colourR.GetDefaultValue(), 1.0f);
-        EXPECT_EQ(copy->m_colourG.GetDefaultValue(), 0.5f);
-        EXPECT_EQ(copy->m_colourB.GetDefaultValue(), 0.0f);
-        EXPECT_EQ(copy->m_brightness.GetDefaultValue(), 2.0f);
+    auto* track = new Tessarine::Core::Keyframe;
+    track->SetNumChannels(1, false);
+    for (int i = 0; i < 2; ++i) {
+        Tessarine::Core::KeyframeKey* key = track->CreateKey();
+        key->SetTime(int32_t(i * 100));
+        key->m_values[0] = 1.0f + float(i) * 6.0f;
+        key->m_interpolation = Tessarine::Core::kKeyframeLinear;
+        track->AddKey(key, true);
     }
+    camera.m_zoom.SetTrack(track, 0);
+    camera.m_frameWidth = 720.0f;
+    camera.m_frameHeight = 576.0f;
+
+    std::unique_ptr<SG::Node> made(m_handler->CopySceneNode(&camera));
+    auto* copy = dynamic_cast<SG::LwCameraNode*>(made.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_zoom.GetTrack(), track);
+    EXPECT_FALSE(copy->m_zoom.OwnsTrack());
+    EXPECT_EQ(copy->m_zoom.GetDefaultValue(), 2.5f);
+    copy->m_zoom.Evaluate(50.0f);
+    EXPECT_NEAR(copy->m_zoom.GetValue(), 4.0f, 1e-5f);
+    EXPECT_EQ(copy->m_frameWidth, 720.0f);
+    EXPECT_EQ(copy->m_frameHeight, 576.0f);
 }

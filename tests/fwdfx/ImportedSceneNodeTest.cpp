@@ -154,12 +154,12 @@ TEST(ImportedSceneNodeTest, PropertiesActionsAndDescriptionWithoutAScene)
     node->Release();
 }
 
-// A scene of a camera aimed at the moving object, an orange point light, a
-// null with two objects below it (the second with subdivision level 5) and
-// a moving object.
+// A scene of a camera aimed at the moving object, a light, a null with two
+// objects below it (the second with subdivision level 5) and a moving
+// object.
 const char* const kScene = "LWSC\n5\n\n"
                            "AddCamera 30000000\nCameraName Cam\nTargetItem 10000003\nZoomFactor 2.5\n"
-                           "AddLight 20000000\nLightName Sun\nLightColor 1 0.5 0\nLightIntensity 2\nLightType 1\n"
+                           "AddLight 20000000\nLightName Sun\n"
                            "AddNullObject 10000000 Holder\n"
                            "LoadObjectLayer 1 10000001 cube.lwo\nParentItem 10000000\n"
                            "LoadObjectLayer 1 10000002 cube.lwo\nParentItem 10000000\nSubPatchLevel 5 5\n"
@@ -258,7 +258,8 @@ TEST_F(ImportedSceneNodeGpuTest, OneSubNodePerSceneNodeLinkedAndLaidOutAsTheScen
     EXPECT_EQ(node->FindChildNode("10000002")->m_rect,
               (FXBase::Node::GraphRect{460, held.m_top + 42, 600, held.m_top + 64}));
 
-    // Private copies with the scene's animation and objects.
+    // Private copies with the scene's animation and objects; a scene camera
+    // is a transform node, which "Use Cameras" leaves alone.
     auto* mover = dynamic_cast<Fwd::ObjectNode*>(Copy(*node, "10000003"));
     ASSERT_NE(mover, nullptr);
     auto* original = dynamic_cast<FXBase::BaseSceneResource*>(scene)->GetScene()->GetSceneNode(5);
@@ -267,10 +268,11 @@ TEST_F(ImportedSceneNodeGpuTest, OneSubNodePerSceneNodeLinkedAndLaidOutAsTheScen
     EXPECT_EQ(mover->GetNumChildren(), 0u);
     mover->GetTransformEnvelope(0)->Evaluate(1.0f);
     EXPECT_NEAR(mover->GetTransformEnvelope(0)->GetValue(), 4.0f, 1e-4);
-    auto* camera = dynamic_cast<Scenegraph::CameraNode*>(Copy(*node, "30000000"));
+    auto* camera = dynamic_cast<Scenegraph::LwCameraNode*>(Copy(*node, "30000000"));
     ASSERT_NE(camera, nullptr);
     FXBase::UpdateContext context;
     node->Update(context);
+    EXPECT_EQ(camera->m_enabled, 1);
     // The copied camera aims at the copied object, not at the scene's.
     ASSERT_EQ(camera->m_targetNodeInput.GetNumLinks(), 1u);
     EXPECT_EQ(camera->m_targetNodeInput.GetNode(0), static_cast<Scenegraph::BaseNode*>(mover));
@@ -389,21 +391,58 @@ TEST_F(ImportedSceneNodeGpuTest, ObjectsSharingAMaterialNameShareOneGroupOfIt)
     node->Release();
 }
 
-TEST_F(ImportedSceneNodeGpuTest, TheScenesCameraAndLightAreTheRenderersAndTakePartWhenUsed)
+TEST_F(ImportedSceneNodeGpuTest, UseCamerasAndUseLightsSwitchOnlyCopiesOfTheCameraAndLightKinds)
 {
-    FwdScene* node = NodeShowing("scene.lws");
+    // Next to the LightWave camera and light, the scene gets a camera and a
+    // light of the renderer's kinds, as Cinema 4D and FBX scenes have them.
+    FXBase::Resource* scene = LoadScene("scene.lws");
+    ASSERT_NE(scene, nullptr);
+    Scenegraph::Node* root = dynamic_cast<FXBase::BaseSceneResource*>(scene)->GetScene();
+    ASSERT_NE(root, nullptr);
+    Scenegraph::CameraNode lens;
+    lens.SetName("Lens");
+    Scenegraph::LightNode lamp;
+    lamp.SetName("Lamp");
+    root->AddChild(&lens);
+    root->AddChild(&lamp);
+    // The scene lets go of them before they end, however the test ends.
+    struct Unlink {
+        Scenegraph::Node* root;
+        Scenegraph::Node* children[2];
+        ~Unlink()
+        {
+            for (Scenegraph::Node* child : children) root->RemoveChild(child);
+        }
+    } unlink{root, {&lens, &lamp}};
+    FwdScene* node = NewNode(scene);
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->FindChildNode("20000000")->m_colour, 0x8CE18C);
-    auto* camera = dynamic_cast<Fwd::CameraNode*>(Copy(*node, "30000000"));
-    auto* light = dynamic_cast<Fwd::LightNode*>(Copy(*node, "20000000"));
-    ASSERT_TRUE(camera && light);
-    EXPECT_EQ(camera->m_zoom.GetDefaultValue(), 2.5f);
-    EXPECT_EQ(light->m_lightKind, Scenegraph::kLightOmni);
-    EXPECT_EQ(light->m_colourG.GetDefaultValue(), 0.5f);
-    EXPECT_EQ(light->m_brightness.GetDefaultValue(), 2.0f);
-    // Off from the start, before any frame.
+    auto record = [&](const std::string& name) -> FXBase::Node::ChildNode* {
+        for (int32_t i = 0; i < node->GetNumChildNodes(); ++i)
+            if (node->GetChildNode(i)->m_name == name) return node->GetChildNode(i);
+        return nullptr;
+    };
+    auto copyOf = [&](const std::string& name) {
+        FXBase::Node::ChildNode* found = record(name);
+        return found ? FXBase::SceneNodeOf(found->m_lightwaveNode) : nullptr;
+    };
+
+    auto* lwCamera = dynamic_cast<Scenegraph::LwCameraNode*>(copyOf("Cam"));
+    auto* lwLight = dynamic_cast<Scenegraph::LwLightNode*>(copyOf("Sun"));
+    auto* camera = dynamic_cast<Fwd::CameraNode*>(copyOf("Lens"));
+    auto* light = dynamic_cast<Fwd::LightNode*>(copyOf("Lamp"));
+    ASSERT_TRUE(lwCamera && lwLight && camera && light);
+    EXPECT_EQ(lwCamera->m_zoom.GetDefaultValue(), 2.5f);
+    EXPECT_FALSE(lwCamera->IsKindOf(Scenegraph::CameraNode::kTypeId));
+    EXPECT_FALSE(lwLight->IsKindOf(Scenegraph::LightNode::kTypeId));
+    EXPECT_EQ(record("Cam")->m_colour, 0xE18C8C);
+    EXPECT_EQ(record("Lens")->m_colour, 0xE18C8C);
+    EXPECT_EQ(record("Lamp")->m_colour, 0x8CE18C);
+    EXPECT_EQ(record("Sun")->m_colour, 0x626262);
+    // Off from the rebuild, before any frame; the LightWave ones are not.
     EXPECT_EQ(camera->m_enabled, 0);
     EXPECT_EQ(light->m_enabled, 0);
+    EXPECT_EQ(lwCamera->m_enabled, 1);
+    EXPECT_EQ(lwLight->m_enabled, 1);
 
     const struct {
         const char* useCameras;
@@ -416,20 +455,21 @@ TEST_F(ImportedSceneNodeGpuTest, TheScenesCameraAndLightAreTheRenderersAndTakePa
         Set(*node, "Use Cameras", c.useCameras);
         Set(*node, "Use Lights", c.useLights);
         node->Update(context);
-        EXPECT_EQ(camera->m_enabled, c.cameraOn) << c.useCameras << c.useLights;
-        EXPECT_EQ(camera->m_notActiveCandidate, 1 - c.cameraOn) << c.useCameras << c.useLights;
-        EXPECT_EQ(light->m_enabled, c.lightOn) << c.useCameras << c.useLights;
+        const std::string what = std::string(c.useCameras) + c.useLights;
+        EXPECT_EQ(camera->m_enabled, c.cameraOn) << what;
+        EXPECT_EQ(camera->m_notActiveCandidate, 1 - c.cameraOn) << what;
+        EXPECT_EQ(light->m_enabled, c.lightOn) << what;
+        EXPECT_EQ(lwCamera->m_enabled, 1) << what;
+        EXPECT_EQ(lwLight->m_enabled, 1) << what;
     }
     // A hidden sub-node stays off although its kind is used.
-    node->FindChildNode("30000000")->m_visible = false;
+    record("Lens")->m_visible = false;
     node->Update(context);
     EXPECT_EQ(camera->m_enabled, 0);
     // Used cameras are on from the rebuild.
-    const std::string scene = std::to_string(node->GetSceneResource()->GetId());
-    Set(*node, "Lightwave Scene", scene);
-    node->FindChildNode("30000000")->m_visible = true;
-    Set(*node, "Lightwave Scene", scene);
-    EXPECT_EQ(Copy(*node, "30000000")->m_enabled, 1);
+    record("Lens")->m_visible = true;
+    Set(*node, "Lightwave Scene", std::to_string(scene->GetId()));
+    EXPECT_EQ(copyOf("Lens")->m_enabled, 1);
     node->Release();
 }
 

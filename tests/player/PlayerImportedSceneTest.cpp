@@ -5,9 +5,9 @@
 // frame's covered pixels (ImageMagick) left and right of the middle show
 // where the scene put the cube: frames are 1/30 s apart when testing. The
 // node's clock settings (speed, one shot) and a hidden sub-node saved in
-// the document change what is seen. With "Use Cameras" the frame is seen
-// through the scene's own camera, with "Use Lights" the cube is lit by the
-// scene's own light.
+// the document change what is seen. A LightWave scene's camera and light
+// are transform nodes only: "Use Cameras" and "Use Lights" leave the frame
+// as the document's camera and lights make it.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -77,17 +77,16 @@ protected:
         return Covered(png);
     }
 
-    // The frame's path ("" without one); the scene as Debian ships it
-    // unless another text is given.
+    // The frame's path ("" without one).
     std::string PlayFrame(const std::string& name, int frame, const std::string& attributes,
-                          const std::string& childNodes = "", const std::string& scene = "")
+                          const std::string& childNodes = "")
     {
         std::string document = ReadPlayerData("imported-scene.script");
         document = Replace(document, "@ATTRIBUTES@", attributes);
         document = Replace(document, "@CHILDNODES@", childNodes);
         return PlayFilesToFrame(m_folder, name,
                                 {{"Tessarine.script", document},
-                                 {"scenes/scene.lws", scene.empty() ? ReadFile(kScene) : scene},
+                                 {"scenes/scene.lws", ReadFile(kScene)},
                                  {"scenes/simple_cube.lwo", ReadFile(kCube)}},
                                 frame, m_output);
     }
@@ -149,35 +148,23 @@ TEST_F(PlayerImportedScenePeerGpuTest, AHiddenSubNodeOrObjectSavedInTheDocumentH
     EXPECT_EQ(unseen.right, 0) << m_output;
 }
 
-TEST_F(PlayerImportedScenePeerGpuTest, TheScenesCameraFramesTheCubeAndItsLightColoursIt)
+TEST_F(PlayerImportedScenePeerGpuTest, ALightWaveScenesCameraAndLightLeaveTheFrameAlone)
 {
-    // The document looks from 10 units in front of the cube; the scene's
-    // camera stands 6.4 units in front of it, so the cube fills about
-    // (10 / 6.4)^2 times as many pixels, still in the middle.
-    const Coverage document = Play("document-camera", 0);
-    ASSERT_GE(document.left, 0) << m_output;
-    const Coverage scene = Play("scene-camera", 0, Attribute("Use Cameras", "1"));
-    const int seen = document.left + document.right;
-    const int near = scene.left + scene.right;
-    EXPECT_GT(near, seen * 2) << seen << " " << near << "\n" << m_output;
-    EXPECT_LT(near, seen * 3) << seen << " " << near;
-    EXPECT_NEAR(scene.left, scene.right, near / 5) << m_output;
-
-    // The scene's light made red: the lit cube turns red, and without
-    // "Use Lights" the same scene leaves its colours as they were.
-    std::string red = ReadFile(kScene);
-    ASSERT_NE(red.find("LightColor 1 1 1"), std::string::npos);
-    red = Replace(red, "LightColor 1 1 1", "LightColor 1 0 0");
-    const std::string lit = PlayFrame("red-light", 0, Attribute("Use Lights", "1"), "", red);
-    ASSERT_FALSE(lit.empty()) << m_output;
-    const Rgb litColour = MeanCoveredColour(lit);
-    EXPECT_GT(litColour.r, 40) << litColour;
-    EXPECT_LT(litColour.g, litColour.r / 4) << litColour;
-    EXPECT_LT(litColour.b, litColour.r / 4) << litColour;
-    const std::string unlit = PlayFrame("red-light-unused", 0, "", "", red);
-    ASSERT_FALSE(unlit.empty()) << m_output;
-    const Rgb unlitColour = MeanCoveredColour(unlit);
-    EXPECT_GT(unlitColour.g, unlitColour.r / 2) << unlitColour;
+    // The scene's camera stands nearer the cube than the document's and its
+    // light is white: were either used, the cube would grow or change hue.
+    const std::string plain = PlayFrame("scene-kinds-unused", 0, "");
+    ASSERT_FALSE(plain.empty()) << m_output;
+    const std::string used =
+        PlayFrame("scene-kinds-used", 0, Attribute("Use Cameras", "1") + Attribute("Use Lights", "1"));
+    ASSERT_FALSE(used.empty()) << m_output;
+    const Coverage before = Covered(plain);
+    const Coverage after = Covered(used);
+    EXPECT_GT(before.left + before.right, 0) << m_output;
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.right, before.right);
+    const Rgb plainColour = MeanCoveredColour(plain);
+    const Rgb usedColour = MeanCoveredColour(used);
+    EXPECT_TRUE(RgbNear(usedColour, plainColour, 1)) << plainColour << " " << usedColour;
 }
 
 } // namespace

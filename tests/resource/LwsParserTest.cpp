@@ -13,10 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
 
 using namespace TessTest;
 using Tessarine::Scenegraph::Bone;
@@ -381,50 +377,4 @@ TEST(LwsParserTest, ReleaseLeavesNothingBehind)
     }
     EXPECT_EQ(log.Count(2), 1u);
     EXPECT_EQ(log.Records().back().condition, "m_sceneNodes.size() == 0");
-}
-
-TEST(LwsParserTest, LightsKeepTheirColourIntensityAndKind)
-{
-    // Debian's scenes of the second and of later formats write the same white
-    // light as 0..255 and as 0..1; an animated intensity keeps 1.
-    struct Case {
-        const char* what;
-        std::string text;
-        float colour[3];
-        float intensity;
-        int32_t type;
-    };
-    const std::string oldFormat = "/usr/share/assimp/models/LWS/move_x_oldformat_56.lws";
-    const std::string current = "/usr/share/assimp/models/LWS/move_x.lws";
-    std::vector<Case> cases = {
-        {"defaults", "LWSC\n5\nAddLight 20000000\nLightName L\n", {1, 1, 1}, 1.0f, LwLightNode::kDistant},
-        {"coloured spot",
-         "LWSC\n5\nAddLight 20000000\nLightName L\nLightColor 1 0.5 0\nLightIntensity 2.5\nLightType 2\n",
-         {1, 0.5f, 0},
-         2.5f,
-         LwLightNode::kSpot},
-        {"second format", "LWSC\n2\nAddLight 20000000\nLightName L\nLightColor 255 51 0\nLgtIntensity 0.5\n",
-         {1, 0.2f, 0},
-         0.5f,
-         LwLightNode::kDistant},
-        {"animated intensity", "LWSC\n5\nAddLight 20000000\nLightName L\nLightIntensity (envelope)\nLightType 1\n",
-         {1, 1, 1},
-         1.0f,
-         LwLightNode::kPoint},
-    };
-    for (const std::string& path : {oldFormat, current}) {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) continue;
-        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        cases.push_back({"Debian scene", text, {1, 1, 1}, 1.0f, LwLightNode::kDistant});
-    }
-    for (const Case& c : cases) {
-        LoadedScene s;
-        ASSERT_TRUE(s.Parse(c.text)) << c.what;
-        auto* light = dynamic_cast<LwLightNode*>(s.Node("L") ? s.Node("L") : s.Node("Light"));
-        ASSERT_NE(light, nullptr) << c.what;
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(light->m_colour[k], c.colour[k], 1e-6) << c.what << " " << k;
-        EXPECT_EQ(light->m_intensity, c.intensity) << c.what;
-        EXPECT_EQ(light->m_lightType, c.type) << c.what;
-    }
 }

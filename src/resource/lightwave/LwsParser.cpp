@@ -12,7 +12,6 @@
 #include "scenegraph/cameras/LwCameraNode.h"
 #include "scenegraph/rigs/Bone.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -353,21 +352,6 @@ bool LwsParser::ParseKeyword(const std::string& keyword, const std::string& line
                 static_cast<Scenegraph::LwCameraNode*>(camera->m_node)->m_zoom.SetDefaultValue(ToFloat(a1));
             }
         }
-    } else if (keyword == "LightColor") {
-        // Scenes of the second format write 0 to 255, later ones 0 to 1.
-        if (LwsItem* light = Last(m_lights)) {
-            float rgb[3] = {ToFloat(a1), ToFloat(a2), ToFloat(a3)};
-            const float scale = std::max({rgb[0], rgb[1], rgb[2]}) > 1.0f ? 1.0f / 255.0f : 1.0f;
-            auto* node = static_cast<Scenegraph::LwLightNode*>(light->m_node);
-            for (int c = 0; c < 3; ++c) node->m_colour[c] = std::max(rgb[c], 0.0f) * scale;
-        }
-    } else if (keyword == "LightIntensity" || keyword == "LgtIntensity") {
-        // An animated intensity keeps the default of 1.
-        if (LwsItem* light = Last(m_lights); light && a1 != "(envelope)")
-            static_cast<Scenegraph::LwLightNode*>(light->m_node)->m_intensity = ToFloat(a1);
-    } else if (keyword == "LightType") {
-        if (LwsItem* light = Last(m_lights))
-            static_cast<Scenegraph::LwLightNode*>(light->m_node)->m_lightType = ParseDecimal(a1);
     } else if (keyword == "FrameSize") {
         if (camera) {
             auto* node = static_cast<Scenegraph::LwCameraNode*>(camera->m_node);

@@ -27,19 +27,11 @@ public:
 
 // A light of a LightWave scene: a plain node with a class of its own. Its
 // type id stays the plain node's, so only the class (and the reader's light
-// list) tells it from a null object. It keeps the light's colour, intensity
-// and kind from the scene file for the renderer's light made from it.
+// list) tells it from a null object.
 class LwLightNode : public Node {
 public:
-    // LightWave's light kinds ("LightType").
-    enum Kind : int32_t { kDistant = 0, kPoint = 1, kSpot = 2, kLinear = 3, kArea = 4 };
-
     LwLightNode() = default;
     ~LwLightNode() override = default;
-
-    float m_colour[3] = {1.0f, 1.0f, 1.0f};
-    float m_intensity = 1.0f;
-    int32_t m_lightType = kDistant;
 };
 
 } // namespace Tessarine::Scenegraph
