@@ -9,7 +9,11 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VertexBuffer.h"
+#include "fwd/Bone.h"
+#include "fwd/CameraNode.h"
+#include "fwd/LightNode.h"
 #include "fwd/MDDFile.h"
+#include "fwd/MDDNode.h"
 #include "fwd/Mesh.h"
 #include "fwd/MeshGeometry.h"
 #include "fwd/MorphNode.h"
@@ -18,10 +22,12 @@
 #include "fwd/ObjectNode.h"
 #include "fwd/PointLevelAnimation.h"
 #include "fwd/SplineDeformerNode.h"
+#include "fwd/SplineNode.h"
 #include "fwd/SubdivisionLevel.h"
 #include "platform/os/FileSystem.h"
 #include "resource/MDDNode.h"
 #include "resource/Material.h"
+#include "resource/MorphNode.h"
 #include "resource/Object.h"
 #include "resource/SubMaterial.h"
 #include "scenegraph/cameras/LwCameraNode.h"
@@ -208,6 +214,16 @@ TessarineResource::SplineDeformerNode* ObjectLoaderHandler::CreateSplineDeformer
 }
 
 MDDFile* ObjectLoaderHandler::CreateMDDFile() { return new MDDFile(); }
+
+MDDNode* ObjectLoaderHandler::CreateMDDNode() { return new MDDNode(); }
+
+SplineNode* ObjectLoaderHandler::CreateSplineNode() { return new SplineNode(); }
+
+LightNode* ObjectLoaderHandler::CreateLightNode() { return new LightNode(); }
+
+CameraNode* ObjectLoaderHandler::CreateCameraNode() { return new CameraNode(); }
+
+Bone* ObjectLoaderHandler::CreateBoneNode() { return new Bone(); }
 
 Core::BaseIndexBuffer* ObjectLoaderHandler::CreateIndexBuffer(std::unique_ptr<uint32_t[]> indices, uint32_t count)
 {
@@ -445,6 +461,7 @@ void ObjectLoaderHandler::ReleaseMDDChunkAnimation(ChunkAnimationHandle handle)
 Scenegraph::Node* ObjectLoaderHandler::CreateSceneNode(uint32_t typeId)
 {
     if (typeId == ObjectNode::kTypeId) return CreateObjectNode();
+    if (typeId == TessarineResource::MDDNode::kTypeId) return CreateMDDNode();
     return BaseObjectLoaderHandler::CreateSceneNode(typeId);
 }
 
@@ -502,12 +519,56 @@ void ObjectLoaderHandler::SetSceneNodeMDD(TessarineResource::MDDNode* node, Tess
         }
 }
 
-Scenegraph::Node* ObjectLoaderHandler::CopySceneNode(Scenegraph::Node* node)
+namespace {
+
+// Scene node kinds by their type primes, in the order they are tested: a
+// node of several kinds takes the first.
+constexpr uint32_t kClonerPrime = 1447;
+constexpr uint32_t kPlainEffectorPrime = 1759;
+constexpr uint32_t kRandomiseEffectorPrime = 1777;
+constexpr uint32_t kSineEffectorPrime = 1889;
+constexpr uint32_t kTargetEffectorPrime = 1901;
+constexpr uint32_t kFracturePrime = 1783;
+
+} // namespace
+
+Scenegraph::Node* ObjectLoaderHandler::CreateCopyTarget(Scenegraph::Node* node)
 {
     if (!node) return nullptr;
-    Scenegraph::Node* copy = nullptr;
+    if (node->IsKindOf(ObjectNode::kTypeId)) return CreateObjectNode();
+    if (node->IsKindOf(TessarineResource::MorphNode::kTypeId)) return CreateMorphNode();
+    if (node->IsKindOf(Scenegraph::LightNode::kTypeId)) return CreateLightNode();
+    if (node->IsKindOf(Scenegraph::CameraNode::kTypeId)) return CreateCameraNode();
+    if (node->IsKindOf(Scenegraph::Bone::kTypeId)) return CreateBoneNode();
+    if (node->IsKindOf(TessarineResource::MDDNode::kTypeId)) return CreateMDDNode();
+    if (node->IsKindOf(TessarineResource::SplineDeformerNode::kTypeId)) return CreateSplineDeformerNode();
+    const std::pair<uint32_t, Scenegraph::Node* (ObjectLoaderHandler::*)()> mograph[] = {
+        {kClonerPrime, &ObjectLoaderHandler::CreateClonerNode},
+        {kPlainEffectorPrime, &ObjectLoaderHandler::CreatePlainEffectorNode},
+        {kRandomiseEffectorPrime, &ObjectLoaderHandler::CreateRandomiseEffectorNode},
+        {kSineEffectorPrime, &ObjectLoaderHandler::CreateSineEffectorNode},
+        {kTargetEffectorPrime, &ObjectLoaderHandler::CreateTargetEffectorNode},
+        {kFracturePrime, &ObjectLoaderHandler::CreateFractureNode},
+    };
+    for (const auto& [prime, create] : mograph)
+        if (node->IsKindOf(Scenegraph::Node::kTypeId * prime)) return (this->*create)();
+    if (node->IsKindOf(Scenegraph::SplineNode::kTypeId)) return CreateSplineNode();
+    // A LightWave camera or light is a transform node of a class of its own
+    // and stays one: it neither views nor lights the frame.
+    if (node->IsKindOf(Scenegraph::LwCameraNode::kTypeId)) return new Scenegraph::LwCameraNode();
+    if (dynamic_cast<Scenegraph::LwLightNode*>(node)) return new Scenegraph::LwLightNode();
+    if (node->IsKindOf(Scenegraph::Node::kTypeId)) return new Scenegraph::Node();
+    return nullptr;
+}
+
+Scenegraph::Node* ObjectLoaderHandler::CopySceneNode(Scenegraph::Node* node)
+{
+    Scenegraph::Node* copy = CreateCopyTarget(node);
+    if (!copy) return nullptr;
+    node->CopyTo(copy);
+    copy->m_enabled = node->m_enabled;
     if (auto* object = dynamic_cast<ObjectNode*>(node)) {
-        ObjectNode* objectCopy = CreateObjectNode();
+        auto* objectCopy = static_cast<ObjectNode*>(copy);
         // The copy holds a use of the shared entry of its own.
         objectCopy->SetObject(this, AcquireObject(object->GetObject()));
         objectCopy->m_layerNumber = object->m_layerNumber;
@@ -515,26 +576,14 @@ Scenegraph::Node* ObjectLoaderHandler::CopySceneNode(Scenegraph::Node* node)
         objectCopy->m_tessellationEnabled = object->m_tessellationEnabled;
         objectCopy->m_deformerNormalMode = object->m_deformerNormalMode;
         objectCopy->SetShader(object->GetShader());
-        copy = objectCopy;
     } else if (auto* camera = dynamic_cast<Scenegraph::LwCameraNode*>(node)) {
-        auto* cameraCopy = new Scenegraph::LwCameraNode();
+        auto* cameraCopy = dynamic_cast<Scenegraph::LwCameraNode*>(copy);
+        if (!cameraCopy) return copy;
         camera->m_zoom.ShareTrack(&cameraCopy->m_zoom);
         cameraCopy->m_zoom.SetDefaultValue(camera->m_zoom.GetDefaultValue());
         cameraCopy->m_frameWidth = camera->m_frameWidth;
         cameraCopy->m_frameHeight = camera->m_frameHeight;
-        copy = cameraCopy;
-    } else if (dynamic_cast<Scenegraph::LwLightNode*>(node)) {
-        copy = new Scenegraph::LwLightNode();
-    } else if (node->IsKindOf(Scenegraph::Bone::kTypeId)) {
-        copy = new Scenegraph::Bone();
-    } else if (node->GetTypeId() == Scenegraph::Node::kTypeId) {
-        copy = new Scenegraph::Node();
-    } else {
-        copy = CreateSceneNode(node->GetTypeId());
     }
-    if (!copy) return nullptr;
-    node->CopyTo(copy);
-    copy->m_enabled = node->m_enabled;
     return copy;
 }
 

@@ -33,8 +33,13 @@ class SplineDeformerNode;
 
 namespace Tessarine::Fwd {
 
+class Bone;
+class CameraNode;
+class LightNode;
 class MDDFile;
+class MDDNode;
 class ObjectNode;
+class SplineNode;
 
 class ObjectLoaderHandler : public TessarineResource::BaseObjectLoaderHandler {
 public:
@@ -86,6 +91,20 @@ public:
     TessarineResource::MorphNode* CreateMorphNode() override;
     TessarineResource::SplineDeformerNode* CreateSplineDeformerNode() override;
     MDDFile* CreateMDDFile();
+    MDDNode* CreateMDDNode();
+    SplineNode* CreateSplineNode();
+    LightNode* CreateLightNode();
+    CameraNode* CreateCameraNode();
+    Bone* CreateBoneNode();
+    // Cloners and MoGraph effectors of imported scenes: the renderer has no
+    // run-time classes for them yet, so these answer null and such scene
+    // nodes get no copy.
+    virtual Scenegraph::Node* CreateClonerNode() { return nullptr; }
+    virtual Scenegraph::Node* CreatePlainEffectorNode() { return nullptr; }
+    virtual Scenegraph::Node* CreateTargetEffectorNode() { return nullptr; }
+    virtual Scenegraph::Node* CreateRandomiseEffectorNode() { return nullptr; }
+    virtual Scenegraph::Node* CreateSineEffectorNode() { return nullptr; }
+    virtual Scenegraph::Node* CreateFractureNode() { return nullptr; }
 
     // ---- textures (each result carries one reference for the caller)
     Core::BaseTexture* GetDefaultTexture() override;
@@ -142,11 +161,17 @@ public:
     TessarineResource::MDDFile* LoadMDD(const std::string& path) override;
     void ReleaseMDD(TessarineResource::MDDFile* file) override;
     void SetSceneNodeMDD(TessarineResource::MDDNode* node, TessarineResource::MDDFile* file) override;
-    // A new node of the scene node's own class with its settings, animation
-    // and object (one more use of the shared entry) copied; its children
-    // and the links to other nodes are not copied. Null for a class this
-    // handler cannot make.
+    // A new run-time node for a node of an imported scene, with its
+    // settings, animation and object (one more use of the shared entry)
+    // copied; its children and the links to other nodes are not copied.
+    // Cameras and lights become the renderer's cameras and lights,
+    // splines and point-cache nodes the renderer's own; a LightWave camera
+    // or light stays one (the camera sharing its zoom track and keeping its
+    // frame size). Null for a kind this handler cannot make.
     Scenegraph::Node* CopySceneNode(Scenegraph::Node* node);
+    // The empty run-time node the copy of the scene node starts from, or
+    // null; the narrower kinds are tested before the broader ones.
+    Scenegraph::Node* CreateCopyTarget(Scenegraph::Node* node);
 
     void AddLoadError(const std::string& text) override { m_errors.push_back(text); }
     void ClearLoadErrors() override { m_errors.clear(); }

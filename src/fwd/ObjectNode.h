@@ -164,6 +164,12 @@ public:
     int32_t m_deformerNormalMode = 0; // 0 smooth, other values flat
     int32_t m_showWeightmap = 0;      // 0 off, else weight map index + 1
     int32_t m_tessellationEnabled = 0;
+    // Settings an imported scene's object group hands the node; kept for
+    // it, the drawing does not read them yet.
+    float m_subpatchDistance = 15.0f;
+    int32_t m_lightmapSize[2] = {256, 256};
+    int32_t m_colourTextureUvSet = 0;
+    int32_t m_diffuseTextureUvSet = 0;
     bool m_usePointLevelAnimation = false;
     std::vector<SkinJoint> m_skinJoints;
     std::vector<std::pair<Morph*, float>> m_morphs;   // not owned; a weight of 0 leaves the morph out

@@ -26,7 +26,9 @@
 #include "fxbase/property/PropertyResource.h"
 #include "resource/MDDFile.h"
 #include "resource/MDDNode.h"
+#include "resource/Material.h"
 #include "resource/Object.h"
+#include "resource/SubMaterial.h"
 #include "resource/SplineDeformerNode.h"
 #include "resource/lightwave/LwsScene.h"
 #include "scenegraph/cameras/CameraNode.h"
@@ -96,6 +98,14 @@ bool IsCamera(const Scenegraph::BaseNode* node)
 bool IsLight(const Scenegraph::BaseNode* node)
 {
     return node && node->IsKindOf(Scenegraph::LightNode::kTypeId);
+}
+
+// Enables or disables a copy; a disabled camera is also no candidate for
+// the scene's active camera, which is chosen without regard to the flag.
+void EnableCopy(Scenegraph::BaseNode* copy, bool enabled)
+{
+    copy->m_enabled = enabled ? 1 : 0;
+    if (IsCamera(copy)) static_cast<Scenegraph::CameraNode*>(copy)->m_notActiveCandidate = enabled ? 0 : 1;
 }
 
 // The group below a group of that name on the way up from the property
@@ -306,7 +316,7 @@ void FwdScene::Update(FXBase::UpdateContext& context)
         copy->SetEndTime(end);
         bool enabled = record->m_visible && GetVisible();
         if ((IsCamera(copy) && m_useCameras == 0) || (IsLight(copy) && m_useLights == 0)) enabled = false;
-        copy->m_enabled = enabled ? 1 : 0;
+        EnableCopy(copy, enabled);
     }
 }
 
@@ -505,8 +515,7 @@ void FwdScene::RebuildSubNodes()
             if (const TessarineResource::LwsItem* item = scene->FindItem(baseNode))
                 m_subpatchLevels[record->m_uid] = item->m_subpatchLevel;
             record->m_lightwaveNode = new FXBase::OwnedRuntimeNodeBinding(copy);
-            if ((m_useCameras == 0 && IsCamera(baseNode)) || (m_useLights == 0 && IsLight(baseNode)))
-                copy->m_enabled = 0;
+            if ((m_useCameras == 0 && IsCamera(copy)) || (m_useLights == 0 && IsLight(copy))) EnableCopy(copy, false);
             record->m_colour = ObjectColour(baseNode);
             record->m_info = SubNodeInfo(record->m_name, copy);
             for (uint32_t c = 0; c < baseNode->GetNumChildren(); ++c)
@@ -750,8 +759,15 @@ void FwdScene::ApplyToSubNode(ChildNode* record, NodeProperty* settings)
         if (!copy->IsKindOf(Fwd::ObjectNode::kTypeId)) return;
         auto* node = static_cast<Fwd::ObjectNode*>(copy);
         if (Fwd::Shader* shader = UberShaderResource::GetShaderOf(object->m_shaderResource)) node->SetShader(shader);
+        node->m_subpatchDistance = object->m_subpatchDistance;
+        node->m_drawOptions[Fwd::ObjectNode::kOptionCastsShadows] = object->m_castsShadows != 0;
+        node->m_drawOptions[Fwd::ObjectNode::kOptionLit] = object->m_lit != 0;
         node->m_subdivisionLevels = uint32_t(std::max(0, object->m_subdivisionLevels));
+        node->m_lightmapSize[0] = object->m_lightmapWidth;
+        node->m_lightmapSize[1] = object->m_lightmapHeight;
         node->m_tessellationEnabled = object->m_tessellationEnabled;
+        node->m_colourTextureUvSet = object->m_colourTextureUvSet;
+        node->m_diffuseTextureUvSet = object->m_diffuseTextureUvSet;
         FXBase::FillEnvelopeFromProperty(number("Visible"), 0, &node->m_visible);
         FXBase::FillEnvelopeFromProperty(number("Smoothing Iterations"), 0, &node->m_smoothingIterations);
         FXBase::FillEnvelopeFromProperty(number("Max Tessellation Factor"), 0, &node->m_maxTessellationFactor);
@@ -838,6 +854,16 @@ void FwdScene::PullSharedMaterial(const FXBase::PropertyGroup* group)
 void FwdScene::ReloadMaterials()
 {
     m_buildingSharedMaterials = true;
+    for (const auto& record : m_nodeProperties) {
+        auto* object = dynamic_cast<ObjectNodeProperty*>(record.get());
+        const Fwd::ObjectNode* copy = object ? ObjectCopyOf(FindChildNode(object->m_key)) : nullptr;
+        TessarineResource::Object* model = copy ? copy->GetObject() : nullptr;
+        if (!model) continue;
+        for (size_t j = 0; j < object->m_overlays.size() && j < model->m_materials.size(); ++j)
+            if (TessarineResource::Material* material = model->m_materials[j])
+                for (TessarineResource::SubMaterial* subMaterial : material->m_subMaterials)
+                    if (subMaterial) subMaterial->RestoreLoadedState();
+    }
     for (const auto& shared : m_sharedMaterials)
         if (!shared->m_members.empty()) shared->m_overlay->CopyFrom(shared->m_members[0]);
     ApplySubNodeSettings(nullptr);

@@ -20,6 +20,7 @@
 // comes from the file dialog in use (the player has none).
 
 #include "fwdfx/FwdBaseNode.h"
+#include "fxbase/effect/SubNodeRefresher.h"
 #include "scenegraph/editor/LWSSceneRootNode.h"
 #include "scenegraph/modifiers/QuantiseTimeModifierNode.h"
 
@@ -42,7 +43,7 @@ class ObjectNode;
 
 namespace Tessarine::FwdFX {
 
-class FwdScene : public FwdBaseNode {
+class FwdScene : public FwdBaseNode, public FXBase::SubNodeRefresher {
 public:
     static const char* const kClassId;
     static const char* const kLightWaveSceneType;
@@ -113,7 +114,7 @@ public:
 
     // Time bar, clock and scene root of this node for the sub-nodes of the
     // instance (or of this node), then their settings.
-    void RefreshSubNodes(FXBase::Node* instance);
+    void RefreshSubNodes(FXBase::Node* instance) override;
 
     Scenegraph::LWSSceneRootNode& GetRoot() { return m_root; }
     const Scenegraph::QuantiseTimeModifierNode& GetQuantiser() const { return m_quantiser; }

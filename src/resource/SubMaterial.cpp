@@ -27,6 +27,14 @@ void SubMaterial::SetDefault(BaseObjectLoaderHandler* handler)
     m_loadedState.Copy(m_currentState);
 }
 
+void SubMaterial::RestoreLoadedState()
+{
+    for (const MaterialShadingState::TextureSlotEntry& slot : m_loadedState.m_textures)
+        if (slot.m_texture) slot.m_texture->AddRef();
+    m_currentState.ReleaseTextures();
+    m_currentState.Copy(m_loadedState);
+}
+
 namespace {
 // The stored values of a sub-material record, in stored order: one table
 // serves the writer and the reader.

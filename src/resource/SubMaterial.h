@@ -25,6 +25,9 @@ public:
     // "DefaultMaterial" with the handler's default texture and normal map,
     // smoothing angle 90, the current state copied to the loaded one.
     void SetDefault(BaseObjectLoaderHandler* handler);
+    // Drawing takes the state the source defined again (its textures with a
+    // reference of the current state's own).
+    void RestoreLoadedState();
 
     void Write(Core::Stream& stream) const;
     bool Read(Core::Stream& stream, BaseObjectLoaderHandler* handler);

@@ -1,20 +1,30 @@
 // The object loader handler: objects and textures loaded once per path and
 // shared (paths compared without regard to case, by whole path or by file
 // name), reloads of plain files into the same entry, the ".dob" file
-// preferred to a source, entry release, default textures and texture names.
+// preferred to a source, entry release, default textures and texture names,
+// and the run-time copies it makes of imported scene nodes.
 
 #include "FwdTestSupport.h"
 
+#include "core/math/Keyframe.h"
 #include "core/system/FileStream.h"
 #include "d3d11/Texture.h"
+#include "fwd/Bone.h"
+#include "fwd/CameraNode.h"
+#include "fwd/LightNode.h"
+#include "fwd/MDDNode.h"
+#include "fwd/SplineNode.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectLoaderHandler.h"
 #include "resource/Object.h"
 #include "resource/ObjectImportProperties.h"
+#include "scenegraph/cameras/LwCameraNode.h"
 #include "support/LogCapture.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 using namespace TessTest;
 namespace fs = std::filesystem;
@@ -203,3 +213,96 @@ TEST_F(ObjectLoaderHandlerGpuTest, LoadedTexturesLargerThanFourByFourGetAFullMip
 }
 
 } // namespace
+
+namespace {
+
+// A scene node of a kind the handler knows by its type id only.
+class KindNode : public Tessarine::Scenegraph::Node {
+public:
+    explicit KindNode(uint32_t prime) : m_typeId(Tessarine::Scenegraph::Node::kTypeId * prime) {}
+    uint32_t GetTypeId() const override { return m_typeId; }
+    uint32_t m_typeId;
+};
+
+} // namespace
+
+TEST_F(ObjectLoaderHandlerGpuTest, SceneNodesAreCopiedIntoTheRenderersOwnKinds)
+{
+    namespace SG = Tessarine::Scenegraph;
+    namespace Fwd = Tessarine::Fwd;
+    using Check = std::function<bool(SG::Node*)>;
+    auto is = [](auto* typed) { return [](SG::Node* copy) { return dynamic_cast<decltype(typed)>(copy) != nullptr; }; };
+    const struct {
+        const char* what;
+        std::function<SG::Node*()> make;
+        Check expected; // null: no copy
+    } cases[] = {
+        // LightWave's camera and light are transform nodes of classes of
+        // their own, not of the camera or light kind.
+        {"LightWave camera", [] { return new SG::LwCameraNode(); },
+         [](SG::Node* copy) {
+             return copy->GetTypeId() == SG::LwCameraNode::kTypeId && !copy->IsKindOf(SG::CameraNode::kTypeId);
+         }},
+        {"LightWave light", [] { return new SG::LwLightNode(); },
+         [](SG::Node* copy) {
+             return dynamic_cast<SG::LwLightNode*>(copy) && !copy->IsKindOf(SG::LightNode::kTypeId);
+         }},
+        {"camera", [] { return new SG::CameraNode(); }, is((Fwd::CameraNode*)nullptr)},
+        {"light", [] { return new SG::LightNode(); }, is((Fwd::LightNode*)nullptr)},
+        {"bone", [] { return new SG::Bone(); }, is((Fwd::Bone*)nullptr)},
+        {"spline", [] { return new SG::SplineNode(); }, is((Fwd::SplineNode*)nullptr)},
+        {"point cache", [] { return new Tessarine::TessarineResource::MDDNode(); }, is((Fwd::MDDNode*)nullptr)},
+        {"null", [] { return new SG::Node(); },
+         [](SG::Node* copy) { return copy->GetTypeId() == SG::Node::kTypeId; }},
+        {"cloner", [] { return new KindNode(1447); }, nullptr},
+        {"sine effector", [] { return new KindNode(1889); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<SG::Node> owned(c.make());
+        SG::Node* source = owned.get();
+        source->SetName("Source");
+        source->GetTransformEnvelope(SG::Node::kPositionX)->SetDefaultValue(2.5f);
+        source->m_enabled = 0;
+        std::unique_ptr<SG::Node> copy(m_handler->CopySceneNode(source));
+        if (!c.expected) {
+            EXPECT_EQ(copy, nullptr) << c.what;
+        } else {
+            ASSERT_NE(copy, nullptr) << c.what;
+            EXPECT_TRUE(c.expected(copy.get())) << c.what;
+            EXPECT_NE(copy.get(), source) << c.what;
+            EXPECT_EQ(std::string(copy->GetName()), "Source") << c.what;
+            EXPECT_EQ(copy->GetTransformEnvelope(SG::Node::kPositionX)->GetDefaultValue(), 2.5f) << c.what;
+            EXPECT_EQ(copy->m_enabled, 0) << c.what;
+        }
+    }
+}
+
+TEST_F(ObjectLoaderHandlerGpuTest, ALightWaveCamerasCopySharesItsZoomTrackAndKeepsItsFrameSize)
+{
+    namespace SG = Tessarine::Scenegraph;
+    SG::LwCameraNode camera;
+    camera.m_zoom.SetDefaultValue(2.5f);
+    auto* track = new Tessarine::Core::Keyframe;
+    track->SetNumChannels(1, false);
+    for (int i = 0; i < 2; ++i) {
+        Tessarine::Core::KeyframeKey* key = track->CreateKey();
+        key->SetTime(int32_t(i * 100));
+        key->m_values[0] = 1.0f + float(i) * 6.0f;
+        key->m_interpolation = Tessarine::Core::kKeyframeLinear;
+        track->AddKey(key, true);
+    }
+    camera.m_zoom.SetTrack(track, 0);
+    camera.m_frameWidth = 720.0f;
+    camera.m_frameHeight = 576.0f;
+
+    std::unique_ptr<SG::Node> made(m_handler->CopySceneNode(&camera));
+    auto* copy = dynamic_cast<SG::LwCameraNode*>(made.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_zoom.GetTrack(), track);
+    EXPECT_FALSE(copy->m_zoom.OwnsTrack());
+    EXPECT_EQ(copy->m_zoom.GetDefaultValue(), 2.5f);
+    copy->m_zoom.Evaluate(50.0f);
+    EXPECT_NEAR(copy->m_zoom.GetValue(), 4.0f, 1e-5f);
+    EXPECT_EQ(copy->m_frameWidth, 720.0f);
+    EXPECT_EQ(copy->m_frameHeight, 576.0f);
+}

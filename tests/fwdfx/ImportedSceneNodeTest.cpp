@@ -28,6 +28,13 @@
 #include "fxbase/property/PropertyNumber.h"
 #include "resource/MDDFile.h"
 #include "resource/lightwave/LwsScene.h"
+#include "fwd/CameraNode.h"
+#include "core/renderer/BaseTexture.h"
+#include "fwd/LightNode.h"
+#include "fxbase/effect/Instance.h"
+#include "resource/Material.h"
+#include "resource/Object.h"
+#include "resource/SubMaterial.h"
 #include "scenegraph/cameras/LwCameraNode.h"
 #include "support/LogCapture.h"
 #include "support/Shell.h"
@@ -151,7 +158,7 @@ TEST(ImportedSceneNodeTest, PropertiesActionsAndDescriptionWithoutAScene)
 // objects below it (the second with subdivision level 5) and a moving
 // object.
 const char* const kScene = "LWSC\n5\n\n"
-                           "AddCamera 30000000\nCameraName Cam\nTargetItem 10000003\n"
+                           "AddCamera 30000000\nCameraName Cam\nTargetItem 10000003\nZoomFactor 2.5\n"
                            "AddLight 20000000\nLightName Sun\n"
                            "AddNullObject 10000000 Holder\n"
                            "LoadObjectLayer 1 10000001 cube.lwo\nParentItem 10000000\n"
@@ -197,6 +204,13 @@ protected:
         auto* node = dynamic_cast<FwdScene*>(m_document->Get().CreateEffect(FwdScene::kClassId));
         if (node && scene) Set(*node, "Lightwave Scene", std::to_string(scene->GetId()));
         return node;
+    }
+    // A node showing the scene file (null, with a failure, when it cannot).
+    FwdScene* NodeShowing(const std::string& file)
+    {
+        FXBase::Resource* scene = LoadScene(file);
+        EXPECT_NE(scene, nullptr) << file;
+        return scene ? NewNode(scene) : nullptr;
     }
     static Scenegraph::BaseNode* Copy(FwdScene& node, const std::string& key)
     {
@@ -374,6 +388,171 @@ TEST_F(ImportedSceneNodeGpuTest, ObjectsSharingAMaterialNameShareOneGroupOfIt)
     const FwdScene::SharedMaterial& again = node->GetSharedMaterial(0);
     EXPECT_EQ(brightness(again.m_members[1])->GetValueText().substr(0, 4), "0.75");
     EXPECT_EQ(again.m_overlay->GetGroup().GetGroup()->FindProperty("Brightness")->GetValueText().substr(0, 4), "0.25");
+    node->Release();
+}
+
+TEST_F(ImportedSceneNodeGpuTest, UseCamerasAndUseLightsSwitchOnlyCopiesOfTheCameraAndLightKinds)
+{
+    // Next to the LightWave camera and light, the scene gets a camera and a
+    // light of the renderer's kinds, as Cinema 4D and FBX scenes have them.
+    FXBase::Resource* scene = LoadScene("scene.lws");
+    ASSERT_NE(scene, nullptr);
+    Scenegraph::Node* root = dynamic_cast<FXBase::BaseSceneResource*>(scene)->GetScene();
+    ASSERT_NE(root, nullptr);
+    Scenegraph::CameraNode lens;
+    lens.SetName("Lens");
+    Scenegraph::LightNode lamp;
+    lamp.SetName("Lamp");
+    root->AddChild(&lens);
+    root->AddChild(&lamp);
+    // The scene lets go of them before they end, however the test ends.
+    struct Unlink {
+        Scenegraph::Node* root;
+        Scenegraph::Node* children[2];
+        ~Unlink()
+        {
+            for (Scenegraph::Node* child : children) root->RemoveChild(child);
+        }
+    } unlink{root, {&lens, &lamp}};
+    FwdScene* node = NewNode(scene);
+    ASSERT_NE(node, nullptr);
+    auto record = [&](const std::string& name) -> FXBase::Node::ChildNode* {
+        for (int32_t i = 0; i < node->GetNumChildNodes(); ++i)
+            if (node->GetChildNode(i)->m_name == name) return node->GetChildNode(i);
+        return nullptr;
+    };
+    auto copyOf = [&](const std::string& name) {
+        FXBase::Node::ChildNode* found = record(name);
+        return found ? FXBase::SceneNodeOf(found->m_lightwaveNode) : nullptr;
+    };
+
+    auto* lwCamera = dynamic_cast<Scenegraph::LwCameraNode*>(copyOf("Cam"));
+    auto* lwLight = dynamic_cast<Scenegraph::LwLightNode*>(copyOf("Sun"));
+    auto* camera = dynamic_cast<Fwd::CameraNode*>(copyOf("Lens"));
+    auto* light = dynamic_cast<Fwd::LightNode*>(copyOf("Lamp"));
+    ASSERT_TRUE(lwCamera && lwLight && camera && light);
+    EXPECT_EQ(lwCamera->m_zoom.GetDefaultValue(), 2.5f);
+    EXPECT_FALSE(lwCamera->IsKindOf(Scenegraph::CameraNode::kTypeId));
+    EXPECT_FALSE(lwLight->IsKindOf(Scenegraph::LightNode::kTypeId));
+    EXPECT_EQ(record("Cam")->m_colour, 0xE18C8C);
+    EXPECT_EQ(record("Lens")->m_colour, 0xE18C8C);
+    EXPECT_EQ(record("Lamp")->m_colour, 0x8CE18C);
+    EXPECT_EQ(record("Sun")->m_colour, 0x626262);
+    // Off from the rebuild, before any frame; the LightWave ones are not.
+    EXPECT_EQ(camera->m_enabled, 0);
+    EXPECT_EQ(light->m_enabled, 0);
+    EXPECT_EQ(lwCamera->m_enabled, 1);
+    EXPECT_EQ(lwLight->m_enabled, 1);
+
+    const struct {
+        const char* useCameras;
+        const char* useLights;
+        int cameraOn;
+        int lightOn;
+    } cases[] = {{"0", "0", 0, 0}, {"1", "0", 1, 0}, {"0", "1", 0, 1}, {"1", "1", 1, 1}};
+    FXBase::UpdateContext context;
+    for (const auto& c : cases) {
+        Set(*node, "Use Cameras", c.useCameras);
+        Set(*node, "Use Lights", c.useLights);
+        node->Update(context);
+        const std::string what = std::string(c.useCameras) + c.useLights;
+        EXPECT_EQ(camera->m_enabled, c.cameraOn) << what;
+        EXPECT_EQ(camera->m_notActiveCandidate, 1 - c.cameraOn) << what;
+        EXPECT_EQ(light->m_enabled, c.lightOn) << what;
+        EXPECT_EQ(lwCamera->m_enabled, 1) << what;
+        EXPECT_EQ(lwLight->m_enabled, 1) << what;
+    }
+    // A hidden sub-node stays off although its kind is used.
+    record("Lens")->m_visible = false;
+    node->Update(context);
+    EXPECT_EQ(camera->m_enabled, 0);
+    // Used cameras are on from the rebuild.
+    record("Lens")->m_visible = true;
+    Set(*node, "Lightwave Scene", std::to_string(scene->GetId()));
+    EXPECT_EQ(copyOf("Lens")->m_enabled, 1);
+    node->Release();
+}
+
+TEST_F(ImportedSceneNodeGpuTest, AnObjectGroupsSettingsReachItsCopy)
+{
+    FwdScene* node = NodeShowing("scene.lws");
+    ASSERT_NE(node, nullptr);
+    auto* object = dynamic_cast<Fwd::ObjectNode*>(Copy(*node, "10000001"));
+    ASSERT_NE(object, nullptr);
+    FXBase::PropertyGroup* group =
+        node->FindGroup("Nodes")->FindSubGroup("4: " + node->FindChildNode("10000001")->m_name);
+    ASSERT_NE(group, nullptr);
+    for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>>{
+             {"Subpatch Distance", "7"}, {"Casts Shadows", "0"}, {"Lit", "0"}, {"Lightmap Width", "128"},
+             {"Lightmap Height", "64"}, {"Colour Texture UV Set", "1"}, {"Diffuse Texture UV Set", "2"}}) {
+        FXBase::Property* property = group->FindProperty(name);
+        ASSERT_NE(property, nullptr) << name;
+        property->FromText(value);
+        node->OnPropertyChanged(property);
+    }
+    FXBase::UpdateContext context;
+    node->Update(context);
+    EXPECT_EQ(object->m_subpatchDistance, 7.0f);
+    EXPECT_EQ(object->m_drawOptions[Fwd::ObjectNode::kOptionCastsShadows], 0);
+    EXPECT_EQ(object->m_drawOptions[Fwd::ObjectNode::kOptionLit], 0);
+    EXPECT_EQ(object->m_lightmapSize[0], 128);
+    EXPECT_EQ(object->m_lightmapSize[1], 64);
+    EXPECT_EQ(object->m_colourTextureUvSet, 1);
+    EXPECT_EQ(object->m_diffuseTextureUvSet, 2);
+    // The other objects keep the defaults.
+    auto* other = dynamic_cast<Fwd::ObjectNode*>(Copy(*node, "10000002"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->m_drawOptions[Fwd::ObjectNode::kOptionLit], 1);
+    EXPECT_EQ(other->m_subpatchDistance, 15.0f);
+    node->Release();
+}
+
+TEST_F(ImportedSceneNodeGpuTest, ReloadingMaterialsRestoresWhatTheSceneFileDefined)
+{
+    FwdScene* node = NodeShowing("scene.lws");
+    ASSERT_NE(node, nullptr);
+    auto* object = dynamic_cast<Fwd::ObjectNode*>(Copy(*node, "10000001"));
+    ASSERT_TRUE(object && object->GetObject() && !object->GetObject()->m_materials.empty());
+    TessarineResource::SubMaterial* surface = object->GetObject()->m_materials[0]->m_subMaterials.at(0);
+    const float loaded = surface->m_loadedState.m_colour[0];
+    surface->m_currentState.m_colour[0] = loaded + 0.25f;
+
+    Set(*node, "Reload Materials From LWS", "0");
+    EXPECT_EQ(surface->m_currentState.m_colour[0], loaded + 0.25f);
+    Set(*node, "Reload Materials From LWS", "1");
+    EXPECT_EQ(surface->m_currentState.m_colour[0], loaded);
+    EXPECT_EQ(node->FindProperty("Attributes", "Reload Materials From LWS")->GetValueText(), "0");
+    // The restored state holds its textures with references of its own: the
+    // object's release frees them once.
+    for (const auto& slot : surface->m_currentState.m_textures) {
+        if (!slot.m_texture) continue;
+        EXPECT_GE(slot.m_texture->GetRefCount(), 2);
+    }
+    node->Release();
+}
+
+TEST_F(ImportedSceneNodeGpuTest, AnInstancesSubNodesPlayOnTheSourcesClock)
+{
+    FwdScene* node = NodeShowing("scene.lws");
+    ASSERT_NE(node, nullptr);
+    node->GetTime().GetSegment(0)->SetEnd(700);
+    node->GetTime().GetSegment(0)->SetStart(200);
+    auto* instance = new FXBase::Instance();
+    ASSERT_TRUE(instance->SetSource(node));
+    ASSERT_EQ(instance->GetNumChildNodes(), node->GetNumChildNodes());
+    int copies = 0;
+    for (int32_t i = 0; i < instance->GetNumChildNodes(); ++i) {
+        Scenegraph::BaseNode* copy = FXBase::SceneNodeOf(instance->GetChildNode(i)->m_lightwaveNode);
+        if (!copy) continue;
+        ++copies;
+        EXPECT_NE(copy, Copy(*node, instance->GetChildNode(i)->m_uid));
+        EXPECT_EQ(copy->m_timeOwner, &node->GetRoot());
+        EXPECT_EQ(copy->m_remapsChildTime, 0);
+        EXPECT_EQ(copy->m_startTime, 200);
+        EXPECT_EQ(copy->m_endTime, 700);
+    }
+    EXPECT_EQ(copies, node->GetNumChildNodes());
+    instance->Release();
     node->Release();
 }
 

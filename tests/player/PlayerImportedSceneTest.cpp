@@ -5,7 +5,9 @@
 // frame's covered pixels (ImageMagick) left and right of the middle show
 // where the scene put the cube: frames are 1/30 s apart when testing. The
 // node's clock settings (speed, one shot) and a hidden sub-node saved in
-// the document change what is seen.
+// the document change what is seen. A LightWave scene's camera and light
+// are transform nodes only: "Use Cameras" and "Use Lights" leave the frame
+// as the document's camera and lights make it.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -31,6 +33,25 @@ struct Coverage {
     int right = 0;
 };
 
+// The mean colour of the pixels that are not the magenta background.
+Rgb MeanCoveredColour(const std::string& png)
+{
+    std::istringstream lines(ShellOutput("convert " + ShellQuote(png) + " -depth 8 txt:-"));
+    std::string line;
+    long sum[3] = {0, 0, 0};
+    long count = 0;
+    while (std::getline(lines, line)) {
+        int x = 0, y = 0;
+        Rgb c;
+        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &x, &y, &c.r, &c.g, &c.b) != 5) continue;
+        if (RgbNear(c, {255, 0, 255}, 0)) continue;
+        sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+        ++count;
+    }
+    if (count == 0) return Rgb{};
+    return Rgb{int(sum[0] / count), int(sum[1] / count), int(sum[2] / count)};
+}
+
 Coverage Covered(const std::string& png)
 {
     Coverage coverage;
@@ -51,16 +72,23 @@ protected:
     Coverage Play(const std::string& name, int frame, const std::string& attributes = "",
                   const std::string& childNodes = "")
     {
+        const std::string png = PlayFrame(name, frame, attributes, childNodes);
+        if (png.empty()) return Coverage{-1, -1};
+        return Covered(png);
+    }
+
+    // The frame's path ("" without one).
+    std::string PlayFrame(const std::string& name, int frame, const std::string& attributes,
+                          const std::string& childNodes = "")
+    {
         std::string document = ReadPlayerData("imported-scene.script");
         document = Replace(document, "@ATTRIBUTES@", attributes);
         document = Replace(document, "@CHILDNODES@", childNodes);
-        const std::string png = PlayFilesToFrame(m_folder, name,
-                                                 {{"Tessarine.script", document},
-                                                  {"scenes/scene.lws", ReadFile(kScene)},
-                                                  {"scenes/simple_cube.lwo", ReadFile(kCube)}},
-                                                 frame, m_output);
-        if (png.empty()) return Coverage{-1, -1};
-        return Covered(png);
+        return PlayFilesToFrame(m_folder, name,
+                                {{"Tessarine.script", document},
+                                 {"scenes/scene.lws", ReadFile(kScene)},
+                                 {"scenes/simple_cube.lwo", ReadFile(kCube)}},
+                                frame, m_output);
     }
 
     static std::string Attribute(const std::string& name, const std::string& value)
@@ -118,6 +146,25 @@ TEST_F(PlayerImportedScenePeerGpuTest, AHiddenSubNodeOrObjectSavedInTheDocumentH
     const Coverage unseen = Play("invisible", 0, invisible);
     EXPECT_EQ(unseen.left, 0) << m_output;
     EXPECT_EQ(unseen.right, 0) << m_output;
+}
+
+TEST_F(PlayerImportedScenePeerGpuTest, ALightWaveScenesCameraAndLightLeaveTheFrameAlone)
+{
+    // The scene's camera stands nearer the cube than the document's and its
+    // light is white: were either used, the cube would grow or change hue.
+    const std::string plain = PlayFrame("scene-kinds-unused", 0, "");
+    ASSERT_FALSE(plain.empty()) << m_output;
+    const std::string used =
+        PlayFrame("scene-kinds-used", 0, Attribute("Use Cameras", "1") + Attribute("Use Lights", "1"));
+    ASSERT_FALSE(used.empty()) << m_output;
+    const Coverage before = Covered(plain);
+    const Coverage after = Covered(used);
+    EXPECT_GT(before.left + before.right, 0) << m_output;
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.right, before.right);
+    const Rgb plainColour = MeanCoveredColour(plain);
+    const Rgb usedColour = MeanCoveredColour(used);
+    EXPECT_TRUE(RgbNear(usedColour, plainColour, 1)) << plainColour << " " << usedColour;
 }
 
 } // namespace

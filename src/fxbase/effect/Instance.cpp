@@ -9,6 +9,7 @@
 #include "fxbase/application/Scene.h"
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/application/XmlFormat.h"
+#include "fxbase/effect/SubNodeRefresher.h"
 #include "fxbase/effect/GroupConnector.h"
 #include "fxbase/effect/GroupNodeInstance.h"
 #include "fxbase/effect/LayerInstanceNode.h"
@@ -127,6 +128,7 @@ void Instance::ApplyProperties(RuntimeNode* node)
     RuntimeNode* target = node ? node : clone;
     target->SetTimeRange(m_source->GetTime().GetStart(), m_source->GetTime().GetEnd());
     target->SetEnabled(m_source->GetVisible());
+    if (auto* refresher = dynamic_cast<SubNodeRefresher*>(m_source)) refresher->RefreshSubNodes(this);
 }
 
 void Instance::Update(UpdateContext& context)
