@@ -186,6 +186,7 @@ ObjectNode::~ObjectNode()
     if (m_previousFrame) OC::GiveBack(m_previousFrame);
     if (m_skinJointBuffer) m_skinJointBuffer->Release();
     if (m_jointInfoBuffer) m_jointInfoBuffer->Release();
+    if (m_falloffBoneBuffer) m_falloffBoneBuffer->Release();
     SetObject(nullptr, nullptr);
 }
 
@@ -430,6 +431,7 @@ bool ObjectNode::FillObjectInstance(ObjectInstanceData& record, RenderContext& c
 
 void ObjectNode::UploadBoneTransforms()
 {
+    UploadFalloffBones();
     const uint32_t j = uint32_t(m_skinJoints.size());
     if (!GetCurrentLayer() || j < 2) return;
     if (m_skinJointBuffer && m_skinJointBuffer->GetElementCount() != j * 4) {
@@ -497,7 +499,9 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
     const bool cache = m_pointCache && m_pointCache->GetPositionBuffer();
     const std::vector<MDDNode*> cacheNodes = PlayingCacheNodes(*this, *context, manager);
     const std::vector<MorphNode*> morphNodes = ActiveMorphNodes(*this, *context, manager);
-    const bool deforms = morphs || pla || cache || chunks || !cacheNodes.empty() || !morphNodes.empty();
+    const std::vector<Scenegraph::BaseNode*> deformers = PlayingDeformers(*context, manager);
+    const bool deforms =
+        morphs || pla || cache || chunks || !cacheNodes.empty() || !morphNodes.empty() || !deformers.empty();
     const float s = std::clamp(m_smoothingIterations.GetValue(), 0.0f, kMaxSmoothingIterations);
 
     g.m_subdivisionLevel = 0;
@@ -616,8 +620,10 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
         }
     }
 
-    // Skinning.
-    if (m_skinJoints.size() > 1 && m_skinJointBuffer && OC::HasTechnique(effect, "ApplySkinDeformer")) {
+    // Skinning: joints by the points' weights, falloff bones by distance.
+    const bool joints = m_skinJoints.size() > 1 && m_skinJointBuffer;
+    const bool falloffBones = m_falloffBones.size() > 1 && m_falloffBoneBuffer;
+    if ((joints || falloffBones) && OC::HasTechnique(effect, "ApplySkinDeformer")) {
         D3D11::StructuredBuffer* input = g.m_objectPositionBuffer ? g.m_objectPositionBuffer : layer->m_positions.Get();
         D3D11::StructuredBuffer* output = input ? OC::Borrow(n, 16) : nullptr;
         if (output) {
@@ -626,9 +632,10 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
             OC::Bind(effect, "BONEWEIGHTBUFFER", layer->m_boneWeights);
             OC::Bind(effect, "WEIGHTMAPCOUNTOFFSETBUFFER", layer->m_weightMapOffsets);
             OC::Bind(effect, "WEIGHTMAPINDEXVALUEBUFFER", layer->m_weightMapEntries);
-            OC::Bind(effect, "SKINBONETRANSFORMS", m_skinJointBuffer);
-            OC::BindUInt(effect, "SKINBONETRANSFORMCOUNT", uint32_t(m_skinJoints.size()));
-            OC::BindUInt(effect, "FALLOFFBONETRANSFORMCOUNT", 0);
+            OC::Bind(effect, "SKINBONETRANSFORMS", joints ? m_skinJointBuffer : nullptr);
+            OC::BindUInt(effect, "SKINBONETRANSFORMCOUNT", joints ? uint32_t(m_skinJoints.size()) : 0u);
+            OC::Bind(effect, "FALLOFFBONES", falloffBones ? m_falloffBoneBuffer : nullptr);
+            OC::BindUInt(effect, "FALLOFFBONETRANSFORMCOUNT", falloffBones ? uint32_t(m_falloffBones.size()) : 0u);
             OC::Bind(effect, "RWVERTEXBUFFER", output);
             dispatch("ApplySkinDeformer", n);
             OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
@@ -637,6 +644,12 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
             g.m_deformed = 1;
             positionsChanged = true;
         }
+    }
+
+    // Deformer children, on the working positions.
+    if (!deformers.empty() && g.m_objectPositionBuffer) {
+        ApplyDeformers(context, layer, deformers, full);
+        positionsChanged = true;
     }
 
     // Weight-map display.
@@ -658,6 +671,7 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
         for (uint32_t l = 0; l < m_subdivisionLevels; ++l) {
             layer->SubdivideLevel(context, m_subdivisionEffect);
             if (s > 0.001f) layer->SmoothVertices(context, effect, s);
+            ApplyLevelDeformers(context, layer, deformers, l, m_subdivisionLevels);
         }
         positionsChanged = true;
     } else if (s > 0.001f) {

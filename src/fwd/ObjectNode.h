@@ -20,11 +20,16 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace Tessarine::D3D11 {
 class StructuredBuffer;
+}
+
+namespace Tessarine::Scenegraph {
+class Bone;
 }
 
 namespace Tessarine::Fwd {
@@ -142,6 +147,10 @@ public:
     int32_t m_tessellationEnabled = 0;
     bool m_usePointLevelAnimation = false;
     std::vector<SkinJoint> m_skinJoints;
+    // Bones that move the points near them (not owned): each pulls the
+    // points by its falloff over distance, optionally limited to a weight
+    // map of the layer by its weight-map name.
+    std::vector<Scenegraph::Bone*> m_falloffBones;
     std::vector<std::pair<Morph*, float>> m_morphs;   // not owned; a weight of 0 leaves the morph out
     // A point cache played by the file's frame times at the context's time;
     // its points replace the layer's (after point-level animation).
@@ -176,11 +185,33 @@ public:
 
     ObjectDeformerCleanupJob* GetCleanupJob() const { return m_cleanupJob; }
     D3D11::StructuredBuffer* GetSkinJointBuffer() const { return m_skinJointBuffer; }
+    D3D11::StructuredBuffer* GetFalloffBoneBuffer() const { return m_falloffBoneBuffer; }
+
+    // Floats of one falloff bone's record in the effect (192 bytes):
+    // transform and inverse rest transform (transposed), position,
+    // direction, falloff properties and weight-map indices.
+    static constexpr uint32_t kFalloffBoneFloats = 48;
+    // The record of a falloff bone: `toObject` takes the bone's world space
+    // into the node's object space; `weightMaps` are the layer's weight-map
+    // names (null without).
+    static void PackFalloffBone(const Scenegraph::Bone& bone, const Core::Matrix44& toObject,
+                                const std::vector<std::string>* weightMaps, float* record);
 
 private:
     std::array<Scenegraph::Envelope*, 16> OwnEnvelopes();
     void HandOver(RenderContext* context, RenderManager* manager, ObjectLayer* layer, bool keepPrevious);
     void RegenerateNormals(RenderContext* context, ObjectLayer* layer);
+    void UploadFalloffBones();
+    // The deformer children that run now (enabled, in range or forced), in
+    // order.
+    std::vector<Scenegraph::BaseNode*> PlayingDeformers(const RenderContext& context, const RenderManager* manager) const;
+    // The generic deformers before subdivision, on the working positions.
+    void ApplyDeformers(RenderContext* context, ObjectLayer* layer, const std::vector<Scenegraph::BaseNode*>& deformers,
+                        bool full);
+    // The deformers set to run after subdivision level `level` (from 0) of
+    // `count` levels.
+    void ApplyLevelDeformers(RenderContext* context, ObjectLayer* layer,
+                             const std::vector<Scenegraph::BaseNode*>& deformers, uint32_t level, uint32_t count);
 
     ObjectLoaderHandler* m_handler = nullptr; // one reference while a handle is held
     ObjectLoaderHandler::ObjectHandle m_object = nullptr;
@@ -190,6 +221,7 @@ private:
     bool m_hasDrawn = false;
     D3D11::StructuredBuffer* m_skinJointBuffer = nullptr;
     D3D11::StructuredBuffer* m_jointInfoBuffer = nullptr;
+    D3D11::StructuredBuffer* m_falloffBoneBuffer = nullptr;
 };
 
 } // namespace Tessarine::Fwd

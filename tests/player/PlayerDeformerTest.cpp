@@ -5,6 +5,10 @@
 // included, is the frame of the same box turned by its own transform to
 // the same heading under the directional light (the light test's golden). Moving the control nodes moves
 // the box; before the deformer's time bar starts the box stays as built.
+// The same deformer below a loaded object (the box of Debian's assimp test
+// models) bends it in the object's deformation pipeline, and a "Plain
+// Deformer" pushes the object along x by its effector position, scaled by
+// "Amount" and "Blend Amount".
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -31,11 +35,32 @@ double CoveredCentre(const std::string& png, int& count)
     return count > 0 ? sum / count : -1.0;
 }
 
+// The box centred by the spline, moved right with its control nodes, and
+// square to the view before the deformer's time bar starts; each frame
+// covers more than the minimum.
+void ExpectFollowsControlNodes(const std::string& centred, const std::string& right, const std::string& off,
+                               int minimumCovered = 100)
+{
+    int a = 0, b = 0, c = 0;
+    const double centre = CoveredCentre(centred, a), shifted = CoveredCentre(right, b), rest = CoveredCentre(off, c);
+    ASSERT_GT(a, minimumCovered);
+    ASSERT_GT(b, minimumCovered);
+    ASSERT_GT(c, minimumCovered);
+    EXPECT_NEAR(centre, 32.0, 2.0);
+    EXPECT_GT(shifted - centre, 6.0) << "moved right with the control nodes";
+    EXPECT_NEAR(rest, 32.0, 2.0);
+    // The plain box shows one face to the camera; the turned box shows two
+    // (lit and dark), so more of the frame is covered.
+    EXPECT_LT(c, a);
+}
+
 class PlayerDeformerPeerGpuTest : public ::testing::Test {
 protected:
-    std::string Play(const std::string& name, const std::string& document)
+    std::string Play(const std::string& name, const std::string& document,
+                     std::vector<std::pair<std::string, std::string>> files = {})
     {
-        const std::string png = PlayToFrame(m_folder, name, document, 3, m_output);
+        files.insert(files.begin(), {"Tessarine.script", document});
+        const std::string png = PlayFilesToFrame(m_folder, name, files, 3, m_output);
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         return png;
     }
@@ -81,17 +106,55 @@ TEST_F(PlayerDeformerPeerGpuTest, TheBoxFollowsItsControlNodes)
     const std::string off = Play("spline-later", Replace(document, bend, Replace(bend, "start=\"0\"", "start=\"500\"")));
     ASSERT_FALSE(off.empty()) << m_output;
 
-    int a = 0, b = 0, c = 0;
-    const double centre = CoveredCentre(centred, a), shifted = CoveredCentre(right, b), rest = CoveredCentre(off, c);
-    ASSERT_GT(a, 100);
-    ASSERT_GT(b, 100);
-    ASSERT_GT(c, 100);
-    EXPECT_NEAR(centre, 32.0, 2.0);
-    EXPECT_GT(shifted - centre, 6.0) << "moved right with the control nodes";
-    EXPECT_NEAR(rest, 32.0, 2.0);
-    // The plain box shows one face to the camera; the turned box shows two
-    // (lit and dark), so more of the frame is covered.
-    EXPECT_LT(c, a);
+    ExpectFollowsControlNodes(centred, right, off);
+}
+
+TEST_F(PlayerDeformerPeerGpuTest, AnObjectFollowsTheControlNodesOfItsDeformer)
+{
+    const std::string document = ReadPlayerData("spline-object-directional.script");
+    const std::vector<std::pair<std::string, std::string>> box = {
+        {"box.obj", ReadFile("/usr/share/assimp/models/OBJ/box.obj")}};
+    const std::string centred = Play("object-centred", document, box);
+    ASSERT_FALSE(centred.empty()) << m_output;
+    const std::string x = "name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"";
+    const std::string moved =
+        Replace(Replace(document, x + "-0.85090352\"", x + "0.14909648\""), x + "0.85090352\"", x + "1.85090352\"");
+    const std::string right = Play("object-moved", moved, box);
+    ASSERT_FALSE(right.empty()) << m_output;
+    const std::string bend = "name=\"Bend\" guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607193\" rect=\"0 200 130 22\">\n"
+                             "\t\t\t\t<Time>\n\t\t\t\t\t<Segment start=\"0\"";
+    ASSERT_NE(document.find(bend), std::string::npos);
+    const std::string off =
+        Play("object-later", Replace(document, bend, Replace(bend, "start=\"0\"", "start=\"500\"")), box);
+    ASSERT_FALSE(off.empty()) << m_output;
+    // The model's box is half the shape's size: a square of 10 x 10 pixels.
+    ExpectFollowsControlNodes(centred, right, off, 60);
+}
+
+TEST_F(PlayerDeformerPeerGpuTest, APlainDeformerPushesTheObjectByItsAmountAndBlend)
+{
+    const std::vector<std::pair<std::string, std::string>> box = {
+        {"box.obj", ReadFile("/usr/share/assimp/models/OBJ/box.obj")}};
+    struct Case {
+        const char* name;
+        const char* amount;
+        const char* blend;
+        double share; // of the full push
+    } cases[] = {{"plain-still", "0", "1", 0.0}, {"plain-full", "1", "1", 1.0}, {"plain-half", "1", "0.5", 0.5}};
+    double centres[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        std::string document = ReadPlayerData("plain-deformer-object.script");
+        document = ReplaceAll(ReplaceAll(document, "@AMOUNT@", cases[i].amount), "@BLEND@", cases[i].blend);
+        const std::string png = Play(cases[i].name, document, box);
+        ASSERT_FALSE(png.empty()) << cases[i].name << "\n" << m_output;
+        int count = 0;
+        centres[i] = CoveredCentre(png, count);
+        ASSERT_GT(count, 50) << cases[i].name;
+    }
+    EXPECT_NEAR(centres[0], 32.0, 2.0) << "no push: the box where it stands";
+    const double full = centres[1] - centres[0];
+    EXPECT_GT(full, 6.0) << "pushed right by the effector position";
+    EXPECT_NEAR(centres[2] - centres[0], cases[2].share * full, 1.5) << "half the push at half the blend";
 }
 
 } // namespace
