@@ -500,8 +500,9 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
     const std::vector<MDDNode*> cacheNodes = PlayingCacheNodes(*this, *context, manager);
     const std::vector<MorphNode*> morphNodes = ActiveMorphNodes(*this, *context, manager);
     const std::vector<Scenegraph::BaseNode*> deformers = PlayingDeformers(*context, manager);
-    const bool deforms =
-        morphs || pla || cache || chunks || !cacheNodes.empty() || !morphNodes.empty() || !deformers.empty();
+    const std::vector<Scenegraph::BaseNode*> folds = FoldingChildren();
+    const bool deforms = morphs || pla || cache || chunks || !cacheNodes.empty() || !morphNodes.empty() ||
+                         !deformers.empty() || !folds.empty();
     const float s = std::clamp(m_smoothingIterations.GetValue(), 0.0f, kMaxSmoothingIterations);
 
     g.m_subdivisionLevel = 0;
@@ -600,6 +601,11 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
                     OC::Bind(effect, "CHUNKTRANSFORMBUFFER", m_chunkAnimation->GetChunkMatrixBuffer());
                     dispatch("ApplyMDDChunkAnimationDeformer", n);
                 }
+            }
+            if (!folds.empty()) {
+                ApplyFolds(context, layer, folds, output);
+                OC::Bind(effect, "VERTEXBUFFER", layer->m_positions);
+                OC::Bind(effect, "RWVERTEXBUFFER", output);
             }
             uint32_t applied = 0;
             for (const auto& [morph, weight] : m_morphs) {

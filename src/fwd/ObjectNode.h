@@ -205,6 +205,11 @@ private:
     // The deformer children that run now (enabled, in range or forced), in
     // order.
     std::vector<Scenegraph::BaseNode*> PlayingDeformers(const RenderContext& context, const RenderManager* manager) const;
+    // The enabled folding children, in order.
+    std::vector<Scenegraph::BaseNode*> FoldingChildren() const;
+    // Each folding child folds the layer's points into the working output.
+    void ApplyFolds(RenderContext* context, ObjectLayer* layer, const std::vector<Scenegraph::BaseNode*>& folds,
+                    D3D11::StructuredBuffer* output);
     // The generic deformers before subdivision, on the working positions.
     void ApplyDeformers(RenderContext* context, ObjectLayer* layer, const std::vector<Scenegraph::BaseNode*>& deformers,
                         bool full);

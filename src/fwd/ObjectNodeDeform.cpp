@@ -6,6 +6,9 @@
 
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseObjectDeformerNode.h"
+#include "fwd/BaseShader.h"
+#include "fwd/FoldingNode.h"
+#include "fwd/ObjectComputePass.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
@@ -19,6 +22,8 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+namespace OC = ObjectCompute;
 
 // Rows of the transposed matrix: row r holds column r.
 void PutTransposed(const Core::Matrix44& m, float* out)
@@ -116,6 +121,35 @@ std::vector<Scenegraph::BaseNode*> ObjectNode::PlayingDeformers(const RenderCont
         if (forced || child->IsInRangeAt(context.m_absoluteTime)) deformers.push_back(child);
     }
     return deformers;
+}
+
+std::vector<Scenegraph::BaseNode*> ObjectNode::FoldingChildren() const
+{
+    std::vector<Scenegraph::BaseNode*> folds;
+    for (uint32_t i = 0; i < GetNumChildren(); ++i) {
+        Scenegraph::BaseNode* child = GetChild(i);
+        if (child && child->m_active && child->IsKindOf(FoldingNode::kTypeId)) folds.push_back(child);
+    }
+    return folds;
+}
+
+void ObjectNode::ApplyFolds(RenderContext* context, ObjectLayer* layer, const std::vector<Scenegraph::BaseNode*>& folds,
+                            D3D11::StructuredBuffer* output)
+{
+    BaseShader* effect = m_deformEffect;
+    if (!effect || !output) return;
+    const uint32_t n = uint32_t(layer->m_pointSkin.size());
+    for (Scenegraph::BaseNode* child : folds) {
+        auto* fold = static_cast<FoldingNode*>(child);
+        fold->Fold(layer, context);
+        if (!fold->GetPositionBuffer()) continue;
+        OC::Bind(effect, "VERTEXBUFFER", layer->m_positions);
+        OC::Bind(effect, "POINTBUFFER", fold->GetPositionBuffer());
+        OC::Bind(effect, "RWVERTEXBUFFER", output);
+        OC::BindUInt(effect, "POINTCOUNT", n);
+        OC::Run(effect, "ApplyFoldDeformer", n, context);
+        OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
+    }
 }
 
 void ObjectNode::ApplyDeformers(RenderContext* context, ObjectLayer* layer,

@@ -32,6 +32,7 @@
 #include "fwdfx/FwdScene.h"
 #include "fwdfx/FwdSplineDeformerNode.h"
 #include "fwdfx/FwdTransformDeformerNode.h"
+#include "fwdfx/FwdFoldingDeformerNode.h"
 #include "fwdfx/FwdSplineNode.h"
 #include "fwdfx/FwdTextNode.h"
 #include "fwdfx/FwdTimeStretchNode.h"
@@ -95,6 +96,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdTransformFromVertexNode", &Create<FwdTransformFromVertexNode>},
     {"FwdSplineDeformerNode", &Create<FwdSplineDeformerNode>},
     {"FwdTransformDeformerNode", &Create<FwdTransformDeformerNode>},
+    {"FwdFoldingDeformerNode", &Create<FwdFoldingDeformerNode>},
     {"FwdMorphNode", &Create<FwdMorphNode>},
     {"FwdSplineNode", &Create<FwdSplineNode>},
     {"FwdOverlayLayerNode", &Create<FwdOverlayLayerNode>},

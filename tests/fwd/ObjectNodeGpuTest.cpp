@@ -14,6 +14,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
 #include "fwd/EffectRenderElement.h"
+#include "fwd/FoldingNode.h"
 #include "fwd/MDDFile.h"
 #include "fwd/MDDNode.h"
 #include "fwd/Mesh.h"
@@ -38,6 +39,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 using namespace TessTest;
 namespace Cpu = TessTest::DeformReference;
@@ -1187,4 +1189,69 @@ TEST_F(ObjectNodeGpuTest, APlainDeformerMovesThePointsTowardsItsTransform)
                 ASSERT_NEAR(got[i][k], moved((*c.before)[i])[k], 1e-5f) << c.name << ", point " << i;
     }
     node.RemoveChild(&deformer);
+}
+
+// A folding child folds the layer's points in the node's pipeline: every
+// polygon grows out of its hinge edge and swings about it by up to 171
+// degrees, riding on its parent. The reference works in each hinge's frame
+// (along the hinge, across the polygon's plane, within it) with the fold
+// records the layer built; fully open, the strip lies as it was made.
+TEST_F(ObjectNodeGpuTest, AFoldingChildFoldsThePointsAsItsReference)
+{
+    std::vector<Cpu::F3> points;
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 5; ++x) points.push_back({float(x) * 0.4f - 0.8f, float(y) * 0.4f - 0.2f, 0.0f});
+    MadeObject strip(*m_handler, points, {{0, 1, 6, 5}, {1, 2, 7, 6}, {2, 3, 8, 7}, {3, 4, 9, 8}});
+    for (uint32_t i = 0; i < points.size(); ++i) strip.layer->m_pointSkin[i].m_growTime = float(i % 5);
+    Tessarine::Fwd::FoldingNode fold;
+    ObjectNode node;
+    node.SetObject(m_handler, m_handler->AddObject(strip.object, "folding"));
+    node.AddChild(&fold);
+    fold.m_useFertilizerTime = 0;
+
+    for (const float t : {0.3f, 0.6f, 5.0f}) {
+        fold.m_foldingTime.SetValue(t);
+        fold.m_foldSpeed.SetValue(2.0f);
+        const float background[4] = {1, 0, 1, 1};
+        BeginFrame({0}, background);
+        node.Render(m_context.get(), m_manager);
+        const std::vector<Cpu::F4> got = Read<Cpu::F4>(node.m_savedGeometryState.m_objectPositionBuffer);
+        RunFrame();
+        m_manager->ResetFrame();
+        const auto& records = strip.layer->GetFoldRecords();
+        const auto& foldOf = strip.layer->GetFoldRecordPerPoint();
+        ASSERT_EQ(records.size(), 4u);
+        ASSERT_EQ(got.size(), points.size());
+        // A point through fold f, then through its parents.
+        std::function<Cpu::F3(Cpu::F3, int32_t)> through = [&](Cpu::F3 p, int32_t f) {
+            if (f < 0) return p;
+            const auto& r = records[size_t(f)];
+            const Cpu::F3 a = points[r.m_points[0]];
+            const Cpu::F3 x = Cpu::Normalize(Cpu::Sub(points[r.m_points[1]], a));
+            const Cpu::F3 y = Cpu::Normalize(Cpu::Cross(x, Cpu::Normalize(Cpu::Sub(points[r.m_points[2]], a))));
+            const Cpu::F3 z = Cpu::Cross(y, x);
+            const float u = std::clamp((t - r.m_order) * 2.0f, 0.0f, 1.0f);
+            const float g = std::clamp((t - r.m_orderLess3) * 2.0f, 0.0f, 1.0f);
+            const float angle = (r.m_randomBit == 0 ? -1.0f : 1.0f) * (1.0f - u) * 2.984513f;
+            const Cpu::F3 d = Cpu::Sub(p, a);
+            const float lx = Cpu::Dot(d, x), ly = Cpu::Dot(d, y), lz = Cpu::Dot(d, z) * g;
+            const float ny = ly * std::cos(angle) - lz * std::sin(angle);
+            const float nz = ly * std::sin(angle) + lz * std::cos(angle);
+            const Cpu::F3 moved = Cpu::Add(a, Cpu::Add(Cpu::Scale(x, lx), Cpu::Add(Cpu::Scale(y, ny), Cpu::Scale(z, nz))));
+            return through(moved, r.m_parent);
+        };
+        size_t moved = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const Cpu::F3 expected = through(points[i], i < foldOf.size() ? foldOf[i] : -1);
+            if (Cpu::Length(Cpu::Sub(expected, points[i])) > 0.05f) ++moved;
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[i][k], expected[k], 1e-4f) << "t " << t << " point " << i;
+            if (t > 4.0f) {
+                for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[i][k], points[i][k], 1e-5f) << "open, point " << i;
+            }
+        }
+        if (t < 1.0f) {
+            EXPECT_GT(moved, 2u) << "t " << t << ": the strip is still folding";
+        }
+    }
+    node.RemoveChild(&fold);
 }

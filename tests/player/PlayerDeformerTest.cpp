@@ -8,7 +8,9 @@
 // The same deformer below a loaded object (the box of Debian's assimp test
 // models) bends it in the object's deformation pipeline, and a "Plain
 // Deformer" pushes the object along x by its effector position, scaled by
-// "Amount" and "Blend Amount".
+// "Amount" and "Blend Amount". A "Folding Deformer" folds the faces of an
+// open box (the same box without a face) shut at time 0 and lays them out
+// as made later.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -155,6 +157,34 @@ TEST_F(PlayerDeformerPeerGpuTest, APlainDeformerPushesTheObjectByItsAmountAndBle
     const double full = centres[1] - centres[0];
     EXPECT_GT(full, 6.0) << "pushed right by the effector position";
     EXPECT_NEAR(centres[2] - centres[0], cases[2].share * full, 1.5) << "half the push at half the blend";
+}
+
+TEST_F(PlayerDeformerPeerGpuTest, AFoldingDeformerFoldsTheObjectShutAndOpensIt)
+{
+    // The box without its last face: folds hang on the open edges.
+    std::string open = ReadFile("/usr/share/assimp/models/OBJ/box.obj");
+    const size_t lastFace = open.rfind("\nf ");
+    ASSERT_NE(lastFace, std::string::npos);
+    open.erase(lastFace + 1, open.find('\n', lastFace + 1) - lastFace);
+    const std::vector<std::pair<std::string, std::string>> box = {{"box.obj", open}};
+    const std::string document = ReadPlayerData("folding-object.script");
+    const std::string unfold =
+        "<Effect classId=\"0B80F2E9-BD08-4743-82EC-0DA6C440D253\" name=\"Unfold\" guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607193\"";
+    ASSERT_NE(document.find(unfold), std::string::npos);
+    int counts[3] = {0, 0, 0};
+    const std::string frames[3] = {
+        Play("fold-none",
+             Replace(ReplaceAll(document, "@TIME@", "0"), "<ChildLink guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607193\"/>", ""),
+             box),
+        Play("fold-shut", ReplaceAll(document, "@TIME@", "0"), box),
+        Play("fold-open", ReplaceAll(document, "@TIME@", "3"), box)};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_FALSE(frames[i].empty()) << i << "\n" << m_output;
+        CoveredCentre(frames[i], counts[i]);
+    }
+    ASSERT_GT(counts[0], 60);
+    EXPECT_LT(counts[1], counts[0] * 3 / 4) << "folded shut, the faces cover less";
+    EXPECT_NEAR(counts[2], counts[0], 2) << "open again: the box as it was made";
 }
 
 } // namespace
