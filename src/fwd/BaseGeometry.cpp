@@ -244,24 +244,40 @@ bool BaseGeometry::DrawsIndexed(const BaseShader* effect) const
     return m_indices && m_indexBuffer && effect && effect->GetVariableBySemantic("OBJECTHASINDEXBUFFER");
 }
 
+bool BaseGeometry::DrawsCorners(const BaseShader* effect) const
+{
+    return m_cornerList && m_cornerPoints && m_cornerCount > 0 && effect &&
+           effect->GetVariableBySemantic("OBJECTCORNERLISTBUFFER");
+}
+
 void BaseGeometry::SetInto(ObjectGeometryState& state, const BaseShader* effect) const
 {
     state.m_objectPositionBuffer = m_positions;
-    state.m_normalBuffer = m_normals;
-    state.m_uvBuffers[0] = m_uvs;
     state.m_colourBuffer = m_colours;
-    state.m_indexBuffer = DrawsIndexed(effect) ? nullptr : m_indices;
-    state.m_hasVertexNormals = m_normals != nullptr;
-    state.m_hasVertexUVs = m_uvs != nullptr;
+    if (DrawsCorners(effect)) {
+        state.m_cornerListBuffer = m_cornerList;
+        state.m_indexBuffer = m_cornerPoints;
+        state.m_normalBuffer = m_cornerNormals;
+        state.m_uvBuffers[0] = m_cornerUVs;
+    } else {
+        state.m_cornerListBuffer = nullptr;
+        state.m_indexBuffer = DrawsIndexed(effect) ? nullptr : m_indices;
+        state.m_normalBuffer = m_normals;
+        state.m_uvBuffers[0] = m_uvs;
+    }
+    state.m_hasVertexNormals = state.m_normalBuffer != nullptr;
+    state.m_hasVertexUVs = state.m_uvBuffers[0] != nullptr;
 }
 
 void BaseGeometry::Draw(const BaseShader* effect) const
 {
     Gpu::Context* context = D3D11::RenderDevice::GetGpuContext();
-    if (!context || GetDrawCount() == 0) return;
+    if (!context || GetDrawCount(effect) == 0) return;
     context->IASetInputLayout(nullptr);
     context->IASetPrimitiveTopology(m_topology);
-    if (DrawsIndexed(effect) && m_indexBuffer->Bind())
+    if (DrawsCorners(effect))
+        context->Draw(m_cornerCount, 0);
+    else if (DrawsIndexed(effect) && m_indexBuffer->Bind())
         context->DrawIndexed(GetDrawCount(), 0, 0);
     else
         context->Draw(GetDrawCount(), 0);

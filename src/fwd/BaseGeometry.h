@@ -94,6 +94,7 @@ public:
 
     // Vertices drawn: the index count with an index buffer, else the vertex count.
     uint32_t GetDrawCount() const { return m_indices ? m_indexCount : m_vertexCount; }
+    uint32_t GetDrawCount(const BaseShader* effect) const { return DrawsCorners(effect) ? m_cornerCount : GetDrawCount(); }
     // With both index buffers (the structured one and `m_indexBuffer`
     // holding the same indices) and an effect that reads
     // "OBJECTHASINDEXBUFFER", Draw is indexed: the vertex shader then sees
@@ -118,6 +119,20 @@ public:
     D3D11::StructuredBuffer* m_colours = nullptr;
     D3D11::StructuredBuffer* m_indices = nullptr;
     uint32_t m_indexCount = 0;
+
+    // ---- triangle-corner streams (an object layer's surfaces)
+    // For an effect that reads "OBJECTCORNERLISTBUFFER" the geometry draws
+    // one vertex per entry of the corner list, unindexed: each entry names a
+    // triangle corner, whose point comes from the corner points and whose
+    // normal and UVs come from the corner streams, so that corners sharing a
+    // point keep their own (hard edges, UV seams). Other effects draw the
+    // per-point streams above.
+    bool DrawsCorners(const BaseShader* effect) const;
+    D3D11::StructuredBuffer* m_cornerList = nullptr;    // uint per drawn vertex
+    D3D11::StructuredBuffer* m_cornerPoints = nullptr;  // uint per corner
+    D3D11::StructuredBuffer* m_cornerNormals = nullptr; // float4 per corner
+    D3D11::StructuredBuffer* m_cornerUVs = nullptr;     // float2 per corner
+    uint32_t m_cornerCount = 0;                         // entries of the corner list
 
 private:
     // The shared steps of the instanced draws: the stream limit, the

@@ -69,7 +69,7 @@ enum Semantic : uint32_t {
     kOITAccumulationCountTextureRW, kOITSampleBufferRW, kOITGBufferRW, kPointCachePositionBuffer,
     kPointCacheVertexCount, kPointCacheFrameCount, kPointCacheFrameRate, kPointCacheFrameRateRandomness,
     kSpotShadowBuffer, kViewportShadingMode, kVoxelTargetRW, kVoxelNormalTargetRW, kVoxelPointBufferRW,
-    kVoxelTargetResolution, kInvVoxelTargetResolution, kRecognisedOnly,
+    kVoxelTargetResolution, kInvVoxelTargetResolution, kCornerListBuffer, kHasCornerList, kRecognisedOnly,
 };
 
 struct Entry {
@@ -149,6 +149,8 @@ const Entry kTable[] = {
     {"DEFORMEDCOLOURBUFFER", kColourBuffer}, {"OBJECTCOLOURBUFFER", kColourBuffer},
     {"OBJECTINDEXBUFFER", kIndexBuffer}, {"OBJECTHASINDEXBUFFER", kHasIndexBuffer},
     {"OBJECTHASVERTEXNORMALS", kHasVertexNormals}, {"OBJECTHASVERTEXUVS", kHasVertexUVs},
+    {"OBJECTCORNERLISTBUFFER", kCornerListBuffer}, {"OBJECTHASCORNERLIST", kHasCornerList},
+    {"OBJECTCORNERUVBUFFER", kUVBuffer},
     {"MAXTESSELLATIONFACTOR", kMaxTessellationFactor}, {"CLIPBOXTRANSFORM", kClipBoxTransform},
     {"NUMMULTIVIEWPORTS", kNumMultiViewports}, {"CURRENTEYEINDEX", kCurrentEyeIndex},
     {"CURRENTMULTIVIEWINDEX", kCurrentMultiViewIndex}, {"CURRENTMULTIVIEWOFFSET", kCurrentMultiViewOffset},
@@ -523,6 +525,8 @@ void BaseShader::BindStandardSemantics(RenderContext& c, const StandardParameter
         case kHasIndexBuffer: p->SetInt(g.m_indexBuffer ? 1 : 0); break;
         case kHasVertexNormals: p->SetUInt(g.m_hasVertexNormals); break;
         case kHasVertexUVs: p->SetUInt(g.m_hasVertexUVs); break;
+        case kCornerListBuffer: SetStructured(p, g.m_cornerListBuffer); break;
+        case kHasCornerList: p->SetUInt(g.m_cornerListBuffer ? 1u : 0u); break;
         case kMaxTessellationFactor: p->SetFloat(g.m_maxTessellationFactor); break;
         case kClipBoxTransform: p->SetMatrix(c.m_clipBoxTransform); break;
         case kNumMultiViewports: p->SetUInt(uint32_t(views.m_viewCount)); break;

@@ -69,9 +69,7 @@ void MeshRenderElement::OverrideGeometry(ObjectGeometryState& geometry) const
 {
     // An object's deformed positions and normals of this frame, captured
     // when it was queued, stand in for the mesh's own.
-    if (m_geometryState.m_objectPositionBuffer) geometry.m_objectPositionBuffer = m_geometryState.m_objectPositionBuffer;
-    if (m_geometryState.m_vertexNormalBuffer) geometry.m_normalBuffer = m_geometryState.m_vertexNormalBuffer;
-    geometry.m_hasVertexNormals = geometry.m_normalBuffer != nullptr;
+    geometry.TakeDrawStreams(m_geometryState);
     geometry.m_deformed = m_geometryState.m_deformed;
 }
 

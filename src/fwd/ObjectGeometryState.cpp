@@ -29,7 +29,25 @@ void ObjectGeometryState::Reset()
     m_hasVertexNormals = 0;
     m_hasVertexUVs = 0;
     m_vertexUVBuffer = m_weightMapOffsetBuffer = m_weightMapEntryBuffer = m_wingedEdgeBuffer = nullptr;
-    m_pointCountBuffer = m_triangleCountBuffer = m_edgeCountBuffer = nullptr;
+    m_pointCountBuffer = m_triangleCountBuffer = m_edgeCountBuffer = m_cornerListBuffer = nullptr;
+}
+
+void ObjectGeometryState::TakeDrawStreams(const ObjectGeometryState& own)
+{
+    if (own.m_objectPositionBuffer) m_objectPositionBuffer = own.m_objectPositionBuffer;
+    if (m_cornerListBuffer) {
+        // Drawn by triangle corner: the corner streams of this frame (the
+        // level's, or the ones the deformation made again) stand in.
+        if (own.m_indexBuffer) m_indexBuffer = own.m_indexBuffer;
+        if (own.m_normalBuffer) m_normalBuffer = own.m_normalBuffer;
+        for (int set = 0; set < 4; ++set)
+            if (own.m_uvBuffers[set]) m_uvBuffers[set] = own.m_uvBuffers[set];
+        if (own.m_tangentBuffer) m_tangentBuffer = own.m_tangentBuffer;
+        m_hasVertexUVs = m_uvBuffers[0] != nullptr;
+    } else if (own.m_vertexNormalBuffer) {
+        m_normalBuffer = own.m_vertexNormalBuffer;
+    }
+    m_hasVertexNormals = m_normalBuffer != nullptr;
 }
 
 void ObjectGeometryState::SetLineMaterial(const TessarineResource::LineMaterial& lines)

@@ -21,6 +21,10 @@ struct ObjectGeometryState {
     void Reset();
     // The line words from a node's line settings at their current values.
     void SetLineMaterial(const TessarineResource::LineMaterial& lines);
+    // After a geometry put its own streams in: the streams of an object's
+    // draw (its deformed positions, and per corner or per point its normals,
+    // UV sets and tangents of this frame) stand in where they are set.
+    void TakeDrawStreams(const ObjectGeometryState& own);
 
     D3D11::StructuredBuffer* m_objectPositionBuffer;
     D3D11::StructuredBuffer* m_previousPositionBuffer;
@@ -62,6 +66,9 @@ struct ObjectGeometryState {
     D3D11::StructuredBuffer* m_pointCountBuffer;
     D3D11::StructuredBuffer* m_triangleCountBuffer;
     D3D11::StructuredBuffer* m_edgeCountBuffer;
+    // Drawn vertex -> triangle corner: set, the draw reads the point through
+    // the triangle indices and the normals and UV sets by corner.
+    D3D11::StructuredBuffer* m_cornerListBuffer;
 };
 
 } // namespace Tessarine::Fwd

@@ -283,18 +283,23 @@ void ObjectLayer::BuildVertexBuffers()
     for (size_t p = 0; p < m_polygons.m_counts.size(); ++p)
         for (uint32_t k = 0; m_polygons.m_counts[p] >= 3 && k + 2 < m_polygons.m_counts[p]; ++k)
             triangleGroups.push_back(m_polygonGroups[p]);
-    BuildDrawGroups(m_groups, triangleGroups, triangles, n, true);
+    BuildDrawGroups(m_groups, triangleGroups, triangles, n, true, m_triangleIndices);
 }
 
 void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vector<uint32_t>& triangleGroups,
-                                  const std::vector<uint32_t>& triangles, uint32_t numPoints, bool levelZero)
+                                  const std::vector<uint32_t>& triangles, uint32_t numPoints, bool levelZero,
+                                  D3D11::StructuredBuffer* cornerPoints)
 {
     for (uint32_t g = 0; g < groups.size(); ++g) {
         DrawGroup& group = groups[g];
-        std::vector<uint32_t> indices;
+        std::vector<uint32_t> indices, corners;
         for (size_t t = 0; t < triangleGroups.size() && 3 * t + 2 < triangles.size(); ++t)
-            if (triangleGroups[t] == g) indices.insert(indices.end(), triangles.begin() + long(3 * t), triangles.begin() + long(3 * t + 3));
+            if (triangleGroups[t] == g) {
+                indices.insert(indices.end(), triangles.begin() + long(3 * t), triangles.begin() + long(3 * t + 3));
+                corners.insert(corners.end(), {uint32_t(3 * t), uint32_t(3 * t + 1), uint32_t(3 * t + 2)});
+            }
         group.m_indices.Reset(MakeFrom(indices, 4));
+        group.m_cornerList.Reset(MakeFrom(corners, 4));
         if (group.m_subMaterial) ConvertMaterial(group.m_subMaterial->m_currentState, group.m_material);
         BaseGeometry& geometry = *group.m_geometry;
         geometry.m_positions = levelZero ? m_positions.Get() : nullptr;
@@ -303,6 +308,14 @@ void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vec
         geometry.m_indices = group.m_indices;
         geometry.m_vertexCount = numPoints;
         geometry.m_indexCount = uint32_t(indices.size());
+        // The effects that read corners draw the corners' own normals and
+        // UVs (hard edges, UV seams); a level has no streams of its own: the
+        // ones its passes made this frame stand in when drawn.
+        geometry.m_cornerList = group.m_cornerList;
+        geometry.m_cornerPoints = cornerPoints;
+        geometry.m_cornerNormals = levelZero ? m_cornerNormals.Get() : nullptr;
+        geometry.m_cornerUVs = levelZero ? m_cornerUVs[0].Get() : nullptr;
+        geometry.m_cornerCount = uint32_t(corners.size());
         // The effects read every stream they draw by point, so the surface
         // draws indexed: each point's vertex work is done once, not once per
         // corner.
@@ -395,14 +408,15 @@ void ObjectLayer::FillGeometryState(RenderContext* context) const
     ObjectGeometryState& g = context->m_objectDeformContext;
     if (!g.m_objectPositionBuffer) g.m_objectPositionBuffer = m_positions;
     if (g.m_objectPositionBuffer) {
-        for (int set = 0; set < 4; ++set)
+        // The other UV sets are not carried through subdivision.
+        for (int set = 0; set < (g.m_subdivisionLevel == 0 ? 4 : 1); ++set)
             if (!g.m_uvBuffers[set]) g.m_uvBuffers[set] = m_cornerUVs[set];
         if (!g.m_colourBuffer) g.m_colourBuffer = m_colours;
-        if (!g.m_normalBuffer) g.m_normalBuffer = m_cornerNormals;
-        if (!g.m_vertexNormalBuffer) g.m_vertexNormalBuffer = m_pointNormals;
+        if (!g.m_normalBuffer && g.m_subdivisionLevel == 0) g.m_normalBuffer = m_cornerNormals;
+        if (!g.m_vertexNormalBuffer && g.m_subdivisionLevel == 0) g.m_vertexNormalBuffer = m_pointNormals;
     }
     if (!g.m_undeformedPositionBuffer) g.m_undeformedPositionBuffer = m_positions;
-    if (!g.m_tangentBuffer) g.m_tangentBuffer = m_cornerTangents;
+    if (!g.m_tangentBuffer && g.m_subdivisionLevel == 0) g.m_tangentBuffer = m_cornerTangents;
     if (!g.m_indexBuffer) g.m_indexBuffer = m_triangleIndices;
 }
 
@@ -472,10 +486,8 @@ void ObjectLayer::RenderWithShader(RenderContext* context, const Core::Matrix44&
         ObjectGeometryState& g = context->m_objectDeformContext;
         g = state;
         group.m_geometry->SetInto(g, effect);
-        // Positions and normals the context brought (deformed ones) win.
-        if (state.m_objectPositionBuffer) g.m_objectPositionBuffer = state.m_objectPositionBuffer;
-        if (state.m_vertexNormalBuffer) g.m_normalBuffer = state.m_vertexNormalBuffer;
-        g.m_hasVertexNormals = g.m_normalBuffer != nullptr;
+        // The streams the context brought (deformed ones) win.
+        g.TakeDrawStreams(state);
         manager->BindDrawStates(effect, *context);
         BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
         const uint32_t passes = effect->Begin();
@@ -592,7 +604,8 @@ void ObjectLayer::BuildLevel(const ObjectTopology::PolygonSet& polygons, const s
             triangleGroups.push_back(level->m_polygonGroups[p]);
     level->m_groups.resize(m_groups.size());
     for (size_t g = 0; g < m_groups.size(); ++g) level->m_groups[g].m_subMaterial = m_groups[g].m_subMaterial;
-    BuildDrawGroups(level->m_groups, triangleGroups, triangles, level->m_numPoints, false);
+    BuildDrawGroups(level->m_groups, triangleGroups, triangles, level->m_numPoints, false,
+                    s[Level::kTriangleIndices]);
     m_levels.push_back(std::move(level));
 }
 

@@ -50,6 +50,7 @@ public:
         TessarineResource::SubMaterial* m_subMaterial = nullptr; // not owned
         MaterialShadingState m_material;
         Buffer m_indices;
+        Buffer m_cornerList; // the triangle corners of the surface, by number
         Core::Ref<BaseGeometry> m_geometry{new BaseGeometry()};
         MeshRenderData m_mesh;
     };
@@ -168,7 +169,8 @@ private:
     void BeginImmediateDraw(RenderContext* context, const Core::Matrix44& world) const;
     void GatherPolygons();
     void BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vector<uint32_t>& triangleGroups,
-                         const std::vector<uint32_t>& triangles, uint32_t numPoints, bool levelZero);
+                         const std::vector<uint32_t>& triangles, uint32_t numPoints, bool levelZero,
+                         D3D11::StructuredBuffer* cornerPoints);
     // The corner passes' common steps: the slot's buffer goes back, an
     // output of 16 bytes per triangle corner is borrowed (null without
     // triangles), the positions are bound; then the pass runs over the corners.

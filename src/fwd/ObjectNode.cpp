@@ -219,6 +219,7 @@ ObjectNode::~ObjectNode()
     if (m_previousFrame) OC::GiveBack(m_previousFrame);
     if (m_skinJointBuffer) m_skinJointBuffer->Release();
     if (m_jointInfoBuffer) m_jointInfoBuffer->Release();
+    if (m_falloffBoneBuffer) m_falloffBoneBuffer->Release();
     SetObject(nullptr, nullptr);
 }
 
@@ -530,6 +531,7 @@ bool ObjectNode::FillObjectInstance(ObjectInstanceData& record, RenderContext& c
 
 void ObjectNode::UploadBoneTransforms()
 {
+    UploadFalloffBones();
     const uint32_t j = uint32_t(m_skinJoints.size());
     if (!GetCurrentLayer() || j < 2) return;
     if (m_skinJointBuffer && m_skinJointBuffer->GetElementCount() != j * 4) {
@@ -597,7 +599,10 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
     const bool cache = m_pointCache && m_pointCache->GetPositionBuffer();
     const std::vector<MDDNode*> cacheNodes = PlayingCacheNodes(*this, *context, manager);
     const std::vector<MorphNode*> morphNodes = ActiveMorphNodes(*this, *context, manager);
-    const bool deforms = morphs || pla || cache || chunks || !cacheNodes.empty() || !morphNodes.empty();
+    const std::vector<Scenegraph::BaseNode*> deformers = PlayingDeformers(*context, manager);
+    const std::vector<Scenegraph::BaseNode*> folds = FoldingChildren();
+    const bool deforms = morphs || pla || cache || chunks || !cacheNodes.empty() || !morphNodes.empty() ||
+                         !deformers.empty() || !folds.empty();
     const float s = std::clamp(m_smoothingIterations.GetValue(), 0.0f, kMaxSmoothingIterations);
 
     g.m_subdivisionLevel = 0;
@@ -697,6 +702,11 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
                     dispatch("ApplyMDDChunkAnimationDeformer", n);
                 }
             }
+            if (!folds.empty()) {
+                ApplyFolds(context, layer, folds, output);
+                OC::Bind(effect, "VERTEXBUFFER", layer->m_positions);
+                OC::Bind(effect, "RWVERTEXBUFFER", output);
+            }
             uint32_t applied = 0;
             for (const auto& [morph, weight] : m_morphs) {
                 if (!morph || weight == 0.0f || !morph->GetPointOffsetBuffer()) continue;
@@ -716,8 +726,10 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
         }
     }
 
-    // Skinning.
-    if (m_skinJoints.size() > 1 && m_skinJointBuffer && OC::HasTechnique(effect, "ApplySkinDeformer")) {
+    // Skinning: joints by the points' weights, falloff bones by distance.
+    const bool joints = m_skinJoints.size() > 1 && m_skinJointBuffer;
+    const bool falloffBones = m_falloffBones.size() > 1 && m_falloffBoneBuffer;
+    if ((joints || falloffBones) && OC::HasTechnique(effect, "ApplySkinDeformer")) {
         D3D11::StructuredBuffer* input = g.m_objectPositionBuffer ? g.m_objectPositionBuffer : layer->m_positions.Get();
         D3D11::StructuredBuffer* output = input ? OC::Borrow(n, 16) : nullptr;
         if (output) {
@@ -726,9 +738,10 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
             OC::Bind(effect, "BONEWEIGHTBUFFER", layer->m_boneWeights);
             OC::Bind(effect, "WEIGHTMAPCOUNTOFFSETBUFFER", layer->m_weightMapOffsets);
             OC::Bind(effect, "WEIGHTMAPINDEXVALUEBUFFER", layer->m_weightMapEntries);
-            OC::Bind(effect, "SKINBONETRANSFORMS", m_skinJointBuffer);
-            OC::BindUInt(effect, "SKINBONETRANSFORMCOUNT", uint32_t(m_skinJoints.size()));
-            OC::BindUInt(effect, "FALLOFFBONETRANSFORMCOUNT", 0);
+            OC::Bind(effect, "SKINBONETRANSFORMS", joints ? m_skinJointBuffer : nullptr);
+            OC::BindUInt(effect, "SKINBONETRANSFORMCOUNT", joints ? uint32_t(m_skinJoints.size()) : 0u);
+            OC::Bind(effect, "FALLOFFBONES", falloffBones ? m_falloffBoneBuffer : nullptr);
+            OC::BindUInt(effect, "FALLOFFBONETRANSFORMCOUNT", falloffBones ? uint32_t(m_falloffBones.size()) : 0u);
             OC::Bind(effect, "RWVERTEXBUFFER", output);
             dispatch("ApplySkinDeformer", n);
             OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
@@ -737,6 +750,12 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
             g.m_deformed = 1;
             positionsChanged = true;
         }
+    }
+
+    // Deformer children, on the working positions.
+    if (!deformers.empty() && g.m_objectPositionBuffer) {
+        ApplyDeformers(context, layer, deformers, full);
+        positionsChanged = true;
     }
 
     // Weight-map display.
@@ -758,6 +777,7 @@ void ObjectNode::DeformObject(RenderContext* context, RenderManager* manager, bo
         for (uint32_t l = 0; l < m_subdivisionLevels; ++l) {
             layer->SubdivideLevel(context, m_subdivisionEffect);
             if (s > 0.001f) layer->SmoothVertices(context, effect, s);
+            ApplyLevelDeformers(context, layer, deformers, l, m_subdivisionLevels);
         }
         positionsChanged = true;
     } else if (s > 0.001f) {

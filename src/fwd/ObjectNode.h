@@ -22,11 +22,16 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace Tessarine::D3D11 {
 class StructuredBuffer;
+}
+
+namespace Tessarine::Scenegraph {
+class Bone;
 }
 
 namespace Tessarine::Fwd {
@@ -164,14 +169,15 @@ public:
     int32_t m_deformerNormalMode = 0; // 0 smooth, other values flat
     int32_t m_showWeightmap = 0;      // 0 off, else weight map index + 1
     int32_t m_tessellationEnabled = 0;
-    // Settings an imported scene's object group hands the node; kept for
-    // it, the drawing does not read them yet.
+    // The subpatch distance an imported scene's object group hands the
+    // node; kept for it, the drawing does not read it yet.
     float m_subpatchDistance = 15.0f;
-    int32_t m_lightmapSize[2] = {256, 256};
-    int32_t m_colourTextureUvSet = 0;
-    int32_t m_diffuseTextureUvSet = 0;
     bool m_usePointLevelAnimation = false;
     std::vector<SkinJoint> m_skinJoints;
+    // Bones that move the points near them (not owned): each pulls the
+    // points by its falloff over distance, optionally limited to a weight
+    // map of the layer by its weight-map name.
+    std::vector<Scenegraph::Bone*> m_falloffBones;
     std::vector<std::pair<Morph*, float>> m_morphs;   // not owned; a weight of 0 leaves the morph out
     // A point cache played by the file's frame times at the context's time;
     // its points replace the layer's (after point-level animation).
@@ -209,6 +215,17 @@ public:
 
     ObjectDeformerCleanupJob* GetCleanupJob() const { return m_cleanupJob; }
     D3D11::StructuredBuffer* GetSkinJointBuffer() const { return m_skinJointBuffer; }
+    D3D11::StructuredBuffer* GetFalloffBoneBuffer() const { return m_falloffBoneBuffer; }
+
+    // Floats of one falloff bone's record in the effect (192 bytes):
+    // transform and inverse rest transform (transposed), position,
+    // direction, falloff properties and weight-map indices.
+    static constexpr uint32_t kFalloffBoneFloats = 48;
+    // The record of a falloff bone: `toObject` takes the bone's world space
+    // into the node's object space; `weightMaps` are the layer's weight-map
+    // names (null without).
+    static void PackFalloffBone(const Scenegraph::Bone& bone, const Core::Matrix44& toObject,
+                                const std::vector<std::string>* weightMaps, float* record);
 
 private:
     std::array<Scenegraph::Envelope*, 19> OwnEnvelopes();
@@ -220,6 +237,22 @@ private:
     static void RequestDepthPrePass(RenderManager* manager);
     void HandOver(RenderContext* context, RenderManager* manager, ObjectLayer* layer, bool keepPrevious);
     void RegenerateNormals(RenderContext* context, ObjectLayer* layer);
+    void UploadFalloffBones();
+    // The deformer children that run now (enabled, in range or forced), in
+    // order.
+    std::vector<Scenegraph::BaseNode*> PlayingDeformers(const RenderContext& context, const RenderManager* manager) const;
+    // The enabled folding children, in order.
+    std::vector<Scenegraph::BaseNode*> FoldingChildren() const;
+    // Each folding child folds the layer's points into the working output.
+    void ApplyFolds(RenderContext* context, ObjectLayer* layer, const std::vector<Scenegraph::BaseNode*>& folds,
+                    D3D11::StructuredBuffer* output);
+    // The generic deformers before subdivision, on the working positions.
+    void ApplyDeformers(RenderContext* context, ObjectLayer* layer, const std::vector<Scenegraph::BaseNode*>& deformers,
+                        bool full);
+    // The deformers set to run after subdivision level `level` (from 0) of
+    // `count` levels.
+    void ApplyLevelDeformers(RenderContext* context, ObjectLayer* layer,
+                             const std::vector<Scenegraph::BaseNode*>& deformers, uint32_t level, uint32_t count);
 
     ObjectLoaderHandler* m_handler = nullptr; // one reference while a handle is held
     ObjectLoaderHandler::ObjectHandle m_object = nullptr;
@@ -230,6 +263,7 @@ private:
     D3D11::StructuredBuffer* m_skinJointBuffer = nullptr;
     D3D11::StructuredBuffer* m_jointInfoBuffer = nullptr;
     std::unique_ptr<BoundingBoxDrawer> m_boundsDrawer; // made on the first editor draw
+    D3D11::StructuredBuffer* m_falloffBoneBuffer = nullptr;
 };
 
 } // namespace Tessarine::Fwd

@@ -763,11 +763,11 @@ void FwdScene::ApplyToSubNode(ChildNode* record, NodeProperty* settings)
         node->m_drawOptions[Fwd::ObjectNode::kOptionCastsShadows] = object->m_castsShadows != 0;
         node->m_drawOptions[Fwd::ObjectNode::kOptionLit] = object->m_lit != 0;
         node->m_subdivisionLevels = uint32_t(std::max(0, object->m_subdivisionLevels));
-        node->m_lightmapSize[0] = object->m_lightmapWidth;
-        node->m_lightmapSize[1] = object->m_lightmapHeight;
+        node->m_lightmapWidth = std::max(0, object->m_lightmapWidth);
+        node->m_lightmapHeight = std::max(0, object->m_lightmapHeight);
         node->m_tessellationEnabled = object->m_tessellationEnabled;
-        node->m_colourTextureUvSet = object->m_colourTextureUvSet;
-        node->m_diffuseTextureUvSet = object->m_diffuseTextureUvSet;
+        node->m_colourUVSet = object->m_colourTextureUvSet;
+        node->m_diffuseUVSet = object->m_diffuseTextureUvSet;
         FXBase::FillEnvelopeFromProperty(number("Visible"), 0, &node->m_visible);
         FXBase::FillEnvelopeFromProperty(number("Smoothing Iterations"), 0, &node->m_smoothingIterations);
         FXBase::FillEnvelopeFromProperty(number("Max Tessellation Factor"), 0, &node->m_maxTessellationFactor);

@@ -31,6 +31,8 @@
 #include "fwdfx/FwdRenderToTextureNode.h"
 #include "fwdfx/FwdScene.h"
 #include "fwdfx/FwdSplineDeformerNode.h"
+#include "fwdfx/FwdTransformDeformerNode.h"
+#include "fwdfx/FwdFoldingDeformerNode.h"
 #include "fwdfx/FwdSplineNode.h"
 #include "fwdfx/FwdTextNode.h"
 #include "fwdfx/FwdTimeStretchNode.h"
@@ -93,6 +95,8 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdClipBoxNode", &Create<FwdClipBoxNode>},
     {"FwdTransformFromVertexNode", &Create<FwdTransformFromVertexNode>},
     {"FwdSplineDeformerNode", &Create<FwdSplineDeformerNode>},
+    {"FwdTransformDeformerNode", &Create<FwdTransformDeformerNode>},
+    {"FwdFoldingDeformerNode", &Create<FwdFoldingDeformerNode>},
     {"FwdMorphNode", &Create<FwdMorphNode>},
     {"FwdSplineNode", &Create<FwdSplineNode>},
     {"FwdOverlayLayerNode", &Create<FwdOverlayLayerNode>},

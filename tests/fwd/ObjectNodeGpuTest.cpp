@@ -14,6 +14,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
 #include "fwd/EffectRenderElement.h"
+#include "fwd/FoldingNode.h"
 #include "fwd/MDDFile.h"
 #include "fwd/MDDNode.h"
 #include "fwd/Mesh.h"
@@ -28,14 +29,17 @@
 #include "resource/Material.h"
 #include "fwd/PointLevelAnimation.h"
 #include "fwd/SubdivisionLevel.h"
+#include "fwd/TransformDeformerNode.h"
 #include "resource/Object.h"
 #include "resource/ObjectImportProperties.h"
 #include "resource/SubMaterial.h"
+#include "scenegraph/rigs/Bone.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 using namespace TessTest;
 namespace Cpu = TessTest::DeformReference;
@@ -54,12 +58,14 @@ constexpr Rgba kBackground{255, 0, 255, 255};
 // UVs, one default surface.
 struct MadeObject {
     MadeObject(Handler& handler, const std::vector<Cpu::F3>& points, const std::vector<std::vector<uint32_t>>& polygons,
-               const std::vector<std::vector<float>>& uvs = {})
+               const std::vector<std::vector<float>>& uvs = {}, Tessarine::Core::BaseTexture* colourTexture = nullptr)
     {
         object = handler.CreateObject();
         layer = static_cast<ObjectLayer*>(handler.CreateObjectLayer(object));
         surface = handler.CreateSubMaterial();
         surface->SetDefault(&handler);
+        using State = Tessarine::TessarineResource::MaterialShadingState;
+        surface->m_currentState.m_textures[State::kColourTexture].m_texture = colourTexture;
         layer->m_pointSkin.resize(points.size());
         for (size_t i = 0; i < points.size(); ++i) {
             layer->m_pointSkin[i].SetDefaults();
@@ -1010,3 +1016,283 @@ TEST(ObjectChunkTransformTest, TheThreePointFrameCarriesItsLocalAxes)
 }
 
 } // namespace
+
+namespace {
+
+// The colour a pixel shows most: 'r', 'g' or 'b', 'w' when the three are
+// alike and bright, '?' otherwise.
+char Hue(const Rgba& c)
+{
+    const int r = c.r, g = c.g, b = c.b;
+    if (r > 60 && std::abs(r - g) < 30 && std::abs(r - b) < 30) return 'w';
+    if (r > g + 60 && r > b + 60) return 'r';
+    if (g > r + 60 && g > b + 60) return 'g';
+    if (b > r + 60 && b > g + 60) return 'b';
+    return '?';
+}
+
+} // namespace
+
+// Two squares share an edge and each maps the whole texture: the points of
+// the shared edge have one UV in the first square and another in the
+// second. Drawn by corner, each square shows the texture's four quadrants
+// where they belong; one UV a point would stretch the second square's right
+// column over it.
+TEST_F(ObjectNodeGpuTest, SquaresSharingAnEdgeEachShowTheirOwnCornerUVs)
+{
+    // 4 x 4 texels, quadrants red, green / blue, white (row 0 at the top).
+    std::vector<uint8_t> texels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const bool right = x >= 2, bottom = y >= 2;
+            const uint8_t c[4] = {uint8_t(!right && !bottom ? 255 : bottom && right ? 255 : 0),
+                                  uint8_t(right && !bottom ? 255 : bottom && right ? 255 : 0),
+                                  uint8_t(bottom ? 255 : 0), 255};
+            texels.insert(texels.end(), c, c + 4);
+        }
+    Ref<D3D11::Texture> texture = MakeTexture(4, 4, texels);
+    ASSERT_TRUE(texture);
+    // Square A: x 0..1, square B: x 1..2; UV (0, 0) at each one's top left.
+    const std::vector<std::vector<float>> uvs = {{0, 1, 1, 1, 1, 0, 0, 0}, {0, 1, 1, 1, 1, 0, 0, 0}};
+    MadeObject made(*m_handler, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}},
+                    {{0, 1, 2, 3}, {1, 4, 5, 2}}, uvs, texture.Get());
+    ObjectNode node;
+    node.SetObject(m_handler, m_handler->AddObject(made.object, "squares"));
+    Matrix44 scale, move;
+    scale.SetScale(0.9f, 0.9f, 1.0f);
+    move.SetTranslation(-0.9f, -0.45f, 5.0f);
+    const std::vector<Rgba> pixels = DrawFrame({{&node, scale * move}});
+
+    // Quadrant centres: a quarter and three quarters into each square.
+    auto at = [&](float x, float y) {
+        const float sx = x * 0.9f - 0.9f, sy = y * 0.9f - 0.45f;
+        const uint32_t px = uint32_t((sx + 1.0f) * 0.5f * kSize), py = uint32_t((1.0f - sy) * 0.5f * kSize);
+        return Hue(pixels[py * kSize + px]);
+    };
+    for (float left : {0.0f, 1.0f}) {
+        const std::string square = left == 0.0f ? "first square" : "second square";
+        EXPECT_EQ(at(left + 0.25f, 0.75f), 'r') << square << ", top left";
+        EXPECT_EQ(at(left + 0.75f, 0.75f), 'g') << square << ", top right";
+        EXPECT_EQ(at(left + 0.25f, 0.25f), 'b') << square << ", bottom left";
+        EXPECT_EQ(at(left + 0.75f, 0.25f), 'w') << square << ", bottom right";
+    }
+}
+
+namespace {
+
+// A point in row-vector form through a 4 x 4 matrix.
+Cpu::F3 Through(const Cpu::F3& v, const Matrix44& m)
+{
+    Cpu::F3 out{};
+    for (int c = 0; c < 3; ++c) out[c] = v[0] * m.m[0][c] + v[1] * m.m[1][c] + v[2] * m.m[2][c] + m.m[3][c];
+    return out;
+}
+
+} // namespace
+
+// Falloff bones pull the points near them: each bone's pull falls off with
+// the distance from its rest segment, scaled by its strength (times its
+// rest length when asked) and, for a bone naming a weight map, by the
+// point's weight in that map. The bones move in world space; the node
+// stands away from the origin, so its points come back into object space.
+TEST_F(ObjectNodeGpuTest, FalloffBonesPullThePointsNearThemAsTheirReference)
+{
+    std::vector<Cpu::F3> points;
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 4; ++x) points.push_back({float(x) * 0.6f - 0.9f, float(y) * 0.6f - 0.3f, 0.1f * float(x)});
+    MadeObject strip(*m_handler, points, {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}});
+    ObjectLayer* layer = strip.layer;
+    // Map 1 ("arm", named twice: the last one counts) weighs the right half.
+    auto maps = std::make_unique<Tessarine::TessarineResource::WeightMapTable>();
+    maps->m_names = {"arm", "arm", "leg"};
+    std::vector<float> armWeight(points.size(), 0.0f);
+    for (uint32_t i = 0; i < points.size(); ++i) {
+        const bool right = i % 4 >= 2;
+        maps->m_pointEntries.insert(maps->m_pointEntries.end(), {right ? 1 : 0, int32_t(maps->m_entries.size() / 2)});
+        if (!right) continue;
+        armWeight[i] = 0.25f * float(i % 4);
+        int32_t bits = 0;
+        std::memcpy(&bits, &armWeight[i], 4);
+        maps->m_entries.insert(maps->m_entries.end(), {1, bits});
+    }
+    maps->m_numPoints = int32_t(points.size());
+    layer->m_weightMaps = std::move(maps);
+    layer->BuildVertexBuffers();
+
+    ObjectNode node;
+    node.SetObject(m_handler, m_handler->AddObject(strip.object, "falloff"));
+    node.m_worldMatrix.SetTranslation(0.2f, 0.0f, 5.0f);
+    // Bone a: at rest at the origin along z, one unit long, moved up.
+    // Bone b: at rest one unit along x, two long, strength scaled by its
+    // length, limited to "arm", turned about z.
+    Tessarine::Scenegraph::Bone a, b;
+    Matrix44 up, restB, turn;
+    up.SetTranslation(0.0f, 0.5f, 0.0f);
+    a.m_inverseRestTransform.SetIdentity();
+    a.m_restLength = 1.0f;
+    a.m_falloffType = 5;
+    a.m_strength = 1.0f;
+    restB.SetTranslation(1.0f, 0.0f, 0.0f);
+    turn.SetRotationZ(0.3f);
+    b.m_restTransform = restB;
+    b.m_inverseRestTransform = Tessarine::Core::MatrixInverse(nullptr, restB);
+    b.m_restLength = 2.0f;
+    b.m_falloffType = 2;
+    b.m_strength = 0.5f;
+    b.m_scaleStrength = 1;
+    b.SetWeightMapName("arm");
+    // Each bone's object-space movement, placed in the world by the node.
+    const Matrix44 moveA = up, moveB = b.m_inverseRestTransform * turn * restB;
+    a.m_worldMatrix = up * node.m_worldMatrix;
+    b.m_worldMatrix = turn * restB * node.m_worldMatrix;
+    node.m_falloffBones = {&a, &b};
+
+    const float background[4] = {1, 0, 1, 1};
+    BeginFrame({0}, background);
+    node.Render(m_context.get(), m_manager);
+    const std::vector<Cpu::F4> got = Read<Cpu::F4>(node.m_savedGeometryState.m_objectPositionBuffer);
+    ASSERT_EQ(got.size(), points.size());
+    struct Reference {
+        const Tessarine::Scenegraph::Bone* bone;
+        Matrix44 move;
+        float exponent, strength;
+        const std::vector<float>* weights;
+    } bones[] = {{&a, moveA, 16.0f, 1.0f, nullptr}, {&b, moveB, 2.0f, 1.0f, &armWeight}};
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Cpu::F3& v = points[i];
+        Cpu::F4 f{0, 0, 0, 0};
+        for (const Reference& r : bones) {
+            const Cpu::F3 q = Through(v, r.bone->m_inverseRestTransform);
+            const float z = q[2] / r.bone->m_restLength;
+            const float d = Cpu::Length({q[0], q[1], z - std::clamp(z, 0.0f, 1.0f)});
+            float w = std::pow(1.0f / (d + 1.0f), r.exponent) * r.strength;
+            if (r.weights) w *= (*r.weights)[i];
+            const Cpu::F3 moved = Through(v, r.move);
+            for (int c = 0; c < 3; ++c) f[c] += moved[c] * w;
+            f[3] += w;
+        }
+        for (int c = 0; c < 3; ++c) {
+            const float expected = (f[c] + v[c] * 1e-6f) / (f[3] + 1e-6f);
+            EXPECT_NEAR(got[i][c], expected, 1e-4f) << "point " << i << " axis " << c;
+        }
+    }
+    m_manager->ResetFrame();
+}
+
+// A plain deformer below the node moves the points in the node's pipeline
+// towards its effector transform, by "Displacement Amount" times "Blend
+// Amount": before subdivision, or after the level it names when set to run
+// after subdivision (before, when there are no levels).
+TEST_F(ObjectNodeGpuTest, APlainDeformerMovesThePointsTowardsItsTransform)
+{
+    MadeObject cube(*m_handler, CubePoints(), CubePolygons());
+    Tessarine::Fwd::TransformDeformerNode deformer;
+    ObjectNode node;
+    node.SetObject(m_handler, m_handler->AddObject(cube.object, "plain"));
+    node.AddChild(&deformer);
+    deformer.SetEndTime(100000);
+    deformer.m_amount.SetValue(0.5f);
+    deformer.m_blendAmount.SetValue(0.5f);
+    deformer.m_effector[0].SetValue(2.0f); // position x
+    for (size_t k = 6; k < 9; ++k) deformer.m_effector[k].SetValue(3.0f); // scale
+    deformer.m_subdivisionLevel = 1;
+    // Each point p goes a quarter of the way towards 3 p + (2, 0, 0).
+    auto moved = [](const Cpu::F4& p) { return Cpu::F3{1.5f * p[0] + 0.5f, 1.5f * p[1], 1.5f * p[2]}; };
+    auto frame = [&](bool active, int32_t order, uint32_t levels) {
+        deformer.m_active = active ? 1 : 0;
+        deformer.m_subdivisionOrder = order;
+        node.m_subdivisionLevels = levels;
+        const float background[4] = {1, 0, 1, 1};
+        BeginFrame({0}, background);
+        node.Render(m_context.get(), m_manager);
+        std::vector<Cpu::F4> got = Read<Cpu::F4>(node.m_savedGeometryState.m_objectPositionBuffer);
+        RunFrame();
+        m_manager->ResetFrame();
+        return got;
+    };
+    std::vector<Cpu::F4> rest;
+    for (const Cpu::F3& p : CubePoints()) rest.push_back({p[0], p[1], p[2], 0.0f});
+    const std::vector<Cpu::F4> level = frame(false, 1, 1);
+    ASSERT_GT(level.size(), rest.size());
+    struct Case {
+        const char* name;
+        int32_t order;
+        uint32_t levels;
+        const std::vector<Cpu::F4>* before; // the points the deformer starts from
+    } cases[] = {{"before subdivision", 0, 0, &rest},
+                 {"after subdivision, no levels", 1, 0, &rest},
+                 {"after subdivision level 1", 1, 1, &level}};
+    for (const Case& c : cases) {
+        const std::vector<Cpu::F4> got = frame(true, c.order, c.levels);
+        ASSERT_EQ(got.size(), c.before->size()) << c.name;
+        for (size_t i = 0; i < got.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_NEAR(got[i][k], moved((*c.before)[i])[k], 1e-5f) << c.name << ", point " << i;
+    }
+    node.RemoveChild(&deformer);
+}
+
+// A folding child folds the layer's points in the node's pipeline: every
+// polygon grows out of its hinge edge and swings about it by up to 171
+// degrees, riding on its parent. The reference works in each hinge's frame
+// (along the hinge, across the polygon's plane, within it) with the fold
+// records the layer built; fully open, the strip lies as it was made.
+TEST_F(ObjectNodeGpuTest, AFoldingChildFoldsThePointsAsItsReference)
+{
+    std::vector<Cpu::F3> points;
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 5; ++x) points.push_back({float(x) * 0.4f - 0.8f, float(y) * 0.4f - 0.2f, 0.0f});
+    MadeObject strip(*m_handler, points, {{0, 1, 6, 5}, {1, 2, 7, 6}, {2, 3, 8, 7}, {3, 4, 9, 8}});
+    for (uint32_t i = 0; i < points.size(); ++i) strip.layer->m_pointSkin[i].m_growTime = float(i % 5);
+    Tessarine::Fwd::FoldingNode fold;
+    ObjectNode node;
+    node.SetObject(m_handler, m_handler->AddObject(strip.object, "folding"));
+    node.AddChild(&fold);
+    fold.m_useFertilizerTime = 0;
+
+    for (const float t : {0.3f, 0.6f, 5.0f}) {
+        fold.m_foldingTime.SetValue(t);
+        fold.m_foldSpeed.SetValue(2.0f);
+        const float background[4] = {1, 0, 1, 1};
+        BeginFrame({0}, background);
+        node.Render(m_context.get(), m_manager);
+        const std::vector<Cpu::F4> got = Read<Cpu::F4>(node.m_savedGeometryState.m_objectPositionBuffer);
+        RunFrame();
+        m_manager->ResetFrame();
+        const auto& records = strip.layer->GetFoldRecords();
+        const auto& foldOf = strip.layer->GetFoldRecordPerPoint();
+        ASSERT_EQ(records.size(), 4u);
+        ASSERT_EQ(got.size(), points.size());
+        // A point through fold f, then through its parents.
+        std::function<Cpu::F3(Cpu::F3, int32_t)> through = [&](Cpu::F3 p, int32_t f) {
+            if (f < 0) return p;
+            const auto& r = records[size_t(f)];
+            const Cpu::F3 a = points[r.m_points[0]];
+            const Cpu::F3 x = Cpu::Normalize(Cpu::Sub(points[r.m_points[1]], a));
+            const Cpu::F3 y = Cpu::Normalize(Cpu::Cross(x, Cpu::Normalize(Cpu::Sub(points[r.m_points[2]], a))));
+            const Cpu::F3 z = Cpu::Cross(y, x);
+            const float u = std::clamp((t - r.m_order) * 2.0f, 0.0f, 1.0f);
+            const float g = std::clamp((t - r.m_orderLess3) * 2.0f, 0.0f, 1.0f);
+            const float angle = (r.m_randomBit == 0 ? -1.0f : 1.0f) * (1.0f - u) * 2.984513f;
+            const Cpu::F3 d = Cpu::Sub(p, a);
+            const float lx = Cpu::Dot(d, x), ly = Cpu::Dot(d, y), lz = Cpu::Dot(d, z) * g;
+            const float ny = ly * std::cos(angle) - lz * std::sin(angle);
+            const float nz = ly * std::sin(angle) + lz * std::cos(angle);
+            const Cpu::F3 moved = Cpu::Add(a, Cpu::Add(Cpu::Scale(x, lx), Cpu::Add(Cpu::Scale(y, ny), Cpu::Scale(z, nz))));
+            return through(moved, r.m_parent);
+        };
+        size_t moved = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const Cpu::F3 expected = through(points[i], i < foldOf.size() ? foldOf[i] : -1);
+            if (Cpu::Length(Cpu::Sub(expected, points[i])) > 0.05f) ++moved;
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[i][k], expected[k], 1e-4f) << "t " << t << " point " << i;
+            if (t > 4.0f) {
+                for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[i][k], points[i][k], 1e-5f) << "open, point " << i;
+            }
+        }
+        if (t < 1.0f) {
+            EXPECT_GT(moved, 2u) << "t " << t << ": the strip is still folding";
+        }
+    }
+    node.RemoveChild(&fold);
+}

@@ -495,10 +495,10 @@ TEST_F(ImportedSceneNodeGpuTest, AnObjectGroupsSettingsReachItsCopy)
     EXPECT_EQ(object->m_subpatchDistance, 7.0f);
     EXPECT_EQ(object->m_drawOptions[Fwd::ObjectNode::kOptionCastsShadows], 0);
     EXPECT_EQ(object->m_drawOptions[Fwd::ObjectNode::kOptionLit], 0);
-    EXPECT_EQ(object->m_lightmapSize[0], 128);
-    EXPECT_EQ(object->m_lightmapSize[1], 64);
-    EXPECT_EQ(object->m_colourTextureUvSet, 1);
-    EXPECT_EQ(object->m_diffuseTextureUvSet, 2);
+    EXPECT_EQ(object->m_lightmapWidth, 128);
+    EXPECT_EQ(object->m_lightmapHeight, 64);
+    EXPECT_EQ(object->m_colourUVSet, 1);
+    EXPECT_EQ(object->m_diffuseUVSet, 2);
     // The other objects keep the defaults.
     auto* other = dynamic_cast<Fwd::ObjectNode*>(Copy(*node, "10000002"));
     ASSERT_NE(other, nullptr);

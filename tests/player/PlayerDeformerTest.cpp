@@ -5,6 +5,12 @@
 // included, is the frame of the same box turned by its own transform to
 // the same heading under the directional light (the light test's golden). Moving the control nodes moves
 // the box; before the deformer's time bar starts the box stays as built.
+// The same deformer below a loaded object (the box of Debian's assimp test
+// models) bends it in the object's deformation pipeline, and a "Plain
+// Deformer" pushes the object along x by its effector position, scaled by
+// "Amount" and "Blend Amount". A "Folding Deformer" folds the faces of an
+// open box (the same box without a face) shut at time 0 and lays them out
+// as made later.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -31,11 +37,32 @@ double CoveredCentre(const std::string& png, int& count)
     return count > 0 ? sum / count : -1.0;
 }
 
+// The box centred by the spline, moved right with its control nodes, and
+// square to the view before the deformer's time bar starts; each frame
+// covers more than the minimum.
+void ExpectFollowsControlNodes(const std::string& centred, const std::string& right, const std::string& off,
+                               int minimumCovered = 100)
+{
+    int a = 0, b = 0, c = 0;
+    const double centre = CoveredCentre(centred, a), shifted = CoveredCentre(right, b), rest = CoveredCentre(off, c);
+    ASSERT_GT(a, minimumCovered);
+    ASSERT_GT(b, minimumCovered);
+    ASSERT_GT(c, minimumCovered);
+    EXPECT_NEAR(centre, 32.0, 2.0);
+    EXPECT_GT(shifted - centre, 6.0) << "moved right with the control nodes";
+    EXPECT_NEAR(rest, 32.0, 2.0);
+    // The plain box shows one face to the camera; the turned box shows two
+    // (lit and dark), so more of the frame is covered.
+    EXPECT_LT(c, a);
+}
+
 class PlayerDeformerPeerGpuTest : public ::testing::Test {
 protected:
-    std::string Play(const std::string& name, const std::string& document)
+    std::string Play(const std::string& name, const std::string& document,
+                     std::vector<std::pair<std::string, std::string>> files = {})
     {
-        const std::string png = PlayToFrame(m_folder, name, document, 3, m_output);
+        files.insert(files.begin(), {"Tessarine.script", document});
+        const std::string png = PlayFilesToFrame(m_folder, name, files, 3, m_output);
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         return png;
     }
@@ -81,17 +108,83 @@ TEST_F(PlayerDeformerPeerGpuTest, TheBoxFollowsItsControlNodes)
     const std::string off = Play("spline-later", Replace(document, bend, Replace(bend, "start=\"0\"", "start=\"500\"")));
     ASSERT_FALSE(off.empty()) << m_output;
 
-    int a = 0, b = 0, c = 0;
-    const double centre = CoveredCentre(centred, a), shifted = CoveredCentre(right, b), rest = CoveredCentre(off, c);
-    ASSERT_GT(a, 100);
-    ASSERT_GT(b, 100);
-    ASSERT_GT(c, 100);
-    EXPECT_NEAR(centre, 32.0, 2.0);
-    EXPECT_GT(shifted - centre, 6.0) << "moved right with the control nodes";
-    EXPECT_NEAR(rest, 32.0, 2.0);
-    // The plain box shows one face to the camera; the turned box shows two
-    // (lit and dark), so more of the frame is covered.
-    EXPECT_LT(c, a);
+    ExpectFollowsControlNodes(centred, right, off);
+}
+
+TEST_F(PlayerDeformerPeerGpuTest, AnObjectFollowsTheControlNodesOfItsDeformer)
+{
+    const std::string document = ReadPlayerData("spline-object-directional.script");
+    const std::vector<std::pair<std::string, std::string>> box = {
+        {"box.obj", ReadFile("/usr/share/assimp/models/OBJ/box.obj")}};
+    const std::string centred = Play("object-centred", document, box);
+    ASSERT_FALSE(centred.empty()) << m_output;
+    const std::string x = "name=\"Position X\" propertyType=\"1\" numChannels=\"1\" value=\"";
+    const std::string moved =
+        Replace(Replace(document, x + "-0.85090352\"", x + "0.14909648\""), x + "0.85090352\"", x + "1.85090352\"");
+    const std::string right = Play("object-moved", moved, box);
+    ASSERT_FALSE(right.empty()) << m_output;
+    const std::string bend = "name=\"Bend\" guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607193\" rect=\"0 200 130 22\">\n"
+                             "\t\t\t\t<Time>\n\t\t\t\t\t<Segment start=\"0\"";
+    ASSERT_NE(document.find(bend), std::string::npos);
+    const std::string off =
+        Play("object-later", Replace(document, bend, Replace(bend, "start=\"0\"", "start=\"500\"")), box);
+    ASSERT_FALSE(off.empty()) << m_output;
+    // The model's box is half the shape's size: a square of 10 x 10 pixels.
+    ExpectFollowsControlNodes(centred, right, off, 60);
+}
+
+TEST_F(PlayerDeformerPeerGpuTest, APlainDeformerPushesTheObjectByItsAmountAndBlend)
+{
+    const std::vector<std::pair<std::string, std::string>> box = {
+        {"box.obj", ReadFile("/usr/share/assimp/models/OBJ/box.obj")}};
+    struct Case {
+        const char* name;
+        const char* amount;
+        const char* blend;
+        double share; // of the full push
+    } cases[] = {{"plain-still", "0", "1", 0.0}, {"plain-full", "1", "1", 1.0}, {"plain-half", "1", "0.5", 0.5}};
+    double centres[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        std::string document = ReadPlayerData("plain-deformer-object.script");
+        document = ReplaceAll(ReplaceAll(document, "@AMOUNT@", cases[i].amount), "@BLEND@", cases[i].blend);
+        const std::string png = Play(cases[i].name, document, box);
+        ASSERT_FALSE(png.empty()) << cases[i].name << "\n" << m_output;
+        int count = 0;
+        centres[i] = CoveredCentre(png, count);
+        ASSERT_GT(count, 50) << cases[i].name;
+    }
+    EXPECT_NEAR(centres[0], 32.0, 2.0) << "no push: the box where it stands";
+    const double full = centres[1] - centres[0];
+    EXPECT_GT(full, 6.0) << "pushed right by the effector position";
+    EXPECT_NEAR(centres[2] - centres[0], cases[2].share * full, 1.5) << "half the push at half the blend";
+}
+
+TEST_F(PlayerDeformerPeerGpuTest, AFoldingDeformerFoldsTheObjectShutAndOpensIt)
+{
+    // The box without its last face: folds hang on the open edges.
+    std::string open = ReadFile("/usr/share/assimp/models/OBJ/box.obj");
+    const size_t lastFace = open.rfind("\nf ");
+    ASSERT_NE(lastFace, std::string::npos);
+    open.erase(lastFace + 1, open.find('\n', lastFace + 1) - lastFace);
+    const std::vector<std::pair<std::string, std::string>> box = {{"box.obj", open}};
+    const std::string document = ReadPlayerData("folding-object.script");
+    const std::string unfold =
+        "<Effect classId=\"0B80F2E9-BD08-4743-82EC-0DA6C440D253\" name=\"Unfold\" guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607193\"";
+    ASSERT_NE(document.find(unfold), std::string::npos);
+    int counts[3] = {0, 0, 0};
+    const std::string frames[3] = {
+        Play("fold-none",
+             Replace(ReplaceAll(document, "@TIME@", "0"), "<ChildLink guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607193\"/>", ""),
+             box),
+        Play("fold-shut", ReplaceAll(document, "@TIME@", "0"), box),
+        Play("fold-open", ReplaceAll(document, "@TIME@", "3"), box)};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_FALSE(frames[i].empty()) << i << "\n" << m_output;
+        CoveredCentre(frames[i], counts[i]);
+    }
+    ASSERT_GT(counts[0], 60);
+    EXPECT_LT(counts[1], counts[0] * 3 / 4) << "folded shut, the faces cover less";
+    EXPECT_NEAR(counts[2], counts[0], 2) << "open again: the box as it was made";
 }
 
 } // namespace

@@ -41,6 +41,15 @@ StructuredBuffer<float4> Positions : OBJECTPOSITIONBUFFER;
 StructuredBuffer<float4> Normals : OBJECTNORMALBUFFER;
 StructuredBuffer<float4> Uvs : OBJECTUVBUFFER;
 StructuredBuffer<uint> Indices : OBJECTINDEXBUFFER;
+// Surfaces of an object layer draw one vertex per triangle corner: the
+// corner list names the corner, the indices its point; normals, UVs and
+// tangents are then read by corner.
+uint HasCornerList : OBJECTHASCORNERLIST;
+StructuredBuffer<uint> CornerList : OBJECTCORNERLISTBUFFER;
+StructuredBuffer<float2> CornerUvs : OBJECTCORNERUVBUFFER;
+#ifdef NORMAL_MAPPING
+StructuredBuffer<float4> CornerTangents : OBJECTTANGENTBUFFER;
+#endif
 #ifdef DEFORMER_VERTEX_COLOURS
 StructuredBuffer<float4> Colours : OBJECTCOLOURBUFFER;
 #endif
@@ -84,6 +93,9 @@ struct MeshVertex {
     float4 colour : COLOR0;
     float viewDepth : TEXCOORD3;
     float3 localPosition : TEXCOORD4;
+#ifdef NORMAL_MAPPING
+    float4 tangent : TEXCOORD5; // world space, handedness in w; 0 without one
+#endif
 };
 
 // Every index read from object data is bounded by its buffer.
@@ -93,18 +105,29 @@ MeshVertex MeshVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
 {
     uint count, stride;
     uint index = id;
-    if (HasIndexBuffer != 0) {
+    uint corner = 0;
+    const bool byCorner = HasCornerList != 0;
+    if (byCorner) {
+        CornerList.GetDimensions(count, stride);
+        corner = CornerList[BoundedIndex(id, count)];
+        Indices.GetDimensions(count, stride);
+        corner = BoundedIndex(corner, count);
+        index = Indices[corner];
+    } else if (HasIndexBuffer != 0) {
         Indices.GetDimensions(count, stride);
         index = Indices[BoundedIndex(id, count)];
     }
     Positions.GetDimensions(count, stride);
     index = BoundedIndex(index, count);
+    const uint attribute = byCorner ? corner : index;
 
     MeshVertex o;
     float4 world = mul(float4(Positions[index].xyz, 1.0), World);
     float3 normal = float3(0, 0, -1);
-    if (HasVertexNormals != 0)
-        normal = Normals[index].xyz;
+    if (HasVertexNormals != 0) {
+        Normals.GetDimensions(count, stride);
+        normal = Normals[BoundedIndex(attribute, count)].xyz;
+    }
     normal = mul(float4(normal, 0.0), WorldInverseTranspose).xyz;
 #ifdef INSTANCED_TRANSFORM
     uint cloneIndex;
@@ -113,7 +136,26 @@ MeshVertex MeshVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
     normal = mul(float4(normal, 0.0), CloneTransformInverseTranspose).xyz;
 #endif
     o.normal = normalize(normal);
-    o.uv = HasVertexUVs != 0 ? Uvs[index].xy : float2(0, 0);
+    o.uv = float2(0, 0);
+    if (HasVertexUVs != 0) {
+        if (byCorner) {
+            CornerUvs.GetDimensions(count, stride);
+            o.uv = CornerUvs[BoundedIndex(corner, count)];
+        } else {
+            Uvs.GetDimensions(count, stride);
+            o.uv = Uvs[BoundedIndex(index, count)].xy;
+        }
+    }
+#ifdef NORMAL_MAPPING
+    o.tangent = float4(0, 0, 0, 0);
+    if (byCorner) {
+        CornerTangents.GetDimensions(count, stride);
+        if (count > 0) {
+            float4 t = CornerTangents[BoundedIndex(corner, count)];
+            o.tangent = float4(mul(float4(t.xyz, 0.0), World).xyz, t.w < 0.0 ? -1.0 : 1.0);
+        }
+    }
+#endif
     o.localPosition = Positions[index].xyz;
 #ifdef USE_SHADING_NODES
     {
@@ -181,11 +223,18 @@ SurfaceSample SampleSurface(MeshVertex i)
                               colour);
 #endif
 #ifdef NORMAL_MAPPING
-    // Tangent frame from screen-space derivatives of position and UV.
-    float3 dp1 = ddx(i.worldPosition), dp2 = ddy(i.worldPosition);
-    float2 du1 = ddx(uv), du2 = ddy(uv);
-    float3 t = normalize(dp1 * du2.y - dp2 * du1.y);
-    float3 b = normalize(cross(n, t));
+    // The corner's tangent frame where the object has one, else one from
+    // screen-space derivatives of position and UV.
+    float3 t, b;
+    if (dot(i.tangent.xyz, i.tangent.xyz) > 1e-8) {
+        t = normalize(i.tangent.xyz - n * dot(n, i.tangent.xyz));
+        b = cross(n, t) * i.tangent.w;
+    } else {
+        float3 dp1 = ddx(i.worldPosition), dp2 = ddy(i.worldPosition);
+        float2 du1 = ddx(uv), du2 = ddy(uv);
+        t = normalize(dp1 * du2.y - dp2 * du1.y);
+        b = normalize(cross(n, t));
+    }
     float3 m = NormalMapTexture.Sample(CurrentColourTextureSampler, uv).xyz * 2.0 - 1.0;
     m.xy /= max(NormalMapStrength, 1e-3);
     n = normalize(m.x * t + m.y * b + m.z * n);

@@ -1,0 +1,16 @@
+#include "fwd/BaseObjectDeformerNode.h"
+
+namespace Tessarine::Fwd {
+
+BaseObjectDeformerNode::BaseObjectDeformerNode() = default;
+
+BaseObjectDeformerNode::~BaseObjectDeformerNode() = default;
+
+int32_t BaseObjectDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
+    out.PushBack(&m_blendAmount);
+    return base + 1;
+}
+
+} // namespace Tessarine::Fwd

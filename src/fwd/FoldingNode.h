@@ -1,0 +1,63 @@
+#pragma once
+// The folding deformer: unfolds an object layer polygon by polygon, like a
+// folded paper model opening up. The layer's fold tree says which polygon
+// hangs on which, about which edge, and when it grows and swings open;
+// every frame the node turns it into one rigid transform per polygon
+// (children ride on their parents) and one folded position per point,
+// which the object node's deformation copies into its working positions.
+
+#include "core/math/Matrix44.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/Node.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Tessarine::D3D11 {
+class StructuredBuffer;
+}
+
+namespace Tessarine::Fwd {
+
+class ObjectLayer;
+class RenderContext;
+
+class FoldingNode : public Scenegraph::Node {
+public:
+    static constexpr uint32_t kPrime = 487;
+    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    // The angle of a fold not yet opened: 171 degrees.
+    static constexpr float kClosedAngle = 2.984513f;
+
+    FoldingNode();
+    ~FoldingNode() override;
+    FoldingNode(const FoldingNode&) = delete;
+    FoldingNode& operator=(const FoldingNode&) = delete;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    // Node's, then "Folding Time" and "Polygon Fold Speed".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    // The fold transforms at time t (the context's fertilizer time, or
+    // "Folding Time" without the flag) and the folded points, three floats
+    // each, into the positions buffer. The layer's fold tree is built on
+    // first need.
+    void Fold(ObjectLayer* layer, RenderContext* context);
+    // The transform of every fold of the layer at time t and speed s.
+    static void FoldMatrices(const ObjectLayer& layer, float t, float s, std::vector<Core::Matrix44>& out);
+
+    // Three floats a point; null before the first fold or without points.
+    D3D11::StructuredBuffer* GetPositionBuffer() const { return m_positions; }
+    const std::vector<Core::Matrix44>& GetFoldMatrices() const { return m_matrices; }
+
+    Scenegraph::Envelope m_foldingTime{"Folding Time", 1.0f};
+    Scenegraph::Envelope m_foldSpeed{"Polygon Fold Speed", 50.0f};
+    int32_t m_useFertilizerTime = 1;
+
+private:
+    std::vector<Core::Matrix44> m_matrices;
+    D3D11::StructuredBuffer* m_positions = nullptr;
+    uint32_t m_positionCount = 0;
+};
+
+} // namespace Tessarine::Fwd
