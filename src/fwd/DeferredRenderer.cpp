@@ -23,6 +23,7 @@
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
+#include "fwd/TiledVolumetricLightingRenderer.h"
 #include "fwd/shaders/DeferredLightingStructures.h"
 
 #include <algorithm>
@@ -482,14 +483,7 @@ bool RunIndirect(BaseShader* e, RenderContext* context, const char* technique,
                  D3D11::DrawIndirectArgumentBuffer* arguments)
 {
     if (!e || !arguments || !e->SetTechnique(e->GetTechnique(technique))) return false;
-    BaseShader::BindStandardSemantics(*context, e->GetStandardParameters());
-    const uint32_t passes = e->Begin();
-    for (uint32_t i = 0; i < passes; ++i) {
-        if (!e->BeginPass(i)) break;
-        arguments->Dispatch();
-        e->EndPass();
-    }
-    e->End();
+    e->DispatchAllPassesIndirect(*context, arguments);
     return true;
 }
 
@@ -758,6 +752,43 @@ void DeferredRenderer::EvaluateLightingForLayer(RenderContext* context, RenderMa
         RunLightTiles(context, e, *tiles, "AnalyseRimLightingTiles", "GenerateRimLighting");
     EvaluateShadowedLights(context, manager, layer, *tiles);
     SetUAV(e, "RWLIGHTINGMSAABUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    AccumulateVolumetricLighting(context, layer);
+}
+
+void DeferredRenderer::AccumulateVolumetricLighting(RenderContext* context, RenderLayer* layer)
+{
+    TiledVolumetricLightingRenderer* volumetric = layer->m_volumetricLighting;
+    if (!volumetric) return;
+    GpuMarker marker("AccumulateVolumetricLighting");
+    volumetric->PrepareFrame(context, layer);
+    // A light without a scattering amount lights no smoke.
+    auto scatters = [](const DeferredLightEntry& light) { return light.m_light.scatteringIntensity > 0.0f; };
+    for (const DeferredLightEntry& light : m_pointAndSpotLights)
+        if (scatters(light)) volumetric->AccumulateLight(context, light);
+    for (const DeferredLightEntry& light : m_areaLights)
+        if (scatters(light)) volumetric->AccumulateLight(context, light);
+    for (const DeferredLightEntry& light : m_shadowedLights) {
+        if (!scatters(light)) continue;
+        switch (light.m_light.kind) {
+        case kSpot:
+            if (light.m_shadowDepth || light.m_varianceShadowMap)
+                volumetric->AccumulateSpotLightShadowed(
+                    context, light, light.m_shadowDepth ? light.m_shadowDepth->GetTexture() : nullptr,
+                    light.m_varianceShadowMap);
+            else
+                volumetric->AccumulateLight(context, light);
+            break;
+        case kOmni:
+            if (light.m_pointShadow || light.m_variancePointShadow)
+                volumetric->AccumulatePointLightShadowed(context, light, light.m_pointShadow,
+                                                         light.m_variancePointShadow);
+            else
+                volumetric->AccumulateLight(context, light);
+            break;
+        case kArea: volumetric->AccumulateLight(context, light); break;
+        default: break;
+        }
+    }
 }
 
 void DeferredRenderer::EvaluateShadowedLights(RenderContext* context, RenderManager* manager, RenderLayer* layer,

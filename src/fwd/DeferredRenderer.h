@@ -242,6 +242,10 @@ private:
                        const char* section, const char* technique);
     void EvaluateShadowedLights(RenderContext* context, RenderManager* manager, RenderLayer* layer,
                                 DeferredLayerTiles& tiles);
+    // The layer's volumetric lighting gathers the frame's omni, spot and
+    // area lights that have a scattering amount, shadowed ones through
+    // their shadow maps.
+    void AccumulateVolumetricLighting(RenderContext* context, RenderLayer* layer);
     // The visible-tiles pass appends the tiles a light (batch) reaches; the
     // evaluation pass then runs one group per appended tile.
     bool RunLightTiles(RenderContext* context, BaseShader* effect, DeferredLayerTiles& tiles, const char* visible,

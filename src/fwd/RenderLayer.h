@@ -34,6 +34,7 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class RenderContext;
 class RenderManager;
+class TiledVolumetricLightingRenderer;
 
 class RenderLayer {
 public:
@@ -136,7 +137,8 @@ public:
     int32_t m_lightingEnabled = 1;
     uint32_t m_width = 0;
     uint32_t m_height = 0;
-    void* m_volumetricLighting = nullptr;
+    // Set each frame by a volumetric lighting node rendered into the layer.
+    TiledVolumetricLightingRenderer* m_volumetricLighting = nullptr;
     DynamicArray<Scenegraph::LightNode*> m_affectingLights;
     DynamicArray<Scenegraph::LightNode*> m_excludedLights;
 

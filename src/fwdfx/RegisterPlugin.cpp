@@ -33,6 +33,7 @@
 #include "fwdfx/FwdSplineDeformerNode.h"
 #include "fwdfx/FwdSplineNode.h"
 #include "fwdfx/FwdTextNode.h"
+#include "fwdfx/FwdTiledVolumetricLightingNode.h"
 #include "fwdfx/FwdTimeStretchNode.h"
 #include "fwdfx/FwdTransformFromVertexNode.h"
 #include "fwdfx/NodeTypeTable.h"
@@ -99,6 +100,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdRenderToSurfacesNode", &Create<FwdRenderToSurfacesNode>},
     {"FwdRegion2DNode", &Create<FwdRegion2DNode>},
     {"FwdScene", &Create<FwdScene>},
+    {"FwdTiledVolumetricLightingNode", &Create<FwdTiledVolumetricLightingNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)
