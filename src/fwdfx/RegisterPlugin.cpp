@@ -30,6 +30,7 @@
 #include "fwdfx/FwdRenderToSurfacesNode.h"
 #include "fwdfx/FwdRenderToTextureNode.h"
 #include "fwdfx/FwdScene.h"
+#include "fwdfx/FwdSkyLightNode.h"
 #include "fwdfx/FwdSplineDeformerNode.h"
 #include "fwdfx/FwdSplineNode.h"
 #include "fwdfx/FwdTextNode.h"
@@ -101,6 +102,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdRegion2DNode", &Create<FwdRegion2DNode>},
     {"FwdScene", &Create<FwdScene>},
     {"FwdTiledVolumetricLightingNode", &Create<FwdTiledVolumetricLightingNode>},
+    {"FwdSkyLightNode", &Create<FwdSkyLightNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

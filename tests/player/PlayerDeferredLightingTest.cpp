@@ -326,6 +326,55 @@ TEST_P(PlayerVolumetricShadowPeerGpuTest, TheBoxShadowsTheSmokeBehindIt)
     EXPECT_NEAR(PixelRgb(shadowed, 4, 2).r, PixelRgb(open, 4, 2).r, 2);
 }
 
+// A "Sky Light" (a white sky, its pole turned towards the wall, no lamp)
+// over the wall and the box just in front of it: pixels of the wall beside
+// the box and of the box's face.
+constexpr int kBesideX = 32, kBesideY = 18, kFaceX = 28, kFaceY = 12;
+class PlayerSkyLightPeerGpuTest : public PlayerDeferredFrame, public ::testing::Test {
+protected:
+    // Without a brightness the document has no sky light at all.
+    std::string PlaySky(const std::string& name, const char* brightness, bool boxCastsShadows = true)
+    {
+        std::string document = ReadPlayerData("sky-light.script");
+        if (!brightness) {
+            const size_t start = document.find("\t\t\t<Effect classId=\"2E09C9AD");
+            const size_t end = document.find("</Effect>", start);
+            document.erase(start, end + std::string("</Effect>\n").size() - start);
+        }
+        document = ReplaceAll(document, "@BRIGHTNESS@", brightness ? brightness : "1");
+        document = ReplaceAll(document, "@CASTS@", boxCastsShadows ? "1" : "0");
+        const std::string png = PlayFilesToFrame(m_folder, "sky" + name,
+                                                 {{"Tessarine.script", document}, {"box.obj", ReadFile(kBoxModel)}},
+                                                 3, m_output);
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        return png;
+    }
+};
+
+TEST_F(PlayerSkyLightPeerGpuTest, TheSkyLightsTheWallAndTheBoxShadesItBehind)
+{
+    const std::string dark = PlaySky("dark", nullptr);
+    const std::string sky = PlaySky("lit", "1");
+    const std::string dim = PlaySky("dim", "0.5");
+    const std::string open = PlaySky("open", "1", false);
+    ASSERT_FALSE(dark.empty()) << m_output;
+    ASSERT_FALSE(sky.empty()) << m_output;
+    ASSERT_FALSE(dim.empty()) << m_output;
+    ASSERT_FALSE(open.empty()) << m_output;
+    // Without the sky the wall is black; with it, lit in proportion to its
+    // brightness.
+    EXPECT_LE(PixelRgb(dark, 4, 4).r, 2);
+    const int far = PixelRgb(sky, 4, 4).r;
+    EXPECT_GT(far, 100);
+    EXPECT_NEAR(far, 2 * PixelRgb(dim, 4, 4).r, 3);
+    // The sky faces the wall; the box just in front of it hides much of
+    // the sky from the wall beside it, unless the box casts no shadow. The
+    // box's own face, open to the sky, does not shadow itself.
+    EXPECT_NEAR(PixelRgb(open, kBesideX, kBesideY).r, far, 2);
+    EXPECT_LT(PixelRgb(sky, kBesideX, kBesideY).r, far - 30);
+    EXPECT_NEAR(PixelRgb(sky, kFaceX, kFaceY).r, PixelRgb(open, kFaceX, kFaceY).r, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lamps, PlayerVolumetricLightingPeerGpuTest, ::testing::Values(kLamps[0], kLamps[2]),
                          [](const ::testing::TestParamInfo<LampCase>& lamp) { return std::string(lamp.param.name); });
 INSTANTIATE_TEST_SUITE_P(Lamps, PlayerVolumetricShadowPeerGpuTest,
