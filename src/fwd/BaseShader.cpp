@@ -2,6 +2,7 @@
 
 #include "core/math/Matrix44.h"
 #include "d3d11/DepthStencil.h"
+#include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/ShaderTechnique.h"
@@ -740,6 +741,19 @@ void BaseShader::DispatchAllPasses(RenderContext& context, uint32_t x, uint32_t 
     for (uint32_t i = 0; i < passes; ++i) {
         if (!BeginPass(i)) break;
         if (gpu) gpu->Dispatch(x, y, z);
+        EndPass();
+    }
+    End();
+}
+
+void BaseShader::DispatchAllPassesIndirect(RenderContext& context, D3D11::DrawIndirectArgumentBuffer* arguments)
+{
+    if (!arguments) return;
+    BindStandardSemantics(context, m_standardParameters);
+    const uint32_t passes = Begin();
+    for (uint32_t i = 0; i < passes; ++i) {
+        if (!BeginPass(i)) break;
+        arguments->Dispatch();
         EndPass();
     }
     End();

@@ -16,6 +16,7 @@
 #include <string>
 
 namespace Tessarine::D3D11 {
+class DrawIndirectArgumentBuffer;
 class ShaderParam;
 class Texture;
 class StructuredBuffer;
@@ -72,6 +73,8 @@ public:
     // Binds the standard parameters, then dispatches x by y by z groups once
     // per pass of the selected technique.
     void DispatchAllPasses(RenderContext& context, uint32_t x, uint32_t y, uint32_t z);
+    // The same with group counts the GPU wrote into the argument buffer.
+    void DispatchAllPassesIndirect(RenderContext& context, D3D11::DrawIndirectArgumentBuffer* arguments);
     // Selects the named technique and draws one full-screen triangle (three
     // vertices, no input layout) per pass; false when the effect has no
     // such technique.

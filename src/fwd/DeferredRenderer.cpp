@@ -25,6 +25,8 @@
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
+#include "fwd/SkyLightNode.h"
+#include "fwd/TiledVolumetricLightingRenderer.h"
 #include "fwd/shaders/DeferredLightingStructures.h"
 
 #include <algorithm>
@@ -494,14 +496,7 @@ bool RunIndirect(BaseShader* e, RenderContext* context, const char* technique,
                  D3D11::DrawIndirectArgumentBuffer* arguments)
 {
     if (!e || !arguments || !e->SetTechnique(e->GetTechnique(technique))) return false;
-    BaseShader::BindStandardSemantics(*context, e->GetStandardParameters());
-    const uint32_t passes = e->Begin();
-    for (uint32_t i = 0; i < passes; ++i) {
-        if (!e->BeginPass(i)) break;
-        arguments->Dispatch();
-        e->EndPass();
-    }
-    e->End();
+    e->DispatchAllPassesIndirect(*context, arguments);
     return true;
 }
 
@@ -765,6 +760,7 @@ void DeferredRenderer::EvaluateLightingForLayer(RenderContext* context, RenderMa
                   "GenerateLighting");
     EvaluateBatch(context, layer, *tiles, m_areaLights, m_areaLightBuffer, "GenerateNonShadowedAreaLighting",
                   "GenerateLightingAreaLights");
+    EvaluateSkyLights(context, *tiles);
     if (m_directionalLightCount && HasTechnique(e, "EvaluateUnshadowedDirectionalLights") && m_generator &&
         m_dispatchArguments) {
         m_generator->GenerateDispatchRaw(m_dispatchArguments, tiles->m_tileCount, 0, 1, tiles->TileCount());
@@ -774,6 +770,86 @@ void DeferredRenderer::EvaluateLightingForLayer(RenderContext* context, RenderMa
         RunLightTiles(context, e, *tiles, "AnalyseRimLightingTiles", "GenerateRimLighting");
     EvaluateShadowedLights(context, manager, layer, *tiles);
     SetUAV(e, "RWLIGHTINGMSAABUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    AccumulateVolumetricLighting(context, layer);
+}
+
+void DeferredRenderer::EvaluateSkyLights(RenderContext* context, DeferredLayerTiles& tiles)
+{
+    BaseShader* e = GetLightingEffect();
+    if (!e || m_skyLights.GetCount() == 0) return;
+    GpuMarker marker("GenerateSkyLighting");
+    for (const DeferredLightEntry& light : m_skyLights) {
+        Scenegraph::BaseNode* node = light.m_light.ownerNode;
+        if (!node || !node->IsKindOf(SkyLightNode::kTypeId)) {
+            TESS_LOG(Core::LogLevel::Error, kSource, "light.m_node && light.m_node->IsAKindOf(SkyLightNode::m_nodeTypeId)")
+                << "Error: a sky light record without a sky light node";
+            continue;
+        }
+        auto* sky = static_cast<SkyLightNode*>(node);
+        D3D11::DepthStencil* atlas = sky->GetDepthAtlas();
+        const uint32_t size = std::max(sky->m_shadowMapSize, 1u);
+        const uint32_t columns = atlas ? atlas->GetWidth() / size : 0, rows = atlas ? atlas->GetHeight() / size : 0;
+        SetUInt(e, "NUMSKYSHADOWMAPS", sky->GetNumDirections());
+        SetUInt(e, "NUMSKYSHADOWMAPSX", columns);
+        SetSRV(e, "SKYSAMPLEPOSITIONBUFFER", sky->GetPositionBuffer());
+        SetSRV(e, "SKYSAMPLECOLOURBUFFER", sky->GetColourBuffer());
+        SetSRV(e, "SKYSAMPLETRANSFORMBUFFER", sky->GetTransformBuffer());
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYCUBEENVMAP"))
+            p->SetTextureArray(sky->GetEnvironmentCube());
+        const float inverse[2] = {columns ? 1.0f / float(columns) : 0.0f, rows ? 1.0f / float(rows) : 0.0f};
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("INVSKYSHADOWMAPSAMPLESIZE")) p->SetFloat2(inverse);
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYDOMEVERTICALWEIGHT"))
+            p->SetFloat(std::clamp(sky->m_domeVerticalWeight.GetValue(), 0.0f, 1.0f));
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYBRIGHTNESS")) p->SetFloat(sky->m_brightness.GetValue());
+        SetUInt(e, "SKYAFFECTINGOBJECTMASK", sky->GetAffectingObjectMask() & ~sky->m_excludedObjectMask);
+        SetUInt(e, "SKYSHADOWMAPSIZE", size);
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("WORLDTOSKY")) p->SetMatrix(sky->GetWorldMatrix());
+        // Omnidirectional skies need their imperfect maps, which are not
+        // made here: they light nothing.
+        if (sky->m_omnidirectional || !atlas || !HasTechnique(e, "EvaluateSkyLight") || !m_generator ||
+            !m_dispatchArguments)
+            continue;
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYSHADOWMAPATLASTEXTURE")) p->SetTexture(atlas->GetTexture());
+        m_generator->GenerateDispatchRaw(m_dispatchArguments, tiles.m_tileCount, 0, 1, tiles.TileCount());
+        RunIndirect(e, context, "EvaluateSkyLight", m_dispatchArguments);
+        if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYSHADOWMAPATLASTEXTURE")) p->SetTexture(nullptr);
+    }
+}
+
+void DeferredRenderer::AccumulateVolumetricLighting(RenderContext* context, RenderLayer* layer)
+{
+    TiledVolumetricLightingRenderer* volumetric = layer->m_volumetricLighting;
+    if (!volumetric) return;
+    GpuMarker marker("AccumulateVolumetricLighting");
+    volumetric->PrepareFrame(context, layer);
+    // A light without a scattering amount lights no smoke.
+    auto scatters = [](const DeferredLightEntry& light) { return light.m_light.scatteringIntensity > 0.0f; };
+    for (const DeferredLightEntry& light : m_pointAndSpotLights)
+        if (scatters(light)) volumetric->AccumulateLight(context, light);
+    for (const DeferredLightEntry& light : m_areaLights)
+        if (scatters(light)) volumetric->AccumulateLight(context, light);
+    for (const DeferredLightEntry& light : m_shadowedLights) {
+        if (!scatters(light)) continue;
+        switch (light.m_light.kind) {
+        case kSpot:
+            if (light.m_shadowDepth || light.m_varianceShadowMap)
+                volumetric->AccumulateSpotLightShadowed(
+                    context, light, light.m_shadowDepth ? light.m_shadowDepth->GetTexture() : nullptr,
+                    light.m_varianceShadowMap);
+            else
+                volumetric->AccumulateLight(context, light);
+            break;
+        case kOmni:
+            if (light.m_pointShadow || light.m_variancePointShadow)
+                volumetric->AccumulatePointLightShadowed(context, light, light.m_pointShadow,
+                                                         light.m_variancePointShadow);
+            else
+                volumetric->AccumulateLight(context, light);
+            break;
+        case kArea: volumetric->AccumulateLight(context, light); break;
+        default: break;
+        }
+    }
 }
 
 void DeferredRenderer::EvaluateShadowedLights(RenderContext* context, RenderManager* manager, RenderLayer* layer,

@@ -271,6 +271,14 @@ private:
                        const char* section, const char* technique);
     void EvaluateShadowedLights(RenderContext* context, RenderManager* manager, RenderLayer* layer,
                                 DeferredLayerTiles& tiles);
+    // The layer's volumetric lighting gathers the frame's omni, spot and
+    // area lights that have a scattering amount, shadowed ones through
+    // their shadow maps.
+    void AccumulateVolumetricLighting(RenderContext* context, RenderLayer* layer);
+    // Every sky light of the frame over the layer's tiles, from its sample
+    // directions and their depth atlas; a sky record of another node is
+    // reported and skipped.
+    void EvaluateSkyLights(RenderContext* context, DeferredLayerTiles& tiles);
     // The visible-tiles pass appends the tiles a light (batch) reaches; the
     // evaluation pass then runs one group per appended tile.
     bool RunLightTiles(RenderContext* context, BaseShader* effect, DeferredLayerTiles& tiles, const char* visible,

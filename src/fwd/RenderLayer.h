@@ -35,6 +35,7 @@ class BaseShader;
 class RenderContext;
 class RenderJob;
 class RenderManager;
+class TiledVolumetricLightingRenderer;
 
 class RenderLayer {
 public:
@@ -146,7 +147,8 @@ public:
     int32_t m_lightingEnabled = 1;
     uint32_t m_width = 0;
     uint32_t m_height = 0;
-    void* m_volumetricLighting = nullptr;
+    // Set each frame by a volumetric lighting node rendered into the layer.
+    TiledVolumetricLightingRenderer* m_volumetricLighting = nullptr;
     // Run (not owned) before the layer's post-processing of each key.
     RenderJob* m_prePostProcessHook = nullptr;
     DynamicArray<Scenegraph::LightNode*> m_affectingLights;

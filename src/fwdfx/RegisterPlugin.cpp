@@ -30,11 +30,13 @@
 #include "fwdfx/FwdRenderToSurfacesNode.h"
 #include "fwdfx/FwdRenderToTextureNode.h"
 #include "fwdfx/FwdScene.h"
+#include "fwdfx/FwdSkyLightNode.h"
 #include "fwdfx/FwdSplineDeformerNode.h"
 #include "fwdfx/FwdTransformDeformerNode.h"
 #include "fwdfx/FwdFoldingDeformerNode.h"
 #include "fwdfx/FwdSplineNode.h"
 #include "fwdfx/FwdTextNode.h"
+#include "fwdfx/FwdTiledVolumetricLightingNode.h"
 #include "fwdfx/FwdTimeStretchNode.h"
 #include "fwdfx/FwdTransformFromVertexNode.h"
 #include "fwdfx/NodeTypeTable.h"
@@ -103,6 +105,8 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdRenderToSurfacesNode", &Create<FwdRenderToSurfacesNode>},
     {"FwdRegion2DNode", &Create<FwdRegion2DNode>},
     {"FwdScene", &Create<FwdScene>},
+    {"FwdTiledVolumetricLightingNode", &Create<FwdTiledVolumetricLightingNode>},
+    {"FwdSkyLightNode", &Create<FwdSkyLightNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

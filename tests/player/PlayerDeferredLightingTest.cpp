@@ -66,9 +66,14 @@ protected:
     }
 
     std::string Play(const LampCase& lamp, const std::string& name, bool lampShadows, bool awayShadows,
-                     float glassAlpha = 0.0f, bool projection = false, const char* scattering = "0")
+                     float glassAlpha = 0.0f, bool projection = false, const char* scattering = "0",
+                     const std::string& smoke = "")
     {
         std::string document = ReadPlayerData("light-shadow.script");
+        document = ReplaceAll(document, "@EXTRALINK@",
+                              smoke.empty() ? "" : "<ChildLink guid=\"8f4b2c6d-a05e-4b94-8d3b-4e5f60718208\"/>");
+        document = ReplaceAll(document, "@EXTRANODE@", smoke);
+        document = ReplaceAll(document, "@WALLCOLOUR@", m_wallColour);
         document = ReplaceAll(document, "@TYPE@", std::to_string(lamp.kind));
         document = ReplaceAll(document, "@MAPTYPE@", std::to_string(lamp.mapType));
         document = ReplaceAll(document, "@LAMPY@", lamp.y);
@@ -90,6 +95,7 @@ protected:
     TempFolder m_folder;
     std::string m_output;
     std::string m_halves;
+    std::string m_wallColour = "0.9,0.9,0.9,1";
 };
 
 class PlayerShadowPeerGpuTest : public PlayerDeferredFrame, public ::testing::TestWithParam<LampCase> {
@@ -219,6 +225,161 @@ TEST_F(PlayerSpotLampPeerGpuTest, TheLampLightsTheAirItShinesThrough)
     EXPECT_LE(PixelRgb(full, 2, 34).r, 3);
     EXPECT_GT(PixelRgb(half, 60, 2).r, PixelRgb(clear, 60, 2).r + 10);
 }
+
+// A "Volumetric Lighting" node in the scene lights the smoke that the lamp
+// ("Scattering Intensity" 0.3) shines through, in place of the renderer's
+// own scattering.
+class PlayerVolumetricLightingPeerGpuTest : public PlayerDeferredFrame, public ::testing::TestWithParam<LampCase> {
+protected:
+    void SetUp() override { MakePicture(); }
+
+    // The node's document text: its uniform scattering, its smokiness and
+    // whether the lamp is linked to "Excluded Lights".
+    static std::string Smoke(const char* uniform, const char* smokiness = "0", bool excludeLamp = false)
+    {
+        std::string node = ReadPlayerData("volumetric-lighting.fragment");
+        node = ReplaceAll(node, "@UNIFORM@", uniform);
+        node = ReplaceAll(node, "@SMOKINESS@", smokiness);
+        return ReplaceAll(node, "@INPUTLINKS@",
+                          excludeLamp ? "<InputLinks><InputLink guid=\"8f4b2c6d-a05e-4b94-8d3b-4e5f60718203\" "
+                                        "inputName=\"Excluded Lights\"/></InputLinks>"
+                                      : "");
+    }
+    std::string Play(const std::string& name, bool lampShadows, const char* scattering, const std::string& smoke)
+    {
+        return PlayerDeferredFrame::Play(GetParam(), name, lampShadows, false, 0.0f, false, scattering, smoke);
+    }
+    static int Differing(const std::string& a, const std::string& b)
+    {
+        return std::atoi(
+            ShellOutput("compare -metric AE " + ShellQuote(a) + " " + ShellQuote(b) + " null: 2>&1").c_str());
+    }
+};
+
+TEST_P(PlayerVolumetricLightingPeerGpuTest, TheLampLightsTheSmokeInFrontOfTheWall)
+{
+    // A black wall: what the smoke adds is not lost to a saturated wall.
+    m_wallColour = "0,0,0,1";
+    const LampCase& lamp = GetParam();
+    const std::string none = Play("none", false, "0", "");
+    const std::string hidden = Play("hidden", false, "0.3", Smoke("0"));
+    const std::string excluded = Play("excluded", false, "0.3", Smoke("1", "0", true));
+    const std::string clear = Play("clear", false, "0.3", Smoke("1"));
+    const std::string smoky = Play("smoky", false, "0.3", Smoke("1", "1"));
+    for (const std::string* frame : {&none, &hidden, &excluded, &clear, &smoky})
+        ASSERT_FALSE(frame->empty()) << m_output;
+
+    // With no uniform scattering, or with the lamp excluded, the node adds
+    // nothing, and the renderer's own scattering stays off for the layer.
+    EXPECT_EQ(Differing(none, hidden), 0);
+    EXPECT_EQ(Differing(none, excluded), 0);
+
+    // The air between the eye and the wall in front of the box glows; in
+    // denser smoke less of it.
+    const int gain = PixelRgb(clear, lamp.wallX, lamp.wallY).r - PixelRgb(none, lamp.wallX, lamp.wallY).r;
+    const int smokyGain = PixelRgb(smoky, lamp.wallX, lamp.wallY).r - PixelRgb(none, lamp.wallX, lamp.wallY).r;
+    EXPECT_GT(gain, 10);
+    EXPECT_GT(smokyGain, 2);
+    EXPECT_LT(smokyGain, gain - 2);
+}
+
+TEST_P(PlayerVolumetricLightingPeerGpuTest, NegativeScatteringTakesTheLightAway)
+{
+    const std::string none = Play("none", false, "0", "");
+    const std::string added = Play("added", false, "0.3", Smoke("0.5"));
+    const std::string taken = Play("taken", false, "0.3", Smoke("-0.5"));
+    ASSERT_FALSE(none.empty()) << m_output;
+    ASSERT_FALSE(added.empty()) << m_output;
+    ASSERT_FALSE(taken.empty()) << m_output;
+    // On the lit wall what one adds the other takes.
+    const LampCase& lamp = GetParam();
+    const int base = PixelRgb(none, lamp.wallX, lamp.wallY).r;
+    const int up = PixelRgb(added, lamp.wallX, lamp.wallY).r - base;
+    const int down = base - PixelRgb(taken, lamp.wallX, lamp.wallY).r;
+    EXPECT_GT(up, 5);
+    EXPECT_NEAR(up, down, 3);
+}
+
+// The same over the shadowed lamps, plain and variance maps.
+class PlayerVolumetricShadowPeerGpuTest : public PlayerVolumetricLightingPeerGpuTest {};
+
+TEST_P(PlayerVolumetricShadowPeerGpuTest, TheBoxShadowsTheSmokeBehindIt)
+{
+    // A black wall: the frame shows the lit smoke alone.
+    m_wallColour = "0,0,0,1";
+    const LampCase& lamp = GetParam();
+    const std::string open = Play("open", false, "0.3", Smoke("1"));
+    const std::string shadowed = Play("shadowed", true, "0.3", Smoke("1"));
+    ASSERT_FALSE(open.empty()) << m_output;
+    ASSERT_FALSE(shadowed.empty()) << m_output;
+    // Towards the wall in the box's shadow the ray crosses the shadowed air
+    // behind the box: it glows less than with the shadow off, though the lit
+    // air in front of the box still shows. Beside the box's shadow both
+    // glow alike.
+    const int openGlow = PixelRgb(open, lamp.shadowX, lamp.shadowY).r;
+    const int shadowedGlow = PixelRgb(shadowed, lamp.shadowX, lamp.shadowY).r;
+    // The omni lamp also lights the air right in front of the eye, which
+    // outshines the shadowed stretch: its glow drops by a level or so.
+    const int drop = lamp.kind == 2 ? 4 : 1;
+    EXPECT_GT(shadowedGlow, 2);
+    EXPECT_LE(shadowedGlow, openGlow - drop);
+    EXPECT_NEAR(PixelRgb(shadowed, 4, 2).r, PixelRgb(open, 4, 2).r, 2);
+}
+
+// A "Sky Light" (a white sky, its pole turned towards the wall, no lamp)
+// over the wall and the box just in front of it: pixels of the wall beside
+// the box and of the box's face.
+constexpr int kBesideX = 32, kBesideY = 18, kFaceX = 28, kFaceY = 12;
+class PlayerSkyLightPeerGpuTest : public PlayerDeferredFrame, public ::testing::Test {
+protected:
+    // Without a brightness the document has no sky light at all.
+    std::string PlaySky(const std::string& name, const char* brightness, bool boxCastsShadows = true)
+    {
+        std::string document = ReadPlayerData("sky-light.script");
+        if (!brightness) {
+            const size_t start = document.find("\t\t\t<Effect classId=\"2E09C9AD");
+            const size_t end = document.find("</Effect>", start);
+            document.erase(start, end + std::string("</Effect>\n").size() - start);
+        }
+        document = ReplaceAll(document, "@BRIGHTNESS@", brightness ? brightness : "1");
+        document = ReplaceAll(document, "@CASTS@", boxCastsShadows ? "1" : "0");
+        const std::string png = PlayFilesToFrame(m_folder, "sky" + name,
+                                                 {{"Tessarine.script", document}, {"box.obj", ReadFile(kBoxModel)}},
+                                                 3, m_output);
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        return png;
+    }
+};
+
+TEST_F(PlayerSkyLightPeerGpuTest, TheSkyLightsTheWallAndTheBoxShadesItBehind)
+{
+    const std::string dark = PlaySky("dark", nullptr);
+    const std::string sky = PlaySky("lit", "1");
+    const std::string dim = PlaySky("dim", "0.5");
+    const std::string open = PlaySky("open", "1", false);
+    ASSERT_FALSE(dark.empty()) << m_output;
+    ASSERT_FALSE(sky.empty()) << m_output;
+    ASSERT_FALSE(dim.empty()) << m_output;
+    ASSERT_FALSE(open.empty()) << m_output;
+    // Without the sky the wall is black; with it, lit in proportion to its
+    // brightness.
+    EXPECT_LE(PixelRgb(dark, 4, 4).r, 2);
+    const int far = PixelRgb(sky, 4, 4).r;
+    EXPECT_GT(far, 100);
+    EXPECT_NEAR(far, 2 * PixelRgb(dim, 4, 4).r, 3);
+    // The sky faces the wall; the box just in front of it hides much of
+    // the sky from the wall beside it, unless the box casts no shadow. The
+    // box's own face, open to the sky, does not shadow itself.
+    EXPECT_NEAR(PixelRgb(open, kBesideX, kBesideY).r, far, 2);
+    EXPECT_LT(PixelRgb(sky, kBesideX, kBesideY).r, far - 30);
+    EXPECT_NEAR(PixelRgb(sky, kFaceX, kFaceY).r, PixelRgb(open, kFaceX, kFaceY).r, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lamps, PlayerVolumetricLightingPeerGpuTest, ::testing::Values(kLamps[0], kLamps[2]),
+                         [](const ::testing::TestParamInfo<LampCase>& lamp) { return std::string(lamp.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lamps, PlayerVolumetricShadowPeerGpuTest,
+                         ::testing::Values(kLamps[0], kLamps[1], kLamps[2], kLamps[3]),
+                         [](const ::testing::TestParamInfo<LampCase>& lamp) { return std::string(lamp.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Lamps, PlayerShadowPeerGpuTest, ::testing::ValuesIn(kLamps),
                          [](const ::testing::TestParamInfo<LampCase>& lamp) { return std::string(lamp.param.name); });

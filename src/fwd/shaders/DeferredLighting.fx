@@ -290,6 +290,123 @@ void LightBatchCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
     }
 }
 
+// ---- sky light
+// The sky's sample directions (in the sky node's space, +y up) each light
+// a sample by the environment's colour there, times the cosine to the
+// sample's normal, unless the direction's depth map - one cell of the
+// sky's atlas, seen from the dome - has a caster in front of it. A few
+// jittered comparisons per direction (more for brighter directions) soften
+// the shadow edge. Surfaces facing down get more weight than those facing
+// the pole, as the dome's lower rim is nearer to them, blended back by the
+// vertical weight.
+struct SkyTransform { float4 c0, c1, c2, c3; };
+struct SkyPosition { float4 Value; };
+StructuredBuffer<SkyTransform> SkySampleTransforms : SKYSAMPLETRANSFORMBUFFER;
+StructuredBuffer<SkyPosition> SkySamplePositions : SKYSAMPLEPOSITIONBUFFER;
+Texture2D<float> SkyShadowAtlas : SKYSHADOWMAPATLASTEXTURE;
+Texture2DArray<float4> SkyEnvironment : SKYCUBEENVMAP;
+uint NumSkyShadowMaps : NUMSKYSHADOWMAPS;
+uint NumSkyShadowMapsX : NUMSKYSHADOWMAPSX;
+uint SkyShadowMapSize : SKYSHADOWMAPSIZE;
+float2 InvSkyShadowMapSampleSize : INVSKYSHADOWMAPSAMPLESIZE;
+float SkyDomeVerticalWeight : SKYDOMEVERTICALWEIGHT;
+float SkyBrightness : SKYBRIGHTNESS;
+float4x4 WorldToSky : WORLDTOSKY;
+SamplerState EnvironmentSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
+
+float SkyRandom(inout uint n)
+{
+    n = (n << 13) ^ n;
+    uint v = (n * (n * n * 15731u + 789221u) + 1376312589u) & 0x7FFFFFFFu;
+    n += 1u;
+    return float(v) / 2147483648.0;
+}
+
+// The environment's colour towards a direction: the face of the major
+// axis (+x, -x, +y, -y, +z, -z), its level 4 or the last it has.
+float3 SkyEnvironmentColour(float3 d)
+{
+    float3 a = abs(d);
+    uint face;
+    float2 uv;
+    if (a.x >= a.y && a.x >= a.z) {
+        face = d.x > 0.0 ? 0 : 1;
+        uv = float2(d.x > 0.0 ? -d.z : d.z, -d.y) / a.x;
+    } else if (a.y >= a.z) {
+        face = d.y > 0.0 ? 2 : 3;
+        uv = float2(d.x, d.y > 0.0 ? d.z : -d.z) / a.y;
+    } else {
+        face = d.z > 0.0 ? 4 : 5;
+        uv = float2(d.z > 0.0 ? d.x : -d.x, -d.y) / a.z;
+    }
+    uint w, h, slices, levels;
+    SkyEnvironment.GetDimensions(0, w, h, slices, levels);
+    return SkyEnvironment.SampleLevel(EnvironmentSampler, float3(uv * 0.5 + 0.5, min(face, max(slices, 1u) - 1)),
+                                      min(4.0, float(max(levels, 1u) - 1))).rgb;
+}
+
+float SkyShadow(uint i, float3 world, float3 normal, float3 colour, inout uint seed)
+{
+    uint w, h, levels;
+    SkyShadowAtlas.GetDimensions(0, w, h, levels);
+    SkyTransform t = SkySampleTransforms[i];
+    // Moved off its surface by 1.5 map texels (the map's scale is in the
+    // transform), so that a surface does not shadow itself.
+    float texel = 1.0 / max(float(SkyShadowMapSize) * length(t.c0.xyz), 1e-6);
+    float4 p = float4(world + normal * (1.5 * texel), 1.0);
+    float4 s = float4(dot(p, t.c0), dot(p, t.c1), dot(p, t.c2), dot(p, t.c3));
+    s.xyz /= max(abs(s.w), 1e-6) * (s.w < 0.0 ? -1.0 : 1.0);
+    uint columns = max(NumSkyShadowMapsX, 1u);
+    float2 cell = float2(i % columns, i / columns);
+    float reference = s.z - 0.0005;
+    uint taps = (uint)clamp(dot(colour, float3(1, 1, 1)), 1.0, 10.0);
+    float lit = 0.0;
+    for (uint k = 0; k < taps; ++k) {
+        float2 jitter = (float2(SkyRandom(seed), SkyRandom(seed)) * 2.0 - 1.0) * 0.01;
+        float2 uv = (saturate(s.xy + jitter) + cell) * InvSkyShadowMapSampleSize;
+        int2 texel = clamp(int2(uv * float2(w, h)), int2(0, 0), int2(w, h) - 1);
+        lit += SkyShadowAtlas.Load(int3(texel, 0)) < reference ? 0.0 : 1.0;
+    }
+    return lit / float(taps);
+}
+
+[numthreads(8, 8, 1)]
+void SkyLightCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    uint record = group.x;
+    uint2 pixel;
+    uint first, count;
+    if (record >= TileRecordCount() || !PixelSlots(record, gi, pixel, first, count))
+        return;
+    uint transforms, positions, stride;
+    SkySampleTransforms.GetDimensions(transforms, stride);
+    SkySamplePositions.GetDimensions(positions, stride);
+    uint n = min(NumSkyShadowMaps, min(transforms, positions));
+    for (uint k = 0; k < count; ++k) {
+        DecodedSurface d;
+        if (!LitSurface(first + k, pixel, d))
+            continue;
+        float3 normal = normalize(mul((float3x3)WorldToSky, d.s.normal));
+        uint seed = (pixel.x * 1973u + pixel.y * 9277u + k * 26699u) | 1u;
+        float3 sum = float3(0, 0, 0);
+        float samples = 0.001;
+        for (uint i = 0; i < n; ++i) {
+            float3 l = normalize(SkySamplePositions[i].Value.xyz);
+            float w = saturate(dot(l, normal));
+            float3 c = SkyEnvironmentColour(l);
+            if (w > 0.0001)
+                c *= SkyShadow(i, d.s.position, d.s.normal, c * w, seed);
+            sum += c * w;
+            samples += 1.0;
+        }
+        float t = max(normal.y * 0.5 + 0.5, 0.0);
+        float h = 1.0 / ((t * 0.8 + 0.2) * (t * 0.8 + 0.2));
+        float g = h + SkyDomeVerticalWeight * (1.0 - h);
+        float3 light = sum * g / samples * SkyBrightness * d.s.albedo * (1.0 - saturate(d.s.metallicness));
+        AddLight(first + k, light);
+    }
+}
+
 #define COMPUTE_TECHNIQUE(NAME, FUNCTION) \
     technique11 NAME { pass P0 { SetComputeShader(CompileShader(cs_5_0, FUNCTION())); } }
 
@@ -304,6 +421,7 @@ COMPUTE_TECHNIQUE(EvaluateSpotLightPBLTiles, SingleLightCS)
 COMPUTE_TECHNIQUE(EvaluateAreaLightPBLTiles, SingleLightCS)
 COMPUTE_TECHNIQUE(EvaluateVisibleLightBatchTiles, VisibleLightBatchTilesCS)
 COMPUTE_TECHNIQUE(EvaluateLightBatchPBL, LightBatchCS)
+COMPUTE_TECHNIQUE(EvaluateSkyLight, SkyLightCS)
 
 // ---- light scattering
 // Single scattering in a uniform medium: along each pixel's eye ray, up to

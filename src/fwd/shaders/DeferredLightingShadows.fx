@@ -9,6 +9,8 @@
 // - the blur of a tile shadow buffer: a separable 5-tap filter that skips
 //   neighbours whose depth differs by more than 2% (so shadows do not bleed
 //   across silhouettes).
+#include "ShadowMapSampling.h"
+
 Texture2D<float> ShadowMap : SHADOWMAPBUFFER;
 Texture2DMS<float> ShadowMapMS : SHADOWMAPMSAABUFFER;
 Texture2D<float2> ShadowMinMax : SHADOWMINMAXDEPTHBUFFER;
@@ -34,13 +36,7 @@ float4 FullScreenVS(uint id : SV_VertexID) : SV_Position
 
 // A stored depth as distance from the light over the far plane, 0..1;
 // cleared texels (depth 1) stay at 1.
-float LinearDistance(float depth)
-{
-    if (depth >= 1.0)
-        return 1.0;
-    float distance = BackProject.y / (depth - BackProject.x);
-    return saturate(distance / max(BackProject.w, 1e-6));
-}
+float LinearDistance(float depth) { return LinearShadowDistance(depth, BackProject); }
 
 int2 Clamped(int2 texel, int2 size) { return clamp(texel, int2(0, 0), size - 1); }
 
@@ -132,8 +128,7 @@ float PointLinearDistance(float depth)
 {
     if (depth >= 1.0)
         return 1.0;
-    float n = PointShadowNearFar.x, f = max(PointShadowNearFar.y, 1e-6);
-    return saturate(n * f / max(f - depth * (f - n), 1e-6) / f);
+    return saturate(CubeFaceDistance(depth, PointShadowNearFar) / max(PointShadowNearFar.y, 1e-6));
 }
 
 float4 VariancePointPS(float4 position : SV_Position) : SV_Target

@@ -13,6 +13,8 @@
 // - omni lights: the cube face the direction falls on, compared with the
 //   same face matrices that drew the cube, in distances along the face's
 //   axis (the cube's stored depth is far too uneven to bias directly).
+#include "ShadowMapSampling.h"
+
 Texture2D<float> DepthBuffer : DEPTHBUFFER;
 Texture2D<float4> NormalBuffer : NORMALBUFFER; // view-space normals
 float4x4 ViewProjectionInverse : VIEWPROJINVERSE;
@@ -94,22 +96,6 @@ float CompareMap(uint2 pixel, float3 world)
     return lit / 9.0;
 }
 
-float LinearDistance(float depth)
-{
-    if (depth >= 1.0)
-        return 1.0;
-    return saturate(BackProject.y / (depth - BackProject.x) / max(BackProject.w, 1e-6));
-}
-
-float Chebyshev(float2 moments, float value)
-{
-    if (value <= moments.x)
-        return 1.0;
-    float variance = max(moments.y - moments.x * moments.x, 1e-5 * moments.x * moments.x + 1e-12);
-    float d = value - moments.x;
-    return variance / (variance + d * d);
-}
-
 float CompareVariance(float3 world)
 {
     float4 s = mul(float4(world, 1.0), ShadowTransform);
@@ -121,19 +107,7 @@ float CompareVariance(float3 world)
     uint w, h, levels;
     VarianceMap.GetDimensions(0, w, h, levels);
     float4 m = VarianceMap.Load(int3(clamp(int2(s.xy * float2(w, h)), int2(0, 0), int2(w, h) - 1), 0));
-    float x = 2.0 * LinearDistance(s.z) - 1.0;
-    float positive = Chebyshev(m.xy, exp(EvsmExponents.x * x));
-    float negative = Chebyshev(m.zw, -exp(-EvsmExponents.y * x));
-    return min(positive, negative);
-}
-
-// The cube face whose frustum holds the point decides: the faces are found
-// through the matrices that drew them, whatever order they were made in.
-// The distance along a cube face's axis of a depth the face stored.
-float PointFaceDistance(float depth)
-{
-    float n = PointNearFar.x, f = PointNearFar.y;
-    return n * f / max(f - depth * (f - n), 1e-6);
+    return EvsmVisibility(m, LinearShadowDistance(s.z, BackProject), EvsmExponents);
 }
 
 // The cube face whose frustum holds the point decides: the faces are found
@@ -155,7 +129,7 @@ float ComparePoint(float3 world)
         if (stored >= 1.0)
             return 1.0;
         // c.w is the point's own distance along the face's axis.
-        return PointFaceDistance(stored) < c.w * (1.0 - PointDepthBias) ? 0.0 : 1.0;
+        return CubeFaceDistance(stored, PointNearFar) < c.w * (1.0 - PointDepthBias) ? 0.0 : 1.0;
     }
     return 1.0;
 }
@@ -176,10 +150,7 @@ float ComparePointVariance(float3 world)
         float2 uv = xy * float2(0.5, -0.5) + 0.5;
         int2 t = clamp(int2(uv * float2(w, h)), int2(0, 0), int2(w, h) - 1);
         float4 m = VariancePointMap.Load(int4(t, min(face, slices - 1), 0));
-        float x = 2.0 * saturate(c.w * (1.0 - PointDepthBias) / max(PointNearFar.y, 1e-6)) - 1.0;
-        float positive = Chebyshev(m.xy, exp(EvsmExponents.x * x));
-        float negative = Chebyshev(m.zw, -exp(-EvsmExponents.y * x));
-        return min(positive, negative);
+        return EvsmVisibility(m, saturate(c.w * (1.0 - PointDepthBias) / max(PointNearFar.y, 1e-6)), EvsmExponents);
     }
     return 1.0;
 }

@@ -14,6 +14,7 @@ class Texture;
 
 namespace Tessarine::Scenegraph {
 
+class BaseNode;
 class LightNode;
 
 struct LightRecord {
@@ -73,6 +74,8 @@ struct LightRecord {
     int32_t rendererWords[4] = {0, 0, 0, 0};
     int32_t shadowSlot = -1;
     LightNode* sourceLightNode = nullptr;
+    // The node that made a record of a kind no light node makes (sky lights).
+    BaseNode* ownerNode = nullptr;
 
     // view = inverse(transform); position = its fourth row; direction = its
     // normalised third row (kept when of zero length); viewProjection =
