@@ -247,6 +247,16 @@ void ObjectLayer::BuildVertexBuffers()
     std::vector<uint32_t> triangles;
     std::vector<float> cornerUVs[4], cornerNormals, cornerTangents;
     const std::vector<float>* uvSets[4] = {&data.m_uv0, &data.m_uv[0], &data.m_uv[1], &data.m_uv[2]};
+    // Room for every corner at once: a large model grew these corner by
+    // corner, copying and faulting its memory in again and again.
+    size_t corners = 0;
+    for (const auto& polygon : data.m_polygons)
+        if (polygon.m_numCorners >= 3) corners += 3 * size_t(polygon.m_numCorners - 2);
+    triangles.reserve(corners);
+    for (int set = 0; set < 4; ++set)
+        if (!uvSets[set]->empty()) cornerUVs[set].reserve(2 * corners);
+    cornerNormals.reserve(4 * corners);
+    cornerTangents.reserve(4 * corners);
     for (const auto& polygon : data.m_polygons) {
         const uint32_t c = polygon.m_numCorners > 0 ? uint32_t(polygon.m_numCorners) : 0;
         if (c < 3 || uint64_t(polygon.m_firstCorner) + c > data.m_pointIndices.size()) continue;

@@ -7,6 +7,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
+#include "d3d11/RenderTargetStack.h"
 #include "d3d11/Texture.h"
 #include "fwd/DeferredRenderer.h"
 #include "fwd/EditorObjectRenderer.h"
@@ -26,6 +27,38 @@
 
 namespace Tessarine::Fwd {
 
+// A lone opaque layer whose composition buffer is of the frame target's own
+// kind and size and covers the whole of it becomes the frame target (as a
+// deferred frame's copy to the output does): the copy would give the same
+// pixels, and on a CPU rasterizer a full-screen copy is a good part of the
+// frame. False when it cannot: the layers are then drawn.
+bool LayerCompositionJob::AdoptLoneLayer(D3D11::RenderDevice* device, RenderManager* manager)
+{
+    if (!m_firstReplaces) return false;
+    RenderLayer* lone = nullptr;
+    for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
+        RenderLayer* layer = manager->GetSortedRenderLayer(i);
+        if (!layer || !layer->GetCompositionBuffer() || !layer->m_enabled) continue;
+        if (lone) return false;
+        lone = layer;
+    }
+    if (!lone || lone->m_alpha < 1.0f) return false;
+    const D3D11::RenderTargetStack::Entry* top = device->GetRenderTargetStack().GetTop();
+    D3D11::RenderTarget* output = top && top->m_count > 0 ? top->m_renderTargets[0] : nullptr;
+    D3D11::RenderTarget* own = lone->GetCompositionBuffer();
+    if (!output || output->GetFormat() != Platform::Gpu::FORMAT_R8G8B8A8_UNORM ||
+        own->GetFormat() != output->GetFormat() || own->GetSampleCount() != 1 || output->GetSampleCount() != 1 ||
+        own->GetWidth() != output->GetWidth() || own->GetHeight() != output->GetHeight())
+        return false;
+    const Platform::Gpu::Viewport& viewport = top->m_viewport;
+    if (viewport.TopLeftX != 0.0f || viewport.TopLeftY != 0.0f || viewport.Width != float(output->GetWidth()) ||
+        viewport.Height != float(output->GetHeight()))
+        return false;
+    if (!D3D11::RenderDevice::ReplaceFrameRenderTarget(own)) return false;
+    lone->m_compositionBuffer = nullptr;
+    return true;
+}
+
 void LayerCompositionJob::Execute(RenderContext*, RenderManager* manager)
 {
     // A deferred frame's copy to the output has drawn the layers already.
@@ -34,6 +67,7 @@ void LayerCompositionJob::Execute(RenderContext*, RenderManager* manager)
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::DrawTexturedQuad* quad = device ? device->GetQuadDrawer() : nullptr;
     if (!quad) return;
+    if (AdoptLoneLayer(device, manager)) return;
     bool first = true;
     for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
         RenderLayer* layer = manager->GetSortedRenderLayer(i);

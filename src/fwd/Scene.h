@@ -50,6 +50,9 @@ public:
     void Execute(RenderContext* context, RenderManager* manager) override;
 
     bool m_firstReplaces = true;
+
+private:
+    bool AdoptLoneLayer(D3D11::RenderDevice* device, RenderManager* manager);
 };
 
 class Scene : public Scenegraph::Scene {

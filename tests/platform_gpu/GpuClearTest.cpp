@@ -4,6 +4,10 @@
 #include "platform/gpu/Factory.h"
 #include "platform/gpu/FormatInfo.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
+
 using namespace TessTest;
 using namespace Tessarine::Platform::Gpu;
 
@@ -29,6 +33,23 @@ TEST_F(GpuDeviceTest, AdapterReportsTheRendererAndOneHeadlessOutput)
     Ref<Output> second;
     EXPECT_EQ(adapter->EnumOutputs(1, &second), DXGI_ERROR_NOT_FOUND);
     EXPECT_EQ(m_device->GetDeviceRemovedReason(), S_OK);
+}
+
+TEST_F(GpuDeviceTest, SoftwareRasterizerKeepsFreedHeapForTheNextFrame)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator has no glibc heap to keep";
+#endif
+    if (!m_device->IsSoftwareRasterizer()) GTEST_SKIP() << "a hardware driver does not bin frames in our heap";
+    // A block as large as a big frame's binned triangles, freed, stays at
+    // the top of the heap instead of going back to the kernel (which made
+    // every frame fault its pages in again).
+    constexpr size_t kBlock = 24u << 20;
+    void* block = std::malloc(kBlock);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, kBlock);
+    std::free(block);
+    EXPECT_GE(mallinfo2().keepcost, kBlock);
 }
 
 TEST_F(GpuDeviceTest, ReleaseReturnsTheRemainingCount)

@@ -24,6 +24,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
+#include <mutex>
 #include <strings.h>
 
 namespace Tessarine::Platform::Gpu {
@@ -49,6 +51,17 @@ HRESULT Hand(Ref<T> object, T** out)
 {
     if (out) *out = object.Detach();
     return S_OK;
+}
+
+// The heap settings of a process whose frames a software rasterizer draws
+// (DriverWorkarounds); made once, by the first such device.
+void KeepFreedHeap()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, DriverWorkarounds::kSoftwareRasterizerMmapThreshold);
+        mallopt(M_TRIM_THRESHOLD, DriverWorkarounds::kSoftwareRasterizerHeapKept);
+    });
 }
 
 uint32_t MipCount(uint32_t w, uint32_t h, uint32_t d)
@@ -244,6 +257,7 @@ bool Device::Initialise()
     m_renderer = renderer ? renderer : "unknown";
     RendererNameCache() = m_renderer;
     GpuLog(0, "OpenGL device: %s", m_renderer.c_str());
+    if (IsSoftwareRasterizer()) KeepFreedHeap();
 
     GLint value = 0;
     gl.GetIntegerv(GL_MAX_SAMPLES, &value);
@@ -272,6 +286,11 @@ bool Device::Initialise()
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     m_context = new Context(this);
     return true;
+}
+
+bool Device::IsSoftwareRasterizer() const
+{
+    return m_renderer.rfind("llvmpipe", 0) == 0 || m_renderer.rfind("softpipe", 0) == 0;
 }
 
 void Device::GetImmediateContext(Context** context)

@@ -88,6 +88,8 @@ public:
     // S_OK, or DXGI_ERROR_DEVICE_RESET / _REMOVED / _HUNG from GL's reset status.
     HRESULT GetDeviceRemovedReason();
     const std::string& GetRendererName() const { return m_renderer; }
+    // Mesa's CPU rasterizers (llvmpipe, softpipe).
+    bool IsSoftwareRasterizer() const;
 
     // Layer internals.
     Context* m_context = nullptr;

@@ -21,6 +21,17 @@ constexpr bool kRetryContextWithoutRobustness = true;
 // at 0 (Device::LinkProgram).
 constexpr const char* kBaseInstanceUniform = "SPIRV_Cross_BaseInstance";
 
+// llvmpipe bins every frame into memory taken from malloc in 64 KiB blocks
+// (some hundred bytes a triangle: tens of MiB for a model of 100,000
+// triangles) and frees it once the frame is rasterised. glibc hands the
+// freed top of the heap back to the kernel, so the next frame faults every
+// page in again, zeroed: most of the frame's time on a large model. Once a
+// software rasterizer drives the device, the process keeps up to this much
+// freed heap and serves blocks of up to 32 MiB from the heap rather than
+// from fresh mappings (Device::Initialise, KeepFreedHeap).
+constexpr int kSoftwareRasterizerHeapKept = 1 << 30;
+constexpr int kSoftwareRasterizerMmapThreshold = 32 << 20;
+
 // Shader toolchain: fixed where a shader is made, listed here so that the
 // whole set reads in one place.
 // - SPIRV-Cross declares every RWTexture rgba32f: programs are relinked with
