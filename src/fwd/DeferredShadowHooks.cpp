@@ -20,9 +20,6 @@ bool DeferredShadowHooks::MakeTileShadowBuffers(DeferredRenderer&, RenderContext
 }
 
 void DeferredShadowHooks::ReturnTileShadowBuffers(D3D11::Texture*, D3D11::Texture*) {}
-void DeferredShadowHooks::GenerateOITOffsetCount(DeferredRenderer&, RenderContext*, RenderManager*) {}
-void DeferredShadowHooks::SortOITSamples(DeferredRenderer&, RenderContext*, RenderLayer*) {}
-void DeferredShadowHooks::CompositeOIT(DeferredRenderer&, RenderContext*, RenderManager*, RenderLayer*) {}
 void DeferredShadowHooks::ResolveAlphaOIT(DeferredRenderer&, RenderContext*, RenderManager*) {}
 void DeferredShadowHooks::ReleaseFrameResources(DeferredRenderer&) {}
 

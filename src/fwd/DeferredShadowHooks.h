@@ -50,14 +50,8 @@ public:
                                        D3D11::Texture*& shadow, D3D11::Texture*& depth);
     virtual void ReturnTileShadowBuffers(D3D11::Texture* shadow, D3D11::Texture* depth);
 
-    // Order-independent transparency: offsets and counts after the
-    // fragment-count pass (-9), the samples' sort after the tile lists of a
-    // layer, the MSAA samples composited over the layer's composite target,
-    // and the alpha resolve before the main colour pass (1).
-    virtual void GenerateOITOffsetCount(DeferredRenderer& renderer, RenderContext* context, RenderManager* manager);
-    virtual void SortOITSamples(DeferredRenderer& renderer, RenderContext* context, RenderLayer* layer);
-    virtual void CompositeOIT(DeferredRenderer& renderer, RenderContext* context, RenderManager* manager,
-                              RenderLayer* layer);
+    // Order-independent transparency's alpha resolve before the main colour
+    // pass (1); the MSAA steps are the renderer's own.
     virtual void ResolveAlphaOIT(DeferredRenderer& renderer, RenderContext* context, RenderManager* manager);
 
     // End of the copy to the screen and start of light gathering, after

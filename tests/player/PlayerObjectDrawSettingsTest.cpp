@@ -179,7 +179,7 @@ TEST_F(PlayerObjectDrawSettingsPeerGpuTest, AShadowOnlyObjectCastsItsShadowUnsee
         const std::pair<const char*, const char*> tokens[] = {
             {"@TYPE@", "2"},   {"@MAPTYPE@", "0"}, {"@LAMPY@", "2"},         {"@PITCH@", "0"},
             {"@SHADOWS@", "1"}, {"@AWAYSHADOWS@", "0"}, {"@GLASSALPHA@", "0"}, {"@PROJECTION@", "0"},
-            {"@SCATTER@", "0"},
+            {"@SCATTER@", "0"}, {"@EXTRALINK@", ""},       {"@EXTRANODE@", ""},     {"@WALLCOLOUR@", "0.9,0.9,0.9,1"},
         };
         for (const auto& [token, value] : tokens) document = ReplaceAll(document, token, value);
         const std::string culling = "<PRP name=\"Culling Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>";
