@@ -4,6 +4,7 @@
 // DirectShow handler takes its graph apart in order and reports leaks; the
 // transform filter copies samples in order and sizes its buffers; with no
 // capture system at all both handlers say "not available" once.
+#include "CaptureTestSupport.h"
 #include "core/video/CaptureGraph.h"
 #include "core/video/CaptureRuntime.h"
 #include "core/video/DirectShowHandler.h"
@@ -326,20 +327,7 @@ public:
     int32_t m_syncPoint = CaptureResult::Ok;
 };
 
-MediaTypeRecord Rgb32(int32_t width, int32_t height)
-{
-    MediaTypeRecord type;
-    type.major = MediaMajor::Video;
-    type.subtype = MediaSubtype::Rgb32;
-    type.format = MediaFormat::VideoInfo;
-    type.formatBlockSize = kVideoInfoSize;
-    type.header.width = width;
-    type.header.height = height;
-    type.header.bitCount = 32;
-    type.fixedSizeSamples = true;
-    type.sampleSize = uint32_t(width) * uint32_t(height < 0 ? -height : height) * 4;
-    return type;
-}
+using TessTest::Rgb32;
 
 TEST(CaptureHandlersTest, TransformCopiesTheFrameThenTheSampleStateInOrder)
 {

@@ -1,6 +1,7 @@
 // The capture filter's media-type decisions on neutral media-type records:
 // only 32-bit RGB video with a whole video-info block gets in, transforms
 // need equal bitmap headers, buffer requests and grants, output types.
+#include "CaptureTestSupport.h"
 #include "core/video/CaptureMediaType.h"
 
 #include <gtest/gtest.h>
@@ -9,20 +10,7 @@ namespace {
 
 using namespace Tessarine::TessarineVideo;
 
-MediaTypeRecord Rgb32(int32_t width, int32_t height)
-{
-    MediaTypeRecord type;
-    type.major = MediaMajor::Video;
-    type.subtype = MediaSubtype::Rgb32;
-    type.format = MediaFormat::VideoInfo;
-    type.formatBlockSize = kVideoInfoSize;
-    type.header.width = width;
-    type.header.height = height;
-    type.header.bitCount = 32;
-    type.fixedSizeSamples = true;
-    type.sampleSize = uint32_t(width) * uint32_t(height < 0 ? -height : height) * 4;
-    return type;
-}
+using TessTest::Rgb32;
 
 TEST(CaptureMediaTypeTest, InputTypes)
 {
