@@ -10,7 +10,10 @@ int32_t BaseObjectDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Scenegraph::Node::GetEnvelopes(out);
     out.PushBack(&m_blendAmount);
-    return base + 1;
+    out.PushBack(&m_falloffRange);
+    out.PushBack(&m_falloffInnerRange);
+    out.PushBack(&m_falloffCurvePower);
+    return base + 4;
 }
 
 } // namespace Tessarine::Fwd

@@ -46,7 +46,7 @@ public:
     ~BaseObjectDeformerNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // Node's, then "Blend Amount".
+    // Node's, then "Blend Amount" and the three falloff envelopes.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     // Moves the positions of the buffers in place; nothing without them.
@@ -62,6 +62,21 @@ public:
     int32_t m_subdivisionOrder = 0; // 0 before subdivision, 1 after
     int32_t m_subdivisionLevel = 100;
     Scenegraph::Envelope m_blendAmount{"Blend Amount", 1.0f};
+
+    // What every deformer shares and each reads as far as it needs: the
+    // falloff around the deformer, the weight map (0 none, else map i + 1
+    // of the object's current layer) that limits it, where its points come
+    // from (0 vertex positions, 1 chunks), its space (0 local, 1 world)
+    // and its clock (0 locked to the timecode, 1 running).
+    Scenegraph::Envelope m_falloffRange{"Falloff Range", 10.0f};
+    Scenegraph::Envelope m_falloffInnerRange{"Falloff Inner Range", 0.0f};
+    Scenegraph::Envelope m_falloffCurvePower{"Falloff Curve Power", 1.0f};
+    int32_t m_falloffEnabled = 0;
+    int32_t m_invertFalloff = 0;
+    int32_t m_weightMap = 0;
+    int32_t m_vertexSourceMode = 0;
+    int32_t m_transformSpace = 1;
+    int32_t m_updateTimeMode = 1;
 };
 
 } // namespace Tessarine::Fwd

@@ -1,5 +1,6 @@
 #include "fwdfx/FwdBaseObjectDeformerNode.h"
 
+#include "fwd/BaseObjectDeformerNode.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectNode.h"
 #include "fwdfx/PropertyAnswers.h"
@@ -86,6 +87,31 @@ FwdBaseObjectDeformerNode::FwdBaseObjectDeformerNode(const char* displayName, bo
 }
 
 FwdBaseObjectDeformerNode::~FwdBaseObjectDeformerNode() = default;
+
+void FwdBaseObjectDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseNode::ApplyProperties(target);
+    Fwd::BaseObjectDeformerNode* own = GetDeformerNode();
+    if (!own) return;
+    Scenegraph::BaseNode* given = FXBase::SceneNodeOf(target);
+    Fwd::BaseObjectDeformerNode& d = given && given->IsKindOf(Fwd::BaseObjectDeformerNode::kTypeId)
+                                         ? static_cast<Fwd::BaseObjectDeformerNode&>(*given)
+                                         : *own;
+    BindEnvelope("Attributes", "Blend Amount", 0, &d.m_blendAmount);
+    if (m_hasFalloff) {
+        BindEnvelope("Falloff", "Falloff Range", 0, &d.m_falloffRange);
+        BindEnvelope("Falloff", "Falloff Inner Range", 0, &d.m_falloffInnerRange);
+        BindEnvelope("Falloff", "Falloff Curve Power", 0, &d.m_falloffCurvePower);
+        d.m_invertFalloff = m_invertFalloff;
+        d.m_falloffEnabled = m_falloffEnabled;
+    }
+    d.m_subdivisionOrder = m_subdivisionOrder;
+    d.m_subdivisionLevel = m_subdivisionLevel;
+    d.m_weightMap = m_weightMap;
+    d.m_vertexSourceMode = m_vertexSourceMode;
+    d.m_transformSpace = m_transformSpace;
+    d.m_updateTimeMode = m_updateTimeMode;
+}
 
 bool FwdBaseObjectDeformerNode::DescribeProperty(FXBase::PropertyRequest& request)
 {

@@ -14,6 +14,10 @@ class Resource;
 struct PropertyListEntry;
 }
 
+namespace Tessarine::Fwd {
+class BaseObjectDeformerNode;
+}
+
 namespace Tessarine::FwdFX {
 
 class FwdBaseObjectDeformerNode : public FwdBaseNode {
@@ -21,7 +25,12 @@ public:
     FwdBaseObjectDeformerNode(const char* displayName, bool hasFalloff);
     ~FwdBaseObjectDeformerNode() override;
 
+    // The transform, then the shared settings and envelopes into the given
+    // run-time node when it is a deformer, else into GetDeformerNode's.
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    // The embedded run-time deformer of the derived type (none here).
+    virtual Fwd::BaseObjectDeformerNode* GetDeformerNode() { return nullptr; }
     bool HasFalloff() const { return m_hasFalloff; }
     // "<None>" (0), then the weight maps (from 1) of the current layer of
     // the object that links the deformer as an input.

@@ -34,11 +34,8 @@ void FwdTransformDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseObjectDeformerNode::ApplyProperties(target);
     Fwd::TransformDeformerNode& node = FXBase::ApplyTargetOf<Fwd::TransformDeformerNode>(
         target, m_node, Fwd::BaseObjectDeformerNode::kTypeId);
-    BindEnvelope(kAttributes, "Blend Amount", 0, &node.m_blendAmount);
     BindEnvelope(kAttributes, "Amount", 0, &node.m_amount);
     node.m_displacementDirection = m_displacementDirection;
-    node.m_subdivisionOrder = m_subdivisionOrder;
-    node.m_subdivisionLevel = m_subdivisionLevel;
     node.SetEffectOverride(ShaderResource::GetShaderOf(m_shader));
     for (int i = 0; i < 9; ++i) BindEnvelope(kEffector, kEffectorProperties[i], 0, &node.m_effector[size_t(i)]);
 }

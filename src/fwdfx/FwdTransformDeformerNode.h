@@ -20,7 +20,7 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     const char* GetTypeName() const override { return "Plain Deformer"; }
 
-    Fwd::TransformDeformerNode& GetDeformerNode() { return m_node; }
+    Fwd::TransformDeformerNode* GetDeformerNode() override { return &m_node; }
 
 private:
     float m_amount = 1.0f;

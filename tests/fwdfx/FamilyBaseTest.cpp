@@ -1,10 +1,13 @@
 // The document side of the effector, deformer and generator bases: their
-// property sets and their answers about properties.
+// property sets, their answers about properties, and what the deformer
+// base hands the run-time deformer.
 #include "fwdfx/FwdBaseGeneratorNode.h"
 #include "fwdfx/FwdBaseMoEffectorNode.h"
 #include "fwdfx/FwdBaseObjectDeformerNode.h"
 #include "fwdfx/FwdBaseVideoProcessingNode.h"
+#include "fwd/BaseObjectDeformerNode.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/RuntimeNodeBinding.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
 
@@ -171,6 +174,101 @@ TEST(FamilyBases, EffectorFalloffControlsFollowTheMode)
                 << "mode " << c.mode << " " << controls[i];
     }
     EXPECT_TRUE(Ask(*effector, Request::REQUEST_ENABLED, "Attributes", "Blend Amount").m_enabled);
+}
+
+// A run-time deformer that moves nothing, and a deformer type embedding it.
+class StillDeformer : public Fwd::BaseObjectDeformerNode {
+public:
+    void DeformMesh(Fwd::RenderContext*, const Fwd::DeformerBuffers&) override {}
+};
+
+class TestDeformerType : public FwdBaseObjectDeformerNode {
+public:
+    explicit TestDeformerType(bool falloff) : FwdBaseObjectDeformerNode("Deformer", falloff) { BindSceneNode(&m_node); }
+    ~TestDeformerType() override { BindSceneNode(nullptr); }
+    Fwd::BaseObjectDeformerNode* GetDeformerNode() override { return &m_node; }
+
+    StillDeformer m_node;
+};
+
+void SetNumber(FXBase::Node& node, const char* group, const char* name, float value)
+{
+    auto* number = dynamic_cast<FXBase::PropertyNumber*>(node.FindProperty(group, name));
+    ASSERT_NE(number, nullptr) << group << "/" << name;
+    number->SetChannelValue(value, 0);
+}
+
+float EnvelopeAt(Scenegraph::Envelope& envelope, float seconds)
+{
+    envelope.Evaluate(seconds);
+    return envelope.GetValue();
+}
+
+TEST(FamilyBases, TheDeformerBaseHandsItsSettingsToTheRunTimeDeformer)
+{
+    std::unique_ptr<TestDeformerType, ReleaseNode> held(new TestDeformerType(true));
+    TestDeformerType& node = *held;
+    const struct {
+        const char* group;
+        const char* name;
+        float value;
+    } settings[] = {
+        {"Attributes", "Blend Amount", 0.25f},       {"Attributes", "Subdivision Order", 1},
+        {"Attributes", "Subdivision Level", 2},      {"Attributes", "Weightmap", 3},
+        {"Attributes", "Vertex Source Mode", 1},     {"Attributes", "Deformer Transform Space", 0},
+        {"Attributes", "Update Time Mode", 0},       {"Falloff", "Falloff Enabled", 1},
+        {"Falloff", "Falloff Inner Range", 2},       {"Falloff", "Falloff Curve Power", 3},
+        {"Falloff", "Invert Falloff", 1},
+    };
+    for (const auto& s : settings) SetNumber(node, s.group, s.name, s.value);
+    // "Falloff Range" runs from 4 to 8 over the first second.
+    auto* range = dynamic_cast<FXBase::PropertyNumber*>(node.FindProperty("Falloff", "Falloff Range"));
+    ASSERT_NE(range, nullptr);
+    const float keys[2] = {4.0f, 8.0f};
+    range->SetValuesAtTime(0, &keys[0], true, 3, true);
+    range->SetValuesAtTime(100, &keys[1], true, 3, true);
+
+    // Given a deformer of another node type, the values go there; given
+    // nothing, or a run-time node that is no deformer, into its own.
+    StillDeformer other;
+    Scenegraph::Node bare;
+    FXBase::RuntimeNodeBinding otherBinding(&other), bareBinding(&bare);
+    const struct {
+        FXBase::RuntimeNode* target;
+        StillDeformer* expected;
+    } targets[] = {{&otherBinding, &other}, {nullptr, &node.m_node}, {&bareBinding, &node.m_node}};
+    for (const auto& [target, d] : targets) {
+        d->m_weightMap = d->m_subdivisionOrder = d->m_falloffEnabled = 0;
+        node.ApplyProperties(target);
+        EXPECT_FLOAT_EQ(EnvelopeAt(d->m_blendAmount, 0.0f), 0.25f);
+        EXPECT_EQ(d->m_subdivisionOrder, 1);
+        EXPECT_EQ(d->m_subdivisionLevel, 2);
+        EXPECT_EQ(d->m_weightMap, 3);
+        EXPECT_EQ(d->m_vertexSourceMode, 1);
+        EXPECT_EQ(d->m_transformSpace, 0);
+        EXPECT_EQ(d->m_updateTimeMode, 0);
+        EXPECT_EQ(d->m_falloffEnabled, 1);
+        EXPECT_EQ(d->m_invertFalloff, 1);
+        EXPECT_FLOAT_EQ(EnvelopeAt(d->m_falloffInnerRange, 0.5f), 2.0f);
+        EXPECT_FLOAT_EQ(EnvelopeAt(d->m_falloffCurvePower, 0.5f), 3.0f);
+        EXPECT_FLOAT_EQ(EnvelopeAt(d->m_falloffRange, 0.0f), 4.0f);
+        EXPECT_FLOAT_EQ(EnvelopeAt(d->m_falloffRange, 0.5f), 6.0f);
+        EXPECT_FLOAT_EQ(EnvelopeAt(d->m_falloffRange, 1.0f), 8.0f);
+    }
+
+    // Without a falloff only the blend is bound and the falloff stays off.
+    std::unique_ptr<TestDeformerType, ReleaseNode> heldPlain(new TestDeformerType(false));
+    TestDeformerType& plain = *heldPlain;
+    SetNumber(plain, "Attributes", "Blend Amount", 0.5f);
+    plain.m_node.m_falloffEnabled = 7;
+    plain.ApplyProperties(nullptr);
+    EXPECT_FLOAT_EQ(EnvelopeAt(plain.m_node.m_blendAmount, 0.0f), 0.5f);
+    EXPECT_EQ(plain.m_node.m_falloffEnabled, 7);
+    EXPECT_FLOAT_EQ(EnvelopeAt(plain.m_node.m_falloffRange, 0.0f), 10.0f);
+    EXPECT_EQ(plain.m_node.m_subdivisionLevel, 100);
+    // The scene evaluates the falloff envelopes with the blend every frame.
+    Scenegraph::EnvelopeList deformerEnvelopes, nodeEnvelopes;
+    EXPECT_EQ(plain.m_node.GetEnvelopes(deformerEnvelopes) - bare.GetEnvelopes(nodeEnvelopes), 4);
 }
 
 TEST(FamilyBases, VideoProcessingPropertiesFollowTheFlags)

@@ -8,7 +8,8 @@
 // The same deformer below a loaded object (the box of Debian's assimp test
 // models) bends it in the object's deformation pipeline, and a "Plain
 // Deformer" pushes the object along x by its effector position, scaled by
-// "Amount" and "Blend Amount". A "Folding Deformer" folds the faces of an
+// "Amount" and "Blend Amount" (keyframed, the push grows from frame to
+// frame). A "Folding Deformer" folds the faces of an
 // open box (the same box without a face) shut at time 0 and lays them out
 // as made later.
 #include "PlayerTestSupport.h"
@@ -59,10 +60,10 @@ void ExpectFollowsControlNodes(const std::string& centred, const std::string& ri
 class PlayerDeformerPeerGpuTest : public ::testing::Test {
 protected:
     std::string Play(const std::string& name, const std::string& document,
-                     std::vector<std::pair<std::string, std::string>> files = {})
+                     std::vector<std::pair<std::string, std::string>> files = {}, int frame = 3)
     {
         files.insert(files.begin(), {"Tessarine.script", document});
-        const std::string png = PlayFilesToFrame(m_folder, name, files, 3, m_output);
+        const std::string png = PlayFilesToFrame(m_folder, name, files, frame, m_output);
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         return png;
     }
@@ -157,6 +158,41 @@ TEST_F(PlayerDeformerPeerGpuTest, APlainDeformerPushesTheObjectByItsAmountAndBle
     const double full = centres[1] - centres[0];
     EXPECT_GT(full, 6.0) << "pushed right by the effector position";
     EXPECT_NEAR(centres[2] - centres[0], cases[2].share * full, 1.5) << "half the push at half the blend";
+}
+
+TEST_F(PlayerDeformerPeerGpuTest, AKeyframedBlendGrowsThePushFrameByFrame)
+{
+    // "Blend Amount" keyed from 0 at time 0 to 1 at one second, linear:
+    // frames step by a thirtieth of a second, so frame 3 pushes a tenth of
+    // the full way and frame 27 nine tenths.
+    const std::vector<std::pair<std::string, std::string>> box = {
+        {"box.obj", ReadFile("/usr/share/assimp/models/OBJ/box.obj")}};
+    const std::string document = ReadPlayerData("plain-deformer-object.script");
+    const std::string keyed = ReplaceAll(
+        Replace(document, "value=\"@BLEND@\"/>",
+                "value=\"0\"><Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"0\" interp=\"3\"/>"
+                "<Key time=\"100\" value=\"1\" interp=\"3\"/></Keyframe></PRP>"),
+        "@AMOUNT@", "1");
+    struct Case {
+        const char* name;
+        std::string document;
+        int frame;
+    } cases[] = {{"keyed-still", ReplaceAll(ReplaceAll(document, "@AMOUNT@", "0"), "@BLEND@", "1"), 3},
+                 {"keyed-full", ReplaceAll(ReplaceAll(document, "@AMOUNT@", "1"), "@BLEND@", "1"), 3},
+                 {"keyed-early", keyed, 3},
+                 {"keyed-late", keyed, 27}};
+    double centres[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        const std::string png = Play(cases[i].name, cases[i].document, box, cases[i].frame);
+        ASSERT_FALSE(png.empty()) << cases[i].name << "\n" << m_output;
+        int count = 0;
+        centres[i] = CoveredCentre(png, count);
+        ASSERT_GT(count, 50) << cases[i].name;
+    }
+    const double full = centres[1] - centres[0];
+    ASSERT_GT(full, 6.0);
+    EXPECT_LT((centres[2] - centres[0]) / full, 0.3) << "a tenth of the push early on";
+    EXPECT_GT((centres[3] - centres[0]) / full, 0.7) << "nine tenths of it later";
 }
 
 TEST_F(PlayerDeformerPeerGpuTest, AFoldingDeformerFoldsTheObjectShutAndOpensIt)
