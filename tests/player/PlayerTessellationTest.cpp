@@ -1,0 +1,111 @@
+// Tessellated surfaces played by the program: a "Shape 3D" sphere with
+// "Tessellation Enabled" whose material links a displacement map (an image
+// plane far outside the view, its picture made by ImageMagick) grows by the
+// material's "Displacement" along its normals, so its outline widens. The
+// same sphere without tessellation, with a black map or with no
+// displacement keeps its outline.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+using namespace TessTest;
+
+namespace {
+
+class PlayerTessellationPeerGpuTest : public ::testing::Test {
+protected:
+    // A picture of one colour, as ImageMagick writes it.
+    std::string Picture(const std::string& colour)
+    {
+        const std::string path = m_folder.Disk("heights-" + colour + ".png");
+        RunCommand("convert -size 8x8 xc:" + colour + " PNG32:" + ShellQuote(path));
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+// The sphere's extent in pixels, and pixels neither background nor orange.
+struct Outline {
+    int width = 0, height = 0, foreign = 0;
+};
+
+Outline Measure(const std::string& png)
+{
+    const Rgb background{51, 102, 204}, orange{255, 128, 0};
+    int minX = 1 << 20, maxX = -1, minY = 1 << 20, maxY = -1;
+    Outline o;
+    for (const FramePixel& p : ReadFramePixels(png)) {
+        if (RgbNear(p.colour, background, 1)) continue;
+        if (!RgbNear(p.colour, orange, 1)) ++o.foreign;
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    o.width = maxX >= minX ? maxX - minX + 1 : 0;
+    o.height = maxY >= minY ? maxY - minY + 1 : 0;
+    return o;
+}
+
+TEST_F(PlayerTessellationPeerGpuTest, ADisplacementMapMovesATessellatedSurfaceAlongItsNormals)
+{
+    const std::string white = Picture("white"), black = Picture("black");
+    ASSERT_GT(white.size(), 8u) << "ImageMagick made no picture";
+    ASSERT_GT(black.size(), 8u) << "ImageMagick made no picture";
+    const std::string document = ReadPlayerData("tessellated-sphere.script");
+    ASSERT_NE(document.find("TESSELLATION"), std::string::npos);
+    ASSERT_NE(document.find("DISPLACEMENT"), std::string::npos);
+    auto variant = [&](const char* tessellation, const char* displacement) {
+        return ReplaceAll(ReplaceAll(document, "\"TESSELLATION\"", std::string("\"") + tessellation + "\""),
+                          "\"DISPLACEMENT\"", std::string("\"") + displacement + "\"");
+    };
+    struct Case {
+        const char* name;
+        const char* tessellation;
+        const char* displacement;
+        const std::string* heights;
+        bool grows; // radius 1 + 0.5 of white height
+    } cases[] = {
+        {"flat", "0", "0", &white, false},
+        {"displaced", "1", "0.5", &white, true},
+        {"untessellated", "0", "0.5", &white, false},
+        {"no-amount", "1", "0", &white, false},
+        {"black-map", "1", "0.5", &black, false},
+    };
+    Outline flat;
+    for (const Case& c : cases) {
+        const std::string png =
+            PlayFilesToFrame(m_folder, c.name,
+                             {{"Tessarine.script", variant(c.tessellation, c.displacement)},
+                              {"images/heights.png", *c.heights}},
+                             3, m_output);
+        ASSERT_FALSE(png.empty()) << c.name << "\n" << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << c.name << "\n" << m_output;
+        const Outline o = Measure(png);
+        EXPECT_EQ(o.foreign, 0) << c.name << ": the material's flat colour everywhere on the sphere";
+        ASSERT_GT(o.width, 4) << c.name;
+        if (std::string(c.name) == "flat") flat = o;
+        if (c.grows) {
+            // Half as wide again (a little more: the near side comes closer).
+            EXPECT_GE(o.width * 10, flat.width * 14) << c.name << " " << o.width << " vs " << flat.width;
+            EXPECT_LE(o.width * 10, flat.width * 19) << c.name << " " << o.width << " vs " << flat.width;
+            EXPECT_GE(o.height * 10, flat.height * 14) << c.name;
+        } else {
+            EXPECT_NEAR(o.width, flat.width, 1) << c.name;
+            EXPECT_NEAR(o.height, flat.height, 1) << c.name;
+        }
+        // The middle of the 64 x 36 frame is the sphere in every case.
+        ExpectRgbNear(PixelRgb(png, 32, 18), Rgb{255, 128, 0}, 1, std::string(c.name) + " centre");
+    }
+}
+
+} // namespace
