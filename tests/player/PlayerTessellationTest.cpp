@@ -3,7 +3,8 @@
 // plane far outside the view, its picture made by ImageMagick) grows by the
 // material's "Displacement" along its normals, so its outline widens. The
 // same sphere without tessellation, with a black map or with no
-// displacement keeps its outline.
+// displacement keeps its outline. An object node's model drawn tessellated
+// (its surfaces as patches) shows the same lit frame as drawn plainly.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -106,6 +107,41 @@ TEST_F(PlayerTessellationPeerGpuTest, ADisplacementMapMovesATessellatedSurfaceAl
         // The middle of the 64 x 36 frame is the sphere in every case.
         ExpectRgbNear(PixelRgb(png, 32, 18), Rgb{255, 128, 0}, 1, std::string(c.name) + " centre");
     }
+}
+
+TEST_F(PlayerTessellationPeerGpuTest, ATessellatedObjectShowsTheSameLitFrame)
+{
+    // A white square OBJ model facing the camera under a blue light.
+    const char* quad = "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nf 1 2 3 4\n";
+    const std::string lit = "<PRP name=\"Lit\" propertyType=\"1\" numChannels=\"1\" value=\"@LIT@\"/>";
+    const std::string document = ReplaceAll(ReplaceAll(ReadPlayerData("object-lit.script"), "@SUN@", "1"), "@LIT@", "1");
+    ASSERT_NE(ReadPlayerData("object-lit.script").find(lit), std::string::npos);
+    const std::string tessellated =
+        Replace(document, "<PRP name=\"Culling Enabled\"",
+                "<PRP name=\"Tessellation Enabled\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
+                "<PRP name=\"Max Tessellation Factor\" propertyType=\"1\" numChannels=\"1\" value=\"6\"/>"
+                "<PRP name=\"Culling Enabled\"");
+    ASSERT_NE(tessellated, document);
+    std::vector<FramePixel> frames[2];
+    int index = 0;
+    for (const auto& [name, text] : {std::make_pair("plain", &document), std::make_pair("patches", &tessellated)}) {
+        const std::string png =
+            PlayFilesToFrame(m_folder, name, {{"Tessarine.script", *text}, {"quad.obj", quad}}, 1, m_output);
+        ASSERT_FALSE(png.empty()) << name << "\n" << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << name << "\n" << m_output;
+        frames[index++] = ReadFramePixels(png);
+    }
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    ASSERT_FALSE(frames[0].empty());
+    int differing = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) differing += !RgbNear(frames[0][i].colour, frames[1][i].colour, 2);
+    EXPECT_EQ(differing, 0);
+    // The square is there in the middle of the 64 x 36 frame, lit blue.
+    const auto middle = std::find_if(frames[1].begin(), frames[1].end(),
+                                     [](const FramePixel& p) { return p.x == 32 && p.y == 18; });
+    ASSERT_NE(middle, frames[1].end());
+    EXPECT_LT(middle->colour.r, 40) << middle->colour;
+    EXPECT_GT(middle->colour.b, middle->colour.g) << middle->colour;
 }
 
 } // namespace
