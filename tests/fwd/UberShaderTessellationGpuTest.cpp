@@ -4,11 +4,9 @@
 // nodes moves the surface along its normals; without tessellation that
 // stage never runs. The voxel passes and geometry other than triangle
 // lists never tessellate.
-#include "FwdTestSupport.h"
+#include "PrimitiveFrameSupport.h"
 #include "ShadingTestNode.h"
 
-#include "fwd/MaterialNode.h"
-#include "fwd/Primitive3DNode.h"
 #include "fwd/RenderElement.h"
 
 using namespace TessTest;
@@ -24,23 +22,14 @@ public:
     void EmitNodeCode(std::string& text, int32_t) override { text += ComposeStatement(m_levelName, m_amountName); }
 };
 
-class UberShaderTessellationGpuTest : public FwdGpuFixture {
+class UberShaderTessellationGpuTest : public PrimitiveFrameGpuFixture {
 protected:
     // How many pixels of the middle row the sphere covers, with the
     // background blue.
     int CoveredWidth(Primitive3DNode& sphere, MaterialNode& material)
     {
         const float background[4] = {0, 0, 1, 1};
-        BeginFrame({0, 1}, background);
-        material.ProcessFrame(m_context.get(), m_manager);
-        sphere.Update(nullptr, m_context.get(), m_manager);
-        sphere.m_worldMatrix.SetIdentity();
-        sphere.m_worldMatrix.m[3][2] = 5.0f;
-        sphere.m_previousWorldMatrix = sphere.m_worldMatrix;
-        sphere.Render(m_context.get(), m_manager);
-        RunFrame();
-        const std::vector<Rgba> pixels = ReadPixels();
-        m_manager->ResetFrame();
+        const std::vector<Rgba> pixels = PrimitiveFrame(sphere, material, background);
         int covered = 0;
         for (uint32_t x = 0; x < kSize; ++x) covered += !Near(Pixel(pixels, x, kSize / 2), Rgba{0, 0, 255, 255});
         return covered;
