@@ -184,7 +184,8 @@ void EffectRenderElement::Draw(RenderContext* context, RenderManager* manager, i
         ShaderPermutation* permutation = m_uberShader->GetPermutationForDraw(
             context, manager, m_geometryState.m_deformed != 0 || passType == -15, m_growing, lit,
             material.HasTexture(MaterialShadingState::kNormalMap) ? 1 : 0, m_alphaMode,
-            m_clones.m_transformBuffer ? (m_clones.m_colourBuffer ? -1 : 1) : 0, 0, tessellate, false, false,
+            m_clones.m_transformBuffer ? (m_clones.m_colourBuffer ? -1 : 1) : 0, 0,
+            tessellate && m_techniqueName.empty(), false, false,
             material.HasTexture(MaterialShadingState::kDisplacementTexture), false, false);
         if (!permutation) {
             context->m_view = savedView;
