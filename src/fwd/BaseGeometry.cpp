@@ -269,12 +269,19 @@ void BaseGeometry::SetInto(ObjectGeometryState& state, const BaseShader* effect)
     state.m_hasVertexUVs = state.m_uvBuffers[0] != nullptr;
 }
 
-void BaseGeometry::Draw(const BaseShader* effect) const
+Gpu::PrimitiveTopology BaseGeometry::DrawTopology(bool patches) const
+{
+    return patches && m_topology == Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST
+               ? Gpu::PRIMITIVE_TOPOLOGY_3_CONTROL_POINT_PATCHLIST
+               : m_topology;
+}
+
+void BaseGeometry::Draw(const BaseShader* effect, bool patches) const
 {
     Gpu::Context* context = D3D11::RenderDevice::GetGpuContext();
     if (!context || GetDrawCount(effect) == 0) return;
     context->IASetInputLayout(nullptr);
-    context->IASetPrimitiveTopology(m_topology);
+    context->IASetPrimitiveTopology(DrawTopology(patches));
     if (DrawsCorners(effect))
         context->Draw(m_cornerCount, 0);
     else if (DrawsIndexed(effect) && m_indexBuffer->Bind())
@@ -283,12 +290,13 @@ void BaseGeometry::Draw(const BaseShader* effect) const
         context->Draw(GetDrawCount(), 0);
 }
 
-void BaseGeometry::DrawIndirect(const BaseShader* effect, D3D11::DrawIndirectArgumentBuffer* arguments) const
+void BaseGeometry::DrawIndirect(const BaseShader* effect, D3D11::DrawIndirectArgumentBuffer* arguments,
+                                bool patches) const
 {
     Gpu::Context* context = D3D11::RenderDevice::GetGpuContext();
     if (!context || !arguments || GetDrawCount() == 0) return;
     context->IASetInputLayout(nullptr);
-    context->IASetPrimitiveTopology(m_topology);
+    context->IASetPrimitiveTopology(DrawTopology(patches));
     if (DrawsIndexed(effect) && m_indexBuffer->Bind())
         arguments->DrawIndexedInstances();
     else

@@ -107,11 +107,16 @@ public:
     // (for the effect that draws them, when known).
     void SetInto(ObjectGeometryState& state, const BaseShader* effect = nullptr) const;
     // One draw of the bound technique pass of the effect, without an input
-    // layout.
-    void Draw(const BaseShader* effect = nullptr) const;
+    // layout. With `patches` a triangle list goes to the hull stage as
+    // patches of three control points; other topologies draw as they are.
+    void Draw(const BaseShader* effect = nullptr, bool patches = false) const;
     // The same draw once per instance, its arguments written by the GPU
     // (an indexed draw's when the draw is indexed).
-    void DrawIndirect(const BaseShader* effect, D3D11::DrawIndirectArgumentBuffer* arguments) const;
+    void DrawIndirect(const BaseShader* effect, D3D11::DrawIndirectArgumentBuffer* arguments,
+                      bool patches = false) const;
+    // The topology a draw uses: the patch list for a triangle list drawn as
+    // patches, else the geometry's own.
+    Platform::Gpu::PrimitiveTopology DrawTopology(bool patches) const;
 
     D3D11::StructuredBuffer* m_positions = nullptr;
     D3D11::StructuredBuffer* m_normals = nullptr;

@@ -169,9 +169,11 @@ void EffectRenderElement::Draw(RenderContext* context, RenderManager* manager, i
     ResolveMaterialTextures(context->m_materialState2, manager && manager->m_processLinkedVideoNodes);
     context->UpdateViewMatrices();
     if (m_geometry) m_geometry->SetInto(context->m_objectDeformContext);
+    const bool tessellate = TessellatesInPass(*context, m_geometry, passType);
 
     BaseShader* effect = m_effect;
     D3D11::ShaderTechnique* technique = m_technique;
+    bool passTechnique = false;
     if (!technique && m_overrideCount > 0) {
         for (int32_t i = 0; i < m_overrideCount; ++i)
             if (m_overridePasses[i] == passType) technique = m_overrideTechniques[i];
@@ -182,8 +184,9 @@ void EffectRenderElement::Draw(RenderContext* context, RenderManager* manager, i
         ShaderPermutation* permutation = m_uberShader->GetPermutationForDraw(
             context, manager, m_geometryState.m_deformed != 0 || passType == -15, m_growing, lit,
             material.HasTexture(MaterialShadingState::kNormalMap) ? 1 : 0, m_alphaMode,
-            m_clones.m_transformBuffer ? (m_clones.m_colourBuffer ? -1 : 1) : 0, 0, false, false, false, false, false,
-            false);
+            m_clones.m_transformBuffer ? (m_clones.m_colourBuffer ? -1 : 1) : 0, 0,
+            tessellate && m_techniqueName.empty(), false, false,
+            material.HasTexture(MaterialShadingState::kDisplacementTexture), false, false);
         if (!permutation) {
             context->m_view = savedView;
             context->m_projection = savedProjection;
@@ -192,10 +195,14 @@ void EffectRenderElement::Draw(RenderContext* context, RenderManager* manager, i
             return;
         }
         effect = permutation->m_shader;
-        technique = m_techniqueName.empty() ? permutation->GetTechniqueForPass(passType)
-                                            : effect->GetTechnique(m_techniqueName.c_str());
+        passTechnique = m_techniqueName.empty();
+        technique = passTechnique ? permutation->GetTechniqueForPass(passType)
+                                  : effect->GetTechnique(m_techniqueName.c_str());
     }
     if (!technique && effect && !m_techniqueName.empty()) technique = effect->GetTechnique(m_techniqueName.c_str());
+    // Only the uber shader's pass techniques carry the hull and domain
+    // stages; every other technique draws the triangles as they are.
+    if (!passTechnique) context->m_objectDeformContext.m_tessellation = 0;
 
     if (effect && technique) ApplyParameters(effect);
     bool drawGeometry = true;

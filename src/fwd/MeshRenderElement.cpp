@@ -84,13 +84,14 @@ void MeshRenderElement::Draw(RenderContext* context, RenderManager* manager, int
     Shader* uber = m_uberShader ? m_uberShader : m_mesh->m_uberShader;
     if (!uber) uber = manager->GetDefaultUberShader();
     if (!uber) return;
+    const bool tessellate = TessellatesInPass(*context, m_mesh->m_geometry, passType);
     const MaterialShadingState& material = context->m_materialState;
     const bool lit = m_lit && context->m_lights.GetCount() > 0 && manager->m_forwardLighting;
     const int32_t normalMapMode = material.HasTexture(MaterialShadingState::kNormalMap) ? 1 : 0;
     const int32_t instancing = m_clones.m_transformBuffer ? (m_clones.m_colourBuffer ? -1 : 1) : 0;
     ShaderPermutation* permutation = uber->GetPermutationForDraw(
         context, manager, m_geometryState.m_deformed != 0, m_growing, lit, normalMapMode, 0, instancing, 0,
-        m_geometryState.m_tessellation != 0, material.HasTexture(MaterialShadingState::kSpecularTexture),
+        tessellate, material.HasTexture(MaterialShadingState::kSpecularTexture),
         material.HasTexture(MaterialShadingState::kDiffuseTexture),
         material.HasTexture(MaterialShadingState::kDisplacementTexture),
         material.HasTexture(MaterialShadingState::kRoughnessTexture), false);

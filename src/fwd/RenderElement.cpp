@@ -81,6 +81,15 @@ void RenderElement::RestoreContext(RenderContext& context) const
     context.UpdateWorldProducts();
 }
 
+bool RenderElement::TessellatesInPass(RenderContext& context, const BaseGeometry* geometry, int32_t passType)
+{
+    int32_t& flag = context.m_objectDeformContext.m_tessellation;
+    if (passType == -26 || passType == -21 || passType == -20 || !geometry ||
+        geometry->m_topology != Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST)
+        flag = 0;
+    return flag != 0;
+}
+
 bool RenderElement::AcceptsPass(int32_t t, RenderContext* context) const
 {
     Scenegraph::BaseCameraNode* camera = context->m_camera;
@@ -187,6 +196,7 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
     manager->BindDrawStates(shader, *context);
     const bool instanced = m_clones.m_transformBuffer != nullptr;
     const bool cull = instanced && passType != -15 && m_geometryState.m_deformed == 0;
+    const bool patches = context->m_objectDeformContext.m_tessellation != 0;
     auto draw = [&] {
         // The instances of this view: culled into a working copy when the
         // manager can, else all of them.
@@ -212,9 +222,9 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
             for (uint32_t i = 0; i < passes; ++i) {
                 if (!shader->BeginPass(i)) break;
                 if (arguments)
-                    geometry->DrawIndirect(shader, arguments);
+                    geometry->DrawIndirect(shader, arguments, patches);
                 else
-                    geometry->Draw(shader);
+                    geometry->Draw(shader, patches);
                 shader->EndPass();
             }
             shader->End();

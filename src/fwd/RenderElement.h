@@ -86,6 +86,11 @@ protected:
     bool AcceptsPass(int32_t passType, RenderContext* context) const;
     // Writes the snapshot back into the context and updates its matrices.
     void RestoreContext(RenderContext& context) const;
+    // Whether this draw tessellates: the context's tessellation flag, which
+    // the voxel passes (-26, -21, -20) switch off, as does geometry that is
+    // not a triangle list (only triangles make patches). DrawGeometry then
+    // sends the triangles to the hull stage as three-point patches.
+    static bool TessellatesInPass(RenderContext& context, const BaseGeometry* geometry, int32_t passType);
     // Binds the manager's light buffer and states and the standard
     // semantics, then draws the geometry with every pass of the technique.
     // With several views in the context's multi-view block it draws once

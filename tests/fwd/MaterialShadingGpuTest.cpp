@@ -1,11 +1,8 @@
 // A material node linked to a primitive on a device: its colour reaches the
 // frame, and a shading-node tree below it compiles into the uber shader as
 // its own permutation and receives its variables by name when drawn.
-#include "FwdTestSupport.h"
+#include "PrimitiveFrameSupport.h"
 #include "ShadingTestNode.h"
-
-#include "fwd/MaterialNode.h"
-#include "fwd/Primitive3DNode.h"
 
 using namespace TessTest;
 using Tessarine::Fwd::MaterialNode;
@@ -15,23 +12,13 @@ using Tessarine::TessarineResource::MaterialParameters;
 
 namespace {
 
-class MaterialShadingGpuTest : public FwdGpuFixture {
+class MaterialShadingGpuTest : public PrimitiveFrameGpuFixture {
 protected:
     // One frame of the plane at depth 5 with the material; the centre pixel.
     Rgba Centre(Primitive3DNode& plane, MaterialNode& material)
     {
         const float background[4] = {0, 0, 1, 1};
-        BeginFrame({0, 1}, background);
-        material.ProcessFrame(m_context.get(), m_manager);
-        plane.Update(nullptr, m_context.get(), m_manager);
-        plane.m_worldMatrix.SetIdentity();
-        plane.m_worldMatrix.m[3][2] = 5.0f;
-        plane.m_previousWorldMatrix = plane.m_worldMatrix;
-        plane.Render(m_context.get(), m_manager);
-        RunFrame();
-        const std::vector<Rgba> pixels = ReadPixels();
-        m_manager->ResetFrame();
-        return Pixel(pixels, kSize / 2, kSize / 2);
+        return Pixel(PrimitiveFrame(plane, material, background), kSize / 2, kSize / 2);
     }
 };
 

@@ -186,6 +186,9 @@ MeshVertex MeshVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
     return o;
 }
 
+// Hull and domain stages of the tessellated permutation.
+#include "UberShaderTessellation.fxh"
+
 struct SurfaceSample {
     float4 colour;
     SurfaceInfo surface;
@@ -323,6 +326,7 @@ technique11 ColorNormal
     pass P0
     {
         SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        MESH_TESSELLATION_STAGES
         SetPixelShader(CompileShader(ps_5_0, ColorNormalPS()));
         SetBlendState(CurrentBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF);
         SetDepthStencilState(DepthWrite, 0);
@@ -335,6 +339,7 @@ technique11 Alpha
     pass P0
     {
         SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        MESH_TESSELLATION_STAGES
         SetPixelShader(CompileShader(ps_5_0, ColorNormalPS()));
         SetBlendState(CurrentBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF);
         SetDepthStencilState(DepthTestOnly, 0);
@@ -347,6 +352,7 @@ technique11 DeferredGBufferPass
     pass P0
     {
         SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        MESH_TESSELLATION_STAGES
         SetPixelShader(CompileShader(ps_5_0, GBufferPS()));
         SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
         SetDepthStencilState(DepthWrite, 0);
@@ -359,6 +365,7 @@ technique11 ForwardZPrePass
     pass P0
     {
         SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        MESH_TESSELLATION_STAGES
         SetPixelShader(NULL);
         SetDepthStencilState(DepthWrite, 0);
         SetRasterizerState(CurrentRasterState);
@@ -370,6 +377,7 @@ technique11 DeferredZPrePass
     pass P0
     {
         SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        MESH_TESSELLATION_STAGES
         SetPixelShader(NULL);
         SetDepthStencilState(DepthWrite, 0);
         SetRasterizerState(CurrentRasterState);
@@ -381,6 +389,7 @@ technique11 Shadow
     pass P0
     {
         SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        MESH_TESSELLATION_STAGES
         SetPixelShader(NULL);
         SetDepthStencilState(DepthWrite, 0);
         SetRasterizerState(CurrentRasterState);
@@ -392,6 +401,7 @@ technique11 PickingMain
     pass P0
     {
         SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        MESH_TESSELLATION_STAGES
         SetPixelShader(CompileShader(ps_5_0, PickingPS()));
         SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
         SetDepthStencilState(DepthWrite, 0);
@@ -404,6 +414,7 @@ technique11 AlphaOIT
     pass P0
     {
         SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        MESH_TESSELLATION_STAGES
         SetPixelShader(CompileShader(ps_5_0, AlphaOITPS()));
         SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
         SetDepthStencilState(NoDepthTest, 0);
@@ -416,6 +427,7 @@ technique11 PointShadow
     pass P0
     {
         SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        MESH_TESSELLATION_STAGES
         SetGeometryShader(CompileShader(gs_5_0, PointShadowGS()));
         SetPixelShader(NULL);
         SetDepthStencilState(DepthWrite, 0);

@@ -655,10 +655,19 @@ bool Context::PrepareDraw()
         GpuLog(2, "draw without a vertex shader skipped");
         return false;
     }
+    // Patches go through both tessellation stages and nothing else does;
+    // a draw that mixes them is dropped, as Direct3D drops it (OpenGL
+    // would raise an error).
+    const bool patches = m_topology >= PRIMITIVE_TOPOLOGY_1_CONTROL_POINT_PATCHLIST &&
+                         m_topology <= PRIMITIVE_TOPOLOGY_32_CONTROL_POINT_PATCHLIST;
+    const bool hull = m_stages[STAGE_HULL].shader != nullptr, domain = m_stages[STAGE_DOMAIN].shader != nullptr;
+    if (patches ? !(hull && domain) : (hull || domain)) {
+        GpuLog(2, patches ? "patch draw without hull and domain shaders skipped"
+                          : "draw through hull and domain shaders without a patch topology skipped");
+        return false;
+    }
     FlushBarrier();
-    if (m_topology >= PRIMITIVE_TOPOLOGY_1_CONTROL_POINT_PATCHLIST &&
-        m_topology <= PRIMITIVE_TOPOLOGY_32_CONTROL_POINT_PATCHLIST)
-        gl.PatchParameteri(GL_PATCH_VERTICES, GLint(m_topology) - 32);
+    if (patches) gl.PatchParameteri(GL_PATCH_VERTICES, GLint(m_topology) - 32);
     m_glState->LeaveComputeProgram();
     for (uint32_t s = 0; s < STAGE_COMPUTE; ++s) {
         Shader* shader = m_stages[s].shader;

@@ -1,8 +1,9 @@
 // Small effects compiled from HLSL and run on the device: constant-buffer
 // packing and the setters that fill it, integer arithmetic, inline sampler,
-// blend and depth-stencil states, techniques with several passes, compute
-// with structured and append buffers, input layouts from pass signatures,
-// and effects re-created from their compiled blob.
+// blend and depth-stencil states, techniques with several passes, patches
+// through the tessellation stages, compute with structured and append
+// buffers, input layouts from pass signatures, and effects re-created from
+// their compiled blob.
 #include "EffectTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -716,4 +717,114 @@ technique11 Run { pass P { SetComputeShader(CompileShader(cs_5_0, CS())); } }
     EXPECT_THAT(row(3), ::testing::ElementsAre(5, 43, 0.75f, 2));
     EXPECT_THAT(row(4), ::testing::ElementsAre(1, 20.5f, 22.5f, 100));
     EXPECT_THAT(row(5), ::testing::ElementsAre(2, 1, 13, -8));
+}
+
+// ---------------------------------------------------------------- tessellation
+
+// A triangle along the bottom edge whose interior points the domain stage
+// lifts; corner colours travel from the vertex stage through the control
+// points to the pixels.
+const char* kTessellationFx = R"(
+float Factor = 1;
+struct ControlPoint { float4 Pos : SV_Position; float4 Col : COLOR0; };
+struct PatchFactors { float Edges[3] : SV_TessFactor; float Inside : SV_InsideTessFactor; };
+ControlPoint VS(uint id : SV_VertexID)
+{
+    const float2 corners[3] = {float2(-1, -1), float2(0, -0.5), float2(1, -1)};
+    const float4 colours[3] = {float4(1, 0, 0, 1), float4(0, 1, 0, 1), float4(0, 0, 1, 1)};
+    ControlPoint o;
+    o.Pos = float4(corners[id], 0.5, 1);
+    o.Col = colours[id];
+    return o;
+}
+PatchFactors Factors(InputPatch<ControlPoint, 3> patch)
+{
+    PatchFactors f;
+    f.Edges[0] = f.Edges[1] = f.Edges[2] = Factor;
+    f.Inside = Factor;
+    return f;
+}
+[domain("tri")] [partitioning("integer")] [outputtopology("triangle_cw")] [outputcontrolpoints(3)]
+[patchconstantfunc("Factors")]
+ControlPoint HS(InputPatch<ControlPoint, 3> patch, uint i : SV_OutputControlPointID) { return patch[i]; }
+[domain("tri")]
+ControlPoint DS(PatchFactors f, float3 uvw : SV_DomainLocation, const OutputPatch<ControlPoint, 3> patch)
+{
+    ControlPoint o;
+    o.Pos = patch[0].Pos * uvw.x + patch[1].Pos * uvw.y + patch[2].Pos * uvw.z;
+    o.Pos.y += 1.5 * 27.0 * uvw.x * uvw.y * uvw.z;
+    o.Col = patch[0].Col * uvw.x + patch[1].Col * uvw.y + patch[2].Col * uvw.z;
+    return o;
+}
+float4 PS(ControlPoint v) : SV_Target { return v.Col; }
+RasterizerState CullNone { CullMode = NONE; };
+technique11 Patches
+{
+    pass P
+    {
+        SetVertexShader(CompileShader(vs_5_0, VS()));
+        SetHullShader(CompileShader(hs_5_0, HS()));
+        SetDomainShader(CompileShader(ds_5_0, DS()));
+        SetPixelShader(CompileShader(ps_5_0, PS()));
+        SetRasterizerState(CullNone);
+    }
+}
+technique11 Plain
+{
+    pass P { SetVertexShader(CompileShader(vs_5_0, VS())); SetPixelShader(CompileShader(ps_5_0, PS())); SetRasterizerState(CullNone); }
+}
+)";
+
+TEST_F(GpuEffectDrawTest, PatchesGoThroughTheTessellationStagesAndNothingElseDoes)
+{
+    ASSERT_NE(Make(kTessellationFx), nullptr);
+    struct Case {
+        const char* technique;
+        float factor;
+        PrimitiveTopology topology;
+        int top;         // the first covered row (0 at the top), kSize for none
+        const char* log; // what the layer reports, or nothing
+    } cases[] = {
+        // Without interior points the apex (y = -0.5) stays at row 12.
+        {"Patches", 1, PRIMITIVE_TOPOLOGY_3_CONTROL_POINT_PATCHLIST, 12, nullptr},
+        // Interior points rise: above the middle of the target.
+        {"Patches", 8, PRIMITIVE_TOPOLOGY_3_CONTROL_POINT_PATCHLIST, -1, nullptr},
+        {"Plain", 8, PRIMITIVE_TOPOLOGY_TRIANGLELIST, 12, nullptr},
+        // Mixed draws are dropped.
+        {"Plain", 8, PRIMITIVE_TOPOLOGY_3_CONTROL_POINT_PATCHLIST, int(kSize), "patch draw without hull"},
+        {"Patches", 8, PRIMITIVE_TOPOLOGY_TRIANGLELIST, int(kSize), "without a patch topology"},
+    };
+    for (const Case& c : cases) {
+        Clear(0, 0, 0, 1);
+        Var("Factor")->AsScalar()->SetFloat(c.factor);
+        GpuLogCapture log;
+        m_context->IASetInputLayout(nullptr);
+        m_context->IASetPrimitiveTopology(c.topology);
+        ASSERT_EQ(m_effect->GetTechniqueByName(c.technique)->GetPassByIndex(0)->Apply(0, m_context), S_OK);
+        m_context->Draw(3, 0);
+        m_context->IASetPrimitiveTopology(PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        const std::vector<uint8_t> pixels = Read(m_target);
+        int top = int(kSize);
+        for (uint32_t y = 0; y < kSize && top == int(kSize); ++y)
+            for (uint32_t x = 0; x < kSize; ++x)
+                if (pixels[(y * kSize + x) * 4] + pixels[(y * kSize + x) * 4 + 1] + pixels[(y * kSize + x) * 4 + 2])
+                    top = int(y);
+        const std::string what = std::string(c.technique) + " " + std::to_string(c.factor) + " " +
+                                 std::to_string(int(c.topology));
+        if (c.top >= 0) {
+            EXPECT_EQ(top, c.top) << what;
+        } else {
+            EXPECT_LT(top, int(kSize) / 2) << what;
+        }
+        EXPECT_EQ(log.Contains("skipped"), c.log != nullptr) << what;
+        if (c.log) {
+            EXPECT_TRUE(log.Contains(c.log)) << what;
+        }
+        if (top < int(kSize)) {
+            // Near the first corner its red, carried through the control points.
+            const uint8_t* corner = &pixels[((kSize - 1) * kSize + 1) * 4];
+            EXPECT_GT(corner[0], 180) << what;
+            EXPECT_LT(corner[1] + corner[2], 80) << what;
+        }
+    }
 }
