@@ -826,6 +826,10 @@ void FwdScene::RegisterMaterialInputs()
                 m_root.RegisterChannelTarget(object->m_overlays[j]->GetName(), &material->m_input);
     }
     ResolveInputLinks();
+    // An edit on a live node: the graph links the new inputs again (a
+    // document being read is linked once it is complete).
+    if (FXBase::Layer* layer = m_activated ? GetLayer() : nullptr)
+        if (FXBase::Node* layerRoot = layer->FindRootNode()) layerRoot->RebuildGraph();
 }
 
 // --- shared materials ------------------------------------------------------------

@@ -30,10 +30,7 @@ namespace {
 // Both models span -1..1 and are shown 2x in front of the root's camera.
 constexpr float kScale = 2.0f;
 const char* const kSquare = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3 4\n";
-// Written to the ".dob" without the resource's Z flip, so wound the other
-// way round to face the camera as the square does: the object's material
-// groups cull back faces.
-const char* const kTriangle = "v -1 -1 0\nv 1 -1 0\nv 0 1 0\nf 1 3 2\n";
+const char* const kTriangle = "v -1 -1 0\nv 1 -1 0\nv 0 1 0\nf 1 2 3\n";
 
 class PlayerObjectFilePeerGpuTest : public ::testing::Test {
 protected:
