@@ -1,8 +1,10 @@
 #include "fwd/MaterialNode.h"
 
+#include "d3d11/Texture.h"
 #include "fwd/MaterialShadingState.h"
 #include "fwd/ShadingBaseNode.h"
 #include "fwd/VideoProcessingBaseNode.h"
+#include "resource/MaterialShadingState.h"
 #include "scenegraph/NodeInput.h"
 
 #include <algorithm>
@@ -11,15 +13,24 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-using Parameters = TessarineResource::MaterialParameters;
+using LoadedState = TessarineResource::MaterialShadingState;
 
-// The drawing state's slot of each texture input.
-constexpr MaterialShadingState::TextureSlot kSlotOfInput[Parameters::kNumTextureInputs] = {
-    MaterialShadingState::kColourTexture,       MaterialShadingState::kDiffuseTexture,
-    MaterialShadingState::kNormalMap,           MaterialShadingState::kSpecularTexture,
-    MaterialShadingState::kDisplacementTexture, MaterialShadingState::kRoughnessTexture,
-    MaterialShadingState::kTransparencyTexture, MaterialShadingState::kMetallicnessTexture,
-    MaterialShadingState::kEmissivenessTexture};
+// The drawing state's slot of each slot of the material's shading state
+// (the tenth, which materials never fill, has none).
+constexpr struct {
+    LoadedState::TextureSlot m_from;
+    MaterialShadingState::TextureSlot m_to;
+} kDrawingSlots[] = {
+    {LoadedState::kColourTexture, MaterialShadingState::kColourTexture},
+    {LoadedState::kNormalMap, MaterialShadingState::kNormalMap},
+    {LoadedState::kDiffuseTexture, MaterialShadingState::kDiffuseTexture},
+    {LoadedState::kSpecularMap, MaterialShadingState::kSpecularTexture},
+    {LoadedState::kAlphaMap, MaterialShadingState::kTransparencyTexture},
+    {LoadedState::kDisplacementMap, MaterialShadingState::kDisplacementTexture},
+    {LoadedState::kRoughnessMap, MaterialShadingState::kRoughnessTexture},
+    {LoadedState::kMetallicnessMap, MaterialShadingState::kMetallicnessTexture},
+    {LoadedState::kEmissivenessMap, MaterialShadingState::kEmissivenessTexture},
+};
 
 // At least the minimum (a NaN becomes the minimum too).
 float AtLeast(float value, float minimum)
@@ -66,68 +77,63 @@ bool MaterialNode::UpdateShadingCode()
     return !m_shadingCode.empty();
 }
 
-void MaterialNode::FillShadingState(MaterialShadingState& s) const
+void MaterialNode::FillShadingState(MaterialShadingState& s, Scenegraph::RenderContext* context) const
 {
-    const Parameters& p = m_parameters;
-    using E = Parameters;
-    const float brightness = p.Value(E::kBrightness);
-    s.m_colour[0] = p.Value(E::kColourR) * brightness;
-    s.m_colour[1] = p.Value(E::kColourG) * brightness;
-    s.m_colour[2] = p.Value(E::kColourB) * brightness;
-    s.m_colour[3] = p.Value(E::kAlpha) * p.Value(E::kColourA);
-    s.m_specularColour[0] = p.Value(E::kSpecularR);
-    s.m_specularColour[1] = p.Value(E::kSpecularG);
-    s.m_specularColour[2] = p.Value(E::kSpecularB);
-    s.m_specularColour[3] = p.Value(E::kSpecularA);
-    s.m_metallicness = std::clamp(p.Value(E::kMetallicness), 0.0f, 1.0f);
-    const float roughness = p.Value(E::kRoughness);
-    s.m_roughness = AtLeast(roughness, kMinRoughness);
-    s.m_specularity = std::max(p.Value(E::kSpecularity), 0.0f) * 0.1f;
-    s.m_specularAnisotropy = std::max(p.Value(E::kSpecularAnisotropy), 0.0f);
-    s.m_luminosity = p.Value(E::kEmissiveness);
-    s.m_density = p.Value(E::kDensity);
-    s.m_glowiness = p.Value(E::kGlowAmount);
-    s.m_bakedDiffuseIntensity = p.Value(E::kBakedDiffuseIntensity);
+    LoadedState m;
+    m_parameters.FillShadingState(m, context, true);
+    std::copy(std::begin(m.m_colour), std::end(m.m_colour), s.m_colour);
+    std::copy(std::begin(m.m_specularColour), std::end(m.m_specularColour), s.m_specularColour);
+    s.m_metallicness = m.m_metallicness;
+    s.m_roughness = m.m_roughness;
+    s.m_specularity = m.m_specularity;
+    s.m_specularAnisotropy = m.m_specularAnisotropy;
+    s.m_luminosity = m.m_emissiveness;
+    s.m_density = m.m_density;
+    s.m_glowiness = m.m_glowAmount;
+    s.m_bakedDiffuseIntensity = m.m_bakedDiffuseIntensity;
     // The normal map's xy are divided by its strength.
-    s.m_normalMapStrength = AtLeast(p.Value(E::kNormalMapStrength), kMinNormalMapStrength);
-    s.m_normalSmoothing = p.Value(E::kNormalSmoothness);
-    s.m_displacement = p.Value(E::kDisplacement);
-    s.m_rimLightingIntensity = p.Value(E::kRimLightingIntensity);
-    s.m_rimLightingFalloff = p.Value(E::kRimLightingFalloff);
-    s.m_uvScale[0] = p.Value(E::kUVScaleX);
-    s.m_uvScale[1] = p.Value(E::kUVScaleY);
-    s.m_uvOffset[0] = p.Value(E::kUVOffsetX);
-    s.m_uvOffset[1] = p.Value(E::kUVOffsetY);
-    s.m_diffuseUVScale[0] = p.Value(E::kDiffuseUVScaleX);
-    s.m_diffuseUVScale[1] = p.Value(E::kDiffuseUVScaleY);
-    s.m_diffuseUVOffset[0] = p.Value(E::kDiffuseUVOffsetX);
-    s.m_diffuseUVOffset[1] = p.Value(E::kDiffuseUVOffsetY);
-    s.m_colourTextureMipBias = p.Value(E::kTextureMipBias);
+    s.m_normalMapStrength = AtLeast(m.m_normalMapStrength, kMinNormalMapStrength);
+    s.m_normalSmoothing = m.m_normalSmoothness;
+    s.m_displacement = m.m_displacement;
+    s.m_rimLightingIntensity = m.m_rimLightingIntensity;
+    s.m_rimLightingFalloff = m.m_rimLightingFalloff;
+    std::copy(std::begin(m.m_uvScale), std::end(m.m_uvScale), s.m_uvScale);
+    std::copy(std::begin(m.m_uvOffset), std::end(m.m_uvOffset), s.m_uvOffset);
+    std::copy(std::begin(m.m_diffuseUvScale), std::end(m.m_diffuseUvScale), s.m_diffuseUVScale);
+    std::copy(std::begin(m.m_diffuseUvOffset), std::end(m.m_diffuseUvOffset), s.m_diffuseUVOffset);
+    s.m_colourTextureMipBias = m.m_textureMipBias;
 
-    const int32_t* m = p.m_modes;
-    s.m_lit = m[E::kLit] != 0 ? 1 : 0;
-    s.m_subsurface = m[E::kSubsurfaceScattering];
-    s.m_environmentMaps = m[E::kEnvironmentMapping];
-    s.m_parallax = m[E::kParallaxMapping];
-    s.m_reflections = m[E::kReflections];
-    s.m_refractions = m[E::kRefractions];
-    s.m_rimLighting = m[E::kRimLightingEnabled];
-    s.m_diffuseAsAO = m[E::kDiffuseAsAmbientOcclusion];
-    s.m_normalFlip = uint32_t(m[E::kNormalMapFlags]) & 7u;
-    s.m_filter = std::clamp(m[E::kTextureFilterMode], 0, 2);
-    s.m_addressU = std::clamp(m[E::kTextureWrapModeU], 0, 2);
-    s.m_addressV = std::clamp(m[E::kTextureWrapModeV], 0, 2);
-    s.m_cullIndex = std::clamp(m[E::kBackfaceCullMode], 0, 2);
-    s.m_flipMode = m[E::kFlipPolygons];
-    s.m_blendIndex = m[E::kAlphaMode] == 2 ? 1 : 0;
-    s.m_useVertexUVsForDisplacement = m[E::kDisplacementPolygonUVs] != 0 ? 1 : 0;
+    s.m_lit = m.m_lit != 0 ? 1 : 0;
+    s.m_subsurface = m.m_subsurfaceScattering;
+    s.m_environmentMaps = m.m_environmentMapping;
+    s.m_parallax = m.m_parallaxMapping;
+    s.m_reflections = m.m_reflections;
+    s.m_refractions = m.m_refractions;
+    s.m_rimLighting = m.m_rimLightingEnabled;
+    s.m_diffuseAsAO = m.m_useDiffuseMapAsAmbientOcclusion;
+    s.m_normalFlip = uint32_t(m.m_normalMapFlags) & 7u;
+    s.m_filter = std::clamp(m.m_textureFilterMode, 0, 2);
+    s.m_addressU = std::clamp(m.m_textureWrapMode[0], 0, 2);
+    s.m_addressV = std::clamp(m.m_textureWrapMode[1], 0, 2);
+    s.m_cullIndex = std::clamp(m.m_backfaceCullMode, 0, 2);
+    s.m_flipMode = m.m_flipPolygons;
+    s.m_blendIndex = m.m_alphaMode == 2 ? 1 : 0;
+    s.m_useVertexUVsForDisplacement = (m.m_displacementBits & 1) != 0 ? 1 : 0;
 
-    for (int32_t i = 0; i < Parameters::kNumTextureInputs; ++i) {
-        const Scenegraph::NodeInput& input = *p.m_textureInputs[size_t(i)];
-        if (input.GetNumLinks() > 0) s.m_textureNodes[kSlotOfInput[i]] = &input;
+    // The material's own textures; the nodes linked to an input take the
+    // slot's place when the element draws.
+    for (const auto& slot : kDrawingSlots) {
+        const LoadedState::TextureSlotEntry& entry = m.m_textures[slot.m_from];
+        s.m_textures[slot.m_to] = static_cast<D3D11::Texture*>(entry.m_texture);
+        s.m_textureNodes[slot.m_to] = entry.m_input && entry.m_input->GetNumLinks() > 0 ? entry.m_input : nullptr;
     }
-    s.m_generatedCode = p.m_shadingCode;
-    s.m_shadingRoot = p.m_shadingRoot;
+    s.m_mappingType = int32_t(m.m_mappingProjection);
+    s.m_mappingSourceChannel = m.m_mappingMode;
+    s.m_mappingTransform = m.m_mappingNodeTransform;
+    s.m_generatedCode = static_cast<const char*>(m.m_pointers[0]);
+    // The state keeps the root read-only; the drawing state lets it write
+    // the code's variables.
+    s.m_shadingRoot = const_cast<Scenegraph::BaseNode*>(static_cast<const Scenegraph::BaseNode*>(m.m_pointers[1]));
 }
 
 MaterialNode* MaterialNode::FromInput(const Scenegraph::NodeInput& input)

@@ -21,10 +21,12 @@ public:
     void Initialise(Scenegraph::BaseNode* parent) override;
     bool UpdateShadingCode() override;
 
-    // The evaluated material values, mode words, linked texture inputs, the
-    // shading code and the shading root into a drawing state. Values that
-    // the shaders divide by are kept away from zero here.
-    void FillShadingState(MaterialShadingState& state) const;
+    // The material's shading state (its evaluated values, mode words,
+    // textures and linked inputs, mapping, shading code and shading root)
+    // as a drawing state. Values that the shaders divide by are kept away
+    // from zero here. A render context lets a linked mapping node build its
+    // transform.
+    void FillShadingState(MaterialShadingState& state, Scenegraph::RenderContext* context = nullptr) const;
 
     // The material of a geometry node's "Material" input: its first enabled
     // link that is a material node, or null.

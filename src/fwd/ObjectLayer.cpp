@@ -520,6 +520,20 @@ void ObjectLayer::RegisterMaterials(RenderContext* context)
         if (group.m_subMaterial) manager->FindOrAddDrawCallBatch(DrawCallBatch(group.m_material));
 }
 
+void ObjectLayer::RefreshMaterials()
+{
+    auto refresh = [](std::vector<DrawGroup>& groups) {
+        for (DrawGroup& group : groups) {
+            if (!group.m_subMaterial) continue;
+            ConvertMaterial(group.m_subMaterial->m_currentState, group.m_material);
+            group.m_mesh.m_blendMode = group.m_material.m_blendIndex == 1 ? 2 : 0;
+        }
+    };
+    refresh(m_groups);
+    for (auto& level : m_levels)
+        if (level) refresh(level->m_groups);
+}
+
 EffectRenderElement* ObjectLayer::DrawLines(RenderContext* context, const Core::Matrix44& world, Shader* uberShader,
                                             bool expanded)
 {

@@ -119,6 +119,9 @@ public:
     void RenderWithShader(RenderContext* context, const Core::Matrix44& world, BaseShader* effect);
     // A material batch for every surface.
     void RegisterMaterials(RenderContext* context);
+    // Every surface (of every level built) takes its sub-material's current
+    // state again; queued elements keep the state they were queued with.
+    void RefreshMaterials();
     // Queues the edges of the context's level as a line element of the
     // uber shader ("LinesExpandedDefault" or "LinesDefault"); nothing for a
     // level not built yet. The context's positions are put back. The queued

@@ -485,7 +485,7 @@ void ObjectLoaderHandler::SetSceneNodeObject(Scenegraph::Node* node, Object* obj
     // The node shows a layer by its position among the object's layers.
     int32_t position = 0;
     object->GetLayerById(layerNumber - 1, &position);
-    objectNode->m_layerNumber = uint32_t(std::max(position, 0));
+    objectNode->SetLayerNumber(uint32_t(std::max(position, 0)));
     objectNode->m_layerIndex.SetDefaultValue(float(objectNode->m_layerNumber));
 }
 

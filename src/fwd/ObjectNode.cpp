@@ -1,6 +1,7 @@
 #include "fwd/ObjectNode.h"
 
 #include "core/math/Colour.h"
+#include "core/renderer/BaseTexture.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
@@ -13,6 +14,7 @@
 #include "fwd/ObjectAnimationBuffers.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ObjectLayer.h"
+#include "fwd/ObjectNodeMaterials.h"
 #include "fwd/ParentToVertexNode.h"
 #include "fwd/PointLevelAnimation.h"
 #include "fwd/RenderContext.h"
@@ -183,7 +185,12 @@ Scenegraph::BaseNode* ObjectNode::CreateClone()
     const auto envelopes = clone->OwnEnvelopes();
     std::array<float, envelopes.size() - kFreshFrom> defaults{};
     for (size_t i = 0; i < defaults.size(); ++i) defaults[i] = envelopes[kFreshFrom + i]->GetDefaultValue();
+    // The clone shares the overlays (below), so their envelopes are left out
+    // of the copy: the two envelope lists then pair up.
+    MaterialOverlayBuffer* const overlays = m_overlayBuffer;
+    m_overlayBuffer = nullptr;
     Node::CopyTo(clone);
+    m_overlayBuffer = overlays;
     for (size_t i = 0; i < defaults.size(); ++i) {
         envelopes[kFreshFrom + i]->SetTrackRef(nullptr, defaults[i], 0, 1.0f, 0.0f);
         envelopes[kFreshFrom + i]->Evaluate(0.0f);
@@ -191,6 +198,12 @@ Scenegraph::BaseNode* ObjectNode::CreateClone()
     if (m_handler && m_object) clone->SetObject(m_handler, m_handler->AcquireObject(*m_object));
     clone->m_layerNumber = m_layerNumber;
     clone->SetShader(m_uberShader.Get());
+    // The clone draws with this node's overlays (and their links).
+    if (m_overlayBuffer) {
+        if (clone->m_overlayBuffer) clone->m_overlayBuffer->Release();
+        clone->m_overlayBuffer = m_overlayBuffer;
+        m_overlayBuffer->AddRef();
+    }
     return clone;
 }
 
@@ -220,6 +233,9 @@ ObjectNode::~ObjectNode()
     if (m_skinJointBuffer) m_skinJointBuffer->Release();
     if (m_jointInfoBuffer) m_jointInfoBuffer->Release();
     if (m_falloffBoneBuffer) m_falloffBoneBuffer->Release();
+    // The overlays go first: clones sharing them keep theirs.
+    if (m_overlayBuffer) m_overlayBuffer->Release();
+    m_overlayBuffer = nullptr;
     SetObject(nullptr, nullptr);
 }
 
@@ -231,7 +247,21 @@ int32_t ObjectNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     // The line values are evaluated with the node's own, so keyframes on
     // them reach the lines.
     const int32_t lines = m_lineMaterial.GetEnvelopes(out);
-    return base + int32_t(own.size()) + lines;
+    int32_t materials = 0;
+    for (int32_t i = 0; i < GetMaterialOverlayCount(); ++i)
+        if (MaterialOverlay* overlay = GetMaterialOverlay(i); overlay->m_subMaterial)
+            materials += overlay->m_parameters.GetEnvelopes(out);
+    return base + int32_t(own.size()) + lines + materials;
+}
+
+int32_t ObjectNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < GetMaterialOverlayCount(); ++i, ++count) out.PushBack(&GetMaterialOverlay(i)->m_input);
+    for (int32_t i = 0; i < GetMaterialOverlayCount(); ++i)
+        if (MaterialOverlay* overlay = GetMaterialOverlay(i); overlay->m_subMaterial)
+            count += overlay->m_parameters.GetNodeInputs(out);
+    return count + Node::GetNodeInputs(out);
 }
 
 void ObjectNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
@@ -248,6 +278,7 @@ void ObjectNode::SetObject(ObjectLoaderHandler* handler, ObjectLoaderHandler::Ob
     m_handler = handle ? handler : nullptr;
     m_object = m_handler ? handle : nullptr;
     if (m_handler) m_handler->AddRef();
+    RebuildMaterialOverlays();
 }
 
 ObjectLayer* ObjectNode::GetCurrentLayer() const
@@ -418,6 +449,19 @@ void ObjectNode::PrepareDraw(RenderContext* context, RenderManager* manager, boo
     settings.m_uvOutputScale[1] = m_uvOutputScaleY.GetValue();
     settings.m_uvOutputOffset[0] = m_uvOutputOffsetX.GetValue();
     settings.m_uvOutputOffset[1] = m_uvOutputOffsetY.GetValue();
+    UpdateSubMaterialStates(context);
+    // A lightmap handed down the subtree goes into the spare texture slot of
+    // each material's first sub-material (held like the state's others).
+    if (auto* lightmap = static_cast<Core::BaseTexture*>(context->m_subtreeTexture))
+        for (TessarineResource::Material* material : layer->m_materials) {
+            if (!material || material->m_subMaterials.empty() || !material->m_subMaterials[0]) continue;
+            auto& slot = material->m_subMaterials[0]->m_currentState.m_textures[TessarineResource::MaterialShadingState::kUnusedSlot];
+            if (slot.m_texture == lightmap) continue;
+            lightmap->AddRef();
+            if (slot.m_texture) slot.m_texture->Release();
+            slot.m_texture = lightmap;
+            slot.m_input = nullptr;
+        }
     UploadBoneTransforms();
     DeformObject(context, manager, full, full);
     m_savedGeometryState = context->m_objectDeformContext;

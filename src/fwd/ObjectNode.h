@@ -34,6 +34,11 @@ namespace Tessarine::Scenegraph {
 class Bone;
 }
 
+namespace Tessarine::TessarineResource {
+class MaterialParameters;
+class SubMaterial;
+}
+
 namespace Tessarine::Fwd {
 
 class BaseShader;
@@ -83,6 +88,11 @@ public:
         bool m_active = true;
     };
 
+    // One overlay per sub-material of the shown layer, and their list
+    // (ObjectNodeMaterials.h).
+    struct MaterialOverlay;
+    class MaterialOverlayBuffer;
+
     ObjectNode();
     ~ObjectNode() override;
 
@@ -94,7 +104,12 @@ public:
     // Editor aid: the current layer's bounds as a box placed by the node's
     // world matrix.
     void UpdateCPU(Scenegraph::RenderContext* context) override;
+    // The node's envelopes, the line settings', then those of every
+    // overlay's parameters.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // Every overlay's material input and its parameters' texture inputs,
+    // then the node's own.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
@@ -120,8 +135,10 @@ public:
                             float localTime) override;
 
     // Holds the handle with the handler's reference for it; the previous
-    // one is given back.
+    // one is given back. The overlays are rebuilt for the layer shown.
     void SetObject(ObjectLoaderHandler* handler, ObjectLoaderHandler::ObjectHandle handle);
+    // Chooses the layer by number and rebuilds the overlays.
+    void SetLayerNumber(uint32_t number);
     // The uber shader the node draws with (one reference held); null: the
     // default uber shader.
     void SetShader(Shader* shader);
@@ -137,6 +154,38 @@ public:
     static uint32_t LimitSubdivisionLevels(uint32_t polygons, uint32_t requested);
 
     void PrepareDraw(RenderContext* context, RenderManager* manager, bool full);
+    // Before the scene's triangles are captured (ray tracing): the
+    // sub-material states, then the layer's materials registered with the
+    // render manager; nothing while inactive, dissolved (unless everything
+    // is drawn) or without a layer.
+    void PrepareCapture(RenderContext* context);
+
+    // --- materials
+    // Empties the overlays (for clones sharing them too) and adds one per
+    // sub-material of the shown layer, seeded from its loaded state.
+    void RebuildMaterialOverlays();
+    int32_t GetMaterialOverlayCount() const;
+    // Null past the overlays or without any.
+    MaterialOverlay* GetMaterialOverlay(int32_t index) const;
+    // The overlay of the sub-material, or null.
+    MaterialOverlay* FindMaterialOverlay(const TessarineResource::SubMaterial* subMaterial) const;
+    // Each own overlay takes the parameters of the other node's overlay of
+    // the same sub-material, else of its first of the same name; returns
+    // the own overlay count.
+    int32_t CopyMaterialOverlaysFrom(const ObjectNode& other);
+    // For every overlay with a sub-material: the selection fields reset,
+    // then the first linked material that accepts, else the overlay's own
+    // parameters, written into the sub-material's current state; the
+    // layer's surfaces take the states.
+    void UpdateSubMaterialStates(RenderContext* context);
+    // A linked material node (an input selector stands for its selected
+    // link) that is enabled and in its time range writes its parameters
+    // into the sub-material's current state: true; anything else: false.
+    bool ApplyMaterialNode(Scenegraph::BaseNode* linked, TessarineResource::SubMaterial* subMaterial,
+                           RenderContext* context);
+    // The textures of the nodes linked to the parameters' texture inputs
+    // (the last yielding link of each wins; none: the input's fallback).
+    static void UpdateMaterialTextureInputs(TessarineResource::MaterialParameters& parameters);
     // Every parent-to-vertex child reads its point from the positions drawn
     // this frame (the deformed ones, else the layer's own), in object
     // space, and places itself below this node again.
@@ -254,6 +303,7 @@ private:
     void ApplyLevelDeformers(RenderContext* context, ObjectLayer* layer,
                              const std::vector<Scenegraph::BaseNode*>& deformers, uint32_t level, uint32_t count);
 
+    MaterialOverlayBuffer* m_overlayBuffer = nullptr; // one reference; shared with clones
     ObjectLoaderHandler* m_handler = nullptr; // one reference while a handle is held
     ObjectLoaderHandler::ObjectHandle m_object = nullptr;
     BaseShader* m_deformEffect = nullptr;

@@ -310,7 +310,7 @@ const MaterialShadingState& Primitive3DNode::GetMaterial(Scenegraph::RenderConte
     const MaterialNode* linked = baseContext ? FindLinkedMaterial(m_materialInput, baseContext->m_time)
                                              : MaterialNode::FromInput(m_materialInput);
     if (linked) {
-        linked->FillShadingState(m_ownMaterial);
+        linked->FillShadingState(m_ownMaterial, baseContext);
     } else {
         for (int c = 0; c < 4; ++c) m_ownMaterial.m_colour[c] = m_materialColour[c].GetValue();
         m_ownMaterial.m_lit = m_materialLit != 0 ? 1 : 0;

@@ -7,9 +7,11 @@
 #include "fwd/RenderManager.h"
 #include "fwd/Shader.h"
 #include "fwd/ObjectLayer.h"
+#include "fwd/ObjectNodeMaterials.h"
 #include "fwdfx/resources/FwdObjectResource.h"
 #include "fwdfx/resources/FwdUberShaderResource.h"
 #include "fwdfx/LineMaterialTarget.h"
+#include "fwdfx/MaterialParametersTarget.h"
 #include "fwdfx/ObjectLayerChoices.h"
 #include "fwdfx/PropertyAnswers.h"
 #include "fxbase/application/FileDialog.h"
@@ -82,6 +84,26 @@ FXBase::PropertyListEntry Entry(int32_t value, const std::string& text)
 {
     return {value, std::to_string(value), text};
 }
+
+// A material group's values into a run-time material, but for the
+// facing: the group's default culls back faces, which would hide models
+// that stored documents show from behind, so the material keeps the facing
+// it was loaded with.
+class OverlayTarget final : public FXBase::MaterialTarget {
+public:
+    explicit OverlayTarget(TessarineResource::MaterialParameters& parameters) : m_target(parameters) {}
+    Core::Envelope* FindEnvelope(const char* name) override { return m_target.FindEnvelope(name); }
+    void SetOption(const char* name, int32_t value) override
+    {
+        if (std::string(name) != "Backface Cull Mode") m_target.SetOption(name, value);
+    }
+    void SetValue(const char* name, float value) override { m_target.SetValue(name, value); }
+    void SetShader(FXBase::Resource* shader) override { m_target.SetShader(shader); }
+    void SetTexture(const char* map, FXBase::Resource* image) override { m_target.SetTexture(map, image); }
+
+private:
+    MaterialParametersTarget m_target;
+};
 
 bool InGroup(const FXBase::Property* property, const char* group)
 {
@@ -222,6 +244,23 @@ void FwdObjectNode::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_subdivisionLevels = uint32_t(std::max(0, m_subdivisionLevels));
     node.m_tessellationEnabled = m_tessellationEnabled;
     node.m_showWeightmap = m_showWeightmap;
+    ApplyMaterialOverlays(node);
+}
+
+void FwdObjectNode::ApplyMaterialOverlays(Fwd::ObjectNode& node)
+{
+    const TessarineResource::Object* object = node.GetObject();
+    if (!object) return;
+    // Group j stands for the object's material j, which the run-time node
+    // overrides through the overlay of its first sub-material.
+    for (size_t j = 0; j < m_overlays.size() && j < object->m_materials.size(); ++j) {
+        const TessarineResource::Material* material = object->m_materials[j];
+        if (!material || material->m_subMaterials.empty()) continue;
+        if (Fwd::ObjectNode::MaterialOverlay* target = node.FindMaterialOverlay(material->m_subMaterials[0])) {
+            OverlayTarget parameters(target->m_parameters);
+            m_overlays[j]->Apply(&parameters);
+        }
+    }
 }
 
 void FwdObjectNode::ApplyObject()
@@ -242,7 +281,7 @@ void FwdObjectNode::ApplyObject()
             break;
         }
     }
-    m_node.m_layerNumber = uint32_t(std::max(0, m_layerIndex - 1));
+    m_node.SetLayerNumber(uint32_t(std::max(0, m_layerIndex - 1)));
     // A "Shader" of another kind leaves the built-in uber shader.
     m_node.SetShader(UberShaderResource::GetShaderOf(m_shaderResource));
 }
@@ -272,8 +311,7 @@ void FwdObjectNode::RebuildMaterials()
         }
     }
     old.clear();
-    // The run-time node has no material parameters of its own yet, so the
-    // overlays keep their values for the document only.
+    ApplyMaterialOverlays(m_node);
     ResolveInputLinks();
 }
 

@@ -62,6 +62,8 @@ public:
     // taking over the values of an earlier group of the same material name.
     void RebuildMaterials();
     int32_t GetNumMaterialOverlays() const { return int32_t(m_overlays.size()); }
+    // Each material group into the run-time node's overlay of its material.
+    void ApplyMaterialOverlays(Fwd::ObjectNode& node);
 
 private:
     // Sets the activated flag; on the first activation, attaches the object

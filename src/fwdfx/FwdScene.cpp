@@ -7,6 +7,8 @@
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectLoaderHandler.h"
 #include "fwd/ObjectNode.h"
+#include "fwd/ObjectNodeMaterials.h"
+#include "fwdfx/MaterialParametersTarget.h"
 #include "fwdfx/ObjectLayerChoices.h"
 #include "fwdfx/PropertyAnswers.h"
 #include "fwdfx/resources/FwdSceneResource.h"
@@ -127,6 +129,16 @@ Fwd::ObjectNode* ObjectCopyOf(const FXBase::Node::ChildNode* record)
 {
     Scenegraph::BaseNode* copy = CopyOf(record);
     return copy && copy->IsKindOf(Fwd::ObjectNode::kTypeId) ? static_cast<Fwd::ObjectNode*>(copy) : nullptr;
+}
+
+// The copy's overlay of its object's material `index`, or null.
+Fwd::ObjectNode::MaterialOverlay* CopyMaterialOf(const Fwd::ObjectNode& copy, size_t index)
+{
+    const TessarineResource::Object* model = copy.GetObject();
+    if (!model || index >= model->m_materials.size()) return nullptr;
+    const TessarineResource::Material* material = model->m_materials[index];
+    if (!material || material->m_subMaterials.empty()) return nullptr;
+    return copy.FindMaterialOverlay(material->m_subMaterials[0]);
 }
 
 // The file name without folder and extension.
@@ -742,6 +754,7 @@ void FwdScene::RebuildNodeGroups()
     m_sharedMaterials.clear();
     previous.clear();
     RebuildSharedMaterials();
+    RegisterMaterialInputs();
     EvaluateProperties(0.0f, 0.0f);
     m_rebuildingGroups = false;
     m_settingsDirty = true;
@@ -775,6 +788,11 @@ void FwdScene::ApplyToSubNode(ChildNode* record, NodeProperty* settings)
             FXBase::FillEnvelopeFromProperty(number("Fertilizer Value"), 0, &node->m_fertilizerTime);
             FXBase::FillEnvelopeFromProperty(number("Fertilizer Back Value"), 0, &node->m_fertilizerBackTime);
         }
+        for (size_t j = 0; j < object->m_overlays.size(); ++j)
+            if (Fwd::ObjectNode::MaterialOverlay* material = CopyMaterialOf(*node, j)) {
+                MaterialParametersTarget parameters(material->m_parameters);
+                object->m_overlays[j]->Apply(&parameters);
+            }
     } else if (auto* spline = dynamic_cast<SplineNodeProperty*>(settings)) {
         if (!copy->IsKindOf(Scenegraph::SplineNode::kTypeId)) return;
         auto* node = static_cast<Scenegraph::SplineNode*>(copy);
@@ -792,6 +810,26 @@ void FwdScene::ApplySubNodeSettings(FXBase::Node* instance)
         if (Fwd::ObjectNode* object = ObjectCopyOf(owner.GetChildNode(i))) object->SetShader(shader);
     for (const auto& settings : m_nodeProperties)
         if (ChildNode* record = owner.FindChildNode(settings->m_key)) ApplyToSubNode(record, settings.get());
+}
+
+void FwdScene::RegisterMaterialInputs()
+{
+    Core::DeleteOwned(m_root.m_channelInputs);
+    m_root.m_channelInputs.SetCount(0);
+    for (const auto& record : m_nodeProperties) {
+        auto* object = dynamic_cast<ObjectNodeProperty*>(record.get());
+        Fwd::ObjectNode* copy = object ? ObjectCopyOf(FindChildNode(object->m_key)) : nullptr;
+        if (!copy) continue;
+        // Materials of one name, in whichever objects, are fed by one input.
+        for (size_t j = 0; j < object->m_overlays.size(); ++j)
+            if (Fwd::ObjectNode::MaterialOverlay* material = CopyMaterialOf(*copy, j))
+                m_root.RegisterChannelTarget(object->m_overlays[j]->GetName(), &material->m_input);
+    }
+    ResolveInputLinks();
+    // An edit on a live node: the graph links the new inputs again (a
+    // document being read is linked once it is complete).
+    if (FXBase::Layer* layer = m_activated ? GetLayer() : nullptr)
+        if (FXBase::Node* layerRoot = layer->FindRootNode()) layerRoot->RebuildGraph();
 }
 
 // --- shared materials ------------------------------------------------------------

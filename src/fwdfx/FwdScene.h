@@ -146,6 +146,10 @@ public:
     // One shared material per material name the objects use, initialised
     // from its first member.
     void RebuildSharedMaterials();
+    // The scene root's named inputs become the objects' materials: links
+    // to the input named after a material reach every copy's material of
+    // that name.
+    void RegisterMaterialInputs();
     // Every member takes its shared material's values.
     void PushSharedMaterials();
     // The shared materials whose first member's group is the group take its

@@ -1,5 +1,7 @@
 #include "fwdfx/MaterialParametersTarget.h"
 
+#include "d3d11/Texture.h"
+#include "fwdfx/resources/Image.h"
 #include "resource/MaterialParameters.h"
 
 namespace Tessarine::FwdFX {
@@ -18,6 +20,14 @@ void MaterialParametersTarget::SetValue(const char*, float) {}
 
 void MaterialParametersTarget::SetShader(FXBase::Resource*) {}
 
-void MaterialParametersTarget::SetTexture(const char*, FXBase::Resource*) {}
+void MaterialParametersTarget::SetTexture(const char* map, FXBase::Resource* image)
+{
+    const int32_t slot = TessarineResource::MaterialParameters::TextureInputOf(map);
+    if (slot < 0) return;
+    auto* picture = dynamic_cast<Image*>(image);
+    Core::BaseTexture* texture = picture ? picture->GetDeviceTexture() : nullptr;
+    m_parameters.m_fallbackTextures[slot] = texture;
+    m_parameters.SetTexture(slot, texture);
+}
 
 } // namespace Tessarine::FwdFX

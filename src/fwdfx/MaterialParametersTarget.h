@@ -18,10 +18,12 @@ public:
     void SetOption(const char* name, int32_t value) override;
     // Values without an envelope of their own are not kept.
     void SetValue(const char* name, float value) override;
-    // Per-material shaders and image resources are not taken yet: the
-    // material draws with the geometry node's shader and its linked
-    // texture nodes.
+    // Per-material shaders are not taken yet: the material draws with the
+    // geometry node's shader.
     void SetShader(FXBase::Resource* shader) override;
+    // An image resource's texture becomes the map's fallback and current
+    // texture; nodes linked to the map's input still take its place when
+    // the material is drawn. Other resources (and none) clear the map.
     void SetTexture(const char* map, FXBase::Resource* image) override;
 
 private:

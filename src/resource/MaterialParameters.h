@@ -3,12 +3,14 @@
 // envelopes, the block of mode words, the nine texture inputs and the
 // "Mapping" input, and what a material hands the renderer besides its
 // values: the generated shading code and the root of its shading-node tree.
-// Material, object, text and geometry nodes each own one.
+// Material, object, text and geometry nodes each own one; every frame it
+// writes its evaluated values into a shading state (FillShadingState).
 
 #include "scenegraph/BaseNode.h"
 #include "scenegraph/ColourEnvelope.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/shading/ExposedShader.h"
 
 #include <array>
 #include <cstdint>
@@ -16,11 +18,18 @@
 #include <string>
 #include <vector>
 
-namespace Tessarine::Scenegraph {
-class BaseNode;
+namespace Tessarine::Core {
+class BaseTexture;
 }
 
+namespace Tessarine::Scenegraph {
+class BaseNode;
+class RenderContext;
+} // namespace Tessarine::Scenegraph
+
 namespace Tessarine::TessarineResource {
+
+class MaterialShadingState;
 
 class MaterialParameters {
 public:
@@ -53,12 +62,32 @@ public:
         kRoughnessMapInput, kAlphaMapInput, kMetallicnessMapInput, kEmissivenessMapInput,
     };
 
-    MaterialParameters();
+    // Without keepInputFlags the flag word of all ten inputs is cleared.
+    explicit MaterialParameters(bool keepInputFlags = true);
     MaterialParameters(const MaterialParameters&) = delete;
     MaterialParameters& operator=(const MaterialParameters&) = delete;
 
+    // The 36 material envelopes, then those of the exposed shader; returns
+    // their count.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out);
+    // The nine texture inputs, then "Mapping"; returns 10.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out);
+
+    // The texture input's current texture (not owned); a null texture
+    // brings back the input's fallback. Slots outside 0..8 are refused.
+    void SetTexture(int32_t slot, Core::BaseTexture* texture);
+    // Envelope defaults, mode words and both texture tables from a loaded
+    // state: the colour envelopes take its colour as it is (brightness and
+    // alpha 1), the two displacement words stay.
+    void SetFromShadingState(const MaterialShadingState& state);
+    // The evaluated values, mode words, textures and mapping into a state.
+    // A texture slot is written when allTextures is set, when the input has
+    // a current texture or when it has a link; otherwise it keeps what it
+    // held. A render context lets a linked mapping node build its transform.
+    void FillShadingState(MaterialShadingState& state, Scenegraph::RenderContext* context, bool allTextures) const;
+    // Envelope defaults pairwise in listing order, the mode words, and the
+    // other's current textures as both own tables.
+    void CopyFrom(const MaterialParameters& other);
 
     Scenegraph::Envelope& GetEnvelope(EnvelopeIndex index) { return *m_envelopes[size_t(index)]; }
     float Value(EnvelopeIndex index) const { return m_envelopes[size_t(index)]->GetValue(); }
@@ -73,12 +102,14 @@ public:
     static int32_t TextureInputOf(const char* mapName);
 
     std::string m_name;
+    // A shader that resource-replacing nodes may put in (none by default).
+    Scenegraph::ExposedShader m_shader{"Shader"};
     int32_t m_modes[kNumModes];
     std::vector<std::unique_ptr<Scenegraph::NodeInput>> m_textureInputs;
     Scenegraph::NodeInput m_mapping{"Mapping", 1};
     // Current and fallback texture per input (not owned).
-    void* m_currentTextures[kNumTextureInputs] = {};
-    void* m_fallbackTextures[kNumTextureInputs] = {};
+    Core::BaseTexture* m_currentTextures[kNumTextureInputs] = {};
+    Core::BaseTexture* m_fallbackTextures[kNumTextureInputs] = {};
     // The material's generated shading code (null: none) and the root of the
     // shading-node tree it came from; both owned by the material node.
     const char* m_shadingCode = nullptr;

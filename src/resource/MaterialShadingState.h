@@ -111,6 +111,8 @@ public:
     int32_t m_displacementBits;
     float m_textureMipBias;
     int32_t m_useDiffuseMapAsAmbientOcclusion;
+    // The material's generated shading code and the root of its
+    // shading-node tree (not owned; null for none).
     const void* m_pointers[2];
     Core::Matrix44 m_secondMatrix;
     Core::Matrix44 m_mappingNodeTransform;

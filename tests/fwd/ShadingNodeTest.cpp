@@ -3,9 +3,12 @@
 // it again, and what a material node hands the renderer.
 #include "ShadingTestNode.h"
 
+#include "core/system/Ref.h"
+#include "d3d11/Texture.h"
 #include "fwd/MaterialNode.h"
 #include "fwd/MaterialShadingState.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/rigs/MappingNode.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +187,64 @@ TEST(ShadingNodeTest, TheDrawingStateTakesTheMaterialValuesWithDivisorsKeptFromZ
     material.FillShadingState(s);
     EXPECT_FLOAT_EQ(s.m_roughness, 0.7f);
     EXPECT_FLOAT_EQ(s.m_specularity, 0.5f);
+}
+
+TEST(ShadingNodeTest, TheDrawingStateTakesTheMaterialsTexturesLinksAndMapping)
+{
+    // Each texture input, the drawing slot it fills.
+    const struct {
+        int32_t input;
+        MaterialShadingState::TextureSlot slot;
+    } cases[] = {
+        {MaterialParameters::kColourTextureInput, MaterialShadingState::kColourTexture},
+        {MaterialParameters::kDiffuseTextureInput, MaterialShadingState::kDiffuseTexture},
+        {MaterialParameters::kNormalMapInput, MaterialShadingState::kNormalMap},
+        {MaterialParameters::kSpecularMapInput, MaterialShadingState::kSpecularTexture},
+        {MaterialParameters::kDisplacementMapInput, MaterialShadingState::kDisplacementTexture},
+        {MaterialParameters::kRoughnessMapInput, MaterialShadingState::kRoughnessTexture},
+        {MaterialParameters::kAlphaMapInput, MaterialShadingState::kTransparencyTexture},
+        {MaterialParameters::kMetallicnessMapInput, MaterialShadingState::kMetallicnessTexture},
+        {MaterialParameters::kEmissivenessMapInput, MaterialShadingState::kEmissivenessTexture},
+    };
+    Tessarine::Core::Ref<Tessarine::D3D11::Texture> pictureTexture(new Tessarine::D3D11::Texture());
+    Tessarine::D3D11::Texture* picture = pictureTexture.Get();
+    ShadingTestNode source;
+    for (const auto& c : cases) {
+        MaterialNode material;
+        MaterialParameters& p = material.m_parameters;
+        p.SetTexture(c.input, picture);
+        MaterialShadingState s;
+        material.FillShadingState(s);
+        for (int32_t k = 0; k < MaterialShadingState::kTextureSlotCount; ++k) {
+            EXPECT_EQ(s.m_textures[k], k == c.slot ? picture : nullptr) << c.input << ", slot " << k;
+            EXPECT_EQ(s.m_textureNodes[k], nullptr) << c.input << ", slot " << k;
+        }
+        // A linked node goes with the texture; it replaces it when drawn.
+        p.m_textureInputs[size_t(c.input)]->AddLink(&source);
+        material.FillShadingState(s);
+        EXPECT_EQ(s.m_textures[c.slot], picture) << c.input;
+        EXPECT_EQ(s.m_textureNodes[c.slot], p.m_textureInputs[size_t(c.input)].get()) << c.input;
+    }
+
+    // A linked mapping node switches the mapping on with its UV transform.
+    MaterialNode material;
+    Tessarine::Scenegraph::MappingNode mapping;
+    mapping.m_mappingType = Tessarine::Scenegraph::MappingNode::kSpherical;
+    mapping.m_sourceChannel = 1;
+    mapping.m_worldMatrix.SetTranslation(0.0f, 0.0f, 4.0f);
+    mapping.m_uvScaleX.Evaluate(0.0f);
+    mapping.m_uvOffsetX.SetValue(0.25f);
+    MaterialShadingState s;
+    material.FillShadingState(s);
+    EXPECT_EQ(s.m_mappingType, 0);
+    EXPECT_EQ(s.m_mappingSourceChannel, 2);
+    material.m_parameters.m_mapping.AddLink(&mapping);
+    material.FillShadingState(s);
+    EXPECT_EQ(s.m_mappingType, Tessarine::Scenegraph::MappingNode::kSpherical);
+    EXPECT_EQ(s.m_mappingSourceChannel, 1);
+    EXPECT_FLOAT_EQ(s.m_mappingTransform.m[3][2], -4.0f);
+    EXPECT_FLOAT_EQ(s.m_uvOffset[0], 0.25f);
+    EXPECT_FLOAT_EQ(s.m_uvScale[0], 1.0f);
 }
 
 TEST(ShadingNodeTest, AGeometryInputYieldsItsFirstEnabledMaterial)

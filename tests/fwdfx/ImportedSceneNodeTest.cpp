@@ -10,6 +10,7 @@
 #include "core/system/Ref.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectNode.h"
+#include "fwd/ObjectNodeMaterials.h"
 #include "fwdfx/FwdScene.h"
 #include "fwdfx/SceneBake.h"
 #include "fwdfx/resources/FwdSceneResource.h"
@@ -33,6 +34,7 @@
 #include "fwd/LightNode.h"
 #include "fxbase/effect/Instance.h"
 #include "resource/Material.h"
+#include "resource/MaterialNode.h"
 #include "resource/Object.h"
 #include "resource/SubMaterial.h"
 #include "scenegraph/cameras/LwCameraNode.h"
@@ -388,6 +390,49 @@ TEST_F(ImportedSceneNodeGpuTest, ObjectsSharingAMaterialNameShareOneGroupOfIt)
     const FwdScene::SharedMaterial& again = node->GetSharedMaterial(0);
     EXPECT_EQ(brightness(again.m_members[1])->GetValueText().substr(0, 4), "0.75");
     EXPECT_EQ(again.m_overlay->GetGroup().GetGroup()->FindProperty("Brightness")->GetValueText().substr(0, 4), "0.25");
+    node->Release();
+}
+
+TEST_F(ImportedSceneNodeGpuTest, TheRootOffersTheObjectsMaterialsByNameAndTheirGroupsReachTheCopies)
+{
+    FwdScene* node = NodeShowing("scene.lws");
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->GetNumSharedMaterials(), 1);
+    const std::string name = node->GetSharedMaterial(0).m_overlay->GetName();
+    std::vector<Fwd::ObjectNode::MaterialOverlay*> materials;
+    for (const char* key : {"10000001", "10000002", "10000003"}) {
+        auto* object = dynamic_cast<Fwd::ObjectNode*>(Copy(*node, key));
+        ASSERT_TRUE(object && object->GetObject()) << key;
+        ASSERT_EQ(object->GetMaterialOverlayCount(), 1) << key;
+        materials.push_back(object->GetMaterialOverlay(0));
+    }
+
+    // One input on the root for the three cubes' one material: a link to it
+    // reaches each copy's material input.
+    Scenegraph::LWSSceneRootNode& root = node->GetRoot();
+    ASSERT_EQ(root.GetNumChannels(), 1);
+    EXPECT_EQ(root.GetChannel(0)->name, name);
+    TessarineResource::MaterialNode material;
+    root.BindInputsByName(&material, name.c_str());
+    root.ResolveLinks();
+    for (Fwd::ObjectNode::MaterialOverlay* overlay : materials) {
+        ASSERT_EQ(overlay->m_input.GetNumLinks(), 1u);
+        EXPECT_EQ(overlay->m_input.GetNode(0), &material);
+    }
+
+    // The shared group's edit reaches the copies' material parameters.
+    FXBase::Property* brightness =
+        node->GetSharedMaterial(0).m_overlay->GetGroup().GetGroup()->FindProperty("Brightness");
+    ASSERT_NE(brightness, nullptr);
+    brightness->FromText("0.5");
+    node->OnPropertyChanged(brightness);
+    FXBase::UpdateContext context;
+    node->Update(context);
+    for (Fwd::ObjectNode::MaterialOverlay* overlay : materials) {
+        Scenegraph::Envelope& envelope = overlay->m_parameters.GetEnvelope(TessarineResource::MaterialParameters::kBrightness);
+        envelope.Evaluate(0.0f);
+        EXPECT_FLOAT_EQ(envelope.GetValue(), 0.5f);
+    }
     node->Release();
 }
 
