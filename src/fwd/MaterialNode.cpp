@@ -68,7 +68,11 @@ bool MaterialNode::UpdateShadingCode()
 
 void MaterialNode::FillShadingState(MaterialShadingState& s) const
 {
-    const Parameters& p = m_parameters;
+    FillShadingState(m_parameters, s);
+}
+
+void MaterialNode::FillShadingState(const Parameters& p, MaterialShadingState& s)
+{
     using E = Parameters;
     const float brightness = p.Value(E::kBrightness);
     s.m_colour[0] = p.Value(E::kColourR) * brightness;

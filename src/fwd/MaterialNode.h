@@ -25,6 +25,9 @@ public:
     // shading code and the shading root into a drawing state. Values that
     // the shaders divide by are kept away from zero here.
     void FillShadingState(MaterialShadingState& state) const;
+    // The same from any material's parameters (a node's own material).
+    static void FillShadingState(const TessarineResource::MaterialParameters& parameters,
+                                 MaterialShadingState& state);
 
     // The material of a geometry node's "Material" input: its first enabled
     // link that is a material node, or null.
