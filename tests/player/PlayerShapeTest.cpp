@@ -2,7 +2,8 @@
 // shows the box's material colour over the layer's background exactly
 // where the box projects, and the background everywhere else. With its
 // lines visible the box's edges show in the line colour around it, also
-// when the surface itself is hidden.
+// when the surface itself is hidden. A "Shader" in its material group
+// draws the box with the document's own uber shader.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -16,6 +17,7 @@
 #include <map>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 using namespace TessTest;
 
@@ -31,9 +33,11 @@ std::string ReadData(const std::string& name)
 
 class PlayerShapePeerGpuTest : public ::testing::Test {
 protected:
-    std::string Play(const std::string& name, const std::string& document, int frame)
+    std::string Play(const std::string& name, const std::string& document, int frame,
+                     std::vector<std::pair<std::string, std::string>> files = {})
     {
-        const std::string archive = ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", document}});
+        files.insert(files.begin(), {"Tessarine.script", document});
+        const std::string archive = ZipPlayerProject(m_folder, name + ".zip", files);
         const std::string out = "out-" + name;
         m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
                                ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " " +
@@ -200,6 +204,36 @@ TEST_F(PlayerShapePeerGpuTest, VisibleLinesDrawTheEdgesInTheLineColour)
     const Coverage plainAgain = Measure(frames["lines-off"], background, orange, 1);
     EXPECT_EQ(plainAgain.count, box.count);
     EXPECT_EQ(plainAgain.foreign, 0);
+}
+
+TEST_F(PlayerShapePeerGpuTest, TheMaterialsShaderDrawsTheBox)
+{
+    const int background[3] = {51, 102, 204}, orange[3] = {255, 128, 0}, green[3] = {0, 255, 0};
+    const std::string document = ReadData("shape-box.script");
+    const std::string resources =
+        "\t<ResourceManager numResources=\"1\">\n\t\t<Resource id=\"1\" classId=\"F339B566-4411-4b70-A704-08895CA8A877\">"
+        "<PropertyManager><GRP name=\"\" expand=\"0\"><PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" "
+        "value=\"shaders\\flat-green-uber.fx\"/></GRP></PropertyManager></Resource>\n\t</ResourceManager>\n";
+    std::string own = Replace(document, "\t<Scene ", resources + "\t<Scene ");
+    own = Replace(own, "<GRP name=\"Material\">",
+                  "<GRP name=\"Material\"><PRP name=\"Shader\" propertyType=\"2\" numChannels=\"1\" value=\"1\"/>");
+    ASSERT_NE(own.find("ResourceManager"), std::string::npos);
+    ASSERT_NE(own.find("name=\"Shader\""), std::string::npos);
+
+    const std::string plain = Play("built-in", document, 3);
+    ASSERT_FALSE(plain.empty()) << m_output;
+    const std::string drawn = Play("own-shader", own, 3,
+                                   {{"shaders/flat-green-uber.fx", ReadData("shaders/flat-green-uber.fx")}});
+    ASSERT_FALSE(drawn.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    const Coverage box = Measure(plain, background, orange, 1);
+    const Coverage flat = Measure(drawn, background, green, 1);
+    ASSERT_GT(box.count, 4);
+    // The same pixels covered, all in the shader's green.
+    EXPECT_EQ(flat.count, box.count);
+    EXPECT_EQ(flat.foreign, 0);
+    EXPECT_EQ(flat.minX, box.minX);
+    EXPECT_EQ(flat.maxY, box.maxY);
 }
 
 } // namespace
