@@ -79,8 +79,14 @@ bool MaterialNode::UpdateShadingCode()
 
 void MaterialNode::FillShadingState(MaterialShadingState& s, Scenegraph::RenderContext* context) const
 {
+    FillShadingState(m_parameters, s, context);
+}
+
+void MaterialNode::FillShadingState(const Parameters& parameters, MaterialShadingState& s,
+                                    Scenegraph::RenderContext* context)
+{
     LoadedState m;
-    m_parameters.FillShadingState(m, context, true);
+    parameters.FillShadingState(m, context, true);
     std::copy(std::begin(m.m_colour), std::end(m.m_colour), s.m_colour);
     std::copy(std::begin(m.m_specularColour), std::end(m.m_specularColour), s.m_specularColour);
     s.m_metallicness = m.m_metallicness;

@@ -27,6 +27,9 @@ public:
     // from zero here. A render context lets a linked mapping node build its
     // transform.
     void FillShadingState(MaterialShadingState& state, Scenegraph::RenderContext* context = nullptr) const;
+    // The same from any material's parameters (a node's own material).
+    static void FillShadingState(const TessarineResource::MaterialParameters& parameters,
+                                 MaterialShadingState& state, Scenegraph::RenderContext* context = nullptr);
 
     // The material of a geometry node's "Material" input: its first enabled
     // link that is a material node, or null.

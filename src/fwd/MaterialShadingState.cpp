@@ -1,5 +1,9 @@
 #include "fwd/MaterialShadingState.h"
 
+#include "resource/LineMaterial.h"
+
+#include <algorithm>
+
 namespace Tessarine::Fwd {
 
 void MaterialShadingState::Reset()
@@ -45,6 +49,14 @@ void MaterialShadingState::Reset()
     m_shadingRoot = nullptr;
     for (auto& t : m_textures) t = nullptr;
     for (auto& n : m_textureNodes) n = nullptr;
+}
+
+void MaterialShadingState::SetLineMaterial(const TessarineResource::LineMaterial& lines)
+{
+    std::copy(lines.m_colour, lines.m_colour + 4, m_colour);
+    m_colour[3] *= lines.m_alpha.GetValue();
+    m_blendIndex = lines.m_blendMode;
+    m_lit = m_environmentMaps = m_reflections = m_refractions = 0;
 }
 
 } // namespace Tessarine::Fwd

@@ -20,6 +20,10 @@ namespace Tessarine::Scenegraph {
 class BaseNode;
 }
 
+namespace Tessarine::TessarineResource {
+class LineMaterial;
+}
+
 namespace Tessarine::Fwd {
 
 struct MaterialShadingState {
@@ -31,6 +35,10 @@ struct MaterialShadingState {
 
     MaterialShadingState() { Reset(); }
     void Reset();
+    // Edges drawn as lines: the line colour (its alpha times the current
+    // "Lines Alpha") and blend mode, unlit, without environment maps,
+    // reflections or refractions.
+    void SetLineMaterial(const TessarineResource::LineMaterial& lines);
     bool HasTexture(TextureSlot slot) const { return m_textures[slot] != nullptr; }
 
     float m_colour[4];

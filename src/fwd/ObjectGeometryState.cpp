@@ -23,6 +23,7 @@ void ObjectGeometryState::Reset()
     m_lineMode = m_lineUseVertexColours = m_lineFlag = 0;
     m_subdivisionLevel = 0;
     m_deformed = 0;
+    m_perPointGrowTimes = 0;
     m_tessellation = 0;
     m_maxTessellationFactor = 1.0f;
     m_lineThickness = 0.01f;

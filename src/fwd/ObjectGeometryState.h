@@ -52,6 +52,9 @@ struct ObjectGeometryState {
     uint32_t m_lineFlag; // copied into line render elements
     int32_t m_subdivisionLevel;
     int32_t m_deformed;
+    // Set by a deformer that gives every point its own grow time: the
+    // drawing elements then grow per point.
+    int32_t m_perPointGrowTimes;
     int32_t m_tessellation;
     float m_maxTessellationFactor;
     float m_lineThickness;

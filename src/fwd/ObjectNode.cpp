@@ -358,10 +358,7 @@ void ObjectNode::DrawLines(RenderContext* context, ObjectLayer* layer)
     context->m_drawEnabled = 1;
     MaterialShadingState& material = context->m_materialState;
     const MaterialShadingState savedMaterial = material;
-    std::copy(lines.m_colour, lines.m_colour + 4, material.m_colour);
-    material.m_colour[3] *= lines.m_alpha.GetValue();
-    material.m_blendIndex = lines.m_blendMode;
-    material.m_lit = material.m_environmentMaps = material.m_reflections = material.m_refractions = 0;
+    material.SetLineMaterial(lines);
     ObjectGeometryState& state = context->m_objectDeformContext;
     state.SetLineMaterial(lines);
     if (EffectRenderElement* element = layer->DrawLines(context, m_world, m_uberShader.Get(), lines.m_expanded != 0)) {

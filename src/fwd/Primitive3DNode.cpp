@@ -7,6 +7,7 @@
 #include "fwd/BaseGeometry.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/MaterialNode.h"
+#include "fwd/MultiMaterialSelectNode.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ObjectNode.h"
 #include "fwd/PrimitiveMeshGenerators.h"
@@ -65,6 +66,11 @@ Primitive3DNode::Primitive3DNode()
 {
     for (uint32_t id : kMaterialTypeIds) m_materialInput.AddAcceptedType(id);
     for (Scenegraph::Envelope* e : OwnEnvelopes()) e->Evaluate(0.0f);
+    // A shape made without a document is lit and casts shadows, as a
+    // document's material group starts.
+    using P = TessarineResource::MaterialParameters;
+    m_material.m_modes[P::kLit] = 1;
+    m_material.m_modes[P::kCastsShadows] = 1;
     m_defaultUberShader = Shader::AcquireDefaultUberShader();
     m_lastGeometryState.Reset();
 }
@@ -82,25 +88,32 @@ Primitive3DNode::~Primitive3DNode()
     if (m_defaultUberShader) Shader::ReleaseDefaultUberShader();
 }
 
-std::array<Scenegraph::Envelope*, 11> Primitive3DNode::OwnEnvelopes()
+std::array<Scenegraph::Envelope*, 7> Primitive3DNode::OwnEnvelopes()
 {
     return {&m_visible,  &m_subdivisionDistance, &m_subdivisionNearDistance, &m_maxTessellationFactor,
-            &m_normalSmoothingAngle, &m_reveal, &m_revealBack, &m_materialColour[0], &m_materialColour[1],
-            &m_materialColour[2], &m_materialColour[3]};
+            &m_normalSmoothingAngle, &m_reveal, &m_revealBack};
 }
 
 int32_t Primitive3DNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_materialInput);
-    return 1 + Node::GetNodeInputs(out);
+    const int32_t textures = m_material.GetNodeInputs(out);
+    return 1 + textures + Node::GetNodeInputs(out);
 }
 
 int32_t Primitive3DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    const int32_t base = Node::GetEnvelopes(out);
+    int32_t count = Node::GetEnvelopes(out);
     const auto own = OwnEnvelopes();
     for (Scenegraph::Envelope* e : own) out.PushBack(e);
-    return base + int32_t(own.size());
+    count += int32_t(own.size());
+    count += m_lineMaterial.GetEnvelopes(out);
+    return count + m_material.GetEnvelopes(out);
+}
+
+void Primitive3DNode::SetMaterialShader(Shader* shader)
+{
+    m_materialShader = Core::Ref<Shader>::Share(shader);
 }
 
 void Primitive3DNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
@@ -248,6 +261,7 @@ void Primitive3DNode::CreateLineGeometry(const PrimitiveMesh::Mesh& mesh)
         pairs[2 * e] = r.m_lo, pairs[2 * e + 1] = r.m_hi;
     }
     m_buffers[kEdges] = Make(words, 16);
+    m_buffers[kEdgePairs] = Make(pairs, 4);
 
     auto* lines = new BaseGeometry();
     float bounds[6];
@@ -261,6 +275,9 @@ void Primitive3DNode::CreateLineGeometry(const PrimitiveMesh::Mesh& mesh)
         if (indices->Create(uint32_t(pairs.size() * 4), false, pairs.data(), false)) lines->SetIndexBuffer(indices);
         indices->Release();
     }
+    // The same pairs as structured indices, for the line passes.
+    lines->m_indices = m_buffers[kEdgePairs];
+    lines->m_indexCount = uint32_t(pairs.size());
     m_lineGeometry = lines;
 
     const PrimitiveMesh::PointLists around = PrimitiveMesh::BuildPointNeighbours(edges, m_pointCount);
@@ -278,7 +295,8 @@ void Primitive3DNode::GetBounds(float bounds[6]) const
     std::copy(unit, unit + 6, bounds);
 }
 
-const MaterialNode* Primitive3DNode::FindLinkedMaterial(const Scenegraph::NodeInput& input, float time)
+const TessarineResource::MaterialParameters* Primitive3DNode::FindLinkedMaterial(const Scenegraph::NodeInput& input,
+                                                                               float time, RenderContext* context)
 {
     for (uint32_t i = 0; i < input.GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = input.GetNode(i);
@@ -287,36 +305,38 @@ const MaterialNode* Primitive3DNode::FindLinkedMaterial(const Scenegraph::NodeIn
         if (node && node->IsKindOf(Scenegraph::InputSelectorModifierNode::kTypeId))
             node = static_cast<Scenegraph::InputSelectorModifierNode*>(node)->GetSelectedNode();
         if (!node || !node->m_enabled || !node->IsInRangeAt(time)) continue;
-        if (node->GetTypeId() == TessarineResource::MaterialNode::kTypeId) return static_cast<MaterialNode*>(node);
+        if (node->GetTypeId() == TessarineResource::MaterialNode::kTypeId)
+            return &static_cast<TessarineResource::MaterialNode*>(node)->m_parameters;
+        if (node->GetTypeId() == MultiMaterialSelectNode::kTypeId) {
+            const auto* select = static_cast<const MultiMaterialSelectNode*>(node);
+            if (context) select->ApplyToRenderContext(context);
+            if (const TessarineResource::MaterialParameters* first = select->GetFirstMaterial()) return first;
+        }
     }
     return nullptr;
 }
 
-Primitive3DNode::ElementSettings Primitive3DNode::ElementSettingsOf(const MaterialNode* material)
+Primitive3DNode::ElementSettings Primitive3DNode::ElementSettingsOf(const TessarineResource::MaterialParameters& material)
 {
-    ElementSettings settings;
-    if (!material) return settings;
     using P = TessarineResource::MaterialParameters;
-    const P& parameters = material->m_parameters;
-    settings.m_sortBias = parameters.Value(P::kAlphaSortBias);
-    settings.m_alphaMode = parameters.m_modes[P::kAlphaMode];
-    settings.m_castsShadows = parameters.m_modes[P::kCastsShadows] != 0;
+    ElementSettings settings;
+    settings.m_sortBias = material.Value(P::kAlphaSortBias);
+    settings.m_alphaMode = material.m_modes[P::kAlphaMode];
+    settings.m_castsShadows = material.m_modes[P::kCastsShadows] != 0;
+    settings.m_lit = material.m_modes[P::kLit] != 0;
     return settings;
 }
 
-const MaterialShadingState& Primitive3DNode::GetMaterial(Scenegraph::RenderContext* baseContext)
+const TessarineResource::MaterialParameters& Primitive3DNode::GetMaterial(Scenegraph::RenderContext* baseContext)
 {
-    m_ownMaterial.Reset();
-    const MaterialNode* linked = baseContext ? FindLinkedMaterial(m_materialInput, baseContext->m_time)
-                                             : MaterialNode::FromInput(m_materialInput);
-    if (linked) {
-        linked->FillShadingState(m_ownMaterial, baseContext);
-    } else {
-        for (int c = 0; c < 4; ++c) m_ownMaterial.m_colour[c] = m_materialColour[c].GetValue();
-        m_ownMaterial.m_lit = m_materialLit != 0 ? 1 : 0;
-    }
-    if (auto* context = static_cast<RenderContext*>(baseContext)) context->m_materialState = m_ownMaterial;
-    return m_ownMaterial;
+    auto* context = static_cast<RenderContext*>(baseContext);
+    const TessarineResource::MaterialParameters* linked =
+        FindLinkedMaterial(m_materialInput, context ? context->m_time : 0.0f, context);
+    const TessarineResource::MaterialParameters& material = linked ? *linked : m_material;
+    m_materialState.Reset();
+    MaterialNode::FillShadingState(material, m_materialState, baseContext);
+    if (context) context->m_materialState = m_materialState;
+    return material;
 }
 
 // ---- drawing
@@ -342,7 +362,9 @@ void Primitive3DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph:
 {
     auto* context = static_cast<RenderContext*>(baseContext);
     auto* manager = static_cast<RenderManager*>(baseManager);
-    if (!m_enabled || !context || !m_defaultUberShader) return;
+    if (!m_enabled || !context) return;
+    Shader* shader = m_materialShader ? m_materialShader.Get() : m_defaultUberShader;
+    if (!shader) return;
     context->m_world = m_worldMatrix;
     context->m_previousWorld = m_previousWorldMatrix;
     context->UpdateWorldMatrices();
@@ -368,32 +390,64 @@ void Primitive3DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph:
     m_meshGeometry->m_normals = g.m_vertexNormalBuffer;
     m_meshGeometry->m_uvs = g.m_vertexUVBuffer;
 
-    const MaterialShadingState& material = GetMaterial(context);
+    const ElementSettings settings = ElementSettingsOf(GetMaterial(context));
     const int32_t savedDrawEnabled = context->m_drawEnabled;
     if (m_visible.GetValue() < 0.0001f) context->m_drawEnabled = 0;
     g.m_tessellation = m_tessellationEnabled;
     g.m_maxTessellationFactor = m_maxTessellationFactor.GetValue();
-    Scenegraph::ObjectDrawSettings& settings = context->m_drawSettings;
-    settings.m_maxSubdivisionDistance = m_subdivisionDistance.GetValue();
-    settings.m_minSubdivisionDistance = m_subdivisionNearDistance.GetValue();
-    settings.m_growTime = m_reveal.GetValue();
-    settings.m_growBackTime = m_revealBack.GetValue();
+    Scenegraph::ObjectDrawSettings& draw = context->m_drawSettings;
+    draw.m_maxSubdivisionDistance = m_subdivisionDistance.GetValue();
+    draw.m_minSubdivisionDistance = m_subdivisionNearDistance.GetValue();
+    draw.m_growTime = m_reveal.GetValue();
+    draw.m_growBackTime = m_revealBack.GetValue();
 
-    if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_meshGeometry, m_defaultUberShader)) {
-        const ElementSettings e = ElementSettingsOf(FindLinkedMaterial(m_materialInput, context->m_time));
+    if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_meshGeometry, shader)) {
         element->m_node = this;
-        element->m_lit = material.m_lit != 0;
-        element->m_sortPriority = e.m_sortBias;
-        element->m_blended = e.m_alphaMode > 1;
-        element->m_alphaMode = e.m_alphaMode;
-        element->m_castsShadows = e.m_castsShadows;
+        element->m_lit = settings.m_lit;
+        element->m_sortPriority = settings.m_sortBias;
+        element->m_blended = settings.m_alphaMode > 1;
+        element->m_alphaMode = settings.m_alphaMode;
+        element->m_castsShadows = settings.m_castsShadows;
+        element->m_growing = g.m_perPointGrowTimes != 0;
     }
+    if (m_lineMaterial.m_visible.GetValue() > 0.001f) DrawLines(context, manager, shader, settings);
 
     m_lastGeometryState = g;
+    if (!m_lastGeometryState.m_objectPositionBuffer) m_lastGeometryState.m_objectPositionBuffer = m_buffers[kPoints];
     g.Reset();
     context->m_drawSettings.Reset();
     context->m_objectIndex += 1;
     context->m_drawEnabled = savedDrawEnabled;
+}
+
+void Primitive3DNode::DrawLines(RenderContext* context, RenderManager* manager, Shader* shader,
+                                const ElementSettings& settings)
+{
+    const TessarineResource::LineMaterial& lines = m_lineMaterial;
+    // The lines show even where the surface is hidden.
+    context->m_drawEnabled = 1;
+    context->m_materialState.SetLineMaterial(lines);
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    g.SetLineMaterial(lines);
+    g.m_tessellation = 0;
+    g.m_wingedEdgeBuffer = m_buffers[kEdges];
+    if (!g.m_objectPositionBuffer) g.m_objectPositionBuffer = m_buffers[kPoints];
+    if (!g.m_objectPositionBuffer || !m_lineGeometry || m_lineGeometry->m_indexCount == 0) return;
+    // The edges read the same (deformed) points as the surface.
+    m_lineGeometry->m_positions = g.m_objectPositionBuffer;
+    m_lineGeometry->m_normals = g.m_vertexNormalBuffer;
+    m_lineGeometry->m_uvs = g.m_vertexUVBuffer;
+    m_lineGeometry->m_colours = g.m_colourBuffer ? g.m_colourBuffer : m_buffers[kPointColours];
+    if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_lineGeometry, shader)) {
+        element->m_node = this;
+        element->m_blended = true;
+        element->m_oit = false;
+        element->m_lit = false;
+        element->m_frustumCull = false;
+        element->m_sortPriority = settings.m_sortBias;
+        element->m_techniqueName = lines.m_expanded != 0 ? "LinesExpandedDefault" : "LinesDefault";
+        element->m_growing = g.m_perPointGrowTimes != 0;
+    }
 }
 
 } // namespace Tessarine::Fwd

@@ -8,12 +8,18 @@
 // shaders fetch each corner's point through the remap).
 //
 // The owning document node writes the shape fields directly and binds the
-// envelopes. A material node linked to the "Material" input gives the
-// surface its values; without one the node's own material values do.
+// envelopes. A material node linked to the "Material" input (or the first
+// material of a linked multi-material node) gives the surface its values;
+// without one the node's own material does, drawn with its own uber shader
+// when it names one. While "Lines Visible" is up the mesh's edges are drawn
+// as lines too, in the line material's colour.
 
 #include "fwd/BoundingBoxDrawer.h"
 #include "fwd/MaterialShadingState.h"
 #include "fwd/ObjectGeometryState.h"
+#include "core/system/Ref.h"
+#include "resource/LineMaterial.h"
+#include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
@@ -90,22 +96,31 @@ public:
     // Minimum x, y, z, then maximum: the undeformed shape in local space;
     // the unit box (-1 to 1) without a mesh.
     void GetBounds(float bounds[6]) const;
-    // The material in effect, written into the context's first material state.
-    const MaterialShadingState& GetMaterial(Scenegraph::RenderContext* context);
-    // The first link (an input selector standing for its selected link)
-    // that is a material node, enabled and in its time range at time
-    // (seconds); null for none.
-    static const MaterialNode* FindLinkedMaterial(const Scenegraph::NodeInput& input, float time);
+    // The material in effect (a linked one, else the own material), written
+    // into the context's first material state.
+    const TessarineResource::MaterialParameters& GetMaterial(Scenegraph::RenderContext* context);
+    // The material of the first link (an input selector standing for its
+    // selected link) that is enabled and in its time range at time (seconds)
+    // and yields one: a material node its parameters, a multi-material node
+    // its first material (after putting both into the context, when given);
+    // null for none.
+    static const TessarineResource::MaterialParameters* FindLinkedMaterial(const Scenegraph::NodeInput& input,
+                                                                           float time,
+                                                                           RenderContext* context = nullptr);
     // What the shape's element takes from the material in effect: the sort
     // bias ("Alpha Sort Bias"), the alpha mode (above 1 the element is drawn
-    // transparent) and whether it casts shadows. Without a linked material
-    // the shape is opaque, unbiased and casts shadows.
+    // transparent), whether it casts shadows and whether it is lit.
     struct ElementSettings {
         float m_sortBias = 0.0f;
         int32_t m_alphaMode = 0;
         bool m_castsShadows = true;
+        bool m_lit = true;
     };
-    static ElementSettings ElementSettingsOf(const MaterialNode* material);
+    static ElementSettings ElementSettingsOf(const TessarineResource::MaterialParameters& material);
+    // The own material's uber shader (one reference held); null: the
+    // default uber shader draws the shape.
+    void SetMaterialShader(Shader* shader);
+    Shader* GetMaterialShader() const { return m_materialShader.Get(); }
 
     // Shape fields, written by the document node.
     int32_t m_primitiveType = kSphere;
@@ -128,17 +143,16 @@ public:
     Scenegraph::Envelope m_reveal{"Reveal", 1.0f};
     Scenegraph::Envelope m_revealBack{"Reveal Back", 0.0f};
 
-    // The own material: colour envelopes and the lit switch.
-    Scenegraph::Envelope m_materialColour[4] = {
-        Scenegraph::Envelope("Colour R", 1.0f), Scenegraph::Envelope("Colour G", 1.0f),
-        Scenegraph::Envelope("Colour B", 1.0f), Scenegraph::Envelope("Colour A", 1.0f)};
-    int32_t m_materialLit = 1;
+    // The edges drawn as lines while "Lines Visible" exceeds 0.001.
+    TessarineResource::LineMaterial m_lineMaterial;
+    // The own material, used when no link yields one.
+    TessarineResource::MaterialParameters m_material;
 
     // ---- the mesh, read by other nodes that take this one as an object
     enum MeshBuffer : int32_t {
         kPoints, kPointNormals, kPointUVs, kCornerNormals, kCornerTangents, kCornerUVs, kCornerRemap,
         kTriangleCount, kPolygonCount, kPolygonList, kPolygonIndices, kPointColours, kPointCount, kEdges,
-        kPointEdgeList, kPointNeighbours, kPointPolygonList, kPointPolygonIndices, kMeshBufferCount,
+        kPointEdgeList, kPointNeighbours, kPointPolygonList, kPointPolygonIndices, kEdgePairs, kMeshBufferCount,
     };
     D3D11::StructuredBuffer* GetBuffer(MeshBuffer which) const { return m_buffers[which]; }
     const BaseGeometry* GetMeshGeometry() const { return m_meshGeometry; }
@@ -149,6 +163,8 @@ public:
     // Builds since construction: a build happens only when a field changed.
     uint32_t GetBuildCount() const { return m_buildCount; }
     const ObjectGeometryState& GetLastGeometryState() const { return m_lastGeometryState; }
+    // The material state of the last GetMaterial.
+    const MaterialShadingState& GetMaterialState() const { return m_materialState; }
     const BoundingBoxDrawer& GetBoxDrawer() const { return m_boxDrawer; }
     // The wire box's matrix: the unit box scaled to the bounds' half-size,
     // moved to their centre, then by the world matrix.
@@ -165,7 +181,9 @@ private:
     bool Generate(PrimitiveMesh::Mesh& mesh) const;
     void Upload(const PrimitiveMesh::Mesh& mesh);
     void CreateLineGeometry(const PrimitiveMesh::Mesh& mesh);
-    std::array<Scenegraph::Envelope*, 11> OwnEnvelopes();
+    std::array<Scenegraph::Envelope*, 7> OwnEnvelopes();
+    // Queues the edges as lines over the surface (after its element).
+    void DrawLines(RenderContext* context, RenderManager* manager, Shader* shader, const ElementSettings& settings);
     bool Owns(const D3D11::StructuredBuffer* buffer) const;
     void HandOver(RenderContext* context, RenderManager* manager);
 
@@ -178,7 +196,8 @@ private:
     uint32_t m_edgeCount = 0;
     uint32_t m_buildCount = 0;
     Shader* m_defaultUberShader = nullptr; // one reference
-    MaterialShadingState m_ownMaterial;
+    MaterialShadingState m_materialState;
+    Core::Ref<Shader> m_materialShader;
     ObjectGeometryState m_lastGeometryState;
     BoundingBoxDrawer m_boxDrawer;
     BaseShader* m_deformShader = nullptr; // one user of the shared deform effect

@@ -5,6 +5,8 @@
 
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseGeometry.h"
+#include "fwd/BaseObjectDeformerNode.h"
+#include "fwd/FoldingNode.h"
 #include "fwd/BaseShader.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ObjectNode.h"
@@ -30,9 +32,19 @@ D3D11::StructuredBuffer* BorrowCopy(D3D11::StructuredBuffer* source)
     return copy;
 }
 
+bool IsEnabled(const Scenegraph::BaseNode* child)
+{
+    return child && child->m_enabled && child->m_active;
+}
+
+// The children that take part in the deformation: folding nodes (only
+// evaluated: their folds follow an object's fold tree, which a shape has
+// not), object deformers and spline deformers.
 bool IsDeformerChild(const Scenegraph::BaseNode* child)
 {
-    return child && child->m_enabled && child->m_active && child->IsKindOf(SplineDeformerNode::kTypeId);
+    return IsEnabled(child) && (child->IsKindOf(FoldingNode::kTypeId) ||
+                                child->IsKindOf(BaseObjectDeformerNode::kTypeId) ||
+                                child->IsKindOf(SplineDeformerNode::kTypeId));
 }
 
 } // namespace
@@ -64,8 +76,10 @@ bool Primitive3DNode::ApplyDeformers(RenderContext* context, RenderManager* mana
     for (uint32_t i = 0; i < GetNumChildren(); ++i) {
         Scenegraph::BaseNode* child = GetChild(i);
         if (!IsDeformerChild(child)) continue;
+        // Spline deformers run on this node's time.
+        const bool spline = child->IsKindOf(SplineDeformerNode::kTypeId);
         const float saved = context->m_time;
-        context->m_time += float(m_startTime) * 0.01f;
+        if (spline) context->m_time += float(m_startTime) * 0.01f;
         child->EvaluateHierarchy(this, context);
         context->m_time = saved;
         any = true;
@@ -83,10 +97,23 @@ bool Primitive3DNode::ApplyDeformers(RenderContext* context, RenderManager* mana
     const bool forced = manager && manager->m_renderOutOfRange;
     for (uint32_t i = 0; i < GetNumChildren() && g.m_objectPositionBuffer; ++i) {
         Scenegraph::BaseNode* child = GetChild(i);
-        if (!IsDeformerChild(child)) continue;
+        if (!IsEnabled(child)) continue;
+        const bool deformer = child->IsKindOf(BaseObjectDeformerNode::kTypeId);
+        if (!deformer && !child->IsKindOf(SplineDeformerNode::kTypeId)) continue;
         if (!forced && !child->IsInRangeAt(context->m_time)) continue;
-        static_cast<SplineDeformerNode*>(child)->DeformPoints(context, g.m_objectPositionBuffer,
-                                                              g.m_vertexNormalBuffer);
+        if (deformer) {
+            DeformerBuffers buffers;
+            buffers.m_positions = g.m_objectPositionBuffer;
+            buffers.m_normals = g.m_vertexNormalBuffer;
+            buffers.m_uvs = g.m_vertexUVBuffer;
+            buffers.m_colours = g.m_colourBuffer;
+            buffers.m_neighbourOffsets = m_buffers[kPointEdgeList];
+            buffers.m_neighbourIndices = m_buffers[kPointNeighbours];
+            static_cast<BaseObjectDeformerNode*>(child)->DeformMesh(context, buffers);
+        } else {
+            static_cast<SplineDeformerNode*>(child)->DeformPoints(context, g.m_objectPositionBuffer,
+                                                                  g.m_vertexNormalBuffer);
+        }
         if (D3D11::StructuredBuffer* normals = GenerateNormals(context)) {
             OC::GiveBack(g.m_vertexNormalBuffer);
             g.m_vertexNormalBuffer = normals;

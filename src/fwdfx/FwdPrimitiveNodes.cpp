@@ -1,7 +1,9 @@
 #include "fwdfx/FwdPrimitiveNodes.h"
 
 #include "fwd/VideoProcessingBaseNode.h"
-#include "fwdfx/OwnMaterialTarget.h"
+#include "fwdfx/LineMaterialTarget.h"
+#include "fwdfx/MaterialParametersTarget.h"
+#include "fwdfx/resources/FwdUberShaderResource.h"
 #include "fwdfx/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -22,7 +24,34 @@ const char* const kAttributes = "Attributes";
 const char* const kRendering = "Rendering";
 using Request = FXBase::PropertyRequest;
 
-using NodeMaterialTarget = OwnMaterialTarget<Fwd::Primitive3DNode>;
+// The shape's own material: its parameters, and its uber shader from the
+// group's "Shader" (another kind of resource, or none: the built-in one).
+class ShapeMaterialTarget final : public FXBase::MaterialTarget {
+public:
+    explicit ShapeMaterialTarget(Fwd::Primitive3DNode& node) : m_node(node), m_parameters(node.m_material) {}
+    Core::Envelope* FindEnvelope(const char* name) override { return m_parameters.FindEnvelope(name); }
+    void SetOption(const char* name, int32_t value) override { m_parameters.SetOption(name, value); }
+    void SetValue(const char* name, float value) override { m_parameters.SetValue(name, value); }
+    void SetShader(FXBase::Resource* shader) override
+    {
+        m_node.SetMaterialShader(UberShaderResource::GetShaderOf(shader));
+    }
+    void SetTexture(const char* map, FXBase::Resource* image) override { m_parameters.SetTexture(map, image); }
+
+private:
+    Fwd::Primitive3DNode& m_node;
+    MaterialParametersTarget m_parameters;
+};
+
+// A material group whose values the run-time node does not take.
+class UnusedMaterialTarget final : public FXBase::MaterialTarget {
+public:
+    Core::Envelope* FindEnvelope(const char*) override { return nullptr; }
+    void SetOption(const char*, int32_t) override {}
+    void SetValue(const char*, float) override {}
+    void SetShader(FXBase::Resource*) override {}
+    void SetTexture(const char*, FXBase::Resource*) override {}
+};
 
 // Which shape types show a property on the page; absent: every type.
 struct Shown {
@@ -125,7 +154,7 @@ void FwdPrimitive3DNode::ApplyProperties(FXBase::RuntimeNode* target)
     node->m_sizeY = m_size[1];
     node->m_sizeZ = m_size[2];
     node->m_lineArrayRadial = m_lineArrayRadial;
-    NodeMaterialTarget lines(nullptr);
+    LineMaterialTarget lines(node->m_lineMaterial);
     m_lines.UpdateEnvelopes(this, &lines);
     BindEnvelope(kRendering, "Subdivision Distance", 0, &node->m_subdivisionDistance);
     BindEnvelope(kRendering, "Subdivision Near Distance", 0, &node->m_subdivisionNearDistance);
@@ -134,7 +163,7 @@ void FwdPrimitive3DNode::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kRendering, "Reveal", 0, &node->m_reveal);
     BindEnvelope(kRendering, "Reveal Back", 0, &node->m_revealBack);
     node->m_tessellationEnabled = m_tessellationEnabled;
-    NodeMaterialTarget material(node);
+    ShapeMaterialTarget material(*node);
     m_material.UpdateEnvelopes(this, &material);
 }
 
@@ -214,7 +243,7 @@ void FwdPrimitive2DNode::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kAttributes, "Outer Radius", 0, &node->m_outerRadius);
     BindEnvelope(kAttributes, "Softness", 0, &node->m_softness);
     // The run-time material of flat shapes comes with their drawing.
-    NodeMaterialTarget material(nullptr);
+    UnusedMaterialTarget material;
     m_material.UpdateEnvelopes(this, &material);
 }
 

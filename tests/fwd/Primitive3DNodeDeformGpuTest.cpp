@@ -3,7 +3,9 @@
 // normals the frame draws with are checked against CPU references of the
 // spline and of the normals; the moved points stay one frame as the
 // previous frame's; a deformer before its time range leaves the mesh as
-// built; the smoothing threshold.
+// built; an object deformer (the plain one) moves the points in the same
+// stage, a folding child alone runs it without moving them; the smoothing
+// threshold.
 #include "FwdTestSupport.h"
 
 #include "core/math/Vector3.h"
@@ -11,7 +13,11 @@
 #include "fwd/ObjectComputePass.h"
 #include "fwd/Primitive3DNode.h"
 #include "fwd/RenderManager.h"
+#include "fwd/BaseObjectDeformerNode.h"
+#include "fwd/EffectRenderElement.h"
+#include "fwd/FoldingNode.h"
 #include "fwd/SplineDeformerNode.h"
+#include "fwd/TransformDeformerNode.h"
 
 #include <cmath>
 #include <cstring>
@@ -234,6 +240,90 @@ TEST_F(Primitive3DNodeDeformGpuTest, AnEffectOverrideIsUsedInsteadOfTheSharedOne
               Read<float>(m_plane.GetBuffer(Primitive3DNode::kPoints)));
     RunFrame();
     Tessarine::Fwd::ReleaseObjectEffect(Tessarine::Fwd::ObjectEffect::kDeform);
+}
+
+TEST_F(Primitive3DNodeDeformGpuTest, ObjectDeformerChildrenMoveThePointsAndFoldingChildrenOnlyRunTheStage)
+{
+    // The plane alone below each kind of child, in turn.
+    SetUpBend();
+    m_plane.RemoveChild(&m_spline);
+    auto plain = std::make_unique<Tessarine::Fwd::TransformDeformerNode>();
+    plain->SetEndTime(100000);
+    // Defaults: the deformer evaluates its envelopes on the plane's time.
+    plain->m_amount.SetDefault(1.0f);
+    plain->m_effector[0].SetDefault(1.5f); // position x
+    for (int k = 6; k < 9; ++k) plain->m_effector[size_t(k)].SetDefault(1.0f);
+    auto fold = std::make_unique<Tessarine::Fwd::FoldingNode>();
+    fold->SetEndTime(100000);
+
+    struct Case {
+        Tessarine::Scenegraph::Node* child;
+        bool enabled;
+        int32_t deformed;
+        bool moves;
+    } cases[] = {
+        {plain.get(), true, 1, true},
+        {plain.get(), false, 0, false}, // switched off: the stage does not run
+        {fold.get(), true, 1, false},   // a shape has no fold tree: nothing folds
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.child == fold.get() ? "fold" : "plain") + (c.enabled ? "" : " off"));
+        c.child->m_enabled = c.enabled ? 1 : 0;
+        m_plane.AddChild(c.child);
+        DrawFrame();
+        const Tessarine::Fwd::ObjectGeometryState& g = m_plane.GetLastGeometryState();
+        EXPECT_EQ(g.m_deformed, c.deformed);
+        const std::vector<float> rest = Read<float>(m_plane.GetBuffer(Primitive3DNode::kPoints));
+        ASSERT_FALSE(rest.empty());
+        const std::vector<float> moved = Read<float>(g.m_objectPositionBuffer);
+        ASSERT_EQ(moved.size(), rest.size());
+        if (c.moves) {
+            // Every point moved by the same offset along x.
+            const float dx = moved[0] - rest[0];
+            EXPECT_GT(std::fabs(dx), 0.1f);
+            for (size_t i = 0; i < rest.size(); i += 4) {
+                EXPECT_NEAR(moved[i] - rest[i], dx, 1e-4f) << i / 4;
+                EXPECT_NEAR(moved[i + 1], rest[i + 1], 1e-4f) << i / 4;
+                EXPECT_NEAR(moved[i + 2], rest[i + 2], 1e-4f) << i / 4;
+            }
+        } else {
+            EXPECT_EQ(moved, rest);
+        }
+        RunFrame();
+        m_plane.RemoveChild(c.child);
+    }
+}
+
+// A deformer that gives the points grow times of their own: it only says so.
+class GrowTimeDeformer : public Tessarine::Fwd::BaseObjectDeformerNode {
+public:
+    void DeformMesh(Tessarine::Fwd::RenderContext* context, const Tessarine::Fwd::DeformerBuffers&) override
+    {
+        context->m_objectDeformContext.m_perPointGrowTimes = m_perPoint;
+    }
+    int32_t m_perPoint = 1;
+};
+
+TEST_F(Primitive3DNodeDeformGpuTest, ElementsGrowPerPointWhenADeformerGivesGrowTimes)
+{
+    SetUpBend();
+    m_plane.RemoveChild(&m_spline);
+    GrowTimeDeformer grow;
+    grow.SetEndTime(100000);
+    m_plane.AddChild(&grow);
+    m_plane.m_lineMaterial.m_visible.SetValue(1.0f);
+    for (int32_t perPoint : {1, 0}) {
+        SCOPED_TRACE(perPoint);
+        grow.m_perPoint = perPoint;
+        DrawFrame();
+        ASSERT_EQ(m_manager->GetEffectElementCount(), 2) << "the surface and its lines";
+        EXPECT_EQ(m_manager->GetEffectElement(0)->m_growing, perPoint != 0);
+        EXPECT_EQ(m_manager->GetEffectElement(1)->m_growing, perPoint != 0);
+        EXPECT_EQ(m_manager->GetEffectElement(1)->m_techniqueName, "LinesDefault");
+        RunFrame();
+        m_manager->ResetFrame();
+    }
+    m_plane.RemoveChild(&grow);
 }
 
 TEST(Primitive3DNodeSmoothing, TheThresholdIsTheAnglesCosineBelow0999)

@@ -98,7 +98,9 @@ TEST_F(ShapeInDocument, SavedValuesReadBackAndReachTheRuntimeNode)
         "</GRP><GRP name=\"Rendering\">" + Prp("Visible", "0.5") + Prp("Solid", "1") +
         Prp("Tessellation Enabled", "1") + Prp("Reveal Back", "0.25") +
         "</GRP><GRP name=\"Material\"><PRP name=\"Colour\" propertyType=\"1\" numChannels=\"4\" "
-        "value=\"0.1,0.2,0.3,1\"/></GRP>";
+        "value=\"0.1,0.2,0.3,1\"/>" + Prp("Lit", "0") + Prp("Alpha Sort Bias", "2") +
+        "</GRP><GRP name=\"Lines\">" + Prp("Lines Visible", "1") + Prp("Thick Lines", "1") +
+        "<PRP name=\"Colour\" propertyType=\"1\" numChannels=\"4\" value=\"0.9,0.8,0.7,0.5\"/></GRP>";
     FwdPrimitive3DNode* loaded = Load(Document(ShapeEffect(properties)));
     ASSERT_NE(loaded, nullptr);
     const std::string saved = Save(*loaded);
@@ -128,8 +130,16 @@ TEST_F(ShapeInDocument, SavedValuesReadBackAndReachTheRuntimeNode)
     Fwd::Primitive3DNode& runtime = node->GetPrimitiveNode();
     EXPECT_FLOAT_EQ(value(runtime.m_visible), 0.5f);
     EXPECT_FLOAT_EQ(value(runtime.m_revealBack), 0.25f);
-    EXPECT_FLOAT_EQ(value(runtime.m_materialColour[0]), 0.1f);
-    EXPECT_FLOAT_EQ(value(runtime.m_materialColour[2]), 0.3f);
+    // The own material's values and settings, and the line material.
+    using P = TessarineResource::MaterialParameters;
+    EXPECT_FLOAT_EQ(value(runtime.m_material.GetEnvelope(P::kColourR)), 0.1f);
+    EXPECT_FLOAT_EQ(value(runtime.m_material.GetEnvelope(P::kColourB)), 0.3f);
+    EXPECT_FLOAT_EQ(value(runtime.m_material.GetEnvelope(P::kAlphaSortBias)), 2.0f);
+    EXPECT_EQ(runtime.m_material.m_modes[P::kLit], 0);
+    EXPECT_FLOAT_EQ(value(runtime.m_lineMaterial.m_visible), 1.0f);
+    EXPECT_EQ(runtime.m_lineMaterial.m_expanded, 1);
+    EXPECT_FLOAT_EQ(runtime.m_lineMaterial.m_colour[0], 0.9f);
+    EXPECT_FLOAT_EQ(runtime.m_lineMaterial.m_colour[3], 0.5f);
 }
 
 TEST_F(ShapeInDocument, ThePageShowsTheShapesPropertiesAndOffersTheShapes)

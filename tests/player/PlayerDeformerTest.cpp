@@ -9,9 +9,9 @@
 // models) bends it in the object's deformation pipeline, and a "Plain
 // Deformer" pushes the object along x by its effector position, scaled by
 // "Amount" and "Blend Amount" (keyframed, the push grows from frame to
-// frame). A "Folding Deformer" folds the faces of an
-// open box (the same box without a face) shut at time 0 and lays them out
-// as made later.
+// frame), in the object's pipeline as below a "Shape 3D" box. A "Folding
+// Deformer" folds the faces of an open box (the same box without a face)
+// shut at time 0 and lays them out as made later.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -193,6 +193,35 @@ TEST_F(PlayerDeformerPeerGpuTest, AKeyframedBlendGrowsThePushFrameByFrame)
     ASSERT_GT(full, 6.0);
     EXPECT_LT((centres[2] - centres[0]) / full, 0.3) << "a tenth of the push early on";
     EXPECT_GT((centres[3] - centres[0]) / full, 0.7) << "nine tenths of it later";
+}
+
+TEST_F(PlayerDeformerPeerGpuTest, APlainDeformerPushesAShapeByItsAmountAndBlend)
+{
+    struct Case {
+        const char* name;
+        const char* amount;
+        const char* blend;
+        double share; // of the full push
+    } cases[] = {{"shape-still", "0", "1", 0.0}, {"shape-full", "1", "1", 1.0}, {"shape-half", "1", "0.5", 0.5},
+                 {"shape-unblended", "1", "0", 0.0}};
+    double centres[4] = {0, 0, 0, 0};
+    int counts[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        std::string document = ReadPlayerData("plain-deformer-shape.script");
+        document = ReplaceAll(ReplaceAll(document, "@AMOUNT@", cases[i].amount), "@BLEND@", cases[i].blend);
+        const std::string png = Play(cases[i].name, document);
+        ASSERT_FALSE(png.empty()) << cases[i].name << "\n" << m_output;
+        centres[i] = CoveredCentre(png, counts[i]);
+        ASSERT_GT(counts[i], 50) << cases[i].name;
+    }
+    EXPECT_NEAR(centres[0], 32.0, 2.0) << "no push: the box where it stands";
+    const double full = centres[1] - centres[0];
+    EXPECT_GT(full, 6.0) << "pushed right by the effector position";
+    for (int i = 2; i < 4; ++i)
+        EXPECT_NEAR(centres[i] - centres[0], cases[i].share * full, 1.5) << cases[i].name;
+    // Moved, not reshaped: the same box covers as many pixels, within the
+    // change of perspective.
+    EXPECT_NEAR(counts[1], counts[0], counts[0] / 5);
 }
 
 TEST_F(PlayerDeformerPeerGpuTest, AFoldingDeformerFoldsTheObjectShutAndOpensIt)

@@ -1,6 +1,9 @@
 // A "Shape 3D" box in a layer, played by the program: the written frame
 // shows the box's material colour over the layer's background exactly
-// where the box projects, and the background everywhere else.
+// where the box projects, and the background everywhere else. With its
+// lines visible the box's edges show in the line colour around it, also
+// when the surface itself is hidden. A "Shader" in its material group
+// draws the box with the document's own uber shader.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -14,6 +17,7 @@
 #include <map>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 using namespace TessTest;
 
@@ -29,9 +33,11 @@ std::string ReadData(const std::string& name)
 
 class PlayerShapePeerGpuTest : public ::testing::Test {
 protected:
-    std::string Play(const std::string& name, const std::string& document, int frame)
+    std::string Play(const std::string& name, const std::string& document, int frame,
+                     std::vector<std::pair<std::string, std::string>> files = {})
     {
-        const std::string archive = ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", document}});
+        files.insert(files.begin(), {"Tessarine.script", document});
+        const std::string archive = ZipPlayerProject(m_folder, name + ".zip", files);
         const std::string out = "out-" + name;
         m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
                                ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " " +
@@ -136,6 +142,98 @@ TEST_F(PlayerShapePeerGpuTest, ABoxShowsItsColourWhereItProjectsAndNowhereElse)
     const Coverage& ball = seen["sphere"];
     EXPECT_GT(ball.maxX - ball.minX, wider.maxX - wider.minX - 2);
     EXPECT_LT(ball.count, (ball.maxX - ball.minX + 1) * (ball.maxY - ball.minY + 1));
+}
+
+TEST_F(PlayerShapePeerGpuTest, VisibleLinesDrawTheEdgesInTheLineColour)
+{
+    const int background[3] = {51, 102, 204}, orange[3] = {255, 128, 0}, green[3] = {0, 255, 0};
+    const std::string document = ReadData("shape-box.script");
+    auto prp = [](const char* name, const char* value) {
+        return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>";
+    };
+    // Every kind of edge shown: the box's faces meet at right angles.
+    const std::string lines = "<GRP name=\"Lines\">" + prp("Lines Visible", "1") +
+                              "<PRP name=\"Colour\" propertyType=\"1\" numChannels=\"4\" value=\"0,1,0,1\"/>" +
+                              prp("Show Normal Difference Lines", "1") + "</GRP><GRP name=\"Material\">";
+    const std::string withLines = Replace(document, "<GRP name=\"Material\">", lines);
+    const std::string hidden = Replace(withLines, "<GRP name=\"Lines\">",
+                                       "<GRP name=\"Rendering\">" + prp("Visible", "0") + "</GRP><GRP name=\"Lines\">");
+    const std::string off = Replace(withLines, prp("Lines Visible", "1"), prp("Lines Visible", "0"));
+    ASSERT_NE(withLines, document);
+    ASSERT_NE(hidden, withLines);
+    ASSERT_NE(off, withLines);
+
+    std::map<std::string, std::string> frames;
+    for (const auto& [name, text] : std::initializer_list<std::pair<const char*, const std::string*>>{
+             {"plain", &document}, {"lines", &withLines}, {"lines-hidden", &hidden}, {"lines-off", &off}}) {
+        frames[name] = Play(name, *text, 3);
+        ASSERT_FALSE(frames[name].empty()) << name << "\n" << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << name << "\n" << m_output;
+    }
+    const Coverage box = Measure(frames["plain"], background, orange, 1);
+    ASSERT_GT(box.count, 4);
+    ASSERT_EQ(box.foreign, 0);
+
+    // With lines: the pixels that are neither background nor green are the
+    // box's; the green ones run along the box's outline.
+    const Coverage edges = Measure(frames["lines"], background, green, 1);
+    const Coverage surface = Measure(frames["lines"], background, orange, 1);
+    const int greenPixels = edges.count - edges.foreign;
+    EXPECT_GE(greenPixels, 2 * (box.maxX - box.minX)) << "at least two sides of the outline";
+    EXPECT_EQ(surface.foreign, greenPixels) << "only the box's colour and the line colour";
+    EXPECT_NEAR(edges.minX, box.minX, 1);
+    EXPECT_NEAR(edges.maxX, box.maxX, 1);
+    EXPECT_NEAR(edges.minY, box.minY, 1);
+    EXPECT_NEAR(edges.maxY, box.maxY, 1);
+    std::istringstream listing(ShellOutput("convert " + ShellQuote(frames["lines"]) + " -depth 8 txt:-"));
+    std::string line;
+    int inner = 0;
+    while (std::getline(listing, line)) {
+        int x = 0, y = 0, r = 0, g = 0, b = 0;
+        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &x, &y, &r, &g, &b) != 5) continue;
+        const bool inside = x > box.minX + 1 && x < box.maxX - 1 && y > box.minY + 1 && y < box.maxY - 1;
+        if (inside && Near(r, g, b, green, 1)) ++inner;
+    }
+    EXPECT_EQ(inner, 0) << "the edges behind the front face stay hidden";
+
+    // The surface hidden: the lines still show, with no surface colour.
+    const Coverage alone = Measure(frames["lines-hidden"], background, green, 1);
+    EXPECT_GT(alone.count, 0);
+    EXPECT_EQ(alone.foreign, 0);
+    // Lines off: the plain box.
+    const Coverage plainAgain = Measure(frames["lines-off"], background, orange, 1);
+    EXPECT_EQ(plainAgain.count, box.count);
+    EXPECT_EQ(plainAgain.foreign, 0);
+}
+
+TEST_F(PlayerShapePeerGpuTest, TheMaterialsShaderDrawsTheBox)
+{
+    const int background[3] = {51, 102, 204}, orange[3] = {255, 128, 0}, green[3] = {0, 255, 0};
+    const std::string document = ReadData("shape-box.script");
+    const std::string resources =
+        "\t<ResourceManager numResources=\"1\">\n\t\t<Resource id=\"1\" classId=\"F339B566-4411-4b70-A704-08895CA8A877\">"
+        "<PropertyManager><GRP name=\"\" expand=\"0\"><PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" "
+        "value=\"shaders\\flat-green-uber.fx\"/></GRP></PropertyManager></Resource>\n\t</ResourceManager>\n";
+    std::string own = Replace(document, "\t<Scene ", resources + "\t<Scene ");
+    own = Replace(own, "<GRP name=\"Material\">",
+                  "<GRP name=\"Material\"><PRP name=\"Shader\" propertyType=\"2\" numChannels=\"1\" value=\"1\"/>");
+    ASSERT_NE(own.find("ResourceManager"), std::string::npos);
+    ASSERT_NE(own.find("name=\"Shader\""), std::string::npos);
+
+    const std::string plain = Play("built-in", document, 3);
+    ASSERT_FALSE(plain.empty()) << m_output;
+    const std::string drawn = Play("own-shader", own, 3,
+                                   {{"shaders/flat-green-uber.fx", ReadData("shaders/flat-green-uber.fx")}});
+    ASSERT_FALSE(drawn.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    const Coverage box = Measure(plain, background, orange, 1);
+    const Coverage flat = Measure(drawn, background, green, 1);
+    ASSERT_GT(box.count, 4);
+    // The same pixels covered, all in the shader's green.
+    EXPECT_EQ(flat.count, box.count);
+    EXPECT_EQ(flat.foreign, 0);
+    EXPECT_EQ(flat.minX, box.minX);
+    EXPECT_EQ(flat.maxY, box.maxY);
 }
 
 } // namespace
