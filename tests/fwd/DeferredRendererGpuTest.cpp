@@ -934,3 +934,32 @@ TEST_F(OmnidirectionalSkyGpuTest, TheSkyLightsThroughItsSplattedMapsAndTheirPoin
     // Points that face the sky are not splatted (only backs cast).
     EXPECT_NEAR(lit.r, open.r, 3) << lit;
 }
+
+// The sky's object mask: bit (index mod 32) of every element drawn for a
+// linked object or for a child of one; indices of 256 and more, and -1,
+// set none.
+TEST_F(DeferredRendererGpuTest, TheSkysObjectMaskHoldsTheBitsOfTheLinkedObjectsElements)
+{
+    Tessarine::Scenegraph::Node linked, child, other;
+    linked.AddChild(&child);
+    BeginFrame({-5, 1}, kBackground);
+    const struct {
+        Tessarine::Scenegraph::Node* node;
+        int32_t index;
+    } elements[] = {{&linked, 3}, {&linked, 256}, {&linked, -1}, {&child, 37}, {&other, 9}, {&other, 32}};
+    for (const auto& e : elements) {
+        m_context->m_currentNode = e.node;
+        m_context->m_objectIndex = e.index;
+        EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), Square(-1, -1, 1, 1, 0)), nullptr);
+    }
+    m_manager->PrepareFrame(m_context.get());
+
+    Fwd::SkyLightNode sky;
+    EXPECT_EQ(sky.GetAffectingObjectMask(m_manager), 0xFFFFFFFFu); // nothing linked: every object
+    EXPECT_EQ(sky.GetAffectingObjectMask(nullptr), 0u);
+    sky.m_objects.AddLink(&linked);
+    EXPECT_EQ(sky.GetAffectingObjectMask(m_manager), (1u << 3) | (1u << 5));
+    sky.m_objects.AddLink(&other);
+    EXPECT_EQ(sky.GetAffectingObjectMask(m_manager), (1u << 3) | (1u << 5) | (1u << 9) | 1u);
+    m_manager->ResetFrame();
+}
