@@ -42,6 +42,7 @@ TextureArray::~TextureArray()
     ReleaseAll(m_sliceDepthStencils);
     ReleaseAll(m_sliceRenderTargets);
     ReleaseAll(m_levelRenderTargetViews);
+    ReleaseAll(m_levelSliceRenderTargets);
     ReleaseAll(m_levelShaderViews);
     ReleaseAll(m_levelArrayShaderViews);
     ReleaseAndClear(m_textureView);
@@ -60,6 +61,11 @@ TextureArray::~TextureArray()
 RenderTarget* TextureArray::GetSliceRenderTarget(uint32_t slice) const { return Entry(m_sliceRenderTargets, slice); }
 DepthStencil* TextureArray::GetSliceDepthStencil(uint32_t slice) const { return Entry(m_sliceDepthStencils, slice); }
 RenderTarget* TextureArray::GetLevelRenderTarget(uint32_t level) const { return Entry(m_levelRenderTargetViews, level); }
+RenderTarget* TextureArray::GetLevelSliceRenderTarget(uint32_t level, uint32_t slice) const
+{
+    if (slice >= m_desc.ArraySize) return nullptr;
+    return Entry(m_levelSliceRenderTargets, level * m_desc.ArraySize + slice);
+}
 
 Gpu::ShaderResourceView* TextureArray::GetLevelShaderView(uint32_t level) const
 {
@@ -136,6 +142,15 @@ bool TextureArray::Create(uint32_t width, uint32_t height, uint32_t arraySize, u
         levelDesc.Height = std::max(1u, m_desc.Height >> level);
         m_levelRenderTargetViews.PushBack(AdoptView<RenderTarget>(view, levelDesc));
         view->Release();
+        // And each slice of the level on its own.
+        for (uint32_t slice = 0; slice < m_desc.ArraySize; ++slice) {
+            viewDesc.FirstArraySlice = slice;
+            viewDesc.ArraySize = 1;
+            Gpu::RenderTargetView* one = nullptr;
+            if (Gpu::FAILED(device->CreateRenderTargetView(m_texture, &viewDesc, &one))) return false;
+            m_levelSliceRenderTargets.PushBack(AdoptView<RenderTarget>(one, levelDesc));
+            one->Release();
+        }
     }
     return true;
 }

@@ -82,6 +82,8 @@ public:
     Platform::Gpu::ShaderResourceView* GetLevelArrayShaderView(uint32_t level) const;
     uint32_t GetLevelRenderTargetCount() const { return uint32_t(m_levelRenderTargetViews.GetCount()); }
     RenderTarget* GetLevelRenderTarget(uint32_t level) const;
+    // One slice of one level (arrays of more than one level).
+    RenderTarget* GetLevelSliceRenderTarget(uint32_t level, uint32_t slice) const;
 
 private:
     // The whole view's kind and its range members for this texture.
@@ -103,6 +105,7 @@ private:
     DynamicArray<Platform::Gpu::ShaderResourceView*> m_levelShaderViews;
     DynamicArray<Platform::Gpu::ShaderResourceView*> m_levelArrayShaderViews;
     DynamicArray<RenderTarget*> m_levelRenderTargetViews;
+    DynamicArray<RenderTarget*> m_levelSliceRenderTargets; // level x slices + slice
 };
 
 } // namespace Tessarine::D3D11

@@ -760,7 +760,7 @@ void DeferredRenderer::EvaluateLightingForLayer(RenderContext* context, RenderMa
                   "GenerateLighting");
     EvaluateBatch(context, layer, *tiles, m_areaLights, m_areaLightBuffer, "GenerateNonShadowedAreaLighting",
                   "GenerateLightingAreaLights");
-    EvaluateSkyLights(context, *tiles);
+    EvaluateSkyLights(context, manager, *tiles);
     if (m_directionalLightCount && HasTechnique(e, "EvaluateUnshadowedDirectionalLights") && m_generator &&
         m_dispatchArguments) {
         m_generator->GenerateDispatchRaw(m_dispatchArguments, tiles->m_tileCount, 0, 1, tiles->TileCount());
@@ -773,7 +773,7 @@ void DeferredRenderer::EvaluateLightingForLayer(RenderContext* context, RenderMa
     AccumulateVolumetricLighting(context, layer);
 }
 
-void DeferredRenderer::EvaluateSkyLights(RenderContext* context, DeferredLayerTiles& tiles)
+void DeferredRenderer::EvaluateSkyLights(RenderContext* context, RenderManager* manager, DeferredLayerTiles& tiles)
 {
     BaseShader* e = GetLightingEffect();
     if (!e || m_skyLights.GetCount() == 0) return;
@@ -801,19 +801,40 @@ void DeferredRenderer::EvaluateSkyLights(RenderContext* context, DeferredLayerTi
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYDOMEVERTICALWEIGHT"))
             p->SetFloat(std::clamp(sky->m_domeVerticalWeight.GetValue(), 0.0f, 1.0f));
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYBRIGHTNESS")) p->SetFloat(sky->m_brightness.GetValue());
-        SetUInt(e, "SKYAFFECTINGOBJECTMASK", sky->GetAffectingObjectMask() & ~sky->m_excludedObjectMask);
+        SetUInt(e, "SKYAFFECTINGOBJECTMASK", sky->GetAffectingObjectMask(manager) & ~sky->m_excludedObjectMask);
+        SetUInt(e, "SKYGBUFFERSAMPLES", tiles.m_samples);
         SetUInt(e, "SKYSHADOWMAPSIZE", size);
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic("WORLDTOSKY")) p->SetMatrix(sky->GetWorldMatrix());
-        // Omnidirectional skies need their imperfect maps, which are not
-        // made here: they light nothing.
-        if (sky->m_omnidirectional || !atlas || !HasTechnique(e, "EvaluateSkyLight") || !m_generator ||
-            !m_dispatchArguments)
+        if (sky->m_omnidirectional) {
+            EvaluateOmnidirectionalSky(context, e, sky, tiles);
             continue;
+        }
+        if (!atlas || !HasTechnique(e, "EvaluateSkyLight") || !m_generator || !m_dispatchArguments) continue;
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYSHADOWMAPATLASTEXTURE")) p->SetTexture(atlas->GetTexture());
         m_generator->GenerateDispatchRaw(m_dispatchArguments, tiles.m_tileCount, 0, 1, tiles.TileCount());
         RunIndirect(e, context, "EvaluateSkyLight", m_dispatchArguments);
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYSHADOWMAPATLASTEXTURE")) p->SetTexture(nullptr);
     }
+    // A linked environment may go before the effect does.
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYCUBEENVMAP")) p->SetTextureArray(nullptr);
+}
+
+// The omnidirectional sky reads its imperfect shadow maps; without them (no
+// point cache) it lights nothing.
+void DeferredRenderer::EvaluateOmnidirectionalSky(RenderContext* context, BaseShader* e, SkyLightNode* sky,
+                                                  DeferredLayerTiles& tiles)
+{
+    D3D11::TextureArray* atlas = sky->GetImperfectAtlas();
+    if (!atlas || !HasTechnique(e, "EvaluateSkyLightOmnidirectional") || !m_generator || !m_dispatchArguments) return;
+    m_generator->GenerateDispatchRaw(m_dispatchArguments, tiles.m_tileCount, 0, 1, tiles.TileCount());
+    D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYIMPERFECTSHADOWMAPATLAS");
+    if (!p || !p->GetVariable())
+        TESS_LOG(Core::LogLevel::Error, kSource, "imperfectShadowMapAtlasParam->GetVariable() != 0")
+            << "Error: the lighting effect has no imperfect shadow map atlas";
+    else
+        p->SetTextureArray(atlas);
+    RunIndirect(e, context, "EvaluateSkyLightOmnidirectional", m_dispatchArguments);
+    if (p && p->GetVariable()) p->SetTextureArray(nullptr);
 }
 
 void DeferredRenderer::AccumulateVolumetricLighting(RenderContext* context, RenderLayer* layer)

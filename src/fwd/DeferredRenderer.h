@@ -52,6 +52,7 @@ class DeferredShadowHooks;
 class RenderContext;
 class RenderLayer;
 class RenderManager;
+class SkyLightNode;
 
 namespace ShaderShared {
 struct DeferredLight;
@@ -278,7 +279,8 @@ private:
     // Every sky light of the frame over the layer's tiles, from its sample
     // directions and their depth atlas; a sky record of another node is
     // reported and skipped.
-    void EvaluateSkyLights(RenderContext* context, DeferredLayerTiles& tiles);
+    void EvaluateSkyLights(RenderContext* context, RenderManager* manager, DeferredLayerTiles& tiles);
+    void EvaluateOmnidirectionalSky(RenderContext* context, BaseShader* e, SkyLightNode* sky, DeferredLayerTiles& tiles);
     // The visible-tiles pass appends the tiles a light (batch) reaches; the
     // evaluation pass then runs one group per appended tile.
     bool RunLightTiles(RenderContext* context, BaseShader* effect, DeferredLayerTiles& tiles, const char* visible,

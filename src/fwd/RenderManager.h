@@ -117,6 +117,9 @@ public:
     MeshRenderElement* GetMeshElement(int32_t i) const { return m_meshElements[size_t(i)].get(); }
     int32_t GetEffectElementCount() const { return m_effectElementCount; }
     EffectRenderElement* GetEffectElement(int32_t i) const { return m_effectElements[size_t(i)].get(); }
+    // Every element of the prepared frame (mesh, effect, then particle ones).
+    int32_t GetElementCount() const { return m_allElements.GetCount(); }
+    RenderElement* GetElement(int32_t i) const { return m_allElements[i]; }
 
     // ---- the frame
     void ResetFrame();

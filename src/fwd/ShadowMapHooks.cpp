@@ -88,9 +88,12 @@ void ShadowMapHooks::RenderLightShadows(DeferredRenderer& renderer, DeferredLigh
             break;
         }
         entry.m_minMaxDepth = shadows.GenerateMinMaxShadowMap(context, maps.m_depth, farPlane);
-        if (variance)
+        if (variance) {
             entry.m_varianceShadowMap =
                 shadows.GenerateVarianceShadowMap(entry.m_secondShadowTarget, context, maps.m_depth, farPlane);
+            // The lights drawn forward read the map from the manager's array.
+            if (light.shadowSlot != -1) shadows.CopyVarianceShadowMap(entry.m_varianceShadowMap, manager, light.shadowSlot);
+        }
         break;
     }
     case DeferredRenderer::kArea: {

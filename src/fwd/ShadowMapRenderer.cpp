@@ -463,15 +463,36 @@ D3D11::Texture* ShadowMapRenderer::GenerateVarianceShadowMap(D3D11::RenderTarget
     return variance;
 }
 
+bool ShadowMapRenderer::CopyVarianceShadowMap(D3D11::Texture* variance, RenderManager* manager, int32_t slice)
+{
+    D3D11::TextureArray* array = manager ? manager->m_spotShadowArray : nullptr;
+    if (!variance || !array || slice < 0 || !m_effect || !HasTechnique("CopyVarianceShadowMap")) return false;
+    D3D11::RenderTarget* target = array->GetSliceRenderTarget(uint32_t(slice));
+    if (!target) return false;
+    D3D11::ShaderParam* source = m_effect->GetVariableBySemantic("VARIANCESHADOWMAPBUFFER");
+    if (source) source->SetShaderResourceView(LevelView(variance, 0));
+    BindFloats(m_effect, "EVSMEXPONENTS", ShadowMaps::kEvsmExponents, 2);
+    const float size[2] = {float(array->GetDesc().Width), float(array->GetDesc().Height)};
+    BindFloats(m_effect, "VARIANCECOPYTARGETSIZE", size, 2);
+    Push(&target, 1, nullptr);
+    SetViewport(array->GetDesc().Width, array->GetDesc().Height);
+    m_effect->DrawFullScreen("CopyVarianceShadowMap");
+    Pop();
+    if (source) source->SetTexture(variance);
+    return true;
+}
+
 D3D11::TextureArray* ShadowMapRenderer::GenerateVariancePointShadowMap(RenderContext*, D3D11::TextureArray* cube,
                                                                     float range)
 {
     D3D11::RenderTargetCache* cache = Cache();
     if (!cache || !cube || !m_effect || !HasTechnique("GenerateVariancePointShadowMap")) return nullptr;
     const uint32_t w = cube->GetDesc().Width, h = cube->GetDesc().Height;
+    uint32_t levels = 1;
+    while (levels < ShadowMaps::kVarianceMipLevels && std::max(w, h) >> levels) ++levels;
     auto borrow = [&] {
         return cache->GetTextureArray(int32_t(w), int32_t(h), 6, Gpu::FORMAT_R32G32B32A32_FLOAT,
-                                      Gpu::FORMAT_R32G32B32A32_FLOAT, false, 1, false, 0,
+                                      Gpu::FORMAT_R32G32B32A32_FLOAT, false, levels, false, 0,
                                       Gpu::BIND_SHADER_RESOURCE | Gpu::BIND_RENDER_TARGET);
     };
     D3D11::TextureArray* variance = borrow();
@@ -480,34 +501,72 @@ D3D11::TextureArray* ShadowMapRenderer::GenerateVariancePointShadowMap(RenderCon
     D3D11::ShaderParam* slice = m_effect->GetVariableBySemantic("VARIANCEPOINTSLICE");
     D3D11::ShaderParam* depths = m_effect->GetVariableBySemantic("POINTSHADOWMAPARRAY");
     D3D11::ShaderParam* source = m_effect->GetVariableBySemantic("VARIANCEPOINTSHADOWMAPBUFFER");
+    D3D11::ShaderParam* mapSize = m_effect->GetVariableBySemantic("VARIANCEPOINTMAPSIZE");
     const float nearFar[2] = {ShadowMaps::kPointShadowNear, ShadowMaps::PointShadowFar(range)};
     BindFloats(m_effect, "POINTSHADOWNEARFAR", nearFar, 2);
     BindFloats(m_effect, "EVSMEXPONENTS", ShadowMaps::kEvsmExponents, 2);
-    auto draw = [&](D3D11::TextureArray* into, uint32_t face, const char* technique) {
-        D3D11::RenderTarget* target = into->GetSliceRenderTarget(face);
-        if (!target) return;
+    auto levelSize = [&](uint32_t level) { return std::max(w >> level, 1u); };
+    auto draw = [&](D3D11::TextureArray* into, uint32_t level, uint32_t face, const char* technique) {
+        D3D11::RenderTarget* target =
+            levels > 1 ? into->GetLevelSliceRenderTarget(level, face) : into->GetSliceRenderTarget(face);
+        if (!target) {
+            if (level == 0) TESS_LOG(2, kSource, "rtLevel0") << "Error: a variance slice cannot be drawn into";
+            return;
+        }
         if (slice) slice->SetUInt(face);
         Push(&target, 1, nullptr);
-        SetViewport(w, h);
+        SetViewport(levelSize(level), std::max(h >> level, 1u));
         m_effect->DrawFullScreen(technique);
         Pop();
     };
+    // The view of one level of an array, its slices as a 2D array.
+    auto read = [&](D3D11::TextureArray* array, uint32_t level) {
+        if (!source) return;
+        if (levels > 1) source->SetShaderResourceView(array ? array->GetLevelArrayShaderView(level) : nullptr);
+        else source->SetTextureArray(array);
+    };
+    if (mapSize) mapSize->SetUInt(w);
     if (depths) depths->SetTextureArray(cube);
-    for (uint32_t face = 0; face < 6; ++face) draw(variance, face, "GenerateVariancePointShadowMap");
+    for (uint32_t face = 0; face < 6; ++face) draw(variance, 0, face, "GenerateVariancePointShadowMap");
     if (depths) depths->SetTextureArray(nullptr);
-    // Blurred slice by slice: X into a temporary array, Y back.
-    if (source && HasTechnique("BlurVariancePointShadowMapX") && HasTechnique("BlurVariancePointShadowMapY")) {
-        if (D3D11::TextureArray* temporary = borrow()) {
-            for (uint32_t face = 0; face < 6; ++face) {
-                source->SetTextureArray(variance);
-                draw(temporary, face, "BlurVariancePointShadowMapX");
-                source->SetTextureArray(temporary);
-                draw(variance, face, "BlurVariancePointShadowMapY");
-            }
-            source->SetTextureArray(nullptr);
-            GiveBack(temporary);
+
+    // Blurred slice by slice: X into the temporary array, Y back.
+    const bool blur = source && HasTechnique("BlurVariancePointShadowMapX") && HasTechnique("BlurVariancePointShadowMapY");
+    D3D11::TextureArray* temporary = blur || levels > 1 ? borrow() : nullptr;
+    auto blurLevel = [&](uint32_t level) {
+        if (!blur || !temporary) return;
+        for (uint32_t face = 0; face < 6; ++face) {
+            read(variance, level);
+            draw(temporary, level, face, "BlurVariancePointShadowMapX");
+            read(temporary, level);
+            draw(variance, level, face, "BlurVariancePointShadowMapY");
+        }
+        read(nullptr, level);
+    };
+    blurLevel(0);
+    if (temporary && levels > 1 && source && HasTechnique("DownsampleVariancePointShadowMap")) {
+        GpuMarker levelsMarker("DownsampleVariancePointShadowMapLevels");
+        Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+        for (uint32_t j = 1; j < levels; ++j) {
+            // Made beside the array from the level above and copied in (an
+            // array is never read and drawn into at once), then blurred at
+            // its own size.
+            if (mapSize) mapSize->SetUInt(levelSize(j - 1));
+            read(variance, j - 1);
+            for (uint32_t face = 0; face < 6; ++face) draw(temporary, j, face, "DownsampleVariancePointShadowMap");
+            read(nullptr, j - 1);
+            if (gpu)
+                for (uint32_t face = 0; face < 6; ++face) {
+                    const uint32_t subresource = face * levels + j;
+                    gpu->CopySubresourceRegion(variance->GetTexture(), subresource, 0, 0, 0, temporary->GetTexture(),
+                                               subresource, nullptr);
+                }
+            if (mapSize) mapSize->SetUInt(levelSize(j));
+            blurLevel(j);
         }
     }
+    GiveBack(temporary);
+    if (source) source->SetTextureArray(variance);
     return variance;
 }
 

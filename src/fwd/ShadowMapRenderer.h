@@ -133,9 +133,13 @@ public:
 
     // The filtered exponential variance maps of an omni light's six depth
     // slices (distances along each face's axis over the point shadow's far
-    // plane), one level. Null without the techniques.
+    // plane), mip-mapped like the spot maps. Null without the techniques.
     D3D11::TextureArray* GenerateVariancePointShadowMap(RenderContext* context, D3D11::TextureArray* cube,
                                                         float range);
+    // Draws a spot light's variance map, as the light distance over the far
+    // plane, into its slice of the manager's spot-shadow array (for the
+    // lights drawn forward); false when there is nothing to copy into.
+    bool CopyVarianceShadowMap(D3D11::Texture* variance, RenderManager* manager, int32_t slice);
 
 private:
     bool HasTechnique(const char* name) const;

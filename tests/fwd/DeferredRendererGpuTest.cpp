@@ -6,10 +6,13 @@
 
 #include "core/system/LogMessage.h"
 #include "d3d11/Texture.h"
+#include "d3d11/TextureArray.h"
 #include "fwd/DeferredRenderer.h"
 #include "fwd/shaders/DeferredLightingStructures.h"
 #include "fwd/MeshRenderElement.h"
 #include "fwd/RenderPass.h"
+#include "fwd/SkyLightNode.h"
+#include "fwd/SkyLightSources.h"
 #include "scenegraph/Node.h"
 #include "support/LogCapture.h"
 
@@ -823,4 +826,140 @@ TEST_F(DeferredRendererGpuTest, TheHookRunsBeforeEachPostProcessingOfTheLayer)
     EXPECT_EQ(hook->m_calls, 2); // before the post-processing of keys 2 and 0
     m_manager->ResetFrame();
     m_layer->m_prePostProcessHook = nullptr;
+}
+
+// An environment of six 4 x 4 faces: white on the faces asked for, black
+// elsewhere.
+class TestEnvironment : public Tessarine::Scenegraph::Node, public Fwd::EnvironmentCubeSource {
+public:
+    explicit TestEnvironment(std::initializer_list<int> whiteFaces)
+    {
+        const std::vector<uint32_t> black(16, 0xFF000000u), white(16, 0xFFFFFFFFu);
+        Gpu::Texture2DDesc desc;
+        desc.Width = desc.Height = 4;
+        desc.ArraySize = 6;
+        desc.Format = Gpu::FORMAT_R8G8B8A8_UNORM;
+        desc.BindFlags = Gpu::BIND_SHADER_RESOURCE;
+        m_cube.Reset(new D3D11::TextureArray());
+        EXPECT_TRUE(m_cube->CreateFromDesc(desc, black.data(), 16, Gpu::FORMAT_R8G8B8A8_UNORM));
+        for (int face : whiteFaces)
+            D3D11::RenderDevice::GetGpuContext()->UpdateSubresource(m_cube->GetTexture(), uint32_t(face), nullptr,
+                                                                    white.data(), 16, 64);
+    }
+    D3D11::TextureArray* GetEnvironmentCubeArray() override { return m_cube.Get(); }
+
+private:
+    Tessarine::Core::Ref<D3D11::TextureArray> m_cube;
+};
+
+// Surface points in grid space (= world space here), all with one normal.
+class TestPoints : public Tessarine::Scenegraph::Node, public Fwd::SurfacePointSource {
+public:
+    TestPoints(const std::vector<V3>& points, V3 normal)
+    {
+        auto grid = [](float v) { return uint32_t(std::lround((Saturate(v * 0.5f + 0.5f)) * 65535.0f)); };
+        auto unit = [](float v) { return uint32_t(std::lround(Saturate(v * 0.5f + 0.5f) * 1023.0f)); };
+        std::vector<uint32_t> words;
+        for (const V3& p : points)
+            words.insert(words.end(), {grid(p.x) | grid(p.y) << 16, grid(p.z), 0x3FFFFFFFu,
+                                       unit(normal.x) | unit(normal.y) << 10 | unit(normal.z) << 20});
+        if (words.empty()) words.assign(4, 0);
+        const uint32_t count[4] = {uint32_t(points.size()), 0, 0, 0};
+        m_points.Reset(new D3D11::StructuredBuffer());
+        EXPECT_TRUE(m_points->Create(uint32_t(words.size() / 4), 16, false, false, words.data()));
+        m_count.Reset(new D3D11::StructuredBuffer());
+        EXPECT_TRUE(m_count->Create(4, 4, false, false, count));
+    }
+    D3D11::StructuredBuffer* GetPointBuffer() override { return m_points.Get(); }
+    D3D11::StructuredBuffer* GetPointCountBuffer() override { return m_count.Get(); }
+    const Tessarine::Core::Matrix44& GetGridToWorld() override { return m_identity; }
+
+private:
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> m_points, m_count;
+    Tessarine::Core::Matrix44 m_identity;
+};
+
+// An omnidirectional sky lit only from behind the camera (the -z face) over
+// a square facing it. Its shadow maps are splatted from a point cache, eight
+// directions a frame; without one the sky has no maps and lights nothing.
+class OmnidirectionalSkyGpuTest : public DeferredRendererGpuTest {
+protected:
+    // The centre pixel after `frames` frames of the square under the sky.
+    Rgba Centre(Tessarine::Scenegraph::Node* points, int frames)
+    {
+        Fwd::SkyLightNode sky;
+        TestEnvironment environment({5});
+        sky.m_omnidirectional = 1;
+        sky.SetNumDirections(16);
+        sky.m_shadowMapSize = 128;
+        sky.m_skyDomeRadius.SetValue(4.0f);
+        sky.m_brightness.SetValue(1.0f);
+        sky.m_environmentMap.AddLink(&environment);
+        if (points) sky.m_pointCache.AddLink(points);
+        std::vector<Rgba> pixels;
+        for (int i = 0; i < frames; ++i) {
+            BeginFrame({-5, 1}, kBackground);
+            m_context->m_cameraPosition = Vector3(0, 0, -100000);
+            m_context->m_currentNode = &m_node;
+            EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), Square(-1, -1, 1, 1, 0.5f)), nullptr);
+            sky.Render(m_context.get(), m_manager);
+            RunFrame();
+            pixels = ReadPixels();
+            m_manager->ResetFrame();
+        }
+        return Pixel(pixels, kSize / 2, kSize / 2);
+    }
+};
+
+TEST_F(OmnidirectionalSkyGpuTest, TheSkyLightsThroughItsSplattedMapsAndTheirPointsShadow)
+{
+    // A sheet of points between the square and the sky, facing away from
+    // the sky, one every half map texel.
+    std::vector<V3> sheet;
+    for (int y = -64; y <= 64; ++y)
+        for (int x = -64; x <= 64; ++x) sheet.push_back({x / 64.0f, y / 64.0f, -0.5f});
+    TestPoints none({}, {0, 0, 1}), occluder(sheet, {0, 0, 1}), facingTheSky(sheet, {0, 0, -1});
+
+    const Rgba withoutCache = Centre(nullptr, 2);
+    const Rgba open = Centre(&none, 2);
+    const Rgba shadowed = Centre(&occluder, 2);
+    const Rgba halfRenewed = Centre(&occluder, 1);
+    const Rgba lit = Centre(&facingTheSky, 2);
+    EXPECT_LE(withoutCache.r, 2) << withoutCache;
+    EXPECT_GT(open.r, 60) << open;
+    EXPECT_LE(shadowed.r, open.r / 8) << shadowed;
+    // One frame renews half of the sixteen maps: about half the sky is
+    // hidden.
+    EXPECT_NEAR(halfRenewed.r, open.r / 2, open.r / 5) << halfRenewed;
+    // Points that face the sky are not splatted (only backs cast).
+    EXPECT_NEAR(lit.r, open.r, 3) << lit;
+}
+
+// The sky's object mask: bit (index mod 32) of every element drawn for a
+// linked object or for a child of one; indices of 256 and more, and -1,
+// set none.
+TEST_F(DeferredRendererGpuTest, TheSkysObjectMaskHoldsTheBitsOfTheLinkedObjectsElements)
+{
+    Tessarine::Scenegraph::Node linked, child, other;
+    linked.AddChild(&child);
+    BeginFrame({-5, 1}, kBackground);
+    const struct {
+        Tessarine::Scenegraph::Node* node;
+        int32_t index;
+    } elements[] = {{&linked, 3}, {&linked, 256}, {&linked, -1}, {&child, 37}, {&other, 9}, {&other, 32}};
+    for (const auto& e : elements) {
+        m_context->m_currentNode = e.node;
+        m_context->m_objectIndex = e.index;
+        EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), Square(-1, -1, 1, 1, 0)), nullptr);
+    }
+    m_manager->PrepareFrame(m_context.get());
+
+    Fwd::SkyLightNode sky;
+    EXPECT_EQ(sky.GetAffectingObjectMask(m_manager), 0xFFFFFFFFu); // nothing linked: every object
+    EXPECT_EQ(sky.GetAffectingObjectMask(nullptr), 0u);
+    sky.m_objects.AddLink(&linked);
+    EXPECT_EQ(sky.GetAffectingObjectMask(m_manager), (1u << 3) | (1u << 5));
+    sky.m_objects.AddLink(&other);
+    EXPECT_EQ(sky.GetAffectingObjectMask(m_manager), (1u << 3) | (1u << 5) | (1u << 9) | 1u);
+    m_manager->ResetFrame();
 }

@@ -267,7 +267,9 @@ TEST_F(ShadowMapGpuTest, AnOmniLightsVarianceMapsHoldTheWarpedDistanceOfEachFace
     const float binomial[5] = {1 / 16.0f, 4 / 16.0f, 6 / 16.0f, 4 / 16.0f, 1 / 16.0f};
     for (uint32_t face = 0; face < 6; ++face) {
         const std::vector<uint8_t> depths = ReadTexture(m_device->GetDevice(), Context(), cube->GetTexture(), face);
-        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), variance->GetTexture(), face);
+        const uint32_t levels = variance->GetDesc().MipLevels;
+        const std::vector<uint8_t> bytes =
+            ReadTexture(m_device->GetDevice(), Context(), variance->GetTexture(), face * levels);
         ASSERT_EQ(depths.size(), size_t(64 * 64 * 4));
         ASSERT_EQ(bytes.size(), size_t(64 * 64 * 16));
         std::vector<std::array<double, 4>> warped(64 * 64), across(64 * 64);
@@ -301,6 +303,29 @@ TEST_F(ShadowMapGpuTest, AnOmniLightsVarianceMapsHoldTheWarpedDistanceOfEachFace
         // Only the face towards the box sees it.
         if (face == 4) EXPECT_GT(boxTexels, 0);
         else EXPECT_EQ(boxTexels, 0) << face;
+
+        // Each slice has its own levels down to 4 x 4: the face towards the
+        // box keeps it at its centre, the others stay at the far distance.
+        ASSERT_EQ(levels, ShadowMaps::kVarianceMipLevels);
+        const std::vector<uint8_t> last =
+            ReadTexture(m_device->GetDevice(), Context(), variance->GetTexture(), face * levels + levels - 1);
+        ASSERT_EQ(last.size(), size_t(4 * 4 * 16));
+        auto first = [&](int x, int y) {
+            float v;
+            std::memcpy(&v, &last[size_t(y * 4 + x) * 16], 4);
+            return double(v);
+        };
+        // The four middle texels hold the box's few texels among 1,024 (the
+        // level's own blur spreads a little of it to the corners).
+        const double far = std::exp(10.0), corner = first(0, 0);
+        const double middle = first(1, 1) + first(2, 1) + first(1, 2) + first(2, 2);
+        if (face == 4) {
+            EXPECT_LT(middle, 4 * far * 0.9995);
+            EXPECT_LT(middle / 4, corner);
+        } else {
+            EXPECT_NEAR(corner, far, far * 1e-4) << face;
+            EXPECT_NEAR(middle, 4 * far, far * 4e-4) << face;
+        }
     }
     m_device->GetRenderTargetCache()->UnlockTextureArray(variance);
     m_device->GetRenderTargetCache()->UnlockCacheEntry(m_device->GetRenderTargetCache()->GetDepthTextureArrayList(),
@@ -369,6 +394,47 @@ TEST_F(ShadowMapGpuTest, MinMaxPyramidAndVarianceMapOfTheBoxesDepth)
         EXPECT_LT(centre, corner);
         EXPECT_NEAR(corner, std::exp(10.0f), std::exp(10.0f) * 1e-3f);
     }
+    maps.Release();
+}
+
+// A spot light's variance map, drawn into its slice of the manager's
+// spot-shadow array as the light distance over the far plane.
+TEST_F(ShadowMapGpuTest, AVarianceMapIsCopiedIntoItsSliceOfTheManagersArray)
+{
+    Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded("DeferredLightingShadows.fx");
+    ASSERT_NE(effect.Get(), nullptr);
+    m_renderer.SetEffect(effect.Get());
+    QueueScene(true);
+    Fwd::ShadowMapRenderer::Maps maps;
+    m_renderer.RenderSpotShadowMap(m_context.get(), m_light, kMapSize, false, 0.0f, maps);
+    ASSERT_NE(maps.m_depth, nullptr);
+    maps.m_variance = m_renderer.GenerateVarianceShadowMap(maps.m_secondTarget, m_context.get(), maps.m_depth, kFar);
+    ASSERT_NE(maps.m_variance, nullptr);
+
+    D3D11::RenderTargetCache* cache = m_device->GetRenderTargetCache();
+    D3D11::TextureArray* saved = m_manager->m_spotShadowArray;
+    m_manager->m_spotShadowArray = nullptr;
+    EXPECT_FALSE(m_renderer.CopyVarianceShadowMap(maps.m_variance, m_manager, 0)); // no array
+    D3D11::TextureArray* array = cache->GetTextureArray(512, 512, 4, Gpu::FORMAT_R32_FLOAT, Gpu::FORMAT_R32_FLOAT, false,
+                                                        1, false, 0, Gpu::BIND_SHADER_RESOURCE | Gpu::BIND_RENDER_TARGET);
+    ASSERT_NE(array, nullptr);
+    m_manager->m_spotShadowArray = array;
+    EXPECT_FALSE(m_renderer.CopyVarianceShadowMap(maps.m_variance, m_manager, -1)); // no slice
+    EXPECT_FALSE(m_renderer.CopyVarianceShadowMap(maps.m_variance, m_manager, 4));  // past the end
+    EXPECT_TRUE(m_renderer.CopyVarianceShadowMap(maps.m_variance, m_manager, 2));
+    const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), array->GetTexture(), 2);
+    ASSERT_EQ(bytes.size(), size_t(512 * 512 * 4));
+    auto at = [&](int x, int y) {
+        float v;
+        std::memcpy(&v, &bytes[size_t(y * 512 + x) * 4], 4);
+        return v;
+    };
+    // The map is half the array's size: the box's front face (0.35 of the
+    // far plane) in the middle, nothing (1) at the corner.
+    EXPECT_NEAR(at(256, 256), 7.0f / kFar, 2e-3f);
+    EXPECT_NEAR(at(8, 8), 1.0f, 1e-3f);
+    m_manager->m_spotShadowArray = saved;
+    cache->UnlockTextureArray(array);
     maps.Release();
 }
 

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 using namespace TessTest;
 
@@ -332,8 +333,10 @@ TEST_P(PlayerVolumetricShadowPeerGpuTest, TheBoxShadowsTheSmokeBehindIt)
 constexpr int kBesideX = 32, kBesideY = 18, kFaceX = 28, kFaceY = 12;
 class PlayerSkyLightPeerGpuTest : public PlayerDeferredFrame, public ::testing::Test {
 protected:
-    // Without a brightness the document has no sky light at all.
-    std::string PlaySky(const std::string& name, const char* brightness, bool boxCastsShadows = true)
+    // Without a brightness the document has no sky light at all. `objects`
+    // lists the guids linked to the sky's "Objects".
+    std::string PlaySky(const std::string& name, const char* brightness, bool boxCastsShadows = true,
+                        const std::vector<std::string>& objects = {})
     {
         std::string document = ReadPlayerData("sky-light.script");
         if (!brightness) {
@@ -343,12 +346,21 @@ protected:
         }
         document = ReplaceAll(document, "@BRIGHTNESS@", brightness ? brightness : "1");
         document = ReplaceAll(document, "@CASTS@", boxCastsShadows ? "1" : "0");
+        if (m_omnidirectional)
+            document = ReplaceAll(document, "<PRP name=\"Num Sample Directions\"",
+                                  "<PRP name=\"Omnidirectional\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>"
+                                  "<PRP name=\"Num Sample Directions\"");
+        std::string links;
+        for (const std::string& guid : objects)
+            links += "<InputLink guid=\"" + guid + "\" inputName=\"Objects\"/>";
+        document = ReplaceAll(document, "@SKYLINKS@", links.empty() ? "" : "<InputLinks>" + links + "</InputLinks>");
         const std::string png = PlayFilesToFrame(m_folder, "sky" + name,
                                                  {{"Tessarine.script", document}, {"box.obj", ReadFile(kBoxModel)}},
                                                  3, m_output);
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         return png;
     }
+    bool m_omnidirectional = false;
 };
 
 TEST_F(PlayerSkyLightPeerGpuTest, TheSkyLightsTheWallAndTheBoxShadesItBehind)
@@ -373,6 +385,47 @@ TEST_F(PlayerSkyLightPeerGpuTest, TheSkyLightsTheWallAndTheBoxShadesItBehind)
     EXPECT_NEAR(PixelRgb(open, kBesideX, kBesideY).r, far, 2);
     EXPECT_LT(PixelRgb(sky, kBesideX, kBesideY).r, far - 30);
     EXPECT_NEAR(PixelRgb(sky, kFaceX, kFaceY).r, PixelRgb(open, kFaceX, kFaceY).r, 2);
+}
+
+// "Objects" keeps the sky to the linked objects: the wall alone, the box
+// alone, or both.
+TEST_F(PlayerSkyLightPeerGpuTest, TheSkyLightsOnlyTheLinkedObjects)
+{
+    const std::string wall = "8f4b2c6d-a05e-4b94-8d3b-4e5f60718205", box = "8f4b2c6d-a05e-4b94-8d3b-4e5f60718204";
+    const std::string all = PlaySky("all", "1", false);
+    const std::string wallOnly = PlaySky("wallonly", "1", false, {wall});
+    const std::string boxOnly = PlaySky("boxonly", "1", false, {box});
+    const std::string both = PlaySky("both", "1", false, {box, wall});
+    ASSERT_FALSE(all.empty()) << m_output;
+    ASSERT_FALSE(wallOnly.empty()) << m_output;
+    ASSERT_FALSE(boxOnly.empty()) << m_output;
+    ASSERT_FALSE(both.empty()) << m_output;
+    const int wallLit = PixelRgb(all, 4, 4).r, faceLit = PixelRgb(all, kFaceX, kFaceY).r;
+    ASSERT_GT(wallLit, 100);
+    ASSERT_GT(faceLit, 50);
+    const struct {
+        const std::string& frame;
+        bool wallReached, boxReached;
+    } cases[] = {{wallOnly, true, false}, {boxOnly, false, true}, {both, true, true}};
+    for (const auto& c : cases) {
+        const int wallNow = PixelRgb(c.frame, 4, 4).r, faceNow = PixelRgb(c.frame, kFaceX, kFaceY).r;
+        if (c.wallReached) EXPECT_NEAR(wallNow, wallLit, 2) << c.frame;
+        else EXPECT_LE(wallNow, 2) << c.frame;
+        if (c.boxReached) EXPECT_NEAR(faceNow, faceLit, 2) << c.frame;
+        else EXPECT_LE(faceNow, 2) << c.frame;
+    }
+}
+
+// An omnidirectional sky takes its shadow maps from a point cache's
+// surface points; a document without one has an omnidirectional sky that
+// lights nothing (and says nothing of it).
+TEST_F(PlayerSkyLightPeerGpuTest, AnOmnidirectionalSkyWithoutPointsLightsNothing)
+{
+    m_omnidirectional = true;
+    const std::string omni = PlaySky("omni", "1");
+    ASSERT_FALSE(omni.empty()) << m_output;
+    EXPECT_LE(PixelRgb(omni, 4, 4).r, 2);
+    EXPECT_LE(PixelRgb(omni, kFaceX, kFaceY).r, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lamps, PlayerVolumetricLightingPeerGpuTest, ::testing::Values(kLamps[0], kLamps[2]),

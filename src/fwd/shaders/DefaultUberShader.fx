@@ -24,6 +24,7 @@ float4 MaterialColour : MATERIALCOLOUR;
 float4 MaterialSpecularColour : MATERIALSPECULARCOLOUR;
 float MaterialLuminosity : MATERIALLUMINOSITY;
 int MaterialIndex : MATERIALINDEX;
+int ObjectIndex : OBJECTINDEX;
 float2 UvOffset : UVOFFSET;
 float2 UvScale : UVSCALE;
 float NormalMapStrength : NORMALMAPSTRENGTH;
@@ -277,7 +278,9 @@ GBufferOutput GBufferPS(MeshVertex i)
 {
     SurfaceSample s = SampleSurface(i);
     GBufferOutput o;
-    o.colour = float4(s.colour.rgb, 0.0);
+    // The colour's alpha carries the object index (k / 255), by which lights
+    // that reach some objects only tell the samples apart.
+    o.colour = float4(s.colour.rgb, clamp(ObjectIndex, 0, 255) / 255.0);
     float3 viewNormal = normalize(mul(float4(s.surface.normal, 0.0), View).xyz);
     uint index = (uint)clamp(MaterialIndex, 0, MAX_MATERIAL_RECORDS - 1);
     o.normal = float4(viewNormal, index / 255.0);

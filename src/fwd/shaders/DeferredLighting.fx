@@ -312,6 +312,8 @@ float2 InvSkyShadowMapSampleSize : INVSKYSHADOWMAPSAMPLESIZE;
 float SkyDomeVerticalWeight : SKYDOMEVERTICALWEIGHT;
 float SkyBrightness : SKYBRIGHTNESS;
 float4x4 WorldToSky : WORLDTOSKY;
+uint SkyAffectingObjectMask : SKYAFFECTINGOBJECTMASK;
+uint SkyGBufferSamples : SKYGBUFFERSAMPLES;
 SamplerState EnvironmentSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
 
 float SkyRandom(inout uint n)
@@ -370,6 +372,18 @@ float SkyShadow(uint i, float3 world, float3 normal, float3 colour, inout uint s
     return lit / float(taps);
 }
 
+// Whether the sky reaches the object drawn in sample k of the pixel: the
+// G-buffer colour's alpha holds its object index (k / 255).
+bool SkyReachesObject(uint2 pixel, uint k)
+{
+    if (SkyAffectingObjectMask == 0xFFFFFFFFu)
+        return true;
+    float a = SkyGBufferSamples > 1 ? ColourBufferMS.Load(int2(pixel), min(k, SkyGBufferSamples - 1)).a
+                                    : ColourBuffer.Load(int3(pixel, 0)).a;
+    uint index = (uint)(saturate(a) * 255.0 + 0.5);
+    return (SkyAffectingObjectMask & (1u << (index & 31u))) != 0;
+}
+
 [numthreads(8, 8, 1)]
 void SkyLightCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
 {
@@ -384,7 +398,7 @@ void SkyLightCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
     uint n = min(NumSkyShadowMaps, min(transforms, positions));
     for (uint k = 0; k < count; ++k) {
         DecodedSurface d;
-        if (!LitSurface(first + k, pixel, d))
+        if (!LitSurface(first + k, pixel, d) || !SkyReachesObject(pixel, count > 1 ? k : 0))
             continue;
         float3 normal = normalize(mul((float3x3)WorldToSky, d.s.normal));
         uint seed = (pixel.x * 1973u + pixel.y * 9277u + k * 26699u) | 1u;
@@ -407,6 +421,73 @@ void SkyLightCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
     }
 }
 
+// The omnidirectional sky: directions over the whole sphere, drawn in
+// proportion to the environment's brightness, each weighed by the inverse
+// of that weight and coloured from the sample colour buffer; a direction is
+// shadowed where its imperfect map (a slice of splatted surface points) holds
+// a point between the sample and the sky.
+struct SkyColour { float4 Value; };
+StructuredBuffer<SkyColour> SkySampleColours : SKYSAMPLECOLOURBUFFER;
+Texture2DArray<float> SkyImperfectShadowMaps : SKYIMPERFECTSHADOWMAPATLAS;
+
+float SkyImperfectShadow(uint i, float3 world, float3 normal, float3 colour, inout uint seed)
+{
+    uint w, h, slices, levels;
+    SkyImperfectShadowMaps.GetDimensions(0, w, h, slices, levels);
+    if (i >= slices)
+        return 1.0;
+    SkyTransform t = SkySampleTransforms[i];
+    float3 p = mul((float3x3)WorldToSky, world + normal * (3.0 / max(float(w), 1.0) / max(length(t.c0.xyz), 1e-6)) -
+                                             WorldToSky[3].xyz);
+    float3 s = float3(dot(p, t.c0.xyz), dot(p, t.c1.xyz), dot(p, t.c2.xyz));
+    float reference = s.z * 0.5 + 0.4999;
+    uint taps = (uint)clamp(dot(colour, float3(1, 1, 1)), 1.0, 10.0);
+    float lit = 0.0;
+    for (uint k = 0; k < taps; ++k) {
+        float2 jitter = (float2(SkyRandom(seed), SkyRandom(seed)) * 2.0 - 1.0) * 0.01;
+        float2 uv = saturate(s.xy * 0.5 + 0.5 + jitter);
+        int2 texel = clamp(int2(uv * float2(w, h)), int2(0, 0), int2(w, h) - 1);
+        lit += SkyImperfectShadowMaps.Load(int4(texel, i, 0)) < reference ? 0.0 : 1.0;
+    }
+    return lit / float(taps);
+}
+
+[numthreads(8, 8, 1)]
+void SkyLightOmnidirectionalCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    uint record = group.x;
+    uint2 pixel;
+    uint first, count;
+    if (record >= TileRecordCount() || !PixelSlots(record, gi, pixel, first, count))
+        return;
+    uint transforms, positions, colours, stride;
+    SkySampleTransforms.GetDimensions(transforms, stride);
+    SkySamplePositions.GetDimensions(positions, stride);
+    SkySampleColours.GetDimensions(colours, stride);
+    uint n = min(NumSkyShadowMaps, min(transforms, min(positions, colours)));
+    for (uint k = 0; k < count; ++k) {
+        DecodedSurface d;
+        if (!LitSurface(first + k, pixel, d) || !SkyReachesObject(pixel, count > 1 ? k : 0))
+            continue;
+        float3 normal = normalize(mul((float3x3)WorldToSky, d.s.normal));
+        uint seed = (pixel.x * 1973u + pixel.y * 9277u + k * 26699u) | 1u;
+        float3 sum = float3(0, 0, 0);
+        float samples = 0.001;
+        for (uint i = 0; i < n; ++i) {
+            float4 position = SkySamplePositions[i].Value;
+            float3 l = normalize(position.xyz);
+            float w = saturate(dot(l, normal)) / max(position.w, 1e-6);
+            float3 c = SkySampleColours[i].Value.rgb;
+            if (w > 0.0001)
+                c *= SkyImperfectShadow(i, d.s.position, d.s.normal, c * w, seed);
+            sum += c * w;
+            samples += 1.0;
+        }
+        float3 light = sum / samples * SkyBrightness * d.s.albedo * (1.0 - saturate(d.s.metallicness));
+        AddLight(first + k, light);
+    }
+}
+
 #define COMPUTE_TECHNIQUE(NAME, FUNCTION) \
     technique11 NAME { pass P0 { SetComputeShader(CompileShader(cs_5_0, FUNCTION())); } }
 
@@ -422,6 +503,7 @@ COMPUTE_TECHNIQUE(EvaluateAreaLightPBLTiles, SingleLightCS)
 COMPUTE_TECHNIQUE(EvaluateVisibleLightBatchTiles, VisibleLightBatchTilesCS)
 COMPUTE_TECHNIQUE(EvaluateLightBatchPBL, LightBatchCS)
 COMPUTE_TECHNIQUE(EvaluateSkyLight, SkyLightCS)
+COMPUTE_TECHNIQUE(EvaluateSkyLightOmnidirectional, SkyLightOmnidirectionalCS)
 
 // ---- light scattering
 // Single scattering in a uniform medium: along each pixel's eye ray, up to

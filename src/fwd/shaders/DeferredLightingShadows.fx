@@ -5,7 +5,7 @@
 //   (e^(c0 (2d - 1)), its square, -e^(-c1 (2d - 1)), its square), blurred by
 //   a separable 5-tap binomial filter and averaged into mip levels; an
 //   omni light's six depth slices the same way, slice by slice, with the
-//   distance along each face's axis;
+//   distance along each face's axis, each level of each slice on its own;
 // - the blur of a tile shadow buffer: a separable 5-tap filter that skips
 //   neighbours whose depth differs by more than 2% (so shadows do not bleed
 //   across silhouettes).
@@ -22,6 +22,8 @@ float2 EvsmExponents : EVSMEXPONENTS;
 Texture2DArray<float> PointShadowDepths : POINTSHADOWMAPARRAY;
 Texture2DArray<float4> VariancePointSource : VARIANCEPOINTSHADOWMAPBUFFER;
 uint VariancePointSlice : VARIANCEPOINTSLICE;
+uint VariancePointMapSize : VARIANCEPOINTMAPSIZE;
+float2 CopyTargetSize : VARIANCECOPYTARGETSIZE;
 float2 PointShadowNearFar : POINTSHADOWNEARFAR;
 
 DepthStencilState NoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
@@ -182,6 +184,33 @@ float4 DownsampleVariancePS(float4 position : SV_Position) : SV_Target
     return sum * 0.25;
 }
 
+// One level of an omni light's variance slices from the level above (bound
+// as the read view; VARIANCEPOINTMAPSIZE is that level's size).
+float4 DownsampleVariancePointPS(float4 position : SV_Position) : SV_Target
+{
+    uint w, h, slices, levels;
+    VariancePointSource.GetDimensions(0, w, h, slices, levels);
+    int2 size = int2(min(max(VariancePointMapSize, 1u), w), min(max(VariancePointMapSize, 1u), h));
+    uint slice = min(VariancePointSlice, max(slices, 1u) - 1u);
+    int2 base = int2(position.xy) * 2;
+    float4 sum = float4(0, 0, 0, 0);
+    [unroll] for (int i = 0; i < 4; ++i)
+        sum += VariancePointSource.Load(int4(Clamped(base + int2(i & 1, i >> 1), size), slice, 0));
+    return sum * 0.25;
+}
+
+// A variance map back to the light distance over the far plane (from its
+// first moment, e^(c0 (2d - 1))), drawn into one slice of the spot-shadow
+// array at that slice's size.
+float CopyVariancePS(float4 position : SV_Position) : SV_Target
+{
+    uint w, h, levels;
+    VarianceSource.GetDimensions(0, w, h, levels);
+    float2 scale = float2(w, h) / max(CopyTargetSize, float2(1, 1));
+    float p = VarianceSource.Load(int3(Clamped(int2(position.xy * scale), int2(w, h)), 0)).x;
+    return saturate((log(max(p, 1e-30)) / max(EvsmExponents.x, 1e-6) + 1.0) * 0.5);
+}
+
 float4 BlurTileShadows(float4 position, int2 step)
 {
     uint w, h, levels;
@@ -227,5 +256,7 @@ SCREEN_TECHNIQUE(DownsampleVarianceShadowMap, DownsampleVariancePS)
 SCREEN_TECHNIQUE(GenerateVariancePointShadowMap, VariancePointPS)
 SCREEN_TECHNIQUE(BlurVariancePointShadowMapX, BlurVariancePointXPS)
 SCREEN_TECHNIQUE(BlurVariancePointShadowMapY, BlurVariancePointYPS)
+SCREEN_TECHNIQUE(DownsampleVariancePointShadowMap, DownsampleVariancePointPS)
+SCREEN_TECHNIQUE(CopyVarianceShadowMap, CopyVariancePS)
 SCREEN_TECHNIQUE(BlurTileShadowBufferX, BlurTileShadowXPS)
 SCREEN_TECHNIQUE(BlurTileShadowBufferY, BlurTileShadowYPS)
