@@ -20,6 +20,7 @@
 #include "fwd/BaseShader.h"
 #include "fwd/DeferredShadowHooks.h"
 #include "fwd/GpuMarker.h"
+#include "fwd/LightNode.h"
 #include "fwd/OrderIndependentTransparency.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
@@ -245,6 +246,7 @@ void DeferredRenderer::PreLighting(RenderContext* context, RenderManager* manage
     m_rayTracedLightingActive = m_rayTracingStructure && m_rayTraceLightingEffect && m_rayTracedLightingRequested;
     GatherLights(context);
     if (m_shadowedLights.GetCount() == 0) return;
+    GenerateGpuLightLists(context);
     const Core::Matrix44 view = context->m_view, projection = context->m_projection;
     const Core::Vector3 eye = context->m_cameraPosition;
     for (DeferredLightEntry& light : m_shadowedLights) m_shadowHooks->RenderLightShadows(*this, light, context, manager);
@@ -867,7 +869,10 @@ void DeferredRenderer::EvaluateShadowedLights(RenderContext* context, RenderMana
         }
         if (!layer->IsLightIncluded(entry.m_light.lightNode, context)) continue;
         const int32_t kind = entry.m_light.kind;
-        if ((kind == kMultiPoint || kind == kMeshArea) && entry.m_gpuLightBuffer) continue; // needs the node's list
+        if ((kind == kMultiPoint || kind == kMeshArea) && entry.m_gpuLightBuffer) {
+            EvaluateGpuLightList(context, manager, entry, tiles);
+            continue;
+        }
         if (entry.m_light.projectTexture || entry.m_light.iesLookupTexture)
             m_singleShadowedLights.PushBack(&entry);
         else if (kind == kOmni || kind == kSpot)
@@ -940,6 +945,57 @@ void DeferredRenderer::EvaluateShadowedLights(RenderContext* context, RenderMana
         }
         if (made) m_shadowHooks->ReturnTileShadowBuffers(shadow, depth);
     }
+}
+
+void DeferredRenderer::GenerateGpuLightLists(RenderContext* context)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!cache || m_rayTracedLightingActive) return;
+    for (DeferredLightEntry& entry : m_shadowedLights) {
+        const int32_t kind = entry.m_light.kind;
+        if (kind != kMultiPoint && kind != kMeshArea) continue;
+        auto* node = dynamic_cast<LightNode*>(entry.m_light.lightNode);
+        if (!node) continue; // reported when the light is evaluated
+        D3D11::StructuredBuffer* lights = node->GenerateLights(context, entry.m_light);
+        if (!lights) continue;
+        D3D11::StructuredBuffer* count = cache->GetStructuredBuffer(1, 4, false, false);
+        if (!count) {
+            cache->UnlockCacheEntry(cache->GetStructuredBufferList(), lights);
+            continue;
+        }
+        lights->CopyCountTo(count);
+        entry.m_gpuLightBuffer = lights;
+        entry.m_gpuLightCount = count;
+    }
+}
+
+void DeferredRenderer::EvaluateGpuLightList(RenderContext* context, RenderManager* manager, DeferredLightEntry& entry,
+                                            DeferredLayerTiles& tiles)
+{
+    BaseShader* e = GetLightingEffect();
+    if (!e) return;
+    const Scenegraph::LightRecord& light = entry.m_light;
+    ShaderShared::DeferredLight record;
+    FillDeferredLight(record, entry, manager);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("CURRENTDEFERREDLIGHT")) p->SetRawValue(&record, sizeof(record));
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("IESLOOKUPTEXTURE")) p->SetTexture(light.iesLookupTexture);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("PROJECTLIGHTTEXTURE")) p->SetTexture(light.projectTexture);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("TEXTUREPROJECTIONAMOUNT"))
+        p->SetFloat(light.projectionMapAmount);
+    SetSRV(e, "GPULIGHTBUFFER", entry.m_gpuLightBuffer);
+    SetSRV(e, "GPULIGHTCOUNTBUFFER", entry.m_gpuLightCount);
+    const bool multiPoint = light.kind == kMultiPoint;
+    const Core::Matrix44 world = context->m_world;
+    context->m_world = light.transform;
+    {
+        GpuMarker marker("EvaluateTilesForLight");
+        RunLightTiles(context, e, tiles,
+                      multiPoint ? "EvaluateVisibleTilesForMultiPointLight" : "EvaluateVisibleTilesForMeshAreaLight",
+                      multiPoint ? "EvaluateMultiPointLightTiles" : "EvaluateMeshAreaLightTiles");
+    }
+    context->m_world = world;
+    SetSRV(e, "GPULIGHTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    SetSRV(e, "GPULIGHTCOUNTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
 }
 
 // ---------------------------------------------------------------- composition

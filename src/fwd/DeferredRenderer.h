@@ -279,6 +279,12 @@ private:
     // directions and their depth atlas; a sky record of another node is
     // reported and skipped.
     void EvaluateSkyLights(RenderContext* context, DeferredLayerTiles& tiles);
+    // Multi-point and mesh area lights: the light node's list of the
+    // frame's generated lights and its count (pre-lighting), and every
+    // light of the list over the layer's tiles that it reaches.
+    void GenerateGpuLightLists(RenderContext* context);
+    void EvaluateGpuLightList(RenderContext* context, RenderManager* manager, DeferredLightEntry& entry,
+                              DeferredLayerTiles& tiles);
     // The visible-tiles pass appends the tiles a light (batch) reaches; the
     // evaluation pass then runs one group per appended tile.
     bool RunLightTiles(RenderContext* context, BaseShader* effect, DeferredLayerTiles& tiles, const char* visible,
