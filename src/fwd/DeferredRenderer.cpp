@@ -190,8 +190,8 @@ BaseShader* CurrentOrDefault(Core::Ref<BaseShader>& current, Core::Ref<BaseShade
 }
 
 struct DefaultEffects {
-    Core::Ref<BaseShader> lighting, compositing, shadows;
-    bool lightingFailed = false, compositingFailed = false, shadowsFailed = false;
+    Core::Ref<BaseShader> lighting, compositing, shadows, lightingBuffer;
+    bool lightingFailed = false, compositingFailed = false, shadowsFailed = false, lightingBufferFailed = false;
 };
 
 DefaultEffects& Defaults()
@@ -222,6 +222,17 @@ BaseShader* DeferredRenderer::GetShadowsEffect()
 {
     return CurrentOrDefault(m_shadowsEffect, Defaults().shadows, Defaults().shadowsFailed,
                             "DeferredLightingShadows.fx");
+}
+
+BaseShader* DeferredRenderer::GetLightingBufferEffectOrDefault()
+{
+    if (m_lightingBufferEffect) return m_lightingBufferEffect.Get();
+    DefaultEffects& d = Defaults();
+    if (!d.lightingBuffer && !d.lightingBufferFailed) {
+        d.lightingBuffer = BaseShader::CreateFromEmbedded("DeferredLightingBuffers.fx");
+        d.lightingBufferFailed = !d.lightingBuffer;
+    }
+    return d.lightingBuffer.Get();
 }
 
 void DeferredRenderer::SetLightingEffect(BaseShader* effect) { m_lightingEffect = Core::Ref<BaseShader>::Share(effect); }
@@ -714,9 +725,9 @@ bool DeferredRenderer::RunLightTiles(RenderContext* context, BaseShader* e, Defe
 
 bool DeferredRenderer::EvaluateBatch(RenderContext* context, RenderLayer* layer, DeferredLayerTiles& tiles,
                                      const DynamicArray<DeferredLightEntry>& lights, D3D11::ConstantBuffer* buffer,
-                                     const char* section, const char* technique)
+                                     const char* section, const char* technique, BaseShader* effect)
 {
-    BaseShader* e = GetLightingEffect();
+    BaseShader* e = effect ? effect : GetLightingEffect();
     if (!e || !buffer || lights.GetCount() == 0) return false;
     GpuMarker marker(section);
     const uint32_t total = lights.GetCount();
@@ -728,7 +739,7 @@ bool DeferredRenderer::EvaluateBatch(RenderContext* context, RenderLayer* layer,
         const uint32_t n = std::min(kLightsPerBatch, total - start);
         for (uint32_t k = 0; k < n; ++k) {
             const DeferredLightEntry& entry = lights[start + k];
-            if (!layer->IsLightIncluded(entry.m_light.lightNode, context)) continue;
+            if (layer && !layer->IsLightIncluded(entry.m_light.lightNode, context)) continue;
             mask |= 1u << k;
             FillDeferredLight(b->DeferredLights[k], entry, context->GetRenderManager());
         }
@@ -970,9 +981,9 @@ void DeferredRenderer::GenerateGpuLightLists(RenderContext* context)
 }
 
 void DeferredRenderer::EvaluateGpuLightList(RenderContext* context, RenderManager* manager, DeferredLightEntry& entry,
-                                            DeferredLayerTiles& tiles)
+                                            DeferredLayerTiles& tiles, BaseShader* effect)
 {
-    BaseShader* e = GetLightingEffect();
+    BaseShader* e = effect ? effect : GetLightingEffect();
     if (!e) return;
     const Scenegraph::LightRecord& light = entry.m_light;
     ShaderShared::DeferredLight record;
@@ -996,6 +1007,117 @@ void DeferredRenderer::EvaluateGpuLightList(RenderContext* context, RenderManage
     context->m_world = world;
     SetSRV(e, "GPULIGHTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     SetSRV(e, "GPULIGHTCOUNTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+}
+
+void DeferredRenderer::GenerateLightingBuffer(D3D11::StructuredBuffer* output, RenderContext* context,
+                                              RenderManager* manager, D3D11::StructuredBuffer* points,
+                                              D3D11::RawBuffer* pointCount, RenderLayer* layer, int32_t mode,
+                                              D3D11::StructuredBuffer* shadowWords)
+{
+    BaseShader* e = GetLightingBufferEffectOrDefault();
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!e || !cache || !output || !points || !pointCount || !context || !manager || !m_generator ||
+        !m_dispatchArguments)
+        return;
+    GpuMarker marker("GenerateLightingBuffer");
+    CameraState saved(context);
+    const uint32_t capacity = std::min(points->GetElementCount(), output->GetElementCount());
+    DeferredLayerTiles tiles;
+    tiles.m_layer = layer;
+    tiles.m_tilesX = (capacity + DEFERRED_POINT_TILE_SIZE - 1) / DEFERRED_POINT_TILE_SIZE;
+    tiles.m_tilesY = 1;
+    if (tiles.TileCount() == 0) return;
+    tiles.m_tileInfo = cache->GetStructuredBuffer(tiles.TileCount() * DEFERRED_TILE_INFO_WORDS, 4, false, false);
+    tiles.m_tileCount = cache->GetRawBuffer(16);
+    tiles.m_tileDispatch.Reset(new D3D11::DrawIndirectArgumentBuffer());
+    if (!tiles.m_tileInfo || !tiles.m_tileCount ||
+        !tiles.m_tileDispatch->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch)) {
+        ReleaseTiles(tiles);
+        return;
+    }
+    tiles.m_tileCount->ClearUnorderedAccessView();
+
+    // The points and where their light goes.
+    const bool pbgi = mode == 1;
+    SetSRV(e, "DEFERREDGBUFFER", pbgi ? nullptr : points);
+    SetSRV(e, "DEFERREDPBGIGBUFFER", pbgi ? points : nullptr);
+    SetUInt(e, "USEPBGIBUFFER", pbgi ? 1u : 0u);
+    SetSRV(e, "POINTCOUNTBUFFER", pointCount);
+    SetUAV(e, "RWLIGHTINGMSAABUFFER", output);
+    SetConstantBuffer(e, "DirectionalLightBuffer", m_directionalLightBuffer);
+    SetConstantBuffer(e, "PoissonSamplesBuffer", m_jitteredGridBuffer);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("MATERIALPARAMETERSBUFFER"))
+        p->SetStructuredBuffer(manager->GetBatchBuffer());
+    SetUInt(e, "LINEARSPACELIGHTING", manager->m_linearColour ? 1u : 0u);
+
+    // One tile record per 256 points.
+    SetUAV(e, "RWDEFERREDTILEINFOBUFFER", tiles.m_tileInfo);
+    SetUAV(e, "RWCOUNTERBUFFER", tiles.m_tileCount);
+    RunDirect(e, context, "GenerateTileData", tiles.TileCount(), 1, 1);
+    SetUAV(e, "RWDEFERREDTILEINFOBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    SetUAV(e, "RWCOUNTERBUFFER", static_cast<D3D11::RawBuffer*>(nullptr));
+    SetSRV(e, "DEFERREDTILEINFOBUFFER", tiles.m_tileInfo);
+    SetSRV(e, "DEFERREDTILEINFOCOUNTBUFFER", tiles.m_tileCount);
+    m_generator->GenerateDispatchRaw(tiles.m_tileDispatch, tiles.m_tileCount, 0, 64, tiles.TileCount());
+
+    // Unshadowed lights, 32 to a batch.
+    auto accepted = [&](const DeferredLightEntry& entry) {
+        return !layer || layer->IsLightIncluded(entry.m_light.lightNode, context);
+    };
+    EvaluateBatch(context, layer, tiles, m_pointAndSpotLights, m_lightBuffer, "GenerateNonShadowedLighting",
+                  "GenerateLighting", e);
+    EvaluateBatch(context, layer, tiles, m_areaLights, m_areaLightBuffer, "GenerateNonShadowedAreaLighting",
+                  "GenerateLightingAreaLights", e);
+    auto perRecord = [&](const char* technique) {
+        m_generator->GenerateDispatchRaw(m_dispatchArguments, tiles.m_tileCount, 0, 1, tiles.TileCount());
+        RunIndirect(e, context, technique, m_dispatchArguments);
+    };
+    if (m_directionalLightCount && HasTechnique(e, "EvaluateUnshadowedDirectionalLights"))
+        perRecord("EvaluateUnshadowedDirectionalLights");
+    // Ambient: omni-ambient lights give their colour, the others their
+    // ambient colour.
+    float ambient[4] = {0, 0, 0, 0};
+    for (const Scenegraph::LightRecord& light : context->m_lights)
+        for (int i = 0; i < 4; ++i) ambient[i] += light.kind == kOmniAmbient ? light.colour[i] : light.ambientColour[i];
+    if (std::max({ambient[0], ambient[1], ambient[2]}) > 0.001f && HasTechnique(e, "EvaluateUnshadowedAmbientLights")) {
+        SetFloat4(e, "AMBIENTCOLOUR", ambient);
+        perRecord("EvaluateUnshadowedAmbientLights");
+    }
+
+    // Shadowed lights, one at a time, their shadows read from the point's
+    // word of the shadow buffer.
+    SetSRV(e, "TILESHADOWBUFFER", shadowWords);
+    SetUInt(e, "TILESHADOWSENABLED", shadowWords ? 1u : 0u);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SHADOWINTSCALE")) p->SetFloat(1.0f / 255.0f);
+    SetUInt(e, "SHADOWINTMASK", 255);
+    for (DeferredLightEntry& entry : m_shadowedLights) {
+        if (!entry.m_light.lightNode) {
+            TESS_LOG(Core::LogLevel::Error, kSource, "lightNode != 0") << "Error: shadowed light without a light node";
+            continue;
+        }
+        if (!accepted(entry)) continue;
+        const int32_t kind = entry.m_light.kind;
+        if ((kind == kMultiPoint || kind == kMeshArea) && entry.m_gpuLightBuffer) {
+            EvaluateGpuLightList(context, manager, entry, tiles, e);
+            continue;
+        }
+        ShaderShared::DeferredLight light;
+        FillDeferredLight(light, entry, manager);
+        if (!shadowWords || entry.m_shadowChannelShift < 0) light.m_shadowAmount = 0.0f;
+        if (D3D11::ShaderParam* p = e->GetVariableByName("CurrentDeferredLight")) p->SetRawValue(&light, sizeof(light));
+        const char* visible = kind == kSpot ? "EvaluateVisibleTilesForShadowSpotLight" : "EvaluateVisibleTilesForLight";
+        const char* evaluate = kind == kOmni   ? "EvaluatePointLightPBLTiles"
+                               : kind == kSpot ? "EvaluateSpotLightPBLTiles"
+                               : kind == kArea ? "EvaluateAreaLightPBLTiles"
+                                               : nullptr;
+        const Core::Matrix44 world = context->m_world;
+        context->m_world = entry.m_light.transform;
+        RunLightTiles(context, e, tiles, visible, evaluate);
+        context->m_world = world;
+    }
+    SetSRV(e, "TILESHADOWBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    SetUAV(e, "RWLIGHTINGMSAABUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    ReleaseTiles(tiles);
 }
 
 // ---------------------------------------------------------------- composition

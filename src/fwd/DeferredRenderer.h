@@ -188,6 +188,19 @@ public:
     void EvaluateLightingForLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer);
     // The layer's tile buffers of this frame, or null.
     DeferredLayerTiles* GetLayerTiles(const RenderLayer* layer);
+    // The frame's lights over a buffer of points instead of the layer's
+    // pixels: one packed entry of `output` per point (three half floats).
+    // Mode 0: `points` holds DeferredGBufferSample records; mode 1,
+    // PBGIPoint records. The first word of `pointCount` is the number of
+    // points to light. The effect is the scene's lighting-buffer effect,
+    // else the built-in one. Shadowed lights take their shadows from
+    // `shadowWords` (one word per point, each light's 8-bit channel at its
+    // channel shift) when given, else are evaluated unshadowed.
+    void GenerateLightingBuffer(D3D11::StructuredBuffer* output, RenderContext* context, RenderManager* manager,
+                                D3D11::StructuredBuffer* points, D3D11::RawBuffer* pointCount, RenderLayer* layer,
+                                int32_t mode, D3D11::StructuredBuffer* shadowWords = nullptr);
+    // The scene's lighting-buffer effect, else the built-in one.
+    BaseShader* GetLightingBufferEffectOrDefault();
 
     // ---- composition and output
     void CompositeLighting(RenderContext* context, RenderManager* manager, int32_t key);
@@ -268,7 +281,7 @@ private:
     void BindTiles(BaseShader* effect, DeferredLayerTiles& tiles);
     bool EvaluateBatch(RenderContext* context, RenderLayer* layer, DeferredLayerTiles& tiles,
                        const DynamicArray<DeferredLightEntry>& lights, D3D11::ConstantBuffer* buffer,
-                       const char* section, const char* technique);
+                       const char* section, const char* technique, BaseShader* effect = nullptr);
     void EvaluateShadowedLights(RenderContext* context, RenderManager* manager, RenderLayer* layer,
                                 DeferredLayerTiles& tiles);
     // The layer's volumetric lighting gathers the frame's omni, spot and
@@ -284,7 +297,7 @@ private:
     // light of the list over the layer's tiles that it reaches.
     void GenerateGpuLightLists(RenderContext* context);
     void EvaluateGpuLightList(RenderContext* context, RenderManager* manager, DeferredLightEntry& entry,
-                              DeferredLayerTiles& tiles);
+                              DeferredLayerTiles& tiles, BaseShader* effect = nullptr);
     // The visible-tiles pass appends the tiles a light (batch) reaches; the
     // evaluation pass then runs one group per appended tile.
     bool RunLightTiles(RenderContext* context, BaseShader* effect, DeferredLayerTiles& tiles, const char* visible,
