@@ -14,6 +14,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/RenderPass.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/lights/LightNode.h"
 #include "support/LogCapture.h"
 
 #include <algorithm>
@@ -855,8 +856,11 @@ protected:
     static float PointX(uint32_t i) { return -1.0f + 2.0f * float(i) / float(kPoints - 1); }
 
     // Lights the points (mode 0: full records, 1: PBGI records) and reads
-    // every output entry back.
-    std::vector<V3> Light(int32_t mode)
+    // every output entry back. Without lights given, the directional, omni
+    // and ambient lights above; shadowed lights read their shadows from
+    // the words given, at channel shift 8.
+    std::vector<V3> Light(int32_t mode, const std::vector<LightRecord>& given = {},
+                          const std::vector<uint32_t>& shadowWords = {})
     {
         std::vector<uint32_t> words;
         for (uint32_t i = 0; i < kEntries; ++i) {
@@ -902,11 +906,17 @@ protected:
         ambient.kind = 4;
         const float ambientColour[4] = {0.1f, 0.2f, 0.3f, 1.0f};
         std::copy(ambientColour, ambientColour + 4, ambient.colour);
-        for (const LightRecord& light : {Directional(m_direction, 0.6f), Omni(m_omni, 0.0f, kOmniRange, 0.8f), ambient})
-            m_context->m_lights.PushBack(light);
+        const std::vector<LightRecord> lights =
+            given.empty() ? std::vector<LightRecord>{Directional(m_direction, 0.6f),
+                                                     Omni(m_omni, 0.0f, kOmniRange, 0.8f), ambient}
+                          : given;
+        for (const LightRecord& light : lights) m_context->m_lights.PushBack(light);
         Fwd::DeferredRenderer* renderer = m_manager->GetDeferredRenderer();
         renderer->GatherLights(m_context.get());
-        renderer->GenerateLightingBuffer(output, m_context.get(), m_manager, points, count, nullptr, mode);
+        for (Fwd::DeferredLightEntry& entry : renderer->GetShadowedLights()) entry.m_shadowChannelShift = 8;
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> shadows(
+            shadowWords.empty() ? nullptr : Fwd::ObjectCompute::Make(kEntries, 4, shadowWords.data(), false));
+        renderer->GenerateLightingBuffer(output, m_context.get(), m_manager, points, count, nullptr, mode, shadows);
         Fwd::ObjectCompute::Copy(readback, output);
         std::vector<V3> lit;
         if (const auto* v = static_cast<const uint32_t*>(readback->LockRead(true))) {
@@ -971,6 +981,30 @@ TEST_F(DeferredLightingBufferGpuTest, EachPointTakesTheLightOfItsOwnSurface)
             EXPECT_EQ(lit[i].x, 0.0f) << "entry " << i << " lies past the count";
             EXPECT_EQ(lit[i].z, 0.0f) << "entry " << i << " lies past the count";
         }
+    }
+}
+
+TEST_F(DeferredLightingBufferGpuTest, AShadowedLightReadsItsChannelOfThePointsShadowWord)
+{
+    // An omni light over every point, shadowed: even points are lit in the
+    // light's channel (bits 8 to 15) and dark in the others, odd points the
+    // other way round; without shadow words it lights them all.
+    LightRecord omni = Omni({0, 0, -1}, 0.0f, 10.0f, 0.8f);
+    omni.castsShadows = 1;
+    Tessarine::Scenegraph::LightNode node;
+    omni.lightNode = &node;
+    std::vector<uint32_t> words(kEntries);
+    for (uint32_t i = 0; i < kEntries; ++i) words[i] = i % 2 == 0 ? 0x0000FF00u : 0xFFFF00FFu;
+    const std::vector<V3> shadowed = Light(0, {omni}, words);
+    const std::vector<V3> open = Light(0, {omni});
+    ASSERT_EQ(shadowed.size(), size_t(kEntries));
+    ASSERT_EQ(open.size(), size_t(kEntries));
+    for (uint32_t i = 0; i < kPoints; ++i) {
+        EXPECT_GT(open[i].x, 0.05f) << i;
+        if (i % 2 == 0)
+            EXPECT_NEAR(shadowed[i].x, open[i].x, 0.002f) << i;
+        else
+            EXPECT_EQ(shadowed[i].x, 0.0f) << i;
     }
 }
 
