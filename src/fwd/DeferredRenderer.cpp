@@ -27,6 +27,8 @@
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
 #include "fwd/SkyLightNode.h"
+#include "fwd/TileShadowBuffers.h"
+#include "fwd/ShadowMapRenderer.h"
 #include "fwd/TiledVolumetricLightingRenderer.h"
 #include "fwd/shaders/DeferredLightingStructures.h"
 
@@ -1084,12 +1086,11 @@ void DeferredRenderer::GenerateLightingBuffer(D3D11::StructuredBuffer* output, R
         perRecord("EvaluateUnshadowedAmbientLights");
     }
 
-    // Shadowed lights, one at a time, their shadows read from the point's
-    // word of the shadow buffer.
-    SetSRV(e, "TILESHADOWBUFFER", shadowWords);
-    SetUInt(e, "TILESHADOWSENABLED", shadowWords ? 1u : 0u);
+    // Shadowed lights, their shadows read from the point's word of the
+    // shadow buffer: the caller's, else made for each group of four.
     if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SHADOWINTSCALE")) p->SetFloat(1.0f / 255.0f);
     SetUInt(e, "SHADOWINTMASK", 255);
+    std::vector<DeferredLightEntry*> shadowed;
     for (DeferredLightEntry& entry : m_shadowedLights) {
         if (!entry.m_light.lightNode) {
             TESS_LOG(Core::LogLevel::Error, kSource, "lightNode != 0") << "Error: shadowed light without a light node";
@@ -1097,27 +1098,83 @@ void DeferredRenderer::GenerateLightingBuffer(D3D11::StructuredBuffer* output, R
         }
         if (!accepted(entry)) continue;
         const int32_t kind = entry.m_light.kind;
-        if ((kind == kMultiPoint || kind == kMeshArea) && entry.m_gpuLightBuffer) {
+        if ((kind == kMultiPoint || kind == kMeshArea) && entry.m_gpuLightBuffer)
             EvaluateGpuLightList(context, manager, entry, tiles, e);
-            continue;
+        else
+            shadowed.push_back(&entry);
+    }
+    const int32_t total = int32_t(shadowed.size());
+    for (int32_t start = 0; start < total; start += 4) {
+        const int32_t n = std::min(4, total - start);
+        D3D11::StructuredBuffer* words =
+            shadowWords ? shadowWords
+                        : GenerateShadowBuffersBuffer(context, tiles, layer, &shadowed[size_t(start)], n, capacity, e);
+        SetSRV(e, "TILESHADOWBUFFER", words);
+        SetUInt(e, "TILESHADOWSENABLED", words ? 1u : 0u);
+        for (int32_t i = 0; i < n; ++i) {
+            DeferredLightEntry& entry = *shadowed[size_t(start + i)];
+            const int32_t kind = entry.m_light.kind;
+            ShaderShared::DeferredLight light;
+            FillDeferredLight(light, entry, manager);
+            if (!words || entry.m_shadowChannelShift < 0) light.m_shadowAmount = 0.0f;
+            if (D3D11::ShaderParam* p = e->GetVariableByName("CurrentDeferredLight"))
+                p->SetRawValue(&light, sizeof(light));
+            const char* visible =
+                kind == kSpot ? "EvaluateVisibleTilesForShadowSpotLight" : "EvaluateVisibleTilesForLight";
+            const char* evaluate = kind == kOmni   ? "EvaluatePointLightPBLTiles"
+                                   : kind == kSpot ? "EvaluateSpotLightPBLTiles"
+                                   : kind == kArea ? "EvaluateAreaLightPBLTiles"
+                                                   : nullptr;
+            const Core::Matrix44 world = context->m_world;
+            context->m_world = entry.m_light.transform;
+            RunLightTiles(context, e, tiles, visible, evaluate);
+            context->m_world = world;
         }
-        ShaderShared::DeferredLight light;
-        FillDeferredLight(light, entry, manager);
-        if (!shadowWords || entry.m_shadowChannelShift < 0) light.m_shadowAmount = 0.0f;
-        if (D3D11::ShaderParam* p = e->GetVariableByName("CurrentDeferredLight")) p->SetRawValue(&light, sizeof(light));
-        const char* visible = kind == kSpot ? "EvaluateVisibleTilesForShadowSpotLight" : "EvaluateVisibleTilesForLight";
-        const char* evaluate = kind == kOmni   ? "EvaluatePointLightPBLTiles"
-                               : kind == kSpot ? "EvaluateSpotLightPBLTiles"
-                               : kind == kArea ? "EvaluateAreaLightPBLTiles"
-                                               : nullptr;
-        const Core::Matrix44 world = context->m_world;
-        context->m_world = entry.m_light.transform;
-        RunLightTiles(context, e, tiles, visible, evaluate);
-        context->m_world = world;
+        if (words && words != shadowWords) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), words);
     }
     SetSRV(e, "TILESHADOWBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     SetUAV(e, "RWLIGHTINGMSAABUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     ReleaseTiles(tiles);
+}
+
+D3D11::StructuredBuffer* DeferredRenderer::GenerateShadowBuffersBuffer(RenderContext* context, DeferredLayerTiles& tiles,
+                                                                      RenderLayer* layer,
+                                                                      DeferredLightEntry* const* lights, int32_t count,
+                                                                      uint32_t points, BaseShader* e)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!cache || !e || !context || points == 0 || count <= 0) return nullptr;
+    // A light takes a channel only once its shadow is in it.
+    for (int32_t i = 0; i < count; ++i)
+        if (lights[i]) lights[i]->m_shadowChannelShift = -1;
+    int32_t shifts[TileShadowBuffers::kLightsPerBuffer];
+    if (TileShadowBuffers::AssignChannels(lights, count, layer, context, shifts) == 0) return nullptr;
+    D3D11::StructuredBuffer* words = cache->GetStructuredBuffer(points, 4, false, false);
+    if (!words) return nullptr;
+    words->ClearUnorderedAccessView(0);
+    GpuMarker marker("GenerateShadowBuffersBuffer");
+    SetUAV(e, "RWTILESHADOWBUFFER", words);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("EVSMEXPONENTS")) p->SetFloat2(ShadowMaps::kEvsmExponents);
+    for (int32_t i = 0; i < std::min(count, TileShadowBuffers::kLightsPerBuffer); ++i) {
+        if (shifts[i] < 0) continue;
+        DeferredLightEntry& entry = *lights[i];
+        const char* technique = TileShadowBuffers::BindLightMaps(e, entry);
+        if (!technique || !HasTechnique(e, technique)) continue;
+        entry.m_shadowChannelShift = shifts[i];
+        ShaderShared::DeferredLight light;
+        FillDeferredLight(light, entry, context->GetRenderManager());
+        if (D3D11::ShaderParam* p = e->GetVariableByName("CurrentDeferredLight")) p->SetRawValue(&light, sizeof(light));
+        if (D3D11::ShaderParam* p = e->GetVariableByName("ChannelShift")) p->SetUInt(uint32_t(shifts[i]));
+        const Core::Matrix44 world = context->m_world;
+        context->m_world = entry.m_light.transform;
+        RunLightTiles(context, e, tiles,
+                      entry.m_light.kind == kSpot ? "EvaluateVisibleTilesForShadowSpotLight"
+                                                  : "EvaluateVisibleTilesForLight",
+                      technique);
+        context->m_world = world;
+    }
+    SetUAV(e, "RWTILESHADOWBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    return words;
 }
 
 // ---------------------------------------------------------------- composition

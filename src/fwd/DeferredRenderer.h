@@ -195,12 +195,20 @@ public:
     // points to light. The effect is the scene's lighting-buffer effect,
     // else the built-in one. Shadowed lights take their shadows from
     // `shadowWords` (one word per point, each light's 8-bit channel at its
-    // channel shift) when given, else are evaluated unshadowed.
+    // channel shift) when given, else from GenerateShadowBuffersBuffer in
+    // groups of four.
     void GenerateLightingBuffer(D3D11::StructuredBuffer* output, RenderContext* context, RenderManager* manager,
                                 D3D11::StructuredBuffer* points, D3D11::RawBuffer* pointCount, RenderLayer* layer,
                                 int32_t mode, D3D11::StructuredBuffer* shadowWords = nullptr);
     // The scene's lighting-buffer effect, else the built-in one.
     BaseShader* GetLightingBufferEffectOrDefault();
+    // The shadows of up to four shadowed lights at the points of a lighting
+    // buffer's tiles: one word per point, light k of those evaluated in
+    // bits 8k to 8k + 7 (its channel shift written into its entry), borrowed
+    // from the render-target cache; null when none is evaluated.
+    D3D11::StructuredBuffer* GenerateShadowBuffersBuffer(RenderContext* context, DeferredLayerTiles& tiles,
+                                                         RenderLayer* layer, DeferredLightEntry* const* lights,
+                                                         int32_t count, uint32_t points, BaseShader* effect);
 
     // ---- composition and output
     void CompositeLighting(RenderContext* context, RenderManager* manager, int32_t key);

@@ -3,6 +3,7 @@
 // evaluation of the same BRDF at the values the G-buffer holds.
 
 #include "FwdTestSupport.h"
+#include "ShadowSceneSupport.h"
 
 #include "core/system/LogMessage.h"
 #include "d3d11/Texture.h"
@@ -862,43 +863,12 @@ protected:
     std::vector<V3> Light(int32_t mode, const std::vector<LightRecord>& given = {},
                           const std::vector<uint32_t>& shadowWords = {})
     {
-        std::vector<uint32_t> words;
-        for (uint32_t i = 0; i < kEntries; ++i) {
-            float position[3] = {PointX(i), 0.0f, 0.0f}, normal[3] = {0, 0, -1};
-            if (mode == 0) {
-                uint32_t record[12];
-                std::memcpy(record, position, 12);
-                record[3] = 1000; // no material of the manager's: lit
-                std::memcpy(record + 4, normal, 12);
-                record[7] = 0;
-                record[8] = PackHalf2(m_albedo.x, m_albedo.y);
-                record[9] = PackHalf2(m_albedo.z, 1.0f);
-                record[10] = PackHalf2(0.5f, 0.2f);
-                record[11] = PackHalf2(0.5f, 0.0f);
-                words.insert(words.end(), record, record + 12);
-            } else {
-                // Octahedral (0, 0, -1) is the corner (1, 1).
-                const uint32_t colour = uint32_t(std::lround(m_albedo.x * 255)) |
-                                        uint32_t(std::lround(m_albedo.y * 255)) << 8 |
-                                        uint32_t(std::lround(m_albedo.z * 255)) << 16 | 255u << 24;
-                words.insert(words.end(), {PackHalf2(position[0], 0.0f), PackHalf2(0.0f, 0.0f), colour, 0xFFFFFFFFu});
-            }
-        }
-        const uint32_t stride = mode == 0 ? 48 : 16;
-        Tessarine::Core::Ref<D3D11::StructuredBuffer> points(
-            Fwd::ObjectCompute::Make(kEntries, stride, words.data(), false));
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> points = Points(mode, 0.0f);
         const std::vector<uint32_t> zeros(kEntries * 2, 0);
         Tessarine::Core::Ref<D3D11::StructuredBuffer> output(Fwd::ObjectCompute::Make(kEntries, 8, zeros.data(), true));
-        Tessarine::Core::Ref<D3D11::StructuredBuffer> readback(new D3D11::StructuredBuffer());
-        Tessarine::Core::Ref<D3D11::RawBuffer> count(new D3D11::RawBuffer());
-        EXPECT_TRUE(readback->CreateStaging(kEntries, 8));
-        EXPECT_TRUE(count->Create(16, false, true));
-        if (auto* c = static_cast<uint32_t*>(count->Lock())) {
-            c[0] = kPoints;
-            count->Unlock();
-        }
-        EXPECT_TRUE(points && output);
-        if (!points || !output) return {};
+        Tessarine::Core::Ref<D3D11::RawBuffer> count = Count();
+        EXPECT_TRUE(points && output && count);
+        if (!points || !output || !count) return {};
 
         BeginFrame({-5, 1}, kBackground);
         m_context->m_cameraPosition = Vector3(0, 0, -100000);
@@ -917,6 +887,53 @@ protected:
         Tessarine::Core::Ref<D3D11::StructuredBuffer> shadows(
             shadowWords.empty() ? nullptr : Fwd::ObjectCompute::Make(kEntries, 4, shadowWords.data(), false));
         renderer->GenerateLightingBuffer(output, m_context.get(), m_manager, points, count, nullptr, mode, shadows);
+        const std::vector<V3> lit = Read(output);
+        m_manager->ResetFrame();
+        return lit;
+    }
+    // The row of points at depth z, facing -z.
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> Points(int32_t mode, float z) const
+    {
+        std::vector<uint32_t> words;
+        for (uint32_t i = 0; i < kEntries; ++i) {
+            float position[3] = {PointX(i), 0.0f, z}, normal[3] = {0, 0, -1};
+            if (mode == 0) {
+                uint32_t record[12];
+                std::memcpy(record, position, 12);
+                record[3] = 1000; // no material of the manager's: lit
+                std::memcpy(record + 4, normal, 12);
+                record[7] = 0;
+                record[8] = PackHalf2(m_albedo.x, m_albedo.y);
+                record[9] = PackHalf2(m_albedo.z, 1.0f);
+                record[10] = PackHalf2(0.5f, 0.2f);
+                record[11] = PackHalf2(0.5f, 0.0f);
+                words.insert(words.end(), record, record + 12);
+            } else {
+                // Octahedral (0, 0, -1) is the corner (1, 1).
+                const uint32_t colour = uint32_t(std::lround(m_albedo.x * 255)) |
+                                        uint32_t(std::lround(m_albedo.y * 255)) << 8 |
+                                        uint32_t(std::lround(m_albedo.z * 255)) << 16 | 255u << 24;
+                words.insert(words.end(), {PackHalf2(position[0], 0.0f), PackHalf2(z, 0.0f), colour, 0xFFFFFFFFu});
+            }
+        }
+        return Tessarine::Core::Ref<D3D11::StructuredBuffer>(
+            Fwd::ObjectCompute::Make(kEntries, mode == 0 ? 48 : 16, words.data(), false));
+    }
+    // The count buffer: kPoints.
+    static Tessarine::Core::Ref<D3D11::RawBuffer> Count()
+    {
+        Tessarine::Core::Ref<D3D11::RawBuffer> count(new D3D11::RawBuffer());
+        if (!count->Create(16, false, true)) return {};
+        if (auto* c = static_cast<uint32_t*>(count->Lock())) {
+            c[0] = kPoints;
+            count->Unlock();
+        }
+        return count;
+    }
+    static std::vector<V3> Read(D3D11::StructuredBuffer* output)
+    {
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> readback(new D3D11::StructuredBuffer());
+        EXPECT_TRUE(readback->CreateStaging(kEntries, 8));
         Fwd::ObjectCompute::Copy(readback, output);
         std::vector<V3> lit;
         if (const auto* v = static_cast<const uint32_t*>(readback->LockRead(true))) {
@@ -925,7 +942,6 @@ protected:
                                HalfToFloat(uint16_t(v[2 * i + 1]))});
             readback->Unlock();
         }
-        m_manager->ResetFrame();
         return lit;
     }
     V3 Expected(const Surface& s) const
@@ -1006,6 +1022,78 @@ TEST_F(DeferredLightingBufferGpuTest, AShadowedLightReadsItsChannelOfThePointsSh
         else
             EXPECT_EQ(shadowed[i].x, 0.0f) << i;
     }
+}
+
+// The shadow of a box (|x|, |y| <= 0.25, z 0 to 0.5) cast by a spot light
+// at (0, 0, -5) looking along +z onto the row of points at z = 5: the
+// points within 0.5 of the middle take none of the light, the others all of
+// it, through the shadow words made from the light's map. (The camera
+// stays where the frame put it: the shadow map is drawn for what the
+// camera's frame holds.)
+TEST_F(DeferredLightingBufferGpuTest, ASpotLightsShadowFallsOnThePointsBehindTheBox)
+{
+    TestMesh box;
+    Fwd::MeshRenderData boxData;
+    MakeBox(box, boxData, 0.0f, 0.5f);
+    boxData.m_material = &m_material;
+    Tessarine::Scenegraph::LightNode node;
+    LightRecord spot;
+    spot.kind = 2;
+    spot.transform.SetTranslation(0, 0, -5);
+    spot.projection.SetPerspectiveFovLH(kPi / 3, 1.0f, 0.01f, 20.0f);
+    spot.DeriveMatrices();
+    spot.cone = kPi / 3;
+    spot.innerCone = kPi / 4;
+    spot.range = 20.0f;
+    spot.attenuation = 20.0f;
+    spot.innerAttenuation = 15.0f;
+    spot.falloffPower = 1.0f;
+    spot.penumbraFalloffPower = 1.0f;
+    const float colour[4] = {1, 1, 1, 1};
+    std::copy(colour, colour + 4, spot.colour);
+    spot.castsShadows = 1;
+    spot.shadowMapSize = 256;
+    spot.zBias = 50.0f;
+    spot.lightNode = &node;
+
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> points = Points(0, 5.0f);
+    const std::vector<uint32_t> zeros(kEntries * 2, 0);
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> output(Fwd::ObjectCompute::Make(kEntries, 8, zeros.data(), true));
+    Tessarine::Core::Ref<D3D11::RawBuffer> count = Count();
+    ASSERT_TRUE(points && output && count);
+    BeginFrame({-5}, kBackground);
+    m_context->m_currentNode = &m_node;
+    ASSERT_NE(m_manager->AddMeshRenderElement(m_context.get(), &boxData), nullptr);
+    m_context->m_lights.PushBack(spot);
+    m_manager->PrepareFrame(m_context.get());
+    m_manager->ExecuteRenderPasses(m_context.get());
+    // The frame's lights and the spot light's shadow map, as before the
+    // passes of a frame that shows them.
+    Fwd::DeferredRenderer* renderer = m_manager->GetDeferredRenderer();
+    renderer->PreLighting(m_context.get(), m_manager);
+    ASSERT_EQ(renderer->GetShadowedLights().GetCount(), 1);
+    ASSERT_NE(renderer->GetShadowedLights()[0].m_shadowDepth, nullptr);
+    renderer->GenerateLightingBuffer(output, m_context.get(), m_manager, points, count, nullptr, 0);
+    EXPECT_EQ(renderer->GetShadowedLights()[0].m_shadowChannelShift, 0);
+    const std::vector<V3> lit = Read(output);
+    m_manager->ResetFrame();
+    ASSERT_EQ(lit.size(), size_t(kEntries));
+    int shadowed = 0, open = 0;
+    for (uint32_t i = 0; i < kPoints; ++i) {
+        const float x = std::fabs(PointX(i));
+        // The depth map's 3 x 3 comparison softens the edge by a texel
+        // (0.045 on the row).
+        if (x < 0.4f) {
+            EXPECT_LT(lit[i].x, 0.01f) << "point " << i << " lies in the box's shadow";
+            ++shadowed;
+        } else if (x > 0.6f) {
+            EXPECT_GT(lit[i].x, 0.05f) << "point " << i << " lies in the open";
+            ++open;
+        }
+    }
+    EXPECT_GT(shadowed, 100);
+    EXPECT_GT(open, 100);
+    box.buffers.clear();
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 // Points are DeferredGBufferSample records, or PBGIPoint records when
 // USEPBGIBUFFER is set. Shadowed lights read their factor from the word of
 // their point in the tile shadow buffer, their 8-bit channel selected by the
-// light's channel shift. Every index read from a buffer is clamped to its
+// light's channel shift; the shadow-tile techniques write those words, one
+// light's channel at a time, from the light's maps (TileShadowCompare.h). Every index read from a buffer is clamped to its
 // length; a job list never holds more entries than it has room for.
 #include "DeferredLightingCommon.h"
+#include "TileShadowCompare.h"
 
 cbuffer DeferredLightBuffer
 {
@@ -373,6 +375,67 @@ void GpuLightsCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
     AddLight(i, sum);
 }
 
+// ---- shadow words
+
+RWStructuredBuffer<ShadowWord> TileShadowWordsOut : RWTILESHADOWBUFFER;
+
+void StoreShadow(uint i, float visibility)
+{
+    uint words, stride;
+    TileShadowWordsOut.GetDimensions(words, stride);
+    if (i >= words)
+        return;
+    uint previous;
+    InterlockedOr(TileShadowWordsOut[i].Value, (uint)(saturate(visibility) * 255.0 + 0.5) << (ChannelShift & 31),
+                  previous);
+}
+
+// The point of thread gi of a light-tile job, with its surface.
+bool ShadowPoint(uint job, uint gi, out uint i, out SurfaceInfo s)
+{
+    uint mask;
+    uint record = JobRecord(job, mask);
+    i = 0;
+    s = (SurfaceInfo)0;
+    return mask != 0 && TilePoint(record, gi, i) && PointSurface(i, s);
+}
+
+[numthreads(DEFERRED_POINT_TILE_SIZE, 1, 1)]
+void SpotShadowCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    uint i;
+    SurfaceInfo s;
+    if (ShadowPoint(group.x, gi, i, s))
+        StoreShadow(i, CompareMap(s.position, s.normal));
+}
+
+[numthreads(DEFERRED_POINT_TILE_SIZE, 1, 1)]
+void SpotVarianceShadowCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    uint i;
+    SurfaceInfo s;
+    if (ShadowPoint(group.x, gi, i, s))
+        StoreShadow(i, CompareVariance(s.position));
+}
+
+[numthreads(DEFERRED_POINT_TILE_SIZE, 1, 1)]
+void PointShadowCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    uint i;
+    SurfaceInfo s;
+    if (ShadowPoint(group.x, gi, i, s))
+        StoreShadow(i, ComparePoint(s.position));
+}
+
+[numthreads(DEFERRED_POINT_TILE_SIZE, 1, 1)]
+void PointVarianceShadowCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    uint i;
+    SurfaceInfo s;
+    if (ShadowPoint(group.x, gi, i, s))
+        StoreShadow(i, ComparePointVariance(s.position));
+}
+
 #define COMPUTE_TECHNIQUE(NAME, FUNCTION) \
     technique11 NAME { pass P0 { SetComputeShader(CompileShader(cs_5_0, FUNCTION())); } }
 
@@ -393,3 +456,8 @@ COMPUTE_TECHNIQUE(EvaluateVisibleTilesForMultiPointLight, VisibleTilesForGpuLigh
 COMPUTE_TECHNIQUE(EvaluateVisibleTilesForMeshAreaLight, VisibleTilesForGpuLightsCS)
 COMPUTE_TECHNIQUE(EvaluateMultiPointLightTiles, GpuLightsCS)
 COMPUTE_TECHNIQUE(EvaluateMeshAreaLightTiles, GpuLightsCS)
+COMPUTE_TECHNIQUE(EvaluateSpotLightShadowTiles, SpotShadowCS)
+COMPUTE_TECHNIQUE(EvaluateSpotLightVarianceShadowTiles, SpotVarianceShadowCS)
+COMPUTE_TECHNIQUE(EvaluateAreaLightShadowTiles, SpotShadowCS)
+COMPUTE_TECHNIQUE(EvaluatePointLightShadowTiles, PointShadowCS)
+COMPUTE_TECHNIQUE(EvaluatePointLightVarianceShadowTiles, PointVarianceShadowCS)
