@@ -152,28 +152,36 @@ void MeshLightNode::BindObject(BaseShader* effect, const ObjectInstanceData& obj
     OC::BindFloat(effect, "MESHCOLOURTEXTUREWEIGHT", 0.0f);
 }
 
-// ---------------------------------------------------------------- area lights
-
-MeshAreaLightNode::MeshAreaLightNode() : MeshLightNode("Object Node", 1000, kMeshAreaLight) {}
-
-D3D11::StructuredBuffer* MeshAreaLightNode::GenerateLights(RenderContext* context, Scenegraph::LightRecord& record)
+D3D11::StructuredBuffer* MeshLightNode::GenerateFromObject(RenderContext* context, Scenegraph::LightRecord& record,
+                                                           const char* technique, bool perVertex)
 {
     if (!context) return nullptr;
     BaseShader* effect = GeneratorEffect();
-    D3D11::StructuredBuffer* lights = BeginGenerate(effect, "GenerateLights", record, context);
+    D3D11::StructuredBuffer* lights = BeginGenerate(effect, technique, record, context);
     if (!lights) return nullptr;
     bool dispatched = false;
     {
         SavedDrawState saved(context);
         ObjectInstanceData object;
         if (m_source.GetFirstObjectInstance(object, *context, true)) {
+            // Objects hand over triangles: one polygon per triangle.
             const uint32_t indices = object.m_triangleIndexBuffer ? object.m_triangleIndexBuffer->GetElementCount() : 0;
             const uint32_t polygons = indices / 3;
+            const uint32_t threads = perVertex ? object.m_vertexCount : polygons;
             BindObject(effect, object, polygons);
-            dispatched = polygons > 0 && OC::Run(effect, "GenerateLights", polygons, context);
+            dispatched = threads > 0 && OC::Run(effect, technique, threads, context);
         }
     }
     return EndGenerate(lights, dispatched);
+}
+
+// ---------------------------------------------------------------- area lights
+
+MeshAreaLightNode::MeshAreaLightNode() : MeshLightNode("Object Node", 1000, kMeshAreaLight) {}
+
+D3D11::StructuredBuffer* MeshAreaLightNode::GenerateLights(RenderContext* context, Scenegraph::LightRecord& record)
+{
+    return GenerateFromObject(context, record, "GenerateLights", false);
 }
 
 // ---------------------------------------------------------------- point lights
@@ -185,25 +193,10 @@ MeshPointLightNode::MeshPointLightNode() : MeshLightNode("Source Node", 1, kMult
 
 D3D11::StructuredBuffer* MeshPointLightNode::GenerateLights(RenderContext* context, Scenegraph::LightRecord& record)
 {
-    if (!context) return nullptr;
-    BaseShader* effect = GeneratorEffect();
-    if (!OC::HasTechnique(effect, "GenerateParticlePointLights")) return nullptr;
-    D3D11::StructuredBuffer* lights = BeginGenerate(effect, "GeneratePointLights", record, context);
-    if (!lights) return nullptr;
-    bool dispatched = false;
-    {
-        SavedDrawState saved(context);
-        ObjectInstanceData object;
-        if (m_source.GetFirstObjectInstance(object, *context, true)) {
-            // One thread per vertex: every vertex below the count may
-            // become a light.
-            BindObject(effect, object, object.m_triangleCount);
-            dispatched = object.m_vertexCount > 0 && OC::Run(effect, "GeneratePointLights", object.m_vertexCount, context);
-        }
-        // GPU particle systems hand over no particle buffers yet: a linked
-        // one generates nothing.
-    }
-    return EndGenerate(lights, dispatched);
+    // The effect must have the particle path too. GPU particle systems
+    // hand over no particle buffers yet: a linked one generates nothing.
+    if (!OC::HasTechnique(GeneratorEffect(), "GenerateParticlePointLights")) return nullptr;
+    return GenerateFromObject(context, record, "GeneratePointLights", true);
 }
 
 } // namespace Tessarine::Fwd

@@ -44,6 +44,11 @@ protected:
     // Gives the list back when nothing was generated into it; the list
     // otherwise.
     static D3D11::StructuredBuffer* EndGenerate(D3D11::StructuredBuffer* lights, bool dispatched);
+    // Runs the technique over the first linked object that yields its
+    // geometry, one thread per triangle or per vertex; the list, or null
+    // when nothing was run.
+    D3D11::StructuredBuffer* GenerateFromObject(RenderContext* context, Scenegraph::LightRecord& record,
+                                                const char* technique, bool perVertex);
     // Binds the object's buffers and values for the generator passes.
     static void BindObject(BaseShader* effect, const ObjectInstanceData& object, uint32_t polygons);
 

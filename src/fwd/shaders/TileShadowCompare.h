@@ -77,49 +77,56 @@ float CompareVariance(float3 world)
     return EvsmVisibility(m, LinearShadowDistance(s.z, BackProject), EvsmExponents);
 }
 
-// The cube face whose frustum holds the point decides: the faces are found
-// through the matrices that drew them.
-float ComparePoint(float3 world)
+// The cube face whose frustum holds the point (found through the matrices
+// that drew the faces), the point's texel on a w x h face and its distance
+// along the face's axis; false when no face holds it.
+bool CubeFaceTexel(float3 world, uint w, uint h, out uint face, out int2 texel, out float distance)
 {
-    uint w, h, slices, levels;
-    PointShadowMap.GetDimensions(0, w, h, slices, levels);
-    [unroll] for (uint face = 0; face < 6; ++face) {
-        float4 c = mul(float4(world, 1.0), CubeFaceMatrices[face]);
+    face = 0;
+    texel = int2(0, 0);
+    distance = 0.0;
+    [unroll] for (uint f = 0; f < 6; ++f) {
+        float4 c = mul(float4(world, 1.0), CubeFaceMatrices[f]);
         if (c.w <= 0.0)
             continue;
         float2 xy = c.xy / c.w;
         if (any(abs(xy) > 1.0))
             continue;
         float2 uv = xy * float2(0.5, -0.5) + 0.5;
-        int2 t = clamp(int2(uv * float2(w, h)), int2(0, 0), int2(w, h) - 1);
-        float stored = PointShadowMap.Load(int4(t, min(face, slices - 1), 0));
-        if (stored >= 1.0)
-            return 1.0;
-        // c.w is the point's own distance along the face's axis.
-        return CubeFaceDistance(stored, PointNearFar) < c.w * (1.0 - PointDepthBias) ? 0.0 : 1.0;
+        face = f;
+        texel = clamp(int2(uv * float2(w, h)), int2(0, 0), int2(w, h) - 1);
+        distance = c.w;
+        return true;
     }
-    return 1.0;
+    return false;
+}
+
+float ComparePoint(float3 world)
+{
+    uint w, h, slices, levels, face;
+    PointShadowMap.GetDimensions(0, w, h, slices, levels);
+    int2 t;
+    float distance;
+    if (!CubeFaceTexel(world, w, h, face, t, distance))
+        return 1.0;
+    float stored = PointShadowMap.Load(int4(t, min(face, slices - 1), 0));
+    if (stored >= 1.0)
+        return 1.0;
+    return CubeFaceDistance(stored, PointNearFar) < distance * (1.0 - PointDepthBias) ? 0.0 : 1.0;
 }
 
 // The same face choice over the omni light's variance maps: the distance
 // along the face's axis over the far plane, warped, against the moments.
 float ComparePointVariance(float3 world)
 {
-    uint w, h, slices, levels;
+    uint w, h, slices, levels, face;
     VariancePointMap.GetDimensions(0, w, h, slices, levels);
-    [unroll] for (uint face = 0; face < 6; ++face) {
-        float4 c = mul(float4(world, 1.0), CubeFaceMatrices[face]);
-        if (c.w <= 0.0)
-            continue;
-        float2 xy = c.xy / c.w;
-        if (any(abs(xy) > 1.0))
-            continue;
-        float2 uv = xy * float2(0.5, -0.5) + 0.5;
-        int2 t = clamp(int2(uv * float2(w, h)), int2(0, 0), int2(w, h) - 1);
-        float4 m = VariancePointMap.Load(int4(t, min(face, slices - 1), 0));
-        return EvsmVisibility(m, saturate(c.w * (1.0 - PointDepthBias) / max(PointNearFar.y, 1e-6)), EvsmExponents);
-    }
-    return 1.0;
+    int2 t;
+    float distance;
+    if (!CubeFaceTexel(world, w, h, face, t, distance))
+        return 1.0;
+    float4 m = VariancePointMap.Load(int4(t, min(face, slices - 1), 0));
+    return EvsmVisibility(m, saturate(distance * (1.0 - PointDepthBias) / max(PointNearFar.y, 1e-6)), EvsmExponents);
 }
 
 #endif
