@@ -20,12 +20,15 @@
 #include "fwd/BaseShader.h"
 #include "fwd/DeferredShadowHooks.h"
 #include "fwd/GpuMarker.h"
+#include "fwd/LightNode.h"
 #include "fwd/OrderIndependentTransparency.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/RenderManager.h"
 #include "fwd/RenderPass.h"
 #include "fwd/SkyLightNode.h"
+#include "fwd/TileShadowBuffers.h"
+#include "fwd/ShadowMapRenderer.h"
 #include "fwd/TiledVolumetricLightingRenderer.h"
 #include "fwd/shaders/DeferredLightingStructures.h"
 
@@ -189,8 +192,8 @@ BaseShader* CurrentOrDefault(Core::Ref<BaseShader>& current, Core::Ref<BaseShade
 }
 
 struct DefaultEffects {
-    Core::Ref<BaseShader> lighting, compositing, shadows;
-    bool lightingFailed = false, compositingFailed = false, shadowsFailed = false;
+    Core::Ref<BaseShader> lighting, compositing, shadows, lightingBuffer;
+    bool lightingFailed = false, compositingFailed = false, shadowsFailed = false, lightingBufferFailed = false;
 };
 
 DefaultEffects& Defaults()
@@ -223,6 +226,17 @@ BaseShader* DeferredRenderer::GetShadowsEffect()
                             "DeferredLightingShadows.fx");
 }
 
+BaseShader* DeferredRenderer::GetLightingBufferEffectOrDefault()
+{
+    if (m_lightingBufferEffect) return m_lightingBufferEffect.Get();
+    DefaultEffects& d = Defaults();
+    if (!d.lightingBuffer && !d.lightingBufferFailed) {
+        d.lightingBuffer = BaseShader::CreateFromEmbedded("DeferredLightingBuffers.fx");
+        d.lightingBufferFailed = !d.lightingBuffer;
+    }
+    return d.lightingBuffer.Get();
+}
+
 void DeferredRenderer::SetLightingEffect(BaseShader* effect) { m_lightingEffect = Core::Ref<BaseShader>::Share(effect); }
 void DeferredRenderer::SetCompositingEffect(BaseShader* effect)
 {
@@ -245,6 +259,7 @@ void DeferredRenderer::PreLighting(RenderContext* context, RenderManager* manage
     m_rayTracedLightingActive = m_rayTracingStructure && m_rayTraceLightingEffect && m_rayTracedLightingRequested;
     GatherLights(context);
     if (m_shadowedLights.GetCount() == 0) return;
+    GenerateGpuLightLists(context);
     const Core::Matrix44 view = context->m_view, projection = context->m_projection;
     const Core::Vector3 eye = context->m_cameraPosition;
     for (DeferredLightEntry& light : m_shadowedLights) m_shadowHooks->RenderLightShadows(*this, light, context, manager);
@@ -712,9 +727,9 @@ bool DeferredRenderer::RunLightTiles(RenderContext* context, BaseShader* e, Defe
 
 bool DeferredRenderer::EvaluateBatch(RenderContext* context, RenderLayer* layer, DeferredLayerTiles& tiles,
                                      const DynamicArray<DeferredLightEntry>& lights, D3D11::ConstantBuffer* buffer,
-                                     const char* section, const char* technique)
+                                     const char* section, const char* technique, BaseShader* effect)
 {
-    BaseShader* e = GetLightingEffect();
+    BaseShader* e = effect ? effect : GetLightingEffect();
     if (!e || !buffer || lights.GetCount() == 0) return false;
     GpuMarker marker(section);
     const uint32_t total = lights.GetCount();
@@ -726,7 +741,7 @@ bool DeferredRenderer::EvaluateBatch(RenderContext* context, RenderLayer* layer,
         const uint32_t n = std::min(kLightsPerBatch, total - start);
         for (uint32_t k = 0; k < n; ++k) {
             const DeferredLightEntry& entry = lights[start + k];
-            if (!layer->IsLightIncluded(entry.m_light.lightNode, context)) continue;
+            if (layer && !layer->IsLightIncluded(entry.m_light.lightNode, context)) continue;
             mask |= 1u << k;
             FillDeferredLight(b->DeferredLights[k], entry, context->GetRenderManager());
         }
@@ -888,7 +903,10 @@ void DeferredRenderer::EvaluateShadowedLights(RenderContext* context, RenderMana
         }
         if (!layer->IsLightIncluded(entry.m_light.lightNode, context)) continue;
         const int32_t kind = entry.m_light.kind;
-        if ((kind == kMultiPoint || kind == kMeshArea) && entry.m_gpuLightBuffer) continue; // needs the node's list
+        if ((kind == kMultiPoint || kind == kMeshArea) && entry.m_gpuLightBuffer) {
+            EvaluateGpuLightList(context, manager, entry, tiles);
+            continue;
+        }
         if (entry.m_light.projectTexture || entry.m_light.iesLookupTexture)
             m_singleShadowedLights.PushBack(&entry);
         else if (kind == kOmni || kind == kSpot)
@@ -961,6 +979,223 @@ void DeferredRenderer::EvaluateShadowedLights(RenderContext* context, RenderMana
         }
         if (made) m_shadowHooks->ReturnTileShadowBuffers(shadow, depth);
     }
+}
+
+void DeferredRenderer::GenerateGpuLightLists(RenderContext* context)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!cache || m_rayTracedLightingActive) return;
+    for (DeferredLightEntry& entry : m_shadowedLights) {
+        const int32_t kind = entry.m_light.kind;
+        if (kind != kMultiPoint && kind != kMeshArea) continue;
+        auto* node = dynamic_cast<LightNode*>(entry.m_light.lightNode);
+        if (!node) continue; // reported when the light is evaluated
+        D3D11::StructuredBuffer* lights = node->GenerateLights(context, entry.m_light);
+        if (!lights) continue;
+        D3D11::StructuredBuffer* count = cache->GetStructuredBuffer(1, 4, false, false);
+        if (!count) {
+            cache->UnlockCacheEntry(cache->GetStructuredBufferList(), lights);
+            continue;
+        }
+        lights->CopyCountTo(count);
+        entry.m_gpuLightBuffer = lights;
+        entry.m_gpuLightCount = count;
+    }
+}
+
+void DeferredRenderer::EvaluateGpuLightList(RenderContext* context, RenderManager* manager, DeferredLightEntry& entry,
+                                            DeferredLayerTiles& tiles, BaseShader* effect)
+{
+    BaseShader* e = effect ? effect : GetLightingEffect();
+    if (!e) return;
+    const Scenegraph::LightRecord& light = entry.m_light;
+    ShaderShared::DeferredLight record;
+    FillDeferredLight(record, entry, manager);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("CURRENTDEFERREDLIGHT")) p->SetRawValue(&record, sizeof(record));
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("IESLOOKUPTEXTURE")) p->SetTexture(light.iesLookupTexture);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("PROJECTLIGHTTEXTURE")) p->SetTexture(light.projectTexture);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("TEXTUREPROJECTIONAMOUNT"))
+        p->SetFloat(light.projectionMapAmount);
+    SetSRV(e, "GPULIGHTBUFFER", entry.m_gpuLightBuffer);
+    SetSRV(e, "GPULIGHTCOUNTBUFFER", entry.m_gpuLightCount);
+    const bool multiPoint = light.kind == kMultiPoint;
+    const Core::Matrix44 world = context->m_world;
+    context->m_world = light.transform;
+    {
+        GpuMarker marker("EvaluateTilesForLight");
+        RunLightTiles(context, e, tiles,
+                      multiPoint ? "EvaluateVisibleTilesForMultiPointLight" : "EvaluateVisibleTilesForMeshAreaLight",
+                      multiPoint ? "EvaluateMultiPointLightTiles" : "EvaluateMeshAreaLightTiles");
+    }
+    context->m_world = world;
+    SetSRV(e, "GPULIGHTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    SetSRV(e, "GPULIGHTCOUNTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+}
+
+void DeferredRenderer::GenerateLightingBuffer(D3D11::StructuredBuffer* output, RenderContext* context,
+                                              RenderManager* manager, D3D11::StructuredBuffer* points,
+                                              D3D11::RawBuffer* pointCount, RenderLayer* layer, int32_t mode,
+                                              D3D11::StructuredBuffer* shadowWords)
+{
+    BaseShader* e = GetLightingBufferEffectOrDefault();
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!e || !cache || !output || !points || !pointCount || !context || !manager || !m_generator ||
+        !m_dispatchArguments)
+        return;
+    GpuMarker marker("GenerateLightingBuffer");
+    CameraState saved(context);
+    const uint32_t capacity = std::min(points->GetElementCount(), output->GetElementCount());
+    DeferredLayerTiles tiles;
+    tiles.m_layer = layer;
+    tiles.m_tilesX = (capacity + DEFERRED_POINT_TILE_SIZE - 1) / DEFERRED_POINT_TILE_SIZE;
+    tiles.m_tilesY = 1;
+    if (tiles.TileCount() == 0) return;
+    tiles.m_tileInfo = cache->GetStructuredBuffer(tiles.TileCount() * DEFERRED_TILE_INFO_WORDS, 4, false, false);
+    tiles.m_tileCount = cache->GetRawBuffer(16);
+    tiles.m_tileDispatch.Reset(new D3D11::DrawIndirectArgumentBuffer());
+    if (!tiles.m_tileInfo || !tiles.m_tileCount ||
+        !tiles.m_tileDispatch->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch)) {
+        ReleaseTiles(tiles);
+        return;
+    }
+    tiles.m_tileCount->ClearUnorderedAccessView();
+
+    // The points and where their light goes.
+    const bool pbgi = mode == 1;
+    SetSRV(e, "DEFERREDGBUFFER", pbgi ? nullptr : points);
+    SetSRV(e, "DEFERREDPBGIGBUFFER", pbgi ? points : nullptr);
+    SetUInt(e, "USEPBGIBUFFER", pbgi ? 1u : 0u);
+    SetSRV(e, "POINTCOUNTBUFFER", pointCount);
+    SetUAV(e, "RWLIGHTINGMSAABUFFER", output);
+    SetConstantBuffer(e, "DirectionalLightBuffer", m_directionalLightBuffer);
+    SetConstantBuffer(e, "PoissonSamplesBuffer", m_jitteredGridBuffer);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("MATERIALPARAMETERSBUFFER"))
+        p->SetStructuredBuffer(manager->GetBatchBuffer());
+    SetUInt(e, "LINEARSPACELIGHTING", manager->m_linearColour ? 1u : 0u);
+
+    // One tile record per 256 points.
+    SetUAV(e, "RWDEFERREDTILEINFOBUFFER", tiles.m_tileInfo);
+    SetUAV(e, "RWCOUNTERBUFFER", tiles.m_tileCount);
+    RunDirect(e, context, "GenerateTileData", tiles.TileCount(), 1, 1);
+    SetUAV(e, "RWDEFERREDTILEINFOBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    SetUAV(e, "RWCOUNTERBUFFER", static_cast<D3D11::RawBuffer*>(nullptr));
+    SetSRV(e, "DEFERREDTILEINFOBUFFER", tiles.m_tileInfo);
+    SetSRV(e, "DEFERREDTILEINFOCOUNTBUFFER", tiles.m_tileCount);
+    m_generator->GenerateDispatchRaw(tiles.m_tileDispatch, tiles.m_tileCount, 0, 64, tiles.TileCount());
+
+    // Unshadowed lights, 32 to a batch.
+    auto accepted = [&](const DeferredLightEntry& entry) {
+        return !layer || layer->IsLightIncluded(entry.m_light.lightNode, context);
+    };
+    EvaluateBatch(context, layer, tiles, m_pointAndSpotLights, m_lightBuffer, "GenerateNonShadowedLighting",
+                  "GenerateLighting", e);
+    EvaluateBatch(context, layer, tiles, m_areaLights, m_areaLightBuffer, "GenerateNonShadowedAreaLighting",
+                  "GenerateLightingAreaLights", e);
+    auto perRecord = [&](const char* technique) {
+        m_generator->GenerateDispatchRaw(m_dispatchArguments, tiles.m_tileCount, 0, 1, tiles.TileCount());
+        RunIndirect(e, context, technique, m_dispatchArguments);
+    };
+    if (m_directionalLightCount && HasTechnique(e, "EvaluateUnshadowedDirectionalLights"))
+        perRecord("EvaluateUnshadowedDirectionalLights");
+    // Ambient: omni-ambient lights give their colour, the others their
+    // ambient colour.
+    float ambient[4] = {0, 0, 0, 0};
+    for (const Scenegraph::LightRecord& light : context->m_lights)
+        for (int i = 0; i < 4; ++i) ambient[i] += light.kind == kOmniAmbient ? light.colour[i] : light.ambientColour[i];
+    if (std::max({ambient[0], ambient[1], ambient[2]}) > 0.001f && HasTechnique(e, "EvaluateUnshadowedAmbientLights")) {
+        SetFloat4(e, "AMBIENTCOLOUR", ambient);
+        perRecord("EvaluateUnshadowedAmbientLights");
+    }
+
+    // Shadowed lights, their shadows read from the point's word of the
+    // shadow buffer: the caller's, else made for each group of four.
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SHADOWINTSCALE")) p->SetFloat(1.0f / 255.0f);
+    SetUInt(e, "SHADOWINTMASK", 255);
+    std::vector<DeferredLightEntry*> shadowed;
+    for (DeferredLightEntry& entry : m_shadowedLights) {
+        if (!entry.m_light.lightNode) {
+            TESS_LOG(Core::LogLevel::Error, kSource, "lightNode != 0") << "Error: shadowed light without a light node";
+            continue;
+        }
+        if (!accepted(entry)) continue;
+        const int32_t kind = entry.m_light.kind;
+        if ((kind == kMultiPoint || kind == kMeshArea) && entry.m_gpuLightBuffer)
+            EvaluateGpuLightList(context, manager, entry, tiles, e);
+        else
+            shadowed.push_back(&entry);
+    }
+    const int32_t total = int32_t(shadowed.size());
+    for (int32_t start = 0; start < total; start += 4) {
+        const int32_t n = std::min(4, total - start);
+        D3D11::StructuredBuffer* words =
+            shadowWords ? shadowWords
+                        : GenerateShadowBuffersBuffer(context, tiles, layer, &shadowed[size_t(start)], n, capacity, e);
+        SetSRV(e, "TILESHADOWBUFFER", words);
+        SetUInt(e, "TILESHADOWSENABLED", words ? 1u : 0u);
+        for (int32_t i = 0; i < n; ++i) {
+            DeferredLightEntry& entry = *shadowed[size_t(start + i)];
+            const int32_t kind = entry.m_light.kind;
+            ShaderShared::DeferredLight light;
+            FillDeferredLight(light, entry, manager);
+            if (!words || entry.m_shadowChannelShift < 0) light.m_shadowAmount = 0.0f;
+            if (D3D11::ShaderParam* p = e->GetVariableByName("CurrentDeferredLight"))
+                p->SetRawValue(&light, sizeof(light));
+            const char* visible =
+                kind == kSpot ? "EvaluateVisibleTilesForShadowSpotLight" : "EvaluateVisibleTilesForLight";
+            const char* evaluate = kind == kOmni   ? "EvaluatePointLightPBLTiles"
+                                   : kind == kSpot ? "EvaluateSpotLightPBLTiles"
+                                   : kind == kArea ? "EvaluateAreaLightPBLTiles"
+                                                   : nullptr;
+            const Core::Matrix44 world = context->m_world;
+            context->m_world = entry.m_light.transform;
+            RunLightTiles(context, e, tiles, visible, evaluate);
+            context->m_world = world;
+        }
+        if (words && words != shadowWords) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), words);
+    }
+    SetSRV(e, "TILESHADOWBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    SetUAV(e, "RWLIGHTINGMSAABUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    ReleaseTiles(tiles);
+}
+
+D3D11::StructuredBuffer* DeferredRenderer::GenerateShadowBuffersBuffer(RenderContext* context, DeferredLayerTiles& tiles,
+                                                                      RenderLayer* layer,
+                                                                      DeferredLightEntry* const* lights, int32_t count,
+                                                                      uint32_t points, BaseShader* e)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!cache || !e || !context || points == 0 || count <= 0) return nullptr;
+    // A light takes a channel only once its shadow is in it.
+    for (int32_t i = 0; i < count; ++i)
+        if (lights[i]) lights[i]->m_shadowChannelShift = -1;
+    int32_t shifts[TileShadowBuffers::kLightsPerBuffer];
+    if (TileShadowBuffers::AssignChannels(lights, count, layer, context, shifts) == 0) return nullptr;
+    D3D11::StructuredBuffer* words = cache->GetStructuredBuffer(points, 4, false, false);
+    if (!words) return nullptr;
+    words->ClearUnorderedAccessView(0);
+    GpuMarker marker("GenerateShadowBuffersBuffer");
+    SetUAV(e, "RWTILESHADOWBUFFER", words);
+    if (D3D11::ShaderParam* p = e->GetVariableBySemantic("EVSMEXPONENTS")) p->SetFloat2(ShadowMaps::kEvsmExponents);
+    for (int32_t i = 0; i < std::min(count, TileShadowBuffers::kLightsPerBuffer); ++i) {
+        if (shifts[i] < 0) continue;
+        DeferredLightEntry& entry = *lights[i];
+        const char* technique = TileShadowBuffers::BindLightMaps(e, entry);
+        if (!technique || !HasTechnique(e, technique)) continue;
+        entry.m_shadowChannelShift = shifts[i];
+        ShaderShared::DeferredLight light;
+        FillDeferredLight(light, entry, context->GetRenderManager());
+        if (D3D11::ShaderParam* p = e->GetVariableByName("CurrentDeferredLight")) p->SetRawValue(&light, sizeof(light));
+        if (D3D11::ShaderParam* p = e->GetVariableByName("ChannelShift")) p->SetUInt(uint32_t(shifts[i]));
+        const Core::Matrix44 world = context->m_world;
+        context->m_world = entry.m_light.transform;
+        RunLightTiles(context, e, tiles,
+                      entry.m_light.kind == kSpot ? "EvaluateVisibleTilesForShadowSpotLight"
+                                                  : "EvaluateVisibleTilesForLight",
+                      technique);
+        context->m_world = world;
+    }
+    SetUAV(e, "RWTILESHADOWBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
+    return words;
 }
 
 // ---------------------------------------------------------------- composition

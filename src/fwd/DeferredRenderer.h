@@ -189,6 +189,27 @@ public:
     void EvaluateLightingForLayer(RenderContext* context, RenderManager* manager, RenderLayer* layer);
     // The layer's tile buffers of this frame, or null.
     DeferredLayerTiles* GetLayerTiles(const RenderLayer* layer);
+    // The frame's lights over a buffer of points instead of the layer's
+    // pixels: one packed entry of `output` per point (three half floats).
+    // Mode 0: `points` holds DeferredGBufferSample records; mode 1,
+    // PBGIPoint records. The first word of `pointCount` is the number of
+    // points to light. The effect is the scene's lighting-buffer effect,
+    // else the built-in one. Shadowed lights take their shadows from
+    // `shadowWords` (one word per point, each light's 8-bit channel at its
+    // channel shift) when given, else from GenerateShadowBuffersBuffer in
+    // groups of four.
+    void GenerateLightingBuffer(D3D11::StructuredBuffer* output, RenderContext* context, RenderManager* manager,
+                                D3D11::StructuredBuffer* points, D3D11::RawBuffer* pointCount, RenderLayer* layer,
+                                int32_t mode, D3D11::StructuredBuffer* shadowWords = nullptr);
+    // The scene's lighting-buffer effect, else the built-in one.
+    BaseShader* GetLightingBufferEffectOrDefault();
+    // The shadows of up to four shadowed lights at the points of a lighting
+    // buffer's tiles: one word per point, light k of those evaluated in
+    // bits 8k to 8k + 7 (its channel shift written into its entry), borrowed
+    // from the render-target cache; null when none is evaluated.
+    D3D11::StructuredBuffer* GenerateShadowBuffersBuffer(RenderContext* context, DeferredLayerTiles& tiles,
+                                                         RenderLayer* layer, DeferredLightEntry* const* lights,
+                                                         int32_t count, uint32_t points, BaseShader* effect);
 
     // ---- composition and output
     void CompositeLighting(RenderContext* context, RenderManager* manager, int32_t key);
@@ -269,7 +290,7 @@ private:
     void BindTiles(BaseShader* effect, DeferredLayerTiles& tiles);
     bool EvaluateBatch(RenderContext* context, RenderLayer* layer, DeferredLayerTiles& tiles,
                        const DynamicArray<DeferredLightEntry>& lights, D3D11::ConstantBuffer* buffer,
-                       const char* section, const char* technique);
+                       const char* section, const char* technique, BaseShader* effect = nullptr);
     void EvaluateShadowedLights(RenderContext* context, RenderManager* manager, RenderLayer* layer,
                                 DeferredLayerTiles& tiles);
     // The layer's volumetric lighting gathers the frame's omni, spot and
@@ -281,6 +302,12 @@ private:
     // reported and skipped.
     void EvaluateSkyLights(RenderContext* context, RenderManager* manager, DeferredLayerTiles& tiles);
     void EvaluateOmnidirectionalSky(RenderContext* context, BaseShader* e, SkyLightNode* sky, DeferredLayerTiles& tiles);
+    // Multi-point and mesh area lights: the light node's list of the
+    // frame's generated lights and its count (pre-lighting), and every
+    // light of the list over the layer's tiles that it reaches.
+    void GenerateGpuLightLists(RenderContext* context);
+    void EvaluateGpuLightList(RenderContext* context, RenderManager* manager, DeferredLightEntry& entry,
+                              DeferredLayerTiles& tiles, BaseShader* effect = nullptr);
     // The visible-tiles pass appends the tiles a light (batch) reaches; the
     // evaluation pass then runs one group per appended tile.
     bool RunLightTiles(RenderContext* context, BaseShader* effect, DeferredLayerTiles& tiles, const char* visible,

@@ -82,7 +82,7 @@ void MaterialNode::FillShadingState(MaterialShadingState& s, Scenegraph::RenderC
     FillShadingState(m_parameters, s, context);
 }
 
-void MaterialNode::FillShadingState(const Parameters& parameters, MaterialShadingState& s,
+void MaterialNode::FillShadingState(const TessarineResource::MaterialParameters& parameters, MaterialShadingState& s,
                                     Scenegraph::RenderContext* context)
 {
     LoadedState m;

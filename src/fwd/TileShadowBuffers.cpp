@@ -74,6 +74,44 @@ int32_t TileShadowBuffers::AssignChannels(DeferredLightEntry* const* lights, int
     return k;
 }
 
+const char* TileShadowBuffers::BindLightMaps(BaseShader* effect, DeferredLightEntry& entry)
+{
+    const Scenegraph::LightRecord& light = entry.m_light;
+    if (light.kind == DeferredRenderer::kOmni) {
+        if (!entry.m_pointShadow && !entry.m_variancePointShadow) return nullptr;
+        Core::Matrix44 faces[6];
+        ShadowMaps::PointShadowFaceMatrices(light.position, ShadowMaps::PointShadowProjection(light.range),
+                                            faces);
+        if (auto* p = effect->GetVariableByName("CubeFaceMatrices")) p->SetMatrixArray(faces, 6);
+        if (auto* p = effect->GetVariableByName("LightPosition")) p->SetFloat3(&light.position.x);
+        if (auto* p = effect->GetVariableByName("PointDepthBias")) p->SetFloat(kPointDepthBias);
+        const float nearFar[2] = {ShadowMaps::kPointShadowNear, ShadowMaps::PointShadowFar(light.range)};
+        if (auto* p = effect->GetVariableByName("PointNearFar")) p->SetFloat2(nearFar);
+        if (auto* p = effect->GetVariableBySemantic("POINTSHADOWMAPBUFFER"))
+            p->SetTextureArray(entry.m_pointShadow);
+        if (auto* p = effect->GetVariableBySemantic("VARIANCEPOINTSHADOWMAPBUFFER"))
+            p->SetTextureArray(entry.m_variancePointShadow);
+        return entry.m_variancePointShadow ? "EvaluatePointLightVarianceShadowTiles" : "EvaluatePointLightShadowTiles";
+    } else {
+        if (!entry.m_shadowDepth) return nullptr;
+        Core::Matrix44 transform;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) transform.m[r][c] = entry.m_shadowTransform[r][c];
+        if (auto* p = effect->GetVariableByName("ShadowTransform")) p->SetMatrix(transform);
+        float backProject[4];
+        ShadowMaps::LightBackProjectProperties(light.range, backProject);
+        if (auto* p = effect->GetVariableBySemantic("LIGHTBACKPROJECTPROPERTIES")) p->SetFloat4(backProject);
+        const bool variance = light.kind == DeferredRenderer::kSpot && entry.m_varianceShadowMap;
+        if (auto* p = effect->GetVariableBySemantic("SHADOWMAPBUFFER"))
+            p->SetTexture(variance ? nullptr : entry.m_shadowDepth->GetTexture());
+        if (auto* p = effect->GetVariableBySemantic("VARIANCESHADOWMAPBUFFER"))
+            p->SetTexture(variance ? entry.m_varianceShadowMap : nullptr);
+        return light.kind == DeferredRenderer::kArea ? "EvaluateAreaLightShadowTiles"
+               : variance                            ? "EvaluateSpotLightVarianceShadowTiles"
+                                                     : "EvaluateSpotLightShadowTiles";
+    }
+}
+
 bool TileShadowBuffers::Make(DeferredRenderer& renderer, RenderContext* context, RenderLayer* layer,
                              DeferredLightEntry* const* lights, int32_t count, D3D11::Texture*& shadow,
                              D3D11::Texture*& depth)
@@ -118,42 +156,8 @@ bool TileShadowBuffers::Make(DeferredRenderer& renderer, RenderContext* context,
         for (int32_t i = 0; i < kLightsPerBuffer; ++i) {
             if (shifts[i] < 0) continue;
             DeferredLightEntry& entry = *lights[i];
-            Scenegraph::LightRecord& light = entry.m_light;
-            const char* technique = nullptr;
-            if (light.kind == DeferredRenderer::kOmni) {
-                if (!entry.m_pointShadow && !entry.m_variancePointShadow) continue;
-                Core::Matrix44 faces[6];
-                ShadowMaps::PointShadowFaceMatrices(light.position, ShadowMaps::PointShadowProjection(light.range),
-                                                    faces);
-                if (auto* p = effect->GetVariableByName("CubeFaceMatrices")) p->SetMatrixArray(faces, 6);
-                if (auto* p = effect->GetVariableByName("LightPosition")) p->SetFloat3(&light.position.x);
-                if (auto* p = effect->GetVariableByName("PointDepthBias")) p->SetFloat(kPointDepthBias);
-                const float nearFar[2] = {ShadowMaps::kPointShadowNear, ShadowMaps::PointShadowFar(light.range)};
-                if (auto* p = effect->GetVariableByName("PointNearFar")) p->SetFloat2(nearFar);
-                if (auto* p = effect->GetVariableBySemantic("POINTSHADOWMAPBUFFER"))
-                    p->SetTextureArray(entry.m_pointShadow);
-                if (auto* p = effect->GetVariableBySemantic("VARIANCEPOINTSHADOWMAPBUFFER"))
-                    p->SetTextureArray(entry.m_variancePointShadow);
-                technique = entry.m_variancePointShadow ? "EvaluatePointLightVarianceShadowTiles"
-                                                        : "EvaluatePointLightShadowTiles";
-            } else {
-                if (!entry.m_shadowDepth) continue;
-                Core::Matrix44 transform;
-                for (int r = 0; r < 4; ++r)
-                    for (int c = 0; c < 4; ++c) transform.m[r][c] = entry.m_shadowTransform[r][c];
-                if (auto* p = effect->GetVariableByName("ShadowTransform")) p->SetMatrix(transform);
-                float backProject[4];
-                ShadowMaps::LightBackProjectProperties(light.range, backProject);
-                if (auto* p = effect->GetVariableBySemantic("LIGHTBACKPROJECTPROPERTIES")) p->SetFloat4(backProject);
-                const bool variance = light.kind == DeferredRenderer::kSpot && entry.m_varianceShadowMap;
-                if (auto* p = effect->GetVariableBySemantic("SHADOWMAPBUFFER"))
-                    p->SetTexture(variance ? nullptr : entry.m_shadowDepth->GetTexture());
-                if (auto* p = effect->GetVariableBySemantic("VARIANCESHADOWMAPBUFFER"))
-                    p->SetTexture(variance ? entry.m_varianceShadowMap : nullptr);
-                technique = light.kind == DeferredRenderer::kArea ? "EvaluateAreaLightShadowTiles"
-                            : variance                            ? "EvaluateSpotLightVarianceShadowTiles"
-                                                                  : "EvaluateSpotLightShadowTiles";
-            }
+            const char* technique = BindLightMaps(effect, entry);
+            if (!technique) continue;
             D3D11::ShaderTechnique* chosen = effect->GetTechnique(technique);
             if (!chosen) continue;
             entry.m_shadowChannelShift = shifts[i];

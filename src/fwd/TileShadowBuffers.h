@@ -37,6 +37,11 @@ public:
     static int32_t AssignChannels(DeferredLightEntry* const* lights, int32_t count, const RenderLayer* layer,
                                   RenderContext* context, int32_t shifts[kLightsPerBuffer]);
 
+    // Binds the light's maps and their matrices (spot and area depth maps,
+    // spot variance maps, omni cubes) on a shadow-tile effect; the
+    // technique that reads them, or null when the light has none.
+    static const char* BindLightMaps(BaseShader* effect, DeferredLightEntry& entry);
+
     // Evaluates the lights into a borrowed shadow buffer and depth texture
     // (both null and false when none is evaluated or the layer has no
     // depth); each evaluated entry's channel shift is written into its

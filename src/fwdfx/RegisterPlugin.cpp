@@ -16,6 +16,7 @@
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdLightNodes.h"
 #include "fwdfx/FwdMDDDeformerNode.h"
+#include "fwdfx/FwdMeshLightNodes.h"
 #include "fwdfx/FwdMaterialNode.h"
 #include "fwdfx/FwdMathModifierNode.h"
 #include "fwdfx/FwdMorphNode.h"
@@ -107,6 +108,8 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdScene", &Create<FwdScene>},
     {"FwdTiledVolumetricLightingNode", &Create<FwdTiledVolumetricLightingNode>},
     {"FwdSkyLightNode", &Create<FwdSkyLightNode>},
+    {"FwdMeshAreaLight", &Create<FwdMeshAreaLight>},
+    {"FwdMeshPointLight", &Create<FwdMeshPointLight>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

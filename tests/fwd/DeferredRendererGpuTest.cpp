@@ -3,6 +3,7 @@
 // evaluation of the same BRDF at the values the G-buffer holds.
 
 #include "FwdTestSupport.h"
+#include "ShadowSceneSupport.h"
 
 #include "core/system/LogMessage.h"
 #include "d3d11/Texture.h"
@@ -10,10 +11,14 @@
 #include "fwd/DeferredRenderer.h"
 #include "fwd/shaders/DeferredLightingStructures.h"
 #include "fwd/MeshRenderElement.h"
+#include "fwd/ObjectComputePass.h"
+#include "d3d11/RawBuffer.h"
+#include "d3d11/StructuredBuffer.h"
 #include "fwd/RenderPass.h"
 #include "fwd/SkyLightNode.h"
 #include "fwd/SkyLightSources.h"
 #include "scenegraph/Node.h"
+#include "scenegraph/lights/LightNode.h"
 #include "support/LogCapture.h"
 
 #include <algorithm>
@@ -963,3 +968,270 @@ TEST_F(DeferredRendererGpuTest, TheSkysObjectMaskHoldsTheBitsOfTheLinkedObjectsE
     EXPECT_EQ(sky.GetAffectingObjectMask(m_manager), (1u << 3) | (1u << 5) | (1u << 9) | 1u);
     m_manager->ResetFrame();
 }
+// ---- lighting buffers of points
+
+namespace {
+
+uint16_t FloatToHalf(float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    const uint32_t sign = (bits >> 16) & 0x8000u;
+    const int32_t exponent = int32_t((bits >> 23) & 255) - 112;
+    if (exponent <= 0) return uint16_t(sign);
+    return uint16_t(sign | uint32_t(exponent) << 10 | ((bits >> 13) & 1023));
+}
+uint32_t PackHalf2(float a, float b) { return uint32_t(FloatToHalf(a)) | uint32_t(FloatToHalf(b)) << 16; }
+
+// A row of 300 points (two tiles of 256 points, the second partly filled)
+// facing the camera along x from -1 to 1, lit by a directional light, an
+// omni light whose range reaches only the right end of the row and the
+// frame's ambient light. Each point's light is compared with a CPU
+// evaluation at the point's own values; the entries past the count stay
+// as they were.
+class DeferredLightingBufferGpuTest : public DeferredRendererGpuTest {
+protected:
+    static constexpr uint32_t kPoints = 300, kEntries = 320;
+    static float PointX(uint32_t i) { return -1.0f + 2.0f * float(i) / float(kPoints - 1); }
+
+    // Lights the points (mode 0: full records, 1: PBGI records) and reads
+    // every output entry back. Without lights given, the directional, omni
+    // and ambient lights above; shadowed lights read their shadows from
+    // the words given, at channel shift 8.
+    std::vector<V3> Light(int32_t mode, const std::vector<LightRecord>& given = {},
+                          const std::vector<uint32_t>& shadowWords = {})
+    {
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> points = Points(mode, 0.0f);
+        const std::vector<uint32_t> zeros(kEntries * 2, 0);
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> output(Fwd::ObjectCompute::Make(kEntries, 8, zeros.data(), true));
+        Tessarine::Core::Ref<D3D11::RawBuffer> count = Count();
+        EXPECT_TRUE(points && output && count);
+        if (!points || !output || !count) return {};
+
+        BeginFrame({-5, 1}, kBackground);
+        m_context->m_cameraPosition = Vector3(0, 0, -100000);
+        LightRecord ambient = Omni({0, 0, 0}, 0, 1, 0);
+        ambient.kind = 4;
+        const float ambientColour[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+        std::copy(ambientColour, ambientColour + 4, ambient.colour);
+        const std::vector<LightRecord> lights =
+            given.empty() ? std::vector<LightRecord>{Directional(m_direction, 0.6f),
+                                                     Omni(m_omni, 0.0f, kOmniRange, 0.8f), ambient}
+                          : given;
+        for (const LightRecord& light : lights) m_context->m_lights.PushBack(light);
+        Fwd::DeferredRenderer* renderer = m_manager->GetDeferredRenderer();
+        renderer->GatherLights(m_context.get());
+        for (Fwd::DeferredLightEntry& entry : renderer->GetShadowedLights()) entry.m_shadowChannelShift = 8;
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> shadows(
+            shadowWords.empty() ? nullptr : Fwd::ObjectCompute::Make(kEntries, 4, shadowWords.data(), false));
+        renderer->GenerateLightingBuffer(output, m_context.get(), m_manager, points, count, nullptr, mode, shadows);
+        const std::vector<V3> lit = Read(output);
+        m_manager->ResetFrame();
+        return lit;
+    }
+    // The row of points at depth z, facing -z.
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> Points(int32_t mode, float z) const
+    {
+        std::vector<uint32_t> words;
+        for (uint32_t i = 0; i < kEntries; ++i) {
+            float position[3] = {PointX(i), 0.0f, z}, normal[3] = {0, 0, -1};
+            if (mode == 0) {
+                uint32_t record[12];
+                std::memcpy(record, position, 12);
+                record[3] = 1000; // no material of the manager's: lit
+                std::memcpy(record + 4, normal, 12);
+                record[7] = 0;
+                record[8] = PackHalf2(m_albedo.x, m_albedo.y);
+                record[9] = PackHalf2(m_albedo.z, 1.0f);
+                record[10] = PackHalf2(0.5f, 0.2f);
+                record[11] = PackHalf2(0.5f, 0.0f);
+                words.insert(words.end(), record, record + 12);
+            } else {
+                // Octahedral (0, 0, -1) is the corner (1, 1).
+                const uint32_t colour = uint32_t(std::lround(m_albedo.x * 255)) |
+                                        uint32_t(std::lround(m_albedo.y * 255)) << 8 |
+                                        uint32_t(std::lround(m_albedo.z * 255)) << 16 | 255u << 24;
+                words.insert(words.end(), {PackHalf2(position[0], 0.0f), PackHalf2(z, 0.0f), colour, 0xFFFFFFFFu});
+            }
+        }
+        return Tessarine::Core::Ref<D3D11::StructuredBuffer>(
+            Fwd::ObjectCompute::Make(kEntries, mode == 0 ? 48 : 16, words.data(), false));
+    }
+    // The count buffer: kPoints.
+    static Tessarine::Core::Ref<D3D11::RawBuffer> Count()
+    {
+        Tessarine::Core::Ref<D3D11::RawBuffer> count(new D3D11::RawBuffer());
+        if (!count->Create(16, false, true)) return {};
+        if (auto* c = static_cast<uint32_t*>(count->Lock())) {
+            c[0] = kPoints;
+            count->Unlock();
+        }
+        return count;
+    }
+    static std::vector<V3> Read(D3D11::StructuredBuffer* output)
+    {
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> readback(new D3D11::StructuredBuffer());
+        EXPECT_TRUE(readback->CreateStaging(kEntries, 8));
+        Fwd::ObjectCompute::Copy(readback, output);
+        std::vector<V3> lit;
+        if (const auto* v = static_cast<const uint32_t*>(readback->LockRead(true))) {
+            for (uint32_t i = 0; i < kEntries; ++i)
+                lit.push_back({HalfToFloat(uint16_t(v[2 * i])), HalfToFloat(uint16_t(v[2 * i] >> 16)),
+                               HalfToFloat(uint16_t(v[2 * i + 1]))});
+            readback->Unlock();
+        }
+        return lit;
+    }
+    V3 Expected(const Surface& s) const
+    {
+        V3 sum = Brdf(s, m_direction * -1.0f, V3{1, 0.9f, 0.8f} * 0.6f) + V3{0.1f, 0.2f, 0.3f} * s.albedo;
+        const V3 toLight = m_omni - s.position;
+        const float d = std::sqrt(Dot(toLight, toLight));
+        return sum + Brdf(s, toLight * (1.0f / d), V3{0.8f, 0.8f, 0.8f} * Attenuation(d, 0.0f, kOmniRange, 1.0f));
+    }
+
+    const V3 m_direction = Normalise({0.3f, -0.2f, 1.0f});
+    static constexpr float kOmniRange = 0.25f;
+    const V3 m_omni = {1.0f, 0.0f, -0.1f};
+    const V3 m_albedo = {0.8f, 0.5f, 0.3f};
+};
+
+TEST_F(DeferredLightingBufferGpuTest, EachPointTakesTheLightOfItsOwnSurface)
+{
+    // Mode 0 points carry their specular values; PBGI points are rough,
+    // dielectric and without specularity.
+    struct Case {
+        int32_t mode;
+        float roughness, metallic, specularity;
+    };
+    for (const Case c : {Case{0, 0.5f, 0.2f, 0.5f}, Case{1, 1.0f, 0.0f, 0.0f}}) {
+        const std::vector<V3> lit = Light(c.mode);
+        ASSERT_EQ(lit.size(), size_t(kEntries)) << c.mode;
+        int reached = 0;
+        for (uint32_t i = 0; i < kPoints; ++i) {
+            Surface s;
+            s.position = {PointX(i), 0, 0};
+            s.normal = {0, 0, -1};
+            s.view = {0, 0, -1};
+            s.albedo = m_albedo;
+            s.roughness = c.roughness;
+            s.metallic = c.metallic;
+            s.specularity = c.specularity;
+            const V3 expected = Expected(s);
+            // Half floats in the output (and in PBGI positions): 1% and a
+            // little.
+            const float tolerance = c.mode == 0 ? 0.005f : 0.01f;
+            EXPECT_NEAR(lit[i].x, expected.x, tolerance + expected.x * 0.01f) << c.mode << " point " << i;
+            EXPECT_NEAR(lit[i].y, expected.y, tolerance + expected.y * 0.01f) << c.mode << " point " << i;
+            EXPECT_NEAR(lit[i].z, expected.z, tolerance + expected.z * 0.01f) << c.mode << " point " << i;
+            const V3 toLight = m_omni - s.position;
+            if (Dot(toLight, toLight) < kOmniRange * kOmniRange) ++reached;
+        }
+        // The omni light reaches some points of the second tile, and none
+        // of the first.
+        EXPECT_GT(reached, 10);
+        EXPECT_LT(reached, int(kPoints) - 256);
+        for (uint32_t i = kPoints; i < kEntries; ++i) {
+            EXPECT_EQ(lit[i].x, 0.0f) << "entry " << i << " lies past the count";
+            EXPECT_EQ(lit[i].z, 0.0f) << "entry " << i << " lies past the count";
+        }
+    }
+}
+
+TEST_F(DeferredLightingBufferGpuTest, AShadowedLightReadsItsChannelOfThePointsShadowWord)
+{
+    // An omni light over every point, shadowed: even points are lit in the
+    // light's channel (bits 8 to 15) and dark in the others, odd points the
+    // other way round; without shadow words it lights them all.
+    LightRecord omni = Omni({0, 0, -1}, 0.0f, 10.0f, 0.8f);
+    omni.castsShadows = 1;
+    Tessarine::Scenegraph::LightNode node;
+    omni.lightNode = &node;
+    std::vector<uint32_t> words(kEntries);
+    for (uint32_t i = 0; i < kEntries; ++i) words[i] = i % 2 == 0 ? 0x0000FF00u : 0xFFFF00FFu;
+    const std::vector<V3> shadowed = Light(0, {omni}, words);
+    const std::vector<V3> open = Light(0, {omni});
+    ASSERT_EQ(shadowed.size(), size_t(kEntries));
+    ASSERT_EQ(open.size(), size_t(kEntries));
+    for (uint32_t i = 0; i < kPoints; ++i) {
+        EXPECT_GT(open[i].x, 0.05f) << i;
+        if (i % 2 == 0)
+            EXPECT_NEAR(shadowed[i].x, open[i].x, 0.002f) << i;
+        else
+            EXPECT_EQ(shadowed[i].x, 0.0f) << i;
+    }
+}
+
+// The shadow of a box (|x|, |y| <= 0.25, z 0 to 0.5) cast by a spot light
+// at (0, 0, -5) looking along +z onto the row of points at z = 5: the
+// points within 0.5 of the middle take none of the light, the others all of
+// it, through the shadow words made from the light's map. (The camera
+// stays where the frame put it: the shadow map is drawn for what the
+// camera's frame holds.)
+TEST_F(DeferredLightingBufferGpuTest, ASpotLightsShadowFallsOnThePointsBehindTheBox)
+{
+    TestMesh box;
+    Fwd::MeshRenderData boxData;
+    MakeBox(box, boxData, 0.0f, 0.5f);
+    boxData.m_material = &m_material;
+    Tessarine::Scenegraph::LightNode node;
+    LightRecord spot;
+    spot.kind = 2;
+    spot.transform.SetTranslation(0, 0, -5);
+    spot.projection.SetPerspectiveFovLH(kPi / 3, 1.0f, 0.01f, 20.0f);
+    spot.DeriveMatrices();
+    spot.cone = kPi / 3;
+    spot.innerCone = kPi / 4;
+    spot.range = 20.0f;
+    spot.attenuation = 20.0f;
+    spot.innerAttenuation = 15.0f;
+    spot.falloffPower = 1.0f;
+    spot.penumbraFalloffPower = 1.0f;
+    const float colour[4] = {1, 1, 1, 1};
+    std::copy(colour, colour + 4, spot.colour);
+    spot.castsShadows = 1;
+    spot.shadowMapSize = 256;
+    spot.zBias = 50.0f;
+    spot.lightNode = &node;
+
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> points = Points(0, 5.0f);
+    const std::vector<uint32_t> zeros(kEntries * 2, 0);
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> output(Fwd::ObjectCompute::Make(kEntries, 8, zeros.data(), true));
+    Tessarine::Core::Ref<D3D11::RawBuffer> count = Count();
+    ASSERT_TRUE(points && output && count);
+    BeginFrame({-5}, kBackground);
+    m_context->m_currentNode = &m_node;
+    ASSERT_NE(m_manager->AddMeshRenderElement(m_context.get(), &boxData), nullptr);
+    m_context->m_lights.PushBack(spot);
+    m_manager->PrepareFrame(m_context.get());
+    m_manager->ExecuteRenderPasses(m_context.get());
+    // The frame's lights and the spot light's shadow map, as before the
+    // passes of a frame that shows them.
+    Fwd::DeferredRenderer* renderer = m_manager->GetDeferredRenderer();
+    renderer->PreLighting(m_context.get(), m_manager);
+    ASSERT_EQ(renderer->GetShadowedLights().GetCount(), 1);
+    ASSERT_NE(renderer->GetShadowedLights()[0].m_shadowDepth, nullptr);
+    renderer->GenerateLightingBuffer(output, m_context.get(), m_manager, points, count, nullptr, 0);
+    EXPECT_EQ(renderer->GetShadowedLights()[0].m_shadowChannelShift, 0);
+    const std::vector<V3> lit = Read(output);
+    m_manager->ResetFrame();
+    ASSERT_EQ(lit.size(), size_t(kEntries));
+    int shadowed = 0, open = 0;
+    for (uint32_t i = 0; i < kPoints; ++i) {
+        const float x = std::fabs(PointX(i));
+        // The depth map's 3 x 3 comparison softens the edge by a texel
+        // (0.045 on the row).
+        if (x < 0.4f) {
+            EXPECT_LT(lit[i].x, 0.01f) << "point " << i << " lies in the box's shadow";
+            ++shadowed;
+        } else if (x > 0.6f) {
+            EXPECT_GT(lit[i].x, 0.05f) << "point " << i << " lies in the open";
+            ++open;
+        }
+    }
+    EXPECT_GT(shadowed, 100);
+    EXPECT_GT(open, 100);
+    box.buffers.clear();
+}
+
+} // namespace

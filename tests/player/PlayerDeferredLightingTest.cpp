@@ -428,6 +428,83 @@ TEST_F(PlayerSkyLightPeerGpuTest, AnOmnidirectionalSkyWithoutPointsLightsNothing
     EXPECT_LE(PixelRgb(omni, kFaceX, kFaceY).r, 2);
 }
 
+// Lights made from the box: "Area Lights From Polygons" (one area light per
+// triangle of the box) or "Point Lights From Vertices" (one point light per
+// corner, the box's points being white), orange (1, 0.5, 0.25), with no
+// inner attenuation distance. The lamps are out of reach: the lamp a
+// hundred units below, the other turned away.
+// Twelve area lights give more light than eight points: each case has its
+// own pair of brightnesses, the second twice the first.
+struct MeshLightCase {
+    const char* name;
+    const char* classId;
+    const char* input;
+    const char* dim;
+    const char* bright;
+};
+const MeshLightCase kMeshLights[] = {
+    {"Polygons", "18DF1FF0-AE4B-4918-86B7-5A5185CF6071", "Object Node", "0.04", "0.08"},
+    {"Vertices", "8008B43F-2C40-403D-A6DE-A02933246A8A", "Source Node", "0.1", "0.2"},
+};
+void PrintTo(const MeshLightCase& light, std::ostream* out) { *out << light.name; }
+
+class PlayerMeshLightPeerGpuTest : public PlayerDeferredFrame, public ::testing::TestWithParam<MeshLightCase> {
+protected:
+    // Without a brightness the document has no mesh light node.
+    std::string PlayMesh(const std::string& name, const char* brightness, const char* range = "10")
+    {
+        std::string node;
+        if (brightness) {
+            node = ReadPlayerData("mesh-light.fragment");
+            node = ReplaceAll(node, "@CLASSID@", GetParam().classId);
+            node = ReplaceAll(node, "@INPUTNAME@", GetParam().input);
+            node = ReplaceAll(node, "@BRIGHTNESS@", brightness);
+            node = ReplaceAll(node, "@RANGE@", range);
+        }
+        static const LampCase kFarLamp = {"", 2, 0, "-100", "0", 0, 0, 0, 0};
+        return Play(kFarLamp, name + GetParam().name, false, false, 0.0f, false, "0", node);
+    }
+};
+
+// The wall right of the box, level with it, and the far top corner.
+constexpr int kNearX = 44, kNearY = 12, kCornerX = 2, kCornerY = 2;
+
+TEST_P(PlayerMeshLightPeerGpuTest, TheBoxLightsTheWallAroundIt)
+{
+    const std::string none = PlayMesh("none", nullptr);
+    const std::string dim = PlayMesh("dim", GetParam().dim);
+    const std::string bright = PlayMesh("bright", GetParam().bright);
+    const std::string black = PlayMesh("black", "0");
+    const std::string shortRange = PlayMesh("short", GetParam().bright, "0.5");
+    for (const std::string* frame : {&none, &dim, &bright, &black, &shortRange})
+        ASSERT_FALSE(frame->empty()) << m_output;
+
+    // Without the node, and with a black one, the wall is dark.
+    for (const std::string* frame : {&none, &black}) {
+        EXPECT_LE(PixelRgb(*frame, kNearX, kNearY).r, 2);
+        EXPECT_LE(PixelRgb(*frame, kCornerX, kCornerY).r, 2);
+    }
+    // The generated lights take the node's colour and brightness: red,
+    // half the green, a quarter the blue, twice as bright at twice the
+    // brightness.
+    const Rgb near = PixelRgb(dim, kNearX, kNearY), nearBright = PixelRgb(bright, kNearX, kNearY);
+    EXPECT_GT(near.r, 40);
+    EXPECT_LT(nearBright.r, 250);
+    EXPECT_NEAR(near.g, near.r / 2, 4);
+    EXPECT_NEAR(near.b, near.r / 4, 4);
+    EXPECT_NEAR(nearBright.r, 2 * near.r, 6);
+    // They sit on the box: the wall beside it gets more light than the far
+    // corner.
+    EXPECT_GT(near.r, PixelRgb(dim, kCornerX, kCornerY).r + 10);
+    // Lights whose range stops short of the wall leave it dark.
+    EXPECT_LE(PixelRgb(shortRange, kNearX, kNearY).r, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(MeshLights, PlayerMeshLightPeerGpuTest, ::testing::ValuesIn(kMeshLights),
+                         [](const ::testing::TestParamInfo<MeshLightCase>& light) {
+                             return std::string(light.param.name);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Lamps, PlayerVolumetricLightingPeerGpuTest, ::testing::Values(kLamps[0], kLamps[2]),
                          [](const ::testing::TestParamInfo<LampCase>& lamp) { return std::string(lamp.param.name); });
 INSTANTIATE_TEST_SUITE_P(Lamps, PlayerVolumetricShadowPeerGpuTest,

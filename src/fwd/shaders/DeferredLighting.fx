@@ -290,6 +290,58 @@ void LightBatchCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
     }
 }
 
+// ---- lights generated from geometry
+// A multi-point or mesh area light node hands over its frame's list of
+// lights and their count; a tile is visited when any light of the list
+// reaches it, and each of its pixels sums every light of the list.
+StructuredBuffer<DeferredLight> GPULightBuffer : GPULIGHTBUFFER;
+struct LightCount { uint Value; };
+StructuredBuffer<LightCount> GPULightCountBuffer : GPULIGHTCOUNTBUFFER;
+
+uint GpuLightCount()
+{
+    uint lights, counts, stride;
+    GPULightBuffer.GetDimensions(lights, stride);
+    GPULightCountBuffer.GetDimensions(counts, stride);
+    return counts > 0 ? min(GPULightCountBuffer[0].Value, lights) : 0;
+}
+
+[numthreads(64, 1, 1)]
+void VisibleTilesForGpuLightsCS(uint3 id : SV_DispatchThreadID)
+{
+    uint record = id.x;
+    if (record >= TileRecordCount() || record >= JobCapacity())
+        return;
+    float3 lo = TileMin(record), hi = TileMax(record);
+    uint n = GpuLightCount();
+    for (uint i = 0; i < n; ++i)
+        if (LightReachesBox(GPULightBuffer[i], lo, hi)) {
+            AppendJob(uint4(record, 1, 0, 0));
+            return;
+        }
+}
+
+[numthreads(8, 8, 1)]
+void GpuLightsCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    uint mask;
+    uint record = JobRecord(group.x, mask);
+    uint2 pixel;
+    uint first, count;
+    if (mask == 0 || !PixelSlots(record, gi, pixel, first, count))
+        return;
+    uint n = GpuLightCount();
+    for (uint k = 0; k < count; ++k) {
+        DecodedSurface d;
+        if (!LitSurface(first + k, pixel, d))
+            continue;
+        float3 sum = float3(0, 0, 0);
+        for (uint i = 0; i < n; ++i)
+            sum += EvaluateLight(GPULightBuffer[i], d.s);
+        AddLight(first + k, sum);
+    }
+}
+
 // ---- sky light
 // The sky's sample directions (in the sky node's space, +y up) each light
 // a sample by the environment's colour there, times the cosine to the
@@ -504,6 +556,10 @@ COMPUTE_TECHNIQUE(EvaluateVisibleLightBatchTiles, VisibleLightBatchTilesCS)
 COMPUTE_TECHNIQUE(EvaluateLightBatchPBL, LightBatchCS)
 COMPUTE_TECHNIQUE(EvaluateSkyLight, SkyLightCS)
 COMPUTE_TECHNIQUE(EvaluateSkyLightOmnidirectional, SkyLightOmnidirectionalCS)
+COMPUTE_TECHNIQUE(EvaluateVisibleTilesForMultiPointLight, VisibleTilesForGpuLightsCS)
+COMPUTE_TECHNIQUE(EvaluateVisibleTilesForMeshAreaLight, VisibleTilesForGpuLightsCS)
+COMPUTE_TECHNIQUE(EvaluateMultiPointLightTiles, GpuLightsCS)
+COMPUTE_TECHNIQUE(EvaluateMeshAreaLightTiles, GpuLightsCS)
 
 // ---- light scattering
 // Single scattering in a uniform medium: along each pixel's eye ray, up to

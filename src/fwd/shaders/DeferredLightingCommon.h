@@ -176,6 +176,12 @@ float SpotCone(DeferredLight light, float3 l)
     return pow(cone, max(light.m_penumbraFalloffPower, 1e-3));
 }
 
+// Area lights of their own and those made from the polygons of a mesh.
+bool IsAreaLight(DeferredLight light)
+{
+    return light.m_lightType == DEFERRED_LIGHT_AREA || light.m_lightType == DEFERRED_LIGHT_MESH_AREA;
+}
+
 // Radiance leaving the surface towards the eye from one omni, spot or area
 // light, before shadowing.
 float3 EvaluateLight(DeferredLight light, SurfaceInfo s)
@@ -183,7 +189,7 @@ float3 EvaluateLight(DeferredLight light, SurfaceInfo s)
     uint flags = (light.m_flags & DEFERRED_LIGHT_FLAG_INVERSE_SQUARE) ? LIGHT_FLAG_INVERSE_SQUARE : 0u;
     float3 radiance = light.m_colour.rgb; // the brightness is in it already
     float3 toLight = light.m_position - s.position;
-    if (light.m_lightType == DEFERRED_LIGHT_AREA) {
+    if (IsAreaLight(light)) {
         // The nearest point of the light's rectangle (its local x and y
         // extents) stands for the whole of it.
         float3 centre = light.m_position;
@@ -211,7 +217,7 @@ bool LightReachesBox(DeferredLight light, float3 boxMin, float3 boxMax)
     float range = light.m_attenuationOuter;
     if (range <= 0.0)
         return true;
-    if (light.m_lightType == DEFERRED_LIGHT_AREA)
+    if (IsAreaLight(light))
         range += length(light.m_areaLightScale);
     float3 nearest = clamp(light.m_position, boxMin, boxMax);
     float3 delta = nearest - light.m_position;

@@ -119,6 +119,30 @@ struct DeferredTileInfo {
 };
 #define DEFERRED_TILE_INFO_WORDS 14
 
+// Lighting buffers of points instead of pixels: points go in tiles of 256.
+#define DEFERRED_POINT_TILE_SIZE 256
+
+// One point to light (48 bytes). The colours are four half floats each
+// (low half first): the albedo (rgb) and the roughness, metallicness and
+// specularity (as in the G-buffer's specular target).
+struct DeferredGBufferSample {
+    float3 m_worldPosition;
+    uint m_materialIndex;
+    float3 m_worldNormal;
+    uint m_objectId;
+    uint m_diffuseColour[2];
+    uint m_specularColour[2];
+};
+
+// One point of point-based global illumination (16 bytes): the position as
+// three half floats (the fourth unused), the albedo as 8-bit RGBA and the
+// normal as a 16-bit octahedral pair.
+struct PBGIPoint {
+    uint Position[2];
+    uint Colour;
+    uint Normal;
+};
+
 #ifdef __cplusplus
 #include <cstddef>
 static_assert(sizeof(DeferredLight) == 480);
@@ -139,6 +163,9 @@ static_assert(sizeof(DeferredLightBufferStruct) == 61456);
 static_assert(offsetof(DirectionalLightBufferStruct, NumDirectionalLights) == 6144);
 static_assert(sizeof(DirectionalLightBufferStruct) == 6160);
 static_assert(sizeof(DeferredTileInfo) == DEFERRED_TILE_INFO_WORDS * 4);
+static_assert(sizeof(DeferredGBufferSample) == 48);
+static_assert(offsetof(DeferredGBufferSample, m_diffuseColour) == 32);
+static_assert(sizeof(PBGIPoint) == 16);
 static_assert(offsetof(DeferredTileInfo, m_tilePixelPosition) == 32);
 static_assert(offsetof(DeferredTileInfo, m_materialFlags) == 48);
 } // namespace Tessarine::Fwd::ShaderShared

@@ -167,36 +167,28 @@ void ValidateReverseCS(uint3 id : SV_DispatchThreadID)
     }
 }
 
-technique11 RenderGeometry
-{
-    pass AlongX
-    {
-        SetVertexShader(CompileShader(vs_5_0, ProjectXVS()));
-        SetGeometryShader(NULL);
-        SetPixelShader(CompileShader(ps_5_0, MarkPS()));
-        SetDepthStencilState(NoDepth, 0);
-        SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
-        SetRasterizerState(NoCull);
+// The marking technique and its variants. Marks are the same for signed
+// and unsigned volumes (USESIGNEDDISTANCES decides the sign when the
+// columns are validated), and a deformed object hands its deformed points
+// in through the same position buffer, so the variants differ only in
+// name.
+#define MARK_PASS(NAME, VS)                                                                                        \
+    pass NAME                                                                                                      \
+    {                                                                                                              \
+        SetVertexShader(CompileShader(vs_5_0, VS()));                                                              \
+        SetGeometryShader(NULL);                                                                                   \
+        SetPixelShader(CompileShader(ps_5_0, MarkPS()));                                                           \
+        SetDepthStencilState(NoDepth, 0);                                                                          \
+        SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);                                                    \
+        SetRasterizerState(NoCull);                                                                                \
     }
-    pass AlongY
-    {
-        SetVertexShader(CompileShader(vs_5_0, ProjectYVS()));
-        SetGeometryShader(NULL);
-        SetPixelShader(CompileShader(ps_5_0, MarkPS()));
-        SetDepthStencilState(NoDepth, 0);
-        SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
-        SetRasterizerState(NoCull);
-    }
-    pass AlongZ
-    {
-        SetVertexShader(CompileShader(vs_5_0, ProjectZVS()));
-        SetGeometryShader(NULL);
-        SetPixelShader(CompileShader(ps_5_0, MarkPS()));
-        SetDepthStencilState(NoDepth, 0);
-        SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
-        SetRasterizerState(NoCull);
-    }
-}
+#define MARK_TECHNIQUE(NAME)                                                                                       \
+    technique11 NAME { MARK_PASS(AlongX, ProjectXVS) MARK_PASS(AlongY, ProjectYVS) MARK_PASS(AlongZ, ProjectZVS) }
+
+MARK_TECHNIQUE(RenderGeometry)
+MARK_TECHNIQUE(RenderGeometryUnsigned)
+MARK_TECHNIQUE(RenderGeometryDeformers)
+MARK_TECHNIQUE(RenderGeometryDeformersUnsigned)
 
 technique11 CopySlicesToVolume
 {

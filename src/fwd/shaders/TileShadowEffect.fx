@@ -3,36 +3,15 @@
 // the pixel's 32-bit word that the light was given (bits ChannelShift to
 // ChannelShift + 7), one thread per pixel, 8 x 8 a group. The pixel's world
 // position comes back from the layer's depth; pixels without a surface are
-// left at 0. The view-space depth goes beside it for the blur.
-// - spot and area lights: a 3 x 3 comparison of the depth map (the map's
-//   own texture matrix holds the depth bias), from a point moved off the
-//   surface along its normal by 1.5 map texels (and a millimetre), so that
-//   a surface never shadows itself;
-// - spot lights with variance maps: the exponential variance bound of both
-//   warps, the smaller of the two;
-// - omni lights: the cube face the direction falls on, compared with the
-//   same face matrices that drew the cube, in distances along the face's
-//   axis (the cube's stored depth is far too uneven to bias directly).
-#include "ShadowMapSampling.h"
+// left at 0. The view-space depth goes beside it for the blur. How each
+// kind of light is compared: TileShadowCompare.h.
+#include "TileShadowCompare.h"
 
 Texture2D<float> DepthBuffer : DEPTHBUFFER;
 Texture2D<float4> NormalBuffer : NORMALBUFFER; // view-space normals
 float4x4 ViewProjectionInverse : VIEWPROJINVERSE;
 float4x4 ViewInverse : VIEWINVERSE;
 float4x4 View : VIEW;
-
-Texture2D<float> ShadowMap : SHADOWMAPBUFFER;
-Texture2D<float4> VarianceMap : VARIANCESHADOWMAPBUFFER;
-Texture2DArray<float> PointShadowMap : POINTSHADOWMAPBUFFER;
-Texture2DArray<float4> VariancePointMap : VARIANCEPOINTSHADOWMAPBUFFER;
-float4x4 ShadowTransform;
-float4x4 CubeFaceMatrices[6];
-float3 LightPosition;
-float2 PointNearFar;   // the cube projection's near and far planes
-float PointDepthBias;  // a fraction of the distance from the light
-float4 BackProject : LIGHTBACKPROJECTPROPERTIES;
-float2 EvsmExponents : EVSMEXPONENTS;
-uint ChannelShift;
 
 RWTexture2D<uint> TileShadowOut : RWTILESHADOWBUFFER;
 RWTexture2D<float> TileShadowDepthOut : RWTILESHADOWDEPTHBUFFER;
@@ -62,97 +41,11 @@ void Store(uint2 pixel, float visibility)
     InterlockedOr(TileShadowOut[pixel], bits, previous);
 }
 
-// The pixel's world position moved off its surface towards the outside by
-// 1.5 texels of an N-texel-wide map of the transform (a texel's width in
-// the world grows with the point's w) and a millimetre.
-float3 OffsetFromSurface(uint2 pixel, float3 world, uint mapWidth)
+// The pixel's world normal (unnormalised; zero where the G-buffer has
+// none).
+float3 PixelNormal(uint2 pixel)
 {
-    float3 n = mul(float4(NormalBuffer.Load(int3(pixel, 0)).xyz, 0.0), ViewInverse).xyz;
-    float length2 = dot(n, n);
-    if (length2 < 1e-8)
-        return world;
-    float4 s = mul(float4(world, 1.0), ShadowTransform);
-    float3 across = float3(ShadowTransform[0][0], ShadowTransform[1][0], ShadowTransform[2][0]);
-    float texel = abs(s.w) / max(float(mapWidth) * length(across), 1e-6);
-    return world + n * rsqrt(length2) * (0.001 + 1.5 * texel);
-}
-
-float CompareMap(uint2 pixel, float3 world)
-{
-    uint w, h, levels;
-    ShadowMap.GetDimensions(0, w, h, levels);
-    float4 s = mul(float4(OffsetFromSurface(pixel, world, w), 1.0), ShadowTransform);
-    if (s.w <= 0.0)
-        return 1.0;
-    s.xyz /= s.w;
-    if (any(s.xy < 0.0) || any(s.xy > 1.0) || s.z > 1.0)
-        return 1.0;
-    int2 centre = int2(s.xy * float2(w, h));
-    float lit = 0.0;
-    [unroll] for (int k = 0; k < 9; ++k) {
-        int2 t = clamp(centre + int2(k % 3 - 1, k / 3 - 1), int2(0, 0), int2(w, h) - 1);
-        lit += ShadowMap.Load(int3(t, 0)) < s.z ? 0.0 : 1.0;
-    }
-    return lit / 9.0;
-}
-
-float CompareVariance(float3 world)
-{
-    float4 s = mul(float4(world, 1.0), ShadowTransform);
-    if (s.w <= 0.0)
-        return 1.0;
-    s.xyz /= s.w;
-    if (any(s.xy < 0.0) || any(s.xy > 1.0) || s.z > 1.0)
-        return 1.0;
-    uint w, h, levels;
-    VarianceMap.GetDimensions(0, w, h, levels);
-    float4 m = VarianceMap.Load(int3(clamp(int2(s.xy * float2(w, h)), int2(0, 0), int2(w, h) - 1), 0));
-    return EvsmVisibility(m, LinearShadowDistance(s.z, BackProject), EvsmExponents);
-}
-
-// The cube face whose frustum holds the point decides: the faces are found
-// through the matrices that drew them.
-float ComparePoint(float3 world)
-{
-    uint w, h, slices, levels;
-    PointShadowMap.GetDimensions(0, w, h, slices, levels);
-    [unroll] for (uint face = 0; face < 6; ++face) {
-        float4 c = mul(float4(world, 1.0), CubeFaceMatrices[face]);
-        if (c.w <= 0.0)
-            continue;
-        float2 xy = c.xy / c.w;
-        if (any(abs(xy) > 1.0))
-            continue;
-        float2 uv = xy * float2(0.5, -0.5) + 0.5;
-        int2 t = clamp(int2(uv * float2(w, h)), int2(0, 0), int2(w, h) - 1);
-        float stored = PointShadowMap.Load(int4(t, min(face, slices - 1), 0));
-        if (stored >= 1.0)
-            return 1.0;
-        // c.w is the point's own distance along the face's axis.
-        return CubeFaceDistance(stored, PointNearFar) < c.w * (1.0 - PointDepthBias) ? 0.0 : 1.0;
-    }
-    return 1.0;
-}
-
-// The same face choice over the omni light's variance maps: the distance
-// along the face's axis over the far plane, warped, against the moments.
-float ComparePointVariance(float3 world)
-{
-    uint w, h, slices, levels;
-    VariancePointMap.GetDimensions(0, w, h, slices, levels);
-    [unroll] for (uint face = 0; face < 6; ++face) {
-        float4 c = mul(float4(world, 1.0), CubeFaceMatrices[face]);
-        if (c.w <= 0.0)
-            continue;
-        float2 xy = c.xy / c.w;
-        if (any(abs(xy) > 1.0))
-            continue;
-        float2 uv = xy * float2(0.5, -0.5) + 0.5;
-        int2 t = clamp(int2(uv * float2(w, h)), int2(0, 0), int2(w, h) - 1);
-        float4 m = VariancePointMap.Load(int4(t, min(face, slices - 1), 0));
-        return EvsmVisibility(m, saturate(c.w * (1.0 - PointDepthBias) / max(PointNearFar.y, 1e-6)), EvsmExponents);
-    }
-    return 1.0;
+    return mul(float4(NormalBuffer.Load(int3(pixel, 0)).xyz, 0.0), ViewInverse).xyz;
 }
 
 [numthreads(8, 8, 1)]
@@ -160,7 +53,7 @@ void SpotCS(uint3 id : SV_DispatchThreadID)
 {
     float3 world;
     if (PixelWorld(id.xy, world))
-        Store(id.xy, CompareMap(id.xy, world));
+        Store(id.xy, CompareMap(world, PixelNormal(id.xy)));
 }
 
 [numthreads(8, 8, 1)]
