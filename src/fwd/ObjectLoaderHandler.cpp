@@ -489,6 +489,11 @@ void ObjectLoaderHandler::SetSceneNodeObject(Scenegraph::Node* node, Object* obj
     objectNode->m_layerIndex.SetDefaultValue(float(objectNode->m_layerNumber));
 }
 
+void ObjectLoaderHandler::SetSceneNodeSkeletonRoot(Scenegraph::Node* node, Scenegraph::Node* root)
+{
+    if (auto* objectNode = dynamic_cast<ObjectNode*>(node)) objectNode->SetDefaultSkeletonRoot(root);
+}
+
 TessarineResource::MDDFile* ObjectLoaderHandler::FindLoadedMDD(const std::string& path)
 {
     MDDHandle handle = FindMDDFile(path);

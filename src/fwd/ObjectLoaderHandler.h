@@ -157,6 +157,7 @@ public:
     // shared entries.
     Scenegraph::Node* CreateSceneNode(uint32_t typeId) override;
     void SetSceneNodeObject(Scenegraph::Node* node, Object* object, int32_t layerNumber) override;
+    void SetSceneNodeSkeletonRoot(Scenegraph::Node* objectNode, Scenegraph::Node* root) override;
     TessarineResource::MDDFile* FindLoadedMDD(const std::string& path) override;
     TessarineResource::MDDFile* LoadMDD(const std::string& path) override;
     void ReleaseMDD(TessarineResource::MDDFile* file) override;

@@ -429,6 +429,7 @@ void ObjectNode::PrepareDraw(RenderContext* context, RenderManager* manager, boo
     if (m_objectDissolve.GetValue() >= 0.99f && !forced) return;
     ObjectLayer* layer = GetCurrentLayer();
     if (!layer) return;
+    if (!m_skinJoints.empty() || !m_falloffBones.empty()) PrepareSkeleton(context);
     Scenegraph::ObjectDrawSettings& settings = context->m_drawSettings;
     static_assert(kOptionCount <= sizeof(settings.m_options), "draw options fit the draw settings");
     static_assert(kOptionRenderZOnly == MeshRenderElement::kHiddenFromCameraOption &&

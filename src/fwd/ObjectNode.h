@@ -104,6 +104,8 @@ public:
     // Editor aid: the current layer's bounds as a box placed by the node's
     // world matrix.
     void UpdateCPU(Scenegraph::RenderContext* context) override;
+    // Node's initialisation, then the bones are collected.
+    void Initialise(Scenegraph::BaseNode* parent) override;
     // The node's envelopes, the line settings', then those of every
     // overlay's parameters.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
@@ -191,6 +193,23 @@ public:
     // space, and places itself below this node again.
     void UpdateParentToVertexChildren(RenderContext* context);
     void UploadBoneTransforms();
+
+    // Bones. The node looks for them below its skeleton search root: the
+    // default skeleton root when one is set (the item an imported scene
+    // says this object takes its bones from; not owned), else the node
+    // itself. Initialise collects them; the bones whose weight-map-only
+    // flag is clear also move the points near them (the falloff bones).
+    void SetDefaultSkeletonRoot(Scenegraph::BaseNode* root) { m_defaultSkeletonRoot = root; }
+    Scenegraph::BaseNode* GetDefaultSkeletonRoot() const { return m_defaultSkeletonRoot; }
+    Scenegraph::BaseNode* GetSkeletonSearchRoot() { return m_defaultSkeletonRoot ? m_defaultSkeletonRoot : this; }
+    // Depth first from the search root, parents before children, at most
+    // kMaxBones: fills the bone list and the falloff bones.
+    void CollectBones();
+    const std::vector<Scenegraph::Bone*>& GetBones() const { return m_allBones; }
+    // Evaluates the search root's children at the context, so that the
+    // bones stand where they stand at its time.
+    void PrepareSkeleton(Scenegraph::RenderContext* context);
+    static constexpr uint32_t kMaxBones = 1024;
     void DeformObject(RenderContext* context, RenderManager* manager, bool full, bool keepPrevious);
 
     // The option bytes of the context's draw settings, filled from the
@@ -227,6 +246,8 @@ public:
     // points by its falloff over distance, optionally limited to a weight
     // map of the layer by its weight-map name.
     std::vector<Scenegraph::Bone*> m_falloffBones;
+    std::vector<Scenegraph::Bone*> m_allBones;           // every bone collected, not owned
+    Scenegraph::BaseNode* m_defaultSkeletonRoot = nullptr; // not owned
     std::vector<std::pair<Morph*, float>> m_morphs;   // not owned; a weight of 0 leaves the morph out
     // A point cache played by the file's frame times at the context's time;
     // its points replace the layer's (after point-level animation).

@@ -574,6 +574,14 @@ void FwdScene::RebuildSubNodes()
             for (uint32_t l = 0; l < source->m_targetNodeInput.GetNumLinks(); ++l)
                 if (Scenegraph::BaseNode* target = copyOf(source->m_targetNodeInput.GetNode(l)))
                     copy->m_targetNodeInput.AddLink(target);
+            copy->SetPoleNode(copyOf(source->GetPoleNode()));
+            if (copy->IsKindOf(Fwd::ObjectNode::kTypeId) && source->IsKindOf(Fwd::ObjectNode::kTypeId))
+                static_cast<Fwd::ObjectNode*>(copy)->SetDefaultSkeletonRoot(
+                    copyOf(static_cast<Fwd::ObjectNode*>(source)->GetDefaultSkeletonRoot()));
+            // A spring node that is not the scene's is kept as it is.
+            *copy->GetWSpringData() = *source->GetWSpringData();
+            for (Scenegraph::BaseNode*& spring : copy->GetWSpringData()->m_nodes)
+                if (const auto found = copies.find(spring); found != copies.end()) spring = found->second;
             // A spline entry whose node is not the scene's keeps it.
             if (copy->IsKindOf(TessarineResource::SplineDeformerNode::kTypeId))
                 for (TessarineResource::SplineControlPoint& point :

@@ -311,24 +311,6 @@ void FwdScene::CollectBakeObjects(std::vector<Fwd::ObjectNode*>& objects)
 void FwdScene::WriteSceneMdd(const std::string& objPath, const std::vector<Fwd::ObjectNode*>& objects,
                              uint32_t pointCount, int32_t framesPerSecond)
 {
-    std::vector<const Scenegraph::Bone*> bones;
-    std::vector<Scenegraph::BaseNode*> pending = {&m_root};
-    while (!pending.empty()) {
-        Scenegraph::BaseNode* node = pending.back();
-        pending.pop_back();
-        if (!node) continue;
-        if (node->IsKindOf(Scenegraph::Bone::kTypeId)) {
-            const auto* bone = static_cast<const Scenegraph::Bone*>(node);
-            if (std::find(bones.begin(), bones.end(), bone) != bones.end()) continue;
-            bones.push_back(bone);
-        }
-        for (uint32_t i = 0; i < node->GetNumChildren(); ++i) pending.push_back(node->GetChild(i));
-    }
-    auto findBone = [&](const std::string& name) -> const Scenegraph::Bone* {
-        for (const Scenegraph::Bone* bone : bones)
-            if (bone->GetName() == name) return bone;
-        return nullptr;
-    };
     const int32_t start = GetTime().GetStart();
     auto evaluate = [&](float seconds) {
         Scenegraph::RenderContext context;
@@ -337,7 +319,7 @@ void FwdScene::WriteSceneMdd(const std::string& objPath, const std::vector<Fwd::
         context.m_absoluteTime = float(start) * 0.01f + seconds;
         m_root.EvaluateHierarchy(nullptr, &context);
     };
-    WriteMdd(objPath, objects, pointCount, framesPerSecond, start, GetTime().GetEnd(), evaluate, findBone);
+    WriteMdd(objPath, objects, pointCount, framesPerSecond, start, GetTime().GetEnd(), evaluate);
 }
 
 void FwdScene::BakeToObjAndMdd(void* ownerWindow)

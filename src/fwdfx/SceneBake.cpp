@@ -11,6 +11,7 @@
 #include "scenegraph/rigs/Bone.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -149,7 +150,50 @@ std::string MddPathFor(const std::string& objPath)
     return drive + folder + name + ".mdd";
 }
 
-Core::Vector3 DeformedPoint(const Fwd::ObjectNode& object, uint32_t point, const BoneFinder& findBone)
+namespace {
+
+// The first bone that a layer's bone reference names: by name for a bone
+// without a weight map, by weight map (and name, when the reference has
+// one) for a bone with one.
+const Scenegraph::Bone* FindSkinBone(const std::vector<Scenegraph::Bone*>& bones,
+                                     const TessarineResource::MeshBoneReference& reference)
+{
+    for (const Scenegraph::Bone* bone : bones) {
+        const std::string& name = bone->GetName();
+        if (bone->m_weightMapName.empty()) {
+            if (!name.empty() && reference.m_name == name) return bone;
+        } else if (reference.m_weightMapName == bone->m_weightMapName &&
+                   (reference.m_name.empty() || reference.m_name == name)) {
+            return bone;
+        }
+    }
+    return nullptr;
+}
+
+// The pull of a bone that moves the points near it: its falloff over the
+// distance from its rest segment, relative to its rest length.
+float DistanceBoneWeight(const Scenegraph::Bone& bone, const Core::Vector3& point)
+{
+    const Core::Matrix44& rest = bone.m_restTransform;
+    const Core::Vector3 a(rest.m[3][0], rest.m[3][1], rest.m[3][2]);
+    const Core::Vector3 d(rest.m[2][0], rest.m[2][1], rest.m[2][2]);
+    const Core::Vector3 fromA = point - a;
+    const float length2 = d.x * d.x + d.y * d.y + d.z * d.z;
+    const float t =
+        length2 > 0.0f ? std::clamp((fromA.x * d.x + fromA.y * d.y + fromA.z * d.z) / length2, 0.0f, 1.0f) : 0.0f;
+    const Core::Vector3 off = point - (a + d * t);
+    const float distance = std::sqrt(off.x * off.x + off.y * off.y + off.z * off.z);
+    // A bone without length reaches only the points on it.
+    const float scaled = bone.m_restLength > 0.0f ? distance / bone.m_restLength : (distance > 0.0f ? INFINITY : 0.0f);
+    const float falloff = std::max(1.0f / (scaled + 1.0f), 0.0f);
+    const int32_t shift = std::clamp(bone.m_falloffType - 1, 0, 30);
+    const float exponent = float(1u << shift);
+    return std::pow(falloff, exponent) * bone.m_strength * (bone.m_scaleStrength ? bone.m_restLength : 1.0f);
+}
+
+} // namespace
+
+Core::Vector3 DeformedPoint(const Fwd::ObjectNode& object, uint32_t point)
 {
     const TessarineResource::ObjectLayer* layer = object.GetCurrentLayer();
     if (!layer || point >= layer->m_pointSkin.size()) return Core::Vector3(0, 0, 0);
@@ -157,25 +201,28 @@ Core::Vector3 DeformedPoint(const Fwd::ObjectNode& object, uint32_t point, const
     const Core::Vector3 rest(record.m_position[0], record.m_position[1], record.m_position[2]);
     Core::Vector3 sum(0, 0, 0);
     float weight = 0.0f;
-    for (int k = 0; k < 4; ++k) {
-        const int32_t reference = record.m_bones[k];
-        if (reference < 0 || size_t(reference) >= layer->m_boneReferences.size() || !findBone) continue;
-        const Scenegraph::Bone* bone = findBone(layer->m_boneReferences[size_t(reference)].m_name);
-        if (!bone) continue;
-        const Core::Matrix44 move = bone->m_inverseRestTransform * bone->m_worldMatrix;
+    auto pull = [&](const Scenegraph::Bone& bone, float w) {
+        const Core::Matrix44 move = bone.m_inverseRestTransform * bone.m_worldMatrix;
         Core::Vector3 moved;
         Core::TransformCoord(moved, rest, move);
-        const float w = record.m_weights[k];
         sum = sum + moved * w;
         weight += w;
+    };
+    for (int k = 0; k < 4; ++k) {
+        const int32_t reference = record.m_bones[k];
+        if (reference < 0 || size_t(reference) >= layer->m_boneReferences.size()) continue;
+        if (const Scenegraph::Bone* bone = FindSkinBone(object.GetBones(), layer->m_boneReferences[size_t(reference)]))
+            pull(*bone, record.m_weights[k]);
     }
+    for (const Scenegraph::Bone* bone : object.m_falloffBones)
+        if (bone) pull(*bone, DistanceBoneWeight(*bone, rest));
     if (!(weight > 0.0f)) return rest;
     return sum * (1.0f / weight);
 }
 
 bool WriteMdd(const std::string& objPath, const std::vector<Fwd::ObjectNode*>& objects, uint32_t pointCount,
               int32_t framesPerSecond, int32_t timeBarStart, int32_t timeBarEnd,
-              const std::function<void(float)>& evaluate, const BoneFinder& findBone)
+              const std::function<void(float)>& evaluate)
 {
     const std::string path = MddPathFor(objPath);
     Core::FileStream file;
@@ -201,11 +248,12 @@ bool WriteMdd(const std::string& objPath, const std::vector<Fwd::ObjectNode*>& o
         if (evaluate) evaluate(float(i) / fps);
         std::fill(buffer.begin(), buffer.end(), uint8_t(0));
         uint32_t written = 0;
-        for (const Fwd::ObjectNode* object : objects) {
+        for (Fwd::ObjectNode* object : objects) {
             const TessarineResource::ObjectLayer* layer = LayerOf(object);
             if (!layer) continue;
+            object->CollectBones();
             for (uint32_t p = 0; p < uint32_t(layer->m_pointSkin.size()) && written < pointCount; ++p, ++written) {
-                Core::Vector3 position = DeformedPoint(*object, p, findBone);
+                Core::Vector3 position = DeformedPoint(*object, p);
                 Core::TransformCoord(position, position, object->m_worldMatrix);
                 PutBigEndian(&buffer[size_t(written) * 12], position.x);
                 PutBigEndian(&buffer[size_t(written) * 12 + 4], position.y);

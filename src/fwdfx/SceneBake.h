@@ -18,14 +18,7 @@ namespace Tessarine::Fwd {
 class ObjectNode;
 }
 
-namespace Tessarine::Scenegraph {
-class Bone;
-}
-
 namespace Tessarine::FwdFX {
-
-// The bone node a layer's bone reference names, or null.
-using BoneFinder = std::function<const Scenegraph::Bone*(const std::string& name)>;
 
 // False when the file cannot be made or written whole; vertexCount is the
 // number of "v" lines written. Every line ends with "\r\n".
@@ -37,18 +30,20 @@ std::string MddPathFor(const std::string& objPath);
 
 // Writes frames = (end - start) x fps / 100 frames (the time bar in
 // hundredths). Before frame i, evaluate is called with i / fps seconds;
-// then the objects' points are deformed by their bones and written, exactly
-// pointCount of them per frame (missing ones as the origin, extra ones left
-// out). False when the file cannot be made or written whole. A file with no
+// then every object collects its bones again and its points are deformed
+// by them and written, exactly pointCount of them per frame (missing ones
+// as the origin, extra ones left out). False when the file cannot be made or written whole. A file with no
 // frames or no points is written and warned about: point-cache readers
 // refuse it.
 bool WriteMdd(const std::string& objPath, const std::vector<Fwd::ObjectNode*>& objects, uint32_t pointCount,
               int32_t framesPerSecond, int32_t timeBarStart, int32_t timeBarEnd,
-              const std::function<void(float)>& evaluate, const BoneFinder& findBone);
+              const std::function<void(float)>& evaluate);
 
-// A point of the object's current layer deformed by the bones its weights
-// name: the weighted mean of the point moved by each bone from its rest
-// pose to its current pose; the rest position when no weight counts.
-Core::Vector3 DeformedPoint(const Fwd::ObjectNode& object, uint32_t point, const BoneFinder& findBone);
+// A point of the object's current layer deformed by the object's bones:
+// those its weights name (found among the bones the object collected) and
+// the falloff bones by their distance. The weighted mean of the point moved
+// by each from its rest pose to its current pose; the rest position when no
+// weight counts.
+Core::Vector3 DeformedPoint(const Fwd::ObjectNode& object, uint32_t point);
 
 } // namespace Tessarine::FwdFX

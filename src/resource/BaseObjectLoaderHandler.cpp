@@ -115,6 +115,8 @@ Scenegraph::Node* BaseObjectLoaderHandler::CreateSceneNode(uint32_t typeId)
 
 void BaseObjectLoaderHandler::SetSceneNodeObject(Scenegraph::Node*, Object*, int32_t) {}
 
+void BaseObjectLoaderHandler::SetSceneNodeSkeletonRoot(Scenegraph::Node*, Scenegraph::Node*) {}
+
 MDDFile* BaseObjectLoaderHandler::FindLoadedMDD(const std::string&) { return nullptr; }
 
 MDDFile* BaseObjectLoaderHandler::LoadMDD(const std::string& path)

@@ -104,6 +104,10 @@ public:
     // Shows the object (null: none) on a node made for objects, at the
     // 1-based layer number (the layer whose id is one less).
     virtual void SetSceneNodeObject(Scenegraph::Node* node, Object* object, int32_t layerNumber);
+    // Makes the node (of another item) the root under which a node made for
+    // objects looks for its bones when nothing else names one. The base
+    // has no such node and does nothing.
+    virtual void SetSceneNodeSkeletonRoot(Scenegraph::Node* objectNode, Scenegraph::Node* root);
     // Point caches named by scenes, shared like objects. LoadMDD gives the
     // cache with one reference for the caller (ReleaseMDD gives it back).
     virtual MDDFile* FindLoadedMDD(const std::string& path);

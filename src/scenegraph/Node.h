@@ -26,6 +26,15 @@ struct ChannelFollow {
     float delay = 0.0f;
 };
 
+// The three items a spring-motion item hangs from: the numbers the scene
+// file gave them and the nodes those name (null when unnamed or unknown).
+struct WSpringData {
+    uint32_t m_nodeId0 = 0;
+    uint32_t m_nodeId1 = 0;
+    uint32_t m_nodeId2 = 0;
+    BaseNode* m_nodes[3] = {nullptr, nullptr, nullptr};
+};
+
 class Node : public BaseNode {
 public:
     static constexpr uint32_t kPrime = 3;
@@ -82,6 +91,13 @@ public:
     uint32_t GetNumStoredTransforms() const { return m_storedTransforms.GetCount(); }
     StoredTransform* GetStoredTransformAt(uint32_t i) const { return m_storedTransforms[i]; }
     BaseNode** GetFollowNodes() { return m_followNodes; }
+    // Links the scene readers make and a scene's copies point at each
+    // other's copies; nothing here evaluates them.
+    void SetPoleNode(BaseNode* node) { m_poleNode = node; }
+    BaseNode* GetPoleNode() const { return m_poleNode; }
+    void SetPositionNode(BaseNode* node) { m_positionSource = node; }
+    WSpringData* GetWSpringData() { return &m_springData; }
+    const WSpringData* GetWSpringData() const { return &m_springData; }
 
     NodeInput m_transformModifiers;
     NodeInput m_localTransformOverride;
@@ -113,6 +129,8 @@ public:
     BaseNode* m_goalNode = nullptr;
     BaseNode* m_followNodes[3] = {nullptr, nullptr, nullptr};
     Envelope m_distanceEnvelope;
+    BaseNode* m_poleNode = nullptr;
+    WSpringData m_springData;
 
 private:
     void BuildRollingTrack(BaseNode* parent);

@@ -272,6 +272,7 @@ TEST(LwsParserTest, TargetsPolesPositionsAndBoneSources)
     LwsItem* looker = s.Item("Looker");
     EXPECT_EQ(looker->m_target, s.Node("Aim"));
     EXPECT_EQ(looker->m_pole, s.Node("B1")); // a bone past the first, by its whole id
+    EXPECT_EQ(s.Node("Looker")->GetPoleNode(), s.Node("B1"));
     EXPECT_EQ(looker->m_position, nullptr);
     ASSERT_EQ(s.Node("Looker")->m_targetNodeInput.GetNumLinks(), 1u);
     EXPECT_EQ(s.Item("thing.lwo.1")->m_skeletonRoot, s.Node("Aim"));

@@ -113,6 +113,14 @@ TEST(LwsPluginTest, SpringIdsLinkByFullId)
     EXPECT_EQ(spring->m_springIds[1], 0u);
     EXPECT_EQ(spring->m_springs[0], s.Node("Anchor"));
     EXPECT_EQ(spring->m_springs[2], s.Node("Spring")); // a spring may name its own item
+    // The node carries the same numbers and nodes.
+    const Scenegraph::WSpringData* data = s.Node("Spring")->GetWSpringData();
+    EXPECT_EQ(data->m_nodeId0, 0x10000000u);
+    EXPECT_EQ(data->m_nodeId1, 0u);
+    EXPECT_EQ(data->m_nodeId2, 0x10000001u);
+    EXPECT_EQ(data->m_nodes[0], s.Node("Anchor"));
+    EXPECT_EQ(data->m_nodes[1], nullptr);
+    EXPECT_EQ(data->m_nodes[2], s.Node("Spring"));
 }
 
 TEST(LwsPluginTest, PointCacheSectionFilesAndPlayback)

@@ -390,7 +390,13 @@ bool LwsParser::LoadCompiled(LwsScene* scene, Core::Stream* stream, const std::s
         static const char* const kSpringConditions[3] = {"node->GetWSpringData()->m_nodeId0 < numNodes",
                                                          "node->GetWSpringData()->m_nodeId1 < numNodes",
                                                          "node->GetWSpringData()->m_nodeId2 < numNodes"};
-        for (int k = 0; k < 3; ++k) item->m_springs[k] = linked(link.springs[k], kSpringConditions[k]);
+        Scenegraph::WSpringData* springs = node->GetWSpringData();
+        uint32_t* springIds[3] = {&springs->m_nodeId0, &springs->m_nodeId1, &springs->m_nodeId2};
+        for (int k = 0; k < 3; ++k) {
+            item->m_springs[k] = linked(link.springs[k], kSpringConditions[k]);
+            *springIds[k] = link.springs[k] >= 0 ? uint32_t(link.springs[k]) : 0u;
+            springs->m_nodes[k] = item->m_springs[k];
+        }
     }
 
     for (int32_t i = 0; i < n; ++i)

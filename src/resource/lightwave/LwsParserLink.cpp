@@ -96,11 +96,13 @@ void LwsParser::Link(BaseObjectLoaderHandler* handler)
             }
         }
         if (item->m_poleId != 0) {
-            if (LwsItem* pole = byFullId(item, item->m_poleId))
+            if (LwsItem* pole = byFullId(item, item->m_poleId)) {
                 item->m_pole = pole->m_node;
-            else
+                node->SetPoleNode(pole->m_node);
+            } else {
                 report("Pole node not found", "Error: while loading scene %s:\n\tunable to find pole node for node %s\n",
                        item);
+            }
         }
         if (item->m_positionId != 0) {
             if (LwsItem* position = byFullId(item, item->m_positionId))
@@ -118,6 +120,10 @@ void LwsParser::Link(BaseObjectLoaderHandler* handler)
             }
         }
 
+        Scenegraph::WSpringData* springs = node->GetWSpringData();
+        springs->m_nodeId0 = item->m_springIds[0];
+        springs->m_nodeId1 = item->m_springIds[1];
+        springs->m_nodeId2 = item->m_springIds[2];
         for (int k = 0; k < 3; ++k) {
             if (item->m_springIds[k] == 0) continue;
             item->m_springs[k] = nullptr;
@@ -126,16 +132,19 @@ void LwsParser::Link(BaseObjectLoaderHandler* handler)
                     item->m_springs[k] = other->m_node;
                     break;
                 }
+            springs->m_nodes[k] = item->m_springs[k];
         }
 
         if (item->m_kind == LwsItemKind::Object && !item->m_useBonesFrom.empty()) {
             LwsItem* source =
                 findOther(item, [&](const LwsItem* other) { return other->m_itemIdText == item->m_useBonesFrom; });
-            if (source)
+            if (source) {
                 item->m_skeletonRoot = source->m_node;
-            else
+                handler->SetSceneNodeSkeletonRoot(node, source->m_node);
+            } else {
                 report("UseBonesFrom node not found",
                        "Error: while loading scene %s:\n\tunable to find UseBonesFrom node for node %s\n", item);
+            }
         }
     }
 
