@@ -100,9 +100,9 @@ const ArrayField kCopiedArrays[] = {
     {MaterialParameters::kDiffuseUVOffsetX, &MaterialShadingState::m_diffuseUvOffset},
 };
 
-// Mode words and the state's words they fill, both ways. The normal-map
-// flags, the displacement words and the two further words are handled on
-// their own.
+// Mode words and the state's words they fill, both ways. The wrap modes,
+// the displacement words and the two further words are handled on their
+// own.
 struct ModeField {
     MaterialParameters::Mode m_mode;
     int32_t MaterialShadingState::* m_field;
@@ -308,6 +308,8 @@ void MaterialParameters::CopyFrom(const MaterialParameters& other)
               m_colourEnvelope.m_defaultColour);
     std::copy(std::begin(other.m_specularColourEnvelope.m_defaultColour),
               std::end(other.m_specularColourEnvelope.m_defaultColour), m_specularColourEnvelope.m_defaultColour);
+    // The mode words only: the shading code and its root stay this
+    // material's own, since the other's go with the other's node.
     std::copy(std::begin(other.m_modes), std::end(other.m_modes), m_modes);
     for (int32_t i = 0; i < kNumTextureInputs; ++i)
         m_currentTextures[i] = m_fallbackTextures[i] = other.m_currentTextures[i];

@@ -410,6 +410,8 @@ TEST(MaterialParametersTest, CopyFromTakesDefaultsModesAndTheCurrentTextures)
     from.m_fallbackTextures[P::kSpecularMapInput] = fallback;
     from.SetTexture(P::kSpecularMapInput, current);
     from.m_fallbackTextures[P::kRoughnessMapInput] = fallback;
+    static const char kCode[] = "float4 colour = 1;";
+    from.m_shadingCode = kCode;
 
     P to;
     to.m_fallbackTextures[P::kColourTextureInput] = mine;
@@ -423,6 +425,8 @@ TEST(MaterialParametersTest, CopyFromTakesDefaultsModesAndTheCurrentTextures)
         EXPECT_EQ(to.m_currentTextures[i], expected) << i;
         EXPECT_EQ(to.m_fallbackTextures[i], expected) << i;
     }
+    // The shading code stays the copy's own: the other's goes with its node.
+    EXPECT_EQ(to.m_shadingCode, nullptr);
     // The copy's fallback is the other's current texture.
     to.SetTexture(P::kSpecularMapInput, nullptr);
     EXPECT_EQ(to.m_currentTextures[P::kSpecularMapInput], current);
