@@ -2,6 +2,7 @@
 
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
+#include "core/system/Ref.h"
 #include "core/system/Stream.h"
 #include "core/system/StringUtils.h"
 #include "fwd/RenderManager.h"
@@ -9,13 +10,17 @@
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectNodeMaterials.h"
 #include "fwdfx/resources/FwdObjectResource.h"
+#include "fwdfx/resources/CompiledUbershaderResource.h"
 #include "fwdfx/resources/FwdUberShaderResource.h"
 #include "fwdfx/LineMaterialTarget.h"
 #include "fwdfx/MaterialParametersTarget.h"
 #include "fwdfx/ObjectLayerChoices.h"
 #include "fwdfx/PropertyAnswers.h"
+#include "fxbase/application/Document.h"
 #include "fxbase/application/FileDialog.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/application/ResourceHelpers.h"
+#include "fxbase/application/ResourceManager.h"
 #include "fxbase/effect/NodeAction.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
@@ -33,6 +38,7 @@ namespace Tessarine::FwdFX {
 namespace {
 
 const char* const kExportCompiledUbershader = "Export Compiled Ubershader";
+const char* const kCompiledShaderExportName = "ObjNodeCompiled.ubc";
 
 const char* const kAttributes = "Attributes";
 const char* const kUvSets = "UV Sets";
@@ -464,6 +470,51 @@ bool FwdObjectNode::ExportCompiledShader(const std::string& path) const
     file.Close();
     if (!whole) TESS_LOG(2, "ObjectNode", "false") << "unable to write compiled ubershader file: " << path;
     return whole;
+}
+
+void FwdObjectNode::ExportCompiledShader(std::vector<FXBase::Resource*>& exportResources,
+                                         const std::string& folder) const
+{
+    for (const FXBase::Resource* resource : exportResources)
+        if (resource && resource->GetTypeId() == FwdCompiledUbershaderResource::kTypeId) return;
+    Core::Ref<Fwd::Shader> builtIn(Fwd::Shader::AcquireDefaultUberShader());
+    if (!builtIn.Get()) return;
+
+    // The resource made below must load the file just written, not a file
+    // of the same name in the project archive.
+    struct ArchiveSetAside {
+        Core::ZipUtils::ZipFile* m_kept = Core::g_currentZipFile;
+        ArchiveSetAside() { Core::g_currentZipFile = nullptr; }
+        ~ArchiveSetAside() { Core::g_currentZipFile = m_kept; }
+    } setAside;
+
+    const std::string path = folder + "\\" + kCompiledShaderExportName;
+    Core::FileStream file;
+    if (file.Create(path, true, false)) {
+        Core::MemStream pack;
+        builtIn->WriteCompiledPermutations(pack);
+        if (file.Write(pack.GetData(), pack.GetSize()) != pack.GetSize())
+            TESS_LOG(2, "ObjectNode", "false") << "unable to write compiled ubershader file: " << path;
+        file.Close();
+    } else {
+        TESS_LOG(2, "ObjectNode", "false") << "unable to create compiled ubershader file: " << path;
+    }
+
+    Core::Ref<LoadCompiledUbershaderResource> importer(new LoadCompiledUbershaderResource());
+    importer->SetDescriptor("6FCE1523-8F75-42E8-A22F-4AFE0F030EE0", "Compiled Ubershader", "Compiled Ubershader",
+                            "Shader");
+    FXBase::SetPropertyText(*importer, "", "Filename", path);
+    FXBase::Resource* resource = nullptr;
+    if (!importer->CreateResource(&resource) || !resource) return;
+    FXBase::SetPropertyText(*importer, "", "Filename", kCompiledShaderExportName);
+    if (auto* compiled = dynamic_cast<FwdCompiledUbershaderResource*>(resource))
+        compiled->SetPath(kCompiledShaderExportName);
+    exportResources.push_back(resource);
+    FXBase::Document* document = FXBase::Document::GetCurrentDocument();
+    if (FXBase::ResourceManager* resources = document ? document->GetResourceManager() : nullptr) {
+        resource->SetId(resources->GetFreeResourceId());
+        resources->AddResource(resource);
+    }
 }
 
 } // namespace Tessarine::FwdFX

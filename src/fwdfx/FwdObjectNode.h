@@ -50,6 +50,14 @@ public:
     // Writes that shader's compiled permutations to the path; false with a
     // record when there is no shader or the file cannot be written whole.
     bool ExportCompiledShader(const std::string& path) const;
+    // The project export's step: the renderer's built-in uber shader is
+    // written once per project as "ObjNodeCompiled.ubc" in the export
+    // folder and registered as a resource of the current document and
+    // appended to the export's resources, which hold that reference. Nothing is done when the
+    // resources already hold a compiled uber shader or there is no
+    // built-in shader. Files are read from disk, not from the project
+    // archive, while the resource loads.
+    void ExportCompiledShader(std::vector<FXBase::Resource*>& exportResources, const std::string& folder) const;
 
     Fwd::ObjectNode& GetObjectNode() { return m_node; }
     // The object resource of "Object", null when unset or of another kind.

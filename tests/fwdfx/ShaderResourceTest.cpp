@@ -545,4 +545,52 @@ TEST_F(ShaderResourceGpuTest, AnObjectNodeExportsItsCompiledUberShader)
     node->GetObjectNode().SetShader(nullptr);
 }
 
+// A project export writes the built-in uber shader beside the project once,
+// and the document gains it as a resource loaded from that file (not from
+// the archive the project was opened from).
+TEST_F(ShaderResourceGpuTest, TheProjectExportWritesTheBuiltInUberShaderOnce)
+{
+    struct ReleaseNode {
+        void operator()(FXBase::Node* node) const { node->Release(); }
+    };
+    std::unique_ptr<FwdObjectNode, ReleaseNode> node(new FwdObjectNode());
+    Core::Ref<Fwd::Shader> builtIn(Fwd::Shader::AcquireDefaultUberShader());
+    ASSERT_NE(builtIn.Get(), nullptr);
+    Fwd::ShaderPermutationKey lit;
+    lit.m_features = kLighting;
+    ASSERT_NE(builtIn->GetPermutation(lit), nullptr);
+    Core::MemStream expected;
+    builtIn->WriteCompiledPermutations(expected);
+
+    // Only the pointer matters: the step sets the archive aside and puts it
+    // back.
+    int notAnArchive = 0;
+    auto* archive = reinterpret_cast<Core::ZipUtils::ZipFile*>(&notAnArchive);
+    Core::ZipUtils::ZipFile* const before = Core::g_currentZipFile;
+    Core::g_currentZipFile = archive;
+    const int32_t resourcesBefore = m_document->Resources().GetNumResources();
+    std::vector<FXBase::Resource*> exported;
+    node->ExportCompiledShader(exported, m_folder.Engine());
+    node->ExportCompiledShader(exported, m_folder.Engine()); // the project has one already
+    EXPECT_EQ(Core::g_currentZipFile, archive);
+    Core::g_currentZipFile = before;
+
+    EXPECT_EQ(m_folder.Read("ObjNodeCompiled.ubc"),
+              std::string(reinterpret_cast<const char*>(expected.GetData()), size_t(expected.GetSize())));
+    ASSERT_EQ(exported.size(), 1u);
+    auto* resource = dynamic_cast<FwdCompiledUbershaderResource*>(exported[0]);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(resource->GetName(), "ObjNodeCompiled.ubc");
+    EXPECT_EQ(m_document->Resources().GetNumResources(), resourcesBefore + 1);
+    EXPECT_EQ(m_document->Find(resource->GetId()), resource);
+
+    // An export folder that cannot take the file is logged.
+    LogCapture log;
+    std::vector<FXBase::Resource*> elsewhere;
+    node->ExportCompiledShader(elsewhere, m_folder.Engine("missing"));
+    EXPECT_TRUE(log.Contains("unable to create compiled ubershader file"));
+    for (FXBase::Resource* r : elsewhere) r->Release();
+    resource->Release();
+}
+
 } // namespace
