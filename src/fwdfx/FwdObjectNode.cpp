@@ -40,6 +40,24 @@ namespace {
 const char* const kExportCompiledUbershader = "Export Compiled Ubershader";
 const char* const kCompiledShaderExportName = "ObjNodeCompiled.ubc";
 
+// The shader's compiled permutations as a ".ubc" file. The pack is made in
+// memory first, so that a short write to the file is seen and reported
+// rather than leaving a pack that cannot be read.
+bool WriteCompiledPack(Fwd::Shader& shader, const std::string& path)
+{
+    Core::MemStream pack;
+    shader.WriteCompiledPermutations(pack);
+    Core::FileStream file;
+    if (!file.Create(path, true, false)) {
+        TESS_LOG(2, "ObjectNode", "false") << "unable to create compiled ubershader file: " << path;
+        return false;
+    }
+    const bool whole = file.Write(pack.GetData(), pack.GetSize()) == pack.GetSize();
+    file.Close();
+    if (!whole) TESS_LOG(2, "ObjectNode", "false") << "unable to write compiled ubershader file: " << path;
+    return whole;
+}
+
 const char* const kAttributes = "Attributes";
 const char* const kUvSets = "UV Sets";
 const char* const kPointLevel = "Point-Level Animation";
@@ -456,20 +474,7 @@ Fwd::Shader* FwdObjectNode::GetExportedShader() const
 bool FwdObjectNode::ExportCompiledShader(const std::string& path) const
 {
     Fwd::Shader* shader = GetExportedShader();
-    if (!shader) return false;
-    // The pack is made in memory first, so that a short write to the file
-    // is seen and reported rather than leaving a pack that cannot be read.
-    Core::MemStream pack;
-    shader->WriteCompiledPermutations(pack);
-    Core::FileStream file;
-    if (!file.Create(path, true, false)) {
-        TESS_LOG(2, "ObjectNode", "false") << "unable to create compiled ubershader file: " << path;
-        return false;
-    }
-    const bool whole = file.Write(pack.GetData(), pack.GetSize()) == pack.GetSize();
-    file.Close();
-    if (!whole) TESS_LOG(2, "ObjectNode", "false") << "unable to write compiled ubershader file: " << path;
-    return whole;
+    return shader && WriteCompiledPack(*shader, path);
 }
 
 void FwdObjectNode::ExportCompiledShader(std::vector<FXBase::Resource*>& exportResources,
@@ -489,16 +494,7 @@ void FwdObjectNode::ExportCompiledShader(std::vector<FXBase::Resource*>& exportR
     } setAside;
 
     const std::string path = folder + "\\" + kCompiledShaderExportName;
-    Core::FileStream file;
-    if (file.Create(path, true, false)) {
-        Core::MemStream pack;
-        builtIn->WriteCompiledPermutations(pack);
-        if (file.Write(pack.GetData(), pack.GetSize()) != pack.GetSize())
-            TESS_LOG(2, "ObjectNode", "false") << "unable to write compiled ubershader file: " << path;
-        file.Close();
-    } else {
-        TESS_LOG(2, "ObjectNode", "false") << "unable to create compiled ubershader file: " << path;
-    }
+    WriteCompiledPack(*builtIn, path);
 
     Core::Ref<LoadCompiledUbershaderResource> importer(new LoadCompiledUbershaderResource());
     importer->SetDescriptor("6FCE1523-8F75-42E8-A22F-4AFE0F030EE0", "Compiled Ubershader", "Compiled Ubershader",
