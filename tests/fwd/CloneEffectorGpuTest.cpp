@@ -468,4 +468,171 @@ TEST_F(CloneEffectorGpuTest, DispatchArgumentsCoverEveryRecordUpToTheLimit)
     EXPECT_EQ(m_helpers->GetDispatchArguments(nullptr), nullptr);
 }
 
+// The randomise effector's offsets come from the seed and the clone index
+// only: the reference draws them with the same hash, and a seed 9 higher
+// gives each clone the offsets of the next index.
+TEST_F(CloneEffectorGpuTest, RandomiseOffsetsFollowTheSeedAndCloneIndex)
+{
+    using Randomise = Scenegraph::RandomiseMoEffectorNode;
+    const auto triple = [](uint32_t n, float a, float b) {
+        return V3{Randomise::RandomValue(n, a, b), Randomise::RandomValue(n + 1, a, b),
+                  Randomise::RandomValue(n + 2, a, b)};
+    };
+    const struct {
+        const char* name;
+        int32_t seed;
+        int32_t uniform;
+    } cases[] = {{"seed 0", 0, 0}, {"seed 31", 31, 0}, {"uniform scale", 5, 1}};
+    const std::vector<CloneInstance> records = MakeRecords();
+    for (const auto& c : cases) {
+        Fwd::RandomiseMoEffectorNode effector;
+        Settings s;
+        s.falloffMode = Effector::kFalloffInfinite;
+        s.translation = {1, 2, 3};
+        s.rotation = {0.5f, 1.0f, 1.5f};
+        s.scale = {2, 3, 4};
+        Configure(effector, s);
+        effector.m_seed = c.seed;
+        effector.m_useUniformScale = c.uniform;
+        const std::vector<CloneInstance> out = Run(effector, records, Translation(0, 0, 0));
+        ASSERT_EQ(out.size(), records.size());
+        for (size_t i = 0; i + 1 < records.size(); ++i) {
+            if (records[i].m_index == kKilled) continue;
+            const uint32_t n = uint32_t(c.seed) + 9 * records[i].m_index;
+            const V3 tp = triple(n, -1, 1), tr = triple(n + 3, 0, 1);
+            const V3 ts = c.uniform ? V3{Randomise::RandomValue(n + 6, 0, 1), Randomise::RandomValue(n + 6, 0, 1),
+                                         Randomise::RandomValue(n + 6, 0, 1)}
+                                    : triple(n + 6, 0, 1);
+            Settings plain = s;
+            for (int a = 0; a < 3; ++a) {
+                plain.translation[a] = s.translation[a] * tp[a];
+                plain.rotation[a] = s.rotation[a] * tr[a];
+                plain.scale[a] = s.scale[a] * ts[a];
+            }
+            ExpectNear(out[i], Reference(plain, records[i]), std::string(c.name) + ", record " + std::to_string(i));
+        }
+    }
+    // Seed 9 on clone 0 is seed 0 on clone 1.
+    Fwd::RandomiseMoEffectorNode effector;
+    Settings s;
+    s.falloffMode = Effector::kFalloffInfinite;
+    s.channels = 1;
+    Configure(effector, s);
+    CloneInstance r{};
+    for (int k = 0; k < 4; ++k) r.m_parentTransform.m[k][k] = 1;
+    std::vector<CloneInstance> pair = {r, r, r};
+    pair[1].m_index = 1;
+    effector.m_seed = 0;
+    const float nextIndex = Run(effector, pair, Translation(0, 0, 0))[1].m_position.y;
+    effector.m_seed = 9;
+    const float nextSeed = Run(effector, pair, Translation(0, 0, 0))[0].m_position.y;
+    EXPECT_FLOAT_EQ(nextIndex, nextSeed);
+    EXPECT_NE(nextIndex, 0.0f);
+}
+
+// With "Replace", full weight and no link, each clone's +Z axis points at
+// the effector; inverted, away from it. A linked node or the camera takes
+// the effector's place.
+TEST_F(CloneEffectorGpuTest, TargetTurnsClonesToFaceTheTarget)
+{
+    Scenegraph::Node linked;
+    linked.m_worldMatrix = Translation(-3, 0, 4);
+    m_context->m_cameraPosition = Core::Vector3(0, 5, -5);
+    const struct {
+        const char* name;
+        int32_t source;
+        bool link;
+        int32_t invert;
+        V3 target;
+    } cases[] = {
+        {"the effector itself", Scenegraph::TargetMoEffectorNode::kTargetNode, false, 0, {1, 2, 3}},
+        {"away from the effector", Scenegraph::TargetMoEffectorNode::kTargetNode, false, 1, {1, 2, 3}},
+        {"the linked node", Scenegraph::TargetMoEffectorNode::kTargetNode, true, 0, {-3, 0, 4}},
+        {"the camera", Scenegraph::TargetMoEffectorNode::kTargetCamera, true, 0, {0, 5, -5}},
+    };
+    std::vector<CloneInstance> records = MakeRecords();
+    for (const auto& c : cases) {
+        Fwd::TargetMoEffectorNode effector;
+        Settings s;
+        s.falloffMode = Effector::kFalloffInfinite;
+        s.applyRotation = Effector::kApplyReplace;
+        s.channels = 3; // pitch and heading
+        s.effectorWorld = Translation(1, 2, 3);
+        Configure(effector, s);
+        effector.m_invertDirection = c.invert;
+        effector.m_targetSource = c.source;
+        if (c.link) effector.m_targetNode.AddLink(&linked);
+        const std::vector<CloneInstance> out = Run(effector, records, Translation(0, 0, 0));
+        ASSERT_EQ(out.size(), records.size());
+        for (size_t i = 0; i + 1 < records.size(); ++i) {
+            if (records[i].m_index == kKilled) continue;
+            const V3 p = Get(records[i].m_position); // cloner space: the parent transform is not applied
+            V3 towards = {c.target[0] - p[0], c.target[1] - p[1], c.target[2] - p[2]};
+            const float length = std::sqrt(towards[0] * towards[0] + towards[1] * towards[1] + towards[2] * towards[2]);
+            const float sign = c.invert ? -1.0f : 1.0f;
+            const V3 angles = Get(out[i].m_rotation);
+            EXPECT_NEAR(angles[2], records[i].m_rotation.z, 1e-6f) << c.name << ": bank kept";
+            const V3 forward = RotateByAngles({0, 0, 1}, angles);
+            for (int a = 0; a < 3; ++a)
+                EXPECT_NEAR(forward[a], sign * towards[a] / length, 1e-3f) << c.name << ", record " << i << " axis " << a;
+            EXPECT_EQ(std::memcmp(&out[i].m_position, &records[i].m_position, 12), 0) << c.name << ": moved";
+            EXPECT_EQ(std::memcmp(&out[i].m_scale, &records[i].m_scale, 12), 0) << c.name << ": scaled";
+        }
+    }
+}
+
+// The CPU forms, on CPU records: the plain one adds the weighted effector
+// values (sphere weight, no inner falloff on this path); the randomise one
+// draws its fractions by record order.
+TEST(CloneEffectorCpuTest, CpuFormsAddWeightedValues)
+{
+    Fwd::PlainMoEffectorNode plain;
+    Settings s;
+    s.falloff = 4;
+    s.inner = 3; // not used on this path
+    s.translation = {1, 2, 0};
+    s.rotation = {0.5f, 0.25f, 1};
+    s.scale = {1, 0, -1};
+    s.effectorWorld = Translation(0, 0, 1);
+    Configure(plain, s);
+    Scenegraph::CpuCloneRecord records[2];
+    records[0].m_position[0] = 1; // moved onto the effector by the parent: weight 1
+    records[0].m_position[2] = 1;
+    records[1].m_position[0] = 5; // over 4 units off the effector: weight 0
+    plain.ApplyToClonesOnCpu(records, 2, Translation(-1, 0, 0));
+    EXPECT_FLOAT_EQ(records[0].m_position[0], 2.0f);
+    EXPECT_FLOAT_EQ(records[0].m_position[1], 2.0f);
+    EXPECT_FLOAT_EQ(records[0].m_rotation[0], 0.5f); // pitch
+    EXPECT_FLOAT_EQ(records[0].m_rotation[1], 0.25f); // heading
+    EXPECT_FLOAT_EQ(records[0].m_rotation[2], 1.0f); // bank
+    EXPECT_FLOAT_EQ(records[0].m_scale[2], 0.0f);
+    EXPECT_FLOAT_EQ(records[1].m_position[0], 5.0f);
+    EXPECT_FLOAT_EQ(records[1].m_scale[0], 1.0f);
+
+    // Linear +X, falloff 4: half weight 2 units along the axis (the weight
+    // mirrors on the negative side on this path).
+    s.falloffMode = Effector::kFalloffLinear;
+    s.effectorWorld = Translation(0, 0, 0);
+    Configure(plain, s);
+    Scenegraph::CpuCloneRecord along[2];
+    along[0].m_position[0] = 2;
+    along[1].m_position[0] = -2;
+    plain.ApplyToClonesOnCpu(along, 2, Translation(0, 0, 0));
+    EXPECT_FLOAT_EQ(along[0].m_position[1], 1.0f);
+    EXPECT_FLOAT_EQ(along[1].m_position[1], 2.0f);
+
+    Fwd::RandomiseMoEffectorNode randomise;
+    s.falloffMode = Effector::kFalloffInfinite;
+    Configure(randomise, s);
+    randomise.m_seed = 1000; // no seed on this path
+    Scenegraph::CpuCloneRecord drawn[2];
+    randomise.ApplyToClonesOnCpu(drawn, 2, Translation(0, 0, 0));
+    using Randomise = Scenegraph::RandomiseMoEffectorNode;
+    for (uint32_t i = 0; i < 2; ++i) {
+        EXPECT_FLOAT_EQ(drawn[i].m_position[1], 2.0f * Randomise::RandomValue(9 * i + 1, -1, 1)) << i;
+        EXPECT_FLOAT_EQ(drawn[i].m_rotation[1], 0.25f * Randomise::RandomValue(9 * i + 4, 0, 1)) << i;
+        EXPECT_FLOAT_EQ(drawn[i].m_scale[0], 1.0f + Randomise::RandomValue(9 * i + 6, 0, 1)) << i;
+    }
+}
+
 } // namespace
