@@ -10,6 +10,7 @@
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
+#include "fxbase/property/PropertyNumber.h"
 #include "platform/gpu/Resource.h"
 #include "platform/gpu/image/TextureFile.h"
 
@@ -85,7 +86,10 @@ void FwdColourRamp::ShowColours(int32_t count)
 int FwdColourRamp::OnPropertyChanged(FXBase::Property* property)
 {
     if (property && property->GetName() == kNumControlPoints) {
-        const int32_t n = std::clamp(m_numControlPoints, 1, kMaxColours);
+        // The property's own value: the field follows it at the next evaluation.
+        auto* number = dynamic_cast<FXBase::PropertyNumber*>(property);
+        const int32_t value = number ? int32_t(number->GetChannelValue(0)) : m_numControlPoints;
+        const int32_t n = std::clamp(value, 1, kMaxColours);
         ShowColours(n);
         m_node.m_numColours = uint32_t(n);
         m_node.m_texturesDirty = true;
