@@ -12,6 +12,8 @@
 #include "fwd/Image2DNode.h"
 #include "fwd/ImageNodeInput.h"
 #include "fwd/LinkedTextures.h"
+#include "fwd/RenderContext.h"
+#include "scenegraph/modifiers/ColourCorrectModifierNode.h"
 #include "platform/gpu/Resource.h"
 #include "support/gpu/ReadBack.h"
 
@@ -239,6 +241,51 @@ TEST_F(ColourRampGpuTest, ImageInputsAndTextureSlotsTakeRampsAnd2DImages)
         Fwd::ResolveTextureSlot(slot, &slotInput, false);
         EXPECT_EQ(slot, picture.Get());
     }
+}
+
+} // namespace
+
+namespace {
+
+// The 2D image's colour nodes, in link order: colour-correction matrices
+// multiply, a ramp replaces the colour (its alpha times "Alpha"); disabled
+// nodes and nodes out of their time range are skipped.
+TEST(Image2DColourCorrectionTest, LinkedColourNodesChangeTheColourAndTheMatrix)
+{
+    Fwd::Image2DNode image;
+    image.m_alpha.SetValue(0.5f);
+    Tessarine::Scenegraph::ColourCorrectModifierNode halve, shift, disabled, later;
+    halve.m_colourMatrix.SetScale(0.5f, 0.5f, 0.5f);
+    shift.m_colourMatrix.SetTranslation(0.25f, 0, 0);
+    disabled.m_colourMatrix.SetScale(9, 9, 9);
+    disabled.m_enabled = 0;
+    later.m_colourMatrix.SetScale(7, 7, 7);
+    later.SetStartTime(500); // from 5 s
+    Fwd::ColourRampNode ramp;
+    SetColours(ramp, {Colour{{0.2f, 0.4f, 0.6f, 0.8f}}}, 1);
+    for (Tessarine::Scenegraph::BaseNode* node :
+         std::initializer_list<Tessarine::Scenegraph::BaseNode*>{&halve, &shift, &disabled, &later, &ramp})
+        node->SetEndTime(100000);
+    Fwd::RenderContext context;
+    context.m_time = 1.0f;
+    for (Tessarine::Scenegraph::BaseNode* node :
+         std::initializer_list<Tessarine::Scenegraph::BaseNode*>{&halve, &disabled, &shift, &later})
+        image.m_colourCorrection.AddLink(node);
+
+    float colour[4] = {1, 1, 1, 1};
+    Matrix44 matrix;
+    image.ApplyColourCorrection(&context, colour, matrix);
+    // (1, 1, 1, 1) x halve x shift: (0.75, 0.5, 0.5).
+    EXPECT_FLOAT_EQ(matrix.m[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(matrix.m[3][0], 0.25f);
+    EXPECT_FLOAT_EQ(matrix.m[1][1], 0.5f);
+    for (float c : colour) EXPECT_FLOAT_EQ(c, 1.0f) << "colour-correction nodes leave the colour";
+
+    image.m_colourCorrection.AddLink(&ramp);
+    image.ApplyColourCorrection(&context, colour, matrix);
+    EXPECT_FLOAT_EQ(colour[0], 0.2f);
+    EXPECT_FLOAT_EQ(colour[2], 0.6f);
+    EXPECT_FLOAT_EQ(colour[3], 0.4f) << "the ramp's alpha times Alpha (drawing multiplies by Alpha again)";
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // to its right; an image plane whose picture input links an image ramp
 // shows the ramp's picture instead of its own; a "2D Image" puts its
 // picture straight into the top-right quarter of the frame, tinted,
-// cropped, blended or recoloured by a linked ramp.
+// cropped, blended, masked by an alpha image, read through a UV-remap image
+// or recoloured by a linked ramp.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -132,6 +133,21 @@ TEST_F(PlayerColourRampPeerGpuTest, A2DImageDrawsItsPictureInScreenSpace)
                 "<InputLinks><InputLink guid=\"7e3a2b5c-9f4d-4a83-bc2a-3d4e5f607190\" inputName=\"Colour "
                 "Correction\"/></InputLinks><PropertyManager>\n\t\t\t\t\t<GRP name=\"Transform\">");
     ASSERT_NE(recoloured.find("Colour Correction"), std::string::npos);
+    // A second picture, rgb(64, 128, 0), as alpha image or as UV-remap image:
+    // a quarter of the alpha, or every pixel read at (0.25, 0.5).
+    const std::string oneResource = "<ResourceManager numResources=\"1\">";
+    ASSERT_NE(document.find(oneResource), std::string::npos);
+    const std::string mask =
+        "<Resource id=\"2\" classId=\"8EF34C74-3114-42db-B535-9D071B2EC65E\"><PropertyManager><GRP name=\"\" "
+        "expand=\"0\"><PRP name=\"Filename\" propertyType=\"0\" numChannels=\"1\" "
+        "value=\"images\\mask.png\"/></GRP></PropertyManager></Resource>\n\t</ResourceManager>";
+    auto withMask = [&](const std::string& properties) {
+        return Replace(Replace(with(properties), oneResource, "<ResourceManager numResources=\"2\">"),
+                       "\t</ResourceManager>", mask);
+    };
+    auto maskAs = [](const char* name) {
+        return std::string("<PRP name=\"") + name + "\" propertyType=\"2\" numChannels=\"1\" value=\"2\"/>";
+    };
     const Rgb red{255, 0, 0}, green{0, 255, 0};
     // The picture fills x 32 to 63 and y 0 to 17 of the 64 x 36 frame: its
     // red half, its green half, and the background left of and below it.
@@ -146,10 +162,16 @@ TEST_F(PlayerColourRampPeerGpuTest, A2DImageDrawsItsPictureInScreenSpace)
         {"half alpha", with(Prp("Alpha", "0.5")), {153, 51, 102}, {25, 178, 102}},
         {"cropped", with(Prp("Crop Left", "0.5"), "Crop"), kBackground, green},
         {"ramp", recoloured, red, {0, 128, 0}},
+        {"alpha image", withMask(maskAs("Alpha Image")), {102, 76, 153}, {38, 140, 153}},
+        {"remapped", withMask(maskAs("UV Remap Image")), red, red},
+        {"remapped, filtered", withMask(maskAs("UV Remap Image") + Prp("UV Remap Filtering", "1")), red, red},
     };
     const std::string picture = Picture("halves", "-size 16x32 xc:red -size 16x32 xc:lime +append");
+    const std::string maskPicture = Picture("mask", "-size 8x8 'xc:rgb(64,128,0)'");
     for (const auto& c : cases) {
-        const std::string png = Play(c.name, {{"Tessarine.script", c.document}, {"images/quadrants.png", picture}});
+        const std::string png = Play(c.name, {{"Tessarine.script", c.document},
+                                              {"images/quadrants.png", picture},
+                                              {"images/mask.png", maskPicture}});
         ExpectPixels(c.name, png,
                      {{40, 4, c.left}, {56, 4, c.right}, {40, 14, c.left}, {20, 4, kBackground}, {40, 28, kBackground}},
                      2);
