@@ -1,6 +1,9 @@
 #include "fwd/ImageNodeInput.h"
 
 #include "d3d11/RenderTarget.h"
+#include "fwd/ColourRampNode.h"
+#include "fwd/ColourTextureRampNode.h"
+#include "fwd/Image2DNode.h"
 #include "fwd/ImagePlaneNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderToTextureNode.h"
@@ -30,11 +33,25 @@ ImageNodeInput::ImageNodeInput(const char* name, int32_t maxLinks) : Scenegraph:
         AddAcceptedType(prime);
 }
 
-D3D11::Texture* ImageNodeInput::YieldOf(Scenegraph::BaseNode* node, Core::Matrix44* transform)
+D3D11::Texture* ImageNodeInput::YieldOf(Scenegraph::BaseNode* node, Core::Matrix44* transform,
+                                        const RenderContext* context)
 {
     if (transform) transform->SetIdentity();
     if (!node) return nullptr;
     D3D11::Texture* texture = nullptr;
+    // Ramps are sampled along their row as they are: no transform.
+    if (node->IsKindOf(ColourRampNode::kPrime)) {
+        auto* ramp = static_cast<ColourRampNode*>(node);
+        ramp->ColourRampTexture::Update();
+        return ramp->GetRampTexture();
+    }
+    if (node->IsKindOf(ColourTextureRampNode::kPrime)) return static_cast<ColourTextureRampNode*>(node)->GetRampTexture();
+    if (node->IsKindOf(Image2DNode::kTypeId)) {
+        auto* image = static_cast<Image2DNode*>(node);
+        texture = image->GetTexture();
+        if (texture && transform) *transform = image->GetScreenTransform(context);
+        return texture;
+    }
     if (node->IsKindOf(RenderToTextureNode::kTypeId))
         texture = static_cast<RenderToTextureNode*>(node)->GetOutputTexture();
     else if (node->IsKindOf(VideoProcessingBaseNode::kTypeId))
@@ -72,7 +89,7 @@ D3D11::Texture* ImageNodeInput::GetLinkTexture(uint32_t index, const RenderConte
     if (index >= GetNumLinks()) return nullptr;
     Scenegraph::BaseNode* node = GetNode(index);
     if (!Usable(node, context)) return nullptr;
-    return YieldOf(node, transform);
+    return YieldOf(node, transform, context);
 }
 
 D3D11::Texture* ImageNodeInput::GetTextureAndTransform(const RenderContext* context, Core::Matrix44* transform) const
@@ -83,7 +100,7 @@ D3D11::Texture* ImageNodeInput::GetTextureAndTransform(const RenderContext* cont
         Core::Matrix44 matrix;
         Scenegraph::BaseNode* node = GetNode(i);
         if (Usable(node, context))
-            if (D3D11::Texture* texture = YieldOf(node, &matrix)) result = texture;
+            if (D3D11::Texture* texture = YieldOf(node, &matrix, context)) result = texture;
         if (transform) *transform = matrix;
     }
     return result;

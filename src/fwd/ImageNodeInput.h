@@ -9,6 +9,9 @@
 //   video-processing node   its output texture (none without)      world
 //   render-to-texture node  its output texture, else its fallback  world
 //   image plane             its picture (GetTexture)                world
+//   2D image                its picture (GetTexture)                screen placement
+//   colour ramp             its ramp texture, refreshed first       identity
+//   colour-texture ramp     its image's texture                     identity
 //   (other kinds are accepted and yield nothing until they draw images)
 
 #include "core/math/Matrix44.h"
@@ -58,8 +61,10 @@ public:
     // The second output of a linked video-processing node that has an output.
     D3D11::Texture* GetLinkSecondaryOutput(uint32_t index, const RenderContext* context) const;
 
-    // The texture and transform a node yields (null for none).
-    static D3D11::Texture* YieldOf(Scenegraph::BaseNode* node, Core::Matrix44* transform);
+    // The texture and transform a node yields (null for none); a 2D image's
+    // transform needs the context's view and projection.
+    static D3D11::Texture* YieldOf(Scenegraph::BaseNode* node, Core::Matrix44* transform,
+                                   const RenderContext* context = nullptr);
 };
 
 } // namespace Tessarine::Fwd

@@ -128,9 +128,12 @@ public:
     Scenegraph::Envelope m_frameRate{"Frame Rate", 25.0f};
     Scenegraph::Envelope m_loopEndFrame{"Loop End Frame", 10000.0f};
 
+protected:
+    // The loader handler's white texture, drawn when there is no picture.
+    D3D11::Texture* DefaultTexture();
+
 private:
     std::array<Scenegraph::Envelope*, 25> OwnEnvelopes();
-    D3D11::Texture* DefaultTexture();
     // One reference on each shared quad object, made when missing; false
     // without a device.
     bool TakeSharedQuad();

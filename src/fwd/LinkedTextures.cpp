@@ -1,6 +1,9 @@
 #include "fwd/LinkedTextures.h"
 
 #include "core/system/NodeInput.h"
+#include "fwd/ColourRampNode.h"
+#include "fwd/ColourTextureRampNode.h"
+#include "fwd/Image2DNode.h"
 #include "fwd/ImagePlaneNode.h"
 #include "fwd/MaterialShadingState.h"
 #include "fwd/RenderToTextureNode.h"
@@ -18,7 +21,13 @@ void ResolveTextureSlot(D3D11::Texture*& texture, const Core::NodeInput* nodes, 
         if (node->IsKindOf(RenderToTextureNode::kTypeId)) {
             auto* rtt = static_cast<RenderToTextureNode*>(node);
             if (!rtt->m_passThrough) yielded = rtt->GetOutputTexture();
-        } else if (node->IsKindOf(ImagePlaneNode::kTypeId)) {
+        } else if (node->IsKindOf(ColourRampNode::kPrime)) {
+            auto* ramp = static_cast<ColourRampNode*>(node);
+            ramp->ColourRampTexture::Update();
+            yielded = ramp->GetRampTexture();
+        } else if (node->IsKindOf(ColourTextureRampNode::kPrime)) {
+            yielded = static_cast<ColourTextureRampNode*>(node)->GetRampTexture();
+        } else if (node->IsKindOf(ImagePlaneNode::kTypeId) || node->IsKindOf(Image2DNode::kTypeId)) {
             // The image of its own input, else its own texture.
             yielded = static_cast<ImagePlaneNode*>(node)->GetTexture();
         } else if (node->IsKindOf(VideoProcessingBaseNode::kTypeId)) {

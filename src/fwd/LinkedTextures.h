@@ -4,7 +4,9 @@
 // not, in its time range or not) and each that yields a texture replaces
 // the slot's, so the last one wins; without one the slot keeps its own.
 //   render-to-texture node   its output texture, nothing while it passes through
-//   image plane              the image of its "Video Node" input, else its own texture
+//   image plane, 2D image    the image of its "Video Node" input, else its own texture
+//   colour ramp              its ramp texture, refreshed first
+//   colour-texture ramp      its image's texture
 //   video-processing node    marked as used; its output texture when it has one
 // Other image kinds yield nothing until they produce images.
 

@@ -34,12 +34,7 @@ const std::vector<PropertyAnswer>& Answers()
     using R = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = [] {
         const std::vector<PropertyChoice> noYes = {{0, "No"}, {1, "Yes"}};
-        const std::vector<const char*> pictures = {FXBase::Image::kTypeId,
-                                                   kMovieResourceTypes[0],
-                                                   kMovieResourceTypes[1],
-                                                   kMovieResourceTypes[2],
-                                                   VideoResource::kTypeId,
-                                                   FwdScreenResource::kTypeId};
+        const std::vector<const char*>& pictures = FwdImagePlaneNode::PictureResourceTypes();
         return std::vector<PropertyAnswer>{
             {"Colour", R::WIDGET_COLOUR, {}, {}},
             {"Casts Shadows", R::WIDGET_CHECKBOX, noYes, {}},
@@ -218,15 +213,24 @@ bool FwdImagePlaneNode::DescribeProperty(FXBase::PropertyRequest& request)
     return AnswerFromTable(request, Answers()) || FwdBaseNode::DescribeProperty(request);
 }
 
+const std::vector<const char*>& FwdImagePlaneNode::PictureResourceTypes()
+{
+    static const std::vector<const char*> kinds = {FXBase::Image::kTypeId,  kMovieResourceTypes[0],
+                                                   kMovieResourceTypes[1],  kMovieResourceTypes[2],
+                                                   VideoResource::kTypeId, FwdScreenResource::kTypeId};
+    return kinds;
+}
+
+bool FwdImagePlaneNode::AcceptsPictureFrom(FXBase::Node* other)
+{
+    const Scenegraph::BaseNode* sceneNode = other ? FXBase::SceneNodeOf(other->GetSceneNode()) : nullptr;
+    return !sceneNode || !(sceneNode->IsKindOf(kPostProcessPrime) ||
+                           sceneNode->IsKindOf(Fwd::VideoProcessingBaseNode::kTypeId));
+}
+
 bool FwdImagePlaneNode::CanConnectFrom(FXBase::Node* other)
 {
-    if (other) {
-        const Scenegraph::BaseNode* sceneNode = FXBase::SceneNodeOf(other->GetSceneNode());
-        if (sceneNode && (sceneNode->IsKindOf(kPostProcessPrime) ||
-                          sceneNode->IsKindOf(Fwd::VideoProcessingBaseNode::kTypeId)))
-            return false;
-    }
-    return FwdBaseNode::CanConnectFrom(other);
+    return AcceptsPictureFrom(other) && FwdBaseNode::CanConnectFrom(other);
 }
 
 } // namespace Tessarine::FwdFX

@@ -9,6 +9,8 @@
 #include "fwd/ImagePlaneNode.h"
 #include "fwdfx/FwdBaseNode.h"
 
+#include <vector>
+
 namespace Tessarine::FXBase {
 class Resource;
 }
@@ -36,6 +38,12 @@ public:
     // texture or a screen's target as its own texture, a video as its
     // movie; any other kind (or none) leaves the plane without one.
     static void ResolveImageResource(FXBase::Resource* resource, Fwd::ImagePlaneNode& plane);
+    // The resource kinds an "Image" property takes: image, the movie kinds,
+    // video and screen.
+    static const std::vector<const char*>& PictureResourceTypes();
+    // False for the nodes whose images a picture input does not take:
+    // post-processes and video processing.
+    static bool AcceptsPictureFrom(FXBase::Node* other);
 
 private:
     Fwd::ImagePlaneNode m_node;

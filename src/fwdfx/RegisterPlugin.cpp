@@ -9,9 +9,12 @@
 #include "fwdfx/FwdCameraFocusNode.h"
 #include "fwdfx/FwdParentToVertexNode.h"
 #include "fwdfx/FwdClipBoxNode.h"
+#include "fwdfx/FwdColourRamp.h"
+#include "fwdfx/FwdColourTextureRamp.h"
 #include "fwdfx/FwdEnvelopeModifierNodes.h"
 #include "fwdfx/FwdGlobalMaterialNode.h"
 #include "fwdfx/FwdIKChainNode.h"
+#include "fwdfx/FwdImage2DNode.h"
 #include "fwdfx/FwdImagePlaneNode.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdLightNodes.h"
@@ -116,6 +119,9 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdSkyLightNode", &Create<FwdSkyLightNode>},
     {"FwdMeshAreaLight", &Create<FwdMeshAreaLight>},
     {"FwdMeshPointLight", &Create<FwdMeshPointLight>},
+    {"FwdColourRamp", &Create<FwdColourRamp>},
+    {"FwdColourTextureRamp", &Create<FwdColourTextureRamp>},
+    {"FwdImage2DNode", &Create<FwdImage2DNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

@@ -1,0 +1,32 @@
+#pragma once
+// A colour ramp painted as an image: it points to the texture of the image
+// resource the document chose (not owned) and is taken by consumers in the
+// place of a colour ramp's ramp texture, without an update.
+
+#include "scenegraph/BaseNode.h"
+#include "scenegraph/Envelope.h"
+
+namespace Tessarine::D3D11 {
+class Texture;
+}
+
+namespace Tessarine::Fwd {
+
+class ColourTextureRampNode : public Scenegraph::BaseNode {
+public:
+    static constexpr uint32_t kPrime = 1811;
+    static constexpr uint32_t kTypeId = BaseNode::kTypeId * kPrime;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    D3D11::Texture* GetRampTexture() const { return m_rampTexture; }
+    void SetRampTexture(D3D11::Texture* texture) { m_rampTexture = texture; }
+
+    Scenegraph::Envelope m_colourSelectionPosition{"Colour Selection Position", 0.0f};
+
+private:
+    D3D11::Texture* m_rampTexture = nullptr; // the image resource's
+};
+
+} // namespace Tessarine::Fwd
