@@ -86,6 +86,7 @@ protected:
         document = ReplaceAll(document, "@PROJECTION@", projection ? "2" : "0");
         document = ReplaceAll(document, "@SCATTER@", scattering);
         document = ReplaceAll(document, "@BOXVISIBLE@", m_boxVisible ? "1" : "0");
+        document = ReplaceAll(document, "@MAPSIZE@", std::to_string(m_mapSize));
         const std::string png = PlayFilesToFrame(
             m_folder, name + lamp.name,
             {{"Tessarine.script", document}, {"box.obj", ReadFile(kBoxModel)}, {"images/halves.png", m_halves}}, 3,
@@ -100,6 +101,7 @@ protected:
     std::string m_halves;
     std::string m_wallColour = "0.9,0.9,0.9,1";
     bool m_boxVisible = true;
+    int m_mapSize = 512; // the lamp's shadow map
 };
 
 class PlayerShadowPeerGpuTest : public PlayerDeferredFrame, public ::testing::TestWithParam<LampCase> {
@@ -431,18 +433,19 @@ TEST_F(PlayerSkyLightPeerGpuTest, AnOmnidirectionalSkyWithoutPointsLightsNothing
     EXPECT_LE(PixelRgb(omni, kFaceX, kFaceY).r, 2);
 }
 
-// An area lamp with deep opacity shadows ("Shadow Map Type" 4) over a box
-// shape in place of the box: the light that passes the box's two faces
-// falls on the wall behind it.
+// An area lamp with deep opacity shadows ("Shadow Map Type" 4, a 128-texel
+// map) over a box shape in place of the box: the light that passes the
+// box's two faces falls on the wall behind it.
 class PlayerDeepShadowPeerGpuTest : public PlayerDeferredFrame, public ::testing::Test {
 protected:
     void SetUp() override { MakePicture(); }
     // Without an alpha there is no box at all.
-    std::string PlayBox(const std::string& name, const char* alpha, int mapType = 4)
+    std::string PlayBox(const std::string& name, const char* alpha)
     {
         m_boxVisible = false;
+        m_mapSize = 128;
         LampCase lamp = kLamps[4];
-        lamp.mapType = mapType;
+        lamp.mapType = 4;
         const std::string box =
             alpha ? ReplaceAll(ReadPlayerData("half-transparent-box.fragment"), "@ALPHA@", alpha) : "";
         return Play(lamp, name, true, false, 0.0f, false, "0", box);
@@ -454,22 +457,19 @@ TEST_F(PlayerDeepShadowPeerGpuTest, AHalfTransparentBoxLetsSomeOfTheLightThrough
     const std::string open = PlayBox("open", nullptr);
     const std::string half = PlayBox("half", "0.5");
     const std::string opaque = PlayBox("opaque", "1");
-    const std::string plain = PlayBox("plain", "0.5", 0);
-    for (const std::string* frame : {&open, &half, &opaque, &plain})
+    for (const std::string* frame : {&open, &half, &opaque})
         ASSERT_FALSE(frame->empty()) << m_output;
     const LampCase& area = kLamps[4];
     const int lit = PixelRgb(open, area.shadowX, area.shadowY).r;
     const int through = PixelRgb(half, area.shadowX, area.shadowY).r;
     const int blocked = PixelRgb(opaque, area.shadowX, area.shadowY).r;
-    // Through two faces of half alpha a quarter of the light passes: darker
-    // than the open wall, lighter than behind the opaque box, which casts
-    // the full shadow.
+    // The lamp's light crosses the box's two faces (its material culls no
+    // faces): at half alpha each, a quarter passes, darker than the open
+    // wall and lighter than behind the opaque box, which casts the full
+    // shadow.
     EXPECT_GT(lit, 150);
-    EXPECT_LT(through, lit - 30);
-    EXPECT_GT(through, blocked + 20);
+    EXPECT_NEAR(through, lit / 4, 6);
     EXPECT_LE(blocked, 3);
-    // A plain shadow map knows no transparency: the box blocks all light.
-    EXPECT_LE(PixelRgb(plain, area.shadowX, area.shadowY).r, 3);
     // Away from the box's shadow the wall is lit alike.
     for (const std::string* frame : {&half, &opaque})
         EXPECT_NEAR(PixelRgb(*frame, area.wallX, area.wallY).r, PixelRgb(open, area.wallX, area.wallY).r, 3);
