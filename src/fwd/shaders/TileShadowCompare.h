@@ -52,15 +52,25 @@ float3 OffsetFromSurface(float3 n, float3 world, uint mapWidth)
     return world + n * rsqrt(length2) * (0.001 + 1.5 * texel);
 }
 
+// The map coordinates of a point moved off its surface (normal zero: not
+// moved): x and y 0 to 1 across the map, z the biased depth; false where
+// the map does not reach (the point is then lit).
+bool MapCoordinates(float3 world, float3 normal, uint mapWidth, out float3 m)
+{
+    float4 s = mul(float4(OffsetFromSurface(normal, world, mapWidth), 1.0), ShadowTransform);
+    m = float3(0.0, 0.0, 0.0);
+    if (s.w <= 0.0)
+        return false;
+    m = s.xyz / s.w;
+    return all(m.xy >= 0.0) && all(m.xy <= 1.0) && m.z <= 1.0;
+}
+
 float CompareMap(float3 world, float3 normal)
 {
     uint w, h, levels;
     ShadowMap.GetDimensions(0, w, h, levels);
-    float4 s = mul(float4(OffsetFromSurface(normal, world, w), 1.0), ShadowTransform);
-    if (s.w <= 0.0)
-        return 1.0;
-    s.xyz /= s.w;
-    if (any(s.xy < 0.0) || any(s.xy > 1.0) || s.z > 1.0)
+    float3 s;
+    if (!MapCoordinates(world, normal, w, s))
         return 1.0;
     int2 centre = int2(s.xy * float2(w, h));
     float lit = 0.0;
@@ -73,14 +83,11 @@ float CompareMap(float3 world, float3 normal)
 
 float CompareVariance(float3 world)
 {
-    float4 s = mul(float4(world, 1.0), ShadowTransform);
-    if (s.w <= 0.0)
-        return 1.0;
-    s.xyz /= s.w;
-    if (any(s.xy < 0.0) || any(s.xy > 1.0) || s.z > 1.0)
-        return 1.0;
     uint w, h, levels;
     VarianceMap.GetDimensions(0, w, h, levels);
+    float3 s;
+    if (!MapCoordinates(world, float3(0.0, 0.0, 0.0), w, s))
+        return 1.0;
     float4 m = VarianceMap.Load(int3(clamp(int2(s.xy * float2(w, h)), int2(0, 0), int2(w, h) - 1), 0));
     return EvsmVisibility(m, LinearShadowDistance(s.z, BackProject), EvsmExponents);
 }
@@ -143,11 +150,8 @@ float CompareDeepVolume(float3 world, float3 normal)
 {
     uint w, h;
     DeepShadowOpacity.GetDimensions(w, h);
-    float4 s = mul(float4(OffsetFromSurface(normal, world, w), 1.0), ShadowTransform);
-    if (s.w <= 0.0)
-        return 1.0;
-    s.xyz /= s.w;
-    if (any(s.xy < 0.0) || any(s.xy > 1.0) || s.z > 1.0)
+    float3 s;
+    if (!MapCoordinates(world, normal, w, s))
         return 1.0;
     int2 texel = clamp(int2(s.xy * float2(w, h)), int2(0, 0), int2(w, h) - 1);
     if (s.z <= DeepShadowOpacity.Load(int3(texel, 0)).r)
