@@ -29,10 +29,12 @@ D3D11::ShaderParam* Variable(BaseShader* effect, const char* semantic)
     return effect->GetVariableBySemantic(semantic);
 }
 
+} // namespace
+
 // Unbinds the unordered-access views that pixel shaders of the passes
 // left bound (the samples' buffer and counts among them): a resource bound
 // for writing cannot be bound for reading.
-void UnbindPixelUnorderedViews()
+void OrderIndependentTransparency::UnbindPixelUnorderedViews()
 {
     Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
     if (!gpu) return;
@@ -48,8 +50,6 @@ void UnbindPixelUnorderedViews()
         if (view) view->Release();
     if (depth) depth->Release();
 }
-
-} // namespace
 
 void OrderIndependentTransparency::ResolveAlphaOIT(RenderContext* context, RenderManager* manager, BaseShader* effect)
 {

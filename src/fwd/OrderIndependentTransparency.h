@@ -45,6 +45,9 @@ public:
     static void SortOITSamples(RenderContext* context, RenderLayer* layer, BaseShader* effect);
     // The lit samples over the layer's composite target ("CompositeOIT").
     static void CompositeOIT(RenderContext* context, RenderLayer* layer, BaseShader* effect);
+    // Unbinds the unordered-access views that pixel shaders of the passes
+    // left bound: a resource bound for writing cannot be bound for reading.
+    static void UnbindPixelUnorderedViews();
     static constexpr uint32_t kMSAASampleBytes = 12;
     static constexpr uint32_t kMSAASamplesPerPixel = 4;
 };

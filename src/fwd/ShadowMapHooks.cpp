@@ -98,8 +98,13 @@ void ShadowMapHooks::RenderLightShadows(DeferredRenderer& renderer, DeferredLigh
     }
     case DeferredRenderer::kArea: {
         ShadowMapRenderer::Maps maps;
-        shadows.RenderAreaShadowMap(context, light, size, shadowBias, maps);
+        shadows.SetSliceGeometry(renderer.GetSliceGeometry());
+        shadows.RenderAreaShadowMap(context, light, size, shadowBias, maps,
+                                    mapType == ShadowMaps::kDeepOpacityShadows);
         entry.m_shadowDepth = maps.m_depth;
+        entry.m_secondShadowTarget = maps.m_secondTarget;
+        entry.m_deepShadowCounters = maps.m_deepCounters;
+        entry.m_deepShadowVolume = maps.m_deepVolume;
         CopyMatrix(maps.m_shadowMatrix, entry.m_shadowTransform);
         break;
     }

@@ -17,8 +17,10 @@ public:
     // By kind: omni lights a depth cube at half the map size; spot lights a
     // depth map (half size with four samples for variance shadows) with its
     // min/max pyramid and, for variance shadows, the filtered variance map;
-    // area lights a depth map; directional lights are left unshadowed. A
-    // light whose map got no casters is evaluated unshadowed.
+    // area lights a depth map, or with deep opacity shadows the layers of
+    // their partly transparent casters and the transmittance volume;
+    // directional lights are left unshadowed. A light whose map got no
+    // casters is evaluated unshadowed.
     void RenderLightShadows(DeferredRenderer& renderer, DeferredLightEntry& light, RenderContext* context,
                             RenderManager* manager) override;
     // The light's maps, depth bias and filter constants by semantic.

@@ -10,8 +10,11 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "d3d11/TextureArray.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/BaseGeometry.h"
 #include "fwd/BaseShader.h"
 #include "fwd/GpuMarker.h"
+#include "fwd/OrderIndependentTransparency.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/ShadowMapResources.h"
@@ -114,6 +117,15 @@ Gpu::ShaderResourceView* LevelView(D3D11::Texture* texture, uint32_t level)
     while (texture->GetLevelShaderViewCount() <= level)
         if (!texture->CreateLevelShaderView(texture->GetLevelShaderViewCount(), texture->GetViewFormat())) break;
     return texture->GetLevelShaderView(level);
+}
+
+// The shader view of one level of a volume, made on first use.
+Gpu::ShaderResourceView* LevelView(D3D11::VolumeTexture* volume, uint32_t level)
+{
+    if (!volume) return nullptr;
+    while (volume->GetLevelShaderViewCount() <= level)
+        if (!volume->CreateLevelShaderView(volume->GetLevelShaderViewCount(), volume->GetDesc().Format)) break;
+    return volume->GetLevelShaderView(level);
 }
 
 // Copies one mip level between two textures of the same size and format.
@@ -220,6 +232,8 @@ void ShadowMapRenderer::Maps::Release()
     GiveBack(m_variance);
     GiveBack(m_variancePoint);
     GiveBack(m_secondTarget);
+    GiveBack(m_deepCounters);
+    GiveBack(m_deepVolume);
 }
 
 bool ShadowMapRenderer::HasTechnique(const char* name) const
@@ -319,13 +333,30 @@ D3D11::TextureArray* ShadowMapRenderer::RenderPointShadowMap(RenderContext* cont
 }
 
 void ShadowMapRenderer::RenderAreaShadowMap(RenderContext* context, const Scenegraph::LightRecord& light, int32_t size,
-                                            float shadowBias, Maps& maps)
+                                            float shadowBias, Maps& maps, bool deepOpacity)
 {
     RenderManager* manager = context->GetRenderManager();
     D3D11::RenderTargetCache* cache = Cache();
     if (!cache || !manager || size <= 0) return;
     SavedCamera saved(context);
     maps.m_shadowMatrix = SetUpLightMatrices(context, light, size, shadowBias);
+    if (deepOpacity && HasElements(manager, context, ShadowMaps::kDeepOpacityPass)) {
+        maps.m_secondTarget = cache->GetRenderTarget(size, size, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+        maps.m_deepCounters = cache->GetTexture(uint32_t(size) * 2, uint32_t(size) * 2, Gpu::FORMAT_R32_UINT,
+                                                Gpu::FORMAT_R32_UINT, 1, true, Gpu::FORMAT_R32_UINT);
+        if (!maps.m_secondTarget || !maps.m_deepCounters) return;
+        maps.m_secondTarget->Clear(1, 1, 1, 1);
+        maps.m_deepCounters->ClearUnorderedAccessView(0);
+        context->m_deepOpaqueShadowMap = maps.m_deepCounters;
+        Push(&maps.m_secondTarget, 1, nullptr);
+        SetViewport(uint32_t(size), uint32_t(size));
+        manager->RenderBufferedDrawcalls(context, ShadowMaps::kDeepOpacityPass);
+        Pop();
+        context->m_deepOpaqueShadowMap = nullptr;
+        OrderIndependentTransparency::UnbindPixelUnorderedViews();
+        maps.m_deepVolume = GenerateDeepShadowVolume(context, maps.m_deepCounters, maps.m_secondTarget);
+        return;
+    }
     if (!HasElements(manager, context, ShadowMaps::kDepthPass)) return;
     maps.m_depth = cache->GetDepthStencil(size, size, Gpu::FORMAT_D32_FLOAT, 1);
     if (!maps.m_depth) return;
@@ -334,6 +365,81 @@ void ShadowMapRenderer::RenderAreaShadowMap(RenderContext* context, const Sceneg
     SetViewport(uint32_t(size), uint32_t(size));
     manager->RenderBufferedDrawcalls(context, ShadowMaps::kDepthPass);
     Pop();
+}
+
+void ShadowMapRenderer::DrawSlices(RenderContext* context, const char* technique, uint32_t slices)
+{
+    if (!m_effect->SetTechnique(m_effect->GetTechnique(technique))) return;
+    if (m_sliceGeometry) {
+        m_sliceGeometry->m_topology = Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST;
+        m_sliceGeometry->m_startVertex = 0;
+        m_sliceGeometry->m_vertexCount = slices * 3;
+        m_sliceGeometry->m_primitiveCount = slices;
+        m_sliceGeometry->Render(context, m_effect);
+        return;
+    }
+    Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!gpu) return;
+    const uint32_t passes = m_effect->Begin();
+    for (uint32_t p = 0; p < passes; ++p) {
+        if (!m_effect->BeginPass(p)) break;
+        gpu->IASetInputLayout(nullptr);
+        gpu->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        gpu->Draw(slices * 3, 0);
+        m_effect->EndPass();
+    }
+    m_effect->End();
+}
+
+D3D11::VolumeTexture* ShadowMapRenderer::GenerateDeepShadowVolume(RenderContext* context, D3D11::Texture* counters,
+                                                                  D3D11::RenderTarget* opacity)
+{
+    D3D11::RenderTargetCache* cache = Cache();
+    if (!cache || !counters || !opacity || !m_effect || !HasTechnique("GenerateDeepShadowVolumeLevel0"))
+        return nullptr;
+    GpuMarker marker("GenerateDeepShadowVolume");
+    D3D11::ShaderParam* layers = m_effect->GetVariableBySemantic("DEEPOPAQUESHADOWMAP");
+    D3D11::ShaderParam* depths = m_effect->GetVariableBySemantic("SHADOWVIEWDEPTHMAP");
+    if (layers) layers->SetTexture(counters);
+    if (depths) depths->SetTexture(opacity->GetTexture());
+    const uint32_t w = std::max(counters->GetWidth() / 2, 1u), h = std::max(counters->GetHeight() / 2, 1u);
+    const uint32_t levels = ShadowMaps::kDeepShadowMipLevels, slices = ShadowMaps::kDeepShadowSlices;
+    D3D11::VolumeTexture* volume =
+        cache->GetVolumeTexture(w, h, slices, Gpu::FORMAT_R8_UNORM, Gpu::FORMAT_R8_UNORM, levels, false);
+    D3D11::RenderTarget* level0 = volume ? volume->GetLevelRenderTarget(0) : nullptr;
+    if (!level0) {
+        GiveBack(volume);
+        return nullptr;
+    }
+    Push(&level0, 1, nullptr);
+    SetViewport(w, h);
+    DrawSlices(context, "GenerateDeepShadowVolumeLevel0", slices);
+    Pop();
+    if (layers) layers->SetTexture(nullptr);
+    if (depths) depths->SetTexture(nullptr);
+
+    D3D11::ShaderParam* source = m_effect->GetVariableBySemantic("DEEPSHADOWVOLUMETEXTURE");
+    if (!source || !HasTechnique("GenerateDeepShadowVolumeLevel")) return volume;
+    // Each level is drawn beside the volume, into the level of a volume of
+    // half the size that matches it, and copied in: a texture is never read
+    // and drawn into at once.
+    D3D11::VolumeTexture* scratch = cache->GetVolumeTexture(std::max(w / 2, 1u), std::max(h / 2, 1u), slices / 2,
+                                                            Gpu::FORMAT_R8_UNORM, Gpu::FORMAT_R8_UNORM, levels - 1,
+                                                            false);
+    Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    for (uint32_t i = 1; i < levels && scratch && gpu; ++i) {
+        D3D11::RenderTarget* into = scratch->GetLevelRenderTarget(i - 1);
+        if (!into) break;
+        source->SetShaderResourceView(LevelView(volume, i - 1));
+        Push(&into, 1, nullptr);
+        SetViewport(std::max(w >> i, 1u), std::max(h >> i, 1u));
+        DrawSlices(context, "GenerateDeepShadowVolumeLevel", slices >> i);
+        Pop();
+        source->SetShaderResourceView(nullptr);
+        gpu->CopySubresourceRegion(volume->GetTexture(), i, 0, 0, 0, scratch->GetTexture(), i - 1, nullptr);
+    }
+    GiveBack(scratch);
+    return volume;
 }
 
 // ---------------------------------------------------------------- post-processing

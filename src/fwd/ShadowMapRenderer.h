@@ -4,10 +4,12 @@
 // and area lights, the six-face depth cube of omni lights, and their
 // post-processing by the shadows effect: the min/max depth pyramid that lets
 // tiles reject whole regions, and exponential variance maps with their blur
-// and mip levels.
+// and mip levels; for area lights with deep opacity shadows, the layers of
+// partly transparent casters and the transmittance volume made from them.
 //
 // The casters are the render manager's buffered elements of the shadow
-// passes: -6 (depth), -7 (opacity), -17 (all six cube faces at once).
+// passes: -6 (depth), -7 (opacity), -17 (all six cube faces at once), -22
+// (deep opacity layers).
 // Everything is borrowed from the render-target cache; the caller keeps
 // what is returned until the light has been evaluated and gives it back.
 //
@@ -24,6 +26,7 @@ class DepthStencil;
 class RenderTarget;
 class Texture;
 class TextureArray;
+class VolumeTexture;
 } // namespace Tessarine::D3D11
 
 namespace Tessarine::Scenegraph {
@@ -32,6 +35,7 @@ struct LightRecord;
 
 namespace Tessarine::Fwd {
 
+class BaseGeometry;
 class BaseShader;
 class RenderContext;
 class RenderManager;
@@ -51,6 +55,11 @@ constexpr float kPointShadowNear = 0.002f;
 inline float PointShadowFar(float range) { return range * 2.0f + 10.0f; }
 // Mip levels of a variance map.
 constexpr uint32_t kVarianceMipLevels = 5;
+// The shadow map type of area lights with deep opacity shadows, and their
+// transmittance volume: slices over the light's depth range, mip levels.
+constexpr int32_t kDeepOpacityShadows = 4;
+constexpr uint32_t kDeepShadowSlices = 128;
+constexpr uint32_t kDeepShadowMipLevels = 4;
 
 // The rotation of cube face 0..5 (+x, -x, +y, -y, +z, -z as seen from the
 // light); faces outside 0..5 give the identity.
@@ -92,7 +101,13 @@ public:
         D3D11::RenderTarget* m_minMaxDepth = nullptr;
         D3D11::Texture* m_variance = nullptr;
         D3D11::TextureArray* m_variancePoint = nullptr;
+        // The variance map's second target, or an area light's deep opacity
+        // target (nearest depth, 1 - farthest depth, -, transmittance).
         D3D11::RenderTarget* m_secondTarget = nullptr;
+        // An area light's deep opacity layers (four words per map texel,
+        // twice the map's size each way) and its transmittance volume.
+        D3D11::Texture* m_deepCounters = nullptr;
+        D3D11::VolumeTexture* m_deepVolume = nullptr;
         // World to shadow-map texture coordinates (x, y in 0..1, z the
         // biased depth) of the spot or area map.
         Core::Matrix44 m_shadowMatrix;
@@ -103,6 +118,9 @@ public:
     explicit ShadowMapRenderer(BaseShader* effect = nullptr) : m_effect(effect) {}
     void SetEffect(BaseShader* effect) { m_effect = effect; }
     BaseShader* GetEffect() const { return m_effect; }
+    // The renderer's slice geometry, drawn with counts set per draw for the
+    // deep opacity volume; without it the slices are drawn directly.
+    void SetSliceGeometry(BaseGeometry* geometry) { m_sliceGeometry = geometry; }
 
     // Sets the context's view and projection to the light's (the projection
     // jittered in sub-frames); answers the light's shadow texture matrix.
@@ -118,9 +136,16 @@ public:
     // face; null when nothing casts.
     D3D11::TextureArray* RenderPointShadowMap(RenderContext* context, const Scenegraph::LightRecord& light,
                                               int32_t size);
-    // The depth map of an area light from pass -6.
+    // The depth map of an area light from pass -6; with deep opacity
+    // shadows and casters in pass -22, the deep opacity target, its layers
+    // and their transmittance volume instead.
     void RenderAreaShadowMap(RenderContext* context, const Scenegraph::LightRecord& light, int32_t size,
-                             float shadowBias, Maps& maps);
+                             float shadowBias, Maps& maps, bool deepOpacity = false);
+    // The transmittance volume (half the counter texture's size each way,
+    // 128 slices, four mip levels, R8_UNORM) of an area light's deep
+    // opacity layers; null without "GenerateDeepShadowVolumeLevel0".
+    D3D11::VolumeTexture* GenerateDeepShadowVolume(RenderContext* context, D3D11::Texture* counters,
+                                                   D3D11::RenderTarget* opacity);
 
     // Reduces the depth map to 1/16 of its size, keeping the nearest and
     // farthest distance of each block; the last level, or null.
@@ -143,8 +168,12 @@ public:
 
 private:
     bool HasTechnique(const char* name) const;
+    // Draws the current technique over `slices` slices of the bound volume
+    // level (three vertices, one triangle a slice).
+    void DrawSlices(RenderContext* context, const char* technique, uint32_t slices);
 
     BaseShader* m_effect = nullptr;
+    BaseGeometry* m_sliceGeometry = nullptr;
 };
 
 } // namespace Tessarine::Fwd

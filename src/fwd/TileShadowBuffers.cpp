@@ -8,6 +8,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "d3d11/TextureArray.h"
+#include "d3d11/VolumeTexture.h"
 #include "fwd/BaseShader.h"
 #include "fwd/DeferredRenderer.h"
 #include "fwd/GpuMarker.h"
@@ -93,7 +94,9 @@ const char* TileShadowBuffers::BindLightMaps(BaseShader* effect, DeferredLightEn
             p->SetTextureArray(entry.m_variancePointShadow);
         return entry.m_variancePointShadow ? "EvaluatePointLightVarianceShadowTiles" : "EvaluatePointLightShadowTiles";
     } else {
-        if (!entry.m_shadowDepth) return nullptr;
+        const bool deepVolume = light.kind == DeferredRenderer::kArea && entry.m_deepShadowVolume &&
+                                entry.m_secondShadowTarget;
+        if (!entry.m_shadowDepth && !deepVolume) return nullptr;
         Core::Matrix44 transform;
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) transform.m[r][c] = entry.m_shadowTransform[r][c];
@@ -101,6 +104,14 @@ const char* TileShadowBuffers::BindLightMaps(BaseShader* effect, DeferredLightEn
         float backProject[4];
         ShadowMaps::LightBackProjectProperties(light.range, backProject);
         if (auto* p = effect->GetVariableBySemantic("LIGHTBACKPROJECTPROPERTIES")) p->SetFloat4(backProject);
+        if (deepVolume) {
+            D3D11::Texture* opacity = entry.m_secondShadowTarget->GetTexture();
+            for (const char* semantic : {"DEEPOPAQUESHADOWMAP", "SHADOWVIEWDEPTHMAP"})
+                if (auto* p = effect->GetVariableBySemantic(semantic)) p->SetTexture(opacity);
+            if (auto* p = effect->GetVariableBySemantic("DEEPOPAQUESHADOWVOLUMETEXTURE"))
+                p->SetVolumeTexture(entry.m_deepShadowVolume);
+            return "EvaluateAreaLightDeepVolumeShadowTiles";
+        }
         const bool variance = light.kind == DeferredRenderer::kSpot && entry.m_varianceShadowMap;
         if (auto* p = effect->GetVariableBySemantic("SHADOWMAPBUFFER"))
             p->SetTexture(variance ? nullptr : entry.m_shadowDepth->GetTexture());

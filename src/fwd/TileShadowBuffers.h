@@ -38,7 +38,8 @@ public:
                                   RenderContext* context, int32_t shifts[kLightsPerBuffer]);
 
     // Binds the light's maps and their matrices (spot and area depth maps,
-    // spot variance maps, omni cubes) on a shadow-tile effect; the
+    // spot variance maps, omni cubes, the deep opacity target and volume of
+    // an area light) on a shadow-tile effect; the
     // technique that reads them, or null when the light has none.
     static const char* BindLightMaps(BaseShader* effect, DeferredLightEntry& entry);
 

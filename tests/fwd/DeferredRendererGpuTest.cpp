@@ -1162,59 +1162,89 @@ TEST_F(DeferredLightingBufferGpuTest, AShadowedLightReadsItsChannelOfThePointsSh
     }
 }
 
-// The shadow of a box (|x|, |y| <= 0.25, z 0 to 0.5) cast by a spot light
-// at (0, 0, -5) looking along +z onto the row of points at z = 5: the
-// points within 0.5 of the middle take none of the light, the others all of
-// it, through the shadow words made from the light's map. (The camera
-// stays where the frame put it: the shadow map is drawn for what the
-// camera's frame holds.)
-TEST_F(DeferredLightingBufferGpuTest, ASpotLightsShadowFallsOnThePointsBehindTheBox)
-{
-    TestMesh box;
-    Fwd::MeshRenderData boxData;
-    MakeBox(box, boxData, 0.0f, 0.5f);
-    boxData.m_material = &m_material;
-    Tessarine::Scenegraph::LightNode node;
-    LightRecord spot;
-    spot.kind = 2;
-    spot.transform.SetTranslation(0, 0, -5);
-    spot.projection.SetPerspectiveFovLH(kPi / 3, 1.0f, 0.01f, 20.0f);
-    spot.DeriveMatrices();
-    spot.cone = kPi / 3;
-    spot.innerCone = kPi / 4;
-    spot.range = 20.0f;
-    spot.attenuation = 20.0f;
-    spot.innerAttenuation = 15.0f;
-    spot.falloffPower = 1.0f;
-    spot.penumbraFalloffPower = 1.0f;
-    const float colour[4] = {1, 1, 1, 1};
-    std::copy(colour, colour + 4, spot.colour);
-    spot.castsShadows = 1;
-    spot.shadowMapSize = 256;
-    spot.zBias = 50.0f;
-    spot.lightNode = &node;
+// The row of points at z = 5 lit by a shadowed light at (0, 0, -5) looking
+// along +z, behind a box (|x|, |y| <= 0.25, z 0 to 0.5) of the given alpha
+// (none below 0), through the shadow words made from the light's maps.
+// (The camera stays where the frame put it: the shadow maps are drawn for
+// what the camera's frame holds.)
+class DeferredLightingBufferShadowGpuTest : public DeferredLightingBufferGpuTest {
+protected:
+    static LightRecord ShadowedLight(int32_t kind)
+    {
+        LightRecord light;
+        light.kind = kind;
+        light.transform.SetTranslation(0, 0, -5);
+        if (kind == 3) light.projection.SetOrthographic(4.0f, 4.0f, 0.01f, 20.0f);
+        else light.projection.SetPerspectiveFovLH(kPi / 3, 1.0f, 0.01f, 20.0f);
+        light.DeriveMatrices();
+        light.cone = kPi / 3;
+        light.innerCone = kPi / 4;
+        light.range = 20.0f;
+        light.attenuation = 20.0f;
+        light.innerAttenuation = 15.0f;
+        light.falloffPower = 1.0f;
+        light.penumbraFalloffPower = 1.0f;
+        const float colour[4] = {1, 1, 1, 1};
+        std::copy(colour, colour + 4, light.colour);
+        light.castsShadows = 1;
+        light.shadowMapSize = 256;
+        light.zBias = 50.0f;
+        return light;
+    }
 
-    Tessarine::Core::Ref<D3D11::StructuredBuffer> points = Points(0, 5.0f);
-    const std::vector<uint32_t> zeros(kEntries * 2, 0);
-    Tessarine::Core::Ref<D3D11::StructuredBuffer> output(Fwd::ObjectCompute::Make(kEntries, 8, zeros.data(), true));
-    Tessarine::Core::Ref<D3D11::RawBuffer> count = Count();
-    ASSERT_TRUE(points && output && count);
-    BeginFrame({-5}, kBackground);
-    m_context->m_currentNode = &m_node;
-    ASSERT_NE(m_manager->AddMeshRenderElement(m_context.get(), &boxData), nullptr);
-    m_context->m_lights.PushBack(spot);
-    m_manager->PrepareFrame(m_context.get());
-    m_manager->ExecuteRenderPasses(m_context.get());
-    // The frame's lights and the spot light's shadow map, as before the
-    // passes of a frame that shows them.
-    Fwd::DeferredRenderer* renderer = m_manager->GetDeferredRenderer();
-    renderer->PreLighting(m_context.get(), m_manager);
-    ASSERT_EQ(renderer->GetShadowedLights().GetCount(), 1);
-    ASSERT_NE(renderer->GetShadowedLights()[0].m_shadowDepth, nullptr);
-    renderer->GenerateLightingBuffer(output, m_context.get(), m_manager, points, count, nullptr, 0);
-    EXPECT_EQ(renderer->GetShadowedLights()[0].m_shadowChannelShift, 0);
-    const std::vector<V3> lit = Read(output);
-    m_manager->ResetFrame();
+    std::vector<V3> LightRowBehindBox(LightRecord light, float boxAlpha)
+    {
+        TestMesh box;
+        Fwd::MeshRenderData boxData;
+        MakeBox(box, boxData, 0.0f, 0.5f);
+        Fwd::MaterialShadingState material = m_material;
+        material.m_colour[3] = boxAlpha;
+        boxData.m_material = &material;
+        light.lightNode = &m_lightNode;
+
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> points = Points(0, 5.0f);
+        const std::vector<uint32_t> zeros(kEntries * 2, 0);
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> output(
+            Fwd::ObjectCompute::Make(kEntries, 8, zeros.data(), true));
+        Tessarine::Core::Ref<D3D11::RawBuffer> count = Count();
+        EXPECT_TRUE(points && output && count);
+        if (!points || !output || !count) return {};
+        BeginFrame({-5}, kBackground);
+        m_context->m_currentNode = &m_node;
+        if (boxAlpha >= 0.0f) {
+            EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), &boxData), nullptr);
+        }
+        m_context->m_lights.PushBack(light);
+        m_manager->PrepareFrame(m_context.get());
+        m_manager->ExecuteRenderPasses(m_context.get());
+        // The frame's lights and their shadow maps, as before the passes of
+        // a frame that shows them.
+        Fwd::DeferredRenderer* renderer = m_manager->GetDeferredRenderer();
+        renderer->PreLighting(m_context.get(), m_manager);
+        EXPECT_EQ(renderer->GetShadowedLights().GetCount(), 1);
+        renderer->GenerateLightingBuffer(output, m_context.get(), m_manager, points, count, nullptr, 0);
+        const bool mapped = renderer->GetShadowedLights().GetCount() == 1 &&
+                            (renderer->GetShadowedLights()[0].m_shadowDepth ||
+                             renderer->GetShadowedLights()[0].m_deepShadowVolume);
+        EXPECT_EQ(mapped, boxAlpha >= 0.0f);
+        if (mapped) {
+            EXPECT_EQ(renderer->GetShadowedLights()[0].m_shadowChannelShift, 0);
+        }
+        const std::vector<V3> lit = Read(output);
+        m_manager->ResetFrame();
+        box.buffers.clear();
+        EXPECT_EQ(lit.size(), size_t(kEntries));
+        return lit;
+    }
+
+    Tessarine::Scenegraph::LightNode m_lightNode;
+};
+
+// A spot light's depth map: the points within 0.5 of the middle take none
+// of the light, the others all of it.
+TEST_F(DeferredLightingBufferShadowGpuTest, ASpotLightsShadowFallsOnThePointsBehindTheBox)
+{
+    const std::vector<V3> lit = LightRowBehindBox(ShadowedLight(2), 1.0f);
     ASSERT_EQ(lit.size(), size_t(kEntries));
     int shadowed = 0, open = 0;
     for (uint32_t i = 0; i < kPoints; ++i) {
@@ -1231,7 +1261,33 @@ TEST_F(DeferredLightingBufferGpuTest, ASpotLightsShadowFallsOnThePointsBehindThe
     }
     EXPECT_GT(shadowed, 100);
     EXPECT_GT(open, 100);
-    box.buffers.clear();
+}
+
+// An area light with deep opacity shadows behind a box of half alpha, both
+// of whose faces are layers: a quarter of the light reaches the points
+// behind it (the box's shadow is as wide as the box: the light's
+// projection is orthographic), all of it beside the box.
+TEST_F(DeferredLightingBufferShadowGpuTest, AnAreaLightsDeepShadowLetsAQuarterThroughAHalfTransparentBox)
+{
+    m_lightNode.m_shadowMapType = 4;
+    const std::vector<V3> none = LightRowBehindBox(ShadowedLight(3), -1.0f);
+    const std::vector<V3> half = LightRowBehindBox(ShadowedLight(3), 0.5f);
+    ASSERT_EQ(none.size(), size_t(kEntries));
+    ASSERT_EQ(half.size(), size_t(kEntries));
+    int behind = 0, beside = 0;
+    for (uint32_t i = 0; i < kPoints; ++i) {
+        const float x = std::fabs(PointX(i));
+        if (x < 0.2f) {
+            EXPECT_GT(none[i].x, 0.01f) << i;
+            EXPECT_NEAR(half[i].x, none[i].x * 0.25f, none[i].x * 0.02f) << "point " << i << " lies behind the box";
+            ++behind;
+        } else if (x > 0.35f && x < 0.9f) {
+            EXPECT_NEAR(half[i].x, none[i].x, none[i].x * 0.01f) << "point " << i << " lies beside the box";
+            ++beside;
+        }
+    }
+    EXPECT_GT(behind, 40);
+    EXPECT_GT(beside, 40);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Shadow maps: the cube-face and texture matrices against their formulas,
 // the sub-frame jitter's bound, a box's shadow on a plane through the
 // render manager's shadow pass, the min/max pyramid and the variance map
-// of that depth map, and what a light gets when nothing casts.
+// of that depth map, an area light's deep opacity layers and the
+// transmittance volume made from them, and what a light gets when nothing
+// casts.
 
 #include "FwdTestSupport.h"
 #include "GeometryTestSupport.h"
@@ -10,9 +12,11 @@
 #include "d3d11/DepthStencil.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/TextureArray.h"
+#include "d3d11/VolumeTexture.h"
 #include "fwd/EmbeddedEffects.h"
 #include "fwd/MeshRenderElement.h"
 #include "fwd/ShadowMapRenderer.h"
+#include "fwd/ShadowMapResources.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/lights/LightRecord.h"
 
@@ -438,6 +442,217 @@ TEST_F(ShadowMapGpuTest, AVarianceMapIsCopiedIntoItsSliceOfTheManagersArray)
     maps.Release();
 }
 
+// ---- deep opacity shadows of area lights
+
+// A counter word as the layers are kept: 1 - depth in the top 24 bits,
+// alpha in the low 8; 0 is empty.
+uint32_t DeepLayer(float depth, float alpha)
+{
+    return (uint32_t((1.0f - depth) * 16777215.0f + 0.5f) << 8) | uint32_t(alpha * 255.0f + 0.5f);
+}
+float DeepLayerDepth(uint32_t word) { return 1.0f - float(word >> 8) / 16777215.0f; }
+float DeepLayerAlpha(uint32_t word) { return float(word & 255u) / 255.0f; }
+
+// The light that reaches the centre of slice s of a texel: the product of
+// (1 - alpha) over the kept layers in front of it, and past the farthest
+// layer the product over every layer the opacity target counted.
+float DeepReference(const uint32_t layers[4], const float opacity[4], uint32_t slice)
+{
+    const float depth = (slice + 0.5f) / ShadowMaps::kDeepShadowSlices;
+    if (depth >= 1.0f - opacity[1]) return opacity[3];
+    float passed = 1.0f;
+    for (int k = 0; k < 4; ++k)
+        if (layers[k] && DeepLayerDepth(layers[k]) < depth) passed *= 1.0f - DeepLayerAlpha(layers[k]);
+    return passed;
+}
+
+// A volume level's value at (x, y, slice) from its read-back bytes.
+struct VolumeLevel {
+    std::vector<uint8_t> bytes;
+    uint32_t w, h, d;
+    float At(uint32_t x, uint32_t y, uint32_t z) const { return bytes[(size_t(z) * h + y) * w + x] / 255.0f; }
+};
+
+VolumeLevel ReadVolumeLevel(Gpu::Device* device, Gpu::Context* context, D3D11::VolumeTexture* volume, uint32_t level)
+{
+    const Gpu::Texture3DDesc& desc = volume->GetDesc();
+    VolumeLevel v{ReadTexture(device, context, volume->GetTexture(), level), std::max(desc.Width >> level, 1u),
+                  std::max(desc.Height >> level, 1u), std::max(desc.Depth >> level, 1u)};
+    EXPECT_EQ(v.bytes.size(), size_t(v.w) * v.h * v.d) << level;
+    if (v.bytes.size() != size_t(v.w) * v.h * v.d) v.bytes.assign(size_t(v.w) * v.h * v.d, 0);
+    return v;
+}
+
+TEST_F(ShadowMapGpuTest, ADeepOpacityVolumeFollowsItsLayersAndItsLevelsAverageTheLevelAbove)
+{
+    Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded("DeferredLightingShadows.fx");
+    ASSERT_NE(effect.Get(), nullptr);
+    m_renderer.SetEffect(effect.Get());
+    constexpr uint32_t kN = 8;
+    // Texels of the first row; the others hold no layer.
+    struct Texel {
+        const char* what;
+        std::vector<std::pair<float, float>> layers; // depth, alpha; nearest first, at most four kept
+        float everyLayer;                             // the product over all layers, kept or not
+        float farthest;
+    } texels[] = {
+        {"empty", {}, 1.0f, 0.0f},
+        {"one opaque layer", {{0.25f, 1.0f}}, 0.0f, 0.25f},
+        {"two half layers", {{0.3f, 0.5f}, {0.6f, 0.5f}}, 0.2490f, 0.6f},
+        {"four kept and more beyond", {{0.1f, 0.2f}, {0.2f, 0.2f}, {0.4f, 0.2f}, {0.5f, 0.2f}}, 0.2f, 0.9f},
+        {"layers at the ends", {{0.0f, 0.6f}, {1.0f, 0.6f}}, 0.16f, 1.0f},
+    };
+    std::vector<uint32_t> words(size_t(4 * kN * kN), 0u);
+    std::vector<float> opacity(size_t(4 * kN * kN), 1.0f);
+    for (size_t t = 0; t < std::size(texels); ++t) {
+        for (size_t k = 0; k < texels[t].layers.size(); ++k)
+            words[(k >> 1) * 2 * kN + 2 * t + (k & 1)] =
+                DeepLayer(texels[t].layers[k].first, texels[t].layers[k].second);
+        if (texels[t].layers.empty()) continue;
+        float* o = &opacity[t * 4];
+        o[0] = texels[t].layers.front().first;
+        o[1] = 1.0f - texels[t].farthest;
+        o[3] = texels[t].everyLayer;
+    }
+    D3D11::RenderTargetCache* cache = m_device->GetRenderTargetCache();
+    const int lentBefore = CountLent(*cache);
+    D3D11::Texture* counters = cache->GetTexture(2 * kN, 2 * kN, Gpu::FORMAT_R32_UINT, Gpu::FORMAT_R32_UINT, 1, true,
+                                                 Gpu::FORMAT_R32_UINT);
+    D3D11::RenderTarget* target = cache->GetRenderTarget(kN, kN, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+    ASSERT_NE(counters, nullptr);
+    ASSERT_NE(target, nullptr);
+    Context()->UpdateSubresource(counters->GetTexture(), 0, nullptr, words.data(), 2 * kN * 4, 0);
+    Context()->UpdateSubresource(target->GetTexture()->GetTexture(), 0, nullptr, opacity.data(), kN * 16, 0);
+
+    D3D11::VolumeTexture* volume = m_renderer.GenerateDeepShadowVolume(m_context.get(), counters, target);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->GetDesc().Width, kN);
+    EXPECT_EQ(volume->GetDesc().Depth, ShadowMaps::kDeepShadowSlices);
+    EXPECT_EQ(volume->GetDesc().MipLevels, ShadowMaps::kDeepShadowMipLevels);
+    EXPECT_EQ(volume->GetDesc().Format, Gpu::FORMAT_R8_UNORM);
+
+    std::vector<VolumeLevel> levels;
+    for (uint32_t level = 0; level < ShadowMaps::kDeepShadowMipLevels; ++level)
+        levels.push_back(ReadVolumeLevel(m_device->GetDevice(), Context(), volume, level));
+    int wrong = 0;
+    for (uint32_t y = 0; y < kN; ++y)
+        for (uint32_t x = 0; x < kN; ++x) {
+            uint32_t layers[4];
+            for (uint32_t k = 0; k < 4; ++k) layers[k] = words[(2 * y + (k >> 1)) * 2 * kN + 2 * x + (k & 1)];
+            const float* o = &opacity[(y * kN + x) * 4];
+            for (uint32_t s = 0; s < ShadowMaps::kDeepShadowSlices; ++s) {
+                const float expected = DeepReference(layers, o, s), got = levels[0].At(x, y, s);
+                if (std::fabs(got - expected) > 1.0f / 255.0f) {
+                    if (++wrong < 8)
+                        ADD_FAILURE() << (y == 0 && x < std::size(texels) ? texels[x].what : "no layer") << " slice "
+                                      << s << ": " << got << " for " << expected;
+                }
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+    // The half layers: all light in front, a half between them, a quarter behind.
+    EXPECT_NEAR(levels[0].At(2, 0, 10), 1.0f, 1e-6f);
+    EXPECT_NEAR(levels[0].At(2, 0, 60), 0.5f, 1.0f / 255);
+    EXPECT_NEAR(levels[0].At(2, 0, 100), 0.25f, 1.0f / 255);
+
+    // Each level is the mean of 2 x 2 x 2 texels of the level above.
+    for (uint32_t level = 1; level < levels.size(); ++level) {
+        const VolumeLevel &above = levels[level - 1], &v = levels[level];
+        EXPECT_EQ(v.d, ShadowMaps::kDeepShadowSlices >> level);
+        int off = 0;
+        for (uint32_t z = 0; z < v.d; ++z)
+            for (uint32_t y = 0; y < v.h; ++y)
+                for (uint32_t x = 0; x < v.w; ++x) {
+                    float sum = 0.0f;
+                    for (uint32_t k = 0; k < 8; ++k)
+                        sum += above.At(std::min(2 * x + (k & 1), above.w - 1), std::min(2 * y + ((k >> 1) & 1), above.h - 1),
+                                        std::min(2 * z + (k >> 2), above.d - 1));
+                    if (std::fabs(v.At(x, y, z) - sum / 8) > 1.0f / 255.0f) ++off;
+                }
+        EXPECT_EQ(off, 0) << "level " << level;
+    }
+
+    // Without the level techniques, no volume is made.
+    Ref<Fwd::BaseShader> other = LoadTestEffect("fwd/shadow-receiver.fx");
+    m_renderer.SetEffect(other.Get());
+    EXPECT_EQ(m_renderer.GenerateDeepShadowVolume(m_context.get(), counters, target), nullptr);
+    Fwd::ShadowMapResources::GiveBack(volume);
+    Fwd::ShadowMapResources::GiveBack(counters);
+    Fwd::ShadowMapResources::GiveBack(target);
+    EXPECT_EQ(CountLent(*cache), lentBefore);
+}
+
+TEST_F(ShadowMapGpuTest, AnAreaLightsDeepOpacityLayersHoldBothFacesOfAHalfTransparentBox)
+{
+    Ref<Fwd::BaseShader> effect = Fwd::BaseShader::CreateFromEmbedded("DeferredLightingShadows.fx");
+    ASSERT_NE(effect.Get(), nullptr);
+    m_renderer.SetEffect(effect.Get());
+    // An area light looks along +z through a 4 x 4 window; the box, at half
+    // alpha, covers the middle eighth of its map each way.
+    m_light.kind = 3;
+    m_light.projection.SetOrthographic(4.0f, 4.0f, 0.01f, kFar);
+    m_light.DeriveMatrices();
+    m_material.m_colour[3] = 0.5f;
+    QueueScene(true);
+    D3D11::RenderTargetCache* cache = m_device->GetRenderTargetCache();
+    const int lentBefore = CountLent(*cache);
+    constexpr int32_t kN = 64;
+    Fwd::ShadowMapRenderer::Maps maps;
+    m_renderer.RenderAreaShadowMap(m_context.get(), m_light, kN, 0.0f, maps, true);
+    EXPECT_EQ(maps.m_depth, nullptr);
+    ASSERT_NE(maps.m_secondTarget, nullptr);
+    ASSERT_NE(maps.m_deepCounters, nullptr);
+    ASSERT_NE(maps.m_deepVolume, nullptr);
+    EXPECT_EQ(maps.m_deepCounters->GetWidth(), uint32_t(2 * kN));
+    EXPECT_EQ(maps.m_deepVolume->GetDesc().Width, uint32_t(kN));
+    EXPECT_EQ(m_context->m_deepOpaqueShadowMap, nullptr);
+
+    // The front face is 7 from the light, the back face 7.5: stored depths
+    // of the orthographic projection, nearest first; no third layer.
+    const float front = (7.0f - 0.01f) / (kFar - 0.01f), back = (7.5f - 0.01f) / (kFar - 0.01f);
+    const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), maps.m_deepCounters->GetTexture());
+    ASSERT_EQ(bytes.size(), size_t(4 * kN * kN * 4));
+    auto word = [&](uint32_t x, uint32_t y, uint32_t k) {
+        uint32_t v;
+        std::memcpy(&v, &bytes[(size_t(2 * y + (k >> 1)) * 2 * kN + 2 * x + (k & 1)) * 4], 4);
+        return v;
+    };
+    const struct {
+        uint32_t k;
+        float depth;
+    } layers[] = {{0, front}, {1, back}};
+    for (const auto& layer : layers) {
+        EXPECT_NEAR(DeepLayerDepth(word(32, 32, layer.k)), layer.depth, 1e-4f) << layer.k;
+        EXPECT_EQ(word(32, 32, layer.k) & 255u, 128u) << layer.k;
+    }
+    EXPECT_EQ(word(32, 32, 2), 0u);
+    EXPECT_EQ(word(2, 2, 0), 0u); // beside the box
+
+    const std::vector<uint8_t> target =
+        ReadTexture(m_device->GetDevice(), Context(), maps.m_secondTarget->GetTexture()->GetTexture());
+    ASSERT_EQ(target.size(), size_t(kN * kN * 16));
+    float o[4];
+    std::memcpy(o, &target[size_t(32 * kN + 32) * 16], 16);
+    EXPECT_NEAR(o[0], front, 1e-5f);
+    EXPECT_NEAR(o[1], 1.0f - back, 1e-5f);
+    EXPECT_NEAR(o[3], 0.25f, 1e-3f);
+    std::memcpy(o, &target[0], 16);
+    EXPECT_EQ(o[0], 1.0f);
+    EXPECT_EQ(o[3], 1.0f);
+
+    // Light passes in full in front of the box, half between its faces, a
+    // quarter behind it; beside the box in full everywhere.
+    const VolumeLevel volume = ReadVolumeLevel(m_device->GetDevice(), Context(), maps.m_deepVolume, 0);
+    for (uint32_t s = 0; s < ShadowMaps::kDeepShadowSlices; ++s) {
+        const float depth = (s + 0.5f) / ShadowMaps::kDeepShadowSlices;
+        const float expected = depth < front ? 1.0f : depth < back ? 0.5f : 0.25f;
+        EXPECT_NEAR(volume.At(32, 32, s), expected, 1.5f / 255) << s;
+        EXPECT_EQ(volume.At(2, 2, s), 1.0f) << s;
+    }
+    maps.Release();
+    EXPECT_EQ(CountLent(*cache), lentBefore);
+}
+
 TEST_F(ShadowMapGpuTest, WithoutCastersALightGetsNoMapsAndMissingTechniquesMakeNothing)
 {
     QueueScene(false);
@@ -449,6 +664,9 @@ TEST_F(ShadowMapGpuTest, WithoutCastersALightGetsNoMapsAndMissingTechniquesMakeN
     EXPECT_EQ(maps.m_normal, nullptr);
     m_renderer.RenderAreaShadowMap(m_context.get(), m_light, kMapSize, 0.0f, maps);
     EXPECT_EQ(maps.m_depth, nullptr);
+    m_renderer.RenderAreaShadowMap(m_context.get(), m_light, kMapSize, 0.0f, maps, true);
+    EXPECT_EQ(maps.m_secondTarget, nullptr);
+    EXPECT_EQ(maps.m_deepVolume, nullptr);
     EXPECT_EQ(m_renderer.RenderPointShadowMap(m_context.get(), m_light, kMapSize), nullptr);
     EXPECT_EQ(m_context->m_pointShadowTransforms, nullptr);
     EXPECT_EQ(CountLent(*cache), lentBefore);

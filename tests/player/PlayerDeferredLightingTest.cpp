@@ -10,7 +10,8 @@
 // light the air it shines through ("Scattering Intensity").
 //
 // The layer has no ambient light, so the wall in the box's shadow is black,
-// and where the lamp casts no shadow the same pixel shows the lit wall.
+// and where the lamp casts no shadow the same pixel shows the lit wall. The
+// box may be hidden, and a box shape of some alpha stand in its place.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -84,6 +85,8 @@ protected:
         document = ReplaceAll(document, "@GLASSALPHA@", std::to_string(glassAlpha));
         document = ReplaceAll(document, "@PROJECTION@", projection ? "2" : "0");
         document = ReplaceAll(document, "@SCATTER@", scattering);
+        document = ReplaceAll(document, "@BOXVISIBLE@", m_boxVisible ? "1" : "0");
+        document = ReplaceAll(document, "@MAPSIZE@", std::to_string(m_mapSize));
         const std::string png = PlayFilesToFrame(
             m_folder, name + lamp.name,
             {{"Tessarine.script", document}, {"box.obj", ReadFile(kBoxModel)}, {"images/halves.png", m_halves}}, 3,
@@ -97,6 +100,8 @@ protected:
     std::string m_output;
     std::string m_halves;
     std::string m_wallColour = "0.9,0.9,0.9,1";
+    bool m_boxVisible = true;
+    int m_mapSize = 512; // the lamp's shadow map
 };
 
 class PlayerShadowPeerGpuTest : public PlayerDeferredFrame, public ::testing::TestWithParam<LampCase> {
@@ -426,6 +431,48 @@ TEST_F(PlayerSkyLightPeerGpuTest, AnOmnidirectionalSkyWithoutPointsLightsNothing
     ASSERT_FALSE(omni.empty()) << m_output;
     EXPECT_LE(PixelRgb(omni, 4, 4).r, 2);
     EXPECT_LE(PixelRgb(omni, kFaceX, kFaceY).r, 2);
+}
+
+// An area lamp with deep opacity shadows ("Shadow Map Type" 4, a 128-texel
+// map) over a box shape in place of the box: the light that passes the
+// box's two faces falls on the wall behind it.
+class PlayerDeepShadowPeerGpuTest : public PlayerDeferredFrame, public ::testing::Test {
+protected:
+    void SetUp() override { MakePicture(); }
+    // Without an alpha there is no box at all.
+    std::string PlayBox(const std::string& name, const char* alpha)
+    {
+        m_boxVisible = false;
+        m_mapSize = 128;
+        LampCase lamp = kLamps[4];
+        lamp.mapType = 4;
+        const std::string box =
+            alpha ? ReplaceAll(ReadPlayerData("half-transparent-box.fragment"), "@ALPHA@", alpha) : "";
+        return Play(lamp, name, true, false, 0.0f, false, "0", box);
+    }
+};
+
+TEST_F(PlayerDeepShadowPeerGpuTest, AHalfTransparentBoxLetsSomeOfTheLightThrough)
+{
+    const std::string open = PlayBox("open", nullptr);
+    const std::string half = PlayBox("half", "0.5");
+    const std::string opaque = PlayBox("opaque", "1");
+    for (const std::string* frame : {&open, &half, &opaque})
+        ASSERT_FALSE(frame->empty()) << m_output;
+    const LampCase& area = kLamps[4];
+    const int lit = PixelRgb(open, area.shadowX, area.shadowY).r;
+    const int through = PixelRgb(half, area.shadowX, area.shadowY).r;
+    const int blocked = PixelRgb(opaque, area.shadowX, area.shadowY).r;
+    // The lamp's light crosses the box's two faces (its material culls no
+    // faces): at half alpha each, a quarter passes, darker than the open
+    // wall and lighter than behind the opaque box, which casts the full
+    // shadow.
+    EXPECT_GT(lit, 150);
+    EXPECT_NEAR(through, lit / 4, 6);
+    EXPECT_LE(blocked, 3);
+    // Away from the box's shadow the wall is lit alike.
+    for (const std::string* frame : {&half, &opaque})
+        EXPECT_NEAR(PixelRgb(*frame, area.wallX, area.wallY).r, PixelRgb(open, area.wallX, area.wallY).r, 3);
 }
 
 // Lights made from the box: "Area Lights From Polygons" (one area light per

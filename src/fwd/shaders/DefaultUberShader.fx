@@ -438,4 +438,57 @@ technique11 PointShadow
     }
 }
 
+// ---- deep opacity shadows of area lights
+// Every caster fragment seen from the light goes, with its alpha, into the
+// four nearest layers of its map texel in the counter texture (the layout
+// and the packing: DeepOpacityShadow.h). The opacity target, cleared to 1,
+// keeps the nearest depth (r), 1 - the farthest depth (g) and the product
+// of (1 - alpha) over every layer, kept or not (a).
+#include "DeepOpacityShadow.h"
+
+RWTexture2D<uint> DeepShadowCounters : RWDEEPOPAQUESHADOWMAP;
+
+BlendState DeepOpacityBlend
+{
+    BlendEnable[0] = TRUE;
+    BlendOp[0] = MIN;
+    SrcBlend[0] = ONE;
+    DestBlend[0] = ONE;
+    BlendOpAlpha[0] = ADD;
+    SrcBlendAlpha[0] = ZERO;
+    DestBlendAlpha[0] = SRC_ALPHA;
+};
+
+float4 DeepOpaqueShadowPS(MeshVertex i) : SV_Target
+{
+    float alpha = saturate(SampleSurface(i).colour.a);
+    clip(alpha - 1.0 / 255.0);
+    float depth = saturate(i.position.z);
+    uint w, h;
+    DeepShadowCounters.GetDimensions(w, h);
+    uint2 texel = uint2(i.position.xy);
+    if (texel.x * 2 + 1 < w && texel.y * 2 + 1 < h) {
+        uint carried = PackDeepLayer(depth, alpha);
+        [unroll] for (uint k = 0; k < DEEP_SHADOW_LAYERS; ++k) {
+            uint previous;
+            InterlockedMax(DeepShadowCounters[DeepLayerAddress(texel, k)], carried, previous);
+            carried = min(carried, previous);
+        }
+    }
+    return float4(depth, 1.0 - depth, 1.0, 1.0 - alpha);
+}
+
+technique11 DeepOpaqueShadow
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, MeshVS()));
+        MESH_TESSELLATION_STAGES
+        SetPixelShader(CompileShader(ps_5_0, DeepOpaqueShadowPS()));
+        SetBlendState(DeepOpacityBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(NoDepthTest, 0);
+        SetRasterizerState(CurrentRasterState);
+    }
+}
+
 #include "UberShaderLines.fxh"

@@ -419,6 +419,15 @@ void SpotVarianceShadowCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
 }
 
 [numthreads(DEFERRED_POINT_TILE_SIZE, 1, 1)]
+void AreaDeepVolumeShadowCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    uint i;
+    SurfaceInfo s;
+    if (ShadowPoint(group.x, gi, i, s))
+        StoreShadow(i, CompareDeepVolume(s.position, s.normal));
+}
+
+[numthreads(DEFERRED_POINT_TILE_SIZE, 1, 1)]
 void PointShadowCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
 {
     uint i;
@@ -459,5 +468,6 @@ COMPUTE_TECHNIQUE(EvaluateMeshAreaLightTiles, GpuLightsCS)
 COMPUTE_TECHNIQUE(EvaluateSpotLightShadowTiles, SpotShadowCS)
 COMPUTE_TECHNIQUE(EvaluateSpotLightVarianceShadowTiles, SpotVarianceShadowCS)
 COMPUTE_TECHNIQUE(EvaluateAreaLightShadowTiles, SpotShadowCS)
+COMPUTE_TECHNIQUE(EvaluateAreaLightDeepVolumeShadowTiles, AreaDeepVolumeShadowCS)
 COMPUTE_TECHNIQUE(EvaluatePointLightShadowTiles, PointShadowCS)
 COMPUTE_TECHNIQUE(EvaluatePointLightVarianceShadowTiles, PointVarianceShadowCS)

@@ -8,8 +8,12 @@
 //   distance along each face's axis, each level of each slice on its own;
 // - the blur of a tile shadow buffer: a separable 5-tap filter that skips
 //   neighbours whose depth differs by more than 2% (so shadows do not bleed
-//   across silhouettes).
+//   across silhouettes);
+// - the deep opacity volume of an area light: per map texel and slice the
+//   light that passes the texel's layers in front of the slice, then three
+//   mip levels, each the mean of 2 x 2 x 2 texels of the level above.
 #include "ShadowMapSampling.h"
+#include "DeepOpacityShadow.h"
 
 Texture2D<float> ShadowMap : SHADOWMAPBUFFER;
 Texture2DMS<float> ShadowMapMS : SHADOWMAPMSAABUFFER;
@@ -260,3 +264,92 @@ SCREEN_TECHNIQUE(DownsampleVariancePointShadowMap, DownsampleVariancePointPS)
 SCREEN_TECHNIQUE(CopyVarianceShadowMap, CopyVariancePS)
 SCREEN_TECHNIQUE(BlurTileShadowBufferX, BlurTileShadowXPS)
 SCREEN_TECHNIQUE(BlurTileShadowBufferY, BlurTileShadowYPS)
+
+// ---- deep opacity volumes: one full-screen triangle per slice, the slice
+// sent to its layer of the volume level by the geometry stage.
+Texture2D<uint> DeepShadowCounters : DEEPOPAQUESHADOWMAP;
+Texture2D<float4> DeepShadowOpacity : SHADOWVIEWDEPTHMAP;
+Texture3D<float> DeepShadowVolumeSource : DEEPSHADOWVOLUMETEXTURE;
+
+struct DeepSliceVertex {
+    float4 position : SV_Position;
+    uint slice : TEXCOORD0;
+};
+
+struct DeepSliceTarget {
+    float4 position : SV_Position;
+    uint slice : SV_RenderTargetArrayIndex;
+};
+
+DeepSliceVertex DeepSliceVS(uint id : SV_VertexID)
+{
+    DeepSliceVertex o;
+    o.position = FullScreenVS(id % 3);
+    o.slice = id / 3;
+    return o;
+}
+
+[maxvertexcount(3)]
+void DeepSliceGS(triangle DeepSliceVertex input[3], inout TriangleStream<DeepSliceTarget> output)
+{
+    [unroll] for (int k = 0; k < 3; ++k) {
+        DeepSliceTarget o;
+        o.position = input[k].position;
+        o.slice = input[k].slice;
+        output.Append(o);
+    }
+}
+
+// The light that reaches the centre of the slice at this texel: the
+// product of (1 - alpha) over the kept layers in front of it; past the
+// farthest layer, the opacity target's product over every layer (which
+// also counts the layers beyond the four kept).
+float DeepVolumeLevel0PS(DeepSliceTarget i) : SV_Target
+{
+    uint w, h;
+    DeepShadowOpacity.GetDimensions(w, h);
+    int2 texel = Clamped(int2(i.position.xy), int2(w, h));
+    float depth = DeepSliceDepth(i.slice);
+    float4 opacity = DeepShadowOpacity.Load(int3(texel, 0));
+    if (depth >= 1.0 - opacity.g)
+        return saturate(opacity.a);
+    float passed = 1.0;
+    [unroll] for (uint k = 0; k < DEEP_SHADOW_LAYERS; ++k) {
+        uint word = DeepShadowCounters.Load(int3(DeepLayerAddress(uint2(texel), k), 0));
+        if (word != 0 && DeepLayerDepth(word) < depth)
+            passed *= 1.0 - DeepLayerAlpha(word);
+    }
+    return passed;
+}
+
+// One level from the level above (bound as the read view).
+float DeepVolumeLevelPS(DeepSliceTarget i) : SV_Target
+{
+    uint w, h, d;
+    DeepShadowVolumeSource.GetDimensions(w, h, d);
+    int3 size = int3(w, h, d);
+    int3 base = int3(int2(i.position.xy), i.slice) * 2;
+    float sum = 0.0;
+    [unroll] for (int k = 0; k < 8; ++k) {
+        int3 t = clamp(base + int3(k & 1, (k >> 1) & 1, k >> 2), int3(0, 0, 0), size - 1);
+        sum += DeepShadowVolumeSource.Load(int4(t, 0));
+    }
+    return sum * 0.125;
+}
+
+#define SLICE_TECHNIQUE(name, ps)                                           \
+    technique11 name                                                        \
+    {                                                                       \
+        pass P0                                                             \
+        {                                                                   \
+            SetVertexShader(CompileShader(vs_5_0, DeepSliceVS()));          \
+            SetGeometryShader(CompileShader(gs_5_0, DeepSliceGS()));        \
+            SetPixelShader(CompileShader(ps_5_0, ps()));                    \
+            SetDepthStencilState(NoDepth, 0);                               \
+            SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);         \
+            SetRasterizerState(NoCull);                                     \
+        }                                                                   \
+    }
+
+SLICE_TECHNIQUE(GenerateDeepShadowVolumeLevel0, DeepVolumeLevel0PS)
+SLICE_TECHNIQUE(GenerateDeepShadowVolumeLevel, DeepVolumeLevelPS)

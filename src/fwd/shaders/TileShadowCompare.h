@@ -9,11 +9,16 @@
 //   warps, the smaller of the two;
 // - omni lights: the cube face the direction falls on, compared with the
 //   same face matrices that drew the cube, in distances along the face's
-//   axis.
+//   axis;
+// - area lights with deep opacity shadows: the light that the layers in
+//   front of the point let through, read from the transmittance volume
+//   (filtered across texels and slices) at a slice and a half nearer the
+//   light than the point, so that the point's own layer never counts.
 #ifndef TESS_TILE_SHADOW_COMPARE_H
 #define TESS_TILE_SHADOW_COMPARE_H
 
 #include "ShadowMapSampling.h"
+#include "DeepOpacityShadow.h"
 
 Texture2D<float> ShadowMap : SHADOWMAPBUFFER;
 Texture2D<float4> VarianceMap : VARIANCESHADOWMAPBUFFER;
@@ -27,6 +32,9 @@ float PointDepthBias;  // a fraction of the distance from the light
 float4 BackProject : LIGHTBACKPROJECTPROPERTIES;
 float2 EvsmExponents : EVSMEXPONENTS;
 uint ChannelShift;
+Texture2D<float4> DeepShadowOpacity : DEEPOPAQUESHADOWMAP;
+Texture3D<float> DeepShadowVolume : DEEPOPAQUESHADOWVOLUMETEXTURE;
+SamplerState DeepShadowVolumeSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; AddressW = CLAMP; };
 
 
 // A world position moved off its surface (normal n, not necessarily of
@@ -44,15 +52,25 @@ float3 OffsetFromSurface(float3 n, float3 world, uint mapWidth)
     return world + n * rsqrt(length2) * (0.001 + 1.5 * texel);
 }
 
+// The map coordinates of a point moved off its surface (normal zero: not
+// moved): x and y 0 to 1 across the map, z the biased depth; false where
+// the map does not reach (the point is then lit).
+bool MapCoordinates(float3 world, float3 normal, uint mapWidth, out float3 m)
+{
+    float4 s = mul(float4(OffsetFromSurface(normal, world, mapWidth), 1.0), ShadowTransform);
+    m = float3(0.0, 0.0, 0.0);
+    if (s.w <= 0.0)
+        return false;
+    m = s.xyz / s.w;
+    return all(m.xy >= 0.0) && all(m.xy <= 1.0) && m.z <= 1.0;
+}
+
 float CompareMap(float3 world, float3 normal)
 {
     uint w, h, levels;
     ShadowMap.GetDimensions(0, w, h, levels);
-    float4 s = mul(float4(OffsetFromSurface(normal, world, w), 1.0), ShadowTransform);
-    if (s.w <= 0.0)
-        return 1.0;
-    s.xyz /= s.w;
-    if (any(s.xy < 0.0) || any(s.xy > 1.0) || s.z > 1.0)
+    float3 s;
+    if (!MapCoordinates(world, normal, w, s))
         return 1.0;
     int2 centre = int2(s.xy * float2(w, h));
     float lit = 0.0;
@@ -65,14 +83,11 @@ float CompareMap(float3 world, float3 normal)
 
 float CompareVariance(float3 world)
 {
-    float4 s = mul(float4(world, 1.0), ShadowTransform);
-    if (s.w <= 0.0)
-        return 1.0;
-    s.xyz /= s.w;
-    if (any(s.xy < 0.0) || any(s.xy > 1.0) || s.z > 1.0)
-        return 1.0;
     uint w, h, levels;
     VarianceMap.GetDimensions(0, w, h, levels);
+    float3 s;
+    if (!MapCoordinates(world, float3(0.0, 0.0, 0.0), w, s))
+        return 1.0;
     float4 m = VarianceMap.Load(int3(clamp(int2(s.xy * float2(w, h)), int2(0, 0), int2(w, h) - 1), 0));
     return EvsmVisibility(m, LinearShadowDistance(s.z, BackProject), EvsmExponents);
 }
@@ -127,6 +142,22 @@ float ComparePointVariance(float3 world)
         return 1.0;
     float4 m = VariancePointMap.Load(int4(t, min(face, slices - 1), 0));
     return EvsmVisibility(m, saturate(distance * (1.0 - PointDepthBias) / max(PointNearFar.y, 1e-6)), EvsmExponents);
+}
+
+// The deep opacity target keeps each texel's nearest layer (r): a point in
+// front of it is lit without a look at the volume.
+float CompareDeepVolume(float3 world, float3 normal)
+{
+    uint w, h;
+    DeepShadowOpacity.GetDimensions(w, h);
+    float3 s;
+    if (!MapCoordinates(world, normal, w, s))
+        return 1.0;
+    int2 texel = clamp(int2(s.xy * float2(w, h)), int2(0, 0), int2(w, h) - 1);
+    if (s.z <= DeepShadowOpacity.Load(int3(texel, 0)).r)
+        return 1.0;
+    float depth = s.z - 1.5 / DEEP_SHADOW_SLICES;
+    return saturate(DeepShadowVolume.SampleLevel(DeepShadowVolumeSampler, float3(s.xy, depth), 0));
 }
 
 #endif

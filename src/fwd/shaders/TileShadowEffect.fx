@@ -65,6 +65,14 @@ void SpotVarianceCS(uint3 id : SV_DispatchThreadID)
 }
 
 [numthreads(8, 8, 1)]
+void AreaDeepVolumeCS(uint3 id : SV_DispatchThreadID)
+{
+    float3 world;
+    if (PixelWorld(id.xy, world))
+        Store(id.xy, CompareDeepVolume(world, PixelNormal(id.xy)));
+}
+
+[numthreads(8, 8, 1)]
 void PointCS(uint3 id : SV_DispatchThreadID)
 {
     float3 world;
@@ -83,5 +91,6 @@ void PointVarianceCS(uint3 id : SV_DispatchThreadID)
 technique11 EvaluateSpotLightShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, SpotCS())); } }
 technique11 EvaluateSpotLightVarianceShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, SpotVarianceCS())); } }
 technique11 EvaluateAreaLightShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, SpotCS())); } }
+technique11 EvaluateAreaLightDeepVolumeShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, AreaDeepVolumeCS())); } }
 technique11 EvaluatePointLightShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, PointCS())); } }
 technique11 EvaluatePointLightVarianceShadowTiles { pass P0 { SetComputeShader(CompileShader(cs_5_0, PointVarianceCS())); } }
