@@ -635,4 +635,86 @@ TEST(CloneEffectorCpuTest, CpuFormsAddWeightedValues)
     }
 }
 
+// A procedural falloff needs a distance function generated from its linked
+// source; no generator exists, so with a source linked the effector leaves
+// the records alone (without one, procedural mode weighs by distance, as
+// the table above shows).
+TEST_F(CloneEffectorGpuTest, ProceduralSourceWithoutAGeneratorLeavesRecordsAlone)
+{
+    class MeshingRoot : public Scenegraph::Node {
+    public:
+        uint32_t GetTypeId() const override { return Scenegraph::Node::kTypeId * Effector::kMeshingBaseRootPrime; }
+    } source;
+    Fwd::PlainMoEffectorNode effector;
+    Settings s;
+    s.falloffMode = Effector::kFalloffProcedural;
+    Configure(effector, s);
+    source.SetEndTime(1000);
+    effector.m_proceduralFalloff.AddLink(&source);
+    const std::vector<CloneInstance> records = MakeRecords();
+    const std::vector<CloneInstance> out = Run(effector, records, Translation(0, 0, 0));
+    ASSERT_EQ(out.size(), records.size());
+    EXPECT_EQ(std::memcmp(out.data(), records.data(), records.size() * sizeof(CloneInstance)), 0);
+    // A source outside its time bar, or disabled, does not count.
+    source.SetStartTime(500);
+    const std::vector<CloneInstance> later = Run(effector, records, Translation(0, 0, 0));
+    ASSERT_EQ(later.size(), records.size());
+    EXPECT_NE(later[0].m_position.y, records[0].m_position.y);
+    source.SetStartTime(0);
+    source.m_enabled = 0;
+    const std::vector<CloneInstance> moved = Run(effector, records, Translation(0, 0, 0));
+    ASSERT_EQ(moved.size(), records.size());
+    EXPECT_NE(moved[0].m_position.y, records[0].m_position.y);
+}
+
+// The run-time base: its kind, what it lists, its running clock and what a
+// copy takes over.
+TEST(BaseMoEffectorNodeTest, KindListsClockAndCopy)
+{
+    Fwd::PlainMoEffectorNode effector;
+    EXPECT_TRUE(effector.IsKindOf(Effector::kTypeId));
+    EXPECT_TRUE(effector.IsKindOf(1753));
+    EXPECT_TRUE(effector.IsKindOf(Scenegraph::PlainMoEffectorNode::kTypeId));
+    EXPECT_FALSE(Fwd::TargetMoEffectorNode().IsKindOf(Scenegraph::PlainMoEffectorNode::kTypeId));
+
+    Scenegraph::EnvelopeList envelopes;
+    EXPECT_EQ(effector.GetEnvelopes(envelopes), 22);
+    std::vector<std::string> names;
+    for (uint32_t i = 9; i < envelopes.GetCount(); ++i) names.push_back(envelopes[i]->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Falloff", "Inner Falloff", "Falloff Power", "Blend Amount",
+                                               "Effector Position X", "Effector Position Y", "Effector Position Z",
+                                               "Effector Rotation H", "Effector Rotation P", "Effector Rotation B",
+                                               "Effector Scale X", "Effector Scale Y", "Effector Scale Z"}));
+    Scenegraph::NodeInputList inputs;
+    effector.GetNodeInputs(inputs);
+    ASSERT_GE(inputs.GetCount(), 1u);
+    EXPECT_STREQ(inputs[0]->GetName(), "Procedural Falloff");
+    EXPECT_FALSE(effector.UsesCloneColours());
+
+    // The clock runs by the time step at every update and every processed frame.
+    Fwd::RenderContext context;
+    context.m_deltaTime = 0.04f;
+    context.m_absoluteTime = 1.0f;
+    effector.ProcessFrame(&context, nullptr);
+    effector.Update(nullptr, &context, nullptr);
+    EXPECT_NEAR(effector.GetRunningClock(), 0.08, 1e-6);
+
+    effector.m_falloffMode = Effector::kFalloffBox;
+    effector.m_linearFalloffAxis = 4;
+    effector.m_falloffSize[2] = 5;
+    effector.m_spaceMode = Effector::kSpaceObject;
+    effector.m_activeChannels = 3;
+    effector.m_applyModeScale = Effector::kApplyReplace; // not copied
+    Scenegraph::BaseNode* copy = effector.CreateClone();
+    auto* c = dynamic_cast<Fwd::PlainMoEffectorNode*>(copy);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->m_falloffMode, Effector::kFalloffBox);
+    EXPECT_EQ(c->m_linearFalloffAxis, 4);
+    EXPECT_EQ(c->m_falloffSize[2], 5.0f);
+    EXPECT_EQ(c->m_spaceMode, Effector::kSpaceObject);
+    EXPECT_EQ(c->m_activeChannels, 3);
+    EXPECT_EQ(c->m_applyModeScale, Effector::kApplyAdd);
+    delete copy;
+}
+
 } // namespace
