@@ -283,13 +283,13 @@ TEST_F(TextGeometryTest, TheNodeRebuildsForANewSizeAndKeepsStaticGeometry)
     node->SetFont(&m_font, 32, 0, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, u"Hi");
     ASSERT_TRUE(node->GenerateTextGeometry());
     EXPECT_EQ(node->GetLayout().m_characters.size(), 2u);
-    const float height = node->GetMesh().m_boundsMax[1] - node->GetMesh().m_boundsMin[1];
-    EXPECT_FLOAT_EQ(node->GetMesh().m_boundsMax[2], 0.2f);
+    const float height = node->GetBounds()[4] - node->GetBounds()[1];
+    EXPECT_FLOAT_EQ(node->GetBounds()[5], 0.2f);
 
     // Twice the point size: a new face, new tables, twice the height.
     node->SetFont(&m_font, 64, 0, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, u"Hi");
     ASSERT_TRUE(node->GenerateTextGeometry());
-    EXPECT_NEAR(node->GetMesh().m_boundsMax[1] - node->GetMesh().m_boundsMin[1], 2.0f * height, 0.05f * height);
+    EXPECT_NEAR(node->GetBounds()[4] - node->GetBounds()[1], 2.0f * height, 0.05f * height);
     EXPECT_EQ(node->GetFontData().m_ranges.size(), size_t(m_font.GetFace(64, 0, 1.0f)->GetGlyphCount()));
 
     // Static geometry keeps the first mesh whatever the text becomes.
