@@ -9,6 +9,7 @@
 #define TESS_SHADER_SHARED_STRUCTURES_H
 
 #ifdef __cplusplus
+#include <cstddef>
 #include <cstdint>
 namespace Tessarine::Fwd::ShaderShared {
 struct float2 { float x, y; };
@@ -117,6 +118,36 @@ struct ForwardLightingConstantBufferStruct {
     uint m_numAreaLights;
 };
 
+
+// ---- Clone records
+//
+// One clone of a cloner as the generation kernels write it and the effectors
+// change it (184 bytes, members packed without padding). The position,
+// rotation and scale are in the cloner's space; the rotation is Euler angles
+// in radians (x pitch, y heading, z bank). The clone index of a record is
+// m_index + m_parentIndex. m_parentTransform is stored row by row, in the
+// engine's row-vector order (not transposed like the constant records above).
+#define CLONE_OBJECT_MASK 0xffff
+#define CLONE_USE_QUATERNION_ROTATION (1 << 16)
+#define CLONE_KILLED_INDEX 0xFFFFFFFF
+#define CLONE_INSTANCE_WORDS 46
+
+struct CloneInstance {
+    float4x4 m_parentTransform;
+    float3 m_position;
+    float3 m_rotation;
+    float3 m_scale;
+    uint m_clonedObjectIndexAndFlags;
+    uint m_parentIndex;
+    uint m_index;
+    float4 m_colour;
+    float4 m_rotQuat;
+    float3 m_origPosition;
+    float3 m_origRotation;
+    float3 m_origScale;
+    uint m_pad;
+};
+
 #ifdef __cplusplus
 static_assert(sizeof(MaterialProperties) == 144);
 static_assert(sizeof(DirectionalLight) == 32);
@@ -124,6 +155,9 @@ static_assert(sizeof(PointLight) == 48);
 static_assert(sizeof(SpotLight) == 144);
 static_assert(sizeof(AreaLight) == 112);
 static_assert(sizeof(ForwardLightingConstantBufferStruct) == 5024);
+static_assert(sizeof(CloneInstance) == 184 && sizeof(CloneInstance) == CLONE_INSTANCE_WORDS * 4);
+static_assert(offsetof(CloneInstance, m_position) == 64 && offsetof(CloneInstance, m_colour) == 112 &&
+              offsetof(CloneInstance, m_origPosition) == 144 && offsetof(CloneInstance, m_pad) == 180);
 } // namespace Tessarine::Fwd::ShaderShared
 #else
 
@@ -145,6 +179,80 @@ float3 FresnelSchlick(float3 f0, float cosTheta)
 {
     float k = pow(1.0 - saturate(cosTheta), 5.0);
     return f0 + (1.0 - f0) * k;
+}
+
+// Clone records in a structured buffer. OpenGL's storage-buffer layout would
+// place a float3 behind a float3 on a 16-byte boundary, so the buffers hold
+// the record as its 46 words (stride 184 on both sides) and kernels move
+// records in and out of registers with these two.
+struct CloneInstanceRecord {
+    uint m_words[CLONE_INSTANCE_WORDS];
+};
+
+float3 CloneWords3(CloneInstanceRecord w, uint i)
+{
+    return asfloat(uint3(w.m_words[i], w.m_words[i + 1], w.m_words[i + 2]));
+}
+float4 CloneWords4(CloneInstanceRecord w, uint i)
+{
+    return asfloat(uint4(w.m_words[i], w.m_words[i + 1], w.m_words[i + 2], w.m_words[i + 3]));
+}
+
+CloneInstance UnpackCloneInstance(CloneInstanceRecord w)
+{
+    CloneInstance r;
+    r.m_parentTransform = float4x4(CloneWords4(w, 0), CloneWords4(w, 4), CloneWords4(w, 8), CloneWords4(w, 12));
+    r.m_position = CloneWords3(w, 16);
+    r.m_rotation = CloneWords3(w, 19);
+    r.m_scale = CloneWords3(w, 22);
+    r.m_clonedObjectIndexAndFlags = w.m_words[25];
+    r.m_parentIndex = w.m_words[26];
+    r.m_index = w.m_words[27];
+    r.m_colour = CloneWords4(w, 28);
+    r.m_rotQuat = CloneWords4(w, 32);
+    r.m_origPosition = CloneWords3(w, 36);
+    r.m_origRotation = CloneWords3(w, 39);
+    r.m_origScale = CloneWords3(w, 42);
+    r.m_pad = w.m_words[45];
+    return r;
+}
+
+void CloneSetWords3(inout CloneInstanceRecord w, uint i, float3 v)
+{
+    uint3 u = asuint(v);
+    w.m_words[i] = u.x;
+    w.m_words[i + 1] = u.y;
+    w.m_words[i + 2] = u.z;
+}
+void CloneSetWords4(inout CloneInstanceRecord w, uint i, float4 v)
+{
+    uint4 u = asuint(v);
+    w.m_words[i] = u.x;
+    w.m_words[i + 1] = u.y;
+    w.m_words[i + 2] = u.z;
+    w.m_words[i + 3] = u.w;
+}
+
+CloneInstanceRecord PackCloneInstance(CloneInstance r)
+{
+    CloneInstanceRecord w;
+    CloneSetWords4(w, 0, r.m_parentTransform[0]);
+    CloneSetWords4(w, 4, r.m_parentTransform[1]);
+    CloneSetWords4(w, 8, r.m_parentTransform[2]);
+    CloneSetWords4(w, 12, r.m_parentTransform[3]);
+    CloneSetWords3(w, 16, r.m_position);
+    CloneSetWords3(w, 19, r.m_rotation);
+    CloneSetWords3(w, 22, r.m_scale);
+    w.m_words[25] = r.m_clonedObjectIndexAndFlags;
+    w.m_words[26] = r.m_parentIndex;
+    w.m_words[27] = r.m_index;
+    CloneSetWords4(w, 28, r.m_colour);
+    CloneSetWords4(w, 32, r.m_rotQuat);
+    CloneSetWords3(w, 36, r.m_origPosition);
+    CloneSetWords3(w, 39, r.m_origRotation);
+    CloneSetWords3(w, 42, r.m_origScale);
+    w.m_words[45] = r.m_pad;
+    return w;
 }
 
 #define THREAD_GROUP_SIZE 64
