@@ -144,9 +144,33 @@ protected:
     // The effect ApplyEffectorKernel will use this frame (null when none);
     // made on first use, shared by every effector.
     Fwd::BaseShader* GetEffect();
-    // The weight of a CPU record's falloff position q (already in the
-    // effector's space): linear and sphere shapes, 1 for every other mode.
-    float GetCpuFalloffWeight(const float q[3]) const;
+    // parent x (effector world)^-1: maps CPU record positions into the
+    // effector's space.
+    Core::Matrix44 GetCpuFalloffTransform(const Core::Matrix44& parent) const;
+    // The CPU weight of a record at position, with local from
+    // GetCpuFalloffTransform: linear and sphere shapes (no inner falloff,
+    // power or invert on this path), 1 for every other mode.
+    float GetCpuFalloffWeight(const Core::Matrix44& local, const float position[3]) const;
+
+    // The plain CPU form: with the CPU weight g of each record, position +=
+    // g x the effector position, rotation and scale likewise, per active
+    // channel.
+    void AddEffectorValuesOnCpu(CpuCloneRecord* records, uint32_t count, const Core::Matrix44& parent) const;
+
+    // The last enabled, in-range link of "Procedural Falloff" of the
+    // procedural-meshing root kind (any time when context is null), or null.
+    BaseNode* FindProceduralFalloffSource(const RenderContext* context) const;
+
+    // The falloff terms the kernels read: the inverse size per axis (the
+    // falloff width, times the falloff size in box mode), the inner falloff,
+    // the power and the blend amount, with their limits applied.
+    struct SizeTerms {
+        float m_inverseSize[3] = {1, 1, 1};
+        float m_inner = 0.0f;
+        float m_power = 1.0f;
+        float m_blend = 1.0f;
+    };
+    SizeTerms GetSizeTerms() const;
 
     double m_runningClock = 0.0;
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the object passes share: the shared object effects (deformation,
-// subdivision, spline and plain deformation and vertex read-back, made once from the
+// subdivision, spline and plain deformation, vertex read-back and the clone effectors, made once from the
 // embedded sources and kept while a user holds them), buffer binding by semantic (a semantic beginning with
 // "RW" takes the buffer's unordered-access view), one compute pass of 64
 // threads per group, and the structured buffers the passes make or borrow.
@@ -16,7 +16,9 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class RenderContext;
 
-enum class ObjectEffect { kDeform, kSubdivision, kSplineDeform, kParentToVertex, kTransformDeform, kTextGenerator };
+enum class ObjectEffect {
+    kDeform, kSubdivision, kSplineDeform, kParentToVertex, kTransformDeform, kCloneAffectors, kTextGenerator
+};
 
 // The shared effect with one more reference, or null (with a record) when
 // it cannot be made.

@@ -1,15 +1,28 @@
 #include "fwdfx/FwdBaseMoEffectorNode.h"
 
+#include "fwd/BaseMoEffectorNode.h"
 #include "fwdfx/PropertyAnswers.h"
+#include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/Property.h"
+#include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
+#include "scenegraph/TransformChannelNames.h"
+
+#include <cstring>
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
 using Request = FXBase::PropertyRequest;
+using Effector = Scenegraph::BaseMoEffectorNode;
+
+const char* const kEffectorGroup = "Effector Transform";
+// The transform channel names, in the order of the run-time effector's
+// envelopes.
+const auto& kEffectorProperties = Scenegraph::TransformChannelNames::kByChannel;
+const char* const kApplyModeProperties[3] = {"Position Apply Mode", "Rotation Apply Mode", "Scale Apply Mode"};
 
 const std::vector<PropertyChoice> kApplyModes = {{0, "Add"}, {1, "Multiply"}, {2, "Replace"}};
 
@@ -73,6 +86,58 @@ bool FwdBaseMoEffectorNode::DescribeProperty(FXBase::PropertyRequest& request)
         }
     }
     return FwdBaseNode::DescribeProperty(request);
+}
+
+void FwdBaseMoEffectorNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseNode::ApplyProperties(target);
+    Effector* own = GetEffectorNode();
+    if (!own) return;
+    Effector& e = FXBase::ApplyTargetOf<Effector>(target, *own);
+    e.m_linearFalloffAxis = m_linearFalloffAxis;
+    e.m_falloffMode = m_falloffMode;
+    std::copy(std::begin(m_falloffSize), std::end(m_falloffSize), e.m_falloffSize);
+    e.m_spaceMode = m_space;
+    e.m_invertFalloff = m_invertFalloff;
+    BindEnvelope("Falloff", "Falloff", 0, &e.m_falloff);
+    BindEnvelope("Falloff", "Inner Falloff", 0, &e.m_innerFalloff);
+    BindEnvelope("Falloff", "Falloff Power", 0, &e.m_falloffPower);
+    BindEnvelope("Attributes", "Blend Amount", 0, &e.m_blendAmount);
+}
+
+FXBase::RuntimeEnvelope* FwdBaseMoEffectorNode::GetRuntimeValue(FXBase::Property* property)
+{
+    const FXBase::PropertyGroup* group = property ? property->GetParentGroup() : nullptr;
+    Effector* effector = GetEffectorNode();
+    if (group && effector && group->GetName() == kEffectorGroup) {
+        for (size_t i = 0; i < std::size(kEffectorProperties); ++i) {
+            if (property->GetName() != kEffectorProperties[i]) continue;
+            FXBase::RuntimeNode* scene = GetSceneNode();
+            if (!scene || FXBase::SceneNodeOf(scene) != effector) return nullptr;
+            return scene->FindEnvelope(effector->m_effectorEnvelopes[i].GetName());
+        }
+    }
+    return FwdBaseNode::GetRuntimeValue(property);
+}
+
+void FwdBaseMoEffectorNode::AddEffectorTransformProperties()
+{
+    for (size_t i = 0; i < std::size(kEffectorProperties); ++i)
+        AddFloatProperty(kEffectorGroup, kEffectorProperties[i], i == 1 ? "1" : "0", &m_effectorTransform[i]);
+    AddIntProperty(kEffectorGroup, "Uniform Scale", "0", &m_uniformScale);
+    for (size_t i = 0; i < 3; ++i) AddIntProperty(kEffectorGroup, kApplyModeProperties[i], "0", &m_applyModes[i]);
+}
+
+void FwdBaseMoEffectorNode::ApplyEffectorTransform(Effector& effector)
+{
+    effector.m_applyModePosition = m_applyModes[0];
+    effector.m_applyModeRotation = m_applyModes[1];
+    effector.m_applyModeScale = m_applyModes[2];
+    for (size_t i = 0; i < std::size(kEffectorProperties); ++i) {
+        const bool scaleYZ = i >= Effector::kScaleY;
+        const char* name = scaleYZ && m_uniformScale ? "Scale X" : kEffectorProperties[i];
+        BindEnvelope(kEffectorGroup, name, 0, &effector.m_effectorEnvelopes[i]);
+    }
 }
 
 } // namespace Tessarine::FwdFX

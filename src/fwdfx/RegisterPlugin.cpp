@@ -34,6 +34,9 @@
 #include "fwdfx/FwdSkyLightNode.h"
 #include "fwdfx/FwdSplineDeformerNode.h"
 #include "fwdfx/FwdTransformDeformerNode.h"
+#include "fwdfx/FwdPlainMoEffectorNode.h"
+#include "fwdfx/FwdRandomiseMoEffectorNode.h"
+#include "fwdfx/FwdTargetMoEffectorNode.h"
 #include "fwdfx/FwdFoldingDeformerNode.h"
 #include "fwdfx/FwdSplineNode.h"
 #include "fwdfx/FwdTextNode.h"
@@ -99,6 +102,9 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdTransformFromVertexNode", &Create<FwdTransformFromVertexNode>},
     {"FwdSplineDeformerNode", &Create<FwdSplineDeformerNode>},
     {"FwdTransformDeformerNode", &Create<FwdTransformDeformerNode>},
+    {"FwdPlainMoEffectorNode", &Create<FwdPlainMoEffectorNode>},
+    {"FwdRandomiseMoEffectorNode", &Create<FwdRandomiseMoEffectorNode>},
+    {"FwdTargetMoEffectorNode", &Create<FwdTargetMoEffectorNode>},
     {"FwdFoldingDeformerNode", &Create<FwdFoldingDeformerNode>},
     {"FwdMorphNode", &Create<FwdMorphNode>},
     {"FwdSplineNode", &Create<FwdSplineNode>},
