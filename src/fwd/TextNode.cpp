@@ -5,7 +5,9 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseObjectDeformerNode.h"
+#include "fwd/BaseMoEffectorNode.h"
 #include "fwd/BaseShader.h"
+#include "fwd/CloneHelpers.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/FoldingNode.h"
 #include "fwd/MaterialNode.h"
@@ -61,6 +63,7 @@ TextNode::TextNode()
         m_material.AddAcceptedType(id);
         m_extrudedMaterial.AddAcceptedType(id);
     }
+    m_effectors.AddAcceptedType(Scenegraph::BaseMoEffectorNode::kTypeId);
     m_normalSmoothingAngle.Evaluate(0.0f);
     // A text made without a document is lit, as a document's material
     // group starts.
@@ -82,6 +85,9 @@ TextNode::~TextNode()
         m_cleanupJob->Release();
     }
     if (m_previousDeformedPositions) OC::GiveBack(m_previousDeformedPositions);
+    OC::GiveBack(m_previousCloneBuffer);
+    if (m_cloneCountBuffer) m_cloneCountBuffer->Release();
+    delete m_cloneHelpers;
     if (m_deformShader) ReleaseObjectEffect(ObjectEffect::kDeform);
     if (m_sharedGenerator) ReleaseObjectEffect(ObjectEffect::kTextGenerator);
     if (m_defaultUberShader) Shader::ReleaseDefaultUberShader();
@@ -129,6 +135,64 @@ void TextNode::ReleaseFrameResources()
 {
     Scenegraph::TextNode::ReleaseFrameResources();
     ReleaseGeometryBuffers();
+    OC::GiveBack(m_previousCloneBuffer);
+    m_previousCloneBuffer = nullptr;
+}
+
+bool TextNode::HasActiveEffectors(float time) const
+{
+    for (uint32_t i = 0; i < m_effectors.GetNumLinks(); ++i) {
+        const Scenegraph::BaseNode* node = m_effectors.GetNode(i);
+        if (node && node->IsKindOf(Scenegraph::BaseMoEffectorNode::kTypeId) && node->m_enabled &&
+            node->IsInRangeAt(time))
+            return true;
+    }
+    return false;
+}
+
+D3D11::StructuredBuffer* TextNode::RunEffectors(RenderContext* context, BaseShader* generator, uint32_t characters)
+{
+    if (!context || !HasActiveEffectors(context->m_time) || !OC::HasTechnique(generator, "GenerateClones") ||
+        !OC::HasTechnique(generator, "GenerateGeometryCloneEffectors"))
+        return nullptr;
+    constexpr uint32_t kCloneRecordSize = 184;
+    D3D11::StructuredBuffer* clones = OC::Borrow(RoundedCapacity(characters), kCloneRecordSize);
+    if (!clones) return nullptr;
+    clones->ClearUnorderedAccessView(0);
+    OC::Bind(generator, "RWCLONEBUFFER", clones);
+    OC::BindUInt(generator, "NUMCHARACTERS", characters);
+    OC::Run(generator, "GenerateClones", characters, context);
+    OC::Bind(generator, "RWCLONEBUFFER", nullptr);
+
+    // The record count: one a character.
+    if (!m_cloneCountBuffer) {
+        m_cloneCountBuffer = new D3D11::StructuredBuffer();
+        if (!m_cloneCountBuffer->Create(4, 4, true, false, nullptr)) {
+            m_cloneCountBuffer->Release();
+            m_cloneCountBuffer = nullptr;
+        }
+    }
+    if (void* words = m_cloneCountBuffer ? m_cloneCountBuffer->Lock() : nullptr) {
+        const uint32_t count[4] = {characters, 0, 0, 0};
+        std::memcpy(words, count, sizeof(count));
+        m_cloneCountBuffer->Unlock();
+    }
+    if (!m_cloneHelpers) m_cloneHelpers = new CloneHelpers();
+    D3D11::DrawIndirectArgumentBuffer* arguments =
+        m_cloneCountBuffer ? m_cloneHelpers->GetDispatchArguments(m_cloneCountBuffer) : nullptr;
+    if (!arguments) {
+        OC::GiveBack(clones);
+        return nullptr;
+    }
+    for (uint32_t i = 0; i < m_effectors.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_effectors.GetNode(i);
+        if (!node || !node->IsKindOf(Scenegraph::BaseMoEffectorNode::kTypeId) || !node->m_enabled ||
+            !node->IsInRangeAt(context->m_time))
+            continue;
+        static_cast<Scenegraph::BaseMoEffectorNode*>(node)->ApplyToClones(context, clones, m_cloneCountBuffer,
+                                                                           arguments, m_worldMatrix);
+    }
+    return clones;
 }
 
 uint32_t TextNode::RoundedCapacity(uint32_t count)
@@ -250,7 +314,7 @@ bool TextNode::RunGenerator(RenderContext* context)
     g[kVertexTriangles] = OC::Borrow(3 * triangles, 4);
     g[kWingedEdges] = OC::Borrow(edges, 16);
     for (int32_t i = 0; i < kGeneratedBufferCount; ++i)
-        if (i != kVertexNormals && i != kCornerNormals && !g[i]) {
+        if (i != kVertexNormals && i != kCornerNormals && i != kPreviousPositions && !g[i]) {
             ReleaseGeometryBuffers();
             return false;
         }
@@ -266,12 +330,29 @@ bool TextNode::RunGenerator(RenderContext* context)
     OC::BindFloat(generator, "WRITEONOFFMODE", float(m_writeOnOffMode - 1));
     OC::BindUInt(generator, "NUMCHARACTERS", characters);
 
+    // Effectors: the characters' clone records, moved; the glyphs then
+    // follow them, and last generation's records give the previous
+    // positions.
+    D3D11::StructuredBuffer* clones = RunEffectors(context, generator, characters);
+    const char* technique = clones ? "GenerateGeometryCloneEffectors" : "GenerateGeometry";
+    if (clones && m_previousCloneBuffer) g[kPreviousPositions] = OC::Borrow(vertices, 16);
+    OC::Bind(generator, "CLONEBUFFER", clones);
+    OC::Bind(generator, "PREVIOUSCLONEBUFFER", clones ? m_previousCloneBuffer : nullptr);
+    OC::Bind(generator, "RWPREVIOUSPOSITIONBUFFER", g[kPreviousPositions]);
+    OC::BindUInt(generator, "NUMCHARACTERS", characters);
+
     OC::Bind(generator, "RWPOSITIONBUFFER", g[kPositions]);
     OC::Bind(generator, "RWUVBUFFER", g[kVertexUVs]);
     OC::Bind(generator, "RWVERTEXPOLYGONBUFFER", g[kVertexTriangleLists]);
     OC::Bind(generator, "RWVERTEXPOLYGONINDEXBUFFER", g[kVertexTriangles]);
     // One group of 64 threads a character.
-    OC::Run(generator, "GenerateGeometry", characters * OC::kGroupSize, context);
+    OC::Run(generator, technique, characters * OC::kGroupSize, context);
+    OC::Bind(generator, "CLONEBUFFER", nullptr);
+    OC::Bind(generator, "PREVIOUSCLONEBUFFER", nullptr);
+    OC::Bind(generator, "RWPREVIOUSPOSITIONBUFFER", nullptr);
+    // This generation's records are the next one's previous records.
+    OC::GiveBack(m_previousCloneBuffer);
+    m_previousCloneBuffer = clones;
 
     OC::Bind(generator, "POSITIONBUFFER", g[kPositions]);
     OC::Bind(generator, "UVBUFFER", g[kVertexUVs]);
@@ -503,6 +584,7 @@ void TextNode::Draw(RenderContext* context, RenderManager* manager, bool deforme
     if (!deformed) {
         g.Reset();
         g.m_objectPositionBuffer = b[kPositions];
+        g.m_previousPositionBuffer = b[kPreviousPositions];
     }
     g.m_indexBuffer = b[kCorners];
     if (!g.m_normalBuffer) g.m_normalBuffer = b[kCornerNormals];

@@ -14,7 +14,9 @@
 // happens at every Render, or once while static geometry is on.
 //
 // Deformer children (object and spline deformers) then move copies of the
-// positions. The mesh is drawn through the uber shader (the "Shader"
+// positions. Effectors linked to "Effectors" move whole characters: each
+// character gets a clone record, the effectors change the records, and the
+// glyph follows its record. The mesh is drawn through the uber shader (the "Shader"
 // resource's, else the default one): the front faces with the material
 // linked to "Material" (else the node's own), the extruded faces with the
 // one linked to "Extruded Material" (else the front's), and while "Lines
@@ -44,6 +46,7 @@ namespace Tessarine::Fwd {
 
 class BaseGeometry;
 class BaseShader;
+class CloneHelpers;
 class ObjectDeformerCleanupJob;
 class RenderContext;
 class RenderManager;
@@ -104,6 +107,7 @@ public:
         kVertexTriangles,
         kWingedEdges,
         kCornerNormals, // float4 per corner
+        kPreviousPositions, // under the previous clone records; only with effectors
         kGeneratedBufferCount,
     };
     D3D11::StructuredBuffer* GetBuffer(GeneratedBuffer which) const { return m_generated[which]; }
@@ -116,6 +120,12 @@ public:
     // Minimum x, y, z, then maximum, node space: the laid-out glyphs and
     // the extrusion.
     const float* GetBounds() const { return m_bounds; }
+    // The clone records of the last generation that had active effectors
+    // (borrowed from the cache), or null.
+    D3D11::StructuredBuffer* GetPreviousCloneBuffer() const { return m_previousCloneBuffer; }
+    // Whether a node linked to "Effectors" is an effector, enabled and in
+    // its time range at the time (seconds).
+    bool HasActiveEffectors(float time) const;
     // Last frame's deformed positions (borrowed from the cache), or null.
     D3D11::StructuredBuffer* GetPreviousDeformedPositions() const { return m_previousDeformedPositions; }
 
@@ -133,6 +143,9 @@ private:
     // The character records into the character buffer (grown when short).
     bool UploadCharacters();
     bool RunGenerator(RenderContext* context);
+    // The characters' clone records, moved by the active effectors:
+    // borrowed, or null.
+    D3D11::StructuredBuffer* RunEffectors(RenderContext* context, BaseShader* generator, uint32_t characters);
     void SetUpGeometries();
     // Vertex normals of the positions (the deformed ones when given):
     // borrowed, or null.
@@ -161,6 +174,9 @@ private:
     BaseShader* m_deformShader = nullptr;    // one user of the shared effect
     ObjectDeformerCleanupJob* m_cleanupJob = nullptr;                // one reference
     D3D11::StructuredBuffer* m_previousDeformedPositions = nullptr; // borrowed
+    D3D11::StructuredBuffer* m_previousCloneBuffer = nullptr;       // borrowed
+    D3D11::StructuredBuffer* m_cloneCountBuffer = nullptr;          // owned, dynamic
+    CloneHelpers* m_cloneHelpers = nullptr;                         // owned
 };
 
 } // namespace Tessarine::Fwd

@@ -3,8 +3,8 @@
 // extruded and line lists, the winged edges, the vertex triangle lists and
 // both kinds of normals) against the same mesh made on the CPU from the
 // same layout; the rounded capacities; a replaced generator effect without
-// the passes leaves nothing to draw; deformer children move copies of the
-// positions and the normals follow them.
+// the passes leaves nothing to draw; effectors move whole characters
+// through their clone records.
 #include "FwdTestSupport.h"
 #include "GeometryTestSupport.h"
 
@@ -12,11 +12,12 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseObjectDeformerNode.h"
+#include "fwd/BaseMoEffectorNode.h"
 #include "fwd/BaseShader.h"
+#include "fwd/ObjectComputePass.h"
 #include "fwd/RenderManager.h"
 #include "fwd/TextGeometry.h"
 #include "fwd/TextNode.h"
-#include "fwd/TransformDeformerNode.h"
 
 #include <cmath>
 #include <cstring>
@@ -177,6 +178,109 @@ TEST_F(TextNodeGpuTest, AGeneratorWithoutThePassesLeavesNothingToDraw)
     node->SetGeneratorShader(nullptr);
     ASSERT_TRUE(node->GenerateTextGeometry(m_context.get()));
     EXPECT_NE(node->GetBuffer(TextNode::kPositions), nullptr);
+}
+
+// A test effector: it reads the records it is given, lifts every one by
+// m_lift in y and scales the one numbered 1 by 2, writing them back
+// through a copy.
+class LiftingEffector : public Tessarine::Scenegraph::BaseMoEffectorNode {
+public:
+    void ApplyToClones(Fwd::RenderContext*, D3D11::StructuredBuffer* clones, D3D11::StructuredBuffer* count,
+                       D3D11::DrawIndirectArgumentBuffer* arguments, const Tessarine::Core::Matrix44&) override
+    {
+        ++m_calls;
+        m_hadArguments = arguments != nullptr;
+        const std::vector<uint32_t> counted = Read(count, 1);
+        m_count = counted.empty() ? 0 : counted[0];
+        std::vector<uint32_t> words = Read(clones, size_t(clones->GetElementCount()) * 46);
+        m_records.assign(words.begin(), words.begin() + long(m_count) * 46);
+        for (uint32_t k = 0; k < m_count; ++k) {
+            float* record = reinterpret_cast<float*>(&words[46 * size_t(k)]);
+            record[17] += m_lift;
+            if (k == 1) record[22] = record[23] = record[24] = 2.0f;
+        }
+        D3D11::StructuredBuffer* edited = Fwd::ObjectCompute::Make(clones->GetElementCount(), 184, words.data());
+        Fwd::ObjectCompute::Copy(clones, edited);
+        edited->Release();
+    }
+    static std::vector<uint32_t> Read(D3D11::StructuredBuffer* b, size_t words)
+    {
+        std::vector<uint32_t> out(words);
+        const void* data = b ? b->LockDebugBuffer() : nullptr;
+        if (data) std::memcpy(out.data(), data, words * 4);
+        if (b && b->GetDebugBuffer()) b->GetDebugBuffer()->Unlock();
+        return out;
+    }
+    float m_lift = 1.0f;
+    int m_calls = 0;
+    bool m_hadArguments = false;
+    uint32_t m_count = 0;
+    std::vector<uint32_t> m_records;
+};
+
+TEST_F(TextNodeGpuTest, EffectorsMoveWholeCharactersThroughTheirCloneRecords)
+{
+    auto node = MakeNode(u"HoH", 0.5f, 0.0f);
+    ASSERT_TRUE(node->GenerateTextGeometry(m_context.get()));
+    TextMesh plain;
+    Fwd::GenerateTextMesh(node->GetFontData(), node->GetLayout(), 0.1f, 0.5f, 0.0f, plain);
+
+    // Linked but disabled: the plain pass, no clone records kept.
+    LiftingEffector effector;
+    effector.SetEndTime(100000);
+    effector.m_enabled = false;
+    node->m_effectors.AddLink(&effector);
+    ASSERT_TRUE(node->GenerateTextGeometry(m_context.get()));
+    EXPECT_EQ(effector.m_calls, 0);
+    EXPECT_EQ(node->GetPreviousCloneBuffer(), nullptr);
+
+    effector.m_enabled = true;
+    ASSERT_TRUE(node->GenerateTextGeometry(m_context.get()));
+    ASSERT_EQ(effector.m_calls, 1);
+    EXPECT_TRUE(effector.m_hadArguments);
+    const Fwd::TextLayout& layout = node->GetLayout();
+    ASSERT_EQ(effector.m_count, 3u);
+    // Each record as made: the character's origin in node space, unturned,
+    // unit scale, white, numbered by the character.
+    for (uint32_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const uint32_t* w = &effector.m_records[46 * size_t(k)];
+        auto f = [&](uint32_t i) { float v; std::memcpy(&v, &w[i], 4); return v; };
+        const TextCharacter& c = layout.m_characters[k];
+        EXPECT_FLOAT_EQ(f(16), c.m_x * 0.1f / 64.0f);
+        EXPECT_FLOAT_EQ(f(17), c.m_y * 0.1f / 64.0f);
+        for (uint32_t i : {18u, 19u, 20u, 21u, 33u, 34u, 35u}) EXPECT_EQ(f(i), 0.0f) << i;
+        for (uint32_t i : {22u, 23u, 24u, 28u, 29u, 30u, 31u, 42u, 43u, 44u}) EXPECT_EQ(f(i), 1.0f) << i;
+        EXPECT_EQ(w[27], k);
+        EXPECT_FLOAT_EQ(f(36), f(16));
+    }
+    // The glyphs follow: lifted by 1, the second scaled about its origin.
+    const auto positions = Read<float>(node->GetBuffer(TextNode::kPositions), 4 * plain.GetVertexCount());
+    for (uint32_t k = 0; k < 3; ++k) {
+        const TextCharacter& c = layout.m_characters[k];
+        const Fwd::FontGlyphRange r = node->GetFontData().GetRange(c.m_glyphSlot);
+        const float ox = c.m_x * 0.1f / 64.0f, oy = c.m_y * 0.1f / 64.0f, s = k == 1 ? 2.0f : 1.0f;
+        for (uint32_t i = 0; i < r.m_vertexCount; ++i) {
+            const size_t v = c.m_firstVertex + i;
+            ASSERT_NEAR(positions[4 * v], (plain.m_positions[4 * v] - ox) * s + ox, 1e-4f) << k << " " << i;
+            ASSERT_NEAR(positions[4 * v + 1], (plain.m_positions[4 * v + 1] - oy) * s + oy + 1.0f, 1e-4f);
+            ASSERT_NEAR(positions[4 * v + 2], plain.m_positions[4 * v + 2] * s, 1e-4f);
+        }
+    }
+    EXPECT_NE(node->GetPreviousCloneBuffer(), nullptr);
+    EXPECT_EQ(node->GetBuffer(TextNode::kPreviousPositions), nullptr) << "no records before the first";
+
+    // The next generation: last generation's records give the previous
+    // positions.
+    effector.m_lift = 2.0f;
+    ASSERT_TRUE(node->GenerateTextGeometry(m_context.get()));
+    const auto now = Read<float>(node->GetBuffer(TextNode::kPositions), 4 * plain.GetVertexCount());
+    const auto before = Read<float>(node->GetBuffer(TextNode::kPreviousPositions), 4 * plain.GetVertexCount());
+    ASSERT_FALSE(before.empty());
+    const size_t v = layout.m_characters[0].m_firstVertex;
+    EXPECT_NEAR(now[4 * v + 1], plain.m_positions[4 * v + 1] + 2.0f, 1e-4f);
+    EXPECT_NEAR(before[4 * v + 1], plain.m_positions[4 * v + 1] + 1.0f, 1e-4f);
+    node->m_effectors.ClearLinks();
 }
 
 } // namespace

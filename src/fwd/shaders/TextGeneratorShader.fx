@@ -2,7 +2,9 @@
 // by the CPU layout) copies its glyph's mesh out of the font tables to its
 // place, extruded and bevelled, then its triangle corners (winding
 // reversed), the front and extruded corner lists and its winged edges; the
-// normal passes sum area-weighted face normals into every vertex.
+// normal passes sum area-weighted face normals into every vertex. With
+// effectors, every character first gets a clone record (GenerateClones)
+// that the effectors move, and its glyph follows the record.
 //
 // GenerateGeometry and GenerateGeometryIndices run one group of 64 threads
 // per character, the threads striding over the glyph's vertices, triangles
@@ -18,6 +20,9 @@
 //
 // Each buffer has an element type of its own: buffers that share one type
 // would share one block declaration in the GLSL the effect becomes.
+
+#include "ShaderSharedStructures.h"
+#include "QuaternionFunctions.h"
 
 #define READ_BUFFER(Type, Tag, Name, Semantic) struct Tag { Type v; }; StructuredBuffer<Tag> Name : Semantic;
 #define WRITE_BUFFER(Type, Tag, Name, Semantic) struct Tag { Type v; }; RWStructuredBuffer<Tag> Name : Semantic;
@@ -77,6 +82,14 @@ WRITE_BUFFER(uint4, NormalSumElement, RWNormalSums, RWNORMALSUMBUFFER)
 READ_BUFFER(uint4, NormalSumReadElement, NormalSums, NORMALSUMBUFFER)
 WRITE_BUFFER(float4, NormalElement, RWNormals, RWNORMALBUFFER)
 
+// Clone records of the characters (GenerateClones writes one a character;
+// effectors then move them), and those of the previous generation.
+RWStructuredBuffer<CloneInstanceRecord> RWClones : RWCLONEBUFFER;
+StructuredBuffer<CloneInstanceRecord> Clones : CLONEBUFFER;
+struct PreviousCloneRecord { CloneInstanceRecord r; };
+StructuredBuffer<PreviousCloneRecord> PreviousClones : PREVIOUSCLONEBUFFER;
+WRITE_BUFFER(float4, PreviousPositionElement, RWPreviousPositions, RWPREVIOUSPOSITIONBUFFER)
+
 float4x4 World : WORLD;
 float SizeScale : SIZESCALE;
 float ExtrudeAmount : EXTRUDEAMOUNT;
@@ -117,6 +130,10 @@ LENGTH_OF(Corners)
 LENGTH_OF(RWNormalSums)
 LENGTH_OF(NormalSums)
 LENGTH_OF(RWNormals)
+LENGTH_OF(RWClones)
+LENGTH_OF(Clones)
+LENGTH_OF(PreviousClones)
+LENGTH_OF(RWPreviousPositions)
 
 // The character of a group, false beyond the laid-out ones.
 bool CharacterOf(uint group, out TextCharacter c)
@@ -190,6 +207,88 @@ void GenerateGeometryCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadI
             RWVertexTriangles[to].v = FontVertexTriangles[from].v + c.firstTriangle;
         }
     }
+}
+
+// The point q (node space, relative to the character's origin) turned,
+// scaled and moved by a clone record.
+float3 ClonePlaced(CloneInstance clone, float3 q)
+{
+    return QuaternionRotateDirection(QuaternionFromEuler(clone.m_rotation), q * clone.m_scale) + clone.m_position;
+}
+
+// As GenerateGeometry, but every vertex follows its character's clone
+// record (and its previous record, into the previous positions); the UVs
+// stay those of the vertex before the clone moved it.
+[numthreads(64, 1, 1)]
+void GenerateGeometryCloneEffectorsCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
+{
+    TextCharacter c;
+    if (!CharacterOf(group.x, c))
+        return;
+    FontGlyphRange r = RangeOf(c.glyphSlot);
+    float3 origin = float3(c.x * SizeScale / 64.0, c.y * SizeScale / 64.0, 0.0);
+    bool hasClone = group.x < Length_Clones();
+    bool hasPrevious = group.x < Length_PreviousClones() && Length_RWPreviousPositions() > 0;
+    CloneInstance clone = (CloneInstance)0;
+    CloneInstance previous = (CloneInstance)0;
+    if (hasClone)
+        clone = UnpackCloneInstance(Clones[group.x]);
+    if (hasPrevious)
+        previous = UnpackCloneInstance(PreviousClones[group.x].r);
+    for (uint i = thread.x; i < r.vertexCount; i += kGroupSize) {
+        uint fontVertex = r.firstVertex + i;
+        uint o = c.firstVertex + i;
+        if (o >= Length_RWPositions())
+            return;
+        float3 p = PlacedVertex(c, fontVertex);
+        float3 q = p - origin;
+        RWPositions[o].v = float4(hasClone ? ClonePlaced(clone, q) : p, 0.0);
+        if (hasPrevious && o < Length_RWPreviousPositions())
+            RWPreviousPositions[o].v = float4(ClonePlaced(previous, q), 0.0);
+        if (o < Length_RWUVs())
+            RWUVs[o].v = p.xy;
+
+        if (fontVertex >= Length_FontVertexTriangleLists() || o >= Length_RWVertexTriangleLists())
+            continue;
+        uint2 list = FontVertexTriangleLists[fontVertex].v;
+        uint offset = list.x - 3 * r.firstTriangle + 3 * c.firstTriangle;
+        RWVertexTriangleLists[o].v = uint2(offset, list.y);
+        for (uint k = 0; k < list.y; ++k) {
+            uint from = list.x + k;
+            uint to = offset + k;
+            if (from >= Length_FontVertexTriangles() || to >= Length_RWVertexTriangles())
+                break;
+            RWVertexTriangles[to].v = FontVertexTriangles[from].v + c.firstTriangle;
+        }
+    }
+}
+
+// One thread a character: its clone record, standing at the character's
+// origin in node space, unturned and unscaled, white, numbered by the
+// character.
+[numthreads(64, 1, 1)]
+void GenerateClonesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint g = id.x;
+    TextCharacter c;
+    if (!CharacterOf(g, c) || g >= Length_RWClones())
+        return;
+    float3 origin = float3(c.x * SizeScale / 64.0, c.y * SizeScale / 64.0, 0.0);
+    CloneInstance clone;
+    clone.m_parentTransform = World;
+    clone.m_position = origin;
+    clone.m_rotation = float3(0, 0, 0);
+    clone.m_scale = float3(1, 1, 1);
+    clone.m_clonedObjectIndexAndFlags = 0;
+    clone.m_parentIndex = 0;
+    clone.m_index = g;
+    clone.m_colour = float4(1, 1, 1, 1);
+    clone.m_rotQuat = float4(0, 0, 0, 0);
+    clone.m_origPosition = origin;
+    clone.m_origRotation = float3(0, 0, 0);
+    clone.m_origScale = float3(1, 1, 1);
+    clone.m_pad = 0;
+    RWClones[g] = PackCloneInstance(clone);
 }
 
 // A winged-edge word of the glyph in output vertex numbers: the vertex is
@@ -315,5 +414,7 @@ void GenerateNormalsPass1CS(uint3 id : SV_DispatchThreadID)
 #define COMPUTE_TECHNIQUE(name) technique11 name { pass P0 { SetComputeShader(CompileShader(cs_5_0, name##CS())); } }
 COMPUTE_TECHNIQUE(GenerateGeometry)
 COMPUTE_TECHNIQUE(GenerateGeometryIndices)
+COMPUTE_TECHNIQUE(GenerateGeometryCloneEffectors)
+COMPUTE_TECHNIQUE(GenerateClones)
 COMPUTE_TECHNIQUE(GenerateNormalsPass0)
 COMPUTE_TECHNIQUE(GenerateNormalsPass1)
