@@ -9,7 +9,8 @@
 // The same document with more: the "Lines" group draws the glyphs' edges
 // in the line colour; material nodes linked to "Material" and "Extruded
 // Material" colour the front and the sides; a "Plain Deformer" below the
-// text moves it; a "Shader" resource draws it.
+// text moves it; a "Shader" resource draws it; a "Plain Effector" linked
+// to "Effectors" lifts its characters.
 #include "PlayerTestSupport.h"
 
 #include "core/system/Font.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using namespace TessTest;
@@ -374,6 +376,45 @@ TEST_F(PlayerTextPeerGpuTest, TheShaderResourceDrawsTheText)
     EXPECT_EQ(Measure(drawn).count, green.count);
     EXPECT_EQ(green.minX, text.minX);
     EXPECT_EQ(green.maxY, text.maxY);
+}
+
+TEST_F(PlayerTextPeerGpuTest, APlainEffectorLiftsTheCharacters)
+{
+    const std::string plain = Document("HO", 0.06f, "DejaVuSans.ttf");
+    auto effector = [](const char* y) {
+        return "<Effect classId=\"BA58FEFD-8839-45CC-BC1D-22D045F36A94\" name=\"Lift\" "
+               "guid=\"3b7c1d2e-4f50-4a61-8b72-93a4b5c6d7f4\" rect=\"160 80 290 102\"><Time><Segment start=\"0\" "
+               "end=\"1000\"/></Time><PropertyManager><GRP name=\"Falloff\">" +
+               Prp("Falloff Mode", "0") + "</GRP><GRP name=\"Effector Transform\">" + Prp("Position Y", y) +
+               "</GRP></PropertyManager></Effect>";
+    };
+    const std::string link = "<InputLinks><InputLink guid=\"3b7c1d2e-4f50-4a61-8b72-93a4b5c6d7f4\" "
+                             "nodeInputName=\"Out\" inputName=\"Effectors\"/></InputLinks>";
+    const std::string still = BeforeLayerEnd(AfterTextTime(plain, link), effector("0"));
+    const std::string lifted = BeforeLayerEnd(AfterTextTime(plain, link), effector("1"));
+    ASSERT_NE(still.find("Effectors"), std::string::npos);
+    std::map<std::string, Colour> seen;
+    int height = 0;
+    for (const auto& [name, document] : std::initializer_list<std::pair<const char*, const std::string*>>{
+             {"plain", &plain}, {"still", &still}, {"lifted", &lifted}}) {
+        const std::string png = PlayDocument(name, *document);
+        ASSERT_FALSE(png.empty()) << name << "\n" << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        seen[name] = Count(png, 255, 128, 0);
+        height = Measure(png).height;
+        ASSERT_GT(seen[name].count, 100) << name;
+    }
+    // An effector that moves nothing leaves the text as it is.
+    EXPECT_EQ(seen["still"].count, seen["plain"].count);
+    EXPECT_EQ(seen["still"].minY, seen["plain"].minY);
+    EXPECT_EQ(seen["still"].minX, seen["plain"].minX);
+    // One unit up at 10 units from a camera of zoom 3.2 (clip space spans
+    // the frame's height), whole: the same columns, about as many pixels.
+    const float lift = 1.0f * 3.2f / 10.0f * float(height) / 2.0f;
+    EXPECT_NEAR(seen["plain"].minY - seen["lifted"].minY, lift, 1.5f);
+    EXPECT_NEAR(seen["plain"].maxY - seen["lifted"].maxY, lift, 1.5f);
+    EXPECT_NEAR(seen["lifted"].minX, seen["plain"].minX, 1.0f);
+    EXPECT_NEAR(seen["lifted"].count, seen["plain"].count, seen["plain"].count / 6);
 }
 
 } // namespace
