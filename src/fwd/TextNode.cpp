@@ -1,5 +1,6 @@
 #include "fwd/TextNode.h"
 
+#include "core/math/Colour.h"
 #include "core/system/Font.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
@@ -556,6 +557,18 @@ void TextNode::HandOver(RenderContext* context, RenderManager* manager)
 }
 
 // ---- drawing
+
+void TextNode::DrawInViewport(Scenegraph::RenderContext* baseContext)
+{
+    auto* context = static_cast<RenderContext*>(baseContext);
+    if (!context || !m_hasGeometry) return;
+    m_boxDrawer.Draw(context, m_boxDrawer.m_boxLines, Primitive3DNode::BoxMatrix(m_bounds, m_worldMatrix),
+                     Core::Colour(1.0f, 1.0f, 1.0f, 0.8f));
+    if (m_fitToBox == 0) return;
+    const float box[6] = {m_boxX0.GetValue(), m_boxY0.GetValue(), 0.0f, m_boxX1.GetValue(), m_boxY1.GetValue(), 0.0f};
+    m_boxDrawer.Draw(context, m_boxDrawer.m_boxLines, Primitive3DNode::BoxMatrix(box, m_worldMatrix),
+                     Core::Colour(0.7f, 0.8f, 1.0f, 0.8f));
+}
 
 void TextNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* baseManager)
 {

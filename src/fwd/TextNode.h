@@ -24,6 +24,7 @@
 //
 // The owning document node writes the settings and binds the envelopes.
 
+#include "fwd/BoundingBoxDrawer.h"
 #include "fwd/TextGeometry.h"
 #include "core/system/Ref.h"
 #include "resource/LineMaterial.h"
@@ -75,6 +76,10 @@ public:
                 Scenegraph::BaseRenderManager* manager) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
+    // The editor's outlines: the box of the laid-out text, and the text box
+    // while fit to box is on.
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
+    const BoundingBoxDrawer& GetBoxDrawer() const { return m_boxDrawer; }
 
     // Lays the current text out and, with a device and a generator effect,
     // makes its mesh on the GPU (kept while static geometry is on and a
@@ -177,6 +182,7 @@ private:
     D3D11::StructuredBuffer* m_previousCloneBuffer = nullptr;       // borrowed
     D3D11::StructuredBuffer* m_cloneCountBuffer = nullptr;          // owned, dynamic
     CloneHelpers* m_cloneHelpers = nullptr;                         // owned
+    BoundingBoxDrawer m_boxDrawer;
 };
 
 } // namespace Tessarine::Fwd

@@ -283,4 +283,17 @@ TEST_F(TextNodeGpuTest, EffectorsMoveWholeCharactersThroughTheirCloneRecords)
     node->m_effectors.ClearLinks();
 }
 
+TEST_F(TextNodeGpuTest, TheViewportOutlinesTheTextAndItsBox)
+{
+    auto node = MakeNode(u"Hi", 0.1f, 0.0f);
+    node->DrawInViewport(m_context.get());
+    EXPECT_EQ(node->GetBoxDrawer().GetDrawCount(), 0u) << "nothing laid out yet";
+    ASSERT_TRUE(node->GenerateTextGeometry(m_context.get()));
+    node->DrawInViewport(m_context.get());
+    EXPECT_EQ(node->GetBoxDrawer().GetDrawCount(), 1u);
+    node->m_fitToBox = 1;
+    node->DrawInViewport(m_context.get());
+    EXPECT_EQ(node->GetBoxDrawer().GetDrawCount(), 3u) << "the text's box and the text box";
+}
+
 } // namespace
