@@ -8,6 +8,7 @@
 #include "FwdTestSupport.h"
 #include "GeometryTestSupport.h"
 
+#include "TextTestSupport.h"
 #include "core/system/Font.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseGeometry.h"
@@ -32,19 +33,12 @@ using Tessarine::Fwd::TextNode;
 
 namespace {
 
-const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 class TextNodeGpuTest : public FwdGpuFixture {
 protected:
     void SetUp() override
     {
         FwdGpuFixture::SetUp();
-        std::ifstream in(kDejaVu, std::ios::binary);
-        ASSERT_TRUE(in.good());
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto* block = new uint8_t[bytes.size()];
-        std::copy(bytes.begin(), bytes.end(), block);
-        m_font.SetData(block, uint32_t(bytes.size()));
+        ASSERT_TRUE(LoadDejaVuSans(m_font));
     }
 
     std::unique_ptr<TextNode> MakeNode(const std::u16string& text, float extrude, float bevel)
