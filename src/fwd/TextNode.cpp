@@ -11,6 +11,7 @@
 #include "fwd/CloneHelpers.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/FoldingNode.h"
+#include "fwd/GpuMarker.h"
 #include "fwd/MaterialNode.h"
 #include "fwd/MaterialShadingState.h"
 #include "fwd/ObjectComputePass.h"
@@ -284,6 +285,7 @@ bool TextNode::GenerateTextGeometry(RenderContext* context)
     if (!D3D11::RenderDevice::GetInstance()) return true;
     if (!m_generatorShader && !m_sharedGenerator) m_sharedGenerator = AcquireObjectEffect(ObjectEffect::kTextGenerator);
     if (!GeneratorShader()) return true;
+    GpuMarker marker("GenerateTextGeometry");
     RunGenerator(context);
     return true;
 }
