@@ -29,7 +29,8 @@ struct SharedObjectEffect {
 // In the order of ObjectEffect.
 SharedObjectEffect g_effects[] = {
     {"ObjectDeformShader.fx"}, {"ObjectSubdivisionShader.fx"}, {"SplineDeformerShader.fx"},
-    {"ParentToVertexShader.fx"}, {"TransformDeformerShader.fx"}, {"CloneAffectorsShader.fx"}};
+    {"ParentToVertexShader.fx"}, {"TransformDeformerShader.fx"}, {"CloneAffectorsShader.fx"},
+    {"TextGeneratorShader.fx"}};
 
 SharedObjectEffect& Slot(ObjectEffect which) { return g_effects[static_cast<int>(which)]; }
 

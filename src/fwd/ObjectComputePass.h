@@ -16,7 +16,9 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class RenderContext;
 
-enum class ObjectEffect { kDeform, kSubdivision, kSplineDeform, kParentToVertex, kTransformDeform, kCloneAffectors };
+enum class ObjectEffect {
+    kDeform, kSubdivision, kSplineDeform, kParentToVertex, kTransformDeform, kCloneAffectors, kTextGenerator
+};
 
 // The shared effect with one more reference, or null (with a record) when
 // it cannot be made.

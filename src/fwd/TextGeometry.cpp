@@ -313,6 +313,8 @@ float Length(const Vec3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z
 
 void GenerateTextNormals(TextMesh& mesh, float smoothingAngle)
 {
+    // The largest weight one triangle adds to a vertex, as on the GPU.
+    constexpr float kMaxNormalWeight = 65536.0f;
     const uint32_t V = mesh.GetVertexCount(), T = mesh.GetTriangleCount();
     auto point = [&](uint32_t v) { return Vec3{mesh.m_positions[4 * v], mesh.m_positions[4 * v + 1], mesh.m_positions[4 * v + 2]}; };
     auto corners = [&](uint32_t t, Vec3 p[3]) {
@@ -331,7 +333,7 @@ void GenerateTextNormals(TextMesh& mesh, float smoothingAngle)
         const float length = Length(face);
         if (!(length > 0.0f)) continue;
         const Vec3 n = {face.x / length, face.y / length, face.z / length};
-        const uint64_t w = uint64_t(std::min(1000.0f * Length(Cross(a, b)), 4.0e9f)) + 1;
+        const uint64_t w = uint64_t(std::min(1000.0f * Length(Cross(a, b)), kMaxNormalWeight)) + 1;
         const uint64_t q[3] = {uint64_t((n.x * 0.5f + 0.5f) * 255.0f), uint64_t((n.y * 0.5f + 0.5f) * 255.0f),
                                uint64_t((n.z * 0.5f + 0.5f) * 255.0f)};
         for (uint32_t k = 0; k < 3; ++k) {

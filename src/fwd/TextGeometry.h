@@ -1,10 +1,13 @@
 #pragma once
 // The CPU side of solid text: the glyph meshes of one font face gathered
-// into the font tables (TextFontData), the layout of a text node's string
-// into character records (TextLayout), and the mesh those records make
-// (TextMesh): every character's glyph mesh placed, extruded and bevelled,
-// its triangle corners with their winding reversed, the front, extruded and
-// edge index lists, the winged edges, and the vertex and per-corner normals.
+// into the font tables (TextFontData) and the layout of a text node's
+// string into character records (TextLayout), both uploaded for the
+// generator passes; and the mesh those records make (TextMesh), the same
+// work as the generator passes done on the CPU, the reference they are
+// checked against: every character's glyph mesh placed, extruded and
+// bevelled, its triangle corners with their winding reversed, the front,
+// extruded and edge index lists, the winged edges, and the vertex and
+// per-corner normals.
 //
 // Units: glyph coordinates are 26.6 values of the face size (64 per pixel);
 // the mesh is in node space, x and y times size scale / 64, z times the

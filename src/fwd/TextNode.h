@@ -2,36 +2,63 @@
 // The run-time node that shows a string as solid text: every character's
 // glyph mesh, extruded by "Extrude Amount" and bevelled by "Bevel Amount",
 // laid out with the base node's font, spacing, kerning, justification,
-// text box and write-on settings. The layout and the mesh are made on the
-// CPU (TextGeometry) from the font tables of the current face, at every
-// Render, or once while static geometry is on; the mesh is drawn through
-// the default uber shader as two elements, the front faces with the node's
-// material and the extruded faces (side walls, bevel ring and back) with
-// the same material unless "Extrude Amount" is zero.
+// text box and write-on settings.
+//
+// The CPU lays the text out into character records (TextGeometry); the
+// compute passes of the generator effect (TextGeneratorShader, or the
+// document's replacement) copy each character's glyph out of the font
+// buffers to its place and write the positions, UVs, triangle corners,
+// the front, extruded and edge lists and the winged edges into buffers
+// borrowed from the render-target cache; further passes make the vertex
+// normals and the corner normals within "Normal Smoothing Angle". This
+// happens at every Render, or once while static geometry is on.
+//
+// Deformer children (object and spline deformers) then move copies of the
+// positions. Effectors linked to "Effectors" move whole characters: each
+// character gets a clone record, the effectors change the records, and the
+// glyph follows its record. The mesh is drawn through the uber shader (the "Shader"
+// resource's, else the default one): the front faces with the material
+// linked to "Material" (else the node's own), the extruded faces with the
+// one linked to "Extruded Material" (else the front's), and while "Lines
+// Visible" is up the glyphs' edges as lines in the line colour.
 //
 // The owning document node writes the settings and binds the envelopes.
 
+#include "fwd/BoundingBoxDrawer.h"
 #include "fwd/TextGeometry.h"
+#include "core/system/Ref.h"
+#include "resource/LineMaterial.h"
+#include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/NodeInput.h"
 #include "scenegraph/text/TextNode.h"
 
+#include <array>
 #include <cstdint>
-#include <memory>
 
 namespace Tessarine::Core {
 class FontFace;
+}
+namespace Tessarine::D3D11 {
+class StructuredBuffer;
 }
 
 namespace Tessarine::Fwd {
 
 class BaseGeometry;
+class BaseShader;
+class CloneHelpers;
+class ObjectDeformerCleanupJob;
+class RenderContext;
+class RenderManager;
 class Shader;
 
 class TextNode : public Scenegraph::TextNode {
 public:
     static constexpr uint32_t kPrime = 2141;
     static constexpr uint32_t kTypeId = Scenegraph::TextNode::kTypeId * kPrime;
+    // Generated buffers are borrowed at element counts rounded up to this.
+    static constexpr uint32_t kCapacityStep = 16384;
 
     TextNode();
     ~TextNode() override;
@@ -41,50 +68,121 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // "Effectors", then the base's inputs.
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
-    // The base's, "Normal Smoothing Angle", then the material colour.
+    // The base's, "Normal Smoothing Angle", the line settings' and the
+    // material's.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Without static geometry, the mesh of the last frame is let go.
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
+    // The editor's outlines: the box of the laid-out text, and the text box
+    // while fit to box is on.
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
+    const BoundingBoxDrawer& GetBoxDrawer() const { return m_boxDrawer; }
 
-    // Lays the current text out and makes its mesh (kept while static
-    // geometry is on and a mesh exists). False when nothing is drawn: no
-    // font or face, no glyph with geometry.
-    bool GenerateTextGeometry();
-    // Lets the mesh and its GPU buffers go.
+    // Lays the current text out and, with a device and a generator effect,
+    // makes its mesh on the GPU (kept while static geometry is on and a
+    // mesh exists). False when nothing is drawn: no font or face, no glyph
+    // with geometry.
+    bool GenerateTextGeometry(RenderContext* context = nullptr);
+    // Gives every generated buffer back to the cache.
     void ReleaseGeometryBuffers();
+    // The capacity a generated buffer is borrowed at: the count rounded up
+    // to kCapacityStep; 0 stays 0.
+    static uint32_t RoundedCapacity(uint32_t count);
+
+    // The document's uber shader (null: the default one) and generator
+    // effect (null: the shared TextGeneratorShader); one reference held.
+    void SetDrawShader(Shader* shader);
+    void SetGeneratorShader(BaseShader* shader);
+    Shader* GetDrawShader() const { return m_drawShader.Get(); }
+
+    enum GeneratedBuffer : int32_t {
+        kPositions,       // float4 per vertex
+        kVertexNormals,   // float4 per vertex
+        kVertexUVs,       // float2 per vertex
+        kCorners,         // the vertex of each corner
+        kPolygons,        // first corner, 3 per triangle
+        kCornerUVs,       // float2 per corner
+        kFrontCorners,    // corner numbers of the front triangles
+        kExtrudedCorners, // corner numbers of the extruded triangles
+        kLineIndices,     // two vertices per edge
+        kVertexTriangleLists,
+        kVertexTriangles,
+        kWingedEdges,
+        kCornerNormals, // float4 per corner
+        kPreviousPositions, // under the previous clone records; only with effectors
+        kGeneratedBufferCount,
+    };
+    D3D11::StructuredBuffer* GetBuffer(GeneratedBuffer which) const { return m_generated[which]; }
+    enum Geometry : int32_t { kAllGeometry, kFrontGeometry, kExtrudedGeometry, kLineGeometry, kGeometryCount };
+    const BaseGeometry* GetGeometry(Geometry which) const { return m_geometries[which]; }
 
     const TextLayout& GetLayout() const { return m_layout; }
-    const TextMesh& GetMesh() const { return m_mesh; }
     const TextFontData& GetFontData() const { return m_fontData; }
     bool HasGeometry() const { return m_hasGeometry; }
-    const BaseGeometry* GetFrontGeometry() const { return m_frontGeometry; }
-    const BaseGeometry* GetExtrudedGeometry() const { return m_extrudedGeometry; }
+    // Minimum x, y, z, then maximum, node space: the laid-out glyphs and
+    // the extrusion.
+    const float* GetBounds() const { return m_bounds; }
+    // The clone records of the last generation that had active effectors
+    // (borrowed from the cache), or null.
+    D3D11::StructuredBuffer* GetPreviousCloneBuffer() const { return m_previousCloneBuffer; }
+    // Whether a node linked to "Effectors" is an effector, enabled and in
+    // its time range at the time (seconds).
+    bool HasActiveEffectors(float time) const;
+    // Last frame's deformed positions (borrowed from the cache), or null.
+    D3D11::StructuredBuffer* GetPreviousDeformedPositions() const { return m_previousDeformedPositions; }
 
     Scenegraph::NodeInput m_effectors{"Effectors"};
     Scenegraph::Envelope m_normalSmoothingAngle{"Normal Smoothing Angle", 0.0f};
-    // The own material: colour envelopes and the lit switch.
-    Scenegraph::Envelope m_materialColour[4] = {
-        Scenegraph::Envelope("Colour R", 1.0f), Scenegraph::Envelope("Colour G", 1.0f),
-        Scenegraph::Envelope("Colour B", 1.0f), Scenegraph::Envelope("Colour A", 1.0f)};
-    int32_t m_materialLit = 1;
+    // The edges drawn as lines while "Lines Visible" exceeds 0.001.
+    TessarineResource::LineMaterial m_lineMaterial;
+    // The own material, used when no link yields one.
+    TessarineResource::MaterialParameters m_ownMaterial;
 
 private:
     void UpdateFontBuffers(Core::FontFace* face);
-    // The corners of the listed triangles as their own vertices.
-    BaseGeometry* MakeCornerGeometry(const std::vector<uint32_t>& corners);
-    void ReleaseDrawGeometry();
+    void ReleaseFontBuffers();
+    BaseShader* GeneratorShader() const;
+    // The character records into the character buffer (grown when short).
+    bool UploadCharacters();
+    bool RunGenerator(RenderContext* context);
+    // The characters' clone records, moved by the active effectors:
+    // borrowed, or null.
+    D3D11::StructuredBuffer* RunEffectors(RenderContext* context, BaseShader* generator, uint32_t characters);
+    void SetUpGeometries();
+    // Vertex normals of the positions (the deformed ones when given):
+    // borrowed, or null.
+    D3D11::StructuredBuffer* GenerateNormals(RenderContext* context, D3D11::StructuredBuffer* positions);
+    // Corner normals within the smoothing angle: borrowed, or null.
+    D3D11::StructuredBuffer* GenerateIndexedNormals(RenderContext* context, D3D11::StructuredBuffer* positions);
+    bool ApplyDeformers(RenderContext* context, RenderManager* manager);
+    void HandOver(RenderContext* context, RenderManager* manager);
+    void Draw(RenderContext* context, RenderManager* manager, bool deformed);
 
     Core::FontFace* m_fontDataFace = nullptr; // the face the font tables were built from
     TextFontData m_fontData;
     TextLayout m_layout;
-    TextMesh m_mesh;
     bool m_hasGeometry = false;
-    BaseGeometry* m_frontGeometry = nullptr;    // one reference
-    BaseGeometry* m_extrudedGeometry = nullptr; // one reference
-    Shader* m_defaultUberShader = nullptr;      // one reference
+    float m_bounds[6] = {0, 0, 0, 0, 0, 0};
+    std::array<D3D11::StructuredBuffer*, 7> m_fontBuffers{};              // owned
+    std::array<D3D11::StructuredBuffer*, kGeneratedBufferCount> m_generated{}; // borrowed
+    D3D11::StructuredBuffer* m_characterBuffer = nullptr; // owned, dynamic
+    uint32_t m_characterCapacity = 0;
+    std::array<BaseGeometry*, kGeometryCount> m_geometries{}; // one reference each
+    uint32_t m_vertexCount = 0, m_triangleCount = 0;
+    Core::Ref<Shader> m_drawShader;
+    Core::Ref<BaseShader> m_generatorShader;
+    Shader* m_defaultUberShader = nullptr; // one reference
+    BaseShader* m_sharedGenerator = nullptr; // one user of the shared effect
+    BaseShader* m_deformShader = nullptr;    // one user of the shared effect
+    ObjectDeformerCleanupJob* m_cleanupJob = nullptr;                // one reference
+    D3D11::StructuredBuffer* m_previousDeformedPositions = nullptr; // borrowed
+    D3D11::StructuredBuffer* m_previousCloneBuffer = nullptr;       // borrowed
+    D3D11::StructuredBuffer* m_cloneCountBuffer = nullptr;          // owned, dynamic
+    CloneHelpers* m_cloneHelpers = nullptr;                         // owned
+    BoundingBoxDrawer m_boxDrawer;
 };
 
 } // namespace Tessarine::Fwd

@@ -1,9 +1,12 @@
 #include "fwdfx/FwdTextNode.h"
 
 #include "d3d11/FontFace.h"
-#include "fwdfx/OwnMaterialTarget.h"
+#include "fwdfx/LineMaterialTarget.h"
+#include "fwdfx/MaterialParametersTarget.h"
 #include "fwdfx/PropertyAnswers.h"
 #include "fwdfx/resources/FwdFontResource.h"
+#include "fwdfx/resources/FwdUberShaderResource.h"
+#include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
@@ -21,8 +24,6 @@ const char* const kAttributes = "Attributes";
 const char* const kTextBox = "Text Box";
 const char* const kUberShaderResourceType = "E7D95F1F-F293-4266-B369-EC3C5865317C";
 using Request = FXBase::PropertyRequest;
-
-using NodeMaterialTarget = OwnMaterialTarget<Fwd::TextNode>;
 
 const std::vector<PropertyAnswer>& Answers()
 {
@@ -133,9 +134,11 @@ void FwdTextNode::ApplyProperties(FXBase::RuntimeNode* target)
     node->m_sizeScale = m_sizeScale;
     node->m_kerningMode = m_kerningMode;
     node->m_staticGeometry = m_staticGeometry;
-    NodeMaterialTarget lines(nullptr);
+    node->SetDrawShader(UberShaderResource::GetShaderOf(m_shaderResource));
+    node->SetGeneratorShader(ShaderResource::GetShaderOf(m_generatorShaderResource));
+    LineMaterialTarget lines(node->m_lineMaterial);
     m_lines.UpdateEnvelopes(this, &lines);
-    NodeMaterialTarget material(node);
+    MaterialParametersTarget material(node->m_ownMaterial);
     m_material.UpdateEnvelopes(this, &material);
     BindEnvelope(kAttributes, "Visible", 0, &node->m_visible);
     BindEnvelope(kAttributes, "Extrude Amount", 0, &node->m_extrudeAmount);

@@ -3,7 +3,10 @@
 // Fwd::TextNode. The document's 8-bit text (read as Windows-1252, as all
 // engine text) is widened and handed with the "Font" resource's font and
 // the spacing settings to the run-time node; the animatable values drive
-// its envelopes. Embeds a "Lines" and a "Material" group.
+// its envelopes. Embeds a "Lines" and a "Material" group, which fill the
+// run-time node's line settings and own material; "Shader" names the uber
+// shader that draws the text and "Generator Shader" an effect that takes
+// the place of the built-in generator passes.
 
 #include "fwd/TextNode.h"
 #include "fwdfx/FwdBaseNode.h"

@@ -1,6 +1,7 @@
 // Solid text on the CPU with DejaVu Sans: the font tables of a face, the
 // layout of strings (lines, spaces, justification, the text box, write-on,
 // kerning and hinting) and the mesh the character records make.
+#include "TextTestSupport.h"
 #include "core/system/Font.h"
 #include "fwd/TextGeometry.h"
 #include "fwd/TextNode.h"
@@ -22,18 +23,11 @@ using namespace Tessarine::Fwd;
 
 namespace {
 
-const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
 class TextGeometryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::ifstream in(kDejaVu, std::ios::binary);
-        ASSERT_TRUE(in.good());
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto* block = new uint8_t[bytes.size()];
-        std::copy(bytes.begin(), bytes.end(), block);
-        m_font.SetData(block, uint32_t(bytes.size()));
+        ASSERT_TRUE(TessTest::LoadDejaVuSans(m_font));
         m_face = m_font.GetFace(32, 0, 1.0f);
         ASSERT_TRUE(m_face->IsLoaded());
         ASSERT_TRUE(BuildTextFontData(*m_face, m_data));
@@ -283,13 +277,13 @@ TEST_F(TextGeometryTest, TheNodeRebuildsForANewSizeAndKeepsStaticGeometry)
     node->SetFont(&m_font, 32, 0, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, u"Hi");
     ASSERT_TRUE(node->GenerateTextGeometry());
     EXPECT_EQ(node->GetLayout().m_characters.size(), 2u);
-    const float height = node->GetMesh().m_boundsMax[1] - node->GetMesh().m_boundsMin[1];
-    EXPECT_FLOAT_EQ(node->GetMesh().m_boundsMax[2], 0.2f);
+    const float height = node->GetBounds()[4] - node->GetBounds()[1];
+    EXPECT_FLOAT_EQ(node->GetBounds()[5], 0.2f);
 
     // Twice the point size: a new face, new tables, twice the height.
     node->SetFont(&m_font, 64, 0, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, u"Hi");
     ASSERT_TRUE(node->GenerateTextGeometry());
-    EXPECT_NEAR(node->GetMesh().m_boundsMax[1] - node->GetMesh().m_boundsMin[1], 2.0f * height, 0.05f * height);
+    EXPECT_NEAR(node->GetBounds()[4] - node->GetBounds()[1], 2.0f * height, 0.05f * height);
     EXPECT_EQ(node->GetFontData().m_ranges.size(), size_t(m_font.GetFace(64, 0, 1.0f)->GetGlyphCount()));
 
     // Static geometry keeps the first mesh whatever the text becomes.
