@@ -372,6 +372,9 @@ void AlphaOITPS(MeshVertex i)
     AppendAlphaOITSample(uint2(i.position.xy), ShadeForward(i), i.position.z);
 }
 
+// The "Shadow" pass's pixel stage: depth only, or alpha-tested.
+#include "UberShaderShadowAlphaTest.fxh"
+
 technique11 ColorNormal
 {
     pass P0
@@ -441,7 +444,7 @@ technique11 Shadow
     {
         SetVertexShader(CompileShader(vs_5_0, MeshVS()));
         MESH_TESSELLATION_STAGES
-        SetPixelShader(NULL);
+        SetPixelShader(SHADOW_DEPTH_PIXEL_SHADER);
         SetDepthStencilState(DepthWrite, 0);
         SetRasterizerState(CurrentRasterState);
     }
