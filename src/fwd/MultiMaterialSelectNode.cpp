@@ -9,6 +9,8 @@
 #include "platform/gpu/GpuTypes.h"
 #include "resource/SubMaterial.h"
 
+#include <algorithm>
+
 namespace Tessarine::Fwd {
 
 namespace {
@@ -87,7 +89,9 @@ MultiMaterialSelectNode::Selection MultiMaterialSelectNode::MakeSelection(const 
         if (Scenegraph::BaseNode* falloff = m_falloffNode.GetNode(0))
             s.m_falloff = Core::MatrixInverse(nullptr, falloff->m_worldMatrix);
         s.m_falloffMode = 1;
-        s.m_falloffPower = m_falloffPower.GetValue();
+        // The shader raises 0 (outside the sphere) to this power: a power
+        // of 0 or less would make that undefined or infinite.
+        s.m_falloffPower = std::max(m_falloffPower.GetValue(), kMinFalloffPower);
     }
     return s;
 }

@@ -93,6 +93,12 @@ TEST_F(MultiMaterialSelectNodeTest, TwoMaterialsFillBothStatesAndTheSelectionGoe
     EXPECT_FLOAT_EQ(d.m_materialSelectFalloff.m[3][2], -3.0f);
     EXPECT_FLOAT_EQ(d.m_materialSelectFalloffPower, 2.0f);
     EXPECT_EQ(d.m_materialSelectFalloffMode, 1);
+    // A power the shader cannot raise 0 to is kept just above 0.
+    for (const float power : {0.0f, -2.0f}) {
+        m_select.m_falloffPower.SetValue(power);
+        m_select.ApplyToRenderContext(&m_context);
+        EXPECT_FLOAT_EQ(d.m_materialSelectFalloffPower, Fwd::MultiMaterialSelectNode::kMinFalloffPower) << power;
+    }
 }
 
 TEST_F(MultiMaterialSelectNodeTest, OneMaterialAnswersFalseButTheSelectionIsWrittenAndALinkedImageWins)

@@ -4,7 +4,9 @@
 // the texture from u = 0 on its left to u = 1 on its right) and to the
 // "Material" input of a "Shape 3D" plane beside it. Its "Select Image" is
 // an ImageMagick picture: where the picture is dark the second material
-// shows, where it is light the first.
+// shows, where it is light the first. A "Null" at the plane's centre may
+// be linked as the "Falloff Node": then the second material shows only
+// within one unit of it.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -40,11 +42,16 @@ protected:
     // The frame with the select picture made by ImageMagick from the
     // arguments ("" for no "Select Image"); "" without a frame.
     std::string Play(const std::string& name, const std::string& picture, bool deferred,
-                     const char* sharpness = "10")
+                     const char* falloffPower = nullptr)
     {
         std::string document = ReadPlayerData("multi-material.script");
         document = ReplaceAll(document, "@DEFERRED@", deferred ? "1" : "0");
-        document = ReplaceAll(document, "@SHARPNESS@", sharpness);
+        document = ReplaceAll(document, "@SHARPNESS@", "10");
+        document = ReplaceAll(document, "@FALLOFFPOWER@", falloffPower ? falloffPower : "1");
+        document = ReplaceAll(document, "@FALLOFFLINK@",
+                              falloffPower ? "<InputLink guid=\"5d1c7a20-3b4e-4f51-8a62-0c1d2e3f4a57\" "
+                                             "nodeInputName=\"Out\" inputName=\"Falloff Node\"/>"
+                                           : "");
         document = ReplaceAll(document, "@SELECTIMAGE@", picture.empty() ? "0" : "2");
         std::string select;
         if (!picture.empty()) {
@@ -116,6 +123,36 @@ TEST_F(PlayerMultiMaterialPeerGpuTest, AGreyPictureBlendsByThresholdAndSharpness
         for (const Spot& s : {kObjectLeft, kPlaneRight})
             ExpectRgbNear(PixelRgb(png, s.x, s.y), c.expected, 8, std::string(c.name) + ": " + s.what);
     }
+}
+
+// An all-dark picture selects the second material everywhere; a falloff
+// node at the plane's centre keeps it within one unit of the node, fading
+// outwards by the falloff power.
+TEST_F(PlayerMultiMaterialPeerGpuTest, AFalloffNodeKeepsTheSecondMaterialNearIt)
+{
+    const std::string dark = "-size 16x16 xc:black";
+    const std::string everywhere = Play("everywhere", dark, false);
+    const std::string linear = Play("falloff1", dark, false, "1");
+    const std::string cubic = Play("falloff3", dark, false, "3");
+    ASSERT_FALSE(everywhere.empty());
+    ASSERT_FALSE(linear.empty());
+    ASSERT_FALSE(cubic.empty());
+    constexpr int kCentreX = 44, kOutsideX = 50;
+    for (const Spot& s : {kObjectLeft, kObjectRight, kPlaneLeft, kPlaneRight})
+        ExpectRgbNear(PixelRgb(everywhere, s.x, s.y), kBlue, 2, s.what);
+
+    // Beyond one unit (the object two units off, the plane's edge): the
+    // first material alone.
+    for (const std::string* frame : {&linear, &cubic}) {
+        for (const Spot& s : {kObjectLeft, kObjectRight, Spot{"plane outside the sphere", kOutsideX, 18}})
+            ExpectRgbNear(PixelRgb(*frame, s.x, s.y), kRed, 2, s.what);
+    }
+    // Near the centre mostly the second, less of it with a higher power.
+    const Rgb centre = PixelRgb(linear, kCentreX, 18), centreCubic = PixelRgb(cubic, kCentreX, 18);
+    EXPECT_GT(centre.b, 150) << centre;
+    EXPECT_NEAR(centre.r + centre.b, 255, 3) << centre;
+    EXPECT_LT(centreCubic.b, centre.b - 40) << centreCubic;
+    EXPECT_GT(centreCubic.b, 20) << centreCubic;
 }
 
 } // namespace
