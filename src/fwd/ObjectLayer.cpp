@@ -67,6 +67,25 @@ void ConvertMaterial(const TessarineResource::MaterialShadingState& from, Materi
         to.m_textures[s.to] = static_cast<D3D11::Texture*>(from.m_textures[s.from].m_texture);
 }
 
+// A surface whose sub-material carries a multi-material selection draws
+// with its second material and the selection settings; any other surface
+// with none.
+void ApplySurfaceSelection(const TessarineResource::SubMaterial* subMaterial, RenderContext& context)
+{
+    Scenegraph::ObjectDrawSettings& d = context.m_drawSettings;
+    if (!subMaterial || !subMaterial->m_selectionTexture) {
+        d.m_materialSelectTexture = nullptr;
+        return;
+    }
+    d.m_materialSelectTexture = static_cast<D3D11::Texture*>(subMaterial->m_selectionTexture);
+    d.m_materialSelectThreshold = subMaterial->m_selectionThreshold;
+    d.m_materialSelectHardness = subMaterial->m_selectionHardness;
+    d.m_materialSelectFalloff = subMaterial->m_selectionMapping;
+    d.m_materialSelectFalloffPower = subMaterial->m_selectionFactor;
+    d.m_materialSelectFalloffMode = int32_t(subMaterial->m_selectionFlag);
+    ConvertMaterial(subMaterial->m_thirdState, context.m_materialState2);
+}
+
 // Returns a borrowed buffer unless the layer owns it.
 void GiveBackUnlessOwned(const ObjectLayer& layer, D3D11::StructuredBuffer* buffer)
 {
@@ -399,8 +418,11 @@ void ObjectLayer::Render(RenderContext* context, const Core::Matrix44& world, Re
     const ObjectGeometryState& g = context->m_objectDeformContext;
     const Level* level = g.m_subdivisionLevel > 0 ? GetLevel(uint32_t(g.m_subdivisionLevel)) : nullptr;
     const std::vector<DrawGroup>& groups = level ? level->m_groups : m_groups;
+    const Scenegraph::ObjectDrawSettings savedSettings = context->m_drawSettings;
+    const MaterialShadingState savedSecond = context->m_materialState2;
     for (const DrawGroup& group : groups) {
         if (group.m_mesh.m_triangles == 0) continue;
+        ApplySurfaceSelection(group.m_subMaterial, *context);
         MeshRenderElement* element = manager->AddMeshRenderElement(context, &group.m_mesh);
         if (!element) continue;
         element->m_uberShader = uberShader;
@@ -411,6 +433,8 @@ void ObjectLayer::Render(RenderContext* context, const Core::Matrix44& world, Re
             element->m_frustumCull = options[2] != 0;
         }
     }
+    context->m_drawSettings = savedSettings;
+    context->m_materialState2 = savedSecond;
 }
 
 void ObjectLayer::FillGeometryState(RenderContext* context) const
@@ -455,13 +479,15 @@ void ObjectLayer::RenderPass(RenderContext* context, const Core::Matrix44& world
 {
     auto* manager = context ? static_cast<RenderManager*>(context->m_renderManager) : nullptr;
     if (!manager || !CreateGPUResources()) return;
-    const MaterialShadingState savedMaterial = context->m_materialState;
+    const MaterialShadingState savedMaterial = context->m_materialState, savedSecond = context->m_materialState2;
+    const Scenegraph::ObjectDrawSettings savedSettings = context->m_drawSettings;
     BeginImmediateDraw(context, world);
     const ObjectGeometryState state = context->m_objectDeformContext;
     for (const DrawGroup& group : GroupsAt(state.m_subdivisionLevel)) {
         if (group.m_mesh.m_triangles <= 0) continue;
         const MaterialShadingState& material = group.m_material;
         context->m_materialState = material;
+        ApplySurfaceSelection(group.m_subMaterial, *context);
         context->m_objectDeformContext = state;
         if (passType == -5 || passType == -15)
             context->m_drawSettings.m_materialIndex = manager->FindOrAddDrawCallBatch(DrawCallBatch(material));
@@ -481,6 +507,8 @@ void ObjectLayer::RenderPass(RenderContext* context, const Core::Matrix44& world
     }
     context->m_objectDeformContext = state;
     context->m_materialState = savedMaterial;
+    context->m_materialState2 = savedSecond;
+    context->m_drawSettings.m_materialSelectTexture = savedSettings.m_materialSelectTexture;
 }
 
 void ObjectLayer::RenderWithShader(RenderContext* context, const Core::Matrix44& world, BaseShader* effect)

@@ -182,12 +182,19 @@ public:
     void UpdateSubMaterialStates(RenderContext* context);
     // A linked material node (an input selector stands for its selected
     // link) that is enabled and in its time range writes its parameters
-    // into the sub-material's current state: true; anything else: false.
+    // into the sub-material's current state; a multi-material node writes
+    // its two materials and its selection into the sub-material: true;
+    // anything else: false.
     bool ApplyMaterialNode(Scenegraph::BaseNode* linked, TessarineResource::SubMaterial* subMaterial,
                            RenderContext* context);
     // The textures of the nodes linked to the parameters' texture inputs
     // (the last yielding link of each wins; none: the input's fallback).
     static void UpdateMaterialTextureInputs(TessarineResource::MaterialParameters& parameters);
+    // The parameters into the sub-material's current state, the state's
+    // texture references following the textures it now holds.
+    static void FillSubMaterialState(const TessarineResource::MaterialParameters& parameters,
+                                     TessarineResource::SubMaterial& subMaterial, RenderContext* context,
+                                     bool allTextures);
     // Every parent-to-vertex child reads its point from the positions drawn
     // this frame (the deformed ones, else the layer's own), in object
     // space, and places itself below this node again.

@@ -3,6 +3,7 @@
 #include "core/renderer/BaseTexture.h"
 #include "d3d11/Texture.h"
 #include "fwd/LinkedTextures.h"
+#include "fwd/MultiMaterialSelectNode.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
@@ -57,19 +58,19 @@ void ResetSelection(SubMaterial& subMaterial)
     subMaterial.m_selectionMapping.SetIdentity();
     subMaterial.m_selectionFactor = 1.0f;
     subMaterial.m_selectionFlag = 0;
+    // The second material of a multi-material is borrowed for one draw.
+    subMaterial.m_thirdState.Reset();
 }
 
-// The parameters into the sub-material's current state, its texture counts
-// kept.
-void FillSubMaterial(const TessarineResource::MaterialParameters& parameters, SubMaterial& subMaterial,
-                     RenderContext* context, bool allTextures)
+} // namespace
+
+void ObjectNode::FillSubMaterialState(const TessarineResource::MaterialParameters& parameters,
+                                      SubMaterial& subMaterial, RenderContext* context, bool allTextures)
 {
     const CountedTextures counted(subMaterial.m_currentState);
     parameters.FillShadingState(subMaterial.m_currentState, context, allTextures);
     counted.Settle(subMaterial.m_currentState);
 }
-
-} // namespace
 
 ObjectNode::MaterialOverlay::MaterialOverlay(TessarineResource::SubMaterial* subMaterial)
     : m_subMaterial(subMaterial), m_input(NameParameters(m_parameters, subMaterial))
@@ -84,6 +85,7 @@ ObjectNode::MaterialOverlay::MaterialOverlay(TessarineResource::SubMaterial* sub
     }
     m_input.AddAcceptedType(TessarineResource::MaterialNode::kTypeId);
     m_input.AddAcceptedType(Scenegraph::InputSelectorModifierNode::kTypeId);
+    m_input.AddAcceptedType(MultiMaterialSelectNode::kTypeId);
 }
 
 ObjectNode::MaterialOverlay::~MaterialOverlay()
@@ -155,6 +157,21 @@ void ObjectNode::UpdateMaterialTextureInputs(TessarineResource::MaterialParamete
 bool ObjectNode::ApplyMaterialNode(Scenegraph::BaseNode* linked, SubMaterial* subMaterial, RenderContext* context)
 {
     if (!linked || !subMaterial || !linked->m_enabled) return false;
+    if (linked->GetTypeId() == MultiMaterialSelectNode::kTypeId) {
+        if (!linked->IsInRangeAt(context ? context->m_absoluteTime : 0.0f)) return false;
+        auto* select = static_cast<MultiMaterialSelectNode*>(linked);
+        if (select->ApplyToSubMaterial(subMaterial, context)) return true;
+        // One material linked: the surface shows it alone.
+        TessarineResource::MaterialParameters* first = select->GetFirstMaterial();
+        if (!first) {
+            // No material: the next link or the overlay decides, unselected.
+            ResetSelection(*subMaterial);
+            return false;
+        }
+        UpdateMaterialTextureInputs(*first);
+        FillSubMaterialState(*first, *subMaterial, context, true);
+        return true;
+    }
     if (linked->IsKindOf(Scenegraph::InputSelectorModifierNode::kTypeId))
         linked = static_cast<Scenegraph::InputSelectorModifierNode*>(linked)->GetSelectedNode();
     if (!linked || !linked->IsKindOf(TessarineResource::MaterialNode::kTypeId) || !linked->m_enabled) return false;
@@ -162,7 +179,7 @@ bool ObjectNode::ApplyMaterialNode(Scenegraph::BaseNode* linked, SubMaterial* su
     if (!linked->IsInRangeAt(time)) return false;
     TessarineResource::MaterialParameters& parameters = static_cast<TessarineResource::MaterialNode*>(linked)->m_parameters;
     UpdateMaterialTextureInputs(parameters);
-    FillSubMaterial(parameters, *subMaterial, context, true);
+    FillSubMaterialState(parameters, *subMaterial, context, true);
     return true;
 }
 
@@ -181,7 +198,7 @@ void ObjectNode::UpdateSubMaterialStates(RenderContext* context)
             applied = ApplyMaterialNode(overlay.m_input.GetNode(l), subMaterial, context);
         if (applied) continue;
         UpdateMaterialTextureInputs(overlay.m_parameters);
-        FillSubMaterial(overlay.m_parameters, *subMaterial, context, false);
+        FillSubMaterialState(overlay.m_parameters, *subMaterial, context, false);
     }
     if (ObjectLayer* layer = GetCurrentLayer()) layer->RefreshMaterials();
 }

@@ -308,9 +308,11 @@ const TessarineResource::MaterialParameters* Primitive3DNode::FindLinkedMaterial
         if (node->GetTypeId() == TessarineResource::MaterialNode::kTypeId)
             return &static_cast<TessarineResource::MaterialNode*>(node)->m_parameters;
         if (node->GetTypeId() == MultiMaterialSelectNode::kTypeId) {
-            const auto* select = static_cast<const MultiMaterialSelectNode*>(node);
+            auto* select = static_cast<MultiMaterialSelectNode*>(node);
             if (context) select->ApplyToRenderContext(context);
             if (const TessarineResource::MaterialParameters* first = select->GetFirstMaterial()) return first;
+            // Without materials it leaves no selection for the next link.
+            if (context) context->m_drawSettings.m_materialSelectTexture = nullptr;
         }
     }
     return nullptr;

@@ -23,6 +23,7 @@
 #include "fwdfx/FwdMaterialNode.h"
 #include "fwdfx/FwdMathModifierNode.h"
 #include "fwdfx/FwdMorphNode.h"
+#include "fwdfx/FwdMultiMaterialSelectNode.h"
 #include "fwdfx/FwdNode.h"
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdObjectNode.h"
@@ -82,6 +83,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdPrimitive3DNode", &Create<FwdPrimitive3DNode>},
     {"FwdMaterialNode", &Create<FwdMaterialNode>},
     {"FwdGlobalMaterialNode", &Create<FwdGlobalMaterialNode>},
+    {"FwdMultiMaterialSelectNode", &Create<FwdMultiMaterialSelectNode>},
     {"FwdRenderLayerNode", &Create<FwdRenderLayerNode>},
     {"FwdRenderToTextureNode", &Create<FwdRenderToTextureNode>},
     {"FwdBoundingBoxNode", &Create<FwdBoundingBoxNode>},

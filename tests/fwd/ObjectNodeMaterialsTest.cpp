@@ -6,9 +6,12 @@
 // from the loaded state every time; the textures the state holds stay
 // counted.
 #include "core/renderer/BaseTexture.h"
+#include "core/system/Ref.h"
+#include "d3d11/Texture.h"
 #include "fwd/ObjectLayer.h"
 #include "fwd/ObjectLoaderHandler.h"
 #include "fwd/ObjectNode.h"
+#include "fwd/MultiMaterialSelectNode.h"
 #include "fwd/ObjectNodeMaterials.h"
 #include "fwd/RenderContext.h"
 #include "resource/MaterialNode.h"
@@ -183,6 +186,45 @@ TEST_F(ObjectNodeMaterialsTest, TheFirstAcceptingLinkElseTheOverlayDecidesTheDra
         EXPECT_FLOAT_EQ(Paint().m_selectionFactor, 1.0f) << c.m_name;
         // The other sub-material keeps its own colour throughout.
         EXPECT_FLOAT_EQ(ColourOf(*m_node->GetMaterialOverlay(1)->m_subMaterial)[2], 1.0f) << c.m_name;
+    }
+}
+
+TEST_F(ObjectNodeMaterialsTest, AMultiMaterialGivesTheSubMaterialItsTwoMaterialsAndSelectionForTheDraw)
+{
+    Tessarine::Core::Ref<Tessarine::D3D11::Texture> image(new Tessarine::D3D11::Texture());
+    Fwd::MultiMaterialSelectNode select;
+    select.SetEndTime(100000);
+    select.SetSelectImage(image.Get());
+    select.m_materials.AddLink(&m_blue);
+    select.m_materials.AddLink(&m_yellow);
+    Tessarine::Scenegraph::NodeInput& input = m_node->GetMaterialOverlay(0)->m_input;
+    EXPECT_TRUE(input.AcceptsType(Fwd::MultiMaterialSelectNode::kTypeId));
+    input.AddLink(&select);
+    m_node->UpdateSubMaterialStates(&m_context);
+    EXPECT_EQ(ColourOf(Paint()), (Rgb{0, 0, 1}));
+    const float* second = Paint().m_thirdState.m_colour;
+    EXPECT_EQ((Rgb{second[0], second[1], second[2]}), (Rgb{1, 1, 0}));
+    EXPECT_EQ(Paint().m_selectionTexture, image.Get());
+    EXPECT_FLOAT_EQ(Paint().m_selectionThreshold, 0.5f);
+    EXPECT_EQ(m_node->GetMaterialOverlay(1)->m_subMaterial->m_selectionTexture, nullptr) << "Trim has no link";
+
+    // One material: the surface shows it alone, the selection still set.
+    select.m_materials.ClearLinks();
+    select.m_materials.AddLink(&m_yellow);
+    m_node->UpdateSubMaterialStates(&m_context);
+    EXPECT_EQ(ColourOf(Paint()), (Rgb{1, 1, 0}));
+    EXPECT_EQ(Paint().m_selectionTexture, image.Get());
+
+    // No material, or the node out of its time range: the overlay decides
+    // and nothing of the selection is left.
+    for (const int32_t start : {0, 300}) {
+        select.m_materials.ClearLinks();
+        if (start != 0) select.m_materials.AddLink(&m_blue);
+        select.SetStartTime(start);
+        m_node->UpdateSubMaterialStates(&m_context);
+        EXPECT_EQ(ColourOf(Paint()), (Rgb{1, 0, 0})) << start;
+        EXPECT_EQ(Paint().m_selectionTexture, nullptr) << start;
+        EXPECT_EQ(Paint().m_thirdState.m_textures[0].m_texture, nullptr) << start;
     }
 }
 

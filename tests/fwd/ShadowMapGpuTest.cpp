@@ -8,6 +8,7 @@
 #include "FwdTestSupport.h"
 #include "GeometryTestSupport.h"
 #include "ShadowSceneSupport.h"
+#include "ShadingTestNode.h"
 
 #include "d3d11/DepthStencil.h"
 #include "d3d11/ShaderParam.h"
@@ -226,6 +227,44 @@ TEST_F(ShadowMapGpuTest, ABoxCastsItsShadowOnAPlaneWhereTheLightSeesIt)
 
     maps.Release();
     EXPECT_EQ(CountLent(*cache), lentBefore);
+}
+
+// The box's material with a shading node that subtracts its value (alpha
+// 1) times the blend amount from the colour: at amount 1 the alpha the
+// shadow pass works out is 0 and the box casts nothing; at 0.5 it keeps
+// its whole shadow.
+TEST_F(ShadowMapGpuTest, ShadingNodesThatClearTheAlphaLeaveNoShadow)
+{
+    const struct {
+        float amount;
+        bool casts;
+    } kCases[] = {{0.5f, true}, {1.0f, false}};
+    for (const auto& c : kCases) {
+        ShadingTestNode shade;
+        shade.m_blendMode = Tessarine::Fwd::ShadingBaseNode::kSubtract;
+        shade.m_blendAmount.SetValue(c.amount);
+        shade.GenerateShadingCode();
+        m_material.m_generatedCode = shade.GetGeneratedCode().c_str();
+        m_material.m_shadingRoot = &shade;
+        QueueScene(true);
+        Fwd::ShadowMapRenderer::Maps maps;
+        m_renderer.RenderSpotShadowMap(m_context.get(), m_light, kMapSize, false, 0.0f, maps);
+        ASSERT_NE(maps.m_depth, nullptr) << c.amount;
+        Ref<Fwd::BaseShader> receiver = LoadTestEffect("fwd/shadow-receiver.fx");
+        receiver->GetVariableByName("ShadowMap")->SetTexture(maps.m_depth->GetTexture());
+        receiver->GetVariableByName("ShadowMatrix")->SetMatrix(maps.m_shadowMatrix);
+        receiver->GetVariableByName("PlaneZ")->SetFloat(5.0f);
+        receiver->GetVariableByName("TargetSize")->SetFloat(float(kSize));
+        Bind(m_target);
+        ASSERT_TRUE(receiver->DrawFullScreen("Receive"));
+        // The centre of the plane lies in the box's shadow.
+        const std::vector<Rgba> pixels = ReadPixels();
+        EXPECT_EQ(pixels[(kSize / 2) * kSize + kSize / 2].r > 128, c.casts) << c.amount;
+        EXPECT_GT(shade.m_parameterWrites, 0) << "the shadow pass sets the node's variables";
+        maps.Release();
+        m_material.m_generatedCode = nullptr;
+        m_material.m_shadingRoot = nullptr;
+    }
 }
 
 TEST_F(ShadowMapGpuTest, AnOmniLightsCubeHoldsTheBoxOnlyOnTheFaceTowardsIt)

@@ -230,6 +230,7 @@ TEST_F(UberShaderGpuTest, TheDefaultUberShaderCompilesItsMainRoadPermutations)
         0x1000 | 0x8000000 | 0x80 | 0x10000000 | 0x20000000, // + normal map, alpha and UV-remap textures
         0x200,                                 // vertex colours
         0x100000 | 0x80000,                    // instancing
+        0x2000 | 0x8000000 | 0x80 | 0x40,      // two materials, colour texture, normal maps, tessellation
     };
     for (uint32_t features : keys) {
         Fwd::ShaderPermutationKey key;

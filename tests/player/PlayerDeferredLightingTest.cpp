@@ -9,6 +9,9 @@
 // project an image, red on its left half and green on its right, and may
 // light the air it shines through ("Scattering Intensity").
 //
+// A small textured plane near the lamp may cast a second shadow: where its
+// texture is transparent, none.
+//
 // The layer has no ambient light, so the wall in the box's shadow is black,
 // and where the lamp casts no shadow the same pixel shows the lit wall. The
 // box may be hidden, and a box shape of some alpha stand in its place.
@@ -556,6 +559,70 @@ INSTANTIATE_TEST_SUITE_P(Lamps, PlayerVolumetricLightingPeerGpuTest, ::testing::
                          [](const ::testing::TestParamInfo<LampCase>& lamp) { return std::string(lamp.param.name); });
 INSTANTIATE_TEST_SUITE_P(Lamps, PlayerVolumetricShadowPeerGpuTest,
                          ::testing::Values(kLamps[0], kLamps[1], kLamps[2], kLamps[3]),
+                         [](const ::testing::TestParamInfo<LampCase>& lamp) { return std::string(lamp.param.name); });
+
+// A small textured plane ("Leaf", casting shadows, cut-out-leaf.fragment)
+// close to the spot lamp throws its shadow onto the wall beside the box's.
+// Its colour texture is the fixture's picture: opaque white, or
+// ImageMagick's white on one half and fully transparent on the other.
+//
+// In the 64 x 36 frame: the wall in the shadow of the picture's opaque half
+// and of its transparent half.
+constexpr int kOpaqueHalfX = 48, kTransparentHalfX = 54, kLeafShadowY = 10;
+
+class PlayerCutOutShadowPeerGpuTest : public PlayerDeferredFrame, public ::testing::TestWithParam<LampCase> {
+protected:
+    std::string PlayLeaf(const std::string& name, const std::string& picture, bool lampShadows)
+    {
+        const std::string path = m_folder.Disk(name + "-leaf.png");
+        RunCommand("convert " + picture + " PNG32:" + ShellQuote(path));
+        m_halves = ReadFile(path);
+        EXPECT_GT(m_halves.size(), 8u) << "ImageMagick made no picture";
+        return PlayerDeferredFrame::Play(GetParam(), name, lampShadows, false, 0.0f, false, "0",
+                                         ReadPlayerData("cut-out-leaf.fragment"));
+    }
+};
+
+TEST_P(PlayerCutOutShadowPeerGpuTest, ATransparentHalfOfTheTextureCastsNoShadow)
+{
+    const std::string cut = "-size 8x16 xc:white -size 8x16 xc:none +append";
+    const std::string cutOut = PlayLeaf("cut-out", cut, true);
+    const std::string opaque = PlayLeaf("opaque", "-size 16x16 xc:white", true);
+    const std::string unshadowed = PlayLeaf("unshadowed", cut, false);
+    ASSERT_FALSE(cutOut.empty()) << m_output;
+    ASSERT_FALSE(opaque.empty()) << m_output;
+    ASSERT_FALSE(unshadowed.empty()) << m_output;
+
+    // Without shadows the lamp lights the wall under both halves.
+    const Rgb open = PixelRgb(unshadowed, kTransparentHalfX, kLeafShadowY);
+    EXPECT_GT(PixelRgb(unshadowed, kOpaqueHalfX, kLeafShadowY).r, 150);
+    EXPECT_GT(open.r, 150);
+    // The opaque texture shadows both halves; the cut-out only its opaque
+    // one, and under its transparent half the wall is lit as without the
+    // shadow.
+    const struct {
+        const char* what;
+        const std::string& frame;
+        int x;
+        bool dark;
+    } kPixels[] = {
+        {"opaque texture, one half", opaque, kOpaqueHalfX, true},
+        {"opaque texture, other half", opaque, kTransparentHalfX, true},
+        {"cut-out, opaque half", cutOut, kOpaqueHalfX, true},
+        {"cut-out, transparent half", cutOut, kTransparentHalfX, false},
+    };
+    for (const auto& p : kPixels) {
+        const Rgb pixel = PixelRgb(p.frame, p.x, kLeafShadowY);
+        if (p.dark)
+            EXPECT_LE(pixel.r, 5) << p.what;
+        else
+            EXPECT_NEAR(pixel.r, open.r, 12) << p.what;
+    }
+    // The box's shadow is the same either way.
+    EXPECT_LE(PixelRgb(cutOut, GetParam().shadowX, GetParam().shadowY).r, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lamps, PlayerCutOutShadowPeerGpuTest, ::testing::Values(kLamps[0], kLamps[1]),
                          [](const ::testing::TestParamInfo<LampCase>& lamp) { return std::string(lamp.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Lamps, PlayerShadowPeerGpuTest, ::testing::ValuesIn(kLamps),

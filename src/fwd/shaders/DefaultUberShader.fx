@@ -76,6 +76,22 @@ Texture2D UVRemapTexture : UVREMAPTEXTURE;
 #ifdef NORMAL_MAPPING
 Texture2D NormalMapTexture : NORMALMAP;
 #endif
+#ifdef SELECT_MULTIPLE_MATERIALS
+// Two materials on one surface: the select image's first channel against
+// the threshold decides, per pixel, the share of the second material.
+MaterialProperties SecondMaterial : CURRENTMATERIALPARAMETERS2;
+Texture2D MaterialColourTexture2 : MATERIALCOLOURTEXTURE2;
+#ifdef NORMAL_MAPPING
+Texture2D NormalMapTexture2 : NORMALMAP2;
+#endif
+Texture2D MaterialSelectTexture : MATERIALSELECTTEXTURE;
+float MaterialSelectThreshold : MATERIALSELECTTHRESHOLD;
+float MaterialSelectHardness : MATERIALSELECTHARDNESS;
+float4x4 MaterialSelectFalloffTransform : MATERIALSELECTFALLOFFTRANSFORM;
+float MaterialSelectFalloffPower : MATERIALSELECTFALLOFFPOWER;
+int MaterialSelectFalloffMode : MATERIALSELECTFALLOFFMODE;
+SamplerState MaterialSelectSampler { Filter = ANISOTROPIC; AddressU = WRAP; AddressV = WRAP; };
+#endif
 
 SamplerState CurrentColourTextureSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = WRAP; AddressV = WRAP; };
 SamplerState CurrentUVRemapTextureSampler { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
@@ -192,10 +208,30 @@ MeshVertex MeshVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
 
 struct SurfaceSample {
     float4 colour;
+    float luminosity;
     SurfaceInfo surface;
 };
 
-SurfaceSample SampleSurface(MeshVertex i)
+#ifdef SELECT_MULTIPLE_MATERIALS
+// The second material's share at a surface point. Forward shading shows it
+// fully at or below the threshold, fading out over 1 / hardness above it;
+// the G-buffer shows it fully 1 / hardness or more below the threshold,
+// fading out towards it. With a falloff node, only inside the unit sphere
+// of its space, fading towards the sphere's surface.
+float SecondMaterialShare(float2 uv, float3 worldPosition, bool gBuffer)
+{
+    const float s = MaterialSelectTexture.Sample(MaterialSelectSampler, uv).r;
+    float b = gBuffer ? saturate((MaterialSelectThreshold - s) * MaterialSelectHardness)
+                      : 1.0 - saturate((s - MaterialSelectThreshold) * MaterialSelectHardness);
+    if (MaterialSelectFalloffMode != 0) {
+        const float3 p = mul(float4(worldPosition, 1.0), MaterialSelectFalloffTransform).xyz;
+        b *= pow(saturate(1.0 - length(p)), MaterialSelectFalloffPower);
+    }
+    return b;
+}
+#endif
+
+SurfaceSample SampleSurface(MeshVertex i, bool gBuffer)
 {
     SurfaceSample s;
     float2 uv = i.uv * UvScale + UvOffset;
@@ -205,6 +241,14 @@ SurfaceSample SampleSurface(MeshVertex i)
     float4 colour = MaterialColour * i.colour;
 #ifdef USE_COLOUR_TEXTURE
     colour *= ColourTexture.SampleBias(CurrentColourTextureSampler, uv, ColourTextureMipBias);
+#endif
+    s.luminosity = MaterialLuminosity;
+#ifdef SELECT_MULTIPLE_MATERIALS
+    const float share = SecondMaterialShare(uv, i.worldPosition, gBuffer);
+    const float4 second = SecondMaterial.m_colour * i.colour *
+                          MaterialColourTexture2.SampleBias(CurrentColourTextureSampler, uv, ColourTextureMipBias);
+    colour = lerp(colour, second, share);
+    if (!gBuffer) s.luminosity = lerp(MaterialLuminosity, SecondMaterial.m_luminosity, share);
 #endif
 #ifdef USE_ALPHA_TEXTURE
     colour.a *= AlphaTexture.Sample(CurrentColourTextureSampler, uv).r;
@@ -239,7 +283,11 @@ SurfaceSample SampleSurface(MeshVertex i)
         t = normalize(dp1 * du2.y - dp2 * du1.y);
         b = normalize(cross(n, t));
     }
-    float3 m = NormalMapTexture.Sample(CurrentColourTextureSampler, uv).xyz * 2.0 - 1.0;
+    float3 m = NormalMapTexture.Sample(CurrentColourTextureSampler, uv).xyz;
+#ifdef SELECT_MULTIPLE_MATERIALS
+    m = lerp(m, NormalMapTexture2.Sample(CurrentColourTextureSampler, uv).xyz, share);
+#endif
+    m = m * 2.0 - 1.0;
     m.xy /= max(NormalMapStrength, 1e-3);
     n = normalize(m.x * t + m.y * b + m.z * n);
 #endif
@@ -256,12 +304,12 @@ SurfaceSample SampleSurface(MeshVertex i)
 
 float4 ShadeForward(MeshVertex i)
 {
-    SurfaceSample s = SampleSurface(i);
+    SurfaceSample s = SampleSurface(i, false);
 #ifdef USE_LIGHTING
-    float3 lit = ForwardLighting(s.surface) + s.colour.rgb * MaterialLuminosity;
+    float3 lit = ForwardLighting(s.surface) + s.colour.rgb * s.luminosity;
     return float4(lit, s.colour.a);
 #else
-    return float4(s.colour.rgb * max(MaterialLuminosity, 1.0), s.colour.a);
+    return float4(s.colour.rgb * max(s.luminosity, 1.0), s.colour.a);
 #endif
 }
 
@@ -276,7 +324,7 @@ struct GBufferOutput {
 
 GBufferOutput GBufferPS(MeshVertex i)
 {
-    SurfaceSample s = SampleSurface(i);
+    SurfaceSample s = SampleSurface(i, true);
     GBufferOutput o;
     // The colour's alpha carries the object index (k / 255), by which lights
     // that reach some objects only tell the samples apart.
@@ -323,6 +371,9 @@ void AlphaOITPS(MeshVertex i)
 {
     AppendAlphaOITSample(uint2(i.position.xy), ShadeForward(i), i.position.z);
 }
+
+// The "Shadow" pass's pixel stage: depth only, or alpha-tested.
+#include "UberShaderShadowAlphaTest.fxh"
 
 technique11 ColorNormal
 {
@@ -393,7 +444,7 @@ technique11 Shadow
     {
         SetVertexShader(CompileShader(vs_5_0, MeshVS()));
         MESH_TESSELLATION_STAGES
-        SetPixelShader(NULL);
+        SetPixelShader(SHADOW_DEPTH_PIXEL_SHADER);
         SetDepthStencilState(DepthWrite, 0);
         SetRasterizerState(CurrentRasterState);
     }

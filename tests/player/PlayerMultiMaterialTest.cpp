@@ -1,0 +1,158 @@
+// Two materials on one surface, played by the program. A "Multi Material"
+// node links "First" (red) and "Second" (blue), both unlit, and is linked
+// both to a "3D Object" (an OBJ square whose one surface, "Paint", spans
+// the texture from u = 0 on its left to u = 1 on its right) and to the
+// "Material" input of a "Shape 3D" plane beside it. Its "Select Image" is
+// an ImageMagick picture: where the picture is dark the second material
+// shows, where it is light the first. A "Null" at the plane's centre may
+// be linked as the "Falloff Node": then the second material shows only
+// within one unit of it.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+const char* const kSquare = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
+                            "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                            "g all\nusemtl Paint\nf 1/1 2/2 3/3 4/4\n";
+const Rgb kRed = {255, 0, 0};
+const Rgb kBlue = {0, 0, 255};
+const Rgb kBackground = {255, 0, 255};
+
+// Pixels of the 64 x 36 frame: the left and right half of the object
+// (left of the frame) and of the plane (right of the frame).
+struct Spot {
+    const char* what;
+    int x, y;
+};
+const Spot kObjectLeft = {"object, left half", 18, 18};
+const Spot kObjectRight = {"object, right half", 24, 18};
+const Spot kPlaneLeft = {"plane, left half", 37, 18};
+const Spot kPlaneRight = {"plane, right half", 50, 18};
+
+class PlayerMultiMaterialPeerGpuTest : public ::testing::Test {
+protected:
+    // The frame with the select picture made by ImageMagick from the
+    // arguments ("" for no "Select Image"); "" without a frame.
+    std::string Play(const std::string& name, const std::string& picture, bool deferred,
+                     const char* falloffPower = nullptr)
+    {
+        std::string document = ReadPlayerData("multi-material.script");
+        document = ReplaceAll(document, "@DEFERRED@", deferred ? "1" : "0");
+        document = ReplaceAll(document, "@SHARPNESS@", "10");
+        document = ReplaceAll(document, "@FALLOFFPOWER@", falloffPower ? falloffPower : "1");
+        document = ReplaceAll(document, "@FALLOFFLINK@",
+                              falloffPower ? "<InputLink guid=\"5d1c7a20-3b4e-4f51-8a62-0c1d2e3f4a57\" "
+                                             "nodeInputName=\"Out\" inputName=\"Falloff Node\"/>"
+                                           : "");
+        document = ReplaceAll(document, "@SELECTIMAGE@", picture.empty() ? "0" : "2");
+        std::string select;
+        if (!picture.empty()) {
+            const std::string path = m_folder.Disk(name + "-select.png");
+            RunCommand("convert " + picture + " PNG32:" + ShellQuote(path));
+            select = ReadFile(path);
+            EXPECT_GT(select.size(), 8u) << "ImageMagick made no picture";
+        }
+        const std::string png = PlayFilesToFrame(
+            m_folder, name, {{"Tessarine.script", document}, {"square.obj", kSquare}, {"images/select.png", select}},
+            2, m_output);
+        EXPECT_FALSE(png.empty()) << name << "\n" << m_output;
+        EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+        return png;
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+TEST_F(PlayerMultiMaterialPeerGpuTest, EachHalfOfTheObjectAndOfThePlaneShowsTheMaterialItsPictureHalfSelects)
+{
+    const std::string halves = "-size 8x16 xc:black -size 8x16 xc:white +append";
+    for (const bool deferred : {false, true}) {
+        const std::string png = Play(deferred ? "halves-deferred" : "halves", halves, deferred);
+        ASSERT_FALSE(png.empty());
+        const std::string mode = deferred ? " (deferred)" : " (forward)";
+        for (const Spot& s : {kObjectLeft, kPlaneLeft})
+            ExpectRgbNear(PixelRgb(png, s.x, s.y), kBlue, 2, s.what + mode);
+        for (const Spot& s : {kObjectRight, kPlaneRight})
+            ExpectRgbNear(PixelRgb(png, s.x, s.y), kRed, 2, s.what + mode);
+        EXPECT_TRUE(RgbNear(PixelRgb(png, 4, 4), kBackground, 2)) << "the shapes leave the corner free" << mode;
+    }
+}
+
+TEST_F(PlayerMultiMaterialPeerGpuTest, WithoutASelectImageOnlyTheFirstMaterialShows)
+{
+    const std::string png = Play("no-select", "", false);
+    ASSERT_FALSE(png.empty());
+    for (const Spot& s : {kObjectLeft, kObjectRight, kPlaneLeft, kPlaneRight})
+        ExpectRgbNear(PixelRgb(png, s.x, s.y), kRed, 2, s.what);
+}
+
+// With sharpness 10 and threshold 0.5 the second material's share is
+// 1 - saturate((s - 0.5) * 10) in forward shading and saturate((0.5 - s)
+// * 10) in the G-buffer: a grey of 140 / 255 (0.549) gives half of each
+// in forward shading and none of the second in the G-buffer, 115 / 255
+// (0.451) all of the second forward and half of each in the G-buffer.
+TEST_F(PlayerMultiMaterialPeerGpuTest, AGreyPictureBlendsByThresholdAndSharpnessAsEachPathDefinesIt)
+{
+    const Rgb kHalf = {128, 0, 128};
+    const struct {
+        const char* name;
+        int grey;
+        bool deferred;
+        Rgb expected;
+    } kCases[] = {
+        {"grey140", 140, false, kHalf},
+        {"grey140-deferred", 140, true, kRed},
+        {"grey115", 115, false, kBlue},
+        {"grey115-deferred", 115, true, kHalf},
+    };
+    for (const auto& c : kCases) {
+        const std::string grey = std::to_string(c.grey);
+        const std::string png =
+            Play(c.name, "-size 16x16 'xc:rgb(" + grey + "," + grey + "," + grey + ")'", c.deferred);
+        ASSERT_FALSE(png.empty()) << c.name;
+        for (const Spot& s : {kObjectLeft, kPlaneRight})
+            ExpectRgbNear(PixelRgb(png, s.x, s.y), c.expected, 8, std::string(c.name) + ": " + s.what);
+    }
+}
+
+// An all-dark picture selects the second material everywhere; a falloff
+// node at the plane's centre keeps it within one unit of the node, fading
+// outwards by the falloff power.
+TEST_F(PlayerMultiMaterialPeerGpuTest, AFalloffNodeKeepsTheSecondMaterialNearIt)
+{
+    const std::string dark = "-size 16x16 xc:black";
+    const std::string everywhere = Play("everywhere", dark, false);
+    const std::string linear = Play("falloff1", dark, false, "1");
+    const std::string cubic = Play("falloff3", dark, false, "3");
+    ASSERT_FALSE(everywhere.empty());
+    ASSERT_FALSE(linear.empty());
+    ASSERT_FALSE(cubic.empty());
+    constexpr int kCentreX = 44, kOutsideX = 50;
+    for (const Spot& s : {kObjectLeft, kObjectRight, kPlaneLeft, kPlaneRight})
+        ExpectRgbNear(PixelRgb(everywhere, s.x, s.y), kBlue, 2, s.what);
+
+    // Beyond one unit (the object two units off, the plane's edge): the
+    // first material alone.
+    for (const std::string* frame : {&linear, &cubic}) {
+        for (const Spot& s : {kObjectLeft, kObjectRight, Spot{"plane outside the sphere", kOutsideX, 18}})
+            ExpectRgbNear(PixelRgb(*frame, s.x, s.y), kRed, 2, s.what);
+    }
+    // Near the centre mostly the second, less of it with a higher power.
+    const Rgb centre = PixelRgb(linear, kCentreX, 18), centreCubic = PixelRgb(cubic, kCentreX, 18);
+    EXPECT_GT(centre.b, 150) << centre;
+    EXPECT_NEAR(centre.r + centre.b, 255, 3) << centre;
+    EXPECT_LT(centreCubic.b, centre.b - 40) << centreCubic;
+    EXPECT_GT(centreCubic.b, 20) << centreCubic;
+}
+
+} // namespace
