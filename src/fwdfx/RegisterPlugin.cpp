@@ -13,6 +13,7 @@
 #include "fwdfx/FwdGlobalMaterialNode.h"
 #include "fwdfx/FwdIKChainNode.h"
 #include "fwdfx/FwdImagePlaneNode.h"
+#include "fwdfx/FwdInvertPostProcess.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdLightNodes.h"
 #include "fwdfx/FwdMDDDeformerNode.h"
@@ -110,6 +111,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdSkyLightNode", &Create<FwdSkyLightNode>},
     {"FwdMeshAreaLight", &Create<FwdMeshAreaLight>},
     {"FwdMeshPointLight", &Create<FwdMeshPointLight>},
+    {"FwdInvertPostProcess", &Create<FwdInvertPostProcess>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)
