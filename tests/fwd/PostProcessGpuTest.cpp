@@ -226,6 +226,34 @@ TEST_F(PostProcessGpuTest, ALayersEffectsRunAfterItsPassesInSceneOrderEachOnTheP
     }
 }
 
+// A video node whose operation hands its input on as its output.
+class PassOnNode : public Fwd::VideoProcessingBaseNode {
+public:
+    void ProcessImage(Fwd::RenderContext*, D3D11::RenderTarget*& out, D3D11::RenderTarget* in) override { out = in; }
+};
+
+TEST_F(PostProcessGpuTest, AnEffectBelowAVideoNodeInvertsItsOutputAndLeavesTheParentsInputAlone)
+{
+    PassOnNode video;
+    video.m_endTime = 1000;
+    Fwd::InvertPostProcess invert;
+    invert.m_endTime = 1000;
+    video.AddChild(&invert);
+    const int lent = CountLent(Cache());
+    D3D11::RenderTarget* input = Borrow({0.25f, 0.5f, 1.0f, 1.0f});
+    D3D11::RenderTarget* colour = nullptr;
+    D3D11::RenderTarget* second = nullptr;
+    video.Process(m_context.get(), colour, second, input, nullptr);
+    ASSERT_NE(colour, nullptr);
+    ASSERT_NE(colour, input);
+    EXPECT_NEAR(FirstTexel(colour)[0], 0.75f, 1e-5f);
+    EXPECT_NEAR(FirstTexel(input)[0], 0.25f, 1e-5f) << "the input is the caller's: the effect ran on a copy";
+    EXPECT_EQ(CountLent(Cache()), lent + 2) << "the input and the result, nothing else";
+    Cache().UnlockRenderTarget(colour);
+    Cache().UnlockRenderTarget(input);
+    video.RemoveChild(&invert);
+}
+
 TEST_F(PostProcessGpuTest, ThePostOperationAppliesItsNodeToItsLayerAndLogsWithoutOne)
 {
     const float black[4] = {0, 0, 0, 1};

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using namespace Tessarine;
 using namespace Tessarine::FwdFX;
@@ -109,14 +110,11 @@ TEST(PostEffectNodeType, InvertPushesItsBlendChannelsAndEnvelopesAtEveryChange)
     EXPECT_EQ(runtime.GetShader(), nullptr) << "Invert always draws with its own effect";
 
     // With only alpha on, the colour blend mode is disabled and the alpha one enabled.
-    FXBase::PropertyRequest request;
-    request.m_code = FXBase::PropertyRequest::REQUEST_ENABLED;
-    request.m_property = node->FindProperty("Attributes", "Blend Mode (RGB)");
-    ASSERT_TRUE(node->DescribeProperty(request));
-    EXPECT_FALSE(request.m_enabled);
-    request.m_property = node->FindProperty("Attributes", "Blend Mode (Alpha)");
-    ASSERT_TRUE(node->DescribeProperty(request));
-    EXPECT_TRUE(request.m_enabled);
+    for (const auto& [name, enabled] : {std::pair{"Blend Mode (RGB)", false}, std::pair{"Blend Mode (Alpha)", true}}) {
+        FXBase::PropertyRequest request(FXBase::PropertyRequest::REQUEST_ENABLED, node->FindProperty("Attributes", name));
+        ASSERT_TRUE(node->DescribeProperty(request)) << name;
+        EXPECT_EQ(request.m_enabled, enabled) << name;
+    }
 }
 
 TEST(PostEffectNodeType, ATargetOfAnotherClassGetsTheBlendButTheTypesOwnValuesGoToTheEmbeddedNode)
