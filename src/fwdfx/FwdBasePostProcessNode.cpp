@@ -1,7 +1,11 @@
 #include "fwdfx/FwdBasePostProcessNode.h"
 
+#include "core/system/LogMessage.h"
 #include "fwd/BasePostProcessNode.h"
+#include "fxbase/property/Property.h"
 #include "fwdfx/resources/ShaderResource.h"
+
+#include <string>
 
 namespace Tessarine::FwdFX {
 
@@ -32,6 +36,15 @@ void FwdBasePostProcessNode::BindActive(Fwd::BasePostProcessNode& node)
 void FwdBasePostProcessNode::HandOverShader(Fwd::BasePostProcessNode& node) const
 {
     node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
+}
+
+void FwdBasePostProcessNode::SetDefaultColourBlendMode(int32_t mode, const char* sourceFile)
+{
+    m_blendModeRgb = mode;
+    FXBase::Property* colourBlendModeProperty = FindProperty("Attributes", "Blend Mode (RGB)");
+    TESS_GUARD_VOID(colourBlendModeProperty, Error, sourceFile, "colourBlendModeProperty != 0",
+                    "no \"Blend Mode (RGB)\" property");
+    colourBlendModeProperty->FromString(std::to_string(mode));
 }
 
 } // namespace Tessarine::FwdFX

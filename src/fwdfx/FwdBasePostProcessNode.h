@@ -45,6 +45,11 @@ protected:
     // The node's custom effect: the "Shader" resource's effect, else none
     // (the node then draws with its class's own effect).
     void HandOverShader(Fwd::BasePostProcessNode& node) const;
+    // A type whose colour blend mode defaults to another mode: the member
+    // and the "Blend Mode (RGB)" property take it. Without the property (a
+    // type built without the blend flag) a record names the type's source
+    // file; the member keeps the mode all the same.
+    void SetDefaultColourBlendMode(int32_t mode, const char* sourceFile);
 
     // The node the type's own values go to: the given target when it is a
     // run-time node of the type's class, else the embedded one.

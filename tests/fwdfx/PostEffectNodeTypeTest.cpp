@@ -12,6 +12,7 @@
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/effect/RuntimeNodeBinding.h"
 #include "fxbase/property/PropertyNumber.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ class FlagsNode : public FwdBasePostProcessNode {
 public:
     FlagsNode(bool blend, bool channels) : FwdBasePostProcessNode("Flags", blend, channels) { BindSceneNode(&m_node); }
     ~FlagsNode() override { BindSceneNode(nullptr); }
+    using FwdBasePostProcessNode::SetDefaultColourBlendMode;
     Fwd::InvertPostProcess m_node;
 };
 
@@ -81,6 +83,26 @@ TEST(PostEffectNodeType, EachFlagCombinationRegistersItsBasePropertiesAndStillPu
         EXPECT_FLOAT_EQ(EnvelopeValue(node->m_node.m_blendAmount), 1.0f);
         EXPECT_TRUE(node->m_node.m_changed) << "every apply marks the node";
         EXPECT_EQ(node->GetNodeShape(), 7);
+    }
+}
+
+TEST(PostEffectNodeType, ATypesOwnDefaultColourBlendModeReachesThePropertyOrIsLoggedWithoutIt)
+{
+    for (const bool blend : {true, false}) {
+        Held<FlagsNode> node(new FlagsNode(blend, blend));
+        TessTest::LogCapture log(true);
+        node->SetDefaultColourBlendMode(4, "FwdTintPostProcess");
+        node->Activate();
+        EXPECT_EQ(node->m_node.m_blendModeColour, 4) << blend;
+        if (blend) {
+            EXPECT_FLOAT_EQ(Number(*node, "Attributes", "Blend Mode (RGB)")->GetChannelValue(0), 4.0f);
+            EXPECT_TRUE(log.Records().empty());
+        } else {
+            ASSERT_EQ(log.Records().size(), 1u);
+            EXPECT_EQ(log.Records()[0].condition, "colourBlendModeProperty != 0");
+            EXPECT_EQ(log.Records()[0].file, "FwdTintPostProcess");
+            EXPECT_EQ(log.Records()[0].level, 2);
+        }
     }
 }
 
