@@ -254,6 +254,25 @@ TEST_F(PostProcessGpuTest, AnEffectBelowAVideoNodeInvertsItsOutputAndLeavesThePa
     video.RemoveChild(&invert);
 }
 
+TEST_F(PostProcessGpuTest, AChangedEffectChildMakesTheVideoChainDirtyUntilItIsProcessed)
+{
+    PassOnNode video;
+    Fwd::InvertPostProcess invert;
+    video.AddChild(&invert);
+    video.ClearChainDirty();
+    video.ClearVisited();
+    EXPECT_FALSE(invert.m_changed);
+    EXPECT_FALSE(video.IsChainDirty());
+    video.ClearVisited();
+    invert.m_changed = true;
+    EXPECT_TRUE(video.IsChainDirty());
+    video.ClearVisited();
+    video.ClearChainDirty();
+    EXPECT_FALSE(invert.m_changed);
+    EXPECT_FALSE(video.IsChainDirty());
+    video.RemoveChild(&invert);
+}
+
 TEST_F(PostProcessGpuTest, ThePostOperationAppliesItsNodeToItsLayerAndLogsWithoutOne)
 {
     const float black[4] = {0, 0, 0, 1};
