@@ -175,6 +175,16 @@ void DeferredRenderer::AddRenderJobs(RenderManager* manager)
     manager->m_deferredJobsRegistered = true;
 }
 
+void DeferredRenderer::AddForwardPostEffectJobs(RenderManager* manager)
+{
+    if (!manager || manager->m_deferredJobsRegistered) return;
+    RenderPass* main = manager->GetRenderPass(1);
+    if (!main) return;
+    main->AddPostRenderJob(m_jobs[kResolveMSAA]);
+    main->AddPostRenderJob(m_jobs[kApplyPostFXKey0]);
+    manager->m_deferredJobsRegistered = true;
+}
+
 // ---------------------------------------------------------------- effects
 
 namespace {

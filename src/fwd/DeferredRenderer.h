@@ -163,6 +163,10 @@ public:
 
     // Registers the frame's jobs into the manager's passes (once a frame).
     void AddRenderJobs(RenderManager* manager);
+    // Frames without the deferred pass, whose layers the scene composes:
+    // the multisample resolve and the post effects of key 0, as post jobs
+    // of pass 1 (once per frame).
+    void AddForwardPostEffectJobs(RenderManager* manager);
 
     // ---- the steps (the jobs' bodies)
     void PreLighting(RenderContext* context, RenderManager* manager);

@@ -16,7 +16,7 @@
 #include "fwd/EffectRenderElement.h"
 #include "fwd/GPUParticleRenderElement.h"
 #include "fwd/MeshRenderElement.h"
-#include "fwd/PostProcessNode.h"
+#include "fwd/BasePostProcessNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayer.h"
 #include "fwd/Shader.h"
@@ -179,7 +179,7 @@ void RenderManager::AddLightingJob(LightingRenderJob* job)
     job->AddUsage();
 }
 
-PostProcessRegistration* RenderManager::AddPostProcess(PostProcessNode* node)
+PostProcessRegistration* RenderManager::AddPostProcess(BasePostProcessNode* node)
 {
     PostProcessRegistration registration;
     registration.m_node = node;
@@ -381,6 +381,7 @@ void RenderManager::PrepareFrame(RenderContext* context)
     UploadLights(context);
     // Frames with a G-buffer pass are lit and composited by the deferred renderer.
     if (GetRenderPass(-5)) m_deferredRenderer->AddRenderJobs(this);
+    else if (!m_postProcesses.empty()) m_deferredRenderer->AddForwardPostEffectJobs(this);
 }
 
 void RenderManager::RenderPreRenderOperations(RenderContext* context)

@@ -46,13 +46,13 @@ class BaseNode;
 namespace Tessarine::Fwd {
 
 class BaseGeometry;
+class BasePostProcessNode;
 class BaseShader;
 class DeferredRenderer;
 class EffectRenderElement;
 class GPUParticleRenderElement;
 class GPUParticleRenderNode;
 class MeshRenderElement;
-class PostProcessNode;
 class RenderContext;
 class RenderElement;
 class RenderLayer;
@@ -61,10 +61,12 @@ struct CloneInstanceContext;
 struct MeshRenderData;
 
 struct PostProcessRegistration {
-    PostProcessNode* m_node = nullptr;
+    BasePostProcessNode* m_node = nullptr;
     RenderLayer* m_layer = nullptr;
     int32_t m_index = 0;
-    int32_t m_key = 0; // 0 temporal anti-aliasing, 1 post-process family (pass 1), 2 tone mapping
+    // 0 after the multisample resolve, 1 in pass 1 after the deferred
+    // solid geometry, 2 before the resolve (tone mapping).
+    int32_t m_key = 0;
 };
 
 class RenderManager : public Scenegraph::BaseRenderManager {
@@ -94,7 +96,7 @@ public:
     void AddPreRenderOperation(RenderJob* job);
     void AddPostRenderOperation(RenderJob* job);
     void AddLightingJob(LightingRenderJob* job);
-    PostProcessRegistration* AddPostProcess(PostProcessNode* node);
+    PostProcessRegistration* AddPostProcess(BasePostProcessNode* node);
     void AddRenderLayer(RenderLayer* layer);
     int32_t GetRenderLayerCount() const { return m_layers.GetCount(); }
     RenderLayer* GetRenderLayer(int32_t index) const { return m_layers[index]; }

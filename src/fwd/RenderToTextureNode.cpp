@@ -5,8 +5,8 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
+#include "fwd/BasePostProcessNode.h"
 #include "fwd/BaseShader.h"
-#include "fwd/PostProcessNode.h"
 #include "fwd/ProcessShared.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderLayerNode.h"
@@ -26,7 +26,6 @@ namespace Gpu = Platform::Gpu;
 namespace {
 
 // Kinds the output walk tells apart by their type primes.
-constexpr uint32_t kPostProcessPrime = 431;
 constexpr uint32_t kFieldPrime = 1489;
 
 BaseShader* g_shader = nullptr;
@@ -299,7 +298,8 @@ void RenderToTextureNode::ResolveOutput(RenderContext* context, RenderManager* m
 void RenderToTextureNode::ApplyChildEffects(Scenegraph::BaseNode* node, RenderContext* context)
 {
     if (!node || !node->m_enabled) return;
-    if (node->IsKindOf(kPostProcessPrime)) return;
+    // Post-processes among the children were applied to the layer in pass 1.
+    if (node->IsKindOf(BasePostProcessNode::kTypeId)) return;
     if (node->IsKindOf(VideoProcessingBaseNode::kTypeId)) {
         // A video chain among the children runs on the texture (its readers
         // take the chain's kept outputs); what it hands back is returned.

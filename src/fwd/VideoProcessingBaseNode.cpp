@@ -5,6 +5,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
+#include "fwd/BasePostProcessNode.h"
 #include "fwd/ProcessShared.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
@@ -44,9 +45,14 @@ VideoProcessingBaseNode* AsVideo(Scenegraph::BaseNode* node)
                                                                    : nullptr;
 }
 
+BasePostProcessNode* AsPostProcess(Scenegraph::BaseNode* node)
+{
+    return node && node->IsKindOf(BasePostProcessNode::kTypeId) ? static_cast<BasePostProcessNode*>(node) : nullptr;
+}
+
 bool IsEffectChild(const Scenegraph::BaseNode* node)
 {
-    return node->IsKindOf(VideoProcessingBaseNode::kPostProcessPrime) ||
+    return node->IsKindOf(BasePostProcessNode::kTypeId) ||
            node->IsKindOf(VideoProcessingBaseNode::kGeneratorPrime);
 }
 
@@ -227,9 +233,20 @@ void VideoProcessingBaseNode::ProcessImages(RenderContext* context, D3D11::Rende
 
 void VideoProcessingBaseNode::ProcessImage(RenderContext*, D3D11::RenderTarget*&, D3D11::RenderTarget*) {}
 
-bool VideoProcessingBaseNode::ApplyEffectChild(Scenegraph::BaseNode*, RenderContext*, D3D11::RenderTarget*&)
+bool VideoProcessingBaseNode::ApplyEffectChild(Scenegraph::BaseNode* child, RenderContext* context,
+                                               D3D11::RenderTarget*& colour)
 {
-    return false;
+    return ApplyPostProcessChild(child, context, colour);
+}
+
+bool VideoProcessingBaseNode::ApplyPostProcessChild(Scenegraph::BaseNode* child, RenderContext* context,
+                                                    D3D11::RenderTarget*& colour)
+{
+    BasePostProcessNode* effect = AsPostProcess(child);
+    if (!effect) return false;
+    // The effect gives back the image it replaces.
+    effect->ProcessColourBuffer(colour, context);
+    return true;
 }
 
 void VideoProcessingBaseNode::Process(RenderContext* context, D3D11::RenderTarget*& outColour,
@@ -261,10 +278,14 @@ void VideoProcessingBaseNode::Process(RenderContext* context, D3D11::RenderTarge
             for (uint32_t i = 0; i < GetNumChildren(); ++i) {
                 BaseNode* child = GetChild(i);
                 if (!child || !child->m_enabled || !child->IsInRangeAt(time) || !IsEffectChild(child)) continue;
-                D3D11::RenderTarget* before = colour;
+                // Post-processes give back the image they replace: the
+                // input, which stays the parent's, reaches them as a copy.
+                if (colour == inColour && AsPostProcess(child)) {
+                    D3D11::RenderTarget* copy = CopyTarget(colour);
+                    if (!copy) continue;
+                    colour = copy;
+                }
                 ApplyEffectChild(child, context, colour);
-                // A replaced output goes back unless it was the input.
-                if (colour != before) ReturnUnlessHeld(before, inColour, nullptr);
             }
             if (unprocessed) {
                 const float white[4] = {1, 1, 1, 1};
@@ -310,7 +331,7 @@ void VideoProcessingBaseNode::ProcessChild(Scenegraph::BaseNode* child, RenderCo
         else if (s != resultSecond && s != second) Return(s);
         return;
     }
-    if (child->IsKindOf(kPostProcessPrime) || child->IsKindOf(kObjectDeformerPrime)) return;
+    if (child->IsKindOf(BasePostProcessNode::kTypeId) || child->IsKindOf(kObjectDeformerPrime)) return;
     for (uint32_t i = 0; i < child->GetNumChildren(); ++i)
         ProcessChild(child->GetChild(i), context, colour, second, resultColour, resultSecond);
 }
@@ -362,6 +383,7 @@ bool VideoProcessingBaseNode::IsChainDirty()
     m_visiting = 1;
     for (uint32_t i = 0; i < GetNumChildren(); ++i)
         if (VideoProcessingBaseNode* video = AsVideo(GetChild(i)); video && video->IsChainDirty()) return true;
+    if (HasChangedPostProcessChild()) return true;
     for (ImageNodeInput* input : {&m_effectMask, &m_alphaImage})
         if (input->GetNumLinks() > 0)
             if (VideoProcessingBaseNode* video = AsVideo(input->GetNode(0)); video && video->IsChainDirty())
@@ -375,6 +397,20 @@ void VideoProcessingBaseNode::ClearChainDirty()
     m_lastEnabled = m_enabled;
     for (uint32_t i = 0; i < GetNumChildren(); ++i)
         if (VideoProcessingBaseNode* video = AsVideo(GetChild(i))) video->ClearChainDirty();
+    ClearPostProcessChildChanges();
+}
+
+bool VideoProcessingBaseNode::HasChangedPostProcessChild() const
+{
+    for (uint32_t i = 0; i < GetNumChildren(); ++i)
+        if (BasePostProcessNode* effect = AsPostProcess(GetChild(i)); effect && effect->m_changed) return true;
+    return false;
+}
+
+void VideoProcessingBaseNode::ClearPostProcessChildChanges()
+{
+    for (uint32_t i = 0; i < GetNumChildren(); ++i)
+        if (BasePostProcessNode* effect = AsPostProcess(GetChild(i))) effect->m_changed = false;
 }
 
 void VideoProcessingBaseNode::ClearVisited()

@@ -164,10 +164,17 @@ public:
 
 protected:
     // A post-process or generator child applied to the node's output (the
-    // target in colour may be replaced by a new one). The base knows no
-    // such child yet and answers false: nothing applied.
+    // target in colour may be replaced by a new one, the replaced one then
+    // given back to the cache). False when nothing was applied.
     virtual bool ApplyEffectChild(Scenegraph::BaseNode* child, RenderContext* context,
                                   D3D11::RenderTarget*& colour);
+    // A post-process child runs its effect on the image (false for any other child).
+    static bool ApplyPostProcessChild(Scenegraph::BaseNode* child, RenderContext* context,
+                                      D3D11::RenderTarget*& colour);
+    // A post-process child whose settings changed makes the chain dirty;
+    // processing clears the mark.
+    bool HasChangedPostProcessChild() const;
+    void ClearPostProcessChildChanges();
 
 private:
     void QueuePreviewAndResolve(RenderManager* manager);

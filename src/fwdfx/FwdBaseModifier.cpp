@@ -5,6 +5,7 @@
 #include "core/system/StringUtils.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/PropertyNumber.h"
+#include "fwd/BasePostProcessNode.h"
 #include "fwd/VideoProcessingBaseNode.h"
 #include "scenegraph/Node.h"
 
@@ -31,11 +32,10 @@ void FwdBaseModifier::Update(FXBase::UpdateContext& context)
     const int32_t start = node ? node->m_startTime : 0, end = node ? node->m_endTime : 0;
     const uint32_t active = node ? node->m_active : 0;
     WriteTimeBarAndActive(*this, GetSceneNode());
-    // A video node whose time data changed processes its chain again (run-time
-    // post effects, which would take the same mark, do not exist yet).
-    if (node && (node->m_startTime != start || node->m_endTime != end || node->m_active != active) &&
-        node->IsKindOf(Fwd::VideoProcessingBaseNode::kTypeId))
-        static_cast<Fwd::VideoProcessingBaseNode*>(node)->m_needsProcessing = 1;
+    // A post effect or video node whose time data changed is marked, so
+    // that the chains holding it process again.
+    if (node && (node->m_startTime != start || node->m_endTime != end || node->m_active != active))
+        MarkChanged(node);
     Effect::Update(context);
 }
 
@@ -51,6 +51,16 @@ void FwdBaseModifier::ApplyProperties(FXBase::RuntimeNode* target)
     Scenegraph::BaseNode* node = FXBase::SceneNodeOf(target ? target : GetSceneNode());
     if (node && node->IsKindOf(Scenegraph::Node::kTypeId))
         static_cast<Scenegraph::Node*>(node)->SetName(GetName().c_str());
+    if (node && node->IsKindOf(Fwd::BasePostProcessNode::kTypeId))
+        static_cast<Fwd::BasePostProcessNode*>(node)->m_changed = true;
+}
+
+void FwdBaseModifier::MarkChanged(Scenegraph::BaseNode* node)
+{
+    if (node->IsKindOf(Fwd::BasePostProcessNode::kTypeId))
+        static_cast<Fwd::BasePostProcessNode*>(node)->m_changed = true;
+    else if (node->IsKindOf(Fwd::VideoProcessingBaseNode::kTypeId))
+        static_cast<Fwd::VideoProcessingBaseNode*>(node)->m_needsProcessing = 1;
 }
 
 bool FwdBaseModifier::DescribeProperty(FXBase::PropertyRequest& request)

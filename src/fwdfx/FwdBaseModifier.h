@@ -12,6 +12,10 @@ namespace Tessarine::FXBase {
 class Property;
 }
 
+namespace Tessarine::Scenegraph {
+class BaseNode;
+}
+
 namespace Tessarine::FwdFX {
 
 class FwdBaseModifier : public FXBase::Effect {
@@ -46,6 +50,10 @@ protected:
     void ShowCurrentValue(float value);
 
 private:
+    // The changed mark of a run-time post effect, else the needs-processing
+    // mark of a video node.
+    static void MarkChanged(Scenegraph::BaseNode* node);
+
     bool m_initialised = false;
     float m_currentValue = 0.0f;
     FXBase::Property* m_outputProperty = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/system/StringUtils.h"
 #include "d3d11/Texture.h"
+#include "fwd/BasePostProcessNode.h"
 #include "fwd/VideoProcessingBaseNode.h"
 #include "fwdfx/PropertyAnswers.h"
 #include "fwdfx/ThumbnailDrawing.h"
@@ -152,7 +153,7 @@ void FwdBaseVideoProcessingNode::OnEvent(FXBase::Event& event)
     const int32_t type = event.GetType();
     if (type == FXBase::EVENT_OUTOFRANGE || type == FXBase::EVENT_RESETSTATE) {
         Scenegraph::BaseNode* node = FXBase::SceneNodeOf(GetSceneNode());
-        if (node && (AsVideo(node) || node->IsKindOf(Fwd::VideoProcessingBaseNode::kPostProcessPrime)))
+        if (node && (AsVideo(node) || node->IsKindOf(Fwd::BasePostProcessNode::kTypeId)))
             node->ReleaseFrameResources();
     }
     FwdBaseModifier::OnEvent(event);
@@ -167,8 +168,16 @@ void FwdBaseVideoProcessingNode::ApplyProperties(FXBase::RuntimeNode* target)
         video->m_previewAlphaInViewport = m_previewAlpha != 0;
         video->m_thumbnailExpanded = GetThumbExpanded();
     }
-    // The blend amount, blend modes and channel mask go into run-time post
-    // effects, a family the renderer does not have yet.
+    if (node && node->IsKindOf(Fwd::BasePostProcessNode::kTypeId))
+        ApplyBlendSettings(*static_cast<Fwd::BasePostProcessNode*>(node));
+}
+
+void FwdBaseVideoProcessingNode::ApplyBlendSettings(Fwd::BasePostProcessNode& node)
+{
+    BindEnvelope("Attributes", "Blend Amount", 0, &node.m_blendAmount);
+    node.m_blendModeColour = m_blendModeRgb;
+    node.m_blendModeAlpha = m_blendModeAlpha;
+    node.m_blendChannels = int32_t(GetChannelMask());
 }
 
 std::string FwdBaseVideoProcessingNode::GetDescription() const
@@ -182,7 +191,7 @@ std::string FwdBaseVideoProcessingNode::GetDescription() const
 bool FwdBaseVideoProcessingNode::AcceptsVideoInput(uint32_t typeId)
 {
     return IsOfFamily(typeId, Fwd::VideoProcessingBaseNode::kGeneratorPrime) ||
-           IsOfFamily(typeId, Fwd::VideoProcessingBaseNode::kPostProcessPrime) ||
+           IsOfFamily(typeId, Fwd::BasePostProcessNode::kTypeId) ||
            IsOfFamily(typeId, Fwd::VideoProcessingBaseNode::kTypeId) || typeId == Scenegraph::Node::kTypeId ||
            IsOfFamily(typeId, Scenegraph::BaseModifierNode::kTypeId);
 }

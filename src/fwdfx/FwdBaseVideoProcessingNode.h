@@ -10,6 +10,10 @@
 
 #include <string>
 
+namespace Tessarine::Fwd {
+class BasePostProcessNode;
+}
+
 namespace Tessarine::Scenegraph {
 class BaseNode;
 }
@@ -48,6 +52,10 @@ public:
 
     // 1 red, 2 green, 4 blue, 8 alpha: the channels the effect may change.
     uint32_t GetChannelMask() const;
+    // The blend of a run-time post effect: "Blend Amount" bound to its
+    // envelope, both blend modes and the channel mask copied (the members'
+    // values whether or not the node registered their properties).
+    void ApplyBlendSettings(Fwd::BasePostProcessNode& node);
 
 protected:
     int32_t m_preview = 0;

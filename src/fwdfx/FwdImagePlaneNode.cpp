@@ -3,6 +3,7 @@
 #include "core/renderer/BaseTexture.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
+#include "fwd/BasePostProcessNode.h"
 #include "fwd/VideoProcessingBaseNode.h"
 #include "fwdfx/PropertyAnswers.h"
 #include "fwdfx/VideoResource.h"
@@ -26,8 +27,6 @@ const char* const kUberShaderResourceType = "E7D95F1F-F293-4266-B369-EC3C5865317
 const char* const kMovieResourceTypes[] = {"0C886B51-8FAF-4820-B536-A50F6966CD31",
                                            "99F00297-D12B-4231-B2FA-D7E088A2C8BF",
                                            "A3B9D2AF-A270-4893-877D-D4EC8F37ADDD"};
-// Post-process nodes: not a picture an image plane can show.
-constexpr uint32_t kPostProcessPrime = 431;
 
 const std::vector<PropertyAnswer>& Answers()
 {
@@ -224,7 +223,7 @@ const std::vector<const char*>& FwdImagePlaneNode::PictureResourceTypes()
 bool FwdImagePlaneNode::AcceptsPictureFrom(FXBase::Node* other)
 {
     const Scenegraph::BaseNode* sceneNode = other ? FXBase::SceneNodeOf(other->GetSceneNode()) : nullptr;
-    return !sceneNode || !(sceneNode->IsKindOf(kPostProcessPrime) ||
+    return !sceneNode || !(sceneNode->IsKindOf(Fwd::BasePostProcessNode::kTypeId) ||
                            sceneNode->IsKindOf(Fwd::VideoProcessingBaseNode::kTypeId));
 }
 

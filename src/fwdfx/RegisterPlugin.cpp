@@ -16,6 +16,7 @@
 #include "fwdfx/FwdIKChainNode.h"
 #include "fwdfx/FwdImage2DNode.h"
 #include "fwdfx/FwdImagePlaneNode.h"
+#include "fwdfx/FwdInvertPostProcess.h"
 #include "fwdfx/FwdLayerPrecompNode.h"
 #include "fwdfx/FwdLightNodes.h"
 #include "fwdfx/FwdMDDDeformerNode.h"
@@ -124,6 +125,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdColourRamp", &Create<FwdColourRamp>},
     {"FwdColourTextureRamp", &Create<FwdColourTextureRamp>},
     {"FwdImage2DNode", &Create<FwdImage2DNode>},
+    {"FwdInvertPostProcess", &Create<FwdInvertPostProcess>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

@@ -3,10 +3,10 @@
 // bound, the missing camera, and what a frame reset gives back.
 
 #include "core/system/Ref.h"
+#include "fwd/BasePostProcessNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderJob.h"
 #include "fwd/RenderLayer.h"
-#include "fwd/PostProcessNode.h"
 #include "fwd/RenderManager.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 #include "support/LogCapture.h"
@@ -188,7 +188,7 @@ TEST_F(RenderManagerTest, PassesAreBoundedAndAPassWithoutCameraRunsNothing)
 }
 
 // Records the layer it was applied to.
-class RecordingPostProcess final : public Fwd::PostProcessNode {
+class RecordingPostProcess final : public Fwd::BasePostProcessNode {
 public:
     void ApplyPostProcess(Fwd::RenderContext* context, Fwd::RenderManager*) override
     {
@@ -219,7 +219,8 @@ TEST_F(RenderManagerTest, PostProcessesOfKeyOneRunInPassOneForTheirLayer)
     RunPasses();
     EXPECT_EQ(onA.m_layers, std::vector<Fwd::RenderLayer*>{&a});
     EXPECT_EQ(onB.m_layers, std::vector<Fwd::RenderLayer*>{&b});
-    EXPECT_TRUE(temporal.m_layers.empty());
+    // Key 0 runs once, for its layer, from the post-effect job after pass 1.
+    EXPECT_EQ(temporal.m_layers, std::vector<Fwd::RenderLayer*>{&a});
 
     onA.m_layers.clear();
     m_manager->m_postProcessingEnabled = false;

@@ -6,6 +6,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
+#include "fwd/BasePostProcessNode.h"
 #include "fwd/ImagePlaneNode.h"
 #include "fwd/VideoProcessingBaseNode.h"
 
@@ -46,10 +47,7 @@ public:
 
 // A child of the post-process kind, and a video node that applies such
 // children by filling a new target with the child's colour.
-class EffectChild : public Tessarine::Scenegraph::BaseNode {
-public:
-    uint32_t GetTypeId() const override { return kTypeId * Fwd::VideoProcessingBaseNode::kPostProcessPrime; }
-};
+class EffectChild : public Fwd::BasePostProcessNode {};
 
 class EffectParent : public FillNode {
 public:
@@ -64,6 +62,8 @@ protected:
         D3D11::RenderTarget* next = D3D11::RenderDevice::GetInstance()->GetRenderTargetCache()->GetRenderTarget(
             int32_t(colour->GetWidth()), int32_t(colour->GetHeight()), colour->GetFormat(), 1);
         next->Clear(m_effectColour[0], m_effectColour[1], m_effectColour[2], m_effectColour[3]);
+        // As post-processes do: the replaced image goes back to the cache.
+        D3D11::RenderDevice::GetInstance()->GetRenderTargetCache()->UnlockRenderTarget(colour);
         colour = next;
         return true;
     }
