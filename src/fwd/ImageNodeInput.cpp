@@ -1,6 +1,7 @@
 #include "fwd/ImageNodeInput.h"
 
 #include "d3d11/RenderTarget.h"
+#include "fwd/BaseGeneratorNode.h"
 #include "fwd/ImagePlaneNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderToTextureNode.h"
@@ -41,8 +42,16 @@ D3D11::Texture* ImageNodeInput::YieldOf(Scenegraph::BaseNode* node, Core::Matrix
         texture = static_cast<VideoProcessingBaseNode*>(node)->GetOutputTexture();
     else if (node->IsKindOf(ImagePlaneNode::kTypeId))
         texture = static_cast<ImagePlaneNode*>(node)->GetTexture();
+    else if (BaseGeneratorNode* generator = BaseGeneratorNode::FromNode(node))
+        return GeneratorYield(generator);
     if (texture && transform) *transform = node->m_worldMatrix;
     return texture;
+}
+
+// A generator's image maps with no transform (identity).
+D3D11::Texture* ImageNodeInput::GeneratorYield(BaseGeneratorNode* generator)
+{
+    return generator->GetOutputTexture();
 }
 
 void ImageNodeInput::Resolve()
@@ -51,6 +60,8 @@ void ImageNodeInput::Resolve()
         Scenegraph::BaseNode* node = GetNode(i);
         if (node && node->m_enabled && node->IsKindOf(VideoProcessingBaseNode::kTypeId))
             static_cast<VideoProcessingBaseNode*>(node)->m_outputRequested = 1;
+        else if (BaseGeneratorNode* generator = node && node->m_enabled ? BaseGeneratorNode::FromNode(node) : nullptr)
+            generator->m_outputRequested = true;
     }
 }
 

@@ -9,6 +9,7 @@
 //   video-processing node   its output texture (none without)      world
 //   render-to-texture node  its output texture, else its fallback  world
 //   image plane             its picture (GetTexture)                world
+//   generator               its output texture (none without)      identity
 //   (other kinds are accepted and yield nothing until they draw images)
 
 #include "core/math/Matrix44.h"
@@ -22,6 +23,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
+class BaseGeneratorNode;
 class RenderContext;
 
 class ImageNodeInput : public Scenegraph::NodeInput {
@@ -39,7 +41,8 @@ public:
 
     explicit ImageNodeInput(const char* name, int32_t maxLinks = kMaxLinks);
 
-    // Marks the linked video-processing nodes' output as requested.
+    // Marks the output of the linked video-processing and generator nodes
+    // as requested.
     void Resolve() override;
 
     // The texture of the first enabled link that yields one; an image-plane
@@ -60,6 +63,9 @@ public:
 
     // The texture and transform a node yields (null for none).
     static D3D11::Texture* YieldOf(Scenegraph::BaseNode* node, Core::Matrix44* transform);
+
+private:
+    static D3D11::Texture* GeneratorYield(BaseGeneratorNode* generator);
 };
 
 } // namespace Tessarine::Fwd

@@ -1,6 +1,7 @@
 #include "fwd/LinkedTextures.h"
 
 #include "core/system/NodeInput.h"
+#include "fwd/BaseGeneratorNode.h"
 #include "fwd/ImagePlaneNode.h"
 #include "fwd/MaterialShadingState.h"
 #include "fwd/RenderToTextureNode.h"
@@ -25,6 +26,9 @@ void ResolveTextureSlot(D3D11::Texture*& texture, const Core::NodeInput* nodes, 
             auto* video = static_cast<VideoProcessingBaseNode*>(node);
             video->m_outputRequested = 1;
             yielded = video->GetOutputTexture();
+        } else if (BaseGeneratorNode* generator = BaseGeneratorNode::FromNode(node)) {
+            generator->m_outputRequested = true;
+            yielded = generator->GetOutputTexture();
         }
         if (yielded) texture = yielded;
     }

@@ -6,6 +6,7 @@
 //   render-to-texture node   its output texture, nothing while it passes through
 //   image plane              the image of its "Video Node" input, else its own texture
 //   video-processing node    marked as used; its output texture when it has one
+//   generator                marked as used; its output texture when it has one
 // Other image kinds yield nothing until they produce images.
 
 namespace Tessarine::Core {

@@ -164,8 +164,8 @@ public:
 
 protected:
     // A post-process or generator child applied to the node's output (the
-    // target in colour may be replaced by a new one). The base knows no
-    // such child yet and answers false: nothing applied.
+    // target in colour may be replaced by a new one); false when nothing was
+    // applied. A generator draws its pattern into the output.
     virtual bool ApplyEffectChild(Scenegraph::BaseNode* child, RenderContext* context,
                                   D3D11::RenderTarget*& colour);
 
