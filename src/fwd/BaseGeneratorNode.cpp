@@ -177,11 +177,12 @@ void BaseGeneratorNode::Render(Scenegraph::RenderContext* context, Scenegraph::B
 
 void BaseGeneratorNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
 {
-    // The scene evaluates a scene-level node just before this.
+    // The scene evaluates a scene-level node just before this, which leaves
+    // the node's local time (the scene's minus its start) in the context.
     RequestFromChildren(true);
     if (!m_enabled || !context) return;
     if (m_previewInViewport || m_previewAlphaInViewport) m_outputRequested = true;
-    if (!IsInRangeAt(context->m_time)) return;
+    if (!IsTimeInRange(context->m_time)) return;
     GenerateAndQueuePreview(static_cast<RenderContext*>(context), static_cast<RenderManager*>(manager));
 }
 

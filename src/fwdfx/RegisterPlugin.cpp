@@ -7,6 +7,7 @@
 #include "fwdfx/FwdBoundingBoxNode.h"
 #include "fwdfx/FwdCamera.h"
 #include "fwdfx/FwdCameraFocusNode.h"
+#include "fwdfx/FwdClearGeneratorNode.h"
 #include "fwdfx/FwdParentToVertexNode.h"
 #include "fwdfx/FwdClipBoxNode.h"
 #include "fwdfx/FwdEnvelopeModifierNodes.h"
@@ -110,6 +111,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdSkyLightNode", &Create<FwdSkyLightNode>},
     {"FwdMeshAreaLight", &Create<FwdMeshAreaLight>},
     {"FwdMeshPointLight", &Create<FwdMeshPointLight>},
+    {"FwdClearGeneratorNode", &Create<FwdClearGeneratorNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

@@ -121,12 +121,15 @@ TEST_F(GeneratorGpuTest, NothingIsDrawnUntilAConsumerAsksThenEveryFrame)
     EXPECT_EQ(input.GetTexture(), m_generator->GetOutputTexture());
 
     // Drawn again on every later frame, without being asked again, until
-    // it leaves its time range; a disabled node draws nothing.
+    // it leaves its time range (a scene-level node sees its local time);
+    // a disabled node draws nothing.
+    m_generator->m_startTime = 500;
     m_generator->m_generatedThisFrame = false;
+    m_context->m_time = 0.5f;
     m_generator->ProcessFrame(m_context.get(), m_manager);
     EXPECT_TRUE(m_generator->m_generatedThisFrame);
     m_generator->m_generatedThisFrame = false;
-    m_context->m_time = 20.0f;
+    m_context->m_time = 5.5f;
     m_generator->ProcessFrame(m_context.get(), m_manager);
     EXPECT_FALSE(m_generator->m_generatedThisFrame);
     m_generator->m_enabled = 0;
