@@ -233,6 +233,11 @@ TEST_F(PlayerGeneratorExportPeerGpuTest, TheImageSequenceIsWrittenOneFilePerTwen
         ASSERT_EQ(std::sscanf(text.c_str(), "%d,%d,%d", &texel.r, &texel.g, &texel.b), 3) << last << ": " << text;
         ExpectRgbNear(texel, Rgb{255, 128, 64}, 1, last);
     }
+
+    // A name that climbs out of its folder is refused: nothing is written.
+    dialog.m_path = m_folder.Disk("seq/../climbed.tga");
+    generator->RunAction("Export Image Sequence", nullptr);
+    EXPECT_FALSE(m_folder.Exists("climbed0000.tga"));
 }
 
 } // namespace
