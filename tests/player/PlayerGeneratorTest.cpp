@@ -128,6 +128,33 @@ TEST_F(PlayerGeneratorPeerGpuTest, AGeneratorChildDrawsOverItsPrecompsImage)
     }
 }
 
+TEST_F(PlayerGeneratorPeerGpuTest, AGeneratorChildDrawsOverARenderToTextureNodesTexture)
+{
+    // The image plane shows the node's texture: its red background with a
+    // green box, which a solid blue generator among the node's children
+    // covers entirely.
+    const std::string document = ReadPlayerData("render-to-texture.script");
+    const std::string children = "<ChildLink guid=\"3c5d7e9f-1a2b-4c3d-8e4f-5a6b7c8d9e04\" subNodeId=\"\"/>";
+    const std::string layerEnd = "\t\t</Layer>";
+    ASSERT_NE(document.find(children), std::string::npos);
+    ASSERT_NE(document.find(layerEnd), std::string::npos);
+    const std::string flat =
+        "<Effect classId=\"CE4BE790-4D41-4BAF-B68D-4D3BAE1E5B2A\" name=\"Flat Colour\" "
+        "guid=\"3c5d7e9f-1a2b-4c3d-8e4f-5a6b7c8d9e0f\" rect=\"0 160 130 182\">\n<Time><Segment start=\"0\" "
+        "end=\"1000\"/></Time>\n<PropertyManager><GRP name=\"Rendering\">"
+        "<PRP name=\"Colour\" propertyType=\"1\" numChannels=\"4\" value=\"0,0,1,1\"/>"
+        "<PRP name=\"Blend Mode\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>"
+        "</GRP></PropertyManager>\n</Effect>\n";
+    const std::string covered =
+        Replace(Replace(document, children,
+                        children + "<ChildLink guid=\"3c5d7e9f-1a2b-4c3d-8e4f-5a6b7c8d9e0f\" subNodeId=\"\"/>"),
+                layerEnd, flat + layerEnd);
+    const std::string png = Play("render-to-texture", covered, 3);
+    ASSERT_FALSE(png.empty()) << m_output;
+    ExpectRgbNear(PixelRgb(png, 32, 18), Rgb{0, 0, 255}, 1, "plane centre");
+    ExpectRgbNear(PixelRgb(png, 1, 1), Rgb{51, 102, 204}, 2, "background");
+}
+
 // Answers the save dialog with a fixed path.
 class FixedSaveDialog : public FXBase::FileDialog {
 public:
