@@ -1,8 +1,9 @@
 // A "Flat Colour" generator in played documents. Linked to a material's
 // "Colour Texture", the box the material shades shows the generated colour
-// (and a keyframed colour changes it from frame to frame); previewed, it
-// fills the view; as a child of a layer precomp it draws over the precomp's
-// image with its blend mode. Its "Export Image Sequence" action writes the
+// (and a keyframed colour changes it from frame to frame); linked to an
+// image plane's "Video Node", the plane shows it; previewed, it fills the
+// view; as a child of a layer precomp or of a render-to-texture node it
+// draws over their image with its blend mode. Its "Export Image Sequence" action writes the
 // image over the node's time bar as numbered TGA or TIFF files, which
 // ImageMagick reads back.
 #include "PlayerTestSupport.h"
@@ -21,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Tessarine;
@@ -128,7 +130,7 @@ TEST_F(PlayerGeneratorPeerGpuTest, AGeneratorChildDrawsOverItsPrecompsImage)
     }
 }
 
-TEST_F(PlayerGeneratorPeerGpuTest, AGeneratorChildDrawsOverARenderToTextureNodesTexture)
+TEST_F(PlayerGeneratorPeerGpuTest, AnImagePlaneShowsAGeneratorDirectlyOrOverARenderToTextureNodesTexture)
 {
     // The image plane shows the node's texture: its red background with a
     // green box, which a solid blue generator among the node's children
@@ -149,10 +151,20 @@ TEST_F(PlayerGeneratorPeerGpuTest, AGeneratorChildDrawsOverARenderToTextureNodes
         Replace(Replace(document, children,
                         children + "<ChildLink guid=\"3c5d7e9f-1a2b-4c3d-8e4f-5a6b7c8d9e0f\" subNodeId=\"\"/>"),
                 layerEnd, flat + layerEnd);
-    const std::string png = Play("render-to-texture", covered, 3);
-    ASSERT_FALSE(png.empty()) << m_output;
-    ExpectRgbNear(PixelRgb(png, 32, 18), Rgb{0, 0, 255}, 1, "plane centre");
-    ExpectRgbNear(PixelRgb(png, 1, 1), Rgb{51, 102, 204}, 2, "background");
+    // The image plane's "Video Node" linked to the generator itself (no
+    // child of anything) shows the generator's image.
+    const std::string direct = Replace(
+        Replace(document, layerEnd, flat + layerEnd),
+        "<InputLink guid=\"3c5d7e9f-1a2b-4c3d-8e4f-5a6b7c8d9e02\" inputName=\"Video Node\"/>",
+        "<InputLink guid=\"3c5d7e9f-1a2b-4c3d-8e4f-5a6b7c8d9e0f\" inputName=\"Video Node\"/>");
+    ASSERT_NE(direct.find("9e0f\" inputName=\"Video Node\""), std::string::npos);
+    for (const auto& [name, text] : {std::pair<const char*, const std::string*>{"render-to-texture", &covered},
+                                     {"image-plane", &direct}}) {
+        const std::string png = Play(name, *text, 3);
+        ASSERT_FALSE(png.empty()) << name << "\n" << m_output;
+        ExpectRgbNear(PixelRgb(png, 32, 18), Rgb{0, 0, 255}, 1, std::string(name) + " plane centre");
+        ExpectRgbNear(PixelRgb(png, 1, 1), Rgb{51, 102, 204}, 2, std::string(name) + " background");
+    }
 }
 
 // Answers the save dialog with a fixed path.
