@@ -4,6 +4,7 @@
 #include "fwd/ColourRampNode.h"
 #include "fwd/ColourTextureRampNode.h"
 #include "fwd/Image2DNode.h"
+#include "fwd/BaseGeneratorNode.h"
 #include "fwd/ImagePlaneNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderToTextureNode.h"
@@ -58,8 +59,16 @@ D3D11::Texture* ImageNodeInput::YieldOf(Scenegraph::BaseNode* node, Core::Matrix
         texture = static_cast<VideoProcessingBaseNode*>(node)->GetOutputTexture();
     else if (node->IsKindOf(ImagePlaneNode::kTypeId))
         texture = static_cast<ImagePlaneNode*>(node)->GetTexture();
+    else if (BaseGeneratorNode* generator = BaseGeneratorNode::FromNode(node))
+        return GeneratorYield(generator);
     if (texture && transform) *transform = node->m_worldMatrix;
     return texture;
+}
+
+// A generator's image maps with no transform (identity).
+D3D11::Texture* ImageNodeInput::GeneratorYield(BaseGeneratorNode* generator)
+{
+    return generator->GetOutputTexture();
 }
 
 void ImageNodeInput::Resolve()
@@ -68,6 +77,8 @@ void ImageNodeInput::Resolve()
         Scenegraph::BaseNode* node = GetNode(i);
         if (node && node->m_enabled && node->IsKindOf(VideoProcessingBaseNode::kTypeId))
             static_cast<VideoProcessingBaseNode*>(node)->m_outputRequested = 1;
+        else if (BaseGeneratorNode* generator = node && node->m_enabled ? BaseGeneratorNode::FromNode(node) : nullptr)
+            generator->m_outputRequested = true;
     }
 }
 

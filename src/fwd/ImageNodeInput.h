@@ -12,6 +12,7 @@
 //   2D image                its picture (GetTexture)                screen placement
 //   colour ramp             its ramp texture, refreshed first       identity
 //   colour-texture ramp     its image's texture                     identity
+//   generator               its output texture (none without)      identity
 //   (other kinds are accepted and yield nothing until they draw images)
 
 #include "core/math/Matrix44.h"
@@ -25,6 +26,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
+class BaseGeneratorNode;
 class RenderContext;
 
 class ImageNodeInput : public Scenegraph::NodeInput {
@@ -42,7 +44,8 @@ public:
 
     explicit ImageNodeInput(const char* name, int32_t maxLinks = kMaxLinks);
 
-    // Marks the linked video-processing nodes' output as requested.
+    // Marks the output of the linked video-processing and generator nodes
+    // as requested.
     void Resolve() override;
 
     // The texture of the first enabled link that yields one; an image-plane
@@ -65,6 +68,9 @@ public:
     // transform needs the context's view and projection.
     static D3D11::Texture* YieldOf(Scenegraph::BaseNode* node, Core::Matrix44* transform,
                                    const RenderContext* context = nullptr);
+
+private:
+    static D3D11::Texture* GeneratorYield(BaseGeneratorNode* generator);
 };
 
 } // namespace Tessarine::Fwd

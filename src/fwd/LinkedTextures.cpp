@@ -4,6 +4,7 @@
 #include "fwd/ColourRampNode.h"
 #include "fwd/ColourTextureRampNode.h"
 #include "fwd/Image2DNode.h"
+#include "fwd/BaseGeneratorNode.h"
 #include "fwd/ImagePlaneNode.h"
 #include "fwd/MaterialShadingState.h"
 #include "fwd/RenderToTextureNode.h"
@@ -34,6 +35,9 @@ void ResolveTextureSlot(D3D11::Texture*& texture, const Core::NodeInput* nodes, 
             auto* video = static_cast<VideoProcessingBaseNode*>(node);
             video->m_outputRequested = 1;
             yielded = video->GetOutputTexture();
+        } else if (BaseGeneratorNode* generator = BaseGeneratorNode::FromNode(node)) {
+            generator->m_outputRequested = true;
+            yielded = generator->GetOutputTexture();
         }
         if (yielded) texture = yielded;
     }

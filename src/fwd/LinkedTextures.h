@@ -8,6 +8,7 @@
 //   colour ramp              its ramp texture, refreshed first
 //   colour-texture ramp      its image's texture
 //   video-processing node    marked as used; its output texture when it has one
+//   generator                marked as used; its output texture when it has one
 // Other image kinds yield nothing until they produce images.
 
 namespace Tessarine::Core {

@@ -6,6 +6,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "fwd/BasePostProcessNode.h"
+#include "fwd/BaseGeneratorNode.h"
 #include "fwd/BaseShader.h"
 #include "fwd/ProcessShared.h"
 #include "fwd/RenderContext.h"
@@ -300,6 +301,11 @@ void RenderToTextureNode::ApplyChildEffects(Scenegraph::BaseNode* node, RenderCo
     if (!node || !node->m_enabled) return;
     // Post-processes among the children were applied to the layer in pass 1.
     if (node->IsKindOf(BasePostProcessNode::kTypeId)) return;
+    if (BaseGeneratorNode* generator = BaseGeneratorNode::FromNode(node)) {
+        // A generator among the children draws its pattern over the texture.
+        if (m_outputTarget && node->IsInRangeAt(context->m_time)) generator->Emit2D(context, &m_outputTarget);
+        return;
+    }
     if (node->IsKindOf(VideoProcessingBaseNode::kTypeId)) {
         // A video chain among the children runs on the texture (its readers
         // take the chain's kept outputs); what it hands back is returned.

@@ -102,7 +102,8 @@ public:
 private:
     void RenderIntoLayer(RenderContext* context, RenderManager* manager);
     // Post-processes among the children already ran on the layer; the
-    // others' effects on the output are applied here, depth first.
+    // others' effects on the output (generators' patterns, video chains)
+    // are applied here, depth first.
     void ApplyChildEffects(Scenegraph::BaseNode* node, RenderContext* context);
     void ReturnOutputTarget();
     // The shared effect and fallback texture, once a device exists.

@@ -1,6 +1,7 @@
 #include "fwd/VideoProcessingBaseNode.h"
 
 #include "d3d11/GenerateMipMaps.h"
+#include "fwd/BaseGeneratorNode.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -236,7 +237,13 @@ void VideoProcessingBaseNode::ProcessImage(RenderContext*, D3D11::RenderTarget*&
 bool VideoProcessingBaseNode::ApplyEffectChild(Scenegraph::BaseNode* child, RenderContext* context,
                                                D3D11::RenderTarget*& colour)
 {
-    return ApplyPostProcessChild(child, context, colour);
+    if (ApplyPostProcessChild(child, context, colour)) return true;
+    // A generator child draws its pattern into the image, blended by its mode.
+    if (BaseGeneratorNode* generator = BaseGeneratorNode::FromNode(child)) {
+        generator->Emit2D(context, &colour);
+        return true;
+    }
+    return false;
 }
 
 bool VideoProcessingBaseNode::ApplyPostProcessChild(Scenegraph::BaseNode* child, RenderContext* context,
@@ -384,10 +391,13 @@ bool VideoProcessingBaseNode::IsChainDirty()
     for (uint32_t i = 0; i < GetNumChildren(); ++i)
         if (VideoProcessingBaseNode* video = AsVideo(GetChild(i)); video && video->IsChainDirty()) return true;
     if (HasChangedPostProcessChild()) return true;
-    for (ImageNodeInput* input : {&m_effectMask, &m_alphaImage})
-        if (input->GetNumLinks() > 0)
-            if (VideoProcessingBaseNode* video = AsVideo(input->GetNode(0)); video && video->IsChainDirty())
-                return true;
+    for (ImageNodeInput* input : {&m_effectMask, &m_alphaImage}) {
+        if (input->GetNumLinks() == 0) continue;
+        if (VideoProcessingBaseNode* video = AsVideo(input->GetNode(0)); video && video->IsChainDirty()) return true;
+        if (BaseGeneratorNode* generator = BaseGeneratorNode::FromNode(input->GetNode(0));
+            generator && generator->m_parametersChanged)
+            return true;
+    }
     return false;
 }
 
@@ -397,6 +407,9 @@ void VideoProcessingBaseNode::ClearChainDirty()
     m_lastEnabled = m_enabled;
     for (uint32_t i = 0; i < GetNumChildren(); ++i)
         if (VideoProcessingBaseNode* video = AsVideo(GetChild(i))) video->ClearChainDirty();
+    for (ImageNodeInput* input : {&m_effectMask, &m_alphaImage})
+        if (BaseGeneratorNode* generator = input->GetNumLinks() ? BaseGeneratorNode::FromNode(input->GetNode(0)) : nullptr)
+            generator->m_parametersChanged = false;
     ClearPostProcessChildChanges();
 }
 

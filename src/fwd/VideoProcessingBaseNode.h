@@ -165,7 +165,8 @@ public:
 protected:
     // A post-process or generator child applied to the node's output (the
     // target in colour may be replaced by a new one, the replaced one then
-    // given back to the cache). False when nothing was applied.
+    // given back to the cache); false when nothing was applied. A generator
+    // draws its pattern into the output.
     virtual bool ApplyEffectChild(Scenegraph::BaseNode* child, RenderContext* context,
                                   D3D11::RenderTarget*& colour);
     // A post-process child runs its effect on the image (false for any other child).

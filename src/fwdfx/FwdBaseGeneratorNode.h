@@ -15,6 +15,10 @@ class Resource;
 struct NodeAction;
 }
 
+namespace Tessarine::Fwd {
+class BaseGeneratorNode;
+}
+
 namespace Tessarine::FwdFX {
 
 class FwdBaseGeneratorNode : public FwdBaseNode {
@@ -22,6 +26,20 @@ public:
     explicit FwdBaseGeneratorNode(const char* displayName);
     ~FwdBaseGeneratorNode() override;
 
+    // Pushes the properties into the run-time generator (see the .cpp).
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    // The values keyframed at the frame's time reach the generator too.
+    void Update(FXBase::UpdateContext& context) override;
+    // Out of range or reset: the generator returns its output and starts its
+    // running time again.
+    void OnEvent(FXBase::Event& event) override;
+    // " <width> x <height>".
+    std::string GetDescription() const override;
+    // Asks the run-time generator for its image: false unless it is active.
+    bool RequestThumbnail();
+    // Draws the generator's image into the rectangle (left, top, right,
+    // bottom; pixels of the bound target) over a dark fill.
+    bool DrawThumbnail(const int32_t rect[4]);
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
     // The preview rules of the video nodes: one preview on the node, one
     // previewing node in the layer.
@@ -29,10 +47,14 @@ public:
     // "Export Image Sequence".
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;
     void RunAction(const std::string& name, void* ownerWindow) override;
-    // Writes the generated image over the node's time bar as numbered
-    // files. The run-time generator family is not in the renderer yet, so
-    // no node has an image to export: it does nothing.
+    // Writes the generated image over the node's time bar, 25 frames a
+    // second, as numbered files (name0000.png, name0001.png, ...) in the
+    // format the chosen name's extension gives; the file comes from the
+    // save dialog in use. Frames without an image are skipped.
     void ExportImageSequence(void* ownerWindow);
+
+    // The run-time node as a generator, or null.
+    Fwd::BaseGeneratorNode* GetGenerator() const;
 
 protected:
     int32_t m_preview = 0;
@@ -46,6 +68,10 @@ protected:
     float m_blendAmount = 1.0f;
     int32_t m_blendMode = 1;
     FXBase::Resource* m_shader = nullptr;
+
+private:
+    // Writes the values into the generator; true when one differed.
+    bool PushValues(Fwd::BaseGeneratorNode& generator) const;
 };
 
 } // namespace Tessarine::FwdFX

@@ -7,6 +7,7 @@
 #include "fwdfx/FwdBoundingBoxNode.h"
 #include "fwdfx/FwdCamera.h"
 #include "fwdfx/FwdCameraFocusNode.h"
+#include "fwdfx/FwdClearGeneratorNode.h"
 #include "fwdfx/FwdParentToVertexNode.h"
 #include "fwdfx/FwdClipBoxNode.h"
 #include "fwdfx/FwdColourRamp.h"
@@ -126,6 +127,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdColourTextureRamp", &Create<FwdColourTextureRamp>},
     {"FwdImage2DNode", &Create<FwdImage2DNode>},
     {"FwdInvertPostProcess", &Create<FwdInvertPostProcess>},
+    {"FwdClearGeneratorNode", &Create<FwdClearGeneratorNode>},
 };
 
 FXBase::Node* CreateRow(const NodeTypeRow& row)

@@ -85,14 +85,7 @@ protected:
     {
         const std::string archive = ZipPlayerProject(m_folder, "precomp.zip", {{"Tessarine.script", document}});
         m_client = std::make_unique<Corvel::Client>();
-        const std::vector<std::string> args = {"tessarine-player", "+document", archive, "+nosetup", "1", "+width",
-                                               "64", "+height", "64", "+automatedtesting", "100000",
-                                               m_folder.Disk("out")};
-        std::vector<const char*> argv;
-        for (const std::string& a : args) argv.push_back(a.c_str());
-        if (!(m_client->Init(FXApplication::ArgumentVector(int(argv.size()), argv.data())) &&
-              m_client->OpenProjectFile() && m_client->CreateRenderDevice() && m_client->LoadDocument() == 1))
-            return nullptr;
+        if (!StartClientInProcess(*m_client, archive, m_folder.Disk("out"))) return nullptr;
         m_player = m_client->FindPlayer(1);
         m_player->WarmUp();
         Play(frames);

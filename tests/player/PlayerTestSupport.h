@@ -4,6 +4,7 @@
 #include "player/Application.h"
 #include "player/ArchivePassword.h"
 #include "player/ArgumentVector.h"
+#include "player/Client.h"
 #include "support/Command.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
@@ -213,6 +214,20 @@ inline std::vector<std::pair<int, int>> CoveredPixels(const std::string& png, co
     for (const FramePixel& p : ReadFramePixels(png))
         if (!RgbNear(p.colour, background, tolerance)) covered.emplace_back(p.x, p.y);
     return covered;
+}
+
+// Starts the player in this process on a project archive, headless at
+// 64 x 64 and writing its frames to the out folder: initialised, the
+// project opened, the render device made and the document loaded.
+inline bool StartClientInProcess(Tessarine::Corvel::Client& client, const std::string& archive,
+                                 const std::string& outFolder)
+{
+    const std::vector<std::string> args = {"tessarine-player", "+document", archive, "+nosetup", "1", "+width", "64",
+                                           "+height", "64", "+automatedtesting", "100000", outFolder};
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    return client.Init(Tessarine::FXApplication::ArgumentVector(int(argv.size()), argv.data())) &&
+           client.OpenProjectFile() && client.CreateRenderDevice() && client.LoadDocument() == 1;
 }
 
 // Appends a file to another (a project archive to a copy of the player).
