@@ -88,8 +88,16 @@ protected:
         document = ReplaceAll(document, "@GLASSALPHA@", std::to_string(glassAlpha));
         document = ReplaceAll(document, "@PROJECTION@", projection ? "2" : "0");
         document = ReplaceAll(document, "@SCATTER@", scattering);
-        document = ReplaceAll(document, "@BOXVISIBLE@", m_boxVisible ? "1" : "0");
-        document = ReplaceAll(document, "@MAPSIZE@", std::to_string(m_mapSize));
+        if (!m_boxVisible) {
+            const std::string layer = "<PRP name=\"Layer Index\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>";
+            document = ReplaceAll(document, layer,
+                                  layer + "<PRP name=\"Visible\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>");
+        }
+        // The lamp's map size: the one followed by the map type.
+        const std::string size = "value=\"512\"/>\n\t\t\t\t\t\t<PRP name=\"Shadow Map Type\"";
+        EXPECT_NE(document.find(size), std::string::npos);
+        document = ReplaceAll(document, size,
+                              "value=\"" + std::to_string(m_mapSize) + "\"/><PRP name=\"Shadow Map Type\"");
         const std::string png = PlayFilesToFrame(
             m_folder, name + lamp.name,
             {{"Tessarine.script", document}, {"box.obj", ReadFile(kBoxModel)}, {"images/halves.png", m_halves}}, 3,
