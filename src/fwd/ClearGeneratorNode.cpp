@@ -56,9 +56,9 @@ void ClearGeneratorNode::Emit3D(RenderContext* context, D3D11::VolumeTexture** s
     SetParameters(context);
     if (slot && *slot) {
         const auto& desc = (*slot)->GetDesc();
-        const float inverse[4] = {1.0f / float(std::max(desc.Width, 1u)), 1.0f / float(std::max(desc.Height, 1u)),
-                                  1.0f / float(std::max(desc.Depth, 1u)), 0.0f};
-        if (D3D11::ShaderParam* p = m_currentShader->GetVariableBySemantic("INVGRIDSIZE")) p->SetFloat4(inverse);
+        const float inverse[3] = {1.0f / float(std::max(desc.Width, 1u)), 1.0f / float(std::max(desc.Height, 1u)),
+                                  1.0f / float(std::max(desc.Depth, 1u))};
+        if (D3D11::ShaderParam* p = m_currentShader->GetVariableBySemantic("INVGRIDSIZE")) p->SetFloat3(inverse);
     }
     WorldScope world(context, GetLocalToParent());
     DrawQuad3D(context, slot);
