@@ -21,7 +21,9 @@ player (alternating with this one), so that a change can be checked for
 speed on the same machine and load. f3d has no text of its own: the peer
 comparison of whole frames is whole_frame.py.
 
-Usage: text_frame.py --player PATH [--baseline PATH] [--frames N] [--runs R]
+The text casts no shadow unless --shadows is given.
+
+Usage: text_frame.py --player PATH [--baseline PATH] [--frames N] [--runs R] [--shadows]
        text_frame.py --player PATH --smoke DIR   (2 frames at 160 x 90,
        checks the text is drawn; no timing)
 """
@@ -40,6 +42,9 @@ from whole_frame import frame_stats, run_player  # noqa: E402
 
 WIDTH, HEIGHT = 1920, 1080
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+# Whether the text casts shadows from the sun (--shadows): builds of the
+# player that left text out of the shadow maps are compared without.
+SHADOWS = False
 LINES = [
     "Tessarine draws solid text: every glyph extruded",
     "and bevelled on the GPU, laid out with kerning,",
@@ -86,7 +91,7 @@ def document():
         ("Attributes", [("Font", 2, 1, "1"), ("Text String", 0, 1, text), ("Justification", 1, 1, "2"),
                         ("Size Scale", 1, 1, "0.012"), ("Extrude Amount", 1, 1, "0.3"),
                         ("Bevel Amount", 1, 1, "0.5")]),
-        ("Material", [("Colour", 1, 4, "1,0.6,0.2,1")]),
+        ("Material", [("Colour", 1, 4, "1,0.6,0.2,1"), ("Casts Shadows", 1, 1, "%d" % (1 if SHADOWS else 0))]),
     ])
     return ('<Tessarine version="1" isCompiledProject="1" >\n'
             '\t<Settings>\n\t\t<EndBehavior value="0"/>\n\t</Settings>\n'
@@ -144,7 +149,10 @@ def main():
     parser.add_argument("--frames", type=int, default=30)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--smoke", help="a folder: play 2 small frames and check the text is drawn")
+    parser.add_argument("--shadows", action="store_true", help="the text casts shadows from the sun")
     args = parser.parse_args()
+    global SHADOWS
+    SHADOWS = args.shadows
     if args.smoke:
         os.makedirs(args.smoke, exist_ok=True)
         archive = write_project(args.smoke)
