@@ -7,7 +7,9 @@
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
 #include "fwd/BaseGeometry.h"
+#include "fwd/BasePostProcessNode.h"
 #include "fwd/BaseShader.h"
+#include "fwd/ColourRampNode.h"
 #include "fwd/PrimitiveGeometry.h"
 #include "fwd/ProcessShared.h"
 #include "fwd/RenderContext.h"
@@ -31,6 +33,11 @@ VideoProcessingBaseNode* AsVideo(Scenegraph::BaseNode* node)
 {
     return node && node->IsKindOf(VideoProcessingBaseNode::kTypeId) ? static_cast<VideoProcessingBaseNode*>(node)
                                                                    : nullptr;
+}
+
+BasePostProcessNode* PostProcessChild(Scenegraph::BaseNode* node)
+{
+    return node && node->IsKindOf(BasePostProcessNode::kTypeId) ? static_cast<BasePostProcessNode*>(node) : nullptr;
 }
 
 // A child's local time: the context's minus the child's start.
@@ -238,7 +245,8 @@ bool BaseGeneratorNode::HasInputChanged()
         video->ClearVisited();
         if (dirty) return true;
     }
-    // Post-process children carry no change mark of their own yet.
+    for (uint32_t i = 0; i < GetNumChildren(); ++i)
+        if (BasePostProcessNode* effect = PostProcessChild(GetChild(i)); effect && effect->m_changed) return true;
     return false;
 }
 
@@ -247,13 +255,21 @@ void BaseGeneratorNode::ClearInputChanged()
     m_parametersChanged = false;
     for (uint32_t i = 0; i < GetNumChildren(); ++i)
         if (VideoProcessingBaseNode* video = AsVideo(GetChild(i))) video->ClearChainDirty();
+    for (uint32_t i = 0; i < GetNumChildren(); ++i)
+        if (BasePostProcessNode* effect = PostProcessChild(GetChild(i))) effect->m_changed = false;
 }
 
 void BaseGeneratorNode::ApplyChildEffects(D3D11::RenderTarget** slot, RenderContext* context)
 {
     if (!slot || !*slot) return;
-    // Post-process children (prime 431) have no image operation in the
-    // renderer yet; the video children process the image in turn.
+    // The post-process children work on the image first, each replacing it
+    // in the slot; then the video children process it in turn.
+    for (uint32_t i = 0; i < GetNumChildren(); ++i) {
+        BasePostProcessNode* effect = PostProcessChild(GetChild(i));
+        if (!effect || !effect->m_enabled || !ChildInRange(effect, context)) continue;
+        effect->ProcessColourBuffer(*slot, context);
+        if (!*slot) return;
+    }
     for (uint32_t i = 0; i < GetNumChildren(); ++i) {
         VideoProcessingBaseNode* video = AsVideo(GetChild(i));
         if (!video || !video->m_enabled || !ChildInRange(video, context)) continue;
@@ -273,9 +289,10 @@ D3D11::Texture* BaseGeneratorNode::GetColourRampTexture()
 {
     if (m_colourRamp.GetNumLinks() == 0) return nullptr;
     Scenegraph::BaseNode* first = m_colourRamp.GetNode(0);
-    if (!first || !first->IsKindOf(kColourRampPrime)) return nullptr;
-    // The colour-ramp node family has no run-time texture in the renderer yet.
-    return nullptr;
+    if (!first || !first->IsKindOf(ColourRampNode::kPrime)) return nullptr;
+    auto* ramp = static_cast<ColourRampNode*>(first);
+    ramp->ColourRampTexture::Update();
+    return ramp->GetRampTexture();
 }
 
 void BaseGeneratorNode::SetCommonParameters(RenderContext*, BaseShader* shader)

@@ -11,6 +11,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/ClearGeneratorNode.h"
 #include "fwd/ImageNodeInput.h"
+#include "fwd/InvertPostProcess.h"
 #include "fwd/LinkedTextures.h"
 #include "fwd/VideoProcessingBaseNode.h"
 #include "scenegraph/cameras/CylindricalCameraNode.h"
@@ -333,6 +334,39 @@ TEST_F(GeneratorGpuTest, AGeneratorChildDrawsIntoItsVideoParentsImage)
         EXPECT_EQ(m_generator->GetOutputTarget(), nullptr) << c.what;
     }
     EXPECT_EQ(CountLent(Cache()), lent);
+}
+
+TEST_F(GeneratorGpuTest, APostProcessChildWorksOnTheOutputAndItsChangeMarkRedrawsAStaticImage)
+{
+    Fwd::InvertPostProcess invert;
+    invert.m_endTime = 1000;
+    m_generator->AddChild(&invert);
+    m_generator->m_staticImage = 1;
+    m_generator->m_blendMode = 0;
+    m_generator->m_baseColour[0] = 0.25f;
+    m_generator->Generate(m_context.get());
+    ExpectTexel(UniformOutput(), {0.75f, 0, 0, 0}, "the flat colour inverted");
+
+    // The static image stays until the effect's settings change.
+    invert.m_blendAmount.SetValue(0.0f);
+    m_generator->Generate(m_context.get());
+    EXPECT_FALSE(m_generator->m_generatedThisFrame);
+    invert.m_changed = true;
+    m_generator->Generate(m_context.get());
+    EXPECT_TRUE(m_generator->m_generatedThisFrame);
+    EXPECT_FALSE(invert.m_changed) << "drawing clears the effect's change mark";
+    // (the alpha follows the effect's own alpha blend mode)
+    Texel kept = UniformOutput();
+    kept[3] = 1;
+    ExpectTexel(kept, {0.25f, 1, 1, 1}, "no blend leaves the flat colour");
+
+    // A disabled effect is passed over.
+    invert.m_blendAmount.SetValue(1.0f);
+    invert.m_enabled = 0;
+    m_generator->m_parametersChanged = true;
+    m_generator->Generate(m_context.get());
+    ExpectTexel(UniformOutput(), {0.25f, 1, 1, 1}, "disabled effect");
+    m_owned.reset();
 }
 
 } // namespace
