@@ -512,7 +512,7 @@ BlendState DeepOpacityBlend
 
 float4 DeepOpaqueShadowPS(MeshVertex i) : SV_Target
 {
-    float alpha = saturate(SampleSurface(i).colour.a);
+    float alpha = saturate(SampleSurface(i, false).colour.a);
     clip(alpha - 1.0 / 255.0);
     float depth = saturate(i.position.z);
     uint w, h;
