@@ -889,6 +889,20 @@ private:
     Tessarine::Core::Matrix44 m_identity;
 };
 
+// An omnidirectional sky of sixteen directions over the environment, its
+// maps splatted from the points (none without them).
+void SetUpOmnidirectionalSky(Fwd::SkyLightNode& sky, Tessarine::Scenegraph::Node& environment,
+                             Tessarine::Scenegraph::Node* points)
+{
+    sky.m_omnidirectional = 1;
+    sky.SetNumDirections(16);
+    sky.m_shadowMapSize = 128;
+    sky.m_skyDomeRadius.SetValue(4.0f);
+    sky.m_brightness.SetValue(1.0f);
+    sky.m_environmentMap.AddLink(&environment);
+    if (points) sky.m_pointCache.AddLink(points);
+}
+
 // An omnidirectional sky lit only from behind the camera (the -z face) over
 // a square facing it. Its shadow maps are splatted from a point cache, eight
 // directions a frame; without one the sky has no maps and lights nothing.
@@ -899,13 +913,7 @@ protected:
     {
         Fwd::SkyLightNode sky;
         TestEnvironment environment({5});
-        sky.m_omnidirectional = 1;
-        sky.SetNumDirections(16);
-        sky.m_shadowMapSize = 128;
-        sky.m_skyDomeRadius.SetValue(4.0f);
-        sky.m_brightness.SetValue(1.0f);
-        sky.m_environmentMap.AddLink(&environment);
-        if (points) sky.m_pointCache.AddLink(points);
+        SetUpOmnidirectionalSky(sky, environment, points);
         std::vector<Rgba> pixels;
         for (int i = 0; i < frames; ++i) {
             BeginFrame({-5, 1}, kBackground);
@@ -1298,13 +1306,7 @@ TEST_F(DeferredLightingBufferGpuTest, TheOmnidirectionalSkyLightsThePointsThroug
     TestEnvironment environment({5});
     auto light = [&](Tessarine::Scenegraph::Node* cache) {
         Fwd::SkyLightNode sky;
-        sky.m_omnidirectional = 1;
-        sky.SetNumDirections(16);
-        sky.m_shadowMapSize = 128;
-        sky.m_skyDomeRadius.SetValue(4.0f);
-        sky.m_brightness.SetValue(1.0f);
-        sky.m_environmentMap.AddLink(&environment);
-        sky.m_pointCache.AddLink(cache);
+        SetUpOmnidirectionalSky(sky, environment, cache);
         return LightBySky(sky, {}, 2);
     };
     const std::vector<V3> open = light(&none), shadowed = light(&occluder);
