@@ -770,6 +770,18 @@ void DeferredRenderer::EvaluateLightingForLayer(RenderContext* context, RenderMa
     BaseShader* e = GetLightingEffect();
     DeferredLayerTiles* tiles = GetLayerTiles(layer);
     if (!e || !tiles || !tiles->m_tileInfo || !tiles->m_tileDispatch || !layer->GetColourTarget()) return;
+    EvaluateLayerLights(context, manager, layer, *tiles);
+    // With the camera back, the lighting jobs of the layer.
+    for (int32_t i = 0; i < manager->GetLightingJobCount(); ++i)
+        if (LightingRenderJob* job = manager->GetLightingJob(i); job && job->AppliesTo(layer))
+            job->EvaluateLayer(context, manager, layer);
+}
+
+void DeferredRenderer::EvaluateLayerLights(RenderContext* context, RenderManager* manager, RenderLayer* layer,
+                                           DeferredLayerTiles& layerTiles)
+{
+    BaseShader* e = GetLightingEffect();
+    DeferredLayerTiles* tiles = &layerTiles;
     CameraState saved(context);
     SetConstantBuffer(e, "DirectionalLightBuffer", m_directionalLightBuffer);
     SetConstantBuffer(e, "PoissonSamplesBuffer", m_jitteredGridBuffer);
@@ -798,9 +810,10 @@ void DeferredRenderer::EvaluateLightingForLayer(RenderContext* context, RenderMa
     AccumulateVolumetricLighting(context, layer);
 }
 
-void DeferredRenderer::EvaluateSkyLights(RenderContext* context, RenderManager* manager, DeferredLayerTiles& tiles)
+void DeferredRenderer::EvaluateSkyLights(RenderContext* context, RenderManager* manager, DeferredLayerTiles& tiles,
+                                         BaseShader* effect, D3D11::RawBuffer* pointCount)
 {
-    BaseShader* e = GetLightingEffect();
+    BaseShader* e = effect ? effect : GetLightingEffect();
     if (!e || m_skyLights.GetCount() == 0) return;
     GpuMarker marker("GenerateSkyLighting");
     for (const DeferredLightEntry& light : m_skyLights) {
@@ -831,13 +844,14 @@ void DeferredRenderer::EvaluateSkyLights(RenderContext* context, RenderManager* 
         SetUInt(e, "SKYSHADOWMAPSIZE", size);
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic("WORLDTOSKY")) p->SetMatrix(sky->GetWorldMatrix());
         if (sky->m_omnidirectional) {
-            EvaluateOmnidirectionalSky(context, e, sky, tiles);
+            EvaluateOmnidirectionalSky(context, e, sky, tiles, pointCount);
             continue;
         }
-        if (!atlas || !HasTechnique(e, "EvaluateSkyLight") || !m_generator || !m_dispatchArguments) continue;
+        const char* technique = pointCount ? "EvaluateSkyLighting" : "EvaluateSkyLight";
+        if (!atlas || !HasTechnique(e, technique) || !m_generator || !m_dispatchArguments) continue;
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYSHADOWMAPATLASTEXTURE")) p->SetTexture(atlas->GetTexture());
-        m_generator->GenerateDispatchRaw(m_dispatchArguments, tiles.m_tileCount, 0, 1, tiles.TileCount());
-        RunIndirect(e, context, "EvaluateSkyLight", m_dispatchArguments);
+        MakeSkyDispatch(tiles, pointCount);
+        RunIndirect(e, context, technique, m_dispatchArguments);
         if (D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYSHADOWMAPATLASTEXTURE")) p->SetTexture(nullptr);
     }
     // A linked environment may go before the effect does.
@@ -847,19 +861,29 @@ void DeferredRenderer::EvaluateSkyLights(RenderContext* context, RenderManager* 
 // The omnidirectional sky reads its imperfect shadow maps; without them (no
 // point cache) it lights nothing.
 void DeferredRenderer::EvaluateOmnidirectionalSky(RenderContext* context, BaseShader* e, SkyLightNode* sky,
-                                                  DeferredLayerTiles& tiles)
+                                                  DeferredLayerTiles& tiles, D3D11::RawBuffer* pointCount)
 {
     D3D11::TextureArray* atlas = sky->GetImperfectAtlas();
-    if (!atlas || !HasTechnique(e, "EvaluateSkyLightOmnidirectional") || !m_generator || !m_dispatchArguments) return;
-    m_generator->GenerateDispatchRaw(m_dispatchArguments, tiles.m_tileCount, 0, 1, tiles.TileCount());
+    const char* technique = pointCount ? "EvaluateSkyLightingOmnidirectional" : "EvaluateSkyLightOmnidirectional";
+    if (!atlas || !HasTechnique(e, technique) || !m_generator || !m_dispatchArguments) return;
+    MakeSkyDispatch(tiles, pointCount);
     D3D11::ShaderParam* p = e->GetVariableBySemantic("SKYIMPERFECTSHADOWMAPATLAS");
     if (!p || !p->GetVariable())
         TESS_LOG(Core::LogLevel::Error, kSource, "imperfectShadowMapAtlasParam->GetVariable() != 0")
             << "Error: the lighting effect has no imperfect shadow map atlas";
     else
         p->SetTextureArray(atlas);
-    RunIndirect(e, context, "EvaluateSkyLightOmnidirectional", m_dispatchArguments);
+    RunIndirect(e, context, technique, m_dispatchArguments);
     if (p && p->GetVariable()) p->SetTextureArray(nullptr);
+}
+
+void DeferredRenderer::MakeSkyDispatch(DeferredLayerTiles& tiles, D3D11::RawBuffer* pointCount)
+{
+    if (pointCount)
+        m_generator->GenerateDispatchRaw(m_dispatchArguments, pointCount, 0, DEFERRED_POINT_TILE_SIZE,
+                                         tiles.TileCount() * DEFERRED_POINT_TILE_SIZE);
+    else
+        m_generator->GenerateDispatchRaw(m_dispatchArguments, tiles.m_tileCount, 0, 1, tiles.TileCount());
 }
 
 void DeferredRenderer::AccumulateVolumetricLighting(RenderContext* context, RenderLayer* layer)
@@ -893,6 +917,9 @@ void DeferredRenderer::AccumulateVolumetricLighting(RenderContext* context, Rend
                 volumetric->AccumulateLight(context, light);
             break;
         case kArea: volumetric->AccumulateLight(context, light); break;
+        case kMeshArea:
+            volumetric->AccumulateLightList(context, light, light.m_gpuLightBuffer, light.m_gpuLightCount);
+            break;
         default: break;
         }
     }
@@ -1047,11 +1074,22 @@ void DeferredRenderer::GenerateLightingBuffer(D3D11::StructuredBuffer* output, R
                                               D3D11::RawBuffer* pointCount, RenderLayer* layer, int32_t mode,
                                               D3D11::StructuredBuffer* shadowWords)
 {
+    if (!LightPoints(output, context, manager, points, pointCount, layer, mode, shadowWords)) return;
+    // With the camera back, every lighting job's hook for buffers.
+    for (int32_t i = 0; i < manager->GetLightingJobCount(); ++i)
+        if (LightingRenderJob* job = manager->GetLightingJob(i))
+            job->EvaluateLightingBuffer(output, context, manager, points, pointCount, layer, mode);
+}
+
+bool DeferredRenderer::LightPoints(D3D11::StructuredBuffer* output, RenderContext* context, RenderManager* manager,
+                                   D3D11::StructuredBuffer* points, D3D11::RawBuffer* pointCount, RenderLayer* layer,
+                                   int32_t mode, D3D11::StructuredBuffer* shadowWords)
+{
     BaseShader* e = GetLightingBufferEffectOrDefault();
     D3D11::RenderTargetCache* cache = Cache();
     if (!e || !cache || !output || !points || !pointCount || !context || !manager || !m_generator ||
         !m_dispatchArguments)
-        return;
+        return false;
     GpuMarker marker("GenerateLightingBuffer");
     CameraState saved(context);
     const uint32_t capacity = std::min(points->GetElementCount(), output->GetElementCount());
@@ -1059,14 +1097,14 @@ void DeferredRenderer::GenerateLightingBuffer(D3D11::StructuredBuffer* output, R
     tiles.m_layer = layer;
     tiles.m_tilesX = (capacity + DEFERRED_POINT_TILE_SIZE - 1) / DEFERRED_POINT_TILE_SIZE;
     tiles.m_tilesY = 1;
-    if (tiles.TileCount() == 0) return;
+    if (tiles.TileCount() == 0) return false;
     tiles.m_tileInfo = cache->GetStructuredBuffer(tiles.TileCount() * DEFERRED_TILE_INFO_WORDS, 4, false, false);
     tiles.m_tileCount = cache->GetRawBuffer(16);
     tiles.m_tileDispatch.Reset(new D3D11::DrawIndirectArgumentBuffer());
     if (!tiles.m_tileInfo || !tiles.m_tileCount ||
         !tiles.m_tileDispatch->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch)) {
         ReleaseTiles(tiles);
-        return;
+        return false;
     }
     tiles.m_tileCount->ClearUnorderedAccessView();
 
@@ -1105,6 +1143,7 @@ void DeferredRenderer::GenerateLightingBuffer(D3D11::StructuredBuffer* output, R
         m_generator->GenerateDispatchRaw(m_dispatchArguments, tiles.m_tileCount, 0, 1, tiles.TileCount());
         RunIndirect(e, context, technique, m_dispatchArguments);
     };
+    EvaluateSkyLights(context, manager, tiles, e, pointCount);
     if (m_directionalLightCount && HasTechnique(e, "EvaluateUnshadowedDirectionalLights"))
         perRecord("EvaluateUnshadowedDirectionalLights");
     // Ambient: omni-ambient lights give their colour, the others their
@@ -1166,6 +1205,7 @@ void DeferredRenderer::GenerateLightingBuffer(D3D11::StructuredBuffer* output, R
     SetSRV(e, "TILESHADOWBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     SetUAV(e, "RWLIGHTINGMSAABUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     ReleaseTiles(tiles);
+    return true;
 }
 
 D3D11::StructuredBuffer* DeferredRenderer::GenerateShadowBuffersBuffer(RenderContext* context, DeferredLayerTiles& tiles,

@@ -297,15 +297,31 @@ private:
                        const char* section, const char* technique, BaseShader* effect = nullptr);
     void EvaluateShadowedLights(RenderContext* context, RenderManager* manager, RenderLayer* layer,
                                 DeferredLayerTiles& tiles);
-    // The layer's volumetric lighting gathers the frame's omni, spot and
-    // area lights that have a scattering amount, shadowed ones through
-    // their shadow maps.
+    // Every light of the frame over the layer's tiles (the camera state
+    // kept), before its lighting jobs.
+    void EvaluateLayerLights(RenderContext* context, RenderManager* manager, RenderLayer* layer,
+                             DeferredLayerTiles& tiles);
+    // Every light of the frame over the points; false when nothing could
+    // run.
+    bool LightPoints(D3D11::StructuredBuffer* output, RenderContext* context, RenderManager* manager,
+                     D3D11::StructuredBuffer* points, D3D11::RawBuffer* pointCount, RenderLayer* layer, int32_t mode,
+                     D3D11::StructuredBuffer* shadowWords);
+    // The layer's volumetric lighting gathers the frame's omni, spot, area
+    // and mesh area lights that have a scattering amount, shadowed ones
+    // through their shadow maps, mesh area lights through their lists of
+    // generated lights.
     void AccumulateVolumetricLighting(RenderContext* context, RenderLayer* layer);
     // Every sky light of the frame over the layer's tiles, from its sample
     // directions and their depth atlas; a sky record of another node is
-    // reported and skipped.
-    void EvaluateSkyLights(RenderContext* context, RenderManager* manager, DeferredLayerTiles& tiles);
-    void EvaluateOmnidirectionalSky(RenderContext* context, BaseShader* e, SkyLightNode* sky, DeferredLayerTiles& tiles);
+    // reported and skipped. Given a point count, the sky lights the points
+    // of the lighting-buffer effect instead, one group per 256 points.
+    void EvaluateSkyLights(RenderContext* context, RenderManager* manager, DeferredLayerTiles& tiles,
+                           BaseShader* effect = nullptr, D3D11::RawBuffer* pointCount = nullptr);
+    void EvaluateOmnidirectionalSky(RenderContext* context, BaseShader* e, SkyLightNode* sky, DeferredLayerTiles& tiles,
+                                    D3D11::RawBuffer* pointCount);
+    // The dispatch arguments of one sky: one group per tile record, or per
+    // 256 points of the count.
+    void MakeSkyDispatch(DeferredLayerTiles& tiles, D3D11::RawBuffer* pointCount);
     // Multi-point and mesh area lights: the light node's list of the
     // frame's generated lights and its count (pre-lighting), and every
     // light of the list over the layer's tiles that it reaches.

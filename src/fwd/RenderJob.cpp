@@ -4,6 +4,14 @@
 
 namespace Tessarine::Fwd {
 
+bool LightingRenderJob::AppliesTo(const RenderLayer* layer) const
+{
+    if (m_layers.GetCount() == 0) return true;
+    for (const RenderLayer* own : m_layers)
+        if (own == layer) return true;
+    return false;
+}
+
 bool CompareRenderJobs(Scenegraph::RenderJob* a, Scenegraph::RenderJob* b)
 {
     const int32_t pa = a->GetPriority(), pb = b->GetPriority();

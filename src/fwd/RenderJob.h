@@ -6,9 +6,17 @@
 #include "core/system/DynamicArray.h"
 #include "scenegraph/RenderJob.h"
 
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class RawBuffer;
+class StructuredBuffer;
+} // namespace Tessarine::D3D11
+
 namespace Tessarine::Fwd {
 
 class RenderContext;
+class RenderLayer;
 class RenderManager;
 
 class RenderJob : public Scenegraph::RenderJob {
@@ -17,8 +25,21 @@ public:
 };
 
 // Jobs the deferred renderer's light loop reads; the manager keeps each once.
+// After a layer's lights the loop calls EvaluateLayer of every job whose
+// layer list is empty or holds the layer; after a buffer of points' lights,
+// EvaluateLightingBuffer of every job.
 class LightingRenderJob : public RenderJob {
 public:
+    void Execute(RenderContext*, RenderManager*) override {}
+    virtual void EvaluateLayer(RenderContext*, RenderManager*, RenderLayer*) {}
+    virtual void EvaluateLightingBuffer(D3D11::StructuredBuffer* /*output*/, RenderContext*, RenderManager*,
+                                        D3D11::StructuredBuffer* /*points*/, D3D11::RawBuffer* /*pointCount*/,
+                                        RenderLayer*, int32_t /*mode*/)
+    {
+    }
+    bool AppliesTo(const RenderLayer* layer) const;
+
+    DynamicArray<RenderLayer*> m_layers;
     void* m_lightLoopSlot = nullptr; // cleared when the frame resets
 };
 

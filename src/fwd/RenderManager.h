@@ -102,6 +102,7 @@ public:
     RenderLayer* GetRenderLayer(int32_t index) const { return m_layers[index]; }
     RenderLayer* GetSortedRenderLayer(int32_t index) const { return m_sortedLayers[index]; }
     int32_t GetLightingJobCount() const { return m_lightingJobs.GetCount(); }
+    LightingRenderJob* GetLightingJob(int32_t index) const { return m_lightingJobs[index]; }
 
     // ---- elements
     MeshRenderElement* AddMeshRenderElement(RenderContext* context, const MeshRenderData* mesh);

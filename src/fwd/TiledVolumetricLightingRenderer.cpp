@@ -293,6 +293,18 @@ void TiledVolumetricLightingRenderer::AccumulatePointLightShadowed(RenderContext
     if (D3D11::ShaderParam* p = Semantic(e, "POINTVARIANCESHADOWMAPBUFFER")) p->SetTextureArray(nullptr);
 }
 
+void TiledVolumetricLightingRenderer::AccumulateLightList(RenderContext* context, const DeferredLightEntry& light,
+                                                          D3D11::StructuredBuffer* lights, D3D11::StructuredBuffer* count)
+{
+    BaseShader* e = GetEffect();
+    if (!e || !lights || !count || (m_owner && !m_owner->AffectsLight(light.m_light.lightNode))) return;
+    SetBuffer(e, "GPULIGHTBUFFER", lights, false);
+    SetBuffer(e, "GPULIGHTCOUNTBUFFER", count, false);
+    Accumulate(context, light, "CullLightList", "AccumulateLightList");
+    SetBuffer(e, "GPULIGHTBUFFER", nullptr, false);
+    SetBuffer(e, "GPULIGHTCOUNTBUFFER", nullptr, false);
+}
+
 void TiledVolumetricLightingRenderer::Composite(float uniformScattering, RenderContext* context, bool linearLighting)
 {
     BaseShader* e = GetEffect();

@@ -52,6 +52,10 @@ public:
                                      D3D11::Texture* shadowMap, D3D11::Texture* varianceMap);
     void AccumulatePointLightShadowed(RenderContext* context, const DeferredLightEntry& light,
                                       D3D11::TextureArray* pointShadow, D3D11::TextureArray* variancePointShadow);
+    // A mesh area light: every light of its frame's generated list (and
+    // its count) in its own colour, by the mesh light's scattering amount.
+    void AccumulateLightList(RenderContext* context, const DeferredLightEntry& light, D3D11::StructuredBuffer* lights,
+                             D3D11::StructuredBuffer* count);
     // Adds (or, for a negative amount, takes) the gathered light over the
     // context's layer's composite target, then gives the frame's targets
     // back.

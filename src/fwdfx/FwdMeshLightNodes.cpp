@@ -38,7 +38,8 @@ FwdMeshLightNodeType::FwdMeshLightNodeType(const char* typeName, Fwd::MeshLightN
     SetColour(kNodeColour);
     AddFloatProperty(kAttributes, "Colour", "1,1,1,1", m_colour);
     AddFloatProperty(kAttributes, "Brightness", "1", &m_brightness);
-    // Kept in the document; mesh lights light no air.
+    // Lights a layer's volumetric smoke from polygons' area lights; the
+    // renderer gives vertices' point lights no air to light.
     AddFloatProperty(kAttributes, "Scattering Intensity", "0", &m_scatteringIntensity);
     AddIntProperty(kAttributes, "Falloff Mode", "0", &m_falloffMode);
     AddFloatProperty(kAttributes, "Inner Attenuation Distance", "2", &m_innerAttenuationDistance);
@@ -79,6 +80,7 @@ void FwdMeshLightNodeType::ApplyProperties(FXBase::RuntimeNode* target)
         {"Attenuation Distance", &light.m_attenuationDistance},
         {"Inner Attenuation Distance", &light.m_innerAttenuationDistance},
         {"Falloff Power", &light.m_falloffPower},
+        {"Scattering Intensity", &light.m_scatteringIntensity},
     };
     for (const auto& b : bindings) BindEnvelope(kAttributes, b.m_property, 0, b.m_envelope);
     Scenegraph::Envelope* channels[3] = {&light.m_colourR, &light.m_colourG, &light.m_colourB};

@@ -174,11 +174,16 @@ protected:
         m_manager->m_forwardLighting = m_lighting;
         m_context->m_cameraPosition = Vector3(0, 0, -100000);
         for (const LightRecord& light : lights) m_context->m_lights.PushBack(light);
+        for (Fwd::LightingRenderJob* job : m_lightingJobs) m_manager->AddLightingJob(job);
         m_context->m_currentNode = &m_node;
         for (Fwd::MeshRenderData* mesh : meshes) EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), mesh), nullptr);
         RunFrame();
         return ReadPixels();
     }
+
+    // Registered with the manager in each frame of DrawDeferred and of the
+    // point buffers' lighting.
+    std::vector<Fwd::LightingRenderJob*> m_lightingJobs;
 
     // What the G-buffer holds at each pixel (read after the frame).
     struct GBuffer {
@@ -884,6 +889,20 @@ private:
     Tessarine::Core::Matrix44 m_identity;
 };
 
+// An omnidirectional sky of sixteen directions over the environment, its
+// maps splatted from the points (none without them).
+void SetUpOmnidirectionalSky(Fwd::SkyLightNode& sky, Tessarine::Scenegraph::Node& environment,
+                             Tessarine::Scenegraph::Node* points)
+{
+    sky.m_omnidirectional = 1;
+    sky.SetNumDirections(16);
+    sky.m_shadowMapSize = 128;
+    sky.m_skyDomeRadius.SetValue(4.0f);
+    sky.m_brightness.SetValue(1.0f);
+    sky.m_environmentMap.AddLink(&environment);
+    if (points) sky.m_pointCache.AddLink(points);
+}
+
 // An omnidirectional sky lit only from behind the camera (the -z face) over
 // a square facing it. Its shadow maps are splatted from a point cache, eight
 // directions a frame; without one the sky has no maps and lights nothing.
@@ -894,13 +913,7 @@ protected:
     {
         Fwd::SkyLightNode sky;
         TestEnvironment environment({5});
-        sky.m_omnidirectional = 1;
-        sky.SetNumDirections(16);
-        sky.m_shadowMapSize = 128;
-        sky.m_skyDomeRadius.SetValue(4.0f);
-        sky.m_brightness.SetValue(1.0f);
-        sky.m_environmentMap.AddLink(&environment);
-        if (points) sky.m_pointCache.AddLink(points);
+        SetUpOmnidirectionalSky(sky, environment, points);
         std::vector<Rgba> pixels;
         for (int i = 0; i < frames; ++i) {
             BeginFrame({-5, 1}, kBackground);
@@ -1019,12 +1032,46 @@ protected:
                                                      Omni(m_omni, 0.0f, kOmniRange, 0.8f), ambient}
                           : given;
         for (const LightRecord& light : lights) m_context->m_lights.PushBack(light);
+        for (Fwd::LightingRenderJob* job : m_lightingJobs) m_manager->AddLightingJob(job);
         Fwd::DeferredRenderer* renderer = m_manager->GetDeferredRenderer();
         renderer->GatherLights(m_context.get());
         for (Fwd::DeferredLightEntry& entry : renderer->GetShadowedLights()) entry.m_shadowChannelShift = 8;
         Tessarine::Core::Ref<D3D11::StructuredBuffer> shadows(
             shadowWords.empty() ? nullptr : Fwd::ObjectCompute::Make(kEntries, 4, shadowWords.data(), false));
         renderer->GenerateLightingBuffer(output, m_context.get(), m_manager, points, count, nullptr, mode, shadows);
+        const std::vector<V3> lit = Read(output);
+        m_manager->ResetFrame();
+        return lit;
+    }
+    // A sky over the row of points (mode 0, at depth 0, facing -z; the
+    // sky's pole up): its maps drawn in each of `frames` frames from the
+    // casters given, and the points lit by the sky alone in the last.
+    std::vector<V3> LightBySky(Fwd::SkyLightNode& sky, const std::vector<Fwd::MeshRenderData*>& casters, int frames)
+    {
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> points = Points(0, 0.0f);
+        const std::vector<uint32_t> zeros(kEntries * 2, 0);
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> output(Fwd::ObjectCompute::Make(kEntries, 8, zeros.data(), true));
+        Tessarine::Core::Ref<D3D11::RawBuffer> count = Count();
+        EXPECT_TRUE(points && output && count);
+        if (!points || !output || !count) return {};
+        for (int frame = 0; frame < frames; ++frame) {
+            BeginFrame({-5, 1}, kBackground);
+            m_context->m_cameraPosition = Vector3(0, 0, -100000);
+            m_context->m_currentNode = &m_node;
+            for (Fwd::MeshRenderData* caster : casters)
+                EXPECT_NE(m_manager->AddMeshRenderElement(m_context.get(), caster), nullptr);
+            sky.Render(m_context.get(), m_manager);
+            // The lights gathered and the sky's maps drawn.
+            m_manager->PrepareFrame(m_context.get());
+            m_manager->RenderPreRenderOperations(m_context.get());
+            if (frame + 1 < frames) {
+                m_manager->ResetFrame();
+                continue;
+            }
+            Fwd::DeferredRenderer* renderer = m_manager->GetDeferredRenderer();
+            EXPECT_EQ(renderer->GetSkyLights().GetCount(), 1);
+            renderer->GenerateLightingBuffer(output, m_context.get(), m_manager, points, count, nullptr, 0);
+        }
         const std::vector<V3> lit = Read(output);
         m_manager->ResetFrame();
         return lit;
@@ -1159,6 +1206,119 @@ TEST_F(DeferredLightingBufferGpuTest, AShadowedLightReadsItsChannelOfThePointsSh
             EXPECT_NEAR(shadowed[i].x, open[i].x, 0.002f) << i;
         else
             EXPECT_EQ(shadowed[i].x, 0.0f) << i;
+    }
+}
+
+// Lighting jobs hook into the light loop: after a layer's lights, each job
+// whose layer list is empty or holds the layer; after a buffer of points'
+// lights, every job, with the buffers and the mode.
+class RecordingLightingJob : public Fwd::LightingRenderJob {
+public:
+    void EvaluateLayer(Fwd::RenderContext*, Fwd::RenderManager*, Fwd::RenderLayer* layer) override
+    {
+        layers.push_back(layer);
+    }
+    void EvaluateLightingBuffer(D3D11::StructuredBuffer* output, Fwd::RenderContext*, Fwd::RenderManager*,
+                                D3D11::StructuredBuffer* points, D3D11::RawBuffer* count, Fwd::RenderLayer*,
+                                int32_t mode) override
+    {
+        buffers.push_back({output, points, count, mode});
+    }
+    struct BufferCall {
+        D3D11::StructuredBuffer *output, *points;
+        D3D11::RawBuffer* count;
+        int32_t mode;
+    };
+    std::vector<Fwd::RenderLayer*> layers;
+    std::vector<BufferCall> buffers;
+};
+
+TEST_F(DeferredLightingBufferGpuTest, LightingJobsRunAfterTheLightsOfTheirLayersAndOfPointBuffers)
+{
+    Fwd::RenderLayer other;
+    Tessarine::Core::Ref<RecordingLightingJob> everyLayer(new RecordingLightingJob()),
+        thisLayer(new RecordingLightingJob()), otherLayer(new RecordingLightingJob());
+    if (!m_layer) m_layer = std::make_unique<Fwd::RenderLayer>(); // the frames' layer
+    thisLayer->m_layers.PushBack(m_layer.get());
+    otherLayer->m_layers.PushBack(&other);
+    m_lightingJobs = {everyLayer.Get(), thisLayer.Get(), otherLayer.Get()};
+    DrawDeferred({Square(-1, -1, 1, 1, 1)}, {Directional(m_direction, 0.6f)});
+    m_manager->ResetFrame();
+    EXPECT_EQ(everyLayer->layers, std::vector<Fwd::RenderLayer*>{m_layer.get()});
+    EXPECT_EQ(thisLayer->layers, std::vector<Fwd::RenderLayer*>{m_layer.get()});
+    EXPECT_TRUE(otherLayer->layers.empty());
+    for (RecordingLightingJob* job : {everyLayer.Get(), thisLayer.Get(), otherLayer.Get()})
+        EXPECT_TRUE(job->buffers.empty());
+
+    const std::vector<V3> lit = Light(1);
+    ASSERT_EQ(lit.size(), size_t(kEntries));
+    for (RecordingLightingJob* job : {everyLayer.Get(), thisLayer.Get(), otherLayer.Get()}) {
+        ASSERT_EQ(job->buffers.size(), 1u);
+        EXPECT_NE(job->buffers[0].output, nullptr);
+        EXPECT_NE(job->buffers[0].points, nullptr);
+        EXPECT_NE(job->buffers[0].count, nullptr);
+        EXPECT_EQ(job->buffers[0].mode, 1);
+        EXPECT_EQ(job->layers.size(), job == otherLayer.Get() ? 0u : 1u);
+    }
+    m_lightingJobs.clear();
+}
+
+TEST_F(DeferredLightingBufferGpuTest, TheSkyLightsThePointsUnlessACasterHidesIt)
+{
+    // A white sky of sixteen directions, without vertical weighting: each
+    // point takes the mean over the directions of the cosine to its normal,
+    // times its diffuse colour.
+    Fwd::SkyLightNode sky;
+    sky.SetNumDirections(16);
+    sky.m_shadowMapSize = 128;
+    sky.m_skyDomeRadius.SetValue(4.0f);
+    sky.m_brightness.SetValue(0.5f);
+    sky.m_domeVerticalWeight.SetValue(1.0f);
+    const std::vector<V3> open = LightBySky(sky, {}, 1);
+    // A wide square half a unit in front of the points hides the sky.
+    const std::vector<V3> hidden = LightBySky(sky, {Square(-4, -4, 4, 4, -0.5f)}, 1);
+    ASSERT_EQ(open.size(), size_t(kEntries));
+    ASSERT_EQ(hidden.size(), size_t(kEntries));
+
+    float cosines = 0.0f;
+    for (const Tessarine::Core::Vector3& d : sky.GetDirections()) cosines += std::max(-d.z, 0.0f);
+    const float mean = cosines / (float(sky.GetDirections().size()) + 0.001f);
+    ASSERT_GT(mean, 0.1f);
+    // Mode 0 points: metallicness 0.2.
+    const V3 expected = m_albedo * (mean * 0.5f * 0.8f);
+    for (uint32_t i = 0; i < kPoints; ++i) {
+        EXPECT_NEAR(open[i].x, expected.x, 0.005f) << "point " << i;
+        EXPECT_NEAR(open[i].z, expected.z, 0.005f) << "point " << i;
+        // Only directions near the pole pass the square's edge.
+        EXPECT_LT(hidden[i].x, expected.x * 0.25f) << "point " << i;
+    }
+    for (uint32_t i = kPoints; i < kEntries; ++i) EXPECT_EQ(open[i].x, 0.0f) << "entry " << i << " lies past the count";
+}
+
+TEST_F(DeferredLightingBufferGpuTest, TheOmnidirectionalSkyLightsThePointsThroughItsSplattedMaps)
+{
+    // Lit from behind the camera (the -z face) alone; a sheet of cache
+    // points between the row and that face, facing away from it, casts.
+    std::vector<V3> sheet;
+    for (int y = -64; y <= 64; ++y)
+        for (int x = -64; x <= 64; ++x) sheet.push_back({x / 64.0f, y / 64.0f, -0.5f});
+    TestPoints none({}, {0, 0, 1}), occluder(sheet, {0, 0, 1});
+    TestEnvironment environment({5});
+    auto light = [&](Tessarine::Scenegraph::Node* cache) {
+        Fwd::SkyLightNode sky;
+        SetUpOmnidirectionalSky(sky, environment, cache);
+        return LightBySky(sky, {}, 2);
+    };
+    const std::vector<V3> open = light(&none), shadowed = light(&occluder);
+    ASSERT_EQ(open.size(), size_t(kEntries));
+    ASSERT_EQ(shadowed.size(), size_t(kEntries));
+    for (uint32_t i = 0; i < kPoints; ++i) {
+        EXPECT_GT(open[i].x, 0.05f) << "point " << i;
+        // Red over blue as the albedo has it.
+        EXPECT_NEAR(open[i].z / open[i].x, m_albedo.z / m_albedo.x, 0.02f) << "point " << i;
+        if (std::fabs(PointX(i)) < 0.4f) {
+            EXPECT_LT(shadowed[i].x, open[i].x / 8) << "point " << i;
+        }
     }
 }
 

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ostream>
@@ -75,8 +76,11 @@ protected:
                      const std::string& smoke = "")
     {
         std::string document = ReadPlayerData("light-shadow.script");
-        document = ReplaceAll(document, "@EXTRALINK@",
-                              smoke.empty() ? "" : "<ChildLink guid=\"8f4b2c6d-a05e-4b94-8d3b-4e5f60718208\"/>");
+        // The extra nodes: the first, and a second when they hold one.
+        std::string links;
+        for (const char* guid : {"8f4b2c6d-a05e-4b94-8d3b-4e5f60718208", "8f4b2c6d-a05e-4b94-8d3b-4e5f60718209"})
+            if (smoke.find(guid) != std::string::npos) links += "<ChildLink guid=\"" + std::string(guid) + "\"/>";
+        document = ReplaceAll(document, "@EXTRALINK@", links);
         document = ReplaceAll(document, "@EXTRANODE@", smoke);
         document = ReplaceAll(document, "@WALLCOLOUR@", m_wallColour);
         document = ReplaceAll(document, "@TYPE@", std::to_string(lamp.kind));
@@ -104,6 +108,24 @@ protected:
             m_output);
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         return png;
+    }
+
+    // A "Volumetric Lighting" node's document text: its uniform scattering,
+    // its smokiness and whether the lamp is linked to "Excluded Lights".
+    static std::string Smoke(const char* uniform, const char* smokiness = "0", bool excludeLamp = false)
+    {
+        std::string node = ReadPlayerData("volumetric-lighting.fragment");
+        node = ReplaceAll(node, "@UNIFORM@", uniform);
+        node = ReplaceAll(node, "@SMOKINESS@", smokiness);
+        return ReplaceAll(node, "@INPUTLINKS@",
+                          excludeLamp ? "<InputLinks><InputLink guid=\"8f4b2c6d-a05e-4b94-8d3b-4e5f60718203\" "
+                                        "inputName=\"Excluded Lights\"/></InputLinks>"
+                                      : "");
+    }
+    static int Differing(const std::string& a, const std::string& b)
+    {
+        return std::atoi(
+            ShellOutput("compare -metric AE " + ShellQuote(a) + " " + ShellQuote(b) + " null: 2>&1").c_str());
     }
 
     NoDisplay m_noDisplay;
@@ -250,26 +272,9 @@ class PlayerVolumetricLightingPeerGpuTest : public PlayerDeferredFrame, public :
 protected:
     void SetUp() override { MakePicture(); }
 
-    // The node's document text: its uniform scattering, its smokiness and
-    // whether the lamp is linked to "Excluded Lights".
-    static std::string Smoke(const char* uniform, const char* smokiness = "0", bool excludeLamp = false)
-    {
-        std::string node = ReadPlayerData("volumetric-lighting.fragment");
-        node = ReplaceAll(node, "@UNIFORM@", uniform);
-        node = ReplaceAll(node, "@SMOKINESS@", smokiness);
-        return ReplaceAll(node, "@INPUTLINKS@",
-                          excludeLamp ? "<InputLinks><InputLink guid=\"8f4b2c6d-a05e-4b94-8d3b-4e5f60718203\" "
-                                        "inputName=\"Excluded Lights\"/></InputLinks>"
-                                      : "");
-    }
     std::string Play(const std::string& name, bool lampShadows, const char* scattering, const std::string& smoke)
     {
         return PlayerDeferredFrame::Play(GetParam(), name, lampShadows, false, 0.0f, false, scattering, smoke);
-    }
-    static int Differing(const std::string& a, const std::string& b)
-    {
-        return std::atoi(
-            ShellOutput("compare -metric AE " + ShellQuote(a) + " " + ShellQuote(b) + " null: 2>&1").c_str());
     }
 };
 
@@ -508,8 +513,10 @@ void PrintTo(const MeshLightCase& light, std::ostream* out) { *out << light.name
 
 class PlayerMeshLightPeerGpuTest : public PlayerDeferredFrame, public ::testing::TestWithParam<MeshLightCase> {
 protected:
-    // Without a brightness the document has no mesh light node.
-    std::string PlayMesh(const std::string& name, const char* brightness, const char* range = "10")
+    // Without a brightness the document has no mesh light node. With smoke,
+    // the "Volumetric Lighting" node beside it.
+    std::string PlayMesh(const std::string& name, const char* brightness, const char* range = "10",
+                         const char* scattering = "0", const std::string& smoke = "")
     {
         std::string node;
         if (brightness) {
@@ -518,7 +525,10 @@ protected:
             node = ReplaceAll(node, "@INPUTNAME@", GetParam().input);
             node = ReplaceAll(node, "@BRIGHTNESS@", brightness);
             node = ReplaceAll(node, "@RANGE@", range);
+            node = ReplaceAll(node, "@SCATTER@", scattering);
         }
+        if (!smoke.empty())
+            node += ReplaceAll(smoke, "8f4b2c6d-a05e-4b94-8d3b-4e5f60718208", "8f4b2c6d-a05e-4b94-8d3b-4e5f60718209");
         static const LampCase kFarLamp = {"", 2, 0, "-100", "0", 0, 0, 0, 0};
         return Play(kFarLamp, name + GetParam().name, false, false, 0.0f, false, "0", node);
     }
@@ -558,6 +568,44 @@ TEST_P(PlayerMeshLightPeerGpuTest, TheBoxLightsTheWallAroundIt)
     EXPECT_LE(PixelRgb(shortRange, kNearX, kNearY).r, 2);
 }
 
+// "Area Lights From Polygons" in smoke: every light made from the box
+// lights the air around it, in its own colour, by the node's "Scattering
+// Intensity". (The wall is black: the frame shows the lit air alone. The
+// layer lights in gamma space, so the smoke's light is added as gamma.)
+class PlayerMeshLightSmokePeerGpuTest : public PlayerMeshLightPeerGpuTest {
+protected:
+    static double Linear(int v) { return std::pow(v / 255.0, 2.2); }
+};
+
+TEST_P(PlayerMeshLightSmokePeerGpuTest, TheBoxLightsTheSmokeAroundIt)
+{
+    m_wallColour = "0,0,0,1";
+    const char* bright = GetParam().bright;
+    const std::string clear = PlayMesh("clear", bright, "10", "0.5");
+    const std::string still = PlayMesh("still", bright, "10", "0", Smoke("1"));
+    const std::string faint = PlayMesh("faint", bright, "10", "0.25", Smoke("1"));
+    const std::string smoky = PlayMesh("smoky", bright, "10", "0.5", Smoke("1"));
+    for (const std::string* frame : {&clear, &still, &faint, &smoky}) ASSERT_FALSE(frame->empty()) << m_output;
+
+    // Without smoke, or without scattering, the black wall stays black.
+    EXPECT_LE(PixelRgb(clear, kNearX, kNearY).r, 2);
+    EXPECT_EQ(Differing(clear, still), 0);
+    // The air beside the box glows orange (the lights' 1 : 0.5 : 0.25),
+    // more than the far corner's, and with the square of the scattering
+    // intensity.
+    const Rgb glow = PixelRgb(smoky, kNearX, kNearY);
+    ASSERT_GT(glow.r, 40);
+    ASSERT_LT(glow.r, 250);
+    EXPECT_NEAR(Linear(glow.g) / Linear(glow.r), 0.5, 0.05);
+    EXPECT_NEAR(Linear(glow.b) / Linear(glow.r), 0.25, 0.04);
+    EXPECT_GT(glow.r, PixelRgb(smoky, kCornerX, kCornerY).r + 10);
+    EXPECT_NEAR(Linear(PixelRgb(faint, kNearX, kNearY).r) * 4, Linear(glow.r), 0.04);
+}
+
+INSTANTIATE_TEST_SUITE_P(MeshLights, PlayerMeshLightSmokePeerGpuTest, ::testing::Values(kMeshLights[0]),
+                         [](const ::testing::TestParamInfo<MeshLightCase>& light) {
+                             return std::string(light.param.name);
+                         });
 INSTANTIATE_TEST_SUITE_P(MeshLights, PlayerMeshLightPeerGpuTest, ::testing::ValuesIn(kMeshLights),
                          [](const ::testing::TestParamInfo<MeshLightCase>& light) {
                              return std::string(light.param.name);

@@ -64,9 +64,7 @@ struct LightTileJob { uint4 Value; };
 AppendStructuredBuffer<LightTileJobOut> LightTileJobsOut : RWLIGHTTILEJOBBUFFER;
 StructuredBuffer<LightTileJob> LightTileJobs : LIGHTTILEJOBBUFFER;
 
-StructuredBuffer<DeferredLight> GPULightBuffer : GPULIGHTBUFFER;
-struct LightCount { uint Value; };
-StructuredBuffer<LightCount> GPULightCountBuffer : GPULIGHTCOUNTBUFFER;
+#include "GpuLightList.h"
 
 // ---- points
 
@@ -255,14 +253,6 @@ void VisibleLightBatchTilesCS(uint3 id : SV_DispatchThreadID)
         AppendJob(uint4(record, mask, 0, 0));
 }
 
-uint GpuLightCount()
-{
-    uint lights, counts, stride;
-    GPULightBuffer.GetDimensions(lights, stride);
-    GPULightCountBuffer.GetDimensions(counts, stride);
-    return counts > 0 ? min(GPULightCountBuffer[0].Value, lights) : 0;
-}
-
 [numthreads(64, 1, 1)]
 void VisibleTilesForGpuLightsCS(uint3 id : SV_DispatchThreadID)
 {
@@ -375,6 +365,36 @@ void GpuLightsCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
     AddLight(i, sum);
 }
 
+// ---- sky light
+// SkyLightEvaluation.h's sky at every point, one group per 256 points of
+// the count. Full point records carry the index of their object for the
+// sky's object mask; PBGI points carry none, and every sky reaches them.
+#include "SkyLightEvaluation.h"
+
+void SkyLightPoint(uint group, uint gi, bool omnidirectional)
+{
+    uint i = group * DEFERRED_POINT_TILE_SIZE + gi;
+    SurfaceInfo s;
+    if (i >= PointTotal() || !PointSurface(i, s))
+        return;
+    if (UsePBGIBuffer == 0 && !SkyReachesObjectIndex(PointGBuffer[i].b.w))
+        return;
+    uint seed = (i * 1973u + 26699u) | 1u;
+    AddLight(i, omnidirectional ? OmnidirectionalSkyLightAt(s, seed) : SkyLightAt(s, seed));
+}
+
+[numthreads(DEFERRED_POINT_TILE_SIZE, 1, 1)]
+void SkyLightCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    SkyLightPoint(group.x, gi, false);
+}
+
+[numthreads(DEFERRED_POINT_TILE_SIZE, 1, 1)]
+void SkyLightOmnidirectionalCS(uint3 group : SV_GroupID, uint gi : SV_GroupIndex)
+{
+    SkyLightPoint(group.x, gi, true);
+}
+
 // ---- shadow words
 
 RWStructuredBuffer<ShadowWord> TileShadowWordsOut : RWTILESHADOWBUFFER;
@@ -465,6 +485,8 @@ COMPUTE_TECHNIQUE(EvaluateVisibleTilesForMultiPointLight, VisibleTilesForGpuLigh
 COMPUTE_TECHNIQUE(EvaluateVisibleTilesForMeshAreaLight, VisibleTilesForGpuLightsCS)
 COMPUTE_TECHNIQUE(EvaluateMultiPointLightTiles, GpuLightsCS)
 COMPUTE_TECHNIQUE(EvaluateMeshAreaLightTiles, GpuLightsCS)
+COMPUTE_TECHNIQUE(EvaluateSkyLighting, SkyLightCS)
+COMPUTE_TECHNIQUE(EvaluateSkyLightingOmnidirectional, SkyLightOmnidirectionalCS)
 COMPUTE_TECHNIQUE(EvaluateSpotLightShadowTiles, SpotShadowCS)
 COMPUTE_TECHNIQUE(EvaluateSpotLightVarianceShadowTiles, SpotVarianceShadowCS)
 COMPUTE_TECHNIQUE(EvaluateAreaLightShadowTiles, SpotShadowCS)

@@ -182,26 +182,27 @@ bool IsAreaLight(DeferredLight light)
     return light.m_lightType == DEFERRED_LIGHT_AREA || light.m_lightType == DEFERRED_LIGHT_MESH_AREA;
 }
 
+// The point of a light's rectangle (its local x and y extents about its
+// position) nearest to a world point.
+float3 NearestOnLightRectangle(DeferredLight light, float3 p)
+{
+    float3 centre = light.m_position;
+    float3 ax = normalize(float3(light.m_worldTransform[0][0], light.m_worldTransform[0][1], light.m_worldTransform[0][2]));
+    float3 ay = normalize(float3(light.m_worldTransform[1][0], light.m_worldTransform[1][1], light.m_worldTransform[1][2]));
+    float3 rel = p - centre;
+    return centre + ax * clamp(dot(rel, ax), -light.m_areaLightScale.x, light.m_areaLightScale.x) +
+           ay * clamp(dot(rel, ay), -light.m_areaLightScale.y, light.m_areaLightScale.y);
+}
+
 // Radiance leaving the surface towards the eye from one omni, spot or area
 // light, before shadowing.
 float3 EvaluateLight(DeferredLight light, SurfaceInfo s)
 {
     uint flags = (light.m_flags & DEFERRED_LIGHT_FLAG_INVERSE_SQUARE) ? LIGHT_FLAG_INVERSE_SQUARE : 0u;
     float3 radiance = light.m_colour.rgb; // the brightness is in it already
-    float3 toLight = light.m_position - s.position;
-    if (IsAreaLight(light)) {
-        // The nearest point of the light's rectangle (its local x and y
-        // extents) stands for the whole of it.
-        float3 centre = light.m_position;
-        float3 ax = normalize(float3(light.m_worldTransform[0][0], light.m_worldTransform[0][1],
-                                     light.m_worldTransform[0][2]));
-        float3 ay = normalize(float3(light.m_worldTransform[1][0], light.m_worldTransform[1][1],
-                                     light.m_worldTransform[1][2]));
-        float3 rel = s.position - centre;
-        float3 nearest = centre + ax * clamp(dot(rel, ax), -light.m_areaLightScale.x, light.m_areaLightScale.x) +
-                         ay * clamp(dot(rel, ay), -light.m_areaLightScale.y, light.m_areaLightScale.y);
-        toLight = nearest - s.position;
-    }
+    // The nearest point of an area light's rectangle stands for the whole
+    // of it.
+    float3 toLight = (IsAreaLight(light) ? NearestOnLightRectangle(light, s.position) : light.m_position) - s.position;
     float d = length(toLight);
     float3 l = toLight / max(d, 1e-4);
     float a = DistanceAttenuation(d, light.m_attenuationInner, light.m_attenuationOuter, light.m_falloffPower, flags);

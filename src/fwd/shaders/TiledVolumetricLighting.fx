@@ -8,12 +8,16 @@
 // threads, one group per appended cell, one thread per pixel) marches the
 // pixel's ray through the cell's eight slices and adds the light it
 // gathers, in fixed point (x 60000), into the pixel's accumulation word.
+// A mesh area light brings its frame's list of generated lights: a cell
+// is appended when any of them reaches it, and the march sums them all,
+// each in its own colour.
 // At composition the words become a texture, which is filtered with
 // respect for depth edges and added to (or taken from) the composite.
 //
 // Smokiness is a quarter-resolution volume over the same slices: 1 is clear
 // air, less is denser smoke, drifting with time.
 #include "DeferredLightingCommon.h"
+#include "GpuLightList.h"
 #include "ShadowMapSampling.h"
 
 cbuffer CurrentLightBuffer
@@ -263,11 +267,29 @@ void CullAreaLightCS(uint3 id : SV_DispatchThreadID)
         AppendCell(id);
 }
 
+// A mesh area light's list: a cell that any light of the list reaches.
+[numthreads(4, 4, 4)]
+void CullLightListCS(uint3 id : SV_DispatchThreadID)
+{
+    if (!CellInLayer(id) || !CellInFrontOfSurfaces(id))
+        return;
+    Cell cell = CellCorners(id);
+    uint n = GpuLightCount();
+    for (uint k = 0; k < n; ++k) {
+        DeferredLight light = GPULightBuffer[k];
+        if (BoxWithin(cell.lo, cell.hi, light.m_position, light.m_attenuationOuter + length(light.m_areaLightScale.xy))) {
+            AppendCell(id);
+            return;
+        }
+    }
+}
+
 // ---- accumulation
 
 static const uint kPoint = 0;
 static const uint kSpot = 1;
 static const uint kArea = 2;
+static const uint kLightList = 3; // every light of the GPU list, each in its own colour
 static const uint kUnshadowed = 0;
 static const uint kShadowMap = 1;
 static const uint kVarianceMap = 2;
@@ -299,6 +321,24 @@ float Attenuation(DeferredLight light, uint kind, float3 p)
     if (kind == kSpot)
         a *= SpotCone(light, toLight / max(d, 1e-4));
     return a;
+}
+
+// The light reaching a point of the air: the light's colour by its
+// attenuation (rgb), and the attenuation alone (a) for the step count.
+float4 Gathered(DeferredLight light, uint kind, float3 p)
+{
+    if (kind != kLightList) {
+        float a = Attenuation(light, kind, p);
+        return float4(light.m_colour.rgb * a, a);
+    }
+    float4 sum = float4(0, 0, 0, 0);
+    uint n = GpuLightCount();
+    for (uint k = 0; k < n; ++k) {
+        DeferredLight l = GPULightBuffer[k];
+        float a = PointAttenuation(length(NearestOnLightRectangle(l, p) - p), l.m_attenuationOuter);
+        sum += float4(l.m_colour.rgb * a, a);
+    }
+    return sum;
 }
 
 float SpotShadow(DeferredLight light, float3 p, uint shadows, float jitter)
@@ -380,8 +420,8 @@ void AccumulateCell(uint3 group, uint3 thread, uint kind, uint shadows, bool pro
         return;
     DeferredLight light = CurrentDeferredLight;
     float3 ray = PixelRay(float2(pixel) + 0.5);
-    float a0 = Attenuation(light, kind, PointAtViewDepth(ray, t0));
-    float a1 = Attenuation(light, kind, PointAtViewDepth(ray, t0 + thickness));
+    float a0 = Gathered(light, kind, PointAtViewDepth(ray, t0)).a;
+    float a1 = Gathered(light, kind, PointAtViewDepth(ray, t0 + thickness)).a;
     uint steps = max(2u, (uint)(max(4.0, 30.0 * max(a0, a1)) * SampleDensity));
     steps = min(steps, 256u);
     float step = thickness / float(steps);
@@ -390,13 +430,13 @@ void AccumulateCell(uint3 group, uint3 thread, uint kind, uint shadows, bool pro
     for (uint i = 0; i <= steps; ++i) {
         float t = t0 + step * float(i);
         float3 p = PointAtViewDepth(ray, t);
-        float a = Attenuation(light, kind, p);
-        if (a <= 0.0)
+        float4 a = Gathered(light, kind, p);
+        if (a.a <= 0.0)
             continue;
         float visible = saturate((surface - t) / max(step, 1e-6));
         float smoke = Smokiness.SampleLevel(ClampSampler,
                                             float3(float2(pixel) + 0.5, 8.0 * c.z + 8.0 * i / steps) * SmokeUVScale, 0);
-        float3 value = float3(a, a, a) * (visible * smoke);
+        float3 value = a.rgb * (visible * smoke);
         if (shadows != kUnshadowed) {
             float jitter = (float(Hash(seed + i)) / 2147483648.0 * 2.0 - 1.0) * ShadowNoise * 10.0;
             value *= kind == kPoint ? PointShadow(p, shadows) : SpotShadow(light, p, shadows, jitter);
@@ -405,7 +445,7 @@ void AccumulateCell(uint3 group, uint3 thread, uint kind, uint shadows, bool pro
             value *= ProjectedColour(p);
         sum += value;
     }
-    float3 light3 = sum * (8.0 / float(steps + 1)) * light.m_colour.rgb * light.m_scatterAmount;
+    float3 light3 = sum * (8.0 / float(steps + 1)) * light.m_scatterAmount;
     if (all(light3 <= 0.0))
         return;
     // Bounded so that one addition never wraps a word on its own.
@@ -438,6 +478,7 @@ ACCUMULATE(AccumulateSpotVarianceCS, kSpot, kVarianceMap, false)
 ACCUMULATE(AccumulateSpotVarianceProjectedCS, kSpot, kVarianceMap, true)
 ACCUMULATE(AccumulatePointShadowCS, kPoint, kShadowMap, false)
 ACCUMULATE(AccumulatePointVarianceCS, kPoint, kVarianceMap, false)
+ACCUMULATE(AccumulateLightListCS, kLightList, kUnshadowed, false)
 
 // ---- composition
 
@@ -519,6 +560,8 @@ COMPUTE_TECHNIQUE(AccumulateSpotLightVarianceShadow, AccumulateSpotVarianceCS)
 COMPUTE_TECHNIQUE(AccumulateSpotLightVarianceShadowProjectTexture, AccumulateSpotVarianceProjectedCS)
 COMPUTE_TECHNIQUE(AccumulatePointLightShadow, AccumulatePointShadowCS)
 COMPUTE_TECHNIQUE(AccumulatePointLightVarianceShadow, AccumulatePointVarianceCS)
+COMPUTE_TECHNIQUE(CullLightList, CullLightListCS)
+COMPUTE_TECHNIQUE(AccumulateLightList, AccumulateLightListCS)
 
 technique11 AccumulatePass
 {
