@@ -79,6 +79,10 @@ public:
     // gives them back after the frame (the positions stay one more frame as
     // the previous frame's). False when nothing was deformed.
     bool ApplyDeformers(RenderContext* context, RenderManager* manager);
+    // Lets the owner's enabled deformer children (folding, object and spline
+    // deformers) evaluate their own animation, spline deformers on the
+    // owner's time; false when it has none.
+    static bool EvaluateDeformerChildren(Scenegraph::BaseNode* owner, RenderContext* context);
     // Point normals of the deformed positions: a borrowed buffer, or null.
     D3D11::StructuredBuffer* GenerateNormals(RenderContext* context);
     // Corner normals smoothed within "Normal Smoothing Angle": borrowed, or null.

@@ -60,6 +60,23 @@ bool Primitive3DNode::Owns(const D3D11::StructuredBuffer* buffer) const
     return buffer && std::find(m_buffers.begin(), m_buffers.end(), buffer) != m_buffers.end();
 }
 
+bool Primitive3DNode::EvaluateDeformerChildren(Scenegraph::BaseNode* owner, RenderContext* context)
+{
+    bool any = false;
+    for (uint32_t i = 0; i < owner->GetNumChildren(); ++i) {
+        Scenegraph::BaseNode* child = owner->GetChild(i);
+        if (!IsDeformerChild(child)) continue;
+        // Spline deformers run on the owner's time.
+        const bool spline = child->IsKindOf(SplineDeformerNode::kTypeId);
+        const float saved = context->m_time;
+        if (spline) context->m_time += float(owner->m_startTime) * 0.01f;
+        child->EvaluateHierarchy(owner, context);
+        context->m_time = saved;
+        any = true;
+    }
+    return any;
+}
+
 bool Primitive3DNode::ApplyDeformers(RenderContext* context, RenderManager* manager)
 {
     if (!context || !m_meshGeometry || m_meshGeometry->m_vertexCount == 0 || !m_buffers[kPoints] ||
@@ -72,19 +89,7 @@ bool Primitive3DNode::ApplyDeformers(RenderContext* context, RenderManager* mana
     context->m_world = m_worldMatrix;
 
     // The deformers evaluate their own animation first, on this node's time.
-    bool any = false;
-    for (uint32_t i = 0; i < GetNumChildren(); ++i) {
-        Scenegraph::BaseNode* child = GetChild(i);
-        if (!IsDeformerChild(child)) continue;
-        // Spline deformers run on this node's time.
-        const bool spline = child->IsKindOf(SplineDeformerNode::kTypeId);
-        const float saved = context->m_time;
-        if (spline) context->m_time += float(m_startTime) * 0.01f;
-        child->EvaluateHierarchy(this, context);
-        context->m_time = saved;
-        any = true;
-    }
-    if (!any) return false;
+    if (!EvaluateDeformerChildren(this, context)) return false;
 
     g.m_deformed = 1;
     g.m_objectPositionBuffer = BorrowCopy(m_buffers[kPoints]);

@@ -484,20 +484,7 @@ bool TextNode::ApplyDeformers(RenderContext* context, RenderManager* manager)
 
     // The deformers evaluate their own animation first; spline deformers
     // on this node's time.
-    bool any = false;
-    for (uint32_t i = 0; i < GetNumChildren(); ++i) {
-        Scenegraph::BaseNode* child = GetChild(i);
-        if (!IsEnabled(child)) continue;
-        const bool spline = child->IsKindOf(SplineDeformerNode::kTypeId);
-        if (!spline && !child->IsKindOf(FoldingNode::kTypeId) && !child->IsKindOf(BaseObjectDeformerNode::kTypeId))
-            continue;
-        const float saved = context->m_time;
-        if (spline) context->m_time += float(m_startTime) * 0.01f;
-        child->EvaluateHierarchy(this, context);
-        context->m_time = saved;
-        any = true;
-    }
-    if (!any) return false;
+    if (!Primitive3DNode::EvaluateDeformerChildren(this, context)) return false;
 
     auto copy = [](D3D11::StructuredBuffer* source) -> D3D11::StructuredBuffer* {
         if (!source) return nullptr;

@@ -54,14 +54,16 @@ TEST(PkwareCipherTest, EncryptThenDecryptRestoresAndChecksThePassword)
     reader.Decrypt(reinterpret_cast<uint8_t*>(data.data()), data.size());
     EXPECT_EQ(data, "some plain text that gets encrypted");
 
-    // Another password passes the check byte only by chance (1 in 256).
+    // Another password passes the check byte only by chance (1 in 256); the
+    // header's bytes are random, so allow what chance gives all but once in
+    // a hundred thousand runs.
     int passes = 0;
     for (int i = 0; i < 64; ++i) {
         std::memcpy(copy, header, sizeof(copy));
         PkwareCipher wrong("password" + std::to_string(i));
         passes += wrong.DecryptHeader(copy, 0xA1);
     }
-    EXPECT_LE(passes, 2);
+    EXPECT_LE(passes, 4);
 }
 
 class ZipperTest : public ::testing::Test {

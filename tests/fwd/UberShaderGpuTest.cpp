@@ -237,9 +237,8 @@ TEST_F(UberShaderGpuTest, TheDefaultUberShaderCompilesItsMainRoadPermutations)
         key.m_features = features;
         Fwd::ShaderPermutation* permutation = uber->GetPermutation(key);
         ASSERT_NE(permutation, nullptr) << std::hex << features;
-        for (int32_t pass : {0, 1, -5, -18, -19, 3, 4, -23, -25})
+        for (int32_t pass : {0, 1, -5, -18, -19, 3, 4, -22, -23, -25})
             EXPECT_NE(permutation->GetTechniqueForPass(pass), nullptr) << std::hex << features << " pass " << pass;
-        EXPECT_EQ(permutation->GetTechniqueForPass(-22), nullptr);
     }
     Fwd::Shader::ReleaseDefaultUberShader();
 }
