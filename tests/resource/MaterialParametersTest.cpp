@@ -410,7 +410,7 @@ TEST(MaterialParametersTest, CopyFromTakesDefaultsModesAndTheCurrentTextures)
     from.m_fallbackTextures[P::kSpecularMapInput] = fallback;
     from.SetTexture(P::kSpecularMapInput, current);
     from.m_fallbackTextures[P::kRoughnessMapInput] = fallback;
-    static const char kCode[] = "float4 colour = 1;";
+    static const char kCode[] = "(the other material's shading code)";
     from.m_shadingCode = kCode;
 
     P to;
