@@ -51,6 +51,7 @@ void ConvertMaterial(const TessarineResource::MaterialShadingState& from, Materi
     to.m_roughness = from.m_roughness;
     to.m_metallicness = from.m_metallicness;
     to.m_specularity = from.m_specularity;
+    to.m_luminosity = from.m_emissiveness;
     to.m_lit = from.m_lit;
     to.m_cullIndex = from.m_backfaceCullMode;
     to.m_blendIndex = from.m_alphaMode == 2 ? 1 : 0;
@@ -489,8 +490,10 @@ void ObjectLayer::RenderPass(RenderContext* context, const Core::Matrix44& world
         context->m_materialState = material;
         ApplySurfaceSelection(group.m_subMaterial, *context);
         context->m_objectDeformContext = state;
-        if (passType == -5 || passType == -15)
+        if (passType == -5 || passType == -15) {
             context->m_drawSettings.m_materialIndex = manager->FindOrAddDrawCallBatch(DrawCallBatch(material));
+            context->m_drawSettings.m_materialIndex2 = manager->FindOrAddSecondMaterialBatch(*context);
+        }
         const bool transparent = material.m_blendIndex == 1;
         if (transparent ? (passType == -15 || passType == 0) : passType == 1) continue;
         if (!context->m_drawEnabled) continue; // hidden: batches only

@@ -229,7 +229,17 @@ void RenderManager::FillBatches(RenderElement* element, RenderContext* context)
     const int32_t index = FindOrAddDrawCallBatch(batch);
     m_batches[size_t(index)].GrowBounds(element->m_worldBounds);
     element->m_drawSettings.m_materialIndex = index;
-    (void)context;
+    // A multi-material surface: its second material has a record of its
+    // own, which the G-buffer names wherever that material shows.
+    const int32_t second = FindOrAddSecondMaterialBatch(*context);
+    if (second >= 0) m_batches[size_t(second)].GrowBounds(element->m_worldBounds);
+    element->m_drawSettings.m_materialIndex2 = second;
+}
+
+int32_t RenderManager::FindOrAddSecondMaterialBatch(const RenderContext& context)
+{
+    if (!context.m_drawSettings.m_materialSelectTexture) return -1;
+    return FindOrAddDrawCallBatch(DrawCallBatch(context.m_materialState2));
 }
 
 MeshRenderElement* RenderManager::AddMeshRenderElement(RenderContext* context, const MeshRenderData* mesh)

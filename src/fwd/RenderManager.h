@@ -152,6 +152,10 @@ public:
     // Index of an equal batch, else of the appended copy; clamped below
     // kMaxMaterialRecords (the records the buffer holds).
     int32_t FindOrAddDrawCallBatch(const DrawCallBatch& batch);
+    // The batch of a multi-material surface's second material (the context's
+    // second material state), or -1 when the context selects no second
+    // material.
+    int32_t FindOrAddSecondMaterialBatch(const RenderContext& context);
     void UploadDrawCallBatches();
     int32_t GetDrawCallBatchCount() const { return int32_t(m_batches.size()); }
     DrawCallBatch& GetDrawCallBatch(int32_t index) { return m_batches[size_t(index)]; }

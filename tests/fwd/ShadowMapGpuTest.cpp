@@ -231,8 +231,9 @@ TEST_F(ShadowMapGpuTest, ABoxCastsItsShadowOnAPlaneWhereTheLightSeesIt)
 
 // The box's material with a shading node that subtracts its value (alpha
 // 1) times the blend amount from the colour: at amount 1 the alpha the
-// shadow pass works out is 0 and the box casts nothing; at 0.5 it keeps
-// its whole shadow.
+// shadow passes work out is 0 and the box casts nothing; at 0.5 it keeps
+// its whole shadow, in the spot light's map and on the omni cube's face
+// towards it.
 TEST_F(ShadowMapGpuTest, ShadingNodesThatClearTheAlphaLeaveNoShadow)
 {
     const struct {
@@ -262,6 +263,21 @@ TEST_F(ShadowMapGpuTest, ShadingNodesThatClearTheAlphaLeaveNoShadow)
         EXPECT_EQ(pixels[(kSize / 2) * kSize + kSize / 2].r > 128, c.casts) << c.amount;
         EXPECT_GT(shade.m_parameterWrites, 0) << "the shadow pass sets the node's variables";
         maps.Release();
+
+        m_light.kind = 1;
+        D3D11::TextureArray* cube = m_renderer.RenderPointShadowMap(m_context.get(), m_light, 64);
+        m_light.kind = 2;
+        // Without a caster left the light gets no cube at all.
+        if (cube) {
+            const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), cube->GetTexture(), 4);
+            ASSERT_EQ(bytes.size(), size_t(64 * 64 * 4));
+            float centre;
+            std::memcpy(&centre, &bytes[size_t(32 * 64 + 32) * 4], 4);
+            EXPECT_EQ(centre < 1.0f, c.casts) << "omni cube, " << c.amount << ": " << centre;
+            m_device->GetRenderTargetCache()->UnlockTextureArray(cube);
+        } else {
+            EXPECT_FALSE(c.casts) << "omni cube, " << c.amount;
+        }
         m_material.m_generatedCode = nullptr;
         m_material.m_shadingRoot = nullptr;
     }

@@ -618,13 +618,17 @@ INSTANTIATE_TEST_SUITE_P(Lamps, PlayerVolumetricShadowPeerGpuTest,
                          [](const ::testing::TestParamInfo<LampCase>& lamp) { return std::string(lamp.param.name); });
 
 // A small textured plane ("Leaf", casting shadows, cut-out-leaf.fragment)
-// close to the spot lamp throws its shadow onto the wall beside the box's.
+// close to the lamp throws its shadow onto the wall beside the box's: from
+// a spot lamp through its shadow map, from an omni lamp through the face of
+// its cube that looks at the leaf, each plain or variance.
 // Its colour texture is the fixture's picture: opaque white, or
 // ImageMagick's white on one half and fully transparent on the other.
 //
 // In the 64 x 36 frame: the wall in the shadow of the picture's opaque half
-// and of its transparent half.
-constexpr int kOpaqueHalfX = 48, kTransparentHalfX = 54, kLeafShadowY = 10;
+// and of its transparent half (far enough from the halves' border to be
+// clear of the omni cube's wider penumbra, whose faces have half the
+// spot map's texels over a wider angle).
+constexpr int kOpaqueHalfX = 48, kTransparentHalfX = 55, kLeafShadowY = 10;
 
 class PlayerCutOutShadowPeerGpuTest : public PlayerDeferredFrame, public ::testing::TestWithParam<LampCase> {
 protected:
@@ -678,7 +682,8 @@ TEST_P(PlayerCutOutShadowPeerGpuTest, ATransparentHalfOfTheTextureCastsNoShadow)
     EXPECT_LE(PixelRgb(cutOut, GetParam().shadowX, GetParam().shadowY).r, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lamps, PlayerCutOutShadowPeerGpuTest, ::testing::Values(kLamps[0], kLamps[1]),
+INSTANTIATE_TEST_SUITE_P(Lamps, PlayerCutOutShadowPeerGpuTest,
+                         ::testing::Values(kLamps[0], kLamps[1], kLamps[2], kLamps[3]),
                          [](const ::testing::TestParamInfo<LampCase>& lamp) { return std::string(lamp.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Lamps, PlayerShadowPeerGpuTest, ::testing::ValuesIn(kLamps),

@@ -1,5 +1,6 @@
 // Two materials on one surface, played by the program. A "Multi Material"
-// node links "First" (red) and "Second" (blue), both unlit, and is linked
+// node links "First" (red) and "Second" (blue), both unlit unless a test
+// says otherwise, and is linked
 // both to a "3D Object" (an OBJ square whose one surface, "Paint", spans
 // the texture from u = 0 on its left to u = 1 on its right) and to the
 // "Material" input of a "Shape 3D" plane beside it. Its "Select Image" is
@@ -53,6 +54,9 @@ protected:
                                              "nodeInputName=\"Out\" inputName=\"Falloff Node\"/>"
                                            : "");
         document = ReplaceAll(document, "@SELECTIMAGE@", picture.empty() ? "0" : "2");
+        document = ReplaceAll(document, "@FIRSTLIT@", m_firstLit);
+        document = ReplaceAll(document, "@SECONDLIT@", m_secondLit);
+        document = ReplaceAll(document, "@SECONDEMISSIVE@", m_secondEmissiveness);
         std::string select;
         if (!picture.empty()) {
             const std::string path = m_folder.Disk(name + "-select.png");
@@ -71,6 +75,10 @@ protected:
     NoDisplay m_noDisplay;
     TempFolder m_folder;
     std::string m_output;
+    // The materials' "Lit" switches and the second one's "Emissiveness".
+    const char* m_firstLit = "0";
+    const char* m_secondLit = "0";
+    const char* m_secondEmissiveness = "0";
 };
 
 TEST_F(PlayerMultiMaterialPeerGpuTest, EachHalfOfTheObjectAndOfThePlaneShowsTheMaterialItsPictureHalfSelects)
@@ -122,6 +130,39 @@ TEST_F(PlayerMultiMaterialPeerGpuTest, AGreyPictureBlendsByThresholdAndSharpness
         ASSERT_FALSE(png.empty()) << c.name;
         for (const Spot& s : {kObjectLeft, kPlaneRight})
             ExpectRgbNear(PixelRgb(png, s.x, s.y), c.expected, 8, std::string(c.name) + ": " + s.what);
+    }
+}
+
+// Deferred lighting and composition take a sample's material record (lit
+// or not, its emissiveness) by the index its G-buffer pixel holds: where
+// the second material shows, the second material's. The document has no
+// light and no ambient light, so a lit material shows black unless it is
+// emissive, and an unlit one shows its colour.
+TEST_F(PlayerMultiMaterialPeerGpuTest, TheDeferredFrameLightsEachHalfAsTheMaterialItShows)
+{
+    const Rgb kBlack = {0, 0, 0};
+    const struct {
+        const char* name;
+        const char* firstLit;
+        const char* secondLit;
+        const char* secondEmissiveness;
+        Rgb second, first; // the left and the right halves
+    } kCases[] = {
+        {"second-unlit", "1", "0", "0", kBlue, kBlack},
+        {"first-unlit", "0", "1", "0", kBlack, kRed},
+        {"second-emissive", "1", "1", "1", kBlue, kBlack},
+    };
+    const std::string halves = "-size 8x16 xc:black -size 8x16 xc:white +append";
+    for (const auto& c : kCases) {
+        m_firstLit = c.firstLit;
+        m_secondLit = c.secondLit;
+        m_secondEmissiveness = c.secondEmissiveness;
+        const std::string png = Play(c.name, halves, true);
+        ASSERT_FALSE(png.empty()) << c.name;
+        for (const Spot& s : {kObjectLeft, kPlaneLeft})
+            ExpectRgbNear(PixelRgb(png, s.x, s.y), c.second, 3, std::string(c.name) + ": " + s.what);
+        for (const Spot& s : {kObjectRight, kPlaneRight})
+            ExpectRgbNear(PixelRgb(png, s.x, s.y), c.first, 3, std::string(c.name) + ": " + s.what);
     }
 }
 

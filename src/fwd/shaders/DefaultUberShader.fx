@@ -80,6 +80,8 @@ Texture2D NormalMapTexture : NORMALMAP;
 // Two materials on one surface: the select image's first channel against
 // the threshold decides, per pixel, the share of the second material.
 MaterialProperties SecondMaterial : CURRENTMATERIALPARAMETERS2;
+// The second material's record in the frame's material list (-1: none).
+int MaterialIndex2 : MATERIALINDEX2;
 Texture2D MaterialColourTexture2 : MATERIALCOLOURTEXTURE2;
 #ifdef NORMAL_MAPPING
 Texture2D NormalMapTexture2 : NORMALMAP2;
@@ -209,6 +211,7 @@ MeshVertex MeshVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
 struct SurfaceSample {
     float4 colour;
     float luminosity;
+    float secondShare; // of a second material, 0 without one
     SurfaceInfo surface;
 };
 
@@ -243,8 +246,10 @@ SurfaceSample SampleSurface(MeshVertex i, bool gBuffer)
     colour *= ColourTexture.SampleBias(CurrentColourTextureSampler, uv, ColourTextureMipBias);
 #endif
     s.luminosity = MaterialLuminosity;
+    s.secondShare = 0.0;
 #ifdef SELECT_MULTIPLE_MATERIALS
     const float share = SecondMaterialShare(uv, i.worldPosition, gBuffer);
+    s.secondShare = share;
     const float4 second = SecondMaterial.m_colour * i.colour *
                           MaterialColourTexture2.SampleBias(CurrentColourTextureSampler, uv, ColourTextureMipBias);
     colour = lerp(colour, second, share);
@@ -330,10 +335,25 @@ GBufferOutput GBufferPS(MeshVertex i)
     // that reach some objects only tell the samples apart.
     o.colour = float4(s.colour.rgb, clamp(ObjectIndex, 0, 255) / 255.0);
     float3 viewNormal = normalize(mul(float4(s.surface.normal, 0.0), View).xyz);
-    uint index = (uint)clamp(MaterialIndex, 0, MAX_MATERIAL_RECORDS - 1);
+    int materialIndex = MaterialIndex;
+    float luminosity = MaterialLuminosity;
+#ifdef SELECT_MULTIPLE_MATERIALS
+    // Wherever the second material shows at all, the sample is of the
+    // second material: deferred lighting and composition read its record
+    // (lit or not, its luminosity) by the index, and its lighting values.
+    if (s.secondShare > 0.0) {
+        if (MaterialIndex2 >= 0)
+            materialIndex = MaterialIndex2;
+        luminosity = SecondMaterial.m_luminosity;
+        s.surface.roughness = SecondMaterial.m_roughness;
+        s.surface.metallicness = SecondMaterial.m_metallicness;
+        s.surface.specularity = SecondMaterial.m_specularity;
+    }
+#endif
+    uint index = (uint)clamp(materialIndex, 0, MAX_MATERIAL_RECORDS - 1);
     o.normal = float4(viewNormal, index / 255.0);
     o.specular = float4(s.surface.roughness, s.surface.metallicness, s.surface.specularity, 0.0);
-    o.bakedLighting = float4(s.colour.rgb * MaterialLuminosity, 0.0);
+    o.bakedLighting = float4(s.colour.rgb * luminosity, 0.0);
     return o;
 }
 
@@ -342,23 +362,37 @@ float4 PickingPS(MeshVertex i) : SV_Target
     return float4((float)PickingAddress.x, i.viewDepth, 0.0, 1.0);
 }
 
-// Omni-light shadows: every triangle goes to the six faces of the depth
-// cube in one draw, one slice per face.
-float4x4 PointShadowTransforms[6] : POINTSHADOWTRANSFORMS;
-
-struct CubeFaceVertex {
+// What every geometry stage of this effect appends (the omni cube's faces
+// and the lines). One structure for all of them: glslang's HLSL front end
+// crashes on an effect whose geometry stages append structures of
+// different member counts (it splits the compiled stage's output by
+// another stage's structure), so a stage that needs less leaves the rest at
+// zero. The texture coordinate, vertex colour and world position are what
+// a cut-out's shadow test reads; the slice is 0 where nothing is layered.
+struct GeometryStageVertex {
     float4 position : SV_Position;
-    uint face : SV_RenderTargetArrayIndex;
+    float4 colour : COLOR0;
+    float3 worldPosition : TEXCOORD0;
+    float2 uv : TEXCOORD2;
+    uint slice : SV_RenderTargetArrayIndex;
 };
 
+// Omni-light shadows: every triangle goes to the six faces of the depth
+// cube in one draw, one slice per face, with what the cut-out test of the
+// face's pixels needs.
+float4x4 PointShadowTransforms[6] : POINTSHADOWTRANSFORMS;
+
 [maxvertexcount(18)]
-void PointShadowGS(triangle MeshVertex input[3], inout TriangleStream<CubeFaceVertex> output)
+void PointShadowGS(triangle MeshVertex input[3], inout TriangleStream<GeometryStageVertex> output)
 {
     for (uint face = 0; face < 6; ++face) {
         for (int k = 0; k < 3; ++k) {
-            CubeFaceVertex o;
+            GeometryStageVertex o;
             o.position = mul(float4(input[k].worldPosition, 1.0), PointShadowTransforms[face]);
-            o.face = face;
+            o.colour = input[k].colour;
+            o.worldPosition = input[k].worldPosition;
+            o.uv = input[k].uv;
+            o.slice = face;
             output.Append(o);
         }
         output.RestartStrip();
@@ -372,7 +406,8 @@ void AlphaOITPS(MeshVertex i)
     AppendAlphaOITSample(uint2(i.position.xy), ShadeForward(i), i.position.z);
 }
 
-// The "Shadow" pass's pixel stage: depth only, or alpha-tested.
+// The pixel stages of the "Shadow" and "PointShadow" passes: depth only,
+// or alpha-tested.
 #include "UberShaderShadowAlphaTest.fxh"
 
 technique11 ColorNormal
@@ -483,7 +518,7 @@ technique11 PointShadow
         SetVertexShader(CompileShader(vs_5_0, MeshVS()));
         MESH_TESSELLATION_STAGES
         SetGeometryShader(CompileShader(gs_5_0, PointShadowGS()));
-        SetPixelShader(NULL);
+        SetPixelShader(POINT_SHADOW_DEPTH_PIXEL_SHADER);
         SetDepthStencilState(DepthWrite, 0);
         SetRasterizerState(CurrentRasterState);
     }

@@ -6,8 +6,9 @@
 // colour is the current material's (the node's line colour), optionally
 // times the points' colours.
 //
-// Needs the uber shader's MeshVertex, MeshVS, Positions, World,
-// ViewProjection, EyePosition, MaterialColour and BoundedIndex.
+// Needs the uber shader's MeshVertex, GeometryStageVertex (what its
+// geometry stages append), MeshVS, Positions, World, ViewProjection,
+// EyePosition, MaterialColour and BoundedIndex.
 
 StructuredBuffer<uint4> LineWingedEdges : OBJECTWINGEDEDGEBUFFER;
 float LineThickness : OBJECTLINETHICKNESS;
@@ -22,10 +23,15 @@ static const uint kLineReversed = 0x80000000u;
 
 RasterizerState LinesDefaultRasterState { CullMode = NONE; FillMode = SOLID; };
 
-struct LineVertex {
-    float4 position : SV_Position;
-    float4 colour : COLOR0;
-};
+// A line's vertex: its position and colour; the rest of the geometry
+// stages' structure stays zero.
+GeometryStageVertex LineVertex(float4 position, float4 colour)
+{
+    GeometryStageVertex o = (GeometryStageVertex)0;
+    o.position = position;
+    o.colour = colour;
+    return o;
+}
 
 float3 LineWorldPoint(uint index)
 {
@@ -101,21 +107,18 @@ float4 LineBiased(float4 position)
 }
 
 [maxvertexcount(2)]
-void LinesGS(line MeshVertex input[2], uint edge : SV_PrimitiveID, inout LineStream<LineVertex> output)
+void LinesGS(line MeshVertex input[2], uint edge : SV_PrimitiveID, inout LineStream<GeometryStageVertex> output)
 {
     float weight = LineKindWeight(edge, 0.5 * (input[0].worldPosition + input[1].worldPosition));
     if (weight <= 0.0)
         return;
-    for (int k = 0; k < 2; ++k) {
-        LineVertex o;
-        o.position = LineBiased(input[k].position);
-        o.colour = LineColour(input[k], weight);
-        output.Append(o);
-    }
+    for (int k = 0; k < 2; ++k)
+        output.Append(LineVertex(LineBiased(input[k].position), LineColour(input[k], weight)));
 }
 
 [maxvertexcount(4)]
-void LinesExpandedGS(line MeshVertex input[2], uint edge : SV_PrimitiveID, inout TriangleStream<LineVertex> output)
+void LinesExpandedGS(line MeshVertex input[2], uint edge : SV_PrimitiveID,
+                     inout TriangleStream<GeometryStageVertex> output)
 {
     float weight = LineKindWeight(edge, 0.5 * (input[0].worldPosition + input[1].worldPosition));
     if (weight <= 0.0)
@@ -131,20 +134,14 @@ void LinesExpandedGS(line MeshVertex input[2], uint edge : SV_PrimitiveID, inout
     float len = length(along);
     float2 across = len > 1e-8 ? float2(-along.y, along.x) / len : float2(0, 1);
     float2 offset = across * 0.5 * LineThickness;
-    LineVertex o;
-    o.colour = LineColour(input[0], weight);
-    o.position = float4((s0 + offset) * p0.w, p0.z, p0.w);
-    output.Append(o);
-    o.position = float4((s0 - offset) * p0.w, p0.z, p0.w);
-    output.Append(o);
-    o.colour = LineColour(input[1], weight);
-    o.position = float4((s1 + offset) * p1.w, p1.z, p1.w);
-    output.Append(o);
-    o.position = float4((s1 - offset) * p1.w, p1.z, p1.w);
-    output.Append(o);
+    const float4 c0 = LineColour(input[0], weight), c1 = LineColour(input[1], weight);
+    output.Append(LineVertex(float4((s0 + offset) * p0.w, p0.z, p0.w), c0));
+    output.Append(LineVertex(float4((s0 - offset) * p0.w, p0.z, p0.w), c0));
+    output.Append(LineVertex(float4((s1 + offset) * p1.w, p1.z, p1.w), c1));
+    output.Append(LineVertex(float4((s1 - offset) * p1.w, p1.z, p1.w), c1));
 }
 
-float4 LinesPS(LineVertex i) : SV_Target { return i.colour; }
+float4 LinesPS(GeometryStageVertex i) : SV_Target { return i.colour; }
 
 technique11 LinesDefault
 {
