@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 using namespace TessTest;
@@ -26,6 +27,9 @@ const char* const kSquare = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
 const Rgb kRed = {255, 0, 0};
 const Rgb kBlue = {0, 0, 255};
 const Rgb kBackground = {255, 0, 255};
+// The nodes' ids in the document.
+const char* const kMultiMaterial = "5d1c7a20-3b4e-4f51-8a62-0c1d2e3f4a54";
+const char* const kSecondMaterial = "5d1c7a20-3b4e-4f51-8a62-0c1d2e3f4a56";
 
 // Pixels of the 64 x 36 frame: the left and right half of the object
 // (left of the frame) and of the plane (right of the frame).
@@ -57,6 +61,11 @@ protected:
         document = ReplaceAll(document, "@FIRSTLIT@", m_firstLit);
         document = ReplaceAll(document, "@SECONDLIT@", m_secondLit);
         document = ReplaceAll(document, "@SECONDEMISSIVE@", m_secondEmissiveness);
+        document = ReplaceAll(document, "@SECONDMETAL@", m_secondMetallicness);
+        document = ReplaceAll(document, "@PLANEMATERIAL@", m_planeMaterial);
+        document = ReplaceAll(document, "@LIGHTLINK@",
+                              m_sun ? "<ChildLink guid=\"5d1c7a20-3b4e-4f51-8a62-0c1d2e3f4a58\" subNodeId=\"\"/>" : "");
+        document = ReplaceAll(document, "@LIGHTNODE@", m_sun ? ReadPlayerData("multi-material-sun.fragment") : "");
         std::string select;
         if (!picture.empty()) {
             const std::string path = m_folder.Disk(name + "-select.png");
@@ -79,6 +88,11 @@ protected:
     const char* m_firstLit = "0";
     const char* m_secondLit = "0";
     const char* m_secondEmissiveness = "0";
+    const char* m_secondMetallicness = "0";
+    // The plane's material: the multi-material, or "Second" alone.
+    const char* m_planeMaterial = kMultiMaterial;
+    // A white directional light ("Sun", multi-material-sun.fragment).
+    bool m_sun = false;
 };
 
 TEST_F(PlayerMultiMaterialPeerGpuTest, EachHalfOfTheObjectAndOfThePlaneShowsTheMaterialItsPictureHalfSelects)
@@ -164,6 +178,34 @@ TEST_F(PlayerMultiMaterialPeerGpuTest, TheDeferredFrameLightsEachHalfAsTheMateri
         for (const Spot& s : {kObjectRight, kPlaneRight})
             ExpectRgbNear(PixelRgb(png, s.x, s.y), c.first, 3, std::string(c.name) + ": " + s.what);
     }
+}
+
+// Under a light, deferred lighting reads the sample's roughness,
+// metallicness and specularity from the G-buffer: where the second material
+// shows, its own. Both materials lit; the second blue one metallic: its
+// half of the plane looks as the plane with that material alone does, and
+// not as with a non-metallic second material.
+TEST_F(PlayerMultiMaterialPeerGpuTest, TheDeferredFrameShadesTheSecondMaterialsHalfWithItsMetallicness)
+{
+    m_sun = true;
+    m_firstLit = m_secondLit = "1";
+    const std::string halves = "-size 8x16 xc:black -size 8x16 xc:white +append";
+    const std::string plain = Play("plain-second", halves, true);
+    m_secondMetallicness = "1";
+    const std::string metallic = Play("metallic-second", halves, true);
+    m_planeMaterial = kSecondMaterial;
+    const std::string alone = Play("metallic-alone", halves, true);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_FALSE(metallic.empty());
+    ASSERT_FALSE(alone.empty());
+
+    const Rgb plainPixel = PixelRgb(plain, kPlaneLeft.x, kPlaneLeft.y);
+    const Rgb metallicPixel = PixelRgb(metallic, kPlaneLeft.x, kPlaneLeft.y);
+    ExpectRgbNear(metallicPixel, PixelRgb(alone, kPlaneLeft.x, kPlaneLeft.y), 3, "the metallic material alone");
+    EXPECT_GT(std::abs(metallicPixel.b - plainPixel.b), 20) << metallicPixel << " " << plainPixel;
+    // The first material's half is the same either way.
+    ExpectRgbNear(PixelRgb(metallic, kPlaneRight.x, kPlaneRight.y), PixelRgb(plain, kPlaneRight.x, kPlaneRight.y), 3,
+                  kPlaneRight.what);
 }
 
 // An all-dark picture selects the second material everywhere; a falloff
