@@ -48,6 +48,7 @@ void RenderContext::BeginFrame()
     m_voxelPoints = nullptr;
     m_sceneTriangles = nullptr;
     m_sceneTriangleIndexOffset = 0;
+    m_instancePassType = 0;
     m_deepPixels = nullptr;
     m_deepOpaqueShadowMap = nullptr;
     m_pointShadowTransforms = nullptr;

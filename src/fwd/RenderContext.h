@@ -102,6 +102,10 @@ public:
     // Scene-triangle capture and deep pixels; null / 0 when absent.
     D3D11::StructuredBuffer* m_sceneTriangles = nullptr;
     uint32_t m_sceneTriangleIndexOffset = 0;
+    // The pass a caller of RenderInstances draws the recorded instances
+    // for (voxels, their shadows and G-buffer, the triangle capture); 0,
+    // the colour pass, unless a caller sets it around its call.
+    int32_t m_instancePassType = 0;
     DeepPixelRecord* m_deepPixels = nullptr;
     D3D11::Texture* m_deepOpaqueShadowMap = nullptr;
     // Point-light shadows: six cube-face view-projections.

@@ -1,14 +1,17 @@
 #include "fwd/TextNode.h"
 
 #include "core/math/Colour.h"
+#include "core/system/LogMessage.h"
 #include "core/system/Font.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseGeometry.h"
 #include "fwd/BaseObjectDeformerNode.h"
 #include "fwd/BaseMoEffectorNode.h"
 #include "fwd/BaseShader.h"
 #include "fwd/CloneHelpers.h"
+#include "fwd/DrawCallBatch.h"
 #include "fwd/EffectRenderElement.h"
 #include "fwd/FoldingNode.h"
 #include "fwd/GpuMarker.h"
@@ -648,6 +651,119 @@ void TextNode::Draw(RenderContext* context, RenderManager* manager, bool deforme
         }
     }
     context->m_drawEnabled = savedDrawEnabled;
+}
+
+// ---- recorded instances
+
+const char* TextNode::InstanceTechnique(int32_t passType)
+{
+    switch (passType) {
+    case 0:
+    case 1: return "RenderVoxels";
+    case 3: return "RenderVoxelsShadow";
+    case -5: return "RenderVoxelsGBuffer";
+    case -15: return "CaptureTriangles";
+    default: return nullptr;
+    }
+}
+
+void TextNode::RenderInstance(Scenegraph::RenderContext* baseContext, Scenegraph::BaseRenderManager* manager)
+{
+    auto* context = static_cast<RenderContext*>(baseContext);
+    if (context) RenderInstancePass(context, manager, context->m_instancePassType);
+}
+
+void TextNode::RenderInstancePass(RenderContext* context, Scenegraph::BaseRenderManager* baseManager, int32_t passType)
+{
+    // The mesh of this frame; the geometries outlive its buffers, which go
+    // back to the cache with the frame.
+    BaseGeometry* mesh = m_geometries[kAllGeometry];
+    if (!m_enabled || !context || !mesh || !m_generated[kPositions] || !m_generated[kCorners] || m_triangleCount == 0)
+        return;
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    if (g.m_objectPositionBuffer)
+        TESS_LOG(2, "TextNode", "renderContext->m_objectDeformContext.m_objectPositionBuffer == 0") << "";
+    auto* manager = static_cast<RenderManager*>(baseManager ? baseManager : context->m_renderManager);
+    const ObjectGeometryState savedBlock = g;
+    const Scenegraph::ObjectDrawSettings savedSettings = context->m_drawSettings;
+    const MaterialShadingState savedMaterial = context->m_materialState;
+
+    context->m_world = m_worldMatrix;
+    context->UpdateWorldMatrices();
+    const TessarineResource::MaterialParameters* linked =
+        Primitive3DNode::FindLinkedMaterial(m_material, context->m_time, context);
+    const TessarineResource::MaterialParameters& material = linked ? *linked : m_ownMaterial;
+    MaterialShadingState state;
+    state.Reset();
+    MaterialNode::FillShadingState(material, state, context);
+    context->m_materialState = state;
+    // The write-on and write-off limits travel as the grow times.
+    const float writeOn = m_writeOnTime.GetValue();
+    context->m_drawSettings.m_growTime = writeOn;
+    context->m_drawSettings.m_growBackTime =
+        m_writeOffFunction == 1 ? writeOn - m_writeOffOnOffset.GetValue() : m_writeOffTime.GetValue();
+    // The undeformed mesh: the geometries may still name this frame's
+    // deformed copies.
+    g.Reset();
+    mesh->SetInto(g);
+    g.m_objectPositionBuffer = m_generated[kPositions];
+    g.m_normalBuffer = m_generated[kVertexNormals];
+    g.m_hasVertexNormals = g.m_normalBuffer != nullptr;
+
+    if (DrawInstance(context, manager, passType, material)) context->m_sceneTriangleIndexOffset += mesh->m_primitiveCount;
+
+    g = savedBlock;
+    context->m_drawSettings = savedSettings;
+    context->m_materialState = savedMaterial;
+}
+
+bool TextNode::DrawInstance(RenderContext* context, RenderManager* manager, int32_t passType,
+                            const TessarineResource::MaterialParameters& material)
+{
+    const char* name = InstanceTechnique(passType);
+    Shader* uber = m_drawShader ? m_drawShader.Get() : m_defaultUberShader;
+    if (!name || !uber || !manager) return false;
+    const Primitive3DNode::ElementSettings settings = Primitive3DNode::ElementSettingsOf(material);
+    const MaterialShadingState& state = context->m_materialState;
+    const bool lit = settings.m_lit && context->m_lights.GetCount() > 0 && manager->m_forwardLighting;
+    ShaderPermutation* permutation = uber->GetPermutationForDraw(
+        context, manager, false, false, lit, state.HasTexture(MaterialShadingState::kNormalMap) ? 1 : 0,
+        settings.m_alphaMode, 0, 0, false, false, false, state.HasTexture(MaterialShadingState::kDisplacementTexture),
+        false, false);
+    BaseShader* effect = permutation ? permutation->m_shader.Get() : nullptr;
+    if (!effect) return false;
+
+    const BaseGeometry& mesh = *m_geometries[kAllGeometry];
+    OC::Bind(effect, "INDEXBUFFER", m_generated[kCorners]);
+    OC::BindUInt(effect, "NUMTRIANGLES", mesh.m_primitiveCount);
+    OC::BindUInt(effect, "NUMVERTICES", mesh.m_indexCount);
+    OC::BindFloat(effect, "WRITEONOFFMODE", float(m_writeOnOffMode - 1));
+    OC::BindFloat(effect, "EXTRUDEAMOUNT", m_extrudeAmount.GetValue());
+    OC::BindFloat(effect, "BEVELAMOUNT", m_bevelAmount.GetValue());
+    if (D3D11::ShaderParam* colour = effect->GetVariableBySemantic("EXTRUDEDMATERIALCOLOUR"))
+        colour->SetFloat4(m_extrudedColour);
+    D3D11::ShaderTechnique* technique = effect->GetTechnique(name);
+    if (!technique) return false;
+    // The G-buffer and the captured triangles name the material's record.
+    if (passType == -5 || passType == -15)
+        context->m_drawSettings.m_materialIndex = manager->FindOrAddDrawCallBatch(DrawCallBatch(state));
+
+    if (passType == -15) {
+        // Nowhere to capture to: nothing is dispatched.
+        if (!context->m_sceneTriangles) return false;
+        return OC::Run(effect, name, mesh.m_primitiveCount, context);
+    }
+    manager->BindDrawStates(effect, *context);
+    BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
+    if (!effect->SetTechnique(technique)) return false;
+    const uint32_t passes = effect->Begin();
+    for (uint32_t i = 0; i < passes; ++i) {
+        if (!effect->BeginPass(i)) break;
+        mesh.Draw(effect);
+        effect->EndPass();
+    }
+    effect->End();
+    return true;
 }
 
 } // namespace Tessarine::Fwd

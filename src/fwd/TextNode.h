@@ -76,6 +76,21 @@ public:
                 Scenegraph::BaseRenderManager* manager) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
+    // One recorded instance (RenderInstances sets the world matrix and the
+    // times), drawn now for the context's m_instancePassType.
+    void RenderInstance(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    // The whole mesh of this frame at the node's world matrix, with the
+    // linked (else own) material and the write-on and write-off times as
+    // the grow times, drawn now with the uber-shader technique of the pass
+    // (InstanceTechnique). Nothing is drawn for other passes, without a
+    // mesh, or when the permutation lacks the technique. Each instance drawn
+    // adds its triangle count to the context's scene-triangle offset; the
+    // context's grow times, material and geometry block are left as found.
+    void RenderInstancePass(RenderContext* context, Scenegraph::BaseRenderManager* manager, int32_t passType);
+    // "RenderVoxels" for passes 0 and 1, "RenderVoxelsShadow" for 3,
+    // "RenderVoxelsGBuffer" for -5, "CaptureTriangles" (a compute pass of
+    // one thread per triangle) for -15; null for any other pass.
+    static const char* InstanceTechnique(int32_t passType);
     // The editor's outlines: the box of the laid-out text, and the text box
     // while fit to box is on.
     void DrawInViewport(Scenegraph::RenderContext* context) override;
@@ -160,6 +175,10 @@ private:
     bool ApplyDeformers(RenderContext* context, RenderManager* manager);
     void HandOver(RenderContext* context, RenderManager* manager);
     void Draw(RenderContext* context, RenderManager* manager, bool deformed);
+    // The instance's draw or capture with the context as RenderInstancePass
+    // set it up; false when nothing was drawn.
+    bool DrawInstance(RenderContext* context, RenderManager* manager, int32_t passType,
+                      const TessarineResource::MaterialParameters& material);
 
     Core::FontFace* m_fontDataFace = nullptr; // the face the font tables were built from
     TextFontData m_fontData;

@@ -239,6 +239,9 @@ TEST_F(UberShaderGpuTest, TheDefaultUberShaderCompilesItsMainRoadPermutations)
         ASSERT_NE(permutation, nullptr) << std::hex << features;
         for (int32_t pass : {0, 1, -5, -18, -19, 3, 4, -22, -23, -25})
             EXPECT_NE(permutation->GetTechniqueForPass(pass), nullptr) << std::hex << features << " pass " << pass;
+        // The whole-mesh techniques of instances drawn one by one.
+        for (const char* name : {"RenderVoxels", "RenderVoxelsShadow", "RenderVoxelsGBuffer", "CaptureTriangles"})
+            EXPECT_NE(permutation->m_shader->GetTechnique(name), nullptr) << std::hex << features << " " << name;
     }
     Fwd::Shader::ReleaseDefaultUberShader();
 }

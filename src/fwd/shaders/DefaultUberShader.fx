@@ -578,3 +578,6 @@ technique11 DeepOpaqueShadow
 }
 
 #include "UberShaderLines.fxh"
+
+// Whole-mesh draws and the triangle capture of instances drawn one by one.
+#include "UberShaderWholeMesh.fxh"

@@ -7,8 +7,12 @@
 
 #include "TriangleOctreeDefs.h"
 
+// An effect that declares the draw's MATERIALINDEX and OBJECTINDEX itself
+// (the uber shader) defines TRIANGLE_OCTREE_CAPTURE_HAS_INDICES first.
+#ifndef TRIANGLE_OCTREE_CAPTURE_HAS_INDICES
 int MaterialIndex : MATERIALINDEX;
 int ObjectIndex : OBJECTINDEX;
+#endif
 uint SceneTriangleIndexOffset : SCENETRIANGLEINDEXOFFSET;
 RWStructuredBuffer<TriangleDataRecord> RWSceneTriangleBuffer : RWSCENETRIANGLEBUFFER;
 
