@@ -373,6 +373,68 @@ TEST_F(ParticleSystemGpuTest, EveryBorrowedBufferGoesBackToTheCache)
     Drop(emitter);
 }
 
+TEST_F(ParticleSystemGpuTest, AStandingDocumentStepsOnlyForACacheEmitterOrWhenAllNodesRender)
+{
+    struct Case {
+        bool cacheEmitter, allNodes;
+        int emits;
+    } cases[] = {{false, false, 0}, {true, false, 1}, {false, true, 1}};
+    for (const Case& c : cases) {
+        TestEmitter emitter("emitter");
+        TessTest::KindNode cache(Fwd::ParticleGPUKind::kCacheEmitter);
+        Adopt(emitter);
+        if (c.cacheEmitter) Adopt(cache);
+        Start();
+        Frame(1.0f, 0.0f); // restart while paused
+        Frame(1.0f, 0.0f); // no time passed since
+        const int afterRestart = emitter.m_emitCalls;
+        m_manager->m_renderOutOfRange = c.allNodes ? 1 : 0;
+        Frame(1.0f, 0.0f);
+        m_manager->m_renderOutOfRange = 0;
+        EXPECT_EQ(emitter.m_emitCalls - afterRestart, c.emits) << c.cacheEmitter << " " << c.allNodes;
+        if (c.cacheEmitter) Drop(cache);
+        Drop(emitter);
+    }
+}
+
+TEST_F(ParticleSystemGpuTest, MetricsReadLiveCountsBackFourFramesLate)
+{
+    TestEmitter first("first"), second("second");
+    Adopt(first);
+    Adopt(second);
+    second.m_maxParticleCount.SetValue(40.0f);
+    m_system.m_showMetrics = 1;
+    Start();
+    Frame(0.0f);
+    // 30 live particles of record 1 (the first emitter), 12 of record 2.
+    std::vector<Float4> positions(kCount, Float4{0, 0, 0, 0});
+    std::vector<Properties> properties(kCount, Properties{0, 0, 0, 0});
+    for (uint32_t i = 0; i < 42; ++i) {
+        positions[i].w = 100.0f;
+        properties[i].material = i < 30 ? 1 : 2;
+    }
+    Upload(Buffers().m_positionLife, positions);
+    Upload(Buffers().m_property, properties);
+    // The first four frames (the restart's included) read nothing back.
+    for (int frame = 1; frame <= 3; ++frame) {
+        Frame(float(frame) * kFrame);
+        EXPECT_EQ(m_system.m_metricLineCount, 0u) << frame;
+    }
+    Frame(4 * kFrame);
+    ASSERT_EQ(m_system.m_metricLineCount, 2u);
+    EXPECT_EQ(m_system.m_metrics[0].m_name, "first");
+    EXPECT_EQ(m_system.m_metrics[0].m_active, 30u);
+    EXPECT_EQ(m_system.m_metrics[0].m_requested, kCount);
+    EXPECT_EQ(m_system.m_metrics[1].m_active, 12u);
+    EXPECT_EQ(m_system.m_metrics[1].m_requested, 40u);
+    EXPECT_FLOAT_EQ(first.m_numParticlesActive.GetDefaultValue(), 30.0f);
+    EXPECT_FLOAT_EQ(second.m_numParticlesActive.GetDefaultValue(), 12.0f);
+    // The overlay draws its lines without complaint.
+    m_system.DrawMetrics(m_context.get());
+    Drop(first);
+    Drop(second);
+}
+
 // ---- shading
 
 TEST_F(ParticleSystemGpuTest, ShadingFadesByAgeWithTheEmittersMaterial)
