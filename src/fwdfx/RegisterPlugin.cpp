@@ -32,6 +32,7 @@
 #include "fwdfx/FwdOverlayLayerNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
 #include "fwdfx/FwdRealflowParticleNode.h"
+#include "fwdfx/FwdParticleGPUNode.h"
 #include "fwdfx/FwdRegion2DNode.h"
 #include "fwdfx/FwdRenderLayerNode.h"
 #include "fwdfx/FwdRenderToSurfacesNode.h"
@@ -102,6 +103,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdImagePlaneNode", &Create<FwdImagePlaneNode>},
     {"FwdMDDDeformerNode", &Create<FwdMDDDeformerNode>},
     {"FwdRealflowParticleNode", &Create<FwdRealflowParticleNode>},
+    {"FwdParticleGPUNode", &Create<FwdParticleGPUNode>},
     {"FwdBone", &Create<FwdBone>},
     {"FwdIKChainNode", &Create<FwdIKChainNode>},
     {"FwdTimeStretchNode", &Create<FwdTimeStretchNode>},
