@@ -30,6 +30,7 @@
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdOverlayLayerNode.h"
+#include "fwdfx/FwdParticleGPUPrimitiveEmitterNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
 #include "fwdfx/FwdRealflowParticleNode.h"
 #include "fwdfx/FwdRegion2DNode.h"
@@ -102,6 +103,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdImagePlaneNode", &Create<FwdImagePlaneNode>},
     {"FwdMDDDeformerNode", &Create<FwdMDDDeformerNode>},
     {"FwdRealflowParticleNode", &Create<FwdRealflowParticleNode>},
+    {"FwdParticleGPUPrimitiveEmitterNode", &Create<FwdParticleGPUPrimitiveEmitterNode>},
     {"FwdBone", &Create<FwdBone>},
     {"FwdIKChainNode", &Create<FwdIKChainNode>},
     {"FwdTimeStretchNode", &Create<FwdTimeStretchNode>},
