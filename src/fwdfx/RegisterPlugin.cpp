@@ -30,6 +30,7 @@
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdOverlayLayerNode.h"
+#include "fwdfx/FwdParticleGPUPrimitiveEmitterNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
 #include "fwdfx/FwdRealflowParticleNode.h"
 #include "fwdfx/FwdParticleGPUNode.h"
@@ -104,6 +105,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdMDDDeformerNode", &Create<FwdMDDDeformerNode>},
     {"FwdRealflowParticleNode", &Create<FwdRealflowParticleNode>},
     {"FwdParticleGPUNode", &Create<FwdParticleGPUNode>},
+    {"FwdParticleGPUPrimitiveEmitterNode", &Create<FwdParticleGPUPrimitiveEmitterNode>},
     {"FwdBone", &Create<FwdBone>},
     {"FwdIKChainNode", &Create<FwdIKChainNode>},
     {"FwdTimeStretchNode", &Create<FwdTimeStretchNode>},
