@@ -30,6 +30,8 @@
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdOverlayLayerNode.h"
+#include "fwdfx/FwdParticleGPUCurlNoiseAffectorNode.h"
+#include "fwdfx/FwdParticleGPUVelocityAffectorNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
 #include "fwdfx/FwdRealflowParticleNode.h"
 #include "fwdfx/FwdRegion2DNode.h"
@@ -114,6 +116,8 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdTargetMoEffectorNode", &Create<FwdTargetMoEffectorNode>},
     {"FwdFoldingDeformerNode", &Create<FwdFoldingDeformerNode>},
     {"FwdMorphNode", &Create<FwdMorphNode>},
+    {"FwdParticleGPUVelocityAffectorNode", &Create<FwdParticleGPUVelocityAffectorNode>},
+    {"FwdParticleGPUCurlNoiseAffectorNode", &Create<FwdParticleGPUCurlNoiseAffectorNode>},
     {"FwdSplineNode", &Create<FwdSplineNode>},
     {"FwdOverlayLayerNode", &Create<FwdOverlayLayerNode>},
     {"FwdRenderToSurfacesNode", &Create<FwdRenderToSurfacesNode>},
