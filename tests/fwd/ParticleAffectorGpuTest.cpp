@@ -9,6 +9,8 @@
 #include "FwdTestSupport.h"
 #include "ParticleAffectorReference.h"
 
+#include "d3d11/Texture.h"
+#include "fwd/ImagePlaneNode.h"
 #include "fwd/ParticleGPUBufferSet.h"
 #include "fwd/ParticleGPUCurlNoiseAffectorNode.h"
 #include "fwd/ParticleGPUEmitterNode.h"
@@ -315,6 +317,44 @@ TEST_F(ParticleAffectorGpuTest, VelocityAffectorMovesTrailPointsInPlace)
     }
 }
 
+// A linked image plane masks the push by its picture's red channel where
+// each particle lies on the plane: the left half of the picture is black,
+// the right half white.
+TEST_F(ParticleAffectorGpuTest, MaskImageLimitsThePushToItsBrightPart)
+{
+    const uint32_t texels[4] = {0xFF000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu};
+    Core::Ref<D3D11::Texture> picture(new D3D11::Texture());
+    ASSERT_TRUE(picture->Create(2, 2, 1, Tessarine::Platform::Gpu::FORMAT_B8G8R8A8_UNORM, false, texels, 8,
+                                Tessarine::Platform::Gpu::Format(0), false, Tessarine::Platform::Gpu::Format(0)));
+    Fwd::ImagePlaneNode plane;
+    plane.SetOwnTexture(picture.Get());
+    plane.m_worldMatrix = TurnY(0.0f, 10.0f, 2.0f, 0.0f);
+    plane.m_worldMatrix.m[0][0] = 4.0f; // four units wide
+    Core::Matrix44 aspect;
+    plane.GetAspectScaleMatrix(aspect, picture.Get());
+    const Core::Matrix44 planeToWorld = aspect * plane.m_worldMatrix;
+    // On the plane: left quarter, right quarter, and beyond the edges
+    // (clamped to the nearest column).
+    const float across[] = {-0.5f, 0.5f, -3.0f, 3.0f};
+    const bool bright[] = {false, true, false, true};
+    std::vector<Particle> particles;
+    for (float x : across) {
+        Particle p;
+        p.position = Cpu::Point({x, 0.0f, 0.0f}, planeToWorld);
+        particles.push_back(p);
+    }
+    Load(particles);
+    Fwd::ParticleGPUVelocityAffectorNode affector;
+    affector.m_radius.SetValue(100.0f);
+    affector.m_spreadAngle.SetValue(0.0f);
+    affector.m_maskNode.AddLink(&plane);
+    affector.ApplyAffector(m_context.get(), &m_buffers);
+    const std::vector<V4> d = Displacements();
+    for (size_t i = 0; i < std::size(across); ++i)
+        EXPECT_NEAR(d[i][2], bright[i] ? kStep * (1.0f - Cpu::Length(particles[i].position) / 100.0f) : 0.0f, 2e-3f)
+            << "plane x " << across[i];
+}
+
 class CurlNoiseGpuTest : public ParticleAffectorGpuTest {
 protected:
     void Setup(Fwd::ParticleGPUCurlNoiseAffectorNode& affector)
@@ -453,6 +493,27 @@ TEST_F(CurlNoiseGpuTest, CurlNoiseLeavesParticlesAloneWhereItMustNot)
         affector.ApplyAffector(m_context.get(), &m_buffers);
         for (const V4& d : Displacements())
             for (int a = 0; a < 3; ++a) EXPECT_EQ(d[a], 0.0f) << c.name;
+    }
+}
+
+// Each row of a dispatch holds at most 65535 groups of 64; bigger counts
+// fold into more rows, and every slot is still covered.
+TEST(ParticleAffectorDispatchTest, GroupsFoldIntoRowsAndCoverEverySlot)
+{
+    struct Case {
+        uint32_t capacity, groups, rows;
+    };
+    const Case cases[] = {
+        {0, 0, 1},          {1, 1, 1},           {64, 1, 1},           {65, 2, 1},
+        {65535u * 64, 65535, 1}, {65535u * 64 + 1, 32768, 2}, {65537u * 64, 32769, 2}, {16777216u, 32768, 8},
+    };
+    for (const Case& c : cases) {
+        uint32_t groups = 0, rows = 0;
+        Fwd::ParticleGPUAffectorNode::GetDispatchSize(c.capacity, groups, rows);
+        EXPECT_EQ(groups, c.groups) << c.capacity;
+        EXPECT_EQ(rows, c.rows) << c.capacity;
+        EXPECT_LE(groups, 65535u) << c.capacity;
+        EXPECT_GE(uint64_t(groups) * rows * 64, c.capacity) << c.capacity;
     }
 }
 
