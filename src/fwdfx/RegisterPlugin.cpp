@@ -31,6 +31,8 @@
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdOverlayLayerNode.h"
 #include "fwdfx/FwdParticleGPUPrimitiveEmitterNode.h"
+#include "fwdfx/FwdParticleGPUCurlNoiseAffectorNode.h"
+#include "fwdfx/FwdParticleGPUVelocityAffectorNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
 #include "fwdfx/FwdRealflowParticleNode.h"
 #include "fwdfx/FwdParticleGPUNode.h"
@@ -118,6 +120,8 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdTargetMoEffectorNode", &Create<FwdTargetMoEffectorNode>},
     {"FwdFoldingDeformerNode", &Create<FwdFoldingDeformerNode>},
     {"FwdMorphNode", &Create<FwdMorphNode>},
+    {"FwdParticleGPUVelocityAffectorNode", &Create<FwdParticleGPUVelocityAffectorNode>},
+    {"FwdParticleGPUCurlNoiseAffectorNode", &Create<FwdParticleGPUCurlNoiseAffectorNode>},
     {"FwdSplineNode", &Create<FwdSplineNode>},
     {"FwdOverlayLayerNode", &Create<FwdOverlayLayerNode>},
     {"FwdRenderToSurfacesNode", &Create<FwdRenderToSurfacesNode>},
