@@ -3,8 +3,10 @@
 // back, pushed into the run-time particle system), its answers about its
 // properties, and its actions without a device (nothing is written, paths
 // that climb out of their folder are refused).
+#include "fwd/ParticleGPUJobs.h"
 #include "fwd/ParticleGPUNode.h"
 #include "fwdfx/FwdParticleGPUNode.h"
+#include "fxbase/application/Event.h"
 #include "fxbase/application/FileDialog.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/NodeAction.h"
@@ -130,7 +132,9 @@ TEST_F(ParticleRootInDocument, SavedValuesReadBackAndReachTheRuntimeSystem)
     EXPECT_EQ(runtime.m_deterministic, 1);
     EXPECT_EQ(runtime.m_showMetrics, 1);
     EXPECT_EQ(runtime.m_sortEmitters, 0) << "no property sets it";
-    EXPECT_EQ(runtime.GetUpdateShader(), Fwd::ParticleGPUNode::GetDefaultUpdateShader()) << "no shader resource";
+    EXPECT_EQ(runtime.GetUpdateShader(), runtime.GetDefaultUpdateShader()) << "no shader resource";
+    ASSERT_NE(runtime.GetPreRenderJob(), nullptr) << "activation sizes the system";
+    EXPECT_EQ(runtime.GetPreRenderJob()->m_requestedCount, 128u);
 }
 
 TEST_F(ParticleRootInDocument, AChangedCountIsAppliedOnce)
@@ -141,15 +145,50 @@ TEST_F(ParticleRootInDocument, AChangedCountIsAppliedOnce)
     EXPECT_FALSE(node->IsCountChanged());
     FXBase::Property* count = node->FindProperty("Attributes", "Num Particles");
     ASSERT_NE(count, nullptr);
+    Fwd::ParticleGPUPreRender* job = node->GetParticleNode().GetPreRenderJob();
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->m_requestedCount, 65536u) << "the default 256";
     count->FromString("7");
     node->OnPropertyChanged(count);
     // The node is active: the change is applied at once and the flag taken.
     EXPECT_FALSE(node->IsCountChanged());
+    EXPECT_EQ(job->m_requestedCount, 72u);
+    job->m_requestedCount = 0;
     FXBase::Property* other = node->FindProperty("Attributes", "Show Metrics");
     other->FromString("1");
     node->OnPropertyChanged(other);
     EXPECT_FALSE(node->IsCountChanged());
     EXPECT_EQ(node->GetParticleNode().m_showMetrics, 1);
+    EXPECT_EQ(job->m_requestedCount, 0u) << "an unchanged count does not resize";
+}
+
+TEST_F(ParticleRootInDocument, TimeEventsRestartTheSimulation)
+{
+    FwdParticleGPUNode* node = Load("");
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(node->Activate());
+    Fwd::ParticleGPUPreRender* job = node->GetParticleNode().GetPreRenderJob();
+    ASSERT_NE(job, nullptr);
+    // Event times are the node's own hundredths; the system last rendered at 0 s.
+    FXBase::TimeEvent rewind, step, jump, backJump;
+    step.m_time = 500;
+    jump.m_time = 6000;
+    backJump.m_time = -3500;
+    FXBase::OutOfRangeEvent outOfRange;
+    FXBase::ResetStateEvent reset;
+    FXBase::StateEvent state;
+    const struct {
+        const char* name;
+        FXBase::Event* event;
+        bool restarts;
+    } cases[] = {{"rewind to 0", &rewind, true},     {"5 s on", &step, false},        {"60 s on", &jump, true},
+                 {"35 s back", &backJump, true},     {"out of range", &outOfRange, true}, {"reset", &reset, true},
+                 {"play state", &state, false}};
+    for (const auto& c : cases) {
+        job->m_reset = 0;
+        node->OnEvent(*c.event);
+        EXPECT_EQ(job->m_reset, c.restarts ? 1 : 0) << c.name;
+    }
 }
 
 TEST_F(ParticleRootInDocument, AnswersAboutItsProperties)
@@ -241,6 +280,14 @@ TEST_F(ParticleRootInDocument, ActionsAskForTheirFilesAndWriteNothingWithoutARun
         fresh->Release();
     }
     EXPECT_FALSE(folder.Exists("early.lwo"));
+    // Sized but never rendered: nothing to read, and the object is not written.
+    ASSERT_TRUE(node->Activate());
+    EXPECT_FALSE(node->ExportFile(folder.Disk("empty.lwo")));
+    EXPECT_FALSE(folder.Exists("empty.lwo"));
+    // RealFlow files are not written one at a time.
+    EXPECT_FALSE(node->ExportFile(folder.Disk("frame00001.bin")));
+    EXPECT_TRUE(node->ExportFile(folder.Disk("other.txt")));
+    EXPECT_FALSE(folder.Exists("other.txt"));
     for (const char* climbing : {"a/../b.pcache", "..\\b.pcache"}) {
         EXPECT_FALSE(node->WriteParticleCache(folder.Disk(climbing))) << climbing;
         EXPECT_FALSE(node->BakeSequence(folder.Disk(climbing))) << climbing;
