@@ -18,6 +18,10 @@
 #include "fxbase/application/Scene.h"
 #include "player/Client.h"
 #include "player/DocumentPlayer.h"
+#include "core/system/FileStream.h"
+#include "resource/BakedParticleAnimation.h"
+#include "resource/BlenderPointCache.h"
+#include "resource/RealflowFrame.h"
 #include "resource/LwoFixture.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
@@ -27,6 +31,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -316,6 +321,72 @@ TEST_F(PlayerParticleExportPeerGpuTest, TheLightwaveObjectHoldsTheLiveParticles)
         EXPECT_GT(colours.GetValue(0)[c], 0.0f) << c;
         EXPECT_LE(colours.GetValue(0)[c], 1.0f) << c;
     }
+}
+
+TEST_F(PlayerParticleExportPeerGpuTest, FrameFilesAndTheBakeCoverTheTimeBar)
+{
+    // Half a second of particles flying up at one unit a second: 15 frames
+    // at 30 a second, numbered from 000000.
+    Settings settings;
+    settings.end = "50";
+    settings.velocity = "1";
+    FwdFX::FwdParticleGPUNode* root = Start(Document(settings));
+    ASSERT_NE(root, nullptr);
+    Dialog dialog;
+    FXBase::FileDialog::Set(&dialog);
+    dialog.m_path = m_folder.Disk("flow/sparks.bin");
+    m_folder.Write("flow/.keep", "");
+    root->RunAction("Export Data to Realflow", nullptr);
+    dialog.m_path = m_folder.Disk("flow/sparks.bphys");
+    root->RunAction("Export Data to Blender Cache", nullptr);
+    dialog.m_path = m_folder.Disk("flow/sparks.pba");
+    root->RunAction("Bake Sequence for Android", nullptr);
+
+    // The project archive closes with the player; the engine's readers then
+    // read from the disk.
+    m_client->Shutdown();
+    m_client.reset();
+    for (const char* extension : {".bin", ".bphys"}) {
+        EXPECT_TRUE(m_folder.Exists(std::string("flow/sparks000014") + extension)) << extension;
+        EXPECT_FALSE(m_folder.Exists(std::string("flow/sparks000015") + extension)) << extension;
+    }
+    TessarineResource::RealflowFrame realflow;
+    ASSERT_TRUE(realflow.Read(m_folder.Disk("flow/sparks000014.bin")));
+    EXPECT_EQ(realflow.m_numParticles, 64);
+    // The header's frame number and rate (the reader keeps neither).
+    const std::string header = m_folder.Read("flow/sparks000014.bin");
+    ASSERT_GT(header.size(), 276u);
+    int32_t frameNumber = 0, frameRate = 0;
+    std::memcpy(&frameNumber, header.data() + 268, 4);
+    std::memcpy(&frameRate, header.data() + 272, 4);
+    EXPECT_EQ(frameNumber, 14);
+    EXPECT_EQ(frameRate, 30);
+    TessarineResource::BlenderPointCache blender;
+    ASSERT_TRUE(blender.ReadBlenderPointCache(m_folder.Disk("flow/sparks000014.bphys")));
+    ASSERT_EQ(blender.m_numPoints, 64u);
+    // The particles that have flown carry their upward velocity into both.
+    int flying = 0;
+    for (uint32_t i = 0; i < 64; ++i) {
+        if (!(blender.m_points[i].m_location[1] > 0.55f)) continue;
+        ++flying;
+        EXPECT_NEAR(blender.m_points[i].m_velocity[1], 1.0f, 0.01f) << i;
+        EXPECT_NEAR(realflow.m_particles[i].m_velocity[1], 1.0f, 0.01f) << i;
+        EXPECT_NEAR(realflow.m_particles[i].m_position[1], blender.m_points[i].m_location[1], 1e-5f) << i;
+    }
+    EXPECT_GT(flying, 0);
+
+    Core::FileStreamPosix file;
+    ASSERT_TRUE(file.OpenDirect(m_folder.Disk("flow/sparks.pba"), true, false));
+    TessarineResource::BakedParticleAnimation baked;
+    ASSERT_TRUE(baked.Load(file));
+    EXPECT_EQ(baked.m_frameRate, 30);
+    // A quarter of every 256: all 64 of this system.
+    ASSERT_EQ(baked.m_particles.size(), 64u);
+    for (int16_t frame : baked.m_keyFrames) {
+        EXPECT_GE(frame, 0);
+        EXPECT_LT(frame, 15);
+    }
+    EXPECT_GT(baked.m_keys.size(), 64u) << "moving particles keep more than one key";
 }
 
 } // namespace
