@@ -189,8 +189,9 @@ TEST_F(PlayerParticleRootPeerGpuTest, TheBoxMovesWithItsParticleOverFrames)
     }
 }
 
-// Not drawn yet in a played document: the overlay stays empty although the
-// system's own tests read the counts back. Enable once it draws.
+// Not drawn yet in a played document: the counts are read back (one line a
+// frame from the fifth on) and the overlay text is rendered by the
+// post-render job, but nothing of it reaches the frame. Enable once it does.
 TEST_F(PlayerParticleRootPeerGpuTest, DISABLED_ShowMetricsDrawsTheEmittersCounts)
 {
     Settings settings;
