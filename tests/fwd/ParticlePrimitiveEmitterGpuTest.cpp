@@ -57,6 +57,7 @@ protected:
         s.m_emitterParticleCounts = Make(256, 4);
         s.m_respawnOffsets = Make(4, 4);
         s.m_respawnList = Make(kParticles, 4);
+        s.m_affectorVelocity = Make(kParticles, 16);
         auto* count = new D3D11::RawBuffer();
         ASSERT_TRUE(count->Create(16, true, false));
         s.m_respawnCount.Reset(count);
@@ -78,7 +79,8 @@ protected:
         Fwd::ParticleGPUBufferSet& s = *m_set;
         for (D3D11::StructuredBuffer** member :
              {&s.m_positionLife, &s.m_velocityTime, &s.m_colour, &s.m_property, &s.m_emissionPosition,
-              &s.m_particleNormal, &s.m_emitterParticleCounts, &s.m_respawnOffsets, &s.m_respawnList})
+              &s.m_particleNormal, &s.m_emitterParticleCounts, &s.m_respawnOffsets, &s.m_respawnList,
+              &s.m_affectorVelocity})
             *member = nullptr;
         m_set.reset();
         m_own.clear();
@@ -528,6 +530,97 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, BorrowedBuffersGoBackToTheCache)
     e.ReleaseFrameResources();
     EXPECT_EQ(e.GetEmissionCounter(), nullptr);
     EXPECT_EQ(CountLent(*cache), before);
+}
+
+TEST_F(ParticlePrimitiveEmitterGpuTest, InTheAffectorPassTheEmitterDragsItsOwnLiveParticles)
+{
+    const struct {
+        const char* name;
+        float active;
+        float weight;
+        float lifeCoefficient;
+        float expectedShift; // of the emitter's move by 1 along x
+    } cases[] = {
+        {"full weight", 1.0f, 1.0f, 1.0f, 1.0f},
+        {"half weight", 1.0f, 0.5f, 1.0f, 0.5f},
+        {"life curve at birth", 1.0f, 1.0f, 0.25f, 0.25f},
+        {"inactive for emission still drags", 0.3f, 1.0f, 1.0f, 1.0f},
+        {"almost off: no drag", 0.04f, 1.0f, 1.0f, 0.0f},
+        {"no weight", 1.0f, 0.0f, 1.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KillAll();
+        m_emitters.clear();
+        // Another emitter's particles, which this one must leave alone.
+        AddEmitter(30.0f);
+        Emitter& e = AddEmitter(40.0f);
+        e.m_parentTransformLifeCoeffs[0] = c.lifeCoefficient;
+        Step();
+        m_set->m_affectorVelocity->ClearUnorderedAccessView(0);
+        e.m_emitterActive.SetValue(c.active);
+        e.m_parentTransformWeight.SetValue(c.weight);
+        e.m_worldMatrix.m[3][0] += 1.0f;
+        e.ApplyAffector(m_context.get(), m_set.get());
+        const auto shifts = Read<Particle>(m_set->m_affectorVelocity);
+        const auto properties = Read<Properties>(m_set->m_property);
+        const auto particles = Read<Particle>(m_set->m_positionLife);
+        uint32_t own = 0;
+        for (uint32_t i = 0; i < kParticles; ++i) {
+            const bool mine = particles[i].life > 0.0f && properties[i].materialIndex == e.GetMaterialIndex();
+            own += mine;
+            ASSERT_NEAR(shifts[i].x, mine ? c.expectedShift : 0.0f, 1e-4f) << "particle " << i;
+            ASSERT_NEAR(shifts[i].y, 0.0f, 1e-4f);
+            ASSERT_NEAR(shifts[i].z, 0.0f, 1e-4f);
+        }
+        EXPECT_EQ(own, 40u);
+    }
+}
+
+TEST_F(ParticlePrimitiveEmitterGpuTest, InTheAffectorPassTheEmissionVelocityIsGivenBack)
+{
+    Emitter& e = AddEmitter(60.0f);
+    e.m_emitterType = Emitter::kSphere;
+    e.m_emitOnSurface = 1;
+    Step();
+    // The particles have no speed yet; the pass gives them 2 along the normal.
+    e.m_emissionVelocity.SetValue(2.0f);
+    e.ApplyAffector(m_context.get(), m_set.get());
+    const auto particles = Read<Particle>(m_set->m_positionLife);
+    const auto velocities = Read<Particle>(m_set->m_velocityTime);
+    uint32_t checked = 0;
+    for (uint32_t i = 0; i < kParticles; ++i) {
+        if (particles[i].life <= 0.0f) continue;
+        EXPECT_NEAR(velocities[i].x, 2.0f * particles[i].x, 1e-3f);
+        EXPECT_NEAR(velocities[i].y, 2.0f * particles[i].y, 1e-3f);
+        EXPECT_NEAR(velocities[i].z, 2.0f * particles[i].z, 1e-3f);
+        EXPECT_FLOAT_EQ(velocities[i].life, 100.0f);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 60u);
+}
+
+TEST(ParticleDispatchGroups, FoldLargeCountsIntoASecondDimensionWithoutLosingAGroup)
+{
+    const struct {
+        uint32_t count, x, y;
+    } cases[] = {
+        {1, 1, 1},
+        {64, 1, 1},
+        {65, 2, 1},
+        {65535u * 64u, 65535, 1},
+        {65536u * 64u, 32768, 2},
+        // An odd number of groups: halving rounds up, so x * y still covers them all.
+        {65537u * 64u, 32769, 2},
+        {16777216u, 65536 / 2, 8},
+    };
+    for (const auto& c : cases) {
+        uint32_t x = 0, y = 0;
+        Tessarine::Fwd::ParticleGPUEmitterNode::ParticleGroups(c.count, x, y);
+        EXPECT_EQ(x, c.x) << c.count;
+        EXPECT_EQ(y, c.y) << c.count;
+        EXPECT_GE(uint64_t(x) * y * 64u, c.count) << c.count;
+    }
 }
 
 } // namespace
