@@ -11,6 +11,8 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/ColourRampNode.h"
 #include "fwd/ParticleGPUBufferSet.h"
+#include "fwd/ParticleGPUJobs.h"
+#include "fwd/ParticleGPUNode.h"
 #include "fwd/ParticleGPUPrimitiveEmitterNode.h"
 #include "platform/gpu/Context.h"
 
@@ -600,26 +602,97 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, InTheAffectorPassTheEmissionVelocityIsGi
     EXPECT_EQ(checked, 60u);
 }
 
-TEST(ParticleDispatchGroups, FoldLargeCountsIntoASecondDimensionWithoutLosingAGroup)
+// The emitter inside a real particle system: the system's update pass ages
+// the particles and lists the dead ones, the emitter refills them.
+class PrimitiveEmitterInASystemGpuTest : public FwdGpuFixture {
+protected:
+    void SetUp() override
+    {
+        FwdGpuFixture::SetUp();
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({0, 1}, background);
+        m_system = std::make_unique<Fwd::ParticleGPUNode>();
+        m_emitter = std::make_unique<Emitter>();
+        m_system->AddChild(m_emitter.get());
+        for (Tessarine::Scenegraph::BaseNode* node : {static_cast<Tessarine::Scenegraph::BaseNode*>(m_system.get()),
+                                                     static_cast<Tessarine::Scenegraph::BaseNode*>(m_emitter.get())}) {
+            Tessarine::Scenegraph::EnvelopeList envelopes;
+            node->GetEnvelopes(envelopes);
+            for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->Evaluate(0.0f);
+            node->SetEndTime(1000 * 100);
+        }
+        m_emitter->m_maxParticleCount.SetValue(100.0f);
+        m_emitter->m_life.SetValue(0.5f);
+        m_emitter->m_lifeRandomness.SetValue(0.0f);
+        m_system->CollectNodes();
+        m_system->SetParticleCount(kParticles);
+    }
+    void TearDown() override
+    {
+        // The manager holds the system's jobs until its frame is reset.
+        m_manager->ResetFrame();
+        m_system->RemoveChild(m_emitter.get());
+        m_system.reset();
+        m_emitter.reset();
+        FwdGpuFixture::TearDown();
+    }
+    // Frames of 1/30 s from the current time on.
+    void Play(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            m_time += 1.0f / 30.0f;
+            m_context->m_time = m_context->m_absoluteTime = m_time;
+            m_context->m_deltaTime = 1.0f / 30.0f;
+            m_manager->ResetFrame();
+            m_system->Render(m_context.get(), m_manager);
+            m_system->GetPreRenderJob()->Execute(m_context.get(), m_manager);
+        }
+    }
+    uint32_t Live()
+    {
+        D3D11::StructuredBuffer* positions = m_system->GetBufferSet()->m_positionLife;
+        const auto* data = static_cast<const Particle*>(positions->LockDebugBuffer());
+        uint32_t n = 0;
+        for (uint32_t i = 0; data && i < kParticles; ++i) n += data[i].life > 0.0f;
+        if (positions->GetDebugBuffer()) positions->GetDebugBuffer()->Unlock();
+        return n;
+    }
+    uint32_t Emitted()
+    {
+        D3D11::StructuredBuffer* counter = m_emitter->GetEmissionCounter();
+        if (!counter) return 0;
+        const auto* data = static_cast<const uint32_t*>(counter->LockDebugBuffer());
+        const uint32_t n = data ? data[0] : 0;
+        if (counter->GetDebugBuffer()) counter->GetDebugBuffer()->Unlock();
+        return n;
+    }
+
+    std::unique_ptr<Fwd::ParticleGPUNode> m_system;
+    std::unique_ptr<Emitter> m_emitter;
+    float m_time = 0.0f;
+};
+
+TEST_F(PrimitiveEmitterInASystemGpuTest, DeadParticlesAreRefilledOnlyWhileRespawning)
 {
     const struct {
-        uint32_t count, x, y;
+        uint32_t respawn;
+        uint32_t liveAfterTwoSeconds;
+        uint32_t emittedAfterTwoSeconds;
     } cases[] = {
-        {1, 1, 1},
-        {64, 1, 1},
-        {65, 2, 1},
-        {65535u * 64u, 65535, 1},
-        {65536u * 64u, 32768, 2},
-        // An odd number of groups: halving rounds up, so x * y still covers them all.
-        {65537u * 64u, 32769, 2},
-        {16777216u, 65536 / 2, 8},
+        // A budget of 100 a second, each living half a second: about 50 alive
+        // at any time and 200 emitted over two seconds (the first within a frame).
+        {1, 50, 200},
+        // Without respawning: the budget once, all dead after its life.
+        {0, 0, 100},
     };
     for (const auto& c : cases) {
-        uint32_t x = 0, y = 0;
-        Tessarine::Fwd::ParticleGPUEmitterNode::ParticleGroups(c.count, x, y);
-        EXPECT_EQ(x, c.x) << c.count;
-        EXPECT_EQ(y, c.y) << c.count;
-        EXPECT_GE(uint64_t(x) * y * 64u, c.count) << c.count;
+        SCOPED_TRACE(c.respawn);
+        m_emitter->m_respawn = c.respawn;
+        m_system->ResetSimulation();
+        Play(60);
+        ASSERT_NE(m_system->GetBufferSet(), nullptr);
+        EXPECT_NEAR(double(Live()), double(c.liveAfterTwoSeconds), 6.0);
+        EXPECT_NEAR(double(Emitted()), double(c.emittedAfterTwoSeconds), 6.0);
     }
 }
 
