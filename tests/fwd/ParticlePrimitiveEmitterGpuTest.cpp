@@ -7,6 +7,7 @@
 #include "FwdTestSupport.h"
 
 #include "core/math/Matrix44.h"
+#include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RawBuffer.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/ColourRampNode.h"
@@ -306,6 +307,7 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, EmissionFollowsTheBudgetAndTheRate)
         {"the fourth step's whole particle", 8, 1.0f / 32, 1, 4, 1},
         {"one each time the fraction crosses a whole", 8, 1.0f / 32, 1, 8, 2},
         {"paused: no step delta", 100, 1000, 0, 3, 0},
+        {"an enormous rate still emits only the budget", 100, 1e30f, 1, 2, 100},
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -600,6 +602,44 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, InTheAffectorPassTheEmissionVelocityIsGi
         ++checked;
     }
     EXPECT_EQ(checked, 60u);
+}
+
+TEST_F(ParticlePrimitiveEmitterGpuTest, EmissionFromParticlesStartsAtTheParentParticles)
+{
+    // Parents alive at known places; the list pairs dead slots with them,
+    // and names a live slot and a parent out of range, which are skipped.
+    std::vector<Particle> all(kParticles, Particle{0, 0, 0, 0});
+    all[1] = {1, 2, 3, 5};
+    all[2] = {-4, 0, 1, 5};
+    all[9] = {7, 7, 7, 5};
+    Write(m_set->m_positionLife, all);
+    Emitter& e = AddEmitter(100.0f);
+    e.m_emitterType = Emitter::kPoint;
+    e.m_worldMatrix.m[3][0] = 50.0f; // the point shape adds no offset, wherever the emitter is
+    m_set->ResetMaterials();
+    e.RegisterMaterial(m_set.get());
+    e.EnsureEmissionCounter();
+    const uint32_t pairs[][2] = {{40, 1}, {41, 2}, {42, 1}, {9, 2}, {43, kParticles + 5}};
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> list(new D3D11::StructuredBuffer());
+    ASSERT_TRUE(list->Create(5, 8, false, false, pairs));
+    Tessarine::Core::Ref<D3D11::DrawIndirectArgumentBuffer> arguments(new D3D11::DrawIndirectArgumentBuffer());
+    const uint32_t words[4] = {1, 1, 1, 0};
+    ASSERT_TRUE(arguments->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch, words));
+    ASSERT_TRUE(e.CanEmitFromParticles());
+    e.EmitFromParticles(m_context.get(), m_set.get(), list, arguments);
+    const auto after = Read<Particle>(m_set->m_positionLife);
+    const struct {
+        uint32_t slot;
+        Particle expected;
+    } expected[] = {{40, {1, 2, 3, 100}}, {41, {-4, 0, 1, 100}}, {42, {1, 2, 3, 100}}, {9, {7, 7, 7, 5}},
+                    {43, {0, 0, 0, 0}}};
+    for (const auto& x : expected) {
+        EXPECT_FLOAT_EQ(after[x.slot].x, x.expected.x) << x.slot;
+        EXPECT_FLOAT_EQ(after[x.slot].y, x.expected.y) << x.slot;
+        EXPECT_FLOAT_EQ(after[x.slot].z, x.expected.z) << x.slot;
+        EXPECT_FLOAT_EQ(after[x.slot].life, x.expected.life) << x.slot;
+    }
+    EXPECT_EQ(Read<uint32_t>(e.GetEmissionCounter())[0], 3u);
 }
 
 // The emitter inside a real particle system: the system's update pass ages
