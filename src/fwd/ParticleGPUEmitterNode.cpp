@@ -10,6 +10,7 @@
 #include "fwd/ColourTextureRampNode.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ParticleGPUBufferSet.h"
+#include "fwd/ParticleGPUJobs.h"
 #include "fwd/ProcessShared.h"
 #include "fwd/RenderContext.h"
 #include "fwd/ShadowMapResources.h"
@@ -215,24 +216,12 @@ void ParticleGPUEmitterNode::SetCollected(ParticleGPUNode* system, ParticleGPUEm
 
 // ---- emission services
 
-void ParticleGPUEmitterNode::ParticleGroups(uint32_t count, uint32_t& x, uint32_t& y)
-{
-    x = (count + 63) / 64;
-    y = 1;
-    // Halving rounds up so that the folded grid still covers every particle.
-    while (x > 65535) {
-        x = (x + 1) / 2;
-        y *= 2;
-    }
-}
-
 void ParticleGPUEmitterNode::DispatchOverParticles(RenderContext* context, BaseShader* shader, uint32_t count)
 {
     if (!context || !shader || count == 0) return;
-    uint32_t x = 0, y = 0;
-    ParticleGroups(count, x, y);
-    ObjectCompute::BindUInt(shader, "DISPATCHGROUPCOUNT", x);
-    shader->DispatchAllPasses(*context, x, y, 1);
+    const ParticleDispatchSize size = FoldParticleDispatch(count);
+    ObjectCompute::BindUInt(shader, "DISPATCHGROUPCOUNT", size.x);
+    shader->DispatchAllPasses(*context, size.x, size.y, 1);
 }
 
 void ParticleGPUEmitterNode::UnbindUnorderedViews()

@@ -111,11 +111,9 @@ public:
     void SetEmissionColour(RenderContext* context, BaseShader* shader);
     // truncate("Max Particle Count" + 0.001), 0 below 1.
     uint32_t GetBudget() const;
-    // The group counts of a pass over count particles: 64 threads a group,
-    // folded into y while x would exceed 65,535.
-    static void ParticleGroups(uint32_t count, uint32_t& x, uint32_t& y);
-    // Dispatches the selected technique over count particles, with
-    // "DISPATCHGROUPCOUNT" set to the x group count.
+    // Dispatches the selected technique over count particles (folded as
+    // the update passes are), with "DISPATCHGROUPCOUNT" set to the x group
+    // count.
     static void DispatchOverParticles(RenderContext* context, BaseShader* shader, uint32_t count);
     static void UnbindUnorderedViews();
     // The shared 1 x 1 white texture (BGRA, every channel 255).

@@ -250,18 +250,22 @@ void ParticleGPUPrimitiveEmitterNode::EmitFromParticles(RenderContext* context, 
                                                         D3D11::DrawIndirectArgumentBuffer* arguments)
 {
     BaseShader* shader = GetActiveShader();
-    if (!shader || !context || !buffers || !buffers->HasParticleBuffers() || !sourceList || !arguments) return;
+    if (!shader || !context || !buffers || !buffers->HasParticleBuffers() || !sourceList || !arguments ||
+        !m_emissionCounter)
+        return;
     const Core::Matrix44 savedWorld = context->m_world;
     context->m_world = m_worldMatrix;
     context->UpdateWorldMatrices();
     SetConstants(context, buffers, shader);
     BindParticleBuffers(shader, buffers);
+    ObjectCompute::Bind(shader, "RWEMISSIONCOUNTERBUFFER", m_emissionCounter);
     ObjectCompute::Bind(shader, "RESPAWNFROMPARTICLELISTBUFFER", sourceList);
-    if (shader->SetTechnique(shader->GetTechnique("EmitFromParticles"))) {
-        arguments->UpdateCountBuffer();
+    // The caller's argument words are used as they stand.
+    if (shader->SetTechnique(shader->GetTechnique("EmitFromParticles")) && arguments->GetArgumentBuffer()) {
         shader->DispatchAllPassesIndirect(*context, arguments);
         UnbindUnorderedViews();
     }
+    ObjectCompute::Bind(shader, "RESPAWNFROMPARTICLELISTBUFFER", nullptr);
     context->m_world = savedWorld;
     context->UpdateWorldMatrices();
     MoveTransformsOn(context);

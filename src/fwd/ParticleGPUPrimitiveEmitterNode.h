@@ -34,6 +34,8 @@ public:
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
     void Emit(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    // sourceList: pairs of uint (dead particle to fill, parent particle it
+    // starts from); arguments: the dispatch words over its entries.
     void EmitFromParticles(RenderContext* context, ParticleGPUBufferSet* buffers, D3D11::StructuredBuffer* sourceList,
                            D3D11::DrawIndirectArgumentBuffer* arguments) override;
     bool CanEmitFromParticles() override { return true; }

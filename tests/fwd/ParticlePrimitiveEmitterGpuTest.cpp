@@ -7,10 +7,13 @@
 #include "FwdTestSupport.h"
 
 #include "core/math/Matrix44.h"
+#include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RawBuffer.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/ColourRampNode.h"
 #include "fwd/ParticleGPUBufferSet.h"
+#include "fwd/ParticleGPUJobs.h"
+#include "fwd/ParticleGPUNode.h"
 #include "fwd/ParticleGPUPrimitiveEmitterNode.h"
 #include "platform/gpu/Context.h"
 
@@ -57,6 +60,7 @@ protected:
         s.m_emitterParticleCounts = Make(256, 4);
         s.m_respawnOffsets = Make(4, 4);
         s.m_respawnList = Make(kParticles, 4);
+        s.m_affectorVelocity = Make(kParticles, 16);
         auto* count = new D3D11::RawBuffer();
         ASSERT_TRUE(count->Create(16, true, false));
         s.m_respawnCount.Reset(count);
@@ -78,7 +82,8 @@ protected:
         Fwd::ParticleGPUBufferSet& s = *m_set;
         for (D3D11::StructuredBuffer** member :
              {&s.m_positionLife, &s.m_velocityTime, &s.m_colour, &s.m_property, &s.m_emissionPosition,
-              &s.m_particleNormal, &s.m_emitterParticleCounts, &s.m_respawnOffsets, &s.m_respawnList})
+              &s.m_particleNormal, &s.m_emitterParticleCounts, &s.m_respawnOffsets, &s.m_respawnList,
+              &s.m_affectorVelocity})
             *member = nullptr;
         m_set.reset();
         m_own.clear();
@@ -302,6 +307,7 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, EmissionFollowsTheBudgetAndTheRate)
         {"the fourth step's whole particle", 8, 1.0f / 32, 1, 4, 1},
         {"one each time the fraction crosses a whole", 8, 1.0f / 32, 1, 8, 2},
         {"paused: no step delta", 100, 1000, 0, 3, 0},
+        {"an enormous rate still emits only the budget", 100, 1e30f, 1, 2, 100},
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -528,6 +534,206 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, BorrowedBuffersGoBackToTheCache)
     e.ReleaseFrameResources();
     EXPECT_EQ(e.GetEmissionCounter(), nullptr);
     EXPECT_EQ(CountLent(*cache), before);
+}
+
+TEST_F(ParticlePrimitiveEmitterGpuTest, InTheAffectorPassTheEmitterDragsItsOwnLiveParticles)
+{
+    const struct {
+        const char* name;
+        float active;
+        float weight;
+        float lifeCoefficient;
+        float expectedShift; // of the emitter's move by 1 along x
+    } cases[] = {
+        {"full weight", 1.0f, 1.0f, 1.0f, 1.0f},
+        {"half weight", 1.0f, 0.5f, 1.0f, 0.5f},
+        {"life curve at birth", 1.0f, 1.0f, 0.25f, 0.25f},
+        {"inactive for emission still drags", 0.3f, 1.0f, 1.0f, 1.0f},
+        {"almost off: no drag", 0.04f, 1.0f, 1.0f, 0.0f},
+        {"no weight", 1.0f, 0.0f, 1.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KillAll();
+        m_emitters.clear();
+        // Another emitter's particles, which this one must leave alone.
+        AddEmitter(30.0f);
+        Emitter& e = AddEmitter(40.0f);
+        e.m_parentTransformLifeCoeffs[0] = c.lifeCoefficient;
+        Step();
+        m_set->m_affectorVelocity->ClearUnorderedAccessView(0);
+        e.m_emitterActive.SetValue(c.active);
+        e.m_parentTransformWeight.SetValue(c.weight);
+        e.m_worldMatrix.m[3][0] += 1.0f;
+        e.ApplyAffector(m_context.get(), m_set.get());
+        const auto shifts = Read<Particle>(m_set->m_affectorVelocity);
+        const auto properties = Read<Properties>(m_set->m_property);
+        const auto particles = Read<Particle>(m_set->m_positionLife);
+        uint32_t own = 0;
+        for (uint32_t i = 0; i < kParticles; ++i) {
+            const bool mine = particles[i].life > 0.0f && properties[i].materialIndex == e.GetMaterialIndex();
+            own += mine;
+            ASSERT_NEAR(shifts[i].x, mine ? c.expectedShift : 0.0f, 1e-4f) << "particle " << i;
+            ASSERT_NEAR(shifts[i].y, 0.0f, 1e-4f);
+            ASSERT_NEAR(shifts[i].z, 0.0f, 1e-4f);
+        }
+        EXPECT_EQ(own, 40u);
+    }
+}
+
+TEST_F(ParticlePrimitiveEmitterGpuTest, InTheAffectorPassTheEmissionVelocityIsGivenBack)
+{
+    Emitter& e = AddEmitter(60.0f);
+    e.m_emitterType = Emitter::kSphere;
+    e.m_emitOnSurface = 1;
+    Step();
+    // The particles have no speed yet; the pass gives them 2 along the normal.
+    e.m_emissionVelocity.SetValue(2.0f);
+    e.ApplyAffector(m_context.get(), m_set.get());
+    const auto particles = Read<Particle>(m_set->m_positionLife);
+    const auto velocities = Read<Particle>(m_set->m_velocityTime);
+    uint32_t checked = 0;
+    for (uint32_t i = 0; i < kParticles; ++i) {
+        if (particles[i].life <= 0.0f) continue;
+        EXPECT_NEAR(velocities[i].x, 2.0f * particles[i].x, 1e-3f);
+        EXPECT_NEAR(velocities[i].y, 2.0f * particles[i].y, 1e-3f);
+        EXPECT_NEAR(velocities[i].z, 2.0f * particles[i].z, 1e-3f);
+        EXPECT_FLOAT_EQ(velocities[i].life, 100.0f);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 60u);
+}
+
+TEST_F(ParticlePrimitiveEmitterGpuTest, EmissionFromParticlesStartsAtTheParentParticles)
+{
+    // Parents alive at known places; the list pairs dead slots with them,
+    // and names a live slot and a parent out of range, which are skipped.
+    std::vector<Particle> all(kParticles, Particle{0, 0, 0, 0});
+    all[1] = {1, 2, 3, 5};
+    all[2] = {-4, 0, 1, 5};
+    all[9] = {7, 7, 7, 5};
+    Write(m_set->m_positionLife, all);
+    Emitter& e = AddEmitter(100.0f);
+    e.m_emitterType = Emitter::kPoint;
+    e.m_worldMatrix.m[3][0] = 50.0f; // the point shape adds no offset, wherever the emitter is
+    m_set->ResetMaterials();
+    e.RegisterMaterial(m_set.get());
+    e.EnsureEmissionCounter();
+    const uint32_t pairs[][2] = {{40, 1}, {41, 2}, {42, 1}, {9, 2}, {43, kParticles + 5}};
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> list(new D3D11::StructuredBuffer());
+    ASSERT_TRUE(list->Create(5, 8, false, false, pairs));
+    Tessarine::Core::Ref<D3D11::DrawIndirectArgumentBuffer> arguments(new D3D11::DrawIndirectArgumentBuffer());
+    const uint32_t words[4] = {1, 1, 1, 0};
+    ASSERT_TRUE(arguments->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch, words));
+    ASSERT_TRUE(e.CanEmitFromParticles());
+    e.EmitFromParticles(m_context.get(), m_set.get(), list, arguments);
+    const auto after = Read<Particle>(m_set->m_positionLife);
+    const struct {
+        uint32_t slot;
+        Particle expected;
+    } expected[] = {{40, {1, 2, 3, 100}}, {41, {-4, 0, 1, 100}}, {42, {1, 2, 3, 100}}, {9, {7, 7, 7, 5}},
+                    {43, {0, 0, 0, 0}}};
+    for (const auto& x : expected) {
+        EXPECT_FLOAT_EQ(after[x.slot].x, x.expected.x) << x.slot;
+        EXPECT_FLOAT_EQ(after[x.slot].y, x.expected.y) << x.slot;
+        EXPECT_FLOAT_EQ(after[x.slot].z, x.expected.z) << x.slot;
+        EXPECT_FLOAT_EQ(after[x.slot].life, x.expected.life) << x.slot;
+    }
+    EXPECT_EQ(Read<uint32_t>(e.GetEmissionCounter())[0], 3u);
+}
+
+// The emitter inside a real particle system: the system's update pass ages
+// the particles and lists the dead ones, the emitter refills them.
+class PrimitiveEmitterInASystemGpuTest : public FwdGpuFixture {
+protected:
+    void SetUp() override
+    {
+        FwdGpuFixture::SetUp();
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({0, 1}, background);
+        m_system = std::make_unique<Fwd::ParticleGPUNode>();
+        m_emitter = std::make_unique<Emitter>();
+        m_system->AddChild(m_emitter.get());
+        for (Tessarine::Scenegraph::BaseNode* node : {static_cast<Tessarine::Scenegraph::BaseNode*>(m_system.get()),
+                                                     static_cast<Tessarine::Scenegraph::BaseNode*>(m_emitter.get())}) {
+            Tessarine::Scenegraph::EnvelopeList envelopes;
+            node->GetEnvelopes(envelopes);
+            for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->Evaluate(0.0f);
+            node->SetEndTime(1000 * 100);
+        }
+        m_emitter->m_maxParticleCount.SetValue(100.0f);
+        m_emitter->m_life.SetValue(0.5f);
+        m_emitter->m_lifeRandomness.SetValue(0.0f);
+        m_system->CollectNodes();
+        m_system->SetParticleCount(kParticles);
+    }
+    void TearDown() override
+    {
+        // The manager holds the system's jobs until its frame is reset.
+        m_manager->ResetFrame();
+        m_system->RemoveChild(m_emitter.get());
+        m_system.reset();
+        m_emitter.reset();
+        FwdGpuFixture::TearDown();
+    }
+    // Frames of 1/30 s from the current time on.
+    void Play(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            m_time += 1.0f / 30.0f;
+            m_context->m_time = m_context->m_absoluteTime = m_time;
+            m_context->m_deltaTime = 1.0f / 30.0f;
+            m_manager->ResetFrame();
+            m_system->Render(m_context.get(), m_manager);
+            m_system->GetPreRenderJob()->Execute(m_context.get(), m_manager);
+        }
+    }
+    uint32_t Live()
+    {
+        D3D11::StructuredBuffer* positions = m_system->GetBufferSet()->m_positionLife;
+        const auto* data = static_cast<const Particle*>(positions->LockDebugBuffer());
+        uint32_t n = 0;
+        for (uint32_t i = 0; data && i < kParticles; ++i) n += data[i].life > 0.0f;
+        if (positions->GetDebugBuffer()) positions->GetDebugBuffer()->Unlock();
+        return n;
+    }
+    uint32_t Emitted()
+    {
+        D3D11::StructuredBuffer* counter = m_emitter->GetEmissionCounter();
+        if (!counter) return 0;
+        const auto* data = static_cast<const uint32_t*>(counter->LockDebugBuffer());
+        const uint32_t n = data ? data[0] : 0;
+        if (counter->GetDebugBuffer()) counter->GetDebugBuffer()->Unlock();
+        return n;
+    }
+
+    std::unique_ptr<Fwd::ParticleGPUNode> m_system;
+    std::unique_ptr<Emitter> m_emitter;
+    float m_time = 0.0f;
+};
+
+TEST_F(PrimitiveEmitterInASystemGpuTest, DeadParticlesAreRefilledOnlyWhileRespawning)
+{
+    const struct {
+        uint32_t respawn;
+        uint32_t liveAfterTwoSeconds;
+        uint32_t emittedAfterTwoSeconds;
+    } cases[] = {
+        // A budget of 100 a second, each living half a second: about 50 alive
+        // at any time and 200 emitted over two seconds (the first within a frame).
+        {1, 50, 200},
+        // Without respawning: the budget once, all dead after its life.
+        {0, 0, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.respawn);
+        m_emitter->m_respawn = c.respawn;
+        m_system->ResetSimulation();
+        Play(60);
+        ASSERT_NE(m_system->GetBufferSet(), nullptr);
+        EXPECT_NEAR(double(Live()), double(c.liveAfterTwoSeconds), 6.0);
+        EXPECT_NEAR(double(Emitted()), double(c.emittedAfterTwoSeconds), 6.0);
+    }
 }
 
 } // namespace
