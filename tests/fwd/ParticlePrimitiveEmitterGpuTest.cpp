@@ -102,12 +102,7 @@ protected:
     template <class T>
     std::vector<T> Read(D3D11::StructuredBuffer* b)
     {
-        std::vector<T> out(b->GetElementCount() * b->GetElementSize() / sizeof(T));
-        const void* data = b->LockDebugBuffer();
-        EXPECT_NE(data, nullptr);
-        if (data) std::memcpy(out.data(), data, out.size() * sizeof(T));
-        if (b->GetDebugBuffer()) b->GetDebugBuffer()->Unlock();
-        return out;
+        return ReadStructuredBuffer<T>(b);
     }
     template <class T>
     void Write(D3D11::StructuredBuffer* b, const std::vector<T>& data)
@@ -690,21 +685,15 @@ protected:
     }
     uint32_t Live()
     {
-        D3D11::StructuredBuffer* positions = m_system->GetBufferSet()->m_positionLife;
-        const auto* data = static_cast<const Particle*>(positions->LockDebugBuffer());
         uint32_t n = 0;
-        for (uint32_t i = 0; data && i < kParticles; ++i) n += data[i].life > 0.0f;
-        if (positions->GetDebugBuffer()) positions->GetDebugBuffer()->Unlock();
+        for (const Particle& p : ReadStructuredBuffer<Particle>(m_system->GetBufferSet()->m_positionLife))
+            n += p.life > 0.0f;
         return n;
     }
     uint32_t Emitted()
     {
         D3D11::StructuredBuffer* counter = m_emitter->GetEmissionCounter();
-        if (!counter) return 0;
-        const auto* data = static_cast<const uint32_t*>(counter->LockDebugBuffer());
-        const uint32_t n = data ? data[0] : 0;
-        if (counter->GetDebugBuffer()) counter->GetDebugBuffer()->Unlock();
-        return n;
+        return counter ? ReadStructuredBuffer<uint32_t>(counter)[0] : 0u;
     }
 
     std::unique_ptr<Fwd::ParticleGPUNode> m_system;
