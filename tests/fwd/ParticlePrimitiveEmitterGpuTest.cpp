@@ -725,4 +725,57 @@ TEST_F(PrimitiveEmitterInASystemGpuTest, DeadParticlesAreRefilledOnlyWhileRespaw
     }
 }
 
+// The editor's outline of each shape, drawn straight into the fixture's
+// target: the orthographic view looks down +z over (-1, -1)..(1, 1).
+class PrimitiveEmitterOutlineGpuTest : public FwdDirectDrawFixture {
+protected:
+    // The extent of the lit pixels in view units (-1..1), as the largest
+    // |x| and |y| of their centres; -1 when nothing is lit.
+    void LitExtent(float& x, float& y)
+    {
+        x = y = -1.0f;
+        const std::vector<Rgba> pixels = ReadPixels();
+        for (int row = 0; row < int(kSize); ++row)
+            for (int column = 0; column < int(kSize); ++column) {
+                const Rgba& p = pixels[size_t(row) * kSize + size_t(column)];
+                if (p.r + p.g + p.b == 0) continue;
+                x = std::max(x, std::fabs((float(column) + 0.5f) / float(kSize) * 2.0f - 1.0f));
+                y = std::max(y, std::fabs((float(row) + 0.5f) / float(kSize) * 2.0f - 1.0f));
+            }
+    }
+};
+
+TEST_F(PrimitiveEmitterOutlineGpuTest, EachShapeIsOutlinedAtItsSize)
+{
+    const float kPixel = 2.0f / float(kSize);
+    const struct {
+        const char* name;
+        uint32_t type;
+        float x, y; // extent of the outline seen down z, size 0.5
+    } cases[] = {
+        {"sphere", Emitter::kSphere, 0.5f, 0.5f},   {"box", Emitter::kBox, 0.5f, 0.5f},
+        {"cylinder", Emitter::kCylinder, 0.5f, 0.5f}, {"3D grid", Emitter::kGrid3D, 0.5f, 0.5f},
+        // The xz plane seen edge-on: a line through the centre.
+        {"plane", Emitter::kPlane, 0.5f, 0.0f},     {"2D grid", Emitter::kGrid2D, 0.5f, 0.0f},
+        {"circle", Emitter::kCircle, 0.5f, 0.0f},
+        // A small marker whatever the size.
+        {"point", Emitter::kPoint, 0.05f, 0.05f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Emitter e;
+        e.m_emitterType = c.type;
+        e.m_size.SetValue(0.5f);
+        e.m_worldMatrix.SetIdentity();
+        e.m_worldMatrix.m[3][2] = 2.0f;
+        m_target->Clear(0, 0, 0, 1);
+        e.DrawInViewport(m_context.get());
+        ASSERT_NE(e.GetEditorRenderer(), nullptr);
+        float x = 0, y = 0;
+        LitExtent(x, y);
+        EXPECT_NEAR(x, c.x, 1.5f * kPixel);
+        EXPECT_NEAR(y, c.y, 1.5f * kPixel);
+    }
+}
+
 } // namespace
