@@ -288,6 +288,7 @@ struct CountCase {
     float stepDelta;
     int steps;
     uint32_t expected;
+    float active = 1.0f; // "Emitter Active"
 };
 
 TEST_F(ParticlePrimitiveEmitterGpuTest, EmissionFollowsTheBudgetAndTheRate)
@@ -303,12 +304,14 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, EmissionFollowsTheBudgetAndTheRate)
         {"one each time the fraction crosses a whole", 8, 1.0f / 32, 1, 8, 2},
         {"paused: no step delta", 100, 1000, 0, 3, 0},
         {"an enormous rate still emits only the budget", 100, 1e30f, 1, 2, 100},
+        {"inactive below one half", 100, 1000, 1, 2, 0, 0.3f},
+        {"active from one half", 100, 1000, 1, 2, 100, 0.5f},
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.name);
         KillAll();
         m_emitters.clear();
-        AddEmitter(c.maxCount, c.rate);
+        AddEmitter(c.maxCount, c.rate).m_emitterActive.SetValue(c.active);
         m_stepDelta = c.stepDelta;
         for (int i = 0; i < c.steps; ++i) Step();
         EXPECT_EQ(LiveCount(), c.expected);
