@@ -17,6 +17,7 @@ class StructuredBuffer;
 
 namespace Tessarine::Fwd {
 
+class ParticleGPUBufferSet;
 class RenderContext;
 
 // The buffers a deformer is handed, in order: the positions it moves (read
@@ -54,6 +55,9 @@ public:
     // True when the pipeline must make the point normals again from the
     // current positions before this deformer runs.
     virtual bool NeedsNormals() const { return false; }
+    // Placed directly below a particle system, the deformer moves the
+    // particles as the system's displacement step runs; nothing by default.
+    virtual void DeformParticles(RenderContext* /*context*/, ParticleGPUBufferSet* /*buffers*/) {}
 
     // Run after the subdivision level numbered by m_subdivisionLevel
     // instead of before subdivision.

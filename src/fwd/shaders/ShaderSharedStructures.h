@@ -148,8 +148,41 @@ struct CloneInstance {
     uint m_pad;
 };
 
+// ---- GPU particles
+// Records of a particle system's material table ("ParticleMaterialBuffer");
+// every index a kernel reads is bounded below this count. Record 0 is the
+// reserved one.
+#define PARTICLE_MAX_MATERIALS 64
+// Entries of the per-emitter count buffers.
+#define PARTICLE_MAX_EMITTER_COUNTS 256
+
+// Per particle (PROPERTYBUFFER): the low 8 bits of m_materialIndex name
+// the emitter's material record.
+struct ParticlePropertiesElement {
+    uint m_materialIndex;
+    uint m_lineIndex;
+    uint m_spawnCount;
+    uint m_trailSourceParticleIndex;
+};
+
+// One material record as the kernels read it (48 bytes). Fade times are
+// fractions of a particle's life.
+struct ParticleMaterial {
+    float4 m_colour;
+    float m_diffuse;
+    float m_emissiveness;
+    float m_glossiness;
+    float m_particleSize;
+    float m_fadeInTime;
+    float m_fadeOutTime;
+    float m_emitterLife;
+    float m_fadePower;
+};
+
 #ifdef __cplusplus
 static_assert(sizeof(MaterialProperties) == 144);
+static_assert(sizeof(ParticlePropertiesElement) == 16 && sizeof(ParticleMaterial) == 48);
+static_assert(offsetof(ParticleMaterial, m_fadeInTime) == 32 && offsetof(ParticleMaterial, m_fadePower) == 44);
 static_assert(sizeof(DirectionalLight) == 32);
 static_assert(sizeof(PointLight) == 48);
 static_assert(sizeof(SpotLight) == 144);
