@@ -12,6 +12,7 @@
 #include "fwd/ProcessShared.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "fwd/WhiteTexture.h"
 #include "resource/RealflowData.h"
 
 #include <algorithm>
@@ -28,18 +29,6 @@ constexpr int32_t kMainColourPass = 1;
 
 BaseShader* g_sharedShader = nullptr;
 D3D11::Texture* g_whiteTexture = nullptr;
-
-D3D11::Texture* MakeWhiteTexture()
-{
-    const uint32_t white = 0xFFFFFFFFu;
-    auto* texture = new D3D11::Texture();
-    if (!texture->Create(1, 1, 1, Gpu::FORMAT_B8G8R8A8_UNORM, false, &white, 4, Gpu::Format(0), false,
-                         Gpu::Format(0))) {
-        texture->Release();
-        return nullptr;
-    }
-    return texture;
-}
 
 // A dynamic vertex buffer with a CPU copy of the size.
 D3D11::VertexBuffer* MakeStream(uint32_t bytes)
