@@ -12,7 +12,6 @@
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ParticleGPUBufferSet.h"
 #include "fwd/ParticleGPUEmitterNode.h"
-#include "fwd/ProcessShared.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderToTextureNode.h"
 #include "fwd/WhiteTexture.h"
@@ -25,8 +24,6 @@
 namespace Tessarine::Fwd {
 
 namespace {
-
-D3D11::Texture* g_whiteTexture = nullptr;
 
 using ObjectCompute::BindUInt;
 
@@ -61,7 +58,7 @@ ParticleGPUAffectorNode::ParticleGPUAffectorNode()
 
 ParticleGPUAffectorNode::~ParticleGPUAffectorNode()
 {
-    ReleaseShared(m_defaultMaskTexture, g_whiteTexture);
+    ReleaseWhiteTexture(m_defaultMaskTexture);
 }
 
 int32_t ParticleGPUAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -206,7 +203,7 @@ void ParticleGPUAffectorNode::BindMaskTexture(BaseShader* effect, Scenegraph::No
     }
     if (!texture) {
         if (!m_defaultMaskTexture && D3D11::RenderDevice::GetInstance())
-            m_defaultMaskTexture = TakeShared(g_whiteTexture, MakeWhiteTexture);
+            m_defaultMaskTexture = TakeWhiteTexture();
         texture = m_defaultMaskTexture;
     }
     effect->SetTexture("MASKTEXTURE", texture);

@@ -28,7 +28,6 @@ const char* const kSource = "RealflowParticleNode";
 constexpr int32_t kMainColourPass = 1;
 
 BaseShader* g_sharedShader = nullptr;
-D3D11::Texture* g_whiteTexture = nullptr;
 
 // A dynamic vertex buffer with a CPU copy of the size.
 D3D11::VertexBuffer* MakeStream(uint32_t bytes)
@@ -64,7 +63,7 @@ RealflowParticleNode::~RealflowParticleNode()
 {
     ReleasePoints();
     ReleaseShared(m_sharedShader, g_sharedShader);
-    ReleaseShared(m_whiteTexture, g_whiteTexture);
+    ReleaseWhiteTexture(m_whiteTexture);
 }
 
 void RealflowParticleNode::TakeSharedResources()
@@ -74,7 +73,7 @@ void RealflowParticleNode::TakeSharedResources()
     if (!m_sharedShader)
         m_sharedShader = TakeShared(
             g_sharedShader, [] { return BaseShader::CreateFromEmbedded("RealflowParticlesShader.fx").Detach(); });
-    if (!m_whiteTexture) m_whiteTexture = TakeShared(g_whiteTexture, MakeWhiteTexture);
+    if (!m_whiteTexture) m_whiteTexture = TakeWhiteTexture();
 }
 
 Scenegraph::BaseNode* RealflowParticleNode::CreateClone()

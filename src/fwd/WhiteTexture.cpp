@@ -1,11 +1,17 @@
 #include "fwd/WhiteTexture.h"
 
+#include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
+#include "fwd/ProcessShared.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
 
 namespace Tessarine::Fwd {
+
+namespace {
+
+D3D11::Texture* g_whiteTexture = nullptr;
 
 D3D11::Texture* MakeWhiteTexture()
 {
@@ -17,6 +23,19 @@ D3D11::Texture* MakeWhiteTexture()
         return nullptr;
     }
     return texture;
+}
+
+} // namespace
+
+D3D11::Texture* TakeWhiteTexture()
+{
+    if (!D3D11::RenderDevice::GetInstance()) return nullptr;
+    return TakeShared(g_whiteTexture, MakeWhiteTexture);
+}
+
+void ReleaseWhiteTexture(D3D11::Texture*& holder)
+{
+    ReleaseShared(holder, g_whiteTexture);
 }
 
 } // namespace Tessarine::Fwd

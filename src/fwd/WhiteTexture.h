@@ -1,7 +1,8 @@
 #pragma once
-// The 1 x 1 opaque white texture (B8G8R8A8_UNORM, every channel 255) that
-// nodes bind where they have no picture: a mask that passes everything, a
-// colour that changes nothing. Classes share one through TakeShared.
+// The renderer's one 1 x 1 opaque white texture (BGRA, every channel 255),
+// bound by nodes where they have no texture of their own. Each holder takes
+// one reference and gives it back; the last one destroys it, and a later
+// holder makes it again. Main thread only.
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -9,8 +10,10 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
-// A new texture holding one reference, or null when the device cannot
-// make it.
-D3D11::Texture* MakeWhiteTexture();
+// The shared texture with one more reference for the caller; null without
+// a device or when it cannot be made.
+D3D11::Texture* TakeWhiteTexture();
+// Gives back the holder's reference (nothing for null) and empties it.
+void ReleaseWhiteTexture(D3D11::Texture*& holder);
 
 } // namespace Tessarine::Fwd

@@ -135,16 +135,7 @@ protected:
         m_buffers.m_particleCount = n;
     }
 
-    std::vector<V4> Read(D3D11::StructuredBuffer* buffer)
-    {
-        std::vector<V4> out(buffer->GetElementCount());
-        const void* data = buffer->LockDebugBuffer();
-        EXPECT_NE(data, nullptr);
-        if (data) std::memcpy(out.data(), data, out.size() * sizeof(V4));
-        if (buffer->GetDebugBuffer()) buffer->GetDebugBuffer()->Unlock();
-        return out;
-    }
-    std::vector<V4> Displacements() { return Read(m_buffers.m_affectorVelocity); }
+    std::vector<V4> Displacements() { return ReadStructuredBuffer<V4>(m_buffers.m_affectorVelocity); }
 
     template <class Expected>
     void ExpectDisplacements(const std::vector<V4>& actual, Expected expected, float tolerance, const char* what)
@@ -311,7 +302,7 @@ TEST_F(ParticleAffectorGpuTest, VelocityAffectorMovesTrailPointsInPlace)
     reference.scale = 2.0f;
     reference.timeDelta = kStep;
     reference.mode = 1;
-    const std::vector<V4> moved = Read(trail);
+    const std::vector<V4> moved = ReadStructuredBuffer<V4>(trail);
     for (uint32_t i = 0; i < moved.size(); ++i) {
         const V3 d = reference.Displacement(m_particles[i].position, 1, 1, i);
         for (int a = 0; a < 3; ++a) ASSERT_NEAR(moved[i][a], m_particles[i].position[a] + d[a], 2e-4f) << i;

@@ -41,13 +41,12 @@ struct EmissionPositionElement { float4 v; };
 struct ParticleNormalElement { uint2 v; };
 struct AffectorVelocityElement { float4 v; };
 struct RespawnListElement { uint v; };
-struct SourceListElement { uint v; };
+struct SourceListElement { uint2 v; }; // (dead particle to fill, parent particle)
 struct EmissionCounterElement { uint v; };
 struct CounterElement { uint v; };
 struct DrawCallElement { uint v; };
 struct EmitterCountElement { uint v; };
 struct RespawnOffsetElement { uint v; };
-struct SourcePositionElement { float4 v; };
 
 RWStructuredBuffer<PositionLifeElement> RWPositionLifeBuffer : RWPOSITIONLIFEBUFFER;
 RWStructuredBuffer<VelocityTimeElement> RWVelocityTimeBuffer : RWVELOCITYTIMEBUFFER;
@@ -58,7 +57,6 @@ RWStructuredBuffer<ParticleNormalElement> RWParticleNormalBuffer : RWPARTICLENOR
 RWStructuredBuffer<AffectorVelocityElement> RWAffectorVelocityBuffer : RWAFFECTORVELOCITYBUFFER;
 StructuredBuffer<RespawnListElement> RespawnListBuffer : RESPAWNLISTBUFFER;
 StructuredBuffer<SourceListElement> RespawnFromParticleListBuffer : RESPAWNFROMPARTICLELISTBUFFER;
-StructuredBuffer<SourcePositionElement> PositionLifeBuffer : POSITIONLIFEBUFFER;
 StructuredBuffer<CounterElement> CounterBuffer : COUNTERBUFFER;
 RWStructuredBuffer<EmissionCounterElement> RWEmissionCounterBuffer : RWEMISSIONCOUNTERBUFFER;
 RWStructuredBuffer<CounterElement> RWCounterBuffer : RWCOUNTERBUFFER;
@@ -373,26 +371,28 @@ void ApplyToParticle(uint3 group, uint3 thread, uint shape)
 }
 
 // ---- emission from the parent emitter's particles: entry i of the source
-// list names the parent particle whose position the new particle starts
-// from, offset by the shape.
+// list pairs a dead particle to fill with the parent particle it starts
+// from; the shape's point, scaled and turned by the emitter, is its offset
+// from the parent.
 
 [numthreads(64, 1, 1)]
 void EmitFromParticlesCS(uint3 id : SV_DispatchThreadID)
 {
-    uint sources, parents, stride;
-    RespawnFromParticleListBuffer.GetDimensions(sources, stride);
-    PositionLifeBuffer.GetDimensions(parents, stride);
-    if (id.x >= sources) return;
-    uint source = RespawnFromParticleListBuffer[id.x].v;
-    if (source >= parents) return;
-    uint p = EmissionTarget(id.x);
-    if (p >= ParticleCount()) return;
+    uint entries, stride;
+    RespawnFromParticleListBuffer.GetDimensions(entries, stride);
+    if (id.x >= entries) return;
+    uint2 entry = RespawnFromParticleListBuffer[id.x].v;
+    uint p = entry.x, source = entry.y;
+    // The parents are particles of the same buffer, read through its
+    // writable view (one buffer is not bound twice in one pass).
+    uint particles = ParticleCount();
+    if (p >= particles || source >= particles || RWPositionLifeBuffer[p].v.w > 0.0) return;
     uint serial;
     InterlockedAdd(RWEmissionCounterBuffer[0].v, 1u, serial);
     uint key = UseRepeatableRandoms != 0u ? p : serial;
     ShapePoint s = ShapeSample(EmitterType, key, key);
     float3 offset = mul(float4(s.position * Size, 0.0), World).xyz;
-    float3 position = PositionLifeBuffer[source].v.xyz + offset;
+    float3 position = RWPositionLifeBuffer[source].v.xyz + offset;
     WriteParticle(p, position, EmissionDirection(s.normal, key), ToWorldDirection(s.normal), key);
 }
 
