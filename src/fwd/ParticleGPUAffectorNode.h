@@ -57,8 +57,6 @@ public:
     // Threads per group and the most groups of one dispatch row.
     static constexpr uint32_t kGroupSize = 64;
     static constexpr uint32_t kMaxGroupsPerRow = 65535;
-    // The procedural weights reach 1 this far outside the shape.
-    static constexpr float kProceduralFalloffRadius = 0.1f;
 
     ParticleGPUAffectorNode();
     ~ParticleGPUAffectorNode() override;
