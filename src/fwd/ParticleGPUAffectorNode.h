@@ -57,8 +57,6 @@ public:
     // Threads per group and the most groups of one dispatch row.
     static constexpr uint32_t kGroupSize = 64;
     static constexpr uint32_t kMaxGroupsPerRow = 65535;
-    // The procedural weights reach 1 this far outside the shape.
-    static constexpr float kProceduralFalloffRadius = 0.1f;
 
     ParticleGPUAffectorNode();
     ~ParticleGPUAffectorNode() override;
@@ -132,6 +130,9 @@ public:
     // The 2D field pass: "GenerateField2DVelocities" drawn over the whole
     // target, blended additively.
     void DrawField2D(RenderContext* context, BaseShader* effect, D3D11::RenderTarget* velocity);
+    // The 3D field pass: "INVGRIDSIZE" from the volume's size, then
+    // "GenerateField3DVelocities" drawn once per slice.
+    void DrawField3D(RenderContext* context, BaseShader* effect, D3D11::VolumeTexture* velocity);
 
     Scenegraph::NodeInput m_proceduralFalloff{"Procedural Falloff", 1};
     Scenegraph::NodeInput m_affectedEmitters{"Affected Emitters", 1000};
