@@ -4,33 +4,14 @@
 #include "d3d11/Texture.h"
 #include "fwd/MaterialNode.h"
 #include "fwd/ObjectNode.h"
-#include "fwd/ProcessShared.h"
 #include "fwd/RenderContext.h"
+#include "fwd/WhiteTexture.h"
 #include "platform/gpu/GpuTypes.h"
 #include "resource/SubMaterial.h"
 
 #include <algorithm>
 
 namespace Tessarine::Fwd {
-
-namespace {
-
-D3D11::Texture* g_whiteTexture = nullptr;
-
-// 1 x 1, R8G8B8A8_UNORM, opaque white.
-D3D11::Texture* MakeOpaqueWhite()
-{
-    const uint32_t white = 0xFFFFFFFFu;
-    auto* texture = new D3D11::Texture();
-    if (!texture->Create(1, 1, 1, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, false, &white, 4, Platform::Gpu::Format(0),
-                         false, Platform::Gpu::Format(0))) {
-        texture->Release();
-        return nullptr;
-    }
-    return texture;
-}
-
-} // namespace
 
 MultiMaterialSelectNode::MultiMaterialSelectNode()
 {
@@ -42,7 +23,7 @@ MultiMaterialSelectNode::MultiMaterialSelectNode()
 
 MultiMaterialSelectNode::~MultiMaterialSelectNode()
 {
-    ReleaseShared(m_whiteTexture, g_whiteTexture);
+    ReleaseWhiteTexture(m_whiteTexture);
 }
 
 int32_t MultiMaterialSelectNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -73,7 +54,7 @@ D3D11::Texture* MultiMaterialSelectNode::GetWhiteTexture()
 {
     // Made by the first instance that needs it once the device exists.
     if (!m_whiteTexture && D3D11::RenderDevice::GetInstance())
-        m_whiteTexture = TakeShared(g_whiteTexture, MakeOpaqueWhite);
+        m_whiteTexture = TakeWhiteTexture();
     return m_whiteTexture;
 }
 

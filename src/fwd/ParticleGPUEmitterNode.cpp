@@ -11,35 +11,15 @@
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ParticleGPUBufferSet.h"
 #include "fwd/ParticleGPUJobs.h"
-#include "fwd/ProcessShared.h"
 #include "fwd/RenderContext.h"
 #include "fwd/ShadowMapResources.h"
+#include "fwd/WhiteTexture.h"
 #include "platform/gpu/Context.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Tessarine::Fwd {
-
-namespace {
-
-// The white texture emitters bind where they have no colour texture:
-// 1 x 1 BGRA, every channel 255.
-D3D11::Texture* g_whiteTexture = nullptr;
-
-D3D11::Texture* MakeWhiteTexture()
-{
-    const uint32_t white = 0xFFFFFFFFu;
-    auto* texture = new D3D11::Texture();
-    if (!texture->Create(1, 1, 1, Platform::Gpu::FORMAT_B8G8R8A8_UNORM, false, &white, 4, Platform::Gpu::Format(0),
-                         false, Platform::Gpu::Format(0))) {
-        texture->Release();
-        return nullptr;
-    }
-    return texture;
-}
-
-} // namespace
 
 ParticleGPUEmitterNode::ParticleGPUEmitterNode() : m_colourControlNodes("Colour Control Nodes")
 {
@@ -50,7 +30,7 @@ ParticleGPUEmitterNode::ParticleGPUEmitterNode() : m_colourControlNodes("Colour 
 ParticleGPUEmitterNode::~ParticleGPUEmitterNode()
 {
     ReleaseEmissionCounter();
-    ReleaseShared(m_whiteTexture, g_whiteTexture);
+    ReleaseWhiteTexture(m_whiteTexture);
 }
 
 int32_t ParticleGPUEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -234,7 +214,7 @@ void ParticleGPUEmitterNode::UnbindUnorderedViews()
 
 D3D11::Texture* ParticleGPUEmitterNode::GetWhiteTexture()
 {
-    if (!m_whiteTexture && D3D11::RenderDevice::GetInstance()) m_whiteTexture = TakeShared(g_whiteTexture, MakeWhiteTexture);
+    if (!m_whiteTexture) m_whiteTexture = TakeWhiteTexture();
     return m_whiteTexture;
 }
 

@@ -5,6 +5,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
+#include "fwd/EditorObjectRenderer.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ParticleGPUBufferSet.h"
 #include "fwd/ProcessShared.h"
@@ -58,6 +59,42 @@ int32_t ParticleGPUPrimitiveEmitterNode::GetEnvelopes(Scenegraph::EnvelopeList& 
                                    &m_parentTransformRandomness, &m_emissionVelocity};
     for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
     return base + int32_t(std::size(own));
+}
+
+void ParticleGPUPrimitiveEmitterNode::DrawInViewport(Scenegraph::RenderContext* context)
+{
+    if (!context || !D3D11::RenderDevice::GetInstance()) return;
+    if (!m_editorRenderer) m_editorRenderer.Reset(new EditorObjectRenderer());
+    const float colour[4] = {0.4f, 0.8f, 1.0f, 0.7f};
+    const float size = m_size.GetValue();
+    Core::Matrix44 scale;
+    scale.SetScale(size, size, size);
+    const Core::Matrix44 shape = scale * m_worldMatrix;
+    switch (m_emitterType < kEmitterTypeCount ? m_emitterType : uint32_t(kSphere)) {
+    case kSphere: m_editorRenderer->DrawSphereOutline(context, shape, colour); break;
+    case kBox:
+    case kGrid3D: m_editorRenderer->DrawBoxOutline(context, shape, colour); break;
+    case kCylinder: m_editorRenderer->DrawCylinderOutline(context, shape, colour); break;
+    case kPlane:
+    case kGrid2D: m_editorRenderer->DrawGridLines(context, shape, colour); break;
+    case kCircle: {
+        // The editor's circle lies in the xy plane; the emitter's in xz.
+        Core::Matrix44 toXZ;
+        toXZ.SetIdentity();
+        toXZ.m[1][1] = 0.0f;
+        toXZ.m[1][2] = 1.0f;
+        toXZ.m[2][1] = -1.0f;
+        toXZ.m[2][2] = 0.0f;
+        m_editorRenderer->DrawCircle(context, toXZ * shape, colour);
+        break;
+    }
+    default: {
+        Core::Matrix44 marker;
+        marker.SetScale(0.05f, 0.05f, 0.05f);
+        m_editorRenderer->DrawSphereOutline(context, marker * m_worldMatrix, colour);
+        break;
+    }
+    }
 }
 
 const char* ParticleGPUPrimitiveEmitterNode::PositionTechnique(uint32_t type)

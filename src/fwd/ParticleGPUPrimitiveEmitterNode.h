@@ -11,6 +11,8 @@
 
 namespace Tessarine::Fwd {
 
+class EditorObjectRenderer;
+
 class ParticleGPUPrimitiveEmitterNode : public ParticleGPUEmitterNode {
 public:
     static constexpr uint32_t kPrime = 439;
@@ -32,6 +34,11 @@ public:
     uint32_t GetTypeId() const override { return kTypeId; }
     // The base's envelopes, then the eight of this emitter.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // The editor's outline of the shape at its size: a sphere (also a small
+    // one for the point), a box (also for the 3D grid), a cylinder, a grid
+    // of the xz plane (plane and 2D grid) or a circle in that plane.
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
+    EditorObjectRenderer* GetEditorRenderer() const { return m_editorRenderer.Get(); }
 
     void Emit(RenderContext* context, ParticleGPUBufferSet* buffers) override;
     // sourceList: pairs of uint (dead particle to fill, parent particle it
@@ -82,6 +89,7 @@ private:
     void BindParticleBuffers(BaseShader* shader, ParticleGPUBufferSet* buffers);
 
     BaseShader* m_defaultShader = nullptr; // one reference on the shared default
+    Core::Ref<EditorObjectRenderer> m_editorRenderer; // shares the editor's line primitives
 };
 
 } // namespace Tessarine::Fwd

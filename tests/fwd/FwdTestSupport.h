@@ -14,6 +14,7 @@
 #include "core/system/Ref.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -162,6 +163,19 @@ protected:
         FwdGpuFixture::TearDown();
     }
 };
+
+// The buffer's contents read back as elements of T (through its staging
+// twin).
+template <class T>
+std::vector<T> ReadStructuredBuffer(D3D11::StructuredBuffer* b)
+{
+    std::vector<T> out(b->GetElementCount() * b->GetElementSize() / sizeof(T));
+    const void* data = b->LockDebugBuffer();
+    EXPECT_NE(data, nullptr);
+    if (data) std::memcpy(out.data(), data, out.size() * sizeof(T));
+    if (b->GetDebugBuffer()) b->GetDebugBuffer()->Unlock();
+    return out;
+}
 
 // How many references the object holds.
 inline int References(Tessarine::Core::RefCounter* object)

@@ -84,12 +84,7 @@ protected:
     template <class T>
     std::vector<T> Read(D3D11::StructuredBuffer* b)
     {
-        std::vector<T> out(b->GetElementCount() * b->GetElementSize() / sizeof(T));
-        const void* data = b->LockDebugBuffer();
-        EXPECT_NE(data, nullptr);
-        if (data) std::memcpy(out.data(), data, out.size() * sizeof(T));
-        if (b->GetDebugBuffer()) b->GetDebugBuffer()->Unlock();
-        return out;
+        return ReadStructuredBuffer<T>(b);
     }
     static void ExpectNear(const std::vector<Cpu::F4>& actual, const std::vector<Cpu::F4>& expected, float tolerance,
                            const char* what)

@@ -102,12 +102,7 @@ protected:
     template <class T>
     std::vector<T> Read(D3D11::StructuredBuffer* b)
     {
-        std::vector<T> out(b->GetElementCount() * b->GetElementSize() / sizeof(T));
-        const void* data = b->LockDebugBuffer();
-        EXPECT_NE(data, nullptr);
-        if (data) std::memcpy(out.data(), data, out.size() * sizeof(T));
-        if (b->GetDebugBuffer()) b->GetDebugBuffer()->Unlock();
-        return out;
+        return ReadStructuredBuffer<T>(b);
     }
     template <class T>
     void Write(D3D11::StructuredBuffer* b, const std::vector<T>& data)
@@ -293,6 +288,7 @@ struct CountCase {
     float stepDelta;
     int steps;
     uint32_t expected;
+    float active = 1.0f; // "Emitter Active"
 };
 
 TEST_F(ParticlePrimitiveEmitterGpuTest, EmissionFollowsTheBudgetAndTheRate)
@@ -308,12 +304,14 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, EmissionFollowsTheBudgetAndTheRate)
         {"one each time the fraction crosses a whole", 8, 1.0f / 32, 1, 8, 2},
         {"paused: no step delta", 100, 1000, 0, 3, 0},
         {"an enormous rate still emits only the budget", 100, 1e30f, 1, 2, 100},
+        {"inactive below one half", 100, 1000, 1, 2, 0, 0.3f},
+        {"active from one half", 100, 1000, 1, 2, 100, 0.5f},
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.name);
         KillAll();
         m_emitters.clear();
-        AddEmitter(c.maxCount, c.rate);
+        AddEmitter(c.maxCount, c.rate).m_emitterActive.SetValue(c.active);
         m_stepDelta = c.stepDelta;
         for (int i = 0; i < c.steps; ++i) Step();
         EXPECT_EQ(LiveCount(), c.expected);
@@ -690,21 +688,15 @@ protected:
     }
     uint32_t Live()
     {
-        D3D11::StructuredBuffer* positions = m_system->GetBufferSet()->m_positionLife;
-        const auto* data = static_cast<const Particle*>(positions->LockDebugBuffer());
         uint32_t n = 0;
-        for (uint32_t i = 0; data && i < kParticles; ++i) n += data[i].life > 0.0f;
-        if (positions->GetDebugBuffer()) positions->GetDebugBuffer()->Unlock();
+        for (const Particle& p : ReadStructuredBuffer<Particle>(m_system->GetBufferSet()->m_positionLife))
+            n += p.life > 0.0f;
         return n;
     }
     uint32_t Emitted()
     {
         D3D11::StructuredBuffer* counter = m_emitter->GetEmissionCounter();
-        if (!counter) return 0;
-        const auto* data = static_cast<const uint32_t*>(counter->LockDebugBuffer());
-        const uint32_t n = data ? data[0] : 0;
-        if (counter->GetDebugBuffer()) counter->GetDebugBuffer()->Unlock();
-        return n;
+        return counter ? ReadStructuredBuffer<uint32_t>(counter)[0] : 0u;
     }
 
     std::unique_ptr<Fwd::ParticleGPUNode> m_system;
@@ -733,6 +725,59 @@ TEST_F(PrimitiveEmitterInASystemGpuTest, DeadParticlesAreRefilledOnlyWhileRespaw
         ASSERT_NE(m_system->GetBufferSet(), nullptr);
         EXPECT_NEAR(double(Live()), double(c.liveAfterTwoSeconds), 6.0);
         EXPECT_NEAR(double(Emitted()), double(c.emittedAfterTwoSeconds), 6.0);
+    }
+}
+
+// The editor's outline of each shape, drawn straight into the fixture's
+// target: the orthographic view looks down +z over (-1, -1)..(1, 1).
+class PrimitiveEmitterOutlineGpuTest : public FwdDirectDrawFixture {
+protected:
+    // The extent of the lit pixels in view units (-1..1), as the largest
+    // |x| and |y| of their centres; -1 when nothing is lit.
+    void LitExtent(float& x, float& y)
+    {
+        x = y = -1.0f;
+        const std::vector<Rgba> pixels = ReadPixels();
+        for (int row = 0; row < int(kSize); ++row)
+            for (int column = 0; column < int(kSize); ++column) {
+                const Rgba& p = pixels[size_t(row) * kSize + size_t(column)];
+                if (p.r + p.g + p.b == 0) continue;
+                x = std::max(x, std::fabs((float(column) + 0.5f) / float(kSize) * 2.0f - 1.0f));
+                y = std::max(y, std::fabs((float(row) + 0.5f) / float(kSize) * 2.0f - 1.0f));
+            }
+    }
+};
+
+TEST_F(PrimitiveEmitterOutlineGpuTest, EachShapeIsOutlinedAtItsSize)
+{
+    const float kPixel = 2.0f / float(kSize);
+    const struct {
+        const char* name;
+        uint32_t type;
+        float x, y; // extent of the outline seen down z, size 0.5
+    } cases[] = {
+        {"sphere", Emitter::kSphere, 0.5f, 0.5f},   {"box", Emitter::kBox, 0.5f, 0.5f},
+        {"cylinder", Emitter::kCylinder, 0.5f, 0.5f}, {"3D grid", Emitter::kGrid3D, 0.5f, 0.5f},
+        // The xz plane seen edge-on: a line through the centre.
+        {"plane", Emitter::kPlane, 0.5f, 0.0f},     {"2D grid", Emitter::kGrid2D, 0.5f, 0.0f},
+        {"circle", Emitter::kCircle, 0.5f, 0.0f},
+        // A small marker whatever the size.
+        {"point", Emitter::kPoint, 0.05f, 0.05f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Emitter e;
+        e.m_emitterType = c.type;
+        e.m_size.SetValue(0.5f);
+        e.m_worldMatrix.SetIdentity();
+        e.m_worldMatrix.m[3][2] = 2.0f;
+        m_target->Clear(0, 0, 0, 1);
+        e.DrawInViewport(m_context.get());
+        ASSERT_NE(e.GetEditorRenderer(), nullptr);
+        float x = 0, y = 0;
+        LitExtent(x, y);
+        EXPECT_NEAR(x, c.x, 1.5f * kPixel);
+        EXPECT_NEAR(y, c.y, 1.5f * kPixel);
     }
 }
 
