@@ -5,42 +5,27 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
+#include "d3d11/VolumeTexture.h"
 #include "fwd/BaseShader.h"
 #include "fwd/EditorObjectRenderer.h"
 #include "fwd/ImagePlaneNode.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ParticleGPUBufferSet.h"
 #include "fwd/ParticleGPUEmitterNode.h"
-#include "fwd/ProcessShared.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderToTextureNode.h"
+#include "fwd/WhiteTexture.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/GpuTypes.h"
 #include "scenegraph/editor/EditorObjectRenderer.h"
+
+#include <algorithm>
 
 namespace Tessarine::Fwd {
 
 namespace {
 
-D3D11::Texture* g_whiteTexture = nullptr;
-
-// 1 x 1, B8G8R8A8_UNORM, opaque white: the mask that passes everything.
-D3D11::Texture* MakeWhiteTexture()
-{
-    const uint32_t white = 0xFFFFFFFFu;
-    auto* texture = new D3D11::Texture();
-    if (!texture->Create(1, 1, 1, Platform::Gpu::FORMAT_B8G8R8A8_UNORM, false, &white, 4, Platform::Gpu::Format(0),
-                         false, Platform::Gpu::Format(0))) {
-        texture->Release();
-        return nullptr;
-    }
-    return texture;
-}
-
-void BindUInt(BaseShader* effect, const char* semantic, uint32_t value)
-{
-    ObjectCompute::BindUInt(effect, semantic, value);
-}
+using ObjectCompute::BindUInt;
 
 void UnbindComputeViews()
 {
@@ -73,7 +58,7 @@ ParticleGPUAffectorNode::ParticleGPUAffectorNode()
 
 ParticleGPUAffectorNode::~ParticleGPUAffectorNode()
 {
-    ReleaseShared(m_defaultMaskTexture, g_whiteTexture);
+    ReleaseWhiteTexture(m_defaultMaskTexture);
 }
 
 int32_t ParticleGPUAffectorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -218,7 +203,7 @@ void ParticleGPUAffectorNode::BindMaskTexture(BaseShader* effect, Scenegraph::No
     }
     if (!texture) {
         if (!m_defaultMaskTexture && D3D11::RenderDevice::GetInstance())
-            m_defaultMaskTexture = TakeShared(g_whiteTexture, MakeWhiteTexture);
+            m_defaultMaskTexture = TakeWhiteTexture();
         texture = m_defaultMaskTexture;
     }
     effect->SetTexture("MASKTEXTURE", texture);
@@ -261,6 +246,41 @@ void ParticleGPUAffectorNode::DrawField2D(RenderContext* context, BaseShader* ef
     if (!device->PushRenderTargets(&velocity, 1, nullptr, false)) return;
     BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
     effect->DrawFullScreen("GenerateField2DVelocities");
+    device->PopRenderTargets();
+}
+
+void ParticleGPUAffectorNode::DrawField3D(RenderContext* context, BaseShader* effect, D3D11::VolumeTexture* velocity)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!context || !effect || !velocity || !device || !gpu || !velocity->GetRenderTargetView()) return;
+    D3D11::ShaderTechnique* technique = effect->GetTechnique("GenerateField3DVelocities");
+    if (!technique) return;
+    const auto& desc = velocity->GetDesc();
+    const float inverse[3] = {1.0f / float(std::max(desc.Width, 1u)), 1.0f / float(std::max(desc.Height, 1u)),
+                              1.0f / float(std::max(desc.Depth, 1u))};
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("INVGRIDSIZE")) p->SetFloat3(inverse);
+    Core::Ref<D3D11::RenderTarget> slices(new D3D11::RenderTarget());
+    if (!slices->Create(velocity->GetRenderTargetView(), desc)) return;
+    D3D11::RenderTarget* target = slices.Get();
+    if (!device->PushRenderTargets(&target, 1, nullptr, false)) return;
+    Platform::Gpu::Viewport viewport{};
+    viewport.Width = float(desc.Width);
+    viewport.Height = float(desc.Height);
+    viewport.MaxDepth = 1.0f;
+    device->GetRenderTargetStack().SetViewport(viewport);
+    BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
+    if (effect->SetTechnique(technique)) {
+        const uint32_t passes = effect->Begin();
+        for (uint32_t p = 0; p < passes; ++p) {
+            if (!effect->BeginPass(p)) break;
+            gpu->IASetInputLayout(nullptr);
+            gpu->IASetPrimitiveTopology(Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+            gpu->DrawInstanced(3, desc.Depth, 0, 0);
+            effect->EndPass();
+        }
+        effect->End();
+    }
     device->PopRenderTargets();
 }
 

@@ -132,6 +132,9 @@ public:
     // The 2D field pass: "GenerateField2DVelocities" drawn over the whole
     // target, blended additively.
     void DrawField2D(RenderContext* context, BaseShader* effect, D3D11::RenderTarget* velocity);
+    // The 3D field pass: "INVGRIDSIZE" from the volume's size, then
+    // "GenerateField3DVelocities" drawn once per slice.
+    void DrawField3D(RenderContext* context, BaseShader* effect, D3D11::VolumeTexture* velocity);
 
     Scenegraph::NodeInput m_proceduralFalloff{"Procedural Falloff", 1};
     Scenegraph::NodeInput m_affectedEmitters{"Affected Emitters", 1000};

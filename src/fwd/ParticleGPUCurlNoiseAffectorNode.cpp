@@ -205,6 +205,16 @@ void ParticleGPUCurlNoiseAffectorNode::ApplyToField2D(RenderContext* context, D3
     EndApply(*context, saved);
 }
 
+void ParticleGPUCurlNoiseAffectorNode::ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity)
+{
+    BaseShader* effect = GetEffect();
+    SavedContext saved;
+    if (!effect || !context || !BeginApply(*context, saved)) return;
+    SetParameters(*context, *effect);
+    DrawField3D(context, effect, velocity);
+    EndApply(*context, saved);
+}
+
 void ParticleGPUCurlNoiseAffectorNode::DrawInViewport(Scenegraph::RenderContext* context)
 {
     DrawAffectorGizmo(context, 0.0f, m_radius.GetValue());

@@ -48,6 +48,7 @@ public:
     void ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
                        D3D11::StructuredBuffer* trails) override;
     void ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity) override;
+    void ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity) override;
 
     BaseShader* GetEffect();
     // The flow noise rows for the vector table as it stands: 4 x 256

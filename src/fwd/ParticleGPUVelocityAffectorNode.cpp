@@ -118,6 +118,14 @@ void ParticleGPUVelocityAffectorNode::ApplyToField2D(RenderContext* context, D3D
     DrawField2D(context, effect, velocity);
 }
 
+void ParticleGPUVelocityAffectorNode::ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity)
+{
+    BaseShader* effect = GetEffect();
+    if (!effect || !context) return;
+    SetParameters(*context, *effect, nullptr);
+    DrawField3D(context, effect, velocity);
+}
+
 void ParticleGPUVelocityAffectorNode::DrawInViewport(Scenegraph::RenderContext* context)
 {
     float inner = 0.0f, outer = 0.0f;

@@ -37,6 +37,7 @@ public:
     void ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
                        D3D11::StructuredBuffer* trails) override;
     void ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity) override;
+    void ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity) override;
 
     // The effect the apply operations use: the current shader, else the
     // class's own (null when it cannot be made).

@@ -12,6 +12,7 @@
 #include "fwd/ProcessShared.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
+#include "fwd/WhiteTexture.h"
 #include "resource/RealflowData.h"
 
 #include <algorithm>
@@ -27,19 +28,6 @@ const char* const kSource = "RealflowParticleNode";
 constexpr int32_t kMainColourPass = 1;
 
 BaseShader* g_sharedShader = nullptr;
-D3D11::Texture* g_whiteTexture = nullptr;
-
-D3D11::Texture* MakeWhiteTexture()
-{
-    const uint32_t white = 0xFFFFFFFFu;
-    auto* texture = new D3D11::Texture();
-    if (!texture->Create(1, 1, 1, Gpu::FORMAT_B8G8R8A8_UNORM, false, &white, 4, Gpu::Format(0), false,
-                         Gpu::Format(0))) {
-        texture->Release();
-        return nullptr;
-    }
-    return texture;
-}
 
 // A dynamic vertex buffer with a CPU copy of the size.
 D3D11::VertexBuffer* MakeStream(uint32_t bytes)
@@ -75,7 +63,7 @@ RealflowParticleNode::~RealflowParticleNode()
 {
     ReleasePoints();
     ReleaseShared(m_sharedShader, g_sharedShader);
-    ReleaseShared(m_whiteTexture, g_whiteTexture);
+    ReleaseWhiteTexture(m_whiteTexture);
 }
 
 void RealflowParticleNode::TakeSharedResources()
@@ -85,7 +73,7 @@ void RealflowParticleNode::TakeSharedResources()
     if (!m_sharedShader)
         m_sharedShader = TakeShared(
             g_sharedShader, [] { return BaseShader::CreateFromEmbedded("RealflowParticlesShader.fx").Detach(); });
-    if (!m_whiteTexture) m_whiteTexture = TakeShared(g_whiteTexture, MakeWhiteTexture);
+    if (!m_whiteTexture) m_whiteTexture = TakeWhiteTexture();
 }
 
 Scenegraph::BaseNode* RealflowParticleNode::CreateClone()

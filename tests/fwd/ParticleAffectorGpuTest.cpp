@@ -9,7 +9,9 @@
 #include "FwdTestSupport.h"
 #include "ParticleAffectorReference.h"
 
+#include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
+#include "d3d11/VolumeTexture.h"
 #include "fwd/ImagePlaneNode.h"
 #include "fwd/ParticleGPUBufferSet.h"
 #include "fwd/ParticleGPUCurlNoiseAffectorNode.h"
@@ -133,16 +135,7 @@ protected:
         m_buffers.m_particleCount = n;
     }
 
-    std::vector<V4> Read(D3D11::StructuredBuffer* buffer)
-    {
-        std::vector<V4> out(buffer->GetElementCount());
-        const void* data = buffer->LockDebugBuffer();
-        EXPECT_NE(data, nullptr);
-        if (data) std::memcpy(out.data(), data, out.size() * sizeof(V4));
-        if (buffer->GetDebugBuffer()) buffer->GetDebugBuffer()->Unlock();
-        return out;
-    }
-    std::vector<V4> Displacements() { return Read(m_buffers.m_affectorVelocity); }
+    std::vector<V4> Displacements() { return ReadStructuredBuffer<V4>(m_buffers.m_affectorVelocity); }
 
     template <class Expected>
     void ExpectDisplacements(const std::vector<V4>& actual, Expected expected, float tolerance, const char* what)
@@ -309,7 +302,7 @@ TEST_F(ParticleAffectorGpuTest, VelocityAffectorMovesTrailPointsInPlace)
     reference.scale = 2.0f;
     reference.timeDelta = kStep;
     reference.mode = 1;
-    const std::vector<V4> moved = Read(trail);
+    const std::vector<V4> moved = ReadStructuredBuffer<V4>(trail);
     for (uint32_t i = 0; i < moved.size(); ++i) {
         const V3 d = reference.Displacement(m_particles[i].position, 1, 1, i);
         for (int a = 0; a < 3; ++a) ASSERT_NEAR(moved[i][a], m_particles[i].position[a] + d[a], 2e-4f) << i;
@@ -355,6 +348,86 @@ TEST_F(ParticleAffectorGpuTest, MaskImageLimitsThePushToItsBrightPart)
             << "plane x " << across[i];
 }
 
+// The 2D field pass adds each texel's push to the velocity target: the
+// texel at clip (x, y) stands for the field position (x, -y, 0).
+TEST_F(ParticleAffectorGpuTest, VelocityAffectorAddsItsPushToA2DField)
+{
+    constexpr uint32_t kSide = 8;
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    D3D11::RenderTarget* field =
+        cache.GetRenderTarget(kSide, kSide, Tessarine::Platform::Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+    ASSERT_NE(field, nullptr);
+    field->Clear(0.25f, 0.0f, 0.0f, 0.0f);
+    Fwd::ParticleGPUVelocityAffectorNode affector;
+    affector.m_velocityMode = Fwd::ParticleGPUVelocityAffectorNode::kRepel;
+    affector.m_innerRadius.SetValue(0.2f);
+    affector.m_radius.SetValue(1.2f);
+    affector.m_worldMatrix = TurnY(0.0f, 0.3f, 0.0f, 0.0f);
+    affector.ApplyToField2D(m_context.get(), field);
+
+    Cpu::Velocity reference;
+    reference.world = affector.m_worldMatrix;
+    affector.GetRadii(reference.inner, reference.outer);
+    reference.timeDelta = kStep;
+    reference.mode = 1;
+    const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), field->GetTexture()->GetTexture());
+    ASSERT_EQ(bytes.size(), kSide * kSide * sizeof(V4));
+    std::vector<V4> texels(kSide * kSide);
+    std::memcpy(texels.data(), bytes.data(), bytes.size());
+    for (uint32_t y = 0; y < kSide; ++y)
+        for (uint32_t x = 0; x < kSide; ++x) {
+            const float clipX = (float(x) + 0.5f) / kSide * 2.0f - 1.0f;
+            const float clipY = 1.0f - (float(y) + 0.5f) / kSide * 2.0f;
+            const V3 push = reference.Displacement({clipX, -clipY, 0.0f}, 1.0f, 2.0f, 0);
+            const V4& t = texels[y * kSide + x];
+            EXPECT_NEAR(t[0], 0.25f + push[0], 2e-3f) << x << "," << y;
+            EXPECT_NEAR(t[1], push[1], 2e-3f) << x << "," << y;
+            EXPECT_NEAR(t[2], push[2], 2e-3f) << x << "," << y;
+        }
+    cache.UnlockRenderTarget(field);
+}
+
+// The 3D field pass does the same for every slice: slice k stands for the
+// field depth 2k / depth - 1.
+TEST_F(ParticleAffectorGpuTest, VelocityAffectorAddsItsPushToEverySliceOfA3DField)
+{
+    constexpr uint32_t kSide = 4, kDepth = 3;
+    namespace Gpu = Tessarine::Platform::Gpu;
+    Core::Ref<D3D11::VolumeTexture> field(new D3D11::VolumeTexture());
+    ASSERT_TRUE(field->CreateWithRenderTargets(kSide, kSide, kDepth, 1, Gpu::FORMAT_R32G32B32A32_FLOAT,
+                                               Gpu::FORMAT_R32G32B32A32_FLOAT));
+    const float start[4] = {0.0f, 0.0f, 0.125f, 0.0f};
+    Context()->ClearRenderTargetView(field->GetRenderTargetView(), start);
+    Fwd::ParticleGPUVelocityAffectorNode affector;
+    affector.m_velocityMode = Fwd::ParticleGPUVelocityAffectorNode::kAttract;
+    // Behind the volume: the direction turns slowly across a texel (the
+    // rasteriser's small offset of the pixel grid moves nothing then).
+    affector.m_radius.SetValue(3.0f);
+    affector.m_worldMatrix = TurnY(0.0f, 0.1f, 0.2f, -1.8f);
+    affector.ApplyToField3D(m_context.get(), field.Get());
+
+    Cpu::Velocity reference;
+    reference.world = affector.m_worldMatrix;
+    affector.GetRadii(reference.inner, reference.outer);
+    reference.timeDelta = kStep;
+    reference.mode = 2;
+    const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), field->GetTexture(), 0);
+    ASSERT_EQ(bytes.size(), kSide * kSide * kDepth * sizeof(V4));
+    std::vector<V4> texels(kSide * kSide * kDepth);
+    std::memcpy(texels.data(), bytes.data(), bytes.size());
+    for (uint32_t z = 0; z < kDepth; ++z)
+        for (uint32_t y = 0; y < kSide; ++y)
+            for (uint32_t x = 0; x < kSide; ++x) {
+                const float clipX = (float(x) + 0.5f) / kSide * 2.0f - 1.0f;
+                const float clipY = 1.0f - (float(y) + 0.5f) / kSide * 2.0f;
+                const float depth = 2.0f * float(z) / kDepth - 1.0f;
+                const V3 push = reference.Displacement({clipX, -clipY, depth}, 1.0f, 2.0f, 0);
+                const V4& t = texels[(z * kSide + y) * kSide + x];
+                for (int a = 0; a < 3; ++a)
+                    EXPECT_NEAR(t[a], start[a] + push[a], 2e-3f) << x << "," << y << "," << z << " axis " << a;
+            }
+}
+
 class CurlNoiseGpuTest : public ParticleAffectorGpuTest {
 protected:
     void Setup(Fwd::ParticleGPUCurlNoiseAffectorNode& affector)
@@ -395,14 +468,17 @@ TEST_F(CurlNoiseGpuTest, CurlNoiseMatchesTheReferenceAndRepeatsForTheSameTime)
         {"normalised amount", 1.0f, 0.0f, 1},
     };
     for (const Case& c : cases) {
+        auto run = [&](Fwd::ParticleGPUCurlNoiseAffectorNode& affector) {
+            Setup(affector);
+            affector.m_simulationSpeed.SetValue(c.speed);
+            affector.m_randomness.SetValue(c.randomness);
+            affector.m_normaliseNoiseParameters = c.normalise;
+            m_buffers.m_affectorVelocity->ClearUnorderedAccessView(0);
+            affector.ApplyAffector(m_context.get(), &m_buffers);
+            return Displacements();
+        };
         Fwd::ParticleGPUCurlNoiseAffectorNode affector;
-        Setup(affector);
-        affector.m_simulationSpeed.SetValue(c.speed);
-        affector.m_randomness.SetValue(c.randomness);
-        affector.m_normaliseNoiseParameters = c.normalise;
-        m_buffers.m_affectorVelocity->ClearUnorderedAccessView(0);
-        affector.ApplyAffector(m_context.get(), &m_buffers);
-        const std::vector<V4> first = Displacements();
+        const std::vector<V4> first = run(affector);
         const Cpu::Curl reference = Reference(affector);
         // The flow has real strength here, or the comparison proves little.
         float largest = 0.0f;
@@ -413,14 +489,10 @@ TEST_F(CurlNoiseGpuTest, CurlNoiseMatchesTheReferenceAndRepeatsForTheSameTime)
             [&](const Particle& p, uint32_t i) { return reference.Displacement(p.position, p.remaining, p.lifespan, i); },
             2e-3f * std::max(largest, 1.0f), c.name);
 
+        // A second affector of the same settings at the same time moves
+        // every particle exactly alike.
         Fwd::ParticleGPUCurlNoiseAffectorNode again;
-        Setup(again);
-        again.m_simulationSpeed.SetValue(c.speed);
-        again.m_randomness.SetValue(c.randomness);
-        again.m_normaliseNoiseParameters = c.normalise;
-        m_buffers.m_affectorVelocity->ClearUnorderedAccessView(0);
-        again.ApplyAffector(m_context.get(), &m_buffers);
-        const std::vector<V4> second = Displacements();
+        const std::vector<V4> second = run(again);
         for (uint32_t i = 0; i < first.size(); ++i)
             for (int a = 0; a < 3; ++a) ASSERT_EQ(first[i][a], second[i][a]) << c.name << ": particle " << i;
         EXPECT_EQ(m_context->m_time, 3.0f) << c.name << ": the context's time is restored";

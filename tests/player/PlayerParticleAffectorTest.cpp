@@ -13,13 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 using namespace TessTest;
 
 namespace {
 
-constexpr int kWidth = 128, kHeight = 72; // the player's 16:9 frame of a 128-wide request
+constexpr int kWidth = 128; // a 128-wide request (the player makes the frame 16:9)
 
 class PlayerParticleAffectorPeerGpuTest : public ::testing::Test {
 protected:
@@ -30,14 +31,8 @@ protected:
         document = ReplaceAll(document, "@AFFECTORX@", affectorX);
         document = ReplaceAll(document, "@AMOUNT@", amount);
         document = ReplaceAll(document, "@MODE@", mode);
-        const std::string archive = ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", document}});
-        const std::string out = "out-" + name;
-        m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
-                               ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " " +
-                               ShellQuote(m_folder.Disk(out)) + " +width " + std::to_string(kWidth) + " +height " +
-                               std::to_string(kWidth) + " 2>&1; echo \"exit=$?\"");
-        if (m_output.find("exit=0") == std::string::npos || !m_folder.Exists(out + "/" + name + ".png")) return "";
-        return m_folder.Disk(out + "/" + name + ".png");
+        return PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}}, frame, m_output,
+                                " +width " + std::to_string(kWidth) + " +height " + std::to_string(kWidth));
     }
 
     NoDisplay m_noDisplay;
@@ -60,6 +55,7 @@ TEST_F(PlayerParticleAffectorPeerGpuTest, TheAffectorMovesTheParticleTheBoxFollo
         {"attracted-left", "-1", "2", "2", -1},
         {"attracted-right", "1", "2", "2", 1},
     };
+    std::map<std::string, float> offsets;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string png = Play(c.name, c.affectorX, c.amount, c.mode, 12);
@@ -76,7 +72,11 @@ TEST_F(PlayerParticleAffectorPeerGpuTest, TheAffectorMovesTheParticleTheBoxFollo
         const float offset = x / float(count) - 0.5f * float(kWidth);
         if (c.side == 0) EXPECT_NEAR(offset, 0.0f, 1.5f);
         else EXPECT_GT(offset * float(c.side), 4.0f) << "offset " << offset;
+        offsets[c.name] = offset;
     }
+    // At full strength all three push alike, only the sense differs.
+    EXPECT_NEAR(offsets["repelled"], -offsets["attracted-left"], 1.0f);
+    EXPECT_NEAR(offsets["repelled"], offsets["attracted-right"], 1.0f);
 }
 
 } // namespace

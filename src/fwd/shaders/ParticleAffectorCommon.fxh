@@ -135,6 +135,51 @@ float3 AffectorFieldPosition2D(float2 clip)
     return float3(2.0 * uv.x - 1.0, 1.0 - 2.0 * uv.y, 0.0);
 }
 
+// The 3D field passes: the triangle drawn once per slice (instance), the
+// geometry shader sending each to its slice; the texel's field position is
+// (2u - 1, 1 - 2v, 2w - 1) with w = slice x InvGridSize.z.
+float3 InvGridSize : INVGRIDSIZE;
+
+struct AffectorVolumeVertex {
+    float4 m_position : SV_Position;
+    float3 m_clip : TEXCOORD0; // clip x, clip y, w
+    uint m_slice : TEXCOORD1;
+};
+
+struct AffectorVolumeTarget {
+    float4 m_position : SV_Position;
+    float3 m_clip : TEXCOORD0;
+    uint m_slice : SV_RenderTargetArrayIndex;
+};
+
+AffectorVolumeVertex AffectorVolumeVS(uint vertex : SV_VertexID, uint instance : SV_InstanceID)
+{
+    AffectorVolumeVertex o;
+    float2 c = float2(vertex == 1u ? 3.0 : -1.0, vertex == 2u ? 3.0 : -1.0);
+    o.m_position = float4(c, 0.0, 1.0);
+    o.m_slice = uint(float(instance) + 0.001);
+    o.m_clip = float3(c, float(o.m_slice) * InvGridSize.z);
+    return o;
+}
+
+[maxvertexcount(3)]
+void AffectorVolumeGS(triangle AffectorVolumeVertex input[3], inout TriangleStream<AffectorVolumeTarget> output)
+{
+    [unroll] for (int k = 0; k < 3; ++k) {
+        AffectorVolumeTarget o;
+        o.m_position = input[k].m_position;
+        o.m_clip = input[k].m_clip;
+        o.m_slice = input[k].m_slice;
+        output.Append(o);
+    }
+}
+
+float3 AffectorFieldPosition3D(float3 clip)
+{
+    float2 uv = (clip.xy + 1.0) * 0.5;
+    return float3(2.0 * uv.x - 1.0, 1.0 - 2.0 * uv.y, 2.0 * clip.z - 1.0);
+}
+
 BlendState AdditiveBlend
 {
     BlendEnable[0] = TRUE;

@@ -124,6 +124,13 @@ float4 GenerateField2DVelocitiesPS(AffectorFieldVertex v) : SV_Target
     return float4(d, 0.0);
 }
 
+float4 GenerateField3DVelocitiesPS(AffectorVolumeTarget v) : SV_Target
+{
+    float3 q = mul(float4(AffectorFieldPosition3D(v.m_clip), 1.0), WorldInverse).xyz;
+    float3 d = CurlTurn(CurlFalloff(q) * CurlNoiseAmount * TimeDelta * CurlAt(q, NoiseScale));
+    return float4(d, 0.0);
+}
+
 technique11 GenerateAffectorVelocities
 {
     pass p0 { SetComputeShader(CompileShader(cs_5_0, GenerateAffectorVelocitiesCS())); }
@@ -141,6 +148,19 @@ technique11 GenerateField2DVelocities
         SetVertexShader(CompileShader(vs_5_0, AffectorFieldVS()));
         SetGeometryShader(NULL);
         SetPixelShader(CompileShader(ps_5_0, GenerateField2DVelocitiesPS()));
+        SetBlendState(AdditiveBlend, float4(0.0, 0.0, 0.0, 0.0), 0xFFFFFFFF);
+        SetDepthStencilState(NoDepthState, 0);
+        SetRasterizerState(DefaultRasterState);
+    }
+}
+
+technique11 GenerateField3DVelocities
+{
+    pass p0
+    {
+        SetVertexShader(CompileShader(vs_5_0, AffectorVolumeVS()));
+        SetGeometryShader(CompileShader(gs_5_0, AffectorVolumeGS()));
+        SetPixelShader(CompileShader(ps_5_0, GenerateField3DVelocitiesPS()));
         SetBlendState(AdditiveBlend, float4(0.0, 0.0, 0.0, 0.0), 0xFFFFFFFF);
         SetDepthStencilState(NoDepthState, 0);
         SetRasterizerState(DefaultRasterState);

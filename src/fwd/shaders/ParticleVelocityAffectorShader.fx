@@ -94,6 +94,14 @@ float4 GenerateField2DVelocitiesPS(AffectorFieldVertex v) : SV_Target
     return float4(VelocityDisplacement(position, pixel.y * 2048u + pixel.x, AffectorMaskFactor(position)), 0.0);
 }
 
+// The seed is the texel's angular sector about the field's Z axis.
+float4 GenerateField3DVelocitiesPS(AffectorVolumeTarget v) : SV_Target
+{
+    float3 position = AffectorFieldPosition3D(v.m_clip);
+    uint sector = uint((atan2(v.m_clip.y, v.m_clip.x) / 6.28 + 0.5) * 1000.0);
+    return float4(VelocityDisplacement(position, sector, AffectorMaskFactor(position)), 0.0);
+}
+
 technique11 GenerateAffectorVelocities
 {
     pass p0 { SetComputeShader(CompileShader(cs_5_0, GenerateAffectorVelocitiesCS())); }
@@ -111,6 +119,19 @@ technique11 GenerateField2DVelocities
         SetVertexShader(CompileShader(vs_5_0, AffectorFieldVS()));
         SetGeometryShader(NULL);
         SetPixelShader(CompileShader(ps_5_0, GenerateField2DVelocitiesPS()));
+        SetBlendState(AdditiveBlend, float4(0.0, 0.0, 0.0, 0.0), 0xFFFFFFFF);
+        SetDepthStencilState(NoDepthState, 0);
+        SetRasterizerState(DefaultRasterState);
+    }
+}
+
+technique11 GenerateField3DVelocities
+{
+    pass p0
+    {
+        SetVertexShader(CompileShader(vs_5_0, AffectorVolumeVS()));
+        SetGeometryShader(CompileShader(gs_5_0, AffectorVolumeGS()));
+        SetPixelShader(CompileShader(ps_5_0, GenerateField3DVelocitiesPS()));
         SetBlendState(AdditiveBlend, float4(0.0, 0.0, 0.0, 0.0), 0xFFFFFFFF);
         SetDepthStencilState(NoDepthState, 0);
         SetRasterizerState(DefaultRasterState);
