@@ -104,12 +104,6 @@ bool IsNamed(const FXBase::Property* property, const char* name)
     return property && property->GetName() == name;
 }
 
-// The chosen path, normalised; false (logged) when it is refused.
-bool CheckedPath(const std::string& path, ImageSequenceTarget& target)
-{
-    return target.SetPath(path);
-}
-
 } // namespace
 
 const char* const FwdParticleGPUNode::kClassId = "F3197E1B-436C-4969-8582-963B220F77C7";
@@ -302,7 +296,7 @@ bool FwdParticleGPUNode::Record(Fwd::ParticleCacheRecorder& recorder, double end
 bool FwdParticleGPUNode::WriteParticleCache(const std::string& path)
 {
     ImageSequenceTarget target;
-    if (!CheckedPath(path, target)) return false;
+    if (!target.SetPath(path)) return false;
     Core::FileStreamPosix file;
     TESS_GUARD_FALSE(file.Create(target.GetPath(), true, false), Warning, kSource, "",
                      "particle cache could not be created: " << target.GetPath());
@@ -318,46 +312,47 @@ bool FwdParticleGPUNode::WriteParticleCache(const std::string& path)
     return good;
 }
 
-bool FwdParticleGPUNode::ExportRealflow(const std::string& path)
+template <class WriteFrame>
+bool FwdParticleGPUNode::RecordFrameFiles(const std::string& path, const char* extension, WriteFrame write)
 {
     ImageSequenceTarget target;
-    if (!CheckedPath(path, target)) return false;
+    if (!target.SetPath(path)) return false;
     Fwd::ParticleCacheRecorder recorder;
     int32_t number = 0;
     return Record(recorder, RecordingEnd(), 30, 2, [&](Fwd::ParticleCacheRecorder& r) {
         bool good = true;
         for (const Fwd::ParticleCacheFrame& frame : r.TakeFrames()) {
-            TessarineResource::RealflowFrame out;
-            out.Fill(frame.m_positions.data(), frame.m_velocities.data(), int32_t(r.GetParticleCount()), number, 30);
-            good = out.WriteRealflowParticles(target.GetNumberedPath(number, 6, ".bin")) && good;
+            good = write(frame, r.GetParticleCount(), number, target.GetNumberedPath(number, 6, extension)) && good;
             ++number;
         }
         return good;
     });
 }
 
+bool FwdParticleGPUNode::ExportRealflow(const std::string& path)
+{
+    return RecordFrameFiles(path, ".bin", [](const Fwd::ParticleCacheFrame& frame, uint32_t count, int32_t number,
+                                            const std::string& file) {
+        TessarineResource::RealflowFrame out;
+        out.Fill(frame.m_positions.data(), frame.m_velocities.data(), int32_t(count), number, 30);
+        return out.WriteRealflowParticles(file);
+    });
+}
+
 bool FwdParticleGPUNode::ExportBlenderCache(const std::string& path)
 {
-    ImageSequenceTarget target;
-    if (!CheckedPath(path, target)) return false;
-    Fwd::ParticleCacheRecorder recorder;
-    int32_t number = 0;
-    return Record(recorder, RecordingEnd(), 30, 2, [&](Fwd::ParticleCacheRecorder& r) {
-        bool good = true;
-        for (const Fwd::ParticleCacheFrame& frame : r.TakeFrames()) {
-            TessarineResource::BlenderPointCache out;
-            out.Fill(frame.m_positions.data(), frame.m_velocities.data(), r.GetParticleCount(), float(number) / 30.0f);
-            good = out.WriteBlenderPointCache(target.GetNumberedPath(number, 6, ".bphys")) && good;
-            ++number;
-        }
-        return good;
+    return RecordFrameFiles(path, ".bphys", [](const Fwd::ParticleCacheFrame& frame, uint32_t count, int32_t number,
+                                               const std::string& file) {
+        TessarineResource::BlenderPointCache out;
+        out.Fill(frame.m_positions.data(), frame.m_velocities.data(), count, float(number) / 30.0f);
+        return out.WriteBlenderPointCache(file);
     });
 }
 
 bool FwdParticleGPUNode::BakeSequence(const std::string& path)
 {
     ImageSequenceTarget target;
-    if (!CheckedPath(path, target)) return false;
+    if (!target.SetPath(path)) return false;
     Fwd::ParticleCacheRecorder recorder;
     // The whole time bar, the layer's length aside; frames stay captured.
     if (!Record(recorder, double(GetTime().GetEnd()) * 0.01, 30, 2, [](Fwd::ParticleCacheRecorder&) { return true; }))
@@ -378,7 +373,7 @@ bool FwdParticleGPUNode::ExportFile(const std::string& path)
     Fwd::ParticleGPUBufferSet* buffers = m_node->GetBufferSet();
     if (!m_node->GetPreRenderJob() || !buffers) return true;
     ImageSequenceTarget target;
-    if (!CheckedPath(path, target)) return false;
+    if (!target.SetPath(path)) return false;
     const std::string extension = Core::ToLower(target.GetExtension());
     if (extension == ".bin") return false;
     if (extension != ".lwo") return true;

@@ -84,6 +84,11 @@ private:
     // rendered.
     template <class Written>
     bool Record(Fwd::ParticleCacheRecorder& recorder, double end, int32_t rate, int32_t substeps, Written written);
+    // Records like the cache and writes every captured frame k through
+    // write (frame, particle count, k, file): the chosen path's folder and
+    // name, k in six digits, then the extension.
+    template <class WriteFrame>
+    bool RecordFrameFiles(const std::string& path, const char* extension, WriteFrame write);
     // The end of the recording: the node's end, clamped to the layer's
     // length less the node's start; seconds of node time.
     double RecordingEnd() const;

@@ -54,26 +54,6 @@ void Project(float x, float y, float& px, float& py)
     py = (1.0f - y * kZoom / kDistance) * 0.5f * float(kHeight);
 }
 
-struct Coverage {
-    int count = 0;
-    float x = 0, y = 0; // centre of the covered pixels
-};
-
-Coverage Covered(const std::string& png)
-{
-    Coverage c;
-    for (const auto& [x, y] : CoveredPixels(png)) {
-        ++c.count;
-        c.x += float(x) + 0.5f;
-        c.y += float(y) + 0.5f;
-    }
-    if (c.count) {
-        c.x /= float(c.count);
-        c.y /= float(c.count);
-    }
-    return c;
-}
-
 // A velocity affector below the system that pushes particles away from its
 // place, 3 right and 0.5 up, at one unit a second everywhere within 100.
 const char* const kRepelLink = "<ChildLink guid=\"7a3e2f1c-5b6d-4e8f-9a0b-1c2d3e4f5a66\" subNodeId=\"\"/>";
@@ -142,7 +122,7 @@ TEST_F(PlayerParticleRootPeerGpuTest, TheBoxSitsOnALiveParticle)
         settings.emitterX = c.emitterX;
         const std::string png = Play(c.name, Document(settings), c.frame);
         ASSERT_FALSE(png.empty()) << m_output;
-        const Coverage box = Covered(png);
+        const CoveredArea box = CoveredCentre(png);
         ASSERT_GT(box.count, 4) << m_output;
         ASSERT_LT(box.count, 200) << "only the box is drawn";
         float px = 0, py = 0;
@@ -175,7 +155,7 @@ TEST_F(PlayerParticleRootPeerGpuTest, TheBoxMovesWithItsParticleOverFrames)
             const std::string png =
                 Play(std::string(c.name) + "-" + std::to_string(frame), Document(settings), frame);
             ASSERT_FALSE(png.empty()) << m_output;
-            const Coverage box = Covered(png);
+            const CoveredArea box = CoveredCentre(png);
             ASSERT_GT(box.count, 4) << m_output;
             const float along = (box.x - cx) * c.dx + (box.y - cy) * c.dy;
             const float across = (box.x - cx) * c.dy - (box.y - cy) * c.dx;

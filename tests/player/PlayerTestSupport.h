@@ -216,6 +216,28 @@ inline std::vector<std::pair<int, int>> CoveredPixels(const std::string& png, co
     return covered;
 }
 
+// How many pixels differ from the background and the centre of those
+// pixels (their centres averaged; 0, 0 when none does).
+struct CoveredArea {
+    int count = 0;
+    float x = 0, y = 0;
+};
+
+inline CoveredArea CoveredCentre(const std::string& png, const Rgb& background = {255, 0, 255})
+{
+    CoveredArea area;
+    for (const auto& [x, y] : CoveredPixels(png, background)) {
+        ++area.count;
+        area.x += float(x) + 0.5f;
+        area.y += float(y) + 0.5f;
+    }
+    if (area.count) {
+        area.x /= float(area.count);
+        area.y /= float(area.count);
+    }
+    return area;
+}
+
 // Starts the player in this process on a project archive, headless at
 // 64 x 64 and writing its frames to the out folder: initialised, the
 // project opened, the render device made and the document loaded.
