@@ -17,7 +17,9 @@ class BaseShader;
 class RenderContext;
 
 enum class ObjectEffect {
-    kDeform, kSubdivision, kSplineDeform, kParentToVertex, kTransformDeform, kCloneAffectors, kTextGenerator
+    kDeform, kSubdivision, kSplineDeform, kParentToVertex, kTransformDeform, kCloneAffectors, kTextGenerator,
+    kParticleMeshDeformer,
+    kParticleMeshDeformerEmitter,
 };
 
 // The shared effect with one more reference, or null (with a record) when
