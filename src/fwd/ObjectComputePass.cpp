@@ -31,6 +31,7 @@ SharedObjectEffect g_effects[] = {
     {"ObjectDeformShader.fx"}, {"ObjectSubdivisionShader.fx"}, {"SplineDeformerShader.fx"},
     {"ParentToVertexShader.fx"}, {"TransformDeformerShader.fx"}, {"CloneAffectorsShader.fx"},
     {"TextGeneratorShader.fx"},
+    {"ParticleUpdateShader.fx"},
     {"ParticleMeshDeformerShader.fx"},
     {"ParticleMeshDeformerEmitterShader.fx"},
 };

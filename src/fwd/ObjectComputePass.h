@@ -18,6 +18,7 @@ class RenderContext;
 
 enum class ObjectEffect {
     kDeform, kSubdivision, kSplineDeform, kParentToVertex, kTransformDeform, kCloneAffectors, kTextGenerator,
+    kParticleUpdate,
     kParticleMeshDeformer,
     kParticleMeshDeformerEmitter,
 };
