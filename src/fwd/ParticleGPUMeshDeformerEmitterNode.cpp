@@ -55,6 +55,13 @@ BaseShader* ParticleGPUMeshDeformerEmitterNode::CurrentShader()
 
 void ParticleGPUMeshDeformerEmitterNode::ReleaseMeshBuffers()
 {
+    // The system must not keep connections that go back to the cache.
+    if (m_handedTo && m_handedTo->m_constraints == m_connectionIndices) {
+        m_handedTo->m_constraintOffsetCounts = nullptr;
+        m_handedTo->m_constraints = nullptr;
+        m_handedTo->m_constraintLengths = nullptr;
+    }
+    m_handedTo = nullptr;
     for (D3D11::StructuredBuffer** buffer :
          {&m_meshVertices, &m_connectionIndices, &m_connectionOffsets, &m_connectionLengths, &m_affectorWeights}) {
         OC::GiveBack(*buffer);
@@ -72,23 +79,28 @@ void ParticleGPUMeshDeformerEmitterNode::PrepareConnections(RenderContext* conte
                                                             const ObjectLayer* layer, int32_t level,
                                                             int32_t weightMapIndex)
 {
+    D3D11::StructuredBuffer* offsets = nullptr;
+    D3D11::StructuredBuffer* indices = nullptr;
+    if (layer && level <= 0) {
+        offsets = layer->m_uniqueList.Get();
+        indices = layer->m_uniqueIndices.Get();
+    } else if (const ObjectLayer::Level* record = layer ? layer->GetLevel(uint32_t(level)) : nullptr) {
+        offsets = record->m_slots[ObjectLayer::Level::kUniqueList].Get();
+        indices = record->m_slots[ObjectLayer::Level::kUniqueIndices].Get();
+    }
+    PrepareConnectionTables(context, source, offsets, indices, weightMapIndex);
+}
+
+void ParticleGPUMeshDeformerEmitterNode::PrepareConnectionTables(RenderContext* context, D3D11::StructuredBuffer* source,
+                                                                 D3D11::StructuredBuffer* offsets,
+                                                                 D3D11::StructuredBuffer* indices, int32_t weightMapIndex)
+{
     BaseShader* effect = CurrentShader();
     if (!effect) return;
     ReleaseMeshBuffers();
     m_weightMapIndex = weightMapIndex;
     m_meshVertices = BorrowCopy(source, 16);
-    if (!layer || !m_meshVertices) return;
-
-    D3D11::StructuredBuffer* offsets = nullptr;
-    D3D11::StructuredBuffer* indices = nullptr;
-    if (level <= 0) {
-        offsets = layer->m_uniqueList.Get();
-        indices = layer->m_uniqueIndices.Get();
-    } else if (const ObjectLayer::Level* record = layer->GetLevel(uint32_t(level))) {
-        offsets = record->m_slots[ObjectLayer::Level::kUniqueList].Get();
-        indices = record->m_slots[ObjectLayer::Level::kUniqueIndices].Get();
-    }
-    if (!offsets || !indices) return;
+    if (!m_meshVertices || !offsets || !indices) return;
     m_connectionOffsets = BorrowCopy(offsets, 8);
     m_connectionIndices = BorrowCopy(indices, 4);
     const uint32_t vertices = m_meshVertices->GetElementCount();
@@ -150,6 +162,7 @@ void ParticleGPUMeshDeformerEmitterNode::Emit(RenderContext* context, ParticleGP
     buffers->m_constraintOffsetCounts = m_connectionOffsets;
     buffers->m_constraints = m_connectionIndices;
     buffers->m_constraintLengths = m_connectionLengths;
+    m_handedTo = buffers;
 
     const Core::Matrix44 savedWorld = context->m_world;
     context->m_world = m_worldMatrix;

@@ -45,6 +45,11 @@ public:
     // layer only the vertex copy is made.
     void PrepareConnections(RenderContext* context, D3D11::StructuredBuffer* source, const ObjectLayer* layer,
                             int32_t level, int32_t weightMapIndex);
+    // The same from the tables themselves: offsets (uint2 first and count
+    // per vertex) and indices (uint per connection); null for none.
+    void PrepareConnectionTables(RenderContext* context, D3D11::StructuredBuffer* source,
+                                 D3D11::StructuredBuffer* offsets, D3D11::StructuredBuffer* indices,
+                                 int32_t weightMapIndex);
 
     // The effect of the emission passes; null: the class effect.
     void SetActiveShader(BaseShader* shader) { m_activeShader = shader; }
@@ -73,6 +78,8 @@ private:
     D3D11::StructuredBuffer* m_connectionLengths = nullptr; // float2 (rest length, weight) per connection
     D3D11::StructuredBuffer* m_affectorWeights = nullptr;   // float per vertex
     int32_t m_weightMapIndex = 0;
+    // The buffer set holding the connections as its constraints (not owned).
+    ParticleGPUBufferSet* m_handedTo = nullptr;
 };
 
 } // namespace Tessarine::Fwd

@@ -147,9 +147,10 @@ float3x3 BoneRotationMatrix(float3 a)
 void UpdateBonesCS(uint3 id : SV_DispatchThreadID)
 {
     uint i = id.x;
-    // One thread per bone: the rotation buffer and the particles hold one
-    // element per bone, whatever the vertex count.
-    if (i >= BoneCount() || i >= Length_RWRotationBuffer() || i >= Length_PositionLifeBuffer())
+    // One thread per bone: the rotation buffer holds one element per bone,
+    // whatever the vertex count. (The particles' positions are bound for
+    // writing here, so they are read through that view.)
+    if (i >= BoneCount() || i >= Length_RWRotationBuffer())
         return;
     float3 m = ParticleMotion(i);
     float speed = TimeDelta * RotationVelocityAmount * (1.0 + RotationRandomness * (BoneHashUnit(i) - 1.0));
