@@ -1,0 +1,76 @@
+// A "Particle Mesh Deformer" below a "Shape 3D" box and below a loaded
+// object (the box of Debian's assimp test models), played by the program.
+// The box slides right along its keyframed position. The deformer's
+// particles are born on the box's vertices where it stood when the
+// simulation started and nothing moves them, so with "Deformer Amount" 1
+// the vertices are pulled back onto them: the box stays near where it
+// started, while the same box without the deformer, or with an amount of
+// 0, has slid away.
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+#include "support/gpu/GoldenImage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+// The mean column of the pixels that are not the background (51, 102, 204).
+double BoxColumn(const std::string& png, int& count)
+{
+    const auto covered = CoveredPixels(png, Rgb{51, 102, 204}, 2);
+    double sum = 0.0;
+    for (const auto& [x, y] : covered) sum += x;
+    count = int(covered.size());
+    return count > 0 ? sum / count : -1.0;
+}
+
+TEST(PlayerMeshParticleDeformerPeerGpuTest, ParticlesHoldTheSlidingBoxWhereItStarted)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string link = "<ChildLink guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607193\"/>";
+    struct Kind {
+        const char* name;
+        const char* script;
+        std::vector<std::pair<std::string, std::string>> files;
+    } kinds[] = {{"shape", "particle-deformer-shape.script", {}},
+                 {"object", "particle-deformer-object.script",
+                  {{"box.obj", ReadFile("/usr/share/assimp/models/OBJ/box.obj")}}}};
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string document = ReadPlayerData(kind.script);
+        ASSERT_NE(document.find(link), std::string::npos);
+        const std::pair<std::string, std::string> cases[] = {
+            {"none", ReplaceAll(Replace(document, link, ""), "@AMOUNT@", "1")},
+            {"amount-0", ReplaceAll(document, "@AMOUNT@", "0")},
+            {"amount-1", ReplaceAll(document, "@AMOUNT@", "1")},
+        };
+        double columns[3] = {0, 0, 0};
+        for (int i = 0; i < 3; ++i) {
+            std::vector<std::pair<std::string, std::string>> files = kind.files;
+            files.insert(files.begin(), {"Tessarine.script", cases[i].second});
+            std::string output;
+            // Two thirds of a second in: the box has slid 1.3 units right.
+            const std::string name = std::string(kind.name) + "-" + cases[i].first;
+            const std::string png = PlayFilesToFrame(folder, name, files, 20, output);
+            ASSERT_FALSE(png.empty()) << name << "\n" << output;
+            EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+            int count = 0;
+            columns[i] = BoxColumn(png, count);
+            ASSERT_GT(count, 30) << name;
+        }
+        EXPECT_GT(columns[0], 32.0 + 6.0) << "slid right of the centre";
+        EXPECT_NEAR(columns[1], columns[0], 1.0) << "an amount of 0 leaves the box as it slides";
+        EXPECT_LT(columns[2], columns[0] - 6.0) << "held back by its particles";
+        EXPECT_NEAR(columns[2], 32.0, 3.0) << "near where it started";
+    }
+}
+
+} // namespace
