@@ -3,7 +3,6 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
 #include "fwd/ObjectComputePass.h"
-#include "fwd/ParticleDeformerSupport.h"
 #include "fwd/ParticleGPUBufferSet.h"
 #include "fwd/ParticleGPUMeshDeformerEmitterNode.h"
 #include "fwd/RenderContext.h"
@@ -12,27 +11,11 @@ namespace Tessarine::Fwd {
 
 namespace {
 namespace OC = ObjectCompute;
-namespace PD = ParticleDeformer;
 } // namespace
-
-ParticleBoneDeformerNode::ParticleBoneDeformerNode()
-    : m_mapping("Mapping"), m_weightImage("Weight Image"),
-      m_emitter(std::make_unique<ParticleGPUMeshDeformerEmitterNode>())
-{
-}
 
 ParticleBoneDeformerNode::~ParticleBoneDeformerNode()
 {
     ReleaseRotations();
-    PD::DetachEmitter(*this, *m_emitter);
-    if (m_classShader) ReleaseObjectEffect(ObjectEffect::kParticleMeshDeformer);
-}
-
-int32_t ParticleBoneDeformerNode::GetNodeInputs(Scenegraph::NodeInputList& out)
-{
-    out.PushBack(&m_mapping);
-    out.PushBack(&m_weightImage);
-    return 2 + ParticleGPUNode::GetNodeInputs(out);
 }
 
 int32_t ParticleBoneDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
@@ -43,19 +26,6 @@ int32_t ParticleBoneDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
                                    &m_subBoneSeparationStart, &m_subBoneSeparationRandomness};
     for (Scenegraph::Envelope* envelope : own) out.PushBack(envelope);
     return base + int32_t(std::size(own));
-}
-
-void ParticleBoneDeformerNode::Initialise(Scenegraph::BaseNode* parent)
-{
-    PD::AttachEmitter(*this, *m_emitter);
-    ParticleGPUNode::Initialise(parent);
-}
-
-void ParticleBoneDeformerNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
-{
-    if (!m_enabled) return;
-    PD::AttachEmitter(*this, *m_emitter);
-    ParticleGPUNode::Render(context, manager);
 }
 
 void ParticleBoneDeformerNode::ReleaseRotations()
@@ -69,25 +39,23 @@ int32_t ParticleBoneDeformerNode::ApplyBonesToVertexBuffer(RenderContext* contex
                                                            D3D11::StructuredBuffer* boneIndices,
                                                            D3D11::StructuredBuffer* normals)
 {
-    if (!m_classShader) m_classShader = AcquireObjectEffect(ObjectEffect::kParticleMeshDeformer);
-    BaseShader* effect = m_activeShader ? m_activeShader : m_classShader;
+    BaseShader* effect = CurrentShader();
     if (!effect || !boneRest || !context) return 0;
 
     m_prerollTime.SetDefault(0.0001f);
-    PD::AttachEmitter(*this, *m_emitter);
-    m_emitter->m_worldMatrix = m_worldMatrix;
+    AttachEmitter();
     m_emitter->PrepareConnections(context, boneRest, nullptr, 0, 0);
 
     // Playing from the start turns every bone back.
     if (context->m_time < 0.05f) ReleaseRotations();
     const uint32_t bones = boneRest->GetElementCount();
-    if (!PD::EnsureCapacity(*this, bones)) {
+    if (!EnsureCapacity(bones)) {
         ReleaseRotations();
         return 0;
     }
     ParticleGPUBufferSet* buffers = GetBufferSet();
     if (!buffers || !buffers->m_positionLife || !vertices) return 0;
-    PD::BindMapping(effect, m_mapping, m_weightImage, context);
+    BindMapping(effect, context);
     if (m_rotations && m_rotations->GetElementCount() != bones) ReleaseRotations();
     if (!m_rotations) {
         m_rotations = OC::Borrow(bones, 16);
@@ -117,8 +85,7 @@ int32_t ParticleBoneDeformerNode::ApplyBonesToVertexBuffer(RenderContext* contex
     OC::BindFloat(effect, "CURRENTTIME", context->m_time);
     OC::BindFloat(effect, "TIMEDELTA", context->m_deltaTime);
     OC::Bind(effect, "RWROTATIONBUFFER", m_rotations);
-    PD::BindWorld(effect, context, m_worldMatrix);
-    // The standard bindings would put the material's mapping over this one.
+    BindWorld(effect, context);
     OC::Run(effect, "UpdateBones", bones);
     OC::Bind(effect, "RWROTATIONBUFFER", nullptr);
     OC::Bind(effect, "ROTATIONBUFFER", m_rotations);

@@ -8,10 +8,7 @@
 // the bone, so the mesh breaks into pieces that tumble as the particles
 // fly.
 
-#include "fwd/ParticleGPUNode.h"
-#include "scenegraph/NodeInput.h"
-
-#include <memory>
+#include "fwd/BaseParticleDeformerNode.h"
 
 namespace Tessarine::D3D11 {
 class StructuredBuffer;
@@ -19,26 +16,17 @@ class StructuredBuffer;
 
 namespace Tessarine::Fwd {
 
-class ParticleGPUMeshDeformerEmitterNode;
-
-class ParticleBoneDeformerNode : public ParticleGPUNode {
+class ParticleBoneDeformerNode : public BaseParticleDeformerNode {
 public:
     static constexpr uint32_t kPrime = 1693;
     static constexpr uint32_t kTypeId = ParticleGPUNode::kTypeId * kPrime;
     enum SourceMode : int32_t { kMeshBones = 0, kMeshChunks = 1 };
 
-    ParticleBoneDeformerNode();
     ~ParticleBoneDeformerNode() override;
-    ParticleBoneDeformerNode(const ParticleBoneDeformerNode&) = delete;
-    ParticleBoneDeformerNode& operator=(const ParticleBoneDeformerNode&) = delete;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    // "Mapping", "Weight Image", then the base node's inputs.
-    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     // The particle system's, then the six deformer envelopes.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
-    void Initialise(Scenegraph::BaseNode* parent) override;
-    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
 
     // Moves the vertices with their bones. boneRest: float4 per bone (rest
     // position, w the parent's index or below -0.5 for none); boneIndices:
@@ -59,12 +47,8 @@ public:
         return ApplyBonesToVertexBuffer(context, chunkCentres, vertices, chunkIndices, normals);
     }
 
-    void SetActiveShader(BaseShader* shader) { m_activeShader = shader; }
-    ParticleGPUMeshDeformerEmitterNode& GetEmitter() { return *m_emitter; }
     D3D11::StructuredBuffer* GetRotationBuffer() const { return m_rotations; }
 
-    Scenegraph::NodeInput m_mapping;
-    Scenegraph::NodeInput m_weightImage;
     Scenegraph::Envelope m_deformerAmount{"Deformer Amount", 0.0f};
     Scenegraph::Envelope m_deformerVelocityAmount{"Deformer Velocity Amount", 0.0f};
     Scenegraph::Envelope m_rotationVelocityAmount{"Rotation Velocity Amount", 0.0f};
@@ -76,9 +60,6 @@ public:
 private:
     void ReleaseRotations();
 
-    BaseShader* m_activeShader = nullptr; // not owned
-    BaseShader* m_classShader = nullptr;  // one user of the shared effect
-    std::unique_ptr<ParticleGPUMeshDeformerEmitterNode> m_emitter;
     D3D11::StructuredBuffer* m_rotations = nullptr; // borrowed: float4 (angles x, y, z, 0) per bone
 };
 

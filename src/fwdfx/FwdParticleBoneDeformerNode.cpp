@@ -1,6 +1,5 @@
 #include "fwdfx/FwdParticleBoneDeformerNode.h"
 
-#include "fwdfx/FwdParticleMeshDeformerNode.h"
 #include "fwdfx/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -29,13 +28,9 @@ const std::vector<PropertyAnswer>& Answers()
 FwdParticleBoneDeformerNode::FwdParticleBoneDeformerNode() : FwdBaseModifier("Particle Bone Deformer")
 {
     BindSceneNode(&m_node);
-    SetColour(0xA0B2C8);
+    SetColour(FwdParticleDeformerSettings::kConstructorColour);
     AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
-    AddFloatProperty(kAttributes, "Physics Velocity Dampening", "0", &m_velocityDampening);
-    AddIntProperty(kAttributes, "Fixed Update Rate Enabled", "0", &m_fixedUpdateEnabled);
-    AddFloatProperty(kAttributes, "Fixed Update Framerate", "10", &m_fixedUpdateFramerate);
-    AddFloatProperty(kAttributes, "Terminal Velocity", "1000000", &m_terminalVelocity);
-    AddFloatProperty(kAttributes, "Motion Smoothing", "0.4", &m_motionSmoothing);
+    m_simulation.AddSimulationProperties(*this);
     AddFloatProperty(kDeformer, "Deformer Amount", "1", &m_deformerAmount);
     AddFloatProperty(kDeformer, "Deformer Velocity Amount", "0", &m_deformerVelocityAmount);
     AddFloatProperty(kDeformer, "Rotation Velocity Amount", "0", &m_rotationVelocityAmount);
@@ -60,7 +55,7 @@ bool FwdParticleBoneDeformerNode::Activate()
 void FwdParticleBoneDeformerNode::OnEvent(FXBase::Event& event)
 {
     EvaluateProperties(0.0f, 0.0f);
-    DriveParticleSystemTime(m_node, event);
+    FwdParticleDeformerSettings::DriveTime(m_node, event);
     FwdBaseModifier::OnEvent(event);
 }
 
@@ -68,10 +63,7 @@ void FwdParticleBoneDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
     Fwd::ParticleBoneDeformerNode& node = FXBase::ApplyTargetOf<Fwd::ParticleBoneDeformerNode>(target, m_node);
-    BindEnvelope(kAttributes, "Physics Velocity Dampening", 0, &node.m_physicsVelocityDampening);
-    BindEnvelope(kAttributes, "Fixed Update Framerate", 0, &node.m_fixedUpdateRate);
-    BindEnvelope(kAttributes, "Terminal Velocity", 0, &node.m_terminalVelocity);
-    BindEnvelope(kAttributes, "Motion Smoothing", 0, &node.m_motionSmoothing);
+    m_simulation.PushSimulation(*this, node);
     BindEnvelope(kDeformer, "Deformer Amount", 0, &node.m_deformerAmount);
     BindEnvelope(kDeformer, "Deformer Velocity Amount", 0, &node.m_deformerVelocityAmount);
     BindEnvelope(kDeformer, "Rotation Velocity Amount", 0, &node.m_rotationVelocityAmount);
@@ -79,7 +71,6 @@ void FwdParticleBoneDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kDeformer, "Sub-Bone Separation Start", 0, &node.m_subBoneSeparationStart);
     BindEnvelope(kDeformer, "Sub-Bone Separation Randomess", 0, &node.m_subBoneSeparationRandomness);
     node.SetActiveShader(ShaderResource::GetShaderOf(m_shader));
-    node.m_fixedUpdateEnabled = m_fixedUpdateEnabled != 0 ? 1 : 0;
     node.m_sourceMode = m_sourceMode;
 }
 

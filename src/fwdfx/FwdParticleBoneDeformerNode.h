@@ -7,6 +7,7 @@
 
 #include "fwd/ParticleBoneDeformerNode.h"
 #include "fwdfx/FwdBaseModifier.h"
+#include "fwdfx/FwdParticleDeformerSettings.h"
 
 namespace Tessarine::FXBase {
 class Resource;
@@ -30,11 +31,7 @@ public:
 
 private:
     FXBase::Resource* m_shader = nullptr;
-    float m_velocityDampening = 0.0f;
-    int32_t m_fixedUpdateEnabled = 0;
-    float m_fixedUpdateFramerate = 10.0f;
-    float m_terminalVelocity = 1000000.0f;
-    float m_motionSmoothing = 0.4f;
+    FwdParticleDeformerSettings m_simulation;
     float m_deformerAmount = 1.0f;
     float m_deformerVelocityAmount = 0.0f;
     float m_rotationVelocityAmount = 0.0f;

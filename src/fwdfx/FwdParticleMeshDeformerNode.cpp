@@ -3,7 +3,6 @@
 #include "fwdfx/FwdBaseObjectDeformerNode.h"
 #include "fwdfx/PropertyAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
-#include "fxbase/application/Event.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
@@ -30,30 +29,11 @@ const std::vector<PropertyAnswer>& Answers()
 
 } // namespace
 
-void DriveParticleSystemTime(Fwd::ParticleGPUNode& system, const FXBase::Event& event)
-{
-    switch (event.GetType()) {
-    case FXBase::EVENT_TIME: {
-        const double t = event.GetTime();
-        if (t < 0.001) system.ResetSimulation();
-        system.ResetIfTimeJumped((t - 0.01 * double(system.m_startTime)) * 0.01);
-        break;
-    }
-    case FXBase::EVENT_OUTOFRANGE: system.ReleaseSimulationBuffers(); break;
-    case FXBase::EVENT_RESETSTATE: system.ResetSimulation(); break;
-    default: break;
-    }
-}
-
 FwdParticleMeshDeformerNode::FwdParticleMeshDeformerNode() : FwdBaseModifier("Particle Mesh Deformer")
 {
     BindSceneNode(&m_node);
-    SetColour(0xA0B2C8);
-    AddFloatProperty(kAttributes, "Physics Velocity Dampening", "0", &m_velocityDampening);
-    AddIntProperty(kAttributes, "Fixed Update Rate Enabled", "0", &m_fixedUpdateEnabled);
-    AddFloatProperty(kAttributes, "Fixed Update Framerate", "10", &m_fixedUpdateFramerate);
-    AddFloatProperty(kAttributes, "Terminal Velocity", "1000000", &m_terminalVelocity);
-    AddFloatProperty(kAttributes, "Motion Smoothing", "0.4", &m_motionSmoothing);
+    SetColour(FwdParticleDeformerSettings::kConstructorColour);
+    m_simulation.AddSimulationProperties(*this);
     AddFloatProperty(kDeformer, "Deformer Amount", "1", &m_deformerAmount);
     AddFloatProperty(kDeformer, "Deformer Velocity Amount", "0", &m_deformerVelocityAmount);
     AddIntProperty(kDeformer, "Apply After Subdivision", "0", &m_applyAfterSubdivision);
@@ -78,7 +58,7 @@ bool FwdParticleMeshDeformerNode::Activate()
 void FwdParticleMeshDeformerNode::OnEvent(FXBase::Event& event)
 {
     EvaluateProperties(0.0f, 0.0f);
-    DriveParticleSystemTime(m_node, event);
+    FwdParticleDeformerSettings::DriveTime(m_node, event);
     FwdBaseModifier::OnEvent(event);
 }
 
@@ -86,15 +66,11 @@ void FwdParticleMeshDeformerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseModifier::ApplyProperties(target);
     Fwd::ParticleMeshDeformerNode& node = FXBase::ApplyTargetOf<Fwd::ParticleMeshDeformerNode>(target, m_node);
-    BindEnvelope(kAttributes, "Physics Velocity Dampening", 0, &node.m_physicsVelocityDampening);
-    BindEnvelope(kAttributes, "Fixed Update Framerate", 0, &node.m_fixedUpdateRate);
-    BindEnvelope(kAttributes, "Terminal Velocity", 0, &node.m_terminalVelocity);
-    BindEnvelope(kAttributes, "Motion Smoothing", 0, &node.m_motionSmoothing);
+    m_simulation.PushSimulation(*this, node);
     BindEnvelope(kDeformer, "Deformer Amount", 0, &node.m_deformerAmount);
     BindEnvelope(kDeformer, "Deformer Velocity Amount", 0, &node.m_deformerVelocityAmount);
     node.SetActiveShader(ShaderResource::GetShaderOf(m_shader));
     node.SetEmitterShader(ShaderResource::GetShaderOf(m_emitterShader));
-    node.m_fixedUpdateEnabled = m_fixedUpdateEnabled != 0 ? 1 : 0;
     node.m_subdivisionLevel = m_subdivisionLevel;
     node.m_applyAfterSubdivision = m_applyAfterSubdivision;
     // A number that names no weight map of the mesh is kept as it is.

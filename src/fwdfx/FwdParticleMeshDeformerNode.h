@@ -8,19 +8,13 @@
 
 #include "fwd/ParticleMeshDeformerNode.h"
 #include "fwdfx/FwdBaseModifier.h"
+#include "fwdfx/FwdParticleDeformerSettings.h"
 
 namespace Tessarine::FXBase {
-class Event;
 class Resource;
-} // namespace Tessarine::FXBase
+}
 
 namespace Tessarine::FwdFX {
-
-// The document's events drive an embedded particle system: a time event
-// restarts it at the start of the time line and otherwise restarts it when
-// the time jumped far from its simulation; leaving the range clears it
-// (without a fresh start); a state reset restarts it.
-void DriveParticleSystemTime(Tessarine::Fwd::ParticleGPUNode& system, const FXBase::Event& event);
 
 class FwdParticleMeshDeformerNode : public FwdBaseModifier {
 public:
@@ -37,11 +31,7 @@ public:
     Fwd::ParticleMeshDeformerNode& GetDeformerNode() { return m_node; }
 
 private:
-    float m_velocityDampening = 0.0f;
-    int32_t m_fixedUpdateEnabled = 0;
-    float m_fixedUpdateFramerate = 10.0f;
-    float m_terminalVelocity = 1000000.0f;
-    float m_motionSmoothing = 0.4f;
+    FwdParticleDeformerSettings m_simulation;
     float m_deformerAmount = 1.0f;
     float m_deformerVelocityAmount = 0.0f;
     int32_t m_applyAfterSubdivision = 0;

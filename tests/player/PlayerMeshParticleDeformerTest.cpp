@@ -5,7 +5,9 @@
 // simulation started and nothing moves them, so with "Deformer Amount" 1
 // the vertices are pulled back onto them: the box stays near where it
 // started, while the same box without the deformer, or with an amount of
-// 0, has slid away.
+// 0, has slid away. A standing box whose deformer has a "Velocity
+// Affector" below it, repelling from the left, is carried right by its
+// particles.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -71,6 +73,50 @@ TEST(PlayerMeshParticleDeformerPeerGpuTest, ParticlesHoldTheSlidingBoxWhereItSta
         EXPECT_LT(columns[2], columns[0] - 6.0) << "held back by its particles";
         EXPECT_NEAR(columns[2], 32.0, 3.0) << "near where it started";
     }
+}
+
+TEST(PlayerMeshParticleDeformerPeerGpuTest, AnAffectorBelowTheDeformerCarriesTheBox)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    // The box stands at the centre; the deformer holds it fully.
+    std::string document = ReplaceAll(ReadPlayerData("particle-deformer-shape.script"), "@AMOUNT@", "1");
+    const std::string slide = "<Key time=\"100\" value=\"2\" interp=\"3\"/>";
+    const std::string hold = "name=\"Hold\" guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607193\" rect=\"0 200 130 22\">";
+    ASSERT_NE(document.find(slide), std::string::npos);
+    ASSERT_NE(document.find(hold), std::string::npos);
+    document = Replace(document, slide, "<Key time=\"100\" value=\"0\" interp=\"3\"/>");
+    document = Replace(document, "</PropertyManager>\n\t\t\t</Effect>\n\t\t</Layer>",
+                       "</PropertyManager>\n\t\t\t\t<ChildLink guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607194\"/>\n"
+                       "\t\t\t</Effect>\n"
+                       "\t\t\t<Effect classId=\"959E701E-C589-49E9-A339-920E46F0B14C\" name=\"Push\" "
+                       "guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607194\" rect=\"0 240 130 22\">\n"
+                       "\t\t\t\t<Time><Segment start=\"0\" end=\"1000\"/></Time>\n"
+                       "\t\t\t\t<PropertyManager>\n"
+                       "\t\t\t\t\t<GRP name=\"Transform\"><PRP name=\"Position X\" propertyType=\"1\" "
+                       "numChannels=\"1\" value=\"-5\"/></GRP>\n"
+                       "\t\t\t\t\t<GRP name=\"Attributes\">"
+                       "<PRP name=\"Velocity Amount\" propertyType=\"1\" numChannels=\"1\" value=\"@PUSH@\"/>"
+                       "<PRP name=\"Radius\" propertyType=\"1\" numChannels=\"1\" value=\"20\"/>"
+                       "<PRP name=\"Inner Radius\" propertyType=\"1\" numChannels=\"1\" value=\"10\"/>"
+                       "<PRP name=\"Mode\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/></GRP>\n"
+                       "\t\t\t\t</PropertyManager>\n\t\t\t</Effect>\n\t\t</Layer>");
+    ASSERT_NE(document.find("@PUSH@"), std::string::npos);
+    double columns[2] = {0, 0};
+    const char* pushes[2] = {"0", "2"};
+    for (int i = 0; i < 2; ++i) {
+        std::string output;
+        const std::string name = std::string("push-") + pushes[i];
+        const std::string png = PlayFilesToFrame(folder, name, {{"Tessarine.script", ReplaceAll(document, "@PUSH@", pushes[i])}},
+                                                 20, output);
+        ASSERT_FALSE(png.empty()) << name << "\n" << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+        int count = 0;
+        columns[i] = BoxColumn(png, count);
+        ASSERT_GT(count, 30) << name;
+    }
+    EXPECT_NEAR(columns[0], 32.0, 3.0) << "no push: the box stands at the centre";
+    EXPECT_GT(columns[1], columns[0] + 4.0) << "carried right by its particles";
 }
 
 } // namespace
