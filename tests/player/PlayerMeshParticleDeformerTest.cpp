@@ -7,7 +7,8 @@
 // started, while the same box without the deformer, or with an amount of
 // 0, has slid away. A standing box whose deformer has a "Velocity
 // Affector" below it, repelling from the left, is carried right by its
-// particles.
+// particles: one per vertex of a shape, or one per chunk of an object
+// under a "Particle Bone Deformer" in its "Mesh Chunks" mode.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -75,40 +76,48 @@ TEST(PlayerMeshParticleDeformerPeerGpuTest, ParticlesHoldTheSlidingBoxWhereItSta
     }
 }
 
-TEST(PlayerMeshParticleDeformerPeerGpuTest, AnAffectorBelowTheDeformerCarriesTheBox)
+// The document with its box standing at the centre and a "Velocity
+// Affector" below the deformer, five units to the left, repelling its
+// particles by "@PUSH@".
+std::string StandingAndPushed(std::string document)
+{
+    const std::string slide = "<Key time=\"100\" value=\"2\" interp=\"3\"/>";
+    EXPECT_NE(document.find(slide), std::string::npos);
+    document = Replace(document, slide, "<Key time=\"100\" value=\"0\" interp=\"3\"/>");
+    const std::string end = "</PropertyManager>\n\t\t\t</Effect>\n\t\t</Layer>";
+    EXPECT_NE(document.find(end), std::string::npos);
+    return Replace(document, end,
+                   "</PropertyManager>\n\t\t\t\t<ChildLink guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607194\"/>\n"
+                   "\t\t\t</Effect>\n"
+                   "\t\t\t<Effect classId=\"959E701E-C589-49E9-A339-920E46F0B14C\" name=\"Push\" "
+                   "guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607194\" rect=\"0 240 130 22\">\n"
+                   "\t\t\t\t<Time><Segment start=\"0\" end=\"1000\"/></Time>\n"
+                   "\t\t\t\t<PropertyManager>\n"
+                   "\t\t\t\t\t<GRP name=\"Transform\"><PRP name=\"Position X\" propertyType=\"1\" "
+                   "numChannels=\"1\" value=\"-5\"/></GRP>\n"
+                   "\t\t\t\t\t<GRP name=\"Attributes\">"
+                   "<PRP name=\"Velocity Amount\" propertyType=\"1\" numChannels=\"1\" value=\"@PUSH@\"/>"
+                   "<PRP name=\"Radius\" propertyType=\"1\" numChannels=\"1\" value=\"20\"/>"
+                   "<PRP name=\"Inner Radius\" propertyType=\"1\" numChannels=\"1\" value=\"10\"/>"
+                   "<PRP name=\"Mode\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/></GRP>\n"
+                   "\t\t\t\t</PropertyManager>\n\t\t\t</Effect>\n\t\t</Layer>");
+}
+
+// A deformer whose particles an affector pushes carries the standing box:
+// the box's column without a push and with one.
+void ExpectCarried(const std::string& document, const std::vector<std::pair<std::string, std::string>>& files,
+                   const std::string& prefix)
 {
     NoDisplay noDisplay;
     TempFolder folder;
-    // The box stands at the centre; the deformer holds it fully.
-    std::string document = ReplaceAll(ReadPlayerData("particle-deformer-shape.script"), "@AMOUNT@", "1");
-    const std::string slide = "<Key time=\"100\" value=\"2\" interp=\"3\"/>";
-    const std::string hold = "name=\"Hold\" guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607193\" rect=\"0 200 130 22\">";
-    ASSERT_NE(document.find(slide), std::string::npos);
-    ASSERT_NE(document.find(hold), std::string::npos);
-    document = Replace(document, slide, "<Key time=\"100\" value=\"0\" interp=\"3\"/>");
-    document = Replace(document, "</PropertyManager>\n\t\t\t</Effect>\n\t\t</Layer>",
-                       "</PropertyManager>\n\t\t\t\t<ChildLink guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607194\"/>\n"
-                       "\t\t\t</Effect>\n"
-                       "\t\t\t<Effect classId=\"959E701E-C589-49E9-A339-920E46F0B14C\" name=\"Push\" "
-                       "guid=\"7e3a1b5c-9f4d-4a83-bc2a-3d4e5f607194\" rect=\"0 240 130 22\">\n"
-                       "\t\t\t\t<Time><Segment start=\"0\" end=\"1000\"/></Time>\n"
-                       "\t\t\t\t<PropertyManager>\n"
-                       "\t\t\t\t\t<GRP name=\"Transform\"><PRP name=\"Position X\" propertyType=\"1\" "
-                       "numChannels=\"1\" value=\"-5\"/></GRP>\n"
-                       "\t\t\t\t\t<GRP name=\"Attributes\">"
-                       "<PRP name=\"Velocity Amount\" propertyType=\"1\" numChannels=\"1\" value=\"@PUSH@\"/>"
-                       "<PRP name=\"Radius\" propertyType=\"1\" numChannels=\"1\" value=\"20\"/>"
-                       "<PRP name=\"Inner Radius\" propertyType=\"1\" numChannels=\"1\" value=\"10\"/>"
-                       "<PRP name=\"Mode\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/></GRP>\n"
-                       "\t\t\t\t</PropertyManager>\n\t\t\t</Effect>\n\t\t</Layer>");
-    ASSERT_NE(document.find("@PUSH@"), std::string::npos);
     double columns[2] = {0, 0};
     const char* pushes[2] = {"0", "2"};
     for (int i = 0; i < 2; ++i) {
+        std::vector<std::pair<std::string, std::string>> all = files;
+        all.insert(all.begin(), {"Tessarine.script", ReplaceAll(document, "@PUSH@", pushes[i])});
         std::string output;
-        const std::string name = std::string("push-") + pushes[i];
-        const std::string png = PlayFilesToFrame(folder, name, {{"Tessarine.script", ReplaceAll(document, "@PUSH@", pushes[i])}},
-                                                 20, output);
+        const std::string name = prefix + "-push-" + pushes[i];
+        const std::string png = PlayFilesToFrame(folder, name, all, 20, output);
         ASSERT_FALSE(png.empty()) << name << "\n" << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
         int count = 0;
@@ -117,6 +126,25 @@ TEST(PlayerMeshParticleDeformerPeerGpuTest, AnAffectorBelowTheDeformerCarriesThe
     }
     EXPECT_NEAR(columns[0], 32.0, 3.0) << "no push: the box stands at the centre";
     EXPECT_GT(columns[1], columns[0] + 4.0) << "carried right by its particles";
+}
+
+TEST(PlayerMeshParticleDeformerPeerGpuTest, AnAffectorBelowTheDeformerCarriesTheBox)
+{
+    const std::string document = ReadPlayerData("particle-deformer-shape.script");
+    ExpectCarried(StandingAndPushed(ReplaceAll(document, "@AMOUNT@", "1")), {}, "mesh");
+}
+
+TEST(PlayerMeshParticleDeformerPeerGpuTest, ABoneDeformerCarriesTheChunksOfAnObject)
+{
+    // The same deformer slot holding a "Particle Bone Deformer" on the
+    // object's chunks: one particle each, moved rigidly.
+    std::string document = ReadPlayerData("particle-deformer-object.script");
+    const std::string meshType = "classId=\"CD94CC6D-2A53-44E0-98D9-20CA08BDC61B\"";
+    ASSERT_NE(document.find(meshType), std::string::npos);
+    document = Replace(document, meshType, "classId=\"76E1DE5F-9990-40BD-BCA5-DCBDBE247EA7\"");
+    document = ReplaceAll(document, "value=\"@AMOUNT@\"/>",
+                          "value=\"1\"/><PRP name=\"Source Mode\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>");
+    ExpectCarried(StandingAndPushed(document), {{"box.obj", ReadFile("/usr/share/assimp/models/OBJ/box.obj")}}, "bones");
 }
 
 } // namespace
