@@ -76,6 +76,31 @@ TEST(PlayerMeshParticleDeformerPeerGpuTest, ParticlesHoldTheSlidingBoxWhereItSta
     }
 }
 
+TEST(PlayerMeshParticleDeformerPeerGpuTest, AfterASubdivisionLevelTheDeformerHoldsItsPoints)
+{
+    // The object subdivided once, the deformer set to run after level 1:
+    // its particles are the subdivided points, and they hold the box.
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string document = ReadPlayerData("particle-deformer-object.script");
+    const std::string layerIndex = "<PRP name=\"Layer Index\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>";
+    ASSERT_NE(document.find(layerIndex), std::string::npos);
+    document = Replace(document, layerIndex,
+                       layerIndex + "<PRP name=\"Subdivision Levels\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>");
+    document = ReplaceAll(document, "value=\"@AMOUNT@\"/>",
+                          "value=\"1\"/><PRP name=\"Apply After Subdivision\" propertyType=\"1\" numChannels=\"1\" "
+                          "value=\"1\"/><PRP name=\"Subdivision Level\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>");
+    std::string output;
+    const std::string png = PlayFilesToFrame(
+        folder, "after-level-1",
+        {{"Tessarine.script", document}, {"box.obj", ReadFile("/usr/share/assimp/models/OBJ/box.obj")}}, 20, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    int count = 0;
+    EXPECT_NEAR(BoxColumn(png, count), 32.0, 3.0) << "held where it started";
+    EXPECT_GT(count, 30);
+}
+
 // The document with its box standing at the centre and a "Velocity
 // Affector" below the deformer, five units to the left, repelling its
 // particles by "@PUSH@".
