@@ -18,7 +18,9 @@ class RenderContext;
 
 enum class ObjectEffect {
     kDeform, kSubdivision, kSplineDeform, kParentToVertex, kTransformDeform, kCloneAffectors, kTextGenerator,
-    kParticleUpdate
+    kParticleUpdate,
+    kParticleMeshDeformer,
+    kParticleMeshDeformerEmitter,
 };
 
 // The shared effect with one more reference, or null (with a record) when

@@ -10,6 +10,8 @@
 #include "fwd/FoldingNode.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ObjectLayer.h"
+#include "fwd/ParticleBoneDeformerNode.h"
+#include "fwd/ParticleMeshDeformerNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/SplineDeformerNode.h"
@@ -32,9 +34,22 @@ void PutTransposed(const Core::Matrix44& m, float* out)
         for (int c = 0; c < 4; ++c) out[4 * r + c] = m.m[c][r];
 }
 
+bool IsParticleDeformer(const Scenegraph::BaseNode& node)
+{
+    return node.IsKindOf(ParticleMeshDeformerNode::kTypeId) || node.IsKindOf(ParticleBoneDeformerNode::kTypeId);
+}
+
 bool IsDeformer(const Scenegraph::BaseNode& node)
 {
-    return node.IsKindOf(BaseObjectDeformerNode::kTypeId) || node.IsKindOf(SplineDeformerNode::kTypeId);
+    return node.IsKindOf(BaseObjectDeformerNode::kTypeId) || node.IsKindOf(SplineDeformerNode::kTypeId) ||
+           IsParticleDeformer(node);
+}
+
+// A particle mesh deformer set to run after subdivision level `level` (from
+// 1), or 0 when it runs on the layer's own points.
+int32_t ParticleDeformerLevel(const ParticleMeshDeformerNode& deformer)
+{
+    return deformer.m_applyAfterSubdivision != 0 && deformer.GetSubdivisionLevel() >= 1 ? deformer.GetSubdivisionLevel() : 0;
 }
 
 // Whether a deformer set to run after subdivision level `wanted` runs after
@@ -159,7 +174,9 @@ void ObjectNode::ApplyDeformers(RenderContext* context, ObjectLayer* layer,
     const bool levels = full && m_subdivisionLevels > 0;
     for (Scenegraph::BaseNode* child : deformers) {
         if (!g.m_objectPositionBuffer) return;
-        if (child->IsKindOf(BaseObjectDeformerNode::kTypeId)) {
+        if (IsParticleDeformer(*child)) {
+            ApplyParticleDeformer(context, layer, child, levels);
+        } else if (child->IsKindOf(BaseObjectDeformerNode::kTypeId)) {
             auto* deformer = static_cast<BaseObjectDeformerNode*>(child);
             if (deformer->AppliesAfterSubdivision() && levels) continue;
             if (deformer->NeedsNormals()) RegenerateNormals(context, layer);
@@ -181,13 +198,46 @@ void ObjectNode::ApplyDeformers(RenderContext* context, ObjectLayer* layer,
     }
 }
 
+void ObjectNode::ApplyParticleDeformer(RenderContext* context, ObjectLayer* layer, Scenegraph::BaseNode* child,
+                                       bool levels)
+{
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    if (child->IsKindOf(ParticleMeshDeformerNode::kTypeId)) {
+        auto* particles = static_cast<ParticleMeshDeformerNode*>(child);
+        // One set to run after a subdivision level waits for that level.
+        if (levels && ParticleDeformerLevel(*particles) >= 1) return;
+        // The stretch along the particles' motion needs the point normals.
+        if (!g.m_vertexNormalBuffer && particles->m_deformerVelocityAmount.GetValue() != 0.0f)
+            RegenerateNormals(context, layer);
+        particles->ApplyToVertexBuffer(context, layer, g.m_objectPositionBuffer, g.m_vertexNormalBuffer, 0);
+        return;
+    }
+    auto* bones = static_cast<ParticleBoneDeformerNode*>(child);
+    if (bones->m_sourceMode == ParticleBoneDeformerNode::kMeshChunks) {
+        if (layer->m_chunkCentres && layer->m_chunkIndex)
+            bones->ApplyToChunks(context, layer->m_chunkCentres, g.m_objectPositionBuffer, layer->m_chunkIndex,
+                                 g.m_vertexNormalBuffer);
+    } else if (m_jointInfoBuffer && m_jointInfoBuffer->GetElementCount() >= 2) {
+        bones->ApplyBonesToVertexBuffer(context, m_jointInfoBuffer, g.m_objectPositionBuffer, layer->m_boneIndices,
+                                        g.m_vertexNormalBuffer);
+    }
+}
+
 void ObjectNode::ApplyLevelDeformers(RenderContext* context, ObjectLayer* layer,
                                      const std::vector<Scenegraph::BaseNode*>& deformers, uint32_t level, uint32_t count)
 {
     ObjectGeometryState& g = context->m_objectDeformContext;
     for (Scenegraph::BaseNode* child : deformers) {
         if (!g.m_objectPositionBuffer || layer->Owns(g.m_objectPositionBuffer)) return;
-        if (child->IsKindOf(BaseObjectDeformerNode::kTypeId)) {
+        if (child->IsKindOf(ParticleMeshDeformerNode::kTypeId)) {
+            auto* particles = static_cast<ParticleMeshDeformerNode*>(child);
+            const int32_t wanted = ParticleDeformerLevel(*particles);
+            if (wanted >= 1 && RunsAfterLevel(wanted, level, count))
+                particles->ApplyToVertexBuffer(context, layer, g.m_objectPositionBuffer, g.m_vertexNormalBuffer,
+                                               int32_t(level) + 1);
+        } else if (IsParticleDeformer(*child)) {
+            continue;
+        } else if (child->IsKindOf(BaseObjectDeformerNode::kTypeId)) {
             auto* deformer = static_cast<BaseObjectDeformerNode*>(child);
             if (!deformer->AppliesAfterSubdivision() || !RunsAfterLevel(deformer->m_subdivisionLevel, level, count))
                 continue;

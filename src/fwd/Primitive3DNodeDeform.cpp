@@ -10,6 +10,7 @@
 #include "fwd/BaseShader.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ObjectNode.h"
+#include "fwd/ParticleMeshDeformerNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/SplineDeformerNode.h"
@@ -39,12 +40,13 @@ bool IsEnabled(const Scenegraph::BaseNode* child)
 
 // The children that take part in the deformation: folding nodes (only
 // evaluated: their folds follow an object's fold tree, which a shape has
-// not), object deformers and spline deformers.
+// not), object deformers, spline deformers and particle mesh deformers.
 bool IsDeformerChild(const Scenegraph::BaseNode* child)
 {
     return IsEnabled(child) && (child->IsKindOf(FoldingNode::kTypeId) ||
                                 child->IsKindOf(BaseObjectDeformerNode::kTypeId) ||
-                                child->IsKindOf(SplineDeformerNode::kTypeId));
+                                child->IsKindOf(SplineDeformerNode::kTypeId) ||
+                                child->IsKindOf(ParticleMeshDeformerNode::kTypeId));
 }
 
 } // namespace
@@ -66,13 +68,15 @@ bool Primitive3DNode::EvaluateDeformerChildren(Scenegraph::BaseNode* owner, Rend
     for (uint32_t i = 0; i < owner->GetNumChildren(); ++i) {
         Scenegraph::BaseNode* child = owner->GetChild(i);
         if (!IsDeformerChild(child)) continue;
+        any = true;
+        // A particle mesh deformer is a particle system: its frame is its own.
+        if (child->IsKindOf(ParticleMeshDeformerNode::kTypeId)) continue;
         // Spline deformers run on the owner's time.
         const bool spline = child->IsKindOf(SplineDeformerNode::kTypeId);
         const float saved = context->m_time;
         if (spline) context->m_time += float(owner->m_startTime) * 0.01f;
         child->EvaluateHierarchy(owner, context);
         context->m_time = saved;
-        any = true;
     }
     return any;
 }
@@ -104,9 +108,13 @@ bool Primitive3DNode::ApplyDeformers(RenderContext* context, RenderManager* mana
         Scenegraph::BaseNode* child = GetChild(i);
         if (!IsEnabled(child)) continue;
         const bool deformer = child->IsKindOf(BaseObjectDeformerNode::kTypeId);
-        if (!deformer && !child->IsKindOf(SplineDeformerNode::kTypeId)) continue;
+        const bool particles = child->IsKindOf(ParticleMeshDeformerNode::kTypeId);
+        if (!deformer && !particles && !child->IsKindOf(SplineDeformerNode::kTypeId)) continue;
         if (!forced && !child->IsInRangeAt(context->m_time)) continue;
-        if (deformer) {
+        if (particles) {
+            static_cast<ParticleMeshDeformerNode*>(child)->ApplyToVertexBuffer(context, nullptr, g.m_objectPositionBuffer,
+                                                                               g.m_vertexNormalBuffer, 0);
+        } else if (deformer) {
             DeformerBuffers buffers;
             buffers.m_positions = g.m_objectPositionBuffer;
             buffers.m_normals = g.m_vertexNormalBuffer;

@@ -19,6 +19,7 @@
 #include "fwd/MaterialShadingState.h"
 #include "fwd/ObjectComputePass.h"
 #include "fwd/ObjectNode.h"
+#include "fwd/ParticleMeshDeformerNode.h"
 #include "fwd/Primitive3DNode.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
@@ -504,9 +505,13 @@ bool TextNode::ApplyDeformers(RenderContext* context, RenderManager* manager)
         Scenegraph::BaseNode* child = GetChild(i);
         if (!IsEnabled(child)) continue;
         const bool deformer = child->IsKindOf(BaseObjectDeformerNode::kTypeId);
-        if (!deformer && !child->IsKindOf(SplineDeformerNode::kTypeId)) continue;
+        const bool particles = child->IsKindOf(ParticleMeshDeformerNode::kTypeId);
+        if (!deformer && !particles && !child->IsKindOf(SplineDeformerNode::kTypeId)) continue;
         if (!forced && !child->IsInRangeAt(context->m_time)) continue;
-        if (deformer) {
+        if (particles) {
+            static_cast<ParticleMeshDeformerNode*>(child)->ApplyToVertexBuffer(context, nullptr, g.m_objectPositionBuffer,
+                                                                               g.m_vertexNormalBuffer, 0);
+        } else if (deformer) {
             DeformerBuffers d;
             d.m_positions = g.m_objectPositionBuffer;
             d.m_normals = g.m_vertexNormalBuffer;

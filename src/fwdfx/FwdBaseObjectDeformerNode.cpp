@@ -51,10 +51,15 @@ FXBase::Node* FindLinking(FXBase::Node* node, const FXBase::Node& deformer)
 
 std::vector<FXBase::PropertyListEntry> FwdBaseObjectDeformerNode::GetWeightMapEntries()
 {
+    return LinkedObjectWeightMapEntries(*this);
+}
+
+std::vector<FXBase::PropertyListEntry> LinkedObjectWeightMapEntries(const FXBase::Node& deformer)
+{
     std::vector<FXBase::PropertyListEntry> entries = {{0, "0", "<None>"}};
-    FXBase::Layer* layer = GetLayer();
+    FXBase::Layer* layer = deformer.GetLayer();
     FXBase::Node* linking = nullptr;
-    for (int32_t i = 0; layer && !linking && i < layer->GetNumNodes(); ++i) linking = FindLinking(layer->GetNode(i), *this);
+    for (int32_t i = 0; layer && !linking && i < layer->GetNumNodes(); ++i) linking = FindLinking(layer->GetNode(i), deformer);
     Scenegraph::BaseNode* runtime = linking ? FXBase::SceneNodeOf(linking->GetSceneNode()) : nullptr;
     if (!runtime || !runtime->IsKindOf(Fwd::ObjectNode::kTypeId)) return entries;
     const Fwd::ObjectLayer* objectLayer = static_cast<Fwd::ObjectNode*>(runtime)->GetCurrentLayer();

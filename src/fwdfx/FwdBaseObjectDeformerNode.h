@@ -53,4 +53,9 @@ protected:
     bool m_hasFalloff;
 };
 
+// "<None>" (0), then the weight maps (from 1) of the current layer of the
+// first object in the deformer's layer (depth first through sub-nodes) that
+// links the deformer as an input.
+std::vector<FXBase::PropertyListEntry> LinkedObjectWeightMapEntries(const FXBase::Node& deformer);
+
 } // namespace Tessarine::FwdFX

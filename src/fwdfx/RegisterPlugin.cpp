@@ -43,6 +43,8 @@
 #include "fwdfx/FwdScene.h"
 #include "fwdfx/FwdSkyLightNode.h"
 #include "fwdfx/FwdSplineDeformerNode.h"
+#include "fwdfx/FwdParticleBoneDeformerNode.h"
+#include "fwdfx/FwdParticleMeshDeformerNode.h"
 #include "fwdfx/FwdTransformDeformerNode.h"
 #include "fwdfx/FwdPlainMoEffectorNode.h"
 #include "fwdfx/FwdRandomiseMoEffectorNode.h"
@@ -119,6 +121,8 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdRandomiseMoEffectorNode", &Create<FwdRandomiseMoEffectorNode>},
     {"FwdTargetMoEffectorNode", &Create<FwdTargetMoEffectorNode>},
     {"FwdFoldingDeformerNode", &Create<FwdFoldingDeformerNode>},
+    {"FwdParticleMeshDeformerNode", &Create<FwdParticleMeshDeformerNode>},
+    {"FwdParticleBoneDeformerNode", &Create<FwdParticleBoneDeformerNode>},
     {"FwdMorphNode", &Create<FwdMorphNode>},
     {"FwdParticleGPUVelocityAffectorNode", &Create<FwdParticleGPUVelocityAffectorNode>},
     {"FwdParticleGPUCurlNoiseAffectorNode", &Create<FwdParticleGPUCurlNoiseAffectorNode>},
