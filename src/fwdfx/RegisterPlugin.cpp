@@ -40,6 +40,7 @@
 #include "fwdfx/FwdSkyLightNode.h"
 #include "fwdfx/FwdSplineDeformerNode.h"
 #include "fwdfx/FwdTransformDeformerNode.h"
+#include "fwdfx/FwdSubdivisionParticleDeformerNode.h"
 #include "fwdfx/FwdPlainMoEffectorNode.h"
 #include "fwdfx/FwdRandomiseMoEffectorNode.h"
 #include "fwdfx/FwdTargetMoEffectorNode.h"
@@ -109,6 +110,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdTransformFromVertexNode", &Create<FwdTransformFromVertexNode>},
     {"FwdSplineDeformerNode", &Create<FwdSplineDeformerNode>},
     {"FwdTransformDeformerNode", &Create<FwdTransformDeformerNode>},
+    {"FwdSubdivisionParticleDeformerNode", &Create<FwdSubdivisionParticleDeformerNode>},
     {"FwdPlainMoEffectorNode", &Create<FwdPlainMoEffectorNode>},
     {"FwdRandomiseMoEffectorNode", &Create<FwdRandomiseMoEffectorNode>},
     {"FwdTargetMoEffectorNode", &Create<FwdTargetMoEffectorNode>},
