@@ -30,7 +30,7 @@ struct SharedObjectEffect {
 SharedObjectEffect g_effects[] = {
     {"ObjectDeformShader.fx"}, {"ObjectSubdivisionShader.fx"}, {"SplineDeformerShader.fx"},
     {"ParentToVertexShader.fx"}, {"TransformDeformerShader.fx"}, {"CloneAffectorsShader.fx"},
-    {"TextGeneratorShader.fx"}};
+    {"TextGeneratorShader.fx"}, {"ParticleUpdateShader.fx"}};
 
 SharedObjectEffect& Slot(ObjectEffect which) { return g_effects[static_cast<int>(which)]; }
 

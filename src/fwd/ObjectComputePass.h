@@ -17,7 +17,8 @@ class BaseShader;
 class RenderContext;
 
 enum class ObjectEffect {
-    kDeform, kSubdivision, kSplineDeform, kParentToVertex, kTransformDeform, kCloneAffectors, kTextGenerator
+    kDeform, kSubdivision, kSplineDeform, kParentToVertex, kTransformDeform, kCloneAffectors, kTextGenerator,
+    kParticleUpdate
 };
 
 // The shared effect with one more reference, or null (with a record) when

@@ -6,6 +6,8 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/BaseShader.h"
 #include "fwd/ObjectComputePass.h"
+#include "fwd/ParticleGPUBufferSet.h"
+#include "fwd/ParticleGPUNode.h"
 #include "fwd/RenderContext.h"
 
 #include <algorithm>
@@ -71,11 +73,13 @@ void ParentToVertexNode::ReadFromSource(RenderContext* context)
     if (!context || !m_enabled || m_source.GetNumLinks() == 0) return;
     Scenegraph::BaseNode* linked = m_source.GetNode(0);
     if (!linked || !linked->m_enabled) return;
-    // Particle systems and video trackers hand over no vertex data here:
-    // they read nothing, and the last point stays.
-    if (linked->IsKindOf(kParticleGPUNode) || linked->IsKindOf(kVideoBlobTrackerNode) ||
-        linked->IsKindOf(kVideoFaceTrackerNode))
+    if (linked->IsKindOf(kParticleGPUNode)) {
+        ReadParticle(context, static_cast<ParticleGPUNode*>(linked)->GetBufferSet(), &linked->m_worldMatrix);
         return;
+    }
+    // Video trackers hand over no vertex data here: they read nothing, and
+    // the last point stays.
+    if (linked->IsKindOf(kVideoBlobTrackerNode) || linked->IsKindOf(kVideoFaceTrackerNode)) return;
     ObjectInstanceData instance;
     if (!m_source.GetObjectInstance(instance, *context, true, 0)) return;
     ReadVertex(context, instance.m_vertexBuffer, instance.m_world);
@@ -122,6 +126,14 @@ bool ParentToVertexNode::ReadVertex(RenderContext*, D3D11::StructuredBuffer* sou
     m_ringIndex = (i + 1) % kRingSize;
     Finish(found, found ? position : none);
     return found;
+}
+
+bool ParentToVertexNode::ReadParticle(RenderContext* context, ParticleGPUBufferSet* buffers,
+                                      const Core::Matrix44* transform)
+{
+    Core::Matrix44 identity;
+    identity.SetIdentity();
+    return ReadVertex(context, buffers ? buffers->m_positionLife : nullptr, transform ? *transform : identity);
 }
 
 void ParentToVertexNode::Finish(bool found, const float position[3])

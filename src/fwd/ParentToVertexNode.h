@@ -1,7 +1,11 @@
 #pragma once
 // Pins itself, and so its children, to one point of a GPU vertex source:
 // the geometry of the object node it is a child of (which hands it its
-// drawn positions every frame), or the node linked to its "Source" input.
+// drawn positions every frame), the particles of the GPU particle system it
+// is a direct child of (the system hands it its positions after each
+// step), or the node linked to its "Source" input (an object or a particle
+// system). A particle is read from the system's position-life buffer at
+// "Vertex Index".
 // Its world matrix is its local transform, then a translation to that
 // point, then its parent's world matrix. "Vertex Active" tells whether a
 // point was read.
@@ -31,6 +35,7 @@ class Matrix44;
 namespace Tessarine::Fwd {
 
 class BaseShader;
+class ParticleGPUBufferSet;
 class RenderContext;
 
 class ParentToVertexNode : public Scenegraph::Node {
@@ -61,6 +66,10 @@ public:
     // none was), "Vertex Active" and one more update. False when nothing
     // was read.
     bool ReadVertex(RenderContext* context, D3D11::StructuredBuffer* source, const Core::Matrix44& transform);
+    // Reads the particle at "Vertex Index" of the buffer set, placed by the
+    // transform (the system's own space when null: a direct child of the
+    // system). False when nothing was read.
+    bool ReadParticle(RenderContext* context, ParticleGPUBufferSet* buffers, const Core::Matrix44* transform);
     // The vertex index "Vertex Index" selects: floor(value) + 0.5 truncated,
     // 0 when not positive; the GPU bounds it by the source's length.
     static uint32_t SelectedIndex(float value);

@@ -1,20 +1,56 @@
 #include "fwd/ParticleGPUEmitterNode.h"
 
 #include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "fwd/BaseShader.h"
+#include "fwd/ColourRampNode.h"
+#include "fwd/ColourTextureRampNode.h"
+#include "fwd/ObjectComputePass.h"
 #include "fwd/ParticleGPUBufferSet.h"
+#include "fwd/ParticleGPUJobs.h"
+#include "fwd/ProcessShared.h"
+#include "fwd/RenderContext.h"
 #include "fwd/ShadowMapResources.h"
+#include "platform/gpu/Context.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Tessarine::Fwd {
 
-ParticleGPUEmitterNode::ParticleGPUEmitterNode() : m_colourControlNodes("Colour Control Nodes") {}
+namespace {
+
+// The white texture emitters bind where they have no colour texture:
+// 1 x 1 BGRA, every channel 255.
+D3D11::Texture* g_whiteTexture = nullptr;
+
+D3D11::Texture* MakeWhiteTexture()
+{
+    const uint32_t white = 0xFFFFFFFFu;
+    auto* texture = new D3D11::Texture();
+    if (!texture->Create(1, 1, 1, Platform::Gpu::FORMAT_B8G8R8A8_UNORM, false, &white, 4, Platform::Gpu::Format(0),
+                         false, Platform::Gpu::Format(0))) {
+        texture->Release();
+        return nullptr;
+    }
+    return texture;
+}
+
+} // namespace
+
+ParticleGPUEmitterNode::ParticleGPUEmitterNode() : m_colourControlNodes("Colour Control Nodes")
+{
+    m_colourControlNodes.AddAcceptedType(ColourRampNode::kPrime);
+    m_colourControlNodes.AddAcceptedType(ColourTextureRampNode::kPrime);
+}
 
 ParticleGPUEmitterNode::~ParticleGPUEmitterNode()
 {
     ReleaseEmissionCounter();
+    ReleaseShared(m_whiteTexture, g_whiteTexture);
 }
 
 int32_t ParticleGPUEmitterNode::GetNodeInputs(Scenegraph::NodeInputList& out)
@@ -69,7 +105,15 @@ void ParticleGPUEmitterNode::RegisterMaterial(ParticleGPUBufferSet* buffers)
 {
     if (!buffers) return;
     m_materialIndex = buffers->m_materialCount;
-    AddMaterial(buffers);
+    // A full table leaves the emitter without a record: index 0, and
+    // PrepareEmission emits nothing for it.
+    if (!AddMaterial(buffers)) m_materialIndex = 0;
+}
+
+void ParticleGPUEmitterNode::ResetInstanceCounts(Scenegraph::BaseNode* parent)
+{
+    Node::ResetInstanceCounts(parent);
+    SetCollected(nullptr, nullptr, nullptr);
 }
 
 void ParticleGPUEmitterNode::ApplyAffector(RenderContext*, ParticleGPUBufferSet*) {}
@@ -168,6 +212,125 @@ void ParticleGPUEmitterNode::SetCollected(ParticleGPUNode* system, ParticleGPUEm
     m_system = system;
     m_parentEmitter = parentEmitter;
     m_eventNode = eventNode;
+}
+
+// ---- emission services
+
+void ParticleGPUEmitterNode::DispatchOverParticles(RenderContext* context, BaseShader* shader, uint32_t count)
+{
+    if (!context || !shader || count == 0) return;
+    const ParticleDispatchSize size = FoldParticleDispatch(count);
+    ObjectCompute::BindUInt(shader, "DISPATCHGROUPCOUNT", size.x);
+    shader->DispatchAllPasses(*context, size.x, size.y, 1);
+}
+
+void ParticleGPUEmitterNode::UnbindUnorderedViews()
+{
+    if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
+        Platform::Gpu::UnorderedAccessView* none[8] = {};
+        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
+    }
+}
+
+D3D11::Texture* ParticleGPUEmitterNode::GetWhiteTexture()
+{
+    if (!m_whiteTexture && D3D11::RenderDevice::GetInstance()) m_whiteTexture = TakeShared(g_whiteTexture, MakeWhiteTexture);
+    return m_whiteTexture;
+}
+
+uint32_t ParticleGPUEmitterNode::GetBudget() const
+{
+    const float m = m_maxParticleCount.GetValue() + 0.001f;
+    if (!(m >= 1.0f)) return 0;
+    return m >= 4294967040.0f ? 0xFFFFFF00u : uint32_t(m);
+}
+
+D3D11::StructuredBuffer* ParticleGPUEmitterNode::PrepareEmission(RenderContext* context, ParticleGPUBufferSet* buffers,
+                                                                 BaseShader* shader, float rate)
+{
+    m_emissionCount = 0;
+    // Without a record of the material table (it was full) the emitter
+    // has no material index of its own and emits nothing.
+    if (!buffers || !shader || !m_emissionCounter || m_materialIndex == 0) return nullptr;
+    if (!m_arguments) {
+        Core::Ref<D3D11::DrawIndirectArgumentBuffer> arguments(new D3D11::DrawIndirectArgumentBuffer());
+        if (arguments->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch)) m_arguments = std::move(arguments);
+    }
+    const uint32_t budget = GetBudget();
+    const uint32_t n = std::min(budget, buffers->m_particleCount);
+    double e = double(buffers->m_stepDelta) * double(rate) * double(n);
+    if (!(e > 0.0)) e = 0.0;
+    m_highWaterMark = std::max(m_highWaterMark, n);
+    // No emission can exceed the budget, however high the rate.
+    const double owed = std::min(double(m_fractionalEmission) + e, double(n) + 1.0);
+    m_emissionCount = uint32_t(std::min((m_fractionalEmission > 0.0f ? 1.0 : 0.0) + std::floor(e), double(n)));
+    m_fractionalEmission = float(owed);
+
+    D3D11::StructuredBuffer* counter = ObjectCompute::Borrow(4, 4);
+    if (!counter) {
+        m_emissionCount = 0;
+        return nullptr;
+    }
+    ObjectCompute::BindUInt(shader, "RESPAWNEANBLED", m_respawn);
+    ObjectCompute::BindUInt(shader, "PARTICLEMATERIALINDEX", m_materialIndex);
+    ObjectCompute::BindUInt(shader, "MAXSPAWNCOUNT", budget);
+    ObjectCompute::BindUInt(shader, "FRAMEEMISSIONCOUNT", uint32_t(std::min(owed, double(n))));
+    ObjectCompute::Bind(shader, "RWEMISSIONCOUNTERBUFFER", m_emissionCounter);
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("RESPAWNCOUNTBUFFER"))
+        p->SetRawBuffer(buffers->GetRespawnCountBuffer());
+    ObjectCompute::Bind(shader, "RWDRAWCALLBUFFER", m_arguments ? m_arguments->GetTwin() : nullptr);
+    ObjectCompute::Bind(shader, "RWCOUNTERBUFFER", counter);
+    ObjectCompute::Bind(shader, "EMITTERPARTICLECOUNTSBUFFER", buffers->m_emitterParticleCounts);
+    ObjectCompute::Bind(shader, "RWRESPAWNOFFSETBUFFER", buffers->m_respawnOffsets);
+    SetEmissionColour(context, shader);
+    if (context && ObjectCompute::HasTechnique(shader, "IncrementEmissionCounter") &&
+        shader->SetTechnique(shader->GetTechnique("IncrementEmissionCounter"))) {
+        shader->DispatchAllPasses(*context, 1, 1, 1);
+        UnbindUnorderedViews();
+    }
+    m_fractionalEmission = std::fmod(m_fractionalEmission, 1.0f);
+    ObjectCompute::Bind(shader, "COUNTERBUFFER", counter);
+    return counter;
+}
+
+void ParticleGPUEmitterNode::SetEmissionColour(RenderContext* context, BaseShader* shader)
+{
+    if (!shader) return;
+    float colour[4] = {1, 1, 1, 1};
+    float parameter = 1.0f;
+    D3D11::Texture* texture = nullptr;
+    for (uint32_t i = 0; i < m_colourControlNodes.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_colourControlNodes.GetNode(i);
+        if (!node || !node->m_enabled || (context && !node->IsInRangeAt(context->m_absoluteTime))) continue;
+        if (node->IsKindOf(ColourRampNode::kPrime)) {
+            auto* ramp = static_cast<ColourRampNode*>(node);
+            ramp->ColourRampTexture::Update();
+            const uint32_t keys = std::clamp<uint32_t>(ramp->m_numColours, 1, ColourRampTexture::kMaxColours);
+            if (keys > 1 && m_colourSelectionMode != 0 && ramp->GetRampTexture()) {
+                texture = ramp->GetRampTexture();
+                parameter = 1.0f / float(keys);
+            } else {
+                ramp->GetColourAtTime(context, colour);
+            }
+            break;
+        }
+        if (node->IsKindOf(ColourTextureRampNode::kPrime)) {
+            if (D3D11::Texture* rampTexture = static_cast<ColourTextureRampNode*>(node)->GetRampTexture()) {
+                texture = rampTexture;
+                parameter = 0.25f;
+            }
+        }
+    }
+    uint32_t mode = 0;
+    if (texture) {
+        mode = m_colourSelectionMode == 0 ? 1 : m_colourSelectionMode;
+        if (mode == 1) parameter *= m_colourSelectionParameter.GetValue();
+        if (mode == 2) parameter *= m_colourSelectionParameter.GetValue() * (context ? context->m_time : 0.0f);
+    }
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("EMISSIONCOLOUR")) p->SetRawValue(colour, sizeof(colour));
+    ObjectCompute::BindUInt(shader, "EMISSIONCOLOURMODE", mode);
+    shader->SetFloat("EMISSIONCOLOURPARAMETER", parameter);
+    shader->SetTexture("EMISSIONCOLOURTEXTURE", texture ? texture : GetWhiteTexture());
 }
 
 } // namespace Tessarine::Fwd

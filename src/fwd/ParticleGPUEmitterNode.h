@@ -43,6 +43,9 @@ public:
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // Returns the emission counter; zeroes the fraction and the high-water mark.
     void ReleaseFrameResources() override;
+    // The base's reset, then the system, parent emitter and event node
+    // forgotten until the next gathering.
+    void ResetInstanceCounts(Scenegraph::BaseNode* parent) override;
 
     // ---- the operations through which the system drives the emitter
     // Writes this frame's new particles (dead slots of the respawn list).
@@ -91,6 +94,31 @@ public:
     D3D11::StructuredBuffer* GetEmissionCounter() const { return m_emissionCounter; }
     bool WantsEmitterCounts() const { return m_wantsEmitterCounts != 0; }
 
+    // ---- services for derived emitters
+    // This step's emission: counts what the rate owes (m_emissionCount, at
+    // most the budget), binds the counting inputs and runs the effect's
+    // "IncrementEmissionCounter", which decides on the GPU how many dead
+    // slots the emitter takes and where in the respawn list they start.
+    // Returns the borrowed buffer of those two numbers, bound as
+    // "COUNTERBUFFER"; the caller gives it back to the cache after its
+    // emission dispatch. Null, with nothing owed, without the emission
+    // counter, a material record of this step or a device.
+    D3D11::StructuredBuffer* PrepareEmission(RenderContext* context, ParticleGPUBufferSet* buffers,
+                                             BaseShader* shader, float rate);
+    // The colour new particles take, from the first colour control node
+    // that gives one: "EMISSIONCOLOUR", "EMISSIONCOLOURMODE",
+    // "EMISSIONCOLOURPARAMETER" and "EMISSIONCOLOURTEXTURE".
+    void SetEmissionColour(RenderContext* context, BaseShader* shader);
+    // truncate("Max Particle Count" + 0.001), 0 below 1.
+    uint32_t GetBudget() const;
+    // Dispatches the selected technique over count particles (folded as
+    // the update passes are), with "DISPATCHGROUPCOUNT" set to the x group
+    // count.
+    static void DispatchOverParticles(RenderContext* context, BaseShader* shader, uint32_t count);
+    static void UnbindUnorderedViews();
+    // The shared 1 x 1 white texture (BGRA, every channel 255).
+    D3D11::Texture* GetWhiteTexture();
+
     Scenegraph::NodeInput m_colourControlNodes;
 
     Scenegraph::Envelope m_emitterActive{"Emitter Active", 1.0f};
@@ -135,6 +163,7 @@ protected:
     ParticleGPUNode* m_system = nullptr;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_arguments;
     uint8_t m_wantsEmitterCounts = 0;
+    D3D11::Texture* m_whiteTexture = nullptr; // one reference on the shared one
 };
 
 } // namespace Tessarine::Fwd

@@ -100,6 +100,7 @@ private:
     // when the effect lacks it.
     bool DispatchOverParticles(RenderContext* context, const char* technique);
     bool DispatchOnce(RenderContext* context, const char* technique);
+    bool DispatchGroups(RenderContext* context, const char* technique, ParticleDispatchSize size);
     void Restart(RenderContext* context, Scenegraph::BaseRenderManager* manager);
 };
 

@@ -108,7 +108,9 @@ public:
     // A replacement update effect (the root's "Shader" resource); null
     // returns to the default one. Not owned.
     void SetUpdateShader(BaseShader* shader) { m_updateShader = shader; }
-    static BaseShader* GetDefaultUpdateShader() { return m_defaultUpdateShader; }
+    // The shared "ParticleUpdateShader" effect this node holds a reference
+    // on (taken when the first frame renders); null before.
+    BaseShader* GetDefaultUpdateShader() const { return m_defaultUpdateShader; }
     double GetLastRenderTime() const { return m_lastRenderTime; }
 
     const DynamicArray<Scenegraph::BaseNode*>& GetEmitters() const { return m_emitters; }
@@ -156,6 +158,11 @@ private:
     // The gathered emitters, affectors, shading and render nodes and their
     // descendants of those kinds return their per-frame resources.
     void ReleaseCollectedFrameResources();
+    // Calls the node with the context's local time set to the node's own.
+    template <class Call>
+    void AtLocalTime(RenderContext* context, Scenegraph::BaseNode* node, Call call);
+    bool IsNodeActive(const RenderContext* context, const Scenegraph::BaseRenderManager* manager,
+                      const Scenegraph::BaseNode* node) const;
 
     BaseShader* m_updateShader = nullptr; // not owned
     ParticleGPUPreRender* m_preRender = nullptr;
@@ -171,8 +178,8 @@ private:
     DynamicArray<Scenegraph::BaseNode*> m_displacementNodes;
     DynamicArray<Scenegraph::BaseNode*> m_renderNodes;
 
-    static BaseShader* m_defaultUpdateShader;
-    static int32_t m_defaultUpdateShaderReferences;
+    BaseShader* m_defaultUpdateShader = nullptr; // one reference on the shared effect
+    bool m_holdsOverlayText = false;
     static D3D11::BitmapText* m_overlayText;
     static int32_t m_overlayTextReferences;
 };

@@ -3,6 +3,7 @@
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <strings.h>
 #include <vector>
@@ -72,9 +73,14 @@ bool ImageSequenceTarget::SetPath(const std::string& path)
 
 std::string ImageSequenceTarget::GetFramePath(int32_t number) const
 {
-    char digits[16];
-    std::snprintf(digits, sizeof(digits), "%04d", number);
-    return m_stem + digits + m_extension;
+    return GetNumberedPath(number, 4, m_extension);
+}
+
+std::string ImageSequenceTarget::GetNumberedPath(int32_t number, int32_t digits, const std::string& extension) const
+{
+    char text[24];
+    std::snprintf(text, sizeof(text), "%0*d", int(std::clamp(digits, 1, 12)), int(number));
+    return m_stem + text + extension;
 }
 
 } // namespace Tessarine::FwdFX

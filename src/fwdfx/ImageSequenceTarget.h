@@ -21,6 +21,12 @@ public:
 
     // The file of frame number (from 0).
     std::string GetFramePath(int32_t number) const;
+    // The chosen file, normalised.
+    std::string GetPath() const { return m_stem + m_extension; }
+    const std::string& GetExtension() const { return m_extension; }
+    // Folder and file name, the number in that many digits, then the
+    // extension given.
+    std::string GetNumberedPath(int32_t number, int32_t digits, const std::string& extension) const;
     Platform::Gpu::ImageFileFormat GetFormat() const { return m_format; }
 
     static Platform::Gpu::ImageFileFormat FormatOfExtension(const std::string& extension);

@@ -30,8 +30,12 @@
 #include "fwdfx/FwdNodeHierarchy.h"
 #include "fwdfx/FwdObjectNode.h"
 #include "fwdfx/FwdOverlayLayerNode.h"
+#include "fwdfx/FwdParticleGPUPrimitiveEmitterNode.h"
+#include "fwdfx/FwdParticleGPUCurlNoiseAffectorNode.h"
+#include "fwdfx/FwdParticleGPUVelocityAffectorNode.h"
 #include "fwdfx/FwdPrimitiveNodes.h"
 #include "fwdfx/FwdRealflowParticleNode.h"
+#include "fwdfx/FwdParticleGPUNode.h"
 #include "fwdfx/FwdRegion2DNode.h"
 #include "fwdfx/FwdRenderLayerNode.h"
 #include "fwdfx/FwdRenderToSurfacesNode.h"
@@ -103,6 +107,8 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdImagePlaneNode", &Create<FwdImagePlaneNode>},
     {"FwdMDDDeformerNode", &Create<FwdMDDDeformerNode>},
     {"FwdRealflowParticleNode", &Create<FwdRealflowParticleNode>},
+    {"FwdParticleGPUNode", &Create<FwdParticleGPUNode>},
+    {"FwdParticleGPUPrimitiveEmitterNode", &Create<FwdParticleGPUPrimitiveEmitterNode>},
     {"FwdBone", &Create<FwdBone>},
     {"FwdIKChainNode", &Create<FwdIKChainNode>},
     {"FwdTimeStretchNode", &Create<FwdTimeStretchNode>},
@@ -116,6 +122,8 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdTargetMoEffectorNode", &Create<FwdTargetMoEffectorNode>},
     {"FwdFoldingDeformerNode", &Create<FwdFoldingDeformerNode>},
     {"FwdMorphNode", &Create<FwdMorphNode>},
+    {"FwdParticleGPUVelocityAffectorNode", &Create<FwdParticleGPUVelocityAffectorNode>},
+    {"FwdParticleGPUCurlNoiseAffectorNode", &Create<FwdParticleGPUCurlNoiseAffectorNode>},
     {"FwdSplineNode", &Create<FwdSplineNode>},
     {"FwdOverlayLayerNode", &Create<FwdOverlayLayerNode>},
     {"FwdRenderToSurfacesNode", &Create<FwdRenderToSurfacesNode>},

@@ -1,0 +1,118 @@
+// Velocity affector: pushes particles inside a sphere, around a line (the
+// local X axis) or near a plane (the local XY plane), in a cone about the
+// local Z axis (directional), away from the centre (repel) or towards it
+// (attract). The strength fades linearly from the inner to the outer radius.
+
+#include "ParticleAffectorCommon.fxh"
+
+float AffectorRadius : AFFECTORRADIUS;
+float AffectorInnerRadius : AFFECTORINNERRADIUS;
+float VelocitySpread : VELOCITYSPREAD; // cone half-angle, radians
+float VelocityScale : VELOCITYSCALE;
+float Randomness : RANDOMNESS;
+int VelocityMode : VELOCITYMODE;          // 0 directional, 1 repel, 2 attract
+int AffectorFalloffShape : AFFECTORFALLOFFSHAPE; // 0 point, 1 line, 2 plane
+
+ModulatorRecord VelocityAmountModulator : VELOCITYAMOUNTMODULATOR;
+uint VelocityAmountModulatorEnabled : VELOCITYAMOUNTMODULATORENABLED;
+Texture2D<float4> VelocityAmountModulatorTexture : VELOCITYAMOUNTMODULATORTEXTURE;
+
+// The linear falloff from the inner to the outer radius at a local point.
+float VelocityFalloff(float3 q)
+{
+    float d = length(q);
+    if (AffectorFalloffShape == 1)
+        d = sqrt(q.y * q.y + q.z * q.z);
+    else if (AffectorFalloffShape == 2)
+        d = abs(q.z);
+    return saturate(1.0 - (d - AffectorInnerRadius) / (AffectorRadius - AffectorInnerRadius));
+}
+
+// The unit direction of the push in particle space (zero at the centre in
+// the repel and attract modes); seed picks the directional cone sample.
+float3 VelocityDirection(float3 q, uint seed)
+{
+    float3x3 rotation = (float3x3)World;
+    if (VelocityMode == 1 || VelocityMode == 2) {
+        float l = length(q);
+        if (l <= 0.0001)
+            return float3(0.0, 0.0, 0.0);
+        float3 d = mul((VelocityMode == 1 ? q : -q) / l, rotation);
+        float m = length(d);
+        return m > 0.0 ? d / m : float3(0.0, 0.0, 0.0);
+    }
+    float p = AffectorSignedRandom(AffectorHash(seed * 13u + 1337u)) * VelocitySpread;
+    float t = AffectorSignedRandom(AffectorHash(seed * 7u + 19u)) * VelocitySpread;
+    float3 d = mul(float3(sin(t) * cos(p), sin(t) * sin(p), cos(t)), rotation);
+    float m = length(d);
+    return m > 0.0 ? d / m : float3(0.0, 0.0, 0.0);
+}
+
+// The displacement of this update at a particle-space position whose other
+// factors (life, mask, weight) are given.
+float3 VelocityDisplacement(float3 position, uint seed, float factor)
+{
+    float3 q = mul(float4(position, 1.0), WorldInverse).xyz;
+    float s = factor * VelocityFalloff(q);
+    if (!(s > 0.0))
+        return float3(0.0, 0.0, 0.0);
+    float amount = s * VelocityScale * TimeDelta
+                   * (1.0 + Randomness * (AffectorUnitRandom(AffectorHash(seed)) - 1.0));
+    return amount * VelocityDirection(q, seed);
+}
+
+[numthreads(64, 1, 1)]
+void GenerateAffectorVelocitiesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint index = AffectorParticleIndex(id);
+    if (!AffectorSlotInRange(index) || !AffectorSelectsParticle(index))
+        return;
+    float4 positionLife = PositionLifeBuffer[index];
+    float4 velocityTime = VelocityTimeBuffer[index];
+    float3 d = VelocityDisplacement(positionLife.xyz, index, AffectorCommonFactor(index, positionLife, velocityTime));
+    if (VelocityAmountModulatorEnabled != 0u)
+        d *= EvaluateModulator(VelocityAmountModulator, VelocityAmountModulatorTexture, positionLife.xyz,
+                               velocityTime.xyz, positionLife.w, velocityTime.w);
+    RWAffectorVelocityBuffer[index] += float4(d, 0.0);
+}
+
+[numthreads(64, 1, 1)]
+void GenerateTrailAffectorVelocitiesCS(uint3 id : SV_DispatchThreadID)
+{
+    uint index = id.x;
+    if (!AffectorTrailPointInRange(index))
+        return;
+    float4 trailPoint = RWTrailPositionBuffer[index];
+    trailPoint.xyz += VelocityDisplacement(trailPoint.xyz, index, AffectorMaskFactor(trailPoint.xyz));
+    RWTrailPositionBuffer[index] = trailPoint;
+}
+
+float4 GenerateField2DVelocitiesPS(AffectorFieldVertex v) : SV_Target
+{
+    float3 position = AffectorFieldPosition2D(v.m_clip);
+    uint2 pixel = uint2(v.m_position.xy);
+    return float4(VelocityDisplacement(position, pixel.y * 2048u + pixel.x, AffectorMaskFactor(position)), 0.0);
+}
+
+technique11 GenerateAffectorVelocities
+{
+    pass p0 { SetComputeShader(CompileShader(cs_5_0, GenerateAffectorVelocitiesCS())); }
+}
+
+technique11 GenerateTrailAffectorVelocities
+{
+    pass p0 { SetComputeShader(CompileShader(cs_5_0, GenerateTrailAffectorVelocitiesCS())); }
+}
+
+technique11 GenerateField2DVelocities
+{
+    pass p0
+    {
+        SetVertexShader(CompileShader(vs_5_0, AffectorFieldVS()));
+        SetGeometryShader(NULL);
+        SetPixelShader(CompileShader(ps_5_0, GenerateField2DVelocitiesPS()));
+        SetBlendState(AdditiveBlend, float4(0.0, 0.0, 0.0, 0.0), 0xFFFFFFFF);
+        SetDepthStencilState(NoDepthState, 0);
+        SetRasterizerState(DefaultRasterState);
+    }
+}
