@@ -14,6 +14,7 @@
 #include "core/system/Ref.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -39,6 +40,16 @@ inline int CountLent(D3D11::RenderTargetCache& cache)
                        &cache.GetStructuredBufferList(), &cache.GetRawBufferList()})
         for (auto* entry : *list) n += entry->IsLocked();
     return n;
+}
+
+// A structured buffer's contents read back as T; empty for null.
+template <class T> std::vector<T> ReadBack(D3D11::StructuredBuffer* buffer)
+{
+    std::vector<T> out(buffer ? buffer->GetElementCount() * buffer->GetElementSize() / sizeof(T) : 0);
+    if (!buffer) return out;
+    if (const void* data = buffer->LockDebugBuffer()) std::memcpy(out.data(), data, out.size() * sizeof(T));
+    if (buffer->GetDebugBuffer()) buffer->GetDebugBuffer()->Unlock();
+    return out;
 }
 
 // A mesh of float4 streams in structured buffers.

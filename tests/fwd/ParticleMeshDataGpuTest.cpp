@@ -59,16 +59,6 @@ protected:
         ObjectNode node;
         ParticleGPUEmitterObject Entry() { return {&node, node.GetCurrentLayer()}; }
     };
-    template <class T>
-    std::vector<T> Read(D3D11::StructuredBuffer* b)
-    {
-        std::vector<T> out(b ? b->GetElementCount() * b->GetElementSize() / sizeof(T) : 0);
-        if (!b) return out;
-        const void* data = b->LockDebugBuffer();
-        if (data) std::memcpy(out.data(), data, out.size() * sizeof(T));
-        if (b->GetDebugBuffer()) b->GetDebugBuffer()->Unlock();
-        return out;
-    }
 
     Tessarine::TessarineResource::ObjectImportProperties m_properties;
     Handler* m_handler = nullptr;
@@ -144,7 +134,7 @@ TEST_F(ParticleMeshDataGpuTest, VertexRecordsCarryEveryPointOfEveryObjectInOrder
         uint32_t object, material, vertex;
     };
     static_assert(sizeof(Record) == 48);
-    const std::vector<Record> records = Read<Record>(data->GetVertexBuffer());
+    const std::vector<Record> records = ReadBack<Record>(data->GetVertexBuffer());
     ASSERT_EQ(records.size(), 10u);
     for (size_t r = 0; r < records.size(); ++r) {
         const bool second = r >= 4;
@@ -284,7 +274,7 @@ TEST_F(ParticleMeshDataGpuTest, GeneratedPositionsAreTheDeformedPointsPlacedInTh
     EXPECT_FALSE(data->GenerateVertexPositions(positions, normals, m_context.get(), nullptr));
     EXPECT_EQ(positions, nullptr);
     ASSERT_TRUE(data->GenerateVertexPositions(positions, normals, m_context.get(), effect.Get()));
-    const std::vector<Cpu::F4> p = Read<Cpu::F4>(positions), n = Read<Cpu::F4>(normals);
+    const std::vector<Cpu::F4> p = ReadBack<Cpu::F4>(positions), n = ReadBack<Cpu::F4>(normals);
     ASSERT_EQ(p.size(), 10u);
     ASSERT_EQ(n.size(), 10u);
     auto place = [](const Matrix44& m, const Cpu::F3& v, float w) {

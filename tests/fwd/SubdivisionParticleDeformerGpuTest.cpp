@@ -114,17 +114,6 @@ protected:
     {
         return Buffer(particles.data(), uint32_t(particles.size()), 16);
     }
-    template <class T>
-    std::vector<T> Read(D3D11::StructuredBuffer* b)
-    {
-        std::vector<T> out(b ? b->GetElementCount() * b->GetElementSize() / sizeof(T) : 0);
-        if (!b) return out;
-        const void* data = b->LockDebugBuffer();
-        EXPECT_NE(data, nullptr);
-        if (data) std::memcpy(out.data(), data, out.size() * sizeof(T));
-        if (b->GetDebugBuffer()) b->GetDebugBuffer()->Unlock();
-        return out;
-    }
     void Dispatch(const char* technique, uint32_t groups)
     {
         Compute::BindUInt(m_effect, "DISPATCHGROUPCOUNT", groups);
@@ -213,7 +202,7 @@ TEST_F(SubdivisionParticleDeformerGpuTest, ParticlesLandOnTheirPolygonsAndEveryP
     Compute::BindFloat(m_effect, "MAXPARTICLEPOLYGONDISTANCE", maxDistance);
     Compute::Bind(m_effect, "RWPARTICLEPOLYGONINDEXBUFFER", particlePolygon);
     Dispatch("GetPolygonForParticle", n);
-    const std::vector<uint32_t> landed = Read<uint32_t>(particlePolygon);
+    const std::vector<uint32_t> landed = ReadBack<uint32_t>(particlePolygon);
     ASSERT_EQ(landed.size(), n);
     for (uint32_t p = 0; p < n; ++p) {
         const Case& c = cases[p % std::size(cases)];
@@ -237,9 +226,9 @@ TEST_F(SubdivisionParticleDeformerGpuTest, ParticlesLandOnTheirPolygonsAndEveryP
     uint32_t total = 0;
     for (uint32_t p = 0; p < n; ++p)
         if (cases[p % std::size(cases)].polygon != kNone) expected[cases[p % std::size(cases)].polygon].insert(p), ++total;
-    const std::vector<uint32_t> countWords = Read<uint32_t>(counts);
-    const std::vector<uint32_t> listed = Read<uint32_t>(lists);
-    ASSERT_EQ(Read<uint32_t>(counterBuffer)[0], total);
+    const std::vector<uint32_t> countWords = ReadBack<uint32_t>(counts);
+    const std::vector<uint32_t> listed = ReadBack<uint32_t>(lists);
+    ASSERT_EQ(ReadBack<uint32_t>(counterBuffer)[0], total);
     std::vector<bool> taken(n, false);
     for (uint32_t k = 0; k < polygons; ++k) {
         const uint32_t count = countWords[2 * k], offset = countWords[2 * k + 1];
@@ -280,7 +269,7 @@ TEST_F(SubdivisionParticleDeformerGpuTest, SubdividedPointsSnapToTheNearestParti
         Tessarine::Fwd::BaseShader* subdivide = Tessarine::Fwd::AcquireObjectEffect(Tessarine::Fwd::ObjectEffect::kSubdivision);
         m_context->m_objectDeformContext.Reset();
         layer.SubdivideLevel(m_context.get(), subdivide);
-        points = Read<Cpu::F4>(m_context->m_objectDeformContext.m_objectPositionBuffer);
+        points = ReadBack<Cpu::F4>(m_context->m_objectDeformContext.m_objectPositionBuffer);
         Compute::GiveBack(m_context->m_objectDeformContext.m_objectPositionBuffer);
         for (auto* b : {m_context->m_objectDeformContext.m_uvBuffers[0], m_context->m_objectDeformContext.m_vertexUVBuffer,
                         m_context->m_objectDeformContext.m_colourBuffer})
@@ -360,7 +349,7 @@ TEST_F(SubdivisionParticleDeformerGpuTest, SubdividedPointsSnapToTheNearestParti
         const int lentBefore = CountLent(cache);
         m_deformer.ApplyWithParticles(m_context.get(), vertices, nullptr, &layer, 0, Particles(world), uint32_t(world.size()));
         EXPECT_EQ(CountLent(cache), lentBefore) << c.name;
-        const std::vector<Cpu::F4> got = Read<Cpu::F4>(vertices);
+        const std::vector<Cpu::F4> got = ReadBack<Cpu::F4>(vertices);
         ASSERT_EQ(got.size(), expected.size());
         for (size_t i = 0; i < got.size(); ++i)
             for (int k = 0; k < 4; ++k) ASSERT_NEAR(got[i][k], expected[i][k], 1e-4f) << c.name << ", point " << i;
@@ -369,7 +358,7 @@ TEST_F(SubdivisionParticleDeformerGpuTest, SubdividedPointsSnapToTheNearestParti
     D3D11::StructuredBuffer* vertices = Buffer(points.data(), uint32_t(points.size()), 16, true);
     for (int32_t missing : {-1, 1, 7})
         m_deformer.ApplyWithParticles(m_context.get(), vertices, nullptr, &layer, missing, Particles(spread(50, 1.0f)), 50);
-    const std::vector<Cpu::F4> unchanged = Read<Cpu::F4>(vertices);
+    const std::vector<Cpu::F4> unchanged = ReadBack<Cpu::F4>(vertices);
     for (size_t i = 0; i < points.size(); ++i)
         for (int k = 0; k < 4; ++k) ASSERT_EQ(unchanged[i][k], points[i][k]) << "point " << i;
 }
@@ -417,7 +406,7 @@ TEST_F(SubdivisionParticleDeformerGpuTest, TheObjectNodeRunsTheDeformerAfterTheL
         node.m_subdivisionLevels = levels;
         Begin();
         node.Render(m_context.get(), m_manager);
-        std::vector<Cpu::F4> got = Read<Cpu::F4>(node.m_savedGeometryState.m_objectPositionBuffer);
+        std::vector<Cpu::F4> got = ReadBack<Cpu::F4>(node.m_savedGeometryState.m_objectPositionBuffer);
         RunFrame();
         m_manager->ResetFrame();
         return got;
