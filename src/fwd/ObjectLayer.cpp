@@ -12,6 +12,7 @@
 #include "fwd/Mesh.h"
 #include "fwd/MeshRenderElement.h"
 #include "fwd/ObjectComputePass.h"
+#include "fwd/ParticleMeshData.h"
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "resource/LayerCurves.h"
@@ -98,7 +99,11 @@ void GiveBackUnlessOwned(const ObjectLayer& layer, D3D11::StructuredBuffer* buff
 ObjectLayer::ObjectLayer(TessarineResource::Object* object) : TessarineResource::ObjectLayer(object) {}
 
 // Distance volumes built from this layer go with it.
-ObjectLayer::~ObjectLayer() { ObjectSDFCache::RemoveObject(this); }
+ObjectLayer::~ObjectLayer()
+{
+    ParticleGPUMeshDataCache::RemoveLayer(this);
+    ObjectSDFCache::RemoveObject(this);
+}
 
 void ObjectLayer::Draw(void* renderContext, void* worldMatrix, void* renderManager)
 {
@@ -618,6 +623,7 @@ void ObjectLayer::BuildLevel(const ObjectTopology::PolygonSet& polygons, const s
     level->m_polygons = std::move(step.m_polygons);
     level->m_values = std::move(step.m_values);
     for (uint32_t source : step.m_sourcePolygons) level->m_polygonGroups.push_back(source < groups.size() ? groups[source] : 0);
+    BuildCagePolygons(*level, step.m_sourcePolygons, m_levels.empty() ? nullptr : m_levels.back().get());
     level->m_numPoints = level->m_polygons.m_numPoints;
     const std::vector<uint32_t> triangles = level->m_polygons.Triangulate();
     level->m_numTriangleCorners = uint32_t(triangles.size());
@@ -662,6 +668,34 @@ void ObjectLayer::BuildLevel(const ObjectTopology::PolygonSet& polygons, const s
     BuildDrawGroups(level->m_groups, triangleGroups, triangles, level->m_numPoints, false,
                     s[Level::kTriangleIndices]);
     m_levels.push_back(std::move(level));
+}
+
+void ObjectLayer::BuildCagePolygons(Level& level, const std::vector<uint32_t>& sourcePolygons, const Level* previous)
+{
+    constexpr uint32_t kNone = 0xFFFFFFFFu;
+    level.m_cagePolygons.clear();
+    for (uint32_t source : sourcePolygons) {
+        if (!previous) level.m_cagePolygons.push_back(source);
+        else level.m_cagePolygons.push_back(source < previous->m_cagePolygons.size() ? previous->m_cagePolygons[source] : kNone);
+    }
+    std::vector<uint32_t> perPoint(size_t(level.m_polygons.m_numPoints) * 4, kNone);
+    size_t corner = 0;
+    for (size_t p = 0; p < level.m_polygons.m_counts.size(); ++p) {
+        const uint32_t cage = p < level.m_cagePolygons.size() ? level.m_cagePolygons[p] : kNone;
+        for (uint32_t k = 0; k < level.m_polygons.m_counts[p]; ++k, ++corner) {
+            const uint32_t point = corner < level.m_polygons.m_corners.size() ? level.m_polygons.m_corners[corner] : kNone;
+            if (cage == kNone || point >= level.m_polygons.m_numPoints) continue;
+            uint32_t* slots = &perPoint[size_t(point) * 4];
+            for (int s = 0; s < 4; ++s) {
+                if (slots[s] == cage) break;
+                if (slots[s] == kNone) {
+                    slots[s] = cage;
+                    break;
+                }
+            }
+        }
+    }
+    level.m_pointCagePolygons.Reset(MakeFrom(perPoint, 16));
 }
 
 void ObjectLayer::SubdivideLevel(RenderContext* context, BaseShader* effect)

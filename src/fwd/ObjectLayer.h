@@ -66,6 +66,11 @@ public:
         std::array<Buffer, kSlotCount> m_slots;
         ObjectTopology::PolygonSet m_polygons;
         std::vector<uint32_t> m_polygonGroups; // draw group of every polygon
+        // The layer polygon every polygon of the level lies in, and per
+        // point up to four of those of its polygons (four uints, 0xFFFFFFFF
+        // for none).
+        std::vector<uint32_t> m_cagePolygons;
+        Buffer m_pointCagePolygons;
         std::vector<float> m_values;
         std::vector<DrawGroup> m_groups;
         Core::Ref<BaseGeometry> m_edgeGeometry{new BaseGeometry()};
@@ -181,6 +186,9 @@ private:
                                              D3D11::StructuredBuffer*& triangles);
     void RunCornerPass(RenderContext* context, BaseShader* effect, const char* technique,
                        D3D11::StructuredBuffer* triangles, D3D11::StructuredBuffer* output);
+    // The level's cage polygons from its polygons' sources in the level
+    // before (none: the layer's own polygons).
+    static void BuildCagePolygons(Level& level, const std::vector<uint32_t>& sourcePolygons, const Level* previous);
     void BuildLevel(const ObjectTopology::PolygonSet& polygons, const std::vector<uint32_t>& groups,
                     const std::vector<float>& values, uint32_t total);
 

@@ -1,7 +1,7 @@
 // The deformer stages of ObjectNode's pipeline: falloff bones for the skin
 // pass, and the deformer children (object deformers and spline deformers)
 // that move the working positions before subdivision or after one of its
-// levels.
+// levels (subdivision particle deformers: after a level only).
 #include "fwd/ObjectNode.h"
 
 #include "d3d11/StructuredBuffer.h"
@@ -15,6 +15,7 @@
 #include "fwd/RenderContext.h"
 #include "fwd/RenderManager.h"
 #include "fwd/SplineDeformerNode.h"
+#include "fwd/SubdivisionParticleDeformerNode.h"
 #include "scenegraph/rigs/Bone.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ bool IsParticleDeformer(const Scenegraph::BaseNode& node)
 bool IsDeformer(const Scenegraph::BaseNode& node)
 {
     return node.IsKindOf(BaseObjectDeformerNode::kTypeId) || node.IsKindOf(SplineDeformerNode::kTypeId) ||
-           IsParticleDeformer(node);
+           IsParticleDeformer(node) || node.IsKindOf(SubdivisionParticleDeformerNode::kTypeId);
 }
 
 // A particle mesh deformer set to run after subdivision level `level` (from
@@ -174,6 +175,8 @@ void ObjectNode::ApplyDeformers(RenderContext* context, ObjectLayer* layer,
     const bool levels = full && m_subdivisionLevels > 0;
     for (Scenegraph::BaseNode* child : deformers) {
         if (!g.m_objectPositionBuffer) return;
+        // Particle snapping works on subdivision levels only.
+        if (child->IsKindOf(SubdivisionParticleDeformerNode::kTypeId)) continue;
         if (IsParticleDeformer(*child)) {
             ApplyParticleDeformer(context, layer, child, levels);
         } else if (child->IsKindOf(BaseObjectDeformerNode::kTypeId)) {
@@ -229,6 +232,13 @@ void ObjectNode::ApplyLevelDeformers(RenderContext* context, ObjectLayer* layer,
     ObjectGeometryState& g = context->m_objectDeformContext;
     for (Scenegraph::BaseNode* child : deformers) {
         if (!g.m_objectPositionBuffer || layer->Owns(g.m_objectPositionBuffer)) return;
+        if (child->IsKindOf(SubdivisionParticleDeformerNode::kTypeId)) {
+            auto* snap = static_cast<SubdivisionParticleDeformerNode*>(child);
+            if (snap->IsAfterSubdivision() && RunsAfterLevel(snap->GetSubdivisionLevel(), level, count))
+                snap->ApplyParticlePolygonDisplacement(context, g.m_objectPositionBuffer, g.m_vertexNormalBuffer, layer,
+                                                       int32_t(level));
+            continue;
+        }
         if (child->IsKindOf(ParticleMeshDeformerNode::kTypeId)) {
             auto* particles = static_cast<ParticleMeshDeformerNode*>(child);
             const int32_t wanted = ParticleDeformerLevel(*particles);

@@ -46,6 +46,7 @@
 #include "fwdfx/FwdParticleBoneDeformerNode.h"
 #include "fwdfx/FwdParticleMeshDeformerNode.h"
 #include "fwdfx/FwdTransformDeformerNode.h"
+#include "fwdfx/FwdSubdivisionParticleDeformerNode.h"
 #include "fwdfx/FwdPlainMoEffectorNode.h"
 #include "fwdfx/FwdRandomiseMoEffectorNode.h"
 #include "fwdfx/FwdTargetMoEffectorNode.h"
@@ -117,6 +118,7 @@ const BuiltClass kBuiltClasses[] = {
     {"FwdTransformFromVertexNode", &Create<FwdTransformFromVertexNode>},
     {"FwdSplineDeformerNode", &Create<FwdSplineDeformerNode>},
     {"FwdTransformDeformerNode", &Create<FwdTransformDeformerNode>},
+    {"FwdSubdivisionParticleDeformerNode", &Create<FwdSubdivisionParticleDeformerNode>},
     {"FwdPlainMoEffectorNode", &Create<FwdPlainMoEffectorNode>},
     {"FwdRandomiseMoEffectorNode", &Create<FwdRandomiseMoEffectorNode>},
     {"FwdTargetMoEffectorNode", &Create<FwdTargetMoEffectorNode>},

@@ -11,6 +11,7 @@
 #include "core/system/Stream.h"
 #include "core/system/ZipUtils.h"
 #include "d3d11/RenderDevice.h"
+#include "fwd/ParticleMeshData.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "fxbase/application/BaseInputEvent.h"
 #include "fxbase/application/DocXmlInterface.h"
@@ -803,6 +804,8 @@ int32_t Application::Run()
 void Application::ReleaseAll()
 {
     DeletePlayers();
+    // Mesh records hold GPU buffers: they go before the device.
+    Fwd::ParticleGPUMeshDataCache::Clear();
     m_loadingScreen.Release();
     if (m_renderDevice) {
         m_renderDevice->Close();

@@ -42,6 +42,16 @@ inline int CountLent(D3D11::RenderTargetCache& cache)
     return n;
 }
 
+// A structured buffer's contents read back as T; empty for null.
+template <class T> std::vector<T> ReadBack(D3D11::StructuredBuffer* buffer)
+{
+    std::vector<T> out(buffer ? buffer->GetElementCount() * buffer->GetElementSize() / sizeof(T) : 0);
+    if (!buffer) return out;
+    if (const void* data = buffer->LockDebugBuffer()) std::memcpy(out.data(), data, out.size() * sizeof(T));
+    if (buffer->GetDebugBuffer()) buffer->GetDebugBuffer()->Unlock();
+    return out;
+}
+
 // A mesh of float4 streams in structured buffers.
 struct TestMesh {
     std::vector<Tessarine::Core::Ref<D3D11::StructuredBuffer>> buffers;

@@ -1,9 +1,11 @@
-// The "Spline Deformer" and "Morph Controller" node types: what each hands
-// its run-time node, their editor answers, and how the morph controller's
-// weight properties come from "Morph Names" before the object's morphs are
-// known and follow the run-time targets afterwards.
+// The "Spline Deformer", "Subdivision Particle Deformer" and "Morph
+// Controller" node types: what each hands its run-time node, their editor
+// answers, and how the morph controller's weight properties come from
+// "Morph Names" before the object's morphs are known and follow the
+// run-time targets afterwards.
 #include "fwdfx/FwdMorphNode.h"
 #include "fwdfx/FwdSplineDeformerNode.h"
+#include "fwdfx/FwdSubdivisionParticleDeformerNode.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/PropertyNumber.h"
 #include "fxbase/property/PropertyString.h"
@@ -107,6 +109,41 @@ TEST(DeformerNodeTypes, TheMorphShaderTakesShaderResourcesAndReachesTheRunTimeNo
     // No shader resource: the object's own effect morphs.
     node->ApplyProperties(nullptr);
     EXPECT_EQ(node->GetMorphNode().GetMorphEffect(), nullptr);
+}
+
+TEST(DeformerNodeTypes, TheSubdivisionParticleDeformerPushesItsOrderLevelAndDistance)
+{
+    Held<FwdSubdivisionParticleDeformerNode> node(new FwdSubdivisionParticleDeformerNode());
+    EXPECT_STREQ(node->GetTypeName(), "Subdivision Particle Deformer");
+    Fwd::SubdivisionParticleDeformerNode& runtime = node->GetDeformerNode();
+    EXPECT_EQ(runtime.GetSubdivisionLevel(), 100);
+    EXPECT_FALSE(runtime.IsAfterSubdivision());
+
+    Set(*node, "Attributes", "Subdivision Order", 1);
+    Set(*node, "Attributes", "Subdivision Level", 2);
+    Set(*node, "Attributes", "Max Particle Polygon Distance", 0.25f);
+    node->ApplyProperties(node->GetSceneNode());
+    EXPECT_TRUE(runtime.IsAfterSubdivision());
+    EXPECT_EQ(runtime.GetSubdivisionLevel(), 2);
+    EXPECT_TRUE(runtime.WorksOnLevels());
+    runtime.m_maxParticlePolygonDistance.Evaluate(0.0f);
+    EXPECT_FLOAT_EQ(runtime.m_maxParticlePolygonDistance.GetValue(), 0.25f);
+
+    Scenegraph::EnvelopeList envelopes;
+    ASSERT_EQ(runtime.GetEnvelopes(envelopes), 1);
+    EXPECT_STREQ(envelopes[0]->GetName(), "Max Particle Polygon Distance");
+    Scenegraph::NodeInputList inputs;
+    ASSERT_EQ(runtime.GetNodeInputs(inputs), 1);
+    EXPECT_STREQ(inputs[0]->GetName(), "Particle Node");
+
+    PropertyRequest widget(PropertyRequest::REQUEST_WIDGET_KIND, node->FindProperty("Attributes", "Subdivision Order"));
+    ASSERT_TRUE(node->DescribeProperty(widget));
+    EXPECT_EQ(widget.m_widgetKind, PropertyRequest::WIDGET_DROPDOWN);
+    PropertyRequest orders(PropertyRequest::REQUEST_LIST_ENTRIES, node->FindProperty("Attributes", "Subdivision Order"));
+    ASSERT_TRUE(node->DescribeProperty(orders));
+    ASSERT_EQ(orders.m_listEntries.size(), 2u);
+    EXPECT_EQ(orders.m_listEntries[0].m_displayText, "Before Subdivision");
+    EXPECT_EQ(orders.m_listEntries[1].m_displayText, "After Subdivision");
 }
 
 } // namespace

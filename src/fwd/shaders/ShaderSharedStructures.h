@@ -179,6 +179,72 @@ struct ParticleMaterial {
     float m_fadePower;
 };
 
+// ---- Particle mesh data
+//
+// One mesh vertex as particle passes read it (48 bytes): the position in the
+// layer's space, the vertex colour word, the fertilizer value, the object
+// within the mesh data's list and the vertex within its layer.
+#define kMaxParticleMeshSkinBones 256
+#define kMaxParticleMeshObjects 128
+#define kMaxParticleMeshMaterials 256
+
+struct ParticleMeshVertex {
+    float3 m_position;
+    uint m_colour;
+    float2 m_uv;
+    uint m_indices;
+    uint m_weights;
+    float m_fertilizerValue;
+    uint m_objectIndex;
+    uint m_materialIndex;
+    uint m_originalVertexIndex;
+};
+
+// Three vertices and a point between them (u in the low, v in the high 16
+// bits, half floats): a + (b - a) u + (c - a) v.
+struct ParticleMeshTriangle {
+    uint m_vertices[3];
+    uint m_barycentric;
+};
+
+struct ParticleSkinElement {
+    uint m_indices;
+    uint m_weights;
+};
+
+// Transposed matrices; the fertilizer time per object, -100 when absent.
+struct ParticleMeshTransformBuffer {
+    float4x4 m_skinTransforms[kMaxParticleMeshSkinBones];
+    float4x4 m_objectTransforms[kMaxParticleMeshObjects];
+    float4 m_objectFertilizerTimeRows[32]; // four times to a row
+};
+
+struct ParticleMeshMaterial {
+    float4 m_colour;
+    float m_diffuse;
+    float m_emissiveness;
+    float m_glossiness;
+    float m_colourFunctionWeight;
+    float m_textureAmount;
+    uint m_textureIndex;
+    uint m_pad0;
+    uint m_pad1;
+};
+
+struct ParticleMeshMaterialBuffer {
+    ParticleMeshMaterial m_materials[kMaxParticleMeshMaterials];
+};
+
+#ifdef __cplusplus
+static_assert(sizeof(ParticleMeshVertex) == 48 && offsetof(ParticleMeshVertex, m_fertilizerValue) == 32 &&
+              offsetof(ParticleMeshVertex, m_originalVertexIndex) == 44);
+static_assert(sizeof(ParticleMeshTriangle) == 16 && sizeof(ParticleSkinElement) == 8);
+static_assert(sizeof(ParticleMeshTransformBuffer) == 25088 &&
+              offsetof(ParticleMeshTransformBuffer, m_objectTransforms) == 16384 &&
+              offsetof(ParticleMeshTransformBuffer, m_objectFertilizerTimeRows) == 24576);
+static_assert(sizeof(ParticleMeshMaterial) == 48 && sizeof(ParticleMeshMaterialBuffer) == 12288);
+#endif
+
 #ifdef __cplusplus
 static_assert(sizeof(MaterialProperties) == 144);
 static_assert(sizeof(ParticlePropertiesElement) == 16 && sizeof(ParticleMaterial) == 48);
