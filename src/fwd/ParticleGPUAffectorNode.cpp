@@ -1,4 +1,5 @@
 #include "fwd/ParticleGPUAffectorNode.h"
+#include "fwd/ParticleGPUJobs.h"
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -122,12 +123,9 @@ uint64_t ParticleGPUAffectorNode::GetEmitterMask() const
 
 void ParticleGPUAffectorNode::GetDispatchSize(uint32_t capacity, uint32_t& groups, uint32_t& rows)
 {
-    groups = capacity / kGroupSize + (capacity % kGroupSize ? 1 : 0);
-    rows = 1;
-    while (groups > kMaxGroupsPerRow) {
-        groups = groups / 2 + (groups % 2);
-        rows *= 2;
-    }
+    const ParticleDispatchSize size = FoldParticleDispatch(capacity);
+    groups = size.x;
+    rows = size.y;
 }
 
 void ParticleGPUAffectorNode::BindParticleBuffers(ParticleGPUBufferSet* buffers, BaseShader* effect)

@@ -51,15 +51,20 @@ void UnbindUnorderedViews()
 
 } // namespace
 
-ParticleDispatchSize FoldParticleDispatch(uint32_t count)
+ParticleDispatchSize FoldDispatchGroups(uint32_t groups)
 {
     ParticleDispatchSize size;
-    size.x = uint32_t((uint64_t(count) + 63) / 64);
+    size.x = groups;
     while (size.x > 65535) {
-        size.x /= 2;
+        size.x = size.x / 2 + size.x % 2;
         size.y *= 2;
     }
     return size;
+}
+
+ParticleDispatchSize FoldParticleDispatch(uint32_t count)
+{
+    return FoldDispatchGroups(uint32_t((uint64_t(count) + 63) / 64));
 }
 
 float ClampParticleStepDelta(float elapsed, float frameDelta)

@@ -23,12 +23,16 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class ParticleGPUNode;
 
-// The update effect's group counts for count particles: x = ceil(count /
-// 64), y = 1; while x > 65,535: x /= 2, y *= 2. DISPATCHGROUPCOUNT = x.
+// Group counts of a particle pass: x groups per row, y rows; while a row
+// would exceed 65,535 groups the rows double and the groups halve, rounded
+// up so that every slot stays covered. DISPATCHGROUPCOUNT = x.
 struct ParticleDispatchSize {
     uint32_t x = 0;
     uint32_t y = 1;
 };
+// For `groups` groups of 64 threads.
+ParticleDispatchSize FoldDispatchGroups(uint32_t groups);
+// For count particles: ceil(count / 64) groups.
 ParticleDispatchSize FoldParticleDispatch(uint32_t count);
 
 // The step delta of a frame from the time since the last step (clamped:

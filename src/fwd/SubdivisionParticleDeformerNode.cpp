@@ -1,4 +1,5 @@
 #include "fwd/SubdivisionParticleDeformerNode.h"
+#include "fwd/ParticleGPUJobs.h"
 
 #include "core/system/LogMessage.h"
 #include "d3d11/RenderDevice.h"
@@ -62,25 +63,11 @@ void ReleaseSharedEffect()
     }
 }
 
-// Groups of a pass over `groups` groups: one row while they fit, else the
-// row halved and the rows doubled until it does.
-struct Groups {
-    uint32_t x = 0, y = 1;
-};
-Groups FoldGroups(uint32_t groups)
-{
-    Groups g{groups, 1};
-    while (g.x > 65535) {
-        g.x = (g.x + 1) / 2;
-        g.y *= 2;
-    }
-    return g;
-}
 
 void Dispatch(BaseShader* effect, RenderContext* context, const char* technique, uint32_t groups)
 {
     if (groups == 0 || !effect->SetTechnique(effect->GetTechnique(technique))) return;
-    const Groups g = FoldGroups(groups);
+    const ParticleDispatchSize g = FoldDispatchGroups(groups);
     OC::BindUInt(effect, "DISPATCHGROUPCOUNT", g.x);
     effect->DispatchAllPasses(*context, g.x, g.y, 1);
     if (Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
