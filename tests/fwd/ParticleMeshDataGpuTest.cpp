@@ -258,7 +258,7 @@ TEST_F(ParticleMeshDataGpuTest, GeneratedPositionsAreTheDeformedPointsPlacedInTh
 
     Tessarine::Fwd::ShaderInclude include;
     Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
-    const std::string source = "#include \"ParticleMeshVertexPositions.fxh\"\n";
+    const std::string source = ReadTestData("fwd/particle-mesh-vertex-positions.fx");
     ASSERT_TRUE(effect->CreateFromSource("ParticleMeshTest.fx", source.c_str(), source.size(), &include, nullptr, 0))
         << effect->GetErrors();
 
