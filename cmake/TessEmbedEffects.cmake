@@ -1,7 +1,9 @@
 # tess_embed_effects(<target> DIR <dir> NAMESPACE <ns> HEADER <path>)
 #
-# Embeds every effect source of src/<dir> (.fx effects, .fxh and .h
-# headers) into <target> at build time. Generates <path> (for example
+# Embeds every effect source below src/<dir> (.fx effects, .fxh and .h
+# headers, in the folder or any subfolder: one per family plus common/)
+# into <target> at build time. Effects are found by file name alone, so two
+# files of one name anywhere below the folder are an error. Generates <path> (for example
 # fwd/EmbeddedEffects.h, found through the target's include folders) that
 # declares, in namespace <ns>:
 #
@@ -17,10 +19,19 @@ set(TESS_EMBED_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/TessEmbedEffectsGenerate.cmake)
 
 function(tess_embed_effects target)
     cmake_parse_arguments(ARG "" "DIR;NAMESPACE;HEADER" "" ${ARGN})
-    file(GLOB files CONFIGURE_DEPENDS
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS
          ${CMAKE_SOURCE_DIR}/src/${ARG_DIR}/*.fx ${CMAKE_SOURCE_DIR}/src/${ARG_DIR}/*.fxh
          ${CMAKE_SOURCE_DIR}/src/${ARG_DIR}/*.h)
     list(SORT files)
+    set(names)
+    foreach(file ${files})
+        get_filename_component(name ${file} NAME)
+        string(TOLOWER ${name} name)
+        if(name IN_LIST names)
+            message(FATAL_ERROR "tess_embed_effects: two effect sources named ${name} below src/${ARG_DIR}")
+        endif()
+        list(APPEND names ${name})
+    endforeach()
     set(out_dir ${CMAKE_BINARY_DIR}/embedded)
     set(header ${out_dir}/${ARG_HEADER})
     set(source ${out_dir}/${target}_effects.cpp)

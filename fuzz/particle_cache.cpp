@@ -2,7 +2,7 @@
 
 #include "MemoryInput.h"
 
-#include "fwd/ParticleCacheStream.h"
+#include "fwd/particles/ParticleCacheStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

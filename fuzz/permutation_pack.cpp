@@ -5,7 +5,7 @@
 
 #include "MemoryInput.h"
 
-#include "fwd/PermutationPack.h"
+#include "fwd/render/PermutationPack.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 
 #include "MemoryInput.h"
 
-#include "fwd/PressureFloorRecording.h"
+#include "fwd/input/PressureFloorRecording.h"
 
 #include <cstddef>
 

@@ -6,8 +6,8 @@
 
 #include "core/system/FacialRecordingData.h"
 #include "core/system/MocapStreamRecording.h"
-#include "fwd/KinectSkeletonRecording.h"
-#include "fwd/KinectStream.h"
+#include "fwd/input/KinectSkeletonRecording.h"
+#include "fwd/input/KinectStream.h"
 
 #include <algorithm>
 #include <memory>

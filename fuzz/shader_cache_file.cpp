@@ -4,7 +4,7 @@
 
 #include "MemoryInput.h"
 
-#include "fwd/ShaderCache.h"
+#include "fwd/render/ShaderCache.h"
 
 #include <cstdlib>
 

@@ -8,7 +8,7 @@
 #include "MemoryInput.h"
 
 #include "core/system/StringUtils.h"
-#include "fwd/PermutationPack.h"
+#include "fwd/render/PermutationPack.h"
 #include "fxbase/application/Document.h"
 #include "fxbase/application/ResourceHelpers.h"
 #include "fxbase/application/UberShaderResource.h"

@@ -11,7 +11,7 @@
 #include "core/system/Stream.h"
 #include "core/system/ZipUtils.h"
 #include "d3d11/RenderDevice.h"
-#include "fwd/ParticleMeshData.h"
+#include "fwd/particles/ParticleMeshData.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "fxbase/application/BaseInputEvent.h"
 #include "fxbase/application/DocXmlInterface.h"

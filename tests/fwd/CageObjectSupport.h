@@ -4,8 +4,8 @@
 
 #include "ObjectDeformReference.h"
 
-#include "fwd/ObjectLayer.h"
-#include "fwd/ObjectLoaderHandler.h"
+#include "fwd/objects/ObjectLayer.h"
+#include "fwd/objects/ObjectLoaderHandler.h"
 #include "resource/Object.h"
 #include "resource/SubMaterial.h"
 

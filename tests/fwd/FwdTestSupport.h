@@ -7,10 +7,10 @@
 
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/BaseGeometry.h"
-#include "fwd/RenderContext.h"
-#include "fwd/RenderLayer.h"
-#include "fwd/RenderManager.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
+#include "fwd/render/RenderManager.h"
 #include "core/system/Ref.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 

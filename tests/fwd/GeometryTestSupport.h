@@ -7,8 +7,8 @@
 
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/VertexBuffer.h"
-#include "fwd/BaseGeometry.h"
-#include "fwd/BaseShader.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/render/BaseShader.h"
 
 #include <cstring>
 #include <fstream>

@@ -3,10 +3,10 @@
 // affector that record how the system calls them (and may act on the
 // buffer set through a callback), and plain nodes of the other kinds the
 // system gathers by type.
-#include "fwd/BaseObjectDeformerNode.h"
-#include "fwd/ParticleGPUAffectorNode.h"
-#include "fwd/ParticleGPUEmitterNode.h"
-#include "fwd/ParticleGPUTypes.h"
+#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "fwd/particles/ParticleGPUEmitterNode.h"
+#include "fwd/particles/ParticleGPUTypes.h"
 #include "scenegraph/Node.h"
 
 #include <functional>

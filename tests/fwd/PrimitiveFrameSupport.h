@@ -4,8 +4,8 @@
 // of the fixture's orthographic camera, and the frame's pixels.
 #include "FwdTestSupport.h"
 
-#include "fwd/MaterialNode.h"
-#include "fwd/Primitive3DNode.h"
+#include "fwd/shading/MaterialNode.h"
+#include "fwd/geometry/Primitive3DNode.h"
 
 namespace TessTest {
 

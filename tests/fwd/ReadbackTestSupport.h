@@ -5,7 +5,7 @@
 
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
-#include "fwd/RenderReadbackHandler.h"
+#include "fwd/render/RenderReadbackHandler.h"
 #include "platform/gpu/Resource.h"
 
 namespace TessTest {

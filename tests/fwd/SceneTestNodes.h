@@ -5,8 +5,8 @@
 
 #include "FwdTestSupport.h"
 
-#include "fwd/MeshRenderElement.h"
-#include "fwd/Scene.h"
+#include "fwd/render/MeshRenderElement.h"
+#include "fwd/render/Scene.h"
 #include "scenegraph/Node.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 // test camera, as structured-buffer meshes with their render data.
 #include "FwdTestSupport.h"
 
-#include "fwd/MeshRenderElement.h"
+#include "fwd/render/MeshRenderElement.h"
 
 #include <algorithm>
 

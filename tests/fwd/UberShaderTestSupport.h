@@ -6,9 +6,9 @@
 
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/BaseShader.h"
-#include "fwd/Shader.h"
-#include "fwd/ShaderInclude.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/Shader.h"
+#include "fwd/render/ShaderInclude.h"
 
 #include <cstring>
 #include <string>

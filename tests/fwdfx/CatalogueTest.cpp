@@ -1,8 +1,10 @@
 // The engine plug-in's tables and the descriptor walk a factory makes over
 // them.
+#include "fwdfx/NodeTypeRegistry.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "core/renderer/BaseRenderDevice.h"
+#include "core/system/Ref.h"
 #include "fxbase/application/Factory.h"
 #include "fxbase/application/FactoryManager.h"
 #include "fxbase/application/Node.h"
@@ -192,6 +194,30 @@ TEST(Catalogue, RowsWhoseClassIsNotBuiltCreateNothingAndAreLogged)
     EXPECT_EQ(factory.CreateEffect("00000000-0000-0000-0000-000000000000"), nullptr);
     EXPECT_EQ(factory.CreatePropertyModifier("00000000-0000-0000-0000-000000000000"), nullptr);
     EXPECT_TRUE(log.Records().empty());
+}
+
+// Families are registered side by side, each in its own list: a class two
+// families list, or one no catalogue row names, would be a silent mistake.
+TEST(Catalogue, EveryFamilyClassIsListedOnceAndNamedByARow)
+{
+    std::set<std::string> rowClasses;
+    for (int32_t i = 0; i < kNumNodeTypes; ++i) rowClasses.insert(kNodeTypeRows[i].m_className);
+    size_t families = 0;
+    const BuiltClassList* lists = GetFamilyTypeLists(families);
+    ASSERT_GT(families, 0u);
+    std::set<std::string> seen;
+    for (size_t f = 0; f < families; ++f) {
+        ASSERT_GT(lists[f].m_count, 0u) << "family " << f;
+        for (size_t i = 0; i < lists[f].m_count; ++i) {
+            const std::string name = lists[f].m_classes[i].m_className;
+            EXPECT_TRUE(seen.insert(name).second) << name << " is listed twice";
+            EXPECT_TRUE(rowClasses.count(name)) << name << " has no catalogue row";
+            Core::Ref<FXBase::Node> node(CreateBuiltNode(name.c_str()));
+            EXPECT_NE(node.Get(), nullptr) << name;
+        }
+    }
+    EXPECT_EQ(CreateBuiltNode("NoSuchClass"), nullptr);
+    EXPECT_EQ(CreateBuiltNode(nullptr), nullptr);
 }
 
 } // namespace

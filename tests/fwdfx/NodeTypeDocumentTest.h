@@ -5,8 +5,8 @@
 #include "ResourceTestSupport.h"
 
 #include "core/system/Stream.h"
-#include "fwd/VideoProcessingBaseNode.h"
-#include "fwdfx/FwdBaseNode.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwdfx/base/FwdBaseNode.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/SaveContext.h"
 #include "fxbase/application/Scene.h"

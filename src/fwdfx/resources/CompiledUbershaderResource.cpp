@@ -2,7 +2,7 @@
 
 #include "core/system/FileStream.h"
 #include "core/system/StringUtils.h"
-#include "fwd/Shader.h"
+#include "fwd/render/Shader.h"
 
 namespace Tessarine::FwdFX {
 

@@ -1,6 +1,6 @@
 #pragma once
 // An exported project's compiled uber shader (".ubc", see
-// fwd/PermutationPack.h): loading it fills the built-in uber shader's
+// fwd/render/PermutationPack.h): loading it fills the built-in uber shader's
 // permutation table before rendering starts, so those permutations are
 // drawn without compiling. The resource holds the built-in uber shader for
 // its whole life. A damaged file (wrong magic, lengths that do not fit) is

@@ -1,7 +1,7 @@
 #include "fwdfx/resources/CubeLUTAndIcon.h"
 
 #include "core/system/StringUtils.h"
-#include "fwd/CubeLUTFile.h"
+#include "fwd/shading/CubeLUTFile.h"
 #include "fxbase/application/Node.h"
 #include "fxbase/application/ResourceHelpers.h"
 

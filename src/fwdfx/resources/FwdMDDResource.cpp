@@ -3,7 +3,7 @@
 #include "core/system/LogMessage.h"
 #include "core/system/Ref.h"
 #include "core/system/StringUtils.h"
-#include "fwd/MDDFile.h"
+#include "fwd/objects/MDDFile.h"
 #include "fwdfx/resources/FwdObjectResource.h"
 #include "fwdfx/resources/ResourceReference.h"
 #include "fxbase/application/FileDialog.h"

@@ -8,7 +8,7 @@
 // request, and writes chunk animations for the layers of an object resource
 // whose point count matches.
 
-#include "fwd/ObjectLoaderHandler.h"
+#include "fwd/objects/ObjectLoaderHandler.h"
 #include "fwdfx/resources/FileResourceImporter.h"
 #include "fxbase/application/Resource.h"
 

@@ -10,7 +10,7 @@
 // what does not depend on the renderer's own resource kinds, LoadFwdObject /
 // FwdObjectResource add the dialog's options and the texture sub-resources.
 
-#include "fwd/ObjectLoaderHandler.h"
+#include "fwd/objects/ObjectLoaderHandler.h"
 #include "fwdfx/resources/FileResourceImporter.h"
 #include "fxbase/application/Resource.h"
 #include "resource/ObjectImportProperties.h"

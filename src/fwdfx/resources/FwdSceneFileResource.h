@@ -11,7 +11,7 @@
 // keeps the resource as a placeholder. A library plugs in by registering a
 // SceneFileParser for its kind.
 
-#include "fwd/ObjectLoaderHandler.h"
+#include "fwd/objects/ObjectLoaderHandler.h"
 #include "fxbase/application/Resource.h"
 #include "fwdfx/resources/FileResourceImporter.h"
 #include "resource/ObjectImportProperties.h"

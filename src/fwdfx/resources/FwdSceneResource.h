@@ -11,7 +11,7 @@
 // depend on the renderer's resource kinds; LoadFwdScene / FwdSceneResource
 // add the dialog and the sub-resources.
 
-#include "fwd/ObjectLoaderHandler.h"
+#include "fwd/objects/ObjectLoaderHandler.h"
 #include "fwdfx/resources/FileResourceImporter.h"
 #include "fxbase/application/Resource.h"
 #include "resource/ObjectImportProperties.h"

@@ -1,6 +1,6 @@
 #include "fwdfx/resources/FwdUberShaderResource.h"
 
-#include "fwd/Shader.h"
+#include "fwd/render/Shader.h"
 
 namespace Tessarine::FwdFX {
 

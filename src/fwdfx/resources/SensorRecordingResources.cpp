@@ -4,8 +4,8 @@
 #include "core/system/LogMessage.h"
 #include "core/system/MocapStreamRecording.h"
 #include "core/system/StringUtils.h"
-#include "fwd/KinectSkeletonRecording.h"
-#include "fwd/KinectStream.h"
+#include "fwd/input/KinectSkeletonRecording.h"
+#include "fwd/input/KinectStream.h"
 #include "fxbase/application/Node.h"
 #include "fxbase/application/ResourceHelpers.h"
 

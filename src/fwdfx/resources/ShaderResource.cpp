@@ -3,8 +3,8 @@
 #include "core/system/LogMessage.h"
 #include "core/system/Ref.h"
 #include "core/system/StringUtils.h"
-#include "fwd/BaseShader.h"
-#include "fwd/ShaderInclude.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/ShaderInclude.h"
 #include "fxbase/application/Document.h"
 
 namespace Tessarine::FwdFX {

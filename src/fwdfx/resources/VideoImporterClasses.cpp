@@ -1,4 +1,4 @@
-#include "fwdfx/LoadMovie.h"
+#include "fwdfx/video/LoadMovie.h"
 #include "fwdfx/resources/ImporterClasses.h"
 
 namespace Tessarine::FwdFX {

@@ -1,9 +1,0 @@
-#include "fwd/SplineNode.h"
-
-namespace Tessarine::Fwd {
-
-SplineNode::SplineNode() = default;
-
-SplineNode::~SplineNode() = default;
-
-} // namespace Tessarine::Fwd

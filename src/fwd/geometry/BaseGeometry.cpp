@@ -1,0 +1,306 @@
+#include "fwd/geometry/BaseGeometry.h"
+
+#include "core/system/LogMessage.h"
+#include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/EffectDraw.h"
+#include "d3d11/IndexBuffer.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/VertexBuffer.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/objects/ObjectGeometryState.h"
+#include "fwd/render/RenderContext.h"
+#include "platform/gpu/Context.h"
+
+#include <cfloat>
+
+namespace Tessarine::Fwd {
+
+namespace Gpu = Platform::Gpu;
+
+namespace {
+const char* const kSource = "BaseGeometry";
+} // namespace
+
+BaseGeometry::BaseGeometry()
+{
+    for (int j = 0; j < 3; ++j) {
+        m_boundsMin[j] = -FLT_MAX;
+        m_boundsMax[j] = FLT_MAX;
+    }
+}
+
+BaseGeometry::~BaseGeometry()
+{
+    for (VertexStream& stream : m_streams) {
+        if (stream.m_buffer) stream.m_buffer->Release();
+        stream = VertexStream();
+    }
+    m_streams.SetCount(0);
+    if (m_indexBuffer && m_ownsIndexBuffer) m_indexBuffer->Release();
+    m_indexBuffer = nullptr;
+}
+
+void BaseGeometry::AddVertexStream(D3D11::VertexBuffer* buffer, const VertexStreamDesc& desc)
+{
+    VertexStream stream;
+    stream.m_buffer = buffer;
+    stream.m_element = desc.m_element;
+    stream.m_element.InputSlot = uint32_t(m_streams.GetCount());
+    stream.m_stride = desc.m_stride;
+    stream.m_offset = desc.m_offset;
+    if (buffer) buffer->AddRef();
+    m_streams.PushBack(stream);
+}
+
+void BaseGeometry::SetIndexBuffer(D3D11::IndexBuffer* indexBuffer)
+{
+    if (indexBuffer) indexBuffer->AddRef();
+    if (m_indexBuffer && m_ownsIndexBuffer) m_indexBuffer->Release();
+    m_indexBuffer = indexBuffer;
+    m_ownsIndexBuffer = true;
+}
+
+void BaseGeometry::SetBounds(const float minimum[3], const float maximum[3])
+{
+    for (int j = 0; j < 3; ++j) {
+        m_boundsMin[j] = minimum[j];
+        m_boundsMax[j] = maximum[j];
+    }
+}
+
+void BaseGeometry::GetBounds(float bounds[6]) const
+{
+    for (int j = 0; j < 3; ++j) {
+        bounds[j] = m_boundsMin[j];
+        bounds[j + 3] = m_boundsMax[j];
+    }
+}
+
+uint32_t BaseGeometry::GetVerticesPerPrimitive(uint32_t topology)
+{
+    switch (topology) {
+    case 1: return 1;
+    case 2:
+    case 3:
+    case 10:
+    case 11: return 2;
+    case 4:
+    case 5:
+    case 12:
+    case 13:
+    case Gpu::PRIMITIVE_TOPOLOGY_3_CONTROL_POINT_PATCHLIST: return 3;
+    default: return 0;
+    }
+}
+
+bool BaseGeometry::StreamsFit(const BaseGeometry* instanceSource) const
+{
+    const uint32_t count = uint32_t(m_streams.GetCount()) + (instanceSource ? uint32_t(instanceSource->m_streams.GetCount()) : 0u);
+    TESS_GUARD_FALSE(count <= kMaxStreams, Error, kSource, "streams <= 32",
+                     "Error: geometry has " << count << " vertex streams, more than 32; not drawn.");
+    return true;
+}
+
+bool BaseGeometry::BindStreams(BaseGeometry* instanceSource)
+{
+    Gpu::Context* context = D3D11::RenderDevice::GetGpuContext();
+    if (!context || !StreamsFit(instanceSource)) return false;
+    if (m_indexBuffer) m_indexBuffer->Bind();
+    context->IASetPrimitiveTopology(m_topology);
+    Gpu::Buffer* buffers[kMaxStreams];
+    uint32_t strides[kMaxStreams];
+    uint32_t offsets[kMaxStreams];
+    uint32_t n = 0;
+    for (const BaseGeometry* geometry : {static_cast<const BaseGeometry*>(this), static_cast<const BaseGeometry*>(instanceSource)}) {
+        if (!geometry) continue;
+        for (const VertexStream& stream : geometry->m_streams) {
+            buffers[n] = stream.m_buffer ? stream.m_buffer->GetVertexBuffer() : stream.m_vertexBuffer;
+            strides[n] = stream.m_stride;
+            offsets[n] = stream.m_offset;
+            ++n;
+        }
+    }
+    if (n) context->IASetVertexBuffers(0, n, buffers, strides, offsets);
+    return true;
+}
+
+bool BaseGeometry::Render(RenderContext* context, BaseShader* shader)
+{
+    if (m_primitiveCount == 0 || !shader || !context) return false;
+    if (!BindStreams(nullptr)) return false;
+    BaseShader::BindStandardSemantics(*context, shader->GetStandardParameters());
+    D3D11::RunTechniquePasses(
+        kSource, shader, m_streams.GetItems(), uint32_t(m_streams.GetCount()),
+        [](void* user, Gpu::Context* c) {
+            const auto* self = static_cast<const BaseGeometry*>(user);
+            if (self->m_indexBuffer)
+                c->DrawIndexed(GetVerticesPerPrimitive(self->m_topology) * self->m_primitiveCount, 0, 0);
+            else
+                c->Draw(self->m_vertexCount, self->m_startVertex);
+        },
+        this);
+    return true;
+}
+
+bool BaseGeometry::DrawInstanced(RenderContext* context, BaseShader* shader, BaseGeometry* instanceSource,
+                                 uint32_t instanceCount)
+{
+    if (instanceCount == 0) instanceCount = instanceSource ? instanceSource->m_primitiveCount : 0;
+    if (instanceCount == 0) return false;
+    return DrawInstancedPasses(context, shader, instanceSource, InstancedCall::Direct, instanceCount, nullptr);
+}
+
+bool BaseGeometry::DrawInstancedIndirect(RenderContext* context, BaseShader* shader, BaseGeometry* instanceSource,
+                                         D3D11::DrawIndirectArgumentBuffer* arguments)
+{
+    if (instanceSource && instanceSource->m_primitiveCount == 0) return false;
+    return DrawInstancedPasses(context, shader, instanceSource, InstancedCall::Indirect, 0, arguments);
+}
+
+bool BaseGeometry::DrawIndexedInstancedIndirect(RenderContext* context, BaseShader* shader,
+                                                BaseGeometry* instanceSource,
+                                                D3D11::DrawIndirectArgumentBuffer* arguments)
+{
+    if (!instanceSource || instanceSource->m_primitiveCount == 0) return false;
+    return DrawInstancedPasses(context, shader, instanceSource, InstancedCall::IndexedIndirect, 0, arguments);
+}
+
+bool BaseGeometry::DrawInstancedPasses(RenderContext* context, BaseShader* shader, BaseGeometry* instanceSource,
+                                       InstancedCall call, uint32_t instanceCount,
+                                       D3D11::DrawIndirectArgumentBuffer* arguments)
+{
+    if (m_primitiveCount == 0 || !shader || !context) return false;
+    if (!BindStreams(instanceSource)) return false;
+
+    // The instance source's streams advance once per instance, whatever
+    // descriptions their creator gave them.
+    VertexStream elements[kMaxStreams];
+    uint32_t n = 0;
+    for (const VertexStream& stream : m_streams) elements[n++] = stream;
+    if (instanceSource) {
+        for (const VertexStream& stream : instanceSource->m_streams) {
+            VertexStream& e = elements[n];
+            e = stream;
+            e.m_element.InputSlot = n;
+            e.m_element.InputSlotClass = Gpu::INPUT_PER_INSTANCE_DATA;
+            e.m_element.InstanceDataStepRate = 1;
+            ++n;
+        }
+    }
+
+    struct Call {
+        const BaseGeometry* self;
+        InstancedCall call;
+        uint32_t instanceCount;
+        D3D11::DrawIndirectArgumentBuffer* arguments;
+    } work{this, call, instanceCount, arguments};
+    BaseShader::BindStandardSemantics(*context, shader->GetStandardParameters());
+    D3D11::RunTechniquePasses(
+        kSource, shader, elements, n,
+        [](void* user, Gpu::Context* c) {
+            const Call& w = *static_cast<const Call*>(user);
+            const BaseGeometry& g = *w.self;
+            const bool indexed = g.m_indexBuffer != nullptr;
+            switch (w.call) {
+            case InstancedCall::Direct:
+                if (indexed)
+                    c->DrawIndexedInstanced(GetVerticesPerPrimitive(g.m_topology) * g.m_primitiveCount,
+                                            w.instanceCount, 0, 0, 0);
+                else
+                    c->DrawInstanced(g.m_vertexCount, w.instanceCount, 0, 0);
+                break;
+            case InstancedCall::Indirect:
+                if (!w.arguments) break;
+                if (indexed) w.arguments->DrawIndexedInstances();
+                else w.arguments->DrawInstances();
+                break;
+            case InstancedCall::IndexedIndirect:
+                if (!indexed) TESS_LOG(1, kSource, "") << "Indexed meshes only";
+                else if (w.arguments) w.arguments->DrawIndexedInstancesUnchecked();
+                break;
+            }
+        },
+        &work);
+    return true;
+}
+
+// ---------------------------------------------------------------- structured-buffer streams
+
+uint32_t BaseGeometry::GetPrimitiveCount() const
+{
+    const uint32_t n = GetDrawCount();
+    switch (m_topology) {
+    case Gpu::PRIMITIVE_TOPOLOGY_POINTLIST: return n;
+    case Gpu::PRIMITIVE_TOPOLOGY_LINELIST: return n / 2;
+    case Gpu::PRIMITIVE_TOPOLOGY_LINESTRIP: return n > 1 ? n - 1 : 0;
+    case Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST: return n / 3;
+    case Gpu::PRIMITIVE_TOPOLOGY_TRIANGLESTRIP: return n > 2 ? n - 2 : 0;
+    default: return 0;
+    }
+}
+
+bool BaseGeometry::DrawsIndexed(const BaseShader* effect) const
+{
+    return m_indices && m_indexBuffer && effect && effect->GetVariableBySemantic("OBJECTHASINDEXBUFFER");
+}
+
+bool BaseGeometry::DrawsCorners(const BaseShader* effect) const
+{
+    return m_cornerList && m_cornerPoints && m_cornerCount > 0 && effect &&
+           effect->GetVariableBySemantic("OBJECTCORNERLISTBUFFER");
+}
+
+void BaseGeometry::SetInto(ObjectGeometryState& state, const BaseShader* effect) const
+{
+    state.m_objectPositionBuffer = m_positions;
+    state.m_colourBuffer = m_colours;
+    if (DrawsCorners(effect)) {
+        state.m_cornerListBuffer = m_cornerList;
+        state.m_indexBuffer = m_cornerPoints;
+        state.m_normalBuffer = m_cornerNormals;
+        state.m_uvBuffers[0] = m_cornerUVs;
+    } else {
+        state.m_cornerListBuffer = nullptr;
+        state.m_indexBuffer = DrawsIndexed(effect) ? nullptr : m_indices;
+        state.m_normalBuffer = m_normals;
+        state.m_uvBuffers[0] = m_uvs;
+    }
+    state.m_hasVertexNormals = state.m_normalBuffer != nullptr;
+    state.m_hasVertexUVs = state.m_uvBuffers[0] != nullptr;
+}
+
+Gpu::PrimitiveTopology BaseGeometry::DrawTopology(bool patches) const
+{
+    return patches && m_topology == Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST
+               ? Gpu::PRIMITIVE_TOPOLOGY_3_CONTROL_POINT_PATCHLIST
+               : m_topology;
+}
+
+void BaseGeometry::Draw(const BaseShader* effect, bool patches) const
+{
+    Gpu::Context* context = D3D11::RenderDevice::GetGpuContext();
+    if (!context || GetDrawCount(effect) == 0) return;
+    context->IASetInputLayout(nullptr);
+    context->IASetPrimitiveTopology(DrawTopology(patches));
+    if (DrawsCorners(effect))
+        context->Draw(m_cornerCount, 0);
+    else if (DrawsIndexed(effect) && m_indexBuffer->Bind())
+        context->DrawIndexed(GetDrawCount(), 0, 0);
+    else
+        context->Draw(GetDrawCount(), 0);
+}
+
+void BaseGeometry::DrawIndirect(const BaseShader* effect, D3D11::DrawIndirectArgumentBuffer* arguments,
+                                bool patches) const
+{
+    Gpu::Context* context = D3D11::RenderDevice::GetGpuContext();
+    if (!context || !arguments || GetDrawCount() == 0) return;
+    context->IASetInputLayout(nullptr);
+    context->IASetPrimitiveTopology(DrawTopology(patches));
+    if (DrawsIndexed(effect) && m_indexBuffer->Bind())
+        arguments->DrawIndexedInstances();
+    else
+        arguments->DrawInstances();
+}
+
+} // namespace Tessarine::Fwd

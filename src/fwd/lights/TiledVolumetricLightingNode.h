@@ -1,0 +1,60 @@
+#pragma once
+// "Volumetric Lighting": lights the smoke in front of the surfaces of the
+// render layer the node is rendered into. Each frame it hands its renderer
+// to that layer (the deferred renderer then gathers every light of the
+// layer that the node lets through into it) and queues an element that adds
+// the gathered light over the layer's composite target in the main colour
+// pass. Lights linked to "Excluded Lights" are left out; when "Affecting
+// Lights" has links, only those lights count.
+
+#include "fwd/render/RenderJob.h"
+#include "fwd/deferred/TiledVolumetricLightingRenderer.h"
+#include "scenegraph/BaseNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class TiledVolumetricLightingNode : public Scenegraph::BaseNode {
+public:
+    static constexpr uint32_t kMinDepthSlices = 1;
+    static constexpr uint32_t kMaxDepthSlices = 512;
+
+    // Queued before the main colour pass; it has nothing of its own to do.
+    class Job : public RenderJob {
+    public:
+        int32_t GetPriority() override { return 20000; }
+        void Execute(RenderContext*, RenderManager*) override {}
+    };
+
+    TiledVolumetricLightingNode();
+    ~TiledVolumetricLightingNode() override;
+
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    // Whether the node gathers a light of this node (a light without a node
+    // only when nothing is linked to "Affecting Lights").
+    bool AffectsLight(const Scenegraph::BaseNode* lightNode);
+
+    TiledVolumetricLightingRenderer& GetRenderer() { return m_renderer; }
+
+    Scenegraph::NodeInput m_affectingLights;
+    Scenegraph::NodeInput m_excludedLights;
+    Scenegraph::Envelope m_sampleDensity;
+    Scenegraph::Envelope m_uniformScattering;
+    Scenegraph::Envelope m_maxDepthRange;
+    Scenegraph::Envelope m_shadowNoise;
+    Scenegraph::Envelope m_smokiness;
+    Scenegraph::Envelope m_smokeScale;
+    uint32_t m_numDepthSlices = 64;
+
+private:
+    Core::Ref<Job> m_job;
+    TiledVolumetricLightingRenderer m_renderer;
+};
+
+} // namespace Tessarine::Fwd

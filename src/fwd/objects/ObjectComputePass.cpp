@@ -1,0 +1,168 @@
+#include "fwd/objects/ObjectComputePass.h"
+
+#include "core/system/LogMessage.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/EmbeddedEffects.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/ShaderInclude.h"
+#include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
+
+#include <cstring>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+constexpr const char* kSource = "ObjectComputePass";
+
+struct SharedObjectEffect {
+    const char* m_file;
+    BaseShader* m_effect = nullptr;
+    uint32_t m_users = 0;
+};
+
+// In the order of ObjectEffect.
+SharedObjectEffect g_effects[] = {
+    {"ObjectDeformShader.fx"}, {"ObjectSubdivisionShader.fx"}, {"SplineDeformerShader.fx"},
+    {"ParentToVertexShader.fx"}, {"TransformDeformerShader.fx"}, {"CloneAffectorsShader.fx"},
+    {"TextGeneratorShader.fx"},
+    {"ParticleUpdateShader.fx"},
+    {"ParticleMeshDeformerShader.fx"},
+    {"ParticleMeshDeformerEmitterShader.fx"},
+};
+
+SharedObjectEffect& Slot(ObjectEffect which) { return g_effects[static_cast<int>(which)]; }
+
+} // namespace
+
+BaseShader* AcquireObjectEffect(ObjectEffect which)
+{
+    SharedObjectEffect& slot = Slot(which);
+    if (!slot.m_effect) {
+        const EmbeddedEffect* source = FindEmbeddedEffect(slot.m_file);
+        if (!source || !D3D11::RenderDevice::GetInstance()) return nullptr;
+        ShaderInclude include;
+        auto* effect = new BaseShader();
+        effect->SetName(slot.m_file);
+        if (!effect->CreateFromSource(slot.m_file, source->m_data, source->m_size, &include, nullptr, 0)) {
+            TESS_LOG(2, kSource, "") << "Error: the effect " << slot.m_file << " could not be made.";
+            effect->Release();
+            return nullptr;
+        }
+        slot.m_effect = effect;
+        slot.m_users = 0;
+    }
+    ++slot.m_users;
+    return slot.m_effect;
+}
+
+void ReleaseObjectEffect(ObjectEffect which)
+{
+    SharedObjectEffect& slot = Slot(which);
+    if (!slot.m_effect || slot.m_users == 0) return;
+    if (--slot.m_users == 0) {
+        slot.m_effect->Release();
+        slot.m_effect = nullptr;
+    }
+}
+
+namespace ObjectCompute {
+
+void Bind(BaseShader* effect, const char* semantic, D3D11::StructuredBuffer* buffer)
+{
+    if (!effect) return;
+    D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic);
+    if (!p) return;
+    if (std::strncmp(semantic, "RW", 2) == 0)
+        p->SetUnorderedAccessView(buffer ? buffer->GetUnorderedAccessView() : nullptr);
+    else
+        p->SetStructuredBuffer(buffer);
+}
+
+void BindUInt(BaseShader* effect, const char* semantic, uint32_t value)
+{
+    if (!effect) return;
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetUInt(value);
+}
+
+void BindFloat(BaseShader* effect, const char* semantic, float value)
+{
+    if (effect) effect->SetFloat(semantic, value);
+}
+
+bool HasTechnique(BaseShader* effect, const char* technique)
+{
+    return effect && effect->GetTechnique(technique) != nullptr;
+}
+
+bool Run(BaseShader* effect, const char* technique, uint32_t count, RenderContext* context)
+{
+    if (!effect) return false;
+    D3D11::ShaderTechnique* t = effect->GetTechnique(technique);
+    if (!t || !effect->SetTechnique(t)) return false;
+    if (count > kMaxElements) {
+        TESS_LOG(2, kSource, "") << "Error: " << technique << " over " << count << " elements exceeds "
+                                 << kMaxElements << ": not run.";
+        return false;
+    }
+    if (count == 0) return true;
+    const uint32_t groups = (count + kGroupSize - 1) / kGroupSize;
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (context) {
+        effect->DispatchAllPasses(*context, groups, 1, 1);
+    } else {
+        const uint32_t passes = effect->Begin();
+        for (uint32_t i = 0; i < passes; ++i) {
+            if (!effect->BeginPass(i)) break;
+            if (gpu) gpu->Dispatch(groups, 1, 1);
+            effect->EndPass();
+        }
+        effect->End();
+    }
+    if (gpu) {
+        Platform::Gpu::UnorderedAccessView* none[8] = {};
+        gpu->CSSetUnorderedAccessViews(0, 8, none, nullptr);
+    }
+    return true;
+}
+
+D3D11::StructuredBuffer* Make(uint32_t count, uint32_t elementSize, const void* data, bool unorderedAccess)
+{
+    if (count == 0 || elementSize == 0) return nullptr;
+    auto* buffer = new D3D11::StructuredBuffer();
+    if (!buffer->Create(count, elementSize, false, unorderedAccess, data)) {
+        buffer->Release();
+        return nullptr;
+    }
+    return buffer;
+}
+
+D3D11::StructuredBuffer* Borrow(uint32_t count, uint32_t elementSize)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!device || !device->GetRenderTargetCache() || count == 0) return nullptr;
+    return device->GetRenderTargetCache()->GetStructuredBuffer(count, elementSize, false, false);
+}
+
+void GiveBack(D3D11::StructuredBuffer* buffer)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    if (!buffer || !device || !device->GetRenderTargetCache()) return;
+    D3D11::RenderTargetCache* cache = device->GetRenderTargetCache();
+    cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
+}
+
+void Copy(D3D11::StructuredBuffer* destination, D3D11::StructuredBuffer* source)
+{
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!gpu || !destination || !source || !destination->GetBuffer() || !source->GetBuffer()) return;
+    gpu->CopyResource(destination->GetBuffer(), source->GetBuffer());
+}
+
+} // namespace ObjectCompute
+} // namespace Tessarine::Fwd

@@ -1,0 +1,881 @@
+#include "fwd/objects/ObjectLayer.h"
+
+#include "core/system/LogMessage.h"
+#include "d3d11/IndexBuffer.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/geometry/DistanceFieldCache.h"
+#include "fwd/render/DrawCallBatch.h"
+#include "fwd/render/EffectRenderElement.h"
+#include "fwd/geometry/Mesh.h"
+#include "fwd/render/MeshRenderElement.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleMeshData.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderManager.h"
+#include "resource/LayerCurves.h"
+#include "resource/Material.h"
+#include "resource/SubMaterial.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+constexpr const char* kSource = "ObjectLayer.cpp";
+namespace OC = ObjectCompute;
+
+template <class T>
+D3D11::StructuredBuffer* MakeFrom(const std::vector<T>& data, uint32_t elementSize)
+{
+    return OC::Make(uint32_t(data.size() * sizeof(T) / elementSize), elementSize, data.data());
+}
+
+D3D11::StructuredBuffer* CountBuffer(uint32_t count)
+{
+    const uint32_t words[4] = {count, 0, 0, 0};
+    return OC::Make(1, 16, words);
+}
+
+// The drawing state of a surface from its loaded shading state.
+void ConvertMaterial(const TessarineResource::MaterialShadingState& from, MaterialShadingState& to)
+{
+    to.Reset();
+    std::memcpy(to.m_colour, from.m_colour, sizeof(to.m_colour));
+    std::memcpy(to.m_specularColour, from.m_specularColour, sizeof(to.m_specularColour));
+    to.m_roughness = from.m_roughness;
+    to.m_metallicness = from.m_metallicness;
+    to.m_specularity = from.m_specularity;
+    to.m_luminosity = from.m_emissiveness;
+    to.m_lit = from.m_lit;
+    to.m_cullIndex = from.m_backfaceCullMode;
+    to.m_blendIndex = from.m_alphaMode == 2 ? 1 : 0;
+    to.m_uvScale[0] = from.m_uvScale[0];
+    to.m_uvScale[1] = from.m_uvScale[1];
+    to.m_uvOffset[0] = from.m_uvOffset[0];
+    to.m_uvOffset[1] = from.m_uvOffset[1];
+    using Slot = TessarineResource::MaterialShadingState;
+    const struct {
+        int from;
+        MaterialShadingState::TextureSlot to;
+    } slots[] = {{Slot::kColourTexture, MaterialShadingState::kColourTexture}};
+    for (const auto& s : slots)
+        to.m_textures[s.to] = static_cast<D3D11::Texture*>(from.m_textures[s.from].m_texture);
+}
+
+// A surface whose sub-material carries a multi-material selection draws
+// with its second material and the selection settings; any other surface
+// with none.
+void ApplySurfaceSelection(const TessarineResource::SubMaterial* subMaterial, RenderContext& context)
+{
+    Scenegraph::ObjectDrawSettings& d = context.m_drawSettings;
+    if (!subMaterial || !subMaterial->m_selectionTexture) {
+        d.m_materialSelectTexture = nullptr;
+        return;
+    }
+    d.m_materialSelectTexture = static_cast<D3D11::Texture*>(subMaterial->m_selectionTexture);
+    d.m_materialSelectThreshold = subMaterial->m_selectionThreshold;
+    d.m_materialSelectHardness = subMaterial->m_selectionHardness;
+    d.m_materialSelectFalloff = subMaterial->m_selectionMapping;
+    d.m_materialSelectFalloffPower = subMaterial->m_selectionFactor;
+    d.m_materialSelectFalloffMode = int32_t(subMaterial->m_selectionFlag);
+    ConvertMaterial(subMaterial->m_thirdState, context.m_materialState2);
+}
+
+// Returns a borrowed buffer unless the layer owns it.
+void GiveBackUnlessOwned(const ObjectLayer& layer, D3D11::StructuredBuffer* buffer)
+{
+    if (buffer && !layer.Owns(buffer)) OC::GiveBack(buffer);
+}
+
+} // namespace
+
+ObjectLayer::ObjectLayer(TessarineResource::Object* object) : TessarineResource::ObjectLayer(object) {}
+
+// Distance volumes built from this layer go with it.
+ObjectLayer::~ObjectLayer()
+{
+    ParticleGPUMeshDataCache::RemoveLayer(this);
+    ObjectSDFCache::RemoveObject(this);
+}
+
+void ObjectLayer::Draw(void* renderContext, void* worldMatrix, void* renderManager)
+{
+    if (!renderContext || !worldMatrix) return;
+    Render(static_cast<RenderContext*>(renderContext), *static_cast<const Core::Matrix44*>(worldMatrix),
+           static_cast<RenderManager*>(renderManager));
+}
+
+void ObjectLayer::Finish()
+{
+    TessarineResource::ObjectLayer::Finish();
+    if (!D3D11::RenderDevice::GetInstance()) return;
+    BuildCurveBuffers();
+    CreateGPUResources();
+}
+
+void ObjectLayer::BuildCurveBuffers()
+{
+    m_curveRanges.Reset();
+    m_curvePoints.Reset();
+    std::vector<uint32_t> ranges;
+    std::vector<float> points;
+    for (const auto& list : m_curves) {
+        if (!list) continue;
+        for (const TessarineResource::CurveRecord& curve : list->m_curves) {
+            const uint32_t count = curve.m_controlPoints ? curve.m_numControlPoints : 0;
+            ranges.push_back(uint32_t(points.size() / 4));
+            ranges.push_back(count);
+            for (uint32_t k = 0; k < count; ++k)
+                points.insert(points.end(), {curve.m_controlPoints[3 * size_t(k)], curve.m_controlPoints[3 * size_t(k) + 1],
+                                             curve.m_controlPoints[3 * size_t(k) + 2], float(k)});
+        }
+    }
+    if (ranges.empty() || !D3D11::RenderDevice::GetInstance()) return;
+    m_curveRanges.Reset(MakeFrom(ranges, 8));
+    if (!points.empty()) m_curvePoints.Reset(MakeFrom(points, 16));
+}
+
+std::vector<float> ObjectLayer::GetSubPatchWeights() const
+{
+    // The loaders keep a point's sub-patch weight in its hair-spawn word.
+    std::vector<float> weights(m_pointSkin.size());
+    for (size_t i = 0; i < weights.size(); ++i) weights[i] = m_pointSkin[i].m_hairSpawn;
+    return weights;
+}
+
+void ObjectLayer::GatherPolygons()
+{
+    m_polygons = ObjectTopology::PolygonSet();
+    m_polygonGroups.clear();
+    m_polygons.m_numPoints = uint32_t(m_pointSkin.size());
+    if (!m_polygonData) return;
+    const TessarineResource::LayerPolygonData& data = *m_polygonData;
+    std::vector<const TessarineResource::SubMaterial*> surfaces;
+    for (const auto& polygon : data.m_polygons) {
+        if (polygon.m_numCorners <= 0) continue;
+        const uint64_t end = uint64_t(polygon.m_firstCorner) + uint32_t(polygon.m_numCorners);
+        if (end > data.m_pointIndices.size()) continue;
+        bool valid = true;
+        for (uint64_t k = polygon.m_firstCorner; k < end; ++k)
+            valid = valid && data.m_pointIndices[k] >= 0 && uint32_t(data.m_pointIndices[k]) < m_polygons.m_numPoints;
+        if (!valid) continue;
+        m_polygons.m_counts.push_back(uint32_t(polygon.m_numCorners));
+        for (uint64_t k = polygon.m_firstCorner; k < end; ++k) m_polygons.m_corners.push_back(uint32_t(data.m_pointIndices[k]));
+        auto found = std::find(surfaces.begin(), surfaces.end(), polygon.m_subMaterial);
+        m_polygonGroups.push_back(uint32_t(found - surfaces.begin()));
+        if (found == surfaces.end()) surfaces.push_back(polygon.m_subMaterial);
+    }
+    m_groups.clear();
+    m_groups.resize(surfaces.size());
+    for (size_t g = 0; g < surfaces.size(); ++g) m_groups[g].m_subMaterial = const_cast<TessarineResource::SubMaterial*>(surfaces[g]);
+}
+
+bool ObjectLayer::Owns(const D3D11::StructuredBuffer* buffer) const
+{
+    if (!buffer) return false;
+    for (const D3D11::StructuredBuffer* own :
+         {m_positions.Get(), m_pointNormals.Get(), m_uvs.Get(), m_drawUVs.Get(), m_colours.Get(), m_cornerNormals.Get(),
+          m_cornerTangents.Get(), m_triangleIndices.Get(), m_cornerUVs[0].Get(), m_cornerUVs[1].Get(),
+          m_cornerUVs[2].Get(), m_cornerUVs[3].Get()})
+        if (own == buffer) return true;
+    return false;
+}
+
+bool ObjectLayer::CreateGPUResources()
+{
+    if (m_built) return true;
+    if (!D3D11::RenderDevice::GetInstance() || m_pointSkin.empty()) return false;
+    GatherPolygons();
+    BuildVertexBuffers();
+    BuildTopology();
+    // The render meshes' blocks map their corners back to the layer's points.
+    for (const auto& mesh : m_meshes)
+        if (auto* gpuMesh = dynamic_cast<Mesh*>(mesh.get())) gpuMesh->CreateSourceIndexBuffers();
+    m_built = true;
+    return true;
+}
+
+void ObjectLayer::BuildVertexBuffers()
+{
+    const uint32_t n = uint32_t(m_pointSkin.size());
+    for (Buffer* b : {std::addressof(m_positions), std::addressof(m_pointNormals), std::addressof(m_uvs),
+                      std::addressof(m_drawUVs), std::addressof(m_colours), std::addressof(m_boneIndices),
+                      std::addressof(m_boneWeights), std::addressof(m_subPatchWeights),
+                      std::addressof(m_weightMapOffsets), std::addressof(m_weightMapEntries),
+                      std::addressof(m_pointCountBuffer), std::addressof(m_edgeCountBuffer)})
+        b->Reset();
+    if (n == 0) return;
+
+    std::vector<float> positions(size_t(n) * 4), normals(size_t(n) * 4), uvs(size_t(n) * 2, -1000000.0f);
+    std::vector<uint32_t> colours(n), boneIndices(size_t(n) * 2), boneWeights(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const TessarineResource::PointSkinRecord& p = m_pointSkin[i];
+        for (int k = 0; k < 3; ++k) {
+            positions[4 * i + k] = p.m_position[k];
+            normals[4 * i + k] = p.m_normal[k];
+        }
+        positions[4 * i + 3] = 0.005f + std::max(p.m_growTime, 0.0f);
+        normals[4 * i + 3] = p.m_growTime;
+        colours[i] = p.m_colour;
+        boneIndices[2 * i] = uint16_t(p.m_bones[0]) | uint32_t(uint16_t(p.m_bones[1])) << 16;
+        boneIndices[2 * i + 1] = uint16_t(p.m_bones[2]) | uint32_t(uint16_t(p.m_bones[3])) << 16;
+        uint32_t packed = 0;
+        for (int k = 0; k < 4; ++k) {
+            const float w = std::clamp(p.m_weights[k] * 255.0f, 0.0f, 255.0f);
+            packed |= uint32_t(w) << (8 * k);
+        }
+        boneWeights[i] = packed;
+    }
+    // One UV a point: the first polygon naming the point wins; unnamed points get (0, 0).
+    if (m_polygonData && !m_polygonData->m_uv0.empty()) {
+        const auto& data = *m_polygonData;
+        for (const auto& polygon : data.m_polygons)
+            for (int32_t c = 0; c < polygon.m_numCorners; ++c) {
+                const size_t corner = size_t(polygon.m_firstCorner) + size_t(c);
+                if (corner >= data.m_pointIndices.size() || 2 * corner + 1 >= data.m_uv0.size()) continue;
+                const int32_t point = data.m_pointIndices[corner];
+                if (point < 0 || uint32_t(point) >= n || uvs[2 * size_t(point)] >= -100000.0f) continue;
+                uvs[2 * size_t(point)] = data.m_uv0[2 * corner];
+                uvs[2 * size_t(point) + 1] = data.m_uv0[2 * corner + 1];
+            }
+    }
+    std::vector<float> drawUVs(size_t(n) * 4, 0.0f);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (uvs[2 * i] < -100000.0f) uvs[2 * i] = uvs[2 * i + 1] = 0.0f;
+        drawUVs[4 * i] = uvs[2 * i];
+        drawUVs[4 * i + 1] = uvs[2 * i + 1];
+    }
+    m_positions.Reset(MakeFrom(positions, 16));
+    m_pointNormals.Reset(MakeFrom(normals, 16));
+    m_colours.Reset(MakeFrom(colours, 4));
+    m_uvs.Reset(MakeFrom(uvs, 8));
+    m_drawUVs.Reset(MakeFrom(drawUVs, 16));
+    m_boneIndices.Reset(MakeFrom(boneIndices, 8));
+    m_boneWeights.Reset(MakeFrom(boneWeights, 4));
+    m_subPatchWeights.Reset(MakeFrom(GetSubPatchWeights(), 4));
+    if (m_weightMaps && !m_weightMaps->m_pointEntries.empty() && !m_weightMaps->m_entries.empty()) {
+        m_weightMapOffsets.Reset(MakeFrom(m_weightMaps->m_pointEntries, 8));
+        m_weightMapEntries.Reset(MakeFrom(m_weightMaps->m_entries, 8));
+    }
+    m_pointCountBuffer.Reset(CountBuffer(n));
+
+    // Triangle corners: fans of every polygon, with the corners' own data.
+    if (!m_polygonData || m_polygons.m_counts.empty()) return;
+    const auto& data = *m_polygonData;
+    std::vector<uint32_t> triangles;
+    std::vector<float> cornerUVs[4], cornerNormals, cornerTangents;
+    const std::vector<float>* uvSets[4] = {&data.m_uv0, &data.m_uv[0], &data.m_uv[1], &data.m_uv[2]};
+    // Room for every corner at once: a large model grew these corner by
+    // corner, copying and faulting its memory in again and again.
+    size_t corners = 0;
+    for (const auto& polygon : data.m_polygons)
+        if (polygon.m_numCorners >= 3) corners += 3 * size_t(polygon.m_numCorners - 2);
+    triangles.reserve(corners);
+    for (int set = 0; set < 4; ++set)
+        if (!uvSets[set]->empty()) cornerUVs[set].reserve(2 * corners);
+    cornerNormals.reserve(4 * corners);
+    cornerTangents.reserve(4 * corners);
+    for (const auto& polygon : data.m_polygons) {
+        const uint32_t c = polygon.m_numCorners > 0 ? uint32_t(polygon.m_numCorners) : 0;
+        if (c < 3 || uint64_t(polygon.m_firstCorner) + c > data.m_pointIndices.size()) continue;
+        bool valid = true;
+        for (uint32_t k = 0; k < c; ++k) {
+            const int32_t p = data.m_pointIndices[polygon.m_firstCorner + k];
+            valid = valid && p >= 0 && uint32_t(p) < n;
+        }
+        if (!valid) continue;
+        for (uint32_t k = 1; k + 1 < c; ++k)
+            for (uint32_t corner : {0u, k, k + 1}) {
+                const size_t at = size_t(polygon.m_firstCorner) + corner;
+                triangles.push_back(uint32_t(data.m_pointIndices[at]));
+                for (int set = 0; set < 4; ++set) {
+                    if (uvSets[set]->empty()) continue;
+                    const bool has = 2 * at + 1 < uvSets[set]->size();
+                    cornerUVs[set].push_back(has ? (*uvSets[set])[2 * at] : 0.0f);
+                    cornerUVs[set].push_back(has ? (*uvSets[set])[2 * at + 1] : 0.0f);
+                }
+                for (int k2 = 0; k2 < 3; ++k2)
+                    cornerNormals.push_back(3 * at + 2 < data.m_normals.size() ? data.m_normals[3 * at + size_t(k2)] : 0.0f);
+                cornerNormals.push_back(0.0f);
+                for (int k2 = 0; k2 < 4; ++k2)
+                    cornerTangents.push_back(4 * at + 3 < data.m_tangents.size() ? data.m_tangents[4 * at + size_t(k2)] : 0.0f);
+            }
+    }
+    m_triangleIndices.Reset(MakeFrom(triangles, 4));
+    for (int set = 0; set < 4; ++set) m_cornerUVs[set].Reset(cornerUVs[set].empty() ? nullptr : MakeFrom(cornerUVs[set], 8));
+    m_cornerNormals.Reset(MakeFrom(cornerNormals, 16));
+    m_cornerTangents.Reset(MakeFrom(cornerTangents, 16));
+    if (!m_triangleCountBuffer) m_triangleCountBuffer.Reset(CountBuffer(uint32_t(triangles.size() / 3)));
+
+    std::vector<uint32_t> triangleGroups;
+    for (size_t p = 0; p < m_polygons.m_counts.size(); ++p)
+        for (uint32_t k = 0; m_polygons.m_counts[p] >= 3 && k + 2 < m_polygons.m_counts[p]; ++k)
+            triangleGroups.push_back(m_polygonGroups[p]);
+    BuildDrawGroups(m_groups, triangleGroups, triangles, n, true, m_triangleIndices);
+}
+
+void ObjectLayer::BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vector<uint32_t>& triangleGroups,
+                                  const std::vector<uint32_t>& triangles, uint32_t numPoints, bool levelZero,
+                                  D3D11::StructuredBuffer* cornerPoints)
+{
+    for (uint32_t g = 0; g < groups.size(); ++g) {
+        DrawGroup& group = groups[g];
+        std::vector<uint32_t> indices, corners;
+        for (size_t t = 0; t < triangleGroups.size() && 3 * t + 2 < triangles.size(); ++t)
+            if (triangleGroups[t] == g) {
+                indices.insert(indices.end(), triangles.begin() + long(3 * t), triangles.begin() + long(3 * t + 3));
+                corners.insert(corners.end(), {uint32_t(3 * t), uint32_t(3 * t + 1), uint32_t(3 * t + 2)});
+            }
+        group.m_indices.Reset(MakeFrom(indices, 4));
+        group.m_cornerList.Reset(MakeFrom(corners, 4));
+        if (group.m_subMaterial) ConvertMaterial(group.m_subMaterial->m_currentState, group.m_material);
+        BaseGeometry& geometry = *group.m_geometry;
+        geometry.m_positions = levelZero ? m_positions.Get() : nullptr;
+        geometry.m_normals = levelZero ? m_pointNormals.Get() : nullptr;
+        geometry.m_uvs = levelZero ? m_drawUVs.Get() : nullptr;
+        geometry.m_indices = group.m_indices;
+        geometry.m_vertexCount = numPoints;
+        geometry.m_indexCount = uint32_t(indices.size());
+        // The effects that read corners draw the corners' own normals and
+        // UVs (hard edges, UV seams); a level has no streams of its own: the
+        // ones its passes made this frame stand in when drawn.
+        geometry.m_cornerList = group.m_cornerList;
+        geometry.m_cornerPoints = cornerPoints;
+        geometry.m_cornerNormals = levelZero ? m_cornerNormals.Get() : nullptr;
+        geometry.m_cornerUVs = levelZero ? m_cornerUVs[0].Get() : nullptr;
+        geometry.m_cornerCount = uint32_t(corners.size());
+        // The effects read every stream they draw by point, so the surface
+        // draws indexed: each point's vertex work is done once, not once per
+        // corner.
+        geometry.SetIndexBuffer(nullptr);
+        if (!indices.empty() && D3D11::RenderDevice::GetInstance()) {
+            Core::Ref<D3D11::IndexBuffer> drawIndices(new D3D11::IndexBuffer());
+            if (drawIndices->Create(uint32_t(indices.size() * 4), false, indices.data(), false))
+                geometry.SetIndexBuffer(drawIndices);
+        }
+        geometry.SetBounds(m_boundsMin, m_boundsMax);
+        group.m_mesh.m_geometry = &geometry;
+        group.m_mesh.m_material = &group.m_material;
+        group.m_mesh.m_blendMode = group.m_material.m_blendIndex == 1 ? 2 : 0;
+        group.m_mesh.m_triangles = int32_t(indices.size() / 3);
+        geometry.GetBounds(group.m_mesh.m_bounds);
+    }
+}
+
+void ObjectLayer::BuildTopology()
+{
+    if (m_polygons.m_corners.empty()) return;
+    std::vector<float> flat(size_t(m_polygons.m_numPoints) * 3);
+    for (size_t i = 0; i < m_pointSkin.size(); ++i)
+        for (int k = 0; k < 3; ++k) flat[3 * i + size_t(k)] = m_pointSkin[i].m_position[k];
+    ObjectTopology::BuildAll(m_polygons, flat.data(), m_tables);
+    const ObjectTopology::Tables& t = m_tables;
+    m_polygonList.Reset(MakeFrom(t.m_polygonList, 8));
+    m_polygonCorners.Reset(MakeFrom(m_polygons.m_corners, 4));
+    m_polygonCountBuffer.Reset(CountBuffer(m_polygons.GetNumPolygons()));
+    m_vertexPolygonList.Reset(MakeFrom(t.m_vertexPolygonList, 8));
+    m_cornerPairs.Reset(MakeFrom(t.m_cornerPairs, 8));
+    m_polygonSubMesh.Reset(MakeFrom(m_polygonGroups, 4));
+    m_edgePairs.Reset(MakeFrom(t.m_edgePairs, 8));
+    m_wingedEdges.Reset(MakeFrom(t.m_wingedEdges, 16));
+    m_polygonEdges.Reset(MakeFrom(t.m_polygonEdges, 4));
+    m_edgeCountBuffer.Reset(CountBuffer(uint32_t(t.m_edgePairs.size() / 2)));
+    m_smoothingList.Reset(MakeFrom(t.m_smoothingList, 8));
+    m_smoothingIndices.Reset(MakeFrom(t.m_smoothingIndices, 4));
+    m_chunkIndex.Reset(MakeFrom(t.m_chunkIndex, 4));
+    m_chunkCentres.Reset(MakeFrom(t.m_chunkCentres, 16));
+    m_uniqueList.Reset(MakeFrom(t.m_uniqueList, 8));
+    m_uniqueIndices.Reset(MakeFrom(t.m_uniqueIndices, 4));
+    m_edgeGeometry->m_indices = m_edgePairs;
+    m_edgeGeometry->m_positions = m_positions;
+    m_edgeGeometry->m_vertexCount = m_polygons.m_numPoints;
+    m_edgeGeometry->m_indexCount = uint32_t(t.m_edgePairs.size());
+    m_edgeGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_LINELIST;
+    m_edgeGeometry->SetBounds(m_boundsMin, m_boundsMax);
+}
+
+void ObjectLayer::BuildFoldData()
+{
+    if (m_foldBuilt || m_pointSkin.empty()) return;
+    m_foldBuilt = true;
+    if (m_polygons.m_counts.empty()) GatherPolygons();
+    std::vector<float> grow(m_pointSkin.size());
+    for (size_t i = 0; i < grow.size(); ++i) grow[i] = m_pointSkin[i].m_growTime;
+    ObjectTopology::BuildFoldData(m_polygons, grow.data(), m_foldRecords, m_foldRecordPerPoint);
+    if (!m_foldRecords.empty() && D3D11::RenderDevice::GetInstance())
+        m_foldRecordBuffer.Reset(MakeFrom(m_foldRecords, sizeof(ObjectTopology::FoldRecord)));
+}
+
+void ObjectLayer::Render(RenderContext* context, const Core::Matrix44& world, RenderManager* manager,
+                         Shader* uberShader, bool drawOptions)
+{
+    if (!context || !CreateGPUResources()) return;
+    context->m_world = world;
+    context->UpdateWorldMatrices();
+    FillGeometryState(context);
+    if (!manager) return;
+    const ObjectGeometryState& g = context->m_objectDeformContext;
+    const Level* level = g.m_subdivisionLevel > 0 ? GetLevel(uint32_t(g.m_subdivisionLevel)) : nullptr;
+    const std::vector<DrawGroup>& groups = level ? level->m_groups : m_groups;
+    const Scenegraph::ObjectDrawSettings savedSettings = context->m_drawSettings;
+    const MaterialShadingState savedSecond = context->m_materialState2;
+    for (const DrawGroup& group : groups) {
+        if (group.m_mesh.m_triangles == 0) continue;
+        ApplySurfaceSelection(group.m_subMaterial, *context);
+        MeshRenderElement* element = manager->AddMeshRenderElement(context, &group.m_mesh);
+        if (!element) continue;
+        element->m_uberShader = uberShader;
+        if (drawOptions) {
+            const uint8_t* options = context->m_drawSettings.m_options;
+            element->m_lit = element->m_lit && options[0] != 0;
+            element->m_castsShadows = options[1] != 0;
+            element->m_frustumCull = options[2] != 0;
+        }
+    }
+    context->m_drawSettings = savedSettings;
+    context->m_materialState2 = savedSecond;
+}
+
+void ObjectLayer::FillGeometryState(RenderContext* context) const
+{
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    if (!g.m_objectPositionBuffer) g.m_objectPositionBuffer = m_positions;
+    if (g.m_objectPositionBuffer) {
+        // The other UV sets are not carried through subdivision.
+        for (int set = 0; set < (g.m_subdivisionLevel == 0 ? 4 : 1); ++set)
+            if (!g.m_uvBuffers[set]) g.m_uvBuffers[set] = m_cornerUVs[set];
+        if (!g.m_colourBuffer) g.m_colourBuffer = m_colours;
+        if (!g.m_normalBuffer && g.m_subdivisionLevel == 0) g.m_normalBuffer = m_cornerNormals;
+        if (!g.m_vertexNormalBuffer && g.m_subdivisionLevel == 0) g.m_vertexNormalBuffer = m_pointNormals;
+    }
+    if (!g.m_undeformedPositionBuffer) g.m_undeformedPositionBuffer = m_positions;
+    if (!g.m_tangentBuffer && g.m_subdivisionLevel == 0) g.m_tangentBuffer = m_cornerTangents;
+    if (!g.m_indexBuffer) g.m_indexBuffer = m_triangleIndices;
+}
+
+// ---- draws now
+
+const std::vector<ObjectLayer::DrawGroup>& ObjectLayer::GroupsAt(int32_t level) const
+{
+    const Level* built = level > 0 ? GetLevel(uint32_t(level)) : nullptr;
+    return built ? built->m_groups : m_groups;
+}
+
+void ObjectLayer::BeginImmediateDraw(RenderContext* context, const Core::Matrix44& world) const
+{
+    context->m_world = world;
+    context->UpdateWorldMatrices();
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    if (g.m_objectPositionBuffer) {
+        if (!g.m_uvBuffers[0]) g.m_uvBuffers[0] = m_cornerUVs[0];
+        if (!g.m_colourBuffer) g.m_colourBuffer = m_colours;
+    }
+    if (!g.m_undeformedPositionBuffer) g.m_undeformedPositionBuffer = m_positions;
+    g.m_tessellation = 0;
+}
+
+void ObjectLayer::RenderPass(RenderContext* context, const Core::Matrix44& world, int32_t passType)
+{
+    auto* manager = context ? static_cast<RenderManager*>(context->m_renderManager) : nullptr;
+    if (!manager || !CreateGPUResources()) return;
+    const MaterialShadingState savedMaterial = context->m_materialState, savedSecond = context->m_materialState2;
+    const Scenegraph::ObjectDrawSettings savedSettings = context->m_drawSettings;
+    BeginImmediateDraw(context, world);
+    const ObjectGeometryState state = context->m_objectDeformContext;
+    for (const DrawGroup& group : GroupsAt(state.m_subdivisionLevel)) {
+        if (group.m_mesh.m_triangles <= 0) continue;
+        const MaterialShadingState& material = group.m_material;
+        context->m_materialState = material;
+        ApplySurfaceSelection(group.m_subMaterial, *context);
+        context->m_objectDeformContext = state;
+        if (passType == -5 || passType == -15) {
+            context->m_drawSettings.m_materialIndex = manager->FindOrAddDrawCallBatch(DrawCallBatch(material));
+            context->m_drawSettings.m_materialIndex2 = manager->FindOrAddSecondMaterialBatch(*context);
+        }
+        const bool transparent = material.m_blendIndex == 1;
+        if (transparent ? (passType == -15 || passType == 0) : passType == 1) continue;
+        if (!context->m_drawEnabled) continue; // hidden: batches only
+        if (MeshRenderElement::OptionsExclude(context->m_drawSettings, passType)) continue;
+        // One surface drawn as its render element would be, but now.
+        MeshRenderElement element;
+        element.CaptureContext(*context);
+        element.m_mesh = &group.m_mesh;
+        element.m_blendMode = group.m_mesh.m_blendMode;
+        element.m_lit = material.m_lit != 0;
+        const float grow = context->m_drawSettings.m_growTime;
+        element.m_growing = grow > group.m_mesh.m_growthStart - 0.001f && grow < group.m_mesh.m_growthEnd - 0.001f;
+        element.Draw(context, manager, passType);
+    }
+    context->m_objectDeformContext = state;
+    context->m_materialState = savedMaterial;
+    context->m_materialState2 = savedSecond;
+    context->m_drawSettings.m_materialSelectTexture = savedSettings.m_materialSelectTexture;
+}
+
+void ObjectLayer::RenderWithShader(RenderContext* context, const Core::Matrix44& world, BaseShader* effect)
+{
+    auto* manager = context ? static_cast<RenderManager*>(context->m_renderManager) : nullptr;
+    if (!manager || !effect || !CreateGPUResources()) return;
+    const MaterialShadingState savedMaterial = context->m_materialState;
+    BeginImmediateDraw(context, world);
+    const ObjectGeometryState state = context->m_objectDeformContext;
+    for (const DrawGroup& group : GroupsAt(state.m_subdivisionLevel)) {
+        if (group.m_mesh.m_triangles <= 0 || group.m_material.m_blendIndex == 1) continue;
+        context->m_materialState = group.m_material;
+        ObjectGeometryState& g = context->m_objectDeformContext;
+        g = state;
+        group.m_geometry->SetInto(g, effect);
+        // The streams the context brought (deformed ones) win.
+        g.TakeDrawStreams(state);
+        manager->BindDrawStates(effect, *context);
+        BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
+        const uint32_t passes = effect->Begin();
+        for (uint32_t i = 0; i < passes; ++i) {
+            if (!effect->BeginPass(i)) break;
+            group.m_geometry->Draw(effect);
+            effect->EndPass();
+        }
+        effect->End();
+    }
+    context->m_objectDeformContext = state;
+    context->m_materialState = savedMaterial;
+}
+
+void ObjectLayer::RegisterMaterials(RenderContext* context)
+{
+    auto* manager = context ? static_cast<RenderManager*>(context->m_renderManager) : nullptr;
+    if (!manager || !CreateGPUResources()) return;
+    for (const DrawGroup& group : m_groups)
+        if (group.m_subMaterial) manager->FindOrAddDrawCallBatch(DrawCallBatch(group.m_material));
+}
+
+void ObjectLayer::RefreshMaterials()
+{
+    auto refresh = [](std::vector<DrawGroup>& groups) {
+        for (DrawGroup& group : groups) {
+            if (!group.m_subMaterial) continue;
+            ConvertMaterial(group.m_subMaterial->m_currentState, group.m_material);
+            group.m_mesh.m_blendMode = group.m_material.m_blendIndex == 1 ? 2 : 0;
+        }
+    };
+    refresh(m_groups);
+    for (auto& level : m_levels)
+        if (level) refresh(level->m_groups);
+}
+
+EffectRenderElement* ObjectLayer::DrawLines(RenderContext* context, const Core::Matrix44& world, Shader* uberShader,
+                                            bool expanded)
+{
+    auto* manager = context ? static_cast<RenderManager*>(context->m_renderManager) : nullptr;
+    if (!manager || !CreateGPUResources()) return nullptr;
+    context->m_world = world;
+    context->UpdateWorldMatrices();
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    const Level* level = g.m_subdivisionLevel > 0 ? GetLevel(uint32_t(g.m_subdivisionLevel)) : nullptr;
+    if (g.m_subdivisionLevel > 0 && !level) return nullptr;
+    const BaseGeometry* edges = level ? level->m_edgeGeometry.Get() : m_edgeGeometry.Get();
+    const ObjectGeometryState saved = g;
+    if (!g.m_objectPositionBuffer) g.m_objectPositionBuffer = m_positions;
+    if (!g.m_normalBuffer) g.m_normalBuffer = m_pointNormals;
+    if (!g.m_uvBuffers[0]) g.m_uvBuffers[0] = m_uvs;
+    if (!g.m_vertexUVBuffer) g.m_vertexUVBuffer = m_uvs;
+    if (!g.m_colourBuffer) g.m_colourBuffer = m_colours;
+    if (!g.m_wingedEdgeBuffer) g.m_wingedEdgeBuffer = level ? level->m_slots[Level::kWingedEdges].Get() : m_wingedEdges.Get();
+    EffectRenderElement* element = nullptr;
+    if (g.m_objectPositionBuffer && edges && edges->m_indexCount > 0) {
+        element = manager->AddUberShaderRenderElement(context, edges,
+                                                      uberShader ? uberShader : manager->GetDefaultUberShader());
+        if (element) element->m_techniqueName = expanded ? "LinesExpandedDefault" : "LinesDefault";
+    }
+    g = saved;
+    return element;
+}
+
+// ---- subdivision levels
+
+void ObjectLayer::BuildLevels(uint32_t count)
+{
+    count = std::min(count, kMaxLevels);
+    if (m_levels.size() >= count || m_pointSkin.empty()) return;
+    if (!m_built && !CreateGPUResources()) return;
+    while (m_levels.size() < count) {
+        const Level* last = m_levels.empty() ? nullptr : m_levels.back().get();
+        const ObjectTopology::PolygonSet& polygons = last ? last->m_polygons : m_polygons;
+        if (polygons.m_corners.empty()) return;
+        BuildLevel(polygons, last ? last->m_polygonGroups : m_polygonGroups,
+                   last ? last->m_values : GetSubPatchWeights(), count);
+    }
+}
+
+void ObjectLayer::BuildLevel(const ObjectTopology::PolygonSet& polygons, const std::vector<uint32_t>& groups,
+                             const std::vector<float>& values, uint32_t)
+{
+    ObjectTopology::SubdivisionStep step;
+    ObjectTopology::Subdivide(polygons, values, step);
+    auto level = std::make_unique<Level>();
+    level->m_polygons = std::move(step.m_polygons);
+    level->m_values = std::move(step.m_values);
+    for (uint32_t source : step.m_sourcePolygons) level->m_polygonGroups.push_back(source < groups.size() ? groups[source] : 0);
+    BuildCagePolygons(*level, step.m_sourcePolygons, m_levels.empty() ? nullptr : m_levels.back().get());
+    level->m_numPoints = level->m_polygons.m_numPoints;
+    const std::vector<uint32_t> triangles = level->m_polygons.Triangulate();
+    level->m_numTriangleCorners = uint32_t(triangles.size());
+
+    ObjectTopology::Tables t;
+    ObjectTopology::BuildPolygonLists(level->m_polygons, t);
+    ObjectTopology::BuildVertexPolygonLists(level->m_polygons, t);
+    const ObjectTopology::EdgeList edges = ObjectTopology::BuildEdgeList(level->m_polygons);
+    ObjectTopology::BuildEdgePairs(edges, t);
+    ObjectTopology::BuildWingedEdges(level->m_polygons, edges, t);
+    ObjectTopology::BuildSmoothingLists(level->m_polygons, edges, t);
+    ObjectTopology::BuildUniqueNeighbours(level->m_polygons, t);
+
+    auto& s = level->m_slots;
+    s[Level::kSources].Reset(MakeFrom(step.m_sources, 16));
+    s[Level::kSubPatchWeights].Reset(MakeFrom(level->m_values, 4));
+    s[Level::kTriangleIndices].Reset(MakeFrom(triangles, 4));
+    s[Level::kCornerSources].Reset(MakeFrom(step.m_cornerSources, 8));
+    s[Level::kPointCount].Reset(CountBuffer(level->m_numPoints));
+    s[Level::kEdgeCount].Reset(CountBuffer(uint32_t(edges.m_edges.size())));
+    s[Level::kTriangleCount].Reset(CountBuffer(uint32_t(triangles.size() / 3)));
+    s[Level::kWingedEdges].Reset(MakeFrom(t.m_wingedEdges, 16));
+    s[Level::kPolygonEdges].Reset(MakeFrom(t.m_polygonEdges, 4));
+    s[Level::kVertexPolygonList].Reset(MakeFrom(t.m_vertexPolygonList, 8));
+    s[Level::kCornerPairs].Reset(MakeFrom(t.m_cornerPairs, 8));
+    s[Level::kSmoothingList].Reset(MakeFrom(t.m_smoothingList, 8));
+    s[Level::kSmoothingIndices].Reset(MakeFrom(t.m_smoothingIndices, 4));
+    s[Level::kUniqueList].Reset(MakeFrom(t.m_uniqueList, 8));
+    s[Level::kUniqueIndices].Reset(MakeFrom(t.m_uniqueIndices, 4));
+    s[Level::kEdgeGeometry].Reset(MakeFrom(t.m_edgePairs, 8));
+    level->m_edgeGeometry->m_indices = s[Level::kEdgeGeometry];
+    level->m_edgeGeometry->m_vertexCount = level->m_numPoints;
+    level->m_edgeGeometry->m_indexCount = uint32_t(t.m_edgePairs.size());
+    level->m_edgeGeometry->m_topology = Platform::Gpu::PRIMITIVE_TOPOLOGY_LINELIST;
+
+    std::vector<uint32_t> triangleGroups;
+    for (size_t p = 0; p < level->m_polygons.m_counts.size(); ++p)
+        for (uint32_t k = 0; level->m_polygons.m_counts[p] >= 3 && k + 2 < level->m_polygons.m_counts[p]; ++k)
+            triangleGroups.push_back(level->m_polygonGroups[p]);
+    level->m_groups.resize(m_groups.size());
+    for (size_t g = 0; g < m_groups.size(); ++g) level->m_groups[g].m_subMaterial = m_groups[g].m_subMaterial;
+    BuildDrawGroups(level->m_groups, triangleGroups, triangles, level->m_numPoints, false,
+                    s[Level::kTriangleIndices]);
+    m_levels.push_back(std::move(level));
+}
+
+void ObjectLayer::BuildCagePolygons(Level& level, const std::vector<uint32_t>& sourcePolygons, const Level* previous)
+{
+    constexpr uint32_t kNone = 0xFFFFFFFFu;
+    level.m_cagePolygons.clear();
+    for (uint32_t source : sourcePolygons) {
+        if (!previous) level.m_cagePolygons.push_back(source);
+        else level.m_cagePolygons.push_back(source < previous->m_cagePolygons.size() ? previous->m_cagePolygons[source] : kNone);
+    }
+    std::vector<uint32_t> perPoint(size_t(level.m_polygons.m_numPoints) * 4, kNone);
+    size_t corner = 0;
+    for (size_t p = 0; p < level.m_polygons.m_counts.size(); ++p) {
+        const uint32_t cage = p < level.m_cagePolygons.size() ? level.m_cagePolygons[p] : kNone;
+        for (uint32_t k = 0; k < level.m_polygons.m_counts[p]; ++k, ++corner) {
+            const uint32_t point = corner < level.m_polygons.m_corners.size() ? level.m_polygons.m_corners[corner] : kNone;
+            if (cage == kNone || point >= level.m_polygons.m_numPoints) continue;
+            uint32_t* slots = &perPoint[size_t(point) * 4];
+            for (int s = 0; s < 4; ++s) {
+                if (slots[s] == cage) break;
+                if (slots[s] == kNone) {
+                    slots[s] = cage;
+                    break;
+                }
+            }
+        }
+    }
+    level.m_pointCagePolygons.Reset(MakeFrom(perPoint, 16));
+}
+
+void ObjectLayer::SubdivideLevel(RenderContext* context, BaseShader* effect)
+{
+    if (!context || !effect) return;
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    const uint32_t l = uint32_t(std::max(g.m_subdivisionLevel, 0));
+    if (l + 1 > kMaxLevels) return;
+    BuildLevels(l + 1);
+    const Level* record = GetLevel(l + 1);
+    if (!record) return;
+    D3D11::StructuredBuffer* positions = g.m_objectPositionBuffer ? g.m_objectPositionBuffer : m_positions.Get();
+    D3D11::StructuredBuffer* rest = g.m_undeformedPositionBuffer ? g.m_undeformedPositionBuffer : m_positions.Get();
+    D3D11::StructuredBuffer* cornerUVs = g.m_uvBuffers[0] ? g.m_uvBuffers[0] : m_cornerUVs[0].Get();
+    D3D11::StructuredBuffer* colours = g.m_colourBuffer ? g.m_colourBuffer : m_colours.Get();
+    D3D11::StructuredBuffer* uvs = g.m_vertexUVBuffer ? g.m_vertexUVBuffer : m_uvs.Get();
+    const uint32_t n = record->m_numPoints, c = record->m_numTriangleCorners;
+
+    OC::Bind(effect, "INPUTVERTEXINDICES", record->m_slots[Level::kSources]);
+    auto pass = [&](const char* technique, const char* input, D3D11::StructuredBuffer* source, const char* output,
+                    uint32_t count, uint32_t size) -> D3D11::StructuredBuffer* {
+        if (!source) return nullptr;
+        D3D11::StructuredBuffer* result = OC::Borrow(count, size);
+        if (!result) return nullptr;
+        OC::Bind(effect, input, source);
+        OC::Bind(effect, output, result);
+        OC::BindUInt(effect, "POINTCOUNT", count);
+        OC::Run(effect, technique, count, context);
+        OC::Bind(effect, input, nullptr);
+        OC::Bind(effect, output, nullptr);
+        return result;
+    };
+    D3D11::StructuredBuffer* newPositions = pass("SubdivideVertices", "INPUTVERTEXBUFFER", positions, "RWOUTPUTVERTEXBUFFER", n, 16);
+    GiveBackUnlessOwned(*this, positions);
+    D3D11::StructuredBuffer* newRest =
+        rest == positions ? nullptr : pass("SubdivideVertices", "INPUTVERTEXBUFFER", rest, "RWOUTPUTVERTEXBUFFER", n, 16);
+    if (rest != positions) GiveBackUnlessOwned(*this, rest);
+    OC::Bind(effect, "INPUTVERTEXTRIINDICES", record->m_slots[Level::kCornerSources]);
+    D3D11::StructuredBuffer* newCornerUVs =
+        pass("SubdivideVertices2Indices", "INPUTVERTEXBUFFER2", cornerUVs, "RWOUTPUTVERTEXBUFFER2", c, 8);
+    GiveBackUnlessOwned(*this, cornerUVs);
+    D3D11::StructuredBuffer* newUVs = pass("SubdivideVertices2", "INPUTVERTEXBUFFER2", uvs, "RWOUTPUTVERTEXBUFFER2", n, 8);
+    GiveBackUnlessOwned(*this, uvs);
+    D3D11::StructuredBuffer* newColours = pass("SubdivideColours", "INPUTCOLOURBUFFER", colours, "RWOUTPUTCOLOURBUFFER", n, 4);
+    GiveBackUnlessOwned(*this, colours);
+
+    g.m_subdivisionLevel = int32_t(l + 1);
+    g.m_weightMapOffsetBuffer = record->m_slots[Level::kWeightMapOffsets];
+    g.m_weightMapEntryBuffer = record->m_slots[Level::kWeightMapEntries];
+    g.m_objectPositionBuffer = newPositions;
+    g.m_undeformedPositionBuffer = newRest ? newRest : newPositions;
+    g.m_uvBuffers[0] = newCornerUVs;
+    g.m_vertexUVBuffer = newUVs;
+    g.m_colourBuffer = newColours;
+    g.m_indexBuffer = record->m_slots[Level::kTriangleIndices];
+    g.m_wingedEdgeBuffer = record->m_slots[Level::kWingedEdges];
+    g.m_pointCountBuffer = record->m_slots[Level::kPointCount];
+    g.m_triangleCountBuffer = record->m_slots[Level::kTriangleCount];
+    g.m_edgeCountBuffer = record->m_slots[Level::kEdgeCount];
+    g.m_vertexNormalBuffer = nullptr; // the level's normals are made afresh
+}
+
+void ObjectLayer::SmoothVertices(RenderContext* context, BaseShader* effect, float iterations)
+{
+    if (!context || !effect || !m_smoothingList || !OC::HasTechnique(effect, "SmoothVertices")) return;
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    const Level* level = g.m_subdivisionLevel > 0 ? GetLevel(uint32_t(g.m_subdivisionLevel)) : nullptr;
+    OC::Bind(effect, "SMOOTHINGLISTBUFFER", level ? level->m_slots[Level::kSmoothingList] : m_smoothingList);
+    OC::Bind(effect, "SMOOTHINGINDEXBUFFER", level ? level->m_slots[Level::kSmoothingIndices] : m_smoothingIndices);
+    OC::Bind(effect, "SUBPATCHWEIGHTBUFFER", level ? level->m_slots[Level::kSubPatchWeights] : m_subPatchWeights);
+    D3D11::StructuredBuffer* input = g.m_objectPositionBuffer ? g.m_objectPositionBuffer : m_positions.Get();
+    if (!input) return;
+    const uint32_t n = input->GetElementCount();
+    const uint32_t passes = uint32_t(std::ceil(std::max(iterations, 0.0f)));
+    for (uint32_t k = 0; k < passes; ++k) {
+        D3D11::StructuredBuffer* output = OC::Borrow(n, 16);
+        if (!output) break;
+        OC::BindFloat(effect, "SMOOTHINTERPOLATION", std::min(iterations - float(k), 1.0f));
+        OC::Bind(effect, "VERTEXBUFFER", input);
+        OC::Bind(effect, "RWVERTEXBUFFER", output);
+        OC::BindUInt(effect, "POINTCOUNT", n);
+        OC::Run(effect, "SmoothVertices", n, context);
+        if (input != m_positions.Get() && input != g.m_undeformedPositionBuffer) OC::GiveBack(input);
+        input = output;
+    }
+    OC::Bind(effect, "VERTEXBUFFER", nullptr);
+    g.m_objectPositionBuffer = input;
+}
+
+void ObjectLayer::GenerateNormals(RenderContext* context, BaseShader* effect)
+{
+    if (!context || !effect || !m_vertexPolygonList) return;
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    GiveBackUnlessOwned(*this, g.m_vertexNormalBuffer);
+    g.m_vertexNormalBuffer = nullptr;
+    D3D11::StructuredBuffer* input = g.m_objectPositionBuffer ? g.m_objectPositionBuffer : m_positions.Get();
+    const Level* level = g.m_subdivisionLevel > 0 ? GetLevel(uint32_t(g.m_subdivisionLevel)) : nullptr;
+    const uint32_t n = input->GetElementCount();
+    D3D11::StructuredBuffer* output = OC::Borrow(n, 16);
+    if (!output) return;
+    OC::Bind(effect, "VERTEXBUFFER", input);
+    OC::Bind(effect, "VERTEXPOLYGONLISTBUFFER", level ? level->m_slots[Level::kVertexPolygonList] : m_vertexPolygonList);
+    OC::Bind(effect, "VERTEXPOLYGONVERTEXBUFFER", level ? level->m_slots[Level::kCornerPairs] : m_cornerPairs);
+    effect->SetInt("USEREMAPPEDVERTICES", 0);
+    OC::Bind(effect, "RWVERTEXBUFFER", output);
+    OC::BindUInt(effect, "POINTCOUNT", n);
+    OC::Run(effect, "GenerateNormals", n, context);
+    g.m_vertexNormalBuffer = output;
+}
+
+void ObjectLayer::GenerateFlatNormals(RenderContext* context, BaseShader* effect)
+{
+    if (!context || !effect) return;
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    GiveBackUnlessOwned(*this, g.m_vertexNormalBuffer);
+    g.m_vertexNormalBuffer = nullptr;
+    if (g.m_subdivisionLevel != 0 || !m_polygonList) return;
+    D3D11::StructuredBuffer* input = g.m_objectPositionBuffer ? g.m_objectPositionBuffer : m_positions.Get();
+    D3D11::StructuredBuffer* output = OC::Borrow(input->GetElementCount(), 16);
+    if (!output) return;
+    OC::Bind(effect, "VERTEXBUFFER", input);
+    OC::Bind(effect, "POLYGONLISTBUFFER", m_polygonList);
+    OC::Bind(effect, "POLYGONINDEXBUFFER", m_polygonCorners);
+    OC::Bind(effect, "DESTPOLYGONINDEXBUFFER", m_polygonCorners);
+    OC::Bind(effect, "RWVERTEXBUFFER", output);
+    OC::BindUInt(effect, "POINTCOUNT", m_polygons.GetNumPolygons());
+    OC::Run(effect, "GenerateFlatNormals", m_polygons.GetNumPolygons(), context);
+    g.m_vertexNormalBuffer = output;
+}
+
+D3D11::StructuredBuffer* ObjectLayer::BeginCornerPass(RenderContext* context, BaseShader* effect,
+                                                      D3D11::StructuredBuffer*& slot, D3D11::StructuredBuffer*& triangles)
+{
+    if (!context || !effect || !m_vertexPolygonList) return nullptr;
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    triangles = g.m_indexBuffer ? g.m_indexBuffer : m_triangleIndices.Get();
+    if (!triangles) return nullptr;
+    GiveBackUnlessOwned(*this, slot);
+    slot = nullptr;
+    D3D11::StructuredBuffer* output = OC::Borrow(triangles->GetElementCount(), 16);
+    if (output) OC::Bind(effect, "VERTEXBUFFER", g.m_objectPositionBuffer ? g.m_objectPositionBuffer : m_positions.Get());
+    return output;
+}
+
+void ObjectLayer::RunCornerPass(RenderContext* context, BaseShader* effect, const char* technique,
+                                D3D11::StructuredBuffer* triangles, D3D11::StructuredBuffer* output)
+{
+    const uint32_t corners = triangles->GetElementCount();
+    OC::Bind(effect, "REMAPINDEXBUFFER", triangles);
+    OC::Bind(effect, "RWVERTEXBUFFER", output);
+    OC::BindUInt(effect, "POINTCOUNT", corners);
+    OC::Run(effect, technique, corners, context);
+}
+
+void ObjectLayer::GenerateIndexedNormals(RenderContext* context, BaseShader* effect, float smoothingAngle)
+{
+    if (!context) return;
+    D3D11::StructuredBuffer* triangles = nullptr;
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    D3D11::StructuredBuffer* output = BeginCornerPass(context, effect, g.m_normalBuffer, triangles);
+    if (!output) return;
+    const Level* level = g.m_subdivisionLevel > 0 ? GetLevel(uint32_t(g.m_subdivisionLevel)) : nullptr;
+    OC::Bind(effect, "VERTEXPOLYGONLISTBUFFER", level ? level->m_slots[Level::kVertexPolygonList] : m_vertexPolygonList);
+    OC::Bind(effect, "VERTEXPOLYGONVERTEXBUFFER", level ? level->m_slots[Level::kCornerPairs] : m_cornerPairs);
+    OC::BindFloat(effect, "SMOOTHINGTHRESHOLD", std::min(std::cos(smoothingAngle * 3.14159265f / 180.0f), 0.999f));
+    RunCornerPass(context, effect, "GenerateIndexedNormals", triangles, output);
+    g.m_normalBuffer = output;
+}
+
+void ObjectLayer::GenerateIndexedTangents(RenderContext* context, BaseShader* effect)
+{
+    if (!context) return;
+    D3D11::StructuredBuffer* triangles = nullptr;
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    D3D11::StructuredBuffer* output = BeginCornerPass(context, effect, g.m_tangentBuffer, triangles);
+    if (!output) return;
+    OC::Bind(effect, "NORMALBUFFER", g.m_normalBuffer ? g.m_normalBuffer : m_cornerNormals.Get());
+    OC::Bind(effect, "UVBUFFER", g.m_uvBuffers[0] ? g.m_uvBuffers[0] : m_cornerUVs[0].Get());
+    RunCornerPass(context, effect, "GenerateIndexedTangents", triangles, output);
+    g.m_tangentBuffer = output;
+}
+
+} // namespace Tessarine::Fwd

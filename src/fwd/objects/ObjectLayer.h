@@ -1,0 +1,206 @@
+#pragma once
+// The GPU side of one layer of a loaded object. Once, the layer's points and
+// polygons become structured buffers that compute passes and effects read
+// (positions, normals, UVs, colours, bone data, triangle corners) and its
+// topology tables (see ObjectTopology.h). Every frame the layer fills the
+// render context's object geometry state with its buffers where nothing
+// else stands in for them, and queues one mesh element per surface.
+//
+// Subdivision levels are built on first demand and kept: each holds the
+// sources of its new points, its triangles and its own topology. The level
+// passes (subdivide, smooth, normals, tangents) read and write the buffers
+// named in the context's object geometry state; what they borrow comes from
+// the render-target cache.
+
+#include "core/math/Matrix44.h"
+#include "core/system/Ref.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/render/MeshRenderElement.h"
+#include "fwd/objects/ObjectTopology.h"
+#include "resource/ObjectLayer.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace Tessarine::D3D11 {
+class StructuredBuffer;
+}
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+class EffectRenderElement;
+class RenderContext;
+class RenderManager;
+class Shader;
+
+class ObjectLayer : public TessarineResource::ObjectLayer {
+public:
+    using Buffer = Core::Ref<D3D11::StructuredBuffer>;
+
+    // Subdivision levels drawn at most, and the polygon count at which no
+    // further level is added.
+    static constexpr uint32_t kMaxLevels = 6;
+    static constexpr uint32_t kMaxLevelPolygons = 524288;
+
+    // The polygons of one surface, drawn as one mesh element.
+    struct DrawGroup {
+        TessarineResource::SubMaterial* m_subMaterial = nullptr; // not owned
+        MaterialShadingState m_material;
+        Buffer m_indices;
+        Buffer m_cornerList; // the triangle corners of the surface, by number
+        Core::Ref<BaseGeometry> m_geometry{new BaseGeometry()};
+        MeshRenderData m_mesh;
+    };
+
+    // A built subdivision level.
+    struct Level {
+        enum Slot : int {
+            kSources, kSubPatchWeights, kPointPolygons, kTriangleIndices, kCornerSources, kPointCount, kEdgeCount,
+            kSpare, kTriangleCount, kWingedEdges, kPolygonEdges, kVertexPolygonList, kCornerPairs, kSmoothingList,
+            kSmoothingIndices, kUniqueList, kUniqueIndices, kWeightMapOffsets, kWeightMapEntries, kEdgeGeometry,
+            kSlotCount
+        };
+        std::array<Buffer, kSlotCount> m_slots;
+        ObjectTopology::PolygonSet m_polygons;
+        std::vector<uint32_t> m_polygonGroups; // draw group of every polygon
+        // The layer polygon every polygon of the level lies in, and per
+        // point up to four of those of its polygons (four uints, 0xFFFFFFFF
+        // for none).
+        std::vector<uint32_t> m_cagePolygons;
+        Buffer m_pointCagePolygons;
+        std::vector<float> m_values;
+        std::vector<DrawGroup> m_groups;
+        Core::Ref<BaseGeometry> m_edgeGeometry{new BaseGeometry()};
+        uint32_t m_numPoints = 0;
+        uint32_t m_numTriangleCorners = 0;
+    };
+
+    explicit ObjectLayer(TessarineResource::Object* object);
+    ~ObjectLayer() override;
+
+    // The render element queueing of Render, for callers of the resource
+    // interface: (render context, world matrix, render manager).
+    void Draw(void* renderContext, void* worldMatrix, void* renderManager) override;
+    // The base's finishing step, then the curve buffers and the GPU data
+    // when a device exists.
+    void Finish() override;
+
+    // Builds every buffer once, with the source-index buffers of the
+    // layer's render meshes; false without points or without a device.
+    bool CreateGPUResources();
+    bool HasGPUResources() const { return m_built; }
+    void BuildVertexBuffers();
+    void BuildTopology();
+    // The curves' GPU form, made again on every call: per curve its first
+    // point and point count (curve after curve, list after list), per curve
+    // point (x, y, z, its index within the curve). Nothing without curves.
+    void BuildCurveBuffers();
+    // Fold records on first request.
+    void BuildFoldData();
+
+    // Fills the context's object geometry state where it is empty and
+    // queues one mesh element per draw group of the context's level.
+    // uberShader: the node's own (not held), null for the meshes' own.
+    // With drawOptions the draw settings' option bytes (an object node's
+    // "Lit", "Casts Shadows" and "Culling Enabled") switch the elements'
+    // lighting (with the material's), shadow casting and frustum culling.
+    void Render(RenderContext* context, const Core::Matrix44& world, RenderManager* manager,
+                Shader* uberShader = nullptr, bool drawOptions = false);
+    // Puts the layer's buffers into the context's object geometry state
+    // where it holds none.
+    void FillGeometryState(RenderContext* context) const;
+
+    // ---- draws now, outside the render elements (instances, bakes, captures)
+    // Every surface of the context's level for one pass: opaque surfaces in
+    // every pass but 1, transparent ones in every pass but -15 and 0, each
+    // through the uber shader's permutation and technique for the pass.
+    // Passes -5 and -15 register the surface's material batch first. The
+    // context's first material state is put back afterwards.
+    void RenderPass(RenderContext* context, const Core::Matrix44& world, int32_t passType);
+    // The opaque surfaces with the effect's selected technique.
+    void RenderWithShader(RenderContext* context, const Core::Matrix44& world, BaseShader* effect);
+    // A material batch for every surface.
+    void RegisterMaterials(RenderContext* context);
+    // Every surface (of every level built) takes its sub-material's current
+    // state again; queued elements keep the state they were queued with.
+    void RefreshMaterials();
+    // Queues the edges of the context's level as a line element of the
+    // uber shader ("LinesExpandedDefault" or "LinesDefault"); nothing for a
+    // level not built yet. The context's positions are put back. The queued
+    // element, or null.
+    EffectRenderElement* DrawLines(RenderContext* context, const Core::Matrix44& world, Shader* uberShader, bool expanded);
+
+    // ---- subdivision, smoothing, normals and tangents (the context's state)
+    // Builds records until `count` levels exist (at most kMaxLevels).
+    void BuildLevels(uint32_t count);
+    uint32_t GetLevelCount() const { return uint32_t(m_levels.size()); }
+    const Level* GetLevel(uint32_t level) const { return level >= 1 && level <= m_levels.size() ? m_levels[level - 1].get() : nullptr; }
+    void SubdivideLevel(RenderContext* context, BaseShader* effect);
+    void SmoothVertices(RenderContext* context, BaseShader* effect, float iterations);
+    void GenerateNormals(RenderContext* context, BaseShader* effect);
+    void GenerateFlatNormals(RenderContext* context, BaseShader* effect);
+    void GenerateIndexedNormals(RenderContext* context, BaseShader* effect, float smoothingAngle);
+    void GenerateIndexedTangents(RenderContext* context, BaseShader* effect);
+
+    // Whether a buffer is one of the layer's own (never given to the cache).
+    bool Owns(const D3D11::StructuredBuffer* buffer) const;
+
+    const ObjectTopology::PolygonSet& GetPolygons() const { return m_polygons; }
+    const ObjectTopology::Tables& GetTables() const { return m_tables; }
+    const std::vector<DrawGroup>& GetDrawGroups() const { return m_groups; }
+    const std::vector<ObjectTopology::FoldRecord>& GetFoldRecords() const { return m_foldRecords; }
+    const std::vector<int32_t>& GetFoldRecordPerPoint() const { return m_foldRecordPerPoint; }
+    // The sub-patch weight of every point (0 smooths fully, 1 keeps the point).
+    std::vector<float> GetSubPatchWeights() const;
+
+    // Level-0 buffers.
+    Buffer m_pointCountBuffer, m_edgeCountBuffer, m_polygonCountBuffer, m_triangleCountBuffer;
+    Buffer m_triangleIndices;
+    Buffer m_cornerUVs[4];
+    Buffer m_cornerNormals, m_cornerTangents;
+    Buffer m_positions, m_pointNormals, m_boneIndices, m_boneWeights, m_subPatchWeights, m_uvs, m_drawUVs, m_colours;
+    Buffer m_edgePairs, m_vertexPolygonList, m_cornerPairs, m_uniqueList, m_uniqueIndices, m_smoothingList,
+        m_smoothingIndices, m_chunkIndex, m_chunkCentres, m_polygonList, m_polygonSubMesh, m_polygonCorners,
+        m_polygonEdges, m_wingedEdges, m_weightMapOffsets, m_weightMapEntries, m_foldRecordBuffer;
+    Buffer m_curveRanges, m_curvePoints;
+    Core::Ref<BaseGeometry> m_edgeGeometry{new BaseGeometry()};
+
+private:
+    // The surfaces drawn at a subdivision level (level 0, or one not built,
+    // the layer's own).
+    const std::vector<DrawGroup>& GroupsAt(int32_t level) const;
+    // The immediate draws' common start: the world matrix, the layer's
+    // buffers where the context holds none, no tessellation.
+    void BeginImmediateDraw(RenderContext* context, const Core::Matrix44& world) const;
+    void GatherPolygons();
+    void BuildDrawGroups(std::vector<DrawGroup>& groups, const std::vector<uint32_t>& triangleGroups,
+                         const std::vector<uint32_t>& triangles, uint32_t numPoints, bool levelZero,
+                         D3D11::StructuredBuffer* cornerPoints);
+    // The corner passes' common steps: the slot's buffer goes back, an
+    // output of 16 bytes per triangle corner is borrowed (null without
+    // triangles), the positions are bound; then the pass runs over the corners.
+    D3D11::StructuredBuffer* BeginCornerPass(RenderContext* context, BaseShader* effect, D3D11::StructuredBuffer*& slot,
+                                             D3D11::StructuredBuffer*& triangles);
+    void RunCornerPass(RenderContext* context, BaseShader* effect, const char* technique,
+                       D3D11::StructuredBuffer* triangles, D3D11::StructuredBuffer* output);
+    // The level's cage polygons from its polygons' sources in the level
+    // before (none: the layer's own polygons).
+    static void BuildCagePolygons(Level& level, const std::vector<uint32_t>& sourcePolygons, const Level* previous);
+    void BuildLevel(const ObjectTopology::PolygonSet& polygons, const std::vector<uint32_t>& groups,
+                    const std::vector<float>& values, uint32_t total);
+
+    bool m_built = false;
+    bool m_foldBuilt = false;
+    ObjectTopology::PolygonSet m_polygons;
+    std::vector<uint32_t> m_polygonGroups;
+    ObjectTopology::Tables m_tables;
+    std::vector<DrawGroup> m_groups;
+    std::vector<std::unique_ptr<Level>> m_levels;
+    std::vector<ObjectTopology::FoldRecord> m_foldRecords;
+    std::vector<int32_t> m_foldRecordPerPoint;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,502 @@
+#include "fwd/objects/ObjectTopology.h"
+
+#include "core/system/LogMessage.h"
+#include "resource/ObjectLoadHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+
+namespace Tessarine::Fwd::ObjectTopology {
+
+namespace {
+
+constexpr const char* kSource = "ObjectLayer.cpp";
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+void Report(const char* condition) { TESS_LOG(2, kSource, condition) << ""; }
+
+// Every polygon's first corner.
+std::vector<uint32_t> FirstCorners(const PolygonSet& polygons)
+{
+    std::vector<uint32_t> first(polygons.m_counts.size());
+    uint32_t sum = 0;
+    for (size_t p = 0; p < first.size(); ++p) {
+        first[p] = sum;
+        sum += polygons.m_counts[p];
+    }
+    return first;
+}
+
+// Appends a neighbour to a point's list while it has room; one record for
+// the first point that overflows.
+bool Room(uint32_t count, bool& reported)
+{
+    if (count < kMaxNeighboursPerPoint) return true;
+    if (!reported)
+        TESS_LOG(1, kSource, "") << "Warning: a point has more than " << kMaxNeighboursPerPoint
+                                 << " neighbours: the rest are left out.";
+    reported = true;
+    return false;
+}
+
+} // namespace
+
+uint32_t PolygonSet::CountTriangleCorners() const
+{
+    uint32_t n = 0;
+    for (uint32_t c : m_counts)
+        if (c >= 3) n += 3 * (c - 2);
+    return n;
+}
+
+std::vector<uint32_t> PolygonSet::Triangulate() const
+{
+    std::vector<uint32_t> out;
+    out.reserve(CountTriangleCorners());
+    uint32_t first = 0;
+    for (uint32_t c : m_counts) {
+        for (uint32_t k = 1; c >= 3 && k + 1 < c; ++k) {
+            out.push_back(m_corners[first]);
+            out.push_back(m_corners[first + k]);
+            out.push_back(m_corners[first + k + 1]);
+        }
+        first += c;
+    }
+    return out;
+}
+
+EdgeList BuildEdgeList(const PolygonSet& polygons)
+{
+    std::vector<int32_t> indices(polygons.m_corners.begin(), polygons.m_corners.end());
+    std::vector<int32_t> sizes(polygons.m_counts.begin(), polygons.m_counts.end());
+    TessarineResource::ObjectLoadHelpers::EdgeTable table;
+    TessarineResource::ObjectLoadHelpers::BuildEdgeTable(table, indices.data(), sizes.data(),
+                                                         polygons.GetNumPolygons(), polygons.m_numPoints);
+    EdgeList out;
+    out.m_edges.reserve(table.m_numEdges);
+    for (uint32_t e = 0; e < table.m_numEdges && e < table.m_edges.size(); ++e) {
+        const auto& r = table.m_edges[e];
+        out.m_edges.push_back({uint32_t(r.m_lower), uint32_t(r.m_higher), r.m_firstPolygon, r.m_secondPolygon});
+    }
+    out.m_cornerEdges = table.m_cornerEdges;
+    return out;
+}
+
+void BuildPolygonLists(const PolygonSet& polygons, Tables& out)
+{
+    out.m_polygonList.clear();
+    uint32_t first = 0;
+    for (uint32_t c : polygons.m_counts) {
+        out.m_polygonList.push_back(first);
+        out.m_polygonList.push_back(c);
+        first += c;
+    }
+}
+
+void BuildVertexPolygonLists(const PolygonSet& polygons, Tables& out)
+{
+    const uint32_t n = polygons.m_numPoints;
+    std::vector<uint32_t> counts(n, 0);
+    for (uint32_t point : polygons.m_corners)
+        if (point < n) ++counts[point];
+    out.m_vertexPolygonList.assign(size_t(n) * 2, 0);
+    uint32_t sum = 0;
+    for (uint32_t v = 0; v < n; ++v) {
+        out.m_vertexPolygonList[2 * v] = sum;
+        sum += counts[v];
+    }
+    out.m_cornerPairs.assign(size_t(sum) * 2, 0);
+    uint32_t first = 0;
+    for (uint32_t c : polygons.m_counts) {
+        for (uint32_t j = 0; j < c; ++j) {
+            const uint32_t point = polygons.m_corners[first + j];
+            if (point >= n) continue;
+            const uint32_t slot = out.m_vertexPolygonList[2 * point] + out.m_vertexPolygonList[2 * point + 1]++;
+            out.m_cornerPairs[2 * slot] = polygons.m_corners[first + (j + 1) % c];
+            out.m_cornerPairs[2 * slot + 1] = polygons.m_corners[first + (j + 2) % c];
+        }
+        first += c;
+    }
+}
+
+void BuildSmoothingLists(const PolygonSet& polygons, const EdgeList& edges, Tables& out)
+{
+    const uint32_t n = polygons.m_numPoints;
+    std::vector<std::vector<uint32_t>> touching(n);
+    for (uint32_t e = 0; e < edges.m_edges.size(); ++e) {
+        const Edge& edge = edges.m_edges[e];
+        if (edge.m_low < n) touching[edge.m_low].push_back(e);
+        if (edge.m_high < n && edge.m_high != edge.m_low) touching[edge.m_high].push_back(e);
+    }
+    out.m_smoothingList.assign(size_t(n) * 2, 0);
+    out.m_smoothingIndices.clear();
+    bool reported = false;
+    uint32_t offset = 0;
+    for (uint32_t v = 0; v < n; ++v) {
+        bool boundary = false;
+        for (uint32_t e : touching[v]) boundary = boundary || edges.m_edges[e].m_second < 0;
+        out.m_smoothingIndices.resize(offset + touching[v].size());
+        uint32_t kept = 0;
+        for (uint32_t e : touching[v]) {
+            const Edge& edge = edges.m_edges[e];
+            if (boundary && edge.m_second >= 0) continue;
+            if (!Room(kept, reported)) break;
+            out.m_smoothingIndices[offset + kept++] = edge.m_low == v ? edge.m_high : edge.m_low;
+        }
+        out.m_smoothingList[2 * v] = offset;
+        out.m_smoothingList[2 * v + 1] = kept;
+        offset += uint32_t(touching[v].size());
+    }
+}
+
+void BuildUniqueNeighbours(const PolygonSet& polygons, Tables& out)
+{
+    const uint32_t n = polygons.m_numPoints;
+    std::vector<uint32_t> room(n, 0);
+    uint32_t first = 0;
+    for (uint32_t c : polygons.m_counts) {
+        for (uint32_t j = 0; j < c; ++j) {
+            const uint32_t point = polygons.m_corners[first + j];
+            if (point < n) room[point] = std::min(room[point] + (c - 1), kMaxNeighboursPerPoint);
+        }
+        first += c;
+    }
+    out.m_uniqueList.assign(size_t(n) * 2, 0);
+    uint32_t sum = 0;
+    for (uint32_t v = 0; v < n; ++v) {
+        out.m_uniqueList[2 * v] = sum;
+        sum += room[v];
+    }
+    out.m_uniqueIndices.assign(sum, 0);
+    bool reported = false;
+    first = 0;
+    for (uint32_t c : polygons.m_counts) {
+        for (uint32_t j = 0; j < c; ++j) {
+            const uint32_t point = polygons.m_corners[first + j];
+            if (point >= n) continue;
+            const uint32_t start = out.m_uniqueList[2 * point];
+            uint32_t& count = out.m_uniqueList[2 * point + 1];
+            for (uint32_t k = 0; k < c; ++k) {
+                const uint32_t other = polygons.m_corners[first + k];
+                if (k == j || other == point) continue;
+                const auto begin = out.m_uniqueIndices.begin() + start;
+                if (std::find(begin, begin + count, other) != begin + count) continue;
+                if (count >= room[point]) {
+                    Room(kMaxNeighboursPerPoint, reported);
+                    break;
+                }
+                out.m_uniqueIndices[start + count++] = other;
+            }
+        }
+        first += c;
+    }
+}
+
+void BuildEdgePairs(const EdgeList& edges, Tables& out)
+{
+    out.m_edgePairs.clear();
+    for (const Edge& e : edges.m_edges) {
+        out.m_edgePairs.push_back(e.m_low);
+        out.m_edgePairs.push_back(e.m_high);
+    }
+}
+
+void BuildWingedEdges(const PolygonSet& polygons, const EdgeList& edges, Tables& out)
+{
+    const std::vector<uint32_t> firsts = FirstCorners(polygons);
+    out.m_wingedEdges.clear();
+    for (const Edge& e : edges.m_edges) {
+        out.m_wingedEdges.push_back(e.m_low);
+        out.m_wingedEdges.push_back(e.m_high);
+        for (int32_t polygon : {e.m_first, e.m_second}) {
+            if (polygon < 0 || uint32_t(polygon) >= polygons.GetNumPolygons()) {
+                out.m_wingedEdges.push_back(kNone);
+                continue;
+            }
+            const uint32_t first = firsts[size_t(polygon)], c = polygons.m_counts[size_t(polygon)];
+            uint32_t wing = kNone;
+            bool found = false;
+            for (uint32_t j = 0; j < c && !found; ++j) {
+                if (polygons.m_corners[first + j] != e.m_low) continue;
+                found = true;
+                const uint32_t next = polygons.m_corners[first + (j + 1) % c];
+                if (next == e.m_high) wing = polygons.m_corners[first + (j + 2) % c];
+                else wing = next | 0x80000000u; // the polygon runs the edge the other way
+            }
+            if (!found) Report("found");
+            out.m_wingedEdges.push_back(wing);
+        }
+    }
+    out.m_polygonEdges.assign(edges.m_cornerEdges.begin(), edges.m_cornerEdges.end());
+    if (edges.m_cornerEdges.size() != polygons.m_corners.size())
+        Report("edgeData.m_numPolygonEdgeIndices == numPolygonIndices");
+}
+
+void BuildChunks(const PolygonSet& polygons, const EdgeList& edges, const float* positions, Tables& out)
+{
+    const uint32_t n = polygons.m_numPoints;
+    std::vector<std::vector<uint32_t>> neighbours(n);
+    for (const Edge& e : edges.m_edges) {
+        if (e.m_low == e.m_high || e.m_low >= n || e.m_high >= n) continue;
+        neighbours[e.m_low].push_back(e.m_high);
+        neighbours[e.m_high].push_back(e.m_low);
+    }
+    out.m_chunkIndex.assign(n, kNone);
+    out.m_chunkCentres.clear();
+    std::vector<double> sums;
+    std::vector<uint32_t> counts;
+    uint32_t chunk = 0;
+    std::deque<uint32_t> queue;
+    for (uint32_t start = 0; start < n; ++start) {
+        if (out.m_chunkIndex[start] != kNone) continue;
+        out.m_chunkIndex[start] = chunk;
+        sums.insert(sums.end(), {0.0, 0.0, 0.0});
+        counts.push_back(0);
+        queue.push_back(start);
+        while (!queue.empty()) {
+            const uint32_t v = queue.front();
+            queue.pop_front();
+            for (int k = 0; k < 3; ++k) sums[3 * chunk + k] += positions ? positions[3 * v + k] : 0.0f;
+            ++counts[chunk];
+            for (uint32_t w : neighbours[v]) {
+                if (out.m_chunkIndex[w] != kNone) continue;
+                out.m_chunkIndex[w] = chunk;
+                queue.push_back(w);
+            }
+        }
+        ++chunk;
+    }
+    if (counts.size() != chunk) Report("chunkPositions.size() == chunkIndex");
+    for (uint32_t c = 0; c < counts.size(); ++c) {
+        for (int k = 0; k < 3; ++k) out.m_chunkCentres.push_back(float(sums[3 * c + k] / counts[c]));
+        out.m_chunkCentres.push_back(1.0f);
+    }
+}
+
+void BuildAll(const PolygonSet& polygons, const float* positions, Tables& out)
+{
+    BuildPolygonLists(polygons, out);
+    BuildVertexPolygonLists(polygons, out);
+    const EdgeList edges = BuildEdgeList(polygons);
+    BuildEdgePairs(edges, out);
+    BuildWingedEdges(polygons, edges, out);
+    BuildSmoothingLists(polygons, edges, out);
+    BuildChunks(polygons, edges, positions, out);
+    BuildUniqueNeighbours(polygons, out);
+}
+
+namespace {
+
+// The fold order's hash: a counter from 1, one step per use.
+struct FoldHash {
+    uint32_t m_counter = 1;
+    uint32_t Next()
+    {
+        const uint32_t x = (m_counter++ ^ 0xBC602Fu) * 0x9E3779B9u;
+        const uint32_t y = x ^ (x >> 26) ^ (x << 6);
+        return y * 0x9E3779B9u;
+    }
+    int32_t RandomBit() { const uint32_t h = Next(); return ((h + (h >> 12)) & 3) > 2 ? 1 : 0; }
+    uint32_t Increment() { const uint32_t h = Next(); return (h + ((h >> 12) ^ (h << 5))) % 3; }
+};
+
+} // namespace
+
+void BuildFoldData(const PolygonSet& polygons, const float* growTimes, std::vector<FoldRecord>& records,
+                   std::vector<int32_t>& recordPerPoint)
+{
+    records.clear();
+    const uint32_t n = polygons.m_numPoints;
+    recordPerPoint.assign(n, -1);
+    const EdgeList edges = BuildEdgeList(polygons);
+    const std::vector<uint32_t> firsts = FirstCorners(polygons);
+    const uint32_t numPolygons = polygons.GetNumPolygons();
+    // The edge from every corner to the next.
+    std::vector<uint32_t> cornerEdge(polygons.m_corners.size(), kNone);
+    for (size_t k = 0; k < cornerEdge.size(); ++k) {
+        if (k < edges.m_cornerEdges.size() && edges.m_cornerEdges[k] >= 0) cornerEdge[k] = uint32_t(edges.m_cornerEdges[k]);
+        else Report("edgeIndex != 0xffffffff");
+    }
+    std::vector<uint32_t> order(edges.m_edges.size(), kNone), base(edges.m_edges.size(), 0);
+    std::vector<int32_t> polygonRecord(numPolygons, -1);
+    auto growTime = [&](uint32_t p) { return growTimes && p < n ? growTimes[p] : 0.0f; };
+    FoldHash hash;
+
+    for (;;) {
+        int32_t root = -1;
+        float best = 0.0f;
+        for (uint32_t e = 0; e < edges.m_edges.size(); ++e) {
+            const Edge& edge = edges.m_edges[e];
+            if (edge.m_second >= 0 || order[e] != kNone) continue;
+            const float sum = growTime(edge.m_low) + growTime(edge.m_high);
+            if (root < 0 || sum < best) {
+                root = int32_t(e);
+                best = sum;
+            }
+        }
+        if (root < 0) break;
+        order[size_t(root)] = 0;
+        base[size_t(root)] = 5;
+        std::deque<uint32_t> queue{uint32_t(root)};
+        while (!queue.empty()) {
+            const uint32_t e = queue.front();
+            queue.pop_front();
+            const Edge& edge = edges.m_edges[e];
+            int32_t target = edge.m_first;
+            int32_t other = edge.m_second;
+            if (target >= 0 && polygonRecord[size_t(target)] >= 0) std::swap(target, other);
+            if (target < 0 || uint32_t(target) >= numPolygons || polygonRecord[size_t(target)] >= 0) continue;
+            const uint32_t first = firsts[size_t(target)], c = polygons.m_counts[size_t(target)];
+            uint32_t f = 0;
+            while (f < c && cornerEdge[first + f] != e) ++f;
+            if (f == c) continue;
+            FoldRecord record{};
+            record.m_parent = other >= 0 && uint32_t(other) < numPolygons ? polygonRecord[size_t(other)] : -1;
+            record.m_order = float(order[e]);
+            record.m_orderLess3 = float(order[e]) - 3.0f;
+            for (uint32_t k = 0; k < 3; ++k) record.m_points[k] = polygons.m_corners[first + (f + k) % c];
+            record.m_randomBit = hash.RandomBit();
+            polygonRecord[size_t(target)] = int32_t(records.size());
+            records.push_back(record);
+            for (uint32_t j = 0; j < c; ++j) {
+                const uint32_t next = cornerEdge[first + j];
+                if (next == e || next == kNone || order[next] != kNone) continue;
+                const Edge& candidate = edges.m_edges[next];
+                const int32_t beyond = candidate.m_first == target ? candidate.m_second : candidate.m_first;
+                if (beyond < 0 || polygonRecord[size_t(beyond)] >= 0) continue;
+                uint32_t distance = kNone;
+                for (uint32_t a : {f, (f + 1) % c})
+                    for (uint32_t b : {j, (j + 1) % c})
+                        distance = std::min(distance, uint32_t(std::abs(int32_t(a) - int32_t(b))));
+                order[next] = distance + hash.Increment() + base[e];
+                base[next] = base[e] + 5;
+                queue.push_back(next);
+            }
+        }
+    }
+
+    float largest = 0.0f;
+    for (const FoldRecord& r : records) largest = std::max(largest, r.m_order);
+    if (largest > 0.0f)
+        for (FoldRecord& r : records) {
+            r.m_order /= largest + 5.0f;
+            r.m_orderLess3 /= largest + 5.0f;
+        }
+    std::vector<float> bestOrder(n, 0.0f);
+    for (uint32_t p = 0; p < numPolygons; ++p) {
+        const int32_t r = polygonRecord[p];
+        if (r < 0) continue;
+        for (uint32_t j = 0; j < polygons.m_counts[p]; ++j) {
+            const uint32_t point = polygons.m_corners[firsts[p] + j];
+            if (point >= n) continue;
+            if (recordPerPoint[point] < 0 || records[size_t(r)].m_order < bestOrder[point]) {
+                recordPerPoint[point] = r;
+                bestOrder[point] = records[size_t(r)].m_order;
+            }
+        }
+    }
+}
+
+void Subdivide(const PolygonSet& polygons, const std::vector<float>& values, SubdivisionStep& out)
+{
+    out = SubdivisionStep();
+    const uint32_t n = polygons.m_numPoints, p = polygons.GetNumPolygons();
+    const EdgeList edges = BuildEdgeList(polygons);
+    const uint32_t e = uint32_t(edges.m_edges.size());
+    const std::vector<uint32_t> firsts = FirstCorners(polygons);
+
+    // Sources: old points, face points (first four corners), edge points.
+    out.m_sources.assign(size_t(n + p + e) * 4, kNone);
+    for (uint32_t v = 0; v < n; ++v) out.m_sources[4 * v] = v;
+    for (uint32_t q = 0; q < p; ++q)
+        for (uint32_t k = 0; k < std::min(polygons.m_counts[q], 4u); ++k)
+            out.m_sources[4 * (n + q) + k] = polygons.m_corners[firsts[q] + k];
+    for (uint32_t k = 0; k < e; ++k) {
+        out.m_sources[4 * (n + p + k)] = edges.m_edges[k].m_low;
+        out.m_sources[4 * (n + p + k) + 1] = edges.m_edges[k].m_high;
+    }
+    if (!values.empty()) {
+        out.m_values.resize(n + p + e);
+        for (uint32_t v = 0; v < n + p + e; ++v) {
+            float sum = 0.0f;
+            uint32_t used = 0;
+            for (uint32_t k = 0; k < 4; ++k) {
+                const uint32_t s = out.m_sources[4 * v + k];
+                if (s < values.size()) {
+                    sum += values[s];
+                    ++used;
+                }
+            }
+            out.m_values[v] = used ? sum / float(used) : 0.0f;
+        }
+    }
+
+    // New polygons with, per corner, the codes of the old corners it stands for.
+    PolygonSet& next = out.m_polygons;
+    next.m_numPoints = n + p + e;
+    std::vector<uint32_t> codes; // per new corner
+    std::vector<uint32_t>& source = out.m_sourcePolygons;
+    auto code1 = [](uint32_t a) { return a | 0xFFFFFF00u; };
+    auto code2 = [](uint32_t a, uint32_t b) { return a | (b << 8) | 0xFFFF0000u; };
+    bool reported = false;
+    for (uint32_t q = 0; q < p; ++q) {
+        const uint32_t c = polygons.m_counts[q], first = firsts[q];
+        if (c < 3) continue;
+        if (c > 255) {
+            if (!reported) TESS_LOG(2, kSource, "") << "Error: a polygon of " << c << " corners is not subdivided.";
+            reported = true;
+            continue;
+        }
+        bool complete = true;
+        for (uint32_t j = 0; j < c; ++j) complete = complete && edges.m_cornerEdges[first + j] >= 0;
+        if (!complete) continue;
+        auto edgePoint = [&](uint32_t j) { return n + p + uint32_t(edges.m_cornerEdges[first + j % c]); };
+        auto edgeCode = [&](uint32_t j) { return code2(j % c, (j + 1) % c); };
+        if (c == 3) {
+            for (uint32_t j = 0; j < 3; ++j) {
+                const uint32_t before = (j + 2) % 3;
+                next.m_counts.push_back(3);
+                next.m_corners.insert(next.m_corners.end(), {polygons.m_corners[first + j], edgePoint(j), edgePoint(before)});
+                codes.insert(codes.end(), {code1(j), edgeCode(j), edgeCode(before)});
+                source.push_back(q);
+            }
+            next.m_counts.push_back(3);
+            next.m_corners.insert(next.m_corners.end(), {edgePoint(0), edgePoint(1), edgePoint(2)});
+            codes.insert(codes.end(), {edgeCode(0), edgeCode(1), edgeCode(2)});
+            source.push_back(q);
+            continue;
+        }
+        const uint32_t faceCode = 0x03020100u; // the first four corners
+        for (uint32_t j = 0; j < c; ++j) {
+            const uint32_t before = (j + c - 1) % c;
+            next.m_counts.push_back(4);
+            next.m_corners.insert(next.m_corners.end(),
+                                  {polygons.m_corners[first + j], edgePoint(j), n + q, edgePoint(before)});
+            codes.insert(codes.end(), {code1(j), edgeCode(j), faceCode, edgeCode(before)});
+            source.push_back(q);
+        }
+    }
+
+    // Per new triangle corner: the old polygon's first triangle corner and
+    // the codes of the new corner.
+    std::vector<uint32_t> oldTriangleStart(p, 0);
+    uint32_t sum = 0;
+    for (uint32_t q = 0; q < p; ++q) {
+        oldTriangleStart[q] = sum;
+        if (polygons.m_counts[q] >= 3) sum += 3 * (polygons.m_counts[q] - 2);
+    }
+    uint32_t first = 0;
+    for (size_t q = 0; q < next.m_counts.size(); ++q) {
+        const uint32_t c = next.m_counts[q];
+        for (uint32_t k = 1; k + 1 < c; ++k)
+            for (uint32_t corner : {0u, k, k + 1}) {
+                out.m_cornerSources.push_back(oldTriangleStart[source[q]]);
+                out.m_cornerSources.push_back(codes[first + corner]);
+            }
+        first += c;
+    }
+}
+
+} // namespace Tessarine::Fwd::ObjectTopology

@@ -1,0 +1,90 @@
+#pragma once
+// Curl noise affector: moves the particles inside a sphere of "Radius"
+// along a divergence-free flow, the curl of a gradient-noise potential
+// whose lattice gradients turn slowly over time (a CurlNoiseVectorTable
+// animated to the affector's time). "Fluid Simulation Speed" scales both
+// the animation and the time step; "Noise Size" sets the frequency and
+// "Curl Noise Amount" the strength, which "Normalise Noise Parameters"
+// divides by the frequency so that a finer pattern keeps its speed. The
+// affector works in its local space (its transform relative to its
+// parent); a linked "Velocity Transform" turns the result.
+
+#include "core/math/CurlNoiseVectorTable.h"
+#include "core/system/Ref.h"
+#include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class Texture;
+}
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+
+class ParticleGPUCurlNoiseAffectorNode : public ParticleGPUAffectorNode {
+public:
+    // Rows of the flow noise texture (one per gradient vector).
+    static constexpr uint32_t kFlowRows = 256;
+    // Scale of "Noise Size" into lattice cells, and of "Curl Noise Amount".
+    static constexpr float kNoiseScale = 7.142857f;
+    static constexpr float kAmountScale = 0.0078125f;
+
+    ParticleGPUCurlNoiseAffectorNode();
+    ~ParticleGPUCurlNoiseAffectorNode() override;
+
+    // The node's nine, then "Fluid Simulation Speed", "Curl Noise Amount",
+    // "Noise Size", "Radius", "Randomness".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // "Velocity Transform", "Mask Node", "Curl Noise Amount Modulator",
+    // "Noise Size Modulator", then the affector's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
+
+    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    void ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
+                       D3D11::StructuredBuffer* trails) override;
+    void ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity) override;
+    void ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity) override;
+
+    BaseShader* GetEffect();
+    // The flow noise rows for the vector table as it stands: 4 x 256
+    // float4 texels, column 0 = v[i], column 1 = v[i + 37] turned (y, z, x),
+    // column 2 = v[i + 69] turned (z, x, y), column 3 = 0.
+    void FillFlowNoise(float* texels) const;
+    const Core::CurlNoiseVectorTable& GetVectorTable() const { return m_vectorTable; }
+    D3D11::Texture* GetFlowNoiseTexture() const { return m_flowNoise.Get(); }
+    // The noise scale and amount the kernels use.
+    float GetNoiseScale() const;
+    float GetAmount() const;
+
+    Core::CurlNoiseVectorTable m_vectorTable;
+    Scenegraph::NodeInput m_velocityTransform{"Velocity Transform", 1};
+    Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
+    Scenegraph::NodeInput m_amountModulator{"Curl Noise Amount Modulator"};
+    Scenegraph::NodeInput m_noiseSizeModulator{"Noise Size Modulator"};
+    Scenegraph::Envelope m_simulationSpeed{"Fluid Simulation Speed", 1.0f};
+    Scenegraph::Envelope m_amount{"Curl Noise Amount", 10.0f};
+    Scenegraph::Envelope m_noiseSize{"Noise Size", 1.0f};
+    Scenegraph::Envelope m_radius{"Radius", 0.0f};
+    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    int32_t m_normaliseNoiseParameters = 0;
+    BaseShader* m_currentShader = nullptr;
+
+private:
+    struct SavedContext;
+    // True when the effect should run (life curve and amount not near 0);
+    // scales the context's time and step and sets the local world matrix.
+    bool BeginApply(RenderContext& context, SavedContext& saved);
+    void EndApply(RenderContext& context, const SavedContext& saved);
+    void SetParameters(RenderContext& context, BaseShader& effect);
+    bool UpdateFlowNoise(float time);
+
+    Core::Ref<D3D11::Texture> m_flowNoise;
+    BaseShader* m_classEffect = nullptr;
+};
+
+} // namespace Tessarine::Fwd

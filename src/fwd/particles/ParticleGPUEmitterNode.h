@@ -1,0 +1,169 @@
+#pragma once
+// The base of every GPU particle emitter. An emitter lies anywhere below a
+// particle system (ParticleGPUNode), which gathers it, gives it a record of
+// its material table and, each frame, asks it to emit: take dead slots from
+// the system's respawn list and write new particles into them on the GPU.
+// The base holds the emitter's material envelopes, its emission counting
+// against "Max Particle Count" and the operations through which the system
+// drives it; each derived emitter supplies Emit and its own compute effect.
+
+#include "core/math/Matrix44.h"
+#include "core/system/Ref.h"
+#include "fwd/particles/ParticleGPUTypes.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/Node.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class DrawIndirectArgumentBuffer;
+class StructuredBuffer;
+class Texture;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+class ParticleGPUBufferSet;
+class ParticleGPUNode;
+class RenderContext;
+
+class ParticleGPUEmitterNode : public Scenegraph::Node {
+public:
+    static constexpr uint32_t kPrime = ParticleGPUKind::kEmitter;
+    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+
+    ParticleGPUEmitterNode();
+    ~ParticleGPUEmitterNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    // Node's, then the emitter's envelopes.
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // Returns the emission counter; zeroes the fraction and the high-water mark.
+    void ReleaseFrameResources() override;
+    // The base's reset, then the system, parent emitter and event node
+    // forgotten until the next gathering.
+    void ResetInstanceCounts(Scenegraph::BaseNode* parent) override;
+
+    // ---- the operations through which the system drives the emitter
+    // Writes this frame's new particles (dead slots of the respawn list).
+    virtual void Emit(RenderContext* context, ParticleGPUBufferSet* buffers) = 0;
+    // Emission from the particles of the parent emitter (sourceList: the
+    // parent's particles to emit from; arguments: its dispatch words).
+    virtual void EmitFromParticles(RenderContext* context, ParticleGPUBufferSet* buffers,
+                                   D3D11::StructuredBuffer* sourceList, D3D11::DrawIndirectArgumentBuffer* arguments);
+    virtual bool CanEmitFromParticles();
+    virtual void EmitterHook();
+    // Asked once per frame of every enabled emitter before registration;
+    // the system ignores both answers.
+    virtual bool BeginFrameQuery(RenderContext* context);
+    virtual bool EndFrameQuery(RenderContext* context);
+    // Takes the next record of the material table (the material index) and
+    // fills it through AddMaterial.
+    virtual void RegisterMaterial(ParticleGPUBufferSet* buffers);
+    // The emitter's work in the affector passes it takes (TakesAffectorPass).
+    virtual void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers);
+    virtual bool IsReady(RenderContext* context);
+    // Sort key = "Emitter Sort Key" x 10,000.
+    virtual void UpdateSortKey(RenderContext* context, ParticleGPUBufferSet* buffers);
+    virtual float GetEmitterLife();
+    // Pass type 1 by default.
+    virtual bool TakesAffectorPass(int32_t passType);
+    // The emitter's budget within the system's particle count.
+    virtual uint32_t GetParticleCount(ParticleGPUBufferSet* buffers);
+    virtual float GetQueryValue0();
+    virtual float GetQueryValue1();
+    // Appends the emitter's material record; false when the table is full.
+    virtual bool AddMaterial(ParticleGPUBufferSet* buffers);
+
+    // ---- kept by the system between frames
+    // Borrows the emission counter (4 uint) and clears it when missing;
+    // the fractional emission starts at 0 then.
+    bool EnsureEmissionCounter();
+    // Returns the emission counter to the cache and zeroes the fractional
+    // emission.
+    void ReleaseEmissionCounter();
+    // Set by the system's gathering walk, cleared by the instance reset.
+    void SetCollected(ParticleGPUNode* system, ParticleGPUEmitterNode* parentEmitter, Scenegraph::BaseNode* eventNode);
+    ParticleGPUEmitterNode* GetParentEmitter() const { return m_parentEmitter; }
+    Scenegraph::BaseNode* GetEventNode() const { return m_eventNode; }
+    ParticleGPUNode* GetSystem() const { return m_system; }
+    uint32_t GetMaterialIndex() const { return m_materialIndex; }
+    D3D11::StructuredBuffer* GetEmissionCounter() const { return m_emissionCounter; }
+    bool WantsEmitterCounts() const { return m_wantsEmitterCounts != 0; }
+
+    // ---- services for derived emitters
+    // This step's emission: counts what the rate owes (m_emissionCount, at
+    // most the budget), binds the counting inputs and runs the effect's
+    // "IncrementEmissionCounter", which decides on the GPU how many dead
+    // slots the emitter takes and where in the respawn list they start.
+    // Returns the borrowed buffer of those two numbers, bound as
+    // "COUNTERBUFFER"; the caller gives it back to the cache after its
+    // emission dispatch. Null, with nothing owed, without the emission
+    // counter, a material record of this step or a device.
+    D3D11::StructuredBuffer* PrepareEmission(RenderContext* context, ParticleGPUBufferSet* buffers,
+                                             BaseShader* shader, float rate);
+    // The colour new particles take, from the first colour control node
+    // that gives one: "EMISSIONCOLOUR", "EMISSIONCOLOURMODE",
+    // "EMISSIONCOLOURPARAMETER" and "EMISSIONCOLOURTEXTURE".
+    void SetEmissionColour(RenderContext* context, BaseShader* shader);
+    // truncate("Max Particle Count" + 0.001), 0 below 1.
+    uint32_t GetBudget() const;
+    // Dispatches the selected technique over count particles (folded as
+    // the update passes are), with "DISPATCHGROUPCOUNT" set to the x group
+    // count.
+    static void DispatchOverParticles(RenderContext* context, BaseShader* shader, uint32_t count);
+    static void UnbindUnorderedViews();
+    // The shared 1 x 1 white texture (BGRA, every channel 255).
+    D3D11::Texture* GetWhiteTexture();
+
+    Scenegraph::NodeInput m_colourControlNodes;
+
+    Scenegraph::Envelope m_emitterActive{"Emitter Active", 1.0f};
+    Scenegraph::Envelope m_colourSelectionParameter{"Colour Selection Parameter", 0.0f};
+    Scenegraph::Envelope m_maxParticleCount{"Max Particle Count", 1000000.0f};
+    Scenegraph::Envelope m_parentTransformWeight{"Parent Transform Weight", 0.0f};
+    Scenegraph::Envelope m_emitterSortKey{"Emitter Sort Key", 0.0f};
+    Scenegraph::Envelope m_fadeInTime{"Fade In Time", 0.1f};
+    Scenegraph::Envelope m_fadeOutTime{"Fade Out Time", 0.9f};
+    Scenegraph::Envelope m_fadeFalloffCoefficient{"Fade Falloff Coefficient", 1.0f};
+    Scenegraph::Envelope m_materialRed{"Material Red", 1.0f};
+    Scenegraph::Envelope m_materialGreen{"Material Green", 1.0f};
+    Scenegraph::Envelope m_materialBlue{"Material Blue", 1.0f};
+    Scenegraph::Envelope m_materialAlpha{"Material Alpha", 1.0f};
+    Scenegraph::Envelope m_materialDiffuse{"Material Diffuse", 1.0f};
+    Scenegraph::Envelope m_materialEmissiveness{"Material Emissiveness", 0.0f};
+    Scenegraph::Envelope m_lifeColourAffectorWeight{"Life Colour Affector Weight", 1.0f};
+    Scenegraph::Envelope m_particleScale{"Particle Scale", 1.0f};
+    Scenegraph::Envelope m_dofAmount{"Dof Amount", 1.0f};
+    Scenegraph::Envelope m_density{"Density", 20.0f};
+    Scenegraph::Envelope m_temperature{"Temperature", 1700.0f};
+    Scenegraph::Envelope m_coolingRate{"Cooling Rate", 2000.0f};
+    Scenegraph::Envelope m_densityDecay{"Density Decay", 0.2f};
+    Scenegraph::Envelope m_sparkleAmount{"Sparkle Amount", 0.0f};
+    Scenegraph::Envelope m_numParticlesActive{"Num Particles Active", 0.0f};
+
+    uint32_t m_randomSeedBase = 0;
+    uint32_t m_respawn = 1; // 1: dead slots of the budget are refilled; 0: the budget is emitted once
+    uint32_t m_colourSelectionMode = 0;
+    Core::Matrix44 m_previousTransform;
+    Core::Matrix44 m_currentTransform;
+    uint32_t m_materialIndex = 0;
+    float m_sortKey = 0.0f;
+    uint32_t m_highWaterMark = 0;
+    float m_fractionalEmission = 0.0f;
+    uint32_t m_emissionCount = 0;
+
+protected:
+    D3D11::StructuredBuffer* m_emissionCounter = nullptr; // borrowed: element 0 counts every particle emitted
+    ParticleGPUEmitterNode* m_parentEmitter = nullptr;
+    Scenegraph::BaseNode* m_eventNode = nullptr;
+    ParticleGPUNode* m_system = nullptr;
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_arguments;
+    uint8_t m_wantsEmitterCounts = 0;
+    D3D11::Texture* m_whiteTexture = nullptr; // one reference on the shared one
+};
+
+} // namespace Tessarine::Fwd

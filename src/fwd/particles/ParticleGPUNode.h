@@ -1,0 +1,187 @@
+#pragma once
+// One GPU particle system. All particle state lives in GPU buffers held by
+// the system's pre-render job (ParticleGPUBufferSet); the node holds the
+// system's animatable settings, the lists of the particle nodes placed below
+// it (emitters, affectors, event, shading and displacement nodes, renderers)
+// and the four jobs the render manager runs each frame:
+//   pre-render (priority 9)     steps the simulation (ParticleGPUJobs.h);
+//   pre-lighting (109)          marks a point in the frame, does nothing;
+//   post-render (101)           the renderers' post-render work and metrics;
+//   post-lighting (25,000)      marks a point in the frame, does nothing.
+// Emitters and the other particle nodes never own particle memory: they are
+// handed the buffer set and bind its buffers by semantic.
+
+#include "core/system/DynamicArray.h"
+#include "core/system/Ref.h"
+#include "fwd/particles/ParticleGPUTypes.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/Node.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace Tessarine::D3D11 {
+class BitmapText;
+class StructuredBuffer;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+class ParticleCacheRecorder;
+class ParticleGPUBufferSet;
+class ParticleGPUPostLightingRender;
+class ParticleGPUPostRender;
+class ParticleGPUPreLightingRender;
+class ParticleGPUPreRender;
+class RenderContext;
+class RenderManager;
+
+class ParticleGPUNode : public Scenegraph::Node {
+public:
+    static constexpr uint32_t kPrime = ParticleGPUKind::kSystem;
+    static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    static constexpr uint32_t kMaxMetricEmitters = 256;
+    static constexpr uint32_t kMetricHistory = 32;
+    static constexpr uint32_t kReadbackRing = 4;
+    // Passes of RunAffectorPass.
+    enum AffectorPass : int32_t { kPassEmitted = 0, kPassBeforeUpdate = 1, kPassAfterUpdate = 2, kPassCollision = 3 };
+    enum FixedUpdateMode : int32_t { kLockUpdateDelta = 0, kInterpolate = 1 };
+    // ResetIfTimeJumped restarts outside (-30 s, 50 s).
+    static constexpr double kMaxBackwardJump = -30.0;
+    static constexpr double kMaxForwardJump = 50.0;
+
+    ParticleGPUNode();
+    ~ParticleGPUNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    // The base behaviour, then CollectNodes from the node itself.
+    void Initialise(Scenegraph::BaseNode* parent) override;
+    // Renders the children's hierarchies except post-process nodes, with the
+    // node on the context's node stack.
+    void RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                        Scenegraph::BaseRenderManager* manager) override;
+    // Queues the frame's jobs (nothing while disabled or before
+    // SetParticleCount).
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    // Node's, then the system's eleven envelopes.
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    // Makes the jobs when missing, releases the simulation and the gathered
+    // nodes' frame resources, and restarts with count particles.
+    void SetParticleCount(uint32_t count);
+    void ResetSimulation();
+    // ResetSimulation without raising the restart flag.
+    void ReleaseSimulationBuffers();
+    // ResetSimulation when time moved from the last render time by less
+    // than -30 s or more than 50 s.
+    void ResetIfTimeJumped(double time);
+    // Hands the buffer set to the cache recorder; false without jobs.
+    bool CaptureCacheFrame(ParticleCacheRecorder* recorder);
+
+    // Empties the six lists and walks the hierarchy below the node again.
+    void CollectNodes();
+
+    // ---- list runners (run by the jobs of the frame)
+    void RunEmitters(RenderContext* context, Scenegraph::BaseRenderManager* manager, ParticleGPUBufferSet* buffers);
+    void RunAffectorPass(RenderContext* context, Scenegraph::BaseRenderManager* manager,
+                         ParticleGPUBufferSet* buffers, int32_t passType);
+    void RunShadingNodes(RenderContext* context, Scenegraph::BaseRenderManager* manager,
+                         ParticleGPUBufferSet* buffers, int32_t phase);
+    void RunDisplacementNodes(RenderContext* context, Scenegraph::BaseRenderManager* manager,
+                              ParticleGPUBufferSet* buffers);
+    void RenderNodesPreRender(RenderContext* context, Scenegraph::BaseRenderManager* manager,
+                              ParticleGPUBufferSet* buffers);
+    void RenderNodesPostRender(RenderContext* context, Scenegraph::BaseRenderManager* manager);
+    void ReadBackEmitterCounts(ParticleGPUBufferSet* buffers);
+    void DrawMetrics(RenderContext* context);
+
+    // ---- access
+    ParticleGPUPreRender* GetPreRenderJob() const { return m_preRender; }
+    ParticleGPUPostRender* GetPostRenderJob() const { return m_postRender; }
+    ParticleGPUPreLightingRender* GetPreLightingJob() const { return m_preLighting; }
+    ParticleGPUPostLightingRender* GetPostLightingJob() const { return m_postLighting; }
+    // The pre-render job's buffer set; null before SetParticleCount.
+    ParticleGPUBufferSet* GetBufferSet() const;
+    BaseShader* GetUpdateShader() const { return m_updateShader; }
+    // A replacement update effect (the root's "Shader" resource); null
+    // returns to the default one. Not owned.
+    void SetUpdateShader(BaseShader* shader) { m_updateShader = shader; }
+    // The shared "ParticleUpdateShader" effect this node holds a reference
+    // on (taken when the first frame renders); null before.
+    BaseShader* GetDefaultUpdateShader() const { return m_defaultUpdateShader; }
+    double GetLastRenderTime() const { return m_lastRenderTime; }
+
+    const DynamicArray<Scenegraph::BaseNode*>& GetEmitters() const { return m_emitters; }
+    const DynamicArray<Scenegraph::BaseNode*>& GetAffectors() const { return m_affectors; }
+    const DynamicArray<Scenegraph::BaseNode*>& GetEventNodes() const { return m_eventNodes; }
+    const DynamicArray<Scenegraph::BaseNode*>& GetShadingNodes() const { return m_shadingNodes; }
+    const DynamicArray<Scenegraph::BaseNode*>& GetDisplacementNodes() const { return m_displacementNodes; }
+    const DynamicArray<Scenegraph::BaseNode*>& GetRenderNodes() const { return m_renderNodes; }
+
+    Scenegraph::Envelope m_prerollTime{"Preroll Time", 0.0f};
+    Scenegraph::Envelope m_emissionUpdateActive{"Emission Update Active", 1.0f};
+    Scenegraph::Envelope m_physicsVelocityDampening{"Physics Velocity Dampening", 0.0f};
+    Scenegraph::Envelope m_fixedUpdateRate{"Fixed Update Rate", 10.0f};
+    Scenegraph::Envelope m_shadingSmoothing{"Shading Smoothing", 0.0f};
+    Scenegraph::Envelope m_motionSmoothing{"Motion Smoothing", 0.4f};
+    Scenegraph::Envelope m_terminalVelocity{"Terminal Velocity", 100000.0f};
+    Scenegraph::Envelope m_masterSizeScale{"Master Size Scale", 1.0f};
+    Scenegraph::Envelope m_masterAlphaScale{"Master Alpha Scale", 1.0f};
+    Scenegraph::Envelope m_masterBrightnessScale{"Master Brightness Scale", 1.0f};
+    Scenegraph::Envelope m_masterUpdateEnabled{"Master Update Enabled", 1.0f};
+
+    uint8_t m_sortEmitters = 0;
+    uint8_t m_fixedUpdateEnabled = 0;
+    uint8_t m_showMetrics = 0;
+    uint8_t m_deterministic = 0;
+    int32_t m_fixedUpdateMode = kLockUpdateDelta;
+
+    // Metrics of the emitters (ReadBackEmitterCounts, DrawMetrics).
+    struct EmitterMetrics {
+        std::string m_name;
+        uint32_t m_requested = 0;
+        uint32_t m_active = 0;
+        uint32_t m_average = 0;
+        uint32_t m_history[kMetricHistory] = {};
+    };
+    std::array<EmitterMetrics, kMaxMetricEmitters> m_metrics;
+    std::array<Core::Ref<D3D11::StructuredBuffer>, kReadbackRing> m_readbackBuffers;
+    uint32_t m_readbackFrameCounter = 0;
+    uint32_t m_readbackSampleCounter = 0;
+    uint32_t m_metricLineCount = 0;
+
+private:
+    void CollectNodes(Scenegraph::BaseNode* node, Scenegraph::BaseNode* parent, Scenegraph::BaseNode* nearestEmitter,
+                      Scenegraph::BaseNode* nearestEvent);
+    // The gathered emitters, affectors, shading and render nodes and their
+    // descendants of those kinds return their per-frame resources.
+    void ReleaseCollectedFrameResources();
+    // Calls the node with the context's local time set to the node's own.
+    template <class Call>
+    void AtLocalTime(RenderContext* context, Scenegraph::BaseNode* node, Call call);
+    bool IsNodeActive(const RenderContext* context, const Scenegraph::BaseRenderManager* manager,
+                      const Scenegraph::BaseNode* node) const;
+
+    BaseShader* m_updateShader = nullptr; // not owned
+    ParticleGPUPreRender* m_preRender = nullptr;
+    ParticleGPUPostRender* m_postRender = nullptr;
+    ParticleGPUPreLightingRender* m_preLighting = nullptr;
+    ParticleGPUPostLightingRender* m_postLighting = nullptr;
+    double m_lastRenderTime = 0.0;
+
+    DynamicArray<Scenegraph::BaseNode*> m_emitters;
+    DynamicArray<Scenegraph::BaseNode*> m_affectors;
+    DynamicArray<Scenegraph::BaseNode*> m_eventNodes;
+    DynamicArray<Scenegraph::BaseNode*> m_shadingNodes;
+    DynamicArray<Scenegraph::BaseNode*> m_displacementNodes;
+    DynamicArray<Scenegraph::BaseNode*> m_renderNodes;
+
+    BaseShader* m_defaultUpdateShader = nullptr; // one reference on the shared effect
+    bool m_holdsOverlayText = false;
+    static D3D11::BitmapText* m_overlayText;
+    static int32_t m_overlayTextReferences;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,70 @@
+#pragma once
+// Velocity affector: pushes the particles inside its range in a cone about
+// its local Z axis (directional), away from its centre (repel) or towards
+// it (attract). The range is a sphere, a cylinder about the local X axis
+// (line) or a slab about the local XY plane (plane); the strength fades
+// linearly from "Inner Radius" to "Radius". A linked "Velocity Node" lends
+// its transform in place of the affector's own. The same push acts on
+// trail points and on 2D velocity fields.
+
+#include "fwd/particles/ParticleGPUAffectorNode.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+#include <cstdint>
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+
+class ParticleGPUVelocityAffectorNode : public ParticleGPUAffectorNode {
+public:
+    enum Mode : int32_t { kDirectional = 0, kRepel = 1, kAttract = 2 };
+    enum FalloffShape : int32_t { kPoint = 0, kLine = 1, kPlane = 2 };
+
+    ParticleGPUVelocityAffectorNode();
+    ~ParticleGPUVelocityAffectorNode() override;
+
+    // The node's nine, then "Velocity Amount", "Spread Angle", "Radius",
+    // "Inner Radius", "Randomness".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // "Velocity Node", "Mask Node", "Velocity Amount Modulator", then the
+    // affector's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
+
+    void ApplyAffector(RenderContext* context, ParticleGPUBufferSet* buffers) override;
+    void ApplyToTrails(RenderContext* context, D3D11::StructuredBuffer* trailPositions,
+                       D3D11::StructuredBuffer* trails) override;
+    void ApplyToField2D(RenderContext* context, D3D11::RenderTarget* velocity) override;
+    void ApplyToField3D(RenderContext* context, D3D11::VolumeTexture* velocity) override;
+
+    // The effect the apply operations use: the current shader, else the
+    // class's own (null when it cannot be made).
+    BaseShader* GetEffect();
+    // The inner and outer radius the kernels use: a negative inner radius
+    // acts as 0 and the outer one stays at least 0.001 beyond it.
+    void GetRadii(float& inner, float& outer) const;
+
+    Scenegraph::NodeInput m_velocityNode{"Velocity Node", 1};
+    Scenegraph::NodeInput m_maskNode{"Mask Node", 1};
+    Scenegraph::NodeInput m_velocityAmountModulator{"Velocity Amount Modulator"};
+    Scenegraph::Envelope m_velocityAmount{"Velocity Amount", 1.0f};
+    Scenegraph::Envelope m_spreadAngle{"Spread Angle", 1.0f};
+    Scenegraph::Envelope m_innerRadius{"Inner Radius", 0.0f};
+    Scenegraph::Envelope m_radius{"Radius", 0.0f};
+    Scenegraph::Envelope m_randomness{"Randomness", 0.0f};
+    int32_t m_velocityMode = kDirectional;
+    int32_t m_falloffShape = kPoint;
+    // Set by the node type from its "Shader" resource; not owned.
+    BaseShader* m_currentShader = nullptr;
+
+private:
+    // World matrix (in the system's space when one is given), radii,
+    // direction settings, mask and modulator into the effect.
+    void SetParameters(RenderContext& context, BaseShader& effect, const Core::Matrix44* systemWorld);
+
+    BaseShader* m_classEffect = nullptr; // one reference on the shared one
+};
+
+} // namespace Tessarine::Fwd

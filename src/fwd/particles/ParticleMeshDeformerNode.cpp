@@ -1,0 +1,55 @@
+#include "fwd/particles/ParticleMeshDeformerNode.h"
+
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUMeshDeformerEmitterNode.h"
+#include "fwd/render/RenderContext.h"
+
+namespace Tessarine::Fwd {
+
+namespace {
+namespace OC = ObjectCompute;
+} // namespace
+
+int32_t ParticleMeshDeformerNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = ParticleGPUNode::GetEnvelopes(out);
+    out.PushBack(&m_deformerAmount);
+    out.PushBack(&m_deformerVelocityAmount);
+    return base + 2;
+}
+
+int32_t ParticleMeshDeformerNode::ApplyToVertexBuffer(RenderContext* context, const ObjectLayer* layer,
+                                                      D3D11::StructuredBuffer* vertices,
+                                                      D3D11::StructuredBuffer* normals, int32_t level)
+{
+    BaseShader* effect = CurrentShader();
+    if (!effect || !vertices || !context) return 0;
+
+    AttachEmitter();
+    m_emitter->PrepareConnections(context, vertices, layer, level, m_weightMapIndex);
+    const uint32_t count = vertices->GetElementCount();
+    if (!EnsureCapacity(count)) return 0;
+    if (!OC::HasTechnique(effect, "ApplyDisplacement")) return 0;
+
+    BindMapping(effect, context);
+    ParticleGPUBufferSet* buffers = GetBufferSet();
+    OC::Bind(effect, "POSITIONLIFEBUFFER", buffers ? buffers->m_positionLife : nullptr);
+    OC::Bind(effect, "MOTIONBUFFER", buffers ? buffers->m_motion : nullptr);
+    OC::Bind(effect, "NORMALBUFFER", normals);
+    OC::Bind(effect, "RWVERTEXBUFFER", vertices);
+    OC::BindUInt(effect, "POINTCOUNT", count);
+    OC::BindFloat(effect, "DEFORMERAMOUNT", m_deformerAmount.GetValue());
+    OC::BindFloat(effect, "DEFORMERVELOCITY", m_deformerVelocityAmount.GetValue());
+    OC::Bind(effect, "WEIGHTMAPCOUNTOFFSETBUFFER", context->m_objectDeformContext.m_weightMapOffsetBuffer);
+    OC::Bind(effect, "WEIGHTMAPINDEXVALUEBUFFER", context->m_objectDeformContext.m_weightMapEntryBuffer);
+    effect->SetInt("WEIGHTMAPINDEX", m_weightMapIndex);
+    BindWorld(effect, context);
+    OC::Run(effect, "ApplyDisplacement", count);
+    OC::Bind(effect, "RWVERTEXBUFFER", nullptr);
+    return 0;
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,46 @@
+#pragma once
+// The particle mesh deformer: GPU particle physics bends a mesh. The node
+// is a whole particle system whose particles are the vertices of the mesh
+// it deforms: an embedded emitter makes one particle per vertex, the
+// affectors placed below the node move those particles like any others,
+// and each frame the vertices are pulled towards their particles by
+// "Deformer Amount" (weighted by a mapping) and stretched along the
+// particles' motion by "Deformer Velocity Amount". Object, shape and text
+// nodes call ApplyToVertexBuffer when they build their vertices.
+
+#include "fwd/particles/BaseParticleDeformerNode.h"
+
+namespace Tessarine::D3D11 {
+class StructuredBuffer;
+}
+
+namespace Tessarine::Fwd {
+
+class ObjectLayer;
+
+class ParticleMeshDeformerNode : public BaseParticleDeformerNode {
+public:
+    static constexpr uint32_t kPrime = 1439;
+    static constexpr uint32_t kTypeId = ParticleGPUNode::kTypeId * kPrime;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    // The particle system's, then "Deformer Amount", "Deformer Velocity Amount".
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    virtual int32_t GetSubdivisionLevel() const { return m_subdivisionLevel; }
+
+    // Pulls the vertices (float4 each, in the node's space) towards their
+    // particles. layer: the deformed object's layer whose connections the
+    // emitter measures at subdivision level `level` (null for shapes and
+    // texts). The first call, and the first after the vertex count changed,
+    // only sizes the particle system. Returns 0.
+    int32_t ApplyToVertexBuffer(RenderContext* context, const ObjectLayer* layer, D3D11::StructuredBuffer* vertices,
+                                D3D11::StructuredBuffer* normals, int32_t level);
+
+    Scenegraph::Envelope m_deformerAmount{"Deformer Amount", 0.0f};
+    Scenegraph::Envelope m_deformerVelocityAmount{"Deformer Velocity Amount", 0.0f};
+    int32_t m_applyAfterSubdivision = 0;
+    int32_t m_subdivisionLevel = 0;
+    int32_t m_weightMapIndex = -1;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,184 @@
+#include "fwd/postfx/BasePostProcessNode.h"
+
+#include "core/system/LogMessage.h"
+#include "d3d11/DepthStencil.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+constexpr const char* kSource = "BasePostProcessNode";
+
+// The primes of the parents that run their post-process children on their
+// own images, in the order they are tested.
+constexpr uint32_t kFieldPrime = 1489;
+constexpr uint32_t kImageProcessingParents[] = {VideoProcessingBaseNode::kTypeId, kFieldPrime,
+                                                VideoProcessingBaseNode::kGeneratorPrime};
+
+BaseGeometry* g_quadGeometry = nullptr;
+BaseGeometry* g_fullScreenTriangle = nullptr;
+
+} // namespace
+
+void PostProcessPostOperation::Execute(RenderContext* context, RenderManager* manager)
+{
+    if (!context) return;
+    RenderLayer* const saved = context->m_currentRenderLayer;
+    TESS_GUARD_VOID(m_postProcess, Error, kSource, "m_postProcess", "Post operation without its post-process node");
+    if (m_renderLayer) context->m_currentRenderLayer = m_renderLayer;
+    m_postProcess->ApplyPostProcess(context, manager);
+    context->m_currentRenderLayer = saved;
+}
+
+BasePostProcessNode::BasePostProcessNode()
+{
+    m_active.Evaluate(0.0f);
+    m_blendAmount.Evaluate(0.0f);
+    m_postOperation = new PostProcessPostOperation(this);
+    m_quadGeometry = TakeShared(g_quadGeometry, [] { return CreateQuadGeometry(false, false, false); });
+    m_fullScreenTriangle = TakeShared(g_fullScreenTriangle, [] { return CreateFullScreenTriangleGeometry(); });
+}
+
+BasePostProcessNode::~BasePostProcessNode()
+{
+    ReleaseShared(m_quadGeometry, g_quadGeometry);
+    ReleaseShared(m_fullScreenTriangle, g_fullScreenTriangle);
+    if (m_postOperation) {
+        m_postOperation->m_postProcess = nullptr;
+        m_postOperation->Release();
+    }
+}
+
+void BasePostProcessNode::Initialise(Scenegraph::BaseNode* parent)
+{
+    m_changed = true;
+    BaseNode::Initialise(parent);
+}
+
+int32_t BasePostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    out.PushBack(&m_active);
+    out.PushBack(&m_blendAmount);
+    return 2;
+}
+
+bool BasePostProcessNode::AppliesPostProcessChildren(const Scenegraph::BaseNode* parent)
+{
+    if (!parent) return false;
+    for (uint32_t kind : kImageProcessingParents)
+        if (parent->IsKindOf(kind)) return true;
+    return false;
+}
+
+bool BasePostProcessNode::IsEffectActive() const
+{
+    return m_enabled && m_active.GetValue() >= kActiveThreshold;
+}
+
+void BasePostProcessNode::RenderNode(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                                     Scenegraph::BaseRenderManager* manager)
+{
+    if (!context || !m_enabled) return;
+    if (!IsActiveAt(context) && !(manager && manager->m_renderOutOfRange)) return;
+    Evaluate(parent, context);
+    if (context->m_time < 0.0f) context->m_time = 0.0f;
+    UpdateExposedResources(context);
+    PrepareRender(context);
+    context->m_currentNode = this;
+    if (AppliesPostProcessChildren(parent)) return;
+    Render(context, manager);
+}
+
+void BasePostProcessNode::Render(Scenegraph::RenderContext* sceneContext, Scenegraph::BaseRenderManager* baseManager)
+{
+    auto* context = static_cast<RenderContext*>(sceneContext);
+    auto* manager = static_cast<RenderManager*>(baseManager);
+    if (!context || !manager || !IsEffectActive()) return;
+    // An effect below a camera applies to that camera's views only.
+    Scenegraph::BaseNode* camera = nullptr;
+    for (Scenegraph::BaseNode* node : context->m_nodePath)
+        if (node && node->IsKindOf(Scenegraph::BaseCameraNode::kTypeId)) camera = node;
+    if (camera && camera != context->m_camera) return;
+    const bool solid = m_solidGeometryOnly && manager->GetRenderPass(kDeferredPassType);
+    PostProcessRegistration* registration = manager->AddPostProcess(this);
+    registration->m_layer = context->m_currentRenderLayer;
+    registration->m_key = solid ? kKeySolidGeometry : kKeyResolved;
+}
+
+void BasePostProcessNode::ApplyPostProcess(RenderContext* context, RenderManager*)
+{
+    if (!m_shader || !context) return;
+    if (D3D11::ShaderParam* p = m_shader->GetVariableBySemantic("BACKBUFFER"))
+        p->SetTexture(context->m_postProcessRenderTarget ? context->m_postProcessRenderTarget->GetTexture() : nullptr);
+    if (D3D11::ShaderParam* p = m_shader->GetVariableBySemantic("DEPTHBUFFER"))
+        p->SetTexture(context->m_postProcessDepthTarget ? context->m_postProcessDepthTarget->GetTexture() : nullptr);
+}
+
+void BasePostProcessNode::ProcessColourBuffer(D3D11::RenderTarget*&, RenderContext*) {}
+
+void BasePostProcessNode::ApplyToLayer(RenderContext* context, RenderManager* manager)
+{
+    if (!context || !manager || manager->GetRenderLayerCount() == 0) return;
+    RenderLayer* layer = context->m_currentRenderLayer ? context->m_currentRenderLayer : manager->GetRenderLayer(0);
+    if (!layer || !layer->m_compositionBuffer) return;
+    D3D11::RenderTarget* buffer = layer->m_compositionBuffer;
+    ProcessColourBuffer(buffer, context);
+    layer->m_compositionBuffer = buffer;
+}
+
+void BasePostProcessNode::GetBlendAmounts(float out[4]) const
+{
+    const float amount = m_blendAmount.GetValue();
+    for (int32_t c = 0; c < 4; ++c) out[c] = (m_blendChannels >> c) & 1 ? amount : 0.0f;
+}
+
+void BasePostProcessNode::BindBlendParameters(BaseShader* effect) const
+{
+    if (!effect) return;
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("BLENDAMOUNT")) {
+        float amounts[4];
+        GetBlendAmounts(amounts);
+        p->SetFloat4(amounts);
+    }
+    effect->SetInt("BLENDMODECOLOUR", m_blendModeColour);
+    effect->SetInt("BLENDMODEALPHA", m_blendModeAlpha);
+}
+
+bool BasePostProcessNode::DrawIntoNewTarget(BaseShader* effect, const char* technique,
+                                            D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    if (!effect || !colourBuffer || !context || !cache || !m_fullScreenTriangle) return false;
+    D3D11::ShaderTechnique* selected = effect->GetTechnique(technique);
+    if (!selected) return false;
+    D3D11::RenderTarget* target =
+        cache->GetRenderTarget(int32_t(colourBuffer->GetWidth()), int32_t(colourBuffer->GetHeight()),
+                               colourBuffer->GetFormat(), colourBuffer->GetSampleCount());
+    if (!target) return false;
+    if (!device->PushRenderTargets(&target, 1, nullptr, false)) {
+        cache->UnlockRenderTarget(target);
+        return false;
+    }
+    effect->SetTechnique(selected);
+    m_fullScreenTriangle->Render(context, effect);
+    device->PopRenderTargets();
+    cache->UnlockRenderTarget(colourBuffer);
+    colourBuffer = target;
+    return true;
+}
+
+} // namespace Tessarine::Fwd

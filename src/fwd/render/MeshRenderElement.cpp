@@ -1,0 +1,106 @@
+#include "fwd/render/MeshRenderElement.h"
+
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/shading/LinkedTextures.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/render/Shader.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tessarine::Fwd {
+
+bool MeshRenderElement::WantsPass(int32_t t, RenderContext* context)
+{
+    if (context->m_acceptAllPasses) return true;
+    if (t == -7) return false;
+    if (t == -15) return true;
+    if (!m_drawEnabled) return false;
+    if (m_mesh && m_mesh->m_growthStart > m_drawSettings.m_growTime) return false;
+    const bool shadowPass = (t >= 3 && t <= 7) || t == -22;
+    if (shadowPass && !m_castsShadows) return false;
+    if (OptionsExclude(m_drawSettings, t)) return false;
+    return AcceptsPass(t, context);
+}
+
+bool MeshRenderElement::OptionsExclude(const Scenegraph::ObjectDrawSettings& settings, int32_t t)
+{
+    const bool shadowPass = (t >= 3 && t <= 7) || t == -22;
+    if (!shadowPass && settings.m_options[kShadowsOnlyOption]) return true;
+    return settings.m_options[kHiddenFromCameraOption] &&
+           (t == 0 || t == 1 || t == -5 || t == -9 || t == -10 || t == -11);
+}
+
+void MeshRenderElement::ComputeSortKey(const Core::Matrix44& view)
+{
+    float lo[3] = {3.4e38f, 3.4e38f, 3.4e38f}, hi[3] = {-3.4e38f, -3.4e38f, -3.4e38f};
+    float nearest = 3.4e38f, farthestZ = 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const float p[3] = {m_worldBounds[(corner & 1) ? 3 : 0], m_worldBounds[(corner & 2) ? 4 : 1],
+                            m_worldBounds[(corner & 4) ? 5 : 2]};
+        float v[3];
+        for (int j = 0; j < 3; ++j) v[j] = p[0] * view.m[0][j] + p[1] * view.m[1][j] + p[2] * view.m[2][j] + view.m[3][j];
+        for (int j = 0; j < 3; ++j) {
+            lo[j] = std::min(lo[j], v[j]);
+            hi[j] = std::max(hi[j], v[j]);
+        }
+        nearest = std::min(nearest, std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]));
+        farthestZ = std::max(farthestZ, v[2]);
+    }
+    const bool inside = lo[0] <= 0 && hi[0] >= 0 && lo[1] <= 0 && hi[1] >= 0 && lo[2] <= 0 && hi[2] >= 0;
+    m_sortKey = (!inside && nearest > 0) ? nearest : farthestZ;
+    if (m_mesh) m_sortKey += m_mesh->m_sortOffset;
+}
+
+void MeshRenderElement::AddStatistics(RenderContext*, RenderManager* manager)
+{
+    m_triangleBase = manager->m_triangleCount;
+    if (m_mesh && m_mesh->m_geometry) manager->m_triangleCount += int32_t(m_mesh->m_geometry->GetPrimitiveCount());
+}
+
+uint32_t MeshRenderElement::GetViewMask(RenderContext* context)
+{
+    // Clone instances are culled one by one when they draw.
+    return FrustumMask(context, m_frustumCull && !m_clones.m_transformBuffer);
+}
+
+void MeshRenderElement::OverrideGeometry(ObjectGeometryState& geometry) const
+{
+    // An object's deformed positions and normals of this frame, captured
+    // when it was queued, stand in for the mesh's own.
+    geometry.TakeDrawStreams(m_geometryState);
+    geometry.m_deformed = m_geometryState.m_deformed;
+}
+
+void MeshRenderElement::Draw(RenderContext* context, RenderManager* manager, int32_t passType)
+{
+    if (!m_mesh || !m_mesh->m_geometry) return;
+    RestoreContext(*context);
+    ResolveMaterialTextures(context->m_materialState, manager && manager->m_processLinkedVideoNodes);
+    ResolveMaterialTextures(context->m_materialState2, manager && manager->m_processLinkedVideoNodes);
+    m_mesh->m_geometry->SetInto(context->m_objectDeformContext); // the key reads the streams
+    OverrideGeometry(context->m_objectDeformContext);
+    Shader* uber = m_uberShader ? m_uberShader : m_mesh->m_uberShader;
+    if (!uber) uber = manager->GetDefaultUberShader();
+    if (!uber) return;
+    const bool tessellate = TessellatesInPass(*context, m_mesh->m_geometry, passType);
+    const MaterialShadingState& material = context->m_materialState;
+    const bool lit = m_lit && context->m_lights.GetCount() > 0 && manager->m_forwardLighting;
+    const int32_t normalMapMode = material.HasTexture(MaterialShadingState::kNormalMap) ? 1 : 0;
+    const int32_t instancing = m_clones.m_transformBuffer ? (m_clones.m_colourBuffer ? -1 : 1) : 0;
+    ShaderPermutation* permutation = uber->GetPermutationForDraw(
+        context, manager, m_geometryState.m_deformed != 0, m_growing, lit, normalMapMode, 0, instancing, 0,
+        tessellate, material.HasTexture(MaterialShadingState::kSpecularTexture),
+        material.HasTexture(MaterialShadingState::kDiffuseTexture),
+        material.HasTexture(MaterialShadingState::kDisplacementTexture),
+        material.HasTexture(MaterialShadingState::kRoughnessTexture), false);
+    D3D11::ShaderTechnique* technique = permutation ? permutation->GetTechniqueForPass(passType) : nullptr;
+    if (technique)
+        DrawGeometry(permutation->m_shader, technique, m_mesh->m_geometry, context, manager, DrawViewMask(context),
+                     passType, m_mesh->m_bounds);
+    context->m_objectDeformContext.Reset();
+    context->m_cloneInstances.Reset();
+}
+
+} // namespace Tessarine::Fwd

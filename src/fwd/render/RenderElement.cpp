@@ -1,0 +1,263 @@
+#include "fwd/render/RenderElement.h"
+
+#include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/Shader.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/shading/ShadingBaseNode.h"
+#include "d3d11/RenderDevice.h"
+#include "platform/gpu/Context.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
+#include "scenegraph/cameras/UVCameraNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tessarine::Fwd {
+
+void ObjectStateSnapshot::Capture(const RenderContext& c)
+{
+    m_world = c.m_world;
+    m_local = c.m_local;
+    m_parentWorld = c.m_parentWorld;
+    m_previousWorld = c.m_previousWorld;
+    m_sceneRootWorld = c.m_sceneRootWorld;
+    const float times[6] = {c.m_time, c.m_time2, c.m_previousTime, c.m_deltaTime, c.m_absoluteTime, c.m_ownerTime};
+    std::copy(times, times + 6, m_times);
+    m_motionBlurVelocityScale = c.m_motionBlurVelocityScale;
+    m_objectIndex = c.m_objectIndex;
+    m_layerId = c.m_layerId;
+    m_clipBox = c.m_clipBox;
+    m_clipBoxTransform = c.m_clipBoxTransform;
+    m_objectValues[0] = c.m_objectValues[0];
+    m_objectValues[1] = c.m_objectValues[1];
+}
+
+void ObjectStateSnapshot::Restore(RenderContext& c) const
+{
+    c.m_world = m_world;
+    c.m_local = m_local;
+    c.m_parentWorld = m_parentWorld;
+    c.m_previousWorld = m_previousWorld;
+    c.m_sceneRootWorld = m_sceneRootWorld;
+    c.m_time = m_times[0];
+    c.m_time2 = m_times[1];
+    c.m_previousTime = m_times[2];
+    c.m_deltaTime = m_times[3];
+    c.m_absoluteTime = m_times[4];
+    c.m_ownerTime = m_times[5];
+    c.m_motionBlurVelocityScale = m_motionBlurVelocityScale;
+    c.m_objectIndex = m_objectIndex;
+    c.m_layerId = m_layerId;
+    c.m_clipBox = m_clipBox;
+    c.m_clipBoxTransform = m_clipBoxTransform;
+    c.m_objectValues[0] = m_objectValues[0];
+    c.m_objectValues[1] = m_objectValues[1];
+}
+
+void RenderElement::CaptureContext(const RenderContext& context)
+{
+    m_node = context.m_currentNode;
+    m_objectState.Capture(context);
+    m_drawSettings = context.m_drawSettings;
+    m_geometryState = context.m_objectDeformContext;
+    m_materialState = context.m_materialState;
+    m_materialState2 = context.m_materialState2;
+    m_clones = context.m_cloneInstances;
+    m_drawEnabled = context.m_drawEnabled != 0;
+}
+
+void RenderElement::RestoreContext(RenderContext& context) const
+{
+    m_objectState.Restore(context);
+    context.m_drawSettings = m_drawSettings;
+    context.m_objectDeformContext = m_geometryState;
+    context.m_materialState = m_materialState;
+    context.m_materialState2 = m_materialState2;
+    context.m_cloneInstances = m_clones;
+    context.m_currentNode = m_node;
+    context.UpdateWorldProducts();
+}
+
+bool RenderElement::TessellatesInPass(RenderContext& context, const BaseGeometry* geometry, int32_t passType)
+{
+    int32_t& flag = context.m_objectDeformContext.m_tessellation;
+    if (passType == -26 || passType == -21 || passType == -20 || !geometry ||
+        geometry->m_topology != Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST)
+        flag = 0;
+    return flag != 0;
+}
+
+bool RenderElement::AcceptsPass(int32_t t, RenderContext* context) const
+{
+    Scenegraph::BaseCameraNode* camera = context->m_camera;
+    if (camera && (t == 0 || t == 1 || t == -5) && camera->IsKindOf(Scenegraph::UVCameraNode::kTypeId) &&
+        !static_cast<Scenegraph::UVCameraNode*>(camera)->IncludesNode(m_node))
+        return false;
+    if (!IsBlended()) return t != 1;
+    if (t == -23) return IsOrderIndependent();
+    if (t == 1) return !IsOrderIndependent();
+    return (t >= 3 && t <= 7) || t == -22 || t == -9 || t == -10 || t == -11 || t == -14;
+}
+
+void RenderElement::SetWorldBounds(const float local[6], const Core::Matrix44& world)
+{
+    float lo[3] = {3.4e38f, 3.4e38f, 3.4e38f}, hi[3] = {-3.4e38f, -3.4e38f, -3.4e38f};
+    for (int corner = 0; corner < 8; ++corner) {
+        const float p[3] = {local[(corner & 1) ? 3 : 0], local[(corner & 2) ? 4 : 1], local[(corner & 4) ? 5 : 2]};
+        for (int j = 0; j < 3; ++j) {
+            const float v = p[0] * world.m[0][j] + p[1] * world.m[1][j] + p[2] * world.m[2][j] + world.m[3][j];
+            lo[j] = std::min(lo[j], v);
+            hi[j] = std::max(hi[j], v);
+        }
+    }
+    for (int j = 0; j < 3; ++j) {
+        m_worldBounds[j] = lo[j];
+        m_worldBounds[j + 3] = hi[j];
+    }
+}
+
+namespace {
+
+// Outside when all eight corners lie beyond one clip plane of m.
+bool BoundsInFrustum(const float bounds[6], const Core::Matrix44& m)
+{
+    uint32_t allOutside = 0x3F;
+    for (int corner = 0; corner < 8; ++corner) {
+        const float p[3] = {bounds[(corner & 1) ? 3 : 0], bounds[(corner & 2) ? 4 : 1], bounds[(corner & 4) ? 5 : 2]};
+        float c[4];
+        for (int j = 0; j < 4; ++j) c[j] = p[0] * m.m[0][j] + p[1] * m.m[1][j] + p[2] * m.m[2][j] + m.m[3][j];
+        const uint32_t outside = (c[0] < -c[3] ? 1u : 0u) | (c[0] > c[3] ? 2u : 0u) | (c[1] < -c[3] ? 4u : 0u) |
+                                 (c[1] > c[3] ? 8u : 0u) | (c[2] < 0 ? 16u : 0u) | (c[2] > c[3] ? 32u : 0u);
+        allOutside &= outside;
+    }
+    return allOutside == 0;
+}
+
+void SetViewports(const MultiViewState& views, int32_t first, int32_t count)
+{
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!gpu || count <= 0) return;
+    Platform::Gpu::Viewport viewports[MultiViewState::kMaxViews];
+    for (int32_t i = 0; i < count; ++i) {
+        const MultiViewState::Viewport& v = views.m_viewports[first + i];
+        viewports[i] = Platform::Gpu::Viewport{v.m_x, v.m_y, v.m_width, v.m_height, v.m_minDepth, v.m_maxDepth};
+    }
+    gpu->RSSetViewports(uint32_t(count), viewports);
+}
+
+} // namespace
+
+uint32_t RenderElement::FrustumMask(RenderContext* context, bool cull) const
+{
+    Scenegraph::BaseCameraNode* camera = context->m_camera;
+    const MultiViewState& views = context->m_activeViewState;
+    if (views.m_viewCount <= 0) {
+        if (camera && !camera->RendersLayer(m_node, 0)) return 0;
+        return !cull || BoundsInFrustum(m_worldBounds, context->m_viewProjection) ? 1u : 0u;
+    }
+    float bounds[6];
+    std::copy(m_worldBounds, m_worldBounds + 6, bounds);
+    if (views.m_cullingInflate) {
+        const float grow = std::fabs(views.m_cullingInflateAmount);
+        for (int j = 0; j < 3; ++j) {
+            bounds[j] -= grow;
+            bounds[j + 3] += grow;
+        }
+    }
+    uint32_t mask = 0;
+    const int32_t count = std::min(views.m_viewCount, MultiViewState::kMaxViews);
+    for (int32_t i = 0; i < count; ++i) {
+        if (camera && !camera->RendersLayer(m_node, i)) continue;
+        if (!cull || BoundsInFrustum(bounds, context->m_view * views.m_viewProjections[i])) mask |= 1u << i;
+    }
+    return mask;
+}
+
+uint32_t RenderElement::DrawViewMask(RenderContext* context)
+{
+    return context->m_activeViewState.m_viewCount >= 2 ? GetViewMask(context) : 1u;
+}
+
+uint32_t RenderElement::InstanceDrawCount(const BaseGeometry& geometry, const BaseShader*) const
+{
+    return geometry.GetDrawCount();
+}
+
+void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry* geometry,
+                                 RenderContext* context, RenderManager* manager, uint32_t viewMask,
+                                 int32_t passType, const float localBounds[6]) const
+{
+    if (!shader || !technique || !geometry) return;
+    geometry->SetInto(context->m_objectDeformContext, shader);
+    OverrideGeometry(context->m_objectDeformContext);
+    manager->BindDrawStates(shader, *context);
+    const bool instanced = m_clones.m_transformBuffer != nullptr;
+    const bool cull = instanced && passType != -15 && m_geometryState.m_deformed == 0;
+    const bool patches = context->m_objectDeformContext.m_tessellation != 0;
+    auto draw = [&] {
+        // The instances of this view: culled into a working copy when the
+        // manager can, else all of them.
+        CloneInstanceContext culled;
+        D3D11::DrawIndirectArgumentBuffer* arguments = nullptr;
+        if (instanced) {
+            context->m_cloneInstances = m_clones;
+            if (cull && manager->FrustumCullInstances(culled, context, m_clones, localBounds, context->m_world,
+                                                      m_clones.m_transform, context->m_viewProjection,
+                                                      context->m_viewProjection))
+                context->m_cloneInstances = culled;
+            context->m_cloneInstances.UpdateInverseTranspose();
+            arguments = manager->WriteCloneDrawArguments(context->m_cloneInstances, InstanceDrawCount(*geometry, shader),
+                                                         geometry->DrawsIndexed(shader));
+        }
+        BaseShader::BindStandardSemantics(*context, shader->GetStandardParameters());
+        // The variables of the material's generated shading code.
+        Scenegraph::BaseNode* shadingRoot = context->m_materialState.m_shadingRoot;
+        if (shadingRoot && shadingRoot->IsKindOf(ShadingBaseNode::kPrime))
+            static_cast<ShadingBaseNode*>(shadingRoot)->SetShaderParameters(context, shader);
+        if ((!instanced || arguments) && shader->SetTechnique(technique)) {
+            const uint32_t passes = shader->Begin();
+            for (uint32_t i = 0; i < passes; ++i) {
+                if (!shader->BeginPass(i)) break;
+                if (arguments)
+                    geometry->DrawIndirect(shader, arguments, patches);
+                else
+                    geometry->Draw(shader, patches);
+                shader->EndPass();
+            }
+            shader->End();
+        }
+        culled.Release();
+        if (instanced) context->m_cloneInstances = m_clones;
+    };
+    const MultiViewState& views = context->m_activeViewState;
+    const int32_t count = std::min(views.m_viewCount, MultiViewState::kMaxViews);
+    if (count < 2) {
+        draw();
+        return;
+    }
+    const Core::Matrix44 view = context->m_view, projection = context->m_projection;
+    const int32_t eye = context->m_currentEyeIndex, index = context->m_currentMultiViewIndex;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!(viewMask & (1u << i))) continue;
+        context->m_view = view;
+        context->m_projection = views.m_viewTransforms[i] * views.m_projections[i];
+        context->UpdateViewMatrices();
+        context->UpdateWorldProducts();
+        context->m_currentEyeIndex = views.m_eyeIndices[i];
+        context->m_currentMultiViewIndex = i;
+        SetViewports(views, i, 1);
+        draw();
+    }
+    context->m_view = view;
+    context->m_projection = projection;
+    context->UpdateViewMatrices();
+    context->UpdateWorldProducts();
+    context->m_currentEyeIndex = eye;
+    context->m_currentMultiViewIndex = index;
+    SetViewports(views, 0, count);
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,123 @@
+#pragma once
+// A draw item queued with the render manager while the scene is traversed.
+// It keeps a snapshot of the render context taken when it was queued; inside
+// every pass that accepts it, it writes the snapshot back, picks the shader
+// technique of the pass, binds the standard states and draws once per view
+// it is visible in. Records live in the manager's arrays and are reused
+// from frame to frame.
+
+#include "core/math/Matrix44.h"
+#include "fwd/cloners/CloneInstanceContext.h"
+#include "fwd/shading/MaterialShadingState.h"
+#include "fwd/objects/ObjectGeometryState.h"
+#include "scenegraph/shading/ObjectDrawSettings.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class ShaderTechnique;
+}
+
+namespace Tessarine::Scenegraph {
+class BaseNode;
+}
+
+namespace Tessarine::Fwd {
+
+class BaseGeometry;
+class BaseShader;
+class RenderContext;
+class RenderManager;
+
+// The object members of the context an element restores when it draws.
+struct ObjectStateSnapshot {
+    void Capture(const RenderContext& context);
+    void Restore(RenderContext& context) const;
+
+    Core::Matrix44 m_world, m_local, m_parentWorld, m_previousWorld, m_sceneRootWorld;
+    float m_times[6] = {};
+    float m_motionBlurVelocityScale = 0.0f;
+    int32_t m_objectIndex = 1;
+    int32_t m_layerId = 0;
+    Core::Matrix44 m_clipBox, m_clipBoxTransform;
+    int32_t m_objectValues[2] = {0, 0};
+};
+
+class RenderElement {
+public:
+    virtual ~RenderElement() = default;
+
+    virtual void Draw(RenderContext* context, RenderManager* manager, int32_t passType) = 0;
+    virtual bool IsBlended() const = 0;
+    virtual bool IsOrderIndependent() const = 0;
+    virtual bool WantsPass(int32_t passType, RenderContext* context) = 0;
+    virtual void ComputeSortKey(const Core::Matrix44& view) = 0;
+    int32_t GetLayerId() const { return m_objectState.m_layerId; }
+    virtual int32_t GetObjectIndex() const { return m_objectState.m_objectIndex; }
+    virtual void AddStatistics(RenderContext*, RenderManager*) {}
+    // Bit i set: visible in view i.
+    virtual uint32_t GetViewMask(RenderContext* context) = 0;
+
+    // Takes the node, the object state, the draw settings, the geometry
+    // state and the first material state of the context.
+    void CaptureContext(const RenderContext& context);
+    // Sets the world bounds from local bounds and the world matrix.
+    void SetWorldBounds(const float local[6], const Core::Matrix44& world);
+
+    Scenegraph::BaseNode* m_node = nullptr;
+    float m_sortKey = 0.0f;
+    int32_t m_sequence = 0;
+    ObjectStateSnapshot m_objectState;
+    Scenegraph::ObjectDrawSettings m_drawSettings;
+    ObjectGeometryState m_geometryState;
+    MaterialShadingState m_materialState;
+    MaterialShadingState m_materialState2;
+    // A cloner's instances when it queued the element: the geometry is
+    // drawn once per instance (the buffers stay the cloner's).
+    CloneInstanceContext m_clones;
+    float m_worldBounds[6] = {};
+    bool m_lit = false;
+    bool m_castsShadows = true;
+    bool m_drawEnabled = true;
+    bool m_frustumCull = true;
+
+protected:
+    // The pass filter every kind shares.
+    bool AcceptsPass(int32_t passType, RenderContext* context) const;
+    // Writes the snapshot back into the context and updates its matrices.
+    void RestoreContext(RenderContext& context) const;
+    // Whether this draw tessellates: the context's tessellation flag, which
+    // the voxel passes (-26, -21, -20) switch off, as does geometry that is
+    // not a triangle list (only triangles make patches). DrawGeometry then
+    // sends the triangles to the hull stage as three-point patches.
+    static bool TessellatesInPass(RenderContext& context, const BaseGeometry* geometry, int32_t passType);
+    // Binds the manager's light buffer and states and the standard
+    // semantics, then draws the geometry with every pass of the technique.
+    // With several views in the context's multi-view block it draws once
+    // per view of the mask, each into its viewport with the view's
+    // projection (view transform x projection) and eye index.
+    // With clone instances the geometry is drawn instanced, the instance
+    // count read by the GPU from the clones' count buffer; outside the
+    // triangle-capture pass and for undeformed geometry the instances are
+    // first culled against each view (the object's local bounds under each
+    // instance), when the manager culls clones on the GPU.
+    void DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* technique, const BaseGeometry* geometry,
+                      RenderContext* context, RenderManager* manager, uint32_t viewMask, int32_t passType,
+                      const float localBounds[6]) const;
+    // Vertices (or indices) drawn per clone instance: the geometry's own.
+    virtual uint32_t InstanceDrawCount(const BaseGeometry& geometry, const BaseShader* effect) const;
+    // What the element puts over the geometry's own streams before a draw
+    // binds them (an object's deformed positions); nothing by default.
+    virtual void OverrideGeometry(ObjectGeometryState& /*geometry*/) const {}
+    // Bit i set when the element is visible in view i: without views the
+    // context's view-projection decides bit 0; with views each view's
+    // (view x view-projection), the bounds grown by the block's inflate
+    // amount when it asks for it. Without culling every view the camera
+    // renders the node in is set.
+    uint32_t FrustumMask(RenderContext* context, bool cull) const;
+    // The views DrawGeometry draws into: the view mask with several views;
+    // a single view was tested when the pass gathered the element.
+    uint32_t DrawViewMask(RenderContext* context);
+};
+
+} // namespace Tessarine::Fwd

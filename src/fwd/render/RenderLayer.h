@@ -1,0 +1,179 @@
+#pragma once
+// One independently composited image of a frame: its camera views, the
+// G-buffer, depth, composition and picking targets it is drawn into, and the
+// light lists that decide which lights reach it.
+//
+// Every target is borrowed from the render-target cache when a pass first
+// needs it and given back when the layer's usage count drops to zero (the
+// render manager's frame reset); the layer never creates a texture.
+// BeginPass binds the targets of one pass, EndPass unbinds exactly what its
+// BeginPass bound. Main thread only.
+
+#include "core/system/DynamicArray.h"
+#include "fwd/render/MultiViewState.h"
+#include "platform/gpu/GpuTypes.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class DepthStencil;
+class RenderTarget;
+class Shader;
+class StructuredBuffer;
+class Texture;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Scenegraph {
+class BaseCameraNode;
+class BaseNode;
+class LightNode;
+} // namespace Tessarine::Scenegraph
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+class RenderContext;
+class RenderJob;
+class RenderManager;
+class TiledVolumetricLightingRenderer;
+
+class RenderLayer {
+public:
+    static constexpr int32_t kWorkTargets = 4;
+    // Most BeginPass calls open at once (nested passes of jobs included).
+    static constexpr int32_t kMaxOpenPasses = 16;
+
+    RenderLayer();
+    virtual ~RenderLayer();
+
+    RenderLayer(const RenderLayer&) = delete;
+    RenderLayer& operator=(const RenderLayer&) = delete;
+
+    // Binds and clears the targets of one pass (clear bit 0: colour with
+    // m_clearColour, bit 1: the own depth stencil).
+    virtual void BeginPass(RenderContext* context, RenderManager* manager, int32_t passType, const float* clearColour,
+                           uint32_t clearFlags, int32_t reserved);
+    // Unbinds what the matching BeginPass bound, nothing more.
+    virtual void EndPass(RenderContext* context, RenderManager* manager, int32_t passType, int32_t reserved);
+
+    void AllocateTargets(RenderContext* context);
+    void AllocateCompositionBuffer(RenderContext* context);
+    void AllocateWorkTargets(RenderContext* context);
+    // The alpha OIT set, sized as the composition buffer (required): the
+    // sample buffer, the per-pixel sample counts (cleared to 0) and the
+    // colour target of pass -23; only the empty slots are filled.
+    void AllocateOITTargets();
+    // Requires the colour target; borrows the composition buffer.
+    void EnsureCompositionBuffer(RenderContext* context);
+
+    // One use fewer; at zero every borrowed resource goes back to the cache.
+    void ReleaseUsage();
+    void ReleaseTargets();
+    void ReleaseGBuffers();
+    // Takes over a target borrowed from the cache; the previous one goes back.
+    void SetBackgroundTarget(D3D11::RenderTarget* target);
+    // The picking target, handed over to the caller (who gives it back to
+    // the cache); null when there is none.
+    D3D11::RenderTarget* TakePickingTarget();
+
+    uint32_t GetWidth(const RenderContext* context) const;
+    uint32_t GetHeight(const RenderContext* context) const;
+    // The own depth stencil, else the first registered layer's (may be null).
+    D3D11::DepthStencil* GetDepthStencil(RenderContext* context) const;
+    D3D11::RenderTarget* GetColourTarget() const { return m_colourTarget; }
+    D3D11::RenderTarget* GetCompositionBuffer() const { return m_compositionBuffer; }
+
+    // Sets the layer's targets and sizes on a shader by semantic and makes
+    // the layer's views current in the context.
+    void BindGBufferTextures(RenderContext* context, BaseShader* shader);
+    bool IsLightIncluded(Scenegraph::LightNode* light, RenderContext* context) const;
+
+    void SetClearColour(float r, float g, float b, float a);
+    void SetCameraPosition(float x, float y, float z);
+
+    // Resources held now (tests and statistics).
+    int32_t CountHeldResources() const;
+
+    MultiViewState m_viewState;
+    D3D11::DepthStencil* m_depthStencil = nullptr;
+    D3D11::RenderTarget* m_colourTarget = nullptr;
+    D3D11::RenderTarget* m_normalTarget = nullptr;
+    D3D11::RenderTarget* m_specularTarget = nullptr;
+    D3D11::RenderTarget* m_motionTarget = nullptr;
+    D3D11::RenderTarget* m_compositionBuffer = nullptr;
+    D3D11::RenderTarget* m_bakedLightingTarget = nullptr;
+    D3D11::RenderTarget* m_pickingTarget = nullptr;
+    D3D11::RenderTarget* m_workTargets[kWorkTargets] = {};
+    D3D11::RenderTarget* m_workTargetRG = nullptr;
+    D3D11::RenderTarget* m_oitColourTarget = nullptr;
+    D3D11::RenderTarget* m_uvTarget = nullptr;       // R16G16_FLOAT, the UV pass (-8)
+    D3D11::RenderTarget* m_oitCountBuffer = nullptr; // R16_FLOAT, fragment counts (-9, -11)
+    // Order-independent transparency: per-pixel fragment counts and samples.
+    D3D11::Texture* m_oitCountTexture = nullptr;
+    D3D11::StructuredBuffer* m_oitSampleBuffer = nullptr;
+    D3D11::StructuredBuffer* m_oitGBuffer = nullptr;
+    // MSAA order-independent transparency: offsets and counts per pixel and
+    // per tile (R32G32_UINT), the samples, their sort locations, the tiles'
+    // depth bounds (three targets, one texel a tile) and the samples' light.
+    D3D11::Texture* m_oitPixelOffsetCount = nullptr;
+    D3D11::Texture* m_oitTileOffsetCount = nullptr;
+    D3D11::StructuredBuffer* m_msaaOITSampleBuffer = nullptr;
+    D3D11::StructuredBuffer* m_oitSampleLocationBuffer = nullptr;
+    D3D11::RenderTarget* m_oitDepthBounds[3] = {};
+    D3D11::StructuredBuffer* m_oitLightingBuffer = nullptr;
+    D3D11::RenderTarget* m_backgroundTarget = nullptr;
+    Scenegraph::BaseCameraNode* m_camera = nullptr;
+    float m_eyePosition[3] = {0, 0, 0};
+    int32_t m_layerId = 0;
+    int32_t m_usageRefCount = 0;
+    int32_t m_blendMode = 0;
+    float m_compositeKey = 0.0f;
+    float m_alpha = 1.0f;
+    float m_specularScale = 1.0f;
+    float m_albedoColourBlend = 1.0f;
+    float m_clearColour[4] = {0, 0, 0, 0};
+    float m_ambientColour[4] = {0, 0, 0, 0};
+    // The box around what was drawn into the layer (min x, y, z, max x, y, z).
+    float m_bounds[6] = {0, 0, 0, 0, 0, 0};
+    Scenegraph::BaseNode* m_ownerNode = nullptr;
+    bool m_ownDepthBuffer = false;
+    bool m_enabled = true;
+    bool m_hasGBufferContent = true;
+    bool m_halfResolution = false;
+    bool m_showAlpha = false;
+    bool m_blendOntoTarget = true;
+    bool m_deferred = false;
+    int32_t m_multisample = 0;
+    int32_t m_lightingEnabled = 1;
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+    // Set each frame by a volumetric lighting node rendered into the layer.
+    TiledVolumetricLightingRenderer* m_volumetricLighting = nullptr;
+    // Run (not owned) before the layer's post-processing of each key.
+    RenderJob* m_prePostProcessHook = nullptr;
+    DynamicArray<Scenegraph::LightNode*> m_affectingLights;
+    DynamicArray<Scenegraph::LightNode*> m_excludedLights;
+
+private:
+    // Borrows a colour target into an empty slot, sized for the views.
+    void AllocateTarget(D3D11::RenderTarget*& slot, RenderContext* context, Platform::Gpu::Format format,
+                        uint32_t sampleCount);
+    void AllocateOwnDepthStencil(RenderContext* context);
+    // False (with a record) when the multi-view grid has no area.
+    bool ViewSize(RenderContext* context, uint32_t& width, uint32_t& height) const;
+    uint32_t SampleCount(const RenderManager* manager) const;
+    Platform::Gpu::Format ColourFormat(const RenderManager* manager) const;
+    // Pushes targets and depth and records that this pass pushed.
+    void Push(D3D11::RenderTarget* const* targets, uint32_t count, D3D11::DepthStencil* depth);
+    void SetViewViewports();
+    // The background target's texture drawn over the bound target.
+    void DrawBackground();
+    // The record of one open pass: whether its BeginPass pushed.
+    void OpenPass(bool pushed);
+
+    bool m_passPushed[kMaxOpenPasses] = {};
+    int32_t m_openPasses = 0;
+    bool m_pushedThisPass = false;
+};
+
+} // namespace Tessarine::Fwd

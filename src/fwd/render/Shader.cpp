@@ -1,0 +1,331 @@
+#include "fwd/render/Shader.h"
+
+#include "core/system/LogMessage.h"
+#include "core/system/StringUtils.h"
+#include "d3d11/ShaderTechnique.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/EmbeddedEffects.h"
+#include "fwd/render/PermutationPack.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/render/ShaderCache.h"
+#include "fwd/render/ShaderInclude.h"
+#include "platform/gpu/effects/EffectTypes.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
+#include "scenegraph/cameras/UVCameraNode.h"
+
+#include <string>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+constexpr const char* kSource = "Shader";
+constexpr const char* kDefaultUberShaderName = "DefaultUberShader.fx";
+
+enum Feature : uint32_t {
+    kRenderToVoxels = 0x1, kMappingPerPixel = 0x2, kMddAnimation = 0x4, kViewportShadingMode = 0x8,
+    kDeformers = 0x10, kFertilizer = 0x20, kTessellation = 0x40, kNormalMapping = 0x80, kParallax = 0x100,
+    kDeformerVertexColours = 0x200, kMappingEnabled = 0x400, kVoxelsOutputSdf = 0x800, kUseLighting = 0x1000,
+    kSelectMultipleMaterials = 0x2000, kMotionBlur = 0x4000, kObjectSpaceNormalMaps = 0x8000,
+    kMetallicnessTexture = 0x10000, kSpecularMap = 0x20000, kDisplacement = 0x40000, kInstancedColour = 0x80000,
+    kInstancedTransform = 0x100000, kDiffuseMap = 0x200000, kAlphaDither = 0x400000, kLinearLighting = 0x800000,
+    kEmissivenessMap = 0x1000000, kUVCamera = 0x2000000, kShadingNodes = 0x4000000, kColourTexture = 0x8000000,
+    kAlphaTexture = 0x10000000, kUVRemapTexture = 0x20000000, kRoughnessTexture = 0x40000000,
+    kUVCrop = 0x80000000u,
+};
+
+const char* const kViewCountTexts[16] = {"0", "1", "2", "3", "4", "5", "6", "7",
+                                         "8", "9", "10", "11", "12", "13", "14", "15"};
+
+} // namespace
+
+const char* const Shader::kFeatureDefines[kFeatureCount] = {
+    "RENDER_TO_VOXELS_ENABLED", "MAPPING_PERPIXEL", "MDD_VERTEX_ANIMATION_ENABLED", "VIEWPORT_SHADING_MODE",
+    "DEFORMERS_ENABLED", "FERTILIZER", "TESSELLATION_ENABLED", "NORMAL_MAPPING", "PARALLAX_MAPPING",
+    "DEFORMER_VERTEX_COLOURS", "MAPPING_ENABLED", "VOXELS_OUTPUT_SDF", "USE_LIGHTING", "SELECT_MULTIPLE_MATERIALS",
+    "MOTION_BLUR", "USE_OBJECT_SPACE_NORMALMAPS", "USE_METALLICNESS_TEXTURE", "SPECULAR_MAP",
+    "DISPLACEMENT_MAPPING", "INSTANCED_COLOUR", "INSTANCED_TRANSFORM", "DIFFUSE_MAP", "ALPHA_DITHER",
+    "LINEAR_SPACE_LIGHTING", "USE_EMISSIVENESS_MAP", "USE_UV_CAMERA", "USE_SHADING_NODES", "USE_COLOUR_TEXTURE",
+    "USE_ALPHA_TEXTURE", "USE_UV_REMAP_TEXTURE", "USE_ROUGHNESS_TEXTURE", "UV_CROP_ENABLED",
+};
+
+const char* const Shader::kPassTechniqueNames[ShaderPermutation::kPassTechniques] = {
+    "ColorNormal", "Alpha", "Shadow", "DeferredGBufferPass", "OpacityShadow", "RenderToVolume", "RenderUvsPass",
+    "RenderPixelCountsPass", "RenderPixelSamplesPass", "RenderNormalDepthSamplesPass",
+    "CaptureTriangleOctreeGeometry", "CopyTriangleOctreeGeometry", "PointShadow", "ForwardZPrePass",
+    "DeferredZPrePass", "RenderVoxelGeometry", "RenderVoxelGeometryWireframe", "DeepOpaqueShadow", "AlphaOIT",
+    "RenderGeneratePoints", "PickingMain", "RenderVoxelConeGeometry",
+};
+
+Shader* Shader::m_defaultUberShader = nullptr;
+
+D3D11::ShaderTechnique* ShaderPermutation::GetTechniqueForPass(int32_t passType) const
+{
+    if (!m_shader) return nullptr;
+    int32_t handle;
+    switch (passType) {
+    case 1: return m_techniques[1] ? m_techniques[1] : m_techniques[0];
+    case 3: handle = 2; break;
+    case 4: handle = 12; break;
+    case -5: handle = 3; break;
+    case -7: handle = 4; break;
+    case -8: handle = 6; break;
+    case -9: handle = 7; break;
+    case -10: handle = 8; break;
+    case -11: handle = 9; break;
+    case -12: case -14: handle = 10; break;
+    case -15: handle = 11; break;
+    case -18: handle = 13; break;
+    case -19: handle = 14; break;
+    case -20: handle = 15; break;
+    case -21: handle = 16; break;
+    case -22: handle = 17; break;
+    case -23: handle = 18; break;
+    case -24: handle = 19; break;
+    case -25: handle = 20; break;
+    case -26: handle = 21; break;
+    default: handle = 0; break;
+    }
+    return m_techniques[handle];
+}
+
+Shader::Shader(const char* source, size_t length)
+    : m_source(source ? std::string(source, length) : std::string()), m_cache(ShaderCache::Acquire())
+{
+}
+
+Shader::~Shader()
+{
+    if (m_defaultUberShader == this) m_defaultUberShader = nullptr;
+    m_permutations.clear();
+    if (m_cache) m_cache->Release();
+}
+
+ShaderPermutation* Shader::GetPermutation(const ShaderPermutationKey& key)
+{
+    for (const auto& permutation : m_permutations)
+        if (permutation->m_key == key) return permutation.get();
+    std::unique_ptr<ShaderPermutation> made = CreatePermutation(key);
+    if (!made) return nullptr;
+    m_permutations.push_back(std::move(made));
+    return m_permutations.back().get();
+}
+
+std::unique_ptr<ShaderPermutation> Shader::CreatePermutation(const ShaderPermutationKey& key)
+{
+    std::vector<Platform::Gpu::ShaderMacro> macros;
+    for (int32_t bit = 0; bit < kFeatureCount; ++bit)
+        if (key.m_features & (1u << bit)) macros.push_back({kFeatureDefines[bit], "1"});
+    if (key.m_viewCount != 0) macros.push_back({"NUM_MULTI_VIEWPORTS", kViewCountTexts[key.m_viewCount & 15u]});
+    for (uint32_t j = 0; j < m_customDefineNames.size() && j < kMaxCustomDefines; ++j)
+        if (key.m_customMask & (1u << j)) macros.push_back({m_customDefineNames[j].c_str(), "1"});
+    macros.push_back({nullptr, nullptr});
+    TESS_LOG(0, kSource, "") << "Creating shader";
+
+    ShaderInclude include;
+    if (!key.m_generatedCode.empty()) include.SetGeneratedCode(key.m_generatedCode.c_str());
+    Core::Ref<BaseShader> shader(new BaseShader());
+    shader->SetName("UnknownShader");
+    if (!m_useCache || !m_cache) {
+        ++m_compileCount;
+        if (!shader->CreateFromSource("UnknownShader", m_source.c_str(), m_source.size(), &include, macros.data(),
+                                      0)) {
+            TESS_LOG(1, kSource, "") << "shader error";
+            TESS_LOG(0, kSource, "") << shader->GetErrors();
+            return nullptr;
+        }
+        return WrapPermutation(std::move(shader), key);
+    }
+
+    if (!shader->Preprocess("UnknownShader", m_source.c_str(), m_source.size(), &include, macros.data())) {
+        TESS_LOG(1, kSource, "") << "shader error";
+        TESS_LOG(0, kSource, "") << shader->GetErrors();
+        return nullptr;
+    }
+    const std::string text = shader->GetPreprocessedSource();
+    if (const ShaderCache::Entry* entry = m_cache->Find(text)) {
+        if (shader->Create("UnknownShader", entry->m_bytes.data(), entry->m_bytes.size(), 0))
+            return WrapPermutation(std::move(shader), key);
+        // Bytes that make no effect are dropped and the text compiled.
+        TESS_LOG(1, kSource, "") << "The cached effect does not load; compiling it again.";
+        m_cache->Forget(text);
+        shader = Core::Ref<BaseShader>(new BaseShader());
+        shader->SetName("UnknownShader");
+        if (!shader->Preprocess("UnknownShader", m_source.c_str(), m_source.size(), &include, macros.data()))
+            return nullptr;
+    }
+    ++m_compileCount;
+    if (!shader->Compile("UnknownShader", text.data(), text.size(), 0)) {
+        TESS_LOG(1, kSource, "") << "shader error";
+        TESS_LOG(0, kSource, "") << shader->GetErrors();
+        return nullptr;
+    }
+    m_cache->Store(text, shader->GetCompiledEffect(), shader->GetCompiledEffectSize());
+    return WrapPermutation(std::move(shader), key);
+}
+
+std::unique_ptr<ShaderPermutation> Shader::WrapPermutation(Core::Ref<BaseShader> shader,
+                                                           const ShaderPermutationKey& key)
+{
+    auto permutation = std::make_unique<ShaderPermutation>();
+    permutation->m_shader = std::move(shader);
+    permutation->m_key = key;
+    for (int32_t i = 0; i < ShaderPermutation::kPassTechniques; ++i)
+        permutation->m_techniques[i] = permutation->m_shader->GetTechnique(kPassTechniqueNames[i]);
+    return permutation;
+}
+
+void Shader::WriteCompiledPermutations(Core::Stream& stream)
+{
+    uint32_t count = 0;
+    for (const auto& permutation : m_permutations) count += permutation->m_shader->GetCompiledEffectSize() != 0;
+    WritePermutationPackHeader(stream, count);
+    for (const auto& permutation : m_permutations) {
+        const BaseShader& shader = *permutation->m_shader;
+        if (shader.GetCompiledEffectSize() == 0) continue;
+        WritePermutationPackRecord(stream, permutation->m_key, shader.GetCompiledEffect(),
+                                   uint32_t(shader.GetCompiledEffectSize()));
+    }
+}
+
+bool Shader::ReadCompiledPermutations(Core::Stream& stream)
+{
+    // A pack whose lengths do not fit is refused whole, before anything of
+    // it is used.
+    if (!IsWholePermutationPack(stream)) {
+        TESS_LOG(1, kSource, "") << "Not a compiled permutation file, or a damaged one.";
+        return false;
+    }
+    PermutationPackReader reader(stream);
+    if (!reader.ReadHeader()) return false;
+    for (uint32_t i = 0; i < reader.GetCount(); ++i) {
+        ShaderPermutationKey key;
+        uint32_t size = 0;
+        if (!reader.NextRecord(key, size)) break;
+        bool present = false;
+        for (const auto& permutation : m_permutations) present = present || permutation->m_key == key;
+        if (present) {
+            reader.SkipData(size);
+            continue;
+        }
+        std::vector<uint8_t> data;
+        if (!reader.ReadData(size, data)) break;
+        if (ShaderCache::IsDirect3DBytecode(data.data(), data.size())) {
+            TESS_LOG(1, kSource, "") << "Compiled permutation "
+                                     << Core::FormatString("%x_%x", key.m_features, key.m_customMask)
+                                     << " holds Direct3D bytecode: it is compiled from source when drawn.";
+            continue;
+        }
+        Core::Ref<BaseShader> shader(new BaseShader());
+        shader->SetName("UnknownShader");
+        if (!shader->Create("UnknownShader", data.data(), data.size(), 0)) {
+            TESS_LOG(1, kSource, "") << "shader error";
+            continue;
+        }
+        m_permutations.push_back(WrapPermutation(std::move(shader), key));
+    }
+    return true;
+}
+
+std::string Shader::ListUsedPermutations() const
+{
+    std::vector<std::pair<uint32_t, uint32_t>> keys;
+    for (const auto& permutation : m_permutations)
+        keys.emplace_back(permutation->m_key.m_features, permutation->m_key.m_customMask);
+    return FormatPermutationList(keys);
+}
+
+int32_t Shader::PrecompilePermutations(const std::string& list)
+{
+    const size_t before = m_permutations.size();
+    for (const auto& [features, mask] : ParsePermutationList(list)) {
+        ShaderPermutationKey key;
+        key.m_features = features;
+        key.m_customMask = mask;
+        GetPermutation(key);
+    }
+    const int32_t added = int32_t(m_permutations.size() - before);
+    TESS_LOG(0, "DefaultShaderInstance", "") << "Precompiled " << added << " shaders.";
+    return added;
+}
+
+ShaderPermutationKey Shader::BuildKeyForDraw(RenderContext* context, RenderManager* manager, bool deformers,
+                                             bool fertilizer, bool lighting, int32_t normalMapMode, int32_t alphaMode,
+                                             int32_t instancing, uint32_t customMask, bool tessellation,
+                                             bool specularMap, bool diffuseMap, bool displacement,
+                                             bool roughnessTexture, bool renderToVoxels)
+{
+    ShaderPermutationKey key;
+    uint32_t f = 0;
+    const MaterialShadingState& m = context->m_materialState;
+    if (deformers) f |= kDeformers;
+    if (tessellation) f |= kTessellation;
+    if (lighting) f |= kUseLighting;
+    if (m.HasTexture(MaterialShadingState::kColourTexture)) f |= kColourTexture;
+    if (m.HasTexture(MaterialShadingState::kTransparencyTexture)) f |= kAlphaTexture;
+    if (m.HasTexture(MaterialShadingState::kUVRemapTexture)) f |= kUVRemapTexture;
+    if (manager && manager->m_viewportShadingMode != 0) f |= kViewportShadingMode;
+    if (normalMapMode == 1) f |= kNormalMapping;
+    if (normalMapMode == 2) f |= kObjectSpaceNormalMaps;
+    if (alphaMode == 1) f |= kAlphaDither;
+    if (fertilizer) f |= kFertilizer;
+    if (specularMap) f |= kSpecularMap;
+    if (diffuseMap) f |= kDiffuseMap;
+    if (displacement) f |= kDisplacement;
+    if (roughnessTexture) f |= kRoughnessTexture;
+    if (m.m_parallax) f |= kParallax;
+    if (m.HasTexture(MaterialShadingState::kMetallicnessTexture)) f |= kMetallicnessTexture;
+    if (m.HasTexture(MaterialShadingState::kEmissivenessTexture)) f |= kEmissivenessMap;
+    if (m.m_uvCropEnabled) f |= kUVCrop;
+    if (manager && manager->m_motionBlur) f |= kMotionBlur;
+    if (manager && manager->m_linearColour) f |= kLinearLighting;
+    if (m.m_generatedCode && *m.m_generatedCode) {
+        f |= kShadingNodes;
+        key.m_generatedCode = m.m_generatedCode;
+    }
+    if (context->m_camera && context->m_camera->IsKindOf(Scenegraph::UVCameraNode::kTypeId)) f |= kUVCamera;
+    if (instancing != 0) f |= kInstancedTransform;
+    if (instancing < 0) f |= kInstancedColour;
+    if (!(m.m_mappingSourceChannel == 2 && m.m_mappingType == 0)) {
+        f |= kMappingEnabled;
+        if (m.m_mappingPerPixel) f |= kMappingPerPixel;
+    }
+    if (context->m_drawSettings.m_materialSelectTexture) f |= kSelectMultipleMaterials;
+    if (renderToVoxels) f |= kRenderToVoxels;
+    if (context->m_objectDeformContext.m_colourBuffer) f |= kDeformerVertexColours;
+    key.m_features = f;
+    key.m_customMask = customMask;
+    return key;
+}
+
+ShaderPermutation* Shader::GetPermutationForDraw(RenderContext* context, RenderManager* manager, bool deformers,
+                                                 bool fertilizer, bool lighting, int32_t normalMapMode,
+                                                 int32_t alphaMode, int32_t instancing, uint32_t customMask,
+                                                 bool tessellation, bool specularMap, bool diffuseMap,
+                                                 bool displacement, bool roughnessTexture, bool renderToVoxels)
+{
+    return GetPermutation(BuildKeyForDraw(context, manager, deformers, fertilizer, lighting, normalMapMode, alphaMode,
+                                          instancing, customMask, tessellation, specularMap, diffuseMap, displacement,
+                                          roughnessTexture, renderToVoxels));
+}
+
+Shader* Shader::AcquireDefaultUberShader()
+{
+    if (!m_defaultUberShader) {
+        const EmbeddedEffect* source = FindEmbeddedEffect(kDefaultUberShaderName);
+        TESS_GUARD_NULL(source, Error, kSource, "source", "Error: the default uber shader is not embedded.");
+        m_defaultUberShader = new Shader(source->m_data, source->m_size);
+    } else {
+        m_defaultUberShader->AddRef();
+    }
+    m_defaultUberShader->m_useCache = true;
+    return m_defaultUberShader;
+}
+
+void Shader::ReleaseDefaultUberShader()
+{
+    if (m_defaultUberShader) m_defaultUberShader->Release(); // the destructor forgets it
+}
+
+} // namespace Tessarine::Fwd

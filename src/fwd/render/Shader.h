@@ -1,0 +1,127 @@
+#pragma once
+// An uber shader: one HLSL effect source whose features are switched by
+// preprocessor defines. Each distinct permutation key compiles once, on
+// first request, into its own BaseShader, whose 22 pass techniques are then
+// looked up by name. A permutation that fails to compile is not kept, so
+// the next request tries again; a missing technique draws nothing.
+//
+// The default uber shader (DefaultUberShader.fx, embedded) is shared:
+// AcquireDefaultUberShader creates it on first use, ReleaseDefaultUberShader
+// forgets it when the last reference goes. Render thread only.
+//
+// With m_useCache (the default uber shader), a permutation's preprocessed
+// text is looked up in the shader cache first and its compiled effect
+// stored there after a compile. Compiled permutations travel in
+// permutation packs (PermutationPack.h); the list of used permutations
+// names the default shader's keys so that a player can compile them while
+// a document loads.
+
+#include "core/renderer/BaseUberShader.h"
+#include "core/system/Ref.h"
+#include "fwd/render/BaseShader.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessarine::D3D11 {
+class ShaderTechnique;
+}
+
+namespace Tessarine::Fwd {
+
+class BaseShader;
+class RenderContext;
+class RenderManager;
+class ShaderCache;
+
+struct ShaderPermutationKey {
+    uint32_t m_features = 0;
+    uint32_t m_customMask = 0;
+    uint32_t m_viewCount = 0;
+    std::string m_generatedCode;
+
+    bool operator==(const ShaderPermutationKey& other) const = default;
+};
+
+struct ShaderPermutation {
+    static constexpr int32_t kPassTechniques = 22;
+
+    // The technique a pass type draws with; null without it.
+    D3D11::ShaderTechnique* GetTechniqueForPass(int32_t passType) const;
+
+    Core::Ref<BaseShader> m_shader;
+    ShaderPermutationKey m_key;
+    D3D11::ShaderTechnique* m_techniques[kPassTechniques] = {};
+};
+
+class Shader : public Core::BaseUberShader {
+public:
+    static constexpr int32_t kFeatureCount = 32;
+    static constexpr uint32_t kMaxCustomDefines = 32;
+
+    // The define of each feature bit (bit 0 first) and the pass technique
+    // names in handle order.
+    static const char* const kFeatureDefines[kFeatureCount];
+    static const char* const kPassTechniqueNames[ShaderPermutation::kPassTechniques];
+
+    Shader(const char* source, size_t length);
+    ~Shader() override;
+
+    void ReservedHook() override {}
+    // A pack of every permutation that has a compiled effect.
+    void WriteCompiledPermutations(Core::Stream& stream) override;
+    // Adds the pack's permutations whose keys are not present yet; false,
+    // and nothing added, for a stream that is not one whole pack (lengths
+    // that do not fit, bytes after the last record). A record whose bytes
+    // make no effect logs "shader error" and is skipped; one holding
+    // Direct3D bytecode is skipped with one record of its own, so that
+    // permutation compiles from source when drawn.
+    bool ReadCompiledPermutations(Core::Stream& stream);
+    // "version_001 " and a token per permutation, in creation order.
+    std::string ListUsedPermutations() const;
+    // Requests every permutation the list names (view count 0, no generated
+    // code); logs and returns how many were added.
+    int32_t PrecompilePermutations(const std::string& list);
+    // Drops every compiled permutation.
+    void ClearPermutations() { m_permutations.clear(); }
+
+    // The permutation of the key, compiled on first request; null when it
+    // cannot be compiled.
+    ShaderPermutation* GetPermutation(const ShaderPermutationKey& key);
+    // The key of one draw, built from the context, the manager's settings
+    // and the draw's switches.
+    ShaderPermutation* GetPermutationForDraw(RenderContext* context, RenderManager* manager, bool deformers,
+                                             bool fertilizer, bool lighting, int32_t normalMapMode, int32_t alphaMode,
+                                             int32_t instancing, uint32_t customMask, bool tessellation,
+                                             bool specularMap, bool diffuseMap, bool displacement,
+                                             bool roughnessTexture, bool renderToVoxels);
+    static ShaderPermutationKey BuildKeyForDraw(RenderContext* context, RenderManager* manager, bool deformers,
+                                                bool fertilizer, bool lighting, int32_t normalMapMode,
+                                                int32_t alphaMode, int32_t instancing, uint32_t customMask,
+                                                bool tessellation, bool specularMap, bool diffuseMap,
+                                                bool displacement, bool roughnessTexture, bool renderToVoxels);
+
+    int32_t GetPermutationCount() const { return int32_t(m_permutations.size()); }
+    std::vector<std::string> m_customDefineNames;
+    bool m_useCache = false;
+    // Permutations compiled from source (not taken from cache or pack).
+    uint32_t m_compileCount = 0;
+
+    static Shader* AcquireDefaultUberShader();
+    static void ReleaseDefaultUberShader();
+
+private:
+    std::unique_ptr<ShaderPermutation> CreatePermutation(const ShaderPermutationKey& key);
+    // The permutation record around a made effect, techniques resolved.
+    static std::unique_ptr<ShaderPermutation> WrapPermutation(Core::Ref<BaseShader> shader,
+                                                              const ShaderPermutationKey& key);
+
+    std::string m_source;
+    std::vector<std::unique_ptr<ShaderPermutation>> m_permutations;
+    static Shader* m_defaultUberShader;
+    ShaderCache* m_cache = nullptr; // one reference
+};
+
+} // namespace Tessarine::Fwd

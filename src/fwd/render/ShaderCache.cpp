@@ -1,0 +1,241 @@
+#include "fwd/render/ShaderCache.h"
+
+#include "core/renderer/BaseRenderDevice.h"
+#include "core/system/FileStream.h"
+#include "core/system/LogMessage.h"
+#include "fwd/EffectCompilerTag.h"
+#include "platform/gpu/effects/EffectModel.h"
+#include "platform/os/DebugOutput.h"
+#include "platform/os/FileSystem.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+constexpr const char* kSource = "ShaderCache";
+constexpr uint64_t kFnvPrime = 0x100000001B3ull;
+constexpr uint64_t kFnvOffsetBasis = 0xCBF29CE484222325ull;
+// No compiled effect comes near this; a larger file is not read.
+constexpr uint64_t kMaxFileSize = 256ull << 20;
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+void PutU64(std::vector<uint8_t>& out, uint64_t v)
+{
+    for (int i = 0; i < 8; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+uint64_t GetLE(const uint8_t* p, int bytes)
+{
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
+    return v;
+}
+
+
+} // namespace
+
+ShaderCache* ShaderCache::s_instance = nullptr;
+
+ShaderCache* ShaderCache::Acquire()
+{
+    if (s_instance) s_instance->AddRef();
+    else s_instance = new ShaderCache();
+    return s_instance;
+}
+
+ShaderCache::~ShaderCache()
+{
+    if (s_instance == this) s_instance = nullptr;
+}
+
+uint64_t ShaderCache::HashText(const char* text)
+{
+    uint64_t h = 0;
+    if (!text) return h;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) h = (h ^ *p) * kFnvPrime;
+    return h;
+}
+
+uint64_t ShaderCache::CheckHash(const std::string& text)
+{
+    uint64_t h = kFnvOffsetBasis;
+    for (size_t i = text.size(); i-- > 0;) h = (h ^ uint8_t(text[i])) * kFnvPrime;
+    return h;
+}
+
+std::string ShaderCache::FileName(uint64_t hash)
+{
+    char name[64];
+    std::snprintf(name, sizeof(name), "shader_%" PRIx64 ".scache", hash);
+    return name;
+}
+
+const char* ShaderCache::VersionFolderName()
+{
+    static const std::string name =
+        "effects-v" + std::to_string(Platform::Gpu::EffectModel::kVersion) + "-" + TESS_EFFECT_COMPILER_TAG;
+    return name.c_str();
+}
+
+std::vector<uint8_t> ShaderCache::EncodeFile(const std::string& text, const void* bytes, size_t size)
+{
+    std::vector<uint8_t> out;
+    out.reserve(kFileHeaderSize + size);
+    PutU32(out, kFileMagic);
+    PutU32(out, kFileVersion);
+    PutU64(out, text.size());
+    PutU64(out, CheckHash(text));
+    PutU64(out, size);
+    if (size) out.insert(out.end(), static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
+    return out;
+}
+
+bool ShaderCache::DecodeFile(const uint8_t* data, size_t size, const std::string& text, std::vector<uint8_t>& bytes,
+                             std::string& reason)
+{
+    bytes.clear();
+    if (!data || size < kFileHeaderSize) {
+        reason = ShaderCache::IsDirect3DBytecode(data, size) ? "Direct3D bytecode" : "truncated header";
+        return false;
+    }
+    if (GetLE(data, 4) != kFileMagic) {
+        reason = ShaderCache::IsDirect3DBytecode(data, size) ? "Direct3D bytecode" : "not a shader cache file";
+        return false;
+    }
+    if (GetLE(data + 4, 4) != kFileVersion) {
+        reason = "version " + std::to_string(GetLE(data + 4, 4));
+        return false;
+    }
+    if (GetLE(data + 8, 8) != text.size() || GetLE(data + 16, 8) != CheckHash(text)) {
+        reason = "made from another text";
+        return false;
+    }
+    const uint64_t dataSize = GetLE(data + 24, 8);
+    if (dataSize != size - kFileHeaderSize) {
+        reason = "data size " + std::to_string(dataSize) + " in a file of " + std::to_string(size) + " bytes";
+        return false;
+    }
+    const uint8_t* body = data + kFileHeaderSize;
+    if (dataSize == 0 || ShaderCache::IsDirect3DBytecode(body, dataSize)) {
+        reason = dataSize == 0 ? "no data" : "Direct3D bytecode";
+        return false;
+    }
+    bytes.assign(body, body + dataSize);
+    return true;
+}
+
+void ShaderCache::RefreshFolder()
+{
+    m_folder.clear();
+    Core::BaseRenderDevice* device = Core::BaseRenderDevice::m_instance;
+    if (!device || device->GetShaderCacheFolder().empty()) return;
+    std::string folder = device->GetShaderCacheFolder();
+    if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    m_folder = folder + VersionFolderName();
+}
+
+ShaderCache::Entry* ShaderCache::FindInMemory(uint64_t hash, const std::string& text)
+{
+    for (const auto& entry : m_entries)
+        if (entry->m_hash == hash && entry->m_text == text) return entry.get();
+    return nullptr;
+}
+
+const ShaderCache::Entry* ShaderCache::Find(const std::string& text)
+{
+    const uint64_t hash = HashText(text.c_str());
+    if (Entry* entry = FindInMemory(hash, text)) return entry;
+    RefreshFolder();
+    Platform::FileInfo info;
+    if (!m_folder.empty() && Platform::GetFileInfo(m_folder, info) && info.isFolder) {
+        const std::string path = m_folder + "\\" + FileName(hash);
+        Core::FileStream file;
+        if (file.OpenDirect(path, true, false)) {
+            const uint64_t size = file.GetSize();
+            std::vector<uint8_t> data;
+            std::vector<uint8_t> bytes;
+            std::string reason;
+            if (size > kMaxFileSize) reason = "file of " + std::to_string(size) + " bytes";
+            else if (data.resize(size_t(size)); file.Read(data.data(), size) != size) reason = "read failed";
+            else if (DecodeFile(data.data(), data.size(), text, bytes, reason)) {
+                auto entry = std::make_unique<Entry>();
+                entry->m_hash = hash;
+                entry->m_text = text;
+                entry->m_bytes = std::move(bytes);
+                m_entries.push_back(std::move(entry));
+                ++m_filesRead;
+                return m_entries.back().get();
+            }
+            TESS_LOG(1, kSource, "") << "Shader cache file refused (" << reason << "): " << path;
+        }
+    }
+    char line[64];
+    std::snprintf(line, sizeof(line), "Miss Hash : %" PRIx64 "\n", hash);
+    Platform::OutputDebugString(line);
+    return nullptr;
+}
+
+void ShaderCache::Store(const std::string& text, const void* bytes, size_t size)
+{
+    if (!bytes || size == 0) return;
+    const uint64_t hash = HashText(text.c_str());
+    Entry* entry = FindInMemory(hash, text);
+    if (!entry) {
+        m_entries.push_back(std::make_unique<Entry>());
+        entry = m_entries.back().get();
+        entry->m_hash = hash;
+        entry->m_text = text;
+    }
+    entry->m_bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
+
+    RefreshFolder();
+    if (m_folder.empty()) return;
+    // The device's folder must exist; the compiler's subfolder is made.
+    const std::string parent = Core::BaseRenderDevice::m_instance->GetShaderCacheFolder();
+    Platform::FileInfo info;
+    if (!Platform::GetFileInfo(parent, info) || !info.isFolder) return;
+    if (!Platform::GetFileInfo(m_folder, info)) Platform::CreateFolder(m_folder);
+
+    const std::string path = m_folder + "\\" + FileName(hash);
+    const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
+    const std::vector<uint8_t> file = EncodeFile(text, bytes, size);
+    bool written = false;
+    {
+        Core::FileStream out;
+        if (out.Create(temporary, true, false)) written = out.Write(file.data(), file.size()) == file.size();
+    }
+    if (written && Platform::RenameFile(temporary, path)) {
+        ++m_filesWritten;
+        return;
+    }
+    Platform::DeleteFile(temporary);
+    TESS_LOG(1, kSource, "") << "Unable to write the shader cache file " << path;
+}
+
+void ShaderCache::Forget(const std::string& text)
+{
+    const uint64_t hash = HashText(text.c_str());
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+        if ((*it)->m_hash == hash && (*it)->m_text == text) {
+            m_entries.erase(it);
+            return;
+        }
+}
+
+bool ShaderCache::IsDirect3DBytecode(const uint8_t* data, size_t size)
+{
+    if (!data || size < 4) return false;
+    const uint32_t first = uint32_t(GetLE(data, 4));
+    return std::memcmp(data, "DXBC", 4) == 0 || first == 0xFEFF1001u || first == 0xFEFF1011u ||
+           first == 0xFEFF2001u;
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,98 @@
+#include "fwdfx/base/FwdBaseModifier.h"
+
+#include "fwdfx/base/SceneNodeSync.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "core/system/StringUtils.h"
+#include "fxbase/effect/SceneNodeOf.h"
+#include "fxbase/property/PropertyNumber.h"
+#include "fwd/postfx/BasePostProcessNode.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Node.h"
+
+namespace Tessarine::FwdFX {
+
+FwdBaseModifier::FwdBaseModifier(const char* /*displayName*/)
+{
+    SetName("Node");
+}
+
+FwdBaseModifier::~FwdBaseModifier() = default;
+
+bool FwdBaseModifier::Activate()
+{
+    EvaluateProperties(0.0f, 0.0f);
+    ApplyProperties(GetSceneNode());
+    m_initialised = true;
+    return Effect::Activate();
+}
+
+void FwdBaseModifier::Update(FXBase::UpdateContext& context)
+{
+    Scenegraph::BaseNode* node = FXBase::SceneNodeOf(GetSceneNode());
+    const int32_t start = node ? node->m_startTime : 0, end = node ? node->m_endTime : 0;
+    const uint32_t active = node ? node->m_active : 0;
+    WriteTimeBarAndActive(*this, GetSceneNode());
+    // A post effect or video node whose time data changed is marked, so
+    // that the chains holding it process again.
+    if (node && (node->m_startTime != start || node->m_endTime != end || node->m_active != active))
+        MarkChanged(node);
+    Effect::Update(context);
+}
+
+void FwdBaseModifier::OnEvent(FXBase::Event& event)
+{
+    ForwardEventToSceneNode(GetSceneNode(), event);
+    Effect::OnEvent(event);
+}
+
+void FwdBaseModifier::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    EvaluateProperties(0.0f, 0.0f);
+    Scenegraph::BaseNode* node = FXBase::SceneNodeOf(target ? target : GetSceneNode());
+    if (node && node->IsKindOf(Scenegraph::Node::kTypeId))
+        static_cast<Scenegraph::Node*>(node)->SetName(GetName().c_str());
+    if (node && node->IsKindOf(Fwd::BasePostProcessNode::kTypeId))
+        static_cast<Fwd::BasePostProcessNode*>(node)->m_changed = true;
+}
+
+void FwdBaseModifier::MarkChanged(Scenegraph::BaseNode* node)
+{
+    if (node->IsKindOf(Fwd::BasePostProcessNode::kTypeId))
+        static_cast<Fwd::BasePostProcessNode*>(node)->m_changed = true;
+    else if (node->IsKindOf(Fwd::VideoProcessingBaseNode::kTypeId))
+        static_cast<Fwd::VideoProcessingBaseNode*>(node)->m_needsProcessing = 1;
+}
+
+bool FwdBaseModifier::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    if (request.m_code == FXBase::PropertyRequest::REQUEST_DRAG_STEP && request.m_property) {
+        request.m_dragStep = 0.01f;
+        return true;
+    }
+    if (request.m_code == FXBase::PropertyRequest::REQUEST_READ_ONLY && IsOutputProperty(request.m_property)) {
+        request.m_readOnly = true;
+        return true;
+    }
+    return Effect::DescribeProperty(request);
+}
+
+int FwdBaseModifier::OnPropertyChanged(FXBase::Property* property)
+{
+    const int result = Effect::OnPropertyChanged(property);
+    if (m_initialised) ApplyProperties(GetSceneNode());
+    return result;
+}
+
+void FwdBaseModifier::AddCurrentValueProperty()
+{
+    m_outputProperty = AddFloatProperty("Attributes", "Current Value", "0", &m_currentValue);
+}
+
+void FwdBaseModifier::ShowCurrentValue(float value)
+{
+    m_currentValue = value;
+    if (FXBase::Property* property = FindProperty("Attributes", "Current Value"))
+        property->FromString(Core::FormatString("%f", double(value)));
+}
+
+} // namespace Tessarine::FwdFX

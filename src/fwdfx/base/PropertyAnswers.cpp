@@ -1,0 +1,44 @@
+#include "fwdfx/base/PropertyAnswers.h"
+
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/property/Property.h"
+
+#include <string>
+
+namespace Tessarine::FwdFX {
+
+const std::vector<PropertyChoice> kBlendModeChoices = {
+    {0, "Solid"}, {1, "Blend"}, {2, "Additive"}, {3, "Subtractive"}, {4, "Multiply"},
+    {5, "Max"},   {6, "Min"},   {7, "Screen"},   {8, "Light"},       {9, "Pre-Mul Blend"},
+};
+const std::vector<PropertyChoice> kUpdateTimeModeChoices = {{0, "Locked To Timecode"}, {1, "Running / Loopable"}};
+
+bool AnswerFromTable(FXBase::PropertyRequest& request, const std::vector<PropertyAnswer>& table)
+{
+    using FXBase::PropertyRequest;
+    if (!request.m_property) return false;
+    const std::string& name = request.m_property->GetName();
+    for (const PropertyAnswer& answer : table) {
+        if (name != answer.m_name) continue;
+        switch (request.m_code) {
+        case PropertyRequest::REQUEST_WIDGET_KIND:
+            if (answer.m_widgetKind == PropertyRequest::WIDGET_NONE) return false;
+            request.m_widgetKind = answer.m_widgetKind;
+            return true;
+        case PropertyRequest::REQUEST_LIST_ENTRIES:
+            if (answer.m_choices.empty()) return false;
+            request.m_listEntries.clear();
+            for (const PropertyChoice& choice : answer.m_choices)
+                request.m_listEntries.push_back({choice.m_value, std::to_string(choice.m_value), choice.m_text});
+            return true;
+        case PropertyRequest::REQUEST_RESOURCE_TYPES:
+            if (answer.m_resourceTypes.empty()) return false;
+            request.m_allowedResourceTypes.assign(answer.m_resourceTypes.begin(), answer.m_resourceTypes.end());
+            return true;
+        default: return false;
+        }
+    }
+    return false;
+}
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,29 @@
+#include "fwdfx/base/SceneNodeSync.h"
+
+#include "fxbase/application/Event.h"
+#include "fxbase/application/Node.h"
+#include "fxbase/effect/SceneNodeOf.h"
+#include "scenegraph/BaseNode.h"
+
+namespace Tessarine::FwdFX {
+
+void ForwardEventToSceneNode(FXBase::RuntimeNode* sceneNode, const FXBase::Event& event)
+{
+    Scenegraph::BaseNode* node = FXBase::SceneNodeOf(sceneNode);
+    if (!node) return;
+    switch (event.GetType()) {
+    case FXBase::EVENT_TIME: node->OnTimeEvent(); break;
+    case FXBase::EVENT_OUTOFRANGE:
+    case FXBase::EVENT_RESETSTATE: node->ReleaseFrameResources(); break;
+    default: break;
+    }
+}
+
+void WriteTimeBarAndActive(FXBase::Node& node, FXBase::RuntimeNode* sceneNode)
+{
+    if (!sceneNode) return;
+    sceneNode->SetTimeRange(node.GetTime().GetStart(), node.GetTime().GetEnd());
+    sceneNode->SetEnabled(node.GetVisible());
+}
+
+} // namespace Tessarine::FwdFX

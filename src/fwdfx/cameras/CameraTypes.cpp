@@ -1,0 +1,19 @@
+// The node-type classes of this folder's family: the camera node types.
+#include "fwdfx/NodeTypeRegistry.h"
+
+#include "fwdfx/cameras/FwdCamera.h"
+#include "fwdfx/cameras/FwdCameraFocusNode.h"
+
+namespace Tessarine::FwdFX {
+
+BuiltClassList RegisterCameraTypes()
+{
+    static const BuiltClass kClasses[] = {
+        {"FwdCamera", &CreateNodeOf<FwdCamera>},
+        {"FwdOrbitCamera", &CreateNodeOf<FwdOrbitCamera>},
+        {"FwdCameraFocusNode", &CreateNodeOf<FwdCameraFocusNode>},
+    };
+    return ListOf(kClasses);
+}
+
+} // namespace Tessarine::FwdFX

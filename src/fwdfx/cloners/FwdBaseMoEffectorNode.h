@@ -1,0 +1,61 @@
+#pragma once
+// The base of the cloner effector node types: a transform of its own (from
+// FwdBaseNode) plus what every effector shares: how strongly it acts
+// ("Blend Amount"), in which space, and its falloff, the region in which
+// its effect fades. The quantise and colour-ramp effectors start with an
+// infinite falloff, the others with a sphere. Each effector type embeds a
+// run-time effector (GetEffectorNode) into which its values are pushed.
+
+#include "fwdfx/base/FwdBaseNode.h"
+
+namespace Tessarine::Scenegraph {
+class BaseMoEffectorNode;
+}
+
+namespace Tessarine::FwdFX {
+
+class FwdBaseMoEffectorNode : public FwdBaseNode {
+public:
+    enum FalloffMode { FALLOFF_INFINITE = 0, FALLOFF_BOX = 1, FALLOFF_LINEAR = 5, FALLOFF_SPHERE = 6, FALLOFF_PROCEDURAL = 9 };
+
+    // Unlike FwdBaseNode, the node is named with the display name.
+    FwdBaseMoEffectorNode(const char* displayName, bool infiniteFalloff);
+    ~FwdBaseMoEffectorNode() override;
+
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    // The transform, then the falloff, space and blend settings into the
+    // given run-time node when it is an effector, else into GetEffectorNode's.
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    // The nine "Effector Transform" values answer with the run-time
+    // effector's envelopes of the same channel; the rest as every node.
+    FXBase::RuntimeEnvelope* GetRuntimeValue(FXBase::Property* property) override;
+    // The embedded run-time effector of the derived type (none here).
+    virtual Scenegraph::BaseMoEffectorNode* GetEffectorNode() { return nullptr; }
+
+protected:
+    // The "Effector Transform" group of the plain and randomise effectors:
+    // position, rotation (angles) and scale, "Uniform Scale" and the three
+    // apply modes.
+    void AddEffectorTransformProperties();
+    // Pushes that group into an effector: the apply modes, and the nine
+    // envelopes bound to their properties ("Scale X" for all three scale
+    // channels while "Uniform Scale" is set).
+    void ApplyEffectorTransform(Scenegraph::BaseMoEffectorNode& effector);
+
+    // Position X-Z, rotation heading, pitch, bank, scale X-Z.
+    float m_effectorTransform[9] = {0, 1, 0, 0, 0, 0, 0, 0, 0};
+    int32_t m_uniformScale = 0;
+    int32_t m_applyModes[3] = {0, 0, 0}; // position, rotation, scale
+
+    int32_t m_space = 0;
+    int32_t m_falloffMode = FALLOFF_SPHERE;
+    int32_t m_linearFalloffAxis = 0;
+    float m_falloff = 10.0f;
+    float m_innerFalloff = 0.0f;
+    float m_falloffPower = 1.0f;
+    int32_t m_invertFalloff = 0;
+    float m_falloffSize[3] = {1, 1, 1};
+    float m_blendAmount = 1.0f;
+};
+
+} // namespace Tessarine::FwdFX

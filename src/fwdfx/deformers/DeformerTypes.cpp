@@ -1,0 +1,24 @@
+// The node-type classes of this folder's family: the deformer node types.
+#include "fwdfx/NodeTypeRegistry.h"
+
+#include "fwdfx/deformers/FwdFoldingDeformerNode.h"
+#include "fwdfx/deformers/FwdMDDDeformerNode.h"
+#include "fwdfx/deformers/FwdMorphNode.h"
+#include "fwdfx/deformers/FwdSplineDeformerNode.h"
+#include "fwdfx/deformers/FwdTransformDeformerNode.h"
+
+namespace Tessarine::FwdFX {
+
+BuiltClassList RegisterDeformerTypes()
+{
+    static const BuiltClass kClasses[] = {
+        {"FwdMDDDeformerNode", &CreateNodeOf<FwdMDDDeformerNode>},
+        {"FwdSplineDeformerNode", &CreateNodeOf<FwdSplineDeformerNode>},
+        {"FwdTransformDeformerNode", &CreateNodeOf<FwdTransformDeformerNode>},
+        {"FwdFoldingDeformerNode", &CreateNodeOf<FwdFoldingDeformerNode>},
+        {"FwdMorphNode", &CreateNodeOf<FwdMorphNode>},
+    };
+    return ListOf(kClasses);
+}
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,61 @@
+#pragma once
+// The base of the deformer node types that move the vertices of a 3D
+// object: a transform of its own (from FwdBaseNode) positioning the
+// deformation, plus what every deformer shares: strength ("Blend Amount"),
+// when it runs relative to subdivision, the weight map that limits it, the
+// space it works in, a shader, and (with the falloff flag) a falloff.
+
+#include "fwdfx/base/FwdBaseNode.h"
+
+#include <vector>
+
+namespace Tessarine::FXBase {
+class Resource;
+struct PropertyListEntry;
+}
+
+namespace Tessarine::Fwd {
+class BaseObjectDeformerNode;
+}
+
+namespace Tessarine::FwdFX {
+
+class FwdBaseObjectDeformerNode : public FwdBaseNode {
+public:
+    FwdBaseObjectDeformerNode(const char* displayName, bool hasFalloff);
+    ~FwdBaseObjectDeformerNode() override;
+
+    // The transform, then the shared settings and envelopes into the given
+    // run-time node when it is a deformer, else into GetDeformerNode's.
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    // The embedded run-time deformer of the derived type (none here).
+    virtual Fwd::BaseObjectDeformerNode* GetDeformerNode() { return nullptr; }
+    bool HasFalloff() const { return m_hasFalloff; }
+    // "<None>" (0), then the weight maps (from 1) of the current layer of
+    // the object that links the deformer as an input.
+    std::vector<FXBase::PropertyListEntry> GetWeightMapEntries();
+
+protected:
+    int32_t m_subdivisionOrder = 0;
+    int32_t m_subdivisionLevel = 100;
+    int32_t m_weightMap = 0;
+    int32_t m_vertexSourceMode = 0;
+    int32_t m_transformSpace = 1;
+    int32_t m_updateTimeMode = 1;
+    FXBase::Resource* m_shader = nullptr;
+    float m_blendAmount = 1.0f;
+    float m_falloffInnerRange = 0.0f;
+    float m_falloffRange = 10.0f;
+    float m_falloffCurvePower = 1.0f;
+    int32_t m_falloffEnabled = 0;
+    int32_t m_invertFalloff = 0;
+    bool m_hasFalloff;
+};
+
+// "<None>" (0), then the weight maps (from 1) of the current layer of the
+// first object in the deformer's layer (depth first through sub-nodes) that
+// links the deformer as an input.
+std::vector<FXBase::PropertyListEntry> LinkedObjectWeightMapEntries(const FXBase::Node& deformer);
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,81 @@
+#pragma once
+// The procedural shape node types.
+//
+// "Shape 3D": a solid or line shape (sphere, box, plane, cylinder, line,
+// line array, curved plane, circle, ring) placed in the 3D scene. The shape
+// settings are copied into the run-time Primitive3DNode, which rebuilds its
+// mesh only when one of them changes; the rendering settings drive its
+// envelopes. Embeds a "Lines" and a "Material" group.
+//
+// "Shape 2D": a flat shape with a soft edge (circle, ring, box, rounded
+// box, box with a hole, line, chevron); its settings drive the run-time
+// Primitive2DNode. Embeds a "Material" group.
+
+#include "fwd/geometry/Primitive2DNode.h"
+#include "fwd/geometry/Primitive3DNode.h"
+#include "fwdfx/base/FwdBaseNode.h"
+#include "fxbase/effect/LineMaterialPropertyGroup.h"
+#include "fxbase/effect/MaterialPropertyGroup.h"
+
+namespace Tessarine::FwdFX {
+
+class FwdPrimitive3DNode : public FwdBaseNode {
+public:
+    FwdPrimitive3DNode();
+    ~FwdPrimitive3DNode() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    int OnPropertyChanged(FXBase::Property* property) override;
+    bool CanConnectFrom(FXBase::Node* other) override;
+    const char* GetTypeName() const override { return "Shape 3D"; }
+
+    Fwd::Primitive3DNode& GetPrimitiveNode() { return m_node; }
+
+private:
+    Fwd::Primitive3DNode m_node;
+    int32_t m_shapeType = 0;
+    float m_radius = 1.0f;
+    float m_innerRadius = 0.5f;
+    float m_size[3] = {1.0f, 1.0f, 1.0f};
+    int32_t m_subdivisions[2] = {20, 20};
+    int32_t m_axis = 1;
+    float m_lineThickness = 0.1f;
+    int32_t m_lineArrayRadial = 0;
+    float m_normalSmoothingAngle = 89.0f;
+    float m_visible = 1.0f;
+    int32_t m_solid = 0;
+    int32_t m_tessellationEnabled = 0;
+    float m_maxTessellationFactor = 1.0f;
+    float m_subdivisionNearDistance = 0.0f;
+    float m_subdivisionDistance = 15.0f;
+    float m_reveal = 1.0f;
+    float m_revealBack = 0.0f;
+    FXBase::LineMaterialPropertyGroup m_lines;
+    FXBase::MaterialPropertyGroup m_material;
+};
+
+class FwdPrimitive2DNode : public FwdBaseNode {
+public:
+    FwdPrimitive2DNode();
+    ~FwdPrimitive2DNode() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    int OnPropertyChanged(FXBase::Property* property) override;
+    const char* GetTypeName() const override { return "Shape 2D"; }
+
+    Fwd::Primitive2DNode& GetPrimitiveNode() { return m_node; }
+
+private:
+    Fwd::Primitive2DNode m_node;
+    int32_t m_shapeType = 0;
+    float m_innerRadius = 0.0f;
+    float m_outerRadius = 1.0f;
+    float m_softness = 0.0f;
+    float m_visible = 1.0f;
+    int32_t m_solid = 0;
+    FXBase::MaterialPropertyGroup m_material;
+};
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,76 @@
+#pragma once
+// The "Text" node type: a string shown as solid 3D text by the run-time
+// Fwd::TextNode. The document's 8-bit text (read as Windows-1252, as all
+// engine text) is widened and handed with the "Font" resource's font and
+// the spacing settings to the run-time node; the animatable values drive
+// its envelopes. Embeds a "Lines" and a "Material" group, which fill the
+// run-time node's line settings and own material; "Shader" names the uber
+// shader that draws the text and "Generator Shader" an effect that takes
+// the place of the built-in generator passes.
+
+#include "fwd/geometry/TextNode.h"
+#include "fwdfx/base/FwdBaseNode.h"
+#include "fxbase/effect/LineMaterialPropertyGroup.h"
+#include "fxbase/effect/MaterialPropertyGroup.h"
+
+#include <string>
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
+namespace Tessarine::FwdFX {
+
+class FwdTextNode : public FwdBaseNode {
+public:
+    static const char* const kClassId;
+
+    FwdTextNode();
+    ~FwdTextNode() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    int OnPropertyChanged(FXBase::Property* property) override;
+    const char* GetTypeName() const override { return "Text"; }
+    // ": " and the text, or " <empty>".
+    std::string GetDescription() const;
+
+    // The text and the font settings into the run-time node.
+    void UpdateTextAndFont();
+    Fwd::TextNode& GetTextNode() { return m_node; }
+
+private:
+    FXBase::Resource* m_fontResource = nullptr;
+    float m_visible = 1.0f;
+    FXBase::Resource* m_shaderResource = nullptr;
+    std::string m_textString;
+    float m_kerning = 1.0f;
+    float m_letterSpacingScale = 1.0f;
+    float m_letterGap = 0.0f;
+    float m_wordSpacing = 1.0f;
+    float m_lineSpacing = 1.0f;
+    int32_t m_pointSize = 32;
+    int32_t m_writeOnOffMode = 0;
+    int32_t m_writeOffFunction = 0;
+    int32_t m_justification = 0;
+    int32_t m_kerningMode = 0;
+    int32_t m_creationPlane = 2;
+    float m_sizeScale = 0.1f;
+    float m_extrudeAmount = 0.1f;
+    float m_bevelAmount = 0.0f;
+    float m_writeOnTime = 0.0f;
+    float m_writeOffTime = 0.0f;
+    float m_writeOffTimeOffset = 1.0f;
+    float m_writeOnSpaceDuration = 1.0f;
+    int32_t m_staticGeometry = 0;
+    float m_normalSmoothingAngle = 60.0f;
+    int32_t m_fitToBox = 0;
+    float m_box[4] = {-5.0f, -5.0f, 5.0f, 5.0f};
+    FXBase::Resource* m_generatorShaderResource = nullptr;
+    FXBase::LineMaterialPropertyGroup m_lines;
+    FXBase::MaterialPropertyGroup m_material;
+    Fwd::TextNode m_node;
+    std::u16string m_wideText;
+};
+
+} // namespace Tessarine::FwdFX

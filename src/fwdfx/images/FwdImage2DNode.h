@@ -1,0 +1,62 @@
+#pragma once
+// "Image 2D": the node type of the run-time 2D image. It registers its own
+// transform subset (position, bank, scale X and Y: the image lies in the
+// view's plane), the picture, alpha, remap and shader resources, colour,
+// blend and crop properties, binds the animatable ones to the run-time
+// envelopes of the same names and copies the switches into it. Its "Image"
+// resolves as the image plane's does.
+
+#include "fwd/images/Image2DNode.h"
+#include "fwdfx/base/FwdBaseModifier.h"
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
+namespace Tessarine::FwdFX {
+
+class FwdImage2DNode : public FwdBaseModifier {
+public:
+    FwdImage2DNode();
+    ~FwdImage2DNode() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    // Pictures that were not loaded yet when the properties were applied
+    // are taken as soon as their resources have them.
+    void Update(FXBase::UpdateContext& context) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    bool CanConnectFrom(FXBase::Node* other) override;
+    const char* GetTypeName() const override { return "Image 2D"; }
+
+    Fwd::Image2DNode& GetImage2D() { return m_node; }
+
+private:
+    void ResolvePictures(Fwd::Image2DNode& node);
+
+    Fwd::Image2DNode m_node;
+    float m_position[3] = {0.0f, 0.0f, 0.0f};
+    float m_bank = 0.0f;
+    float m_scale[2] = {1.0f, 1.0f};
+    FXBase::Resource* m_image = nullptr;
+    FXBase::Resource* m_alphaImage = nullptr;
+    FXBase::Resource* m_uvRemapImage = nullptr;
+    FXBase::Resource* m_shader = nullptr;
+    float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    int32_t m_blendMode = 1;
+    float m_frame = 0.0f;
+    float m_alpha = 1.0f;
+    float m_alphaSortBias = 0.0f;
+    int32_t m_aspectMode = 0;
+    int32_t m_uvRemapFiltering = 0;
+    float m_uvOffset[2] = {0.0f, 0.0f};
+    float m_uvScale[2] = {1.0f, 1.0f};
+    float m_frameOffset = 0.0f;
+    float m_frameRate = 25.0f;
+    float m_loopEndFrame = 1000.0f;
+    int32_t m_textureAnimationPage = 0;
+    int32_t m_framesX = 1;
+    int32_t m_framesY = 1;
+    float m_crop[4] = {0.0f, 1.0f, 0.0f, 1.0f}; // left, right, top, bottom
+};
+
+} // namespace Tessarine::FwdFX

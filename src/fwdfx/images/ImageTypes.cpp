@@ -1,0 +1,18 @@
+// The node-type classes of this folder's family: the image node types.
+#include "fwdfx/NodeTypeRegistry.h"
+
+#include "fwdfx/images/FwdImage2DNode.h"
+#include "fwdfx/images/FwdImagePlaneNode.h"
+
+namespace Tessarine::FwdFX {
+
+BuiltClassList RegisterImageTypes()
+{
+    static const BuiltClass kClasses[] = {
+        {"FwdImagePlaneNode", &CreateNodeOf<FwdImagePlaneNode>},
+        {"FwdImage2DNode", &CreateNodeOf<FwdImage2DNode>},
+    };
+    return ListOf(kClasses);
+}
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,189 @@
+#include "fwdfx/layers/FwdNodeHierarchy.h"
+#include "fwdfx/resources/FwdScreenResource.h"
+#include "fwdfx/resources/ShaderResource.h"
+
+#include "core/math/BoundingBox.h"
+#include "d3d11/RenderDevice.h"
+#include "fwd/render/EditorObjectRenderer.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fxbase/application/Document.h"
+#include "fxbase/application/Settings.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/application/UpdateContext.h"
+#include "fxbase/property/Property.h"
+
+#include <algorithm>
+#include <string>
+
+namespace Tessarine::FwdFX {
+
+Scenegraph::EditorObjectRenderer* FwdNodeHierarchy::SceneSeam::GetEditorObjectRenderer()
+{
+    return m_scene.GetEditorObjectRenderer();
+}
+
+namespace {
+
+const char* const kAttributes = "Attributes";
+constexpr const char* kScreenResourceType = "E83908A9-ADF4-4A13-A479-927113109A26";
+// The time one frame before, at thirty frames a second.
+constexpr float kPreviousFrameOffset = 0.033333335f;
+
+void SetEnvelope(Scenegraph::Envelope& envelope, float value)
+{
+    envelope.SetDefaultValue(value);
+    envelope.SetValue(value);
+}
+
+} // namespace
+
+FwdNodeHierarchy::FwdNodeHierarchy()
+{
+    AddIntProperty(kAttributes, "Deferred Rendering", "0", &m_deferred);
+    AddIntProperty(kAttributes, "High Dynamic Range", "0", &m_hdr);
+    AddIntProperty(kAttributes, "Dither High Dynamic Range", "0", &m_dither);
+    AddIntProperty(kAttributes, "Antialiasing", "0", &m_antialiasing);
+    AddIntProperty(kAttributes, "Linear-Space Lighting", "0", &m_linearLighting);
+    AddIntProperty(kAttributes, "VR Optimisations", "0", &m_vrOptimisations);
+    AddIntProperty(kAttributes, "Composite Blend Mode", "0", &m_compositeBlendMode);
+    AddFloatProperty(kAttributes, "Layer Alpha", "1", &m_layerAlpha);
+    AddIntProperty(kAttributes, "View Layer Alpha", "0", &m_viewLayerAlpha);
+    AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
+    AddResourceProperty(kAttributes, "Shadow Shader", "0", &m_shadowShader);
+    AddResourceProperty(kAttributes, "Raytrace Lighting Shader", "0", &m_raytraceShader);
+    AddResourceProperty(kAttributes, "Offscreen Render Target", "0", &m_offscreenTarget);
+    SetName("Root Node");
+}
+
+FwdNodeHierarchy::~FwdNodeHierarchy()
+{
+    // The editor cameras and the layer's run-time nodes hang below the
+    // scene's root: let go of them before the scene goes.
+    m_scene.GetRoot()->ClearChildren();
+    m_scene.ClearSceneNodes();
+}
+
+void FwdNodeHierarchy::Render(FXBase::FrameRenderInfo& info)
+{
+    BaseRootNode::Render(info);
+    SetEnvelope(m_scene.m_backdropGlow, m_backdropGlow);
+    SetEnvelope(m_scene.m_layerAlpha, m_layerAlpha);
+    // A referenced resource of another kind leaves the renderer's own.
+    m_scene.m_shader = ShaderResource::GetShaderOf(m_shader);
+    m_scene.m_shadowShader = ShaderResource::GetShaderOf(m_shadowShader);
+    m_scene.m_raytraceShader = ShaderResource::GetShaderOf(m_raytraceShader);
+    auto* screen = dynamic_cast<FwdScreenResource*>(m_offscreenTarget);
+    m_scene.m_offscreenOutput = screen ? screen->GetRenderTarget() : nullptr;
+}
+
+void FwdNodeHierarchy::FillFrameSettings(const FXBase::FrameRenderInfo& info)
+{
+    Fwd::RenderContext& c = m_renderContext;
+    c.m_documentTime = float(info.m_globalTime * 0.01);
+    c.m_time = float(info.m_localTime * 0.01);
+    c.m_time2 = float(info.m_localTime2 * 0.01);
+    c.m_deltaTime = float(info.m_step);
+    c.m_previousTime = c.m_time - kPreviousFrameOffset;
+    c.m_clockRunning = info.m_clockRunning ? 1 : 0;
+    c.m_frameValues[0] = info.m_value1;
+    c.m_frameValues[1] = info.m_value2;
+    c.m_frameValue = float(info.m_value3);
+    c.m_frameInteger = info.m_value4;
+    if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance()) {
+        c.m_frameWidth = uint32_t(device->GetViewport().Width);
+        c.m_frameHeight = uint32_t(device->GetViewport().Height);
+    }
+    ++c.m_frameCounter;
+    c.m_vrOptimisations = m_vrOptimisations;
+
+    Fwd::Scene& s = m_scene;
+    s.m_clearBackground = m_clearScreen != 0;
+    std::copy(m_backgroundColour, m_backgroundColour + 4, s.m_backgroundColour);
+    s.m_settings.m_deferredShading = m_deferred != 0;
+    s.m_msaa = m_antialiasing != 0;
+    s.m_settings.m_linearColour = m_linearLighting != 0;
+    s.m_settings.m_hdr = m_hdr != 0;
+    s.m_dither = m_dither != 0;
+    s.m_renderOverMode = m_compositeBlendMode;
+    s.m_settings.m_layerOptionA = m_viewLayerAlpha != 0;
+    s.m_vrOptimisations = m_vrOptimisations != 0;
+    std::fill(std::begin(s.m_unusedSwitches), std::end(s.m_unusedSwitches), uint8_t(0));
+    // The frames keep a picking buffer while clicks pick nodes.
+    s.m_settings.m_picking = IsClickPicking() ? 1 : 0;
+
+    const float* pick = GetPickPosition();
+    s.m_pickPosition[0] = pick[0] * 0.5f + 0.5f;
+    s.m_pickPosition[1] = pick[1] * 0.5f + 0.5f;
+    // Layers are exposed (selected one at a time, the selection a remote
+    // parameter) when the document selects its layers separately.
+    const FXBase::Document* document = FXBase::Document::GetCurrentDocument();
+    s.m_layerExposure = document && document->GetSettings().m_selectLayersSeparately ? 1 : 0;
+
+    const int32_t camera = m_currentCamera;
+    if (camera >= CAMERA_LEFT && camera <= CAMERA_UP) {
+        s.m_editorView = 1;
+        s.m_viewFromWord = 0;
+        s.m_noView = 0;
+    } else {
+        s.m_viewFromWord = 1;
+        s.m_editorView = (info.m_viewWord >> 31) & 1;
+        s.m_viewValue = info.m_viewWord & 0x7FFFFFFFu;
+        s.m_noView = s.m_viewValue == 0;
+    }
+    s.m_viewAxis = camera == CAMERA_LEFT ? 0 : camera == CAMERA_FRONT ? 2 : 1;
+}
+
+void FwdNodeHierarchy::PostRender(FXBase::FrameRenderInfo& info)
+{
+    m_renderContext.BeginFrame();
+    FillFrameSettings(info);
+    if (info.m_prepareOnly) {
+        m_scene.UpdateResources(&m_renderContext);
+        m_scene.RenderScene(&m_renderContext, true);
+    } else {
+        m_scene.RenderScene(&m_renderContext, false);
+    }
+    m_scene.m_oneFrameRequest = 0;
+    BaseRootNode::PostRender(info);
+    m_scene.EndFrame();
+    info.m_output = m_renderContext.m_resultValue;
+}
+
+float FwdNodeHierarchy::GetViewportNavigationSpeed() const
+{
+    Core::BoundingBox bounds;
+    const_cast<Fwd::Scene&>(m_scene).GetRoot()->GetBounds(bounds);
+    float extent = 0.0f;
+    extent = std::max({extent, bounds.max.x - bounds.min.x, bounds.max.y - bounds.min.y, bounds.max.z - bounds.min.z});
+    return std::clamp(extent, 5.0f, 20.0f) * 0.1f;
+}
+
+bool FwdNodeHierarchy::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    using FXBase::PropertyRequest;
+    static const std::vector<PropertyAnswer> kAnswers = {
+        {"Shader", 0, {}, {kShaderResourceType}},
+        {"Shadow Shader", 0, {}, {kShaderResourceType}},
+        {"Raytrace Lighting Shader", 0, {}, {kShaderResourceType}},
+        {"Offscreen Render Target", 0, {}, {kScreenResourceType}},
+    };
+    if (!request.m_property) return BaseRootNode::DescribeProperty(request);
+    const std::string& name = request.m_property->GetName();
+    switch (request.m_code) {
+    case PropertyRequest::REQUEST_RESOURCE_TYPES:
+        if (AnswerFromTable(request, kAnswers)) return true;
+        break;
+    case PropertyRequest::REQUEST_FLAG15:
+        if (name == "Background Colour" || name == "Layer Alpha") break;
+        request.m_flag15 = false;
+        return true;
+    case PropertyRequest::REQUEST_ENABLED:
+        if (name != "Dither High Dynamic Range") break;
+        request.m_enabled = m_hdr != 0;
+        return true;
+    default: break;
+    }
+    return BaseRootNode::DescribeProperty(request);
+}
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,32 @@
+#pragma once
+// "Render Layer": the node's children render into a layer of their own
+// (its own G-buffers and colour, optionally its own depth buffer), which is
+// then composed into the output with the layer's blend mode and alpha, in
+// the order of its "Composition Order".
+
+#include "fwd/layers/RenderLayerNode.h"
+#include "fwdfx/base/FwdBaseModifier.h"
+
+namespace Tessarine::FwdFX {
+
+class FwdRenderLayerNode : public FwdBaseModifier {
+public:
+    FwdRenderLayerNode();
+    ~FwdRenderLayerNode() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    const char* GetTypeName() const override { return "Render Layer"; }
+
+    Fwd::RenderLayerNode& GetLayerNode() { return m_node; }
+
+private:
+    Fwd::RenderLayerNode m_node;
+    float m_compositionOrder = 0.0f;
+    float m_layerAlpha = 1.0f;
+    int32_t m_ownDepthBuffer = 0;
+    int32_t m_deferredLighting = 1;
+    int32_t m_layerBlendMode = 2;
+};
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,207 @@
+#pragma once
+// The shape the value-modifier node types share: a run-time modifier node
+// of class Runtime embedded as a member, properties registered from a
+// table in order ("Current Value" first), animated floats bound to the
+// run-time node's envelopes and options copied into its fields on every
+// push, the latest output shown in "Current Value" every frame, and the
+// table's answers (drop-downs, checkboxes, the preview curve's widget).
+
+#include "fwdfx/base/FwdBaseModifier.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/PropertyChoices.h"
+#include "fxbase/effect/SceneNodeOf.h"
+#include "fxbase/property/Property.h"
+#include "scenegraph/Envelope.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Tessarine::FwdFX {
+
+inline constexpr const char* kModifierAttributes = "Attributes";
+
+// 0 "No", 1 "Yes": the list of the modifiers' on/off properties.
+extern const FXBase::PropertyChoice kModifierNoYes[2];
+// 0 "Use Deltas (Continuous/Looping)", 1 "Locked To Timecode".
+extern const FXBase::PropertyChoice kModifierTimeModes[2];
+
+// The preview curve of the generator modifiers, as the editor draws it:
+// the values mapped into [0, 1] over a range of whole units (at least 2)
+// centred on the values' middle; the search for the extremes starts from
+// [low, high]. The range goes into the request's minimum and maximum.
+void AnswerPreviewCurve(FXBase::PropertyRequest& request, const std::vector<float>& values, float low, float high);
+
+// One property of a modifier node type, in registration order. A row with
+// an envelope is an animated float bound to it; a row with a field is an
+// integer option copied into it; a row with neither is an integer that
+// only the editor reads.
+template <class Runtime> struct ModifierRow {
+    const char* m_group;
+    const char* m_name;
+    const char* m_defaultText;
+    Scenegraph::Envelope Runtime::*m_envelope = nullptr;
+    int32_t Runtime::*m_field = nullptr;
+    int32_t m_widgetKind = FXBase::PropertyRequest::WIDGET_NONE;
+    const FXBase::PropertyChoice* m_choices = nullptr;
+    size_t m_numChoices = 0;
+    bool m_animatable = true; // false: answered so (the operation and the lists)
+};
+
+template <class Runtime> class FwdModifierNode : public FwdBaseModifier {
+public:
+    using Row = ModifierRow<Runtime>;
+    using Request = FXBase::PropertyRequest;
+
+    ~FwdModifierNode() override { BindSceneNode(nullptr); }
+
+    const char* GetTypeName() const override { return m_typeName; }
+    Runtime& GetModifierNode() { return m_runtime; }
+
+    // The base push first where the type asks for it; then the options
+    // into the fields and the envelopes bound, of the given run-time node
+    // when it is of the type's class, else of the embedded one.
+    void ApplyProperties(FXBase::RuntimeNode* target) override
+    {
+        if (m_baseStep) FwdBaseModifier::ApplyProperties(target);
+        Runtime* node = dynamic_cast<Runtime*>(FXBase::SceneNodeOf(target));
+        if (!node) node = &m_runtime;
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            const Row& row = m_rows[i];
+            if (row.m_field) node->*row.m_field = m_ints[i];
+            if (row.m_envelope) BindEnvelope(row.m_group, row.m_name, 0, &(node->*row.m_envelope));
+        }
+    }
+
+    void Update(FXBase::UpdateContext& context) override
+    {
+        FwdBaseModifier::Update(context);
+        ShowCurrentValue(m_runtime.m_value);
+    }
+
+    bool DescribeProperty(Request& request) override
+    {
+        if (request.m_property) {
+            if (request.m_code == Request::REQUEST_SAMPLES) return AnswerPreview(request);
+            for (const Row& row : m_rows) {
+                if (!FXBase::PropertyChoices::IsFor(request, row.m_name)) continue;
+                if (request.m_property->GetParentGroup() != FindGroup(row.m_group)) continue;
+                if (AnswerRow(row, request)) return true;
+                break;
+            }
+        }
+        return FwdBaseModifier::DescribeProperty(request);
+    }
+
+protected:
+    // displayName: the node's name and GetTypeName's answer; baseStep: the
+    // push starts with the base's (properties evaluated at time 0).
+    FwdModifierNode(const char* displayName, std::vector<Row> rows, bool baseStep)
+        : FwdBaseModifier(displayName), m_typeName(displayName), m_rows(std::move(rows)), m_baseStep(baseStep),
+          m_floats(m_rows.size(), 0.0f), m_ints(m_rows.size(), 0)
+    {
+        BindSceneNode(&m_runtime);
+        AddCurrentValueProperty();
+        for (size_t i = 0; i < m_rows.size(); ++i) {
+            const Row& row = m_rows[i];
+            if (row.m_envelope)
+                AddFloatProperty(row.m_group, row.m_name, row.m_defaultText, &m_floats[i]);
+            else if (row.m_field)
+                AddIntProperty(row.m_group, row.m_name, row.m_defaultText, &m_ints[i]);
+            else
+                AddPlainIntProperty(row.m_group, row.m_name);
+        }
+        SetName(displayName);
+    }
+
+    // The preview-curve request; types without a curve answer nothing.
+    virtual bool AnswerPreview(Request& /*request*/) { return false; }
+
+    // The preview of the generator types: the run-time node's curve over
+    // the request's time range (1000 points after a lead-in of 200) into
+    // the preview array, answered through AnswerPreviewCurve with the
+    // search for the extremes starting from [-reach, reach], or from the
+    // first value when reach is negative.
+    bool AnswerSampledPreview(Request& request, float reach)
+    {
+        request.m_samples.clear();
+        m_preview.clear();
+        m_runtime.SampleCurve(m_preview, float(request.m_sampleStart), float(request.m_sampleEnd), 1000, 200);
+        if (m_preview.empty()) return true;
+        const float low = reach < 0.0f ? m_preview.front() : -reach;
+        const float high = reach < 0.0f ? m_preview.front() : reach;
+        AnswerPreviewCurve(request, m_preview, low, high);
+        return true;
+    }
+
+    // The value of a float row as last evaluated; 0 for an unknown name.
+    float FloatOf(const char* name) const
+    {
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].m_envelope && std::string_view(m_rows[i].m_name) == name) return m_floats[i];
+        return 0.0f;
+    }
+
+    static Row Animated(const char* name, const char* defaultText, Scenegraph::Envelope Runtime::*envelope,
+                        const char* group = kModifierAttributes)
+    {
+        return {group, name, defaultText, envelope};
+    }
+    static Row DropDown(const char* name, const char* defaultText, int32_t Runtime::*field,
+                        const FXBase::PropertyChoice* choices, size_t count, bool animatable = false,
+                        const char* group = kModifierAttributes)
+    {
+        return {group, name, defaultText, nullptr, field, Request::WIDGET_DROPDOWN, choices, count, animatable};
+    }
+    static Row Checkbox(const char* name, const char* defaultText, int32_t Runtime::*field,
+                        const char* group = kModifierAttributes)
+    {
+        return {group, name, defaultText, nullptr, field, Request::WIDGET_CHECKBOX, kModifierNoYes, 2};
+    }
+    static Row Option(const char* name, const char* defaultText, int32_t Runtime::*field)
+    {
+        return {kModifierAttributes, name, defaultText, nullptr, field};
+    }
+    static Row Operation()
+    {
+        return DropDown("Operation", "0", &Runtime::m_operation, FXBase::PropertyChoices::kOperations, 4);
+    }
+    // "Modifier Values": no field; the editor's preview curve.
+    static Row PreviewCurve()
+    {
+        return {kModifierAttributes, "Modifier Values", "0", nullptr, nullptr, Request::WIDGET_MODIFIER_GRAPH};
+    }
+
+    Runtime m_runtime;
+    std::vector<float> m_preview; // the latest preview curve
+
+private:
+    static bool AnswerRow(const Row& row, Request& request)
+    {
+        switch (request.m_code) {
+        case Request::REQUEST_LIST_ENTRIES:
+            if (!row.m_choices) return false;
+            FXBase::PropertyChoices::Append(request, row.m_choices, row.m_numChoices);
+            return true;
+        case Request::REQUEST_WIDGET_KIND:
+            if (row.m_widgetKind == Request::WIDGET_NONE) return false;
+            request.m_widgetKind = row.m_widgetKind;
+            return true;
+        case Request::REQUEST_ANIMATABLE:
+            if (row.m_animatable) return false;
+            request.m_animatable = false;
+            return true;
+        default: return false;
+        }
+    }
+
+    const char* m_typeName;
+    std::vector<Row> m_rows;
+    bool m_baseStep;
+    std::vector<float> m_floats; // members of the float rows, by row
+    std::vector<int32_t> m_ints; // members of the option rows, by row
+};
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,22 @@
+// The node-type classes of this folder's family: the value-modifier node types.
+#include "fwdfx/NodeTypeRegistry.h"
+
+#include "fwdfx/modifiers/FwdBeatPulseModifierNode.h"
+#include "fwdfx/modifiers/FwdEnvelopeModifierNodes.h"
+#include "fwdfx/modifiers/FwdMathModifierNode.h"
+
+namespace Tessarine::FwdFX {
+
+BuiltClassList RegisterModifierTypes()
+{
+    static const BuiltClass kClasses[] = {
+        {"FwdEnvelopeModifierNode", &CreateNodeOf<FwdEnvelopeModifierNode>},
+        {"FwdSmoothEnvelopeModifierNode", &CreateNodeOf<FwdSmoothEnvelopeModifierNode>},
+        {"FwdTriggerableEnvelopeModifierNode", &CreateNodeOf<FwdTriggerableEnvelopeModifierNode>},
+        {"FwdMathModifierNode", &CreateNodeOf<FwdMathModifierNode>},
+        {"FwdBeatPulseModifierNode", &CreateNodeOf<FwdBeatPulseModifierNode>},
+    };
+    return ListOf(kClasses);
+}
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,125 @@
+#pragma once
+// "3D Object": shows one model of an object resource. The node hands the
+// loaded object and its layer choice to its embedded run-time object node,
+// binds its animatable settings to the run-time node's envelopes (so
+// keyframes reach it every frame) and copies the others in.
+//
+// The object is attached when "Object", "Layer Index", "Collision Layer
+// Index" or "Shader" change on an activated node, and while a document is
+// read when "Shader" arrives (it is registered after the object and layer
+// settings, so they are known by then).
+
+#include "fwd/objects/ObjectNode.h"
+#include "fwdfx/base/FwdBaseNode.h"
+#include "fxbase/effect/LineMaterialPropertyGroup.h"
+#include "fxbase/effect/MaterialOverlay.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessarine::FXBase {
+class BaseObjectResource;
+class Resource;
+} // namespace Tessarine::FXBase
+
+namespace Tessarine::FwdFX {
+
+class FwdObjectNode : public FwdBaseNode {
+public:
+    static const char* const kClassId;
+
+    FwdObjectNode();
+    ~FwdObjectNode() override;
+
+    bool Activate() override;
+    void Update(FXBase::UpdateContext& context) override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    std::string GetDescription() const override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    int OnPropertyChanged(FXBase::Property* property) override;
+    const char* GetTypeName() const override { return "Object"; }
+    // One editor action, "Export Compiled Ubershader": the uber shader's
+    // compiled permutations into a ".ubc" file the file dialog names.
+    void ListActions(std::vector<FXBase::NodeAction>& actions) override;
+    void RunAction(const std::string& name, void* ownerWindow) override;
+    // The shader that action saves: the run-time node's own, else the
+    // renderer's default uber shader; null without either.
+    Fwd::Shader* GetExportedShader() const;
+    // Writes that shader's compiled permutations to the path; false with a
+    // record when there is no shader or the file cannot be written whole.
+    bool ExportCompiledShader(const std::string& path) const;
+    // The project export's step: the renderer's built-in uber shader is
+    // written once per project as "ObjNodeCompiled.ubc" in the export
+    // folder and registered as a resource of the current document and
+    // appended to the export's resources, which hold that reference. Nothing is done when the
+    // resources already hold a compiled uber shader or there is no
+    // built-in shader. Files are read from disk, not from the project
+    // archive, while the resource loads.
+    void ExportCompiledShader(std::vector<FXBase::Resource*>& exportResources, const std::string& folder) const;
+
+    Fwd::ObjectNode& GetObjectNode() { return m_node; }
+    // The object resource of "Object", null when unset or of another kind.
+    FXBase::BaseObjectResource* GetObjectResource() const;
+    bool IsActivated() const { return m_activated; }
+
+    // Hands object and layer choice to the run-time node.
+    void ApplyObject();
+    // One collapsed group under "Materials" per material of the object,
+    // taking over the values of an earlier group of the same material name.
+    void RebuildMaterials();
+    int32_t GetNumMaterialOverlays() const { return int32_t(m_overlays.size()); }
+    // Each material group into the run-time node's overlay of its material.
+    void ApplyMaterialOverlays(Fwd::ObjectNode& node);
+
+private:
+    // Sets the activated flag; on the first activation, attaches the object
+    // when the document's reading never did.
+    void AttachObjectOnce();
+    FXBase::Resource* m_objectResource = nullptr;
+    FXBase::Resource* m_shaderResource = nullptr;
+    FXBase::Resource* m_deformerShaderResource = nullptr;
+    int m_layerIndex = 1;
+    int m_collisionLayerIndex = 0;
+    float m_objectDissolve = 0.0f;
+    float m_visible = 1.0f;
+    float m_fertilizerValue = 1.0f;
+    float m_fertilizerBackValue = 0.0f;
+    float m_subdivisionDistance = 15.0f;
+    float m_subdivisionNearDistance = 0.0f;
+    float m_motionBlurVelocityScale = 1.0f;
+    int m_castsShadows = 1;
+    int m_lit = 1;
+    int m_renderZOnly = 0;
+    int m_cullingEnabled = 1;
+    int m_renderToShadowsOnly = 0;
+    int m_reloadMaterials = 0;
+    int m_subdivisionLevels = 0;
+    float m_smoothingIterations = 0.0f;
+    float m_deformerTemporalSmoothing = 0.0f;
+    int m_deformerNormalMode = 0;
+    int m_tessellationEnabled = 0;
+    float m_maxTessellationFactor = 1.0f;
+    int m_showWeightmap = 0;
+    float m_deformerNormalSmoothingAngle = 89.0f;
+    FXBase::LineMaterialPropertyGroup m_lines;
+    int m_colourTextureUvSet = 0;
+    int m_diffuseTextureUvSet = 0;
+    float m_uvScale[2] = {1.0f, 1.0f};
+    float m_uvOffset[2] = {0.0f, 0.0f};
+    float m_pointLevelBlend = 1.0f;
+    float m_pointLevelSpeed = 1.0f;
+    float m_pointLevelOffset = 0.0f;
+    int m_usePointLevelAnimation = 0;
+    int m_lightmapWidth = 256;
+    int m_lightmapHeight = 256;
+    Fwd::ObjectNode m_node;
+    // What each overlay was made from (an overlay keeps the address).
+    std::vector<std::unique_ptr<FXBase::MaterialDescription>> m_materials;
+    std::vector<std::unique_ptr<FXBase::MaterialOverlay>> m_overlays;
+    bool m_activated = false;
+    bool m_objectAttached = false; // ApplyObject has run
+};
+
+} // namespace Tessarine::FwdFX

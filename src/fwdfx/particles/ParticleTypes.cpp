@@ -1,0 +1,30 @@
+// The node-type classes of this folder's family: the particle node types.
+#include "fwdfx/NodeTypeRegistry.h"
+
+#include "fwdfx/particles/FwdParticleBoneDeformerNode.h"
+#include "fwdfx/particles/FwdParticleGPUCurlNoiseAffectorNode.h"
+#include "fwdfx/particles/FwdParticleGPUNode.h"
+#include "fwdfx/particles/FwdParticleGPUPrimitiveEmitterNode.h"
+#include "fwdfx/particles/FwdParticleGPUVelocityAffectorNode.h"
+#include "fwdfx/particles/FwdParticleMeshDeformerNode.h"
+#include "fwdfx/particles/FwdRealflowParticleNode.h"
+#include "fwdfx/particles/FwdSubdivisionParticleDeformerNode.h"
+
+namespace Tessarine::FwdFX {
+
+BuiltClassList RegisterParticleTypes()
+{
+    static const BuiltClass kClasses[] = {
+        {"FwdRealflowParticleNode", &CreateNodeOf<FwdRealflowParticleNode>},
+        {"FwdParticleGPUNode", &CreateNodeOf<FwdParticleGPUNode>},
+        {"FwdParticleGPUPrimitiveEmitterNode", &CreateNodeOf<FwdParticleGPUPrimitiveEmitterNode>},
+        {"FwdSubdivisionParticleDeformerNode", &CreateNodeOf<FwdSubdivisionParticleDeformerNode>},
+        {"FwdParticleMeshDeformerNode", &CreateNodeOf<FwdParticleMeshDeformerNode>},
+        {"FwdParticleBoneDeformerNode", &CreateNodeOf<FwdParticleBoneDeformerNode>},
+        {"FwdParticleGPUVelocityAffectorNode", &CreateNodeOf<FwdParticleGPUVelocityAffectorNode>},
+        {"FwdParticleGPUCurlNoiseAffectorNode", &CreateNodeOf<FwdParticleGPUCurlNoiseAffectorNode>},
+    };
+    return ListOf(kClasses);
+}
+
+} // namespace Tessarine::FwdFX

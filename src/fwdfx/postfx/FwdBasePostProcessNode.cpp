@@ -1,0 +1,50 @@
+#include "fwdfx/postfx/FwdBasePostProcessNode.h"
+
+#include "core/system/LogMessage.h"
+#include "fwd/postfx/BasePostProcessNode.h"
+#include "fxbase/property/Property.h"
+#include "fwdfx/resources/ShaderResource.h"
+
+#include <string>
+
+namespace Tessarine::FwdFX {
+
+FwdBasePostProcessNode::FwdBasePostProcessNode(const char* displayName, bool blend, bool channels)
+    : FwdBaseVideoProcessingNode(displayName, false, blend, channels), m_typeName(displayName)
+{
+    SetNodeShape(kGraphCategory);
+    SetName(displayName);
+}
+
+FwdBasePostProcessNode::~FwdBasePostProcessNode() = default;
+
+void FwdBasePostProcessNode::AddActiveProperty()
+{
+    AddFloatProperty("Attributes", "Active", "1", &m_activeValue);
+}
+
+void FwdBasePostProcessNode::AddShaderProperty()
+{
+    AddResourceProperty("Attributes", "Shader", "0", &m_shaderResource);
+}
+
+void FwdBasePostProcessNode::BindActive(Fwd::BasePostProcessNode& node)
+{
+    BindEnvelope("Attributes", "Active", 0, &node.m_active);
+}
+
+void FwdBasePostProcessNode::HandOverShader(Fwd::BasePostProcessNode& node) const
+{
+    node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
+}
+
+void FwdBasePostProcessNode::SetDefaultColourBlendMode(int32_t mode, const char* sourceFile)
+{
+    m_blendModeRgb = mode;
+    FXBase::Property* colourBlendModeProperty = FindProperty("Attributes", "Blend Mode (RGB)");
+    TESS_GUARD_VOID(colourBlendModeProperty, Error, sourceFile, "colourBlendModeProperty != 0",
+                    "no \"Blend Mode (RGB)\" property");
+    colourBlendModeProperty->FromString(std::to_string(mode));
+}
+
+} // namespace Tessarine::FwdFX

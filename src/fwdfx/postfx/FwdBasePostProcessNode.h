@@ -1,0 +1,68 @@
+#pragma once
+// The base of the post-effect node types of the video-processing shape:
+// a document node that embeds one run-time post-process node (a member of
+// the derived type, bound with BindSceneNode) and turns its properties into
+// that node's envelopes and fields. The blend properties and their push
+// are FwdBaseVideoProcessingNode's (constructed without the video flag);
+// this base adds what every post-effect type shares: its name and type
+// name, the node-graph category 7, the "Active" property bound to the
+// run-time "Active" envelope, the "Shader" property handed over as the
+// run-time node's custom effect, and the rule that a type writes its own
+// values only into a run-time node of its own class.
+
+#include "fwdfx/video/FwdBaseVideoProcessingNode.h"
+#include "fxbase/effect/SceneNodeOf.h"
+
+#include <cstdint>
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
+namespace Tessarine::Fwd {
+class BasePostProcessNode;
+}
+
+namespace Tessarine::FwdFX {
+
+class FwdBasePostProcessNode : public FwdBaseVideoProcessingNode {
+public:
+    static constexpr int32_t kGraphCategory = 7;
+
+    // The display name becomes the node's name and its type name.
+    FwdBasePostProcessNode(const char* displayName, bool blend, bool channels);
+    ~FwdBasePostProcessNode() override;
+
+    const char* GetTypeName() const override { return m_typeName; }
+
+protected:
+    // "Attributes"/"Active", default "1".
+    void AddActiveProperty();
+    // "Attributes"/"Shader", a shader resource, default "0" (none).
+    void AddShaderProperty();
+    // "Active" bound to the node's "Active" envelope.
+    void BindActive(Fwd::BasePostProcessNode& node);
+    // The node's custom effect: the "Shader" resource's effect, else none
+    // (the node then draws with its class's own effect).
+    void HandOverShader(Fwd::BasePostProcessNode& node) const;
+    // A type whose colour blend mode defaults to another mode: the member
+    // and the "Blend Mode (RGB)" property take it. Without the property (a
+    // type built without the blend flag) a record names the type's source
+    // file; the member keeps the mode all the same.
+    void SetDefaultColourBlendMode(int32_t mode, const char* sourceFile);
+
+    // The node the type's own values go to: the given target when it is a
+    // run-time node of the type's class, else the embedded one.
+    template <class Runtime> static Runtime& OwnTarget(FXBase::RuntimeNode* target, Runtime& own)
+    {
+        return FXBase::ApplyTargetOf<Runtime>(target, own);
+    }
+
+    float m_activeValue = 1.0f;
+    FXBase::Resource* m_shaderResource = nullptr;
+
+private:
+    const char* m_typeName;
+};
+
+} // namespace Tessarine::FwdFX

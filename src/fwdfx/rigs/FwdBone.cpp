@@ -1,0 +1,149 @@
+#include "fwdfx/rigs/FwdBone.h"
+
+#include "fxbase/application/Layer.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/NodeAction.h"
+#include "fxbase/effect/SceneNodeOf.h"
+#include "fxbase/property/Property.h"
+#include "fxbase/property/PropertyNumber.h"
+#include "scenegraph/TransformChannelNames.h"
+
+#include <cmath>
+
+namespace Tessarine::FwdFX {
+
+namespace {
+
+const char* const kAttributes = "Attributes";
+const char* const kLimits = "Limits";
+const char* const kTransform = "Transform";
+constexpr float kDegreesToRadians = 0.017453292519943295f;
+
+using SceneNode = Scenegraph::Node;
+namespace Channels = Scenegraph::TransformChannelNames;
+
+} // namespace
+
+FwdBone::FwdBone() : FwdBaseNode("Bone")
+{
+    BindSceneNode(&m_bone);
+    AddIntProperty(kAttributes, "Active", "1", &m_active);
+    AddStringProperty(kAttributes, "Weightmap Name", "", &m_weightMapName);
+    AddIntProperty(kAttributes, "Weightmap Only", "0", &m_weightMapOnly);
+    AddFloatProperty(kAttributes, "Bone Strength", "1", &m_strength);
+    AddFloatProperty(kAttributes, "Rest Position X", "0", &m_restPosition[0]);
+    AddFloatProperty(kAttributes, "Rest Position Y", "0", &m_restPosition[1]);
+    AddFloatProperty(kAttributes, "Rest Position Z", "0", &m_restPosition[2]);
+    AddFloatProperty(kAttributes, "Rest Heading", "0", &m_restRotation[0]);
+    AddFloatProperty(kAttributes, "Rest Pitch", "0", &m_restRotation[1]);
+    AddFloatProperty(kAttributes, "Rest Bank", "0", &m_restRotation[2]);
+    AddFloatProperty(kAttributes, "Rest Length", "1", &m_restLength);
+    AddFloatProperty(kLimits, "Heading Limits", "-360,360", m_headingLimits);
+    AddFloatProperty(kLimits, "Pitch Limits", "-360,360", m_pitchLimits);
+    AddFloatProperty(kLimits, "Bank Limits", "-360,360", m_bankLimits);
+    SetName("Bone");
+}
+
+FwdBone::~FwdBone()
+{
+    BindSceneNode(nullptr);
+}
+
+void FwdBone::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseNode::ApplyProperties(target);
+    Scenegraph::Bone* bone = &FXBase::ApplyTargetOf<Scenegraph::Bone>(target, m_bone);
+    bone->SetWeightMapName(m_weightMapName.c_str());
+    bone->SetName(GetName().c_str());
+    bone->m_weightMapOnly = m_weightMapOnly;
+    bone->m_boneActive = m_active;
+    for (int i = 0; i < 3; ++i) {
+        bone->m_restPosition[i] = m_restPosition[i];
+        bone->m_restDirection[i] = m_restRotation[i];
+    }
+    bone->m_restLength = m_restLength;
+    bone->m_strength = m_strength;
+    for (int i = 0; i < 2; ++i) {
+        bone->m_headingLimits[i] = m_headingLimits[i] * kDegreesToRadians;
+        bone->m_pitchLimits[i] = m_pitchLimits[i] * kDegreesToRadians;
+        bone->m_bankLimits[i] = m_bankLimits[i] * kDegreesToRadians;
+    }
+}
+
+bool FwdBone::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    if (request.m_code == FXBase::PropertyRequest::REQUEST_WIDGET_KIND && request.m_property &&
+        (request.m_property->GetName() == "Active" || request.m_property->GetName() == "Weightmap Only")) {
+        request.m_widgetKind = FXBase::PropertyRequest::WIDGET_CHECKBOX;
+        return true;
+    }
+    return FwdBaseNode::DescribeProperty(request);
+}
+
+void FwdBone::ListActions(std::vector<FXBase::NodeAction>& actions)
+{
+    for (const char* name : {kRecordRestPose, kResetToRestPose}) actions.push_back({name, 1, 0, 1});
+}
+
+void FwdBone::RunAction(const std::string& name, void* /*ownerWindow*/)
+{
+    if (name == kRecordRestPose) RecordRestPose();
+    else if (name == kResetToRestPose) ResetToRestPose();
+}
+
+template <typename Visit>
+void FwdBone::ForEachChildBone(Visit visit)
+{
+    FXBase::Layer* layer = GetLayer();
+    for (int32_t i = 0; i < GetNumChildLinks(); ++i) {
+        FXBase::Node* child = layer->FindNodeByGuid(GetChildLink(i).m_guid);
+        if (!child || child->IsInstance() || child->GetClassId() != GetClassId()) continue;
+        if (auto* bone = dynamic_cast<FwdBone*>(child)) visit(*bone);
+    }
+}
+
+void FwdBone::WriteAttribute(const char* name, float value)
+{
+    if (auto* property = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kAttributes, name)))
+        property->SetChannelValue(value, 0);
+}
+
+void FwdBone::RecordRestPose()
+{
+    if (!GetLayer()) return;
+    float pose[6];
+    for (int32_t channel = SceneNode::kPositionX; channel <= SceneNode::kRotationBank; ++channel)
+        pose[channel] = m_bone.GetTransformEnvelope(channel)->GetValue();
+    float length = m_restLength;
+    for (uint32_t i = 0; i < m_bone.GetNumChildren(); ++i) {
+        Scenegraph::BaseNode* child = m_bone.GetChild(i);
+        if (!child || !child->IsKindOf(Scenegraph::Bone::kTypeId)) continue;
+        auto* childBone = static_cast<Scenegraph::Bone*>(child);
+        const float x = childBone->GetTransformEnvelope(SceneNode::kPositionX)->GetValue();
+        const float y = childBone->GetTransformEnvelope(SceneNode::kPositionY)->GetValue();
+        const float z = childBone->GetTransformEnvelope(SceneNode::kPositionZ)->GetValue();
+        length = std::sqrt(x * x + y * y + z * z);
+        break;
+    }
+    const char* const names[] = {"Rest Position X", "Rest Position Y", "Rest Position Z",
+                                 "Rest Heading",    "Rest Pitch",      "Rest Bank"};
+    for (int i = 0; i < 6; ++i) WriteAttribute(names[i], pose[i]);
+    WriteAttribute("Rest Length", length);
+    ForEachChildBone([](FwdBone& bone) { bone.RecordRestPose(); });
+    ApplyProperties(GetSceneNode());
+}
+
+void FwdBone::ResetToRestPose()
+{
+    if (!GetLayer()) return;
+    const float rest[] = {m_restPosition[0], m_restPosition[1], m_restPosition[2],
+                          m_restRotation[0], m_restRotation[1], m_restRotation[2]};
+    for (int i = 0; i < 6; ++i) {
+        if (auto* property = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kTransform, Channels::kByChannel[i])))
+            property->SetChannelValue(rest[i], 0);
+    }
+    ForEachChildBone([](FwdBone& bone) { bone.ResetToRestPose(); });
+    ApplyProperties(GetSceneNode());
+}
+
+} // namespace Tessarine::FwdFX

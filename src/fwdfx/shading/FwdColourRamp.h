@@ -1,0 +1,49 @@
+#pragma once
+// "Colour Ramp": the node type of the run-time colour ramp. It keeps sixteen
+// colours (white at first), of which "Num Control Points" are shown as the
+// properties "Colour 0" ... in the group "Colours": changing the count adds
+// or removes those properties (a colour taken away and brought back keeps
+// its last value). Its actions write the gradient (the 512 x 1 ramp
+// texture) or the palette (16 x 16 squares, one per colour) as a PNG.
+
+#include "fwd/shading/ColourRampNode.h"
+#include "fwdfx/base/FwdBaseModifier.h"
+
+#include <string>
+#include <vector>
+
+namespace Tessarine::FwdFX {
+
+class FwdColourRamp : public FwdBaseModifier {
+public:
+    FwdColourRamp();
+    ~FwdColourRamp() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    int OnPropertyChanged(FXBase::Property* property) override;
+    void ListActions(std::vector<FXBase::NodeAction>& actions) override;
+    void RunAction(const std::string& name, void* ownerWindow) override;
+    const char* GetTypeName() const override { return "Colour Ramp"; }
+
+    Fwd::ColourRampNode& GetRamp() { return m_node; }
+
+    // The palette picture: colour k fills the 16 x 16 square from x = 16k,
+    // opaque, its channels clamped to [0, 1]; (16 x n) x 16 RGBA8 texels.
+    static std::vector<uint8_t> PaletteImage(const float (*colours)[4], uint32_t count);
+    // Writes the gradient or the palette as a PNG; false when it cannot.
+    bool ExportGradient(const std::string& path);
+    bool ExportPalette(const std::string& path);
+
+private:
+    // Shows "Colour 0" to "Colour n-1" and no others; n within 1 to 16.
+    void ShowColours(int32_t count);
+
+    Fwd::ColourRampNode m_node;
+    float m_colours[Fwd::ColourRampTexture::kMaxColours][4];
+    int32_t m_numControlPoints = 2;
+    int32_t m_selectionMode = 0;
+    float m_singleColourIndex = 0.0f;
+};
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,24 @@
+// The node-type classes of this folder's family: the material and ramp node types.
+#include "fwdfx/NodeTypeRegistry.h"
+
+#include "fwdfx/shading/FwdColourRamp.h"
+#include "fwdfx/shading/FwdColourTextureRamp.h"
+#include "fwdfx/shading/FwdGlobalMaterialNode.h"
+#include "fwdfx/shading/FwdMaterialNode.h"
+#include "fwdfx/shading/FwdMultiMaterialSelectNode.h"
+
+namespace Tessarine::FwdFX {
+
+BuiltClassList RegisterShadingTypes()
+{
+    static const BuiltClass kClasses[] = {
+        {"FwdMaterialNode", &CreateNodeOf<FwdMaterialNode>},
+        {"FwdGlobalMaterialNode", &CreateNodeOf<FwdGlobalMaterialNode>},
+        {"FwdMultiMaterialSelectNode", &CreateNodeOf<FwdMultiMaterialSelectNode>},
+        {"FwdColourRamp", &CreateNodeOf<FwdColourRamp>},
+        {"FwdColourTextureRamp", &CreateNodeOf<FwdColourTextureRamp>},
+    };
+    return ListOf(kClasses);
+}
+
+} // namespace Tessarine::FwdFX

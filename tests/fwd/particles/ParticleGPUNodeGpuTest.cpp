@@ -1,0 +1,563 @@
+// The GPU particle system on the device: the update step against a CPU
+// reference of its formula, the respawn list and its dispatch words, the
+// per-emitter offsets and index lists, preroll, shading against its
+// reference, interpolation, the render-target cache's buffers, and Parent
+// To Vertex nodes that follow a particle.
+#include "FwdTestSupport.h"
+#include "ParticleTestNodes.h"
+
+#include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/RawBuffer.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/rigs/ParentToVertexNode.h"
+#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUJobs.h"
+#include "fwd/particles/ParticleGPUNode.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+using namespace Tessarine;
+using TessTest::TestAffector;
+using TessTest::TestEmitter;
+
+namespace {
+
+constexpr uint32_t kCount = 256;
+// Frames of 1/64 s: every time and delta is exact in binary.
+constexpr float kFrame = 1.0f / 64.0f;
+
+struct Float4 {
+    float x, y, z, w;
+};
+struct Properties {
+    uint32_t material, line, spawn, trail;
+};
+
+template <class T>
+std::vector<T> Read(D3D11::StructuredBuffer* buffer)
+{
+    std::vector<T> out;
+    if (!buffer) return out;
+    const auto* data = static_cast<const uint8_t*>(buffer->LockDebugBuffer());
+    if (!data) return out;
+    out.resize(size_t(buffer->GetElementCount()) * buffer->GetElementSize() / sizeof(T));
+    std::memcpy(out.data(), data, out.size() * sizeof(T));
+    buffer->GetDebugBuffer()->Unlock();
+    return out;
+}
+
+uint32_t ReadWord(D3D11::RawBuffer* buffer)
+{
+    const auto* data = buffer ? static_cast<const uint32_t*>(buffer->LockDebugBuffer()) : nullptr;
+    if (!data) return ~0u;
+    const uint32_t word = data[0];
+    buffer->GetDebugBuffer()->Unlock();
+    return word;
+}
+
+template <class T>
+void Upload(D3D11::StructuredBuffer* destination, const std::vector<T>& data)
+{
+    ASSERT_NE(destination, nullptr);
+    ASSERT_EQ(data.size() * sizeof(T), size_t(destination->GetElementCount()) * destination->GetElementSize());
+    Core::Ref<D3D11::StructuredBuffer> source(
+        Fwd::ObjectCompute::Make(destination->GetElementCount(), destination->GetElementSize(), data.data()));
+    Fwd::ObjectCompute::Copy(destination, source);
+}
+
+float Half(uint32_t bits)
+{
+    const uint32_t sign = (bits >> 15) & 1, exponent = (bits >> 10) & 31, mantissa = bits & 1023;
+    float value = exponent == 0 ? std::ldexp(float(mantissa), -24)
+                                : std::ldexp(float(mantissa | 1024), int(exponent) - 25);
+    return sign ? -value : value;
+}
+
+// The four halves of the two-word packing: x, y, z, w.
+Float4 Unpack(uint32_t first, uint32_t second)
+{
+    return {Half(first & 0xFFFF), Half(second & 0xFFFF), Half(first >> 16), Half(second >> 16)};
+}
+
+// Rounds to the nearest half, as f32tof16 stores it (normal range only).
+uint32_t ToHalf(float value)
+{
+    if (value == 0.0f) return 0;
+    int exponent = 0;
+    const float m = std::frexp(std::fabs(value), &exponent); // value = m x 2^exponent, m in [0.5, 1)
+    const uint32_t mantissa = uint32_t(std::lround(m * 2048.0f)) - 1024;
+    return (value < 0 ? 0x8000u : 0u) | (uint32_t(exponent + 14) << 10) | (mantissa & 1023);
+}
+
+void Pack(const Float4& c, uint32_t& first, uint32_t& second)
+{
+    first = ToHalf(c.x) | (ToHalf(c.z) << 16);
+    second = ToHalf(c.y) | (ToHalf(c.w) << 16);
+}
+
+class ParticleSystemGpuTest : public TessTest::FwdGpuFixture {
+protected:
+    void SetUp() override
+    {
+        TessTest::FwdGpuFixture::SetUp();
+        m_system.SetEndTime(1000000);
+        m_system.m_worldMatrix.SetIdentity();
+        Settle(m_system);
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({0}, background);
+    }
+    void TearDown() override
+    {
+        // The test's nodes are gone: forget them, then let the system give
+        // back its buffers and effect while the device still exists.
+        m_system.ClearChildren();
+        m_system.CollectNodes();
+        m_holder.reset();
+        TessTest::FwdGpuFixture::TearDown();
+    }
+
+    // Envelopes without keys take their defaults, as evaluation gives them.
+    static void Settle(Scenegraph::BaseNode& node)
+    {
+        Scenegraph::EnvelopeList envelopes;
+        node.GetEnvelopes(envelopes);
+        for (uint32_t i = 0; i < envelopes.GetCount(); ++i) envelopes[i]->SetValue(envelopes[i]->GetDefaultValue());
+    }
+    template <class T>
+    T& Adopt(T& node)
+    {
+        node.SetEndTime(1000000);
+        Settle(node);
+        m_system.AddChild(&node);
+        return node;
+    }
+    void Start(uint32_t count = kCount)
+    {
+        m_system.CollectNodes();
+        m_system.SetParticleCount(count);
+    }
+    // Takes the node out of the system before it goes.
+    void Drop(Scenegraph::BaseNode& node)
+    {
+        m_system.RemoveChild(&node);
+        m_system.ReleaseSimulationBuffers();
+        m_system.CollectNodes();
+    }
+    // One frame at the time with the frame delta: the system's own part of
+    // the scene traversal, then its pre-render job.
+    void Frame(float time, float delta = kFrame)
+    {
+        m_context->m_time = time;
+        m_context->m_absoluteTime = time;
+        m_context->m_deltaTime = delta;
+        m_system.Render(m_context.get(), nullptr);
+        Job()->Execute(m_context.get(), m_manager);
+    }
+    Fwd::ParticleGPUPreRender* Job() { return m_system.GetPreRenderJob(); }
+    Fwd::ParticleGPUBufferSet& Buffers() { return *m_system.GetBufferSet(); }
+
+    std::unique_ptr<Fwd::ParticleGPUNode> m_holder{new Fwd::ParticleGPUNode()};
+    Fwd::ParticleGPUNode& m_system = *m_holder;
+};
+
+// ---- the update step
+
+struct Particle {
+    Float4 positionLife, velocityTime, motion;
+    uint32_t material;
+};
+
+// One step of the update's formula.
+void ReferenceStep(std::vector<Particle>& particles, const std::vector<Float4>& affector, float dt, float damping,
+                   float smoothing)
+{
+    for (size_t i = 0; i < particles.size(); ++i) {
+        Particle& p = particles[i];
+        const Float4 a = affector[i];
+        const float px = p.positionLife.x + a.x + p.velocityTime.x * dt;
+        const float py = p.positionLife.y + a.y + p.velocityTime.y * dt;
+        const float pz = p.positionLife.z + a.z + p.velocityTime.z * dt;
+        const float life = p.positionLife.w - dt;
+        const float sx = px - p.positionLife.x, sy = py - p.positionLife.y, sz = pz - p.positionLife.z;
+        const float k = dt < 0.0001f ? 1.0f : smoothing;
+        Float4 m{sx + k * (p.motion.x - sx), sy + k * (p.motion.y - sy), sz + k * (p.motion.z - sz), 0};
+        m.w = p.motion.w + std::sqrt(m.x * m.x * dt * dt + m.y * m.y * dt * dt + m.z * m.z * dt * dt);
+        if (life <= 0.0f) m = {0, 0, 0, 0};
+        p.positionLife = {px, py, pz, life};
+        p.velocityTime = {p.velocityTime.x * (1.0f - dt * damping), p.velocityTime.y * (1.0f - dt * damping),
+                          p.velocityTime.z * (1.0f - dt * damping), p.velocityTime.w};
+        p.motion = m;
+    }
+}
+
+TEST_F(ParticleSystemGpuTest, StepsMatchTheUpdateFormulaAndListParticlesByEmitter)
+{
+    TestAffector pushing("push");
+    std::vector<Float4> push(kCount);
+    for (uint32_t i = 0; i < kCount; ++i) push[i] = {0.0f, 0.01f * float(i % 4), -0.002f, 0.0f};
+    pushing.m_onApply = [&](Fwd::RenderContext*, Fwd::ParticleGPUBufferSet* buffers) {
+        Upload(buffers->m_affectorVelocity, push);
+    };
+    Adopt(pushing);
+    m_system.m_physicsVelocityDampening.SetValue(0.5f);
+    m_system.m_motionSmoothing.SetValue(0.25f);
+    Start();
+    Frame(0.0f); // the restart: every particle dead
+    ASSERT_TRUE(Buffers().HasParticleBuffers());
+
+    // Particles of materials 1 to 3, some dead already, some dying in the
+    // second step, and a few whose record lies past the material table.
+    std::vector<Particle> particles(kCount);
+    for (uint32_t i = 0; i < kCount; ++i) {
+        float life = 2.0f + 0.01f * float(i);
+        if (i % 7 == 0) life = 0.0f;
+        if (i % 11 == 0) life = 1.5f * kFrame;
+        particles[i].positionLife = {0.1f * float(i), -0.05f * float(i), 1.0f, life};
+        particles[i].velocityTime = {1.0f, 2.0f, -0.5f + 0.01f * float(i), 3.0f};
+        particles[i].motion = {0.1f, 0.0f, -0.2f, 0.5f};
+        particles[i].material = i % 13 == 0 ? 200 : 1 + i % 3;
+    }
+    std::vector<Float4> positions, velocities, motions;
+    std::vector<Properties> properties;
+    for (const Particle& p : particles) {
+        positions.push_back(p.positionLife);
+        velocities.push_back(p.velocityTime);
+        motions.push_back(p.motion);
+        properties.push_back({p.material, 0, 0, 0});
+    }
+    Upload(Buffers().m_positionLife, positions);
+    Upload(Buffers().m_velocityTime, velocities);
+    Upload(Buffers().m_motion, motions);
+    Upload(Buffers().m_property, properties);
+
+    for (int step = 1; step <= 3; ++step) {
+        Frame(float(step) * kFrame);
+        ReferenceStep(particles, push, kFrame, 0.5f, 0.25f);
+    }
+    const auto gotPositions = Read<Float4>(Buffers().m_positionLife);
+    const auto gotVelocities = Read<Float4>(Buffers().m_velocityTime);
+    const auto gotMotions = Read<Float4>(Buffers().m_motion);
+    ASSERT_EQ(gotPositions.size(), kCount);
+    for (uint32_t i = 0; i < kCount; ++i) {
+        const Particle& p = particles[i];
+        EXPECT_NEAR(gotPositions[i].x, p.positionLife.x, 1e-4f) << i;
+        EXPECT_NEAR(gotPositions[i].y, p.positionLife.y, 1e-4f) << i;
+        EXPECT_NEAR(gotPositions[i].z, p.positionLife.z, 1e-4f) << i;
+        EXPECT_NEAR(gotPositions[i].w, p.positionLife.w, 1e-5f) << i;
+        EXPECT_NEAR(gotVelocities[i].x, p.velocityTime.x, 1e-5f) << i;
+        EXPECT_NEAR(gotVelocities[i].z, p.velocityTime.z, 1e-5f) << i;
+        EXPECT_EQ(gotVelocities[i].w, p.velocityTime.w) << i;
+        EXPECT_NEAR(gotMotions[i].x, p.motion.x, 1e-4f) << i;
+        EXPECT_NEAR(gotMotions[i].y, p.motion.y, 1e-4f) << i;
+        EXPECT_NEAR(gotMotions[i].w, p.motion.w, 1e-4f) << i;
+    }
+
+    // Live particles by emitter: counts, offsets in record order, and each
+    // emitter's range of the index list holding exactly its particles.
+    std::vector<std::set<uint32_t>> live(Fwd::ParticleGPUBufferSet::kMaxMaterials);
+    for (uint32_t i = 0; i < kCount; ++i)
+        if (particles[i].positionLife.w > 0.0f && particles[i].material < live.size()) live[particles[i].material].insert(i);
+    const auto counts = Read<uint32_t>(Buffers().m_emitterParticleCounts);
+    const auto offsets = Read<uint32_t>(Buffers().m_emitterOffsetCounts);
+    const auto indices = Read<uint32_t>(Buffers().m_emitterParticleIndex);
+    ASSERT_EQ(counts.size(), 256u);
+    EXPECT_EQ(counts[200], 0u); // a record past the table has no list
+    uint32_t offset = 0;
+    for (uint32_t e = 0; e < 4; ++e) {
+        EXPECT_EQ(counts[e], live[e].size()) << e;
+        EXPECT_EQ(offsets[2 * e], offset) << e;
+        EXPECT_EQ(offsets[2 * e + 1], live[e].size()) << e;
+        std::set<uint32_t> listed(indices.begin() + offset, indices.begin() + offset + live[e].size());
+        EXPECT_EQ(listed, live[e]) << e;
+        offset += uint32_t(live[e].size());
+    }
+}
+
+TEST_F(ParticleSystemGpuTest, TheRespawnListHoldsExactlyTheDeadParticles)
+{
+    for (bool deterministic : {false, true}) {
+        SCOPED_TRACE(deterministic ? "deterministic" : "in GPU order");
+        TestEmitter emitter("reader");
+        std::vector<uint32_t> list;
+        uint32_t respawnCount = 0;
+        std::vector<uint32_t> words;
+        emitter.m_onEmit = [&](Fwd::RenderContext*, Fwd::ParticleGPUBufferSet* buffers) {
+            respawnCount = ReadWord(buffers->GetRespawnCountBuffer());
+            list = Read<uint32_t>(buffers->m_respawnList);
+            words = Read<uint32_t>(buffers->GetRespawnArguments()->GetTwin());
+        };
+        // After the update, the list is turned around, and ordered again
+        // when the system is deterministic.
+        TestAffector reverser("reverser");
+        reverser.m_stages = {2};
+        reverser.m_onApply = [&](Fwd::RenderContext* context, Fwd::ParticleGPUBufferSet* buffers) {
+            std::vector<uint32_t> entries = Read<uint32_t>(buffers->m_respawnList);
+            const uint32_t n = std::min<uint32_t>(ReadWord(buffers->GetRespawnCountBuffer()), uint32_t(entries.size()));
+            std::reverse(entries.begin(), entries.begin() + n);
+            Upload(buffers->m_respawnList, entries);
+            Job()->MakeRespawnListDeterministic(context);
+        };
+        Adopt(emitter);
+        Adopt(reverser);
+        m_system.m_deterministic = deterministic;
+        Start();
+        Frame(0.0f);
+        // The restart leaves every particle dead: all are listed.
+        EXPECT_EQ(respawnCount, kCount);
+
+        std::vector<Float4> positions(kCount);
+        std::set<uint32_t> dead;
+        for (uint32_t i = 0; i < kCount; ++i) {
+            const bool dies = i % 3 == 0 || i > 200;
+            positions[i] = {0, 0, 0, dies ? 0.5f * kFrame : 10.0f};
+            if (dies) dead.insert(i);
+        }
+        Upload(Buffers().m_positionLife, positions);
+        Frame(kFrame);
+        ASSERT_EQ(respawnCount, dead.size());
+        ASSERT_GE(list.size(), dead.size());
+        std::vector<uint32_t> listed(list.begin(), list.begin() + respawnCount);
+        EXPECT_EQ(std::set<uint32_t>(listed.begin(), listed.end()), dead);
+        EXPECT_EQ(std::is_sorted(listed.begin(), listed.end()), deterministic);
+        ASSERT_EQ(words.size(), 4u);
+        EXPECT_EQ(words, (std::vector<uint32_t>{(respawnCount + 63) / 64, 1, 1, 0}));
+        Drop(reverser);
+        Drop(emitter);
+    }
+}
+
+TEST_F(ParticleSystemGpuTest, PrerollRunsItsStepsBeforeTheFirstFrame)
+{
+    struct Case {
+        float preroll;
+        float updateEnabled;
+        int emits;
+    } cases[] = {{0.0f, 1, 1}, {0.5f, 1, 11}, {0.12f, 1, 4}, {0.0f, 0, 0}, {0.25f, 0, 5}};
+    for (const Case& c : cases) {
+        TestEmitter emitter("counter");
+        Adopt(emitter);
+        m_system.m_prerollTime.SetValue(c.preroll);
+        m_system.m_masterUpdateEnabled.SetValue(c.updateEnabled);
+        Start();
+        Frame(0.0f);
+        EXPECT_EQ(emitter.m_emitCalls, c.emits) << "preroll " << c.preroll << ", update " << c.updateEnabled;
+        Drop(emitter);
+    }
+}
+
+TEST_F(ParticleSystemGpuTest, EveryBorrowedBufferGoesBackToTheCache)
+{
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    const int before = TessTest::CountLent(cache);
+    TestEmitter emitter("emitter");
+    Adopt(emitter);
+    m_system.m_deterministic = 1;
+    m_system.m_shadingSmoothing.SetValue(0.5f); // shaded colours alternate between two buffers
+    Start();
+    for (int frame = 0; frame < 4; ++frame) Frame(float(frame) * kFrame);
+    EXPECT_NE(emitter.GetEmissionCounter(), nullptr);
+    EXPECT_GT(TessTest::CountLent(cache), before);
+    m_system.ReleaseSimulationBuffers();
+    EXPECT_EQ(emitter.GetEmissionCounter(), nullptr);
+    EXPECT_EQ(TessTest::CountLent(cache), before);
+    // A restart borrows them again.
+    Frame(4 * kFrame);
+    EXPECT_TRUE(Buffers().HasParticleBuffers());
+    Drop(emitter);
+}
+
+TEST_F(ParticleSystemGpuTest, AStandingDocumentStepsOnlyForACacheEmitterOrWhenAllNodesRender)
+{
+    struct Case {
+        bool cacheEmitter, allNodes;
+        int emits;
+    } cases[] = {{false, false, 0}, {true, false, 1}, {false, true, 1}};
+    for (const Case& c : cases) {
+        TestEmitter emitter("emitter");
+        TessTest::KindNode cache(Fwd::ParticleGPUKind::kCacheEmitter);
+        Adopt(emitter);
+        if (c.cacheEmitter) Adopt(cache);
+        Start();
+        Frame(1.0f, 0.0f); // restart while paused
+        Frame(1.0f, 0.0f); // no time passed since
+        const int afterRestart = emitter.m_emitCalls;
+        m_manager->m_renderOutOfRange = c.allNodes ? 1 : 0;
+        Frame(1.0f, 0.0f);
+        m_manager->m_renderOutOfRange = 0;
+        EXPECT_EQ(emitter.m_emitCalls - afterRestart, c.emits) << c.cacheEmitter << " " << c.allNodes;
+        if (c.cacheEmitter) Drop(cache);
+        Drop(emitter);
+    }
+}
+
+TEST_F(ParticleSystemGpuTest, MetricsReadLiveCountsBackFourFramesLate)
+{
+    TestEmitter first("first"), second("second");
+    Adopt(first);
+    Adopt(second);
+    second.m_maxParticleCount.SetValue(40.0f);
+    m_system.m_showMetrics = 1;
+    Start();
+    Frame(0.0f);
+    // 30 live particles of record 1 (the first emitter), 12 of record 2.
+    std::vector<Float4> positions(kCount, Float4{0, 0, 0, 0});
+    std::vector<Properties> properties(kCount, Properties{0, 0, 0, 0});
+    for (uint32_t i = 0; i < 42; ++i) {
+        positions[i].w = 100.0f;
+        properties[i].material = i < 30 ? 1 : 2;
+    }
+    Upload(Buffers().m_positionLife, positions);
+    Upload(Buffers().m_property, properties);
+    // The first four frames (the restart's included) read nothing back.
+    for (int frame = 1; frame <= 3; ++frame) {
+        Frame(float(frame) * kFrame);
+        EXPECT_EQ(m_system.m_metricLineCount, 0u) << frame;
+    }
+    Frame(4 * kFrame);
+    ASSERT_EQ(m_system.m_metricLineCount, 2u);
+    EXPECT_EQ(m_system.m_metrics[0].m_name, "first");
+    EXPECT_EQ(m_system.m_metrics[0].m_active, 30u);
+    EXPECT_EQ(m_system.m_metrics[0].m_requested, kCount);
+    EXPECT_EQ(m_system.m_metrics[1].m_active, 12u);
+    EXPECT_EQ(m_system.m_metrics[1].m_requested, 40u);
+    EXPECT_FLOAT_EQ(first.m_numParticlesActive.GetDefaultValue(), 30.0f);
+    EXPECT_FLOAT_EQ(second.m_numParticlesActive.GetDefaultValue(), 12.0f);
+    // The overlay draws its lines without complaint.
+    m_system.DrawMetrics(m_context.get());
+    Drop(first);
+    Drop(second);
+}
+
+// ---- shading
+
+TEST_F(ParticleSystemGpuTest, ShadingFadesByAgeWithTheEmittersMaterial)
+{
+    TestEmitter emitter("material");
+    Adopt(emitter);
+    emitter.m_materialRed.SetValue(0.5f);
+    emitter.m_materialAlpha.SetValue(0.8f);
+    emitter.m_materialDiffuse.SetValue(0.75f);
+    emitter.m_materialEmissiveness.SetValue(0.25f);
+    emitter.m_fadeInTime.SetValue(0.2f);
+    emitter.m_fadeOutTime.SetValue(0.6f);
+    emitter.m_fadeFalloffCoefficient.SetValue(2.0f);
+    Start();
+    Frame(0.0f);
+
+    // Remaining life over a birth life of 1 s: just born, fading in, full,
+    // fading out, nearly dead; and one particle of a record past the table.
+    const float lives[] = {1.0f, 0.9f, 0.5f, 0.3f, 0.05f, 0.5f};
+    const uint32_t materials[] = {1, 1, 1, 1, 1, 200};
+    const Float4 colour{0.5f, 0.25f, 1.0f, 0.75f};
+    std::vector<Float4> positions(kCount, Float4{0, 0, 0, 0}), velocities(kCount, Float4{0, 0, 0, 1});
+    std::vector<Properties> properties(kCount, Properties{1, 0, 0, 0});
+    std::vector<uint32_t> colours(kCount * 2, 0);
+    for (uint32_t i = 0; i < 6; ++i) {
+        positions[i].w = lives[i] + kFrame; // the step takes one frame off
+        properties[i].material = materials[i];
+        Pack(colour, colours[2 * i], colours[2 * i + 1]);
+    }
+    Upload(Buffers().m_positionLife, positions);
+    Upload(Buffers().m_velocityTime, velocities);
+    Upload(Buffers().m_property, properties);
+    Upload(Buffers().m_colour, colours);
+    Frame(kFrame);
+
+    const auto shaded = Read<uint32_t>(Buffers().m_shadedColour);
+    const auto after = Read<Float4>(Buffers().m_positionLife);
+    ASSERT_EQ(shaded.size(), kCount * 2);
+    for (uint32_t i = 0; i < 6; ++i) {
+        // Record 1 holds the emitter's material; a record past the table
+        // reads the table's last record, which keeps its initial values.
+        const bool own = materials[i] == 1;
+        const float red = own ? 0.5f : 1.0f, alpha = own ? 0.8f : 1.0f, diffuse = own ? 0.75f : 1.0f;
+        const float emissive = own ? 0.25f : 0.0f, fi = own ? 0.2f : 0.1f, fo = own ? 0.6f : 0.9f;
+        const float power = own ? 2.0f : 1.0f;
+        const float age = 1.0f - std::clamp(after[i].w / 1.0f, 0.0f, 1.0f);
+        float x = age < fi ? age / fi : age > fo ? 1.0f - (age - fo) / (1.0f - fo) : 1.0f;
+        x = std::clamp(x, 0.0f, 1.0f);
+        const float fade = std::pow(x * x * (3.0f - 2.0f * x), power);
+        const Float4 got = Unpack(shaded[2 * i], shaded[2 * i + 1]);
+        EXPECT_NEAR(got.x, (1.0f * diffuse + emissive) * colour.x * red, 4e-3f) << i;
+        EXPECT_NEAR(got.y, (1.0f * diffuse + emissive) * colour.y, 4e-3f) << i;
+        EXPECT_NEAR(got.w, colour.w * fade * alpha, 4e-3f) << i;
+    }
+    Drop(emitter);
+}
+
+TEST_F(ParticleSystemGpuTest, InterpolationPlacesParticlesBetweenFixedSteps)
+{
+    m_system.m_fixedUpdateEnabled = 1;
+    m_system.m_fixedUpdateMode = Fwd::ParticleGPUNode::kInterpolate;
+    m_system.m_fixedUpdateRate.SetValue(8.0f); // steps of 1/8 s: one every eight frames
+    Start();
+    Frame(0.0f);
+    std::vector<Float4> positions(kCount), velocities(kCount);
+    for (uint32_t i = 0; i < kCount; ++i) {
+        positions[i] = {0, 0, 0, 100.0f};
+        velocities[i] = {float(i % 5), -1.0f, 0.5f, 100.0f};
+    }
+    Upload(Buffers().m_positionLife, positions);
+    Upload(Buffers().m_velocityTime, velocities);
+    int steps = 0;
+    for (int frame = 1; frame <= 12; ++frame) {
+        const auto before = Read<Float4>(Buffers().m_positionLife);
+        Frame(float(frame) * kFrame);
+        const auto now = Read<Float4>(Buffers().m_positionLife);
+        const auto previous = Read<Float4>(Buffers().m_previousPositionLife);
+        const auto displacement = Read<uint32_t>(Buffers().m_displacement);
+        const bool stepped = now[3].x != before[3].x;
+        steps += stepped;
+        const float fraction = stepped ? 0.0f : Job()->m_fixedStepAccumulator / 0.125f;
+        EXPECT_GE(fraction, 0.0f);
+        EXPECT_LT(fraction, 1.0f);
+        for (uint32_t i : {0u, 3u, 4u}) {
+            const Float4 d = Unpack(displacement[2 * i], displacement[2 * i + 1]);
+            EXPECT_NEAR(d.x, (fraction - 1.0f) * (now[i].x - previous[i].x), 2e-3f) << frame << " " << i;
+            EXPECT_NEAR(d.y, (fraction - 1.0f) * (now[i].y - previous[i].y), 2e-3f) << frame << " " << i;
+        }
+    }
+    EXPECT_EQ(steps, 2);
+}
+
+// ---- Parent To Vertex
+
+TEST_F(ParticleSystemGpuTest, ParentToVertexNodesFollowAParticle)
+{
+    Fwd::ParentToVertexNode child;  // a direct child of the system
+    Fwd::ParentToVertexNode linked; // elsewhere, with the system as "Source"
+    Adopt(child);
+    child.m_vertexIndex.SetValue(5.0f);
+    linked.SetEndTime(1000000);
+    Settle(linked);
+    linked.m_vertexIndex.SetValue(100000.0f); // past the end: the last particle
+    linked.m_source.AddLink(&m_system);
+    m_system.m_worldMatrix.SetTranslation(10.0f, 0.0f, 0.0f);
+    Start();
+    Frame(0.0f);
+    std::vector<Float4> positions(kCount);
+    for (uint32_t i = 0; i < kCount; ++i) positions[i] = {float(i), 2.0f, -1.0f, 100.0f};
+    Upload(Buffers().m_positionLife, positions);
+    for (int frame = 1; frame <= 5; ++frame) {
+        Frame(float(frame) * kFrame);
+        linked.Render(m_context.get(), nullptr);
+        linked.SetWorldTransform(m_context.get(), nullptr);
+    }
+    EXPECT_EQ(child.m_vertexActive.GetValue(), 1.0f);
+    EXPECT_FLOAT_EQ(child.m_worldMatrix.m[3][0], 15.0f); // particle 5 in the system's space, moved by it
+    EXPECT_FLOAT_EQ(child.m_worldMatrix.m[3][1], 2.0f);
+    EXPECT_FLOAT_EQ(child.m_worldMatrix.m[3][2], -1.0f);
+    EXPECT_EQ(linked.m_vertexActive.GetValue(), 1.0f);
+    EXPECT_FLOAT_EQ(linked.m_worldMatrix.m[3][0], 10.0f + float(kCount - 1));
+    EXPECT_FLOAT_EQ(linked.m_worldMatrix.m[3][1], 2.0f);
+    Drop(child);
+}
+
+} // namespace

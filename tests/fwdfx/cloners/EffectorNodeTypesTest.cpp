@@ -1,0 +1,198 @@
+// The cloner-effector node types in a document: what "Plain Effector",
+// "Randomise Effector" and "Target Effector" push into their run-time
+// effectors (the base's falloff, space and blend settings included), how
+// their "Effector Transform" values answer as run-time envelopes, and their
+// editor answers.
+#include "NodeTypeDocumentTest.h"
+
+#include "fwdfx/cloners/FwdPlainMoEffectorNode.h"
+#include "fwdfx/cloners/FwdRandomiseMoEffectorNode.h"
+#include "fwdfx/cloners/FwdTargetMoEffectorNode.h"
+#include "fxbase/application/Layer.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/application/UpdateContext.h"
+#include "fxbase/effect/SceneNodeOf.h"
+#include "fxbase/property/PropertyNumber.h"
+
+#include <cmath>
+
+using namespace TessTest;
+using namespace Tessarine;
+using Effector = Scenegraph::BaseMoEffectorNode;
+using Request = FXBase::PropertyRequest;
+
+namespace {
+
+const char* const kPlainClass = "BA58FEFD-8839-45CC-BC1D-22D045F36A94";
+const char* const kRandomiseClass = "57F5E6B2-1059-4281-A63F-F401617CEAEF";
+const char* const kTargetClass = "08EEE437-5C69-4DC4-8C72-730D30479883";
+
+std::string Group(const std::string& name, const std::string& properties)
+{
+    return "<GRP name=\"" + name + "\">" + properties + "</GRP>";
+}
+
+class EffectorNodeTypes : public NodeTypeDocumentTest {
+protected:
+    void Frame(double hundredths)
+    {
+        FXBase::UpdateContext context;
+        context.m_localTime = hundredths;
+        context.m_globalTime = hundredths;
+        m_engine->Get().GetScene(0)->GetLayer(0)->Update(context);
+    }
+    static float At(Scenegraph::Envelope& envelope, float seconds)
+    {
+        envelope.Evaluate(seconds);
+        return envelope.GetValue();
+    }
+    static Request Ask(FXBase::Node& node, int32_t code, const char* group, const char* name)
+    {
+        Request request(code, node.FindProperty(group, name));
+        EXPECT_NE(request.m_property, nullptr) << group << "/" << name;
+        node.DescribeProperty(request);
+        return request;
+    }
+};
+
+TEST_F(EffectorNodeTypes, PlainEffectorInADocumentPushesItsSettingsAndKeyframes)
+{
+    const std::string keyedY = "<PRP name=\"Position Y\" propertyType=\"1\" numChannels=\"1\" value=\"0\">"
+                               "<Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"0\" interp=\"3\"/>"
+                               "<Key time=\"100\" value=\"2\" interp=\"3\"/></Keyframe></PRP>";
+    const std::string properties =
+        Group("Attributes", NumberPrp("Blend Amount", "0.5") + NumberPrp("Space", "1")) +
+        Group("Falloff", NumberPrp("Falloff Mode", "5") + NumberPrp("Linear Falloff Axis", "3") +
+                             NumberPrp("Falloff", "4") + NumberPrp("Inner Falloff", "1") +
+                             NumberPrp("Falloff Power", "2") + NumberPrp("Falloff Size", "1,2,3", 3) +
+                             NumberPrp("Invert Falloff", "1")) +
+        Group("Effector Transform", keyedY + NumberPrp("Position X", "-1") + NumberPrp("Rotation Pitch", "0.5") +
+                                        NumberPrp("Scale X", "3") + NumberPrp("Scale Y", "9") +
+                                        NumberPrp("Uniform Scale", "1") + NumberPrp("Position Apply Mode", "2") +
+                                        NumberPrp("Rotation Apply Mode", "1") + NumberPrp("Scale Apply Mode", "2"));
+    auto* node = LoadNode<FwdFX::FwdPlainMoEffectorNode>(LayerDocument(EffectElement(kPlainClass, properties)));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetName(), "Node");
+    Fwd::PlainMoEffectorNode& e = *node->GetEffectorNode();
+    EXPECT_EQ(FXBase::SceneNodeOf(node->GetSceneNode()), &e);
+    for (double time : {0.0, 50.0, 100.0}) {
+        Frame(time);
+        const float seconds = float(time * 0.01);
+        EXPECT_FLOAT_EQ(At(e.m_effectorEnvelopes[Effector::kPositionY], seconds), float(time * 0.02)) << time;
+    }
+    EXPECT_EQ(e.m_falloffMode, Effector::kFalloffLinear);
+    EXPECT_EQ(e.m_linearFalloffAxis, 3);
+    EXPECT_EQ(e.m_spaceMode, Effector::kSpaceCloner);
+    EXPECT_EQ(e.m_invertFalloff, 1);
+    EXPECT_FLOAT_EQ(e.m_falloffSize[1], 2.0f);
+    EXPECT_FLOAT_EQ(e.m_falloffSize[2], 3.0f);
+    EXPECT_FLOAT_EQ(At(e.m_falloff, 0), 4.0f);
+    EXPECT_FLOAT_EQ(At(e.m_innerFalloff, 0), 1.0f);
+    EXPECT_FLOAT_EQ(At(e.m_falloffPower, 0), 2.0f);
+    EXPECT_FLOAT_EQ(At(e.m_blendAmount, 0), 0.5f);
+    EXPECT_EQ(e.m_activeChannels, 7);
+    EXPECT_EQ(e.m_applyModePosition, Effector::kApplyReplace);
+    EXPECT_EQ(e.m_applyModeRotation, Effector::kApplyMultiply);
+    EXPECT_EQ(e.m_applyModeScale, Effector::kApplyReplace);
+    EXPECT_FLOAT_EQ(At(e.m_effectorEnvelopes[Effector::kPositionX], 0), -1.0f);
+    EXPECT_FLOAT_EQ(At(e.m_effectorEnvelopes[Effector::kRotationP], 0), 0.5f);
+    // "Uniform Scale": "Scale X" drives all three scale channels.
+    for (int32_t channel : {Effector::kScaleX, Effector::kScaleY, Effector::kScaleZ})
+        EXPECT_FLOAT_EQ(At(e.m_effectorEnvelopes[size_t(channel)], 0), 3.0f) << channel;
+
+    // The effector values answer as the run-time envelopes; the node's own
+    // transform answers as before.
+    FXBase::RuntimeEnvelope* value =
+        node->GetRuntimeValue(node->FindProperty("Effector Transform", "Rotation Heading"));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetName(), "Effector Rotation H");
+    EXPECT_EQ(FXBase::RuntimeNodeBinding::GetEnvelope(value), &e.m_effectorEnvelopes[Effector::kRotationH]);
+    FXBase::RuntimeEnvelope* transform = node->GetRuntimeValue(node->FindProperty("Transform", "Position X"));
+    ASSERT_NE(transform, nullptr);
+    EXPECT_EQ(transform->GetName(), "Position X");
+    EXPECT_EQ(node->GetRuntimeValue(node->FindProperty("Effector Transform", "Uniform Scale")), nullptr);
+}
+
+TEST_F(EffectorNodeTypes, DefaultsLiftByOneWithASphereFalloff)
+{
+    auto* node = LoadNode<FwdFX::FwdPlainMoEffectorNode>(LayerDocument(EffectElement(kPlainClass, "")));
+    ASSERT_NE(node, nullptr);
+    Frame(0);
+    Fwd::PlainMoEffectorNode& e = *node->GetEffectorNode();
+    EXPECT_EQ(e.m_falloffMode, Effector::kFalloffSphere);
+    EXPECT_EQ(e.m_spaceMode, Effector::kSpaceEffector);
+    EXPECT_FLOAT_EQ(At(e.m_falloff, 0), 10.0f);
+    EXPECT_FLOAT_EQ(At(e.m_effectorEnvelopes[Effector::kPositionY], 0), 1.0f);
+    EXPECT_FLOAT_EQ(At(e.m_effectorEnvelopes[Effector::kScaleX], 0), 0.0f);
+    EXPECT_EQ(e.m_applyModePosition, Effector::kApplyAdd);
+    EXPECT_TRUE(Ask(*node, Request::REQUEST_ANGLE, "Effector Transform", "Rotation Bank").m_angle);
+    EXPECT_EQ(Ask(*node, Request::REQUEST_WIDGET_KIND, "Effector Transform", "Scale Apply Mode").m_widgetKind,
+              Request::WIDGET_DROPDOWN);
+    EXPECT_EQ(Ask(*node, Request::REQUEST_WIDGET_KIND, "Effector Transform", "Uniform Scale").m_widgetKind,
+              Request::WIDGET_CHECKBOX);
+}
+
+TEST_F(EffectorNodeTypes, RandomiseEffectorChoosesChannelsAndSeed)
+{
+    struct Case {
+        const char* name;
+        std::string properties;
+        int32_t channels, uniform, seed;
+    } cases[] = {
+        {"defaults", "", 7, 0, 0},
+        {"rotation and scale only, seeded",
+         NumberPrp("Apply To Position", "0") + NumberPrp("Seed", "42"), 6, 0, 42},
+        {"uniform random scale", NumberPrp("Uniform Random Scale", "1") + NumberPrp("Apply To Rotation", "0"), 5, 1, 0},
+        {"uniform scale implies it", NumberPrp("Uniform Scale", "1") + NumberPrp("Apply To Scale", "0"), 3, 1, 0},
+    };
+    for (const Case& c : cases) {
+        Open();
+        auto* node = LoadNode<FwdFX::FwdRandomiseMoEffectorNode>(
+            LayerDocument(EffectElement(kRandomiseClass, Group("Effector Transform", c.properties))));
+        ASSERT_NE(node, nullptr) << c.name;
+        Frame(0);
+        Fwd::RandomiseMoEffectorNode& e = *node->GetEffectorNode();
+        EXPECT_EQ(e.m_activeChannels, c.channels) << c.name;
+        EXPECT_EQ(e.m_useUniformScale, c.uniform) << c.name;
+        EXPECT_EQ(e.m_seed, c.seed) << c.name;
+        // While "Uniform Scale" is set, the scale channels it replaces are hidden.
+        const bool uniformScale = c.properties.find("\"Uniform Scale\"") != std::string::npos;
+        for (const char* hidden : {"Scale Y", "Scale Z", "Uniform Random Scale"})
+            EXPECT_EQ(Ask(*node, Request::REQUEST_VISIBLE, "Effector Transform", hidden).m_visible, !uniformScale)
+                << c.name << " " << hidden;
+        EXPECT_TRUE(Ask(*node, Request::REQUEST_VISIBLE, "Effector Transform", "Scale X").m_visible);
+    }
+}
+
+TEST_F(EffectorNodeTypes, TargetEffectorTurnsOnlyTheRotation)
+{
+    const std::string properties =
+        Group("Attributes", NumberPrp("Target Source", "1") + NumberPrp("Affect Heading", "0") +
+                                NumberPrp("Invert Direction", "1")) +
+        Group("Effector Transform", NumberPrp("Rotation Apply Mode", "2"));
+    auto* node = LoadNode<FwdFX::FwdTargetMoEffectorNode>(LayerDocument(EffectElement(kTargetClass, properties)));
+    ASSERT_NE(node, nullptr);
+    Frame(0);
+    Fwd::TargetMoEffectorNode& e = *node->GetEffectorNode();
+    EXPECT_EQ(e.m_targetSource, Scenegraph::TargetMoEffectorNode::kTargetCamera);
+    EXPECT_EQ(e.m_activeChannels, 1); // pitch only
+    EXPECT_EQ(e.m_invertDirection, 1);
+    EXPECT_EQ(e.m_applyModeRotation, 2);
+    EXPECT_EQ(e.m_applyModePosition, 0);
+    for (const auto& envelope : e.m_effectorEnvelopes) EXPECT_EQ(envelope.GetValue(), 0.0f) << envelope.GetName();
+    std::vector<std::string> texts;
+    for (const FXBase::PropertyListEntry& entry :
+         Ask(*node, Request::REQUEST_LIST_ENTRIES, "Effector Transform", "Rotation Apply Mode").m_listEntries)
+        texts.push_back(entry.m_displayText);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Add", "Blend", "Replace"}));
+    EXPECT_EQ(Ask(*node, Request::REQUEST_WIDGET_KIND, "Attributes", "Target Source").m_widgetKind,
+              Request::WIDGET_DROPDOWN);
+    // The run-time class puts "Target Node" first.
+    Scenegraph::NodeInputList inputs;
+    e.GetNodeInputs(inputs);
+    ASSERT_GE(inputs.GetCount(), 2u);
+    EXPECT_STREQ(inputs[0]->GetName(), "Target Node");
+    EXPECT_STREQ(inputs[1]->GetName(), "Procedural Falloff");
+}
+
+} // namespace

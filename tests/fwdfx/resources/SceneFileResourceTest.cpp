@@ -1,0 +1,335 @@
+// Cinema 4D and FBX scene resources. Without a library for either format a
+// document naming such a file still loads (the resource is kept as a
+// placeholder and saved back as it was read). With a parser plugged in (a
+// test double here) the importer's options reach the build and are taken
+// back from the process-wide loader handler afterwards, the scene's object
+// and textures become sub-resources, and the imported-scene node gets the
+// scene's end time and frame rate.
+
+#include "ResourceTestSupport.h"
+#include "fwd/objects/ObjectLoaderHandler.h"
+#include "fwdfx/base/FwdNode.h"
+#include "fwdfx/resources/FwdObjectResource.h"
+#include "fwdfx/resources/FwdSceneFileResource.h"
+#include "fxbase/application/FileDialog.h"
+#include "fxbase/application/Image.h"
+#include "fxbase/application/ResourceHelpers.h"
+#include "fxbase/application/XmlFormat.h"
+#include "fxbase/property/PropertyGroup.h"
+#include "resource/Object.h"
+#include "resource/ObjectImportProperties.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+#include "support/gpu/RenderDeviceFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+using namespace Tessarine;
+using namespace TessTest;
+using FwdFX::SceneFileKind;
+using Handler = Fwd::ObjectLoaderHandler;
+
+namespace {
+
+const char* const kC4DClassId = "6D0097D4-60AC-49FC-A79E-9D2C55005FA1";
+const char* const kFbxClassId = "7AA023C0-21D1-4F0A-A756-FEFE7698E4FB";
+const std::string kTexture = "/usr/share/assimp/models/LWO/LWO2/boxuv.png";
+
+// What the test parser saw and what it answers.
+struct ParserScript {
+    bool parses = true;
+    double endTime = 5.0;
+    double frameRate = 25.0;
+    std::vector<std::string> textures;
+    // seen
+    bool triangulate = false;
+    bool built = false;
+    TessarineResource::ObjectImportProperties options;
+    bool hadOptions = false;
+};
+ParserScript g_script;
+
+class TestSceneFile : public FwdFX::ParsedSceneFile {
+public:
+    ~TestSceneFile() override
+    {
+        if (m_handle) m_handler->ReleaseObject(m_handle);
+    }
+    bool Parse(const std::string& path, Core::Stream&, bool triangulate) override
+    {
+        m_path = path;
+        g_script.triangulate = triangulate;
+        return g_script.parses;
+    }
+    bool Build(Handler* handler) override
+    {
+        g_script.built = true;
+        g_script.hadOptions = handler->GetImportProperties() != nullptr;
+        if (g_script.hadOptions) g_script.options = *handler->GetImportProperties();
+        TessarineResource::Object* object = handler->CreateObject();
+        m_handle = handler->AddObject(object, m_path);
+        object->Release();
+        m_handler = handler;
+        return true;
+    }
+    Handler::ObjectHandle GetObjectHandle() const override { return m_handle; }
+    void GiveUpObjectHandle() override { m_handle = nullptr; }
+    void GetTextureNames(std::vector<std::string>& names) const override
+    {
+        names.insert(names.end(), g_script.textures.begin(), g_script.textures.end());
+    }
+    double GetEndTime() const override { return g_script.endTime; }
+    double GetFrameRate() const override { return g_script.frameRate; }
+
+private:
+    std::string m_path;
+    Handler* m_handler = nullptr;
+    Handler::ObjectHandle m_handle = nullptr;
+};
+
+std::unique_ptr<FwdFX::ParsedSceneFile> MakeTestSceneFile()
+{
+    return std::make_unique<TestSceneFile>();
+}
+
+// An imported-scene node as far as these resources care: the three
+// properties they set.
+class TestSceneNode : public FwdFX::FwdNode {
+public:
+    TestSceneNode()
+    {
+        FXBase::EffectDescriptor descriptor;
+        descriptor.m_classId = FwdFX::SceneFileResource::kImportedSceneClassId;
+        SetDescriptor(descriptor);
+        for (const char* name : {"Lightwave Scene", "Loop End", "Locked Frame Rate"})
+            AddStringProperty("Attributes", name, "unset", nullptr);
+    }
+    std::string Value(const char* name) { return FindProperty("Attributes", name)->GetValueText(); }
+};
+
+class SceneFileResourceGpuTest : public RenderDeviceFixture {
+protected:
+    void SetUp() override
+    {
+        RenderDeviceFixture::SetUp();
+        g_script = ParserScript();
+        m_document = std::make_unique<EngineDocument>();
+    }
+    void TearDown() override
+    {
+        FwdFX::SetSceneFileParser(SceneFileKind::Cinema4D, nullptr);
+        FwdFX::SetSceneFileParser(SceneFileKind::Fbx, nullptr);
+        m_document.reset();
+        RenderDeviceFixture::TearDown();
+    }
+    FwdFX::SceneFileImporter* Importer(const char* classId, const std::string& file)
+    {
+        auto* importer = dynamic_cast<FwdFX::SceneFileImporter*>(
+            m_document->Get().GetFactoryManager()->CreateResourceImporter(classId));
+        if (importer) FXBase::SetPropertyText(*importer, "", "Filename", file);
+        return importer;
+    }
+
+    std::unique_ptr<EngineDocument> m_document;
+    TempFolder m_folder;
+};
+
+TEST_F(SceneFileResourceGpuTest, WithoutALibraryTheDocumentKeepsThesceneAsItWasRead)
+{
+    std::ofstream(m_folder.Disk("set.c4d")) << "C4D6";
+    std::ofstream(m_folder.Disk("set.fbx")) << "Kaydara FBX Binary";
+    const std::string text = ResourceDocument({
+        {kC4DClassId, 1, Prp("Filename", m_folder.Disk("set.c4d")) + Prp("Scene Scale", "0.5")},
+        {kFbxClassId, 2, Prp("Filename", m_folder.Disk("set.fbx"))},
+        {kFbxClassId, 3, Prp("Filename", m_folder.Disk("absent.fbx"))},
+    });
+    LogCapture log(true);
+    ASSERT_TRUE(m_document->Parse(text));
+    EXPECT_TRUE(log.Contains("Cinema 4D scenes are not available yet: " + m_folder.Disk("set.c4d"))) << log.Output();
+    EXPECT_TRUE(log.Contains("unable to load c4d file: " + m_folder.Disk("set.c4d")));
+    EXPECT_TRUE(log.Contains("FBX scenes are not available yet: " + m_folder.Disk("set.fbx")));
+    EXPECT_TRUE(log.Contains("unable to load FBX file: " + m_folder.Disk("absent.fbx")));
+    // A file that does not open never reaches the parse.
+    EXPECT_FALSE(log.Contains("not available yet: " + m_folder.Disk("absent.fbx")));
+    for (int32_t id : {1, 2, 3}) {
+        FXBase::Resource* resource = m_document->Find(id);
+        ASSERT_NE(resource, nullptr) << id;
+        EXPECT_EQ(resource->GetTypeId(), FXBase::XmlFormat::kDummyResourceClassId) << id;
+    }
+    const std::string saved = m_document->Save();
+    EXPECT_NE(saved.find(m_folder.Disk("set.c4d")), std::string::npos);
+    EXPECT_NE(saved.find("value=\"0.5"), std::string::npos);
+    EngineDocument again;
+    ASSERT_TRUE(again.Parse(saved));
+    EXPECT_EQ(again.Save(), saved);
+}
+
+TEST_F(SceneFileResourceGpuTest, TheBuildSeesTheOptionsAndTheHandlerGivesThemBack)
+{
+    std::ofstream(m_folder.Disk("set.fbx")) << "scene";
+    FwdFX::SetSceneFileParser(SceneFileKind::Fbx, &MakeTestSceneFile);
+    g_script.textures = {kTexture, "missing-texture.png"};
+    Handler* handler = Handler::Acquire();
+    FwdFX::SceneFileImporter* importer = Importer(kFbxClassId, m_folder.Disk("set.fbx"));
+    ASSERT_NE(importer, nullptr);
+    for (auto [name, value] : {std::pair{"Retain Vertex Data", "0"}, {"Triangulate", "0"}, {"Scene Scale", "2"},
+                               {"Flip UVs", "1"}})
+        FXBase::SetPropertyText(*importer, "", name, value);
+
+    FXBase::Resource* created = nullptr;
+    ASSERT_TRUE(importer->CreateResource(&created));
+    auto* resource = dynamic_cast<FwdFX::FwdFBXResource*>(created);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(resource->GetTypeName(), "FBX Scene");
+    EXPECT_EQ(resource->GetCategory(), 3);
+    EXPECT_FALSE(g_script.triangulate);
+    ASSERT_TRUE(g_script.built && g_script.hadOptions);
+    EXPECT_EQ(g_script.options.m_retainVertexData, 1u); // always on
+    EXPECT_EQ(g_script.options.m_sceneScale, 2.0f);
+    EXPECT_EQ(g_script.options.m_flipUVs, 1u);
+    // Nothing in the shared handler points into the importer any more.
+    EXPECT_EQ(handler->GetImportProperties(), nullptr);
+
+    // The scene's object is sub-resource 1, its one loadable texture 2.
+    ASSERT_EQ(resource->GetNumSubResources(), 2);
+    auto* object = dynamic_cast<FwdFX::FwdObjectResource*>(resource->GetSubResource(0));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetId(), 1);
+    EXPECT_NE(object->GetObject(), nullptr);
+    EXPECT_EQ(object->GetFileName(), m_folder.Disk("set.fbx"));
+    auto* image = dynamic_cast<FXBase::Image*>(resource->GetSubResource(1));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetId(), 2);
+    std::vector<std::string> files;
+    importer->GetFiles(files);
+    EXPECT_EQ(files, (std::vector<std::string>{m_folder.Disk("set.fbx"), kTexture, "missing-texture.png"}));
+    EXPECT_EQ(handler->GetObjectEntryCount(), 1u);
+
+    resource->Release();
+    importer->Release();
+    // The object sub-resource gave the scene's object back with the resource.
+    EXPECT_EQ(handler->GetObjectEntryCount(), 0u);
+    handler->Release();
+}
+
+TEST_F(SceneFileResourceGpuTest, ConfigureNodeWritesTheScenesEndAndRate)
+{
+    std::ofstream(m_folder.Disk("set.c4d")) << "scene";
+    std::ofstream(m_folder.Disk("set.fbx")) << "scene";
+    FwdFX::SetSceneFileParser(SceneFileKind::Cinema4D, &MakeTestSceneFile);
+    FwdFX::SetSceneFileParser(SceneFileKind::Fbx, &MakeTestSceneFile);
+    struct Case {
+        const char* classId;
+        const char* file;
+        double end, rate;
+        const char* loopEnd;
+        const char* lockedRate;
+    } cases[] = {
+        {kC4DClassId, "set.c4d", 0.0, 30.0, "0.100000", "unset"},
+        {kC4DClassId, "set.c4d", std::nan(""), 30.0, "0.100000", "unset"},
+        {kC4DClassId, "set.c4d", 12.5, 30.0, "12.500000", "unset"},
+        {kFbxClassId, "set.fbx", 4.0, 29.97, "4.000000", "30"},
+        {kFbxClassId, "set.fbx", 4.0, 24.4, "4.000000", "24"},
+        {kFbxClassId, "", 4.0, 24.4, "unset", "unset"}, // nothing parsed
+    };
+    for (const Case& c : cases) {
+        g_script.endTime = c.end;
+        g_script.frameRate = c.rate;
+        FwdFX::SceneFileImporter* importer = Importer(c.classId, *c.file ? m_folder.Disk(c.file) : "");
+        FXBase::Resource* resource = nullptr;
+        ASSERT_TRUE(importer->CreateResource(&resource)) << c.file;
+        resource->SetId(7);
+        auto* node = new TestSceneNode();
+        resource->ConfigureNode(node);
+        EXPECT_EQ(node->Value("Lightwave Scene"), "7") << c.file << " " << c.end;
+        EXPECT_EQ(node->Value("Loop End"), c.loopEnd) << c.file << " " << c.end;
+        EXPECT_EQ(node->Value("Locked Frame Rate"), c.lockedRate) << c.file << " " << c.rate;
+        node->Release();
+        resource->Release();
+        importer->Release();
+    }
+}
+
+TEST_F(SceneFileResourceGpuTest, TheOpenDialogProposesEachKindsRememberedScale)
+{
+    struct Dialog : FXBase::FileDialog {
+        bool ShowOpen(void*, const std::string&, const std::string&, const std::string& title, std::string& path) override
+        {
+            titles.push_back(title);
+            path = "C:\\scenes\\set";
+            return true;
+        }
+        std::vector<std::string> titles;
+    } dialog;
+    struct Options : FXBase::ObjectImportOptionsCallback {
+        int32_t OnImportOptions(FXBase::ResourceImporter*, TessarineResource::ObjectImportProperties* o, int32_t) override
+        {
+            proposed.push_back(o->m_sceneScale);
+            flip = o->m_flipUVs;
+            if (next > 0) o->m_sceneScale = next;
+            return 1;
+        }
+        std::vector<float> proposed;
+        uint32_t flip = 0;
+        float next = 0;
+    } options;
+    FXBase::FileDialog::Set(&dialog);
+    struct Step {
+        const char* classId;
+        float setTo;
+        const char* written;
+    } steps[] = {
+        {kFbxClassId, 2.5f, "2.500000"}, // proposes 0.01 though the property's default is 1
+        {kFbxClassId, 0, "2.500000"},
+        {kC4DClassId, 0, "0.010000"},
+    };
+    for (const Step& step : steps) {
+        FwdFX::SceneFileImporter* importer = Importer(step.classId, "");
+        options.next = step.setTo;
+        EXPECT_TRUE(importer->ShowOpenDialog(nullptr, nullptr, &options));
+        EXPECT_EQ(importer->FindProperty("", "Scene Scale")->GetValueText(), step.written);
+        EXPECT_EQ(importer->FindProperty("", "Flip UVs")->GetValueText(), "1");
+        importer->Release();
+    }
+    FXBase::FileDialog::Set(nullptr);
+    EXPECT_EQ(options.proposed, (std::vector<float>{0.01f, 2.5f, 0.01f}));
+    EXPECT_EQ(dialog.titles, (std::vector<std::string>{"Load FBX File", "Load FBX File", "Load .c4d File"}));
+    FwdFX::SceneFileImporter::SetRememberedSceneScale(SceneFileKind::Fbx, 0.01f);
+}
+
+TEST_F(SceneFileResourceGpuTest, TheTwoKindsOrderTheirOptionsDifferently)
+{
+    struct Case {
+        const char* classId;
+        std::vector<std::string> names;
+        const char* scale;
+        const char* extension;
+    } cases[] = {
+        {kC4DClassId,
+         {"Filename", "Tangent Uv Channel", "Compress Textures", "Fix Up Rotation Keys", "Retain Vertex Data",
+          "Triangulate", "Flip UVs", "Scene Scale"},
+         "0.010000", ".C4D"},
+        {kFbxClassId,
+         {"Filename", "Tangent Uv Channel", "Compress Textures", "Fix Up Rotation Keys", "Retain Vertex Data",
+          "Flip UVs", "Triangulate", "Scene Scale"},
+         "1.000000", ".Fbx"},
+    };
+    for (const Case& c : cases) {
+        FwdFX::SceneFileImporter* importer = Importer(c.classId, "");
+        ASSERT_NE(importer, nullptr);
+        const FXBase::PropertyGroup* group = importer->FindGroup("");
+        ASSERT_NE(group, nullptr);
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < group->GetNumProperties(); ++i) names.push_back(group->GetProperty(i)->GetName());
+        EXPECT_EQ(names, c.names) << c.classId;
+        EXPECT_EQ(importer->FindProperty("", "Scene Scale")->GetValueText(), c.scale);
+        EXPECT_TRUE(importer->AcceptsExtension(c.extension)) << c.extension;
+        EXPECT_FALSE(importer->AcceptsExtension(".obj"));
+        importer->Release();
+    }
+}
+
+} // namespace
