@@ -169,7 +169,9 @@ void ShaderCache::RefreshFolder()
     Core::BaseRenderDevice* device = Core::BaseRenderDevice::m_instance;
     if (device && !device->GetShaderCacheFolder().empty()) {
         folder = device->GetShaderCacheFolder();
-        if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+        // The setting's own separators: a disk path stays one in the log.
+        m_separator = folder.find('\\') == std::string::npos ? '/' : '\\';
+        if (folder.back() != '\\' && folder.back() != '/') folder += m_separator;
         folder += VersionFolderName();
     }
     if (folder == m_folder) return;
@@ -181,7 +183,7 @@ void ShaderCache::RefreshFolder()
 
 bool ShaderCache::MakeFolder()
 {
-    if (m_folder.empty() || m_folder == m_unmakeableFolder) return false;
+    if (m_folder.empty() || m_folder == m_unusableFolder) return false;
     Platform::FileInfo info;
     if (Platform::GetFileInfo(m_folder, info) && info.isFolder) return true;
     std::string path = m_folder;
@@ -189,7 +191,7 @@ bool ShaderCache::MakeFolder()
     Core::CreateDirectoryPath(path);
     // Another process may have made it meanwhile: only its absence counts.
     if (Platform::GetFileInfo(m_folder, info) && info.isFolder) return true;
-    m_unmakeableFolder = m_folder;
+    m_unusableFolder = m_folder;
     TESS_LOG(1, kSource, "") << "Unable to make the shader cache folder " << m_folder
                              << ": compiled effects are not kept between runs.";
     return false;
@@ -209,7 +211,7 @@ const ShaderCache::Entry* ShaderCache::Find(const std::string& text)
     if (Entry* entry = FindInMemory(hash, text)) return entry;
     Platform::FileInfo info;
     if (!m_folder.empty() && Platform::GetFileInfo(m_folder, info) && info.isFolder) {
-        const std::string path = m_folder + "\\" + FileName(hash);
+        const std::string path = m_folder + m_separator + FileName(hash);
         Core::FileStream file;
         if (file.OpenDirect(path, true, false)) {
             const uint64_t size = file.GetSize();
@@ -254,7 +256,7 @@ void ShaderCache::Store(const std::string& text, const void* bytes, size_t size)
 
     // A name no other process or earlier write uses; the rename replaces
     // whatever the final name held in one step.
-    const std::string path = m_folder + "\\" + FileName(hash);
+    const std::string path = m_folder + m_separator + FileName(hash);
     const std::string temporary =
         path + "." + std::to_string(::getpid()) + "-" + std::to_string(++m_temporaryCount) + ".tmp";
     const std::vector<uint8_t> file = EncodeFile(text, bytes, size);
@@ -268,7 +270,11 @@ void ShaderCache::Store(const std::string& text, const void* bytes, size_t size)
         return;
     }
     Platform::DeleteFile(temporary);
-    TESS_LOG(1, kSource, "") << "Unable to write the shader cache file " << path;
+    // A folder that takes no files (read-only, full) is reported once; its
+    // files are still read.
+    m_unusableFolder = m_folder;
+    TESS_LOG(1, kSource, "") << "Unable to write the shader cache file " << path
+                             << ": compiled effects are not kept between runs.";
 }
 
 void ShaderCache::Forget(const std::string& text)

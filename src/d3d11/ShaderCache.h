@@ -26,9 +26,10 @@
 // The folder: the render device's setting (BaseRenderDevice::
 // GetShaderCacheFolder), which the engine's render device takes from
 // FolderFromEnvironment when it is made; the folder and the compiler's
-// subfolder are made on first write (a folder that cannot be made is
-// logged once and the process runs on memory entries alone). Changing the
-// setting starts a fresh cache: the memory entries of the old folder go.
+// subfolder are made on first write (a folder that cannot be made or
+// written to is logged once and the process goes on without writing).
+// Changing the setting starts a fresh cache: the memory entries of the old
+// folder go.
 //
 // One cache per process while the render device or any shader lives
 // (Acquire / Release). Render thread only.
@@ -101,7 +102,7 @@ public:
     const Entry* Find(const std::string& text);
     // Keeps the bytes for the text in memory (replacing an entry of the same
     // text) and writes its file when there is a folder. A failure to write
-    // is logged and otherwise ignored.
+    // is logged once and otherwise ignored.
     void Store(const std::string& text, const void* bytes, size_t size);
     // Forgets the memory entry of the text (its bytes made no effect).
     void Forget(const std::string& text);
@@ -125,13 +126,15 @@ private:
     // entries.
     void RefreshFolder();
     // Makes the folder with its parents; false (logged once per folder) when
-    // it cannot be made.
+    // it cannot be made or a file could not be written into it.
     bool MakeFolder();
     Entry* FindInMemory(uint64_t hash, const std::string& text);
 
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::string m_folder;
-    std::string m_unmakeableFolder; // the folder that could not be made
+    // The folder that could not be made or written to: no more writes.
+    std::string m_unusableFolder;
+    char m_separator = '\\';
     uint32_t m_temporaryCount = 0;
     static ShaderCache* s_instance;
 };

@@ -165,18 +165,21 @@ TEST_F(EffectCacheGpuTest, AnEmbeddedEffectCompilesOnceAndIsMadeFromItsFileInThe
     const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(file.size(), D3D11::ShaderCache::kFileHeaderSize);
 
-    // A new run: a new render device and cache, no memory entries.
+    // A new run: a new render device (whose own effects come from the
+    // suite's folder) and the test's folder again, which drops every memory
+    // entry.
     ASSERT_TRUE(RemakeDevice());
     m_device->SetFeatureLevel(Gpu::FEATURE_LEVEL_11_0);
     UseFolder();
-    ASSERT_NE(D3D11::ShaderCache::GetInstance(), nullptr);
-    EXPECT_EQ(D3D11::ShaderCache::GetInstance()->m_filesRead, 0u);
+    D3D11::ShaderCache* cache = D3D11::ShaderCache::GetInstance();
+    ASSERT_NE(cache, nullptr);
+    const uint32_t read = cache->m_filesRead, missed = cache->m_misses;
     LogCapture log;
     Ref<D3D11::Shader> again(new D3D11::Shader());
     ASSERT_TRUE(D3D11::CreateEmbeddedEffect(again, "test", "DrawTexturedQuad.fx"));
     EXPECT_TRUE(again->IsFromShaderCache());
-    EXPECT_EQ(D3D11::ShaderCache::GetInstance()->m_filesRead, 1u);
-    EXPECT_EQ(D3D11::ShaderCache::GetInstance()->m_misses, 0u);
+    EXPECT_EQ(cache->m_filesRead, read + 1);
+    EXPECT_EQ(cache->m_misses, missed);
     EXPECT_EQ(log.Output().find("Miss Hash"), std::string::npos);
     EXPECT_EQ(again->GetTechniqueCount(), techniques);
     const std::vector<uint8_t> payload(file.begin() + D3D11::ShaderCache::kFileHeaderSize, file.end());
