@@ -78,7 +78,9 @@ function(tess_tests component)
     endif()
     set(exe ${component}_tests)
     add_executable(${exe} ${sources})
-    target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    # The component's shared test helpers sit at the top of its test folder,
+    # its tests in family folders below it: both find the helpers by name.
+    target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${ARG_DIR})
     tess_warnings(${exe} ${exe})
     target_compile_options(${exe} PRIVATE -O0)
     target_compile_definitions(${exe} PRIVATE
