@@ -177,9 +177,11 @@ const ShaderCache::Entry* ShaderCache::Find(const std::string& text)
             TESS_LOG(1, kSource, "") << "Shader cache file refused (" << reason << "): " << path;
         }
     }
-    char line[64];
-    std::snprintf(line, sizeof(line), "Miss Hash : %" PRIx64 "\n", hash);
-    Platform::OutputDebugString(line);
+    if (Core::IsDebugOutputShown(Core::LogLevel::Info)) {
+        char line[64];
+        std::snprintf(line, sizeof(line), "Miss Hash : %" PRIx64 "\n", hash);
+        Platform::OutputDebugString(line);
+    }
     return nullptr;
 }
 
