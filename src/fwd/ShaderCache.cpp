@@ -177,7 +177,7 @@ const ShaderCache::Entry* ShaderCache::Find(const std::string& text)
             TESS_LOG(1, kSource, "") << "Shader cache file refused (" << reason << "): " << path;
         }
     }
-    if (Core::IsDebugOutputShown(Core::LogLevel::Info)) {
+    if (Platform::IsDebugOutputShown(Core::LogLevel::Info)) {
         char line[64];
         std::snprintf(line, sizeof(line), "Miss Hash : %" PRIx64 "\n", hash);
         Platform::OutputDebugString(line);

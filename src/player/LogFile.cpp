@@ -2,6 +2,7 @@
 
 #include "core/system/LogMessage.h"
 #include "platform/gpu/GpuLog.h"
+#include "platform/os/DebugOutput.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +52,7 @@ void LogFile::SetUpTerminalOutput()
 {
     const char* value = std::getenv(kDebugOutputVariable);
     const bool everything = value && *value && std::strcmp(value, "0") != 0;
-    Core::SetDebugOutputLevel(everything ? Core::LogLevel::Info : Core::LogLevel::Warning);
+    Platform::SetDebugOutputLevel(everything ? Core::LogLevel::Info : Core::LogLevel::Warning);
     Platform::Gpu::SetGpuLogHook(&ForwardGpuLine);
 }
 

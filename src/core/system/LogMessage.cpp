@@ -2,7 +2,6 @@
 
 #include "platform/os/DebugOutput.h"
 
-#include <atomic>
 #include <cstdio>
 
 namespace Tessarine::Core {
@@ -16,7 +15,6 @@ struct CallbackTable {
     LogCallback entries[kMaxCallbacks];
 };
 CallbackTable g_logCallbacks; // zero-initialised before any code runs
-std::atomic<int> g_debugOutputLevel{LogLevel::Info};
 
 } // namespace
 
@@ -66,7 +64,9 @@ LogMessage::~LogMessage()
         const std::string text = m_message.str();
         taken = callback(m_level, m_file, m_line, m_condition, text);
     }
-    if (taken || !IsDebugOutputShown(m_level)) return;
+    // The debugger output shows the levels it was set to (every level
+    // unless the program chose otherwise).
+    if (taken || !Platform::IsDebugOutputShown(m_level)) return;
 
     const std::string& text = m_message.str();
     std::string line;
@@ -84,16 +84,6 @@ LogMessage::~LogMessage()
         return;
     }
     Platform::OutputDebugString(line.c_str());
-}
-
-void SetDebugOutputLevel(int minimumLevel)
-{
-    g_debugOutputLevel.store(minimumLevel, std::memory_order_relaxed);
-}
-
-bool IsDebugOutputShown(int level)
-{
-    return level >= g_debugOutputLevel.load(std::memory_order_relaxed);
 }
 
 void RegisterLogCallback(LogCallback callback)

@@ -7,9 +7,7 @@
 // Emitting offers the record to the registered callbacks in registration
 // order until one takes it; when none does, a fixed-format line goes to the
 // debugger output (level 0 "%s\n", 1 "%s(%d): WARNING: %s\n",
-// 2 "%s(%d): ASSERT: %s\n", other levels nothing), unless the record's
-// level is below the debugger output's level (SetDebugOutputLevel; every
-// level by default). The callbacks see every record whatever that level.
+// 2 "%s(%d): ASSERT: %s\n", other levels nothing).
 //
 // The levels have names (LogLevel::Info, Warning, Error). The everyday
 // "check, log, give up" block is one line:
@@ -95,13 +93,6 @@ void RegisterLogCallback(LogCallback callback);
 void UnregisterLogCallback(LogCallback callback);
 // Makes the callback the only entry.
 void SetLogCallback(LogCallback callback);
-
-// The lowest level the fallback writes to the debugger output (LogLevel::Info,
-// the default, writes every record; LogLevel::Warning keeps the information
-// records out). Other writers of information lines to the debugger output
-// ask IsDebugOutputShown(LogLevel::Info) first.
-void SetDebugOutputLevel(int minimumLevel);
-bool IsDebugOutputShown(int level);
 
 } // namespace Tessarine::Core
 
