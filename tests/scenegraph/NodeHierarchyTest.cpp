@@ -417,6 +417,40 @@ TEST(SceneGraphNodeTest, EvaluateNodeFromRootBringsADeepNodeUpToDate)
     EXPECT_TRUE(log.Contains("nested too deeply"));
 }
 
+// The walks along a node's ancestors take no stack per level: a chain of a
+// hundred thousand parents is linked, checked for a loop and searched.
+TEST(SceneGraphNodeTest, AHundredThousandLevelsAreWalkedWithoutRecursion)
+{
+    constexpr size_t kLevels = 100000;
+    std::vector<BaseNode> chain(kLevels);
+    for (size_t i = 0; i + 1 < kLevels; ++i)
+        chain[i].AddChild(&chain[i + 1]);
+    BaseNode& top = chain.front();
+    BaseNode& bottom = chain.back();
+
+    TessTest::LogCapture log(true);
+    bottom.AddChild(&top); // the top is an ancestor: refused
+    EXPECT_EQ(bottom.GetNumChildren(), 0u);
+    EXPECT_TRUE(log.Contains("link refused"));
+
+    NodeList path;
+    ASSERT_TRUE(BaseNode::FindPath(&bottom, &top, path));
+    ASSERT_EQ(path.GetCount(), uint32_t(kLevels));
+    EXPECT_EQ(path[0], &bottom);
+    EXPECT_EQ(path[uint32_t(kLevels / 2)], &chain[kLevels / 2 - 1]);
+    EXPECT_EQ(path[uint32_t(kLevels - 1)], &top);
+
+    // Evaluating down such a path would take a stack frame per level: refused.
+    log.Clear();
+    RenderContext context;
+    BaseNode::EvaluateNodeFromRoot(&top, &bottom, &context);
+    EXPECT_TRUE(log.Contains("100000 levels deep not evaluated"));
+    // At the limit it is evaluated.
+    log.Clear();
+    BaseNode::EvaluateNodeFromRoot(&top, &chain[BaseNode::kMaxHierarchyDepth - 1], &context);
+    EXPECT_TRUE(log.Records().empty());
+}
+
 // Paths, input lists and resource lists are collected into lists that grow:
 // each case goes past the size the engine's fixed buffers once had (1,024
 // path nodes, 4,096 inputs, 2,048 inputs to sort, 1,024 resources).
