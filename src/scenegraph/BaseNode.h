@@ -53,7 +53,7 @@ public:
     // Levels of a hierarchy, the root counted: the passes recurse once per
     // level, so the graph builder cuts the links below this depth (logged),
     // and EvaluateNodeFromRoot refuses longer paths.
-    static constexpr int32_t kMaxHierarchyDepth = 1000;
+    static constexpr int32_t kMaxHierarchyDepth = 2048;
 
     BaseNode();
     ~BaseNode() override;

@@ -114,7 +114,7 @@ TEST(RenderGraphDepthTest, ChainsDeeperThanTheLimitAreCutWithARecord)
     EXPECT_EQ(chain[kLimit].GetNumParents(), 0u);
     EXPECT_EQ(chain[kLimit].GetNumChildren(), 1u); // the rest stays linked below it
     ASSERT_EQ(log.Count(1), 1u);
-    EXPECT_TRUE(log.Contains("hierarchy deeper than 1000 levels: 1 child link below it cut"));
+    EXPECT_TRUE(log.Contains("hierarchy deeper than " + std::to_string(kLimit) + " levels: 1 child link below it cut"));
 
     RenderGraphBuilder::MarkReachable(&chain[0]);
     int32_t reachable = 0;

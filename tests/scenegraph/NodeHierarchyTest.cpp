@@ -445,9 +445,16 @@ TEST(SceneGraphNodeTest, AHundredThousandLevelsAreWalkedWithoutRecursion)
     RenderContext context;
     BaseNode::EvaluateNodeFromRoot(&top, &bottom, &context);
     EXPECT_TRUE(log.Contains("100000 levels deep not evaluated"));
-    // At the limit it is evaluated.
+    // At the limit it is evaluated, and a whole frame walks it.
     log.Clear();
-    BaseNode::EvaluateNodeFromRoot(&top, &chain[BaseNode::kMaxHierarchyDepth - 1], &context);
+    BaseNode& deepest = chain[BaseNode::kMaxHierarchyDepth - 1];
+    deepest.RemoveChild(&chain[BaseNode::kMaxHierarchyDepth]);
+    for (int32_t i = 0; i < BaseNode::kMaxHierarchyDepth; ++i)
+        Always(chain[size_t(i)]);
+    BaseNode::EvaluateNodeFromRoot(&top, &deepest, &context);
+    Prepare(top);
+    ManagerRef manager;
+    RunFrame(top, context, manager, 1.0f);
     EXPECT_TRUE(log.Records().empty());
 }
 
