@@ -3,6 +3,7 @@
 #include "core/system/LogMessage.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/BaseRenderManager.h"
+#include "scenegraph/HierarchyDepth.h"
 #include "scenegraph/shading/ExposedResource.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/RenderContext.h"

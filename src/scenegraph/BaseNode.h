@@ -50,10 +50,6 @@ public:
     static constexpr uint32_t kInheritWorldPositionOnly = 1u << 9;
     // Nested dependency samples of EvaluateNodeAtTime.
     static constexpr int32_t kMaxDependencyDepth = 16;
-    // Levels of a hierarchy, the root counted: the passes recurse once per
-    // level, so the graph builder cuts the links below this depth (logged),
-    // and EvaluateNodeFromRoot refuses longer paths.
-    static constexpr int32_t kMaxHierarchyDepth = 2048;
 
     BaseNode();
     ~BaseNode() override;
@@ -151,11 +147,9 @@ public:
     // Empties every input; returns the number of inputs.
     int32_t ClearInputLinks();
 
-    // Depth-first from `from` (children in order, no recursion); on success
-    // appends target ... from.
+    // Depth-first from `from`; on success appends target ... from.
     static bool FindPath(BaseNode* target, BaseNode* from, NodeList& path);
-    // Evaluates every node on the path from root to node, top down; a path
-    // longer than kMaxHierarchyDepth is refused (logged).
+    // Evaluates every node on the path from root to node, top down.
     static void EvaluateNodeFromRoot(BaseNode* root, BaseNode* node, RenderContext* context);
     // Samples node's world transform at another time (followers, predictors).
     static void EvaluateNodeAtTime(RenderContext* context, BaseNode* root, float time, BaseNode* node);

@@ -8,6 +8,7 @@
 #include "fxbase/effect/GroupNode.h"
 #include "fxbase/effect/GroupNodeInstance.h"
 #include "fxbase/effect/RenderGraphBuilder.h"
+#include "scenegraph/HierarchyDepth.h"
 #include "support/LogCapture.h"
 
 #include <algorithm>
@@ -102,7 +103,7 @@ TEST_F(RenderGraphTest, CyclesOfChildLinksAreCutButTheDocumentKeepsThem)
 // cut below the deepest level the passes walk, with one record.
 TEST(RenderGraphDepthTest, ChainsDeeperThanTheLimitAreCutWithARecord)
 {
-    constexpr int32_t kLimit = SG::BaseNode::kMaxHierarchyDepth;
+    constexpr int32_t kLimit = SG::kMaxHierarchyDepth;
     std::vector<SG::BaseNode> chain(100000);
     for (size_t i = 0; i + 1 < chain.size(); ++i) chain[i].AddChild(&chain[i + 1]);
     TessTest::LogCapture log(true);

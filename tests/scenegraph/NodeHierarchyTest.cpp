@@ -3,6 +3,7 @@
 #include "scenegraph/devices/BaseGraphSourceNode.h"
 #include "scenegraph/shading/ExposedResource.h"
 #include "scenegraph/lights/LightNode.h"
+#include "scenegraph/HierarchyDepth.h"
 #include "scenegraph/SceneTraversal.h"
 #include "support/LogCapture.h"
 
@@ -447,9 +448,9 @@ TEST(SceneGraphNodeTest, AHundredThousandLevelsAreWalkedWithoutRecursion)
     EXPECT_TRUE(log.Contains("100000 levels deep not evaluated"));
     // At the limit it is evaluated, and a whole frame walks it.
     log.Clear();
-    BaseNode& deepest = chain[BaseNode::kMaxHierarchyDepth - 1];
-    deepest.RemoveChild(&chain[BaseNode::kMaxHierarchyDepth]);
-    for (int32_t i = 0; i < BaseNode::kMaxHierarchyDepth; ++i)
+    BaseNode& deepest = chain[kMaxHierarchyDepth - 1];
+    deepest.RemoveChild(&chain[kMaxHierarchyDepth]);
+    for (int32_t i = 0; i < kMaxHierarchyDepth; ++i)
         Always(chain[size_t(i)]);
     BaseNode::EvaluateNodeFromRoot(&top, &deepest, &context);
     Prepare(top);

@@ -10,6 +10,7 @@
 #include "fxbase/effect/SceneNodeOf.h"
 #include "core/system/LogMessage.h"
 #include "scenegraph/BaseNode.h"
+#include "scenegraph/HierarchyDepth.h"
 #include "scenegraph/Scene.h"
 
 #include <algorithm>
@@ -294,7 +295,7 @@ void RenderGraphBuilder::BreakCycles(SceneNode* node, std::vector<SceneNode*>& p
             ++index;
             continue;
         }
-        if (path.size() >= size_t(SceneNode::kMaxHierarchyDepth)) {
+        if (path.size() >= size_t(Scenegraph::kMaxHierarchyDepth)) {
             current->RemoveChild(child);
             ++tooDeep;
             continue;
@@ -304,7 +305,7 @@ void RenderGraphBuilder::BreakCycles(SceneNode* node, std::vector<SceneNode*>& p
     }
     if (tooDeep > 0)
         TESS_LOG(1, kSource, "depth <= kMaxHierarchyDepth")
-            << "hierarchy deeper than " << SceneNode::kMaxHierarchyDepth << " levels: " << tooDeep
+            << "hierarchy deeper than " << Scenegraph::kMaxHierarchyDepth << " levels: " << tooDeep
             << (tooDeep == 1 ? " child link" : " child links") << " below it cut";
 }
 
