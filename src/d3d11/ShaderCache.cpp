@@ -233,9 +233,11 @@ const ShaderCache::Entry* ShaderCache::Find(const std::string& text)
         }
     }
     ++m_misses;
-    char line[64];
-    std::snprintf(line, sizeof(line), "Miss Hash : %" PRIx64 "\n", hash);
-    Platform::OutputDebugString(line);
+    if (Platform::IsDebugOutputShown(Core::LogLevel::Info)) {
+        char line[64];
+        std::snprintf(line, sizeof(line), "Miss Hash : %" PRIx64 "\n", hash);
+        Platform::OutputDebugString(line);
+    }
     return nullptr;
 }
 
