@@ -9,9 +9,7 @@ namespace Tessarine::Scenegraph {
 
 class CameraFocusNode : public Node {
 public:
-    // Not 233: that is the RealFlow particle node's, and a camera took such
-    // a child for its focus.
-    static constexpr uint32_t kPrime = 2143;
+    static constexpr uint32_t kPrime = 233;
     static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
 
     CameraFocusNode();

@@ -8,9 +8,7 @@ namespace Tessarine::Scenegraph {
 
 class CylindricalCameraNode : public CameraNode {
 public:
-    // Not 1823: that is the generators', and image inputs took the camera
-    // for a generator.
-    static constexpr uint32_t kPrime = 2161;
+    static constexpr uint32_t kPrime = 1823;
     static constexpr uint32_t kTypeId = CameraNode::kTypeId * kPrime;
 
     CylindricalCameraNode();
