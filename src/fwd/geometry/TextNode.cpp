@@ -586,7 +586,7 @@ void TextNode::Draw(RenderContext* context, RenderManager* manager, bool deforme
         if (!geometry || geometry->m_cornerCount == 0) return;
         if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, geometry, shader)) {
             element->m_node = this;
-            element->m_lit = settings.m_lit;
+            element->m_lit = element->MaterialsLit(settings.m_lit);
             element->m_sortPriority = settings.m_sortBias;
             element->m_blended = settings.m_alphaMode > 1;
             element->m_alphaMode = settings.m_alphaMode;
