@@ -21,7 +21,7 @@
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/ShaderInclude.h"
-#include "fwd/shaders/deferred/DeferredLightingStructures.h"
+#include "fwd/shaders/common/DeferredLightingStructures.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/Resource.h"

@@ -30,7 +30,7 @@
 #include "fwd/deferred/TileShadowBuffers.h"
 #include "fwd/deferred/ShadowMapRenderer.h"
 #include "fwd/deferred/TiledVolumetricLightingRenderer.h"
-#include "fwd/shaders/deferred/DeferredLightingStructures.h"
+#include "fwd/shaders/common/DeferredLightingStructures.h"
 
 #include <algorithm>
 #include <cmath>

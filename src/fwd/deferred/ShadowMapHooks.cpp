@@ -10,7 +10,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/deferred/ShadowMapRenderer.h"
 #include "fwd/deferred/ShadowMapResources.h"
-#include "fwd/shaders/deferred/DeferredLightingStructures.h"
+#include "fwd/shaders/common/DeferredLightingStructures.h"
 #include "scenegraph/lights/LightNode.h"
 
 namespace Tessarine::Fwd {

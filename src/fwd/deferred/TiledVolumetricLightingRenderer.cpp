@@ -11,7 +11,7 @@
 #include "fwd/deferred/ShadowMapRenderer.h"
 #include "fwd/deferred/ShadowMapResources.h"
 #include "fwd/lights/TiledVolumetricLightingNode.h"
-#include "fwd/shaders/deferred/DeferredLightingStructures.h"
+#include "fwd/shaders/common/DeferredLightingStructures.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/lights/LightNode.h"
 

@@ -9,7 +9,7 @@
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
-#include "fwd/shaders/deferred/DeferredLightingStructures.h"
+#include "fwd/shaders/common/DeferredLightingStructures.h"
 #include "scenegraph/lights/LightRecord.h"
 
 #include <cmath>

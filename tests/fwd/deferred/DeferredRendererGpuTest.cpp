@@ -9,7 +9,7 @@
 #include "d3d11/Texture.h"
 #include "d3d11/TextureArray.h"
 #include "fwd/deferred/DeferredRenderer.h"
-#include "fwd/shaders/deferred/DeferredLightingStructures.h"
+#include "fwd/shaders/common/DeferredLightingStructures.h"
 #include "fwd/render/MeshRenderElement.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "d3d11/RawBuffer.h"
