@@ -138,6 +138,8 @@ bool Application::ParseCommandLine(const ArgumentVector& arguments)
 {
     if (!CommandLine::Parse(arguments, m_launchSettings, m_archivePassword, m_logFilePath)) return false;
     if (m_launchSettings.m_automatedTestingPick) FXBase::BaseRootNode::SetClickPicking(true);
+    // An automated run's loading fade steps as its frames do.
+    if (m_launchSettings.m_automatedTesting) m_loadingScreen.SetFixedStep(DocumentPlayer::kAutomatedTestingStep);
     return true;
 }
 

@@ -144,7 +144,8 @@ void LoadingScreen::Finish(Core::BaseRenderDevice* device, bool fade, FXBase::Sc
         last = progress >= 1.0;
         DrawFinishFrame(device, scene, first);
         timer.Sample();
-        progress = std::min(progress + timer.GetLapSeconds() * 0.6, 1.0);
+        const double step = m_fixedStep > 0.0 ? m_fixedStep : timer.GetLapSeconds();
+        progress = std::min(progress + step * 0.6, 1.0);
     }
 }
 

@@ -39,6 +39,10 @@ public:
     // nothing. Without fade: four frames of the loading scene, when there
     // is one. A frame that cannot begin is skipped.
     void Finish(Core::BaseRenderDevice* device, bool fade, FXBase::Scene* scene, FXBase::Resource* first);
+    // A fixed time step (seconds, > 0) makes the fade count that much time
+    // per frame instead of the time that passed: a machine of any speed
+    // then draws the same frames. 0 (the default) measures the time.
+    void SetFixedStep(double seconds) { m_fixedStep = seconds; }
     // Releases the built-in pictures' textures.
     void Release();
 
@@ -60,6 +64,7 @@ private:
     Core::TimeSource* m_time;
     Core::HighResolutionTimer m_timer;
     double m_lastDraw = 0.0;
+    double m_fixedStep = 0.0;
     Core::BaseTexture* m_pictures[2] = {nullptr, nullptr};
 };
 

@@ -251,8 +251,9 @@ TEST_F(LoadingScreenGpuTest, ThePlayersDocumentLoadEndsWithItsLoadingScene)
 {
     // The player reads its document with the streaming reader, which ends
     // loading as the tree reader does: four frames of the project's loading
-    // scene without the fade, frames of it for the fade's length with it,
-    // and nothing without a loading scene or fade.
+    // scene without the fade, frames of it for the fade's length with it
+    // (an automated run counts 1/30 s a frame), and nothing without a
+    // loading scene or fade.
     struct Case {
         bool progressScene, fade;
         const char* scene;
@@ -267,7 +268,7 @@ TEST_F(LoadingScreenGpuTest, ThePlayersDocumentLoadEndsWithItsLoadingScene)
         ASSERT_EQ(client->m_finishFrames.size(), 1u) << c.fade;
         EXPECT_EQ(client->m_loadingScene, c.scene);
         if (c.fade)
-            EXPECT_GE(client->m_finishFrames[0], 2);   // as many as the fade's 1.7 s take
+            EXPECT_EQ(client->m_finishFrames[0], 51);   // automated: 1/30 s a frame, one after reaching 1
         else
             EXPECT_EQ(client->m_finishFrames[0], c.progressScene ? 4 : 0);
         EXPECT_FALSE(client->GetRenderDevice()->IsInFrame());
