@@ -98,7 +98,7 @@ TEST(MemStreamTest, GrowthRule)
     EXPECT_EQ(s.GetSize(), 100u);
     s.Seek(0, 0);
     EXPECT_EQ(s.Write(data.data(), 1), 1u);
-    EXPECT_EQ(s.GetSize(), 1u); // a write cuts the contents after its last byte
+    EXPECT_EQ(s.GetSize(), 100u); // a write inside the contents keeps what follows
 
     struct Case {
         uint64_t end, capacity;
@@ -108,6 +108,28 @@ TEST(MemStreamTest, GrowthRule)
         g.Write(data.data(), c.end);
         EXPECT_EQ(g.GetCapacity(), c.capacity) << c.end;
     }
+}
+
+// Writers fill in a header once the body is written (movie files, particle
+// caches): the body must survive the header's write.
+TEST(MemStreamTest, AHeaderWrittenLastKeepsTheBodyBehindIt)
+{
+    MemStream s;
+    const std::string header = "HEAD", body = "the body of the file";
+    ASSERT_EQ(s.Write("....", 4), 4u);
+    ASSERT_EQ(s.Write(body.data(), body.size()), body.size());
+    s.Seek(0, 0);
+    ASSERT_EQ(s.Write(header.data(), header.size()), header.size());
+    EXPECT_EQ(s.Tell(), 4u);
+    ASSERT_EQ(s.GetSize(), 4u + body.size());
+    std::string all(size_t(s.GetSize()), '\0');
+    s.Seek(0, 0);
+    ASSERT_EQ(s.Read(all.data(), all.size()), all.size());
+    EXPECT_EQ(all, header + body);
+    // A write across the end keeps the front and grows the rest.
+    s.Seek(-2, 2);
+    ASSERT_EQ(s.Write("XYZ", 3), 3u);
+    EXPECT_EQ(s.GetSize(), 5u + body.size());
 }
 
 TEST(MemStreamTest, WritesPastTheEndGrowTheContents)

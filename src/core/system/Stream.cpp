@@ -145,7 +145,9 @@ uint64_t MemStream::Write(const void* data, uint64_t size)
         m_capacity = capacity;
         m_owned = 1;
     }
-    m_size = end;
+    // A write inside the contents overwrites them and keeps what follows:
+    // writers seek back to fill in a header once the body is written.
+    if (end > m_size) m_size = end;
     std::memcpy(m_data + m_position, data, size_t(size));
     Seek(int64_t(size), SeekCurrent);
     return size;
