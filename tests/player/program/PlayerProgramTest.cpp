@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 using namespace TessTest;
 
@@ -96,27 +97,29 @@ TEST(PlayerProgramPeerGpuTest, CopyWithAppendedArchivePlaysItself)
 TEST(PlayerProgramPeerGpuTest, TerminalShowsWarningsAndErrorsAndTheLogFileEverything)
 {
     TempFolder folder;
-    // A property group the root node does not have: one warning.
+    // A node of a type nobody knows: one warning.
     const std::string document = Replace(MakeDocument(""), "</Layer>",
-                                         "<Effect classId=\"D8716FA9-188C-4B31-BF77-BD48D6BF39B0\" name=\"Root Node\" "
-                                         "guid=\"0b000000-0000-4000-8000-000000000001\" rect=\"0 0 130 22\">\n"
-                                         "<PropertyManager><GRP name=\"No Such Group\"/></PropertyManager>\n"
-                                         "</Effect>\n</Layer>");
+                                         "<Effect classId=\"00000000-0000-4000-8000-0000000000AA\" name=\"Unknown\" "
+                                         "guid=\"0b000000-0000-4000-8000-000000000001\" rect=\"0 0 130 22\"/>\n"
+                                         "</Layer>");
     const std::string archive = ZipPlayerProject(folder, "quiet.zip", {{"Tessarine.script", document}});
     const std::string stderrText =
         ShellOutput(kHeadlessQuiet + TESS_PLAYER_PROGRAM " +nosetup 1 +document " + Quoted(archive) +
                     " +automatedtesting 1 " + Quoted(folder.Disk("out")) + " +width 64 +height 64 +logfile " +
-                    Quoted(folder.Disk("log.txt")) + " 2>&1 >/dev/null");
+                    Quoted(folder.Disk("log.txt")) + " 2>&1 >/dev/null; true");
     ASSERT_TRUE(folder.Exists("out/quiet.png")) << stderrText;
-    const std::string log = folder.Read("log.txt");
-    for (const char* warning : {"WARNING: unable to find propertyGroup: No Such Group"})
-        EXPECT_NE(stderrText.find(warning), std::string::npos) << stderrText;
-    // Information records reach the log file only.
-    for (const char* info : {"RenderDevice.Close Completed."}) {
-        EXPECT_NE(log.find(info), std::string::npos) << log;
-        EXPECT_EQ(stderrText.find(info), std::string::npos) << stderrText;
+    EXPECT_NE(stderrText.find("): WARNING: unable to create effect"), std::string::npos) << stderrText;
+    // Nothing but warnings and errors on the terminal ...
+    std::istringstream lines(stderrText);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        EXPECT_TRUE(line.find("): WARNING: ") != std::string::npos || line.find("): ASSERT: ") != std::string::npos)
+            << line;
     }
-    EXPECT_EQ(stderrText.find("Miss Hash"), std::string::npos) << stderrText;
+    // ... and the information records, the GPU layer's among them, in the log file.
+    const std::string log = folder.Read("log.txt");
+    for (const char* info : {"RenderDevice.Close Completed.", "OpenGL device: ", "unable to create effect"})
+        EXPECT_NE(log.find(info), std::string::npos) << info << "\n" << log;
 }
 
 TEST(PlayerProgramPeerTest, StartUpFailureGoesToStderrAndExitsNonZero)
