@@ -78,18 +78,24 @@ function(tess_tests component)
     endif()
     set(exe ${component}_tests)
     add_executable(${exe} ${sources})
-    target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    # The component's shared test helpers sit at the top of its test folder,
+    # its tests in family folders below it: both find the helpers by name.
+    target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${ARG_DIR})
     tess_warnings(${exe} ${exe})
     target_compile_options(${exe} PRIVATE -O0)
     target_compile_definitions(${exe} PRIVATE
         TESS_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
         TESS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # Every test, and every player a test starts, shares one shader cache
+    # folder in the build tree: an effect compiled once in the suite is read
+    # back everywhere else. Tests about compiling use a folder of their own.
+    set(env ENVIRONMENT TESSARINE_SHADER_CACHE=${CMAKE_BINARY_DIR}/shader-cache)
     set(props WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-    gtest_discover_tests(${exe} TEST_FILTER "-*Peer*.*:*Gpu*.*:*Window*.*" PROPERTIES LABELS unit ${props})
-    gtest_discover_tests(${exe} TEST_FILTER "*Peer*.*-*Window*.*" PROPERTIES LABELS peer ${props})
-    gtest_discover_tests(${exe} TEST_FILTER "*Gpu*.*-*Peer*.*:*Window*.*" PROPERTIES LABELS gpu ${props})
-    gtest_discover_tests(${exe} TEST_FILTER "*Window*.*" PROPERTIES LABELS window ${props})
+    gtest_discover_tests(${exe} TEST_FILTER "-*Peer*.*:*Gpu*.*:*Window*.*" PROPERTIES LABELS unit ${env} ${props})
+    gtest_discover_tests(${exe} TEST_FILTER "*Peer*.*-*Window*.*" PROPERTIES LABELS peer ${env} ${props})
+    gtest_discover_tests(${exe} TEST_FILTER "*Gpu*.*-*Peer*.*:*Window*.*" PROPERTIES LABELS gpu ${env} ${props})
+    gtest_discover_tests(${exe} TEST_FILTER "*Window*.*" PROPERTIES LABELS window ${env} ${props})
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/TessEmbedEffects.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/TessSourceTag.cmake)

@@ -1,1 +1,1 @@
-tess_fuzz(shader_cache_file LIBS tess_fwd)
+tess_fuzz(shader_cache_file LIBS tess_d3d11)

@@ -4,7 +4,7 @@
 
 #include "MemoryInput.h"
 
-#include "fwd/render/ShaderCache.h"
+#include "d3d11/ShaderCache.h"
 
 #include <cstdlib>
 
@@ -17,7 +17,7 @@ const std::string kText = "technique11 T { pass P { } }\n";
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QuietLogs();
-    using Tessarine::Fwd::ShaderCache;
+    using Tessarine::D3D11::ShaderCache;
     std::vector<uint8_t> bytes;
     std::string reason;
     if (ShaderCache::DecodeFile(data, size, kText, bytes, reason)) {

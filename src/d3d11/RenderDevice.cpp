@@ -35,6 +35,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ScreenCapture.h"
+#include "d3d11/ShaderCache.h"
 #include "d3d11/SwapChain.h"
 #include "d3d11/Texture.h"
 #include "d3d11/TimeStampQuery.h"
@@ -98,10 +99,13 @@ void* SurfaceOf(Core::Window* window)
 
 RenderDevice* RenderDevice::m_instance = nullptr;
 
-RenderDevice::RenderDevice()
+RenderDevice::RenderDevice() : m_shaderCache(ShaderCache::Acquire())
 {
     if (m_instance) TESS_LOG(2, kSource, "g_renderDevice == 0") << "renderdevice instance allready created";
     m_instance = this;
+    // Compiled effects persist in the user's cache folder unless the
+    // environment names another or none; the player's option may replace it.
+    SetShaderCacheFolder(ShaderCache::FolderFromEnvironment());
 }
 
 void RenderDevice::Follow(Core::RenderDeviceListener* listener)
@@ -216,7 +220,7 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
     std::vector<std::string> names;
     for (uint32_t i = 0;; ++i) {
         Core::Ref<Adapter> adapter;
-        if (m_factory->EnumAdapters1(i, &adapter) == DXGI_ERROR_NOT_FOUND || !adapter) break;
+        if (m_factory->EnumAdapters1(i, adapter.Put()) == DXGI_ERROR_NOT_FOUND || !adapter) break;
         AdapterDesc desc;
         adapter->GetDesc1(&desc);
         const std::string lower = Core::ToLower(DescriptionText(desc));
@@ -617,6 +621,7 @@ void RenderDevice::Close()
 {
     TESS_CHECK_MAIN_THREAD();
     TESS_LOG(0, kSource, "") << "RenderDevice.Close";
+    if (m_device) TESS_LOG(0, kSource, "") << m_shaderCache->Describe();
     for (Core::BaseSwapChain* swapChain : m_swapChains) static_cast<SwapChain*>(swapChain)->SetFullscreen(false);
     ReleaseDirectShowHandler();
     ReleaseMediaFoundationHandler();

@@ -18,6 +18,7 @@
 // a missing handler. Main thread only.
 
 #include "core/renderer/BaseRenderDevice.h"
+#include "core/system/Ref.h"
 #include "d3d11/RenderTargetStack.h"
 #include "platform/gpu/GpuTypes.h"
 
@@ -43,6 +44,7 @@ class BitmapText;
 class DepthStencil;
 class DrawContext;
 class DrawTexturedQuad;
+class ShaderCache;
 class NDIHandler;
 class DirectShowHandler;
 class GPUTimer;
@@ -340,6 +342,8 @@ protected:
     Platform::Gpu::Device* m_device = nullptr;
     Platform::Gpu::Context* m_context = nullptr;
     Platform::Gpu::Factory* m_factory = nullptr;
+    // The process's compiled effects, kept while the device lives.
+    Core::Ref<ShaderCache> m_shaderCache;
     Platform::Gpu::SwapChainDesc m_swapChainDesc;
     uint32_t m_featureLevel = kFeatureLevel9_1;
     bool m_deviceLost = false;

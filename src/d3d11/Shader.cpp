@@ -6,6 +6,7 @@
 #include "d3d11/DeviceAccess.h"
 #include "d3d11/InputLayout.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/ShaderTechnique.h"
 #include "d3d11/VertexStream.h"
@@ -68,7 +69,7 @@ void ReportFailure(const char* prefix, const std::string& messages, std::string&
 
 } // namespace
 
-Shader::Shader()
+Shader::Shader() : m_cache(ShaderCache::Acquire())
 {
     AddDeviceListener(this);
 }
@@ -197,6 +198,20 @@ bool Shader::Preprocess(const std::string& name, const char* source, size_t size
 
 bool Shader::Compile(const std::string& name, const char* text, size_t size, uint32_t hlslFlags)
 {
+    m_fromShaderCache = false;
+    const std::string key = ShaderCache::KeyText(text, size, hlslFlags);
+    if (const ShaderCache::Entry* entry = m_cache->Find(key)) {
+        const std::vector<uint8_t> bytes = entry->m_bytes;
+        if (Create(name, bytes.data(), bytes.size(), hlslFlags)) {
+            m_fromShaderCache = true;
+            return true;
+        }
+        // Refused by the class itself: compiling would not change that.
+        if (m_effect) return false;
+        // Bytes that make no effect are dropped and the text compiled.
+        TESS_LOG(1, "Shader", "") << "The cached effect does not load; compiling it again.";
+        m_cache->Forget(key);
+    }
     std::vector<uint8_t> compiled;
     std::string errors;
     if (Gpu::CompileEffectFromMemory(text, size, name.c_str(), nullptr, nullptr, "fx_5_0", hlslFlags, &compiled,
@@ -204,6 +219,7 @@ bool Shader::Compile(const std::string& name, const char* text, size_t size, uin
         ReportFailure("Shader.Create: ", errors, m_errors);
     }
     if (compiled.empty()) return false;
+    m_cache->Store(key, compiled.data(), compiled.size());
     bool result = Create(name, compiled.data(), compiled.size(), hlslFlags);
     if (result) m_compiledEffect = std::move(compiled);
     return result;

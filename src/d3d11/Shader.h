@@ -5,7 +5,9 @@
 // preprocessed with the engine's standard macros (CS50_ENABLED, WARPSIZE,
 // NUM_MSAA_SAMPLES) and compiled; every variable becomes a ShaderParam
 // (global variables in index order, then constant buffers) and every
-// technique a ShaderTechnique. Input layouts are made once per vertex layout
+// technique a ShaderTechnique. Preprocessed text is compiled through the
+// shader cache (ShaderCache.h): an effect compiled before, in this process
+// or by an earlier one, is made from the cache's bytes. Input layouts are made once per vertex layout
 // and pass and kept until the shader goes. At the end of every frame the
 // shader unbinds the views its parameters hold.
 //
@@ -15,6 +17,7 @@
 
 #include "core/renderer/BaseShader.h"
 #include "core/renderer/RenderDeviceListener.h"
+#include "core/system/Ref.h"
 #include "platform/gpu/effects/EffectTypes.h"
 
 #include <cstddef>
@@ -34,6 +37,7 @@ struct VertexStream;
 namespace Tessarine::D3D11 {
 
 class InputLayout;
+class ShaderCache;
 class ShaderParam;
 class ShaderTechnique;
 
@@ -65,6 +69,9 @@ public:
                           uint32_t hlslFlags);
     bool Preprocess(const std::string& name, const char* source, size_t size, Platform::Gpu::EffectInclude* include,
                     const Platform::Gpu::ShaderMacro* macros);
+    // Makes the effect of preprocessed text: from the shader cache's entry
+    // for the text and flags when there is one that loads, else compiled
+    // (and the result stored in the cache).
     bool Compile(const std::string& name, const char* text, size_t size, uint32_t hlslFlags);
     // Creates the effect from compiled effect bytes; effect flags 0 stand
     // for 0xC000.
@@ -96,6 +103,9 @@ public:
     const uint8_t* GetCompiledEffect() const { return m_compiledEffect.data(); }
     size_t GetCompiledEffectSize() const { return m_compiledEffect.size(); }
     const std::string& GetErrors() const { return m_errors; }
+    // True when the last Compile made the effect from the cache's bytes
+    // rather than running the compiler.
+    bool IsFromShaderCache() const { return m_fromShaderCache; }
     const std::string& GetFilePath() const { return m_filePath; }
     const std::string& GetSource() const { return m_source; }
     const std::string& GetPreprocessedSource() const { return m_preprocessedSource; }
@@ -125,6 +135,8 @@ private:
     std::string m_preprocessedSource;
     std::map<InputLayoutKey, InputLayout*> m_inputLayouts;
     ShaderTechnique* m_selectedTechnique = nullptr;
+    Core::Ref<ShaderCache> m_cache;
+    bool m_fromShaderCache = false;
 };
 
 } // namespace Tessarine::D3D11

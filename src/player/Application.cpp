@@ -11,6 +11,7 @@
 #include "core/system/Stream.h"
 #include "core/system/ZipUtils.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderCache.h"
 #include "fwd/particles/ParticleMeshData.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "fxbase/application/BaseInputEvent.h"
@@ -316,6 +317,9 @@ bool Application::CreateRenderDevice()
         ShowMessageBox("Unable to create renderdevice from plugin.");
         return false;
     }
+    if (m_launchSettings.m_shaderCacheFromCommandLine)
+        m_renderDevice->SetShaderCacheFolder(
+            D3D11::ShaderCache::ChooseFolder(m_launchSettings.m_shaderCacheFolder.c_str(), nullptr, nullptr));
     if (!m_launchSettings.m_showSetupDialog) {
         ChooseDisplaySettings(-1, -1);
     } else if (ShowSetupDialog(m_launchSettings) == SetupDialog::kExit) {

@@ -52,6 +52,8 @@ const OneValueOption kOneValueOptions[] = {
     {"+password", [](Target& t, const char* v) { t.password = v; }},
     {"+artnetoffset", [](Target& t, const char* v) { t.s.m_artnetOffset = Number(v); }},
     {"+logfile", [](Target& t, const char* v) { t.logFilePath = v; }},
+    {"+shadercache",
+     [](Target& t, const char* v) { t.s.m_shaderCacheFolder = v; t.s.m_shaderCacheFromCommandLine = true; }},
     {"+artnetchangeoffset", [](Target& t, const char* v) { t.s.m_artnetChangeOffset = Number(v); }},
     {"+ncamserver", [](Target& t, const char* v) { t.s.m_ncamServer = v; }},
     {"+ncamport", [](Target& t, const char* v) { t.s.m_ncamPort = Number(v); }},

@@ -69,6 +69,11 @@ struct LaunchSettings {
     // is asked of every layer of the scene and logged.
     bool m_automatedTestingPick = false;
     float m_automatedTestingPickPosition[2] = {0.0f, 0.0f};
+    // "+shadercache FOLDER": where compiled effects persist between runs
+    // ("", "0" or "off": nowhere); without it the render device's default
+    // (TESSARINE_SHADER_CACHE, else the user's cache folder).
+    bool m_shaderCacheFromCommandLine = false;
+    std::string m_shaderCacheFolder;
     std::string m_ncamServer;
     int32_t m_ncamPort = 38860;
 

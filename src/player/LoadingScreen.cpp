@@ -13,7 +13,7 @@
 #include "fxbase/application/UpdateContext.h"
 #include "platform/gpu/image/Image.h"
 #include "platform/gpu/image/ImageCodecs.h"
-#include "player/LoadingPictures.h"
+#include "player/EmbeddedPictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,12 +153,13 @@ bool LoadingScreen::CreatePictures(Core::BaseRenderDevice* device)
 {
     Core::BaseDrawContext* draw = device->GetDrawContext();
     if (!draw) return false;
-    const unsigned char* files[2] = {kLoadingPicture1, kLoadingPicture2};
-    const unsigned int sizes[2] = {kLoadingPicture1Size, kLoadingPicture2Size};
+    static const char* const kFiles[2] = {"LoadingPicture1.png", "LoadingPicture2.png"};
     for (int i = 0; i < 2; ++i) {
         if (m_pictures[i]) continue;
+        const EmbeddedPicture* file = FindEmbeddedPicture(kFiles[i]);
         Platform::Gpu::Image image;
-        if (!Platform::Gpu::DecodePng(files[i], sizes[i], image)) continue;
+        if (!file || !Platform::Gpu::DecodePng(reinterpret_cast<const uint8_t*>(file->m_data), file->m_size, image))
+            continue;
         // The draw context keeps the texture listed; the loading screen holds
         // a reference of its own until Release.
         m_pictures[i] = draw->CreateTexture(-1, "loader", image.Data(0), image.width, image.height, 32);

@@ -1,5 +1,11 @@
 #include "player/LogFile.h"
 
+#include "core/system/LogMessage.h"
+#include "platform/gpu/GpuLog.h"
+#include "platform/os/DebugOutput.h"
+
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +16,12 @@ std::string& Path()
 {
     static std::string path;
     return path;
+}
+
+void ForwardGpuLine(int level, const char* message)
+{
+    const int engineLevel = level <= 0 ? Core::LogLevel::Info : level == 1 ? Core::LogLevel::Warning : Core::LogLevel::Error;
+    TESS_LOG(engineLevel, "Platform\\Gpu", "") << message;
 }
 } // namespace
 
@@ -34,6 +46,14 @@ bool LogFile::WriteLogFileCallback(int, const std::string&, int, const std::stri
     }
     ::close(fd);
     return false;
+}
+
+void LogFile::SetUpTerminalOutput()
+{
+    const char* value = std::getenv(kDebugOutputVariable);
+    const bool everything = value && *value && std::strcmp(value, "0") != 0;
+    Platform::SetDebugOutputLevel(everything ? Core::LogLevel::Info : Core::LogLevel::Warning);
+    Platform::Gpu::SetGpuLogHook(&ForwardGpuLine);
 }
 
 } // namespace Tessarine::FXApplication

@@ -3,6 +3,7 @@
 #include "platform/window/WindowSystem.h"
 #include "player/ArgumentVector.h"
 #include "player/Client.h"
+#include "player/LogFile.h"
 
 #include <csignal>
 
@@ -18,6 +19,7 @@ void OnInterrupt(int) { g_interrupted = 1; }
 
 int PlayerMain(int argc, const char* const* argv)
 {
+    FXApplication::LogFile::SetUpTerminalOutput();
     FXApplication::ArgumentVector arguments(argc, argv);
     auto* client = new Client();
     if (!client->Init(arguments) || !client->OpenProjectFile() || !client->CreateRenderDevice() ||

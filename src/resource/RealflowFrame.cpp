@@ -23,6 +23,8 @@ void Clear(RealflowFrame& frame)
 {
     frame.m_numParticles = 0;
     frame.m_particles.reset();
+    frame.m_frameNumber = 0;
+    frame.m_frameRate = 0;
 }
 
 } // namespace
@@ -43,6 +45,8 @@ bool RealflowFrame::Read(const std::string& path)
     }
     Platform::ByteReader fields(header, kHeaderSize);
     const int16_t version = int16_t(fields.U16At(254));
+    const int32_t frameNumber = fields.I32At(268);
+    const int32_t frameRate = fields.I32At(272);
     const int32_t count = fields.I32At(276);
     if (version > 6) {
         uint8_t emitter[kEmitterSize];
@@ -74,6 +78,8 @@ bool RealflowFrame::Read(const std::string& path)
     }
     m_particles = std::move(particles);
     m_numParticles = count;
+    m_frameNumber = frameNumber;
+    m_frameRate = frameRate;
     return true;
 }
 

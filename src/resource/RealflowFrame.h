@@ -23,9 +23,10 @@ public:
     static constexpr uint32_t kRecordSize = 110;
     static constexpr int16_t kVersionWritten = 9;
 
-    // False when the file does not open, its magic is wrong, or it is
-    // shorter than its header and particle count promise (logged); a failed
-    // read leaves the frame empty.
+    // Takes the header's frame number and rate and the particles. False
+    // when the file does not open, its magic is wrong, or it is shorter than
+    // its header and particle count promise (logged); a failed read leaves
+    // the frame empty (no particles, frame number and rate 0).
     bool Read(const std::string& path);
     // False (logged) when the file cannot be created or written whole.
     bool WriteRealflowParticles(const std::string& path) const;

@@ -3,6 +3,7 @@
 #include "core/system/LogMessage.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 #include "scenegraph/BaseRenderManager.h"
+#include "scenegraph/HierarchyDepth.h"
 #include "scenegraph/shading/ExposedResource.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/RenderContext.h"
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace Tessarine::Scenegraph {
 
@@ -632,15 +634,27 @@ bool BaseNode::FindPath(BaseNode* target, BaseNode* from, NodeList& path)
 {
     if (!target || !from)
         return false;
-    if (from == target) {
-        path.PushBack(from);
-        return true;
-    }
-    for (uint32_t i = 0; i < from->m_children.GetCount(); ++i)
-        if (FindPath(target, from->m_children[i], path)) {
-            path.PushBack(from);
+    // The walk's own stack: each entry a node and its next child to visit.
+    struct Step {
+        BaseNode* node;
+        uint32_t next;
+    };
+    std::vector<Step> walk{{from, 0}};
+    while (!walk.empty()) {
+        Step& step = walk.back();
+        if (step.node == target) {
+            for (auto i = walk.rbegin(); i != walk.rend(); ++i)
+                path.PushBack(i->node);
             return true;
         }
+        if (step.next < step.node->m_children.GetCount()) {
+            BaseNode* child = step.node->m_children[step.next++];
+            if (child)
+                walk.push_back({child, 0});
+        } else {
+            walk.pop_back();
+        }
+    }
     return false;
 }
 
@@ -649,6 +663,9 @@ void BaseNode::EvaluateNodeFromRoot(BaseNode* root, BaseNode* node, RenderContex
     NodeList path;
     if (!FindPath(node, root, path))
         return;
+    TESS_GUARD_VOID(path.GetCount() <= uint32_t(kMaxHierarchyDepth), Warning, kSource,
+                    "path.GetCount() <= kMaxHierarchyDepth",
+                    "node " << path.GetCount() << " levels deep not evaluated; the limit is " << kMaxHierarchyDepth);
     int32_t index = int32_t(path.GetCount()) - 1;
     root->EvaluatePath(context, path, int32_t(path.GetCount()), index);
 }

@@ -81,6 +81,24 @@ TEST_F(LogMessageTest, FallbackLinesByLevel)
     }
 }
 
+TEST_F(LogMessageTest, DebugOutputLevelKeepsLowerLevelsFromTheFallbackButNotFromCallbacks)
+{
+    RegisterLogCallback(&Recorder);
+    Tessarine::Platform::SetDebugOutputLevel(LogLevel::Warning);
+    LogMessage(0, "X", 1, "").GetStream() << "info";
+    LogMessage(1, "X", 2, "").GetStream() << "warning";
+    LogMessage(2, "X", 3, "").GetStream() << "error";
+    Tessarine::Platform::SetDebugOutputLevel(LogLevel::Info);
+    EXPECT_EQ(g_output, "X(2): WARNING: warning\nX(3): ASSERT: error\n");
+    ASSERT_EQ(g_seen.size(), 3u);
+    EXPECT_EQ(g_seen[0].message, "info");
+
+    // Back at the default every level shows again.
+    g_output.clear();
+    LogMessage(0, "X", 1, "").GetStream() << "info";
+    EXPECT_EQ(g_output, "info\n");
+}
+
 TEST_F(LogMessageTest, EmptyMessageStillEmitted)
 {
     LogMessage(2, "X", 5, "").GetStream();

@@ -110,6 +110,53 @@ TEST(MemStreamTest, GrowthRule)
     }
 }
 
+TEST(MemStreamTest, WritesPastTheEndGrowTheContents)
+{
+    // A block of `start` bytes (0, 1, 2, ...), full to its capacity; a
+    // write of `length` bytes (200 + i) at `at` reaching past its end.
+    struct Case {
+        const char* name;
+        size_t start;
+        bool owned;
+        uint64_t at;
+        size_t length;
+    } cases[] = {
+        {"empty stream", 0, true, 0, 40},
+        {"at the end of an owned block", 10, true, 10, 30},
+        {"across the end of an owned block", 10, true, 6, 30},
+        {"across the end of a borrowed block", 10, false, 4, 30},
+        {"past two growths at once", 100, true, 50, 3 * 16384},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> borrowed(c.start);
+        for (size_t i = 0; i < c.start; ++i) borrowed[i] = uint8_t(i);
+        MemStream s;
+        if (c.start) {
+            uint8_t* block = borrowed.data();
+            if (c.owned) {
+                block = new uint8_t[c.start];
+                std::memcpy(block, borrowed.data(), c.start);
+            }
+            s.Open(block, c.start, c.owned);
+        }
+        std::vector<uint8_t> data(c.length);
+        for (size_t i = 0; i < c.length; ++i) data[i] = uint8_t(200 + i);
+        ASSERT_EQ(s.Seek(int64_t(c.at), Stream::SeekSet), c.at);
+        ASSERT_EQ(s.Write(data.data(), data.size()), uint64_t(c.length));
+        ASSERT_EQ(s.GetSize(), c.at + c.length);
+        EXPECT_EQ(s.Tell(), s.GetSize());
+        EXPECT_GE(s.GetCapacity(), s.GetSize());
+        for (size_t i = 0; i < c.at; ++i) ASSERT_EQ(s.GetData()[i], uint8_t(i)) << i;
+        EXPECT_EQ(std::memcmp(s.GetData() + c.at, data.data(), c.length), 0);
+        // Read back through the stream as a reader would.
+        std::vector<uint8_t> back(c.length);
+        s.Seek(int64_t(c.at), Stream::SeekSet);
+        EXPECT_EQ(s.Read(back.data(), back.size()), uint64_t(c.length));
+        EXPECT_EQ(back, data);
+    }
+}
+
 TEST(MemStreamTest, BorrowedBlockIsNeverFreed)
 {
     uint8_t borrowed[8] = {1, 2, 3, 4, 5, 6, 7, 8};

@@ -8,6 +8,7 @@
 #include "d3d11/OculusRift.h"
 #include "d3d11/OpenVR.h"
 #include "d3d11/ovr/OVRRuntime.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -20,26 +21,6 @@ using namespace Tessarine::D3D11;
 using Tessarine::Core::Matrix44;
 
 namespace {
-
-// Sets an environment variable for the scope, restoring the old value.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had) ::setenv(m_name.c_str(), m_old.c_str(), 1);
-        else ::unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name, m_old;
-    bool m_had = false;
-};
 
 void ExpectMatrix(const float m[4][4], const std::vector<float>& expected)
 {

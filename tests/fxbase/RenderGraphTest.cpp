@@ -8,6 +8,8 @@
 #include "fxbase/effect/GroupNode.h"
 #include "fxbase/effect/GroupNodeInstance.h"
 #include "fxbase/effect/RenderGraphBuilder.h"
+#include "scenegraph/HierarchyDepth.h"
+#include "support/LogCapture.h"
 
 #include <algorithm>
 
@@ -95,6 +97,30 @@ TEST_F(RenderGraphTest, CyclesOfChildLinksAreCutButTheDocumentKeepsThem)
     EXPECT_FALSE(HasChild(b->Runtime(), a->Runtime()));
     EXPECT_EQ(a->GetNumChildLinks(), 2);
     EXPECT_EQ(b->GetNumChildLinks(), 1);
+}
+
+// A chain of a hundred thousand child links is walked without recursion and
+// cut below the deepest level the passes walk, with one record.
+TEST(RenderGraphDepthTest, ChainsDeeperThanTheLimitAreCutWithARecord)
+{
+    constexpr int32_t kLimit = SG::kMaxHierarchyDepth;
+    std::vector<SG::BaseNode> chain(100000);
+    for (size_t i = 0; i + 1 < chain.size(); ++i) chain[i].AddChild(&chain[i + 1]);
+    TessTest::LogCapture log(true);
+    std::vector<SG::BaseNode*> path;
+    RenderGraphBuilder::BreakCycles(&chain[0], path);
+    EXPECT_TRUE(path.empty());
+    EXPECT_EQ(chain[kLimit - 2].GetNumChildren(), 1u);
+    EXPECT_EQ(chain[kLimit - 1].GetNumChildren(), 0u);
+    EXPECT_EQ(chain[kLimit].GetNumParents(), 0u);
+    EXPECT_EQ(chain[kLimit].GetNumChildren(), 1u); // the rest stays linked below it
+    ASSERT_EQ(log.Count(1), 1u);
+    EXPECT_TRUE(log.Contains("hierarchy deeper than " + std::to_string(kLimit) + " levels: 1 child link below it cut"));
+
+    RenderGraphBuilder::MarkReachable(&chain[0]);
+    int32_t reachable = 0;
+    for (const SG::BaseNode& node : chain) reachable += (node.m_graphWord & kReachable) != 0;
+    EXPECT_EQ(reachable, kLimit);
 }
 
 TEST_F(RenderGraphTest, InputSourcesOutsideTheTreeAreNeededAndListedFirst)

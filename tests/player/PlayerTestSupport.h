@@ -22,6 +22,12 @@
 
 namespace TessTest {
 
+// The player shows only warnings and errors on standard error unless
+// TESSARINE_DEBUG_OUTPUT is 1; the tests read its records there, so every
+// player this test program starts shows them all. A test of the default
+// output takes the variable away for its run ("env -u").
+[[maybe_unused]] inline const bool g_playerDebugOutput = ::setenv("TESSARINE_DEBUG_OUTPUT", "1", 1) == 0;
+
 class TestApplication : public Tessarine::FXApplication::Application {
 public:
     int32_t ShowSetupDialog(Tessarine::FXApplication::LaunchSettings&) override

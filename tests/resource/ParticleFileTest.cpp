@@ -75,15 +75,20 @@ TEST(RealflowFrameTest, WrittenFileHasTheLayoutAndReadsBack)
         EXPECT_EQ(back.m_particles[i].m_id, i);
     }
     EXPECT_EQ(back.m_emitterScale[1], 2.0f);
+    EXPECT_EQ(back.m_frameNumber, 50);
+    EXPECT_EQ(back.m_frameRate, 25);
 }
 
-// A file as RealFlow writes it: version and particle count in the header.
+// A file as RealFlow writes it: version, frame 12 at 24 frames a second and
+// the particle count in the header.
 std::string BinFile(int16_t version, int32_t count, int32_t records)
 {
     std::string bytes(320 + (version > 6 ? 36 : 0), '\0');
-    const int32_t magic = 0xFABADA;
+    const int32_t magic = 0xFABADA, frameNumber = 12, frameRate = 24;
     std::memcpy(&bytes[0], &magic, 4);
     std::memcpy(&bytes[254], &version, 2);
+    std::memcpy(&bytes[268], &frameNumber, 4);
+    std::memcpy(&bytes[272], &frameRate, 4);
     std::memcpy(&bytes[276], &count, 4);
     for (int32_t i = 0; i < records; ++i) {
         std::string record(110, '\0');
@@ -119,8 +124,15 @@ TEST(RealflowFrameTest, HeadersAndCountsAreChecked)
         folder.Write("p.bin", c.bytes);
         LogCapture log;
         RealflowFrame frame;
+        frame.m_frameNumber = 99; // left from an earlier frame
+        frame.m_frameRate = 99;
+        const bool checked = c.bytes.size() >= 4 && c.bytes[0] == '\xDA'; // the magic: a read that starts
         EXPECT_EQ(frame.Read(folder.Engine("p.bin")), c.result);
         ASSERT_EQ(frame.m_numParticles, c.particles);
+        if (checked) {
+            EXPECT_EQ(frame.m_frameNumber, c.result ? 12 : 0);
+            EXPECT_EQ(frame.m_frameRate, c.result ? 24 : 0);
+        }
         if (c.particles) {
             EXPECT_EQ(frame.m_particles[1].m_position[0], 11.0f);
             EXPECT_EQ(frame.m_particles[1].m_id, 101);

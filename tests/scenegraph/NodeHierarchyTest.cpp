@@ -3,6 +3,7 @@
 #include "scenegraph/devices/BaseGraphSourceNode.h"
 #include "scenegraph/shading/ExposedResource.h"
 #include "scenegraph/lights/LightNode.h"
+#include "scenegraph/HierarchyDepth.h"
 #include "scenegraph/SceneTraversal.h"
 #include "support/LogCapture.h"
 
@@ -415,6 +416,47 @@ TEST(SceneGraphNodeTest, EvaluateNodeFromRootBringsADeepNodeUpToDate)
     }
     BaseNode::EvaluateNodeAtTime(&context, &root, 7.0f, &chain.back());
     EXPECT_TRUE(log.Contains("nested too deeply"));
+}
+
+// The walks along a node's ancestors take no stack per level: a chain of a
+// hundred thousand parents is linked, checked for a loop and searched.
+TEST(SceneGraphNodeTest, AHundredThousandLevelsAreWalkedWithoutRecursion)
+{
+    constexpr size_t kLevels = 100000;
+    std::vector<BaseNode> chain(kLevels);
+    for (size_t i = 0; i + 1 < kLevels; ++i)
+        chain[i].AddChild(&chain[i + 1]);
+    BaseNode& top = chain.front();
+    BaseNode& bottom = chain.back();
+
+    TessTest::LogCapture log(true);
+    bottom.AddChild(&top); // the top is an ancestor: refused
+    EXPECT_EQ(bottom.GetNumChildren(), 0u);
+    EXPECT_TRUE(log.Contains("link refused"));
+
+    NodeList path;
+    ASSERT_TRUE(BaseNode::FindPath(&bottom, &top, path));
+    ASSERT_EQ(path.GetCount(), uint32_t(kLevels));
+    EXPECT_EQ(path[0], &bottom);
+    EXPECT_EQ(path[uint32_t(kLevels / 2)], &chain[kLevels / 2 - 1]);
+    EXPECT_EQ(path[uint32_t(kLevels - 1)], &top);
+
+    // Evaluating down such a path would take a stack frame per level: refused.
+    log.Clear();
+    RenderContext context;
+    BaseNode::EvaluateNodeFromRoot(&top, &bottom, &context);
+    EXPECT_TRUE(log.Contains("100000 levels deep not evaluated"));
+    // At the limit it is evaluated, and a whole frame walks it.
+    log.Clear();
+    BaseNode& deepest = chain[kMaxHierarchyDepth - 1];
+    deepest.RemoveChild(&chain[kMaxHierarchyDepth]);
+    for (int32_t i = 0; i < kMaxHierarchyDepth; ++i)
+        Always(chain[size_t(i)]);
+    BaseNode::EvaluateNodeFromRoot(&top, &deepest, &context);
+    Prepare(top);
+    ManagerRef manager;
+    RunFrame(top, context, manager, 1.0f);
+    EXPECT_TRUE(log.Records().empty());
 }
 
 // Paths, input lists and resource lists are collected into lists that grow:

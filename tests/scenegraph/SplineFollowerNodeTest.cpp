@@ -195,4 +195,31 @@ TEST_F(SplineFollowerTest, UpdateRunsTheStepInTheFrame)
     EXPECT_NEAR(follower.m_worldMatrix.m[3][0], 1.5f, 1e-5f);
 }
 
+TEST_F(SplineFollowerTest, TheFollowerAndItsChildStayOnTheSplineThroughTheRenderPass)
+{
+    // The render pass evaluates every node again: the follower's own
+    // channels (a key at x = -3) must not take it, or its child, back.
+    StraightSpline({0, 0, 0}, {2, 0, 0}, {0, 1, 0});
+    follower.m_splineTime.SetDefault(0.75f);
+    follower.GetTransformEnvelope(Node::kPositionX)->SetTrack(LinearTrack({{0.0f, -3.0f}, {10.0f, -3.0f}}), 0);
+    Node child;
+    Always(child);
+    child.GetTransformEnvelope(Node::kPositionY)->SetDefault(1.0f);
+    follower.AddChild(&child);
+    Prepare(root);
+    ManagerRef manager;
+    for (float t : {1.0f, 1.25f}) {
+        RunFrame(root, context, manager, t);
+        EXPECT_NEAR(follower.m_worldMatrix.m[3][0], 1.5f, 1e-5f) << t;
+        EXPECT_NEAR(child.m_worldMatrix.m[3][0], 1.5f, 1e-5f) << t;
+        EXPECT_NEAR(child.m_worldMatrix.m[3][1], 1.0f, 1e-5f) << t;
+    }
+
+    // Without a spline in range the node's own channels place it again.
+    spline.m_endTime = 150;
+    RunFrame(root, context, manager, 2.0f);
+    EXPECT_NEAR(follower.m_worldMatrix.m[3][0], -3.0f, 1e-5f);
+    EXPECT_NEAR(child.m_worldMatrix.m[3][0], -3.0f, 1e-5f);
+}
+
 } // namespace

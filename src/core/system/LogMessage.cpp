@@ -64,7 +64,9 @@ LogMessage::~LogMessage()
         const std::string text = m_message.str();
         taken = callback(m_level, m_file, m_line, m_condition, text);
     }
-    if (taken) return;
+    // The debugger output shows the levels it was set to (every level
+    // unless the program chose otherwise).
+    if (taken || !Platform::IsDebugOutputShown(m_level)) return;
 
     const std::string& text = m_message.str();
     std::string line;

@@ -1653,6 +1653,20 @@ void DeferredRenderer::RenderToScreen(RenderContext* context, RenderManager* man
     context->m_currentRenderLayer = savedLayer;
 }
 
+bool DeferredRenderer::ComposeLayer(RenderLayer* layer)
+{
+    D3D11::RenderTarget* source = layer ? layer->GetCompositionBuffer() : nullptr;
+    if (!source || !source->GetTexture()) return false;
+    BaseShader* c = GetCompositingEffect();
+    if (!c) return false;
+    if (layer->m_alpha <= 0.0001f) return true; // as the output copy: not drawn
+    // The forward colour is already what the output takes.
+    SetUInt(c, "LINEARSPACELIGHTING", 0u);
+    SetUInt(c, "DITHERENABLED", 0u);
+    DrawLayerCopy(c, source, layer->m_alpha, layer->m_blendMode, layer->m_showAlpha, layer->m_blendOntoTarget);
+    return true;
+}
+
 void DeferredRenderer::ApplyPostFX(RenderContext* context, RenderManager* manager, int32_t key)
 {
     for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {

@@ -167,6 +167,12 @@ public:
     // the multisample resolve and the post effects of key 0, as post jobs
     // of pass 1 (once per frame).
     void AddForwardPostEffectJobs(RenderManager* manager);
+    // Draws the layer's composition buffer over the bound target by the
+    // layer's blend mode, alpha and show-alpha flag, as the copy to the
+    // output does (the forward frame's composition draws render layers with
+    // it; a layer of alpha 1e-4 or less is skipped); false, with nothing
+    // drawn, without a buffer or without the compositing effect.
+    bool ComposeLayer(RenderLayer* layer);
 
     // ---- the steps (the jobs' bodies)
     void PreLighting(RenderContext* context, RenderManager* manager);

@@ -405,7 +405,7 @@ void Primitive3DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph:
 
     if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_meshGeometry, shader)) {
         element->m_node = this;
-        element->m_lit = settings.m_lit;
+        element->m_lit = element->MaterialsLit(settings.m_lit);
         element->m_sortPriority = settings.m_sortBias;
         element->m_blended = settings.m_alphaMode > 1;
         element->m_alphaMode = settings.m_alphaMode;

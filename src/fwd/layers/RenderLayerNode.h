@@ -19,7 +19,9 @@ class RenderManager;
 
 class RenderLayerNode : public Scenegraph::BaseNode {
 public:
-    static constexpr uint32_t kPrime = 433;
+    // Its own prime: the overlay layer's is 433, and a shared id made each
+    // answer IsKindOf for the other.
+    static constexpr uint32_t kPrime = 491;
     static constexpr uint32_t kTypeId = Scenegraph::BaseNode::kTypeId * kPrime;
 
     RenderLayerNode();

@@ -508,7 +508,7 @@ void ObjectLayer::RenderPass(RenderContext* context, const Core::Matrix44& world
         element.CaptureContext(*context);
         element.m_mesh = &group.m_mesh;
         element.m_blendMode = group.m_mesh.m_blendMode;
-        element.m_lit = material.m_lit != 0;
+        element.m_lit = element.MaterialsLit(material.m_lit != 0);
         const float grow = context->m_drawSettings.m_growTime;
         element.m_growing = grow > group.m_mesh.m_growthStart - 0.001f && grow < group.m_mesh.m_growthEnd - 0.001f;
         element.Draw(context, manager, passType);

@@ -13,6 +13,7 @@
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
+#include "fwd/render/Scene.h"
 #include "fwd/deferred/ShadowMapResources.h"
 #include "platform/gpu/Context.h"
 
@@ -433,7 +434,14 @@ void ParticleGPUPostRender::Execute(RenderContext* context, RenderManager* manag
 {
     if (!m_system) return;
     m_system->RenderNodesPostRender(context, manager);
-    m_system->DrawMetrics(context);
+}
+
+static_assert(ParticleGPUMetricsRender::kPriority > LayerCompositionJob::kPriority,
+              "the metrics draw over the composed layers");
+
+void ParticleGPUMetricsRender::Execute(RenderContext* context, RenderManager*)
+{
+    if (m_system) m_system->DrawMetrics(context);
 }
 
 } // namespace Tessarine::Fwd

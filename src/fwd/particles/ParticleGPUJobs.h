@@ -112,7 +112,19 @@ class ParticleGPUPostRender : public RenderJob {
 public:
     static constexpr int32_t kPriority = 101;
     int32_t GetPriority() override { return kPriority; }
-    // RenderNodesPostRender, then DrawMetrics.
+    // RenderNodesPostRender.
+    void Execute(RenderContext* context, RenderManager* manager) override;
+    ParticleGPUNode* m_system = nullptr;
+};
+
+// "Show Metrics": the emitters' counts drawn over the finished frame, after
+// the post-render operations that draw the frame's layers (the layer
+// composition, 4000) and the texture previews (5000), which would cover them.
+class ParticleGPUMetricsRender : public RenderJob {
+public:
+    static constexpr int32_t kPriority = 5100;
+    int32_t GetPriority() override { return kPriority; }
+    // DrawMetrics.
     void Execute(RenderContext* context, RenderManager* manager) override;
     ParticleGPUNode* m_system = nullptr;
 };

@@ -72,6 +72,7 @@ ParticleGPUNode::~ParticleGPUNode()
 {
     ReleaseJob(m_preRender);
     ReleaseJob(m_postRender);
+    ReleaseJob(m_metricsRender);
     ReleaseJob(m_preLighting);
     ReleaseJob(m_postLighting);
     if (m_defaultUpdateShader) ReleaseObjectEffect(ObjectEffect::kParticleUpdate);
@@ -132,6 +133,9 @@ void ParticleGPUNode::Render(Scenegraph::RenderContext* sceneContext, Scenegraph
     }
     m_postRender->m_system = this;
     if (manager && m_postRender->GetUsageCount() == 0) manager->AddPostRenderOperation(m_postRender);
+    m_metricsRender->m_system = this;
+    if (manager && m_showMetrics && m_metricsRender->GetUsageCount() == 0)
+        manager->AddPostRenderOperation(m_metricsRender);
     m_preRender->m_priority = ParticleGPUPreRender::kDefaultPriority;
 }
 
@@ -151,6 +155,7 @@ void ParticleGPUNode::SetParticleCount(uint32_t count)
     if (!m_preRender) {
         m_preRender = new ParticleGPUPreRender();
         m_postRender = new ParticleGPUPostRender();
+        m_metricsRender = new ParticleGPUMetricsRender();
         m_preLighting = new ParticleGPUPreLightingRender();
         m_postLighting = new ParticleGPUPostLightingRender();
     }

@@ -3,11 +3,13 @@
 // the system's pre-render job (ParticleGPUBufferSet); the node holds the
 // system's animatable settings, the lists of the particle nodes placed below
 // it (emitters, affectors, event, shading and displacement nodes, renderers)
-// and the four jobs the render manager runs each frame:
+// and the jobs the render manager runs each frame:
 //   pre-render (priority 9)     steps the simulation (ParticleGPUJobs.h);
 //   pre-lighting (109)          marks a point in the frame, does nothing;
-//   post-render (101)           the renderers' post-render work and metrics;
-//   post-lighting (25,000)      marks a point in the frame, does nothing.
+//   post-render (101)           the renderers' post-render work;
+//   post-lighting (25,000)      marks a point in the frame, does nothing;
+//   metrics (5100)              while "Show Metrics" is on, the emitters'
+//                               counts over the composed frame.
 // Emitters and the other particle nodes never own particle memory: they are
 // handed the buffer set and bind its buffers by semantic.
 
@@ -32,6 +34,7 @@ class BaseShader;
 class ParticleCacheRecorder;
 class ParticleGPUBufferSet;
 class ParticleGPUPostLightingRender;
+class ParticleGPUMetricsRender;
 class ParticleGPUPostRender;
 class ParticleGPUPreLightingRender;
 class ParticleGPUPreRender;
@@ -100,6 +103,7 @@ public:
     // ---- access
     ParticleGPUPreRender* GetPreRenderJob() const { return m_preRender; }
     ParticleGPUPostRender* GetPostRenderJob() const { return m_postRender; }
+    ParticleGPUMetricsRender* GetMetricsJob() const { return m_metricsRender; }
     ParticleGPUPreLightingRender* GetPreLightingJob() const { return m_preLighting; }
     ParticleGPUPostLightingRender* GetPostLightingJob() const { return m_postLighting; }
     // The pre-render job's buffer set; null before SetParticleCount.
@@ -167,6 +171,7 @@ private:
     BaseShader* m_updateShader = nullptr; // not owned
     ParticleGPUPreRender* m_preRender = nullptr;
     ParticleGPUPostRender* m_postRender = nullptr;
+    ParticleGPUMetricsRender* m_metricsRender = nullptr;
     ParticleGPUPreLightingRender* m_preLighting = nullptr;
     ParticleGPUPostLightingRender* m_postLighting = nullptr;
     double m_lastRenderTime = 0.0;

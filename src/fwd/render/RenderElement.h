@@ -63,6 +63,14 @@ public:
     void CaptureContext(const RenderContext& context);
     // Sets the world bounds from local bounds and the world matrix.
     void SetWorldBounds(const float local[6], const Core::Matrix44& world);
+    // Whether the surface is lit, given its first material's lit switch:
+    // where a multi-material selection shows a lit second material, the
+    // forward draw needs lighting too (the shader mixes each material's
+    // lit or unlit colour by its share).
+    bool MaterialsLit(bool firstLit) const
+    {
+        return firstLit || (m_drawSettings.m_materialSelectTexture && m_materialState2.m_lit != 0);
+    }
 
     Scenegraph::BaseNode* m_node = nullptr;
     float m_sortKey = 0.0f;

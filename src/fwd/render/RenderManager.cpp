@@ -253,7 +253,7 @@ MeshRenderElement* RenderManager::AddMeshRenderElement(RenderContext* context, c
     element->m_materialState = *material;
     element->m_blendMode = mesh->m_blendMode;
     element->m_alphaOIT = m_alphaOITPresent;
-    element->m_lit = material->m_lit != 0;
+    element->m_lit = element->MaterialsLit(material->m_lit != 0);
     element->m_castsShadows = true;
     element->m_frustumCull = true;
     const float grow = context->m_drawSettings.m_growTime, growBack = context->m_drawSettings.m_growBackTime;
@@ -300,7 +300,7 @@ EffectRenderElement* RenderManager::AddUberShaderRenderElement(RenderContext* co
     element->m_blended = false;
     element->m_castsShadows = false;
     element->m_oit = m_alphaOITPresent;
-    element->m_lit = context->m_materialState.m_lit != 0;
+    element->m_lit = element->MaterialsLit(context->m_materialState.m_lit != 0);
     return element;
 }
 

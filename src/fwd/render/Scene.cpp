@@ -10,6 +10,7 @@
 #include "d3d11/RenderTargetStack.h"
 #include "d3d11/Texture.h"
 #include "fwd/deferred/DeferredRenderer.h"
+#include "fwd/layers/RenderLayerNode.h"
 #include "fwd/render/EditorObjectRenderer.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/GpuMarker.h"
@@ -68,15 +69,19 @@ void LayerCompositionJob::Execute(RenderContext*, RenderManager* manager)
     D3D11::DrawTexturedQuad* quad = device ? device->GetQuadDrawer() : nullptr;
     if (!quad) return;
     if (AdoptLoneLayer(device, manager)) return;
+    DeferredRenderer* compositor = manager->GetDeferredRenderer();
     bool first = true;
     for (int32_t i = 0; i < manager->GetRenderLayerCount(); ++i) {
         RenderLayer* layer = manager->GetSortedRenderLayer(i);
         D3D11::RenderTarget* composed = layer ? layer->GetCompositionBuffer() : nullptr;
         if (!composed || !layer->m_enabled) continue;
         const Core::Colour border(0, 0, 0, 0);
+        // A render layer meets the frame by its own blend mode.
+        const bool byBlendMode = compositor && layer->m_ownerNode &&
+                                 layer->m_ownerNode->IsKindOf(RenderLayerNode::kTypeId);
         if (first && m_firstReplaces && layer->m_alpha >= 1.0f) {
             quad->DrawQuad(composed->GetTexture(), Core::Vector2(1, 1), Core::Vector2(0, 0), false, border);
-        } else {
+        } else if (!byBlendMode || !compositor->ComposeLayer(layer)) {
             quad->DrawQuadTransformed(composed->GetTexture(), Core::Matrix44(), Core::Colour(1, 1, 1, layer->m_alpha),
                                       0, border);
         }

@@ -39,8 +39,10 @@ class RenderManager;
 
 // Draws every registered layer's composition buffer, in composite order,
 // into the current target: the first opaque when its scene cleared the
-// background, the others (and a first that did not clear) blended by their
-// alpha over what the target holds.
+// background; a render layer's by its blend mode, alpha and show-alpha flag
+// (the compositing effect of the deferred frame's copy to the output); the
+// others (and a first that did not clear) blended by their alpha over what
+// the target holds.
 class LayerCompositionJob : public RenderJob {
 public:
     // Before the post-render operations that draw over the frame (the

@@ -5,10 +5,10 @@
 #include "d3d11/ShaderTechnique.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/EmbeddedEffects.h"
+#include "d3d11/ShaderCache.h"
 #include "fwd/render/PermutationPack.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
-#include "fwd/render/ShaderCache.h"
 #include "fwd/render/ShaderInclude.h"
 #include "platform/gpu/effects/EffectTypes.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
@@ -91,7 +91,7 @@ D3D11::ShaderTechnique* ShaderPermutation::GetTechniqueForPass(int32_t passType)
 }
 
 Shader::Shader(const char* source, size_t length)
-    : m_source(source ? std::string(source, length) : std::string()), m_cache(ShaderCache::Acquire())
+    : m_source(source ? std::string(source, length) : std::string())
 {
 }
 
@@ -99,7 +99,6 @@ Shader::~Shader()
 {
     if (m_defaultUberShader == this) m_defaultUberShader = nullptr;
     m_permutations.clear();
-    if (m_cache) m_cache->Release();
 }
 
 ShaderPermutation* Shader::GetPermutation(const ShaderPermutationKey& key)
@@ -125,43 +124,18 @@ std::unique_ptr<ShaderPermutation> Shader::CreatePermutation(const ShaderPermuta
 
     ShaderInclude include;
     if (!key.m_generatedCode.empty()) include.SetGeneratedCode(key.m_generatedCode.c_str());
+    // The shader cache inside the effect's compile finds a permutation made
+    // before, by this process or an earlier one.
     Core::Ref<BaseShader> shader(new BaseShader());
     shader->SetName("UnknownShader");
-    if (!m_useCache || !m_cache) {
-        ++m_compileCount;
-        if (!shader->CreateFromSource("UnknownShader", m_source.c_str(), m_source.size(), &include, macros.data(),
-                                      0)) {
-            TESS_LOG(1, kSource, "") << "shader error";
-            TESS_LOG(0, kSource, "") << shader->GetErrors();
-            return nullptr;
-        }
-        return WrapPermutation(std::move(shader), key);
-    }
-
-    if (!shader->Preprocess("UnknownShader", m_source.c_str(), m_source.size(), &include, macros.data())) {
+    const bool made =
+        shader->CreateFromSource("UnknownShader", m_source.c_str(), m_source.size(), &include, macros.data(), 0);
+    if (!shader->IsFromShaderCache() && !shader->GetPreprocessedSource().empty()) ++m_compileCount;
+    if (!made) {
         TESS_LOG(1, kSource, "") << "shader error";
         TESS_LOG(0, kSource, "") << shader->GetErrors();
         return nullptr;
     }
-    const std::string text = shader->GetPreprocessedSource();
-    if (const ShaderCache::Entry* entry = m_cache->Find(text)) {
-        if (shader->Create("UnknownShader", entry->m_bytes.data(), entry->m_bytes.size(), 0))
-            return WrapPermutation(std::move(shader), key);
-        // Bytes that make no effect are dropped and the text compiled.
-        TESS_LOG(1, kSource, "") << "The cached effect does not load; compiling it again.";
-        m_cache->Forget(text);
-        shader = Core::Ref<BaseShader>(new BaseShader());
-        shader->SetName("UnknownShader");
-        if (!shader->Preprocess("UnknownShader", m_source.c_str(), m_source.size(), &include, macros.data()))
-            return nullptr;
-    }
-    ++m_compileCount;
-    if (!shader->Compile("UnknownShader", text.data(), text.size(), 0)) {
-        TESS_LOG(1, kSource, "") << "shader error";
-        TESS_LOG(0, kSource, "") << shader->GetErrors();
-        return nullptr;
-    }
-    m_cache->Store(text, shader->GetCompiledEffect(), shader->GetCompiledEffectSize());
     return WrapPermutation(std::move(shader), key);
 }
 
@@ -211,7 +185,7 @@ bool Shader::ReadCompiledPermutations(Core::Stream& stream)
         }
         std::vector<uint8_t> data;
         if (!reader.ReadData(size, data)) break;
-        if (ShaderCache::IsDirect3DBytecode(data.data(), data.size())) {
+        if (D3D11::ShaderCache::IsDirect3DBytecode(data.data(), data.size())) {
             TESS_LOG(1, kSource, "") << "Compiled permutation "
                                      << Core::FormatString("%x_%x", key.m_features, key.m_customMask)
                                      << " holds Direct3D bytecode: it is compiled from source when drawn.";
@@ -319,7 +293,6 @@ Shader* Shader::AcquireDefaultUberShader()
     } else {
         m_defaultUberShader->AddRef();
     }
-    m_defaultUberShader->m_useCache = true;
     return m_defaultUberShader;
 }
 

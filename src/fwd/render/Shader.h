@@ -9,9 +9,9 @@
 // AcquireDefaultUberShader creates it on first use, ReleaseDefaultUberShader
 // forgets it when the last reference goes. Render thread only.
 //
-// With m_useCache (the default uber shader), a permutation's preprocessed
-// text is looked up in the shader cache first and its compiled effect
-// stored there after a compile. Compiled permutations travel in
+// A permutation's effect goes through the shader cache (d3d11/ShaderCache.h)
+// like every effect: one compiled before, in this process or an earlier
+// one, is not compiled again. Compiled permutations travel in
 // permutation packs (PermutationPack.h); the list of used permutations
 // names the default shader's keys so that a player can compile them while
 // a document loads.
@@ -34,7 +34,6 @@ namespace Tessarine::Fwd {
 class BaseShader;
 class RenderContext;
 class RenderManager;
-class ShaderCache;
 
 struct ShaderPermutationKey {
     uint32_t m_features = 0;
@@ -105,7 +104,6 @@ public:
 
     int32_t GetPermutationCount() const { return int32_t(m_permutations.size()); }
     std::vector<std::string> m_customDefineNames;
-    bool m_useCache = false;
     // Permutations compiled from source (not taken from cache or pack).
     uint32_t m_compileCount = 0;
 
@@ -121,7 +119,6 @@ private:
     std::string m_source;
     std::vector<std::unique_ptr<ShaderPermutation>> m_permutations;
     static Shader* m_defaultUberShader;
-    ShaderCache* m_cache = nullptr; // one reference
 };
 
 } // namespace Tessarine::Fwd

@@ -452,12 +452,15 @@ void Node::SetUpdatedRecursive(bool updated)
 
 int32_t Node::GetGlobalStart() const
 {
-    int32_t above = 0;
-    if (m_parent)
-        above = m_parent->GetGlobalStart();
-    else if (m_layer)
-        above = m_layer->GetTime().GetStart();
-    return int32_t(uint32_t(m_time.GetStart()) + uint32_t(above));
+    // Up the parents without recursion: a chain of any length is summed.
+    uint32_t start = 0;
+    const Node* node = this;
+    for (; node->m_parent; node = node->m_parent)
+        start += uint32_t(node->m_time.GetStart());
+    start += uint32_t(node->m_time.GetStart());
+    if (node->m_layer)
+        start += uint32_t(node->m_layer->GetTime().GetStart());
+    return int32_t(start);
 }
 
 int32_t Node::LayerTimeToLocal(int32_t time) const

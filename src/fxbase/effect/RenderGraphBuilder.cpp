@@ -8,16 +8,21 @@
 #include "fxbase/effect/GroupNodeInstance.h"
 #include "fxbase/effect/RootScene.h"
 #include "fxbase/effect/SceneNodeOf.h"
+#include "core/system/LogMessage.h"
 #include "scenegraph/BaseNode.h"
+#include "scenegraph/HierarchyDepth.h"
 #include "scenegraph/Scene.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace Tessarine::FXBase {
 
 namespace {
 
 using SceneNode = Scenegraph::BaseNode;
+
+const char* const kSource = "Effect\\RenderGraphBuilder";
 
 // The sources of every connection of every input of the node.
 std::vector<SceneNode*> InputSources(SceneNode* node)
@@ -251,27 +256,69 @@ void RenderGraphBuilder::LinkGroups()
 
 void RenderGraphBuilder::BreakCycles(SceneNode* node, std::vector<SceneNode*>& path)
 {
-    for (bool removed = true; removed;) {
-        removed = false;
-        for (uint32_t i = 0; i < node->GetNumChildren(); ++i) {
-            SceneNode* child = node->GetChild(i);
-            if (child == node || std::find(path.begin(), path.end(), child) != path.end()) {
-                node->RemoveChild(child);
-                removed = true;
-                break;
+    // Depth first without recursion: `path` holds the nodes entered and
+    // `next` the child each of them visits next. The passes over the graph
+    // recurse once per level, so links below the deepest level allowed are
+    // cut as well.
+    const size_t start = path.size();
+    std::unordered_set<SceneNode*> onPath(path.begin(), path.end());
+    std::vector<uint32_t> next;
+    uint32_t tooDeep = 0;
+    auto enter = [&](SceneNode* entered) {
+        for (bool removed = true; removed;) {
+            removed = false;
+            for (uint32_t i = 0; i < entered->GetNumChildren(); ++i) {
+                SceneNode* child = entered->GetChild(i);
+                if (child == entered || onPath.count(child)) {
+                    entered->RemoveChild(child);
+                    removed = true;
+                    break;
+                }
             }
         }
+        path.push_back(entered);
+        onPath.insert(entered);
+        next.push_back(0);
+    };
+    enter(node);
+    while (path.size() > start) {
+        SceneNode* current = path.back();
+        uint32_t& index = next.back();
+        if (index >= current->GetNumChildren()) {
+            onPath.erase(current);
+            path.pop_back();
+            next.pop_back();
+            continue;
+        }
+        SceneNode* child = current->GetChild(index);
+        if (!child) {
+            ++index;
+            continue;
+        }
+        if (path.size() >= size_t(Scenegraph::kMaxHierarchyDepth)) {
+            current->RemoveChild(child);
+            ++tooDeep;
+            continue;
+        }
+        ++index;
+        enter(child);
     }
-    path.push_back(node);
-    for (uint32_t i = 0; i < node->GetNumChildren(); ++i) BreakCycles(node->GetChild(i), path);
-    path.pop_back();
+    if (tooDeep > 0)
+        TESS_LOG(1, kSource, "depth <= kMaxHierarchyDepth")
+            << "hierarchy deeper than " << Scenegraph::kMaxHierarchyDepth << " levels: " << tooDeep
+            << (tooDeep == 1 ? " child link" : " child links") << " below it cut";
 }
 
 void RenderGraphBuilder::MarkReachable(SceneNode* node)
 {
-    if (HasFlag(node, kReachable)) return;
-    node->m_graphWord |= kReachable;
-    for (uint32_t i = 0; i < node->GetNumChildren(); ++i) MarkReachable(node->GetChild(i));
+    std::vector<SceneNode*> work{node};
+    while (!work.empty()) {
+        SceneNode* current = work.back();
+        work.pop_back();
+        if (!current || HasFlag(current, kReachable)) continue;
+        current->m_graphWord |= kReachable;
+        for (uint32_t i = current->GetNumChildren(); i-- > 0;) work.push_back(current->GetChild(i));
+    }
 }
 
 bool RenderGraphBuilder::MarkNeeded(SceneNode* node)

@@ -28,6 +28,8 @@ void GpuLog(int level, const char* format, ...)
         hook(level, text);
         return;
     }
+    if (!IsDebugOutputShown(level))
+        return;
     static const char* const kPrefix[] = {"Gpu: ", "Gpu: WARNING: ", "Gpu: ERROR: "};
     char line[1100];
     std::snprintf(line, sizeof(line), "%s%s\n", kPrefix[level < 0 ? 0 : level > 2 ? 2 : level], text);

@@ -9,6 +9,7 @@ namespace Tessarine::Platform {
 
 namespace {
 std::atomic<DebugOutputSink> g_sink{nullptr};
+std::atomic<int> g_level{0};
 }
 
 void OutputDebugString(const char* text)
@@ -31,6 +32,16 @@ void OutputDebugString(const char* text)
 DebugOutputSink SetDebugOutputSink(DebugOutputSink sink)
 {
     return g_sink.exchange(sink);
+}
+
+void SetDebugOutputLevel(int minimumLevel)
+{
+    g_level.store(minimumLevel, std::memory_order_relaxed);
+}
+
+bool IsDebugOutputShown(int level)
+{
+    return level >= g_level.load(std::memory_order_relaxed);
 }
 
 } // namespace Tessarine::Platform

@@ -12,4 +12,11 @@ void OutputDebugString(const char* text);
 // Replaces the sink (null restores standard error). Returns the previous sink.
 DebugOutputSink SetDebugOutputSink(DebugOutputSink sink);
 
+// The lowest level of line the writers show (the log's levels: 0
+// information, 1 warning, 2 error). 0, the default, shows every line; a
+// program that keeps its terminal for warnings and errors sets 1. Writers
+// of leveled lines ask IsDebugOutputShown before writing.
+void SetDebugOutputLevel(int minimumLevel);
+bool IsDebugOutputShown(int level);
+
 } // namespace Tessarine::Platform

@@ -67,9 +67,11 @@ float* CameraNode::DepthOfFieldWithFocusChildren(const BaseNode& camera, float d
 {
     for (uint32_t i = 0; i < camera.GetNumChildren(); ++i) {
         BaseNode* child = camera.GetChild(i);
-        if (!child || !child->IsKindOf(CameraFocusNode::kTypeId))
+        // By class, not by kind: the RealFlow particle node shares the
+        // focus node's prime.
+        auto* focus = dynamic_cast<CameraFocusNode*>(child);
+        if (!focus)
             continue;
-        auto* focus = static_cast<CameraFocusNode*>(child);
         distance = Core::MatrixGetTranslation(focus->m_localMatrix).Length();
         range = focus->m_focusRange.GetValue();
         amount = focus->m_dofAmount.GetValue();

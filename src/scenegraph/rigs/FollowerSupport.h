@@ -47,6 +47,12 @@ public:
             if (m_written[c])
                 m_node.m_transformEnvelopes[c].SetValue(m_values[c]);
     }
+    // Forgets what was written: Restore does nothing until the next Set.
+    void Clear()
+    {
+        for (bool& written : m_written)
+            written = false;
+    }
 
 private:
     Node& m_node;

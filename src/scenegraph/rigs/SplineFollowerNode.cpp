@@ -39,6 +39,12 @@ int32_t SplineFollowerNode::GetEnvelopes(EnvelopeList& out)
     return count + 2;
 }
 
+void SplineFollowerNode::EvaluateEnvelopes(RenderContext* context, float time, bool flag)
+{
+    Node::EvaluateEnvelopes(context, time, flag);
+    m_channels.Restore();
+}
+
 void SplineFollowerNode::Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager)
 {
     Node::Update(parent, context, manager);
@@ -89,6 +95,7 @@ void SplineFollowerNode::ComputeAngles(const Core::Vector3& direction, const Cor
 
 void SplineFollowerNode::Step(RenderContext* context, BaseNode* parent)
 {
+    m_channels.Clear();
     if (m_splineNode.GetNumLinks() == 0)
         return;
     BaseNode* linked = m_splineNode.GetNode(0);
@@ -100,8 +107,7 @@ void SplineFollowerNode::Step(RenderContext* context, BaseNode* parent)
     Core::Vector3 position, direction, up(0, 1, 0);
     ComputeFrame(spline, m_splineTime.GetValue(), position, direction, up);
 
-    FollowerChannels channels(*this);
-    channels.SetPosition(position);
+    m_channels.SetPosition(position);
     m_useStoredTransforms = 0;
 
     float angles[3] = {0, 0, 0}; // heading, pitch, bank
@@ -122,9 +128,9 @@ void SplineFollowerNode::Step(RenderContext* context, BaseNode* parent)
         angles[1] = (m_rotationMask & kMaskPitch) ? pitch : 0.0f;
         angles[2] = (m_rotationMask & kMaskBank) ? bank : 0.0f;
     }
-    channels.Set(kRotationHeading, angles[0]);
-    channels.Set(kRotationPitch, angles[1]);
-    channels.Set(kRotationBank, angles[2]);
+    m_channels.Set(kRotationHeading, angles[0]);
+    m_channels.Set(kRotationPitch, angles[1]);
+    m_channels.Set(kRotationBank, angles[2]);
     SetWorldTransform(context, parent);
 }
 

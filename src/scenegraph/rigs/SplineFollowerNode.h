@@ -3,11 +3,15 @@
 // position channels take the spline's position; with alignment on, its
 // rotation channels (those the mask selects) turn it along the spline's
 // direction, looking ahead by a time when asked, or, in matrix mode, a
-// stored transform holds the look-at frame itself.
+// stored transform holds the look-at frame itself. The channels a step
+// wrote hold through the node's later evaluations in the frame (the render
+// pass evaluates every node again), so that the node and its children stay
+// on the spline; keys on those channels have no effect while it follows.
 
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
+#include "scenegraph/rigs/FollowerSupport.h"
 
 namespace Tessarine::Scenegraph {
 
@@ -24,6 +28,8 @@ public:
 
     // Node's update and Evaluate, then the step on the linked spline.
     void Update(BaseNode* parent, RenderContext* context, BaseRenderManager* manager) override;
+    // Node's, then the channels the last step wrote.
+    void EvaluateEnvelopes(RenderContext* context, float time, bool flag) override;
     // "Spline Node", then Node's inputs.
     int32_t GetNodeInputs(NodeInputList& out) override;
     // Node's, then "Spline Time", "Rotation Look Ahead Time".
@@ -53,6 +59,8 @@ public:
 
 private:
     bool m_entryInList = false;
+    // What the last step wrote; forgotten while no spline is followed.
+    FollowerChannels m_channels{*this};
 };
 
 } // namespace Tessarine::Scenegraph

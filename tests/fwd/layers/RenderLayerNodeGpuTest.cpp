@@ -1,8 +1,8 @@
 // The render-layer node: its children draw into a layer of their own, which
-// is composited by composite order (then layer id) with its alpha; the
-// layer is registered once per frame and not at all without children; the
-// light lists come from the two inputs and the lit children; the drawn
-// bounds gather the layer's elements.
+// is composited by composite order (then layer id) with its alpha and blend
+// mode; the layer is registered once per frame and not at all without
+// children; the light lists come from the two inputs and the lit children;
+// the drawn bounds gather the layer's elements.
 
 #include "FwdTestSupport.h"
 #include "SceneTestNodes.h"
@@ -89,6 +89,32 @@ TEST_F(RenderLayerNodeGpuTest, LayersCompositeByOrderThenIdWithTheirAlpha)
         EXPECT_FLOAT_EQ(red->layer.m_drawnBounds[0], -1.0f);
         EXPECT_FLOAT_EQ(red->layer.m_layer.m_bounds[4], 1.0f);
         EXPECT_EQ(CountLent(cache), before);
+    }
+}
+
+// A forward frame composes a render layer by its blend mode: a red quad's
+// layer at half alpha over the dark blue background. Where the quad is not,
+// the layer is transparent and the background stays in every mode.
+TEST_F(RenderLayerNodeGpuTest, TheLayerBlendModeDecidesHowTheLayerMeetsTheFrame)
+{
+    struct Case {
+        const char* name;
+        int32_t mode;
+        Rgba centre;
+    };
+    const Case cases[] = {
+        {"alpha channel", 2, {128, 0, 64, 255}},
+        {"blend", 1, {128, 0, 64, 255}},
+        {"additive", 6, {128, 0, 128, 255}},
+        {"luminance as alpha", 4, {27, 0, 114, 255}}, // red's luminance 0.2126 x 0.5 covers
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto red = MakeLayer(1, 0, 0, 1, 0.5f);
+        red->layer.m_layerBlendMode = c.mode;
+        const std::vector<Rgba> pixels = RenderLayers({red.get()});
+        EXPECT_PRED3(NearBy, Pixel(pixels, 32, 32), c.centre, 2) << Pixel(pixels, 32, 32);
+        EXPECT_PRED3(NearBy, Pixel(pixels, 2, 2), (Rgba{0, 0, 128, 255}), 1) << Pixel(pixels, 2, 2);
     }
 }
 

@@ -1,7 +1,8 @@
-// The shader cache, permutation packs and the list of used permutations:
-// a permutation compiles once and is read back from its file on the next
-// run; damaged, foreign or mismatched files and packs are refused and the
-// permutation compiled from source; packs of every version load.
+// The shader cache under uber shaders, permutation packs and the list of
+// used permutations: a permutation compiles once and is read back from its
+// file on the next run; damaged, foreign or mismatched files and packs are
+// refused and the permutation compiled from source; packs of every version
+// load.
 
 #include "UberShaderTestSupport.h"
 
@@ -9,8 +10,8 @@
 #include "../support/TempFolder.h"
 #include "core/renderer/BaseRenderDevice.h"
 #include "core/system/Stream.h"
+#include "d3d11/ShaderCache.h"
 #include "fwd/render/PermutationPack.h"
-#include "fwd/render/ShaderCache.h"
 
 #include <filesystem>
 #include <fstream>
@@ -57,12 +58,11 @@ protected:
     Tessarine::Core::Ref<Fwd::Shader> NewShader()
     {
         Tessarine::Core::Ref<Fwd::Shader> shader(new Fwd::Shader(m_source.c_str(), m_source.size()));
-        shader->m_useCache = true;
         shader->m_customDefineNames = {"OTHER", "MY_CUSTOM"};
         return shader;
     }
     // The disk folder of the cache's files.
-    std::string CacheFolder() const { return m_folder.Disk(Fwd::ShaderCache::VersionFolderName()); }
+    std::string CacheFolder() const { return m_folder.Disk(D3D11::ShaderCache::VersionFolderName()); }
     std::vector<std::string> CacheFiles() const
     {
         std::vector<std::string> names;
@@ -80,67 +80,14 @@ protected:
         EXPECT_NE(permutation, nullptr);
         if (!permutation) return {};
         const std::string text = permutation->m_shader->GetPreprocessedSource();
-        Fwd::ShaderCache::GetInstance()->Forget(text);
-        return m_folder.Disk(std::string(Fwd::ShaderCache::VersionFolderName()) + "/" +
-                             Fwd::ShaderCache::FileName(Fwd::ShaderCache::HashText(text.c_str())));
+        D3D11::ShaderCache::GetInstance()->Forget(text);
+        return m_folder.Disk(std::string(D3D11::ShaderCache::VersionFolderName()) + "/" +
+                             D3D11::ShaderCache::FileName(D3D11::ShaderCache::HashText(text.c_str())));
     }
 
     TempFolder m_folder;
     std::string m_source;
 };
-
-TEST(ShaderCacheTest, HashAndFileNameFollowTheTextUpToItsFirstZero)
-{
-    struct Case {
-        std::string text;
-        uint64_t hash;
-    } cases[] = {
-        {"", 0},
-        {"abc", 0x47c3ec01db8517e0ull},
-        {std::string("abc\0def", 7), 0x47c3ec01db8517e0ull},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Fwd::ShaderCache::HashText(c.text.c_str()), c.hash) << c.text;
-    EXPECT_EQ(Fwd::ShaderCache::FileName(0x47c3ec01db8517e0ull), "shader_47c3ec01db8517e0.scache");
-    EXPECT_EQ(Fwd::ShaderCache::FileName(0x1a), "shader_1a.scache");
-    // The file's check hash sees the whole text, so texts equal up to a
-    // zero byte are told apart.
-    EXPECT_NE(Fwd::ShaderCache::CheckHash(std::string("abc\0def", 7)),
-              Fwd::ShaderCache::CheckHash(std::string("abc\0deg", 7)));
-}
-
-TEST(ShaderCacheTest, AFileDecodesOnlyForTheTextItWasMadeFrom)
-{
-    const std::string text = "float4 main() : SV_Target { return 1; }";
-    const uint8_t blob[] = {'T', 'F', 'X', 'B', 1, 0, 0, 0, 9, 9};
-    const std::vector<uint8_t> file = Fwd::ShaderCache::EncodeFile(text, blob, sizeof(blob));
-    std::vector<uint8_t> bytes;
-    std::string reason;
-    ASSERT_TRUE(Fwd::ShaderCache::DecodeFile(file.data(), file.size(), text, bytes, reason)) << reason;
-    EXPECT_EQ(bytes, std::vector<uint8_t>(blob, blob + sizeof(blob)));
-
-    std::string sameLength = text;
-    sameLength[5] = 'X';
-    std::vector<uint8_t> foreign = {'D', 'X', 'B', 'C', 1, 2, 3, 4};
-    std::vector<uint8_t> grown = file;
-    grown.push_back(0);
-    struct Case {
-        const char* what;
-        std::vector<uint8_t> file;
-        std::string text;
-    } cases[] = {
-        {"another text of the same length", file, sameLength},
-        {"a longer text", file, text + " "},
-        {"truncated data", std::vector<uint8_t>(file.begin(), file.end() - 1), text},
-        {"truncated header", std::vector<uint8_t>(file.begin(), file.begin() + 20), text},
-        {"bytes after the data", grown, text},
-        {"Direct3D bytecode", foreign, text},
-        {"empty", {}, text},
-    };
-    for (const Case& c : cases) {
-        EXPECT_FALSE(Fwd::ShaderCache::DecodeFile(c.file.data(), c.file.size(), c.text, bytes, reason)) << c.what;
-        EXPECT_TRUE(bytes.empty()) << c.what;
-    }
-}
 
 TEST_F(ShaderCacheGpuTest, APermutationCompiledOnceIsReadFromItsFileOnTheNextRun)
 {
@@ -163,12 +110,12 @@ TEST_F(ShaderCacheGpuTest, APermutationCompiledOnceIsReadFromItsFileOnTheNextRun
 
     // A new run: the memory entries are gone, the file is read.
     const std::string path = PrimeFile(key);
-    const uint32_t readBefore = Fwd::ShaderCache::GetInstance()->m_filesRead;
+    const uint32_t readBefore = D3D11::ShaderCache::GetInstance()->m_filesRead;
     auto second = NewShader();
     Fwd::ShaderPermutation* permutation = second->GetPermutation(key);
     ASSERT_NE(permutation, nullptr);
     EXPECT_EQ(second->m_compileCount, 0u);
-    EXPECT_EQ(Fwd::ShaderCache::GetInstance()->m_filesRead, readBefore + 1);
+    EXPECT_EQ(D3D11::ShaderCache::GetInstance()->m_filesRead, readBefore + 1);
     const std::vector<uint32_t> words = Run(permutation);
     EXPECT_EQ(words[0], 0x1080u);
     EXPECT_EQ(words[3], 1u);
@@ -181,12 +128,14 @@ TEST_F(ShaderCacheGpuTest, DamagedForeignOrMismatchedFilesAreRefusedAndThePermut
     key.m_features = 0x1000;
     const std::string path = PrimeFile(key);
     const std::vector<uint8_t> good = ReadFile(path);
-    ASSERT_GT(good.size(), Fwd::ShaderCache::kFileHeaderSize);
+    ASSERT_GT(good.size(), D3D11::ShaderCache::kFileHeaderSize);
 
     std::vector<uint8_t> garbledBlob = good;
-    for (size_t i = Fwd::ShaderCache::kFileHeaderSize + 8; i < garbledBlob.size(); i += 7) garbledBlob[i] ^= 0x5A;
+    for (size_t i = D3D11::ShaderCache::kFileHeaderSize + 8; i < garbledBlob.size(); i += 7) garbledBlob[i] ^= 0x5A;
     std::vector<uint8_t> otherText = good;
     otherText[16] ^= 1; // the check hash
+    std::vector<uint8_t> otherVersion = good;
+    otherVersion[4] = 2;
     struct Case {
         const char* what;
         std::vector<uint8_t> file;
@@ -196,6 +145,7 @@ TEST_F(ShaderCacheGpuTest, DamagedForeignOrMismatchedFilesAreRefusedAndThePermut
         {"empty", {}, "Shader cache file refused"},
         {"Direct3D bytecode", {'D', 'X', 'B', 'C', 0, 1, 2, 3, 4, 5, 6, 7}, "Direct3D bytecode"},
         {"made from another text", otherText, "made from another text"},
+        {"another version of the file", otherVersion, "(version 2)"},
         {"a blob that makes no effect", garbledBlob, "does not load"},
     };
     for (const Case& c : cases) {
@@ -209,7 +159,7 @@ TEST_F(ShaderCacheGpuTest, DamagedForeignOrMismatchedFilesAreRefusedAndThePermut
         EXPECT_EQ(Run(permutation)[0], 0x1000u) << c.what;
         // The compile wrote a sound file again.
         EXPECT_EQ(ReadFile(path), good) << c.what;
-        Fwd::ShaderCache::GetInstance()->Forget(permutation->m_shader->GetPreprocessedSource());
+        D3D11::ShaderCache::GetInstance()->Forget(permutation->m_shader->GetPreprocessedSource());
     }
 }
 
@@ -232,17 +182,26 @@ TEST_F(ShaderCacheGpuTest, AFileUnderTheNameOfAnotherTextsHashIsNotUsedForIt)
     EXPECT_EQ(Run(permutation)[0], 0x80u);
 }
 
-TEST_F(ShaderCacheGpuTest, WithoutAnExistingFolderNothingIsWrittenAndMemoryStillServes)
+TEST_F(ShaderCacheGpuTest, AFolderThatCannotBeMadeIsLoggedOnceAndMemoryStillServes)
 {
-    Tessarine::Core::BaseRenderDevice::m_instance->SetShaderCacheFolder(m_folder.Engine("missing"));
-    Fwd::ShaderPermutationKey key;
-    key.m_features = 0x10;
+    // Beneath a plain file no folder can be made.
+    m_folder.Write("file", "not a folder");
+    Tessarine::Core::BaseRenderDevice::m_instance->SetShaderCacheFolder(m_folder.Engine("file\\cache"));
+    LogCapture log;
+    Fwd::ShaderPermutationKey a, b;
+    a.m_features = 0x10;
+    b.m_features = 0x80;
     auto first = NewShader();
-    ASSERT_NE(first->GetPermutation(key), nullptr);
+    ASSERT_NE(first->GetPermutation(a), nullptr);
+    ASSERT_NE(first->GetPermutation(b), nullptr);
+    EXPECT_EQ(first->m_compileCount, 2u);
     auto second = NewShader();
-    ASSERT_NE(second->GetPermutation(key), nullptr);
+    ASSERT_NE(second->GetPermutation(a), nullptr);
     EXPECT_EQ(second->m_compileCount, 0u);
-    EXPECT_FALSE(std::filesystem::exists(m_folder.Disk("missing")));
+    size_t records = 0;
+    for (const auto& r : log.Records()) records += r.message.find("Unable to make the shader cache folder") == 0;
+    EXPECT_EQ(records, 1u);
+    EXPECT_EQ(log.Count(2), 0u);
 }
 
 TEST_F(ShaderCacheGpuTest, APackCarriesEveryCompiledPermutationWithItsKey)
@@ -271,6 +230,7 @@ TEST_F(ShaderCacheGpuTest, APackCarriesEveryCompiledPermutationWithItsKey)
     EXPECT_EQ(words[1], 3u);
     EXPECT_EQ(words[3], 1u);
     EXPECT_EQ(loaded->m_compileCount, 0u);
+    EXPECT_EQ(loaded->GetPermutationCount(), 3) << "every key was found among the pack's permutations";
 
     // Read again over the same shader: every key is present, nothing added.
     pack.Seek(0, Tessarine::Core::Stream::SeekSet);
@@ -291,7 +251,7 @@ TEST_F(ShaderCacheGpuTest, OlderPackVersionsLoadAndBadRecordsAreRefused)
                                         compiled->m_shader->GetCompiledEffectSize());
     // Without the cache's copy, a key the pack did not supply is compiled.
     Tessarine::Core::BaseRenderDevice::m_instance->SetShaderCacheFolder("");
-    Fwd::ShaderCache::GetInstance()->Forget(compiled->m_shader->GetPreprocessedSource());
+    D3D11::ShaderCache::GetInstance()->Forget(compiled->m_shader->GetPreprocessedSource());
 
     // Version 1 (no view count) and 2, texts with "\r\n" and a zero.
     auto record = [&](std::vector<uint8_t>& out, uint32_t version, uint32_t views, const std::vector<uint8_t>& data) {
@@ -363,7 +323,7 @@ TEST_F(ShaderCacheGpuTest, OlderPackVersionsLoadAndBadRecordsAreRefused)
         Fwd::ShaderPermutation* p = loaded->GetPermutation(key);
         ASSERT_NE(p, nullptr) << c.what;
         EXPECT_EQ(loaded->m_compileCount, c.permutations == 1 ? 0u : 1u) << c.what;
-        Fwd::ShaderCache::GetInstance()->Forget(p->m_shader->GetPreprocessedSource());
+        D3D11::ShaderCache::GetInstance()->Forget(p->m_shader->GetPreprocessedSource());
         EXPECT_EQ(Run(p)[2], 4u) << c.what;
         if (c.permutations == 1) {
             EXPECT_EQ(p->m_key.m_viewCount, 0u) << c.what;

@@ -80,6 +80,13 @@ std::string OldPack(uint32_t version, const std::vector<OldRecord>& records)
 
 class ShaderResourceGpuTest : public ResourceGpuFixture {
 protected:
+    void SetUp() override
+    {
+        ResourceGpuFixture::SetUp();
+        // Compiles are counted here: a shader cache of the test's own, empty.
+        if (m_device) m_device->SetShaderCacheFolder(m_cacheFolder.Engine());
+    }
+
     FXBase::ResourceImporter* Importer(const char* classId, const std::string& filename)
     {
         FXBase::ResourceImporter* importer = m_document->Get().CreateResourceImporter(classId);
@@ -100,6 +107,7 @@ protected:
     }
 
     TempFolder m_folder;
+    TempFolder m_cacheFolder;
 };
 
 TEST_F(ShaderResourceGpuTest, AnEffectFromADocumentCompilesAndSavesBack)

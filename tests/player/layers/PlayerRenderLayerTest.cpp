@@ -1,5 +1,5 @@
-// Nodes that render into layers of their own, in deferred documents played
-// by the program.
+// Nodes that render into layers of their own, in documents played by the
+// program (deferred unless a test says otherwise).
 //
 // A white unlit plane over the left half of the frame in a "Render Layer"
 // of its own is composed over the scene's grey background (51, 51, 51) by
@@ -71,7 +71,32 @@ TEST_F(PlayerLayerNodesPeerGpuTest, TheLayerBlendModeDecidesHowTheLayerMeetsTheS
         {"unmultiplied", "8", "1", 255, 92}, // grey is a fifth opaque
     };
     for (const Case& c : cases) {
-        const std::string png = Play(c.name, "render-layer-modes.script", {{"@MODE@", c.mode}, {"@ALPHA@", c.alpha}});
+        const std::string png = Play(c.name, "render-layer-modes.script",
+                                     {{"@MODE@", c.mode}, {"@ALPHA@", c.alpha}, {"@DEFERRED@", "1"}});
+        if (png.empty()) continue;
+        const Rgb plane = PixelRgb(png, 16, 18), beside = PixelRgb(png, 48, 18);
+        EXPECT_TRUE(RgbNear(plane, Rgb{c.plane, c.plane, c.plane}, 2)) << c.name << " " << plane;
+        EXPECT_TRUE(RgbNear(beside, Rgb{c.beside, c.beside, c.beside}, 2)) << c.name << " " << beside;
+    }
+}
+
+// A forward document composes the layer by its blend mode as a deferred
+// one does (the modes that an alpha blend would get wrong).
+TEST_F(PlayerLayerNodesPeerGpuTest, AForwardFrameComposesTheLayerByItsBlendModeToo)
+{
+    struct Case {
+        const char* name;
+        const char* mode;
+        const char* alpha;
+        int plane, beside;
+    };
+    const Case cases[] = {
+        {"forward-additive", "6", "0.5", 178, 51},
+        {"forward-unmultiplied", "8", "1", 255, 92},
+    };
+    for (const Case& c : cases) {
+        const std::string png = Play(c.name, "render-layer-modes.script",
+                                     {{"@MODE@", c.mode}, {"@ALPHA@", c.alpha}, {"@DEFERRED@", "0"}});
         if (png.empty()) continue;
         const Rgb plane = PixelRgb(png, 16, 18), beside = PixelRgb(png, 48, 18);
         EXPECT_TRUE(RgbNear(plane, Rgb{c.plane, c.plane, c.plane}, 2)) << c.name << " " << plane;

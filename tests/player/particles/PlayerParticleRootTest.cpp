@@ -179,10 +179,9 @@ TEST_F(PlayerParticleRootPeerGpuTest, TheBoxMovesWithItsParticleOverFrames)
     }
 }
 
-// Not drawn yet in a played document: the counts are read back (one line a
-// frame from the fifth on) and the overlay text is rendered by the
-// post-render job, but nothing of it reaches the frame. Enable once it does.
-TEST_F(PlayerParticleRootPeerGpuTest, DISABLED_ShowMetricsDrawsTheEmittersCounts)
+// The counts are read back (one line a frame from the fifth on) and drawn
+// as text over the composed frame: the layer composition must not cover it.
+TEST_F(PlayerParticleRootPeerGpuTest, ShowMetricsDrawsTheEmittersCounts)
 {
     Settings settings;
     settings.parentToVertex = false;

@@ -103,6 +103,17 @@ TEST(CommandLineTest, EveryOptionIgnoringCase)
              EXPECT_EQ(p.settings.m_artnetChangeOffset, 5);
          }},
         {{"+logfile", "/tmp/x.log"}, [](const Parsed& p) { EXPECT_EQ(p.logFile, "/tmp/x.log"); }},
+        {{"+ShaderCache", "/tmp/cache"},
+         [](const Parsed& p) {
+             EXPECT_TRUE(p.settings.m_shaderCacheFromCommandLine);
+             EXPECT_EQ(p.settings.m_shaderCacheFolder, "/tmp/cache");
+         }},
+        // An empty folder is a setting too: it turns the files off.
+        {{"+shadercache", ""},
+         [](const Parsed& p) {
+             EXPECT_TRUE(p.settings.m_shaderCacheFromCommandLine);
+             EXPECT_EQ(p.settings.m_shaderCacheFolder, "");
+         }},
         {{"+artnetoffsetlist", "1", "2", "3", "+scene", "4"},
          [](const Parsed& p) {
              ASSERT_EQ(p.settings.m_artnetOffsetCount, 3);
@@ -165,7 +176,7 @@ TEST(CommandLineTest, MissingValueEndsParsingKeepingEarlierValues)
         "+nosetup",  "+scene",    "+monitor", "+gpu",           "+width",              "+height",
         "+fixedviewport", "+fixedviewportwidth", "+fixedviewportheight", "+password",   "+artnetoffset",
         "+logfile", "+artnetchangeoffset", "+ncamserver", "+ncamport", "+exposecoloursascolours",
-        "+directshowdevice",
+        "+directshowdevice", "+shadercache",
     };
     for (const char* option : kOneValue) {
         const Parsed parsed = Parse({"+scene", "5", option});

@@ -16,6 +16,8 @@ using namespace TessTest;
 namespace {
 
 const std::string kHeadless = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+// Headless, with the terminal output a user gets by default.
+const std::string kHeadlessQuiet = kHeadless + "-u TESSARINE_DEBUG_OUTPUT ";
 
 // Width and height from a PNG file's header; false when it is no PNG.
 bool PngSize(const std::string& path, uint32_t& width, uint32_t& height)
@@ -91,10 +93,36 @@ TEST(PlayerProgramPeerGpuTest, CopyWithAppendedArchivePlaysItself)
     EXPECT_TRUE(folder.Exists("show-player"));
 }
 
+TEST(PlayerProgramPeerGpuTest, TerminalShowsWarningsAndErrorsAndTheLogFileEverything)
+{
+    TempFolder folder;
+    // A property group the root node does not have: one warning.
+    const std::string document = Replace(MakeDocument(""), "</Layer>",
+                                         "<Effect classId=\"D8716FA9-188C-4B31-BF77-BD48D6BF39B0\" name=\"Root Node\" "
+                                         "guid=\"0b000000-0000-4000-8000-000000000001\" rect=\"0 0 130 22\">\n"
+                                         "<PropertyManager><GRP name=\"No Such Group\"/></PropertyManager>\n"
+                                         "</Effect>\n</Layer>");
+    const std::string archive = ZipPlayerProject(folder, "quiet.zip", {{"Tessarine.script", document}});
+    const std::string stderrText =
+        ShellOutput(kHeadlessQuiet + TESS_PLAYER_PROGRAM " +nosetup 1 +document " + Quoted(archive) +
+                    " +automatedtesting 1 " + Quoted(folder.Disk("out")) + " +width 64 +height 64 +logfile " +
+                    Quoted(folder.Disk("log.txt")) + " 2>&1 >/dev/null");
+    ASSERT_TRUE(folder.Exists("out/quiet.png")) << stderrText;
+    const std::string log = folder.Read("log.txt");
+    for (const char* warning : {"WARNING: unable to find propertyGroup: No Such Group"})
+        EXPECT_NE(stderrText.find(warning), std::string::npos) << stderrText;
+    // Information records reach the log file only.
+    for (const char* info : {"RenderDevice.Close Completed."}) {
+        EXPECT_NE(log.find(info), std::string::npos) << log;
+        EXPECT_EQ(stderrText.find(info), std::string::npos) << stderrText;
+    }
+    EXPECT_EQ(stderrText.find("Miss Hash"), std::string::npos) << stderrText;
+}
+
 TEST(PlayerProgramPeerTest, StartUpFailureGoesToStderrAndExitsNonZero)
 {
     TempFolder folder;
-    const std::string command = kHeadless + TESS_PLAYER_PROGRAM " +document " +
+    const std::string command = kHeadlessQuiet + TESS_PLAYER_PROGRAM " +document " +
                                 Quoted(folder.Disk("missing.zip")) + " +logfile " + Quoted(folder.Disk("log.txt"));
     EXPECT_EQ(ShellStatus(command), 255);
     const std::string stderrText = ShellOutput(command + " 2>&1 >/dev/null; true");

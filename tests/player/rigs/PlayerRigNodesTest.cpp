@@ -5,7 +5,8 @@
 // runs through its keyframes twice as fast as the same box on its own.
 // Scene node types: a box drawn by an "Overlay Layer" over the scene, a
 // box under a "Render To Surfaces" drawn at its own place in pass-through,
-// and a "Spline" and a "2D Region", which draw nothing into the frame.
+// and a "Spline" and a "2D Region", which draw nothing into the frame; a box
+// below a "Spline Follower" stands where the follower sits on its spline.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -31,6 +32,7 @@ constexpr const char* kIKChainClassId = "96B9C7EC-42D4-42AA-BE33-57167986E796";
 constexpr const char* kNullClassId = "7EA4164D-A7A7-4724-9179-75CDB318A845";
 constexpr const char* kTransformFromVertexClassId = "BD335844-FB49-49cb-902D-69D8F51CA790";
 constexpr const char* kSplineClassId = "72481F58-C739-469A-A63B-0F738A03C186";
+constexpr const char* kSplineFollowerClassId = "682BB39F-4400-471D-BE5B-99CEE5FE19E6";
 constexpr const char* kOverlayLayerClassId = "573AE02D-2200-4d8c-B4EF-8D5B0B243574";
 constexpr const char* kRenderToSurfacesClassId = "844EB78D-BD0E-4F76-B5C9-15A1F6770D89";
 constexpr const char* kRegion2DClassId = "1E08000A-DA66-497D-99AE-C8BD48BC6FF7";
@@ -355,6 +357,31 @@ TEST(PlayerRigNodesPeerGpuTest, ASplineAndA2DRegionPlayAndLeaveTheFrameAsItWas)
         for (const auto& [x, y] : {std::pair{box.x + box.width / 2, box.y + box.height / 2}, std::pair{1, 1}})
             EXPECT_EQ(PngPixel(with, x, y), PngPixel(without, x, y)) << x << "," << y;
     }
+}
+
+// The follower sits at spline time 0, the spline's first point (-1, 0, 0):
+// its box is drawn there, not at the follower's own position (0, 0, 0).
+TEST(PlayerRigNodesPeerGpuTest, ABoxBelowASplineFollowerStandsOnTheSpline)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    const std::string placed = PlayToFrame(folder, "placed", Document(Box(2, PositionX("-1"))), 3, output);
+    ASSERT_FALSE(placed.empty()) << output;
+    const Bounds expected = BoxBounds(placed);
+    ASSERT_GT(expected.width, 4) << "no box in the frame";
+
+    const std::string nodes =
+        Effect(kNullClassId, "A", 3, {}, PositionX("-1")) + Effect(kNullClassId, "B", 4, {}, PositionX("1")) +
+        Effect(kSplineClassId, "Path", 5, {},
+               Attributes(Prp("Spline Time Mode", "1")) + "<GRP name=\"Visualisation\">" + Prp("Show Spline", "0") +
+                   "</GRP>",
+               {{3, "Spline Nodes"}, {4, "Spline Nodes"}}) +
+        Effect(kSplineFollowerClassId, "Follower", 6, {2}, Attributes(Prp("Spline Time", "0")), {{5, "Spline Node"}}) +
+        Box(2, "");
+    const std::string followed = PlayToFrame(folder, "followed", Document(nodes, {3, 4, 5, 6}), 3, output);
+    ASSERT_FALSE(followed.empty()) << output;
+    ExpectSameBox(BoxBounds(followed), expected);
 }
 
 } // namespace

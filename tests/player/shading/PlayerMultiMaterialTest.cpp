@@ -208,6 +208,36 @@ TEST_F(PlayerMultiMaterialPeerGpuTest, TheDeferredFrameShadesTheSecondMaterialsH
                   kPlaneRight.what);
 }
 
+// Forward shading lights each material's share by that material: its lit
+// switch and its metallicness. Under the sun, where the second material
+// shows, the plane looks as the plane with the second material alone does
+// (lit and metallic), whichever the first is; an unlit second material
+// shows its flat colour below a lit first one.
+TEST_F(PlayerMultiMaterialPeerGpuTest, TheForwardFrameShadesEachHalfAsTheMaterialItShows)
+{
+    m_sun = true;
+    const std::string halves = "-size 8x16 xc:black -size 8x16 xc:white +append";
+    m_firstLit = "1";
+    const std::string unlitSecond = Play("forward-unlit-second", halves, false);
+    m_secondLit = m_secondMetallicness = "1";
+    const std::string bothLit = Play("forward-both-lit", halves, false);
+    m_firstLit = "0";
+    const std::string unlitFirst = Play("forward-unlit-first", halves, false);
+    m_planeMaterial = kSecondMaterial;
+    const std::string alone = Play("forward-second-alone", halves, false);
+    for (const std::string* frame : {&unlitSecond, &bothLit, &unlitFirst, &alone})
+        ASSERT_FALSE(frame->empty());
+
+    for (const Spot& s : {kObjectLeft, kPlaneLeft})
+        ExpectRgbNear(PixelRgb(unlitSecond, s.x, s.y), kBlue, 2, std::string("unlit second: ") + s.what);
+    const Rgb lit = PixelRgb(alone, kPlaneLeft.x, kPlaneLeft.y);
+    EXPECT_FALSE(RgbNear(lit, kBlue, 20)) << "the sun shades the lit second material " << lit;
+    ExpectRgbNear(PixelRgb(bothLit, kPlaneLeft.x, kPlaneLeft.y), lit, 3, "both lit: the second's half");
+    ExpectRgbNear(PixelRgb(unlitFirst, kPlaneLeft.x, kPlaneLeft.y), lit, 3, "unlit first: the second's half");
+    for (const Spot& s : {kObjectRight, kPlaneRight})
+        ExpectRgbNear(PixelRgb(unlitFirst, s.x, s.y), kRed, 2, std::string("unlit first: ") + s.what);
+}
+
 // An all-dark picture selects the second material everywhere; a falloff
 // node at the plane's centre keeps it within one unit of the node, fading
 // outwards by the falloff power.

@@ -212,6 +212,10 @@ struct SurfaceSample {
     float4 colour;
     float luminosity;
     float secondShare; // of a second material, 0 without one
+    // How much of the forward colour is the lit one: 1 for one material
+    // (the permutation lights it or not); with a second material each
+    // material's lit switch by its share.
+    float lit;
     SurfaceInfo surface;
 };
 
@@ -247,13 +251,18 @@ SurfaceSample SampleSurface(MeshVertex i, bool gBuffer)
 #endif
     s.luminosity = MaterialLuminosity;
     s.secondShare = 0.0;
+    s.lit = 1.0;
 #ifdef SELECT_MULTIPLE_MATERIALS
     const float share = SecondMaterialShare(uv, i.worldPosition, gBuffer);
     s.secondShare = share;
     const float4 second = SecondMaterial.m_colour * i.colour *
                           MaterialColourTexture2.SampleBias(CurrentColourTextureSampler, uv, ColourTextureMipBias);
     colour = lerp(colour, second, share);
-    if (!gBuffer) s.luminosity = lerp(MaterialLuminosity, SecondMaterial.m_luminosity, share);
+    if (!gBuffer) {
+        s.luminosity = lerp(MaterialLuminosity, SecondMaterial.m_luminosity, share);
+        s.lit = lerp((CurrentMaterial.m_flag & MATERIAL_FLAG_LIT) ? 1.0 : 0.0,
+                     (SecondMaterial.m_flag & MATERIAL_FLAG_LIT) ? 1.0 : 0.0, share);
+    }
 #endif
 #ifdef USE_ALPHA_TEXTURE
     colour.a *= AlphaTexture.Sample(CurrentColourTextureSampler, uv).r;
@@ -304,17 +313,28 @@ SurfaceSample SampleSurface(MeshVertex i, bool gBuffer)
     s.surface.roughness = CurrentMaterial.m_roughness;
     s.surface.metallicness = CurrentMaterial.m_metallicness;
     s.surface.specularity = CurrentMaterial.m_specularity;
+#ifdef SELECT_MULTIPLE_MATERIALS
+    // Forward shading mixes the two materials' lighting values by the share
+    // as it mixes their colours (the G-buffer takes the second's wherever it
+    // shows at all).
+    if (!gBuffer) {
+        s.surface.roughness = lerp(CurrentMaterial.m_roughness, SecondMaterial.m_roughness, share);
+        s.surface.metallicness = lerp(CurrentMaterial.m_metallicness, SecondMaterial.m_metallicness, share);
+        s.surface.specularity = lerp(CurrentMaterial.m_specularity, SecondMaterial.m_specularity, share);
+    }
+#endif
     return s;
 }
 
 float4 ShadeForward(MeshVertex i)
 {
     SurfaceSample s = SampleSurface(i, false);
+    const float3 unlit = s.colour.rgb * max(s.luminosity, 1.0);
 #ifdef USE_LIGHTING
-    float3 lit = ForwardLighting(s.surface) + s.colour.rgb * s.luminosity;
-    return float4(lit, s.colour.a);
+    const float3 lit = ForwardLighting(s.surface) + s.colour.rgb * s.luminosity;
+    return float4(s.lit >= 1.0 ? lit : lerp(unlit, lit, s.lit), s.colour.a);
 #else
-    return float4(s.colour.rgb * max(s.luminosity, 1.0), s.colour.a);
+    return float4(unlit, s.colour.a);
 #endif
 }
 

@@ -1,20 +1,23 @@
-#include "fwd/render/ShaderCache.h"
+#include "d3d11/ShaderCache.h"
 
 #include "core/renderer/BaseRenderDevice.h"
 #include "core/system/FileStream.h"
+#include "core/system/FileUtils.h"
 #include "core/system/LogMessage.h"
-#include "fwd/EffectCompilerTag.h"
+#include "d3d11/EffectCompilerTag.h"
 #include "platform/gpu/effects/EffectModel.h"
 #include "platform/os/DebugOutput.h"
 #include "platform/os/FileSystem.h"
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include <unistd.h>
 
-namespace Tessarine::Fwd {
+namespace Tessarine::D3D11 {
 
 namespace {
 
@@ -54,6 +57,34 @@ ShaderCache* ShaderCache::Acquire()
 ShaderCache::~ShaderCache()
 {
     if (s_instance == this) s_instance = nullptr;
+}
+
+std::string ShaderCache::ChooseFolder(const char* setting, const char* xdgCacheHome, const char* home)
+{
+    if (setting) {
+        if (!*setting || std::strcmp(setting, "0") == 0 || strcasecmp(setting, "off") == 0) return {};
+        return setting;
+    }
+    // A relative XDG_CACHE_HOME is not valid and is ignored.
+    if (xdgCacheHome && xdgCacheHome[0] == '/') return std::string(xdgCacheHome) + "/tessarine/shaders";
+    if (home && *home) return std::string(home) + "/.cache/tessarine/shaders";
+    return {};
+}
+
+std::string ShaderCache::FolderFromEnvironment()
+{
+    return ChooseFolder(std::getenv(kEnvironmentVariable), std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+}
+
+std::string ShaderCache::KeyText(const char* text, size_t size, uint32_t flags)
+{
+    std::string key = text ? std::string(text, size) : std::string();
+    if (flags != 0) {
+        char line[48];
+        std::snprintf(line, sizeof(line), "\n// compile flags %08x\n", flags);
+        key += line;
+    }
+    return key;
 }
 
 uint64_t ShaderCache::HashText(const char* text)
@@ -134,12 +165,36 @@ bool ShaderCache::DecodeFile(const uint8_t* data, size_t size, const std::string
 
 void ShaderCache::RefreshFolder()
 {
-    m_folder.clear();
+    std::string folder;
     Core::BaseRenderDevice* device = Core::BaseRenderDevice::m_instance;
-    if (!device || device->GetShaderCacheFolder().empty()) return;
-    std::string folder = device->GetShaderCacheFolder();
-    if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    m_folder = folder + VersionFolderName();
+    if (device && !device->GetShaderCacheFolder().empty()) {
+        folder = device->GetShaderCacheFolder();
+        // The setting's own separators: a disk path stays one in the log.
+        m_separator = folder.find('\\') == std::string::npos ? '/' : '\\';
+        if (folder.back() != '\\' && folder.back() != '/') folder += m_separator;
+        folder += VersionFolderName();
+    }
+    if (folder == m_folder) return;
+    // Entries of another folder are not this folder's: a new setting starts
+    // from what its files hold.
+    m_entries.clear();
+    m_folder = std::move(folder);
+}
+
+bool ShaderCache::MakeFolder()
+{
+    if (m_folder.empty() || m_folder == m_unusableFolder) return false;
+    Platform::FileInfo info;
+    if (Platform::GetFileInfo(m_folder, info) && info.isFolder) return true;
+    std::string path = m_folder;
+    Core::ToBackslashes(path);
+    Core::CreateDirectoryPath(path);
+    // Another process may have made it meanwhile: only its absence counts.
+    if (Platform::GetFileInfo(m_folder, info) && info.isFolder) return true;
+    m_unusableFolder = m_folder;
+    TESS_LOG(1, kSource, "") << "Unable to make the shader cache folder " << m_folder
+                             << ": compiled effects are not kept between runs.";
+    return false;
 }
 
 ShaderCache::Entry* ShaderCache::FindInMemory(uint64_t hash, const std::string& text)
@@ -151,12 +206,12 @@ ShaderCache::Entry* ShaderCache::FindInMemory(uint64_t hash, const std::string& 
 
 const ShaderCache::Entry* ShaderCache::Find(const std::string& text)
 {
+    RefreshFolder();
     const uint64_t hash = HashText(text.c_str());
     if (Entry* entry = FindInMemory(hash, text)) return entry;
-    RefreshFolder();
     Platform::FileInfo info;
     if (!m_folder.empty() && Platform::GetFileInfo(m_folder, info) && info.isFolder) {
-        const std::string path = m_folder + "\\" + FileName(hash);
+        const std::string path = m_folder + m_separator + FileName(hash);
         Core::FileStream file;
         if (file.OpenDirect(path, true, false)) {
             const uint64_t size = file.GetSize();
@@ -177,15 +232,19 @@ const ShaderCache::Entry* ShaderCache::Find(const std::string& text)
             TESS_LOG(1, kSource, "") << "Shader cache file refused (" << reason << "): " << path;
         }
     }
-    char line[64];
-    std::snprintf(line, sizeof(line), "Miss Hash : %" PRIx64 "\n", hash);
-    Platform::OutputDebugString(line);
+    ++m_misses;
+    if (Platform::IsDebugOutputShown(Core::LogLevel::Info)) {
+        char line[64];
+        std::snprintf(line, sizeof(line), "Miss Hash : %" PRIx64 "\n", hash);
+        Platform::OutputDebugString(line);
+    }
     return nullptr;
 }
 
 void ShaderCache::Store(const std::string& text, const void* bytes, size_t size)
 {
     if (!bytes || size == 0) return;
+    RefreshFolder();
     const uint64_t hash = HashText(text.c_str());
     Entry* entry = FindInMemory(hash, text);
     if (!entry) {
@@ -195,17 +254,13 @@ void ShaderCache::Store(const std::string& text, const void* bytes, size_t size)
         entry->m_text = text;
     }
     entry->m_bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
+    if (!MakeFolder()) return;
 
-    RefreshFolder();
-    if (m_folder.empty()) return;
-    // The device's folder must exist; the compiler's subfolder is made.
-    const std::string parent = Core::BaseRenderDevice::m_instance->GetShaderCacheFolder();
-    Platform::FileInfo info;
-    if (!Platform::GetFileInfo(parent, info) || !info.isFolder) return;
-    if (!Platform::GetFileInfo(m_folder, info)) Platform::CreateFolder(m_folder);
-
-    const std::string path = m_folder + "\\" + FileName(hash);
-    const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
+    // A name no other process or earlier write uses; the rename replaces
+    // whatever the final name held in one step.
+    const std::string path = m_folder + m_separator + FileName(hash);
+    const std::string temporary =
+        path + "." + std::to_string(::getpid()) + "-" + std::to_string(++m_temporaryCount) + ".tmp";
     const std::vector<uint8_t> file = EncodeFile(text, bytes, size);
     bool written = false;
     {
@@ -217,7 +272,11 @@ void ShaderCache::Store(const std::string& text, const void* bytes, size_t size)
         return;
     }
     Platform::DeleteFile(temporary);
-    TESS_LOG(1, kSource, "") << "Unable to write the shader cache file " << path;
+    // A folder that takes no files (read-only, full) is reported once; its
+    // files are still read.
+    m_unusableFolder = m_folder;
+    TESS_LOG(1, kSource, "") << "Unable to write the shader cache file " << path
+                             << ": compiled effects are not kept between runs.";
 }
 
 void ShaderCache::Forget(const std::string& text)
@@ -230,6 +289,13 @@ void ShaderCache::Forget(const std::string& text)
         }
 }
 
+std::string ShaderCache::Describe() const
+{
+    return "Shader cache " + (m_folder.empty() ? std::string("(memory only)") : m_folder) + ": " +
+           std::to_string(m_filesRead) + " read, " + std::to_string(m_misses) + " missed, " +
+           std::to_string(m_filesWritten) + " written";
+}
+
 bool ShaderCache::IsDirect3DBytecode(const uint8_t* data, size_t size)
 {
     if (!data || size < 4) return false;
@@ -238,4 +304,4 @@ bool ShaderCache::IsDirect3DBytecode(const uint8_t* data, size_t size)
            first == 0xFEFF2001u;
 }
 
-} // namespace Tessarine::Fwd
+} // namespace Tessarine::D3D11

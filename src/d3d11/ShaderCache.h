@@ -1,0 +1,142 @@
+#pragma once
+// Compiled effects that outlive the process. Every effect the engine
+// compiles from HLSL (Shader::Compile: uber-shader permutations, the
+// embedded effects loaded by name, a document's own effects) goes through
+// this one cache: one entry per preprocessed effect text, kept in memory
+// for the cache's life and, when the render device names a shader-cache
+// folder, in a file of that folder.
+//
+// Entries are keyed by HashText (64-bit FNV-1a from 0) of the key text (the
+// preprocessed text, which carries every define, plus the compile flags when
+// there are any), but a hash alone never decides: memory entries compare the
+// whole text, and a file carries the text's length and a second,
+// independent hash that must both match. Files live in a subfolder named
+// after the effect model's version and the effect compiler (its sources,
+// glslang's and SPIRV-Cross's versions), so a changed preprocessor or
+// compiler starts from an empty folder. A file is written under a temporary
+// name of its own process and renamed, so that several processes may share
+// one folder and a reader never sees half a file; a file that is not whole,
+// not ours or not of this text is refused with a record and overwritten by
+// the next compile.
+//
+// File: shader_<hash in lower-case hex>.scache
+//   u32 magic 'TSCF', u32 version 1, u64 text length, u64 text check hash,
+//   u64 data size, then the data (our compiled effect blob); nothing after.
+//
+// The folder: the render device's setting (BaseRenderDevice::
+// GetShaderCacheFolder), which the engine's render device takes from
+// FolderFromEnvironment when it is made; the folder and the compiler's
+// subfolder are made on first write (a folder that cannot be made or
+// written to is logged once and the process goes on without writing).
+// Changing the setting starts a fresh cache: the memory entries of the old
+// folder go.
+//
+// One cache per process while the render device or any shader lives
+// (Acquire / Release). Render thread only.
+
+#include "core/system/RefCounter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessarine::D3D11 {
+
+class ShaderCache : public Core::RefCounter {
+public:
+    struct Entry {
+        uint64_t m_hash = 0;
+        std::string m_text; // the key text it was made from
+        std::vector<uint8_t> m_bytes;
+    };
+
+    static constexpr uint32_t kFileMagic = 0x46435354u; // "TSCF"
+    static constexpr uint32_t kFileVersion = 1;
+    static constexpr size_t kFileHeaderSize = 32;
+    // The environment variable that names the folder ("", "0" or "off": none).
+    static constexpr const char* kEnvironmentVariable = "TESSARINE_SHADER_CACHE";
+
+    // The shared cache, made on first use; each call takes a reference.
+    static ShaderCache* Acquire();
+    // The shared cache or null; no reference taken.
+    static ShaderCache* GetInstance() { return s_instance; }
+
+    ShaderCache() = default;
+    ~ShaderCache() override;
+
+    // The folder for a setting (the variable's or the player's option's
+    // value; null when there is none): the setting itself, empty for "",
+    // "0" or "off" (no files); without a setting
+    // <xdgCacheHome>/tessarine/shaders when xdgCacheHome is an absolute
+    // path, else <home>/.cache/tessarine/shaders, else empty.
+    static std::string ChooseFolder(const char* setting, const char* xdgCacheHome, const char* home);
+    // ChooseFolder over TESSARINE_SHADER_CACHE, XDG_CACHE_HOME and HOME.
+    static std::string FolderFromEnvironment();
+
+    // The key text of an effect: its preprocessed text, with the compile
+    // flags appended when they are not 0.
+    static std::string KeyText(const char* text, size_t size, uint32_t flags);
+    // FNV-1a 64 from a start value of 0, over the bytes up to the first zero.
+    static uint64_t HashText(const char* text);
+    // The file's second hash: FNV-1a 64 from its usual offset basis, over
+    // every byte of the text, run backwards.
+    static uint64_t CheckHash(const std::string& text);
+    // "shader_<hash>.scache".
+    static std::string FileName(uint64_t hash);
+    // The compiler's subfolder name.
+    static const char* VersionFolderName();
+    // Direct3D effect or shader bytecode, as a foreign cache or pack holds it.
+    static bool IsDirect3DBytecode(const uint8_t* data, size_t size);
+
+    // The cache file of an entry and the check of one against the text it
+    // should hold: false (with the reason) for anything but a whole file of
+    // this version made from this very text.
+    static std::vector<uint8_t> EncodeFile(const std::string& text, const void* bytes, size_t size);
+    static bool DecodeFile(const uint8_t* data, size_t size, const std::string& text, std::vector<uint8_t>& bytes,
+                           std::string& reason);
+
+    // The entry made from this key text: from memory, else from its file;
+    // null on a miss ("Miss Hash : <hash>" on the debugger output).
+    const Entry* Find(const std::string& text);
+    // Keeps the bytes for the text in memory (replacing an entry of the same
+    // text) and writes its file when there is a folder. A failure to write
+    // is logged once and otherwise ignored.
+    void Store(const std::string& text, const void* bytes, size_t size);
+    // Forgets the memory entry of the text (its bytes made no effect).
+    void Forget(const std::string& text);
+
+    // The versioned folder files go to (empty without a folder setting).
+    const std::string& GetFolder() const { return m_folder; }
+    size_t GetEntryCount() const { return m_entries.size(); }
+    // "Shader cache <folder>: N read, M missed, W written" over the
+    // cache's life (the folder last used).
+    std::string Describe() const;
+
+    // Over the cache's life: files read into entries, misses (effects that
+    // were then compiled) and files written.
+    uint32_t m_filesRead = 0;
+    uint32_t m_misses = 0;
+    uint32_t m_filesWritten = 0;
+
+private:
+    // The device's shader-cache folder plus the compiler's subfolder; empty
+    // without a device or a folder setting. A new folder drops the memory
+    // entries.
+    void RefreshFolder();
+    // Makes the folder with its parents; false (logged once per folder) when
+    // it cannot be made or a file could not be written into it.
+    bool MakeFolder();
+    Entry* FindInMemory(uint64_t hash, const std::string& text);
+
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    std::string m_folder;
+    // The folder that could not be made or written to: no more writes.
+    std::string m_unusableFolder;
+    char m_separator = '\\';
+    uint32_t m_temporaryCount = 0;
+    static ShaderCache* s_instance;
+};
+
+} // namespace Tessarine::D3D11

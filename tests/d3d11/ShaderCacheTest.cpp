@@ -1,0 +1,191 @@
+// The shader cache every effect compiles through: its file form, the key
+// of an effect, where its folder is, and an embedded effect that compiles
+// once and is made from its file in the next run.
+#include "ShaderTestSupport.h"
+
+#include "d3d11/EffectDraw.h"
+#include "d3d11/ShaderCache.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using namespace TessTest;
+
+namespace {
+
+TEST(ShaderCacheTest, HashAndFileNameFollowTheTextUpToItsFirstZero)
+{
+    struct Case {
+        std::string text;
+        uint64_t hash;
+    } cases[] = {
+        {"", 0},
+        {"abc", 0x47c3ec01db8517e0ull},
+        {std::string("abc\0def", 7), 0x47c3ec01db8517e0ull},
+    };
+    for (const Case& c : cases) EXPECT_EQ(D3D11::ShaderCache::HashText(c.text.c_str()), c.hash) << c.text;
+    EXPECT_EQ(D3D11::ShaderCache::FileName(0x47c3ec01db8517e0ull), "shader_47c3ec01db8517e0.scache");
+    EXPECT_EQ(D3D11::ShaderCache::FileName(0x1a), "shader_1a.scache");
+    // The file's check hash sees the whole text, so texts equal up to a
+    // zero byte are told apart.
+    EXPECT_NE(D3D11::ShaderCache::CheckHash(std::string("abc\0def", 7)),
+              D3D11::ShaderCache::CheckHash(std::string("abc\0deg", 7)));
+}
+
+TEST(ShaderCacheTest, AFileDecodesOnlyForTheTextItWasMadeFrom)
+{
+    const std::string text = "float4 main() : SV_Target { return 1; }";
+    const uint8_t blob[] = {'T', 'F', 'X', 'B', 1, 0, 0, 0, 9, 9};
+    const std::vector<uint8_t> file = D3D11::ShaderCache::EncodeFile(text, blob, sizeof(blob));
+    std::vector<uint8_t> bytes;
+    std::string reason;
+    ASSERT_TRUE(D3D11::ShaderCache::DecodeFile(file.data(), file.size(), text, bytes, reason)) << reason;
+    EXPECT_EQ(bytes, std::vector<uint8_t>(blob, blob + sizeof(blob)));
+
+    std::string sameLength = text;
+    sameLength[5] = 'X';
+    std::vector<uint8_t> foreign = {'D', 'X', 'B', 'C', 1, 2, 3, 4};
+    std::vector<uint8_t> grown = file;
+    grown.push_back(0);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        std::string text;
+    } cases[] = {
+        {"another text of the same length", file, sameLength},
+        {"a longer text", file, text + " "},
+        {"truncated data", std::vector<uint8_t>(file.begin(), file.end() - 1), text},
+        {"truncated header", std::vector<uint8_t>(file.begin(), file.begin() + 20), text},
+        {"bytes after the data", grown, text},
+        {"Direct3D bytecode", foreign, text},
+        {"empty", {}, text},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(D3D11::ShaderCache::DecodeFile(c.file.data(), c.file.size(), c.text, bytes, reason)) << c.what;
+        EXPECT_TRUE(bytes.empty()) << c.what;
+    }
+}
+
+TEST(ShaderCacheTest, TheFolderIsTheSettingElseTheUsersCacheFolder)
+{
+    struct Case {
+        const char* setting;
+        const char* xdg;
+        const char* home;
+        const char* folder;
+    } cases[] = {
+        {"/srv/cache", "/x", "/h", "/srv/cache"},
+        {"", "/x", "/h", ""},
+        {"0", "/x", "/h", ""},
+        {"off", "/x", "/h", ""},
+        {"OFF", "/x", "/h", ""},
+        {nullptr, "/x", "/h", "/x/tessarine/shaders"},
+        // A relative XDG_CACHE_HOME is not valid: the home's default wins.
+        {nullptr, "relative", "/h", "/h/.cache/tessarine/shaders"},
+        {nullptr, "", "/h", "/h/.cache/tessarine/shaders"},
+        {nullptr, nullptr, "/h", "/h/.cache/tessarine/shaders"},
+        {nullptr, nullptr, nullptr, ""},
+        {nullptr, nullptr, "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(D3D11::ShaderCache::ChooseFolder(c.setting, c.xdg, c.home), c.folder)
+            << (c.setting ? c.setting : "(no setting)") << " " << (c.xdg ? c.xdg : "(no XDG)");
+
+    // The engine's render device takes its folder from the environment.
+    ScopedEnv home("HOME", "/home/someone");
+    ScopedEnv xdg("XDG_CACHE_HOME", "/var/cache/someone");
+    {
+        ScopedEnv setting(D3D11::ShaderCache::kEnvironmentVariable, nullptr);
+        EXPECT_EQ(D3D11::ShaderCache::FolderFromEnvironment(), "/var/cache/someone/tessarine/shaders");
+        D3D11::RenderDevice device;
+        EXPECT_EQ(device.GetShaderCacheFolder(), "/var/cache/someone/tessarine/shaders");
+    }
+    {
+        ScopedEnv setting(D3D11::ShaderCache::kEnvironmentVariable, "off");
+        D3D11::RenderDevice device;
+        EXPECT_EQ(device.GetShaderCacheFolder(), "");
+    }
+    ScopedEnv setting(D3D11::ShaderCache::kEnvironmentVariable, "/build/shader-cache");
+    EXPECT_EQ(D3D11::ShaderCache::FolderFromEnvironment(), "/build/shader-cache");
+}
+
+TEST(ShaderCacheTest, CompileFlagsArePartOfTheKey)
+{
+    const std::string text = "technique11 T { pass P { } }\n";
+    EXPECT_EQ(D3D11::ShaderCache::KeyText(text.data(), text.size(), 0), text);
+    const std::string flagged = D3D11::ShaderCache::KeyText(text.data(), text.size(), 0x800);
+    EXPECT_NE(flagged, text);
+    EXPECT_NE(D3D11::ShaderCache::HashText(flagged.c_str()), D3D11::ShaderCache::HashText(text.c_str()));
+    EXPECT_NE(D3D11::ShaderCache::KeyText(text.data(), text.size(), 0x801), flagged);
+}
+
+class EffectCacheGpuTest : public ShaderGpuFixture {
+protected:
+    void SetUp() override
+    {
+        ShaderGpuFixture::SetUp();
+        UseFolder();
+    }
+    // The cache's folder, two levels below the temporary folder that do not
+    // exist yet.
+    void UseFolder() { m_device->SetShaderCacheFolder(m_folder.Engine("deeper\\cache")); }
+    std::vector<std::string> CacheFiles() const
+    {
+        std::vector<std::string> paths;
+        std::error_code ignored;
+        const std::string folder = m_folder.Disk(std::string("deeper/cache/") + D3D11::ShaderCache::VersionFolderName());
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+            paths.push_back(entry.path().string());
+        return paths;
+    }
+
+    TempFolder m_folder;
+};
+
+TEST_F(EffectCacheGpuTest, AnEmbeddedEffectCompilesOnceAndIsMadeFromItsFileInTheNextRun)
+{
+    size_t techniques = 0;
+    {
+        Ref<D3D11::Shader> first(new D3D11::Shader());
+        ASSERT_TRUE(D3D11::CreateEmbeddedEffect(first, "test", "DrawTexturedQuad.fx")) << first->GetErrors();
+        EXPECT_FALSE(first->IsFromShaderCache());
+        techniques = first->GetTechniqueCount();
+        // Within the run a second shader of the effect takes the memory entry.
+        Ref<D3D11::Shader> twin(new D3D11::Shader());
+        ASSERT_TRUE(D3D11::CreateEmbeddedEffect(twin, "test", "DrawTexturedQuad.fx"));
+        EXPECT_TRUE(twin->IsFromShaderCache());
+        EXPECT_EQ(twin->GetTechniqueCount(), techniques);
+    }
+    const std::vector<std::string> files = CacheFiles();
+    ASSERT_EQ(files.size(), 1u) << "the folder and its parents were made";
+    std::ifstream in(files[0], std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(file.size(), D3D11::ShaderCache::kFileHeaderSize);
+
+    // A new run: a new render device (whose own effects come from the
+    // suite's folder) and the test's folder again, which drops every memory
+    // entry.
+    ASSERT_TRUE(RemakeDevice());
+    m_device->SetFeatureLevel(Gpu::FEATURE_LEVEL_11_0);
+    UseFolder();
+    D3D11::ShaderCache* cache = D3D11::ShaderCache::GetInstance();
+    ASSERT_NE(cache, nullptr);
+    const uint32_t read = cache->m_filesRead, missed = cache->m_misses;
+    LogCapture log;
+    Ref<D3D11::Shader> again(new D3D11::Shader());
+    ASSERT_TRUE(D3D11::CreateEmbeddedEffect(again, "test", "DrawTexturedQuad.fx"));
+    EXPECT_TRUE(again->IsFromShaderCache());
+    EXPECT_EQ(cache->m_filesRead, read + 1);
+    EXPECT_EQ(cache->m_misses, missed);
+    EXPECT_EQ(log.Output().find("Miss Hash"), std::string::npos);
+    EXPECT_EQ(again->GetTechniqueCount(), techniques);
+    const std::vector<uint8_t> payload(file.begin() + D3D11::ShaderCache::kFileHeaderSize, file.end());
+    EXPECT_EQ(std::vector<uint8_t>(again->GetCompiledEffect(), again->GetCompiledEffect() + again->GetCompiledEffectSize()),
+              payload);
+    EXPECT_EQ(CacheFiles().size(), 1u);
+}
+
+} // namespace
