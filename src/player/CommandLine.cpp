@@ -115,6 +115,11 @@ bool CommandLine::Parse(const ArgumentVector& arguments, LaunchSettings& setting
             s.m_automatedTestingPickPosition[0] = std::clamp(float(std::atof(x)), -1.0f, 1.0f);
             s.m_automatedTestingPickPosition[1] = std::clamp(float(std::atof(y)), -1.0f, 1.0f);
             used = 2;
+        } else if (Is(arg, "+automatedtestingalso")) {
+            const char* frame = value(1);
+            if (!frame) return false;
+            s.m_automatedTestingAlso.push_back(Number(frame));
+            used = 1;
         } else if (Is(arg, "+automatedtesting")) {
             s.m_automatedTesting = true;
             const char* frame = value(1);

@@ -189,6 +189,10 @@ bool DocumentPlayer::UpdateAndRender()
         SaveAutomatedTestingFrame();
         if (m_application->GetLaunchSettings().m_automatedTestingPick) PickAutomatedTestingPoint();
         m_quit = true;
+    } else if (m_application && m_application->GetLaunchSettings().m_automatedTesting) {
+        const std::vector<int32_t>& also = m_application->GetLaunchSettings().m_automatedTestingAlso;
+        if (std::find(also.begin(), also.end(), m_frameCounter) != also.end())
+            SaveAutomatedTestingFrame("-" + std::to_string(m_frameCounter));
     }
     ++m_frameCounter;
 
@@ -206,7 +210,7 @@ bool DocumentPlayer::UpdateAndRender()
     return true;
 }
 
-void DocumentPlayer::SaveAutomatedTestingFrame()
+void DocumentPlayer::SaveAutomatedTestingFrame(const std::string& suffix)
 {
     const LaunchSettings& settings = m_application->GetLaunchSettings();
     std::string folder = settings.m_automatedTestingFolder;
@@ -217,7 +221,7 @@ void DocumentPlayer::SaveAutomatedTestingFrame()
         Core::CreateDirectoryPath(levels);
     }
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-    const std::string path = folder + BaseName(settings.m_documentPath) + ".png";
+    const std::string path = folder + BaseName(settings.m_documentPath) + suffix + ".png";
     Core::BaseRenderDevice* device = m_application->GetRenderDevice();
     bool saved = false;
     if (device) {
@@ -227,7 +231,8 @@ void DocumentPlayer::SaveAutomatedTestingFrame()
         saved = device->ReadbackFrame() && device->SaveScreenshot(path.c_str());
         device->ReleaseReadback();
     }
-    m_automatedTestingFrameSaved = saved;
+    // The exit code tells of the last frame only; an earlier one is logged.
+    if (suffix.empty()) m_automatedTestingFrameSaved = saved;
     if (!saved)
         TESS_LOG(2, kSource, "false") << "unable to save the automated-testing frame: " << path;
     else

@@ -87,7 +87,8 @@ private:
     // Renders the selected scene's layers: the one place where the frame's
     // drawing grows with the node types.
     void RenderScene();
-    void SaveAutomatedTestingFrame();
+    // The suffix follows the project name in the file's name.
+    void SaveAutomatedTestingFrame(const std::string& suffix = "");
     // Logs the node each layer's root picks at the automated-testing point.
     void PickAutomatedTestingPoint();
 };

@@ -60,6 +60,10 @@ struct LaunchSettings {
     bool m_automatedTesting = false;
     int32_t m_automatedTestingFrame = 0;
     std::string m_automatedTestingFolder;
+    // "+automatedtestingalso N", as often as wanted: frame N, played on the
+    // way to the automated-testing frame, is saved too, as
+    // "<project name>-N.png" beside it.
+    std::vector<int32_t> m_automatedTestingAlso;
     // "+automatedtestingpick x y": clicks pick nodes, and after the
     // automated-testing frame the node drawn at (x, y) (in [-1, 1], y up)
     // is asked of every layer of the scene and logged.

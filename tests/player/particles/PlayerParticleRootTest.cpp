@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -92,12 +93,17 @@ std::string Document(const Settings& s)
 
 class PlayerParticleRootPeerGpuTest : public ::testing::Test {
 protected:
-    std::string Play(const std::string& name, const std::string& document, int frame)
+    // The earlier frames of the run are saved too, as "<name>-<frame>.png"
+    // in the same folder.
+    std::string Play(const std::string& name, const std::string& document, int frame,
+                     const std::vector<int>& earlier = {})
     {
         const std::string archive = ZipPlayerProject(m_folder, name + ".zip", {{"Tessarine.script", document}});
         const std::string out = "out-" + name;
+        std::string also;
+        for (int e : earlier) also += " +automatedtestingalso " + std::to_string(e);
         m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
-                               ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " " +
+                               ShellQuote(archive) + also + " +automatedtesting " + std::to_string(frame) + " " +
                                ShellQuote(m_folder.Disk(out)) + " +width " + std::to_string(kWidth) + " +height " +
                                std::to_string(kWidth) + " 2>&1; echo \"exit=$?\"");
         if (m_output.find("exit=0") == std::string::npos || !m_folder.Exists(out + "/" + name + ".png")) return "";
@@ -151,10 +157,14 @@ TEST_F(PlayerParticleRootPeerGpuTest, TheBoxMovesWithItsParticleOverFrames)
         float cx = 0, cy = 0;
         Project(1.0f, 0.5f, cx, cy);
         std::vector<float> travelled;
+        // One run shows the three frames.
+        const std::string last = Play(c.name, Document(settings), 50, {10, 30});
+        ASSERT_FALSE(last.empty()) << m_output;
         for (int frame : {10, 30, 50}) {
             const std::string png =
-                Play(std::string(c.name) + "-" + std::to_string(frame), Document(settings), frame);
-            ASSERT_FALSE(png.empty()) << m_output;
+                frame == 50 ? last : m_folder.Disk(std::string("out-") + c.name + "/" + c.name + "-" +
+                                                   std::to_string(frame) + ".png");
+            ASSERT_TRUE(std::ifstream(png).good()) << frame << "\n" << m_output;
             const CoveredArea box = CoveredCentre(png);
             ASSERT_GT(box.count, 4) << m_output;
             const float along = (box.x - cx) * c.dx + (box.y - cy) * c.dy;

@@ -128,6 +128,12 @@ TEST(CommandLineTest, EveryOptionIgnoringCase)
              EXPECT_EQ(p.settings.m_automatedTestingFrame, 300);
              EXPECT_EQ(p.settings.m_automatedTestingFolder, "/tmp/out");
          }},
+        // Earlier frames to save, as many as given, in their order.
+        {{"+automatedtestingalso", "10", "+AutomatedTestingAlso", "30", "+automatedtesting", "50", "/tmp/out"},
+         [](const Parsed& p) {
+             EXPECT_EQ(p.settings.m_automatedTestingAlso, (std::vector<int32_t>{10, 30}));
+             EXPECT_EQ(p.settings.m_automatedTestingFrame, 50);
+         }},
         {{"+automatedtestingpick", "-0.25", "0.5"},
          [](const Parsed& p) {
              EXPECT_TRUE(p.settings.m_automatedTestingPick);
@@ -189,6 +195,10 @@ TEST(CommandLineTest, MissingValueEndsParsingKeepingEarlierValues)
     Parsed none = Parse({"+automatedtesting"});
     EXPECT_FALSE(none.result);
     EXPECT_TRUE(none.settings.m_automatedTesting);
+
+    Parsed alsoNone = Parse({"+automatedtestingalso"});
+    EXPECT_FALSE(alsoNone.result);
+    EXPECT_TRUE(alsoNone.settings.m_automatedTestingAlso.empty());
 
     // A pick needs both coordinates.
     Parsed half = Parse({"+automatedtestingpick", "0.5"});
