@@ -216,7 +216,7 @@ bool RenderDevice::Create(const Core::RenderDeviceSettings& settings, const std:
     std::vector<std::string> names;
     for (uint32_t i = 0;; ++i) {
         Core::Ref<Adapter> adapter;
-        if (m_factory->EnumAdapters1(i, &adapter) == DXGI_ERROR_NOT_FOUND || !adapter) break;
+        if (m_factory->EnumAdapters1(i, adapter.Put()) == DXGI_ERROR_NOT_FOUND || !adapter) break;
         AdapterDesc desc;
         adapter->GetDesc1(&desc);
         const std::string lower = Core::ToLower(DescriptionText(desc));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 using namespace Tessarine::Core;
@@ -59,17 +60,48 @@ TEST_F(RefTest, OwnsOneReferenceOnEveryPath)
     EXPECT_EQ(g_alive, 0);
 }
 
-TEST_F(RefTest, OutParameterSlotReleasesWhatWasHeld)
+TEST_F(RefTest, PutReleasesWhatWasHeldAndFillsTheSlot)
 {
     Ref<Counted> slot(new Counted);
-    Counted** out = &slot; // the old object goes
+    Counted** out = slot.Put(); // the old object goes
     EXPECT_EQ(g_alive, 0);
     EXPECT_EQ(*out, nullptr);
-    EXPECT_TRUE(Create(true, out));
+    EXPECT_EQ(out, slot.Put()); // the holder's own slot, still empty
+    EXPECT_TRUE(Create(true, slot.Put()));
     EXPECT_EQ(g_alive, 1);
-    EXPECT_TRUE(slot);
-    slot.Reset(new Counted); // takes over the new one, releases the old
+    ASSERT_TRUE(slot);
+    EXPECT_EQ(slot->GetRefCount(), 1);
+    EXPECT_FALSE(Create(false, slot.Put())); // a failed call leaves it empty
+    EXPECT_FALSE(slot);
+    EXPECT_EQ(g_alive, 0);
+    slot.Reset(new Counted); // takes over the new one
     EXPECT_EQ(g_alive, 1);
+}
+
+// Taking a holder's address is only that: the object stays held, with its
+// count, and the pointer reaches the holder itself (holders in arrays and
+// members handed on by address, as a test once did with a live texture).
+void Touch(Ref<Counted>* holder)
+{
+    ASSERT_TRUE(*holder);
+    EXPECT_EQ((*holder)->GetRefCount(), 1);
+}
+
+TEST_F(RefTest, TakingTheAddressKeepsTheObject)
+{
+    Ref<Counted> held(new Counted);
+    Counted* object = held.Get();
+    Ref<Counted>* address = &held;
+    EXPECT_EQ(held.Get(), object);
+    EXPECT_EQ(address->Get(), object);
+    EXPECT_EQ(g_alive, 1);
+    Touch(&held);
+
+    Ref<Counted> several[3] = {Ref<Counted>(new Counted), Ref<Counted>(new Counted), Ref<Counted>(new Counted)};
+    for (Ref<Counted>* h = &several[0]; h != &several[0] + 3; ++h) Touch(h);
+    EXPECT_EQ(g_alive, 4);
+    static_assert(std::is_same_v<decltype(&held), Ref<Counted>*>);
+    static_assert(!std::is_convertible_v<decltype(&held), Counted**>);
 }
 
 // Reset with a holder would take over a reference the holder still owns (a

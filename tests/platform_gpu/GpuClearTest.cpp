@@ -16,22 +16,22 @@ class GpuDeviceTest : public GpuFixture {};
 TEST_F(GpuDeviceTest, AdapterReportsTheRendererAndOneHeadlessOutput)
 {
     Ref<Factory> factory;
-    ASSERT_EQ(CreateFactory(&factory), S_OK);
+    ASSERT_EQ(CreateFactory(factory.Put()), S_OK);
     Ref<Adapter> adapter;
-    ASSERT_EQ(factory->EnumAdapters1(0, &adapter), S_OK);
+    ASSERT_EQ(factory->EnumAdapters1(0, adapter.Put()), S_OK);
     AdapterDesc desc;
     adapter->GetDesc1(&desc);
     EXPECT_EQ(std::string(desc.Description), m_device->GetRendererName());
     EXPECT_FALSE(m_device->GetRendererName().empty());
     Ref<Adapter> none;
-    EXPECT_EQ(factory->EnumAdapters1(1, &none), DXGI_ERROR_NOT_FOUND);
+    EXPECT_EQ(factory->EnumAdapters1(1, none.Put()), DXGI_ERROR_NOT_FOUND);
     Ref<Output> output;
-    ASSERT_EQ(adapter->EnumOutputs(0, &output), S_OK);
+    ASSERT_EQ(adapter->EnumOutputs(0, output.Put()), S_OK);
     OutputDesc outputDesc;
     output->GetDesc(&outputDesc);
     EXPECT_GT(outputDesc.DesktopCoordinates.right, outputDesc.DesktopCoordinates.left);
     Ref<Output> second;
-    EXPECT_EQ(adapter->EnumOutputs(1, &second), DXGI_ERROR_NOT_FOUND);
+    EXPECT_EQ(adapter->EnumOutputs(1, second.Put()), DXGI_ERROR_NOT_FOUND);
     EXPECT_EQ(m_device->GetDeviceRemovedReason(), S_OK);
 }
 
@@ -58,7 +58,7 @@ TEST_F(GpuDeviceTest, ReleaseReturnsTheRemainingCount)
     EXPECT_EQ(texture->AddRef(), 2u);
     EXPECT_EQ(texture->Release(), 1u);
     Ref<RenderTargetView> rtv;
-    ASSERT_EQ(m_device->CreateRenderTargetView(texture, nullptr, &rtv), S_OK);
+    ASSERT_EQ(m_device->CreateRenderTargetView(texture, nullptr, rtv.Put()), S_OK);
     // The view holds the texture.
     EXPECT_EQ(texture->AddRef(), 3u);
     EXPECT_EQ(texture->Release(), 2u);
@@ -68,7 +68,7 @@ TEST_F(GpuDeviceTest, ClearAndReadBack)
 {
     Ref<Texture2D> texture = MakeTarget(64, 32);
     Ref<RenderTargetView> rtv;
-    ASSERT_EQ(m_device->CreateRenderTargetView(texture, nullptr, &rtv), S_OK);
+    ASSERT_EQ(m_device->CreateRenderTargetView(texture, nullptr, rtv.Put()), S_OK);
     const float color[4] = {1.0f, 0.5f, 0.25f, 1.0f};
     m_context->ClearRenderTargetView(rtv, color);
     std::vector<uint8_t> image = Read(texture);
@@ -88,7 +88,7 @@ TEST_F(GpuDeviceTest, InitialDataKeepsRowZeroAtTheTop)
     desc.BindFlags = BIND_SHADER_RESOURCE;
     SubresourceData data{texels, 8, 0};
     Ref<Texture2D> texture;
-    ASSERT_EQ(m_device->CreateTexture2D(&desc, &data, &texture), S_OK);
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, &data, texture.Put()), S_OK);
     std::vector<uint8_t> image = Read(texture);
     EXPECT_EQ(0, std::memcmp(image.data(), texels, sizeof(texels)));
 }
@@ -97,7 +97,7 @@ TEST_F(GpuDeviceTest, BgraStoresBlueFirst)
 {
     Ref<Texture2D> texture = MakeTarget(4, 4, FORMAT_B8G8R8A8_UNORM);
     Ref<RenderTargetView> rtv;
-    ASSERT_EQ(m_device->CreateRenderTargetView(texture, nullptr, &rtv), S_OK);
+    ASSERT_EQ(m_device->CreateRenderTargetView(texture, nullptr, rtv.Put()), S_OK);
     const float color[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     m_context->ClearRenderTargetView(rtv, color);
     std::vector<uint8_t> image = Read(texture);
@@ -113,7 +113,7 @@ TEST_F(GpuDeviceTest, RefusesWhatItCannotMake)
     desc.BindFlags = BIND_RENDER_TARGET;
     desc.SampleDesc.Count = 8; // above llvmpipe's 4
     Ref<Texture2D> texture;
-    EXPECT_LT(m_device->CreateTexture2D(&desc, nullptr, &texture), 0);
+    EXPECT_LT(m_device->CreateTexture2D(&desc, nullptr, texture.Put()), 0);
     EXPECT_EQ(texture.Get(), nullptr);
     uint32_t quality = 7;
     m_device->CheckMultisampleQualityLevels(FORMAT_R8G8B8A8_UNORM, 8, &quality);
@@ -122,27 +122,27 @@ TEST_F(GpuDeviceTest, RefusesWhatItCannotMake)
     EXPECT_EQ(quality, 1u);
     desc.SampleDesc.Count = 1;
     desc.Format = Format(200);
-    EXPECT_LT(m_device->CreateTexture2D(&desc, nullptr, &texture), 0);
+    EXPECT_LT(m_device->CreateTexture2D(&desc, nullptr, texture.Put()), 0);
     // An unordered-access view needs a typed format, given or the texture's.
     desc.Format = FORMAT_R16G16_TYPELESS;
     desc.BindFlags = BIND_UNORDERED_ACCESS;
     Ref<Texture2D> typeless;
-    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &typeless), S_OK);
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, typeless.Put()), S_OK);
     Ref<UnorderedAccessView> uav;
-    EXPECT_LT(m_device->CreateUnorderedAccessView(typeless, nullptr, &uav), 0);
+    EXPECT_LT(m_device->CreateUnorderedAccessView(typeless, nullptr, uav.Put()), 0);
     EXPECT_EQ(uav.Get(), nullptr);
     UnorderedAccessViewDesc uavDesc;
     uavDesc.Format = FORMAT_R32_UINT;
     uavDesc.ViewDimension = UAV_DIMENSION_TEXTURE2D;
-    EXPECT_EQ(m_device->CreateUnorderedAccessView(typeless, &uavDesc, &uav), S_OK);
+    EXPECT_EQ(m_device->CreateUnorderedAccessView(typeless, &uavDesc, uav.Put()), S_OK);
     BufferDesc cb;
     cb.ByteWidth = 20; // constant buffers come in 16-byte steps
     cb.BindFlags = BIND_CONSTANT_BUFFER;
     Ref<Buffer> buffer;
-    EXPECT_LT(m_device->CreateBuffer(&cb, nullptr, &buffer), 0);
+    EXPECT_LT(m_device->CreateBuffer(&cb, nullptr, buffer.Put()), 0);
     const uint8_t bytecode[] = {'D', 'X', 'B', 'C', 0, 0, 0, 0, 0, 0, 0, 0};
     Ref<VertexShader> shader;
-    EXPECT_LT(m_device->CreateVertexShader(bytecode, sizeof(bytecode), &shader), 0);
+    EXPECT_LT(m_device->CreateVertexShader(bytecode, sizeof(bytecode), shader.Put()), 0);
 }
 
 TEST_F(GpuDeviceTest, StateObjectsAreSharedPerDescription)
@@ -151,16 +151,16 @@ TEST_F(GpuDeviceTest, StateObjectsAreSharedPerDescription)
     a.RenderTarget[0].BlendEnable = true;
     a.RenderTarget[0].SrcBlend = BLEND_SRC_ALPHA;
     Ref<BlendState> first, second, other;
-    ASSERT_EQ(m_device->CreateBlendState(&a, &first), S_OK);
-    ASSERT_EQ(m_device->CreateBlendState(&a, &second), S_OK);
+    ASSERT_EQ(m_device->CreateBlendState(&a, first.Put()), S_OK);
+    ASSERT_EQ(m_device->CreateBlendState(&a, second.Put()), S_OK);
     EXPECT_EQ(first.Get(), second.Get());
     a.RenderTarget[0].SrcBlend = BLEND_ONE;
-    ASSERT_EQ(m_device->CreateBlendState(&a, &other), S_OK);
+    ASSERT_EQ(m_device->CreateBlendState(&a, other.Put()), S_OK);
     EXPECT_NE(first.Get(), other.Get());
     SamplerDesc s;
     Ref<SamplerState> s1, s2;
-    ASSERT_EQ(m_device->CreateSamplerState(&s, &s1), S_OK);
-    ASSERT_EQ(m_device->CreateSamplerState(&s, &s2), S_OK);
+    ASSERT_EQ(m_device->CreateSamplerState(&s, s1.Put()), S_OK);
+    ASSERT_EQ(m_device->CreateSamplerState(&s, s2.Put()), S_OK);
     EXPECT_EQ(s1.Get(), s2.Get());
 }
 

@@ -16,7 +16,7 @@ protected:
     {
         auto blob = HlslBlob(STAGE_COMPUTE, hlsl);
         Ref<ComputeShader> shader;
-        EXPECT_EQ(m_device->CreateComputeShader(blob.data(), blob.size(), &shader), S_OK);
+        EXPECT_EQ(m_device->CreateComputeShader(blob.data(), blob.size(), shader.Put()), S_OK);
         return shader;
     }
 
@@ -29,7 +29,7 @@ protected:
         desc.MiscFlags = RESOURCE_MISC_BUFFER_STRUCTURED;
         SubresourceData init{data, 0, 0};
         Ref<Buffer> b;
-        EXPECT_EQ(m_device->CreateBuffer(&desc, data ? &init : nullptr, &b), S_OK);
+        EXPECT_EQ(m_device->CreateBuffer(&desc, data ? &init : nullptr, b.Put()), S_OK);
         return b;
     }
 };
@@ -118,15 +118,15 @@ TEST_F(GpuComputeTest, StructuredBuffersAndConstantsInCompute)
     Ref<Buffer> out = Structured(128, 4, nullptr, BIND_UNORDERED_ACCESS);
     Ref<ShaderResourceView> srv;
     Ref<UnorderedAccessView> uav;
-    ASSERT_EQ(m_device->CreateShaderResourceView(in, nullptr, &srv), S_OK);
-    ASSERT_EQ(m_device->CreateUnorderedAccessView(out, nullptr, &uav), S_OK);
+    ASSERT_EQ(m_device->CreateShaderResourceView(in, nullptr, srv.Put()), S_OK);
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(out, nullptr, uav.Put()), S_OK);
     BufferDesc cbDesc;
     cbDesc.ByteWidth = 16;
     cbDesc.BindFlags = BIND_CONSTANT_BUFFER;
     const float constants[4] = {7.0f, 0, 0, 0};
     SubresourceData init{constants, 0, 0};
     Ref<Buffer> cb;
-    ASSERT_EQ(m_device->CreateBuffer(&cbDesc, &init, &cb), S_OK);
+    ASSERT_EQ(m_device->CreateBuffer(&cbDesc, &init, cb.Put()), S_OK);
 
     Ref<ComputeShader> cs = Compute(kDoubleCs);
     m_context->CSSetShader(cs);
@@ -161,10 +161,10 @@ TEST_F(GpuComputeTest, BuffersOfOneElementTypeEachReachTheirOwnSlot)
     Ref<Buffer> difference = Structured(64, 4, nullptr, BIND_UNORDERED_ACCESS);
     Ref<ShaderResourceView> srvA, srvB;
     Ref<UnorderedAccessView> uavSum, uavDifference;
-    ASSERT_EQ(m_device->CreateShaderResourceView(inA, nullptr, &srvA), S_OK);
-    ASSERT_EQ(m_device->CreateShaderResourceView(inB, nullptr, &srvB), S_OK);
-    ASSERT_EQ(m_device->CreateUnorderedAccessView(sum, nullptr, &uavSum), S_OK);
-    ASSERT_EQ(m_device->CreateUnorderedAccessView(difference, nullptr, &uavDifference), S_OK);
+    ASSERT_EQ(m_device->CreateShaderResourceView(inA, nullptr, srvA.Put()), S_OK);
+    ASSERT_EQ(m_device->CreateShaderResourceView(inB, nullptr, srvB.Put()), S_OK);
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(sum, nullptr, uavSum.Put()), S_OK);
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(difference, nullptr, uavDifference.Put()), S_OK);
 
     Ref<ComputeShader> cs = Compute(kSameTypeCs);
     m_context->CSSetShader(cs);
@@ -189,14 +189,14 @@ TEST_F(GpuComputeTest, AppendBufferCountsAndCopiesItsCounter)
     desc.NumElements = 256;
     desc.Flags = BUFFER_UAV_FLAG_APPEND;
     Ref<UnorderedAccessView> append;
-    ASSERT_EQ(m_device->CreateUnorderedAccessView(items, &desc, &append), S_OK);
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(items, &desc, append.Put()), S_OK);
     Ref<ComputeShader> cs = Compute(kAppendCs);
     BufferDesc countDesc;
     countDesc.ByteWidth = 16;
     countDesc.Usage = USAGE_STAGING;
     countDesc.CPUAccessFlags = CPU_ACCESS_READ;
     Ref<Buffer> count;
-    ASSERT_EQ(m_device->CreateBuffer(&countDesc, nullptr, &count), S_OK);
+    ASSERT_EQ(m_device->CreateBuffer(&countDesc, nullptr, count.Put()), S_OK);
     auto readCount = [&](uint32_t offset) {
         m_context->CopyStructureCount(count, offset, append);
         MappedSubresource mapped;
@@ -235,14 +235,14 @@ TEST_F(GpuComputeTest, IndirectDrawAndDispatchWithArgumentsFromCompute)
     desc.BindFlags = BIND_UNORDERED_ACCESS;
     desc.MiscFlags = RESOURCE_MISC_DRAWINDIRECT_ARGS | RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS;
     Ref<Buffer> args;
-    ASSERT_EQ(m_device->CreateBuffer(&desc, nullptr, &args), S_OK);
+    ASSERT_EQ(m_device->CreateBuffer(&desc, nullptr, args.Put()), S_OK);
     UnorderedAccessViewDesc raw;
     raw.Format = FORMAT_R32_TYPELESS;
     raw.ViewDimension = UAV_DIMENSION_BUFFER;
     raw.NumElements = 8;
     raw.Flags = BUFFER_UAV_FLAG_RAW;
     Ref<UnorderedAccessView> argsView;
-    ASSERT_EQ(m_device->CreateUnorderedAccessView(args, &raw, &argsView), S_OK);
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(args, &raw, argsView.Put()), S_OK);
     Ref<ComputeShader> writer = Compute(kArgumentsCs);
     m_context->CSSetShader(writer);
     UnorderedAccessView* uavs[] = {argsView};
@@ -254,7 +254,7 @@ TEST_F(GpuComputeTest, IndirectDrawAndDispatchWithArgumentsFromCompute)
     // Draw: one full-screen triangle.
     Ref<Texture2D> target = MakeTarget(32, 32);
     Ref<RenderTargetView> rtv;
-    ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, &rtv), S_OK);
+    ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, rtv.Put()), S_OK);
     const float black[4] = {0, 0, 0, 1};
     m_context->ClearRenderTargetView(rtv, black);
     auto blobs = HlslBlobs(kSampleShaders, {{STAGE_VERTEX, "VS"}, {STAGE_PIXEL, "Green"}});
@@ -263,8 +263,8 @@ TEST_F(GpuComputeTest, IndirectDrawAndDispatchWithArgumentsFromCompute)
     const std::vector<uint8_t>& ps = blobs[1];
     Ref<VertexShader> vertex;
     Ref<PixelShader> pixel;
-    ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), &vertex), S_OK);
-    ASSERT_EQ(m_device->CreatePixelShader(ps.data(), ps.size(), &pixel), S_OK);
+    ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), vertex.Put()), S_OK);
+    ASSERT_EQ(m_device->CreatePixelShader(ps.data(), ps.size(), pixel.Put()), S_OK);
     RenderTargetView* rtvs[] = {rtv};
     m_context->OMSetRenderTargets(1, rtvs, nullptr);
     Viewport vp{0, 0, 32, 32, 0, 1};
@@ -275,7 +275,7 @@ TEST_F(GpuComputeTest, IndirectDrawAndDispatchWithArgumentsFromCompute)
     RasterizerDesc noCull;
     noCull.CullMode = CULL_NONE;
     Ref<RasterizerState> raster;
-    ASSERT_EQ(m_device->CreateRasterizerState(&noCull, &raster), S_OK);
+    ASSERT_EQ(m_device->CreateRasterizerState(&noCull, raster.Put()), S_OK);
     m_context->RSSetState(raster);
     m_context->DrawInstancedIndirect(args, 0);
     std::vector<uint8_t> image = Read(target);
@@ -289,9 +289,9 @@ TEST_F(GpuComputeTest, IndirectDrawAndDispatchWithArgumentsFromCompute)
     hitDesc.BindFlags = BIND_UNORDERED_ACCESS;
     hitDesc.MiscFlags = RESOURCE_MISC_BUFFER_STRUCTURED;
     Ref<Buffer> hits;
-    ASSERT_EQ(m_device->CreateBuffer(&hitDesc, nullptr, &hits), S_OK);
+    ASSERT_EQ(m_device->CreateBuffer(&hitDesc, nullptr, hits.Put()), S_OK);
     Ref<UnorderedAccessView> hitView;
-    ASSERT_EQ(m_device->CreateUnorderedAccessView(hits, nullptr, &hitView), S_OK);
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(hits, nullptr, hitView.Put()), S_OK);
     const uint32_t zero[4] = {};
     m_context->ClearUnorderedAccessViewUint(hitView, zero);
     Ref<ComputeShader> counter = Compute(kCountCs);
@@ -306,7 +306,7 @@ TEST_F(GpuComputeTest, TextureWrittenByComputeIsSampled)
 {
     Ref<Texture2D> image = MakeTarget(16, 16, FORMAT_R8G8B8A8_UNORM, BIND_UNORDERED_ACCESS | BIND_SHADER_RESOURCE);
     Ref<UnorderedAccessView> uav;
-    ASSERT_EQ(m_device->CreateUnorderedAccessView(image, nullptr, &uav), S_OK);
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(image, nullptr, uav.Put()), S_OK);
     Ref<ComputeShader> cs = Compute(kImageCs);
     m_context->CSSetShader(cs);
     UnorderedAccessView* uavs[] = {uav};
@@ -317,21 +317,21 @@ TEST_F(GpuComputeTest, TextureWrittenByComputeIsSampled)
 
     Ref<Texture2D> target = MakeTarget(16, 16);
     Ref<RenderTargetView> rtv;
-    ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, &rtv), S_OK);
+    ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, rtv.Put()), S_OK);
     Ref<ShaderResourceView> srv;
-    ASSERT_EQ(m_device->CreateShaderResourceView(image, nullptr, &srv), S_OK);
+    ASSERT_EQ(m_device->CreateShaderResourceView(image, nullptr, srv.Put()), S_OK);
     SamplerDesc pointDesc;
     pointDesc.Filter = FILTER_MIN_MAG_MIP_POINT;
     Ref<SamplerState> point;
-    ASSERT_EQ(m_device->CreateSamplerState(&pointDesc, &point), S_OK);
+    ASSERT_EQ(m_device->CreateSamplerState(&pointDesc, point.Put()), S_OK);
     auto blobs = HlslBlobs(kSampleShaders, {{STAGE_VERTEX, "VS"}, {STAGE_PIXEL, "PS"}});
     ASSERT_EQ(blobs.size(), 2u);
     const std::vector<uint8_t>& vs = blobs[0];
     const std::vector<uint8_t>& ps = blobs[1];
     Ref<VertexShader> vertex;
     Ref<PixelShader> pixel;
-    ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), &vertex), S_OK);
-    ASSERT_EQ(m_device->CreatePixelShader(ps.data(), ps.size(), &pixel), S_OK);
+    ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), vertex.Put()), S_OK);
+    ASSERT_EQ(m_device->CreatePixelShader(ps.data(), ps.size(), pixel.Put()), S_OK);
     RenderTargetView* rtvs[] = {rtv};
     m_context->OMSetRenderTargets(1, rtvs, nullptr);
     Viewport vp{0, 0, 16, 16, 0, 1};
@@ -346,7 +346,7 @@ TEST_F(GpuComputeTest, TextureWrittenByComputeIsSampled)
     RasterizerDesc noCull;
     noCull.CullMode = CULL_NONE;
     Ref<RasterizerState> raster;
-    ASSERT_EQ(m_device->CreateRasterizerState(&noCull, &raster), S_OK);
+    ASSERT_EQ(m_device->CreateRasterizerState(&noCull, raster.Put()), S_OK);
     m_context->RSSetState(raster);
     m_context->Draw(3, 0);
     std::vector<uint8_t> pixels = Read(target);
@@ -372,9 +372,9 @@ TEST_F(GpuComputeTest, ImageFormatFollowsTheBoundView)
     desc.BindFlags = BIND_UNORDERED_ACCESS;
     SubresourceData init{texels, 16, 0};
     Ref<Texture2D> texture;
-    ASSERT_EQ(m_device->CreateTexture2D(&desc, &init, &texture), S_OK);
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, &init, texture.Put()), S_OK);
     Ref<UnorderedAccessView> uav;
-    ASSERT_EQ(m_device->CreateUnorderedAccessView(texture, nullptr, &uav), S_OK);
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(texture, nullptr, uav.Put()), S_OK);
     Ref<ComputeShader> cs = Compute(R"(
 RWTexture2D<float4> Output : register(u0);
 [numthreads(4, 4, 1)]
@@ -410,7 +410,7 @@ TEST_F(GpuComputeTest, BindingsBeyondThePlatformLimitsAreRefusedWithARecord)
     source += "void main() { " + body + "}\n";
     auto blob = MakeBlob(STAGE_COMPUTE, source, bindings);
     Ref<ComputeShader> cs;
-    EXPECT_LT(m_device->CreateComputeShader(blob.data(), blob.size(), &cs), 0);
+    EXPECT_LT(m_device->CreateComputeShader(blob.data(), blob.size(), cs.Put()), 0);
     SetGpuLogHook(previous);
     EXPECT_NE(s_messages.find("16"), std::string::npos) << s_messages;
 }

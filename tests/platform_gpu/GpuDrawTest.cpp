@@ -57,11 +57,11 @@ protected:
     {
         GpuFixture::SetUp();
         m_target = MakeTarget(kSize, kSize);
-        ASSERT_EQ(m_device->CreateRenderTargetView(m_target, nullptr, &m_rtv), S_OK);
+        ASSERT_EQ(m_device->CreateRenderTargetView(m_target, nullptr, m_rtv.Put()), S_OK);
         vsBlob = HlslBlob(STAGE_VERTEX, kColorVs);
-        ASSERT_EQ(m_device->CreateVertexShader(vsBlob.data(), vsBlob.size(), &m_vs), S_OK);
+        ASSERT_EQ(m_device->CreateVertexShader(vsBlob.data(), vsBlob.size(), m_vs.Put()), S_OK);
         auto ps = HlslBlob(STAGE_PIXEL, kColorPs);
-        ASSERT_EQ(m_device->CreatePixelShader(ps.data(), ps.size(), &m_ps), S_OK);
+        ASSERT_EQ(m_device->CreatePixelShader(ps.data(), ps.size(), m_ps.Put()), S_OK);
         const float black[4] = {0, 0, 0, 1};
         m_context->ClearRenderTargetView(m_rtv, black);
         RenderTargetView* rtvs[] = {m_rtv};
@@ -93,7 +93,7 @@ protected:
         if (usage == USAGE_DYNAMIC) desc.CPUAccessFlags = CPU_ACCESS_WRITE;
         SubresourceData init{data, 0, 0};
         Ref<Buffer> b;
-        EXPECT_EQ(m_device->CreateBuffer(&desc, data ? &init : nullptr, &b), S_OK);
+        EXPECT_EQ(m_device->CreateBuffer(&desc, data ? &init : nullptr, b.Put()), S_OK);
         return b;
     }
 
@@ -105,7 +105,7 @@ protected:
             {"TEXCOORD", 0, FORMAT_R32G32_FLOAT, 1, 0, instanced ? INPUT_PER_INSTANCE_DATA : INPUT_PER_VERTEX_DATA,
              instanced ? 1u : 0u},
         };
-        ASSERT_EQ(m_device->CreateInputLayout(elements, 3, vsBlob.data(), vsBlob.size(), &m_layout), S_OK);
+        ASSERT_EQ(m_device->CreateInputLayout(elements, 3, vsBlob.data(), vsBlob.size(), m_layout.Put()), S_OK);
         m_context->IASetInputLayout(m_layout);
         static const float zero[2 * 64] = {};
         m_offsets = MakeBuffer(zero, sizeof(zero), BIND_VERTEX_BUFFER);
@@ -172,7 +172,7 @@ TEST_F(GpuDrawTest, WindingCullingFollowsDirect3D)
     RasterizerDesc desc;
     desc.FrontCounterClockwise = true;
     Ref<RasterizerState> state;
-    ASSERT_EQ(m_device->CreateRasterizerState(&desc, &state), S_OK);
+    ASSERT_EQ(m_device->CreateRasterizerState(&desc, state.Put()), S_OK);
     m_context->RSSetState(state);
     m_context->Draw(3, 0);
     EXPECT_TRUE(Near(Read(m_target), kSize, 2, 2, {255, 0, 0, 255}));
@@ -203,13 +203,13 @@ TEST_F(GpuDrawTest, DrawWithoutVertexBuffers)
 {
     auto vs = HlslBlob(STAGE_VERTEX, kFullscreenVs);
     Ref<VertexShader> shader;
-    ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), &shader), S_OK);
+    ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), shader.Put()), S_OK);
     m_context->VSSetShader(shader);
     m_context->IASetInputLayout(nullptr);
     RasterizerDesc desc;
     desc.CullMode = CULL_NONE;
     Ref<RasterizerState> state;
-    ASSERT_EQ(m_device->CreateRasterizerState(&desc, &state), S_OK);
+    ASSERT_EQ(m_device->CreateRasterizerState(&desc, state.Put()), S_OK);
     m_context->RSSetState(state);
     m_context->Draw(3, 0);
     std::vector<uint8_t> image = Read(m_target);
@@ -224,7 +224,7 @@ TEST_F(GpuDrawTest, ConstantBufferReachesTheShaderFlattened)
     SetVertices(vb);
     auto psBlob = HlslBlob(STAGE_PIXEL, kConstantPs);
     Ref<PixelShader> ps;
-    ASSERT_EQ(m_device->CreatePixelShader(psBlob.data(), psBlob.size(), &ps), S_OK);
+    ASSERT_EQ(m_device->CreatePixelShader(psBlob.data(), psBlob.size(), ps.Put()), S_OK);
     m_context->PSSetShader(ps);
 
     // A default constant buffer written with UpdateSubresource...
@@ -232,7 +232,7 @@ TEST_F(GpuDrawTest, ConstantBufferReachesTheShaderFlattened)
     desc.ByteWidth = 32;
     desc.BindFlags = BIND_CONSTANT_BUFFER;
     Ref<Buffer> cb;
-    ASSERT_EQ(m_device->CreateBuffer(&desc, nullptr, &cb), S_OK);
+    ASSERT_EQ(m_device->CreateBuffer(&desc, nullptr, cb.Put()), S_OK);
     const float first[8] = {1.0f, 0, 0, 0, 0.0f, 1.0f, 0.0f, 1.0f};
     m_context->UpdateSubresource(cb, 0, nullptr, first, 0, 0);
     Buffer* cbs[] = {cb};
@@ -250,7 +250,7 @@ TEST_F(GpuDrawTest, ConstantBufferReachesTheShaderFlattened)
     desc.Usage = USAGE_DYNAMIC;
     desc.CPUAccessFlags = CPU_ACCESS_WRITE;
     Ref<Buffer> dynamic;
-    ASSERT_EQ(m_device->CreateBuffer(&desc, nullptr, &dynamic), S_OK);
+    ASSERT_EQ(m_device->CreateBuffer(&desc, nullptr, dynamic.Put()), S_OK);
     MappedSubresource mapped;
     ASSERT_EQ(m_context->Map(dynamic, 0, MAP_WRITE_DISCARD, 0, &mapped), S_OK);
     const float third[8] = {1.0f, 0, 0, 0, 0.0f, 0.0f, 1.0f, 1.0f};
@@ -312,9 +312,9 @@ TEST_F(GpuDrawTest, DepthAndBlendStates)
     depthDesc.Format = FORMAT_D24_UNORM_S8_UINT;
     depthDesc.BindFlags = BIND_DEPTH_STENCIL;
     Ref<Texture2D> depth;
-    ASSERT_EQ(m_device->CreateTexture2D(&depthDesc, nullptr, &depth), S_OK);
+    ASSERT_EQ(m_device->CreateTexture2D(&depthDesc, nullptr, depth.Put()), S_OK);
     Ref<DepthStencilView> dsv;
-    ASSERT_EQ(m_device->CreateDepthStencilView(depth, nullptr, &dsv), S_OK);
+    ASSERT_EQ(m_device->CreateDepthStencilView(depth, nullptr, dsv.Put()), S_OK);
     m_context->ClearDepthStencilView(dsv, CLEAR_DEPTH | CLEAR_STENCIL, 1.0f, 0);
     RenderTargetView* rtvs[] = {m_rtv};
     m_context->OMSetRenderTargets(1, rtvs, dsv);
@@ -336,7 +336,7 @@ TEST_F(GpuDrawTest, DepthAndBlendStates)
     DepthStencilDesc noDepth;
     noDepth.DepthEnable = false;
     Ref<DepthStencilState> depthOff;
-    ASSERT_EQ(m_device->CreateDepthStencilState(&noDepth, &depthOff), S_OK);
+    ASSERT_EQ(m_device->CreateDepthStencilState(&noDepth, depthOff.Put()), S_OK);
     m_context->OMSetDepthStencilState(depthOff, 0);
     BlendDesc blend;
     blend.RenderTarget[0].BlendEnable = true;
@@ -345,7 +345,7 @@ TEST_F(GpuDrawTest, DepthAndBlendStates)
     blend.RenderTarget[0].SrcBlendAlpha = BLEND_ZERO;
     blend.RenderTarget[0].DestBlendAlpha = BLEND_ZERO;
     Ref<BlendState> additive;
-    ASSERT_EQ(m_device->CreateBlendState(&blend, &additive), S_OK);
+    ASSERT_EQ(m_device->CreateBlendState(&blend, additive.Put()), S_OK);
     m_context->OMSetBlendState(additive, nullptr, 0xFFFFFFFFu);
     m_context->Draw(3, 0);
     EXPECT_TRUE(Near(Read(m_target), kSize, 2, 2, {255, 255, 0, 0}));
@@ -355,7 +355,7 @@ TEST_F(GpuDrawTest, DepthAndBlendStates)
     blend.RenderTarget[0].BlendEnable = false;
     blend.RenderTarget[0].RenderTargetWriteMask = COLOR_WRITE_ENABLE_RED;
     Ref<BlendState> redOnly;
-    ASSERT_EQ(m_device->CreateBlendState(&blend, &redOnly), S_OK);
+    ASSERT_EQ(m_device->CreateBlendState(&blend, redOnly.Put()), S_OK);
     m_context->OMSetBlendState(redOnly, nullptr, 0xFFFFFFFFu);
     m_context->Draw(3, 0);
     EXPECT_TRUE(Near(Read(m_target), kSize, 2, 2, {0, 0, 0, 0}));
@@ -372,7 +372,7 @@ TEST_F(GpuDrawTest, ScissorClipsAndClearsIgnoreIt)
     RasterizerDesc desc;
     desc.ScissorEnable = true;
     Ref<RasterizerState> state;
-    ASSERT_EQ(m_device->CreateRasterizerState(&desc, &state), S_OK);
+    ASSERT_EQ(m_device->CreateRasterizerState(&desc, state.Put()), S_OK);
     m_context->RSSetState(state);
     Rect scissor{0, 0, 8, 4};
     m_context->RSSetScissorRects(1, &scissor);
@@ -420,7 +420,7 @@ TEST_F(GpuDrawTest, IndirectIndexedDrawReadsFromTheIndexBufferOffset)
         desc.MiscFlags = RESOURCE_MISC_DRAWINDIRECT_ARGS;
         SubresourceData init{words, 0, 0};
         Ref<Buffer> arguments;
-        ASSERT_EQ(m_device->CreateBuffer(&desc, &init, &arguments), S_OK);
+        ASSERT_EQ(m_device->CreateBuffer(&desc, &init, arguments.Put()), S_OK);
         const float black[4] = {0, 0, 0, 1};
         m_context->ClearRenderTargetView(m_rtv, black);
         m_context->IASetIndexBuffer(c.format == FORMAT_R16_UINT ? ib16 : ib32, c.format, c.indexOffset);
@@ -450,7 +450,7 @@ TEST_F(GpuDrawTest, IndirectIndexedDrawRefusesAnOffsetBetweenIndices)
     desc.MiscFlags = RESOURCE_MISC_DRAWINDIRECT_ARGS;
     SubresourceData init{words, 0, 0};
     Ref<Buffer> arguments;
-    ASSERT_EQ(m_device->CreateBuffer(&desc, &init, &arguments), S_OK);
+    ASSERT_EQ(m_device->CreateBuffer(&desc, &init, arguments.Put()), S_OK);
     static std::string s_messages;
     s_messages.clear();
     GpuLogHook previous = SetGpuLogHook([](int, const char* message) { s_messages += message; });

@@ -40,7 +40,7 @@ TEST_F(GpuMainThreadTest, EntryPointsCalledFromAnotherThreadAreReported)
     desc.ByteWidth = 16;
     EXPECT_EQ(entryOf([&] {
                   Ref<Gpu::Buffer> buffer;
-                  m_device->CreateBuffer(&desc, nullptr, &buffer);
+                  m_device->CreateBuffer(&desc, nullptr, buffer.Put());
               }),
               "CreateBuffer");
     EXPECT_EQ(entryOf([&] { m_context->Draw(3, 0); }), "PrepareDraw");
@@ -49,7 +49,7 @@ TEST_F(GpuMainThreadTest, EntryPointsCalledFromAnotherThreadAreReported)
 
     // On the main thread the same calls pass.
     Ref<Gpu::Buffer> buffer;
-    EXPECT_EQ(m_device->CreateBuffer(&desc, nullptr, &buffer), Gpu::S_OK);
+    EXPECT_EQ(m_device->CreateBuffer(&desc, nullptr, buffer.Put()), Gpu::S_OK);
 }
 #endif
 

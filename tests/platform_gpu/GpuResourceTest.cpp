@@ -40,12 +40,12 @@ TEST_F(GpuResourceTest, TypelessTextureAliasesThroughViews)
     desc.Format = FORMAT_R8G8B8A8_TYPELESS;
     desc.BindFlags = BIND_RENDER_TARGET | BIND_SHADER_RESOURCE | BIND_UNORDERED_ACCESS;
     Ref<Texture2D> texture;
-    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &texture), S_OK);
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, texture.Put()), S_OK);
     RenderTargetViewDesc rtvDesc;
     rtvDesc.Format = FORMAT_R8G8B8A8_UNORM;
     rtvDesc.ViewDimension = RTV_DIMENSION_TEXTURE2D;
     Ref<RenderTargetView> rtv;
-    ASSERT_EQ(m_device->CreateRenderTargetView(texture, &rtvDesc, &rtv), S_OK);
+    ASSERT_EQ(m_device->CreateRenderTargetView(texture, &rtvDesc, rtv.Put()), S_OK);
     const float color[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     m_context->ClearRenderTargetView(rtv, color);
 
@@ -53,12 +53,12 @@ TEST_F(GpuResourceTest, TypelessTextureAliasesThroughViews)
     srvDesc.Format = FORMAT_R8G8B8A8_UINT;
     srvDesc.ViewDimension = SRV_DIMENSION_TEXTURE2D;
     Ref<ShaderResourceView> srv;
-    ASSERT_EQ(m_device->CreateShaderResourceView(texture, &srvDesc, &srv), S_OK);
+    ASSERT_EQ(m_device->CreateShaderResourceView(texture, &srvDesc, srv.Put()), S_OK);
     UnorderedAccessViewDesc uavDesc;
     uavDesc.Format = FORMAT_R32_UINT;
     uavDesc.ViewDimension = UAV_DIMENSION_TEXTURE2D;
     Ref<UnorderedAccessView> uav;
-    ASSERT_EQ(m_device->CreateUnorderedAccessView(texture, &uavDesc, &uav), S_OK);
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(texture, &uavDesc, uav.Put()), S_OK);
 
     // Compute reads the UINT view and writes each texel's word plus one through the R32 view.
     auto blob = HlslBlob(STAGE_COMPUTE, R"(
@@ -73,12 +73,12 @@ void main(uint3 id : SV_DispatchThreadID)
 )");
     // The UAV and an SRV of one texture cannot be bound together; read through a copy.
     Ref<Texture2D> copy;
-    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &copy), S_OK);
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, copy.Put()), S_OK);
     m_context->CopyResource(copy, texture);
     Ref<ShaderResourceView> copyView;
-    ASSERT_EQ(m_device->CreateShaderResourceView(copy, &srvDesc, &copyView), S_OK);
+    ASSERT_EQ(m_device->CreateShaderResourceView(copy, &srvDesc, copyView.Put()), S_OK);
     Ref<ComputeShader> cs;
-    ASSERT_EQ(m_device->CreateComputeShader(blob.data(), blob.size(), &cs), S_OK);
+    ASSERT_EQ(m_device->CreateComputeShader(blob.data(), blob.size(), cs.Put()), S_OK);
     m_context->CSSetShader(cs);
     ShaderResourceView* srvs[] = {copyView};
     UnorderedAccessView* uavs[] = {uav};
@@ -92,7 +92,7 @@ void main(uint3 id : SV_DispatchThreadID)
     // sRGB view of the same storage: a clear of 0.5 is stored encoded.
     rtvDesc.Format = FORMAT_R8G8B8A8_UNORM_SRGB;
     Ref<RenderTargetView> srgb;
-    ASSERT_EQ(m_device->CreateRenderTargetView(texture, &rtvDesc, &srgb), S_OK);
+    ASSERT_EQ(m_device->CreateRenderTargetView(texture, &rtvDesc, srgb.Put()), S_OK);
     const float half[4] = {0.5f, 0.5f, 0.5f, 1.0f};
     m_context->ClearRenderTargetView(srgb, half);
     EXPECT_TRUE(Near(Read(texture), 8, 1, 1, {188, 188, 188, 255}));
@@ -102,7 +102,7 @@ TEST_F(GpuResourceTest, MultisampledRenderResolves)
 {
     Ref<Texture2D> msaa = MakeTarget(32, 32, FORMAT_R8G8B8A8_UNORM, BIND_RENDER_TARGET, 4);
     Ref<RenderTargetView> rtv;
-    ASSERT_EQ(m_device->CreateRenderTargetView(msaa, nullptr, &rtv), S_OK);
+    ASSERT_EQ(m_device->CreateRenderTargetView(msaa, nullptr, rtv.Put()), S_OK);
     const float black[4] = {0, 0, 0, 1};
     m_context->ClearRenderTargetView(rtv, black);
     // Half-plane split along the diagonal: edge pixels come out partly covered.
@@ -119,8 +119,8 @@ float4 PS() : SV_Target { return 1; }
     const std::vector<uint8_t>& ps = blobs[1];
     Ref<VertexShader> vertex;
     Ref<PixelShader> pixel;
-    ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), &vertex), S_OK);
-    ASSERT_EQ(m_device->CreatePixelShader(ps.data(), ps.size(), &pixel), S_OK);
+    ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), vertex.Put()), S_OK);
+    ASSERT_EQ(m_device->CreatePixelShader(ps.data(), ps.size(), pixel.Put()), S_OK);
     RenderTargetView* rtvs[] = {rtv};
     m_context->OMSetRenderTargets(1, rtvs, nullptr);
     Viewport vp{0, 0, 32, 32, 0, 1};
@@ -146,7 +146,7 @@ TEST_F(GpuResourceTest, StagingReadDoesNotWaitButArrives)
 {
     Ref<Texture2D> target = MakeTarget(256, 256);
     Ref<RenderTargetView> rtv;
-    ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, &rtv), S_OK);
+    ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, rtv.Put()), S_OK);
     const float color[4] = {0.0f, 1.0f, 0.0f, 1.0f};
     m_context->ClearRenderTargetView(rtv, color);
     Texture2DDesc desc;
@@ -155,7 +155,7 @@ TEST_F(GpuResourceTest, StagingReadDoesNotWaitButArrives)
     desc.BindFlags = 0;
     desc.CPUAccessFlags = CPU_ACCESS_READ;
     Ref<Texture2D> staging;
-    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &staging), S_OK);
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, staging.Put()), S_OK);
     m_context->CopyResource(staging, target);
     MappedSubresource mapped;
     HRESULT hr = DXGI_ERROR_WAS_STILL_DRAWING;
@@ -179,15 +179,15 @@ TEST_F(GpuResourceTest, TimestampsIncreaseAndEventsComplete)
     QueryDesc desc;
     desc.Query = QUERY_TIMESTAMP_DISJOINT;
     Ref<Query> disjoint, first, second, event;
-    ASSERT_EQ(m_device->CreateQuery(&desc, &disjoint), S_OK);
+    ASSERT_EQ(m_device->CreateQuery(&desc, disjoint.Put()), S_OK);
     desc.Query = QUERY_TIMESTAMP;
-    ASSERT_EQ(m_device->CreateQuery(&desc, &first), S_OK);
-    ASSERT_EQ(m_device->CreateQuery(&desc, &second), S_OK);
+    ASSERT_EQ(m_device->CreateQuery(&desc, first.Put()), S_OK);
+    ASSERT_EQ(m_device->CreateQuery(&desc, second.Put()), S_OK);
     desc.Query = QUERY_EVENT;
-    ASSERT_EQ(m_device->CreateQuery(&desc, &event), S_OK);
+    ASSERT_EQ(m_device->CreateQuery(&desc, event.Put()), S_OK);
     Ref<Texture2D> target = MakeTarget(256, 256);
     Ref<RenderTargetView> rtv;
-    ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, &rtv), S_OK);
+    ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, rtv.Put()), S_OK);
 
     m_context->Begin(disjoint);
     m_context->End(first);
@@ -225,32 +225,32 @@ TEST_F(GpuResourceTest, ReadOnlyDepthIsSampledWhileBound)
     desc.Format = FORMAT_R24G8_TYPELESS;
     desc.BindFlags = BIND_DEPTH_STENCIL | BIND_SHADER_RESOURCE;
     Ref<Texture2D> depth;
-    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &depth), S_OK);
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, depth.Put()), S_OK);
     DepthStencilViewDesc dsvDesc;
     dsvDesc.Format = FORMAT_D24_UNORM_S8_UINT;
     dsvDesc.ViewDimension = DSV_DIMENSION_TEXTURE2D;
     Ref<DepthStencilView> writable, readOnly;
-    ASSERT_EQ(m_device->CreateDepthStencilView(depth, &dsvDesc, &writable), S_OK);
+    ASSERT_EQ(m_device->CreateDepthStencilView(depth, &dsvDesc, writable.Put()), S_OK);
     dsvDesc.Flags = DSV_READ_ONLY_DEPTH;
-    ASSERT_EQ(m_device->CreateDepthStencilView(depth, &dsvDesc, &readOnly), S_OK);
+    ASSERT_EQ(m_device->CreateDepthStencilView(depth, &dsvDesc, readOnly.Put()), S_OK);
     ShaderResourceViewDesc srvDesc;
     srvDesc.Format = FORMAT_R24_UNORM_X8_TYPELESS;
     srvDesc.ViewDimension = SRV_DIMENSION_TEXTURE2D;
     Ref<ShaderResourceView> srv;
-    ASSERT_EQ(m_device->CreateShaderResourceView(depth, &srvDesc, &srv), S_OK);
+    ASSERT_EQ(m_device->CreateShaderResourceView(depth, &srvDesc, srv.Put()), S_OK);
     m_context->ClearDepthStencilView(writable, CLEAR_DEPTH, 0.25f, 0);
 
     Ref<Texture2D> target = MakeTarget(16, 16);
     Ref<RenderTargetView> rtv;
-    ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, &rtv), S_OK);
+    ASSERT_EQ(m_device->CreateRenderTargetView(target, nullptr, rtv.Put()), S_OK);
     auto blobs = HlslBlobs(kDepthShaders, {{STAGE_VERTEX, "VS"}, {STAGE_PIXEL, "PS"}});
     ASSERT_EQ(blobs.size(), 2u);
     const std::vector<uint8_t>& vs = blobs[0];
     const std::vector<uint8_t>& ps = blobs[1];
     Ref<VertexShader> vertex;
     Ref<PixelShader> pixel;
-    ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), &vertex), S_OK);
-    ASSERT_EQ(m_device->CreatePixelShader(ps.data(), ps.size(), &pixel), S_OK);
+    ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), vertex.Put()), S_OK);
+    ASSERT_EQ(m_device->CreatePixelShader(ps.data(), ps.size(), pixel.Put()), S_OK);
     RenderTargetView* rtvs[] = {rtv};
     m_context->OMSetRenderTargets(1, rtvs, readOnly);
     ShaderResourceView* srvs[] = {srv};
@@ -267,7 +267,7 @@ TEST_F(GpuResourceTest, ReadOnlyDepthIsSampledWhileBound)
     DepthStencilDesc lessEqual;
     lessEqual.DepthFunc = COMPARISON_ALWAYS;
     Ref<DepthStencilState> state;
-    ASSERT_EQ(m_device->CreateDepthStencilState(&lessEqual, &state), S_OK);
+    ASSERT_EQ(m_device->CreateDepthStencilState(&lessEqual, state.Put()), S_OK);
     m_context->OMSetDepthStencilState(state, 0);
     m_context->IASetPrimitiveTopology(PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     m_context->Draw(3, 0);
@@ -290,19 +290,19 @@ TEST_F(GpuResourceTest, CubeArrayMipAndSliceViews)
     desc.BindFlags = BIND_RENDER_TARGET | BIND_SHADER_RESOURCE;
     desc.MiscFlags = RESOURCE_MISC_TEXTURECUBE | RESOURCE_MISC_GENERATE_MIPS;
     Ref<Texture2D> cube;
-    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &cube), S_OK);
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, cube.Put()), S_OK);
     for (uint32_t slice = 0; slice < 12; ++slice) {
         RenderTargetViewDesc rtvDesc;
         rtvDesc.ViewDimension = RTV_DIMENSION_TEXTURE2DARRAY;
         rtvDesc.FirstArraySlice = slice;
         rtvDesc.ArraySize = 1;
         Ref<RenderTargetView> rtv;
-        ASSERT_EQ(m_device->CreateRenderTargetView(cube, &rtvDesc, &rtv), S_OK);
+        ASSERT_EQ(m_device->CreateRenderTargetView(cube, &rtvDesc, rtv.Put()), S_OK);
         const float color[4] = {slice / 11.0f, 0, 0, 1};
         m_context->ClearRenderTargetView(rtv, color);
     }
     Ref<ShaderResourceView> all;
-    ASSERT_EQ(m_device->CreateShaderResourceView(cube, nullptr, &all), S_OK);
+    ASSERT_EQ(m_device->CreateShaderResourceView(cube, nullptr, all.Put()), S_OK);
     ShaderResourceViewDesc cubeArrayDesc;
     all->GetDesc(&cubeArrayDesc);
     EXPECT_EQ(cubeArrayDesc.ViewDimension, SRV_DIMENSION_TEXTURECUBEARRAY);
@@ -317,10 +317,10 @@ TEST_F(GpuResourceTest, CubeArrayMipAndSliceViews)
     levelDesc.MostDetailedMip = 1;
     levelDesc.MipLevels = 1;
     Ref<ShaderResourceView> levelView;
-    EXPECT_EQ(m_device->CreateShaderResourceView(cube, &levelDesc, &levelView), S_OK);
+    EXPECT_EQ(m_device->CreateShaderResourceView(cube, &levelDesc, levelView.Put()), S_OK);
     levelDesc.ViewDimension = SRV_DIMENSION_TEXTURE3D;
     Ref<ShaderResourceView> wrong;
-    EXPECT_LT(m_device->CreateShaderResourceView(cube, &levelDesc, &wrong), 0);
+    EXPECT_LT(m_device->CreateShaderResourceView(cube, &levelDesc, wrong.Put()), 0);
 }
 
 TEST_F(GpuResourceTest, BlockCompressedTextureWrittenAsIntegers)
@@ -331,12 +331,12 @@ TEST_F(GpuResourceTest, BlockCompressedTextureWrittenAsIntegers)
     desc.Format = FORMAT_BC1_UNORM;
     desc.BindFlags = BIND_SHADER_RESOURCE | BIND_UNORDERED_ACCESS;
     Ref<Texture2D> bc1;
-    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &bc1), S_OK);
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, bc1.Put()), S_OK);
     UnorderedAccessViewDesc uavDesc;
     uavDesc.Format = FORMAT_R32G32_UINT;
     uavDesc.ViewDimension = UAV_DIMENSION_TEXTURE2D;
     Ref<UnorderedAccessView> uav;
-    ASSERT_EQ(m_device->CreateUnorderedAccessView(bc1, &uavDesc, &uav), S_OK);
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(bc1, &uavDesc, uav.Put()), S_OK);
     // Block: colour0 = pure red (0xF800), colour1 = 0, all indices 0 -> every texel red.
     DispatchWith(R"(
 RWTexture2D<uint2> Blocks : register(u0);
@@ -361,13 +361,13 @@ TEST_F(GpuResourceTest, VolumeAndLineTexturesRoundTrip)
     desc.Format = FORMAT_R32_FLOAT;
     desc.BindFlags = BIND_SHADER_RESOURCE | BIND_UNORDERED_ACCESS;
     Ref<Texture3D> volume;
-    ASSERT_EQ(m_device->CreateTexture3D(&desc, nullptr, &volume), S_OK);
+    ASSERT_EQ(m_device->CreateTexture3D(&desc, nullptr, volume.Put()), S_OK);
     float slice[16];
     for (float& v : slice) v = 0.5f;
     Box box{0, 0, 2, 4, 4, 3};
     m_context->UpdateSubresource(volume, 0, &box, slice, 16, 64);
     Ref<UnorderedAccessView> uav;
-    ASSERT_EQ(m_device->CreateUnorderedAccessView(volume, nullptr, &uav), S_OK);
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(volume, nullptr, uav.Put()), S_OK);
     DispatchWith(R"(
 RWTexture3D<float> Volume : register(u0);
 [numthreads(4, 4, 4)]
@@ -377,7 +377,7 @@ void main(uint3 id : SV_DispatchThreadID) { Volume[id] = Volume[id] + float(id.z
     desc.BindFlags = 0;
     desc.CPUAccessFlags = CPU_ACCESS_READ;
     Ref<Texture3D> staging;
-    ASSERT_EQ(m_device->CreateTexture3D(&desc, nullptr, &staging), S_OK);
+    ASSERT_EQ(m_device->CreateTexture3D(&desc, nullptr, staging.Put()), S_OK);
     m_context->CopyResource(staging, volume);
     MappedSubresource mapped;
     ASSERT_EQ(m_context->Map(staging, 0, MAP_READ, 0, &mapped), S_OK);
@@ -398,12 +398,12 @@ void main(uint3 id : SV_DispatchThreadID) { Volume[id] = Volume[id] + float(id.z
     uint8_t first[8] = {1, 2, 3, 4, 5, 6, 7, 8}, second[8] = {9, 10, 11, 12, 13, 14, 15, 16};
     SubresourceData data[2] = {{first, 8, 0}, {second, 8, 0}};
     Ref<Texture1D> line;
-    ASSERT_EQ(m_device->CreateTexture1D(&lineDesc, data, &line), S_OK);
+    ASSERT_EQ(m_device->CreateTexture1D(&lineDesc, data, line.Put()), S_OK);
     lineDesc.Usage = USAGE_STAGING;
     lineDesc.BindFlags = 0;
     lineDesc.CPUAccessFlags = CPU_ACCESS_READ;
     Ref<Texture1D> lineCopy;
-    ASSERT_EQ(m_device->CreateTexture1D(&lineDesc, nullptr, &lineCopy), S_OK);
+    ASSERT_EQ(m_device->CreateTexture1D(&lineDesc, nullptr, lineCopy.Put()), S_OK);
     m_context->CopyResource(lineCopy, line);
     ASSERT_EQ(m_context->Map(lineCopy, 1, MAP_READ, 0, &mapped), S_OK);
     EXPECT_EQ(0, std::memcmp(mapped.pData, second, 8));
@@ -426,7 +426,7 @@ Ref<Texture2D> MakeTexture(Device* device, uint32_t w, uint32_t h, Format format
     if (usage == USAGE_STAGING) desc.CPUAccessFlags = CPU_ACCESS_READ | CPU_ACCESS_WRITE;
     SubresourceData init{texels, 0, 0};
     Ref<Texture2D> t;
-    EXPECT_EQ(device->CreateTexture2D(&desc, texels ? &init : nullptr, &t), S_OK);
+    EXPECT_EQ(device->CreateTexture2D(&desc, texels ? &init : nullptr, t.Put()), S_OK);
     return t;
 }
 
@@ -438,7 +438,7 @@ TEST_F(GpuResourceTest, DepthStencilTexelsKeepDirect3DLayout)
     const uint32_t w = 4, h = 4;
     Ref<Texture2D> depth = MakeTexture(m_device, w, h, FORMAT_D24_UNORM_S8_UINT, USAGE_DEFAULT, BIND_DEPTH_STENCIL);
     Ref<DepthStencilView> dsv;
-    ASSERT_EQ(m_device->CreateDepthStencilView(depth, nullptr, &dsv), S_OK);
+    ASSERT_EQ(m_device->CreateDepthStencilView(depth, nullptr, dsv.Put()), S_OK);
     auto words = [&](Texture2D* t) {
         std::vector<uint8_t> bytes = Read(t);
         std::vector<uint32_t> out(bytes.size() / 4);
@@ -565,14 +565,14 @@ TEST_F(GpuResourceTest, StagingCopiesTakeBoxes)
     bcDesc.BindFlags = BIND_SHADER_RESOURCE;
     SubresourceData bcData{blocks, 16, 0};
     Ref<Texture2D> bc;
-    ASSERT_EQ(m_device->CreateTexture2D(&bcDesc, &bcData, &bc), S_OK);
+    ASSERT_EQ(m_device->CreateTexture2D(&bcDesc, &bcData, bc.Put()), S_OK);
     bcDesc.Usage = USAGE_STAGING;
     bcDesc.BindFlags = 0;
     bcDesc.CPUAccessFlags = CPU_ACCESS_READ;
     uint8_t none[sizeof(blocks)] = {};
     Ref<Texture2D> bcStaging;
     SubresourceData noneData{none, 16, 0};
-    ASSERT_EQ(m_device->CreateTexture2D(&bcDesc, &noneData, &bcStaging), S_OK);
+    ASSERT_EQ(m_device->CreateTexture2D(&bcDesc, &noneData, bcStaging.Put()), S_OK);
     static std::string s_messages;
     s_messages.clear();
     GpuLogHook previous = SetGpuLogHook([](int, const char* message) { s_messages += message; s_messages += "\n"; });
@@ -607,12 +607,12 @@ TEST_F(GpuResourceTest, BlocksCopyAsTexelsIntoBlockCompressedTextures)
     desc.BindFlags = BIND_SHADER_RESOURCE;
     SubresourceData data{words, sizeof(words), 0};
     Ref<Texture2D> texels;
-    ASSERT_EQ(m_device->CreateTexture2D(&desc, &data, &texels), S_OK);
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, &data, texels.Put()), S_OK);
     desc.Width = 8;
     desc.Height = 4;
     desc.Format = FORMAT_BC1_UNORM;
     Ref<Texture2D> blocks;
-    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &blocks), S_OK);
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, blocks.Put()), S_OK);
     m_context->CopyResource(blocks, texels);
     std::vector<uint8_t> read = Read(blocks);
     ASSERT_EQ(read.size(), sizeof(words));
@@ -622,7 +622,7 @@ TEST_F(GpuResourceTest, BlocksCopyAsTexelsIntoBlockCompressedTextures)
     desc.BindFlags = 0;
     desc.CPUAccessFlags = CPU_ACCESS_READ;
     Ref<Texture2D> staging;
-    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &staging), S_OK);
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, staging.Put()), S_OK);
     m_context->CopyResource(staging, texels);
     MappedSubresource mapped;
     ASSERT_EQ(m_context->Map(staging, 0, MAP_READ, 0, &mapped), S_OK);

@@ -47,14 +47,14 @@ TEST_F(WindowSwapChainTest, PresentedClearColourReachesTheScreen)
     Ref<Context> context;
     DeviceCreateParams params;
     params.Window = m_window;
-    ASSERT_EQ(CreateDevice(&params, &device, nullptr, &context), S_OK);
+    ASSERT_EQ(CreateDevice(&params, device.Put(), nullptr, context.Put()), S_OK);
 
     Ref<Factory> factory;
-    ASSERT_EQ(CreateFactory(&factory), S_OK);
+    ASSERT_EQ(CreateFactory(factory.Put()), S_OK);
     Ref<Adapter> adapter;
-    ASSERT_EQ(factory->EnumAdapters1(0, &adapter), S_OK);
+    ASSERT_EQ(factory->EnumAdapters1(0, adapter.Put()), S_OK);
     Ref<Output> output;
-    ASSERT_EQ(adapter->EnumOutputs(0, &output), S_OK); // SDL's display
+    ASSERT_EQ(adapter->EnumOutputs(0, output.Put()), S_OK); // SDL's display
     OutputDesc outputDesc;
     output->GetDesc(&outputDesc);
     EXPECT_EQ(outputDesc.DesktopCoordinates.right - outputDesc.DesktopCoordinates.left, 320);
@@ -65,14 +65,14 @@ TEST_F(WindowSwapChainTest, PresentedClearColourReachesTheScreen)
     desc.BufferUsage = USAGE_RENDER_TARGET_OUTPUT | USAGE_SHADER_INPUT;
     desc.OutputWindow = m_window;
     Ref<SwapChain> swapChain;
-    ASSERT_EQ(factory->CreateSwapChain(device, &desc, &swapChain), S_OK);
+    ASSERT_EQ(factory->CreateSwapChain(device, &desc, swapChain.Put()), S_OK);
     {
         Ref<Texture2D> backBuffer;
-        ASSERT_EQ(swapChain->GetBuffer(0, &backBuffer), S_OK);
+        ASSERT_EQ(swapChain->GetBuffer(0, backBuffer.Put()), S_OK);
         Ref<RenderTargetView> rtv;
-        ASSERT_EQ(device->CreateRenderTargetView(backBuffer, nullptr, &rtv), S_OK);
+        ASSERT_EQ(device->CreateRenderTargetView(backBuffer, nullptr, rtv.Put()), S_OK);
         Ref<ShaderResourceView> srv; // the back buffer can be sampled
-        EXPECT_EQ(device->CreateShaderResourceView(backBuffer, nullptr, &srv), S_OK);
+        EXPECT_EQ(device->CreateShaderResourceView(backBuffer, nullptr, srv.Put()), S_OK);
         // Top half orange, bottom half blue: the picture must not arrive upside down.
         const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
         const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
@@ -83,9 +83,9 @@ TEST_F(WindowSwapChainTest, PresentedClearColourReachesTheScreen)
         halfDesc.Format = FORMAT_R8G8B8A8_UNORM;
         halfDesc.BindFlags = BIND_RENDER_TARGET;
         Ref<Texture2D> half;
-        ASSERT_EQ(device->CreateTexture2D(&halfDesc, nullptr, &half), S_OK);
+        ASSERT_EQ(device->CreateTexture2D(&halfDesc, nullptr, half.Put()), S_OK);
         Ref<RenderTargetView> halfView;
-        ASSERT_EQ(device->CreateRenderTargetView(half, nullptr, &halfView), S_OK);
+        ASSERT_EQ(device->CreateRenderTargetView(half, nullptr, halfView.Put()), S_OK);
         context->ClearRenderTargetView(halfView, orange);
         context->CopySubresourceRegion(backBuffer, 0, 0, 0, 0, half, 0, nullptr);
     }

@@ -815,11 +815,11 @@ void RenderManager::CreateGpuResources()
     const Gpu::CullMode culls[3] = {Gpu::CULL_NONE, Gpu::CULL_FRONT, Gpu::CULL_BACK};
     for (int i = 0; i < 3; ++i) {
         raster.CullMode = culls[i];
-        device->CreateRasterizerState(&raster, &m_rasterizerStates[i]);
+        device->CreateRasterizerState(&raster, m_rasterizerStates[i].Put());
     }
     raster.CullMode = Gpu::CULL_NONE;
     raster.FillMode = Gpu::FILL_WIREFRAME;
-    device->CreateRasterizerState(&raster, &m_wireframeState);
+    device->CreateRasterizerState(&raster, m_wireframeState.Put());
 
     struct BlendRow {
         bool enable;
@@ -854,7 +854,7 @@ void RenderManager::CreateGpuResources()
             d.DestBlendAlpha = rows[i].dstA;
             d.BlendOpAlpha = rows[i].opA;
         }
-        device->CreateBlendState(&desc, &m_blendStates[i]);
+        device->CreateBlendState(&desc, m_blendStates[i].Put());
     }
 
     for (int i = 0; i < kDepthStencilStates; ++i) {
@@ -862,7 +862,7 @@ void RenderManager::CreateGpuResources()
         desc.DepthEnable = i > 0;
         desc.DepthWriteMask = i == 2 ? Gpu::DEPTH_WRITE_MASK_ALL : Gpu::DEPTH_WRITE_MASK_ZERO;
         desc.DepthFunc = Gpu::COMPARISON_LESS;
-        device->CreateDepthStencilState(&desc, &m_depthStencilStates[i]);
+        device->CreateDepthStencilState(&desc, m_depthStencilStates[i].Put());
     }
 
     const Gpu::Filter filters[3] = {Gpu::FILTER_MIN_MAG_MIP_POINT, Gpu::FILTER_MIN_MAG_MIP_LINEAR,
@@ -877,7 +877,7 @@ void RenderManager::CreateGpuResources()
         desc.AddressW = Gpu::TEXTURE_ADDRESS_CLAMP;
         desc.MaxAnisotropy = 8;
         for (float& c : desc.BorderColor) c = 0.0f;
-        device->CreateSamplerState(&desc, &m_samplerStates[i]);
+        device->CreateSamplerState(&desc, m_samplerStates[i].Put());
     }
     m_defaultUberShader = Shader::AcquireDefaultUberShader();
     for (int32_t kind = 0; kind < 3; ++kind) {

@@ -195,7 +195,7 @@ void FwdBaseGeneratorNode::ExportImageSequence(void* ownerWindow)
             desc.Usage = Platform::Gpu::USAGE_STAGING;
             desc.BindFlags = 0;
             desc.CPUAccessFlags = Platform::Gpu::CPU_ACCESS_READ | Platform::Gpu::CPU_ACCESS_WRITE;
-            if (Platform::Gpu::FAILED(D3D11::RenderDevice::GetGpuDevice()->CreateTexture2D(&desc, nullptr, &copy))) return;
+            if (Platform::Gpu::FAILED(D3D11::RenderDevice::GetGpuDevice()->CreateTexture2D(&desc, nullptr, copy.Put()))) return;
         }
         // The output is a float target: loading it converts to 8 bits a channel.
         if (Platform::Gpu::FAILED(Platform::Gpu::LoadTextureFromTexture(gpu, output->GetTexture(), nullptr, copy.Get()))) continue;

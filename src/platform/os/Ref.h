@@ -12,7 +12,7 @@
 //   *out = texture.Detach();                       // handed to the caller
 //
 //   Ref<Buffer> buffer;
-//   device->CreateBuffer(&desc, nullptr, &buffer); // & gives the out-slot
+//   device->CreateBuffer(&desc, nullptr, buffer.Put()); // Put gives the out-slot
 //
 // Copying adds a reference; moving does not. The holder converts to the raw
 // pointer, so it passes straight to functions taking one. Reset takes a raw
@@ -80,8 +80,10 @@ public:
     T* operator->() const noexcept { return m_object; }
     T& operator*() const noexcept { return *m_object; }
     operator T*() const noexcept { return m_object; }
-    // The slot for an out-parameter; what was held is released first.
-    T** operator&() noexcept
+    // The slot an out-parameter writes a new reference into: releases what
+    // was held first, so the holder owns exactly what the callee leaves there
+    // (or nothing when the callee writes null or fails without writing).
+    [[nodiscard]] T** Put() noexcept
     {
         Reset();
         return &m_object;

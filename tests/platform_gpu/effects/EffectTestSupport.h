@@ -35,7 +35,7 @@ protected:
     Gpu::Effect* Make(const std::string& source)
     {
         std::vector<uint8_t> blob = CompileEffect(source);
-        EXPECT_EQ(Gpu::CreateEffectFromMemory(blob.data(), blob.size(), 0, m_device, &m_effect), Gpu::S_OK);
+        EXPECT_EQ(Gpu::CreateEffectFromMemory(blob.data(), blob.size(), 0, m_device, m_effect.Put()), Gpu::S_OK);
         return m_effect.Get();
     }
 
@@ -64,7 +64,7 @@ protected:
         desc.MiscFlags = Gpu::RESOURCE_MISC_BUFFER_STRUCTURED;
         Gpu::SubresourceData init{data, 0, 0};
         Ref<Gpu::Buffer> b;
-        EXPECT_EQ(m_device->CreateBuffer(&desc, data ? &init : nullptr, &b), Gpu::S_OK);
+        EXPECT_EQ(m_device->CreateBuffer(&desc, data ? &init : nullptr, b.Put()), Gpu::S_OK);
         return b;
     }
 
@@ -74,7 +74,7 @@ protected:
     {
         Ref<Gpu::Buffer> result = Structured(count, 16, nullptr, Gpu::BIND_UNORDERED_ACCESS);
         Ref<Gpu::UnorderedAccessView> uav;
-        EXPECT_EQ(m_device->CreateUnorderedAccessView(result, nullptr, &uav), Gpu::S_OK);
+        EXPECT_EQ(m_device->CreateUnorderedAccessView(result, nullptr, uav.Put()), Gpu::S_OK);
         Var("Result")->AsUnorderedAccessView()->SetUnorderedAccessView(uav);
         ApplyPass(technique);
         m_context->Dispatch(1, 1, 1);

@@ -212,7 +212,7 @@ protected:
     {
         GpuEffectFixture::SetUp();
         m_target = MakeTarget(kSize, kSize);
-        ASSERT_EQ(m_device->CreateRenderTargetView(m_target, nullptr, &m_rtv), S_OK);
+        ASSERT_EQ(m_device->CreateRenderTargetView(m_target, nullptr, m_rtv.Put()), S_OK);
         Viewport vp{0, 0, float(kSize), float(kSize), 0, 1};
         m_context->RSSetViewports(1, &vp);
         m_context->IASetPrimitiveTopology(PRIMITIVE_TOPOLOGY_TRIANGLELIST);
@@ -239,8 +239,8 @@ protected:
         desc.Width = desc.Height = kSize;
         desc.Format = FORMAT_D24_UNORM_S8_UINT;
         desc.BindFlags = BIND_DEPTH_STENCIL;
-        ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &m_depth), S_OK);
-        ASSERT_EQ(m_device->CreateDepthStencilView(m_depth, nullptr, &m_dsv), S_OK);
+        ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, m_depth.Put()), S_OK);
+        ASSERT_EQ(m_device->CreateDepthStencilView(m_depth, nullptr, m_dsv.Put()), S_OK);
         m_context->ClearDepthStencilView(m_dsv, CLEAR_DEPTH | CLEAR_STENCIL, depth, stencil);
         RenderTargetView* rtvs[] = {m_rtv};
         m_context->OMSetRenderTargets(1, rtvs, m_dsv);
@@ -297,9 +297,9 @@ technique11 Border { pass P { SetVertexShader(CompileShader(vs_5_0, FullscreenVS
     desc.BindFlags = BIND_SHADER_RESOURCE;
     SubresourceData init{texels, 8, 0};
     Ref<Texture2D> texture;
-    ASSERT_EQ(m_device->CreateTexture2D(&desc, &init, &texture), S_OK);
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, &init, texture.Put()), S_OK);
     Ref<ShaderResourceView> srv;
-    ASSERT_EQ(m_device->CreateShaderResourceView(texture, nullptr, &srv), S_OK);
+    ASSERT_EQ(m_device->CreateShaderResourceView(texture, nullptr, srv.Put()), S_OK);
     ASSERT_EQ(Var("Tex")->AsShaderResource()->SetResource(srv), S_OK);
     const float uv[4] = {1.25f, 0.5f, 0, 0};
     Var("Uv")->AsVector()->SetFloatVector(uv);
@@ -310,7 +310,7 @@ technique11 Border { pass P { SetVertexShader(CompileShader(vs_5_0, FullscreenVS
     SamplerDesc clamp;
     clamp.Filter = FILTER_MIN_MAG_MIP_POINT;
     Ref<SamplerState> sampler;
-    ASSERT_EQ(m_device->CreateSamplerState(&clamp, &sampler), S_OK);
+    ASSERT_EQ(m_device->CreateSamplerState(&clamp, sampler.Put()), S_OK);
     ASSERT_EQ(Var("WrapPoint")->AsSampler()->SetSampler(0, sampler), S_OK);
     EXPECT_THAT(Draw("Wrap"), Rgba(0, 255, 0, 255));
     ASSERT_EQ(Var("WrapPoint")->AsSampler()->SetSampler(0, nullptr), S_OK);
@@ -440,21 +440,21 @@ technique11 Run { pass P { SetComputeShader(CompileShader(cs_5_0, Filter())); } 
     const uint32_t zero[4] = {};
     SubresourceData zeroInit{zero, 0, 0};
     Ref<Buffer> total;
-    ASSERT_EQ(m_device->CreateBuffer(&totalDesc, &zeroInit, &total), S_OK);
+    ASSERT_EQ(m_device->CreateBuffer(&totalDesc, &zeroInit, total.Put()), S_OK);
     Ref<ShaderResourceView> inputView;
-    ASSERT_EQ(m_device->CreateShaderResourceView(input, nullptr, &inputView), S_OK);
+    ASSERT_EQ(m_device->CreateShaderResourceView(input, nullptr, inputView.Put()), S_OK);
     UnorderedAccessViewDesc appendDesc;
     appendDesc.ViewDimension = UAV_DIMENSION_BUFFER;
     appendDesc.NumElements = 64;
     appendDesc.Flags = BUFFER_UAV_FLAG_APPEND;
     Ref<UnorderedAccessView> keptView, totalView;
-    ASSERT_EQ(m_device->CreateUnorderedAccessView(kept, &appendDesc, &keptView), S_OK);
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(kept, &appendDesc, keptView.Put()), S_OK);
     UnorderedAccessViewDesc rawDesc;
     rawDesc.Format = FORMAT_R32_TYPELESS;
     rawDesc.ViewDimension = UAV_DIMENSION_BUFFER;
     rawDesc.NumElements = 4;
     rawDesc.Flags = BUFFER_UAV_FLAG_RAW;
-    ASSERT_EQ(m_device->CreateUnorderedAccessView(total, &rawDesc, &totalView), S_OK);
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(total, &rawDesc, totalView.Put()), S_OK);
     Var("Input")->AsShaderResource()->SetResource(inputView);
     Var("Kept")->AsUnorderedAccessView()->SetUnorderedAccessView(keptView);
     Var("Total")->AsUnorderedAccessView()->SetUnorderedAccessView(totalView);
@@ -467,7 +467,7 @@ technique11 Run { pass P { SetComputeShader(CompileShader(cs_5_0, Filter())); } 
     countDesc.BindFlags = BIND_UNORDERED_ACCESS;
     countDesc.MiscFlags = RESOURCE_MISC_BUFFER_ALLOW_RAW_VIEWS;
     Ref<Buffer> count;
-    ASSERT_EQ(m_device->CreateBuffer(&countDesc, nullptr, &count), S_OK);
+    ASSERT_EQ(m_device->CreateBuffer(&countDesc, nullptr, count.Put()), S_OK);
     m_context->CopyStructureCount(count, 0, keptView);
     EXPECT_EQ(ReadBuffer<uint32_t>(count)[0], 23u);
     EXPECT_EQ(ReadBuffer<uint32_t>(total)[0], 23u);
@@ -508,12 +508,12 @@ technique11 Compute { pass P { } }
         {"TEXCOORD", 1, FORMAT_R32G32_FLOAT, 0, 28, INPUT_PER_VERTEX_DATA, 0},
     };
     Ref<InputLayout> layout;
-    ASSERT_EQ(m_device->CreateInputLayout(full, 3, pass.pIAInputSignature, pass.IAInputSignatureSize, &layout), S_OK);
+    ASSERT_EQ(m_device->CreateInputLayout(full, 3, pass.pIAInputSignature, pass.IAInputSignatureSize, layout.Put()), S_OK);
     {
         GpuLogCapture log;
         InputElementDesc missing[] = {full[0], full[1]};
         Ref<InputLayout> none;
-        EXPECT_NE(m_device->CreateInputLayout(missing, 2, pass.pIAInputSignature, pass.IAInputSignatureSize, &none), S_OK);
+        EXPECT_NE(m_device->CreateInputLayout(missing, 2, pass.pIAInputSignature, pass.IAInputSignatureSize, none.Put()), S_OK);
         EXPECT_EQ(none.Get(), nullptr);
         EXPECT_TRUE(log.Contains("TEXCOORD1"));
     }
@@ -529,7 +529,7 @@ technique11 Compute { pass P { } }
     desc.BindFlags = BIND_VERTEX_BUFFER;
     SubresourceData init{vertices, 0, 0};
     Ref<Buffer> vb;
-    ASSERT_EQ(m_device->CreateBuffer(&desc, &init, &vb), S_OK);
+    ASSERT_EQ(m_device->CreateBuffer(&desc, &init, vb.Put()), S_OK);
     Buffer* buffers[] = {vb};
     uint32_t stride = 36, offset = 0;
     m_context->IASetVertexBuffers(0, 1, buffers, &stride, &offset);
@@ -547,9 +547,9 @@ TEST_F(GpuEffectTest, RecreatedFromItsBlobWithoutCompiling)
     std::vector<uint8_t> blob = CompileEffect(kPackingFx);
     ASSERT_FALSE(blob.empty());
     Ref<Effect> first, second;
-    ASSERT_EQ(CreateEffectFromMemory(blob.data(), blob.size(), 0, m_device, &first), S_OK);
+    ASSERT_EQ(CreateEffectFromMemory(blob.data(), blob.size(), 0, m_device, first.Put()), S_OK);
     std::vector<uint8_t> stored(blob); // as a cache file would give it back
-    ASSERT_EQ(CreateEffectFromMemory(stored.data(), stored.size(), 0, m_device, &second), S_OK);
+    ASSERT_EQ(CreateEffectFromMemory(stored.data(), stored.size(), 0, m_device, second.Put()), S_OK);
     m_effect = std::move(second);
     Var("A")->AsScalar()->SetFloat(42);
     std::vector<float> r = RunCompute("Packing", 8);
@@ -562,15 +562,15 @@ TEST_F(GpuEffectTest, DirectXBytecodeAndDamagedBlobsAreRefused)
     GpuLogCapture log;
     Ref<Effect> effect;
     const uint8_t dxbc[] = {'D', 'X', 'B', 'C', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    EXPECT_EQ(CreateEffectFromMemory(dxbc, sizeof(dxbc), 0, m_device, &effect), E_INVALIDARG);
+    EXPECT_EQ(CreateEffectFromMemory(dxbc, sizeof(dxbc), 0, m_device, effect.Put()), E_INVALIDARG);
     EXPECT_TRUE(log.Contains("Direct3D effect bytecode is not supported"));
     const uint8_t fx50[] = {0x01, 0x20, 0xFF, 0xFE, 0, 0, 0, 0};
-    EXPECT_EQ(CreateEffectFromMemory(fx50, sizeof(fx50), 0, m_device, &effect), E_INVALIDARG);
+    EXPECT_EQ(CreateEffectFromMemory(fx50, sizeof(fx50), 0, m_device, effect.Put()), E_INVALIDARG);
     for (size_t cut : {size_t(9), blob.size() / 2, blob.size() - 1})
-        EXPECT_EQ(CreateEffectFromMemory(blob.data(), cut, 0, m_device, &effect), E_INVALIDARG) << cut;
+        EXPECT_EQ(CreateEffectFromMemory(blob.data(), cut, 0, m_device, effect.Put()), E_INVALIDARG) << cut;
     std::vector<uint8_t> newer(blob);
     newer[4] = 99;
-    EXPECT_EQ(CreateEffectFromMemory(newer.data(), newer.size(), 0, m_device, &effect), E_INVALIDARG);
+    EXPECT_EQ(CreateEffectFromMemory(newer.data(), newer.size(), 0, m_device, effect.Put()), E_INVALIDARG);
     EXPECT_TRUE(log.Contains("version 99"));
     EXPECT_EQ(effect.Get(), nullptr);
 }

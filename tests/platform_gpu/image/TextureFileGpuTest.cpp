@@ -21,7 +21,7 @@ protected:
         Resource* resource = nullptr;
         EXPECT_EQ(CreateTextureFromMemory(m_device, file.data(), file.size(), load, &resource), S_OK);
         Ref<Texture2D> texture;
-        *&texture = static_cast<Texture2D*>(resource);
+        texture.Reset(static_cast<Texture2D*>(resource));
         return texture;
     }
 
@@ -36,7 +36,7 @@ protected:
         Resource* resource = nullptr;
         EXPECT_EQ(CreateTextureFromImage(m_device, image, &load, &resource), S_OK);
         Ref<Texture2D> texture;
-        *&texture = static_cast<Texture2D*>(resource);
+        texture.Reset(static_cast<Texture2D*>(resource));
         return texture;
     }
 
@@ -123,7 +123,7 @@ TEST_F(TextureFileGpuTest, DdsCubeWithMipsLoadsAndSavesUnchanged)
     fromFile.MipLevels = IMAGE_FROM_FILE;
     ASSERT_EQ(CreateTextureFromFile(m_device, folder.Disk("cube.dds").c_str(), &fromFile, &resource), S_OK);
     Ref<Texture2D> texture;
-    *&texture = static_cast<Texture2D*>(resource);
+    texture.Reset(static_cast<Texture2D*>(resource));
     Texture2DDesc desc;
     texture->GetDesc(&desc);
     EXPECT_EQ(desc.ArraySize, 6u);
@@ -175,7 +175,7 @@ TEST_F(TextureFileGpuTest, SavedTexturesReadBackInEveryFormat)
     desc.BindFlags = BIND_SHADER_RESOURCE;
     SubresourceData data{block, 16, 16};
     Ref<Texture2D> bc7;
-    ASSERT_EQ(m_device->CreateTexture2D(&desc, &data, &bc7), S_OK);
+    ASSERT_EQ(m_device->CreateTexture2D(&desc, &data, bc7.Put()), S_OK);
     std::vector<uint8_t> png;
     ASSERT_EQ(SaveTextureToMemory(m_context, bc7, IFF_PNG, png), S_OK);
     Image decoded;
@@ -214,7 +214,7 @@ TEST_F(TextureFileGpuTest, TextureLoadsIntoAnotherScaledAndConverted)
                               : c.usage == USAGE_DYNAMIC ? uint32_t(CPU_ACCESS_WRITE)
                                                          : 0u;
         Ref<Texture2D> target;
-        ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, &target), S_OK);
+        ASSERT_EQ(m_device->CreateTexture2D(&desc, nullptr, target.Put()), S_OK);
         TextureLoadInfo load;
         load.Filter = c.filter;
         ASSERT_EQ(LoadTextureFromTexture(m_context, source, &load, target), S_OK);
@@ -246,7 +246,7 @@ TEST_F(TextureFileGpuTest, LoadKeepsTheContextsStateAndPicksCubeFaces)
     // The caller's target, viewport and shaders are in place after a load.
     Ref<Texture2D> frame = MakeTarget(8, 8);
     Ref<RenderTargetView> rtv;
-    ASSERT_EQ(m_device->CreateRenderTargetView(frame, nullptr, &rtv), S_OK);
+    ASSERT_EQ(m_device->CreateRenderTargetView(frame, nullptr, rtv.Put()), S_OK);
     auto vs = MakeBlob(STAGE_VERTEX, R"(#version 450
 out gl_PerVertex { vec4 gl_Position; };
 void main() {
@@ -260,8 +260,8 @@ void main() { target = vec4(0.0, 1.0, 0.0, 1.0); }
 )");
     Ref<VertexShader> vertex;
     Ref<PixelShader> pixel;
-    ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), &vertex), S_OK);
-    ASSERT_EQ(m_device->CreatePixelShader(ps.data(), ps.size(), &pixel), S_OK);
+    ASSERT_EQ(m_device->CreateVertexShader(vs.data(), vs.size(), vertex.Put()), S_OK);
+    ASSERT_EQ(m_device->CreatePixelShader(ps.data(), ps.size(), pixel.Put()), S_OK);
     RenderTargetView* rtvs[] = {rtv};
     m_context->OMSetRenderTargets(1, rtvs, nullptr);
     Viewport left{0, 0, 4, 8, 0, 1};
@@ -272,7 +272,7 @@ void main() { target = vec4(0.0, 1.0, 0.0, 1.0); }
     RasterizerDesc noCull;
     noCull.CullMode = CULL_NONE;
     Ref<RasterizerState> raster;
-    ASSERT_EQ(m_device->CreateRasterizerState(&noCull, &raster), S_OK);
+    ASSERT_EQ(m_device->CreateRasterizerState(&noCull, raster.Put()), S_OK);
     m_context->RSSetState(raster);
 
     // A cube whose faces are solid colours; face 3 goes into a 2D texture.
@@ -289,7 +289,7 @@ void main() { target = vec4(0.0, 1.0, 0.0, 1.0); }
     Resource* resource = nullptr;
     ASSERT_EQ(CreateTextureFromImage(m_device, cube, nullptr, &resource), S_OK);
     Ref<Texture2D> cubeTexture;
-    *&cubeTexture = static_cast<Texture2D*>(resource);
+    cubeTexture.Reset(static_cast<Texture2D*>(resource));
     Ref<Texture2D> face = MakeTarget(2, 2);
     TextureLoadInfo load;
     load.SrcFirstElement = 3;

@@ -102,7 +102,7 @@ protected:
     void SetUp() override
     {
         uint32_t level = 0;
-        ASSERT_EQ(Gpu::CreateDevice(nullptr, &m_device, &level, &m_context), Gpu::S_OK);
+        ASSERT_EQ(Gpu::CreateDevice(nullptr, m_device.Put(), &level, m_context.Put()), Gpu::S_OK);
         ASSERT_EQ(level, Gpu::FEATURE_LEVEL_11_0);
     }
     void TearDown() override
@@ -123,7 +123,7 @@ protected:
         desc.BindFlags = bind;
         desc.SampleDesc.Count = samples;
         Ref<Gpu::Texture2D> t;
-        EXPECT_EQ(m_device->CreateTexture2D(&desc, nullptr, &t), Gpu::S_OK);
+        EXPECT_EQ(m_device->CreateTexture2D(&desc, nullptr, t.Put()), Gpu::S_OK);
         return t;
     }
 
@@ -139,7 +139,7 @@ protected:
     {
         auto blob = HlslBlob(Gpu::STAGE_COMPUTE, hlsl);
         Ref<Gpu::ComputeShader> cs;
-        ASSERT_EQ(m_device->CreateComputeShader(blob.data(), blob.size(), &cs), Gpu::S_OK);
+        ASSERT_EQ(m_device->CreateComputeShader(blob.data(), blob.size(), cs.Put()), Gpu::S_OK);
         m_context->CSSetShader(cs);
         Gpu::UnorderedAccessView* views[] = {view};
         m_context->CSSetUnorderedAccessViews(0, 1, views, nullptr);
@@ -172,8 +172,8 @@ protected:
         ASSERT_EQ(blobs.size(), 2u);
         Ref<Gpu::VertexShader> vs;
         Ref<Gpu::PixelShader> ps;
-        ASSERT_EQ(m_device->CreateVertexShader(blobs[0].data(), blobs[0].size(), &vs), Gpu::S_OK);
-        ASSERT_EQ(m_device->CreatePixelShader(blobs[1].data(), blobs[1].size(), &ps), Gpu::S_OK);
+        ASSERT_EQ(m_device->CreateVertexShader(blobs[0].data(), blobs[0].size(), vs.Put()), Gpu::S_OK);
+        ASSERT_EQ(m_device->CreatePixelShader(blobs[1].data(), blobs[1].size(), ps.Put()), Gpu::S_OK);
         Gpu::Viewport viewport;
         viewport.Width = float(width);
         viewport.Height = float(height);

@@ -41,7 +41,7 @@ inline std::vector<uint8_t> ReadTexture(Tessarine::Platform::Gpu::Device* device
     ReadBackDetail::MakeStaging(desc);
     desc.SampleDesc = Gpu::SampleDesc{};
     Tessarine::Platform::Ref<Gpu::Texture2D> staging;
-    EXPECT_EQ(device->CreateTexture2D(&desc, nullptr, &staging), Gpu::S_OK);
+    EXPECT_EQ(device->CreateTexture2D(&desc, nullptr, staging.Put()), Gpu::S_OK);
     if (!staging) return {};
     context->CopySubresourceRegion(staging, subresource, 0, 0, 0, texture, subresource, nullptr);
     Gpu::MappedSubresource mapped;
@@ -63,7 +63,7 @@ inline std::vector<uint8_t> ReadTexture(Tessarine::Platform::Gpu::Device* device
     texture->GetDesc(&desc);
     ReadBackDetail::MakeStaging(desc);
     Tessarine::Platform::Ref<Gpu::Texture3D> staging;
-    EXPECT_EQ(device->CreateTexture3D(&desc, nullptr, &staging), Gpu::S_OK);
+    EXPECT_EQ(device->CreateTexture3D(&desc, nullptr, staging.Put()), Gpu::S_OK);
     if (!staging) return {};
     context->CopySubresourceRegion(staging, level, 0, 0, 0, texture, level, nullptr);
     Gpu::MappedSubresource mapped;
@@ -90,7 +90,7 @@ std::vector<T> ReadBuffer(Tessarine::Platform::Gpu::Device* device, Tessarine::P
     stagingDesc.Usage = Gpu::USAGE_STAGING;
     stagingDesc.CPUAccessFlags = Gpu::CPU_ACCESS_READ;
     Tessarine::Platform::Ref<Gpu::Buffer> staging;
-    EXPECT_EQ(device->CreateBuffer(&stagingDesc, nullptr, &staging), Gpu::S_OK);
+    EXPECT_EQ(device->CreateBuffer(&stagingDesc, nullptr, staging.Put()), Gpu::S_OK);
     if (!staging) return {};
     context->CopyResource(staging, buffer);
     Gpu::MappedSubresource mapped;
