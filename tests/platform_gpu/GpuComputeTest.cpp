@@ -85,6 +85,15 @@ RWStructuredBuffer<uint> Hits : register(u0);
 void main() { InterlockedAdd(Hits[0], 1u); }
 )";
 
+// Reads one buffer through a read-only view and writes it through a
+// writable one.
+const char* kReadAndWriteCs = R"(
+StructuredBuffer<uint> Input : register(t0);
+RWStructuredBuffer<uint> Output : register(u0);
+[numthreads(64, 1, 1)]
+void main(uint3 id : SV_DispatchThreadID) { Output[id.x] = Input[id.x] + 100u; }
+)";
+
 const char* kImageCs = R"(
 RWTexture2D<float4> Output : register(u0);
 [numthreads(8, 8, 1)]
@@ -393,6 +402,59 @@ void main(uint3 id : SV_DispatchThreadID) { Output[id.xy] = Output[id.xy] * 2.0;
 }
 
 // The raw shader-blob path: GLSL with its bindings listed by hand.
+// One buffer bound read-only and read-write in one dispatch, in either
+// order: as in Direct3D 11, the write binding wins and the read slot is
+// empty, so the read sees zeros (never stale or half-written data), and the
+// first dispatch that reads the emptied slot says so in the log. Once the
+// write binding is gone the read view binds again.
+TEST_F(GpuComputeTest, ABufferBoundForReadingAndWritingIsReadThroughNeither)
+{
+    static std::string s_messages;
+    s_messages.clear();
+    GpuLogHook previous = SetGpuLogHook([](int, const char* message) { s_messages += message + std::string("\n"); });
+    std::vector<uint32_t> start(64);
+    for (uint32_t i = 0; i < 64; ++i) start[i] = i + 1;
+    Ref<ComputeShader> cs = Compute(kReadAndWriteCs);
+    m_context->CSSetShader(cs);
+    for (bool readFirst : {true, false}) {
+        SCOPED_TRACE(readFirst ? "read view bound first" : "writable view bound first");
+        Ref<Buffer> both = Structured(64, 4, start.data(), BIND_SHADER_RESOURCE | BIND_UNORDERED_ACCESS);
+        Ref<ShaderResourceView> srv;
+        Ref<UnorderedAccessView> uav;
+        ASSERT_EQ(m_device->CreateShaderResourceView(both, nullptr, srv.Put()), S_OK);
+        ASSERT_EQ(m_device->CreateUnorderedAccessView(both, nullptr, uav.Put()), S_OK);
+        ShaderResourceView* srvs[] = {srv};
+        UnorderedAccessView* uavs[] = {uav};
+        if (readFirst) m_context->CSSetShaderResources(0, 1, srvs);
+        m_context->CSSetUnorderedAccessViews(0, 1, uavs, nullptr);
+        if (!readFirst) m_context->CSSetShaderResources(0, 1, srvs);
+        Ref<ShaderResourceView> bound;
+        m_context->CSGetShaderResources(0, 1, bound.Put());
+        EXPECT_EQ(bound.Get(), nullptr);
+        m_context->Dispatch(1, 1, 1);
+        EXPECT_EQ(ReadBuffer<uint32_t>(both), std::vector<uint32_t>(64, 100u));
+
+        // The writable view leaves; the read view binds and reads the data.
+        Ref<Buffer> out = Structured(64, 4, nullptr, BIND_UNORDERED_ACCESS);
+        Ref<UnorderedAccessView> outView;
+        ASSERT_EQ(m_device->CreateUnorderedAccessView(out, nullptr, outView.Put()), S_OK);
+        UnorderedAccessView* outs[] = {outView};
+        m_context->CSSetUnorderedAccessViews(0, 1, outs, nullptr);
+        m_context->CSSetShaderResources(0, 1, srvs);
+        m_context->Dispatch(1, 1, 1);
+        EXPECT_EQ(ReadBuffer<uint32_t>(out), std::vector<uint32_t>(64, 200u));
+        m_context->CSSetShaderResources(0, 1, nullptr);
+        m_context->CSSetUnorderedAccessViews(0, 1, nullptr, nullptr);
+    }
+    SetGpuLogHook(previous);
+    // Reported once for the shader, not at every dispatch.
+    size_t reports = 0;
+    for (size_t at = s_messages.find("reads nothing"); at != std::string::npos; at = s_messages.find("reads nothing", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u) << s_messages;
+    EXPECT_NE(s_messages.find("compute shader resource slot 0"), std::string::npos) << s_messages;
+}
+
 TEST_F(GpuComputeTest, BindingsBeyondThePlatformLimitsAreRefusedWithARecord)
 {
     static std::string s_messages;

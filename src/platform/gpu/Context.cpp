@@ -155,7 +155,10 @@ void Context::UnbindInputsAliasing(Resource* resource)
     // A resource bound for writing leaves every input slot, as in Direct3D.
     for (StageBindings& stage : m_stages)
         for (uint32_t i = 0; i < stage.srvEnd; ++i)
-            if (stage.srv[i] && stage.srv[i]->m_resource == resource) SafeRelease(stage.srv[i]);
+            if (stage.srv[i] && stage.srv[i]->m_resource == resource) {
+                SafeRelease(stage.srv[i]);
+                stage.srvLostToOutput.set(i);
+            }
 }
 
 void Context::SetShaderResources(ShaderStage stage, uint32_t start, uint32_t count, ShaderResourceView* const* views)
@@ -166,8 +169,9 @@ void Context::SetShaderResources(ShaderStage stage, uint32_t start, uint32_t cou
     StageBindings& s = m_stages[stage];
     for (uint32_t i = 0; i < count; ++i) {
         ShaderResourceView* view = views ? views[i] : nullptr;
-        if (view && IsBoundAsOutput(view->m_resource)) view = nullptr;
-        AssignRef(s.srv[start + i], view);
+        const bool lost = view && IsBoundAsOutput(view->m_resource);
+        s.srvLostToOutput.set(start + i, lost);
+        AssignRef(s.srv[start + i], lost ? nullptr : view);
     }
     s.srvEnd = std::max(s.srvEnd, start + count);
 }
@@ -558,9 +562,17 @@ void Context::BindStorage(uint32_t binding, uint32_t buffer, uint32_t offset, ui
 
 void Context::ApplyStageResources(Shader* shader, bool compute)
 {
+    static const char* const kStageName[STAGE_COUNT] = {"vertex", "hull", "domain", "geometry", "pixel", "compute"};
     StageBindings& stage = m_stages[shader->m_stage];
     UnorderedAccessView* const* uavs = compute ? m_computeUav : m_graphicsUav;
     for (Shader::Entry& e : shader->m_entries) {
+        const bool reads = e.kind == ShaderBindingKind::Texture || e.kind == ShaderBindingKind::StorageBuffer;
+        if (reads && !stage.srv[e.slot] && stage.srvLostToOutput[e.slot] && !e.lostReadReported) {
+            e.lostReadReported = true;
+            GpuLog(1, "%s shader resource slot %u reads nothing: its resource is bound for writing, which unbinds "
+                      "it from every read slot",
+                   kStageName[shader->m_stage], e.slot);
+        }
         switch (e.kind) {
         case ShaderBindingKind::Texture: {
             ShaderResourceView* srv = stage.srv[e.slot];
@@ -1536,6 +1548,7 @@ void Context::ClearState()
         SafeRelease(stage.shader);
         for (uint32_t i = 0; i < stage.srvEnd; ++i) SafeRelease(stage.srv[i]);
         stage.srvEnd = 0;
+        stage.srvLostToOutput.reset();
         for (SamplerState*& s : stage.sampler) SafeRelease(s);
         for (Buffer*& b : stage.constantBuffer) SafeRelease(b);
     }

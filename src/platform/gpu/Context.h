@@ -3,10 +3,20 @@
 // maps and clears, with Direct3D 11's names and semantics. It holds a
 // reference to everything bound; GL state is only touched at draw, dispatch
 // and the commands that need it, and unchanged bindings are not repeated.
+//
+// Read and write bindings of one resource follow Direct3D 11's hazard rule:
+// a resource bound for writing (render target, writable depth, unordered
+// access view of any stage) is unbound from every read slot of every stage,
+// and a read view of a resource bound for writing is refused (its slot is
+// left empty). A pass that binds one buffer both read-only and read-write
+// therefore reads nothing through the read-only view: it reads through the
+// writable one. The first draw or dispatch of a shader that reads a slot
+// emptied this way is reported in the log.
 
 #include "platform/gpu/GpuObject.h"
 #include "platform/gpu/GpuTypes.h"
 
+#include <bitset>
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
@@ -163,6 +173,10 @@ private:
         SamplerState* sampler[kSamplerSlots] = {};
         Buffer* constantBuffer[kConstantBufferSlots] = {};
         uint32_t srvEnd = 0; // one past the highest slot ever bound
+        // Read slots emptied because their resource is bound for writing
+        // (a view unbound by a write binding, or refused while one holds
+        // it); a shader that reads such a slot reads nothing.
+        std::bitset<kShaderResourceSlots> srvLostToOutput;
     };
 
     bool PrepareDraw();

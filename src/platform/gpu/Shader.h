@@ -25,6 +25,7 @@ public:
         uint32_t vec4Count;
         uint64_t uploadedSerial = 0; // constant buffer (serial, version) last uploaded
         uint64_t uploadedVersion = 0;
+        bool lostReadReported = false; // a read slot emptied by a write binding, logged
     };
 
     struct Variant {
