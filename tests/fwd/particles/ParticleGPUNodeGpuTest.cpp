@@ -9,6 +9,7 @@
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RawBuffer.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/render/BaseShader.h"
 #include "fwd/rigs/ParentToVertexNode.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUJobs.h"
@@ -331,6 +332,76 @@ TEST_F(ParticleSystemGpuTest, TheRespawnListHoldsExactlyTheDeadParticles)
         Drop(reverser);
         Drop(emitter);
     }
+}
+
+// Respawn dispatch words for more dead particles than one row of 65,535
+// groups holds: the update effect folds them into rows as the CPU folds its
+// own particle dispatches, and a pass dispatched over the folded words
+// reaches the last dead particle. The counts stand in the count buffer
+// alone, so no particle buffers of that size are made; only the bucket pass
+// runs over a list just past the limit.
+TEST_F(ParticleSystemGpuTest, RespawnDispatchWordsFoldCountsPastOneRow)
+{
+    Fwd::BaseShader* effect = Fwd::AcquireObjectEffect(Fwd::ObjectEffect::kParticleUpdate);
+    ASSERT_NE(effect, nullptr);
+    Core::Ref<D3D11::RawBuffer> count(new D3D11::RawBuffer());
+    ASSERT_TRUE(count->Create(16, false, true));
+    Core::Ref<D3D11::DrawIndirectArgumentBuffer> arguments(new D3D11::DrawIndirectArgumentBuffer());
+    ASSERT_TRUE(arguments->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch));
+    auto writeWords = [&](uint32_t dead) {
+        auto* word = static_cast<uint32_t*>(count->Lock());
+        ASSERT_NE(word, nullptr);
+        word[0] = dead;
+        count->Unlock();
+        ASSERT_EQ(effect->GetVariableBySemantic("RESPAWNCOUNTBUFFER")->SetRawBuffer(count), 0);
+        Fwd::ObjectCompute::BindUInt(effect, "NUMPARTICLES", dead);
+        Fwd::ObjectCompute::Bind(effect, "RWDRAWCALLBUFFER", arguments->GetTwin());
+        ASSERT_TRUE(effect->SetTechnique(effect->GetTechnique("GenerateRespawnListDispatchCall")));
+        effect->DispatchAllPasses(*m_context, 1, 1, 1);
+        Fwd::ObjectCompute::Bind(effect, "RWDRAWCALLBUFFER", nullptr);
+    };
+
+    constexpr uint32_t kOneRow = 65535u * 64u;
+    for (uint32_t dead : {1u, 64u, kOneRow, kOneRow + 1, 16777216u}) {
+        SCOPED_TRACE(dead);
+        writeWords(dead);
+        const Fwd::ParticleDispatchSize folded = Fwd::FoldParticleDispatch(dead);
+        EXPECT_EQ(Read<uint32_t>(arguments->GetTwin()), (std::vector<uint32_t>{folded.x, folded.y, 1, 0}));
+        EXPECT_LE(folded.x, 65535u);
+    }
+
+    // One pass over the folded words of kOneRow + 1 dead particles, listed
+    // in order: each bucket of 64 gets its own, the last bucket the last one.
+    const uint32_t dead = kOneRow + 1, buckets = (dead + 63) / 64;
+    writeWords(dead);
+    ASSERT_TRUE(arguments->UpdateCountBuffer());
+    std::vector<uint32_t> list(dead);
+    for (uint32_t i = 0; i < dead; ++i) list[i] = i;
+    Core::Ref<D3D11::StructuredBuffer> listed(Fwd::ObjectCompute::Make(dead, 4, list.data()));
+    D3D11::StructuredBuffer* counters = Fwd::ObjectCompute::Borrow(buckets, 4);
+    D3D11::StructuredBuffer* slots = Fwd::ObjectCompute::Borrow(dead, 4);
+    ASSERT_TRUE(listed && counters && slots);
+    counters->ClearUnorderedAccessView(0);
+    slots->ClearUnorderedAccessView(~0u);
+    Fwd::ObjectCompute::Bind(effect, "RESPAWNLISTBUFFER", listed);
+    Fwd::ObjectCompute::Bind(effect, "RWBUCKETCOUNTERBUFFER", counters);
+    Fwd::ObjectCompute::Bind(effect, "RWBUCKETBUFFER", slots);
+    ASSERT_TRUE(effect->SetTechnique(effect->GetTechnique("SendIndicesToBuckets")));
+    effect->DispatchAllPassesIndirect(*m_context, arguments);
+    Fwd::ObjectCompute::Bind(effect, "RWBUCKETCOUNTERBUFFER", nullptr);
+    Fwd::ObjectCompute::Bind(effect, "RWBUCKETBUFFER", nullptr);
+    Fwd::ObjectCompute::Bind(effect, "RESPAWNLISTBUFFER", nullptr);
+
+    const std::vector<uint32_t> perBucket = Read<uint32_t>(counters);
+    ASSERT_EQ(perBucket.size(), buckets);
+    EXPECT_EQ(std::count(perBucket.begin(), perBucket.end() - 1, 64u), ptrdiff_t(buckets - 1));
+    EXPECT_EQ(perBucket.back(), 1u);
+    const std::vector<uint32_t> placed = Read<uint32_t>(slots);
+    ASSERT_EQ(placed.size(), dead);
+    EXPECT_EQ(placed.back(), dead - 1);
+    Fwd::ObjectCompute::GiveBack(counters);
+    Fwd::ObjectCompute::GiveBack(slots);
+    Fwd::ReleaseObjectEffect(Fwd::ObjectEffect::kParticleUpdate);
 }
 
 TEST_F(ParticleSystemGpuTest, PrerollRunsItsStepsBeforeTheFirstFrame)

@@ -36,6 +36,7 @@ WRITE_BUFFER(float4, PositionLifeElement, RWPositionLifeBuffer, RWPOSITIONLIFEBU
 WRITE_BUFFER(float4, VelocityTimeElement, RWVelocityTimeBuffer, RWVELOCITYTIMEBUFFER)
 WRITE_BUFFER(uint2, ColourElement, RWColourBuffer, RWCOLOURBUFFER)
 #include "ShaderSharedStructures.h"
+#include "ParticleDispatch.fxh"
 RWStructuredBuffer<ParticlePropertiesElement> RWPropertyBuffer : RWPROPERTYBUFFER;
 WRITE_BUFFER(float4, RWEmissionPositionElement, RWEmissionPositionBuffer, RWEMISSIONPOSITIONBUFFER)
 WRITE_BUFFER(float4, AffectorVelocityElement, RWAffectorVelocityBuffer, RWAFFECTORVELOCITYBUFFER)
@@ -111,19 +112,23 @@ void GenerateConnectionLengthsCS(uint3 id : SV_DispatchThreadID)
         RWAffectorWeightBuffer[v].v = weight;
 }
 
-// The particle a respawn thread brings back; the particle count when none.
-uint RespawnParticle(uint t)
+// The particle a respawn thread brings back; past every buffer when none.
+// Without a respawn list the pass runs once over the particles in one row;
+// with one, over the list's dispatch words, folded into rows by the count
+// (ParticleDispatch.fxh).
+uint RespawnParticle(uint3 group, uint3 thread)
 {
     uint listed = Length_RespawnListBuffer();
-    if (listed == 0) return t;
+    if (listed == 0) return group.x * 64u + thread.x;
     uint count = min(RespawnCountBuffer.Load(0), listed);
+    uint t = FoldedItem(group, thread, count);
     return t < count ? RespawnListBuffer[t].v : 0xFFFFFFFFu;
 }
 
 [numthreads(64, 1, 1)]
-void GenerateMeshEmitterParticlesCS(uint3 id : SV_DispatchThreadID)
+void GenerateMeshEmitterParticlesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
 {
-    uint p = RespawnParticle(id.x);
+    uint p = RespawnParticle(group, thread);
     if (p >= MeshVertexCount() || p >= Length_RWPositionLifeBuffer() || p >= Length_RWVelocityTimeBuffer() ||
         p >= Length_RWPropertyBuffer() || p >= Length_RWColourBuffer())
         return;

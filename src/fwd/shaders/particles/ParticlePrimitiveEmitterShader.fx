@@ -1,6 +1,7 @@
 // The primitive emitter's passes.
 //
-// Emission ("Render<Shape>Positions"): thread i below COUNTERBUFFER[0] takes
+// Emission ("Render<Shape>Positions"): thread i below COUNTERBUFFER[0] (the
+// threads folded into rows as ParticleDispatch.fxh says) takes
 // the dead particle listed at RESPAWNLISTBUFFER[COUNTERBUFFER[1] + i], draws
 // a point of the emitter's shape and writes a new particle there. The shapes
 // in emitter-local units, scaled by SIZE and placed by WORLD:
@@ -29,6 +30,7 @@
 // not drop out-of-range storage reads and writes.
 
 #include "ShaderSharedStructures.h"
+#include "ParticleDispatch.fxh"
 
 #define PI 3.14159265
 
@@ -317,6 +319,15 @@ uint EmissionTarget(uint i)
     return p;
 }
 
+// The emission thread of a group's thread: the words IncrementEmissionCounter
+// wrote fold COUNTERBUFFER[0] threads into rows.
+uint EmissionThread(uint3 group, uint3 thread)
+{
+    uint counterLength, stride;
+    CounterBuffer.GetDimensions(counterLength, stride);
+    return FoldedItem(group, thread, counterLength > 0u ? CounterBuffer[0].v : 0u);
+}
+
 void EmitFromShape(uint i, uint shape)
 {
     uint p = EmissionTarget(i);
@@ -416,10 +427,7 @@ void IncrementEmissionCounterCS()
     n = min(n, FrameEmissionCount);
     // Only the dead slots the emitters before this one left over.
     n = min(n, respawnCount > offset ? respawnCount - offset : 0u);
-    RWDrawCallBuffer[0].v = (n + 63u) / 64u;
-    RWDrawCallBuffer[1].v = 1u;
-    RWDrawCallBuffer[2].v = 1u;
-    RWDrawCallBuffer[3].v = 0u;
+    WRITE_FOLDED_DISPATCH(RWDrawCallBuffer, n)
     RWCounterBuffer[0].v = n;
     RWCounterBuffer[1].v = offset;
     uint previous;
@@ -427,21 +435,21 @@ void IncrementEmissionCounterCS()
 }
 
 // ---- the passes of each shape
-[numthreads(64, 1, 1)] void RenderSpherePositionsCS(uint3 id : SV_DispatchThreadID) { EmitFromShape(id.x, 0u); }
+[numthreads(64, 1, 1)] void RenderSpherePositionsCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { EmitFromShape(EmissionThread(g, t), 0u); }
 [numthreads(64, 1, 1)] void RenderSphereVelocitiesCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { ApplyToParticle(g, t, 0u); }
-[numthreads(64, 1, 1)] void RenderBoxPositionsCS(uint3 id : SV_DispatchThreadID) { EmitFromShape(id.x, 1u); }
+[numthreads(64, 1, 1)] void RenderBoxPositionsCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { EmitFromShape(EmissionThread(g, t), 1u); }
 [numthreads(64, 1, 1)] void RenderBoxVelocitiesCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { ApplyToParticle(g, t, 1u); }
-[numthreads(64, 1, 1)] void RenderCylinderPositionsCS(uint3 id : SV_DispatchThreadID) { EmitFromShape(id.x, 2u); }
+[numthreads(64, 1, 1)] void RenderCylinderPositionsCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { EmitFromShape(EmissionThread(g, t), 2u); }
 [numthreads(64, 1, 1)] void RenderCylinderVelocitiesCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { ApplyToParticle(g, t, 2u); }
-[numthreads(64, 1, 1)] void RenderPlanePositionsCS(uint3 id : SV_DispatchThreadID) { EmitFromShape(id.x, 3u); }
+[numthreads(64, 1, 1)] void RenderPlanePositionsCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { EmitFromShape(EmissionThread(g, t), 3u); }
 [numthreads(64, 1, 1)] void RenderPlaneVelocitiesCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { ApplyToParticle(g, t, 3u); }
-[numthreads(64, 1, 1)] void Render2DGridPositionsCS(uint3 id : SV_DispatchThreadID) { EmitFromShape(id.x, 4u); }
+[numthreads(64, 1, 1)] void Render2DGridPositionsCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { EmitFromShape(EmissionThread(g, t), 4u); }
 [numthreads(64, 1, 1)] void Render2DGridVelocitiesCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { ApplyToParticle(g, t, 4u); }
-[numthreads(64, 1, 1)] void Render3DGridPositionsCS(uint3 id : SV_DispatchThreadID) { EmitFromShape(id.x, 5u); }
+[numthreads(64, 1, 1)] void Render3DGridPositionsCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { EmitFromShape(EmissionThread(g, t), 5u); }
 [numthreads(64, 1, 1)] void Render3DGridVelocitiesCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { ApplyToParticle(g, t, 5u); }
-[numthreads(64, 1, 1)] void RenderPointPositionsCS(uint3 id : SV_DispatchThreadID) { EmitFromShape(id.x, 6u); }
+[numthreads(64, 1, 1)] void RenderPointPositionsCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { EmitFromShape(EmissionThread(g, t), 6u); }
 [numthreads(64, 1, 1)] void RenderPointVelocitiesCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { ApplyToParticle(g, t, 6u); }
-[numthreads(64, 1, 1)] void RenderCirclePositionsCS(uint3 id : SV_DispatchThreadID) { EmitFromShape(id.x, 7u); }
+[numthreads(64, 1, 1)] void RenderCirclePositionsCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { EmitFromShape(EmissionThread(g, t), 7u); }
 [numthreads(64, 1, 1)] void RenderCircleVelocitiesCS(uint3 g : SV_GroupID, uint3 t : SV_GroupThreadID) { ApplyToParticle(g, t, 7u); }
 
 technique11 RenderSpherePositions { pass P0 { SetComputeShader(CompileShader(cs_5_0, RenderSpherePositionsCS())); } }

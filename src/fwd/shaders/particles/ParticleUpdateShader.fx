@@ -5,7 +5,8 @@
 //
 // Per-particle passes run groups of 64 threads; a dispatch of more than
 // 65,535 groups is folded into rows, so particle i = (group row x
-// DispatchGroupCount + group column) x 64 + thread. Every pass stops at
+// DispatchGroupCount + group column) x 64 + thread. The respawn list's
+// dispatch words are folded the same way on the GPU (ParticleDispatch.fxh). Every pass stops at
 // NumParticles and at the length of each buffer it touches, and every index
 // it takes from a buffer (material records, emitter counts, respawn entries)
 // is bounded before use: OpenGL does not drop out-of-range writes.
@@ -18,6 +19,7 @@
 // would share one block declaration in the GLSL the effect becomes.
 
 #include "ShaderSharedStructures.h"
+#include "ParticleDispatch.fxh"
 
 #define READ_BUFFER(Type, Tag, Name, Semantic) struct Tag { Type v; }; StructuredBuffer<Tag> Name : Semantic;
 #define WRITE_BUFFER(Type, Tag, Name, Semantic) struct Tag { Type v; }; RWStructuredBuffer<Tag> Name : Semantic;
@@ -144,19 +146,21 @@ void UpdateParticlesCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID
 
 // ---- respawn list
 
+// The number of dead particles the respawn dispatch words cover.
+uint RespawnDispatchCount()
+{
+    return min(RespawnCountBuffer.Load(0), NumParticles);
+}
+
 // The respawn count (bounded by the particle count) as dispatch words of
-// 64-thread groups.
+// 64-thread groups, folded into rows.
 [numthreads(1, 1, 1)]
 void GenerateRespawnListDispatchCallCS()
 {
     uint words, stride;
     RWDrawCallBuffer.GetDimensions(words, stride);
     if (words < 4) return;
-    uint count = min(RespawnCountBuffer.Load(0), NumParticles);
-    RWDrawCallBuffer[0].v = (count + 63) / 64;
-    RWDrawCallBuffer[1].v = 1;
-    RWDrawCallBuffer[2].v = 1;
-    RWDrawCallBuffer[3].v = 0;
+    WRITE_FOLDED_DISPATCH(RWDrawCallBuffer, RespawnDispatchCount())
 }
 
 // ---- per-emitter lists
@@ -210,10 +214,11 @@ uint RespawnCount()
 
 // Dispatched over the respawn list: index j goes to bucket j / 64.
 [numthreads(64, 1, 1)]
-void SendIndicesToBucketsCS(uint3 id : SV_DispatchThreadID)
+void SendIndicesToBucketsCS(uint3 group : SV_GroupID, uint3 thread : SV_GroupThreadID)
 {
-    if (id.x >= RespawnCount()) return;
-    uint j = RespawnListBuffer[id.x].v;
+    uint entry = FoldedItem(group, thread, RespawnDispatchCount());
+    if (entry >= RespawnCount()) return;
+    uint j = RespawnListBuffer[entry].v;
     uint buckets, slots, stride, slot;
     RWBucketCounterBuffer.GetDimensions(buckets, stride);
     RWBucketBuffer.GetDimensions(slots, stride);
