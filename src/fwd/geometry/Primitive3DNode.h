@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Tessarine::D3D11 {
@@ -36,6 +37,7 @@ namespace Tessarine::Fwd {
 
 class BaseGeometry;
 class BaseShader;
+struct DeformerBuffers;
 class MaterialNode;
 class ObjectDeformerCleanupJob;
 class RenderContext;
@@ -83,6 +85,20 @@ public:
     // deformers) evaluate their own animation, spline deformers on the
     // owner's time; false when it has none.
     static bool EvaluateDeformerChildren(Scenegraph::BaseNode* owner, RenderContext* context);
+    // Runs the owner's enabled deformer children (object, spline and
+    // particle mesh deformers) in child order, each only within its time
+    // range unless the manager renders out of range, on the positions and
+    // point normals in the context's geometry state. An object deformer also
+    // gets the buffers `shared` lends (UVs, colours, neighbour lists). After
+    // each child `regenerateNormals` makes the point normals again from the
+    // moved positions: its borrowed buffer replaces the state's, which goes
+    // back to the cache; null keeps them.
+    static void RunDeformerChildren(Scenegraph::BaseNode* owner, RenderContext* context, RenderManager* manager,
+                                    const DeformerBuffers& shared,
+                                    const std::function<D3D11::StructuredBuffer*()>& regenerateNormals);
+    // A buffer borrowed from the cache, shaped like the source and holding a
+    // copy of it; null without a source or a buffer.
+    static D3D11::StructuredBuffer* BorrowCopy(D3D11::StructuredBuffer* source);
     // Point normals of the deformed positions: a borrowed buffer, or null.
     D3D11::StructuredBuffer* GenerateNormals(RenderContext* context);
     // Corner normals smoothed within "Normal Smoothing Angle": borrowed, or null.

@@ -24,15 +24,6 @@ namespace {
 
 namespace OC = ObjectCompute;
 
-// A borrowed buffer shaped like the source, holding a copy of it.
-D3D11::StructuredBuffer* BorrowCopy(D3D11::StructuredBuffer* source)
-{
-    if (!source) return nullptr;
-    D3D11::StructuredBuffer* copy = OC::Borrow(source->GetElementCount(), source->GetElementSize());
-    if (copy) OC::Copy(copy, source);
-    return copy;
-}
-
 bool IsEnabled(const Scenegraph::BaseNode* child)
 {
     return child && child->m_enabled && child->m_active;
@@ -50,6 +41,14 @@ bool IsDeformerChild(const Scenegraph::BaseNode* child)
 }
 
 } // namespace
+
+D3D11::StructuredBuffer* Primitive3DNode::BorrowCopy(D3D11::StructuredBuffer* source)
+{
+    if (!source) return nullptr;
+    D3D11::StructuredBuffer* copy = OC::Borrow(source->GetElementCount(), source->GetElementSize());
+    if (copy) OC::Copy(copy, source);
+    return copy;
+}
 
 float Primitive3DNode::SmoothingThreshold(float degrees)
 {
@@ -81,6 +80,38 @@ bool Primitive3DNode::EvaluateDeformerChildren(Scenegraph::BaseNode* owner, Rend
     return any;
 }
 
+void Primitive3DNode::RunDeformerChildren(Scenegraph::BaseNode* owner, RenderContext* context,
+                                          RenderManager* manager, const DeformerBuffers& shared,
+                                          const std::function<D3D11::StructuredBuffer*()>& regenerateNormals)
+{
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    const bool forced = manager && manager->m_renderOutOfRange;
+    for (uint32_t i = 0; i < owner->GetNumChildren() && g.m_objectPositionBuffer; ++i) {
+        Scenegraph::BaseNode* child = owner->GetChild(i);
+        if (!IsEnabled(child)) continue;
+        const bool deformer = child->IsKindOf(BaseObjectDeformerNode::kTypeId);
+        const bool particles = child->IsKindOf(ParticleMeshDeformerNode::kTypeId);
+        if (!deformer && !particles && !child->IsKindOf(SplineDeformerNode::kTypeId)) continue;
+        if (!forced && !child->IsInRangeAt(context->m_time)) continue;
+        if (particles) {
+            static_cast<ParticleMeshDeformerNode*>(child)->ApplyToVertexBuffer(context, nullptr, g.m_objectPositionBuffer,
+                                                                               g.m_vertexNormalBuffer, 0);
+        } else if (deformer) {
+            DeformerBuffers buffers = shared;
+            buffers.m_positions = g.m_objectPositionBuffer;
+            buffers.m_normals = g.m_vertexNormalBuffer;
+            static_cast<BaseObjectDeformerNode*>(child)->DeformMesh(context, buffers);
+        } else {
+            static_cast<SplineDeformerNode*>(child)->DeformPoints(context, g.m_objectPositionBuffer,
+                                                                  g.m_vertexNormalBuffer);
+        }
+        if (D3D11::StructuredBuffer* normals = regenerateNormals()) {
+            OC::GiveBack(g.m_vertexNormalBuffer);
+            g.m_vertexNormalBuffer = normals;
+        }
+    }
+}
+
 bool Primitive3DNode::ApplyDeformers(RenderContext* context, RenderManager* manager)
 {
     if (!context || !m_meshGeometry || m_meshGeometry->m_vertexCount == 0 || !m_buffers[kPoints] ||
@@ -103,35 +134,12 @@ bool Primitive3DNode::ApplyDeformers(RenderContext* context, RenderManager* mana
     g.m_pointCountBuffer = m_buffers[kPointCount];
     g.m_triangleCountBuffer = m_buffers[kTriangleCount];
 
-    const bool forced = manager && manager->m_renderOutOfRange;
-    for (uint32_t i = 0; i < GetNumChildren() && g.m_objectPositionBuffer; ++i) {
-        Scenegraph::BaseNode* child = GetChild(i);
-        if (!IsEnabled(child)) continue;
-        const bool deformer = child->IsKindOf(BaseObjectDeformerNode::kTypeId);
-        const bool particles = child->IsKindOf(ParticleMeshDeformerNode::kTypeId);
-        if (!deformer && !particles && !child->IsKindOf(SplineDeformerNode::kTypeId)) continue;
-        if (!forced && !child->IsInRangeAt(context->m_time)) continue;
-        if (particles) {
-            static_cast<ParticleMeshDeformerNode*>(child)->ApplyToVertexBuffer(context, nullptr, g.m_objectPositionBuffer,
-                                                                               g.m_vertexNormalBuffer, 0);
-        } else if (deformer) {
-            DeformerBuffers buffers;
-            buffers.m_positions = g.m_objectPositionBuffer;
-            buffers.m_normals = g.m_vertexNormalBuffer;
-            buffers.m_uvs = g.m_vertexUVBuffer;
-            buffers.m_colours = g.m_colourBuffer;
-            buffers.m_neighbourOffsets = m_buffers[kPointEdgeList];
-            buffers.m_neighbourIndices = m_buffers[kPointNeighbours];
-            static_cast<BaseObjectDeformerNode*>(child)->DeformMesh(context, buffers);
-        } else {
-            static_cast<SplineDeformerNode*>(child)->DeformPoints(context, g.m_objectPositionBuffer,
-                                                                  g.m_vertexNormalBuffer);
-        }
-        if (D3D11::StructuredBuffer* normals = GenerateNormals(context)) {
-            OC::GiveBack(g.m_vertexNormalBuffer);
-            g.m_vertexNormalBuffer = normals;
-        }
-    }
+    DeformerBuffers shared;
+    shared.m_uvs = g.m_vertexUVBuffer;
+    shared.m_colours = g.m_colourBuffer;
+    shared.m_neighbourOffsets = m_buffers[kPointEdgeList];
+    shared.m_neighbourIndices = m_buffers[kPointNeighbours];
+    RunDeformerChildren(this, context, manager, shared, [&] { return GenerateNormals(context); });
 
     if (D3D11::StructuredBuffer* normals = GenerateIndexedNormals(context)) {
         if (!Owns(g.m_normalBuffer)) OC::GiveBack(g.m_normalBuffer);

@@ -19,12 +19,10 @@
 #include "fwd/shading/MaterialShadingState.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/objects/ObjectNode.h"
-#include "fwd/particles/ParticleMeshDeformerNode.h"
 #include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/Shader.h"
-#include "fwd/deformers/SplineDeformerNode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -54,11 +52,6 @@ constexpr const char* kFontSemantics[] = {"FONTVERTEXBUFFER",
 template <class T> D3D11::StructuredBuffer* MakeFrom(const std::vector<T>& data, uint32_t elementSize)
 {
     return OC::Make(uint32_t(data.size() * sizeof(T) / elementSize), elementSize, data.data());
-}
-
-bool IsEnabled(const Scenegraph::BaseNode* child)
-{
-    return child && child->m_enabled && child->m_active;
 }
 
 } // namespace
@@ -490,42 +483,14 @@ bool TextNode::ApplyDeformers(RenderContext* context, RenderManager* manager)
     // on this node's time.
     if (!Primitive3DNode::EvaluateDeformerChildren(this, context)) return false;
 
-    auto copy = [](D3D11::StructuredBuffer* source) -> D3D11::StructuredBuffer* {
-        if (!source) return nullptr;
-        D3D11::StructuredBuffer* c = OC::Borrow(source->GetElementCount(), source->GetElementSize());
-        if (c) OC::Copy(c, source);
-        return c;
-    };
     g.m_deformed = 1;
-    g.m_objectPositionBuffer = copy(buffers[kPositions]);
-    g.m_vertexNormalBuffer = copy(buffers[kVertexNormals]);
+    g.m_objectPositionBuffer = Primitive3DNode::BorrowCopy(buffers[kPositions]);
+    g.m_vertexNormalBuffer = Primitive3DNode::BorrowCopy(buffers[kVertexNormals]);
 
-    const bool forced = manager && manager->m_renderOutOfRange;
-    for (uint32_t i = 0; i < GetNumChildren() && g.m_objectPositionBuffer; ++i) {
-        Scenegraph::BaseNode* child = GetChild(i);
-        if (!IsEnabled(child)) continue;
-        const bool deformer = child->IsKindOf(BaseObjectDeformerNode::kTypeId);
-        const bool particles = child->IsKindOf(ParticleMeshDeformerNode::kTypeId);
-        if (!deformer && !particles && !child->IsKindOf(SplineDeformerNode::kTypeId)) continue;
-        if (!forced && !child->IsInRangeAt(context->m_time)) continue;
-        if (particles) {
-            static_cast<ParticleMeshDeformerNode*>(child)->ApplyToVertexBuffer(context, nullptr, g.m_objectPositionBuffer,
-                                                                               g.m_vertexNormalBuffer, 0);
-        } else if (deformer) {
-            DeformerBuffers d;
-            d.m_positions = g.m_objectPositionBuffer;
-            d.m_normals = g.m_vertexNormalBuffer;
-            d.m_uvs = buffers[kVertexUVs];
-            static_cast<BaseObjectDeformerNode*>(child)->DeformMesh(context, d);
-        } else {
-            static_cast<SplineDeformerNode*>(child)->DeformPoints(context, g.m_objectPositionBuffer,
-                                                                  g.m_vertexNormalBuffer);
-        }
-        if (D3D11::StructuredBuffer* normals = GenerateNormals(context, g.m_objectPositionBuffer)) {
-            OC::GiveBack(g.m_vertexNormalBuffer);
-            g.m_vertexNormalBuffer = normals;
-        }
-    }
+    DeformerBuffers shared;
+    shared.m_uvs = buffers[kVertexUVs];
+    Primitive3DNode::RunDeformerChildren(this, context, manager, shared,
+                                         [&] { return GenerateNormals(context, g.m_objectPositionBuffer); });
     g.m_normalBuffer = GenerateIndexedNormals(context, g.m_objectPositionBuffer);
     g.m_uvBuffers[0] = buffers[kCornerUVs];
 
