@@ -7,7 +7,12 @@
 #ifndef TESS_DEFERRED_LIGHTING_STRUCTURES_H
 #define TESS_DEFERRED_LIGHTING_STRUCTURES_H
 
+// The effects find their includes by name; C++ by the path below src/.
+#ifdef __cplusplus
+#include "fwd/shaders/common/ShaderSharedStructures.h"
+#else
 #include "ShaderSharedStructures.h"
+#endif
 
 #ifdef __cplusplus
 namespace Tessarine::Fwd::ShaderShared {
