@@ -78,7 +78,8 @@ function(tess_tests component)
     endif()
     set(exe ${component}_tests)
     add_executable(${exe} ${sources})
-    target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    # The component's own test-support headers, by name from its family folders.
+    target_include_directories(${exe} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${ARG_DIR})
     tess_warnings(${exe} ${exe})
     target_compile_options(${exe} PRIVATE -O0)
     target_compile_definitions(${exe} PRIVATE
