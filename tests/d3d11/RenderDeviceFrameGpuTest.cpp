@@ -157,7 +157,7 @@ TEST_F(RenderDeviceFrameGpuTest, ExternalTargetIsDrawnWithABorrowedDepthStencil)
     Gpu::Texture2DDesc desc = RenderTarget::TargetTextureDesc(16, 8, Gpu::FORMAT_R8G8B8A8_UNORM, 1,
                                                               Gpu::BIND_RENDER_TARGET | Gpu::BIND_SHADER_RESOURCE);
     Ref<Gpu::Texture2D> texture;
-    ASSERT_EQ(m_device->GetDevice()->CreateTexture2D(&desc, nullptr, &texture), Gpu::S_OK);
+    ASSERT_EQ(m_device->GetDevice()->CreateTexture2D(&desc, nullptr, texture.Put()), Gpu::S_OK);
     ASSERT_TRUE(m_device->SetExternalRenderTarget(texture, nullptr));
     RenderTarget* external = m_device->GetExternalRenderTarget();
     ASSERT_NE(external, nullptr);
@@ -185,7 +185,7 @@ TEST_F(RenderDeviceFrameGpuTest, ExternalTargetIsDrawnWithABorrowedDepthStencil)
 
     // A view alone: its texture gives the size.
     Ref<Gpu::RenderTargetView> view;
-    ASSERT_EQ(m_device->GetDevice()->CreateRenderTargetView(texture, nullptr, &view), Gpu::S_OK);
+    ASSERT_EQ(m_device->GetDevice()->CreateRenderTargetView(texture, nullptr, view.Put()), Gpu::S_OK);
     ASSERT_TRUE(m_device->SetExternalRenderTarget(nullptr, view));
     ASSERT_NE(m_device->GetExternalRenderTarget(), nullptr);
     EXPECT_EQ(m_device->GetExternalRenderTarget()->GetView(), view);

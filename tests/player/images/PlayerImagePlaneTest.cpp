@@ -301,7 +301,7 @@ TEST_F(PlayerImagePlanePeerGpuTest, AMovieConvertedToQDVPlaysItsTwoChannels)
         uint32_t level = 0;
         Tessarine::Core::Ref<Gpu::Device> gpu;
         Tessarine::Core::Ref<Gpu::Context> context;
-        ASSERT_EQ(Gpu::CreateDevice(nullptr, &gpu, &level, &context), Gpu::S_OK);
+        ASSERT_EQ(Gpu::CreateDevice(nullptr, gpu.Put(), &level, context.Put()), Gpu::S_OK);
         auto device = std::make_unique<Tessarine::Fwd::RenderDevice>();
         ASSERT_TRUE(device->CreateFromDevice(gpu, context));
         {

@@ -262,7 +262,7 @@ std::string CompiledPermutationPack(uint32_t features)
     uint32_t level = 0;
     Tessarine::Core::Ref<Tessarine::Platform::Gpu::Device> gpu;
     Tessarine::Core::Ref<Tessarine::Platform::Gpu::Context> context;
-    if (Tessarine::Platform::Gpu::CreateDevice(nullptr, &gpu, &level, &context) != Tessarine::Platform::Gpu::S_OK)
+    if (Tessarine::Platform::Gpu::CreateDevice(nullptr, gpu.Put(), &level, context.Put()) != Tessarine::Platform::Gpu::S_OK)
         return "";
     auto renderDevice = std::make_unique<Tessarine::D3D11::RenderDevice>();
     if (!renderDevice->CreateFromDevice(gpu, context)) return "";

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         uint32_t level = 0;
-        ASSERT_EQ(Tessarine::Platform::Gpu::CreateDevice(nullptr, &m_gpu, &level, &m_gpuContext),
+        ASSERT_EQ(Tessarine::Platform::Gpu::CreateDevice(nullptr, m_gpu.Put(), &level, m_gpuContext.Put()),
                   Tessarine::Platform::Gpu::S_OK);
         ASSERT_TRUE(RemakeDevice());
     }
