@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -248,7 +250,15 @@ TEST_F(RenderDeviceGpuTest, DestructionReportsListenersLeftAndClosesInOrder)
         "Destroying Render Windows",
         "RenderDevice.Close Completed.",
     };
-    EXPECT_EQ(Messages(log), expected);
+    // Closing also sums up the shader cache's use; its folder and counts
+    // depend on the run, so only its place is checked.
+    std::vector<std::string> messages = Messages(log);
+    const auto summary = std::find_if(messages.begin(), messages.end(),
+                                      [](const std::string& m) { return m.rfind("Shader cache ", 0) == 0; });
+    ASSERT_NE(summary, messages.end());
+    EXPECT_EQ(*(summary - 1), "RenderDevice.Close");
+    messages.erase(summary);
+    EXPECT_EQ(messages, expected);
     EXPECT_EQ(log.Records()[3].level, 2);
     EXPECT_EQ(log.Records()[3].condition, "m_listeners.size() == 0");
     EXPECT_EQ(m_windows[0]->GetRefCount(), 1); // the window went back
