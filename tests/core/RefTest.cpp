@@ -12,11 +12,11 @@ using namespace Tessarine::Core;
 namespace {
 
 int g_alive = 0;
-struct Counted : RefCounter {
-    Counted() { ++g_alive; }
-    ~Counted() override { --g_alive; }
+struct RefCounted : RefCounter {
+    RefCounted() { ++g_alive; }
+    ~RefCounted() override { --g_alive; }
 };
-struct Derived : Counted {};
+struct Derived : RefCounted {};
 
 class RefTest : public ::testing::Test {
 protected:
@@ -26,9 +26,9 @@ protected:
 
 // Creates an object the way a Create function does: the holder releases it
 // on the failure path, Detach hands it over on success.
-bool Create(bool succeed, Counted** out)
+bool Create(bool succeed, RefCounted** out)
 {
-    Ref<Counted> object(new Counted);
+    Ref<RefCounted> object(new RefCounted);
     if (!succeed) return false;
     *out = object.Detach();
     return true;
@@ -36,20 +36,20 @@ bool Create(bool succeed, Counted** out)
 
 TEST_F(RefTest, OwnsOneReferenceOnEveryPath)
 {
-    Counted* made = nullptr;
+    RefCounted* made = nullptr;
     EXPECT_FALSE(Create(false, &made));
     EXPECT_EQ(g_alive, 0);
     ASSERT_TRUE(Create(true, &made));
     EXPECT_EQ(made->GetRefCount(), 1);
 
     {
-        Ref<Counted> held(made);
-        Ref<Counted> copy = held; // copying adds
+        Ref<RefCounted> held(made);
+        Ref<RefCounted> copy = held; // copying adds
         EXPECT_EQ(made->GetRefCount(), 2);
-        Ref<Counted> moved = std::move(copy); // moving does not
+        Ref<RefCounted> moved = std::move(copy); // moving does not
         EXPECT_EQ(made->GetRefCount(), 2);
         EXPECT_EQ(copy.Get(), nullptr);
-        Ref<Counted> shared = Ref<Counted>::Share(made);
+        Ref<RefCounted> shared = Ref<RefCounted>::Share(made);
         EXPECT_EQ(made->GetRefCount(), 3);
         shared = held; // assigning a holder of the same object keeps the count
         EXPECT_EQ(made->GetRefCount(), 3);
@@ -61,14 +61,14 @@ TEST_F(RefTest, OwnsOneReferenceOnEveryPath)
 
 TEST_F(RefTest, OutParameterSlotReleasesWhatWasHeld)
 {
-    Ref<Counted> slot(new Counted);
-    Counted** out = &slot; // the old object goes
+    Ref<RefCounted> slot(new RefCounted);
+    RefCounted** out = &slot; // the old object goes
     EXPECT_EQ(g_alive, 0);
     EXPECT_EQ(*out, nullptr);
     EXPECT_TRUE(Create(true, out));
     EXPECT_EQ(g_alive, 1);
     EXPECT_TRUE(slot);
-    slot.Reset(new Counted); // takes over the new one, releases the old
+    slot.Reset(new RefCounted); // takes over the new one, releases the old
     EXPECT_EQ(g_alive, 1);
 }
 
@@ -76,35 +76,35 @@ TEST_F(RefTest, OutParameterSlotReleasesWhatWasHeld)
 // temporary releases it at once and leaves a dangling pointer behind): it
 // must not compile, whatever the holder's kind.
 template <class H>
-concept ResetTakes = requires(Ref<Counted> r, H h) { r.Reset(std::forward<H>(h)); };
-static_assert(ResetTakes<Counted*>);
+concept ResetTakes = requires(Ref<RefCounted> r, H h) { r.Reset(std::forward<H>(h)); };
+static_assert(ResetTakes<RefCounted*>);
 static_assert(ResetTakes<Derived*>);
-static_assert(!ResetTakes<Ref<Counted>>);
-static_assert(!ResetTakes<Ref<Counted>&>);
-static_assert(!ResetTakes<const Ref<Counted>&>);
+static_assert(!ResetTakes<Ref<RefCounted>>);
+static_assert(!ResetTakes<Ref<RefCounted>&>);
+static_assert(!ResetTakes<const Ref<RefCounted>&>);
 static_assert(!ResetTakes<Ref<Derived>>);
 static_assert(!ResetTakes<Ref<Derived>&>);
 
-Ref<Counted> MakeCounted() { return Ref<Counted>(new Counted); }
+Ref<RefCounted> MakeCounted() { return Ref<RefCounted>(new RefCounted); }
 
 TEST_F(RefTest, AssigningAReturnedHolderKeepsTheObject)
 {
-    Ref<Counted> held(new Counted);
+    Ref<RefCounted> held(new RefCounted);
     held = MakeCounted(); // the old object goes, the new one stays
     EXPECT_EQ(g_alive, 1);
     EXPECT_EQ(held->GetRefCount(), 1);
 
     // A holder of the derived type shares its object.
     Ref<Derived> derived(new Derived);
-    Ref<Counted> base(derived);
+    Ref<RefCounted> base(derived);
     EXPECT_EQ(derived->GetRefCount(), 2);
 }
 
 TEST_F(RefTest, OwnedArraysAndConversionToTheBase)
 {
-    std::vector<Ref<Counted>> owned;
-    for (int i = 0; i < 5; ++i) owned.emplace_back(new Counted);
-    owned.push_back(Ref<Counted>(Ref<Derived>(new Derived)));
+    std::vector<Ref<RefCounted>> owned;
+    for (int i = 0; i < 5; ++i) owned.emplace_back(new RefCounted);
+    owned.push_back(Ref<RefCounted>(Ref<Derived>(new Derived)));
     owned.push_back(owned[0]);
     EXPECT_EQ(owned[0]->GetRefCount(), 2);
     EXPECT_EQ(g_alive, 6);

@@ -23,10 +23,10 @@ using Request = FXBase::PropertyRequest;
 
 namespace {
 
-struct ReleaseNode {
+struct ReleaseFamilyNode {
     void operator()(FXBase::Node* node) const { node->Release(); }
 };
-using Held = std::unique_ptr<FXBase::Node, ReleaseNode>;
+using Held = std::unique_ptr<FXBase::Node, ReleaseFamilyNode>;
 
 // "group/name=default" for every property after the base's two groups.
 std::vector<std::string> OwnProperties(FXBase::Node& node)
@@ -206,7 +206,7 @@ float EnvelopeAt(Scenegraph::Envelope& envelope, float seconds)
 
 TEST(FamilyBases, TheDeformerBaseHandsItsSettingsToTheRunTimeDeformer)
 {
-    std::unique_ptr<TestDeformerType, ReleaseNode> held(new TestDeformerType(true));
+    std::unique_ptr<TestDeformerType, ReleaseFamilyNode> held(new TestDeformerType(true));
     TestDeformerType& node = *held;
     const struct {
         const char* group;
@@ -257,7 +257,7 @@ TEST(FamilyBases, TheDeformerBaseHandsItsSettingsToTheRunTimeDeformer)
     }
 
     // Without a falloff only the blend is bound and the falloff stays off.
-    std::unique_ptr<TestDeformerType, ReleaseNode> heldPlain(new TestDeformerType(false));
+    std::unique_ptr<TestDeformerType, ReleaseFamilyNode> heldPlain(new TestDeformerType(false));
     TestDeformerType& plain = *heldPlain;
     SetNumber(plain, "Attributes", "Blend Amount", 0.5f);
     plain.m_node.m_falloffEnabled = 7;

@@ -36,10 +36,10 @@ public:
     Fwd::ObjectNode m_node;
 };
 
-struct ReleaseNode {
+struct ReleaseWeightMapNode {
     void operator()(FXBase::Node* node) const { node->Release(); }
 };
-template <class T> using Held = std::unique_ptr<T, ReleaseNode>;
+template <class T> using Held = std::unique_ptr<T, ReleaseWeightMapNode>;
 
 class DeformerWeightMapGpuTest : public TessTest::DrawGpuFixture {
 protected:

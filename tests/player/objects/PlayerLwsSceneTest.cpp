@@ -23,7 +23,7 @@ using namespace TessTest;
 
 namespace {
 
-const char* const kCube = "/usr/share/assimp/models/LWS/simple_cube.lwo";
+const char* const kLwsCube = "/usr/share/assimp/models/LWS/simple_cube.lwo";
 
 std::string TextScene(const std::string& object)
 {
@@ -77,8 +77,8 @@ class PlayerLwsScenePeerGpuTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(kCube)) GTEST_SKIP() << "assimp-testmodels is not installed";
-        m_cube = ReadFile(kCube);
+        if (!std::filesystem::exists(kLwsCube)) GTEST_SKIP() << "assimp-testmodels is not installed";
+        m_cube = ReadFile(kLwsCube);
     }
 
     // Covered pixels of frame 2, -1 when the program wrote no frame.
