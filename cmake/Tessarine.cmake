@@ -10,8 +10,8 @@
 #   label "window" (Xvfb), else "Peer" the label "peer" (they run a Debian
 #   tool, on the GPU too when the name also says "Gpu"), else "Gpu" the label
 #   "gpu" (EGL and llvmpipe); all others are "unit". Test code is compiled without
-#   optimisation: it is three quarters of the build and runs briefly, while
-#   the engine code it calls keeps the build type's flags.
+#   optimisation, and in batches (see tess_test_batches): it runs briefly,
+#   while the engine code it calls keeps the build type's flags.
 #
 # Layering: a component's include root is a folder of symbolic links in the
 # build tree (include/<target>/), one per source folder it owns. Its own

@@ -60,7 +60,7 @@ std::string CompiledScene(const std::string& object)
     return out;
 }
 
-int CoveredPixels(const std::string& png)
+int CountCoveredPixels(const std::string& png)
 {
     std::istringstream lines(ShellOutput("convert " + ShellQuote(png) + " -depth 8 txt:-"));
     std::string line;
@@ -86,7 +86,7 @@ protected:
     {
         files.push_back({"Tessarine.script", ReadPlayerData("lws-scene.script")});
         const std::string png = PlayFilesToFrame(m_folder, name, files, 2, m_output);
-        return png.empty() ? -1 : CoveredPixels(png);
+        return png.empty() ? -1 : CountCoveredPixels(png);
     }
 
     NoDisplay m_noDisplay;
