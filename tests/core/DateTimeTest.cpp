@@ -29,14 +29,14 @@ tm Untouched()
     return t;
 }
 
-struct Case {
+struct DateCase {
     const char* text;
     const char* format;
     int consumed; // -1: no match
     std::vector<Set> fields; // every other field keeps its value
 };
 
-const Case kCases[] = {
+const DateCase kDateCases[] = {
     // The feed date form.
     {"Tue, 10 Jun 2003 04:00:00", "%a, %d %b %Y %H:%M:%S", 25,
      {{&tm::tm_wday, 2}, {&tm::tm_mday, 10}, {&tm::tm_mon, 5}, {&tm::tm_year, 103},
@@ -151,7 +151,7 @@ const Case kCases[] = {
 
 TEST(DateTimeTest, Conversions)
 {
-    for (const Case& c : kCases) {
+    for (const DateCase& c : kDateCases) {
         tm t = Untouched();
         const char* end = ParseDateTime(c.text, c.format, &t);
         if (c.consumed < 0)

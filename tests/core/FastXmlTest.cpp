@@ -12,7 +12,7 @@ using namespace Tessarine::Core;
 namespace {
 
 // Writes each callback as one line: "open name n=v ... [text] @line" or "close".
-class Recorder : public FastXmlInterface {
+class XmlRecorder : public FastXmlInterface {
 public:
     bool OnElementOpen(const char* element, int32_t argc, const char** argv, const char* elementData,
                        int32_t lineno) override
@@ -42,7 +42,7 @@ struct Result {
     std::vector<std::string> events;
 };
 
-Result ParseText(const std::string& text, Recorder recorder = Recorder())
+Result ParseText(const std::string& text, XmlRecorder recorder = XmlRecorder())
 {
     // An exact-size heap copy, so that ASan sees any read past the NUL.
     std::unique_ptr<char[]> buffer(new char[text.size() + 1]);
@@ -199,21 +199,21 @@ TEST(FastXmlTest, EveryCutOfADocumentIsRefused)
 TEST(FastXmlTest, CallbacksThatRefuseAbortTheParse)
 {
     const std::string text = "<a><b/><c>t</c></a>";
-    Recorder openRefuses;
+    XmlRecorder openRefuses;
     openRefuses.opensLeft = 2;
     Result r = ParseText(text, openRefuses);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "User aborted the parsing process");
     EXPECT_EQ(r.events, (Events{"open a #0 null @1", "open b #0 null @1"}));
 
-    Recorder emptyCloseRefuses;
+    XmlRecorder emptyCloseRefuses;
     emptyCloseRefuses.closesLeft = 1;
     r = ParseText(text, emptyCloseRefuses);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "User aborted the parsing process");
     EXPECT_EQ(r.events.size(), 3u);
 
-    Recorder textCloseRefuses;
+    XmlRecorder textCloseRefuses;
     textCloseRefuses.closesLeft = 2;
     r = ParseText(text, textCloseRefuses);
     EXPECT_FALSE(r.ok);
@@ -222,7 +222,7 @@ TEST(FastXmlTest, CallbacksThatRefuseAbortTheParse)
     EXPECT_EQ(r.events.size(), 5u);
 
     // A closing tag refused: false, but no message.
-    Recorder closingTagRefuses;
+    XmlRecorder closingTagRefuses;
     closingTagRefuses.closesLeft = 3;
     r = ParseText(text, closingTagRefuses);
     EXPECT_FALSE(r.ok);

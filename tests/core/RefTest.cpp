@@ -13,11 +13,11 @@ using namespace Tessarine::Core;
 namespace {
 
 int g_alive = 0;
-struct Counted : RefCounter {
-    Counted() { ++g_alive; }
-    ~Counted() override { --g_alive; }
+struct RefCounted : RefCounter {
+    RefCounted() { ++g_alive; }
+    ~RefCounted() override { --g_alive; }
 };
-struct Derived : Counted {};
+struct Derived : RefCounted {};
 
 class RefTest : public ::testing::Test {
 protected:
@@ -27,9 +27,9 @@ protected:
 
 // Creates an object the way a Create function does: the holder releases it
 // on the failure path, Detach hands it over on success.
-bool Create(bool succeed, Counted** out)
+bool Create(bool succeed, RefCounted** out)
 {
-    Ref<Counted> object(new Counted);
+    Ref<RefCounted> object(new RefCounted);
     if (!succeed) return false;
     *out = object.Detach();
     return true;
@@ -37,20 +37,20 @@ bool Create(bool succeed, Counted** out)
 
 TEST_F(RefTest, OwnsOneReferenceOnEveryPath)
 {
-    Counted* made = nullptr;
+    RefCounted* made = nullptr;
     EXPECT_FALSE(Create(false, &made));
     EXPECT_EQ(g_alive, 0);
     ASSERT_TRUE(Create(true, &made));
     EXPECT_EQ(made->GetRefCount(), 1);
 
     {
-        Ref<Counted> held(made);
-        Ref<Counted> copy = held; // copying adds
+        Ref<RefCounted> held(made);
+        Ref<RefCounted> copy = held; // copying adds
         EXPECT_EQ(made->GetRefCount(), 2);
-        Ref<Counted> moved = std::move(copy); // moving does not
+        Ref<RefCounted> moved = std::move(copy); // moving does not
         EXPECT_EQ(made->GetRefCount(), 2);
         EXPECT_EQ(copy.Get(), nullptr);
-        Ref<Counted> shared = Ref<Counted>::Share(made);
+        Ref<RefCounted> shared = Ref<RefCounted>::Share(made);
         EXPECT_EQ(made->GetRefCount(), 3);
         shared = held; // assigning a holder of the same object keeps the count
         EXPECT_EQ(made->GetRefCount(), 3);
@@ -62,8 +62,8 @@ TEST_F(RefTest, OwnsOneReferenceOnEveryPath)
 
 TEST_F(RefTest, PutReleasesWhatWasHeldAndFillsTheSlot)
 {
-    Ref<Counted> slot(new Counted);
-    Counted** out = slot.Put(); // the old object goes
+    Ref<RefCounted> slot(new RefCounted);
+    RefCounted** out = slot.Put(); // the old object goes
     EXPECT_EQ(g_alive, 0);
     EXPECT_EQ(*out, nullptr);
     EXPECT_EQ(out, slot.Put()); // the holder's own slot, still empty
@@ -74,14 +74,14 @@ TEST_F(RefTest, PutReleasesWhatWasHeldAndFillsTheSlot)
     EXPECT_FALSE(Create(false, slot.Put())); // a failed call leaves it empty
     EXPECT_FALSE(slot);
     EXPECT_EQ(g_alive, 0);
-    slot.Reset(new Counted); // takes over the new one
+    slot.Reset(new RefCounted); // takes over the new one
     EXPECT_EQ(g_alive, 1);
 }
 
 // Taking a holder's address is only that: the object stays held, with its
 // count, and the pointer reaches the holder itself (holders in arrays and
 // members handed on by address, as a test once did with a live texture).
-void Touch(Ref<Counted>* holder)
+void Touch(Ref<RefCounted>* holder)
 {
     ASSERT_TRUE(*holder);
     EXPECT_EQ((*holder)->GetRefCount(), 1);
@@ -89,54 +89,54 @@ void Touch(Ref<Counted>* holder)
 
 TEST_F(RefTest, TakingTheAddressKeepsTheObject)
 {
-    Ref<Counted> held(new Counted);
-    Counted* object = held.Get();
-    Ref<Counted>* address = &held;
+    Ref<RefCounted> held(new RefCounted);
+    RefCounted* object = held.Get();
+    Ref<RefCounted>* address = &held;
     EXPECT_EQ(held.Get(), object);
     EXPECT_EQ(address->Get(), object);
     EXPECT_EQ(g_alive, 1);
     Touch(&held);
 
-    Ref<Counted> several[3] = {Ref<Counted>(new Counted), Ref<Counted>(new Counted), Ref<Counted>(new Counted)};
-    for (Ref<Counted>* h = &several[0]; h != &several[0] + 3; ++h) Touch(h);
+    Ref<RefCounted> several[3] = {Ref<RefCounted>(new RefCounted), Ref<RefCounted>(new RefCounted), Ref<RefCounted>(new RefCounted)};
+    for (Ref<RefCounted>* h = &several[0]; h != &several[0] + 3; ++h) Touch(h);
     EXPECT_EQ(g_alive, 4);
-    static_assert(std::is_same_v<decltype(&held), Ref<Counted>*>);
-    static_assert(!std::is_convertible_v<decltype(&held), Counted**>);
+    static_assert(std::is_same_v<decltype(&held), Ref<RefCounted>*>);
+    static_assert(!std::is_convertible_v<decltype(&held), RefCounted**>);
 }
 
 // Reset with a holder would take over a reference the holder still owns (a
 // temporary releases it at once and leaves a dangling pointer behind): it
 // must not compile, whatever the holder's kind.
 template <class H>
-concept ResetTakes = requires(Ref<Counted> r, H h) { r.Reset(std::forward<H>(h)); };
-static_assert(ResetTakes<Counted*>);
+concept ResetTakes = requires(Ref<RefCounted> r, H h) { r.Reset(std::forward<H>(h)); };
+static_assert(ResetTakes<RefCounted*>);
 static_assert(ResetTakes<Derived*>);
-static_assert(!ResetTakes<Ref<Counted>>);
-static_assert(!ResetTakes<Ref<Counted>&>);
-static_assert(!ResetTakes<const Ref<Counted>&>);
+static_assert(!ResetTakes<Ref<RefCounted>>);
+static_assert(!ResetTakes<Ref<RefCounted>&>);
+static_assert(!ResetTakes<const Ref<RefCounted>&>);
 static_assert(!ResetTakes<Ref<Derived>>);
 static_assert(!ResetTakes<Ref<Derived>&>);
 
-Ref<Counted> MakeCounted() { return Ref<Counted>(new Counted); }
+Ref<RefCounted> MakeCounted() { return Ref<RefCounted>(new RefCounted); }
 
 TEST_F(RefTest, AssigningAReturnedHolderKeepsTheObject)
 {
-    Ref<Counted> held(new Counted);
+    Ref<RefCounted> held(new RefCounted);
     held = MakeCounted(); // the old object goes, the new one stays
     EXPECT_EQ(g_alive, 1);
     EXPECT_EQ(held->GetRefCount(), 1);
 
     // A holder of the derived type shares its object.
     Ref<Derived> derived(new Derived);
-    Ref<Counted> base(derived);
+    Ref<RefCounted> base(derived);
     EXPECT_EQ(derived->GetRefCount(), 2);
 }
 
 TEST_F(RefTest, OwnedArraysAndConversionToTheBase)
 {
-    std::vector<Ref<Counted>> owned;
-    for (int i = 0; i < 5; ++i) owned.emplace_back(new Counted);
-    owned.push_back(Ref<Counted>(Ref<Derived>(new Derived)));
+    std::vector<Ref<RefCounted>> owned;
+    for (int i = 0; i < 5; ++i) owned.emplace_back(new RefCounted);
+    owned.push_back(Ref<RefCounted>(Ref<Derived>(new Derived)));
     owned.push_back(owned[0]);
     EXPECT_EQ(owned[0]->GetRefCount(), 2);
     EXPECT_EQ(g_alive, 6);

@@ -18,8 +18,8 @@ using Tessarine::Core::Vector4;
 
 namespace {
 
-const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
-const Rgba kNothing{0, 0, 0, 0};
+const Rgba kQuadRed{255, 0, 0, 255}, kQuadGreen{0, 255, 0, 255}, kQuadBlue{0, 0, 255, 255}, kQuadWhite{255, 255, 255, 255};
+const Rgba kQuadNothing{0, 0, 0, 0};
 
 class DrawTexturedQuadGpuTest : public DrawGpuFixture {
 protected:
@@ -49,8 +49,8 @@ TEST_F(DrawTexturedQuadGpuTest, UnitQuadCoversTheViewportUpright)
 {
     m_quad->DrawQuad(m_texture, Vector2(1, 1), Vector2(0, 0), false, Colour(0, 0, 0, 1));
     const auto pixels = ReadPixels();
-    ExpectQuadrants(pixels, kRed, kGreen, kBlue, kWhite);
-    EXPECT_EQ(CountNear(pixels, kNothing, 0, 0, kSize, kSize), 0u) << "every pixel is covered";
+    ExpectQuadrants(pixels, kQuadRed, kQuadGreen, kQuadBlue, kQuadWhite);
+    EXPECT_EQ(CountNear(pixels, kQuadNothing, 0, 0, kSize, kSize), 0u) << "every pixel is covered";
 }
 
 TEST_F(DrawTexturedQuadGpuTest, FitScalesAndOffsetsPlaceTheQuad)
@@ -71,17 +71,17 @@ TEST_F(DrawTexturedQuadGpuTest, FitScalesAndOffsetsPlaceTheQuad)
         m_quad->DrawQuad(m_texture, c.scale, c.offset, false, Colour(0, 0, 0, 1));
         const auto pixels = ReadPixels();
         const size_t covered = size_t(c.x1 - c.x0) * (c.y1 - c.y0);
-        EXPECT_EQ(CountNear(pixels, kNothing, c.x0, c.y0, c.x1, c.y1), 0u)
+        EXPECT_EQ(CountNear(pixels, kQuadNothing, c.x0, c.y0, c.x1, c.y1), 0u)
             << "scale " << c.scale.x << ", " << c.scale.y << " offset " << c.offset.x << ", " << c.offset.y;
-        EXPECT_EQ(CountNear(pixels, kNothing, 0, 0, kSize, kSize), size_t(kSize) * kSize - covered)
+        EXPECT_EQ(CountNear(pixels, kQuadNothing, 0, 0, kSize, kSize), size_t(kSize) * kSize - covered)
             << "scale " << c.scale.x << ", " << c.scale.y << " offset " << c.offset.x << ", " << c.offset.y;
     }
     // The wide case keeps the picture upright inside its band.
     m_target->Clear(0, 0, 0, 0);
     m_quad->DrawQuad(m_texture, Vector2(1, 0.5f), Vector2(0, 0), false, Colour(0, 0, 0, 1));
     const auto pixels = ReadPixels();
-    EXPECT_PRED2(Near, Pixel(pixels, 16, 20), kRed);
-    EXPECT_PRED2(Near, Pixel(pixels, 48, 44), kWhite);
+    EXPECT_PRED2(Near, Pixel(pixels, 16, 20), kQuadRed);
+    EXPECT_PRED2(Near, Pixel(pixels, 48, 44), kQuadWhite);
 }
 
 TEST_F(DrawTexturedQuadGpuTest, PointAndLinearSampling)
@@ -107,22 +107,22 @@ TEST_F(DrawTexturedQuadGpuTest, SourceAndDestinationRectangles)
 {
     // A full copy is upright.
     m_quad->DrawSourceRect(m_texture, Vector4(0, 0, 1, 1), Vector4(0, 0, 1, 1), 0);
-    ExpectQuadrants(ReadPixels(), kRed, kGreen, kBlue, kWhite);
+    ExpectQuadrants(ReadPixels(), kQuadRed, kQuadGreen, kQuadBlue, kQuadWhite);
 
     // Destination coordinates grow upward: (0, 0)-(0.5, 0.5) is the bottom
     // left quarter, where the whole picture lands upright.
     m_target->Clear(0, 0, 0, 0);
     m_quad->DrawSourceRect(m_texture, Vector4(0, 0, 1, 1), Vector4(0, 0, 0.5f, 0.5f), 0);
     auto pixels = ReadPixels();
-    EXPECT_PRED2(Near, Pixel(pixels, 8, 40), kRed);
-    EXPECT_PRED2(Near, Pixel(pixels, 24, 56), kWhite);
-    EXPECT_EQ(CountNear(pixels, kNothing, 0, 0, kSize, kSize), size_t(kSize) * kSize * 3 / 4);
+    EXPECT_PRED2(Near, Pixel(pixels, 8, 40), kQuadRed);
+    EXPECT_PRED2(Near, Pixel(pixels, 24, 56), kQuadWhite);
+    EXPECT_EQ(CountNear(pixels, kQuadNothing, 0, 0, kSize, kSize), size_t(kSize) * kSize * 3 / 4);
 
     // Source coordinates are flipped the same way: (0, 0)-(0.5, 0.5) is the
     // bottom-left texel.
     m_target->Clear(0, 0, 0, 0);
     m_quad->DrawSourceRect(m_texture, Vector4(0, 0, 0.5f, 0.5f), Vector4(0, 0, 1, 1), 0);
-    EXPECT_EQ(CountNear(ReadPixels(), kBlue, 0, 0, kSize, kSize), size_t(kSize) * kSize);
+    EXPECT_EQ(CountNear(ReadPixels(), kQuadBlue, 0, 0, kSize, kSize), size_t(kSize) * kSize);
 }
 
 TEST_F(DrawTexturedQuadGpuTest, ClearAlphaKeepsColourAndSetsAlphaToOne)
@@ -143,7 +143,7 @@ TEST_F(DrawTexturedQuadGpuTest, UntexturedQuadAndRectBlendByAlpha)
     m_target->Clear(0, 0, 0, 1);
     m_quad->DrawUntexturedRect(Vector4(0.5f, 0.5f, 1, 1), Colour(0, 1, 0, 1));
     const auto pixels = ReadPixels();
-    ExpectQuadrants(pixels, {0, 0, 0, 255}, kGreen, {0, 0, 0, 255}, {0, 0, 0, 255});
+    ExpectQuadrants(pixels, {0, 0, 0, 255}, kQuadGreen, {0, 0, 0, 255}, {0, 0, 0, 255});
 }
 
 TEST_F(DrawTexturedQuadGpuTest, TransformedQuadIsTintedAndBlended)
@@ -176,7 +176,7 @@ TEST_F(DrawTexturedQuadGpuTest, WithoutCreateNothingIsDrawn)
     Ref<D3D11::DrawTexturedQuad> empty(new D3D11::DrawTexturedQuad());
     empty->DrawQuad(m_texture, Vector2(1, 1), Vector2(0, 0), false, Colour(0, 0, 0, 1));
     empty->DrawUntexturedRect(Vector4(0, 0, 1, 1), Colour(1, 1, 1, 1));
-    EXPECT_EQ(CountNear(ReadPixels(), kNothing, 0, 0, kSize, kSize), size_t(kSize) * kSize);
+    EXPECT_EQ(CountNear(ReadPixels(), kQuadNothing, 0, 0, kSize, kSize), size_t(kSize) * kSize);
 }
 
 } // namespace

@@ -108,6 +108,6 @@ inline void FillFrame(Tessarine::D3D11::RenderDevice& device, const std::functio
 }
 
 // RGBA8 bytes as a little-endian word (red in the low byte).
-constexpr uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
+constexpr uint32_t RgbaWord(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | g << 8 | b << 16 | a << 24; }
 
 } // namespace TessTest

@@ -17,7 +17,7 @@ namespace {
 
 using MediaFoundationCaptureTextureGpuTest = TextureGpuFixture;
 
-std::vector<uint8_t> Frame(uint32_t width, uint32_t height, uint8_t seed)
+std::vector<uint8_t> MediaFrame(uint32_t width, uint32_t height, uint8_t seed)
 {
     std::vector<uint8_t> bytes(size_t(width) * height * 4);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 5 + seed);
@@ -30,7 +30,7 @@ TEST_F(MediaFoundationCaptureTextureGpuTest, RingPublishesTheNewestFrameAndCount
     const uint32_t w = 8, h = 4;
     Ref<D3D11::MediaFoundationCaptureTexture> capture(new D3D11::MediaFoundationCaptureTexture());
     // Nothing exists yet: frames are ignored and nothing is published.
-    const std::vector<uint8_t> early = Frame(w, h, 0);
+    const std::vector<uint8_t> early = MediaFrame(w, h, 0);
     capture->UpdateTexture(early.data(), uint32_t(early.size()));
     capture->Upload();
     EXPECT_EQ(capture->GetFramesCaptured(), 0u);
@@ -38,7 +38,7 @@ TEST_F(MediaFoundationCaptureTextureGpuTest, RingPublishesTheNewestFrameAndCount
 
     ASSERT_TRUE(capture->CreateTextures(w, h));
     EXPECT_TRUE(log.Contains("Creating Media Foundation textures : 8 x 4, 88"));
-    const std::vector<uint8_t> first = Frame(w, h, 1), second = Frame(w, h, 2), third = Frame(w, h, 3);
+    const std::vector<uint8_t> first = MediaFrame(w, h, 1), second = MediaFrame(w, h, 2), third = MediaFrame(w, h, 3);
 
     struct Step {
         const char* what;
@@ -82,7 +82,7 @@ TEST_F(MediaFoundationCaptureTextureGpuTest, ShortFrameStopsInsideItsLastRow)
     const uint32_t w = 4, h = 3;
     Ref<D3D11::MediaFoundationCaptureTexture> capture(new D3D11::MediaFoundationCaptureTexture());
     ASSERT_TRUE(capture->CreateTextures(w, h));
-    const std::vector<uint8_t> frame = Frame(w, h, 9);
+    const std::vector<uint8_t> frame = MediaFrame(w, h, 9);
     const uint32_t count = w * 4 + 6; // one row and six bytes
     std::vector<uint8_t> shortFrame(frame.begin(), frame.begin() + count);
     capture->UpdateTexture(shortFrame.data(), count);

@@ -38,7 +38,7 @@ public:
     int m_loads = 0;
 };
 
-std::vector<uint16_t> Depth(uint32_t count, uint16_t seed)
+std::vector<uint16_t> StreamDepth(uint32_t count, uint16_t seed)
 {
     std::vector<uint16_t> values(count);
     for (uint32_t i = 0; i < count; ++i) values[i] = uint16_t(seed + i * 257);
@@ -68,7 +68,7 @@ TEST_F(Realsense2StreamerHandlerGpuTest, DepthFramesPassTheRing)
     TestStreamer streamer;
     IdleThread lock;
     const uint32_t w = 6, h = 3;
-    std::vector<uint16_t> frame = Depth(w * h, 11);
+    std::vector<uint16_t> frame = StreamDepth(w * h, 11);
     Core::Realsense2Stream& stream = streamer.m_streams.emplace_back();
     stream.m_depth = frame.data();
     stream.m_width = w;
@@ -91,7 +91,7 @@ TEST_F(Realsense2StreamerHandlerGpuTest, DepthFramesPassTheRing)
 
     // No new frame: nothing is copied and the ring stays.
     const std::vector<uint16_t> first = frame;
-    frame = Depth(w * h, 900);
+    frame = StreamDepth(w * h, 900);
     stream.m_depth = frame.data();
     handler.UpdateAll();
     EXPECT_EQ(handler.GetRingIndex(0), 1u);

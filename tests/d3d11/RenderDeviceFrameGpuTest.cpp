@@ -58,8 +58,8 @@ TEST_F(RenderDeviceFrameGpuTest, FrameIsDrawnIntoTheFrameTargetAndReadBack)
 
     const std::vector<uint8_t> pixels = ReadFrame();
     ASSERT_EQ(pixels.size(), 64u * 32u * 4u);
-    EXPECT_EQ(Pixel(pixels, 64, 0, 0), Rgba(255, 127, 0, 255));
-    EXPECT_EQ(Pixel(pixels, 64, 63, 31), Rgba(255, 127, 0, 255));
+    EXPECT_EQ(Pixel(pixels, 64, 0, 0), RgbaWord(255, 127, 0, 255));
+    EXPECT_EQ(Pixel(pixels, 64, 63, 31), RgbaWord(255, 127, 0, 255));
 
     // The next frame starts cleared to transparent black.
     ASSERT_TRUE(m_device->BeginFrame());
@@ -77,7 +77,7 @@ TEST_F(RenderDeviceFrameGpuTest, DeviceDrawContextDrawsIntoTheFrame)
     draw->DrawRect(Tessarine::Core::Vector2(8, 4), Tessarine::Core::Vector2(24, 20), Colour(0, 1, 0, 1));
     ASSERT_TRUE(m_device->EndFrame());
     const std::vector<uint8_t> pixels = ReadFrame();
-    EXPECT_EQ(Pixel(pixels, 64, 16, 12), Rgba(0, 255, 0, 255));
+    EXPECT_EQ(Pixel(pixels, 64, 16, 12), RgbaWord(0, 255, 0, 255));
     EXPECT_EQ(Pixel(pixels, 64, 40, 12), 0u);
 }
 
@@ -135,7 +135,7 @@ TEST_F(RenderDeviceFrameGpuTest, MultisampledFrameIsResolvedAtTheEnd)
     ASSERT_NE(frame, nullptr);
     EXPECT_NE(frame, multisampled);
     EXPECT_EQ(frame->GetSampleCount(), 1u);
-    EXPECT_EQ(Pixel(ReadFrame(), 64, 32, 16), Rgba(0, 0, 255, 255));
+    EXPECT_EQ(Pixel(ReadFrame(), 64, 32, 16), RgbaWord(0, 0, 255, 255));
 }
 
 TEST_F(RenderDeviceFrameGpuTest, ReplacingIsRefusedUnlessTheFrameTargetIsOnTop)
@@ -181,7 +181,7 @@ TEST_F(RenderDeviceFrameGpuTest, ExternalTargetIsDrawnWithABorrowedDepthStencil)
     ASSERT_TRUE(m_device->ReadbackFrame());
     ASSERT_TRUE(m_device->WaitForReadback());
     std::vector<uint8_t> pixels(m_device->GetReadbackBuffer(), m_device->GetReadbackBuffer() + 16 * 8 * 4);
-    EXPECT_EQ(Pixel(pixels, 16, 15, 7), Rgba(0, 255, 0, 255));
+    EXPECT_EQ(Pixel(pixels, 16, 15, 7), RgbaWord(0, 255, 0, 255));
 
     // A view alone: its texture gives the size.
     Ref<Gpu::RenderTargetView> view;
@@ -210,7 +210,7 @@ TEST_F(RenderDeviceFrameGpuTest, BoundTargetTakesTheFrameOrAnOutputSlot)
     ASSERT_TRUE(m_device->ReadbackFrame());
     ASSERT_TRUE(m_device->WaitForReadback());
     std::vector<uint8_t> pixels(m_device->GetReadbackBuffer(), m_device->GetReadbackBuffer() + 16 * 8 * 4);
-    EXPECT_EQ(Pixel(pixels, 16, 15, 7), Rgba(0, 0, 255, 255));
+    EXPECT_EQ(Pixel(pixels, 16, 15, 7), RgbaWord(0, 0, 255, 255));
     m_device->ReleaseReadback();
     // Saved and restored around a caller's drawing: the restore lets it go.
     m_device->SaveRenderTargets();
@@ -264,7 +264,7 @@ TEST_F(RenderDeviceFrameGpuTest, ResetClampsAndResizesTheFrameTargets)
     EXPECT_EQ(w, 40u);
     EXPECT_EQ(h, 24u);
     DrawFrame(Colour(1.0f, 1.0f, 1.0f, 1.0f));
-    EXPECT_EQ(Pixel(ReadFrame(), 40, 39, 23), Rgba(255, 255, 255, 255));
+    EXPECT_EQ(Pixel(ReadFrame(), 40, 39, 23), RgbaWord(255, 255, 255, 255));
 }
 
 TEST_F(RenderDeviceFrameGpuTest, ExtraWindowWithoutSurfaceGetsNoSwapChain)

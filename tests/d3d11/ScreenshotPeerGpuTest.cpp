@@ -53,8 +53,8 @@ protected:
 // Quadrants: red and blue above, green and white below.
 uint32_t Quadrant(uint32_t x, uint32_t y)
 {
-    if (y < 16) return x < 32 ? Rgba(255, 0, 0, 255) : Rgba(0, 0, 255, 255);
-    return x < 32 ? Rgba(0, 255, 0, 255) : Rgba(255, 255, 255, 255);
+    if (y < 16) return x < 32 ? RgbaWord(255, 0, 0, 255) : RgbaWord(0, 0, 255, 255);
+    return x < 32 ? RgbaWord(0, 255, 0, 255) : RgbaWord(255, 255, 255, 255);
 }
 
 uint32_t SwapRedBlue(uint32_t rgba) { return (rgba & 0xFF00FF00u) | (rgba & 0xFF) << 16 | (rgba >> 16 & 0xFF); }
@@ -108,7 +108,7 @@ TEST_F(ScreenshotPeerGpuTest, FailuresAreReported)
 TEST_F(ScreenshotPeerGpuTest, ThumbnailIsTheCentreOfALargeFrame)
 {
     ASSERT_TRUE(m_device->Reset(300, 280, nullptr));
-    auto coordinates = [](uint32_t x, uint32_t y) { return Rgba(x & 255, y & 255, (x >> 8) | (y >> 8) << 1, 255); };
+    auto coordinates = [](uint32_t x, uint32_t y) { return RgbaWord(x & 255, y & 255, (x >> 8) | (y >> 8) << 1, 255); };
     FillFrame(*m_device, coordinates);
     const std::string path = m_folder.Disk("thumb.exr"); // unknown extensions are written as PNG
     ASSERT_TRUE(m_device->SaveThumbnail(path.c_str()));

@@ -19,7 +19,7 @@
 namespace GraphTest {
 namespace {
 
-std::string SaveNode(Node& node)
+std::string SaveInstanceNode(Node& node)
 {
     auto* stream = new Tessarine::Core::MemStream();
     SaveContext context(stream);
@@ -146,7 +146,7 @@ TEST_F(InstanceTest, SavesItsSourceByGuidAndClass)
     Instance* instance = InstanceOf(source);
     instance->SetName("Mine");
     instance->AppendChildLink({"", ""});
-    const std::string text = SaveNode(*instance);
+    const std::string text = SaveInstanceNode(*instance);
     EXPECT_NE(text.find("<Instance origClassId=\"" + std::string(kSceneEffectClassId) + "\""), std::string::npos);
     EXPECT_NE(text.find("origGuid=\"" + source->GetGuid() + "\""), std::string::npos);
     EXPECT_NE(text.find("name=\"Mine\""), std::string::npos);
@@ -154,7 +154,7 @@ TEST_F(InstanceTest, SavesItsSourceByGuidAndClass)
     EXPECT_EQ(text.find("<CNS>"), std::string::npos);
 
     Instance* ofInstance = InstanceOf(instance);
-    const std::string nested = SaveNode(*ofInstance);
+    const std::string nested = SaveInstanceNode(*ofInstance);
     EXPECT_NE(nested.find("origClassId=\"invalidClassDesc\""), std::string::npos);
     EXPECT_NE(nested.find("origGuid=\"" + instance->GetGuid() + "\""), std::string::npos);
 
@@ -162,11 +162,11 @@ TEST_F(InstanceTest, SavesItsSourceByGuidAndClass)
     auto* unresolved = Add(new Instance());
     unresolved->SetSourceGuid("MISSING");
     unresolved->SetSourceClassId("AB");
-    const std::string kept = SaveNode(*unresolved);
+    const std::string kept = SaveInstanceNode(*unresolved);
     EXPECT_NE(kept.find("origClassId=\"AB\""), std::string::npos);
     EXPECT_NE(kept.find("origGuid=\"MISSING\""), std::string::npos);
     auto* empty = Add(new Instance());
-    const std::string invalid = SaveNode(*empty);
+    const std::string invalid = SaveInstanceNode(*empty);
     EXPECT_NE(invalid.find("origGuid=\"invalidGuid\""), std::string::npos);
     EXPECT_NE(invalid.find("origClassId=\"invalidClassDesc\""), std::string::npos);
 }
@@ -237,7 +237,7 @@ TEST_F(GroupInstanceTest, OuterLinksBelongToTheInstanceInnerLinksToTheGroup)
     EXPECT_EQ(m_instance->GetConnectorInstance(0)->m_id, m_id);
     EXPECT_EQ(m_instance->GetConnectorInstance(0)->m_outerParents.size(), 1u);
 
-    const std::string text = SaveNode(*m_instance);
+    const std::string text = SaveInstanceNode(*m_instance);
     EXPECT_NE(text.find("\t\t\t<GroupConnector id=\"" + m_id + "\">\n"), std::string::npos) << text;
     EXPECT_NE(text.find("<GCLink mode=\"3\" id=\"" + m_outer->GetGuid() + "\"/>"), std::string::npos);
     EXPECT_NE(text.find("<GCLink mode=\"5\" id=\"" + m_outer->GetGuid() + "\" inputName=\"Target Node\"/>"),

@@ -187,10 +187,10 @@ TEST(MaterialParametersTest, TextureSlotsAreWrittenWhenAskedHeldOrLinked)
         {P::kAlphaMapInput, S::kAlphaMap},             {P::kMetallicnessMapInput, S::kMetallicnessMap},
         {P::kEmissivenessMapInput, S::kEmissivenessMap},
     };
-    enum Source { kNothing, kOwnTexture, kLink };
+    enum SlotSource { kNothing, kOwnTexture, kLink };
     const struct {
         const char* name;
-        Source source;
+        SlotSource source;
         bool allTextures;
         const Core::BaseTexture* texture; // expected in the slot
         bool input;                       // the slot names the input

@@ -21,9 +21,9 @@ namespace {
 
 using namespace TessTest;
 
-const std::string kModels = "/usr/share/assimp/models/";
+const std::string kObjModels = "/usr/share/assimp/models/";
 
-struct Ours {
+struct OursLoaded {
     bool loaded = false;
     std::set<Triple> usedPositions;
     size_t polygons = 0;
@@ -32,9 +32,9 @@ struct Ours {
     float min[3] = {0, 0, 0}, max[3] = {0, 0, 0};
 };
 
-Ours Load(const std::string& file)
+OursLoaded LoadOurs(const std::string& file)
 {
-    Ours out;
+    OursLoaded out;
     RecordingHandler* handler = new RecordingHandler();
     Object* object = handler->LoadObject(file);
     if (object) {
@@ -113,8 +113,8 @@ TEST(ObjPeerTest, AssimpTestModelsReadAlike)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         TempFolder folder;
-        const AssimpExport theirs = Export(kModels + c.file, folder);
-        const Ours ours = Load(kModels + c.file);
+        const AssimpExport theirs = Export(kObjModels + c.file, folder);
+        const OursLoaded ours = LoadOurs(kObjModels + c.file);
         if (c.compare == kOnlyOursLoads || c.compare == kOnlyAssimpLoads) {
             EXPECT_EQ(ours.loaded, c.compare == kOnlyOursLoads);
             EXPECT_TRUE(theirs.positions.empty());
@@ -125,7 +125,7 @@ TEST(ObjPeerTest, AssimpTestModelsReadAlike)
         EXPECT_EQ(ours.triangles, theirs.triangles);
         if (c.compare == kLinesOrPoints) {
             ObjFile file;
-            ASSERT_TRUE(file.Load(kModels + c.file));
+            ASSERT_TRUE(file.Load(kObjModels + c.file));
             std::set<Triple> positions;
             for (uint32_t i = 0; i < file.GetNumPositions(); ++i)
                 positions.insert({{file.m_positions[3 * i], file.m_positions[3 * i + 1], file.m_positions[3 * i + 2]}});

@@ -15,7 +15,7 @@ using namespace SgTest;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kRigPi = 3.14159265358979323846;
 
 void Place(BaseNode& camera, BaseNode* parent = nullptr)
 {
@@ -26,7 +26,7 @@ void Place(BaseNode& camera, BaseNode* parent = nullptr)
 
 Core::Vector3 Row(const Core::Matrix44& m, int r) { return Core::Vector3(m.m[r][0], m.m[r][1], m.m[r][2]); }
 
-void ExpectVector(const Core::Vector3& v, float x, float y, float z, float tolerance = 1e-4f)
+void ExpectRigVector(const Core::Vector3& v, float x, float y, float z, float tolerance = 1e-4f)
 {
     EXPECT_NEAR(v.x, x, tolerance);
     EXPECT_NEAR(v.y, y, tolerance);
@@ -55,30 +55,30 @@ TEST(OrbitCameraNodeTest, SitsBehindItsPositionLookingAtIt)
     EXPECT_STREQ(envelopes[18]->GetName(), "Distance");
 
     Place(camera);
-    ExpectVector(Core::MatrixGetTranslation(camera.m_worldMatrix), 0, 0, -10);
-    ExpectVector(Row(camera.m_worldMatrix, 2), 0, 0, 1);
-    ExpectVector(Row(camera.m_worldMatrix, 1), 0, 1, 0);
+    ExpectRigVector(Core::MatrixGetTranslation(camera.m_worldMatrix), 0, 0, -10);
+    ExpectRigVector(Row(camera.m_worldMatrix, 2), 0, 0, 1);
+    ExpectRigVector(Row(camera.m_worldMatrix, 1), 0, 1, 0);
 
     // Turned to +X around (1, 2, 3), scaled: sits 4 units towards -X, unscaled.
     camera.GetTransformEnvelope(Node::kPositionX)->SetDefault(1.0f);
     camera.GetTransformEnvelope(Node::kPositionY)->SetDefault(2.0f);
     camera.GetTransformEnvelope(Node::kPositionZ)->SetDefault(3.0f);
-    camera.GetTransformEnvelope(Node::kRotationHeading)->SetDefault(float(kPi / 2));
+    camera.GetTransformEnvelope(Node::kRotationHeading)->SetDefault(float(kRigPi / 2));
     camera.GetTransformEnvelope(Node::kScaleX)->SetDefault(3.0f);
     camera.m_distance.SetDefault(4.0f);
     Place(camera);
-    ExpectVector(Core::MatrixGetTranslation(camera.m_worldMatrix), -3, 2, 3);
-    ExpectVector(Row(camera.m_worldMatrix, 2), 1, 0, 0);
+    ExpectRigVector(Core::MatrixGetTranslation(camera.m_worldMatrix), -3, 2, 3);
+    ExpectRigVector(Row(camera.m_worldMatrix, 2), 1, 0, 0);
     EXPECT_NEAR(Row(camera.m_worldMatrix, 0).Length(), 1.0f, 1e-5f);
     camera.SetAspectRatio(1.0f);
     Core::Vector3 centre;
     Core::TransformCoord(centre, Core::Vector3(1, 2, 3), camera.m_view);
-    ExpectVector(centre, 0, 0, 4);
+    ExpectRigVector(centre, 0, 0, 4);
 
     for (float d : {0.0f, -2.0f}) {
         camera.m_distance.SetDefault(d);
         Place(camera);
-        ExpectVector(Core::MatrixGetTranslation(camera.m_worldMatrix), 1.0f - 0.001f, 2, 3, 1e-5f);
+        ExpectRigVector(Core::MatrixGetTranslation(camera.m_worldMatrix), 1.0f - 0.001f, 2, 3, 1e-5f);
     }
 }
 
@@ -94,17 +94,17 @@ TEST(RegionCameraNodeTest, FramesTheRectangle)
     // Defaults: eye (0, 0, -10) looking at the origin, 90 degrees, square.
     Place(camera);
     camera.SetAspectRatio(16.0f / 9.0f);
-    ExpectVector(Core::MatrixGetTranslation(camera.m_worldMatrix), 0, 0, -10);
-    ExpectVector(Row(camera.m_worldMatrix, 2), 0, 0, 1);
+    ExpectRigVector(Core::MatrixGetTranslation(camera.m_worldMatrix), 0, 0, -10);
+    ExpectRigVector(Row(camera.m_worldMatrix, 2), 0, 0, 1);
     EXPECT_NEAR(camera.m_projection.m[0][0], 1.0f, 1e-6f);
     EXPECT_NEAR(camera.m_projection.m[1][1], 1.0f, 1e-6f);
 
     // Axis 1: from (0, 10, 0) looking down, +Z up.
     camera.m_axis = 1;
     Place(camera);
-    ExpectVector(Core::MatrixGetTranslation(camera.m_worldMatrix), 0, 10, 0);
-    ExpectVector(Row(camera.m_worldMatrix, 2), 0, -1, 0);
-    ExpectVector(Row(camera.m_worldMatrix, 1), 0, 0, 1);
+    ExpectRigVector(Core::MatrixGetTranslation(camera.m_worldMatrix), 0, 10, 0);
+    ExpectRigVector(Row(camera.m_worldMatrix, 2), 0, -1, 0);
+    ExpectRigVector(Row(camera.m_worldMatrix, 1), 0, 0, 1);
 
     // Any rectangle on any plane fills the image exactly.
     struct Case {
@@ -133,7 +133,7 @@ TEST(RegionCameraNodeTest, FramesTheRectangle)
         EXPECT_NEAR(std::fabs(a.y), 1.0f, 1e-4f);
         EXPECT_NEAR(a.x, -b.x, 1e-4f);
         EXPECT_NEAR(a.y, -b.y, 1e-4f);
-        ExpectVector(Core::Vector3(centre.x, centre.y, 0), 0, 0, 0);
+        ExpectRigVector(Core::Vector3(centre.x, centre.y, 0), 0, 0, 0);
         if (c.orthographic) {
             EXPECT_NEAR(camera.m_projection.m[2][2], 1.0f / 4000.0f, 1e-9f);
             EXPECT_NEAR(camera.m_projection.m[3][2], 0.5f, 1e-6f);
@@ -168,7 +168,7 @@ TEST(RegionCameraNodeTest, FollowsItsParentAndReportsFocus)
     parent.GetTransformEnvelope(Node::kPositionX)->SetDefault(100.0f);
     Place(parent);
     Place(camera, &parent);
-    ExpectVector(Core::MatrixGetTranslation(camera.m_worldMatrix), 100, 0, -10);
+    ExpectRigVector(Core::MatrixGetTranslation(camera.m_worldMatrix), 100, 0, -10);
     float dof[4];
     camera.GetDepthOfField(dof, 0.0f);
     EXPECT_FLOAT_EQ(dof[0], 10.0f);
@@ -238,7 +238,7 @@ TEST_F(NCAMCameraNodeTest, TrackedPoseAndLens)
     Core::Matrix44 expected;
     expected.SetRows(-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 1, -2, -3, 1);
     ExpectMatrixNear(camera.m_trackingMatrix, expected, 1e-6f);
-    ExpectVector(Core::MatrixGetTranslation(camera.m_worldMatrix), 1, -12, -3);
+    ExpectRigVector(Core::MatrixGetTranslation(camera.m_worldMatrix), 1, -12, -3);
     EXPECT_FLOAT_EQ(camera.m_currentFieldOfView, 45.0f);
 
     instance->m_valid = false; // no lens data: the angle falls back to 60
@@ -263,7 +263,7 @@ TEST(ProxyCameraNodeTest, CopiesTheProxiedCameraOrUsesItsStoredMatrices)
     proxy.m_storedTransform.SetTranslation(1, 2, 3);
     proxy.m_storedProjection.SetScale(2, 2, 1);
     Place(proxy);
-    ExpectVector(Core::MatrixGetTranslation(proxy.m_worldMatrix), 1, 2, 3);
+    ExpectRigVector(Core::MatrixGetTranslation(proxy.m_worldMatrix), 1, 2, 3);
     EXPECT_EQ(proxy.m_projection.m[0][0], 2.0f);
 
     OrbitCameraNode real;

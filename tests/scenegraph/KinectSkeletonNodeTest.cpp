@@ -18,7 +18,7 @@ using namespace SgTest;
 
 namespace {
 
-void ExpectMatrixNear(const Core::Matrix44& a, const Core::Matrix44& b, float tolerance = 1e-5f)
+void ExpectSkeletonMatrixNear(const Core::Matrix44& a, const Core::Matrix44& b, float tolerance = 1e-5f)
 {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -69,7 +69,7 @@ TEST(KinectSkeletonNodeTest, BindCorrections)
                 EXPECT_NEAR(m.m[r][k], c.rows[r][k], 1e-6f) << c.joint << " " << r << k;
         Core::Matrix44 back;
         back.SetRotationQuaternion(node.m_bindCorrectionQuats[c.joint]);
-        ExpectMatrixNear(back, m, 1e-5f);
+        ExpectSkeletonMatrixNear(back, m, 1e-5f);
     }
 }
 
@@ -218,26 +218,26 @@ TEST_F(KinectFixture, BonesTakeRelativeRotationsOthersTheJointWorld)
     jointWorld.m[3][0] = 0.5f + 10.0f;
     jointWorld.m[3][1] = 0.5f;
     jointWorld.m[3][2] = 2.5f;
-    ExpectMatrixNear(node.m_jointWorld[5], jointWorld);
+    ExpectSkeletonMatrixNear(node.m_jointWorld[5], jointWorld);
     EXPECT_FLOAT_EQ(node.m_jointPositions[5][2], 2.5f);
 
     // The plain node: the joint's world matrix, as its local transform.
     EXPECT_EQ(plain.m_useStoredTransforms, 1);
-    ExpectMatrixNear(plain.GetStoredTransform(KinectSkeletonNode::kStoredTransformId)->m_base, jointWorld);
-    ExpectMatrixNear(plain.m_worldMatrix, jointWorld);
+    ExpectSkeletonMatrixNear(plain.GetStoredTransform(KinectSkeletonNode::kStoredTransformId)->m_base, jointWorld);
+    ExpectSkeletonMatrixNear(plain.m_worldMatrix, jointWorld);
 
     // The bone: the rotation only, keeping its own translation.
     Core::Matrix44 relative = turn;
     relative.m[3][1] = 0.75f;
-    ExpectMatrixNear(bone.GetStoredTransform(KinectSkeletonNode::kStoredTransformId)->m_base, relative);
+    ExpectSkeletonMatrixNear(bone.GetStoredTransform(KinectSkeletonNode::kStoredTransformId)->m_base, relative);
 
     // The hips joint: its full world matrix, bone or not.
-    ExpectMatrixNear(hipsBone.GetStoredTransform(KinectSkeletonNode::kStoredTransformId)->m_base, node.m_jointWorld[0]);
+    ExpectSkeletonMatrixNear(hipsBone.GetStoredTransform(KinectSkeletonNode::kStoredTransformId)->m_base, node.m_jointWorld[0]);
 
     // With the bind pose corrections the bone's rotation includes joint 5's.
     node.m_rotateBindPose = 1;
     node.UpdateSkeleton(&context);
-    ExpectMatrixNear(bone.GetStoredTransform(KinectSkeletonNode::kStoredTransformId)->m_base,
+    ExpectSkeletonMatrixNear(bone.GetStoredTransform(KinectSkeletonNode::kStoredTransformId)->m_base,
                      [&] {
                          Core::Matrix44 m = node.m_bindCorrections[5] * turn;
                          m.m[3][1] = 0.75f;

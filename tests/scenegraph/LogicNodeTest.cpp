@@ -16,7 +16,7 @@ using namespace SgTest;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kLogicPi = 3.14159265f;
 
 // Counts the frames in which it rendered.
 class CountingNode : public BaseNode {
@@ -377,7 +377,7 @@ TEST_F(MousePickerTest, SpeedAndDirectionFollowTheMovement)
                                picker.m_previousHitPoint[2]),
                  0, 0, 10);
     Move(-0.5f, 0.5f); // left by 5
-    EXPECT_NEAR(picker.m_transformEnvelopes[Node::kRotationBank].GetDefaultValue(), kPi / 2, 1e-5f);
+    EXPECT_NEAR(picker.m_transformEnvelopes[Node::kRotationBank].GetDefaultValue(), kLogicPi / 2, 1e-5f);
 
     // Without "Use Movement Direction As Rotation" the rotation is zero.
     picker.m_useDirectionAsRotation = 0;

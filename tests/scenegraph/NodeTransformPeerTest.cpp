@@ -36,7 +36,7 @@ glm::mat4 GlmLocal(const Channels& c)
     return m;
 }
 
-void ExpectSame(const Core::Matrix44& ours, const glm::mat4& theirs, float tolerance = 1e-4f)
+void ExpectSameMatrix(const Core::Matrix44& ours, const glm::mat4& theirs, float tolerance = 1e-4f)
 {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
@@ -79,13 +79,13 @@ TEST_F(NodeTransformPeerTest, HierarchyComposesWorldMatrices)
     SetChannels(child, kChild);
     SetChannels(grandchild, kGrandchild);
     Frame();
-    ExpectSame(parent.m_localMatrix, GlmLocal(kParent));
-    ExpectSame(parent.m_worldMatrix, GlmLocal(kParent));
-    ExpectSame(child.m_worldMatrix, GlmLocal(kParent) * GlmLocal(kChild));
-    ExpectSame(grandchild.m_worldMatrix, GlmLocal(kParent) * GlmLocal(kChild) * GlmLocal(kGrandchild), 2e-4f);
+    ExpectSameMatrix(parent.m_localMatrix, GlmLocal(kParent));
+    ExpectSameMatrix(parent.m_worldMatrix, GlmLocal(kParent));
+    ExpectSameMatrix(child.m_worldMatrix, GlmLocal(kParent) * GlmLocal(kChild));
+    ExpectSameMatrix(grandchild.m_worldMatrix, GlmLocal(kParent) * GlmLocal(kChild) * GlmLocal(kGrandchild), 2e-4f);
     // The render context's registry carries the same world matrix.
     const TransformPathEntry& entry = context.m_transformPaths.GetEntry(grandchild.GetPathIndex(0));
-    ExpectSame(entry.world, GlmLocal(kParent) * GlmLocal(kChild) * GlmLocal(kGrandchild), 2e-4f);
+    ExpectSameMatrix(entry.world, GlmLocal(kParent) * GlmLocal(kChild) * GlmLocal(kGrandchild), 2e-4f);
     // Rotations add up and scales multiply along the chain.
     EXPECT_NEAR(grandchild.m_accumulatedRotation[1], kParent.heading + kChild.heading + kGrandchild.heading, 1e-6f);
     EXPECT_NEAR(grandchild.m_accumulatedScale[1], 1.0f * 3.0f * 0.5f, 1e-6f);
@@ -97,7 +97,7 @@ TEST_F(NodeTransformPeerTest, AnimatedChannelsFollowTheirTracks)
     child.GetTransformEnvelope(Node::kPositionX)->SetTrack(LinearTrack({{0.0f, 0.0f}, {2.0f, 8.0f}}), 0);
     Frame(1.5f);
     Channels expected{6.0f, 0, 0, 0.75f, 0, 0, 1, 1, 1};
-    ExpectSame(child.m_worldMatrix, GlmLocal(expected));
+    ExpectSameMatrix(child.m_worldMatrix, GlmLocal(expected));
 }
 
 TEST_F(NodeTransformPeerTest, PivotTurnsAboutItsPoint)
@@ -110,7 +110,7 @@ TEST_F(NodeTransformPeerTest, PivotTurnsAboutItsPoint)
     glm::mat4 expected = glm::translate(glm::mat4(1.0f), glm::vec3(1, 0, 2));
     expected = glm::rotate(expected, 1.2f, glm::vec3(0, 1, 0));
     expected = glm::translate(expected, glm::vec3(-1, 0, -2));
-    ExpectSame(child.m_localMatrix, expected);
+    ExpectSameMatrix(child.m_localMatrix, expected);
 }
 
 TEST_F(NodeTransformPeerTest, PartialInheritanceKeepsOffsetButNotParentRotation)
@@ -135,10 +135,10 @@ TEST_F(NodeTransformPeerTest, PartialInheritanceKeepsOffsetButNotParentRotation)
     // The inherited-transform helper cancels the parent's heading.
     Core::Matrix44 cancel;
     child.GetInheritedTransform(cancel, &parent);
-    ExpectSame(cancel, glm::rotate(glm::mat4(1.0f), -1.0f, glm::vec3(0, 1, 0)));
+    ExpectSameMatrix(cancel, glm::rotate(glm::mat4(1.0f), -1.0f, glm::vec3(0, 1, 0)));
     child.m_inheritMask = BaseNode::kInheritAll;
     child.GetInheritedTransform(cancel, &parent);
-    ExpectSame(cancel, glm::mat4(1.0f));
+    ExpectSameMatrix(cancel, glm::mat4(1.0f));
 }
 
 TEST_F(NodeTransformPeerTest, WorldPositionOnly)
@@ -149,7 +149,7 @@ TEST_F(NodeTransformPeerTest, WorldPositionOnly)
     Frame();
     const glm::mat4 expected =
         glm::translate(glm::mat4(1.0f), glm::vec3(kParent.px, kParent.py, kParent.pz)) * GlmLocal(kChild);
-    ExpectSame(child.m_worldMatrix, expected);
+    ExpectSameMatrix(child.m_worldMatrix, expected);
 }
 
 TEST_F(NodeTransformPeerTest, AimingTurnsTheZAxisToTheTarget)
@@ -191,14 +191,14 @@ TEST_F(NodeTransformPeerTest, TransformModifierAndLocalOverride)
     // A modifier linked here does not replace the matrix; a node does.
     child.m_transformModifiers.AddLink(&modifier);
     Frame();
-    ExpectSame(child.m_worldMatrix, GlmLocal(kParent));
+    ExpectSameMatrix(child.m_worldMatrix, GlmLocal(kParent));
     child.m_transformModifiers.AddLink(&driver);
     Frame();
-    ExpectSame(child.m_worldMatrix, GlmLocal(kGrandchild));
+    ExpectSameMatrix(child.m_worldMatrix, GlmLocal(kGrandchild));
 
     child.m_transformModifiers.ClearLinks();
     child.m_localTransformOverride.AddLink(&driver);
     Frame();
-    ExpectSame(child.m_localMatrix, GlmLocal(kGrandchild));
-    ExpectSame(child.m_worldMatrix, GlmLocal(kParent) * GlmLocal(kGrandchild));
+    ExpectSameMatrix(child.m_localMatrix, GlmLocal(kGrandchild));
+    ExpectSameMatrix(child.m_worldMatrix, GlmLocal(kParent) * GlmLocal(kGrandchild));
 }

@@ -16,7 +16,7 @@ namespace {
 using namespace SgTest;
 
 // Counts its renders and keeps the world matrix of each.
-class CountingNode : public BaseNode {
+class CountingArrayNode : public BaseNode {
 public:
     void RenderHierarchy(BaseNode* parent, RenderContext* context, BaseRenderManager*) override
     {
@@ -53,7 +53,7 @@ TEST(PointArrayNodeTest, RendersChildrenOncePerPointUpToTheLimit)
     for (const Case& c : {Case{100, 10.0f, 10}, Case{3, 10.0f, 3}, Case{5, 2.9f, 2}, Case{5, 0.0f, 0},
                           Case{5, -4.0f, 0}, Case{5, 1e30f, 5}}) {
         TestPointArray array;
-        CountingNode child;
+        CountingArrayNode child;
         array.AddChild(&child);
         array.m_count = c.points;
         array.m_maxElementCount.SetValue(c.limit);
@@ -79,7 +79,7 @@ TEST(PointArrayNodeTest, TypeAndDisabledNode)
     EnvelopeList envelopes;
     const int32_t n = array.GetEnvelopes(envelopes);
     EXPECT_STREQ(envelopes[uint32_t(n - 1)]->GetName(), "Max Element Count");
-    CountingNode child;
+    CountingArrayNode child;
     array.AddChild(&child);
     array.m_count = 3;
     array.m_maxElementCount.SetValue(3.0f);

@@ -39,7 +39,7 @@ public:
     }
 };
 
-int32_t LocalEpoch(int month, int day, int hour, int minute)
+int32_t FeedLocalEpoch(int month, int day, int hour, int minute)
 {
     struct tm t {};
     t.tm_year = 2024 - 1900;
@@ -58,8 +58,8 @@ std::string Item(const std::string& title, const std::string& extra = "")
 
 std::string Timed(int fromHour, int fromMinute, int toHour, int toMinute, int day = 10)
 {
-    return "<extra_attribs><from_time>" + std::to_string(LocalEpoch(4, day, fromHour, fromMinute)) +
-           "</from_time><to_time>" + std::to_string(LocalEpoch(4, day, toHour, toMinute)) +
+    return "<extra_attribs><from_time>" + std::to_string(FeedLocalEpoch(4, day, fromHour, fromMinute)) +
+           "</from_time><to_time>" + std::to_string(FeedLocalEpoch(4, day, toHour, toMinute)) +
            "</to_time></extra_attribs>";
 }
 

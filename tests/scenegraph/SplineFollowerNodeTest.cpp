@@ -12,7 +12,7 @@ using namespace SgTest;
 
 namespace {
 
-constexpr float kHalfPi = 1.5707963f;
+constexpr float kFollowerHalfPi = 1.5707963f;
 
 class SplineFollowerTest : public ::testing::Test {
 protected:
@@ -88,11 +88,11 @@ TEST_F(SplineFollowerTest, AlignTurnsAlongTheSplineByTheMask)
         float heading, pitch, bank;
     };
     const Case cases[] = {
-        {{2, 0, 0}, {0, 1, 0}, 3, 0.0f, kHalfPi, 0.0f, 0.0f},  // tangent along +X
-        {{2, 0, 0}, {0, 1, 0}, 3, 0.1f, kHalfPi, 0.0f, 0.0f},  // looking ahead along the line
+        {{2, 0, 0}, {0, 1, 0}, 3, 0.0f, kFollowerHalfPi, 0.0f, 0.0f},  // tangent along +X
+        {{2, 0, 0}, {0, 1, 0}, 3, 0.1f, kFollowerHalfPi, 0.0f, 0.0f},  // looking ahead along the line
         {{0, 0, -2}, {0, 1, 0}, 3, 0.0f, 3.1415927f, 0.0f, 0.0f},
-        {{0, 2, 0}, {0, 0, -1}, 7, 0.0f, 0.0f, -kHalfPi, -kHalfPi}, // near vertical: heading 0
-        {{2, 0, 0}, {0, 1, 0}, 7, 0.0f, kHalfPi, 0.0f, 0.0f},         // level: upright, no bank
+        {{0, 2, 0}, {0, 0, -1}, 7, 0.0f, 0.0f, -kFollowerHalfPi, -kFollowerHalfPi}, // near vertical: heading 0
+        {{2, 0, 0}, {0, 1, 0}, 7, 0.0f, kFollowerHalfPi, 0.0f, 0.0f},         // level: upright, no bank
         {{0, -2, 0}, {0, 0, 1}, 1, 0.0f, 3.1415927f, 0.0f, 0.0f},  // downwards: heading pi, pitch masked
         {{2, 0, 0}, {0, 1, 0}, 2, 0.0f, 0.0f, 0.0f, 0.0f},          // pitch only
     };

@@ -11,7 +11,7 @@ using namespace SgTest;
 
 namespace {
 
-void ExpectVector(const Core::Vector3& v, float x, float y, float z, float tolerance = 1e-4f)
+void ExpectMappedVector(const Core::Vector3& v, float x, float y, float z, float tolerance = 1e-4f)
 {
     EXPECT_NEAR(v.x, x, tolerance);
     EXPECT_NEAR(v.y, y, tolerance);
@@ -78,11 +78,11 @@ TEST_F(SplineTest, OpenSplineThroughTwoNodes)
     Frames();
     ASSERT_EQ(spline.GetNumKnots(), 2);
     EXPECT_NEAR(spline.GetLength(), 1.0001f, 1e-6f);
-    ExpectVector(PositionAt(0.0f), 1, 2, 3);
-    ExpectVector(PositionAt(1.0f), 4, 6, 3); // the second, degenerate segment
-    ExpectVector(PositionAt(0.5f), 2.5f, 4, 3);
-    ExpectVector(PositionAt(-3.0f), 1, 2, 3); // clamped
-    ExpectVector(PositionAt(7.0f), 4, 6, 3);
+    ExpectMappedVector(PositionAt(0.0f), 1, 2, 3);
+    ExpectMappedVector(PositionAt(1.0f), 4, 6, 3); // the second, degenerate segment
+    ExpectMappedVector(PositionAt(0.5f), 2.5f, 4, 3);
+    ExpectMappedVector(PositionAt(-3.0f), 1, 2, 3); // clamped
+    ExpectMappedVector(PositionAt(7.0f), 4, 6, 3);
 
     // The spline's own transform applies on top of the (world) knots.
     spline.GetTransformEnvelope(Node::kPositionX)->SetDefault(10.0f);
@@ -90,9 +90,9 @@ TEST_F(SplineTest, OpenSplineThroughTwoNodes)
     RunFrame(root, context, manager, 0.5f);
     Core::Vector3 p, tangent, up;
     spline.EvaluateAt(0.0f, p, tangent, up);
-    ExpectVector(p, 13, 2, -1);
-    ExpectVector(tangent, 1, 0, 0); // the nodes' +Z, turned to +X
-    ExpectVector(up, 0, 1, 0);
+    ExpectMappedVector(p, 13, 2, -1);
+    ExpectMappedVector(tangent, 1, 0, 0); // the nodes' +Z, turned to +X
+    ExpectMappedVector(up, 0, 1, 0);
 }
 
 TEST_F(SplineTest, KnotsCarryTheNodesAxesScaleAndUp)
@@ -102,20 +102,20 @@ TEST_F(SplineTest, KnotsCarryTheNodesAxesScaleAndUp)
     nodes[1]->GetTransformEnvelope(Node::kRotationBank)->SetDefault(1.5707963f);
     Frames();
     const SplineKnot& first = spline.GetKnot(0);
-    ExpectVector(first.tangent, 0, 0, 3);
+    ExpectMappedVector(first.tangent, 0, 0, 3);
     EXPECT_NEAR(first.tcb.x, 0.01f, 1e-6f);
     EXPECT_EQ(first.tcb.y, 0.0f);
-    ExpectVector(first.nextPosition, 0, 0, 5);
-    ExpectVector(spline.GetKnot(1).up, -1, 0, 0);
+    ExpectMappedVector(first.nextPosition, 0, 0, 5);
+    ExpectMappedVector(spline.GetKnot(1).up, -1, 0, 0);
     EXPECT_EQ(spline.GetKnot(1).startTime, 1.0f);
     EXPECT_EQ(spline.GetKnot(1).endTime, 2.0f);
     ExpectMatrixNear(spline.GetKnot(1).transform, nodes[1]->m_worldMatrix, 0.0f);
 
     Core::Vector3 p, tangent, up;
     spline.EvaluateAt(0.0f, p, tangent, up);
-    ExpectVector(up, 0, 1, 0);
+    ExpectMappedVector(up, 0, 1, 0);
     spline.EvaluateAt(1.0f, p, tangent, up);
-    ExpectVector(up, -1, 0, 0);
+    ExpectMappedVector(up, -1, 0, 0);
 }
 
 TEST_F(SplineTest, LoopingTimesWrap)
@@ -124,11 +124,11 @@ TEST_F(SplineTest, LoopingTimesWrap)
     spline.m_looping = true;
     Frames();
     EXPECT_EQ(spline.GetLength(), 3.0f);
-    ExpectVector(PositionAt(-0.5f), PositionAt(2.5f).x, PositionAt(2.5f).y, PositionAt(2.5f).z, 1e-5f);
-    ExpectVector(PositionAt(3.25f), PositionAt(0.25f).x, PositionAt(0.25f).y, PositionAt(0.25f).z, 1e-5f);
-    ExpectVector(PositionAt(2.0f), 4, 4, 0);
-    ExpectVector(PositionAt(2.999f), 0, 0, 0, 0.01f); // the closing segment
-    ExpectVector(PositionAt(-1000.5f), PositionAt(1.5f).x, PositionAt(1.5f).y, PositionAt(1.5f).z, 1e-3f);
+    ExpectMappedVector(PositionAt(-0.5f), PositionAt(2.5f).x, PositionAt(2.5f).y, PositionAt(2.5f).z, 1e-5f);
+    ExpectMappedVector(PositionAt(3.25f), PositionAt(0.25f).x, PositionAt(0.25f).y, PositionAt(0.25f).z, 1e-5f);
+    ExpectMappedVector(PositionAt(2.0f), 4, 4, 0);
+    ExpectMappedVector(PositionAt(2.999f), 0, 0, 0, 0.01f); // the closing segment
+    ExpectMappedVector(PositionAt(-1000.5f), PositionAt(1.5f).x, PositionAt(1.5f).y, PositionAt(1.5f).z, 1e-3f);
     float t = 7.5f;
     EXPECT_EQ(spline.FindSegment(t), 1);
     EXPECT_FLOAT_EQ(t, 1.5f);
@@ -143,8 +143,8 @@ TEST_F(SplineTest, NormalisedLoopOfFourKnots)
     EXPECT_EQ(spline.GetLength(), 1.0f);
     for (int32_t i = 0; i < 4; ++i)
         EXPECT_FLOAT_EQ(spline.GetKnot(i).startTime, 0.25f * float(i));
-    ExpectVector(PositionAt(1.0f), 0, 0, 0, 1e-5f);
-    ExpectVector(PositionAt(0.5f), 4, 4, 0, 1e-5f);
+    ExpectMappedVector(PositionAt(1.0f), 0, 0, 0, 1e-5f);
+    ExpectMappedVector(PositionAt(0.5f), 4, 4, 0, 1e-5f);
 }
 
 TEST_F(SplineTest, LengthModeTimesAreSampledArcLengths)
@@ -170,7 +170,7 @@ TEST_F(SplineTest, LengthModeTimesAreSampledArcLengths)
     EXPECT_NEAR(spline.GetKnot(2).startTime / spline.GetKnot(2).startLength, scale, 1e-3f);
     EXPECT_GT(scale, 7.0f);
     // A time is roughly a distance along the curve.
-    ExpectVector(PositionAt(5.0f), 0, 0, 5, 0.1f);
+    ExpectMappedVector(PositionAt(5.0f), 0, 0, 5, 0.1f);
 }
 
 TEST_F(SplineTest, WithoutNodesTheSplineIsEmpty)
@@ -179,9 +179,9 @@ TEST_F(SplineTest, WithoutNodesTheSplineIsEmpty)
     EXPECT_EQ(spline.GetNumKnots(), 0);
     Core::Vector3 p(9, 9, 9), tangent, up(5, 5, 5);
     spline.EvaluateAt(0.3f, p, tangent, up);
-    ExpectVector(p, 0, 0, 0);
-    ExpectVector(tangent, 0, 0, 1);
-    ExpectVector(up, 5, 5, 5);
+    ExpectMappedVector(p, 0, 0, 0);
+    ExpectMappedVector(tangent, 0, 0, 1);
+    ExpectMappedVector(up, 5, 5, 5);
     float t = 4.0f;
     EXPECT_EQ(spline.FindSegment(t), 0);
 }
@@ -200,7 +200,7 @@ TEST_F(SplineTest, ImportedKnotsAndCopies)
     EXPECT_TRUE(spline.m_showSpline);
     spline.Rebuild();
     EXPECT_EQ(spline.GetKnot(0).startTime, 0.0f);
-    ExpectVector(PositionAt(0.5f), 1, 0, 0);
+    ExpectMappedVector(PositionAt(0.5f), 1, 0, 0);
     // Two coincident knots: a zero-length segment in length mode stays finite.
     SplineKnot same[2];
     spline.SetKnots(same, 2);

@@ -16,7 +16,7 @@ using namespace SgTest;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kTimePi = 3.141592653589793;
 using ClockTime = ClockTimeModifierNode::ClockTime;
 
 ClockTime At(int32_t hour, int32_t minute, int32_t second = 0, int32_t millisecond = 0, int32_t month = 0,
@@ -68,16 +68,16 @@ TEST(ClockTimeModifierTest, ValueModes)
         ClockTime time;
         double expected;
     } cases[] = {
-        {ClockTimeModifierNode::kSecondsAsRotation, At(1, 2, 15), 0.5 * kPi},
-        {ClockTimeModifierNode::kMinutesAsRotation, At(1, 30), kPi},
-        {ClockTimeModifierNode::kHoursAs12HourRotation, At(15, 0), 2.5 * kPi}, // not reduced to 12
-        {ClockTimeModifierNode::kHoursAs24HourRotation, At(6, 0), 0.5 * kPi},
-        {ClockTimeModifierNode::kHoursMinutesAs24HourRotation, At(18, 0), 1.5 * kPi},
-        {ClockTimeModifierNode::kHoursMinutesAs12HourRotation, At(1, 30), 0.25 * kPi},
+        {ClockTimeModifierNode::kSecondsAsRotation, At(1, 2, 15), 0.5 * kTimePi},
+        {ClockTimeModifierNode::kMinutesAsRotation, At(1, 30), kTimePi},
+        {ClockTimeModifierNode::kHoursAs12HourRotation, At(15, 0), 2.5 * kTimePi}, // not reduced to 12
+        {ClockTimeModifierNode::kHoursAs24HourRotation, At(6, 0), 0.5 * kTimePi},
+        {ClockTimeModifierNode::kHoursMinutesAs24HourRotation, At(18, 0), 1.5 * kTimePi},
+        {ClockTimeModifierNode::kHoursMinutesAs12HourRotation, At(1, 30), 0.25 * kTimePi},
         {ClockTimeModifierNode::kSecondsAsValue, At(0, 0, 45), 0.75},
         {ClockTimeModifierNode::kMillisecondsAsValue, At(0, 0, 0, 250), 0.25},
-        {ClockTimeModifierNode::kDayCount, At(12, 30, 0, 0, 8, 10), 3.5 * 2 * kPi / 24 + 0.0},
-        {ClockTimeModifierNode::kDayCount, At(23, 0, 0, 0, 8, 20), 12 * 2 * kPi / 24 + 10 * kPi},
+        {ClockTimeModifierNode::kDayCount, At(12, 30, 0, 0, 8, 10), 3.5 * 2 * kTimePi / 24 + 0.0},
+        {ClockTimeModifierNode::kDayCount, At(23, 0, 0, 0, 8, 20), 12 * 2 * kTimePi / 24 + 10 * kTimePi},
         {12, At(5, 5), 0.0},
     };
     for (const auto& c : cases) {
@@ -170,7 +170,7 @@ TEST(ClockTimeModifierTest, UserTimeChangesEaseOverTheTransition)
     ModifierDriver driver;
     driver.EvaluateAt(clock, 0.0f);
     clock.Step(0.0f); // no transition time: taken at once
-    EXPECT_NEAR(driver.Apply(clock), 0.5 * kPi, 1e-5);
+    EXPECT_NEAR(driver.Apply(clock), 0.5 * kTimePi, 1e-5);
 
     clock.m_transitionTime.SetDefault(2.0f);
     driver.EvaluateAt(clock, 0.0f);
@@ -179,11 +179,11 @@ TEST(ClockTimeModifierTest, UserTimeChangesEaseOverTheTransition)
         float dt;
         double expected;
     } frames[] = {
-        {0.0f, 0.5 * kPi},  // the change arrives: still the old value
-        {1.0f, 0.75 * kPi}, // half-way on the raised cosine
-        {0.5f, (0.5 + 0.5 * (1.0 + std::cos(0.25 * kPi)) * 0.5) * kPi},
-        {0.5f, kPi}, // the countdown lands on 0: the new value
-        {1.0f, kPi},
+        {0.0f, 0.5 * kTimePi},  // the change arrives: still the old value
+        {1.0f, 0.75 * kTimePi}, // half-way on the raised cosine
+        {0.5f, (0.5 + 0.5 * (1.0 + std::cos(0.25 * kTimePi)) * 0.5) * kTimePi},
+        {0.5f, kTimePi}, // the countdown lands on 0: the new value
+        {1.0f, kTimePi},
     };
     for (const auto& f : frames) {
         clock.Step(f.dt);
@@ -194,7 +194,7 @@ TEST(ClockTimeModifierTest, UserTimeChangesEaseOverTheTransition)
     clock.SetUserTime(18, 0, 0, 0);
     clock.Step(0.1f);
     clock.m_transitionTime.SetDefault(0.0f);
-    EXPECT_NEAR(driver.Apply(clock), 1.5 * kPi, 1e-4);
+    EXPECT_NEAR(driver.Apply(clock), 1.5 * kTimePi, 1e-4);
 }
 
 TEST(ClockTimeModifierTest, FeedEntryTimeAsTheSource)

@@ -15,7 +15,7 @@ namespace {
 using namespace SgTest;
 
 // Records the times it is rendered with.
-class TimeProbe : public BaseNode {
+class StretchProbe : public BaseNode {
 public:
     void RenderHierarchy(BaseNode*, RenderContext* context, BaseRenderManager*) override
     {
@@ -45,7 +45,7 @@ protected:
     RenderContext m_context;
     BaseNode m_root;
     TimeStretchNode m_stretch;
-    TimeProbe m_probe;
+    StretchProbe m_probe;
 };
 
 TEST_F(TimeStretchNodeTest, SpeedIntegratesInSmallStepsAndOnJumps)
@@ -59,7 +59,7 @@ TEST_F(TimeStretchNodeTest, SpeedIntegratesInSmallStepsAndOnJumps)
     TimeStretchNode jumped;
     Always(jumped, 0, 1000);
     jumped.m_speed.SetDefaultValue(2.0f);
-    TimeProbe probe;
+    StretchProbe probe;
     BaseNode root;
     Always(root);
     root.AddChild(&jumped);
@@ -164,7 +164,7 @@ TEST(LWSSceneRootNodeTest, SubtreeFollowsTheClockAsOwnerTime)
     Always(root, 100, 100000);
     root.m_timeController.SetDefaultValue(7.5f);
     root.m_visible.SetDefaultValue(0.25f);
-    TimeProbe probe;
+    StretchProbe probe;
     top.AddChild(&root);
     root.AddChild(&probe);
     Prepare(top);

@@ -23,7 +23,7 @@ using namespace SgTest;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kValuePi = 3.14159265f;
 
 // The value a freshly evaluated modifier hands on (Add, blend 1, onto 0).
 float ValueOf(BaseModifierNode& modifier, float t = 1.0f, float ownerTime = 0.0f)
@@ -249,7 +249,7 @@ TEST(ValueModifierTest, ExtractorReadsAnotherNodesEnvelope)
 {
     Node source;
     Always(source);
-    source.GetTransformEnvelope(Node::kRotationHeading)->SetValue(kPi / 2);
+    source.GetTransformEnvelope(Node::kRotationHeading)->SetValue(kValuePi / 2);
     source.GetTransformEnvelope(Node::kPositionY)->SetValue(3.0f);
 
     ExtractorModifierNode extractor;

@@ -23,7 +23,7 @@ using namespace TessTest;
 
 namespace {
 
-constexpr int Width = 160, Height = 96, Frames = 10;
+constexpr int kHapWidth = 160, kHapHeight = 96, kHapFrames = 10;
 
 struct HapCase {
     const char* name;
@@ -34,7 +34,7 @@ struct HapCase {
     unsigned textureFormat;
 };
 
-const HapCase Cases[] = {
+const HapCase kHapCases[] = {
     {"Hap", "hap", "", "Hap1", BlockFormat::Bc1, HapTextureFormatRgbDxt1},
     {"HapChunks", "hap", "-chunks 4", "Hap1", BlockFormat::Bc1, HapTextureFormatRgbDxt1},
     {"HapUncompressed", "hap", "-compressor none", "Hap1", BlockFormat::Bc1, HapTextureFormatRgbDxt1},
@@ -80,8 +80,8 @@ protected:
         const HapCase& c = GetParam();
         m_movie = m_folder.Disk("clip.mov");
         // A moving picture with a partly transparent background.
-        const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc2=s=" + std::to_string(Width) + "x" +
-                                    std::to_string(Height) + ":r=25:alpha=90 -frames:v " + std::to_string(Frames) +
+        const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc2=s=" + std::to_string(kHapWidth) + "x" +
+                                    std::to_string(kHapHeight) + ":r=25:alpha=90 -frames:v " + std::to_string(kHapFrames) +
                                     " -pix_fmt rgba -c:v hap -format " + c.format + " " + c.options + " " +
                                     ShellQuote(m_movie);
         ASSERT_EQ(ShellStatus(command), 0) << command;
@@ -90,7 +90,7 @@ protected:
                               ShellQuote(raw)),
                   0);
         m_reference = ReadFile(raw);
-        ASSERT_EQ(m_reference.size(), size_t(Width) * Height * 4 * Frames);
+        ASSERT_EQ(m_reference.size(), size_t(kHapWidth) * kHapHeight * 4 * kHapFrames);
     }
 
     TempFolder m_folder;
@@ -106,22 +106,22 @@ TEST_P(HapPeerTest, FramesWhereFfprobeFindsThem)
     MovFile movie;
     ASSERT_TRUE(movie.Open(m_movie));
     EXPECT_EQ(movie.GetCodecName(), c.codec);
-    EXPECT_EQ(movie.GetWidth(), uint32_t(Width));
-    EXPECT_EQ(movie.GetHeight(), uint32_t(Height));
+    EXPECT_EQ(movie.GetWidth(), uint32_t(kHapWidth));
+    EXPECT_EQ(movie.GetHeight(), uint32_t(kHapHeight));
     EXPECT_NEAR(movie.GetFrameRate(), 25.0, 1e-9);
 
     const std::vector<Packet> packets = ProbePackets(m_movie);
-    ASSERT_EQ(packets.size(), size_t(Frames));
-    ASSERT_EQ(movie.GetFrameCount(), uint32_t(Frames));
+    ASSERT_EQ(packets.size(), size_t(kHapFrames));
+    ASSERT_EQ(movie.GetFrameCount(), uint32_t(kHapFrames));
     if (std::string(c.options).find("compressor none") != std::string::npos) {
-        // Frames of one size: ffmpeg stores a constant sample size and puts
+        // kHapFrames of one size: ffmpeg stores a constant sample size and puts
         // several frames in a chunk.
         const MovFile::SampleTable& table = movie.GetVideoTracks()[0].track->sampleTable;
         EXPECT_NE(table.sampleSize, 0u);
         EXPECT_GT(table.sampleToChunk[0].samplesPerChunk, 1u);
     }
     const std::string file = ReadFile(m_movie);
-    for (int i = 0; i < Frames; ++i) {
+    for (int i = 0; i < kHapFrames; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(movie.GetFrameSize(i), packets[size_t(i)].size);
         std::string frame(packets[size_t(i)].size, '\0');
@@ -136,9 +136,9 @@ TEST_P(HapPeerTest, DecodedFramesMatchFfmpeg)
     MovFile movie;
     ASSERT_TRUE(movie.Open(m_movie));
     const bool bc1 = c.blocks == BlockFormat::Bc1;
-    const unsigned capacity = bc1 ? Width * Height / 2 : Width * Height;
+    const unsigned capacity = bc1 ? kHapWidth * kHapHeight / 2 : kHapWidth * kHapHeight;
     std::vector<uint8_t> stored, blocks(capacity);
-    for (int i = 0; i < Frames; ++i) {
+    for (int i = 0; i < kHapFrames; ++i) {
         SCOPED_TRACE(i);
         stored.resize(movie.GetFrameSize(i));
         ASSERT_TRUE(movie.ReadFrame(i, stored.data(), stored.size()));
@@ -149,7 +149,7 @@ TEST_P(HapPeerTest, DecodedFramesMatchFfmpeg)
         EXPECT_EQ(written, capacity);
         EXPECT_EQ(format, c.textureFormat);
 
-        const std::vector<uint8_t> ours = DecodeBlockImage(blocks.data(), Width, Height, c.blocks);
+        const std::vector<uint8_t> ours = DecodeBlockImage(blocks.data(), kHapWidth, kHapHeight, c.blocks);
         const uint8_t* theirs = reinterpret_cast<const uint8_t*>(m_reference.data()) + size_t(i) * ours.size();
         // Both decode the same blocks: only the rounding of the
         // interpolated colours may differ.
@@ -170,5 +170,5 @@ TEST_P(HapPeerTest, DecodedFramesMatchFfmpeg)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, HapPeerTest, ::testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(Formats, HapPeerTest, ::testing::ValuesIn(kHapCases),
                          [](const ::testing::TestParamInfo<HapCase>& caseInfo) { return std::string(caseInfo.param.name); });

@@ -18,16 +18,16 @@ using Tessarine::TessarineVideo::ImageSequenceFiles;
 
 namespace {
 
-constexpr int Width = 37, Height = 21, Frames = 3;
+constexpr int kSequenceWidth = 37, kSequenceHeight = 21, kSequenceFrames = 3;
 
 class ImageSequencePeerTest : public ::testing::Test {
 protected:
-    // Frames 1 to 3 of a gradient that changes from frame to frame.
+    // kSequenceFrames 1 to 3 of a gradient that changes from frame to frame.
     void MakeSequence(const std::string& extension, const std::string& options)
     {
-        for (int i = 1; i <= Frames; ++i) {
+        for (int i = 1; i <= kSequenceFrames; ++i) {
             const std::string name = m_folder.Disk("seq_" + std::to_string(i) + extension);
-            ASSERT_EQ(ShellStatus("convert -size " + std::to_string(Width) + "x" + std::to_string(Height) +
+            ASSERT_EQ(ShellStatus("convert -size " + std::to_string(kSequenceWidth) + "x" + std::to_string(kSequenceHeight) +
                                   " gradient:red-blue -fill '#3080" + std::to_string(20 + i * 20) +
                                   "' -draw 'rectangle 3,2 " + std::to_string(5 + i * 6) + ",15' " + options + " " +
                                   ShellQuote(name)),
@@ -60,26 +60,26 @@ TEST_F(ImageSequencePeerTest, PngFramesMatchImageMagickInBothDepths)
     for (const Case& c : {Case{"-depth 8 PNG32:", 28, 8}, Case{"-depth 16 PNG64:", 11, 16}}) {
         SCOPED_TRACE(c.format);
         // The PNG32:/PNG64: prefixes go in front of the file name.
-        for (int i = 1; i <= Frames; ++i) {
+        for (int i = 1; i <= kSequenceFrames; ++i) {
             const std::string name = m_folder.Disk("seq_" + std::to_string(i) + ".png");
-            ASSERT_EQ(ShellStatus("convert -size " + std::to_string(Width) + "x" + std::to_string(Height) +
+            ASSERT_EQ(ShellStatus("convert -size " + std::to_string(kSequenceWidth) + "x" + std::to_string(kSequenceHeight) +
                                   " gradient:red-blue -alpha set -channel A -evaluate set " + std::to_string(30 * i) +
                                   "% +channel " + std::string(c.options) + ShellQuote(name)),
                       0);
         }
         ImageSequenceFiles files;
         ASSERT_TRUE(files.Open(m_folder.Disk("seq_1.png")));
-        ASSERT_EQ(files.GetFrameCount(), Frames);
+        ASSERT_EQ(files.GetFrameCount(), kSequenceFrames);
         EXPECT_EQ(files.GetFormat(), c.format);
-        EXPECT_EQ(files.GetWidth(), Width);
-        EXPECT_EQ(files.GetHeight(), Height);
-        for (int i = 0; i < Frames; ++i) {
+        EXPECT_EQ(files.GetWidth(), kSequenceWidth);
+        EXPECT_EQ(files.GetHeight(), kSequenceHeight);
+        for (int i = 0; i < kSequenceFrames; ++i) {
             const uint8_t* pixels = files.DecodeFramePixels(i);
             ASSERT_NE(pixels, nullptr);
             // ImageMagick's raw samples are in the machine's order, as the
             // textures take them.
             const std::string expected = Reference(".png", i + 1, c.depth);
-            ASSERT_EQ(expected.size(), size_t(Width) * Height * 4 * (c.depth / 8));
+            ASSERT_EQ(expected.size(), size_t(kSequenceWidth) * kSequenceHeight * 4 * (c.depth / 8));
             EXPECT_EQ(LargestDifference(pixels, reinterpret_cast<const uint8_t*>(expected.data()), expected.size()), 0);
         }
     }
@@ -96,16 +96,16 @@ TEST_F(ImageSequencePeerTest, JpegFramesInColourAndGrey)
         MakeSequence(".jpg", c.options);
         ImageSequenceFiles files;
         ASSERT_TRUE(files.Open(m_folder.Disk("seq_1.jpg")));
-        ASSERT_EQ(files.GetFrameCount(), Frames);
+        ASSERT_EQ(files.GetFrameCount(), kSequenceFrames);
         ASSERT_EQ(files.GetBytesPerPixel(), c.bytesPerPixel);
-        for (int i = 0; i < Frames; ++i) {
+        for (int i = 0; i < kSequenceFrames; ++i) {
             const uint8_t* pixels = files.DecodeFramePixels(i);
             ASSERT_NE(pixels, nullptr);
             std::string expected = Reference(".jpg", i + 1, 8);
-            ASSERT_EQ(expected.size(), size_t(Width) * Height * 4);
+            ASSERT_EQ(expected.size(), size_t(kSequenceWidth) * kSequenceHeight * 4);
             if (c.bytesPerPixel == 1)
-                for (size_t p = 0; p < size_t(Width) * Height; ++p) expected[p] = expected[p * 4];
-            expected.resize(size_t(Width) * Height * c.bytesPerPixel);
+                for (size_t p = 0; p < size_t(kSequenceWidth) * kSequenceHeight; ++p) expected[p] = expected[p * 4];
+            expected.resize(size_t(kSequenceWidth) * kSequenceHeight * c.bytesPerPixel);
             EXPECT_LE(LargestDifference(pixels, reinterpret_cast<const uint8_t*>(expected.data()), expected.size()), 3);
         }
     }
@@ -117,9 +117,9 @@ TEST_F(ImageSequencePeerTest, BmpSequencesOpenWithTheirSizeButDecodeNothing)
     ImageSequenceFiles files;
     ASSERT_TRUE(files.Open(m_folder.Disk("seq_2.bmp")));
     EXPECT_EQ(files.GetFrameCount(), 2);
-    EXPECT_EQ(files.GetWidth(), Width);
-    EXPECT_EQ(files.GetHeight(), Height);
-    std::vector<uint8_t> rows(size_t(Width) * Height * 16, 0x5A);
-    EXPECT_FALSE(files.DecodeFrame(0, rows.data(), Width * 16));
+    EXPECT_EQ(files.GetWidth(), kSequenceWidth);
+    EXPECT_EQ(files.GetHeight(), kSequenceHeight);
+    std::vector<uint8_t> rows(size_t(kSequenceWidth) * kSequenceHeight * 16, 0x5A);
+    EXPECT_FALSE(files.DecodeFrame(0, rows.data(), kSequenceWidth * 16));
     EXPECT_EQ(rows[0], 0x5A);
 }

@@ -21,14 +21,14 @@ struct MovCase {
     int tolerance;
 };
 
-const MovCase Cases[] = {
+const MovCase kMovCases[] = {
     {"QtrleArgb", "-pix_fmt argb -c:v qtrle", 0},
     {"PngRgba", "-pix_fmt rgba -c:v png", 0},
     {"Mjpeg", "-pix_fmt yuvj422p -c:v mjpeg -q:v 3", 12},
     {"Mp4H264", "-pix_fmt yuv420p -c:v libx264 -g 5 -bf 2", 16},
 };
 
-constexpr int Width = 80, Height = 48, Frames = 12, Rate = 24;
+constexpr int kMovWidth = 80, kMovHeight = 48, kMovFrames = 12, kMovRate = 24;
 
 class QuicktimeMoviePeerTest : public ::testing::TestWithParam<MovCase> {
 protected:
@@ -36,11 +36,11 @@ protected:
     {
         const bool mp4 = std::string(GetParam().name) == "Mp4H264";
         m_movie = m_folder.Disk(mp4 ? "clip.mp4" : "clip.mov");
-        ASSERT_TRUE(MakeTestMovie(m_movie, Width, Height, Rate, Frames, true, GetParam().options));
+        ASSERT_TRUE(MakeTestMovie(m_movie, kMovWidth, kMovHeight, kMovRate, kMovFrames, true, GetParam().options));
         m_reference = DecodeWithFfmpeg(m_movie, "argb", m_folder.Disk("clip.argb"));
-        ASSERT_EQ(m_reference.size(), FrameBytes() * Frames);
+        ASSERT_EQ(m_reference.size(), FrameBytes() * kMovFrames);
     }
-    static size_t FrameBytes() { return size_t(Width) * Height * 4; }
+    static size_t FrameBytes() { return size_t(kMovWidth) * kMovHeight * 4; }
     int Difference(const uint8_t* image, int frame) const
     {
         return LargestDifference(image, reinterpret_cast<const uint8_t*>(m_reference.data()) + FrameBytes() * frame,
@@ -63,10 +63,10 @@ TEST_P(QuicktimeMoviePeerTest, SeekingByFrameShowsFfmpegsPictures)
         SCOPED_TRACE(inMemory ? "in memory" : "from disk");
         QuicktimeMovie movie;
         ASSERT_TRUE(movie.Open(m_movie, inMemory));
-        EXPECT_EQ(movie.GetWidth(), Width);
-        EXPECT_EQ(movie.GetHeight(), Height);
+        EXPECT_EQ(movie.GetWidth(), kMovWidth);
+        EXPECT_EQ(movie.GetHeight(), kMovHeight);
         EXPECT_EQ(movie.GetFrameCount(), ProbePacketCount(m_movie));
-        EXPECT_NEAR(movie.GetStaticFrameRate(), double(Rate), 1e-6);
+        EXPECT_NEAR(movie.GetStaticFrameRate(), double(kMovRate), 1e-6);
         EXPECT_EQ(movie.GetPlayRate(), 1.0f);
         // The first picture is there at once.
         ASSERT_TRUE(movie.HasNewImage());
@@ -80,22 +80,22 @@ TEST_P(QuicktimeMoviePeerTest, SeekingByFrameShowsFfmpegsPictures)
             movie.ClearNewImage();
             EXPECT_LE(Difference(movie.GetImageData(), frame), tolerance);
             // Frame n's time, in the movie's clock.
-            EXPECT_EQ(movie.GetMovieTime(), int64_t(double(frame) / Rate * double(movie.GetTimeScale())));
+            EXPECT_EQ(movie.GetMovieTime(), int64_t(double(frame) / kMovRate * double(movie.GetTimeScale())));
         }
         // The same frame again draws nothing new.
         ASSERT_TRUE(movie.SeekToFrame(7));
         EXPECT_FALSE(movie.HasNewImage());
         // Past the end the movie stays at its last picture; before the start
         // at its first.
-        ASSERT_TRUE(movie.SeekToFrame(Frames + 5));
-        EXPECT_LE(Difference(movie.GetImageData(), Frames - 1), tolerance);
+        ASSERT_TRUE(movie.SeekToFrame(kMovFrames + 5));
+        EXPECT_LE(Difference(movie.GetImageData(), kMovFrames - 1), tolerance);
         ASSERT_TRUE(movie.SeekToFrame(-3));
         EXPECT_EQ(movie.GetMovieTime(), 0);
         EXPECT_LE(Difference(movie.GetImageData(), 0), tolerance);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, QuicktimeMoviePeerTest, ::testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(Codecs, QuicktimeMoviePeerTest, ::testing::ValuesIn(kMovCases),
                          [](const ::testing::TestParamInfo<MovCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(QuicktimeMovieFailurePeerTest, RefusalsAndUnevenSamples)

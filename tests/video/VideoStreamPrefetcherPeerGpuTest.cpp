@@ -27,16 +27,16 @@ using Tessarine::TessarineVideo::MovFile;
 
 namespace {
 
-constexpr int Width = 100, Height = 60, Frames = 6;
+constexpr int kPrefetchWidth = 100, kPrefetchHeight = 60, kPrefetchFrames = 6;
 
-struct HapCase {
+struct PrefetchCase {
     const char* name;
     const char* options;
     BlockFormat blocks;
     bool yCoCg;
 };
 
-const HapCase Cases[] = {
+const PrefetchCase kPrefetchCases[] = {
     {"Hap", "-format hap", BlockFormat::Bc1, false},
     {"HapChunks", "-format hap -chunks 3", BlockFormat::Bc1, false},
     {"HapUncompressed", "-format hap -compressor none", BlockFormat::Bc1, false},
@@ -76,24 +76,24 @@ protected:
 };
 
 class VideoStreamPrefetcherPeerGpuTest : public PrefetcherFixture,
-                                         public ::testing::WithParamInterface<HapCase> {
+                                         public ::testing::WithParamInterface<PrefetchCase> {
 protected:
     void SetUp() override
     {
         PrefetcherFixture::SetUp();
         m_movie = m_folder.Disk("clip.mov");
-        ASSERT_TRUE(MakeTestMovie(m_movie, Width, Height, 25, Frames, true,
+        ASSERT_TRUE(MakeTestMovie(m_movie, kPrefetchWidth, kPrefetchHeight, 25, kPrefetchFrames, true,
                                   std::string("-pix_fmt rgba -c:v hap ") + GetParam().options));
         m_reference = DecodeWithFfmpeg(m_movie, "rgba", m_folder.Disk("clip.rgba"));
-        ASSERT_EQ(m_reference.size(), size_t(Width) * Height * 4 * Frames);
+        ASSERT_EQ(m_reference.size(), size_t(kPrefetchWidth) * kPrefetchHeight * 4 * kPrefetchFrames);
     }
 
     // The block image against ffmpeg's decode of the frame.
     void ExpectFrame(const std::vector<uint8_t>& blocks, int frame)
     {
         const bool bc1 = GetParam().blocks == BlockFormat::Bc1;
-        ASSERT_EQ(blocks.size(), size_t(Width) * Height / (bc1 ? 2 : 1));
-        const std::vector<uint8_t> ours = DecodeBlockImage(blocks.data(), Width, Height, GetParam().blocks);
+        ASSERT_EQ(blocks.size(), size_t(kPrefetchWidth) * kPrefetchHeight / (bc1 ? 2 : 1));
+        const std::vector<uint8_t> ours = DecodeBlockImage(blocks.data(), kPrefetchWidth, kPrefetchHeight, GetParam().blocks);
         const uint8_t* theirs = reinterpret_cast<const uint8_t*>(m_reference.data()) + size_t(frame) * ours.size();
         int worst = 0;
         for (size_t p = 0; p < ours.size(); ++p)
@@ -113,18 +113,18 @@ TEST_P(VideoStreamPrefetcherPeerGpuTest, HapFramesArriveAsFfmpegDecodesThem)
     ASSERT_TRUE(movie.Open(m_movie));
     D3D11::VideoStreamPrefetcher prefetcher;
     ASSERT_TRUE(prefetcher.InitFromMovFile(&movie));
-    EXPECT_EQ(prefetcher.GetFrameCount(), Frames);
+    EXPECT_EQ(prefetcher.GetFrameCount(), kPrefetchFrames);
     EXPECT_EQ(prefetcher.GetCacheFrameCount(), 8u);
     EXPECT_EQ(prefetcher.IsYCoCg(), GetParam().yCoCg);
-    EXPECT_EQ(prefetcher.GetTextureWidth(), uint32_t(Width));
+    EXPECT_EQ(prefetcher.GetTextureWidth(), uint32_t(kPrefetchWidth));
     const Gpu::Format format = GetParam().blocks == BlockFormat::Bc1 ? Gpu::FORMAT_BC1_UNORM : Gpu::FORMAT_BC3_UNORM;
 
-    for (int frame = 0; frame < Frames; ++frame) {
+    for (int frame = 0; frame < kPrefetchFrames; ++frame) {
         const std::vector<uint8_t> blocks = Fetched(prefetcher, uint32_t(frame));
         ExpectFrame(blocks, frame);
     }
     // Requests past the end wrap to the first frames.
-    prefetcher.RequestFrames(Frames - 1, 3);
+    prefetcher.RequestFrames(kPrefetchFrames - 1, 3);
     const int32_t slot = prefetcher.FetchFrame(1, true);
     ASSERT_GE(slot, 0);
     EXPECT_EQ(prefetcher.GetTexture(slot)->GetFormat(), format);
@@ -142,7 +142,7 @@ TEST_P(VideoStreamPrefetcherPeerGpuTest, ADamagedFrameIsNeverHandedOut)
         long pos = 0, size = 0;
         if (std::sscanf(line.c_str(), "%ld,%ld", &size, &pos) == 2) packets.emplace_back(pos, size);
     }
-    ASSERT_EQ(packets.size(), size_t(Frames));
+    ASSERT_EQ(packets.size(), size_t(kPrefetchFrames));
     std::string bytes = m_folder.Read("clip.mov");
     for (long i = 0; i < packets[2].second; ++i) bytes[size_t(packets[2].first + i)] = char(0xA5 ^ i);
     m_folder.Write("clip.mov", bytes);
@@ -158,8 +158,8 @@ TEST_P(VideoStreamPrefetcherPeerGpuTest, ADamagedFrameIsNeverHandedOut)
     ExpectFrame(Fetched(prefetcher, 3), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, VideoStreamPrefetcherPeerGpuTest, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<HapCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, VideoStreamPrefetcherPeerGpuTest, ::testing::ValuesIn(kPrefetchCases),
+                         [](const ::testing::TestParamInfo<PrefetchCase>& c) { return std::string(c.param.name); });
 
 using VideoStreamPrefetcherGpuTest = PrefetcherFixture;
 

@@ -58,7 +58,7 @@ std::vector<uint8_t> StartRecord(uint32_t width, uint32_t height, uint32_t kind,
     return record;
 }
 
-std::string ReadFile(const std::string& path)
+std::string ReadWrittenFile(const std::string& path)
 {
     std::ifstream in(path);
     std::stringstream text;
@@ -78,7 +78,7 @@ protected:
         unsetenv("SHM_READER_OUT");
         return started;
     }
-    std::string ReaderLines() const { return ReadFile(m_folder.Disk("reader.txt")); }
+    std::string ReaderLines() const { return ReadWrittenFile(m_folder.Disk("reader.txt")); }
 
     TempFolder m_folder;
 };
@@ -100,12 +100,12 @@ TEST_F(VideoStreamWriterTest, ExportReachesTheReaderRecordByRecord)
 
     // Frames of the full size, an empty one, one exactly filling the block;
     // audio words follow the frame bytes only when there are any.
-    struct Frame {
+    struct WrittenFrame {
         uint32_t frameBytes, audioBytes;
     };
-    const Frame frames[] = {{frameBytes, 0}, {frameBytes, 4 * 800}, {0, 16}, {frameBytes, 1048572}, {1, 0}};
+    const WrittenFrame frames[] = {{frameBytes, 0}, {frameBytes, 4 * 800}, {0, 16}, {frameBytes, 1048572}, {1, 0}};
     int32_t index = 0;
-    for (const Frame& f : frames) {
+    for (const WrittenFrame& f : frames) {
         const std::vector<uint8_t> pixels = Pattern(f.frameBytes, uint32_t(index));
         const std::vector<uint8_t> audio = Pattern(f.audioBytes, uint32_t(index) + 100);
         ASSERT_TRUE(writer.WaitConsumed()) << index;

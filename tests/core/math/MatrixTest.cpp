@@ -15,7 +15,7 @@ using TessTest::VectorNear;
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
+constexpr float kMatrixPi = 3.14159265358979f;
 
 Matrix44 Rows(std::initializer_list<float> v)
 {
@@ -80,7 +80,7 @@ TEST(MatrixTest, ProductAppliesLeftOperandFirst)
 {
     Matrix44 t, r;
     t.SetTranslation(1, 0, 0);
-    r.SetRotationZ(Pi / 2);
+    r.SetRotationZ(kMatrixPi / 2);
     // Translate, then turn: (0,0,0) -> (1,0,0) -> (0,1,0).
     Vector3 p;
     TransformCoord(p, Vector3(0, 0, 0), t * r);
@@ -119,7 +119,7 @@ TEST(MatrixTest, SingleAxisRotationsAreLeftHandedRowForms)
     };
     for (const Case& c : cases) {
         Matrix44 m;
-        const float a = Pi / 2;
+        const float a = kMatrixPi / 2;
         if (c.axis == 0)
             m.SetRotationX(a);
         else if (c.axis == 1)
@@ -228,8 +228,8 @@ TEST(MatrixTest, InverseOnBothPaths)
 TEST(MatrixTest, ProjectionsMapDepthRangeToZeroOne)
 {
     Matrix44 p;
-    p.SetPerspectiveFovLH(Pi / 2, 2.0f, 1.0f, 101.0f);
-    EXPECT_FLOAT_EQ(p.m[1][1], 1.0f / float(std::tan(double(Pi / 4))));
+    p.SetPerspectiveFovLH(kMatrixPi / 2, 2.0f, 1.0f, 101.0f);
+    EXPECT_FLOAT_EQ(p.m[1][1], 1.0f / float(std::tan(double(kMatrixPi / 4))));
     EXPECT_FLOAT_EQ(p.m[0][0], p.m[1][1] / 2.0f);
     EXPECT_EQ(p.m[2][3], 1.0f);
     EXPECT_EQ(p.m[3][3], 0.0f);
@@ -280,7 +280,7 @@ TEST(QuaternionTest, MatrixRoundTripThroughBothBranches)
     EXPECT_EQ(q.w, 1.0f);
 
     Matrix44 rx;
-    rx.SetRotationX(Pi);
+    rx.SetRotationX(kMatrixPi);
     q.SetFromMatrix(rx);
     EXPECT_FLOAT_EQ(q.x, 1.0f);
     EXPECT_EQ(q.y, 0.0f);
@@ -291,7 +291,7 @@ TEST(QuaternionTest, MatrixRoundTripThroughBothBranches)
     EXPECT_TRUE(MatrixNear(back, rx, 1e-6f));
 
     // Angles near pi about each axis and mixed ones reach every branch.
-    const float angles[][3] = {{0, Pi, 0}, {0, 0, Pi}, {0.1f, 3.0f, 0.2f}, {2.9f, 0.1f, 0.3f},
+    const float angles[][3] = {{0, kMatrixPi, 0}, {0, 0, kMatrixPi}, {0.1f, 3.0f, 0.2f}, {2.9f, 0.1f, 0.3f},
                                {0.2f, 0.1f, 3.1f}, {0.3f, -0.6f, 1.9f}, {-2.5f, 1.2f, 0.4f}};
     for (const auto& a : angles) {
         Matrix44 m;

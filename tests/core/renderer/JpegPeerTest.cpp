@@ -30,7 +30,7 @@ struct JpegCase {
     int maxTolerance;
 };
 
-const JpegCase kCases[] = {
+const JpegCase kJpegCases[] = {
     {"s444", "-sample 1x1 -quality 92", 67, 45, false, 1.0, 12},
     {"s422", "-sample 2x1 -quality 92", 67, 45, false, 2.0, 40},
     {"s420", "-sample 2x2 -quality 92", 67, 45, false, 2.0, 40},
@@ -228,7 +228,7 @@ TEST(JpegPeerFaultTest, SmallImagesAtTightPitchStayInBounds)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Baseline, JpegPeerTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Baseline, JpegPeerTest, ::testing::ValuesIn(kJpegCases),
                          [](const ::testing::TestParamInfo<JpegCase>& c) { return std::string(c.param.name); });
 
 } // namespace

@@ -32,7 +32,7 @@ const char* const kAlpha = "-size 37x23 -seed 7 plasma: \\( -size 37x23 gradient
 const char* const kGreyAlpha = "-size 37x23 -seed 7 plasma: -colorspace gray \\( -size 37x23 gradient: \\) "
                                "-alpha off -compose CopyOpacity -composite";
 
-const PngCase kCases[] = {
+const PngCase kPngCases[] = {
     {"grey1", "-size 37x23 pattern:checkerboard -colorspace gray", 0, 1, false},
     {"grey2", kGrey, 0, 2, false},
     {"grey4", kGrey, 0, 4, false},
@@ -128,7 +128,7 @@ TEST_P(PngPeerTest, DecodesLikeImageMagick)
     EXPECT_EQ(differences, 0u) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTypes, PngPeerTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(AllTypes, PngPeerTest, ::testing::ValuesIn(kPngCases),
                          [](const ::testing::TestParamInfo<PngCase>& c) { return std::string(c.param.name); });
 
 } // namespace

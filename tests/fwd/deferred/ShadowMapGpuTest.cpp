@@ -33,7 +33,7 @@ namespace ShadowMaps = Fwd::ShadowMaps;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kShadowPi = 3.14159265358979f;
 
 // (x, y, z, w) = (p, 1) x m.
 void Transform(const Matrix44& m, const Vector3& p, float out[4])
@@ -151,9 +151,9 @@ protected:
 
         m_light.kind = 2;
         m_light.transform.SetTranslation(0, 0, -5);
-        m_light.projection.SetPerspectiveFovLH(kPi / 3, 1.0f, 0.01f, kFar);
+        m_light.projection.SetPerspectiveFovLH(kShadowPi / 3, 1.0f, 0.01f, kFar);
         m_light.DeriveMatrices();
-        m_light.cone = kPi / 6;
+        m_light.cone = kShadowPi / 6;
         m_light.range = kFar;
         m_light.castsShadows = 1;
         m_renderer.SetEffect(nullptr);

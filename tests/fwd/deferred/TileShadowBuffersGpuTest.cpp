@@ -22,7 +22,7 @@ using Tessarine::Scenegraph::LightNode;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kTilePi = 3.14159265358979f;
 
 TEST(TileShadowChannels, EvaluatedLightsTakeTheChannelsInOrderAndOthersNone)
 {
@@ -107,9 +107,9 @@ TEST_F(TileShadowBuffersGpuTest, ASpotLightsShadowLandsInItsChannelAroundTheBox)
     Tessarine::Scenegraph::LightRecord& light = entry.m_light;
     light.kind = 2;
     light.transform.SetTranslation(0, 0, -5);
-    light.projection.SetPerspectiveFovLH(kPi / 3, 1.0f, 0.01f, 20.0f);
+    light.projection.SetPerspectiveFovLH(kTilePi / 3, 1.0f, 0.01f, 20.0f);
     light.DeriveMatrices();
-    light.cone = kPi / 6;
+    light.cone = kTilePi / 6;
     light.range = 20.0f;
     light.castsShadows = 1;
     light.shadowMapSize = 256;

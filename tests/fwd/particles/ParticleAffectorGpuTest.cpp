@@ -81,9 +81,9 @@ std::vector<Particle> MakeParticles()
     return particles;
 }
 
-class TestEmitter : public Fwd::ParticleGPUEmitterNode {
+class AffectorEmitter : public Fwd::ParticleGPUEmitterNode {
 public:
-    explicit TestEmitter(uint32_t index)
+    explicit AffectorEmitter(uint32_t index)
     {
         m_materialIndex = index;
         m_flags = 1; // evaluated this frame
@@ -251,7 +251,7 @@ TEST_F(ParticleAffectorGpuTest, VelocityAffectorPushesAsTheRangeAndModeSay)
 
 TEST_F(ParticleAffectorGpuTest, OnlyTheSelectedEmittersParticlesMove)
 {
-    TestEmitter one(1), two(2), three(3), late(70);
+    AffectorEmitter one(1), two(2), three(3), late(70);
     two.m_flags = 0; // not evaluated this frame: not selected
     struct Case {
         const char* name;

@@ -23,7 +23,7 @@ using Tessarine::Fwd::ParticleCacheStream;
 
 namespace {
 
-constexpr uint32_t kParticles = 64;
+constexpr uint32_t kStreamParticles = 64;
 
 // Frame table entry i's fields: offset at 0, flags at 8, position size at
 // 16, colour size at 24.
@@ -62,9 +62,9 @@ protected:
         ASSERT_NE(slot, nullptr);
         const std::vector<float> positions = ReadBuffer<float>(m_gpu, m_gpuContext, slot->GetPositionBuffer()->GetBuffer());
         const std::vector<uint32_t> colours = ReadBuffer<uint32_t>(m_gpu, m_gpuContext, slot->GetColourBuffer()->GetBuffer());
-        ASSERT_EQ(positions.size(), size_t(kParticles) * 4);
-        ASSERT_EQ(colours.size(), size_t(kParticles) * 2);
-        for (uint32_t k = 0; k < kParticles; ++k) {
+        ASSERT_EQ(positions.size(), size_t(kStreamParticles) * 4);
+        ASSERT_EQ(colours.size(), size_t(kStreamParticles) * 2);
+        for (uint32_t k = 0; k < kStreamParticles; ++k) {
             float position[4];
             uint32_t colour[2];
             PlayableParticle(recorded, k, position, colour);
@@ -80,7 +80,7 @@ TEST_F(ParticleCacheStreamGpuTest, RawAndCompressedFramesPlayFromTheirSlots)
 {
     for (bool compress : {false, true}) {
         SCOPED_TRACE(compress ? "compressed" : "raw");
-        const std::string bytes = PlayableParticleCache(kParticles, 3, compress);
+        const std::string bytes = PlayableParticleCache(kStreamParticles, 3, compress);
         // The recorder's rule compresses these blocks when allowed.
         EXPECT_EQ(ReadAt<uint32_t>(bytes, EntryField(1, 8)), compress ? 3u : 0u);
         ParticleCacheStream stream;
@@ -96,7 +96,7 @@ TEST_F(ParticleCacheStreamGpuTest, RawAndCompressedFramesPlayFromTheirSlots)
 TEST_F(ParticleCacheStreamGpuTest, EightSlotsServeLongerCachesAndEvictedFramesLoadAgain)
 {
     ParticleCacheStream stream;
-    ASSERT_TRUE(Open(stream, PlayableParticleCache(kParticles, 20)));
+    ASSERT_TRUE(Open(stream, PlayableParticleCache(kStreamParticles, 20)));
     std::vector<ParticleCacheSlot*> seen;
     for (uint32_t frame = 0; frame < 20; ++frame) {
         stream.Prefetch(frame, 4);
@@ -118,7 +118,7 @@ TEST_F(ParticleCacheStreamGpuTest, EightSlotsServeLongerCachesAndEvictedFramesLo
 TEST_F(ParticleCacheStreamGpuTest, DamagedFramesAreNeverHandedOut)
 {
     // Room after the last frame, so that only the entry is wrong.
-    const std::string good = PlayableParticleCache(kParticles, 3) + std::string(4096, '\0');
+    const std::string good = PlayableParticleCache(kStreamParticles, 3) + std::string(4096, '\0');
     const struct {
         const char* name;
         size_t field;
@@ -129,7 +129,7 @@ TEST_F(ParticleCacheStreamGpuTest, DamagedFramesAreNeverHandedOut)
         {"block sizes beyond the file", EntryField(1, 16), ~uint64_t(0) - 8, "lies beyond the end of the file"},
         {"raw block of the wrong size", EntryField(1, 8), 0, "position bytes for"},
         {"compressed block cut short", EntryField(1, 16), 3, "position block that does not decompress"},
-        {"compressed block longer than its particles", EntryField(1, 16), uint64_t(kParticles) * 16 + 1,
+        {"compressed block longer than its particles", EntryField(1, 16), uint64_t(kStreamParticles) * 16 + 1,
          "longer than its particles"},
     };
     for (const auto& c : cases) {
@@ -170,7 +170,7 @@ TEST_F(ParticleCacheStreamGpuTest, AStreamClosedWhileFramesAreQueuedEndsItsWorke
 {
     for (int round = 0; round < 20; ++round) {
         auto stream = std::make_unique<ParticleCacheStream>();
-        ASSERT_TRUE(Open(*stream, PlayableParticleCache(kParticles, 20)));
+        ASSERT_TRUE(Open(*stream, PlayableParticleCache(kStreamParticles, 20)));
         stream->Prefetch(uint32_t(round), ParticleCacheStream::kSlots);
         if (round % 2) stream->Close();
         stream.reset();

@@ -34,10 +34,10 @@ constexpr uint32_t kCount = 256;
 // Frames of 1/64 s: every time and delta is exact in binary.
 constexpr float kFrame = 1.0f / 64.0f;
 
-struct Float4 {
+struct NodeFloat4 {
     float x, y, z, w;
 };
-struct Properties {
+struct NodeProperties {
     uint32_t material, line, spawn, trail;
 };
 
@@ -82,7 +82,7 @@ float Half(uint32_t bits)
 }
 
 // The four halves of the two-word packing: x, y, z, w.
-Float4 Unpack(uint32_t first, uint32_t second)
+NodeFloat4 Unpack(uint32_t first, uint32_t second)
 {
     return {Half(first & 0xFFFF), Half(second & 0xFFFF), Half(first >> 16), Half(second >> 16)};
 }
@@ -97,7 +97,7 @@ uint32_t ToHalf(float value)
     return (value < 0 ? 0x8000u : 0u) | (uint32_t(exponent + 14) << 10) | (mantissa & 1023);
 }
 
-void Pack(const Float4& c, uint32_t& first, uint32_t& second)
+void Pack(const NodeFloat4& c, uint32_t& first, uint32_t& second)
 {
     first = ToHalf(c.x) | (ToHalf(c.z) << 16);
     second = ToHalf(c.y) | (ToHalf(c.w) << 16);
@@ -170,25 +170,25 @@ protected:
 
 // ---- the update step
 
-struct Particle {
-    Float4 positionLife, velocityTime, motion;
+struct NodeParticle {
+    NodeFloat4 positionLife, velocityTime, motion;
     uint32_t material;
 };
 
 // One step of the update's formula.
-void ReferenceStep(std::vector<Particle>& particles, const std::vector<Float4>& affector, float dt, float damping,
+void ReferenceStep(std::vector<NodeParticle>& particles, const std::vector<NodeFloat4>& affector, float dt, float damping,
                    float smoothing)
 {
     for (size_t i = 0; i < particles.size(); ++i) {
-        Particle& p = particles[i];
-        const Float4 a = affector[i];
+        NodeParticle& p = particles[i];
+        const NodeFloat4 a = affector[i];
         const float px = p.positionLife.x + a.x + p.velocityTime.x * dt;
         const float py = p.positionLife.y + a.y + p.velocityTime.y * dt;
         const float pz = p.positionLife.z + a.z + p.velocityTime.z * dt;
         const float life = p.positionLife.w - dt;
         const float sx = px - p.positionLife.x, sy = py - p.positionLife.y, sz = pz - p.positionLife.z;
         const float k = dt < 0.0001f ? 1.0f : smoothing;
-        Float4 m{sx + k * (p.motion.x - sx), sy + k * (p.motion.y - sy), sz + k * (p.motion.z - sz), 0};
+        NodeFloat4 m{sx + k * (p.motion.x - sx), sy + k * (p.motion.y - sy), sz + k * (p.motion.z - sz), 0};
         m.w = p.motion.w + std::sqrt(m.x * m.x * dt * dt + m.y * m.y * dt * dt + m.z * m.z * dt * dt);
         if (life <= 0.0f) m = {0, 0, 0, 0};
         p.positionLife = {px, py, pz, life};
@@ -201,7 +201,7 @@ void ReferenceStep(std::vector<Particle>& particles, const std::vector<Float4>& 
 TEST_F(ParticleSystemGpuTest, StepsMatchTheUpdateFormulaAndListParticlesByEmitter)
 {
     TestAffector pushing("push");
-    std::vector<Float4> push(kCount);
+    std::vector<NodeFloat4> push(kCount);
     for (uint32_t i = 0; i < kCount; ++i) push[i] = {0.0f, 0.01f * float(i % 4), -0.002f, 0.0f};
     pushing.m_onApply = [&](Fwd::RenderContext*, Fwd::ParticleGPUBufferSet* buffers) {
         Upload(buffers->m_affectorVelocity, push);
@@ -215,7 +215,7 @@ TEST_F(ParticleSystemGpuTest, StepsMatchTheUpdateFormulaAndListParticlesByEmitte
 
     // Particles of materials 1 to 3, some dead already, some dying in the
     // second step, and a few whose record lies past the material table.
-    std::vector<Particle> particles(kCount);
+    std::vector<NodeParticle> particles(kCount);
     for (uint32_t i = 0; i < kCount; ++i) {
         float life = 2.0f + 0.01f * float(i);
         if (i % 7 == 0) life = 0.0f;
@@ -225,9 +225,9 @@ TEST_F(ParticleSystemGpuTest, StepsMatchTheUpdateFormulaAndListParticlesByEmitte
         particles[i].motion = {0.1f, 0.0f, -0.2f, 0.5f};
         particles[i].material = i % 13 == 0 ? 200 : 1 + i % 3;
     }
-    std::vector<Float4> positions, velocities, motions;
-    std::vector<Properties> properties;
-    for (const Particle& p : particles) {
+    std::vector<NodeFloat4> positions, velocities, motions;
+    std::vector<NodeProperties> properties;
+    for (const NodeParticle& p : particles) {
         positions.push_back(p.positionLife);
         velocities.push_back(p.velocityTime);
         motions.push_back(p.motion);
@@ -242,12 +242,12 @@ TEST_F(ParticleSystemGpuTest, StepsMatchTheUpdateFormulaAndListParticlesByEmitte
         Frame(float(step) * kFrame);
         ReferenceStep(particles, push, kFrame, 0.5f, 0.25f);
     }
-    const auto gotPositions = Read<Float4>(Buffers().m_positionLife);
-    const auto gotVelocities = Read<Float4>(Buffers().m_velocityTime);
-    const auto gotMotions = Read<Float4>(Buffers().m_motion);
+    const auto gotPositions = Read<NodeFloat4>(Buffers().m_positionLife);
+    const auto gotVelocities = Read<NodeFloat4>(Buffers().m_velocityTime);
+    const auto gotMotions = Read<NodeFloat4>(Buffers().m_motion);
     ASSERT_EQ(gotPositions.size(), kCount);
     for (uint32_t i = 0; i < kCount; ++i) {
-        const Particle& p = particles[i];
+        const NodeParticle& p = particles[i];
         EXPECT_NEAR(gotPositions[i].x, p.positionLife.x, 1e-4f) << i;
         EXPECT_NEAR(gotPositions[i].y, p.positionLife.y, 1e-4f) << i;
         EXPECT_NEAR(gotPositions[i].z, p.positionLife.z, 1e-4f) << i;
@@ -313,7 +313,7 @@ TEST_F(ParticleSystemGpuTest, TheRespawnListHoldsExactlyTheDeadParticles)
         // The restart leaves every particle dead: all are listed.
         EXPECT_EQ(respawnCount, kCount);
 
-        std::vector<Float4> positions(kCount);
+        std::vector<NodeFloat4> positions(kCount);
         std::set<uint32_t> dead;
         for (uint32_t i = 0; i < kCount; ++i) {
             const bool dies = i % 3 == 0 || i > 200;
@@ -478,8 +478,8 @@ TEST_F(ParticleSystemGpuTest, MetricsReadLiveCountsBackFourFramesLate)
     Start();
     Frame(0.0f);
     // 30 live particles of record 1 (the first emitter), 12 of record 2.
-    std::vector<Float4> positions(kCount, Float4{0, 0, 0, 0});
-    std::vector<Properties> properties(kCount, Properties{0, 0, 0, 0});
+    std::vector<NodeFloat4> positions(kCount, NodeFloat4{0, 0, 0, 0});
+    std::vector<NodeProperties> properties(kCount, NodeProperties{0, 0, 0, 0});
     for (uint32_t i = 0; i < 42; ++i) {
         positions[i].w = 100.0f;
         properties[i].material = i < 30 ? 1 : 2;
@@ -526,9 +526,9 @@ TEST_F(ParticleSystemGpuTest, ShadingFadesByAgeWithTheEmittersMaterial)
     // fading out, nearly dead; and one particle of a record past the table.
     const float lives[] = {1.0f, 0.9f, 0.5f, 0.3f, 0.05f, 0.5f};
     const uint32_t materials[] = {1, 1, 1, 1, 1, 200};
-    const Float4 colour{0.5f, 0.25f, 1.0f, 0.75f};
-    std::vector<Float4> positions(kCount, Float4{0, 0, 0, 0}), velocities(kCount, Float4{0, 0, 0, 1});
-    std::vector<Properties> properties(kCount, Properties{1, 0, 0, 0});
+    const NodeFloat4 colour{0.5f, 0.25f, 1.0f, 0.75f};
+    std::vector<NodeFloat4> positions(kCount, NodeFloat4{0, 0, 0, 0}), velocities(kCount, NodeFloat4{0, 0, 0, 1});
+    std::vector<NodeProperties> properties(kCount, NodeProperties{1, 0, 0, 0});
     std::vector<uint32_t> colours(kCount * 2, 0);
     for (uint32_t i = 0; i < 6; ++i) {
         positions[i].w = lives[i] + kFrame; // the step takes one frame off
@@ -542,7 +542,7 @@ TEST_F(ParticleSystemGpuTest, ShadingFadesByAgeWithTheEmittersMaterial)
     Frame(kFrame);
 
     const auto shaded = Read<uint32_t>(Buffers().m_shadedColour);
-    const auto after = Read<Float4>(Buffers().m_positionLife);
+    const auto after = Read<NodeFloat4>(Buffers().m_positionLife);
     ASSERT_EQ(shaded.size(), kCount * 2);
     for (uint32_t i = 0; i < 6; ++i) {
         // Record 1 holds the emitter's material; a record past the table
@@ -555,7 +555,7 @@ TEST_F(ParticleSystemGpuTest, ShadingFadesByAgeWithTheEmittersMaterial)
         float x = age < fi ? age / fi : age > fo ? 1.0f - (age - fo) / (1.0f - fo) : 1.0f;
         x = std::clamp(x, 0.0f, 1.0f);
         const float fade = std::pow(x * x * (3.0f - 2.0f * x), power);
-        const Float4 got = Unpack(shaded[2 * i], shaded[2 * i + 1]);
+        const NodeFloat4 got = Unpack(shaded[2 * i], shaded[2 * i + 1]);
         EXPECT_NEAR(got.x, (1.0f * diffuse + emissive) * colour.x * red, 4e-3f) << i;
         EXPECT_NEAR(got.y, (1.0f * diffuse + emissive) * colour.y, 4e-3f) << i;
         EXPECT_NEAR(got.w, colour.w * fade * alpha, 4e-3f) << i;
@@ -570,7 +570,7 @@ TEST_F(ParticleSystemGpuTest, InterpolationPlacesParticlesBetweenFixedSteps)
     m_system.m_fixedUpdateRate.SetValue(8.0f); // steps of 1/8 s: one every eight frames
     Start();
     Frame(0.0f);
-    std::vector<Float4> positions(kCount), velocities(kCount);
+    std::vector<NodeFloat4> positions(kCount), velocities(kCount);
     for (uint32_t i = 0; i < kCount; ++i) {
         positions[i] = {0, 0, 0, 100.0f};
         velocities[i] = {float(i % 5), -1.0f, 0.5f, 100.0f};
@@ -579,10 +579,10 @@ TEST_F(ParticleSystemGpuTest, InterpolationPlacesParticlesBetweenFixedSteps)
     Upload(Buffers().m_velocityTime, velocities);
     int steps = 0;
     for (int frame = 1; frame <= 12; ++frame) {
-        const auto before = Read<Float4>(Buffers().m_positionLife);
+        const auto before = Read<NodeFloat4>(Buffers().m_positionLife);
         Frame(float(frame) * kFrame);
-        const auto now = Read<Float4>(Buffers().m_positionLife);
-        const auto previous = Read<Float4>(Buffers().m_previousPositionLife);
+        const auto now = Read<NodeFloat4>(Buffers().m_positionLife);
+        const auto previous = Read<NodeFloat4>(Buffers().m_previousPositionLife);
         const auto displacement = Read<uint32_t>(Buffers().m_displacement);
         const bool stepped = now[3].x != before[3].x;
         steps += stepped;
@@ -590,7 +590,7 @@ TEST_F(ParticleSystemGpuTest, InterpolationPlacesParticlesBetweenFixedSteps)
         EXPECT_GE(fraction, 0.0f);
         EXPECT_LT(fraction, 1.0f);
         for (uint32_t i : {0u, 3u, 4u}) {
-            const Float4 d = Unpack(displacement[2 * i], displacement[2 * i + 1]);
+            const NodeFloat4 d = Unpack(displacement[2 * i], displacement[2 * i + 1]);
             EXPECT_NEAR(d.x, (fraction - 1.0f) * (now[i].x - previous[i].x), 2e-3f) << frame << " " << i;
             EXPECT_NEAR(d.y, (fraction - 1.0f) * (now[i].y - previous[i].y), 2e-3f) << frame << " " << i;
         }
@@ -613,7 +613,7 @@ TEST_F(ParticleSystemGpuTest, ParentToVertexNodesFollowAParticle)
     m_system.m_worldMatrix.SetTranslation(10.0f, 0.0f, 0.0f);
     Start();
     Frame(0.0f);
-    std::vector<Float4> positions(kCount);
+    std::vector<NodeFloat4> positions(kCount);
     for (uint32_t i = 0; i < kCount; ++i) positions[i] = {float(i), 2.0f, -1.0f, 100.0f};
     Upload(Buffers().m_positionLife, positions);
     for (int frame = 1; frame <= 5; ++frame) {

@@ -28,12 +28,12 @@ using Emitter = Tessarine::Fwd::ParticleGPUPrimitiveEmitterNode;
 
 namespace {
 
-constexpr uint32_t kParticles = 256;
+constexpr uint32_t kEmitterParticles = 256;
 
-struct Particle {
+struct EmittedParticle {
     float x, y, z, life;
 };
-struct Properties {
+struct EmitterProperties {
     uint32_t materialIndex, lineIndex, spawnCount, trailSource;
 };
 
@@ -51,20 +51,20 @@ protected:
         FwdGpuFixture::SetUp();
         m_set = std::make_unique<Fwd::ParticleGPUBufferSet>();
         Fwd::ParticleGPUBufferSet& s = *m_set;
-        s.m_positionLife = Make(kParticles, 16);
-        s.m_velocityTime = Make(kParticles, 16);
-        s.m_colour = Make(kParticles, 8);
-        s.m_property = Make(kParticles, 16);
-        s.m_emissionPosition = Make(kParticles, 16);
-        s.m_particleNormal = Make(kParticles, 8);
+        s.m_positionLife = Make(kEmitterParticles, 16);
+        s.m_velocityTime = Make(kEmitterParticles, 16);
+        s.m_colour = Make(kEmitterParticles, 8);
+        s.m_property = Make(kEmitterParticles, 16);
+        s.m_emissionPosition = Make(kEmitterParticles, 16);
+        s.m_particleNormal = Make(kEmitterParticles, 8);
         s.m_emitterParticleCounts = Make(256, 4);
         s.m_respawnOffsets = Make(4, 4);
-        s.m_respawnList = Make(kParticles, 4);
-        s.m_affectorVelocity = Make(kParticles, 16);
+        s.m_respawnList = Make(kEmitterParticles, 4);
+        s.m_affectorVelocity = Make(kEmitterParticles, 16);
         auto* count = new D3D11::RawBuffer();
         ASSERT_TRUE(count->Create(16, true, false));
         s.m_respawnCount.Reset(count);
-        s.m_particleCount = kParticles;
+        s.m_particleCount = kEmitterParticles;
         s.ResetMaterials();
         s.m_stepDelta = 1.0f;
         // Holds the shared emission effect for the whole test, so that the
@@ -130,11 +130,11 @@ protected:
     // count of each material record, the respawn offset at 0.
     void ListDeadParticles(const std::vector<uint32_t>* list = nullptr, uint32_t listed = 0)
     {
-        const auto particles = Read<Particle>(m_set->m_positionLife);
-        const auto properties = Read<Properties>(m_set->m_property);
-        std::vector<uint32_t> dead(kParticles, 0), live(256, 0);
+        const auto particles = Read<EmittedParticle>(m_set->m_positionLife);
+        const auto properties = Read<EmitterProperties>(m_set->m_property);
+        std::vector<uint32_t> dead(kEmitterParticles, 0), live(256, 0);
         uint32_t count = 0;
-        for (uint32_t i = 0; i < kParticles; ++i) {
+        for (uint32_t i = 0; i < kEmitterParticles; ++i) {
             if (particles[i].life <= 0.0f)
                 dead[count++] = i;
             else
@@ -170,17 +170,17 @@ protected:
         }
     }
 
-    std::vector<Particle> Live()
+    std::vector<EmittedParticle> Live()
     {
-        std::vector<Particle> out;
-        for (const Particle& p : Read<Particle>(m_set->m_positionLife))
+        std::vector<EmittedParticle> out;
+        for (const EmittedParticle& p : Read<EmittedParticle>(m_set->m_positionLife))
             if (p.life > 0.0f) out.push_back(p);
         return out;
     }
     uint32_t LiveCount() { return uint32_t(Live().size()); }
 
     // Every particle dead again.
-    void KillAll() { Write(m_set->m_positionLife, std::vector<Particle>(kParticles, Particle{0, 0, 0, 0})); }
+    void KillAll() { Write(m_set->m_positionLife, std::vector<EmittedParticle>(kEmitterParticles, EmittedParticle{0, 0, 0, 0})); }
 
     std::unique_ptr<Fwd::ParticleGPUBufferSet> m_set;
     std::vector<Tessarine::Core::Ref<D3D11::StructuredBuffer>> m_own;
@@ -246,7 +246,7 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, EachShapeEmitsInsideItsShape)
         const auto live = Live();
         ASSERT_EQ(live.size(), 200u);
         float spread = 0.0f;
-        for (const Particle& p : live) {
+        for (const EmittedParticle& p : live) {
             const float x = (p.x - kAt[0]) / kScale, y = (p.y - kAt[1]) / kScale, z = (p.z - kAt[2]) / kScale;
             ASSERT_TRUE(c.inside(x, y, z)) << "at " << x << ", " << y << ", " << z;
             spread = std::max(spread, std::sqrt(x * x + y * y + z * z));
@@ -266,12 +266,12 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, EmissionVelocityLeavesAlongTheShapeNorma
     e.m_emitOnSurface = 1;
     e.m_emissionVelocity.SetValue(3.0f);
     Step();
-    const auto particles = Read<Particle>(m_set->m_positionLife);
-    const auto velocities = Read<Particle>(m_set->m_velocityTime);
+    const auto particles = Read<EmittedParticle>(m_set->m_positionLife);
+    const auto velocities = Read<EmittedParticle>(m_set->m_velocityTime);
     uint32_t checked = 0;
-    for (uint32_t i = 0; i < kParticles; ++i) {
+    for (uint32_t i = 0; i < kEmitterParticles; ++i) {
         if (particles[i].life <= 0.0f) continue;
-        const Particle& v = velocities[i];
+        const EmittedParticle& v = velocities[i];
         EXPECT_NEAR(v.x, 3.0f * particles[i].x, 1e-3f);
         EXPECT_NEAR(v.y, 3.0f * particles[i].y, 1e-3f);
         EXPECT_NEAR(v.z, 3.0f * particles[i].z, 1e-3f);
@@ -298,7 +298,7 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, EmissionFollowsTheBudgetAndTheRate)
         {"the budget after four steps", 100, 1, 0.25f, 4, 100},
         {"held at the budget", 100, 1, 0.25f, 6, 100},
         {"budget 0.6 truncates to none", 0.6f, 1000, 1, 2, 0},
-        {"budget above the system's count", 1000, 1000, 1, 1, kParticles},
+        {"budget above the system's count", 1000, 1000, 1, 1, kEmitterParticles},
         {"a quarter particle a step owes none for three steps", 8, 1.0f / 32, 1, 3, 0},
         {"the fourth step's whole particle", 8, 1.0f / 32, 1, 4, 1},
         {"one each time the fraction crosses a whole", 8, 1.0f / 32, 1, 8, 2},
@@ -349,26 +349,26 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, WithoutRespawningTheBudgetIsEmittedOnce)
 TEST_F(ParticlePrimitiveEmitterGpuTest, OnlyListedDeadSlotsAreWritten)
 {
     // Every particle alive with a marker life, except four.
-    std::vector<Particle> all(kParticles, Particle{9, 9, 9, 7.0f});
+    std::vector<EmittedParticle> all(kEmitterParticles, EmittedParticle{9, 9, 9, 7.0f});
     const std::set<uint32_t> dead = {3, 50, 51, 200};
     for (uint32_t i : dead) all[i].life = 0.0f;
     Write(m_set->m_positionLife, all);
     AddEmitter(1000.0f);
     Step();
-    auto after = Read<Particle>(m_set->m_positionLife);
-    for (uint32_t i = 0; i < kParticles; ++i) {
+    auto after = Read<EmittedParticle>(m_set->m_positionLife);
+    for (uint32_t i = 0; i < kEmitterParticles; ++i) {
         if (dead.count(i))
             EXPECT_FLOAT_EQ(after[i].life, 100.0f) << "dead slot " << i << " refilled";
         else
             EXPECT_FLOAT_EQ(after[i].life, 7.0f) << "live particle " << i << " untouched";
     }
     // A list that names a live particle: it is skipped, the dead one written.
-    all.assign(kParticles, Particle{9, 9, 9, 7.0f});
+    all.assign(kEmitterParticles, EmittedParticle{9, 9, 9, 7.0f});
     all[10].life = 0.0f;
     Write(m_set->m_positionLife, all);
     const std::vector<uint32_t> list = {20, 10};
     Step(&list, 2);
-    after = Read<Particle>(m_set->m_positionLife);
+    after = Read<EmittedParticle>(m_set->m_positionLife);
     EXPECT_FLOAT_EQ(after[20].life, 7.0f);
     EXPECT_FLOAT_EQ(after[10].life, 100.0f);
     EXPECT_EQ(Read<uint32_t>(m_emitters[0]->GetEmissionCounter())[0], 4u + 1u) << "serials taken";
@@ -377,7 +377,7 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, OnlyListedDeadSlotsAreWritten)
 TEST_F(ParticlePrimitiveEmitterGpuTest, TwoEmittersShareTheDeadSlotsInListOrder)
 {
     // Ten dead slots listed; stale entries after the count repeat some of them.
-    std::vector<Particle> all(kParticles, Particle{9, 9, 9, 7.0f});
+    std::vector<EmittedParticle> all(kEmitterParticles, EmittedParticle{9, 9, 9, 7.0f});
     std::vector<uint32_t> list;
     for (uint32_t i = 0; i < 10; ++i) {
         all[100 + i].life = 0.0f;
@@ -389,8 +389,8 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, TwoEmittersShareTheDeadSlotsInListOrder)
     Emitter& second = AddEmitter(10.0f);
     second.m_respawn = 0;
     Step(&list, 10);
-    const auto after = Read<Particle>(m_set->m_positionLife);
-    const auto properties = Read<Properties>(m_set->m_property);
+    const auto after = Read<EmittedParticle>(m_set->m_positionLife);
+    const auto properties = Read<EmitterProperties>(m_set->m_property);
     for (uint32_t i = 0; i < 10; ++i) {
         EXPECT_FLOAT_EQ(after[100 + i].life, 100.0f);
         EXPECT_EQ(properties[100 + i].materialIndex, i < 6 ? first.GetMaterialIndex() : second.GetMaterialIndex())
@@ -429,9 +429,9 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, MaterialRecordsAreTakenInOrderUntilTheTa
     }
     // Each emitter's particles carry its record.
     std::vector<uint32_t> perRecord(4, 0);
-    const auto properties = Read<Properties>(m_set->m_property);
-    const auto particles = Read<Particle>(m_set->m_positionLife);
-    for (uint32_t i = 0; i < kParticles; ++i)
+    const auto properties = Read<EmitterProperties>(m_set->m_property);
+    const auto particles = Read<EmittedParticle>(m_set->m_positionLife);
+    for (uint32_t i = 0; i < kEmitterParticles; ++i)
         if (particles[i].life > 0.0f) ++perRecord[std::min(properties[i].materialIndex, 3u)];
     EXPECT_EQ(perRecord, (std::vector<uint32_t>{0, 10, 10, 10}));
 
@@ -478,10 +478,10 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, EmissionColourComesFromTheColourControlN
         e.m_colourSelectionMode = c.selectionMode;
         e.m_colourSelectionParameter.SetValue(0.0f);
         Step();
-        const auto particles = Read<Particle>(m_set->m_positionLife);
+        const auto particles = Read<EmittedParticle>(m_set->m_positionLife);
         const auto colours = Read<uint32_t>(m_set->m_colour);
         uint32_t checked = 0;
-        for (uint32_t i = 0; i < kParticles; ++i) {
+        for (uint32_t i = 0; i < kEmitterParticles; ++i) {
             if (particles[i].life <= 0.0f) continue;
             const uint32_t a = colours[2 * i], b = colours[2 * i + 1];
             const float rgba[4] = {HalfToFloat(a & 0xFFFF), HalfToFloat(b & 0xFFFF), HalfToFloat(a >> 16),
@@ -507,11 +507,11 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, RepeatableRandomsPlaceASlotTheSameWayEac
         e.m_repeatableRandoms = c.repeatable;
         e.m_respawn = 1;
         Step();
-        const auto first = Read<Particle>(m_set->m_positionLife);
+        const auto first = Read<EmittedParticle>(m_set->m_positionLife);
         KillAll();
         m_context->m_time += 0.5f;
         Step();
-        const auto second = Read<Particle>(m_set->m_positionLife);
+        const auto second = Read<EmittedParticle>(m_set->m_positionLife);
         bool same = true;
         for (uint32_t i = 0; i < 50; ++i)
             same = same && first[i].x == second[i].x && first[i].y == second[i].y && first[i].z == second[i].z;
@@ -564,11 +564,11 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, InTheAffectorPassTheEmitterDragsItsOwnLi
         e.m_parentTransformWeight.SetValue(c.weight);
         e.m_worldMatrix.m[3][0] += 1.0f;
         e.ApplyAffector(m_context.get(), m_set.get());
-        const auto shifts = Read<Particle>(m_set->m_affectorVelocity);
-        const auto properties = Read<Properties>(m_set->m_property);
-        const auto particles = Read<Particle>(m_set->m_positionLife);
+        const auto shifts = Read<EmittedParticle>(m_set->m_affectorVelocity);
+        const auto properties = Read<EmitterProperties>(m_set->m_property);
+        const auto particles = Read<EmittedParticle>(m_set->m_positionLife);
         uint32_t own = 0;
-        for (uint32_t i = 0; i < kParticles; ++i) {
+        for (uint32_t i = 0; i < kEmitterParticles; ++i) {
             const bool mine = particles[i].life > 0.0f && properties[i].materialIndex == e.GetMaterialIndex();
             own += mine;
             ASSERT_NEAR(shifts[i].x, mine ? c.expectedShift : 0.0f, 1e-4f) << "particle " << i;
@@ -588,10 +588,10 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, InTheAffectorPassTheEmissionVelocityIsGi
     // The particles have no speed yet; the pass gives them 2 along the normal.
     e.m_emissionVelocity.SetValue(2.0f);
     e.ApplyAffector(m_context.get(), m_set.get());
-    const auto particles = Read<Particle>(m_set->m_positionLife);
-    const auto velocities = Read<Particle>(m_set->m_velocityTime);
+    const auto particles = Read<EmittedParticle>(m_set->m_positionLife);
+    const auto velocities = Read<EmittedParticle>(m_set->m_velocityTime);
     uint32_t checked = 0;
-    for (uint32_t i = 0; i < kParticles; ++i) {
+    for (uint32_t i = 0; i < kEmitterParticles; ++i) {
         if (particles[i].life <= 0.0f) continue;
         EXPECT_NEAR(velocities[i].x, 2.0f * particles[i].x, 1e-3f);
         EXPECT_NEAR(velocities[i].y, 2.0f * particles[i].y, 1e-3f);
@@ -606,7 +606,7 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, EmissionFromParticlesStartsAtTheParentPa
 {
     // Parents alive at known places; the list pairs dead slots with them,
     // and names a live slot and a parent out of range, which are skipped.
-    std::vector<Particle> all(kParticles, Particle{0, 0, 0, 0});
+    std::vector<EmittedParticle> all(kEmitterParticles, EmittedParticle{0, 0, 0, 0});
     all[1] = {1, 2, 3, 5};
     all[2] = {-4, 0, 1, 5};
     all[9] = {7, 7, 7, 5};
@@ -617,7 +617,7 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, EmissionFromParticlesStartsAtTheParentPa
     m_set->ResetMaterials();
     e.RegisterMaterial(m_set.get());
     e.EnsureEmissionCounter();
-    const uint32_t pairs[][2] = {{40, 1}, {41, 2}, {42, 1}, {9, 2}, {43, kParticles + 5}};
+    const uint32_t pairs[][2] = {{40, 1}, {41, 2}, {42, 1}, {9, 2}, {43, kEmitterParticles + 5}};
     Tessarine::Core::Ref<D3D11::StructuredBuffer> list(new D3D11::StructuredBuffer());
     ASSERT_TRUE(list->Create(5, 8, false, false, pairs));
     Tessarine::Core::Ref<D3D11::DrawIndirectArgumentBuffer> arguments(new D3D11::DrawIndirectArgumentBuffer());
@@ -625,10 +625,10 @@ TEST_F(ParticlePrimitiveEmitterGpuTest, EmissionFromParticlesStartsAtTheParentPa
     ASSERT_TRUE(arguments->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch, words));
     ASSERT_TRUE(e.CanEmitFromParticles());
     e.EmitFromParticles(m_context.get(), m_set.get(), list, arguments);
-    const auto after = Read<Particle>(m_set->m_positionLife);
+    const auto after = Read<EmittedParticle>(m_set->m_positionLife);
     const struct {
         uint32_t slot;
-        Particle expected;
+        EmittedParticle expected;
     } expected[] = {{40, {1, 2, 3, 100}}, {41, {-4, 0, 1, 100}}, {42, {1, 2, 3, 100}}, {9, {7, 7, 7, 5}},
                     {43, {0, 0, 0, 0}}};
     for (const auto& x : expected) {
@@ -663,7 +663,7 @@ protected:
         m_emitter->m_life.SetValue(0.5f);
         m_emitter->m_lifeRandomness.SetValue(0.0f);
         m_system->CollectNodes();
-        m_system->SetParticleCount(kParticles);
+        m_system->SetParticleCount(kEmitterParticles);
     }
     void TearDown() override
     {
@@ -689,7 +689,7 @@ protected:
     uint32_t Live()
     {
         uint32_t n = 0;
-        for (const Particle& p : ReadStructuredBuffer<Particle>(m_system->GetBufferSet()->m_positionLife))
+        for (const EmittedParticle& p : ReadStructuredBuffer<EmittedParticle>(m_system->GetBufferSet()->m_positionLife))
             n += p.life > 0.0f;
         return n;
     }

@@ -23,10 +23,10 @@ using Request = FXBase::PropertyRequest;
 
 namespace {
 
-struct ReleaseNode {
+struct ReleaseFamilyNode {
     void operator()(FXBase::Node* node) const { node->Release(); }
 };
-using Held = std::unique_ptr<FXBase::Node, ReleaseNode>;
+using FamilyHeld = std::unique_ptr<FXBase::Node, ReleaseFamilyNode>;
 
 // "group/name=default" for every property after the base's two groups.
 std::vector<std::string> OwnProperties(FXBase::Node& node)
@@ -67,11 +67,11 @@ std::vector<std::string> ListTexts(FXBase::Node& node, const char* group, const 
 
 TEST(FamilyBases, RegisterTheirPropertiesAfterTheTransform)
 {
-    Held effector(new FwdBaseMoEffectorNode("Sine Effector", false));
-    Held quantise(new FwdBaseMoEffectorNode("Quantise Effector", true));
-    Held deformer(new FwdBaseObjectDeformerNode("Deformer", true));
-    Held plain(new FwdBaseObjectDeformerNode("Deformer", false));
-    Held generator(new FwdBaseGeneratorNode("Noise"));
+    FamilyHeld effector(new FwdBaseMoEffectorNode("Sine Effector", false));
+    FamilyHeld quantise(new FwdBaseMoEffectorNode("Quantise Effector", true));
+    FamilyHeld deformer(new FwdBaseObjectDeformerNode("Deformer", true));
+    FamilyHeld plain(new FwdBaseObjectDeformerNode("Deformer", false));
+    FamilyHeld generator(new FwdBaseGeneratorNode("Noise"));
     const std::vector<std::string> effectorProperties = {
         "Attributes/Blend Amount=1.00", "Attributes/Space=0.00", "Falloff/Falloff Mode=6.00",
         "Falloff/Linear Falloff Axis=0.00", "Falloff/Falloff=10.0", "Falloff/Inner Falloff=0.00",
@@ -109,9 +109,9 @@ TEST(FamilyBases, RegisterTheirPropertiesAfterTheTransform)
 
 TEST(FamilyBases, AnswerWidgetsListsAndResourceTypes)
 {
-    Held effector(new FwdBaseMoEffectorNode("Effector", false));
-    Held deformer(new FwdBaseObjectDeformerNode("Deformer", true));
-    Held generator(new FwdBaseGeneratorNode("Noise"));
+    FamilyHeld effector(new FwdBaseMoEffectorNode("Effector", false));
+    FamilyHeld deformer(new FwdBaseObjectDeformerNode("Deformer", true));
+    FamilyHeld generator(new FwdBaseGeneratorNode("Noise"));
     EXPECT_EQ(ListTexts(*effector, "Falloff", "Falloff Mode"),
               (std::vector<std::string>{"0 Infinite", "5 Linear", "6 Sphere", "9 Procedural", "1 Box"}));
     EXPECT_EQ(ListTexts(*effector, "Attributes", "Space"),
@@ -152,7 +152,7 @@ TEST(FamilyBases, AnswerWidgetsListsAndResourceTypes)
 
 TEST(FamilyBases, EffectorFalloffControlsFollowTheMode)
 {
-    Held effector(new FwdBaseMoEffectorNode("Effector", false));
+    FamilyHeld effector(new FwdBaseMoEffectorNode("Effector", false));
     auto* mode = dynamic_cast<FXBase::PropertyNumber*>(effector->FindProperty("Falloff", "Falloff Mode"));
     ASSERT_NE(mode, nullptr);
     const char* const controls[] = {"Invert Falloff", "Falloff", "Inner Falloff", "Falloff Power",
@@ -206,7 +206,7 @@ float EnvelopeAt(Scenegraph::Envelope& envelope, float seconds)
 
 TEST(FamilyBases, TheDeformerBaseHandsItsSettingsToTheRunTimeDeformer)
 {
-    std::unique_ptr<TestDeformerType, ReleaseNode> held(new TestDeformerType(true));
+    std::unique_ptr<TestDeformerType, ReleaseFamilyNode> held(new TestDeformerType(true));
     TestDeformerType& node = *held;
     const struct {
         const char* group;
@@ -257,7 +257,7 @@ TEST(FamilyBases, TheDeformerBaseHandsItsSettingsToTheRunTimeDeformer)
     }
 
     // Without a falloff only the blend is bound and the falloff stays off.
-    std::unique_ptr<TestDeformerType, ReleaseNode> heldPlain(new TestDeformerType(false));
+    std::unique_ptr<TestDeformerType, ReleaseFamilyNode> heldPlain(new TestDeformerType(false));
     TestDeformerType& plain = *heldPlain;
     SetNumber(plain, "Attributes", "Blend Amount", 0.5f);
     plain.m_node.m_falloffEnabled = 7;
@@ -287,7 +287,7 @@ TEST(FamilyBases, VideoProcessingPropertiesFollowTheFlags)
         {false, false, false, {}},
     };
     for (const Case& c : cases) {
-        Held node(new FwdBaseVideoProcessingNode("Effect", c.video, c.blend, c.channels));
+        FamilyHeld node(new FwdBaseVideoProcessingNode("Effect", c.video, c.blend, c.channels));
         EXPECT_EQ(OwnProperties(*node), c.properties) << c.video << c.blend << c.channels;
         EXPECT_EQ(node->GetColour(), 0xD5CA97);
         EXPECT_EQ(node->GetNodeShape(), 8);
@@ -297,7 +297,7 @@ TEST(FamilyBases, VideoProcessingPropertiesFollowTheFlags)
 
 TEST(FamilyBases, PostEffectBlendModesFollowTheChannelsAndPreviewsExcludeEachOther)
 {
-    Held effect(new FwdBaseVideoProcessingNode("Colour Correction", false, true, true));
+    FamilyHeld effect(new FwdBaseVideoProcessingNode("Colour Correction", false, true, true));
     auto set = [&](FXBase::Node& node, const char* group, const char* name, float value) {
         auto* number = dynamic_cast<FXBase::PropertyNumber*>(node.FindProperty(group, name));
         ASSERT_NE(number, nullptr) << name;
@@ -316,7 +316,7 @@ TEST(FamilyBases, PostEffectBlendModesFollowTheChannelsAndPreviewsExcludeEachOth
     effect->Activate();
     EXPECT_EQ(static_cast<FwdBaseVideoProcessingNode&>(*effect).GetChannelMask(), 8u);
 
-    Held video(new FwdBaseVideoProcessingNode("Video Source", true, true, true));
+    FamilyHeld video(new FwdBaseVideoProcessingNode("Video Source", true, true, true));
     auto value = [&](const char* name) {
         return dynamic_cast<FXBase::PropertyNumber*>(video->FindProperty("Attributes", name))->GetChannelValue(0);
     };

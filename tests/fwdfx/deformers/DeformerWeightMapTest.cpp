@@ -36,10 +36,10 @@ public:
     Fwd::ObjectNode m_node;
 };
 
-struct ReleaseNode {
+struct ReleaseWeightMapNode {
     void operator()(FXBase::Node* node) const { node->Release(); }
 };
-template <class T> using Held = std::unique_ptr<T, ReleaseNode>;
+template <class T> using WeightMapHeld = std::unique_ptr<T, ReleaseWeightMapNode>;
 
 class DeformerWeightMapGpuTest : public TessTest::DrawGpuFixture {
 protected:
@@ -79,8 +79,8 @@ protected:
     }
 
     Fwd::ObjectLoaderHandler* m_handler = nullptr;
-    Held<TestObject> m_object{new TestObject()};
-    Held<TestDeformer> m_deformer{new TestDeformer()};
+    WeightMapHeld<TestObject> m_object{new TestObject()};
+    WeightMapHeld<TestDeformer> m_deformer{new TestDeformer()};
     FXBase::Layer* m_layer = nullptr;
 };
 

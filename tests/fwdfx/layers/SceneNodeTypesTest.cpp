@@ -33,10 +33,10 @@ using TessTest::NodeTypeDocumentTest;
 
 namespace {
 
-struct ReleaseNode {
+struct ReleaseSceneNode {
     void operator()(FXBase::Node* node) const { node->Release(); }
 };
-template <class T> using Held = std::unique_ptr<T, ReleaseNode>;
+template <class T> using Held = std::unique_ptr<T, ReleaseSceneNode>;
 
 FXBase::PropertyNumber* Number(FXBase::Node& node, const char* group, const std::string& name)
 {

@@ -23,7 +23,7 @@ using TessTest::NumberPrp;
 
 namespace {
 
-float Evaluated(Scenegraph::Envelope& e)
+float EvaluatedValue(Scenegraph::Envelope& e)
 {
     e.Evaluate(0.0f);
     return e.GetValue();
@@ -41,9 +41,9 @@ TEST_F(MultiMaterialNodeType, DefaultsAndSavedSettingsReachTheRuntimeEnvelopes)
     EXPECT_STREQ(fresh->GetTypeName(), "Multi Material");
     Fwd::MultiMaterialSelectNode& defaults = fresh->GetSelectNode();
     EXPECT_EQ(FXBase::SceneNodeOf(fresh->GetSceneNode()), static_cast<Scenegraph::BaseNode*>(&defaults));
-    EXPECT_FLOAT_EQ(Evaluated(defaults.m_selectThreshold), 0.5f);
-    EXPECT_FLOAT_EQ(Evaluated(defaults.m_blendSharpness), 0.5f) << "the document's default, not the run-time 10";
-    EXPECT_FLOAT_EQ(Evaluated(defaults.m_falloffPower), 1.0f);
+    EXPECT_FLOAT_EQ(EvaluatedValue(defaults.m_selectThreshold), 0.5f);
+    EXPECT_FLOAT_EQ(EvaluatedValue(defaults.m_blendSharpness), 0.5f) << "the document's default, not the run-time 10";
+    EXPECT_FLOAT_EQ(EvaluatedValue(defaults.m_falloffPower), 1.0f);
     EXPECT_EQ(defaults.GetSelectImage(), nullptr);
 
     const std::string properties = "<GRP name=\"Attributes\">" + NumberPrp("Select Threshold", "0.25") +
@@ -57,9 +57,9 @@ TEST_F(MultiMaterialNodeType, DefaultsAndSavedSettingsReachTheRuntimeEnvelopes)
     auto* node = LoadNode<FwdMultiMaterialSelectNode>(LayerDocument(saved));
     ASSERT_NE(node, nullptr);
     Fwd::MultiMaterialSelectNode& select = node->GetSelectNode();
-    EXPECT_FLOAT_EQ(Evaluated(select.m_selectThreshold), 0.25f);
-    EXPECT_FLOAT_EQ(Evaluated(select.m_blendSharpness), 4.0f);
-    EXPECT_FLOAT_EQ(Evaluated(select.m_falloffPower), 3.0f);
+    EXPECT_FLOAT_EQ(EvaluatedValue(select.m_selectThreshold), 0.25f);
+    EXPECT_FLOAT_EQ(EvaluatedValue(select.m_blendSharpness), 4.0f);
+    EXPECT_FLOAT_EQ(EvaluatedValue(select.m_falloffPower), 3.0f);
 }
 
 TEST_F(MultiMaterialNodeType, TheSelectImageTakesImageResources)

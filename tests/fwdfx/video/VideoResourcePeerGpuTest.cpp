@@ -34,7 +34,7 @@ using namespace TessTest;
 
 namespace {
 
-constexpr int kWidth = 64, kHeight = 48, kFrames = 25, kRate = 25;
+constexpr int kMovieWidth = 64, kMovieHeight = 48, kMovieFrames = 25, kMovieRate = 25;
 
 Rgba FrameColour(int n)
 {
@@ -43,10 +43,10 @@ Rgba FrameColour(int n)
 
 bool MakeFlatMovie(const std::string& path, const std::string& options)
 {
-    return ShellStatus("ffmpeg -v error -y -f lavfi -i color=c=black:s=" + std::to_string(kWidth) + "x" +
-                       std::to_string(kHeight) + ":r=" + std::to_string(kRate) +
+    return ShellStatus("ffmpeg -v error -y -f lavfi -i color=c=black:s=" + std::to_string(kMovieWidth) + "x" +
+                       std::to_string(kMovieHeight) + ":r=" + std::to_string(kMovieRate) +
                        " -vf \"format=rgb24,geq=r='20+8*N':g='128':b='230-8*N'\" -frames:v " +
-                       std::to_string(kFrames) + " " + options + " " + ShellQuote(path)) == 0;
+                       std::to_string(kMovieFrames) + " " + options + " " + ShellQuote(path)) == 0;
 }
 
 // Saves to the chosen path without asking.
@@ -99,7 +99,7 @@ protected:
     // The colour at the picture's centre of the frame shown at the time.
     Rgba ColourAt(VideoResource* video, double seconds)
     {
-        const int frame = int(std::lround(seconds * kRate));
+        const int frame = int(std::lround(seconds * kMovieRate));
         auto* texture = static_cast<D3D11::Texture*>(video->GetFrameTexture(frame));
         EXPECT_TRUE(texture) << frame;
         if (!texture) return {};
@@ -108,12 +108,12 @@ protected:
         texture->GetTexture()->GetDesc(&desc);
         const uint32_t format = uint32_t(desc.Format);
         if (format == Gpu::FORMAT_BC1_UNORM) {
-            const int paddedWidth = (kWidth + 3) / 4 * 4, paddedHeight = (kHeight + 3) / 4 * 4;
+            const int paddedWidth = (kMovieWidth + 3) / 4 * 4, paddedHeight = (kMovieHeight + 3) / 4 * 4;
             const std::vector<uint8_t> rgba = DecodeBlockImage(bytes.data(), paddedWidth, paddedHeight, BlockFormat::Bc1);
-            const uint8_t* p = rgba.data() + (size_t(kHeight / 2) * paddedWidth + kWidth / 2) * 4;
+            const uint8_t* p = rgba.data() + (size_t(kMovieHeight / 2) * paddedWidth + kMovieWidth / 2) * 4;
             return Rgba{p[0], p[1], p[2], p[3]};
         }
-        const uint8_t* p = bytes.data() + (size_t(kHeight / 2) * kWidth + kWidth / 2) * 4;
+        const uint8_t* p = bytes.data() + (size_t(kMovieHeight / 2) * kMovieWidth + kMovieWidth / 2) * 4;
         const bool bgra = format == Gpu::FORMAT_B8G8R8A8_UNORM || format == Gpu::FORMAT_B8G8R8A8_UNORM_SRGB;
         return bgra ? Rgba{p[2], p[1], p[0], p[3]} : Rgba{p[0], p[1], p[2], p[3]};
     }
@@ -121,7 +121,7 @@ protected:
     void ExpectFrames(VideoResource* video, int tolerance)
     {
         for (const double seconds : {0.0, 0.28, 0.76, 0.4, 0.04}) {
-            const Rgba want = FrameColour(int(std::lround(seconds * kRate)));
+            const Rgba want = FrameColour(int(std::lround(seconds * kMovieRate)));
             const Rgba got = ColourAt(video, seconds);
             EXPECT_NEAR(got.r, want.r, tolerance) << seconds;
             EXPECT_NEAR(got.g, want.g, tolerance) << seconds;
@@ -169,12 +169,12 @@ TEST_F(VideoResourcePeerGpuTest, MoviesFromADocumentShowTheirFramesAndSurviveSav
         VideoResource* sequence = Video(document, 4);
         ASSERT_TRUE(sequence && sequence->GetImageSequence());
         EXPECT_TRUE(sequence->GetPrefetcher());
-        EXPECT_EQ(sequence->GetImageSequence()->m_frameCount, kFrames);
+        EXPECT_EQ(sequence->GetImageSequence()->m_frameCount, kMovieFrames);
         ExpectFrames(sequence, 0);
         // The importer lists every image of the loaded sequence.
         std::vector<std::string> files;
         sequence->GetImporter()->GetFiles(files);
-        EXPECT_EQ(files.size(), size_t(kFrames));
+        EXPECT_EQ(files.size(), size_t(kMovieFrames));
 
         for (int32_t id : {5, 6}) {
             VideoResource* empty = Video(document, id);
@@ -217,7 +217,7 @@ TEST_F(VideoResourcePeerGpuTest, AnImageStripHoldsHalfSizeFramesInOrder)
     ASSERT_EQ(strip.height, 96u);
     for (int frame : {0, 9, 24, 25}) {
         const uint8_t* p = strip.Row(uint32_t(frame / 8 * 24 + 12)) + size_t(frame % 8 * 32 + 16) * 4;
-        const Rgba want = frame < kFrames ? FrameColour(frame) : Rgba{0, 0, 0, 0};
+        const Rgba want = frame < kMovieFrames ? FrameColour(frame) : Rgba{0, 0, 0, 0};
         EXPECT_NEAR(p[0], want.r, 8) << frame;
         EXPECT_NEAR(p[2], want.b, 8) << frame;
         EXPECT_EQ(p[3], want.a) << frame;
@@ -229,16 +229,16 @@ TEST_F(VideoResourcePeerGpuTest, DrawFrameFillsTheTargetWithTheFrame)
     EngineDocument document;
     Load(document, ReadTextFile(ResourceDataPath("video-resources.xml")));
     auto* target = new D3D11::RenderTarget();
-    ASSERT_TRUE(target->Create(kWidth, kHeight, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
+    ASSERT_TRUE(target->Create(kMovieWidth, kMovieHeight, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
     ASSERT_TRUE(m_device->PushRenderTargets(&target, 1, nullptr, false));
     Gpu::Viewport viewport;
-    viewport.Width = float(kWidth);
-    viewport.Height = float(kHeight);
+    viewport.Width = float(kMovieWidth);
+    viewport.Height = float(kMovieHeight);
     viewport.MaxDepth = 1;
     m_gpuContext->RSSetViewports(1, &viewport);
     Gpu::Rect scissor;
-    scissor.right = kWidth;
-    scissor.bottom = kHeight;
+    scissor.right = kMovieWidth;
+    scissor.bottom = kMovieHeight;
     m_gpuContext->RSSetScissorRects(1, &scissor);
     // HAP through the prefetcher, H.264 and motion JPEG as they decode.
     for (const auto& [id, tolerance] : {std::pair{1, 10}, std::pair{2, 6}, std::pair{3, 8}}) {
@@ -247,8 +247,8 @@ TEST_F(VideoResourcePeerGpuTest, DrawFrameFillsTheTargetWithTheFrame)
         for (const int frame : {7, 2}) {
             EXPECT_TRUE(video->DrawFrame(frame, 0)) << id;
             const std::vector<uint8_t> bytes = Read(target->GetTexture()->GetTexture());
-            for (const auto& [x, y] : {std::pair{kWidth / 2, kHeight / 2}, std::pair{3, 3}}) {
-                const uint8_t* p = bytes.data() + (size_t(y) * kWidth + x) * 4;
+            for (const auto& [x, y] : {std::pair{kMovieWidth / 2, kMovieHeight / 2}, std::pair{3, 3}}) {
+                const uint8_t* p = bytes.data() + (size_t(y) * kMovieWidth + x) * 4;
                 const Rgba want = FrameColour(frame);
                 EXPECT_NEAR(p[0], want.r, tolerance) << id << " frame " << frame;
                 EXPECT_NEAR(p[2], want.b, tolerance) << id << " frame " << frame;
@@ -265,7 +265,7 @@ TEST_F(VideoResourcePeerGpuTest, DrawFrameFillsTheTargetWithTheFrame)
         for (const int frame : {7, 2}) {
             EXPECT_TRUE(hapQ.DrawFrame(frame, 0));
             const std::vector<uint8_t> bytes = Read(target->GetTexture()->GetTexture());
-            const uint8_t* p = bytes.data() + (size_t(kHeight / 2) * kWidth + kWidth / 2) * 4;
+            const uint8_t* p = bytes.data() + (size_t(kMovieHeight / 2) * kMovieWidth + kMovieWidth / 2) * 4;
             const Rgba want = FrameColour(frame);
             EXPECT_NEAR(p[0], want.r, 10) << "HAP Q frame " << frame;
             EXPECT_NEAR(p[1], want.g, 10) << "HAP Q frame " << frame;
@@ -280,16 +280,16 @@ TEST_F(VideoResourcePeerGpuTest, DrawFrameFillsTheTargetWithTheFrame)
         auto* frameTexture = static_cast<D3D11::Texture*>(hap->GetFrameTexture(4));
         ASSERT_NE(frameTexture, nullptr);
         const std::vector<uint8_t> frameBytes = Read(frameTexture->GetTexture());
-        const std::vector<uint8_t> frame = DecodeBlockImage(frameBytes.data(), kWidth, kHeight, BlockFormat::Bc1);
+        const std::vector<uint8_t> frame = DecodeBlockImage(frameBytes.data(), kMovieWidth, kMovieHeight, BlockFormat::Bc1);
         ASSERT_TRUE(hap->DrawFrame(4, 1));
         const std::vector<uint8_t> packed = Read(target->GetTexture()->GetTexture());
-        auto uv = [&](int x, int y, int c) { return frame[(size_t(y) * kWidth + x) * 4 + c] / 255.0; };
+        auto uv = [&](int x, int y, int c) { return frame[(size_t(y) * kMovieWidth + x) * 4 + c] / 255.0; };
         auto corner = [&](int x, int y, int c) {
-            return x >= kWidth || y >= kHeight ? 0.0 : uv(x, y, c) - std::floor(uv(x, y, c));
+            return x >= kMovieWidth || y >= kMovieHeight ? 0.0 : uv(x, y, c) - std::floor(uv(x, y, c));
         };
         int checked = 0;
-        for (int y = 0; y < kHeight; y += 3)
-            for (int x = 0; x < kWidth; x += 5) {
+        for (int y = 0; y < kMovieHeight; y += 3)
+            for (int x = 0; x < kMovieWidth; x += 5) {
                 const int bx = x & ~7, by = y & ~7;
                 int expected[2];
                 for (int c = 0; c < 2; ++c) {
@@ -304,7 +304,7 @@ TEST_F(VideoResourcePeerGpuTest, DrawFrameFillsTheTargetWithTheFrame)
                     }
                     expected[c] = int(std::clamp(stored * 4095.0, 0.0, 4095.0));
                 }
-                const uint8_t* p = packed.data() + (size_t(y) * kWidth + x) * 4;
+                const uint8_t* p = packed.data() + (size_t(y) * kMovieWidth + x) * 4;
                 const uint32_t word = p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
                 EXPECT_EQ(word >> 24, 0xFFu) << x << ", " << y;
                 EXPECT_NEAR(int(word & 4095), expected[0], 2) << x << ", " << y;

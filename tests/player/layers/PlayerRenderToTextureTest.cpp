@@ -21,8 +21,8 @@ using namespace TessTest;
 namespace {
 
 bool IsBackground(const Rgb& c) { return std::abs(c.r - 51) <= 2 && std::abs(c.g - 102) <= 2 && std::abs(c.b - 204) <= 2; }
-bool IsRed(const Rgb& c) { return c.r >= 240 && c.g <= 15 && c.b <= 15; }
-bool IsGreen(const Rgb& c) { return c.g >= 60 && c.g > c.r + 40 && c.g > c.b + 40; }
+bool IsTextureRed(const Rgb& c) { return c.r >= 240 && c.g <= 15 && c.b <= 15; }
+bool IsTextureGreen(const Rgb& c) { return c.g >= 60 && c.g > c.r + 40 && c.g > c.b + 40; }
 
 std::string Prp(const char* name, const char* value)
 {
@@ -65,8 +65,8 @@ protected:
             Rgb c;
             int x = 0, y = 0;
             if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &x, &y, &c.r, &c.g, &c.b) != 5) continue;
-            census.red += IsRed(c);
-            census.green += IsGreen(c);
+            census.red += IsTextureRed(c);
+            census.green += IsTextureGreen(c);
             census.background += IsBackground(c);
         }
         return census;
@@ -86,7 +86,7 @@ TEST_F(PlayerRenderToTexturePeerGpuTest, TheImagePlaneShowsWhatTheNodesCameraSee
     // The plane in the middle of the (64 x 36) frame: the texture's red
     // background with the green box at its centre; the frame's own
     // background around.
-    EXPECT_TRUE(IsGreen(PixelRgb(png, 32, 18))) << PixelRgb(png, 32, 18);
+    EXPECT_TRUE(IsTextureGreen(PixelRgb(png, 32, 18))) << PixelRgb(png, 32, 18);
     EXPECT_TRUE(IsBackground(PixelRgb(png, 1, 1))) << PixelRgb(png, 1, 1);
     const Census census = Count(png);
     EXPECT_GT(census.red, 8) << "no texture background on the plane";
@@ -98,7 +98,7 @@ TEST_F(PlayerRenderToTexturePeerGpuTest, AMaterialsColourTextureLinkedToTheNodeS
     // A flat box whose unlit white material takes the node's texture.
     const std::string png = Play("material", ReadPlayerData("render-to-texture-material.script"));
     ASSERT_FALSE(png.empty()) << m_output;
-    EXPECT_TRUE(IsGreen(PixelRgb(png, 32, 18))) << PixelRgb(png, 32, 18);
+    EXPECT_TRUE(IsTextureGreen(PixelRgb(png, 32, 18))) << PixelRgb(png, 32, 18);
     EXPECT_TRUE(IsBackground(PixelRgb(png, 1, 1))) << PixelRgb(png, 1, 1);
     EXPECT_GT(Count(png).red, 8) << "no texture background on the box";
 }
@@ -125,9 +125,9 @@ TEST_F(PlayerRenderToTexturePeerGpuTest, PassThroughPreviewAndHeldTextureChangeW
     for (const Case& c : cases) {
         const std::string png = Play(c.name, With(c.properties));
         ASSERT_FALSE(png.empty()) << c.name << "\n" << m_output;
-        EXPECT_EQ(IsGreen(PixelRgb(png, 32, 18)), c.centreGreen) << c.name << ": " << PixelRgb(png, 32, 18);
+        EXPECT_EQ(IsTextureGreen(PixelRgb(png, 32, 18)), c.centreGreen) << c.name << ": " << PixelRgb(png, 32, 18);
         EXPECT_EQ(Count(png).red > 0, c.anyRed) << c.name;
-        EXPECT_EQ(IsRed(PixelRgb(png, 32, 1)), c.topRed) << c.name << ": " << PixelRgb(png, 32, 1);
+        EXPECT_EQ(IsTextureRed(PixelRgb(png, 32, 1)), c.topRed) << c.name << ": " << PixelRgb(png, 32, 1);
         EXPECT_TRUE(IsBackground(PixelRgb(png, 1, 1))) << c.name << ": " << PixelRgb(png, 1, 1);
     }
 }

@@ -24,9 +24,9 @@ using namespace TessTest;
 
 namespace {
 
-const char* const kCube = "/usr/share/assimp/models/LWS/simple_cube.lwo";
+const char* const kImportedCube = "/usr/share/assimp/models/LWS/simple_cube.lwo";
 const char* const kScene = "/usr/share/assimp/models/LWS/move_x.lws";
-constexpr int kSize = 64;
+constexpr int kImportedSize = 64;
 
 struct Coverage {
     int left = 0;
@@ -55,7 +55,7 @@ Rgb MeanCoveredColour(const std::string& png)
 Coverage Covered(const std::string& png)
 {
     Coverage coverage;
-    for (const auto& [x, y] : CoveredPixels(png)) (x < kSize / 2 ? coverage.left : coverage.right) += 1;
+    for (const auto& [x, y] : CoveredPixels(png)) (x < kImportedSize / 2 ? coverage.left : coverage.right) += 1;
     return coverage;
 }
 
@@ -63,7 +63,7 @@ class PlayerImportedScenePeerGpuTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(kCube) || !std::filesystem::exists(kScene))
+        if (!std::filesystem::exists(kImportedCube) || !std::filesystem::exists(kScene))
             GTEST_SKIP() << "assimp-testmodels is not installed";
     }
 
@@ -87,7 +87,7 @@ protected:
         return PlayFilesToFrame(m_folder, name,
                                 {{"Tessarine.script", document},
                                  {"scenes/scene.lws", ReadFile(kScene)},
-                                 {"scenes/simple_cube.lwo", ReadFile(kCube)}},
+                                 {"scenes/simple_cube.lwo", ReadFile(kImportedCube)}},
                                 frame, m_output);
     }
 

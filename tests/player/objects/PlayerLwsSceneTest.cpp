@@ -23,7 +23,7 @@ using namespace TessTest;
 
 namespace {
 
-const char* const kCube = "/usr/share/assimp/models/LWS/simple_cube.lwo";
+const char* const kLwsCube = "/usr/share/assimp/models/LWS/simple_cube.lwo";
 
 std::string TextScene(const std::string& object)
 {
@@ -60,7 +60,7 @@ std::string CompiledScene(const std::string& object)
     return out;
 }
 
-int CoveredPixels(const std::string& png)
+int CountCoveredPixels(const std::string& png)
 {
     std::istringstream lines(ShellOutput("convert " + ShellQuote(png) + " -depth 8 txt:-"));
     std::string line;
@@ -77,8 +77,8 @@ class PlayerLwsScenePeerGpuTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(kCube)) GTEST_SKIP() << "assimp-testmodels is not installed";
-        m_cube = ReadFile(kCube);
+        if (!std::filesystem::exists(kLwsCube)) GTEST_SKIP() << "assimp-testmodels is not installed";
+        m_cube = ReadFile(kLwsCube);
     }
 
     // Covered pixels of frame 2, -1 when the program wrote no frame.
@@ -86,7 +86,7 @@ protected:
     {
         files.push_back({"Tessarine.script", ReadPlayerData("lws-scene.script")});
         const std::string png = PlayFilesToFrame(m_folder, name, files, 2, m_output);
-        return png.empty() ? -1 : CoveredPixels(png);
+        return png.empty() ? -1 : CountCoveredPixels(png);
     }
 
     NoDisplay m_noDisplay;

@@ -37,7 +37,7 @@ using namespace TessTest;
 
 namespace {
 
-constexpr int kSize = 64; // asked for; the player keeps its 16:9 frame
+constexpr int kMddSize = 64; // asked for; the player keeps its 16:9 frame
 
 const char* const kQuad = "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nf 1 2 3 4\n";
 
@@ -59,7 +59,7 @@ std::string LeftThenRight()
 
 // Covered pixels (not the magenta background) left and right of the
 // frame's middle column.
-struct Coverage {
+struct MddCoverage {
     int left = 0;
     int right = 0;
 };
@@ -81,25 +81,25 @@ protected:
         const std::string out = "out-" + name;
         m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
                                ShellQuote(archive) + " +automatedtesting " + std::to_string(frame) + " " +
-                               ShellQuote(m_folder.Disk(out)) + " +width " + std::to_string(kSize) + " +height " +
-                               std::to_string(kSize) + " 2>&1; echo \"exit=$?\"");
+                               ShellQuote(m_folder.Disk(out)) + " +width " + std::to_string(kMddSize) + " +height " +
+                               std::to_string(kMddSize) + " 2>&1; echo \"exit=$?\"");
         if (m_output.find("exit=0") == std::string::npos || !m_folder.Exists(out + "/" + name + ".png")) return "";
         return m_folder.Disk(out + "/" + name + ".png");
     }
 
-    static Coverage Covered(const std::string& png)
+    static MddCoverage Covered(const std::string& png)
     {
-        Coverage coverage;
-        for (const auto& [x, y] : CoveredPixels(png)) (x < kSize / 2 ? coverage.left : coverage.right) += 1;
+        MddCoverage coverage;
+        for (const auto& [x, y] : CoveredPixels(png)) (x < kMddSize / 2 ? coverage.left : coverage.right) += 1;
         return coverage;
     }
 
     // Covered pixels per column.
     static std::vector<int> Columns(const std::string& png)
     {
-        std::vector<int> columns(kSize, 0);
+        std::vector<int> columns(kMddSize, 0);
         for (const auto& [x, y] : CoveredPixels(png))
-            if (x >= 0 && x < kSize) ++columns[size_t(x)];
+            if (x >= 0 && x < kMddSize) ++columns[size_t(x)];
         return columns;
     }
 
@@ -115,13 +115,13 @@ TEST_F(PlayerMDDPeerGpuTest, TheSquareMovesAsTheCacheSays)
     const std::string early = Play("early", LeftThenRight(), 2);
     ASSERT_FALSE(early.empty()) << m_output;
     EXPECT_EQ(m_output.find("Mismatched vertex count"), std::string::npos) << m_output;
-    const Coverage left = Covered(early);
+    const MddCoverage left = Covered(early);
     EXPECT_GT(left.left, 20) << m_output;
     EXPECT_EQ(left.right, 0);
 
     const std::string late = Play("late", LeftThenRight(), 15);
     ASSERT_FALSE(late.empty()) << m_output;
-    const Coverage right = Covered(late);
+    const MddCoverage right = Covered(late);
     EXPECT_EQ(right.left, 0);
     EXPECT_GT(right.right, 20);
     EXPECT_NEAR(right.right, left.left, 8) << "the same square, moved";
@@ -144,7 +144,7 @@ TEST_F(PlayerMDDPeerGpuTest, BrokenCachesAreRefusedAndTheModelStaysAtRest)
         const std::string png = Play(c.name, c.bytes, 15);
         ASSERT_FALSE(png.empty()) << m_output;
         EXPECT_NE(m_output.find("unable to load MDD file: quad.mdd"), std::string::npos) << m_output;
-        const Coverage rest = Covered(png);
+        const MddCoverage rest = Covered(png);
         // Centred: half on each side.
         EXPECT_GT(rest.left, 10);
         EXPECT_NEAR(rest.left, rest.right, 6);
@@ -213,13 +213,13 @@ TEST_F(PlayerMDDPeerGpuTest, AChunkAnimationMovesThePiecesAsItsCacheDoes)
         EXPECT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("Mismatched vertex count"), std::string::npos) << m_output;
         EXPECT_EQ(m_output.find("unable to load"), std::string::npos) << m_output;
-        return png.empty() ? std::vector<int>(kSize, 0) : Columns(png);
+        return png.empty() ? std::vector<int>(kMddSize, 0) : Columns(png);
     };
     // The covered columns' spread about the middle.
     auto spread = [](const std::vector<int>& columns) {
         double sum = 0, weight = 0;
-        for (int x = 0; x < kSize; ++x) {
-            sum += std::fabs(x + 0.5 - kSize / 2.0) * columns[size_t(x)];
+        for (int x = 0; x < kMddSize; ++x) {
+            sum += std::fabs(x + 0.5 - kMddSize / 2.0) * columns[size_t(x)];
             weight += columns[size_t(x)];
         }
         return weight > 0 ? sum / weight : 0.0;
@@ -230,7 +230,7 @@ TEST_F(PlayerMDDPeerGpuTest, AChunkAnimationMovesThePiecesAsItsCacheDoes)
         const std::vector<int> plain = play("plain" + std::to_string(frame), false, frame);
         const std::vector<int> chunked = play("chunked" + std::to_string(frame), true, frame);
         int covered = 0, differ = 0;
-        for (int x = 0; x < kSize; ++x) {
+        for (int x = 0; x < kMddSize; ++x) {
             covered += plain[size_t(x)];
             differ += std::abs(plain[size_t(x)] - chunked[size_t(x)]);
         }

@@ -15,7 +15,7 @@ using namespace TessTest;
 
 namespace {
 
-const char* const kQuad = "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nf 1 2 3 4\n";
+const char* const kOptionsQuad = "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nf 1 2 3 4\n";
 
 class PlayerObjectDrawOptionsPeerGpuTest : public ::testing::Test {
 protected:
@@ -28,7 +28,7 @@ protected:
         document = ReplaceAll(document, "@SUN@", sunBrightness);
         document = ReplaceAll(document, "@LIT@", lit);
         const std::string png =
-            PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {"quad.obj", kQuad}}, 1, m_output);
+            PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {"quad.obj", kOptionsQuad}}, 1, m_output);
         EXPECT_FALSE(png.empty()) << m_output;
         return PixelRgb(png, 32, 18);
     }

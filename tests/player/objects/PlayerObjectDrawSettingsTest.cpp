@@ -22,7 +22,7 @@ using namespace TessTest;
 
 namespace {
 
-const char* const kQuad = "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nf 1 2 3 4\n";
+const char* const kSettingsQuad = "v -0.5 -0.5 0\nv 0.5 -0.5 0\nv 0.5 0.5 0\nv -0.5 0.5 0\nf 1 2 3 4\n";
 const char* const kWide = "v -3 -3 0\nv 3 -3 0\nv 3 3 0\nv -3 3 0\nf 1 2 3 4\n";
 const std::string kBoxModel = "/usr/share/assimp/models/OBJ/box.obj";
 
@@ -53,7 +53,7 @@ protected:
         };
         for (const auto& [token, value] : tokens) document = ReplaceAll(document, token, value);
         const std::string png = PlayFilesToFrame(
-            m_folder, name, {{"Tessarine.script", document}, {"quad.obj", s.box ? ReadFile(kBoxModel) : kQuad}, {"wide.obj", kWide}}, 1, m_output);
+            m_folder, name, {{"Tessarine.script", document}, {"quad.obj", s.box ? ReadFile(kBoxModel) : kSettingsQuad}, {"wide.obj", kWide}}, 1, m_output);
         EXPECT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         return png;

@@ -21,7 +21,7 @@ using namespace TessTest;
 
 namespace {
 
-const char* const kSquare = "v -1 -1 0\nv 0 -1 0\nv 0 1 0\nv -1 1 0\nv 1 -1 0\nv 1 1 0\n"
+const char* const kMaterialSquare = "v -1 -1 0\nv 0 -1 0\nv 0 1 0\nv -1 1 0\nv 1 -1 0\nv 1 1 0\n"
                             "g left\nusemtl Paint\nf 1 2 3 4\ng right\nusemtl Trim\nf 2 5 6 3\n";
 const std::string kGreenLink =
     "<InputLinks>\n<InputLink guid=\"7a2e0f3a-7d2b-4e61-9a08-1b2c3d4e5f63\" nodeInputName=\"Out\" "
@@ -46,7 +46,7 @@ protected:
         document = Replace(document, "@MATERIALS@", materials);
         document = Replace(document, "@GREENSTART@", greenStart);
         const std::string png =
-            PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {"model.obj", kSquare}}, 2, m_output);
+            PlayFilesToFrame(m_folder, name, {{"Tessarine.script", document}, {"model.obj", kMaterialSquare}}, 2, m_output);
         EXPECT_FALSE(png.empty()) << name << "\n" << m_output;
         return png;
     }

@@ -43,15 +43,15 @@ using namespace TessTest;
 
 namespace {
 
-constexpr int kWidth = 128, kHeight = 72; // the player's 16:9 frame of a 128-wide request
+constexpr int kRootWidth = 128, kHeight = 72; // the player's 16:9 frame of a 128-wide request
 constexpr float kZoom = 3.2f, kDistance = 10.0f;
 const char* const kParentToVertexLink = "<ChildLink guid=\"7a3e2f1c-5b6d-4e8f-9a0b-1c2d3e4f5a64\" subNodeId=\"\"/>";
 
 // Where a point of the plane z = 0 lands in the frame, in pixels.
 void Project(float x, float y, float& px, float& py)
 {
-    const float aspect = float(kWidth) / float(kHeight);
-    px = (x * kZoom / (kDistance * aspect) + 1.0f) * 0.5f * float(kWidth);
+    const float aspect = float(kRootWidth) / float(kHeight);
+    px = (x * kZoom / (kDistance * aspect) + 1.0f) * 0.5f * float(kRootWidth);
     py = (1.0f - y * kZoom / kDistance) * 0.5f * float(kHeight);
 }
 
@@ -104,8 +104,8 @@ protected:
         for (int e : earlier) also += " +automatedtestingalso " + std::to_string(e);
         m_output = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +nosetup 1 +document " +
                                ShellQuote(archive) + also + " +automatedtesting " + std::to_string(frame) + " " +
-                               ShellQuote(m_folder.Disk(out)) + " +width " + std::to_string(kWidth) + " +height " +
-                               std::to_string(kWidth) + " 2>&1; echo \"exit=$?\"");
+                               ShellQuote(m_folder.Disk(out)) + " +width " + std::to_string(kRootWidth) + " +height " +
+                               std::to_string(kRootWidth) + " 2>&1; echo \"exit=$?\"");
         if (m_output.find("exit=0") == std::string::npos || !m_folder.Exists(out + "/" + name + ".png")) return "";
         return m_folder.Disk(out + "/" + name + ".png");
     }

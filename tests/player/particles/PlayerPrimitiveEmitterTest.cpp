@@ -18,16 +18,16 @@ using namespace TessTest;
 
 namespace {
 
-constexpr int kWidth = 128, kHeight = 72; // the player's 16:9 frame of a 128-wide request
-constexpr float kZoom = 3.2f, kDistance = 10.0f;
+constexpr int kEmitterWidth = 128, kEmitterHeight = 72; // the player's 16:9 frame of a 128-wide request
+constexpr float kEmitterZoom = 3.2f, kEmitterDistance = 10.0f;
 
 // Where a point lands in the frame, in pixels.
 void Project(float x, float y, float z, float& px, float& py)
 {
-    const float aspect = float(kWidth) / float(kHeight);
-    const float depth = kDistance + z;
-    px = (x * kZoom / (depth * aspect) + 1.0f) * 0.5f * float(kWidth);
-    py = (1.0f - y * kZoom / depth) * 0.5f * float(kHeight);
+    const float aspect = float(kEmitterWidth) / float(kEmitterHeight);
+    const float depth = kEmitterDistance + z;
+    px = (x * kEmitterZoom / (depth * aspect) + 1.0f) * 0.5f * float(kEmitterWidth);
+    py = (1.0f - y * kEmitterZoom / depth) * 0.5f * float(kEmitterHeight);
 }
 
 class PlayerPrimitiveEmitterPeerGpuTest : public ::testing::Test {
@@ -64,8 +64,8 @@ TEST_F(PlayerPrimitiveEmitterPeerGpuTest, GridParticlesLieOnTheirGridPoints)
         document = ReplaceAll(document, "@INDEX@", c.index);
         std::string output;
         const std::string png = PlayFilesToFrame(m_folder, c.name, {{"Tessarine.script", document}}, 5, output,
-                                                 " +width " + std::to_string(kWidth) + " +height " +
-                                                     std::to_string(kWidth));
+                                                 " +width " + std::to_string(kEmitterWidth) + " +height " +
+                                                     std::to_string(kEmitterWidth));
         ASSERT_FALSE(png.empty()) << output;
         int count = 0;
         float cx = 0, cy = 0;

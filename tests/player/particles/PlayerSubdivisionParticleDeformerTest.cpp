@@ -21,12 +21,12 @@ using namespace TessTest;
 
 namespace {
 
-constexpr int kWidth = 128, kHeight = 72; // the player's 16:9 frame of a 128-wide request
-constexpr float kZoom = 3.2f, kDistance = 10.0f;
+constexpr int kDeformerWidth = 128, kDeformerHeight = 72; // the player's 16:9 frame of a 128-wide request
+constexpr float kDeformerZoom = 3.2f, kDeformerDistance = 10.0f;
 
 float ProjectY(float y, float z)
 {
-    return (1.0f - y * kZoom / (kDistance + z)) * 0.5f * float(kHeight);
+    return (1.0f - y * kDeformerZoom / (kDeformerDistance + z)) * 0.5f * float(kDeformerHeight);
 }
 
 class PlayerSubdivisionParticleDeformerPeerGpuTest : public ::testing::Test {
@@ -60,13 +60,13 @@ TEST_F(PlayerSubdivisionParticleDeformerPeerGpuTest, TheBoxTopRisesToTheParticle
         files.insert(files.end(), box.begin(), box.end());
         std::string output;
         const std::string png = PlayFilesToFrame(m_folder, c.name, files, 5, output,
-                                                 " +width " + std::to_string(kWidth) + " +height " +
-                                                     std::to_string(kWidth));
+                                                 " +width " + std::to_string(kDeformerWidth) + " +height " +
+                                                     std::to_string(kDeformerWidth));
         ASSERT_FALSE(png.empty()) << output;
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
         const auto covered = CoveredPixels(png);
         ASSERT_GT(covered.size(), 100u) << output;
-        int top = kHeight;
+        int top = kDeformerHeight;
         for (const auto& [x, y] : covered) top = std::min(top, y);
         if (c.snapped) {
             EXPECT_LT(float(top), plainTop - 2.5f) << "the top rises above the plain box";

@@ -97,7 +97,7 @@ std::string EveryNodeType()
     return Document(Scene({effects}));
 }
 
-std::string ResourceElement(int32_t id, const std::string& classId, const std::string& properties)
+std::string NodeTypesResourceElement(int32_t id, const std::string& classId, const std::string& properties)
 {
     return "<Resource id=\"" + std::to_string(id) + "\" classId=\"" + classId +
            "\"><PropertyManager><GRP name=\"\">" + properties + "</GRP></PropertyManager></Resource>\n";
@@ -115,11 +115,11 @@ std::string EveryImporter(const std::string& soundPath = "tone.wav")
 {
     const std::string resources =
         "<ResourceManager>\n" +
-        ResourceElement(1, FXBase::LoadSound::kClassId,
+        NodeTypesResourceElement(1, FXBase::LoadSound::kClassId,
                         Prp("Filename", soundPath) + Prp("Resource Offline", "0") + Prp("Markers", "")) +
-        ResourceElement(2, "3D650562-CBEF-4774-91F0-9CC1F6CA126D",
+        NodeTypesResourceElement(2, "3D650562-CBEF-4774-91F0-9CC1F6CA126D",
                         Prp("Filename", "generated\\points.bin") + Prp("String Data", "four points")) +
-        ResourceElement(3, FXBase::XmlFormat::kDummyImporterClassId, Prp("Filename", "gone\\old.dat")) +
+        NodeTypesResourceElement(3, FXBase::XmlFormat::kDummyImporterClassId, Prp("Filename", "gone\\old.dat")) +
         "</ResourceManager>\n";
     const std::string play =
         Effect(FXBase::kPlaySoundClassId, "Play Sound", Guid(0),

@@ -16,9 +16,9 @@ using namespace TessTest;
 
 namespace {
 
-const std::string kHeadless = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+const std::string kProgramHeadless = "env -u DISPLAY -u WAYLAND_DISPLAY ";
 // Headless, with the terminal output a user gets by default.
-const std::string kHeadlessQuiet = kHeadless + "-u TESSARINE_DEBUG_OUTPUT ";
+const std::string kProgramHeadlessQuiet = kProgramHeadless + "-u TESSARINE_DEBUG_OUTPUT ";
 
 // Width and height from a PNG file's header; false when it is no PNG.
 bool PngSize(const std::string& path, uint32_t& width, uint32_t& height)
@@ -46,7 +46,7 @@ TEST(PlayerProgramPeerGpuTest, AutomatedTestingSavesTheFrameAndQuits)
                    {{"Tessarine.script", MakeDocument("<EndBehavior value=\"1\"/><WidescreenMode value=\"1\"/>")}},
                    Tessarine::FXApplication::ArchivePassword::GetDefault());
     folder.MakeFolder("out");
-    const int status = ShellStatus(kHeadless + TESS_PLAYER_PROGRAM " +document " + Quoted(archive) +
+    const int status = ShellStatus(kProgramHeadless + TESS_PLAYER_PROGRAM " +document " + Quoted(archive) +
                                    " +automatedtesting 3 " + Quoted(folder.Disk("out")) + " +width 320 +height 240");
     EXPECT_EQ(status, 0);
     uint32_t width = 0, height = 0;
@@ -63,7 +63,7 @@ TEST(PlayerProgramPeerGpuTest, ShutdownReleasesEveryDeviceObjectBeforeTheDevice)
                    Tessarine::FXApplication::ArchivePassword::GetDefault());
     folder.MakeFolder("out");
     const std::string output =
-        ShellOutput(kHeadless + TESS_PLAYER_PROGRAM " +document " + Quoted(archive) + " +automatedtesting 2 " +
+        ShellOutput(kProgramHeadless + TESS_PLAYER_PROGRAM " +document " + Quoted(archive) + " +automatedtesting 2 " +
                     Quoted(folder.Disk("out")) + " +width 64 +height 64 +logfile " + Quoted(folder.Disk("log.txt")) +
                     " 2>&1");
     ASSERT_TRUE(folder.Exists("out/close.png")) << output;
@@ -83,7 +83,7 @@ TEST(PlayerProgramPeerGpuTest, CopyWithAppendedArchivePlaysItself)
                    Tessarine::FXApplication::ArchivePassword::GetDefault());
     ASSERT_TRUE(AppendFile(program, archive));
     folder.MakeFolder("out");
-    EXPECT_EQ(ShellStatus(kHeadless + Quoted(program) + " +automatedtesting 2 " + Quoted(folder.Disk("out")) +
+    EXPECT_EQ(ShellStatus(kProgramHeadless + Quoted(program) + " +automatedtesting 2 " + Quoted(folder.Disk("out")) +
                           " +width 200 +height 100 +deleteSource 1"),
               0);
     uint32_t width = 0, height = 0;
@@ -104,7 +104,7 @@ TEST(PlayerProgramPeerGpuTest, TerminalShowsWarningsAndErrorsAndTheLogFileEveryt
                                          "</Layer>");
     const std::string archive = ZipPlayerProject(folder, "quiet.zip", {{"Tessarine.script", document}});
     const std::string stderrText =
-        ShellOutput(kHeadlessQuiet + TESS_PLAYER_PROGRAM " +nosetup 1 +document " + Quoted(archive) +
+        ShellOutput(kProgramHeadlessQuiet + TESS_PLAYER_PROGRAM " +nosetup 1 +document " + Quoted(archive) +
                     " +automatedtesting 1 " + Quoted(folder.Disk("out")) + " +width 64 +height 64 +logfile " +
                     Quoted(folder.Disk("log.txt")) + " 2>&1 >/dev/null; true");
     ASSERT_TRUE(folder.Exists("out/quiet.png")) << stderrText;
@@ -125,7 +125,7 @@ TEST(PlayerProgramPeerGpuTest, TerminalShowsWarningsAndErrorsAndTheLogFileEveryt
 TEST(PlayerProgramPeerTest, StartUpFailureGoesToStderrAndExitsNonZero)
 {
     TempFolder folder;
-    const std::string command = kHeadlessQuiet + TESS_PLAYER_PROGRAM " +document " +
+    const std::string command = kProgramHeadlessQuiet + TESS_PLAYER_PROGRAM " +document " +
                                 Quoted(folder.Disk("missing.zip")) + " +logfile " + Quoted(folder.Disk("log.txt"));
     EXPECT_EQ(ShellStatus(command), 255);
     const std::string stderrText = ShellOutput(command + " 2>&1 >/dev/null; true");
@@ -134,7 +134,7 @@ TEST(PlayerProgramPeerTest, StartUpFailureGoesToStderrAndExitsNonZero)
 
     // A wrong password: the document cannot be read.
     const std::string archive = ZipProject(folder, "p.zip", {{"Tessarine.script", MakeDocument("")}}, "right");
-    EXPECT_EQ(ShellStatus(kHeadless + TESS_PLAYER_PROGRAM " +password wrong +document " + Quoted(archive)), 255);
+    EXPECT_EQ(ShellStatus(kProgramHeadless + TESS_PLAYER_PROGRAM " +password wrong +document " + Quoted(archive)), 255);
 }
 
 TEST(PlayerProgramPeerTest, ProjectThatFailsToStartIsNotDeleted)
@@ -142,7 +142,7 @@ TEST(PlayerProgramPeerTest, ProjectThatFailsToStartIsNotDeleted)
     TempFolder folder;
     // Readable archive, unreadable document: start-up fails after opening.
     const std::string archive = ZipProject(folder, "keep.zip", {{"Tessarine.script", MakeDocument("")}}, "right");
-    EXPECT_EQ(ShellStatus(kHeadless + TESS_PLAYER_PROGRAM " +password wrong +deleteSource 1 +document " +
+    EXPECT_EQ(ShellStatus(kProgramHeadless + TESS_PLAYER_PROGRAM " +password wrong +deleteSource 1 +document " +
                           Quoted(archive)),
               255);
     EXPECT_TRUE(folder.Exists("keep.zip"));

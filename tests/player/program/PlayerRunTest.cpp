@@ -13,18 +13,18 @@ using namespace TessTest;
 
 namespace {
 
-struct PlayerRun {
+struct RunResult {
     int status = -1;
     std::string printed; // standard output and error
     std::string log;
 };
 
 // Plays the project headless with the arguments.
-PlayerRun Play(const TempFolder& folder, const std::string& archive, const std::string& arguments)
+RunResult PlayOnce(const TempFolder& folder, const std::string& archive, const std::string& arguments)
 {
     const std::string log = folder.Disk("log.txt");
     std::remove(log.c_str());
-    PlayerRun run;
+    RunResult run;
     run.printed = ShellOutput("env -u DISPLAY -u WAYLAND_DISPLAY " TESS_PLAYER_PROGRAM " +document " +
                               ShellQuote(archive) + " +width 64 +height 64 +logfile " + ShellQuote(log) + " " +
                               arguments + " 2>&1; echo \"exit=$?\"");
@@ -41,7 +41,7 @@ TEST(PlayerRunPeerGpuTest, ACleanStartNestsItsFramesAndWarnsOfNothing)
     TempFolder folder;
     const std::string archive =
         ZipPlayerProject(folder, "clean.zip", {{"Tessarine.script", MakeDocument("", 1000, 2)}});
-    const PlayerRun run = Play(folder, archive, "+automatedtesting 2 " + ShellQuote(folder.Disk("out")));
+    const RunResult run = PlayOnce(folder, archive, "+automatedtesting 2 " + ShellQuote(folder.Disk("out")));
     EXPECT_EQ(run.status, 0) << run.printed;
     for (const char* text : {"Already began frame", "frame already began", "Not began frame",
                              "must have begun frame", "WARNING", "ASSERT"}) {
@@ -73,8 +73,8 @@ TEST(PlayerRunPeerGpuTest, AutomatedTestingMakesItsFolderAndFailsWithoutItsFrame
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        const PlayerRun run =
-            Play(folder, c.project, "+automatedtesting " + c.frame + " " + ShellQuote(folder.Disk(c.folder)));
+        const RunResult run =
+            PlayOnce(folder, c.project, "+automatedtesting " + c.frame + " " + ShellQuote(folder.Disk(c.folder)));
         EXPECT_EQ(run.status, c.status) << run.printed;
         if (!c.image.empty()) {
             EXPECT_TRUE(folder.Exists(c.image));
@@ -102,7 +102,7 @@ TEST(PlayerRunPeerGpuTest, AProjectWithoutItsSceneSaysWhy)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
-        const PlayerRun run = Play(folder, c.project, c.arguments);
+        const RunResult run = PlayOnce(folder, c.project, c.arguments);
         EXPECT_EQ(run.status, 255);
         EXPECT_NE(run.printed.find(c.reason), std::string::npos) << run.printed;
         EXPECT_NE(run.log.find(c.reason), std::string::npos) << run.log;

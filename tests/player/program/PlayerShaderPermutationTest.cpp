@@ -15,7 +15,7 @@ using namespace TessTest;
 
 namespace {
 
-std::string ReadData(const std::string& name)
+std::string ReadPermutationData(const std::string& name)
 {
     std::ifstream in(std::string(TESS_TEST_DATA_DIR) + "/player/" + name, std::ios::binary);
     std::stringstream text;
@@ -37,7 +37,7 @@ TEST(PlayerShaderPermutationPeerGpuTest, TheDocumentsPermutationsArePrecompiledA
         {"empty", "version_001 ", "Precompiled 0 shaders."},
     };
     for (const Case& c : cases) {
-        std::string document = ReadData("background-colour.script");
+        std::string document = ReadPermutationData("background-colour.script");
         const std::string settings = "<Settings>";
         ASSERT_NE(document.find(settings), std::string::npos);
         document.insert(document.find(settings) + settings.size(),

@@ -29,7 +29,7 @@ std::string WriteProject(const TempFolder& folder, const std::string& name, cons
     return path;
 }
 
-bool PngSize(const std::string& path, uint32_t& width, uint32_t& height)
+bool WindowPngSize(const std::string& path, uint32_t& width, uint32_t& height)
 {
     std::ifstream in(path, std::ios::binary);
     unsigned char header[24] = {};
@@ -56,7 +56,7 @@ TEST(PlayerWindowTest, AutomatedRunOnADisplayShowsNoDialog)
                                    "' +automatedtesting 2 '" + folder.Disk("out") + "' +width 160 +height 120");
     EXPECT_EQ(status, 0);
     uint32_t width = 0, height = 0;
-    ASSERT_TRUE(PngSize(folder.Disk("out/windowed.png"), width, height));
+    ASSERT_TRUE(WindowPngSize(folder.Disk("out/windowed.png"), width, height));
     EXPECT_EQ(width, 160u);
     EXPECT_EQ(height, 90u);
 }

@@ -26,7 +26,7 @@ const char* const kSquare = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
                             "g all\nusemtl Paint\nf 1/1 2/2 3/3 4/4\n";
 const Rgb kRed = {255, 0, 0};
 const Rgb kBlue = {0, 0, 255};
-const Rgb kBackground = {255, 0, 255};
+const Rgb kMultiBackground = {255, 0, 255};
 // The nodes' ids in the document.
 const char* const kMultiMaterial = "5d1c7a20-3b4e-4f51-8a62-0c1d2e3f4a54";
 const char* const kSecondMaterial = "5d1c7a20-3b4e-4f51-8a62-0c1d2e3f4a56";
@@ -106,7 +106,7 @@ TEST_F(PlayerMultiMaterialPeerGpuTest, EachHalfOfTheObjectAndOfThePlaneShowsTheM
             ExpectRgbNear(PixelRgb(png, s.x, s.y), kBlue, 2, s.what + mode);
         for (const Spot& s : {kObjectRight, kPlaneRight})
             ExpectRgbNear(PixelRgb(png, s.x, s.y), kRed, 2, s.what + mode);
-        EXPECT_TRUE(RgbNear(PixelRgb(png, 4, 4), kBackground, 2)) << "the shapes leave the corner free" << mode;
+        EXPECT_TRUE(RgbNear(PixelRgb(png, 4, 4), kMultiBackground, 2)) << "the shapes leave the corner free" << mode;
     }
 }
 
