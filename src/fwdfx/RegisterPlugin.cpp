@@ -2,7 +2,7 @@
 
 #include "core/renderer/BaseRenderDevice.h"
 #include "fwd/render/EngineRenderDevice.h"
-#include "fwdfx/NodeTypeRegistry.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/resources/ImporterClasses.h"
 #include "fxbase/application/Factory.h"

@@ -1,6 +1,6 @@
 // The engine plug-in's tables and the descriptor walk a factory makes over
 // them.
-#include "fwdfx/NodeTypeRegistry.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 #include "fwdfx/NodeTypeTable.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "core/renderer/BaseRenderDevice.h"

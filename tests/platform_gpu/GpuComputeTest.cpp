@@ -5,6 +5,10 @@
 
 #include "platform/gpu/GpuLog.h"
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 using namespace TessTest;
 using namespace Tessarine::Platform::Gpu;
 
@@ -85,14 +89,6 @@ RWStructuredBuffer<uint> Hits : register(u0);
 void main() { InterlockedAdd(Hits[0], 1u); }
 )";
 
-// Reads one buffer through a read-only view and writes it through a
-// writable one.
-const char* kReadAndWriteCs = R"(
-StructuredBuffer<uint> Input : register(t0);
-RWStructuredBuffer<uint> Output : register(u0);
-[numthreads(64, 1, 1)]
-void main(uint3 id : SV_DispatchThreadID) { Output[id.x] = Input[id.x] + 100u; }
-)";
 
 const char* kImageCs = R"(
 RWTexture2D<float4> Output : register(u0);
@@ -414,7 +410,11 @@ TEST_F(GpuComputeTest, ABufferBoundForReadingAndWritingIsReadThroughNeither)
     GpuLogHook previous = SetGpuLogHook([](int, const char* message) { s_messages += message + std::string("\n"); });
     std::vector<uint32_t> start(64);
     for (uint32_t i = 0; i < 64; ++i) start[i] = i + 1;
-    Ref<ComputeShader> cs = Compute(kReadAndWriteCs);
+    // Reads one buffer through a read-only view, writes it through a writable one.
+    std::ifstream file(std::string(TESS_TEST_DATA_DIR) + "/platform_gpu/read-and-write.hlsl", std::ios::binary);
+    const std::string readAndWrite((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(readAndWrite.empty());
+    Ref<ComputeShader> cs = Compute(readAndWrite.c_str());
     m_context->CSSetShader(cs);
     for (bool readFirst : {true, false}) {
         SCOPED_TRACE(readFirst ? "read view bound first" : "writable view bound first");

@@ -1,5 +1,5 @@
 // The node-type classes of this folder's family: the camera node types.
-#include "fwdfx/NodeTypeRegistry.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/cameras/FwdCamera.h"
 #include "fwdfx/cameras/FwdCameraFocusNode.h"

@@ -1,5 +1,5 @@
 // The node-type classes of this folder's family: the cloner and effector node types.
-#include "fwdfx/NodeTypeRegistry.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/cloners/FwdPlainMoEffectorNode.h"
 #include "fwdfx/cloners/FwdRandomiseMoEffectorNode.h"

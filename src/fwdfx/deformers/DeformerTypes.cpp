@@ -1,5 +1,5 @@
 // The node-type classes of this folder's family: the deformer node types.
-#include "fwdfx/NodeTypeRegistry.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/deformers/FwdFoldingDeformerNode.h"
 #include "fwdfx/deformers/FwdMDDDeformerNode.h"

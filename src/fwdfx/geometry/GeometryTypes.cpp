@@ -1,5 +1,5 @@
 // The node-type classes of this folder's family: the shape, text and box node types.
-#include "fwdfx/NodeTypeRegistry.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/geometry/FwdBoundingBoxNode.h"
 #include "fwdfx/geometry/FwdPrimitiveNodes.h"

@@ -1,5 +1,5 @@
 // The node-type classes of this folder's family: the layer node types.
-#include "fwdfx/NodeTypeRegistry.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/layers/FwdLayerPrecompNode.h"
 #include "fwdfx/layers/FwdNodeHierarchy.h"

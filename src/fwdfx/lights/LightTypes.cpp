@@ -1,5 +1,5 @@
 // The node-type classes of this folder's family: the light node types.
-#include "fwdfx/NodeTypeRegistry.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/lights/FwdLightNodes.h"
 #include "fwdfx/lights/FwdMeshLightNodes.h"

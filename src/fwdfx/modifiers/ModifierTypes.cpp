@@ -1,5 +1,5 @@
 // The node-type classes of this folder's family: the value-modifier node types.
-#include "fwdfx/NodeTypeRegistry.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/modifiers/FwdBeatPulseModifierNode.h"
 #include "fwdfx/modifiers/FwdEnvelopeModifierNodes.h"

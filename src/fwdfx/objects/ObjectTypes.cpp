@@ -1,5 +1,5 @@
 // The node-type classes of this folder's family: the object and imported-scene node types.
-#include "fwdfx/NodeTypeRegistry.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/objects/FwdObjectNode.h"
 #include "fwdfx/objects/FwdScene.h"

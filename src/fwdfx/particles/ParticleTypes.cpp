@@ -1,5 +1,5 @@
 // The node-type classes of this folder's family: the particle node types.
-#include "fwdfx/NodeTypeRegistry.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/particles/FwdParticleBoneDeformerNode.h"
 #include "fwdfx/particles/FwdParticleGPUCurlNoiseAffectorNode.h"

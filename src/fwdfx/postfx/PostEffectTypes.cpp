@@ -1,5 +1,5 @@
 // The node-type classes of this folder's family: the post-effect node types.
-#include "fwdfx/NodeTypeRegistry.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/postfx/FwdInvertPostProcess.h"
 

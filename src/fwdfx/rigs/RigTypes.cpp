@@ -1,5 +1,5 @@
 // The node-type classes of this folder's family: the rig node types (bones, IK, splines, vertex followers, time).
-#include "fwdfx/NodeTypeRegistry.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/rigs/FwdBone.h"
 #include "fwdfx/rigs/FwdClipBoxNode.h"

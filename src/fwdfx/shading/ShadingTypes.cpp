@@ -1,5 +1,5 @@
 // The node-type classes of this folder's family: the material and ramp node types.
-#include "fwdfx/NodeTypeRegistry.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/shading/FwdColourRamp.h"
 #include "fwdfx/shading/FwdColourTextureRamp.h"

@@ -1,4 +1,4 @@
-#include "fwdfx/NodeTypeRegistry.h"
+#include "fwdfx/base/NodeTypeRegistry.h"
 
 #include <cstring>
 
