@@ -2,6 +2,7 @@
 
 #include "core/renderer/BaseRenderDevice.h"
 #include "core/renderer/RenderDeviceSettings.h"
+#include "core/system/ArtnetManager.h"
 #include "core/video/DirectShowHandler.h"
 #include "core/video/MediaFoundationHandler.h"
 #include "core/sound/BaseSoundDevice.h"
@@ -377,9 +378,28 @@ bool Application::CreateRenderDevice()
     return InitLoader();
 }
 
+void Application::StartArtnet()
+{
+    const FXBase::Settings& settings = m_projectSettings;
+    if (!settings.m_artnetEnabled || m_artnet) return;
+    // The project's address, or every interface: a lighting desk sends
+    // from the network.
+    m_artnet = std::make_unique<Core::ArtnetManager>();
+    m_artnet->SetAddress(settings.m_artnetIpAddr);
+    m_artnet->SetPort(m_launchSettings.m_artnetPort);
+    m_artnet->SetUniverseOffset(settings.m_artnetGlobalOffset);
+    if (!m_artnet->Start()) {
+        // Without a receiver envelopes keep their keyframes rather than
+        // read a buffer nothing fills.
+        TESS_LOG(1, kSource, "false") << "Art-Net is enabled but not receiving";
+        m_artnet.reset();
+    }
+}
+
 void Application::StartInputDevices()
 {
     const FXBase::Settings& settings = m_projectSettings;
+    StartArtnet();
     if (settings.m_kinectEnabled) m_renderDevice->CreateKinectHandler();
     if (settings.m_kinect2Enabled) m_renderDevice->CreateKinect2Handler();
     if (settings.m_realsenseEnabled) m_renderDevice->CreateRealsenseHandler();
@@ -787,6 +807,7 @@ int32_t Application::Run()
         }
         if (main) {
             main->AdvanceClock();
+            if (m_artnet) m_artnet->Update();
             main->UpdateAndRender();
         }
         if (m_renderDevice) {
@@ -810,6 +831,7 @@ int32_t Application::Run()
 void Application::ReleaseAll()
 {
     DeletePlayers();
+    m_artnet.reset();
     // Mesh records hold GPU buffers: they go before the device.
     Fwd::ParticleGPUMeshDataCache::Clear();
     m_loadingScreen.Release();

@@ -22,9 +22,11 @@
 
 #include <csignal>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Tessarine::Core {
+class ArtnetManager;
 class BaseRenderDevice;
 class BaseSoundDevice;
 class MemStream;
@@ -102,6 +104,8 @@ public:
     bool CreateSoundDevice();
     // The depth cameras and the video-in device the project's settings ask for.
     void StartInputDevices();
+    // The Art-Net receiver, when the project enables it.
+    void StartArtnet();
     // The id of the new player, 0 on failure.
     int32_t LoadDocument();
 
@@ -219,6 +223,7 @@ protected:
     std::string m_executablePath;
     bool m_logCallbackRegistered = false;
     volatile std::sig_atomic_t* m_interruptFlag = nullptr;
+    std::unique_ptr<Core::ArtnetManager> m_artnet;
 
     static Application* s_instance;
 };

@@ -76,6 +76,9 @@ struct LaunchSettings {
     std::string m_shaderCacheFolder;
     std::string m_ncamServer;
     int32_t m_ncamPort = 38860;
+    // "+artnetport N": the UDP port the Art-Net receiver listens on (0: any
+    // free one), when the project enables Art-Net.
+    int32_t m_artnetPort = 6454;
 
     // Set when "+document" named the project (the archive is not the one
     // appended to the program).

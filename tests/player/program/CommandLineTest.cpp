@@ -151,6 +151,8 @@ TEST(CommandLineTest, EveryOptionIgnoringCase)
              EXPECT_EQ(p.settings.m_ncamServer, "10.0.0.9");
              EXPECT_EQ(p.settings.m_ncamPort, 4000);
          }},
+        {{"+ArtnetPort", "0"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_artnetPort, 0); }},
+        {{"+scene", "1"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_artnetPort, 6454); }},
         {{"+exposecoloursascolours", "1"}, [](const Parsed& p) { EXPECT_TRUE(p.settings.m_exposeColoursAsColours); }},
         {{"+directshowdevice", "3"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_webcamDevice, 1); }},
         {{"+directshowdevice", "0"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_webcamDevice, 0); }},
@@ -176,7 +178,7 @@ TEST(CommandLineTest, MissingValueEndsParsingKeepingEarlierValues)
         "+nosetup",  "+scene",    "+monitor", "+gpu",           "+width",              "+height",
         "+fixedviewport", "+fixedviewportwidth", "+fixedviewportheight", "+password",   "+artnetoffset",
         "+logfile", "+artnetchangeoffset", "+ncamserver", "+ncamport", "+exposecoloursascolours",
-        "+directshowdevice", "+shadercache",
+        "+directshowdevice", "+shadercache", "+artnetport",
     };
     for (const char* option : kOneValue) {
         const Parsed parsed = Parse({"+scene", "5", option});
