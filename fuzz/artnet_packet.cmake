@@ -1,0 +1,1 @@
+tess_fuzz(artnet_packet LIBS tess_core)
