@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace Tessarine::Core;
 
@@ -97,6 +99,53 @@ TEST(Socket, CopiesShareTheHandleAndTheLastOneClosesIt)
     EXPECT_EQ(Socket::GetLiveCount(), before + 4);
     StopSockets();
     EXPECT_EQ(Socket::GetLiveCount(), before + 3);
+}
+
+TEST(Socket, TheLiveCountHoldsAcrossThreads)
+{
+    const int before = Socket::GetLiveCount();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < 2000; ++i) {
+                Socket a;
+                Socket b(a);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(Socket::GetLiveCount(), before);
+}
+
+// With every descriptor taken no socket can be made: a false result and a
+// record, never an exception that would end a comms thread.
+TEST(Socket, NoDescriptorLeftIsAFailureNotAThrow)
+{
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &previous), 0);
+    const int lowestFree = dup(0);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+    rlimit tight = previous;
+    tight.rlim_cur = rlim_t(lowestFree);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+
+    TessTest::LogCapture log;
+    SocketClient client;
+    SocketServer server;
+    bool connected = true, listening = true;
+    EXPECT_NO_THROW(connected = client.Connect("127.0.0.1", 80, true));
+    EXPECT_NO_THROW(listening = server.Listen(0, 1, nullptr, 1, false));
+    setrlimit(RLIMIT_NOFILE, &previous);
+
+    EXPECT_FALSE(connected);
+    EXPECT_FALSE(listening);
+    EXPECT_FALSE(client.HasHandle());
+    EXPECT_FALSE(server.HasHandle());
+    EXPECT_TRUE(log.Contains("INVALID_SOCKET"));
+    EXPECT_NE(log.Output().find("INVALID_SOCKET"), std::string::npos);
+    // The objects try again once descriptors are free.
+    EXPECT_TRUE(server.Listen(0, 1, nullptr, 1, false));
 }
 
 TEST(Socket, WithoutAHandleEveryOperationDoesNothing)
