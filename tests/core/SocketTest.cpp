@@ -192,6 +192,16 @@ TEST(Socket, UdpRoundTripStoresTheSender)
     EXPECT_EQ(std::string(buffer, 4), "back");
 
     EXPECT_EQ(client.SendTo("abc", 0), 0);
+
+    // An empty datagram is taken off the queue, so the one behind it is read.
+    const sockaddr_in to = client.GetPeerAddress();
+    ASSERT_EQ(::sendto(client.GetHandle(), "", 0, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)), 0);
+    EXPECT_EQ(client.SendTo("z", 1), 1);
+    ASSERT_TRUE(SocketWaitReadable(server));
+    EXPECT_EQ(server.ReceiveFrom(buffer, sizeof(buffer)), 0);
+    ASSERT_TRUE(SocketWaitReadable(server));
+    EXPECT_EQ(server.ReceiveFrom(buffer, sizeof(buffer)), 1);
+    EXPECT_EQ(buffer[0], 'z');
 }
 
 TEST(Socket, BlockingReceiveGivesUpAfterASecond)
