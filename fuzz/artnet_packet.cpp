@@ -8,8 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     Tessarine::Core::ArtnetManager manager;
     Tessarine::Core::ArtnetThread node(&manager);
     node.SetUniverseOffset(int32_t(data[0]));

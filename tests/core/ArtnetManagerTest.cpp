@@ -48,8 +48,7 @@ bool ArtnetWaitForPackets(const ArtnetManager& artnet, uint64_t accepted, uint64
     // A bound for a loaded machine, not a measure.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (artnet.GetDmxPacketCount() >= accepted && artnet.GetDroppedPacketCount() >= dropped)
-            return true;
+        if (artnet.GetDmxPacketCount() >= accepted && artnet.GetDroppedPacketCount() >= dropped) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
@@ -69,14 +68,12 @@ protected:
     }
     void TearDown() override
     {
-        if (m_session)
-            ::pclose(m_session);
+        if (m_session) ::pclose(m_session);
     }
     // The sender, fed line by line (one process for the whole test).
     FILE* Session()
     {
-        if (!m_session)
-            m_session = ::popen((kArtnetSender + "session " + m_port + " >/dev/null").c_str(), "w");
+        if (!m_session) m_session = ::popen((kArtnetSender + "session " + m_port + " >/dev/null").c_str(), "w");
         return m_session;
     }
     // One ArtDmx (bytes in hex; a length figure of its own when given).
@@ -85,8 +82,7 @@ protected:
         FILE* session = Session();
         ASSERT_NE(session, nullptr);
         std::fprintf(session, "dmx %d %s", universe, hex.empty() ? "-" : hex.c_str());
-        if (lengthField >= 0)
-            std::fprintf(session, " %d", lengthField);
+        if (lengthField >= 0) std::fprintf(session, " %d", lengthField);
         std::fputs("\n", session);
         std::fflush(session);
     }
@@ -120,8 +116,7 @@ TEST_F(ArtnetReceiverTest, SixteenBitChannelAndFullLastUniverse)
 
     // Universe 63, the last in the buffer, in full.
     std::vector<uint8_t> full(512);
-    for (size_t i = 0; i < full.size(); ++i)
-        full[i] = uint8_t(i * 7 + 1);
+    for (size_t i = 0; i < full.size(); ++i) full[i] = uint8_t(i * 7 + 1);
     SendDmx(63, ArtnetHex(full));
     ASSERT_TRUE(ArtnetWaitForPackets(*m_artnet, 2, 0));
     m_artnet->Update();
@@ -147,14 +142,14 @@ TEST_F(ArtnetReceiverTest, MalformedPacketsAreDropped)
         int lengthField;
         bool counted; // an ArtDmx for one of our universes
     } cases[] = {
-        {"odd length", 40, "ffffff", -1, true},
-        {"zero length", 40, "", -1, true},
-        {"length over 512", 40, std::string(514 * 2, 'f'), -1, true},
-        {"length past the datagram", 40, std::string(100 * 2, 'f'), 512, true},
-        {"length field above the bytes", 40, "ffff", 4, true},
-        {"universe past the buffer", 64, "ffff", -1, true},
-        {"not one of our universes", 20, "ffff", -1, false},
-        {"Net set", 40 + 256, "ffff", -1, false},
+            {"odd length", 40, "ffffff", -1, true},
+            {"zero length", 40, "", -1, true},
+            {"length over 512", 40, std::string(514 * 2, 'f'), -1, true},
+            {"length past the datagram", 40, std::string(100 * 2, 'f'), 512, true},
+            {"length field above the bytes", 40, "ffff", 4, true},
+            {"universe past the buffer", 64, "ffff", -1, true},
+            {"not one of our universes", 20, "ffff", -1, false},
+            {"Net set", 40 + 256, "ffff", -1, false},
     };
     uint64_t dropped = 0;
     for (const auto& c : cases) {
@@ -212,8 +207,7 @@ TEST_F(ArtnetReceiverTest, PollIsAnsweredByEveryNode)
     }
     // Port addresses 30 to 61; a group that crosses a Sub-Net reports the
     // Sub-Net of its first port, so compare the Universe nibbles.
-    for (int i = 0; i < 32; ++i)
-        EXPECT_EQ(universes[size_t(i)] & 0x0F, (30 + i) & 0x0F) << i;
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(universes[size_t(i)] & 0x0F, (30 + i) & 0x0F) << i;
     EXPECT_EQ(m_artnet->GetPollCount(), 1u);
 }
 

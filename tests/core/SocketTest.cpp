@@ -23,10 +23,7 @@ using namespace Tessarine::Core;
 
 namespace {
 
-bool IsOpenDescriptor(int fd)
-{
-    return fcntl(fd, F_GETFD) != -1;
-}
+bool IsOpenDescriptor(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
 // A TCP listener on a free loopback port with one connected client and the
 // accepted end.
@@ -37,14 +34,11 @@ struct SocketTcpPair {
 
     bool Open()
     {
-        if (!server.Listen(0, 4, nullptr, Socket::kModeNonBlocking, false))
-            return false;
-        if (!client.Connect("127.0.0.1", server.GetLocalPort(), false))
-            return false;
+        if (!server.Listen(0, 4, nullptr, Socket::kModeNonBlocking, false)) return false;
+        if (!client.Connect("127.0.0.1", server.GetLocalPort(), false)) return false;
         for (int i = 0; i < 200 && !accepted; ++i) {
             accepted.reset(server.Accept());
-            if (!accepted)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!accepted) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return accepted != nullptr;
     }
@@ -55,8 +49,7 @@ bool SocketWaitReadable(Socket& socket)
 {
     SocketSet set;
     for (int i = 0; i < 400; ++i) {
-        if (set.Select(&socket, nullptr, 1) && set.IsSet(&socket))
-            return true;
+        if (set.Select(&socket, nullptr, 1) && set.IsSet(&socket)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
@@ -112,8 +105,7 @@ TEST(Socket, TheLiveCountHoldsAcrossThreads)
                 Socket b(a);
             }
         });
-    for (std::thread& thread : threads)
-        thread.join();
+    for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(Socket::GetLiveCount(), before);
 }
 
@@ -274,8 +266,7 @@ TEST(Socket, LinesAndAvailableBytesOverTcp)
 
     // More than one 1024-byte block.
     std::string block(3000, 'x');
-    for (size_t i = 0; i < block.size(); ++i)
-        block[i] = char('a' + i % 26);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = char('a' + i % 26);
     pair.accepted->Send(block);
     ASSERT_TRUE(SocketWaitReadable(pair.client));
     std::string got;
@@ -309,8 +300,7 @@ TEST(Socket, ReceiveAvailableReturnsAtMostItsCapPerCall)
         size_t sent = 0;
         while (sent < data.size()) {
             const int n = c.SendTo(data.data() + sent, int(std::min<size_t>(65536, data.size() - sent)));
-            if (n < 0)
-                break;
+            if (n < 0) break;
             sent += size_t(n);
         }
     });
@@ -319,8 +309,7 @@ TEST(Socket, ReceiveAvailableReturnsAtMostItsCapPerCall)
         const std::string part = pair.accepted->ReceiveAvailable();
         EXPECT_LE(part.size(), Socket::kMaxAvailableLength);
         total += part.size();
-        if (part.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (part.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     writer.join();
     EXPECT_EQ(total, data.size());
@@ -398,10 +387,10 @@ TEST(Socket, WinSockErrorsHaveErrnoTwins)
         bool connectionLoss;
     };
     const Case cases[] = {
-        {10035, EWOULDBLOCK, false}, {10050, ENETDOWN, true},    {10052, ENETRESET, true},
-        {10053, ECONNABORTED, true}, {10054, ECONNRESET, true},  {10057, ENOTCONN, true},
-        {10058, ESHUTDOWN, true},    {10065, EHOSTUNREACH, true}, {10060, ETIMEDOUT, false},
-        {10061, ECONNREFUSED, false}, {10048, EADDRINUSE, false}, {10004, EINTR, false},
+            {10035, EWOULDBLOCK, false},  {10050, ENETDOWN, true},     {10052, ENETRESET, true},
+            {10053, ECONNABORTED, true},  {10054, ECONNRESET, true},   {10057, ENOTCONN, true},
+            {10058, ESHUTDOWN, true},     {10065, EHOSTUNREACH, true}, {10060, ETIMEDOUT, false},
+            {10061, ECONNREFUSED, false}, {10048, EADDRINUSE, false},  {10004, EINTR, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.winsock);

@@ -34,8 +34,7 @@ void RaiseLiveCount()
 void LowerLiveCount()
 {
     std::lock_guard<std::mutex> lock(g_liveCountLock);
-    if (g_liveCount > 0)
-        --g_liveCount;
+    if (g_liveCount > 0) --g_liveCount;
 }
 
 struct ErrorTwin {
@@ -45,15 +44,14 @@ struct ErrorTwin {
 
 // WinSock's numbers and their errno twins.
 constexpr ErrorTwin kErrorTwins[] = {
-    {10004, EINTR},        {10009, EBADF},         {10013, EACCES},       {10014, EFAULT},
-    {10022, EINVAL},       {10024, EMFILE},        {10035, EWOULDBLOCK},  {10036, EINPROGRESS},
-    {10037, EALREADY},     {10038, ENOTSOCK},      {10039, EDESTADDRREQ}, {10040, EMSGSIZE},
-    {10041, EPROTOTYPE},   {10042, ENOPROTOOPT},   {10043, EPROTONOSUPPORT},
-    {10045, EOPNOTSUPP},   {10047, EAFNOSUPPORT},  {10048, EADDRINUSE},   {10049, EADDRNOTAVAIL},
-    {10050, ENETDOWN},     {10051, ENETUNREACH},   {10052, ENETRESET},    {10053, ECONNABORTED},
-    {10054, ECONNRESET},   {10055, ENOBUFS},       {10056, EISCONN},      {10057, ENOTCONN},
-    {10058, ESHUTDOWN},    {10060, ETIMEDOUT},     {10061, ECONNREFUSED}, {10064, EHOSTDOWN},
-    {10065, EHOSTUNREACH},
+        {10004, EINTR},        {10009, EBADF},        {10013, EACCES},          {10014, EFAULT},
+        {10022, EINVAL},       {10024, EMFILE},       {10035, EWOULDBLOCK},     {10036, EINPROGRESS},
+        {10037, EALREADY},     {10038, ENOTSOCK},     {10039, EDESTADDRREQ},    {10040, EMSGSIZE},
+        {10041, EPROTOTYPE},   {10042, ENOPROTOOPT},  {10043, EPROTONOSUPPORT}, {10045, EOPNOTSUPP},
+        {10047, EAFNOSUPPORT}, {10048, EADDRINUSE},   {10049, EADDRNOTAVAIL},   {10050, ENETDOWN},
+        {10051, ENETUNREACH},  {10052, ENETRESET},    {10053, ECONNABORTED},    {10054, ECONNRESET},
+        {10055, ENOBUFS},      {10056, EISCONN},      {10057, ENOTCONN},        {10058, ESHUTDOWN},
+        {10060, ETIMEDOUT},    {10061, ECONNREFUSED}, {10064, EHOSTDOWN},       {10065, EHOSTUNREACH},
 };
 
 void WriteErrorText(int error)
@@ -63,10 +61,7 @@ void WriteErrorText(int error)
     Platform::OutputDebugString(text.c_str());
 }
 
-bool IsWouldBlock(int error)
-{
-    return error == EWOULDBLOCK || error == EAGAIN;
-}
+bool IsWouldBlock(int error) { return error == EWOULDBLOCK || error == EAGAIN; }
 
 bool SetNonBlocking(int handle)
 {
@@ -80,8 +75,7 @@ bool ResolveIPv4(const std::string& host, in_addr& address)
     addrinfo hints{};
     hints.ai_family = AF_INET;
     addrinfo* result = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0 || !result)
-        return false;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &result) != 0 || !result) return false;
     address = reinterpret_cast<const sockaddr_in*>(result->ai_addr)->sin_addr;
     freeaddrinfo(result);
     return true;
@@ -92,18 +86,15 @@ bool ResolveIPv4(const std::string& host, in_addr& address)
 int ErrnoFromWinSockError(int winsockError)
 {
     for (const ErrorTwin& twin : kErrorTwins)
-        if (twin.winsock == winsockError)
-            return twin.posix;
+        if (twin.winsock == winsockError) return twin.posix;
     return 0;
 }
 
 int WinSockErrorFromErrno(int error)
 {
-    if (error == EAGAIN)
-        error = EWOULDBLOCK;
+    if (error == EAGAIN) error = EWOULDBLOCK;
     for (const ErrorTwin& twin : kErrorTwins)
-        if (twin.posix == error)
-            return twin.winsock;
+        if (twin.posix == error) return twin.winsock;
     return 0;
 }
 
@@ -124,23 +115,14 @@ bool IsConnectionLossError(int error)
     }
 }
 
-void StartSockets()
-{
-    RaiseLiveCount();
-}
+void StartSockets() { RaiseLiveCount(); }
 
-void StopSockets()
-{
-    LowerLiveCount();
-}
+void StopSockets() { LowerLiveCount(); }
 
 // ---------------------------------------------------------------------------
 // Socket
 
-Socket::Socket() : m_sharedCount(new std::atomic<int32_t>(1))
-{
-    RaiseLiveCount();
-}
+Socket::Socket() : m_sharedCount(new std::atomic<int32_t>(1)) { RaiseLiveCount(); }
 
 Socket::Socket(int handle) : m_handle(handle), m_sharedCount(new std::atomic<int32_t>(1))
 {
@@ -153,8 +135,11 @@ Socket::Socket(int handle) : m_handle(handle), m_sharedCount(new std::atomic<int
 }
 
 Socket::Socket(const Socket& other)
-    : m_handle(other.m_handle), m_sharedCount(other.m_sharedCount), m_mode(other.m_mode),
-      m_peerAddress(other.m_peerAddress), m_stream(other.m_stream)
+    : m_handle(other.m_handle)
+    , m_sharedCount(other.m_sharedCount)
+    , m_mode(other.m_mode)
+    , m_peerAddress(other.m_peerAddress)
+    , m_stream(other.m_stream)
 {
     m_sharedCount->fetch_add(1);
     RaiseLiveCount();
@@ -162,8 +147,7 @@ Socket::Socket(const Socket& other)
 
 Socket& Socket::operator=(const Socket& other)
 {
-    if (this == &other || m_sharedCount == other.m_sharedCount)
-        return *this;
+    if (this == &other || m_sharedCount == other.m_sharedCount) return *this;
     ReleaseHandle();
     m_handle = other.m_handle;
     m_sharedCount = other.m_sharedCount;
@@ -183,8 +167,7 @@ Socket::~Socket()
 void Socket::ReleaseHandle()
 {
     if (m_sharedCount->fetch_sub(1) == 1) {
-        if (m_handle != kNoHandle)
-            close(m_handle);
+        if (m_handle != kNoHandle) close(m_handle);
         delete m_sharedCount;
     }
     m_sharedCount = nullptr;
@@ -206,34 +189,28 @@ int Socket::GetLiveCount()
 
 int Socket::GetLocalPort() const
 {
-    if (m_handle == kNoHandle)
-        return 0;
+    if (m_handle == kNoHandle) return 0;
     sockaddr_in local{};
     socklen_t length = sizeof(local);
-    if (getsockname(m_handle, reinterpret_cast<sockaddr*>(&local), &length) != 0)
-        return 0;
+    if (getsockname(m_handle, reinterpret_cast<sockaddr*>(&local), &length) != 0) return 0;
     return ntohs(local.sin_port);
 }
 
 int Socket::ReceiveFrom(void* buffer, int size)
 {
-    if (m_handle == kNoHandle || !buffer || size <= 0)
-        return 0;
+    if (m_handle == kNoHandle || !buffer || size <= 0) return 0;
     int wanted = size;
     if (m_mode == kModeNonBlocking) {
         SetNonBlocking(m_handle);
         int waiting = 0;
-        if (ioctl(m_handle, FIONREAD, &waiting) != 0)
-            return -1;
-        if (waiting < wanted)
-            wanted = waiting;
+        if (ioctl(m_handle, FIONREAD, &waiting) != 0) return -1;
+        if (waiting < wanted) wanted = waiting;
         if (wanted <= 0) {
             // A zero-length datagram still waits: take it so it does not block the queue.
             if (!m_stream) {
                 char none;
                 socklen_t length = sizeof(m_peerAddress);
-                recvfrom(m_handle, &none, 0, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&m_peerAddress),
-                         &length);
+                recvfrom(m_handle, &none, 0, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&m_peerAddress), &length);
             }
             return 0;
         }
@@ -245,37 +222,30 @@ int Socket::ReceiveFrom(void* buffer, int size)
     sockaddr_in from{};
     socklen_t length = sizeof(from);
     const ssize_t n = recvfrom(m_handle, buffer, size_t(wanted), 0, reinterpret_cast<sockaddr*>(&from), &length);
-    if (n < 0)
-        return IsConnectionLossError(errno) ? -1 : 0;
-    if (length >= sizeof(sockaddr_in) && from.sin_family == AF_INET)
-        m_peerAddress = from;
+    if (n < 0) return IsConnectionLossError(errno) ? -1 : 0;
+    if (length >= sizeof(sockaddr_in) && from.sin_family == AF_INET) m_peerAddress = from;
     return int(n);
 }
 
 int Socket::SendTo(const void* data, int length)
 {
-    if (m_handle == kNoHandle || !data)
-        return 0;
+    if (m_handle == kNoHandle || !data) return 0;
     const char* rest = static_cast<const char*>(data);
     int sent = 0;
     int wouldBlocks = 0;
     int otherErrors = 0;
     while (length > 0 && otherErrors < kMaxSendFailures && wouldBlocks < kMaxSendFailures) {
         ssize_t n;
-        if (m_stream)
-            n = send(m_handle, rest, size_t(length), MSG_NOSIGNAL);
+        if (m_stream) n = send(m_handle, rest, size_t(length), MSG_NOSIGNAL);
         else
-            n = sendto(m_handle, rest, size_t(length), MSG_NOSIGNAL,
-                       reinterpret_cast<const sockaddr*>(&m_peerAddress), sizeof(m_peerAddress));
-        if (n > 0)
-            otherErrors = 0;
-        else if (n == 0)
-            return 0;
+            n = sendto(m_handle, rest, size_t(length), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&m_peerAddress),
+                       sizeof(m_peerAddress));
+        if (n > 0) otherErrors = 0;
+        else if (n == 0) return 0;
         else {
             const int error = errno;
             if (IsWouldBlock(error)) {
-                if (++wouldBlocks == kMaxSendFailures)
-                    return -1;
+                if (++wouldBlocks == kMaxSendFailures) return -1;
             } else if (IsConnectionLossError(error)) {
                 return -1;
             } else {
@@ -293,44 +263,37 @@ int Socket::SendTo(const void* data, int length)
 std::string Socket::ReceiveLine()
 {
     std::string line;
-    if (m_handle == kNoHandle)
-        return line;
+    if (m_handle == kNoHandle) return line;
     while (line.size() < kMaxLineLength) {
         char c;
         const ssize_t n = recv(m_handle, &c, 1, 0);
-        if (n == 0)
-            return line;
-        if (n < 0)
-            return std::string();
+        if (n == 0) return line;
+        if (n < 0) return std::string();
         line += c;
-        if (c == '\n')
-            return line;
+        if (c == '\n') return line;
     }
     TESS_LOG(LogLevel::Warning, kSource, "line.size() < kMaxLineLength")
-        << "line longer than " << kMaxLineLength << " bytes, returned in parts";
+            << "line longer than " << kMaxLineLength << " bytes, returned in parts";
     return line;
 }
 
 std::string Socket::ReceiveAvailable()
 {
     std::string text;
-    if (m_handle == kNoHandle)
-        return text;
+    if (m_handle == kNoHandle) return text;
     char block[1024];
     for (;;) {
         int waiting = 0;
-        if (ioctl(m_handle, FIONREAD, &waiting) != 0 || waiting <= 0)
-            break;
+        if (ioctl(m_handle, FIONREAD, &waiting) != 0 || waiting <= 0) break;
         if (text.size() >= kMaxAvailableLength) {
             TESS_LOG(LogLevel::Warning, kSource, "text.size() < kMaxAvailableLength")
-                << "more than " << kMaxAvailableLength << " bytes waiting; the rest is read next time";
+                    << "more than " << kMaxAvailableLength << " bytes waiting; the rest is read next time";
             break;
         }
         size_t wanted = std::min(size_t(waiting), sizeof(block));
         wanted = std::min(wanted, kMaxAvailableLength - text.size());
         const ssize_t n = recv(m_handle, block, wanted, 0);
-        if (n <= 0)
-            break;
+        if (n <= 0) break;
         text.append(block, size_t(n));
     }
     return text;
@@ -338,16 +301,14 @@ std::string Socket::ReceiveAvailable()
 
 void Socket::SendLine(std::string text)
 {
-    if (m_handle == kNoHandle)
-        return;
+    if (m_handle == kNoHandle) return;
     text += '\n';
     (void)send(m_handle, text.data(), text.size(), MSG_NOSIGNAL);
 }
 
 void Socket::Send(const std::string& text)
 {
-    if (m_handle == kNoHandle)
-        return;
+    if (m_handle == kNoHandle) return;
     (void)send(m_handle, text.data(), text.size(), MSG_NOSIGNAL);
 }
 
@@ -357,8 +318,7 @@ void Socket::Close()
     // must not be handed out again while they live: the socket is closed by
     // putting /dev/null in its place, where every socket call fails; the last
     // copy's destructor releases the number.
-    if (m_handle == kNoHandle)
-        return;
+    if (m_handle == kNoHandle) return;
     const int placeholder = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (placeholder >= 0) {
         dup2(placeholder, m_handle);
@@ -385,16 +345,14 @@ bool SocketServer::Listen(int port, int backlog, void* /*window*/, int mode, boo
     SetStream(!udp);
     int on = 1;
     setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    if (mode == kModeNonBlocking)
-        SetNonBlocking(handle);
+    if (mode == kModeNonBlocking) SetNonBlocking(handle);
 
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(uint16_t(port));
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     if (!m_bindAddress.empty() && inet_pton(AF_INET, m_bindAddress.c_str(), &address.sin_addr) != 1) {
-        TESS_LOG(LogLevel::Warning, kSource, "inet_pton(bindAddress)")
-            << "not an IPv4 address: " << m_bindAddress;
+        TESS_LOG(LogLevel::Warning, kSource, "inet_pton(bindAddress)") << "not an IPv4 address: " << m_bindAddress;
         ResetHandle(kNoHandle);
         Platform::OutputDebugString("INVALID_SOCKET\n");
         return false;
@@ -406,23 +364,18 @@ bool SocketServer::Listen(int port, int backlog, void* /*window*/, int mode, boo
         return false;
     }
     socklen_t length = sizeof(m_peerAddress);
-    if (getsockname(handle, reinterpret_cast<sockaddr*>(&m_peerAddress), &length) != 0)
-        m_peerAddress = address;
-    if (!udp)
-        (void)listen(handle, backlog);
+    if (getsockname(handle, reinterpret_cast<sockaddr*>(&m_peerAddress), &length) != 0) m_peerAddress = address;
+    if (!udp) (void)listen(handle, backlog);
     return true;
 }
 
 Socket* SocketServer::Accept()
 {
-    if (m_handle == kNoHandle)
-        return nullptr;
+    if (m_handle == kNoHandle) return nullptr;
     const int handle = accept4(m_handle, nullptr, nullptr, SOCK_CLOEXEC);
-    if (handle < 0)
-        return nullptr;
+    if (handle < 0) return nullptr;
     // A connection accepted from a non-blocking listener is non-blocking too.
-    if (m_mode == kModeNonBlocking)
-        SetNonBlocking(handle);
+    if (m_mode == kModeNonBlocking) SetNonBlocking(handle);
     return new Socket(handle);
 }
 
@@ -433,8 +386,7 @@ bool SocketClient::Connect(const std::string& host, int port, bool udp)
 {
     const int handle = socket(AF_INET, (udp ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0);
     if (handle < 0) {
-        TESS_LOG(LogLevel::Warning, kSource, "handle != INVALID_SOCKET")
-            << "INVALID_SOCKET: " << std::strerror(errno);
+        TESS_LOG(LogLevel::Warning, kSource, "handle != INVALID_SOCKET") << "INVALID_SOCKET: " << std::strerror(errno);
         return false;
     }
     ResetHandle(handle);
@@ -480,10 +432,8 @@ bool SocketSet::Select(Socket* first, Socket* second, int poll)
 {
     m_count = 0;
     pollfd fds[2] = {};
-    if (first && first->HasHandle())
-        m_handles[m_count++] = first->GetHandle();
-    if (second && second->HasHandle() && m_count < kMaxHandles &&
-        (m_count == 0 || m_handles[0] != second->GetHandle()))
+    if (first && first->HasHandle()) m_handles[m_count++] = first->GetHandle();
+    if (second && second->HasHandle() && m_count < kMaxHandles && (m_count == 0 || m_handles[0] != second->GetHandle()))
         m_handles[m_count++] = second->GetHandle();
     for (int i = 0; i < m_count; ++i) {
         fds[i].fd = m_handles[i];
@@ -497,18 +447,15 @@ bool SocketSet::Select(Socket* first, Socket* second, int poll)
         TESS_LOG(LogLevel::Warning, kSource, "select") << "Error in select: " << std::strerror(errno);
         return false;
     }
-    for (int i = 0; i < m_count; ++i)
-        m_ready[i] = (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    for (int i = 0; i < m_count; ++i) m_ready[i] = (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
     return true;
 }
 
 bool SocketSet::IsSet(const Socket* socket) const
 {
-    if (!socket || !socket->HasHandle())
-        return false;
+    if (!socket || !socket->HasHandle()) return false;
     for (int i = 0; i < m_count; ++i)
-        if (m_handles[i] == socket->GetHandle())
-            return m_ready[i];
+        if (m_handles[i] == socket->GetHandle()) return m_ready[i];
     return false;
 }
 

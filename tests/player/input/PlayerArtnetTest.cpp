@@ -47,8 +47,7 @@ struct ArtnetPortWatch {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         char buffer[600];
         while (std::chrono::steady_clock::now() < deadline) {
-            if (socket.ReceiveFrom(buffer, sizeof(buffer)) > 0)
-                return true;
+            if (socket.ReceiveFrom(buffer, sizeof(buffer)) > 0) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
@@ -68,21 +67,19 @@ TEST(PlayerArtnetPeerGpuTest, ADmxChannelPlacesTheBox)
     // The controller sends every 20 ms for at most a minute; it is ended
     // by its process id once the frame is written.
     const std::string pidFile = folder.Disk("sender.pid");
-    const std::string start = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/artnet_sender.py dmx " +
-                              std::to_string(port) + " 0 ff00 --repeat 3000 --interval 0.02 >/dev/null 2>&1 & echo $! > " +
-                              ShellQuote(pidFile);
+    const std::string start =
+            "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/artnet_sender.py dmx " + std::to_string(port)
+            + " 0 ff00 --repeat 3000 --interval 0.02 >/dev/null 2>&1 & echo $! > " + ShellQuote(pidFile);
     ASSERT_EQ(std::system(start.c_str()), 0);
     const int sender = std::atoi(ReadFile(pidFile).c_str());
     ASSERT_GT(sender, 0);
     const bool sending = watch->SeesPackets();
     watch.reset(); // the port is the player's now
-    if (!sending)
-        ::kill(sender, SIGTERM);
+    if (!sending) ::kill(sender, SIGTERM);
     ASSERT_TRUE(sending) << "the controller sent nothing";
     std::string output;
-    const std::string frame =
-        PlayFilesToFrame(folder, "artnet", {{"Tessarine.script", document}}, 45, output,
-                         " +artnetport " + std::to_string(port));
+    const std::string frame = PlayFilesToFrame(folder, "artnet", {{"Tessarine.script", document}}, 45, output,
+                                               " +artnetport " + std::to_string(port));
     ::kill(sender, SIGTERM);
     ASSERT_FALSE(frame.empty()) << output;
     EXPECT_NE(output.find("Art-Net receiving on UDP port " + std::to_string(port)), std::string::npos) << output;
