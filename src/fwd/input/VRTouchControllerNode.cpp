@@ -64,6 +64,7 @@ void VRTouchControllerNode::ApplyController(const Core::BaseHMD* headset)
 {
     SetEnvelopeValue(m_controllerActive, 0.0f);
     const Core::BaseHMDDeviceRecord* record = headset ? headset->GetControllerRecord(m_controllerId) : nullptr;
+    m_poseApplied = record != nullptr;
     if (!record) return;
 
     const Core::Matrix44 pose = CorrectControllerPose(record->m_pose, *headset, m_axisLocks, m_offsetMatrix);

@@ -56,6 +56,8 @@ public:
     Scenegraph::Envelope m_controllerActive{"Controller Active"};
     Core::Matrix44 m_offsetMatrix;
     int32_t m_axisLocks[3] = {0, 0, 0};
+    // Set while the last transform came from a controller record.
+    bool m_poseApplied = false;
     BoundingBoxDrawer m_boxDrawer;
 };
 
