@@ -172,6 +172,12 @@ void VRLookatTriggerNode::ProcessFrame(Scenegraph::RenderContext* context, Scene
     EvaluateTrigger(static_cast<RenderContext*>(context), GetHeadset());
 }
 
+bool VRLookatTriggerNode::GetValueOutput(float& value) const
+{
+    value = m_currentValue.GetDefaultValue();
+    return true;
+}
+
 void VRLookatTriggerNode::ResetValues()
 {
     SetEnvelopeValue(m_currentValue, 0.0f);

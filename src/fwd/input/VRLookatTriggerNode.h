@@ -68,6 +68,9 @@ public:
     // point quads when shown.
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
+    // Linked into an envelope of a name it has none of, the trigger hands
+    // over "Current Value".
+    bool GetValueOutput(float& value) const override;
 
     // One trigger step over the context's elapsed time with the headset (or
     // none). A world matrix without an inverse gives no hit at all.
