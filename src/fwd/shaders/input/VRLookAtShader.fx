@@ -13,7 +13,12 @@ float3 TouchPointPos : TOUCHPOINTPOS;
 Texture2D TouchTexture : TOUCHTEXTURE;
 
 SamplerState LinearClamp { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
-BlendState AlphaBlend { BlendEnable[0] = TRUE; SrcBlend[0] = SRC_ALPHA; DestBlend[0] = INV_SRC_ALPHA; };
+// Over the scene: colour by the marker's alpha, coverage added to the
+// target's alpha.
+BlendState AlphaBlend {
+    BlendEnable[0] = TRUE; SrcBlend[0] = SRC_ALPHA; DestBlend[0] = INV_SRC_ALPHA;
+    SrcBlendAlpha[0] = ONE; DestBlendAlpha[0] = INV_SRC_ALPHA;
+};
 RasterizerState NoCull { CullMode = NONE; };
 DepthStencilState NoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
 
