@@ -29,8 +29,7 @@ Core::BaseHMD* GetHeadset()
     return device ? device->GetHMD() : nullptr;
 }
 
-bool GetHeadsetCameraCorrection(const Scenegraph::RenderContext* context, int32_t axisLocks[3],
-                                Core::Matrix44& offset)
+bool GetHeadsetCameraCorrection(const Scenegraph::RenderContext* context, int32_t axisLocks[3], Core::Matrix44& offset)
 {
     axisLocks[0] = axisLocks[1] = axisLocks[2] = 0;
     const Scenegraph::BaseCameraNode* camera = context ? context->m_camera : nullptr;

@@ -34,8 +34,7 @@ Core::BaseHMD* GetHeadset();
 // The correction of the context's camera when it is a head-mounted one:
 // true with its locks and offset; false with the locks cleared and the
 // offset left as it is.
-bool GetHeadsetCameraCorrection(const Scenegraph::RenderContext* context, int32_t axisLocks[3],
-                                Core::Matrix44& offset);
+bool GetHeadsetCameraCorrection(const Scenegraph::RenderContext* context, int32_t axisLocks[3], Core::Matrix44& offset);
 
 // The controller pose with the head's average position taken off the
 // translation on each locked axis, then times the offset (row vectors).

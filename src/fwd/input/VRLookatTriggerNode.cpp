@@ -93,8 +93,8 @@ void SetHitPoint(VRLookatTriggerNode::HitPoint& point, const Core::Vector3& orig
 
 // The quad's values by semantic, then the quad through the element's
 // technique and the manager's draw states.
-bool DrawHitPointQuad(void* user, EffectRenderElement* element, RenderContext* context, RenderManager* manager,
-                      int32_t, BaseShader* effect)
+bool DrawHitPointQuad(void* user, EffectRenderElement* element, RenderContext* context, RenderManager* manager, int32_t,
+                      BaseShader* effect)
 {
     const auto* draw = static_cast<const VRLookatTriggerNode::QuadDraw*>(user);
     D3D11::ShaderTechnique* technique = effect ? effect->GetTechnique(element->m_techniqueName.c_str()) : nullptr;
@@ -110,10 +110,7 @@ bool DrawHitPointQuad(void* user, EffectRenderElement* element, RenderContext* c
 
 } // namespace
 
-VRLookatTriggerNode::VRLookatTriggerNode()
-{
-    TakeSharedResources();
-}
+VRLookatTriggerNode::VRLookatTriggerNode() { TakeSharedResources(); }
 
 VRLookatTriggerNode::~VRLookatTriggerNode()
 {
@@ -127,8 +124,10 @@ bool VRLookatTriggerNode::TakeSharedResources()
     if (m_shader && m_quadGeometry) return true;
     if (!D3D11::RenderDevice::GetInstance()) return false;
     if (!m_shader)
-        m_shader = TakeShared(g_lookAtShader, [] { return BaseShader::CreateFromEmbedded("VRLookAtShader.fx").Detach(); });
-    if (!m_quadGeometry) m_quadGeometry = TakeShared(g_lookAtQuad, [] { return CreateQuadGeometry(false, false, false); });
+        m_shader =
+                TakeShared(g_lookAtShader, [] { return BaseShader::CreateFromEmbedded("VRLookAtShader.fx").Detach(); });
+    if (!m_quadGeometry)
+        m_quadGeometry = TakeShared(g_lookAtQuad, [] { return CreateQuadGeometry(false, false, false); });
     return m_shader && m_quadGeometry;
 }
 
@@ -237,7 +236,7 @@ void VRLookatTriggerNode::EvaluateTrigger(const Scenegraph::RenderContext* baseC
             const Core::Matrix44 pose = CorrectControllerPose(record->m_pose, *headset, locks, offset);
             RayOfMatrix(pose, origin, direction);
             const bool ray = RayToLocal(inverse, origin, direction, localOrigin, localDirection)
-                          && HitTarget(localOrigin, localDirection, distance);
+                             && HitTarget(localOrigin, localDirection, distance);
             Core::BoundingBox around;
             Core::BoundingBox::Transformed(around, kControllerBox, pose * inverse);
             if (!ray && !around.Intersects(kTarget)) continue;
@@ -286,9 +285,9 @@ void VRLookatTriggerNode::Render(Scenegraph::RenderContext* baseContext, Scenegr
     m_hitPointImage.Resolve();
     D3D11::Texture* texture = m_hitPointImage.GetTexture();
     if (!texture) texture = m_defaultTexture;
-    const float aspect =
-        context->m_frameWidth && context->m_frameHeight ? float(context->m_frameWidth) / float(context->m_frameHeight)
-                                                        : 1.0f;
+    const float aspect = context->m_frameWidth && context->m_frameHeight
+                                 ? float(context->m_frameWidth) / float(context->m_frameHeight)
+                                 : 1.0f;
     for (const HitPoint& point : m_hitPoints) {
         if (!(point.m_weight > 0.0f)) continue;
         QuadDraw& draw = m_quadDraws[m_queuedHitPoints];
@@ -320,7 +319,8 @@ void VRLookatTriggerNode::DrawInViewport(Scenegraph::RenderContext* baseContext)
         if (!(point.m_weight > 0.0f)) continue;
         Core::Matrix44 marker;
         marker.m[0][0] = marker.m[1][1] = marker.m[2][2] = 0.02f;
-        Core::MatrixSetTranslation(marker, Core::Vector3(point.m_position[0], point.m_position[1], point.m_position[2]));
+        Core::MatrixSetTranslation(marker,
+                                   Core::Vector3(point.m_position[0], point.m_position[1], point.m_position[2]));
         m_boxDrawer.Draw(context, m_boxDrawer.m_solidBox, marker * m_worldMatrix, Core::Colour(0, 1, 0, 1));
     }
 }

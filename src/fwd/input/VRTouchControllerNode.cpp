@@ -79,8 +79,7 @@ void VRTouchControllerNode::ApplyController(const Core::BaseHMD* headset)
     SetEnvelopeValue(m_thumbStickX, record->m_thumbstickX);
     SetEnvelopeValue(m_thumbStickY, record->m_thumbstickY);
 
-    for (int axis = 0; axis < 3; ++axis)
-        SetEnvelopeValue(m_transformEnvelopes[kPositionX + axis], pose.m[3][axis]);
+    for (int axis = 0; axis < 3; ++axis) SetEnvelopeValue(m_transformEnvelopes[kPositionX + axis], pose.m[3][axis]);
     Core::Quaternion rotation;
     rotation.SetFromMatrix(pose);
     float heading = 0.0f, pitch = 0.0f, bank = 0.0f;

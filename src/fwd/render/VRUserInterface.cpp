@@ -25,10 +25,7 @@ namespace {
 constexpr const char* kSource = "VRUserInterface";
 
 // A panel drawn by the caller is at least this wide and high.
-int32_t PanelSide(int32_t side)
-{
-    return side < 5 ? 4 : side;
-}
+int32_t PanelSide(int32_t side) { return side < 5 ? 4 : side; }
 
 void SetDefault(Scenegraph::Node& node, int32_t channel, float value)
 {
@@ -63,15 +60,9 @@ VRUserInterface::~VRUserInterface()
     for (Panel& panel : m_panels3) ReturnTarget(panel);
 }
 
-void VRUserInterface::SetEnabled(bool enabled)
-{
-    m_flags[0] = enabled;
-}
+void VRUserInterface::SetEnabled(bool enabled) { m_flags[0] = enabled; }
 
-bool VRUserInterface::Usable(uint32_t panel)
-{
-    return IsEnabled() && panel < kPanelCount;
-}
+bool VRUserInterface::Usable(uint32_t panel) { return IsEnabled() && panel < kPanelCount; }
 
 VRUserInterface::Placement VRUserInterface::PlacePanel(const Rect& panel, const Rect& desktop)
 {
@@ -163,23 +154,22 @@ void VRUserInterface::ShowImagePanel(uint32_t index, Core::BaseSwapChain* source
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     if (!back || !back->GetTexture() || !device) return;
     Panel& panel = m_panels3[index];
-    if (panel.m_renderTarget &&
-        (panel.m_renderTarget->GetWidth() != back->GetWidth() || panel.m_renderTarget->GetHeight() != back->GetHeight()))
+    if (panel.m_renderTarget
+        && (panel.m_renderTarget->GetWidth() != back->GetWidth()
+            || panel.m_renderTarget->GetHeight() != back->GetHeight()))
         ReturnTarget(panel);
     MakePanelNodes(panel);
     if (!panel.m_renderTarget)
         panel.m_renderTarget = device->GetRenderTargetCache()->GetRenderTarget(
-            int32_t(back->GetWidth()), int32_t(back->GetHeight()), back->GetFormat(), 1);
+                int32_t(back->GetWidth()), int32_t(back->GetHeight()), back->GetFormat(), 1);
     if (!panel.m_renderTarget || !panel.m_renderTarget->GetTexture()) {
         panel.m_renderTarget = nullptr;
         return;
     }
     Platform::Gpu::Texture2D* destination = panel.m_renderTarget->GetTexture()->GetTexture();
     Platform::Gpu::Texture2D* image = back->GetTexture()->GetTexture();
-    if (back->GetSampleCount() < 2)
-        device->GetContext()->CopyResource(destination, image);
-    else
-        device->GetContext()->ResolveSubresource(destination, 0, image, 0, back->GetFormat());
+    if (back->GetSampleCount() < 2) device->GetContext()->CopyResource(destination, image);
+    else device->GetContext()->ResolveSubresource(destination, 0, image, 0, back->GetFormat());
     ShowTarget(panel);
     const Core::Window* window = source->GetWindow();
     if (Platform::NativeWindow* handle = window ? window->GetHandle() : nullptr) {
@@ -197,13 +187,13 @@ void VRUserInterface::BeginPanel(uint32_t index, int32_t left, int32_t top, int3
     if (!device) return;
     Panel& panel = m_panels3[index];
     const int32_t width = PanelSide(right - left), height = PanelSide(bottom - top);
-    if (panel.m_renderTarget &&
-        (int32_t(panel.m_renderTarget->GetWidth()) != width || int32_t(panel.m_renderTarget->GetHeight()) != height))
+    if (panel.m_renderTarget
+        && (int32_t(panel.m_renderTarget->GetWidth()) != width || int32_t(panel.m_renderTarget->GetHeight()) != height))
         ReturnTarget(panel);
     MakePanelNodes(panel);
     if (!panel.m_renderTarget)
         panel.m_renderTarget =
-            device->GetRenderTargetCache()->GetRenderTarget(width, height, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+                device->GetRenderTargetCache()->GetRenderTarget(width, height, Platform::Gpu::FORMAT_R8G8B8A8_UNORM, 1);
     panel.m_rect = {left, top, right, bottom};
     Place(panel);
     if (!panel.m_renderTarget) return;
@@ -258,10 +248,10 @@ bool VRUserInterface::ComposeDesktop(D3D11::RenderTarget* target)
             if (!texture) continue;
             const Core::Vector2 a(float(panel.m_rect.m_left) - ox, float(panel.m_rect.m_top) - oy);
             const Core::Vector2 b(float(panel.m_rect.m_right) - ox, float(panel.m_rect.m_bottom) - oy);
-            draw->DrawTexture(texture, a, b, Core::Vector2(0, 0),
-                              Core::Vector2(float(panel.m_renderTarget->GetWidth()),
-                                            float(panel.m_renderTarget->GetHeight())),
-                              white, -1);
+            draw->DrawTexture(
+                    texture, a, b, Core::Vector2(0, 0),
+                    Core::Vector2(float(panel.m_renderTarget->GetWidth()), float(panel.m_renderTarget->GetHeight())),
+                    white, -1);
         }
         const float cx = float(m_cursor[0]) - ox, cy = float(m_cursor[1]) - oy;
         draw->DrawRect(Core::Vector2(cx - 5, cy - 5), Core::Vector2(cx + 5, cy + 5), white);

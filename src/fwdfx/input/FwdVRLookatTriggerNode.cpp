@@ -24,10 +24,10 @@ const std::vector<PropertyAnswer>& Answers()
 {
     using R = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> kAnswers = {
-        {"Check VR Controllers", R::WIDGET_CHECKBOX, {}, {}},
-        {"Show Hit Points", R::WIDGET_CHECKBOX, {}, {}},
-        {"Hit Point Colour", R::WIDGET_COLOUR, {}, {}},
-        {"Hit Point Image", 0, {}, {kImageResourceType}},
+            {"Check VR Controllers", R::WIDGET_CHECKBOX, {}, {}},
+            {"Show Hit Points", R::WIDGET_CHECKBOX, {}, {}},
+            {"Hit Point Colour", R::WIDGET_COLOUR, {}, {}},
+            {"Hit Point Image", 0, {}, {kImageResourceType}},
     };
     return kAnswers;
 }
@@ -57,10 +57,7 @@ FwdVRLookatTriggerNode::FwdVRLookatTriggerNode() : FwdBaseNode("VR Look-At Trigg
     SetName("VR Look-At Trigger");
 }
 
-FwdVRLookatTriggerNode::~FwdVRLookatTriggerNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdVRLookatTriggerNode::~FwdVRLookatTriggerNode() { BindSceneNode(nullptr); }
 
 void FwdVRLookatTriggerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

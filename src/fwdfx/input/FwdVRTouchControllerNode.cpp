@@ -19,20 +19,20 @@ const std::vector<PropertyAnswer>& Answers()
 {
     using R = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> kAnswers = {
-        {"Controller Id",
-         R::WIDGET_DROPDOWN,
-         {{0, "Left Touch Controller"},
-          {1, "Right Touch Controller"},
-          {10, "Oculus Remote"},
-          {2, "Vive Tracker 1"},
-          {3, "Vive Tracker 2"},
-          {4, "Vive Tracker 3"},
-          {5, "Vive Tracker 4"},
-          {6, "Vive Tracker 5"},
-          {7, "Vive Tracker 6"},
-          {8, "Vive Tracker 7"},
-          {9, "Vive Tracker 8"}},
-         {}},
+            {"Controller Id",
+             R::WIDGET_DROPDOWN,
+             {{0, "Left Touch Controller"},
+              {1, "Right Touch Controller"},
+              {10, "Oculus Remote"},
+              {2, "Vive Tracker 1"},
+              {3, "Vive Tracker 2"},
+              {4, "Vive Tracker 3"},
+              {5, "Vive Tracker 4"},
+              {6, "Vive Tracker 5"},
+              {7, "Vive Tracker 6"},
+              {8, "Vive Tracker 7"},
+              {9, "Vive Tracker 8"}},
+             {}},
     };
     return kAnswers;
 }
@@ -46,10 +46,7 @@ FwdVRTouchControllerNode::FwdVRTouchControllerNode() : FwdBaseNode("VR Controlle
     SetName("VR Controller");
 }
 
-FwdVRTouchControllerNode::~FwdVRTouchControllerNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdVRTouchControllerNode::~FwdVRTouchControllerNode() { BindSceneNode(nullptr); }
 
 void FwdVRTouchControllerNode::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -67,9 +67,9 @@ TEST_F(VRLookatMarkerGpuTest, NoMarkersUnlessShownAndVisible)
         float alpha, colourAlpha;
         int32_t queued;
     } cases[] = {
-        {"not shown", 0, 1, 1, 0},
-        {"no alpha", 1, 0, 1, 0},
-        {"shown, nothing of the colour's alpha", 1, 1, 0, 1},
+            {"not shown", 0, 1, 1, 0},
+            {"no alpha", 1, 0, 1, 0},
+            {"shown, nothing of the colour's alpha", 1, 1, 0, 1},
     };
     for (const auto& c : cases) {
         VRLookatTriggerNode trigger;

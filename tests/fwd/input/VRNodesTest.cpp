@@ -84,10 +84,7 @@ Core::Matrix44 RotationOf(const Core::Quaternion& q)
     return m;
 }
 
-float Value(const Scenegraph::Envelope& envelope)
-{
-    return envelope.GetDefaultValue();
-}
+float Value(const Scenegraph::Envelope& envelope) { return envelope.GetDefaultValue(); }
 
 // --- the controller ----------------------------------------------------------
 
@@ -129,9 +126,7 @@ TEST(VRTouchControllerTest, RecordValuesEvenWhenInactive)
         uint32_t active;
         float a, b, thumb;
     } cases[] = {
-        {5, 0, 1, 0, 1},
-        {2, 1, 0, 1, 0},
-        {0xF8, 1, 0, 0, 0}, // bits above the three are not read
+            {5, 0, 1, 0, 1}, {2, 1, 0, 1, 0}, {0xF8, 1, 0, 0, 0}, // bits above the three are not read
     };
     for (const auto& c : cases) {
         Core::Ref<TestHeadset> held(new TestHeadset);
@@ -177,9 +172,9 @@ TEST(VRTouchControllerTest, AxisLocksTakeTheHeadAverageOffBeforeTheOffset)
         int32_t locks[3];
         float x, y, z; // before the offset
     } cases[] = {
-        {{0, 0, 0}, 1, 2, 3},
-        {{1, 0, 0}, 0.7f, 2, 3},
-        {{1, 1, 1}, 0.7f, 1.5f, 2.3f},
+            {{0, 0, 0}, 1, 2, 3},
+            {{1, 0, 0}, 0.7f, 2, 3},
+            {{1, 1, 1}, 0.7f, 1.5f, 2.3f},
     };
     for (const auto& c : cases) {
         TestHeadsetCamera camera;
@@ -215,15 +210,15 @@ TEST(VRTouchControllerTest, AnglesOfRoundedAndDegenerateQuaternions)
         Core::Quaternion q;
         float heading, pitch, bank;
     } cases[] = {
-        {"identity", {0, 0, 0, 1}, 0, 0, 0},
-        {"pitch 0.5", {s, 0, 0, co}, 0, 0.5f, 0},
-        {"bank 0.5", {0, 0, s, co}, 0, 0, 0.5f},
-        // Rounded to four places: the sine comes out at 1.00026, and pitch
-        // and bank are 0 / 0.
-        {"heading +90 rounded", {0, 0.7072f, 0, 0.7072f}, kHalfPi, 0, 0},
-        {"heading -90 rounded", {0, -0.7072f, 0, 0.7072f}, -kHalfPi, 0, 0},
-        // A zero denominator with a non-zero numerator: a right angle.
-        {"pitch n / 0", {0.7071068f, 0, 0, 0.7071068f}, 0, kHalfPi, 0},
+            {"identity", {0, 0, 0, 1}, 0, 0, 0},
+            {"pitch 0.5", {s, 0, 0, co}, 0, 0.5f, 0},
+            {"bank 0.5", {0, 0, s, co}, 0, 0, 0.5f},
+            // Rounded to four places: the sine comes out at 1.00026, and pitch
+            // and bank are 0 / 0.
+            {"heading +90 rounded", {0, 0.7072f, 0, 0.7072f}, kHalfPi, 0, 0},
+            {"heading -90 rounded", {0, -0.7072f, 0, 0.7072f}, -kHalfPi, 0, 0},
+            // A zero denominator with a non-zero numerator: a right angle.
+            {"pitch n / 0", {0.7071068f, 0, 0, 0.7071068f}, 0, kHalfPi, 0},
     };
     for (const auto& c : cases) {
         float heading = -9, pitch = -9, bank = -9;
@@ -239,8 +234,8 @@ TEST(VRTouchControllerTest, AnglesOfRoundedAndDegenerateQuaternions)
     headset.Record(0).m_pose = RotationOf({0, 0.70710677f, 0, 0.70710677f});
     VRTouchControllerNode node;
     node.ApplyController(&headset);
-    for (int32_t channel : {Scenegraph::Node::kRotationHeading, Scenegraph::Node::kRotationPitch,
-                            Scenegraph::Node::kRotationBank})
+    for (int32_t channel :
+         {Scenegraph::Node::kRotationHeading, Scenegraph::Node::kRotationPitch, Scenegraph::Node::kRotationBank})
         EXPECT_TRUE(std::isfinite(Value(node.m_transformEnvelopes[channel]))) << channel;
     EXPECT_NEAR(std::fabs(Value(node.m_transformEnvelopes[Scenegraph::Node::kRotationHeading])), kHalfPi, 1e-3f);
 }
@@ -374,11 +369,11 @@ TEST_F(VRLookatTriggerTest, RatesAndDurations)
         int steps;
         float value, valueWithButton;
     } cases[] = {
-        {"defaults of the node type", 1, 1, 0.2f, 60, 1, 0.2f},
-        {"speed 0.2 takes 5 s", 1, 1, 0.2f, 300, 1, 1},
-        {"durations of 2 s", 2, 2, 1, 60, 0.5f, 0.5f},
-        {"zero duration counts as 0.0001", 0, 0, 1, 1, 1, 1},
-        {"negative duration counts as 0.0001", -3, -3, 1, 1, 1, 1},
+            {"defaults of the node type", 1, 1, 0.2f, 60, 1, 0.2f},
+            {"speed 0.2 takes 5 s", 1, 1, 0.2f, 300, 1, 1},
+            {"durations of 2 s", 2, 2, 1, 60, 0.5f, 0.5f},
+            {"zero duration counts as 0.0001", 0, 0, 1, 1, 1, 1},
+            {"negative duration counts as 0.0001", -3, -3, 1, 1, 1, 1},
     };
     for (const auto& c : cases) {
         VRLookatTriggerNode trigger;
@@ -415,21 +410,19 @@ TEST_F(VRLookatTriggerTest, AWorldMatrixWithoutInverseGivesNoHit)
         Core::Matrix44 world;
         bool hit;
     } cases[] = {
-        {"thin but whole", Scale(0.001f, 1, 1), true},
-        {"flat in x", Scale(0, 1, 1), false},
-        {"all zero", Scale(0, 0, 0), false},
-        {"not finite", Scale(NAN, 1, 1), false},
-        {"infinite", Scale(INFINITY, 1, 1), false},
+            {"thin but whole", Scale(0.001f, 1, 1), true}, {"flat in x", Scale(0, 1, 1), false},
+            {"all zero", Scale(0, 0, 0), false},           {"not finite", Scale(NAN, 1, 1), false},
+            {"infinite", Scale(INFINITY, 1, 1), false},
     };
     Core::Ref<TestHeadset> held(new TestHeadset);
     TestHeadset& headset = *held;
     headset.SetPresent(true);
     headset.Record(0).m_active = 1; // a controller inside the cube
     for (const auto& c : cases) {
-        for (const Core::BaseHMD* device : {static_cast<const Core::BaseHMD*>(nullptr),
-                                            static_cast<const Core::BaseHMD*>(&headset)}) {
+        for (const Core::BaseHMD* device :
+             {static_cast<const Core::BaseHMD*>(nullptr), static_cast<const Core::BaseHMD*>(&headset)}) {
             VRLookatTriggerNode trigger;
-        trigger.EvaluateEnvelopes(&context, 0.0f, false);
+            trigger.EvaluateEnvelopes(&context, 0.0f, false);
             trigger.m_worldMatrix = c.world;
             trigger.SetRendered(true);
             trigger.EvaluateTrigger(&context, device);
@@ -450,15 +443,15 @@ TEST_F(VRLookatTriggerTest, ControllerRaysAndTheTrigger)
         Core::Matrix44 pose;
         float trigger;
         bool hit;
-        float hitZ;      // hit point 1's local z
+        float hitZ;       // hit point 1's local z
         float withButton; // after 30 steps from 0.5
     } cases[] = {
-        {"pointing at it, trigger up", Translation(0, 0, -3), 0.1f, true, -1, 0},
-        {"pointing at it, trigger down", Translation(0, 0, -3), 0.5f, true, -1, 1},
-        {"inside it, pointing away", RotationOf({0, 1, 0, 0}) * Translation(0.5f, 0, 0.5f), 0.5f, true, 0.5f, 1},
-        {"touching it from outside", RotationOf({0, 0.7071068f, 0, 0.7071068f}) * Translation(0, 1.1f, 0), 0.5f,
-         true, 0, 1},
-        {"beside it, pointing away", Translation(3, 0, -3), 0.5f, false, 0, 0},
+            {"pointing at it, trigger up", Translation(0, 0, -3), 0.1f, true, -1, 0},
+            {"pointing at it, trigger down", Translation(0, 0, -3), 0.5f, true, -1, 1},
+            {"inside it, pointing away", RotationOf({0, 1, 0, 0}) * Translation(0.5f, 0, 0.5f), 0.5f, true, 0.5f, 1},
+            {"touching it from outside", RotationOf({0, 0.7071068f, 0, 0.7071068f}) * Translation(0, 1.1f, 0), 0.5f,
+             true, 0, 1},
+            {"beside it, pointing away", Translation(3, 0, -3), 0.5f, false, 0, 0},
     };
     for (const auto& c : cases) {
         Core::Ref<TestHeadset> held(new TestHeadset);
@@ -518,8 +511,7 @@ TEST_F(VRLookatTriggerTest, StereoGazeAndTheHeadsetButton)
     views.m_viewCount = 2;
     views.m_viewTransforms[0].SetLookAt(Core::Vector3(-0.1f, 5, -5), Core::Vector3(-0.1f, 0, -5),
                                         Core::Vector3(0, 0, 1));
-    views.m_viewTransforms[1].SetLookAt(Core::Vector3(0.1f, 0, 0), Core::Vector3(0.1f, 0, -5),
-                                        Core::Vector3(0, 1, 0));
+    views.m_viewTransforms[1].SetLookAt(Core::Vector3(0.1f, 0, 0), Core::Vector3(0.1f, 0, -5), Core::Vector3(0, 1, 0));
     // The single view's camera looks away: only the eyes count.
     LookFrom(Core::Vector3(0, 0, -5), Core::Vector3(0, 5, -5));
     node.m_lookatSpeedMultiplier.SetValue(0.25f);
@@ -530,9 +522,9 @@ TEST_F(VRLookatTriggerTest, StereoGazeAndTheHeadsetButton)
         uint32_t buttons;
         float withButton; // after 30 steps
     } cases[] = {
-        {"no headset present", false, 1, 0.125f},
-        {"present, no button", true, 0, 0.125f},
-        {"present, select held", true, 1, 1.0f},
+            {"no headset present", false, 1, 0.125f},
+            {"present, no button", true, 0, 0.125f},
+            {"present, select held", true, 1, 1.0f},
     };
     for (const auto& c : cases) {
         Core::Ref<TestHeadset> held(new TestHeadset);

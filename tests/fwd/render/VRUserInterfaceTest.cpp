@@ -38,13 +38,13 @@ TEST(VRUserInterfaceTest, PanelsArePlacedAsTheyLieOnTheDesktop)
         VRUserInterface::Rect panel, desktop;
         float x, y, scaleX, scaleY;
     } cases[] = {
-        {"800 x 600 centred", {560, 240, 1360, 840}, hd, 0, 0, 8, 6},
-        {"moved 100 right", {660, 240, 1460, 840}, hd, 2, 0, 8, 6},
-        {"moved 100 down: y is up", {560, 340, 1360, 940}, hd, 0, -2, 8, 6},
-        {"top-left corner", {0, 0, 100, 50}, hd, -18.2f, 10.3f, 1, 0.5f},
-        {"halves rounded down", {0, 0, 101, 51}, hd, -18.2f, 10.3f, 1.01f, 0.51f},
-        {"a desktop to the left of the main one", {-1920, 0, -1120, 600}, {-1920, 0, 0, 1080}, -11.2f, 4.8f, 8, 6},
-        {"empty", {10, 10, 10, 10}, hd, -19.0f, 10.6f, 0, 0},
+            {"800 x 600 centred", {560, 240, 1360, 840}, hd, 0, 0, 8, 6},
+            {"moved 100 right", {660, 240, 1460, 840}, hd, 2, 0, 8, 6},
+            {"moved 100 down: y is up", {560, 340, 1360, 940}, hd, 0, -2, 8, 6},
+            {"top-left corner", {0, 0, 100, 50}, hd, -18.2f, 10.3f, 1, 0.5f},
+            {"halves rounded down", {0, 0, 101, 51}, hd, -18.2f, 10.3f, 1.01f, 0.51f},
+            {"a desktop to the left of the main one", {-1920, 0, -1120, 600}, {-1920, 0, 0, 1080}, -11.2f, 4.8f, 8, 6},
+            {"empty", {10, 10, 10, 10}, hd, -19.0f, 10.6f, 0, 0},
     };
     for (const auto& c : cases) {
         const VRUserInterface::Placement p = VRUserInterface::PlacePanel(c.panel, c.desktop);
@@ -106,8 +106,8 @@ TEST(VRUserInterfaceTest, AWindowPanelIsPlacedWithoutAPictureAndTheCursorFollows
     EXPECT_EQ(ui.GetDesktopRect().m_right, 1920); // taken from the window's display
     EXPECT_EQ(panel.m_imagePlane->GetOwnTexture(), nullptr);
     EXPECT_EQ(panel.m_renderTarget, nullptr);
-    for (const Node* node : {static_cast<const Node*>(panel.m_imagePlane.get()),
-                             static_cast<const Node*>(panel.m_primitive.get())}) {
+    for (const Node* node :
+         {static_cast<const Node*>(panel.m_imagePlane.get()), static_cast<const Node*>(panel.m_primitive.get())}) {
         EXPECT_NEAR(DefaultOf(*node, Node::kPositionX), 2.0f, 1e-5f);
         EXPECT_NEAR(DefaultOf(*node, Node::kPositionY), 0.0f, 1e-5f);
         EXPECT_NEAR(DefaultOf(*node, Node::kScaleX), 8.0f, 1e-5f);
@@ -159,8 +159,7 @@ TEST_F(VRUserInterfaceGpuTest, DrawnPanelsAreComposedIntoTheDesktopWithTheCursor
         ASSERT_TRUE(desktop->Create(32, 32, Gpu::FORMAT_R8G8B8A8_UNORM, 1));
         ui.SetDesktopCursor(6, 24);
         ASSERT_TRUE(ui.ComposeDesktop(desktop));
-        const std::vector<uint8_t> bytes =
-            ReadTexture(GpuDevice(), GpuContext(), desktop->GetTexture()->GetTexture());
+        const std::vector<uint8_t> bytes = ReadTexture(GpuDevice(), GpuContext(), desktop->GetTexture()->GetTexture());
         ASSERT_EQ(bytes.size(), 32u * 32u * 4u);
         auto pixel = [&](int x, int y) { return &bytes[size_t(y * 32 + x) * 4]; };
         // The panel at (16, 2)-(26, 12): its clear colour, drawn opaque.

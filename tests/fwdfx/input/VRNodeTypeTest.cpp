@@ -25,9 +25,11 @@ using Request = FXBase::PropertyRequest;
 
 namespace {
 
-template <class T> using HeldVRType = std::unique_ptr<T, void (*)(FXBase::Node*)>;
+template <class T>
+using HeldVRType = std::unique_ptr<T, void (*)(FXBase::Node*)>;
 
-template <class T> HeldVRType<T> MakeVRType(const char* className)
+template <class T>
+HeldVRType<T> MakeVRType(const char* className)
 {
     return HeldVRType<T>(dynamic_cast<T*>(FwdFX::CreateBuiltNode(className)), [](FXBase::Node* n) {
         if (n) n->Release();
@@ -79,7 +81,8 @@ TEST(VRControllerNodeType, ChoosesTheControllerAndShowsItsTransform)
         const char* group;
         const char* name;
         bool readOnly;
-    } outputs[] = {{"Transform", "Position X", true}, {"Transform", "Scale Z", true}, {"Attributes", "Controller Id", false}};
+    } outputs[] = {
+            {"Transform", "Position X", true}, {"Transform", "Scale Z", true}, {"Attributes", "Controller Id", false}};
     for (const auto& o : outputs) {
         Request request(Request::REQUEST_READ_ONLY, type->FindProperty(o.group, o.name));
         ASSERT_NE(request.m_property, nullptr) << o.name;
@@ -138,9 +141,9 @@ TEST(VRLookatTriggerNodeType, PropertiesReachTheTriggerAndItsValuesAreShown)
         const char* name;
         int widget;
     } widgets[] = {
-        {Request::REQUEST_WIDGET_KIND, "Attributes", "Check VR Controllers", Request::WIDGET_CHECKBOX},
-        {Request::REQUEST_WIDGET_KIND, "Rendering", "Show Hit Points", Request::WIDGET_CHECKBOX},
-        {Request::REQUEST_WIDGET_KIND, "Rendering", "Hit Point Colour", Request::WIDGET_COLOUR},
+            {Request::REQUEST_WIDGET_KIND, "Attributes", "Check VR Controllers", Request::WIDGET_CHECKBOX},
+            {Request::REQUEST_WIDGET_KIND, "Rendering", "Show Hit Points", Request::WIDGET_CHECKBOX},
+            {Request::REQUEST_WIDGET_KIND, "Rendering", "Hit Point Colour", Request::WIDGET_COLOUR},
     };
     for (const auto& w : widgets) {
         Request request(w.code, type->FindProperty(w.group, w.name));
@@ -176,7 +179,7 @@ TEST(VRLookatTriggerNodeType, PropertiesReachTheTriggerAndItsValuesAreShown)
         UpdateVRType(*type);
         EXPECT_FLOAT_EQ(VRNumber(*type, "Attributes", "Current Value")->GetChannelValue(0), 0.75f) << r.what;
         EXPECT_FLOAT_EQ(VRNumber(*type, "Attributes", "Current Value With Button")->GetChannelValue(0), 0.25f)
-            << r.what;
+                << r.what;
         type->OnEvent(*r.event);
         EXPECT_EQ(node.GetCurrentValue(), 0.0f) << r.what;
         EXPECT_EQ(node.GetCurrentValueWithButton(), 0.0f) << r.what;

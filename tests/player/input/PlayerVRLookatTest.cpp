@@ -42,16 +42,16 @@ TEST(PlayerVRLookatPeerGpuTest, TheGazeGrowsABoxToFullSizeWithinTheRequiredSecon
     std::string full = document;
     for (const char* axis : {"X", "Y", "Z"})
         full = Replace(full,
-                       std::string("<InputLink guid=\"7a3e2b5c-9f4d-4a83-bc2a-3d4e5f607185\" inputName=\"Scale ") +
-                           axis + "\"/>",
+                       std::string("<InputLink guid=\"7a3e2b5c-9f4d-4a83-bc2a-3d4e5f607185\" inputName=\"Scale ") + axis
+                               + "\"/>",
                        "");
     ASSERT_EQ(full.find("inputName=\"Scale"), std::string::npos);
 
     std::string output;
     const std::string reference = PlayToFrame(folder, "full", full, 45, output);
     ASSERT_FALSE(reference.empty()) << output;
-    const std::string grown = PlayFilesToFrame(folder, "gaze", {{"Tessarine.script", document}}, 45, output,
-                                               " +automatedtestingalso 8");
+    const std::string grown =
+            PlayFilesToFrame(folder, "gaze", {{"Tessarine.script", document}}, 45, output, " +automatedtestingalso 8");
     ASSERT_FALSE(grown.empty()) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     const std::string early = folder.Disk("out-gaze/gaze-8.png");
