@@ -23,11 +23,11 @@ using Fwd::VRTouchControllerNode;
 
 namespace {
 
-constexpr float kHalfPi = 1.57079632679f;
+constexpr float kVRHalfPi = 1.57079632679f;
 
 // A headset whose records, present flag, buttons and head average the test
 // sets.
-struct TestHeadset : Core::BaseHMD {
+struct VRHeadsetDouble : Core::BaseHMD {
     bool Update() override { return true; }
     Core::Matrix44 GetEyeMatrix(int32_t) override { return Core::Matrix44(); }
     Core::Matrix44 GetProjection(int32_t, float, float) override { return Core::Matrix44(); }
@@ -47,13 +47,13 @@ struct TestHeadset : Core::BaseHMD {
 };
 
 // A render device that hands out the test headset.
-struct HeadsetRenderDevice : Core::BaseRenderDevice {
+struct VRHeadsetRenderDevice : Core::BaseRenderDevice {
     Core::BaseHMD* GetHMD() override { return headset; }
     Core::BaseHMD* headset = nullptr;
 };
 
 // A head-mounted camera with its controller correction.
-struct TestHeadsetCamera : Scenegraph::BaseCameraNode, Fwd::HeadsetCameraCorrection {
+struct VRHeadsetCameraDouble : Scenegraph::BaseCameraNode, Fwd::HeadsetCameraCorrection {
     void GetControllerCorrection(int32_t axisLocks[3], Core::Matrix44& offset) const override
     {
         for (int i = 0; i < 3; ++i) axisLocks[i] = locks[i];
@@ -63,36 +63,36 @@ struct TestHeadsetCamera : Scenegraph::BaseCameraNode, Fwd::HeadsetCameraCorrect
     Core::Matrix44 offsetMatrix;
 };
 
-Core::Matrix44 Translation(float x, float y, float z)
+Core::Matrix44 VRTranslation(float x, float y, float z)
 {
     Core::Matrix44 m;
     m.SetTranslation(x, y, z);
     return m;
 }
 
-Core::Matrix44 Scale(float x, float y, float z)
+Core::Matrix44 VRScale(float x, float y, float z)
 {
     Core::Matrix44 m;
     m.SetScale(x, y, z);
     return m;
 }
 
-Core::Matrix44 RotationOf(const Core::Quaternion& q)
+Core::Matrix44 VRRotation(const Core::Quaternion& q)
 {
     Core::Matrix44 m;
     m.SetRotationQuaternion(q);
     return m;
 }
 
-float Value(const Scenegraph::Envelope& envelope) { return envelope.GetDefaultValue(); }
+float VRValue(const Scenegraph::Envelope& envelope) { return envelope.GetDefaultValue(); }
 
 // --- the controller ----------------------------------------------------------
 
 TEST(VRTouchControllerTest, IdsOutsideTheRecordsGiveNoPose)
 {
-    Core::Ref<TestHeadset> held(new TestHeadset);
-    TestHeadset& headset = *held;
-    headset.Record(10).m_pose = Translation(1, 2, 3);
+    Core::Ref<VRHeadsetDouble> held(new VRHeadsetDouble);
+    VRHeadsetDouble& headset = *held;
+    headset.Record(10).m_pose = VRTranslation(1, 2, 3);
     headset.Record(10).m_active = 1;
     const struct {
         int32_t id;
@@ -100,23 +100,23 @@ TEST(VRTouchControllerTest, IdsOutsideTheRecordsGiveNoPose)
     } cases[] = {{-1, false}, {11, false}, {10, true}, {0, true}};
     for (const auto& c : cases) {
         VRTouchControllerNode node;
-        node.m_worldMatrix = Translation(7, 8, 9);
+        node.m_worldMatrix = VRTranslation(7, 8, 9);
         node.m_controllerActive.SetDefaultValue(1.0f);
         node.m_controllerId = c.id;
         node.ApplyController(&headset);
         EXPECT_EQ(node.m_poseApplied, c.posed) << c.id;
-        EXPECT_EQ(Value(node.m_controllerActive), c.id == 10 ? 1.0f : 0.0f) << c.id;
+        EXPECT_EQ(VRValue(node.m_controllerActive), c.id == 10 ? 1.0f : 0.0f) << c.id;
         EXPECT_EQ(node.m_worldMatrix.m[3][0], c.id == 10 ? 1.0f : c.id == 0 ? 0.0f : 7.0f) << c.id;
     }
     // No headset at all: the base transform stays, "Controller Active" 0.
     VRTouchControllerNode node;
-    node.m_worldMatrix = Translation(7, 8, 9);
+    node.m_worldMatrix = VRTranslation(7, 8, 9);
     node.m_controllerActive.SetDefaultValue(1.0f);
     node.m_buttonA.SetDefaultValue(1.0f);
     node.ApplyController(nullptr);
     EXPECT_EQ(node.m_worldMatrix.m[3][2], 9.0f);
-    EXPECT_EQ(Value(node.m_controllerActive), 0.0f);
-    EXPECT_EQ(Value(node.m_buttonA), 1.0f); // the last written value stays
+    EXPECT_EQ(VRValue(node.m_controllerActive), 0.0f);
+    EXPECT_EQ(VRValue(node.m_buttonA), 1.0f); // the last written value stays
 }
 
 TEST(VRTouchControllerTest, RecordValuesEvenWhenInactive)
@@ -129,10 +129,10 @@ TEST(VRTouchControllerTest, RecordValuesEvenWhenInactive)
             {5, 0, 1, 0, 1}, {2, 1, 0, 1, 0}, {0xF8, 1, 0, 0, 0}, // bits above the three are not read
     };
     for (const auto& c : cases) {
-        Core::Ref<TestHeadset> held(new TestHeadset);
-        TestHeadset& headset = *held;
+        Core::Ref<VRHeadsetDouble> held(new VRHeadsetDouble);
+        VRHeadsetDouble& headset = *held;
         Core::BaseHMDDeviceRecord& record = headset.Record(1);
-        record.m_pose = Translation(0.5f, -1, 2);
+        record.m_pose = VRTranslation(0.5f, -1, 2);
         record.m_buttons = c.buttons;
         record.m_active = c.active;
         record.m_indexTrigger = 0.25f;
@@ -142,30 +142,30 @@ TEST(VRTouchControllerTest, RecordValuesEvenWhenInactive)
         VRTouchControllerNode node;
         node.m_controllerId = 1;
         node.ApplyController(&headset);
-        EXPECT_EQ(Value(node.m_buttonA), c.a) << c.buttons;
-        EXPECT_EQ(Value(node.m_buttonB), c.b) << c.buttons;
-        EXPECT_EQ(Value(node.m_thumbPressed), c.thumb) << c.buttons;
-        EXPECT_EQ(Value(node.m_controllerActive), float(c.active)) << c.buttons;
-        EXPECT_EQ(Value(node.m_indexTrigger), 0.25f);
-        EXPECT_EQ(Value(node.m_handTrigger), 0.75f);
-        EXPECT_EQ(Value(node.m_thumbStickX), -0.5f);
-        EXPECT_EQ(Value(node.m_thumbStickY), 0.125f);
+        EXPECT_EQ(VRValue(node.m_buttonA), c.a) << c.buttons;
+        EXPECT_EQ(VRValue(node.m_buttonB), c.b) << c.buttons;
+        EXPECT_EQ(VRValue(node.m_thumbPressed), c.thumb) << c.buttons;
+        EXPECT_EQ(VRValue(node.m_controllerActive), float(c.active)) << c.buttons;
+        EXPECT_EQ(VRValue(node.m_indexTrigger), 0.25f);
+        EXPECT_EQ(VRValue(node.m_handTrigger), 0.75f);
+        EXPECT_EQ(VRValue(node.m_thumbStickX), -0.5f);
+        EXPECT_EQ(VRValue(node.m_thumbStickY), 0.125f);
         EXPECT_EQ(node.m_worldMatrix.m[3][0], 0.5f);
         EXPECT_EQ(node.m_previousWorldMatrix.m[3][1], -1.0f);
-        EXPECT_EQ(Value(node.m_transformEnvelopes[Scenegraph::Node::kPositionZ]), 2.0f);
+        EXPECT_EQ(VRValue(node.m_transformEnvelopes[Scenegraph::Node::kPositionZ]), 2.0f);
     }
 }
 
 TEST(VRTouchControllerTest, AxisLocksTakeTheHeadAverageOffBeforeTheOffset)
 {
-    Core::Ref<TestHeadset> held(new TestHeadset);
-    TestHeadset& headset = *held;
+    Core::Ref<VRHeadsetDouble> held(new VRHeadsetDouble);
+    VRHeadsetDouble& headset = *held;
     headset.SetHeadAverage(0.3f, 0.5f, 0.7f);
-    headset.Record(0).m_pose = Translation(1, 2, 3);
+    headset.Record(0).m_pose = VRTranslation(1, 2, 3);
     // The offset turns x into y, then moves by (0, 0, 10): a lock applied
     // after it would land on another axis.
     Core::Matrix44 turn;
-    Core::Matrix44::MakeRotationZ(&turn, kHalfPi);
+    Core::Matrix44::MakeRotationZ(&turn, kVRHalfPi);
     turn.m[3][2] = 10.0f;
 
     const struct {
@@ -177,7 +177,7 @@ TEST(VRTouchControllerTest, AxisLocksTakeTheHeadAverageOffBeforeTheOffset)
             {{1, 1, 1}, 0.7f, 1.5f, 2.3f},
     };
     for (const auto& c : cases) {
-        TestHeadsetCamera camera;
+        VRHeadsetCameraDouble camera;
         std::copy(c.locks, c.locks + 3, camera.locks);
         camera.offsetMatrix = turn;
         Fwd::RenderContext context;
@@ -215,10 +215,10 @@ TEST(VRTouchControllerTest, AnglesOfRoundedAndDegenerateQuaternions)
             {"bank 0.5", {0, 0, s, co}, 0, 0, 0.5f},
             // Rounded to four places: the sine comes out at 1.00026, and pitch
             // and bank are 0 / 0.
-            {"heading +90 rounded", {0, 0.7072f, 0, 0.7072f}, kHalfPi, 0, 0},
-            {"heading -90 rounded", {0, -0.7072f, 0, 0.7072f}, -kHalfPi, 0, 0},
+            {"heading +90 rounded", {0, 0.7072f, 0, 0.7072f}, kVRHalfPi, 0, 0},
+            {"heading -90 rounded", {0, -0.7072f, 0, 0.7072f}, -kVRHalfPi, 0, 0},
             // A zero denominator with a non-zero numerator: a right angle.
-            {"pitch n / 0", {0.7071068f, 0, 0, 0.7071068f}, 0, kHalfPi, 0},
+            {"pitch n / 0", {0.7071068f, 0, 0, 0.7071068f}, 0, kVRHalfPi, 0},
     };
     for (const auto& c : cases) {
         float heading = -9, pitch = -9, bank = -9;
@@ -229,15 +229,15 @@ TEST(VRTouchControllerTest, AnglesOfRoundedAndDegenerateQuaternions)
     }
 
     // Through the node: a pose turned 90 degrees about y gives finite angles.
-    Core::Ref<TestHeadset> held(new TestHeadset);
-    TestHeadset& headset = *held;
-    headset.Record(0).m_pose = RotationOf({0, 0.70710677f, 0, 0.70710677f});
+    Core::Ref<VRHeadsetDouble> held(new VRHeadsetDouble);
+    VRHeadsetDouble& headset = *held;
+    headset.Record(0).m_pose = VRRotation({0, 0.70710677f, 0, 0.70710677f});
     VRTouchControllerNode node;
     node.ApplyController(&headset);
     for (int32_t channel :
          {Scenegraph::Node::kRotationHeading, Scenegraph::Node::kRotationPitch, Scenegraph::Node::kRotationBank})
-        EXPECT_TRUE(std::isfinite(Value(node.m_transformEnvelopes[channel]))) << channel;
-    EXPECT_NEAR(std::fabs(Value(node.m_transformEnvelopes[Scenegraph::Node::kRotationHeading])), kHalfPi, 1e-3f);
+        EXPECT_TRUE(std::isfinite(VRValue(node.m_transformEnvelopes[channel]))) << channel;
+    EXPECT_NEAR(std::fabs(VRValue(node.m_transformEnvelopes[Scenegraph::Node::kRotationHeading])), kVRHalfPi, 1e-3f);
 }
 
 TEST(VRTouchControllerTest, WorldTransformReadsTheDevicesHeadset)
@@ -249,17 +249,17 @@ TEST(VRTouchControllerTest, WorldTransformReadsTheDevicesHeadset)
         node.SetWorldTransform(&context, nullptr);
         EXPECT_FALSE(node.m_poseApplied);
         EXPECT_EQ(node.m_worldMatrix.m[3][0], 0.0f);
-        EXPECT_EQ(Value(node.m_controllerActive), 0.0f);
+        EXPECT_EQ(VRValue(node.m_controllerActive), 0.0f);
     }
-    Core::Ref<TestHeadset> held(new TestHeadset);
-    TestHeadset& headset = *held;
-    headset.Record(0).m_pose = Translation(-2, 0, 0);
+    Core::Ref<VRHeadsetDouble> held(new VRHeadsetDouble);
+    VRHeadsetDouble& headset = *held;
+    headset.Record(0).m_pose = VRTranslation(-2, 0, 0);
     headset.Record(0).m_active = 1;
-    HeadsetRenderDevice device;
+    VRHeadsetRenderDevice device;
     device.headset = &headset;
     node.SetWorldTransform(&context, nullptr);
     EXPECT_EQ(node.m_worldMatrix.m[3][0], -2.0f);
-    EXPECT_EQ(Value(node.m_controllerActive), 1.0f);
+    EXPECT_EQ(VRValue(node.m_controllerActive), 1.0f);
 
     // "Controller Active" first in the node's list after the transform.
     Scenegraph::EnvelopeList envelopes;
@@ -410,12 +410,12 @@ TEST_F(VRLookatTriggerTest, AWorldMatrixWithoutInverseGivesNoHit)
         Core::Matrix44 world;
         bool hit;
     } cases[] = {
-            {"thin but whole", Scale(0.001f, 1, 1), true}, {"flat in x", Scale(0, 1, 1), false},
-            {"all zero", Scale(0, 0, 0), false},           {"not finite", Scale(NAN, 1, 1), false},
-            {"infinite", Scale(INFINITY, 1, 1), false},
+            {"thin but whole", VRScale(0.001f, 1, 1), true}, {"flat in x", VRScale(0, 1, 1), false},
+            {"all zero", VRScale(0, 0, 0), false},           {"not finite", VRScale(NAN, 1, 1), false},
+            {"infinite", VRScale(INFINITY, 1, 1), false},
     };
-    Core::Ref<TestHeadset> held(new TestHeadset);
-    TestHeadset& headset = *held;
+    Core::Ref<VRHeadsetDouble> held(new VRHeadsetDouble);
+    VRHeadsetDouble& headset = *held;
     headset.SetPresent(true);
     headset.Record(0).m_active = 1; // a controller inside the cube
     for (const auto& c : cases) {
@@ -446,16 +446,16 @@ TEST_F(VRLookatTriggerTest, ControllerRaysAndTheTrigger)
         float hitZ;       // hit point 1's local z
         float withButton; // after 30 steps from 0.5
     } cases[] = {
-            {"pointing at it, trigger up", Translation(0, 0, -3), 0.1f, true, -1, 0},
-            {"pointing at it, trigger down", Translation(0, 0, -3), 0.5f, true, -1, 1},
-            {"inside it, pointing away", RotationOf({0, 1, 0, 0}) * Translation(0.5f, 0, 0.5f), 0.5f, true, 0.5f, 1},
-            {"touching it from outside", RotationOf({0, 0.7071068f, 0, 0.7071068f}) * Translation(0, 1.1f, 0), 0.5f,
+            {"pointing at it, trigger up", VRTranslation(0, 0, -3), 0.1f, true, -1, 0},
+            {"pointing at it, trigger down", VRTranslation(0, 0, -3), 0.5f, true, -1, 1},
+            {"inside it, pointing away", VRRotation({0, 1, 0, 0}) * VRTranslation(0.5f, 0, 0.5f), 0.5f, true, 0.5f, 1},
+            {"touching it from outside", VRRotation({0, 0.7071068f, 0, 0.7071068f}) * VRTranslation(0, 1.1f, 0), 0.5f,
              true, 0, 1},
-            {"beside it, pointing away", Translation(3, 0, -3), 0.5f, false, 0, 0},
+            {"beside it, pointing away", VRTranslation(3, 0, -3), 0.5f, false, 0, 0},
     };
     for (const auto& c : cases) {
-        Core::Ref<TestHeadset> held(new TestHeadset);
-        TestHeadset& headset = *held;
+        Core::Ref<VRHeadsetDouble> held(new VRHeadsetDouble);
+        VRHeadsetDouble& headset = *held;
         headset.Record(0).m_pose = c.pose;
         headset.Record(0).m_active = 1;
         headset.Record(0).m_indexTrigger = c.trigger;
@@ -478,10 +478,10 @@ TEST_F(VRLookatTriggerTest, ControllerRaysAndTheTrigger)
 
 TEST_F(VRLookatTriggerTest, ActiveControllersTakeOverFromTheGaze)
 {
-    Core::Ref<TestHeadset> held(new TestHeadset);
-    TestHeadset& headset = *held;
+    Core::Ref<VRHeadsetDouble> held(new VRHeadsetDouble);
+    VRHeadsetDouble& headset = *held;
     headset.Record(5).m_active = 1; // a tracker far away
-    headset.Record(5).m_pose = Translation(100, 0, 0);
+    headset.Record(5).m_pose = VRTranslation(100, 0, 0);
     Steps(30, &headset);
     EXPECT_EQ(node.GetCurrentValue(), 0.0f); // the gaze is not looked at
     EXPECT_EQ(node.GetCurrentValueWithButton(), 0.0f);
@@ -527,8 +527,8 @@ TEST_F(VRLookatTriggerTest, StereoGazeAndTheHeadsetButton)
             {"present, select held", true, 1, 1.0f},
     };
     for (const auto& c : cases) {
-        Core::Ref<TestHeadset> held(new TestHeadset);
-        TestHeadset& headset = *held;
+        Core::Ref<VRHeadsetDouble> held(new VRHeadsetDouble);
+        VRHeadsetDouble& headset = *held;
         headset.SetPresent(c.present, c.buttons);
         VRLookatTriggerNode trigger;
         trigger.EvaluateEnvelopes(&context, 0.0f, false);

@@ -25,7 +25,7 @@ using Tessarine::Scenegraph::Node;
 
 namespace {
 
-float DefaultOf(const Node& node, int32_t channel)
+float VRDefaultOf(const Node& node, int32_t channel)
 {
     return const_cast<Node&>(node).GetTransformEnvelope(channel)->GetDefaultValue();
 }
@@ -74,7 +74,7 @@ TEST(VRUserInterfaceTest, DisabledOrPastTheThirdPanelNothingHappens)
         EXPECT_EQ(ui.GetPanel(i).m_imagePlane, nullptr) << i;
         EXPECT_EQ(ui.GetPanel(i).m_renderTarget, nullptr) << i;
     }
-    EXPECT_EQ(DefaultOf(*ui.GetCursorPlane(), Node::kScaleX), 1.0f);
+    EXPECT_EQ(VRDefaultOf(*ui.GetCursorPlane(), Node::kScaleX), 1.0f);
     EXPECT_EQ(ui.GetRootNode().GetNumChildren(), 0u);
 
     ui.SetEnabled(true);
@@ -108,12 +108,12 @@ TEST(VRUserInterfaceTest, AWindowPanelIsPlacedWithoutAPictureAndTheCursorFollows
     EXPECT_EQ(panel.m_renderTarget, nullptr);
     for (const Node* node :
          {static_cast<const Node*>(panel.m_imagePlane.get()), static_cast<const Node*>(panel.m_primitive.get())}) {
-        EXPECT_NEAR(DefaultOf(*node, Node::kPositionX), 2.0f, 1e-5f);
-        EXPECT_NEAR(DefaultOf(*node, Node::kPositionY), 0.0f, 1e-5f);
-        EXPECT_NEAR(DefaultOf(*node, Node::kScaleX), 8.0f, 1e-5f);
-        EXPECT_NEAR(DefaultOf(*node, Node::kScaleY), 6.0f, 1e-5f);
+        EXPECT_NEAR(VRDefaultOf(*node, Node::kPositionX), 2.0f, 1e-5f);
+        EXPECT_NEAR(VRDefaultOf(*node, Node::kPositionY), 0.0f, 1e-5f);
+        EXPECT_NEAR(VRDefaultOf(*node, Node::kScaleX), 8.0f, 1e-5f);
+        EXPECT_NEAR(VRDefaultOf(*node, Node::kScaleY), 6.0f, 1e-5f);
     }
-    EXPECT_NEAR(DefaultOf(*panel.m_primitive, Node::kScaleZ), 8.0f, 1e-5f);
+    EXPECT_NEAR(VRDefaultOf(*panel.m_primitive, Node::kScaleZ), 8.0f, 1e-5f);
     EXPECT_EQ(ui.GetRootNode().GetNumChildren(), 2u); // made once
     int captureRecords = 0;
     for (const auto& record : log.Records())
@@ -123,10 +123,10 @@ TEST(VRUserInterfaceTest, AWindowPanelIsPlacedWithoutAPictureAndTheCursorFollows
     // The cursor's marker covers 6 x 6 pixels around it.
     ui.SetDesktopCursor(1060, 540);
     const Fwd::ImagePlaneNode& cursor = *ui.GetCursorPlane();
-    EXPECT_NEAR(DefaultOf(cursor, Node::kPositionX), 2.0f, 1e-5f);
-    EXPECT_NEAR(DefaultOf(cursor, Node::kPositionY), 0.0f, 1e-5f);
-    EXPECT_NEAR(DefaultOf(cursor, Node::kScaleX), 0.06f, 1e-5f);
-    EXPECT_NEAR(DefaultOf(cursor, Node::kPositionZ), -10.0f, 1e-5f);
+    EXPECT_NEAR(VRDefaultOf(cursor, Node::kPositionX), 2.0f, 1e-5f);
+    EXPECT_NEAR(VRDefaultOf(cursor, Node::kPositionY), 0.0f, 1e-5f);
+    EXPECT_NEAR(VRDefaultOf(cursor, Node::kScaleX), 0.06f, 1e-5f);
+    EXPECT_NEAR(VRDefaultOf(cursor, Node::kPositionZ), -10.0f, 1e-5f);
 }
 
 using VRUserInterfaceGpuTest = RenderDeviceFixtureOf<Fwd::RenderDevice>;
