@@ -338,6 +338,15 @@ TEST_F(VRLookatTriggerTest, GazeFillsInTheDurationAndEmptiesAsFast)
     EXPECT_EQ(node.GetHitPoint(0).m_weight, 1.0f);
     EXPECT_NEAR(node.GetHitPoint(0).m_position[0], 0.5f, 1e-5f);
     EXPECT_NEAR(node.GetHitPoint(0).m_position[2], 0.0f, 1e-5f);
+    // Along a face's plane: whatever the answer, a finite point.
+    for (float x : {1.0f, -1.0f}) {
+        LookFrom(Core::Vector3(x, 0, -5), Core::Vector3(x, 0, 5));
+        Steps(1);
+        for (float c : node.GetHitPoint(0).m_position) EXPECT_TRUE(std::isfinite(c)) << x;
+        if (node.GetHitPoint(0).m_weight > 0) {
+            EXPECT_NEAR(node.GetHitPoint(0).m_position[2], -1.0f, 1e-5f) << x;
+        }
+    }
 }
 
 TEST_F(VRLookatTriggerTest, AFrameCountsWhenTheNodeRenderedTheFrameBefore)
