@@ -62,7 +62,11 @@ VRUserInterface::~VRUserInterface()
 
 void VRUserInterface::SetEnabled(bool enabled) { m_flags[0] = enabled; }
 
-bool VRUserInterface::Usable(uint32_t panel) { return IsEnabled() && panel < kPanelCount; }
+bool VRUserInterface::Usable(uint32_t panel)
+{
+    m_root.m_interface = IsEnabled() ? this : nullptr;
+    return IsEnabled() && panel < kPanelCount;
+}
 
 VRUserInterface::Placement VRUserInterface::PlacePanel(const Rect& panel, const Rect& desktop)
 {

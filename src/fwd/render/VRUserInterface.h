@@ -14,7 +14,7 @@
 // Main thread only.
 
 #include "core/renderer/BaseVRUserInterface.h"
-#include "scenegraph/Node.h"
+#include "fwd/render/VRUINode.h"
 
 #include <cstdint>
 #include <memory>
@@ -82,10 +82,11 @@ public:
 
     const Panel& GetPanel(uint32_t index) const { return m_panels3[index]; }
     const ImagePlaneNode* GetCursorPlane() const { return m_cursorPlane.get(); }
-    Scenegraph::Node& GetRootNode() { return m_root; }
+    VRUINode& GetRootNode() { return m_root; }
 
 private:
-    // False while disabled and for an index past the last panel.
+    // False while disabled (the root's link to the interface cleared) and
+    // for an index past the last panel.
     bool Usable(uint32_t panel);
     void MakePanelNodes(Panel& panel);
     void Place(Panel& panel);
@@ -94,7 +95,7 @@ private:
     void RefreshPanelTargets();
 
     Panel m_panels3[kPanelCount];
-    Scenegraph::Node m_root;
+    VRUINode m_root;
     std::unique_ptr<ImagePlaneNode> m_cursorPlane;
     Rect m_desktop{0, 0, 1920, 1080};
     Rect m_mirroredArea{0, 0, 1920, 1080};

@@ -76,6 +76,7 @@ TEST(VRUserInterfaceTest, DisabledOrPastTheThirdPanelNothingHappens)
     }
     EXPECT_EQ(VRDefaultOf(*ui.GetCursorPlane(), Node::kScaleX), 1.0f);
     EXPECT_EQ(ui.GetRootNode().GetNumChildren(), 0u);
+    EXPECT_EQ(ui.GetRootNode().m_interface, nullptr);
 
     ui.SetEnabled(true);
     ui.ShowDesktopPanel(3, &window);
@@ -115,6 +116,7 @@ TEST(VRUserInterfaceTest, AWindowPanelIsPlacedWithoutAPictureAndTheCursorFollows
     }
     EXPECT_NEAR(VRDefaultOf(*panel.m_primitive, Node::kScaleZ), 8.0f, 1e-5f);
     EXPECT_EQ(ui.GetRootNode().GetNumChildren(), 2u); // made once
+    EXPECT_EQ(ui.GetRootNode().m_interface, &ui);
     int captureRecords = 0;
     for (const auto& record : log.Records())
         captureRecords += record.message.find("window capture not available") != std::string::npos;
