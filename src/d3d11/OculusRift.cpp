@@ -210,6 +210,7 @@ bool OculusRift::UpdateSessionStatus()
 bool OculusRift::Update()
 {
     if (!UpdateSessionStatus()) return false;
+    m_present = true;
     m_hmdDesc = ovr_GetHmdDesc(m_session);
     if (!m_eyeRenderDescs) m_eyeRenderDescs = new OVREyeRenderDesc[2];
     for (int eye = 0; eye < 2; ++eye)
@@ -236,6 +237,8 @@ bool OculusRift::Update()
             record.m_handTriggerRaw = input.handTriggerNoDeadzone[hand];
             record.m_thumbstickXRaw = input.thumbstickNoDeadzone[hand].x;
             record.m_thumbstickYRaw = input.thumbstickNoDeadzone[hand].y;
+            // Controller types: 1 left touch, 2 right touch.
+            record.m_active = (input.controllerType & (hand == 0 ? 1u : 2u)) ? 1u : 0u;
             const Core::Matrix44 matrix = PoseToMatrix(tracking.handPoses[hand].pose);
             const float dx = matrix.m[3][0] - record.m_pose.m[3][0], dy = matrix.m[3][1] - record.m_pose.m[3][1],
                         dz = matrix.m[3][2] - record.m_pose.m[3][2];
@@ -247,6 +250,7 @@ bool OculusRift::Update()
         const uint32_t b = input.buttons;
         Core::BaseHMDDeviceRecord& remote = m_devices[10];
         remote.m_moved = 1;
+        remote.m_active = (input.controllerType & 4u) ? 1u : 0u;
         remote.m_buttons = (b & 0x100000 ? 1u : 0u) | (b & 0x200000 ? 2u : 0u) | (b & 0x400000 ? 4u : 0u) |
                            (b & 0x800000 ? 8u : 0u) | (b & 0x1000000 ? 0x20u : 0u);
         remote.m_thumbstickX = remote.m_thumbstickXRaw = b & 0x40000 ? 1.0f : (b & 0x80000 ? -1.0f : 0.0f);

@@ -289,7 +289,10 @@ TEST_F(OculusRiftGpuTest, ControllersAndTheAveragedHeadPosition)
     m_fake.touch.buttons = 0x100 | 0x800 | 0x2 | 0x1000000;
     m_fake.touch.indexTrigger[1] = 0.75f;
     m_fake.touch.thumbstickNoDeadzone[0].y = -0.5f;
+    m_fake.touch.controllerType = 2; // only the right touch controller is connected
     m_fake.remote.buttons = 0x200000 | 0x40000 | 0x20000;
+    m_fake.remote.controllerType = 4;
+    EXPECT_FALSE(rift->IsPresent());
     m_fake.tracking.headPose.pose.position = OVRVector3{0.0f, 1.5f, 0.0f};
 
     for (int i = 0; i < 60; ++i) {
@@ -311,6 +314,10 @@ TEST_F(OculusRiftGpuTest, ControllersAndTheAveragedHeadPosition)
     EXPECT_EQ(remote.m_thumbstickX, 1.0f);
     EXPECT_EQ(remote.m_thumbstickY, -1.0f);
     EXPECT_EQ(remote.m_moved, 1u);
+    EXPECT_EQ(left.m_active, 0u);
+    EXPECT_EQ(right.m_active, 1u);
+    EXPECT_EQ(remote.m_active, 1u);
+    EXPECT_TRUE(rift->IsPresent());
 
     // 50 samples: the first at 1.5, then 49 at 1.7 (plus the eye offsets).
     EXPECT_EQ(rift->GetHeadPositionCount(), 50u);

@@ -30,6 +30,8 @@ struct BaseHMDDeviceRecord {
     float m_thumbstickXRaw = 0.0f;
     float m_thumbstickYRaw = 0.0f;
     uint32_t m_moved = 0;
+    // Non-zero while the device is connected and tracked.
+    uint32_t m_active = 0;
 };
 
 class BaseHMD : public RefCounter {
@@ -57,6 +59,16 @@ public:
     // Keeps the average as the only sample.
     void ResetHeadPositionAverage();
 
+    // The tracked device's record, null for an id outside 0 to 10.
+    const BaseHMDDeviceRecord* GetControllerRecord(int32_t id) const
+    {
+        return id >= 0 && id < kDeviceRecordCount ? &m_devices[id] : nullptr;
+    }
+    // The headset itself is there (worn or not).
+    bool IsPresent() const { return m_present; }
+    // The headset's own buttons; bit 0 select.
+    uint32_t GetButtonBits() const { return m_buttonBits; }
+
 protected:
     RefCounter* m_object = nullptr;
     std::string m_deviceName;
@@ -76,6 +88,8 @@ protected:
     uint32_t m_headPositionCount = 0;
     uint32_t m_updateCounter = 0;
     BaseHMDDeviceRecord m_devices[kDeviceRecordCount];
+    bool m_present = false;
+    uint32_t m_buttonBits = 0;
 };
 
 } // namespace Tessarine::Core

@@ -1,0 +1,18 @@
+// The node-type classes of this folder's family: the input-device node types.
+#include "fwdfx/base/NodeTypeRegistry.h"
+
+#include "fwdfx/input/FwdVRLookatTriggerNode.h"
+#include "fwdfx/input/FwdVRTouchControllerNode.h"
+
+namespace Tessarine::FwdFX {
+
+BuiltClassList RegisterInputTypes()
+{
+    static const BuiltClass kClasses[] = {
+        {"FwdVRTouchControllerNode", &CreateNodeOf<FwdVRTouchControllerNode>},
+        {"FwdVRLookatTriggerNode", &CreateNodeOf<FwdVRLookatTriggerNode>},
+    };
+    return ListOf(kClasses);
+}
+
+} // namespace Tessarine::FwdFX
