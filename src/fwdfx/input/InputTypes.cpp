@@ -1,0 +1,16 @@
+// The node-type classes of this folder's family: the input-device node types.
+#include "fwdfx/base/NodeTypeRegistry.h"
+
+#include "fwdfx/input/FwdMotiveRigidBodyNode.h"
+
+namespace Tessarine::FwdFX {
+
+BuiltClassList RegisterInputTypes()
+{
+    static const BuiltClass kClasses[] = {
+        {"FwdMotiveRigidBodyNode", &CreateNodeOf<FwdMotiveRigidBodyNode>},
+    };
+    return ListOf(kClasses);
+}
+
+} // namespace Tessarine::FwdFX
