@@ -1589,10 +1589,9 @@ bool RenderDevice::DrawStatistics(const char** extraLines, uint32_t lineCount)
     std::snprintf(text, sizeof(text), "Viewport resolution: %d x %d", int32_t(m_settings.m_width),
                   int32_t(m_settings.m_height));
     line(text);
-    // The Art-Net receiver keeps no time of its last packet: the figure
-    // shows 0 while it is on.
-    if (Core::ArtnetManager::GetInstance()) {
-        std::snprintf(text, sizeof(text), "Artnet active, last received %.2f seconds ago", 0.0);
+    if (const Core::ArtnetManager* artnet = Core::ArtnetManager::GetInstance()) {
+        std::snprintf(text, sizeof(text), "Artnet active, last received %.2f seconds ago",
+                      artnet->GetSecondsSinceLastReceived());
         line(text);
     } else {
         line("Artnet disabled");
