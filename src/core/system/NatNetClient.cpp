@@ -59,27 +59,27 @@ std::string AddressText(uint32_t address)
     return text;
 }
 
-int OpenUdpSocket()
+// A UDP socket bound to the address (network order) and port, not blocking.
+bool OpenUdpSocket(SocketServer& socket, uint32_t address, uint16_t port)
 {
-    const int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (s < 0) return -1;
+    socket.SetBindAddress(AddressText(address));
+    if (!socket.Listen(port, 0, nullptr, Socket::kModeNonBlocking, true)) return false;
     // Frames of many bodies come in bursts: a larger receive buffer.
     const int size = 1 << 20;
-    setsockopt(s, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
-    return s;
+    setsockopt(socket.GetHandle(), SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    return true;
 }
 
-bool SendTo(int s, const std::vector<uint8_t>& packet, uint32_t address, uint16_t port)
+bool SendPacket(Socket& socket, const std::vector<uint8_t>& packet, uint32_t address, uint16_t port)
 {
-    const sockaddr_in to = MakeAddress(address, port);
-    return ::sendto(s, packet.data(), packet.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to),
-                    sizeof(to)) == ssize_t(packet.size());
+    socket.SetPeerAddress(MakeAddress(address, port));
+    return socket.SendTo(packet.data(), int(packet.size())) == int(packet.size());
 }
 
-void CloseSocket(int& s)
+void ClosePipe(int& handle)
 {
-    if (s >= 0) ::close(s);
-    s = -1;
+    if (handle >= 0) ::close(handle);
+    handle = -1;
 }
 
 std::string ErrnoText(const std::string& what)
@@ -127,10 +127,17 @@ int32_t Client::SetFrameReceivedCallback(FrameCallback callback, void* context)
 
 void Client::CloseSockets()
 {
-    CloseSocket(m_commandSocket);
-    CloseSocket(m_dataSocket);
-    CloseSocket(m_wakePipe[0]);
-    CloseSocket(m_wakePipe[1]);
+    std::lock_guard<std::mutex> hold(m_socketMutex);
+    m_commandSocket.Close();
+    m_dataSocket.Close();
+    ClosePipe(m_wakePipe[0]);
+    ClosePipe(m_wakePipe[1]);
+}
+
+bool Client::Send(SocketServer& socket, const std::vector<uint8_t>& packet, uint32_t address, uint16_t port)
+{
+    std::lock_guard<std::mutex> hold(m_socketMutex);
+    return SendPacket(socket, packet, address, port);
 }
 
 int32_t Client::Connect(const ConnectParams& params)
@@ -149,20 +156,11 @@ int32_t Client::Connect(const ConnectParams& params)
     m_serverCommandPort = params.m_serverCommandPort ? params.m_serverCommandPort : kDefaultCommandPort;
     const uint16_t dataPort = params.m_serverDataPort ? params.m_serverDataPort : kDefaultDataPort;
 
-    m_commandSocket = OpenUdpSocket();
-    m_dataSocket = OpenUdpSocket();
-    if (m_commandSocket < 0 || m_dataSocket < 0 || ::pipe2(m_wakePipe, O_CLOEXEC) != 0) {
-        Log(4, ErrnoText("unable to create sockets"));
+    if (::pipe2(m_wakePipe, O_CLOEXEC) != 0 || !OpenUdpSocket(m_commandSocket, local, 0)) {
+        Log(4, ErrnoText("unable to open the command socket"));
         CloseSockets();
         return kErrorNetwork;
     }
-    const sockaddr_in commandAddress = MakeAddress(local, 0);
-    if (::bind(m_commandSocket, reinterpret_cast<const sockaddr*>(&commandAddress), sizeof(commandAddress)) != 0) {
-        Log(4, ErrnoText("unable to bind the command socket"));
-        CloseSockets();
-        return kErrorNetwork;
-    }
-    const int yes = 1;
     if (params.m_connectionType == kConnectionMulticast) {
         uint32_t group = 0;
         const std::string groupText = params.m_multicastAddress.empty() ? kDefaultMulticastAddress : params.m_multicastAddress;
@@ -171,24 +169,19 @@ int32_t Client::Connect(const ConnectParams& params)
             CloseSockets();
             return kErrorInvalidArgument;
         }
-        setsockopt(m_dataSocket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-        const sockaddr_in dataAddress = MakeAddress(htonl(INADDR_ANY), dataPort);
         ip_mreq membership{};
         membership.imr_multiaddr.s_addr = group;
         membership.imr_interface.s_addr = local;
-        if (::bind(m_dataSocket, reinterpret_cast<const sockaddr*>(&dataAddress), sizeof(dataAddress)) != 0 ||
-            setsockopt(m_dataSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof(membership)) != 0) {
+        if (!OpenUdpSocket(m_dataSocket, htonl(INADDR_ANY), dataPort) ||
+            setsockopt(m_dataSocket.GetHandle(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &membership, sizeof(membership)) != 0) {
             Log(4, ErrnoText("unable to join the multicast group " + groupText));
             CloseSockets();
             return kErrorNetwork;
         }
-    } else {
-        const sockaddr_in dataAddress = MakeAddress(local, params.m_serverDataPort);
-        if (::bind(m_dataSocket, reinterpret_cast<const sockaddr*>(&dataAddress), sizeof(dataAddress)) != 0) {
-            Log(4, ErrnoText("unable to bind the data socket"));
-            CloseSockets();
-            return kErrorNetwork;
-        }
+    } else if (!OpenUdpSocket(m_dataSocket, local, params.m_serverDataPort)) {
+        Log(4, ErrnoText("unable to open the data socket"));
+        CloseSockets();
+        return kErrorNetwork;
     }
 
     {
@@ -217,7 +210,7 @@ int32_t Client::Connect(const ConnectParams& params)
     }
     // A unicast server streams to whoever keeps itself known from its data socket.
     if (params.m_connectionType == kConnectionUnicast)
-        SendTo(m_dataSocket, EncodeEmpty(kKeepAlive), m_serverAddress, m_serverCommandPort);
+        Send(m_dataSocket, EncodeEmpty(kKeepAlive), m_serverAddress, m_serverCommandPort);
     m_connected = true;
     Log(2, "connected to " + info.m_appName + " at " + params.m_serverAddress);
     return kErrorOk;
@@ -225,8 +218,7 @@ int32_t Client::Connect(const ConnectParams& params)
 
 int32_t Client::Disconnect()
 {
-    if (m_connected && m_commandSocket >= 0)
-        SendTo(m_commandSocket, EncodeEmpty(kDisconnect), m_serverAddress, m_serverCommandPort);
+    if (m_connected) Send(m_commandSocket, EncodeEmpty(kDisconnect), m_serverAddress, m_serverCommandPort);
     m_connected = false;
     if (m_thread.joinable()) {
         m_running = false;
@@ -252,14 +244,14 @@ int32_t Client::GetServerDescription(ServerDescription& description) const
 
 int32_t Client::Exchange(const std::vector<uint8_t>& packet, uint16_t answerId, std::vector<uint8_t>& answer)
 {
-    if (m_commandSocket < 0) return kErrorInvalidOperation;
+    if (!m_commandSocket.HasHandle()) return kErrorInvalidOperation;
     std::lock_guard<std::mutex> one(m_requestMutex);
     for (int32_t attempt = 0; attempt < m_tries; ++attempt) {
         std::unique_lock<std::mutex> hold(m_mutex);
         m_awaitedId = answerId;
         m_haveAnswer = false;
         hold.unlock();
-        if (!SendTo(m_commandSocket, packet, m_serverAddress, m_serverCommandPort)) {
+        if (!Send(m_commandSocket, packet, m_serverAddress, m_serverCommandPort)) {
             Log(4, ErrnoText("unable to send to the server"));
             return kErrorNetwork;
         }
@@ -337,19 +329,24 @@ void Client::ReceiveLoop()
     std::vector<uint8_t> buffer(65536);
     auto lastKeepAlive = std::chrono::steady_clock::now();
     while (m_running) {
-        pollfd fds[3] = {{m_commandSocket, POLLIN, 0}, {m_dataSocket, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
+        pollfd fds[3] = {{m_commandSocket.GetHandle(), POLLIN, 0}, {m_dataSocket.GetHandle(), POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
         const int ready = ::poll(fds, 3, 250);
         if (!m_running) break;
         if (ready > 0) {
+            SocketServer* sockets[2] = {&m_commandSocket, &m_dataSocket};
             for (int i = 0; i < 2; ++i) {
                 if (!(fds[i].revents & POLLIN)) continue;
-                const ssize_t got = ::recv(fds[i].fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+                int got = 0;
+                {
+                    std::lock_guard<std::mutex> hold(m_socketMutex);
+                    got = sockets[i]->ReceiveFrom(buffer.data(), int(buffer.size()));
+                }
                 if (got > 0) HandleDatagram(buffer.data(), size_t(got), i == 0);
             }
         }
         const auto now = std::chrono::steady_clock::now();
         if (m_connected && m_params.m_connectionType == kConnectionUnicast && now - lastKeepAlive >= std::chrono::seconds(1)) {
-            SendTo(m_dataSocket, EncodeEmpty(kKeepAlive), m_serverAddress, m_serverCommandPort);
+            Send(m_dataSocket, EncodeEmpty(kKeepAlive), m_serverAddress, m_serverCommandPort);
             lastKeepAlive = now;
         }
     }
@@ -372,15 +369,9 @@ int32_t ServerDiscovery::Start(DiscoveryCallback callback, void* context, const 
     m_commandPort = commandPort ? commandPort : kDefaultCommandPort;
     m_broadcastAddress = htonl(INADDR_BROADCAST);
     if (!broadcastAddress.empty() && !ResolveAddress(broadcastAddress, m_broadcastAddress)) return kErrorInvalidArgument;
-    m_socket = OpenUdpSocket();
-    if (m_socket < 0) return kErrorNetwork;
+    if (!OpenUdpSocket(m_socket, htonl(INADDR_ANY), 0)) return kErrorNetwork;
     const int yes = 1;
-    setsockopt(m_socket, SOL_SOCKET, SO_BROADCAST, &yes, sizeof(yes));
-    const sockaddr_in any = MakeAddress(htonl(INADDR_ANY), 0);
-    if (::bind(m_socket, reinterpret_cast<const sockaddr*>(&any), sizeof(any)) != 0) {
-        CloseSocket(m_socket);
-        return kErrorNetwork;
-    }
+    setsockopt(m_socket.GetHandle(), SOL_SOCKET, SO_BROADCAST, &yes, sizeof(yes));
     m_running = true;
     m_thread = std::thread(&ServerDiscovery::Loop, this);
     return kErrorOk;
@@ -390,7 +381,7 @@ void ServerDiscovery::Stop()
 {
     m_running = false;
     if (m_thread.joinable()) m_thread.join();
-    CloseSocket(m_socket);
+    m_socket.Close();
 }
 
 void ServerDiscovery::Loop()
@@ -401,15 +392,13 @@ void ServerDiscovery::Loop()
     while (m_running) {
         const auto now = std::chrono::steady_clock::now();
         if (now - lastPing >= std::chrono::milliseconds(500)) {
-            SendTo(m_socket, ping, m_broadcastAddress, m_commandPort);
+            SendPacket(m_socket, ping, m_broadcastAddress, m_commandPort);
             lastPing = now;
         }
-        pollfd fd{m_socket, POLLIN, 0};
+        pollfd fd{m_socket.GetHandle(), POLLIN, 0};
         if (::poll(&fd, 1, 50) <= 0 || !(fd.revents & POLLIN)) continue;
-        sockaddr_in from{};
-        socklen_t fromSize = sizeof(from);
-        const ssize_t got = ::recvfrom(m_socket, buffer.data(), buffer.size(), MSG_DONTWAIT,
-                                       reinterpret_cast<sockaddr*>(&from), &fromSize);
+        const int got = m_socket.ReceiveFrom(buffer.data(), int(buffer.size()));
+        const sockaddr_in from = m_socket.GetPeerAddress();
         Packet packet;
         ServerInfo info;
         if (got <= 0 || !SplitPacket(buffer.data(), size_t(got), packet) || packet.m_id != kServerInfo ||
@@ -421,7 +410,7 @@ void ServerDiscovery::Loop()
         // The local address that reaches the server: the one the kernel picks.
         sockaddr_in local{};
         socklen_t localSize = sizeof(local);
-        const int probe = OpenUdpSocket();
+        const int probe = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         if (probe >= 0) {
             const sockaddr_in to = MakeAddress(from.sin_addr.s_addr, server.m_serverCommandPort);
             if (::connect(probe, reinterpret_cast<const sockaddr*>(&to), sizeof(to)) == 0 &&

@@ -12,11 +12,16 @@
 // waiting request and hands each decoded frame to the frame callback (on
 // that thread).
 //
+// The sockets are the engine's UDP sockets (SocketServer bound to an address
+// and port); each is shared by the receiving thread and the senders under
+// the client's socket lock, since a send names its peer on the socket.
+//
 // Server discovery broadcasts the connect record to a command port and
 // reports every server that answers, once per address, to its callback (on
 // its own thread) until it is stopped or destroyed.
 
 #include "core/system/NatNetPackets.h"
+#include "core/system/Socket.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -104,10 +109,12 @@ private:
     void ReceiveLoop();
     void HandleDatagram(const uint8_t* data, size_t size, bool fromCommandSocket);
     int32_t Exchange(const std::vector<uint8_t>& packet, uint16_t answerId, std::vector<uint8_t>& answer);
+    bool Send(SocketServer& socket, const std::vector<uint8_t>& packet, uint32_t address, uint16_t port);
     void CloseSockets();
 
-    int m_commandSocket = -1;
-    int m_dataSocket = -1;
+    SocketServer m_commandSocket;
+    SocketServer m_dataSocket;
+    std::mutex m_socketMutex; // both sockets' peer address and handle
     int m_wakePipe[2] = {-1, -1};
     std::thread m_thread;
     std::atomic<bool> m_running{false};
@@ -150,7 +157,7 @@ public:
 private:
     void Loop();
 
-    int m_socket = -1;
+    SocketServer m_socket;
     std::thread m_thread;
     std::atomic<bool> m_running{false};
     DiscoveryCallback m_callback = nullptr;
