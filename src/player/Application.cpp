@@ -373,6 +373,7 @@ bool Application::CreateRenderDevice()
 
     CreateSoundDevice();
     StartInputDevices();
+    StartMotionCapture();
 
     return InitLoader();
 }
@@ -809,6 +810,7 @@ int32_t Application::Run()
 
 void Application::ReleaseAll()
 {
+    StopMotionCapture();
     DeletePlayers();
     // Mesh records hold GPU buffers: they go before the device.
     Fwd::ParticleGPUMeshDataCache::Clear();

@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 namespace Tessarine::Core {
 class BaseRenderDevice;
@@ -102,6 +103,12 @@ public:
     bool CreateSoundDevice();
     // The depth cameras and the video-in device the project's settings ask for.
     void StartInputDevices();
+    // With the project's MotiveSettings enabled: the motion-capture manager's
+    // Init and Connect on a worker thread (a discovery waits seconds; the
+    // first frame never waits for it). Stop cancels the wait, joins the
+    // worker and shuts the manager down.
+    void StartMotionCapture();
+    void StopMotionCapture();
     // The id of the new player, 0 on failure.
     int32_t LoadDocument();
 
@@ -195,6 +202,7 @@ protected:
 
     LaunchSettings m_launchSettings;
     FXBase::Settings m_projectSettings;
+    std::thread m_motionCaptureWorker;
     Core::BaseSoundDevice* m_soundDevice = nullptr;
     DynamicArray<Core::Window*> m_windows;
     Core::BaseRenderDevice* m_renderDevice = nullptr;

@@ -76,6 +76,7 @@ struct LaunchSettings {
     std::string m_shaderCacheFolder;
     std::string m_ncamServer;
     int32_t m_ncamPort = 38860;
+    int32_t m_natNetCommandPort = 0; // the motion-capture server's command port (0: the default)
 
     // Set when "+document" named the project (the archive is not the one
     // appended to the program).

@@ -48,14 +48,16 @@ int32_t NatNetManager::Init()
     NatNet::SetLogFunction(&LogCallback);
     m_client = std::make_unique<NatNet::Client>();
     m_client->SetRequestTimeout(m_requestTimeoutMs, m_requestTries);
-    m_cancel = false;
     m_initialised = true;
     return 0;
 }
 
 void NatNetManager::Shutdown()
 {
-    if (!m_initialised) return;
+    if (!m_initialised) {
+        m_cancel = false;
+        return;
+    }
     m_cancel = true;
     if (m_discovery) m_discovery->Stop();
     // Disconnecting joins the receiving thread: no frame arrives after it.
@@ -66,6 +68,7 @@ void NatNetManager::Shutdown()
     m_serverDescription.reset();
     m_discovery.reset();
     m_initialised = false;
+    m_cancel = false;
 }
 
 void NatNetManager::SetDiscovery(const std::string& broadcastAddress, uint16_t commandPort, int32_t waitMs)

@@ -91,8 +91,9 @@ public:
     void SetConnectionType(NatNet::ConnectionType type) { m_connectionType = type; }
     void SetDiscovery(const std::string& broadcastAddress, uint16_t commandPort, int32_t waitMs);
     void SetRequestTimeout(int32_t milliseconds, int32_t tries);
-    // Ends a discovery wait early (Connect then finds what it found so far);
-    // for a program that quits while a worker connects.
+    // Ends a discovery wait early, or makes the next one end at once
+    // (Connect then takes what was found so far), until Shutdown; for a
+    // program that quits while a worker connects.
     void CancelWaits();
 
     // The lock the lists are read under on the main thread.
