@@ -134,13 +134,16 @@ TEST(NatNetPeer, FailuresLeaveTheManagerUnconnected)
     EXPECT_FALSE(manager.Connect("no.such.host.invalid", "", 0));
     EXPECT_TRUE(log.Contains("NatNet: Unable to connect to NatNet server. Error code 5"));
 
-    // A server without the analog answer: a warning, still connected.
-    TessTest::NatNetServer server("--unicast --rate 0 --no-analog");
+    // A server without the analog answer and with a frame rate answer too
+    // short to hold one: warnings, still connected, the rate left as it was.
+    TessTest::NatNetServer server("--unicast --rate 0 --no-analog --short-frame-rate");
     ASSERT_TRUE(server.Started());
     manager.SetServerCommandPort(uint16_t(server.CommandPort()));
     EXPECT_TRUE(manager.Connect("127.0.0.1", "127.0.0.1", 0));
     EXPECT_TRUE(log.Contains("NatNet: Error getting analog framerate."));
-    EXPECT_FALSE(log.Contains("NatNet: Error getting mocap framerate."));
+    EXPECT_TRUE(log.Contains("NatNet: Error getting mocap framerate."));
+    EXPECT_FLOAT_EQ(manager.m_mocapFrameRate, 0.0f);
+    EXPECT_EQ(manager.m_rigidBodies.size(), 3u);
 }
 
 TEST(NatNetPeer, DiscoveryTakesTheFirstServerThatAnswers)

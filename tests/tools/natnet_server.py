@@ -19,7 +19,7 @@ labelled markers (model 7 marker 1, model 0 marker 42), one force plate.
   natnet_server.py --port-file F [--bind 127.0.0.1] [--command-port 0]
                    [--data-port 0] [--unicast] [--multicast-group G]
                    [--rate 60] [--frame-rate 120] [--lifetime 60]
-                   [--no-analog] [--broadcast]
+                   [--no-analog] [--short-frame-rate] [--broadcast]
                    [--position x,y,z] [--orientation x,y,z,w]
   natnet_server.py --write-fixtures DIR
 
@@ -172,7 +172,9 @@ class Server:
             self.command.sendto(server_info(self.data_port, not self.args.unicast, self.args.multicast_group), sender)
         elif message_id == REQUEST:
             request = payload.split(b'\0')[0].decode(errors='replace')
-            if request == 'FrameRate':
+            if request == 'FrameRate' and self.args.short_frame_rate:
+                self.command.sendto(packet(RESPONSE, b'\x00\x00'), sender)
+            elif request == 'FrameRate':
                 self.command.sendto(packet(RESPONSE, struct.pack('<f', float(self.args.frame_rate))), sender)
             elif request == 'AnalogSamplesPerMocapFrame' and not self.args.no_analog:
                 self.command.sendto(packet(RESPONSE, struct.pack('<i', 4)), sender)
@@ -237,7 +239,8 @@ def main():
     parser.add_argument('--rate', type=float, default=60.0, help='frames streamed per second (0: none)')
     parser.add_argument('--frame-rate', type=float, default=120.0, help='the answer to "FrameRate"')
     parser.add_argument('--lifetime', type=float, default=60.0)
-    parser.add_argument('--no-analog', action='store_true')
+    parser.add_argument('--no-analog', action='store_true', help='"AnalogSamplesPerMocapFrame" is not recognised')
+    parser.add_argument('--short-frame-rate', action='store_true', help='"FrameRate" is answered with 2 bytes')
     parser.add_argument('--position', default='1.5,0.5,-2')
     parser.add_argument('--orientation', default='0,0,0,1')
     args = parser.parse_args()
