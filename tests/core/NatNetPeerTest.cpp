@@ -30,7 +30,7 @@ bool WaitForMocapFrames(const NatNetManager& manager)
 
 // A manager set up for the server, connected; null (with a failure) when it
 // did not connect.
-std::unique_ptr<NatNetManager> ConnectTo(const TessTest::NatNetServer& server, NatNet::ConnectionType type)
+std::unique_ptr<NatNetManager> ConnectTo(TessTest::NatNetServer& server, NatNet::ConnectionType type)
 {
     auto manager = std::make_unique<NatNetManager>();
     EXPECT_EQ(manager->Init(), 0);
@@ -53,13 +53,16 @@ const NatNetManager::RigidBodyRecord* FindBody(const NatNetManager& manager, int
 
 TEST(NatNetPeer, ConnectsReadsDescriptionsAndPublishesStreamedFrames)
 {
+    // Both servers start side by side.
+    TessTest::NatNetServer unicast("--unicast --rate 100"), multicast("--rate 100");
     const struct {
         NatNet::ConnectionType m_type;
-        const char* m_options;
-    } kCases[] = {{NatNet::kConnectionUnicast, "--unicast --rate 100"}, {NatNet::kConnectionMulticast, "--rate 100"}};
+        TessTest::NatNetServer& m_server;
+        const char* m_name;
+    } kCases[] = {{NatNet::kConnectionUnicast, unicast, "unicast"}, {NatNet::kConnectionMulticast, multicast, "multicast"}};
     for (const auto& c : kCases) {
-        SCOPED_TRACE(c.m_options);
-        TessTest::NatNetServer server(c.m_options);
+        SCOPED_TRACE(c.m_name);
+        TessTest::NatNetServer& server = c.m_server;
         ASSERT_TRUE(server.Started());
         TessTest::LogCapture log;
         auto manager = ConnectTo(server, c.m_type);

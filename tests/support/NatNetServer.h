@@ -17,8 +17,9 @@ namespace TessTest {
 
 class NatNetServer {
 public:
-    // Starts the server with the extra options; Started() tells whether it
-    // wrote its ports within ten seconds.
+    // Starts the server with the extra options. Started() waits (at most ten
+    // seconds) until it has written its ports, so servers made one after
+    // the other start side by side.
     explicit NatNetServer(const std::string& options = "")
     {
         const std::string script = std::string(TESS_SOURCE_DIR) + "/tests/tools/natnet_server.py";
@@ -29,10 +30,6 @@ public:
             if (std::fscanf(pipe, "%d", &m_pid) != 1) m_pid = 0;
             ::pclose(pipe);
         }
-        for (int i = 0; i < 200 && !m_folder.Exists("ports"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (m_folder.Exists("ports"))
-            m_started = std::sscanf(m_folder.Read("ports").c_str(), "%d %d", &m_commandPort, &m_dataPort) == 2;
     }
     ~NatNetServer()
     {
@@ -41,7 +38,17 @@ public:
     NatNetServer(const NatNetServer&) = delete;
     NatNetServer& operator=(const NatNetServer&) = delete;
 
-    bool Started() const { return m_started; }
+    bool Started()
+    {
+        for (int i = 0; i < 200 && !m_started && m_pid > 0; ++i) {
+            if (m_folder.Exists("ports"))
+                m_started = std::sscanf(m_folder.Read("ports").c_str(), "%d %d", &m_commandPort, &m_dataPort) == 2;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return m_started;
+    }
+    // Both 0 until Started().
     int CommandPort() const { return m_commandPort; }
     int DataPort() const { return m_dataPort; }
 
