@@ -10,26 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 using namespace TessTest;
 
 namespace {
-
-// The rectangle of the frame that differs from its corner colour
-// (ImageMagick): left, top, width and height.
-struct TrackedBounds {
-    int x = -1, y = -1, width = 0, height = 0;
-};
-
-TrackedBounds TrackedBoxBounds(const std::string& png)
-{
-    TrackedBounds b;
-    const std::string text = ShellOutput("convert " + ShellQuote(png) + " -fuzz 2% -format '%@' info:");
-    std::sscanf(text.c_str(), "%dx%d+%d+%d", &b.width, &b.height, &b.x, &b.y);
-    return b;
-}
 
 TEST(PlayerMotivePeerGpuTest, ARigidBodyCarriesItsBoxToTheStreamedPosition)
 {
@@ -52,7 +37,7 @@ TEST(PlayerMotivePeerGpuTest, ARigidBodyCarriesItsBoxToTheStreamedPosition)
     ASSERT_FALSE(frame.empty()) << output;
     EXPECT_NE(output.find("NatNet connected."), std::string::npos) << output;
     EXPECT_NE(output.find("NatNet: mocap frame rate: 120"), std::string::npos) << output;
-    const TrackedBounds box = TrackedBoxBounds(frame);
+    const FrameBounds box = TrimBounds(frame);
     ASSERT_GT(box.width, 2) << "no box in the frame";
     EXPECT_NEAR(box.x, 32, 1) << "the box's left edge is not on the centre line";
     EXPECT_GT(box.width, 20);
