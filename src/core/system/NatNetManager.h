@@ -60,8 +60,6 @@ public:
         float m_residual = 0;
     };
 
-    static constexpr int32_t kErrorLibraryMissing = 1114;
-
     NatNetManager() = default;
     ~NatNetManager(); // Shutdown
 
@@ -69,7 +67,8 @@ public:
     NatNetManager& operator=(const NatNetManager&) = delete;
 
     // 0 when done or already done: the version text, the client's log
-    // function, the client.
+    // function, the client. (Our client is part of the program: the missing
+    // library's failure cannot happen.)
     int32_t Init();
     void Shutdown();
     // Refused (false) without a client or while connected. An empty server
