@@ -7,6 +7,7 @@
 #include "core/math/Colour.h"
 #include "core/system/ArtnetManager.h"
 #include "core/system/LogMessage.h"
+#include "core/system/NatNetManager.h"
 #include "core/system/OutputDisplay.h"
 #include "core/system/OutputFeed.h"
 #include "core/system/OutputFeedManager.h"
@@ -860,6 +861,7 @@ bool RenderDevice::BeginFrame()
     if (m_hmd) m_hmd->Update();
     if (m_ncamHandler) m_ncamHandler->Update();
     if (m_ndiHandler) m_ndiHandler->UpdateReceivers();
+    if (Core::NatNetManager* natNet = Core::NatNetManager::m_instance; natNet && natNet->IsInitialised()) natNet->Update();
     return true;
 }
 

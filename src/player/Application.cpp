@@ -374,6 +374,7 @@ bool Application::CreateRenderDevice()
 
     CreateSoundDevice();
     StartInputDevices();
+    StartMotionCapture();
 
     return InitLoader();
 }
@@ -830,6 +831,7 @@ int32_t Application::Run()
 
 void Application::ReleaseAll()
 {
+    StopMotionCapture();
     DeletePlayers();
     m_artnet.reset();
     // Mesh records hold GPU buffers: they go before the device.

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace Tessarine::Core {
 class ArtnetManager;
@@ -106,6 +107,12 @@ public:
     void StartInputDevices();
     // The Art-Net receiver, when the project enables it.
     void StartArtnet();
+    // With the project's MotiveSettings enabled: the motion-capture manager's
+    // Init and Connect on a worker thread (a discovery waits seconds; the
+    // first frame never waits for it). Stop cancels the wait, joins the
+    // worker and shuts the manager down.
+    void StartMotionCapture();
+    void StopMotionCapture();
     // The id of the new player, 0 on failure.
     int32_t LoadDocument();
 
@@ -199,6 +206,7 @@ protected:
 
     LaunchSettings m_launchSettings;
     FXBase::Settings m_projectSettings;
+    std::thread m_motionCaptureWorker;
     Core::BaseSoundDevice* m_soundDevice = nullptr;
     DynamicArray<Core::Window*> m_windows;
     Core::BaseRenderDevice* m_renderDevice = nullptr;

@@ -58,6 +58,7 @@ const OneValueOption kOneValueOptions[] = {
     {"+ncamserver", [](Target& t, const char* v) { t.s.m_ncamServer = v; }},
     {"+ncamport", [](Target& t, const char* v) { t.s.m_ncamPort = Number(v); }},
     {"+artnetport", [](Target& t, const char* v) { t.s.m_artnetPort = Number(v); }},
+    {"+natnetcommandport", [](Target& t, const char* v) { t.s.m_natNetCommandPort = Number(v); }},
     {"+exposecoloursascolours", [](Target& t, const char* v) { t.s.m_exposeColoursAsColours = Flag(v); }},
     {"+directshowdevice", [](Target& t, const char* v) { t.s.m_webcamDevice = Number(v) != 0 ? 1 : 0; }},
 };

@@ -79,6 +79,7 @@ struct LaunchSettings {
     // "+artnetport N": the UDP port the Art-Net receiver listens on (0: any
     // free one), when the project enables Art-Net.
     int32_t m_artnetPort = 6454;
+    int32_t m_natNetCommandPort = 0; // the motion-capture server's command port (0: the default)
 
     // Set when "+document" named the project (the archive is not the one
     // appended to the program).

@@ -267,4 +267,19 @@ inline bool AppendFile(const std::string& target, const std::string& source)
     return in.is_open() && bool(out);
 }
 
+// The rectangle of a frame that differs from its corner colour, as
+// ImageMagick's trim finds it (2% fuzz): left, top, width and height; -1,
+// -1, 0, 0 when the frame cannot be read.
+struct FrameBounds {
+    int x = -1, y = -1, width = 0, height = 0;
+};
+
+inline FrameBounds TrimBounds(const std::string& png)
+{
+    FrameBounds b;
+    const std::string text = ShellOutput("convert " + ShellQuote(png) + " -fuzz 2% -format '%@' info:");
+    std::sscanf(text.c_str(), "%dx%d+%d+%d", &b.width, &b.height, &b.x, &b.y);
+    return b;
+}
+
 } // namespace TessTest

@@ -3,6 +3,7 @@
 
 #include "fwdfx/input/FwdVRLookatTriggerNode.h"
 #include "fwdfx/input/FwdVRTouchControllerNode.h"
+#include "fwdfx/input/FwdMotiveRigidBodyNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -11,6 +12,7 @@ BuiltClassList RegisterInputTypes()
     static const BuiltClass kClasses[] = {
         {"FwdVRTouchControllerNode", &CreateNodeOf<FwdVRTouchControllerNode>},
         {"FwdVRLookatTriggerNode", &CreateNodeOf<FwdVRLookatTriggerNode>},
+        {"FwdMotiveRigidBodyNode", &CreateNodeOf<FwdMotiveRigidBodyNode>},
     };
     return ListOf(kClasses);
 }

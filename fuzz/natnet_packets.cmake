@@ -1,0 +1,1 @@
+tess_fuzz(natnet_packets LIBS tess_core)
