@@ -3,6 +3,7 @@
 #include "support/gpu/GpuFixture.h"
 
 #include "platform/gpu/GpuLog.h"
+#include "platform/gpu/gl/GlFunctions.h"
 
 #include <chrono>
 #include <cstring>
@@ -628,4 +629,28 @@ TEST_F(GpuResourceTest, BlocksCopyAsTexelsIntoBlockCompressedTextures)
     ASSERT_EQ(m_context->Map(staging, 0, MAP_READ, 0, &mapped), S_OK);
     EXPECT_EQ(std::memcmp(mapped.pData, words, sizeof(words)), 0);
     m_context->Unmap(staging, 0);
+}
+
+// The driver's own reports reach the layer's log (and through it the
+// engine's): an error made straight through OpenGL is logged as an error,
+// and one repeated every frame only a bounded number of times.
+TEST_F(GpuResourceTest, DriverErrorsReachTheLogABoundedNumberOfTimes)
+{
+    struct Report {
+        int level;
+        std::string message;
+    };
+    static std::vector<Report> s_reports;
+    s_reports.clear();
+    GpuLogHook previous = SetGpuLogHook([](int level, const char* message) { s_reports.push_back({level, message}); });
+    Tessarine::Platform::Gpu::gl.BindBuffer(GL_TEXTURE_2D, 0); // not a buffer target
+    ASSERT_FALSE(s_reports.empty()) << "the driver's error was not logged";
+    EXPECT_EQ(s_reports[0].level, 2);
+    EXPECT_EQ(s_reports[0].message.rfind("OpenGL: ", 0), 0u) << s_reports[0].message;
+    for (int frame = 0; frame < 500; ++frame) Tessarine::Platform::Gpu::gl.BindBuffer(GL_TEXTURE_2D, 0);
+    SetGpuLogHook(previous);
+    EXPECT_LE(s_reports.size(), 65u);
+    EXPECT_NE(s_reports.back().message.find("further ones are left out"), std::string::npos) << s_reports.back().message;
+    while (Tessarine::Platform::Gpu::gl.GetError() != GL_NO_ERROR) {
+    }
 }

@@ -379,3 +379,43 @@ TEST(LwsParserTest, ReleaseLeavesNothingBehind)
     EXPECT_EQ(log.Count(2), 1u);
     EXPECT_EQ(log.Records().back().condition, "m_sceneNodes.size() == 0");
 }
+
+TEST(LwsParserTest, NestedBlocksReachTheirReaderUpToTheDepthLimit)
+{
+    // An envelope inside wrapper blocks (a plug-in's sections) is read at
+    // any depth up to the limit; deeper, it is skipped with a record and the
+    // rest of the file is read.
+    const int32_t limit = Tessarine::TessarineResource::LwsParser::kMaxBlockDepth;
+    struct Nesting {
+        const char* name;
+        int32_t wrappers;
+        bool sameLine; // the envelope opens on its wrapper's line
+        bool read;
+    } cases[] = {
+        {"alone", 0, false, true},
+        {"in two wrappers", 2, false, true},
+        {"opened on its inner wrapper's line", 2, true, true},
+        {"at the limit", limit - 1, false, true},
+        {"one past the limit", limit, false, false},
+        {"sixty-four thousand deep", 64000, false, false},
+    };
+    for (const Nesting& c : cases) {
+        std::string text = "AddNullObject 10000000 N\nObjectMotion\nNumChannels 9\nChannel 0\n";
+        for (int32_t i = 0; i < c.wrappers; ++i) text += i + 1 == c.wrappers && c.sameLine ? "{ W " : "{ W\n";
+        text += "{ Envelope\n  1\n  Key 4 0 0 0 0 0 0 0 0\n}\n";
+        for (int32_t i = 0; i < c.wrappers - (c.sameLine ? 1 : 0); ++i) text += "}\n";
+        text += "AddNullObject 10000001 After\n";
+        LogCapture log(true);
+        LoadedScene s;
+        ASSERT_TRUE(s.Parse(text, "C:\\scenes\\deep.lws")) << c.name;
+        Tessarine::Core::Keyframe* track = s.Node("N")->GetTransformEnvelope(0)->GetTrack();
+        EXPECT_EQ(track != nullptr, c.read) << c.name;
+        if (track && c.read) {
+            EXPECT_FLOAT_EQ(ValueAt(s.Node("N")->GetTransformEnvelope(0), 0.0f), 4.0f) << c.name;
+        }
+        EXPECT_EQ(log.Contains("scene C:\\scenes\\deep.lws: blocks nested deeper than " + std::to_string(limit)),
+                  !c.read)
+            << c.name;
+        EXPECT_NE(s.Node("After"), nullptr) << c.name;
+    }
+}

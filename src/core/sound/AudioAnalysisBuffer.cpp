@@ -46,19 +46,26 @@ AudioAnalysisBuffer::AudioAnalysisBuffer()
 
 AudioAnalysisBuffer::~AudioAnalysisBuffer() = default;
 
-void AudioAnalysisBuffer::Setup(int32_t bandCount, int32_t channels, int32_t trackLength, int32_t sampleRate)
+bool AudioAnalysisBuffer::Setup(int32_t bandCount, int32_t channels, int32_t trackLength, int32_t sampleRate)
 {
+    TESS_GUARD_FALSE(trackLength >= 0 && trackLength <= kMaxTrackLength, Error, kSource,
+                     "trackLength <= kMaxTrackLength", "analysis track of " << trackLength
+                     << " blocks refused: at most " << kMaxTrackLength);
     m_bandCount = std::clamp(bandCount, 0, kMaxBands);
     m_analysedChannels = std::clamp(channels, 0, kMaxChannels);
-    m_trackLength = std::max(trackLength, 0);
+    m_trackLength = trackLength;
     m_sampleRate = sampleRate > 0 ? sampleRate : 44100;
     const double delta = double(m_sampleRate) / (2.0 * kTransformSize);
     const double base = std::pow(2.0, -double(m_bandCount / 2 + 1) / 2.0);
-    for (ChannelAnalyser& analyser : m_analysers) {
+    for (int32_t c = 0; c < kMaxChannels; ++c) {
+        ChannelAnalyser& analyser = m_analysers[c];
+        // Channels that are not analysed keep no tracks.
+        const size_t length = c < m_analysedChannels ? size_t(m_trackLength) : 0;
         int32_t k = 1;
         for (int32_t i = 0; i < kMaxBands; ++i) {
             BandTrack& band = analyser.m_bands[i];
             band.m_track.clear();
+            band.m_track.shrink_to_fit();
             if (i >= m_bandCount) continue;
             const double centre = 1000.0 * std::pow(2.0, i / 2.0) * base;
             band.m_centre = float(centre);
@@ -68,11 +75,13 @@ void AudioAnalysisBuffer::Setup(int32_t bandCount, int32_t channels, int32_t tra
             band.m_firstBin = k;
             while (k * delta <= band.m_upper) ++k;
             band.m_lastBin = k;
-            band.m_track.assign(size_t(m_trackLength), 0.0f);
+            band.m_track.assign(length, 0.0f);
         }
-        analyser.m_level.assign(size_t(m_trackLength), 0.0f);
+        analyser.m_level.assign(length, 0.0f);
+        analyser.m_level.shrink_to_fit();
         analyser.m_position = 0;
     }
+    return true;
 }
 
 void AudioAnalysisBuffer::ClearHistory()
@@ -90,7 +99,9 @@ bool AudioAnalysisBuffer::Init(int32_t bandCount, int32_t inputChannels, int32_t
         return false;
     }
     std::lock_guard<std::mutex> guard(m_lock);
-    Setup(bandCount, inputChannels, int32_t((int64_t(historySamples) + kBlockFrames - 1) / kBlockFrames), sampleRate);
+    if (!Setup(bandCount, inputChannels, int32_t((int64_t(historySamples) + kBlockFrames - 1) / kBlockFrames),
+               sampleRate))
+        return false;
     ClearHistory();
     m_inputChannels = inputChannels;
     m_carry.assign(size_t(inputChannels) * kBlockFrames, 0.0f);
@@ -145,7 +156,7 @@ bool AudioAnalysisBuffer::AnalyseSound(const float* samples, int32_t channels, i
     const int64_t blocks = (frames + kBlockFrames - 1) / kBlockFrames;
     std::lock_guard<std::mutex> guard(m_lock);
     m_live = false;
-    Setup(bandCount, channels, int32_t(blocks), sampleRate);
+    if (!Setup(bandCount, channels, int32_t(std::min<int64_t>(blocks, INT32_MAX)), sampleRate)) return false;
     ClearHistory();
     std::vector<float> block(kBlockFrames);
     for (int32_t c = 0; c < m_analysedChannels; ++c) {
@@ -421,21 +432,24 @@ bool AudioAnalysisBuffer::LoadCache(const std::string& path)
     const int32_t channels = header[1];
     const int32_t bands = header[2];
     const int32_t trackLength = header[4];
-    if (header[0] != kCacheVersion || header[3] != kBlockFrames || channels < 0 || channels >= 3 || bands < 0 ||
-        bands > kMaxBands || trackLength < 0) {
-        TESS_LOG(1, kSource, "false") << "invalid analysis file: " << path;
-        return false;
-    }
+    // A file without channels holds nothing to check its track length
+    // against, so it is refused like a file of too many blocks.
+    TESS_GUARD_FALSE(header[0] == kCacheVersion && header[3] == kBlockFrames && channels >= 1 &&
+                         channels <= kMaxChannels && bands >= 0 && bands <= kMaxBands && trackLength >= 0 &&
+                         trackLength <= kMaxTrackLength,
+                     Warning, kSource, "false",
+                     "invalid analysis file: " << path << " (version " << header[0] << ", " << channels
+                                               << " channels, " << bands << " bands, " << trackLength << " blocks)");
     const uint64_t bytes = uint64_t(channels) * uint64_t(bands + 1) * uint64_t(trackLength) * 2;
-    if (file.GetSize() < sizeof(head) + bytes) {
-        TESS_LOG(1, kSource, "false") << "invalid analysis file: " << path;
-        return false;
-    }
+    TESS_GUARD_FALSE(file.GetSize() >= sizeof(head) + bytes, Warning, kSource, "false",
+                     "invalid analysis file: " << path << " (" << file.GetSize() << " bytes, its counts need "
+                                               << sizeof(head) + bytes << ")");
     std::vector<uint8_t> data(static_cast<size_t>(bytes));
-    if (file.Read(data.data(), bytes) != bytes) return false;
+    TESS_GUARD_FALSE(file.Read(data.data(), bytes) == bytes, Warning, kSource, "false",
+                     "unable to read analysis file: " << path);
     std::lock_guard<std::mutex> guard(m_lock);
     m_live = false;
-    Setup(bands, channels, trackLength, 44100);
+    if (!Setup(bands, channels, trackLength, 44100)) return false;
     if (header[5] > 0) m_sampleRate = header[5];
     ClearHistory();
     const uint8_t* in = data.data();

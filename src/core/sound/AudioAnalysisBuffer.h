@@ -20,6 +20,10 @@ public:
     static constexpr int32_t kMaxChannels = 2;
     static constexpr int32_t kHistory = 1024;
     static constexpr int32_t kCacheVersion = 3;
+    // The longest track, in blocks: 2^20 blocks hold every sound the engine
+    // can decode whole (2 GB of float samples), three hours and more at
+    // 48 kHz, in at most 136 MB of tracks (two channels, sixteen bands).
+    static constexpr int32_t kMaxTrackLength = 1 << 20;
 
     struct Marker {
         int32_t m_position;   // in blocks
@@ -35,6 +39,7 @@ public:
     // Live set-up for an input: tracks of historySamples / 512 blocks
     // (rounded up) for min(inputChannels, 2) analysed channels, zeroed;
     // readers then take the live position instead of their frame argument.
+    // False, with a record, for a history longer than kMaxTrackLength blocks.
     bool Init(int32_t bandCount, int32_t inputChannels, int32_t historySamples, int32_t sampleRate);
     // Live input from the input's thread: count floats interleaved by the
     // input channels given to Init. Whole blocks of 512 frames are analysed;
@@ -53,7 +58,9 @@ public:
                       int32_t bandCount);
 
     // False when the file is missing or not a version-3 cache with blocks of
-    // 512 frames, fewer than 3 channels and at most 16 bands, or is short.
+    // 512 frames, one or two channels, at most 16 bands and at most
+    // kMaxTrackLength blocks, or is shorter than its counts say (checked
+    // before anything is allocated); a record names the file.
     bool LoadCache(const std::string& path);
     // Creates (replaces) the file on disk.
     bool SaveCache(const std::string& path) const;
@@ -126,8 +133,10 @@ private:
         int32_t m_position = 0;
     };
 
-    // Band edges and bins for the count and rate; tracks of the length, zeroed.
-    void Setup(int32_t bandCount, int32_t channels, int32_t trackLength, int32_t sampleRate);
+    // Band edges and bins for the count and rate; tracks of the length for
+    // the analysed channels, zeroed. False, with nothing set up, for a length
+    // outside 0..kMaxTrackLength.
+    bool Setup(int32_t bandCount, int32_t channels, int32_t trackLength, int32_t sampleRate);
     void ClearHistory();
     void ProcessBlock(int32_t frames, ChannelAnalyser& analyser, int32_t channel, const float* samples,
                       int32_t stride);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <limits>
+#include <utility>
 
 namespace Tessarine::Fwd::ObjectTopology {
 
@@ -170,23 +172,37 @@ void BuildUniqueNeighbours(const PolygonSet& polygons, Tables& out)
         sum += room[v];
     }
     out.m_uniqueIndices.assign(sum, 0);
+    // A point's neighbours from one polygon are the polygon's other points in
+    // the order they first appear in it. Each polygon's distinct points are
+    // listed once, and membership in a point's list is a stamp per point, so
+    // a polygon of c corners costs c times the neighbour limit, not c * c.
+    std::vector<uint32_t> distinct;
+    std::vector<uint32_t> seenIn(n, kNone), listedFor(n, kNone);
     bool reported = false;
     first = 0;
-    for (uint32_t c : polygons.m_counts) {
+    for (uint32_t p = 0; p < polygons.GetNumPolygons(); ++p) {
+        const uint32_t c = polygons.m_counts[p];
+        distinct.clear();
+        for (uint32_t j = 0; j < c; ++j) {
+            const uint32_t point = polygons.m_corners[first + j];
+            if (point >= n || seenIn[point] == p) continue;
+            seenIn[point] = p;
+            distinct.push_back(point);
+        }
         for (uint32_t j = 0; j < c; ++j) {
             const uint32_t point = polygons.m_corners[first + j];
             if (point >= n) continue;
             const uint32_t start = out.m_uniqueList[2 * point];
             uint32_t& count = out.m_uniqueList[2 * point + 1];
-            for (uint32_t k = 0; k < c; ++k) {
-                const uint32_t other = polygons.m_corners[first + k];
-                if (k == j || other == point) continue;
-                const auto begin = out.m_uniqueIndices.begin() + start;
-                if (std::find(begin, begin + count, other) != begin + count) continue;
+            const uint32_t stamp = first + j;
+            for (uint32_t i = 0; i < count; ++i) listedFor[out.m_uniqueIndices[start + i]] = stamp;
+            for (uint32_t other : distinct) {
+                if (other == point || listedFor[other] == stamp) continue;
                 if (count >= room[point]) {
                     Room(kMaxNeighboursPerPoint, reported);
                     break;
                 }
+                listedFor[other] = stamp;
                 out.m_uniqueIndices[start + count++] = other;
             }
         }
@@ -205,29 +221,48 @@ void BuildEdgePairs(const EdgeList& edges, Tables& out)
 
 void BuildWingedEdges(const PolygonSet& polygons, const EdgeList& edges, Tables& out)
 {
-    const std::vector<uint32_t> firsts = FirstCorners(polygons);
-    out.m_wingedEdges.clear();
-    for (const Edge& e : edges.m_edges) {
-        out.m_wingedEdges.push_back(e.m_low);
-        out.m_wingedEdges.push_back(e.m_high);
-        for (int32_t polygon : {e.m_first, e.m_second}) {
-            if (polygon < 0 || uint32_t(polygon) >= polygons.GetNumPolygons()) {
-                out.m_wingedEdges.push_back(kNone);
-                continue;
-            }
-            const uint32_t first = firsts[size_t(polygon)], c = polygons.m_counts[size_t(polygon)];
-            uint32_t wing = kNone;
-            bool found = false;
-            for (uint32_t j = 0; j < c && !found; ++j) {
-                if (polygons.m_corners[first + j] != e.m_low) continue;
-                found = true;
-                const uint32_t next = polygons.m_corners[first + (j + 1) % c];
-                if (next == e.m_high) wing = polygons.m_corners[first + (j + 2) % c];
-                else wing = next | 0x80000000u; // the polygon runs the edge the other way
-            }
-            if (!found) Report("found");
-            out.m_wingedEdges.push_back(wing);
+    // An edge's wing in one of its polygons is read at the polygon's first
+    // corner on the edge's lower end. The polygons are walked once, each
+    // noting the first corner of every point it holds, so that a polygon of
+    // many corners is not searched again for each of its edges.
+    const uint32_t n = polygons.m_numPoints, numPolygons = polygons.GetNumPolygons();
+    const size_t numEdges = edges.m_edges.size();
+    out.m_wingedEdges.assign(numEdges * 4, kNone);
+    std::vector<uint8_t> filled(numEdges * 2, 0);
+    std::vector<uint32_t> seenIn(n, kNone), firstCorner(n, 0);
+    uint32_t first = 0;
+    for (uint32_t p = 0; p < numPolygons; ++p) {
+        const uint32_t c = polygons.m_counts[p];
+        for (uint32_t j = 0; j < c; ++j) {
+            const uint32_t point = polygons.m_corners[first + j];
+            if (point >= n || seenIn[point] == p) continue;
+            seenIn[point] = p;
+            firstCorner[point] = j;
         }
+        for (uint32_t j = 0; j < c && first + j < edges.m_cornerEdges.size(); ++j) {
+            const int32_t index = edges.m_cornerEdges[first + j];
+            if (index < 0 || size_t(index) >= numEdges) continue;
+            const Edge& e = edges.m_edges[size_t(index)];
+            if (e.m_low >= n || seenIn[e.m_low] != p) continue;
+            const uint32_t at = firstCorner[e.m_low];
+            const uint32_t next = polygons.m_corners[first + (at + 1) % c];
+            // The polygon runs the edge the other way: the corner after the
+            // low end, marked.
+            const uint32_t wing = next == e.m_high ? polygons.m_corners[first + (at + 2) % c] : next | 0x80000000u;
+            for (int side = 0; side < 2; ++side) {
+                if ((side == 0 ? e.m_first : e.m_second) != int32_t(p)) continue;
+                out.m_wingedEdges[4 * size_t(index) + 2 + size_t(side)] = wing;
+                filled[2 * size_t(index) + size_t(side)] = 1;
+            }
+        }
+        first += c;
+    }
+    for (size_t e = 0; e < numEdges; ++e) {
+        out.m_wingedEdges[4 * e] = edges.m_edges[e].m_low;
+        out.m_wingedEdges[4 * e + 1] = edges.m_edges[e].m_high;
+        const int32_t sides[2] = {edges.m_edges[e].m_first, edges.m_edges[e].m_second};
+        for (size_t side = 0; side < 2; ++side)
+            if (sides[side] >= 0 && uint32_t(sides[side]) < numPolygons && !filled[2 * e + side]) Report("found");
     }
     out.m_polygonEdges.assign(edges.m_cornerEdges.begin(), edges.m_cornerEdges.end());
     if (edges.m_cornerEdges.size() != polygons.m_corners.size())
@@ -324,22 +359,27 @@ void BuildFoldData(const PolygonSet& polygons, const float* growTimes, std::vect
     auto growTime = [&](uint32_t p) { return growTimes && p < n ? growTimes[p] : 0.0f; };
     FoldHash hash;
 
+    // Roots: boundary edges by the sum of their ends' growth times, the
+    // lower edge first among equals (a time that is not a number counts as
+    // the latest). Ordered once; each unfolding takes the first edge that no
+    // earlier one reached.
+    std::vector<std::pair<float, uint32_t>> roots;
+    for (uint32_t e = 0; e < edges.m_edges.size(); ++e) {
+        const Edge& edge = edges.m_edges[e];
+        if (edge.m_second >= 0) continue;
+        const float sum = growTime(edge.m_low) + growTime(edge.m_high);
+        roots.emplace_back(std::isnan(sum) ? std::numeric_limits<float>::infinity() : sum, e);
+    }
+    std::sort(roots.begin(), roots.end());
+    size_t nextRoot = 0;
+
     for (;;) {
-        int32_t root = -1;
-        float best = 0.0f;
-        for (uint32_t e = 0; e < edges.m_edges.size(); ++e) {
-            const Edge& edge = edges.m_edges[e];
-            if (edge.m_second >= 0 || order[e] != kNone) continue;
-            const float sum = growTime(edge.m_low) + growTime(edge.m_high);
-            if (root < 0 || sum < best) {
-                root = int32_t(e);
-                best = sum;
-            }
-        }
-        if (root < 0) break;
-        order[size_t(root)] = 0;
-        base[size_t(root)] = 5;
-        std::deque<uint32_t> queue{uint32_t(root)};
+        while (nextRoot < roots.size() && order[roots[nextRoot].second] != kNone) ++nextRoot;
+        if (nextRoot == roots.size()) break;
+        const uint32_t root = roots[nextRoot].second;
+        order[root] = 0;
+        base[root] = 5;
+        std::deque<uint32_t> queue{root};
         while (!queue.empty()) {
             const uint32_t e = queue.front();
             queue.pop_front();

@@ -1,10 +1,12 @@
 #include "fwd/particles/BaseParticleDeformerNode.h"
 
 #include "core/math/Matrix44.h"
+#include "core/system/LogMessage.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/shading/MappingEffectBinding.h"
 #include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/particles/ParticleGPUMeshDeformerEmitterNode.h"
 #include "fwd/render/RenderContext.h"
@@ -73,9 +75,16 @@ void BaseParticleDeformerNode::AttachEmitter()
 
 bool BaseParticleDeformerNode::EnsureCapacity(uint32_t elements)
 {
-    const uint32_t n = ParticleCapacity(elements);
+    // Within the particle buffers' memory budget, a whole number of groups.
+    const uint32_t most = ParticleGPUBufferSet::GetMaxParticles() / 64u * 64u;
+    const uint32_t n = std::min(ParticleCapacity(elements), most);
     ParticleGPUPreRender* job = GetPreRenderJob();
     if (job && job->m_requestedCount == n) return true;
+    if (n < ParticleCapacity(elements))
+        TESS_LOG(Core::LogLevel::Warning, "Particles\\BaseParticleDeformerNode", "count <= maxParticles")
+            << "particle deformer \"" << GetName() << "\": " << elements << " particles would need "
+            << (uint64_t(elements) * ParticleGPUBufferSet::GetBytesPerParticle() >> 20) << " MB of buffers, beyond the "
+            << (ParticleGPUBufferSet::kMemoryBudget >> 20) << " MB budget; clamped to " << n;
     SetParticleCount(n);
     return false;
 }

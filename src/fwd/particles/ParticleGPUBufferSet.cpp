@@ -1,5 +1,6 @@
 #include "fwd/particles/ParticleGPUBufferSet.h"
 
+#include "core/system/LogMessage.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
 #include "d3d11/RawBuffer.h"
 #include "d3d11/RenderDevice.h"
@@ -22,6 +23,40 @@ constexpr ParticleMaterialRecord kInitialRecord{{1, 1, 1, 1}, 1,    0,    0, {0,
 constexpr ParticleMaterialRecord kReservedRecord{{0, 0, 0, 0}, 1, 0, 1, {0, 0, 0}, {0.33f, 0.66f}, 1, 0, 0, 0,
                                                  0,            0, 0, 0, 1, 0,    0.1f,      0.9f,           1};
 
+constexpr const char* kSource = "Particles\\ParticleGPUBufferSet";
+
+using Set = ParticleGPUBufferSet;
+
+// The buffers Allocate borrows, in the order it asks for them: elements 0
+// stands for one element a particle.
+struct BufferRequest {
+    D3D11::StructuredBuffer* Set::*m_buffer;
+    uint32_t m_elements;
+    uint32_t m_size;
+};
+constexpr BufferRequest kBufferRequests[] = {
+    {&Set::m_positionLife, 0, 16},         {&Set::m_previousPositionLife, 0, 16},
+    {&Set::m_velocityTime, 0, 16},         {&Set::m_previousVelocityTime, 0, 16},
+    {&Set::m_colour, 0, 8},                {&Set::m_property, 0, 16},
+    {&Set::m_spare, 0, 4},                 {&Set::m_shadedColour, 0, 8},
+    {&Set::m_displacement, 0, 8},          {&Set::m_motion, 0, 16},
+    {&Set::m_particleNormal, 0, 8},        {&Set::m_emissionPosition, 0, 16},
+    {&Set::m_weight, 0, 4},                {&Set::m_emitterParticleCounts, Set::kMaxEmitterCounts, 4},
+    {&Set::m_emitterOffsetCounts, Set::kMaxEmitterCounts, 8}, {&Set::m_respawnOffsets, 4, 4},
+    {&Set::m_emitterParticleIndex, 0, 4},
+};
+// The per-step buffers, one element a particle each.
+constexpr uint32_t kAffectorVelocitySize = 16; // float4
+constexpr uint32_t kRespawnListSize = 4;       // uint
+
+constexpr uint32_t BytesPerParticle()
+{
+    uint32_t bytes = kAffectorVelocitySize + kRespawnListSize;
+    for (const BufferRequest& request : kBufferRequests)
+        if (request.m_elements == 0) bytes += request.m_size;
+    return bytes;
+}
+
 bool IsFeatureLevel11()
 {
     const D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
@@ -29,6 +64,10 @@ bool IsFeatureLevel11()
 }
 
 } // namespace
+
+uint32_t ParticleGPUBufferSet::GetBytesPerParticle() { return BytesPerParticle(); }
+
+uint32_t ParticleGPUBufferSet::GetMaxParticles() { return uint32_t(kMemoryBudget / BytesPerParticle()); }
 
 ParticleGPUBufferSet::ParticleGPUBufferSet()
 {
@@ -45,31 +84,20 @@ bool ParticleGPUBufferSet::Allocate(uint32_t count)
     Release();
     D3D11::RenderTargetCache* cache = ShadowMapResources::Cache();
     if (!cache || count == 0) return false;
-    struct Request {
-        D3D11::StructuredBuffer** buffer;
-        uint32_t elements;
-        uint32_t size;
-    };
-    const Request requests[] = {
-        {&m_positionLife, count, 16},          {&m_previousPositionLife, count, 16},
-        {&m_velocityTime, count, 16},          {&m_previousVelocityTime, count, 16},
-        {&m_colour, count, 8},                 {&m_property, count, 16},
-        {&m_spare, count, 4},                  {&m_shadedColour, count, 8},
-        {&m_displacement, count, 8},           {&m_motion, count, 16},
-        {&m_particleNormal, count, 8},         {&m_emissionPosition, count, 16},
-        {&m_weight, count, 4},                 {&m_emitterParticleCounts, kMaxEmitterCounts, 4},
-        {&m_emitterOffsetCounts, kMaxEmitterCounts, 8}, {&m_respawnOffsets, 4, 4},
-        {&m_emitterParticleIndex, count, 4},
-    };
+    TESS_GUARD_FALSE(count <= GetMaxParticles(), Error, kSource, "count <= maxParticles",
+                     count << " particles need " << (uint64_t(count) * BytesPerParticle() >> 20)
+                           << " MB of buffers, beyond the " << (kMemoryBudget >> 20) << " MB budget");
     // Two requests of one shape must be two buffers: each is lent before
     // the next is asked for.
-    for (const Request& request : requests) {
-        *request.buffer = cache->GetStructuredBuffer(request.elements, request.size, false, false);
-        if (!*request.buffer) {
+    for (const BufferRequest& request : kBufferRequests) {
+        D3D11::StructuredBuffer*& buffer = this->*request.m_buffer;
+        buffer = cache->GetStructuredBuffer(request.m_elements ? request.m_elements : count, request.m_size, false,
+                                            false);
+        if (!buffer) {
             Release();
             return false;
         }
-        (*request.buffer)->ClearUnorderedAccessView(0);
+        buffer->ClearUnorderedAccessView(0);
     }
     m_particleCount = count;
     m_allocatedCount = count;
@@ -79,13 +107,7 @@ bool ParticleGPUBufferSet::Allocate(uint32_t count)
 
 void ParticleGPUBufferSet::Release()
 {
-    D3D11::StructuredBuffer** lent[] = {
-        &m_positionLife,  &m_previousPositionLife, &m_velocityTime,         &m_previousVelocityTime,
-        &m_colour,        &m_property,             &m_spare,                &m_shadedColour,
-        &m_displacement,  &m_motion,               &m_particleNormal,       &m_emissionPosition,
-        &m_weight,        &m_emitterParticleCounts, &m_emitterOffsetCounts, &m_respawnOffsets,
-        &m_emitterParticleIndex};
-    for (D3D11::StructuredBuffer** buffer : lent) ShadowMapResources::GiveBack(*buffer);
+    for (const BufferRequest& request : kBufferRequests) ShadowMapResources::GiveBack(this->*request.m_buffer);
     ShadowMapResources::GiveBack(m_lightingTexture);
     ReleaseStepBuffers();
 }
@@ -129,10 +151,11 @@ bool ParticleGPUBufferSet::AllocateStepBuffers()
     ReleaseStepBuffers();
     D3D11::RenderTargetCache* cache = ShadowMapResources::Cache();
     if (!cache || m_particleCount == 0) return false;
-    m_affectorVelocity = cache->GetStructuredBuffer(m_particleCount, 16, false, false);
+    m_affectorVelocity = cache->GetStructuredBuffer(m_particleCount, kAffectorVelocitySize, false, false);
     if (!m_affectorVelocity) return false;
     m_affectorVelocity->ClearUnorderedAccessView(0);
-    if (IsFeatureLevel11()) m_respawnList = cache->GetStructuredBuffer(m_particleCount, 4, false, true);
+    if (IsFeatureLevel11())
+        m_respawnList = cache->GetStructuredBuffer(m_particleCount, kRespawnListSize, false, true);
     return true;
 }
 
@@ -171,6 +194,9 @@ D3D11::RenderTarget* ParticleGPUBufferSet::EnsureLightingTexture(uint32_t tileSi
     ShadowMapResources::GiveBack(m_lightingTexture);
     D3D11::RenderTargetCache* cache = ShadowMapResources::Cache();
     if (!cache || width == 0 || height == 0) return nullptr;
+    TESS_GUARD_NULL(uint64_t(width) * height * 8 <= kMemoryBudget, Error, kSource, "lightingBytes <= budget",
+                    "a particle lighting target of " << width << " x " << height << " is beyond the "
+                                                     << (kMemoryBudget >> 20) << " MB budget");
     m_lightingTexture =
         cache->GetRenderTarget(int32_t(width), int32_t(height), Platform::Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
     if (m_lightingTexture) m_lightingTexture->Clear(1.0f, 1.0f, 1.0f, 1.0f);

@@ -56,6 +56,16 @@ public:
     static constexpr uint32_t kMaterialElementSize = 48; // ParticleMaterial
     static constexpr uint32_t kDefaultLightingTileSize = 4;
 
+    // What one system's particle buffers may take on the GPU: 512 MB, a
+    // quarter of a 2 GB card and of what a software rasteriser is happy to
+    // hold in main memory, enough for about three million particles.
+    static constexpr uint64_t kMemoryBudget = uint64_t(512) << 20;
+    // The bytes one particle takes: its elements in every per-particle
+    // buffer of Allocate and of AllocateStepBuffers.
+    static uint32_t GetBytesPerParticle();
+    // The most particles whose buffers keep within the budget.
+    static uint32_t GetMaxParticles();
+
     ParticleGPUBufferSet();
     ~ParticleGPUBufferSet();
     ParticleGPUBufferSet(const ParticleGPUBufferSet&) = delete;
@@ -63,7 +73,8 @@ public:
 
     // Releases what is held, then borrows and clears every per-particle and
     // per-emitter buffer for count particles. False (everything released)
-    // without a device or when a buffer could not be had.
+    // without a device, when a buffer could not be had, or for more than
+    // GetMaxParticles() particles (with a record).
     bool Allocate(uint32_t count);
     // Returns every borrowed buffer, the lighting texture and the step
     // buffers to the cache. The respawn arguments and the material buffer
@@ -85,7 +96,8 @@ public:
     // ("RESPAWNCOUNTBUFFER", ByteAddressBuffer), made on first use.
     D3D11::RawBuffer* GetRespawnCountBuffer();
     // A tile x cells lighting target big enough for every particle, kept
-    // while its size still fits.
+    // while its size still fits; null (with a record) when it would take
+    // more than the memory budget.
     D3D11::RenderTarget* EnsureLightingTexture(uint32_t tileSize);
 
     // Appends a material record (the caller fills it); null when the

@@ -144,11 +144,26 @@ uint32_t FwdParticleGPUNode::ParticleCountOf(int32_t value)
     return uint32_t(std::clamp<uint64_t>(count, kMinParticles, kMaxParticles));
 }
 
+uint32_t FwdParticleGPUNode::BudgetedParticleCount() const
+{
+    const uint32_t wanted = ParticleCountOf(m_numParticles);
+    const uint32_t most = Fwd::ParticleGPUBufferSet::GetMaxParticles();
+    if (wanted <= most) return wanted;
+    if (m_clampRecorded == m_numParticles) return most;
+    m_clampRecorded = m_numParticles;
+    TESS_LOG(Core::LogLevel::Warning, "Particles\\FwdParticleGPUNode", "count <= maxParticles")
+        << "particle system \"" << GetName() << "\": \"Num Particles\" " << m_numParticles << " asks for " << wanted
+        << " particles, " << (uint64_t(wanted) * Fwd::ParticleGPUBufferSet::GetBytesPerParticle() >> 20)
+        << " MB of buffers, beyond the " << (Fwd::ParticleGPUBufferSet::kMemoryBudget >> 20)
+        << " MB budget; clamped to " << most << " particles";
+    return most;
+}
+
 bool FwdParticleGPUNode::Activate()
 {
     EvaluateProperties(0.0f, 0.0f);
     ApplyProperties(GetSceneNode());
-    m_node->SetParticleCount(ParticleCountOf(m_numParticles));
+    m_node->SetParticleCount(BudgetedParticleCount());
     m_countChanged = false;
     FwdBaseModifier::Activate();
     return true;
@@ -159,7 +174,7 @@ void FwdParticleGPUNode::ApplyProperties(FXBase::RuntimeNode* target)
     FwdBaseModifier::ApplyProperties(target);
     Fwd::ParticleGPUNode& node = FXBase::ApplyTargetOf<Fwd::ParticleGPUNode>(target, *m_node);
     if (m_countChanged) {
-        node.SetParticleCount(ParticleCountOf(m_numParticles));
+        node.SetParticleCount(BudgetedParticleCount());
         m_countChanged = false;
     }
     Scenegraph::EnvelopeList envelopes;

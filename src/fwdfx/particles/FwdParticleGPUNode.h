@@ -29,7 +29,9 @@ class FwdParticleGPUNode : public FwdBaseModifier {
 public:
     static const char* const kClassId;
     static constexpr uint32_t kMinParticles = 64;
-    // The largest count the "Num Particles" list offers ("16 Million").
+    // The largest count the "Num Particles" list offers ("16 Million"). A
+    // system gets at most what its buffers' memory budget holds
+    // (Fwd::ParticleGPUBufferSet::GetMaxParticles(), about three million).
     static constexpr uint32_t kMaxParticles = 16777216;
 
     FwdParticleGPUNode();
@@ -39,6 +41,9 @@ public:
     // lowest bit cleared; b x b for an even v, b x 2b for an odd one; at
     // least 64 and at most the list's largest.
     static uint32_t ParticleCountOf(int32_t value);
+    // The node's count within the particle buffers' memory budget; a
+    // record names the node when its "Num Particles" asks for more.
+    uint32_t BudgetedParticleCount() const;
 
     // Applies the settings, sizes the system and activates the node.
     bool Activate() override;
@@ -76,6 +81,8 @@ public:
     bool IsCountChanged() const { return m_countChanged; }
 
 private:
+    // The "Num Particles" value whose clamp was last recorded (0: none).
+    mutable int32_t m_clampRecorded = 0;
     // Renders the layer at t (seconds of the node's time) with the step.
     bool RenderAtTime(double seconds, double step);
     // Renders from the node's start while below the end (seconds), capturing

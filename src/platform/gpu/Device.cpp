@@ -21,6 +21,7 @@
 #include "platform/os/Ref.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -184,6 +185,27 @@ void SetDefaultSampling(GLuint texture, GLenum target, bool integer)
     gl.TextureParameteri(texture, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
 }
 
+// The driver's debug output. A fault repeated every frame would fill the
+// log, so only the first kMaxDriverReports are logged, then one record
+// that the rest are left out.
+constexpr uint32_t kMaxDriverReports = 64;
+std::atomic<uint32_t> g_driverReports{0};
+
+void APIENTRY ReportDriverMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
+                                  const void*)
+{
+    const uint32_t n = g_driverReports.fetch_add(1);
+    if (n > kMaxDriverReports) return;
+    if (n == kMaxDriverReports) {
+        GpuLog(1, "OpenGL: %u driver reports logged; further ones are left out", kMaxDriverReports);
+        return;
+    }
+    const int level = type == GL_DEBUG_TYPE_ERROR || severity == GL_DEBUG_SEVERITY_HIGH ? 2
+                    : severity == GL_DEBUG_SEVERITY_MEDIUM                               ? 1
+                                                                                         : 0;
+    GpuLog(level, "OpenGL: %s", message ? message : "");
+}
+
 void DrainGlErrors()
 {
     while (gl.GetError() != GL_NO_ERROR) {
@@ -268,15 +290,19 @@ bool Device::Initialise()
     gl.GetInteger64v(GL_MAX_SHADER_STORAGE_BLOCK_SIZE, &size);
     m_maxStorageBufferSize = uint64_t(std::max<GLint64>(size, 1));
 
-    if (std::getenv("TESS_GPU_DEBUG")) {
-        gl.Enable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
-        gl.Enable(GL_DEBUG_OUTPUT);
-        gl.DebugMessageCallback(
-            [](GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
-                GpuLog(type == GL_DEBUG_TYPE_ERROR ? 2 : 0, "OpenGL: %s", message);
-            },
-            nullptr);
+    // The driver's reports reach the log through GpuLog: its errors and
+    // high-severity messages always, every message with TESS_GPU_DEBUG.
+    // Synchronous, so that a report comes from the call that caused it on
+    // the thread that made it.
+    const bool everything = std::getenv("TESS_GPU_DEBUG") != nullptr;
+    gl.Enable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    gl.Enable(GL_DEBUG_OUTPUT);
+    if (!everything) {
+        gl.DebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, GL_FALSE);
+        gl.DebugMessageControl(GL_DONT_CARE, GL_DEBUG_TYPE_ERROR, GL_DONT_CARE, 0, nullptr, GL_TRUE);
+        gl.DebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DEBUG_SEVERITY_HIGH, 0, nullptr, GL_TRUE);
     }
+    gl.DebugMessageCallback(&ReportDriverMessage, nullptr);
     // Direct3D's conventions: depth 0..1, row 0 of every image at the top.
     gl.ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     gl.Enable(GL_TEXTURE_CUBE_MAP_SEAMLESS);

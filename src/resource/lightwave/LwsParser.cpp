@@ -464,38 +464,63 @@ Core::Envelope* LwsParser::ChooseEnvelope()
 bool LwsParser::ParseBlock(const std::string& blockName, const std::vector<std::string>& blockLines,
                            BaseObjectLoaderHandler* handler)
 {
-    std::string name = blockName;
-    std::vector<std::string> lines = blockLines;
     // A block of another name hands on the first block nested in it (one
-    // level at a time, without recursion: nesting depth is the file's).
-    for (;;) {
+    // level at a time, without recursion). A nested block's lines are the
+    // rest of the line that opened it (the words after its name), then the
+    // given lines from `start` on: each level moves the start on instead of
+    // copying the lines, and only the block a reader takes is gathered.
+    std::string name = blockName;
+    size_t start = 0;
+    std::vector<std::string> head; // the opening line's remaining words, from headFrom
+    size_t headFrom = 0;
+    auto gather = [&]() {
+        std::vector<std::string> lines;
+        lines.reserve(blockLines.size() - start + 1);
+        if (headFrom < head.size()) lines.push_back(JoinFrom(head, headFrom));
+        lines.insert(lines.end(), blockLines.begin() + std::ptrdiff_t(start), blockLines.end());
+        return lines;
+    };
+    for (int32_t depth = 1;; ++depth) {
         if (name == "Envelope") {
-            ParseEnvelopeBlock(lines, handler);
+            ParseEnvelopeBlock(gather(), handler);
             return true;
         }
         if (name == "KeyedMorph") {
-            ParseKeyedMorph(lines, handler);
+            ParseKeyedMorph(gather(), handler);
             return true;
         }
         if (name == "motionMixerData") return true;
-        if (name == "ParameterValue" && ParseParameterValue(lines, handler)) return true;
+        if (name == "ParameterValue" && HasServerTarget() && ParseParameterValue(gather(), handler)) return true;
         if (name == "Connections") {
-            ParseConnections(lines);
+            ParseConnections(gather());
             return true;
         }
-        size_t i = 0;
+        TESS_GUARD_FALSE(depth < kMaxBlockDepth, Warning, kSource, "depth < kMaxBlockDepth",
+                         "scene " << m_scenePath << ": blocks nested deeper than " << kMaxBlockDepth
+                                  << " levels; the deeper ones are skipped");
+        if (headFrom < head.size() && head[headFrom] == "{") {
+            name = TokenAt(head, headFrom + 1);
+            headFrom += 2;
+            continue;
+        }
+        size_t i = start;
         std::vector<std::string> tokens;
-        for (; i < lines.size(); ++i) {
-            tokens = SplitSpaces(lines[i]);
+        for (; i < blockLines.size(); ++i) {
+            tokens = SplitSpaces(blockLines[i]);
             if (TokenAt(tokens, 0) == "{") break;
         }
-        if (i == lines.size()) return true;
-        std::vector<std::string> nested;
-        if (tokens.size() > 2) nested.push_back(JoinFrom(tokens, 2));
-        nested.insert(nested.end(), lines.begin() + std::ptrdiff_t(i) + 1, lines.end());
+        if (i == blockLines.size()) return true;
         name = TokenAt(tokens, 1);
-        lines.swap(nested);
+        head.swap(tokens);
+        headFrom = 2;
+        start = i + 1;
     }
+}
+
+bool LwsParser::HasServerTarget() const
+{
+    return (m_target == Target::VectorServer && !m_vectorServers.empty()) ||
+           (m_target == Target::ScalarServer && !m_scalarServers.empty());
 }
 
 void LwsParser::ParseEnvelopeBlock(const std::vector<std::string>& lines, BaseObjectLoaderHandler* handler)

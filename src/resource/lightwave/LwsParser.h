@@ -70,6 +70,9 @@ public:
     // carries no import properties.
     bool Parse(LwsScene* scene, Core::Stream* stream, const std::string& scenePath, BaseObjectLoaderHandler* handler);
     bool ParseKeyword(const std::string& keyword, const std::string& line, BaseObjectLoaderHandler* handler);
+    // Blocks nest at most this deep: real scenes nest a few levels, and a
+    // deeper block is skipped with a record (false).
+    static constexpr int32_t kMaxBlockDepth = 1024;
     bool ParseBlock(const std::string& name, const std::vector<std::string>& lines, BaseObjectLoaderHandler* handler);
     void ParseEnvelope(Core::Envelope* envelope, const std::vector<std::string>& lines, size_t start,
                        BaseObjectLoaderHandler* handler);
@@ -114,6 +117,8 @@ private:
     void LoadObjectLayer(const std::vector<std::string>& tokens, BaseObjectLoaderHandler* handler);
     void SetGoal(LwsItem* item, const std::string& id);
     Core::Envelope* ChooseEnvelope();
+    // The target is a scalar or vector server that a "ParameterValue" block fills.
+    bool HasServerTarget() const;
     void ParseEnvelopeBlock(const std::vector<std::string>& lines, BaseObjectLoaderHandler* handler);
     // Links the followed node and hands the follow settings to the node.
     void SetFollowNode(LwsItem* item, Scenegraph::Node* source);

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
+#include <string>
 #include <vector>
 
 using Tessarine::Core::AudioAnalysisBuffer;
@@ -139,6 +145,66 @@ TEST(AudioAnalysisBufferTest, CacheRoundTripAndRefusals)
     folder.Write("short.fft", bytes.substr(0, 10));
     EXPECT_FALSE(loaded.LoadCache(folder.Engine("short.fft")));
     EXPECT_FALSE(loaded.LoadCache(folder.Engine("missing.fft")));
+}
+
+namespace {
+
+// Peak resident memory of this process, in kilobytes.
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A cache header (version, channels, bands, block frames, blocks, rate)
+// followed by the given number of zero bytes.
+std::string CacheBytes(std::initializer_list<int32_t> header, size_t bodyBytes)
+{
+    std::string bytes(reinterpret_cast<const char*>(std::data(header)), header.size() * 4);
+    return bytes + std::string(bodyBytes, '\0');
+}
+
+} // namespace
+
+TEST(AudioAnalysisBufferTest, CountsAreCheckedBeforeAnythingIsAllocated)
+{
+    // Without channels the counts asked for nothing, so the file's size
+    // held any track length; each track was then made for both channels.
+    const int32_t tooLong = AudioAnalysisBuffer::kMaxTrackLength + 1;
+    struct Hostile {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"no channels, 2^30 blocks, 26 bytes", CacheBytes({3, 0, 0, 512, 1 << 30, 44100}, 2)},
+        {"no channels, sixteen bands, the longest length", CacheBytes({3, 0, 16, 512, INT32_MAX, 44100}, 0)},
+        {"one channel, the file holding a track over the limit", CacheBytes({3, 1, 0, 512, tooLong, 44100},
+                                                                          size_t(tooLong) * 2)},
+        {"one channel, a length the file does not hold", CacheBytes({3, 1, 16, 512, 1 << 20, 44100}, 64)},
+    };
+    TessTest::TempFolder folder;
+    const long before = PeakKilobytes();
+    for (const Hostile& c : cases) {
+        folder.Write("hostile.fft", c.bytes);
+        TessTest::LogCapture log(true);
+        AudioAnalysisBuffer buffer;
+        EXPECT_FALSE(buffer.LoadCache(folder.Engine("hostile.fft"))) << c.name;
+        EXPECT_FALSE(buffer.HasData()) << c.name;
+        EXPECT_TRUE(log.Contains("invalid analysis file: " + folder.Engine("hostile.fft"))) << c.name;
+    }
+    // Refused before their tracks were made: next to nothing was allocated
+    // (the old reading asked for 8 GiB on the first file).
+    EXPECT_LT(PeakKilobytes() - before, 32 * 1024);
+
+    // The live set-up has the same limit: a history of 2^31 samples would
+    // be over four million blocks.
+    TessTest::LogCapture log(true);
+    AudioAnalysisBuffer live;
+    EXPECT_FALSE(live.Init(16, 2, INT32_MAX, 44100));
+    EXPECT_FALSE(live.IsLive());
+    EXPECT_TRUE(log.Contains("refused")) << "no record of the refused history";
+    EXPECT_TRUE(live.Init(16, 2, 512 * AudioAnalysisBuffer::kMaxTrackLength, 44100));
+    EXPECT_EQ(live.GetTrackLength(), AudioAnalysisBuffer::kMaxTrackLength);
 }
 
 TEST(AudioAnalysisBufferTest, MarkersGiveTempoAndBeatGrid)

@@ -182,3 +182,47 @@ TEST(ObjectTopologyTest, AQuadCornerThreeLiesAtFanOffsetFive)
 }
 
 } // namespace
+
+TEST(ObjectTopologyTest, APolygonOfTwoHundredThousandCornersIsBuiltWhole)
+{
+    // One face of many corners (an OBJ's single "f" line): neighbours, wings
+    // and the fold order were searched per corner over the whole polygon.
+    constexpr uint32_t kCorners = 200000;
+    Topo::PolygonSet big;
+    big.m_counts = {kCorners};
+    big.m_numPoints = kCorners;
+    for (uint32_t i = 0; i < kCorners; ++i) big.m_corners.push_back(i);
+    Topo::Tables t;
+    Topo::BuildAll(big, nullptr, t);
+
+    // Each point lists the first points of the polygon besides itself, up
+    // to the limit.
+    const uint32_t limit = Topo::kMaxNeighboursPerPoint;
+    for (uint32_t v : {0u, 1u, 255u, 256u, kCorners - 1}) {
+        ASSERT_EQ(t.m_uniqueList[2 * v + 1], limit) << v;
+        const uint32_t* list = &t.m_uniqueIndices[t.m_uniqueList[2 * v]];
+        EXPECT_EQ(list[0], v == 0 ? 1u : 0u) << v;
+        EXPECT_EQ(list[limit - 1], v < limit ? limit : limit - 1) << v;
+    }
+    // Every edge runs i -> i + 1 (the last one 0 <- n - 1), its wing the
+    // corner after it; its other side is open.
+    ASSERT_EQ(t.m_wingedEdges.size(), size_t(kCorners) * 4);
+    for (size_t e = 0; e < kCorners; ++e) {
+        const uint32_t* w = &t.m_wingedEdges[4 * e];
+        const bool closing = w[0] == 0 && w[1] == kCorners - 1;
+        const uint32_t expected = closing ? (1u | 0x80000000u) : (w[1] + 1) % kCorners;
+        if (w[2] != expected || w[3] != 0xFFFFFFFFu) {
+            ADD_FAILURE() << "edge " << e << " (" << w[0] << ", " << w[1] << ") wings " << w[2] << ", " << w[3];
+            break;
+        }
+    }
+    EXPECT_EQ(t.m_chunkCentres.size(), 4u);
+
+    // The fold order unfolds the one polygon from one of its edges.
+    std::vector<Topo::FoldRecord> records;
+    std::vector<int32_t> perPoint;
+    Topo::BuildFoldData(big, nullptr, records, perPoint);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].m_parent, -1);
+    EXPECT_EQ(std::count(perPoint.begin(), perPoint.end(), 0), std::ptrdiff_t(kCorners));
+}

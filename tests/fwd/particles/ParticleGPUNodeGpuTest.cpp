@@ -14,6 +14,7 @@
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUJobs.h"
 #include "fwd/particles/ParticleGPUNode.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -632,3 +633,29 @@ TEST_F(ParticleSystemGpuTest, ParentToVertexNodesFollowAParticle)
 }
 
 } // namespace
+
+// The particle buffers keep within their memory budget: the most particles
+// allowed fit it, one more is refused with a record before anything is
+// borrowed (a count of 16 million once asked for 3 GB).
+TEST_F(ParticleSystemGpuTest, BuffersBeyondTheMemoryBudgetAreRefusedBeforeAnythingIsBorrowed)
+{
+    using Fwd::ParticleGPUBufferSet;
+    const uint32_t most = ParticleGPUBufferSet::GetMaxParticles();
+    EXPECT_LE(uint64_t(most) * ParticleGPUBufferSet::GetBytesPerParticle(), ParticleGPUBufferSet::kMemoryBudget);
+    EXPECT_GT(uint64_t(most + 1) * ParticleGPUBufferSet::GetBytesPerParticle(), ParticleGPUBufferSet::kMemoryBudget);
+    // Every per-particle buffer counts: sixteen of them, 176 bytes.
+    EXPECT_EQ(ParticleGPUBufferSet::GetBytesPerParticle(), 176u);
+
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    const int before = TessTest::CountLent(cache);
+    TessTest::LogCapture log(true);
+    ParticleGPUBufferSet set;
+    for (uint32_t count : {most + 1, 16777216u, 0xFFFFFFFFu}) {
+        EXPECT_FALSE(set.Allocate(count)) << count;
+        EXPECT_FALSE(set.HasParticleBuffers()) << count;
+        EXPECT_EQ(TessTest::CountLent(cache), before) << count;
+    }
+    EXPECT_TRUE(log.Contains("beyond the 512 MB budget"));
+    EXPECT_TRUE(set.Allocate(64));
+    EXPECT_TRUE(set.HasParticleBuffers());
+}

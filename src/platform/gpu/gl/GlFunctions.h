@@ -53,6 +53,7 @@ class GlContext;
     X(CreateVertexArrays) \
     X(CullFace) \
     X(DebugMessageCallback) \
+    X(DebugMessageControl) \
     X(DeleteBuffers) \
     X(DeleteFramebuffers) \
     X(DeleteProgram) \

@@ -1,0 +1,1 @@
+tess_bench(large_inputs LIBS tess_fwd)

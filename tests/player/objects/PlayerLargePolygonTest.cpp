@@ -1,0 +1,67 @@
+// A model of one polygon with 200,000 corners (an OBJ whose single face
+// line names every point of a disc): building its neighbour tables was
+// quadratic in the corner count and held the player past a minute. It is
+// played to its first frame: the player ends by itself, with the frame, no
+// signal, its memory within a bound, and the record that the points' lists
+// of neighbours were cut at their limit.
+#include "PlayerRunLimits.h"
+#include "PlayerTestSupport.h"
+
+#include "support/NoDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+// The unit disc as one face of the given number of corners.
+std::string DiscObj(int corners)
+{
+    std::string text;
+    text.reserve(size_t(corners) * 40);
+    char line[64];
+    for (int i = 0; i < corners; ++i) {
+        const double a = 2.0 * M_PI * i / corners;
+        std::snprintf(line, sizeof(line), "v %.6f %.6f 0\n", std::cos(a), std::sin(a));
+        text += line;
+    }
+    text += "f";
+    for (int i = 1; i <= corners; ++i) text += " " + std::to_string(i);
+    return text + "\n";
+}
+
+} // namespace
+
+TEST(PlayerLargePolygonPeerGpuTest, AFaceOfTwoHundredThousandCornersPlaysWithinBounds)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string document = ReadFile(std::string(TESS_TEST_DATA_DIR) + "/fwdfx/object-node.script");
+    document = ReplaceAll(document, "@MODEL@", "disc.obj");
+    for (const char* token : {"@X@", "@Y@"}) document = ReplaceAll(document, token, "0");
+    for (const char* token : {"@S@", "@SZ@"}) document = ReplaceAll(document, token, "2");
+    const std::string archive =
+        ZipPlayerProject(folder, "disc.zip", {{"Tessarine.script", document}, {"disc.obj", DiscObj(200000)}});
+    // The bound: the tables of 200,000 points of 256 neighbours each (200
+    // MB) with their GPU copies and the player's own 230 MB. The run takes
+    // about 5 s (10 s on a machine busy with other builds); the quadratic
+    // build took 25 s to most of a minute, past the time given here.
+    const PlayerRun run = PlayMeasured({"+nosetup", "1", "+document", archive, "+automatedtesting", "1",
+                                        folder.Disk("out"), "+width", "64", "+height", "64", "+logfile",
+                                        folder.Disk("player.log")},
+                                       folder.Disk("output.txt"), 20);
+    const std::string output = ReadFile(folder.Disk("output.txt"));
+    ASSERT_FALSE(run.timedOut) << output;
+    EXPECT_EQ(run.signal, 0) << output;
+    EXPECT_EQ(run.exitCode, 0) << output;
+    EXPECT_LT(run.peakKilobytes, 1200L * 1024) << "peak " << run.peakKilobytes / 1024 << " MB";
+    const std::string png = folder.Disk("out/disc.png");
+    ASSERT_TRUE(folder.Exists("out/disc.png")) << output;
+    EXPECT_GT(CoveredPixels(png).size(), 100u) << "the disc is drawn";
+    EXPECT_NE(ReadFile(folder.Disk("player.log")).find("a point has more than 256 neighbours"), std::string::npos)
+        << output;
+}
