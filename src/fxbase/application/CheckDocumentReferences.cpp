@@ -132,6 +132,15 @@ private:
         return found != m_byGuid.end() ? found->second : nullptr;
     }
 
+    // The node's first sub-node record of the uid, found by its records
+    // themselves: the node's map of them is its type's to build.
+    static Node::ChildNode* FindRecord(Node* node, const std::string& uid)
+    {
+        for (int32_t i = 0; i < node->GetNumChildNodes(); ++i)
+            if (Node::ChildNode* record = node->GetChildNode(i); record && record->m_uid == uid) return record;
+        return nullptr;
+    }
+
     void CheckGuids()
     {
         std::map<std::string, Node*> first;
@@ -157,7 +166,7 @@ private:
         }
         out = Endpoint{node, nullptr};
         if (subNodeId.empty()) return true;
-        out.record = node->FindChildNode(subNodeId);
+        out.record = FindRecord(node, subNodeId);
         if (!out.record) {
             Warn() << what << " names no sub-node " << Quoted(subNodeId) << " of " << Quoted(node->GetName());
             return false;
@@ -201,7 +210,7 @@ private:
     {
         Endpoint source{FindNode(link.m_guid), nullptr};
         if (!source.node) return;
-        if (!link.m_childId.empty() && !(source.record = source.node->FindChildNode(link.m_childId))) return;
+        if (!link.m_childId.empty() && !(source.record = FindRecord(source.node, link.m_childId))) return;
         if (source.node == consumer.node && source.record == consumer.record) {
             Warn() << "input link into " << Quoted(link.m_inputName) << " of " << Describe(consumer)
                    << " comes from the node itself: dropped";
@@ -220,11 +229,15 @@ private:
             if (!property || property->GetPropertyType() != Property::KIND_RESOURCE) continue;
             const int32_t id = static_cast<const PropertyResource*>(property)->GetValue();
             if (id == 0 || m_resources->GetResourceById(id)) continue;
-            Warn() << "property " << Quoted(property->GetName()) << " of " << Quoted(node->GetName())
-                            << " names resource " << (id & 0xFFFF)
-                            << ((uint32_t(id) >> 16) ? " (sub-resource " + std::to_string(uint32_t(id) >> 16) + ")"
-                                                     : std::string())
-                            << ", which the document does not hold";
+            const int32_t resourceId = id & 0xFFFF;
+            const uint32_t subId = uint32_t(id) >> 16;
+            auto record = Warn();
+            record << "property " << Quoted(property->GetName()) << " of " << Quoted(node->GetName());
+            if (subId && m_resources->GetResourceById(resourceId))
+                record << " names sub-resource " << subId << " of resource " << resourceId
+                       << ", which that resource does not hold";
+            else
+                record << " names resource " << resourceId << ", which the document does not hold";
         }
     }
 
