@@ -8,6 +8,7 @@
 #include "support/LogCapture.h"
 
 #include "core/math/Keyframe.h"
+#include "core/system/XmlDocument.h"
 #include "fxbase/application/CheckDocumentReferences.h"
 #include "fxbase/application/Layer.h"
 #include "fxbase/application/Node.h"
@@ -135,6 +136,34 @@ TEST(DocumentReferencesTest, LoopsOfInputLinksLoseTheirClosingLink)
         EXPECT_EQ(records.size(), c.records.size());
         for (const std::string& expected : c.records) EXPECT_EQ(CountContaining(records, expected), 1u) << expected;
     }
+}
+
+// The tree reader keeps the same rules: the loop loses its closing link and
+// the link to no node is reported.
+TEST(DocumentReferencesTest, TheTreeReaderChecksTheSameWay)
+{
+    // The tree reader wants the links in their list and a layer's flags given.
+    std::string text = RefDocument(
+        {"<InputLinks>" + From(2, "Opacity") + "<InputLink guid=\"" + RefGuid(9) + "\" inputName=\"Text\"/></InputLinks>",
+         "<InputLinks>" + From(1, "Opacity") + "</InputLinks>"});
+    const std::string layer = "<Layer name=\"L\">";
+    text.replace(text.find(layer), layer.size(), "<Layer name=\"L\" expanded=\"1\" visible=\"1\">");
+    auto* xml = new Tessarine::Core::XmlDocument();
+    ASSERT_TRUE(xml->Parse(text.c_str(), 0));
+    LoadContext context(xml);
+    LogCapture log(true);
+    auto document = NewDocument();
+    ASSERT_TRUE(document->LoadXml(&context));
+    ASSERT_EQ(document->GetNumScenes(), 1);
+    ASSERT_EQ(document->GetScene(0)->GetNumLayers(), 1);
+    Layer* loaded = document->GetScene(0)->GetLayer(0);
+    ASSERT_EQ(loaded->GetNumNodes(), 2);
+    EXPECT_EQ(LinksOf(loaded->GetNode(0)), (std::vector<std::string>{"B>Opacity", "I>Text"}));
+    EXPECT_TRUE(LinksOf(loaded->GetNode(1)).empty());
+    const std::vector<std::string> records = RecordsFrom(log, kCheckSource);
+    EXPECT_EQ(records.size(), 2u);
+    EXPECT_EQ(CountContaining(records, "input link into 'Opacity' of 'B' from 'A' dropped"), 1u);
+    EXPECT_EQ(CountContaining(records, "input link into 'Text' of 'A' names no node of the layer"), 1u);
 }
 
 // Sub-node records are endpoints of their own: a record fed by its own
