@@ -26,7 +26,9 @@ void ColourEnvelope::ApplyModulation(RenderContext* context, BaseNode*, float, f
         m_colour[c] = m_channelEnvelopes[c] ? m_channelEnvelopes[c]->GetValue() : m_defaultColour[c];
 
     const float now = context ? context->m_absoluteTime : 0.0f;
-    for (uint32_t i = 0; i < m_input.GetNumLinks(); ++i) {
+    const NestedModulation nesting;
+    const uint32_t links = nesting.Allowed() ? m_input.GetNumLinks() : 0;
+    for (uint32_t i = 0; i < links; ++i) {
         const Core::NodeInput::Link& link = m_input.GetLink(i);
         auto* node = static_cast<BaseNode*>(link.m_node);
         if (!node) {

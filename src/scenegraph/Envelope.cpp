@@ -8,6 +8,26 @@
 
 namespace Tessarine::Scenegraph {
 
+namespace {
+
+// Frame thread only, like every traversal.
+int32_t g_modulationDepth = 0;
+bool g_modulationDepthReported = false;
+
+} // namespace
+
+Envelope::NestedModulation::NestedModulation() : m_allowed(++g_modulationDepth <= kMaxModulationDepth)
+{
+    if (m_allowed || g_modulationDepthReported)
+        return;
+    g_modulationDepthReported = true;
+    TESS_LOG(1, "Envelope", "depth <= kMaxModulationDepth")
+        << "envelope links nested deeper than " << kMaxModulationDepth
+        << " levels (a loop of input links?): the deeper links are not run";
+}
+
+Envelope::NestedModulation::~NestedModulation() { --g_modulationDepth; }
+
 Envelope::Envelope() = default;
 
 Envelope::Envelope(const char* name, float defaultValue, bool angle) : Core::Envelope(defaultValue)
@@ -33,7 +53,9 @@ void Envelope::ApplyModulation(RenderContext* context, BaseNode* owner, float lo
         SetValue(float(double(GetValue()) * kRadiansToDegrees));
 
     const float now = context ? context->m_absoluteTime : 0.0f;
-    for (uint32_t i = 0; i < m_input.GetNumLinks(); ++i) {
+    const NestedModulation nesting;
+    const uint32_t links = nesting.Allowed() ? m_input.GetNumLinks() : 0;
+    for (uint32_t i = 0; i < links; ++i) {
         const Core::NodeInput::Link& link = m_input.GetLink(i);
         auto* node = static_cast<BaseNode*>(link.m_node);
         if (!node) {

@@ -33,6 +33,28 @@ public:
 
     static constexpr double kRadiansToDegrees = 57.29577951308232;
     static constexpr double kDegreesToRadians = 0.017453292519943295;
+
+    // Modulations nest when a linked node evaluates envelopes of its own
+    // that have links in turn. A loop of links (one the loader let through,
+    // or one made while the document plays) would nest without end, so the
+    // links of a modulation nested deeper than this are not run.
+    static constexpr int32_t kMaxModulationDepth = 64;
+
+protected:
+    // One level of nested modulation on the frame thread while it lives.
+    // Not Allowed beyond kMaxModulationDepth; the first time that happens
+    // in the process it logs a record.
+    class NestedModulation {
+    public:
+        NestedModulation();
+        ~NestedModulation();
+        NestedModulation(const NestedModulation&) = delete;
+        NestedModulation& operator=(const NestedModulation&) = delete;
+        bool Allowed() const { return m_allowed; }
+
+    private:
+        bool m_allowed;
+    };
 };
 
 } // namespace Tessarine::Scenegraph

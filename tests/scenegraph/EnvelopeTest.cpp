@@ -3,7 +3,12 @@
 #include "scenegraph/devices/BaseGraphSourceNode.h"
 #include "scenegraph/ColourEnvelope.h"
 #include "scenegraph/lights/LightNode.h"
+#include "scenegraph/modifiers/MathModifierNode.h"
 #include "support/LogCapture.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
 
 using namespace SgTest;
 
@@ -186,4 +191,53 @@ TEST(SceneGraphColourEnvelopeTest, ColourSourcesAndChannels)
     follower.ApplyModulation(&context, nullptr, 0, 0, false);
     EXPECT_FLOAT_EQ(follower.m_colour[1], 0.25f);
     EXPECT_FLOAT_EQ(follower.m_colour[3], 0.5f);
+}
+
+// Modulations nest when a linked modifier evaluates envelopes that have
+// links of their own. A chain of value modifiers, each adding the next one
+// to its "Value", gives its length; beyond the depth limit the deeper links
+// are not run. A loop (two "Math Modifier" nodes linked into each other's
+// "Scale", as a script may link them while the document plays) used to
+// overflow the stack; it stops at the limit. The limit is reported once in
+// the life of the program.
+TEST(EnvelopeNestingTest, ChainsAndLoopsOfLinksStopAtTheDepthLimit)
+{
+    TessTest::LogCapture log(true);
+    RenderContext context;
+    auto chainValue = [&](int32_t length) {
+        std::vector<std::unique_ptr<ValueModifier>> chain;
+        for (int32_t i = 0; i < length; ++i) {
+            chain.push_back(std::make_unique<ValueModifier>());
+            Always(*chain.back());
+            chain.back()->m_amount.SetDefault(1.0f);
+        }
+        for (int32_t i = 0; i + 1 < length; ++i) chain[size_t(i)]->m_amount.LinkNode(chain[size_t(i) + 1].get());
+        Envelope target("Target", 0.0f);
+        target.SetValue(0.0f);
+        chain[0]->ApplyToEnvelope(&context, nullptr, &target, 0.0f, false);
+        return target.GetValue();
+    };
+    EXPECT_FLOAT_EQ(chainValue(10), 10.0f);
+    EXPECT_FLOAT_EQ(chainValue(Envelope::kMaxModulationDepth), float(Envelope::kMaxModulationDepth));
+    EXPECT_FLOAT_EQ(chainValue(100), float(Envelope::kMaxModulationDepth + 1));
+
+    MathModifierNode a, b;
+    Always(a);
+    Always(b);
+    a.m_scale.LinkNode(&b);
+    b.m_scale.LinkNode(&a);
+    for (float t : {0.25f, 0.5f}) {
+        context.m_time = context.m_absoluteTime = t;
+        a.Evaluate(nullptr, &context);
+        b.Evaluate(nullptr, &context);
+        Envelope target("Target", 0.0f);
+        target.SetValue(0.0f);
+        a.ApplyToEnvelope(&context, nullptr, &target, t, false);
+        EXPECT_TRUE(std::isfinite(target.GetValue())) << t;
+    }
+
+    size_t reported = 0;
+    for (const TessTest::LogRecord& r : log.Records())
+        reported += r.condition == "depth <= kMaxModulationDepth" && r.file == "Envelope" && r.level == 1;
+    EXPECT_EQ(reported, 1u);
 }

@@ -2,6 +2,7 @@
 
 #include "core/math/Keyframe.h"
 #include "core/system/LogMessage.h"
+#include "fxbase/application/CheckDocumentReferences.h"
 #include "fxbase/application/CuePoint.h"
 #include "fxbase/application/DisplayGroup.h"
 #include "fxbase/application/Document.h"
@@ -52,9 +53,21 @@ namespace {
 
 const char* const kSource = "Application\\DocXmlInterface";
 
+// The end of a segment whose element gives none, in hundredths.
+constexpr int32_t kDefaultSegmentEnd = 10000;
+
 std::string Text(const char* value)
 {
     return value ? std::string(value) : std::string();
+}
+
+// Whether the text begins (after white space and a sign) with a digit, as
+// an integer attribute must.
+bool HoldsInteger(const char* text)
+{
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') ++text;
+    if (*text == '+' || *text == '-') ++text;
+    return *text >= '0' && *text <= '9';
 }
 
 bool SameNoCase(const std::string& a, const std::string& b)
@@ -131,7 +144,55 @@ bool DocXmlInterface::Skip()
     return true;
 }
 
-bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char** argv, const char*, int32_t)
+std::string DocXmlInterface::DescribePlace() const
+{
+    if (m_node) return "node '" + m_node->GetName() + "'";
+    if (m_layer) return "layer '" + m_layer->GetName() + "'";
+    if (m_scene) return "scene '" + m_scene->GetName() + "'";
+    return "the document";
+}
+
+void DocXmlInterface::SkipUnknownElement(const char* name, int32_t line)
+{
+    // A damaged name may be long: the record quotes its start.
+    std::string shown(name ? name : "");
+    if (shown.size() > 64) shown = shown.substr(0, 64) + "...";
+    const char* parent = m_elementStack.empty() ? "" : m_elementStack.back();
+    Skip();
+    if (LookupElement(parent) == E::Time && m_containerKind != Container::None &&
+        m_containerKind != Container::Scene) {
+        m_unknownInTime.emplace_back(shown, line);
+        return;
+    }
+    TESS_LOG(1, kSource, "false") << "unknown element <" << shown << "> at line " << line << " inside <" << parent
+                                  << "> of " << DescribePlace() << " skipped";
+}
+
+void DocXmlInterface::CloseTime()
+{
+    if (m_unknownInTime.empty()) return;
+    std::vector<std::pair<std::string, int32_t>> unknown;
+    unknown.swap(m_unknownInTime);
+    Time* time = nullptr;
+    if (m_containerKind == Container::Layer) time = &static_cast<Layer*>(m_container)->GetTime();
+    else if (m_containerKind == Container::Node) time = &static_cast<Node*>(m_container)->GetTime();
+    // A time left without segments would hide its layer or node for good:
+    // it gets the span a segment without times reads as.
+    const bool empty = time && time->GetNumSegments() == 0;
+    if (empty) {
+        TimeSegment* segment = new TimeSegment();
+        segment->SetEnd(kDefaultSegmentEnd);
+        segment->SetStart(0);
+        time->AddSegment(segment);
+    }
+    const std::string outcome =
+        empty ? "; with no segment left it plays from 0 to " + std::to_string(kDefaultSegmentEnd / 100) + " s" : "";
+    for (const auto& [name, line] : unknown)
+        TESS_LOG(1, kSource, "false") << "unknown element <" << name << "> at line " << line << " inside <Time> of "
+                                      << DescribePlace() << " skipped" << outcome;
+}
+
+bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char** argv, const char*, int32_t lineno)
 {
     if (int32_t(m_elementStack.size()) >= kMaxElementDepth) {
         TESS_LOG(2, kSource, "m_elementStackPosition < 1024") << "Elements nest deeper than 1024";
@@ -162,7 +223,11 @@ bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char**
 
     switch (element) {
     case E::None:
-        if (m_inSettings && m_mode <= MODE_SETTINGS_ONLY && settings) settings->ReadElement(name, argc, argv);
+        if (m_inSettings) {
+            if (m_mode <= MODE_SETTINGS_ONLY && settings) settings->ReadElement(name, argc, argv);
+        } else if (content && m_rootSeen) {
+            SkipUnknownElement(name, lineno);
+        }
         break;
     case E::Tessarine: ok = OpenRoot(argc, argv); break;
     case E::NodeBinDocument:
@@ -502,7 +567,7 @@ bool DocXmlInterface::OpenSegment(int32_t argc, const char** argv)
         return false;
     }
     const int32_t start = ReadInt(FindAttribute(argc, argv, "start"), 0);
-    const int32_t end = ReadInt(FindAttribute(argc, argv, "end"), 10000);
+    const int32_t end = ReadInt(FindAttribute(argc, argv, "end"), kDefaultSegmentEnd);
     const int32_t localOffset = ReadInt(FindAttribute(argc, argv, "localOffset"), 0);
     const int32_t anchors = ReadInt(FindAttribute(argc, argv, "anchors"), 0);
     const std::string name = Text(FindAttribute(argc, argv, "name"));
@@ -780,8 +845,18 @@ bool DocXmlInterface::OpenKey(int32_t argc, const char** argv)
         TESS_LOG(2, kSource, "0") << "No keyframe track for key";
         return false;
     }
+    // A time that is no number ("nan", "inf", damaged text) would put the
+    // key at 0 unseen: the key is dropped instead.
+    const char* timeText = FindAttribute(argc, argv, "time");
+    if (timeText && !HoldsInteger(timeText)) {
+        std::string shown(timeText);
+        if (shown.size() > 32) shown = shown.substr(0, 32) + "...";
+        TESS_LOG(1, kSource, "false") << "key of property '" << m_property->GetName() << "' of " << DescribePlace()
+                                      << " dropped: its time '" << shown << "' is no number";
+        return true;
+    }
     Core::KeyframeKey* key = track->CreateKey();
-    key->SetTime(ReadInt(FindAttribute(argc, argv, "time")));
+    key->SetTime(ReadInt(timeText));
     key->m_interpolation = ReadInt(FindAttribute(argc, argv, "interp"));
     float tcb[3];
     if (ReadRealList(FindAttribute(argc, argv, "tcb"), tcb, 3) == 3) {
@@ -1121,12 +1196,17 @@ bool DocXmlInterface::OnElementClose()
     case E::NodeBin:
         m_nodeBin = nullptr;
         break;
+    case E::Time:
+        if (m_mode != MODE_SETTINGS_ONLY) CloseTime();
+        break;
     case E::Layer:
         if (m_mode == MODE_SETTINGS_ONLY) break;
         if (!m_layer) {
             TESS_LOG(2, kSource, "m_layer") << "No layer to exit from";
             return false;
         }
+        // Loops of input links go before the layer's maps build its graph.
+        if (!m_nodeBins) DropInputLinkLoops(m_layer);
         m_layer->RebuildNodeMaps();
         if (Node* root = m_layer->FindRootNode()) {
             const Node::GraphRect rect = root->GetOwnGraphRect();
@@ -1217,11 +1297,14 @@ bool ParseDocumentXml(LoadContext* loadContext, Document* document, const char* 
     const bool result = RunParse(loader, buffer.data(), length);
     if (result && mode != DocXmlInterface::MODE_SETTINGS_ONLY) loader.LoadPendingReferences();
     if (result && mode != DocXmlInterface::MODE_SETTINGS_ONLY) Instance::ResolveSources(document);
+    const bool whole = mode == DocXmlInterface::MODE_FULL || mode == DocXmlInterface::MODE_FULL_WITHOUT_SETTINGS;
+    // Links and resource references that lead nowhere or loop are reported
+    // (loops and self-links dropped) before anything plays.
+    if (result && whole) CheckDocumentReferences(document);
     if (document) document->RebuildExposedProperties();
     // A whole document read ends its loading as the tree reader's does: the
     // scene marked "progress" is the one shown meanwhile, unless the load
     // is quiet.
-    const bool whole = mode == DocXmlInterface::MODE_FULL || mode == DocXmlInterface::MODE_FULL_WITHOUT_SETTINGS;
     if (result && whole && document) {
         const bool quiet = loadContext && loadContext->GetQuiet();
         document->FinishLoading(quiet ? nullptr : FindProgressScene(document));

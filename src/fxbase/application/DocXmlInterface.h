@@ -79,6 +79,13 @@ private:
     enum class Container { None, Scene, Layer, Node };
 
     bool Skip();
+    // Reports an element the format does not know and skips it with its
+    // content; inside a <Time> the record waits for the time's end, which
+    // tells whether a segment is left.
+    void SkipUnknownElement(const char* name, int32_t line);
+    void CloseTime();
+    // Where the loader stands, for records: the open node or layer.
+    std::string DescribePlace() const;
     bool OpenRoot(int32_t argc, const char** argv);
     bool OpenScene(int32_t argc, const char** argv);
     bool OpenLayer(int32_t argc, const char** argv);
@@ -135,6 +142,8 @@ private:
     Core::OutputFeed* m_feed = nullptr;
 
     int32_t m_skipDepth = -1;
+    // Unknown elements met directly inside the open <Time>: name, line.
+    std::vector<std::pair<std::string, int32_t>> m_unknownInTime;
     std::vector<const char*> m_elementStack;
     std::vector<Node*> m_nodeStack;
     std::vector<ResourceFolder*> m_folderStack;

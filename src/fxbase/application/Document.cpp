@@ -4,6 +4,7 @@
 #include "core/system/Stream.h"
 #include "core/system/StringUtils.h"
 #include "core/system/XmlDocument.h"
+#include "fxbase/application/CheckDocumentReferences.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/FactoryManager.h"
 #include "fxbase/application/DocXmlInterface.h"
@@ -649,6 +650,7 @@ bool Document::LoadXml(LoadContext* loadContext)
         releaseProgressScene();
         return false;
     }
+    CheckDocumentReferences(this);
     FinishLoading(progressScene);
     releaseProgressScene();
     return true;

@@ -10,4 +10,8 @@ namespace Tessarine::FXBase {
 // A new GUID text; empty only when no UUID could be made at all.
 std::string CreateGuidString();
 
+// True for the form of a GUID: 36 characters, hexadecimal digits (either
+// case) in the groups 8-4-4-4-12 joined by hyphens.
+bool IsGuidText(const std::string& text);
+
 } // namespace Tessarine::FXBase

@@ -3,6 +3,7 @@
 #include "core/system/LogMessage.h"
 #include "core/system/Stream.h"
 #include "core/system/StringUtils.h"
+#include "fxbase/application/CheckDocumentReferences.h"
 #include "fxbase/application/CuePoint.h"
 #include "fxbase/application/DisplayGroup.h"
 #include "fxbase/application/Event.h"
@@ -544,6 +545,8 @@ bool Layer::Load(LoadContext* context)
             LoadEffect(context);
         }
     }
+    // Loops of input links go before the maps build the run-time graph.
+    DropInputLinkLoops(this);
     RebuildNodeMaps();
     return true;
 }

@@ -1,6 +1,7 @@
 // Documents and archives handed to the program that it must refuse or
 // keep safe: a document cut short, a number with more values than its node
-// holds, an archive whose password is wrong or missing.
+// holds, a document whose parts name each other wrongly, an archive whose
+// password is wrong or missing.
 #include "PlayerTestSupport.h"
 
 #include "player/ArchivePassword.h"
@@ -98,6 +99,51 @@ TEST(DocumentInputPeerGpuTest, ExtraValuesOfANumberAreDroppedWhilePlaying)
         EXPECT_TRUE(folder.Exists("out/values.png"));
         EXPECT_NE(run.log.find("extra values dropped"), std::string::npos) << run.log;
     }
+}
+
+// A document damaged in many spots at once plays: each spot gives exactly
+// one warning record naming it, and what used to vanish without a word (the
+// layer whose only segment is misspelt) is in the frame. The two "Math
+// Modifier" nodes that feed each other used to overflow the stack.
+TEST(DocumentInputPeerGpuTest, DamagedReferencesAreReportedAndTheRestPlays)
+{
+    TempFolder folder;
+    std::string output;
+    const std::string png =
+        PlayToFrame(folder, "damaged", ReadPlayerData("damaged-references.script"), 7, output);
+    ASSERT_NE(output.find("exit=0"), std::string::npos) << output;
+    ASSERT_FALSE(png.empty()) << output;
+
+    const char* const records[] = {
+        "unknown element <Segmgnt> at line",
+        "inside <Time> of layer 'Damaged Box' skipped; with no segment left it plays from 0 to 100 s",
+        "key of property 'Size X' of node 'Box' dropped: its time 'nan' is no number",
+        "layer 'Damaged Box': input link into 'Size Y' of 'Box' comes from the node itself: dropped",
+        "layer 'Damaged Box': input link into 'Scale' of 'Back' from 'Sway' dropped: it closes a loop of input links",
+        "layer 'Damaged Box': nodes 'Sway' and 'Twin' share the GUID '6d2f1a4b-8e3c-4f72-ab19-3c3d4e5f6073'",
+        "layer 'Damaged Box': child link of 'Root Node' names no node of the layer: "
+        "'6d2f1a4b-8e3c-4f72-ab19-3c3d4e5f60ff'",
+        "layer 'Damaged Box': input link into 'Position Y' of 'Box' names no node of the layer: "
+        "'6d2f1a4b-8e3c-4f72-ab19-3c3d4e5f60fe'",
+        "layer 'Damaged Box': input link into 'Position Z' of 'Box' names no GUID: 'not-a-guid'",
+        "layer 'Damaged Box': property 'Colour Texture' of 'Box' names resource 77, which the document does not hold",
+    };
+    for (const char* record : records) {
+        size_t count = 0;
+        for (size_t at = output.find(record); at != std::string::npos; at = output.find(record, at + 1)) ++count;
+        EXPECT_EQ(count, 1u) << record << "\n" << output;
+    }
+    // The run-time guard against loops never had to act.
+    EXPECT_EQ(output.find("envelope links nested deeper"), std::string::npos) << output;
+
+    // The orange box, two units wide (the key whose time is no number would
+    // have made it sixty), on the blue background.
+    const Rgb blue{51, 102, 204};
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{63, 0}, std::pair{0, 63}, std::pair{63, 63}})
+        ExpectRgbNear(PixelRgb(png, x, y), blue, 2, "corner " + std::to_string(x) + "," + std::to_string(y));
+    const size_t box = CoveredPixels(png, blue, 8).size();
+    EXPECT_GT(box, 100u);
+    EXPECT_LT(box, 64u * 64u / 2);
 }
 
 // An archive made by Info-ZIP with a password other than the player's, or
