@@ -19,6 +19,15 @@ namespace {
 
 const char* const kSource = "System\\OscHandler";
 
+// An address as a log record shows it: at most 80 characters.
+std::string Shown(const char* address)
+{
+    std::string text(address ? address : "");
+    if (text.size() > 80)
+        text = text.substr(0, 77) + "...";
+    return text;
+}
+
 } // namespace
 
 OscHandler* OscHandler::m_instance = nullptr;
@@ -364,7 +373,7 @@ bool OscHandler::Send(const char* address, ArgumentKind kind, const char* text, 
         *m_outStream << osc::EndMessage;
     } catch (const osc::Exception& error) {
         TESS_LOG(LogLevel::Warning, kSource, "OutboundPacketStream")
-            << "OSC message to " << address << " not sent: " << error.what();
+            << "OSC message to " << Shown(address) << " not sent: " << error.what();
         m_outStream->Clear();
         return false;
     }
@@ -373,7 +382,7 @@ bool OscHandler::Send(const char* address, ArgumentKind kind, const char* text, 
     try {
         m_sendSocket->Send(m_outStream->Data(), m_outStream->Size());
     } catch (const std::exception& error) {
-        TESS_LOG(LogLevel::Info, kSource, "Send") << "OSC message to " << address << " not sent: " << error.what();
+        TESS_LOG(LogLevel::Info, kSource, "Send") << "OSC message to " << Shown(address) << " not sent: " << error.what();
         return false;
     }
     return true;

@@ -29,16 +29,15 @@ OscHandlerReceivePacketListener::~OscHandlerReceivePacketListener() = default;
 
 void OscHandlerReceivePacketListener::DropPacket(const char* reason)
 {
-    const int32_t dropped = ++m_packetsDropped;
+    const int32_t dropped = m_packetsDropped + 1;
     if (dropped <= kDropsLoggedInFull || dropped % 1000 == 0)
         TESS_LOG(LogLevel::Warning, kSource, "ProcessPacket")
             << "dropped an OSC datagram (" << dropped << " so far): " << reason;
+    ++m_packetsDropped;
 }
 
 void OscHandlerReceivePacketListener::ProcessPacket(const char* data, int size, const IpEndpointName& remoteEndpoint)
 {
-    if (size > 0)
-        m_bytesReceived += size;
     if (!data || size <= 0)
         return;
     // oscpack reports malformed datagrams by throwing: caught here, per
@@ -54,6 +53,8 @@ void OscHandlerReceivePacketListener::ProcessPacket(const char* data, int size, 
     } catch (const std::exception& error) {
         DropPacket(error.what());
     }
+    // Counted once handled: whoever sees the total sees the packet's messages.
+    m_bytesReceived += size;
 }
 
 void OscHandlerReceivePacketListener::ProcessBundle(const osc::ReceivedBundle& bundle,
