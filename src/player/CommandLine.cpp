@@ -57,6 +57,7 @@ const OneValueOption kOneValueOptions[] = {
     {"+artnetchangeoffset", [](Target& t, const char* v) { t.s.m_artnetChangeOffset = Number(v); }},
     {"+ncamserver", [](Target& t, const char* v) { t.s.m_ncamServer = v; }},
     {"+ncamport", [](Target& t, const char* v) { t.s.m_ncamPort = Number(v); }},
+    {"+oscport", [](Target& t, const char* v) { t.s.m_oscPort = Number(v); }},
     {"+exposecoloursascolours", [](Target& t, const char* v) { t.s.m_exposeColoursAsColours = Flag(v); }},
     {"+directshowdevice", [](Target& t, const char* v) { t.s.m_webcamDevice = Number(v) != 0 ? 1 : 0; }},
 };

@@ -76,6 +76,8 @@ struct LaunchSettings {
     std::string m_shaderCacheFolder;
     std::string m_ncamServer;
     int32_t m_ncamPort = 38860;
+    // "+oscport N": the port the OSC listener takes when the project enables OSC.
+    int32_t m_oscPort = 3333;
 
     // Set when "+document" named the project (the archive is not the one
     // appended to the program).

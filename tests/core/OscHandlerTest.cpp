@@ -1,61 +1,21 @@
 #include "core/system/OscHandler.h"
 #include "core/system/OscHandlerReceivePacketListener.h"
-
-#include <ip/IpEndpointName.h>
 #include "support/LogCapture.h"
+#include "support/OscPeers.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <ip/IpEndpointName.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
-
-extern char** environ;
 
 using Tessarine::Core::OscHandler;
 
 namespace {
-
-// A UDP port nobody uses right now (the system's pick).
-int FreeOscPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    int port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
-void SendOscDatagram(int port, const std::string& bytes)
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(uint16_t(port));
-    ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::close(fd);
-}
 
 // An OSC text: the characters, a 0 and zeros up to a multiple of four.
 std::string OscPadded(const std::string& text)
@@ -92,7 +52,7 @@ protected:
     void SetUp() override
     {
         if (TessTest::ShellStatus("command -v oscsend") != 0) GTEST_SKIP() << "oscsend (liblo-tools) is not installed";
-        m_port = FreeOscPort();
+        m_port = TessTest::FreeUdpPort();
         ASSERT_TRUE(m_handler.StartListener(m_port));
     }
 
@@ -119,7 +79,7 @@ protected:
     void SendRaw(const std::string& bytes)
     {
         const int32_t expected = m_handler.GetBytesReceived() + int32_t(bytes.size());
-        SendOscDatagram(m_port, bytes);
+        TessTest::SendUdpDatagram(m_port, bytes);
         ASSERT_TRUE(WaitForBytes(expected));
     }
 
@@ -278,7 +238,7 @@ TEST_F(OscHandlerPeerTest, AMessageKeepsItsFirst8192Numbers)
     for (int i = 0; i < total; ++i) message += BigEndian(uint32_t(i));
     // The socket takes datagrams of at most 4098 bytes: a longer one comes
     // cut, and is dropped.
-    SendOscDatagram(m_port, message);
+    TessTest::SendUdpDatagram(m_port, message);
     for (int i = 0; i < 500 && m_handler.GetPacketsDropped() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(m_handler.GetPacketsDropped(), 1);
@@ -319,7 +279,7 @@ TEST_F(OscHandlerPeerTest, ListenerRestartsStopsAndRefusesABusyPort)
     m_handler.RegisterAddress("/a");
     Oscsend("/a i 1");
 
-    const int other = FreeOscPort();
+    const int other = TessTest::FreeUdpPort();
     ASSERT_TRUE(m_handler.StartListener(other));
     m_port = other;
     EXPECT_EQ(m_handler.GetBytesReceived(), 0);
@@ -349,70 +309,22 @@ TEST_F(OscHandlerPeerTest, ListenerRestartsStopsAndRefusesABusyPort)
     EXPECT_FALSE(m_handler.StartListener(0));
 }
 
-// oscdump listening on a free port, its lines in a file.
-class OscdumpProcess {
-public:
-    explicit OscdumpProcess(const std::string& output)
-    {
-        m_port = FreeOscPort();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::string port = std::to_string(m_port);
-        char* argv[] = {const_cast<char*>("oscdump"), const_cast<char*>("-L"), port.data(), nullptr};
-        if (posix_spawnp(&m_pid, "oscdump", &actions, nullptr, argv, environ) != 0) m_pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~OscdumpProcess()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-    }
-    int Port() const { return m_port; }
-    bool IsRunning() const { return m_pid > 0; }
-
-private:
-    pid_t m_pid = 0;
-    int m_port = 0;
-};
-
-std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(OscHandlerSenderPeerTest, OscdumpSeesWhatIsSent)
 {
     if (TessTest::ShellStatus("command -v oscdump") != 0) GTEST_SKIP() << "oscdump (liblo-tools) is not installed";
     TessTest::TempFolder folder;
     const std::string dumpPath = folder.Disk("dump.txt");
-    OscdumpProcess dump(dumpPath);
+    TessTest::OscdumpProcess dump(dumpPath);
     ASSERT_TRUE(dump.IsRunning());
     OscHandler handler;
     ASSERT_TRUE(handler.StartSender("127.0.0.1", dump.Port()));
-    // oscdump may still be starting: send until the first message shows.
-    bool seen = false;
-    for (int i = 0; i < 100 && !seen; ++i) {
-        EXPECT_TRUE(handler.SendFloat("/tess/value", 0.25f));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        seen = ReadWholeFile(dumpPath).find("/tess/value f 0.250000") != std::string::npos;
-    }
-    ASSERT_TRUE(seen) << ReadWholeFile(dumpPath);
+    ASSERT_TRUE(dump.WaitUntilListening());
+    EXPECT_TRUE(handler.SendFloat("/tess/value", 0.25f));
     EXPECT_TRUE(handler.SendInt("/tess/count", -7));
     EXPECT_TRUE(handler.SendString("/tess/name", "box"));
-    std::string dumped;
-    for (int i = 0; i < 100; ++i) {
-        dumped = ReadWholeFile(dumpPath);
-        if (dumped.find("/tess/name") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ASSERT_TRUE(dump.WaitFor("/tess/name")) << dump.Lines();
+    const std::string dumped = dump.Lines();
+    EXPECT_NE(dumped.find("/tess/value f 0.250000"), std::string::npos) << dumped;
     EXPECT_NE(dumped.find("/tess/count i -7"), std::string::npos) << dumped;
     EXPECT_NE(dumped.find("/tess/name s \"box\""), std::string::npos) << dumped;
 

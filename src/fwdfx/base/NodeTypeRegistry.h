@@ -51,6 +51,7 @@ BuiltClassList RegisterParticleTypes();
 BuiltClassList RegisterClonerTypes();
 BuiltClassList RegisterPostEffectTypes();
 BuiltClassList RegisterGeneratorTypes();
+BuiltClassList RegisterInputTypes();
 
 // Every family's list, gathered once.
 const BuiltClassList* GetFamilyTypeLists(size_t& count);
