@@ -504,6 +504,11 @@ int32_t Application::LoadDocument()
     }
     DocumentPlayer* player = CreatePlayer();
     FXBase::Document* document = player->m_document;
+    // Before the nodes load: they register their OSC addresses as they do.
+    if (m_players.GetCount() == 0)
+        m_midiOscInputs.Start(std::string_view(reinterpret_cast<const char*>(m_documentText->GetData()),
+                                               size_t(m_documentText->GetSize()) - 1),
+                              document->GetSettings(), m_launchSettings);
     {
         FXBase::LoadContext context(nullptr);
         const char* text = reinterpret_cast<const char*>(m_documentText->GetData());
@@ -807,6 +812,7 @@ int32_t Application::Run()
             m_fullscreenToggleRequest = false;
         }
         if (main) {
+            m_midiOscInputs.BeforeUpdate();
             main->AdvanceClock();
             if (m_artnet) m_artnet->Update();
             main->UpdateAndRender();
@@ -834,6 +840,7 @@ void Application::ReleaseAll()
     StopMotionCapture();
     DeletePlayers();
     m_artnet.reset();
+    m_midiOscInputs.Stop();
     // Mesh records hold GPU buffers: they go before the device.
     Fwd::ParticleGPUMeshDataCache::Clear();
     m_loadingScreen.Release();

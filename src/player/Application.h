@@ -19,6 +19,7 @@
 #include "fxbase/application/Settings.h"
 #include "player/LaunchSettings.h"
 #include "player/LoadingScreen.h"
+#include "player/MidiOscInputs.h"
 
 #include <csignal>
 #include <cstdint>
@@ -221,6 +222,7 @@ protected:
     int32_t m_lastPixelX = 0;
     int32_t m_lastPixelY = 0;
     LoadingScreen m_loadingScreen;
+    MidiOscInputs m_midiOscInputs;
     std::string m_logFilePath;
     std::string m_archivePassword;
     FXBase::Resource* m_loadingScreenResource = nullptr;

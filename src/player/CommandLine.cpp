@@ -59,6 +59,7 @@ const OneValueOption kOneValueOptions[] = {
     {"+ncamport", [](Target& t, const char* v) { t.s.m_ncamPort = Number(v); }},
     {"+artnetport", [](Target& t, const char* v) { t.s.m_artnetPort = Number(v); }},
     {"+natnetcommandport", [](Target& t, const char* v) { t.s.m_natNetCommandPort = Number(v); }},
+    {"+oscport", [](Target& t, const char* v) { t.s.m_oscPort = Number(v); }},
     {"+exposecoloursascolours", [](Target& t, const char* v) { t.s.m_exposeColoursAsColours = Flag(v); }},
     {"+directshowdevice", [](Target& t, const char* v) { t.s.m_webcamDevice = Number(v) != 0 ? 1 : 0; }},
 };

@@ -80,6 +80,8 @@ struct LaunchSettings {
     // free one), when the project enables Art-Net.
     int32_t m_artnetPort = 6454;
     int32_t m_natNetCommandPort = 0; // the motion-capture server's command port (0: the default)
+    // "+oscport N": the port the OSC listener takes when the project enables OSC.
+    int32_t m_oscPort = 3333;
 
     // Set when "+document" named the project (the archive is not the one
     // appended to the program).

@@ -103,7 +103,7 @@ TEST_F(OscFixture, SendsTheValueOnUpdateAndProcessing)
     node.EvaluateEnvelopes(&m_context, 0.0f, false); // "Send Active" 1
     node.SetAddress("/out/level");
     node.SetAddress("/out/level");
-    EXPECT_TRUE(m_handler.IsOutputAddress("/out/level"));
+    EXPECT_TRUE(m_handler.IsRegistered("/out/level"));
     node.m_value.SetValue(0.75f);
     node.Update(nullptr, &m_context, nullptr);
     node.ProcessFrame(&m_context, nullptr);

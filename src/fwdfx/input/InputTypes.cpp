@@ -1,9 +1,11 @@
-// The node-type classes of this folder's family: the input-device node types.
+// The node-type classes of this folder's family: the input and output
+// device node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/input/FwdVRLookatTriggerNode.h"
 #include "fwdfx/input/FwdVRTouchControllerNode.h"
 #include "fwdfx/input/FwdMotiveRigidBodyNode.h"
+#include "fwdfx/input/FwdOSCOutputNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -13,6 +15,7 @@ BuiltClassList RegisterInputTypes()
         {"FwdVRTouchControllerNode", &CreateNodeOf<FwdVRTouchControllerNode>},
         {"FwdVRLookatTriggerNode", &CreateNodeOf<FwdVRLookatTriggerNode>},
         {"FwdMotiveRigidBodyNode", &CreateNodeOf<FwdMotiveRigidBodyNode>},
+        {"FwdOSCOutputNode", &CreateNodeOf<FwdOSCOutputNode>},
     };
     return ListOf(kClasses);
 }

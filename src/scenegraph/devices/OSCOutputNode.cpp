@@ -38,7 +38,7 @@ void OSCOutputNode::SetAddress(const std::string& address)
 {
     m_address = address;
     if (!m_address.empty() && Core::OscHandler::m_instance)
-        Core::OscHandler::m_instance->RegisterOutputAddress(m_address.c_str());
+        Core::OscHandler::m_instance->RegisterAddress(m_address.c_str());
 }
 
 void OSCOutputNode::Send()

@@ -19,7 +19,7 @@ public:
     void ProcessFrame(RenderContext* context, BaseRenderManager* manager) override;
     int32_t GetEnvelopes(EnvelopeList& out) override;
 
-    // Registers a non-empty address for output with the handler.
+    // Registers a non-empty address with the handler.
     void SetAddress(const std::string& address);
     void Send();
 

@@ -1,0 +1,1 @@
+tess_fuzz(osc_packet LIBS tess_core)
