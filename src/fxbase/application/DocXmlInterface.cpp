@@ -38,6 +38,7 @@
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/TypedProperties.h"
+#include "platform/os/QuitRequest.h"
 
 #include <algorithm>
 #include <cstring>
@@ -133,6 +134,12 @@ bool DocXmlInterface::Skip()
 
 bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char** argv, const char*, int32_t)
 {
+    // A long document stops loading at the next element once the program
+    // is asked to quit.
+    if (Platform::IsQuitRequested()) {
+        m_stoppedByQuit = true;
+        return false;
+    }
     if (int32_t(m_elementStack.size()) >= kMaxElementDepth) {
         TESS_LOG(2, kSource, "m_elementStackPosition < 1024") << "Elements nest deeper than 1024";
         return false;
@@ -1189,7 +1196,11 @@ bool RunParse(DocXmlInterface& loader, char* text, size_t length)
 {
     Core::FastXml* parser = Core::CreateFastXml();
     const bool result = parser->Parse(text, int32_t(std::min<size_t>(length, INT32_MAX)), &loader);
-    if (!result && !loader.StoppedAfterSettings()) {
+    if (!result && loader.StoppedByQuit()) {
+        int32_t line = 0;
+        parser->GetError(&line);
+        TESS_LOG(0, kSource, "") << "Document loading stopped at line " << line << ": quit requested";
+    } else if (!result && !loader.StoppedAfterSettings()) {
         int32_t line = 0;
         if (const char* message = parser->GetError(&line))
             TESS_LOG(2, kSource, "false") << "XML error at line " << line << ": " << message;
