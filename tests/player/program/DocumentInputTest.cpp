@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace TessTest;
@@ -45,8 +46,8 @@ std::string ProjectArchive(const TempFolder& folder, const std::string& name, co
 
 } // namespace
 
-// A document cut short is refused with a record of the XML error, never
-// played as if the rest of the project were not there.
+// A document cut short is refused with a record of the XML error and the
+// line it is on, never played as if the rest of the project were not there.
 TEST(DocumentInputPeerGpuTest, TruncatedDocumentIsRefused)
 {
     const std::string whole = MakeDocument("<EndBehavior value=\"1\"/>");
@@ -70,7 +71,10 @@ TEST(DocumentInputPeerGpuTest, TruncatedDocumentIsRefused)
         const PlayerRun run = Play(cut, ProjectArchive(cut, "cut.zip", c.text));
         EXPECT_NE(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("Invalid script in project file."), std::string::npos) << run.output;
-        EXPECT_NE(run.log.find("XML error"), std::string::npos) << run.log;
+        // The line the text was cut on, not line 1.
+        const size_t line = 1 + size_t(std::count(c.text.begin(), c.text.end(), '\n'));
+        ASSERT_GT(line, 1u);
+        EXPECT_NE(run.log.find("XML error at line " + std::to_string(line) + ":"), std::string::npos) << run.log;
         EXPECT_FALSE(cut.Exists("out/cut.png"));
     }
 }
