@@ -219,7 +219,7 @@ TEST_F(PropertyTest, NumberTextIsBoundedAndNeverReachesPastTheChannels)
     EXPECT_EQ(wide.GetNumChannels(), 64);
     EXPECT_FLOAT_EQ(wide.GetChannelValue(63), 63.0f);
     EXPECT_FALSE(wide.CreateFloat("Wide", "1", nullptr)) << "channels are created once";
-    EXPECT_TRUE(log.Contains("property allready created"));
+    EXPECT_TRUE(log.Contains("property already created"));
 
     // Out-of-range channels are logged and ignored.
     log.Clear();

@@ -64,7 +64,7 @@ PropertyNumber::~PropertyNumber() = default;
 bool PropertyNumber::CreateInt(const std::string& name, const std::string& defaultText, int* member)
 {
     if (!m_values.empty()) {
-        TESS_LOG(2, kSource, "m_numChannels == 0") << "property allready created";
+        TESS_LOG(2, kSource, "m_numChannels == 0") << "property already created";
         return false;
     }
     m_member = member;
@@ -74,7 +74,7 @@ bool PropertyNumber::CreateInt(const std::string& name, const std::string& defau
 bool PropertyNumber::CreateFloat(const std::string& name, const std::string& defaultText, float* member)
 {
     if (!m_values.empty()) {
-        TESS_LOG(2, kSource, "m_numChannels == 0") << "property allready created";
+        TESS_LOG(2, kSource, "m_numChannels == 0") << "property already created";
         return false;
     }
     m_member = member;
