@@ -1192,7 +1192,14 @@ bool DocXmlInterface::LoadPendingReferences()
 
 namespace {
 
-bool RunParse(DocXmlInterface& loader, char* text, size_t length)
+// The document's file for a record, "" when it has none.
+std::string DocumentFileOf(const Document* document)
+{
+    return document && !document->GetFileName().empty() ? " (document " + document->GetFileName() + ")"
+                                                         : std::string();
+}
+
+bool RunParse(DocXmlInterface& loader, const Document* document, char* text, size_t length)
 {
     Core::FastXml* parser = Core::CreateFastXml();
     const bool result = parser->Parse(text, int32_t(std::min<size_t>(length, INT32_MAX)), &loader);
@@ -1203,7 +1210,8 @@ bool RunParse(DocXmlInterface& loader, char* text, size_t length)
     } else if (!result && !loader.StoppedAfterSettings()) {
         int32_t line = 0;
         if (const char* message = parser->GetError(&line))
-            TESS_LOG(2, kSource, "false") << "XML error at line " << line << ": " << message;
+            TESS_LOG(2, kSource, "false") << "XML error at line " << line << ": " << message
+                                          << DocumentFileOf(document);
     }
     Core::ReleaseFastXml(parser);
     return result;
@@ -1225,7 +1233,7 @@ bool ParseDocumentXml(LoadContext* loadContext, Document* document, const char* 
     std::vector<char> buffer(length + 1, '\0');
     std::memcpy(buffer.data(), text, length);
     DocXmlInterface loader(loadContext, document, mode);
-    const bool result = RunParse(loader, buffer.data(), length);
+    const bool result = RunParse(loader, document, buffer.data(), length);
     if (result && mode != DocXmlInterface::MODE_SETTINGS_ONLY) loader.LoadPendingReferences();
     if (result && mode != DocXmlInterface::MODE_SETTINGS_ONLY) Instance::ResolveSources(document);
     if (document) document->RebuildExposedProperties();
@@ -1247,7 +1255,7 @@ bool ParseNodeBinXml(LoadContext* loadContext, NodeBinDocument* bins, const char
     std::memcpy(buffer.data(), text, length);
     DocXmlInterface loader(loadContext, nullptr, DocXmlInterface::MODE_FULL);
     loader.SetNodeBinDocument(bins);
-    return RunParse(loader, buffer.data(), length);
+    return RunParse(loader, nullptr, buffer.data(), length);
 }
 
 bool ParseDocumentXmlInPlace(LoadContext* loadContext, Document* document, Layer* layer, char* text, size_t length)
@@ -1255,7 +1263,7 @@ bool ParseDocumentXmlInPlace(LoadContext* loadContext, Document* document, Layer
     if (!text) return false;
     DocXmlInterface loader(loadContext, document, DocXmlInterface::MODE_FULL);
     loader.SetCurrentLayer(layer);
-    const bool result = RunParse(loader, text, length);
+    const bool result = RunParse(loader, document, text, length);
     if (result) loader.LoadPendingReferences();
     if (result) Instance::ResolveSources(document);
     if (document) document->RebuildExposedProperties();

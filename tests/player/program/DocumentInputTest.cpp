@@ -74,7 +74,9 @@ TEST(DocumentInputPeerGpuTest, TruncatedDocumentIsRefused)
         // The line the text was cut on, not line 1.
         const size_t line = 1 + size_t(std::count(c.text.begin(), c.text.end(), '\n'));
         ASSERT_GT(line, 1u);
-        EXPECT_NE(run.log.find("XML error at line " + std::to_string(line) + ":"), std::string::npos) << run.log;
+        const size_t record = run.log.find("XML error at line " + std::to_string(line) + ":");
+        EXPECT_NE(record, std::string::npos) << run.log;
+        EXPECT_NE(run.log.find("(document " + cut.Disk("cut.zip") + ")", record), std::string::npos) << run.log;
         EXPECT_FALSE(cut.Exists("out/cut.png"));
     }
 }
