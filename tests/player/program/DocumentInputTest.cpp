@@ -106,6 +106,39 @@ TEST(DocumentInputPeerGpuTest, ExtraValuesOfANumberAreDroppedWhilePlaying)
     }
 }
 
+// Integer properties given numbers beyond the int range (a count of 2^31,
+// 1e30, inf, nan) play: each is clamped (nan takes the default) with one
+// record naming the property and its node, never converted to garbage.
+TEST(DocumentInputPeerGpuTest, IntegersBeyondTheIntRangeAreClampedWithARecord)
+{
+    std::string document = ReadPlayerData("text.script");
+    document = ReplaceAll(document, "@FONT@", "fonts\\DejaVuSans.ttf");
+    document = ReplaceAll(document, "@SIZESCALE@", "0.04");
+    document = ReplaceAll(document, "@TEXT@", "Hi");
+    document = Replace(document, "<PRP name=\"Justification\" propertyType=\"1\" numChannels=\"1\" value=\"2\"/>",
+                       "<PRP name=\"Justification\" propertyType=\"1\" numChannels=\"1\" value=\"2147483648\"/>\n"
+                       "<PRP name=\"Kerning Mode\" propertyType=\"1\" numChannels=\"1\" value=\"nan\"/>\n"
+                       "<PRP name=\"Creation Plane\" propertyType=\"1\" numChannels=\"1\" value=\"-1e30\"/>");
+    ASSERT_NE(document.find("2147483648"), std::string::npos);
+    TempFolder folder;
+    const std::string archive = ZipProject(
+        folder, "numbers.zip",
+        {{"Tessarine.script", document},
+         {"fonts/DejaVuSans.ttf", ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}},
+        Tessarine::FXApplication::ArchivePassword::GetDefault());
+    const PlayerRun run = Play(folder, archive);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(folder.Exists("out/numbers.png"));
+    for (const std::string record :
+         {"property \"Justification\" of node \"Text\": value 2.14748e+09 is outside the integer range, 2147483647 used",
+          "property \"Kerning Mode\" of node \"Text\": value nan is outside the integer range, 0 used",
+          "property \"Creation Plane\" of node \"Text\": value -1e+30 is outside the integer range, -2147483648 used"}) {
+        const size_t at = run.log.find(record);
+        EXPECT_NE(at, std::string::npos) << record << "\n" << run.log;
+        EXPECT_EQ(run.log.find(record, at + 1), std::string::npos) << "one record a property: " << record;
+    }
+}
+
 // An archive made by Info-ZIP with a password other than the player's, or
 // read without any: the player says the archive could not be decrypted and
 // that the password may be wrong, and never prints a password.
