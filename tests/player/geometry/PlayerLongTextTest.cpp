@@ -22,7 +22,7 @@ const char* const kLongTextFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.t
 
 } // namespace
 
-TEST(PlayerLongTextTest, OnlyTheFirstCharactersOfALongTextAreLaidOut)
+TEST(PlayerLongTextPeerGpuTest, OnlyTheFirstCharactersOfALongTextAreLaidOut)
 {
     // The record, the time and the memory are what this test checks:
     // unbounded, 8 MB of letters took minutes and gigabytes.

@@ -53,7 +53,7 @@ void ExpectCleanQuits(const std::vector<SignalCase>& cases)
 
 } // namespace
 
-TEST(PlayerSignalTest, SigtermAndSigintQuitCleanlyWhileStarting)
+TEST(PlayerSignalPeerGpuTest, SigtermAndSigintQuitCleanlyWhileStarting)
 {
     ExpectCleanQuits({
         {"making the render device", "RenderDevice.EnumDevices", 0.0, SIGTERM, "SIGTERM"},
@@ -61,7 +61,7 @@ TEST(PlayerSignalTest, SigtermAndSigintQuitCleanlyWhileStarting)
     });
 }
 
-TEST(PlayerSignalTest, SigtermAndSigintQuitCleanlyWhilePlaying)
+TEST(PlayerSignalPeerGpuTest, SigtermAndSigintQuitCleanlyWhilePlaying)
 {
     ExpectCleanQuits({
         {"playing", "Loading document completed.", 0.3, SIGTERM, "SIGTERM"},
