@@ -102,7 +102,7 @@ RenderDevice* RenderDevice::m_instance = nullptr;
 
 RenderDevice::RenderDevice() : m_shaderCache(ShaderCache::Acquire())
 {
-    if (m_instance) TESS_LOG(2, kSource, "g_renderDevice == 0") << "renderdevice instance allready created";
+    if (m_instance) TESS_LOG(2, kSource, "g_renderDevice == 0") << "renderdevice instance already created";
     m_instance = this;
     // Compiled effects persist in the user's cache folder unless the
     // environment names another or none; the player's option may replace it.

@@ -124,7 +124,7 @@ bool Shader::CreateFromFile(const std::string& path, Gpu::EffectInclude* include
                             uint32_t hlslFlags)
 {
     if (m_effect) {
-        TESS_LOG(2, "Shader", "false") << "Shader.Create: allready created";
+        TESS_LOG(2, "Shader", "false") << "Shader.Create: already created";
         return false;
     }
     Core::FileStream file;

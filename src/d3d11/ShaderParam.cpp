@@ -31,7 +31,7 @@ int32_t Bits(uint32_t value)
 
 bool ShaderParam::Create(Shader* shader, EffectVariable* variable)
 {
-    if (m_variable) TESS_LOG(2, "ShaderParam", "m_variable == 0") << "ShaderParam allready created";
+    if (m_variable) TESS_LOG(2, "ShaderParam", "m_variable == 0") << "ShaderParam already created";
     if (!shader) {
         TESS_LOG(2, "ShaderParam", "false") << "ShaderParam.Create: invalid shader";
         return false;

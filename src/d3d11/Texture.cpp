@@ -289,7 +289,7 @@ bool Texture::LoadFromFile(const std::string& path)
     if (TextureSupport::RefuseSecondCreation(m_texture, kSource)) return false;
     Core::FileStream file;
     if (!file.Open(path, true, false)) {
-        TESS_LOG(2, kSource, "false") << "unable to open texure: " << path;
+        TESS_LOG(2, kSource, "false") << "unable to open texture: " << path;
         return false;
     }
     const std::string extension = Core::GetExtension(path);

@@ -78,7 +78,7 @@ template <class GpuTexture>
 bool RefuseSecondCreation(const GpuTexture* texture, const char* source)
 {
     if (!texture) return false;
-    TESS_LOG(2, source, "m_texture == 0") << "texture allready created";
+    TESS_LOG(2, source, "m_texture == 0") << "texture already created";
     return true;
 }
 

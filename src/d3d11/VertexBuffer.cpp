@@ -31,7 +31,7 @@ VertexBuffer::~VertexBuffer()
 bool VertexBuffer::Create(uint32_t size, bool dynamic, const void* initialData)
 {
     if (m_vertexBuffer) {
-        TESS_LOG(2, kSource, "false") << "VertexBuffer.Create: allready created";
+        TESS_LOG(2, kSource, "false") << "VertexBuffer.Create: already created";
         return false;
     }
     Gpu::Device* device = GetGpuDevice();

@@ -26,6 +26,7 @@
 #include "fxbase/application/Scene.h"
 #include "fxbase/effect/BaseNodeTypes.h"
 #include "fxbase/effect/BaseRootNode.h"
+#include "platform/os/QuitRequest.h"
 #include "platform/window/WindowEvent.h"
 #include "platform/window/WindowSystem.h"
 #include "player/ArchivePassword.h"
@@ -38,6 +39,7 @@
 #include "player/ViewportRule.h"
 #include "core/system/OwnedPointers.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -516,9 +518,14 @@ int32_t Application::LoadDocument()
         if (!FXBase::ParseDocumentXml(&context, document, text, length,
                                       FXBase::DocXmlInterface::MODE_FULL_WITHOUT_SETTINGS)) {
             delete player;
-            ShowMessageBox("Invalid script in project file.");
+            // A load stopped by a quit request is no fault of the project.
+            if (!Platform::IsQuitRequested()) ShowMessageBox("Invalid script in project file.");
             return 0;
         }
+    }
+    if (Platform::IsQuitRequested()) {
+        delete player;
+        return 0;
     }
 
     if (m_renderDevice) {
@@ -745,19 +752,41 @@ void Application::NormalisePointer(int32_t x, int32_t y, uint32_t x0, uint32_t y
     ny = height ? 1.0f - 2.0f * (float(y) - float(y0)) / float(height) : 0.0f;
 }
 
+namespace {
+
+// How long a minimised player waits for an event before it looks again.
+constexpr uint32_t kMinimisedWait = 100;
+
+const char* QuitSignalName(int signal)
+{
+    switch (signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return "a request";
+    }
+}
+
+} // namespace
+
 int32_t Application::Run()
 {
     using Platform::WindowEventKind;
     DocumentPlayer* main = FindPlayer(1);
-    if (main) main->WarmUp();
+    if (main && !Platform::IsQuitRequested()) main->WarmUp();
 
     int32_t exitCode = 0;
     bool quit = false;
     while (!quit && !(main && main->m_quit)) {
-        if (m_interruptFlag && *m_interruptFlag) break;
+        if (Platform::IsQuitRequested()) {
+            TESS_LOG(0, kSource, "") << "Quit requested by " << QuitSignalName(Platform::GetQuitSignal()) << ".";
+            break;
+        }
         Platform::WindowEvent event;
         const bool minimised = m_windows.GetCount() > 0 && !m_windows[0]->IsVisible();
-        const bool taken = minimised ? Platform::WaitWindowEvent(event) : Platform::PollWindowEvent(event);
+        // A minimised window waits for events, but not so long that a quit
+        // request waits with it.
+        const bool taken =
+            minimised ? Platform::WaitWindowEvent(event, kMinimisedWait) : Platform::PollWindowEvent(event);
         if (taken) {
             if (event.kind == WindowEventKind::Quit) {
                 exitCode = event.value;
@@ -830,6 +859,7 @@ int32_t Application::Run()
         exitCode = -1;
     }
     Shutdown();
+    TESS_LOG(0, kSource, "") << "Player ended with exit code " << exitCode << ".";
     return exitCode;
 }
 

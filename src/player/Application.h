@@ -21,7 +21,6 @@
 #include "player/LoadingScreen.h"
 #include "player/MidiOscInputs.h"
 
-#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -71,7 +70,11 @@ public:
     virtual int32_t ShowSetupDialog(LaunchSettings& settings) = 0;
     virtual void ShowShaderModelError() = 0;
     virtual bool ShowsCursor() { return false; }
-    // The main loop; answers the exit code.
+    // The main loop; answers the exit code. It quits on a quit event (its
+    // code), Escape or Ctrl+Q (0), the main player's end, and a quit
+    // request (SIGINT, SIGTERM: 0), which it also honours before the
+    // warm-up. An automated-testing run whose frame was not written answers
+    // -1 whatever ended it.
     virtual int32_t Run();
     // A start-up failure: the text goes to stderr and to the log.
     virtual void ShowMessageBox(const std::string& text);
@@ -174,9 +177,6 @@ public:
         return index == 0 ? m_loadingScreenResource : index == 1 ? m_loadingScreenResource2 : nullptr;
     }
     bool IsFullscreenToggleRequested() const { return m_fullscreenToggleRequest; }
-    // A flag set from a signal handler: the main loop quits (exit code 0)
-    // at its next turn.
-    void SetInterruptFlag(volatile std::sig_atomic_t* flag) { m_interruptFlag = flag; }
 
     // A pointer position in client pixels as [-1, 1] over the viewport
     // (x0, y0, width, height), y pointing up.
@@ -232,7 +232,6 @@ protected:
     int32_t m_nextPlayerId = 1;
     std::string m_executablePath;
     bool m_logCallbackRegistered = false;
-    volatile std::sig_atomic_t* m_interruptFlag = nullptr;
     std::unique_ptr<Core::ArtnetManager> m_artnet;
 
     static Application* s_instance;

@@ -13,6 +13,7 @@
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/application/dragobject/ViewportInput.h"
 #include "fxbase/effect/BaseRootNode.h"
+#include "platform/os/QuitRequest.h"
 #include "player/Application.h"
 
 #include <algorithm>
@@ -319,7 +320,7 @@ bool DocumentPlayer::WarmUp()
     FXBase::Document::SetCurrentDocument(m_document);
     Core::BaseRenderDevice* device = m_application ? m_application->GetRenderDevice() : nullptr;
     if (device && m_document && device->BeginFrame()) {
-        for (int32_t pass = 0; pass < 4; ++pass) {
+        for (int32_t pass = 0; pass < 4 && !Platform::IsQuitRequested(); ++pass) {
             for (int32_t s = 0; s < m_document->GetNumScenes(); ++s) {
                 FXBase::Scene* scene = m_document->GetScene(s);
                 for (int32_t l = 0; l < scene->GetNumLayers(); ++l) {

@@ -1,29 +1,24 @@
 #include "player/PlayerMain.h"
 
+#include "platform/os/QuitRequest.h"
 #include "platform/window/WindowSystem.h"
 #include "player/ArgumentVector.h"
 #include "player/Client.h"
 #include "player/LogFile.h"
 
-#include <csignal>
-
 namespace Tessarine::Corvel {
-
-namespace {
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void OnInterrupt(int) { g_interrupted = 1; }
-
-} // namespace
 
 int PlayerMain(int argc, const char* const* argv)
 {
+    // From the first moment: SIGINT and SIGTERM during start-up and loading
+    // stop those steps at their next check, and the main loop then quits.
+    Platform::InstallQuitSignalHandlers();
     FXApplication::LogFile::SetUpTerminalOutput();
     FXApplication::ArgumentVector arguments(argc, argv);
     auto* client = new Client();
-    if (!client->Init(arguments) || !client->OpenProjectFile() || !client->CreateRenderDevice() ||
-        client->LoadDocument() == 0) {
+    const bool started = client->Init(arguments) && client->OpenProjectFile() && client->CreateRenderDevice() &&
+                         client->LoadDocument() != 0;
+    if (!started && !Platform::IsQuitRequested()) {
         // The steps have reported why. A project that did not start is
         // never deleted.
         client->GetLaunchSettings().m_deleteSource = false;
@@ -31,9 +26,9 @@ int PlayerMain(int argc, const char* const* argv)
         delete client;
         return -1;
     }
-    std::signal(SIGINT, &OnInterrupt);
-    std::signal(SIGTERM, &OnInterrupt);
-    client->SetInterruptFlag(&g_interrupted);
+    // A quit requested while starting ends through the main loop too, which
+    // then quits at its first turn.
+    if (!started) client->GetLaunchSettings().m_deleteSource = false;
     const int result = client->Run();
     delete client;
     Platform::ShutdownWindowSystem();

@@ -54,7 +54,7 @@ uint32_t LoadPolygon::Triangulate(uint32_t* out) const
 uint32_t LoadPolygon::GetNumTriangles() const
 {
     if (m_numVertices <= 2) {
-        TESS_LOG(2, kSource, "m_numVertices > 2") << "Error: polygon with 2 vertices or less cant be tessellated.";
+        TESS_LOG(2, kSource, "m_numVertices > 2") << "Error: polygon with 2 vertices or less cannot be tessellated.";
         return 0;
     }
     return m_numVertices - 2;

@@ -75,11 +75,12 @@ TEST(FastXmlTest, WellFormedDocuments)
         {"<a />", {"open a #0 null @1", "close"}},
         {"<?xml version=\"1.0\"?>\r\n<r/>", {"close", "open r #0 null @2", "close"}},
         // Spaces and tabs inside a line stay; a run of line breaks and blanks is one space.
-        {"<a>  x \t y\r\n\r\n\t z \n</a>", {"open a #0 [x \t y z  ] @3", "close"}},
-        // Only carriage returns count lines.
-        {"<a>\n<b/>\n<c/>\n</a>", {"open a #0 null @1", "open b #0 null @1", "close", "open c #0 null @1", "close", "close"}},
+        {"<a>  x \t y\r\n\r\n\t z \n</a>", {"open a #0 [x \t y z  ] @4", "close"}},
+        // Line feeds, carriage returns and CR LF pairs each end one line.
+        {"<a>\n<b/>\n<c/>\n</a>", {"open a #0 null @2", "open b #0 null @2", "close", "open c #0 null @3", "close", "close"}},
+        {"<a>\r<b/>\r\n<c/>\n</a>", {"open a #0 null @2", "open b #0 null @2", "close", "open c #0 null @3", "close", "close"}},
         // Values are passed unchanged: no entities, '<', '>' and line breaks allowed.
-        {"<a v=\"&lt;x>\r\ny\"/>", {"open a #2 v=&lt;x>\r\ny null @1", "close"}},
+        {"<a v=\"&lt;x>\r\ny\"/>", {"open a #2 v=&lt;x>\r\ny null @2", "close"}},
         // Blanks around '=' and an attribute with no '=' takes the next value.
         {"<a k = \"v\" j \"w\" m=\"n\">t</a>", {"open a #4 k=v j=n [t] @1", "close"}},
         {"<a p=\"1\"?>", {"open a #2 p=1 null @1", "close"}},
@@ -129,6 +130,40 @@ TEST(FastXmlTest, ErrorsStopAtOnceWithTheirMessage)
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(r.events, c.events);
+        EXPECT_EQ(r.line, c.line);
+    }
+}
+
+// An error names the line it is on, whatever ends the lines (LF, CR LF or
+// CR alone) and whatever the scan jumps over on the way: attribute values,
+// element texts, closing tags and declarations spanning lines.
+TEST(FastXmlTest, ErrorsGiveTheLineTheyAreOn)
+{
+    // 111 lines of elements, then a broken attribute on line 112.
+    const auto lines = [](const char* end) {
+        std::string text = std::string("<r>") + end;
+        for (int i = 2; i <= 111; ++i) text += std::string("<a v=\"") + std::to_string(i) + "\"/>" + end;
+        return text + "<b v='112'/>" + end + "</r>";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        int32_t line;
+    } cases[] = {
+        {"line feeds", lines("\n"), 112},
+        {"CR LF pairs", lines("\r\n"), 112},
+        {"carriage returns", lines("\r"), 112},
+        {"a value over three lines", "<r>\n<a v=\"one\ntwo\nthree\"/>\n<b v='x'/>\n</r>", 5},
+        {"an element text over lines", "<r>\n<t>one\n\ntwo</t>\n<b v='x'/></r>", 5},
+        {"a closing tag and a declaration over lines", "<?xml\nversion=\"1\"?>\n<r>\n<t>x</t\n>\n<b v='x'/></r>", 6},
+        {"an unclosed quote", "<r>\n\n<a v=\"1/>\n\n</r>", 3},
+        {"text left open", "<r>\n<t>one\ntwo\n", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Result r = ParseText(c.text);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error, "");
         EXPECT_EQ(r.line, c.line);
     }
 }

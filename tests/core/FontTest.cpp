@@ -326,14 +326,14 @@ TEST(FontFailureTest, RefusalsAreLoggedAndKept)
     auto* bytes = new uint8_t[64]();
     garbage.SetData(bytes, 64);
     EXPECT_FALSE(garbage.GetFace(32, 0, 1.0f)->IsLoaded());
-    EXPECT_TRUE(log.Contains("unbable to load font"));
+    EXPECT_TRUE(log.Contains("unable to load font"));
 
     Font zero;
     LoadFile(zero, kDejaVu);
     for (float scale : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         log.Clear();
         EXPECT_FALSE(zero.GetFace(32, 0, scale)->IsLoaded()) << scale;
-        EXPECT_TRUE(log.Contains("unbable to set font size")) << scale;
+        EXPECT_TRUE(log.Contains("unable to set font size")) << scale;
     }
     EXPECT_TRUE(zero.GetFace(12, 0, 1.0f)->IsLoaded());
 }

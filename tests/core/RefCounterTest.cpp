@@ -34,7 +34,7 @@ TEST(RefCounterTest, LifecycleAndMisuse)
     ASSERT_EQ(log.Records().size(), 1u);
     EXPECT_EQ(log.Records()[0].condition, "m_refCount==0");
     EXPECT_EQ(log.Output(), log.Records()[0].file + "(" + std::to_string(log.Records()[0].line) +
-                                "): ASSERT: deleting refcount object with more then 0 references\n");
+                                "): ASSERT: deleting refcount object with more than 0 references\n");
 }
 
 // Memory that survives destruction, so that a count already at 0 can be
@@ -67,7 +67,7 @@ TEST(RefCounterTest, OverReleaseAndAddRefOnZero)
 
     EXPECT_EQ(ReleaseAgain(k), -1);
     ASSERT_EQ(log.Records().size(), 1u);
-    EXPECT_EQ(log.Records()[0].message, "object is allready released");
+    EXPECT_EQ(log.Records()[0].message, "object is already released");
     EXPECT_EQ(log.Records()[0].condition, "m_refCount>0");
     EXPECT_EQ(log.Records()[0].file, "System\\RefCounter");
 

@@ -136,7 +136,7 @@ TEST_F(NullDisplayTest, ListenersHearEveryEventInOrderAndCannotStopTheWindow)
     EXPECT_FALSE(window.AddEventListener(&a));
     EXPECT_EQ(window.GetEventListenerCount(), 2u);
     ASSERT_EQ(log.Records().size(), 1u);
-    EXPECT_EQ(log.Records()[0].message, "listener allready registred");
+    EXPECT_EQ(log.Records()[0].message, "listener already registered");
     EXPECT_EQ(log.Records()[0].condition, "false");
 
     // Minimised, hidden and restored, through the platform's dispatch.

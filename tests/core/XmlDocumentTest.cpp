@@ -79,17 +79,26 @@ TEST(XmlDocumentTest, CommentsInsideElementsAreLoggedAndSkipped)
 
 TEST(XmlDocumentTest, RefusedTextsLeaveAnEmptyTree)
 {
-    const char* bad[] = {"<a><b></a>", "<a x=\"1></a>", "<a>", "<a><!-- open</a>"};
-    for (const char* text : bad) {
-        SCOPED_TRACE(text);
+    // The record gives the line the parser stopped on.
+    struct Case {
+        const char* text;
+        int line;
+    } bad[] = {
+        {"<a><b></a>", 1}, {"<a x=\"1></a>", 1}, {"<a>", 1}, {"<a><!-- open</a>", 1},
+        {"<a>\n<b/>\n\n<c x=\"1></c>\n</a>", 4}, {"<a>\r\n<b>\r\n</c>\r\n</a>", 3},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.text);
         LogCapture log(true);
         XmlDocument document;
         ASSERT_TRUE(document.Parse("<old/>", 0));
-        EXPECT_FALSE(document.Parse(text, 0));
+        EXPECT_FALSE(document.Parse(c.text, 0));
         EXPECT_EQ(document.GetNumChildren(), 0);
         ASSERT_FALSE(log.Records().empty());
         EXPECT_EQ(log.Records().back().condition, "false");
-        EXPECT_EQ(log.Records().back().message, "unable to parse xml document");
+        const std::string& message = log.Records().back().message;
+        EXPECT_EQ(message.rfind("unable to parse xml document: ", 0), 0u) << message;
+        EXPECT_NE(message.find(" at line " + std::to_string(c.line) + ","), std::string::npos) << message;
     }
 
     LogCapture log(true);
@@ -206,11 +215,13 @@ TEST(XmlDocumentTest, LoadReadsTheWholeFile)
     EXPECT_EQ(log.Records()[0].file, "System\\Xml");
     EXPECT_EQ(log.Records()[0].message, "parsing xml document: " + path);
 
-    temp.Write("bad.xml", "<rss><item>");
+    temp.Write("bad.xml", "<rss>\n<item>");
     log.Clear();
     EXPECT_FALSE(document.Load(temp.Engine("bad.xml"), 0));
     EXPECT_EQ(document.GetNumChildren(), 0);
-    EXPECT_EQ(log.Records().back().message, "unable to parse xml document");
+    const std::string& message = log.Records().back().message;
+    EXPECT_EQ(message.rfind("unable to parse xml document " + temp.Engine("bad.xml") + ": ", 0), 0u) << message;
+    EXPECT_NE(message.find(" at line 2,"), std::string::npos) << message;
 }
 
 TEST(XmlDocumentTest, LoadOfAMissingFileLogsAndFails)

@@ -201,7 +201,7 @@ TEST_F(RenderDeviceGpuTest, SecondDeviceIsReportedAndReplacesTheFirst)
         ASSERT_EQ(log.Records().size(), 1u);
         EXPECT_EQ(log.Records()[0].level, 2);
         EXPECT_EQ(log.Records()[0].condition, "g_renderDevice == 0");
-        EXPECT_EQ(log.Records()[0].message, "renderdevice instance allready created");
+        EXPECT_EQ(log.Records()[0].message, "renderdevice instance already created");
         EXPECT_EQ(RenderDevice::GetInstance(), &second);
     }
     EXPECT_EQ(RenderDevice::GetInstance(), nullptr);

@@ -195,7 +195,7 @@ TEST_F(ShaderGpuTest, CreationIsRefusedOnceCreated)
     EXPECT_TRUE(HasRecord(log, 2, "false", "Shader.Create: already created"));
     log.Clear();
     EXPECT_FALSE(shader->CreateFromFile("/nonexistent/again.fx", nullptr, nullptr, 0));
-    EXPECT_TRUE(HasRecord(log, 2, "false", "Shader.Create: allready created"));
+    EXPECT_TRUE(HasRecord(log, 2, "false", "Shader.Create: already created"));
     // Compiled bytes of a second effect do not replace the first.
     std::vector<uint8_t> bytes(shader->GetCompiledEffect(), shader->GetCompiledEffect() + shader->GetCompiledEffectSize());
     log.Clear();

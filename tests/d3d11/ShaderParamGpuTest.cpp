@@ -226,7 +226,7 @@ TEST_F(ShaderParamGpuTest, UnboundParametersAndDoubleBinding)
     // Binding again is reported and then carried out.
     log.Clear();
     EXPECT_TRUE(unbound.Create(m_shader.Get(), P("U")->GetVariable()));
-    EXPECT_TRUE(HasRecord(log, 2, "m_variable == 0", "ShaderParam allready created"));
+    EXPECT_TRUE(HasRecord(log, 2, "m_variable == 0", "ShaderParam already created"));
     EXPECT_STREQ(unbound.GetName(), "U");
     EXPECT_EQ(unbound.SetUInt(77), Gpu::S_OK);
     EXPECT_EQ(Words<1>("U")[0], 77u);

@@ -131,7 +131,7 @@ TEST_F(TextureArrayGpuTest, SolidCubeHasOneColourOnEveryFace)
 
     LogCapture log(true);
     EXPECT_FALSE(cube->CreateSolidCube(0, 0, 0, 0, Gpu::FORMAT_UNKNOWN, 0, colour, 0, Gpu::FORMAT_UNKNOWN, 0));
-    EXPECT_TRUE(HasRecord(log, "TextureArray", 2, "m_texture == 0", "texture allready created"));
+    EXPECT_TRUE(HasRecord(log, "TextureArray", 2, "m_texture == 0", "texture already created"));
 }
 
 TEST_F(TextureArrayGpuTest, DepthArraysHaveDepthStencilsPerSlice)

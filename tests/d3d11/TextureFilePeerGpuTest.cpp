@@ -127,7 +127,7 @@ TEST_F(TextureFilePeerGpuTest, BadFilesAreRefusedWithTheirRecords)
         std::string message; // empty: the decoder's own record only
     };
     const Case cases[] = {
-        {m_folder.Engine("missing.png"), "unable to open texure: " + m_folder.Engine("missing.png")},
+        {m_folder.Engine("missing.png"), "unable to open texture: " + m_folder.Engine("missing.png")},
         {m_folder.Engine("noise.jpg"), "unable to get texture info from file in memory"},
         {m_folder.Engine("noise.png"), ""},
     };

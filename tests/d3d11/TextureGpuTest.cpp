@@ -54,7 +54,7 @@ TEST_F(TextureGpuTest, CreateUploadsAndASecondCreateIsRefused)
         case 4: created = texture->LoadFromFile("anything.png"); break;
         }
         EXPECT_FALSE(created);
-        EXPECT_TRUE(HasRecord(log, "Texture", 2, "m_texture == 0", "texture allready created"));
+        EXPECT_TRUE(HasRecord(log, "Texture", 2, "m_texture == 0", "texture already created"));
         log.Clear();
     }
     EXPECT_FALSE(texture->CreateWithMipRenderTargets(4, 4, 1, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_UNKNOWN));

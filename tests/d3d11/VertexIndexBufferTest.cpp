@@ -60,7 +60,7 @@ TEST_F(VertexBufferGpuTest, SecondCreateIsRefusedAndKeepsTheBuffer)
     ASSERT_TRUE(vb->Create(32, false, kWords.data()));
     Gpu::Buffer* first = vb->GetVertexBuffer();
     EXPECT_FALSE(vb->Create(64, true, nullptr));
-    ExpectRecord(2, "VertexBuffer", "false", "VertexBuffer.Create: allready created");
+    ExpectRecord(2, "VertexBuffer", "false", "VertexBuffer.Create: already created");
     EXPECT_EQ(vb->GetVertexBuffer(), first);
     EXPECT_EQ(vb->GetSize(), 32u);
 }

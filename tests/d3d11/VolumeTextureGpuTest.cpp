@@ -44,7 +44,7 @@ TEST_F(VolumeTextureGpuTest, UsageFollowsTheInitialData)
 
     log.Clear();
     EXPECT_FALSE(filled->CreateWithRenderTargets(4, 4, 4, 1, Gpu::FORMAT_R8G8B8A8_UNORM, Gpu::FORMAT_UNKNOWN));
-    EXPECT_TRUE(HasRecord(log, "VolumeTexture", 2, "m_texture == 0", "texture allready created"));
+    EXPECT_TRUE(HasRecord(log, "VolumeTexture", 2, "m_texture == 0", "texture already created"));
     EXPECT_FALSE(filled->CreateShaderResourceView(Gpu::FORMAT_UNKNOWN));
     EXPECT_TRUE(HasRecord(log, "VolumeTexture", 2, "m_textureView == 0", "texture view already created"));
 

@@ -168,7 +168,7 @@ TEST_F(ImageResourcePeerTest, DocumentImagesLoadThroughTheImporter)
     }
     EXPECT_EQ(resources->FindResource(1)->GetName(), m_folder.Engine("quarters.png").substr(3));
 
-    EXPECT_TRUE(log.Contains("unable to open texure: " + m_folder.Engine("missing.png")));
+    EXPECT_TRUE(log.Contains("unable to open texture: " + m_folder.Engine("missing.png")));
     EXPECT_TRUE(log.Contains("unable to load texture: " + m_folder.Engine("text.png")));
     for (int id : {3, 4}) {
         Resource* placeholder = resources->FindResource(id);
@@ -196,7 +196,7 @@ TEST(ImageResourceTest, SetTextureKeepsOneReferenceAndReleasesTheOldOne)
     first->Release();
     EXPECT_EQ(first->GetRefCount(), 1);
     ASSERT_TRUE(image.SetTexture(second));
-    EXPECT_TRUE(log.Contains("image allready created"));
+    EXPECT_TRUE(log.Contains("image already created"));
     EXPECT_EQ(FakeTexture::s_destroyed, destroyed + 1) << "the replaced texture is released";
     EXPECT_EQ(image.GetTexture(), second);
     EXPECT_EQ(second->GetRefCount(), 2);

@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -218,7 +219,7 @@ TEST_F(PropertyTest, NumberTextIsBoundedAndNeverReachesPastTheChannels)
     EXPECT_EQ(wide.GetNumChannels(), 64);
     EXPECT_FLOAT_EQ(wide.GetChannelValue(63), 63.0f);
     EXPECT_FALSE(wide.CreateFloat("Wide", "1", nullptr)) << "channels are created once";
-    EXPECT_TRUE(log.Contains("property allready created"));
+    EXPECT_TRUE(log.Contains("property already created"));
 
     // Out-of-range channels are logged and ignored.
     log.Clear();
@@ -288,6 +289,62 @@ TEST_F(PropertyTest, EvaluationWritesBoundMembersThroughTracksAndModifiers)
     wide.CreateFloat("Wide", "0,0,0,0,0,0", nullptr);
     ASSERT_TRUE(wide.CreateKeyframes(false));
     EXPECT_EQ(wide.GetKeyframe()->GetNumChannels(), 4u);
+}
+
+// An integer property takes any number a document, a track or a modifier
+// gives it: values beyond the int range are clamped to it and nan gives the
+// property's default, with one record naming the property and its node.
+TEST_F(PropertyTest, IntegerChannelsClampNumbersOutsideTheIntRange)
+{
+    struct Case {
+        const char* text;
+        int expected;
+        bool reported;
+    } cases[] = {
+        {"-7.9", -7, false},
+        {"2147483520", 2147483520, false}, // the largest float below 2^31
+        {"-2147483648", INT32_MIN, false},
+        {"2147483647", INT32_MAX, true}, // rounds to 2^31 as a float
+        {"2147483648", INT32_MAX, true},
+        {"1e30", INT32_MAX, true},
+        {"-1e30", INT32_MIN, true},
+        {"inf", INT32_MAX, true},
+        {"-inf", INT32_MIN, true},
+        {"nan", 3, true}, // the default text's "3"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TessTest::LogCapture log(true);
+        Box box;
+        box.SetName("Emitter");
+        PropertyNumber* count = box.Number("Attributes", "Count");
+        count->FromString(c.text);
+        box.EvaluateProperties(0.0f, 0.0f);
+        EXPECT_EQ(box.m_count, c.expected);
+        EXPECT_EQ(count->GetValueText(), std::to_string(c.expected)) << "the text saved";
+        char display[64];
+        ASSERT_TRUE(count->ToDisplayText(display, sizeof display, false));
+        EXPECT_EQ(std::string(display), std::to_string(c.expected));
+        EXPECT_EQ(log.Contains("property \"Count\" of node \"Emitter\""), c.reported);
+        box.EvaluateProperties(1.0f, 0.0f);
+        EXPECT_EQ(log.Records().size(), c.reported ? 1u : 0u) << "one record a property, not one a frame";
+    }
+
+    // A track's value and a modifier's result pass the same clamp.
+    Box animated;
+    PropertyNumber* count = animated.Number("Attributes", "Count");
+    ASSERT_TRUE(count->CreateKeyframes(false));
+    AddKey(*count->GetKeyframe(), 0, {0.0f});
+    AddKey(*count->GetKeyframe(), 100, {1e20f});
+    animated.EvaluateProperties(100.0f, 0.0f);
+    EXPECT_EQ(animated.m_count, INT32_MAX);
+    animated.EvaluateProperties(0.0f, 0.0f);
+    EXPECT_EQ(animated.m_count, 0);
+
+    // Without a number in the default text, nan gives 0.
+    PropertyNumber loose;
+    loose.CreateInt("Loose", "nan", nullptr);
+    EXPECT_EQ(loose.GetValueText(), "0");
 }
 
 // A bound property writes into its node's member array, which holds the

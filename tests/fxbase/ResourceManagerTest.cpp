@@ -420,7 +420,7 @@ TEST(FactoryManagerTest, CreationOrderCaseAndSettings)
     EXPECT_TRUE(manager->AddFactory(first));
     EXPECT_TRUE(manager->AddFactory(second));
     EXPECT_FALSE(manager->Initialise());
-    EXPECT_TRUE(log.Contains("factoryManager allready initialised"));
+    EXPECT_TRUE(log.Contains("factoryManager already initialised"));
     EXPECT_FALSE(manager->AddFactory(nullptr));
 
     g_created[0] = g_created[1] = 0;

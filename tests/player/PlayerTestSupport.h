@@ -11,6 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -281,5 +288,95 @@ inline FrameBounds TrimBounds(const std::string& png)
     std::sscanf(text.c_str(), "%dx%d+%d+%d", &b.width, &b.height, &b.x, &b.y);
     return b;
 }
+
+// The player run as a child process, headless and without the start-up
+// dialog, its output in a file: to be signalled while it runs, and timed
+// and measured when it ends (peak resident memory from the child's own
+// resource usage).
+class PlayerProcess {
+public:
+    PlayerProcess() = default;
+    PlayerProcess(const PlayerProcess&) = delete;
+    PlayerProcess& operator=(const PlayerProcess&) = delete;
+    ~PlayerProcess()
+    {
+        if (m_pid > 0 && !m_ended) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    // The program with "+nosetup 1" and the arguments.
+    bool Start(const std::vector<std::string>& arguments, const std::string& outputPath)
+    {
+        std::vector<std::string> args = {TESS_PLAYER_PROGRAM, "+nosetup", "1"};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        m_start = std::chrono::steady_clock::now();
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0) ::dup2(fd, 1), ::dup2(fd, 2);
+            ::unsetenv("DISPLAY");
+            ::unsetenv("WAYLAND_DISPLAY");
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        return m_pid > 0;
+    }
+    bool Signal(int signal) const { return m_pid > 0 && !m_ended && ::kill(m_pid, signal) == 0; }
+    // Polls until the file holds the text or the time passes; false then,
+    // or when the program ended first.
+    bool WaitForText(const std::string& path, const std::string& text, double seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (ReadFile(path).find(text) != std::string::npos) return true;
+            if (Poll()) return false;
+            ::usleep(5000);
+        }
+        return false;
+    }
+    // Waits for the end; past the time the program is killed and false
+    // answered.
+    bool WaitForEnd(double seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!Poll()) {
+            if (std::chrono::steady_clock::now() >= end) {
+                ::kill(m_pid, SIGKILL);
+                while (!Poll()) ::usleep(1000);
+                return false;
+            }
+            ::usleep(5000);
+        }
+        return true;
+    }
+    // After the end: the exit code (-1 when a signal ended it), the signal
+    // (0 when none did), the peak resident memory and the seconds it ran.
+    int ExitCode() const { return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1; }
+    int TermSignal() const { return WIFSIGNALED(m_status) ? WTERMSIG(m_status) : 0; }
+    long PeakMegabytes() const { return m_usage.ru_maxrss / 1024; }
+    double Seconds() const { return m_seconds; }
+
+private:
+    bool Poll()
+    {
+        if (m_ended) return true;
+        if (::wait4(m_pid, &m_status, WNOHANG, &m_usage) != m_pid) return false;
+        m_ended = true;
+        m_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        return true;
+    }
+
+    pid_t m_pid = -1;
+    bool m_ended = false;
+    int m_status = 0;
+    struct rusage m_usage {};
+    double m_seconds = 0.0;
+    std::chrono::steady_clock::time_point m_start;
+};
 
 } // namespace TessTest

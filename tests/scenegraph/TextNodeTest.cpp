@@ -17,6 +17,7 @@
 #include <cfloat>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -142,6 +143,63 @@ TEST_F(TextNodeTest, GatherTextTakesTheLastSourceInRange)
     text.GatherText(1.0f);
     EXPECT_EQ(text.m_text, u"late");
     EXPECT_EQ(text.m_textAlpha, 1.0f);
+}
+
+// However the text arrives (set with the font, set alone, taken from a
+// text-string node, copied), a node keeps at most kMaxTextLength units of
+// it, and preparing it for layout logs the cut once, naming the node.
+TEST_F(TextNodeTest, LongTextsAreCutToTheLimitWithOneRecord)
+{
+    const size_t limit = TextNode::kMaxTextLength;
+    const std::u16string atLimit(limit, u'a'), overLimit = std::u16string(limit, u'b') + u"cd";
+    const std::u16string huge(limit * 50, u'e');
+    FixedText source(huge.c_str(), 1.0f);
+    struct Case {
+        const char* how;
+        std::function<void(TextNode&)> give;
+        std::u16string kept;
+        bool cut;
+    } cases[] = {
+        {"with the font, at the limit",
+         [&](TextNode& n) { n.SetFont(s_font, 32, 0, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, atLimit); }, atLimit, false},
+        {"with the font, over it",
+         [&](TextNode& n) { n.SetFont(s_font, 32, 0, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, overLimit); },
+         overLimit.substr(0, limit), true},
+        {"alone", [&](TextNode& n) { n.SetText(huge); }, huge.substr(0, limit), true},
+        {"from a text-string node",
+         [&](TextNode& n) {
+             n.m_textStringNodes.AddLink(&source);
+             n.GatherText(1.0f);
+         },
+         huge.substr(0, limit), true},
+        {"copied from a cut node",
+         [&](TextNode& n) {
+             TextNode original;
+             original.SetName("Title");
+             original.SetFont(s_font, 32, 0, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, overLimit);
+             original.CopyTo(&n);
+         },
+         overLimit.substr(0, limit), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        TessTest::LogCapture log(true);
+        TextNode node;
+        node.SetName("Title");
+        c.give(node);
+        EXPECT_EQ(node.m_text.size(), c.kept.size());
+        EXPECT_TRUE(node.m_text == c.kept);
+        EXPECT_EQ(node.IsTextCut(), c.cut);
+        node.PrepareText();
+        node.PrepareText();
+        EXPECT_TRUE(node.m_preparedText == c.kept);
+        EXPECT_EQ(log.Records().size(), c.cut ? 1u : 0u);
+        if (c.cut) {
+            EXPECT_EQ(log.Records()[0].message,
+                      "text node \"Title\": only the first " + std::to_string(limit) +
+                          " characters of its text are laid out");
+        }
+    }
 }
 
 TEST_F(TextNodeTest, CopyToCarriesLinksSettingsFontAndText)

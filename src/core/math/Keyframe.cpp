@@ -315,7 +315,7 @@ bool Keyframe::SetNumChannels(uint32_t numChannels, bool rotationMode)
         ok = false;
     } else if (numChannels > kMaxNumKeyframeChannels) {
         TESS_LOG(2, kSource, "numChannels <= kMaxNumKeyframeChannels")
-            << "cant create keyframe with more than max channels";
+            << "cannot create keyframe with more than max channels";
         numChannels = kMaxNumKeyframeChannels;
         ok = false;
     }

@@ -9,7 +9,7 @@ BaseSoundDevice* g_soundDevice = nullptr;
 BaseSoundDevice::BaseSoundDevice()
 {
     if (g_soundDevice)
-        TESS_LOG(2, "System\\BaseSoundDevice", "g_soundDevice == 0") << "soundDevice singleton allready initialised";
+        TESS_LOG(2, "System\\BaseSoundDevice", "g_soundDevice == 0") << "soundDevice singleton already initialised";
     g_soundDevice = this;
 }
 

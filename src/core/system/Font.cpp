@@ -251,7 +251,7 @@ bool FontFace::Load(Stream* stream, int32_t pointSize, int32_t styleKey, float s
     record->m_arguments.flags = FT_OPEN_STREAM;
     record->m_arguments.stream = &record->m_stream;
     if (OpenFreeTypeFace(&record->m_arguments, 0, &record->m_face) != 0) {
-        TESS_LOG(2, kSource, "") << "unbable to load font";
+        TESS_LOG(2, kSource, "") << "unable to load font" << (m_sourceName.empty() ? "" : ": ") << m_sourceName;
         record->m_face = nullptr;
         delete record;
         return false;
@@ -271,7 +271,8 @@ bool FontFace::Load(Stream* stream, int32_t pointSize, int32_t styleKey, float s
                                    FT_UInt(face->available_sizes[strike].height)) == 0;
     }
     if (!sized) {
-        TESS_LOG(2, kSource, "") << "unbable to set font size";
+        TESS_LOG(2, kSource, "") << "unable to set font size " << pointSize << " x " << scale
+                                 << (m_sourceName.empty() ? "" : ": ") << m_sourceName;
         delete record;
         return false;
     }
@@ -449,6 +450,7 @@ FontFace* Font::GetFace(int32_t pointSize, int32_t styleKey, float scale)
         m_stream->Open(m_data, m_size, false);
     }
     auto* face = new FontFace;
+    face->SetSourceName(m_name);
     face->Load(m_stream, pointSize, styleKey, scale);
     m_faces.PushBack(face);
     return face;

@@ -19,6 +19,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <memory>
 
 namespace Tessarine::Core {
@@ -100,6 +101,8 @@ public:
     // both kerning tables. False, with a log record, when it cannot.
     bool Load(Stream* stream, int32_t pointSize, int32_t styleKey, float scale);
     bool IsLoaded() const { return m_faceRecord != nullptr; }
+    // The font file's name, for the records of Load.
+    void SetSourceName(const std::string& name) { m_sourceName = name; }
 
     // With load, a missing glyph is loaded first; null when there is none.
     const Glyph* GetGlyph(char16_t codeUnit, bool load);
@@ -127,6 +130,7 @@ private:
     void BuildOpticalKerning();
     KerningValue Lookup(const KerningMap& map, char16_t left, char16_t right);
 
+    std::string m_sourceName;
     DynamicArray<Glyph*> m_glyphs; // owned
     std::unique_ptr<int32_t[]> m_codeUnitSlots;
     int32_t m_pointSize = 0;
@@ -163,9 +167,14 @@ public:
     FontFace* GetFace(int32_t pointSize, int32_t styleKey, float scale);
 
     int32_t GetNumFaces() const { return m_faces.GetCount(); }
+    // The file the data came from, named in the faces' records.
+    void SetName(const std::string& name) { m_name = name; }
+    const std::string& GetName() const { return m_name; }
 
 private:
     void DeleteFaces();
+
+    std::string m_name;
 
     DynamicArray<FontFace*> m_faces; // owned
     MemStream* m_stream = nullptr;   // owned; over m_data

@@ -61,6 +61,19 @@ bool MyFastXml::End(bool insideTag)
     return true;
 }
 
+// A line ends at a line feed, a carriage return and line feed pair, or a
+// carriage return alone.
+static bool EndsLine(const char* p)
+{
+    return *p == '\n' || (*p == '\r' && p[1] != '\n');
+}
+
+void MyFastXml::CountLines(const char* from, const char* to)
+{
+    for (const char* p = from; p < to; ++p)
+        if (EndsLine(p)) ++m_lineNo;
+}
+
 char* MyFastXml::SkipWhitespace(char* scan)
 {
     for (;;) {
@@ -68,7 +81,7 @@ char* MyFastXml::SkipWhitespace(char* scan)
         if (type == CT_SOFT) {
             ++scan;
         } else if (type == CT_END_OF_LINE) {
-            if (*scan == '\r') ++m_lineNo;
+            if (EndsLine(scan)) ++m_lineNo;
             ++scan;
         } else {
             return scan;
@@ -137,7 +150,9 @@ char* MyFastXml::ProcessClose(char c, const char* element, char* scan, int32_t a
     }
     if (*scan == '/') {
         bool complete = true;
+        char* const start = scan;
         scan = SkipPastTagEnd(scan, complete);
+        CountLines(start, scan);
         if (!iface->OnElementClose()) {
             Fail(g_aborted);
             return nullptr;
@@ -175,7 +190,9 @@ bool MyFastXml::Parse(char* text, int32_t /*length*/, FastXmlInterface* iface)
         if (*scan == '/' || *scan == '?') {
             const bool closing = *scan == '/';
             bool complete = true;
+            char* const start = scan;
             scan = SkipPastTagEnd(scan, complete);
+            CountLines(start, scan);
             if (!iface->OnElementClose()) return false;
             if (!complete) return End(true);
             if (closing && m_openElements > 0) --m_openElements;
@@ -184,6 +201,7 @@ bool MyFastXml::Parse(char* text, int32_t /*length*/, FastXmlInterface* iface)
 
         const char* element = scan;
         while (*scan && *scan != ' ' && *scan != '\t' && *scan != '>') ++scan;
+        CountLines(element, scan);
         if (*scan == 0) return End(tagStarted || *element != 0);
 
         if (*scan == '>') {
@@ -216,12 +234,14 @@ bool MyFastXml::Parse(char* text, int32_t /*length*/, FastXmlInterface* iface)
 
             char* name = scan;
             while (*scan && *scan != ' ' && *scan != '\t' && *scan != '=') ++scan;
+            CountLines(name, scan);
             if (*scan == 0) return End(true);
             const char ended = *scan;
             *scan++ = 0;
             if (ended != '=') {
                 char* equals = std::strchr(scan, '=');
                 if (!equals) return End(true);
+                CountLines(scan, equals);
                 scan = equals + 1;
             }
 
@@ -230,6 +250,7 @@ bool MyFastXml::Parse(char* text, int32_t /*length*/, FastXmlInterface* iface)
             char* value = ++scan;
             char* quote = std::strchr(scan, '"');
             if (!quote) return Fail("Failed to find closing quote for attribute");
+            CountLines(value, quote);
             *quote = 0;
             scan = quote + 1;
 

@@ -30,6 +30,8 @@ private:
 
     CharType Type(char c) const { return CharType(m_types[static_cast<unsigned char>(c)]); }
     char* SkipWhitespace(char* scan);
+    // Adds the lines that end in [from, to): text the scan jumps over.
+    void CountLines(const char* from, const char* to);
     // Ends a start tag: c is '/' or '?' (empty element, scan at the character
     // after it) or '>' (text follows at scan). Null on failure.
     char* ProcessClose(char c, const char* element, char* scan, int32_t argc, const char** argv,

@@ -11,7 +11,7 @@ const char* const kSource = "System\\RefCounter";
 RefCounter::~RefCounter()
 {
     if (m_refCount != 0)
-        TESS_LOG(2, kSource, "m_refCount==0") << "deleting refcount object with more then 0 references";
+        TESS_LOG(2, kSource, "m_refCount==0") << "deleting refcount object with more than 0 references";
 }
 
 void RefCounter::AddRef()
@@ -24,7 +24,7 @@ void RefCounter::AddRef()
 int RefCounter::Release()
 {
     if (m_refCount == 0)
-        TESS_LOG(2, kSource, "m_refCount>0") << "object is allready released";
+        TESS_LOG(2, kSource, "m_refCount>0") << "object is already released";
     --m_refCount;
     if (m_refCount == 0) {
         delete this;

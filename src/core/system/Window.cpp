@@ -148,7 +148,7 @@ void Window::Focus()
 bool Window::AddEventListener(EventListener* listener)
 {
     if (std::find(m_eventListeners.begin(), m_eventListeners.end(), listener) != m_eventListeners.end()) {
-        TESS_LOG(2, kSource, "false") << "listener allready registred";
+        TESS_LOG(2, kSource, "false") << "listener already registered";
         return false;
     }
     m_eventListeners.push_back(listener);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace Tessarine::Core {
 
@@ -76,10 +77,14 @@ XmlNode* ConvertNode(const TiXmlNode* tinyXmlNode)
 }
 
 struct ParseJob {
-    const char* text;
-    TiXmlEncoding encoding;
-    bool failed;
-    XmlNode* root;
+    const char* text = nullptr;
+    TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN;
+    bool failed = false;
+    XmlNode* root = nullptr;
+    // Where the parse failed and why.
+    int errorRow = 0;
+    int errorColumn = 0;
+    std::string error;
 };
 
 void RunParse(ParseJob* job)
@@ -88,6 +93,9 @@ void RunParse(ParseJob* job)
     document.Parse(job->text, nullptr, job->encoding);
     if (document.Error()) {
         job->failed = true;
+        job->errorRow = document.ErrorRow();
+        job->errorColumn = document.ErrorCol();
+        job->error = document.ErrorDesc() ? document.ErrorDesc() : "";
         return;
     }
     if (const TiXmlElement* root = document.FirstChildElement()) job->root = ConvertNode(root);
@@ -106,6 +114,15 @@ uint64_t CountElementTags(const char* text)
     for (const char* p = std::strchr(text, '<'); p; p = std::strchr(p + 1, '<'))
         if (p[1] != '/' && p[1] != '!' && p[1] != '?' && p[1] != 0) ++count;
     return count;
+}
+
+// The line the text ends on: lines end at LF, CR LF or a lone CR.
+int LineAtEnd(const char* text)
+{
+    int line = 1;
+    for (const char* p = text; *p; ++p)
+        if (*p == '\n' || (*p == '\r' && p[1] != '\n')) ++line;
+    return line;
 }
 
 // False when no thread could be started.
@@ -150,10 +167,15 @@ bool XmlDocument::Load(const std::string& path, int32_t encoding)
     }
     file.Read(buffer.get(), size);
     file.Close();
-    return Parse(buffer.get(), encoding);
+    return Parse(buffer.get(), encoding, path);
 }
 
 bool XmlDocument::Parse(const char* text, int32_t encoding)
+{
+    return Parse(text, encoding, std::string());
+}
+
+bool XmlDocument::Parse(const char* text, int32_t encoding, const std::string& source)
 {
     if (!text) {
         TESS_LOG(2, g_source, "data != 0") << "invalid dataptr";
@@ -170,10 +192,18 @@ bool XmlDocument::Parse(const char* text, int32_t encoding)
     std::memcpy(padded.get(), text, length);
     std::memset(padded.get() + length, 0, TextPadding);
 
-    ParseJob job{padded.get(), TIXML_ENCODING_UNKNOWN, false, nullptr};
+    ParseJob job;
+    job.text = padded.get();
+    job.encoding = TIXML_ENCODING_UNKNOWN;
     if (encoding == TIXML_ENCODING_UTF8 || encoding == TIXML_ENCODING_LEGACY) job.encoding = TiXmlEncoding(encoding);
     if (!RunParseSafely(&job) || job.failed) {
-        TESS_LOG(2, g_source, "false") << "unable to parse xml document";
+        std::string where = source.empty() ? std::string() : " " + source;
+        if (job.failed && job.errorRow > 0)
+            where += ": " + job.error + " at line " + std::to_string(job.errorRow) + ", column " +
+                     std::to_string(job.errorColumn);
+        else if (job.failed) // TinyXML places errors at the end of the text nowhere
+            where += ": " + job.error + " at line " + std::to_string(LineAtEnd(text)) + ", the end of the text";
+        TESS_LOG(2, g_source, "false") << "unable to parse xml document" << where;
         return false;
     }
     if (job.root) AddChild(job.root);

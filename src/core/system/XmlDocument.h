@@ -19,7 +19,12 @@ public:
     // encoding is TinyXML's: 0 unknown, 1 UTF-8, 2 legacy.
     bool Load(const std::string& path, int32_t encoding);
     // Replaces the tree with the one parsed from the NUL-terminated text.
+    // A refused text is logged with the reason and its line and column.
     bool Parse(const char* text, int32_t encoding);
+
+private:
+    // The same, naming the source (a file) in the record.
+    bool Parse(const char* text, int32_t encoding, const std::string& source);
 };
 
 } // namespace Tessarine::Core

@@ -266,7 +266,7 @@ bool TextNode::GenerateTextGeometry(RenderContext* context)
     Core::FontFace* face = GetFontFace();
     if (!face) return false;
     UpdateFontBuffers(face);
-    m_preparedText = m_text;
+    PrepareText();
     if (m_fontData.m_ranges.empty() || !LayoutText(*this, *face, m_fontData, m_layout)) return false;
 
     // The box of every laid-out glyph, shown or not, and the extrusion.

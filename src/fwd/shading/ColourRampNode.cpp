@@ -1,5 +1,6 @@
 #include "fwd/shading/ColourRampNode.h"
 
+#include "core/math/Truncate.h"
 #include "scenegraph/RenderContext.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ int32_t ColourRampNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 uint32_t ColourRampNode::SelectedIndex() const
 {
     const uint32_t n = std::clamp<uint32_t>(m_numColours, 1, kMaxColours);
-    const int32_t index = std::max(int32_t(m_singleColourIndex.GetValue() + 0.5f), 0);
+    const int32_t index = std::max(Core::TruncateToInt(m_singleColourIndex.GetValue() + 0.5f), 0);
     return uint32_t(index) % n;
 }
 

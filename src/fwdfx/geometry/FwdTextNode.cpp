@@ -112,9 +112,10 @@ std::string FwdTextNode::GetDescription() const
 
 void FwdTextNode::UpdateTextAndFont()
 {
+    // One character past the node's limit is enough for it to see the cut.
     m_wideText.clear();
     for (const char c : m_textString) {
-        if (c == 0) break;
+        if (c == 0 || m_wideText.size() > Scenegraph::TextNode::kMaxTextLength) break;
         m_wideText.push_back(char16_t(D3D11::FontFace::CodePointOfByte(uint8_t(c))));
     }
     const auto* font = dynamic_cast<const FwdFontResource*>(m_fontResource);

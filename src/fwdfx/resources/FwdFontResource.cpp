@@ -66,6 +66,7 @@ bool FwdFontResource::Load(const std::string& path)
     uint32_t size = 0;
     if (!ReadResourceBytes(GetImporter(), path, 0, bytes, size)) return false;
     m_font = std::make_unique<Core::Font>();
+    m_font->SetName(path);
     m_font->SetData(bytes.release(), size);
     return true;
 }

@@ -39,6 +39,7 @@
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/TypedProperties.h"
+#include "platform/os/QuitRequest.h"
 
 #include <algorithm>
 #include <cstring>
@@ -194,6 +195,12 @@ void DocXmlInterface::CloseTime()
 
 bool DocXmlInterface::OnElementOpen(const char* name, int32_t argc, const char** argv, const char*, int32_t lineno)
 {
+    // A long document stops loading at the next element once the program
+    // is asked to quit.
+    if (Platform::IsQuitRequested()) {
+        m_stoppedByQuit = true;
+        return false;
+    }
     if (int32_t(m_elementStack.size()) >= kMaxElementDepth) {
         TESS_LOG(2, kSource, "m_elementStackPosition < 1024") << "Elements nest deeper than 1024";
         return false;
@@ -1265,14 +1272,26 @@ bool DocXmlInterface::LoadPendingReferences()
 
 namespace {
 
-bool RunParse(DocXmlInterface& loader, char* text, size_t length)
+// The document's file for a record, "" when it has none.
+std::string DocumentFileOf(const Document* document)
+{
+    return document && !document->GetFileName().empty() ? " (document " + document->GetFileName() + ")"
+                                                         : std::string();
+}
+
+bool RunParse(DocXmlInterface& loader, const Document* document, char* text, size_t length)
 {
     Core::FastXml* parser = Core::CreateFastXml();
     const bool result = parser->Parse(text, int32_t(std::min<size_t>(length, INT32_MAX)), &loader);
-    if (!result && !loader.StoppedAfterSettings()) {
+    if (!result && loader.StoppedByQuit()) {
+        int32_t line = 0;
+        parser->GetError(&line);
+        TESS_LOG(0, kSource, "") << "Document loading stopped at line " << line << ": quit requested";
+    } else if (!result && !loader.StoppedAfterSettings()) {
         int32_t line = 0;
         if (const char* message = parser->GetError(&line))
-            TESS_LOG(2, kSource, "false") << "XML error at line " << line << ": " << message;
+            TESS_LOG(2, kSource, "false") << "XML error at line " << line << ": " << message
+                                          << DocumentFileOf(document);
     }
     Core::ReleaseFastXml(parser);
     return result;
@@ -1294,7 +1313,7 @@ bool ParseDocumentXml(LoadContext* loadContext, Document* document, const char* 
     std::vector<char> buffer(length + 1, '\0');
     std::memcpy(buffer.data(), text, length);
     DocXmlInterface loader(loadContext, document, mode);
-    const bool result = RunParse(loader, buffer.data(), length);
+    const bool result = RunParse(loader, document, buffer.data(), length);
     if (result && mode != DocXmlInterface::MODE_SETTINGS_ONLY) loader.LoadPendingReferences();
     if (result && mode != DocXmlInterface::MODE_SETTINGS_ONLY) Instance::ResolveSources(document);
     const bool whole = mode == DocXmlInterface::MODE_FULL || mode == DocXmlInterface::MODE_FULL_WITHOUT_SETTINGS;
@@ -1319,7 +1338,7 @@ bool ParseNodeBinXml(LoadContext* loadContext, NodeBinDocument* bins, const char
     std::memcpy(buffer.data(), text, length);
     DocXmlInterface loader(loadContext, nullptr, DocXmlInterface::MODE_FULL);
     loader.SetNodeBinDocument(bins);
-    return RunParse(loader, buffer.data(), length);
+    return RunParse(loader, nullptr, buffer.data(), length);
 }
 
 bool ParseDocumentXmlInPlace(LoadContext* loadContext, Document* document, Layer* layer, char* text, size_t length)
@@ -1327,7 +1346,7 @@ bool ParseDocumentXmlInPlace(LoadContext* loadContext, Document* document, Layer
     if (!text) return false;
     DocXmlInterface loader(loadContext, document, DocXmlInterface::MODE_FULL);
     loader.SetCurrentLayer(layer);
-    const bool result = RunParse(loader, text, length);
+    const bool result = RunParse(loader, document, text, length);
     if (result) loader.LoadPendingReferences();
     if (result) Instance::ResolveSources(document);
     if (document) document->RebuildExposedProperties();

@@ -74,6 +74,8 @@ public:
     // Whether the settings-only mode ended the parse itself, once the
     // settings were read: a stop that is no error.
     bool StoppedAfterSettings() const { return m_stoppedAfterSettings; }
+    // The parse was stopped because the program was asked to quit.
+    bool StoppedByQuit() const { return m_stoppedByQuit; }
 
 private:
     enum class Container { None, Scene, Layer, Node };
@@ -116,6 +118,7 @@ private:
     bool m_rootSeen = false;
     bool m_inSettings = false;
     bool m_stoppedAfterSettings = false;
+    bool m_stoppedByQuit = false;
     int32_t m_documentVersion = 0;
 
     Scene* m_scene = nullptr;

@@ -17,7 +17,7 @@ FactoryManager* FactoryManager::m_instance = nullptr;
 FactoryManager::FactoryManager()
 {
     if (m_instance) {
-        TESS_LOG(2, kSource, "m_instance == 0") << "factoryManager allready created";
+        TESS_LOG(2, kSource, "m_instance == 0") << "factoryManager already created";
         return;
     }
     m_instance = this;
@@ -37,7 +37,7 @@ FactoryManager::~FactoryManager()
 bool FactoryManager::Initialise()
 {
     if (!m_factories.empty()) {
-        TESS_LOG(2, kSource, "false") << "factoryManager allready initialised";
+        TESS_LOG(2, kSource, "false") << "factoryManager already initialised";
         return false;
     }
     return true;

@@ -34,7 +34,7 @@ std::string Image::GetName() const
 
 bool Image::SetTexture(Core::BaseTexture* texture)
 {
-    if (m_texture) TESS_LOG(2, kSource, "m_texture == 0") << "image allready created";
+    if (m_texture) TESS_LOG(2, kSource, "m_texture == 0") << "image already created";
     if (!texture) {
         TESS_LOG(2, kSource, "texture != 0") << "invalid texture";
         return false;

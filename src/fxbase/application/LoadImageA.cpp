@@ -33,7 +33,7 @@ bool LoadImageA::CanOpenFile(const std::string& path)
 {
     Core::FileStream file;
     if (!file.Open(path, true, false)) {
-        TESS_LOG(2, kSource, "false") << "unable to open texure: " << path;
+        TESS_LOG(2, kSource, "false") << "unable to open texture: " << path;
         return false;
     }
     return true;

@@ -1,10 +1,12 @@
 #include "fxbase/property/PropertyNumber.h"
 
 #include "core/math/Keyframe.h"
+#include "core/math/Truncate.h"
 #include "core/system/Envelope.h"
 #include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "fxbase/application/Document.h"
+#include "fxbase/application/Node.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/application/UpdateContext.h"
 #include "fxbase/property/CurvePoints.h"
@@ -62,7 +64,7 @@ PropertyNumber::~PropertyNumber() = default;
 bool PropertyNumber::CreateInt(const std::string& name, const std::string& defaultText, int* member)
 {
     if (!m_values.empty()) {
-        TESS_LOG(2, kSource, "m_numChannels == 0") << "property allready created";
+        TESS_LOG(2, kSource, "m_numChannels == 0") << "property already created";
         return false;
     }
     m_member = member;
@@ -72,7 +74,7 @@ bool PropertyNumber::CreateInt(const std::string& name, const std::string& defau
 bool PropertyNumber::CreateFloat(const std::string& name, const std::string& defaultText, float* member)
 {
     if (!m_values.empty()) {
-        TESS_LOG(2, kSource, "m_numChannels == 0") << "property allready created";
+        TESS_LOG(2, kSource, "m_numChannels == 0") << "property already created";
         return false;
     }
     m_member = member;
@@ -142,10 +144,33 @@ void PropertyNumber::Evaluate(float time, bool apply)
     for (int32_t j = 0; j < written; ++j) {
         const float v = Modify(j, time, m_values[size_t(j)]);
         if (m_isInt)
-            static_cast<int*>(m_member)[j] = int(v);
+            static_cast<int*>(m_member)[j] = IntOfChannel(j, v, true);
         else
             static_cast<float*>(m_member)[j] = v;
     }
+}
+
+int32_t PropertyNumber::ChannelDefaultInt(int32_t channel) const
+{
+    const std::vector<std::string> items = SplitItems(GetDefaultText());
+    if (channel < 0 || size_t(channel) >= items.size()) return 0;
+    const double v = std::atof(items[size_t(channel)].c_str());
+    return std::isfinite(v) ? Core::TruncateToInt(float(v)) : 0;
+}
+
+int32_t PropertyNumber::IntOfChannel(int32_t channel, float value, bool report) const
+{
+    if (value >= -2147483648.0f && value < 2147483648.0f) return int32_t(value);
+    const int32_t result = std::isnan(value) ? ChannelDefaultInt(channel) : Core::TruncateToInt(value);
+    if (report && !m_rangeReported) {
+        m_rangeReported = true;
+        const Node* node = GetOwnerNode();
+        const std::string owner = node ? " of node \"" + node->GetName() + "\"" : std::string();
+        TESS_LOG(Core::LogLevel::Warning, kSource, "value in the integer range")
+            << "property \"" << GetName() << "\"" << owner << ": value " << value
+            << " is outside the integer range, " << result << " used";
+    }
+    return result;
 }
 
 float PropertyNumber::Modify(int32_t channel, float time, float value)
@@ -166,7 +191,8 @@ void PropertyNumber::ToString(std::string& text) const
     text.clear();
     for (size_t i = 0; i < m_values.size(); ++i) {
         if (i) text += ',';
-        text += m_isInt ? Core::FormatString("%d", int(m_values[i])) : Core::FormatString("%f", double(m_values[i]));
+        text += m_isInt ? Core::FormatString("%d", IntOfChannel(int32_t(i), m_values[i], false))
+                        : Core::FormatString("%f", double(m_values[i]));
     }
 }
 
@@ -366,7 +392,7 @@ bool PropertyNumber::ToDisplayText(char* buffer, int32_t size, bool inDegrees) c
     for (size_t i = 0; i < shown; ++i) {
         if (i) text += ',';
         if (m_isInt) {
-            text += Core::FormatString("%d", int(m_values[i]));
+            text += Core::FormatString("%d", IntOfChannel(int32_t(i), m_values[i], false));
         } else {
             const double v = inDegrees ? double(m_values[i]) * 57.29577951308232 : double(m_values[i]);
             text += Core::FormatString("%.8f", v);

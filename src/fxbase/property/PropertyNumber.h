@@ -110,6 +110,12 @@ protected:
 
 private:
     bool CreateChannels(const std::string& name, const std::string& defaultText, bool isInt);
+    // An integer channel's value as its member takes it: truncated towards
+    // zero, clamped to the int range, and the channel's default for nan (0
+    // when the default text has no number for the channel). With report,
+    // the first value out of range is logged with the property and node.
+    int32_t IntOfChannel(int32_t channel, float value, bool report) const;
+    int32_t ChannelDefaultInt(int32_t channel) const;
     // The value with the modifiers of the channel applied.
     float Modify(int32_t channel, float time, float value);
     // How many channels text may give the property: all it asks for when
@@ -127,6 +133,8 @@ private:
     float m_minimum = 0.0f;
     float m_maximum = 1.0f;
     std::unique_ptr<RecordedValues> m_recorded;
+    // An out-of-range integer value has been logged (once a property).
+    mutable bool m_rangeReported = false;
 };
 
 } // namespace Tessarine::FXBase

@@ -1,12 +1,15 @@
 #include "scenegraph/text/TextNode.h"
 
 #include "core/system/Font.h"
+#include "core/system/LogMessage.h"
 #include "scenegraph/text/TextStringNode.h"
 
 #include <algorithm>
 #include <cfloat>
 
 namespace Tessarine::Scenegraph {
+
+static const char* const kSource = "Text\\TextNode";
 
 TextNode::TextNode()
     : m_textStringNodes("Text String Nodes")
@@ -74,6 +77,7 @@ void TextNode::CopyTo(BaseNode* destination)
     d->m_creationPlane = m_creationPlane;
     d->SetFont(m_font, m_pointSize, m_styleKey, m_fontScale, m_kerning, m_letterSpacingScale, m_letterGap,
                m_wordSpacing, m_lineSpacing, m_text);
+    d->m_textCut = m_textCut && !d->m_text.empty();
 }
 
 void TextNode::SetFont(Core::Font* font, int32_t pointSize, int32_t styleKey, float fontScale, float kerning,
@@ -84,6 +88,7 @@ void TextNode::SetFont(Core::Font* font, int32_t pointSize, int32_t styleKey, fl
     const Core::FontFace* face = font ? font->GetFace(pointSize, styleKey, fontScale) : nullptr;
     if (!face || !face->IsLoaded()) {
         m_text.clear();
+        m_textCut = false;
         return;
     }
     m_preparedText.clear();
@@ -95,7 +100,33 @@ void TextNode::SetFont(Core::Font* font, int32_t pointSize, int32_t styleKey, fl
     m_letterGap = letterGap;
     m_wordSpacing = wordSpacing;
     m_lineSpacing = lineSpacing;
-    m_text = text;
+    TakeText(text);
+}
+
+void TextNode::TakeText(std::u16string_view text)
+{
+    m_textCut = text.size() > kMaxTextLength;
+    m_text.assign(text.substr(0, kMaxTextLength));
+}
+
+void TextNode::TakeText(const char16_t* text)
+{
+    size_t length = 0;
+    if (text)
+        while (length <= kMaxTextLength && text[length] != 0)
+            ++length;
+    TakeText(std::u16string_view(text ? text : u"", length));
+}
+
+void TextNode::PrepareText()
+{
+    m_preparedText = m_text;
+    if (!m_textCut || m_cutReported)
+        return;
+    m_cutReported = true;
+    TESS_LOG(1, kSource, "text length <= kMaxTextLength")
+        << "text node \"" << GetName() << "\": only the first " << int32_t(kMaxTextLength)
+        << " characters of its text are laid out";
 }
 
 Core::FontFace* TextNode::GetFontFace() const
@@ -114,8 +145,7 @@ void TextNode::GatherText(float time)
         if (!node || !node->IsKindOf(TextStringNode::kTypeId) || !node->IsInRangeAt(time))
             continue;
         auto* source = static_cast<TextStringNode*>(node);
-        const char16_t* text = source->GetText();
-        m_text = text ? text : u"";
+        TakeText(source->GetText());
         m_textAlpha *= source->GetTextOpacity();
     }
 }

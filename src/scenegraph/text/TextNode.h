@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Tessarine::Core {
 class Font;
@@ -23,6 +24,13 @@ class TextNode : public Node {
 public:
     static constexpr uint32_t kPrime = 727;
     static constexpr uint32_t kTypeId = Node::kTypeId * kPrime;
+
+    // The most characters (UTF-16 units) of text a node keeps and lays
+    // out, whether set, copied or taken from a text-string node: enough for
+    // a screen full of text, while a longer one (a damaged or hostile
+    // document's) neither stalls the frame nor takes memory beyond what is
+    // drawn. The rest is dropped, and logged once a node.
+    static constexpr size_t kMaxTextLength = 4096;
 
     TextNode();
     ~TextNode() override = default;
@@ -43,12 +51,16 @@ public:
     void SetFont(Core::Font* font, int32_t pointSize, int32_t styleKey, float fontScale, float kerning,
                  float letterSpacingScale, float letterGap, float wordSpacing, float lineSpacing,
                  const std::u16string& text);
-    void SetText(const std::u16string& text) { m_text = text; }
+    void SetText(const std::u16string& text) { TakeText(text); }
     // The text of the last linked text-string node in its range at the
     // time (seconds), with the product of every such node's opacity.
     void GatherText(float time);
     // The face SetFont prepared, or null.
     Core::FontFace* GetFontFace() const;
+    // The text into the render side's copy; the first time a node's text
+    // was longer than kMaxTextLength, a record names the node.
+    void PrepareText();
+    bool IsTextCut() const { return m_textCut; }
 
     // The width of one line, from its first glyph after leading spaces to
     // its rightmost glyph edge, in glyph units. With breakIndex: when the
@@ -94,6 +106,15 @@ public:
     std::u16string m_preparedText; // the render side's
     int32_t m_writeOnOffMode = 0;
     int32_t m_writeOffFunction = 0;
+
+private:
+    // At most kMaxTextLength units of the text; the text's own length is
+    // read no further than one unit past that.
+    void TakeText(std::u16string_view text);
+    void TakeText(const char16_t* text);
+
+    bool m_textCut = false;      // the text held was cut
+    bool m_cutReported = false;  // the cut has been logged
 };
 
 } // namespace Tessarine::Scenegraph

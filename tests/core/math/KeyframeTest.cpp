@@ -362,7 +362,7 @@ TEST(KeyframeTest, ChannelLimits)
     log.Clear();
     EXPECT_FALSE(track.SetNumChannels(12, false));
     EXPECT_EQ(log.Records().at(0).condition, "numChannels <= kMaxNumKeyframeChannels");
-    EXPECT_EQ(log.Records().at(0).message, "cant create keyframe with more than max channels");
+    EXPECT_EQ(log.Records().at(0).message, "cannot create keyframe with more than max channels");
     EXPECT_EQ(track.GetNumChannels(), kMaxNumKeyframeChannels);
 
     // An eight-channel track over four-value keys: the keyed channels

@@ -113,7 +113,7 @@ TEST_F(SoundDevicePeerTest, WithoutAnOutputTheFileIsKeptButNothingPlays)
     SoundHandle text;
     EXPECT_FALSE(created.LoadSound(&text, m_folder.Engine("text.wav"), false));
     EXPECT_EQ(text.m_handle, 0u);
-    EXPECT_TRUE(log.Contains("soundDevice singleton allready initialised"));
+    EXPECT_TRUE(log.Contains("soundDevice singleton already initialised"));
     created.UnloadSound(&text);
 }
 

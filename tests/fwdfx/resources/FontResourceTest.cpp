@@ -97,7 +97,7 @@ TEST_F(FontResourceTest, FontsAndScriptsLoadFromADocumentAndSaveBack)
     {
         LogCapture log;
         EXPECT_FALSE(broken->GetFont()->GetFace(32, 0, 1.0f)->IsLoaded());
-        EXPECT_TRUE(log.Contains("unbable to load font"));
+        EXPECT_TRUE(log.Contains("unable to load font"));
     }
 
     auto* script = dynamic_cast<FwdJavascriptResource*>(m_document->Find(4));

@@ -215,7 +215,7 @@ TEST_F(PlayerTextPeerGpuTest, AFileThatIsNotAFontShowsNothing)
 {
     const std::string png = Play("broken", "Hello", 0.04f, "broken.ttf", std::string(4096, 'x'));
     ASSERT_FALSE(png.empty()) << m_output;
-    EXPECT_NE(m_output.find("unbable to load font"), std::string::npos) << m_output;
+    EXPECT_NE(m_output.find("unable to load font: fonts\\broken.ttf"), std::string::npos) << m_output;
     EXPECT_EQ(Measure(png).count, 0);
 }
 

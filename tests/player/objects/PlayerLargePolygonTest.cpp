@@ -4,7 +4,6 @@
 // played to its first frame: the player ends by itself, with the frame, no
 // signal, its memory within a bound, and the record that the points' lists
 // of neighbours were cut at their limit.
-#include "PlayerRunLimits.h"
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -45,24 +44,25 @@ TEST(PlayerLargePolygonPeerGpuTest, AFaceOfTwoHundredThousandCornersPlaysWithinB
     for (const char* token : {"@X@", "@Y@"}) document = ReplaceAll(document, token, "0");
     for (const char* token : {"@S@", "@SZ@"}) document = ReplaceAll(document, token, "2");
     const std::string archive =
-        ZipPlayerProject(folder, "disc.zip", {{"Tessarine.script", document}, {"disc.obj", DiscObj(200000)}});
+            ZipPlayerProject(folder, "disc.zip", {{"Tessarine.script", document}, {"disc.obj", DiscObj(200000)}});
     // The bound: the tables of 200,000 points of 256 neighbours each (200
     // MB) with their GPU copies and the player's own 230 MB. The run takes
     // about 5 s (10 s on a machine busy with other builds); the quadratic
     // build took most of a minute on a quiet machine. The time given here only
     // guards against a hang on a slow machine; bench/large_inputs measures it.
-    const PlayerRun run = PlayMeasured({"+nosetup", "1", "+document", archive, "+automatedtesting", "1",
-                                        folder.Disk("out"), "+width", "64", "+height", "64", "+logfile",
-                                        folder.Disk("player.log")},
-                                       folder.Disk("output.txt"), 30);
+    PlayerProcess run;
+    ASSERT_TRUE(run.Start({"+document", archive, "+automatedtesting", "1", folder.Disk("out"), "+width", "64",
+                           "+height", "64", "+logfile", folder.Disk("player.log")},
+                          folder.Disk("output.txt")));
+    const bool ended = run.WaitForEnd(30);
     const std::string output = ReadFile(folder.Disk("output.txt"));
-    ASSERT_FALSE(run.timedOut) << output;
-    EXPECT_EQ(run.signal, 0) << output;
-    EXPECT_EQ(run.exitCode, 0) << output;
-    EXPECT_LT(run.peakKilobytes, 1200L * 1024) << "peak " << run.peakKilobytes / 1024 << " MB";
+    ASSERT_TRUE(ended) << output;
+    EXPECT_EQ(run.TermSignal(), 0) << output;
+    EXPECT_EQ(run.ExitCode(), 0) << output;
+    EXPECT_LT(run.PeakMegabytes(), 1200) << "peak " << run.PeakMegabytes() << " MB";
     const std::string png = folder.Disk("out/disc.png");
     ASSERT_TRUE(folder.Exists("out/disc.png")) << output;
     EXPECT_GT(CoveredPixels(png).size(), 100u) << "the disc is drawn";
     EXPECT_NE(ReadFile(folder.Disk("player.log")).find("a point has more than 256 neighbours"), std::string::npos)
-        << output;
+            << output;
 }

@@ -5,7 +5,6 @@
 // runs: the box of the parent-to-vertex node below it sits on particle 0.
 // (Half a GB of buffers made and stepped on a software rasteriser: this is
 // the slowest of the particle tests.)
-#include "PlayerRunLimits.h"
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -21,22 +20,23 @@ TEST(PlayerParticleBudgetPeerGpuTest, AHugeParticleCountIsClampedToTheBudgetAndD
     NoDisplay noDisplay;
     TempFolder folder;
     const std::string archive =
-        ZipPlayerProject(folder, "crowd.zip", {{"Tessarine.script", ReadPlayerData("particle-budget.script")}});
-    const PlayerRun run = PlayMeasured({"+nosetup", "1", "+document", archive, "+automatedtesting", "1",
-                                        folder.Disk("out"), "+width", "128", "+height", "128", "+logfile",
-                                        folder.Disk("player.log")},
-                                       folder.Disk("output.txt"), 60);
+            ZipPlayerProject(folder, "crowd.zip", {{"Tessarine.script", ReadPlayerData("particle-budget.script")}});
+    PlayerProcess run;
+    ASSERT_TRUE(run.Start({"+document", archive, "+automatedtesting", "1", folder.Disk("out"), "+width", "128",
+                           "+height", "128", "+logfile", folder.Disk("player.log")},
+                          folder.Disk("output.txt")));
+    const bool ended = run.WaitForEnd(60);
     const std::string output = ReadFile(folder.Disk("output.txt"));
-    ASSERT_FALSE(run.timedOut) << output;
-    EXPECT_EQ(run.signal, 0) << output;
-    EXPECT_EQ(run.exitCode, 0) << output;
+    ASSERT_TRUE(ended) << output;
+    EXPECT_EQ(run.TermSignal(), 0) << output;
+    EXPECT_EQ(run.ExitCode(), 0) << output;
     // The 512 MB of particle buffers (in main memory on a software
     // rasteriser) and the player's own 230 MB; unclamped it was 3 GB.
-    EXPECT_LT(run.peakKilobytes, 1024L * 1024) << "peak " << run.peakKilobytes / 1024 << " MB";
+    EXPECT_LT(run.PeakMegabytes(), 1024) << "peak " << run.PeakMegabytes() << " MB";
     EXPECT_NE(ReadFile(folder.Disk("player.log"))
-                  .find("particle system \"Crowd\": \"Num Particles\" 100000000 asks for 16777216 particles"),
+                      .find("particle system \"Crowd\": \"Num Particles\" 100000000 asks for 16777216 particles"),
               std::string::npos)
-        << output;
+            << output;
     ASSERT_TRUE(folder.Exists("out/crowd.png")) << output;
     EXPECT_GT(CoveredCentre(folder.Disk("out/crowd.png")).count, 4) << "the box on particle 0 is drawn";
 }

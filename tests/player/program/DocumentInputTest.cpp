@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace TessTest;
@@ -46,8 +47,8 @@ std::string ProjectArchive(const TempFolder& folder, const std::string& name, co
 
 } // namespace
 
-// A document cut short is refused with a record of the XML error, never
-// played as if the rest of the project were not there.
+// A document cut short is refused with a record of the XML error and the
+// line it is on, never played as if the rest of the project were not there.
 TEST(DocumentInputPeerGpuTest, TruncatedDocumentIsRefused)
 {
     const std::string whole = MakeDocument("<EndBehavior value=\"1\"/>");
@@ -71,7 +72,12 @@ TEST(DocumentInputPeerGpuTest, TruncatedDocumentIsRefused)
         const PlayerRun run = Play(cut, ProjectArchive(cut, "cut.zip", c.text));
         EXPECT_NE(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("Invalid script in project file."), std::string::npos) << run.output;
-        EXPECT_NE(run.log.find("XML error"), std::string::npos) << run.log;
+        // The line the text was cut on, not line 1.
+        const size_t line = 1 + size_t(std::count(c.text.begin(), c.text.end(), '\n'));
+        ASSERT_GT(line, 1u);
+        const size_t record = run.log.find("XML error at line " + std::to_string(line) + ":");
+        EXPECT_NE(record, std::string::npos) << run.log;
+        EXPECT_NE(run.log.find("(document " + cut.Disk("cut.zip") + ")", record), std::string::npos) << run.log;
         EXPECT_FALSE(cut.Exists("out/cut.png"));
     }
 }
@@ -144,6 +150,37 @@ TEST(DocumentInputPeerGpuTest, DamagedReferencesAreReportedAndTheRestPlays)
     const size_t box = CoveredPixels(png, blue, 8).size();
     EXPECT_GT(box, 100u);
     EXPECT_LT(box, 64u * 64u / 2);
+// Integer properties given numbers beyond the int range (a count of 2^31,
+// 1e30, inf, nan) play: each is clamped (nan takes the default) with one
+// record naming the property and its node, never converted to garbage.
+TEST(DocumentInputPeerGpuTest, IntegersBeyondTheIntRangeAreClampedWithARecord)
+{
+    std::string document = ReadPlayerData("text.script");
+    document = ReplaceAll(document, "@FONT@", "fonts\\DejaVuSans.ttf");
+    document = ReplaceAll(document, "@SIZESCALE@", "0.04");
+    document = ReplaceAll(document, "@TEXT@", "Hi");
+    document = Replace(document, "<PRP name=\"Justification\" propertyType=\"1\" numChannels=\"1\" value=\"2\"/>",
+                       "<PRP name=\"Justification\" propertyType=\"1\" numChannels=\"1\" value=\"2147483648\"/>\n"
+                       "<PRP name=\"Kerning Mode\" propertyType=\"1\" numChannels=\"1\" value=\"nan\"/>\n"
+                       "<PRP name=\"Creation Plane\" propertyType=\"1\" numChannels=\"1\" value=\"-1e30\"/>");
+    ASSERT_NE(document.find("2147483648"), std::string::npos);
+    TempFolder folder;
+    const std::string archive = ZipProject(
+        folder, "numbers.zip",
+        {{"Tessarine.script", document},
+         {"fonts/DejaVuSans.ttf", ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}},
+        Tessarine::FXApplication::ArchivePassword::GetDefault());
+    const PlayerRun run = Play(folder, archive);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(folder.Exists("out/numbers.png"));
+    for (const std::string record :
+         {"property \"Justification\" of node \"Text\": value 2.14748e+09 is outside the integer range, 2147483647 used",
+          "property \"Kerning Mode\" of node \"Text\": value nan is outside the integer range, 0 used",
+          "property \"Creation Plane\" of node \"Text\": value -1e+30 is outside the integer range, -2147483648 used"}) {
+        const size_t at = run.log.find(record);
+        EXPECT_NE(at, std::string::npos) << record << "\n" << run.log;
+        EXPECT_EQ(run.log.find(record, at + 1), std::string::npos) << "one record a property: " << record;
+    }
 }
 
 // An archive made by Info-ZIP with a password other than the player's, or

@@ -63,7 +63,7 @@ TEST_F(PlayerResourcesPeerGpuTest, AProjectsImageAndScreenLoadAndTheLayerRenders
     // the project still plays.
     const std::string without = Play("without-picture", {{"Tessarine.script", document}});
     ASSERT_FALSE(without.empty()) << m_output;
-    EXPECT_NE(m_output.find("unable to open texure: images\\halves.png"), std::string::npos) << m_output;
+    EXPECT_NE(m_output.find("unable to open texture: images\\halves.png"), std::string::npos) << m_output;
     EXPECT_EQ(PngPixel(without, 32, 32), "51,102,204");
 }
 

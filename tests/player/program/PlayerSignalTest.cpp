@@ -1,0 +1,70 @@
+// SIGTERM and SIGINT end the player cleanly wherever it is: while the
+// render device is made, while the document loads and while it plays. It
+// quits through the main loop: exit code 0, no death by the signal, the
+// request and the end in the log as its last record.
+#include "PlayerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+struct SignalCase {
+    const char* when;
+    const char* record; // the log record after which the signal is sent
+    double after;       // and the seconds waited after it
+    int signal;
+    const char* name;
+};
+
+// Plays a one-layer document headless and sends each case's signal at its
+// point.
+void ExpectCleanQuits(const std::vector<SignalCase>& cases)
+{
+    TempFolder folder;
+    const std::string archive = ZipPlayerProject(folder, "signal.zip", {{"Tessarine.script", MakeDocument("")}});
+    int run = 0;
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " while " + c.when);
+        const std::string log = folder.Disk("player" + std::to_string(run) + ".log");
+        const std::string output = folder.Disk("output" + std::to_string(run++) + ".txt");
+        PlayerProcess player;
+        ASSERT_TRUE(player.Start({"+document", archive, "+width", "64", "+height", "64", "+logfile", log}, output));
+        ASSERT_TRUE(player.WaitForText(log, c.record, 30.0)) << ReadFile(output);
+        if (c.after > 0) ::usleep(useconds_t(c.after * 1e6));
+        ASSERT_TRUE(player.Signal(c.signal));
+        ASSERT_TRUE(player.WaitForEnd(10.0)) << "the player went on after the signal";
+        EXPECT_EQ(player.TermSignal(), 0);
+        EXPECT_EQ(player.ExitCode(), 0) << ReadFile(output);
+        const std::string records = ReadFile(log);
+        EXPECT_NE(records.find(std::string("Quit requested by ") + c.name + "."), std::string::npos) << records;
+        const std::string last = "Player ended with exit code 0.\r\n";
+        EXPECT_TRUE(records.size() >= last.size() &&
+                    records.compare(records.size() - last.size(), last.size(), last) == 0)
+            << records.substr(records.size() > 400 ? records.size() - 400 : 0);
+        EXPECT_EQ(records.find("Invalid script"), std::string::npos) << "a stopped load is no damaged document";
+    }
+}
+
+} // namespace
+
+TEST(PlayerSignalPeerGpuTest, SigtermAndSigintQuitCleanlyWhileStarting)
+{
+    ExpectCleanQuits({
+        {"making the render device", "RenderDevice.EnumDevices", 0.0, SIGTERM, "SIGTERM"},
+        {"loading the document", "Loading document.", 0.0, SIGINT, "SIGINT"},
+    });
+}
+
+TEST(PlayerSignalPeerGpuTest, SigtermAndSigintQuitCleanlyWhilePlaying)
+{
+    ExpectCleanQuits({
+        {"playing", "Loading document completed.", 0.3, SIGTERM, "SIGTERM"},
+        {"playing", "Loading document completed.", 0.3, SIGINT, "SIGINT"},
+    });
+}
