@@ -150,6 +150,8 @@ TEST(DocumentInputPeerGpuTest, DamagedReferencesAreReportedAndTheRestPlays)
     const size_t box = CoveredPixels(png, blue, 8).size();
     EXPECT_GT(box, 100u);
     EXPECT_LT(box, 64u * 64u / 2);
+}
+
 // Integer properties given numbers beyond the int range (a count of 2^31,
 // 1e30, inf, nan) play: each is clamped (nan takes the default) with one
 // record naming the property and its node, never converted to garbage.
