@@ -113,6 +113,11 @@ TEST(Socket, TheLiveCountHoldsAcrossThreads)
 // record, never an exception that would end a comms thread.
 TEST(Socket, NoDescriptorLeftIsAFailureNotAThrow)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer runtime probes memory through a pipe of its own: with no
+    // descriptor left it reports objects it cannot read as broken.
+    GTEST_SKIP() << "the sanitizer runtime needs descriptors of its own";
+#endif
     rlimit previous{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &previous), 0);
     const int lowestFree = dup(0);

@@ -59,6 +59,7 @@ protected:
         object->AddLayer(layer);
         m_nodes = std::make_unique<Nodes>();
         m_nodes->object.SetObject(m_handler, m_handler->AddObject(object, "morphs"));
+        object->Release(); // the handler's entry holds it now
         for (MorphNode& m : m_nodes->controllers) {
             m.SetEndTime(100000);
             m_nodes->object.AddChild(&m);

@@ -73,6 +73,7 @@ TEST_F(OverlayAndSurfacesNodesGpuTest, OverlaysTakeTheOverlayPassesInWalkOrderAn
     Walk(second);
     EXPECT_FALSE(second.m_layer.m_ownDepthBuffer);
     EXPECT_TRUE(first.m_layer.m_ownDepthBuffer);
+    m_manager->ResetFrame(); // the frame's layers are this test's nodes': they leave before the nodes go
     first.ClearChildren();
     second.ClearChildren();
 }
@@ -112,6 +113,7 @@ TEST_F(OverlayAndSurfacesNodesGpuTest, AnOverlaysCameraChildViewsItsChildrenAndT
     Walk(overlay);
     EXPECT_EQ(m_context->m_camera, nullptr);
     EXPECT_EQ(m_context->m_view.m[3][2], 7.0f);
+    m_manager->ResetFrame(); // the frame's layers are this test's nodes': they leave before the nodes go
     overlay.ClearChildren();
 }
 

@@ -194,6 +194,7 @@ TEST_F(RenderLayerNodeGpuTest, LightListsComeFromTheInputsAndTheLitChildren)
     // Affecting wins over excluded.
     EXPECT_TRUE(node.m_layer.IsLightIncluded(&childLight, m_context.get()));
     EXPECT_FALSE(node.m_layer.IsLightIncluded(&excludedLight, m_context.get()));
+    m_manager->ResetFrame(); // the frame's layers are this test's nodes': they leave before the nodes go
     node.ClearChildren();
 }
 

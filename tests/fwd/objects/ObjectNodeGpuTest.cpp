@@ -65,7 +65,11 @@ struct MadeObject {
         surface = handler.CreateSubMaterial();
         surface->SetDefault(&handler);
         using State = Tessarine::TessarineResource::MaterialShadingState;
-        surface->m_currentState.m_textures[State::kColourTexture].m_texture = colourTexture;
+        // The slot holds a reference: the default texture's goes, the given one's comes.
+        Tessarine::Core::BaseTexture*& slot = surface->m_currentState.m_textures[State::kColourTexture].m_texture;
+        if (slot) slot->Release();
+        if (colourTexture) colourTexture->AddRef();
+        slot = colourTexture;
         layer->m_pointSkin.resize(points.size());
         for (size_t i = 0; i < points.size(); ++i) {
             layer->m_pointSkin[i].SetDefaults();

@@ -70,6 +70,7 @@ protected:
         object->AddLayer(layer);
         m_node = std::make_unique<ObjectNode>();
         m_node->SetObject(m_handler, m_handler->AddObject(object, "materials"));
+        object->Release(); // the handler's entry holds it now
         for (auto* material : {&m_blue, &m_yellow}) material->SetEndTime(100000);
         SetColour(m_blue.m_parameters, {0, 0, 1});
         SetColour(m_yellow.m_parameters, {1, 1, 0});
