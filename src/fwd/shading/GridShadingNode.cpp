@@ -1,6 +1,12 @@
 #include "fwd/shading/GridShadingNode.h"
 
+#include "core/system/LogMessage.h"
+
 namespace Tessarine::Fwd {
+
+namespace {
+constexpr const char* kSource = "GridShadingNode.cpp";
+}
 
 int32_t GridShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
@@ -28,8 +34,15 @@ void GridShadingNode::EmitNodeDeclarations(std::string& text, uint32_t& counter)
     DeclareVariable(text, counter, "BlendAmount", "float", m_amountName);
 }
 
-void GridShadingNode::EmitNodeCode(std::string& text, int32_t /*stage*/)
+void GridShadingNode::EmitNodeCode(std::string& text, int32_t stage)
 {
+    // The lines' edges take screen-space rates, which only pixel code has:
+    // elsewhere the statement would keep the whole material from compiling.
+    if (stage != kPixelStage) {
+        TESS_LOG(1, kSource, "") << "Grid shading node at shader stage " << stage
+                                 << ": a grid draws at the pixel stage only; its statement is left out.";
+        return;
+    }
     // A texture coordinate has two axes, so a third lattice axis is dropped.
     const char* function = "EvaluateGrid3";
     if (m_mappingType == kTextureCoordinate)

@@ -1,6 +1,8 @@
 // The grid, gradient, noise and fractal-noise shading nodes: the text they
 // generate (declarations, the function and arguments of each statement),
 // and which settings change the text and which only a variable's value.
+#include "support/LogCapture.h"
+
 #include "fwd/shading/FractalNoiseShadingNode.h"
 #include "fwd/shading/GradientShadingNode.h"
 #include "fwd/shading/GridShadingNode.h"
@@ -35,6 +37,26 @@ TEST(PatternShadingNodeTest, DefaultGridDeclaresFiveVariablesAndDrawsAtThePixelS
     // The vertex and tessellation functions are empty.
     EXPECT_NE(text.find("inout float4 colour) {\n}\nvoid EvaluateTessellationShadingNodes"), std::string::npos);
     EXPECT_NE(text.find("inout float4 colour) {\n}\nvoid EvaluatePixelShadingNodes"), std::string::npos);
+}
+
+TEST(PatternShadingNodeTest, AGridAwayFromThePixelStageIsLeftOutWithOneWarning)
+{
+    // A grid takes screen-space rates, which vertex and tessellation code
+    // lack: its statement would break the whole permutation.
+    for (int32_t stage : {ShadingBaseNode::kVertexStage, ShadingBaseNode::kTessellationStage}) {
+        GridShadingNode grid;
+        GradientShadingNode gradient;
+        grid.AddChild(&gradient);
+        grid.m_shaderStage = gradient.m_shaderStage = stage;
+        TessTest::LogCapture log(true);
+        grid.GenerateShadingCode();
+        const std::string& text = grid.GetGeneratedCode();
+        EXPECT_EQ(text.find("EvaluateGrid"), std::string::npos) << text;
+        EXPECT_NE(text.find("float GridHardness3;"), std::string::npos);
+        EXPECT_NE(text.find("EvaluateGradientFunc("), std::string::npos) << "the gradient draws at any stage";
+        EXPECT_EQ(log.Count(1), 1u) << "stage " << stage;
+        EXPECT_TRUE(log.Contains("pixel stage only")) << "stage " << stage;
+    }
 }
 
 TEST(PatternShadingNodeTest, ChildrenCountOnAndEachNodeWritesItsOwnCall)

@@ -30,6 +30,13 @@ float EvaluateGrid1(float pos, float width, float contrast, float hardness)
     return a * contrast + (1.0 - contrast);
 }
 
+// The generated call passes the whole transformed coordinate; the
+// one-axis grid takes its x (vectors do not narrow to a scalar here).
+float EvaluateGrid1(float4 pos, float width, float contrast, float hardness)
+{
+    return EvaluateGrid1(pos.x, width, contrast, hardness);
+}
+
 float EvaluateGrid2(float2 pos, float width, float contrast, float hardness)
 {
     pos = frac(pos + 1000.0) * 2.0 - 1.0;
