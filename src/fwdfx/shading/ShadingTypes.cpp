@@ -1,11 +1,16 @@
-// The node-type classes of this folder's family: the material and ramp node types.
+// The node-type classes of this folder's family: the material, ramp and
+// shading node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/shading/FwdColourRamp.h"
 #include "fwdfx/shading/FwdColourTextureRamp.h"
+#include "fwdfx/shading/FwdFractalNoiseShadingNode.h"
 #include "fwdfx/shading/FwdGlobalMaterialNode.h"
+#include "fwdfx/shading/FwdGradientShadingNode.h"
+#include "fwdfx/shading/FwdGridShadingNode.h"
 #include "fwdfx/shading/FwdMaterialNode.h"
 #include "fwdfx/shading/FwdMultiMaterialSelectNode.h"
+#include "fwdfx/shading/FwdNoiseShadingNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -17,6 +22,10 @@ BuiltClassList RegisterShadingTypes()
         {"FwdMultiMaterialSelectNode", &CreateNodeOf<FwdMultiMaterialSelectNode>},
         {"FwdColourRamp", &CreateNodeOf<FwdColourRamp>},
         {"FwdColourTextureRamp", &CreateNodeOf<FwdColourTextureRamp>},
+        {"FwdGridShadingNode", &CreateNodeOf<FwdGridShadingNode>},
+        {"FwdGradientShadingNode", &CreateNodeOf<FwdGradientShadingNode>},
+        {"FwdNoiseShadingNode", &CreateNodeOf<FwdNoiseShadingNode>},
+        {"FwdFractalNoiseShadingNode", &CreateNodeOf<FwdFractalNoiseShadingNode>},
     };
     return ListOf(kClasses);
 }

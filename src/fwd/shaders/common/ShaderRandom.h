@@ -82,4 +82,20 @@ float ValueRidgedMultifractal(float3 p, int octaves, float lacunarity, float gai
     return sum;
 }
 
+// The names the shading nodes' helpers call. HashNoise hashes a float by its
+// bits (0..1); Fbm, Turbulence and RidgedMf are the value-noise sums above
+// with octaves doubling in frequency and halving in amplitude (RidgedMf
+// takes its own lacunarity and gain). Everything rests on the integer hash,
+// so the tests mirror these exactly on the CPU.
+float HashNoise(float v) { return RandomFloat(asuint(v)); }
+
+float Fbm(float3 p, int octaves) { return ValueFbm(p, octaves, 2.0, 0.5); }
+
+float Turbulence(float3 p, int octaves) { return ValueTurbulence(p, octaves, 2.0, 0.5); }
+
+float RidgedMf(float3 p, int octaves, float lacunarity, float gain, float offset)
+{
+    return ValueRidgedMultifractal(p, octaves, lacunarity, gain, offset);
+}
+
 #endif

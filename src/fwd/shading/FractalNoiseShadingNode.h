@@ -1,0 +1,34 @@
+#pragma once
+// A shading node whose value is one of four fractal patterns of its
+// transformed coordinate (Brownian motion, turbulence, ridged multifractal,
+// marble), cut at "Threshold" and raised to "Ramp Power". The octave count
+// is written into the text, so each count compiles as its own permutation.
+
+#include "fwd/shading/ShadingBaseNode.h"
+
+#include <string>
+
+namespace Tessarine::Fwd {
+
+class FractalNoiseShadingNode : public ShadingBaseNode {
+public:
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void SetShaderParameters(RenderContext* context, BaseShader* effect) override;
+    void EmitNodeCode(std::string& text, int32_t stage) override;
+    void EmitNodeDeclarations(std::string& text, uint32_t& counter) override;
+
+    // The octave count the text holds: at least 1, at most 16 (a negative
+    // count, taken as unsigned, gives 16).
+    uint32_t GetOctavesInText() const;
+
+    int32_t m_octaves = 4; // noise octaves; the text holds 1 to 16
+    int32_t m_noiseType = 0; // 0 Brownian motion, 1 turbulence, 2 ridged multifractal, 3 marble
+    Scenegraph::Envelope m_threshold{"Threshold", 0.0f};
+    Scenegraph::Envelope m_rampPower{"Ramp Power", 0.0f};
+    Scenegraph::Envelope m_noiseScale{"Noise Scale", 0.0f};
+    Scenegraph::Envelope m_offsetScale{"Offset Scale", 0.0f};
+    // The variables' names of the last generation.
+    std::string m_transformName, m_thresholdName, m_powerName, m_scaleName, m_offsetName, m_amountName;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,26 @@
+#pragma once
+// A shading node whose value ramps from 0 at "Min Position" to 1 at "Max
+// Position" along one axis of its transformed coordinate, on a power curve.
+
+#include "fwd/shading/ShadingBaseNode.h"
+
+#include <string>
+
+namespace Tessarine::Fwd {
+
+class GradientShadingNode : public ShadingBaseNode {
+public:
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void SetShaderParameters(RenderContext* context, BaseShader* effect) override;
+    void EmitNodeCode(std::string& text, int32_t stage) override;
+    void EmitNodeDeclarations(std::string& text, uint32_t& counter) override;
+
+    int32_t m_axis = 0; // 0 x, 1 y, 2 z
+    Scenegraph::Envelope m_minPosition{"Min Position", 0.0f};
+    Scenegraph::Envelope m_maxPosition{"Max Position", 0.0f};
+    Scenegraph::Envelope m_power{"Power", 0.0f};
+    // The variables' names of the last generation.
+    std::string m_transformName, m_minName, m_maxName, m_powerName, m_amountName;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,27 @@
+#pragma once
+// A shading node whose value is a lattice of lines: 1 in cell interiors and
+// 1 - contrast on lines of "Line Width" (in cell units) along the integer
+// coordinates of one, two or three axes of its transformed coordinate.
+
+#include "fwd/shading/ShadingBaseNode.h"
+
+#include <string>
+
+namespace Tessarine::Fwd {
+
+class GridShadingNode : public ShadingBaseNode {
+public:
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void SetShaderParameters(RenderContext* context, BaseShader* effect) override;
+    void EmitNodeCode(std::string& text, int32_t stage) override;
+    void EmitNodeDeclarations(std::string& text, uint32_t& counter) override;
+
+    int32_t m_dimension = 1; // 1, 2 or 3 lattice axes
+    Scenegraph::Envelope m_lineWidth{"Line Width", 0.0f};
+    Scenegraph::Envelope m_contrast{"Contrast", 0.0f};
+    Scenegraph::Envelope m_hardness{"Hardness", 0.0f};
+    // The variables' names of the last generation.
+    std::string m_transformName, m_widthName, m_contrastName, m_hardnessName, m_amountName;
+};
+
+} // namespace Tessarine::Fwd

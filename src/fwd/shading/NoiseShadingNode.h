@@ -1,0 +1,27 @@
+#pragma once
+// A shading node whose value is sparse cell noise: cells of a hundredth of
+// a unit (over "Noise Scale") of its transformed coordinate are lit at
+// random with a share of "Amount", each with a random brightness of 0.1 to
+// 1 times "Intensity".
+
+#include "fwd/shading/ShadingBaseNode.h"
+
+#include <string>
+
+namespace Tessarine::Fwd {
+
+class NoiseShadingNode : public ShadingBaseNode {
+public:
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void SetShaderParameters(RenderContext* context, BaseShader* effect) override;
+    void EmitNodeCode(std::string& text, int32_t stage) override;
+    void EmitNodeDeclarations(std::string& text, uint32_t& counter) override;
+
+    Scenegraph::Envelope m_amount{"Amount", 0.0f};
+    Scenegraph::Envelope m_intensity{"Intensity", 0.0f};
+    Scenegraph::Envelope m_noiseScale{"Noise Scale", 0.0f};
+    // The variables' names of the last generation.
+    std::string m_transformName, m_amountValueName, m_intensityName, m_scaleName, m_amountName;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,34 @@
+#pragma once
+// The "Gradient Shading Node" type: a shading node whose value is
+// a ramp along one axis of its own space; its "Gradient Attributes" drive the
+// run-time node it embeds.
+
+#include "fwd/shading/GradientShadingNode.h"
+#include "fwdfx/shading/FwdShadingBaseNode.h"
+
+namespace Tessarine::FwdFX {
+
+class FwdGradientShadingNode : public FwdShadingBaseNode {
+public:
+    static const char* const kClassId;
+    static constexpr const char* kAttributes = "Gradient Attributes";
+
+    FwdGradientShadingNode();
+
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    const char* GetTypeName() const override { return "Gradient"; }
+
+    Fwd::GradientShadingNode& GetShadingNode() { return m_node; }
+
+protected:
+    void ApplyShadingProperties(Fwd::ShadingBaseNode& target) override;
+
+private:
+    Fwd::GradientShadingNode m_node;
+    float m_minPosition = 0.0f;
+    float m_maxPosition = 1.0f;
+    float m_power = 1.0f;
+    int32_t m_axis = 0;
+};
+
+} // namespace Tessarine::FwdFX
