@@ -6,6 +6,9 @@
 #include "fwdfx/shading/FwdGlobalMaterialNode.h"
 #include "fwdfx/shading/FwdMaterialNode.h"
 #include "fwdfx/shading/FwdMultiMaterialSelectNode.h"
+#include "fwdfx/shading/FwdNullShadingNode.h"
+#include "fwdfx/shading/FwdProceduralShadingNode.h"
+#include "fwdfx/shading/FwdTextureShadingNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -17,6 +20,9 @@ BuiltClassList RegisterShadingTypes()
         {"FwdMultiMaterialSelectNode", &CreateNodeOf<FwdMultiMaterialSelectNode>},
         {"FwdColourRamp", &CreateNodeOf<FwdColourRamp>},
         {"FwdColourTextureRamp", &CreateNodeOf<FwdColourTextureRamp>},
+        {"FwdTextureShadingNode", &CreateNodeOf<FwdTextureShadingNode>},
+        {"FwdNullShadingNode", &CreateNodeOf<FwdNullShadingNode>},
+        {"FwdProceduralShadingNode", &CreateNodeOf<FwdProceduralShadingNode>},
     };
     return ListOf(kClasses);
 }
