@@ -16,7 +16,8 @@ struct ChannelForm {
     const char* suffix;
 };
 const ChannelForm kChannelForms[TextureShadingNode::kTextureChannelCount] = {
-    {" ", "xyzw"}, {" ", "x"}, {" ", "y"}, {" ", "z"}, {" ", "w"}, {"float4(", "xyz,1.0f)"}, {"dot(", "xyz,0.333333f)"}};
+    {" ", "xyzw"}, {" ", "x"}, {" ", "y"}, {" ", "z"}, {" ", "w"}, {"float4(", "xyz,1.0f)"},
+    {"dot(", "xyz,0.333333f)"}};
 
 } // namespace
 

@@ -41,10 +41,10 @@ void FwdTextureShadingNode::ApplyShadingProperties(Fwd::ShadingBaseNode& target)
     if (!found) return;
     Fwd::TextureShadingNode& node = *found;
     node.m_textureChannel = m_textureChannel;
-    for (const auto& [name, envelope] : {std::pair{"UV Scale X", &node.m_uvScaleX}, std::pair{"UV Scale Y", &node.m_uvScaleY},
-                                         std::pair{"UV Offset X", &node.m_uvOffsetX},
-                                         std::pair{"UV Offset Y", &node.m_uvOffsetY},
-                                         std::pair{"Intensity", &node.m_intensity}})
+    for (const auto& [name, envelope] :
+         {std::pair{"UV Scale X", &node.m_uvScaleX}, std::pair{"UV Scale Y", &node.m_uvScaleY},
+          std::pair{"UV Offset X", &node.m_uvOffsetX}, std::pair{"UV Offset Y", &node.m_uvOffsetY},
+          std::pair{"Intensity", &node.m_intensity}})
         BindEnvelope(kAttributes, name, 0, envelope);
     node.SetFallbackTexture(ShadingImageTexture(m_image));
 }

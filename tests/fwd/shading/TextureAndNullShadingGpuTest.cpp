@@ -40,27 +40,16 @@ std::unique_ptr<ShadingBaseNode> SbMakeNode(SbKind kind)
 
 class TextureAndNullShadingGpuTest : public PrimitiveFrameGpuFixture {
 protected:
-    // The output channels [first, last] at the stage, the node kinds,
-    // mappings, blend modes, texture channels and swizzle masks going round
-    // with them, then (with the last channel) one case of values out of
-    // range; each text is compiled once as the uber shader's shading-node
-    // permutation (with tessellation for the tessellation stage). Each test
-    // takes half the channels of a stage, to stay short with a cold shader
-    // cache.
-    void CompileChannelsAt(int32_t stage, int32_t first, int32_t last)
-    {
-        struct Case {
-            SbKind kind;
-            int32_t mapping, channel, blend, own;
-        };
-        std::vector<Case> cases;
-        for (int32_t channel = first; channel <= last; ++channel) {
-            const int32_t i = stage * 6 + channel;
-            cases.push_back({SbKind(i % 3), i % 5, channel, i % 8, i % 7});
-        }
-        const Case outOfRange[3] = {{kSbNull, -1, 3, 99, 99}, {kSbNull, 4, 3, 2, 6}, {kSbTexture, 99, 99, 3, 99}};
-        if (last == ShadingBaseNode::kPosition) cases.push_back(outOfRange[stage]);
+    struct Case {
+        SbKind kind;
+        int32_t mapping, channel, blend, stage, own;
+    };
 
+    // Each case's text compiled once as the uber shader's shading-node
+    // permutation (with tessellation for the tessellation stage); a failure
+    // names its case.
+    void Compile(const std::vector<Case>& cases)
+    {
         Tessarine::Fwd::Shader* uber = m_manager->GetDefaultUberShader();
         ASSERT_NE(uber, nullptr);
         for (const Case& c : cases) {
@@ -68,16 +57,30 @@ protected:
             node->m_mappingType = c.mapping;
             node->m_outputChannel = c.channel;
             node->m_blendMode = c.blend;
-            node->m_shaderStage = stage;
+            node->m_shaderStage = c.stage;
             if (auto* texture = dynamic_cast<TextureShadingNode*>(node.get())) texture->m_textureChannel = c.own;
             if (auto* null = dynamic_cast<NullShadingNode*>(node.get())) null->m_swizzleMask = c.own;
             node->GenerateShadingCode();
-            const uint32_t features = kSbShadingNodes | (stage == 1 ? kSbTessellation : 0u);
+            const uint32_t features = kSbShadingNodes | (c.stage == 1 ? kSbTessellation : 0u);
             EXPECT_NE(uber->GetPermutation({features, 0, 0, node->GetGeneratedCode()}), nullptr)
                 << "kind " << c.kind << ", mapping " << c.mapping << ", channel " << c.channel << ", blend "
-                << c.blend << ", stage " << stage << ", own setting " << c.own << "\n"
+                << c.blend << ", stage " << c.stage << ", own setting " << c.own << "\n"
                 << node->GetGeneratedCode();
         }
+    }
+
+    // The output channels [first, last] at the stage, with the node kinds,
+    // mappings, blend modes, texture channels and swizzle masks going round
+    // with them. Each test takes half the channels of a stage, to stay short
+    // with a cold shader cache.
+    void CompileChannelsAt(int32_t stage, int32_t first, int32_t last)
+    {
+        std::vector<Case> cases;
+        for (int32_t channel = first; channel <= last; ++channel) {
+            const int32_t i = stage * 6 + channel;
+            cases.push_back({SbKind(i % 3), i % 5, channel, i % 8, stage, i % 7});
+        }
+        Compile(cases);
     }
 };
 
@@ -94,7 +97,8 @@ TEST_F(TextureAndNullShadingGpuTest, TheSurfaceChannelsAtTheVertexStageCompile)
 
 TEST_F(TextureAndNullShadingGpuTest, TheColourChannelsAtTheTessellationStageCompile)
 {
-    CompileChannelsAt(ShadingBaseNode::kTessellationStage, ShadingBaseNode::kColourRGBA, ShadingBaseNode::kColourAlpha);
+    CompileChannelsAt(ShadingBaseNode::kTessellationStage, ShadingBaseNode::kColourRGBA,
+                      ShadingBaseNode::kColourAlpha);
 }
 
 // A "Normal" output included, which only the pixel stage can hold.
@@ -108,10 +112,17 @@ TEST_F(TextureAndNullShadingGpuTest, TheColourChannelsAtThePixelStageCompile)
     CompileChannelsAt(ShadingBaseNode::kPixelStage, ShadingBaseNode::kColourRGBA, ShadingBaseNode::kColourAlpha);
 }
 
-// A "Normal" output included, which only the pixel stage can hold.
 TEST_F(TextureAndNullShadingGpuTest, TheSurfaceChannelsAtThePixelStageCompile)
 {
     CompileChannelsAt(ShadingBaseNode::kPixelStage, ShadingBaseNode::kNormal, ShadingBaseNode::kPosition);
+}
+
+// Blend mode, mapping type, texture channel and swizzle mask out of range
+// (no statement, or the fallback) and a "Normal" output of the normalised
+// mask at the tessellation stage: the texts still compile.
+TEST_F(TextureAndNullShadingGpuTest, SettingsOutOfRangeCompile)
+{
+    Compile({{kSbNull, -1, 3, 99, 0, 99}, {kSbNull, 4, 3, 2, 1, 6}, {kSbTexture, 99, 99, 3, 2, 99}});
 }
 
 class TextureAndNullShadingPixelsGpuTest : public PrimitiveFrameGpuFixture {

@@ -248,7 +248,8 @@ TEST(TextureAndNullShadingNodeTest, AProceduralNodeNeedsAnEnabledRootAndItsTreeD
     LogCapture log;
     first.GenerateShadingCode();
     const std::string& other = first.GetGeneratedCode();
-    EXPECT_EQ(other.find("EvaluateDistanceFieldLinear(float4 p)"), other.rfind("EvaluateDistanceFieldLinear(float4 p)"));
+    const std::string definition2 = "EvaluateDistanceFieldLinear(float4 p)";
+    EXPECT_EQ(other.find(definition2), other.rfind(definition2));
     EXPECT_EQ(other.find("(-EvaluateDistanceFieldLinear(float4(worldPosition"), std::string::npos);
     EXPECT_TRUE(log.Contains("another distance field"));
 }
