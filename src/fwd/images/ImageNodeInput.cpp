@@ -34,6 +34,16 @@ ImageNodeInput::ImageNodeInput(const char* name, int32_t maxLinks) : Scenegraph:
         AddAcceptedType(prime);
 }
 
+void ImageNodeInput::RequestMipMaps()
+{
+    for (uint32_t i = 0; i < GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = GetNode(i);
+        if (!node || !node->m_enabled || !node->IsKindOf(VideoProcessingBaseNode::kTypeId)) continue;
+        auto* video = static_cast<VideoProcessingBaseNode*>(node);
+        if (video->HasKeptOutput()) video->BuildMipMappedOutput();
+    }
+}
+
 D3D11::Texture* ImageNodeInput::YieldOf(Scenegraph::BaseNode* node, Core::Matrix44* transform,
                                         const RenderContext* context)
 {

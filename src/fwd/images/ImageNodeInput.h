@@ -47,6 +47,9 @@ public:
     // Marks the output of the linked video-processing and generator nodes
     // as requested.
     void Resolve() override;
+    // Asks the enabled linked video-processing nodes that keep an output
+    // for its mip-mapped copy, which their output then is.
+    void RequestMipMaps();
 
     // The texture of the first enabled link that yields one; an image-plane
     // or 2D-image node's answer is final even when it is null.

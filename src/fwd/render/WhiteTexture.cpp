@@ -12,12 +12,12 @@ namespace Tessarine::Fwd {
 namespace {
 
 D3D11::Texture* g_whiteTexture = nullptr;
+D3D11::Texture* g_transparentTexture = nullptr;
 
-D3D11::Texture* MakeWhiteTexture()
+D3D11::Texture* MakeTexel(uint32_t bgra)
 {
-    const uint32_t white = 0xFFFFFFFFu;
     auto* texture = new D3D11::Texture();
-    if (!texture->Create(1, 1, 1, Platform::Gpu::FORMAT_B8G8R8A8_UNORM, false, &white, 4, Platform::Gpu::Format(0),
+    if (!texture->Create(1, 1, 1, Platform::Gpu::FORMAT_B8G8R8A8_UNORM, false, &bgra, 4, Platform::Gpu::Format(0),
                          false, Platform::Gpu::Format(0))) {
         texture->Release();
         return nullptr;
@@ -30,12 +30,23 @@ D3D11::Texture* MakeWhiteTexture()
 D3D11::Texture* TakeWhiteTexture()
 {
     if (!D3D11::RenderDevice::GetInstance()) return nullptr;
-    return TakeShared(g_whiteTexture, MakeWhiteTexture);
+    return TakeShared(g_whiteTexture, [] { return MakeTexel(0xFFFFFFFFu); });
 }
 
 void ReleaseWhiteTexture(D3D11::Texture*& holder)
 {
     ReleaseShared(holder, g_whiteTexture);
+}
+
+D3D11::Texture* TakeTransparentTexture()
+{
+    if (!D3D11::RenderDevice::GetInstance()) return nullptr;
+    return TakeShared(g_transparentTexture, [] { return MakeTexel(0u); });
+}
+
+void ReleaseTransparentTexture(D3D11::Texture*& holder)
+{
+    ReleaseShared(holder, g_transparentTexture);
 }
 
 } // namespace Tessarine::Fwd

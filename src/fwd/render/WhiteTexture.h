@@ -1,6 +1,8 @@
 #pragma once
 // The renderer's one 1 x 1 opaque white texture (BGRA, every channel 255),
-// bound by nodes where they have no texture of their own. Each holder takes
+// bound by nodes where they have no texture of their own, and its one 1 x 1
+// transparent black texture (every channel 0), bound where a missing
+// texture must read as zero. Each holder takes
 // one reference and gives it back; the last one destroys it, and a later
 // holder makes it again. Main thread only.
 
@@ -15,5 +17,9 @@ namespace Tessarine::Fwd {
 D3D11::Texture* TakeWhiteTexture();
 // Gives back the holder's reference (nothing for null) and empties it.
 void ReleaseWhiteTexture(D3D11::Texture*& holder);
+
+// The same for the transparent black texture.
+D3D11::Texture* TakeTransparentTexture();
+void ReleaseTransparentTexture(D3D11::Texture*& holder);
 
 } // namespace Tessarine::Fwd

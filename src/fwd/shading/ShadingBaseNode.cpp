@@ -2,6 +2,7 @@
 
 #include "core/math/Matrix44.h"
 #include "d3d11/ShaderParam.h"
+#include "core/system/LogMessage.h"
 #include "fwd/render/BaseShader.h"
 
 #include <cstdio>
@@ -9,6 +10,8 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+const char* const kSource = "ShadingBaseNode.cpp";
 
 const char* const kCoordinates[] = {
     "float4(worldPosition.xyz,1.0f)", "float4(localPosition.xyz,1.0f)", "float4(viewPosition.xyz,1.0f)",
@@ -58,10 +61,22 @@ void ShadingBaseNode::SetShaderParameters(RenderContext* context, BaseShader* ef
     ForEachShadingChild(*this, [&](ShadingBaseNode& child) { child.SetShaderParameters(context, effect); });
 }
 
+int32_t ShadingBaseNode::StatementStage() const
+{
+    // The normal's statement takes screen-space derivatives, which exist
+    // only in pixel code: anywhere else it would break the whole shader.
+    return m_outputChannel == kNormal ? int32_t(kPixelStage) : m_shaderStage;
+}
+
 void ShadingBaseNode::EmitCode(std::string& text, int32_t stage)
 {
     m_codeDirty = 0;
-    if (stage == m_shaderStage) EmitNodeCode(text, stage);
+    const int32_t statementStage = StatementStage();
+    if (stage == m_shaderStage && statementStage != m_shaderStage)
+        TESS_LOG(1, kSource, "") << "A shading node's \"Normal\" output is written in the pixel stage only, "
+                                    "not in stage "
+                                 << m_shaderStage << ".";
+    if (stage == statementStage) EmitNodeCode(text, stage);
     ForEachShadingChild(*this, [&](ShadingBaseNode& child) { child.EmitCode(text, stage); });
 }
 

@@ -44,8 +44,8 @@ public:
 
     // Own variables first (in subclasses), then every shading child's.
     virtual void SetShaderParameters(RenderContext* context, BaseShader* effect);
-    // Clears the dirty flag; the node's statement when the stage is its own;
-    // then the shading children's.
+    // Clears the dirty flag; the node's statement when the stage is its
+    // statement's stage; then the shading children's.
     virtual void EmitCode(std::string& text, int32_t stage);
     // The node's declarations, then the shading children's.
     virtual void EmitDeclarations(std::string& text, uint32_t& counter);
@@ -59,6 +59,11 @@ public:
     bool IsCodeDirty() const;
     // The statement that applies the value to the node's output channel.
     std::string ComposeStatement(const std::string& value, const std::string& amountName) const;
+
+    // The stage whose function gets the node's statement: its own, except
+    // that a "Normal" output is always written in the pixel function (its
+    // derivatives exist nowhere else); the move is logged once a generation.
+    int32_t StatementStage() const;
 
     const std::string& GetGeneratedCode() const { return m_generatedCode; }
 

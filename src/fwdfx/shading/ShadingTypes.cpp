@@ -11,6 +11,9 @@
 #include "fwdfx/shading/FwdMaterialNode.h"
 #include "fwdfx/shading/FwdMultiMaterialSelectNode.h"
 #include "fwdfx/shading/FwdNoiseShadingNode.h"
+#include "fwdfx/shading/FwdNullShadingNode.h"
+#include "fwdfx/shading/FwdProceduralShadingNode.h"
+#include "fwdfx/shading/FwdTextureShadingNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -26,6 +29,9 @@ BuiltClassList RegisterShadingTypes()
         {"FwdGradientShadingNode", &CreateNodeOf<FwdGradientShadingNode>},
         {"FwdNoiseShadingNode", &CreateNodeOf<FwdNoiseShadingNode>},
         {"FwdFractalNoiseShadingNode", &CreateNodeOf<FwdFractalNoiseShadingNode>},
+        {"FwdTextureShadingNode", &CreateNodeOf<FwdTextureShadingNode>},
+        {"FwdNullShadingNode", &CreateNodeOf<FwdNullShadingNode>},
+        {"FwdProceduralShadingNode", &CreateNodeOf<FwdProceduralShadingNode>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,111 @@
+#include "fwd/shading/ProceduralShadingNode.h"
+
+#include "core/system/LogMessage.h"
+
+#include <algorithm>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+const char* const kSource = "ProceduralShadingNode.cpp";
+
+std::vector<Scenegraph::BaseNode*> EnabledChildren(const Scenegraph::BaseNode& root)
+{
+    std::vector<Scenegraph::BaseNode*> children;
+    for (uint32_t i = 0; i < root.GetNumChildren(); ++i)
+        if (Scenegraph::BaseNode* child = root.GetChild(i); child && child->m_enabled) children.push_back(child);
+    return children;
+}
+
+} // namespace
+
+ProceduralShadingNode::ProceduralShadingNode()
+{
+    m_proceduralRoot.AddAcceptedType(kMeshingRootPrime);
+    for (Scenegraph::Envelope* e : {&m_threshold, &m_rampPower, &m_noiseScale, &m_offsetScale}) e->Evaluate(0.0f);
+}
+
+ProceduralShadingNode::~ProceduralShadingNode() = default;
+
+int32_t ProceduralShadingNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_proceduralRoot);
+    return 1 + ShadingBaseNode::GetNodeInputs(out);
+}
+
+int32_t ProceduralShadingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = ShadingBaseNode::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e : {&m_threshold, &m_rampPower, &m_noiseScale, &m_offsetScale}) out.PushBack(e);
+    return base + 4;
+}
+
+Scenegraph::BaseNode* ProceduralShadingNode::FindRoot() const
+{
+    Scenegraph::BaseNode* root = nullptr;
+    for (uint32_t i = 0; i < m_proceduralRoot.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_proceduralRoot.GetNode(i);
+        if (node && node->m_enabled && node->IsKindOf(kMeshingRootPrime)) root = node;
+    }
+    return root;
+}
+
+std::string ProceduralShadingNode::GenerateDistanceFieldCode(const std::vector<Scenegraph::BaseNode*>&)
+{
+    return {};
+}
+
+bool ProceduralShadingNode::InsertDistanceFieldCode(std::string& functions, const std::string& code)
+{
+    if (functions.find(kDistanceFunction) == std::string::npos) {
+        functions.insert(0, code);
+        return true;
+    }
+    // One definition per tree: a second node of the same field shares it.
+    return functions.compare(0, code.size(), code) == 0;
+}
+
+void ProceduralShadingNode::SetShaderParameters(RenderContext* context, BaseShader* effect)
+{
+    Scenegraph::BaseNode* root = FindRoot();
+    if (!root) return;
+    SetDistanceFieldParameters(EnabledChildren(*root), effect);
+    SetMatrixVariable(effect, m_transformName, m_localMatrix);
+    SetFloatVariable(effect, m_thresholdName, m_threshold.GetValue());
+    SetFloatVariable(effect, m_rampPowerName, std::max(m_rampPower.GetValue(), kMinRampPower));
+    SetFloatVariable(effect, m_scaleName, std::max(m_noiseScale.GetValue(), kMinNoiseScale));
+    SetFloatVariable(effect, m_offsetScaleName, m_offsetScale.GetValue());
+    SetFloatVariable(effect, m_amountName, m_blendAmount.GetValue());
+    ShadingBaseNode::SetShaderParameters(context, effect);
+}
+
+void ProceduralShadingNode::EmitNodeCode(std::string& text, int32_t)
+{
+    Scenegraph::BaseNode* root = FindRoot();
+    if (!root) return;
+    const std::string code = GenerateDistanceFieldCode(EnabledChildren(*root));
+    if (code.empty()) {
+        TESS_LOG(1, kSource, "") << "Procedural shading node: no distance-field code for its tree, no statement.";
+        return;
+    }
+    if (!InsertDistanceFieldCode(text, code)) {
+        TESS_LOG(1, kSource, "") << "Procedural shading node: the tree already has another distance field, "
+                                    "no statement.";
+        return;
+    }
+    text += ComposeStatement(std::string("(-") + kDistanceFunction + "(" + CoordinateExpression(m_mappingType) + "))",
+                             m_amountName);
+}
+
+void ProceduralShadingNode::EmitNodeDeclarations(std::string& text, uint32_t& counter)
+{
+    DeclareVariable(text, counter, "ProceduralTransform", "float4x4", m_transformName);
+    DeclareVariable(text, counter, "ProceduralThreshold", "float", m_thresholdName);
+    DeclareVariable(text, counter, "ProceduralPowerRamp", "float", m_rampPowerName);
+    DeclareVariable(text, counter, "ProceduralScale", "float", m_scaleName);
+    DeclareVariable(text, counter, "ProceduralOffsetScale", "float", m_offsetScaleName);
+    DeclareVariable(text, counter, "BlendAmount", "float", m_amountName);
+}
+
+} // namespace Tessarine::Fwd
