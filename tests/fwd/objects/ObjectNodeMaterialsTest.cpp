@@ -268,6 +268,7 @@ TEST_F(ObjectNodeMaterialsTest, OverlaysTakeParametersFromAnotherNodeBySubMateri
     layer->AddSubMaterial(trim);
     object->AddLayer(layer);
     stranger.SetObject(m_handler, m_handler->AddObject(object, "stranger"));
+    object->Release();
     stranger.GetMaterialOverlay(0)->m_parameters.GetEnvelope(Parameters::kRoughness).SetDefaultValue(0.125f);
     m_node->CopyMaterialOverlaysFrom(stranger);
     EXPECT_FLOAT_EQ(m_node->GetMaterialOverlay(1)->m_parameters.GetEnvelope(Parameters::kRoughness).GetDefaultValue(),

@@ -53,6 +53,7 @@ protected:
         layer->m_weightMaps->m_names = {"a", "b"};
         object->AddLayer(layer);
         m_object->m_node.SetObject(m_handler, m_handler->AddObject(object, "weighted"));
+        object->Release(); // the handler's entry holds it now
         m_layer = new FXBase::Layer();
         m_layer->AddNode(m_object.get());
         m_layer->AddNode(m_deformer.get());

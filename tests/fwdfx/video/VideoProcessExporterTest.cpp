@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Tessarine::FXBase;
@@ -223,6 +225,10 @@ TEST(VideoProcessExporter, AMissingHungOrDeadEncoderNeverHoldsTheCaller)
         EXPECT_TRUE(exporter->CaptureFrame(&handler, 0, false));
         EXPECT_TRUE(exporter->HasFailed());
         EXPECT_TRUE(log.Contains("did not answer within 200 ms"));
+        // On a busy machine the encoder may not have started within the
+        // limit: let it take the start record before it is ended.
+        for (int i = 0; i < 1000 && Lines(out).size() < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         exporter->End(&handler);
         EXPECT_TRUE(log.Contains("ending it"));
         const std::vector<std::string> lines = Lines(out);
