@@ -289,6 +289,15 @@ inline FrameBounds TrimBounds(const std::string& png)
     return b;
 }
 
+// The sanitizer build plays several times slower and keeps shadow memory
+// beside every allocation: the time and memory bounds of player runs grow
+// by this factor there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kSanitizerAllowance = 4;
+#else
+constexpr long kSanitizerAllowance = 1;
+#endif
+
 // The player run as a child process, headless and without the start-up
 // dialog, its output in a file: to be signalled while it runs, and timed
 // and measured when it ends (peak resident memory from the child's own

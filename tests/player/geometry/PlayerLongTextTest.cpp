@@ -27,7 +27,7 @@ TEST(PlayerLongTextPeerGpuTest, OnlyTheFirstCharactersOfALongTextAreLaidOut)
     // The record, the time and the memory are what this test checks:
     // unbounded, 8 MB of letters took minutes and gigabytes.
     constexpr size_t kTextBytes = 8u << 20;
-    constexpr long kPeakBoundMegabytes = 300; // about 190 measured
+    constexpr long kPeakBoundMegabytes = 300 * kSanitizerAllowance; // about 190 measured
     const size_t head = Scenegraph::TextNode::kMaxTextLength - 6;
     std::string text(head, ' ');
     text += "Hello ";
@@ -46,7 +46,7 @@ TEST(PlayerLongTextPeerGpuTest, OnlyTheFirstCharactersOfALongTextAreLaidOut)
     ASSERT_TRUE(player.Start({"+document", archive, "+automatedtesting", "2", folder.Disk("out"), "+width", "64",
                               "+height", "64", "+logfile", log},
                              folder.Disk("output.txt")));
-    ASSERT_TRUE(player.WaitForEnd(60.0)) << "still running after a minute";
+    ASSERT_TRUE(player.WaitForEnd(60.0 * kSanitizerAllowance)) << "still running after a minute";
     EXPECT_EQ(player.TermSignal(), 0);
     EXPECT_EQ(player.ExitCode(), 0) << ReadFile(folder.Disk("output.txt"));
     EXPECT_LT(player.PeakMegabytes(), kPeakBoundMegabytes);

@@ -54,12 +54,12 @@ TEST(PlayerLargePolygonPeerGpuTest, AFaceOfTwoHundredThousandCornersPlaysWithinB
     ASSERT_TRUE(run.Start({"+document", archive, "+automatedtesting", "1", folder.Disk("out"), "+width", "64",
                            "+height", "64", "+logfile", folder.Disk("player.log")},
                           folder.Disk("output.txt")));
-    const bool ended = run.WaitForEnd(30);
+    const bool ended = run.WaitForEnd(30 * kSanitizerAllowance);
     const std::string output = ReadFile(folder.Disk("output.txt"));
     ASSERT_TRUE(ended) << output;
     EXPECT_EQ(run.TermSignal(), 0) << output;
     EXPECT_EQ(run.ExitCode(), 0) << output;
-    EXPECT_LT(run.PeakMegabytes(), 1200) << "peak " << run.PeakMegabytes() << " MB";
+    EXPECT_LT(run.PeakMegabytes(), 1200 * kSanitizerAllowance) << "peak " << run.PeakMegabytes() << " MB";
     const std::string png = folder.Disk("out/disc.png");
     ASSERT_TRUE(folder.Exists("out/disc.png")) << output;
     EXPECT_GT(CoveredPixels(png).size(), 100u) << "the disc is drawn";

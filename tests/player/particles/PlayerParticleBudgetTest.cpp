@@ -25,14 +25,14 @@ TEST(PlayerParticleBudgetPeerGpuTest, AHugeParticleCountIsClampedToTheBudgetAndD
     ASSERT_TRUE(run.Start({"+document", archive, "+automatedtesting", "1", folder.Disk("out"), "+width", "128",
                            "+height", "128", "+logfile", folder.Disk("player.log")},
                           folder.Disk("output.txt")));
-    const bool ended = run.WaitForEnd(60);
+    const bool ended = run.WaitForEnd(60 * kSanitizerAllowance);
     const std::string output = ReadFile(folder.Disk("output.txt"));
     ASSERT_TRUE(ended) << output;
     EXPECT_EQ(run.TermSignal(), 0) << output;
     EXPECT_EQ(run.ExitCode(), 0) << output;
     // The 512 MB of particle buffers (in main memory on a software
     // rasteriser) and the player's own 230 MB; unclamped it was 3 GB.
-    EXPECT_LT(run.PeakMegabytes(), 1024) << "peak " << run.PeakMegabytes() << " MB";
+    EXPECT_LT(run.PeakMegabytes(), 1024 * kSanitizerAllowance) << "peak " << run.PeakMegabytes() << " MB";
     EXPECT_NE(ReadFile(folder.Disk("player.log"))
                       .find("particle system \"Crowd\": \"Num Particles\" 100000000 asks for 16777216 particles"),
               std::string::npos)
