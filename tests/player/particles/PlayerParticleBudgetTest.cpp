@@ -31,8 +31,12 @@ TEST(PlayerParticleBudgetPeerGpuTest, AHugeParticleCountIsClampedToTheBudgetAndD
     EXPECT_EQ(run.TermSignal(), 0) << output;
     EXPECT_EQ(run.ExitCode(), 0) << output;
     // The 512 MB of particle buffers (in main memory on a software
-    // rasteriser) and the player's own 230 MB; unclamped it was 3 GB.
-    EXPECT_LT(run.PeakMegabytes(), 1024 * kSanitizerAllowance) << "peak " << run.PeakMegabytes() << " MB";
+    // rasteriser) and the player's own 230 MB; unclamped it was 3 GB. The
+    // sanitizer build's shadow and quarantine of those buffers say nothing
+    // of the player's own use: only the normal build measures it.
+    if (kSanitizerAllowance == 1) {
+        EXPECT_LT(run.PeakMegabytes(), 1024) << "peak " << run.PeakMegabytes() << " MB";
+    }
     EXPECT_NE(ReadFile(folder.Disk("player.log"))
                       .find("particle system \"Crowd\": \"Num Particles\" 100000000 asks for 16777216 particles"),
               std::string::npos)
