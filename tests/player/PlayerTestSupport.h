@@ -279,6 +279,8 @@ inline bool AppendFile(const std::string& target, const std::string& source)
 // -1, 0, 0 when the frame cannot be read.
 struct FrameBounds {
     int x = -1, y = -1, width = 0, height = 0;
+    // Twice the centre column, exact for odd and even widths.
+    int CentreTwice() const { return 2 * x + width - 1; }
 };
 
 inline FrameBounds TrimBounds(const std::string& png)

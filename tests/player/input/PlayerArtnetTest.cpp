@@ -22,21 +22,6 @@ using namespace TessTest;
 
 namespace {
 
-// The rectangle of the frame that differs from its corner colour, as
-// ImageMagick finds it.
-struct ArtnetBoxBounds {
-    int x = -1, y = -1, width = 0, height = 0;
-    int CentreTwice() const { return 2 * x + width - 1; }
-};
-
-ArtnetBoxBounds ArtnetBoxIn(const std::string& png)
-{
-    ArtnetBoxBounds b;
-    const std::string text = ShellOutput("convert " + ShellQuote(png) + " -fuzz 2% -format '%@' info:");
-    std::sscanf(text.c_str(), "%dx%d+%d+%d", &b.width, &b.height, &b.x, &b.y);
-    return b;
-}
-
 // Holds a loopback UDP port until the controller's packets reach it, so
 // that the player starts only once the controller is sending.
 struct ArtnetPortWatch {
@@ -87,7 +72,7 @@ TEST(PlayerArtnetPeerGpuTest, ADmxChannelPlacesTheBox)
     // The box is four units wide (Size X 2 each side) and the camera looks
     // at the origin: at x = 2 its left side lies on the frame's middle and
     // its centre half its width to the right.
-    const ArtnetBoxBounds box = ArtnetBoxIn(frame);
+    const FrameBounds box = TrimBounds(frame);
     ASSERT_GT(box.width, 4) << "no box in the frame";
     EXPECT_NEAR(box.x, 32, 2);
     EXPECT_NEAR(box.CentreTwice() - 63, box.width, 3);

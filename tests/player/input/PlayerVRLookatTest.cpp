@@ -18,20 +18,6 @@ using namespace TessTest;
 
 namespace {
 
-// The rectangle of the frame that differs from its corner colour, as
-// ImageMagick finds it: left, top, width and height.
-struct VRBoxRect {
-    int x = -1, y = -1, width = 0, height = 0;
-};
-
-VRBoxRect VRBoxRectOf(const std::string& png)
-{
-    VRBoxRect r;
-    const std::string text = ShellOutput("convert " + ShellQuote(png) + " -fuzz 2% -format '%@' info:");
-    std::sscanf(text.c_str(), "%dx%d+%d+%d", &r.width, &r.height, &r.x, &r.y);
-    return r;
-}
-
 TEST(PlayerVRLookatPeerGpuTest, TheGazeGrowsABoxToFullSizeWithinTheRequiredSecond)
 {
     NoDisplay noDisplay;
@@ -56,7 +42,7 @@ TEST(PlayerVRLookatPeerGpuTest, TheGazeGrowsABoxToFullSizeWithinTheRequiredSecon
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
     const std::string early = folder.Disk("out-gaze/gaze-8.png");
 
-    const VRBoxRect whole = VRBoxRectOf(reference), atEnd = VRBoxRectOf(grown), atStart = VRBoxRectOf(early);
+    const FrameBounds whole = TrimBounds(reference), atEnd = TrimBounds(grown), atStart = TrimBounds(early);
     ASSERT_GT(whole.width, 16) << "no box in the reference frame";
     EXPECT_NEAR(atEnd.width, whole.width, 1);
     EXPECT_NEAR(atEnd.height, whole.height, 1);

@@ -19,21 +19,6 @@ using namespace TessTest;
 
 namespace {
 
-// The rectangle of the frame that differs from its corner colour, as
-// ImageMagick finds it: left, top, width and height.
-struct Bounds {
-    int x = -1, y = -1, width = 0, height = 0;
-    int CentreTwice() const { return 2 * x + width - 1; }
-};
-
-Bounds BoxBounds(const std::string& png)
-{
-    Bounds b;
-    const std::string text = ShellOutput("convert " + ShellQuote(png) + " -fuzz 2% -format '%@' info:");
-    std::sscanf(text.c_str(), "%dx%d+%d+%d", &b.width, &b.height, &b.x, &b.y);
-    return b;
-}
-
 std::string WithoutModifierLink(std::string document)
 {
     const std::string link = "<InputLink guid=\"5c1e0f3a-7d2b-4e61-9a08-2b2c3d4e5f63\" inputName=\"Position X\"/>";
@@ -62,10 +47,10 @@ TEST(PlayerModifierPeerGpuTest, AMathModifierSwingsABoxFromSideToSide)
     const std::string left = PlayToFrame(folder, "left", document, 22, output);
     ASSERT_FALSE(left.empty()) << output;
 
-    const Bounds home = BoxBounds(at), east = BoxBounds(right), west = BoxBounds(left);
+    const FrameBounds home = TrimBounds(at), east = TrimBounds(right), west = TrimBounds(left);
     ASSERT_GT(home.width, 4) << "no box in the frame";
     // The box keeps its size and height and moves by half its width.
-    for (const Bounds* b : {&east, &west}) {
+    for (const FrameBounds* b : {&east, &west}) {
         EXPECT_NEAR(b->width, home.width, 1);
         EXPECT_EQ(b->y, home.y);
         EXPECT_EQ(b->height, home.height);
@@ -93,7 +78,7 @@ TEST(PlayerModifierPeerGpuTest, ABeatPulseModifierPushesABoxOnTheBeatAndLetsItFa
     std::string output;
     const std::string still = PlayToFrame(folder, "still", WithoutModifierLink(global), 7, output);
     ASSERT_FALSE(still.empty()) << output;
-    const Bounds home = BoxBounds(still);
+    const FrameBounds home = TrimBounds(still);
     ASSERT_GT(home.width, 4) << "no box in the frame";
     // Two units are half the box's width. A quarter second after the beat
     // the pulse (attack 0.1, decay 1) is 1 - (1 - cos(pi x 0.33 / 0.9)) / 2,
@@ -106,8 +91,8 @@ TEST(PlayerModifierPeerGpuTest, ABeatPulseModifierPushesABoxOnTheBeatAndLetsItFa
         EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
         const std::string late = PlayToFrame(folder, std::string(name) + "-late", document, 22, output);
         ASSERT_FALSE(late.empty()) << output;
-        const int pushed = BoxBounds(early).CentreTwice() - home.CentreTwice();
-        const int fallen = BoxBounds(late).CentreTwice() - home.CentreTwice();
+        const int pushed = TrimBounds(early).CentreTwice() - home.CentreTwice();
+        const int fallen = TrimBounds(late).CentreTwice() - home.CentreTwice();
         EXPECT_NEAR(pushed, 0.84 * home.width, 3);
         EXPECT_NEAR(fallen, 0.08 * home.width, 3);
     }

@@ -37,18 +37,6 @@ constexpr const char* kOverlayLayerClassId = "573AE02D-2200-4d8c-B4EF-8D5B0B2435
 constexpr const char* kRenderToSurfacesClassId = "844EB78D-BD0E-4F76-B5C9-15A1F6770D89";
 constexpr const char* kRegion2DClassId = "1E08000A-DA66-497D-99AE-C8BD48BC6FF7";
 
-struct Bounds {
-    int x = -1, y = -1, width = 0, height = 0;
-};
-
-Bounds BoxBounds(const std::string& png)
-{
-    Bounds b;
-    const std::string text = ShellOutput("convert " + ShellQuote(png) + " -fuzz 2% -format '%@' info:");
-    std::sscanf(text.c_str(), "%dx%d+%d+%d", &b.width, &b.height, &b.x, &b.y);
-    return b;
-}
-
 std::string Guid(int n)
 {
     char text[40];
@@ -118,7 +106,7 @@ std::string Prp(const std::string& name, const std::string& value, int channels 
            value + "\"/>";
 }
 
-void ExpectSameBox(const Bounds& a, const Bounds& b)
+void ExpectSameBox(const FrameBounds& a, const FrameBounds& b)
 {
     EXPECT_NEAR(a.x, b.x, 1);
     EXPECT_NEAR(a.width, b.width, 1);
@@ -142,7 +130,7 @@ TEST(PlayerRigNodesPeerGpuTest, ABoxHeldByABoneChainSitsAtTheChainsEnd)
     ASSERT_FALSE(held.empty()) << output;
     EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
 
-    const Bounds start = BoxBounds(home), end = BoxBounds(alone), onBone = BoxBounds(held);
+    const FrameBounds start = TrimBounds(home), end = TrimBounds(alone), onBone = TrimBounds(held);
     ASSERT_GT(start.width, 4) << "no box in the frame";
     EXPECT_GT(end.x, start.x + 4);
     ExpectSameBox(onBone, end);
@@ -175,13 +163,13 @@ TEST(PlayerRigNodesPeerGpuTest, AnIKChainBendsItsBonesSoThatTheEndReachesTheGoal
     ASSERT_FALSE(bent.empty()) << output;
     EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
 
-    const Bounds goal = BoxBounds(atGoal), end = BoxBounds(straight);
+    const FrameBounds goal = TrimBounds(atGoal), end = TrimBounds(straight);
     ASSERT_GT(goal.width, 4) << "no box in the frame";
     // The goal lies left of and above the straight chain's end.
     EXPECT_LT(goal.x + 2, end.x);
     EXPECT_LT(goal.y + 2, end.y);
-    ExpectSameBox(BoxBounds(unbent), end);
-    ExpectSameBox(BoxBounds(bent), goal);
+    ExpectSameBox(TrimBounds(unbent), end);
+    ExpectSameBox(TrimBounds(bent), goal);
 }
 
 // A triangle of an OBJ file, read with its vertex data kept: a box held by
@@ -219,11 +207,11 @@ TEST(PlayerRigNodesPeerGpuTest, ABoxStandsOnAPointOrThePolygonOfAnObjTriangle)
         PlayToFrame(folder, "at-centroid", Document(Box(2, Position("1", "-0.333333"))), 3, output);
     ASSERT_FALSE(atCentroid.empty()) << output;
 
-    const Bounds point = BoxBounds(atPoint), centroid = BoxBounds(atCentroid);
+    const FrameBounds point = TrimBounds(atPoint), centroid = TrimBounds(atCentroid);
     ASSERT_GT(point.width, 4) << "no box in the frame";
     EXPECT_GT(centroid.y, point.y + 2);
-    ExpectSameBox(BoxBounds(onPoint), point);
-    ExpectSameBox(BoxBounds(onPolygon), centroid);
+    ExpectSameBox(TrimBounds(onPoint), point);
+    ExpectSameBox(TrimBounds(onPolygon), centroid);
 }
 
 TEST(PlayerRigNodesPeerGpuTest, ATimeStretchOfSpeedTwoPlaysItsBoxTwiceAsFast)
@@ -249,7 +237,7 @@ TEST(PlayerRigNodesPeerGpuTest, ATimeStretchOfSpeedTwoPlaysItsBoxTwiceAsFast)
     ASSERT_FALSE(fastHalf.empty()) << output;
     EXPECT_EQ(output.find("unable to create effect"), std::string::npos) << output;
 
-    const Bounds half = BoxBounds(plainHalf), full = BoxBounds(plainFull), fast = BoxBounds(fastHalf);
+    const FrameBounds half = TrimBounds(plainHalf), full = TrimBounds(plainFull), fast = TrimBounds(fastHalf);
     ASSERT_GT(half.width, 4) << "no box in the frame";
     EXPECT_GT(full.x, half.x + 2);
     ExpectSameBox(fast, full);
@@ -272,7 +260,7 @@ TEST(PlayerRigNodesPeerGpuTest, AnOverlayLayerDrawsOverTheSceneWhenItClearsTheDe
     const std::string front = Box(2, "<GRP name=\"Transform\">" + Prp("Position Z", "-1") + "</GRP>");
     const std::string scene = PlayToFrame(folder, "scene", Document(front + behind, {2, 4}), 3, output);
     ASSERT_FALSE(scene.empty()) << output;
-    const Bounds box = BoxBounds(scene);
+    const FrameBounds box = TrimBounds(scene);
     ASSERT_GT(box.width, 4) << "no box in the frame";
     const int cx = box.x + box.width / 2, cy = box.y + box.height / 2;
     EXPECT_EQ(PngPixel(scene, cx, cy), "255,128,0");
@@ -315,10 +303,10 @@ TEST(PlayerRigNodesPeerGpuTest, RenderToSurfacesInPassThroughDrawsItsChildrenWhe
     const std::string home = PlayToFrame(folder, "home", Document(Box(2, "")), 3, output);
     ASSERT_FALSE(home.empty()) << output;
 
-    const Bounds box = BoxBounds(home);
+    const FrameBounds box = TrimBounds(home);
     ASSERT_GT(box.width, 4) << "no box in the frame";
-    ExpectSameBox(BoxBounds(through), box);
-    EXPECT_LE(BoxBounds(projected).width, 0) << "a box was drawn into the scene";
+    ExpectSameBox(TrimBounds(through), box);
+    EXPECT_LE(TrimBounds(projected).width, 0) << "a box was drawn into the scene";
 }
 
 // A "Spline" through three nulls and a "2D Region" of three points load
@@ -330,7 +318,7 @@ TEST(PlayerRigNodesPeerGpuTest, ASplineAndA2DRegionPlayAndLeaveTheFrameAsItWas)
     std::string output;
     const std::string without = PlayToFrame(folder, "without", Document(Box(2, "")), 3, output);
     ASSERT_FALSE(without.empty()) << output;
-    const Bounds box = BoxBounds(without);
+    const FrameBounds box = TrimBounds(without);
     ASSERT_GT(box.width, 4) << "no box in the frame";
 
     const std::string spline =
@@ -353,7 +341,7 @@ TEST(PlayerRigNodesPeerGpuTest, ASplineAndA2DRegionPlayAndLeaveTheFrameAsItWas)
         ASSERT_FALSE(with.empty()) << output;
         for (const char* fault : {"unable to create effect", "unable to find property", "ASSERT"})
             EXPECT_EQ(output.find(fault), std::string::npos) << output;
-        ExpectSameBox(BoxBounds(with), box);
+        ExpectSameBox(TrimBounds(with), box);
         for (const auto& [x, y] : {std::pair{box.x + box.width / 2, box.y + box.height / 2}, std::pair{1, 1}})
             EXPECT_EQ(PngPixel(with, x, y), PngPixel(without, x, y)) << x << "," << y;
     }
@@ -368,7 +356,7 @@ TEST(PlayerRigNodesPeerGpuTest, ABoxBelowASplineFollowerStandsOnTheSpline)
     std::string output;
     const std::string placed = PlayToFrame(folder, "placed", Document(Box(2, PositionX("-1"))), 3, output);
     ASSERT_FALSE(placed.empty()) << output;
-    const Bounds expected = BoxBounds(placed);
+    const FrameBounds expected = TrimBounds(placed);
     ASSERT_GT(expected.width, 4) << "no box in the frame";
 
     const std::string nodes =
@@ -381,7 +369,7 @@ TEST(PlayerRigNodesPeerGpuTest, ABoxBelowASplineFollowerStandsOnTheSpline)
         Box(2, "");
     const std::string followed = PlayToFrame(folder, "followed", Document(nodes, {3, 4, 5, 6}), 3, output);
     ASSERT_FALSE(followed.empty()) << output;
-    ExpectSameBox(BoxBounds(followed), expected);
+    ExpectSameBox(TrimBounds(followed), expected);
 }
 
 } // namespace
