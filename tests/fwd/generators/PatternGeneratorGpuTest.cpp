@@ -1,0 +1,597 @@
+// The pattern generators (fractal noise, cell noise, gradient, grid) on the
+// headless device against their CPU twins: each draws into a small half-float
+// target (or an 8 x 8 x 4 volume, slice by slice) under a table of settings
+// and output rules, and every texel is compared with the reference.
+// Tolerances: the targets hold half floats (about 1e-3 relative), and the
+// GPU's pow, atan2 and noise polynomial differ from libm in the last bits, so
+// values are compared within 4e-3. The cell noise hashes through sin at
+// arguments in the hundreds, where llvmpipe's sin and libm's differ in the
+// last bits and fract(sin(x) x 43758) amplifies that into a different cell,
+// so its points are compared as statistics and structure, while its
+// time-filtered mode (integer hashes only) is compared texel by texel.
+#include "FwdTestSupport.h"
+#include "PatternGeneratorReference.h"
+
+#include "core/renderer/ExrDecoder.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/Texture.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/generators/FractalNoiseGeneratorNode.h"
+#include "fwd/generators/GradientGeneratorNode.h"
+#include "fwd/generators/GridGeneratorNode.h"
+#include "fwd/generators/NoiseGeneratorNode.h"
+#include "fwd/generators/PatternSizeParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace TessTest;
+namespace Ref3 = TessTest::PatternReference;
+
+namespace {
+
+using PatternTexel = Ref3::Float4;
+using Tessarine::Core::Matrix44;
+
+constexpr float kPatternTolerance = 4e-3f;
+// A hundredth of a pixel, above the rasterizer's 1/256.
+constexpr float kPatternGridJitter = 0.01f;
+
+// Texture coordinates of a point px, py in pixels (row 0 at the top): v
+// grows downwards for the gradient and grid, upwards for the noises.
+float PatternU(float px, uint32_t w) { return px / float(w); }
+float PatternVDown(float py, uint32_t h) { return py / float(h); }
+float PatternVUp(float py, uint32_t h) { return 1.0f - py / float(h); }
+
+// A turn about z, a stretch and a shift: the node's own transform.
+Matrix44 PatternTransform(float angle, float scale, float dx, float dy)
+{
+    Matrix44 m;
+    m.SetIdentity();
+    m.m[0][0] = std::cos(angle) * scale;
+    m.m[0][1] = std::sin(angle) * scale;
+    m.m[1][0] = -std::sin(angle) * scale;
+    m.m[1][1] = std::cos(angle) * scale;
+    m.m[2][2] = scale;
+    m.m[3][0] = dx;
+    m.m[3][1] = dy;
+    return m;
+}
+
+// What a blend mode leaves of the effect's output over the target's fill:
+// 0 replaces, 1 blends by alpha (over transparent black), 4 multiplies (over white).
+PatternTexel PatternBlend(int mode, const PatternTexel& src)
+{
+    if (mode == 1) return {src[0] * src[3], src[1] * src[3], src[2] * src[3], src[3] * src[3]};
+    return src;
+}
+
+PatternTexel PatternFill(int mode)
+{
+    return mode == 4 ? PatternTexel{1, 1, 1, 1} : PatternTexel{0, 0, 0, 0};
+}
+
+Ref3::Rule PatternRule(int mode)
+{
+    return mode == 4 ? Ref3::Rule::Multiply : Tessarine::Fwd::BaseGeneratorNode::BlendModeUsesAlpha(mode) ? Ref3::Rule::Alpha
+                                                                                                         : Ref3::Rule::Colour;
+}
+
+class PatternGeneratorGpuTest : public FwdGpuFixture {
+protected:
+    void SetUp() override
+    {
+        FwdGpuFixture::SetUp();
+        m_context->BeginFrame();
+        m_context->m_deltaTime = 0.0f;
+    }
+
+    std::vector<PatternTexel> HalfTexels(const std::vector<uint8_t>& bytes)
+    {
+        std::vector<PatternTexel> texels(bytes.size() / 8);
+        for (size_t i = 0; i < texels.size(); ++i)
+            for (size_t c = 0; c < 4; ++c) {
+                uint16_t half;
+                std::memcpy(&half, &bytes[i * 8 + c * 2], 2);
+                texels[i][c] = Tessarine::Core::HalfToFloat(half);
+            }
+        return texels;
+    }
+
+    // Emits the generator into a fresh w x h half-float target filled for
+    // its blend mode; the texels row by row from the top.
+    std::vector<PatternTexel> Draw2D(Fwd::BaseGeneratorNode& generator, uint32_t w, uint32_t h)
+    {
+        D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+        D3D11::RenderTarget* target = cache.GetRenderTarget(int32_t(w), int32_t(h), Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
+        if (!target) return {};
+        const PatternTexel fill = PatternFill(generator.m_blendMode);
+        target->Clear(fill[0], fill[1], fill[2], fill[3]);
+        D3D11::RenderTarget* slot = target;
+        generator.Emit2D(m_context.get(), &slot);
+        std::vector<PatternTexel> texels =
+            HalfTexels(ReadTexture(m_device->GetDevice(), Context(), slot->GetTexture()->GetTexture()));
+        cache.UnlockRenderTarget(target);
+        return texels;
+    }
+
+    // Emits into a w x h x d half-float volume; slice by slice, rows from the top.
+    std::vector<PatternTexel> Draw3D(Fwd::BaseGeneratorNode& generator, uint32_t w, uint32_t h, uint32_t d)
+    {
+        Tessarine::Core::Ref<D3D11::VolumeTexture> volume(new D3D11::VolumeTexture());
+        if (!volume->CreateWithRenderTargets(w, h, d, 1, Gpu::FORMAT_R16G16B16A16_FLOAT, Gpu::FORMAT_R16G16B16A16_FLOAT))
+            return {};
+        D3D11::VolumeTexture* slot = volume.Get();
+        generator.Emit3D(m_context.get(), &slot);
+        return HalfTexels(ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0));
+    }
+
+    // Compares every texel with expected(px, py, z), px and py the texel's
+    // centre in pixels (x + 0.5, y + 0.5, row 0 at the top); at most
+    // `allowed` texels may be off by more than the tolerance. The rasterizer
+    // places the quad's corners to 1/256 pixel, which moves the interpolated
+    // coordinates by that much; patterns that magnify it (the grid's hard
+    // edges) pass a jitter in pixels, and a texel then only has to lie within
+    // the range the reference takes over that neighbourhood.
+    static void ExpectTexels(const std::vector<PatternTexel>& actual, uint32_t w, uint32_t h, uint32_t d,
+                             const std::function<PatternTexel(float, float, int)>& expected, const std::string& what,
+                             size_t allowed = 0, float tolerance = kPatternTolerance, float jitter = 0.0f)
+    {
+        ASSERT_EQ(actual.size(), size_t(w) * h * d) << what;
+        size_t off = 0;
+        std::string first;
+        for (uint32_t z = 0; z < d; ++z)
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const PatternTexel& a = actual[(size_t(z) * h + y) * w + x];
+                    const PatternTexel e = expected(float(x) + 0.5f, float(y) + 0.5f, int(z));
+                    PatternTexel low = e, high = e;
+                    if (jitter > 0.0f)
+                        for (float dy : {-jitter, 0.0f, jitter})
+                            for (float dx : {-jitter, 0.0f, jitter}) {
+                                const PatternTexel n = expected(float(x) + 0.5f + dx, float(y) + 0.5f + dy, int(z));
+                                for (int c = 0; c < 4; ++c) low[c] = std::min(low[c], n[c]), high[c] = std::max(high[c], n[c]);
+                            }
+                    bool near = true;
+                    for (int c = 0; c < 4; ++c) {
+                        const float margin = tolerance * std::max(1.0f, std::fabs(e[c]));
+                        near = near && a[c] >= low[c] - margin && a[c] <= high[c] + margin;
+                    }
+                    if (near) continue;
+                    if (off++ == 0)
+                        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z) +
+                                ") is " + std::to_string(a[0]) + " " + std::to_string(a[1]) + " " +
+                                std::to_string(a[2]) + " " + std::to_string(a[3]) + ", expected " +
+                                std::to_string(e[0]) + " " + std::to_string(e[1]) + " " + std::to_string(e[2]) +
+                                " " + std::to_string(e[3]);
+                }
+        EXPECT_LE(off, allowed) << what << ": " << off << " texels differ, first " << first;
+    }
+};
+
+const PatternTexel kPatternColour{1.0f, 0.5f, 0.25f, 1.0f};
+
+void PatternSetColour(Fwd::BaseGeneratorNode& g, int mode, float blendAmount)
+{
+    g.m_blendMode = mode;
+    std::memcpy(g.m_baseColour, kPatternColour.data(), sizeof(float) * 4);
+    g.m_blendAmount.SetValue(blendAmount);
+}
+
+TEST(PatternSizeParameters, TheAspectKeepsCellsSquare)
+{
+    const struct {
+        uint32_t w, h, d;
+        Ref3::Float3 aspect2D, aspect3D;
+    } cases[] = {
+        {512, 256, 1, {1, 0.5f, 1}, {1, 0.5f, 1.0f / 512}},
+        {64, 32, 1, {1, 0.5f, 1}, {1, 0.5f, 1.0f / 64}},
+        {16, 64, 1, {0.25f, 1, 1}, {0.25f, 1, 1.0f / 64}},
+        {16, 16, 16, {1, 1, 1}, {1, 1, 1}},
+        {8, 8, 4, {1, 1, 1}, {1, 1, 0.5f}},
+    };
+    for (const auto& c : cases) {
+        const auto a2 = Fwd::PatternAspect2D(c.w, c.h);
+        const auto a3 = Fwd::PatternAspect3D(c.w, c.h, c.d);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(a2[i], c.aspect2D[i]) << c.w << " x " << c.h << " axis " << i;
+            EXPECT_FLOAT_EQ(a3[i], c.aspect3D[i]) << c.w << " x " << c.h << " x " << c.d << " axis " << i;
+        }
+    }
+}
+
+// ---- gradient
+
+TEST(GradientRanges, TheRangesNeverMeetAndTheirDifferenceNeverVanishes)
+{
+    const struct {
+        const char* what;
+        float inner, outer, power;
+        float effInner, effOuter, effPower;
+    } cases[] = {
+        {"as given", 0.25f, 0.75f, 2, 0.25f, 0.75f, 2},
+        {"outer = inner is a hard edge", 0.5f, 0.5f, 1, 0.5f, 0.501f, 1},
+        {"outer below inner", 0.5f, 0.2f, 1, 0.5f, 0.501f, 1},
+        {"a negative inner range counts as 0", -0.5f, 0.6f, 1, 0, 0.6f, 1},
+        // Both negative, outer below inner: raised from the clamped inner
+        // range, not left at 0 beside an inner range of 0.
+        {"negative inner, outer below it", -0.5f, -1.0f, 1, 0, 0.001f, 1},
+        {"negative inner, outer between it and 0", -0.5f, -0.2f, 1, 0, 0.001f, 1},
+        {"power 0 is raised", 0, 1, 0, 0, 1, 0.000001f},
+        {"negative power is raised", 0, 1, -3, 0, 1, 0.000001f},
+    };
+    for (const auto& c : cases) {
+        const auto r = Fwd::GradientGeneratorNode::EffectiveRanges(c.inner, c.outer, c.power);
+        EXPECT_FLOAT_EQ(r.m_inner, c.effInner) << c.what;
+        EXPECT_FLOAT_EQ(r.m_outer, c.effOuter) << c.what;
+        EXPECT_FLOAT_EQ(r.m_power, c.effPower) << c.what;
+        EXPECT_GT(r.m_outer - r.m_inner, 0.0f) << c.what;
+    }
+}
+
+TEST_F(PatternGeneratorGpuTest, TheGradientFollowsItsModeRangesAndTheNodesTransform)
+{
+    const struct {
+        const char* what;
+        uint32_t w, h;
+        int mode;
+        bool invert;
+        float inner, outer, power;
+        Matrix44 world;
+        int blend;
+        float amount;
+    } cases[] = {
+        {"linear", 16, 16, 0, false, 0.0f, 1.0f, 1.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"linear, inverted, power 2, alpha", 16, 16, 0, true, 0.2f, 0.9f, 2.0f, PatternTransform(0, 1, 0, 0), 1, 0.75f},
+        {"radial turned and shifted", 32, 16, 1, false, 0.1f, 0.8f, 1.0f, PatternTransform(0.4f, 1, 0.3f, -0.2f), 0, 1.0f},
+        {"mode 7 draws radially", 16, 16, 7, false, 0.0f, 1.0f, 0.5f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"linear clamped", 16, 32, 2, false, 0.0f, 0.5f, 1.0f, PatternTransform(0, 2, 0, 0), 0, 0.5f},
+        {"angular", 16, 16, 3, false, 0.0f, 1.0f, 1.0f, PatternTransform(0.3f, 1, 0, 0), 0, 1.0f},
+        // 2:1: q.y runs from -1 at the top to 0 at the bottom.
+        {"2:1 target", 64, 32, 0, false, 0.0f, 1.0f, 1.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"power 0 leaves only the inner range", 16, 16, 1, false, 0.5f, 1.0f, 0.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"negative inner, outer below it", 16, 16, 1, false, -0.5f, -1.0f, 1.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+    };
+    for (const auto& c : cases) {
+        Fwd::GradientGeneratorNode gradient;
+        gradient.m_gradientMode = c.mode;
+        gradient.m_invert = c.invert ? 1 : 0;
+        gradient.m_innerRange.SetValue(c.inner);
+        gradient.m_outerRange.SetValue(c.outer);
+        gradient.m_falloffPower.SetValue(c.power);
+        gradient.m_worldMatrix = c.world;
+        PatternSetColour(gradient, c.blend, c.amount);
+        const std::vector<PatternTexel> texels = Draw2D(gradient, c.w, c.h);
+
+        const auto r = Fwd::GradientGeneratorNode::EffectiveRanges(c.inner, c.outer, c.power);
+        const Ref3::GradientSettings s{c.mode, c.invert, r.m_inner, r.m_outer, r.m_power};
+        const Matrix44 inverse = Tessarine::Core::MatrixInverse(nullptr, c.world);
+        const auto aspect = Fwd::PatternAspect2D(c.w, c.h);
+        size_t finite = 0;
+        ExpectTexels(texels, c.w, c.h, 1, [&](float x, float y, int) {
+            const Ref3::Float3 q{2 * PatternU(x, c.w) * aspect[0] - 1, 2 * PatternVDown(y, c.h) * aspect[1] - 1, 0};
+            const float value = Ref3::GradientValue(s, Ref3::Transform(inverse, q));
+            return PatternBlend(c.blend, Ref3::Output(PatternRule(c.blend), value, kPatternColour, c.amount));
+        }, c.what);
+        for (const PatternTexel& t : texels) finite += std::isfinite(t[0]) && std::isfinite(t[3]) ? 1 : 0;
+        EXPECT_EQ(finite, texels.size()) << c.what;
+    }
+}
+
+TEST_F(PatternGeneratorGpuTest, TheGradientFillsAVolumeSliceBySlice)
+{
+    Fwd::GradientGeneratorNode gradient;
+    gradient.m_gradientMode = 1;
+    gradient.m_innerRange.SetValue(0.2f);
+    gradient.m_outerRange.SetValue(1.2f);
+    gradient.m_falloffPower.SetValue(1.0f);
+    // Into a volume the transform is parent inverse x world.
+    gradient.m_worldMatrix = PatternTransform(0.3f, 1.0f, 0.1f, 0.0f);
+    gradient.m_parentMatrix = PatternTransform(0.0f, 1.0f, 0.0f, 0.2f);
+    PatternSetColour(gradient, 0, 1.0f);
+    const std::vector<PatternTexel> texels = Draw3D(gradient, 8, 8, 4);
+    const Matrix44 inverse = Tessarine::Core::MatrixInverse(
+        nullptr, Tessarine::Core::MatrixInverse(nullptr, gradient.m_parentMatrix) * gradient.m_worldMatrix);
+    const Ref3::GradientSettings s{1, false, 0.2f, 1.2f, 1.0f};
+    const auto aspect = Fwd::PatternAspect3D(8, 8, 4);
+    ExpectTexels(texels, 8, 8, 4, [&](float x, float y, int z) {
+        const Ref3::Float3 q{2 * PatternU(x, 8) * aspect[0] - 1, 2 * PatternVDown(y, 8) * aspect[1] - 1,
+                             2 * (float(z) / 4.0f) * aspect[2] - 1};
+        return Ref3::Output(Ref3::Rule::Colour, Ref3::GradientValue(s, Ref3::Transform(inverse, q)), kPatternColour, 1.0f);
+    }, "radial volume");
+}
+
+// ---- grid
+
+TEST_F(PatternGeneratorGpuTest, TheGridDrawsLinesOfItsWidthHardnessAndContrast)
+{
+    const struct {
+        const char* what;
+        uint32_t w, h;
+        int dimension;
+        float width, contrast, hardness;
+        Matrix44 world;
+        int blend;
+        float amount;
+    } cases[] = {
+        {"2D lines", 32, 32, 2, 0.1f, 1.0f, 1.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"1D: vertical stripes only", 32, 16, 1, 0.2f, 1.0f, 2.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"dimension 0 is 1D", 32, 16, 0, 0.2f, 1.0f, 2.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"3 counts as 2 in an image", 32, 32, 3, 0.3f, 0.5f, 4.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"contrast 1 in blend: lines transparent", 32, 32, 2, 0.3f, 1.0f, 1.0f, PatternTransform(0, 1, 0, 0), 1, 1.0f},
+        {"contrast 0: no grid", 32, 32, 2, 0.3f, 0.0f, 1.0f, PatternTransform(0, 1, 0, 0), 0, 0.5f},
+        {"turned, scaled and shifted", 64, 32, 2, 0.25f, 0.8f, 1.5f, PatternTransform(0.5f, 0.6f, 0.37f, 0.11f), 0, 1.0f},
+        {"line width 0: no lines, nothing undefined", 32, 32, 2, 0.0f, 1.0f, 1.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"negative line width: no lines", 32, 32, 2, -0.2f, 1.0f, 1.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        // 0 x 1 / 0 everywhere without the guard.
+        {"line width 0 and hardness 0", 32, 32, 2, 0.0f, 1.0f, 0.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+    };
+    for (const auto& c : cases) {
+        Fwd::GridGeneratorNode grid;
+        grid.m_gridDimension = c.dimension;
+        grid.m_lineWidth.SetValue(c.width);
+        grid.m_contrast.SetValue(c.contrast);
+        grid.m_hardness.SetValue(c.hardness);
+        grid.m_worldMatrix = c.world;
+        PatternSetColour(grid, c.blend, c.amount);
+        const std::vector<PatternTexel> texels = Draw2D(grid, c.w, c.h);
+        const Ref3::GridSettings s{c.width, c.contrast, c.hardness, c.dimension};
+        const Matrix44 inverse = Tessarine::Core::MatrixInverse(nullptr, c.world);
+        const auto aspect = Fwd::PatternAspect2D(c.w, c.h);
+        ExpectTexels(texels, c.w, c.h, 1, [&](float x, float y, int) {
+            const Ref3::Float3 q{20 * PatternU(x, c.w) * aspect[0] - 1, 20 * PatternVDown(y, c.h) * aspect[1] - 1, 0};
+            const float value = Ref3::GridValue(s, Ref3::Transform(inverse, q), false);
+            return PatternBlend(c.blend, Ref3::Output(PatternRule(c.blend), value, kPatternColour, c.amount));
+        }, c.what, 0, kPatternTolerance, kPatternGridJitter);
+    }
+}
+
+TEST_F(PatternGeneratorGpuTest, TheGridFillsAVolumeWithLinesAcrossEveryAxis)
+{
+    for (int dimension : {1, 2, 3, 5}) {
+        Fwd::GridGeneratorNode grid;
+        grid.m_gridDimension = dimension;
+        grid.m_lineWidth.SetValue(0.3f);
+        grid.m_contrast.SetValue(1.0f);
+        grid.m_hardness.SetValue(2.0f);
+        grid.m_worldMatrix = PatternTransform(0, 0.45f, 0.1f, 0.05f);
+        PatternSetColour(grid, 0, 1.0f);
+        const std::vector<PatternTexel> texels = Draw3D(grid, 8, 8, 4);
+        const Ref3::GridSettings s{0.3f, 1.0f, 2.0f, dimension};
+        const Matrix44 inverse = Tessarine::Core::MatrixInverse(nullptr, grid.m_worldMatrix);
+        const auto aspect = Fwd::PatternAspect3D(8, 8, 4);
+        ExpectTexels(texels, 8, 8, 4, [&](float x, float y, int z) {
+            const Ref3::Float3 q{20 * PatternU(x, 8) * aspect[0] - 1, 20 * PatternVDown(y, 8) * aspect[1] - 1,
+                                 20 * (float(z) / 4.0f) * aspect[2] - 1};
+            return Ref3::Output(Ref3::Rule::Colour, Ref3::GridValue(s, Ref3::Transform(inverse, q), true), kPatternColour, 1.0f);
+        }, "dimension " + std::to_string(dimension), 0, kPatternTolerance, kPatternGridJitter);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// ---- fractal noise
+
+TEST_F(PatternGeneratorGpuTest, FractalNoiseIsTheOctaveSumOfImprovedNoise)
+{
+    const Ref3::ImprovedNoise noise;
+    const struct {
+        const char* what;
+        uint32_t w, h;
+        int octaves, drawn; // as set, as drawn and kept
+        float scale, threshold, lacunarity, gain, amount;
+        int timeMode;
+        float speed, running, now; // running time after the emit, context time
+        Matrix44 world;
+        int blend;
+    } cases[] = {
+        {"four octaves", 16, 16, 4, 4, 4.0f, 0.0f, 2.0f, 0.5f, 1.0f, 0, 0.1f, 0.0f, 0.0f, PatternTransform(0, 1, 0, 0), 0},
+        {"threshold 0.6 keeps the rest unscaled, alpha", 32, 32, 4, 4, 3.0f, 0.6f, 2.0f, 0.5f, 0.8f, 0, 0.1f, 0, 0,
+         PatternTransform(0, 1, 0, 0), 1},
+        {"octaves 0 draws one", 16, 16, 0, 1, 5.0f, 0.0f, 2.0f, 0.5f, 1.0f, 0, 0.1f, 0, 0, PatternTransform(0, 1, 0, 0), 0},
+        {"octaves 40 draws sixteen", 16, 16, 40, 16, 2.0f, 0.0f, 1.9f, 0.6f, 1.0f, 0, 0.1f, 0, 0,
+         PatternTransform(0, 1, 0, 0), 0},
+        {"a 2:1 target keeps square cells", 64, 32, 3, 3, 6.0f, 0.0f, 2.0f, 0.5f, 1.0f, 0, 0.1f, 0, 0,
+         PatternTransform(0, 1, 0, 0), 0},
+        {"multiply", 16, 16, 4, 4, 4.0f, 0.0f, 2.0f, 0.5f, 0.7f, 0, 0.1f, 0, 0, PatternTransform(0, 1, 0, 0), 4},
+        {"multiply with amount 0 is white", 16, 16, 4, 4, 4.0f, 0.0f, 2.0f, 0.5f, 0.0f, 0, 0.1f, 0, 0,
+         PatternTransform(0, 1, 0, 0), 4},
+        {"timeline time, turned and shifted", 32, 16, 4, 4, 3.0f, 0.0f, 2.0f, 0.5f, 1.0f, 0, 0.5f, 0.0f, 2.25f,
+         PatternTransform(0.7f, 1.3f, 0.4f, -1.1f), 0},
+        {"running time", 16, 16, 2, 2, 3.0f, 0.0f, 2.0f, 0.5f, 1.0f, 1, 0.5f, 3.5f, 100.0f, PatternTransform(0, 1, 0, 0), 0},
+    };
+    for (const auto& c : cases) {
+        Fwd::FractalNoiseGeneratorNode fractal;
+        fractal.m_numOctaves = c.octaves;
+        fractal.m_noiseScale.SetValue(c.scale);
+        fractal.m_threshold.SetValue(c.threshold);
+        fractal.m_lacunarity.SetValue(c.lacunarity);
+        fractal.m_gain.SetValue(c.gain);
+        fractal.m_amount.SetValue(c.amount);
+        fractal.m_animationSpeed.SetValue(c.speed);
+        fractal.m_timeMode = c.timeMode;
+        fractal.m_worldMatrix = c.world;
+        PatternSetColour(fractal, c.blend, 1.0f);
+        m_context->m_time = c.now;
+        m_context->m_deltaTime = c.running;
+        const std::vector<PatternTexel> texels = Draw2D(fractal, c.w, c.h);
+        EXPECT_EQ(fractal.m_numOctaves, c.drawn) << c.what;
+
+        Ref3::FractalSettings s;
+        s.amount = c.amount, s.scale = c.scale, s.threshold = c.threshold, s.lacunarity = c.lacunarity;
+        s.gain = c.gain, s.octaves = c.drawn;
+        s.time = c.timeMode == 1 ? float(double(c.speed) * double(c.running)) : c.now * c.speed;
+        const auto aspect = Fwd::PatternAspect2D(c.w, c.h);
+        size_t zeroed = 0;
+        ExpectTexels(texels, c.w, c.h, 1, [&](float x, float y, int) {
+            const float v = Ref3::FractalValue2D(noise, s, {aspect[0], aspect[1], 1}, c.world, PatternU(x, c.w), PatternVUp(y, c.h));
+            return PatternBlend(c.blend, Ref3::Output(PatternRule(c.blend), v, kPatternColour, c.amount));
+        }, c.what, 0, kPatternTolerance, kPatternGridJitter);
+        // The threshold case must show both sides of the threshold.
+        if (c.threshold > 0) {
+            for (const PatternTexel& t : texels) zeroed += t[3] == 0.0f ? 1 : 0;
+            EXPECT_GT(zeroed, 0u) << c.what;
+            EXPECT_LT(zeroed, texels.size()) << c.what;
+        }
+    }
+}
+
+TEST_F(PatternGeneratorGpuTest, FractalNoiseFillsAVolumeWithFourDimensionalNoise)
+{
+    const Ref3::ImprovedNoise noise;
+    Fwd::FractalNoiseGeneratorNode fractal;
+    fractal.m_numOctaves = 3;
+    fractal.m_noiseScale.SetValue(5.0f);
+    fractal.m_lacunarity.SetValue(2.0f);
+    fractal.m_gain.SetValue(0.5f);
+    fractal.m_amount.SetValue(1.0f);
+    fractal.m_animationSpeed.SetValue(0.25f);
+    fractal.m_timeMode = 1;
+    fractal.m_worldMatrix = PatternTransform(0.3f, 1.0f, 0.2f, 0.1f);
+    PatternSetColour(fractal, 0, 1.0f);
+    m_context->m_deltaTime = 1.5f;
+    const std::vector<PatternTexel> texels = Draw3D(fractal, 8, 8, 4);
+    Ref3::FractalSettings s;
+    s.scale = 5.0f, s.octaves = 3, s.time = 0.25f * 1.5f;
+    const auto aspect = Fwd::PatternAspect3D(8, 8, 4);
+    ExpectTexels(texels, 8, 8, 4, [&](float x, float y, int z) {
+        const float v = Ref3::FractalValue3D(noise, s, aspect, fractal.m_worldMatrix,
+                                             {PatternU(x, 8), PatternVUp(y, 8), float(z) / 4.0f});
+        return Ref3::Output(Ref3::Rule::Colour, v, kPatternColour, 1.0f);
+    }, "4D noise", 0, kPatternTolerance, kPatternGridJitter);
+    // The slices differ: each samples its own depth.
+    EXPECT_NE(texels[0][0], texels[64][0]);
+}
+
+TEST_F(PatternGeneratorGpuTest, FractalNoiseAtAnimationSpeedZeroStandsStillInBothTimeModes)
+{
+    for (int mode : {0, 1}) {
+        Fwd::FractalNoiseGeneratorNode fractal;
+        fractal.m_noiseScale.SetValue(4.0f);
+        fractal.m_lacunarity.SetValue(2.0f);
+        fractal.m_gain.SetValue(0.5f);
+        fractal.m_amount.SetValue(1.0f);
+        fractal.m_timeMode = mode;
+        PatternSetColour(fractal, 0, 1.0f);
+        m_context->m_time = 0.5f;
+        m_context->m_deltaTime = 0.5f;
+        const std::vector<PatternTexel> first = Draw2D(fractal, 16, 16);
+        m_context->m_time = 7.0f;
+        m_context->m_deltaTime = 3.0f;
+        EXPECT_EQ(Draw2D(fractal, 16, 16), first) << "time mode " << mode;
+        // With a speed the pattern moves on.
+        fractal.m_animationSpeed.SetValue(0.5f);
+        EXPECT_NE(Draw2D(fractal, 16, 16), first) << "time mode " << mode;
+    }
+}
+
+// ---- cell noise
+
+TEST(NoiseFrameIndex, IsTheTruncatedProductAndNeverUndefined)
+{
+    const struct {
+        double rate, time;
+        uint32_t index;
+    } cases[] = {
+        {1000, 0.0105, 10}, {1000, 0.0109, 10}, {1000, 0.011, 11}, {0, 5, 0}, {-3, 2, 0},
+        {std::nan(""), 1, 0}, {1e12, 1e3, 0xFFFFFFFFu}, {INFINITY, 1, 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Fwd::NoiseGeneratorNode::FrameIndex(c.rate, c.time), c.index) << c.rate << " x " << c.time;
+}
+
+void PatternSetNoise(Fwd::NoiseGeneratorNode& n, const Ref3::CellNoiseSettings& s, int mode)
+{
+    n.m_mode = mode;
+    n.m_amount.SetValue(s.amount);
+    n.m_noiseScale.SetValue(s.scale);
+    n.m_intensity.SetValue(s.intensity);
+    n.m_animationRate.SetValue(s.rate);
+    n.m_attack.SetValue(s.attack);
+    n.m_decay.SetValue(s.decay);
+}
+
+TEST_F(PatternGeneratorGpuTest, TimeFilteredNoiseFlashesEachCellOnItsOwnPeriod)
+{
+    const struct {
+        const char* what;
+        uint32_t w, h;
+        float amount, scale, rate, attack, decay, time;
+        int blend;
+    } cases[] = {
+        {"defaults", 32, 16, 0.2f, 1.0f, 1000.0f, 0.1f, 0.8f, 3.7f, 0},
+        {"attack 0 starts at full brightness", 32, 16, 0.5f, 1.0f, 500.0f, 0.0f, 2.0f, 6.2f, 0},
+        {"two-pixel cells, alpha", 32, 32, 0.3f, 0.5f, 200.0f, 1.0f, 3.0f, 9.1f, 1},
+        {"before the phase offsets", 16, 16, 0.2f, 1.0f, 1000.0f, 0.1f, 0.8f, 0.4f, 0},
+    };
+    for (const auto& c : cases) {
+        Fwd::NoiseGeneratorNode generator;
+        Ref3::CellNoiseSettings s;
+        s.amount = c.amount, s.scale = c.scale, s.rate = c.rate, s.attack = c.attack, s.decay = c.decay;
+        s.intensity = 0.9f, s.time = c.time;
+        PatternSetNoise(generator, s, 2);
+        PatternSetColour(generator, c.blend, 0.75f);
+        m_context->m_deltaTime = c.time;
+        const std::vector<PatternTexel> texels = Draw2D(generator, c.w, c.h);
+        size_t lit = 0;
+        for (const PatternTexel& t : texels) lit += t[0] > 0.0f ? 1 : 0;
+        EXPECT_GT(lit, 0u) << c.what;
+        // The flash boundaries divide on the GPU with its own rounding: a
+        // texel in a hundred may fall on the other side of one.
+        ExpectTexels(texels, c.w, c.h, 1, [&](float x, float y, int) {
+            const int col = Ref3::CellOf(PatternU(x, c.w), c.scale, float(c.w));
+            const int row = Ref3::CellOf(PatternVUp(y, c.h), c.scale, float(c.h));
+            const float v = Ref3::TimeFiltered2D(s, col, row, c.w, c.h);
+            return PatternBlend(c.blend, Ref3::Output(PatternRule(c.blend), v, kPatternColour, 0.75f));
+        }, c.what, texels.size() / 100);
+    }
+}
+
+TEST_F(PatternGeneratorGpuTest, TimeFilteredNoiseWithoutAmountOrRateGivesNoFlashes)
+{
+    const struct {
+        const char* what;
+        float amount, rate;
+    } cases[] = {{"amount 0", 0.0f, 1000.0f}, {"rate 0", 0.2f, 0.0f}, {"both 0", 0.0f, 0.0f}, {"negative amount", -0.5f, 1000.0f}};
+    for (const auto& c : cases) {
+        Ref3::CellNoiseSettings s;
+        s.amount = c.amount, s.rate = c.rate, s.decay = 5.0f, s.time = 0.45f;
+        // The undivided formula would light the cells whose phase has just
+        // passed (amount 0) or every cell past its phase (rate 0).
+        Fwd::NoiseGeneratorNode generator;
+        PatternSetNoise(generator, s, 2);
+        PatternSetColour(generator, 0, 1.0f);
+        m_context->m_deltaTime = s.time;
+        const std::vector<PatternTexel> texels = Draw2D(generator, 32, 32);
+        for (size_t i = 0; i < texels.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(texels[i][0])) << c.what << " texel " << i;
+            ASSERT_EQ(texels[i][0], 0.0f) << c.what << " texel " << i;
+        }
+    }
+}
+
+TEST_F(PatternGeneratorGpuTest, TimeFilteredNoiseFillsAVolume)
+{
+    Fwd::NoiseGeneratorNode generator;
+    Ref3::CellNoiseSettings s;
+    s.amount = 0.5f, s.rate = 300.0f, s.attack = 0.5f, s.decay = 2.0f, s.time = 7.3f;
+    PatternSetNoise(generator, s, 2);
+    PatternSetColour(generator, 0, 1.0f);
+    m_context->m_deltaTime = s.time;
+    const std::vector<PatternTexel> texels = Draw3D(generator, 8, 8, 4);
+    ExpectTexels(texels, 8, 8, 4, [&](float x, float y, int z) {
+        const int col = Ref3::CellOf(PatternU(x, 8), 1.0f, 8.0f);
+        const int row = Ref3::CellOf(PatternVUp(y, 8), 1.0f, 8.0f);
+        const int slice = Ref3::CellOf(float(z) / 4.0f, 1.0f, 4.0f);
+        return Ref3::Output(Ref3::Rule::Colour, Ref3::TimeFiltered3D(s, col, row, slice, 8, 8), kPatternColour, 1.0f);
+    }, "time-filtered volume", 256 / 100);
+}
+
+} // namespace
