@@ -21,6 +21,7 @@
 #include "fwd/generators/GridGeneratorNode.h"
 #include "fwd/generators/NoiseGeneratorNode.h"
 #include "fwd/generators/PatternSizeParameters.h"
+#include "fwd/shading/ColourRampNode.h"
 
 #include <gtest/gtest.h>
 
@@ -592,6 +593,194 @@ TEST_F(PatternGeneratorGpuTest, TimeFilteredNoiseFillsAVolume)
         const int slice = Ref3::CellOf(float(z) / 4.0f, 1.0f, 4.0f);
         return Ref3::Output(Ref3::Rule::Colour, Ref3::TimeFiltered3D(s, col, row, slice, 8, 8), kPatternColour, 1.0f);
     }, "time-filtered volume", 256 / 100);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PatternGeneratorGpuTest, PointNoiseLightsItsShareOfCellsWithinTheBrightnessRange)
+{
+    const struct {
+        const char* what;
+        uint32_t w, h;
+        int mode;
+        float amount, scale;
+        float generation; // the generation time (the pattern number is 1000 x it)
+    } cases[] = {
+        {"points", 64, 32, 0, 0.2f, 1.0f, 0.0105f},
+        {"most points lit", 64, 32, 0, 1.0f, 1.0f, 0.0105f},
+        {"no points", 64, 32, 0, 0.0f, 1.0f, 0.0105f},
+        {"two-pixel cells", 64, 32, 0, 0.5f, 0.5f, 0.5f},
+        {"lines", 32, 64, 1, 0.5f, 1.0f, 2.0f},
+    };
+    for (const auto& c : cases) {
+        Fwd::NoiseGeneratorNode generator;
+        Ref3::CellNoiseSettings s;
+        s.amount = c.amount, s.scale = c.scale, s.intensity = 0.8f, s.lines = c.mode == 1;
+        s.sequenceIndex = float(Fwd::NoiseGeneratorNode::FrameIndex(1000.0, double(float(c.generation))));
+        PatternSetNoise(generator, s, c.mode);
+        PatternSetColour(generator, 0, 1.0f);
+        m_context->m_deltaTime = c.generation;
+        const std::vector<PatternTexel> texels = Draw2D(generator, c.w, c.h);
+        ASSERT_EQ(texels.size(), size_t(c.w) * c.h) << c.what;
+        size_t lit = 0, differ = 0;
+        for (uint32_t y = 0; y < c.h; ++y)
+            for (uint32_t x = 0; x < c.w; ++x) {
+                const float value = texels[y * c.w + x][0];
+                // Dark, or lit between 0.1 and 1 of the intensity.
+                if (value > 0.0f) {
+                    ++lit;
+                    EXPECT_GE(value, 0.1f * 0.8f - 2e-3f) << c.what << " at " << x << ", " << y;
+                    EXPECT_LE(value, 0.8f + 2e-3f) << c.what << " at " << x << ", " << y;
+                }
+                // Every texel of a cell alike: two-pixel cells pair up, a
+                // line's row is one cell.
+                const uint32_t step = uint32_t(1.0f / c.scale);
+                const uint32_t cellX = c.mode == 1 ? 0 : x - x % step, cellY = y - y % step;
+                EXPECT_EQ(value, texels[cellY * c.w + cellX][0]) << c.what << " at " << x << ", " << y;
+                const int col = Ref3::CellOf(PatternU(float(x) + 0.5f, c.w), c.scale, float(c.w));
+                const int row = Ref3::CellOf(PatternVUp(float(y) + 0.5f, c.h), c.scale, float(c.h));
+                const float expected = Ref3::CellNoise2D(s, col, row, c.w, c.h);
+                differ += std::fabs(expected - value) > 2e-3f ? 1 : 0;
+            }
+        // The lit share is the amount within four standard deviations of
+        // the cell count's binomial spread.
+        const float cells = c.mode == 1 ? float(c.h) * c.scale : float(c.w * c.h) * c.scale * c.scale;
+        const float spread = 4.0f * std::sqrt(c.amount * (1.0f - c.amount) / cells) + 1e-6f;
+        const float share = float(lit) / float(texels.size());
+        EXPECT_NEAR(share, c.amount, spread) << c.what;
+        // Measured: 18 to 28 % of the texels differ from libm's sin (none
+        // when nothing is lit); a wrong hash or jitter makes nearly all differ.
+        EXPECT_LE(differ, texels.size() * 35 / 100) << c.what;
+    }
+
+    // A volume: cells of one texel in every slice, the same statistics.
+    Fwd::NoiseGeneratorNode generator;
+    Ref3::CellNoiseSettings s;
+    s.amount = 0.5f, s.intensity = 1.0f, s.sequenceIndex = 7.0f;
+    PatternSetNoise(generator, s, 0);
+    PatternSetColour(generator, 0, 1.0f);
+    m_context->m_deltaTime = 0.0075f;
+    const std::vector<PatternTexel> texels = Draw3D(generator, 8, 8, 4);
+    ASSERT_EQ(texels.size(), 256u);
+    size_t lit = 0, differ = 0;
+    for (int z = 0; z < 4; ++z)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const float value = texels[size_t((z * 8 + y) * 8 + x)][0];
+                lit += value > 0.0f ? 1 : 0;
+                const int row = Ref3::CellOf(PatternVUp(float(y) + 0.5f, 8), 1.0f, 8.0f);
+                differ += std::fabs(Ref3::CellNoise3D(s, x, row, z, 8, 8, 4) - value) > 2e-3f ? 1 : 0;
+            }
+    EXPECT_NEAR(float(lit) / 256.0f, 0.5f, 4.0f * std::sqrt(0.25f / 256.0f));
+    EXPECT_LE(differ, 256u * 35 / 100);
+    // The slices are not copies of one another.
+    EXPECT_NE(std::vector<PatternTexel>(texels.begin(), texels.begin() + 64),
+              std::vector<PatternTexel>(texels.begin() + 64, texels.begin() + 128));
+}
+
+TEST_F(PatternGeneratorGpuTest, PointNoiseChangesOnlyWithThePatternNumber)
+{
+    Fwd::NoiseGeneratorNode generator;
+    Ref3::CellNoiseSettings s;
+    s.amount = 0.5f;
+    PatternSetNoise(generator, s, 0);
+    PatternSetColour(generator, 0, 1.0f);
+    // Rate 1000: 0.0105 s and 0.0109 s are pattern 10, 0.0115 s pattern 11.
+    m_context->m_deltaTime = 0.0105f;
+    const std::vector<PatternTexel> first = Draw2D(generator, 16, 16);
+    m_context->m_deltaTime = 0.0004f;
+    EXPECT_EQ(Draw2D(generator, 16, 16), first);
+    m_context->m_deltaTime = 0.0006f;
+    EXPECT_NE(Draw2D(generator, 16, 16), first);
+    // The base's time mode does not stop it.
+    generator.m_timeMode = 1;
+    m_context->m_deltaTime = 0.001f;
+    EXPECT_NE(Draw2D(generator, 16, 16), first);
+}
+
+} // namespace
+
+namespace {
+
+// The ramp texel at v as the effects sample it: linear between the 512
+// texel centres, clamped at the ends.
+PatternTexel PatternRampAt(const Fwd::ColourRampNode& ramp, float v)
+{
+    const float x = std::clamp(v * float(Fwd::ColourRampTexture::kRampWidth) - 0.5f, 0.0f,
+                               float(Fwd::ColourRampTexture::kRampWidth - 1));
+    const uint32_t i = uint32_t(x), j = std::min(i + 1, Fwd::ColourRampTexture::kRampWidth - 1);
+    uint8_t a[4], b[4];
+    ramp.RampTexel(i, a);
+    ramp.RampTexel(j, b);
+    PatternTexel out{};
+    for (int c = 0; c < 4; ++c) out[c] = Ref3::Lerp(float(a[c]), float(b[c]), x - float(i)) / 255.0f;
+    return out;
+}
+
+TEST_F(PatternGeneratorGpuTest, ALinkedColourRampColoursEveryGeneratorByItsValue)
+{
+    Fwd::ColourRampNode ramp;
+    ramp.m_numColours = 3;
+    const float colours[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 0.8f}, {0, 0, 1, 0.5f}};
+    for (int i = 0; i < 3; ++i) std::copy(colours[i], colours[i] + 4, ramp.m_colours[i]);
+    const Ref3::ImprovedNoise noise;
+    const float amount = 0.6f;
+
+    Fwd::GradientGeneratorNode gradient;
+    gradient.m_gradientMode = 1;
+    gradient.m_outerRange.SetValue(1.0f);
+    gradient.m_falloffPower.SetValue(1.0f);
+    Fwd::GridGeneratorNode grid;
+    grid.m_gridDimension = 2;
+    grid.m_lineWidth.SetValue(0.3f);
+    grid.m_contrast.SetValue(0.9f);
+    grid.m_hardness.SetValue(0.5f);
+    Fwd::FractalNoiseGeneratorNode fractal;
+    fractal.m_noiseScale.SetValue(4.0f);
+    fractal.m_lacunarity.SetValue(2.0f);
+    fractal.m_gain.SetValue(0.5f);
+    fractal.m_amount.SetValue(amount);
+    Fwd::NoiseGeneratorNode flashes;
+    Ref3::CellNoiseSettings cells;
+    cells.amount = 0.5f, cells.rate = 300.0f, cells.attack = 0.5f, cells.decay = 2.0f, cells.time = 7.3f;
+    PatternSetNoise(flashes, cells, 2);
+
+    const Ref3::GradientSettings gradientSettings{1, false, 0, 1, 1};
+    const Ref3::GridSettings gridSettings{0.3f, 0.9f, 0.5f, 2};
+    Ref3::FractalSettings fractalSettings;
+    fractalSettings.scale = 4.0f;
+    Matrix44 identity;
+    identity.SetIdentity();
+    const struct {
+        const char* what;
+        Fwd::BaseGeneratorNode* generator;
+        std::function<float(float, float)> value; // at texel centre px, py of 16 x 16
+    } cases[] = {
+        {"gradient", &gradient, [&](float x, float y) {
+             return Ref3::GradientValue(gradientSettings, {2 * PatternU(x, 16) - 1, 2 * PatternVDown(y, 16) - 1, 0});
+         }},
+        {"grid", &grid, [&](float x, float y) {
+             return Ref3::GridValue(gridSettings, {20 * PatternU(x, 16) - 1, 20 * PatternVDown(y, 16) - 1, 0}, false);
+         }},
+        {"fractal noise", &fractal, [&](float x, float y) {
+             return Ref3::FractalValue2D(noise, fractalSettings, {1, 1, 1}, identity, PatternU(x, 16), PatternVUp(y, 16));
+         }},
+        {"time-filtered noise", &flashes, [&](float x, float y) {
+             return Ref3::TimeFiltered2D(cells, Ref3::CellOf(PatternU(x, 16), 1, 16), Ref3::CellOf(PatternVUp(y, 16), 1, 16), 16, 16);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.generator->m_colourRamp.AddLink(&ramp);
+        PatternSetColour(*c.generator, 0, amount);
+        m_context->m_deltaTime = cells.time;
+        const std::vector<PatternTexel> texels = Draw2D(*c.generator, 16, 16);
+        ExpectTexels(texels, 16, 16, 1, [&](float x, float y, int) {
+            return Ref3::Output(Ref3::Rule::Ramp, 0, {}, amount, PatternRampAt(ramp, c.value(x, y)));
+        }, c.what, 0, 8e-3f, kPatternGridJitter);
+        c.generator->m_colourRamp.RemoveLink(&ramp);
+    }
 }
 
 } // namespace
