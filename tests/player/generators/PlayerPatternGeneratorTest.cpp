@@ -116,7 +116,9 @@ TEST_F(PlayerPatternGeneratorPeerGpuTest, APreviewedNoiseLightsHalfItsCells)
     ASSERT_EQ(pixels.size(), size_t(kPatternWidth * kPatternHeight));
     size_t lit = 0;
     for (const FramePixel& p : pixels) {
-        // Dark within the frame's tolerance of 2.
+        // Dark within the frame's tolerance of 2: the preview copy samples
+        // the image linearly, and the rasterizer's 1/256-pixel placement
+        // mixes a trace of a lit neighbour into a dark pixel (red 1).
         if (p.colour.r <= 2) continue;
         ++lit;
         // Lit: 0.1 to 1 of the colour (1, 0.5, 0.25).
