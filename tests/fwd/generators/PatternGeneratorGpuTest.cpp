@@ -10,6 +10,7 @@
 // so its points are compared as statistics and structure, while its
 // time-filtered mode (integer hashes only) is compared texel by texel.
 #include "FwdTestSupport.h"
+#include "support/LogCapture.h"
 #include "PatternGeneratorReference.h"
 
 #include "core/renderer/ExrDecoder.h"
@@ -781,6 +782,49 @@ TEST_F(PatternGeneratorGpuTest, ALinkedColourRampColoursEveryGeneratorByItsValue
         }, c.what, 0, 8e-3f, kPatternGridJitter);
         c.generator->m_colourRamp.RemoveLink(&ramp);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PatternGeneratorGpuTest, UndefinedSettingsAndMissingTargetsDrawNothingHarmful)
+{
+    const float nan = std::nanf("");
+    Fwd::GradientGeneratorNode gradient;
+    Fwd::GridGeneratorNode grid;
+    Fwd::FractalNoiseGeneratorNode fractal;
+    Fwd::NoiseGeneratorNode noise;
+    for (Fwd::BaseGeneratorNode* g : std::initializer_list<Fwd::BaseGeneratorNode*>{&gradient, &grid, &fractal, &noise}) {
+        Tessarine::Scenegraph::EnvelopeList envelopes;
+        const int32_t count = g->GetEnvelopes(envelopes);
+        for (int32_t i = 11; i < count; ++i) envelopes[uint32_t(i)]->SetValue(nan);
+        PatternSetColour(*g, 0, 1.0f);
+    }
+    fractal.m_numOctaves = -2147483647 - 1;
+    noise.m_mode = 2;
+    m_context->m_deltaTime = nan;
+    for (Fwd::BaseGeneratorNode* g : std::initializer_list<Fwd::BaseGeneratorNode*>{&gradient, &grid, &fractal, &noise}) {
+        EXPECT_EQ(Draw2D(*g, 16, 16).size(), 256u);
+        EXPECT_EQ(Draw3D(*g, 8, 8, 4).size(), 256u);
+        D3D11::VolumeTexture* none = nullptr;
+        g->Emit3D(m_context.get(), &none);
+        g->Emit3D(m_context.get(), nullptr);
+    }
+    EXPECT_EQ(fractal.m_numOctaves, 1);
+    // Undefined ranges and power become the narrowest defined ones: the
+    // gradient stays finite everywhere.
+    for (const PatternTexel& t : Draw2D(gradient, 16, 16))
+        for (float c : t) ASSERT_TRUE(std::isfinite(c));
+
+    // The cell noise reads its cells from the target: without one it draws
+    // nothing and says so.
+    LogCapture log;
+    noise.Emit2D(m_context.get(), nullptr);
+    D3D11::RenderTarget* empty = nullptr;
+    noise.Emit2D(m_context.get(), &empty);
+    EXPECT_EQ(log.Count(Tessarine::Core::LogLevel::Warning), 2u);
+    EXPECT_TRUE(log.Contains("without a target"));
 }
 
 } // namespace
