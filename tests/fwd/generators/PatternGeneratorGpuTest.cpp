@@ -472,25 +472,49 @@ TEST_F(PatternGeneratorGpuTest, FractalNoiseFillsAVolumeWithFourDimensionalNoise
     EXPECT_NE(texels[0][0], texels[64][0]);
 }
 
-TEST_F(PatternGeneratorGpuTest, FractalNoiseAtAnimationSpeedZeroStandsStillInBothTimeModes)
+TEST_F(PatternGeneratorGpuTest, FractalNoiseFollowsTheTimelineOrRunsOnAndStandsStillAtSpeedZero)
 {
-    for (int mode : {0, 1}) {
-        Fwd::FractalNoiseGeneratorNode fractal;
+    auto make = [](Fwd::FractalNoiseGeneratorNode& fractal, int mode, float speed) {
         fractal.m_noiseScale.SetValue(4.0f);
         fractal.m_lacunarity.SetValue(2.0f);
         fractal.m_gain.SetValue(0.5f);
         fractal.m_amount.SetValue(1.0f);
+        fractal.m_animationSpeed.SetValue(speed);
         fractal.m_timeMode = mode;
         PatternSetColour(fractal, 0, 1.0f);
-        m_context->m_time = 0.5f;
-        m_context->m_deltaTime = 0.5f;
-        const std::vector<PatternTexel> first = Draw2D(fractal, 16, 16);
-        m_context->m_time = 7.0f;
-        m_context->m_deltaTime = 3.0f;
-        EXPECT_EQ(Draw2D(fractal, 16, 16), first) << "time mode " << mode;
-        // With a speed the pattern moves on.
+    };
+    auto at = [&](Fwd::FractalNoiseGeneratorNode& fractal, float now, float step) {
+        m_context->m_time = now;
+        m_context->m_deltaTime = step;
+        return Draw2D(fractal, 16, 16);
+    };
+    // Speed 0 stands still in both modes; with a speed the pattern moves.
+    for (int mode : {0, 1}) {
+        Fwd::FractalNoiseGeneratorNode fractal;
+        make(fractal, mode, 0.0f);
+        const std::vector<PatternTexel> first = at(fractal, 0.5f, 0.5f);
+        EXPECT_EQ(at(fractal, 7.0f, 3.0f), first) << "time mode " << mode;
         fractal.m_animationSpeed.SetValue(0.5f);
-        EXPECT_NE(Draw2D(fractal, 16, 16), first) << "time mode " << mode;
+        EXPECT_NE(at(fractal, 9.0f, 3.0f), first) << "time mode " << mode;
+    }
+    // Time mode 0: scrubbing back to a time reproduces its frame, however
+    // long the generator ran meanwhile.
+    {
+        Fwd::FractalNoiseGeneratorNode fractal;
+        make(fractal, 0, 0.5f);
+        const std::vector<PatternTexel> atTwo = at(fractal, 2.0f, 0.04f);
+        EXPECT_NE(at(fractal, 5.0f, 0.04f), atTwo);
+        EXPECT_EQ(at(fractal, 2.0f, 0.04f), atTwo);
+    }
+    // Time mode 1: the pattern runs on with the generator's own time, not
+    // the timeline's, and starts again from a reset.
+    {
+        Fwd::FractalNoiseGeneratorNode fractal;
+        make(fractal, 1, 0.5f);
+        const std::vector<PatternTexel> first = at(fractal, 2.0f, 0.04f);
+        EXPECT_NE(at(fractal, 2.0f, 0.04f), first);
+        fractal.ResetTime();
+        EXPECT_EQ(at(fractal, 30.0f, 0.04f), first);
     }
 }
 
