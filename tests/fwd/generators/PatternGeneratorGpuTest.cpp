@@ -251,6 +251,8 @@ TEST_F(PatternGeneratorGpuTest, TheGradientFollowsItsModeRangesAndTheNodesTransf
         {"linear", 16, 16, 0, false, 0.0f, 1.0f, 1.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
         {"linear, inverted, power 2, alpha", 16, 16, 0, true, 0.2f, 0.9f, 2.0f, PatternTransform(0, 1, 0, 0), 1, 0.75f},
         {"radial turned and shifted", 32, 16, 1, false, 0.1f, 0.8f, 1.0f, PatternTransform(0.4f, 1, 0.3f, -0.2f), 0, 1.0f},
+        // No texel centre lies within 0.02 of the edge at 0.5.
+        {"outer = inner is a hard edge", 16, 16, 1, false, 0.5f, 0.5f, 1.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
         {"mode 7 draws radially", 16, 16, 7, false, 0.0f, 1.0f, 0.5f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
         {"linear clamped", 16, 32, 2, false, 0.0f, 0.5f, 1.0f, PatternTransform(0, 2, 0, 0), 0, 0.5f},
         {"angular", 16, 16, 3, false, 0.0f, 1.0f, 1.0f, PatternTransform(0.3f, 1, 0, 0), 0, 1.0f},
