@@ -2,6 +2,10 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/generators/FwdClearGeneratorNode.h"
+#include "fwdfx/generators/FwdFractalNoiseGeneratorNode.h"
+#include "fwdfx/generators/FwdGradientGeneratorNode.h"
+#include "fwdfx/generators/FwdGridGeneratorNode.h"
+#include "fwdfx/generators/FwdNoiseGeneratorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -9,6 +13,10 @@ BuiltClassList RegisterGeneratorTypes()
 {
     static const BuiltClass kClasses[] = {
         {"FwdClearGeneratorNode", &CreateNodeOf<FwdClearGeneratorNode>},
+        {"FwdFractalNoiseGeneratorNode", &CreateNodeOf<FwdFractalNoiseGeneratorNode>},
+        {"FwdNoiseGeneratorNode", &CreateNodeOf<FwdNoiseGeneratorNode>},
+        {"FwdGradientGeneratorNode", &CreateNodeOf<FwdGradientGeneratorNode>},
+        {"FwdGridGeneratorNode", &CreateNodeOf<FwdGridGeneratorNode>},
     };
     return ListOf(kClasses);
 }
