@@ -2,6 +2,7 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/generators/FwdClearGeneratorNode.h"
+#include "fwdfx/generators/FwdFreehandMaskGeneratorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -9,6 +10,7 @@ BuiltClassList RegisterGeneratorTypes()
 {
     static const BuiltClass kClasses[] = {
         {"FwdClearGeneratorNode", &CreateNodeOf<FwdClearGeneratorNode>},
+        {"FwdFreehandMaskGeneratorNode", &CreateNodeOf<FwdFreehandMaskGeneratorNode>},
     };
     return ListOf(kClasses);
 }
