@@ -2,6 +2,7 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/generators/FwdClearGeneratorNode.h"
+#include "fwdfx/generators/FwdCurveMaskGeneratorNode.h"
 #include "fwdfx/generators/FwdFreehandMaskGeneratorNode.h"
 
 namespace Tessarine::FwdFX {
@@ -11,6 +12,7 @@ BuiltClassList RegisterGeneratorTypes()
     static const BuiltClass kClasses[] = {
         {"FwdClearGeneratorNode", &CreateNodeOf<FwdClearGeneratorNode>},
         {"FwdFreehandMaskGeneratorNode", &CreateNodeOf<FwdFreehandMaskGeneratorNode>},
+        {"FwdCurveMaskGeneratorNode", &CreateNodeOf<FwdCurveMaskGeneratorNode>},
     };
     return ListOf(kClasses);
 }

@@ -3,7 +3,9 @@
 // against the polygon's area, a pixel cut in half by an edge), the
 // non-zero rule on a figure eight and on overlapping contours, drawing
 // into a target handed in (blended, not cleared), the volume emit with hard
-// edges, and an outline longer than the overlay buffer drawn in parts.
+// edges, and an outline longer than the overlay buffer drawn in parts. The
+// curve mask: Hermite segments with zero tangents are straight, a curve of
+// two points has no area, and keyframed points are re-sampled.
 #include "FwdTestSupport.h"
 #include "MaskReference.h"
 
@@ -12,6 +14,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
+#include "fwd/generators/CurveMaskGeneratorNode.h"
 #include "fwd/generators/FreehandMaskGeneratorNode.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +257,98 @@ TEST_F(MaskGeneratorGpuTest, AnOutlineLongerThanTheOverlayBufferIsDrawnInParts)
                 lit += NearBy(Pixel(pixels, uint32_t(x), uint32_t(y)), Rgba{128, 128, 255, 255}, 2);
         EXPECT_GT(lit, 0u) << degrees << " degrees";
     }
+}
+
+class CurveMaskGpuTest : public FwdGpuFixture {
+protected:
+    void SetUp() override
+    {
+        FwdGpuFixture::SetUp();
+        m_context->BeginFrame();
+        m_curve = std::make_unique<Fwd::CurveMaskGeneratorNode>();
+        m_curve->m_endTime = 1000;
+        m_curve->m_blendMode = 0;
+    }
+    void TearDown() override
+    {
+        m_curve.reset();
+        FwdGpuFixture::TearDown();
+    }
+    void SetPoints(const std::vector<std::array<float, 4>>& points)
+    {
+        m_curve->ClearPoints();
+        for (const auto& p : points) {
+            Fwd::CurveMaskPoint* point = m_curve->AddPoint();
+            point->m_x.SetValue(p[0]);
+            point->m_y.SetValue(p[1]);
+            point->m_tx.SetValue(p[2]);
+            point->m_ty.SetValue(p[3]);
+        }
+    }
+    std::vector<float> CurveCoverage(uint32_t width, uint32_t height)
+    {
+        m_curve->m_width = int32_t(width);
+        m_curve->m_height = int32_t(height);
+        m_curve->Generate(m_context.get());
+        std::vector<float> red;
+        D3D11::RenderTarget* output = m_curve->GetOutputTarget();
+        if (!output) return red;
+        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), output->GetTexture()->GetTexture());
+        for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
+            uint16_t half;
+            std::memcpy(&half, &bytes[i], 2);
+            red.push_back(Tessarine::Core::HalfToFloat(half));
+        }
+        return red;
+    }
+    std::unique_ptr<Fwd::CurveMaskGeneratorNode> m_curve;
+};
+
+TEST_F(CurveMaskGpuTest, ZeroTangentsGiveStraightEdges)
+{
+    SetPoints({{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {-0.5f, 0, 0, 0}});
+    const std::vector<float> actual = CurveCoverage(32, 32);
+    EXPECT_FALSE(m_curve->IsDirty());
+    EXPECT_EQ(m_curve->GetOutline().size(), 63u);
+    const std::vector<float> expected = MaskCoverage({{{0.5f, 0}, {0, 0.5f}, {-0.5f, 0}}}, 32, 32);
+    ASSERT_EQ(actual.size(), expected.size());
+    size_t far = 0;
+    for (size_t i = 0; i < actual.size(); ++i)
+        if (std::fabs(actual[i] - expected[i]) > 6.0f / 256.0f) ++far;
+    EXPECT_EQ(far, 0u);
+    EXPECT_GT(actual[12 * 32 + 16], 0.99f) << "inside";
+
+    // Tangents bend the edges: the sampled outline leaves the straight line.
+    SetPoints({{0.5f, 0, 0, 1}, {0, 0.5f, -1, 0}, {-0.5f, 0, 0, -1}});
+    m_curve->RebuildOutline();
+    float x, y;
+    m_curve->Evaluate(0, 0.5f, x, y);
+    EXPECT_GT(x + y, 0.5f + 0.1f) << "bulges outwards";
+}
+
+TEST_F(CurveMaskGpuTest, TwoPointsHaveNoAreaAndKeyframedPointsAreResampledEveryFrame)
+{
+    SetPoints({{-0.5f, 0, 0, 0}, {0.5f, 0.2f, 0, 0}});
+    for (float v : CurveCoverage(8, 8)) ASSERT_EQ(v, 0.0f);
+    SetPoints({{0.5f, 0}});
+    for (float v : CurveCoverage(8, 8)) ASSERT_EQ(v, 0.0f);
+
+    // A square; with the animated mark, a changed point is seen by the next
+    // 2D emit without being marked dirty.
+    SetPoints({{-0.5f, -0.5f, 0, 0}, {0.5f, -0.5f, 0, 0}, {0.5f, 0.5f, 0, 0}, {-0.5f, 0.5f, 0, 0}});
+    m_curve->m_animated = true;
+    EXPECT_GT(CurveCoverage(8, 8)[4 * 8 + 4], 0.99f);
+    for (uint32_t i = 0; i < 4; ++i) {
+        Fwd::CurveMaskPoint* point = m_curve->GetPoint(i);
+        point->m_x.SetValue(point->m_x.GetValue() * 0.2f - 0.6f);
+    }
+    EXPECT_FALSE(m_curve->IsDirty());
+    const std::vector<float> moved = CurveCoverage(8, 8);
+    EXPECT_LT(moved[4 * 8 + 4], 0.01f) << "the square moved left";
+    EXPECT_GT(moved[4 * 8 + 1], 0.3f);
+    // Four envelopes a point after the base's eleven.
+    Tessarine::Scenegraph::EnvelopeList envelopes;
+    EXPECT_EQ(m_curve->GetEnvelopes(envelopes), 11 + 16);
 }
 
 } // namespace
