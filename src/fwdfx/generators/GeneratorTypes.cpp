@@ -4,6 +4,7 @@
 #include "fwdfx/generators/FwdClearGeneratorNode.h"
 #include "fwdfx/generators/FwdCurveMaskGeneratorNode.h"
 #include "fwdfx/generators/FwdFreehandMaskGeneratorNode.h"
+#include "fwdfx/generators/FwdTileSheetGeneratorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -13,6 +14,7 @@ BuiltClassList RegisterGeneratorTypes()
         {"FwdClearGeneratorNode", &CreateNodeOf<FwdClearGeneratorNode>},
         {"FwdFreehandMaskGeneratorNode", &CreateNodeOf<FwdFreehandMaskGeneratorNode>},
         {"FwdCurveMaskGeneratorNode", &CreateNodeOf<FwdCurveMaskGeneratorNode>},
+        {"FwdTileSheetGeneratorNode", &CreateNodeOf<FwdTileSheetGeneratorNode>},
     };
     return ListOf(kClasses);
 }
