@@ -83,6 +83,7 @@ BaseShader* BaseMaskGeneratorNode::GetClassEffect()
 
 bool BaseMaskGeneratorNode::PrepareFill(bool)
 {
+    if (m_uploadPending) m_uploadPending = !UploadNow(m_keepBuffers);
     return m_fillGeometry && m_fillGeometry->m_primitiveCount > 0;
 }
 
@@ -94,13 +95,22 @@ void BaseMaskGeneratorNode::ReleaseFill()
 
 void BaseMaskGeneratorNode::UploadFill(bool keepBuffers)
 {
+    // A document is read before the device exists: the triangles wait on
+    // the CPU until the first draw.
+    m_uploadPending = true;
+    m_keepBuffers = keepBuffers;
+    if (D3D11::RenderDevice::GetInstance()) m_uploadPending = !UploadNow(keepBuffers);
+}
+
+bool BaseMaskGeneratorNode::UploadNow(bool keepBuffers)
+{
     const uint32_t vertexCount = uint32_t(m_tessellator.m_vertices.GetCount());
     const uint32_t triangleCount = uint32_t(m_tessellator.m_triangles.GetCount());
     const bool empty = vertexCount == 0 || triangleCount == 0;
     if (!keepBuffers) ReleaseFill();
     if (empty) {
         if (m_fillGeometry) m_fillGeometry->m_primitiveCount = m_fillGeometry->m_vertexCount = 0;
-        return;
+        return true;
     }
     if (m_fillGeometry) {
         const bool fits = m_fillGeometry->m_streams.GetCount() > 0 && m_fillGeometry->m_indexBuffer &&
@@ -113,7 +123,7 @@ void BaseMaskGeneratorNode::UploadFill(bool keepBuffers)
         const uint32_t triangleRoom = keepBuffers ? WithHeadroom(triangleCount) : triangleCount;
         Core::Ref<D3D11::VertexBuffer> vertices(MakeDynamicVertices(vertexRoom * 8));
         Core::Ref<D3D11::IndexBuffer> indices(new D3D11::IndexBuffer());
-        if (!vertices || !indices->Create(triangleRoom * 12, true, nullptr, false)) return;
+        if (!vertices || !indices->Create(triangleRoom * 12, true, nullptr, false)) return false;
         Core::Ref<BaseGeometry> geometry(new BaseGeometry());
         geometry->AddVertexStream(vertices.Get(), PositionStream());
         geometry->SetIndexBuffer(indices.Get());
@@ -131,6 +141,7 @@ void BaseMaskGeneratorNode::UploadFill(bool keepBuffers)
     }
     m_fillGeometry->m_vertexCount = vertexCount;
     m_fillGeometry->m_primitiveCount = triangleCount;
+    return true;
 }
 
 void BaseMaskGeneratorNode::SetDrawParameters(RenderContext* context)

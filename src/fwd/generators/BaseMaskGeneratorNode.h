@@ -54,7 +54,8 @@ protected:
     // `keepBuffers` buffers that are large enough are reused (created with
     // 1024 elements of headroom) and an empty tessellation leaves a
     // geometry with no triangles; otherwise the geometry is made anew and an
-    // empty tessellation leaves none.
+    // empty tessellation leaves none. Without a device (a document being
+    // read) the upload waits for the first draw.
     void UploadFill(bool keepBuffers);
     void ReleaseFill();
     // Selects "DrawLines" with the given scale and position; false without
@@ -70,7 +71,12 @@ protected:
     uint32_t m_overlayDraws = 0;
 
 private:
+    // True when done (an empty tessellation included).
+    bool UploadNow(bool keepBuffers);
+
     BaseShader* m_effect = nullptr; // one reference on the class effect
+    bool m_uploadPending = false;
+    bool m_keepBuffers = false;
 };
 
 } // namespace Tessarine::Fwd
