@@ -64,6 +64,9 @@ void TileSheetGeneratorNode::Emit2D(RenderContext* context, D3D11::RenderTarget*
 {
     if (!m_currentShader) m_currentShader = GetClassEffect();
     if (context) m_generationTime += double(context->m_deltaTime);
+    // The linked generators and video nodes draw their images from now on
+    // (links made after the node was set up included).
+    m_tileImages.Resolve();
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::RenderTarget* target = slot ? *slot : nullptr;
     if (!context || !device || m_active.GetValue() < kActiveThreshold || !target || !m_currentShader) return;

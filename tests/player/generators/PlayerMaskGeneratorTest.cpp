@@ -1,7 +1,8 @@
 // The mask generators in a played document, previewed over the 64 x 36 view:
 // the freehand mask's contour text and the curve mask's point properties
 // give the frame their CPU twin predicts, and malformed contour text plays
-// on with a clear log line and no fill.
+// on with a clear log line and no fill. A tile sheet of three flat colours
+// shows them on a 2 x 2 grid.
 #include "PlayerTestSupport.h"
 
 #include "fwd/generators/MaskReference.h"
@@ -90,6 +91,22 @@ TEST_F(PlayerMaskGeneratorPeerGpuTest, MalformedContourTextPlaysWithALogLineAndN
     // Whatever could be read has no area: the preview shows no mask.
     for (const FramePixel& p : ReadFramePixels(png))
         ASSERT_TRUE(RgbNear(p.colour, Rgb{0, 0, 0}, 1)) << p.x << "," << p.y << " " << p.colour;
+}
+
+TEST_F(PlayerMaskGeneratorPeerGpuTest, ATileSheetLaysItsLinkedImagesOnASquareGrid)
+{
+    // Three flat colours: a 2 x 2 grid of 32 x 18 cells, red and green on
+    // top, blue below left, the last cell empty (black in the preview).
+    const std::string png = PlayToFrame(m_folder, "tiles", ReadPlayerData("generators/tile-sheet.script"), 3, m_output);
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    const struct {
+        int x, y;
+        Rgb colour;
+    } cells[] = {{16, 9, {255, 0, 0}}, {48, 9, {0, 255, 0}}, {16, 27, {0, 0, 255}}, {48, 27, {0, 0, 0}},
+                 {0, 0, {255, 0, 0}},  {63, 17, {0, 255, 0}}, {31, 35, {0, 0, 255}}};
+    for (const auto& c : cells)
+        ExpectRgbNear(PixelRgb(png, c.x, c.y), c.colour, 1, "pixel " + std::to_string(c.x) + "," + std::to_string(c.y));
 }
 
 } // namespace
