@@ -16,6 +16,7 @@
 #include "d3d11/VolumeTexture.h"
 #include "fwd/generators/CurveMaskGeneratorNode.h"
 #include "fwd/generators/FreehandMaskGeneratorNode.h"
+#include "fwd/shading/ColourRampNode.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,31 @@ TEST_F(MaskGeneratorGpuTest, TheVolumeEmitFillsEverySliceWithHardEdges)
             }
 }
 
+TEST_F(MaskGeneratorGpuTest, WithAColourRampInsideTakesItsLastTexelAndOutsideItsFirst)
+{
+    Fwd::ColourRampNode ramp;
+    ramp.SetEndTime(100 * 100);
+    ramp.m_numColours = 2;
+    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 0.5f};
+    std::copy(red, red + 4, ramp.m_colours[0]);
+    std::copy(blue, blue + 4, ramp.m_colours[1]);
+    m_mask->m_colourRamp.AddLink(&ramp);
+    m_mask->m_blendAmount.SetValue(0.5f);
+    SetContours({{{-1, -1}, {0, -1}, {0, 1}, {-1, 1}}}); // the left half
+    m_mask->m_width = 8;
+    m_mask->m_height = 4;
+    m_mask->Generate(m_context.get());
+    ASSERT_NE(m_mask->GetOutputTarget(), nullptr);
+    const std::vector<MaskTexel> texels = MaskHalfTexels(m_mask->GetOutputTarget());
+    const MaskTexel inside = texels[1 * 8 + 1], outside = texels[1 * 8 + 6];
+    const MaskTexel expectedInside{0, 0, 1, 0.25f}, expectedOutside{1, 0, 0, 0.5f};
+    for (size_t c = 0; c < 4; ++c) {
+        EXPECT_NEAR(inside[c], expectedInside[c], 2e-3) << "inside, channel " << c;
+        EXPECT_NEAR(outside[c], expectedOutside[c], 2e-3) << "outside, channel " << c;
+    }
+    m_mask->m_colourRamp.ClearLinks();
+}
+
 TEST_F(MaskGeneratorGpuTest, AnOutlineLongerThanTheOverlayBufferIsDrawnInParts)
 {
     // 9,000 points on a circle: 18,000 line vertices, more than the buffer's 16,384.
@@ -349,6 +375,30 @@ TEST_F(CurveMaskGpuTest, TwoPointsHaveNoAreaAndKeyframedPointsAreResampledEveryF
     // Four envelopes a point after the base's eleven.
     Tessarine::Scenegraph::EnvelopeList envelopes;
     EXPECT_EQ(m_curve->GetEnvelopes(envelopes), 11 + 16);
+}
+
+TEST_F(CurveMaskGpuTest, TheOverlayDrawsTheCurveAndAHandleOnEveryPoint)
+{
+    SetPoints({{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {-0.5f, -0.5f, 0, 0}});
+    m_context->m_frameWidth = m_context->m_frameHeight = kSize;
+    m_target->Clear(0, 0, 0, 1);
+    D3D11::RenderTarget* output = m_target;
+    ASSERT_TRUE(m_device->PushRenderTargets(&output, 1, nullptr, false));
+    m_curve->DrawOverlay(m_context.get());
+    m_device->PopRenderTargets();
+    EXPECT_EQ(m_curve->GetOverlayDrawCount(), 1u) << "60 segments in one part";
+    const std::vector<Rgba> pixels = ReadPixels();
+    const Rgba line{128, 128, 255, 255};
+    // The middle of the first segment (straight with zero tangents) and
+    // the points themselves (the handles).
+    for (const auto& [x, y] : {std::pair<float, float>{0.25f, 0.25f}, {0.5f, 0}, {-0.5f, -0.5f}}) {
+        const int px = int((x + 1) * 0.5f * kSize), py = int((1 - y) * 0.5f * kSize);
+        size_t lit = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) lit += NearBy(Pixel(pixels, uint32_t(px + dx), uint32_t(py + dy)), line, 2);
+        EXPECT_GT(lit, 0u) << x << "," << y;
+    }
+    EXPECT_TRUE(NearBy(Pixel(pixels, 40, 50), Rgba{0, 0, 0, 255}, 0)) << "away from the curve";
 }
 
 } // namespace
