@@ -2,7 +2,7 @@
 
 #include "core/math/Keyframe.h"
 #include "core/system/LogMessage.h"
-#include "fxbase/application/PropertyRequest.h"
+#include "fwdfx/generators/MaskNodeAnswers.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 
@@ -107,14 +107,7 @@ int FwdCurveMaskGeneratorNode::OnPropertyChanged(FXBase::Property* property)
 
 bool FwdCurveMaskGeneratorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (request.m_code == FXBase::PropertyRequest::REQUEST_VISIBLE && request.m_property) {
-        const FXBase::PropertyGroup* group = request.m_property->GetParentGroup();
-        if (group && (group->GetName() == "Transform" || group->GetName() == "Inherit Transform Channels")) {
-            request.m_visible = false;
-            return true;
-        }
-    }
-    return FwdBaseGeneratorNode::DescribeProperty(request);
+    return HideMaskTransformGroups(request) || FwdBaseGeneratorNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

@@ -1,7 +1,7 @@
 #include "fwdfx/generators/FwdFreehandMaskGeneratorNode.h"
 
 #include "core/system/LogMessage.h"
-#include "fxbase/application/PropertyRequest.h"
+#include "fwdfx/generators/MaskNodeAnswers.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 
@@ -127,14 +127,7 @@ int FwdFreehandMaskGeneratorNode::OnPropertyChanged(FXBase::Property* property)
 
 bool FwdFreehandMaskGeneratorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (request.m_code == FXBase::PropertyRequest::REQUEST_VISIBLE && request.m_property) {
-        const FXBase::PropertyGroup* group = request.m_property->GetParentGroup();
-        if (group && (group->GetName() == "Transform" || group->GetName() == "Inherit Transform Channels")) {
-            request.m_visible = false;
-            return true;
-        }
-    }
-    return FwdBaseGeneratorNode::DescribeProperty(request);
+    return HideMaskTransformGroups(request) || FwdBaseGeneratorNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX

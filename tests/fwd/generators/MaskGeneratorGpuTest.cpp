@@ -10,7 +10,6 @@
 #include "MaskReference.h"
 
 #include "core/math/Vector2.h"
-#include "core/renderer/ExrDecoder.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
@@ -63,30 +62,15 @@ protected:
         m_mask->RebuildFill();
     }
 
-    std::vector<MaskTexel> MaskHalfTexels(D3D11::RenderTarget* target)
-    {
-        const std::vector<uint8_t> bytes =
-            ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture());
-        std::vector<MaskTexel> texels(bytes.size() / 8);
-        for (size_t i = 0; i < texels.size(); ++i)
-            for (size_t c = 0; c < 4; ++c) {
-                uint16_t half;
-                std::memcpy(&half, &bytes[i * 8 + c * 2], 2);
-                texels[i][c] = Tessarine::Core::HalfToFloat(half);
-            }
-        return texels;
-    }
-
     // The generated output's red channel.
     std::vector<float> GenerateCoverage(uint32_t width, uint32_t height)
     {
         m_mask->m_width = int32_t(width);
         m_mask->m_height = int32_t(height);
         m_mask->Generate(m_context.get());
-        std::vector<float> red;
-        if (!m_mask->GetOutputTarget()) return red;
-        for (const MaskTexel& t : MaskHalfTexels(m_mask->GetOutputTarget())) red.push_back(t[0]);
-        return red;
+        if (!m_mask->GetOutputTarget()) return {};
+        return MaskRedOfHalfTexels(
+            ReadTexture(m_device->GetDevice(), Context(), m_mask->GetOutputTarget()->GetTexture()->GetTexture()));
     }
 
     std::unique_ptr<Fwd::FreehandMaskGeneratorNode> m_mask;
@@ -246,7 +230,8 @@ TEST_F(MaskGeneratorGpuTest, WithAColourRampInsideTakesItsLastTexelAndOutsideIts
     m_mask->m_height = 4;
     m_mask->Generate(m_context.get());
     ASSERT_NE(m_mask->GetOutputTarget(), nullptr);
-    const std::vector<MaskTexel> texels = MaskHalfTexels(m_mask->GetOutputTarget());
+    const std::vector<MaskTexel> texels = MaskHalfTexelsOf(
+        ReadTexture(m_device->GetDevice(), Context(), m_mask->GetOutputTarget()->GetTexture()->GetTexture()));
     const MaskTexel inside = texels[1 * 8 + 1], outside = texels[1 * 8 + 6];
     const MaskTexel expectedInside{0, 0, 1, 0.25f}, expectedOutside{1, 0, 0, 0.5f};
     for (size_t c = 0; c < 4; ++c) {
@@ -316,16 +301,9 @@ protected:
         m_curve->m_width = int32_t(width);
         m_curve->m_height = int32_t(height);
         m_curve->Generate(m_context.get());
-        std::vector<float> red;
         D3D11::RenderTarget* output = m_curve->GetOutputTarget();
-        if (!output) return red;
-        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), output->GetTexture()->GetTexture());
-        for (size_t i = 0; i + 8 <= bytes.size(); i += 8) {
-            uint16_t half;
-            std::memcpy(&half, &bytes[i], 2);
-            red.push_back(Tessarine::Core::HalfToFloat(half));
-        }
-        return red;
+        if (!output) return {};
+        return MaskRedOfHalfTexels(ReadTexture(m_device->GetDevice(), Context(), output->GetTexture()->GetTexture()));
     }
     std::unique_ptr<Fwd::CurveMaskGeneratorNode> m_curve;
 };
