@@ -13,7 +13,7 @@ namespace Tessarine::FwdFX {
 class FwdCurveMaskGeneratorNode : public FwdBaseGeneratorNode {
 public:
     static const char* const kClassId;
-    static constexpr int32_t kMaxPoints = 4096;
+    static constexpr int32_t kMaxPoints = 1024;
 
     FwdCurveMaskGeneratorNode();
     ~FwdCurveMaskGeneratorNode() override;
