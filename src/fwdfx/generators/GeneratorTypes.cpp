@@ -6,6 +6,9 @@
 #include "fwdfx/generators/FwdGradientGeneratorNode.h"
 #include "fwdfx/generators/FwdGridGeneratorNode.h"
 #include "fwdfx/generators/FwdNoiseGeneratorNode.h"
+#include "fwdfx/generators/FwdCurveMaskGeneratorNode.h"
+#include "fwdfx/generators/FwdFreehandMaskGeneratorNode.h"
+#include "fwdfx/generators/FwdTileSheetGeneratorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -17,6 +20,9 @@ BuiltClassList RegisterGeneratorTypes()
         {"FwdNoiseGeneratorNode", &CreateNodeOf<FwdNoiseGeneratorNode>},
         {"FwdGradientGeneratorNode", &CreateNodeOf<FwdGradientGeneratorNode>},
         {"FwdGridGeneratorNode", &CreateNodeOf<FwdGridGeneratorNode>},
+        {"FwdFreehandMaskGeneratorNode", &CreateNodeOf<FwdFreehandMaskGeneratorNode>},
+        {"FwdCurveMaskGeneratorNode", &CreateNodeOf<FwdCurveMaskGeneratorNode>},
+        {"FwdTileSheetGeneratorNode", &CreateNodeOf<FwdTileSheetGeneratorNode>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,1 @@
+tess_bench(gpu_sort LIBS tess_fwd)

@@ -1,0 +1,38 @@
+#pragma once
+// "Curve Mask": the node type of the curve mask generator. "Num Points"
+// keeps the "Contours" group at four float properties per point ("Point %d
+// X", "Y", "Tx", "Ty"), adding the missing ones and removing those past the
+// count; applying the node binds one run-time point to every complete
+// quadruple of that group, in order. At most kMaxPoints points.
+
+#include "fwd/generators/CurveMaskGeneratorNode.h"
+#include "fwdfx/generators/FwdBaseGeneratorNode.h"
+
+namespace Tessarine::FwdFX {
+
+class FwdCurveMaskGeneratorNode : public FwdBaseGeneratorNode {
+public:
+    static const char* const kClassId;
+    static constexpr int32_t kMaxPoints = 1024;
+
+    FwdCurveMaskGeneratorNode();
+    ~FwdCurveMaskGeneratorNode() override;
+
+    const char* GetTypeName() const override { return "Curve Mask"; }
+    Fwd::CurveMaskGeneratorNode& GetGeneratorNode() { return m_node; }
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    int OnPropertyChanged(FXBase::Property* property) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+
+    // Adds and removes point properties to match "Num Points".
+    void SyncPointProperties();
+    // Rebuilds the run-time points from the "Contours" group.
+    void RebuildRuntimePoints();
+
+private:
+    Fwd::CurveMaskGeneratorNode m_node;
+    int32_t m_numPoints = 0;
+};
+
+} // namespace Tessarine::FwdFX

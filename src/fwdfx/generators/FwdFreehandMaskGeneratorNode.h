@@ -1,0 +1,49 @@
+#pragma once
+// "Freehand Mask": the node type of the freehand mask generator. Its
+// "Contour" text holds the contours, ";" between contours and "," between
+// numbers, x1,y1,x2,y2,... in the target's clip space (written with six
+// decimals). The text is read whenever it changes and when the document is
+// applied; the run-time node tessellates it then, never per frame.
+
+#include "fwd/generators/FreehandMaskGeneratorNode.h"
+#include "fwdfx/generators/FwdBaseGeneratorNode.h"
+
+#include <string>
+#include <vector>
+
+namespace Tessarine::FwdFX {
+
+class FwdFreehandMaskGeneratorNode : public FwdBaseGeneratorNode {
+public:
+    static const char* const kClassId;
+
+    FwdFreehandMaskGeneratorNode();
+    ~FwdFreehandMaskGeneratorNode() override;
+
+    const char* GetTypeName() const override { return "Freehand Mask"; }
+    Fwd::FreehandMaskGeneratorNode& GetGeneratorNode() { return m_node; }
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    int OnPropertyChanged(FXBase::Property* property) override;
+    // The transform groups are hidden: the contours are drawn in the
+    // target's own space.
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+
+    // Reads the contour text into the run-time node and rebuilds its fill.
+    // Numbers that do not read (or are not finite) count as 0, single-point
+    // contours are dropped; each is reported in one log record.
+    void ParseContours();
+    // The contours as the text stores them.
+    static std::string FormatContours(const std::vector<std::vector<float>>& contours);
+
+    const std::string& GetContourText() const { return m_contourText; }
+
+private:
+    Fwd::FreehandMaskGeneratorNode m_node;
+    std::string m_contourText;
+    std::string m_parsedText;
+    bool m_parsed = false;
+    std::vector<Core::Vector2> m_scratch;
+};
+
+} // namespace Tessarine::FwdFX
