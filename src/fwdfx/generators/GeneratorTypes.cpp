@@ -2,6 +2,8 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/generators/FwdClearGeneratorNode.h"
+#include "fwdfx/generators/FwdFFTTextureGeneratorNode.h"
+#include "fwdfx/generators/FwdMIDITextureGeneratorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -9,6 +11,8 @@ BuiltClassList RegisterGeneratorTypes()
 {
     static const BuiltClass kClasses[] = {
         {"FwdClearGeneratorNode", &CreateNodeOf<FwdClearGeneratorNode>},
+        {"FwdFFTTextureGeneratorNode", &CreateNodeOf<FwdFFTTextureGeneratorNode>},
+        {"FwdMIDITextureGeneratorNode", &CreateNodeOf<FwdMIDITextureGeneratorNode>},
     };
     return ListOf(kClasses);
 }
