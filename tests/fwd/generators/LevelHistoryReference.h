@@ -87,11 +87,12 @@ inline LevelHistoryImage LevelHistoryPass(const LevelHistoryImage& previous, con
     return next;
 }
 
-// The emit's value at the pixel centre (px, py) of a width x height target.
-inline float LevelHistoryEmitValue(const LevelHistoryImage& history, int32_t px, int32_t py, int32_t width,
+// The emit's value at the point (cx, cy) of a width x height target, in
+// pixels (the centre of pixel (x, y) is (x + 0.5, y + 0.5)).
+inline float LevelHistoryEmitValue(const LevelHistoryImage& history, float cx, float cy, int32_t width,
                                    int32_t height, float falloffRange)
 {
-    const float u = (float(px) + 0.5f) / float(width), v = (float(py) + 0.5f) / float(height);
+    const float u = cx / float(width), v = cy / float(height);
     const float x = std::fmax(u * falloffRange * 256.0f - 0.5f, 0.0f);
     const float y = std::fmax(v * 128.0f - 0.5f, 0.0f);
     const int32_t ix = int32_t(x), iy = int32_t(y);
@@ -103,6 +104,24 @@ inline float LevelHistoryEmitValue(const LevelHistoryImage& history, int32_t px,
     const float a = column(ix), b = column(ix + 1);
     const float value = a + fx * (b - a);
     return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+}
+
+// Whether a rasterised value of pixel (x, y) is within tolerance of the
+// emit's value somewhere within the rasteriser's sub-pixel precision
+// (1/256 pixel on llvmpipe) of the pixel's centre: the history can change
+// steeply from row to row, so that its interpolated coordinates matter.
+inline bool LevelHistoryEmitMatches(const LevelHistoryImage& history, float actual, int32_t x, int32_t y,
+                                    int32_t width, int32_t height, float falloffRange, float tolerance)
+{
+    float low = 1e9f, high = -1e9f;
+    for (const float dx : {-1.0f / 256.0f, 0.0f, 1.0f / 256.0f})
+        for (const float dy : {-1.0f / 256.0f, 0.0f, 1.0f / 256.0f}) {
+            const float e = LevelHistoryEmitValue(history, float(x) + 0.5f + dx, float(y) + 0.5f + dy, width, height,
+                                                  falloffRange);
+            low = std::fmin(low, e);
+            high = std::fmax(high, e);
+        }
+    return actual >= low - tolerance && actual <= high + tolerance;
 }
 
 } // namespace TessTest
