@@ -29,9 +29,9 @@ BaseShader* g_effect = nullptr;
 FFTTextureGeneratorNode::FFTTextureGeneratorNode()
 {
     m_sound.AddAcceptedType(Scenegraph::AudioNode::kPrime);
-    for (Scenegraph::Envelope* e : {&m_scale, &m_offset, &m_attack, &m_decay, &m_spikiness, &m_smoothness,
-                                    &m_timeOffset, &m_minValue, &m_maxValue, &m_maxClamp, &m_changeThreshold,
-                                    &m_falloffRange})
+    for (Scenegraph::Envelope* e :
+         {&m_scale, &m_offset, &m_attack, &m_decay, &m_spikiness, &m_smoothness, &m_timeOffset, &m_minValue,
+          &m_maxValue, &m_maxClamp, &m_changeThreshold, &m_falloffRange})
         e->Evaluate(0.0f);
 }
 
@@ -60,8 +60,8 @@ int32_t FFTTextureGeneratorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t FFTTextureGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
-    Scenegraph::Envelope* const own[] = {&m_scale,    &m_offset,          &m_attack,    &m_decay,
-                                         &m_smoothness, &m_minValue,      &m_maxValue,  &m_maxClamp,
+    Scenegraph::Envelope* const own[] = {&m_scale,           &m_offset,    &m_attack,     &m_decay,
+                                         &m_smoothness,      &m_minValue,  &m_maxValue,   &m_maxClamp,
                                          &m_changeThreshold, &m_spikiness, &m_timeOffset, &m_falloffRange};
     for (Scenegraph::Envelope* e : own) out.PushBack(e);
     return count + int32_t(std::size(own));

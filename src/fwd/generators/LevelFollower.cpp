@@ -8,10 +8,7 @@ namespace Tessarine::Fwd {
 namespace {
 
 // The value when it is above the bound, else the bound.
-float AtLeast(float value, float bound)
-{
-    return value > bound ? value : bound;
-}
+float AtLeast(float value, float bound) { return value > bound ? value : bound; }
 
 } // namespace
 

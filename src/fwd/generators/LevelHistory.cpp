@@ -33,10 +33,7 @@ void BindOutput(BaseShader* shader, D3D11::Texture* texture)
 
 } // namespace
 
-LevelHistory::~LevelHistory()
-{
-    Reset();
-}
+LevelHistory::~LevelHistory() { Reset(); }
 
 int32_t LevelHistory::TakeSteps(double& carried, double dt)
 {
@@ -63,8 +60,8 @@ void LevelHistory::Update(RenderContext* context, BaseShader* shader, float dt, 
     if (!(dt > 0.0f) || !shader || !context) return;
     D3D11::RenderTargetCache* cache = Cache();
     if (!cache) return;
-    D3D11::Texture* next =
-        cache->GetTexture(kWidth, kHeight, Gpu::FORMAT_R16_FLOAT, Gpu::FORMAT_R16_FLOAT, 1, true, Gpu::FORMAT_R16_FLOAT);
+    D3D11::Texture* next = cache->GetTexture(kWidth, kHeight, Gpu::FORMAT_R16_FLOAT, Gpu::FORMAT_R16_FLOAT, 1, true,
+                                             Gpu::FORMAT_R16_FLOAT);
     if (!next) {
         TESS_LOG(1, kSource, "GetTexture") << "no history texture: the history stays as it was";
         return;

@@ -27,8 +27,8 @@ BaseShader* g_effect = nullptr;
 
 MIDITextureGeneratorNode::MIDITextureGeneratorNode()
 {
-    for (Scenegraph::Envelope* e : {&m_scale, &m_offset, &m_attack, &m_decay, &m_spikiness, &m_smoothness,
-                                    &m_minValue, &m_maxValue, &m_maxClamp, &m_falloffRange})
+    for (Scenegraph::Envelope* e : {&m_scale, &m_offset, &m_attack, &m_decay, &m_spikiness, &m_smoothness, &m_minValue,
+                                    &m_maxValue, &m_maxClamp, &m_falloffRange})
         e->Evaluate(0.0f);
 }
 
@@ -150,8 +150,7 @@ void MIDITextureGeneratorNode::Render(Scenegraph::RenderContext* context, Sceneg
     BaseGeneratorNode::Render(context, manager);
 }
 
-void MIDITextureGeneratorNode::ProcessFrame(Scenegraph::RenderContext* context,
-                                            Scenegraph::BaseRenderManager* manager)
+void MIDITextureGeneratorNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
 {
     UpdateNotes(static_cast<RenderContext*>(context));
     BaseGeneratorNode::ProcessFrame(context, manager);

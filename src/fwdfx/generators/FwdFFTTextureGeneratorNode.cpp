@@ -24,11 +24,11 @@ using Request = FXBase::PropertyRequest;
 const std::vector<PropertyAnswer>& FFTAnswers()
 {
     static const std::vector<PropertyAnswer> answers = {
-        {"Channel", Request::WIDGET_DROPDOWN, {{0, "Stereo"}, {1, "Left"}, {2, "Right"}}, {}},
-        {"Waveform", Request::WIDGET_WAVEFORM, {}, {}},
-        {"Band EQ", Request::WIDGET_EQUALISER, {}, {}},
-        {"Looping", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Sound", Request::WIDGET_NONE, {}, {FXBase::SoundResource::kTypeId}},
+            {"Channel", Request::WIDGET_DROPDOWN, {{0, "Stereo"}, {1, "Left"}, {2, "Right"}}, {}},
+            {"Waveform", Request::WIDGET_WAVEFORM, {}, {}},
+            {"Band EQ", Request::WIDGET_EQUALISER, {}, {}},
+            {"Looping", Request::WIDGET_CHECKBOX, {}, {}},
+            {"Sound", Request::WIDGET_NONE, {}, {FXBase::SoundResource::kTypeId}},
     };
     return answers;
 }
@@ -62,16 +62,13 @@ FwdFFTTextureGeneratorNode::FwdFFTTextureGeneratorNode() : FwdBaseGeneratorNode(
     AddIntProperty("Attributes", "Waveform", "0", &m_waveform);
 }
 
-FwdFFTTextureGeneratorNode::~FwdFFTTextureGeneratorNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdFFTTextureGeneratorNode::~FwdFFTTextureGeneratorNode() { BindSceneNode(nullptr); }
 
 void FwdFFTTextureGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseGeneratorNode::ApplyProperties(target);
     Fwd::FFTTextureGeneratorNode* typed =
-        dynamic_cast<Fwd::FFTTextureGeneratorNode*>(Fwd::BaseGeneratorNode::FromNode(FXBase::SceneNodeOf(target)));
+            dynamic_cast<Fwd::FFTTextureGeneratorNode*>(Fwd::BaseGeneratorNode::FromNode(FXBase::SceneNodeOf(target)));
     Fwd::FFTTextureGeneratorNode& node = typed ? *typed : m_node;
     node.m_channel = m_channel;
     node.SetBandWeights(m_bandEQ, 16);
@@ -80,12 +77,18 @@ void FwdFFTTextureGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
         const char* name;
         Scenegraph::Envelope* envelope;
     } bindings[] = {
-        {"Scale", &node.m_scale},         {"Offset", &node.m_offset},
-        {"Smoothness", &node.m_smoothness}, {"Attack", &node.m_attack},
-        {"Decay", &node.m_decay},         {"Min Value", &node.m_minValue},
-        {"Max Value", &node.m_maxValue},  {"Max Clamp", &node.m_maxClamp},
-        {"Change Threshold", &node.m_changeThreshold}, {"Spikiness", &node.m_spikiness},
-        {"Time Offset", &node.m_timeOffset}, {"Falloff Range", &node.m_falloffRange},
+            {"Scale", &node.m_scale},
+            {"Offset", &node.m_offset},
+            {"Smoothness", &node.m_smoothness},
+            {"Attack", &node.m_attack},
+            {"Decay", &node.m_decay},
+            {"Min Value", &node.m_minValue},
+            {"Max Value", &node.m_maxValue},
+            {"Max Clamp", &node.m_maxClamp},
+            {"Change Threshold", &node.m_changeThreshold},
+            {"Spikiness", &node.m_spikiness},
+            {"Time Offset", &node.m_timeOffset},
+            {"Falloff Range", &node.m_falloffRange},
     };
     for (const auto& b : bindings) BindEnvelope("Attributes", b.name, 0, b.envelope);
 }
@@ -125,8 +128,8 @@ void FwdFFTTextureGeneratorNode::OnEvent(FXBase::Event& event)
 {
     EvaluateProperties(0.0f, 0.0f);
     const int32_t type = event.GetType();
-    if ((type == FXBase::EVENT_TIME && event.GetTime() * 0.01 < 0.2) || type == FXBase::EVENT_OUTOFRANGE ||
-        type == FXBase::EVENT_RESETSTATE)
+    if ((type == FXBase::EVENT_TIME && event.GetTime() * 0.01 < 0.2) || type == FXBase::EVENT_OUTOFRANGE
+        || type == FXBase::EVENT_RESETSTATE)
         m_node.ResetTime();
     FwdBaseGeneratorNode::OnEvent(event);
 }
@@ -134,7 +137,7 @@ void FwdFFTTextureGeneratorNode::OnEvent(FXBase::Event& event)
 bool FwdFFTTextureGeneratorNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     const bool bandsOrWaveform =
-        FXBase::PropertyChoices::IsFor(request, "Band EQ") || FXBase::PropertyChoices::IsFor(request, "Waveform");
+            FXBase::PropertyChoices::IsFor(request, "Band EQ") || FXBase::PropertyChoices::IsFor(request, "Waveform");
     if (bandsOrWaveform && request.m_code == Request::REQUEST_ANIMATABLE) {
         request.m_animatable = false;
         return true;
@@ -145,8 +148,8 @@ bool FwdFFTTextureGeneratorNode::DescribeProperty(FXBase::PropertyRequest& reque
     }
     if (request.m_code == Request::REQUEST_SAMPLES) {
         float peak = 0.0f;
-        m_node.ComputePreviewCurve(peak, request.m_samples, request.m_sampleStart, request.m_sampleEnd,
-                                   kPreviewSamples, kPreviewPreRoll);
+        m_node.ComputePreviewCurve(peak, request.m_samples, request.m_sampleStart, request.m_sampleEnd, kPreviewSamples,
+                                   kPreviewPreRoll);
         request.m_rangeMax = peak;
         return true;
     }

@@ -37,16 +37,13 @@ FwdMIDITextureGeneratorNode::FwdMIDITextureGeneratorNode() : FwdBaseGeneratorNod
     AddFloatProperty("Attributes", "Falloff Range", "0.3", &m_falloffRange);
 }
 
-FwdMIDITextureGeneratorNode::~FwdMIDITextureGeneratorNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdMIDITextureGeneratorNode::~FwdMIDITextureGeneratorNode() { BindSceneNode(nullptr); }
 
 void FwdMIDITextureGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseGeneratorNode::ApplyProperties(target);
-    Fwd::MIDITextureGeneratorNode* typed = dynamic_cast<Fwd::MIDITextureGeneratorNode*>(
-        Fwd::BaseGeneratorNode::FromNode(FXBase::SceneNodeOf(target)));
+    Fwd::MIDITextureGeneratorNode* typed =
+            dynamic_cast<Fwd::MIDITextureGeneratorNode*>(Fwd::BaseGeneratorNode::FromNode(FXBase::SceneNodeOf(target)));
     Fwd::MIDITextureGeneratorNode& node = typed ? *typed : m_node;
     node.m_device = m_device;
     node.m_channel = m_channel;
@@ -54,10 +51,11 @@ void FwdMIDITextureGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
         const char* name;
         Scenegraph::Envelope* envelope;
     } bindings[] = {
-        {"Scale", &node.m_scale},       {"Offset", &node.m_offset},     {"Smoothness", &node.m_smoothness},
-        {"Attack", &node.m_attack},     {"Decay", &node.m_decay},       {"Min Value", &node.m_minValue},
-        {"Max Value", &node.m_maxValue}, {"Max Clamp", &node.m_maxClamp}, {"Spikiness", &node.m_spikiness},
-        {"Falloff Range", &node.m_falloffRange},
+            {"Scale", &node.m_scale},           {"Offset", &node.m_offset},
+            {"Smoothness", &node.m_smoothness}, {"Attack", &node.m_attack},
+            {"Decay", &node.m_decay},           {"Min Value", &node.m_minValue},
+            {"Max Value", &node.m_maxValue},    {"Max Clamp", &node.m_maxClamp},
+            {"Spikiness", &node.m_spikiness},   {"Falloff Range", &node.m_falloffRange},
     };
     for (const auto& b : bindings) BindEnvelope("Attributes", b.name, 0, b.envelope);
 }
@@ -66,8 +64,8 @@ void FwdMIDITextureGeneratorNode::OnEvent(FXBase::Event& event)
 {
     EvaluateProperties(0.0f, 0.0f);
     const int32_t type = event.GetType();
-    if ((type == FXBase::EVENT_TIME && event.GetTime() * 0.01 < 0.2) || type == FXBase::EVENT_OUTOFRANGE ||
-        type == FXBase::EVENT_RESETSTATE)
+    if ((type == FXBase::EVENT_TIME && event.GetTime() * 0.01 < 0.2) || type == FXBase::EVENT_OUTOFRANGE
+        || type == FXBase::EVENT_RESETSTATE)
         m_node.ResetTime();
     FwdBaseGeneratorNode::OnEvent(event);
 }

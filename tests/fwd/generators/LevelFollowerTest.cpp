@@ -46,23 +46,23 @@ TEST(LevelFollowerTest, AFrameRunsItsFourMillisecondStepsUpToOneSecondOfThem)
         float dt;
         int32_t steps;
     } cases[] = {
-        {0.0f, 0},
-        {-0.1f, 0},
-        {std::numeric_limits<float>::quiet_NaN(), 0},
-        {0.001f, 1}, // the first step always runs
-        {0.004f, 1},
-        {0.0079f, 1},
-        {1.0f / 60.0f, 4},
-        {1.0f / 30.0f, 8},
-        // The step time is summed in single precision, which runs a little
-        // ahead of whole multiples of 4 ms: one step fewer than the quotient.
-        {0.1f, 24},
-        {0.5f, 124},
-        {1.0f, 249},
-        // A stalled frame or a jump of the clock: still one second of steps.
-        {5.0f, 250},
-        {1.0e9f, 250},
-        {std::numeric_limits<float>::infinity(), 250},
+            {0.0f, 0},
+            {-0.1f, 0},
+            {std::numeric_limits<float>::quiet_NaN(), 0},
+            {0.001f, 1}, // the first step always runs
+            {0.004f, 1},
+            {0.0079f, 1},
+            {1.0f / 60.0f, 4},
+            {1.0f / 30.0f, 8},
+            // The step time is summed in single precision, which runs a little
+            // ahead of whole multiples of 4 ms: one step fewer than the quotient.
+            {0.1f, 24},
+            {0.5f, 124},
+            {1.0f, 249},
+            // A stalled frame or a jump of the clock: still one second of steps.
+            {5.0f, 250},
+            {1.0e9f, 250},
+            {std::numeric_limits<float>::infinity(), 250},
     };
     for (const auto& c : cases) EXPECT_EQ(Fwd::LevelFollower::StepCount(c.dt), c.steps) << c.dt;
 }
@@ -75,13 +75,13 @@ TEST(LevelFollowerTest, TheHistoryTakesWholeSixtiethsAndCarriesAtMostASixth)
         int32_t steps;
         double left;
     } cases[] = {
-        {"a sixtieth", 0.0, 1.0 / 60.0, 1, 0.0},
-        {"two sixtieths", 0.0, 1.0 / 30.0, 2, 0.0},
-        {"half a sixtieth waits", 0.0, 1.0 / 120.0, 0, 1.0 / 120.0},
-        {"and completes the next", 1.0 / 120.0, 1.0 / 120.0, 1, 0.0},
-        {"a 0.5 s frame: capped at a sixth, ten steps, nothing left", 0.0, 0.5, 10, 0.0},
-        {"carried time counts under the cap", 0.01, 0.5, 10, 0.0},
-        {"a frame of a 25th", 0.0, 0.04, 2, 0.04 - 2.0 / 60.0},
+            {"a sixtieth", 0.0, 1.0 / 60.0, 1, 0.0},
+            {"two sixtieths", 0.0, 1.0 / 30.0, 2, 0.0},
+            {"half a sixtieth waits", 0.0, 1.0 / 120.0, 0, 1.0 / 120.0},
+            {"and completes the next", 1.0 / 120.0, 1.0 / 120.0, 1, 0.0},
+            {"a 0.5 s frame: capped at a sixth, ten steps, nothing left", 0.0, 0.5, 10, 0.0},
+            {"carried time counts under the cap", 0.01, 0.5, 10, 0.0},
+            {"a frame of a 25th", 0.0, 0.04, 2, 0.04 - 2.0 / 60.0},
     };
     for (const auto& c : cases) {
         double carried = c.carried;
@@ -127,37 +127,37 @@ TEST(LevelFollowerTest, ThresholdRangeShapeClampSmoothingAndOffset)
         float input;
         double output;
     } cases[] = {
-        {"defaults", [](Fwd::LevelFollowerSettings&) {}, 1.0f, rise4},
-        {"half the range", [](Fwd::LevelFollowerSettings& s) { s.maxValue = 2.0f; }, 1.0f, rise4 / 2},
-        {"inputs above the range count as its top", [](Fwd::LevelFollowerSettings&) {}, 7.0f, rise4},
-        {"below the change threshold is 0 even under Min Value",
-         [](Fwd::LevelFollowerSettings& s) {
-             s.changeThreshold = 0.6f;
-             s.minValue = 0.7f;
-         },
-         0.5f, 0.0},
-        {"without the threshold (MIDI) the input counts",
-         [](Fwd::LevelFollowerSettings& s) {
-             s.changeThreshold = 0.6f;
-             s.useChangeThreshold = false;
-         },
-         0.5f, rise4 / 2},
-        {"Min Value equal to Max Value divides by 0.0001",
-         [](Fwd::LevelFollowerSettings& s) { s.minValue = s.maxValue = 0.5f; }, 0.9f, 0.0},
-        {"spikiness 2 squares", [](Fwd::LevelFollowerSettings& s) { s.spikiness = 2.0f; }, 1.0f, rise4 * rise4},
-        {"spikiness 0 acts as 0.02", [](Fwd::LevelFollowerSettings& s) { s.spikiness = 0.0f; }, 1.0f,
-         std::pow(rise4, 0.02)},
-        {"scale", [](Fwd::LevelFollowerSettings& s) { s.scale = 3.0f; }, 1.0f, 3 * rise4},
-        {"a negative scale clamps to 0", [](Fwd::LevelFollowerSettings& s) { s.scale = -1.0f; }, 1.0f, 0.0},
-        {"Max Clamp 0 leaves only the offset",
-         [](Fwd::LevelFollowerSettings& s) {
-             s.maxClamp = 0.0f;
-             s.offset = 0.25f;
-         },
-         1.0f, 0.25},
-        {"Max Clamp below the value", [](Fwd::LevelFollowerSettings& s) { s.maxClamp = 0.5f; }, 1.0f, 0.5},
-        {"offset", [](Fwd::LevelFollowerSettings& s) { s.offset = -0.5f; }, 1.0f, rise4 - 0.5},
-        {"NaN input is silence", [](Fwd::LevelFollowerSettings&) {}, std::numeric_limits<float>::quiet_NaN(), 0.0},
+            {"defaults", [](Fwd::LevelFollowerSettings&) {}, 1.0f, rise4},
+            {"half the range", [](Fwd::LevelFollowerSettings& s) { s.maxValue = 2.0f; }, 1.0f, rise4 / 2},
+            {"inputs above the range count as its top", [](Fwd::LevelFollowerSettings&) {}, 7.0f, rise4},
+            {"below the change threshold is 0 even under Min Value",
+             [](Fwd::LevelFollowerSettings& s) {
+                 s.changeThreshold = 0.6f;
+                 s.minValue = 0.7f;
+             },
+             0.5f, 0.0},
+            {"without the threshold (MIDI) the input counts",
+             [](Fwd::LevelFollowerSettings& s) {
+                 s.changeThreshold = 0.6f;
+                 s.useChangeThreshold = false;
+             },
+             0.5f, rise4 / 2},
+            {"Min Value equal to Max Value divides by 0.0001",
+             [](Fwd::LevelFollowerSettings& s) { s.minValue = s.maxValue = 0.5f; }, 0.9f, 0.0},
+            {"spikiness 2 squares", [](Fwd::LevelFollowerSettings& s) { s.spikiness = 2.0f; }, 1.0f, rise4 * rise4},
+            {"spikiness 0 acts as 0.02", [](Fwd::LevelFollowerSettings& s) { s.spikiness = 0.0f; }, 1.0f,
+             std::pow(rise4, 0.02)},
+            {"scale", [](Fwd::LevelFollowerSettings& s) { s.scale = 3.0f; }, 1.0f, 3 * rise4},
+            {"a negative scale clamps to 0", [](Fwd::LevelFollowerSettings& s) { s.scale = -1.0f; }, 1.0f, 0.0},
+            {"Max Clamp 0 leaves only the offset",
+             [](Fwd::LevelFollowerSettings& s) {
+                 s.maxClamp = 0.0f;
+                 s.offset = 0.25f;
+             },
+             1.0f, 0.25},
+            {"Max Clamp below the value", [](Fwd::LevelFollowerSettings& s) { s.maxClamp = 0.5f; }, 1.0f, 0.5},
+            {"offset", [](Fwd::LevelFollowerSettings& s) { s.offset = -0.5f; }, 1.0f, rise4 - 0.5},
+            {"NaN input is silence", [](Fwd::LevelFollowerSettings&) {}, std::numeric_limits<float>::quiet_NaN(), 0.0},
     };
     for (const auto& c : cases) {
         Fwd::LevelFollowerSettings s = FollowerDefaults();

@@ -25,8 +25,8 @@ inline float LevelCatmullRom(float pm1, float p0, float p1, float p2, float r)
 {
     const float r2 = r * r;
     const float r3 = r2 * r;
-    return p0 + r * 0.5f * (p1 - pm1) + r2 * (pm1 - 2.5f * p0 + 2.0f * p1 - 0.5f * p2) +
-           r3 * (1.5f * p0 - 0.5f * pm1 - 1.5f * p1 + 0.5f * p2);
+    return p0 + r * 0.5f * (p1 - pm1) + r2 * (pm1 - 2.5f * p0 + 2.0f * p1 - 0.5f * p2)
+           + r3 * (1.5f * p0 - 0.5f * pm1 - 1.5f * p1 + 0.5f * p2);
 }
 
 inline float LevelCornerHash(int32_t n)
@@ -89,8 +89,8 @@ inline LevelHistoryImage LevelHistoryPass(const LevelHistoryImage& previous, con
 
 // The emit's value at the point (cx, cy) of a width x height target, in
 // pixels (the centre of pixel (x, y) is (x + 0.5, y + 0.5)).
-inline float LevelHistoryEmitValue(const LevelHistoryImage& history, float cx, float cy, int32_t width,
-                                   int32_t height, float falloffRange)
+inline float LevelHistoryEmitValue(const LevelHistoryImage& history, float cx, float cy, int32_t width, int32_t height,
+                                   float falloffRange)
 {
     const float u = cx / float(width), v = cy / float(height);
     const float x = std::fmax(u * falloffRange * 256.0f - 0.5f, 0.0f);
@@ -110,8 +110,8 @@ inline float LevelHistoryEmitValue(const LevelHistoryImage& history, float cx, f
 // emit's value somewhere within the rasteriser's sub-pixel precision
 // (1/256 pixel on llvmpipe) of the pixel's centre: the history can change
 // steeply from row to row, so that its interpolated coordinates matter.
-inline bool LevelHistoryEmitMatches(const LevelHistoryImage& history, float actual, int32_t x, int32_t y,
-                                    int32_t width, int32_t height, float falloffRange, float tolerance)
+inline bool LevelHistoryEmitMatches(const LevelHistoryImage& history, float actual, int32_t x, int32_t y, int32_t width,
+                                    int32_t height, float falloffRange, float tolerance)
 {
     float low = 1e9f, high = -1e9f;
     for (const float dx : {-1.0f / 256.0f, 0.0f, 1.0f / 256.0f})

@@ -124,12 +124,12 @@ TEST_F(LevelTextureGpuTest, TheHistoryScrollsFadesAndFillsAsTheCpuReference)
         float dt, time;
         int32_t steps; // -1: no history pass
     } frames[] = {
-        {"first sixtieth", 1.0f / 60.0f, 0.2f, 1},
-        {"a thirtieth", 1.0f / 30.0f, 0.25f, 2},
-        {"paused", 0.0f, 0.25f, -1},
-        {"a 0.5 s frame", 0.5f, 0.75f, 10},
-        {"half a sixtieth: no scroll, column 0 rewritten", 1.0f / 120.0f, 0.76f, 0},
-        {"the other half", 1.0f / 120.0f, 0.77f, 1},
+            {"first sixtieth", 1.0f / 60.0f, 0.2f, 1},
+            {"a thirtieth", 1.0f / 30.0f, 0.25f, 2},
+            {"paused", 0.0f, 0.25f, -1},
+            {"a 0.5 s frame", 0.5f, 0.75f, 10},
+            {"half a sixtieth: no scroll, column 0 rewritten", 1.0f / 120.0f, 0.76f, 0},
+            {"the other half", 1.0f / 120.0f, 0.77f, 1},
     };
     LevelHistoryImage expected;
     bool anyBand = false;
@@ -170,7 +170,7 @@ TEST_F(LevelTextureGpuTest, TheHistoryScrollsFadesAndFillsAsTheCpuReference)
                 largest = std::max(largest, e);
                 const float actual = red[size_t(y) * 32 + size_t(x)];
                 EXPECT_TRUE(LevelHistoryEmitMatches(history, actual, x, y, 32, 16, falloff, 1e-3f))
-                    << "falloff " << falloff << " pixel " << x << ", " << y << ": " << actual << ", centre " << e;
+                        << "falloff " << falloff << " pixel " << x << ", " << y << ": " << actual << ", centre " << e;
             }
         EXPECT_GT(largest, 0.05f) << falloff;
     }
@@ -188,7 +188,7 @@ TEST_F(LevelTextureGpuTest, TheHistoryScrollsFadesAndFillsAsTheCpuReference)
             for (int32_t x = 0; x < 8; ++x) {
                 const float actual = LevelHalf(&bytes[size_t(((z * 8 + y) * 8 + x) * 8)]);
                 EXPECT_TRUE(LevelHistoryEmitMatches(history, actual, x, y, 8, 8, 0.3f, 1e-3f))
-                    << "slice " << z << " texel " << x << ", " << y << ": " << actual;
+                        << "slice " << z << " texel " << x << ", " << y << ": " << actual;
             }
 
     // A reset returns the history: the next one starts empty.
@@ -214,9 +214,9 @@ TEST_F(LevelTextureGpuTest, AMIDINoteRisesAtTheAttackRateWhileOtherChannelsAndDe
     node->m_spikiness.SetValue(1.0f);
     node->m_channel = 2;
     node->m_device = 1;
-    handler.SetNoteValue(1, 2, 8, 1.0f);   // the selected device and channel
-    handler.SetNoteValue(1, 3, 9, 1.0f);   // another channel
-    handler.SetNoteValue(0, 2, 10, 1.0f);  // another device
+    handler.SetNoteValue(1, 2, 8, 1.0f);  // the selected device and channel
+    handler.SetNoteValue(1, 3, 9, 1.0f);  // another channel
+    handler.SetNoteValue(0, 2, 10, 1.0f); // another device
 
     // Each sixtieth runs four steps of 1 - exp(-240 x 0.05 x 4 ms).
     for (int32_t frame = 1; frame <= 3; ++frame) {
@@ -225,7 +225,9 @@ TEST_F(LevelTextureGpuTest, AMIDINoteRisesAtTheAttackRateWhileOtherChannelsAndDe
         const double expected = 1.0 - std::exp(-240.0 * 0.05 * 0.004 * 4 * frame);
         EXPECT_NEAR(node->GetNoteState().output[8], expected, 1e-5) << "frame " << frame;
         for (int32_t n = 0; n < 128; ++n) {
-            if (n != 8) { EXPECT_EQ(node->GetNoteState().output[n], 0.0f) << "note " << n; }
+            if (n != 8) {
+                EXPECT_EQ(node->GetNoteState().output[n], 0.0f) << "note " << n;
+            }
         }
     }
     ASSERT_NE(node->GetNoteTexture(), nullptr);
@@ -236,7 +238,7 @@ TEST_F(LevelTextureGpuTest, AMIDINoteRisesAtTheAttackRateWhileOtherChannelsAndDe
     // The history row of note 8 (row 64) carries it; rows far from it none.
     const LevelHistoryImage history = ReadHistory(node->GetHistory().GetTexture());
     const LevelHistoryImage expected =
-        LevelHistoryPass(LevelHistoryImage(), node->GetNoteState().output, 0, 0.5f, 3.0f / 60.0f);
+            LevelHistoryPass(LevelHistoryImage(), node->GetNoteState().output, 0, 0.5f, 3.0f / 60.0f);
     EXPECT_NEAR(history.At(0, 64), expected.At(0, 64), 2e-3f + 2e-3f * expected.At(0, 64));
     EXPECT_GT(history.At(0, 64), 0.1f);
     EXPECT_EQ(history.At(0, 10), 0.0f);
@@ -246,7 +248,7 @@ TEST_F(LevelTextureGpuTest, AMIDINoteRisesAtTheAttackRateWhileOtherChannelsAndDe
     const struct {
         int32_t device, channel;
         bool lit;
-    } selections[] = {{1, 16, false}, {1, -1, false}, {1, 1000, false}, {2, 2, false},
+    } selections[] = {{1, 16, false}, {1, -1, false},   {1, 1000, false}, {2, 2, false},
                       {7, 2, false},  {65535, 2, true}, {0, 2, true}};
     for (const auto& s : selections) {
         node->m_device = s.device;
@@ -255,7 +257,9 @@ TEST_F(LevelTextureGpuTest, AMIDINoteRisesAtTheAttackRateWhileOtherChannelsAndDe
         node->ReadLevels(levels);
         EXPECT_EQ(levels[10], s.lit ? 1.0f : 0.0f) << s.device << "/" << s.channel;
         for (int32_t n = 0; n < 128; ++n) {
-            if (n != 10) { EXPECT_EQ(levels[n], 0.0f) << s.device << "/" << s.channel << " note " << n; }
+            if (n != 10) {
+                EXPECT_EQ(levels[n], 0.0f) << s.device << "/" << s.channel << " note " << n;
+            }
         }
     }
     node->m_device = 65535;
