@@ -217,7 +217,9 @@ void FFTTextureGeneratorNode::SetParameters(RenderContext* context)
     shader->SetTexture("HISTORYTEXTURE", m_history.GetTexture());
     const float now = m_timeMode == 1 ? float(m_generationTime) : (context ? context->m_time : 0.0f);
     shader->SetFloat("GENERATIONTIME", now);
-    shader->SetFloat("FALLOFFRANGE", std::clamp(m_falloffRange.GetValue(), 0.0f, 1.0f));
+    // NaN shows the newest column alone.
+    const float falloff = m_falloffRange.GetValue();
+    shader->SetFloat("FALLOFFRANGE", falloff > 0.0f ? std::min(falloff, 1.0f) : 0.0f);
 }
 
 void FFTTextureGeneratorNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)

@@ -39,7 +39,9 @@ void LevelFollower::Step(const LevelFollowerSettings& s, float dt, int32_t count
         if (s.useChangeThreshold && s.changeThreshold > u) u = 0.0f;
         if (u < s.minValue) u = s.minValue;
         else if (u > s.maxValue) u = s.maxValue;
-        const float n = (u - s.minValue) / range;
+        float n = (u - s.minValue) / range;
+        // A NaN setting must not poison the running state for good.
+        if (!(n == n)) n = 0.0f;
         held[i] = (1.0f - kA) * held[i];
         if (n > held[i]) held[i] = n;
         if (held[i] > follower[i]) follower[i] = (1.0f - kA) * follower[i] + kA * held[i];
@@ -47,6 +49,7 @@ void LevelFollower::Step(const LevelFollowerSettings& s, float dt, int32_t count
         float v = std::pow(follower[i], power);
         if (!(v > 0.0f)) v = 0.0f;
         v *= s.scale;
+        if (!(v == v)) v = 0.0f;
         peak = std::max(peak, v);
         const float c = v < 0.0f ? 0.0f : v > s.maxClamp ? s.maxClamp : v;
         shaped[i] = (1.0f - kS) * c + kS * shaped[i];

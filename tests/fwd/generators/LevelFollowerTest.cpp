@@ -165,6 +165,21 @@ TEST(LevelFollowerTest, ThresholdRangeShapeClampSmoothingAndOffset)
         EXPECT_NEAR(FollowerRun(s, c.input, 4).output[7], c.output, 3e-5) << c.what;
     }
 
+    // NaN settings for a while leave a state that recovers once they are
+    // numbers again (a NaN held level or shaped value would stay NaN).
+    for (void (*poison)(Fwd::LevelFollowerSettings&) :
+         {+[](Fwd::LevelFollowerSettings& s) { s.minValue = std::nanf(""); },
+          +[](Fwd::LevelFollowerSettings& s) { s.maxValue = std::nanf(""); },
+          +[](Fwd::LevelFollowerSettings& s) { s.scale = std::nanf(""); },
+          +[](Fwd::LevelFollowerSettings& s) { s.attack = s.decay = s.smoothness = s.spikiness = std::nanf(""); }}) {
+        Fwd::LevelFollowerSettings bad = FollowerDefaults();
+        poison(bad);
+        const Fwd::FFTBandState poisoned = FollowerRun(bad, 1.0f, 4);
+        const Fwd::FFTBandState recovered = FollowerRun(FollowerDefaults(), 1.0f, 400, poisoned);
+        EXPECT_TRUE(std::isfinite(poisoned.shaped[0]) && std::isfinite(poisoned.peak));
+        EXPECT_NEAR(recovered.output[0], 1.0, 1e-4);
+    }
+
     // Smoothing: the shaped value keeps k = 1 - exp(-240 x smoothness x 4 ms)
     // of its previous value a step, so it lags the unsmoothed output (k).
     Fwd::LevelFollowerSettings smooth = FollowerDefaults();
