@@ -2,18 +2,27 @@
 // "Sound" is a tone made by sox, and its preview fills the view with the
 // spectrum's history. The tone's band, newest at the left edge, rises at
 // the slow attack from frame to frame while bands far from it stay dark.
+// The MIDI keyboard generator ("MIDI Keyboard Texture") in a played
+// document: a keyboard on a JACK server of the test's own holds a note on
+// the generator's channel and another on a second channel; only the first
+// shows in the previewed history.
 #include "PlayerTestSupport.h"
 
 #include "core/sound/AudioAnalysisBuffer.h"
+#include "core/system/MIDIOutputDevice.h"
+#include "support/JackServer.h"
 #include "support/NoDisplay.h"
 #include "support/Shell.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Tessarine;
@@ -45,6 +54,19 @@ int32_t LevelToneBand(double frequency)
     return best;
 }
 
+// The frame's pixel row at which the preview shows history row t + 1
+// (the centre of a pixel row of the 64 x 64 image, stretched over the
+// frame's height).
+int LevelFrameRow(int32_t historyRow, int height)
+{
+    return std::clamp(int(std::lround((historyRow + 1.0) / 128.0 * height - 0.5)), 0, height - 1);
+}
+
+int LevelFrameHeight(const std::string& png)
+{
+    return std::atoi(ShellOutput("identify -format %h " + ShellQuote(png)).c_str());
+}
+
 class PlayerLevelTexturePeerGpuTest : public ::testing::Test {
 protected:
     NoDisplay m_noDisplay;
@@ -72,11 +94,9 @@ TEST_F(PlayerLevelTexturePeerGpuTest, TheBandOfASoxToneRisesInTheSpectrumHistory
     // 8 x band + 1 (the band's own level at the centre of a pixel row of the
     // image) is at v = (8 x band + 1) / 128 of the frame's height; the
     // newest time is at the left edge.
-    const int height = std::atoi(ShellOutput("identify -format %h " + ShellQuote(png)).c_str());
+    const int height = LevelFrameHeight(png);
     ASSERT_GT(height, 8);
-    const auto rowOf = [&](int32_t b) {
-        return std::clamp(int(std::lround((8.0 * b + 1.0) / 128.0 * height - 0.5)), 0, height - 1);
-    };
+    const auto rowOf = [&](int32_t b) { return LevelFrameRow(8 * b, height); };
     const int32_t far = band >= 8 ? band - 6 : band + 6;
     const int toneEarly = PixelRgb(early, 0, rowOf(band)).r, toneLate = PixelRgb(png, 0, rowOf(band)).r;
     const int farLate = PixelRgb(png, 0, rowOf(far)).r;
@@ -90,6 +110,40 @@ TEST_F(PlayerLevelTexturePeerGpuTest, TheBandOfASoxToneRisesInTheSpectrumHistory
     const Rgb corner = PixelRgb(png, 63, height - 1);
     EXPECT_EQ(corner.r, corner.b);
     EXPECT_LT(corner.b, 60);
+}
+
+TEST_F(PlayerLevelTexturePeerGpuTest, AHeldNoteOnTheChannelShowsAndOneOnAnotherChannelDoesNot)
+{
+    if (JackServer::FindJackd().empty()) GTEST_SKIP() << "jackd (jackd2) is not installed";
+    JackServer server("player-keys");
+    ASSERT_TRUE(server.IsReady());
+    Core::MIDIOutputDevice keyboard;
+    ASSERT_TRUE(keyboard.OpenVirtual(Core::MIDISystem::Jack, "keys", "out"));
+    // Note 8 on channel 0 and note 4 on channel 1, struck again every 10 ms
+    // while the player runs (it opens the port as it starts).
+    std::atomic<bool> playing{true};
+    std::thread keys([&] {
+        while (playing.load()) {
+            keyboard.SendShortMessage(0x90u | 8u << 8 | 127u << 16);
+            keyboard.SendShortMessage(0x91u | 4u << 8 | 127u << 16);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    std::string output;
+    const std::string png =
+            PlayToFrame(m_folder, "keyboard", ReadPlayerData("generators/midi-keyboard.script"), 30, output);
+    playing = false;
+    keys.join();
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_NE(output.find("Inited 1 MIDI Devices."), std::string::npos) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const int height = LevelFrameHeight(png);
+    ASSERT_GT(height, 8);
+    // History row 8 x note is the note's own level; newest at the left edge.
+    const int held = PixelRgb(png, 0, LevelFrameRow(64, height)).r;
+    const int other = PixelRgb(png, 0, LevelFrameRow(32, height)).r;
+    EXPECT_GT(held, 60);
+    EXPECT_LT(other, 8) << "a note on another channel";
 }
 
 } // namespace
