@@ -119,10 +119,15 @@ void FFTTextureGeneratorNode::SampleBands(const Core::AudioAnalysisBuffer* buffe
     const double x = time - double(start);
     // Times before the start, NaN and times beyond any track read nothing.
     if (!(x >= 0.0) || x > 9.0e15) return;
+    const int64_t rate = buffer->GetSampleRate();
+    if (rate <= 0 || !buffer->HasData()) return;
     const double whole = std::floor(x);
     const int64_t k = int64_t(whole) + (x - whole >= 0.49998998641967773 ? 1 : 0);
-    const int64_t frame = k * int64_t(buffer->GetSampleRate()) / 51200 + 4;
-    if (!buffer->HasData() || frame > INT32_MAX) return;
+    // Beyond this the frame index leaves the int range (and k x rate could
+    // overflow).
+    if (k > int64_t(INT32_MAX) * 51200 / rate) return;
+    const int64_t frame = k * rate / 51200 + 4;
+    if (frame > INT32_MAX) return;
     const uint32_t mask = m_channel == 0 ? 3u : m_channel == 1 ? 1u : 2u;
     buffer->GetSmoothedBands(out, 2, 0.2f, 0, int32_t(frame), mask, m_bandWeights);
     for (int32_t i = 0; i < kBands; ++i) out[i] = std::min(out[i], 1.0f);

@@ -51,6 +51,11 @@ TEST(FFTTextureSound, TheLinkedAudioNodesStartTimeOffsetAndChannelDecideWhatIsRe
     EXPECT_GT(FFTSoundLargest(bands), 0.1f);
     node.SampleBands(&analysis, 0, bands, std::nan(""));
     EXPECT_EQ(FFTSoundLargest(bands), 0.0f);
+    // Times far beyond any track (whose frame index would overflow) read nothing.
+    for (const double far : {1.0e12, 9.0e15, 1.0e300}) {
+        node.SampleBands(&analysis, 0, bands, far);
+        EXPECT_EQ(FFTSoundLargest(bands), 0.0f) << far;
+    }
     node.SampleBands(nullptr, 0, bands, 50.0);
     EXPECT_EQ(FFTSoundLargest(bands), 0.0f);
 
