@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -174,6 +175,34 @@ TEST(MIDIHandlerTest, WithoutAnyMIDISystemOneWarningAndNoDevices)
     handler.Update();
     EXPECT_EQ(handler.GetControllerValue(0, 0, 0), 0.0f);
     EXPECT_EQ(handler.GetNoteValue(0, 0, 0), 0.0f);
+}
+
+TEST(MIDIHandlerTest, NoteValuesSetByAHostStayInTheirCellAndDecayEachFrame)
+{
+    MIDIHandler handler;
+    ASSERT_EQ(handler.AddDevice(), 0);
+    ASSERT_EQ(handler.AddDevice(), 1);
+    handler.SetNoteValue(1, 15, 127, 0.75f);
+    handler.SetNoteValue(0, 3, 60, 2.0f); // kept at 1
+    handler.SetNoteValue(0, 3, 61, -1.0f);
+    handler.SetNoteValue(0, 3, 62, std::nanf(""));
+    // Outside the tables: nothing is written anywhere.
+    for (const auto& [device, channel, note] :
+         {std::array<int32_t, 3>{2, 0, 0}, {-1, 0, 0}, {0, 16, 0}, {0, -1, 0}, {0, 0, 128}, {0, 0, -1}})
+        handler.SetNoteValue(device, channel, note, 1.0f);
+    const struct {
+        int32_t device, channel, note;
+        float value;
+    } cells[] = {{1, 15, 127, 0.75f}, {0, 15, 127, 0.0f}, {1, 14, 127, 0.0f}, {0, 3, 60, 1.0f},
+                 {0, 3, 61, 0.0f},    {0, 3, 62, 0.0f},   {0, 0, 0, 0.0f},    {0, 0, 127, 0.0f},
+                 {0, 16, 0, 0.0f},    {2, 0, 0, 0.0f}};
+    for (const auto& c : cells)
+        EXPECT_EQ(handler.GetNoteValue(c.device, c.channel, c.note), c.value)
+            << c.device << "/" << c.channel << "/" << c.note;
+    // Notes, not controllers.
+    EXPECT_EQ(handler.GetControllerValue(1, 15, 127), 0.0f);
+    handler.Update();
+    EXPECT_FLOAT_EQ(handler.GetNoteValue(1, 15, 127), 0.75f - MIDIHandler::kNoteDecay);
 }
 
 TEST(MIDIHandlerTest, ListenersAreCalledOnceEachInOrder)

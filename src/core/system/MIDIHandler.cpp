@@ -165,6 +165,14 @@ void MIDIHandler::SetControllerValue(int32_t device, int32_t channel, int32_t co
     m_devices[size_t(device)].m_controllers[size_t(channel * kControllers + controller)] = value;
 }
 
+void MIDIHandler::SetNoteValue(int32_t device, int32_t channel, int32_t note, float value)
+{
+    if (device < 0 || device >= GetNumDevices() || !InTable(channel, note))
+        return;
+    const float kept = value > 0.0f ? std::min(value, 1.0f) : 0.0f;
+    m_devices[size_t(device)].m_notes[size_t(channel * kControllers + note)] = kept;
+}
+
 void MIDIHandler::AddListener(MIDIListener* listener)
 {
     if (!listener)

@@ -8,7 +8,8 @@
 // receive every message as it arrives, on the input's thread.
 //
 // AddDevice appends a device without a port: its tables are written only
-// through SetControllerValue (for hosts and tests that feed values).
+// through SetControllerValue and SetNoteValue (for hosts and tests that
+// feed values).
 
 #include "core/system/CriticalSection.h"
 #include "core/system/MIDIListener.h"
@@ -56,6 +57,9 @@ public:
     float GetControllerValue(int32_t device, int32_t channel, int32_t controller) const;
     float GetNoteValue(int32_t device, int32_t channel, int32_t note) const;
     void SetControllerValue(int32_t device, int32_t channel, int32_t controller, float value);
+    // Nothing for a device, channel or note outside the tables; the value
+    // is kept within 0..1 (NaN is 0).
+    void SetNoteValue(int32_t device, int32_t channel, int32_t note, float value);
 
     // Listeners are not owned; each is in the list at most once.
     void AddListener(MIDIListener* listener);

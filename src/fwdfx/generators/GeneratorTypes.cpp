@@ -9,6 +9,8 @@
 #include "fwdfx/generators/FwdCurveMaskGeneratorNode.h"
 #include "fwdfx/generators/FwdFreehandMaskGeneratorNode.h"
 #include "fwdfx/generators/FwdTileSheetGeneratorNode.h"
+#include "fwdfx/generators/FwdFFTTextureGeneratorNode.h"
+#include "fwdfx/generators/FwdMIDITextureGeneratorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -23,6 +25,8 @@ BuiltClassList RegisterGeneratorTypes()
         {"FwdFreehandMaskGeneratorNode", &CreateNodeOf<FwdFreehandMaskGeneratorNode>},
         {"FwdCurveMaskGeneratorNode", &CreateNodeOf<FwdCurveMaskGeneratorNode>},
         {"FwdTileSheetGeneratorNode", &CreateNodeOf<FwdTileSheetGeneratorNode>},
+        {"FwdFFTTextureGeneratorNode", &CreateNodeOf<FwdFFTTextureGeneratorNode>},
+        {"FwdMIDITextureGeneratorNode", &CreateNodeOf<FwdMIDITextureGeneratorNode>},
     };
     return ListOf(kClasses);
 }

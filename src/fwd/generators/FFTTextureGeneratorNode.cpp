@@ -1,0 +1,266 @@
+#include "fwd/generators/FFTTextureGeneratorNode.h"
+
+#include "core/sound/AudioAnalysisBuffer.h"
+#include "core/system/LogMessage.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/Texture.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+#include "scenegraph/devices/AudioNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+const char* const kSource = "Generators\\FFTTextureGeneratorNode";
+
+BaseShader* g_effect = nullptr;
+
+} // namespace
+
+FFTTextureGeneratorNode::FFTTextureGeneratorNode()
+{
+    m_sound.AddAcceptedType(Scenegraph::AudioNode::kPrime);
+    for (Scenegraph::Envelope* e :
+         {&m_scale, &m_offset, &m_attack, &m_decay, &m_spikiness, &m_smoothness, &m_timeOffset, &m_minValue,
+          &m_maxValue, &m_maxClamp, &m_changeThreshold, &m_falloffRange})
+        e->Evaluate(0.0f);
+}
+
+FFTTextureGeneratorNode::~FFTTextureGeneratorNode()
+{
+    m_history.Reset();
+    if (m_bandTexture) m_bandTexture->Release();
+    m_bandTexture = nullptr;
+    if (m_currentShader == m_effect) m_currentShader = nullptr;
+    ReleaseShared(m_effect, g_effect);
+}
+
+BaseShader* FFTTextureGeneratorNode::GetClassEffect()
+{
+    if (!m_effect && D3D11::RenderDevice::GetInstance())
+        m_effect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+    return m_effect;
+}
+
+int32_t FFTTextureGeneratorNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_sound);
+    return 1 + BaseGeneratorNode::GetNodeInputs(out);
+}
+
+int32_t FFTTextureGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
+    Scenegraph::Envelope* const own[] = {&m_scale,           &m_offset,    &m_attack,     &m_decay,
+                                         &m_smoothness,      &m_minValue,  &m_maxValue,   &m_maxClamp,
+                                         &m_changeThreshold, &m_spikiness, &m_timeOffset, &m_falloffRange};
+    for (Scenegraph::Envelope* e : own) out.PushBack(e);
+    return count + int32_t(std::size(own));
+}
+
+void FFTTextureGeneratorNode::SetBandWeights(const float* values, int32_t count)
+{
+    if (!values) return;
+    for (int32_t i = 0; i < std::min(count, kBands); ++i) m_bandWeights[i] = values[i];
+}
+
+LevelFollowerSettings FFTTextureGeneratorNode::GetFollowerSettings() const
+{
+    LevelFollowerSettings s;
+    s.scale = m_scale.GetValue();
+    s.offset = m_offset.GetValue();
+    s.attack = m_attack.GetValue();
+    s.decay = m_decay.GetValue();
+    s.smoothness = m_smoothness.GetValue();
+    s.minValue = m_minValue.GetValue();
+    s.maxValue = m_maxValue.GetValue();
+    s.maxClamp = m_maxClamp.GetValue();
+    s.spikiness = m_spikiness.GetValue();
+    s.useChangeThreshold = true;
+    s.changeThreshold = m_changeThreshold.GetValue();
+    return s;
+}
+
+void FFTTextureGeneratorNode::ResetTime()
+{
+    BaseGeneratorNode::ResetTime();
+    m_bands.Reset();
+    m_history.Reset();
+}
+
+const Core::AudioAnalysisBuffer* FFTTextureGeneratorNode::GetSoundSource(int32_t& start) const
+{
+    const Core::AudioAnalysisBuffer* buffer = m_soundBuffer;
+    start = m_soundStart;
+    if (m_sound.GetNumLinks() > 0)
+        if (Scenegraph::BaseNode* node = m_sound.GetNode(0); node && node->IsKindOf(Scenegraph::AudioNode::kTypeId)) {
+            auto* audio = static_cast<Scenegraph::AudioNode*>(node);
+            start = audio->m_startTime;
+            // The sound node hands its sound's analysis through m_sound.
+            if (audio->m_sound) buffer = static_cast<const Core::AudioAnalysisBuffer*>(audio->m_sound);
+        }
+    return buffer;
+}
+
+void FFTTextureGeneratorNode::SampleBands(const Core::AudioAnalysisBuffer* buffer, int32_t start, float out[kBands],
+                                          double time) const
+{
+    std::fill(out, out + kBands, 0.0f);
+    if (!buffer) return;
+    const double x = time - double(start);
+    // Times before the start, NaN and times beyond any track read nothing.
+    if (!(x >= 0.0) || x > 9.0e15) return;
+    const int64_t rate = buffer->GetSampleRate();
+    if (rate <= 0 || !buffer->HasData()) return;
+    const double whole = std::floor(x);
+    const int64_t k = int64_t(whole) + (x - whole >= 0.49998998641967773 ? 1 : 0);
+    // Beyond this the frame index leaves the int range (and k x rate could
+    // overflow).
+    if (k > int64_t(INT32_MAX) * 51200 / rate) return;
+    const int64_t frame = k * rate / 51200 + 4;
+    if (frame > INT32_MAX) return;
+    const uint32_t mask = m_channel == 0 ? 3u : m_channel == 1 ? 1u : 2u;
+    buffer->GetSmoothedBands(out, 2, 0.2f, 0, int32_t(frame), mask, m_bandWeights);
+    for (int32_t i = 0; i < kBands; ++i) out[i] = std::min(out[i], 1.0f);
+}
+
+void FFTTextureGeneratorNode::StepBands(float dt, FFTBandState& state, const float raw[kBands]) const
+{
+    LevelFollower::Step(GetFollowerSettings(), dt, state, raw);
+}
+
+void FFTTextureGeneratorNode::UpdateBands(RenderContext* context)
+{
+    if (!m_currentShader) m_currentShader = GetClassEffect();
+    if (!m_bandTexture && D3D11::RenderDevice::GetInstance()) {
+        auto* texture = new D3D11::Texture();
+        const float zeros[kBands] = {};
+        if (texture->Create(kBands, 1, 1, Platform::Gpu::FORMAT_R32_FLOAT, true, zeros, sizeof(zeros),
+                            Platform::Gpu::FORMAT_UNKNOWN, false, Platform::Gpu::FORMAT_UNKNOWN)) {
+            m_bandTexture = texture;
+        } else {
+            TESS_LOG(1, kSource, "Create") << "unable to create the band texture";
+            texture->Release();
+        }
+    }
+    if (!context) return;
+
+    int32_t start = 0;
+    const Core::AudioAnalysisBuffer* buffer = GetSoundSource(start);
+    const float dt = context->m_deltaTime;
+    const int32_t steps = LevelFollower::StepCount(dt);
+    const LevelFollowerSettings settings = GetFollowerSettings();
+    const double timeOffset = double(m_timeOffset.GetValue()) * 100.0;
+    float raw[kBands];
+    float t = 0.0f;
+    for (int32_t i = 0; i < steps; ++i, t += LevelFollower::kStep) {
+        SampleBands(buffer, start, raw, (double(context->m_time2) + double(t)) * 100.0 + timeOffset);
+        LevelFollower::Step(settings, LevelFollower::kStep, m_bands, raw);
+    }
+
+    if (m_bandTexture) {
+        void* data = nullptr;
+        uint32_t pitch = 0;
+        if (m_bandTexture->Lock(0, &data, &pitch)) {
+            std::memcpy(data, m_bands.output, sizeof(m_bands.output));
+            m_bandTexture->Unlock(0);
+        }
+    }
+    m_history.Update(context, m_currentShader, dt, m_decay.GetValue(), [&] { SetParameters(context); });
+}
+
+void FFTTextureGeneratorNode::ComputePreviewCurve(float& peak, std::vector<float>& values, double start, double end,
+                                                  int32_t samples, int32_t preRoll) const
+{
+    values.clear();
+    peak = 0.0f;
+    if (samples <= 0 || preRoll < 0) return;
+    int32_t soundStart = 0;
+    const Core::AudioAnalysisBuffer* buffer = GetSoundSource(soundStart);
+    const double step = (end - start) / double(samples);
+    const double first = start - double(preRoll) * step;
+    const double timeOffset = double(m_timeOffset.GetValue()) * 100.0;
+    const LevelFollowerSettings settings = GetFollowerSettings();
+    FFTBandState state;
+    float raw[kBands];
+    const double span = step * 0.01;
+    for (int32_t i = 0; i < samples + preRoll; ++i) {
+        const double h = first + double(i) * step;
+        // A span of at most a second of steps per sample.
+        int32_t count = 0;
+        for (double m = 0.0; m < span && count < LevelFollower::kMaxStepsPerFrame; ++count) {
+            const double dt = std::min(span - m, double(LevelFollower::kStep));
+            SampleBands(buffer, soundStart, raw, timeOffset + h + m * 100.0);
+            LevelFollower::Step(settings, float(dt), state, raw);
+            m += dt;
+        }
+        if (i < preRoll) continue;
+        float sum = 0.0f;
+        for (float v : state.output) sum += v;
+        values.push_back(sum);
+    }
+    peak = state.peak;
+}
+
+void FFTTextureGeneratorNode::SetParameters(RenderContext* context)
+{
+    BaseShader* shader = m_currentShader;
+    if (!shader) return;
+    SetCommonParameters(context, shader);
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("CLEARCOLOUR")) p->SetFloat4(m_baseColour);
+    shader->SetFloat("BLENDAMOUNT", std::clamp(m_blendAmount.GetValue(), 0.0f, 1.0f));
+    shader->SetTexture("BANDTEXTURE", m_bandTexture);
+    shader->SetTexture("HISTORYTEXTURE", m_history.GetTexture());
+    const float now = m_timeMode == 1 ? float(m_generationTime) : (context ? context->m_time : 0.0f);
+    shader->SetFloat("GENERATIONTIME", now);
+    // NaN shows the newest column alone.
+    const float falloff = m_falloffRange.GetValue();
+    shader->SetFloat("FALLOFFRANGE", falloff > 0.0f ? std::min(falloff, 1.0f) : 0.0f);
+}
+
+void FFTTextureGeneratorNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
+{
+    UpdateBands(static_cast<RenderContext*>(context));
+    BaseGeneratorNode::Render(context, manager);
+}
+
+void FFTTextureGeneratorNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
+{
+    UpdateBands(static_cast<RenderContext*>(context));
+    BaseGeneratorNode::ProcessFrame(context, manager);
+}
+
+void FFTTextureGeneratorNode::Emit2D(RenderContext* context, D3D11::RenderTarget** slot)
+{
+    GpuMarker section("GenerateFFT2D");
+    if (!BeginEmit(context, GetClassEffect(), "EmitFFT2D")) return;
+    SetParameters(context);
+    WorldScope world(context, GetLocalToParent());
+    DrawQuad2D(context, slot);
+}
+
+void FFTTextureGeneratorNode::Emit3D(RenderContext* context, D3D11::VolumeTexture** slot)
+{
+    GpuMarker section("GenerateFFT3D");
+    if (!BeginEmit(context, GetClassEffect(), "EmitFFT3D")) return;
+    SetParameters(context);
+    if (slot && *slot) {
+        const auto& desc = (*slot)->GetDesc();
+        const float inverse[3] = {1.0f / float(std::max(desc.Width, 1u)), 1.0f / float(std::max(desc.Height, 1u)),
+                                  1.0f / float(std::max(desc.Depth, 1u))};
+        if (D3D11::ShaderParam* p = m_currentShader->GetVariableBySemantic("INVGRIDSIZE")) p->SetFloat3(inverse);
+    }
+    WorldScope world(context, GetLocalToParent());
+    DrawQuad3D(context, slot);
+}
+
+} // namespace Tessarine::Fwd

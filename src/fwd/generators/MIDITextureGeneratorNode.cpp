@@ -1,0 +1,185 @@
+#include "fwd/generators/MIDITextureGeneratorNode.h"
+
+#include "core/system/LogMessage.h"
+#include "core/system/MIDIHandler.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/Texture.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+const char* const kSource = "Generators\\MIDITextureGeneratorNode";
+
+// A second shared instance of the spectrum generator's effect.
+BaseShader* g_effect = nullptr;
+
+} // namespace
+
+MIDITextureGeneratorNode::MIDITextureGeneratorNode()
+{
+    for (Scenegraph::Envelope* e : {&m_scale, &m_offset, &m_attack, &m_decay, &m_spikiness, &m_smoothness, &m_minValue,
+                                    &m_maxValue, &m_maxClamp, &m_falloffRange})
+        e->Evaluate(0.0f);
+}
+
+MIDITextureGeneratorNode::~MIDITextureGeneratorNode()
+{
+    m_history.Reset();
+    if (m_noteTexture) m_noteTexture->Release();
+    m_noteTexture = nullptr;
+    if (m_currentShader == m_effect) m_currentShader = nullptr;
+    ReleaseShared(m_effect, g_effect);
+}
+
+BaseShader* MIDITextureGeneratorNode::GetClassEffect()
+{
+    if (!m_effect && D3D11::RenderDevice::GetInstance())
+        m_effect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+    return m_effect;
+}
+
+int32_t MIDITextureGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
+    Scenegraph::Envelope* const own[] = {&m_scale,    &m_offset,   &m_attack,   &m_decay,     &m_smoothness,
+                                         &m_minValue, &m_maxValue, &m_maxClamp, &m_spikiness, &m_falloffRange};
+    for (Scenegraph::Envelope* e : own) out.PushBack(e);
+    return count + int32_t(std::size(own));
+}
+
+LevelFollowerSettings MIDITextureGeneratorNode::GetFollowerSettings() const
+{
+    LevelFollowerSettings s;
+    s.scale = m_scale.GetValue();
+    s.offset = m_offset.GetValue();
+    s.attack = m_attack.GetValue();
+    s.decay = m_decay.GetValue();
+    s.smoothness = m_smoothness.GetValue();
+    s.minValue = m_minValue.GetValue();
+    s.maxValue = m_maxValue.GetValue();
+    s.maxClamp = m_maxClamp.GetValue();
+    s.spikiness = m_spikiness.GetValue();
+    s.useChangeThreshold = false;
+    return s;
+}
+
+void MIDITextureGeneratorNode::ResetTime()
+{
+    BaseGeneratorNode::ResetTime();
+    m_notes.Reset();
+    m_history.Reset();
+}
+
+void MIDITextureGeneratorNode::ReadLevels(float levels[kNotes])
+{
+    std::fill(levels, levels + kNotes, 0.0f);
+    const Core::MIDIHandler* handler = Core::MIDIHandler::m_instance;
+    if (!handler) return;
+    if (m_device > kMaxDeviceIndex) m_device = 0;
+    // The handler answers 0 for a device it lacks and for a channel outside
+    // its 16 tables.
+    for (int32_t n = 0; n < kNotes; ++n) levels[n] = handler->GetNoteValue(m_device, m_channel, n);
+}
+
+void MIDITextureGeneratorNode::StepNotes(float dt, MIDINoteState& state, const float levels[kNotes]) const
+{
+    LevelFollower::Step(GetFollowerSettings(), dt, state, levels);
+}
+
+void MIDITextureGeneratorNode::UpdateNotes(RenderContext* context)
+{
+    if (!m_currentShader) m_currentShader = GetClassEffect();
+    if (!m_noteTexture && D3D11::RenderDevice::GetInstance()) {
+        auto* texture = new D3D11::Texture();
+        const float zeros[kNotes] = {};
+        if (texture->Create(kNotes, 1, 1, Platform::Gpu::FORMAT_R32_FLOAT, true, zeros, sizeof(zeros),
+                            Platform::Gpu::FORMAT_UNKNOWN, false, Platform::Gpu::FORMAT_UNKNOWN)) {
+            m_noteTexture = texture;
+        } else {
+            TESS_LOG(1, kSource, "Create") << "unable to create the note texture";
+            texture->Release();
+        }
+    }
+    if (!context) return;
+
+    float levels[kNotes];
+    ReadLevels(levels);
+    const float dt = context->m_deltaTime;
+    const int32_t steps = LevelFollower::StepCount(dt);
+    const LevelFollowerSettings settings = GetFollowerSettings();
+    for (int32_t i = 0; i < steps; ++i) LevelFollower::Step(settings, LevelFollower::kStep, m_notes, levels);
+
+    if (m_noteTexture) {
+        void* data = nullptr;
+        uint32_t pitch = 0;
+        if (m_noteTexture->Lock(0, &data, &pitch)) {
+            std::memcpy(data, m_notes.output, sizeof(m_notes.output));
+            m_noteTexture->Unlock(0);
+        }
+    }
+    m_history.Update(context, m_currentShader, dt, m_decay.GetValue(), [&] { SetParameters(context); });
+}
+
+void MIDITextureGeneratorNode::SetParameters(RenderContext* context)
+{
+    BaseShader* shader = m_currentShader;
+    if (!shader) return;
+    SetCommonParameters(context, shader);
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("CLEARCOLOUR")) p->SetFloat4(m_baseColour);
+    shader->SetFloat("BLENDAMOUNT", std::clamp(m_blendAmount.GetValue(), 0.0f, 1.0f));
+    shader->SetTexture("BANDTEXTURE", m_noteTexture);
+    shader->SetTexture("HISTORYTEXTURE", m_history.GetTexture());
+    const float now = m_timeMode == 1 ? float(m_generationTime) : (context ? context->m_time : 0.0f);
+    shader->SetFloat("GENERATIONTIME", now);
+    // NaN shows the newest column alone.
+    const float falloff = m_falloffRange.GetValue();
+    shader->SetFloat("FALLOFFRANGE", falloff > 0.0f ? std::min(falloff, 1.0f) : 0.0f);
+}
+
+void MIDITextureGeneratorNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
+{
+    UpdateNotes(static_cast<RenderContext*>(context));
+    BaseGeneratorNode::Render(context, manager);
+}
+
+void MIDITextureGeneratorNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
+{
+    UpdateNotes(static_cast<RenderContext*>(context));
+    BaseGeneratorNode::ProcessFrame(context, manager);
+}
+
+void MIDITextureGeneratorNode::Emit2D(RenderContext* context, D3D11::RenderTarget** slot)
+{
+    GpuMarker section("GenerateClear2D");
+    if (!BeginEmit(context, GetClassEffect(), "EmitMIDI2D")) return;
+    SetParameters(context);
+    WorldScope world(context, GetLocalToParent());
+    DrawQuad2D(context, slot);
+}
+
+void MIDITextureGeneratorNode::Emit3D(RenderContext* context, D3D11::VolumeTexture** slot)
+{
+    GpuMarker section("GenerateClear3D");
+    if (!BeginEmit(context, GetClassEffect(), "EmitMIDI3D")) return;
+    SetParameters(context);
+    if (slot && *slot) {
+        const auto& desc = (*slot)->GetDesc();
+        const float inverse[3] = {1.0f / float(std::max(desc.Width, 1u)), 1.0f / float(std::max(desc.Height, 1u)),
+                                  1.0f / float(std::max(desc.Depth, 1u))};
+        if (D3D11::ShaderParam* p = m_currentShader->GetVariableBySemantic("INVGRIDSIZE")) p->SetFloat3(inverse);
+    }
+    WorldScope world(context, GetLocalToParent());
+    DrawQuad3D(context, slot);
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,62 @@
+#pragma once
+// "FFT Texture": the node type of the sound spectrum generator. Besides the
+// generator base's properties it names the sound to follow (a sound
+// resource, else the first sound playing in its scene), the channel, the
+// per-band gains ("Band EQ") and the follower's settings, which it binds to
+// the run-time node's envelopes; every frame it hands the run-time node the
+// sound's analysis and start.
+
+#include "fwd/generators/FFTTextureGeneratorNode.h"
+#include "fwdfx/generators/FwdBaseGeneratorNode.h"
+
+namespace Tessarine::Core {
+class AudioAnalysisBuffer;
+}
+
+namespace Tessarine::FwdFX {
+
+class FwdFFTTextureGeneratorNode : public FwdBaseGeneratorNode {
+public:
+    static const char* const kClassId;
+    // Preview curves: samples over the asked span and samples before it.
+    static constexpr int32_t kPreviewSamples = 1000;
+    static constexpr int32_t kPreviewPreRoll = 200;
+
+    FwdFFTTextureGeneratorNode();
+    ~FwdFFTTextureGeneratorNode() override;
+
+    const char* GetTypeName() const override { return "FFT Texture"; }
+    Fwd::FFTTextureGeneratorNode& GetGeneratorNode() { return m_node; }
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    void Update(FXBase::UpdateContext& context) override;
+    void OnEvent(FXBase::Event& event) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+
+    // The analysis to follow and its start (hundredths): the "Sound"
+    // resource's, else the first sound playing in the node's scene; null
+    // when there is none.
+    const Core::AudioAnalysisBuffer* FindSoundSource(int32_t& start) const;
+
+private:
+    Fwd::FFTTextureGeneratorNode m_node;
+    FXBase::Resource* m_soundResource = nullptr;
+    int32_t m_looping = 1;
+    int32_t m_channel = 0;
+    float m_bandEQ[16] = {};
+    float m_timeOffset = 0.0f;
+    float m_changeThreshold = 0.0f;
+    float m_attack = 0.5f;
+    float m_decay = 0.5f;
+    float m_minValue = 0.0f;
+    float m_maxValue = 1.0f;
+    float m_maxClamp = 100.0f;
+    float m_spikiness = 1.0f;
+    float m_scale = 1.0f;
+    float m_offset = 0.0f;
+    float m_smoothness = 0.0f;
+    float m_falloffRange = 0.3f;
+    int32_t m_waveform = 0;
+};
+
+} // namespace Tessarine::FwdFX
