@@ -2,15 +2,15 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/generators/FwdClearGeneratorNode.h"
+#include "fwdfx/generators/FwdCurveMaskGeneratorNode.h"
+#include "fwdfx/generators/FwdFFTTextureGeneratorNode.h"
 #include "fwdfx/generators/FwdFractalNoiseGeneratorNode.h"
+#include "fwdfx/generators/FwdFreehandMaskGeneratorNode.h"
 #include "fwdfx/generators/FwdGradientGeneratorNode.h"
 #include "fwdfx/generators/FwdGridGeneratorNode.h"
-#include "fwdfx/generators/FwdNoiseGeneratorNode.h"
-#include "fwdfx/generators/FwdCurveMaskGeneratorNode.h"
-#include "fwdfx/generators/FwdFreehandMaskGeneratorNode.h"
-#include "fwdfx/generators/FwdTileSheetGeneratorNode.h"
-#include "fwdfx/generators/FwdFFTTextureGeneratorNode.h"
 #include "fwdfx/generators/FwdMIDITextureGeneratorNode.h"
+#include "fwdfx/generators/FwdNoiseGeneratorNode.h"
+#include "fwdfx/generators/FwdTileSheetGeneratorNode.h"
 
 namespace Tessarine::FwdFX {
 
