@@ -146,4 +146,9 @@ private:
     bool m_channelEnded = false;
 };
 
+// Chunk i of the bytes written into a memory block (the last chunk reports
+// only its filled part): null and 0 without a write buffer; false when the
+// chunk table is missing or i lies beyond the last chunk.
+bool GetMemoryBlockChunk(const MemoryBlock& block, int32_t i, const uint8_t*& data, int32_t& size);
+
 } // namespace Tessarine::c4dfile

@@ -16,7 +16,13 @@ namespace Tessarine::c4dfile
 class BaseDocument;
 class BaseBitmap;
 class GeContainer;
+class GeFilename;
+class GeString;
+class GeValue;
 class TransArray;
+class BaseTime;
+struct GeVector;
+struct GeMatrix;
 
 // Value tags.
 enum : int32_t {
@@ -168,6 +174,30 @@ public:
     bool ReadReal(double& value);
     bool WriteReal(double value);
     bool ReadDouble(double& value);
+
+    // Reals are doubles in memory, 4 or 8 bytes in the file (float mode);
+    // NaN and infinity are written and read as 0.
+    bool ReadVector(GeVector& value);
+    bool WriteVector(const GeVector& value);
+    bool ReadMatrix(GeMatrix& value);
+    bool WriteMatrix(const GeMatrix& value);
+    bool ReadTime(BaseTime& value);
+    bool WriteTime(const BaseTime& value);
+
+    // Text as UTF-16 big-endian after a byte length.
+    bool ReadString(GeString& value);
+    bool WriteString(const GeString& value);
+    // Only a file name's text travels.
+    bool ReadFilename(GeFilename& value);
+    bool WriteFilename(const GeFilename& value);
+
+    // Containers: written in chunk form, read in chunk or flat form, at most
+    // kHyperFileMaxNesting deep.
+    bool ReadContainer(GeContainer& container, bool clearFirst);
+    bool WriteContainer(const GeContainer& container);
+    // The typed value record: type id, then payload.
+    bool ReadValue(GeValue& value);
+    bool WriteValue(const GeValue& value);
 
     // Memory blocks: tag 128 (or 139 when reading). The block comes from
     // HostAllocClear; the caller frees it with HostFree.
