@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+// Memory and failure reports of the library's value classes (strings, file
+// names, typed values, containers). Every block a value owns comes from
+// ValueAlloc/ValueAllocClear and goes back through ValueFree, so the host's
+// memory hooks take them over in one place.
+namespace Tessarine::c4dfile::detail
+{
+
+void* ValueAlloc(std::int64_t size);
+void* ValueAllocClear(std::int64_t size);
+void ValueFree(void* block);
+
+template <class T>
+T* ValueFreeVar(T*& block)
+{
+    T* old = block;
+    ValueFree(const_cast<void*>(static_cast<const void*>(block)));
+    block = nullptr;
+    return old;
+}
+
+// Reports a failure at a numbered site of a source unit ("source\b3d_file.cpp",
+// "source\c4d_basetime"). Changes nothing else; callers answer with their
+// fallback.
+void ReportValueFailure(std::int32_t site, const char* source);
+
+struct ValueFailureRecord {
+    std::int32_t site = 0;
+    const char* source = nullptr;
+};
+
+// The number of reports so far and the newest one (tests observe the sites).
+std::uint64_t ValueFailureCount();
+ValueFailureRecord LastValueFailure();
+
+inline constexpr const char* kValueSource = "source\\b3d_file.cpp";
+inline constexpr const char* kTimeSource = "source\\c4d_basetime";
+
+} // namespace Tessarine::c4dfile::detail
