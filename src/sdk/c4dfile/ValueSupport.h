@@ -36,6 +36,16 @@ struct ValueFailureRecord {
 std::uint64_t ValueFailureCount();
 ValueFailureRecord LastValueFailure();
 
+// A double truncated toward zero into an int32; NaN gives 0 and values
+// beyond the range give its nearest end.
+inline std::int32_t TruncateToInt32(double value)
+{
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0) return 2147483647;
+    if (value <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<std::int32_t>(value);
+}
+
 inline constexpr const char* kValueSource = "source\\b3d_file.cpp";
 inline constexpr const char* kTimeSource = "source\\c4d_basetime";
 
