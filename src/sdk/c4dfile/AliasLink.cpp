@@ -6,6 +6,7 @@
 #include "sdk/c4dfile/HyperFile.h"
 #include "sdk/c4dfile/ToolMemory.h"
 #include "sdk/c4dfile/ValueLinks.h"
+#include "sdk/c4dfile/ValueSupport.h"
 
 #include <cstring>
 #include <new>
@@ -29,7 +30,7 @@ void PutId(uint8_t* out, GeAliasID id)
     for (int i = 0; i < 8; ++i) out[i] = uint8_t(id >> (8 * i));
 }
 
-GeAliasID GetId(const uint8_t* in)
+GeAliasID TakeId(const uint8_t* in)
 {
     GeAliasID id = 0;
     for (int i = 0; i < 8; ++i) id |= GeAliasID(in[i]) << (8 * i);
@@ -196,7 +197,7 @@ bool GeAliasGoal::ReadRecord(HyperFile& file)
     int32_t size = 0;
     if (!file.ReadMemory(block, size)) return false;
     GeAliasID id = 0;
-    if (size == kRecordBytes && std::memcmp(block, kGoalMagic, 6) == 0) id = GetId(static_cast<uint8_t*>(block) + 6);
+    if (size == kRecordBytes && std::memcmp(block, kGoalMagic, 6) == 0) id = TakeId(static_cast<uint8_t*>(block) + 6);
     HostFree(block);
     if (TransArray* table = TransArray::ForFile(file)) Connect(*table, id);
     return true;
@@ -378,7 +379,7 @@ bool GeAliasLink::ReadRecord(HyperFile& file)
         }
         hasName = true;
     }
-    const GeAliasID id = GetId(bytes + 6);
+    const GeAliasID id = TakeId(bytes + 6);
     if (TransArray* table = TransArray::ForFile(file)) JoinThroughTable(*this, *table, id, nullptr);
     if (hasName) {
         GeString name;
@@ -514,7 +515,7 @@ void TransArray::Resolve(bool fallback)
 void TransArray::FreeEntries()
 {
     for (int32_t i = 0; i < m_count; ++i) delete GetTransEntry(i);
-    Free();
+    GeToolDynArray::Free();
     m_sorted = 0;
 }
 

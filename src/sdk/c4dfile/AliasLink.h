@@ -205,4 +205,7 @@ private:
     GeAliasID m_nextWriteId = 1;
 };
 
+// Lets link values (type 133) make, copy, read and write links.
+void InstallAliasLinkOps();
+
 } // namespace Tessarine::c4dfile

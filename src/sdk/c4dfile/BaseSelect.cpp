@@ -128,7 +128,7 @@ bool BaseSelect::SetSegments(const SelectRange* source, int32_t n)
         m_segments = AllocRanges(n);
         if (m_segments == nullptr) return false;
     } else if (source == nullptr) {
-        std::memset(m_segments, 0, size_t(n) * sizeof(SelectRange));
+        for (int32_t s = 0; s < n; ++s) m_segments[s] = SelectRange{};
     }
     if (source != nullptr) {
         std::memcpy(m_segments, source, size_t(n) * sizeof(SelectRange));

@@ -141,6 +141,7 @@ public:
     void FlushAll();
     void FreeAll() { FlushAll(); }
     int32_t GetCount() const { return m_list.CountMembers(); }
+    bool IsEmpty() const { return m_list.IsEmpty(); }
 
     // A new member for a member id read from the file; null skips the
     // member's chunk. The base knows no member ids.
@@ -165,8 +166,6 @@ protected:
     GeTempPublicList2D<PrivateChunk> m_list;
     void* m_owner = nullptr;
 
-private:
-    struct MemberReader;
 };
 
 class RootShader : public RootList2D
@@ -378,10 +377,9 @@ protected:
     int32_t MemberIdFor(const BaseList2D&) const override { return 110066; }
 };
 
-// Two exact comparisons used by the importer's walk.
-struct GeMatrix;
-struct GeVector;
-bool MatrixEqual(const GeMatrix& a, const GeMatrix& b);
-bool VectorDiffers(const GeVector& a, const GeVector& b);
+// The generator of element GUIDs (the system's UUIDs by default); null
+// brings the default back. Tests inject fixed GUIDs through it.
+using GuidGenerator = void (*)(uint8_t guid[16]);
+void SetGuidGenerator(GuidGenerator generator);
 
 } // namespace Tessarine::c4dfile
