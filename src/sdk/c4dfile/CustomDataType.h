@@ -43,4 +43,11 @@ struct CustomFlagPair {
 
 inline constexpr std::int32_t kCustomFlagPairId = 1009369;
 
+// The records of the custom types the library implements (in the
+// container file's value encodings).
+std::int32_t ReadCustomFlagPair(void* object, HyperFile& file, std::int32_t level);
+std::int32_t WriteCustomFlagPair(const void* object, HyperFile& file);
+std::int32_t ReadDateTimeCustom(void* object, HyperFile& file, std::int32_t level);
+std::int32_t WriteDateTimeCustom(const void* object, HyperFile& file);
+
 } // namespace Tessarine::c4dfile

@@ -66,6 +66,9 @@ public:
 
     void Assign(const GeFilename& source);
     void SetMemoryBlock(void* data, std::int32_t size);
+    // Names a new memory block of this file name's own that collects the
+    // bytes written to it (read back chunk by chunk).
+    void SetMemoryWriteBlock();
     void SetName(const GeString& text);
     const GeString& GetName() const { return name; }
     bool IsPreset() const;
