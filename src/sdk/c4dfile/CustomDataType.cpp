@@ -92,6 +92,8 @@ struct Registry {
         flagPair.release = ReleaseFlagPair;
         flagPair.copy = CopyFlagPair;
         flagPair.compare = CompareFlagPair;
+        flagPair.read = ReadCustomFlagPair;
+        flagPair.write = WriteCustomFlagPair;
         types[static_cast<std::size_t>(IndexOf(kCustomFlagPairId))] = flagPair;
         CustomDataType dateTime;
         dateTime.id = kDateTimeDataId;
@@ -99,6 +101,8 @@ struct Registry {
         dateTime.release = ReleaseDateTime;
         dateTime.copy = CopyDateTime;
         dateTime.compare = CompareDateTime;
+        dateTime.read = ReadDateTimeCustom;
+        dateTime.write = WriteDateTimeCustom;
         types[static_cast<std::size_t>(IndexOf(kDateTimeDataId))] = dateTime;
     }
 };

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 // Memory and failure reports of the library's value classes (strings, file
-// names, typed values, containers). Every block a value owns comes from
-// ValueAlloc/ValueAllocClear and goes back through ValueFree, so the host's
-// memory hooks take them over in one place.
+// names, typed values, containers): the host's memory hooks and failure
+// report. Every block a value owns comes from ValueAlloc/ValueAllocClear
+// and goes back through ValueFree.
 namespace Tessarine::c4dfile::detail
 {
 
@@ -26,15 +26,6 @@ T* ValueFreeVar(T*& block)
 // "source\c4d_basetime"). Changes nothing else; callers answer with their
 // fallback.
 void ReportValueFailure(std::int32_t site, const char* source);
-
-struct ValueFailureRecord {
-    std::int32_t site = 0;
-    const char* source = nullptr;
-};
-
-// The number of reports so far and the newest one (tests observe the sites).
-std::uint64_t ValueFailureCount();
-ValueFailureRecord LastValueFailure();
 
 // A double truncated toward zero into an int32; NaN gives 0 and values
 // beyond the range give its nearest end.
