@@ -135,6 +135,11 @@ GeListNode::~GeListNode()
 bool GeListNode::Read(HyperFile* file, int32_t chunkId, int32_t level)
 {
     if (chunkId != kChunkNodeRecord || file == nullptr) return false;
+    return ReadNodeRecord(file, level) || file->GetError() != 0;
+}
+
+bool GeListNode::ReadNodeRecord(HyperFile* file, int32_t level)
+{
     int32_t n = 0;
     if (!file->ReadInt32(n) || !CountFits(*file, n, kInt32Bytes)) return false;
     for (int32_t i = 0; i < n; ++i) {
@@ -264,6 +269,14 @@ int32_t RootList2D::MemberIdFor(const BaseList2D& member) const
 }
 
 bool RootList2D::Read(HyperFile* file, int32_t chunkId, int32_t level)
+{
+    // A chunk that failed part way counts as handled: the file keeps its
+    // first error and nothing tries to skip past it.
+    const bool handled = ReadListChunk(file, chunkId, level);
+    return handled || (file != nullptr && file->GetError() != 0);
+}
+
+bool RootList2D::ReadListChunk(HyperFile* file, int32_t chunkId, int32_t level)
 {
     (void)level;
     if (file == nullptr) return false;
@@ -423,8 +436,8 @@ bool BaseList2D::Read(HyperFile* file, int32_t chunkId, int32_t level)
     if (GeListNode::Read(file, chunkId, level)) return true;
     if (file == nullptr) return false;
     switch (chunkId) {
-    case kChunkElementRecord: return ReadElementRecord(file, level);
-    case kChunkUniqueIds: return ReadUniqueIds(file);
+    case kChunkElementRecord: return ReadElementRecord(file, level) || file->GetError() != 0;
+    case kChunkUniqueIds: return ReadUniqueIds(file) || file->GetError() != 0;
     case kChunkShaders:
         m_shaders.ReadObject(file, false);
         return true;

@@ -113,6 +113,7 @@ protected:
     // The node record (chunk 110069); a plain list node writes its goal
     // record here when one is due.
     void WriteNodeRecord(HyperFile* file);
+    bool ReadNodeRecord(HyperFile* file, int32_t level);
 
     GeAliasGoal m_goal;
     uint32_t m_nbits[4] = {0, 0, 0, 0};
@@ -162,6 +163,7 @@ protected:
     // Whether a member whose read failed is deleted instead of appended.
     virtual bool DropsFailedMembers() const { return false; }
     void WriteMembers(HyperFile* file);
+    bool ReadListChunk(HyperFile* file, int32_t chunkId, int32_t level);
 
     GeTempPublicList2D<PrivateChunk> m_list;
     void* m_owner = nullptr;
