@@ -1,5 +1,6 @@
 // The default host's element factories and writer details: the library's
 // own classes. The factories give null until the element classes exist.
+#include "sdk/c4dfile/GeString.h"
 #include "sdk/c4dfile/Host.h"
 
 namespace Tessarine::c4dfile
@@ -8,7 +9,7 @@ namespace Tessarine::c4dfile
 void Host::GetWriterInfo(int32_t& id, GeString& name)
 {
     id = 0;
-    (void)name; // set once the string class is here
+    name = GeString("Commandline Example", EncodingCodePage);
 }
 
 RootObject* Host::NewRootObject() { return nullptr; }
