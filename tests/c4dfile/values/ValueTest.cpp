@@ -1,7 +1,9 @@
 #include "ValueTestSupport.h"
 
+#include "sdk/c4dfile/AliasLink.h"
 #include "sdk/c4dfile/CustomDataType.h"
 #include "sdk/c4dfile/DateTime.h"
+#include "sdk/c4dfile/Element.h"
 #include "sdk/c4dfile/GeContainer.h"
 #include "sdk/c4dfile/GeValue.h"
 
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -459,4 +462,49 @@ TEST(C4DValueTest, CustomDataRegistry)
     none.id = 1029123;
     ASSERT_TRUE(RegisterCustomDataType(none));
     EXPECT_FALSE(GeValue::OfType(1029123).GetType() != 0);
+}
+
+// Link values hold their own link: equal when they reach the same element
+// (two links without a target too), copied through a fresh clone, and
+// empty once the element is gone.
+TEST(C4DValueTest, LinkValues)
+{
+    auto element = std::make_unique<BaseList2D>(5100);
+    BaseList2D other(5100);
+
+    GeContainer c;
+    ASSERT_NE(c.SetLink(1, element.get()), nullptr);
+    ASSERT_NE(c.SetLink(2, &other), nullptr);
+    EXPECT_EQ(c.GetLinkedElement(1), element.get());
+    EXPECT_EQ(c.GetLinkedElement(2), &other);
+    const GeValue& first = c.GetValue(1);
+    ASSERT_EQ(first.GetType(), ValueLink);
+    EXPECT_FALSE(first.IsEqual(c.GetValue(2)));
+
+    GeValue copy(first);
+    EXPECT_NE(copy.GetLink(), first.GetLink());
+    EXPECT_EQ(copy.GetLinkedElement(), element.get());
+    EXPECT_TRUE(copy.IsEqual(first));
+    GeValue onto(c.GetValue(2));
+    onto = first;
+    EXPECT_EQ(onto.GetLinkedElement(), element.get());
+    EXPECT_NE(onto.GetLink(), first.GetLink());
+
+    GeValue emptyA = GeValue::OfType(ValueLink);
+    GeValue emptyB = GeValue::OfType(ValueLink);
+    ASSERT_EQ(emptyA.GetType(), ValueLink);
+    EXPECT_TRUE(emptyA.IsEqual(emptyB));
+    EXPECT_EQ(emptyA.GetLinkedElement(), nullptr);
+
+    // SetLink onto a link value copies into the held link.
+    GeAliasLink* held = copy.GetLink();
+    copy.SetLink(*c.GetValue(2).GetLink());
+    EXPECT_EQ(copy.GetLink(), held);
+    EXPECT_EQ(copy.GetLinkedElement(), &other);
+
+    element.reset();
+    EXPECT_EQ(c.GetLinkedElement(1), nullptr);
+    EXPECT_EQ(onto.GetLinkedElement(), nullptr);
+    EXPECT_EQ(c.GetLinkedElement(2), &other);
+    EXPECT_EQ(GeValue(3).GetLinkedElement(), nullptr);
 }
