@@ -442,22 +442,25 @@ TEST(C4DValueTest, CustomDataRegistry)
         return static_cast<const Blob*>(a)->value == static_cast<const Blob*>(b)->value;
     };
     ASSERT_TRUE(RegisterCustomDataType(failing));
-    Blob good{4};
-    Blob bad{-1};
-    GeValue a(1029123, &good);
-    EXPECT_EQ(a.GetType(), 1029123);
-    GeValue b(1029123, &bad);
-    EXPECT_EQ(b.GetType(), 0);
-    GeValue c = GeValue::OfType(1029123);
-    static_cast<Blob*>(c.GetCustomData(1029123))->value = -3;
-    GeValue d;
-    EXPECT_FALSE(c.CopyTo(d, nullptr));
-    EXPECT_EQ(d.GetType(), 0);
-    GeValue e(1029123, &good);
-    EXPECT_FALSE(c.CopyTo(e, nullptr));
-    EXPECT_EQ(e.GetType(), 0);
-    // Without a record, the value does not write.
-    const std::vector<uint8_t> bytes = WriteToMemory([&](HyperFile& f) { EXPECT_FALSE(a.Write(f)); });
+    {
+        Blob good{4};
+        Blob bad{-1};
+        GeValue a(1029123, &good);
+        EXPECT_EQ(a.GetType(), 1029123);
+        GeValue b(1029123, &bad);
+        EXPECT_EQ(b.GetType(), 0);
+        GeValue c = GeValue::OfType(1029123);
+        static_cast<Blob*>(c.GetCustomData(1029123))->value = -3;
+        GeValue d;
+        EXPECT_FALSE(c.CopyTo(d, nullptr));
+        EXPECT_EQ(d.GetType(), 0);
+        GeValue e(1029123, &good);
+        EXPECT_FALSE(c.CopyTo(e, nullptr));
+        EXPECT_EQ(e.GetType(), 0);
+        // Without a record, the value does not write.
+        const std::vector<uint8_t> bytes = WriteToMemory([&](HyperFile& f) { EXPECT_FALSE(a.Write(f)); });
+    }
+    // Values of the type are gone before its operations are taken away.
     CustomDataType none;
     none.id = 1029123;
     ASSERT_TRUE(RegisterCustomDataType(none));
