@@ -3,12 +3,14 @@
 
 #include "ElementFiles.h"
 
+#include "sdk/c4dfile/ElementQueries.h"
 #include "sdk/c4dfile/ElementTypes.h"
 #include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/SceneElements.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -175,4 +177,54 @@ TEST(C4DElementTypes, DefaultHostListsReadObjectsAndMaterials)
     EXPECT_EQ(known, 1);
     EXPECT_EQ(EtDataKind(light.get()), EtData::Light);
     EXPECT_NE(std::unique_ptr<RootViewPanel>(GetHost().NewRootViewPanel()), nullptr);
+}
+
+TEST(C4DElementQueries, PackedNormalsAndUvws)
+{
+    const int16_t normals[24] = {32000, 0, -32000, 16000, 1, 0, 0, 0, 0, 0, 0, 32767,
+                                 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    GeVector out[4];
+    GetNormals(normals, 0, out);
+    EXPECT_EQ(out[0].x, 1.0);
+    EXPECT_EQ(out[0].z, -1.0);
+    EXPECT_EQ(out[1].x, 0.5);
+    EXPECT_EQ(out[1].y, 3.125e-5);
+    GetNormals(normals, 1, out);
+    EXPECT_EQ(out[3].z, 12 * 3.125e-5);
+
+    struct Case
+    {
+        const char* what;
+        uint32_t w0, w1;
+        double u, v, w;
+    };
+    const Case cases[] = {
+        // Plain: the two words are floats (0.25 and 0.5; bit 0 of 0.5 is 0).
+        {"plain", 0x3E800000u, 0x3F000000u, 0.25, 0.5, 0.0},
+        // Packed, every exponent field 0: 2^-15 times (1 + mantissa).
+        {"exponent 0", 0x00000000u, 0x00000001u, 0x1p-15, 0x1p-15, 0x1p-15},
+        {"exponent 0, sign and mantissa", 0xC000C000u, 0xC0000001u, -0x1.8p-15, -0x1.8p-15, -0x1.8p-15},
+        // Exponent 15 (biased 127): 1.0 in u; v exponent 14 (0.5); w 16 (2).
+        {"ones", 0x00000000u, (15u << 11) | (14u << 6) | (16u << 1) | 1u, 1.0, 0.5, 2.0},
+    };
+    for (const Case& c : cases) {
+        const GeVector v = DecodeUVWCorner(c.w0, c.w1);
+        EXPECT_EQ(v.x, c.u) << c.what;
+        EXPECT_EQ(v.y, c.v) << c.what;
+        EXPECT_EQ(v.z, c.w) << c.what;
+    }
+    uint8_t packed[64] = {};
+    const uint32_t w1 = (15u << 11) | 1u;
+    std::memcpy(packed + 32 + 24 + 4, &w1, 4); // polygon 1, corner 3 (little-endian host)
+    GeVector uvw[4];
+    GetUVW(packed, 1, uvw);
+    EXPECT_EQ(uvw[3].x, 1.0);
+    EXPECT_EQ(uvw[0].x, 0.0) << "a plain corner of zero words";
+
+    Thing spline;
+    EXPECT_EQ(GetSplineSetting1002(spline), 0);
+    spline.GetDataContainer().SetInt32(1002, 3);
+    EXPECT_EQ(GetSplineSetting1002(spline), 3);
+    EXPECT_TRUE(VectorDiffers(GeVector(0, 0, 1), GeVector(0, 0, 2)));
+    EXPECT_TRUE(MatrixEqual(GeMatrix(), GeMatrix()));
 }
