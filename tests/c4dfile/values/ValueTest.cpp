@@ -511,3 +511,34 @@ TEST(C4DValueTest, LinkValues)
     EXPECT_EQ(c.GetLinkedElement(2), &other);
     EXPECT_EQ(GeValue(3).GetLinkedElement(), nullptr);
 }
+
+// The records of every kind cut at every byte: each read before the cut
+// succeeds, the one across it fails with the file's error set and leaves
+// an empty value.
+TEST(C4DValueTest, TruncatedRecordsFail)
+{
+    DateTimeValue when;
+    std::vector<GeValue> values;
+    values.emplace_back(GeValue(7));
+    values.emplace_back(GeValue(BaseTime(1, 3)));
+    values.emplace_back(ValByteBlock({1, 2, 3, 4, 5}));
+    values.emplace_back(GeValue(Text(u"truncate me")));
+    values.emplace_back(ValContainer({{1, 2}, {3, 4}}, 5));
+    values.emplace_back(ValFlagPair(1, 2, 1));
+    values.emplace_back(GeValue(kDateTimeDataId, &when));
+    const std::vector<uint8_t> bytes = WriteToMemory([&](HyperFile& file) {
+        for (const GeValue& v : values) v.Write(file);
+    });
+    const size_t header = WriteToMemory([](HyperFile&) {}).size();
+    for (size_t cut = header; cut < bytes.size(); ++cut) {
+        const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+        HyperFile file;
+        ASSERT_TRUE(OpenForReading(file, part));
+        size_t read = 0;
+        GeValue v;
+        while (read < values.size() && v.Read(file)) ++read;
+        EXPECT_LT(read, values.size()) << "cut at " << cut;
+        EXPECT_EQ(v.GetStoredType(), 0) << "cut at " << cut;
+        EXPECT_NE(file.GetError(), 0) << "cut at " << cut;
+    }
+}
