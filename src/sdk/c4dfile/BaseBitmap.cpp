@@ -1,6 +1,6 @@
 #include "sdk/c4dfile/BaseBitmap.h"
 
-#include "sdk/c4dfile/BitmapHost.h"
+#include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/BmpSaver.h"
 #include "sdk/c4dfile/JpgSaver.h"
 
@@ -25,7 +25,7 @@ void BaseBitmap::Free()
     }
     delete port;
     port = nullptr;
-    BitmapFree(fileData);
+    HostFree(fileData);
     fileData = nullptr;
     fileDataSize = 0;
 }
@@ -43,7 +43,7 @@ int32_t BaseBitmap::InitType(int32_t width, int32_t height, int32_t depth, int32
     if (height < 1) height = 1;
     if (width > MaxSize || height > MaxSize) return ImageResults::WrongType;
     if ((depth < 1 || depth > 32) && depth != 48 && depth != 96) {
-        ReportBitmapFailure(1904);
+        ReportFailure(1904, kBitmapSource);
         depth = 16;
     }
     port = MakeDrawPort(colorType, depth);
@@ -112,7 +112,7 @@ int32_t BaseBitmap::SetFileData(const uint8_t* bytes, int32_t size)
 {
     Free();
     if (!bytes || size < 1) return ImageResults::NoSourceData;
-    uint8_t* copy = BitmapAllocClear(size);
+    uint8_t* copy = static_cast<uint8_t*>(HostAllocClear(size));
     if (!copy) return ImageResults::OutOfMemory;
     std::memcpy(copy, bytes, size_t(size));
     fileData = copy;

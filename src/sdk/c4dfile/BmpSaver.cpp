@@ -1,7 +1,7 @@
 #include "sdk/c4dfile/BmpSaver.h"
 
 #include "sdk/c4dfile/BaseBitmap.h"
-#include "sdk/c4dfile/BitmapHost.h"
+#include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/ImageStream.h"
 
 #include <utility>
@@ -64,7 +64,7 @@ int32_t BmpSaver::SaveTo(ImageWriter& output, BaseBitmap* source, int32_t dotsPe
     PutLE32(p, 0);
     PutLE32(p, 0);
 
-    uint8_t* row = BitmapAllocClear(rowSize);
+    uint8_t* row = static_cast<uint8_t*>(HostAllocClear(rowSize));
     if (!row) return ImageResults::OutOfMemory;
     bool written = output.Write(header, BmpHeaderSize);
     for (int32_t y = height - 1; written && y >= 0; --y) {
@@ -72,7 +72,7 @@ int32_t BmpSaver::SaveTo(ImageWriter& output, BaseBitmap* source, int32_t dotsPe
         for (int32_t x = 0; x < width; ++x) std::swap(row[3 * x], row[3 * x + 2]);
         written = output.Write(row, rowSize);
     }
-    BitmapFree(row);
+    HostFree(row);
     return written && !output.Failed() ? ImageResults::Ok : ImageResults::FileError;
 }
 

@@ -1,7 +1,7 @@
 #include "sdk/c4dfile/DrawPort.h"
 
 #include "sdk/c4dfile/BaseBitmap.h"
-#include "sdk/c4dfile/BitmapHost.h"
+#include "sdk/c4dfile/Host.h"
 
 #include <algorithm>
 #include <climits>
@@ -30,7 +30,7 @@ bool DrawPort::CopyPixelsTo(DrawPort* target)
     if (!target || !pixels) return false;
     if (target == this) return true;
     if (bitsPerPixel != target->bitsPerPixel || colorType != target->colorType) {
-        ReportBitmapFailure(585);
+        ReportFailure(585, kBitmapSource);
         return false;
     }
     if (width != target->width || height != target->height || !target->pixels) {
@@ -50,7 +50,7 @@ PixelFloat DrawPort::ReadPixelFloat(int32_t x, int32_t y)
 bool DrawPort::WriteLineOfDepth(int32_t y, const uint8_t* line, int32_t depth)
 {
     if (OwnerMode() == 0) {
-        ReportBitmapFailure(618);
+        ReportFailure(618, kBitmapSource);
         return false;
     }
     if (depth != bitsPerPixel && !(depth == 24 && bitsPerPixel == 32)) return false;
@@ -65,7 +65,7 @@ int32_t DrawPort::WriteRun(int32_t x, int32_t y, int32_t count, const uint8_t* s
 {
     const PixelMode m = OwnerMode();
     if (m == 0) {
-        ReportBitmapFailure(637);
+        ReportFailure(637, kBitmapSource);
         return 0;
     }
     if (mode == m) return WriteRunNative(x, y, count, source, increment, flags);
@@ -92,7 +92,7 @@ void DrawPort::ReadRun(int32_t x, int32_t y, int32_t count, uint8_t* target, int
 {
     const PixelMode m = OwnerMode();
     if (m == 0) {
-        ReportBitmapFailure(980);
+        ReportFailure(980, kBitmapSource);
         return;
     }
     if (mode == m) {
@@ -141,12 +141,12 @@ void DrawPort::ReadRun(int32_t x, int32_t y, int32_t count, uint8_t* target, int
 
 IndependentDrawPort::~IndependentDrawPort()
 {
-    BitmapFree(pixels);
+    HostFree(pixels);
 }
 
 void IndependentDrawPort::FreePixels()
 {
-    BitmapFree(pixels);
+    HostFree(pixels);
     pixels = nullptr;
 }
 
@@ -156,20 +156,20 @@ int32_t IndependentDrawPort::AllocPixels(int32_t newWidth, int32_t newHeight)
     newHeight = std::max(newHeight, 1);
     int32_t bits = bitsPerPixel;
     if (bits < 1) {
-        ReportBitmapFailure(262);
+        ReportFailure(262, kBitmapSource);
         bits = 16;
     }
     if (colorType == ColorTypes::Refused) {
-        ReportBitmapFailure(267);
+        ReportFailure(267, kBitmapSource);
         return -3;
     }
     // Rows start on 4-byte boundaries; sizes are worked out in 64 bits and a
     // row pitch beyond 32 bits is refused like a failed allocation.
     const int64_t rowBytes = ((int64_t(newWidth) * bits + 31) / 32) * 4;
     if (rowBytes > INT32_MAX) return -3;
-    uint8_t* buffer = BitmapAllocClear(rowBytes * newHeight);
+    uint8_t* buffer = static_cast<uint8_t*>(HostAllocClear(rowBytes * newHeight));
     if (!buffer) return -3;
-    BitmapFree(pixels);
+    HostFree(pixels);
     pixels = buffer;
     bitsPerPixel = bits;
     width = newWidth;
@@ -195,7 +195,7 @@ DrawPort* MakeDrawPort(int32_t colorType, int32_t depth)
         case 48: port = new (std::nothrow) DrawPort_RGBw; break;
         case 96: port = new (std::nothrow) DrawPort_RGBf; break;
         default:
-            ReportBitmapFailure(228);
+            ReportFailure(228, kBitmapSource);
             depth = 24;
             port = new (std::nothrow) DrawPort_RGBb24;
             break;

@@ -15,6 +15,9 @@ namespace Tessarine::c4dfile
 
 class BaseBitmap;
 
+// The source name with which pixel stores and bitmaps report failures.
+inline constexpr const char* kBitmapSource = "source\\b3d_file";
+
 // Colour types of a store.
 namespace ColorTypes
 {
