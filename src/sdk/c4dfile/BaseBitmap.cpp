@@ -110,11 +110,16 @@ int32_t BaseBitmap::WriteLineOfDepth(int32_t y, const uint8_t* line, int32_t dep
 
 int32_t BaseBitmap::SetFileData(const uint8_t* bytes, int32_t size)
 {
-    Free();
-    if (!bytes || size < 1) return ImageResults::NoSourceData;
+    if (!bytes || size < 1) {
+        Free();
+        return ImageResults::NoSourceData;
+    }
+    // Copied before the old contents go, so that a bitmap can take bytes of
+    // its own.
     uint8_t* copy = static_cast<uint8_t*>(HostAllocClear(size));
+    if (copy) std::memcpy(copy, bytes, size_t(size));
+    Free();
     if (!copy) return ImageResults::OutOfMemory;
-    std::memcpy(copy, bytes, size_t(size));
     fileData = copy;
     fileDataSize = size;
     return ImageResults::Ok;

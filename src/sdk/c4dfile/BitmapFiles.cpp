@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace Tessarine::c4dfile
 {
@@ -79,6 +80,20 @@ int32_t SaveThroughFile(GeFilename* name, int32_t byteOrder, Encode encode)
 int32_t JpgLoader::Load(GeFilename* name, BaseBitmap* target, int32_t)
 {
     if (!name) return ImageResults::NoFile;
+    // A memory block inside the target's own file data would be freed when
+    // the target takes its pixels: decode from a copy.
+    const MemoryBlock* block = name->GetMemoryBlock();
+    if (block && target && target->fileData && block->data && block->size > 0 &&
+        (block->flags & (MemoryBlockRead | MemoryBlockWrite)) != 0 && block->data < target->fileData + target->fileDataSize &&
+        target->fileData < block->data + block->size) {
+        uint8_t* copy = static_cast<uint8_t*>(HostAlloc(block->size));
+        if (!copy) return ImageResults::OutOfMemory;
+        std::memcpy(copy, block->data, size_t(block->size));
+        MemoryImageReader reader(copy, block->size);
+        const int32_t result = LoadFrom(reader, target);
+        HostFree(copy);
+        return result;
+    }
     BufferedFile file;
     if (!file.Open(*name, 1, 1)) return ImageResults::NoFile;
     ByteFileReader reader(file);

@@ -282,3 +282,29 @@ TEST(BitmapFiles, BrokenImageValues)
     });
     EXPECT_TRUE(written == (bfBytes{0x0F, 0, 0, 0, 5}));
 }
+
+TEST(BitmapFiles, ABitmapDecodesItsOwnFileData)
+{
+    // The picture is larger than the decoder's input buffer, so the decoder
+    // still reads the file data after the bitmap has taken its pixels.
+    BaseBitmap source;
+    bfPaint(source, 120, 90);
+    const bfBytes jpeg = bfJpegOf(source, 100);
+    ASSERT_GT(jpeg.size(), 8192u);
+    BaseBitmap bitmap;
+    ASSERT_EQ(bitmap.SetFileData(jpeg.data(), int32_t(jpeg.size())), 1);
+    GeFilename name;
+    name.SetMemoryBlock(bitmap.fileData, bitmap.fileDataSize);
+    ASSERT_EQ(JpgLoader().Load(&name, &bitmap, -1), 1);
+    EXPECT_EQ(bitmap.fileData, nullptr);
+    BaseBitmap expected;
+    MemoryImageReader reader(jpeg.data(), int64_t(jpeg.size()));
+    ASSERT_EQ(JpgLoader().LoadFrom(reader, &expected), 1);
+    EXPECT_TRUE(bfPixelsOf(bitmap) == bfPixelsOf(expected));
+
+    // And file data set from its own bytes stays intact.
+    BaseBitmap again;
+    ASSERT_EQ(again.SetFileData(jpeg.data(), int32_t(jpeg.size())), 1);
+    ASSERT_EQ(again.SetFileData(again.fileData + 2, again.fileDataSize - 2), 1);
+    EXPECT_TRUE(bfBytes(again.fileData, again.fileData + again.fileDataSize) == bfBytes(jpeg.begin() + 2, jpeg.end()));
+}
