@@ -74,6 +74,9 @@ void DecodeJpeg(JpegDecode* job)
 {
     job->info.err = InstallJpegErrors(job->errors);
     if (setjmp(job->errors.jump)) {
+        // Samples of another precision than 8 bits are a form the loader
+        // does not take, like other component counts.
+        if (job->errors.pub.msg_code == JERR_BAD_PRECISION) job->result = ImageResults::WrongType;
         jpeg_destroy_decompress(&job->info);
         return;
     }

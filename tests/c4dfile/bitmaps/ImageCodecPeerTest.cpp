@@ -154,6 +154,11 @@ TEST(BitmapJpegPeer, RefusesWhatItCannotTake)
     ASSERT_NE(ShellOutput("identify -format %[colorspace] " + ShellQuote(folder.Disk("cmyk.jpg"))).find("CMYK"),
               std::string::npos);
     const std::string valid = ShellOutput("cjpeg " + ShellQuote(folder.Disk("rgb.ppm")));
+    // The same file claiming 12-bit samples in its frame header.
+    std::string twelveBit = valid;
+    const size_t frame = twelveBit.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    twelveBit[frame + 4] = 12;
     const struct {
         const char* what;
         std::string bytes;
@@ -161,6 +166,7 @@ TEST(BitmapJpegPeer, RefusesWhatItCannotTake)
         bool untouched;
     } cases[] = {
             {"CMYK", folder.Read("cmyk.jpg"), -2, true},
+            {"12-bit samples", twelveBit, -2, true},
             {"empty", "", -3, true},
             {"not a JPEG", "GIF89a, not a picture at all", -3, true},
             {"header only", valid.substr(0, 100), -3, false},
