@@ -10,6 +10,7 @@
 #include "sdk/c4dfile/JpgLoader.h"
 #include "sdk/c4dfile/JpgSaver.h"
 
+#include "support/Shell.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -307,4 +308,56 @@ TEST(BitmapFiles, ABitmapDecodesItsOwnFileData)
     ASSERT_EQ(again.SetFileData(jpeg.data(), int32_t(jpeg.size())), 1);
     ASSERT_EQ(again.SetFileData(again.fileData + 2, again.fileDataSize - 2), 1);
     EXPECT_TRUE(bfBytes(again.fileData, again.fileData + again.fileDataSize) == bfBytes(jpeg.begin() + 2, jpeg.end()));
+}
+
+TEST(BitmapImageValuePeer, ThroughTheIndependentReaderAndWriter)
+{
+    // The library's image values as the Python peer reads them, and the
+    // peer's rewrite of them as the library reads them.
+    BaseBitmap pixels;
+    bfPaint(pixels, 9, 5);
+    MemoryBlock block;
+    block.flags = MemoryBlockWrite;
+    {
+        HyperFile out;
+        ASSERT_TRUE(out.OpenMemoryWrite(kHyperFileSceneIdent, block));
+        ASSERT_TRUE(out.WriteChunkStart(1000, 0));
+        ASSERT_TRUE(out.WriteImage(&pixels, ImageFormats::Jpeg, nullptr, 0));
+        ASSERT_TRUE(out.WriteImage(nullptr, ImageFormats::Jpeg, nullptr, 0));
+        ASSERT_TRUE(out.WriteChunkEnd());
+        ASSERT_TRUE(out.Close());
+    }
+    const bfBytes file = bfBlockBytes(block);
+    ReleaseMemoryBlock(block);
+    TessTest::TempFolder folder;
+    folder.Write("images.c4d", std::string(file.begin(), file.end()));
+    const std::string tool = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_hyperfile.py ";
+    const std::string dump = TessTest::ShellOutput(tool + "dump " + TessTest::ShellQuote(folder.Disk("images.c4d")));
+    std::string hex;
+    for (uint8_t b : bfJpegOf(pixels, 95)) {
+        static const char digits[] = "0123456789abcdef";
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    EXPECT_NE(dump.find("chunk 1000 0\nimage " + hex + "\nimage\nend"), std::string::npos) << dump.substr(0, 200);
+
+    ASSERT_EQ(TessTest::ShellStatus(tool + "rewrite " + TessTest::ShellQuote(folder.Disk("images.c4d")) + " " +
+                                    TessTest::ShellQuote(folder.Disk("again.c4d"))),
+              0);
+    const std::string again = folder.Read("again.c4d");
+    HyperFile in;
+    ASSERT_TRUE(in.OpenMemory(kHyperFileSceneIdent, again.data(), int64_t(again.size())));
+    int32_t id = 0, level = 0;
+    ASSERT_TRUE(in.ExpectValueTag(HF_TAG_CHUNK_START));
+    ASSERT_TRUE(in.ReadChunkHeader(id, level));
+    EXPECT_EQ(id, 1000);
+    BaseBitmap first, second;
+    ASSERT_TRUE(in.ReadImage(first));
+    ASSERT_TRUE(in.ReadImage(second));
+    int32_t size = 0;
+    const uint8_t* data = first.GetFileData(&size);
+    EXPECT_TRUE(bfBytes(data, data + size) == bfJpegOf(pixels, 95));
+    EXPECT_EQ(second.fileData, nullptr);
+    EXPECT_EQ(second.port, nullptr);
+    EXPECT_TRUE(in.ReadChunkEnd());
 }
