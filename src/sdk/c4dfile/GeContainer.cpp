@@ -322,7 +322,7 @@ GeValue* GeContainer::SetContainer(std::int32_t entryId, const GeContainer& valu
 
 GeValue* GeContainer::SetLink(std::int32_t entryId, BaseList2D* element)
 {
-    const AliasLinkOps* ops = GetAliasLinkOps();
+    const AliasLinkOps* ops = detail::UsableAliasLinkOps();
     if (!ops || !ops->alloc || !ops->setLink || !ops->destroy) return nullptr;
     GeAliasLink* link = ops->alloc();
     if (!link) return nullptr;

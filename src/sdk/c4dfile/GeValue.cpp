@@ -1,5 +1,6 @@
 #include "sdk/c4dfile/GeValue.h"
 
+#include "sdk/c4dfile/AliasLink.h"
 #include "sdk/c4dfile/CustomDataType.h"
 #include "sdk/c4dfile/GeContainer.h"
 #include "sdk/c4dfile/ValueSupport.h"
@@ -120,13 +121,13 @@ void DeleteContainer(GeContainer* container)
 
 GeAliasLink* CloneLink(const GeAliasLink& link, TransArray* table)
 {
-    const AliasLinkOps* ops = GetAliasLinkOps();
+    const AliasLinkOps* ops = detail::UsableAliasLinkOps();
     return (ops && ops->clone) ? ops->clone(link, table) : nullptr;
 }
 
 void DestroyLink(GeAliasLink* link)
 {
-    const AliasLinkOps* ops = GetAliasLinkOps();
+    const AliasLinkOps* ops = detail::UsableAliasLinkOps();
     if (link && ops && ops->destroy) ops->destroy(link);
 }
 
@@ -135,6 +136,12 @@ void DestroyLink(GeAliasLink* link)
 void SetAliasLinkOps(const AliasLinkOps* ops) { g_linkOps.store(ops); }
 
 const AliasLinkOps* GetAliasLinkOps() { return g_linkOps.load(); }
+
+const AliasLinkOps* detail::UsableAliasLinkOps()
+{
+    if (!g_linkOps.load()) InstallAliasLinkOps();
+    return g_linkOps.load();
+}
 
 const GeValue& EmptyValue() { return Defaults().empty; }
 
@@ -257,7 +264,7 @@ bool GeValue::InitType(std::int32_t newType)
     case ValueFilename: payload.ptr = new (std::nothrow) GeFilename; break;
     case ValueContainer: payload.ptr = new (std::nothrow) GeContainer; break;
     case ValueLink: {
-        const AliasLinkOps* ops = GetAliasLinkOps();
+        const AliasLinkOps* ops = detail::UsableAliasLinkOps();
         payload.ptr = (ops && ops->alloc) ? ops->alloc() : nullptr;
         break;
     }
@@ -511,7 +518,7 @@ GeAliasLink* GeValue::GetLink() const { return type == ValueLink ? static_cast<G
 
 BaseList2D* GeValue::GetLinkedElement() const
 {
-    const AliasLinkOps* ops = GetAliasLinkOps();
+    const AliasLinkOps* ops = detail::UsableAliasLinkOps();
     if (type != ValueLink || !payload.ptr || !ops || !ops->getLink) return nullptr;
     return ops->getLink(*static_cast<const GeAliasLink*>(payload.ptr));
 }
@@ -569,7 +576,7 @@ bool GeValue::SetKeptCustomData(std::int32_t typeId, std::int32_t level, std::ui
 
 void GeValue::SetLink(const GeAliasLink& link)
 {
-    const AliasLinkOps* ops = GetAliasLinkOps();
+    const AliasLinkOps* ops = detail::UsableAliasLinkOps();
     if (type == ValueLink && payload.ptr && ops && ops->copyTo) {
         if (&link != payload.ptr) ops->copyTo(link, *static_cast<GeAliasLink*>(payload.ptr), nullptr);
         return;
@@ -624,7 +631,7 @@ bool GeValue::IsEqual(const GeValue& other) const
                static_cast<const GeContainer*>(a)->IsEqual(*static_cast<const GeContainer*>(b));
     case ValueLink: {
         if (other.type != ValueLink) return false;
-        const AliasLinkOps* ops = GetAliasLinkOps();
+        const AliasLinkOps* ops = detail::UsableAliasLinkOps();
         if (!ops || !ops->getLink) return a == b;
         BaseList2D* x = a ? ops->getLink(*static_cast<const GeAliasLink*>(a)) : nullptr;
         BaseList2D* y = b ? ops->getLink(*static_cast<const GeAliasLink*>(b)) : nullptr;

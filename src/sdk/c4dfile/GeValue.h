@@ -52,7 +52,7 @@ struct KeptCustomData {
 // deep, and Free releases it.
 class GeValue {
 public:
-    GeValue() = default;
+    GeValue() noexcept {}
     GeValue(std::int32_t value);
     GeValue(std::int64_t value);
     GeValue(double value);

@@ -79,7 +79,7 @@ bool GeValue::Read(HyperFile& file)
         break;
     }
     case ValueLink: {
-        const AliasLinkOps* ops = GetAliasLinkOps();
+        const AliasLinkOps* ops = detail::UsableAliasLinkOps();
         if (!ops || !ops->alloc || !ops->read || !ops->destroy) break;
         GeAliasLink* temporary = ops->alloc();
         if (!temporary) break;
@@ -125,7 +125,7 @@ bool GeValue::Write(HyperFile& file) const
     case ValueFilename: return file.WriteFilename(*static_cast<const GeFilename*>(object));
     case ValueContainer: return !object || file.WriteContainer(*static_cast<const GeContainer*>(object));
     case ValueLink: {
-        const AliasLinkOps* ops = GetAliasLinkOps();
+        const AliasLinkOps* ops = detail::UsableAliasLinkOps();
         return object && ops && ops->write && ops->write(*static_cast<const GeAliasLink*>(object), file);
     }
     default: break;

@@ -8,10 +8,9 @@ class GeAliasLink;
 class HyperFile;
 class TransArray;
 
-// How link values (type 133) reach the alias-link class: the link class
-// installs these at start-up. Until it does, link values cannot be made
-// (InitType of 133 fails, a link record does not read) and every other
-// value works as usual.
+// How link values (type 133) reach the alias-link class. The link class
+// installs its operations; the values install them on first use when
+// nothing has yet.
 struct AliasLinkOps {
     GeAliasLink* (*alloc)() = nullptr;
     void (*destroy)(GeAliasLink* link) = nullptr;
@@ -26,5 +25,12 @@ struct AliasLinkOps {
 // Installs the operations (null: none). The table must outlive every value.
 void SetAliasLinkOps(const AliasLinkOps* ops);
 const AliasLinkOps* GetAliasLinkOps();
+
+namespace detail
+{
+// The operations the values use: the alias-link class's own, installed on
+// first use when none are.
+const AliasLinkOps* UsableAliasLinkOps();
+} // namespace detail
 
 } // namespace Tessarine::c4dfile

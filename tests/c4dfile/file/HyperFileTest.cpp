@@ -54,10 +54,11 @@ HyperBytes HyperBE32(int32_t v)
     return {uint8_t(uint32_t(v) >> 24), uint8_t(uint32_t(v) >> 16), uint8_t(uint32_t(v) >> 8), uint8_t(v)};
 }
 
-HyperBytes operator+(HyperBytes a, const HyperBytes& b)
+HyperBytes HyperCat(std::initializer_list<HyperBytes> parts)
 {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+    HyperBytes out;
+    for (const HyperBytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
 }
 
 // Edge-case bytes of the single values.
@@ -112,9 +113,8 @@ TEST(HyperFileTest, ValueBytes)
     withPointer.SetValue(3, GeValue(static_cast<void*>(&anything)));
     withPointer.SetInt32(4, 9);
     const HyperBytes bytes = HyperWritten([&](HyperFile& f) { f.WriteContainer(withPointer); });
-    const HyperBytes expected = HyperBytes{1, 0, 0, 0, 0x84, 0, 0, 0, 1, 0x0F, 0, 0, 0, 1} + HyperBytes{0x0F} +
-                                HyperBE32(4) + HyperBytes{0x0F} + HyperBE32(15) + HyperBytes{0x0F} + HyperBE32(9) +
-                                HyperBytes{2};
+    const HyperBytes expected = HyperCat({{1, 0, 0, 0, 0x84, 0, 0, 0, 1, 0x0F, 0, 0, 0, 1}, {0x0F}, HyperBE32(4), {0x0F},
+                                          HyperBE32(15), {0x0F}, HyperBE32(9), {2}});
     EXPECT_EQ(bytes, expected);
 }
 
@@ -133,9 +133,9 @@ TEST(HyperFileTest, HeaderForms)
         int32_t error, version, floatMode;
     };
     const Case cases[] = {
-        {"QC4D", kHyperFileSceneIdent, kHyperFileSceneIdent, HyperBE32(13000) + HyperBytes{0}, 0, 13000, 0},
-        {"QC4D", kHyperFileSceneIdent, kHyperFileSceneIdent, HyperBE32(9000) + HyperBytes{0xFF}, 0, 9000, 1},
-        {"QC4D", kHyperFileSceneIdent, 0x12345678, HyperBE32(13000) + HyperBytes{0}, -100, 0, 0},
+        {"QC4D", kHyperFileSceneIdent, kHyperFileSceneIdent, HyperCat({HyperBE32(13000), {0}}), 0, 13000, 0},
+        {"QC4D", kHyperFileSceneIdent, kHyperFileSceneIdent, HyperCat({HyperBE32(9000), {0xFF}}), 0, 9000, 1},
+        {"QC4D", kHyperFileSceneIdent, 0x12345678, HyperCat({HyperBE32(13000), {0}}), -100, 0, 0},
         {"QC4D", kHyperFileSceneIdent, kHyperFileSceneIdent, HyperBE32(13000), -100, 0, 0},
         {"YC4D", kHyperFileSceneIdent, kHyperFileSceneIdent, {}, 0, 6000, 0},
         {"XC4D", kHyperFileSceneIdent, kHyperFileSceneIdent, {}, 0, 6000, 1},
@@ -147,7 +147,7 @@ TEST(HyperFileTest, HeaderForms)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.magic) + " " + std::to_string(c.openAs));
-        const HyperBytes bytes = HyperBytes(c.magic, c.magic + 4) + HyperBE32(c.ident) + c.rest;
+        const HyperBytes bytes = HyperCat({HyperBytes(c.magic, c.magic + 4), HyperBE32(c.ident), c.rest});
         HyperFile in;
         EXPECT_EQ(in.OpenMemory(c.openAs, bytes.data(), int64_t(bytes.size())), c.error == 0);
         EXPECT_EQ(in.GetError(), c.error);
@@ -228,8 +228,8 @@ TEST(HyperFileTest, ReadChunksSkipsUnknownChunks)
 TEST(HyperFileTest, ChunkDataAndBadTags)
 {
     // A chunk whose content is 10 bytes: an int32 and an int32 with a tag.
-    const HyperBytes content = HyperBytes{15} + HyperBE32(1) + HyperBytes{15} + HyperBE32(2);
-    const HyperBytes file = HyperFileOf(content + HyperBytes{2, 15} + HyperBE32(77));
+    const HyperBytes content = HyperCat({{15}, HyperBE32(1), {15}, HyperBE32(2)});
+    const HyperBytes file = HyperFileOf(HyperCat({content, {2, 15}, HyperBE32(77)}));
     for (bool excludeEnd : {true, false}) {
         HyperFile in;
         ASSERT_TRUE(in.OpenMemory(kHyperFileSceneIdent, file.data(), int64_t(file.size())));
@@ -316,7 +316,7 @@ TEST(HyperFileTest, ArraysWidenAndCheck)
     }
     // Older files: the kind byte first, then the element bytes; read into
     // a stride of 16 bytes.
-    const HyperBytes old = HyperFileOf(HyperBytes{140, 3} + HyperBE32(8) + HyperBE32(-7) + HyperBE32(9), 11000);
+    const HyperBytes old = HyperFileOf(HyperCat({{140, 3}, HyperBE32(8), HyperBE32(-7), HyperBE32(9)}), 11000);
     HyperFile in;
     ASSERT_TRUE(in.OpenMemory(kHyperFileSceneIdent, old.data(), int64_t(old.size())));
     int32_t strided[8] = {};

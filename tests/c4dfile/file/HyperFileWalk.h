@@ -248,10 +248,10 @@ inline bool Walk(HyperFile& in, HyperFile* out, std::vector<std::string>& lines,
             int32_t l = 0;
             file.Seek(1, 2);
             if (in.GetFileVersion() >= 11904) {
-                if (!file.ReadInt32(l) || file.Read(&k, 1) != 1) return false;
+                if (!file.ReadInt32(l) || file.Read(&k, 1) != 1) return in.TakeFileError();
                 bytes = int64_t(l) - 1;
             } else {
-                if (file.Read(&k, 1) != 1 || !file.ReadInt32(l)) return false;
+                if (file.Read(&k, 1) != 1 || !file.ReadInt32(l)) return in.TakeFileError();
                 bytes = l;
             }
             kind = k;
