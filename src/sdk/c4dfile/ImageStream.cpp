@@ -19,7 +19,10 @@ int64_t MemoryImageReader::Read(uint8_t* buffer, int64_t size)
 
 bool MemoryImageWriter::Write(const uint8_t* bytes, int64_t size)
 {
-    if (m_failed || size < 0 || (size > 0 && !bytes)) return !(m_failed = true);
+    if (m_failed || size < 0 || (size > 0 && !bytes)) {
+        m_failed = true;
+        return false;
+    }
     try {
         m_bytes.insert(m_bytes.end(), bytes, bytes + size);
     } catch (const std::bad_alloc&) {
