@@ -2,11 +2,15 @@
 // lines and copies, in each of the seven layouts.
 #include "sdk/c4dfile/BaseBitmap.h"
 #include "sdk/c4dfile/DrawPort.h"
+#include "values/ValueTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace Tessarine::c4dfile;
@@ -301,4 +305,58 @@ TEST(BitmapDrawPort, CopiesBetweenStores)
     std::unique_ptr<DrawPort> empty(MakeDrawPort(2, 24));
     std::unique_ptr<DrawPort> target(MakeDrawPort(2, 24));
     EXPECT_FALSE(empty->CopyPixelsTo(target.get()));
+}
+
+TEST(BitmapDrawPort, RefusalsAreReportedWithTheirPlace)
+{
+    using Reports = std::vector<std::pair<int32_t, std::string>>;
+    const std::string source = "source\\b3d_file";
+    const uint8_t bytes[16] = {};
+    uint8_t out[16] = {};
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::vector<int32_t> lines;
+    } cases[] = {
+            {"RGB depth outside the table", [] { delete MakeDrawPort(2, 20); }, {228}},
+            {"bitmap depth outside the table",
+             [] {
+                 BaseBitmap b;
+                 b.InitType(2, 2, 64, 2, 0);
+             },
+             {1904, 228}},
+            {"no bits per pixel",
+             [] {
+                 std::unique_ptr<DrawPort> p(MakeDrawPort(2, 24));
+                 p->bitsPerPixel = 0;
+                 EXPECT_EQ(p->AllocPixels(2, 2), 1);
+                 EXPECT_EQ(p->bitsPerPixel, 16);
+             },
+             {262}},
+            {"colour type 3", [] { std::unique_ptr<DrawPort>(MakeDrawPort(3, 24))->AllocPixels(2, 2); }, {267}},
+            {"copy between layouts",
+             [] {
+                 auto a = dpBitmap(2, 2, 24, 2);
+                 auto b = dpBitmap(2, 2, 48, 2);
+                 a->port->CopyPixelsTo(b->port);
+             },
+             {585}},
+            {"orphan store",
+             [&] {
+                 std::unique_ptr<DrawPort> p(MakeDrawPort(2, 24));
+                 p->AllocPixels(2, 2);
+                 p->WriteLineOfDepth(0, bytes, 24);
+                 p->WriteRun(0, 0, 1, bytes, 1, PixelModes::Grey, 0);
+                 p->ReadRun(0, 0, 1, out, 1, PixelModes::Grey, 0, 0);
+             },
+             {618, 637, 980}},
+            {"nothing wrong", [] { dpBitmap(2, 2, 24, 2); }, {}},
+    };
+    for (const auto& c : cases) {
+        Tessarine::c4dfile::valuetest::ReportRecorder recorder;
+        c.act();
+        Reports expected;
+        for (int32_t line : c.lines) expected.emplace_back(line, source);
+        EXPECT_EQ(recorder.reports, expected) << c.what;
+    }
 }
