@@ -18,8 +18,7 @@
 
 using namespace Tessarine::c4dfile;
 
-namespace
-{
+namespace {
 
 const int kWidth = 1920, kHeight = 1080;
 

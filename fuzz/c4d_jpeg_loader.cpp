@@ -12,8 +12,7 @@
 
 using namespace Tessarine::c4dfile;
 
-namespace
-{
+namespace {
 
 // A truncated JPEG decodes in full (its missing rows grey), so a few bytes can
 // honestly ask for a bitmap of 16000 x 16000 pixels. The fuzzer passes over

@@ -8,13 +8,9 @@
 #include <memory>
 #include <new>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
-BaseBitmap::~BaseBitmap()
-{
-    Free();
-}
+BaseBitmap::~BaseBitmap() { Free(); }
 
 void BaseBitmap::Free()
 {
@@ -64,15 +60,9 @@ int32_t BaseBitmap::InitType(int32_t width, int32_t height, int32_t depth, int32
     return ImageResults::Ok;
 }
 
-int32_t BaseBitmap::GetBitmapWidth() const
-{
-    return port ? port->width : 0;
-}
+int32_t BaseBitmap::GetBitmapWidth() const { return port ? port->width : 0; }
 
-int32_t BaseBitmap::GetBitmapHeight() const
-{
-    return port ? port->height : 0;
-}
+int32_t BaseBitmap::GetBitmapHeight() const { return port ? port->height : 0; }
 
 const uint8_t* BaseBitmap::GetFileData(int32_t* size) const
 {
@@ -87,8 +77,8 @@ bool BaseBitmap::RunInside(int32_t x, int32_t y, int32_t count) const
     return x >= 0 && x < port->width && y >= 0 && y < port->height && last < port->width;
 }
 
-void BaseBitmap::ReadPixelRun(int32_t x, int32_t y, int32_t count, uint8_t* buffer, int32_t increment, PixelMode runMode,
-                              int32_t flags, int32_t reserved)
+void BaseBitmap::ReadPixelRun(int32_t x, int32_t y, int32_t count, uint8_t* buffer, int32_t increment,
+                              PixelMode runMode, int32_t flags, int32_t reserved)
 {
     if (!buffer || !RunInside(x, y, count)) return;
     port->ReadRun(x, y, count, buffer, increment, runMode, flags, reserved);

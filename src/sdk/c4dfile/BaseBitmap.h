@@ -8,27 +8,24 @@
 
 #include <cstdint>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 class GeContainer;
 class GeFilename;
 
 // Result codes of bitmaps, loaders and savers.
-namespace ImageResults
-{
+namespace ImageResults {
 constexpr int32_t Ok = 1;
-constexpr int32_t NoFile = -1;          // the file does not open (loader)
-constexpr int32_t WrongType = -2;       // size above the limit, or an image the loader cannot take
-constexpr int32_t OutOfMemory = -3;     // out of memory, unsupported format, store refused, coding error
-constexpr int32_t FileError = -4;       // savers: the file does not open or reports an error
-constexpr int32_t NoSourceData = -6;    // nothing to store or save
-constexpr int32_t TooLarge = -7;        // larger than the saver's limit
+constexpr int32_t NoFile = -1;       // the file does not open (loader)
+constexpr int32_t WrongType = -2;    // size above the limit, or an image the loader cannot take
+constexpr int32_t OutOfMemory = -3;  // out of memory, unsupported format, store refused, coding error
+constexpr int32_t FileError = -4;    // savers: the file does not open or reports an error
+constexpr int32_t NoSourceData = -6; // nothing to store or save
+constexpr int32_t TooLarge = -7;     // larger than the saver's limit
 } // namespace ImageResults
 
 // Format ids of the savers and the loader.
-namespace ImageFormats
-{
+namespace ImageFormats {
 constexpr int32_t Bmp = 1102;
 constexpr int32_t Jpeg = 1104;
 } // namespace ImageFormats
@@ -72,8 +69,8 @@ public:
     int32_t GetBitmapWidth() const;
     int32_t GetBitmapHeight() const;
     int32_t WriteLineOfDepth(int32_t y, const uint8_t* line, int32_t depth);
-    int32_t WritePixelRun(int32_t x, int32_t y, int32_t count, const uint8_t* values, int32_t increment,
-                          PixelMode mode, int32_t flags);
+    int32_t WritePixelRun(int32_t x, int32_t y, int32_t count, const uint8_t* values, int32_t increment, PixelMode mode,
+                          int32_t flags);
     // Saves through the saver of a format id (1102 BMP, 1104 JPEG).
     int32_t Save(GeFilename* name, int32_t format, GeContainer* settings, int32_t flags);
 

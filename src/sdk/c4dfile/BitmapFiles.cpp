@@ -16,11 +16,9 @@
 #include <climits>
 #include <cstring>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
-namespace
-{
+namespace {
 
 class ByteFileReader : public ImageReader {
 public:
@@ -83,9 +81,9 @@ int32_t JpgLoader::Load(GeFilename* name, BaseBitmap* target, int32_t)
     // A memory block inside the target's own file data would be freed when
     // the target takes its pixels: decode from a copy.
     const MemoryBlock* block = name->GetMemoryBlock();
-    if (block && target && target->fileData && block->data && block->size > 0 &&
-        (block->flags & (MemoryBlockRead | MemoryBlockWrite)) != 0 && block->data < target->fileData + target->fileDataSize &&
-        target->fileData < block->data + block->size) {
+    if (block && target && target->fileData && block->data && block->size > 0
+        && (block->flags & (MemoryBlockRead | MemoryBlockWrite)) != 0
+        && block->data < target->fileData + target->fileDataSize && target->fileData < block->data + block->size) {
         uint8_t* copy = static_cast<uint8_t*>(HostAlloc(block->size));
         if (!copy) return ImageResults::OutOfMemory;
         std::memcpy(copy, block->data, size_t(block->size));

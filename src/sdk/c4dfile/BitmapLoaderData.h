@@ -3,8 +3,7 @@
 // Loaders turn encoded image files into bitmap pixels.
 #include <cstdint>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 class BaseBitmap;
 class GeFilename;

@@ -3,8 +3,7 @@
 // Savers turn bitmap pixels into encoded image files.
 #include <cstdint>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 class BaseBitmap;
 class GeContainer;
@@ -19,8 +18,7 @@ public:
 };
 
 // Settings ids read by the savers and the save flag for grey JPEG files.
-namespace SaverSettings
-{
+namespace SaverSettings {
 constexpr int32_t JpegQuality = 10021;
 constexpr int32_t BmpDotsPerInch = 10022;
 constexpr int32_t GreyFlag = 16;

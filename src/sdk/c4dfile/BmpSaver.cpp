@@ -6,11 +6,9 @@
 
 #include <utility>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
-namespace
-{
+namespace {
 
 constexpr int32_t BmpHeaderSize = 54;
 
@@ -27,10 +25,7 @@ void PutLE32(uint8_t*& p, uint32_t v)
 
 } // namespace
 
-int32_t BmpSaver::GetSizeLimit(int32_t)
-{
-    return 32000;
-}
+int32_t BmpSaver::GetSizeLimit(int32_t) { return 32000; }
 
 int32_t BmpSaver::SaveTo(ImageWriter& output, BaseBitmap* source, int32_t dotsPerInch)
 {

@@ -3,8 +3,7 @@
 // Saves bitmaps as uncompressed 24-bit BMP files.
 #include "sdk/c4dfile/BitmapSaverData.h"
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 class ImageWriter;
 

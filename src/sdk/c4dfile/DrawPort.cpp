@@ -9,21 +9,16 @@
 #include <cstring>
 #include <new>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
-namespace
-{
+namespace {
 // Converting runs pass through a fixed buffer in chunks of this many pixels
 // (the largest pixel is 16 bytes).
 constexpr int32_t ChunkPixels = 128;
 constexpr int32_t ChunkBytes = ChunkPixels * 16;
 } // namespace
 
-PixelMode DrawPort::OwnerMode() const
-{
-    return owner ? owner->mode : 0;
-}
+PixelMode DrawPort::OwnerMode() const { return owner ? owner->mode : 0; }
 
 bool DrawPort::CopyPixelsTo(DrawPort* target)
 {
@@ -139,10 +134,7 @@ void DrawPort::ReadRun(int32_t x, int32_t y, int32_t count, uint8_t* target, int
     }
 }
 
-IndependentDrawPort::~IndependentDrawPort()
-{
-    HostFree(pixels);
-}
+IndependentDrawPort::~IndependentDrawPort() { HostFree(pixels); }
 
 void IndependentDrawPort::FreePixels()
 {
@@ -183,17 +175,32 @@ DrawPort* MakeDrawPort(int32_t colorType, int32_t depth)
     DrawPort* port = nullptr;
     if (colorType == ColorTypes::Grey) {
         switch (depth) {
-        case 8: port = new (std::nothrow) DrawPort_GREYb8; break;
-        case 16: port = new (std::nothrow) DrawPort_GREYw; break;
-        case 32: port = new (std::nothrow) DrawPort_GREYf; break;
-        default: return nullptr;
+        case 8:
+            port = new (std::nothrow) DrawPort_GREYb8;
+            break;
+        case 16:
+            port = new (std::nothrow) DrawPort_GREYw;
+            break;
+        case 32:
+            port = new (std::nothrow) DrawPort_GREYf;
+            break;
+        default:
+            return nullptr;
         }
     } else {
         switch (depth) {
-        case 24: port = new (std::nothrow) DrawPort_RGBb24; break;
-        case 32: port = new (std::nothrow) DrawPort_RGBb32; break;
-        case 48: port = new (std::nothrow) DrawPort_RGBw; break;
-        case 96: port = new (std::nothrow) DrawPort_RGBf; break;
+        case 24:
+            port = new (std::nothrow) DrawPort_RGBb24;
+            break;
+        case 32:
+            port = new (std::nothrow) DrawPort_RGBb32;
+            break;
+        case 48:
+            port = new (std::nothrow) DrawPort_RGBw;
+            break;
+        case 96:
+            port = new (std::nothrow) DrawPort_RGBf;
+            break;
         default:
             ReportFailure(228, kBitmapSource);
             depth = 24;

@@ -10,8 +10,7 @@
 
 #include <cstdint>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 class BaseBitmap;
 
@@ -19,16 +18,14 @@ class BaseBitmap;
 inline constexpr const char* kBitmapSource = "source\\b3d_file";
 
 // Colour types of a store.
-namespace ColorTypes
-{
+namespace ColorTypes {
 constexpr int32_t Grey = 1;
 constexpr int32_t RGB = 2;
 constexpr int32_t Refused = 3;
 } // namespace ColorTypes
 
 // Run flags.
-namespace RunFlags
-{
+namespace RunFlags {
 constexpr int32_t Dither = 1;
 constexpr int32_t WholeLine = 0x20000000;
 constexpr int32_t AlphaOnly = 0x40000000;
@@ -101,8 +98,7 @@ public:
     PixelFloat ReadPixelFloat(int32_t x, int32_t y) override;
     int32_t WriteRunNative(int32_t x, int32_t y, int32_t count, const uint8_t* source, int32_t increment,
                            int32_t flags) override;
-    void ReadRunNative(int32_t x, int32_t y, int32_t count, uint8_t* target, int32_t increment,
-                       int32_t flags) override;
+    void ReadRunNative(int32_t x, int32_t y, int32_t count, uint8_t* target, int32_t increment, int32_t flags) override;
 };
 
 // 16-bit grey, rows top-down.
@@ -113,8 +109,7 @@ public:
     PixelFloat ReadPixelFloat(int32_t x, int32_t y) override;
     int32_t WriteRunNative(int32_t x, int32_t y, int32_t count, const uint8_t* source, int32_t increment,
                            int32_t flags) override;
-    void ReadRunNative(int32_t x, int32_t y, int32_t count, uint8_t* target, int32_t increment,
-                       int32_t flags) override;
+    void ReadRunNative(int32_t x, int32_t y, int32_t count, uint8_t* target, int32_t increment, int32_t flags) override;
 };
 
 // Float grey, rows top-down.
@@ -125,8 +120,7 @@ public:
     PixelFloat ReadPixelFloat(int32_t x, int32_t y) override;
     int32_t WriteRunNative(int32_t x, int32_t y, int32_t count, const uint8_t* source, int32_t increment,
                            int32_t flags) override;
-    void ReadRunNative(int32_t x, int32_t y, int32_t count, uint8_t* target, int32_t increment,
-                       int32_t flags) override;
+    void ReadRunNative(int32_t x, int32_t y, int32_t count, uint8_t* target, int32_t increment, int32_t flags) override;
 };
 
 // Red, green, blue bytes, rows bottom-up.
@@ -137,8 +131,7 @@ public:
     PixelFloat ReadPixelFloat(int32_t x, int32_t y) override;
     int32_t WriteRunNative(int32_t x, int32_t y, int32_t count, const uint8_t* source, int32_t increment,
                            int32_t flags) override;
-    void ReadRunNative(int32_t x, int32_t y, int32_t count, uint8_t* target, int32_t increment,
-                       int32_t flags) override;
+    void ReadRunNative(int32_t x, int32_t y, int32_t count, uint8_t* target, int32_t increment, int32_t flags) override;
 };
 
 // Blue, green, red, alpha bytes, rows bottom-up; native runs carry red, green
@@ -150,8 +143,7 @@ public:
     PixelFloat ReadPixelFloat(int32_t x, int32_t y) override;
     int32_t WriteRunNative(int32_t x, int32_t y, int32_t count, const uint8_t* source, int32_t increment,
                            int32_t flags) override;
-    void ReadRunNative(int32_t x, int32_t y, int32_t count, uint8_t* target, int32_t increment,
-                       int32_t flags) override;
+    void ReadRunNative(int32_t x, int32_t y, int32_t count, uint8_t* target, int32_t increment, int32_t flags) override;
 };
 
 // 16-bit red, green, blue, rows top-down.
@@ -162,8 +154,7 @@ public:
     PixelFloat ReadPixelFloat(int32_t x, int32_t y) override;
     int32_t WriteRunNative(int32_t x, int32_t y, int32_t count, const uint8_t* source, int32_t increment,
                            int32_t flags) override;
-    void ReadRunNative(int32_t x, int32_t y, int32_t count, uint8_t* target, int32_t increment,
-                       int32_t flags) override;
+    void ReadRunNative(int32_t x, int32_t y, int32_t count, uint8_t* target, int32_t increment, int32_t flags) override;
 };
 
 // Float red, green, blue, rows top-down.
@@ -174,8 +165,7 @@ public:
     PixelFloat ReadPixelFloat(int32_t x, int32_t y) override;
     int32_t WriteRunNative(int32_t x, int32_t y, int32_t count, const uint8_t* source, int32_t increment,
                            int32_t flags) override;
-    void ReadRunNative(int32_t x, int32_t y, int32_t count, uint8_t* target, int32_t increment,
-                       int32_t flags) override;
+    void ReadRunNative(int32_t x, int32_t y, int32_t count, uint8_t* target, int32_t increment, int32_t flags) override;
 };
 
 // A store for a colour type (1 grey; anything else RGB, 4 stored as 2) and a

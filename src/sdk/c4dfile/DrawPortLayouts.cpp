@@ -5,11 +5,9 @@
 #include <cstddef>
 #include <cstring>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
-namespace
-{
+namespace {
 
 uint8_t* TopDownPixel(DrawPort& port, int32_t x, int32_t y, int32_t size)
 {
@@ -35,15 +33,9 @@ float LoadFloat(const uint8_t* p)
     return v;
 }
 
-void Store16(uint8_t* p, uint16_t v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+void Store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, sizeof v); }
 
-void StoreFloat(uint8_t* p, float v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+void StoreFloat(uint8_t* p, float v) { std::memcpy(p, &v, sizeof v); }
 
 // A float channel as an 8-bit value: 0 below 0 (and NaN), 255 from 1 up.
 uint16_t FloatTo8(float v)
@@ -86,16 +78,15 @@ PixelFloat DrawPort_GREYb8::ReadPixelFloat(int32_t x, int32_t y)
     return {v, v, v};
 }
 
-int32_t DrawPort_GREYb8::WriteRunNative(int32_t x, int32_t y, int32_t count, const uint8_t* source,
-                                        int32_t increment, int32_t flags)
+int32_t DrawPort_GREYb8::WriteRunNative(int32_t x, int32_t y, int32_t count, const uint8_t* source, int32_t increment,
+                                        int32_t flags)
 {
     if (flags & RunFlags::AlphaOnly) return 1;
     CopyIn(TopDownPixel(*this, x, y, 1), source, count, increment, 1);
     return 1;
 }
 
-void DrawPort_GREYb8::ReadRunNative(int32_t x, int32_t y, int32_t count, uint8_t* target, int32_t increment,
-                                    int32_t)
+void DrawPort_GREYb8::ReadRunNative(int32_t x, int32_t y, int32_t count, uint8_t* target, int32_t increment, int32_t)
 {
     // Alpha-only runs read the grey bytes too.
     CopyOut(TopDownPixel(*this, x, y, 1), target, count, increment, 1);
@@ -194,8 +185,8 @@ PixelFloat DrawPort_RGBb24::ReadPixelFloat(int32_t x, int32_t y)
     return {float(p[0]), float(p[1]), float(p[2])};
 }
 
-int32_t DrawPort_RGBb24::WriteRunNative(int32_t x, int32_t y, int32_t count, const uint8_t* source,
-                                        int32_t increment, int32_t flags)
+int32_t DrawPort_RGBb24::WriteRunNative(int32_t x, int32_t y, int32_t count, const uint8_t* source, int32_t increment,
+                                        int32_t flags)
 {
     if (flags & RunFlags::AlphaOnly) return 1;
     CopyIn(BottomUpPixel(*this, x, y, 3), source, count, increment, 3);
@@ -235,8 +226,8 @@ PixelFloat DrawPort_RGBb32::ReadPixelFloat(int32_t x, int32_t y)
     return {float(p[2]), float(p[1]), float(p[0])};
 }
 
-int32_t DrawPort_RGBb32::WriteRunNative(int32_t x, int32_t y, int32_t count, const uint8_t* source,
-                                        int32_t increment, int32_t flags)
+int32_t DrawPort_RGBb32::WriteRunNative(int32_t x, int32_t y, int32_t count, const uint8_t* source, int32_t increment,
+                                        int32_t flags)
 {
     uint8_t* p = BottomUpPixel(*this, x, y, 4);
     if (flags & RunFlags::AlphaOnly) {

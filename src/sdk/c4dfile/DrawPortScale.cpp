@@ -4,11 +4,9 @@
 
 #include <algorithm>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
-namespace
-{
+namespace {
 
 struct ScaleRgb {
     int32_t red = 0;
@@ -53,8 +51,7 @@ int32_t ApplyIntensity(int32_t v, int32_t intensity)
 
 void DrawPort::ScaleInto(DrawPort* target, int32_t intensity, int32_t sample, int32_t stretch, int32_t)
 {
-    if (!target || !pixels || !target->pixels || width < 1 || height < 1 || target->width < 1 ||
-        target->height < 1)
+    if (!target || !pixels || !target->pixels || width < 1 || height < 1 || target->width < 1 || target->height < 1)
         return;
     const PixelMode sourceMode = OwnerMode();
     const bool floatSource = sourceMode == PixelModes::GreyFloat || sourceMode == PixelModes::RGBFloat;
@@ -90,8 +87,8 @@ void DrawPort::ScaleInto(DrawPort* target, int32_t intensity, int32_t sample, in
         for (int32_t x = 0; x < target->width; ++x, ax += stepX) {
             const int64_t sx = ax >> 14;
             ScaleRgb value;
-            const bool inBand = bands && (x < offX || x >= target->width - offX || y < offY ||
-                                          y >= target->height - offY);
+            const bool inBand =
+                    bands && (x < offX || x >= target->width - offX || y < offY || y >= target->height - offY);
             if (!inBand && sx >= 0 && sy >= 0 && sx < width && sy < height) {
                 const int32_t px = int32_t(sx), py = int32_t(sy);
                 value = FetchSourcePixel(*this, floatSource, px, py);
@@ -115,8 +112,8 @@ void DrawPort::ScaleInto(DrawPort* target, int32_t intensity, int32_t sample, in
                 }
             }
             const int32_t red = ApplyIntensity(value.red, intensity);
-            target->WritePixel(x, y, red, ApplyIntensity(value.green, intensity),
-                               ApplyIntensity(value.blue, intensity), red);
+            target->WritePixel(x, y, red, ApplyIntensity(value.green, intensity), ApplyIntensity(value.blue, intensity),
+                               red);
         }
     }
 }

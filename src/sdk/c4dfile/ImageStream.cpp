@@ -4,8 +4,7 @@
 #include <cstring>
 #include <new>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 int64_t MemoryImageReader::Read(uint8_t* buffer, int64_t size)
 {

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 class ImageReader {
 public:

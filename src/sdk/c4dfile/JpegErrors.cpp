@@ -1,10 +1,8 @@
 #include "sdk/c4dfile/JpegErrors.h"
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
-namespace
-{
+namespace {
 
 void DropJpegMessage(j_common_ptr info)
 {

@@ -10,8 +10,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 struct JpegErrorManager {
     jpeg_error_mgr pub;

@@ -6,11 +6,9 @@
 
 #include <cstring>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
-namespace
-{
+namespace {
 
 constexpr int64_t JpegInputBufferSize = 4096;
 
@@ -21,10 +19,7 @@ struct JpegSource {
     boolean startOfFile;
 };
 
-void InitJpegSource(j_decompress_ptr info)
-{
-    reinterpret_cast<JpegSource*>(info->src)->startOfFile = TRUE;
-}
+void InitJpegSource(j_decompress_ptr info) { reinterpret_cast<JpegSource*>(info->src)->startOfFile = TRUE; }
 
 // At the end of the input an end-of-image marker is supplied, so a truncated
 // file decodes to its last row; an input without a single byte is an error.
@@ -105,7 +100,8 @@ void DecodeJpeg(JpegDecode* job)
     }
     const int32_t depth = 8 * components;
     if (job->target->InitType(int32_t(job->info.output_width), int32_t(job->info.output_height), depth,
-                              components == 1 ? ColorTypes::Grey : ColorTypes::RGB, 0) != ImageResults::Ok) {
+                              components == 1 ? ColorTypes::Grey : ColorTypes::RGB, 0)
+        != ImageResults::Ok) {
         jpeg_destroy_decompress(&job->info);
         return;
     }
@@ -138,10 +134,7 @@ bool JpgLoader::Identify(const GeFilename*, const uint8_t* header, int32_t size)
     return true;
 }
 
-int32_t JpgLoader::GetFormatId()
-{
-    return ImageFormats::Jpeg;
-}
+int32_t JpgLoader::GetFormatId() { return ImageFormats::Jpeg; }
 
 int32_t JpgLoader::LoadFrom(ImageReader& input, BaseBitmap* target)
 {

@@ -3,8 +3,7 @@
 // Loads JPEG files (grey or RGB, 8 bits per component) into bitmaps.
 #include "sdk/c4dfile/BitmapLoaderData.h"
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 class ImageReader;
 

@@ -6,11 +6,9 @@
 
 #include <cstring>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
-namespace
-{
+namespace {
 
 constexpr size_t JpegOutputBufferSize = 4096;
 
@@ -100,10 +98,7 @@ void EncodeJpeg(JpegEncode* job)
 
 } // namespace
 
-int32_t JpgSaver::GetSizeLimit(int32_t)
-{
-    return 65000;
-}
+int32_t JpgSaver::GetSizeLimit(int32_t) { return 65000; }
 
 int32_t JpgSaver::SaveTo(ImageWriter& output, BaseBitmap* source, int32_t quality, int32_t flags)
 {

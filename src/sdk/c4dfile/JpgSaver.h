@@ -3,8 +3,7 @@
 // Saves bitmaps as baseline JPEG files, RGB or grey.
 #include "sdk/c4dfile/BitmapSaverData.h"
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 class ImageWriter;
 

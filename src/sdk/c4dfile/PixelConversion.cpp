@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 const float DitherThresholds[64] = {
         1 / 64.0f,  32 / 64.0f, 8 / 64.0f,  40 / 64.0f, 2 / 64.0f,  34 / 64.0f, 10 / 64.0f, 42 / 64.0f, //
@@ -30,36 +29,42 @@ int32_t PixelSize(PixelMode mode)
 {
     switch (mode) {
     case 2:
-    case 8: return 1;
+    case 8:
+        return 1;
     case 3:
     case 9:
     case 18:
-    case 24: return 2;
-    case 4: return 3;
+    case 24:
+        return 2;
+    case 4:
+        return 3;
     case 5:
     case 6:
     case 19:
     case 34:
-    case 40: return 4;
-    case 7: return 5;
-    case 20: return 6;
+    case 40:
+        return 4;
+    case 7:
+        return 5;
+    case 20:
+        return 6;
     case 21:
-    case 35: return 8;
-    case 36: return 12;
-    case 37: return 16;
-    default: return 0;
+    case 35:
+        return 8;
+    case 36:
+        return 12;
+    case 37:
+        return 16;
+    default:
+        return 0;
     }
 }
 
-namespace
-{
+namespace {
 
 // The threshold for a row and column; any row other than -1 and any column
 // land inside the table.
-float Threshold(int32_t row, int32_t column)
-{
-    return DitherThresholds[(row & 7) * 8 + (column & 7)];
-}
+float Threshold(int32_t row, int32_t column) { return DitherThresholds[(row & 7) * 8 + (column & 7)]; }
 
 // Truncation toward zero of a float known to lie in a range, with NaN as 0.
 int32_t TruncateClamped(float s, int32_t low, int32_t high)
@@ -100,8 +105,7 @@ void ReduceFloatTo16(float value, uint16_t* out)
     *out = uint16_t(t < 0 ? 0 : (t > 65535 ? 65535 : t));
 }
 
-namespace
-{
+namespace {
 
 template <class T>
 T LoadChannel(const uint8_t* p)
@@ -140,10 +144,7 @@ struct Scalar<uint8_t, uint16_t> {
     {
         return uint16_t((uint32_t(r) + g + b) * 257u / 3u);
     }
-    static uint16_t Premul(uint8_t c, uint8_t a, int32_t, int32_t)
-    {
-        return uint16_t(((uint32_t(c) * a) >> 8) * 257u);
-    }
+    static uint16_t Premul(uint8_t c, uint8_t a, int32_t, int32_t) { return uint16_t(((uint32_t(c) * a) >> 8) * 257u); }
 };
 
 template <>
@@ -196,10 +197,7 @@ struct Scalar<uint16_t, float> {
     {
         return ((float(r) / 65535.0f + float(g) / 65535.0f) + float(b) / 65535.0f) / 3.0f;
     }
-    static float Premul(uint16_t c, uint16_t a, int32_t, int32_t)
-    {
-        return float((uint32_t(c) * a) >> 16) / 65535.0f;
-    }
+    static float Premul(uint16_t c, uint16_t a, int32_t, int32_t) { return float((uint32_t(c) * a) >> 16) / 65535.0f; }
 };
 
 template <>
@@ -353,22 +351,32 @@ template <class S>
 RunFunction PickRunTo(int32_t targetDepth, int32_t sourceLayout, int32_t targetIndex)
 {
     switch (targetDepth) {
-    case 0: return PickRun<S, uint8_t>(sourceLayout, targetIndex);
-    case 1: return PickRun<S, uint16_t>(sourceLayout, targetIndex);
-    case 2: return PickRun<S, float>(sourceLayout, targetIndex);
-    default: return nullptr;
+    case 0:
+        return PickRun<S, uint8_t>(sourceLayout, targetIndex);
+    case 1:
+        return PickRun<S, uint16_t>(sourceLayout, targetIndex);
+    case 2:
+        return PickRun<S, float>(sourceLayout, targetIndex);
+    default:
+        return nullptr;
     }
 }
 
 int32_t TargetIndex(int32_t layout)
 {
     switch (layout) {
-    case 2: return 0;
-    case 3: return 1;
-    case 4: return 2;
-    case 5: return 3;
-    case 8: return 4;
-    default: return -1;
+    case 2:
+        return 0;
+    case 3:
+        return 1;
+    case 4:
+        return 2;
+    case 5:
+        return 3;
+    case 8:
+        return 4;
+    default:
+        return -1;
     }
 }
 
@@ -384,10 +392,17 @@ int32_t ConvertPixels(int32_t count, const uint8_t* source, int32_t sourceStep, 
     if (sourceLayout < 1 || sourceLayout > 5 || targetIndex < 0) return 0;
     RunFunction run = nullptr;
     switch (sourceDepth) {
-    case 0: run = PickRunTo<uint8_t>(targetDepth, sourceLayout, targetIndex); break;
-    case 1: run = PickRunTo<uint16_t>(targetDepth, sourceLayout, targetIndex); break;
-    case 2: run = PickRunTo<float>(targetDepth, sourceLayout, targetIndex); break;
-    default: break;
+    case 0:
+        run = PickRunTo<uint8_t>(targetDepth, sourceLayout, targetIndex);
+        break;
+    case 1:
+        run = PickRunTo<uint16_t>(targetDepth, sourceLayout, targetIndex);
+        break;
+    case 2:
+        run = PickRunTo<float>(targetDepth, sourceLayout, targetIndex);
+        break;
+    default:
+        break;
     }
     if (!run) return 0;
     if (count > 0 && source && target) run(count, source, sourceStep, target, targetStep, ditherRow, ditherColumn);

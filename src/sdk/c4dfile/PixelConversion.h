@@ -8,13 +8,11 @@
 // with optional ordered dithering into 8-bit channels.
 #include <cstdint>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 using PixelMode = int32_t;
 
-namespace PixelModes
-{
+namespace PixelModes {
 constexpr PixelMode Alpha = 1;
 constexpr PixelMode Grey = 2;
 constexpr PixelMode AlphaGrey = 3;
@@ -29,8 +27,8 @@ constexpr PixelMode Depth16 = 16;
 constexpr PixelMode DepthFloat = 32;
 constexpr PixelMode DepthMask = 48;
 
-constexpr PixelMode Grey16 = Grey | Depth16;      // 18
-constexpr PixelMode RGB16 = RGB | Depth16;        // 20
+constexpr PixelMode Grey16 = Grey | Depth16;       // 18
+constexpr PixelMode RGB16 = RGB | Depth16;         // 20
 constexpr PixelMode GreyFloat = Grey | DepthFloat; // 34
 constexpr PixelMode RGBFloat = RGB | DepthFloat;   // 36
 } // namespace PixelModes

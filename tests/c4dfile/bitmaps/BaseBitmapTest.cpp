@@ -185,7 +185,7 @@ TEST(BitmapBase, RunsStayInsideTheStore)
     // (x, count, pixels read)
     const struct {
         int32_t x, y, count, read;
-    } cases[] = {{4, 1, 3, 0}, {4, 1, 2, 2}, {0, 1, 6, 6}, {-1, 1, 2, 0}, {0, 2, 1, 0},
+    } cases[] = {{4, 1, 3, 0},  {4, 1, 2, 2}, {0, 1, 6, 6},  {-1, 1, 2, 0},        {0, 2, 1, 0},
                  {0, -1, 1, 0}, {0, 1, 0, 0}, {5, 1, -3, 0}, {1, 1, 0x7FFFFFFF, 0}};
     for (const auto& c : cases) {
         std::vector<uint8_t> out(24, 0xEE);

@@ -21,8 +21,7 @@
 
 using namespace Tessarine::c4dfile;
 
-namespace
-{
+namespace {
 
 using bfBytes = std::vector<uint8_t>;
 
@@ -341,8 +340,8 @@ TEST(BitmapImageValuePeer, ThroughTheIndependentReaderAndWriter)
     }
     EXPECT_NE(dump.find("chunk 1000 0\nimage " + hex + "\nimage\nend"), std::string::npos) << dump.substr(0, 200);
 
-    ASSERT_EQ(TessTest::ShellStatus(tool + "rewrite " + TessTest::ShellQuote(folder.Disk("images.c4d")) + " " +
-                                    TessTest::ShellQuote(folder.Disk("again.c4d"))),
+    ASSERT_EQ(TessTest::ShellStatus(tool + "rewrite " + TessTest::ShellQuote(folder.Disk("images.c4d")) + " "
+                                    + TessTest::ShellQuote(folder.Disk("again.c4d"))),
               0);
     const std::string again = folder.Read("again.c4d");
     HyperFile in;

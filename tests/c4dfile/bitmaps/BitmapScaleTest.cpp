@@ -8,8 +8,7 @@
 
 using namespace Tessarine::c4dfile;
 
-namespace
-{
+namespace {
 
 struct scRgb {
     int r, g, b;

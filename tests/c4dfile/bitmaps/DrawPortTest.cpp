@@ -15,8 +15,7 @@
 
 using namespace Tessarine::c4dfile;
 
-namespace
-{
+namespace {
 
 struct dpLayout {
     const char* name;
@@ -73,8 +72,8 @@ TEST(BitmapDrawPort, RowsAreFourByteAligned)
     const struct {
         int32_t colorType, depth, width, height, bytesPerRow, width2, height2;
     } cases[] = {
-            {2, 24, 0, -5, 4, 1, 1},  {2, 24, 3, 2, 12, 3, 2}, {1, 16, 5, 1, 12, 5, 1},
-            {1, 8, 7, 3, 8, 7, 3},    {2, 96, 2, 2, 24, 2, 2}, {2, 48, 1, 1, 8, 1, 1},
+            {2, 24, 0, -5, 4, 1, 1}, {2, 24, 3, 2, 12, 3, 2}, {1, 16, 5, 1, 12, 5, 1},
+            {1, 8, 7, 3, 8, 7, 3},   {2, 96, 2, 2, 24, 2, 2}, {2, 48, 1, 1, 8, 1, 1},
     };
     for (const auto& c : cases) {
         std::unique_ptr<DrawPort> port(MakeDrawPort(c.colorType, c.depth));
@@ -105,9 +104,9 @@ TEST(BitmapDrawPort, PixelsInEveryLayout)
         uint16_t red, green, blue;
         float fred, fgreen, fblue;
     } cases[] = {
-            {1, 8, 40, 40, 40, 40.0f, 40.0f, 40.0f},       {1, 16, 40, 40, 40, 40.0f, 40.0f, 40.0f},
-            {1, 32, 40, 40, 40, 40.0f, 40.0f, 40.0f},      {2, 24, 10, 20, 30, 10.0f, 20.0f, 30.0f},
-            {2, 32, 10, 20, 30, 10.0f, 20.0f, 30.0f},      {2, 48, 10, 20, 30, 2560 / 257.0f, 5120 / 257.0f, 7680 / 257.0f},
+            {1, 8, 40, 40, 40, 40.0f, 40.0f, 40.0f},  {1, 16, 40, 40, 40, 40.0f, 40.0f, 40.0f},
+            {1, 32, 40, 40, 40, 40.0f, 40.0f, 40.0f}, {2, 24, 10, 20, 30, 10.0f, 20.0f, 30.0f},
+            {2, 32, 10, 20, 30, 10.0f, 20.0f, 30.0f}, {2, 48, 10, 20, 30, 2560 / 257.0f, 5120 / 257.0f, 7680 / 257.0f},
             {2, 96, 10, 20, 30, 10.0f, 20.0f, 30.0f},
     };
     for (const auto& c : cases) {

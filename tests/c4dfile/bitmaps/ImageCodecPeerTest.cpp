@@ -23,8 +23,7 @@ using TessTest::ShellQuote;
 using TessTest::ShellStatus;
 using TessTest::TempFolder;
 
-namespace
-{
+namespace {
 
 // A decoded netpbm picture (P5 grey or P6 RGB, 8 bits).
 struct icPicture {
@@ -50,8 +49,8 @@ icPicture icParsePnm(const std::string& bytes)
 
 std::string icPnm(const icPicture& picture)
 {
-    std::string out = (picture.channels == 1 ? "P5\n" : "P6\n") + std::to_string(picture.width) + " " +
-                      std::to_string(picture.height) + "\n255\n";
+    std::string out = (picture.channels == 1 ? "P5\n" : "P6\n") + std::to_string(picture.width) + " "
+                      + std::to_string(picture.height) + "\n255\n";
     out.append(picture.pixels.begin(), picture.pixels.end());
     return out;
 }
@@ -92,15 +91,12 @@ int32_t icLoad(const std::string& bytes, BaseBitmap& bitmap)
     return loader.LoadFrom(reader, &bitmap);
 }
 
-std::string icBytes(const std::vector<uint8_t>& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
+std::string icBytes(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 uint32_t icLE32(const std::string& bytes, size_t at)
 {
-    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-           uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 | uint32_t(uint8_t(bytes[at + 2])) << 16
+           | uint32_t(uint8_t(bytes[at + 3])) << 24;
 }
 
 uint32_t icLE16(const std::string& bytes, size_t at)
@@ -148,8 +144,8 @@ TEST(BitmapJpegPeer, RefusesWhatItCannotTake)
     TempFolder folder;
     folder.Write("rgb.ppm", icPnm(icPattern(16, 8, 3)));
     folder.Write("wide.ppm", icPnm(icPattern(16001, 1, 3)));
-    ASSERT_EQ(ShellStatus("(cd " + ShellQuote(folder.Disk()) +
-                          " && convert rgb.ppm -colorspace CMYK cmyk.jpg && cjpeg -outfile wide.jpg wide.ppm)"),
+    ASSERT_EQ(ShellStatus("(cd " + ShellQuote(folder.Disk())
+                          + " && convert rgb.ppm -colorspace CMYK cmyk.jpg && cjpeg -outfile wide.jpg wide.ppm)"),
               0);
     ASSERT_NE(ShellOutput("identify -format %[colorspace] " + ShellQuote(folder.Disk("cmyk.jpg"))).find("CMYK"),
               std::string::npos);
@@ -228,9 +224,9 @@ TEST(BitmapJpegPeer, SavesWhatCjpegWritesForTheSamePixels)
         ASSERT_EQ(saver.SaveTo(writer, &bitmap, c.quality, c.flags), 1) << c.what;
         const std::string saved = icBytes(writer.Bytes());
         folder.Write("saved.jpg", saved);
-        const std::string reference = ShellOutput("cjpeg -baseline -dct float -quality " +
-                                                  std::to_string(std::min(c.quality, 100)) + " " +
-                                                  ShellQuote(folder.Disk("seen.pnm")));
+        const std::string reference =
+                ShellOutput("cjpeg -baseline -dct float -quality " + std::to_string(std::min(c.quality, 100)) + " "
+                            + ShellQuote(folder.Disk("seen.pnm")));
         ASSERT_FALSE(reference.empty()) << c.what;
         EXPECT_TRUE(saved == reference) << c.what << ": " << saved.size() << " bytes, cjpeg " << reference.size();
         const icPicture decoded = icParsePnm(ShellOutput("djpeg -pnm " + ShellQuote(folder.Disk("saved.jpg"))));
@@ -302,8 +298,8 @@ TEST(BitmapBmpPeer, HeaderPaddingAndPixels)
 
         folder.Write("saved.bmp", bytes);
         folder.Write("expected.ppm", icPnm(pattern));
-        EXPECT_EQ(ShellOutput("(compare -metric AE " + ShellQuote(folder.Disk("saved.bmp")) + " " +
-                              ShellQuote(folder.Disk("expected.ppm")) + " null: 2>&1)"),
+        EXPECT_EQ(ShellOutput("(compare -metric AE " + ShellQuote(folder.Disk("saved.bmp")) + " "
+                              + ShellQuote(folder.Disk("expected.ppm")) + " null: 2>&1)"),
                   "0")
                 << width;
         EXPECT_EQ(ShellOutput("identify -format %wx%h " + ShellQuote(folder.Disk("saved.bmp"))),

@@ -10,8 +10,7 @@
 
 using namespace Tessarine::c4dfile;
 
-namespace
-{
+namespace {
 
 using bmBytes = std::vector<uint8_t>;
 
@@ -45,10 +44,7 @@ bmBytes bmF32(std::initializer_list<float> values)
     return out;
 }
 
-float bmMean8(int r, int g, int b)
-{
-    return ((float(r) / 255.0f + float(g) / 255.0f) + float(b) / 255.0f) / 3.0f;
-}
+float bmMean8(int r, int g, int b) { return ((float(r) / 255.0f + float(g) / 255.0f) + float(b) / 255.0f) / 3.0f; }
 
 struct bmConversionCase {
     const char* what;
@@ -68,10 +64,10 @@ TEST(BitmapPixelModes, SizesOfEveryMode)
         PixelMode mode;
         int32_t pixel, channel;
     } cases[] = {
-            {1, 0, 0},   {2, 1, 1},   {3, 2, 1},   {4, 3, 1},   {5, 4, 1},   {6, 4, 1},   {7, 5, 1},
-            {8, 1, 1},   {9, 2, 1},   {17, 0, 0},  {18, 2, 2},  {19, 4, 2},  {20, 6, 2},  {21, 8, 2},
-            {22, 0, 0},  {24, 2, 2},  {33, 0, 0},  {34, 4, 4},  {35, 8, 4},  {36, 12, 4}, {37, 16, 4},
-            {38, 0, 0},  {40, 4, 4},  {48, 0, 0},  {52, 0, 0},  {0, 0, 0},   {-4, 0, 0},  {0x104, 0, 0},
+            {1, 0, 0},  {2, 1, 1},  {3, 2, 1},  {4, 3, 1},  {5, 4, 1},  {6, 4, 1},   {7, 5, 1},
+            {8, 1, 1},  {9, 2, 1},  {17, 0, 0}, {18, 2, 2}, {19, 4, 2}, {20, 6, 2},  {21, 8, 2},
+            {22, 0, 0}, {24, 2, 2}, {33, 0, 0}, {34, 4, 4}, {35, 8, 4}, {36, 12, 4}, {37, 16, 4},
+            {38, 0, 0}, {40, 4, 4}, {48, 0, 0}, {52, 0, 0}, {0, 0, 0},  {-4, 0, 0},  {0x104, 0, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PixelSize(c.mode), c.pixel) << "mode " << c.mode;
@@ -213,16 +209,15 @@ TEST(BitmapPixelModes, ConversionTable)
             // The mean reduces red, green and blue with columns x, x+1, x+2.
             {"16-bit RGB to grey dithered at x 1", bmU16({2700, 2700, 2700}), 20, 2, 0, 1, bmU8({10})},
             // Alpha with column x, the mean with x, x+1, x+2.
-            {"16-bit alpha RGB to alpha grey dithered", bmU16({2700, 2700, 2700, 2700}), 21, 3, 0, 1,
-             bmU8({11, 10})},
+            {"16-bit alpha RGB to alpha grey dithered", bmU16({2700, 2700, 2700, 2700}), 21, 3, 0, 1, bmU8({11, 10})},
             {"8-bit targets of an 8-bit source ignore dithering", bmU8({10, 20, 40}), 4, 2, 0, 0, bmU8({23})},
     };
     for (const auto& c : cases) {
         bmBytes target(c.expected.size(), 0xAB);
         const int32_t sourceSize = int32_t(c.source.size());
         const int32_t targetSize = int32_t(c.expected.size());
-        ASSERT_EQ(ConvertPixels(1, c.source.data(), sourceSize, c.sourceMode, target.data(), targetSize,
-                                c.targetMode, c.row, c.column),
+        ASSERT_EQ(ConvertPixels(1, c.source.data(), sourceSize, c.sourceMode, target.data(), targetSize, c.targetMode,
+                                c.row, c.column),
                   1)
                 << c.what;
         EXPECT_EQ(target, c.expected) << c.what;
@@ -234,7 +229,7 @@ TEST(BitmapPixelModes, UnsupportedPairsWriteNothing)
     const struct {
         PixelMode source, target;
     } cases[] = {
-            {4, 1}, {4, 6}, {4, 7}, {4, 9}, {6, 4},  {7, 4},  {8, 4},  {9, 4},
+            {4, 1},  {4, 6},  {4, 7}, {4, 9}, {6, 4},  {7, 4},  {8, 4},  {9, 4},
             {52, 4}, {4, 52}, {0, 4}, {4, 0}, {22, 2}, {2, 38}, {-1, 4}, {4, 0x104},
     };
     const bmBytes source(64, 100);
