@@ -214,9 +214,9 @@ bool GeAliasGoal::WriteRecord(HyperFile& file) const
 // ---------------------------------------------------------------- links
 
 GeAliasLink::GeAliasLink(const GeAliasLink& source)
+    : m_word(source.m_word)
 {
     source.CopyTo(*this, nullptr);
-    m_word = source.m_word;
 }
 
 GeAliasLink& GeAliasLink::operator=(const GeAliasLink& source)

@@ -1,7 +1,12 @@
 // The default host's element factories and writer details: the library's
-// own classes. The factories give null until the element classes exist.
+// own classes. Layers and render settings give null until their classes
+// exist.
+#include "sdk/c4dfile/ElementTypes.h"
 #include "sdk/c4dfile/GeString.h"
 #include "sdk/c4dfile/Host.h"
+#include "sdk/c4dfile/SceneElements.h"
+
+#include <new>
 
 namespace Tessarine::c4dfile
 {
@@ -12,20 +17,16 @@ void Host::GetWriterInfo(int32_t& id, GeString& name)
     name = GeString("Commandline Example", EncodingCodePage);
 }
 
-RootObject* Host::NewRootObject() { return nullptr; }
-RootMaterial* Host::NewRootMaterial() { return nullptr; }
-RootLayer* Host::NewRootLayer() { return nullptr; }
-RootRenderData* Host::NewRootRenderData() { return nullptr; }
-RootViewPanel* Host::NewRootViewPanel() { return nullptr; }
+RootObject* Host::NewRootObject() { return new (std::nothrow) RootObject; }
+RootMaterial* Host::NewRootMaterial() { return new (std::nothrow) RootMaterial; }
+RootLayer* Host::NewRootLayer() { return new (std::nothrow) RootLayer; }
+RootRenderData* Host::NewRootRenderData() { return new (std::nothrow) RootRenderData; }
+RootViewPanel* Host::NewRootViewPanel() { return new (std::nothrow) RootViewPanel; }
 LayerObject* Host::NewLayer() { return nullptr; }
 RenderData* Host::NewRenderData() { return nullptr; }
-GeListNode* Host::AllocElement(int32_t) { return nullptr; }
+GeListNode* Host::AllocElement(int32_t type) { return DefaultObjectAllocation(type); }
 
-NodeData* Host::AllocNodeData(int32_t, int32_t& known)
-{
-    known = 0;
-    return nullptr;
-}
+NodeData* Host::AllocNodeData(int32_t type, int32_t& known) { return DefaultNodeData(type, known); }
 
 NodeData* Host::AllocTagData(int32_t, int32_t& known)
 {

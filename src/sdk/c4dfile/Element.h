@@ -316,11 +316,10 @@ protected:
     BaseList2D* m_node = nullptr;
 };
 
-// The root lists whose members are created by the host or by later
-// classes. Their member ids are the members' stored types; the object,
-// layer, tag, material and render-settings lists write nothing at all when
-// empty.
-class RootObject : public RootList2D
+// The root lists whose members are written under their stored types; the
+// object, layer, tag, material and render-settings lists write nothing at
+// all when empty.
+class RootElementList : public RootList2D
 {
 protected:
     bool WritesRecord() const override { return true; }
@@ -328,19 +327,29 @@ protected:
     bool WritesWhenEmpty() const override { return false; }
 };
 
-class RootLayer : public RootObject
+// Objects come from the host's element factory (the library's object
+// factory in the default host).
+class RootObject : public RootElementList
+{
+public:
+    BaseList2D* AllocElement(int32_t type) override;
+};
+
+// Layers, tags and render settings: their member classes are not part of
+// the library yet, so their members are skipped.
+class RootLayer : public RootElementList
 {
 };
 
-class RootTag : public RootObject
+class RootTag : public RootElementList
 {
 };
 
-class RootRenderData : public RootObject
+class RootRenderData : public RootElementList
 {
 };
 
-class RootMaterial : public RootObject
+class RootMaterial : public RootElementList
 {
 public:
     // The library's material factory for ids 5703 and 5705.

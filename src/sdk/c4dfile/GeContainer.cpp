@@ -6,11 +6,9 @@
 #include <new>
 #include <utility>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
-namespace
-{
+namespace {
 
 constexpr std::int32_t kSiteSameContainer = 5282;
 
@@ -32,14 +30,31 @@ bool IsNear(const GeVector& a, const GeVector& b) { return IsNear(a.x, b.x) && I
 double* Component(GeVector& v, std::int32_t id)
 {
     switch (id) {
-    case 1000: return &v.x;
-    case 1001: return &v.y;
-    case 1002: return &v.z;
-    default: return nullptr;
+    case 1000:
+        return &v.x;
+    case 1001:
+        return &v.y;
+    case 1002:
+        return &v.z;
+    default:
+        return nullptr;
     }
 }
 
 } // namespace
+
+void* GeContainer::operator new(std::size_t size)
+{
+    if (void* block = detail::ValueAlloc(static_cast<std::int64_t>(size))) return block;
+    throw std::bad_alloc();
+}
+
+void* GeContainer::operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return detail::ValueAlloc(static_cast<std::int64_t>(size));
+}
+
+void GeContainer::operator delete(void* block) noexcept { detail::ValueFree(block); }
 
 GeContainer::GeContainer(const GeContainer& source) { source.CopyTo(*this, 0, nullptr); }
 
@@ -48,7 +63,7 @@ void GeContainer::FreeAll()
     GeContainerEntry* entry = head;
     while (entry) {
         GeContainerEntry* next = entry->next;
-        delete entry;
+        detail::DeleteValueObject(entry);
         Touch();
         entry = next;
     }
@@ -58,16 +73,15 @@ void GeContainer::FreeAll()
 
 GeContainerEntry* GeContainer::AppendEntry(std::int32_t entryId, const GeValue& value, TransArray* table)
 {
-    auto* entry = new (std::nothrow) GeContainerEntry;
+    auto* entry = detail::NewValueObject<GeContainerEntry>();
     if (!entry) return nullptr;
     entry->id = entryId < 0 ? -1 : entryId;
     if (!value.CopyTo(entry->value, table) && value.GetStoredType() != ValueEmpty) {
-        delete entry;
+        detail::DeleteValueObject(entry);
         return nullptr;
     }
     if (tail) tail->next = entry;
-    else
-        head = entry;
+    else head = entry;
     tail = entry;
     Touch();
     return entry;
@@ -80,7 +94,7 @@ void GeContainer::CopyTo(GeContainer& destination, std::int32_t, TransArray* tab
     GeContainerEntry* entry = destination.head;
     while (entry) {
         GeContainerEntry* next = entry->next;
-        delete entry;
+        detail::DeleteValueObject(entry);
         entry = next;
     }
     destination.head = nullptr;
@@ -247,10 +261,9 @@ bool GeContainer::RemoveValue(std::int32_t entryId)
     for (GeContainerEntry* entry = head; entry; previous = entry, entry = entry->next) {
         if (entry->id != entryId) continue;
         if (previous) previous->next = entry->next;
-        else
-            head = entry->next;
+        else head = entry->next;
         if (tail == entry) tail = previous;
-        delete entry;
+        detail::DeleteValueObject(entry);
         Touch();
         return true;
     }
@@ -261,13 +274,12 @@ GeContainer* GeContainer::InsertContainer(std::int32_t entryId, const GeContaine
 {
     GeValue wrapped(value);
     if (wrapped.GetStoredType() != ValueContainer) return nullptr;
-    auto* entry = new (std::nothrow) GeContainerEntry;
+    auto* entry = detail::NewValueObject<GeContainerEntry>();
     if (!entry) return nullptr;
     entry->id = entryId < 0 ? -1 : entryId;
     entry->value = std::move(wrapped);
     if (tail) tail->next = entry;
-    else
-        head = entry;
+    else head = entry;
     tail = entry;
     Touch();
     return entry->value.GetContainer();
@@ -288,8 +300,8 @@ GeValue* GeContainer::SetFloat(std::int32_t entryId, double value) { return SetV
 
 GeValue* GeContainer::SetInt64(std::int32_t entryId, std::int32_t low, std::int32_t high)
 {
-    const std::uint64_t bits = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32) |
-                               static_cast<std::uint32_t>(low);
+    const std::uint64_t bits =
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32) | static_cast<std::uint32_t>(low);
     return SetValue(entryId, GeValue(static_cast<std::int64_t>(bits)));
 }
 
@@ -353,7 +365,8 @@ bool GeContainer::GetPathValue(const ContainerPathStep* steps, std::int32_t coun
     const GeContainer* current = this;
     for (std::int32_t i = 0; i + 1 < count; ++i) {
         switch (steps[i].dtype) {
-        case 1: break;
+        case 1:
+            break;
         case 5:
             current = current->GetContainerInstance(steps[i].id);
             if (!current) {
@@ -366,7 +379,8 @@ bool GeContainer::GetPathValue(const ContainerPathStep* steps, std::int32_t coun
             if (double* component = Component(v, steps[i + 1].id)) out = GeValue(*component);
             return true;
         }
-        default: return true;
+        default:
+            return true;
         }
     }
     out = current->GetValue(steps[count - 1].id);
@@ -400,7 +414,8 @@ bool GeContainer::SetPathValue(const ContainerPathStep* steps, std::int32_t coun
             SetVector(steps[i].id, v);
             return true;
         }
-        default: return true;
+        default:
+            return true;
         }
     }
     current->SetValue(steps[count - 1].id, value);
