@@ -7,7 +7,7 @@
 namespace Tessarine::c4dfile {
 
 class ByteStream;
-class IpcChannel;
+struct IpcChannel;
 
 // One chunk of a memory write buffer: `length` is its capacity.
 struct MemoryChunk {
