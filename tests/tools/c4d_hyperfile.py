@@ -23,7 +23,13 @@ Container values (the typed value record): ('v_empty',), ('v_int32', v),
 ('v_real', v), ('v_time', n, d), ('v_vector', x, y, z), ('v_matrix', [12]),
 ('v_int64', v), ('v_memory', bytes), ('v_string', text), ('v_filename', text),
 ('v_container', id, [entries]), ('v_custom', type_id, level, raw_bytes) (the
-bytes after the chunk header, end tag included).
+bytes after the chunk header, end tag included), ('v_link', block_bytes) (the
+link's memory block: "alias2", the goal id, an optional name),
+('v_identifier',) (type 256: nothing follows the type).
+
+Other test modules build on this one (tests/tools/c4d_<area>.py importing
+it): Writer/Reader for bytes, dump() for the line format the library's
+tests print.
 
 Command line:
   c4d_hyperfile.py dump FILE [IDENT]         one line per value (see dump())
@@ -170,6 +176,12 @@ class Writer:
         if k == 'v_custom':
             self.tag(15); self.raw('i', v[1])
             self.tag(1); self.raw('ii', 0, v[2]); self.out += v[3]
+            return
+        if k == 'v_link':
+            self.tag(15); self.raw('i', 133); self.item(('memory', v[1]))
+            return
+        if k == 'v_identifier':
+            self.tag(15); self.raw('i', 256)
             return
         self.tag(15); self.raw('i', types[k])
         if k == 'v_int32': self.item(('int32', v[1]))
@@ -326,7 +338,13 @@ class Reader:
             return ('v_custom', typ, level, self.data[start:self.pos])
         if typ == 0:
             return ('v_empty',)
+        if typ == 256:
+            return ('v_identifier',)
         t = self.raw('B')
+        if typ == 133:
+            if t != 128:
+                raise Error('link value with tag %d' % t)
+            return ('v_link', self.take(self.raw('i')))
         if typ == 132:
             if t != 1 or self.raw('ii') != (132, 1):
                 raise Error('nested container')
@@ -448,6 +466,13 @@ def dump_value(eid, val, lines):
     types = {'v_empty': 0, 'v_int32': 15, 'v_real': 19, 'v_time': 22, 'v_vector': 23,
              'v_matrix': 25, 'v_int64': 26, 'v_memory': 128, 'v_string': 130,
              'v_filename': 131, 'v_container': 132}
+    if k == 'v_link':
+        lines.append('entry %d 133' % eid)
+        lines.append('link ' + val[1].hex())
+        return
+    if k == 'v_identifier':
+        lines.append('entry %d 256' % eid)
+        return
     if k == 'v_custom':
         lines.append('entry %d 257' % eid)
         lines.append('custom %d %d %s' % (val[1], val[2], val[3].hex()))

@@ -1,6 +1,7 @@
 #include "sdk/c4dfile/CustomDataType.h"
 
 #include "sdk/c4dfile/DateTime.h"
+#include "sdk/c4dfile/ValueSupport.h"
 
 #include <algorithm>
 #include <array>
@@ -51,8 +52,8 @@ std::int32_t IndexOf(std::int32_t id)
     return -1;
 }
 
-void* CreateFlagPair() { return new (std::nothrow) CustomFlagPair; }
-void ReleaseFlagPair(void* object) { delete static_cast<CustomFlagPair*>(object); }
+void* CreateFlagPair() { return detail::NewValueObject<CustomFlagPair>(); }
+void ReleaseFlagPair(void* object) { detail::DeleteValueObject(static_cast<CustomFlagPair*>(object)); }
 std::int32_t CopyFlagPair(const void* source, void* destination, TransArray*)
 {
     if (!source || !destination) return 0;

@@ -224,9 +224,9 @@ void NewUniqueId(std::uint8_t id[16])
     std::memcpy(id, fresh, 16);
 }
 
-DateTimeValue* NewDateTimeValue() { return new (std::nothrow) DateTimeValue; }
+DateTimeValue* NewDateTimeValue() { return detail::NewValueObject<DateTimeValue>(); }
 
-void DeleteDateTimeValue(DateTimeValue* value) { delete value; }
+void DeleteDateTimeValue(DateTimeValue* value) { detail::DeleteValueObject(value); }
 
 bool CopyDateTimeValue(const DateTimeValue* source, DateTimeValue* destination)
 {

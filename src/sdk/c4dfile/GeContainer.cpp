@@ -41,6 +41,19 @@ double* Component(GeVector& v, std::int32_t id)
 
 } // namespace
 
+void* GeContainer::operator new(std::size_t size)
+{
+    if (void* block = detail::ValueAlloc(static_cast<std::int64_t>(size))) return block;
+    throw std::bad_alloc();
+}
+
+void* GeContainer::operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return detail::ValueAlloc(static_cast<std::int64_t>(size));
+}
+
+void GeContainer::operator delete(void* block) noexcept { detail::ValueFree(block); }
+
 GeContainer::GeContainer(const GeContainer& source) { source.CopyTo(*this, 0, nullptr); }
 
 void GeContainer::FreeAll()
@@ -48,7 +61,7 @@ void GeContainer::FreeAll()
     GeContainerEntry* entry = head;
     while (entry) {
         GeContainerEntry* next = entry->next;
-        delete entry;
+        detail::DeleteValueObject(entry);
         Touch();
         entry = next;
     }
@@ -58,11 +71,11 @@ void GeContainer::FreeAll()
 
 GeContainerEntry* GeContainer::AppendEntry(std::int32_t entryId, const GeValue& value, TransArray* table)
 {
-    auto* entry = new (std::nothrow) GeContainerEntry;
+    auto* entry = detail::NewValueObject<GeContainerEntry>();
     if (!entry) return nullptr;
     entry->id = entryId < 0 ? -1 : entryId;
     if (!value.CopyTo(entry->value, table) && value.GetStoredType() != ValueEmpty) {
-        delete entry;
+        detail::DeleteValueObject(entry);
         return nullptr;
     }
     if (tail) tail->next = entry;
@@ -80,7 +93,7 @@ void GeContainer::CopyTo(GeContainer& destination, std::int32_t, TransArray* tab
     GeContainerEntry* entry = destination.head;
     while (entry) {
         GeContainerEntry* next = entry->next;
-        delete entry;
+        detail::DeleteValueObject(entry);
         entry = next;
     }
     destination.head = nullptr;
@@ -250,7 +263,7 @@ bool GeContainer::RemoveValue(std::int32_t entryId)
         else
             head = entry->next;
         if (tail == entry) tail = previous;
-        delete entry;
+        detail::DeleteValueObject(entry);
         Touch();
         return true;
     }
@@ -261,7 +274,7 @@ GeContainer* GeContainer::InsertContainer(std::int32_t entryId, const GeContaine
 {
     GeValue wrapped(value);
     if (wrapped.GetStoredType() != ValueContainer) return nullptr;
-    auto* entry = new (std::nothrow) GeContainerEntry;
+    auto* entry = detail::NewValueObject<GeContainerEntry>();
     if (!entry) return nullptr;
     entry->id = entryId < 0 ? -1 : entryId;
     entry->value = std::move(wrapped);

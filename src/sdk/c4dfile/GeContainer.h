@@ -2,7 +2,9 @@
 
 #include "sdk/c4dfile/GeValue.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace Tessarine::c4dfile
 {
@@ -32,6 +34,12 @@ public:
         Assign(source);
         return *this;
     }
+
+    // Containers on the heap (clones, values' payloads) live in the host's
+    // memory; `new (std::nothrow)` gives null when it runs out.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block) noexcept;
 
     std::int32_t GetId() const { return id; }
     void SetId(std::int32_t value) { id = value; }

@@ -25,7 +25,7 @@ void ReleaseWriteBuffer(MemoryBlock& block)
             detail::ValueFreeVar(buffer->chunks[i].data);
         detail::ValueFreeVar(buffer->chunks);
     }
-    delete buffer;
+    detail::DeleteValueObject(buffer);
     block.writeBuffer = nullptr;
 }
 
@@ -71,11 +71,11 @@ void ReleaseIfOwned(MemoryBlock& block)
 bool AppendToMemoryBlock(MemoryBlock& block, const void* data, std::int32_t length)
 {
     if (!block.writeBuffer) {
-        auto* buffer = new (std::nothrow) MemoryWriteBuffer;
+        auto* buffer = detail::NewValueObject<MemoryWriteBuffer>();
         if (!buffer) return false;
         buffer->chunks = static_cast<MemoryChunk*>(detail::ValueAllocClear(sizeof(MemoryChunk) * kTableStep));
         if (!buffer->chunks) {
-            delete buffer;
+            detail::DeleteValueObject(buffer);
             return false;
         }
         buffer->tableCapacity = kTableStep;

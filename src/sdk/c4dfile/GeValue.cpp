@@ -64,12 +64,12 @@ bool Accepts(std::int32_t held, std::int32_t wanted, std::int32_t site)
 
 ByteBlock* CopyByteBlock(const ByteBlock& source)
 {
-    auto* block = new (std::nothrow) ByteBlock;
+    auto* block = detail::NewValueObject<ByteBlock>();
     if (!block) return nullptr;
     if (source.length != 0 && source.data) {
         block->data = static_cast<std::uint8_t*>(detail::ValueAllocClear(source.length));
         if (!block->data) {
-            delete block;
+            detail::DeleteValueObject(block);
             return nullptr;
         }
         block->length = source.length;
@@ -82,19 +82,19 @@ void DeleteByteBlock(ByteBlock* block)
 {
     if (!block) return;
     detail::ValueFreeVar(block->data);
-    delete block;
+    detail::DeleteValueObject(block);
 }
 
 KeptCustomData* CopyKept(const KeptCustomData& source)
 {
-    auto* kept = new (std::nothrow) KeptCustomData;
+    auto* kept = detail::NewValueObject<KeptCustomData>();
     if (!kept) return nullptr;
     kept->typeId = source.typeId;
     kept->level = source.level;
     if (source.length > 0 && source.data) {
         kept->data = static_cast<std::uint8_t*>(detail::ValueAllocClear(source.length));
         if (!kept->data) {
-            delete kept;
+            detail::DeleteValueObject(kept);
             return nullptr;
         }
         kept->length = source.length;
@@ -107,7 +107,7 @@ void DeleteKept(KeptCustomData* kept)
 {
     if (!kept) return;
     detail::ValueFreeVar(kept->data);
-    delete kept;
+    detail::DeleteValueObject(kept);
 }
 
 GeContainer* CloneContainer(const GeContainer& source, TransArray* table) { return source.Clone(table); }
@@ -192,7 +192,7 @@ GeValue::GeValue(const GeString& value)
 
 GeValue::GeValue(const GeFilename& value)
 {
-    auto* copy = new (std::nothrow) GeFilename(value);
+    auto* copy = detail::NewValueObject<GeFilename>(value);
     if (!copy) return;
     type = ValueFilename;
     payload.ptr = copy;
@@ -256,12 +256,12 @@ bool GeValue::InitType(std::int32_t newType)
     case ValueKeptCustom: return true;
     case ValueFloat: payload.f64 = 0.0; return true;
     case ValueInt64: payload.i64 = 0; return true;
-    case ValueTime: payload.ptr = new (std::nothrow) GeTime; break;
-    case ValueVector: payload.ptr = new (std::nothrow) GeVector; break;
-    case ValueMatrix: payload.ptr = new (std::nothrow) GeMatrix; break;
-    case ValueByteBlock: payload.ptr = new (std::nothrow) ByteBlock; break;
-    case ValueString: payload.ptr = new (std::nothrow) GeString; break;
-    case ValueFilename: payload.ptr = new (std::nothrow) GeFilename; break;
+    case ValueTime: payload.ptr = detail::NewValueObject<GeTime>(); break;
+    case ValueVector: payload.ptr = detail::NewValueObject<GeVector>(); break;
+    case ValueMatrix: payload.ptr = detail::NewValueObject<GeMatrix>(); break;
+    case ValueByteBlock: payload.ptr = detail::NewValueObject<ByteBlock>(); break;
+    case ValueString: payload.ptr = detail::NewValueObject<GeString>(); break;
+    case ValueFilename: payload.ptr = detail::NewValueObject<GeFilename>(); break;
     case ValueContainer: payload.ptr = new (std::nothrow) GeContainer; break;
     case ValueLink: {
         const AliasLinkOps* ops = detail::UsableAliasLinkOps();
@@ -280,7 +280,7 @@ bool GeValue::InitType(std::int32_t newType)
         }
         {
             const CustomDataType* ops = FindCustomDataType(newType);
-            auto* holder = new (std::nothrow) CustomHolder;
+            auto* holder = detail::NewValueObject<CustomHolder>();
             if (holder) {
                 payload.ptr = holder;
                 holder->object = ops ? ops->create() : nullptr;
@@ -305,13 +305,13 @@ void GeValue::Free()
 {
     void* object = payload.ptr;
     switch (type) {
-    case ValueTime: delete static_cast<GeTime*>(object); break;
-    case ValueVector: delete static_cast<GeVector*>(object); break;
-    case ValueMatrix: delete static_cast<GeMatrix*>(object); break;
+    case ValueTime: detail::DeleteValueObject(static_cast<GeTime*>(object)); break;
+    case ValueVector: detail::DeleteValueObject(static_cast<GeVector*>(object)); break;
+    case ValueMatrix: detail::DeleteValueObject(static_cast<GeMatrix*>(object)); break;
     case ValueIdentifier: detail::ValueFree(object); break;
     case ValueByteBlock: DeleteByteBlock(static_cast<ByteBlock*>(object)); break;
-    case ValueString: delete static_cast<GeString*>(object); break;
-    case ValueFilename: delete static_cast<GeFilename*>(object); break;
+    case ValueString: detail::DeleteValueObject(static_cast<GeString*>(object)); break;
+    case ValueFilename: detail::DeleteValueObject(static_cast<GeFilename*>(object)); break;
     case ValueContainer: DeleteContainer(static_cast<GeContainer*>(object)); break;
     case ValueLink: DestroyLink(static_cast<GeAliasLink*>(object)); break;
     case ValueKeptCustom: DeleteKept(static_cast<KeptCustomData*>(object)); break;
@@ -320,7 +320,7 @@ void GeValue::Free()
             auto* holder = static_cast<CustomHolder*>(object);
             const CustomDataType* ops = FindCustomDataType(type);
             if (holder->object && ops) ops->release(holder->object);
-            delete holder;
+            detail::DeleteValueObject(holder);
         }
         break;
     }
@@ -406,12 +406,12 @@ bool GeValue::CopyTo(GeValue& destination, TransArray* table) const
     case ValueInt32:
     case ValueFloat:
     case ValueInt64: destination.payload = payload; return true;
-    case ValueTime: destination.payload.ptr = new (std::nothrow) GeTime(*static_cast<const GeTime*>(object)); break;
+    case ValueTime: destination.payload.ptr = detail::NewValueObject<GeTime>(*static_cast<const GeTime*>(object)); break;
     case ValueVector:
-        destination.payload.ptr = new (std::nothrow) GeVector(*static_cast<const GeVector*>(object));
+        destination.payload.ptr = detail::NewValueObject<GeVector>(*static_cast<const GeVector*>(object));
         break;
     case ValueMatrix:
-        destination.payload.ptr = new (std::nothrow) GeMatrix(*static_cast<const GeMatrix*>(object));
+        destination.payload.ptr = detail::NewValueObject<GeMatrix>(*static_cast<const GeMatrix*>(object));
         break;
     case ValueIdentifier:
         destination.payload.ptr = detail::ValueAllocClear(16);
@@ -419,10 +419,10 @@ bool GeValue::CopyTo(GeValue& destination, TransArray* table) const
         break;
     case ValueByteBlock: destination.payload.ptr = CopyByteBlock(*static_cast<const ByteBlock*>(object)); break;
     case ValueString:
-        destination.payload.ptr = new (std::nothrow) GeString(*static_cast<const GeString*>(object));
+        destination.payload.ptr = detail::NewValueObject<GeString>(*static_cast<const GeString*>(object));
         break;
     case ValueFilename:
-        destination.payload.ptr = new (std::nothrow) GeFilename(*static_cast<const GeFilename*>(object));
+        destination.payload.ptr = detail::NewValueObject<GeFilename>(*static_cast<const GeFilename*>(object));
         break;
     case ValueContainer:
         destination.payload.ptr = CloneContainer(*static_cast<const GeContainer*>(object), table);
@@ -433,7 +433,7 @@ bool GeValue::CopyTo(GeValue& destination, TransArray* table) const
         if (t >= ValueFirstCustom && hasObject) {
             const CustomDataType* ops = FindCustomDataType(t);
             const auto* from = static_cast<const CustomHolder*>(object);
-            auto* holder = new (std::nothrow) CustomHolder;
+            auto* holder = detail::NewValueObject<CustomHolder>();
             if (!holder) break;
             destination.payload.ptr = holder;
             holder->object = ops ? ops->create() : nullptr;
@@ -560,7 +560,7 @@ const KeptCustomData* GeValue::GetKeptCustomData() const
 bool GeValue::SetKeptCustomData(std::int32_t typeId, std::int32_t level, std::uint8_t* data, std::int32_t length)
 {
     Free();
-    auto* kept = new (std::nothrow) KeptCustomData;
+    auto* kept = detail::NewValueObject<KeptCustomData>();
     if (!kept) {
         detail::ValueFree(data);
         return false;

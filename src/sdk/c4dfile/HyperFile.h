@@ -21,6 +21,7 @@ class GeString;
 class GeValue;
 class TransArray;
 class BaseTime;
+class GeListNode;
 struct GeVector;
 struct GeMatrix;
 
@@ -138,6 +139,9 @@ public:
     bool ReadChunkHeader(int32_t& id, int32_t& level);
     bool WriteChunkStart(int32_t id, int32_t level);
     bool WriteChunkEnd();
+    // A chunk of the id at level 0 holding the element's record (defined
+    // with the element classes).
+    bool WriteElementChunk(GeListNode* element, int32_t id);
     // Hands every chunk of the current chunk's content to handler.Read
     // (HyperFile*, id, level) -> bool, which consumes a chunk it takes up
     // to and including its end tag.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <utility>
 
 // Memory and failure reports of the library's value classes (strings, file
 // names, typed values, containers): the host's memory hooks and failure
@@ -20,6 +22,24 @@ T* ValueFreeVar(T*& block)
     ValueFree(const_cast<void*>(static_cast<const void*>(block)));
     block = nullptr;
     return old;
+}
+
+// An object in value memory: null when the memory runs out. Released
+// with DeleteValueObject.
+template <class T, class... Args>
+T* NewValueObject(Args&&... args)
+{
+    void* memory = ValueAlloc(static_cast<std::int64_t>(sizeof(T)));
+    if (!memory) return nullptr;
+    return new (memory) T(std::forward<Args>(args)...);
+}
+
+template <class T>
+void DeleteValueObject(T* object)
+{
+    if (!object) return;
+    object->~T();
+    ValueFree(const_cast<void*>(static_cast<const void*>(object)));
 }
 
 // Reports a failure at a numbered site of a source unit ("source\b3d_file.cpp",

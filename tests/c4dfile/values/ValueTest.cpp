@@ -442,22 +442,25 @@ TEST(C4DValueTest, CustomDataRegistry)
         return static_cast<const Blob*>(a)->value == static_cast<const Blob*>(b)->value;
     };
     ASSERT_TRUE(RegisterCustomDataType(failing));
-    Blob good{4};
-    Blob bad{-1};
-    GeValue a(1029123, &good);
-    EXPECT_EQ(a.GetType(), 1029123);
-    GeValue b(1029123, &bad);
-    EXPECT_EQ(b.GetType(), 0);
-    GeValue c = GeValue::OfType(1029123);
-    static_cast<Blob*>(c.GetCustomData(1029123))->value = -3;
-    GeValue d;
-    EXPECT_FALSE(c.CopyTo(d, nullptr));
-    EXPECT_EQ(d.GetType(), 0);
-    GeValue e(1029123, &good);
-    EXPECT_FALSE(c.CopyTo(e, nullptr));
-    EXPECT_EQ(e.GetType(), 0);
-    // Without a record, the value does not write.
-    const std::vector<uint8_t> bytes = WriteToMemory([&](HyperFile& f) { EXPECT_FALSE(a.Write(f)); });
+    {
+        Blob good{4};
+        Blob bad{-1};
+        GeValue a(1029123, &good);
+        EXPECT_EQ(a.GetType(), 1029123);
+        GeValue b(1029123, &bad);
+        EXPECT_EQ(b.GetType(), 0);
+        GeValue c = GeValue::OfType(1029123);
+        static_cast<Blob*>(c.GetCustomData(1029123))->value = -3;
+        GeValue d;
+        EXPECT_FALSE(c.CopyTo(d, nullptr));
+        EXPECT_EQ(d.GetType(), 0);
+        GeValue e(1029123, &good);
+        EXPECT_FALSE(c.CopyTo(e, nullptr));
+        EXPECT_EQ(e.GetType(), 0);
+        // Without a record, the value does not write.
+        const std::vector<uint8_t> bytes = WriteToMemory([&](HyperFile& f) { EXPECT_FALSE(a.Write(f)); });
+    }
+    // Values of the type are gone before its operations are taken away.
     CustomDataType none;
     none.id = 1029123;
     ASSERT_TRUE(RegisterCustomDataType(none));
@@ -507,4 +510,35 @@ TEST(C4DValueTest, LinkValues)
     EXPECT_EQ(onto.GetLinkedElement(), nullptr);
     EXPECT_EQ(c.GetLinkedElement(2), &other);
     EXPECT_EQ(GeValue(3).GetLinkedElement(), nullptr);
+}
+
+// The records of every kind cut at every byte: each read before the cut
+// succeeds, the one across it fails with the file's error set and leaves
+// an empty value.
+TEST(C4DValueTest, TruncatedRecordsFail)
+{
+    DateTimeValue when;
+    std::vector<GeValue> values;
+    values.emplace_back(GeValue(7));
+    values.emplace_back(GeValue(BaseTime(1, 3)));
+    values.emplace_back(ValByteBlock({1, 2, 3, 4, 5}));
+    values.emplace_back(GeValue(Text(u"truncate me")));
+    values.emplace_back(ValContainer({{1, 2}, {3, 4}}, 5));
+    values.emplace_back(ValFlagPair(1, 2, 1));
+    values.emplace_back(GeValue(kDateTimeDataId, &when));
+    const std::vector<uint8_t> bytes = WriteToMemory([&](HyperFile& file) {
+        for (const GeValue& v : values) v.Write(file);
+    });
+    const size_t header = WriteToMemory([](HyperFile&) {}).size();
+    for (size_t cut = header; cut < bytes.size(); ++cut) {
+        const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+        HyperFile file;
+        ASSERT_TRUE(OpenForReading(file, part));
+        size_t read = 0;
+        GeValue v;
+        while (read < values.size() && v.Read(file)) ++read;
+        EXPECT_LT(read, values.size()) << "cut at " << cut;
+        EXPECT_EQ(v.GetStoredType(), 0) << "cut at " << cut;
+        EXPECT_NE(file.GetError(), 0) << "cut at " << cut;
+    }
 }
