@@ -4,11 +4,9 @@
 
 #include <cmath>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
-namespace
-{
+namespace {
 constexpr double kIntegerLimit = 2147483520.0;
 constexpr double kLargeLimit = 1e18;
 } // namespace

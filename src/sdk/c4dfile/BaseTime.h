@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 // A time as an exact fraction of seconds, always reduced; the denominator
 // is at least 1 after every construction.

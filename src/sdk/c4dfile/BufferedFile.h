@@ -86,6 +86,9 @@ public:
     // Bytes between the position and the known end (the channel's end is
     // not known until its end marker: then the most a 32-bit length holds).
     int64_t GetBytesLeft();
+    // False while the end is not known yet (a channel before its end
+    // marker): GetBytesLeft then only bounds what may come.
+    bool IsLengthKnown() const { return m_back != Back::Channel || m_channelEnded; }
 
     int32_t GetError() const { return m_error; }
     void SetError(int32_t code);

@@ -7,11 +7,9 @@
 #include <array>
 #include <new>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
-namespace
-{
+namespace {
 
 struct KnownCustomId {
     std::int32_t id;
@@ -42,7 +40,7 @@ constexpr std::array<KnownCustomId, 18> kKnownIds = {{
 
 // Unknown ids whose bytes files older than 11600 keep.
 constexpr std::array<std::int32_t, 16> kKeptInOldFiles = {
-        1000486,  1001053,  1009372,  1009617,  1011188,   1011190,   1019870,   1019918,
+        1000486, 1001053,   1009372,   1009617,   1011188,   1011190,   1019870,   1019918,
         1020497, 180000106, 200000027, 200000044, 200000157, 200000266, 465001521, 465001527};
 
 std::int32_t IndexOf(std::int32_t id)

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 class HyperFile;
 class TransArray;

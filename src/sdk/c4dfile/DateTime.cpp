@@ -8,11 +8,9 @@
 #include <new>
 #include <uuid/uuid.h>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
-namespace
-{
+namespace {
 
 using detail::TruncateToInt32;
 
@@ -95,8 +93,8 @@ DateTimeValue DateTimeValue::FromDayNumber(double dayNumber)
 bool DateTimeValue::IsDifferent(const DateTimeValue* a, const DateTimeValue* b)
 {
     if (!a || !b) return false;
-    return a->year != b->year || a->month != b->month || a->day != b->day || a->hour != b->hour ||
-           a->minute != b->minute || a->second != b->second;
+    return a->year != b->year || a->month != b->month || a->day != b->day || a->hour != b->hour
+           || a->minute != b->minute || a->second != b->second;
 }
 
 void DateTimeValue::CopyParts(const DateTimeValue& source, bool copyDate, bool copyTime)

@@ -6,11 +6,9 @@
 #include <new>
 #include <utility>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
-namespace
-{
+namespace {
 
 constexpr std::int32_t kSiteSameContainer = 5282;
 
@@ -32,10 +30,14 @@ bool IsNear(const GeVector& a, const GeVector& b) { return IsNear(a.x, b.x) && I
 double* Component(GeVector& v, std::int32_t id)
 {
     switch (id) {
-    case 1000: return &v.x;
-    case 1001: return &v.y;
-    case 1002: return &v.z;
-    default: return nullptr;
+    case 1000:
+        return &v.x;
+    case 1001:
+        return &v.y;
+    case 1002:
+        return &v.z;
+    default:
+        return nullptr;
     }
 }
 
@@ -79,8 +81,7 @@ GeContainerEntry* GeContainer::AppendEntry(std::int32_t entryId, const GeValue& 
         return nullptr;
     }
     if (tail) tail->next = entry;
-    else
-        head = entry;
+    else head = entry;
     tail = entry;
     Touch();
     return entry;
@@ -260,8 +261,7 @@ bool GeContainer::RemoveValue(std::int32_t entryId)
     for (GeContainerEntry* entry = head; entry; previous = entry, entry = entry->next) {
         if (entry->id != entryId) continue;
         if (previous) previous->next = entry->next;
-        else
-            head = entry->next;
+        else head = entry->next;
         if (tail == entry) tail = previous;
         detail::DeleteValueObject(entry);
         Touch();
@@ -279,8 +279,7 @@ GeContainer* GeContainer::InsertContainer(std::int32_t entryId, const GeContaine
     entry->id = entryId < 0 ? -1 : entryId;
     entry->value = std::move(wrapped);
     if (tail) tail->next = entry;
-    else
-        head = entry;
+    else head = entry;
     tail = entry;
     Touch();
     return entry->value.GetContainer();
@@ -301,8 +300,8 @@ GeValue* GeContainer::SetFloat(std::int32_t entryId, double value) { return SetV
 
 GeValue* GeContainer::SetInt64(std::int32_t entryId, std::int32_t low, std::int32_t high)
 {
-    const std::uint64_t bits = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32) |
-                               static_cast<std::uint32_t>(low);
+    const std::uint64_t bits =
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32) | static_cast<std::uint32_t>(low);
     return SetValue(entryId, GeValue(static_cast<std::int64_t>(bits)));
 }
 
@@ -366,7 +365,8 @@ bool GeContainer::GetPathValue(const ContainerPathStep* steps, std::int32_t coun
     const GeContainer* current = this;
     for (std::int32_t i = 0; i + 1 < count; ++i) {
         switch (steps[i].dtype) {
-        case 1: break;
+        case 1:
+            break;
         case 5:
             current = current->GetContainerInstance(steps[i].id);
             if (!current) {
@@ -379,7 +379,8 @@ bool GeContainer::GetPathValue(const ContainerPathStep* steps, std::int32_t coun
             if (double* component = Component(v, steps[i + 1].id)) out = GeValue(*component);
             return true;
         }
-        default: return true;
+        default:
+            return true;
         }
     }
     out = current->GetValue(steps[count - 1].id);
@@ -413,7 +414,8 @@ bool GeContainer::SetPathValue(const ContainerPathStep* steps, std::int32_t coun
             SetVector(steps[i].id, v);
             return true;
         }
-        default: return true;
+        default:
+            return true;
         }
     }
     current->SetValue(steps[count - 1].id, value);

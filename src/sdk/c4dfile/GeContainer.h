@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <new>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 struct GeContainerEntry {
     std::int32_t id = -1;

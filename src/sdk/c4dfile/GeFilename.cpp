@@ -6,11 +6,9 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
-namespace
-{
+namespace {
 
 constexpr std::int32_t kTableStep = 1000;
 constexpr std::int32_t kSmallestChunk = 50000;

@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 class ByteStream;
 class IpcChannel;

@@ -8,19 +8,17 @@
 #include <cstring>
 #include <utility>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
-namespace
-{
+namespace {
 
 constexpr char16_t kUnderscore = u'_';
 
 // Windows-1252; the five bytes it leaves undefined (and byte 0) map to 0.
-constexpr std::array<char16_t, 32> kHighControls = {
-        0x20AC, 0x0000, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x0000, 0x017D, 0x0000, 0x0000, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0000, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> kHighControls = {0x20AC, 0x0000, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x0000, 0x017D, 0x0000,
+                                                    0x0000, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x0000, 0x017E, 0x0178};
 
 struct CodePageTables {
     std::array<char16_t, 65536> codeToChar{};
@@ -82,10 +80,8 @@ char16_t DecodeStep(const unsigned char* text, std::int64_t p, std::int64_t len,
             }
         } else if (b <= 0xEF) {
             if (p + 2 < len) {
-                if (b == 0xE2 && text[p + 1] == 0x80 && text[p + 2] == 0x93)
-                    c = 10;
-                else
-                    c = static_cast<char16_t>(((b & 0x0F) << 12) | ((text[p + 1] & 0x3F) << 6) | (text[p + 2] & 0x3F));
+                if (b == 0xE2 && text[p + 1] == 0x80 && text[p + 2] == 0x93) c = 10;
+                else c = static_cast<char16_t>(((b & 0x0F) << 12) | ((text[p + 1] & 0x3F) << 6) | (text[p + 2] & 0x3F));
                 used = 3;
             }
         } else {
@@ -102,8 +98,8 @@ char16_t DecodeStep(const unsigned char* text, std::int64_t p, std::int64_t len,
             return c == 0 ? kUnderscore : c;
         }
     }
-    if (encoding == EncodingEntityEscaped && b == '&' && p + 7 < len && text[p + 1] == '#' && text[p + 2] == 'x' &&
-        text[p + 7] == ';') {
+    if (encoding == EncodingEntityEscaped && b == '&' && p + 7 < len && text[p + 1] == '#' && text[p + 2] == 'x'
+        && text[p + 7] == ';') {
         char16_t c = 0;
         if (ParseHex4(chars + p + 3, c)) {
             used = 8;
@@ -168,8 +164,9 @@ std::uint16_t CharToCodePage(char16_t c) { return Tables().charToCode[c]; }
 GeString::GeString(const GeString& source) { Insert(0, source, -1, -1); }
 
 GeString::GeString(GeString&& source) noexcept
-    : capacity(std::exchange(source.capacity, 0)), length(std::exchange(source.length, 0)),
-      chars(std::exchange(source.chars, nullptr))
+    : capacity(std::exchange(source.capacity, 0))
+    , length(std::exchange(source.length, 0))
+    , chars(std::exchange(source.chars, nullptr))
 {
 }
 
@@ -425,8 +422,7 @@ void GeString::Delete(std::int32_t position, std::int32_t count)
 {
     if (!chars || position < 0 || position >= length || count <= 0) return;
     if (count > length - position) count = length - position;
-    std::memmove(chars + position, chars + position + count,
-                 static_cast<std::size_t>(length - position - count) * 2);
+    std::memmove(chars + position, chars + position + count, static_cast<std::size_t>(length - position - count) * 2);
     length -= count;
 }
 

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 // Encodings of 8-bit text a GeString converts to and from.
 enum StringEncoding : std::int32_t {
@@ -76,8 +75,7 @@ public:
     bool DiffersNoCase(const GeString& other) const { return CompareNoCase(other) != 0; }
 
     static GeString FromInt(std::int32_t value);
-    static GeString FromFloat(double value, std::int32_t digits, std::int32_t precision, bool exponent,
-                              char16_t fill);
+    static GeString FromFloat(double value, std::int32_t digits, std::int32_t precision, bool exponent, char16_t fill);
 
 private:
     bool SizeForOverwrite(std::int32_t n);

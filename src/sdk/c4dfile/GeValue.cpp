@@ -10,11 +10,9 @@
 #include <new>
 #include <utility>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
-namespace
-{
+namespace {
 
 using detail::kValueSource;
 using detail::ReportValueFailure;
@@ -46,11 +44,15 @@ const ValueDefaults& Defaults()
 std::int32_t MapOlderType(std::int32_t type)
 {
     switch (type) {
-    case 3: return ValueVector;
+    case 3:
+        return ValueVector;
     case 7:
-    case 12: return ValueString;
-    case 400006001: return ValueInt32;
-    default: return type;
+    case 12:
+        return ValueString;
+    case 400006001:
+        return ValueInt32;
+    default:
+        return type;
     }
 }
 
@@ -253,22 +255,43 @@ bool GeValue::InitType(std::int32_t newType)
     case ValueEmpty:
     case ValuePointer:
     case ValueInt32:
-    case ValueKeptCustom: return true;
-    case ValueFloat: payload.f64 = 0.0; return true;
-    case ValueInt64: payload.i64 = 0; return true;
-    case ValueTime: payload.ptr = detail::NewValueObject<GeTime>(); break;
-    case ValueVector: payload.ptr = detail::NewValueObject<GeVector>(); break;
-    case ValueMatrix: payload.ptr = detail::NewValueObject<GeMatrix>(); break;
-    case ValueByteBlock: payload.ptr = detail::NewValueObject<ByteBlock>(); break;
-    case ValueString: payload.ptr = detail::NewValueObject<GeString>(); break;
-    case ValueFilename: payload.ptr = detail::NewValueObject<GeFilename>(); break;
-    case ValueContainer: payload.ptr = new (std::nothrow) GeContainer; break;
+    case ValueKeptCustom:
+        return true;
+    case ValueFloat:
+        payload.f64 = 0.0;
+        return true;
+    case ValueInt64:
+        payload.i64 = 0;
+        return true;
+    case ValueTime:
+        payload.ptr = detail::NewValueObject<GeTime>();
+        break;
+    case ValueVector:
+        payload.ptr = detail::NewValueObject<GeVector>();
+        break;
+    case ValueMatrix:
+        payload.ptr = detail::NewValueObject<GeMatrix>();
+        break;
+    case ValueByteBlock:
+        payload.ptr = detail::NewValueObject<ByteBlock>();
+        break;
+    case ValueString:
+        payload.ptr = detail::NewValueObject<GeString>();
+        break;
+    case ValueFilename:
+        payload.ptr = detail::NewValueObject<GeFilename>();
+        break;
+    case ValueContainer:
+        payload.ptr = new (std::nothrow) GeContainer;
+        break;
     case ValueLink: {
         const AliasLinkOps* ops = detail::UsableAliasLinkOps();
         payload.ptr = (ops && ops->alloc) ? ops->alloc() : nullptr;
         break;
     }
-    case ValueIdentifier: payload.ptr = detail::ValueAllocClear(16); break;
+    case ValueIdentifier:
+        payload.ptr = detail::ValueAllocClear(16);
+        break;
     default:
         if (newType < ValueFirstCustom) {
             ReportValueFailure(kSiteUnknownType, kValueSource);
@@ -305,16 +328,36 @@ void GeValue::Free()
 {
     void* object = payload.ptr;
     switch (type) {
-    case ValueTime: detail::DeleteValueObject(static_cast<GeTime*>(object)); break;
-    case ValueVector: detail::DeleteValueObject(static_cast<GeVector*>(object)); break;
-    case ValueMatrix: detail::DeleteValueObject(static_cast<GeMatrix*>(object)); break;
-    case ValueIdentifier: detail::ValueFree(object); break;
-    case ValueByteBlock: DeleteByteBlock(static_cast<ByteBlock*>(object)); break;
-    case ValueString: detail::DeleteValueObject(static_cast<GeString*>(object)); break;
-    case ValueFilename: detail::DeleteValueObject(static_cast<GeFilename*>(object)); break;
-    case ValueContainer: DeleteContainer(static_cast<GeContainer*>(object)); break;
-    case ValueLink: DestroyLink(static_cast<GeAliasLink*>(object)); break;
-    case ValueKeptCustom: DeleteKept(static_cast<KeptCustomData*>(object)); break;
+    case ValueTime:
+        detail::DeleteValueObject(static_cast<GeTime*>(object));
+        break;
+    case ValueVector:
+        detail::DeleteValueObject(static_cast<GeVector*>(object));
+        break;
+    case ValueMatrix:
+        detail::DeleteValueObject(static_cast<GeMatrix*>(object));
+        break;
+    case ValueIdentifier:
+        detail::ValueFree(object);
+        break;
+    case ValueByteBlock:
+        DeleteByteBlock(static_cast<ByteBlock*>(object));
+        break;
+    case ValueString:
+        detail::DeleteValueObject(static_cast<GeString*>(object));
+        break;
+    case ValueFilename:
+        detail::DeleteValueObject(static_cast<GeFilename*>(object));
+        break;
+    case ValueContainer:
+        DeleteContainer(static_cast<GeContainer*>(object));
+        break;
+    case ValueLink:
+        DestroyLink(static_cast<GeAliasLink*>(object));
+        break;
+    case ValueKeptCustom:
+        DeleteKept(static_cast<KeptCustomData*>(object));
+        break;
     default:
         if (type >= ValueFirstCustom && object) {
             auto* holder = static_cast<CustomHolder*>(object);
@@ -341,11 +384,21 @@ bool GeValue::CopyTo(GeValue& destination, TransArray* table) const
         case ValuePointer:
         case ValueInt32:
         case ValueFloat:
-        case ValueInt64: destination.payload = payload; return true;
-        case ValueTime: *static_cast<GeTime*>(target) = *static_cast<const GeTime*>(object); return true;
-        case ValueVector: *static_cast<GeVector*>(target) = *static_cast<const GeVector*>(object); return true;
-        case ValueMatrix: *static_cast<GeMatrix*>(target) = *static_cast<const GeMatrix*>(object); return true;
-        case ValueIdentifier: std::memcpy(target, object, 16); return true;
+        case ValueInt64:
+            destination.payload = payload;
+            return true;
+        case ValueTime:
+            *static_cast<GeTime*>(target) = *static_cast<const GeTime*>(object);
+            return true;
+        case ValueVector:
+            *static_cast<GeVector*>(target) = *static_cast<const GeVector*>(object);
+            return true;
+        case ValueMatrix:
+            *static_cast<GeMatrix*>(target) = *static_cast<const GeMatrix*>(object);
+            return true;
+        case ValueIdentifier:
+            std::memcpy(target, object, 16);
+            return true;
         case ValueByteBlock: {
             auto* block = static_cast<ByteBlock*>(target);
             const auto* from = static_cast<const ByteBlock*>(object);
@@ -362,7 +415,9 @@ bool GeValue::CopyTo(GeValue& destination, TransArray* table) const
             }
             return true;
         }
-        case ValueString: static_cast<GeString*>(target)->Assign(*static_cast<const GeString*>(object)); return true;
+        case ValueString:
+            static_cast<GeString*>(target)->Assign(*static_cast<const GeString*>(object));
+            return true;
         case ValueFilename:
             static_cast<GeFilename*>(target)->Assign(*static_cast<const GeFilename*>(object));
             return true;
@@ -405,8 +460,12 @@ bool GeValue::CopyTo(GeValue& destination, TransArray* table) const
     case ValuePointer:
     case ValueInt32:
     case ValueFloat:
-    case ValueInt64: destination.payload = payload; return true;
-    case ValueTime: destination.payload.ptr = detail::NewValueObject<GeTime>(*static_cast<const GeTime*>(object)); break;
+    case ValueInt64:
+        destination.payload = payload;
+        return true;
+    case ValueTime:
+        destination.payload.ptr = detail::NewValueObject<GeTime>(*static_cast<const GeTime*>(object));
+        break;
     case ValueVector:
         destination.payload.ptr = detail::NewValueObject<GeVector>(*static_cast<const GeVector*>(object));
         break;
@@ -417,7 +476,9 @@ bool GeValue::CopyTo(GeValue& destination, TransArray* table) const
         destination.payload.ptr = detail::ValueAllocClear(16);
         if (destination.payload.ptr) std::memcpy(destination.payload.ptr, object, 16);
         break;
-    case ValueByteBlock: destination.payload.ptr = CopyByteBlock(*static_cast<const ByteBlock*>(object)); break;
+    case ValueByteBlock:
+        destination.payload.ptr = CopyByteBlock(*static_cast<const ByteBlock*>(object));
+        break;
     case ValueString:
         destination.payload.ptr = detail::NewValueObject<GeString>(*static_cast<const GeString*>(object));
         break;
@@ -427,8 +488,12 @@ bool GeValue::CopyTo(GeValue& destination, TransArray* table) const
     case ValueContainer:
         destination.payload.ptr = CloneContainer(*static_cast<const GeContainer*>(object), table);
         break;
-    case ValueLink: destination.payload.ptr = CloneLink(*static_cast<const GeAliasLink*>(object), table); break;
-    case ValueKeptCustom: destination.payload.ptr = CopyKept(*static_cast<const KeptCustomData*>(object)); break;
+    case ValueLink:
+        destination.payload.ptr = CloneLink(*static_cast<const GeAliasLink*>(object), table);
+        break;
+    case ValueKeptCustom:
+        destination.payload.ptr = CopyKept(*static_cast<const KeptCustomData*>(object));
+        break;
     default:
         if (t >= ValueFirstCustom && hasObject) {
             const CustomDataType* ops = FindCustomDataType(t);
@@ -528,12 +593,14 @@ void* GeValue::GetCustomData(std::int32_t wanted) const
     if (wanted != type) return nullptr;
     switch (type) {
     case ValueInt32:
-    case ValueFloat: return const_cast<void*>(static_cast<const void*>(&payload));
+    case ValueFloat:
+        return const_cast<void*>(static_cast<const void*>(&payload));
     case ValuePointer:
     case ValueTime:
     case ValueVector:
     case ValueMatrix:
-    case ValueString: return payload.ptr;
+    case ValueString:
+        return payload.ptr;
     default:
         if (type >= ValueFirstCustom && payload.ptr) return static_cast<CustomHolder*>(payload.ptr)->object;
         return nullptr;
@@ -593,7 +660,8 @@ bool GeValue::IsEqual(const GeValue& other) const
     const void* a = payload.ptr;
     const void* b = other.payload.ptr;
     switch (type) {
-    case ValuePointer: return other.type == ValuePointer && a == b;
+    case ValuePointer:
+        return other.type == ValuePointer && a == b;
     case ValueInt32:
         if (other.type == ValueInt32) return payload.i32 == other.payload.i32;
         return other.type == ValueFloat && other.payload.f64 == static_cast<double>(payload.i32);
@@ -601,15 +669,16 @@ bool GeValue::IsEqual(const GeValue& other) const
         if (other.type == ValueFloat) return payload.f64 == other.payload.f64;
         return other.type == ValueInt32 && payload.f64 == static_cast<double>(other.payload.i32);
     case ValueTime:
-        return other.type == ValueTime && a && b &&
-               static_cast<const GeTime*>(a)->IsEqual(*static_cast<const GeTime*>(b));
+        return other.type == ValueTime && a && b
+               && static_cast<const GeTime*>(a)->IsEqual(*static_cast<const GeTime*>(b));
     case ValueVector:
-        return other.type == ValueVector && a && b &&
-               c4dfile::IsEqual(*static_cast<const GeVector*>(a), *static_cast<const GeVector*>(b));
+        return other.type == ValueVector && a && b
+               && c4dfile::IsEqual(*static_cast<const GeVector*>(a), *static_cast<const GeVector*>(b));
     case ValueMatrix:
-        return other.type == ValueMatrix && a && b &&
-               c4dfile::IsEqual(*static_cast<const GeMatrix*>(a), *static_cast<const GeMatrix*>(b));
-    case ValueInt64: return other.type == ValueInt64 && payload.i64 == other.payload.i64;
+        return other.type == ValueMatrix && a && b
+               && c4dfile::IsEqual(*static_cast<const GeMatrix*>(a), *static_cast<const GeMatrix*>(b));
+    case ValueInt64:
+        return other.type == ValueInt64 && payload.i64 == other.payload.i64;
     case ValueByteBlock: {
         if (other.type != ValueByteBlock || !a || !b) return false;
         const auto* x = static_cast<const ByteBlock*>(a);
@@ -620,15 +689,16 @@ bool GeValue::IsEqual(const GeValue& other) const
         return std::memcmp(x->data, y->data, x->length) == 0;
     }
     case ValueString:
-        return other.type == ValueString && a && b &&
-               static_cast<const GeString*>(a)->Compare(*static_cast<const GeString*>(b)) == 0;
+        return other.type == ValueString && a && b
+               && static_cast<const GeString*>(a)->Compare(*static_cast<const GeString*>(b)) == 0;
     case ValueFilename:
-        return other.type == ValueFilename && a && b &&
-               static_cast<const GeFilename*>(a)->GetName().CompareNoCase(
-                       static_cast<const GeFilename*>(b)->GetName()) == 0;
+        return other.type == ValueFilename && a && b
+               && static_cast<const GeFilename*>(a)->GetName().CompareNoCase(
+                          static_cast<const GeFilename*>(b)->GetName())
+                          == 0;
     case ValueContainer:
-        return other.type == ValueContainer && a && b &&
-               static_cast<const GeContainer*>(a)->IsEqual(*static_cast<const GeContainer*>(b));
+        return other.type == ValueContainer && a && b
+               && static_cast<const GeContainer*>(a)->IsEqual(*static_cast<const GeContainer*>(b));
     case ValueLink: {
         if (other.type != ValueLink) return false;
         const AliasLinkOps* ops = detail::UsableAliasLinkOps();

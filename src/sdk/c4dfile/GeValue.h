@@ -8,8 +8,7 @@
 
 #include <cstdint>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 class GeContainer;
 

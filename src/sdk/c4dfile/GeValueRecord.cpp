@@ -9,11 +9,9 @@
 
 #include <cstring>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
-namespace
-{
+namespace {
 
 bool ReadCustomRecord(GeValue& value, HyperFile& file, std::int32_t typeId)
 {
@@ -52,16 +50,35 @@ bool GeValue::Read(HyperFile& file)
     if (!file.ReadInt32(id)) return false;
     bool ok = false;
     switch (id) {
-    case ValueEmpty: return true;
-    case ValuePointer: ok = InitType(id); break;
-    case ValueInt32: ok = InitType(id) && file.ReadInt32(payload.i32); break;
-    case ValueFloat: ok = InitType(id) && file.ReadReal(payload.f64); break;
-    case ValueTime: ok = InitType(id) && file.ReadTime(*static_cast<GeTime*>(payload.ptr)); break;
-    case ValueVector: ok = InitType(id) && file.ReadVector(*static_cast<GeVector*>(payload.ptr)); break;
-    case ValueMatrix: ok = InitType(id) && file.ReadMatrix(*static_cast<GeMatrix*>(payload.ptr)); break;
-    case ValueInt64: ok = InitType(id) && file.ReadInt64(payload.i64); break;
-    case ValueString: ok = InitType(id) && file.ReadString(*static_cast<GeString*>(payload.ptr)); break;
-    case ValueFilename: ok = InitType(id) && file.ReadFilename(*static_cast<GeFilename*>(payload.ptr)); break;
+    case ValueEmpty:
+        return true;
+    case ValuePointer:
+        ok = InitType(id);
+        break;
+    case ValueInt32:
+        ok = InitType(id) && file.ReadInt32(payload.i32);
+        break;
+    case ValueFloat:
+        ok = InitType(id) && file.ReadReal(payload.f64);
+        break;
+    case ValueTime:
+        ok = InitType(id) && file.ReadTime(*static_cast<GeTime*>(payload.ptr));
+        break;
+    case ValueVector:
+        ok = InitType(id) && file.ReadVector(*static_cast<GeVector*>(payload.ptr));
+        break;
+    case ValueMatrix:
+        ok = InitType(id) && file.ReadMatrix(*static_cast<GeMatrix*>(payload.ptr));
+        break;
+    case ValueInt64:
+        ok = InitType(id) && file.ReadInt64(payload.i64);
+        break;
+    case ValueString:
+        ok = InitType(id) && file.ReadString(*static_cast<GeString*>(payload.ptr));
+        break;
+    case ValueFilename:
+        ok = InitType(id) && file.ReadFilename(*static_cast<GeFilename*>(payload.ptr));
+        break;
     case ValueContainer:
         ok = InitType(id) && file.ReadContainer(*static_cast<GeContainer*>(payload.ptr), true);
         break;
@@ -110,25 +127,35 @@ bool GeValue::Write(HyperFile& file) const
     if (!file.WriteInt32(type)) return false;
     const void* object = payload.ptr;
     switch (type) {
-    case ValueInt32: return file.WriteInt32(payload.i32);
-    case ValueFloat: return file.WriteReal(payload.f64);
-    case ValueTime: return file.WriteTime(*static_cast<const GeTime*>(object));
-    case ValueVector: return file.WriteVector(*static_cast<const GeVector*>(object));
-    case ValueMatrix: return file.WriteMatrix(*static_cast<const GeMatrix*>(object));
-    case ValueInt64: return file.WriteInt64(payload.i64);
+    case ValueInt32:
+        return file.WriteInt32(payload.i32);
+    case ValueFloat:
+        return file.WriteReal(payload.f64);
+    case ValueTime:
+        return file.WriteTime(*static_cast<const GeTime*>(object));
+    case ValueVector:
+        return file.WriteVector(*static_cast<const GeVector*>(object));
+    case ValueMatrix:
+        return file.WriteMatrix(*static_cast<const GeMatrix*>(object));
+    case ValueInt64:
+        return file.WriteInt64(payload.i64);
     case ValueByteBlock: {
         const auto* block = static_cast<const ByteBlock*>(object);
         if (block->length > 0x7FFFFFFFu) return false;
         return file.WriteMemory(block->data, block->data ? static_cast<std::int32_t>(block->length) : 0);
     }
-    case ValueString: return file.WriteString(*static_cast<const GeString*>(object));
-    case ValueFilename: return file.WriteFilename(*static_cast<const GeFilename*>(object));
-    case ValueContainer: return !object || file.WriteContainer(*static_cast<const GeContainer*>(object));
+    case ValueString:
+        return file.WriteString(*static_cast<const GeString*>(object));
+    case ValueFilename:
+        return file.WriteFilename(*static_cast<const GeFilename*>(object));
+    case ValueContainer:
+        return !object || file.WriteContainer(*static_cast<const GeContainer*>(object));
     case ValueLink: {
         const AliasLinkOps* ops = detail::UsableAliasLinkOps();
         return object && ops && ops->write && ops->write(*static_cast<const GeAliasLink*>(object), file);
     }
-    default: break;
+    default:
+        break;
     }
     if (type >= ValueFirstCustom) {
         const CustomDataType* ops = FindCustomDataType(type);

@@ -1,7 +1,6 @@
 #include "sdk/c4dfile/GeVector.h"
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 std::int32_t* SwapInt32Array(std::int32_t* words, std::int32_t count)
 {

@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 struct GeVector {
     double x = 0.0;
@@ -35,8 +34,7 @@ struct GeMatrix {
 
 inline bool IsEqual(const GeMatrix& a, const GeMatrix& b)
 {
-    return IsEqual(a.off, b.off) && IsEqual(a.axis1, b.axis1) && IsEqual(a.axis2, b.axis2) &&
-           IsEqual(a.axis3, b.axis3);
+    return IsEqual(a.off, b.off) && IsEqual(a.axis1, b.axis1) && IsEqual(a.axis2, b.axis2) && IsEqual(a.axis3, b.axis3);
 }
 
 // Reverses the byte order of each of `count` words in place; returns the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace Tessarine::c4dfile
 {
@@ -565,14 +566,35 @@ bool HyperFile::ReadMemory(void*& data, int32_t& size)
         return Fail(C4D_FILE_BAD_DATA, __LINE__);
     }
     if (length == 0) return true;
-    void* block = HostAllocClear(length);
-    if (!block) return Fail(C4D_FILE_OUT_OF_MEMORY, __LINE__);
-    if (m_file.Read(block, int32_t(length)) != int32_t(length)) {
-        HostFree(block);
-        return TakeFileError();
-    }
+    void* block = nullptr;
+    if (!ReadBlock(length, block)) return false;
     data = block;
     size = int32_t(length);
+    return true;
+}
+
+bool HyperFile::ReadBlock(int64_t length, void*& block)
+{
+    block = nullptr;
+    if (length <= 0 || length > INT32_MAX) return Fail(C4D_FILE_BAD_DATA, __LINE__);
+    constexpr int64_t kPiece = 1 << 20;
+    std::vector<uint8_t> staged;
+    if (!m_file.IsLengthKnown() && length > kPiece) {
+        for (int64_t at = 0; at < length; at += kPiece) {
+            const int32_t n = int32_t(std::min(kPiece, length - at));
+            staged.resize(size_t(at + n));
+            if (m_file.Read(staged.data() + at, n) != n) return TakeFileError();
+        }
+    }
+    void* out = HostAllocClear(length);
+    if (!out) return Fail(C4D_FILE_OUT_OF_MEMORY, __LINE__);
+    if (!staged.empty()) {
+        std::memcpy(out, staged.data(), size_t(length));
+    } else if (m_file.Read(out, int32_t(length)) != int32_t(length)) {
+        HostFree(out);
+        return TakeFileError();
+    }
+    block = out;
     return true;
 }
 

@@ -229,6 +229,10 @@ public:
     // Reads the int32 length of a tag-128..140 value and checks it against
     // the bytes left: -100 when negative or beyond them.
     bool ReadLength(int32_t& length, int64_t unit = 1);
+    // Reads `length` bytes into a new block from HostAllocClear. When the
+    // file's end is not known yet, the bytes are first collected in pieces,
+    // so that a length no peer sends costs no block of that size.
+    bool ReadBlock(int64_t length, void*& block);
 
 private:
     bool FinishOpen(bool opened, int32_t ident, int32_t mode);

@@ -10,7 +10,6 @@
 #include "sdk/c4dfile/HyperFile.h"
 
 #include <cstring>
-#include <vector>
 
 namespace Tessarine::c4dfile
 {
@@ -94,13 +93,12 @@ bool HyperReadText(HyperFile& file, GeString& text, int32_t& length)
     if (!file.ReadLength(length)) return false;
     if (length == 0) return true;
     const int32_t count = length / 2;
-    std::vector<char16_t> chars(size_t(count) + 1);
-    if (count > 0 && !file.GetFile().ReadSwapped(chars.data(), 2, count)) return file.TakeFileError();
-    if ((length & 1) != 0) {
-        uint8_t odd = 0;
-        if (file.GetFile().Read(&odd, 1) != 1) return file.TakeFileError();
-    }
-    text.SetUtf16(chars.data(), count);
+    void* block = nullptr;
+    if (!file.ReadBlock(length, block)) return false;
+    auto* chars = static_cast<char16_t*>(block);
+    for (int32_t i = 0; i < count; ++i) chars[i] = char16_t(__builtin_bswap16(uint16_t(chars[i])));
+    text.SetUtf16(chars, count);
+    HostFree(block);
     return true;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
-namespace Tessarine::c4dfile
-{
+namespace Tessarine::c4dfile {
 
 class BaseList2D;
 class GeAliasLink;
@@ -26,8 +25,7 @@ struct AliasLinkOps {
 void SetAliasLinkOps(const AliasLinkOps* ops);
 const AliasLinkOps* GetAliasLinkOps();
 
-namespace detail
-{
+namespace detail {
 // The operations the values use: the alias-link class's own, installed on
 // first use when none are.
 const AliasLinkOps* UsableAliasLinkOps();

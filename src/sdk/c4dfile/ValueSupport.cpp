@@ -2,8 +2,7 @@
 
 #include "sdk/c4dfile/Host.h"
 
-namespace Tessarine::c4dfile::detail
-{
+namespace Tessarine::c4dfile::detail {
 
 void* ValueAlloc(std::int64_t size) { return HostAlloc(size); }
 

@@ -8,8 +8,7 @@
 // names, typed values, containers): the host's memory hooks and failure
 // report. Every block a value owns comes from ValueAlloc/ValueAllocClear
 // and goes back through ValueFree.
-namespace Tessarine::c4dfile::detail
-{
+namespace Tessarine::c4dfile::detail {
 
 void* ValueAlloc(std::int64_t size);
 void* ValueAllocClear(std::int64_t size);

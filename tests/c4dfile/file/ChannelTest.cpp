@@ -3,12 +3,14 @@
 #include "sdk/c4dfile/BufferedFile.h"
 #include "sdk/c4dfile/GeFilename.h"
 #include "sdk/c4dfile/GeString.h"
+#include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/HyperFile.h"
 #include "sdk/c4dfile/IpcChannel.h"
 #include "sdk/c4dfile/Sync.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -194,6 +196,57 @@ TEST(ChannelTest, BadPacketsFail)
     BufferedFile appendChannel;
     EXPECT_FALSE(appendChannel.OpenChannel(&none, 3, 1));
     EXPECT_EQ(appendChannel.GetError(), C4D_FILE_NOT_ALLOWED);
+}
+
+// Counts the largest block the library asks for.
+class ChannelCountingHost : public Host
+{
+public:
+    void* MemAlloc(int64_t size) override
+    {
+        largest = std::max(largest, size);
+        return Host::MemAlloc(size);
+    }
+    void* MemAllocClear(int64_t size) override
+    {
+        largest = std::max(largest, size);
+        return Host::MemAllocClear(size);
+    }
+    int64_t largest = 0;
+};
+
+// A channel's end is not known in advance: a string or block length that
+// the peer never follows up costs no block of that size.
+TEST(ChannelTest, LengthsFromAChannelAllocateWhatArrives)
+{
+    for (const uint8_t tag : {uint8_t(HF_TAG_STRING), uint8_t(HF_TAG_MEMORY)}) {
+        SCOPED_TRACE(int(tag));
+        ChannelCountingHost host;
+        SetHost(&host);
+        ChannelPair pair;
+        std::vector<uint8_t> packet = {'Q', 'C', '4', 'D', 'C', '4', 'D', '6', 0, 0, 0x32, 0xC8, 0, tag,
+                                       0x70, 0x00, 0x00, 0x00};
+        packet.resize(packet.size() + 3000000 % 256000, 0x41);
+        const int32_t length = int32_t(packet.size());
+        ChannelSendRaw(pair.fd[0], &length, 4);
+        ChannelSendRaw(pair.fd[0], packet.data(), packet.size());
+        const int32_t zero = 0;
+        ChannelSendRaw(pair.fd[0], &zero, 4);
+        {
+            IpcChannel channel;
+            channel.socket = pair.fd[1];
+            HyperFile in;
+            ASSERT_TRUE(in.OpenChannel(kHyperFileSceneIdent, &channel, 1));
+            GeString text;
+            void* block = nullptr;
+            int32_t size = 0;
+            EXPECT_FALSE(tag == HF_TAG_STRING ? in.ReadString(text) : in.ReadMemory(block, size));
+            EXPECT_EQ(in.GetError(), C4D_FILE_SHORT_READ);
+            EXPECT_EQ(block, nullptr);
+        }
+        SetHost(nullptr);
+        EXPECT_LT(host.largest, 8 << 20);
+    }
 }
 
 TEST(ChannelTest, TransferLoops)

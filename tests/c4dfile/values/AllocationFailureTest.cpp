@@ -11,8 +11,7 @@
 using namespace Tessarine::c4dfile;
 using namespace Tessarine::c4dfile::valuetest;
 
-namespace
-{
+namespace {
 
 // Fails the allocation numbered `failAt` (0 = the first after arming) and
 // every later one while `failRest` is set.

@@ -11,8 +11,7 @@
 using namespace Tessarine::c4dfile;
 using namespace Tessarine::c4dfile::valuetest;
 
-namespace
-{
+namespace {
 
 // A parameter path as the element layer spells one.
 struct ConLevel {
@@ -128,8 +127,10 @@ TEST(C4DContainerTest, SetValueCoercesAndCountsChanges)
     cases.push_back({"int onto double keeps the double", 1, GeValue(3), ValueFloat, 3.0, true});
     cases.push_back({"double onto int truncates", 2, GeValue(2.9), ValueInt32, 2.0, true});
     cases.push_back({"same double", 1, GeValue(3.0), ValueFloat, 3.0, false});
-    cases.push_back({"double 7 steps away", 1, GeValue(ConNextDouble(3.0, 7)), ValueFloat, ConNextDouble(3.0, 7), false});
-    cases.push_back({"double 8 steps away", 1, GeValue(ConNextDouble(3.0, 15)), ValueFloat, ConNextDouble(3.0, 15), true});
+    cases.push_back(
+            {"double 7 steps away", 1, GeValue(ConNextDouble(3.0, 7)), ValueFloat, ConNextDouble(3.0, 7), false});
+    cases.push_back(
+            {"double 8 steps away", 1, GeValue(ConNextDouble(3.0, 15)), ValueFloat, ConNextDouble(3.0, 15), true});
     cases.push_back({"same int", 2, GeValue(2), ValueInt32, 2.0, false});
     cases.push_back({"string replaces an int", 2, GeValue(Text(u"s")), ValueString, 0.0, true});
     for (Case& c2 : cases) {

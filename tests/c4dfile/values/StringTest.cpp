@@ -13,8 +13,7 @@
 using namespace Tessarine::c4dfile;
 using namespace Tessarine::c4dfile::valuetest;
 
-namespace
-{
+namespace {
 
 std::string StrBytes(const GeString& s, int32_t encoding)
 {
@@ -210,7 +209,9 @@ TEST(C4DStringTest, EncodingIntoShortBuffers)
     EXPECT_EQ(std::string(buffer, 3), std::string("\xC3\xA9\0", 3));
     std::memset(buffer, 'x', sizeof buffer);
     EXPECT_EQ(u.GetCString(buffer, 5, EncodingUtf8), 4); // U+20AC skipped, B still fits
-    EXPECT_EQ(std::string(buffer, 5), std::string("\xC3\xA9" "AB\0", 5));
+    EXPECT_EQ(std::string(buffer, 5), std::string("\xC3\xA9"
+                                                  "AB\0",
+                                                  5));
 
     EXPECT_EQ(s.GetCString(buffer, 0, EncodingUtf8), 0);
     EXPECT_EQ(s.GetCString(buffer, 1, EncodingUtf8), 0);
@@ -314,18 +315,12 @@ TEST(C4DStringTest, NumbersAsText)
         std::u16string text;
     };
     const std::vector<Case> cases = {
-            {1.5, 0, 3, false, u'0', u"1.500"},
-            {1.5, -2, 3, false, u'0', u"1.5"},
-            {2.0, -2, 3, false, u'0', u"2"},
-            {-0.0001, -2, 3, false, u'0', u"0"},
-            {3.25, 4, 2, false, u'0', u"0003.25"},
-            {-3.25, 4, 2, false, u'0', u"-003.25"},
-            {3.25, 4, 2, false, u' ', u"   3.25"},
-            {1.25, 0, -1, false, u'0', u"1.25"},
-            {7.0, 0, 0, false, u'0', u"7"},
-            {10.0, -2, 3, false, u'0', u"10"},
-            {1500.0, -2, 2, true, u'0', u"1.5E+03"},
-            {2.0, -2, 2, true, u'0', u"2E+00"},
+            {1.5, 0, 3, false, u'0', u"1.500"},      {1.5, -2, 3, false, u'0', u"1.5"},
+            {2.0, -2, 3, false, u'0', u"2"},         {-0.0001, -2, 3, false, u'0', u"0"},
+            {3.25, 4, 2, false, u'0', u"0003.25"},   {-3.25, 4, 2, false, u'0', u"-003.25"},
+            {3.25, 4, 2, false, u' ', u"   3.25"},   {1.25, 0, -1, false, u'0', u"1.25"},
+            {7.0, 0, 0, false, u'0', u"7"},          {10.0, -2, 3, false, u'0', u"10"},
+            {1500.0, -2, 2, true, u'0', u"1.5E+03"}, {2.0, -2, 2, true, u'0', u"2E+00"},
             {-1.0, -1, 1, false, u'0', u"-1.0"},
     };
     for (const Case& c : cases) {

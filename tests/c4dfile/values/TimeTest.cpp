@@ -17,8 +17,7 @@
 using namespace Tessarine::c4dfile;
 using namespace Tessarine::c4dfile::valuetest;
 
-namespace
-{
+namespace {
 
 // Sets the time zone for one test and restores the old one.
 class TimeZoneScope {
@@ -35,8 +34,7 @@ public:
     ~TimeZoneScope()
     {
         if (had) ::setenv("TZ", saved.c_str(), 1);
-        else
-            ::unsetenv("TZ");
+        else ::unsetenv("TZ");
         ::tzset();
     }
 
@@ -60,8 +58,7 @@ DateTimeValue TimeDate(int32_t y, int32_t mo, int32_t d, int32_t h = 0, int32_t 
 std::string TimeText(const DateTimeValue& v)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d", v.year, v.month, v.day, v.hour, v.minute,
-                  v.second);
+    std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d", v.year, v.month, v.day, v.hour, v.minute, v.second);
     return text;
 }
 
@@ -76,18 +73,12 @@ TEST(C4DTimeTest, FractionsConstructAndReduce)
         bool reported;
     };
     const std::vector<Case> cases = {
-            {-3, 6, -1, 2, false},
-            {3, -6, -1, 2, false},
-            {-3, -6, 1, 2, false},
-            {0.4, 5, 0, 1, false},
-            {7, 0, 7, 1, true},
-            {5, 0.6, 5, 1, false},
-            {2.6, 4, 3, 4, false},
-            {0, -5, 0, 1, false},
-            {3e12, 6e12, 1, 2, false},
-            {2147483520.0, 4294967040.0, 1, 2, false},
-            {1e20, 1000, 1e17, 1, false},
-            {NAN, 3, 0, 1, false},
+            {-3, 6, -1, 2, false},        {3, -6, -1, 2, false},
+            {-3, -6, 1, 2, false},        {0.4, 5, 0, 1, false},
+            {7, 0, 7, 1, true},           {5, 0.6, 5, 1, false},
+            {2.6, 4, 3, 4, false},        {0, -5, 0, 1, false},
+            {3e12, 6e12, 1, 2, false},    {2147483520.0, 4294967040.0, 1, 2, false},
+            {1e20, 1000, 1e17, 1, false}, {NAN, 3, 0, 1, false},
     };
     for (const Case& c : cases) {
         recorder.reports.clear();
@@ -112,8 +103,8 @@ TEST(C4DTimeTest, SecondsFramesAndEquality)
         double n, d;
     };
     const std::vector<SecondsCase> seconds = {
-            {1.0, 1, 1},      {2.0004, 2, 1},       {2.5, 5, 2},     {-0.0004, 0, 1},
-            {1e20, 1e15, 1},  {-1e20, -1e15, 1},    {0.001, 1, 1000}, {-1.25, -5, 4},
+            {1.0, 1, 1},     {2.0004, 2, 1},    {2.5, 5, 2},      {-0.0004, 0, 1},
+            {1e20, 1e15, 1}, {-1e20, -1e15, 1}, {0.001, 1, 1000}, {-1.25, -5, 4},
     };
     for (const SecondsCase& c : seconds) {
         const BaseTime t = BaseTime::FromSeconds(c.seconds);
@@ -126,7 +117,11 @@ TEST(C4DTimeTest, SecondsFramesAndEquality)
         int32_t frame;
     };
     const std::vector<FrameCase> frames = {
-            {1, 3, 30, 10}, {-1, 7, 30, -4}, {1, 2, 25, 12}, {-1, 2, 25, -12}, {1001, 30000, 30000, 1001},
+            {1, 3, 30, 10},
+            {-1, 7, 30, -4},
+            {1, 2, 25, 12},
+            {-1, 2, 25, -12},
+            {1001, 30000, 30000, 1001},
             {1e15, 1, 1000, 2147483647},
     };
     for (const FrameCase& c : frames) EXPECT_EQ(BaseTime(c.n, c.d).ToFrame(c.rate), c.frame) << c.n << "/" << c.d;
@@ -208,7 +203,8 @@ TEST(C4DTimeTest, CalendarEdges)
     EXPECT_EQ(TimeText(DateTimeValue::FromDayNumber(2451544.5)), "1999-12-31 12:00:00");
     // The Julian calendar before the reform: 1582-10-04 is the day before
     // 1582-10-15.
-    EXPECT_EQ(DateTimeValue::ToDayNumber(TimeDate(1582, 10, 4)) + 1, DateTimeValue::ToDayNumber(TimeDate(1582, 10, 15)));
+    EXPECT_EQ(DateTimeValue::ToDayNumber(TimeDate(1582, 10, 4)) + 1,
+              DateTimeValue::ToDayNumber(TimeDate(1582, 10, 15)));
     // No year 0: year -1 directly precedes year 1.
     EXPECT_EQ(DateTimeValue::ToDayNumber(TimeDate(-1, 12, 31)) + 1, DateTimeValue::ToDayNumber(TimeDate(1, 1, 1)));
     EXPECT_EQ(TimeText(DateTimeValue::FromDayNumber(DateTimeValue::ToDayNumber(TimeDate(-1, 12, 31)))),
@@ -222,7 +218,8 @@ TEST(C4DTimeTest, CalendarEdges)
     for (double day = 2451544.0; day < 2451545.0; day += 0.37 / 86400.0 * 97.0)
         EXPECT_LT(DateTimeValue::FromDayNumber(day).second, 60);
     // Numbers from a damaged file give a date, never a fault.
-    for (double bad : {double(NAN), double(INFINITY), -1e300, 1e300, -5e9, 5e9}) (void)DateTimeValue::FromDayNumber(bad);
+    for (double bad : {double(NAN), double(INFINITY), -1e300, 1e300, -5e9, 5e9})
+        (void)DateTimeValue::FromDayNumber(bad);
     (void)DateTimeValue::ToDayNumber(TimeDate(2147483647, 2147483647, 2147483647, 2147483647, 2147483647, 2147483647));
 
     EXPECT_EQ(DayOfWeek(2000, 1, 1), 5);

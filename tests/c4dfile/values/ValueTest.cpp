@@ -19,8 +19,7 @@
 using namespace Tessarine::c4dfile;
 using namespace Tessarine::c4dfile::valuetest;
 
-namespace
-{
+namespace {
 
 GeValue ValByteBlock(std::vector<uint8_t> bytes)
 {
@@ -53,12 +52,27 @@ TEST(C4DValueTest, TypesAndDefaults)
     };
     ReportRecorder recorder;
     const std::vector<Case> cases = {
-            {0, 0, true},          {14, 14, true},         {15, 15, true},         {19, 19, true},
-            {22, 22, true},        {23, 23, true},         {25, 25, true},         {26, 26, true},
-            {128, 128, true},      {130, 130, true},       {131, 131, true},       {132, 132, true},
-            {256, 256, true},      {3, 23, true},          {7, 130, true},         {12, 130, true},
-            {400006001, 15, true}, {kCustomFlagPairId, kCustomFlagPairId, true}, {kDateTimeDataId, kDateTimeDataId, true},
-            {50, 50, true},        {1234567, 0, false},
+            {0, 0, true},
+            {14, 14, true},
+            {15, 15, true},
+            {19, 19, true},
+            {22, 22, true},
+            {23, 23, true},
+            {25, 25, true},
+            {26, 26, true},
+            {128, 128, true},
+            {130, 130, true},
+            {131, 131, true},
+            {132, 132, true},
+            {256, 256, true},
+            {3, 23, true},
+            {7, 130, true},
+            {12, 130, true},
+            {400006001, 15, true},
+            {kCustomFlagPairId, kCustomFlagPairId, true},
+            {kDateTimeDataId, kDateTimeDataId, true},
+            {50, 50, true},
+            {1234567, 0, false},
     };
     for (const Case& c : cases) {
         GeValue v;
@@ -188,7 +202,8 @@ TEST(C4DValueTest, EqualityTable)
     cases.push_back({"vectors", GeValue(GeVector(1, 2, 3)), GeValue(GeVector(1, 2, 3)), true});
     cases.push_back({"matrices", GeValue(GeMatrix()), GeValue(GeMatrix::Zero()), false});
     cases.push_back({"containers", ValContainer({{1, 10}, {2, 20}}), ValContainer({{1, 10}, {2, 20}}), true});
-    cases.push_back({"containers in other order", ValContainer({{1, 10}, {2, 20}}), ValContainer({{2, 20}, {1, 10}}), false});
+    cases.push_back(
+            {"containers in other order", ValContainer({{1, 10}, {2, 20}}), ValContainer({{2, 20}, {1, 10}}), false});
     cases.push_back({"identifiers", GeValue::OfType(256), GeValue::OfType(256), false});
     cases.push_back({"flag pairs", ValFlagPair(1, 2, 1), ValFlagPair(1, 2, 1), true});
     cases.push_back({"other flag pairs", ValFlagPair(1, 2, 1), ValFlagPair(1, 2, 0), false});
@@ -209,10 +224,16 @@ TEST(C4DValueTest, CopiesAreDeep)
             [] { return GeValue(int64_t{-9}); },
             [] { return GeValue(BaseTime(3, 4)); },
             [] { return GeValue(GeVector(1, 2, 3)); },
-            [] { return GeValue(GeMatrix({1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12})); },
-            [] { return ValByteBlock({9, 8, 7, 6}); },
+            [] {
+                return GeValue(GeMatrix({1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}));
+            },
+            [] {
+                return ValByteBlock({9, 8, 7, 6});
+            },
             [] { return GeValue(Text(u"deep")); },
-            [] { return ValContainer({{4, 40}}, 77); },
+            [] {
+                return ValContainer({{4, 40}}, 77);
+            },
             [] { return ValFlagPair(3, 4, 1); },
     };
     for (size_t i = 0; i < makers.size(); ++i) {
@@ -311,11 +332,11 @@ TEST(C4DValueTest, RecordsRoundTrip)
     const std::vector<uint8_t> pair = WriteToMemory([&](HyperFile& out) { ValFlagPair(1, 2, 1).Write(out); });
     const std::vector<uint8_t> header = WriteToMemory([](HyperFile&) {});
     const std::vector<uint8_t> body(pair.begin() + static_cast<long>(header.size()), pair.end());
-    const std::vector<uint8_t> want = {15, 0, 0x0F, 0x66, 0xD9,   // type 1009369
-                                       1,  0, 0, 0, 0, 0, 0, 0, 0, // chunk 0, level 0
-                                       15, 0, 0, 0, 2,            // second
-                                       15, 0, 0, 0, 1,            // first
-                                       21, 1,                     // flag
+    const std::vector<uint8_t> want = {15, 0, 0x0F, 0x66, 0xD9,             // type 1009369
+                                       1,  0, 0,    0,    0,    0, 0, 0, 0, // chunk 0, level 0
+                                       15, 0, 0,    0,    2,                // second
+                                       15, 0, 0,    0,    1,                // first
+                                       21, 1,                               // flag
                                        2};
     EXPECT_EQ(body, want);
 }
@@ -340,7 +361,10 @@ TEST(C4DValueTest, UnknownCustomDataIsKept)
         bool kept;
     };
     const std::vector<Case> cases = {
-            {1234567, 11600, true}, {1234567, 11599, false}, {1000486, 11599, true}, {465001527, 7000, true},
+            {1234567, 11600, true},
+            {1234567, 11599, false},
+            {1000486, 11599, true},
+            {465001527, 7000, true},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> bytes = writeUnknown(c.id);
@@ -387,8 +411,16 @@ TEST(C4DValueTest, RecordsThatDoNotRead)
             {"type 256", [](HyperFile& f) { f.WriteInt32(256); }},
             {"type 257", [](HyperFile& f) { f.WriteInt32(257); }},
             {"negative type", [](HyperFile& f) { f.WriteInt32(-4); }},
-            {"int with a string", [](HyperFile& f) { f.WriteInt32(15); f.WriteString(Text(u"x")); }},
-            {"custom without chunk", [](HyperFile& f) { f.WriteInt32(kCustomFlagPairId); f.WriteInt32(1); }},
+            {"int with a string",
+             [](HyperFile& f) {
+                 f.WriteInt32(15);
+                 f.WriteString(Text(u"x"));
+             }},
+            {"custom without chunk",
+             [](HyperFile& f) {
+                 f.WriteInt32(kCustomFlagPairId);
+                 f.WriteInt32(1);
+             }},
             {"truncated", [](HyperFile& f) { f.WriteInt32(19); }},
     };
     for (const Case& c : cases) {
@@ -412,8 +444,8 @@ TEST(C4DValueTest, RecordsThatDoNotRead)
 TEST(C4DValueTest, CustomDataRegistry)
 {
     const std::vector<std::pair<int32_t, int32_t>> levels = {
-            {1000481, 1}, {1000997, 0}, {1009060, 9}, {1009290, 2}, {1009369, 0}, {1009398, 0},
-            {1011131, 2}, {1011153, 7}, {1018397, 0}, {1019655, 1}, {1019660, 3}, {1024869, 0},
+            {1000481, 1}, {1000997, 0},   {1009060, 9},   {1009290, 2},   {1009369, 0},   {1009398, 0},
+            {1011131, 2}, {1011153, 7},   {1018397, 0},   {1019655, 1},   {1019660, 3},   {1024869, 0},
             {1029123, 0}, {100004811, 0}, {180000104, 0}, {200000266, 2}, {200000275, 0}, {450000019, 0}};
     for (const auto& [id, level] : levels) {
         EXPECT_TRUE(IsKnownCustomDataId(id)) << id;

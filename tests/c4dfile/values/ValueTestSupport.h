@@ -15,8 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace Tessarine::c4dfile::valuetest
-{
+namespace Tessarine::c4dfile::valuetest {
 
 // Records every failure report while it is installed.
 class ReportRecorder : public Host {
@@ -71,7 +70,8 @@ std::vector<uint8_t> WriteToMemory(WriteFn write)
     }
     const uint8_t* data = nullptr;
     int32_t size = 0;
-    for (int32_t i = 0; GetMemoryBlockChunk(block, i, data, size) && data; ++i) bytes.insert(bytes.end(), data, data + size);
+    for (int32_t i = 0; GetMemoryBlockChunk(block, i, data, size) && data; ++i)
+        bytes.insert(bytes.end(), data, data + size);
     ReleaseMemoryBlock(block);
     return bytes;
 }
