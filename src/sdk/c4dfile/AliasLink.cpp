@@ -4,7 +4,6 @@
 #include "sdk/c4dfile/GeString.h"
 #include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/HyperFile.h"
-#include "sdk/c4dfile/ToolMemory.h"
 #include "sdk/c4dfile/ValueLinks.h"
 #include "sdk/c4dfile/ValueSupport.h"
 

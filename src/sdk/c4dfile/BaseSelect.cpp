@@ -1,7 +1,7 @@
 #include "sdk/c4dfile/BaseSelect.h"
 
 #include "sdk/c4dfile/HyperFile.h"
-#include "sdk/c4dfile/ToolMemory.h"
+#include "sdk/c4dfile/Host.h"
 
 #include <cstring>
 #include <new>
@@ -17,7 +17,7 @@ constexpr int64_t kRangeBytesInFile = 10;
 
 SelectRange* AllocRanges(int32_t n)
 {
-    return static_cast<SelectRange*>(ToolAllocClear(size_t(n) * sizeof(SelectRange)));
+    return static_cast<SelectRange*>(HostAllocClear(int64_t(n) * sizeof(SelectRange)));
 }
 
 bool ContainsIndex(const SelectRange& range, int32_t index)
@@ -29,7 +29,7 @@ bool ContainsIndex(const SelectRange& range, int32_t index)
 
 BaseSelect::~BaseSelect()
 {
-    ToolFree(m_segments);
+    HostFree(m_segments);
 }
 
 BaseSelect* BaseSelect::Alloc()
@@ -108,7 +108,7 @@ bool BaseSelect::Select(int32_t index)
 
 bool BaseSelect::DeselectAll()
 {
-    ToolFree(m_segments);
+    HostFree(m_segments);
     m_segments = nullptr;
     m_segCount = 0;
     m_cursor = 0;
@@ -121,7 +121,7 @@ bool BaseSelect::SetSegments(const SelectRange* source, int32_t n)
 {
     if (n <= 0) return DeselectAll();
     if (n != m_segCount || m_segments == nullptr) {
-        ToolFree(m_segments);
+        HostFree(m_segments);
         m_segments = nullptr;
         m_segCount = 0;
         m_cursor = 0;
@@ -145,7 +145,7 @@ bool BaseSelect::SetSegments(const SelectRange* source, int32_t n)
 bool BaseSelect::CopyTo(BaseSelect& destination) const
 {
     if (&destination == this) return true;
-    ToolFree(destination.m_segments);
+    HostFree(destination.m_segments);
     destination.m_segments = nullptr;
     destination.m_segCount = 0;
     destination.m_cursor = 0;
@@ -187,7 +187,7 @@ bool BaseSelect::InsertSegment(int32_t after, int32_t first, int32_t last)
     ranges[before] = SelectRange{first, last};
     if (m_segCount > before)
         std::memcpy(ranges + before + 1, m_segments + before, size_t(m_segCount - before) * sizeof(SelectRange));
-    ToolFree(m_segments);
+    HostFree(m_segments);
     m_segments = ranges;
     ++m_segCount;
     ++m_changeCount;
@@ -197,7 +197,7 @@ bool BaseSelect::InsertSegment(int32_t after, int32_t first, int32_t last)
 bool BaseSelect::RemoveSegment(int32_t position)
 {
     if (m_segCount < 2) {
-        ToolFree(m_segments);
+        HostFree(m_segments);
         m_segments = nullptr;
         m_segCount = 0;
     } else {
@@ -208,7 +208,7 @@ bool BaseSelect::RemoveSegment(int32_t position)
         if (position + 1 < m_segCount)
             std::memcpy(ranges + position, m_segments + position + 1,
                         size_t(m_segCount - position - 1) * sizeof(SelectRange));
-        ToolFree(m_segments);
+        HostFree(m_segments);
         m_segments = ranges;
         --m_segCount;
     }
@@ -260,7 +260,7 @@ bool BaseSelect::TakeValidatedRanges(const int32_t* bounds, int32_t n, HyperFile
     bool taken = false;
     if (!valid) file.SetError(C4D_FILE_BAD_DATA);
     else taken = SetSegments(ranges, kept);
-    ToolFree(ranges);
+    HostFree(ranges);
     if (valid && !taken) file.SetError(C4D_FILE_OUT_OF_MEMORY);
     return taken;
 }
@@ -277,7 +277,7 @@ bool BaseSelect::Write(HyperFile* file) const
 bool BaseSelect::Read(HyperFile* file, int32_t id, int32_t level)
 {
     if (file == nullptr || id != kChunkId || level < 0) return false;
-    ToolFree(m_segments);
+    HostFree(m_segments);
     m_segments = nullptr;
     m_segCount = 0;
     m_cursor = 0;
@@ -289,7 +289,7 @@ bool BaseSelect::Read(HyperFile* file, int32_t id, int32_t level)
         return false;
     }
     if (count > 0) {
-        auto* bounds = static_cast<int32_t*>(ToolAllocClear(size_t(count) * 2 * sizeof(int32_t)));
+        auto* bounds = static_cast<int32_t*>(HostAllocClear(int64_t(count) * 2 * sizeof(int32_t)));
         if (bounds == nullptr) {
             file->SetError(C4D_FILE_OUT_OF_MEMORY);
             return false;
@@ -297,7 +297,7 @@ bool BaseSelect::Read(HyperFile* file, int32_t id, int32_t level)
         bool read = true;
         for (int64_t i = 0; i < int64_t(count) * 2 && read; ++i) read = file->ReadInt32(bounds[i]);
         const bool taken = read && TakeValidatedRanges(bounds, count, *file);
-        ToolFree(bounds);
+        HostFree(bounds);
         if (!taken) return false;
     }
     if (level > 0) {
@@ -331,7 +331,7 @@ bool BaseSelect::ReadRangeList(HyperFile& file)
         return false;
     }
     if (count == 0) return true;
-    auto* bounds = static_cast<int32_t*>(ToolAllocClear(size_t(count) * 2 * sizeof(int32_t)));
+    auto* bounds = static_cast<int32_t*>(HostAllocClear(int64_t(count) * 2 * sizeof(int32_t)));
     if (bounds == nullptr) {
         file.SetError(C4D_FILE_OUT_OF_MEMORY);
         return false;
@@ -339,7 +339,7 @@ bool BaseSelect::ReadRangeList(HyperFile& file)
     bool read = true;
     for (int64_t i = 0; i < int64_t(count) * 2 && read; ++i) read = file.ReadInt32(bounds[i]);
     const bool taken = read && TakeValidatedRanges(bounds, count, file);
-    ToolFree(bounds);
+    HostFree(bounds);
     return taken;
 }
 
@@ -360,16 +360,16 @@ bool BaseSelect::ReadInt32ArrayForm(HyperFile& file)
         int32_t size = 0;
         if (!file.ReadMemory(block, size)) return false;
         if (size % 8 != 0) {
-            ToolFree(block);
+            HostFree(block);
             file.SetError(C4D_FILE_BAD_DATA);
             return false;
         }
         // The pairs as they lay in memory: little-endian int32 values.
         values = size / 4;
         auto* bytes = static_cast<const uint8_t*>(block);
-        bounds = values > 0 ? static_cast<int32_t*>(ToolAllocClear(size_t(values) * sizeof(int32_t))) : nullptr;
+        bounds = values > 0 ? static_cast<int32_t*>(HostAllocClear(int64_t(values) * sizeof(int32_t))) : nullptr;
         if (values > 0 && bounds == nullptr) {
-            ToolFree(block);
+            HostFree(block);
             file.SetError(C4D_FILE_OUT_OF_MEMORY);
             return false;
         }
@@ -377,15 +377,15 @@ bool BaseSelect::ReadInt32ArrayForm(HyperFile& file)
             const uint8_t* b = bytes + size_t(i) * 4;
             bounds[i] = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
         }
-        ToolFree(block);
+        HostFree(block);
     }
     if (values % 2 != 0) {
-        ToolFree(bounds);
+        HostFree(bounds);
         file.SetError(C4D_FILE_BAD_DATA);
         return false;
     }
     const bool taken = TakeValidatedRanges(bounds, values / 2, file);
-    ToolFree(bounds);
+    HostFree(bounds);
     return taken;
 }
 
@@ -406,13 +406,13 @@ bool ReadInt32Array(HyperFile& file, int32_t*& values, int32_t& count)
         file.SetError(C4D_FILE_BAD_DATA);
         return false;
     }
-    auto* block = static_cast<int32_t*>(ToolAllocClear(size_t(n) * sizeof(int32_t)));
+    auto* block = static_cast<int32_t*>(HostAllocClear(int64_t(n) * sizeof(int32_t)));
     if (block == nullptr) {
         file.SetError(C4D_FILE_OUT_OF_MEMORY);
         return false;
     }
     if (!file.ReadArray(block, HF_ARRAY_INT32, 4, n)) {
-        ToolFree(block);
+        HostFree(block);
         return false;
     }
     values = block;

@@ -1,6 +1,6 @@
 #include "sdk/c4dfile/BitArray.h"
 
-#include "sdk/c4dfile/ToolMemory.h"
+#include "sdk/c4dfile/Host.h"
 
 namespace Tessarine::c4dfile
 {
@@ -11,7 +11,7 @@ bool BitArray::Init(int32_t bitCount)
     if (bitCount < 0) return false;
     const int32_t wordCount = int32_t((int64_t(bitCount) + 31) / 32);
     if (wordCount > 0) {
-        m_words = static_cast<uint32_t*>(ToolAllocClear(size_t(wordCount) * sizeof(uint32_t)));
+        m_words = static_cast<uint32_t*>(HostAllocClear(int64_t(wordCount) * sizeof(uint32_t)));
         if (m_words == nullptr) return false;
     }
     m_bitCount = bitCount;
@@ -21,7 +21,7 @@ bool BitArray::Init(int32_t bitCount)
 
 void BitArray::Free()
 {
-    ToolFree(m_words);
+    HostFree(m_words);
     m_words = nullptr;
     m_setCount = 0;
     m_bitCount = 0;

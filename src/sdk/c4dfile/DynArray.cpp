@@ -1,6 +1,6 @@
 #include "sdk/c4dfile/DynArray.h"
 
-#include "sdk/c4dfile/ToolMemory.h"
+#include "sdk/c4dfile/Host.h"
 
 #include <algorithm>
 
@@ -25,10 +25,10 @@ bool GeToolDynArray::Grow()
     else if (m_growthStep != 0) capacity = int64_t(m_capacity) + m_growthStep;
     else capacity = int64_t(m_capacity) * 2;
     if (capacity <= m_count || capacity > INT32_MAX) return false;
-    void** items = static_cast<void**>(ToolAllocClear(size_t(capacity) * sizeof(void*)));
+    void** items = static_cast<void**>(HostAllocClear(int64_t(capacity) * sizeof(void*)));
     if (items == nullptr) return false;
     if (m_count > 0) std::memcpy(items, m_items, size_t(m_count) * sizeof(void*));
-    ToolFree(m_items);
+    HostFree(m_items);
     m_items = items;
     m_capacity = int32_t(capacity);
     return true;
@@ -59,7 +59,7 @@ void GeToolDynArray::RemoveAt(int32_t index)
 
 void GeToolDynArray::Free()
 {
-    ToolFree(m_items);
+    HostFree(m_items);
     m_items = nullptr;
     m_count = 0;
     m_capacity = 0;

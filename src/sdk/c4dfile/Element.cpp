@@ -4,7 +4,6 @@
 #include "sdk/c4dfile/GeValue.h"
 #include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/HyperFile.h"
-#include "sdk/c4dfile/ToolMemory.h"
 #include "sdk/c4dfile/UniqueIds.h"
 
 #include <atomic>
@@ -83,7 +82,11 @@ bool PrivateChunk::SetParameter(const ParameterId&, const GeValue&)
 
 bool PrivateChunk::ReadObject(HyperFile* file, bool readStart)
 {
-    if (file == nullptr || !file->EnterNesting()) return false;
+    if (file == nullptr) return false;
+    // A list's body recurses only through its members' bodies (and lists
+    // inside its own list chunk), which count themselves.
+    const bool counts = !IsRootList();
+    if (counts && !file->EnterNesting()) return false;
     bool result = true;
     if (readStart) {
         int32_t tag = 0;
@@ -101,7 +104,7 @@ bool PrivateChunk::ReadObject(HyperFile* file, bool readStart)
     } else {
         result = file->ReadChunks(*this, true);
     }
-    file->LeaveNesting();
+    if (counts) file->LeaveNesting();
     return result && file->GetError() == 0;
 }
 
@@ -281,11 +284,17 @@ bool RootList2D::ReadListChunk(HyperFile* file, int32_t chunkId, int32_t level)
     (void)level;
     if (file == nullptr) return false;
     if (chunkId == kChunkRootList) {
-        if (!file->EnterNesting()) return false;
+        // The members' bodies count towards the nesting bound; a list chunk
+        // counts only when it stands inside one of the same list, so a
+        // hierarchy costs one level per generation.
+        const bool nested = m_readingList;
+        if (nested && !file->EnterNesting()) return false;
+        m_readingList = true;
         FlushAll();
         // Every member chunk comes back to this Read with its member id.
         file->ReadChunks(*this, true);
-        file->LeaveNesting();
+        m_readingList = nested;
+        if (nested) file->LeaveNesting();
         return true;
     }
     BaseList2D* member = AllocElement(chunkId);

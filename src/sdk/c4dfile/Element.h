@@ -167,7 +167,8 @@ protected:
 
     GeTempPublicList2D<PrivateChunk> m_list;
     void* m_owner = nullptr;
-
+    // Set while the list reads its own list chunk.
+    bool m_readingList = false;
 };
 
 class RootShader : public RootList2D

@@ -1,6 +1,6 @@
 #include "sdk/c4dfile/PagedPairArray.h"
 
-#include "sdk/c4dfile/ToolMemory.h"
+#include "sdk/c4dfile/Host.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +13,7 @@ namespace
 
 int32_t* AllocPairs(int32_t capacity)
 {
-    return static_cast<int32_t*>(ToolAllocClear(size_t(capacity) * 2 * sizeof(int32_t)));
+    return static_cast<int32_t*>(HostAllocClear(int64_t(capacity) * 2 * sizeof(int32_t)));
 }
 
 // Gives a page at least the capacity, keeping its pairs; new pairs zero.
@@ -24,7 +24,7 @@ bool GrowPage(PagedPairArray::Page& page, int32_t capacity)
     if (pairs == nullptr) return false;
     if (page.pairs != nullptr && page.count > 0)
         std::memcpy(pairs, page.pairs, size_t(page.count) * 2 * sizeof(int32_t));
-    ToolFree(page.pairs);
+    HostFree(page.pairs);
     page.pairs = pairs;
     page.capacity = capacity;
     return true;
@@ -37,10 +37,10 @@ bool PagedPairArray::EnsurePageTable(int32_t pages)
     if (pages <= m_pageCapacity) return true;
     int32_t capacity = m_pageCapacity == 0 ? 128 : m_pageCapacity;
     while (capacity < pages) capacity *= 2;
-    auto* table = static_cast<Page*>(ToolAllocClear(size_t(capacity) * sizeof(Page)));
+    auto* table = static_cast<Page*>(HostAllocClear(int64_t(capacity) * sizeof(Page)));
     if (table == nullptr) return false;
     if (m_pageCount > 0) std::memcpy(table, m_pages, size_t(m_pageCount) * sizeof(Page));
-    ToolFree(m_pages);
+    HostFree(m_pages);
     m_pages = table;
     m_pageCapacity = capacity;
     return true;
@@ -83,7 +83,7 @@ bool PagedPairArray::Resize(int32_t total)
     }
     // Pages after the last one needed are released.
     for (int32_t index = pagesNeeded; index < m_pageCount; ++index) {
-        ToolFree(m_pages[index].pairs);
+        HostFree(m_pages[index].pairs);
         m_pages[index] = Page{};
     }
     m_pageCount = pagesNeeded;
@@ -187,8 +187,8 @@ bool PagedPairArray::CopyTo(PagedPairArray& destination) const
 
 void PagedPairArray::Free()
 {
-    for (int32_t page = 0; page < m_pageCount; ++page) ToolFree(m_pages[page].pairs);
-    ToolFree(m_pages);
+    for (int32_t page = 0; page < m_pageCount; ++page) HostFree(m_pages[page].pairs);
+    HostFree(m_pages);
     m_pages = nullptr;
     m_pageCapacity = 0;
     m_pageCount = 0;

@@ -1,7 +1,7 @@
 #include "sdk/c4dfile/ParameterId.h"
 
 #include "sdk/c4dfile/HyperFile.h"
-#include "sdk/c4dfile/ToolMemory.h"
+#include "sdk/c4dfile/Host.h"
 
 #include <cstring>
 
@@ -35,7 +35,7 @@ bool ParameterId::Assign(const ParameterId& source)
     if (&source == this) return true;
     Free();
     if (source.m_levelCount == 0) return true;
-    auto* levels = static_cast<ParameterLevel*>(ToolAllocClear(sizeof(ParameterLevel) * size_t(source.m_levelCount)));
+    auto* levels = static_cast<ParameterLevel*>(HostAllocClear(sizeof(ParameterLevel) * size_t(source.m_levelCount)));
     if (levels == nullptr) return false;
     std::memcpy(levels, source.m_levels, sizeof(ParameterLevel) * size_t(source.m_levelCount));
     m_levels = levels;
@@ -45,18 +45,18 @@ bool ParameterId::Assign(const ParameterId& source)
 
 void ParameterId::Free()
 {
-    ToolFree(m_levels);
+    HostFree(m_levels);
     m_levels = nullptr;
     m_levelCount = 0;
 }
 
 bool ParameterId::Append(const ParameterLevel& level)
 {
-    auto* levels = static_cast<ParameterLevel*>(ToolAllocClear(sizeof(ParameterLevel) * (size_t(m_levelCount) + 1)));
+    auto* levels = static_cast<ParameterLevel*>(HostAllocClear(sizeof(ParameterLevel) * (size_t(m_levelCount) + 1)));
     if (levels == nullptr) return false;
     if (m_levelCount > 0) std::memcpy(levels, m_levels, sizeof(ParameterLevel) * size_t(m_levelCount));
     levels[m_levelCount] = level;
-    ToolFree(m_levels);
+    HostFree(m_levels);
     m_levels = levels;
     ++m_levelCount;
     return true;

@@ -2,7 +2,6 @@
 
 #include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/HyperFile.h"
-#include "sdk/c4dfile/ToolMemory.h"
 
 #include <cstring>
 
@@ -21,7 +20,7 @@ void SelectionSegmentRecord::Init()
 
 void SelectionSegmentRecord::Clear()
 {
-    ToolFree(m_words);
+    HostFree(m_words);
     m_words = nullptr;
     m_firstCounter = 0;
     m_wordCount = 0;
@@ -34,7 +33,7 @@ bool SelectionSegmentRecord::CopyTo(SelectionSegmentRecord& destination) const
     if (&destination == this) return true;
     destination.Clear();
     if (m_words == nullptr || m_wordCount == 0) return true;
-    auto* words = static_cast<int32_t*>(ToolAllocClear(size_t(m_wordCount) * sizeof(int32_t)));
+    auto* words = static_cast<int32_t*>(HostAllocClear(int64_t(m_wordCount) * sizeof(int32_t)));
     if (words == nullptr) return false;
     std::memcpy(words, m_words, size_t(m_wordCount) * sizeof(int32_t));
     destination.m_words = words;
@@ -51,11 +50,11 @@ bool SelectionSegmentRecord::SetWords(const int32_t* words, uint32_t count, int3
     if (!IndexFits(cachedIndex, count) || (count > 0 && words == nullptr) || count > uint32_t(INT32_MAX)) return false;
     int32_t* copy = nullptr;
     if (count > 0) {
-        copy = static_cast<int32_t*>(ToolAllocClear(size_t(count) * sizeof(int32_t)));
+        copy = static_cast<int32_t*>(HostAllocClear(int64_t(count) * sizeof(int32_t)));
         if (copy == nullptr) return false;
         std::memcpy(copy, words, size_t(count) * sizeof(int32_t));
     }
-    ToolFree(m_words);
+    HostFree(m_words);
     m_words = copy;
     m_wordCount = count;
     m_cachedIndex = cachedIndex;
@@ -87,7 +86,7 @@ bool SelectionSegmentRecord::Read(HyperFile& file)
     }
     if (ok && wordCount > 0) {
         if (file.GetFileVersion() > 11599) {
-            words = static_cast<int32_t*>(ToolAllocClear(size_t(wordCount) * sizeof(int32_t)));
+            words = static_cast<int32_t*>(HostAllocClear(int64_t(wordCount) * sizeof(int32_t)));
             if (words == nullptr) file.SetError(C4D_FILE_OUT_OF_MEMORY);
             ok = words != nullptr && file.ReadArray(words, HF_ARRAY_INT32, 4, int32_t(wordCount));
         } else {
@@ -100,7 +99,7 @@ bool SelectionSegmentRecord::Read(HyperFile& file)
                 ok = false;
             }
             if (ok) {
-                words = static_cast<int32_t*>(ToolAllocClear(size_t(wordCount) * sizeof(int32_t)));
+                words = static_cast<int32_t*>(HostAllocClear(int64_t(wordCount) * sizeof(int32_t)));
                 if (words == nullptr) {
                     file.SetError(C4D_FILE_OUT_OF_MEMORY);
                     ok = false;
@@ -115,11 +114,11 @@ bool SelectionSegmentRecord::Read(HyperFile& file)
         }
     }
     if (!ok) {
-        ToolFree(words);
+        HostFree(words);
         Clear();
         return false;
     }
-    ToolFree(m_words);
+    HostFree(m_words);
     m_granularity = granularity;
     m_firstCounter = first;
     m_secondCounter = second;

@@ -1,6 +1,6 @@
 #include "sdk/c4dfile/UniqueIds.h"
 
-#include "sdk/c4dfile/ToolMemory.h"
+#include "sdk/c4dfile/Host.h"
 
 #include <cstring>
 #include <new>
@@ -51,7 +51,7 @@ void UniqueIDArray::Clear()
     for (int32_t index = 0; index < m_count; ++index) {
         auto* entry = static_cast<UniqueIDEntry*>(m_items[index]);
         if (entry == nullptr) continue;
-        ToolFree(entry->bytes);
+        HostFree(entry->bytes);
         delete entry;
     }
     Free();
@@ -67,11 +67,11 @@ bool UniqueIDArray::SetBytes(UniqueIDEntry& entry, const void* bytes, int32_t si
     uint8_t* copy = nullptr;
     if (size < 0) return false;
     if (size > 0) {
-        copy = static_cast<uint8_t*>(ToolAllocClear(size_t(size)));
+        copy = static_cast<uint8_t*>(HostAllocClear(size_t(size)));
         if (copy == nullptr) return false;
         if (bytes != nullptr) std::memcpy(copy, bytes, size_t(size));
     }
-    ToolFree(entry.bytes);
+    HostFree(entry.bytes);
     entry.bytes = copy;
     entry.size = size;
     return true;

@@ -82,11 +82,11 @@ public:
         }
         return copy;
     }
-    // Reads and writes one extra chunk of its own after the common records.
-    bool Read(HyperFile* file, int32_t chunkId, int32_t level) override
+    // Reads and writes one extra chunk of its own after the common records,
+    // and its children in chunk 4301.
+    bool Read(HyperFile* file, int32_t chunkId, int32_t level) override;
+    bool ReadLinks(HyperFile* file)
     {
-        if (BaseList4D::Read(file, chunkId, level)) return true;
-        if (chunkId != 4300) return false;
         for (int32_t i = 0; i < 2; ++i) {
             if (!links[i].ReadRecord(*file)) return false;
         }
@@ -99,6 +99,11 @@ public:
         file->WriteChunkStart(4300, 0);
         for (const GeAliasLink& link : links) link.WriteRecord(*file);
         file->WriteChunkEnd();
+        if (m_children != nullptr) {
+            file->WriteChunkStart(4301, 0);
+            m_children->Write(file);
+            file->WriteChunkEnd();
+        }
     }
     bool CopyTo(PrivateChunk* destination, int32_t flags, TransArray* table) override
     {
@@ -115,6 +120,16 @@ class ThingList : public RootObject
 public:
     BaseList2D* AllocElement(int32_t type) override { return type == kThingType ? new Thing : nullptr; }
 };
+
+inline bool Thing::Read(HyperFile* file, int32_t chunkId, int32_t level)
+{
+    if (BaseList4D::Read(file, chunkId, level)) return true;
+    if (chunkId == 4300) return ReadLinks(file);
+    if (chunkId != 4301) return false;
+    if (m_children == nullptr) SetChildren(new ThingList);
+    m_children->ReadObject(file, false);
+    return true;
+}
 
 // Writes a list (or element) as the body of one chunk, as a document holds it.
 inline Bytes WriteInChunk(PrivateChunk& chunk, int32_t id = 1000)

@@ -86,6 +86,27 @@ TEST(C4DElementPeer, LibraryListsReadInPython)
     EXPECT_EQ(out, expected);
 }
 
+// The generic reader and writer give back the bytes of a list with links,
+// goals, unique ids and containers unchanged.
+TEST(C4DElementPeer, LibraryListsRewriteIdentically)
+{
+    TessTest::TempFolder folder;
+    RootObject list;
+    BaseObject* first = AllocObject(5100);
+    BaseObject* second = AllocObject(5103);
+    list.InsertLast(first);
+    list.InsertLast(second);
+    first->GetAuxLink().SetLink(second);
+    second->GetDataContainer().SetLink(7, first);
+    second->AddUniqueID(3, "abc", 3);
+    const Bytes written = WriteInChunk(list);
+    PeSave(folder.Disk("list.c4d"), written);
+    ASSERT_EQ(TessTest::ShellStatus("python3 " TESS_SOURCE_DIR "/tests/tools/c4d_hyperfile.py rewrite " +
+                                    folder.Disk("list.c4d") + " " + folder.Disk("again.c4d")),
+              0);
+    EXPECT_EQ(PeLoad(folder.Disk("again.c4d")), written);
+}
+
 TEST(C4DElementPeer, PythonListsReadInTheLibrary)
 {
     TessTest::TempFolder folder;

@@ -460,3 +460,35 @@ TEST(C4DElement, DeepNestingStopsAtTheBound)
         }
     }
 }
+
+TEST(C4DElement, HierarchiesCostOneNestingLevelPerGeneration)
+{
+    // A chain of `generations` elements, each the only child of the one
+    // before, as nested list records.
+    auto chain = [](int32_t generations) {
+        ThingList root;
+        Thing* parent = new Thing;
+        root.InsertLast(parent);
+        for (int32_t g = 1; g < generations; ++g) {
+            auto* children = new ThingList;
+            auto* child = new Thing;
+            children->InsertLast(child);
+            parent->SetChildren(children);
+            parent = child;
+        }
+        return WriteInChunk(root);
+    };
+    struct Case
+    {
+        int32_t generations;
+        int32_t error;
+    };
+    for (const Case& c : {Case{100, 0}, Case{200, -100}}) {
+        ThingList back;
+        EXPECT_EQ(ReadFromChunk(back, chain(c.generations)), c.error) << c.generations;
+        if (c.error != 0) continue;
+        int32_t depth = 0;
+        for (BaseList2D* e = back.GetFirst(); e != nullptr; e = static_cast<Thing*>(e)->GetFirstChild()) ++depth;
+        EXPECT_EQ(depth, c.generations);
+    }
+}

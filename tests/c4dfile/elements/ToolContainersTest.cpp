@@ -1,10 +1,13 @@
 // Tool lists, sortable arrays, sorting and searching, bit arrays, paged
 // pair arrays and CRC-32.
 
+#include "sdk/c4dfile/BaseSelect.h"
 #include "sdk/c4dfile/BitArray.h"
 #include "sdk/c4dfile/Crc32.h"
 #include "sdk/c4dfile/DynArray.h"
+#include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/PagedPairArray.h"
+#include "sdk/c4dfile/ParameterId.h"
 #include "sdk/c4dfile/ToolList.h"
 
 #include "support/Shell.h"
@@ -47,11 +50,12 @@ class TcIntCompare : public GeSortAndSearch
 public:
     int32_t Compare(const void* a, const void* b) override
     {
-        const int32_t x = *static_cast<const int32_t*>(a);
-        const int32_t y = *static_cast<const int32_t*>(b);
+        // Records of odd sizes are not aligned.
+        int32_t x, y;
+        std::memcpy(&x, a, 4);
+        std::memcpy(&y, b, 4);
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    int calls = 0;
 };
 
 // Entries are int pointers; keys are ints.
@@ -422,4 +426,76 @@ TEST(C4DCrc32Peer, MatchesZlib)
     crc.Update(bytes.data(), 700);
     crc.Update(bytes.data() + 700, 77);
     EXPECT_EQ(crc.Value(), uint32_t(part)) << "feeding in pieces gives the same checksum";
+}
+
+namespace
+{
+
+// A host whose heap is exhausted while `exhausted` is set.
+class TcExhaustibleHost : public Host
+{
+public:
+    void* MemAlloc(int64_t size) override { return exhausted ? nullptr : Host::MemAlloc(size); }
+    void* MemAllocClear(int64_t size) override { return exhausted ? nullptr : Host::MemAllocClear(size); }
+    bool exhausted = false;
+};
+
+struct TcHostScope
+{
+    explicit TcHostScope(Host* host) { SetHost(host); }
+    ~TcHostScope() { SetHost(nullptr); }
+};
+
+} // namespace
+
+TEST(C4DToolMemory, RunningOutOfMemoryLeavesContainersAsTheyWere)
+{
+    TcExhaustibleHost host;
+    TcHostScope scope(&host);
+    int dummy[4];
+
+    GeToolDynArray array(1, 0);
+    ASSERT_TRUE(array.Append(&dummy[0]));
+    host.exhausted = true;
+    EXPECT_FALSE(array.Append(&dummy[1]));
+    EXPECT_EQ(array.GetCount(), 1);
+    EXPECT_EQ(array.GetEntry(0), &dummy[0]) << "a failed growth keeps the old block";
+    host.exhausted = false;
+
+    ParameterId id(ParameterLevel{1, 2, 3});
+    host.exhausted = true;
+    EXPECT_FALSE(id.Append(ParameterLevel{4, 0, 0}));
+    EXPECT_EQ(id.GetLevelCount(), 1);
+    ParameterId copy;
+    EXPECT_FALSE(copy.Assign(id));
+    EXPECT_EQ(copy.GetLevelCount(), 0) << "a failed copy is empty, never a count without levels";
+    EXPECT_EQ(copy.GetLevel(0).id, 0);
+    host.exhausted = false;
+
+    BaseSelect select;
+    ASSERT_TRUE(select.Select(5));
+    host.exhausted = true;
+    EXPECT_FALSE(select.Select(9));
+    EXPECT_TRUE(select.IsSelected(5));
+    EXPECT_EQ(select.GetSegmentCount(), 1);
+    EXPECT_TRUE(select.Select(6)) << "extending a range needs no memory";
+    const SelectRange two[] = {{1, 2}, {4, 5}};
+    EXPECT_FALSE(select.SetSegments(two, 2));
+    EXPECT_EQ(select.GetSegmentCount(), 0) << "a failed SetSegments leaves the selection empty";
+    host.exhausted = false;
+
+    PagedPairArray pages;
+    ASSERT_TRUE(pages.Resize(10));
+    host.exhausted = true;
+    EXPECT_FALSE(pages.Resize(2000));
+    host.exhausted = false;
+    int32_t cursor = 0, first = 0, second = 0, walked = 0;
+    while (pages.Next(cursor, first, second)) ++walked;
+    EXPECT_LE(walked, 2000) << "the pages stay walkable";
+
+    BitArray bits;
+    host.exhausted = true;
+    EXPECT_FALSE(bits.Init(100));
+    EXPECT_EQ(bits.GetBitCount(), 0);
+    EXPECT_EQ(bits.Test(5), 0u);
 }
