@@ -2,6 +2,10 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/generators/FwdClearGeneratorNode.h"
+#include "fwdfx/generators/FwdPlasmaGeneratorNode.h"
+#include "fwdfx/generators/FwdTilesGeneratorNode.h"
+#include "fwdfx/generators/FwdCellsGeneratorNode.h"
+#include "fwdfx/generators/FwdReactionDiffusionGeneratorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -9,6 +13,10 @@ BuiltClassList RegisterGeneratorTypes()
 {
     static const BuiltClass kClasses[] = {
         {"FwdClearGeneratorNode", &CreateNodeOf<FwdClearGeneratorNode>},
+        {"FwdPlasmaGeneratorNode", &CreateNodeOf<FwdPlasmaGeneratorNode>},
+        {"FwdTilesGeneratorNode", &CreateNodeOf<FwdTilesGeneratorNode>},
+        {"FwdCellsGeneratorNode", &CreateNodeOf<FwdCellsGeneratorNode>},
+        {"FwdReactionDiffusionGeneratorNode", &CreateNodeOf<FwdReactionDiffusionGeneratorNode>},
     };
     return ListOf(kClasses);
 }
