@@ -6,6 +6,7 @@
 #include "fwdfx/generators/FwdTilesGeneratorNode.h"
 #include "fwdfx/generators/FwdCellsGeneratorNode.h"
 #include "fwdfx/generators/FwdReactionDiffusionGeneratorNode.h"
+#include "fwdfx/generators/FwdFernGeneratorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -17,6 +18,7 @@ BuiltClassList RegisterGeneratorTypes()
         {"FwdTilesGeneratorNode", &CreateNodeOf<FwdTilesGeneratorNode>},
         {"FwdCellsGeneratorNode", &CreateNodeOf<FwdCellsGeneratorNode>},
         {"FwdReactionDiffusionGeneratorNode", &CreateNodeOf<FwdReactionDiffusionGeneratorNode>},
+        {"FwdFernGeneratorNode", &CreateNodeOf<FwdFernGeneratorNode>},
     };
     return ListOf(kClasses);
 }
