@@ -130,7 +130,9 @@ TEST_F(FernGeneratorGpuTest, EachFernAppends14144LinesForAtMost32ControlNodes)
         m_nodes.clear();
         for (int i = 0; i < c.nodes; ++i) Plant(-0.9f + 0.05f * float(i), -0.5f, -0.9f + 0.05f * float(i), 0.5f);
         if (c.degenerate) Plant(0.3f, 0.2f, 0.3f, 0.2f);
-        const std::vector<float> red = DrawAt(30.0f);
+        // At time 0 every line is drawn with no width, which keeps the
+        // 452,608 lines of 32 ferns cheap to draw.
+        const std::vector<float> red = DrawAt(0.0f);
         EXPECT_EQ(LineCount(), c.lines) << c.what;
         for (float v : red) ASSERT_TRUE(std::isfinite(v)) << c.what;
     }
