@@ -470,6 +470,7 @@ TEST_F(PatternGeneratorGpuTest, CellsFollowTheirScaleHardnessTransformAndOutputR
         {"turned and moved", {5, 3}, 0.8f, false, &turned, 16, 32, 2, false},
         {"wrapped", {4, 3}, 0.25f, true, &identity, 32, 32, 0, false},
         {"wrapped and turned", {3, 3}, 0.25f, true, &turned, 32, 32, 0, false},
+        {"wrapped on a wide target", {3, 2}, 0.6f, true, &identity, 64, 36, 0, false},
         {"through the wrapping ramp", {4, 4}, 1, false, &identity, 16, 16, 0, true},
     };
     const float colour[4] = {0.5f, 1.0f, 0.25f, 1.0f};

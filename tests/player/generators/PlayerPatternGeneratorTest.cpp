@@ -1,0 +1,135 @@
+// The tiles, cells and plasma generators of a played document: each one,
+// previewed in its turn over the view (64 x 36 for +width 64 +height 64,
+// the generators' own size, so that a texel is a pixel), fills the frame
+// with its pattern, pixel for pixel as the CPU references draw it (within
+// the 8-bit frame's rounding; the plasma's sines add llvmpipe's own error).
+#include "PlayerTestSupport.h"
+
+#include "fwd/generators/PatternGeneratorReference.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+using namespace Tessarine;
+using namespace TessTest;
+namespace Pat = TessTest::PatternReference;
+
+namespace {
+
+// The document with the named generator previewed. (The others carry no
+// preview property at all: switching one node's preview, even off, turns
+// its peers' previews off as the document loads.)
+std::string PatternPreviewOnly(const std::string& document, const std::string& name)
+{
+    const std::string width = "<PRP name=\"Width\" propertyType=\"1\" numChannels=\"1\" value=\"64\"/>";
+    const size_t at = document.find("name=\"" + name + "\"");
+    const size_t line = at == std::string::npos ? at : document.find(width, at);
+    if (line == std::string::npos) return "";
+    return std::string(document).insert(
+        line, "<PRP name=\"Preview In Viewport\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>");
+}
+
+int PatternByte(float v)
+{
+    return int(std::lround(255.0f * std::min(std::max(v, 0.0f), 1.0f)));
+}
+
+class PlayerPatternGeneratorPeerGpuTest : public ::testing::Test {
+protected:
+    // Plays the document with the generator previewed; pixels of the frame
+    // further than the tolerance from the expectation.
+    int CountOff(const std::string& name, const std::function<Rgb(int, int)>& expected, int tolerance)
+    {
+        const std::string document = PatternPreviewOnly(ReadPlayerData("generators/pattern-generators.script"), name);
+        EXPECT_FALSE(document.empty()) << name;
+        std::string output;
+        const std::string png = PlayToFrame(m_folder, "pattern-" + std::to_string(m_runs++), document, 3, output);
+        EXPECT_FALSE(png.empty()) << name << "\n" << output;
+        EXPECT_EQ(output.find("ERROR"), std::string::npos) << name << "\n" << output;
+        const std::vector<FramePixel> pixels = png.empty() ? std::vector<FramePixel>{} : ReadFramePixels(png);
+        EXPECT_EQ(pixels.size(), size_t(64 * 36)) << name;
+        int off = 0;
+        for (const FramePixel& p : pixels) {
+            const Rgb e = expected(p.x, p.y);
+            if (RgbNear(p.colour, e, tolerance)) continue;
+            if (e.r == -1000) { // not compared
+                ++off;
+                continue;
+            }
+            if (++off <= 4)
+                ADD_FAILURE() << name << " pixel (" << p.x << ", " << p.y << ") is " << p.colour << ", expected " << e;
+        }
+        return off;
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    int m_runs = 0;
+};
+
+const Tessarine::Core::Matrix44 kPatternIdentity;
+
+TEST_F(PlayerPatternGeneratorPeerGpuTest, PreviewedTilesShowTheirPatternPixelForPixel)
+{
+    const Tessarine::Core::Matrix44& identity = kPatternIdentity;
+    // Tiles of 8 x 6 as a chessboard, with a 1-pixel gap in the second
+    // colour (blue) and the tiles in orange.
+    const Pat::TilesSettings tiles{{8, 6}, 8, 1.0f, 1, 0.0f, 0.0f};
+    EXPECT_EQ(CountOff(
+                  "Tiles",
+                  [&](int x, int y) {
+                      const float v = Pat::Tiles2D(tiles, identity, 64, 36, uint32_t(x), uint32_t(y));
+                      return Rgb{PatternByte(v), PatternByte(0.5f * v), PatternByte(1.0f - 0.75f * v)};
+                  },
+                  1),
+              0);
+
+}
+
+TEST_F(PlayerPatternGeneratorPeerGpuTest, PreviewedCellsShowTheirPatternPixelForPixel)
+{
+    const Tessarine::Core::Matrix44& identity = kPatternIdentity;
+    // Wrapped cells of 3 x 2 points, hardness 0.6 (k = 6), in white. Near
+    // the feature points the value falls below 0; the frame's handling of
+    // negative colours is not the generator's, so those pixels are left out.
+    const Pat::CellsSettings cells{{3, 2}, 6.0f, true};
+    int negative = 0;
+    const int cellsOff = CountOff(
+        "Cells",
+        [&](int x, int y) {
+            const float value = Pat::Cells2D(cells, identity, 64, 36, uint32_t(x), uint32_t(y));
+            if (value < 0.0f) {
+                ++negative;
+                return Rgb{-1000, -1000, -1000}; // counted below
+            }
+            const int v = PatternByte(value);
+            return Rgb{v, v, v};
+        },
+        2);
+    // A pixel within a rounding error of a cell border may take the cell on
+    // either side: one pixel in 256 may differ that way.
+    EXPECT_LE(cellsOff - negative, 64 * 36 / 256);
+    EXPECT_LT(negative, 64 * 36 / 10);
+
+}
+
+TEST_F(PlayerPatternGeneratorPeerGpuTest, APreviewedPlasmaShowsItsPatternPixelForPixel)
+{
+    const Tessarine::Core::Matrix44& identity = kPatternIdentity;
+    // Plasma mode 3 in magenta.
+    const Pat::PlasmaSettings plasma{3, 0.7f, 0.2f};
+    EXPECT_EQ(CountOff(
+                  "Plasma",
+                  [&](int x, int y) {
+                      const float v = Pat::Plasma2D(plasma, identity, 64, 36, uint32_t(x), uint32_t(y));
+                      return Rgb{PatternByte(v), PatternByte(0.5f * v), PatternByte(v)};
+                  },
+                  2),
+              0);
+}
+
+} // namespace
