@@ -133,3 +133,37 @@ TEST_F(PlayerPatternGeneratorPeerGpuTest, APreviewedPlasmaShowsItsPatternPixelFo
 }
 
 } // namespace
+
+namespace {
+
+TEST(PlayerReactionDiffusionPeerGpuTest, ThePreviewedSimulationStartsAsNoiseAndMovesOnEveryFrame)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string document =
+        PatternPreviewOnly(ReadPlayerData("generators/pattern-generators.script"), "Reaction Diffusion");
+    ASSERT_FALSE(document.empty());
+    std::string output;
+    const std::string late =
+        PlayFilesToFrame(folder, "rd", {{"Tessarine.script", document}}, 9, output, " +automatedtestingalso 3");
+    ASSERT_FALSE(late.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const std::string early = late.substr(0, late.size() - 4) + "-3.png";
+    const std::vector<FramePixel> first = ReadFramePixels(early), second = ReadFramePixels(late);
+    ASSERT_EQ(first.size(), size_t(64 * 36));
+    ASSERT_EQ(second.size(), first.size());
+    // Grey noise (the seed shown as 1 - A) that each frame's step changes.
+    std::vector<int> levels;
+    int changed = 0;
+    for (size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].colour.r, first[i].colour.g) << i;
+        EXPECT_EQ(first[i].colour.r, first[i].colour.b) << i;
+        if (std::find(levels.begin(), levels.end(), first[i].colour.r) == levels.end())
+            levels.push_back(first[i].colour.r);
+        changed += !RgbNear(first[i].colour, second[i].colour, 2);
+    }
+    EXPECT_GE(levels.size(), 16u);
+    EXPECT_GT(changed, int(first.size()) / 4);
+}
+
+} // namespace
