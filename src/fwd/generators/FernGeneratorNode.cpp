@@ -38,6 +38,7 @@ FernGeneratorNode::FernGeneratorNode()
 
 FernGeneratorNode::~FernGeneratorNode()
 {
+    ReleaseFrameResources();
     if (m_currentShader == m_effect) m_currentShader = nullptr;
     ReleaseShared(m_effect, g_effect);
 }
@@ -55,6 +56,16 @@ int32_t FernGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     for (Scenegraph::Envelope* e : {&m_length, &m_lengthRandomness, &m_lineWidth, &m_childLengthScale, &m_bend})
         out.PushBack(e);
     return count + 5;
+}
+
+void FernGeneratorNode::ReleaseFrameResources()
+{
+    BaseGeneratorNode::ReleaseFrameResources();
+    if (m_lineBuffer)
+        if (D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance())
+            if (D3D11::RenderTargetCache* cache = device->GetRenderTargetCache())
+                cache->UnlockCacheEntry(cache->GetStructuredBufferList(), m_lineBuffer);
+    m_lineBuffer = nullptr;
 }
 
 BaseShader* FernGeneratorNode::GetClassEffect()
@@ -124,7 +135,9 @@ void FernGeneratorNode::Emit2D(RenderContext* context, D3D11::RenderTarget** slo
     SetPatternSizes2D(shader, slot ? *slot : nullptr);
     WorldScope world(context, GetLocalToParent());
 
-    D3D11::StructuredBuffer* lines = cache->GetStructuredBuffer(kLineBufferElements, kLineRecordBytes, true, true);
+    if (!m_lineBuffer)
+        m_lineBuffer = cache->GetStructuredBuffer(kLineBufferElements, kLineRecordBytes, true, true);
+    D3D11::StructuredBuffer* lines = m_lineBuffer;
     if (!lines) return;
     lines->ResetCounter();
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("RWFERNLINEBUFFER"))
@@ -150,7 +163,6 @@ void FernGeneratorNode::Emit2D(RenderContext* context, D3D11::RenderTarget** slo
         device->PopRenderTargets();
         ApplyChildEffects(slot, context);
     }
-    cache->UnlockCacheEntry(cache->GetStructuredBufferList(), lines);
 }
 
 } // namespace Tessarine::Fwd

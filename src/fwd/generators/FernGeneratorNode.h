@@ -18,6 +18,7 @@
 namespace Tessarine::D3D11 {
 class DrawIndirectArgumentBuffer;
 class GenerateDrawCall;
+class StructuredBuffer;
 } // namespace Tessarine::D3D11
 
 namespace Tessarine::Fwd {
@@ -37,6 +38,8 @@ public:
 
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    // Returns the output and the line buffer to the cache.
+    void ReleaseFrameResources() override;
     void Emit2D(RenderContext* context, D3D11::RenderTarget** slot) override;
 
     // The stems of the first 32 linked control nodes: start x, y and end
@@ -57,6 +60,9 @@ private:
     void SetParameters(RenderContext* context, uint32_t ferns);
 
     Core::Ref<BaseGeometry> m_lineGeometry;
+    // Borrowed from the cache on the first emit and kept while the node
+    // draws: made anew on every frame, its 18 MB cost more than the fern.
+    D3D11::StructuredBuffer* m_lineBuffer = nullptr;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
     Core::Ref<D3D11::GenerateDrawCall> m_drawCallGenerator;
     BaseShader* m_effect = nullptr; // one reference on the class effect

@@ -109,6 +109,9 @@ protected:
 TEST_F(FernGeneratorGpuTest, EachFernAppends14144LinesForAtMost32ControlNodes)
 {
     EXPECT_EQ(Fern::kLinesPerFern, 14144u);
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    m_fern.reset();
+    const int lent = CountLent(cache);
     const struct {
         const char* what;
         int nodes;
@@ -136,6 +139,11 @@ TEST_F(FernGeneratorGpuTest, EachFernAppends14144LinesForAtMost32ControlNodes)
         EXPECT_EQ(LineCount(), c.lines) << c.what;
         for (float v : red) ASSERT_TRUE(std::isfinite(v)) << c.what;
     }
+    // The line buffer stays borrowed while the fern draws and goes back
+    // with the output.
+    EXPECT_EQ(CountLent(cache), lent + 2);
+    m_fern->ReleaseFrameResources();
+    EXPECT_EQ(CountLent(cache), lent);
 }
 
 TEST_F(FernGeneratorGpuTest, SpawnPointsComeFromTheControlNodesAndTheirFirstChildren)

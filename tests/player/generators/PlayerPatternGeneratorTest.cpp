@@ -167,3 +167,37 @@ TEST(PlayerReactionDiffusionPeerGpuTest, ThePreviewedSimulationStartsAsNoiseAndM
 }
 
 } // namespace
+
+namespace {
+
+TEST(PlayerFernPeerGpuTest, APreviewedFernShowsNothingUntilTenTimesItsFirstTimeStampThenItsStem)
+{
+    // The first line of the only fern is stamped 0.6 hash(6423) = 0.2655:
+    // it shows from 2.655 s on. Its stem runs up from (0, -0.8) to (0, 0.8)
+    // (the tip node sits 1.6 above the stem node). The fern is made active
+    // only from 2.5 s, which spares the player run growing it on the frames
+    // before (each grows 14,144 lines).
+    NoDisplay noDisplay;
+    TempFolder folder;
+    const std::string document = PatternPreviewOnly(ReadPlayerData("generators/pattern-generators.script"), "Fern");
+    ASSERT_FALSE(document.empty());
+    std::string output;
+    const std::string late =
+        PlayFilesToFrame(folder, "fern", {{"Tessarine.script", document}}, 96, output, " +automatedtestingalso 78");
+    ASSERT_FALSE(late.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const std::string early = late.substr(0, late.size() - 4) + "-78.png";
+    EXPECT_TRUE(CoveredPixels(early, Rgb{0, 0, 0}, 1).empty()) << "2.6 s in: nothing yet";
+    const std::vector<std::pair<int, int>> lit = CoveredPixels(late, Rgb{0, 0, 0}, 1);
+    EXPECT_FALSE(lit.empty()) << "3.2 s in: the stem's first segments";
+    for (const auto& [x, y] : lit) {
+        // Near the stem's foot: the base wanders by 0.05, the stem is at most
+        // 0.16 wide each side, and 3.2 s show only the lines stamped up to
+        // 0.32 (the stem's first 4 segments, no frond).
+        const float cx = 2.0f * (float(x) + 0.5f) / 64.0f - 1.0f, cy = 1.0f - 2.0f * (float(y) + 0.5f) / 36.0f;
+        EXPECT_LE(std::fabs(cx), 0.05f + 0.16f + 2.0f / 64.0f) << x << ", " << y;
+        EXPECT_LE(cy, -0.8f + 1.6f * 5.0f / 64.0f + 2.0f / 36.0f) << x << ", " << y;
+    }
+}
+
+} // namespace
