@@ -453,6 +453,12 @@ TEST_F(PatternGeneratorGpuTest, CellsFollowTheirScaleHardnessTransformAndOutputR
     turned.m[3][0] = -0.3f;
     turned.m[3][1] = 0.7f;
     const Matrix44 identity;
+    // Moves the pixel (16, 16) of a 32 x 32 target to s = (6.97, -1.16) at
+    // 10 points a unit, 1.12 away from every feature point: at k = 80 each
+    // term exp(-k d) is below the smallest float. (32 pixels, not 16: the
+    // GPU layer shifts the viewport by 1/256 pixel, which at 20 cells over
+    // 16 pixels moves the pattern by up to 4e-3.)
+    const Matrix44 far = Translation(0.03125f - 0.696875f, 0.03125f + 0.115625f);
     const struct {
         const char* what;
         float scale[2];
@@ -466,6 +472,7 @@ TEST_F(PatternGeneratorGpuTest, CellsFollowTheirScaleHardnessTransformAndOutputR
         {"10 x 10 points: 20 cells across", {10, 10}, 1, false, &identity, 32, 32, 0, false},
         {"3 x 2 points, soft", {3, 2}, 0.3f, false, &identity, 64, 32, 1, false},
         {"hardness 20 is 80: finite everywhere", {4, 4}, 20, false, &identity, 32, 16, 0, false},
+        {"hardness 20 far from every feature point", {10, 10}, 20, false, &far, 32, 32, 0, false},
         {"hardness 0 is 0.001: far below 0", {2, 2}, 0, false, &identity, 16, 16, 0, false},
         {"turned and moved", {5, 3}, 0.8f, false, &turned, 16, 32, 2, false},
         {"wrapped", {4, 3}, 0.25f, true, &identity, 32, 32, 0, false},
