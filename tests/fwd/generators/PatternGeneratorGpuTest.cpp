@@ -515,6 +515,43 @@ TEST_F(PatternGeneratorGpuTest, CellsFollowTheirScaleHardnessTransformAndOutputR
     }
 }
 
+TEST_F(PatternGeneratorGpuTest, CellsFillAVolumeSliceBySlice)
+{
+    for (const bool wrap : {false, true}) {
+        Fwd::CellsGeneratorNode cells;
+        cells.m_numPointsX.SetValue(2);
+        cells.m_numPointsY.SetValue(3);
+        cells.m_numPointsZ.SetValue(2);
+        cells.m_hardness.SetValue(0.5f);
+        cells.m_wrapMode = wrap ? 1 : 0;
+        cells.m_blendMode = 0;
+        Ref<D3D11::VolumeTexture> volume(new D3D11::VolumeTexture());
+        ASSERT_TRUE(volume->CreateWithRenderTargets(8, 8, 4, 1, Gpu::FORMAT_R16G16B16A16_FLOAT,
+                                                    Gpu::FORMAT_R16G16B16A16_FLOAT));
+        D3D11::VolumeTexture* slot = volume.Get();
+        cells.Emit3D(m_context.get(), &slot);
+        const std::vector<PatternTexel> texels =
+            PatternHalfTexels(ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0), 4);
+        ASSERT_EQ(texels.size(), size_t(8 * 8 * 4));
+        const float scale[3] = {2, 3, 2};
+        int bad = 0;
+        for (uint32_t slice = 0; slice < 4; ++slice)
+            for (uint32_t y = 0; y < 8; ++y)
+                for (uint32_t x = 0; x < 8; ++x) {
+                    // Slice i samples at w = i / depth; the aspect is (1, 1, 0.5).
+                    const float u = (float(x) + 0.5f) / 8.0f, v = (float(y) + 0.5f) / 8.0f,
+                                w = float(slice) * 0.25f;
+                    const float value = Pat::CellsAt3D(scale, 5.0f, wrap, 2.0f * u - 1.0f, 2.0f * v - 1.0f,
+                                                       2.0f * (w * 0.5f) - 1.0f);
+                    const float got = texels[(slice * 8 + y) * 8 + x][0];
+                    if (std::fabs(got - value) > 3e-3f * std::max(1.0f, std::fabs(value)) && ++bad <= 4)
+                        ADD_FAILURE() << (wrap ? "wrapped " : "") << "slice " << slice << " (" << x << ", " << y
+                                      << "): " << got << " vs " << value;
+                }
+        EXPECT_EQ(bad, 0) << (wrap ? "wrapped" : "plain");
+    }
+}
+
 TEST_F(PatternGeneratorGpuTest, WrappedCellsRepeatEveryTwoUnitsSoTheEdgesMatch)
 {
     // With whole point counts the image (p from -1 to 1) is one period: the

@@ -181,6 +181,38 @@ inline float CellsAt(const CellsSettings& s, float px, float py)
     return nearest - std::log(sum) / s.hardness;
 }
 
+// The 3D pattern at p (3 x 3 x 3 cells around it), with C = scale.
+inline float CellsAt3D(const float scale[3], float hardness, bool wrap, float px, float py, float pz)
+{
+    const float sv[3] = {px * scale[0], py * scale[1], pz * scale[2]};
+    float c[3], f[3];
+    for (int a = 0; a < 3; ++a) {
+        c[a] = std::floor(sv[a]);
+        f[a] = sv[a] - c[a];
+    }
+    float distances[27];
+    float nearest = 1e30f;
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j)
+            for (int l = -1; l <= 1; ++l) {
+                float cell[3] = {c[0] + float(l), c[1] + float(j), c[2] + float(i)};
+                if (wrap)
+                    for (int a = 0; a < 3; ++a) cell[a] = WrapCell(cell[a], scale[a]);
+                const uint32_t nx = uint32_t(int32_t(cell[0])), ny = uint32_t(int32_t(cell[1])),
+                               nz = uint32_t(int32_t(cell[2]));
+                const float h1 = Hash(int32_t(1312381u * nz + 133791u * ny + 8257u * nx));
+                const float h2 = Hash(int32_t(776123u * nz + 2139121u * ny + 98133u * nx));
+                const float h3 = Hash(int32_t(12385u * nz + 139117u * ny + 14137u * nx));
+                const float dx = f[0] - (float(l) + h1), dy = f[1] - (float(j) + h2), dz = f[2] - (float(i) + h3);
+                const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+                distances[(i + 1) * 9 + (j + 1) * 3 + l + 1] = d;
+                nearest = std::min(nearest, d);
+            }
+    float sum = 0.0f;
+    for (float d : distances) sum += std::exp(-hardness * (d - nearest));
+    return nearest - std::log(sum) / hardness;
+}
+
 inline float Cells2D(const CellsSettings& s, const Matrix44& worldInverse, uint32_t w, uint32_t h, uint32_t x,
                      uint32_t y)
 {
