@@ -259,7 +259,7 @@ TEST_F(PatternGeneratorGpuTest, PlasmaFillsAVolumeSliceBySlice)
 
 // ---- tiles
 
-TEST_F(PatternGeneratorGpuTest, TheTileLayoutRoundsSizesAndCounts)
+TEST(PatternGeneratorLayout, TheTileLayoutRoundsSizesAndCounts)
 {
     const struct {
         const char* what;
@@ -431,7 +431,7 @@ TEST_F(PatternGeneratorGpuTest, TilesNeedATargetToMeasureAndFillAVolume)
 
 // ---- cells
 
-TEST_F(PatternGeneratorGpuTest, TheCellsHardnessIsClamped)
+TEST(PatternGeneratorLayout, TheCellsHardnessIsClamped)
 {
     const struct {
         float hardness, k;
@@ -641,7 +641,7 @@ protected:
     std::unique_ptr<Fwd::ReactionDiffusionGeneratorNode> m_node;
 };
 
-TEST_F(ReactionDiffusionGpuTest, TheStateSideIsKeptTo128To4096)
+TEST(PatternGeneratorLayout, TheReactionDiffusionStateSideIsKeptTo128To4096)
 {
     const struct {
         int32_t side;
