@@ -273,6 +273,8 @@ TEST(PatternGeneratorLayout, TheTileLayoutRoundsSizesAndCounts)
         {"3 tiles across 256: 85 pixels", 256, 64, {0, 0}, {3, 2}, true, {85, 32}, {3, 2}, {3, 2}},
         {"size 0.4 rounds to 0, raised to 1", 16, 8, {0.4f, 2.5f}, {0, 0}, false, {1, 3}, {16, 3}, {16, 2}},
         {"negative sizes and counts are 1", 16, 8, {-7, -0.2f}, {-3, 0}, false, {1, 1}, {16, 8}, {16, 8}},
+        {"NaN sizes are 1", 16, 8, {NAN, NAN}, {0, 0}, false, {1, 1}, {16, 8}, {16, 8}},
+        {"NaN counts are 1", 16, 8, {0, 0}, {NAN, -NAN}, true, {16, 8}, {1, 1}, {1, 1}},
         {"more tiles than pixels: tiles of 1", 16, 8, {0, 0}, {40, 8}, true, {1, 1}, {40, 8}, {16, 8}},
         {"a huge size is one tile", 16, 8, {1e20f, 9}, {0, 0}, false, {1u << 24, 9}, {1, 1}, {0, 0}},
     };
