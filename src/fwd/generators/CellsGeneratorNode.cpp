@@ -2,7 +2,7 @@
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
-#include "fwd/generators/PatternGeneratorSizes.h"
+#include "fwd/generators/PatternSizeParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
@@ -75,7 +75,7 @@ void CellsGeneratorNode::Emit2D(RenderContext* context, D3D11::RenderTarget** sl
     if (context) m_paletteTime += double(m_paletteAnimationRate.GetValue()) * double(context->m_deltaTime);
     if (!BeginEmit(context, GetClassEffect(), "EmitCells2D")) return;
     SetParameters(context);
-    SetPatternSizes2D(m_currentShader, slot ? *slot : nullptr);
+    SetPatternAspect2D(m_currentShader, slot ? *slot : nullptr);
     WorldScope world(context, GetLocalToParent());
     DrawQuad2D(context, slot);
 }
@@ -86,7 +86,7 @@ void CellsGeneratorNode::Emit3D(RenderContext* context, D3D11::VolumeTexture** s
     if (context) m_paletteTime += double(m_paletteAnimationRate.GetValue()) * double(context->m_deltaTime);
     if (!BeginEmit(context, GetClassEffect(), "EmitCells3D")) return;
     SetParameters(context);
-    SetPatternSizes3D(m_currentShader, slot ? *slot : nullptr);
+    SetPatternVolumeSize(m_currentShader, slot ? *slot : nullptr);
     WorldScope world(context, GetLocalToParent());
     DrawQuad3D(context, slot);
 }

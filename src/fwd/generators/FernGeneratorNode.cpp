@@ -7,7 +7,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/generators/PatternGeneratorSizes.h"
+#include "fwd/generators/PatternSizeParameters.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
@@ -132,7 +132,7 @@ void FernGeneratorNode::Emit2D(RenderContext* context, D3D11::RenderTarget** slo
 
     const uint32_t ferns = std::min(m_controlNodes.GetNumLinks(), kMaxFerns);
     SetParameters(context, ferns);
-    SetPatternSizes2D(shader, slot ? *slot : nullptr);
+    SetPatternAspect2D(shader, slot ? *slot : nullptr);
     WorldScope world(context, GetLocalToParent());
 
     if (!m_lineBuffer)

@@ -2,7 +2,7 @@
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderParam.h"
-#include "fwd/generators/PatternGeneratorSizes.h"
+#include "fwd/generators/PatternSizeParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
@@ -72,7 +72,7 @@ void PlasmaGeneratorNode::Emit2D(RenderContext* context, D3D11::RenderTarget** s
     AdvancePaletteTime(context);
     if (!BeginEmit(context, GetClassEffect(), "EmitPlasma2D")) return;
     SetParameters();
-    SetPatternSizes2D(m_currentShader, slot ? *slot : nullptr);
+    SetPatternAspect2D(m_currentShader, slot ? *slot : nullptr);
     WorldScope world(context, GetLocalToParent());
     DrawQuad2D(context, slot);
 }
@@ -83,7 +83,7 @@ void PlasmaGeneratorNode::Emit3D(RenderContext* context, D3D11::VolumeTexture** 
     AdvancePaletteTime(context);
     if (!BeginEmit(context, GetClassEffect(), "EmitPlasma3D")) return;
     SetParameters();
-    SetPatternSizes3D(m_currentShader, slot ? *slot : nullptr);
+    SetPatternVolumeSize(m_currentShader, slot ? *slot : nullptr);
     WorldScope world(context, GetLocalToParent());
     DrawQuad3D(context, slot);
 }

@@ -6,7 +6,7 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
 #include "fwd/generators/CellsGeneratorNode.h"
-#include "fwd/generators/PatternGeneratorSizes.h"
+#include "fwd/generators/PatternSizeParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
@@ -124,7 +124,7 @@ void ReactionDiffusionGeneratorNode::Emit2D(RenderContext* context, D3D11::Rende
     D3D11::ShaderTechnique* emit = m_currentShader->GetTechnique("EmitCells2D");
     if (!emit || !m_currentShader->SetTechnique(emit)) return;
     SetParameters();
-    SetPatternSizes2D(m_currentShader, slot ? *slot : nullptr);
+    SetPatternAspect2D(m_currentShader, slot ? *slot : nullptr);
     m_currentShader->SetTexture("RDTEXTURE2D", m_stateTarget ? m_stateTarget->GetTexture() : nullptr);
     {
         WorldScope world(context, GetLocalToParent());
@@ -139,7 +139,7 @@ void ReactionDiffusionGeneratorNode::Emit3D(RenderContext* context, D3D11::Volum
     if (context) m_paletteTime += double(m_paletteAnimationRate.GetValue()) * double(context->m_deltaTime);
     if (!BeginEmit(context, GetClassEffect(), "EmitCells3D")) return;
     SetParameters();
-    SetPatternSizes3D(m_currentShader, slot ? *slot : nullptr);
+    SetPatternVolumeSize(m_currentShader, slot ? *slot : nullptr);
     WorldScope world(context, GetLocalToParent());
     DrawQuad3D(context, slot);
 }

@@ -4,7 +4,7 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/generators/PatternGeneratorSizes.h"
+#include "fwd/generators/PatternSizeParameters.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
@@ -118,7 +118,7 @@ void TilesGeneratorNode::Emit2D(RenderContext* context, D3D11::RenderTarget** sl
     D3D11::RenderTarget* target = slot ? *slot : nullptr;
     if (!target) return;
     SetParameters(target->GetWidth(), target->GetHeight(), 1);
-    SetPatternSizes2D(m_currentShader, target);
+    SetPatternAspect2D(m_currentShader, target);
     WorldScope world(context, GetLocalToParent());
     DrawQuad2D(context, slot);
 }
@@ -130,7 +130,7 @@ void TilesGeneratorNode::Emit3D(RenderContext* context, D3D11::VolumeTexture** s
     D3D11::VolumeTexture* volume = slot ? *slot : nullptr;
     if (!volume) return;
     SetParameters(volume->GetDesc().Width, volume->GetDesc().Height, volume->GetDesc().Depth);
-    SetPatternSizes3D(m_currentShader, volume);
+    SetPatternVolumeSize(m_currentShader, volume);
     WorldScope world(context, GetLocalToParent());
     DrawQuad3D(context, slot);
 }

@@ -1,12 +1,16 @@
 // The node-type classes of this folder's family: the image-generator node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
-#include "fwdfx/generators/FwdClearGeneratorNode.h"
-#include "fwdfx/generators/FwdPlasmaGeneratorNode.h"
-#include "fwdfx/generators/FwdTilesGeneratorNode.h"
 #include "fwdfx/generators/FwdCellsGeneratorNode.h"
-#include "fwdfx/generators/FwdReactionDiffusionGeneratorNode.h"
+#include "fwdfx/generators/FwdClearGeneratorNode.h"
 #include "fwdfx/generators/FwdFernGeneratorNode.h"
+#include "fwdfx/generators/FwdFractalNoiseGeneratorNode.h"
+#include "fwdfx/generators/FwdGradientGeneratorNode.h"
+#include "fwdfx/generators/FwdGridGeneratorNode.h"
+#include "fwdfx/generators/FwdNoiseGeneratorNode.h"
+#include "fwdfx/generators/FwdPlasmaGeneratorNode.h"
+#include "fwdfx/generators/FwdReactionDiffusionGeneratorNode.h"
+#include "fwdfx/generators/FwdTilesGeneratorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -19,6 +23,10 @@ BuiltClassList RegisterGeneratorTypes()
         {"FwdCellsGeneratorNode", &CreateNodeOf<FwdCellsGeneratorNode>},
         {"FwdReactionDiffusionGeneratorNode", &CreateNodeOf<FwdReactionDiffusionGeneratorNode>},
         {"FwdFernGeneratorNode", &CreateNodeOf<FwdFernGeneratorNode>},
+        {"FwdFractalNoiseGeneratorNode", &CreateNodeOf<FwdFractalNoiseGeneratorNode>},
+        {"FwdNoiseGeneratorNode", &CreateNodeOf<FwdNoiseGeneratorNode>},
+        {"FwdGradientGeneratorNode", &CreateNodeOf<FwdGradientGeneratorNode>},
+        {"FwdGridGeneratorNode", &CreateNodeOf<FwdGridGeneratorNode>},
     };
     return ListOf(kClasses);
 }

@@ -1,90 +1,87 @@
-// The plasma, tiles, cells and reaction-diffusion generators on the headless
-// device against their CPU references (PatternGeneratorReference.h) on tiny
-// targets: the settings that shape each pattern, the node's transform, the
-// output rule for the blend mode and the colour ramp, and the volume emits.
-//
-// Tolerances: the outputs are half floats (11 significant bits), so values
-// in 0..1 are compared within 2e-3 and larger ones relative to their size;
-// formulas through sin add llvmpipe's sine error, which stays far below that
-// at the arguments the plasma uses. The integer hashes of tiles and cells
-// agree bit for bit.
+// The pattern generators (fractal noise, cell noise, gradient, grid) on the
+// headless device against their CPU twins: each draws into a small half-float
+// target (or an 8 x 8 x 4 volume, slice by slice) under a table of settings
+// and output rules, and every texel is compared with the reference.
+// Tolerances: the targets hold half floats (about 1e-3 relative), and the
+// GPU's pow, atan2 and noise polynomial differ from libm in the last bits, so
+// values are compared within 4e-3. The cell noise hashes through sin at
+// arguments in the hundreds, where llvmpipe's sin and libm's differ in the
+// last bits and fract(sin(x) x 43758) amplifies that into a different cell,
+// so its points are compared as statistics and structure, while its
+// time-filtered mode (integer hashes only) is compared texel by texel.
 #include "FwdTestSupport.h"
+#include "support/LogCapture.h"
 #include "PatternGeneratorReference.h"
 
 #include "core/renderer/ExrDecoder.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/Texture.h"
 #include "d3d11/VolumeTexture.h"
-#include "fwd/generators/CellsGeneratorNode.h"
-#include "fwd/generators/PlasmaGeneratorNode.h"
-#include "fwd/generators/ReactionDiffusionGeneratorNode.h"
-#include "fwd/generators/TilesGeneratorNode.h"
+#include "fwd/generators/FractalNoiseGeneratorNode.h"
+#include "fwd/generators/GradientGeneratorNode.h"
+#include "fwd/generators/GridGeneratorNode.h"
+#include "fwd/generators/NoiseGeneratorNode.h"
+#include "fwd/generators/PatternSizeParameters.h"
 #include "fwd/shading/ColourRampNode.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 using namespace TessTest;
-namespace Pat = TessTest::PatternReference;
-using Tessarine::Core::Matrix44;
+namespace Ref3 = TessTest::PatternReference;
 
 namespace {
 
-using PatternTexel = std::array<float, 4>;
+using PatternTexel = Ref3::Float4;
+using Tessarine::Core::Matrix44;
 
-// Half-float texels of a texture with `channels` channels, row by row.
-std::vector<PatternTexel> PatternHalfTexels(const std::vector<uint8_t>& bytes, size_t channels)
+constexpr float kPatternTolerance = 4e-3f;
+// A hundredth of a pixel, above the rasterizer's 1/256.
+constexpr float kPatternGridJitter = 0.01f;
+
+// Texture coordinates of a point px, py in pixels (row 0 at the top): v
+// grows downwards for the gradient and grid, upwards for the noises.
+float PatternU(float px, uint32_t w) { return px / float(w); }
+float PatternVDown(float py, uint32_t h) { return py / float(h); }
+float PatternVUp(float py, uint32_t h) { return 1.0f - py / float(h); }
+
+// A turn about z, a stretch and a shift: the node's own transform.
+Matrix44 PatternTransform(float angle, float scale, float dx, float dy)
 {
-    std::vector<PatternTexel> texels(bytes.size() / (2 * channels));
-    for (size_t i = 0; i < texels.size(); ++i) {
-        texels[i] = {0, 0, 0, 1};
-        for (size_t c = 0; c < channels; ++c) {
-            uint16_t half;
-            std::memcpy(&half, &bytes[(i * channels + c) * 2], 2);
-            texels[i][c] = Tessarine::Core::HalfToFloat(half);
-        }
-    }
-    return texels;
+    Matrix44 m;
+    m.SetIdentity();
+    m.m[0][0] = std::cos(angle) * scale;
+    m.m[0][1] = std::sin(angle) * scale;
+    m.m[1][0] = -std::sin(angle) * scale;
+    m.m[1][1] = std::cos(angle) * scale;
+    m.m[2][2] = scale;
+    m.m[3][0] = dx;
+    m.m[3][1] = dy;
+    return m;
 }
 
-// The shader's output for a pattern value (before blending), with the
-// colour ramp's texel pair sampled linearly when a ramp is given.
-PatternTexel PatternShaped(float value, const float colour[4], float amount, bool usesAlpha,
-                           const Fwd::ColourRampNode* ramp, float rampAt, bool wrapRamp)
+// What a blend mode leaves of the effect's output over the target's fill:
+// 0 replaces, 1 blends by alpha (over transparent black), 4 multiplies (over white).
+PatternTexel PatternBlend(int mode, const PatternTexel& src)
 {
-    if (ramp) {
-        const float x = (wrapRamp ? rampAt - std::floor(rampAt) : std::min(std::max(rampAt, 0.0f), 1.0f)) * 512.0f -
-                        0.5f;
-        const float left = std::floor(x), weight = x - left;
-        auto texel = [&](float at, int c) {
-            int32_t i = int32_t(at);
-            i = wrapRamp ? (i % 512 + 512) % 512 : std::min(std::max(i, 0), 511);
-            uint8_t rgba[4];
-            ramp->RampTexel(uint32_t(i), rgba);
-            return float(rgba[c]) / 255.0f;
-        };
-        PatternTexel t;
-        for (int c = 0; c < 4; ++c) t[c] = texel(left, c) * (1.0f - weight) + texel(left + 1.0f, c) * weight;
-        t[3] *= amount;
-        return t;
-    }
-    if (usesAlpha) return {colour[0], colour[1], colour[2], colour[3] * value * amount};
-    return {colour[0] * value * amount, colour[1] * value * amount, colour[2] * value * amount, colour[3]};
+    if (mode == 1) return {src[0] * src[3], src[1] * src[3], src[2] * src[3], src[3] * src[3]};
+    return src;
 }
 
-// A shaped output blended over the cleared (transparent black) output.
-PatternTexel PatternOverBlack(const PatternTexel& src, int32_t blendMode)
+PatternTexel PatternFill(int mode)
 {
-    if (blendMode == 0) return src;
-    if (blendMode == 1) return {src[0] * src[3], src[1] * src[3], src[2] * src[3], src[3] * src[3]};
-    return {src[0] * src[3], src[1] * src[3], src[2] * src[3], src[3]}; // additive
+    return mode == 4 ? PatternTexel{1, 1, 1, 1} : PatternTexel{0, 0, 0, 0};
+}
+
+Ref3::Rule PatternRule(int mode)
+{
+    return mode == 4 ? Ref3::Rule::Multiply : Tessarine::Fwd::BaseGeneratorNode::BlendModeUsesAlpha(mode) ? Ref3::Rule::Alpha
+                                                                                                         : Ref3::Rule::Colour;
 }
 
 class PatternGeneratorGpuTest : public FwdGpuFixture {
@@ -93,665 +90,767 @@ protected:
     {
         FwdGpuFixture::SetUp();
         m_context->BeginFrame();
-        m_context->m_deltaTime = 0.04f;
+        m_context->m_deltaTime = 0.0f;
     }
 
-    // Draws the generator's output anew at w x h and reads it.
-    std::vector<PatternTexel> Draw(Fwd::BaseGeneratorNode& generator, int32_t w, int32_t h)
+    std::vector<PatternTexel> HalfTexels(const std::vector<uint8_t>& bytes)
     {
-        generator.m_endTime = 1000;
-        generator.m_width = w;
-        generator.m_height = h;
-        generator.m_parametersChanged = true;
-        generator.Generate(m_context.get());
-        D3D11::RenderTarget* output = generator.GetOutputTarget();
-        if (!output) return {};
-        return PatternHalfTexels(
-            ReadTexture(m_device->GetDevice(), Context(), output->GetTexture()->GetTexture()), 4);
+        std::vector<PatternTexel> texels(bytes.size() / 8);
+        for (size_t i = 0; i < texels.size(); ++i)
+            for (size_t c = 0; c < 4; ++c) {
+                uint16_t half;
+                std::memcpy(&half, &bytes[i * 8 + c * 2], 2);
+                texels[i][c] = Tessarine::Core::HalfToFloat(half);
+            }
+        return texels;
     }
 
-    // Every texel of a w x h output against the expectation: the count of
-    // texels that differ by more than the tolerance (relative above 1), and
-    // the first few of them.
-    struct Mismatches {
-        int count = 0;
-        std::string firstFew;
-    };
-    static Mismatches CountMismatches(const std::vector<PatternTexel>& actual, uint32_t w, uint32_t h,
-                                      const std::function<PatternTexel(uint32_t, uint32_t)>& expected,
-                                      float tolerance)
+    // Emits the generator into a fresh w x h half-float target filled for
+    // its blend mode; the texels row by row from the top.
+    std::vector<PatternTexel> Draw2D(Fwd::BaseGeneratorNode& generator, uint32_t w, uint32_t h)
     {
-        Mismatches found;
-        if (actual.size() != size_t(w) * h) {
-            found.count = int(w * h);
-            found.firstFew = "the output has " + std::to_string(actual.size()) + " texels";
-            return found;
-        }
-        for (uint32_t y = 0; y < h; ++y)
-            for (uint32_t x = 0; x < w; ++x) {
-                const PatternTexel e = expected(x, y), a = actual[size_t(y) * w + x];
-                for (int c = 0; c < 4; ++c)
-                    if (!(std::fabs(a[c] - e[c]) <= tolerance * std::max(1.0f, std::fabs(e[c])))) {
-                        if (++found.count <= 4)
-                            found.firstFew += "\n  texel (" + std::to_string(x) + ", " + std::to_string(y) +
-                                              ") channel " + std::to_string(c) + " is " + std::to_string(a[c]) +
-                                              ", expected " + std::to_string(e[c]);
-                        break;
-                    }
-            }
-        return found;
+        D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+        D3D11::RenderTarget* target = cache.GetRenderTarget(int32_t(w), int32_t(h), Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
+        if (!target) return {};
+        const PatternTexel fill = PatternFill(generator.m_blendMode);
+        target->Clear(fill[0], fill[1], fill[2], fill[3]);
+        D3D11::RenderTarget* slot = target;
+        generator.Emit2D(m_context.get(), &slot);
+        std::vector<PatternTexel> texels =
+            HalfTexels(ReadTexture(m_device->GetDevice(), Context(), slot->GetTexture()->GetTexture()));
+        cache.UnlockRenderTarget(target);
+        return texels;
     }
 
-    static Matrix44 Translation(float x, float y, float z = 0.0f)
+    // Emits into a w x h x d half-float volume; slice by slice, rows from the top.
+    std::vector<PatternTexel> Draw3D(Fwd::BaseGeneratorNode& generator, uint32_t w, uint32_t h, uint32_t d)
     {
-        Matrix44 m;
-        m.SetTranslation(x, y, z);
-        return m;
-    }
-};
-
-// ---- plasma
-
-// llvmpipe's sine and cosine stray by up to about 4e-3 at the arguments of
-// modes 5 and 6 (around 12), on top of the half float's 5e-4.
-constexpr float kPlasmaTolerance = 6e-3f;
-
-TEST_F(PatternGeneratorGpuTest, PlasmaFollowsItsModeParametersTransformAndOutputRule)
-{
-    Fwd::ColourRampNode ramp;
-    ramp.SetEndTime(100000);
-    ramp.m_numColours = 2;
-    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 0.5f};
-    std::copy(red, red + 4, ramp.m_colours[0]);
-    std::copy(blue, blue + 4, ramp.m_colours[1]);
-
-    Matrix44 turned;
-    turned.SetRotationZ(0.6f);
-    turned.m[3][0] = 0.5f;
-    turned.m[3][2] = 1.5f; // the depth offset enters mode 0 as z
-    Matrix44 scaled;
-    scaled.SetScale(0.5f, 2.0f, 1.0f);
-    const Matrix44 identity;
-    const struct {
-        const char* what;
-        Pat::PlasmaSettings settings;
-        const Matrix44* world;
-        int32_t blendMode;
-        uint32_t w, h;
-        bool ramp;
-        float paletteRate;
-    } cases[] = {
-        {"mode 0, turned and lifted", {0, 3, 5}, &turned, 0, 16, 16, false, 0},
-        {"mode 1, radial", {1, 0.7f, 0.2f}, &identity, 1, 32, 16, false, 0},
-        {"mode 1, Param 0 at 0 is constant", {1, 0.0f, 0.3f}, &identity, 0, 16, 16, false, 0},
-        {"mode 2", {2, 1.3f, 0.1f}, &scaled, 0, 16, 32, false, 0},
-        {"mode 3", {3, 0.9f, 0.4f}, &identity, 2, 16, 16, false, 0},
-        {"mode 4", {4, 0.5f, 0.25f}, &turned, 1, 16, 16, false, 0},
-        {"mode 5", {5, 0.8f, 0}, &identity, 0, 32, 16, false, 0},
-        {"mode 6", {6, 0.3f, 1.1f}, &scaled, 0, 16, 16, false, 0},
-        {"mode 7", {7, 2.0f, 0}, &identity, 1, 16, 16, false, 0},
-        {"mode 9 draws value 0", {9, 1, 1}, &identity, 0, 16, 16, false, 0},
-        {"mode 1 through the ramp, shifted by the palette", {1, 0.7f, 0.2f}, &identity, 0, 16, 16, true, 2.5f},
-    };
-    const float colour[4] = {0.25f, 0.5f, 1.0f, 0.75f};
-    for (const auto& c : cases) {
-        Fwd::PlasmaGeneratorNode plasma;
-        plasma.m_mode = c.settings.mode;
-        plasma.m_param0.SetValue(c.settings.param0);
-        plasma.m_param1.SetValue(c.settings.param1);
-        plasma.m_paletteAnimationRate.SetValue(c.paletteRate);
-        plasma.m_blendMode = c.blendMode;
-        plasma.m_blendAmount.SetValue(0.8f);
-        std::copy(colour, colour + 4, plasma.m_baseColour);
-        plasma.m_worldMatrix = *c.world;
-        if (c.ramp) plasma.m_colourRamp.AddLink(&ramp);
-        const std::vector<PatternTexel> texels = Draw(plasma, int32_t(c.w), int32_t(c.h));
-        // One emit at 0.04 s: the palette has moved by rate x 0.04.
-        const float palette = float(double(c.paletteRate) * 0.04);
-        EXPECT_FLOAT_EQ(float(plasma.GetPaletteTime()), palette) << c.what;
-        const Matrix44 inverse = Tessarine::Core::MatrixInverse(nullptr, *c.world);
-        const bool usesAlpha = Fwd::BaseGeneratorNode::BlendModeUsesAlpha(c.blendMode) != 0;
-        const Mismatches bad = CountMismatches(
-            texels, c.w, c.h,
-            [&](uint32_t x, uint32_t y) {
-                const float value = Pat::Plasma2D(c.settings, inverse, c.w, c.h, x, y);
-                return PatternOverBlack(
-                    PatternShaped(value, colour, 0.8f, usesAlpha, c.ramp ? &ramp : nullptr, value + palette, true),
-                    c.blendMode);
-            },
-            c.ramp ? 8e-3f : kPlasmaTolerance);
-        EXPECT_EQ(bad.count, 0) << c.what << bad.firstFew;
-    }
-}
-
-TEST_F(PatternGeneratorGpuTest, PlasmaFillsAVolumeSliceBySlice)
-{
-    Fwd::PlasmaGeneratorNode plasma;
-    plasma.m_mode = 4;
-    plasma.m_param0.SetValue(0.6f);
-    plasma.m_param1.SetValue(0.3f);
-    plasma.m_blendMode = 0;
-    Ref<D3D11::VolumeTexture> volume(new D3D11::VolumeTexture());
-    ASSERT_TRUE(volume->CreateWithRenderTargets(8, 8, 4, 1, Gpu::FORMAT_R16G16B16A16_FLOAT,
-                                                Gpu::FORMAT_R16G16B16A16_FLOAT));
-    D3D11::VolumeTexture* slot = volume.Get();
-    plasma.Emit3D(m_context.get(), &slot);
-    const std::vector<PatternTexel> texels =
-        PatternHalfTexels(ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0), 4);
-    ASSERT_EQ(texels.size(), size_t(8 * 8 * 4));
-    const Matrix44 identity;
-    int bad = 0;
-    for (uint32_t slice = 0; slice < 4; ++slice)
-        for (uint32_t y = 0; y < 8; ++y)
-            for (uint32_t x = 0; x < 8; ++x) {
-                // Slice i samples at w = i / depth; the aspect is (1, 1, 0.5).
-                const float u = (float(x) + 0.5f) / 8.0f, v = (float(y) + 0.5f) / 8.0f, w = float(slice) * 0.25f;
-                const float value = Pat::PlasmaValue({4, 0.6f, 0.3f}, identity, 10.0f * (2.0f * u - 1.0f),
-                                                     10.0f * (2.0f * v - 1.0f), 10.0f * (2.0f * (w * 0.5f) - 1.0f));
-                const PatternTexel& t = texels[(slice * 8 + y) * 8 + x];
-                if (std::fabs(t[0] - value) > kPlasmaTolerance || std::fabs(t[3] - 1.0f) > 1e-3f)
-                    if (++bad <= 4)
-                        ADD_FAILURE() << "slice " << slice << " texel (" << x << ", " << y << "): " << t[0] << " vs "
-                                      << value;
-            }
-    EXPECT_EQ(bad, 0);
-}
-
-// ---- tiles
-
-TEST(PatternGeneratorLayout, TheTileLayoutRoundsSizesAndCounts)
-{
-    const struct {
-        const char* what;
-        uint32_t w, h;
-        float size[2], count[2];
-        bool useCount;
-        uint32_t tileSize[2], tileCount[2], whole[2];
-    } cases[] = {
-        {"tiles of 16", 256, 256, {16, 16}, {0, 0}, false, {16, 16}, {16, 16}, {16, 16}},
-        {"tiles of 100: 3 x 3, the last cut off", 256, 256, {100, 100}, {0, 0}, false, {100, 100}, {3, 3}, {2, 2}},
-        {"3 tiles across 256: 85 pixels", 256, 64, {0, 0}, {3, 2}, true, {85, 32}, {3, 2}, {3, 2}},
-        {"size 0.4 rounds to 0, raised to 1", 16, 8, {0.4f, 2.5f}, {0, 0}, false, {1, 3}, {16, 3}, {16, 2}},
-        {"negative sizes and counts are 1", 16, 8, {-7, -0.2f}, {-3, 0}, false, {1, 1}, {16, 8}, {16, 8}},
-        {"NaN sizes are 1", 16, 8, {NAN, NAN}, {0, 0}, false, {1, 1}, {16, 8}, {16, 8}},
-        {"NaN counts are 1", 16, 8, {0, 0}, {NAN, -NAN}, true, {16, 8}, {1, 1}, {1, 1}},
-        {"more tiles than pixels: tiles of 1", 16, 8, {0, 0}, {40, 8}, true, {1, 1}, {40, 8}, {16, 8}},
-        {"a huge size is one tile", 16, 8, {1e20f, 9}, {0, 0}, false, {1u << 24, 9}, {1, 1}, {0, 0}},
-    };
-    for (const auto& c : cases) {
-        const auto layout = Fwd::TilesGeneratorNode::ComputeLayout(c.w, c.h, c.size[0], c.size[1], c.count[0],
-                                                                   c.count[1], c.useCount);
-        for (int a = 0; a < 2; ++a) {
-            EXPECT_EQ(layout.tileSize[a], c.tileSize[a]) << c.what << " axis " << a;
-            EXPECT_EQ(layout.tileCount[a], c.tileCount[a]) << c.what << " axis " << a;
-            EXPECT_EQ(layout.wholeTiles[a], c.whole[a]) << c.what << " axis " << a;
-        }
-    }
-}
-
-TEST_F(PatternGeneratorGpuTest, TilesShadeGapAndContinueLeftOfTheOrigin)
-{
-    Fwd::ColourRampNode ramp;
-    ramp.SetEndTime(100000);
-    ramp.m_numColours = 2;
-    const float black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1};
-    std::copy(black, black + 4, ramp.m_colours[0]);
-    std::copy(white, white + 4, ramp.m_colours[1]);
-
-    const struct {
-        const char* what;
-        uint32_t w, h;
-        float size[2], count[2];
-        bool useCount;
-        float gap;
-        int shading;
-        float speed;
-        float shift[2]; // the node's translation, in clip units
-        int32_t blendMode;
-        bool ramp;
-    } cases[] = {
-        {"random tiles of 4 x 3", 32, 16, {4, 3}, {0, 0}, false, 0, 0, 0, {0, 0}, 0, false},
-        {"random tiles flickering at 0.5", 32, 16, {4, 3}, {0, 0}, false, 0, 0, 0.5f, {0, 0}, 1, false},
-        {"tiles of 100 px, 3 across 256", 256, 8, {100, 100}, {0, 0}, false, 0, 1, 0, {0, 0}, 0, false},
-        {"3 tiles across 256 px: 85 each", 256, 8, {0, 0}, {3, 1}, true, 1, 0, 0, {0, 0}, 0, false},
-        {"gap 1 on a chessboard", 32, 16, {5, 4}, {0, 0}, false, 1, 1, 0, {0, 0}, 1, false},
-        {"soft gap 1.5, plain tiles", 32, 16, {6, 6}, {0, 0}, false, 1.5f, 2, 0, {0, 0}, 0, false},
-        {"shifted right and down: tiles continue past the origin", 32, 16, {5, 3}, {0, 0}, false, 1, 1, 0,
-         {0.3f, -0.45f}, 0, false},
-        {"shifted random tiles", 32, 16, {3, 5}, {0, 0}, false, 0, 0, 0, {0.55f, -0.2f}, 1, false},
-        {"through a clamped ramp", 32, 16, {4, 4}, {0, 0}, false, 1, 0, 0, {0, 0}, 1, true},
-    };
-    const float colour[4] = {1.0f, 0.5f, 0.25f, 1.0f}, second[4] = {0.0f, 0.25f, 1.0f, 0.5f};
-    m_context->m_time = 0.33f;
-    for (const auto& c : cases) {
-        Fwd::TilesGeneratorNode tiles;
-        tiles.m_tileSizeX.SetValue(c.size[0]);
-        tiles.m_tileSizeY.SetValue(c.size[1]);
-        tiles.m_numTilesX.SetValue(c.count[0]);
-        tiles.m_numTilesY.SetValue(c.count[1]);
-        tiles.m_useTileCount = c.useCount ? 1 : 0;
-        tiles.m_gapWidth.SetValue(c.gap);
-        tiles.m_tileShadingMode = c.shading;
-        tiles.m_animationSpeed.SetValue(c.speed);
-        tiles.m_blendMode = c.blendMode;
-        tiles.m_blendAmount.SetValue(0.9f);
-        std::copy(colour, colour + 4, tiles.m_baseColour);
-        std::copy(second, second + 4, tiles.m_secondColour);
-        tiles.m_worldMatrix = Translation(c.shift[0], c.shift[1]);
-        if (c.ramp) tiles.m_colourRamp.AddLink(&ramp);
-        const std::vector<PatternTexel> texels = Draw(tiles, int32_t(c.w), int32_t(c.h));
-
-        const auto layout = Fwd::TilesGeneratorNode::ComputeLayout(c.w, c.h, c.size[0], c.size[1], c.count[0],
-                                                                   c.count[1], c.useCount);
-        const Pat::TilesSettings settings{{int32_t(layout.tileSize[0]), int32_t(layout.tileSize[1])},
-                                          int32_t(layout.wholeTiles[0]),
-                                          c.gap,
-                                          c.shading,
-                                          c.speed,
-                                          0.33f};
-        const Matrix44 inverse = Tessarine::Core::MatrixInverse(nullptr, tiles.m_worldMatrix);
-        const bool usesAlpha = Fwd::BaseGeneratorNode::BlendModeUsesAlpha(c.blendMode) != 0;
-        const Mismatches bad = CountMismatches(
-            texels, c.w, c.h,
-            [&](uint32_t x, uint32_t y) {
-                const float value = Pat::Tiles2D(settings, inverse, c.w, c.h, x, y);
-                PatternTexel shaped;
-                if (c.ramp) {
-                    shaped = PatternShaped(value, colour, 0.9f, true, &ramp, value, false);
-                } else {
-                    for (int k = 0; k < 4; ++k) shaped[k] = second[k] + value * (colour[k] - second[k]);
-                    shaped[3] *= 0.9f;
-                    if (!usesAlpha) shaped = {shaped[0] * shaped[3], shaped[1] * shaped[3], shaped[2] * shaped[3], 1};
-                }
-                return PatternOverBlack(shaped, c.blendMode);
-            },
-            c.ramp ? 8e-3f : 2e-3f);
-        EXPECT_EQ(bad.count, 0) << c.what << bad.firstFew;
-    }
-
-    // What the table's cases mean on the image itself: with a chessboard of
-    // tiles 5 wide shifted right by 0.3 (4.8 pixels, so that the first five
-    // columns show pixels -5 to -1), every run of equal shades along a row
-    // is 5 pixels, the tile left of the origin too.
-    Fwd::TilesGeneratorNode board;
-    board.m_tileSizeX.SetValue(5);
-    board.m_tileSizeY.SetValue(5);
-    board.m_tileShadingMode = 1;
-    board.m_blendMode = 0;
-    board.m_worldMatrix = Translation(0.3f, 0.0f);
-    const std::vector<PatternTexel> row = Draw(board, 32, 4);
-    ASSERT_EQ(row.size(), size_t(32 * 4));
-    std::vector<int> runs;
-    int run = 1;
-    for (int x = 1; x < 32; ++x) {
-        if (std::fabs(row[size_t(x)][0] - row[size_t(x - 1)][0]) < 1e-3f) {
-            ++run;
-            continue;
-        }
-        runs.push_back(run);
-        run = 1;
-    }
-    ASSERT_GE(runs.size(), 5u);
-    for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i], 5) << "run " << i;
-}
-
-TEST_F(PatternGeneratorGpuTest, TilesNeedATargetToMeasureAndFillAVolume)
-{
-    // Into whatever is bound there is nothing to measure: nothing is drawn
-    // and nothing fails.
-    Fwd::TilesGeneratorNode tiles;
-    tiles.m_endTime = 1000;
-    tiles.Emit2D(m_context.get(), nullptr);
-    D3D11::RenderTarget* empty = nullptr;
-    tiles.Emit2D(m_context.get(), &empty);
-    EXPECT_NEAR(tiles.GetGenerationTime(), 0.08, 1e-6);
-
-    // A chessboard of 2-pixel tiles in every slice of a volume.
-    tiles.m_tileSizeX.SetValue(2);
-    tiles.m_tileSizeY.SetValue(2);
-    tiles.m_tileShadingMode = 1;
-    tiles.m_blendMode = 0;
-    tiles.m_baseColour[1] = tiles.m_baseColour[2] = 0;
-    tiles.m_secondColour[3] = 1; // opaque second colour (white)
-    Ref<D3D11::VolumeTexture> volume(new D3D11::VolumeTexture());
-    ASSERT_TRUE(volume->CreateWithRenderTargets(8, 8, 4, 1, Gpu::FORMAT_R16G16B16A16_FLOAT,
-                                                Gpu::FORMAT_R16G16B16A16_FLOAT));
-    D3D11::VolumeTexture* slot = volume.Get();
-    tiles.Emit3D(m_context.get(), &slot);
-    const std::vector<PatternTexel> texels =
-        PatternHalfTexels(ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0), 4);
-    ASSERT_EQ(texels.size(), size_t(8 * 8 * 4));
-    for (uint32_t slice = 0; slice < 4; ++slice)
-        for (uint32_t y = 0; y < 8; ++y)
-            for (uint32_t x = 0; x < 8; ++x) {
-                const bool red = ((x / 2) ^ (y / 2)) & 1;
-                const PatternTexel& t = texels[(slice * 8 + y) * 8 + x];
-                ASSERT_NEAR(t[1], red ? 0.0f : 1.0f, 1e-3f) << "slice " << slice << " (" << x << ", " << y << ")";
-                ASSERT_NEAR(t[0], 1.0f, 1e-3f);
-            }
-}
-
-// ---- cells
-
-TEST(PatternGeneratorLayout, TheCellsHardnessIsClamped)
-{
-    const struct {
-        float hardness, k;
-    } cases[] = {{0, 0.001f}, {-3, 0.001f}, {0.5f, 5}, {1, 10}, {8, 80}, {20, 80}, {NAN, 0.001f}};
-    for (const auto& c : cases)
-        EXPECT_FLOAT_EQ(Fwd::CellsGeneratorNode::EffectHardness(c.hardness), c.k) << c.hardness;
-}
-
-TEST_F(PatternGeneratorGpuTest, CellsFollowTheirScaleHardnessTransformAndOutputRule)
-{
-    Fwd::ColourRampNode ramp;
-    ramp.SetEndTime(100000);
-    ramp.m_numColours = 2;
-    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 0.5f};
-    std::copy(red, red + 4, ramp.m_colours[0]);
-    std::copy(blue, blue + 4, ramp.m_colours[1]);
-    Matrix44 turned;
-    turned.SetRotationZ(-0.4f);
-    turned.m[3][0] = -0.3f;
-    turned.m[3][1] = 0.7f;
-    const Matrix44 identity;
-    // Moves the pixel (16, 16) of a 32 x 32 target to s = (6.97, -1.16) at
-    // 10 points a unit, 1.12 away from every feature point: at k = 80 each
-    // term exp(-k d) is below the smallest float. (32 pixels, not 16: the
-    // GPU layer shifts the viewport by 1/256 pixel, which at 20 cells over
-    // 16 pixels moves the pattern by up to 4e-3.)
-    const Matrix44 far = Translation(0.03125f - 0.696875f, 0.03125f + 0.115625f);
-    const struct {
-        const char* what;
-        float scale[2];
-        float hardness; // the document value
-        bool wrap;
-        const Matrix44* world;
-        uint32_t w, h;
-        int32_t blendMode;
-        bool ramp;
-    } cases[] = {
-        {"10 x 10 points: 20 cells across", {10, 10}, 1, false, &identity, 32, 32, 0, false},
-        {"3 x 2 points, soft", {3, 2}, 0.3f, false, &identity, 64, 32, 1, false},
-        {"hardness 20 is 80: finite everywhere", {4, 4}, 20, false, &identity, 32, 16, 0, false},
-        {"hardness 20 far from every feature point", {10, 10}, 20, false, &far, 32, 32, 0, false},
-        {"hardness 0 is 0.001: far below 0", {2, 2}, 0, false, &identity, 16, 16, 0, false},
-        {"turned and moved", {5, 3}, 0.8f, false, &turned, 16, 32, 2, false},
-        {"wrapped", {4, 3}, 0.25f, true, &identity, 32, 32, 0, false},
-        {"wrapped and turned", {3, 3}, 0.25f, true, &turned, 32, 32, 0, false},
-        {"wrapped on a wide target", {3, 2}, 0.6f, true, &identity, 64, 36, 0, false},
-        {"through the wrapping ramp", {4, 4}, 1, false, &identity, 16, 16, 0, true},
-    };
-    const float colour[4] = {0.5f, 1.0f, 0.25f, 1.0f};
-    for (const auto& c : cases) {
-        Fwd::CellsGeneratorNode cells;
-        cells.m_numPointsX.SetValue(c.scale[0]);
-        cells.m_numPointsY.SetValue(c.scale[1]);
-        cells.m_hardness.SetValue(c.hardness);
-        cells.m_wrapMode = c.wrap ? 1 : 0;
-        cells.m_blendMode = c.blendMode;
-        cells.m_paletteAnimationRate.SetValue(c.ramp ? 1.0f : 0.0f);
-        std::copy(colour, colour + 4, cells.m_baseColour);
-        cells.m_worldMatrix = *c.world;
-        if (c.ramp) cells.m_colourRamp.AddLink(&ramp);
-        const std::vector<PatternTexel> texels = Draw(cells, int32_t(c.w), int32_t(c.h));
-        const Pat::CellsSettings settings{{c.scale[0], c.scale[1]},
-                                          Fwd::CellsGeneratorNode::EffectHardness(c.hardness), c.wrap};
-        const Matrix44 inverse = Tessarine::Core::MatrixInverse(nullptr, *c.world);
-        const bool usesAlpha = Fwd::BaseGeneratorNode::BlendModeUsesAlpha(c.blendMode) != 0;
-        const float palette = c.ramp ? 0.04f : 0.0f;
-        for (const PatternTexel& t : texels) ASSERT_TRUE(std::isfinite(t[0]) && std::isfinite(t[3])) << c.what;
-        const Mismatches bad = CountMismatches(
-            texels, c.w, c.h,
-            [&](uint32_t x, uint32_t y) {
-                const float value = Pat::Cells2D(settings, inverse, c.w, c.h, x, y);
-                return PatternOverBlack(
-                    PatternShaped(value, colour, 1.0f, usesAlpha, c.ramp ? &ramp : nullptr, value + palette, true),
-                    c.blendMode);
-            },
-            c.ramp ? 8e-3f : 3e-3f);
-        // A pixel within a rounding error of a cell border may take the cell
-        // on either side, and the 5 x 5 window of the two differs a little
-        // in the far terms: allow one texel in 256 that way.
-        EXPECT_LE(bad.count, int(c.w * c.h / 256)) << c.what << bad.firstFew;
-    }
-}
-
-TEST_F(PatternGeneratorGpuTest, CellsFillAVolumeSliceBySlice)
-{
-    for (const bool wrap : {false, true}) {
-        Fwd::CellsGeneratorNode cells;
-        cells.m_numPointsX.SetValue(2);
-        cells.m_numPointsY.SetValue(3);
-        cells.m_numPointsZ.SetValue(2);
-        cells.m_hardness.SetValue(0.5f);
-        cells.m_wrapMode = wrap ? 1 : 0;
-        cells.m_blendMode = 0;
-        Ref<D3D11::VolumeTexture> volume(new D3D11::VolumeTexture());
-        ASSERT_TRUE(volume->CreateWithRenderTargets(8, 8, 4, 1, Gpu::FORMAT_R16G16B16A16_FLOAT,
-                                                    Gpu::FORMAT_R16G16B16A16_FLOAT));
+        Tessarine::Core::Ref<D3D11::VolumeTexture> volume(new D3D11::VolumeTexture());
+        if (!volume->CreateWithRenderTargets(w, h, d, 1, Gpu::FORMAT_R16G16B16A16_FLOAT, Gpu::FORMAT_R16G16B16A16_FLOAT))
+            return {};
         D3D11::VolumeTexture* slot = volume.Get();
-        cells.Emit3D(m_context.get(), &slot);
-        const std::vector<PatternTexel> texels =
-            PatternHalfTexels(ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0), 4);
-        ASSERT_EQ(texels.size(), size_t(8 * 8 * 4));
-        const float scale[3] = {2, 3, 2};
-        int bad = 0;
-        for (uint32_t slice = 0; slice < 4; ++slice)
-            for (uint32_t y = 0; y < 8; ++y)
-                for (uint32_t x = 0; x < 8; ++x) {
-                    // Slice i samples at w = i / depth; the aspect is (1, 1, 0.5).
-                    const float u = (float(x) + 0.5f) / 8.0f, v = (float(y) + 0.5f) / 8.0f,
-                                w = float(slice) * 0.25f;
-                    const float value = Pat::CellsAt3D(scale, 5.0f, wrap, 2.0f * u - 1.0f, 2.0f * v - 1.0f,
-                                                       2.0f * (w * 0.5f) - 1.0f);
-                    const float got = texels[(slice * 8 + y) * 8 + x][0];
-                    if (std::fabs(got - value) > 3e-3f * std::max(1.0f, std::fabs(value)) && ++bad <= 4)
-                        ADD_FAILURE() << (wrap ? "wrapped " : "") << "slice " << slice << " (" << x << ", " << y
-                                      << "): " << got << " vs " << value;
+        generator.Emit3D(m_context.get(), &slot);
+        return HalfTexels(ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0));
+    }
+
+    // Compares every texel with expected(px, py, z), px and py the texel's
+    // centre in pixels (x + 0.5, y + 0.5, row 0 at the top); at most
+    // `allowed` texels may be off by more than the tolerance. The rasterizer
+    // places the quad's corners to 1/256 pixel, which moves the interpolated
+    // coordinates by that much; patterns that magnify it (the grid's hard
+    // edges) pass a jitter in pixels, and a texel then only has to lie within
+    // the range the reference takes over that neighbourhood.
+    static void ExpectTexels(const std::vector<PatternTexel>& actual, uint32_t w, uint32_t h, uint32_t d,
+                             const std::function<PatternTexel(float, float, int)>& expected, const std::string& what,
+                             size_t allowed = 0, float tolerance = kPatternTolerance, float jitter = 0.0f)
+    {
+        ASSERT_EQ(actual.size(), size_t(w) * h * d) << what;
+        size_t off = 0;
+        std::string first;
+        for (uint32_t z = 0; z < d; ++z)
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) {
+                    const PatternTexel& a = actual[(size_t(z) * h + y) * w + x];
+                    const PatternTexel e = expected(float(x) + 0.5f, float(y) + 0.5f, int(z));
+                    PatternTexel low = e, high = e;
+                    if (jitter > 0.0f)
+                        for (float dy : {-jitter, 0.0f, jitter})
+                            for (float dx : {-jitter, 0.0f, jitter}) {
+                                const PatternTexel n = expected(float(x) + 0.5f + dx, float(y) + 0.5f + dy, int(z));
+                                for (int c = 0; c < 4; ++c) low[c] = std::min(low[c], n[c]), high[c] = std::max(high[c], n[c]);
+                            }
+                    bool near = true;
+                    for (int c = 0; c < 4; ++c) {
+                        const float margin = tolerance * std::max(1.0f, std::fabs(e[c]));
+                        near = near && a[c] >= low[c] - margin && a[c] <= high[c] + margin;
+                    }
+                    if (near) continue;
+                    if (off++ == 0)
+                        first = "(" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z) +
+                                ") is " + std::to_string(a[0]) + " " + std::to_string(a[1]) + " " +
+                                std::to_string(a[2]) + " " + std::to_string(a[3]) + ", expected " +
+                                std::to_string(e[0]) + " " + std::to_string(e[1]) + " " + std::to_string(e[2]) +
+                                " " + std::to_string(e[3]);
                 }
-        EXPECT_EQ(bad, 0) << (wrap ? "wrapped" : "plain");
+        EXPECT_LE(off, allowed) << what << ": " << off << " texels differ, first " << first;
     }
-}
-
-TEST_F(PatternGeneratorGpuTest, WrappedCellsRepeatEveryTwoUnitsSoTheEdgesMatch)
-{
-    // With whole point counts the image (p from -1 to 1) is one period: the
-    // node moved by a whole period draws the same image, and the column just
-    // right of the image continues into its first column.
-    auto draw = [&](const Matrix44& world) {
-        Fwd::CellsGeneratorNode cells;
-        cells.m_numPointsX.SetValue(3);
-        cells.m_numPointsY.SetValue(4);
-        cells.m_hardness.SetValue(0.2f);
-        cells.m_wrapMode = 1;
-        cells.m_blendMode = 0;
-        cells.m_worldMatrix = world;
-        return Draw(cells, 32, 32);
-    };
-    const std::vector<PatternTexel> home = draw(Matrix44());
-    ASSERT_EQ(home.size(), size_t(32 * 32));
-    for (const auto& shift : {std::array<float, 2>{-2, 0}, {0, 2}, {4, -2}}) {
-        const std::vector<PatternTexel> moved = draw(Translation(shift[0], shift[1]));
-        ASSERT_EQ(moved.size(), home.size());
-        int bad = 0;
-        for (size_t i = 0; i < home.size(); ++i)
-            if (std::fabs(home[i][0] - moved[i][0]) > 3e-3f * std::max(1.0f, std::fabs(home[i][0])) && ++bad <= 4)
-                ADD_FAILURE() << "shift (" << shift[0] << ", " << shift[1] << "): texel " << i % 32 << ", " << i / 32
-                              << ": " << moved[i][0] << " vs " << home[i][0];
-        EXPECT_EQ(bad, 0);
-    }
-    // One pixel beyond the right edge (x = 32) is the first column again.
-    const Pat::CellsSettings settings{{3, 4}, Fwd::CellsGeneratorNode::EffectHardness(0.2f), true};
-    for (uint32_t y = 0; y < 32; y += 5) {
-        const float py = 2.0f * ((float(y) + 0.5f) / 32.0f) - 1.0f;
-        const float beyond = Pat::CellsAt(settings, 2.0f * (32.5f / 32.0f) - 1.0f, py);
-        EXPECT_NEAR(home[size_t(y) * 32][0], beyond, 3e-3f * std::max(1.0f, std::fabs(beyond))) << "row " << y;
-    }
-}
-
-// ---- reaction-diffusion
-
-class ReactionDiffusionGpuTest : public PatternGeneratorGpuTest {
-protected:
-    // The simulation state as (A, B) texels.
-    Pat::RdState ReadState(const Fwd::ReactionDiffusionGeneratorNode& node)
-    {
-        Pat::RdState state;
-        D3D11::RenderTarget* target = node.GetStateTarget();
-        if (!target) return state;
-        state.w = target->GetWidth();
-        state.h = target->GetHeight();
-        const std::vector<PatternTexel> texels =
-            PatternHalfTexels(ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture()), 2);
-        for (const PatternTexel& t : texels) {
-            state.a.push_back(t[0]);
-            state.b.push_back(t[1]);
-        }
-        return state;
-    }
-
-    // Texels of two states that differ by more than the tolerance.
-    static int CountStateMismatches(const Pat::RdState& actual, const Pat::RdState& expected, float tolerance,
-                                    const std::string& what)
-    {
-        EXPECT_EQ(actual.a.size(), expected.a.size()) << what;
-        if (actual.a.size() != expected.a.size()) return -1;
-        int bad = 0;
-        for (size_t i = 0; i < actual.a.size(); ++i)
-            if (std::fabs(actual.a[i] - expected.a[i]) > tolerance ||
-                std::fabs(actual.b[i] - expected.b[i]) > tolerance)
-                if (++bad <= 4)
-                    ADD_FAILURE() << what << ": texel (" << i % actual.w << ", " << i / actual.w << ") is ("
-                                  << actual.a[i] << ", " << actual.b[i] << "), expected (" << expected.a[i] << ", "
-                                  << expected.b[i] << ")";
-        return bad;
-    }
-
-    void SetUp() override
-    {
-        PatternGeneratorGpuTest::SetUp();
-        m_node = std::make_unique<Fwd::ReactionDiffusionGeneratorNode>();
-        m_node->m_blendMode = 0;
-    }
-    void TearDown() override
-    {
-        m_node.reset();
-        PatternGeneratorGpuTest::TearDown();
-    }
-
-    std::unique_ptr<Fwd::ReactionDiffusionGeneratorNode> m_node;
 };
 
-TEST(PatternGeneratorLayout, TheReactionDiffusionStateSideIsKeptTo128To4096)
+const PatternTexel kPatternColour{1.0f, 0.5f, 0.25f, 1.0f};
+
+void PatternSetColour(Fwd::BaseGeneratorNode& g, int mode, float blendAmount)
+{
+    g.m_blendMode = mode;
+    std::memcpy(g.m_baseColour, kPatternColour.data(), sizeof(float) * 4);
+    g.m_blendAmount.SetValue(blendAmount);
+}
+
+TEST(PatternSizeParameters, TheAspectKeepsCellsSquare)
 {
     const struct {
-        int32_t side;
-        uint32_t state;
-    } cases[] = {{100, 128}, {0, 128}, {256, 256}, {300, 300}, {4096, 4096}, {5000, 4096}, {-1, 4096}};
-    for (const auto& c : cases) EXPECT_EQ(Fwd::ReactionDiffusionGeneratorNode::StateSide(c.side), c.state) << c.side;
-}
-
-TEST_F(ReactionDiffusionGpuTest, TheFirstFrameShowsTheSeedItself)
-{
-    const std::vector<PatternTexel> output = Draw(*m_node, 128, 128);
-    const Pat::RdState seed = ReadState(*m_node);
-    ASSERT_EQ(seed.w, 128u);
-    ASSERT_EQ(seed.h, 128u);
-    ASSERT_EQ(output.size(), size_t(128 * 128));
-    // A = fract(2^21 s) and B = fract(2^18 s) of one sine s, so A = fract(8 B)
-    // exactly wherever B fits a half float (|s| from 1/64 up). An update
-    // step anywhere would break that.
-    int checked = 0, sameSine = 0;
-    for (uint32_t y = 0; y < 128; ++y)
-        for (uint32_t x = 0; x < 128; ++x) {
-            const size_t i = size_t(y) * 128 + x;
-            const float s = Pat::RdSeedSine(128, 128, x, y);
-            ASSERT_GE(seed.a[i], 0.0f);
-            ASSERT_LT(seed.a[i], 1.0f);
-            ASSERT_GE(seed.b[i], 0.0f);
-            ASSERT_LT(seed.b[i], 1.0f);
-            // The output shows 1 - A, sampled at the texel centres (the
-            // sampler's fixed-point weights may lean 1/256 towards a
-            // neighbour).
-            ASSERT_NEAR(output[i][0], 1.0f - seed.a[i], 5e-3f) << x << ", " << y;
-            if (std::fabs(s) < 1.0f / 32.0f) continue;
-            ++checked;
-            ASSERT_EQ(seed.a[i], Pat::Fract(8.0f * seed.b[i])) << "texel (" << x << ", " << y << ")";
-            sameSine += seed.b[i] == Pat::Half(Pat::Fract(262144.0f * s));
+        uint32_t w, h, d;
+        Ref3::Float3 aspect2D, aspect3D;
+    } cases[] = {
+        {512, 256, 1, {1, 0.5f, 1}, {1, 0.5f, 1.0f / 512}},
+        {64, 32, 1, {1, 0.5f, 1}, {1, 0.5f, 1.0f / 64}},
+        {16, 64, 1, {0.25f, 1, 1}, {0.25f, 1, 1.0f / 64}},
+        {16, 16, 16, {1, 1, 1}, {1, 1, 1}},
+        {8, 8, 4, {1, 1, 1}, {1, 1, 0.5f}},
+    };
+    for (const auto& c : cases) {
+        const auto a2 = Fwd::PatternAspect2D(c.w, c.h);
+        const auto a3 = Fwd::PatternAspect3D(c.w, c.h, c.d);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(a2[i], c.aspect2D[i]) << c.w << " x " << c.h << " axis " << i;
+            EXPECT_FLOAT_EQ(a3[i], c.aspect3D[i]) << c.w << " x " << c.h << " x " << c.d << " axis " << i;
         }
-    EXPECT_GT(checked, 128 * 128 * 9 / 10);
-    // B magnifies the sine's last bits; llvmpipe's sine is not libm's, so
-    // only a share of the texels agrees with the CPU's bit for bit.
-    EXPECT_GT(sameSine, checked / 4) << sameSine << " of " << checked;
-}
-
-TEST_F(ReactionDiffusionGpuTest, EveryLaterFrameIsOneStepOfTheSimulation)
-{
-    Draw(*m_node, 128, 128);
-    Pat::RdState expected = ReadState(*m_node);
-    ASSERT_EQ(expected.w, 128u);
-    for (int step = 1; step <= 4; ++step) {
-        m_context->m_deltaTime = 0.01f * float(step); // the frame's time does not enter
-        const std::vector<PatternTexel> output = Draw(*m_node, 128, 128);
-        expected = Pat::RdStep(expected);
-        const Pat::RdState actual = ReadState(*m_node);
-        // One half-float step apart at most: the GPU may fuse multiply-adds.
-        EXPECT_EQ(CountStateMismatches(actual, expected, 2e-3f, "step " + std::to_string(step)), 0);
-        ASSERT_EQ(output.size(), size_t(128 * 128));
-        EXPECT_NEAR(output[777][0], 1.0f - actual.a[777], 5e-3f);
-        expected = actual; // each step from the GPU's own state
-    }
-
-    // The time restarts but the simulation runs on; released, it seeds anew.
-    m_node->ResetTime();
-    EXPECT_EQ(m_node->GetGenerationTime(), 0.0);
-    Draw(*m_node, 128, 128);
-    EXPECT_EQ(CountStateMismatches(ReadState(*m_node), Pat::RdStep(expected), 2e-3f, "after a reset"), 0);
-    m_node->ReleaseFrameResources();
-    EXPECT_EQ(m_node->GetStateTarget(), nullptr);
-    Draw(*m_node, 128, 128);
-    const Pat::RdState reseeded = ReadState(*m_node);
-    for (size_t i = 0; i < reseeded.a.size(); i += 97) {
-        if (std::fabs(Pat::RdSeedSine(128, 128, uint32_t(i % 128), uint32_t(i / 128))) < 1.0f / 32.0f) continue;
-        ASSERT_EQ(reseeded.a[i], Pat::Fract(8.0f * reseeded.b[i])) << i;
     }
 }
 
-TEST_F(ReactionDiffusionGpuTest, AWidthOf300WrapsItsNeighboursAroundTheBorder)
+// ---- gradient
+
+TEST(GradientRanges, TheRangesNeverMeetAndTheirDifferenceNeverVanishes)
 {
-    // 300 is no power of two: the neighbours of column 299 are columns 298
-    // and 0, and those of every inner column its own.
-    Draw(*m_node, 300, 100);
-    const Pat::RdState seed = ReadState(*m_node);
-    ASSERT_EQ(seed.w, 300u);
-    ASSERT_EQ(seed.h, 128u);
-    Draw(*m_node, 300, 100);
-    const Pat::RdState stepped = ReadState(*m_node);
-    EXPECT_EQ(CountStateMismatches(stepped, Pat::RdStep(seed), 2e-3f, "300 x 128"), 0);
+    const struct {
+        const char* what;
+        float inner, outer, power;
+        float effInner, effOuter, effPower;
+    } cases[] = {
+        {"as given", 0.25f, 0.75f, 2, 0.25f, 0.75f, 2},
+        {"outer = inner is a hard edge", 0.5f, 0.5f, 1, 0.5f, 0.501f, 1},
+        {"outer below inner", 0.5f, 0.2f, 1, 0.5f, 0.501f, 1},
+        {"a negative inner range counts as 0", -0.5f, 0.6f, 1, 0, 0.6f, 1},
+        // Both negative, outer below inner: raised from the clamped inner
+        // range, not left at 0 beside an inner range of 0.
+        {"negative inner, outer below it", -0.5f, -1.0f, 1, 0, 0.001f, 1},
+        {"negative inner, outer between it and 0", -0.5f, -0.2f, 1, 0, 0.001f, 1},
+        {"power 0 is raised", 0, 1, 0, 0, 1, 0.000001f},
+        {"negative power is raised", 0, 1, -3, 0, 1, 0.000001f},
+    };
+    for (const auto& c : cases) {
+        const auto r = Fwd::GradientGeneratorNode::EffectiveRanges(c.inner, c.outer, c.power);
+        EXPECT_FLOAT_EQ(r.m_inner, c.effInner) << c.what;
+        EXPECT_FLOAT_EQ(r.m_outer, c.effOuter) << c.what;
+        EXPECT_FLOAT_EQ(r.m_power, c.effPower) << c.what;
+        EXPECT_GT(r.m_outer - r.m_inner, 0.0f) << c.what;
+    }
 }
 
-TEST_F(ReactionDiffusionGpuTest, AStaticImageKeepsTheSeedAndAVolumeIsUniform)
+TEST_F(PatternGeneratorGpuTest, TheGradientFollowsItsModeRangesAndTheNodesTransform)
 {
-    m_node->m_staticImage = 1;
-    Draw(*m_node, 128, 128);
-    const Pat::RdState seed = ReadState(*m_node);
-    m_node->Generate(m_context.get());
-    EXPECT_FALSE(m_node->m_generatedThisFrame);
-    EXPECT_EQ(CountStateMismatches(ReadState(*m_node), seed, 0.0f, "static"), 0);
+    const struct {
+        const char* what;
+        uint32_t w, h;
+        int mode;
+        bool invert;
+        float inner, outer, power;
+        Matrix44 world;
+        int blend;
+        float amount;
+    } cases[] = {
+        {"linear", 16, 16, 0, false, 0.0f, 1.0f, 1.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"linear, inverted, power 2, alpha", 16, 16, 0, true, 0.2f, 0.9f, 2.0f, PatternTransform(0, 1, 0, 0), 1, 0.75f},
+        {"radial turned and shifted", 32, 16, 1, false, 0.1f, 0.8f, 1.0f, PatternTransform(0.4f, 1, 0.3f, -0.2f), 0, 1.0f},
+        // No texel centre lies within 0.02 of the edge at 0.5.
+        {"outer = inner is a hard edge", 16, 16, 1, false, 0.5f, 0.5f, 1.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"mode 7 draws radially", 16, 16, 7, false, 0.0f, 1.0f, 0.5f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"linear clamped", 16, 32, 2, false, 0.0f, 0.5f, 1.0f, PatternTransform(0, 2, 0, 0), 0, 0.5f},
+        {"angular", 16, 16, 3, false, 0.0f, 1.0f, 1.0f, PatternTransform(0.3f, 1, 0, 0), 0, 1.0f},
+        // 2:1: q.y runs from -1 at the top to 0 at the bottom.
+        {"2:1 target", 64, 32, 0, false, 0.0f, 1.0f, 1.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"power 0 leaves only the inner range", 16, 16, 1, false, 0.5f, 1.0f, 0.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"negative inner, outer below it", 16, 16, 1, false, -0.5f, -1.0f, 1.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+    };
+    for (const auto& c : cases) {
+        Fwd::GradientGeneratorNode gradient;
+        gradient.m_gradientMode = c.mode;
+        gradient.m_invert = c.invert ? 1 : 0;
+        gradient.m_innerRange.SetValue(c.inner);
+        gradient.m_outerRange.SetValue(c.outer);
+        gradient.m_falloffPower.SetValue(c.power);
+        gradient.m_worldMatrix = c.world;
+        PatternSetColour(gradient, c.blend, c.amount);
+        const std::vector<PatternTexel> texels = Draw2D(gradient, c.w, c.h);
 
-    // Into a volume: the output rule at value 0, here (0, 0, 0, colour alpha).
-    m_node->m_baseColour[3] = 0.5f;
-    Ref<D3D11::VolumeTexture> volume(new D3D11::VolumeTexture());
-    ASSERT_TRUE(volume->CreateWithRenderTargets(8, 8, 4, 1, Gpu::FORMAT_R16G16B16A16_FLOAT,
-                                                Gpu::FORMAT_R16G16B16A16_FLOAT));
-    D3D11::VolumeTexture* slot = volume.Get();
-    m_node->Emit3D(m_context.get(), &slot);
-    for (const PatternTexel& t :
-         PatternHalfTexels(ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0), 4)) {
-        ASSERT_EQ(t[0], 0.0f);
-        ASSERT_EQ(t[3], 0.5f);
+        const auto r = Fwd::GradientGeneratorNode::EffectiveRanges(c.inner, c.outer, c.power);
+        const Ref3::GradientSettings s{c.mode, c.invert, r.m_inner, r.m_outer, r.m_power};
+        const Matrix44 inverse = Tessarine::Core::MatrixInverse(nullptr, c.world);
+        const auto aspect = Fwd::PatternAspect2D(c.w, c.h);
+        size_t finite = 0;
+        ExpectTexels(texels, c.w, c.h, 1, [&](float x, float y, int) {
+            const Ref3::Float3 q{2 * PatternU(x, c.w) * aspect[0] - 1, 2 * PatternVDown(y, c.h) * aspect[1] - 1, 0};
+            const float value = Ref3::GradientValue(s, Ref3::Transform(inverse, q));
+            return PatternBlend(c.blend, Ref3::Output(PatternRule(c.blend), value, kPatternColour, c.amount));
+        }, c.what);
+        for (const PatternTexel& t : texels) finite += std::isfinite(t[0]) && std::isfinite(t[3]) ? 1 : 0;
+        EXPECT_EQ(finite, texels.size()) << c.what;
     }
+}
+
+TEST_F(PatternGeneratorGpuTest, TheGradientFillsAVolumeSliceBySlice)
+{
+    Fwd::GradientGeneratorNode gradient;
+    gradient.m_gradientMode = 1;
+    gradient.m_innerRange.SetValue(0.2f);
+    gradient.m_outerRange.SetValue(1.2f);
+    gradient.m_falloffPower.SetValue(1.0f);
+    // Into a volume the transform is parent inverse x world.
+    gradient.m_worldMatrix = PatternTransform(0.3f, 1.0f, 0.1f, 0.0f);
+    gradient.m_parentMatrix = PatternTransform(0.0f, 1.0f, 0.0f, 0.2f);
+    PatternSetColour(gradient, 0, 1.0f);
+    const std::vector<PatternTexel> texels = Draw3D(gradient, 8, 8, 4);
+    const Matrix44 inverse = Tessarine::Core::MatrixInverse(
+        nullptr, Tessarine::Core::MatrixInverse(nullptr, gradient.m_parentMatrix) * gradient.m_worldMatrix);
+    const Ref3::GradientSettings s{1, false, 0.2f, 1.2f, 1.0f};
+    const auto aspect = Fwd::PatternAspect3D(8, 8, 4);
+    ExpectTexels(texels, 8, 8, 4, [&](float x, float y, int z) {
+        const Ref3::Float3 q{2 * PatternU(x, 8) * aspect[0] - 1, 2 * PatternVDown(y, 8) * aspect[1] - 1,
+                             2 * (float(z) / 4.0f) * aspect[2] - 1};
+        return Ref3::Output(Ref3::Rule::Colour, Ref3::GradientValue(s, Ref3::Transform(inverse, q)), kPatternColour, 1.0f);
+    }, "radial volume");
+}
+
+// ---- grid
+
+TEST_F(PatternGeneratorGpuTest, TheGridDrawsLinesOfItsWidthHardnessAndContrast)
+{
+    const struct {
+        const char* what;
+        uint32_t w, h;
+        int dimension;
+        float width, contrast, hardness;
+        Matrix44 world;
+        int blend;
+        float amount;
+    } cases[] = {
+        {"2D lines", 32, 32, 2, 0.1f, 1.0f, 1.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"1D: vertical stripes only", 32, 16, 1, 0.2f, 1.0f, 2.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"dimension 0 is 1D", 32, 16, 0, 0.2f, 1.0f, 2.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"3 counts as 2 in an image", 32, 32, 3, 0.3f, 0.5f, 4.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"contrast 1 in blend: lines transparent", 32, 32, 2, 0.3f, 1.0f, 1.0f, PatternTransform(0, 1, 0, 0), 1, 1.0f},
+        {"contrast 0: no grid", 32, 32, 2, 0.3f, 0.0f, 1.0f, PatternTransform(0, 1, 0, 0), 0, 0.5f},
+        {"turned, scaled and shifted", 64, 32, 2, 0.25f, 0.8f, 1.5f, PatternTransform(0.5f, 0.6f, 0.37f, 0.11f), 0, 1.0f},
+        {"line width 0: no lines, nothing undefined", 32, 32, 2, 0.0f, 1.0f, 1.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        {"negative line width: no lines", 32, 32, 2, -0.2f, 1.0f, 1.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+        // 0 x 1 / 0 everywhere without the guard.
+        {"line width 0 and hardness 0", 32, 32, 2, 0.0f, 1.0f, 0.0f, PatternTransform(0, 1, 0, 0), 0, 1.0f},
+    };
+    for (const auto& c : cases) {
+        Fwd::GridGeneratorNode grid;
+        grid.m_gridDimension = c.dimension;
+        grid.m_lineWidth.SetValue(c.width);
+        grid.m_contrast.SetValue(c.contrast);
+        grid.m_hardness.SetValue(c.hardness);
+        grid.m_worldMatrix = c.world;
+        PatternSetColour(grid, c.blend, c.amount);
+        const std::vector<PatternTexel> texels = Draw2D(grid, c.w, c.h);
+        const Ref3::GridSettings s{c.width, c.contrast, c.hardness, c.dimension};
+        const Matrix44 inverse = Tessarine::Core::MatrixInverse(nullptr, c.world);
+        const auto aspect = Fwd::PatternAspect2D(c.w, c.h);
+        ExpectTexels(texels, c.w, c.h, 1, [&](float x, float y, int) {
+            const Ref3::Float3 q{20 * PatternU(x, c.w) * aspect[0] - 1, 20 * PatternVDown(y, c.h) * aspect[1] - 1, 0};
+            const float value = Ref3::GridValue(s, Ref3::Transform(inverse, q), false);
+            return PatternBlend(c.blend, Ref3::Output(PatternRule(c.blend), value, kPatternColour, c.amount));
+        }, c.what, 0, kPatternTolerance, kPatternGridJitter);
+    }
+}
+
+TEST_F(PatternGeneratorGpuTest, TheGridFillsAVolumeWithLinesAcrossEveryAxis)
+{
+    for (int dimension : {1, 2, 3, 5}) {
+        Fwd::GridGeneratorNode grid;
+        grid.m_gridDimension = dimension;
+        grid.m_lineWidth.SetValue(0.3f);
+        grid.m_contrast.SetValue(1.0f);
+        grid.m_hardness.SetValue(2.0f);
+        grid.m_worldMatrix = PatternTransform(0, 0.45f, 0.1f, 0.05f);
+        PatternSetColour(grid, 0, 1.0f);
+        const std::vector<PatternTexel> texels = Draw3D(grid, 8, 8, 4);
+        const Ref3::GridSettings s{0.3f, 1.0f, 2.0f, dimension};
+        const Matrix44 inverse = Tessarine::Core::MatrixInverse(nullptr, grid.m_worldMatrix);
+        const auto aspect = Fwd::PatternAspect3D(8, 8, 4);
+        ExpectTexels(texels, 8, 8, 4, [&](float x, float y, int z) {
+            const Ref3::Float3 q{20 * PatternU(x, 8) * aspect[0] - 1, 20 * PatternVDown(y, 8) * aspect[1] - 1,
+                                 20 * (float(z) / 4.0f) * aspect[2] - 1};
+            return Ref3::Output(Ref3::Rule::Colour, Ref3::GridValue(s, Ref3::Transform(inverse, q), true), kPatternColour, 1.0f);
+        }, "dimension " + std::to_string(dimension), 0, kPatternTolerance, kPatternGridJitter);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// ---- fractal noise
+
+TEST_F(PatternGeneratorGpuTest, FractalNoiseIsTheOctaveSumOfImprovedNoise)
+{
+    const Ref3::ImprovedNoise noise;
+    const struct {
+        const char* what;
+        uint32_t w, h;
+        int octaves, drawn; // as set, as drawn and kept
+        float scale, threshold, lacunarity, gain, amount;
+        int timeMode;
+        float speed, running, now; // running time after the emit, context time
+        Matrix44 world;
+        int blend;
+    } cases[] = {
+        {"four octaves", 16, 16, 4, 4, 4.0f, 0.0f, 2.0f, 0.5f, 1.0f, 0, 0.1f, 0.0f, 0.0f, PatternTransform(0, 1, 0, 0), 0},
+        {"threshold 0.6 keeps the rest unscaled, alpha", 32, 32, 4, 4, 3.0f, 0.6f, 2.0f, 0.5f, 0.8f, 0, 0.1f, 0, 0,
+         PatternTransform(0, 1, 0, 0), 1},
+        {"octaves 0 draws one", 16, 16, 0, 1, 5.0f, 0.0f, 2.0f, 0.5f, 1.0f, 0, 0.1f, 0, 0, PatternTransform(0, 1, 0, 0), 0},
+        {"octaves 40 draws sixteen", 16, 16, 40, 16, 2.0f, 0.0f, 1.9f, 0.6f, 1.0f, 0, 0.1f, 0, 0,
+         PatternTransform(0, 1, 0, 0), 0},
+        {"a 2:1 target keeps square cells", 64, 32, 3, 3, 6.0f, 0.0f, 2.0f, 0.5f, 1.0f, 0, 0.1f, 0, 0,
+         PatternTransform(0, 1, 0, 0), 0},
+        {"multiply", 16, 16, 4, 4, 4.0f, 0.0f, 2.0f, 0.5f, 0.7f, 0, 0.1f, 0, 0, PatternTransform(0, 1, 0, 0), 4},
+        {"multiply with amount 0 is white", 16, 16, 4, 4, 4.0f, 0.0f, 2.0f, 0.5f, 0.0f, 0, 0.1f, 0, 0,
+         PatternTransform(0, 1, 0, 0), 4},
+        {"timeline time, turned and shifted", 32, 16, 4, 4, 3.0f, 0.0f, 2.0f, 0.5f, 1.0f, 0, 0.5f, 0.0f, 2.25f,
+         PatternTransform(0.7f, 1.3f, 0.4f, -1.1f), 0},
+        {"running time", 16, 16, 2, 2, 3.0f, 0.0f, 2.0f, 0.5f, 1.0f, 1, 0.5f, 3.5f, 100.0f, PatternTransform(0, 1, 0, 0), 0},
+    };
+    for (const auto& c : cases) {
+        Fwd::FractalNoiseGeneratorNode fractal;
+        fractal.m_numOctaves = c.octaves;
+        fractal.m_noiseScale.SetValue(c.scale);
+        fractal.m_threshold.SetValue(c.threshold);
+        fractal.m_lacunarity.SetValue(c.lacunarity);
+        fractal.m_gain.SetValue(c.gain);
+        fractal.m_amount.SetValue(c.amount);
+        fractal.m_animationSpeed.SetValue(c.speed);
+        fractal.m_timeMode = c.timeMode;
+        fractal.m_worldMatrix = c.world;
+        PatternSetColour(fractal, c.blend, 1.0f);
+        m_context->m_time = c.now;
+        m_context->m_deltaTime = c.running;
+        const std::vector<PatternTexel> texels = Draw2D(fractal, c.w, c.h);
+        EXPECT_EQ(fractal.m_numOctaves, c.drawn) << c.what;
+
+        Ref3::FractalSettings s;
+        s.amount = c.amount, s.scale = c.scale, s.threshold = c.threshold, s.lacunarity = c.lacunarity;
+        s.gain = c.gain, s.octaves = c.drawn;
+        s.time = c.timeMode == 1 ? float(double(c.speed) * double(c.running)) : c.now * c.speed;
+        const auto aspect = Fwd::PatternAspect2D(c.w, c.h);
+        size_t zeroed = 0;
+        ExpectTexels(texels, c.w, c.h, 1, [&](float x, float y, int) {
+            const float v = Ref3::FractalValue2D(noise, s, {aspect[0], aspect[1], 1}, c.world, PatternU(x, c.w), PatternVUp(y, c.h));
+            return PatternBlend(c.blend, Ref3::Output(PatternRule(c.blend), v, kPatternColour, c.amount));
+        }, c.what, 0, kPatternTolerance, kPatternGridJitter);
+        // The threshold case must show both sides of the threshold.
+        if (c.threshold > 0) {
+            for (const PatternTexel& t : texels) zeroed += t[3] == 0.0f ? 1 : 0;
+            EXPECT_GT(zeroed, 0u) << c.what;
+            EXPECT_LT(zeroed, texels.size()) << c.what;
+        }
+    }
+}
+
+TEST_F(PatternGeneratorGpuTest, FractalNoiseFillsAVolumeWithFourDimensionalNoise)
+{
+    const Ref3::ImprovedNoise noise;
+    Fwd::FractalNoiseGeneratorNode fractal;
+    fractal.m_numOctaves = 3;
+    fractal.m_noiseScale.SetValue(5.0f);
+    fractal.m_lacunarity.SetValue(2.0f);
+    fractal.m_gain.SetValue(0.5f);
+    fractal.m_amount.SetValue(1.0f);
+    fractal.m_animationSpeed.SetValue(0.25f);
+    fractal.m_timeMode = 1;
+    fractal.m_worldMatrix = PatternTransform(0.3f, 1.0f, 0.2f, 0.1f);
+    PatternSetColour(fractal, 0, 1.0f);
+    m_context->m_deltaTime = 1.5f;
+    const std::vector<PatternTexel> texels = Draw3D(fractal, 8, 8, 4);
+    Ref3::FractalSettings s;
+    s.scale = 5.0f, s.octaves = 3, s.time = 0.25f * 1.5f;
+    const auto aspect = Fwd::PatternAspect3D(8, 8, 4);
+    ExpectTexels(texels, 8, 8, 4, [&](float x, float y, int z) {
+        const float v = Ref3::FractalValue3D(noise, s, aspect, fractal.m_worldMatrix,
+                                             {PatternU(x, 8), PatternVUp(y, 8), float(z) / 4.0f});
+        return Ref3::Output(Ref3::Rule::Colour, v, kPatternColour, 1.0f);
+    }, "4D noise", 0, kPatternTolerance, kPatternGridJitter);
+    // The slices differ: each samples its own depth.
+    EXPECT_NE(texels[0][0], texels[64][0]);
+}
+
+TEST_F(PatternGeneratorGpuTest, FractalNoiseFollowsTheTimelineOrRunsOnAndStandsStillAtSpeedZero)
+{
+    auto make = [](Fwd::FractalNoiseGeneratorNode& fractal, int mode, float speed) {
+        fractal.m_noiseScale.SetValue(4.0f);
+        fractal.m_lacunarity.SetValue(2.0f);
+        fractal.m_gain.SetValue(0.5f);
+        fractal.m_amount.SetValue(1.0f);
+        fractal.m_animationSpeed.SetValue(speed);
+        fractal.m_timeMode = mode;
+        PatternSetColour(fractal, 0, 1.0f);
+    };
+    auto at = [&](Fwd::FractalNoiseGeneratorNode& fractal, float now, float step) {
+        m_context->m_time = now;
+        m_context->m_deltaTime = step;
+        return Draw2D(fractal, 16, 16);
+    };
+    // Speed 0 stands still in both modes; with a speed the pattern moves.
+    for (int mode : {0, 1}) {
+        Fwd::FractalNoiseGeneratorNode fractal;
+        make(fractal, mode, 0.0f);
+        const std::vector<PatternTexel> first = at(fractal, 0.5f, 0.5f);
+        EXPECT_EQ(at(fractal, 7.0f, 3.0f), first) << "time mode " << mode;
+        fractal.m_animationSpeed.SetValue(0.5f);
+        EXPECT_NE(at(fractal, 9.0f, 3.0f), first) << "time mode " << mode;
+    }
+    // Time mode 0: scrubbing back to a time reproduces its frame, however
+    // long the generator ran meanwhile.
+    {
+        Fwd::FractalNoiseGeneratorNode fractal;
+        make(fractal, 0, 0.5f);
+        const std::vector<PatternTexel> atTwo = at(fractal, 2.0f, 0.04f);
+        EXPECT_NE(at(fractal, 5.0f, 0.04f), atTwo);
+        EXPECT_EQ(at(fractal, 2.0f, 0.04f), atTwo);
+    }
+    // Time mode 1: the pattern runs on with the generator's own time, not
+    // the timeline's, and starts again from a reset.
+    {
+        Fwd::FractalNoiseGeneratorNode fractal;
+        make(fractal, 1, 0.5f);
+        const std::vector<PatternTexel> first = at(fractal, 2.0f, 0.04f);
+        EXPECT_NE(at(fractal, 2.0f, 0.04f), first);
+        fractal.ResetTime();
+        EXPECT_EQ(at(fractal, 30.0f, 0.04f), first);
+    }
+}
+
+// ---- cell noise
+
+TEST(NoiseFrameIndex, IsTheTruncatedProductAndNeverUndefined)
+{
+    const struct {
+        double rate, time;
+        uint32_t index;
+    } cases[] = {
+        {1000, 0.0105, 10}, {1000, 0.0109, 10}, {1000, 0.011, 11}, {0, 5, 0}, {-3, 2, 0},
+        {std::nan(""), 1, 0}, {1e12, 1e3, 0xFFFFFFFFu}, {INFINITY, 1, 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Fwd::NoiseGeneratorNode::FrameIndex(c.rate, c.time), c.index) << c.rate << " x " << c.time;
+}
+
+void PatternSetNoise(Fwd::NoiseGeneratorNode& n, const Ref3::CellNoiseSettings& s, int mode)
+{
+    n.m_mode = mode;
+    n.m_amount.SetValue(s.amount);
+    n.m_noiseScale.SetValue(s.scale);
+    n.m_intensity.SetValue(s.intensity);
+    n.m_animationRate.SetValue(s.rate);
+    n.m_attack.SetValue(s.attack);
+    n.m_decay.SetValue(s.decay);
+}
+
+TEST_F(PatternGeneratorGpuTest, TimeFilteredNoiseFlashesEachCellOnItsOwnPeriod)
+{
+    const struct {
+        const char* what;
+        uint32_t w, h;
+        float amount, scale, rate, attack, decay, time;
+        int blend;
+    } cases[] = {
+        {"defaults", 32, 16, 0.2f, 1.0f, 1000.0f, 0.1f, 0.8f, 3.7f, 0},
+        {"attack 0 starts at full brightness", 32, 16, 0.5f, 1.0f, 500.0f, 0.0f, 2.0f, 6.2f, 0},
+        {"two-pixel cells, alpha", 32, 32, 0.3f, 0.5f, 200.0f, 1.0f, 3.0f, 9.1f, 1},
+        {"before the phase offsets", 16, 16, 0.2f, 1.0f, 1000.0f, 0.1f, 0.8f, 0.4f, 0},
+    };
+    for (const auto& c : cases) {
+        Fwd::NoiseGeneratorNode generator;
+        Ref3::CellNoiseSettings s;
+        s.amount = c.amount, s.scale = c.scale, s.rate = c.rate, s.attack = c.attack, s.decay = c.decay;
+        s.intensity = 0.9f, s.time = c.time;
+        PatternSetNoise(generator, s, 2);
+        PatternSetColour(generator, c.blend, 0.75f);
+        m_context->m_deltaTime = c.time;
+        const std::vector<PatternTexel> texels = Draw2D(generator, c.w, c.h);
+        size_t lit = 0;
+        for (const PatternTexel& t : texels) lit += t[0] > 0.0f ? 1 : 0;
+        EXPECT_GT(lit, 0u) << c.what;
+        // The flash boundaries divide on the GPU with its own rounding: a
+        // texel in a hundred may fall on the other side of one.
+        ExpectTexels(texels, c.w, c.h, 1, [&](float x, float y, int) {
+            const int col = Ref3::CellOf(PatternU(x, c.w), c.scale, float(c.w));
+            const int row = Ref3::CellOf(PatternVUp(y, c.h), c.scale, float(c.h));
+            const float v = Ref3::TimeFiltered2D(s, col, row, c.w, c.h);
+            return PatternBlend(c.blend, Ref3::Output(PatternRule(c.blend), v, kPatternColour, 0.75f));
+        }, c.what, texels.size() / 100);
+    }
+}
+
+TEST_F(PatternGeneratorGpuTest, TimeFilteredNoiseWithoutAmountOrRateGivesNoFlashes)
+{
+    const struct {
+        const char* what;
+        float amount, rate;
+    } cases[] = {{"amount 0", 0.0f, 1000.0f}, {"rate 0", 0.2f, 0.0f}, {"both 0", 0.0f, 0.0f}, {"negative amount", -0.5f, 1000.0f}};
+    for (const auto& c : cases) {
+        Ref3::CellNoiseSettings s;
+        s.amount = c.amount, s.rate = c.rate, s.decay = 5.0f, s.time = 0.45f;
+        // The undivided formula would light the cells whose phase has just
+        // passed (amount 0) or every cell past its phase (rate 0).
+        Fwd::NoiseGeneratorNode generator;
+        PatternSetNoise(generator, s, 2);
+        PatternSetColour(generator, 0, 1.0f);
+        m_context->m_deltaTime = s.time;
+        const std::vector<PatternTexel> texels = Draw2D(generator, 32, 32);
+        for (size_t i = 0; i < texels.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(texels[i][0])) << c.what << " texel " << i;
+            ASSERT_EQ(texels[i][0], 0.0f) << c.what << " texel " << i;
+        }
+    }
+}
+
+TEST_F(PatternGeneratorGpuTest, TimeFilteredNoiseFillsAVolume)
+{
+    Fwd::NoiseGeneratorNode generator;
+    Ref3::CellNoiseSettings s;
+    s.amount = 0.5f, s.rate = 300.0f, s.attack = 0.5f, s.decay = 2.0f, s.time = 7.3f;
+    PatternSetNoise(generator, s, 2);
+    PatternSetColour(generator, 0, 1.0f);
+    m_context->m_deltaTime = s.time;
+    const std::vector<PatternTexel> texels = Draw3D(generator, 8, 8, 4);
+    ExpectTexels(texels, 8, 8, 4, [&](float x, float y, int z) {
+        const int col = Ref3::CellOf(PatternU(x, 8), 1.0f, 8.0f);
+        const int row = Ref3::CellOf(PatternVUp(y, 8), 1.0f, 8.0f);
+        const int slice = Ref3::CellOf(float(z) / 4.0f, 1.0f, 4.0f);
+        return Ref3::Output(Ref3::Rule::Colour, Ref3::TimeFiltered3D(s, col, row, slice, 8, 8), kPatternColour, 1.0f);
+    }, "time-filtered volume", 256 / 100);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PatternGeneratorGpuTest, PointNoiseLightsItsShareOfCellsWithinTheBrightnessRange)
+{
+    const struct {
+        const char* what;
+        uint32_t w, h;
+        int mode;
+        float amount, scale;
+        float generation; // the generation time (the pattern number is 1000 x it)
+    } cases[] = {
+        {"points", 64, 32, 0, 0.2f, 1.0f, 0.0105f},
+        {"most points lit", 64, 32, 0, 1.0f, 1.0f, 0.0105f},
+        {"no points", 64, 32, 0, 0.0f, 1.0f, 0.0105f},
+        {"two-pixel cells", 64, 32, 0, 0.5f, 0.5f, 0.5f},
+        {"lines", 32, 64, 1, 0.5f, 1.0f, 2.0f},
+    };
+    for (const auto& c : cases) {
+        Fwd::NoiseGeneratorNode generator;
+        Ref3::CellNoiseSettings s;
+        s.amount = c.amount, s.scale = c.scale, s.intensity = 0.8f, s.lines = c.mode == 1;
+        s.sequenceIndex = float(Fwd::NoiseGeneratorNode::FrameIndex(1000.0, double(float(c.generation))));
+        PatternSetNoise(generator, s, c.mode);
+        PatternSetColour(generator, 0, 1.0f);
+        m_context->m_deltaTime = c.generation;
+        const std::vector<PatternTexel> texels = Draw2D(generator, c.w, c.h);
+        ASSERT_EQ(texels.size(), size_t(c.w) * c.h) << c.what;
+        size_t lit = 0, differ = 0;
+        for (uint32_t y = 0; y < c.h; ++y)
+            for (uint32_t x = 0; x < c.w; ++x) {
+                const float value = texels[y * c.w + x][0];
+                // Dark, or lit between 0.1 and 1 of the intensity.
+                if (value > 0.0f) {
+                    ++lit;
+                    EXPECT_GE(value, 0.1f * 0.8f - 2e-3f) << c.what << " at " << x << ", " << y;
+                    EXPECT_LE(value, 0.8f + 2e-3f) << c.what << " at " << x << ", " << y;
+                }
+                // Every texel of a cell alike: two-pixel cells pair up, a
+                // line's row is one cell.
+                const uint32_t step = uint32_t(1.0f / c.scale);
+                const uint32_t cellX = c.mode == 1 ? 0 : x - x % step, cellY = y - y % step;
+                EXPECT_EQ(value, texels[cellY * c.w + cellX][0]) << c.what << " at " << x << ", " << y;
+                const int col = Ref3::CellOf(PatternU(float(x) + 0.5f, c.w), c.scale, float(c.w));
+                const int row = Ref3::CellOf(PatternVUp(float(y) + 0.5f, c.h), c.scale, float(c.h));
+                const float expected = Ref3::CellNoise2D(s, col, row, c.w, c.h);
+                differ += std::fabs(expected - value) > 2e-3f ? 1 : 0;
+            }
+        // The lit share is the amount within four standard deviations of
+        // the cell count's binomial spread.
+        const float cells = c.mode == 1 ? float(c.h) * c.scale : float(c.w * c.h) * c.scale * c.scale;
+        const float spread = 4.0f * std::sqrt(c.amount * (1.0f - c.amount) / cells) + 1e-6f;
+        const float share = float(lit) / float(texels.size());
+        EXPECT_NEAR(share, c.amount, spread) << c.what;
+        // Measured: 18 to 28 % of the texels differ from libm's sin (none
+        // when nothing is lit); a wrong hash or jitter makes nearly all differ.
+        EXPECT_LE(differ, texels.size() * 35 / 100) << c.what;
+    }
+
+    // A volume: cells of one texel in every slice, the same statistics.
+    Fwd::NoiseGeneratorNode generator;
+    Ref3::CellNoiseSettings s;
+    s.amount = 0.5f, s.intensity = 1.0f, s.sequenceIndex = 7.0f;
+    PatternSetNoise(generator, s, 0);
+    PatternSetColour(generator, 0, 1.0f);
+    m_context->m_deltaTime = 0.0075f;
+    const std::vector<PatternTexel> texels = Draw3D(generator, 8, 8, 4);
+    ASSERT_EQ(texels.size(), 256u);
+    size_t lit = 0, differ = 0;
+    for (int z = 0; z < 4; ++z)
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const float value = texels[size_t((z * 8 + y) * 8 + x)][0];
+                lit += value > 0.0f ? 1 : 0;
+                const int row = Ref3::CellOf(PatternVUp(float(y) + 0.5f, 8), 1.0f, 8.0f);
+                differ += std::fabs(Ref3::CellNoise3D(s, x, row, z, 8, 8, 4) - value) > 2e-3f ? 1 : 0;
+            }
+    EXPECT_NEAR(float(lit) / 256.0f, 0.5f, 4.0f * std::sqrt(0.25f / 256.0f));
+    EXPECT_LE(differ, 256u * 35 / 100);
+    // The slices are not copies of one another.
+    EXPECT_NE(std::vector<PatternTexel>(texels.begin(), texels.begin() + 64),
+              std::vector<PatternTexel>(texels.begin() + 64, texels.begin() + 128));
+}
+
+TEST_F(PatternGeneratorGpuTest, PointNoiseChangesOnlyWithThePatternNumber)
+{
+    Fwd::NoiseGeneratorNode generator;
+    Ref3::CellNoiseSettings s;
+    s.amount = 0.5f;
+    PatternSetNoise(generator, s, 0);
+    PatternSetColour(generator, 0, 1.0f);
+    // Rate 1000: 0.0105 s and 0.0109 s are pattern 10, 0.0115 s pattern 11.
+    m_context->m_deltaTime = 0.0105f;
+    const std::vector<PatternTexel> first = Draw2D(generator, 16, 16);
+    m_context->m_deltaTime = 0.0004f;
+    EXPECT_EQ(Draw2D(generator, 16, 16), first);
+    m_context->m_deltaTime = 0.0006f;
+    EXPECT_NE(Draw2D(generator, 16, 16), first);
+    // The base's time mode does not stop it.
+    generator.m_timeMode = 1;
+    m_context->m_deltaTime = 0.001f;
+    EXPECT_NE(Draw2D(generator, 16, 16), first);
+}
+
+} // namespace
+
+namespace {
+
+// The ramp texel at v as the effects sample it: linear between the 512
+// texel centres, clamped at the ends.
+PatternTexel PatternRampAt(const Fwd::ColourRampNode& ramp, float v)
+{
+    const float x = std::clamp(v * float(Fwd::ColourRampTexture::kRampWidth) - 0.5f, 0.0f,
+                               float(Fwd::ColourRampTexture::kRampWidth - 1));
+    const uint32_t i = uint32_t(x), j = std::min(i + 1, Fwd::ColourRampTexture::kRampWidth - 1);
+    uint8_t a[4], b[4];
+    ramp.RampTexel(i, a);
+    ramp.RampTexel(j, b);
+    PatternTexel out{};
+    for (int c = 0; c < 4; ++c) out[c] = Ref3::Lerp(float(a[c]), float(b[c]), x - float(i)) / 255.0f;
+    return out;
+}
+
+TEST_F(PatternGeneratorGpuTest, ALinkedColourRampColoursEveryGeneratorByItsValue)
+{
+    Fwd::ColourRampNode ramp;
+    ramp.m_numColours = 3;
+    const float colours[3][4] = {{1, 0, 0, 1}, {0, 1, 0, 0.8f}, {0, 0, 1, 0.5f}};
+    for (int i = 0; i < 3; ++i) std::copy(colours[i], colours[i] + 4, ramp.m_colours[i]);
+    const Ref3::ImprovedNoise noise;
+    const float amount = 0.6f;
+
+    Fwd::GradientGeneratorNode gradient;
+    gradient.m_gradientMode = 1;
+    gradient.m_outerRange.SetValue(1.0f);
+    gradient.m_falloffPower.SetValue(1.0f);
+    Fwd::GridGeneratorNode grid;
+    grid.m_gridDimension = 2;
+    grid.m_lineWidth.SetValue(0.3f);
+    grid.m_contrast.SetValue(0.9f);
+    grid.m_hardness.SetValue(0.5f);
+    Fwd::FractalNoiseGeneratorNode fractal;
+    fractal.m_noiseScale.SetValue(4.0f);
+    fractal.m_lacunarity.SetValue(2.0f);
+    fractal.m_gain.SetValue(0.5f);
+    fractal.m_amount.SetValue(amount);
+    Fwd::NoiseGeneratorNode flashes;
+    Ref3::CellNoiseSettings cells;
+    cells.amount = 0.5f, cells.rate = 300.0f, cells.attack = 0.5f, cells.decay = 2.0f, cells.time = 7.3f;
+    PatternSetNoise(flashes, cells, 2);
+
+    const Ref3::GradientSettings gradientSettings{1, false, 0, 1, 1};
+    const Ref3::GridSettings gridSettings{0.3f, 0.9f, 0.5f, 2};
+    Ref3::FractalSettings fractalSettings;
+    fractalSettings.scale = 4.0f;
+    Matrix44 identity;
+    identity.SetIdentity();
+    const struct {
+        const char* what;
+        Fwd::BaseGeneratorNode* generator;
+        std::function<float(float, float)> value; // at texel centre px, py of 16 x 16
+    } cases[] = {
+        {"gradient", &gradient, [&](float x, float y) {
+             return Ref3::GradientValue(gradientSettings, {2 * PatternU(x, 16) - 1, 2 * PatternVDown(y, 16) - 1, 0});
+         }},
+        {"grid", &grid, [&](float x, float y) {
+             return Ref3::GridValue(gridSettings, {20 * PatternU(x, 16) - 1, 20 * PatternVDown(y, 16) - 1, 0}, false);
+         }},
+        {"fractal noise", &fractal, [&](float x, float y) {
+             return Ref3::FractalValue2D(noise, fractalSettings, {1, 1, 1}, identity, PatternU(x, 16), PatternVUp(y, 16));
+         }},
+        {"time-filtered noise", &flashes, [&](float x, float y) {
+             return Ref3::TimeFiltered2D(cells, Ref3::CellOf(PatternU(x, 16), 1, 16), Ref3::CellOf(PatternVUp(y, 16), 1, 16), 16, 16);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.generator->m_colourRamp.AddLink(&ramp);
+        PatternSetColour(*c.generator, 0, amount);
+        m_context->m_deltaTime = cells.time;
+        const std::vector<PatternTexel> texels = Draw2D(*c.generator, 16, 16);
+        ExpectTexels(texels, 16, 16, 1, [&](float x, float y, int) {
+            return Ref3::Output(Ref3::Rule::Ramp, 0, {}, amount, PatternRampAt(ramp, c.value(x, y)));
+        }, c.what, 0, 8e-3f, kPatternGridJitter);
+        c.generator->m_colourRamp.RemoveLink(&ramp);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PatternGeneratorGpuTest, UndefinedSettingsAndMissingTargetsDrawNothingHarmful)
+{
+    const float nan = std::nanf("");
+    Fwd::GradientGeneratorNode gradient;
+    Fwd::GridGeneratorNode grid;
+    Fwd::FractalNoiseGeneratorNode fractal;
+    Fwd::NoiseGeneratorNode noise;
+    for (Fwd::BaseGeneratorNode* g : std::initializer_list<Fwd::BaseGeneratorNode*>{&gradient, &grid, &fractal, &noise}) {
+        Tessarine::Scenegraph::EnvelopeList envelopes;
+        const int32_t count = g->GetEnvelopes(envelopes);
+        for (int32_t i = 11; i < count; ++i) envelopes[uint32_t(i)]->SetValue(nan);
+        PatternSetColour(*g, 0, 1.0f);
+    }
+    fractal.m_numOctaves = -2147483647 - 1;
+    noise.m_mode = 2;
+    m_context->m_deltaTime = nan;
+    for (Fwd::BaseGeneratorNode* g : std::initializer_list<Fwd::BaseGeneratorNode*>{&gradient, &grid, &fractal, &noise}) {
+        EXPECT_EQ(Draw2D(*g, 16, 16).size(), 256u);
+        EXPECT_EQ(Draw3D(*g, 8, 8, 4).size(), 256u);
+        D3D11::VolumeTexture* none = nullptr;
+        g->Emit3D(m_context.get(), &none);
+        g->Emit3D(m_context.get(), nullptr);
+    }
+    EXPECT_EQ(fractal.m_numOctaves, 1);
+    // Undefined ranges and power become the narrowest defined ones: the
+    // gradient stays finite everywhere.
+    for (const PatternTexel& t : Draw2D(gradient, 16, 16))
+        for (float c : t) ASSERT_TRUE(std::isfinite(c));
+
+    // The cell noise reads its cells from the target: without one it draws
+    // nothing and says so.
+    LogCapture log;
+    noise.Emit2D(m_context.get(), nullptr);
+    D3D11::RenderTarget* empty = nullptr;
+    noise.Emit2D(m_context.get(), &empty);
+    EXPECT_EQ(log.Count(Tessarine::Core::LogLevel::Warning), 2u);
+    EXPECT_TRUE(log.Contains("without a target"));
 }
 
 } // namespace

@@ -1,279 +1,284 @@
 #pragma once
-// CPU references of the pattern generators (plasma, tiles, cells,
-// reaction-diffusion), in float with the effects' order of operations, for
-// the pixel at the centre of texel (x, y) of a w x h target (row 0 at the
-// top; uv = ((x + 0.5) / w, (y + 0.5) / h)). Points map through a matrix as
-// row vectors: p' = p M.
+// CPU twins of the pattern generators' effects (fractal noise, cell noise,
+// gradient, grid), in 32-bit floats with the effects' order of operations,
+// for comparing what the GPU draws. The improved noise reads the engine's
+// own noise tables (NoiseTextures' permutation and the texels of its
+// gradient textures), so it checks the lookups as well as the maths.
 
 #include "core/math/Matrix44.h"
-#include "core/renderer/ExrDecoder.h"
-#include "core/renderer/ExrWriter.h"
+#include "fwd/geometry/NoiseTextures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace TessTest::PatternReference {
 
-using Tessarine::Core::Matrix44;
+using Float3 = std::array<float, 3>;
+using Float4 = std::array<float, 4>;
 
-struct Point3 {
-    float x, y, z;
-};
+inline float Saturate(float v) { return std::clamp(v, 0.0f, 1.0f); }
+inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline float Fract(float v) { return v - std::floor(v); }
+inline float Fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
 
-inline Point3 Transform(const Matrix44& m, float x, float y, float z)
+// A point (x, y, z, 1) as a row vector times the matrix.
+inline Float3 Transform(const Tessarine::Core::Matrix44& m, const Float3& p)
 {
-    return {x * m.m[0][0] + y * m.m[1][0] + z * m.m[2][0] + m.m[3][0],
-            x * m.m[0][1] + y * m.m[1][1] + z * m.m[2][1] + m.m[3][1],
-            x * m.m[0][2] + y * m.m[1][2] + z * m.m[2][2] + m.m[3][2]};
+    Float3 out{};
+    for (int c = 0; c < 3; ++c) out[c] = p[0] * m.m[0][c] + p[1] * m.m[1][c] + p[2] * m.m[2][c] + m.m[3][c];
+    return out;
 }
 
-inline uint32_t HashBits(int32_t value)
+// ---- improved noise from the engine's tables
+
+class ImprovedNoise {
+public:
+    ImprovedNoise()
+    {
+        using Tessarine::Fwd::NoiseTextures;
+        std::vector<uint8_t> g3(NoiseTextures::kSize2D * 4), g4(NoiseTextures::kGradients4D * 4);
+        NoiseTextures::PermutedGradientTexels(g3.data());
+        NoiseTextures::Gradient4DTexels(g4.data());
+        for (size_t i = 0; i < NoiseTextures::kSize2D; ++i)
+            for (int c = 0; c < 3; ++c) m_permutedGradients[i][c] = Decode(g3[i * 4 + c]);
+        for (size_t i = 0; i < NoiseTextures::kGradients4D; ++i)
+            for (int c = 0; c < 4; ++c) m_gradients4[i][c] = Decode(g4[i * 4 + c]);
+    }
+
+    static int P(int i) { return Tessarine::Fwd::NoiseTextures::Permutation(uint32_t(i)); }
+
+    // Perlin's improved noise in 3D: gradient of corner hash h = G3[P[h] mod 16].
+    float Noise3(float x, float y, float z) const
+    {
+        const float fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
+        const int X = int(fx) & 255, Y = int(fy) & 255, Z = int(fz) & 255;
+        x -= fx, y -= fy, z -= fz;
+        const float u = Fade(x), v = Fade(y), w = Fade(z);
+        const int A = P(X) + Y, AA = P(A) + Z, AB = P(A + 1) + Z;
+        const int B = P(X + 1) + Y, BA = P(B) + Z, BB = P(B + 1) + Z;
+        auto g = [&](int hash, float dx, float dy, float dz) {
+            const Float3& d = m_permutedGradients[size_t(hash & 255)];
+            return d[0] * dx + d[1] * dy + d[2] * dz;
+        };
+        return Lerp(Lerp(Lerp(g(AA, x, y, z), g(BA, x - 1, y, z), u), Lerp(g(AB, x, y - 1, z), g(BB, x - 1, y - 1, z), u), v),
+                    Lerp(Lerp(g(AA + 1, x, y, z - 1), g(BA + 1, x - 1, y, z - 1), u),
+                         Lerp(g(AB + 1, x, y - 1, z - 1), g(BB + 1, x - 1, y - 1, z - 1), u), v),
+                    w);
+    }
+
+    // The same in 4D: corner (i, j, k, l) hashes P[P[P[P[X + i] + Y + j] + Z + k] + W + l]
+    // and takes the direction of that hash mod 32.
+    float Noise4(const Float4& p) const
+    {
+        std::array<int, 4> c{};
+        Float4 f{}, u{};
+        for (int a = 0; a < 4; ++a) {
+            const float cell = std::floor(p[a]);
+            c[a] = int(cell) & 255;
+            f[a] = p[a] - cell;
+            u[a] = Fade(f[a]);
+        }
+        float alongZ[2];
+        for (int l = 0; l < 2; ++l) {
+            float alongY[2];
+            for (int k = 0; k < 2; ++k) {
+                float alongX[2];
+                for (int j = 0; j < 2; ++j) {
+                    float corner[2];
+                    for (int i = 0; i < 2; ++i) {
+                        const int hx = P(c[0] + i) + c[1], hy = P(hx + j) + c[2], hz = P(hy + k) + c[3];
+                        const Float4& g = m_gradients4[size_t(P(hz + l) & 31)];
+                        corner[i] = g[0] * (f[0] - float(i)) + g[1] * (f[1] - float(j)) + g[2] * (f[2] - float(k)) +
+                                    g[3] * (f[3] - float(l));
+                    }
+                    alongX[j] = Lerp(corner[0], corner[1], u[0]);
+                }
+                alongY[k] = Lerp(alongX[0], alongX[1], u[1]);
+            }
+            alongZ[l] = Lerp(alongY[0], alongY[1], u[2]);
+        }
+        return Lerp(alongZ[0], alongZ[1], u[3]);
+    }
+
+private:
+    static float Decode(uint8_t byte) { return std::round(float(byte) / 127.5f - 1.0f); }
+
+    std::array<Float3, 256> m_permutedGradients{};
+    std::array<Float4, 32> m_gradients4{};
+};
+
+// ---- the fractal noise generator
+
+struct FractalSettings {
+    float amount = 1, scale = 1, threshold = 0, lacunarity = 2, gain = 0.5f;
+    int octaves = 4; // as drawn (already clamped)
+    float time = 0;  // the pattern time (speed x time)
+};
+
+// v before the output rule at texture coordinate (u, v) (v up) of a 2D target.
+inline float FractalValue2D(const ImprovedNoise& noise, const FractalSettings& s, const Float3& aspect,
+                            const Tessarine::Core::Matrix44& world, float u, float v)
 {
-    uint32_t n = uint32_t(value);
+    const Float3 q{u * aspect[0] * s.scale, v * aspect[1] * s.scale, (s.time + 0.5f) * s.scale};
+    const Float3 p = Transform(world, q);
+    float sum = 0, frequency = 1, amplitude = 0.5f;
+    for (int i = 0; i < s.octaves; ++i) {
+        sum += amplitude * noise.Noise3(p[0] * frequency, p[1] * frequency, p[2] * frequency);
+        frequency *= s.lacunarity;
+        amplitude *= s.gain;
+    }
+    const float value = sum + 0.5f;
+    return value < s.threshold ? 0.0f : value;
+}
+
+inline float FractalValue3D(const ImprovedNoise& noise, const FractalSettings& s, const Float3& aspect,
+                            const Tessarine::Core::Matrix44& world, const Float3& uvw)
+{
+    const Float3 q{uvw[0] * aspect[0] * s.scale, uvw[1] * aspect[1] * s.scale, uvw[2] * aspect[2] * s.scale};
+    const Float3 p = Transform(world, q);
+    const float w = (s.time + 0.5f) * s.scale;
+    float sum = 0, frequency = 1, amplitude = 0.5f;
+    for (int i = 0; i < s.octaves; ++i) {
+        sum += amplitude * noise.Noise4({p[0] * frequency, p[1] * frequency, p[2] * frequency, w * frequency});
+        frequency *= s.lacunarity;
+        amplitude *= s.gain;
+    }
+    const float value = sum + 0.5f;
+    return value < s.threshold ? 0.0f : value;
+}
+
+// ---- the cell noise generator
+
+inline uint32_t CellHash(uint32_t n)
+{
     n = (n << 13) ^ n;
     return (n * (n * n * 15731u + 789221u) + 1376312589u) & 0x7FFFFFFFu;
 }
+inline float CellHashFraction(uint32_t n) { return float(CellHash(n)) / 2147483648.0f; }
 
-inline float Hash(int32_t value)
-{
-    return float(HashBits(value)) / 2147483648.0f;
-}
-
-inline float Saturate(float v)
-{
-    return std::min(std::max(v, 0.0f), 1.0f);
-}
-
-inline float Half(float v)
-{
-    return Tessarine::Core::HalfToFloat(Tessarine::Core::FloatToHalf(v));
-}
-
-// The 2D aspect of a w x h target.
-inline void Aspect(uint32_t w, uint32_t h, float aspect[2])
-{
-    aspect[0] = w < h ? float(w) / float(h) : 1.0f;
-    aspect[1] = w > h ? float(h) / float(w) : 1.0f;
-}
-
-// ---- plasma
-
-struct PlasmaSettings {
-    int mode;
-    float param0, param1;
+struct CellNoiseSettings {
+    float amount = 0.2f, scale = 1, intensity = 1, rate = 1000, attack = 0.1f, decay = 0.8f;
+    bool lines = false;
+    float sequenceIndex = 0; // the pattern number
+    float time = 0;          // the generation time
 };
 
-inline float PlasmaValue(const PlasmaSettings& s, const Matrix44& worldInverse, float qx, float qy, float qz)
+inline float Sparkle(const CellNoiseSettings& s, const Float3& p)
 {
-    const Point3 p = Transform(worldInverse, qx, qy, qz);
-    const float x = p.x, y = p.y, z = p.z;
-    const float sx = 0.5f * std::sin(x) + 0.5f, sy = 0.5f * std::sin(y) + 0.5f;
-    const float d = std::sqrt(x * x + y * y + z * z);
-    const float r = 0.5f * std::sin(d * s.param0 + 10.0f * s.param1) + 0.5f;
-    float value = 0.0f;
-    switch (s.mode) {
-    case 0: value = 0.4f * (sx + sy + 0.5f * std::sin(z) + 0.5f); break;
-    case 1: value = r; break;
-    case 2: value = (sx + r) / 2.0f; break;
-    case 3: value = (r * sy + sx) / 2.0f; break;
-    case 4: value = 0.5f * std::sin(d * s.param0 + x + 10.0f * s.param1) + 0.5f; break;
-    case 5: value = 0.5f * std::cos(x / (0.2f * std::sin(y) + 0.8f) + s.param0) + 0.5f; break;
-    case 6:
-        value = 0.5f * std::cos(x / (0.2f * std::sin(y / 2.0f) + 0.8f) + s.param0) * std::sin(x + s.param1) + 0.5f;
-        break;
-    case 7: value = 0.5f * std::sin(std::sin(y) * s.param0 + x) + 0.5f; break;
-    default: break;
+    const float a = Fract(std::sin(p[0] * 11.7f + p[1] * 27.0f + p[2] * 131.0f + s.sequenceIndex) * 43758.5469f);
+    const float b = Fract(std::sin(p[0] * 1.2f + p[1] * 123.0f + p[2] * 171.0f + s.sequenceIndex + 17.4f) * 43758.5469f);
+    return (b < s.amount ? 1.0f : 0.0f) * (0.1f + 0.9f * a) * s.intensity;
+}
+
+// The cell of texture coordinate t along an axis of n cells.
+inline int CellOf(float t, float scale, float n) { return int(std::trunc(t * scale * n)); }
+
+// Points or lines at cell (col, row) of a W x H target.
+inline float CellNoise2D(const CellNoiseSettings& s, int col, int row, uint32_t W, uint32_t H)
+{
+    if (s.lines) col = 0;
+    const uint32_t c = uint32_t(col), r = uint32_t(row);
+    const Float3 p{float(col) / float(W) + CellHashFraction(c * W + r),
+                   float(row) / float(H) + CellHashFraction(3u * r * W + 9u * c + 13u),
+                   CellHashFraction(r + 47u * c + 17u)};
+    return Sparkle(s, p);
+}
+
+inline float CellNoise3D(const CellNoiseSettings& s, int col, int row, int slice, uint32_t W, uint32_t H, uint32_t D)
+{
+    if (s.lines) col = 0;
+    const uint32_t c = uint32_t(col), r = uint32_t(row), z = uint32_t(slice);
+    const Float3 p{float(col) / float(W) + CellHashFraction(c * W + r),
+                   float(row) / float(H) + CellHashFraction(3u * r * W + 11u * z * W + 9u * c + 13u),
+                   float(slice) / float(D) + CellHashFraction(r + 11u * z * W + 47u * c + 17u)};
+    return Sparkle(s, p);
+}
+
+// A time-filtered cell of hashes h1 and h2; no flashes without a positive
+// amount and rate.
+inline float Flash(const CellNoiseSettings& s, uint32_t h1, uint32_t h2)
+{
+    if (!(s.amount > 0) || !(s.rate > 0)) return 0;
+    const float attack = std::max(s.attack, 0.00001f), decay = std::max(s.decay, 0.00001f);
+    const float rate = s.rate * 0.01f;
+    const float period = (float(h1) / 2147483648.0f + 0.5f) / rate / s.amount;
+    const float t = s.time - float(h2) * 10.0f / 4294967296.0f;
+    const float k = std::floor(t / period);
+    const float since = t - k * period, until = (k + 1.0f) * period - t;
+    const float envelope = std::max(1.0f - Saturate(until / (attack / rate)), 1.0f - Saturate(since / (decay / rate)));
+    return envelope * (t > 0 ? 1.0f : 0.0f) * s.intensity;
+}
+
+inline float TimeFiltered2D(const CellNoiseSettings& s, int col, int row, uint32_t W, uint32_t H)
+{
+    const uint32_t c = uint32_t(col), r = uint32_t(row);
+    return Flash(s, CellHash(r * W + c), CellHash(97u * r + 7u * c * W * H + 16u));
+}
+
+inline float TimeFiltered3D(const CellNoiseSettings& s, int col, int row, int slice, uint32_t W, uint32_t H)
+{
+    const uint32_t c = uint32_t(col), r = uint32_t(row), z = uint32_t(slice);
+    return Flash(s, CellHash(z * W * H + r * W + c), CellHash(97u * r + 7u * c * W * H + 17u * z * W + 16u));
+}
+
+// ---- the gradient and grid generators (node-space point p)
+
+struct GradientSettings {
+    int mode = 0;
+    bool invert = false;
+    float inner = 0, outer = 1, power = 1; // as the effect receives them
+};
+
+inline float GradientValue(const GradientSettings& s, const Float3& p)
+{
+    float d;
+    if (s.mode == 0) d = std::fabs(p[1]);
+    else if (s.mode == 2) d = Saturate(p[1]);
+    else if (s.mode == 3) d = std::atan2(p[1], p[0]) / (2.0f * 3.14159265f) + 0.5f;
+    else d = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    const float g = std::pow(Saturate((d - s.inner) / (s.outer - s.inner)), s.power);
+    return s.invert ? g : 1.0f - g;
+}
+
+struct GridSettings {
+    float lineWidth = 0.1f, contrast = 1, hardness = 1;
+    int dimension = 3;
+};
+
+inline float GridInterior(const GridSettings& s, float coordinate)
+{
+    if (!(s.lineWidth > 0)) return 1.0f;
+    const float f = 2.0f * Fract(coordinate) - 1.0f;
+    return Saturate(((1.0f - s.lineWidth) - std::fabs(f)) * s.hardness / s.lineWidth);
+}
+
+// 2D: only x and y count; 3D: z from dimension 3 on.
+inline float GridValue(const GridSettings& s, const Float3& p, bool volume)
+{
+    const float sx = GridInterior(s, p[0]), sy = GridInterior(s, p[1]), sz = GridInterior(s, p[2]);
+    const int dimension = volume ? s.dimension : std::min(s.dimension, 2);
+    const float m = dimension < 2 ? sx : dimension == 2 || !volume ? std::min(sx, sy) : std::min({sx, sy, sz});
+    return 1.0f - s.contrast * (1.0f - m);
+}
+
+// ---- the output rules
+
+enum class Rule { Colour, Alpha, Multiply, Ramp };
+
+// What the effect writes for value v with colour c and amount a (the ramp
+// rule takes the ramp's texel at v).
+inline Float4 Output(Rule rule, float v, const Float4& c, float a, const Float4& ramp = {})
+{
+    switch (rule) {
+    case Rule::Ramp: return {ramp[0], ramp[1], ramp[2], ramp[3] * a};
+    case Rule::Multiply: return {1 + a * (c[0] * v - 1), 1 + a * (c[1] * v - 1), 1 + a * (c[2] * v - 1), 1 + a * (c[3] * v - 1)};
+    case Rule::Alpha: return {c[0], c[1], c[2], c[3] * v * a};
+    case Rule::Colour: break;
     }
-    return std::min(value, 1.0f);
-}
-
-inline float Plasma2D(const PlasmaSettings& s, const Matrix44& worldInverse, uint32_t w, uint32_t h, uint32_t x,
-                      uint32_t y)
-{
-    float aspect[2];
-    Aspect(w, h, aspect);
-    const float u = (float(x) + 0.5f) / float(w), v = (float(y) + 0.5f) / float(h);
-    return PlasmaValue(s, worldInverse, 10.0f * (2.0f * (u * aspect[0]) - 1.0f), 10.0f * (2.0f * (v * aspect[1]) - 1.0f),
-                       0.0f);
-}
-
-// ---- tiles
-
-struct TilesSettings {
-    int32_t tileSize[2];
-    int32_t wholeTiles; // tiles across that fit whole
-    float gap;
-    int shadingMode;
-    float animationSpeed, time;
-};
-
-inline int32_t FloorDivide(int32_t a, int32_t b)
-{
-    return a >= 0 ? a / b : -((b - 1 - a) / b);
-}
-
-// The tile value (gap x shade) at output pixel (px, py) as the node's
-// transform places it.
-inline float TilesValueAtPixel(const TilesSettings& s, int32_t px, int32_t py)
-{
-    const int32_t tx = FloorDivide(px, s.tileSize[0]), ty = FloorDivide(py, s.tileSize[1]);
-    const int32_t lx = px - tx * s.tileSize[0], ly = py - ty * s.tileSize[1];
-    float shade = 1.0f;
-    if (s.shadingMode == 0)
-        shade = Hash(int32_t(uint32_t(ty * s.wholeTiles + tx) * 100u +
-                             uint32_t(int32_t(s.animationSpeed * s.time * 100.0f))));
-    else if (s.shadingMode == 1)
-        shade = float((tx ^ ty) & 1);
-    const float edge = std::min(Saturate(float(lx) + 1.0f - s.gap), Saturate(float(ly) + 1.0f - s.gap));
-    return edge * shade;
-}
-
-inline float Tiles2D(const TilesSettings& s, const Matrix44& worldInverse, uint32_t w, uint32_t h, uint32_t x,
-                     uint32_t y)
-{
-    const float u = (float(x) + 0.5f) / float(w), v = (float(y) + 0.5f) / float(h);
-    const Point3 p = Transform(worldInverse, 2.0f * u - 1.0f, 2.0f * v - 1.0f, 0.0f);
-    return TilesValueAtPixel(s, int32_t(std::floor((0.5f * p.x + 0.5f) * float(w))),
-                             int32_t(std::floor((0.5f * p.y + 0.5f) * float(h))));
-}
-
-// ---- cells
-
-struct CellsSettings {
-    float scale[2];
-    float hardness; // the effect's k
-    bool wrap;
-};
-
-inline float WrapCell(float cell, float c)
-{
-    if (!(c > 0.0f)) return cell;
-    const float t = (cell + c + 1.5f) / (2.0f * c);
-    return std::floor((t - std::floor(t)) * 2.0f * c) - c - 1.0f;
-}
-
-inline float CellsAt(const CellsSettings& s, float px, float py)
-{
-    const float sx = px * s.scale[0], sy = py * s.scale[1];
-    const float cx = std::floor(sx), cy = std::floor(sy);
-    const float fx = sx - cx, fy = sy - cy;
-    float distances[25];
-    float nearest = 1e30f;
-    for (int i = -2; i <= 2; ++i)
-        for (int j = -2; j <= 2; ++j) {
-            float nx = cx + float(j), ny = cy + float(i);
-            if (s.wrap) {
-                nx = WrapCell(nx, s.scale[0]);
-                ny = WrapCell(ny, s.scale[1]);
-            }
-            const int32_t ix = int32_t(nx), iy = int32_t(ny);
-            const float h1 = Hash(int32_t(133791u * uint32_t(iy) + 8257u * uint32_t(ix)));
-            const float h2 = Hash(int32_t(2139121u * uint32_t(iy) + 98133u * uint32_t(ix)));
-            const float dx = fx - (float(j) + h1), dy = fy - (float(i) + h2);
-            const float d = std::sqrt(dx * dx + dy * dy);
-            distances[(i + 2) * 5 + j + 2] = d;
-            nearest = std::min(nearest, d);
-        }
-    float sum = 0.0f;
-    for (float d : distances) sum += std::exp(-s.hardness * (d - nearest));
-    return nearest - std::log(sum) / s.hardness;
-}
-
-// The 3D pattern at p (3 x 3 x 3 cells around it), with C = scale.
-inline float CellsAt3D(const float scale[3], float hardness, bool wrap, float px, float py, float pz)
-{
-    const float sv[3] = {px * scale[0], py * scale[1], pz * scale[2]};
-    float c[3], f[3];
-    for (int a = 0; a < 3; ++a) {
-        c[a] = std::floor(sv[a]);
-        f[a] = sv[a] - c[a];
-    }
-    float distances[27];
-    float nearest = 1e30f;
-    for (int i = -1; i <= 1; ++i)
-        for (int j = -1; j <= 1; ++j)
-            for (int l = -1; l <= 1; ++l) {
-                float cell[3] = {c[0] + float(l), c[1] + float(j), c[2] + float(i)};
-                if (wrap)
-                    for (int a = 0; a < 3; ++a) cell[a] = WrapCell(cell[a], scale[a]);
-                const uint32_t nx = uint32_t(int32_t(cell[0])), ny = uint32_t(int32_t(cell[1])),
-                               nz = uint32_t(int32_t(cell[2]));
-                const float h1 = Hash(int32_t(1312381u * nz + 133791u * ny + 8257u * nx));
-                const float h2 = Hash(int32_t(776123u * nz + 2139121u * ny + 98133u * nx));
-                const float h3 = Hash(int32_t(12385u * nz + 139117u * ny + 14137u * nx));
-                const float dx = f[0] - (float(l) + h1), dy = f[1] - (float(j) + h2), dz = f[2] - (float(i) + h3);
-                const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
-                distances[(i + 1) * 9 + (j + 1) * 3 + l + 1] = d;
-                nearest = std::min(nearest, d);
-            }
-    float sum = 0.0f;
-    for (float d : distances) sum += std::exp(-hardness * (d - nearest));
-    return nearest - std::log(sum) / hardness;
-}
-
-inline float Cells2D(const CellsSettings& s, const Matrix44& worldInverse, uint32_t w, uint32_t h, uint32_t x,
-                     uint32_t y)
-{
-    float aspect[2];
-    Aspect(w, h, aspect);
-    const float u = (float(x) + 0.5f) / float(w), v = (float(y) + 0.5f) / float(h);
-    const Point3 p = Transform(worldInverse, 2.0f * (u * aspect[0]) - 1.0f, 2.0f * (v * aspect[1]) - 1.0f, 0.0f);
-    return CellsAt(s, p.x, p.y);
-}
-
-// ---- reaction-diffusion
-
-// A state of w x h texels of (A, B), row by row.
-struct RdState {
-    uint32_t w = 0, h = 0;
-    std::vector<float> a, b;
-    float A(int32_t x, int32_t y) const { return a[size_t(y) * w + size_t(x)]; }
-    float B(int32_t x, int32_t y) const { return b[size_t(y) * w + size_t(x)]; }
-};
-
-// The seed's sine at texel (x, y): A = fract(2^21 s), B = fract(2^18 s).
-inline float RdSeedSine(uint32_t w, uint32_t h, uint32_t x, uint32_t y)
-{
-    const float u = (float(x) + 0.5f) / float(w), v = (float(y) + 0.5f) / float(h);
-    return std::sin(41.0f * u + 289.0f * v);
-}
-
-inline float Fract(float v)
-{
-    return v - std::floor(v);
-}
-
-// One update step, neighbours wrapped modulo the size, each texel rounded
-// to half floats as the state target stores it.
-inline RdState RdStep(const RdState& in)
-{
-    RdState out = in;
-    const int32_t w = int32_t(in.w), h = int32_t(in.h);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            auto at = [&](int32_t dx, int32_t dy, bool second) {
-                const int32_t nx = (x + dx + w) % w, ny = (y + dy + h) % h;
-                return second ? in.B(nx, ny) : in.A(nx, ny);
-            };
-            float laplacian[2];
-            for (int c = 0; c < 2; ++c) {
-                const bool second = c == 1;
-                const float diagonal = at(-1, -1, second) + at(1, -1, second) + at(-1, 1, second) + at(1, 1, second);
-                const float edge = at(0, -1, second) + at(-1, 0, second) + at(1, 0, second) + at(0, 1, second);
-                laplacian[c] = 0.5f * diagonal + edge - 6.0f * at(0, 0, second);
-            }
-            const float u = (float(x) + 0.5f) / float(w), v = (float(y) + 0.5f) / float(h);
-            const float a = in.A(x, y), b = in.B(x, y);
-            const float feed = 0.05f * v, kill = 0.025f + 0.05f * u;
-            const float reaction = a * b * b;
-            const float da = 0.07f * laplacian[0] - reaction + feed * (1.0f - a);
-            const float db = 0.035f * laplacian[1] + reaction - (feed + kill) * b;
-            out.a[size_t(y) * in.w + size_t(x)] = Half(Saturate(a + 2.0f * da));
-            out.b[size_t(y) * in.w + size_t(x)] = Half(Saturate(b + 2.0f * db));
-        }
-    return out;
+    return {c[0] * v * a, c[1] * v * a, c[2] * v * a, c[3]};
 }
 
 } // namespace TessTest::PatternReference

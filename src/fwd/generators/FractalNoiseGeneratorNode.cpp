@@ -1,0 +1,97 @@
+#include "fwd/generators/FractalNoiseGeneratorNode.h"
+
+#include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderParam.h"
+#include "fwd/generators/PatternSizeParameters.h"
+#include "fwd/geometry/NoiseTextures.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+
+#include <algorithm>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+BaseShader* g_effect = nullptr;
+
+} // namespace
+
+FractalNoiseGeneratorNode::FractalNoiseGeneratorNode()
+{
+    for (Scenegraph::Envelope* e : {&m_amount, &m_noiseScale, &m_threshold, &m_lacunarity, &m_gain, &m_animationSpeed})
+        e->Evaluate(0.0f);
+}
+
+FractalNoiseGeneratorNode::~FractalNoiseGeneratorNode()
+{
+    if (m_currentShader == m_effect) m_currentShader = nullptr;
+    ReleaseShared(m_effect, g_effect);
+}
+
+int32_t FractalNoiseGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e : {&m_amount, &m_noiseScale, &m_threshold, &m_lacunarity, &m_gain, &m_animationSpeed})
+        out.PushBack(e);
+    return count + 6;
+}
+
+BaseShader* FractalNoiseGeneratorNode::GetClassEffect()
+{
+    if (!m_effect && D3D11::RenderDevice::GetInstance()) {
+        m_effect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+        if (!m_noiseTextures) m_noiseTextures = std::make_unique<NoiseTextures>();
+    }
+    return m_effect;
+}
+
+float FractalNoiseGeneratorNode::PatternTime(const RenderContext* context) const
+{
+    const float speed = m_animationSpeed.GetValue();
+    if (m_timeMode == 1) return float(double(speed) * m_generationTime);
+    return (context ? context->m_time : 0.0f) * speed;
+}
+
+void FractalNoiseGeneratorNode::SetParameters(RenderContext* context)
+{
+    BaseShader* shader = m_currentShader;
+    m_numOctaves = std::clamp(m_numOctaves, kMinOctaves, kMaxOctaves);
+    shader->SetFloat("AMOUNT", m_amount.GetValue());
+    shader->SetFloat("NOISESCALE", m_noiseScale.GetValue());
+    shader->SetFloat("NOISETHRESHOLD", m_threshold.GetValue());
+    shader->SetFloat("LACUNARITY", m_lacunarity.GetValue());
+    shader->SetFloat("GAIN", m_gain.GetValue());
+    shader->SetFloat("ANIMATIONSPEED", m_animationSpeed.GetValue());
+    shader->SetInt("NUMOCTAVES", m_numOctaves);
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("NOISECOLOUR")) p->SetFloat4(m_baseColour);
+    shader->SetFloat("GENERATIONTIME", PatternTime(context));
+    // A document's own "Shader" gets the noise textures as well.
+    if (m_noiseTextures) m_noiseTextures->Bind(shader);
+}
+
+void FractalNoiseGeneratorNode::Emit2D(RenderContext* context, D3D11::RenderTarget** slot)
+{
+    GpuMarker section("GenerateFractalNoise2D");
+    if (!BeginEmit(context, GetClassEffect(), "EmitNoise2D")) return;
+    SetParameters(context);
+    m_currentShader->SetTexture("POSITION2DTEXTURE", nullptr);
+    SetPatternAspect2D(m_currentShader, slot ? *slot : nullptr);
+    WorldScope world(context, GetLocalToParent());
+    DrawQuad2D(context, slot);
+}
+
+void FractalNoiseGeneratorNode::Emit3D(RenderContext* context, D3D11::VolumeTexture** slot)
+{
+    GpuMarker section("GenerateFractalNoise3D");
+    if (!BeginEmit(context, GetClassEffect(), "EmitNoise3D")) return;
+    SetParameters(context);
+    m_currentShader->SetTexture("POSITION3DTEXTURE", nullptr);
+    SetPatternVolumeSize(m_currentShader, slot ? *slot : nullptr);
+    WorldScope world(context, GetLocalToParent());
+    DrawQuad3D(context, slot);
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,46 @@
+#pragma once
+// The gradient generator: a linear, radial, clamped linear or angular ramp
+// measured in the node's own space, so that moving, turning or scaling the
+// node moves, turns or stretches it. The ramp is full up to the inner range,
+// none from the outer range on, and falls between them with a power curve
+// (inverted on request). It does not depend on time. Target, blending,
+// colour ramp and previews come from the generator base.
+
+#include "fwd/generators/BaseGeneratorNode.h"
+
+namespace Tessarine::Fwd {
+
+class GradientGeneratorNode : public BaseGeneratorNode {
+public:
+    static constexpr const char* kEffectName = "GradientGeneratorShader.fx";
+
+    // The ranges and the power as the effect receives them: a negative inner
+    // range counts as 0, the outer range is at least 0.001 beyond the
+    // (clamped) inner one, and the power is above 0.000001.
+    struct Ranges {
+        float m_inner, m_outer, m_power;
+    };
+    static Ranges EffectiveRanges(float inner, float outer, float power);
+
+    GradientGeneratorNode();
+    ~GradientGeneratorNode() override;
+
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void Emit2D(RenderContext* context, D3D11::RenderTarget** slot) override;
+    void Emit3D(RenderContext* context, D3D11::VolumeTexture** slot) override;
+
+    Scenegraph::Envelope m_innerRange{"Inner Range", 0.0f};
+    Scenegraph::Envelope m_outerRange{"Outer Range", 0.0f};
+    Scenegraph::Envelope m_falloffPower{"Falloff Power", 0.0f};
+    // 0 linear, 1 radial, 2 linear clamped, 3 angular; others radial.
+    int32_t m_gradientMode = 0;
+    int32_t m_invert = 0;
+
+private:
+    BaseShader* GetClassEffect();
+    void SetParameters();
+
+    BaseShader* m_effect = nullptr; // one reference on the class effect
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,80 @@
+#include "fwd/generators/GridGeneratorNode.h"
+
+#include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderParam.h"
+#include "fwd/generators/PatternSizeParameters.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+
+#include <algorithm>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+BaseShader* g_effect = nullptr;
+
+} // namespace
+
+GridGeneratorNode::GridGeneratorNode()
+{
+    m_lineWidth.Evaluate(0.0f);
+    m_contrast.Evaluate(0.0f);
+    m_hardness.Evaluate(0.0f);
+}
+
+GridGeneratorNode::~GridGeneratorNode()
+{
+    if (m_currentShader == m_effect) m_currentShader = nullptr;
+    ReleaseShared(m_effect, g_effect);
+}
+
+int32_t GridGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
+    out.PushBack(&m_lineWidth);
+    out.PushBack(&m_contrast);
+    out.PushBack(&m_hardness);
+    return count + 3;
+}
+
+BaseShader* GridGeneratorNode::GetClassEffect()
+{
+    if (!m_effect && D3D11::RenderDevice::GetInstance())
+        m_effect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+    return m_effect;
+}
+
+void GridGeneratorNode::SetParameters()
+{
+    m_currentShader->SetFloat("GRIDLINEWIDTH", m_lineWidth.GetValue());
+    m_currentShader->SetFloat("CONTRAST", m_contrast.GetValue());
+    m_currentShader->SetFloat("HARDNESS", m_hardness.GetValue());
+    if (D3D11::ShaderParam* p = m_currentShader->GetVariableBySemantic("GRIDCOLOUR")) p->SetFloat4(m_baseColour);
+    m_currentShader->SetFloat("BLENDAMOUNT", std::clamp(m_blendAmount.GetValue(), 0.0f, 1.0f));
+    m_currentShader->SetInt("GRIDDIMENSION", m_gridDimension);
+}
+
+void GridGeneratorNode::Emit2D(RenderContext* context, D3D11::RenderTarget** slot)
+{
+    GpuMarker section("GenerateGrid2D");
+    if (!BeginEmit(context, GetClassEffect(), "EmitGrid2D")) return;
+    SetParameters();
+    SetPatternAspect2D(m_currentShader, slot ? *slot : nullptr);
+    WorldScope world(context, GetLocalToParent());
+    DrawQuad2D(context, slot);
+}
+
+void GridGeneratorNode::Emit3D(RenderContext* context, D3D11::VolumeTexture** slot)
+{
+    GpuMarker section("GenerateGrid3D");
+    if (!BeginEmit(context, GetClassEffect(), "EmitGrid3D")) return;
+    SetParameters();
+    SetPatternVolumeSize(m_currentShader, slot ? *slot : nullptr);
+    WorldScope world(context, GetLocalToParent());
+    DrawQuad3D(context, slot);
+}
+
+} // namespace Tessarine::Fwd

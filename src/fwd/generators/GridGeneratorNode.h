@@ -1,0 +1,37 @@
+#pragma once
+// The grid generator: a regular grid of lines across one, two or three axes
+// of the node's own space (the image spans 20 cells along its longer side
+// at unit scale), so that moving, turning or scaling the node moves, turns
+// or scales the grid. "Line Width" is the share of each half cell the line
+// covers, "Hardness" sharpens its edge and "Contrast" sets how dark it is.
+// A line width of 0 (or less) draws no lines. It does not depend on time.
+
+#include "fwd/generators/BaseGeneratorNode.h"
+
+namespace Tessarine::Fwd {
+
+class GridGeneratorNode : public BaseGeneratorNode {
+public:
+    static constexpr const char* kEffectName = "GridGeneratorShader.fx";
+
+    GridGeneratorNode();
+    ~GridGeneratorNode() override;
+
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void Emit2D(RenderContext* context, D3D11::RenderTarget** slot) override;
+    void Emit3D(RenderContext* context, D3D11::VolumeTexture** slot) override;
+
+    Scenegraph::Envelope m_lineWidth{"Line Width", 0.0f};
+    Scenegraph::Envelope m_contrast{"Contrast", 0.0f};
+    Scenegraph::Envelope m_hardness{"Hardness", 0.0f};
+    // Axes with lines: below 2 x only, 2 x and y, 3 and above all three.
+    int32_t m_gridDimension = 0;
+
+private:
+    BaseShader* GetClassEffect();
+    void SetParameters();
+
+    BaseShader* m_effect = nullptr; // one reference on the class effect
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,113 @@
+#include "fwd/generators/NoiseGeneratorNode.h"
+
+#include "core/system/LogMessage.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/VolumeTexture.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+constexpr const char* kSource = "NoiseGeneratorNode";
+
+BaseShader* g_effect = nullptr;
+
+void SetSize(BaseShader* shader, uint32_t width, uint32_t height, uint32_t depth)
+{
+    const float size[3] = {float(width), float(height), float(depth)};
+    const float inverse[3] = {1.0f / float(std::max(width, 1u)), 1.0f / float(std::max(height, 1u)),
+                              1.0f / float(std::max(depth, 1u))};
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("GRIDSIZE")) p->SetFloat3(size);
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("INVGRIDSIZE")) p->SetFloat3(inverse);
+}
+
+} // namespace
+
+uint32_t NoiseGeneratorNode::FrameIndex(double rate, double time)
+{
+    const double index = rate * time;
+    if (!(index > 0.0)) return 0;
+    if (index >= double(std::numeric_limits<uint32_t>::max())) return std::numeric_limits<uint32_t>::max();
+    return uint32_t(index);
+}
+
+NoiseGeneratorNode::NoiseGeneratorNode()
+{
+    for (Scenegraph::Envelope* e : {&m_amount, &m_noiseScale, &m_intensity, &m_animationRate, &m_attack, &m_decay})
+        e->Evaluate(0.0f);
+}
+
+NoiseGeneratorNode::~NoiseGeneratorNode()
+{
+    if (m_currentShader == m_effect) m_currentShader = nullptr;
+    ReleaseShared(m_effect, g_effect);
+}
+
+int32_t NoiseGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e : {&m_amount, &m_noiseScale, &m_intensity, &m_animationRate, &m_attack, &m_decay})
+        out.PushBack(e);
+    return count + 6;
+}
+
+BaseShader* NoiseGeneratorNode::GetClassEffect()
+{
+    if (!m_effect && D3D11::RenderDevice::GetInstance())
+        m_effect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+    return m_effect;
+}
+
+void NoiseGeneratorNode::SetParameters()
+{
+    BaseShader* shader = m_currentShader;
+    const uint32_t frame = FrameIndex(double(m_animationRate.GetValue()), m_generationTime);
+    shader->SetFloat("NOISEAMOUNT", m_amount.GetValue());
+    shader->SetFloat("NOISESCALE", m_noiseScale.GetValue());
+    shader->SetFloat("NOISEINTENSITY", m_intensity.GetValue());
+    shader->SetFloat("ANIMATIONRATE", m_animationRate.GetValue());
+    shader->SetFloat("NOISETIME", float(m_generationTime));
+    shader->SetFloat("NOISEBLENDAMOUNT", m_blendAmount.GetValue());
+    shader->SetInt("RGBNOISE", int32_t(m_rgbNoise));
+    shader->SetInt("USELINES", m_mode == 1 ? 1 : 0);
+    shader->SetFloat("ATTACK", std::max(m_attack.GetValue(), kMinFade));
+    shader->SetFloat("DECAY", std::max(m_decay.GetValue(), kMinFade));
+    shader->SetFloat("FSEQUENCEINDEX", float(frame));
+}
+
+void NoiseGeneratorNode::Emit2D(RenderContext* context, D3D11::RenderTarget** slot)
+{
+    GpuMarker section("GenerateNoise2D");
+    if (!BeginEmit(context, GetClassEffect(), m_mode == 2 ? "EmitNoiseTimeFiltered2D" : "EmitNoise2D")) return;
+    D3D11::RenderTarget* target = slot ? *slot : nullptr;
+    TESS_GUARD_VOID(target, Warning, kSource, "target", "noise generator drawn without a target: nothing drawn");
+    SetParameters();
+    SetSize(m_currentShader, target->GetWidth(), target->GetHeight(), 1);
+    WorldScope world(context, m_worldMatrix);
+    DrawQuad2D(context, slot);
+}
+
+void NoiseGeneratorNode::Emit3D(RenderContext* context, D3D11::VolumeTexture** slot)
+{
+    GpuMarker section("GenerateNoise3D");
+    if (!BeginEmit(context, GetClassEffect(), m_mode == 2 ? "EmitNoiseTimeFiltered3D" : "EmitNoise3D")) return;
+    SetParameters();
+    if (slot && *slot) {
+        const auto& desc = (*slot)->GetDesc();
+        SetSize(m_currentShader, desc.Width, desc.Height, desc.Depth);
+    }
+    WorldScope world(context, m_worldMatrix);
+    DrawQuad3D(context, slot);
+}
+
+} // namespace Tessarine::Fwd
