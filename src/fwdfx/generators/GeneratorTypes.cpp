@@ -1,16 +1,21 @@
 // The node-type classes of this folder's family: the image-generator node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/generators/FwdCellsGeneratorNode.h"
 #include "fwdfx/generators/FwdClearGeneratorNode.h"
 #include "fwdfx/generators/FwdCurveMaskGeneratorNode.h"
 #include "fwdfx/generators/FwdFFTTextureGeneratorNode.h"
+#include "fwdfx/generators/FwdFernGeneratorNode.h"
 #include "fwdfx/generators/FwdFractalNoiseGeneratorNode.h"
 #include "fwdfx/generators/FwdFreehandMaskGeneratorNode.h"
 #include "fwdfx/generators/FwdGradientGeneratorNode.h"
 #include "fwdfx/generators/FwdGridGeneratorNode.h"
 #include "fwdfx/generators/FwdMIDITextureGeneratorNode.h"
 #include "fwdfx/generators/FwdNoiseGeneratorNode.h"
+#include "fwdfx/generators/FwdPlasmaGeneratorNode.h"
+#include "fwdfx/generators/FwdReactionDiffusionGeneratorNode.h"
 #include "fwdfx/generators/FwdTileSheetGeneratorNode.h"
+#include "fwdfx/generators/FwdTilesGeneratorNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -18,6 +23,11 @@ BuiltClassList RegisterGeneratorTypes()
 {
     static const BuiltClass kClasses[] = {
         {"FwdClearGeneratorNode", &CreateNodeOf<FwdClearGeneratorNode>},
+        {"FwdPlasmaGeneratorNode", &CreateNodeOf<FwdPlasmaGeneratorNode>},
+        {"FwdTilesGeneratorNode", &CreateNodeOf<FwdTilesGeneratorNode>},
+        {"FwdCellsGeneratorNode", &CreateNodeOf<FwdCellsGeneratorNode>},
+        {"FwdReactionDiffusionGeneratorNode", &CreateNodeOf<FwdReactionDiffusionGeneratorNode>},
+        {"FwdFernGeneratorNode", &CreateNodeOf<FwdFernGeneratorNode>},
         {"FwdFractalNoiseGeneratorNode", &CreateNodeOf<FwdFractalNoiseGeneratorNode>},
         {"FwdNoiseGeneratorNode", &CreateNodeOf<FwdNoiseGeneratorNode>},
         {"FwdGradientGeneratorNode", &CreateNodeOf<FwdGradientGeneratorNode>},

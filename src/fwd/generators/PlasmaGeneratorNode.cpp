@@ -1,0 +1,91 @@
+#include "fwd/generators/PlasmaGeneratorNode.h"
+
+#include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderParam.h"
+#include "fwd/generators/PatternSizeParameters.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+
+#include <algorithm>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+BaseShader* g_effect = nullptr;
+
+} // namespace
+
+PlasmaGeneratorNode::PlasmaGeneratorNode()
+{
+    for (Scenegraph::Envelope* e : {&m_param0, &m_param1, &m_param2, &m_paletteAnimationRate}) e->Evaluate(0.0f);
+}
+
+PlasmaGeneratorNode::~PlasmaGeneratorNode()
+{
+    if (m_currentShader == m_effect) m_currentShader = nullptr;
+    ReleaseShared(m_effect, g_effect);
+}
+
+int32_t PlasmaGeneratorNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t count = BaseGeneratorNode::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e : {&m_param0, &m_param1, &m_param2, &m_paletteAnimationRate}) out.PushBack(e);
+    return count + 4;
+}
+
+void PlasmaGeneratorNode::ResetTime()
+{
+    BaseGeneratorNode::ResetTime();
+    m_paletteTime = 0.0;
+}
+
+BaseShader* PlasmaGeneratorNode::GetClassEffect()
+{
+    if (!m_effect && D3D11::RenderDevice::GetInstance())
+        m_effect = TakeShared(g_effect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+    return m_effect;
+}
+
+void PlasmaGeneratorNode::AdvancePaletteTime(RenderContext* context)
+{
+    if (context) m_paletteTime += double(m_paletteAnimationRate.GetValue()) * double(context->m_deltaTime);
+}
+
+void PlasmaGeneratorNode::SetParameters()
+{
+    BaseShader* shader = m_currentShader;
+    shader->SetFloat("PARAM0", m_param0.GetValue());
+    shader->SetFloat("PARAM1", m_param1.GetValue());
+    shader->SetFloat("PARAM2", m_param2.GetValue());
+    if (D3D11::ShaderParam* p = shader->GetVariableBySemantic("PLASMACOLOUR")) p->SetFloat4(m_baseColour);
+    shader->SetFloat("BLENDAMOUNT", std::clamp(m_blendAmount.GetValue(), 0.0f, 1.0f));
+    shader->SetInt("MODE", m_mode);
+    shader->SetFloat("PALETTEANIMATIONOFFSET", float(m_paletteTime));
+}
+
+void PlasmaGeneratorNode::Emit2D(RenderContext* context, D3D11::RenderTarget** slot)
+{
+    GpuMarker section("GeneratePlasma2D");
+    AdvancePaletteTime(context);
+    if (!BeginEmit(context, GetClassEffect(), "EmitPlasma2D")) return;
+    SetParameters();
+    SetPatternAspect2D(m_currentShader, slot ? *slot : nullptr);
+    WorldScope world(context, GetLocalToParent());
+    DrawQuad2D(context, slot);
+}
+
+void PlasmaGeneratorNode::Emit3D(RenderContext* context, D3D11::VolumeTexture** slot)
+{
+    GpuMarker section("GeneratePlasma3D");
+    AdvancePaletteTime(context);
+    if (!BeginEmit(context, GetClassEffect(), "EmitPlasma3D")) return;
+    SetParameters();
+    SetPatternVolumeSize(m_currentShader, slot ? *slot : nullptr);
+    WorldScope world(context, GetLocalToParent());
+    DrawQuad3D(context, slot);
+}
+
+} // namespace Tessarine::Fwd

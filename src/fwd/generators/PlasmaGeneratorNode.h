@@ -1,0 +1,41 @@
+#pragma once
+// The plasma generator: classic sine-sum plasma patterns in eight variants
+// ("Mode" 0 to 7; higher modes draw value 0), measured in the node's own
+// space so that its transform moves, turns and scales them. "Param 0" and
+// "Param 1" are the frequency and phase of the radial term. With a colour
+// ramp the ramp is read with wrapping and shifted by a palette offset that
+// runs at "Palette Animation Rate" turns per second of emitting.
+
+#include "fwd/generators/BaseGeneratorNode.h"
+
+namespace Tessarine::Fwd {
+
+class PlasmaGeneratorNode : public BaseGeneratorNode {
+public:
+    static constexpr const char* kEffectName = "PlasmaGeneratorShader.fx";
+
+    PlasmaGeneratorNode();
+    ~PlasmaGeneratorNode() override;
+
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ResetTime() override;
+    void Emit2D(RenderContext* context, D3D11::RenderTarget** slot) override;
+    void Emit3D(RenderContext* context, D3D11::VolumeTexture** slot) override;
+    double GetPaletteTime() const { return m_paletteTime; }
+
+    Scenegraph::Envelope m_param0{"Param 0", 0.0f};
+    Scenegraph::Envelope m_param1{"Param 1", 0.0f};
+    Scenegraph::Envelope m_param2{"Param 2", 0.0f};
+    Scenegraph::Envelope m_paletteAnimationRate{"Palette Animation Rate", 0.0f};
+    int32_t m_mode = 0;
+
+private:
+    BaseShader* GetClassEffect();
+    void AdvancePaletteTime(RenderContext* context);
+    void SetParameters();
+
+    double m_paletteTime = 0.0;
+    BaseShader* m_effect = nullptr; // one reference on the class effect
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,31 @@
+#pragma once
+// "Plasma": the node type of the plasma generator. Adds "Mode" and the
+// "Param 0" to "Param 2" and "Palette Animation Rate" values to the
+// generator base's properties.
+
+#include "fwd/generators/PlasmaGeneratorNode.h"
+#include "fwdfx/generators/FwdBaseGeneratorNode.h"
+
+namespace Tessarine::FwdFX {
+
+class FwdPlasmaGeneratorNode : public FwdBaseGeneratorNode {
+public:
+    static const char* const kClassId;
+
+    FwdPlasmaGeneratorNode();
+    ~FwdPlasmaGeneratorNode() override;
+
+    const char* GetTypeName() const override { return "Plasma"; }
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    Fwd::PlasmaGeneratorNode& GetGeneratorNode() { return m_node; }
+
+private:
+    int32_t m_mode = 0;
+    float m_param0 = 1.0f;
+    float m_param1 = 1.0f;
+    float m_param2 = 1.0f;
+    float m_paletteAnimationRate = 0.0f;
+    Fwd::PlasmaGeneratorNode m_node;
+};
+
+} // namespace Tessarine::FwdFX
