@@ -8,7 +8,7 @@
 // hashes and are exact, and they decide when the image may first show
 // anything and where.
 #include "FwdTestSupport.h"
-#include "PatternGeneratorReference.h"
+#include "ProceduralGeneratorReference.h"
 
 #include "core/renderer/ExrDecoder.h"
 #include "d3d11/DrawIndirectArgumentBuffer.h"
@@ -27,7 +27,7 @@
 #include <vector>
 
 using namespace TessTest;
-namespace Pat = TessTest::PatternReference;
+namespace Pat = TessTest::ProceduralGeneratorReference;
 
 namespace {
 

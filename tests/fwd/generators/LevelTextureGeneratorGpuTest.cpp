@@ -75,7 +75,7 @@ protected:
     }
 
     // The red channel of every texel of a half-float RGBA target.
-    std::vector<float> ReadRed(Platform::Gpu::Texture2D* texture)
+    std::vector<float> ReadRed(Tessarine::Platform::Gpu::Texture2D* texture)
     {
         const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), texture);
         std::vector<float> red(bytes.size() / 8);
