@@ -109,12 +109,12 @@ technique11 EmitCells2D
 {
     pass p0
     {
-        SetVertexShader(CompileShader(vs_5_0, PatternVS()));
+        SetVertexShader(CompileShader(vs_5_0, PatternDownVS()));
         SetGeometryShader(NULL);
         SetPixelShader(CompileShader(ps_5_0, EmitCells2DPS()));
         SetBlendState(CurrentBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF);
-        SetDepthStencilState(NoDepth, 0);
-        SetRasterizerState(NoCull);
+        SetDepthStencilState(PatternNoDepth, 0);
+        SetRasterizerState(PatternNoCull);
     }
 }
 
@@ -122,11 +122,11 @@ technique11 EmitCells3D
 {
     pass p0
     {
-        SetVertexShader(CompileShader(vs_5_0, PatternVolumeVS()));
+        SetVertexShader(CompileShader(vs_5_0, PatternVolumeDownVS()));
         SetGeometryShader(CompileShader(gs_5_0, PatternVolumeGS()));
         SetPixelShader(CompileShader(ps_5_0, EmitCells3DPS()));
         SetBlendState(CurrentBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF);
-        SetDepthStencilState(NoDepth, 0);
-        SetRasterizerState(NoCull);
+        SetDepthStencilState(PatternNoDepth, 0);
+        SetRasterizerState(PatternNoCull);
     }
 }

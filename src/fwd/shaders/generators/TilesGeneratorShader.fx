@@ -49,7 +49,7 @@ float4 TilesOutput(float2 p)
     float value = edge * shade;
 
     if (UseColourRamp != 0) {
-        float4 ramp = ColourRampTexture.SampleLevel(RampClampSampler, float2(value, 0.5), 0);
+        float4 ramp = ColourRampTexture.SampleLevel(PatternRampSampler, float2(value, 0.5), 0);
         return float4(ramp.rgb, ramp.a * BlendAmount);
     }
     float4 c = SecondColour + value * (TilesColour - SecondColour);
@@ -73,12 +73,12 @@ technique11 EmitTiles2D
 {
     pass p0
     {
-        SetVertexShader(CompileShader(vs_5_0, PatternVS()));
+        SetVertexShader(CompileShader(vs_5_0, PatternDownVS()));
         SetGeometryShader(NULL);
         SetPixelShader(CompileShader(ps_5_0, EmitTiles2DPS()));
         SetBlendState(CurrentBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF);
-        SetDepthStencilState(NoDepth, 0);
-        SetRasterizerState(NoCull);
+        SetDepthStencilState(PatternNoDepth, 0);
+        SetRasterizerState(PatternNoCull);
     }
 }
 
@@ -86,11 +86,11 @@ technique11 EmitTiles3D
 {
     pass p0
     {
-        SetVertexShader(CompileShader(vs_5_0, PatternVolumeVS()));
+        SetVertexShader(CompileShader(vs_5_0, PatternVolumeDownVS()));
         SetGeometryShader(CompileShader(gs_5_0, PatternVolumeGS()));
         SetPixelShader(CompileShader(ps_5_0, EmitTiles3DPS()));
         SetBlendState(CurrentBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF);
-        SetDepthStencilState(NoDepth, 0);
-        SetRasterizerState(NoCull);
+        SetDepthStencilState(PatternNoDepth, 0);
+        SetRasterizerState(PatternNoCull);
     }
 }
