@@ -111,6 +111,8 @@ bool FFTBlurPostProcess::ComputeSizes(int32_t width, int32_t height, int32_t dow
 
 FFTBlurPostProcess::FFTBlurPostProcess()
 {
+    m_blurSize.Evaluate(0.0f);
+    m_threshold.Evaluate(0.0f);
     if (!D3D11::RenderDevice::GetGpuDevice()) return;
     AcquireOwnEffect();
     m_fft = TakeShared(g_sharedFFT, [] { return new GPUFFT(); });

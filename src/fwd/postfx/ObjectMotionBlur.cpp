@@ -52,6 +52,7 @@ D3D11::RenderTargetCache* MotionCache()
 
 ObjectMotionBlur::ObjectMotionBlur()
 {
+    for (Scenegraph::Envelope* e : {&m_blurScale, &m_lockedFrameRate, &m_maxBlurLength, &m_lineStepSize}) e->Evaluate(0.0f);
     AcquireOwnEffect();
 }
 
