@@ -113,10 +113,16 @@ FFTBlurPostProcess::FFTBlurPostProcess()
 {
     m_blurSize.Evaluate(0.0f);
     m_threshold.Evaluate(0.0f);
-    if (!D3D11::RenderDevice::GetGpuDevice()) return;
     AcquireOwnEffect();
-    m_fft = TakeShared(g_sharedFFT, [] { return new GPUFFT(); });
-    m_whiteTexture = TakeShared(g_whiteTexel, [] { return MakeWhiteTexel(); });
+    AcquireSharedResources();
+}
+
+bool FFTBlurPostProcess::AcquireSharedResources()
+{
+    if (!D3D11::RenderDevice::GetGpuDevice()) return false;
+    if (!m_fft) m_fft = TakeShared(g_sharedFFT, [] { return new GPUFFT(); });
+    if (!m_whiteTexture) m_whiteTexture = TakeShared(g_whiteTexel, [] { return MakeWhiteTexel(); });
+    return m_fft && m_whiteTexture;
 }
 
 FFTBlurPostProcess::~FFTBlurPostProcess()
@@ -226,7 +232,7 @@ void FFTBlurPostProcess::BuildKernel(BaseShader* effect, RenderContext* context,
 void FFTBlurPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
 {
     D3D11::RenderTargetCache* cache = BlurCache();
-    if (!colourBuffer || !context || !cache || !m_fft || !IsEffectActive()) return;
+    if (!colourBuffer || !context || !cache || !IsEffectActive() || !AcquireSharedResources()) return;
     BaseShader* effect = m_shader ? m_shader : AcquireOwnEffect();
     if (!effect) return;
     const int32_t W = int32_t(colourBuffer->GetWidth()), H = int32_t(colourBuffer->GetHeight());

@@ -65,6 +65,8 @@ public:
 
 private:
     BaseShader* AcquireOwnEffect();
+    // The shared transform and white texel, taken once a device exists.
+    bool AcquireSharedResources();
     void GiveBackKernel();
     // Borrows, clears and transforms the kernel pair.
     void BuildKernel(BaseShader* effect, RenderContext* context, const Sizes& sizes);
