@@ -1,8 +1,9 @@
 // "Motion Blur": the frame-rate lock and the trail-length limit as tables;
 // a box moved between frames (its velocities in the layer's motion target)
 // scattered into the four accumulators, compared exactly with a CPU scatter
-// of the same fixed-point sums for every walk, and resolved; accumulators
-// that saturate instead of wrapping; a first frame and a camera cut that
+// of the same fixed-point sums for every walk, and resolved; the depth test
+// (a near moving box smears over a far background, a far one not over a
+// near background); accumulators that saturate instead of wrapping; a first frame and a camera cut that
 // blur nothing; a blur scale of 0 that leaves the frame alone.
 #include "FwdTestSupport.h"
 
@@ -66,10 +67,14 @@ TEST(MotionBlurScale, TheLengthLimitIsATenthOfTheLargerSideTimesMaxBlurLength)
 struct MbAccumulators {
     int w = 0, h = 0;
     std::vector<uint32_t> sums[4];
-    void Add(int x, int y, const float payload[4], float f)
+    std::vector<float> depth; // view depths; empty: one depth everywhere
+    void Add(int x, int y, const float payload[4], float f, float z0)
     {
+        float wz = 1.0f;
+        if (!depth.empty()) wz = std::clamp((depth[size_t(y * w + x)] - z0 + 0.5f) * 10.0f, 0.0f, 1.0f);
+        if (wz <= 0.0f) return;
         for (int c = 0; c < 4; ++c) {
-            const float v = std::min(payload[c] * f * 1.0f, 4294967040.0f);
+            const float v = std::min(payload[c] * f * wz, 4294967040.0f);
             uint32_t& sum = sums[c][size_t(y * w + x)];
             const uint32_t add = uint32_t(v);
             sum = sum > 0xFFFFFFFFu - add ? 0xFFFFFFFFu : sum + add;
@@ -78,7 +83,7 @@ struct MbAccumulators {
 };
 
 void MbWalk(MbAccumulators& acc, float cx, float cy, float dx, float dy, float len, const float payload[4], bool stepped,
-            float step)
+            float step, float z0)
 {
     float s = 1.0f;
     int lastX = int(std::floor(cx)), lastY = int(std::floor(cy));
@@ -88,7 +93,7 @@ void MbWalk(MbAccumulators& acc, float cx, float cy, float dx, float dy, float l
         const bool inside = qx >= 0 && qy >= 0 && qx < acc.w && qy < acc.h;
         auto deposit = [&] {
             const float t = 1.0f - std::max(2.0f * (std::clamp(s / len, 0.0f, 1.0f) - 0.5f), 0.0f);
-            acc.Add(qx, qy, payload, t * t * t);
+            acc.Add(qx, qy, payload, t * t * t, z0);
         };
         if (stepped) {
             if (inside && (qx != lastX || qy != lastY)) deposit();
@@ -107,11 +112,13 @@ void MbWalk(MbAccumulators& acc, float cx, float cy, float dx, float dy, float l
 
 // Every moving pixel of the image scattered (uniform depth: full weight).
 MbAccumulators MbScatter(int w, int h, const std::vector<MbFloat4>& colour, const std::vector<std::array<float, 2>>& motion,
-                         float scale, float maxLength, bool frontBack, bool stepped, float step)
+                         float scale, float maxLength, bool frontBack, bool stepped, float step,
+                         const std::vector<float>& depth = {})
 {
     MbAccumulators acc;
     acc.w = w;
     acc.h = h;
+    acc.depth = depth;
     for (auto& s : acc.sums) s.assign(size_t(w * h), 0u);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -124,8 +131,9 @@ MbAccumulators MbScatter(int w, int h, const std::vector<MbFloat4>& colour, cons
             const float payload[4] = {std::max(c[0], 0.0f) * 16384.0f, std::max(c[1], 0.0f) * 16384.0f,
                                       std::max(c[2], 0.0f) * 16384.0f, 16384.0f};
             const float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
-            MbWalk(acc, cx, cy, vx / full, vy / full, len, payload, stepped, step);
-            if (frontBack) MbWalk(acc, cx, cy, -vx / full, -vy / full, len, payload, stepped, step);
+            const float z0 = depth.empty() ? 0.0f : depth[size_t(y * w + x)];
+            MbWalk(acc, cx, cy, vx / full, vy / full, len, payload, stepped, step, z0);
+            if (frontBack) MbWalk(acc, cx, cy, -vx / full, -vy / full, len, payload, stepped, step, z0);
         }
     return acc;
 }
@@ -274,6 +282,44 @@ TEST_F(MotionBlurGpuTest, AMovedBoxScattersTheSameFixedPointSumsAsTheCpuAndResol
                     << c.what;
             ASSERT_NEAR(out[p][3], 1 + a, 1e-5f) << c.what;
         }
+        TearDownLayer();
+    }
+}
+
+TEST_F(MotionBlurGpuTest, ANearMovingBoxSmearsOverAFarBackgroundButAFarOneNotOverANearBackground)
+{
+    // The fixture's camera is orthographic: view depth = stored depth x 10.
+    for (const bool nearBox : {true, false}) {
+        std::vector<MbFloat4> colour;
+        std::vector<std::array<float, 2>> motion;
+        MbBoxFrame(-0.375f, 0.0f, 0.8f, colour, motion);
+        SetUpLayer(colour, motion);
+        const float boxDepth = nearBox ? 0.2f : 0.8f, backgroundDepth = nearBox ? 0.8f : 0.2f;
+        std::vector<uint32_t> packed(size_t(kSide * kSide));
+        std::vector<float> viewDepth(packed.size());
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const bool box = x >= 8 && x < 16 && y >= 10 && y < 18;
+                const float d = box ? boxDepth : backgroundDepth;
+                packed[size_t(y * kSide + x)] = uint32_t(std::lround(d * 16777215.0)) << 8;
+                viewDepth[size_t(y * kSide + x)] = d * 10.0f;
+            }
+        Context()->UpdateSubresource(m_depth->GetTexture()->GetTexture(), 0, nullptr, packed.data(), kSide * 4, 0);
+        Fwd::ObjectMotionBlur node;
+        node.SetKeepAccumulators(true);
+        node.ApplyPostProcess(m_context.get(), m_manager);
+        node.ApplyPostProcess(m_context.get(), m_manager);
+        const MbAccumulators expected =
+            MbScatter(kSide, kSide, colour, motion, 1.0f, 10000.0f, false, false, 1.0f, viewDepth);
+        const std::vector<uint32_t> weight = Accumulator(node, 3);
+        ASSERT_EQ(weight.size(), expected.sums[3].size());
+        uint32_t outside = 0;
+        for (size_t p = 0; p < weight.size(); ++p) {
+            ASSERT_EQ(weight[p], expected.sums[3][p]) << nearBox << " at " << p % kSide << "," << p / kSide;
+            const int x = int(p % kSide), y = int(p / kSide);
+            if (!(x >= 8 && x < 16 && y >= 10 && y < 18)) outside += weight[p];
+        }
+        EXPECT_EQ(outside > 0, nearBox) << "the trail right of the box";
         TearDownLayer();
     }
 }
