@@ -12,6 +12,8 @@ fft_peer.py boxconv IN OUT W H FW FH KW KH
                                  with a KW x KH box centred on (0, 0)
                                  (offsets -KW//2 .. KW-1-KW//2), divided by
                                  KW x KH; OUT the H x W x 3 corner
+fft_peer.py batch LIST           every line of LIST one of the above (numpy
+                                 is imported once)
 """
 import sys
 
@@ -19,8 +21,18 @@ import numpy as np
 
 
 def main():
-    mode, src, dst = sys.argv[1:4]
-    w, h = int(sys.argv[4]), int(sys.argv[5])
+    if sys.argv[1] == "batch":
+        with open(sys.argv[2]) as jobs:
+            for line in jobs:
+                if line.strip():
+                    run(line.split())
+    else:
+        run(sys.argv[1:])
+
+
+def run(args):
+    mode, src, dst = args[0:3]
+    w, h = int(args[3]), int(args[4])
     data = np.fromfile(src, dtype=np.float32).astype(np.float64)
     if mode in ("fft2", "ifft2", "both"):
         planes = data.reshape(2, h, w, 3)
@@ -32,7 +44,7 @@ def main():
             results.append(np.fft.ifft2(z, axes=(0, 1)))
         np.concatenate([np.stack([r.real, r.imag]).ravel() for r in results]).astype(np.float32).tofile(dst)
     elif mode == "boxconv":
-        fw, fh, kw, kh = (int(v) for v in sys.argv[6:10])
+        fw, fh, kw, kh = (int(v) for v in args[5:9])
         image = data.reshape(h, w, 3)
         padded = np.zeros((fh, fw, 3))
         padded[:h, :w] = image

@@ -114,13 +114,25 @@ protected:
         return out;
     }
     // Forward and inverse transforms of one random pair per size, against
-    // numpy's fft2 and ifft2 of it.
+    // numpy's fft2 and ifft2 of it (one numpy run for all sizes).
     void CompareWithNumpy(Fwd::GPUFFT& fft, std::initializer_list<std::pair<uint32_t, uint32_t>> sizes)
     {
+        std::string jobs;
+        std::vector<std::vector<float>> inputs;
         for (const auto& [w, h] : sizes) {
-            const size_t n = size_t(w) * h * 6;
-            const std::vector<float> input = FbRandom(n, w * 1000 + h);
-            const std::vector<float> both = Numpy("both", w, h, input, n * 2);
+            const std::string name = std::to_string(w) + "x" + std::to_string(h);
+            inputs.push_back(FbRandom(size_t(w) * h * 6, w * 1000 + h));
+            FbWrite(m_folder.Disk(name + ".in"), inputs.back());
+            jobs += "both " + m_folder.Disk(name + ".in") + " " + m_folder.Disk(name + ".out") + " " +
+                    std::to_string(w) + " " + std::to_string(h) + "\n";
+        }
+        std::ofstream(m_folder.Disk("jobs.txt")) << jobs;
+        RunCommand(std::string(kFftPeer) + " batch " + m_folder.Disk("jobs.txt"));
+        size_t i = 0;
+        for (const auto& [w, h] : sizes) {
+            const std::vector<float>& input = inputs[i++];
+            const size_t n = input.size();
+            const std::vector<float> both = FbRead(m_folder.Disk(std::to_string(w) + "x" + std::to_string(h) + ".out"), n * 2);
             ASSERT_EQ(both.size(), n * 2) << "numpy ran";
             const std::vector<float> forward(both.begin(), both.begin() + std::ptrdiff_t(n));
             const std::vector<float> inverse(both.begin() + std::ptrdiff_t(n), both.end());
@@ -128,14 +140,6 @@ protected:
             EXPECT_LT(FbError(Transform(fft, w, h, input, true), inverse), 1e-4) << w << " x " << h << " inverse";
         }
     }
-    std::vector<float> Numpy(const char* mode, uint32_t w, uint32_t h, const std::vector<float>& planes, size_t count)
-    {
-        FbWrite(m_folder.Disk("in.f32"), planes);
-        RunCommand(std::string(kFftPeer) + " " + mode + " " + m_folder.Disk("in.f32") + " " + m_folder.Disk("out.f32") +
-                   " " + std::to_string(w) + " " + std::to_string(h));
-        return FbRead(m_folder.Disk("out.f32"), count);
-    }
-
     TempFolder m_folder;
 };
 
@@ -316,15 +320,30 @@ protected:
         Cache().UnlockRenderTarget(buffer);
         return out;
     }
-    std::vector<float> BoxConvolution(int32_t w, int32_t h, const Fwd::FFTBlurPostProcess::Sizes& s,
-                                      const std::vector<float>& rgb)
+    // numpy's circular box convolutions of the images, one numpy run.
+    struct BoxJob {
+        int32_t w, h;
+        Fwd::FFTBlurPostProcess::Sizes sizes;
+        std::vector<float> rgb;
+    };
+    std::vector<std::vector<float>> BoxConvolutions(const std::vector<BoxJob>& jobs)
     {
-        FbWrite(m_folder.Disk("image.f32"), rgb);
-        RunCommand(std::string(kFftPeer) + " boxconv " + m_folder.Disk("image.f32") + " " + m_folder.Disk("conv.f32") +
-                   " " + std::to_string(w) + " " + std::to_string(h) + " " + std::to_string(s.fftWidth) + " " +
-                   std::to_string(s.fftHeight) + " " + std::to_string(s.kernelWidth) + " " +
-                   std::to_string(s.kernelHeight));
-        return FbRead(m_folder.Disk("conv.f32"), rgb.size());
+        std::string list;
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            const BoxJob& j = jobs[i];
+            const std::string name = "conv" + std::to_string(i);
+            FbWrite(m_folder.Disk(name + ".in"), j.rgb);
+            list += "boxconv " + m_folder.Disk(name + ".in") + " " + m_folder.Disk(name + ".out") + " " +
+                    std::to_string(j.w) + " " + std::to_string(j.h) + " " + std::to_string(j.sizes.fftWidth) + " " +
+                    std::to_string(j.sizes.fftHeight) + " " + std::to_string(j.sizes.kernelWidth) + " " +
+                    std::to_string(j.sizes.kernelHeight) + "\n";
+        }
+        std::ofstream(m_folder.Disk("conv.txt")) << list;
+        RunCommand(std::string(kFftPeer) + " batch " + m_folder.Disk("conv.txt"));
+        std::vector<std::vector<float>> out;
+        for (size_t i = 0; i < jobs.size(); ++i)
+            out.push_back(FbRead(m_folder.Disk("conv" + std::to_string(i) + ".out"), jobs[i].rgb.size()));
+        return out;
     }
 };
 
@@ -338,20 +357,26 @@ TEST_F(FFTBlurGpuPeerTest, WithoutHalvingTheBlurIsTheCircularBoxConvolutionBlend
         int32_t mode;
         float amount;
     } cases[] = {{96, 64, 10.0f, 0, 1.0f}, {64, 64, 15.0f, 0, 1.0f}, {64, 32, 20.0f, 1, 0.5f}, {48, 48, 20.0f, 2, 1.0f}};
+    std::vector<BoxJob> jobs;
     for (const Case& c : cases) {
-        std::vector<float> rgb = FbRandom(size_t(c.w) * c.h * 3, 9 + uint32_t(c.w));
-        for (float& v : rgb) v = v * 0.5f + 0.5f;
+        BoxJob job{c.w, c.h, {}, FbRandom(size_t(c.w) * c.h * 3, 9 + uint32_t(c.w))};
+        for (float& v : job.rgb) v = v * 0.5f + 0.5f;
         for (int32_t y = 10; y < 14; ++y)
-            for (int32_t ch = 0; ch < 3; ++ch) rgb[(size_t(y) * c.w + size_t(c.w - 1)) * 3 + size_t(ch)] = 8.0f;
+            for (int32_t ch = 0; ch < 3; ++ch) job.rgb[(size_t(y) * c.w + size_t(c.w - 1)) * 3 + size_t(ch)] = 8.0f;
+        EXPECT_TRUE(Fwd::FFTBlurPostProcess::ComputeSizes(c.w, c.h, 0, c.blurSize, 1.0f, job.sizes));
+        jobs.push_back(std::move(job));
+    }
+    const std::vector<std::vector<float>> convolutions = BoxConvolutions(jobs);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        const std::vector<float>& rgb = jobs[k].rgb;
+        const std::vector<float>& blurred = convolutions[k];
+        ASSERT_EQ(blurred.size(), rgb.size()) << "numpy ran";
         Fwd::FFTBlurPostProcess node;
         node.m_downsampleCount = 0;
         node.m_blurSize.SetValue(c.blurSize);
         node.m_blendModeColour = c.mode;
         node.m_blendAmount.SetValue(c.amount);
-        Fwd::FFTBlurPostProcess::Sizes sizes;
-        ASSERT_TRUE(Fwd::FFTBlurPostProcess::ComputeSizes(c.w, c.h, 0, c.blurSize, 1.0f, sizes));
-        const std::vector<float> blurred = BoxConvolution(c.w, c.h, sizes, rgb);
-        ASSERT_FALSE(blurred.empty());
         const std::vector<float> got = Run(node, c.w, c.h, rgb);
         ASSERT_EQ(got.size(), rgb.size());
         double worst = 0;
@@ -365,7 +390,7 @@ TEST_F(FFTBlurGpuPeerTest, WithoutHalvingTheBlurIsTheCircularBoxConvolutionBlend
         // The spill: the left edge of the spot's rows gets its light only
         // when the transform wraps there.
         const size_t left = (size_t(11) * c.w) * 3;
-        EXPECT_EQ(blurred[left] > 0.6f, sizes.fftWidth == c.w) << c.w;
+        EXPECT_EQ(blurred[left] > 0.6f, jobs[k].sizes.fftWidth == c.w) << c.w;
     }
 }
 
