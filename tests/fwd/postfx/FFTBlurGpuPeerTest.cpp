@@ -143,18 +143,15 @@ protected:
     TempFolder m_folder;
 };
 
-TEST_F(FFTGpuPeerTest, ForwardAndInverseTransformsMatchNumpyAtLengths32To256)
+TEST_F(FFTGpuPeerTest, ForwardAndInverseTransformsMatchNumpyAtEveryLengthAndANonSquareSize)
 {
+    // Every length as rows and as columns: 512 x 256 takes the 512 effect
+    // for its rows and the 256 one for its columns, 32 x 512 the 512 one
+    // for its columns.
     Tessarine::Core::Ref<Fwd::GPUFFT> fft(new Fwd::GPUFFT());
-    CompareWithNumpy(*fft, {{32, 32}, {64, 64}, {128, 128}, {256, 256}, {32, 128}});
+    CompareWithNumpy(*fft, {{32, 32}, {64, 64}, {128, 128}, {256, 256}, {32, 128}, {512, 256}, {32, 512}});
     // Rows and columns of each length share one butterfly table per direction.
-    EXPECT_EQ(fft->GetButterflyTextureCount(), 8u);
-}
-
-TEST_F(FFTGpuPeerTest, ForwardAndInverseTransformsMatchNumpyAtLength512AndANonSquareSize)
-{
-    Tessarine::Core::Ref<Fwd::GPUFFT> fft(new Fwd::GPUFFT());
-    CompareWithNumpy(*fft, {{512, 512}, {512, 256}});
+    EXPECT_EQ(fft->GetButterflyTextureCount(), 10u);
 }
 
 TEST_F(FFTGpuPeerTest, AForwardTransformMatchesTheBufferFFTAndTheInverseRestoresTheInput)
