@@ -2,6 +2,10 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/postfx/FwdInvertPostProcess.h"
+#include "fwdfx/postfx/FwdFXAANode.h"
+#include "fwdfx/postfx/FwdFogScatteringPostProcess.h"
+#include "fwdfx/postfx/FwdFFTBlur.h"
+#include "fwdfx/postfx/FwdObjectMotionBlur.h"
 
 namespace Tessarine::FwdFX {
 
@@ -9,6 +13,10 @@ BuiltClassList RegisterPostEffectTypes()
 {
     static const BuiltClass kClasses[] = {
         {"FwdInvertPostProcess", &CreateNodeOf<FwdInvertPostProcess>},
+        {"FwdFXAANode", &CreateNodeOf<FwdFXAANode>},
+        {"FwdFogScatteringPostProcess", &CreateNodeOf<FwdFogScatteringPostProcess>},
+        {"FwdFFTBlur", &CreateNodeOf<FwdFFTBlur>},
+        {"FwdObjectMotionBlur", &CreateNodeOf<FwdObjectMotionBlur>},
     };
     return ListOf(kClasses);
 }
