@@ -9,7 +9,10 @@ JOBS  ?= $(shell nproc)
 ifeq ($(SAN),1)
 BUILD ?= $(ROOT)/build-san
 CMAKE_FLAGS += -DTESS_SANITIZE=ON -DTESS_BENCH=OFF
-export LSAN_OPTIONS := suppressions=$(ROOT)/tests/lsan.supp:print_suppressions=0
+# GCC 12's leak checker misreads the dynamic thread-local table of a process
+# that has loaded and unloaded the GL driver and crashes ("Tracer caught
+# signal 11") at random under load: thread-local blocks are not scanned.
+export LSAN_OPTIONS := suppressions=$(ROOT)/tests/lsan.supp:print_suppressions=0:use_tls=0
 else
 BUILD ?= $(ROOT)/build
 endif

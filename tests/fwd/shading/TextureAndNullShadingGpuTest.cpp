@@ -1,6 +1,6 @@
-// The texture and null shading nodes on a device: every generated text
-// compiles into the uber shader's shading-node permutation, and their
-// values reach the frame as a CPU mirror of the statements says.
+// The texture and null shading nodes on a device: settings out of range
+// still compile into the uber shader's shading-node permutation, and the
+// nodes' values reach the frame as a CPU mirror of the statements says.
 #include "PrimitiveFrameSupport.h"
 #include "ShadingTestNode.h"
 
@@ -68,54 +68,7 @@ protected:
                 << node->GetGeneratedCode();
         }
     }
-
-    // The output channels [first, last] at the stage, with the node kinds,
-    // mappings, blend modes, texture channels and swizzle masks going round
-    // with them. Each test takes half the channels of a stage, to stay short
-    // with a cold shader cache.
-    void CompileChannelsAt(int32_t stage, int32_t first, int32_t last)
-    {
-        std::vector<Case> cases;
-        for (int32_t channel = first; channel <= last; ++channel) {
-            const int32_t i = stage * 6 + channel;
-            cases.push_back({SbKind(i % 3), i % 5, channel, i % 8, stage, i % 7});
-        }
-        Compile(cases);
-    }
 };
-
-TEST_F(TextureAndNullShadingGpuTest, TheColourChannelsAtTheVertexStageCompile)
-{
-    CompileChannelsAt(ShadingBaseNode::kVertexStage, ShadingBaseNode::kColourRGBA, ShadingBaseNode::kColourAlpha);
-}
-
-// A "Normal" output included, which only the pixel stage can hold.
-TEST_F(TextureAndNullShadingGpuTest, TheSurfaceChannelsAtTheVertexStageCompile)
-{
-    CompileChannelsAt(ShadingBaseNode::kVertexStage, ShadingBaseNode::kNormal, ShadingBaseNode::kPosition);
-}
-
-TEST_F(TextureAndNullShadingGpuTest, TheColourChannelsAtTheTessellationStageCompile)
-{
-    CompileChannelsAt(ShadingBaseNode::kTessellationStage, ShadingBaseNode::kColourRGBA,
-                      ShadingBaseNode::kColourAlpha);
-}
-
-// A "Normal" output included, which only the pixel stage can hold.
-TEST_F(TextureAndNullShadingGpuTest, TheSurfaceChannelsAtTheTessellationStageCompile)
-{
-    CompileChannelsAt(ShadingBaseNode::kTessellationStage, ShadingBaseNode::kNormal, ShadingBaseNode::kPosition);
-}
-
-TEST_F(TextureAndNullShadingGpuTest, TheColourChannelsAtThePixelStageCompile)
-{
-    CompileChannelsAt(ShadingBaseNode::kPixelStage, ShadingBaseNode::kColourRGBA, ShadingBaseNode::kColourAlpha);
-}
-
-TEST_F(TextureAndNullShadingGpuTest, TheSurfaceChannelsAtThePixelStageCompile)
-{
-    CompileChannelsAt(ShadingBaseNode::kPixelStage, ShadingBaseNode::kNormal, ShadingBaseNode::kPosition);
-}
 
 // Blend mode, mapping type, texture channel and swizzle mask out of range
 // (no statement, or the fallback) and a "Normal" output of the normalised

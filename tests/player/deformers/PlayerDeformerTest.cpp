@@ -77,12 +77,8 @@ TEST_F(PlayerDeformerPeerGpuTest, ASplineTurnsTheBoxAsItsTransformWould)
 {
     const std::string png = Play("spline-box", ReadPlayerData("spline-box-directional.script"));
     ASSERT_FALSE(png.empty()) << m_output;
-    std::vector<uint8_t> rgba;
-    uint32_t width = 0, height = 0;
-    ASSERT_TRUE(GoldenDetail::ReadPng(png, rgba, width, height));
     // The box turned by its transform, drawn forward.
-    EXPECT_TRUE(MatchesGolden("golden/player-light-box-forward", rgba, width, height,
-                              {.tolerance = 3, .allowedPixels = 12}))
+    EXPECT_TRUE(PngMatchesGolden("golden/player-light-box-forward", png, {.tolerance = 3, .allowedPixels = 12}))
         << m_output;
     // Lit as the turned faces are: the normals follow the moved points.
     ExpectRgbNear(PixelRgb(png, 40, 18), {251, 126, 0}, 8, "face turned to the sun");

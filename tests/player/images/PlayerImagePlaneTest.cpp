@@ -116,10 +116,7 @@ TEST_F(PlayerImagePlanePeerGpuTest, APictureIsBlendedOverTheBackgroundByItsAlpha
     // The whole frame against the golden one: 2 steps per channel, and the
     // seams between the quadrants (filtered texels) may differ in a few
     // pixels.
-    std::vector<uint8_t> rgba;
-    uint32_t width = 0, height = 0;
-    ASSERT_TRUE(GoldenDetail::ReadPng(png, rgba, width, height));
-    EXPECT_TRUE(MatchesGolden("golden/player-image-plane", rgba, width, height, {.tolerance = 2, .allowedPixels = 8}));
+    EXPECT_TRUE(PngMatchesGolden("golden/player-image-plane", png, {.tolerance = 2, .allowedPixels = 8}));
 }
 
 TEST_F(PlayerImagePlanePeerGpuTest, BlendModesAndFunctionsChangeHowThePictureMeetsTheBackground)

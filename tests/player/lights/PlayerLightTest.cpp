@@ -43,10 +43,7 @@ protected:
     }
     ::testing::AssertionResult MatchesGoldenFrame(const std::string& golden, const std::string& png)
     {
-        std::vector<uint8_t> rgba;
-        uint32_t width = 0, height = 0;
-        if (!GoldenDetail::ReadPng(png, rgba, width, height)) return ::testing::AssertionFailure() << "unreadable " << png;
-        return MatchesGolden(golden + (GetParam() ? "-deferred" : "-forward"), rgba, width, height, kGolden);
+        return PngMatchesGolden(golden + (GetParam() ? "-deferred" : "-forward"), png, kGolden);
     }
 
     NoDisplay m_noDisplay;

@@ -34,10 +34,7 @@ protected:
     // of rounding per channel and no pixel beyond them.
     void ExpectGolden(const std::string& png, const std::string& golden)
     {
-        std::vector<uint8_t> rgba;
-        uint32_t width = 0, height = 0;
-        ASSERT_TRUE(GoldenDetail::ReadPng(png, rgba, width, height)) << png;
-        EXPECT_TRUE(MatchesGolden(golden, rgba, width, height, {.tolerance = 2, .allowedPixels = 0}));
+        EXPECT_TRUE(PngMatchesGolden(golden, png, {.tolerance = 2, .allowedPixels = 0}));
     }
 
     NoDisplay m_noDisplay;

@@ -5,6 +5,7 @@
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
+#include "support/gpu/GoldenImage.h"
 #include "support/Shell.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,8 @@ TEST_F(PlayerPatternShadingPeerGpuTest, GridLinesAndARampShadeThePlane)
         {"beside the plane: the background", 2, 6, "51,102,204"},
     };
     for (const auto& f : facts) EXPECT_EQ(PngPixel(png, f.x, f.y), f.rgb) << f.what;
+    // The whole frame: flat, unlit colours, two steps of rounding.
+    EXPECT_TRUE(PngMatchesGolden("golden/player-grid-plane", png, {.tolerance = 2, .allowedPixels = 0}));
 }
 
 TEST_F(PlayerPatternShadingPeerGpuTest, SettingsOutOfRangeLeaveTheMaterialDrawing)

@@ -152,4 +152,16 @@ inline ::testing::AssertionResult MatchesGolden(const std::string& name, const s
     return MatchesGolden(name, rgba.data(), width, height, options);
 }
 
+// A frame written as a PNG (a played document's frame) against its golden
+// image.
+inline ::testing::AssertionResult PngMatchesGolden(const std::string& name, const std::string& png,
+                                                   GoldenOptions options = {})
+{
+    std::vector<uint8_t> rgba;
+    uint32_t width = 0, height = 0;
+    if (!GoldenDetail::ReadPng(png, rgba, width, height))
+        return ::testing::AssertionFailure() << "unreadable frame " << png;
+    return MatchesGolden(name, rgba, width, height, options);
+}
+
 } // namespace TessTest
