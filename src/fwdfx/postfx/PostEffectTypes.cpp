@@ -2,6 +2,7 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/postfx/FwdInvertPostProcess.h"
+#include "fwdfx/postfx/FwdVoronoi2DNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -9,6 +10,7 @@ BuiltClassList RegisterPostEffectTypes()
 {
     static const BuiltClass kClasses[] = {
         {"FwdInvertPostProcess", &CreateNodeOf<FwdInvertPostProcess>},
+        {"FwdVoronoi2DNode", &CreateNodeOf<FwdVoronoi2DNode>},
     };
     return ListOf(kClasses);
 }
