@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -262,8 +263,12 @@ TEST_F(Voronoi2DParticleGpuTest, ParticlesAreOrderedByLifeAndAZeroLifeSpanSortsF
     };
     std::vector<Particle> particles;
     for (const auto& c : cases) particles.push_back({{0.1f * float(particles.size()), 0, 0, c.life}, c.span, 0});
-    Fwd::Voronoi2DNode node;
-    node.GenerateFrom(m_context.get(), MakeSource(particles));
+    const Fwd::Voronoi2DParticleSource source = MakeSource(particles);
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    const int lent = CountLent(cache);
+    auto held = std::make_unique<Fwd::Voronoi2DNode>();
+    Fwd::Voronoi2DNode& node = *held;
+    node.GenerateFrom(m_context.get(), source);
     ASSERT_NE(node.GetOrderedBuffer(), nullptr);
     const std::vector<Fwd::GPUSort::KeyValue> ordered =
         ReadStructuredBuffer<Fwd::GPUSort::KeyValue>(node.GetOrderedBuffer());
@@ -275,6 +280,11 @@ TEST_F(Voronoi2DParticleGpuTest, ParticlesAreOrderedByLifeAndAZeroLifeSpanSortsF
             EXPECT_LE(ordered[i - 1].m_key >> 4, ordered[i].m_key >> 4) << "cells ascend";
         }
     }
+    // The node keeps its point set, ordering and index list, and gives them
+    // back when it goes.
+    EXPECT_EQ(CountLent(cache), lent + 6);
+    held.reset();
+    EXPECT_EQ(CountLent(cache), lent);
 }
 
 TEST_F(Voronoi2DParticleGpuTest, ThePointSetTakesLiveDistinctParticlesInBoundsSpace)
@@ -332,6 +342,45 @@ TEST_F(Voronoi2DParticleGpuTest, ThePointSetTakesLiveDistinctParticlesInBoundsSp
     std::set<uint32_t> drawnParticles;
     for (uint32_t entry : *drawn.begin()) drawnParticles.insert(uint32_t(indices[entry]));
     EXPECT_EQ(drawnParticles, (std::set<uint32_t>{1, 3, 5}));
+}
+
+// Between triangulations the points follow their particles; a slot whose
+// particle is younger than its point (reused by a new particle) turns
+// transparent where it was, and the connectivity stays.
+TEST_F(Voronoi2DParticleGpuTest, BetweenTriangulationsPointsFollowTheirParticles)
+{
+    std::vector<Particle> particles = {{{-2.0f, -2.0f, 0, 0.9f}, 1.0f, 0},
+                                       {{2.0f, -2.0f, 0, 0.8f}, 1.0f, 0},
+                                       {{0.0f, 2.0f, 0, 0.7f}, 1.0f, 0}};
+    Fwd::Voronoi2DNode node;
+    node.m_updateTessellationTime.SetDefaultValue(5.0f);
+    node.m_updateTessellationTime.Evaluate(0.0f);
+    node.GenerateFrom(m_context.get(), MakeSource(particles));
+    ASSERT_EQ(node.GetCountdown(), 5.0f) << "the countdown starts again after a triangulation";
+    D3D11::StructuredBuffer* firstIndices = node.GetIndexBuffer();
+    const auto before = ReadStructuredBuffer<VoronoiFloat4>(node.GetPointBuffer());
+
+    particles[0].position = {-1.0f, -2.0f, 0.5f, 0.85f}; // moved, older
+    particles[1].position = {3.0f, -2.0f, 0, 0.95f};     // a new particle in the slot
+    node.GenerateFrom(m_context.get(), MakeSource(particles));
+    EXPECT_EQ(node.GetIndexBuffer(), firstIndices) << "no triangulation while the countdown runs";
+    const auto points = ReadStructuredBuffer<VoronoiFloat4>(node.GetPointBuffer());
+    const auto colours = ReadStructuredBuffer<VoronoiFloat4>(node.GetColourBuffer());
+    const auto indices = ReadStructuredBuffer<int32_t>(node.GetPointIndexBuffer());
+    for (size_t entry = 3; entry < 6; ++entry) {
+        const int32_t p = indices[entry];
+        if (p == 0) {
+            EXPECT_EQ(points[entry], (VoronoiFloat4{-0.25f, -0.5f, 0.125f, 0.85f}));
+            EXPECT_EQ(colours[entry][3], 1.0f);
+        } else if (p == -1) {
+            EXPECT_EQ(points[entry], before[entry]) << "the reused slot's point stays";
+            EXPECT_EQ(colours[entry][3], 0.0f) << "and turns transparent";
+        } else {
+            EXPECT_EQ(p, 2);
+            EXPECT_EQ(points[entry], before[entry]);
+        }
+    }
+    EXPECT_EQ(std::count(indices.begin() + 3, indices.begin() + 6, -1), 1);
 }
 
 // 17,000 particles on a line, their lives spread so that the life order
