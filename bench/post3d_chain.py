@@ -181,7 +181,7 @@ def smoke(player, folder):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--player", required=True)
-    parser.add_argument("--frames", type=int, default=20)
+    parser.add_argument("--frames", type=int, default=60)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--ffmpeg", default="ffmpeg")
     parser.add_argument("--keep")
@@ -202,7 +202,8 @@ def main():
     base = steady_frame(args.player, write_project(folder, "none", []), args.frames, args.runs, folder)
     one_pass = steady_frame(args.player, write_project(folder, "pass", ["Invert"]), args.frames, args.runs,
                             folder) - base
-    print("steady frame without effects: %.1f ms" % (1000 * base))
+    print("steady frame without effects: %.1f ms%s"
+          % (1000 * base, "  (below the start-up noise: more --frames, or a quieter machine)" if base <= 0 else ""))
     print("one full-screen pass (Invert): %.1f ms" % (1000 * one_pass))
     theirs_source = statistics.median(ffmpeg_rtime(args.ffmpeg, None) for _ in range(args.runs))
     theirs_chain = statistics.median(ffmpeg_rtime(args.ffmpeg, FFMPEG_CHAIN) for _ in range(args.runs))
