@@ -6,6 +6,7 @@
 #include "fwdfx/postfx/FwdFogScatteringPostProcess.h"
 #include "fwdfx/postfx/FwdFFTBlur.h"
 #include "fwdfx/postfx/FwdObjectMotionBlur.h"
+#include "fwdfx/postfx/FwdVoronoi2DNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -17,6 +18,7 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdFogScatteringPostProcess", &CreateNodeOf<FwdFogScatteringPostProcess>},
         {"FwdFFTBlur", &CreateNodeOf<FwdFFTBlur>},
         {"FwdObjectMotionBlur", &CreateNodeOf<FwdObjectMotionBlur>},
+        {"FwdVoronoi2DNode", &CreateNodeOf<FwdVoronoi2DNode>},
     };
     return ListOf(kClasses);
 }

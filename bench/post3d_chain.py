@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""A chain of post effects at 1920 x 1080 against ffmpeg's CPU chain.
+
+Ours: tessarine-player +automatedtesting on a document whose layer shows a
+lit box over a coloured background, with the chain's post effects as the
+root node's children after the box (they run in that order on the layer's
+frame). Headless (surfaceless EGL), Mesa's llvmpipe.
+
+ffmpeg: the same kind of work on the CPU, the filter chain
+
+    colorlevels,colorchannelmixer,gblur=sigma=10,noise=alls=8:allf=t,rgbashift=rh=4
+
+over 100 frames of 1920 x 1080 from its testsrc2 source, timed by its own
+-benchmark (real time), minus a run of the source alone.
+
+Measured, each as the median wall time of several runs:
+
+  chain frame   ours: the steady frame with the chain minus the steady frame
+                without it, a steady frame being (T(N) - T(0)) / N for N
+                frames after frame 0 in one process; ffmpeg: (chain run -
+                source run) / 100.
+  pass          ours: one "Invert" (a single full-screen pass) measured the
+                same way: the unit for "within k full-screen passes" (the
+                depth of field's aim is 8 at a 64-pixel radius).
+
+The chain is made of the effects named in CHAIN that EFFECTS describes;
+effects not built yet are listed and left out, so the figure says which
+effects it covers. To add one, give its class id and the settings that
+match its ffmpeg filter in EFFECTS.
+
+Usage: post3d_chain.py --player PATH [--frames N] [--runs R] [--ffmpeg PATH] [--keep DIR]
+       post3d_chain.py --player PATH --smoke DIR   (a small frame, the chain
+       plays and changes the frame; no timing, no ffmpeg)
+"""
+
+import argparse
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+WIDTH, HEIGHT = 1920, 1080
+FFMPEG_FRAMES = 100
+FFMPEG_CHAIN = "colorlevels,colorchannelmixer,gblur=sigma=10,noise=alls=8:allf=t,rgbashift=rh=4"
+
+# The chain, in ffmpeg's order: Colour Correction (levels and the channel
+# mixer), FFT Blur (the Gaussian blur), Noise, RGB Distortion (the red
+# shift); Film Grading stands beside them as the issue names it.
+CHAIN = ["Colour Correction", "Film Grading", "FFT Blur", "Noise", "RGB Distortion"]
+
+# Effects the document can hold: class id and "Attributes" settings. Fill
+# in the chain's effects as they are built (class ids from the node-type
+# table, src/fwdfx/NodeTypeTable.cpp).
+EFFECTS = {
+    "Invert": ("00AF17FE-0CC4-4867-92BF-E5BA21C222D4", []),
+}
+
+
+def guid(n):
+    return "7c2e1d5f-3b8a-4d2a-9f4e-8a71b2c3d4%02x" % n
+
+
+def effect(class_id, name, n, groups, extra=""):
+    body = "".join(
+        '\t\t\t\t\t<GRP name="%s">\n%s\t\t\t\t\t</GRP>\n'
+        % (g, "".join('\t\t\t\t\t\t<PRP name="%s" propertyType="1" numChannels="%d" value="%s"/>\n' % p
+                      for p in props))
+        for g, props in groups if props)
+    return ('\t\t\t<Effect classId="%s" name="%s" guid="%s" rect="0 %d 130 22">\n'
+            '\t\t\t\t<Time>\n\t\t\t\t\t<Segment start="0" end="100000"/>\n\t\t\t\t</Time>\n'
+            '\t\t\t\t<PropertyManager>\n%s\t\t\t\t</PropertyManager>\n%s\t\t\t</Effect>\n'
+            % (class_id, name, guid(n), 40 * n, body, extra))
+
+
+def document(chain):
+    """The layer: root (background, camera), a lit box, a light, then the
+    chain's effects in order."""
+    children = [guid(2), guid(3)] + [guid(10 + i) for i in range(len(chain))]
+    links = "".join('\t\t\t\t<ChildLink guid="%s"/>\n' % g for g in children)
+    root = effect("D8716FA9-188C-4B31-BF77-BD48D6BF39B0", "Root Node", 1, [
+        ("Attributes", [("Background Colour", 4, "0.2,0.4,0.8,1"), ("Clear Screen Enabled", 1, "1")]),
+    ], links)
+    box = effect("5C4F85F2-C5EE-491A-94C6-2403EC4F6297", "Box", 2, [
+        ("Transform", [("Rotation Heading", 1, "30"), ("Rotation Pitch", 1, "20")]),
+        ("Attributes", [("Shape Type", 1, "1"), ("Size X", 1, "0.6"), ("Size Y", 1, "0.6"), ("Size Z", 1, "0.6")]),
+        ("Material", [("Colour", 4, "1,0.5,0,1")]),
+    ])
+    light = effect("EF1B8544-7F83-4076-AF2E-30A21CDF6608", "Sun", 3, [
+        ("Transform", [("Rotation Heading", 1, "-30"), ("Rotation Pitch", 1, "-20")]),
+        ("Attributes", [("Colour", 4, "1,1,1,1"), ("Brightness", 1, "1")]),
+    ])
+    effects = "".join(effect(EFFECTS[name][0], name, 10 + i, [("Attributes", EFFECTS[name][1])])
+                      for i, name in enumerate(chain))
+    return ('<Tessarine version="1" isCompiledProject="1" >\n'
+            '\t<Settings>\n\t\t<EndBehavior value="0"/>\n\t</Settings>\n'
+            '\t<Scene name="Post Chain" progress="0" id="1">\n'
+            '\t\t<Layer name="Chain" expanded="1" visible="1" solo="0" guid="%s" colour="255">\n'
+            '\t\t\t<Time>\n\t\t\t\t<Segment start="0" end="100000" localOffset="0" anchors="0"/>\n\t\t\t</Time>\n'
+            '%s%s%s%s\t\t</Layer>\n\t</Scene>\n</Tessarine>\n' % (guid(0), root, box, light, effects))
+
+
+def write_project(folder, name, chain):
+    source = os.path.join(folder, "src-" + name)
+    os.makedirs(source, exist_ok=True)
+    with open(os.path.join(source, "Tessarine.script"), "w") as f:
+        f.write(document(chain))
+    archive = os.path.join(folder, name + ".zip")
+    if os.path.exists(archive):
+        os.remove(archive)
+    subprocess.run(["zip", "-q", archive, "Tessarine.script"], cwd=source, check=True)
+    return archive
+
+
+def player_env():
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def run_player(player, archive, frames, folder, width, height):
+    """Wall time of one run rendering frames 0..frames, and its PNG."""
+    out = os.path.join(folder, "out-player")
+    shutil.rmtree(out, ignore_errors=True)
+    command = [player, "+nosetup", "1", "+nopassword", "+document", archive, "+automatedtesting", str(frames),
+               out, "+width", str(width), "+height", str(height)]
+    start = time.perf_counter()
+    result = subprocess.run(command, env=player_env(), capture_output=True, text=True)
+    elapsed = time.perf_counter() - start
+    png = os.path.join(out, os.path.splitext(os.path.basename(archive))[0] + ".png")
+    if result.returncode != 0 or not os.path.exists(png):
+        sys.exit("the player failed (exit %d):\n%s%s" % (result.returncode, result.stdout, result.stderr))
+    return elapsed, png
+
+
+def centre_colour(png):
+    out = subprocess.run(["convert", png, "-gravity", "center", "-crop", "1x1+0+0", "-depth", "8", "txt:-"],
+                         capture_output=True, text=True, check=True).stdout
+    match = re.search(r"\((\d+),(\d+),(\d+)", out)
+    return tuple(int(v) for v in match.groups()) if match else None
+
+
+def steady_frame(player, archive, frames, runs, folder):
+    """Median over runs of (T(frames) - T(0)) / frames, in seconds."""
+    firsts, lasts = [], []
+    for _ in range(runs):
+        firsts.append(run_player(player, archive, 0, folder, WIDTH, HEIGHT)[0])
+        lasts.append(run_player(player, archive, frames, folder, WIDTH, HEIGHT)[0])
+    return (statistics.median(lasts) - statistics.median(firsts)) / frames
+
+
+def ffmpeg_rtime(ffmpeg, chain):
+    command = [ffmpeg, "-hide_banner", "-nostdin", "-benchmark", "-f", "lavfi", "-i",
+               "testsrc2=size=%dx%d:rate=25" % (WIDTH, HEIGHT), "-frames:v", str(FFMPEG_FRAMES)]
+    if chain:
+        command += ["-vf", chain]
+    command += ["-f", "null", "-"]
+    result = subprocess.run(command, capture_output=True, text=True)
+    match = re.search(r"rtime=([0-9.]+)s", result.stderr)
+    if result.returncode != 0 or not match:
+        sys.exit("ffmpeg failed:\n" + result.stderr[-2000:])
+    return float(match.group(1))
+
+
+def smoke(player, folder):
+    """The chain's document plays and the chain changes the frame."""
+    os.makedirs(folder, exist_ok=True)
+    chain = [name for name in CHAIN if name in EFFECTS] or ["Invert"]
+    plain = run_player(player, write_project(folder, "plain", []), 2, folder, 160, 90)[1]
+    plain_colour = centre_colour(plain)
+    chained = run_player(player, write_project(folder, "chain", chain), 2, folder, 160, 90)[1]
+    if centre_colour(chained) == plain_colour:
+        sys.exit("the chain (%s) left the frame as it was" % ", ".join(chain))
+    print("smoke: the chain (%s) plays and changes the frame" % ", ".join(chain))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--player", required=True)
+    parser.add_argument("--frames", type=int, default=60)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--ffmpeg", default="ffmpeg")
+    parser.add_argument("--keep")
+    parser.add_argument("--smoke")
+    args = parser.parse_args()
+    if args.smoke:
+        smoke(args.player, args.smoke)
+        return
+    folder = args.keep or tempfile.mkdtemp(prefix="post3d-chain-")
+    os.makedirs(folder, exist_ok=True)
+    built = [name for name in CHAIN if name in EFFECTS]
+    missing = [name for name in CHAIN if name not in EFFECTS]
+    print("post chain at %dx%d, llvmpipe; load average %s" % (WIDTH, HEIGHT, os.getloadavg()))
+    print("chain: %s" % (", ".join(built) or "(none built yet)"))
+    if missing:
+        print("not built yet, left out: %s" % ", ".join(missing))
+
+    base = steady_frame(args.player, write_project(folder, "none", []), args.frames, args.runs, folder)
+    one_pass = steady_frame(args.player, write_project(folder, "pass", ["Invert"]), args.frames, args.runs,
+                            folder) - base
+    print("steady frame without effects: %.1f ms%s"
+          % (1000 * base, "  (below the start-up noise: more --frames, or a quieter machine)" if base <= 0 else ""))
+    print("one full-screen pass (Invert): %.1f ms" % (1000 * one_pass))
+    theirs_source = statistics.median(ffmpeg_rtime(args.ffmpeg, None) for _ in range(args.runs))
+    theirs_chain = statistics.median(ffmpeg_rtime(args.ffmpeg, FFMPEG_CHAIN) for _ in range(args.runs))
+    theirs = (theirs_chain - theirs_source) / FFMPEG_FRAMES
+    print("ffmpeg chain per frame: %.1f ms (%s)" % (1000 * theirs, FFMPEG_CHAIN))
+    if built:
+        ours = steady_frame(args.player, write_project(folder, "chain", built), args.frames, args.runs,
+                            folder) - base
+        print("our chain per frame: %.1f ms = %.2f x ffmpeg = %.1f full-screen passes (aim: within 1.5 x)"
+              % (1000 * ours, ours / theirs, ours / one_pass if one_pass > 0 else float("nan")))
+    if not args.keep:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,644 @@
+#include "fwd/postfx/Voronoi2DNode.h"
+
+#include "core/system/LogMessage.h"
+#include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/objects/ObjectComputePass.h"
+#include "fwd/particles/ParticleGPUBufferSet.h"
+#include "fwd/particles/ParticleGPUNode.h"
+#include "fwd/particles/ParticleGPUTypes.h"
+#include "fwd/postfx/Voronoi2DOperation.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/EffectRenderElement.h"
+#include "fwd/render/GpuMarker.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/render/RenderPass.h"
+#include "fwd/render/WhiteTexture.h"
+#include "fwd/shading/MaterialNode.h"
+#include "platform/gpu/Context.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+namespace OC = ObjectCompute;
+
+const char* const kSource = "Voronoi2DNode";
+
+// Material node kinds the "Material" input takes.
+constexpr uint32_t kMaterialTypeIds[] = {1667, 1871, 2111};
+
+BaseShader* g_generatorEffect = nullptr;
+BaseShader* g_renderEffect = nullptr;
+
+constexpr uint32_t kTriangleBytes = 40;
+constexpr uint32_t kEdgeBytes = 16;
+constexpr uint32_t kSpokeBytes = 16;
+constexpr uint32_t kPointBytes = 16;
+constexpr uint32_t kNoParticle = 0xFFFFFFFFu;
+
+void BindMatrix(BaseShader* effect, const char* semantic, const Core::Matrix44& m)
+{
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetMatrix(m);
+}
+
+void BindFloat(BaseShader* effect, const char* semantic, float value)
+{
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat(value);
+}
+
+void BindInt(BaseShader* effect, const char* semantic, int32_t value)
+{
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetInt(value);
+}
+
+void BindTexture(BaseShader* effect, const char* semantic, D3D11::Texture* texture)
+{
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetTexture(texture);
+}
+
+// A buffer from the cache cleared to the value; null when none can be had.
+D3D11::StructuredBuffer* BorrowCleared(uint32_t count, uint32_t size, uint32_t value)
+{
+    D3D11::StructuredBuffer* buffer = OC::Borrow(count, size);
+    if (buffer) buffer->ClearUnorderedAccessView(value);
+    return buffer;
+}
+
+void GiveBack(D3D11::StructuredBuffer*& buffer)
+{
+    OC::GiveBack(buffer);
+    buffer = nullptr;
+}
+
+} // namespace
+
+Voronoi2DNode::Voronoi2DNode()
+{
+    m_particleNode.AddAcceptedType(ParticleGPUNode::kTypeId);
+    for (uint32_t id : kMaterialTypeIds) m_material.AddAcceptedType(id);
+    m_boundsTransform.SetScale(4.0f, 4.0f, 4.0f);
+    m_inverseBoundsTransform.SetScale(0.25f, 0.25f, 0.25f);
+    for (Scenegraph::Envelope* e : {&m_edgeLengthThreshold, &m_updateTessellationTime, &m_subdivisionAmount,
+                                    &m_alphaThreshold, &m_lineAlpha, &m_constantColourBlend, &m_depthDisplaceAmount,
+                                    &m_opticalFlowAmount})
+        e->Evaluate(0.0f);
+    m_sorter.SetCellCount(kSortCells);
+    m_sorter.SetCellShift(kSortCellShift);
+    m_operation = Core::Ref<Voronoi2DOperation>(new Voronoi2DOperation(this));
+
+    // The barycentric table: 32 pairs (u, v) with u + v < 1.
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < kBarycentricEntries; ++i) {
+        float u, w;
+        do {
+            u = BarycentricRandom(n);
+            w = BarycentricRandom(n + 1);
+            n += 2;
+        } while (u + w >= 1.0f);
+        m_barycentric[4 * i] = u;
+        m_barycentric[4 * i + 1] = w;
+    }
+    TakeSharedResources();
+}
+
+Voronoi2DNode::~Voronoi2DNode()
+{
+    if (m_operation) m_operation->m_node = nullptr;
+    ReleaseBuffers();
+    ReleaseShared(m_sharedGenerator, g_generatorEffect);
+    ReleaseShared(m_sharedRender, g_renderEffect);
+    ReleaseWhiteTexture(m_whiteTexture);
+}
+
+float Voronoi2DNode::BarycentricRandom(uint32_t n)
+{
+    const uint32_t x = (n ^ 0x00BC602Fu) * 0x9E3779B9u;
+    const uint32_t y = x ^ (x << 6) ^ (x >> 26);
+    const uint32_t z = y * 0x9E3779B9u;
+    const uint32_t v = z + ((z >> 12) ^ (z << 5));
+    return float(double(v) / 4294967296.0);
+}
+
+void Voronoi2DNode::TakeSharedResources()
+{
+    // A node made before the device takes them when it first renders.
+    if (!D3D11::RenderDevice::GetInstance()) return;
+    if (!m_sharedGenerator)
+        m_sharedGenerator = TakeShared(
+            g_generatorEffect, [] { return BaseShader::CreateFromEmbedded(kGeneratorEffectName).Detach(); });
+    if (!m_sharedRender)
+        m_sharedRender =
+            TakeShared(g_renderEffect, [] { return BaseShader::CreateFromEmbedded(kRenderEffectName).Detach(); });
+    if (!m_whiteTexture) m_whiteTexture = TakeWhiteTexture();
+}
+
+void Voronoi2DNode::ReleaseBuffers()
+{
+    for (D3D11::StructuredBuffer** b :
+         {&m_pointBuffer, &m_normalBuffer, &m_colourBuffer, &m_pointIndexBuffer, &m_orderedBuffer, &m_indexBuffer})
+        GiveBack(*b);
+}
+
+BaseShader* Voronoi2DNode::GetGeneratorEffect() const
+{
+    return m_generatorOverride ? m_generatorOverride.Get() : m_sharedGenerator;
+}
+
+BaseShader* Voronoi2DNode::GetRenderEffect() const
+{
+    return m_renderOverride ? m_renderOverride.Get() : m_sharedRender;
+}
+
+void Voronoi2DNode::SetGeneratorEffectOverride(BaseShader* effect)
+{
+    m_generatorOverride = Core::Ref<BaseShader>::Share(effect);
+}
+
+void Voronoi2DNode::SetRenderEffectOverride(BaseShader* effect)
+{
+    m_renderOverride = Core::Ref<BaseShader>::Share(effect);
+}
+
+int32_t Voronoi2DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = Scenegraph::Node::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e : {&m_edgeLengthThreshold, &m_updateTessellationTime, &m_subdivisionAmount,
+                                    &m_alphaThreshold, &m_lineAlpha, &m_constantColourBlend, &m_depthDisplaceAmount,
+                                    &m_opticalFlowAmount})
+        out.PushBack(e);
+    return base + 8;
+}
+
+int32_t Voronoi2DNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    for (Scenegraph::NodeInput* input : {static_cast<Scenegraph::NodeInput*>(&m_particleNode),
+                                         static_cast<Scenegraph::NodeInput*>(&m_videoNode), &m_gradientNode,
+                                         &m_opticalFlow, &m_boundingBox,
+                                         static_cast<Scenegraph::NodeInput*>(&m_depthVideoNode), &m_material})
+        out.PushBack(input);
+    return 7 + Scenegraph::Node::GetNodeInputs(out);
+}
+
+void Voronoi2DNode::AdvanceCountdown(float time, float step)
+{
+    if (time < 0.001f) m_countdown = 0.0f;
+    m_countdown -= step;
+}
+
+void Voronoi2DNode::ResetCountdownNearStart(float time)
+{
+    if (time < 0.05f) m_countdown = 0.0f;
+}
+
+const char* Voronoi2DNode::GetTechniqueForPass(int32_t passType) const
+{
+    // Subdivision from 1.001 up takes the tessellated techniques where the
+    // effect has them.
+    BaseShader* effect = GetRenderEffect();
+    const bool subdivided = m_subdivisionAmount.GetValue() >= 1.001f;
+    auto pick = [&](const char* plain, const char* subd) {
+        return subdivided && effect && OC::HasTechnique(effect, subd) ? subd : plain;
+    };
+    switch (passType) {
+    case 1:
+        return m_transparent ? pick("RenderTriangles", "RenderTrianglesSubd") : nullptr;
+    case 3:
+        return "Shadow";
+    case -24:
+        return "RenderGeneratePoints";
+    case -15:
+        return "CaptureTriangleOctreeGeometry";
+    case kGBufferPass:
+        return pick("DeferredGBufferPass", "DeferredGBufferPassSubd");
+    default:
+        return pick("RenderTriangles", "RenderTrianglesSubd");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Collection
+
+void Voronoi2DNode::Render(Scenegraph::RenderContext* sceneContext, Scenegraph::BaseRenderManager* sceneManager)
+{
+    auto* context = static_cast<RenderContext*>(sceneContext);
+    auto* manager = static_cast<RenderManager*>(sceneManager);
+    if (!m_enabled || !context || !manager) return;
+    TakeSharedResources();
+    BaseShader* renderEffect = GetRenderEffect();
+    if (!GetGeneratorEffect() || !renderEffect) return;
+
+    AdvanceCountdown(context->m_time, context->m_deltaTime);
+    m_videoNode.Resolve();
+    m_depthVideoNode.Resolve();
+
+    m_operation->m_priority = Voronoi2DOperation::kFramePriority;
+    if (RenderPass* gbuffer = manager->GetRenderPass(kGBufferPass))
+        gbuffer->AddPreRenderJob(m_operation.Get());
+    else
+        manager->AddPreRenderOperation(m_operation.Get());
+
+    context->m_world = m_worldMatrix;
+    context->UpdateWorldMatrices();
+    context->m_materialState.Reset();
+    m_hasMaterial = false;
+    if (MaterialNode* material = MaterialNode::FromInput(m_material)) {
+        material->FillShadingState(context->m_materialState, context);
+        m_hasMaterial = true;
+    }
+    m_transparent = m_hasMaterial && context->m_materialState.m_blendIndex != 0;
+
+    EffectRenderElement* element = manager->AddEffectRenderElement(context, nullptr, renderEffect);
+    if (!element) return;
+    element->m_callback = &DrawElementCallback;
+    element->m_callbackUser = this;
+    element->m_node = this;
+    element->m_blended = m_transparent;
+
+    if (m_lineAlpha.GetValue() > 0.0001f) {
+        EffectRenderElement* lines = manager->AddEffectRenderElement(context, nullptr, renderEffect);
+        if (!lines) return;
+        lines->m_callback = &DrawElementCallback;
+        lines->m_callbackUser = this;
+        lines->m_node = this;
+        lines->m_blended = true;
+        }
+}
+
+// ---------------------------------------------------------------------------
+// The generator
+
+bool Voronoi2DNode::EnsureArgumentBuffers()
+{
+    if (!m_drawArguments) {
+        Core::Ref<D3D11::DrawIndirectArgumentBuffer> draw(new D3D11::DrawIndirectArgumentBuffer());
+        // Read as an unindexed draw: each vertex fetches its point through
+        // the index list (count, instances, 0, 0).
+        const uint32_t words[4] = {0, 1, 0, 0};
+        if (!draw->Create(D3D11::DrawIndirectArgumentBuffer::kDrawInstanced, words)) return false;
+        m_drawArguments = std::move(draw);
+    }
+    if (!m_dispatchArguments) {
+        Core::Ref<D3D11::DrawIndirectArgumentBuffer> dispatch(new D3D11::DrawIndirectArgumentBuffer());
+        const uint32_t words[4] = {0, 1, 1, 0};
+        if (!dispatch->Create(D3D11::DrawIndirectArgumentBuffer::kDispatch, words)) return false;
+        m_dispatchArguments = std::move(dispatch);
+    }
+    return true;
+}
+
+bool Voronoi2DNode::FindParticleSource(Voronoi2DParticleSource& source) const
+{
+    bool found = false;
+    for (uint32_t i = 0; i < m_particleNode.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* linked = m_particleNode.GetNode(i);
+        if (!linked || !linked->m_enabled || !linked->IsKindOf(ParticleGPUNode::kTypeId)) continue;
+        const ParticleGPUBufferSet* set = static_cast<ParticleGPUNode*>(linked)->GetBufferSet();
+        if (!set) continue;
+        source.m_positions = set->m_positionLife;
+        source.m_velocities = set->m_velocityTime;
+        source.m_colours = set->m_colour;
+        source.m_properties = set->m_property;
+        source.m_materials = set->m_materialBuffer.Get();
+        source.m_count = set->m_particleCount;
+        found = true;
+    }
+    return found;
+}
+
+D3D11::Texture* Voronoi2DNode::FindOpticalFlow(float& frameDuration) const
+{
+    // Optical-flow nodes come with the video processing nodes; until they
+    // exist nothing is linked here and the points follow their particles.
+    frameDuration = 0.04f;
+    return nullptr;
+}
+
+void Voronoi2DNode::GenerateDelaunay(RenderContext* context)
+{
+    if (!context || !GetGeneratorEffect()) return;
+    if (!EnsureArgumentBuffers()) {
+        TESS_LOG(2, kSource, "") << "Error: Voronoi 2D could not make its argument buffers.";
+        return;
+    }
+    m_boundsTransform.SetScale(4.0f, 4.0f, 4.0f);
+    if (m_boundingBox.GetNumLinks() > 0)
+        if (Scenegraph::BaseNode* box = m_boundingBox.GetNode(0)) m_boundsTransform = box->m_worldMatrix;
+    m_inverseBoundsTransform.SetInverse(m_boundsTransform, false, nullptr);
+    context->m_world = m_worldMatrix;
+    context->UpdateWorldMatrices();
+    ResetCountdownNearStart(context->m_time);
+
+    Voronoi2DParticleSource source;
+    if (!FindParticleSource(source)) return;
+    GenerateFrom(context, source);
+}
+
+void Voronoi2DNode::BindParticleSource(BaseShader* effect, const Voronoi2DParticleSource& source, uint32_t count)
+{
+    OC::Bind(effect, "PARTICLEPOSITIONBUFFER", source.m_positions);
+    OC::Bind(effect, "PARTICLEVELOCITYBUFFER", source.m_velocities);
+    OC::Bind(effect, "PARTICLECOLOURBUFFER", source.m_colours);
+    OC::Bind(effect, "PARTICLEPROPERTYBUFFER", source.m_properties);
+    if (D3D11::ShaderParam* p = effect->GetVariableByName("ParticleMaterialBuffer"))
+        p->SetStructuredBuffer(source.m_materials);
+    OC::BindUInt(effect, "NUMPARTICLES", count);
+    BindMatrix(effect, "BOUNDSTRANSFORM", m_boundsTransform);
+    BindMatrix(effect, "INVBOUNDSTRANSFORM", m_inverseBoundsTransform);
+    const float t = m_edgeLengthThreshold.GetValue();
+    BindFloat(effect, "EDGELENGTHTHRESHOLD", t * t);
+}
+
+void Voronoi2DNode::GenerateFrom(RenderContext* context, const Voronoi2DParticleSource& source)
+{
+    BaseShader* effect = GetGeneratorEffect();
+    if (!effect || !context || !EnsureArgumentBuffers()) return;
+    m_source = source;
+    // The particle buffers bound whole; a count the buffers cannot hold is
+    // cut to what they hold.
+    uint32_t available = source.m_count;
+    if (source.m_positions) available = std::min(available, source.m_positions->GetElementCount());
+    if (source.m_velocities) available = std::min(available, source.m_velocities->GetElementCount());
+    if (!source.m_positions || !source.m_velocities) available = 0;
+    const uint32_t skip = uint32_t(std::max(m_particlesToSkip, 0)) + 1;
+    const uint32_t n = std::min(available / skip, OC::kMaxElements);
+    m_particleCount = n;
+    BindParticleSource(effect, source, n);
+    const bool retriangulate = m_countdown <= 0.0f;
+
+    if (retriangulate) OrderParticles(context, effect, n);
+    const bool pointSetKept =
+        m_pointBuffer && m_normalBuffer && m_colourBuffer && m_pointIndexBuffer && m_indexBuffer &&
+        m_pointBuffer->GetElementCount() == n + kPointPadding;
+    if (!retriangulate && pointSetKept)
+        MovePoints(context, effect, n);
+    else
+        MakePointSet(context, effect, n);
+
+    if (retriangulate) {
+        m_countdown = m_updateTessellationTime.GetValue();
+        Triangulate(context, m_pointBuffer, n);
+    }
+    ApplyDeformers(context);
+    for (const char* semantic :
+         {"PARTICLEPOSITIONBUFFER", "PARTICLEVELOCITYBUFFER", "PARTICLECOLOURBUFFER", "PARTICLEPROPERTYBUFFER"})
+        OC::Bind(effect, semantic, nullptr);
+    if (D3D11::ShaderParam* p = effect->GetVariableByName("ParticleMaterialBuffer")) p->SetStructuredBuffer(nullptr);
+}
+
+void Voronoi2DNode::OrderParticles(RenderContext* context, BaseShader* effect, uint32_t count)
+{
+    GiveBack(m_orderedBuffer);
+    if (count == 0) return;
+    D3D11::StructuredBuffer* pairs = OC::Borrow(count, sizeof(GPUSort::KeyValue));
+    if (!pairs) return;
+    OC::Bind(effect, "RWKEYVALUEBUFFER", pairs);
+    OC::Run(effect, "PreSortDelaunayPoints", count, context);
+    OC::Bind(effect, "RWKEYVALUEBUFFER", nullptr);
+    m_orderedBuffer = m_sorter.Sort(context, pairs);
+    OC::GiveBack(pairs);
+    OC::Bind(effect, "KEYVALUEBUFFER", m_orderedBuffer);
+}
+
+void Voronoi2DNode::MakePointSet(RenderContext* context, BaseShader* effect, uint32_t count)
+{
+    const uint32_t length = count + kPointPadding;
+    D3D11::StructuredBuffer* points = BorrowCleared(length, kPointBytes, 0);
+    D3D11::StructuredBuffer* normals = BorrowCleared(length, kPointBytes, 0);
+    D3D11::StructuredBuffer* colours = BorrowCleared(length, kPointBytes, 0);
+    D3D11::StructuredBuffer* indices = BorrowCleared(length, 4, kNoParticle);
+    if (!points || !normals || !colours || !indices) {
+        for (D3D11::StructuredBuffer* b : {points, normals, colours, indices}) OC::GiveBack(b);
+        TESS_LOG(2, kSource, "") << "Error: Voronoi 2D could not borrow its point buffers.";
+        return;
+    }
+    OC::Bind(effect, "KEYVALUEBUFFER", m_orderedBuffer);
+    OC::Bind(effect, "RWDELAUNAYPOINTBUFFER", points);
+    OC::Bind(effect, "RWDELAUNAYNORMALBUFFER", normals);
+    OC::Bind(effect, "RWDELAUNAYCOLOURBUFFER", colours);
+    OC::Bind(effect, "RWDELAUNAYPOINTINDEXBUFFER", indices);
+    // Thread 0 writes the corners even without particles.
+    OC::Run(effect, "GenerateDelaunayPoints", std::max(count, 1u), context);
+    OC::Bind(effect, "KEYVALUEBUFFER", nullptr);
+    OC::Bind(effect, "DELAUNAYPOINTBUFFER", points);
+    for (D3D11::StructuredBuffer** b : {&m_pointBuffer, &m_normalBuffer, &m_colourBuffer, &m_pointIndexBuffer})
+        GiveBack(*b);
+    m_pointBuffer = points;
+    m_normalBuffer = normals;
+    m_colourBuffer = colours;
+    m_pointIndexBuffer = indices;
+}
+
+void Voronoi2DNode::MovePoints(RenderContext* context, BaseShader* effect, uint32_t count)
+{
+    OC::Bind(effect, "RWDELAUNAYPOINTBUFFER", m_pointBuffer);
+    OC::Bind(effect, "RWDELAUNAYNORMALBUFFER", m_normalBuffer);
+    OC::Bind(effect, "RWDELAUNAYCOLOURBUFFER", m_colourBuffer);
+    OC::Bind(effect, "RWDELAUNAYPOINTINDEXBUFFER", m_pointIndexBuffer);
+    float frameDuration = 0.04f;
+    if (D3D11::Texture* flow = FindOpticalFlow(frameDuration)) {
+        BindTexture(effect, "OPTICALFLOWTEXTURE", flow);
+        const float rate = frameDuration > 0.0f ? context->m_deltaTime / frameDuration : 0.0f;
+        BindFloat(effect, "OPTICALFLOWAMOUNT", m_opticalFlowAmount.GetValue() * rate);
+        OC::Run(effect, "UpdateDelaunayPointsWithOpticalFlow", count, context);
+        BindTexture(effect, "OPTICALFLOWTEXTURE", nullptr);
+    } else {
+        OC::Run(effect, "UpdateDelaunayPoints", count, context);
+    }
+    OC::Bind(effect, "DELAUNAYPOINTBUFFER", m_pointBuffer);
+}
+
+bool Voronoi2DNode::Triangulate(RenderContext* context, D3D11::StructuredBuffer* points, uint32_t count)
+{
+    BaseShader* effect = GetGeneratorEffect();
+    if (!effect || !points || !EnsureArgumentBuffers()) return false;
+    Voronoi2DTriangulationBuffers b;
+    b.m_points = points;
+    b.m_triangles = BorrowCleared(kListCapacity, kTriangleBytes, 0);
+    b.m_edges = BorrowCleared(kListCapacity, kEdgeBytes, 0);
+    b.m_scratch = OC::Borrow(kListCapacity, 4);
+    b.m_spokes = OC::Borrow(kListCapacity, kSpokeBytes);
+    D3D11::StructuredBuffer* indices = BorrowCleared(kIndexBytes / 4, 4, 0);
+    b.m_indices = indices;
+    b.m_drawWords = m_drawArguments->GetTwin();
+    b.m_dispatchWords = m_dispatchArguments->GetTwin();
+    bool done = false;
+    if (b.m_triangles && b.m_edges && b.m_scratch && b.m_spokes && indices) {
+        GpuMarker section("GenerateDelaunay");
+        done = RunTriangulation(effect, context, b, count, m_edgeLengthThreshold.GetValue(), 0);
+        m_drawArguments->UpdateCountBuffer();
+        m_dispatchArguments->UpdateCountBuffer();
+    } else {
+        TESS_LOG(2, kSource, "") << "Error: Voronoi 2D could not borrow its triangulation buffers.";
+    }
+    for (D3D11::StructuredBuffer* t : {b.m_triangles, b.m_edges, b.m_scratch, b.m_spokes}) OC::GiveBack(t);
+    if (!done) {
+        OC::GiveBack(indices);
+        return false;
+    }
+    GiveBack(m_indexBuffer);
+    m_indexBuffer = indices;
+    return true;
+}
+
+uint32_t Voronoi2DNode::TriangulationDispatches(uint32_t count)
+{
+    // The effect's own accounting for a typical insertion: the point's slots
+    // searched (about 2i + 1 triangles at point i), a few cavity triangles,
+    // a dozen spoke records; cavities larger than that end a dispatch
+    // sooner, which the margin covers.
+    constexpr uint64_t kBudget = kLoopBudget;
+    uint64_t used = 0;
+    uint32_t dispatches = 1;
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t searched = (2 * i + 1 + 63) / 64;
+        if (used + 2 * searched + 64 > kBudget) {
+            ++dispatches;
+            used = 0;
+        }
+        used += 2 + searched + 3 + 13 + 1 + 1 + 4 + 10;
+    }
+    return dispatches + dispatches / 2 + 2;
+}
+
+bool Voronoi2DNode::RunTriangulation(BaseShader* effect, RenderContext* context,
+                                     const Voronoi2DTriangulationBuffers& b, uint32_t count,
+                                     float edgeLengthThreshold, uint32_t cloneInstances)
+{
+    if (!effect || !context || !b.m_points || !b.m_triangles || !b.m_edges || !b.m_scratch || !b.m_spokes ||
+        !b.m_indices || !b.m_drawWords || !b.m_dispatchWords || !OC::HasTechnique(effect, "GenerateDelaunay"))
+        return false;
+    OC::Bind(effect, "DELAUNAYPOINTBUFFER", b.m_points);
+    OC::BindUInt(effect, "NUMPARTICLES", count);
+    BindFloat(effect, "EDGELENGTHTHRESHOLD", edgeLengthThreshold * edgeLengthThreshold);
+    OC::BindUInt(effect, "NUMCLONEINSTANCES", cloneInstances);
+    OC::Bind(effect, "RWTRIANGLEBUFFER", b.m_triangles);
+    OC::Bind(effect, "RWEDGEBUFFER", b.m_edges);
+    OC::Bind(effect, "RWINDEXBUFFER", b.m_indices);
+    OC::Bind(effect, "RWINDEXDRAWCALLBUFFER", b.m_drawWords);
+    OC::Bind(effect, "RWDISPATCHBUFFER", b.m_dispatchWords);
+    OC::Bind(effect, "RWTEMPUINTBUFFER", b.m_scratch);
+    OC::Bind(effect, "RWTEMPUINT4BUFFER", b.m_spokes);
+    // One group of 64 threads inserts the points, over as many dispatches as
+    // the effect's loop budget asks for; the ones after the last point do
+    // nothing, and the last writes the list whatever is left.
+    D3D11::StructuredBuffer* state = BorrowCleared(4, 4, 0);
+    if (!state) return false;
+    OC::Bind(effect, "RWDELAUNAYSTATEBUFFER", state);
+    const uint32_t dispatches = TriangulationDispatches(count);
+    bool ran = true;
+    for (uint32_t d = 0; d < dispatches && ran; ++d) {
+        OC::BindUInt(effect, "DELAUNAYFINALPASS", d + 1 == dispatches ? 1 : 0);
+        OC::Bind(effect, "RWDELAUNAYSTATEBUFFER", state);
+        OC::Bind(effect, "RWTRIANGLEBUFFER", b.m_triangles);
+        OC::Bind(effect, "RWEDGEBUFFER", b.m_edges);
+        OC::Bind(effect, "RWINDEXBUFFER", b.m_indices);
+        OC::Bind(effect, "RWINDEXDRAWCALLBUFFER", b.m_drawWords);
+        OC::Bind(effect, "RWDISPATCHBUFFER", b.m_dispatchWords);
+        OC::Bind(effect, "RWTEMPUINTBUFFER", b.m_scratch);
+        OC::Bind(effect, "RWTEMPUINT4BUFFER", b.m_spokes);
+        ran = OC::Run(effect, "GenerateDelaunay", OC::kGroupSize, context);
+    }
+    OC::Bind(effect, "RWDELAUNAYSTATEBUFFER", nullptr);
+    OC::GiveBack(state);
+    for (const char* semantic : {"RWTRIANGLEBUFFER", "RWEDGEBUFFER", "RWINDEXBUFFER", "RWINDEXDRAWCALLBUFFER",
+                                 "RWDISPATCHBUFFER", "RWTEMPUINTBUFFER", "RWTEMPUINT4BUFFER"})
+        OC::Bind(effect, semantic, nullptr);
+    return ran;
+}
+
+void Voronoi2DNode::ApplyDeformers(RenderContext* context)
+{
+    if (!m_pointBuffer || !m_normalBuffer) return;
+    DeformerBuffers buffers;
+    buffers.m_positions = m_pointBuffer;
+    buffers.m_normals = m_normalBuffer;
+    for (uint32_t i = 0; i < GetNumChildren(); ++i) {
+        Scenegraph::BaseNode* child = GetChild(i);
+        if (child && child->IsKindOf(BaseObjectDeformerNode::kTypeId))
+            static_cast<BaseObjectDeformerNode*>(child)->DeformMesh(context, buffers);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+bool Voronoi2DNode::DrawElementCallback(void* user, EffectRenderElement*, RenderContext* context, RenderManager*,
+                                        int32_t passType, BaseShader*)
+{
+    if (auto* self = static_cast<Voronoi2DNode*>(user)) self->DrawTriangles(context, passType);
+    return false;
+}
+
+void Voronoi2DNode::BindDrawValues(BaseShader* effect, RenderContext* context)
+{
+    OC::Bind(effect, "DELAUNAYPOINTBUFFER", m_pointBuffer);
+    OC::Bind(effect, "DELAUNAYCOLOURBUFFER", m_colourBuffer);
+    OC::Bind(effect, "DELAUNAYNORMALBUFFER", m_normalBuffer);
+    OC::Bind(effect, "INDEXBUFFER", m_indexBuffer);
+    BindFloat(effect, "COLOURALPHATHRESHOLD", m_alphaThreshold.GetValue());
+    BindFloat(effect, "CONSTANTCOLOURBLEND", m_constantColourBlend.GetValue());
+    BindFloat(effect, "DEPTHDISPLACEAMOUNT", m_depthDisplaceAmount.GetValue());
+    BindMatrix(effect, "BOUNDSTRANSFORM", m_boundsTransform);
+    BindMatrix(effect, "INVBOUNDSTRANSFORM", m_inverseBoundsTransform);
+    D3D11::Texture* video = m_videoNode.GetTexture();
+    D3D11::Texture* bound = video ? video : m_whiteTexture;
+    BindTexture(effect, "VIDEOTEXTURE", bound);
+    BindInt(effect, "CULLALPHATRIANGLES", m_cullAlphaTriangles);
+    BindInt(effect, "USEVIDEOTEXTURECOLOURS", video && bound != m_whiteTexture && m_colourSource == 1 ? 1 : 0);
+    BindFloat(effect, "TESSELLATIONAMOUNT", m_subdivisionAmount.GetValue());
+    BindFloat(effect, "LINEALPHA", m_lineAlpha.GetValue());
+    D3D11::Texture* depthVideo = m_depthVideoNode.GetTexture();
+    BindTexture(effect, "DEPTHVIDEOTEXTURE", depthVideo ? depthVideo : bound);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("BARYCENTRICCOORDS"))
+        p->SetFloat4Array(m_barycentric.data(), kBarycentricEntries);
+    // Gradient 2D nodes bind their values here once they exist; until then
+    // no gradient shapes the subdivision.
+    BindInt(effect, "USEGRADIENT", 0);
+    const MaterialShadingState& material = context->m_materialState;
+    const int32_t state = material.m_blendIndex == 2 ? material.m_blendIndex : 0;
+    if (RenderManager* manager = context->GetRenderManager())
+        if (D3D11::ShaderParam* p = effect->GetVariableByName("CurrentBlendState"))
+            p->SetBlendState(manager->GetBlendState(std::min(state, 10)));
+}
+
+void Voronoi2DNode::DrawTriangles(RenderContext* context, int32_t passType)
+{
+    BaseShader* effect = GetRenderEffect();
+    if (!effect || !context) return;
+    BindDrawValues(effect, context);
+    if (!m_indexBuffer || !m_drawArguments) return;
+    const char* technique = GetTechniqueForPass(passType);
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    auto draw = [&](const char* name) {
+        if (!name || !gpu || !OC::HasTechnique(effect, name) || !effect->SetTechnique(effect->GetTechnique(name)))
+            return;
+        BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
+        if (passType == -15) {
+            effect->DispatchAllPassesIndirect(*context, m_dispatchArguments.Get());
+            return;
+        }
+        const uint32_t passes = effect->Begin();
+        for (uint32_t i = 0; i < passes; ++i) {
+            if (!effect->BeginPass(i)) break;
+            gpu->IASetInputLayout(nullptr);
+            gpu->IASetPrimitiveTopology(Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+            m_drawArguments->DrawInstances();
+            effect->EndPass();
+        }
+        effect->End();
+    };
+    draw(technique);
+    if (passType == 1) draw("RenderLines");
+    context->m_sceneTriangleIndexOffset += kSceneTriangleStride;
+}
+
+} // namespace Tessarine::Fwd

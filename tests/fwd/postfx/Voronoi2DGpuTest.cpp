@@ -1,0 +1,495 @@
+// The 2D Voronoi generator on the GPU: its triangulation of random points
+// against SciPy's Delaunay triangulation (every triangle of the points with
+// the super-triangle's corners, nothing more; every triangle of the points
+// alone whose circle no corner enters), the list capacities held with buffers larger than the
+// capacities (collinear points, more triangles than the drawn list holds),
+// the particle ordering keys (a zero life span sorts first instead of
+// making a NaN key), the point set made from particles, and the pure parts
+// (barycentric table, countdown, technique per pass).
+#include "FwdTestSupport.h"
+
+#include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "fwd/postfx/Voronoi2DNode.h"
+#include "fwd/postfx/Voronoi2DOperation.h"
+#include "fwd/render/BaseShader.h"
+#include "support/Command.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace TessTest;
+
+namespace {
+
+using VoronoiFloat4 = std::array<float, 4>;
+using VoronoiTriangle = std::array<uint32_t, 3>;
+
+constexpr uint32_t kVoronoiSentinel = 0xC0FFEE11u;
+
+const VoronoiFloat4 kVoronoiCorners[3] = {
+    {-2.156855f, -1.001f, 0, 1}, {2.156855f, -1.001f, 0, 1}, {0, 2.734783f, 0, 1}};
+
+class Voronoi2DGpuTest : public FwdGpuFixture {
+protected:
+    void SetUp() override
+    {
+        FwdGpuFixture::SetUp();
+        m_context->BeginFrame();
+    }
+
+    D3D11::StructuredBuffer* MakeBuffer(uint32_t count, uint32_t size, const void* data, bool writable = true)
+    {
+        auto* buffer = new D3D11::StructuredBuffer();
+        EXPECT_TRUE(buffer->Create(count, size, false, writable, data));
+        m_buffers.emplace_back(buffer);
+        return buffer;
+    }
+
+    // A point buffer: the corners, then the points (w = 1), then padding.
+    D3D11::StructuredBuffer* MakePoints(const std::vector<VoronoiFloat4>& points)
+    {
+        std::vector<VoronoiFloat4> all(kVoronoiCorners, kVoronoiCorners + 3);
+        all.insert(all.end(), points.begin(), points.end());
+        all.resize(all.size() + Fwd::Voronoi2DNode::kPointPadding, VoronoiFloat4{10000, 10000, 0, 0});
+        return MakeBuffer(uint32_t(all.size()), 16, all.data(), false);
+    }
+
+    // The drawn triangles of the node's last triangulation, each sorted.
+    std::set<VoronoiTriangle> DrawnTriangles(Fwd::Voronoi2DNode& node, uint32_t& drawWord)
+    {
+        const std::vector<uint32_t> words = ReadStructuredBuffer<uint32_t>(node.GetDrawArguments()->GetTwin());
+        drawWord = words.empty() ? 0 : words[0];
+        const std::vector<uint32_t> indices = ReadStructuredBuffer<uint32_t>(node.GetIndexBuffer());
+        std::set<VoronoiTriangle> out;
+        for (uint32_t i = 0; i + 2 < drawWord && i + 2 < indices.size(); i += 3) {
+            VoronoiTriangle t{indices[i], indices[i + 1], indices[i + 2]};
+            std::sort(t.begin(), t.end());
+            EXPECT_TRUE(out.insert(t).second) << "triangle drawn twice";
+        }
+        return out;
+    }
+
+    std::vector<Tessarine::Core::Ref<D3D11::StructuredBuffer>> m_buffers;
+};
+
+class Voronoi2DGpuPeerTest : public Voronoi2DGpuTest {};
+
+std::vector<VoronoiFloat4> VoronoiRandomPoints(uint32_t count, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> coordinate(-0.95f, 0.95f);
+    std::vector<VoronoiFloat4> points(count);
+    for (VoronoiFloat4& p : points) p = {coordinate(random), coordinate(random), 0, 1};
+    return points;
+}
+
+TEST_F(Voronoi2DGpuPeerTest, RandomPointsTriangulateAsSciPyDoes)
+{
+    const std::vector<VoronoiFloat4> points = VoronoiRandomPoints(200, 2026);
+    TempFolder folder;
+    const std::string file = folder.Disk("points.txt");
+    {
+        std::ofstream out(file);
+        out.precision(9);
+        for (const VoronoiFloat4& p : points) out << p[0] << ' ' << p[1] << '\n';
+    }
+    const std::string peer =
+        Capture("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/delaunay_triangles.py " + file);
+    std::set<VoronoiTriangle> withCorners, interior, cutBySuperTriangle;
+    std::istringstream lines(peer);
+    for (std::string kind; lines >> kind;) {
+        VoronoiTriangle t{};
+        lines >> t[0] >> t[1] >> t[2];
+        if (kind == "super") withCorners.insert(t);
+        if (kind == "plain") {
+            int cut = 0;
+            lines >> cut;
+            (cut ? cutBySuperTriangle : interior).insert(t);
+        }
+    }
+    ASSERT_GT(withCorners.size(), 300u) << "SciPy's answer: " << peer.substr(0, 200);
+    ASSERT_GT(interior.size(), 250u);
+
+    Fwd::Voronoi2DNode node;
+    ASSERT_TRUE(node.Triangulate(m_context.get(), MakePoints(points), uint32_t(points.size())));
+    uint32_t drawWord = 0;
+    const std::set<VoronoiTriangle> drawn = DrawnTriangles(node, drawWord);
+    EXPECT_EQ(drawWord, 3 * drawn.size());
+
+    for (const VoronoiTriangle& t : drawn)
+        EXPECT_TRUE(withCorners.count(t)) << "extra triangle " << t[0] << ' ' << t[1] << ' ' << t[2];
+    for (const VoronoiTriangle& t : withCorners)
+        EXPECT_TRUE(drawn.count(t)) << "missing triangle " << t[0] << ' ' << t[1] << ' ' << t[2];
+    for (const VoronoiTriangle& t : interior)
+        EXPECT_TRUE(drawn.count(t)) << "interior triangle " << t[0] << ' ' << t[1] << ' ' << t[2] << " not found";
+    // Triangles whose circumcircle holds a corner of the super-triangle
+    // (thin ones along the hull) give way to triangles with that corner.
+    for (const VoronoiTriangle& t : cutBySuperTriangle)
+        EXPECT_FALSE(drawn.count(t)) << "cut triangle " << t[0] << ' ' << t[1] << ' ' << t[2] << " drawn";
+    RecordProperty("TrianglesCutBySuperTriangle", int(cutBySuperTriangle.size()));
+    // The dispatch arguments: one 64-thread group per 64 drawn triangles.
+    const std::vector<uint32_t> dispatch = ReadStructuredBuffer<uint32_t>(node.GetDispatchArguments()->GetTwin());
+    ASSERT_GE(dispatch.size(), 3u);
+    EXPECT_EQ(dispatch[0], (uint32_t(drawn.size()) + 63) / 64);
+    EXPECT_EQ(dispatch[1], 1u);
+}
+
+// Buffers larger than the lists' capacities, filled with a sentinel: after
+// a triangulation nothing past a capacity may have changed. An index list
+// shorter than the capacity caps the drawn triangles at what it holds.
+class Voronoi2DCapacityGpuTest : public Voronoi2DGpuTest {
+protected:
+    // Triangulates `count` points of the buffer into sentinel-filled lists
+    // and checks the tails and the arguments; the drawn triangle count.
+    uint32_t TriangulateWithSentinels(const std::string& what, D3D11::StructuredBuffer* points, uint32_t count,
+                                      uint32_t indexWords)
+    {
+        Fwd::Voronoi2DNode node;
+        constexpr uint32_t kExtra = 256;
+        const uint32_t lists = Fwd::Voronoi2DNode::kListCapacity;
+        const uint32_t fullList = Fwd::Voronoi2DNode::kMaxOutputTriangles * 3;
+        // Sentinel words after the first `cleared` elements (which start at 0).
+        const auto filled = [&](uint32_t elements, uint32_t size, uint32_t cleared) {
+            std::vector<uint32_t> words(size_t(elements) * size / 4, kVoronoiSentinel);
+            std::fill(words.begin(), words.begin() + std::ptrdiff_t(size_t(cleared) * size / 4), 0u);
+            return MakeBuffer(elements, size, words.data());
+        };
+        Fwd::Voronoi2DTriangulationBuffers b;
+        b.m_points = points;
+        b.m_triangles = filled(lists + kExtra, 40, lists);
+        b.m_edges = filled(lists + kExtra, 16, lists);
+        b.m_scratch = filled(lists + kExtra, 4, 0);
+        b.m_spokes = filled(lists + kExtra, 16, 0);
+        b.m_indices = filled(indexWords, 4, std::min(indexWords, fullList));
+        b.m_drawWords = filled(16, 4, 0);
+        b.m_dispatchWords = filled(16, 4, 0);
+        EXPECT_TRUE(Fwd::Voronoi2DNode::RunTriangulation(node.GetGeneratorEffect(), m_context.get(), b, count,
+                                                         1000.0f, 0))
+            << what;
+        const auto tailUntouched = [&](D3D11::StructuredBuffer* buffer, size_t firstWord, const char* name) {
+            const std::vector<uint32_t> words = ReadStructuredBuffer<uint32_t>(buffer);
+            size_t changed = 0;
+            for (size_t i = firstWord; i < words.size(); ++i) changed += words[i] != kVoronoiSentinel;
+            EXPECT_EQ(changed, 0u) << what << ": " << name << " past word " << firstWord;
+        };
+        tailUntouched(b.m_triangles, size_t(lists) * 10, "triangles");
+        tailUntouched(b.m_edges, size_t(lists) * 4, "edges");
+        tailUntouched(b.m_scratch, lists, "scratch list");
+        // Spoke records live below 32,768.
+        tailUntouched(b.m_spokes, size_t(Fwd::Voronoi2DNode::kScratchList) * 4, "spoke list");
+        tailUntouched(b.m_indices, fullList, "index list");
+        tailUntouched(b.m_drawWords, 5, "draw arguments");
+        tailUntouched(b.m_dispatchWords, 3, "dispatch arguments");
+
+        const std::vector<uint32_t> draw = ReadStructuredBuffer<uint32_t>(b.m_drawWords);
+        const uint32_t drawn = draw[0] / 3;
+        EXPECT_EQ(draw[0] % 3, 0u) << what;
+        EXPECT_EQ(draw[1], 1u) << what;
+        EXPECT_LE(3 * drawn, std::min(indexWords, fullList)) << what;
+        const std::vector<uint32_t> indices = ReadStructuredBuffer<uint32_t>(b.m_indices);
+        for (uint32_t i = 0; i < 3 * drawn; ++i)
+            EXPECT_TRUE(indices[i] >= 3 && indices[i] < count + 3) << what << " index " << i;
+        EXPECT_EQ(ReadStructuredBuffer<uint32_t>(b.m_dispatchWords)[0], (drawn + 63) / 64) << what;
+        return drawn;
+    }
+};
+
+TEST_F(Voronoi2DCapacityGpuTest, PointsOnALineAndAShortIndexListStayWithinTheLists)
+{
+    const uint32_t fullList = Fwd::Voronoi2DNode::kMaxOutputTriangles * 3;
+    std::vector<VoronoiFloat4> line(4000);
+    for (uint32_t i = 0; i < line.size(); ++i) line[i] = {-0.99f + 1.98f * float(i) / float(line.size()), 0.25f, 0, 1};
+    TriangulateWithSentinels("4,000 points on a line", MakePoints(line), uint32_t(line.size()), fullList + 256);
+    const std::vector<VoronoiFloat4> random = VoronoiRandomPoints(200, 5);
+    EXPECT_EQ(TriangulateWithSentinels("200 points into a list of 100 triangles", MakePoints(random), 200, 300), 100u);
+}
+
+class Voronoi2DParticleGpuTest : public Voronoi2DCapacityGpuTest {
+protected:
+    // Particles: position (x, y, z, remaining life), life span, material 0
+    // or 1; every colour (1, 0.5, 0.25, 1) in half floats, material 1's
+    // colour (0.5, 1, 1, 0.5).
+    struct Particle {
+        VoronoiFloat4 position;
+        float span;
+        uint32_t material;
+    };
+    Fwd::Voronoi2DParticleSource MakeSource(const std::vector<Particle>& particles)
+    {
+        std::vector<VoronoiFloat4> positions, velocities;
+        std::vector<uint32_t> colours, properties;
+        for (const Particle& p : particles) {
+            positions.push_back(p.position);
+            velocities.push_back({0, 0, 0, p.span});
+            colours.push_back(0x38003C00u); // red 1, green 0.5
+            colours.push_back(0x3C003400u); // blue 0.25, alpha 1
+            properties.insert(properties.end(), {p.material, 0, 0, 0});
+        }
+        const float materials[2][12] = {{1, 1, 1, 1}, {0.5f, 1, 1, 0.5f}};
+        const auto count = uint32_t(particles.size());
+        Fwd::Voronoi2DParticleSource source;
+        source.m_positions = MakeBuffer(count, 16, positions.data(), false);
+        source.m_velocities = MakeBuffer(count, 16, velocities.data(), false);
+        source.m_colours = MakeBuffer(count, 8, colours.data(), false);
+        source.m_properties = MakeBuffer(count, 16, properties.data(), false);
+        source.m_materials = MakeBuffer(2, 48, materials, false);
+        source.m_count = count;
+        return source;
+    }
+};
+
+TEST_F(Voronoi2DParticleGpuTest, ParticlesAreOrderedByLifeAndAZeroLifeSpanSortsFirst)
+{
+    const struct {
+        float life, span;
+        uint32_t key;
+    } cases[] = {
+        {0.5f, 1.0f, 65536},   {0.25f, 1.0f, 32768}, {2.0f, 1.0f, 131072}, // saturated
+        {1.0f, 0.0f, 0},       {0.0f, 0.0f, 0},                              // no span: key 0, not NaN
+        {-1.0f, 1.0f, 0},      {1.0f, 4.0f, 32768},
+    };
+    std::vector<Particle> particles;
+    for (const auto& c : cases) particles.push_back({{0.1f * float(particles.size()), 0, 0, c.life}, c.span, 0});
+    const Fwd::Voronoi2DParticleSource source = MakeSource(particles);
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    const int lent = CountLent(cache);
+    auto held = std::make_unique<Fwd::Voronoi2DNode>();
+    Fwd::Voronoi2DNode& node = *held;
+    node.GenerateFrom(m_context.get(), source);
+    ASSERT_NE(node.GetOrderedBuffer(), nullptr);
+    const std::vector<Fwd::GPUSort::KeyValue> ordered =
+        ReadStructuredBuffer<Fwd::GPUSort::KeyValue>(node.GetOrderedBuffer());
+    ASSERT_EQ(ordered.size(), std::size(cases));
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        ASSERT_LT(ordered[i].m_value, std::size(cases));
+        EXPECT_EQ(ordered[i].m_key, cases[ordered[i].m_value].key) << "particle " << ordered[i].m_value;
+        if (i > 0) {
+            EXPECT_LE(ordered[i - 1].m_key >> 4, ordered[i].m_key >> 4) << "cells ascend";
+        }
+    }
+    // The node keeps its point set, ordering and index list, and gives them
+    // back when it goes.
+    EXPECT_EQ(CountLent(cache), lent + 6);
+    held.reset();
+    EXPECT_EQ(CountLent(cache), lent);
+}
+
+TEST_F(Voronoi2DParticleGpuTest, ThePointSetTakesLiveDistinctParticlesInBoundsSpace)
+{
+    // The default bounds scale by 4: a particle at (2, 1) lies at (0.5, 0.25).
+    const std::vector<Particle> particles = {
+        {{2.0f, 1.0f, 0.4f, 0.9f}, 1.0f, 0},     // within 0.0045 of the next, which sorts first: parked
+        {{2.002f, 1.001f, 0.4f, 0.8f}, 1.0f, 0}, // kept
+        {{-2.0f, -1.0f, 0, 0.0f}, 1.0f, 0},      // dead: parked
+        {{-2.0f, 2.0f, 0, 0.7f}, 1.0f, 1},       // kept, second material
+        {{8.0f, 0.0f, 0, 0.6f}, 1.0f, 0},        // kept but outside the bounds square
+        {{0.0f, -2.0f, 0, 0.5f}, 1.0f, 0},       // kept
+    };
+    Fwd::Voronoi2DNode node;
+    node.GenerateFrom(m_context.get(), MakeSource(particles));
+    ASSERT_NE(node.GetPointBuffer(), nullptr);
+    ASSERT_EQ(node.GetPointBuffer()->GetElementCount(), particles.size() + Fwd::Voronoi2DNode::kPointPadding);
+    const auto points = ReadStructuredBuffer<VoronoiFloat4>(node.GetPointBuffer());
+    const auto colours = ReadStructuredBuffer<VoronoiFloat4>(node.GetColourBuffer());
+    const auto normals = ReadStructuredBuffer<VoronoiFloat4>(node.GetNormalBuffer());
+    const auto indices = ReadStructuredBuffer<int32_t>(node.GetPointIndexBuffer());
+    const auto ordered = ReadStructuredBuffer<Fwd::GPUSort::KeyValue>(node.GetOrderedBuffer());
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(points[size_t(c)], kVoronoiCorners[c]);
+        EXPECT_EQ(indices[size_t(c)], -1);
+        EXPECT_EQ(colours[size_t(c)], (VoronoiFloat4{0, 0, 0, 0}));
+    }
+    std::set<uint32_t> taken;
+    for (size_t t = 0; t < particles.size(); ++t) {
+        const uint32_t p = ordered[t].m_value;
+        const Particle& particle = particles[p];
+        const size_t entry = t + 3;
+        const bool parked = p == 0 || p == 2;
+        EXPECT_EQ(indices[entry], parked ? -1 : int32_t(p)) << "particle " << p;
+        if (parked) {
+            EXPECT_EQ(points[entry][0], 10000.0f);
+        } else {
+            taken.insert(p);
+            EXPECT_NEAR(points[entry][0], particle.position[0] / 4, 1e-6) << p;
+            EXPECT_NEAR(points[entry][1], particle.position[1] / 4, 1e-6) << p;
+            EXPECT_NEAR(points[entry][2], particle.position[2] / 4, 1e-6) << p;
+        }
+        EXPECT_EQ(points[entry][3], particle.position[3]) << p;
+        const VoronoiFloat4 expected = particle.material == 1 ? VoronoiFloat4{0.5f, 0.5f, 0.25f, 0.5f}
+                                                              : VoronoiFloat4{1.0f, 0.5f, 0.25f, 1.0f};
+        EXPECT_EQ(colours[entry], expected) << p;
+        EXPECT_EQ(normals[entry], (VoronoiFloat4{0, 0, -1, 0})) << p;
+    }
+    EXPECT_EQ(taken, (std::set<uint32_t>{1, 3, 4, 5}));
+    // Three live points inside the square (1, 3, 5) make one triangle; the
+    // one outside belongs to none.
+    uint32_t drawWord = 0;
+    const std::set<VoronoiTriangle> drawn = DrawnTriangles(node, drawWord);
+    ASSERT_EQ(drawn.size(), 1u);
+    std::set<uint32_t> drawnParticles;
+    for (uint32_t entry : *drawn.begin()) drawnParticles.insert(uint32_t(indices[entry]));
+    EXPECT_EQ(drawnParticles, (std::set<uint32_t>{1, 3, 5}));
+}
+
+// Between triangulations the points follow their particles; a slot whose
+// particle is younger than its point (reused by a new particle) turns
+// transparent where it was, and the connectivity stays.
+TEST_F(Voronoi2DParticleGpuTest, BetweenTriangulationsPointsFollowTheirParticles)
+{
+    std::vector<Particle> particles = {{{-2.0f, -2.0f, 0, 0.9f}, 1.0f, 0},
+                                       {{2.0f, -2.0f, 0, 0.8f}, 1.0f, 0},
+                                       {{0.0f, 2.0f, 0, 0.7f}, 1.0f, 0}};
+    Fwd::Voronoi2DNode node;
+    node.m_updateTessellationTime.SetDefaultValue(5.0f);
+    node.m_updateTessellationTime.Evaluate(0.0f);
+    node.GenerateFrom(m_context.get(), MakeSource(particles));
+    ASSERT_EQ(node.GetCountdown(), 5.0f) << "the countdown starts again after a triangulation";
+    D3D11::StructuredBuffer* firstIndices = node.GetIndexBuffer();
+    const auto before = ReadStructuredBuffer<VoronoiFloat4>(node.GetPointBuffer());
+
+    particles[0].position = {-1.0f, -2.0f, 0.5f, 0.85f}; // moved, older
+    particles[1].position = {3.0f, -2.0f, 0, 0.95f};     // a new particle in the slot
+    node.GenerateFrom(m_context.get(), MakeSource(particles));
+    EXPECT_EQ(node.GetIndexBuffer(), firstIndices) << "no triangulation while the countdown runs";
+    const auto points = ReadStructuredBuffer<VoronoiFloat4>(node.GetPointBuffer());
+    const auto colours = ReadStructuredBuffer<VoronoiFloat4>(node.GetColourBuffer());
+    const auto indices = ReadStructuredBuffer<int32_t>(node.GetPointIndexBuffer());
+    for (size_t entry = 3; entry < 6; ++entry) {
+        const int32_t p = indices[entry];
+        if (p == 0) {
+            EXPECT_EQ(points[entry], (VoronoiFloat4{-0.25f, -0.5f, 0.125f, 0.85f}));
+            EXPECT_EQ(colours[entry][3], 1.0f);
+        } else if (p == -1) {
+            EXPECT_EQ(points[entry], before[entry]) << "the reused slot's point stays";
+            EXPECT_EQ(colours[entry][3], 0.0f) << "and turns transparent";
+        } else {
+            EXPECT_EQ(p, 2);
+            EXPECT_EQ(points[entry], before[entry]);
+        }
+    }
+    EXPECT_EQ(std::count(indices.begin() + 3, indices.begin() + 6, -1), 1);
+}
+
+// 17,000 particles on a line, their lives spread so that the life order
+// jumps along it: the ones close to an earlier one are parked, the others
+// keep 0.0045 apart, and their triangulation stays within the lists.
+TEST_F(Voronoi2DParticleGpuTest, SeventeenThousandParticlesOnALine)
+{
+    const uint32_t count = 17000;
+    std::vector<Particle> particles(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const float life = 0.01f + 0.98f * float((uint64_t(i) * 7919u) % count) / float(count);
+        particles[i] = {{-3.96f + 7.92f * float(i) / float(count), 1.0f, 0, life}, 1.0f, 0};
+    }
+    Fwd::Voronoi2DNode node;
+    node.GenerateFrom(m_context.get(), MakeSource(particles));
+    ASSERT_NE(node.GetPointBuffer(), nullptr);
+    const auto points = ReadStructuredBuffer<VoronoiFloat4>(node.GetPointBuffer());
+    const auto indices = ReadStructuredBuffer<int32_t>(node.GetPointIndexBuffer());
+    std::vector<float> kept;
+    for (size_t entry = 3; entry < particles.size() + 3; ++entry) {
+        if (indices[entry] < 0) {
+            EXPECT_EQ(points[entry][0], 10000.0f) << entry;
+            continue;
+        }
+        ASSERT_LT(uint32_t(indices[entry]), particles.size());
+        kept.push_back(particles[size_t(indices[entry])].position[0]);
+    }
+    std::sort(kept.begin(), kept.end());
+    ASSERT_GT(kept.size(), 50u);
+    for (size_t i = 1; i < kept.size(); ++i) ASSERT_GE(kept[i] - kept[i - 1], 0.0045f * 0.999f) << i;
+    uint32_t drawWord = 0;
+    DrawnTriangles(node, drawWord);
+    EXPECT_LE(drawWord, 3 * Fwd::Voronoi2DNode::kMaxOutputTriangles);
+    TriangulateWithSentinels("17,000 particles on a line", node.GetPointBuffer(), uint32_t(particles.size()),
+                             Fwd::Voronoi2DNode::kMaxOutputTriangles * 3 + 256);
+}
+
+TEST(Voronoi2DNodeTest, BarycentricTableCountdownAndPassTechniques)
+{
+    Fwd::Voronoi2DNode node;
+    const auto& table = node.GetBarycentricTable();
+    // The table's random numbers, drawn again on the CPU.
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < Fwd::Voronoi2DNode::kBarycentricEntries; ++i) {
+        float u, w;
+        do {
+            const uint32_t a = n, b = n + 1;
+            n += 2;
+            const auto random = [](uint32_t k) {
+                uint32_t x = (k ^ 0x00BC602Fu) * 0x9E3779B9u;
+                x = x ^ (x << 6) ^ (x >> 26);
+                x *= 0x9E3779B9u;
+                x = x + ((x >> 12) ^ (x << 5));
+                return float(double(x) / 4294967296.0);
+            };
+            u = random(a);
+            w = random(b);
+        } while (u + w >= 1.0f);
+        EXPECT_EQ(table[4 * i], u) << i;
+        EXPECT_EQ(table[4 * i + 1], w) << i;
+        EXPECT_LT(table[4 * i] + table[4 * i + 1], 1.0f);
+        EXPECT_EQ(table[4 * i + 2], 0.0f);
+    }
+
+    // Countdown: 0 at the start of the time line, minus the step each frame.
+    const struct {
+        float time, step, before, after;
+    } frames[] = {{0.0f, 0.04f, 3.0f, -0.04f}, {0.5f, 0.04f, 1.0f, 0.96f}, {0.0009f, 0.5f, 2.0f, -0.5f}};
+    for (const auto& f : frames) {
+        node.ResetCountdownNearStart(10.0f);
+        node.AdvanceCountdown(1.0f, node.GetCountdown() - f.before); // sets the countdown to `before`
+        ASSERT_FLOAT_EQ(node.GetCountdown(), f.before);
+        node.AdvanceCountdown(f.time, f.step);
+        EXPECT_FLOAT_EQ(node.GetCountdown(), f.after) << f.time;
+    }
+    node.AdvanceCountdown(1.0f, node.GetCountdown() - 5.0f);
+    node.ResetCountdownNearStart(0.049f);
+    EXPECT_EQ(node.GetCountdown(), 0.0f) << "forced triangulation near the start";
+
+    // Techniques by pass, without a blending material.
+    const struct {
+        int32_t pass;
+        const char* technique;
+    } passes[] = {{1, nullptr},
+                  {3, "Shadow"},
+                  {-24, "RenderGeneratePoints"},
+                  {-15, "CaptureTriangleOctreeGeometry"},
+                  {-5, "DeferredGBufferPass"},
+                  {0, "RenderTriangles"},
+                  {-22, "RenderTriangles"}};
+    for (const auto& p : passes) {
+        const char* technique = node.GetTechniqueForPass(p.pass);
+        if (!p.technique)
+            EXPECT_EQ(technique, nullptr) << p.pass;
+        else
+            EXPECT_STREQ(technique, p.technique) << p.pass;
+    }
+}
+
+TEST(Voronoi2DNodeTest, TheJobWithoutANodeLogsAndDoesNothing)
+{
+    Tessarine::Core::Ref<Fwd::Voronoi2DOperation> job(new Fwd::Voronoi2DOperation(nullptr));
+    EXPECT_EQ(job->GetPriority(), 90000);
+    LogCapture log(true);
+    job->Execute(nullptr, nullptr);
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_EQ(log.Records()[0].condition, "m_postProcess");
+    EXPECT_EQ(log.Records()[0].file, "Voronoi2DNode");
+    EXPECT_EQ(log.Records()[0].level, 2);
+}
+
+} // namespace
