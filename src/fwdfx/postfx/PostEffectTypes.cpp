@@ -2,6 +2,7 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/postfx/FwdInvertPostProcess.h"
+#include "fwdfx/postfx/FwdColourCorrectionPostProcess.h"
 
 namespace Tessarine::FwdFX {
 
@@ -9,6 +10,7 @@ BuiltClassList RegisterPostEffectTypes()
 {
     static const BuiltClass kClasses[] = {
         {"FwdInvertPostProcess", &CreateNodeOf<FwdInvertPostProcess>},
+        {"FwdColourCorrectionPostProcess", &CreateNodeOf<FwdColourCorrectionPostProcess>},
     };
     return ListOf(kClasses);
 }
