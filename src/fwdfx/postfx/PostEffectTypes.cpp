@@ -3,6 +3,10 @@
 
 #include "fwdfx/postfx/FwdInvertPostProcess.h"
 #include "fwdfx/postfx/FwdColourCorrectionPostProcess.h"
+#include "fwdfx/postfx/FwdDistortion.h"
+#include "fwdfx/postfx/FwdFilmGradingPostProcess.h"
+#include "fwdfx/postfx/FwdNoisePostProcess.h"
+#include "fwdfx/postfx/FwdRGBDistortion.h"
 
 namespace Tessarine::FwdFX {
 
@@ -11,6 +15,10 @@ BuiltClassList RegisterPostEffectTypes()
     static const BuiltClass kClasses[] = {
         {"FwdInvertPostProcess", &CreateNodeOf<FwdInvertPostProcess>},
         {"FwdColourCorrectionPostProcess", &CreateNodeOf<FwdColourCorrectionPostProcess>},
+        {"FwdFilmGradingPostProcess", &CreateNodeOf<FwdFilmGradingPostProcess>},
+        {"FwdNoisePostProcess", &CreateNodeOf<FwdNoisePostProcess>},
+        {"FwdRGBDistortion", &CreateNodeOf<FwdRGBDistortion>},
+        {"FwdDistortion", &CreateNodeOf<FwdDistortion>},
     };
     return ListOf(kClasses);
 }
