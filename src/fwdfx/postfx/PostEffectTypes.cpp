@@ -6,6 +6,7 @@
 #include "fwdfx/postfx/FwdDistortion.h"
 #include "fwdfx/postfx/FwdFilmGradingPostProcess.h"
 #include "fwdfx/postfx/FwdNoisePostProcess.h"
+#include "fwdfx/postfx/FwdOutlinePostProcess.h"
 #include "fwdfx/postfx/FwdRGBDistortion.h"
 
 namespace Tessarine::FwdFX {
@@ -19,6 +20,7 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdNoisePostProcess", &CreateNodeOf<FwdNoisePostProcess>},
         {"FwdRGBDistortion", &CreateNodeOf<FwdRGBDistortion>},
         {"FwdDistortion", &CreateNodeOf<FwdDistortion>},
+        {"FwdOutlinePostProcess", &CreateNodeOf<FwdOutlinePostProcess>},
     };
     return ListOf(kClasses);
 }
