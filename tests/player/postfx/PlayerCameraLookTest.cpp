@@ -1,10 +1,13 @@
-// A lit box and sphere over a checkerboard, graded by a chain of post
+// Two documents. A lit box and sphere over a checkerboard, graded by a chain of post
 // effects in a played document: "Colour Correction" with saturation 0, a
 // red "3D Object Outline", and "Film Grading" with its vignette only. The
 // same document with every effect switched off gives the image the chain
 // starts from; the graded frame must be that image's luminance through the
 // grade's tone curve (on the 2 x 2 texels at each pixel's corner, where the
 // grade samples) times the vignette, with red lines round the objects.
+// And an orange box whose red channel "RGB Distortion" shifts sideways by
+// a sine of the row while green and blue stay, under white "Noise" dots
+// lit everywhere and mixed in at half strength.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -139,6 +142,38 @@ TEST_F(PlayerCameraLookPeerGpuTest, GreyFromLuminanceRedSilhouettesAndVignettedC
         EXPECT_NEAR(c.g, expected(x, y), 2.0) << "corner " << x << "," << y << ": plain " << at(plain, x, y);
         EXPECT_LT(c.g, 255.0 * LookTone(luminance(x, y)) - 20) << "corner " << x << "," << y << " is darkened";
     }
+}
+
+TEST_F(PlayerCameraLookPeerGpuTest, RgbDistortionShiftsRedByTheRowsSineUnderHalfWhiteNoise)
+{
+    std::string output;
+    const std::string png = PlayToFrame(m_folder, "row-shift", ReadPlayerData("row-shift-noise.script"), 3, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
+    const std::vector<FramePixel> frame = ReadFramePixels(png);
+    ASSERT_FALSE(frame.empty());
+    const int width = frame.back().x + 1, height = frame.back().y + 1;
+    // Every dot lit, mixed in by half: 0.5 + 0.5 x the background (0.2, 0.4, 0.8).
+    ExpectRgbNear(frame[size_t(width + 1)].colour, {153, 179, 230}, 1, "background under the noise");
+    // Red 2 with "Disort Y Scale" 0.5 and "Sine Scale" 0.1: red reads from
+    // u + 0.2 sin(row), row 0 at the top; green and blue do not move. The
+    // box's centre in each channel is the mean column of its coverage.
+    int rows = 0;
+    for (int y = height / 2 - 3; y <= height / 2 + 3; ++y) {
+        double redSum = 0, redAt = 0, greenSum = 0, greenAt = 0;
+        for (int x = 0; x < width; ++x) {
+            const Rgb& c = frame[size_t(y * width + x)].colour;
+            const double red = std::clamp((c.r - 153) / 102.0, 0.0, 1.0), green = std::clamp((c.g - 179) / 12.5, 0.0, 1.0);
+            redSum += red, redAt += red * (x + 0.5);
+            greenSum += green, greenAt += green * (x + 0.5);
+        }
+        if (redSum < 3 || greenSum < 3) continue;
+        ++rows;
+        const double shift = 0.2 * std::sin((y + 0.5) / height) * width;
+        EXPECT_NEAR(greenAt / greenSum - redAt / redSum, shift, 0.35) << "row " << y;
+        EXPECT_NEAR(redSum, greenSum, 0.5) << "row " << y << ": red keeps the box's width";
+    }
+    EXPECT_GE(rows, 5);
 }
 
 } // namespace
