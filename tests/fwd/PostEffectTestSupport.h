@@ -24,7 +24,7 @@ protected:
     D3D11::RenderTarget* UploadFloat(const std::vector<PostTexel>& texels, uint32_t width, uint32_t height)
     {
         D3D11::RenderTarget* target =
-            Cache().GetRenderTarget(int32_t(width), int32_t(height), Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+                Cache().GetRenderTarget(int32_t(width), int32_t(height), Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
         EXPECT_NE(target, nullptr);
         if (target)
             Context()->UpdateSubresource(target->GetTexture()->GetTexture(), 0, nullptr, texels.data(), width * 16, 0);
@@ -34,7 +34,7 @@ protected:
     D3D11::RenderTarget* UploadBytes(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height)
     {
         D3D11::RenderTarget* target =
-            Cache().GetRenderTarget(int32_t(width), int32_t(height), Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+                Cache().GetRenderTarget(int32_t(width), int32_t(height), Gpu::FORMAT_R8G8B8A8_UNORM, 1);
         EXPECT_NE(target, nullptr);
         if (target)
             Context()->UpdateSubresource(target->GetTexture()->GetTexture(), 0, nullptr, rgba.data(), width * 4, 0);
@@ -43,7 +43,7 @@ protected:
     std::vector<PostTexel> ReadFloat(D3D11::RenderTarget* target)
     {
         const std::vector<uint8_t> bytes =
-            ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture());
+                ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture());
         std::vector<PostTexel> texels(bytes.size() / 16);
         if (!texels.empty()) std::memcpy(texels.data(), bytes.data(), texels.size() * 16);
         return texels;

@@ -14,8 +14,8 @@ namespace {
 
 BaseShader* g_colourCorrectEffect = nullptr;
 
-void SetFloat3(BaseShader* effect, const char* semantic, const Scenegraph::Envelope& r,
-               const Scenegraph::Envelope& g, const Scenegraph::Envelope& b)
+void SetFloat3(BaseShader* effect, const char* semantic, const Scenegraph::Envelope& r, const Scenegraph::Envelope& g,
+               const Scenegraph::Envelope& b)
 {
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) {
         const float v[3] = {r.GetValue(), g.GetValue(), b.GetValue()};
@@ -27,9 +27,10 @@ void SetFloat3(BaseShader* effect, const char* semantic, const Scenegraph::Envel
 
 ColourCorrectionNode::ColourCorrectionNode()
 {
-    for (Scenegraph::Envelope* e : {&m_inBlack, &m_inWhite, &m_outBlack, &m_outWhite, &m_gamma, &m_redAll, &m_redLow,
-                                    &m_redMid, &m_redHi, &m_greenAll, &m_greenLow, &m_greenMid, &m_greenHi, &m_blueAll,
-                                    &m_blueLow, &m_blueMid, &m_blueHi, &m_saturation, &m_brightness, &m_contrast, &m_hue})
+    for (Scenegraph::Envelope* e :
+         {&m_inBlack, &m_inWhite, &m_outBlack, &m_outWhite,   &m_gamma,      &m_redAll,   &m_redLow,
+          &m_redMid,  &m_redHi,   &m_greenAll, &m_greenLow,   &m_greenMid,   &m_greenHi,  &m_blueAll,
+          &m_blueLow, &m_blueMid, &m_blueHi,   &m_saturation, &m_brightness, &m_contrast, &m_hue})
         e->Evaluate(0.0f);
     AcquireOwnEffect();
 }
@@ -44,14 +45,11 @@ BaseShader* ColourCorrectionNode::AcquireOwnEffect()
 {
     if (!m_ownEffect && D3D11::RenderDevice::GetGpuDevice())
         m_ownEffect =
-            TakeShared(g_colourCorrectEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+                TakeShared(g_colourCorrectEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_ownEffect;
 }
 
-Scenegraph::BaseNode* ColourCorrectionNode::CreateClone()
-{
-    return new ColourCorrectionNode();
-}
+Scenegraph::BaseNode* ColourCorrectionNode::CreateClone() { return new ColourCorrectionNode(); }
 
 void ColourCorrectionNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
 {
@@ -61,9 +59,10 @@ void ColourCorrectionNode::Render(Scenegraph::RenderContext* context, Scenegraph
 int32_t ColourCorrectionNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_inBlack, &m_inWhite, &m_outBlack, &m_outWhite, &m_gamma, &m_redAll, &m_redLow,
-                                    &m_redMid, &m_redHi, &m_greenAll, &m_greenLow, &m_greenMid, &m_greenHi, &m_blueAll,
-                                    &m_blueLow, &m_blueMid, &m_blueHi, &m_saturation, &m_brightness, &m_contrast, &m_hue}) {
+    for (Scenegraph::Envelope* e :
+         {&m_inBlack, &m_inWhite, &m_outBlack, &m_outWhite,   &m_gamma,      &m_redAll,   &m_redLow,
+          &m_redMid,  &m_redHi,   &m_greenAll, &m_greenLow,   &m_greenMid,   &m_greenHi,  &m_blueAll,
+          &m_blueLow, &m_blueMid, &m_blueHi,   &m_saturation, &m_brightness, &m_contrast, &m_hue}) {
         out.PushBack(e);
         ++count;
     }

@@ -19,10 +19,7 @@ D3D11::Texture* g_distortTable2 = nullptr;
 
 } // namespace
 
-DistortPostProcess::DistortPostProcess()
-{
-    AcquireOwnEffect();
-}
+DistortPostProcess::DistortPostProcess() { AcquireOwnEffect(); }
 
 DistortPostProcess::~DistortPostProcess()
 {
@@ -40,18 +37,16 @@ BaseShader* DistortPostProcess::AcquireOwnEffect()
         m_ownEffect = TakeShared(g_distortEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     if (!m_randomTable) m_randomTable = TakeShared(g_distortTable, [] { return CreateDistortionRandomTable(0); });
     if (!m_randomTable2)
-        m_randomTable2 =
-            TakeShared(g_distortTable2, [] { return CreateDistortionRandomTable(kSecondTableOffset); });
+        m_randomTable2 = TakeShared(g_distortTable2, [] { return CreateDistortionRandomTable(kSecondTableOffset); });
     return m_ownEffect;
 }
 
 int32_t DistortPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e :
-         {&m_amount, &m_distortYScale, &m_sineScale, &m_noiseScale, &m_speed, &m_pixelNoiseX, &m_pixelNoiseY,
-          &m_pixelNoiseScaleX, &m_pixelNoiseScaleY, &m_blockiness, &m_frameTimeDifference, &m_distortion,
-          &m_frameGlitchAmount, &m_timeGlitchAmount}) {
+    for (Scenegraph::Envelope* e : {&m_amount, &m_distortYScale, &m_sineScale, &m_noiseScale, &m_speed, &m_pixelNoiseX,
+                                    &m_pixelNoiseY, &m_pixelNoiseScaleX, &m_pixelNoiseScaleY, &m_blockiness,
+                                    &m_frameTimeDifference, &m_distortion, &m_frameGlitchAmount, &m_timeGlitchAmount}) {
         out.PushBack(e);
         ++count;
     }
@@ -97,9 +92,7 @@ void DistortPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer,
         const float scale[2] = {m_pixelNoiseScaleX.GetValue(), m_pixelNoiseScaleY.GetValue()};
         p->SetFloat2(scale);
     }
-    D3D11::Texture* mask = m_maskImage.GetTexture();
-    effect->SetTexture("MASKIMAGE", mask);
-    effect->SetFloat("MASKIMAGEAMOUNT", mask ? 1.0f : 0.0f);
+    BindDistortionMask(effect, m_maskImage);
     D3D11::ShaderParam* input = effect->GetVariableBySemantic("INPUTBUFFER");
     if (input) input->SetTexture(colourBuffer->GetTexture());
     DrawIntoNewTarget(effect, kTechnique, colourBuffer, context, m_strip);

@@ -53,10 +53,10 @@ public:
 private:
     BaseShader* AcquireOwnEffect();
 
-    BaseShader* m_ownEffect = nullptr;        // one reference on the shared effect
-    D3D11::Texture* m_randomTable = nullptr;  // one reference on each shared table
+    BaseShader* m_ownEffect = nullptr;       // one reference on the shared effect
+    D3D11::Texture* m_randomTable = nullptr; // one reference on each shared table
     D3D11::Texture* m_randomTable2 = nullptr;
-    BaseGeometry* m_strip = nullptr;          // owned, made on first use
+    BaseGeometry* m_strip = nullptr; // owned, made on first use
 };
 
 } // namespace Tessarine::Fwd

@@ -4,6 +4,8 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/Texture.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/images/ImageNodeInput.h"
+#include "fwd/render/BaseShader.h"
 
 #include <array>
 
@@ -31,9 +33,14 @@ D3D11::Texture* CreateDistortionRandomTable(uint32_t offset)
     return texture.Detach();
 }
 
-BaseGeometry* CreateDistortionStrip()
+BaseGeometry* CreateDistortionStrip() { return CreatePlaneGeometry(1, kDistortionStripRows, 1.0f, kPlaneXY, 1.0f); }
+
+void BindDistortionMask(BaseShader* effect, const ImageNodeInput& mask)
 {
-    return CreatePlaneGeometry(1, kDistortionStripRows, 1.0f, kPlaneXY, 1.0f);
+    if (!effect) return;
+    D3D11::Texture* texture = mask.GetTexture();
+    effect->SetTexture("MASKIMAGE", texture);
+    effect->SetFloat("MASKIMAGEAMOUNT", texture ? 1.0f : 0.0f);
 }
 
 } // namespace Tessarine::Fwd

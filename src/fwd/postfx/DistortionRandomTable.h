@@ -1,9 +1,9 @@
 #pragma once
-// The random tables of the row-wobble effects ("RGB Distortion",
-// "Distortion"): 1024 values in [-1, 1) from an integer hash, kept in a
-// 1024 x 1 R32_FLOAT texture that every instance of a class shares. Also
-// the 512-row strip mesh those effects draw, so that their row shift is
-// worked out per mesh row.
+// What the row-wobble effects ("RGB Distortion", "Distortion") share: the
+// random tables (1024 values in [-1, 1) from an integer hash, kept in a
+// 1024 x 1 R32_FLOAT texture that every instance of a class shares), the
+// 512-row strip mesh they draw, so that their row shift is worked out per
+// mesh row, and the binding of their mask image.
 
 #include <cstdint>
 
@@ -14,6 +14,8 @@ class Texture;
 namespace Tessarine::Fwd {
 
 class BaseGeometry;
+class BaseShader;
+class ImageNodeInput;
 
 constexpr uint32_t kDistortionTableSize = 1024;
 constexpr uint32_t kDistortionStripRows = 512;
@@ -24,5 +26,8 @@ float DistortionRandomEntry(uint32_t index, uint32_t offset);
 D3D11::Texture* CreateDistortionRandomTable(uint32_t offset);
 // The strip mesh: one column, 512 rows over [-1, 1] in x and y.
 BaseGeometry* CreateDistortionStrip();
+// MASKIMAGE: the mask input's texture, and MASKIMAGEAMOUNT 1 with one, 0
+// without (a mask weight of 1 everywhere).
+void BindDistortionMask(BaseShader* effect, const ImageNodeInput& mask);
 
 } // namespace Tessarine::Fwd

@@ -20,10 +20,7 @@ BaseShader* g_filmGradingEffect = nullptr;
 
 } // namespace
 
-FilmGradingPostProcess::FilmGradingPostProcess()
-{
-    AcquireOwnEffect();
-}
+FilmGradingPostProcess::FilmGradingPostProcess() { AcquireOwnEffect(); }
 
 FilmGradingPostProcess::~FilmGradingPostProcess()
 {
@@ -35,15 +32,15 @@ BaseShader* FilmGradingPostProcess::AcquireOwnEffect()
 {
     if (!m_ownEffect && D3D11::RenderDevice::GetGpuDevice())
         m_ownEffect =
-            TakeShared(g_filmGradingEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+                TakeShared(g_filmGradingEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     return m_ownEffect;
 }
 
 int32_t FilmGradingPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_blurAmount, &m_blurScale, &m_chromaticAmount, &m_vignetteWidth,
-                                    &m_toneMapGamma, &m_noiseAmount, &m_centreX, &m_centreY}) {
+    for (Scenegraph::Envelope* e : {&m_blurAmount, &m_blurScale, &m_chromaticAmount, &m_vignetteWidth, &m_toneMapGamma,
+                                    &m_noiseAmount, &m_centreX, &m_centreY}) {
         out.PushBack(e);
         ++count;
     }
@@ -105,8 +102,7 @@ void FilmGradingPostProcess::Grade(D3D11::RenderTarget*& colourBuffer, RenderCon
     effect->SetInt("NUMTAPSREQUIRED", taps.m_count);
     D3D11::ShaderParam* input = effect->GetVariableBySemantic("INPUTBUFFER");
     if (input) input->SetTexture(colourBuffer->GetTexture());
-    DrawIntoNewTarget(effect, m_normaliseSteps != 0 ? kTechniqueNormalised : kTechniqueVariable, colourBuffer,
-                      context);
+    DrawIntoNewTarget(effect, m_normaliseSteps != 0 ? kTechniqueNormalised : kTechniqueVariable, colourBuffer, context);
     if (input) input->SetTexture(nullptr);
 }
 

@@ -17,10 +17,7 @@ BaseShader* g_noiseEffect = nullptr;
 
 } // namespace
 
-NoisePostProcess::NoisePostProcess()
-{
-    AcquireOwnEffect();
-}
+NoisePostProcess::NoisePostProcess() { AcquireOwnEffect(); }
 
 NoisePostProcess::~NoisePostProcess()
 {

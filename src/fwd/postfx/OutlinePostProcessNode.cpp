@@ -32,10 +32,7 @@ void BindGBufferTexture(BaseShader* effect, const char* semantic, const char* se
 
 } // namespace
 
-OutlinePostProcessNode::OutlinePostProcessNode()
-{
-    AcquireOwnEffect();
-}
+OutlinePostProcessNode::OutlinePostProcessNode() { AcquireOwnEffect(); }
 
 OutlinePostProcessNode::~OutlinePostProcessNode()
 {
@@ -64,25 +61,21 @@ int32_t OutlinePostProcessNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t OutlinePostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     int32_t count = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_lineWidth, &m_materialAmount, &m_objectAmount, &m_normalAmount,
-                                    &m_normalThreshold, &m_depthAmount, &m_depthThreshold, &m_colourR, &m_colourG,
-                                    &m_colourB, &m_colourA}) {
+    for (Scenegraph::Envelope* e :
+         {&m_lineWidth, &m_materialAmount, &m_objectAmount, &m_normalAmount, &m_normalThreshold, &m_depthAmount,
+          &m_depthThreshold, &m_colourR, &m_colourG, &m_colourB, &m_colourA}) {
         out.PushBack(e);
         ++count;
     }
     return count;
 }
 
-int32_t OutlinePostProcessNode::GetLineWidth() const
-{
-    return int32_t(std::max(m_lineWidth.GetValue(), 1.0f));
-}
+int32_t OutlinePostProcessNode::GetLineWidth() const { return int32_t(std::max(m_lineWidth.GetValue(), 1.0f)); }
 
 void OutlinePostProcessNode::ApplyPostProcess(RenderContext* context, RenderManager* manager)
 {
     if (!m_shader) m_shader = AcquireOwnEffect();
-    if (!m_shader || !context || !manager || manager->GetRenderLayerCount() == 0 || !manager->m_deferredShading)
-        return;
+    if (!m_shader || !context || !manager || manager->GetRenderLayerCount() == 0 || !manager->m_deferredShading) return;
     RenderLayer* layer = context->m_currentRenderLayer ? context->m_currentRenderLayer : manager->GetRenderLayer(0);
     if (!layer || !layer->m_normalTarget || !layer->m_colourTarget || !layer->m_compositionBuffer) return;
     D3D11::DepthStencil* depth = layer->GetDepthStencil(context);
@@ -125,10 +118,11 @@ bool OutlinePostProcessNode::DrawOutline(D3D11::RenderTarget*& colourBuffer, con
     BindGBufferTexture(effect, "NORMALBUFFER", "NORMALBUFFERMS", gbuffer.m_normal, multisampled);
     BindGBufferTexture(effect, "DEPTHBUFFER", "DEPTHBUFFERMS", gbuffer.m_depth, multisampled);
     const bool drawn =
-        DrawIntoNewTarget(effect, multisampled ? kTechnique : kSingleSampleTechnique, colourBuffer, context);
+            DrawIntoNewTarget(effect, multisampled ? kTechnique : kSingleSampleTechnique, colourBuffer, context);
     // The old buffer may be back in the cache: nothing stays bound.
-    for (const auto& [plain, ms] : {std::pair{"INPUTBUFFER", "INPUTBUFFERMS"}, std::pair{"COLOURBUFFER", "COLOURBUFFERMS"},
-                                    std::pair{"NORMALBUFFER", "NORMALBUFFERMS"}, std::pair{"DEPTHBUFFER", "DEPTHBUFFERMS"}})
+    for (const auto& [plain, ms] :
+         {std::pair{"INPUTBUFFER", "INPUTBUFFERMS"}, std::pair{"COLOURBUFFER", "COLOURBUFFERMS"},
+          std::pair{"NORMALBUFFER", "NORMALBUFFERMS"}, std::pair{"DEPTHBUFFER", "DEPTHBUFFERMS"}})
         BindGBufferTexture(effect, plain, ms, nullptr, multisampled);
     return drawn;
 }

@@ -43,8 +43,8 @@ public:
     // Draws the lines over the colour buffer (replaced by a new target from
     // the cache) with the object mask and the number of side-by-side views;
     // false (buffer unchanged) without an effect, the technique or a target.
-    bool DrawOutline(D3D11::RenderTarget*& colourBuffer, const GBuffer& gbuffer, uint32_t objectMask,
-                     int32_t viewports, RenderContext* context);
+    bool DrawOutline(D3D11::RenderTarget*& colourBuffer, const GBuffer& gbuffer, uint32_t objectMask, int32_t viewports,
+                     RenderContext* context);
     // LINEWIDTH: the "Line Width" envelope, at least 1, truncated.
     int32_t GetLineWidth() const;
 

@@ -18,10 +18,7 @@ D3D11::Texture* g_rgbDistortTable = nullptr;
 
 } // namespace
 
-RGBDistortPostProcess::RGBDistortPostProcess()
-{
-    AcquireOwnEffect();
-}
+RGBDistortPostProcess::RGBDistortPostProcess() { AcquireOwnEffect(); }
 
 RGBDistortPostProcess::~RGBDistortPostProcess()
 {
@@ -36,7 +33,7 @@ BaseShader* RGBDistortPostProcess::AcquireOwnEffect()
     if (!D3D11::RenderDevice::GetGpuDevice()) return m_ownEffect;
     if (!m_ownEffect)
         m_ownEffect =
-            TakeShared(g_rgbDistortEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+                TakeShared(g_rgbDistortEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     if (!m_randomTable) m_randomTable = TakeShared(g_rgbDistortTable, [] { return CreateDistortionRandomTable(0); });
     return m_ownEffect;
 }
@@ -83,9 +80,7 @@ void RGBDistortPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuff
     effect->SetFloat("SPEED", m_speed.GetValue());
     effect->SetFloat("AMOUNT", m_amount.GetValue());
     effect->SetTexture("RANDOMTABLE", m_randomTable);
-    D3D11::Texture* mask = m_maskImage.GetTexture();
-    effect->SetTexture("MASKIMAGE", mask);
-    effect->SetFloat("MASKIMAGEAMOUNT", mask ? 1.0f : 0.0f);
+    BindDistortionMask(effect, m_maskImage);
     D3D11::ShaderParam* input = effect->GetVariableBySemantic("INPUTBUFFER");
     if (input) input->SetTexture(colourBuffer->GetTexture());
     DrawIntoNewTarget(effect, kTechnique, colourBuffer, context, m_strip);

@@ -43,9 +43,9 @@ public:
 private:
     BaseShader* AcquireOwnEffect();
 
-    BaseShader* m_ownEffect = nullptr;        // one reference on the shared effect
-    D3D11::Texture* m_randomTable = nullptr;  // one reference on the shared table
-    BaseGeometry* m_strip = nullptr;          // owned, made on first use
+    BaseShader* m_ownEffect = nullptr;       // one reference on the shared effect
+    D3D11::Texture* m_randomTable = nullptr; // one reference on the shared table
+    BaseGeometry* m_strip = nullptr;         // owned, made on first use
 };
 
 } // namespace Tessarine::Fwd

@@ -5,6 +5,8 @@
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
 
+#include "fwdfx/postfx/EnvelopePropertyTable.h"
+
 namespace Tessarine::FwdFX {
 
 namespace {
@@ -21,42 +23,36 @@ const char* const kShadows = "Colours - Shadows";
 const std::vector<PropertyAnswer>& Answers()
 {
     static const std::vector<PropertyAnswer> table = {
-        {"Apply To Solid Geometry Only", R::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
+            {"Apply To Solid Geometry Only", R::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
     };
     return table;
 }
 
 // Group, property name, default text, and the run-time envelope it drives.
-struct Binding {
-    const char* m_group;
-    const char* m_name;
-    const char* m_default;
-    Scenegraph::Envelope Fwd::ColourCorrectionNode::*m_envelope;
-};
 
 using N = Fwd::ColourCorrectionNode;
-const Binding kBindings[] = {
-    {kLevels, "In Black", "0", &N::m_inBlack},
-    {kLevels, "In White", "1", &N::m_inWhite},
-    {kLevels, "Out Black", "0", &N::m_outBlack},
-    {kLevels, "Out White", "1", &N::m_outWhite},
-    {kLevels, "Gamma", "1", &N::m_gamma},
-    {kLevels, "Brightness", "1", &N::m_brightness},
-    {kLevels, "Contrast", "1", &N::m_contrast},
-    {kLevels, "Saturation", "1", &N::m_saturation},
-    {kLevels, "Hue", "0", &N::m_hue},
-    {kColours, "Red", "1", &N::m_redAll},
-    {kColours, "Green", "1", &N::m_greenAll},
-    {kColours, "Blue", "1", &N::m_blueAll},
-    {kHilights, "Red Hi", "1", &N::m_redHi},
-    {kHilights, "Green Hi", "1", &N::m_greenHi},
-    {kHilights, "Blue Hi", "1", &N::m_blueHi},
-    {kMidtones, "Red Mid", "0.5", &N::m_redMid},
-    {kMidtones, "Green Mid", "0.5", &N::m_greenMid},
-    {kMidtones, "Blue Mid", "0.5", &N::m_blueMid},
-    {kShadows, "Red Low", "0", &N::m_redLow},
-    {kShadows, "Green Low", "0", &N::m_greenLow},
-    {kShadows, "Blue Low", "0", &N::m_blueLow},
+const EnvelopeProperty<N> kBindings[] = {
+        {kLevels, "In Black", "0", &N::m_inBlack},
+        {kLevels, "In White", "1", &N::m_inWhite},
+        {kLevels, "Out Black", "0", &N::m_outBlack},
+        {kLevels, "Out White", "1", &N::m_outWhite},
+        {kLevels, "Gamma", "1", &N::m_gamma},
+        {kLevels, "Brightness", "1", &N::m_brightness},
+        {kLevels, "Contrast", "1", &N::m_contrast},
+        {kLevels, "Saturation", "1", &N::m_saturation},
+        {kLevels, "Hue", "0", &N::m_hue},
+        {kColours, "Red", "1", &N::m_redAll},
+        {kColours, "Green", "1", &N::m_greenAll},
+        {kColours, "Blue", "1", &N::m_blueAll},
+        {kHilights, "Red Hi", "1", &N::m_redHi},
+        {kHilights, "Green Hi", "1", &N::m_greenHi},
+        {kHilights, "Blue Hi", "1", &N::m_blueHi},
+        {kMidtones, "Red Mid", "0.5", &N::m_redMid},
+        {kMidtones, "Green Mid", "0.5", &N::m_greenMid},
+        {kMidtones, "Blue Mid", "0.5", &N::m_blueMid},
+        {kShadows, "Red Low", "0", &N::m_redLow},
+        {kShadows, "Green Low", "0", &N::m_greenLow},
+        {kShadows, "Blue Low", "0", &N::m_blueLow},
 };
 
 } // namespace
@@ -67,18 +63,16 @@ FwdColourCorrectionPostProcess::FwdColourCorrectionPostProcess()
     BindSceneNode(&m_node);
     AddIntProperty(kAttributes, "Apply To Solid Geometry Only", "0", &m_solidGeometryOnly);
     AddActiveProperty();
-    for (const Binding& b : kBindings) {
-        FXBase::PropertyNumber* number = AddFloatProperty(b.m_group, b.m_name, b.m_default, nullptr);
-        // Slider hints only: the values are not clamped.
-        if (number && b.m_group == kLevels) number->SetMaxValue(std::string(b.m_name) == "Hue" ? 6.0f : 2.0f);
-    }
+    AddEnvelopeProperties(*this, kBindings);
+    // Slider hints only: the values are not clamped.
+    for (const EnvelopeProperty<N>& b : kBindings)
+        if (auto* number = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kLevels, b.m_name));
+            number && b.m_group == kLevels)
+            number->SetMaxValue(std::string(b.m_name) == "Hue" ? 6.0f : 2.0f);
     AddShaderProperty();
 }
 
-FwdColourCorrectionPostProcess::~FwdColourCorrectionPostProcess()
-{
-    BindSceneNode(nullptr);
-}
+FwdColourCorrectionPostProcess::~FwdColourCorrectionPostProcess() { BindSceneNode(nullptr); }
 
 void FwdColourCorrectionPostProcess::Update(FXBase::UpdateContext& context)
 {
@@ -91,7 +85,7 @@ void FwdColourCorrectionPostProcess::ApplyProperties(FXBase::RuntimeNode* target
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::ColourCorrectionNode& node = OwnTarget(target, m_node);
     BindActive(node);
-    for (const Binding& b : kBindings) BindEnvelope(b.m_group, b.m_name, 0, &(node.*b.m_envelope));
+    BindEnvelopeProperties(*this, kBindings, node);
     HandOverShader(node);
 }
 

@@ -3,6 +3,8 @@
 #include "fwdfx/base/PropertyAnswers.h"
 #include "fxbase/application/PropertyRequest.h"
 
+#include "fwdfx/postfx/EnvelopePropertyTable.h"
+
 namespace Tessarine::FwdFX {
 
 namespace {
@@ -12,23 +14,21 @@ using N = Fwd::FilmGradingPostProcess;
 
 const char* const kAttributes = "Attributes";
 
-struct Binding {
-    const char* m_name;
-    const char* m_default;
-    Scenegraph::Envelope N::*m_envelope;
-};
-
-const Binding kBindings[] = {
-    {"Blur Amount", "0.6", &N::m_blurAmount},     {"Blur Scale", "1", &N::m_blurScale},
-    {"Chromatic Amount", "1", &N::m_chromaticAmount}, {"Vignette Width", "0", &N::m_vignetteWidth},
-    {"Tone Map Gamma", "1", &N::m_toneMapGamma},  {"Noise Amount", "0", &N::m_noiseAmount},
-    {"Centre X", "0", &N::m_centreX},             {"Centre Y", "0", &N::m_centreY},
+const EnvelopeProperty<N> kBindings[] = {
+        {kAttributes, "Blur Amount", "0.6", &N::m_blurAmount},
+        {kAttributes, "Blur Scale", "1", &N::m_blurScale},
+        {kAttributes, "Chromatic Amount", "1", &N::m_chromaticAmount},
+        {kAttributes, "Vignette Width", "0", &N::m_vignetteWidth},
+        {kAttributes, "Tone Map Gamma", "1", &N::m_toneMapGamma},
+        {kAttributes, "Noise Amount", "0", &N::m_noiseAmount},
+        {kAttributes, "Centre X", "0", &N::m_centreX},
+        {kAttributes, "Centre Y", "0", &N::m_centreY},
 };
 
 const std::vector<PropertyAnswer>& Answers()
 {
     static const std::vector<PropertyAnswer> table = {
-        {"Normalise Blur Steps", R::WIDGET_CHECKBOX, {}, {}},
+            {"Normalise Blur Steps", R::WIDGET_CHECKBOX, {}, {}},
     };
     return table;
 }
@@ -38,21 +38,18 @@ const std::vector<PropertyAnswer>& Answers()
 FwdFilmGradingPostProcess::FwdFilmGradingPostProcess() : FwdBasePostProcessNode("Film Grading", true, true)
 {
     BindSceneNode(&m_node);
-    for (const Binding& b : kBindings) AddFloatProperty(kAttributes, b.m_name, b.m_default, nullptr);
+    AddEnvelopeProperties(*this, kBindings);
     AddIntProperty(kAttributes, "Normalise Blur Steps", "1", &m_normaliseSteps);
     AddShaderProperty();
 }
 
-FwdFilmGradingPostProcess::~FwdFilmGradingPostProcess()
-{
-    BindSceneNode(nullptr);
-}
+FwdFilmGradingPostProcess::~FwdFilmGradingPostProcess() { BindSceneNode(nullptr); }
 
 void FwdFilmGradingPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::FilmGradingPostProcess& node = OwnTarget(target, m_node);
-    for (const Binding& b : kBindings) BindEnvelope(kAttributes, b.m_name, 0, &(node.*b.m_envelope));
+    BindEnvelopeProperties(*this, kBindings, node);
     node.m_normaliseSteps = m_normaliseSteps;
     HandOverShader(node);
 }

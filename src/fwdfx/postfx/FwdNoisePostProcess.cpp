@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "fwdfx/postfx/EnvelopePropertyTable.h"
+
 namespace Tessarine::FwdFX {
 
 namespace {
@@ -16,24 +18,18 @@ using N = Fwd::NoisePostProcess;
 
 const char* const kAttributes = "Attributes";
 
-struct Binding {
-    const char* m_name;
-    const char* m_default;
-    Scenegraph::Envelope N::*m_envelope;
-};
-
-const Binding kBindings[] = {
-    {"Intensity", "1", &N::m_intensity},          {"Amount", "0.2", &N::m_amount},
-    {"Scale", "1", &N::m_scale},                  {"Animation Rate", "1000", &N::m_animationRate},
-    {"Attack", "0.1", &N::m_attack},              {"Decay", "0.8", &N::m_decay},
+const EnvelopeProperty<N> kBindings[] = {
+        {kAttributes, "Intensity", "1", &N::m_intensity}, {kAttributes, "Amount", "0.2", &N::m_amount},
+        {kAttributes, "Scale", "1", &N::m_scale},         {kAttributes, "Animation Rate", "1000", &N::m_animationRate},
+        {kAttributes, "Attack", "0.1", &N::m_attack},     {kAttributes, "Decay", "0.8", &N::m_decay},
 };
 
 const std::vector<PropertyAnswer>& Answers()
 {
     static const std::vector<PropertyAnswer> table = {
-        {"RGB Noise", R::WIDGET_CHECKBOX, {}, {}},
-        {"Interpolation", R::WIDGET_CHECKBOX, {}, {}},
-        {"Mode", R::WIDGET_DROPDOWN, {{0, "Points"}, {1, "Lines"}, {2, "Time Filtered Points"}}, {}},
+            {"RGB Noise", R::WIDGET_CHECKBOX, {}, {}},
+            {"Interpolation", R::WIDGET_CHECKBOX, {}, {}},
+            {"Mode", R::WIDGET_DROPDOWN, {{0, "Points"}, {1, "Lines"}, {2, "Time Filtered Points"}}, {}},
     };
     return table;
 }
@@ -44,24 +40,21 @@ FwdNoisePostProcess::FwdNoisePostProcess() : FwdBasePostProcessNode("Noise Post 
 {
     BindSceneNode(&m_node);
     AddActiveProperty();
-    for (const Binding& b : kBindings) AddFloatProperty(kAttributes, b.m_name, b.m_default, nullptr);
+    AddEnvelopeProperties(*this, kBindings);
     AddIntProperty(kAttributes, "RGB Noise", "0", &m_whiteDots);
     AddIntProperty(kAttributes, "Mode", "0", &m_mode);
     AddIntProperty(kAttributes, "Interpolation", "0", &m_crossFade);
     AddShaderProperty();
 }
 
-FwdNoisePostProcess::~FwdNoisePostProcess()
-{
-    BindSceneNode(nullptr);
-}
+FwdNoisePostProcess::~FwdNoisePostProcess() { BindSceneNode(nullptr); }
 
 void FwdNoisePostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::NoisePostProcess& node = OwnTarget(target, m_node);
     BindActive(node);
-    for (const Binding& b : kBindings) BindEnvelope(kAttributes, b.m_name, 0, &(node.*b.m_envelope));
+    BindEnvelopeProperties(*this, kBindings, node);
     node.m_whiteDots = m_whiteDots;
     node.m_mode = m_mode;
     node.m_crossFade = m_crossFade;

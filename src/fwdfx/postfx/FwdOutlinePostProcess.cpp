@@ -6,6 +6,8 @@
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/PropertyNumber.h"
 
+#include "fwdfx/postfx/EnvelopePropertyTable.h"
+
 namespace Tessarine::FwdFX {
 
 namespace {
@@ -15,28 +17,22 @@ using N = Fwd::OutlinePostProcessNode;
 
 const char* const kAttributes = "Attributes";
 
-struct Binding {
-    const char* m_name;
-    const char* m_default;
-    Scenegraph::Envelope N::*m_envelope;
-};
-
-const Binding kBindings[] = {
-    {"Line Width", "1", &N::m_lineWidth},
-    {"Material Weight", "1", &N::m_materialAmount},
-    {"Object Weight", "1", &N::m_objectAmount},
-    {"Normal Weight", "1", &N::m_normalAmount},
-    {"Depth Weight", "1", &N::m_depthAmount},
-    {"Normal Threshold", "0.2", &N::m_normalThreshold},
-    {"Depth Threshold", "1", &N::m_depthThreshold},
+const EnvelopeProperty<N> kBindings[] = {
+        {kAttributes, "Line Width", "1", &N::m_lineWidth},
+        {kAttributes, "Material Weight", "1", &N::m_materialAmount},
+        {kAttributes, "Object Weight", "1", &N::m_objectAmount},
+        {kAttributes, "Normal Weight", "1", &N::m_normalAmount},
+        {kAttributes, "Depth Weight", "1", &N::m_depthAmount},
+        {kAttributes, "Normal Threshold", "0.2", &N::m_normalThreshold},
+        {kAttributes, "Depth Threshold", "1", &N::m_depthThreshold},
 };
 
 const std::vector<PropertyAnswer>& Answers()
 {
     static const std::vector<PropertyAnswer> table = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Apply To Solid Geometry Only", R::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
-        {"Colour", R::WIDGET_COLOUR, {}, {}},
+            {"Shader", 0, {}, {kShaderResourceType}},
+            {"Apply To Solid Geometry Only", R::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
+            {"Colour", R::WIDGET_COLOUR, {}, {}},
     };
     return table;
 }
@@ -49,17 +45,14 @@ FwdOutlinePostProcess::FwdOutlinePostProcess() : FwdBaseModifier("Outline")
     AddResourceProperty(kAttributes, "Shader", "0", &m_shaderResource);
     AddIntProperty(kAttributes, "Apply To Solid Geometry Only", "1", &m_solidGeometryOnly);
     AddFloatProperty(kAttributes, "Colour", "1,1,1,1", m_colour);
-    for (const Binding& b : kBindings) {
-        FXBase::PropertyNumber* number = AddFloatProperty(kAttributes, b.m_name, b.m_default, nullptr);
-        if (number && std::string(b.m_name) == "Depth Threshold") number->SetMaxValue(5.0f);
-    }
+    AddEnvelopeProperties(*this, kBindings);
+    // A slider hint only: the value is not clamped.
+    if (auto* depth = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kAttributes, "Depth Threshold")))
+        depth->SetMaxValue(5.0f);
     SetName("Outline");
 }
 
-FwdOutlinePostProcess::~FwdOutlinePostProcess()
-{
-    BindSceneNode(nullptr);
-}
+FwdOutlinePostProcess::~FwdOutlinePostProcess() { BindSceneNode(nullptr); }
 
 void FwdOutlinePostProcess::ApplyProperties(FXBase::RuntimeNode* target)
 {
@@ -68,7 +61,7 @@ void FwdOutlinePostProcess::ApplyProperties(FXBase::RuntimeNode* target)
     node.m_solidGeometryOnly = m_solidGeometryOnly != 0;
     Scenegraph::Envelope* colour[] = {&node.m_colourR, &node.m_colourG, &node.m_colourB, &node.m_colourA};
     for (int32_t c = 0; c < 4; ++c) BindEnvelope(kAttributes, "Colour", c, colour[c]);
-    for (const Binding& b : kBindings) BindEnvelope(kAttributes, b.m_name, 0, &(node.*b.m_envelope));
+    BindEnvelopeProperties(*this, kBindings, node);
     node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
 }
 

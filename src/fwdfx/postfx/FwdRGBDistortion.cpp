@@ -1,5 +1,7 @@
 #include "fwdfx/postfx/FwdRGBDistortion.h"
 
+#include "fwdfx/postfx/EnvelopePropertyTable.h"
+
 namespace Tessarine::FwdFX {
 
 namespace {
@@ -8,21 +10,15 @@ using N = Fwd::RGBDistortPostProcess;
 
 const char* const kAttributes = "Attributes";
 
-struct Binding {
-    const char* m_name;
-    const char* m_default;
-    Scenegraph::Envelope N::*m_envelope;
-};
-
-const Binding kBindings[] = {
-    {"Amount", "1", &N::m_amount},
-    {"Red Distortion", "1.1", &N::m_redDistortion},
-    {"Green Distortion", "1", &N::m_greenDistortion},
-    {"Blue Distortion", "1", &N::m_blueDistortion},
-    {"Disort Y Scale", "100", &N::m_distortYScale},
-    {"Sine Scale", "0.05", &N::m_sineScale},
-    {"Noise Scale", "2", &N::m_noiseScale},
-    {"Speed", "1", &N::m_speed},
+const EnvelopeProperty<N> kBindings[] = {
+        {kAttributes, "Amount", "1", &N::m_amount},
+        {kAttributes, "Red Distortion", "1.1", &N::m_redDistortion},
+        {kAttributes, "Green Distortion", "1", &N::m_greenDistortion},
+        {kAttributes, "Blue Distortion", "1", &N::m_blueDistortion},
+        {kAttributes, "Disort Y Scale", "100", &N::m_distortYScale},
+        {kAttributes, "Sine Scale", "0.05", &N::m_sineScale},
+        {kAttributes, "Noise Scale", "2", &N::m_noiseScale},
+        {kAttributes, "Speed", "1", &N::m_speed},
 };
 
 } // namespace
@@ -30,20 +26,17 @@ const Binding kBindings[] = {
 FwdRGBDistortion::FwdRGBDistortion() : FwdBasePostProcessNode("RGB Distortion", true, true)
 {
     BindSceneNode(&m_node);
-    for (const Binding& b : kBindings) AddFloatProperty(kAttributes, b.m_name, b.m_default, nullptr);
+    AddEnvelopeProperties(*this, kBindings);
     AddShaderProperty();
 }
 
-FwdRGBDistortion::~FwdRGBDistortion()
-{
-    BindSceneNode(nullptr);
-}
+FwdRGBDistortion::~FwdRGBDistortion() { BindSceneNode(nullptr); }
 
 void FwdRGBDistortion::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBasePostProcessNode::ApplyProperties(target);
     Fwd::RGBDistortPostProcess& node = OwnTarget(target, m_node);
-    for (const Binding& b : kBindings) BindEnvelope(kAttributes, b.m_name, 0, &(node.*b.m_envelope));
+    BindEnvelopeProperties(*this, kBindings, node);
     HandOverShader(node);
 }
 

@@ -68,8 +68,8 @@ std::string CcLutExpression(const CcSettings& s, int c)
     const std::string low = "(" + L + "+clip(2*" + x + "\\,0\\,1)*(" + M + "-" + L + "))";
     const std::string high = "(" + M + "+max(2*(" + x + "-0.5)\\,0)*(" + H + "-" + M + "))";
     const std::string curve = "max(if(gt(" + x + "\\,0.5)\\," + high + "\\," + low + ")\\,0)";
-    const std::string levels = "max((" + curve + "*" + CcNumber(s.scales[c]) + "-" + CcNumber(s.inBlack) + ")/(" +
-                               CcNumber(s.inWhite - s.inBlack) + ")\\,0)";
+    const std::string levels = "max((" + curve + "*" + CcNumber(s.scales[c]) + "-" + CcNumber(s.inBlack) + ")/("
+                               + CcNumber(s.inWhite - s.inBlack) + ")\\,0)";
     const std::string gamma = "pow(" + levels + "\\," + CcNumber(s.gamma) + ")";
     return "255*(" + gamma + "*" + CcNumber(s.outWhite - s.outBlack) + "+" + CcNumber(s.outBlack) + ")";
 }
@@ -124,12 +124,51 @@ TEST_F(ColourCorrectionPeerGpuTest, EightBitRampsMatchFfmpegsLutrgbThenColorchan
         const char* name;
         CcSettings s;
     } cases[] = {
-        {"defaults", {}},
-        {"levels and gamma", [] { CcSettings s; s.inBlack = 0.1f; s.inWhite = 0.9f; s.outBlack = 0.05f; s.outWhite = 0.95f; s.gamma = 1.8f; return s; }()},
-        {"curves and scales", [] { CcSettings s; s.lows[0] = 0.1f; s.mids[1] = 0.3f; s.his[2] = 0.8f; s.mids[0] = 0.6f; s.scales[1] = 0.8f; s.his[0] = 0.9f; return s; }()},
-        {"grey", [] { CcSettings s; s.saturation = 0; return s; }()},
-        {"hue, contrast and brightness", [] { CcSettings s; s.hue = 1.0f; s.contrast = 0.7f; s.brightness = 1.1f; s.saturation = 0.6f; return s; }()},
-        {"inverted range", [] { CcSettings s; s.inBlack = 0.8f; s.inWhite = 0.2f; s.gamma = 0.7f; return s; }()},
+            {"defaults", {}},
+            {"levels and gamma",
+             [] {
+                 CcSettings s;
+                 s.inBlack = 0.1f;
+                 s.inWhite = 0.9f;
+                 s.outBlack = 0.05f;
+                 s.outWhite = 0.95f;
+                 s.gamma = 1.8f;
+                 return s;
+             }()},
+            {"curves and scales",
+             [] {
+                 CcSettings s;
+                 s.lows[0] = 0.1f;
+                 s.mids[1] = 0.3f;
+                 s.his[2] = 0.8f;
+                 s.mids[0] = 0.6f;
+                 s.scales[1] = 0.8f;
+                 s.his[0] = 0.9f;
+                 return s;
+             }()},
+            {"grey",
+             [] {
+                 CcSettings s;
+                 s.saturation = 0;
+                 return s;
+             }()},
+            {"hue, contrast and brightness",
+             [] {
+                 CcSettings s;
+                 s.hue = 1.0f;
+                 s.contrast = 0.7f;
+                 s.brightness = 1.1f;
+                 s.saturation = 0.6f;
+                 return s;
+             }()},
+            {"inverted range",
+             [] {
+                 CcSettings s;
+                 s.inBlack = 0.8f;
+                 s.inWhite = 0.2f;
+                 s.gamma = 0.7f;
+                 return s;
+             }()},
     };
     TempFolder folder;
     {
@@ -144,18 +183,18 @@ TEST_F(ColourCorrectionPeerGpuTest, EightBitRampsMatchFfmpegsLutrgbThenColorchan
     for (size_t i = 0; i < count; ++i) {
         const CcSettings& s = cases[i].s;
         const Tessarine::Core::Matrix44 m =
-            ColourCorrectionNode::BuildColourMatrix(s.brightness, s.contrast, s.saturation, s.hue);
-        graph += ";[in" + std::to_string(i) + "]lutrgb=r='" + CcLutExpression(s, 0) + "':g='" + CcLutExpression(s, 1) +
-                 "':b='" + CcLutExpression(s, 2) + "',colorchannelmixer=" + CcMixer(m) + "[out" + std::to_string(i) +
-                 "]";
-        outputs += " -map \"[out" + std::to_string(i) + "]\" -f rawvideo -pix_fmt rgba " +
-                   folder.Disk("out" + std::to_string(i) + ".rgba");
+                ColourCorrectionNode::BuildColourMatrix(s.brightness, s.contrast, s.saturation, s.hue);
+        graph += ";[in" + std::to_string(i) + "]lutrgb=r='" + CcLutExpression(s, 0) + "':g='" + CcLutExpression(s, 1)
+                 + "':b='" + CcLutExpression(s, 2) + "',colorchannelmixer=" + CcMixer(m) + "[out" + std::to_string(i)
+                 + "]";
+        outputs += " -map \"[out" + std::to_string(i) + "]\" -f rawvideo -pix_fmt rgba "
+                   + folder.Disk("out" + std::to_string(i) + ".rgba");
     }
-    ASSERT_EQ(RunCommand("ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s " + std::to_string(kW) + "x" +
-                         std::to_string(kH) + " -i " + folder.Disk("in.rgba") + " -filter_complex \"" + graph + "\"" +
-                         outputs),
+    ASSERT_EQ(RunCommand("ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s " + std::to_string(kW) + "x"
+                         + std::to_string(kH) + " -i " + folder.Disk("in.rgba") + " -filter_complex \"" + graph + "\""
+                         + outputs),
               0)
-        << graph;
+            << graph;
     for (size_t i = 0; i < count; ++i) {
         const Case& c = cases[i];
         ColourCorrectionNode node;
@@ -190,35 +229,84 @@ TEST_F(ColourCorrectionGpuTest, EdgeCasesOfTheCorrection)
         PostTexel input, expected;
         bool applies = true;
     } cases[] = {
-        {"defaults keep the colour", [](ColourCorrectionNode&) {}, {0.2f, 0.7f, 0.95f, 1}, {0.2f, 0.7f, 0.95f, 1}},
-        {"defaults clamp below 0", [](ColourCorrectionNode&) {}, {-0.3f, 0.0f, 0.5f, 0.5f}, {0, 0, 0.5f, 0.5f}},
-        {"active 0.05 skips", [](ColourCorrectionNode& n) { n.m_active.SetValue(0.05f); n.m_saturation.SetValue(0); },
-         {0.2f, 0.7f, 0.95f, 1}, {0.2f, 0.7f, 0.95f, 1}, false},
-        {"active 0.1 runs", [](ColourCorrectionNode& n) { n.m_active.SetValue(0.1f); n.m_saturation.SetValue(0); },
-         {1, 0, 0, 1}, {0.3086f, 0.3086f, 0.3086f, 1}},
-        {"saturation 0 gives the weighted luminance", [](ColourCorrectionNode& n) { n.m_saturation.SetValue(0); },
-         {0.2f, 0.7f, 0.9f, 1}, {0.5621f, 0.5621f, 0.5621f, 1}},
-        {"hue pi keeps grey", [pi](ColourCorrectionNode& n) { n.m_hue.SetValue(pi); }, {0.4f, 0.4f, 0.4f, 1},
-         {0.4f, 0.4f, 0.4f, 1}},
-        // Half a turn about the grey axis: (1, 0, 0) -> (2/3 - 1/3, 2/3, 2/3) - ... = (-1/3, 2/3, 2/3), clamped.
-        {"hue pi turns red half way round", [pi](ColourCorrectionNode& n) { n.m_hue.SetValue(pi); }, {1, 0, 0, 1},
-         {0, 2.0f / 3, 2.0f / 3, 1}},
-        {"contrast 0 scales the half-grey offset by alpha", [](ColourCorrectionNode& n) { n.m_contrast.SetValue(0); },
-         {0.9f, 0.1f, 0.3f, 0.5f}, {0.25f, 0.25f, 0.25f, 0.5f}},
-        {"1.5 passes the open upper segment", [](ColourCorrectionNode&) {}, {1.5f, 0.5f, 0.25f, 1}, {1.5f, 0.5f, 0.25f, 1}},
-        {"his 2 stretches 1.5 to 3.5", [](ColourCorrectionNode& n) { n.m_redHi.SetValue(2); }, {1.5f, 0.5f, 0.25f, 1},
-         {3.5f, 0.5f, 0.25f, 1}},
-        {"gamma 2 darkens", [](ColourCorrectionNode& n) { n.m_gamma.SetValue(2); }, {0.5f, 0.25f, 1, 1},
-         {0.25f, 0.0625f, 1, 1}},
-        {"levels", [](ColourCorrectionNode& n) { n.m_inBlack.SetValue(0.2f); n.m_inWhite.SetValue(0.6f); n.m_outBlack.SetValue(0.1f); },
-         {0.1f, 0.4f, 0.8f, 1}, {0.1f, 0.55f, 1.45f, 1}},
-        // An empty input range is a step at "In Black", not a division by zero.
-        {"in white equal to in black steps", [](ColourCorrectionNode& n) { n.m_inBlack.SetValue(0.5f); n.m_inWhite.SetValue(0.5f); },
-         {0.25f, 0.5f, 0.75f, 1}, {0, 0, 1, 1}},
-        {"a step at 0 with out levels", [](ColourCorrectionNode& n) { n.m_inBlack.SetValue(0); n.m_inWhite.SetValue(0); n.m_outBlack.SetValue(0.2f); n.m_outWhite.SetValue(0.6f); },
-         {0, 0.01f, 1, 1}, {0.2f, 0.6f, 0.6f, 1}},
-        {"blend amount 0.5 mixes", [](ColourCorrectionNode& n) { n.m_saturation.SetValue(0); n.m_blendAmount.SetValue(0.5f); },
-         {1, 0, 0, 1}, {0.6543f, 0.1543f, 0.1543f, 0.5f}},
+            {"defaults keep the colour", [](ColourCorrectionNode&) {}, {0.2f, 0.7f, 0.95f, 1}, {0.2f, 0.7f, 0.95f, 1}},
+            {"defaults clamp below 0", [](ColourCorrectionNode&) {}, {-0.3f, 0.0f, 0.5f, 0.5f}, {0, 0, 0.5f, 0.5f}},
+            {"active 0.05 skips",
+             [](ColourCorrectionNode& n) {
+                 n.m_active.SetValue(0.05f);
+                 n.m_saturation.SetValue(0);
+             },
+             {0.2f, 0.7f, 0.95f, 1},
+             {0.2f, 0.7f, 0.95f, 1},
+             false},
+            {"active 0.1 runs",
+             [](ColourCorrectionNode& n) {
+                 n.m_active.SetValue(0.1f);
+                 n.m_saturation.SetValue(0);
+             },
+             {1, 0, 0, 1},
+             {0.3086f, 0.3086f, 0.3086f, 1}},
+            {"saturation 0 gives the weighted luminance",
+             [](ColourCorrectionNode& n) { n.m_saturation.SetValue(0); },
+             {0.2f, 0.7f, 0.9f, 1},
+             {0.5621f, 0.5621f, 0.5621f, 1}},
+            {"hue pi keeps grey",
+             [pi](ColourCorrectionNode& n) { n.m_hue.SetValue(pi); },
+             {0.4f, 0.4f, 0.4f, 1},
+             {0.4f, 0.4f, 0.4f, 1}},
+            // Half a turn about the grey axis: (1, 0, 0) -> (2/3 - 1/3, 2/3, 2/3) - ... = (-1/3, 2/3, 2/3), clamped.
+            {"hue pi turns red half way round",
+             [pi](ColourCorrectionNode& n) { n.m_hue.SetValue(pi); },
+             {1, 0, 0, 1},
+             {0, 2.0f / 3, 2.0f / 3, 1}},
+            {"contrast 0 scales the half-grey offset by alpha",
+             [](ColourCorrectionNode& n) { n.m_contrast.SetValue(0); },
+             {0.9f, 0.1f, 0.3f, 0.5f},
+             {0.25f, 0.25f, 0.25f, 0.5f}},
+            {"1.5 passes the open upper segment",
+             [](ColourCorrectionNode&) {},
+             {1.5f, 0.5f, 0.25f, 1},
+             {1.5f, 0.5f, 0.25f, 1}},
+            {"his 2 stretches 1.5 to 3.5",
+             [](ColourCorrectionNode& n) { n.m_redHi.SetValue(2); },
+             {1.5f, 0.5f, 0.25f, 1},
+             {3.5f, 0.5f, 0.25f, 1}},
+            {"gamma 2 darkens",
+             [](ColourCorrectionNode& n) { n.m_gamma.SetValue(2); },
+             {0.5f, 0.25f, 1, 1},
+             {0.25f, 0.0625f, 1, 1}},
+            {"levels",
+             [](ColourCorrectionNode& n) {
+                 n.m_inBlack.SetValue(0.2f);
+                 n.m_inWhite.SetValue(0.6f);
+                 n.m_outBlack.SetValue(0.1f);
+             },
+             {0.1f, 0.4f, 0.8f, 1},
+             {0.1f, 0.55f, 1.45f, 1}},
+            // An empty input range is a step at "In Black", not a division by zero.
+            {"in white equal to in black steps",
+             [](ColourCorrectionNode& n) {
+                 n.m_inBlack.SetValue(0.5f);
+                 n.m_inWhite.SetValue(0.5f);
+             },
+             {0.25f, 0.5f, 0.75f, 1},
+             {0, 0, 1, 1}},
+            {"a step at 0 with out levels",
+             [](ColourCorrectionNode& n) {
+                 n.m_inBlack.SetValue(0);
+                 n.m_inWhite.SetValue(0);
+                 n.m_outBlack.SetValue(0.2f);
+                 n.m_outWhite.SetValue(0.6f);
+             },
+             {0, 0.01f, 1, 1},
+             {0.2f, 0.6f, 0.6f, 1}},
+            {"blend amount 0.5 mixes",
+             [](ColourCorrectionNode& n) {
+                 n.m_saturation.SetValue(0);
+                 n.m_blendAmount.SetValue(0.5f);
+             },
+             {1, 0, 0, 1},
+             {0.6543f, 0.1543f, 0.1543f, 0.5f}},
     };
     for (const Case& c : cases) {
         ColourCorrectionNode node;

@@ -24,10 +24,7 @@ using Fwd::RGBDistortPostProcess;
 
 constexpr int kDsSize = 64;
 
-float DsFrac(float x)
-{
-    return x - std::floor(x);
-}
+float DsFrac(float x) { return x - std::floor(x); }
 
 // The first (or second) random table sampled at x: linear with wrapping or
 // clamping, or the nearest entry with wrapping.
@@ -57,17 +54,15 @@ std::vector<PostTexel> DsCoordinates()
 }
 
 // What a bilinear, clamped read of the coordinate image returns for c.
-float DsRead(float c)
-{
-    return std::clamp(c, 0.5f / kDsSize, 1 - 0.5f / kDsSize);
-}
+float DsRead(float c) { return std::clamp(c, 0.5f / kDsSize, 1 - 0.5f / kDsSize); }
 
 // The rasteriser reads the strip's attributes 1/256 pixel below the pixel
 // centre (the device's tie-break offset of the viewport): a pixel centre
 // lies on strip vertex j = 8 y + 4, and what it gets is 1/32 of the way to
 // vertex j + 1.
 constexpr float kDsRowOffset = 1.0f / (256.0f * kDsSize);
-template <class Shift> float DsStripShift(int y, Shift shiftAtRow)
+template <class Shift>
+float DsStripShift(int y, Shift shiftAtRow)
 {
     const int j = 8 * y + 4;
     const float here = shiftAtRow(float(j) / 512.0f), next = shiftAtRow(float(j + 1) / 512.0f);
@@ -105,7 +100,7 @@ TEST_F(DistortionGpuTest, TheSharedTableTextureHoldsTheEntries)
     RGBDistortPostProcess other;
     EXPECT_EQ(other.GetRandomTable(), node.GetRandomTable());
     const std::vector<uint8_t> bytes =
-        ReadTexture(m_device->GetDevice(), Context(), node.GetRandomTable()->GetTexture());
+            ReadTexture(m_device->GetDevice(), Context(), node.GetRandomTable()->GetTexture());
     ASSERT_EQ(bytes.size(), Fwd::kDistortionTableSize * 4);
     for (uint32_t i = 0; i < Fwd::kDistortionTableSize; ++i) {
         float v;
@@ -124,10 +119,10 @@ TEST_F(DistortionGpuTest, RgbRowShiftsPerChannelMatchTheCpuStrip)
     std::vector<PostTexel> image = DsCoordinates();
     for (PostTexel& t : image) t = {t[0], t[0], t[0], 1};
     const DsRgbSettings cases[] = {
-        {1.1f, 1, 1, 100, 0.05f, 2, 1, 1, 0.4f}, // the defaults: red slightly apart
-        {1, 1, 1, 10, 0.05f, 2, 1, 0, 3.0f},      // equal amounts: one shift; speed 0 stands still
-        {2, 0.5f, 1.5f, 7, 0.08f, 1, 0.7f, 1.5f, 1.3f},
-        {1.1f, 1, 1, 100, 0.05f, 2, 0, 1, 0.4f},  // amount 0: no shift
+            {1.1f, 1, 1, 100, 0.05f, 2, 1, 1, 0.4f}, // the defaults: red slightly apart
+            {1, 1, 1, 10, 0.05f, 2, 1, 0, 3.0f},     // equal amounts: one shift; speed 0 stands still
+            {2, 0.5f, 1.5f, 7, 0.08f, 1, 0.7f, 1.5f, 1.3f},
+            {1.1f, 1, 1, 100, 0.05f, 2, 0, 1, 0.4f}, // amount 0: no shift
     };
     for (const DsRgbSettings& s : cases) {
         RGBDistortPostProcess node;
@@ -190,17 +185,18 @@ std::array<float, 2> DsDistortReference(int x, int y, const DsSettings& s)
     const float a = std::max(std::abs(std::sin(0.1f * t)) - 0.3f, 0.0f) * 0.08f;
     const float b = (std::abs(std::sin(0.4f * s.time * s.speed)) + 0.2f) * udy;
     const float x1 = udy * a + t, x2 = 0.5f * b + t;
-    const float j1 = DsTable(x1, DsFilter::LinearClamp) +
-                     s.blockiness * (DsTable(x1, DsFilter::PointWrap) - DsTable(x1, DsFilter::LinearClamp));
-    const float j2 = (DsTable(x2, DsFilter::LinearClamp) +
-                      s.blockiness * (DsTable(x2, DsFilter::PointWrap) - DsTable(x2, DsFilter::LinearClamp))) *
-                     0.4f;
+    const float j1 = DsTable(x1, DsFilter::LinearClamp)
+                     + s.blockiness * (DsTable(x1, DsFilter::PointWrap) - DsTable(x1, DsFilter::LinearClamp));
+    const float j2 = (DsTable(x2, DsFilter::LinearClamp)
+                      + s.blockiness * (DsTable(x2, DsFilter::PointWrap) - DsTable(x2, DsFilter::LinearClamp)))
+                     * 0.4f;
     const float j = j1 + j2 * std::max(DsFrac(2 * t) - 0.5f, 0.0f);
     const float gate = 2 * std::clamp(DsFrac(t) - (1.1f - s.distortion) * 0.5f, 0.0f, 1.0f);
     const float wave = std::abs(std::sin(t)) * j * gate;
 
     const float noise = s.pixelNoise / 1024.0f;
-    const float cx = std::trunc((x + 0.5f) * s.pixelScale) / kDsSize, cy = std::trunc((y + 0.5f) * s.pixelScale) / kDsSize;
+    const float cx = std::trunc((x + 0.5f) * s.pixelScale) / kDsSize,
+                cy = std::trunc((y + 0.5f) * s.pixelScale) / kDsSize;
     const float p1 = DsTable(cx * 0.8f + cy * 0.3f + t, DsFilter::LinearWrap);
     const float p2 = DsTable(cx * 0.2f + cy * 0.7f + t + 0.5f, DsFilter::LinearWrap, 13);
     float qx = udx + 2 * std::max(p1 - 0.5f, 0.0f) * noise + wave * s.distortion;
@@ -222,12 +218,12 @@ TEST_F(DistortionGpuTest, RowShiftPixelNoiseTearingAndRollMatchTheCpuStrip)
 {
     const std::vector<PostTexel> image = DsCoordinates();
     const DsSettings cases[] = {
-        {"row shift alone", 1, 0.05f, 2, 10, 1, 0, 1, 0, 0, 0, 0.7f},
-        {"pixel noise in blocks", 1, 0.05f, 2, 10, 1, 40, 0.25f, 0, 0, 0, 0.3f},
-        {"tearing wave, gliding", 1, 0.02f, 1, 5, 1, 0, 1, 0, 1, 0, 4.9f},
-        {"tearing wave, blocky", 1, 0.02f, 1, 5, 1, 0, 1, 1, 1, 0, 4.9f},
-        {"frame roll", 1, 0.05f, 2, 10, 0.5f, 0, 1, 0, 0, 1, 2.4f},
-        {"half amount", 0.5f, 0.05f, 2, 10, 1, 40, 0.5f, 0, 1, 1, 2.4f},
+            {"row shift alone", 1, 0.05f, 2, 10, 1, 0, 1, 0, 0, 0, 0.7f},
+            {"pixel noise in blocks", 1, 0.05f, 2, 10, 1, 40, 0.25f, 0, 0, 0, 0.3f},
+            {"tearing wave, gliding", 1, 0.02f, 1, 5, 1, 0, 1, 0, 1, 0, 4.9f},
+            {"tearing wave, blocky", 1, 0.02f, 1, 5, 1, 0, 1, 1, 1, 0, 4.9f},
+            {"frame roll", 1, 0.05f, 2, 10, 0.5f, 0, 1, 0, 0, 1, 2.4f},
+            {"half amount", 0.5f, 0.05f, 2, 10, 1, 40, 0.5f, 0, 1, 1, 2.4f},
     };
     for (const DsSettings& s : cases) {
         DistortPostProcess node;
@@ -263,10 +259,10 @@ TEST_F(DistortionGpuTest, RowShiftPixelNoiseTearingAndRollMatchTheCpuStrip)
     }
     // Amount 0 removes every displacement, noise, wave, roll and jumps included.
     DistortPostProcess still;
-    for (Tessarine::Scenegraph::Envelope* e : {&still.m_sineScale, &still.m_noiseScale, &still.m_distortYScale,
-                                               &still.m_speed, &still.m_pixelNoiseX, &still.m_pixelNoiseY,
-                                               &still.m_pixelNoiseScaleX, &still.m_pixelNoiseScaleY,
-                                               &still.m_distortion, &still.m_frameGlitchAmount})
+    for (Tessarine::Scenegraph::Envelope* e :
+         {&still.m_sineScale, &still.m_noiseScale, &still.m_distortYScale, &still.m_speed, &still.m_pixelNoiseX,
+          &still.m_pixelNoiseY, &still.m_pixelNoiseScaleX, &still.m_pixelNoiseScaleY, &still.m_distortion,
+          &still.m_frameGlitchAmount})
         e->SetValue(1);
     m_context->m_time = 2.4f;
     const std::vector<PostTexel> out = RunFloat(still, image, kDsSize, kDsSize);

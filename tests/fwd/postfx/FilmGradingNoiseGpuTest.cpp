@@ -61,7 +61,7 @@ struct FgSettings {
 PostTexel FgReference(const std::vector<PostTexel>& image, int w, int h, int px, int py, const FgSettings& s)
 {
     const FilmGradingPostProcess::Taps taps =
-        FilmGradingPostProcess::ComputeTaps(s.blurScale, s.normalise != 0, uint32_t(w));
+            FilmGradingPostProcess::ComputeTaps(s.blurScale, s.normalise != 0, uint32_t(w));
     const float u = float(px) / float(w), v = float(py) / float(h);
     const float qx = u * 2 - 1, qy = v * 2 - 1;
     const float dx = qx - s.centreX, dy = qy + s.centreY;
@@ -105,8 +105,8 @@ TEST(FilmGradingTaps, CountAndLengthFollowTheWidthUnlessNormalised)
         int32_t taps;
         float step; // in 1/1920ths
     } cases[] = {
-        {1, true, 64, 20, 1.0f},     {1, false, 1920, 20, 1.0f}, {1, false, 3840, 40, 0.5f},
-        {10, false, 1920, 100, 2.0f}, {0, false, 64, 1, 0.0f},    {3, true, 1920, 20, 3.0f},
+            {1, true, 64, 20, 1.0f},      {1, false, 1920, 20, 1.0f}, {1, false, 3840, 40, 0.5f},
+            {10, false, 1920, 100, 2.0f}, {0, false, 64, 1, 0.0f},    {3, true, 1920, 20, 3.0f},
     };
     for (const Case& c : cases) {
         const FilmGradingPostProcess::Taps t = FilmGradingPostProcess::ComputeTaps(c.scale, c.normalised, c.width);
@@ -126,10 +126,10 @@ TEST_F(FilmGradingGpuTest, BlurTapsChromaticOffsetsToneAndVignetteMatchTheCpuGra
             image[size_t(y * kW + x)] = {0.5f + 0.4f * std::sin(x * 0.45f), 0.5f + 0.4f * std::cos(y * 0.3f + x * 0.2f),
                                          float(x + y) / float(kW + kH), 0.75f};
     const FgSettings cases[] = {
-        {0.6f, 1, 1, 0, 1, 0, 0, 1},              // the defaults: 20 taps of 1/1920
-        {1.0f, 40, 1, 0.5f, 1.2f, 0.2f, 0.1f, 0}, // 13 long taps towards an off-centre point
-        {0.0f, 60, 0, 1.0f, 0.8f, -0.3f, 0.4f, 0}, // no blur within 1 of the centre, no chromatic split
-        {0.5f, 25, 2, 0.25f, 1, 0, 0, 1},          // blue nine times as far as red
+            {0.6f, 1, 1, 0, 1, 0, 0, 1},               // the defaults: 20 taps of 1/1920
+            {1.0f, 40, 1, 0.5f, 1.2f, 0.2f, 0.1f, 0},  // 13 long taps towards an off-centre point
+            {0.0f, 60, 0, 1.0f, 0.8f, -0.3f, 0.4f, 0}, // no blur within 1 of the centre, no chromatic split
+            {0.5f, 25, 2, 0.25f, 1, 0, 0, 1},          // blue nine times as far as red
     };
     for (const FgSettings& s : cases) {
         FilmGradingPostProcess node;
@@ -235,8 +235,12 @@ TEST(NoiseTechnique, ModeThenWhiteDotsThenCrossFadeSelectTheTechnique)
         int32_t mode, white, fade;
         const char* technique;
     } cases[] = {
-        {0, 0, 0, "ApplyNoise"},         {1, 0, 0, "ApplyNoise"},          {0, 0, 1, "ApplyNoiseInterpolated"},
-        {0, 1, 1, "ApplyRGBNoise"},      {2, 1, 1, "ApplyTimeFilteredNoise"}, {2, 0, 0, "ApplyTimeFilteredNoise"},
+            {0, 0, 0, "ApplyNoise"},
+            {1, 0, 0, "ApplyNoise"},
+            {0, 0, 1, "ApplyNoiseInterpolated"},
+            {0, 1, 1, "ApplyRGBNoise"},
+            {2, 1, 1, "ApplyTimeFilteredNoise"},
+            {2, 0, 0, "ApplyTimeFilteredNoise"},
     };
     for (const Case& c : cases) {
         NoisePostProcess node;
@@ -256,9 +260,9 @@ TEST_F(NoiseGpuTest, TimeFilteredFlashesMatchTheCpuAndRateOrAmountZeroPassesThro
     struct Case {
         float scale, amount, rate, attack, decay, time;
     } cases[] = {
-        {1, 0.2f, 1000, 0.1f, 0.8f, 6.0f},
-        {0.25f, 0.7f, 300, 0.0f, 0.3f, 9.5f}, // attack 0 sent as 1e-5: flashes start at once
-        {0.5f, 1.0f, 50, 2.0f, 4.0f, 3.2f},
+            {1, 0.2f, 1000, 0.1f, 0.8f, 6.0f},
+            {0.25f, 0.7f, 300, 0.0f, 0.3f, 9.5f}, // attack 0 sent as 1e-5: flashes start at once
+            {0.5f, 1.0f, 50, 2.0f, 4.0f, 3.2f},
     };
     for (const Case& c : cases) {
         NoisePostProcess node;
@@ -310,41 +314,58 @@ TEST_F(NoiseGpuTest, CellsLinesLitShareAndTheFrozenPattern)
         std::function<void(NoisePostProcess&)> set;
         std::function<void(const std::vector<PostTexel>&)> check;
     } cases[] = {
-        {"amount 0 lights nothing", [](NoisePostProcess& n) { n.m_amount.SetValue(0); },
-         [&](const std::vector<PostTexel>& out) {
-             for (const PostTexel& t : out) ASSERT_EQ(t[0], 0.0f);
-         }},
-        {"amount 1 white dots light everything", [](NoisePostProcess& n) { n.m_amount.SetValue(1); n.m_whiteDots = 1; },
-         [&](const std::vector<PostTexel>& out) {
-             for (const PostTexel& t : out) ASSERT_EQ(t, (PostTexel{1, 1, 1, 1}));
-         }},
-        {"scale 0.25 makes 4 x 4 cells", [](NoisePostProcess& n) { n.m_scale.SetValue(0.25f); n.m_amount.SetValue(0.5f); },
-         [&](const std::vector<PostTexel>& out) {
-             for (int y = 0; y < kH; ++y)
-                 for (int x = 0; x < kW; ++x) ASSERT_EQ(value(out, x, y), value(out, x & ~3, y & ~3)) << x << "," << y;
-         }},
-        {"lines share one value per row band", [](NoisePostProcess& n) { n.m_mode = 1; n.m_scale.SetValue(0.5f); n.m_amount.SetValue(0.5f); },
-         [&](const std::vector<PostTexel>& out) {
-             int lit = 0;
-             for (int y = 0; y < kH; ++y) {
-                 lit += value(out, 0, y) > 0;
-                 for (int x = 0; x < kW; ++x) ASSERT_EQ(value(out, x, y), value(out, 0, y & ~1)) << x << "," << y;
-             }
-             EXPECT_GT(lit, 0);
-             EXPECT_LT(lit, kH);
-         }},
-        {"the lit share is the amount, brightness 0.1 to 1 times intensity",
-         [](NoisePostProcess& n) { n.m_amount.SetValue(0.3f); n.m_intensity.SetValue(0.5f); },
-         [&](const std::vector<PostTexel>& out) {
-             int lit = 0;
-             for (const PostTexel& t : out) {
-                 lit += t[0] > 0;
-                 if (t[0] > 0) {
-                     ASSERT_TRUE(t[0] >= 0.05f - 1e-6f && t[0] <= 0.5f + 1e-6f) << t[0];
+            {"amount 0 lights nothing", [](NoisePostProcess& n) { n.m_amount.SetValue(0); },
+             [&](const std::vector<PostTexel>& out) {
+                 for (const PostTexel& t : out) ASSERT_EQ(t[0], 0.0f);
+             }},
+            {"amount 1 white dots light everything",
+             [](NoisePostProcess& n) {
+                 n.m_amount.SetValue(1);
+                 n.m_whiteDots = 1;
+             },
+             [&](const std::vector<PostTexel>& out) {
+                 for (const PostTexel& t : out) ASSERT_EQ(t, (PostTexel{1, 1, 1, 1}));
+             }},
+            {"scale 0.25 makes 4 x 4 cells",
+             [](NoisePostProcess& n) {
+                 n.m_scale.SetValue(0.25f);
+                 n.m_amount.SetValue(0.5f);
+             },
+             [&](const std::vector<PostTexel>& out) {
+                 for (int y = 0; y < kH; ++y)
+                     for (int x = 0; x < kW; ++x)
+                         ASSERT_EQ(value(out, x, y), value(out, x & ~3, y & ~3)) << x << "," << y;
+             }},
+            {"lines share one value per row band",
+             [](NoisePostProcess& n) {
+                 n.m_mode = 1;
+                 n.m_scale.SetValue(0.5f);
+                 n.m_amount.SetValue(0.5f);
+             },
+             [&](const std::vector<PostTexel>& out) {
+                 int lit = 0;
+                 for (int y = 0; y < kH; ++y) {
+                     lit += value(out, 0, y) > 0;
+                     for (int x = 0; x < kW; ++x) ASSERT_EQ(value(out, x, y), value(out, 0, y & ~1)) << x << "," << y;
                  }
-             }
-             EXPECT_NEAR(double(lit) / double(out.size()), 0.3, 0.04);
-         }},
+                 EXPECT_GT(lit, 0);
+                 EXPECT_LT(lit, kH);
+             }},
+            {"the lit share is the amount, brightness 0.1 to 1 times intensity",
+             [](NoisePostProcess& n) {
+                 n.m_amount.SetValue(0.3f);
+                 n.m_intensity.SetValue(0.5f);
+             },
+             [&](const std::vector<PostTexel>& out) {
+                 int lit = 0;
+                 for (const PostTexel& t : out) {
+                     lit += t[0] > 0;
+                     if (t[0] > 0) {
+                         ASSERT_TRUE(t[0] >= 0.05f - 1e-6f && t[0] <= 0.5f + 1e-6f) << t[0];
+                     }
+                 }
+                 EXPECT_NEAR(double(lit) / double(out.size()), 0.3, 0.04);
+             }},
     };
     for (const Case& c : cases) {
         NoisePostProcess node;

@@ -41,8 +41,8 @@ public:
 TEST(AffectingObjectMask, BitsOfTheLinkedNodesElements)
 {
     Tessarine::Scenegraph::BaseNode box, sphere, particles, idle;
-    OlElement elements[] = {{&box, 3}, {&sphere, 35}, {&sphere, 4}, {&particles, -1}, {&box, 256}, {&idle, 7},
-                            {&box, 255}};
+    OlElement elements[] = {{&box, 3},   {&sphere, 35}, {&sphere, 4}, {&particles, -1},
+                            {&box, 256}, {&idle, 7},    {&box, 255}};
     const Fwd::RenderElement* list[std::size(elements)];
     for (size_t i = 0; i < std::size(elements); ++i) list[i] = &elements[i];
     struct Case {
@@ -50,13 +50,13 @@ TEST(AffectingObjectMask, BitsOfTheLinkedNodesElements)
         std::vector<Tessarine::Scenegraph::BaseNode*> links;
         uint32_t mask;
     } cases[] = {
-        {"no links: every pixel", {}, 0xFFFFFFFFu},
-        {"a box: 3 and 255 (256 has no bit)", {&box}, (1u << 3) | (1u << 31)},
-        {"a sphere: 35 shares bit 3, and 4", {&sphere}, (1u << 3) | (1u << 4)},
-        {"particles have no index", {&particles}, 0u},
-        {"a node without elements this frame: nothing", {&idle, &particles}, 1u << 7},
-        {"a linked node that drew nothing", {new Tessarine::Scenegraph::BaseNode()}, 0u},
-        {"two links", {&sphere, &box}, (1u << 3) | (1u << 4) | (1u << 31)},
+            {"no links: every pixel", {}, 0xFFFFFFFFu},
+            {"a box: 3 and 255 (256 has no bit)", {&box}, (1u << 3) | (1u << 31)},
+            {"a sphere: 35 shares bit 3, and 4", {&sphere}, (1u << 3) | (1u << 4)},
+            {"particles have no index", {&particles}, 0u},
+            {"a node without elements this frame: nothing", {&idle, &particles}, 1u << 7},
+            {"a linked node that drew nothing", {new Tessarine::Scenegraph::BaseNode()}, 0u},
+            {"two links", {&sphere, &box}, (1u << 3) | (1u << 4) | (1u << 31)},
     };
     for (const Case& c : cases) {
         Tessarine::Scenegraph::NodeInput links("Affected Objects");
@@ -144,19 +144,19 @@ PostTexel OlReference(const OlFixture& f, int px, int py, const OlSettings& s, u
     auto saturate = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
     const int y = py;
     const float n = saturate(std::max(0.0f, std::max(1 - dot(normal(x - h, y), normal(x + h2, y)),
-                                                      1 - dot(normal(x, y - h), normal(x, y + h2))) -
-                                                 s.normalThreshold) *
-                             s.normal);
+                                                     1 - dot(normal(x, y - h), normal(x, y + h2)))
+                                                    - s.normalThreshold)
+                             * s.normal);
     const float m = saturate(std::max(std::abs(at(f.normal, x + h2, y)[3] - at(f.normal, x - h, y)[3]),
-                                      std::abs(at(f.normal, x, y + h2)[3] - at(f.normal, x, y - h)[3])) *
-                             255 * s.material);
+                                      std::abs(at(f.normal, x, y + h2)[3] - at(f.normal, x, y - h)[3]))
+                             * 255 * s.material);
     const float o = saturate(std::max(std::abs(at(f.colour, x + h2, y)[3] - at(f.colour, x - h, y)[3]),
-                                      std::abs(at(f.colour, x, y + h2)[3] - at(f.colour, x, y - h)[3])) *
-                             255 * s.object);
+                                      std::abs(at(f.colour, x, y + h2)[3] - at(f.colour, x, y - h)[3]))
+                             * 255 * s.object);
     const float d = saturate(std::max(0.0f, std::max(std::abs(linear(x, y + h2) - linear(x, y - h)),
-                                                      std::abs(linear(x + h2, y) - linear(x - h, y))) -
-                                                 s.depthThreshold) *
-                             s.depth);
+                                                     std::abs(linear(x + h2, y) - linear(x - h, y)))
+                                                    - s.depthThreshold)
+                             * s.depth);
     float e = std::max(std::max(m, o), std::max(d, n)) * s.colour[3];
     const int object = int(f.colour[size_t(py * kOlW + px)][3] * 256 + 0.0001f);
     if (!((mask >> (object & 31)) & 1u)) e = 0;
@@ -224,19 +224,25 @@ TEST_F(OutlineGpuTest, LinesOnTheGBufferFixtureMatchTheCpuNeighbourRule)
         int views;
         int minLined; // pixels that must carry some line
     } cases[] = {
-        {"the document's defaults", {}, 0xFFFFFFFFu, 1, 40},
-        {"object index only", only(1, 0, 0, 0), 0xFFFFFFFFu, 1, 30},
-        {"material only, half strength", only(0, 0.1f, 0, 0), 0xFFFFFFFFu, 1, 20},
-        {"normal only", only(0, 0, 1, 0), 0xFFFFFFFFu, 1, 9},
-        {"depth only, above the threshold", only(0, 0, 0, 0.25f), 0xFFFFFFFFu, 1, 20},
-        {"line width 0.4 acts as 1", wide(0.4f), 0xFFFFFFFFu, 1, 40},
-        {"line width 2.7 acts as 2", wide(2.7f), 0xFFFFFFFFu, 1, 60},
-        {"line width 3", wide(3), 0xFFFFFFFFu, 1, 70},
-        {"objects 3 and 35 share bit 3", {}, 1u << 3, 1, 30},
-        {"background bit only", {}, 1u, 1, 10},
-        {"mask 0: no line", {}, 0u, 1, 0},
-        {"colour alpha 0: no line", [] { OlSettings s; s.colour[3] = 0; return s; }(), 0xFFFFFFFFu, 1, 0},
-        {"two side-by-side views", {}, 0xFFFFFFFFu, 2, 40},
+            {"the document's defaults", {}, 0xFFFFFFFFu, 1, 40},
+            {"object index only", only(1, 0, 0, 0), 0xFFFFFFFFu, 1, 30},
+            {"material only, half strength", only(0, 0.1f, 0, 0), 0xFFFFFFFFu, 1, 20},
+            {"normal only", only(0, 0, 1, 0), 0xFFFFFFFFu, 1, 9},
+            {"depth only, above the threshold", only(0, 0, 0, 0.25f), 0xFFFFFFFFu, 1, 20},
+            {"line width 0.4 acts as 1", wide(0.4f), 0xFFFFFFFFu, 1, 40},
+            {"line width 2.7 acts as 2", wide(2.7f), 0xFFFFFFFFu, 1, 60},
+            {"line width 3", wide(3), 0xFFFFFFFFu, 1, 70},
+            {"objects 3 and 35 share bit 3", {}, 1u << 3, 1, 30},
+            {"background bit only", {}, 1u, 1, 10},
+            {"mask 0: no line", {}, 0u, 1, 0},
+            {"colour alpha 0: no line",
+             [] {
+                 OlSettings s;
+                 s.colour[3] = 0;
+                 return s;
+             }(),
+             0xFFFFFFFFu, 1, 0},
+            {"two side-by-side views", {}, 0xFFFFFFFFu, 2, 40},
     };
     for (const Case& c : cases) {
         OutlinePostProcessNode node;

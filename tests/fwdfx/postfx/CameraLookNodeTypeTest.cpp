@@ -30,7 +30,8 @@ namespace {
 struct LookRelease {
     void operator()(FXBase::Node* node) const { node->Release(); }
 };
-template <class T> using LookHeld = std::unique_ptr<T, LookRelease>;
+template <class T>
+using LookHeld = std::unique_ptr<T, LookRelease>;
 
 FXBase::PropertyNumber* LookNumber(FXBase::Node& node, const char* group, const char* name)
 {
@@ -52,7 +53,8 @@ struct LookFloat {
     std::function<Scenegraph::Envelope&(Fwd::BasePostProcessNode&)> envelope;
 };
 
-template <class Runtime, class F> std::function<Scenegraph::Envelope&(Fwd::BasePostProcessNode&)> LookEnv(F f)
+template <class Runtime, class F>
+std::function<Scenegraph::Envelope&(Fwd::BasePostProcessNode&)> LookEnv(F f)
 {
     return [f](Fwd::BasePostProcessNode& n) -> Scenegraph::Envelope& { return static_cast<Runtime&>(n).*f; };
 }
@@ -64,7 +66,8 @@ struct LookType {
     std::vector<LookFloat> floats;
 };
 
-template <class T> LookType LookOf(const char* typeName, std::vector<LookFloat> floats)
+template <class T>
+LookType LookOf(const char* typeName, std::vector<LookFloat> floats)
 {
     return {typeName, [] { return new T(); },
             [](FXBase::Node& n) -> Fwd::BasePostProcessNode& { return static_cast<T&>(n).GetPostProcess(); },
@@ -80,39 +83,39 @@ std::vector<LookType> LookTypes()
     using DS = Fwd::DistortPostProcess;
     using OL = Fwd::OutlinePostProcessNode;
     return {
-        LookOf<FwdColourCorrectionPostProcess>("Colour Correction",
-            {{"Levels", "In White", 1, 0, LookEnv<CC>(&CC::m_inWhite)},
-             {"Levels", "Gamma", 1, 0, LookEnv<CC>(&CC::m_gamma)},
-             {"Levels", "Hue", 0, 0, LookEnv<CC>(&CC::m_hue)},
-             {"Levels", "Saturation", 1, 0, LookEnv<CC>(&CC::m_saturation)},
-             {"Colours", "Green", 1, 0, LookEnv<CC>(&CC::m_greenAll)},
-             {"Colours - Hilights", "Blue Hi", 1, 0, LookEnv<CC>(&CC::m_blueHi)},
-             {"Colours - Midtones", "Red Mid", 0.5f, 0, LookEnv<CC>(&CC::m_redMid)},
-             {"Colours - Shadows", "Green Low", 0, 0, LookEnv<CC>(&CC::m_greenLow)},
-             {"Attributes", "Active", 1, 0, LookEnv<CC>(&CC::m_active)}}),
-        LookOf<FwdFilmGradingPostProcess>("Film Grading",
-            {{"Attributes", "Blur Amount", 0.6f, 0, LookEnv<FG>(&FG::m_blurAmount)},
-             {"Attributes", "Vignette Width", 0, 0, LookEnv<FG>(&FG::m_vignetteWidth)},
-             {"Attributes", "Centre Y", 0, 0, LookEnv<FG>(&FG::m_centreY)}}),
-        LookOf<FwdNoisePostProcess>("Noise Post Process",
-            {{"Attributes", "Amount", 0.2f, 0, LookEnv<NZ>(&NZ::m_amount)},
-             {"Attributes", "Animation Rate", 1000, 0, LookEnv<NZ>(&NZ::m_animationRate)},
-             {"Attributes", "Decay", 0.8f, 0, LookEnv<NZ>(&NZ::m_decay)},
-             {"Attributes", "Active", 1, 0, LookEnv<NZ>(&NZ::m_active)}}),
-        LookOf<FwdRGBDistortion>("RGB Distortion",
-            {{"Attributes", "Red Distortion", 1.1f, 0, LookEnv<RD>(&RD::m_redDistortion)},
-             {"Attributes", "Disort Y Scale", 100, 0, LookEnv<RD>(&RD::m_distortYScale)},
-             {"Attributes", "Speed", 1, 0, LookEnv<RD>(&RD::m_speed)}}),
-        LookOf<FwdDistortion>("Distortion",
-            {{"Attributes", "Pixel Noise X", 0.1f, 0, LookEnv<DS>(&DS::m_pixelNoiseX)},
-             {"Attributes", "Distortion Amount", 1, 0, LookEnv<DS>(&DS::m_distortion)},
-             {"Attributes", "Frame Glitch Amount", 1, 0, LookEnv<DS>(&DS::m_frameGlitchAmount)}}),
-        LookOf<FwdOutlinePostProcess>("Outline",
-            {{"Attributes", "Line Width", 1, 0, LookEnv<OL>(&OL::m_lineWidth)},
-             {"Attributes", "Normal Threshold", 0.2f, 0, LookEnv<OL>(&OL::m_normalThreshold)},
-             {"Attributes", "Depth Weight", 1, 0, LookEnv<OL>(&OL::m_depthAmount)},
-             {"Attributes", "Colour", 1, 2, LookEnv<OL>(&OL::m_colourB)},
-             {"Attributes", "Colour", 1, 3, LookEnv<OL>(&OL::m_colourA)}}),
+            LookOf<FwdColourCorrectionPostProcess>(
+                    "Colour Correction", {{"Levels", "In White", 1, 0, LookEnv<CC>(&CC::m_inWhite)},
+                                          {"Levels", "Gamma", 1, 0, LookEnv<CC>(&CC::m_gamma)},
+                                          {"Levels", "Hue", 0, 0, LookEnv<CC>(&CC::m_hue)},
+                                          {"Levels", "Saturation", 1, 0, LookEnv<CC>(&CC::m_saturation)},
+                                          {"Colours", "Green", 1, 0, LookEnv<CC>(&CC::m_greenAll)},
+                                          {"Colours - Hilights", "Blue Hi", 1, 0, LookEnv<CC>(&CC::m_blueHi)},
+                                          {"Colours - Midtones", "Red Mid", 0.5f, 0, LookEnv<CC>(&CC::m_redMid)},
+                                          {"Colours - Shadows", "Green Low", 0, 0, LookEnv<CC>(&CC::m_greenLow)},
+                                          {"Attributes", "Active", 1, 0, LookEnv<CC>(&CC::m_active)}}),
+            LookOf<FwdFilmGradingPostProcess>(
+                    "Film Grading", {{"Attributes", "Blur Amount", 0.6f, 0, LookEnv<FG>(&FG::m_blurAmount)},
+                                     {"Attributes", "Vignette Width", 0, 0, LookEnv<FG>(&FG::m_vignetteWidth)},
+                                     {"Attributes", "Centre Y", 0, 0, LookEnv<FG>(&FG::m_centreY)}}),
+            LookOf<FwdNoisePostProcess>("Noise Post Process",
+                                        {{"Attributes", "Amount", 0.2f, 0, LookEnv<NZ>(&NZ::m_amount)},
+                                         {"Attributes", "Animation Rate", 1000, 0, LookEnv<NZ>(&NZ::m_animationRate)},
+                                         {"Attributes", "Decay", 0.8f, 0, LookEnv<NZ>(&NZ::m_decay)},
+                                         {"Attributes", "Active", 1, 0, LookEnv<NZ>(&NZ::m_active)}}),
+            LookOf<FwdRGBDistortion>("RGB Distortion",
+                                     {{"Attributes", "Red Distortion", 1.1f, 0, LookEnv<RD>(&RD::m_redDistortion)},
+                                      {"Attributes", "Disort Y Scale", 100, 0, LookEnv<RD>(&RD::m_distortYScale)},
+                                      {"Attributes", "Speed", 1, 0, LookEnv<RD>(&RD::m_speed)}}),
+            LookOf<FwdDistortion>("Distortion",
+                                  {{"Attributes", "Pixel Noise X", 0.1f, 0, LookEnv<DS>(&DS::m_pixelNoiseX)},
+                                   {"Attributes", "Distortion Amount", 1, 0, LookEnv<DS>(&DS::m_distortion)},
+                                   {"Attributes", "Frame Glitch Amount", 1, 0, LookEnv<DS>(&DS::m_frameGlitchAmount)}}),
+            LookOf<FwdOutlinePostProcess>(
+                    "Outline", {{"Attributes", "Line Width", 1, 0, LookEnv<OL>(&OL::m_lineWidth)},
+                                {"Attributes", "Normal Threshold", 0.2f, 0, LookEnv<OL>(&OL::m_normalThreshold)},
+                                {"Attributes", "Depth Weight", 1, 0, LookEnv<OL>(&OL::m_depthAmount)},
+                                {"Attributes", "Colour", 1, 2, LookEnv<OL>(&OL::m_colourB)},
+                                {"Attributes", "Colour", 1, 3, LookEnv<OL>(&OL::m_colourA)}}),
     };
 }
 
@@ -183,7 +186,8 @@ TEST(CameraLookNodeTypes, SwitchesSliderHintsAndAnswers)
     {
         LookHeld<FwdNoisePostProcess> node(new FwdNoisePostProcess());
         node->Activate();
-        EXPECT_EQ(ask(*node, R::REQUEST_LIST_ENTRIES, "Mode").m_listEntries.back().m_displayText, "Time Filtered Points");
+        EXPECT_EQ(ask(*node, R::REQUEST_LIST_ENTRIES, "Mode").m_listEntries.back().m_displayText,
+                  "Time Filtered Points");
         EXPECT_EQ(ask(*node, R::REQUEST_WIDGET_KIND, "Mode").m_widgetKind, R::WIDGET_DROPDOWN);
         EXPECT_FALSE(ask(*node, R::REQUEST_ENABLED, "Attack").m_enabled);
         for (const char* name : {"Mode", "RGB Noise", "Interpolation"}) {

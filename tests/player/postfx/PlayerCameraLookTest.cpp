@@ -1,8 +1,8 @@
 // Two documents. A lit box and sphere over a checkerboard, graded by a chain of post
 // effects in a played document: "Colour Correction" with saturation 0, a
-// red "3D Object Outline", and "Film Grading" with its vignette only. The
-// same document with every effect switched off gives the image the chain
-// starts from; the graded frame must be that image's luminance through the
+// red "3D Object Outline", and "Film Grading" with its vignette only. A
+// frame before the effects are keyed on gives the image the chain starts
+// from; the graded frame must be that image's luminance through the
 // grade's tone curve (on the 2 x 2 texels at each pixel's corner, where the
 // grade samples) times the vignette, with red lines round the objects.
 // And an orange box whose red channel "RGB Distortion" shifts sideways by
@@ -25,19 +25,27 @@ namespace {
 
 constexpr float kLookVignette = 0.3f;
 
-std::string LookSetting(const char* name, const char* value, int channels = 1)
+// The chain's document with every effect off until 0.4 s and on from
+// 0.41 s: the early frame shows the image the chain starts from, the late
+// one the graded image.
+constexpr int kLookPlainFrame = 3, kLookGradedFrame = 20;
+
+std::string LookSwitch(const char* name, const char* off, const char* on, int channels = 1)
 {
-    return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"" + std::to_string(channels) +
-           "\" value=\"" + value + "\"/>";
+    const std::string head = std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\""
+                             + std::to_string(channels) + "\" value=\"" + off + "\"><Keyframe pre=\"1\" post=\"1\">";
+    auto key = [](int time, const char* value) {
+        return "<Key time=\"" + std::to_string(time) + "\" value=\"" + value + "\" interp=\"3\"/>";
+    };
+    return head + key(0, off) + key(40, off) + key(41, on) + "</Keyframe></PRP>";
 }
 
-// The chain's document, every effect on or every effect off.
-std::string LookDocument(bool graded)
+std::string LookDocument()
 {
     std::string document = ReadPlayerData("post3d-chain.script");
-    document = Replace(document, "COLOUR_CORRECTION_ACTIVE", graded ? "" : LookSetting("Active", "0"));
-    document = Replace(document, "OUTLINE_COLOUR", LookSetting("Colour", graded ? "1,0,0,1" : "1,0,0,0", 4));
-    return Replace(document, "FILM_GRADING_BLEND", graded ? "" : LookSetting("Blend Amount", "0"));
+    document = Replace(document, "COLOUR_CORRECTION_ACTIVE", LookSwitch("Active", "0", "1"));
+    document = Replace(document, "OUTLINE_COLOUR", LookSwitch("Colour", "1,0,0,0", "1,0,0,1", 4));
+    return Replace(document, "FILM_GRADING_BLEND", LookSwitch("Blend Amount", "0", "1"));
 }
 
 // The grade's filmic tone curve.
@@ -56,21 +64,24 @@ protected:
         const std::string path = m_folder.Disk("checkerboard.png");
         RunCommand("convert -size 16x16 'xc:gray(30%)' -size 16x16 'xc:gray(80%)' +append \\( -size 16x16 "
                    "'xc:gray(80%)' -size 16x16 'xc:gray(30%)' +append \\) -append -write mpr:t +delete -size 128x128 "
-                   "tile:mpr:t PNG32:" +
-                   ShellQuote(path));
+                   "tile:mpr:t PNG32:"
+                   + ShellQuote(path));
         m_picture = ReadFile(path);
     }
 
-    // The frame's pixels, row by row.
-    std::vector<FramePixel> Play(const std::string& name, bool graded)
+    // The plain and the graded frame's pixels, row by row, from one run.
+    std::pair<std::vector<FramePixel>, std::vector<FramePixel>> Play(const std::string& name)
     {
         const std::string png = PlayFilesToFrame(
-            m_folder, name, {{"Tessarine.script", LookDocument(graded)}, {"images/checkerboard.png", m_picture}}, 3,
-            m_output);
+                m_folder, name, {{"Tessarine.script", LookDocument()}, {"images/checkerboard.png", m_picture}},
+                kLookGradedFrame, m_output, " +automatedtestingalso " + std::to_string(kLookPlainFrame));
         EXPECT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         EXPECT_EQ(m_output.find("WARNING"), std::string::npos) << m_output;
-        return png.empty() ? std::vector<FramePixel>{} : ReadFramePixels(png);
+        if (png.empty()) return {};
+        const std::string plain =
+                m_folder.Disk("out-" + name + "/" + name + "-" + std::to_string(kLookPlainFrame) + ".png");
+        return {ReadFramePixels(plain), ReadFramePixels(png)};
     }
 
     NoDisplay m_noDisplay;
@@ -81,8 +92,7 @@ protected:
 
 TEST_F(PlayerCameraLookPeerGpuTest, GreyFromLuminanceRedSilhouettesAndVignettedCorners)
 {
-    const std::vector<FramePixel> plain = Play("plain", false);
-    const std::vector<FramePixel> graded = Play("graded", true);
+    const auto [plain, graded] = Play("chain");
     ASSERT_GT(m_picture.size(), 8u) << "ImageMagick made no picture";
     ASSERT_FALSE(plain.empty());
     ASSERT_EQ(graded.size(), plain.size());
@@ -97,7 +107,7 @@ TEST_F(PlayerCameraLookPeerGpuTest, GreyFromLuminanceRedSilhouettesAndVignettedC
     };
     auto expected = [&](int x, int y) {
         const double average =
-            (luminance(x - 1, y - 1) + luminance(x, y - 1) + luminance(x - 1, y) + luminance(x, y)) / 4;
+                (luminance(x - 1, y - 1) + luminance(x, y - 1) + luminance(x - 1, y) + luminance(x, y)) / 4;
         const double qx = double(x) / width * 2 - 1, qy = double(y) / height * 2 - 1;
         const double vignette = std::clamp(1.0 - (qx * qx + qy * qy) * kLookVignette, 0.0, 1.0);
         return 255.0 * LookTone(average) * vignette;
@@ -136,8 +146,8 @@ TEST_F(PlayerCameraLookPeerGpuTest, GreyFromLuminanceRedSilhouettesAndVignettedC
     EXPECT_TRUE(leftRed) << "the box's left side";
 
     // The corners: inside one checker square, darkened by the vignette.
-    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{width - 3, 2}, std::pair{2, height - 3},
-                               std::pair{width - 3, height - 3}}) {
+    for (const auto& [x, y] :
+         {std::pair{2, 2}, std::pair{width - 3, 2}, std::pair{2, height - 3}, std::pair{width - 3, height - 3}}) {
         const Rgb& c = at(graded, x, y);
         EXPECT_NEAR(c.g, expected(x, y), 2.0) << "corner " << x << "," << y << ": plain " << at(plain, x, y);
         EXPECT_LT(c.g, 255.0 * LookTone(luminance(x, y)) - 20) << "corner " << x << "," << y << " is darkened";
@@ -163,7 +173,8 @@ TEST_F(PlayerCameraLookPeerGpuTest, RgbDistortionShiftsRedByTheRowsSineUnderHalf
         double redSum = 0, redAt = 0, greenSum = 0, greenAt = 0;
         for (int x = 0; x < width; ++x) {
             const Rgb& c = frame[size_t(y * width + x)].colour;
-            const double red = std::clamp((c.r - 153) / 102.0, 0.0, 1.0), green = std::clamp((c.g - 179) / 12.5, 0.0, 1.0);
+            const double red = std::clamp((c.r - 153) / 102.0, 0.0, 1.0),
+                         green = std::clamp((c.g - 179) / 12.5, 0.0, 1.0);
             redSum += red, redAt += red * (x + 0.5);
             greenSum += green, greenAt += green * (x + 0.5);
         }
