@@ -8,6 +8,7 @@
 #include "fwd/postfx/DistortPostProcess.h"
 #include "fwd/postfx/DistortionRandomTable.h"
 #include "fwd/postfx/RGBDistortPostProcess.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,72 @@ TEST_F(DistortionGpuTest, RowShiftPixelNoiseTearingAndRollMatchTheCpuStrip)
         for (size_t c = 0; c < 4; ++c) worst = std::max(worst, std::abs(out[i][c] - image[i][c]));
     // Up to the rasteriser's 1/256-pixel offset of the read.
     EXPECT_LT(worst, 2 * kDsRowOffset);
+}
+
+// A linked image of one colour, as a video node's output.
+class DsMaskSource final : public Fwd::VideoProcessingBaseNode {
+public:
+    D3D11::Texture* GetOutputTexture() override { return m_texture.Get(); }
+    Tessarine::Core::Ref<D3D11::Texture> m_texture;
+};
+
+TEST_F(DistortionGpuTest, AMaskImageWeighsTheShift)
+{
+    std::vector<PostTexel> image = DsCoordinates();
+    for (PostTexel& t : image) t = {t[0], t[0], t[0], 1};
+    struct Case {
+        const char* name;
+        uint8_t mask[4];
+        float rgbWeight;     // 1 + r^2 + g^2 - 1
+        float distortWeight; // the mean of r, g, b, squared
+        bool linked = true;
+    } cases[] = {
+            {"no mask", {0, 0, 0, 255}, 1, 1, false},
+            {"red keeps the shift", {255, 0, 0, 255}, 1, 1.0f / 9},
+            {"red and green double it", {255, 255, 0, 255}, 2, 4.0f / 9},
+            {"white", {255, 255, 255, 255}, 2, 1},
+            {"black removes it", {0, 0, 0, 255}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        DsMaskSource source;
+        source.SetEndTime(100000);
+        source.m_texture = Tessarine::Core::Ref<D3D11::Texture>(new D3D11::Texture());
+        ASSERT_TRUE(source.m_texture->Create(1, 1, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, c.mask, 4, Gpu::FORMAT_UNKNOWN,
+                                             false, Gpu::FORMAT_UNKNOWN));
+        RGBDistortPostProcess rgb;
+        DistortPostProcess distort;
+        if (c.linked) {
+            rgb.m_maskImage.AddLink(&source);
+            distort.m_maskImage.AddLink(&source);
+        }
+        for (RGBDistortPostProcess* n : {&rgb}) {
+            n->m_redDistortion.SetValue(1);
+            n->m_greenDistortion.SetValue(1);
+            n->m_blueDistortion.SetValue(1);
+            n->m_distortYScale.SetValue(10);
+            n->m_sineScale.SetValue(0.05f);
+            n->m_amount.SetValue(1);
+        }
+        distort.m_distortYScale.SetValue(10);
+        distort.m_sineScale.SetValue(0.05f);
+        distort.m_amount.SetValue(1);
+        m_context->m_time = 0;
+        const std::vector<PostTexel> rgbOut = RunFloat(rgb, image, kDsSize, kDsSize);
+        const std::vector<PostTexel> distortOut = RunFloat(distort, image, kDsSize, kDsSize);
+        ASSERT_EQ(rgbOut.size(), image.size());
+        ASSERT_EQ(distortOut.size(), image.size());
+        float worst = 0;
+        for (int y = 0; y < kDsSize; ++y) {
+            const float shift = DsStripShift(y, [](float row) { return std::sin(row * 10) * 0.05f; });
+            for (int x = 0; x < kDsSize; ++x) {
+                const float u = (x + 0.5f) / kDsSize;
+                const size_t i = size_t(y * kDsSize + x);
+                worst = std::max(worst, std::abs(rgbOut[i][0] - DsRead(u + shift * c.rgbWeight)));
+                worst = std::max(worst, std::abs(distortOut[i][0] - DsRead(u + shift * c.distortWeight)));
+            }
+        }
+        EXPECT_LT(worst, 2e-3f) << c.name;
+    }
 }
 
 } // namespace
