@@ -158,11 +158,13 @@ void BasePostProcessNode::BindBlendParameters(BaseShader* effect) const
 }
 
 bool BasePostProcessNode::DrawIntoNewTarget(BaseShader* effect, const char* technique,
-                                            D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+                                            D3D11::RenderTarget*& colourBuffer, RenderContext* context,
+                                            BaseGeometry* geometry)
 {
+    if (!geometry) geometry = m_fullScreenTriangle;
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
-    if (!effect || !colourBuffer || !context || !cache || !m_fullScreenTriangle) return false;
+    if (!effect || !colourBuffer || !context || !cache || !geometry) return false;
     D3D11::ShaderTechnique* selected = effect->GetTechnique(technique);
     if (!selected) return false;
     D3D11::RenderTarget* target =
@@ -174,7 +176,7 @@ bool BasePostProcessNode::DrawIntoNewTarget(BaseShader* effect, const char* tech
         return false;
     }
     effect->SetTechnique(selected);
-    m_fullScreenTriangle->Render(context, effect);
+    geometry->Render(context, effect);
     device->PopRenderTargets();
     cache->UnlockRenderTarget(colourBuffer);
     colourBuffer = target;

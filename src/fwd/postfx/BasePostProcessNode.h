@@ -139,9 +139,10 @@ protected:
     // into it with the full-screen triangle; the input goes back to the
     // cache and the target takes its place. The effect's parameters are
     // bound by the caller. False (buffer unchanged) without the technique
-    // or a target.
+    // or a target. Effects that draw a mesh of their own pass it as
+    // geometry (null: the full-screen triangle).
     bool DrawIntoNewTarget(BaseShader* effect, const char* technique, D3D11::RenderTarget*& colourBuffer,
-                           RenderContext* context);
+                           RenderContext* context, BaseGeometry* geometry = nullptr);
 
     BaseShader* m_shader = nullptr; // not owned
 

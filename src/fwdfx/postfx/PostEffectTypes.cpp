@@ -1,11 +1,17 @@
 // The node-type classes of this folder's family: the post-effect node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
-#include "fwdfx/postfx/FwdInvertPostProcess.h"
-#include "fwdfx/postfx/FwdFXAANode.h"
-#include "fwdfx/postfx/FwdFogScatteringPostProcess.h"
+#include "fwdfx/postfx/FwdColourCorrectionPostProcess.h"
+#include "fwdfx/postfx/FwdDistortion.h"
 #include "fwdfx/postfx/FwdFFTBlur.h"
+#include "fwdfx/postfx/FwdFXAANode.h"
+#include "fwdfx/postfx/FwdFilmGradingPostProcess.h"
+#include "fwdfx/postfx/FwdFogScatteringPostProcess.h"
+#include "fwdfx/postfx/FwdInvertPostProcess.h"
+#include "fwdfx/postfx/FwdNoisePostProcess.h"
 #include "fwdfx/postfx/FwdObjectMotionBlur.h"
+#include "fwdfx/postfx/FwdOutlinePostProcess.h"
+#include "fwdfx/postfx/FwdRGBDistortion.h"
 #include "fwdfx/postfx/FwdVoronoi2DNode.h"
 
 namespace Tessarine::FwdFX {
@@ -19,6 +25,12 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdFFTBlur", &CreateNodeOf<FwdFFTBlur>},
         {"FwdObjectMotionBlur", &CreateNodeOf<FwdObjectMotionBlur>},
         {"FwdVoronoi2DNode", &CreateNodeOf<FwdVoronoi2DNode>},
+        {"FwdColourCorrectionPostProcess", &CreateNodeOf<FwdColourCorrectionPostProcess>},
+        {"FwdFilmGradingPostProcess", &CreateNodeOf<FwdFilmGradingPostProcess>},
+        {"FwdNoisePostProcess", &CreateNodeOf<FwdNoisePostProcess>},
+        {"FwdRGBDistortion", &CreateNodeOf<FwdRGBDistortion>},
+        {"FwdDistortion", &CreateNodeOf<FwdDistortion>},
+        {"FwdOutlinePostProcess", &CreateNodeOf<FwdOutlinePostProcess>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,57 @@
+#pragma once
+// "Film Grading": a camera look in one pass. A radial blur towards a
+// centre point that grows with the distance from it, the three channels
+// smeared by different lengths (chromatic aberration), a filmic tone curve
+// with exposure, a vignette about the screen centre and animated grain.
+// Every instance shares the effect "FilmGradingShader".
+
+#include "fwd/postfx/BasePostProcessNode.h"
+
+namespace Tessarine::Fwd {
+
+class FilmGradingPostProcess : public BasePostProcessNode {
+public:
+    static constexpr const char* kEffectName = "FilmGradingShader.fx";
+    static constexpr const char* kTechniqueNormalised = "FilmGrading";
+    static constexpr const char* kTechniqueVariable = "FilmGradingVariable";
+    // Blur taps are counted against this reference width.
+    static constexpr float kReferenceWidth = 1920.0f;
+    static constexpr int32_t kNormalisedTaps = 20;
+    static constexpr int32_t kMaxTaps = 100;
+
+    FilmGradingPostProcess();
+    ~FilmGradingPostProcess() override;
+
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ApplyPostProcess(RenderContext* context, RenderManager* manager) override;
+    void ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context) override;
+    // The grade itself, without the enabled and "Active" tests.
+    void Grade(D3D11::RenderTarget*& colourBuffer, RenderContext* context);
+
+    // The blur's tap count and per-tap length (BLURSCALE) for an image of
+    // the width.
+    struct Taps {
+        int32_t m_count;
+        float m_step;
+    };
+    static Taps ComputeTaps(float blurScale, bool normalised, uint32_t width);
+
+    BaseShader* GetOwnEffect() const { return m_ownEffect; }
+
+    Scenegraph::Envelope m_blurAmount{"Blur Amount"};
+    Scenegraph::Envelope m_blurScale{"Blur Scale"};
+    Scenegraph::Envelope m_chromaticAmount{"Chromatic Amount"};
+    Scenegraph::Envelope m_vignetteWidth{"Vignette Width"};
+    Scenegraph::Envelope m_toneMapGamma{"Tone Map Gamma"};
+    Scenegraph::Envelope m_noiseAmount{"Noise Amount"};
+    Scenegraph::Envelope m_centreX{"Centre X"};
+    Scenegraph::Envelope m_centreY{"Centre Y"};
+    int32_t m_normaliseSteps = 1;
+
+private:
+    BaseShader* AcquireOwnEffect();
+
+    BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,90 @@
+#include "fwd/postfx/RGBDistortPostProcess.h"
+
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/Texture.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/postfx/DistortionRandomTable.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/ProcessShared.h"
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+BaseShader* g_rgbDistortEffect = nullptr;
+D3D11::Texture* g_rgbDistortTable = nullptr;
+
+} // namespace
+
+RGBDistortPostProcess::RGBDistortPostProcess() { AcquireOwnEffect(); }
+
+RGBDistortPostProcess::~RGBDistortPostProcess()
+{
+    if (m_shader == m_ownEffect) m_shader = nullptr;
+    ReleaseShared(m_ownEffect, g_rgbDistortEffect);
+    ReleaseShared(m_randomTable, g_rgbDistortTable);
+    if (m_strip) m_strip->Release();
+}
+
+BaseShader* RGBDistortPostProcess::AcquireOwnEffect()
+{
+    if (!D3D11::RenderDevice::GetGpuDevice()) return m_ownEffect;
+    if (!m_ownEffect)
+        m_ownEffect =
+                TakeShared(g_rgbDistortEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+    if (!m_randomTable) m_randomTable = TakeShared(g_rgbDistortTable, [] { return CreateDistortionRandomTable(0); });
+    return m_ownEffect;
+}
+
+int32_t RGBDistortPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    int32_t count = BasePostProcessNode::GetEnvelopes(out);
+    for (Scenegraph::Envelope* e : {&m_amount, &m_redDistortion, &m_greenDistortion, &m_blueDistortion,
+                                    &m_distortYScale, &m_sineScale, &m_noiseScale, &m_speed}) {
+        out.PushBack(e);
+        ++count;
+    }
+    return count;
+}
+
+int32_t RGBDistortPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_maskImage);
+    return 1 + BasePostProcessNode::GetNodeInputs(out);
+}
+
+void RGBDistortPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
+{
+    if (!m_shader) m_shader = AcquireOwnEffect();
+    if (!m_shader) return;
+    ApplyToLayer(context, manager);
+}
+
+void RGBDistortPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    if (!m_shader) m_shader = AcquireOwnEffect();
+    BaseShader* effect = m_shader;
+    if (!effect || !colourBuffer || !context || !IsEffectActive()) return;
+    if (!m_strip) m_strip = CreateDistortionStrip();
+    BindBlendParameters(effect);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("DISTORTAMOUNT")) {
+        const float amounts[3] = {m_redDistortion.GetValue(), m_greenDistortion.GetValue(),
+                                  m_blueDistortion.GetValue()};
+        p->SetFloat3(amounts);
+    }
+    effect->SetFloat("SINESCALE", m_sineScale.GetValue());
+    effect->SetFloat("NOISESCALE", m_noiseScale.GetValue());
+    effect->SetFloat("DISTORTYSCALE", m_distortYScale.GetValue());
+    effect->SetFloat("SPEED", m_speed.GetValue());
+    effect->SetFloat("AMOUNT", m_amount.GetValue());
+    effect->SetTexture("RANDOMTABLE", m_randomTable);
+    BindDistortionMask(effect, m_maskImage);
+    D3D11::ShaderParam* input = effect->GetVariableBySemantic("INPUTBUFFER");
+    if (input) input->SetTexture(colourBuffer->GetTexture());
+    DrawIntoNewTarget(effect, kTechnique, colourBuffer, context, m_strip);
+    if (input) input->SetTexture(nullptr);
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,62 @@
+#include "fwdfx/postfx/FwdFilmGradingPostProcess.h"
+
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fxbase/application/PropertyRequest.h"
+
+#include "fwdfx/postfx/EnvelopePropertyTable.h"
+
+namespace Tessarine::FwdFX {
+
+namespace {
+
+using R = FXBase::PropertyRequest;
+using N = Fwd::FilmGradingPostProcess;
+
+const char* const kAttributes = "Attributes";
+
+const EnvelopeProperty<N> kBindings[] = {
+        {kAttributes, "Blur Amount", "0.6", &N::m_blurAmount},
+        {kAttributes, "Blur Scale", "1", &N::m_blurScale},
+        {kAttributes, "Chromatic Amount", "1", &N::m_chromaticAmount},
+        {kAttributes, "Vignette Width", "0", &N::m_vignetteWidth},
+        {kAttributes, "Tone Map Gamma", "1", &N::m_toneMapGamma},
+        {kAttributes, "Noise Amount", "0", &N::m_noiseAmount},
+        {kAttributes, "Centre X", "0", &N::m_centreX},
+        {kAttributes, "Centre Y", "0", &N::m_centreY},
+};
+
+const std::vector<PropertyAnswer>& Answers()
+{
+    static const std::vector<PropertyAnswer> table = {
+            {"Normalise Blur Steps", R::WIDGET_CHECKBOX, {}, {}},
+    };
+    return table;
+}
+
+} // namespace
+
+FwdFilmGradingPostProcess::FwdFilmGradingPostProcess() : FwdBasePostProcessNode("Film Grading", true, true)
+{
+    BindSceneNode(&m_node);
+    AddEnvelopeProperties(*this, kBindings);
+    AddIntProperty(kAttributes, "Normalise Blur Steps", "1", &m_normaliseSteps);
+    AddShaderProperty();
+}
+
+FwdFilmGradingPostProcess::~FwdFilmGradingPostProcess() { BindSceneNode(nullptr); }
+
+void FwdFilmGradingPostProcess::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBasePostProcessNode::ApplyProperties(target);
+    Fwd::FilmGradingPostProcess& node = OwnTarget(target, m_node);
+    BindEnvelopeProperties(*this, kBindings, node);
+    node.m_normaliseSteps = m_normaliseSteps;
+    HandOverShader(node);
+}
+
+bool FwdFilmGradingPostProcess::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    return AnswerFromTable(request, Answers()) || FwdBasePostProcessNode::DescribeProperty(request);
+}
+
+} // namespace Tessarine::FwdFX
