@@ -385,6 +385,10 @@ uint32_t Context::GetFramebuffer(uint32_t count, RenderTargetView* const* views,
         if (bound) AttachView(fbo, GL_COLOR_ATTACHMENT0 + i, *views[i]);
     }
     gl.NamedFramebufferDrawBuffers(fbo, kRenderTargetSlots, drawBuffers);
+    uint32_t boundMask = 0;
+    for (uint32_t i = 0; i < kRenderTargetSlots; ++i)
+        if (drawBuffers[i] != GL_NONE) boundMask |= 1u << i;
+    m_drawBufferMasks[fbo] = boundMask;
     if (depthStencil) AttachView(fbo, DepthAttachment(*depthStencil), *depthStencil);
     // Without attachments (unordered-access-only drawing) the size comes from here.
     gl.NamedFramebufferParameteri(fbo, GL_FRAMEBUFFER_DEFAULT_WIDTH, 16384);
@@ -404,6 +408,8 @@ void Context::OnViewDestroyed(View* view)
         for (uint64_t s : it->first.serial) uses |= s == serial;
         if (uses) {
             m_glState->ForgetDrawFramebuffer(it->second);
+            m_drawBufferMasks.erase(it->second);
+            if (m_drawFramebuffer == it->second) m_drawFramebuffer = 0;
             gl.DeleteFramebuffers(1, &it->second);
             it = m_framebuffers.erase(it);
         } else {
@@ -420,7 +426,29 @@ void Context::OnGlObjectDeleted(GlObject kind, uint32_t name)
 
 void Context::ApplyOutputState()
 {
-    m_glState->BindDrawFramebuffer(GetFramebuffer(m_rtvCount, m_rtv, m_dsv));
+    m_drawFramebuffer = GetFramebuffer(m_rtvCount, m_rtv, m_dsv);
+    m_glState->BindDrawFramebuffer(m_drawFramebuffer);
+}
+
+// A pixel shader leaves the targets it has no output for untouched, as
+// Direct3D's do; OpenGL would write undefined values into them. The draw
+// buffers of the framebuffer name only the bound targets the program
+// writes.
+void Context::ApplyDrawBuffers()
+{
+    auto applied = m_drawBufferMasks.find(m_drawFramebuffer);
+    if (applied == m_drawBufferMasks.end()) return;
+    uint32_t bound = 0;
+    for (uint32_t i = 0; i < m_rtvCount && i < kRenderTargetSlots; ++i)
+        if (m_rtv[i]) bound |= 1u << i;
+    const Shader* pixel = m_stages[STAGE_PIXEL].shader;
+    const uint32_t wanted = bound & (pixel ? pixel->m_outputMask : 0u);
+    if (applied->second == wanted) return;
+    GLenum drawBuffers[kRenderTargetSlots];
+    for (uint32_t i = 0; i < kRenderTargetSlots; ++i)
+        drawBuffers[i] = (wanted >> i) & 1u ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+    gl.NamedFramebufferDrawBuffers(m_drawFramebuffer, kRenderTargetSlots, drawBuffers);
+    applied->second = wanted;
 }
 
 void Context::ApplyRasterState()
@@ -687,6 +715,7 @@ bool Context::PrepareDraw()
         m_glState->UseStageProgram(m_pipeline, ShaderStage(s), shader ? shader->m_program : 0);
     }
     if (m_dirty & DIRTY_TARGETS) ApplyOutputState();
+    ApplyDrawBuffers();
     if (m_dirty & DIRTY_VIEWPORTS) {
         for (uint32_t i = 0; i < m_viewportCount; ++i) {
             const Viewport& v = m_viewports[i];

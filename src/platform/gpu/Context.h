@@ -186,6 +186,7 @@ private:
     bool AdjustFirstIndex(Buffer* arguments, uint32_t offset, uint32_t skipped);
     void ApplyStageResources(Shader* shader, bool compute);
     void ApplyOutputState();
+    void ApplyDrawBuffers();
     void ApplyRasterState();
     void ApplyInputAssembler();
     uint32_t ClearFramebuffer(View* view, bool depth);
@@ -257,6 +258,10 @@ private:
     };
     struct FramebufferKeyHash { size_t operator()(const FramebufferKey& k) const; };
     std::unordered_map<FramebufferKey, uint32_t, FramebufferKeyHash> m_framebuffers;
+    // The framebuffer the draws go to and, per framebuffer, the attachments
+    // its draw buffers now name (one bit per slot).
+    uint32_t m_drawFramebuffer = 0;
+    std::unordered_map<uint32_t, uint32_t> m_drawBufferMasks;
 };
 
 } // namespace Tessarine::Platform::Gpu

@@ -20,6 +20,7 @@
 #include "platform/os/DebugCheck.h"
 #include "platform/os/Ref.h"
 
+#include <cstdio>
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -987,6 +988,34 @@ HRESULT Device::CreateShader(ShaderStage stage, const void* data, size_t size, S
     return Hand(std::move(shader), out);
 }
 
+namespace {
+
+// The colour outputs a pixel program declares, one bit per location, read
+// from its GLSL (the translator gives every output its location). All bits
+// when a declaration is of another form, so nothing is ever masked by
+// mistake.
+uint32_t PixelOutputMask(const std::string& glsl)
+{
+    uint32_t mask = 0;
+    size_t start = 0;
+    while (start < glsl.size()) {
+        size_t end = glsl.find('\n', start);
+        if (end == std::string::npos) end = glsl.size();
+        const std::string line = glsl.substr(start, end - start);
+        start = end + 1;
+        const bool isOutput = line.rfind("out ", 0) == 0 || (line.rfind("layout(", 0) == 0 && line.find(") out ") != std::string::npos);
+        if (!isOutput) continue;
+        unsigned location = 0;
+        if (std::sscanf(line.c_str(), "layout(location = %u)", &location) != 1 || location >= 32 ||
+            line.find('[') != std::string::npos)
+            return 0xFFFFFFFFu;
+        mask |= 1u << location;
+    }
+    return mask;
+}
+
+} // namespace
+
 bool Device::LinkProgram(Shader& shader, const std::string& sourceText)
 {
     ShaderStage stage = shader.m_stage;
@@ -1081,6 +1110,7 @@ bool Device::LinkProgram(Shader& shader, const std::string& sourceText)
     shader.m_program = program;
     shader.m_entries = std::move(entries);
     shader.m_usesUnorderedAccess = usesUnorderedAccess;
+    if (stage == STAGE_PIXEL) shader.m_outputMask = PixelOutputMask(sourceText);
     return true;
 }
 

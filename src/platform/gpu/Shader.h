@@ -38,6 +38,9 @@ public:
     std::vector<Entry> m_entries;  // and its bindings
     std::vector<ShaderInput> m_inputs;
     bool m_usesUnorderedAccess = false;
+    // Pixel stage: the colour outputs the program writes, one bit per
+    // location. Targets bound at other locations are left as they are.
+    uint32_t m_outputMask = 0xFFFFFFFFu;
     uint32_t m_imageCount = 0;
     std::string m_source;
     std::vector<ShaderBinding> m_bindings;
