@@ -2,6 +2,8 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/postfx/FwdInvertPostProcess.h"
+#include "fwdfx/postfx/FwdGradient2DNode.h"
+#include "fwdfx/postfx/FwdTiltShift.h"
 
 namespace Tessarine::FwdFX {
 
@@ -9,6 +11,8 @@ BuiltClassList RegisterPostEffectTypes()
 {
     static const BuiltClass kClasses[] = {
         {"FwdInvertPostProcess", &CreateNodeOf<FwdInvertPostProcess>},
+        {"FwdGradient2DNode", &CreateNodeOf<FwdGradient2DNode>},
+        {"FwdTiltShift", &CreateNodeOf<FwdTiltShift>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,155 @@
+#include "fwd/postfx/TiltShiftPostProcess.h"
+
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/ShaderParam.h"
+#include "fwd/postfx/Gradient2DNode.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/ProcessShared.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
+#include "fwd/render/RenderManager.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace Tessarine::Fwd {
+
+namespace {
+
+BaseShader* g_tiltShiftEffect = nullptr;
+
+// The jitter of one grid point: a hash of n mapped to [-0.1, 0.1).
+float SampleJitter(uint32_t n)
+{
+    uint32_t h = (n ^ 0xBC602Fu) * 0x9E3779B9u;
+    h = h ^ (h >> 26) ^ (h << 6);
+    h = h * 0x9E3779B9u;
+    const uint32_t value = h + ((h >> 12) ^ (h << 5));
+    return float(double(value) * (1.0 / 4294967296.0) * 0.2 - 0.1);
+}
+
+TiltShiftPostProcess::SampleTable BuildSampleTable()
+{
+    TiltShiftPostProcess::SampleTable table{};
+    const float root2 = std::sqrt(2.0f), root18 = std::sqrt(1.8f);
+    uint32_t n = 0;
+    for (int b = 0; b < 8; ++b)
+        for (int i = 0; i < 8; ++i, n += 2) {
+            const float x = (SampleJitter(n) + 2.0f * (float(i) + 0.5f) * 0.125f - 1.0f) / root2;
+            const float y = (SampleJitter(n + 1) + 2.0f * (float(b) + 0.5f) * 0.125f - 1.0f) / root2;
+            const float length = std::sqrt(x * x + y * y);
+            table[size_t(b * 8 + i)] = {x, y, length, length / root18};
+        }
+    for (int k = 0; k < 640; ++k) std::swap(table[size_t(k % 64)], table[size_t(std::rand() % 64)]);
+    return table;
+}
+
+void SetFloatBySemantic(BaseShader* effect, const char* semantic, float value)
+{
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat(value);
+}
+
+} // namespace
+
+TiltShiftPostProcess::TiltShiftPostProcess()
+{
+    m_gradientNode.AddAcceptedType(Gradient2DNode::kPrime);
+    if (D3D11::RenderDevice::GetGpuDevice())
+        m_ownEffect =
+            TakeShared(g_tiltShiftEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+}
+
+TiltShiftPostProcess::~TiltShiftPostProcess()
+{
+    if (m_shader == m_ownEffect) m_shader = nullptr;
+    ReleaseShared(m_ownEffect, g_tiltShiftEffect);
+}
+
+const TiltShiftPostProcess::SampleTable& TiltShiftPostProcess::GetSampleTable()
+{
+    static const SampleTable table = BuildSampleTable();
+    return table;
+}
+
+float TiltShiftPostProcess::PixelAngle(int32_t x, int32_t y, int32_t viewportWidth)
+{
+    uint32_t n = uint32_t(y) * uint32_t(viewportWidth) + uint32_t(x);
+    n = n ^ (n << 13);
+    n = n * (n * n * 15731u + 789221u) + 1376312589u;
+    n = n & 0x7FFFFFFFu;
+    return float(n) * 2.9057263e-9f;
+}
+
+void TiltShiftPostProcess::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
+{
+    if (!m_enabled || !context) return;
+    if (context->m_camera && context->m_camera->IsOrthographic()) return;
+    BasePostProcessNode::Render(context, manager);
+}
+
+int32_t TiltShiftPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_gradientNode);
+    return 1 + BasePostProcessNode::GetNodeInputs(out);
+}
+
+int32_t TiltShiftPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t base = BasePostProcessNode::GetEnvelopes(out);
+    out.PushBack(&m_blurSize);
+    out.PushBack(&m_maxSpriteSize);
+    out.PushBack(&m_colourDifferenceThreshold);
+    return base + 3;
+}
+
+void TiltShiftPostProcess::ApplyPostProcess(RenderContext* context, RenderManager* manager)
+{
+    ApplyToLayer(context, manager);
+}
+
+void TiltShiftPostProcess::BindGradientSource(BaseShader* effect, RenderContext* context)
+{
+    bool bound = false;
+    for (uint32_t i = 0; i < m_gradientNode.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_gradientNode.GetNode(i);
+        if (!node || !node->m_enabled || !node->IsKindOf(Gradient2DNode::kTypeId) || !node->IsInRangeAt(context->m_time))
+            continue;
+        static_cast<Gradient2DNode*>(node)->SetGradientParameters(effect, context);
+        bound = true;
+    }
+    D3D11::Texture* texture = bound ? nullptr : m_gradientNode.GetTexture();
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("USEGRADIENTTEXTURE")) p->SetInt(texture ? 1 : 0);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("GRADIENTTEXTURE")) p->SetTexture(texture);
+    if (!bound && !texture) Gradient2DNode::SetDefaultGradientParameters(effect);
+}
+
+void TiltShiftPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    if (!colourBuffer || !context) return;
+    if (!m_shader) m_shader = m_ownEffect;
+    BaseShader* effect = m_shader;
+    if (!effect) return;
+    const float height = float(colourBuffer->GetHeight());
+    const float blur = m_blurSize.GetValue();
+    SetFloatBySemantic(effect, "BLURSIZE", m_mode == kBlur ? height * blur : std::clamp(blur, 0.001f, 1.0f));
+    BindBlendParameters(effect);
+    SetFloatBySemantic(effect, "MAXSPRITESIZE", std::max(m_maxSpriteSize.GetValue(), 0.0f));
+    const float threshold = m_colourDifferenceThreshold.GetValue();
+    SetFloatBySemantic(effect, "COLOURDIFFERENCETHRESHOLD", threshold > 0.0001f ? threshold : 0.0001f);
+    if (D3D11::ShaderParam* p = effect->GetVariableByName("PoissonSamples"))
+        p->SetFloat4Array(GetSampleTable()[0].data(), uint32_t(kSampleCount));
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("COLOURBUFFER")) p->SetTexture(colourBuffer->GetTexture());
+    BindGradientSource(effect, context);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("POINTSPRITETEXTURE")) p->SetTexture(m_spriteTexture);
+
+    if (m_mode == kBlur) DrawIntoNewTarget(effect, "RenderTiltShift", colourBuffer, context);
+    else if (m_mode == kGradientOnly) DrawIntoNewTarget(effect, "RenderGradient", colourBuffer, context);
+    // The input may go back to the cache: it must not stay bound.
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("COLOURBUFFER")) p->SetTexture(nullptr);
+}
+
+} // namespace Tessarine::Fwd
