@@ -4,6 +4,7 @@
 #include "fwdfx/postfx/FwdInvertPostProcess.h"
 #include "fwdfx/postfx/FwdGradient2DNode.h"
 #include "fwdfx/postfx/FwdTiltShift.h"
+#include "fwdfx/postfx/FwdDepthOfField.h"
 
 namespace Tessarine::FwdFX {
 
@@ -13,6 +14,7 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdInvertPostProcess", &CreateNodeOf<FwdInvertPostProcess>},
         {"FwdGradient2DNode", &CreateNodeOf<FwdGradient2DNode>},
         {"FwdTiltShift", &CreateNodeOf<FwdTiltShift>},
+        {"FwdDepthOfField", &CreateNodeOf<FwdDepthOfField>},
     };
     return ListOf(kClasses);
 }
