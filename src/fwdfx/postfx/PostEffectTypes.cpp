@@ -5,6 +5,7 @@
 #include "fwdfx/postfx/FwdGradient2DNode.h"
 #include "fwdfx/postfx/FwdTiltShift.h"
 #include "fwdfx/postfx/FwdDepthOfField.h"
+#include "fwdfx/postfx/FwdBokehDepthOfField.h"
 
 namespace Tessarine::FwdFX {
 
@@ -15,6 +16,7 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdGradient2DNode", &CreateNodeOf<FwdGradient2DNode>},
         {"FwdTiltShift", &CreateNodeOf<FwdTiltShift>},
         {"FwdDepthOfField", &CreateNodeOf<FwdDepthOfField>},
+        {"FwdBokehDepthOfField", &CreateNodeOf<FwdBokehDepthOfField>},
     };
     return ListOf(kClasses);
 }
