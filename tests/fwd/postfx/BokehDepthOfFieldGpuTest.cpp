@@ -185,4 +185,39 @@ TEST_F(BokehDepthOfFieldGpuTest, ABlurSizeOfZeroMakesNoSpritesAndKeepsTheImage)
     EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(BokehDepthOfFieldGpuTest, AFarBrightDotSpreadsIntoABokehDiscWhileAnInFocusOneStays)
+{
+    std::vector<BokehRgba> image(size_t(kBokehSize * kBokehSize), BokehRgba{0, 0, 0, 1});
+    image[size_t(20 * kBokehSize + 44)] = {5, 5, 5, 1}; // behind the focus range
+    image[size_t(40 * kBokehSize + 12)] = {5, 5, 5, 1}; // at the focus plane
+    D3D11::RenderTarget* disc = Cache().GetRenderTarget(16, 16, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+    ASSERT_NE(disc, nullptr);
+    disc->Clear(1, 1, 1, 1);
+    for (const bool textured : {true, false}) {
+        SetUpLayer(image);
+        Fwd::BokehDepthOfFieldPostProcess node;
+        node.m_blurSize.SetValue(50);
+        node.m_differenceThreshold.SetValue(1);
+        node.m_luminanceThreshold.SetValue(1);
+        node.m_maxSpriteLuminance.SetValue(10);
+        node.m_bokehTexture = textured ? disc->GetTexture() : nullptr;
+        node.ApplyPostProcess(m_context.get(), m_manager);
+        EXPECT_EQ(node.ReadLastSpriteCount(), 1);
+        const std::vector<BokehRgba> out = ReadColour();
+        auto red = [&](int x, int y) { return out[size_t(y * kBokehSize + x)][0]; };
+        // The sprite covers about 7 pixels around the far dot.
+        if (textured) {
+            EXPECT_GT(red(48, 20), 0.5f) << "inside the disc";
+            EXPECT_GT(red(44, 24), 0.5f) << "inside the disc";
+        } else {
+            EXPECT_LT(red(48, 20), 0.01f) << "no texture: the sprite adds nothing";
+            EXPECT_LT(red(44, 20), 0.01f) << "no texture: the dot is gone";
+        }
+        EXPECT_LT(red(56, 20), 0.01f) << "outside the disc";
+        EXPECT_NEAR(red(12, 40), 5.0f, 0.05f) << "the dot at the focus plane";
+        EXPECT_LT(red(14, 40), 0.01f) << "next to the dot at the focus plane";
+    }
+    Cache().UnlockRenderTarget(disc);
+}
+
 } // namespace
