@@ -1,8 +1,13 @@
-// "Gradient 2D" and "Tilt Shift" node types: each property's default and
+// "Gradient 2D", "Tilt Shift", "Depth of Field" and "Bokeh DOF" node
+// types: each property's default and
 // what activation and later changes push into the run-time node (modes,
 // visibility, envelopes, colours); the drop-down answers.
+#include "fwd/postfx/BokehDepthOfFieldPostProcess.h"
+#include "fwd/postfx/DepthOfField.h"
 #include "fwd/postfx/Gradient2DNode.h"
 #include "fwd/postfx/TiltShiftPostProcess.h"
+#include "fwdfx/postfx/FwdBokehDepthOfField.h"
+#include "fwdfx/postfx/FwdDepthOfField.h"
 #include "fwdfx/postfx/FwdGradient2DNode.h"
 #include "fwdfx/postfx/FwdTiltShift.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -147,6 +152,57 @@ TEST(GradientTiltNodeType, TheDropDownsListTheirEntries)
         EXPECT_TRUE(c.node->DescribeProperty(list)) << c.name;
         EXPECT_EQ(list.m_listEntries.size(), c.entries) << c.name;
     }
+}
+
+TEST(GradientTiltNodeType, TheDepthOfFieldTypesHaveTheirDefaultsAndPushThem)
+{
+    GradientTiltHeld<FwdDepthOfField> dof(new FwdDepthOfField());
+    GradientTiltHeld<FwdBokehDepthOfField> bokeh(new FwdBokehDepthOfField());
+    const GradientTiltDefault dofDefaults[] = {
+        {"Attributes", "Blend Amount", 1},     {"Attributes", "Max Blur Size", 0.1f},
+        {"Attributes", "Sampling Quality", 1}, {"Attributes", "Sample Shape", 0},
+        {"Attributes", "Sample Shape Rotation", 0}, {"Attributes", "Apply To Opaque Objects Only", 1},
+    };
+    for (const GradientTiltDefault& d : dofDefaults) {
+        FXBase::PropertyNumber* number = GradientTiltNumber(*dof, d.group, d.name);
+        ASSERT_NE(number, nullptr) << d.name;
+        EXPECT_FLOAT_EQ(number->GetChannelValue(0), d.value) << d.name;
+    }
+    EXPECT_EQ(dof->FindProperty("Attributes", "Active"), nullptr);
+    EXPECT_STREQ(dof->GetTypeName(), "Depth of Field");
+    const GradientTiltDefault bokehDefaults[] = {
+        {"Attributes", "Blur Size", 20},          {"Attributes", "Difference Threshold", 0.05f},
+        {"Attributes", "Luminance Threshold", 2}, {"Attributes", "Max Sprite Luminance", 10},
+        {"Attributes", "Apply To Opaque Objects Only", 1}, {"Attributes", "Apply To Particles Only", 0},
+    };
+    for (const GradientTiltDefault& d : bokehDefaults) {
+        FXBase::PropertyNumber* number = GradientTiltNumber(*bokeh, d.group, d.name);
+        ASSERT_NE(number, nullptr) << d.name;
+        EXPECT_FLOAT_EQ(number->GetChannelValue(0), d.value) << d.name;
+    }
+    EXPECT_STREQ(bokeh->GetTypeName(), "Bokeh DOF");
+
+    dof->Activate();
+    Fwd::DepthOfField& d = dof->GetPostProcess();
+    EXPECT_TRUE(d.m_solidGeometryOnly);
+    GradientTiltSet(*dof, "Attributes", "Sample Shape", 1);
+    GradientTiltSet(*dof, "Attributes", "Sampling Quality", 1.5f);
+    GradientTiltSet(*dof, "Attributes", "Apply To Opaque Objects Only", 0);
+    EXPECT_EQ(d.m_sampleShape, Fwd::DepthOfField::kHexagon);
+    EXPECT_FLOAT_EQ(GradientTiltValue(d.m_samplingQuality), 1.5f);
+    EXPECT_FLOAT_EQ(GradientTiltValue(d.m_maxBlurSize), 0.1f);
+    EXPECT_FALSE(d.m_solidGeometryOnly);
+
+    bokeh->Activate();
+    Fwd::BokehDepthOfFieldPostProcess& b = bokeh->GetPostProcess();
+    EXPECT_FLOAT_EQ(GradientTiltValue(b.m_blurSize), 20.0f);
+    EXPECT_FLOAT_EQ(GradientTiltValue(b.m_luminanceThreshold), 2.0f);
+    GradientTiltSet(*bokeh, "Attributes", "Apply To Particles Only", 1);
+    EXPECT_EQ(b.m_particlesOnly, 1);
+    EXPECT_FALSE(b.m_solidGeometryOnly) << "the opaque-only flag stays in the document";
+    // Blur sizes are limited to 0..50 (in 1/1024 of the image).
+    EXPECT_FLOAT_EQ(Fwd::BokehDepthOfFieldPostProcess::BlurSizeFor(-3), 0.0f);
+    EXPECT_FLOAT_EQ(Fwd::BokehDepthOfFieldPostProcess::BlurSizeFor(80), 50.0f / 1024.0f);
 }
 
 } // namespace
