@@ -327,8 +327,6 @@ void Gradient2DNode::ApplyGradient(RenderContext* context, RenderManager* manage
     SetFloatBySemantic(shader, "GRADIENTDEPTH", 0.0f);
     SetFloatBySemantic(shader, "GRADIENTALPHA", m_alpha.GetValue());
     SetMatrixBySemantic(shader, "GRADIENTRENDERTRANSFORM", Core::Matrix44());
-    SetFloatBySemantic(shader, "VIEWPORTWIDTH", float(colour->GetWidth()));
-    SetFloatBySemantic(shader, "VIEWPORTHEIGHT", float(colour->GetHeight()));
 
     D3D11::ShaderTechnique* technique = shader->GetTechnique(m_mode == kLinear ? "LinearGradient" : "RadialGradient");
     if (!technique) return;

@@ -2,8 +2,8 @@
 // CPU 64-tap reference with the default gradient and with a linked radial
 // gradient node, a zero gradient leaving the image as it is, the gradient
 // display (mode 2) of the default gradient and of a hidden gradient node;
-// the gradient node's timed ramp fade and range clamps as tables; the
-// background and 3D-quad apply modes drawn in a frame.
+// the gradient node's timed ramp fade and range clamps as tables; its
+// object shading of a surface-colour buffer, linear and radial.
 #include "FwdTestSupport.h"
 
 #include "d3d11/RenderTarget.h"
@@ -280,6 +280,68 @@ TEST(Gradient2DRanges, OuterAtOrBelowInnerBecomesAHardEdgeAndThePowerStaysPositi
         EXPECT_NEAR(r.m_outer, c.expectedOuter, 1e-6f) << c.inner << " " << c.outer;
         EXPECT_NEAR(r.m_power, c.expectedPower, 1e-9f) << c.power;
     }
+}
+
+class Gradient2DShadingGpuTest : public FwdGpuFixture {
+protected:
+    D3D11::RenderTargetCache& Cache() { return *m_device->GetRenderTargetCache(); }
+};
+
+TEST_F(Gradient2DShadingGpuTest, ObjectShadingTintsTheMaskedSurfaceColoursByTheGradient)
+{
+    // Surface colours with the object index in alpha (k / 256); without
+    // "Affected Objects" links every object is tinted and alpha kept.
+    std::vector<TiltRgba> surface(size_t(kTiltWidth * kTiltHeight));
+    for (int y = 0; y < kTiltHeight; ++y)
+        for (int x = 0; x < kTiltWidth; ++x) {
+            const int object = x < 20 ? 3 : (x < 40 ? 35 : 4);
+            surface[size_t(y * kTiltWidth + x)] = {0.9f, 0.6f, 0.3f, float(object) / 256.0f};
+        }
+    struct Case {
+        const char* name;
+        int32_t mode;
+    } cases[] = {{"linear", Fwd::Gradient2DNode::kLinear}, {"radial", Fwd::Gradient2DNode::kRadial}};
+    for (const Case& c : cases) {
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({0}, background);
+        m_manager->m_deferredShading = true;
+        m_layer->m_colourTarget = Cache().GetRenderTarget(kTiltWidth, kTiltHeight, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+        ASSERT_NE(m_layer->m_colourTarget, nullptr);
+        Context()->UpdateSubresource(m_layer->m_colourTarget->GetTexture()->GetTexture(), 0, nullptr, surface.data(),
+                                     kTiltWidth * sizeof(TiltRgba), 0);
+        Fwd::Gradient2DNode gradient;
+        gradient.m_mode = c.mode;
+        gradient.m_outerRange.SetValue(1.0f);
+        gradient.m_falloffPower.SetValue(1.0f);
+        gradient.m_alpha.SetValue(1.0f);
+        gradient.ApplyGradient(m_context.get(), m_manager);
+        const std::vector<uint8_t> bytes =
+            ReadTexture(m_device->GetDevice(), Context(), m_layer->m_colourTarget->GetTexture()->GetTexture());
+        ASSERT_GE(bytes.size(), surface.size() * sizeof(TiltRgba));
+        std::vector<TiltRgba> out(surface.size());
+        std::memcpy(out.data(), bytes.data(), out.size() * sizeof(TiltRgba));
+        int wrong = 0;
+        for (int y = 0; y < kTiltHeight; ++y)
+            for (int x = 0; x < kTiltWidth; ++x) {
+                const float nx = 2.0f * x / kTiltWidth - 1, ny = 2.0f * y / kTiltHeight - 1;
+                const float d = c.mode == Fwd::Gradient2DNode::kLinear ? std::fabs(ny) : std::sqrt(nx * nx + ny * ny);
+                const float tint = std::clamp(d, 0.0f, 1.0f);
+                const TiltRgba& in = surface[size_t(y * kTiltWidth + x)];
+                const TiltRgba& o = out[size_t(y * kTiltWidth + x)];
+                for (size_t k = 0; k < 3; ++k) wrong += std::fabs(o[k] - in[k] * tint) > 1e-4f;
+                wrong += std::fabs(o[3] - in[3]) > 1e-6f;
+            }
+        EXPECT_EQ(wrong, 0) << c.name;
+    }
+    // Without the deferred flag nothing is drawn.
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({0}, background);
+    m_manager->m_deferredShading = false;
+    m_layer->m_colourTarget = Cache().GetRenderTarget(kTiltWidth, kTiltHeight, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+    D3D11::RenderTarget* before = m_layer->m_colourTarget;
+    Fwd::Gradient2DNode gradient;
+    gradient.ApplyGradient(m_context.get(), m_manager);
+    EXPECT_EQ(m_layer->m_colourTarget, before);
 }
 
 } // namespace

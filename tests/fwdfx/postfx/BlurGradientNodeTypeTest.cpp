@@ -1,7 +1,7 @@
 // "Gradient 2D", "Tilt Shift", "Depth of Field" and "Bokeh DOF" node
-// types: each property's default and
-// what activation and later changes push into the run-time node (modes,
-// visibility, envelopes, colours); the drop-down answers.
+// types: each property's default and what activation and later changes
+// push into the run-time node (modes, visibility, envelopes, colours); the
+// drop-down answers.
 #include "fwd/postfx/BokehDepthOfFieldPostProcess.h"
 #include "fwd/postfx/DepthOfField.h"
 #include "fwd/postfx/Gradient2DNode.h"

@@ -85,7 +85,10 @@ float4 RadialQuadPS(GradientVertex v) : SV_Target
 float4 ShadeObjects(float4 position, bool radial)
 {
     int2 pixel = int2(position.xy);
-    float2 n = 2.0 * float2(pixel) / float2(ViewportWidth, ViewportHeight) - 1.0;
+    // The surface image covers the viewport: its size is the viewport's.
+    uint width, height;
+    ColourBuffer.GetDimensions(width, height);
+    float2 n = 2.0 * float2(pixel) / float2(width, height) - 1.0;
     float4 q = mul(float4(n.x, -n.y, 0, 1), GridTransform);
     float d = radial ? length(q.xyz) : abs(q.y);
     float4 c = ColourBuffer.Load(int3(pixel, 0));
