@@ -2,13 +2,17 @@
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/postfx/Gradient2DNode.h"
+#include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
+#include "platform/gpu/Context.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 
 #include <algorithm>
@@ -51,6 +55,57 @@ TiltShiftPostProcess::SampleTable BuildSampleTable()
 void SetFloatBySemantic(BaseShader* effect, const char* semantic, float value)
 {
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat(value);
+}
+
+void SetTargetBySemantic(BaseShader* effect, const char* semantic, D3D11::RenderTarget* target)
+{
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic))
+        p->SetTexture(target ? target->GetTexture() : nullptr);
+}
+
+// One full-screen pass into the target; false without the technique.
+bool DrawTiltPass(BaseShader* effect, const char* technique, BaseGeometry* geometry, RenderContext* context,
+                  D3D11::RenderTarget* target)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::ShaderTechnique* selected = effect->GetTechnique(technique);
+    if (!device || !selected || !geometry || !target) return false;
+    if (!device->PushRenderTargets(&target, 1, nullptr, false)) return false;
+    effect->SetTechnique(selected);
+    geometry->Render(context, effect);
+    device->PopRenderTargets();
+    return true;
+}
+
+// One point per pixel of a level, expanded to sprites by the technique.
+bool DrawTiltPoints(BaseShader* effect, const char* technique, RenderContext* context, D3D11::RenderTarget* target,
+                    uint32_t count)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    D3D11::ShaderTechnique* selected = effect->GetTechnique(technique);
+    if (!device || !gpu || !selected || !target || count == 0 || !effect->SetTechnique(selected)) return false;
+    if (!device->PushRenderTargets(&target, 1, nullptr, false)) return false;
+    BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
+    const uint32_t passes = effect->Begin();
+    for (uint32_t i = 0; i < passes; ++i) {
+        if (!effect->BeginPass(i)) break;
+        gpu->IASetInputLayout(nullptr);
+        gpu->IASetPrimitiveTopology(Platform::Gpu::PRIMITIVE_TOPOLOGY_POINTLIST);
+        gpu->Draw(count, 0);
+        effect->EndPass();
+    }
+    effect->End();
+    device->PopRenderTargets();
+    return true;
+}
+
+void SetLevelSize(BaseShader* effect, uint32_t width, uint32_t height)
+{
+    const float size[2] = {float(width), float(height)}, inverse[2] = {1.0f / float(width), 1.0f / float(height)};
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("IMAGESIZE")) p->SetFloat2(size);
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("INVIMAGESIZE")) p->SetFloat2(inverse);
+    SetFloatBySemantic(effect, "IMAGEWIDTH", float(width));
 }
 
 } // namespace
@@ -146,10 +201,95 @@ void TiltShiftPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffe
     BindGradientSource(effect, context);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("POINTSPRITETEXTURE")) p->SetTexture(m_spriteTexture);
 
+    GpuMarker marker("TiltShift");
     if (m_mode == kBlur) DrawIntoNewTarget(effect, "RenderTiltShift", colourBuffer, context);
     else if (m_mode == kGradientOnly) DrawIntoNewTarget(effect, "RenderGradient", colourBuffer, context);
+    else RenderSprites(effect, colourBuffer, context);
     // The input may go back to the cache: it must not stay bound.
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("COLOURBUFFER")) p->SetTexture(nullptr);
+}
+
+void TiltShiftPostProcess::RenderSprites(BaseShader* effect, D3D11::RenderTarget*& colourBuffer, RenderContext* context)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    BaseGeometry* triangle = GetFullScreenTriangle();
+    if (!cache || !triangle) return;
+    namespace Gpu = Platform::Gpu;
+    const uint32_t w = colourBuffer->GetWidth(), h = colourBuffer->GetHeight();
+    SetFloatBySemantic(effect, "FULLIMAGEWIDTH", float(w));
+    const bool textured = m_spriteTexture != nullptr;
+    D3D11::RenderTarget* focus = cache->GetRenderTarget(int32_t(w), int32_t(h), Gpu::FORMAT_R16_FLOAT, 1);
+    D3D11::RenderTarget* sprites = nullptr;
+    const bool subFrames = context->m_motionBlurEnabled && context->m_motionBlurSubFrames > 1;
+    if (focus) DrawTiltPass(effect, "CalculateFocusWeights", triangle, context, focus);
+    SetTargetBySemantic(effect, "FOCUSBUFFER", focus);
+    if (subFrames) {
+        // Sub-frames of motion blur: one full-size level.
+        sprites = cache->GetRenderTarget(int32_t(w), int32_t(h), Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+        if (sprites) {
+            sprites->Clear(0, 0, 0, 0);
+            SetLevelSize(effect, w, h);
+            DrawTiltPass(effect, "RenderInFocusAreas", triangle, context, sprites);
+            DrawTiltPoints(effect, textured ? "RenderPointSpritesTextured" : "RenderPointSprites", context, sprites, w * h);
+        }
+    } else {
+        const Gpu::Format half4 = Gpu::FORMAT_R16G16B16A16_FLOAT;
+        D3D11::RenderTarget* d1 = cache->GetRenderTarget(int32_t(std::max(1u, w / 2)), int32_t(std::max(1u, h / 2)), half4, 1);
+        D3D11::RenderTarget* d2 = cache->GetRenderTarget(int32_t(std::max(1u, w / 4)), int32_t(std::max(1u, h / 4)), half4, 1);
+        if (d1 && d2) {
+            SetTargetBySemantic(effect, "COLOURBUFFER", colourBuffer);
+            SetFloatBySemantic(effect, "IMAGEWIDTH", float(d1->GetWidth()));
+            DrawTiltPass(effect, "DownsampleColourBuffer", triangle, context, d1);
+            SetTargetBySemantic(effect, "COLOURBUFFER", d1);
+            SetFloatBySemantic(effect, "IMAGEWIDTH", float(d2->GetWidth()));
+            DrawTiltPass(effect, "DownsampleColourBuffer", triangle, context, d2);
+            D3D11::RenderTarget* sources[3] = {d2, d1, colourBuffer};
+            D3D11::RenderTarget* previousSources[3] = {nullptr, d2, d1};
+            D3D11::RenderTarget* previous = nullptr;
+            for (int level = 0; level < 3; ++level) {
+                const uint32_t divisor = 4u >> level;
+                const uint32_t lw = std::max(1u, w / divisor), lh = std::max(1u, h / divisor);
+                D3D11::RenderTarget* target = cache->GetRenderTarget(int32_t(lw), int32_t(lh), Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+                if (!target) break;
+                target->Clear(0, 0, 0, 0);
+                SetTargetBySemantic(effect, "COLOURBUFFER", sources[level]);
+                SetTargetBySemantic(effect, "PREVCOLOURBUFFER", previousSources[level]);
+                SetLevelSize(effect, lw, lh);
+                if (previous) {
+                    SetTargetBySemantic(effect, "PREVIOUSOUTPUTTARGET", previous);
+                    DrawTiltPass(effect, "UpscaleTarget", triangle, context, target);
+                    SetTargetBySemantic(effect, "PREVIOUSOUTPUTTARGET", nullptr);
+                }
+                if (divisor == 1) DrawTiltPass(effect, "RenderInFocusAreas", triangle, context, target);
+                const char* technique = divisor == 4 ? (textured ? "RenderInitialPointSpritesTextured" : "RenderInitialPointSprites")
+                                                     : (textured ? "RenderRefinePointSpritesTextured" : "RenderRefinePointSprites");
+                DrawTiltPoints(effect, technique, context, target, lw * lh);
+                if (previous) cache->UnlockRenderTarget(previous);
+                previous = target;
+            }
+            sprites = previous;
+            SetTargetBySemantic(effect, "PREVCOLOURBUFFER", nullptr);
+        }
+        if (d1) cache->UnlockRenderTarget(d1);
+        if (d2) cache->UnlockRenderTarget(d2);
+    }
+    SetTargetBySemantic(effect, "FOCUSBUFFER", nullptr);
+    if (focus) cache->UnlockRenderTarget(focus);
+    if (!sprites) return;
+    D3D11::RenderTarget* composite = cache->GetRenderTarget(int32_t(w), int32_t(h), colourBuffer->GetFormat(),
+                                                            colourBuffer->GetSampleCount());
+    SetTargetBySemantic(effect, "PREVIOUSOUTPUTTARGET", colourBuffer);
+    SetTargetBySemantic(effect, "COLOURBUFFER", sprites);
+    if (composite && DrawTiltPass(effect, "CompositeTiltShiftSprites", triangle, context, composite)) {
+        cache->UnlockRenderTarget(colourBuffer);
+        colourBuffer = composite;
+    } else if (composite) {
+        cache->UnlockRenderTarget(composite);
+    }
+    SetTargetBySemantic(effect, "PREVIOUSOUTPUTTARGET", nullptr);
+    SetTargetBySemantic(effect, "COLOURBUFFER", nullptr);
+    cache->UnlockRenderTarget(sprites);
 }
 
 } // namespace Tessarine::Fwd

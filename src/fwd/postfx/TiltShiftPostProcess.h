@@ -4,8 +4,9 @@
 // linked "Gradient 2D" node's, a linked image's, or the default gradient
 // (sharp along the horizontal centre line, fully blurred at the top and
 // bottom edges). Mode 0 gathers 64 taps of a jittered disc rotated by a
-// per-pixel hash; mode 2 shows the gradient itself. Mode 1 (the sprite
-// pyramid) is not built yet: it leaves the image as it is.
+// per-pixel hash; mode 1 splats the image as soft (or textured) point
+// sprites sized by the blur over three resolutions; mode 2 shows the
+// gradient itself.
 
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/postfx/BasePostProcessNode.h"
@@ -54,6 +55,8 @@ public:
 private:
     // The gradient of the linked node, the linked image or the default one.
     void BindGradientSource(BaseShader* effect, RenderContext* context);
+    // Mode 1: the sprite pyramid and its composite.
+    void RenderSprites(BaseShader* effect, D3D11::RenderTarget*& colourBuffer, RenderContext* context);
 
     BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
 };

@@ -224,6 +224,53 @@ TEST_F(TiltShiftGpuTest, ShowGradientDrawsTheDefaultGradientAndAHiddenNodesGradi
     }
 }
 
+TEST_F(TiltShiftGpuTest, TheSpritePyramidKeepsSharpAreasAndSpreadsBlurredHighlights)
+{
+    // No blur anywhere: the in-focus layers alone give the image back.
+    const std::vector<TiltRgba> image = TiltPattern();
+    Fwd::Gradient2DNode black;
+    black.m_applyMode = Fwd::Gradient2DNode::kApplyNone;
+    black.m_outerRange.SetValue(1.0f);
+    black.m_falloffPower.SetValue(1.0f);
+    std::fill(black.m_colour1, black.m_colour1 + 3, 0.0f);
+    black.m_endTime = 1000;
+    {
+        Fwd::TiltShiftPostProcess node;
+        node.m_mode = Fwd::TiltShiftPostProcess::kSprites;
+        node.m_blurSize.SetValue(0.5f);
+        node.m_maxSpriteSize.SetValue(0.3f);
+        node.m_colourDifferenceThreshold.SetValue(0.05f);
+        node.m_gradientNode.AddLink(&black);
+        const std::vector<TiltRgba> out = Run(node, image);
+        ASSERT_EQ(out.size(), image.size());
+        int wrong = 0;
+        for (size_t i = 0; i < image.size(); ++i)
+            for (size_t k = 0; k < 3; ++k) wrong += std::fabs(out[i][k] - image[i][k]) > 2e-3f;
+        EXPECT_EQ(wrong, 0) << "no blur";
+    }
+    // The default gradient: a white dot near the top spreads into a disc,
+    // one on the middle row stays a dot.
+    std::vector<TiltRgba> dots(size_t(kTiltWidth * kTiltHeight), TiltRgba{0, 0, 0, 1});
+    dots[size_t(3 * kTiltWidth + 20)] = {1, 1, 1, 1};
+    dots[size_t(15 * kTiltWidth + 44)] = {1, 1, 1, 1};
+    Fwd::TiltShiftPostProcess node;
+    node.m_mode = Fwd::TiltShiftPostProcess::kSprites;
+    node.m_blurSize.SetValue(0.5f);
+    node.m_maxSpriteSize.SetValue(0.3f);
+    node.m_colourDifferenceThreshold.SetValue(0.05f);
+    const std::vector<TiltRgba> out = Run(node, dots);
+    ASSERT_EQ(out.size(), dots.size());
+    auto red = [&](int x, int y) { return out[size_t(y * kTiltWidth + x)][0]; };
+    int nonFinite = 0;
+    for (const TiltRgba& t : out)
+        for (float v : t) nonFinite += !std::isfinite(v);
+    EXPECT_EQ(nonFinite, 0);
+    EXPECT_GT(red(23, 3), 0.1f) << "beside the blurred dot";
+    EXPECT_LT(red(20, 3), 0.9f) << "the blurred dot itself spreads out";
+    EXPECT_GT(red(44, 15), 0.9f) << "the dot on the sharp middle row";
+    EXPECT_LT(red(47, 15), 0.05f) << "beside the sharp dot";
+}
+
 TEST(Gradient2DRampFade, TheTimedFadePicksRampsAndBlendsAsTheTableSays)
 {
     struct Case {
