@@ -10,6 +10,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/postfx/TiltShiftPostProcess.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
@@ -29,6 +30,7 @@ namespace Tessarine::Fwd {
 namespace {
 
 namespace Gpu = Platform::Gpu;
+using namespace PostEffectPasses;
 
 BaseShader* g_bokehEffect = nullptr;
 constexpr uint32_t kSpriteBytes = 16;
@@ -39,105 +41,10 @@ D3D11::RenderTargetCache* Cache()
     return device ? device->GetRenderTargetCache() : nullptr;
 }
 
-void GiveBack(D3D11::RenderTarget*& target)
-{
-    if (target)
-        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockRenderTarget(target);
-    target = nullptr;
-}
-
-void GiveBack(D3D11::StructuredBuffer*& buffer)
-{
-    if (buffer)
-        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
-    buffer = nullptr;
-}
-
-void GiveBack(D3D11::Texture*& texture)
-{
-    if (texture)
-        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetTextureList(), texture);
-    texture = nullptr;
-}
-
-void SetFloat(BaseShader* e, const char* semantic, float v)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetFloat(v);
-}
-
-void SetFloat2(BaseShader* e, const char* semantic, float x, float y)
-{
-    const float v[2] = {x, y};
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetFloat2(v);
-}
-
-void SetInt(BaseShader* e, const char* semantic, int32_t v)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetInt(v);
-}
-
-void SetTexture(BaseShader* e, const char* semantic, D3D11::Texture* t)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetTexture(t);
-}
-
-void SetTarget(BaseShader* e, const char* semantic, D3D11::RenderTarget* t)
-{
-    SetTexture(e, semantic, t ? t->GetTexture() : nullptr);
-}
-
-void SetBuffer(BaseShader* e, const char* semantic, D3D11::StructuredBuffer* b)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetStructuredBuffer(b);
-}
-
-void SetUAV(BaseShader* e, const char* semantic, D3D11::StructuredBuffer* b)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic))
-        p->SetUnorderedAccessView(b ? b->GetUnorderedAccessView() : nullptr);
-}
-
-void SetUAV(BaseShader* e, const char* semantic, D3D11::Texture* t)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic))
-        p->SetUnorderedAccessView(t ? t->GetUnorderedAccessView() : nullptr);
-}
-
-// One full-screen pass into the target; false without the technique.
 bool DrawPass(BaseShader* e, const char* technique, BaseGeometry* geometry, RenderContext* context,
               D3D11::RenderTarget* target)
 {
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::ShaderTechnique* selected = e->GetTechnique(technique);
-    if (!device || !selected || !geometry || !target) return false;
-    if (!device->PushRenderTargets(&target, 1, nullptr, false)) return false;
-    e->SetTechnique(selected);
-    geometry->Render(context, e);
-    device->PopRenderTargets();
-    return true;
-}
-
-// Points drawn with the technique, one per sprite the arguments count.
-bool DrawSprites(BaseShader* e, const char* technique, RenderContext* context, D3D11::RenderTarget* target,
-                 D3D11::DrawIndirectArgumentBuffer* arguments)
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    D3D11::ShaderTechnique* selected = e->GetTechnique(technique);
-    if (!device || !gpu || !selected || !arguments || !target || !e->SetTechnique(selected)) return false;
-    if (!device->PushRenderTargets(&target, 1, nullptr, false)) return false;
-    BaseShader::BindStandardSemantics(*context, e->GetStandardParameters());
-    const uint32_t passes = e->Begin();
-    for (uint32_t i = 0; i < passes; ++i) {
-        if (!e->BeginPass(i)) break;
-        gpu->IASetInputLayout(nullptr);
-        gpu->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_POINTLIST);
-        arguments->DrawInstances();
-        e->EndPass();
-    }
-    e->End();
-    device->PopRenderTargets();
-    return true;
+    return PostEffectPasses::DrawPass(e, technique, geometry, context, &target, 1);
 }
 
 } // namespace
@@ -231,20 +138,20 @@ void BokehDepthOfFieldPostProcess::ApplyPostProcess(RenderContext* context, Rend
     BaseGeometry* quad = GetQuadGeometry();
 
     const float blurSize = BlurSizeFor(m_blurSize.GetValue());
-    SetFloat(e, "BLURSIZE", blurSize);
+    e->SetFloat("BLURSIZE", blurSize);
     if (D3D11::ShaderParam* p = e->GetVariableByName("PoissonSamples"))
         p->SetFloat4Array(TiltShiftPostProcess::GetSampleTable()[0].data(), 64);
     const float* dof = context->m_dofParams;
     const float range = dof[1] > 1e-4f ? dof[1] : 1e-4f; // a range of 0 would divide by zero
-    SetFloat(e, "BLURFOCUSPLANEDEPTH", dof[0]);
-    SetFloat(e, "BLURFOCUSRANGE", range);
-    SetFloat(e, "BLURINFOCUSRANGE", dof[2]);
-    SetFloat(e, "BLURINVFOCUSRANGE", 1.0f / range);
-    SetTexture(e, "BOKEHTEXTURE", m_bokehTexture);
-    SetFloat(e, "COLOURDIFFERENCETHRESHOLD", m_differenceThreshold.GetValue());
-    SetFloat(e, "COLOURLUMINANCETHRESHOLD", m_luminanceThreshold.GetValue());
-    SetFloat(e, "MAXSPRITELUMINANCE", m_maxSpriteLuminance.GetValue());
-    SetInt(e, "PARTICLESONLY", m_particlesOnly);
+    e->SetFloat("BLURFOCUSPLANEDEPTH", dof[0]);
+    e->SetFloat("BLURFOCUSRANGE", range);
+    e->SetFloat("BLURINFOCUSRANGE", dof[2]);
+    e->SetFloat("BLURINVFOCUSRANGE", 1.0f / range);
+    e->SetTexture("BOKEHTEXTURE", m_bokehTexture);
+    e->SetFloat("COLOURDIFFERENCETHRESHOLD", m_differenceThreshold.GetValue());
+    e->SetFloat("COLOURLUMINANCETHRESHOLD", m_luminanceThreshold.GetValue());
+    e->SetFloat("MAXSPRITELUMINANCE", m_maxSpriteLuminance.GetValue());
+    e->SetInt("PARTICLESONLY", m_particlesOnly);
 
     // A multisampled image is resolved first.
     D3D11::RenderTarget* resolved = nullptr;
@@ -259,15 +166,15 @@ void BokehDepthOfFieldPostProcess::ApplyPostProcess(RenderContext* context, Rend
     SetTarget(e, "COLOURBUFFER", input);
     D3D11::DepthStencil* depth = layer->GetDepthStencil(context);
     const uint32_t samples = depth ? depth->GetSampleCount() : 1;
-    SetTexture(e, "DEPTHBUFFER", depth && samples <= 1 ? depth->GetTexture() : nullptr);
-    SetTexture(e, "DEPTHBUFFERMS", depth && samples > 1 ? depth->GetTexture() : nullptr);
-    SetInt(e, "NUMAASAMPLES", int32_t(samples));
+    e->SetTexture("DEPTHBUFFER", depth && samples <= 1 ? depth->GetTexture() : nullptr);
+    e->SetTexture("DEPTHBUFFERMS", depth && samples > 1 ? depth->GetTexture() : nullptr);
+    e->SetInt("NUMAASAMPLES", int32_t(samples));
 
     if (e->GetTechnique("RenderPointSprites") && depth && quad) {
         GpuMarker marker("BokehDof");
         SetFloat2(e, "IMAGESIZE", fw, fh);
         SetFloat2(e, "INVIMAGESIZE", 1.0f / fw, 1.0f / fh);
-        SetFloat(e, "IMAGEWIDTH", fw);
+        e->SetFloat("IMAGEWIDTH", fw);
         D3D11::RenderTarget* f0 = cache->GetRenderTarget(int32_t(w), int32_t(h), half4, 1);
         D3D11::RenderTarget* f1 = cache->GetRenderTarget(int32_t(w), int32_t(h), half4, 1);
         D3D11::RenderTarget* f2 = cache->GetRenderTarget(int32_t(w), int32_t(h), half4, 1);
@@ -317,7 +224,7 @@ void BokehDepthOfFieldPostProcess::ApplyPostProcess(RenderContext* context, Rend
                 SetUAV(e, "RWLOWRESPOINTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
                 SetUAV(e, "RWCOLOURTARGET", static_cast<D3D11::Texture*>(nullptr));
             }
-            SetTexture(e, "COLOURBUFFER", g);
+            e->SetTexture("COLOURBUFFER", g);
 
             const uint32_t scale = context->m_motionBlurEnabled && context->m_motionBlurSubFrames > 1 ? 1 : 2;
             D3D11::RenderTarget* lowTarget =
@@ -333,25 +240,25 @@ void BokehDepthOfFieldPostProcess::ApplyPostProcess(RenderContext* context, Rend
                 lowTarget->Clear(0, 0, 0, 0);
                 SetFloat2(e, "IMAGESIZE", float(lowTarget->GetWidth()), float(lowTarget->GetHeight()));
                 SetFloat2(e, "INVIMAGESIZE", 1.0f / float(lowTarget->GetWidth()), 1.0f / float(lowTarget->GetHeight()));
-                SetFloat(e, "IMAGEWIDTH", fw / 2.0f);
-                SetBuffer(e, "POINTBUFFER", lowPoints);
+                e->SetFloat("IMAGEWIDTH", fw / 2.0f);
+                e->SetStructuredBuffer("POINTBUFFER", lowPoints);
                 m_generateDrawCall->GenerateDraw(m_drawArguments, lowCount, 0, 1);
-                DrawSprites(e, "RenderPointSprites", context, lowTarget, m_drawArguments);
+                DrawPoints(e, "RenderPointSprites", context, lowTarget, 0, m_drawArguments);
                 pointTarget->Clear(0, 0, 0, 0);
                 SetFloat2(e, "IMAGESIZE", float(pointTarget->GetWidth()), float(pointTarget->GetHeight()));
                 SetFloat2(e, "INVIMAGESIZE", 1.0f / float(pointTarget->GetWidth()), 1.0f / float(pointTarget->GetHeight()));
-                SetFloat(e, "IMAGEWIDTH", fw);
-                SetBuffer(e, "POINTBUFFER", points);
+                e->SetFloat("IMAGEWIDTH", fw);
+                e->SetStructuredBuffer("POINTBUFFER", points);
                 m_generateDrawCall->GenerateDraw(m_drawArguments, m_lastSpriteCount, 0, 1);
-                DrawSprites(e, "RenderPointSprites", context, pointTarget, m_drawArguments);
-                SetBuffer(e, "POINTBUFFER", nullptr);
+                DrawPoints(e, "RenderPointSprites", context, pointTarget, 0, m_drawArguments);
+                e->SetStructuredBuffer("POINTBUFFER", nullptr);
                 // Particle sprites join here once sorted-point renderers
                 // hand out their sprite buffers.
             }
             GiveBack(lowCount);
             SetFloat2(e, "IMAGESIZE", fw, fh);
             SetFloat2(e, "INVIMAGESIZE", 1.0f / fw, 1.0f / fh);
-            SetFloat(e, "IMAGEWIDTH", fw);
+            e->SetFloat("IMAGEWIDTH", fw);
 
             {
                 GpuMarker blur("BlurColourBuffer");
@@ -366,7 +273,7 @@ void BokehDepthOfFieldPostProcess::ApplyPostProcess(RenderContext* context, Rend
                 SetTarget(e, "POINTTARGET", pointTarget);
                 SetTarget(e, "LOWRESPOINTTARGET", lowTarget);
                 SetTarget(e, "COLOURBUFFER", m_previousComposite);
-                SetFloat(e, "SPRITEFEEDBACK", m_previousComposite ? m_spriteFeedback.GetValue() : 0.0f);
+                e->SetFloat("SPRITEFEEDBACK", m_previousComposite ? m_spriteFeedback.GetValue() : 0.0f);
                 DrawPass(e, "CompositeSpriteTargets", quad, context, composite);
                 SetTarget(e, "COLOURBUFFER", nullptr);
                 GiveBack(m_previousComposite);
@@ -389,14 +296,14 @@ void BokehDepthOfFieldPostProcess::ApplyPostProcess(RenderContext* context, Rend
         }
         for (const char* s : {"COLOURBUFFER", "FOCUSBUFFER", "BLURREDFOCUSBUFFER", "BLURREDCOLOURBUFFER", "POINTTARGET",
                               "LOWRESPOINTTARGET", "SPRITECOMPOSITE"})
-            SetTexture(e, s, nullptr);
+            e->SetTexture(s, nullptr);
         for (D3D11::RenderTarget** t : {&f0, &f1, &f2, &l1, &local, &b1, &b2}) GiveBack(*t);
         GiveBack(g);
         GiveBack(points);
         GiveBack(lowPoints);
     }
-    SetTexture(e, "DEPTHBUFFER", nullptr);
-    SetTexture(e, "DEPTHBUFFERMS", nullptr);
+    e->SetTexture("DEPTHBUFFER", nullptr);
+    e->SetTexture("DEPTHBUFFERMS", nullptr);
     GiveBack(resolved);
 }
 

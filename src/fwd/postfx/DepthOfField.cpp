@@ -10,6 +10,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
@@ -27,6 +28,7 @@ namespace Tessarine::Fwd {
 namespace {
 
 namespace Gpu = Platform::Gpu;
+using namespace PostEffectPasses;
 
 BaseShader* g_depthOfFieldEffect = nullptr;
 
@@ -39,85 +41,6 @@ D3D11::RenderTargetCache* Cache()
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     return device ? device->GetRenderTargetCache() : nullptr;
-}
-
-void GiveBackBuffer(D3D11::StructuredBuffer*& buffer)
-{
-    if (buffer)
-        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
-    buffer = nullptr;
-}
-
-void GiveBackTarget(D3D11::RenderTarget*& target)
-{
-    if (target)
-        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockRenderTarget(target);
-    target = nullptr;
-}
-
-void GiveBackTexture(D3D11::Texture*& texture)
-{
-    if (texture)
-        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetTextureList(), texture);
-    texture = nullptr;
-}
-
-void SetFloat(BaseShader* e, const char* semantic, float v)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetFloat(v);
-}
-
-void SetFloat2(BaseShader* e, const char* semantic, float x, float y)
-{
-    const float v[2] = {x, y};
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetFloat2(v);
-}
-
-void SetInt(BaseShader* e, const char* semantic, int32_t v)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetInt(v);
-}
-
-void SetTexture(BaseShader* e, const char* semantic, D3D11::Texture* t)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetTexture(t);
-}
-
-void SetTarget(BaseShader* e, const char* semantic, D3D11::RenderTarget* t)
-{
-    SetTexture(e, semantic, t ? t->GetTexture() : nullptr);
-}
-
-void SetBuffer(BaseShader* e, const char* semantic, D3D11::StructuredBuffer* b)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic)) p->SetStructuredBuffer(b);
-}
-
-void SetUAV(BaseShader* e, const char* semantic, D3D11::StructuredBuffer* b)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic))
-        p->SetUnorderedAccessView(b ? b->GetUnorderedAccessView() : nullptr);
-}
-
-void SetUAV(BaseShader* e, const char* semantic, D3D11::Texture* t)
-{
-    if (D3D11::ShaderParam* p = e->GetVariableBySemantic(semantic))
-        p->SetUnorderedAccessView(t ? t->GetUnorderedAccessView() : nullptr);
-}
-
-// Draws the geometry with the technique into the targets; false without
-// the technique (nothing drawn).
-bool DrawInto(BaseShader* e, const char* technique, BaseGeometry* geometry, RenderContext* context,
-              D3D11::RenderTarget* const* targets, uint32_t count)
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::ShaderTechnique* selected = e->GetTechnique(technique);
-    if (!device || !selected || !geometry) return false;
-    if (!device->PushRenderTargets(targets, count, nullptr, false)) return false;
-    e->SetTechnique(selected);
-    geometry->Render(context, e);
-    device->PopRenderTargets();
-    return true;
 }
 
 bool Dispatch(BaseShader* e, const char* technique, RenderContext* context, uint32_t x, uint32_t y)
@@ -189,8 +112,8 @@ DepthOfField::~DepthOfField()
 
 void DepthOfField::ReleaseKernel()
 {
-    GiveBackBuffer(m_kernelPoints);
-    GiveBackBuffer(m_kernelCount);
+    GiveBack(m_kernelPoints);
+    GiveBack(m_kernelCount);
 }
 
 BaseShader* DepthOfField::CurrentEffect()
@@ -239,16 +162,16 @@ void DepthOfField::GenerateSampleKernel(RenderContext* context, uint32_t kernelR
     D3D11::RenderTargetCache* cache = Cache();
     if (!e || !cache || !context) return;
     const uint32_t k = std::max(kernelRadius, 2u), n = 2 * k + 1;
-    SetInt(e, "SAMPLEKERNELSIZE", int32_t(k));
+    e->SetInt("SAMPLEKERNELSIZE", int32_t(k));
     m_kernelPoints = cache->GetStructuredBuffer(n * n, kKernelPointBytes, true, false);
     if (!m_kernelPoints) return;
     m_kernelPoints->ResetCounter();
     SetUAV(e, "RWSAMPLEKERNELPOINTBUFFER", m_kernelPoints);
-    SetInt(e, "SAMPLESHAPE", m_sampleShape);
-    SetFloat(e, "SAMPLESHAPEANGLE", m_sampleShapeRotation.GetValue() * kPi / 180.0f);
+    e->SetInt("SAMPLESHAPE", m_sampleShape);
+    e->SetFloat("SAMPLESHAPEANGLE", m_sampleShapeRotation.GetValue() * kPi / 180.0f);
     D3D11::Texture* texture = m_sampleShapeImage.GetTexture();
     if (!texture) texture = m_sampleShapeTexture;
-    SetTexture(e, "BOKEHSHAPETEXTURE", texture);
+    e->SetTexture("BOKEHSHAPETEXTURE", texture);
     Dispatch(e, m_sampleShape == kImage && texture ? "GenerateSamplePointsTexture" : "GenerateSamplePointsHexagon",
              context, n / 8 + 1, n / 8 + 1);
     SetUAV(e, "RWSAMPLEKERNELPOINTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
@@ -269,23 +192,23 @@ void DepthOfField::SetBlurParameters(RenderContext* context, RenderLayer* layer)
     SetFloat2(e, "RTSIZE", float(w), float(h));
     SetFloat2(e, "INVRTSIZE", 1.0f / float(w), 1.0f / float(h));
     const float b = m_settings.m_blurSize;
-    SetFloat(e, "BLURSIZE", b);
+    e->SetFloat("BLURSIZE", b);
     SetFloat2(e, "BLURSIZESCALED", b, b * float(w) / float(h));
     GenerateSampleKernel(context, m_settings.m_kernelRadius);
-    SetFloat(e, "BLENDAMOUNT", m_blendAmount.GetValue());
-    SetFloat(e, "BLURFOCUSPLANEDEPTH", focusPlane);
-    SetFloat(e, "BLURFOCUSRANGE", range);
-    SetFloat(e, "BLURINVFOCUSRANGE", 1.0f / range);
-    SetFloat(e, "BLURINFOCUSRANGE", inFocus);
-    SetBuffer(e, "SAMPLEKERNELPOINTBUFFER", m_kernelPoints);
-    SetBuffer(e, "SAMPLEKERNELPOINTCOUNTBUFFER", m_kernelCount);
+    e->SetFloat("BLENDAMOUNT", m_blendAmount.GetValue());
+    e->SetFloat("BLURFOCUSPLANEDEPTH", focusPlane);
+    e->SetFloat("BLURFOCUSRANGE", range);
+    e->SetFloat("BLURINVFOCUSRANGE", 1.0f / range);
+    e->SetFloat("BLURINFOCUSRANGE", inFocus);
+    e->SetStructuredBuffer("SAMPLEKERNELPOINTBUFFER", m_kernelPoints);
+    e->SetStructuredBuffer("SAMPLEKERNELPOINTCOUNTBUFFER", m_kernelCount);
     D3D11::RenderTarget* colour = layer->m_compositionBuffer ? layer->m_compositionBuffer : layer->m_colourTarget;
     SetTarget(e, "COLOURBUFFER", colour);
     const uint32_t samples = depth ? depth->GetSampleCount() : 1;
-    SetTexture(e, "DEPTHBUFFER", samples <= 1 && depth ? depth->GetTexture() : nullptr);
-    SetTexture(e, "DEPTHBUFFERMS", samples > 1 && depth ? depth->GetTexture() : nullptr);
-    SetInt(e, "NUMAASAMPLES", int32_t(samples));
-    SetInt(e, "EXPANDKERNELSIZE", int32_t(m_settings.m_expandKernelSize));
+    e->SetTexture("DEPTHBUFFER", samples <= 1 && depth ? depth->GetTexture() : nullptr);
+    e->SetTexture("DEPTHBUFFERMS", samples > 1 && depth ? depth->GetTexture() : nullptr);
+    e->SetInt("NUMAASAMPLES", int32_t(samples));
+    e->SetInt("EXPANDKERNELSIZE", int32_t(m_settings.m_expandKernelSize));
 }
 
 bool DepthOfField::RenderFocusDistances(RenderContext* context, RenderLayer* layer)
@@ -296,7 +219,7 @@ bool DepthOfField::RenderFocusDistances(RenderContext* context, RenderLayer* lay
     layer->AllocateDepthOfFieldTargets(context);
     if (!layer->m_dofFarTarget || !layer->m_dofNearTarget || !layer->m_dofCocRangeTarget) return false;
     D3D11::RenderTarget* targets[3] = {layer->m_dofFarTarget, layer->m_dofNearTarget, layer->m_dofCocRangeTarget};
-    DrawInto(e, "GetFocusDistances", GetQuadGeometry(), context, targets, 3);
+    DrawPass(e, "GetFocusDistances", GetQuadGeometry(), context, targets, 3);
     return true;
 }
 
@@ -323,8 +246,8 @@ void DepthOfField::ApplyPostProcess(RenderContext* context, RenderManager* manag
         D3D11::RenderTarget* next = cache->GetRenderTarget(int32_t(lw), int32_t(lh), Gpu::FORMAT_R16G16_FLOAT, 1);
         if (!next) break;
         SetTarget(e, "COCRANGESOURCE", level);
-        DrawInto(e, "DownsampleMinMaxCoc", quad, context, &next, 1);
-        if (ownLevel) GiveBackTarget(level);
+        DrawPass(e, "DownsampleMinMaxCoc", quad, context, &next, 1);
+        if (ownLevel) GiveBack(level);
         level = next;
         ownLevel = true;
     }
@@ -334,11 +257,11 @@ void DepthOfField::ApplyPostProcess(RenderContext* context, RenderManager* manag
     const uint32_t w8 = tilesTarget->GetWidth(), h8 = tilesTarget->GetHeight();
     if (D3D11::RenderTarget* expanded = cache->GetRenderTarget(int32_t(w8), int32_t(h8), Gpu::FORMAT_R16G16_FLOAT, 1)) {
         SetTarget(e, "COCRANGESOURCE", tilesTarget);
-        DrawInto(e, "ExpandMinMaxCocX", quad, context, &expanded, 1);
+        DrawPass(e, "ExpandMinMaxCocX", quad, context, &expanded, 1);
         SetTarget(e, "COCRANGESOURCE", expanded);
-        DrawInto(e, "ExpandMinMaxCocY", quad, context, &tilesTarget, 1);
+        DrawPass(e, "ExpandMinMaxCocY", quad, context, &tilesTarget, 1);
         SetTarget(e, "COCRANGESOURCE", nullptr);
-        GiveBackTarget(expanded);
+        GiveBack(expanded);
     }
 
     // Tile lists: far, big far, near.
@@ -361,8 +284,8 @@ void DepthOfField::ApplyPostProcess(RenderContext* context, RenderManager* manag
         SetUAV(e, "RWFARTILES", lists[0]);
         SetUAV(e, "RWBIGFARTILES", lists[1]);
         SetUAV(e, "RWNEARTILES", lists[2]);
-        SetInt(e, "TILECOUNTX", int32_t(w8));
-        SetInt(e, "TILECOUNTY", int32_t(h8));
+        e->SetInt("TILECOUNTX", int32_t(w8));
+        e->SetInt("TILECOUNTY", int32_t(h8));
         Dispatch(e, "GenerateCocTiles", context, (w8 + 7) / 8, (h8 + 7) / 8);
         for (const char* s : {"RWFARTILES", "RWBIGFARTILES", "RWNEARTILES"})
             SetUAV(e, s, static_cast<D3D11::StructuredBuffer*>(nullptr));
@@ -385,63 +308,63 @@ void DepthOfField::ApplyPostProcess(RenderContext* context, RenderManager* manag
             GpuMarker marker("ProcessFar");
             D3D11::RenderTarget* half = cache->GetRenderTarget(int32_t(w / 2), int32_t(h / 2), half4, 1);
             SetTarget(e, "INPUTPROCESSTARGET", layer->m_dofFarTarget);
-            if (half) DrawInto(e, "DownsampleFarCoc", quad, context, &half, 1);
+            if (half) DrawPass(e, "DownsampleFarCoc", quad, context, &half, 1);
             SetTarget(e, "DOWNSAMPLEDINPUTPROCESSTARGET", half);
             SetUAV(e, "RWOUTPUTPROCESSTARGET", farResult);
-            SetBuffer(e, "TILELIST", lists[1]);
+            e->SetStructuredBuffer("TILELIST", lists[1]);
             if (half) DispatchIndirect(e, "BlurCocVariableUnderBig", context, m_tileArguments[1]);
-            SetBuffer(e, "TILELIST", lists[0]);
+            e->SetStructuredBuffer("TILELIST", lists[0]);
             DispatchIndirect(e, "BlurCocVariableUnder", context, m_tileArguments[0]);
             SetUAV(e, "RWOUTPUTPROCESSTARGET", static_cast<D3D11::Texture*>(nullptr));
             SetTarget(e, "DOWNSAMPLEDINPUTPROCESSTARGET", nullptr);
-            GiveBackTarget(half);
+            GiveBack(half);
         }
         {
             GpuMarker marker("ProcessNear");
             SetTarget(e, "INPUTPROCESSTARGET", layer->m_dofNearTarget);
             SetUAV(e, "RWOUTPUTPROCESSTARGET", nearResult);
-            SetBuffer(e, "TILELIST", lists[2]);
+            e->SetStructuredBuffer("TILELIST", lists[2]);
             DispatchIndirect(e, "BlurCocVariableOver", context, m_tileArguments[2]);
             SetUAV(e, "RWOUTPUTPROCESSTARGET", static_cast<D3D11::Texture*>(nullptr));
         }
-        SetBuffer(e, "TILELIST", nullptr);
+        e->SetStructuredBuffer("TILELIST", nullptr);
         SetTarget(e, "INPUTPROCESSTARGET", nullptr);
 
         // The far field's post-blur lands back in the layer's far target.
         if (D3D11::RenderTarget* temporary = cache->GetRenderTarget(int32_t(w), int32_t(h), half4, 1)) {
-            SetTexture(e, "INPUTPROCESSTARGET", farResult);
-            const bool x = DrawInto(e, "PostBlurCocTargetX", quad, context, &temporary, 1);
+            e->SetTexture("INPUTPROCESSTARGET", farResult);
+            const bool x = DrawPass(e, "PostBlurCocTargetX", quad, context, &temporary, 1);
             SetTarget(e, "INPUTPROCESSTARGET", temporary);
             D3D11::RenderTarget* farTarget = layer->m_dofFarTarget;
-            const bool y = x && DrawInto(e, "PostBlurCocTargetY", quad, context, &farTarget, 1);
+            const bool y = x && DrawPass(e, "PostBlurCocTargetY", quad, context, &farTarget, 1);
             SetTarget(e, "INPUTPROCESSTARGET", nullptr);
-            GiveBackTarget(temporary);
+            GiveBack(temporary);
             // Without both passes the unblurred far result is composited.
-            if (!y) SetTexture(e, "FARTOMIDPLANETARGET", farResult);
+            if (!y) e->SetTexture("FARTOMIDPLANETARGET", farResult);
             else SetTarget(e, "FARTOMIDPLANETARGET", layer->m_dofFarTarget);
         } else {
-            SetTexture(e, "FARTOMIDPLANETARGET", farResult);
+            e->SetTexture("FARTOMIDPLANETARGET", farResult);
         }
-        SetTexture(e, "MIDTONEARPLANETARGET", nearResult);
+        e->SetTexture("MIDTONEARPLANETARGET", nearResult);
         SetTarget(e, "COLOURBUFFER", colour);
         D3D11::RenderTarget* composite = cache->GetRenderTarget(int32_t(colour->GetWidth()), int32_t(colour->GetHeight()),
                                                                 colour->GetFormat(), colour->GetSampleCount());
-        if (composite && DrawInto(e, "CopyToScreen", quad, context, &composite, 1)) {
+        if (composite && DrawPass(e, "CopyToScreen", quad, context, &composite, 1)) {
             SetTarget(e, "COLOURBUFFER", nullptr);
-            GiveBackTarget(colour);
+            GiveBack(colour);
             colour = composite;
         } else {
-            GiveBackTarget(composite);
+            GiveBack(composite);
         }
     }
     for (const char* s : {"COLOURBUFFER", "FARTOMIDPLANETARGET", "MIDTONEARPLANETARGET", "DEPTHBUFFER", "DEPTHBUFFERMS"})
-        SetTexture(e, s, nullptr);
-    GiveBackTarget(tilesTarget);
-    GiveBackTexture(farResult);
-    GiveBackTexture(nearResult);
+        e->SetTexture(s, nullptr);
+    GiveBack(tilesTarget);
+    GiveBack(farResult);
+    GiveBack(nearResult);
     for (int i = 0; i < 3; ++i) {
-        GiveBackBuffer(lists[i]);
-        GiveBackBuffer(counts[i]);
+        GiveBack(lists[i]);
+        GiveBack(counts[i]);
     }
 }
 

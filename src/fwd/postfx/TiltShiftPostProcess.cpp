@@ -6,6 +6,7 @@
 #include "d3d11/ShaderParam.h"
 #include "fwd/postfx/Gradient2DNode.h"
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/render/ProcessShared.h"
@@ -55,49 +56,6 @@ TiltShiftPostProcess::SampleTable BuildSampleTable()
 void SetFloatBySemantic(BaseShader* effect, const char* semantic, float value)
 {
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat(value);
-}
-
-void SetTargetBySemantic(BaseShader* effect, const char* semantic, D3D11::RenderTarget* target)
-{
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic))
-        p->SetTexture(target ? target->GetTexture() : nullptr);
-}
-
-// One full-screen pass into the target; false without the technique.
-bool DrawTiltPass(BaseShader* effect, const char* technique, BaseGeometry* geometry, RenderContext* context,
-                  D3D11::RenderTarget* target)
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    D3D11::ShaderTechnique* selected = effect->GetTechnique(technique);
-    if (!device || !selected || !geometry || !target) return false;
-    if (!device->PushRenderTargets(&target, 1, nullptr, false)) return false;
-    effect->SetTechnique(selected);
-    geometry->Render(context, effect);
-    device->PopRenderTargets();
-    return true;
-}
-
-// One point per pixel of a level, expanded to sprites by the technique.
-bool DrawTiltPoints(BaseShader* effect, const char* technique, RenderContext* context, D3D11::RenderTarget* target,
-                    uint32_t count)
-{
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    D3D11::ShaderTechnique* selected = effect->GetTechnique(technique);
-    if (!device || !gpu || !selected || !target || count == 0 || !effect->SetTechnique(selected)) return false;
-    if (!device->PushRenderTargets(&target, 1, nullptr, false)) return false;
-    BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
-    const uint32_t passes = effect->Begin();
-    for (uint32_t i = 0; i < passes; ++i) {
-        if (!effect->BeginPass(i)) break;
-        gpu->IASetInputLayout(nullptr);
-        gpu->IASetPrimitiveTopology(Platform::Gpu::PRIMITIVE_TOPOLOGY_POINTLIST);
-        gpu->Draw(count, 0);
-        effect->EndPass();
-    }
-    effect->End();
-    device->PopRenderTargets();
-    return true;
 }
 
 void SetLevelSize(BaseShader* effect, uint32_t width, uint32_t height)
@@ -222,28 +180,28 @@ void TiltShiftPostProcess::RenderSprites(BaseShader* effect, D3D11::RenderTarget
     D3D11::RenderTarget* focus = cache->GetRenderTarget(int32_t(w), int32_t(h), Gpu::FORMAT_R16_FLOAT, 1);
     D3D11::RenderTarget* sprites = nullptr;
     const bool subFrames = context->m_motionBlurEnabled && context->m_motionBlurSubFrames > 1;
-    if (focus) DrawTiltPass(effect, "CalculateFocusWeights", triangle, context, focus);
-    SetTargetBySemantic(effect, "FOCUSBUFFER", focus);
+    if (focus) PostEffectPasses::DrawPass(effect, "CalculateFocusWeights", triangle, context, &focus, 1);
+    PostEffectPasses::SetTarget(effect, "FOCUSBUFFER", focus);
     if (subFrames) {
         // Sub-frames of motion blur: one full-size level.
         sprites = cache->GetRenderTarget(int32_t(w), int32_t(h), Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
         if (sprites) {
             sprites->Clear(0, 0, 0, 0);
             SetLevelSize(effect, w, h);
-            DrawTiltPass(effect, "RenderInFocusAreas", triangle, context, sprites);
-            DrawTiltPoints(effect, textured ? "RenderPointSpritesTextured" : "RenderPointSprites", context, sprites, w * h);
+            PostEffectPasses::DrawPass(effect, "RenderInFocusAreas", triangle, context, &sprites, 1);
+            PostEffectPasses::DrawPoints(effect, textured ? "RenderPointSpritesTextured" : "RenderPointSprites", context, sprites, w * h);
         }
     } else {
         const Gpu::Format half4 = Gpu::FORMAT_R16G16B16A16_FLOAT;
         D3D11::RenderTarget* d1 = cache->GetRenderTarget(int32_t(std::max(1u, w / 2)), int32_t(std::max(1u, h / 2)), half4, 1);
         D3D11::RenderTarget* d2 = cache->GetRenderTarget(int32_t(std::max(1u, w / 4)), int32_t(std::max(1u, h / 4)), half4, 1);
         if (d1 && d2) {
-            SetTargetBySemantic(effect, "COLOURBUFFER", colourBuffer);
+            PostEffectPasses::SetTarget(effect, "COLOURBUFFER", colourBuffer);
             SetFloatBySemantic(effect, "IMAGEWIDTH", float(d1->GetWidth()));
-            DrawTiltPass(effect, "DownsampleColourBuffer", triangle, context, d1);
-            SetTargetBySemantic(effect, "COLOURBUFFER", d1);
+            PostEffectPasses::DrawPass(effect, "DownsampleColourBuffer", triangle, context, &d1, 1);
+            PostEffectPasses::SetTarget(effect, "COLOURBUFFER", d1);
             SetFloatBySemantic(effect, "IMAGEWIDTH", float(d2->GetWidth()));
-            DrawTiltPass(effect, "DownsampleColourBuffer", triangle, context, d2);
+            PostEffectPasses::DrawPass(effect, "DownsampleColourBuffer", triangle, context, &d2, 1);
             D3D11::RenderTarget* sources[3] = {d2, d1, colourBuffer};
             D3D11::RenderTarget* previousSources[3] = {nullptr, d2, d1};
             D3D11::RenderTarget* previous = nullptr;
@@ -253,42 +211,42 @@ void TiltShiftPostProcess::RenderSprites(BaseShader* effect, D3D11::RenderTarget
                 D3D11::RenderTarget* target = cache->GetRenderTarget(int32_t(lw), int32_t(lh), Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
                 if (!target) break;
                 target->Clear(0, 0, 0, 0);
-                SetTargetBySemantic(effect, "COLOURBUFFER", sources[level]);
-                SetTargetBySemantic(effect, "PREVCOLOURBUFFER", previousSources[level]);
+                PostEffectPasses::SetTarget(effect, "COLOURBUFFER", sources[level]);
+                PostEffectPasses::SetTarget(effect, "PREVCOLOURBUFFER", previousSources[level]);
                 SetLevelSize(effect, lw, lh);
                 if (previous) {
-                    SetTargetBySemantic(effect, "PREVIOUSOUTPUTTARGET", previous);
-                    DrawTiltPass(effect, "UpscaleTarget", triangle, context, target);
-                    SetTargetBySemantic(effect, "PREVIOUSOUTPUTTARGET", nullptr);
+                    PostEffectPasses::SetTarget(effect, "PREVIOUSOUTPUTTARGET", previous);
+                    PostEffectPasses::DrawPass(effect, "UpscaleTarget", triangle, context, &target, 1);
+                    PostEffectPasses::SetTarget(effect, "PREVIOUSOUTPUTTARGET", nullptr);
                 }
-                if (divisor == 1) DrawTiltPass(effect, "RenderInFocusAreas", triangle, context, target);
+                if (divisor == 1) PostEffectPasses::DrawPass(effect, "RenderInFocusAreas", triangle, context, &target, 1);
                 const char* technique = divisor == 4 ? (textured ? "RenderInitialPointSpritesTextured" : "RenderInitialPointSprites")
                                                      : (textured ? "RenderRefinePointSpritesTextured" : "RenderRefinePointSprites");
-                DrawTiltPoints(effect, technique, context, target, lw * lh);
+                PostEffectPasses::DrawPoints(effect, technique, context, target, lw * lh);
                 if (previous) cache->UnlockRenderTarget(previous);
                 previous = target;
             }
             sprites = previous;
-            SetTargetBySemantic(effect, "PREVCOLOURBUFFER", nullptr);
+            PostEffectPasses::SetTarget(effect, "PREVCOLOURBUFFER", nullptr);
         }
         if (d1) cache->UnlockRenderTarget(d1);
         if (d2) cache->UnlockRenderTarget(d2);
     }
-    SetTargetBySemantic(effect, "FOCUSBUFFER", nullptr);
+    PostEffectPasses::SetTarget(effect, "FOCUSBUFFER", nullptr);
     if (focus) cache->UnlockRenderTarget(focus);
     if (!sprites) return;
     D3D11::RenderTarget* composite = cache->GetRenderTarget(int32_t(w), int32_t(h), colourBuffer->GetFormat(),
                                                             colourBuffer->GetSampleCount());
-    SetTargetBySemantic(effect, "PREVIOUSOUTPUTTARGET", colourBuffer);
-    SetTargetBySemantic(effect, "COLOURBUFFER", sprites);
-    if (composite && DrawTiltPass(effect, "CompositeTiltShiftSprites", triangle, context, composite)) {
+    PostEffectPasses::SetTarget(effect, "PREVIOUSOUTPUTTARGET", colourBuffer);
+    PostEffectPasses::SetTarget(effect, "COLOURBUFFER", sprites);
+    if (composite && PostEffectPasses::DrawPass(effect, "CompositeTiltShiftSprites", triangle, context, &composite, 1)) {
         cache->UnlockRenderTarget(colourBuffer);
         colourBuffer = composite;
     } else if (composite) {
         cache->UnlockRenderTarget(composite);
     }
-    SetTargetBySemantic(effect, "PREVIOUSOUTPUTTARGET", nullptr);
-    SetTargetBySemantic(effect, "COLOURBUFFER", nullptr);
+    PostEffectPasses::SetTarget(effect, "PREVIOUSOUTPUTTARGET", nullptr);
+    PostEffectPasses::SetTarget(effect, "COLOURBUFFER", nullptr);
     cache->UnlockRenderTarget(sprites);
 }
 

@@ -1,10 +1,8 @@
 #include "fwdfx/postfx/FwdBokehDepthOfField.h"
 
-#include "core/renderer/BaseTexture.h"
-#include "d3d11/Texture.h"
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/postfx/PostEffectImages.h"
 #include "fwdfx/resources/ShaderResource.h"
-#include "fxbase/application/Image.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
@@ -13,26 +11,17 @@ namespace Tessarine::FwdFX {
 namespace {
 
 const char* const kAttributes = "Attributes";
-constexpr const char* kImageResourceType = "D0A4CD06-9DB6-4a28-BF94-810233742698";
 
 const std::vector<PropertyAnswer>& Answers()
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
         {"Shader", 0, {}, {kShaderResourceType}},
-        {"Bokeh Texture", 0, {}, {kImageResourceType}},
+        {"Bokeh Texture", 0, {}, {kPostEffectImageResourceType}},
         {"Apply To Opaque Objects Only", Request::WIDGET_CHECKBOX, {}, {}},
         {"Apply To Particles Only", Request::WIDGET_CHECKBOX, {}, {}},
     };
     return answers;
-}
-
-D3D11::Texture* BokehTextureOf(FXBase::Resource* resource)
-{
-    auto* image = dynamic_cast<FXBase::Image*>(resource);
-    Core::BaseTexture* texture = image ? image->GetTexture() : nullptr;
-    if (!texture || texture->GetDimensionKind() != Core::BaseTexture::kDimension2D) return nullptr;
-    return dynamic_cast<D3D11::Texture*>(texture);
 }
 
 } // namespace
@@ -65,7 +54,7 @@ void FwdBokehDepthOfField::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kAttributes, "Luminance Threshold", 0, &node.m_luminanceThreshold);
     BindEnvelope(kAttributes, "Max Sprite Luminance", 0, &node.m_maxSpriteLuminance);
     node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
-    node.m_bokehTexture = BokehTextureOf(m_bokehTexture);
+    node.m_bokehTexture = PostEffectImageTexture(m_bokehTexture);
     node.m_particlesOnly = m_particlesOnly;
     node.m_solidGeometryOnly = false;
 }

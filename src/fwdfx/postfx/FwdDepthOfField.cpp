@@ -1,10 +1,8 @@
 #include "fwdfx/postfx/FwdDepthOfField.h"
 
-#include "core/renderer/BaseTexture.h"
-#include "d3d11/Texture.h"
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/postfx/PostEffectImages.h"
 #include "fwdfx/resources/ShaderResource.h"
-#include "fxbase/application/Image.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
@@ -13,26 +11,17 @@ namespace Tessarine::FwdFX {
 namespace {
 
 const char* const kAttributes = "Attributes";
-constexpr const char* kImageResourceType = "D0A4CD06-9DB6-4a28-BF94-810233742698";
 
 const std::vector<PropertyAnswer>& Answers()
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
         {"Shader", 0, {}, {kShaderResourceType}},
-        {"Sample Shape Image", 0, {}, {kImageResourceType}},
+        {"Sample Shape Image", 0, {}, {kPostEffectImageResourceType}},
         {"Apply To Opaque Objects Only", Request::WIDGET_CHECKBOX, {}, {}},
         {"Sample Shape", Request::WIDGET_DROPDOWN, {{0, "Circle"}, {1, "Hexagon"}, {2, "Image"}}, {}},
     };
     return answers;
-}
-
-D3D11::Texture* ShapeTextureOf(FXBase::Resource* resource)
-{
-    auto* image = dynamic_cast<FXBase::Image*>(resource);
-    Core::BaseTexture* texture = image ? image->GetTexture() : nullptr;
-    if (!texture || texture->GetDimensionKind() != Core::BaseTexture::kDimension2D) return nullptr;
-    return dynamic_cast<D3D11::Texture*>(texture);
 }
 
 } // namespace
@@ -65,7 +54,7 @@ void FwdDepthOfField::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kAttributes, "Sample Shape Rotation", 0, &node.m_sampleShapeRotation);
     BindEnvelope(kAttributes, "Blend Amount", 0, &node.m_blendAmount);
     node.m_sampleShape = m_sampleShape;
-    node.m_sampleShapeTexture = ShapeTextureOf(m_sampleShapeImage);
+    node.m_sampleShapeTexture = PostEffectImageTexture(m_sampleShapeImage);
     node.SetShader(ShaderResource::GetShaderOf(m_shaderResource));
     node.m_solidGeometryOnly = m_opaqueOnly != 0;
 }

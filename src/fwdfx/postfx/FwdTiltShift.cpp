@@ -1,9 +1,7 @@
 #include "fwdfx/postfx/FwdTiltShift.h"
 
-#include "core/renderer/BaseTexture.h"
-#include "d3d11/Texture.h"
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fxbase/application/Image.h"
+#include "fwdfx/postfx/PostEffectImages.h"
 #include "fxbase/application/PropertyRequest.h"
 
 namespace Tessarine::FwdFX {
@@ -11,27 +9,17 @@ namespace Tessarine::FwdFX {
 namespace {
 
 const char* const kAttributes = "Attributes";
-constexpr const char* kImageResourceType = "D0A4CD06-9DB6-4a28-BF94-810233742698";
 
 const std::vector<PropertyAnswer>& Answers()
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
         {"Shader", 0, {}, {kShaderResourceType}},
-        {"Sprite Texture", 0, {}, {kImageResourceType}},
+        {"Sprite Texture", 0, {}, {kPostEffectImageResourceType}},
         {"Apply To Opaque Objects Only", Request::WIDGET_CHECKBOX, {}, {}},
         {"Mode", Request::WIDGET_DROPDOWN, {{0, "Blur"}, {1, "Sprites"}, {2, "Show Gradient Only"}}, {}},
     };
     return answers;
-}
-
-// The image resource's picture when it is a 2D texture of the device.
-D3D11::Texture* ImageTextureOf(FXBase::Resource* resource)
-{
-    auto* image = dynamic_cast<FXBase::Image*>(resource);
-    Core::BaseTexture* texture = image ? image->GetTexture() : nullptr;
-    if (!texture || texture->GetDimensionKind() != Core::BaseTexture::kDimension2D) return nullptr;
-    return dynamic_cast<D3D11::Texture*>(texture);
 }
 
 } // namespace
@@ -61,7 +49,7 @@ void FwdTiltShift::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kAttributes, "Max Sprite Size", 0, &node.m_maxSpriteSize);
     BindEnvelope(kAttributes, "Colour Difference Threshold", 0, &node.m_colourDifferenceThreshold);
     HandOverShader(node);
-    node.m_spriteTexture = ImageTextureOf(m_spriteTexture);
+    node.m_spriteTexture = PostEffectImageTexture(m_spriteTexture);
     node.m_mode = m_mode;
     node.m_solidGeometryOnly = false;
 }
