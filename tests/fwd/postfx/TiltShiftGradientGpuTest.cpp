@@ -170,7 +170,7 @@ TEST_F(TiltShiftGpuTest, TheBlurGathersSixtyFourRotatedTapsAsTheCpuReferenceDoes
     }
 }
 
-TEST_F(TiltShiftGpuTest, AZeroGradientLeavesTheImageAsItIs)
+TEST_F(TiltShiftGpuTest, AZeroGradientLeavesTheImageAsItIsInTheBlurAndSpriteModes)
 {
     const std::vector<TiltRgba> image = TiltPattern();
     Fwd::Gradient2DNode black;
@@ -179,16 +179,26 @@ TEST_F(TiltShiftGpuTest, AZeroGradientLeavesTheImageAsItIs)
     black.m_falloffPower.SetValue(1.0f);
     std::fill(black.m_colour1, black.m_colour1 + 3, 0.0f);
     black.m_endTime = 1000;
-    Fwd::TiltShiftPostProcess node;
-    node.m_mode = Fwd::TiltShiftPostProcess::kBlur;
-    node.m_blurSize.SetValue(0.5f);
-    node.m_gradientNode.AddLink(&black);
-    const std::vector<TiltRgba> out = Run(node, image);
-    ASSERT_EQ(out.size(), image.size());
-    int wrong = 0;
-    for (size_t i = 0; i < image.size(); ++i)
-        for (size_t k = 0; k < 4; ++k) wrong += std::fabs(out[i][k] - image[i][k]) > 1e-5f;
-    EXPECT_EQ(wrong, 0);
+    struct Case {
+        int32_t mode;
+        float tolerance; // the sprite mode goes through fourth powers and back
+    } cases[] = {{Fwd::TiltShiftPostProcess::kBlur, 1e-5f}, {Fwd::TiltShiftPostProcess::kSprites, 2e-3f}};
+    for (const Case& c : cases) {
+        Fwd::TiltShiftPostProcess node;
+        node.m_mode = c.mode;
+        node.m_blurSize.SetValue(0.5f);
+        node.m_maxSpriteSize.SetValue(0.3f);
+        node.m_colourDifferenceThreshold.SetValue(0.05f);
+        node.m_gradientNode.AddLink(&black);
+        const std::vector<TiltRgba> out = Run(node, image);
+        ASSERT_EQ(out.size(), image.size());
+        int wrong = 0;
+        for (size_t i = 0; i < image.size(); ++i)
+            for (size_t k = 0; k < 3; ++k) wrong += std::fabs(out[i][k] - image[i][k]) > c.tolerance;
+        if (c.mode == Fwd::TiltShiftPostProcess::kBlur)
+            for (size_t i = 0; i < image.size(); ++i) wrong += std::fabs(out[i][3] - image[i][3]) > c.tolerance;
+        EXPECT_EQ(wrong, 0) << "mode " << c.mode;
+    }
 }
 
 TEST_F(TiltShiftGpuTest, ShowGradientDrawsTheDefaultGradientAndAHiddenNodesGradientUnblended)
@@ -224,30 +234,8 @@ TEST_F(TiltShiftGpuTest, ShowGradientDrawsTheDefaultGradientAndAHiddenNodesGradi
     }
 }
 
-TEST_F(TiltShiftGpuTest, TheSpritePyramidKeepsSharpAreasAndSpreadsBlurredHighlights)
+TEST_F(TiltShiftGpuTest, TheSpritePyramidSpreadsBlurredHighlightsAndKeepsSharpOnes)
 {
-    // No blur anywhere: the in-focus layers alone give the image back.
-    const std::vector<TiltRgba> image = TiltPattern();
-    Fwd::Gradient2DNode black;
-    black.m_applyMode = Fwd::Gradient2DNode::kApplyNone;
-    black.m_outerRange.SetValue(1.0f);
-    black.m_falloffPower.SetValue(1.0f);
-    std::fill(black.m_colour1, black.m_colour1 + 3, 0.0f);
-    black.m_endTime = 1000;
-    {
-        Fwd::TiltShiftPostProcess node;
-        node.m_mode = Fwd::TiltShiftPostProcess::kSprites;
-        node.m_blurSize.SetValue(0.5f);
-        node.m_maxSpriteSize.SetValue(0.3f);
-        node.m_colourDifferenceThreshold.SetValue(0.05f);
-        node.m_gradientNode.AddLink(&black);
-        const std::vector<TiltRgba> out = Run(node, image);
-        ASSERT_EQ(out.size(), image.size());
-        int wrong = 0;
-        for (size_t i = 0; i < image.size(); ++i)
-            for (size_t k = 0; k < 3; ++k) wrong += std::fabs(out[i][k] - image[i][k]) > 2e-3f;
-        EXPECT_EQ(wrong, 0) << "no blur";
-    }
     // The default gradient: a white dot near the top spreads into a disc,
     // one on the middle row stays a dot.
     std::vector<TiltRgba> dots(size_t(kTiltWidth * kTiltHeight), TiltRgba{0, 0, 0, 1});
