@@ -1,7 +1,9 @@
 // "Tilt Shift" and "Gradient 2D": the tilt-shift gather (mode 0) against a
 // CPU 64-tap reference with the default gradient and with a linked radial
-// gradient node, a zero gradient leaving the image as it is, the gradient
-// display (mode 2) of the default gradient and of a hidden gradient node;
+// gradient node; a zero gradient leaving the image as it is in the blur and
+// sprite modes; the sprite pyramid spreading a blurred highlight and keeping
+// a sharp one; the gradient display (mode 2) of the default gradient and of
+// a hidden gradient node;
 // the gradient node's timed ramp fade and range clamps as tables; its
 // object shading of a surface-colour buffer, linear and radial.
 #include "FwdTestSupport.h"
