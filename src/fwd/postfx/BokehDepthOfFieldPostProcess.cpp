@@ -75,10 +75,7 @@ BokehDepthOfFieldPostProcess::~BokehDepthOfFieldPostProcess()
     ReleaseShared(m_ownEffect, g_bokehEffect);
 }
 
-void BokehDepthOfFieldPostProcess::ReleaseFrameResources()
-{
-    GiveBack(m_previousComposite);
-}
+void BokehDepthOfFieldPostProcess::ReleaseFrameResources() { GiveBack(m_previousComposite); }
 
 int32_t BokehDepthOfFieldPostProcess::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
@@ -89,8 +86,8 @@ int32_t BokehDepthOfFieldPostProcess::GetNodeInputs(Scenegraph::NodeInputList& o
 int32_t BokehDepthOfFieldPostProcess::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = BasePostProcessNode::GetEnvelopes(out);
-    for (Scenegraph::Envelope* e : {&m_blurSize, &m_differenceThreshold, &m_luminanceThreshold, &m_maxSpriteLuminance,
-                                    &m_spriteFeedback})
+    for (Scenegraph::Envelope* e :
+         {&m_blurSize, &m_differenceThreshold, &m_luminanceThreshold, &m_maxSpriteLuminance, &m_spriteFeedback})
         out.PushBack(e);
     return base + 5;
 }
@@ -184,7 +181,8 @@ void BokehDepthOfFieldPostProcess::ApplyPostProcess(RenderContext* context, Rend
         D3D11::RenderTarget* b1 = cache->GetRenderTarget(int32_t(w), int32_t(h), half4, 1);
         D3D11::RenderTarget* b2 = cache->GetRenderTarget(int32_t(w), int32_t(h), half4, 1);
         D3D11::StructuredBuffer* points = cache->GetStructuredBuffer(w * h, kSpriteBytes, true, false);
-        D3D11::StructuredBuffer* lowPoints = cache->GetStructuredBuffer(std::max(1u, w * h / 4), kSpriteBytes, true, false);
+        D3D11::StructuredBuffer* lowPoints =
+                cache->GetStructuredBuffer(std::max(1u, w * h / 4), kSpriteBytes, true, false);
         const bool ready = f0 && f1 && f2 && l1 && local && g && b1 && b2 && points && lowPoints && m_generateDrawCall;
         if (ready && !m_drawArguments) {
             auto* arguments = new D3D11::DrawIndirectArgumentBuffer();
@@ -227,10 +225,10 @@ void BokehDepthOfFieldPostProcess::ApplyPostProcess(RenderContext* context, Rend
             e->SetTexture("COLOURBUFFER", g);
 
             const uint32_t scale = context->m_motionBlurEnabled && context->m_motionBlurSubFrames > 1 ? 1 : 2;
-            D3D11::RenderTarget* lowTarget =
-                cache->GetRenderTarget(int32_t(std::max(1u, w / (2 * scale))), int32_t(std::max(1u, h / (2 * scale))), float4, 1);
-            D3D11::RenderTarget* pointTarget =
-                cache->GetRenderTarget(int32_t(std::max(1u, w / scale)), int32_t(std::max(1u, h / scale)), float4, 1);
+            D3D11::RenderTarget* lowTarget = cache->GetRenderTarget(int32_t(std::max(1u, w / (2 * scale))),
+                                                                    int32_t(std::max(1u, h / (2 * scale))), float4, 1);
+            D3D11::RenderTarget* pointTarget = cache->GetRenderTarget(int32_t(std::max(1u, w / scale)),
+                                                                      int32_t(std::max(1u, h / scale)), float4, 1);
             GiveBack(m_lastSpriteCount);
             m_lastSpriteCount = cache->GetStructuredBuffer(4, 4, false, false);
             D3D11::StructuredBuffer* lowCount = cache->GetStructuredBuffer(4, 4, false, false);
@@ -246,7 +244,8 @@ void BokehDepthOfFieldPostProcess::ApplyPostProcess(RenderContext* context, Rend
                 DrawPoints(e, "RenderPointSprites", context, lowTarget, 0, m_drawArguments);
                 pointTarget->Clear(0, 0, 0, 0);
                 SetFloat2(e, "IMAGESIZE", float(pointTarget->GetWidth()), float(pointTarget->GetHeight()));
-                SetFloat2(e, "INVIMAGESIZE", 1.0f / float(pointTarget->GetWidth()), 1.0f / float(pointTarget->GetHeight()));
+                SetFloat2(e, "INVIMAGESIZE", 1.0f / float(pointTarget->GetWidth()),
+                          1.0f / float(pointTarget->GetHeight()));
                 e->SetFloat("IMAGEWIDTH", fw);
                 e->SetStructuredBuffer("POINTBUFFER", points);
                 m_generateDrawCall->GenerateDraw(m_drawArguments, m_lastSpriteCount, 0, 1);
@@ -280,8 +279,8 @@ void BokehDepthOfFieldPostProcess::ApplyPostProcess(RenderContext* context, Rend
                 m_previousComposite = composite;
                 composite = nullptr;
 
-                D3D11::RenderTarget* output = cache->GetRenderTarget(int32_t(w), int32_t(h), colour->GetFormat(),
-                                                                     colour->GetSampleCount());
+                D3D11::RenderTarget* output =
+                        cache->GetRenderTarget(int32_t(w), int32_t(h), colour->GetFormat(), colour->GetSampleCount());
                 SetTarget(e, "SPRITECOMPOSITE", m_previousComposite);
                 if (output && DrawPass(e, "CompositeSpriteLayers", quad, context, output)) {
                     layer->m_colourTarget = output;

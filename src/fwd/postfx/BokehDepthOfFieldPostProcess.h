@@ -66,11 +66,11 @@ public:
 private:
     BaseShader* CurrentEffect() const { return m_shader ? m_shader : m_ownEffect; }
 
-    BaseShader* m_ownEffect = nullptr;                      // one reference on the shared effect
-    D3D11::GenerateDrawCall* m_generateDrawCall = nullptr;  // one reference
+    BaseShader* m_ownEffect = nullptr;                     // one reference on the shared effect
+    D3D11::GenerateDrawCall* m_generateDrawCall = nullptr; // one reference
     D3D11::DrawIndirectArgumentBuffer* m_drawArguments = nullptr;
-    D3D11::RenderTarget* m_previousComposite = nullptr;     // borrowed across frames
-    D3D11::StructuredBuffer* m_lastSpriteCount = nullptr;   // borrowed until the next frame
+    D3D11::RenderTarget* m_previousComposite = nullptr;   // borrowed across frames
+    D3D11::StructuredBuffer* m_lastSpriteCount = nullptr; // borrowed until the next frame
 };
 
 } // namespace Tessarine::Fwd

@@ -83,8 +83,8 @@ float DepthOfField::SafeFocusRange(float focusRange)
 
 float DepthOfField::SignedCoc(float viewDepth, float focusPlane, float focusRange, float inFocusRange)
 {
-    const float s = std::clamp(std::max(std::fabs(viewDepth - focusPlane) - inFocusRange, 0.0f) /
-                                   SafeFocusRange(focusRange), 0.0f, 1.0f);
+    const float s = std::clamp(
+            std::max(std::fabs(viewDepth - focusPlane) - inFocusRange, 0.0f) / SafeFocusRange(focusRange), 0.0f, 1.0f);
     return viewDepth < focusPlane ? -s : s;
 }
 
@@ -92,7 +92,7 @@ DepthOfField::DepthOfField()
 {
     if (D3D11::RenderDevice::GetGpuDevice()) {
         m_ownEffect =
-            TakeShared(g_depthOfFieldEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+                TakeShared(g_depthOfFieldEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
         m_generateDrawCall = new D3D11::GenerateDrawCall();
     }
 }
@@ -116,10 +116,7 @@ void DepthOfField::ReleaseKernel()
     GiveBack(m_kernelCount);
 }
 
-BaseShader* DepthOfField::CurrentEffect()
-{
-    return m_shader ? m_shader : m_ownEffect;
-}
+BaseShader* DepthOfField::CurrentEffect() { return m_shader ? m_shader : m_ownEffect; }
 
 int32_t DepthOfField::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
@@ -143,8 +140,9 @@ void DepthOfField::Render(Scenegraph::RenderContext* sceneContext, Scenegraph::B
     context->m_dofBlurLimit = m_maxBlurSize.GetValue();
     // Panorama and fish-eye views have no flat depth buffer for the solid
     // geometry pass: they take the resolved image.
-    const bool wideCamera = context->m_camera && (context->m_camera->IsKindOf(Scenegraph::PanoramaCameraNode::kTypeId) ||
-                                                  context->m_camera->IsKindOf(Scenegraph::FishEyeCameraNode::kTypeId));
+    const bool wideCamera = context->m_camera
+                            && (context->m_camera->IsKindOf(Scenegraph::PanoramaCameraNode::kTypeId)
+                                || context->m_camera->IsKindOf(Scenegraph::FishEyeCameraNode::kTypeId));
     const bool solid = m_solidGeometryOnly;
     if (wideCamera) m_solidGeometryOnly = false;
     // "Active" plays no part here: the base tests it, so it is held at 1.
@@ -277,8 +275,8 @@ void DepthOfField::ApplyPostProcess(RenderContext* context, RenderManager* manag
             else arguments->Release();
         }
     }
-    const bool listsReady = lists[0] && lists[1] && lists[2] && m_generateDrawCall && m_tileArguments[0] &&
-                            m_tileArguments[1] && m_tileArguments[2];
+    const bool listsReady = lists[0] && lists[1] && lists[2] && m_generateDrawCall && m_tileArguments[0]
+                            && m_tileArguments[1] && m_tileArguments[2];
     if (listsReady) {
         SetTarget(e, "COCRANGESOURCE", tilesTarget);
         SetUAV(e, "RWFARTILES", lists[0]);
@@ -347,8 +345,9 @@ void DepthOfField::ApplyPostProcess(RenderContext* context, RenderManager* manag
         }
         e->SetTexture("MIDTONEARPLANETARGET", nearResult);
         SetTarget(e, "COLOURBUFFER", colour);
-        D3D11::RenderTarget* composite = cache->GetRenderTarget(int32_t(colour->GetWidth()), int32_t(colour->GetHeight()),
-                                                                colour->GetFormat(), colour->GetSampleCount());
+        D3D11::RenderTarget* composite =
+                cache->GetRenderTarget(int32_t(colour->GetWidth()), int32_t(colour->GetHeight()), colour->GetFormat(),
+                                       colour->GetSampleCount());
         if (composite && DrawPass(e, "CopyToScreen", quad, context, &composite, 1)) {
             SetTarget(e, "COLOURBUFFER", nullptr);
             GiveBack(colour);
@@ -357,7 +356,8 @@ void DepthOfField::ApplyPostProcess(RenderContext* context, RenderManager* manag
             GiveBack(composite);
         }
     }
-    for (const char* s : {"COLOURBUFFER", "FARTOMIDPLANETARGET", "MIDTONEARPLANETARGET", "DEPTHBUFFER", "DEPTHBUFFERMS"})
+    for (const char* s :
+         {"COLOURBUFFER", "FARTOMIDPLANETARGET", "MIDTONEARPLANETARGET", "DEPTHBUFFER", "DEPTHBUFFERMS"})
         e->SetTexture(s, nullptr);
     GiveBack(tilesTarget);
     GiveBack(farResult);

@@ -76,7 +76,7 @@ private:
     BaseShader* CurrentEffect();
     void ReleaseKernel();
 
-    BaseShader* m_ownEffect = nullptr; // one reference on the shared effect
+    BaseShader* m_ownEffect = nullptr;                          // one reference on the shared effect
     D3D11::GenerateDrawCall* m_generateDrawCall = nullptr;      // one reference
     D3D11::DrawIndirectArgumentBuffer* m_tileArguments[3] = {}; // far, big far, near
     D3D11::StructuredBuffer* m_kernelPoints = nullptr;          // borrowed from the cache

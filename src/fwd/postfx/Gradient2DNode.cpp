@@ -53,8 +53,8 @@ void SetTextureBySemantic(BaseShader* shader, const char* semantic, D3D11::Textu
     if (D3D11::ShaderParam* p = shader->GetVariableBySemantic(semantic)) p->SetTexture(texture);
 }
 
-bool DrawGradientQuadCallback(void* user, EffectRenderElement*, RenderContext* context, RenderManager* manager,
-                              int32_t, BaseShader*)
+bool DrawGradientQuadCallback(void* user, EffectRenderElement*, RenderContext* context, RenderManager* manager, int32_t,
+                              BaseShader*)
 {
     if (user) static_cast<Gradient2DNode*>(user)->DrawGradientQuad(context, manager);
     // The quad is drawn: the element draws nothing more.
@@ -82,7 +82,8 @@ Gradient2DNode::RampFade Gradient2DNode::ComputeRampFade(float timeSeconds, floa
     const float phase = float((u - k) * 2.0 - 1.0);
     // Without a blend duration the next ramp takes over at the middle of
     // the period: a hard cut instead of 0 / 0.
-    const float blend = share > 0.0f ? std::clamp(phase / share, -1.0f, 1.0f) * 0.5f + 0.5f : (phase < 0.0f ? 0.0f : 1.0f);
+    const float blend =
+            share > 0.0f ? std::clamp(phase / share, -1.0f, 1.0f) * 0.5f + 0.5f : (phase < 0.0f ? 0.0f : 1.0f);
     // Times before zero count periods backwards; the index stays in 0..n-1.
     const int64_t n = rampCount;
     const int64_t index = int64_t(std::clamp(k, -1e15, 1e15));
@@ -109,8 +110,7 @@ Gradient2DNode::Gradient2DNode()
 {
     m_colourRamp.AddAcceptedType(ColourRampNode::kPrime);
     if (D3D11::RenderDevice::GetInstance()) {
-        m_ownEffect =
-            TakeShared(g_gradientEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+        m_ownEffect = TakeShared(g_gradientEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
         m_quadGeometry = TakeShared(g_gradientQuad, [] { return CreateQuadGeometry(false, false, false); });
         m_fullScreenTriangle = CreateFullScreenTriangleGeometry();
     }
@@ -135,9 +135,9 @@ int32_t Gradient2DNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 int32_t Gradient2DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
     const int32_t base = Node::GetEnvelopes(out);
-    Scenegraph::Envelope* const own[] = {&m_innerRange,       &m_outerRange,      &m_falloffPower,
-                                         &m_alpha,            &m_distortionAmount, &m_distortionScale,
-                                         &m_transitionTime,   &m_transitionBlendDuration};
+    Scenegraph::Envelope* const own[] = {
+            &m_innerRange,       &m_outerRange,      &m_falloffPower,   &m_alpha,
+            &m_distortionAmount, &m_distortionScale, &m_transitionTime, &m_transitionBlendDuration};
     for (Scenegraph::Envelope* e : own) out.PushBack(e);
     return base + int32_t(std::size(own));
 }
@@ -283,7 +283,7 @@ void Gradient2DNode::DrawGradientQuad(RenderContext* context, RenderManager* man
     SetMatrixBySemantic(shader, "GRADIENTRENDERTRANSFORM", transform);
     SetFloatBySemantic(shader, "GRADIENTDEPTH", background ? kBackgroundDepth : 0.0f);
     D3D11::ShaderTechnique* technique =
-        shader->GetTechnique(m_mode == kLinear ? "LinearGradientQuad" : "RadialGradientQuad");
+            shader->GetTechnique(m_mode == kLinear ? "LinearGradientQuad" : "RadialGradientQuad");
     if (!technique || !shader->SetTechnique(technique)) return;
     m_quadGeometry->Render(context, shader);
 }

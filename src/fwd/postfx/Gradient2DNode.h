@@ -126,9 +126,9 @@ private:
     // without links).
     uint32_t BuildAffectedObjectMask(RenderManager* manager) const;
 
-    BaseShader* m_shader = nullptr;          // not owned
-    BaseShader* m_ownEffect = nullptr;       // one reference on the shared effect
-    BaseGeometry* m_quadGeometry = nullptr;  // one reference on the shared quad
+    BaseShader* m_shader = nullptr;               // not owned
+    BaseShader* m_ownEffect = nullptr;            // one reference on the shared effect
+    BaseGeometry* m_quadGeometry = nullptr;       // one reference on the shared quad
     BaseGeometry* m_fullScreenTriangle = nullptr; // owned (one reference)
     Gradient2DPostOperation m_job{this};
 };

@@ -34,7 +34,8 @@ void GiveBack(D3D11::RenderTarget*& target)
 void GiveBack(D3D11::StructuredBuffer*& buffer)
 {
     if (buffer)
-        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
+        if (D3D11::RenderTargetCache* cache = Cache())
+            cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
     buffer = nullptr;
 }
 

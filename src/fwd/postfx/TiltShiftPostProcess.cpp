@@ -73,7 +73,7 @@ TiltShiftPostProcess::TiltShiftPostProcess()
     m_gradientNode.AddAcceptedType(Gradient2DNode::kPrime);
     if (D3D11::RenderDevice::GetGpuDevice())
         m_ownEffect =
-            TakeShared(g_tiltShiftEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+                TakeShared(g_tiltShiftEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
 }
 
 TiltShiftPostProcess::~TiltShiftPostProcess()
@@ -129,7 +129,8 @@ void TiltShiftPostProcess::BindGradientSource(BaseShader* effect, RenderContext*
     bool bound = false;
     for (uint32_t i = 0; i < m_gradientNode.GetNumLinks(); ++i) {
         Scenegraph::BaseNode* node = m_gradientNode.GetNode(i);
-        if (!node || !node->m_enabled || !node->IsKindOf(Gradient2DNode::kTypeId) || !node->IsInRangeAt(context->m_time))
+        if (!node || !node->m_enabled || !node->IsKindOf(Gradient2DNode::kTypeId)
+            || !node->IsInRangeAt(context->m_time))
             continue;
         static_cast<Gradient2DNode*>(node)->SetGradientParameters(effect, context);
         bound = true;
@@ -155,7 +156,8 @@ void TiltShiftPostProcess::ProcessColourBuffer(D3D11::RenderTarget*& colourBuffe
     SetFloatBySemantic(effect, "COLOURDIFFERENCETHRESHOLD", threshold > 0.0001f ? threshold : 0.0001f);
     if (D3D11::ShaderParam* p = effect->GetVariableByName("PoissonSamples"))
         p->SetFloat4Array(GetSampleTable()[0].data(), uint32_t(kSampleCount));
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("COLOURBUFFER")) p->SetTexture(colourBuffer->GetTexture());
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("COLOURBUFFER"))
+        p->SetTexture(colourBuffer->GetTexture());
     BindGradientSource(effect, context);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("POINTSPRITETEXTURE")) p->SetTexture(m_spriteTexture);
 
@@ -189,12 +191,15 @@ void TiltShiftPostProcess::RenderSprites(BaseShader* effect, D3D11::RenderTarget
             sprites->Clear(0, 0, 0, 0);
             SetLevelSize(effect, w, h);
             PostEffectPasses::DrawPass(effect, "RenderInFocusAreas", triangle, context, &sprites, 1);
-            PostEffectPasses::DrawPoints(effect, textured ? "RenderPointSpritesTextured" : "RenderPointSprites", context, sprites, w * h);
+            PostEffectPasses::DrawPoints(effect, textured ? "RenderPointSpritesTextured" : "RenderPointSprites",
+                                         context, sprites, w * h);
         }
     } else {
         const Gpu::Format half4 = Gpu::FORMAT_R16G16B16A16_FLOAT;
-        D3D11::RenderTarget* d1 = cache->GetRenderTarget(int32_t(std::max(1u, w / 2)), int32_t(std::max(1u, h / 2)), half4, 1);
-        D3D11::RenderTarget* d2 = cache->GetRenderTarget(int32_t(std::max(1u, w / 4)), int32_t(std::max(1u, h / 4)), half4, 1);
+        D3D11::RenderTarget* d1 =
+                cache->GetRenderTarget(int32_t(std::max(1u, w / 2)), int32_t(std::max(1u, h / 2)), half4, 1);
+        D3D11::RenderTarget* d2 =
+                cache->GetRenderTarget(int32_t(std::max(1u, w / 4)), int32_t(std::max(1u, h / 4)), half4, 1);
         if (d1 && d2) {
             PostEffectPasses::SetTarget(effect, "COLOURBUFFER", colourBuffer);
             SetFloatBySemantic(effect, "IMAGEWIDTH", float(d1->GetWidth()));
@@ -208,7 +213,8 @@ void TiltShiftPostProcess::RenderSprites(BaseShader* effect, D3D11::RenderTarget
             for (int level = 0; level < 3; ++level) {
                 const uint32_t divisor = 4u >> level;
                 const uint32_t lw = std::max(1u, w / divisor), lh = std::max(1u, h / divisor);
-                D3D11::RenderTarget* target = cache->GetRenderTarget(int32_t(lw), int32_t(lh), Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+                D3D11::RenderTarget* target =
+                        cache->GetRenderTarget(int32_t(lw), int32_t(lh), Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
                 if (!target) break;
                 target->Clear(0, 0, 0, 0);
                 PostEffectPasses::SetTarget(effect, "COLOURBUFFER", sources[level]);
@@ -219,9 +225,11 @@ void TiltShiftPostProcess::RenderSprites(BaseShader* effect, D3D11::RenderTarget
                     PostEffectPasses::DrawPass(effect, "UpscaleTarget", triangle, context, &target, 1);
                     PostEffectPasses::SetTarget(effect, "PREVIOUSOUTPUTTARGET", nullptr);
                 }
-                if (divisor == 1) PostEffectPasses::DrawPass(effect, "RenderInFocusAreas", triangle, context, &target, 1);
-                const char* technique = divisor == 4 ? (textured ? "RenderInitialPointSpritesTextured" : "RenderInitialPointSprites")
-                                                     : (textured ? "RenderRefinePointSpritesTextured" : "RenderRefinePointSprites");
+                if (divisor == 1)
+                    PostEffectPasses::DrawPass(effect, "RenderInFocusAreas", triangle, context, &target, 1);
+                const char* technique =
+                        divisor == 4 ? (textured ? "RenderInitialPointSpritesTextured" : "RenderInitialPointSprites")
+                                     : (textured ? "RenderRefinePointSpritesTextured" : "RenderRefinePointSprites");
                 PostEffectPasses::DrawPoints(effect, technique, context, target, lw * lh);
                 if (previous) cache->UnlockRenderTarget(previous);
                 previous = target;
@@ -235,11 +243,12 @@ void TiltShiftPostProcess::RenderSprites(BaseShader* effect, D3D11::RenderTarget
     PostEffectPasses::SetTarget(effect, "FOCUSBUFFER", nullptr);
     if (focus) cache->UnlockRenderTarget(focus);
     if (!sprites) return;
-    D3D11::RenderTarget* composite = cache->GetRenderTarget(int32_t(w), int32_t(h), colourBuffer->GetFormat(),
-                                                            colourBuffer->GetSampleCount());
+    D3D11::RenderTarget* composite =
+            cache->GetRenderTarget(int32_t(w), int32_t(h), colourBuffer->GetFormat(), colourBuffer->GetSampleCount());
     PostEffectPasses::SetTarget(effect, "PREVIOUSOUTPUTTARGET", colourBuffer);
     PostEffectPasses::SetTarget(effect, "COLOURBUFFER", sprites);
-    if (composite && PostEffectPasses::DrawPass(effect, "CompositeTiltShiftSprites", triangle, context, &composite, 1)) {
+    if (composite
+        && PostEffectPasses::DrawPass(effect, "CompositeTiltShiftSprites", triangle, context, &composite, 1)) {
         cache->UnlockRenderTarget(colourBuffer);
         colourBuffer = composite;
     } else if (composite) {

@@ -16,10 +16,10 @@ const std::vector<PropertyAnswer>& Answers()
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Bokeh Texture", 0, {}, {kPostEffectImageResourceType}},
-        {"Apply To Opaque Objects Only", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Apply To Particles Only", Request::WIDGET_CHECKBOX, {}, {}},
+            {"Shader", 0, {}, {kShaderResourceType}},
+            {"Bokeh Texture", 0, {}, {kPostEffectImageResourceType}},
+            {"Apply To Opaque Objects Only", Request::WIDGET_CHECKBOX, {}, {}},
+            {"Apply To Particles Only", Request::WIDGET_CHECKBOX, {}, {}},
     };
     return answers;
 }
@@ -40,10 +40,7 @@ FwdBokehDepthOfField::FwdBokehDepthOfField() : FwdBaseModifier("Bokeh DOF")
     SetName("Bokeh DOF");
 }
 
-FwdBokehDepthOfField::~FwdBokehDepthOfField()
-{
-    BindSceneNode(nullptr);
-}
+FwdBokehDepthOfField::~FwdBokehDepthOfField() { BindSceneNode(nullptr); }
 
 void FwdBokehDepthOfField::ApplyProperties(FXBase::RuntimeNode* target)
 {

@@ -16,10 +16,10 @@ const std::vector<PropertyAnswer>& Answers()
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Sample Shape Image", 0, {}, {kPostEffectImageResourceType}},
-        {"Apply To Opaque Objects Only", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Sample Shape", Request::WIDGET_DROPDOWN, {{0, "Circle"}, {1, "Hexagon"}, {2, "Image"}}, {}},
+            {"Shader", 0, {}, {kShaderResourceType}},
+            {"Sample Shape Image", 0, {}, {kPostEffectImageResourceType}},
+            {"Apply To Opaque Objects Only", Request::WIDGET_CHECKBOX, {}, {}},
+            {"Sample Shape", Request::WIDGET_DROPDOWN, {{0, "Circle"}, {1, "Hexagon"}, {2, "Image"}}, {}},
     };
     return answers;
 }
@@ -40,10 +40,7 @@ FwdDepthOfField::FwdDepthOfField() : FwdBaseModifier("Depth of Field")
     SetName("Depth of Field");
 }
 
-FwdDepthOfField::~FwdDepthOfField()
-{
-    BindSceneNode(nullptr);
-}
+FwdDepthOfField::~FwdDepthOfField() { BindSceneNode(nullptr); }
 
 void FwdDepthOfField::ApplyProperties(FXBase::RuntimeNode* target)
 {

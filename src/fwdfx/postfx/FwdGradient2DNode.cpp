@@ -18,13 +18,16 @@ const std::vector<PropertyAnswer>& Answers()
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Mode", Request::WIDGET_DROPDOWN, {{0, "Linear"}, {1, "Radial"}}, {}},
-        {"Apply Mode", Request::WIDGET_DROPDOWN, {{0, "Background"}, {1, "3D Quad"}, {2, "Object Shading"}, {3, "None"}}, {}},
-        {"Visible", Request::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
-        {"Transition Mode", Request::WIDGET_DROPDOWN, {{0, "Timeline - Switch"}, {1, "Timed Fade"}}, {}},
-        {"Colour 0", Request::WIDGET_COLOUR, {}, {}},
-        {"Colour 1", Request::WIDGET_COLOUR, {}, {}},
+            {"Shader", 0, {}, {kShaderResourceType}},
+            {"Mode", Request::WIDGET_DROPDOWN, {{0, "Linear"}, {1, "Radial"}}, {}},
+            {"Apply Mode",
+             Request::WIDGET_DROPDOWN,
+             {{0, "Background"}, {1, "3D Quad"}, {2, "Object Shading"}, {3, "None"}},
+             {}},
+            {"Visible", Request::WIDGET_CHECKBOX, {{0, "No"}, {1, "Yes"}}, {}},
+            {"Transition Mode", Request::WIDGET_DROPDOWN, {{0, "Timeline - Switch"}, {1, "Timed Fade"}}, {}},
+            {"Colour 0", Request::WIDGET_COLOUR, {}, {}},
+            {"Colour 1", Request::WIDGET_COLOUR, {}, {}},
     };
     return answers;
 }
@@ -52,10 +55,7 @@ FwdGradient2DNode::FwdGradient2DNode() : FwdBaseNode("Gradient 2D")
     SetName("Gradient 2D");
 }
 
-FwdGradient2DNode::~FwdGradient2DNode()
-{
-    BindSceneNode(nullptr);
-}
+FwdGradient2DNode::~FwdGradient2DNode() { BindSceneNode(nullptr); }
 
 void FwdGradient2DNode::Update(FXBase::UpdateContext& context)
 {

@@ -14,10 +14,10 @@ const std::vector<PropertyAnswer>& Answers()
 {
     using Request = FXBase::PropertyRequest;
     static const std::vector<PropertyAnswer> answers = {
-        {"Shader", 0, {}, {kShaderResourceType}},
-        {"Sprite Texture", 0, {}, {kPostEffectImageResourceType}},
-        {"Apply To Opaque Objects Only", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Mode", Request::WIDGET_DROPDOWN, {{0, "Blur"}, {1, "Sprites"}, {2, "Show Gradient Only"}}, {}},
+            {"Shader", 0, {}, {kShaderResourceType}},
+            {"Sprite Texture", 0, {}, {kPostEffectImageResourceType}},
+            {"Apply To Opaque Objects Only", Request::WIDGET_CHECKBOX, {}, {}},
+            {"Mode", Request::WIDGET_DROPDOWN, {{0, "Blur"}, {1, "Sprites"}, {2, "Show Gradient Only"}}, {}},
     };
     return answers;
 }
@@ -36,10 +36,7 @@ FwdTiltShift::FwdTiltShift() : FwdBasePostProcessNode("Tilt Shift", true, true)
     AddShaderProperty();
 }
 
-FwdTiltShift::~FwdTiltShift()
-{
-    BindSceneNode(nullptr);
-}
+FwdTiltShift::~FwdTiltShift() { BindSceneNode(nullptr); }
 
 void FwdTiltShift::ApplyProperties(FXBase::RuntimeNode* target)
 {

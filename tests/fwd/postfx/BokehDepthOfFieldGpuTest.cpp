@@ -34,9 +34,8 @@ struct BokehDot {
 // Dots on black: bright ones, dim ones brighter than their surroundings,
 // faint ones that are neither; in both halves.
 const BokehDot kBokehDots[] = {
-    {4, 4, 5.0f},   {13, 9, 0.6f},  {20, 30, 0.1f}, {9, 50, 3.0f},  {24, 41, 0.7f},
-    {36, 4, 5.0f},  {45, 9, 0.6f},  {52, 30, 0.1f}, {41, 50, 3.0f}, {56, 41, 0.7f},
-    {37, 20, 0.05f}, {60, 60, 2.5f}, {33, 33, 0.9f},
+        {4, 4, 5.0f},   {13, 9, 0.6f},  {20, 30, 0.1f}, {9, 50, 3.0f},   {24, 41, 0.7f}, {36, 4, 5.0f},  {45, 9, 0.6f},
+        {52, 30, 0.1f}, {41, 50, 3.0f}, {56, 41, 0.7f}, {37, 20, 0.05f}, {60, 60, 2.5f}, {33, 33, 0.9f},
 };
 
 std::vector<BokehRgba> BokehImage()
@@ -112,16 +111,18 @@ protected:
         std::vector<float> depth(size_t(kBokehSize * kBokehSize));
         for (int y = 0; y < kBokehSize; ++y)
             for (int x = 0; x < kBokehSize; ++x)
-                depth[size_t(y * kBokehSize + x)] = kBokehFar / (kBokehFar - kBokehNear) * (1.0f - kBokehNear / BokehViewDepth(x));
+                depth[size_t(y * kBokehSize + x)] =
+                        kBokehFar / (kBokehFar - kBokehNear) * (1.0f - kBokehNear / BokehViewDepth(x));
         Context()->UpdateSubresource(m_layer->m_depthStencil->GetTexture()->GetTexture(), 0, nullptr, depth.data(),
                                      kBokehSize * 4, 0);
     }
     std::vector<BokehRgba> ReadColour()
     {
         const std::vector<uint8_t> bytes =
-            ReadTexture(m_device->GetDevice(), Context(), m_layer->m_colourTarget->GetTexture()->GetTexture());
+                ReadTexture(m_device->GetDevice(), Context(), m_layer->m_colourTarget->GetTexture()->GetTexture());
         std::vector<BokehRgba> out(size_t(kBokehSize * kBokehSize));
-        if (bytes.size() >= out.size() * sizeof(BokehRgba)) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(BokehRgba));
+        if (bytes.size() >= out.size() * sizeof(BokehRgba))
+            std::memcpy(out.data(), bytes.data(), out.size() * sizeof(BokehRgba));
         return out;
     }
 };
@@ -132,12 +133,12 @@ TEST_F(BokehDepthOfFieldGpuTest, BrightAndLocallyBrighterDotsBecomeAsManySprites
     struct Case {
         float blur, difference, luminance, maxLuminance;
     } cases[] = {
-        {50, 0.02f, 1.0f, 10.0f},  // bright and locally brighter dots
-        {50, 1.0f, 1.0f, 10.0f},   // bright dots only
-        {50, 1.0f, 4.0f, 10.0f},   // only the brightest
-        {50, 1.0f, 4.0f, 3.5f},    // the brightest clamped below the threshold
-        {80, 0.02f, 2.0f, 10.0f},  // blur sizes above 50 act as 50
-        {20, 0.02f, 1.0f, 10.0f},  // sprites narrower than 3 pixels are not made
+            {50, 0.02f, 1.0f, 10.0f}, // bright and locally brighter dots
+            {50, 1.0f, 1.0f, 10.0f},  // bright dots only
+            {50, 1.0f, 4.0f, 10.0f},  // only the brightest
+            {50, 1.0f, 4.0f, 3.5f},   // the brightest clamped below the threshold
+            {80, 0.02f, 2.0f, 10.0f}, // blur sizes above 50 act as 50
+            {20, 0.02f, 1.0f, 10.0f}, // sprites narrower than 3 pixels are not made
     };
     for (const Case& c : cases) {
         SetUpLayer(image);
@@ -150,7 +151,7 @@ TEST_F(BokehDepthOfFieldGpuTest, BrightAndLocallyBrighterDotsBecomeAsManySprites
         node.ApplyPostProcess(m_context.get(), m_manager);
         const int64_t expected = BokehCpuSpriteCount(image, c.blur, c.difference, c.luminance, c.maxLuminance);
         EXPECT_EQ(node.ReadLastSpriteCount(), expected)
-            << "blur " << c.blur << " difference " << c.difference << " luminance " << c.luminance;
+                << "blur " << c.blur << " difference " << c.difference << " luminance " << c.luminance;
         const std::vector<BokehRgba> out = ReadColour();
         int nonFinite = 0;
         for (const BokehRgba& t : out)

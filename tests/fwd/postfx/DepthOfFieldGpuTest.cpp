@@ -33,10 +33,7 @@ constexpr float kDofNear = 1.0f, kDofFar = 100.0f;
 
 // The depth value of a view depth, and back, as the camera's
 // back-projection pair gives them.
-float DofDepthValue(float z)
-{
-    return kDofFar / (kDofFar - kDofNear) * (1.0f - kDofNear / z);
-}
+float DofDepthValue(float z) { return kDofFar / (kDofFar - kDofNear) * (1.0f - kDofNear / z); }
 float DofViewDepth(float d)
 {
     const float x = kDofFar / (kDofFar - kDofNear), y = -kDofNear * kDofFar / (kDofFar - kDofNear);
@@ -110,7 +107,8 @@ protected:
     {
         const std::vector<uint8_t> bytes = Read(target->GetTexture());
         std::vector<DofRgba> out(size_t(kDofSize * kDofSize));
-        if (bytes.size() >= out.size() * sizeof(DofRgba)) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(DofRgba));
+        if (bytes.size() >= out.size() * sizeof(DofRgba))
+            std::memcpy(out.data(), bytes.data(), out.size() * sizeof(DofRgba));
         return out;
     }
     std::vector<DofKernelPoint> ReadKernel(Fwd::DepthOfField& node)
@@ -118,7 +116,8 @@ protected:
         std::vector<DofKernelPoint> points;
         if (!node.GetKernelPoints() || !node.GetKernelCount()) return points;
         const std::vector<uint32_t> count = ReadStructuredBuffer<uint32_t>(node.GetKernelCount());
-        const std::vector<std::array<uint32_t, 4>> raw = ReadStructuredBuffer<std::array<uint32_t, 4>>(node.GetKernelPoints());
+        const std::vector<std::array<uint32_t, 4>> raw =
+                ReadStructuredBuffer<std::array<uint32_t, 4>>(node.GetKernelPoints());
         if (count.empty()) return points;
         for (uint32_t i = 0; i < count[0] && i < raw.size(); ++i) {
             DofKernelPoint p;
@@ -158,7 +157,8 @@ TEST_F(DepthOfFieldGpuTest, TheCircleOfConfusionFollowsTheDepthRampAsOnTheCpu)
                 uint16_t halves[2];
                 std::memcpy(halves, bytes.data() + i * 4, 4);
                 const float lo = Tessarine::Core::HalfToFloat(halves[0]), hi = Tessarine::Core::HalfToFloat(halves[1]);
-                const float expected = Fwd::DepthOfField::SignedCoc(DofViewDepth(m_depthValues[i]), c.plane, c.range, c.inFocus);
+                const float expected =
+                        Fwd::DepthOfField::SignedCoc(DofViewDepth(m_depthValues[i]), c.plane, c.range, c.inFocus);
                 nonFinite += !std::isfinite(lo) || !std::isfinite(hi);
                 wrong += std::fabs(lo - expected) > 1e-3f || std::fabs(hi - expected) > 1e-3f;
             }
@@ -182,8 +182,8 @@ std::vector<DofKernelPoint> DofCpuKernel(int k, int shape, float degrees, const 
                 if (rho < 1 && w > 0) points.push_back({x, y, (*texel)[0] / w, (*texel)[1] / w, (*texel)[2] / w, w});
                 continue;
             }
-            const bool inside = shape == 1 ? std::fabs(x) <= 0.8f && std::fabs(y) <= 0.92f &&
-                                                 0.46f * std::fabs(x) + 0.8f * std::fabs(y) <= 0.736f
+            const bool inside = shape == 1 ? std::fabs(x) <= 0.8f && std::fabs(y) <= 0.92f
+                                                     && 0.46f * std::fabs(x) + 0.8f * std::fabs(y) <= 0.736f
                                            : rho < 1.0f;
             if (!inside) continue;
             const float w = std::clamp((1 - rho) * 10, 0.0f, 1.0f);
@@ -206,12 +206,12 @@ TEST_F(DepthOfFieldGpuTest, TheKernelHoldsTheShapesGridPointsRotatedAsTheCpuBuil
         uint32_t radius;
         bool image;
     } cases[] = {
-        {"circle (its rotation unused)", 0, 30, 5, false},
-        {"hexagon", 1, 0, 6, false},
-        {"hexagon turned 30 degrees", 1, 30, 6, false},
-        {"image without a picture: a rotated circle", 2, 45, 4, false},
-        {"image", 2, 45, 4, true},
-        {"radius below 2 counts as 2", 0, 0, 0, false},
+            {"circle (its rotation unused)", 0, 30, 5, false},
+            {"hexagon", 1, 0, 6, false},
+            {"hexagon turned 30 degrees", 1, 30, 6, false},
+            {"image without a picture: a rotated circle", 2, 45, 4, false},
+            {"image", 2, 45, 4, true},
+            {"radius below 2 counts as 2", 0, 0, 0, false},
     };
     for (const Case& c : cases) {
         Fwd::DepthOfField node;
@@ -220,7 +220,8 @@ TEST_F(DepthOfFieldGpuTest, TheKernelHoldsTheShapesGridPointsRotatedAsTheCpuBuil
         node.m_sampleShapeTexture = c.image ? shapeImage->GetTexture() : nullptr;
         node.GenerateSampleKernel(m_context.get(), c.radius);
         std::vector<DofKernelPoint> gpu = ReadKernel(node);
-        std::vector<DofKernelPoint> cpu = DofCpuKernel(int(std::max(c.radius, 2u)), c.shape, c.degrees, c.image ? &texel : nullptr);
+        std::vector<DofKernelPoint> cpu =
+                DofCpuKernel(int(std::max(c.radius, 2u)), c.shape, c.degrees, c.image ? &texel : nullptr);
         ASSERT_EQ(gpu.size(), cpu.size()) << c.name;
         auto order = [](const DofKernelPoint& a, const DofKernelPoint& b) {
             return std::round(a.y * 1e4f) != std::round(b.y * 1e4f) ? a.y < b.y : a.x < b.x;
@@ -232,8 +233,8 @@ TEST_F(DepthOfFieldGpuTest, TheKernelHoldsTheShapesGridPointsRotatedAsTheCpuBuil
             const DofKernelPoint &g = gpu[i], &e = cpu[i];
             wrong += std::fabs(g.x - e.x) > 1e-5f || std::fabs(g.y - e.y) > 1e-5f;
             wrong += std::fabs(g.weight - e.weight) > 1e-3f * std::max(1.0f, e.weight);
-            wrong += std::fabs(g.r - e.r) > 2e-3f * e.r || std::fabs(g.g - e.g) > 2e-3f * e.g ||
-                     std::fabs(g.b - e.b) > 2e-3f * e.b;
+            wrong += std::fabs(g.r - e.r) > 2e-3f * e.r || std::fabs(g.g - e.g) > 2e-3f * e.g
+                     || std::fabs(g.b - e.b) > 2e-3f * e.b;
         }
         EXPECT_EQ(wrong, 0) << c.name;
     }
@@ -252,8 +253,8 @@ DofRgba DofSampleBorder(const std::vector<DofRgba>& image, float u, float v, con
     };
     DofRgba out;
     for (size_t c = 0; c < 4; ++c)
-        out[c] = (at(x0, y0)[c] * (1 - fx) + at(x0 + 1, y0)[c] * fx) * (1 - fy) +
-                 (at(x0, y0 + 1)[c] * (1 - fx) + at(x0 + 1, y0 + 1)[c] * fx) * fy;
+        out[c] = (at(x0, y0)[c] * (1 - fx) + at(x0 + 1, y0)[c] * fx) * (1 - fy)
+                 + (at(x0, y0 + 1)[c] * (1 - fx) + at(x0 + 1, y0 + 1)[c] * fx) * fy;
     return out;
 }
 
@@ -273,7 +274,8 @@ std::vector<DofRgba> DofFarReference(const std::vector<DofRgba>& image, const st
             float weightSum = c[3], alphaWeight = 1;
             const float u = float(px) / kDofSize, v = float(py) / kDofSize;
             for (const DofKernelPoint& k : kernel) {
-                const DofRgba s = DofSampleBorder(far, u + k.x * c[3] * blurSize, v + k.y * c[3] * blurSize, {0, 0, 0, -1});
+                const DofRgba s =
+                        DofSampleBorder(far, u + k.x * c[3] * blurSize, v + k.y * c[3] * blurSize, {0, 0, 0, -1});
                 const float ta = std::max(s[3], 0.0f);
                 const float w = std::clamp((ta - std::sqrt(k.x * k.x + k.y * k.y) * c[3]) * 50.0f, 0.0f, 1.0f);
                 const float vw = k.weight * w;
@@ -351,11 +353,11 @@ TEST_F(DepthOfFieldGpuTest, PixelsAtTheFocusPlaneStaySharpUpToTheEdgeAndABlendOf
         float range, inFocus, blend;
         bool rightSideKept;
     } cases[] = {
-        {"focus range 4", 4, 1.6f, 1, false},
-        // A focus range of 0 must not divide by zero: an in-focus range
-        // around the plane, and a hard step to full blur behind it.
-        {"focus range 0", 0, 0.5f, 1, false},
-        {"blend amount 0", 4, 1.6f, 0, true},
+            {"focus range 4", 4, 1.6f, 1, false},
+            // A focus range of 0 must not divide by zero: an in-focus range
+            // around the plane, and a hard step to full blur behind it.
+            {"focus range 0", 0, 0.5f, 1, false},
+            {"blend amount 0", 4, 1.6f, 0, true},
     };
     for (const Case& c : cases) {
         SetUpLayer(image, [](int x, int) { return x < kDofSize / 2 ? 8.0f : 60.0f; });
@@ -391,16 +393,13 @@ TEST(DepthOfFieldSettings, TheBlurSettingsFollowSizeQualityAndTheCamerasAmount)
         float blurSize, radius;
         uint32_t kernel, expand;
     } cases[] = {
-        {64, 64, 0.1f, 1.0f, 1.0f, 0.01f, 8.0f, 4, 2},
-        {1920, 1080, 0.1f, 1.0f, 1.0f, 0.01f, 9.6f, 4, 2},
-        {64, 64, 1.0f, 1.0f, 1.0f, 0.1f, 64.0f, 32, 9},
-        {64, 64, 0.1f, 0.01f, 1.0f, 0.01f, 8.0f, 0, 2},
-        {64, 64, 0.1f, 5.0f, 1.0f, 0.01f, 8.0f, 8, 2},
-        {64, 64, 0.1f, 1.0f, 0.0f, 0.0f, 1.0f, 0, 1},
+            {64, 64, 0.1f, 1.0f, 1.0f, 0.01f, 8.0f, 4, 2},  {1920, 1080, 0.1f, 1.0f, 1.0f, 0.01f, 9.6f, 4, 2},
+            {64, 64, 1.0f, 1.0f, 1.0f, 0.1f, 64.0f, 32, 9}, {64, 64, 0.1f, 0.01f, 1.0f, 0.01f, 8.0f, 0, 2},
+            {64, 64, 0.1f, 5.0f, 1.0f, 0.01f, 8.0f, 8, 2},  {64, 64, 0.1f, 1.0f, 0.0f, 0.0f, 1.0f, 0, 1},
     };
     for (const Case& c : cases) {
         const Fwd::DepthOfField::BlurSettings s =
-            Fwd::DepthOfField::ComputeBlurSettings(c.w, c.h, c.maxBlur, c.quality, c.amount);
+                Fwd::DepthOfField::ComputeBlurSettings(c.w, c.h, c.maxBlur, c.quality, c.amount);
         EXPECT_NEAR(s.m_blurSize, c.blurSize, 1e-6f);
         EXPECT_NEAR(s.m_pixelRadius, c.radius, 1e-4f);
         EXPECT_EQ(s.m_kernelRadius, c.kernel) << c.w << " " << c.maxBlur << " " << c.quality;

@@ -56,8 +56,8 @@ TiltRgba TiltSample(const std::vector<TiltRgba>& image, float u, float v)
     const int ix = int(x0), iy = int(y0);
     TiltRgba out;
     for (size_t c = 0; c < 4; ++c)
-        out[c] = (at(ix, iy)[c] * (1 - fx) + at(ix + 1, iy)[c] * fx) * (1 - fy) +
-                 (at(ix, iy + 1)[c] * (1 - fx) + at(ix + 1, iy + 1)[c] * fx) * fy;
+        out[c] = (at(ix, iy)[c] * (1 - fx) + at(ix + 1, iy)[c] * fx) * (1 - fy)
+                 + (at(ix, iy + 1)[c] * (1 - fx) + at(ix + 1, iy + 1)[c] * fx) * fy;
     return out;
 }
 
@@ -78,8 +78,8 @@ struct TiltGradient {
 };
 
 // The tilt-shift gather of one pixel, blended with blend mode 1 (mix).
-TiltRgba TiltReference(const std::vector<TiltRgba>& image, const TiltGradient& gradient, int px, int py,
-                       float blurSize, float amount)
+TiltRgba TiltReference(const std::vector<TiltRgba>& image, const TiltGradient& gradient, int px, int py, float blurSize,
+                       float amount)
 {
     const float u = (px + 0.5f) / kTiltWidth, v = (py + 0.5f) / kTiltHeight;
     const float a = gradient.Value(u, v);
@@ -111,17 +111,18 @@ protected:
     std::vector<TiltRgba> Run(Fwd::TiltShiftPostProcess& node, const std::vector<TiltRgba>& image)
     {
         D3D11::RenderTarget* buffer =
-            Cache().GetRenderTarget(kTiltWidth, kTiltHeight, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
+                Cache().GetRenderTarget(kTiltWidth, kTiltHeight, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
         EXPECT_NE(buffer, nullptr);
         if (!buffer) return {};
         Context()->UpdateSubresource(buffer->GetTexture()->GetTexture(), 0, nullptr, image.data(),
                                      kTiltWidth * sizeof(TiltRgba), 0);
         node.ProcessColourBuffer(buffer, m_context.get());
         const std::vector<uint8_t> bytes =
-            ReadTexture(m_device->GetDevice(), Context(), buffer->GetTexture()->GetTexture());
+                ReadTexture(m_device->GetDevice(), Context(), buffer->GetTexture()->GetTexture());
         Cache().UnlockRenderTarget(buffer);
         std::vector<TiltRgba> out(image.size());
-        if (bytes.size() >= out.size() * sizeof(TiltRgba)) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(TiltRgba));
+        if (bytes.size() >= out.size() * sizeof(TiltRgba))
+            std::memcpy(out.data(), bytes.data(), out.size() * sizeof(TiltRgba));
         return out;
     }
 };
@@ -144,9 +145,9 @@ TEST_F(TiltShiftGpuTest, TheBlurGathersSixtyFourRotatedTapsAsTheCpuReferenceDoes
         TiltGradient gradient;
         float blurSize, amount;
     } cases[] = {
-        {"default gradient", false, {}, 0.2f, 1.0f},
-        {"default gradient, half blend", false, {}, 0.3f, 0.5f},
-        {"linked radial node", true, {false, 0.2f, 0.9f, 2.0f, 0.0f, 1.0f, 1.5f}, 0.25f, 1.0f},
+            {"default gradient", false, {}, 0.2f, 1.0f},
+            {"default gradient, half blend", false, {}, 0.3f, 0.5f},
+            {"linked radial node", true, {false, 0.2f, 0.9f, 2.0f, 0.0f, 1.0f, 1.5f}, 0.25f, 1.0f},
     };
     for (const Case& c : cases) {
         Fwd::TiltShiftPostProcess node;
@@ -268,28 +269,29 @@ TEST(Gradient2DRampFade, TheTimedFadePicksRampsAndBlendsAsTheTableSays)
         int32_t ramps, current, next;
         float blend;
     } cases[] = {
-        {14.0f, 10.0f, 2.0f, 3, 1, 2, 0.0f},
-        {15.0f, 10.0f, 2.0f, 3, 1, 2, 0.5f},
-        {15.5f, 10.0f, 2.0f, 3, 1, 2, 0.75f},
-        {16.0f, 10.0f, 2.0f, 3, 1, 2, 1.0f},
-        {4.5f, 10.0f, 2.0f, 3, 0, 1, 0.25f},
-        {30.0f, 10.0f, 2.0f, 3, 0, 1, 0.0f},
-        {29.0f, 10.0f, 2.0f, 3, 2, 0, 1.0f},
-        // A blend duration of the whole period fades across all of it.
-        {12.5f, 10.0f, 10.0f, 2, 1, 0, 0.25f},
-        {12.5f, 10.0f, 30.0f, 2, 1, 0, 0.25f},
-        // No blend duration: a hard cut at the middle of the period.
-        {14.99f, 10.0f, 0.0f, 3, 1, 2, 0.0f},
-        {15.0f, 10.0f, 0.0f, 3, 1, 2, 1.0f},
-        {15.01f, 10.0f, 0.0f, 3, 1, 2, 1.0f},
-        {15.0f, 10.0f, -1.0f, 3, 1, 2, 1.0f},
-        // Periods shorter than 0.01 s count as 0.01 s.
-        {0.025f, 0.0f, 0.0f, 4, 2, 3, 1.0f},
-        // One ramp fades into itself.
-        {7.0f, 10.0f, 2.0f, 1, 0, 0, 1.0f},
+            {14.0f, 10.0f, 2.0f, 3, 1, 2, 0.0f},
+            {15.0f, 10.0f, 2.0f, 3, 1, 2, 0.5f},
+            {15.5f, 10.0f, 2.0f, 3, 1, 2, 0.75f},
+            {16.0f, 10.0f, 2.0f, 3, 1, 2, 1.0f},
+            {4.5f, 10.0f, 2.0f, 3, 0, 1, 0.25f},
+            {30.0f, 10.0f, 2.0f, 3, 0, 1, 0.0f},
+            {29.0f, 10.0f, 2.0f, 3, 2, 0, 1.0f},
+            // A blend duration of the whole period fades across all of it.
+            {12.5f, 10.0f, 10.0f, 2, 1, 0, 0.25f},
+            {12.5f, 10.0f, 30.0f, 2, 1, 0, 0.25f},
+            // No blend duration: a hard cut at the middle of the period.
+            {14.99f, 10.0f, 0.0f, 3, 1, 2, 0.0f},
+            {15.0f, 10.0f, 0.0f, 3, 1, 2, 1.0f},
+            {15.01f, 10.0f, 0.0f, 3, 1, 2, 1.0f},
+            {15.0f, 10.0f, -1.0f, 3, 1, 2, 1.0f},
+            // Periods shorter than 0.01 s count as 0.01 s.
+            {0.025f, 0.0f, 0.0f, 4, 2, 3, 1.0f},
+            // One ramp fades into itself.
+            {7.0f, 10.0f, 2.0f, 1, 0, 0, 1.0f},
     };
     for (const Case& c : cases) {
-        const Fwd::Gradient2DNode::RampFade fade = Fwd::Gradient2DNode::ComputeRampFade(c.time, c.period, c.duration, c.ramps);
+        const Fwd::Gradient2DNode::RampFade fade =
+                Fwd::Gradient2DNode::ComputeRampFade(c.time, c.period, c.duration, c.ramps);
         EXPECT_EQ(fade.m_current, c.current) << c.time << " s, period " << c.period << ", duration " << c.duration;
         EXPECT_EQ(fade.m_next, c.next) << c.time << " s, period " << c.period << ", duration " << c.duration;
         EXPECT_TRUE(std::isfinite(fade.m_blend));
@@ -305,11 +307,9 @@ TEST(Gradient2DRanges, OuterAtOrBelowInnerBecomesAHardEdgeAndThePowerStaysPositi
         float inner, outer, power;
         float expectedInner, expectedOuter, expectedPower;
     } cases[] = {
-        {0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f},
-        {0.5f, 0.5f, 2.0f, 0.5f, 0.501f, 2.0f},
-        {0.5f, 0.1f, 0.0f, 0.5f, 0.501f, 1e-6f},
-        {-0.2f, 0.5f, -3.0f, 0.0f, 0.5f, 1e-6f},
-        {-2.0f, -1.0f, 1.0f, 0.0f, 0.001f, 1.0f},
+            {0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f},     {0.5f, 0.5f, 2.0f, 0.5f, 0.501f, 2.0f},
+            {0.5f, 0.1f, 0.0f, 0.5f, 0.501f, 1e-6f},  {-0.2f, 0.5f, -3.0f, 0.0f, 0.5f, 1e-6f},
+            {-2.0f, -1.0f, 1.0f, 0.0f, 0.001f, 1.0f},
     };
     for (const Case& c : cases) {
         const Fwd::Gradient2DNode::Ranges r = Fwd::Gradient2DNode::ClampRanges(c.inner, c.outer, c.power);
@@ -353,7 +353,7 @@ TEST_F(Gradient2DShadingGpuTest, ObjectShadingTintsTheMaskedSurfaceColoursByTheG
         gradient.m_alpha.SetValue(1.0f);
         gradient.ApplyGradient(m_context.get(), m_manager);
         const std::vector<uint8_t> bytes =
-            ReadTexture(m_device->GetDevice(), Context(), m_layer->m_colourTarget->GetTexture()->GetTexture());
+                ReadTexture(m_device->GetDevice(), Context(), m_layer->m_colourTarget->GetTexture()->GetTexture());
         ASSERT_GE(bytes.size(), surface.size() * sizeof(TiltRgba));
         std::vector<TiltRgba> out(surface.size());
         std::memcpy(out.data(), bytes.data(), out.size() * sizeof(TiltRgba));

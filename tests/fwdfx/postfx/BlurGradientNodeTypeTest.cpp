@@ -25,7 +25,8 @@ namespace {
 struct GradientTiltRelease {
     void operator()(FXBase::Node* node) const { node->Release(); }
 };
-template <class T> using GradientTiltHeld = std::unique_ptr<T, GradientTiltRelease>;
+template <class T>
+using GradientTiltHeld = std::unique_ptr<T, GradientTiltRelease>;
 
 FXBase::PropertyNumber* GradientTiltNumber(FXBase::Node& node, const char* group, const char* name)
 {
@@ -57,12 +58,18 @@ TEST(GradientTiltNodeType, EveryPropertyHasItsDefault)
     GradientTiltHeld<FwdGradient2DNode> gradient(new FwdGradient2DNode());
     GradientTiltHeld<FwdTiltShift> tilt(new FwdTiltShift());
     const GradientTiltDefault gradientDefaults[] = {
-        {"Attributes", "Mode", 0},         {"Attributes", "Apply Mode", 0},
-        {"Attributes", "Visible", 1},      {"Attributes", "Transition Mode", 0},
-        {"Attributes", "Transition Time", 10}, {"Attributes", "Transition Blend Duration", 2},
-        {"Attributes", "Alpha", 1},        {"Attributes", "Inner Range", 0},
-        {"Attributes", "Outer Range", 1},  {"Attributes", "Falloff Power", 1},
-        {"Distortion", "Distortion Amount", 0}, {"Distortion", "Distortion Scale", 5},
+            {"Attributes", "Mode", 0},
+            {"Attributes", "Apply Mode", 0},
+            {"Attributes", "Visible", 1},
+            {"Attributes", "Transition Mode", 0},
+            {"Attributes", "Transition Time", 10},
+            {"Attributes", "Transition Blend Duration", 2},
+            {"Attributes", "Alpha", 1},
+            {"Attributes", "Inner Range", 0},
+            {"Attributes", "Outer Range", 1},
+            {"Attributes", "Falloff Power", 1},
+            {"Distortion", "Distortion Amount", 0},
+            {"Distortion", "Distortion Scale", 5},
     };
     for (const GradientTiltDefault& d : gradientDefaults) {
         FXBase::PropertyNumber* number = GradientTiltNumber(*gradient, d.group, d.name);
@@ -75,12 +82,12 @@ TEST(GradientTiltNodeType, EveryPropertyHasItsDefault)
     EXPECT_STREQ(gradient->GetTypeName(), "Gradient 2D");
 
     const GradientTiltDefault tiltDefaults[] = {
-        {"Attributes", "Mode", 1},
-        {"Attributes", "Blur Size", 0.05f},
-        {"Attributes", "Max Sprite Size", 0.1f},
-        {"Attributes", "Colour Difference Threshold", 0.05f},
-        {"Attributes", "Apply To Opaque Objects Only", 0},
-        {"Attributes", "Blend Amount", 1},
+            {"Attributes", "Mode", 1},
+            {"Attributes", "Blur Size", 0.05f},
+            {"Attributes", "Max Sprite Size", 0.1f},
+            {"Attributes", "Colour Difference Threshold", 0.05f},
+            {"Attributes", "Apply To Opaque Objects Only", 0},
+            {"Attributes", "Blend Amount", 1},
     };
     for (const GradientTiltDefault& d : tiltDefaults) {
         FXBase::PropertyNumber* number = GradientTiltNumber(*tilt, d.group, d.name);
@@ -139,16 +146,18 @@ TEST(GradientTiltNodeType, TheDropDownsListTheirEntries)
         const char* name;
         size_t entries;
     } cases[] = {
-        {gradient.get(), "Mode", 2},
-        {gradient.get(), "Apply Mode", 4},
-        {gradient.get(), "Transition Mode", 2},
-        {tilt.get(), "Mode", 3},
+            {gradient.get(), "Mode", 2},
+            {gradient.get(), "Apply Mode", 4},
+            {gradient.get(), "Transition Mode", 2},
+            {tilt.get(), "Mode", 3},
     };
     for (const Case& c : cases) {
-        FXBase::PropertyRequest widget(FXBase::PropertyRequest::REQUEST_WIDGET_KIND, c.node->FindProperty("Attributes", c.name));
+        FXBase::PropertyRequest widget(FXBase::PropertyRequest::REQUEST_WIDGET_KIND,
+                                       c.node->FindProperty("Attributes", c.name));
         EXPECT_TRUE(c.node->DescribeProperty(widget)) << c.name;
         EXPECT_EQ(widget.m_widgetKind, FXBase::PropertyRequest::WIDGET_DROPDOWN) << c.name;
-        FXBase::PropertyRequest list(FXBase::PropertyRequest::REQUEST_LIST_ENTRIES, c.node->FindProperty("Attributes", c.name));
+        FXBase::PropertyRequest list(FXBase::PropertyRequest::REQUEST_LIST_ENTRIES,
+                                     c.node->FindProperty("Attributes", c.name));
         EXPECT_TRUE(c.node->DescribeProperty(list)) << c.name;
         EXPECT_EQ(list.m_listEntries.size(), c.entries) << c.name;
     }
@@ -159,9 +168,9 @@ TEST(GradientTiltNodeType, TheDepthOfFieldTypesHaveTheirDefaultsAndPushThem)
     GradientTiltHeld<FwdDepthOfField> dof(new FwdDepthOfField());
     GradientTiltHeld<FwdBokehDepthOfField> bokeh(new FwdBokehDepthOfField());
     const GradientTiltDefault dofDefaults[] = {
-        {"Attributes", "Blend Amount", 1},     {"Attributes", "Max Blur Size", 0.1f},
-        {"Attributes", "Sampling Quality", 1}, {"Attributes", "Sample Shape", 0},
-        {"Attributes", "Sample Shape Rotation", 0}, {"Attributes", "Apply To Opaque Objects Only", 1},
+            {"Attributes", "Blend Amount", 1},          {"Attributes", "Max Blur Size", 0.1f},
+            {"Attributes", "Sampling Quality", 1},      {"Attributes", "Sample Shape", 0},
+            {"Attributes", "Sample Shape Rotation", 0}, {"Attributes", "Apply To Opaque Objects Only", 1},
     };
     for (const GradientTiltDefault& d : dofDefaults) {
         FXBase::PropertyNumber* number = GradientTiltNumber(*dof, d.group, d.name);
@@ -171,9 +180,12 @@ TEST(GradientTiltNodeType, TheDepthOfFieldTypesHaveTheirDefaultsAndPushThem)
     EXPECT_EQ(dof->FindProperty("Attributes", "Active"), nullptr);
     EXPECT_STREQ(dof->GetTypeName(), "Depth of Field");
     const GradientTiltDefault bokehDefaults[] = {
-        {"Attributes", "Blur Size", 20},          {"Attributes", "Difference Threshold", 0.05f},
-        {"Attributes", "Luminance Threshold", 2}, {"Attributes", "Max Sprite Luminance", 10},
-        {"Attributes", "Apply To Opaque Objects Only", 1}, {"Attributes", "Apply To Particles Only", 0},
+            {"Attributes", "Blur Size", 20},
+            {"Attributes", "Difference Threshold", 0.05f},
+            {"Attributes", "Luminance Threshold", 2},
+            {"Attributes", "Max Sprite Luminance", 10},
+            {"Attributes", "Apply To Opaque Objects Only", 1},
+            {"Attributes", "Apply To Particles Only", 0},
     };
     for (const GradientTiltDefault& d : bokehDefaults) {
         FXBase::PropertyNumber* number = GradientTiltNumber(*bokeh, d.group, d.name);

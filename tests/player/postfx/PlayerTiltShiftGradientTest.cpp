@@ -60,7 +60,7 @@ TEST_F(PlayerTiltShiftGradientGpuTest, TheGradientDisplayShowsTheDefaultGradient
 TEST_F(PlayerTiltShiftGradientGpuTest, AZeroBlurKeepsTheBoxOverTheBackgroundGradient)
 {
     const std::vector<FramePixel> frame =
-        Play("tilt-zero-blur", TiltSetting("Mode", "0") + TiltSetting("Blur Size", "0"));
+            Play("tilt-zero-blur", TiltSetting("Mode", "0") + TiltSetting("Blur Size", "0"));
     ASSERT_FALSE(frame.empty());
     // Background mode: colour 0 at the top edge, colour 1 at the bottom.
     ExpectRgbNear(TiltPixelAt(frame, 2, 2), {237, 0, 18}, 2, "top corner");
