@@ -161,6 +161,19 @@ void RenderLayer::EnsureCompositionBuffer(RenderContext* context)
     TESS_ASSERT(m_compositionBuffer != nullptr, kSource);
 }
 
+void RenderLayer::AllocateDepthOfFieldTargets(RenderContext* context)
+{
+    AllocateTarget(m_dofFarTarget, context, Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
+    AllocateTarget(m_dofNearTarget, context, Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
+    AllocateTarget(m_dofCocRangeTarget, context, Gpu::FORMAT_R16G16_FLOAT, 1);
+}
+
+D3D11::Texture* RenderLayer::GetDepthBuffer(RenderContext* context) const
+{
+    D3D11::DepthStencil* depth = GetDepthStencil(context);
+    return depth ? depth->GetTexture() : nullptr;
+}
+
 D3D11::DepthStencil* RenderLayer::GetDepthStencil(RenderContext* context) const
 {
     if (m_depthStencil) return m_depthStencil;
@@ -421,6 +434,9 @@ void RenderLayer::ReleaseTargets()
     for (auto& target : m_workTargets) GiveBack(target);
     GiveBack(m_workTargetRG);
     GiveBack(m_backgroundTarget);
+    GiveBack(m_dofFarTarget);
+    GiveBack(m_dofNearTarget);
+    GiveBack(m_dofCocRangeTarget);
 }
 
 void RenderLayer::SetBackgroundTarget(D3D11::RenderTarget* target)
@@ -442,7 +458,7 @@ int32_t RenderLayer::CountHeldResources() const
     const void* slots[] = {m_depthStencil, m_colourTarget, m_normalTarget, m_specularTarget, m_motionTarget,
                            m_compositionBuffer, m_bakedLightingTarget, m_pickingTarget, m_workTargets[0],
                            m_workTargets[1], m_workTargets[2], m_workTargets[3], m_workTargetRG,
-                           m_oitColourTarget, m_backgroundTarget, m_uvTarget, m_oitCountBuffer,
+                           m_oitColourTarget, m_backgroundTarget, m_dofFarTarget, m_dofNearTarget, m_dofCocRangeTarget, m_uvTarget, m_oitCountBuffer,
                            m_oitCountTexture, m_oitSampleBuffer, m_oitPixelOffsetCount, m_oitTileOffsetCount,
                            m_msaaOITSampleBuffer, m_oitSampleLocationBuffer, m_oitDepthBounds[0],
                            m_oitDepthBounds[1], m_oitDepthBounds[2], m_oitLightingBuffer};

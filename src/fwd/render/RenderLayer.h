@@ -65,6 +65,10 @@ public:
     void AllocateOITTargets();
     // Requires the colour target; borrows the composition buffer.
     void EnsureCompositionBuffer(RenderContext* context);
+    // The depth-of-field targets at the layer's size (only the empty slots
+    // are filled): far and near fields (R16G16B16A16_FLOAT) and the
+    // signed circle-of-confusion range (R16G16_FLOAT), one sample each.
+    void AllocateDepthOfFieldTargets(RenderContext* context);
 
     // One use fewer; at zero every borrowed resource goes back to the cache.
     void ReleaseUsage();
@@ -82,6 +86,8 @@ public:
     D3D11::DepthStencil* GetDepthStencil(RenderContext* context) const;
     D3D11::RenderTarget* GetColourTarget() const { return m_colourTarget; }
     D3D11::RenderTarget* GetCompositionBuffer() const { return m_compositionBuffer; }
+    // The texture of GetDepthStencil (may be null).
+    D3D11::Texture* GetDepthBuffer(RenderContext* context) const;
 
     // Sets the layer's targets and sizes on a shader by semantic and makes
     // the layer's views current in the context.
@@ -122,6 +128,9 @@ public:
     D3D11::RenderTarget* m_oitDepthBounds[3] = {};
     D3D11::StructuredBuffer* m_oitLightingBuffer = nullptr;
     D3D11::RenderTarget* m_backgroundTarget = nullptr;
+    D3D11::RenderTarget* m_dofFarTarget = nullptr;      // far field colour and weight
+    D3D11::RenderTarget* m_dofNearTarget = nullptr;     // near field colour and weight
+    D3D11::RenderTarget* m_dofCocRangeTarget = nullptr; // min and max signed CoC
     Scenegraph::BaseCameraNode* m_camera = nullptr;
     float m_eyePosition[3] = {0, 0, 0};
     int32_t m_layerId = 0;

@@ -1,17 +1,21 @@
 // The node-type classes of this folder's family: the post-effect node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/postfx/FwdBokehDepthOfField.h"
 #include "fwdfx/postfx/FwdColourCorrectionPostProcess.h"
+#include "fwdfx/postfx/FwdDepthOfField.h"
 #include "fwdfx/postfx/FwdDistortion.h"
 #include "fwdfx/postfx/FwdFFTBlur.h"
 #include "fwdfx/postfx/FwdFXAANode.h"
 #include "fwdfx/postfx/FwdFilmGradingPostProcess.h"
 #include "fwdfx/postfx/FwdFogScatteringPostProcess.h"
+#include "fwdfx/postfx/FwdGradient2DNode.h"
 #include "fwdfx/postfx/FwdInvertPostProcess.h"
 #include "fwdfx/postfx/FwdNoisePostProcess.h"
 #include "fwdfx/postfx/FwdObjectMotionBlur.h"
 #include "fwdfx/postfx/FwdOutlinePostProcess.h"
 #include "fwdfx/postfx/FwdRGBDistortion.h"
+#include "fwdfx/postfx/FwdTiltShift.h"
 #include "fwdfx/postfx/FwdVoronoi2DNode.h"
 
 namespace Tessarine::FwdFX {
@@ -31,6 +35,10 @@ BuiltClassList RegisterPostEffectTypes()
         {"FwdRGBDistortion", &CreateNodeOf<FwdRGBDistortion>},
         {"FwdDistortion", &CreateNodeOf<FwdDistortion>},
         {"FwdOutlinePostProcess", &CreateNodeOf<FwdOutlinePostProcess>},
+        {"FwdGradient2DNode", &CreateNodeOf<FwdGradient2DNode>},
+        {"FwdTiltShift", &CreateNodeOf<FwdTiltShift>},
+        {"FwdDepthOfField", &CreateNodeOf<FwdDepthOfField>},
+        {"FwdBokehDepthOfField", &CreateNodeOf<FwdBokehDepthOfField>},
     };
     return ListOf(kClasses);
 }

@@ -1,0 +1,108 @@
+#include "fwd/postfx/PostEffectPasses.h"
+
+#include "d3d11/DrawIndirectArgumentBuffer.h"
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "d3d11/ShaderParam.h"
+#include "d3d11/StructuredBuffer.h"
+#include "d3d11/Texture.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
+#include "platform/gpu/Context.h"
+
+namespace Tessarine::Fwd::PostEffectPasses {
+
+namespace {
+
+D3D11::RenderTargetCache* Cache()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    return device ? device->GetRenderTargetCache() : nullptr;
+}
+
+} // namespace
+
+void GiveBack(D3D11::RenderTarget*& target)
+{
+    if (target)
+        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockRenderTarget(target);
+    target = nullptr;
+}
+
+void GiveBack(D3D11::StructuredBuffer*& buffer)
+{
+    if (buffer)
+        if (D3D11::RenderTargetCache* cache = Cache())
+            cache->UnlockCacheEntry(cache->GetStructuredBufferList(), buffer);
+    buffer = nullptr;
+}
+
+void GiveBack(D3D11::Texture*& texture)
+{
+    if (texture)
+        if (D3D11::RenderTargetCache* cache = Cache()) cache->UnlockCacheEntry(cache->GetTextureList(), texture);
+    texture = nullptr;
+}
+
+void SetFloat2(BaseShader* effect, const char* semantic, float x, float y)
+{
+    const float v[2] = {x, y};
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) p->SetFloat2(v);
+}
+
+void SetTarget(BaseShader* effect, const char* semantic, D3D11::RenderTarget* target)
+{
+    effect->SetTexture(semantic, target ? target->GetTexture() : nullptr);
+}
+
+void SetUAV(BaseShader* effect, const char* semantic, D3D11::StructuredBuffer* buffer)
+{
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic))
+        p->SetUnorderedAccessView(buffer ? buffer->GetUnorderedAccessView() : nullptr);
+}
+
+void SetUAV(BaseShader* effect, const char* semantic, D3D11::Texture* texture)
+{
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic))
+        p->SetUnorderedAccessView(texture ? texture->GetUnorderedAccessView() : nullptr);
+}
+
+bool DrawPass(BaseShader* effect, const char* technique, BaseGeometry* geometry, RenderContext* context,
+              D3D11::RenderTarget* const* targets, uint32_t count)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::ShaderTechnique* selected = effect ? effect->GetTechnique(technique) : nullptr;
+    if (!device || !selected || !geometry || !targets || count == 0 || !targets[0]) return false;
+    if (!device->PushRenderTargets(targets, count, nullptr, false)) return false;
+    effect->SetTechnique(selected);
+    geometry->Render(context, effect);
+    device->PopRenderTargets();
+    return true;
+}
+
+bool DrawPoints(BaseShader* effect, const char* technique, RenderContext* context, D3D11::RenderTarget* target,
+                uint32_t count, D3D11::DrawIndirectArgumentBuffer* arguments)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    D3D11::ShaderTechnique* selected = effect ? effect->GetTechnique(technique) : nullptr;
+    if (!device || !gpu || !selected || !target || !context || (!arguments && count == 0)) return false;
+    if (!effect->SetTechnique(selected) || !device->PushRenderTargets(&target, 1, nullptr, false)) return false;
+    BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
+    const uint32_t passes = effect->Begin();
+    for (uint32_t i = 0; i < passes; ++i) {
+        if (!effect->BeginPass(i)) break;
+        gpu->IASetInputLayout(nullptr);
+        gpu->IASetPrimitiveTopology(Platform::Gpu::PRIMITIVE_TOPOLOGY_POINTLIST);
+        if (arguments) arguments->DrawInstances();
+        else gpu->Draw(count, 0);
+        effect->EndPass();
+    }
+    effect->End();
+    device->PopRenderTargets();
+    return true;
+}
+
+} // namespace Tessarine::Fwd::PostEffectPasses
