@@ -336,10 +336,16 @@ public:
     BaseList2D* AllocElement(int32_t type) override;
 };
 
-// Layers, tags and render settings: their member classes are not part of
-// the library yet, so their members are skipped.
+// Layers and render settings come from the host's factories; tags are
+// skipped until their classes exist.
 class RootLayer : public RootElementList
 {
+public:
+    // A layer from the host's layer factory for member id 100004801.
+    BaseList2D* AllocElement(int32_t type) override;
+
+protected:
+    bool DropsFailedMembers() const override { return true; }
 };
 
 class RootTag : public RootElementList
@@ -348,6 +354,12 @@ class RootTag : public RootElementList
 
 class RootRenderData : public RootElementList
 {
+public:
+    // Render settings from the host's factory for member id 110304.
+    BaseList2D* AllocElement(int32_t type) override;
+
+protected:
+    bool DropsFailedMembers() const override { return true; }
 };
 
 class RootMaterial : public RootElementList
@@ -377,6 +389,9 @@ protected:
 
 class RootMultipass : public RootList2D
 {
+public:
+    BaseList2D* AllocElement(int32_t type) override;
+
 protected:
     bool WritesRecord() const override { return true; }
     int32_t MemberIdFor(const BaseList2D&) const override { return 300001048; }
@@ -384,6 +399,9 @@ protected:
 
 class RootVideoPost : public RootList2D
 {
+public:
+    BaseList2D* AllocElement(int32_t type) override;
+
 protected:
     bool WritesRecord() const override { return true; }
     int32_t MemberIdFor(const BaseList2D&) const override { return 110066; }
