@@ -72,6 +72,18 @@ struct FixedClockScope
     ~FixedClockScope() { SetDocumentClock(nullptr); }
 };
 
+// One GUID for every element made while it lives, so that the scratch
+// element of the document record writes the same bytes every time.
+struct FixedGuidScope
+{
+    static void Same(uint8_t guid[16])
+    {
+        for (int i = 0; i < 16; ++i) guid[i] = uint8_t(0x5A + i);
+    }
+    FixedGuidScope() { SetGuidGenerator(&Same); }
+    ~FixedGuidScope() { SetGuidGenerator(nullptr); }
+};
+
 // Values of a document record written by hand at any level.
 struct RecordValues
 {
@@ -138,6 +150,40 @@ inline Bytes DocumentWithRecord(int32_t level, const RecordValues& values, int32
         file.WriteChunkEnd();
         file.WriteChunkEnd();
     });
+}
+
+// A base element record (chunk 110050) of level 2, the form every file
+// version reads alike.
+inline void WriteOldBaseRecord(HyperFile& file, int32_t bits, const GeContainer& data)
+{
+    file.WriteChunkStart(110050, 2);
+    file.WriteInt32(bits);
+    file.WriteInt32(0);
+    file.WriteContainer(data);
+    file.WriteUInt8(0);
+    file.WriteString(GeString());
+    file.WriteInt32(0);
+    file.WriteInt32(0);
+    file.WriteChunkEnd();
+}
+
+// The body of render settings holding `data` and one video post (plug-in
+// id 7) whose element bits are 0x10, with level-2 base records.
+inline void WriteOldRenderSettings(HyperFile& file, const GeContainer& data)
+{
+    WriteOldBaseRecord(file, 0, data);
+    file.WriteChunkStart(110130, 0);
+    file.WriteChunkStart(110100, 0);
+    file.WriteChunkStart(110066, 0);
+    WriteOldBaseRecord(file, 0x10, GeContainer());
+    file.WriteChunkStart(110064, 0);
+    file.WriteInt32(7);
+    file.WriteInt32(0);
+    file.WriteString(GeString());
+    file.WriteChunkEnd();
+    file.WriteChunkEnd();
+    file.WriteChunkEnd();
+    file.WriteChunkEnd();
 }
 
 } // namespace C4DDocumentTest

@@ -132,6 +132,7 @@ TEST(C4DDocument, WriteStampsAndRewritesByteIdentically)
 {
     TessTest::ScopedEnv zone("TZ", "UTC");
     FixedClockScope clock;
+    FixedGuidScope guids;
     BaseDocument document;
     DcFill(document);
     const Bytes first = SaveDocument(document);
@@ -190,13 +191,15 @@ TEST(C4DDocument, HeaderVersionGovernsUpgradesNotTheContainerHeader)
         file.WriteInt32(8050);
         file.WriteChunkEnd();
         file.WriteChunkStart(110106, 0);
-        RootRenderData list;
-        auto* settings = new RenderData;
-        settings->GetDataContainer().SetInt32(5100, 1);
-        settings->GetDataContainer().SetInt32(5126, 1);
-        settings->GetDataContainer().SetInt32(5128, 100);
-        list.InsertLast(settings);
-        list.Write(&file);
+        file.WriteChunkStart(110100, 0);
+        file.WriteChunkStart(110304, 0);
+        GeContainer data;
+        data.SetInt32(5100, 1);
+        data.SetInt32(5126, 1);
+        data.SetInt32(5128, 100);
+        WriteOldRenderSettings(file, data);
+        file.WriteChunkEnd();
+        file.WriteChunkEnd();
         file.WriteChunkEnd();
         file.WriteChunkEnd();
     });
@@ -392,7 +395,8 @@ TEST(C4DDocument, Parameters)
     ASSERT_TRUE(document.SetParameter(ParameterId(1022), GeValue(int32_t(0))));
     EXPECT_EQ(document.GetDataContainer().GetInt32(100004828), 1);
     // Other ids are the container's.
-    EXPECT_FALSE(document.GetParameter(ParameterId(424242), value));
+    ASSERT_TRUE(document.GetParameter(ParameterId(424242), value));
+    EXPECT_EQ(value.GetType(), 0);
     ASSERT_TRUE(document.SetParameter(ParameterId(424242), GeValue(int32_t(3))));
     EXPECT_EQ(document.GetDataContainer().GetInt32(424242), 3);
 }

@@ -49,11 +49,18 @@ template <typename T> bool RsReadBody(T& element, const Bytes& bytes, int32_t ve
 
 } // namespace
 
+// Render settings as files before 11600 wrote them: base records of level
+// 2, a video post with element bit 0x10.
+Bytes OldRenderSettingsBody(const GeContainer& data)
+{
+    return WriteScene([&](HyperFile& file) { WriteOldRenderSettings(file, data); });
+}
+
 TEST(C4DRenderSettings, DefaultsInTheirOrder)
 {
     RenderData settings;
     const GeContainer& data = settings.GetDataContainer();
-    EXPECT_EQ(data.GetCount(), 140);
+    EXPECT_EQ(data.GetCount(), 137);
     EXPECT_EQ(data.GetIdAt(0), 6014);
     EXPECT_EQ(data.GetIdAt(data.GetCount() - 1), 8022);
     EXPECT_EQ(data.GetIndex(28507) + 1, data.GetIndex(5204));
@@ -113,19 +120,15 @@ TEST(C4DRenderSettings, OldFilesAreUpgradedByVersion)
         bool zeroed5129;
         bool postBit4;     // video post with bit 0x10 gains bit 4
     };
-    const Case cases[] = {{8005, 100, 1, false, true},  {8010, 100, 1, false, false},
+    const Case cases[] = {{8005, 171, 1, true, true},   {8010, 171, 1, true, false},
                           {8050, 171, 1, true, false},  {8090, 100, 1, false, false},
                           {8102, 100, -1, false, false}, {7999, 100, -1, false, true}};
-    RenderData source;
-    GeContainer& data = source.GetDataContainer();
+    GeContainer data;
     data.SetInt32(5100, 1);
     data.SetInt32(5126, 1);
     data.SetInt32(5128, 100);
     data.SetFloat(5129, 3.5);
-    BaseVideoPost* post = NewBaseVideoPost(7);
-    post->SetBit(0x10);
-    source.GetVideoPosts().InsertLast(post);
-    const Bytes bytes = WriteScene([&](HyperFile& file) { source.Write(&file); });
+    const Bytes bytes = OldRenderSettingsBody(data);
     for (const Case& c : cases) {
         RenderData back;
         ASSERT_TRUE(RsReadBody(back, bytes, c.version)) << c.version;
@@ -242,5 +245,6 @@ TEST(C4DLayers, Parameters)
     EXPECT_EQ(untouched.GetInt32(), -3);
     ASSERT_TRUE(layer->SetParameter(ParameterId(1007), GeValue(int32_t(0))));
     EXPECT_EQ(layer->GetFlag(1007), 0);
-    EXPECT_FALSE(layer->GetParameter(ParameterId(2000), value));
+    ASSERT_TRUE(layer->SetParameter(ParameterId(2000), GeValue(int32_t(8))));
+    EXPECT_EQ(layer->GetDataContainer().GetInt32(2000), 8);
 }
