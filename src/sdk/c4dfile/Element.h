@@ -361,8 +361,13 @@ protected:
     bool DropsFailedMembers() const override { return true; }
 };
 
+// The document's view panels and a panel's views (defined with the view
+// classes). Their members keep a null owner; a member whose read fails is
+// deleted and fails the list's read.
 class RootViewPanel : public RootList2D
 {
+public:
+    bool Read(HyperFile* file, int32_t chunkId, int32_t level) override;
 
 protected:
     bool WritesRecord() const override { return true; }
@@ -370,6 +375,9 @@ protected:
 
 class RootBaseDraw : public RootList2D
 {
+public:
+    bool Read(HyperFile* file, int32_t chunkId, int32_t level) override;
+
 protected:
     bool WritesRecord() const override { return true; }
     int32_t MemberIdFor(const BaseList2D&) const override { return 110305; }

@@ -5,6 +5,7 @@
 // rules; the records of their own classes are added by their own parts of
 // the library.
 
+#include "sdk/c4dfile/CameraObjectData.h"
 #include "sdk/c4dfile/Element.h"
 
 #include <cstdint>
@@ -75,9 +76,6 @@ class PolygonObjectData : public PointObjectData
 {
 };
 class LightObjectData : public NodeData
-{
-};
-class CameraObjectData : public NodeData
 {
 };
 class JointObjectData : public NodeData
