@@ -180,6 +180,12 @@ BaseDraw::BaseDraw()
     ApplyViewDefaults(m_data);
 }
 
+BaseDraw::BaseDraw(WithoutCamera)
+    : BaseList2D(kTypeBaseDraw)
+{
+    ApplyViewDefaults(m_data);
+}
+
 BaseDraw::~BaseDraw()
 {
     delete m_camera;

@@ -53,6 +53,14 @@ public:
     // The view's own camera; null only when it could not be made.
     BaseObject* GetCamera() const { return m_camera; }
 
+protected:
+    // A view without a camera of its own, as a view is left when the
+    // camera cannot be made.
+    struct WithoutCamera
+    {
+    };
+    explicit BaseDraw(WithoutCamera);
+
 private:
     bool ReadViewRecord(HyperFile* file, int32_t level);
     void WriteViewRecord(HyperFile* file);
