@@ -1,5 +1,6 @@
 #include "sdk/c4dfile/CameraObjectData.h"
 
+#include "sdk/c4dfile/BaseObject.h"
 #include "sdk/c4dfile/GeValue.h"
 
 #include <cmath>
@@ -117,7 +118,9 @@ double CameraObjectData::RenderAspectFactor() const
 
 bool CameraObjectData::HasLinkedTarget() const
 {
-    return false;
+    const auto* object = dynamic_cast<const BaseObject*>(m_node);
+    const BaseList2D* tag = object ? object->FindTag(kTargetExpressionTag) : nullptr;
+    return tag != nullptr && tag->GetDataContainer().GetLinkedElement(1001) != nullptr;
 }
 
 bool CameraObjectData::GetParameter(const ParameterId& id, GeValue& out)

@@ -328,14 +328,6 @@ protected:
     bool WritesWhenEmpty() const override { return false; }
 };
 
-// Objects come from the host's element factory (the library's object
-// factory in the default host).
-class RootObject : public RootElementList
-{
-public:
-    BaseList2D* AllocElement(int32_t type) override;
-};
-
 // Layers, tags and render settings: their member classes are not part of
 // the library yet, so their members are skipped.
 class RootLayer : public RootElementList

@@ -107,38 +107,6 @@ BaseObject* NewViewCamera()
     return camera;
 }
 
-// The transform of the view's camera as the view record carries it.
-struct ViewCameraPlacement
-{
-    GeVector position;
-    GeVector scale{1.0, 1.0, 1.0};
-    GeVector rotation;
-};
-
-ViewCameraPlacement PlacementOf(const BaseObject& camera)
-{
-    (void)camera;
-    return {};
-}
-
-void SetCameraPosition(BaseObject& camera, const GeVector& value)
-{
-    (void)camera;
-    (void)value;
-}
-
-void SetCameraScale(BaseObject& camera, const GeVector& value)
-{
-    (void)camera;
-    (void)value;
-}
-
-void SetCameraRotation(BaseObject& camera, const GeVector& value)
-{
-    (void)camera;
-    (void)value;
-}
-
 int32_t FirstLevelId(const ParameterId& id)
 {
     return id.GetLevel(0).id;
@@ -173,8 +141,8 @@ BaseDraw::BaseDraw()
 {
     m_camera = NewViewCamera();
     if (m_camera != nullptr) {
-        SetCameraPosition(*m_camera, kViewCameraPosition);
-        SetCameraRotation(*m_camera, kViewCameraRotation);
+        m_camera->SetAbsPos(kViewCameraPosition);
+        m_camera->SetAbsRot(kViewCameraRotation);
         m_camera->GetDataContainer().SetInt32(1123, 1);
     }
     ApplyViewDefaults(m_data);
@@ -218,11 +186,11 @@ bool BaseDraw::ReadViewRecord(HyperFile* file, int32_t level)
     GeVector scale;
     GeVector rotation;
     if (!file->ReadVector(position)) return false;
-    SetCameraPosition(*m_camera, position);
+    m_camera->SetAbsPos(position);
     if (!file->ReadVector(scale)) return false;
-    SetCameraScale(*m_camera, scale);
+    m_camera->SetAbsScale(scale);
     if (!file->ReadVector(rotation)) return false;
-    SetCameraRotation(*m_camera, rotation);
+    m_camera->SetAbsRot(rotation);
     if (level >= 1 && !m_cameraLink.ReadRecord(*file)) return false;
     if (level >= 2) {
         GeAliasLink dropped;
@@ -236,12 +204,19 @@ void BaseDraw::WriteViewRecord(HyperFile* file)
 {
     file->WriteChunkStart(kChunkViewRecord, kViewRecordLevel);
     file->WriteString(GeString());
-    const ViewCameraPlacement placement = m_camera ? PlacementOf(*m_camera) : ViewCameraPlacement{};
-    if (m_camera != nullptr) file->WriteContainer(m_camera->GetDataContainer());
-    else file->WriteContainer(GeContainer());
-    file->WriteVector(placement.position);
-    file->WriteVector(placement.scale);
-    file->WriteVector(placement.rotation);
+    if (m_camera != nullptr) {
+        file->WriteContainer(m_camera->GetDataContainer());
+        file->WriteVector(m_camera->GetAbsPos());
+        file->WriteVector(m_camera->GetAbsScale());
+        file->WriteVector(m_camera->GetAbsRot());
+    } else {
+        // Only a view left without a camera by memory exhaustion gets here:
+        // the record of an untouched camera place.
+        file->WriteContainer(GeContainer());
+        file->WriteVector(GeVector());
+        file->WriteVector(GeVector(1.0, 1.0, 1.0));
+        file->WriteVector(GeVector());
+    }
     m_cameraLink.WriteRecord(*file);
     GeAliasLink().WriteRecord(*file);
     file->WriteChunkEnd();
