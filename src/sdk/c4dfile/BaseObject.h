@@ -13,8 +13,6 @@
 namespace Tessarine::c4dfile
 {
 
-class BaseObject;
-
 // Chunk ids of an object's body.
 enum : int32_t {
     kChunkObjectData = 110064,
@@ -34,25 +32,6 @@ enum : uint32_t {
     kFrozenRotation = 0x4,
     kFrozenScale = 0x8,
     kFrozenAny = 0xE,
-};
-
-// A list of objects. Its owner object is the object whose children or cache
-// it holds (null for a document's own list).
-class RootObject : public RootElementList
-{
-public:
-    bool Read(HyperFile* file, int32_t chunkId, int32_t level) override;
-    // Maps the member id (5101 and 5137 splines, 1001091 polygon objects)
-    // and asks the host's element factory.
-    BaseList2D* AllocElement(int32_t type) override;
-
-    BaseObject* GetOwnerObject() const { return m_ownerObject; }
-    // Sets the typed owner and the list's plain owner.
-    void SetOwnerObject(BaseObject* owner);
-    BaseObject* GetFirstObject() const;
-
-private:
-    BaseObject* m_ownerObject = nullptr;
 };
 
 class BaseObject : public BaseList4D
