@@ -239,6 +239,22 @@ TEST(C4DCameraData, TargetFlagIsDerivedNotRewritten)
     EXPECT_EQ(flag.GetInt32(), 0);
     EXPECT_EQ(camera->GetDataContainer().GetInt32(1009), 1);
     EXPECT_EQ(camera->GetDataContainer().GetIndex(1009), 6);
+
+    // A target tag counts only while its link reaches an element.
+    auto* tag = new BaseList2D(kTargetExpressionTag);
+    camera->GetTags().InsertLast(tag);
+    EXPECT_EQ(CamGet(*camera, 1009).GetInt32(), 0);
+    {
+        BaseList2D target(5140);
+        tag->GetDataContainer().SetLink(1001, &target);
+        EXPECT_EQ(CamGet(*camera, 1009).GetInt32(), 1);
+        camera->GetDataContainer().SetInt32(1009, 0);
+        EXPECT_EQ(CamGet(*camera, 1009).GetInt32(), 0);
+        camera->GetDataContainer().SetInt32(1009, 1);
+    }
+    // The target is gone: the flag reads 0 again, and is still stored as 1.
+    EXPECT_EQ(CamGet(*camera, 1009).GetInt32(), 0);
+    EXPECT_EQ(camera->GetDataContainer().GetInt32(1009), 1);
 }
 
 // The stereo results: recomputed from 500, 1006, 4205 and 4201 after a set
