@@ -115,12 +115,15 @@ int32_t FirstLevelId(const ParameterId& id)
 // Shared by both root lists: a member of the list's own class reads its
 // chunks; a failed one is deleted. With an error recorded the chunk counts
 // as handled so that the first error stays the file's error.
-template <typename Member, typename AfterRead>
-bool ReadViewListMember(HyperFile* file, GeTempPublicList2D<PrivateChunk>& list, AfterRead afterRead)
+template <typename Member, typename Complete, typename AfterRead>
+bool ReadViewListMember(HyperFile* file, GeTempPublicList2D<PrivateChunk>& list, Complete complete,
+                        AfterRead afterRead)
 {
     auto* member = new (std::nothrow) Member;
-    if (member == nullptr) {
+    if (member == nullptr || !complete(*member)) {
+        delete member;
         file->SetError(C4D_FILE_OUT_OF_MEMORY);
+        C4D_REPORT_FAILURE(kViewSource);
         return true;
     }
     if (!member->ReadObject(file, false)) {
@@ -442,9 +445,12 @@ bool RootBaseDraw::Read(HyperFile* file, int32_t chunkId, int32_t level)
     if (chunkId == kChunkRootList) return ReadListChunk(file, chunkId, level) || file->GetError() != 0;
     if (chunkId != kChunkViewRecord) return false;
     BaseDocument* document = file->GetDocument();
-    return ReadViewListMember<BaseDraw>(file, m_list, [document](BaseDraw& view) {
-        if (document != nullptr && view.GetCamera() != nullptr) view.GetCamera()->SetDocument(document);
-    });
+    // A view whose camera could not be made has nowhere to put its record.
+    return ReadViewListMember<BaseDraw>(
+        file, m_list, [](BaseDraw& view) { return view.GetCamera() != nullptr; },
+        [document](BaseDraw& view) {
+            if (document != nullptr) view.GetCamera()->SetDocument(document);
+        });
 }
 
 bool RootViewPanel::Read(HyperFile* file, int32_t chunkId, int32_t level)
@@ -452,7 +458,8 @@ bool RootViewPanel::Read(HyperFile* file, int32_t chunkId, int32_t level)
     if (file == nullptr) return false;
     if (chunkId == kChunkRootList) return ReadListChunk(file, chunkId, level) || file->GetError() != 0;
     if (chunkId != kTypeViewPanel) return false;
-    return ReadViewListMember<ViewPanel>(file, m_list, [](ViewPanel&) {});
+    return ReadViewListMember<ViewPanel>(
+        file, m_list, [](ViewPanel&) { return true; }, [](ViewPanel&) {});
 }
 
 } // namespace Tessarine::c4dfile
