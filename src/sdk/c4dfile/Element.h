@@ -27,6 +27,7 @@ namespace Tessarine::c4dfile
 {
 
 class BaseDocument;
+class BaseObject;
 class BaseList2D;
 class GeValue;
 class HyperFile;
@@ -328,12 +329,23 @@ protected:
     bool WritesWhenEmpty() const override { return false; }
 };
 
-// Objects come from the host's element factory (the library's object
-// factory in the default host).
+// A list of objects. Its owner object is the object whose children or cache
+// it holds (null for a document's own list).
 class RootObject : public RootElementList
 {
 public:
+    bool Read(HyperFile* file, int32_t chunkId, int32_t level) override;
+    // Maps the member id (5101 and 5137 splines, 1001091 polygon objects)
+    // and asks the host's element factory.
     BaseList2D* AllocElement(int32_t type) override;
+
+    BaseObject* GetOwnerObject() const { return m_ownerObject; }
+    // Sets the typed owner and the list's plain owner.
+    void SetOwnerObject(BaseObject* owner);
+    BaseObject* GetFirstObject() const;
+
+private:
+    BaseObject* m_ownerObject = nullptr;
 };
 
 // Layers and render settings come from the host's factories; tags are
@@ -373,8 +385,13 @@ protected:
     bool DropsFailedMembers() const override { return true; }
 };
 
+// The document's view panels and a panel's views (defined with the view
+// classes). Their members keep a null owner; a member whose read fails is
+// deleted and fails the list's read.
 class RootViewPanel : public RootList2D
 {
+public:
+    bool Read(HyperFile* file, int32_t chunkId, int32_t level) override;
 
 protected:
     bool WritesRecord() const override { return true; }
@@ -382,6 +399,9 @@ protected:
 
 class RootBaseDraw : public RootList2D
 {
+public:
+    bool Read(HyperFile* file, int32_t chunkId, int32_t level) override;
+
 protected:
     bool WritesRecord() const override { return true; }
     int32_t MemberIdFor(const BaseList2D&) const override { return 110305; }
