@@ -336,14 +336,19 @@ public:
     BaseList2D* AllocElement(int32_t type) override;
 };
 
-// Layers, tags and render settings: their member classes are not part of
+// Layers and render settings: their member classes are not part of
 // the library yet, so their members are skipped.
 class RootLayer : public RootElementList
 {
 };
 
+// The tags of an object (owner: the object); members come from the tag
+// factory (Tags.h) and learn their object.
 class RootTag : public RootElementList
 {
+public:
+    bool Read(HyperFile* file, int32_t chunkId, int32_t level) override;
+    BaseList2D* AllocElement(int32_t type) override;
 };
 
 class RootRenderData : public RootElementList
