@@ -13,6 +13,7 @@ namespace Tessarine::c4dfile
 {
 
 class HyperFile;
+struct CustomDataType;
 
 constexpr int32_t kSplineCurveDataId = 1009060;
 constexpr int32_t kUnitScaleDataId = 200000275;
@@ -91,5 +92,10 @@ void FreeUnitScaleValue(UnitScaleValue* value);
 bool CopyUnitScaleValue(const UnitScaleValue* source, UnitScaleValue* destination);
 bool ReadUnitScaleValue(UnitScaleValue* value, HyperFile& file);
 bool WriteUnitScaleValue(const UnitScaleValue* value, HyperFile& file);
+
+// The custom data operations of the two values (installed by the
+// custom data registry).
+CustomDataType SplineCurveDataType();
+CustomDataType UnitScaleDataType();
 
 } // namespace Tessarine::c4dfile
