@@ -27,6 +27,7 @@ namespace Tessarine::c4dfile
 {
 
 class BaseDocument;
+class BaseObject;
 class BaseList2D;
 class GeValue;
 class HyperFile;
@@ -328,12 +329,23 @@ protected:
     bool WritesWhenEmpty() const override { return false; }
 };
 
-// Objects come from the host's element factory (the library's object
-// factory in the default host).
+// A list of objects. Its owner object is the object whose children or cache
+// it holds (null for a document's own list).
 class RootObject : public RootElementList
 {
 public:
+    bool Read(HyperFile* file, int32_t chunkId, int32_t level) override;
+    // Maps the member id (5101 and 5137 splines, 1001091 polygon objects)
+    // and asks the host's element factory.
     BaseList2D* AllocElement(int32_t type) override;
+
+    BaseObject* GetOwnerObject() const { return m_ownerObject; }
+    // Sets the typed owner and the list's plain owner.
+    void SetOwnerObject(BaseObject* owner);
+    BaseObject* GetFirstObject() const;
+
+private:
+    BaseObject* m_ownerObject = nullptr;
 };
 
 // Layers and render settings: their member classes are not part of
