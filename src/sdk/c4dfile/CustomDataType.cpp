@@ -1,4 +1,5 @@
 #include "sdk/c4dfile/CustomDataType.h"
+#include "sdk/c4dfile/SplineCurveData.h"
 
 #include "sdk/c4dfile/ColorProfile.h"
 #include "sdk/c4dfile/DateTime.h"
@@ -105,6 +106,8 @@ struct Registry {
         dateTime.write = WriteDateTimeCustom;
         types[static_cast<std::size_t>(IndexOf(kDateTimeDataId))] = dateTime;
         types[static_cast<std::size_t>(IndexOf(kColorProfileDataId))] = ColorProfileDataType();
+        types[static_cast<std::size_t>(IndexOf(kSplineCurveDataId))] = SplineCurveDataType();
+        types[static_cast<std::size_t>(IndexOf(kUnitScaleDataId))] = UnitScaleDataType();
     }
 };
 

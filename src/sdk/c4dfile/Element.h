@@ -348,8 +348,7 @@ private:
     BaseObject* m_ownerObject = nullptr;
 };
 
-// Layers and render settings come from the host's factories; tags are
-// skipped until their classes exist.
+// Layers and render settings come from the host's factories.
 class RootLayer : public RootElementList
 {
 public:
@@ -360,8 +359,13 @@ protected:
     bool DropsFailedMembers() const override { return true; }
 };
 
+// The tags of an object (owner: the object); members come from the tag
+// factory (Tags.h) and learn their object.
 class RootTag : public RootElementList
 {
+public:
+    bool Read(HyperFile* file, int32_t chunkId, int32_t level) override;
+    BaseList2D* AllocElement(int32_t type) override;
 };
 
 class RootRenderData : public RootElementList
