@@ -3,6 +3,7 @@
 #include "sdk/c4dfile/BaseDocument.h"
 
 #include "sdk/c4dfile/AliasLink.h"
+#include "sdk/c4dfile/BaseObject.h"
 #include "sdk/c4dfile/GeValue.h"
 #include "sdk/c4dfile/GeVector.h"
 #include "sdk/c4dfile/Host.h"
@@ -11,6 +12,7 @@
 #include "sdk/c4dfile/Layer.h"
 #include "sdk/c4dfile/RenderData.h"
 #include "sdk/c4dfile/SceneElements.h"
+#include "sdk/c4dfile/ViewPanel.h"
 
 #include <algorithm>
 #include <new>
@@ -86,6 +88,12 @@ BaseDocument::BaseDocument() : BaseList2D(kTypeDocument)
         if (RenderData* settings = host.NewRenderData()) {
             m_renderData->InsertLast(settings);
             settings->SetDocument(this);
+        }
+    }
+    if (m_viewPanels != nullptr) {
+        if (auto* panel = new (std::nothrow) ViewPanel) {
+            m_viewPanels->InsertLast(panel);
+            panel->SetDocument(this);
         }
     }
 
@@ -434,8 +442,8 @@ bool BaseDocument::ExecuteLayer(LayerObject* layer)
 namespace
 {
 
-BaseObject* PrimaryCacheOf(BaseObject* object);
-BaseObject* SecondaryCacheOf(BaseObject* object);
+BaseObject* PrimaryCacheOf(BaseObject* object) { return object->GetPrimaryCache(); }
+BaseObject* SecondaryCacheOf(BaseObject* object) { return object->GetSecondaryCache(); }
 
 // Whether the chain of stored caches below an object is marked for use.
 bool CacheChainMarked(BaseObject* object)
@@ -628,13 +636,5 @@ bool WriteDocumentToMemory(BaseDocument& document, MemoryBlock& block, int32_t* 
     if (error != nullptr) *error = code != 0 ? code : file.GetError();
     return written;
 }
-
-// Object caches: the object classes keep them; without cache lists an
-// object has none.
-namespace
-{
-BaseObject* PrimaryCacheOf(BaseObject*) { return nullptr; }
-BaseObject* SecondaryCacheOf(BaseObject*) { return nullptr; }
-} // namespace
 
 } // namespace Tessarine::c4dfile
