@@ -313,8 +313,10 @@ TEST(C4DDocument, ConstructionDefaults)
     EXPECT_EQ(document.GetRenderDataList()->GetCount(), 1);
     for (int32_t bit : {18, 19, 20, 21}) EXPECT_TRUE(document.TestNodeBit(bit)) << bit;
     const GeContainer& data = document.GetDataContainer();
-    const int32_t order[] = {10001, 2101, 2102};
-    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(data.GetIdAt(i), order[i]);
+    const int32_t order[] = {10001, 2101, 2102, 2117, 2113, 2112, 2114, 2115, 2116, 50006, 50008, 465001520};
+    ASSERT_EQ(data.GetCount(), 12);
+    for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(data.GetIdAt(i), order[i]);
+    EXPECT_EQ(data.GetValue(2117).GetType(), 200000275) << "the unit scale";
     EXPECT_EQ(data.GetFloat(2116), 100000.0);
     EXPECT_EQ(document.GetSettings(0).GetInt32(10037), -1);
     EXPECT_EQ(document.GetSettings(0).GetCount(), 14);
@@ -420,4 +422,21 @@ TEST(C4DDocument, CloneCopiesListsAndValuesButNotEditorState)
     EXPECT_EQ(copy->GetLoadFlags(), 3);
     EXPECT_EQ(copy->GetSettings(5).GetInt32(1), 2);
     delete clone;
+}
+
+TEST(C4DDocument, ActiveRenderSettings)
+{
+    BaseDocument document;
+    auto* second = new RenderData;
+    second->SetBit(0x10000000);
+    document.GetRenderDataList()->InsertLast(second);
+    EXPECT_EQ(document.GetActiveRenderData(), second);
+    EXPECT_FALSE(document.GetRenderDataList()->GetFirst()->GetBit(0x10000000));
+
+    DcReportingHost host;
+    DcHostScope scope(&host);
+    document.GetRenderDataList()->FreeAll();
+    EXPECT_EQ(document.GetActiveRenderData(), nullptr);
+    ASSERT_EQ(host.reports.size(), 1u);
+    EXPECT_EQ(host.reports[0], "source\\c4d_file:4103");
 }
