@@ -27,6 +27,7 @@ namespace Tessarine::c4dfile
 {
 
 class BaseDocument;
+class BaseObject;
 class BaseList2D;
 class GeValue;
 class HyperFile;
@@ -328,26 +329,53 @@ protected:
     bool WritesWhenEmpty() const override { return false; }
 };
 
-// Objects come from the host's element factory (the library's object
-// factory in the default host).
+// A list of objects. Its owner object is the object whose children or cache
+// it holds (null for a document's own list).
 class RootObject : public RootElementList
 {
 public:
+    bool Read(HyperFile* file, int32_t chunkId, int32_t level) override;
+    // Maps the member id (5101 and 5137 splines, 1001091 polygon objects)
+    // and asks the host's element factory.
     BaseList2D* AllocElement(int32_t type) override;
+
+    BaseObject* GetOwnerObject() const { return m_ownerObject; }
+    // Sets the typed owner and the list's plain owner.
+    void SetOwnerObject(BaseObject* owner);
+    BaseObject* GetFirstObject() const;
+
+private:
+    BaseObject* m_ownerObject = nullptr;
 };
 
-// Layers, tags and render settings: their member classes are not part of
-// the library yet, so their members are skipped.
+// Layers and render settings come from the host's factories.
 class RootLayer : public RootElementList
 {
+public:
+    // A layer from the host's layer factory for member id 100004801.
+    BaseList2D* AllocElement(int32_t type) override;
+
+protected:
+    bool DropsFailedMembers() const override { return true; }
 };
 
+// The tags of an object (owner: the object); members come from the tag
+// factory (Tags.h) and learn their object.
 class RootTag : public RootElementList
 {
+public:
+    bool Read(HyperFile* file, int32_t chunkId, int32_t level) override;
+    BaseList2D* AllocElement(int32_t type) override;
 };
 
 class RootRenderData : public RootElementList
 {
+public:
+    // Render settings from the host's factory for member id 110304.
+    BaseList2D* AllocElement(int32_t type) override;
+
+protected:
+    bool DropsFailedMembers() const override { return true; }
 };
 
 class RootMaterial : public RootElementList
@@ -361,8 +389,13 @@ protected:
     bool DropsFailedMembers() const override { return true; }
 };
 
+// The document's view panels and a panel's views (defined with the view
+// classes). Their members keep a null owner; a member whose read fails is
+// deleted and fails the list's read.
 class RootViewPanel : public RootList2D
 {
+public:
+    bool Read(HyperFile* file, int32_t chunkId, int32_t level) override;
 
 protected:
     bool WritesRecord() const override { return true; }
@@ -370,6 +403,9 @@ protected:
 
 class RootBaseDraw : public RootList2D
 {
+public:
+    bool Read(HyperFile* file, int32_t chunkId, int32_t level) override;
+
 protected:
     bool WritesRecord() const override { return true; }
     int32_t MemberIdFor(const BaseList2D&) const override { return 110305; }
@@ -377,6 +413,9 @@ protected:
 
 class RootMultipass : public RootList2D
 {
+public:
+    BaseList2D* AllocElement(int32_t type) override;
+
 protected:
     bool WritesRecord() const override { return true; }
     int32_t MemberIdFor(const BaseList2D&) const override { return 300001048; }
@@ -384,6 +423,9 @@ protected:
 
 class RootVideoPost : public RootList2D
 {
+public:
+    BaseList2D* AllocElement(int32_t type) override;
+
 protected:
     bool WritesRecord() const override { return true; }
     int32_t MemberIdFor(const BaseList2D&) const override { return 110066; }

@@ -270,13 +270,10 @@ BaseObject* AllocObject(int32_t type)
             delete object;
             return nullptr;
         }
-        // A camera's data fills its defaults once when made and once more
-        // when attached.
-        if (type == 5103 && !data->Init()) {
-            delete data;
-            delete object;
-            return nullptr;
-        }
+        // A camera's data runs Init once when made (without an owner it
+        // has nowhere to write and answers false, which is no failure) and
+        // once more when attached, which counts.
+        if (type == 5103) data->Init();
     }
     if (wantsData && !object->AttachNodeData(data)) {
         delete object;
@@ -317,34 +314,6 @@ NodeData* DefaultNodeData(int32_t type, int32_t& known)
 
 // ---------------------------------------------------------------- classes
 
-BaseObject::~BaseObject()
-{
-    delete m_nodeData;
-    m_nodeData = nullptr;
-}
-
-int32_t BaseObject::GetStoredType() const
-{
-    return m_nodeData != nullptr ? m_nodeData->GetStoredType() : 5154;
-}
-
-bool BaseObject::Execute()
-{
-    return m_nodeData != nullptr && m_nodeData->Execute();
-}
-
-bool BaseObject::AttachNodeData(NodeData* data)
-{
-    if (data == nullptr) return false;
-    if (m_nodeData != data) delete m_nodeData;
-    m_nodeData = data;
-    data->SetNode(this);
-    if (data->Init()) return true;
-    delete m_nodeData;
-    m_nodeData = nullptr;
-    return false;
-}
-
 bool BaseMaterial::CopyTo(PrivateChunk* destination, int32_t flags, TransArray* table)
 {
     auto* material = dynamic_cast<BaseMaterial*>(destination);
@@ -362,17 +331,6 @@ BaseList2D* BaseMaterial::Clone(int32_t flags, TransArray* table)
         return nullptr;
     }
     return copy;
-}
-
-BaseList2D* RootObject::AllocElement(int32_t type)
-{
-    GeListNode* node = GetHost().AllocElement(type);
-    if (node == nullptr) return nullptr;
-    if (!node->IsBaseList()) {
-        delete node;
-        return nullptr;
-    }
-    return static_cast<BaseList2D*>(node);
 }
 
 BaseList2D* RootMaterial::AllocElement(int32_t type)

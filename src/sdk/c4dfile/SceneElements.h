@@ -5,33 +5,14 @@
 // rules; the records of their own classes are added by their own parts of
 // the library.
 
+#include "sdk/c4dfile/BaseObject.h"
+#include "sdk/c4dfile/CameraObjectData.h"
 #include "sdk/c4dfile/Element.h"
 
 #include <cstdint>
 
 namespace Tessarine::c4dfile
 {
-
-class BaseObject : public BaseList4D
-{
-public:
-    explicit BaseObject(int32_t type) : BaseList4D(type) {}
-    ~BaseObject() override;
-
-    // The stored type of the class data, or 5154 without one.
-    int32_t GetStoredType() const override;
-    // The class data's Execute; false without class data.
-    virtual bool Execute();
-
-    NodeData* GetNodeData() const { return m_nodeData; }
-    // Gives the object its class data (deleting a different earlier one),
-    // links the data back and runs its Init; false (the data deleted) when
-    // Init refuses.
-    bool AttachNodeData(NodeData* data);
-
-protected:
-    NodeData* m_nodeData = nullptr;
-};
 
 class PointObject : public BaseObject
 {
@@ -75,9 +56,6 @@ class PolygonObjectData : public PointObjectData
 {
 };
 class LightObjectData : public NodeData
-{
-};
-class CameraObjectData : public NodeData
 {
 };
 class JointObjectData : public NodeData

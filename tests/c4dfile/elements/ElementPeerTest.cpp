@@ -71,18 +71,22 @@ TEST(C4DElementPeer, LibraryListsReadInPython)
     const std::string out = TessTest::ShellOutput(kPeElementsTool + " dump " + folder.Disk("list.c4d"));
     // Goals get ids in the order they are first written: mesh's goal record
     // comes before its link in its record (1), plain's goal when mesh's link
-    // names it (2).
+    // names it (2). After the element records each object writes its class
+    // data (110064) and its object record (110052).
     const std::string expected =
         "member 1001091\n"
         "record bits=6 name=Mesh goal=1 link=2 linkname=Plain aux=0 guid=" + PeGuidHex(*mesh) + "\n"
         "nodebits 00000000 00000002 00000000 00000000 goal=0\n"
+        "chunk 110064\nchunk 110052\n"
         "member 5154\n"
         "record bits=0 name= goal=None link=2 linkname=None aux=1 guid=" + PeGuidHex(*light) + "\n"
         "uniqueids 42:0102\n"
         "nodebits 00000000 00000000 00000000 00000000 goal=0\n"
+        "chunk 110064\nchunk 110052\n"
         "member 5154\n"
         "record bits=0 name= goal=2 link=1 linkname=None aux=0 guid=" + PeGuidHex(*plain) + "\n"
-        "nodebits 00000000 00000000 00000000 00000000 goal=0\n";
+        "nodebits 00000000 00000000 00000000 00000000 goal=0\n"
+        "chunk 110064\nchunk 110052\n";
     EXPECT_EQ(out, expected);
 }
 

@@ -157,8 +157,10 @@ TEST(C4DElementTypes, DefaultHostListsReadObjectsAndMaterials)
     ASSERT_NE(mesh, nullptr) << "1001091 is read back as a polygon object";
     EXPECT_EQ(EtDataKind(mesh->GetNodeData()), EtData::Polygon);
     EXPECT_NE(dynamic_cast<SplineObject*>(mesh->GetNext()), nullptr);
-    // 5141 has no class data, so it is written as a plug-in object (5154).
-    EXPECT_EQ(mesh->GetNext()->GetNext()->GetType(), 5154);
+    // 5141 has no class data, so it is written as a plug-in object (5154)
+    // whose class-data chunk brings its own type back.
+    EXPECT_EQ(mesh->GetNext()->GetNext()->GetStoredType(), 5154);
+    EXPECT_EQ(mesh->GetNext()->GetNext()->GetType(), 5141);
 
     std::unique_ptr<RootMaterial> materials(GetHost().NewRootMaterial());
     ASSERT_NE(materials, nullptr);
