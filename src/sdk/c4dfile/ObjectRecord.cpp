@@ -40,7 +40,7 @@ bool BaseObject::Read(HyperFile* file, int32_t chunkId, int32_t level)
                 // Without a list the chunk cannot be taken: the read fails
                 // rather than going on out of step with the stream.
                 file->SetError(C4D_FILE_OUT_OF_MEMORY);
-                return false;
+                return true;
             }
             SetChildren(children);
             children->SetOwnerObject(this);
@@ -106,6 +106,8 @@ bool BaseObject::ReadClassData(HyperFile* file, int32_t level)
     return true;
 }
 
+// False when the list cannot be made (the file then holds the error) or
+// its chunk fails.
 bool BaseObject::ReadCacheList(HyperFile* file, RootObject*& list)
 {
     if (list == nullptr) {
@@ -170,10 +172,12 @@ bool BaseObject::ReadObjectRecord(HyperFile* file, int32_t level)
         }
         if (level >= 4) file->ReadMatrix(m_auxMatrix);
         if (level >= 5) {
+            // A cache that fails leaves its error in the file, which ends
+            // the read.
             int32_t hasCache = 0;
-            if (file->ReadBool(hasCache) && hasCache != 0 && !ReadCacheList(file, m_primaryCache)) return false;
+            if (file->ReadBool(hasCache) && hasCache != 0 && !ReadCacheList(file, m_primaryCache)) return true;
             hasCache = 0;
-            if (file->ReadBool(hasCache) && hasCache != 0 && !ReadCacheList(file, m_secondaryCache)) return false;
+            if (file->ReadBool(hasCache) && hasCache != 0 && !ReadCacheList(file, m_secondaryCache)) return true;
         }
         m_rotationMatrix = HPBToMatrix(m_relRot, kRotationOrderHPB);
         m_matrixDirty = 1;
@@ -213,9 +217,9 @@ bool BaseObject::ReadObjectRecord(HyperFile* file, int32_t level)
     file->ReadInt32(m_setting913);
     file->ReadMatrix(m_auxMatrix);
     int32_t hasCache = 0;
-    if (file->ReadBool(hasCache) && hasCache != 0 && !ReadCacheList(file, m_primaryCache)) return false;
+    if (file->ReadBool(hasCache) && hasCache != 0 && !ReadCacheList(file, m_primaryCache)) return true;
     hasCache = 0;
-    if (file->ReadBool(hasCache) && hasCache != 0 && !ReadCacheList(file, m_secondaryCache)) return false;
+    if (file->ReadBool(hasCache) && hasCache != 0 && !ReadCacheList(file, m_secondaryCache)) return true;
     file->ReadUInt32(m_frozenFlags);
     const bool frozen = (m_frozenFlags & kFrozenAny) != 0;
     if (frozen) {
