@@ -7,6 +7,7 @@
 
 #include "sdk/c4dfile/BaseObject.h"
 #include "sdk/c4dfile/BaseSelect.h"
+#include "sdk/c4dfile/CameraObjectData.h"
 #include "sdk/c4dfile/Tags.h"
 #include "sdk/c4dfile/Element.h"
 
@@ -148,9 +149,6 @@ private:
     IdListTable* m_idListTable = nullptr;
 };
 class LightObjectData : public NodeData
-{
-};
-class CameraObjectData : public NodeData
 {
 };
 class JointObjectData : public NodeData
