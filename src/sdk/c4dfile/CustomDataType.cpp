@@ -1,5 +1,7 @@
 #include "sdk/c4dfile/CustomDataType.h"
+#include "sdk/c4dfile/SplineCurveData.h"
 
+#include "sdk/c4dfile/ColorProfile.h"
 #include "sdk/c4dfile/DateTime.h"
 #include "sdk/c4dfile/ValueSupport.h"
 
@@ -103,6 +105,9 @@ struct Registry {
         dateTime.read = ReadDateTimeCustom;
         dateTime.write = WriteDateTimeCustom;
         types[static_cast<std::size_t>(IndexOf(kDateTimeDataId))] = dateTime;
+        types[static_cast<std::size_t>(IndexOf(kColorProfileDataId))] = ColorProfileDataType();
+        types[static_cast<std::size_t>(IndexOf(kSplineCurveDataId))] = SplineCurveDataType();
+        types[static_cast<std::size_t>(IndexOf(kUnitScaleDataId))] = UnitScaleDataType();
     }
 };
 

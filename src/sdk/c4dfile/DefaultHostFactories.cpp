@@ -1,9 +1,10 @@
 // The default host's element factories and writer details: the library's
-// own classes. Layers and render settings give null until their classes
-// exist.
+// own classes.
 #include "sdk/c4dfile/ElementTypes.h"
 #include "sdk/c4dfile/GeString.h"
 #include "sdk/c4dfile/Host.h"
+#include "sdk/c4dfile/Layer.h"
+#include "sdk/c4dfile/RenderData.h"
 #include "sdk/c4dfile/SceneElements.h"
 
 #include <new>
@@ -22,8 +23,8 @@ RootMaterial* Host::NewRootMaterial() { return new (std::nothrow) RootMaterial; 
 RootLayer* Host::NewRootLayer() { return new (std::nothrow) RootLayer; }
 RootRenderData* Host::NewRootRenderData() { return new (std::nothrow) RootRenderData; }
 RootViewPanel* Host::NewRootViewPanel() { return new (std::nothrow) RootViewPanel; }
-LayerObject* Host::NewLayer() { return nullptr; }
-RenderData* Host::NewRenderData() { return nullptr; }
+LayerObject* Host::NewLayer() { return new (std::nothrow) LayerObject; }
+RenderData* Host::NewRenderData() { return new (std::nothrow) RenderData; }
 GeListNode* Host::AllocElement(int32_t type) { return DefaultObjectAllocation(type); }
 
 NodeData* Host::AllocNodeData(int32_t type, int32_t& known) { return DefaultNodeData(type, known); }

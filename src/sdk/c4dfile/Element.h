@@ -348,18 +348,36 @@ private:
     BaseObject* m_ownerObject = nullptr;
 };
 
-// Layers, tags and render settings: their member classes are not part of
-// the library yet, so their members are skipped.
+// Layers and render settings come from the host's factories.
 class RootLayer : public RootElementList
 {
+public:
+    // A layer from the host's layer factory for member id 100004801.
+    BaseList2D* AllocElement(int32_t type) override;
+
+protected:
+    bool DropsFailedMembers() const override { return true; }
 };
 
+// The tags of an object (owner: the object); members come from the tag
+// factory (Tags.h) and learn their object.
 class RootTag : public RootElementList
 {
+public:
+    bool Read(HyperFile* file, int32_t chunkId, int32_t level) override;
+    BaseList2D* AllocElement(int32_t type) override;
+    // Links the tag in before every other one (unlinking it first).
+    bool InsertFirst(BaseList2D* tag);
 };
 
 class RootRenderData : public RootElementList
 {
+public:
+    // Render settings from the host's factory for member id 110304.
+    BaseList2D* AllocElement(int32_t type) override;
+
+protected:
+    bool DropsFailedMembers() const override { return true; }
 };
 
 class RootMaterial : public RootElementList
@@ -373,8 +391,13 @@ protected:
     bool DropsFailedMembers() const override { return true; }
 };
 
+// The document's view panels and a panel's views (defined with the view
+// classes). Their members keep a null owner; a member whose read fails is
+// deleted and fails the list's read.
 class RootViewPanel : public RootList2D
 {
+public:
+    bool Read(HyperFile* file, int32_t chunkId, int32_t level) override;
 
 protected:
     bool WritesRecord() const override { return true; }
@@ -382,6 +405,9 @@ protected:
 
 class RootBaseDraw : public RootList2D
 {
+public:
+    bool Read(HyperFile* file, int32_t chunkId, int32_t level) override;
+
 protected:
     bool WritesRecord() const override { return true; }
     int32_t MemberIdFor(const BaseList2D&) const override { return 110305; }
@@ -389,6 +415,9 @@ protected:
 
 class RootMultipass : public RootList2D
 {
+public:
+    BaseList2D* AllocElement(int32_t type) override;
+
 protected:
     bool WritesRecord() const override { return true; }
     int32_t MemberIdFor(const BaseList2D&) const override { return 300001048; }
@@ -396,6 +425,9 @@ protected:
 
 class RootVideoPost : public RootList2D
 {
+public:
+    BaseList2D* AllocElement(int32_t type) override;
+
 protected:
     bool WritesRecord() const override { return true; }
     int32_t MemberIdFor(const BaseList2D&) const override { return 110066; }

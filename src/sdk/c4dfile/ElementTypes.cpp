@@ -270,13 +270,10 @@ BaseObject* AllocObject(int32_t type)
             delete object;
             return nullptr;
         }
-        // A camera's data fills its defaults once when made and once more
-        // when attached.
-        if (type == 5103 && !data->Init()) {
-            delete data;
-            delete object;
-            return nullptr;
-        }
+        // A camera's data runs Init once when made (without an owner it
+        // has nowhere to write and answers false, which is no failure) and
+        // once more when attached, which counts.
+        if (type == 5103) data->Init();
     }
     if (wantsData && !object->AttachNodeData(data)) {
         delete object;

@@ -2,6 +2,7 @@
 // Test helper: element records through in-memory HyperFiles, and a small
 // element class with its list.
 
+#include "sdk/c4dfile/BaseObject.h"
 #include "sdk/c4dfile/Element.h"
 #include "sdk/c4dfile/GeFilename.h"
 #include "sdk/c4dfile/HyperFile.h"
