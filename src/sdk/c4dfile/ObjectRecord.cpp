@@ -2,10 +2,17 @@
 // file version lays it out.
 #include "sdk/c4dfile/BaseObject.h"
 
+#include "sdk/c4dfile/Crc32.h"
 #include "sdk/c4dfile/GeContainer.h"
 #include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/HyperFile.h"
 #include "sdk/c4dfile/Rotation.h"
+#include "sdk/c4dfile/SceneElements.h"
+#include "sdk/c4dfile/Tags.h"
+
+#include <bit>
+#include <cstring>
+#include <utility>
 
 namespace Tessarine::c4dfile
 {
@@ -26,7 +33,37 @@ void ApplyMirror(const GeMatrix& m, GeVector& scale)
     if (m.axis3.z < -0.9) scale.z = -scale.z;
 }
 
+// Feeds `count` values as little-endian bytes, through a small buffer on
+// hosts of the other byte order.
+template <typename T> void CrcLittleEndian(Crc32& crc, const T* values, int64_t count)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        crc.Update(values, count * int64_t(sizeof(T)));
+    } else {
+        uint8_t buffer[sizeof(T)];
+        for (int64_t i = 0; i < count; ++i) {
+            std::memcpy(buffer, &values[i], sizeof(T));
+            for (size_t b = 0; b < sizeof(T) / 2; ++b) std::swap(buffer[b], buffer[sizeof(T) - 1 - b]);
+            crc.Update(buffer, sizeof(T));
+        }
+    }
+}
+
 } // namespace
+
+uint32_t BaseObject::GeometryChecksum() const
+{
+    if (GetType() != 5100) return 0;
+    Crc32 crc;
+    const GeVector* points = GetPoints(this);
+    const int32_t pointCount = GetPointCount(this);
+    static_assert(sizeof(GeVector) == 3 * sizeof(double) && sizeof(CPolygon) == 4 * sizeof(int32_t));
+    if (points != nullptr && pointCount > 0) CrcLittleEndian(crc, &points[0].x, int64_t(pointCount) * 3);
+    const CPolygon* polygons = GetPolygons(this);
+    const int32_t polygonCount = GetPolygonCount(this);
+    if (polygons != nullptr && polygonCount > 0) CrcLittleEndian(crc, &polygons[0].a, int64_t(polygonCount) * 4);
+    return crc.GetValue();
+}
 
 bool BaseObject::Read(HyperFile* file, int32_t chunkId, int32_t level)
 {

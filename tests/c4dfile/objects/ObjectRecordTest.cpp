@@ -11,6 +11,7 @@
 #include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/Rotation.h"
 #include "sdk/c4dfile/SceneElements.h"
+#include "sdk/c4dfile/Tags.h"
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
@@ -470,6 +471,39 @@ TEST(C4DObjectRecord, CopyAndClone)
     EXPECT_EQ(tagged.GetFirstTag(), first);
     EXPECT_NE(tagged.FindTag(5671), nullptr);
     EXPECT_EQ(tagged.FindTag(5600), nullptr);
+}
+
+TEST(C4DObjectRecord, GeometryChecksumCoversPointsThenPolygons)
+{
+    struct Case {
+        const char* name;
+        int32_t type, points, polygons;
+        int32_t expected; // zlib's CRC-32 of the little-endian arrays
+    } cases[] = {
+        {"null", 5140, 0, 0, 0},
+        {"polygon object without geometry", 5100, 0, 0, 0},
+        // (0 0 0), (1.5 -2 3) as doubles, then (0 1 1 0) as int32.
+        {"two points and a polygon", 5100, 2, 1, -769247453},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<BaseObject> object(AllocObject(c.type));
+        if (c.points > 0) {
+            auto* data = dynamic_cast<PolygonObjectData*>(object->GetNodeData());
+            ASSERT_NE(data, nullptr);
+            ASSERT_TRUE(data->ResizeObject(c.points, c.polygons, 0));
+            GetPoints(object.get())[1] = GeVector(1.5, -2.0, 3.0);
+            GetPolygons(object.get())[0] = {0, 1, 1, 0};
+        }
+        const Bytes first = WriteInChunk(*object, object->GetStoredType());
+        EXPECT_EQ(object->GetDataContainer().GetInt32(kObjectGeometryChecksumId, 12345), c.expected) << c.name;
+        // The value written is the one the previous write left.
+        BaseObject back(c.type);
+        ASSERT_EQ(ReadFromChunk(back, WriteInChunk(*object, object->GetStoredType())), 0) << c.name;
+        EXPECT_EQ(back.GetDataContainer().GetInt32(kObjectGeometryChecksumId, 12345), c.expected) << c.name;
+        BaseObject fresh(c.type);
+        ASSERT_EQ(ReadFromChunk(fresh, first), 0) << c.name;
+        EXPECT_EQ(fresh.GetDataContainer().GetInt32(kObjectGeometryChecksumId, 12345), 12345) << c.name;
+    }
 }
 
 } // namespace
