@@ -143,6 +143,8 @@ public:
     void SetFrozenPos(const GeVector& v);
     void SetFrozenRot(const GeVector& v);
     void SetFrozenScale(const GeVector& v);
+    // Keeps the rotation and changes its angles; codes outside 0..6 are
+    // refused.
     void SetRotationOrder(int32_t order);
 
     // ---- display settings (stored as given)

@@ -154,6 +154,12 @@ TEST(C4DObjectTransform, RelativeMatrixEdgeCases)
     turned.SetRotationOrder(6);
     EXPECT_LT(OtDistance(turned.GetLocalMatrix(), before), 1e-12);
     EXPECT_EQ(turned.GetRotationOrder(), 6);
+    // A code without an order of its own would turn the object: refused.
+    for (int32_t bad : {7, -1, 1000}) {
+        turned.SetRotationOrder(bad);
+        EXPECT_EQ(turned.GetRotationOrder(), 6) << bad;
+        EXPECT_LT(OtDistance(turned.GetLocalMatrix(), before), 1e-12) << bad;
+    }
 }
 
 // The derived values after every frozen-transform setter: the absolute
