@@ -143,6 +143,8 @@ public:
     void SetFrozenPos(const GeVector& v);
     void SetFrozenRot(const GeVector& v);
     void SetFrozenScale(const GeVector& v);
+    // Keeps the rotation and changes its angles; codes outside 0..6 are
+    // refused.
     void SetRotationOrder(int32_t order);
 
     // ---- display settings (stored as given)
@@ -155,8 +157,10 @@ protected:
     bool ReadClassData(HyperFile* file, int32_t level);
     bool ReadCacheList(HyperFile* file, RootObject*& list);
     void WriteObjectRecord(HyperFile* file);
-    // The checksum of the point and polygon arrays of a polygon object.
-    virtual uint32_t GeometryChecksum() const { return 0; }
+    // The CRC-32 of a polygon object's point array (three little-endian
+    // doubles each) and then its polygon array (four little-endian int32
+    // each); 0 for other objects.
+    virtual uint32_t GeometryChecksum() const;
 
     // Brings absPos / absRot / absScale in step: frozen form when the
     // frozen test holds, else the relative values.

@@ -366,6 +366,8 @@ class RootTag : public RootElementList
 public:
     bool Read(HyperFile* file, int32_t chunkId, int32_t level) override;
     BaseList2D* AllocElement(int32_t type) override;
+    // Links the tag in before every other one (unlinking it first).
+    bool InsertFirst(BaseList2D* tag);
 };
 
 class RootRenderData : public RootElementList

@@ -2,10 +2,17 @@
 // file version lays it out.
 #include "sdk/c4dfile/BaseObject.h"
 
+#include "sdk/c4dfile/Crc32.h"
 #include "sdk/c4dfile/GeContainer.h"
 #include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/HyperFile.h"
 #include "sdk/c4dfile/Rotation.h"
+#include "sdk/c4dfile/SceneElements.h"
+#include "sdk/c4dfile/Tags.h"
+
+#include <bit>
+#include <cstring>
+#include <utility>
 
 namespace Tessarine::c4dfile
 {
@@ -26,7 +33,37 @@ void ApplyMirror(const GeMatrix& m, GeVector& scale)
     if (m.axis3.z < -0.9) scale.z = -scale.z;
 }
 
+// Feeds `count` values as little-endian bytes, through a small buffer on
+// hosts of the other byte order.
+template <typename T> void CrcLittleEndian(Crc32& crc, const T* values, int64_t count)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        crc.Update(values, count * int64_t(sizeof(T)));
+    } else {
+        uint8_t buffer[sizeof(T)];
+        for (int64_t i = 0; i < count; ++i) {
+            std::memcpy(buffer, &values[i], sizeof(T));
+            for (size_t b = 0; b < sizeof(T) / 2; ++b) std::swap(buffer[b], buffer[sizeof(T) - 1 - b]);
+            crc.Update(buffer, sizeof(T));
+        }
+    }
+}
+
 } // namespace
+
+uint32_t BaseObject::GeometryChecksum() const
+{
+    if (GetType() != 5100) return 0;
+    Crc32 crc;
+    const GeVector* points = GetPoints(this);
+    const int32_t pointCount = GetPointCount(this);
+    static_assert(sizeof(GeVector) == 3 * sizeof(double) && sizeof(CPolygon) == 4 * sizeof(int32_t));
+    if (points != nullptr && pointCount > 0) CrcLittleEndian(crc, &points[0].x, int64_t(pointCount) * 3);
+    const CPolygon* polygons = GetPolygons(this);
+    const int32_t polygonCount = GetPolygonCount(this);
+    if (polygons != nullptr && polygonCount > 0) CrcLittleEndian(crc, &polygons[0].a, int64_t(polygonCount) * 4);
+    return crc.GetValue();
+}
 
 bool BaseObject::Read(HyperFile* file, int32_t chunkId, int32_t level)
 {
@@ -40,7 +77,7 @@ bool BaseObject::Read(HyperFile* file, int32_t chunkId, int32_t level)
                 // Without a list the chunk cannot be taken: the read fails
                 // rather than going on out of step with the stream.
                 file->SetError(C4D_FILE_OUT_OF_MEMORY);
-                return false;
+                return true;
             }
             SetChildren(children);
             children->SetOwnerObject(this);
@@ -106,6 +143,8 @@ bool BaseObject::ReadClassData(HyperFile* file, int32_t level)
     return true;
 }
 
+// False when the list cannot be made (the file then holds the error) or
+// its chunk fails.
 bool BaseObject::ReadCacheList(HyperFile* file, RootObject*& list)
 {
     if (list == nullptr) {
@@ -170,10 +209,12 @@ bool BaseObject::ReadObjectRecord(HyperFile* file, int32_t level)
         }
         if (level >= 4) file->ReadMatrix(m_auxMatrix);
         if (level >= 5) {
+            // A cache that fails leaves its error in the file, which ends
+            // the read.
             int32_t hasCache = 0;
-            if (file->ReadBool(hasCache) && hasCache != 0 && !ReadCacheList(file, m_primaryCache)) return false;
+            if (file->ReadBool(hasCache) && hasCache != 0 && !ReadCacheList(file, m_primaryCache)) return true;
             hasCache = 0;
-            if (file->ReadBool(hasCache) && hasCache != 0 && !ReadCacheList(file, m_secondaryCache)) return false;
+            if (file->ReadBool(hasCache) && hasCache != 0 && !ReadCacheList(file, m_secondaryCache)) return true;
         }
         m_rotationMatrix = HPBToMatrix(m_relRot, kRotationOrderHPB);
         m_matrixDirty = 1;
@@ -213,9 +254,9 @@ bool BaseObject::ReadObjectRecord(HyperFile* file, int32_t level)
     file->ReadInt32(m_setting913);
     file->ReadMatrix(m_auxMatrix);
     int32_t hasCache = 0;
-    if (file->ReadBool(hasCache) && hasCache != 0 && !ReadCacheList(file, m_primaryCache)) return false;
+    if (file->ReadBool(hasCache) && hasCache != 0 && !ReadCacheList(file, m_primaryCache)) return true;
     hasCache = 0;
-    if (file->ReadBool(hasCache) && hasCache != 0 && !ReadCacheList(file, m_secondaryCache)) return false;
+    if (file->ReadBool(hasCache) && hasCache != 0 && !ReadCacheList(file, m_secondaryCache)) return true;
     file->ReadUInt32(m_frozenFlags);
     const bool frozen = (m_frozenFlags & kFrozenAny) != 0;
     if (frozen) {

@@ -229,7 +229,9 @@ void BaseObject::SetRelScale(const GeVector& v)
 
 void BaseObject::SetRotationOrder(int32_t order)
 {
-    if (IsProtected() || order == m_rotationOrder) return;
+    // Codes outside 0..6 build and decompose by different rules, so the
+    // rotation would not survive the change: they are refused.
+    if (IsProtected() || order == m_rotationOrder || order < 0 || order > 6) return;
     m_rotationOrder = order;
     m_relRot = MatrixToHPB(m_rotationMatrix, order);
     m_rotationMatrix = HPBToMatrix(m_relRot, order);

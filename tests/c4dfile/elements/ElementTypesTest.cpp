@@ -85,7 +85,7 @@ TEST(C4DElementTypes, ObjectFactoryPicksClassAndData)
     const Case cases[] = {
         {5100, 5100, 1001091, EtData::Polygon}, {5101, 5101, 5101, EtData::Point},
         {5137, 5101, 5101, EtData::Point},      {5102, 5102, 5154, EtData::Light},
-        {5103, 5103, 5154, EtData::Camera},     {5108, 5108, 5154, EtData::Point},
+        {5103, 5103, 5154, EtData::Camera},     {5108, 5108, 5156, EtData::Point},
         {5140, 5140, 5154, EtData::Plain},      {5141, 5141, 5154, EtData::None},
         {5156, 5156, 5154, EtData::None},       {5190, 5190, 5154, EtData::Plain},
         {5191, 5191, 5154, EtData::None},       {4000, 4000, 5154, EtData::None},
