@@ -51,6 +51,16 @@ void ArraySwap(uint8_t* bytes, int32_t elementSize, int64_t count)
 void ArrayStore(const uint8_t* in, int32_t storedKind, uint8_t* out, int32_t wantedKind, int32_t stride,
                 int64_t count)
 {
+    if (storedKind == HF_ARRAY_DOUBLE && wantedKind == HF_ARRAY_DOUBLE) {
+        // The common case of point arrays: a constant-size copy per element.
+        for (int64_t i = 0; i < count; ++i) {
+            double v;
+            std::memcpy(&v, in + i * 8, 8);
+            if (!std::isfinite(v)) v = 0.0;
+            std::memcpy(out + i * int64_t(stride), &v, 8);
+        }
+        return;
+    }
     const int32_t inSize = ArrayElementSize(storedKind);
     for (int64_t i = 0; i < count; ++i) {
         const uint8_t* src = in + i * inSize;
@@ -72,6 +82,12 @@ void ArrayStore(const uint8_t* in, int32_t storedKind, uint8_t* out, int32_t wan
             } else {
                 std::memcpy(dst, &v, 8);
             }
+        } else if (inSize == 4) {
+            std::memcpy(dst, src, 4);
+        } else if (inSize == 2) {
+            std::memcpy(dst, src, 2);
+        } else if (inSize == 8) {
+            std::memcpy(dst, src, 8);
         } else {
             std::memcpy(dst, src, size_t(inSize));
         }

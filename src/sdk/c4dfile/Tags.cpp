@@ -272,8 +272,10 @@ bool RootTag::Read(HyperFile* file, int32_t chunkId, int32_t level)
     BaseTag* tag = AllocTag(chunkId);
     if (tag == nullptr) return OutOfMemory(file);
     if (!tag->ReadObject(file, false)) {
+        // The member's chunk has been read through its end: the list goes on
+        // with the next member (or stops at the file's error).
         delete tag;
-        return file->GetError() != 0;
+        return true;
     }
     tag->SetObject(static_cast<BaseObject*>(GetOwner()));
     InsertLast(tag);
