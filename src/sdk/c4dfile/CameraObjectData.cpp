@@ -1,7 +1,9 @@
 #include "sdk/c4dfile/CameraObjectData.h"
 
+#include "sdk/c4dfile/BaseDocument.h"
 #include "sdk/c4dfile/BaseObject.h"
 #include "sdk/c4dfile/GeValue.h"
+#include "sdk/c4dfile/RenderData.h"
 
 #include <cmath>
 #include <iterator>
@@ -113,7 +115,16 @@ bool CameraObjectData::Init()
 
 double CameraObjectData::RenderAspectFactor() const
 {
-    return 1.0;
+    BaseDocument* document = m_node != nullptr ? m_node->GetDocument() : nullptr;
+    RenderData* renderData = document != nullptr ? document->GetActiveRenderData() : nullptr;
+    if (renderData == nullptr) return 1.0;
+    const GeContainer& settings = renderData->GetDataContainer();
+    if (settings.GetInt32(5033) == 1150) return 1.0;
+    // A film aspect that is no positive number would make the focal length
+    // infinite on a set (and the angle a half turn on a get): square film.
+    const double filmAspect = settings.GetFloat(6006);
+    if (!(filmAspect > 0.0) || !std::isfinite(filmAspect)) return 1.0;
+    return 1.0 / filmAspect;
 }
 
 bool CameraObjectData::HasLinkedTarget() const
