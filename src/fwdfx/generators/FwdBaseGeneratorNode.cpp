@@ -1,5 +1,6 @@
 #include "fwdfx/generators/FwdBaseGeneratorNode.h"
 
+#include "core/system/LogMessage.h"
 #include "core/system/Ref.h"
 #include "core/system/StringUtils.h"
 #include "d3d11/RenderDevice.h"
@@ -22,6 +23,7 @@
 #include "platform/gpu/image/TextureFile.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace Tessarine::FwdFX {
 
@@ -100,6 +102,17 @@ bool FwdBaseGeneratorNode::PushValues(Fwd::BaseGeneratorNode& generator) const
     for (int32_t c = 0; c < 4; ++c) changed = changed || generator.m_baseColour[c] != m_colour[c];
     generator.m_blendMode = m_blendMode;
     std::copy(m_colour, m_colour + 4, generator.m_baseColour);
+    // A size outside what the image can have is drawn at the nearest one it
+    // can (a negative one at the largest); say so once, when it is set.
+    for (const auto& [what, value, previous] :
+         {std::tuple{"width", m_width, generator.m_width}, std::tuple{"height", m_height, generator.m_height}}) {
+        const uint32_t used = Fwd::BaseGeneratorNode::ClampSize(value);
+        if (value != previous && int64_t(used) != int64_t(value))
+            TESS_LOG(Core::LogLevel::Warning, "Effects\\FwdBaseGeneratorNode", "")
+                << "Warning: \"" << GetName() << "\": a " << what << " of " << value << " is outside "
+                << Fwd::BaseGeneratorNode::kMinSize << " to " << Fwd::BaseGeneratorNode::kMaxSize << "; the image is "
+                << used << " pixels " << (what[0] == 'w' ? "wide" : "high") << ".";
+    }
     generator.m_width = m_width;
     generator.m_height = m_height;
     generator.m_timeMode = m_updateTimeMode;

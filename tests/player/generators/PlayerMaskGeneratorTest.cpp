@@ -83,11 +83,23 @@ TEST_F(PlayerMaskGeneratorPeerGpuTest, TheMasksFillTheirOutlinesAsTheCpuTwinPred
 
 TEST_F(PlayerMaskGeneratorPeerGpuTest, MalformedContourTextPlaysWithALogLineAndNoFill)
 {
-    const std::string document = Replace(ReadPlayerData("generators/mask-generators.script"), kMaskContour,
-                                         "0,0,abc,1;nan,0.5;,,;1e999,2,0.5");
+    // The curve mask beside it (not previewed) asks for sizes no image can
+    // have: each is named in the log and drawn at the nearest it can.
+    std::string document = Replace(ReadPlayerData("generators/mask-generators.script"), kMaskContour,
+                                   "0,0,abc,1;nan,0.5;,,;1e999,2,0.5");
+    document = Replace(document, kMaskCurveFirst,
+                       "<PRP name=\"Width\" propertyType=\"1\" numChannels=\"1\" value=\"-1\"/>\n"
+                       "<PRP name=\"Height\" propertyType=\"1\" numChannels=\"1\" value=\"100000\"/>\n"
+                       "<PRP name=\"Num Points\"");
+    ASSERT_NE(document.find("value=\"100000\""), std::string::npos);
     const std::string png = PlayToFrame(m_folder, "malformed", document, 3, m_output);
     ASSERT_FALSE(png.empty()) << m_output;
     EXPECT_NE(m_output.find("of the contour text could not be read and count as 0"), std::string::npos) << m_output;
+    EXPECT_NE(m_output.find("a width of -1 is outside 4 to 8192; the image is 8192 pixels wide"), std::string::npos)
+        << m_output;
+    EXPECT_NE(m_output.find("a height of 100000 is outside 4 to 8192; the image is 8192 pixels high"),
+              std::string::npos)
+        << m_output;
     // Whatever could be read has no area: the preview shows no mask.
     for (const FramePixel& p : ReadFramePixels(png))
         ASSERT_TRUE(RgbNear(p.colour, Rgb{0, 0, 0}, 1)) << p.x << "," << p.y << " " << p.colour;
