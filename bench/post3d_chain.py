@@ -57,6 +57,13 @@ CHAIN = ["Colour Correction", "Film Grading", "FFT Blur", "Noise", "RGB Distorti
 # table, src/fwdfx/NodeTypeTable.cpp).
 EFFECTS = {
     "Invert": ("00AF17FE-0CC4-4867-92BF-E5BA21C222D4", []),
+    # The effects at their defaults: each runs its full passes whatever its
+    # values, which is what the timing is about.
+    "Colour Correction": ("7A056790-29BF-446a-B14C-148C81D8741B", []),
+    "Film Grading": ("72B736FD-BA10-4187-99D6-EF4C9EB425D1", []),
+    "FFT Blur": ("CA7F3179-6E0A-4b1f-9865-9538EFC9B3FF", []),
+    "Noise": ("E0E20C18-65FC-494D-BA75-67D95FCF63FB", []),
+    "RGB Distortion": ("41FE7316-7FA2-411A-884E-2F5B9F503F0A", []),
 }
 
 
