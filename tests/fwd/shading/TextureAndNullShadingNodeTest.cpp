@@ -1,6 +1,7 @@
 // The texture, null and procedural shading nodes: the declarations and
 // statements they write, where a "Normal" output goes, and what the
 // procedural node does without (or with) a distance field.
+#include "FwdTestSupport.h"
 #include "ShadingTestNode.h"
 
 #include "fwd/shading/NullShadingNode.h"
@@ -195,7 +196,9 @@ protected:
 
 TEST(TextureAndNullShadingNodeTest, AProceduralNodeNeedsAnEnabledRootAndItsTreeDefinesTheFieldOnce)
 {
-    const std::string field = "float EvaluateDistanceFieldLinear(float4 p) { return length(p.xyz) - 1.0f; }\n";
+    // The code a field generator hands the nodes: a unit sphere, later a plane.
+    const std::string field = ReadTestData("fwd/distance-field-sphere.fxh");
+    ASSERT_FALSE(field.empty());
     SbFieldNode first, second;
     first.m_code = second.m_code = field;
     ShadingTestNode child;
@@ -243,7 +246,8 @@ TEST(TextureAndNullShadingNodeTest, AProceduralNodeNeedsAnEnabledRootAndItsTreeD
 
     // A second node of another field would redefine the function: it writes
     // nothing and says so.
-    second.m_code = "float EvaluateDistanceFieldLinear(float4 p) { return p.y; }\n";
+    second.m_code = ReadTestData("fwd/distance-field-plane.fxh");
+    ASSERT_FALSE(second.m_code.empty());
     second.m_codeDirty = 1;
     LogCapture log;
     first.GenerateShadingCode();
