@@ -11,9 +11,11 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
+#include "core/renderer/ExrDecoder.h"
 #include "core/system/Ref.h"
 #include "scenegraph/cameras/BaseCameraNode.h"
 
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -24,6 +26,22 @@
 namespace TessTest {
 
 namespace Fwd = Tessarine::Fwd;
+
+// The texels of half-float texture bytes of `channels` channels, row by
+// row, as RGBA (channels it lacks read 0, alpha 1).
+inline std::vector<std::array<float, 4>> HalfFloatTexels(const std::vector<uint8_t>& bytes, size_t channels = 4)
+{
+    std::vector<std::array<float, 4>> texels(bytes.size() / (2 * channels));
+    for (size_t i = 0; i < texels.size(); ++i) {
+        texels[i] = {0, 0, 0, 1};
+        for (size_t c = 0; c < channels; ++c) {
+            uint16_t half;
+            std::memcpy(&half, &bytes[(i * channels + c) * 2], 2);
+            texels[i][c] = Tessarine::Core::HalfToFloat(half);
+        }
+    }
+    return texels;
+}
 
 // A file of tests/data as text; empty when missing.
 inline std::string ReadTestData(const std::string& name)

@@ -54,16 +54,7 @@ protected:
     // Every texel of a half-float target, row by row.
     std::vector<Texel> ReadHalfTexels(D3D11::RenderTarget* target)
     {
-        const std::vector<uint8_t> bytes =
-            ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture());
-        std::vector<Texel> texels(bytes.size() / 8);
-        for (size_t i = 0; i < texels.size(); ++i)
-            for (size_t c = 0; c < 4; ++c) {
-                uint16_t half;
-                std::memcpy(&half, &bytes[i * 8 + c * 2], 2);
-                texels[i][c] = Tessarine::Core::HalfToFloat(half);
-            }
-        return texels;
+        return HalfFloatTexels(ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture()));
     }
 
     // The output's texels, all of which must be alike; the first one.

@@ -31,6 +31,14 @@ using namespace TessTest;
 
 namespace {
 
+// The red channel of half-float RGBA texture bytes.
+std::vector<float> MaskRedOfHalfTexels(const std::vector<uint8_t>& bytes)
+{
+    std::vector<float> red;
+    for (const auto& texel : HalfFloatTexels(bytes)) red.push_back(texel[0]);
+    return red;
+}
+
 using MaskTexel = std::array<float, 4>;
 
 class MaskGeneratorGpuTest : public FwdGpuFixture {
@@ -230,7 +238,7 @@ TEST_F(MaskGeneratorGpuTest, WithAColourRampInsideTakesItsLastTexelAndOutsideIts
     m_mask->m_height = 4;
     m_mask->Generate(m_context.get());
     ASSERT_NE(m_mask->GetOutputTarget(), nullptr);
-    const std::vector<MaskTexel> texels = MaskHalfTexelsOf(
+    const std::vector<MaskTexel> texels = HalfFloatTexels(
         ReadTexture(m_device->GetDevice(), Context(), m_mask->GetOutputTarget()->GetTexture()->GetTexture()));
     const MaskTexel inside = texels[1 * 8 + 1], outside = texels[1 * 8 + 6];
     const MaskTexel expectedInside{0, 0, 1, 0.25f}, expectedOutside{1, 0, 0, 0.5f};

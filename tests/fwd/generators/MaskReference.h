@@ -5,11 +5,8 @@
 // winding rule; the share of hits is the pixel's coverage. Rows from the
 // top, points in clip space (-1..1, y up).
 
-#include "core/renderer/ExrDecoder.h"
-
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace TessTest {
@@ -58,27 +55,6 @@ inline std::vector<float> MaskCoverage(const std::vector<MaskContour>& contours,
             }
     }
     return coverage;
-}
-
-// Every texel of R16G16B16A16_FLOAT bytes, four floats each.
-inline std::vector<std::array<float, 4>> MaskHalfTexelsOf(const std::vector<uint8_t>& bytes)
-{
-    std::vector<std::array<float, 4>> texels(bytes.size() / 8);
-    for (size_t i = 0; i < texels.size(); ++i)
-        for (size_t c = 0; c < 4; ++c) {
-            uint16_t half;
-            std::memcpy(&half, &bytes[i * 8 + c * 2], 2);
-            texels[i][c] = Tessarine::Core::HalfToFloat(half);
-        }
-    return texels;
-}
-
-// Their red channel.
-inline std::vector<float> MaskRedOfHalfTexels(const std::vector<uint8_t>& bytes)
-{
-    std::vector<float> red;
-    for (const auto& texel : MaskHalfTexelsOf(bytes)) red.push_back(texel[0]);
-    return red;
 }
 
 // The polygon's area in pixels of the target (shoelace over every contour,

@@ -93,18 +93,6 @@ protected:
         m_context->m_deltaTime = 0.0f;
     }
 
-    std::vector<PatternTexel> HalfTexels(const std::vector<uint8_t>& bytes)
-    {
-        std::vector<PatternTexel> texels(bytes.size() / 8);
-        for (size_t i = 0; i < texels.size(); ++i)
-            for (size_t c = 0; c < 4; ++c) {
-                uint16_t half;
-                std::memcpy(&half, &bytes[i * 8 + c * 2], 2);
-                texels[i][c] = Tessarine::Core::HalfToFloat(half);
-            }
-        return texels;
-    }
-
     // Emits the generator into a fresh w x h half-float target filled for
     // its blend mode; the texels row by row from the top.
     std::vector<PatternTexel> Draw2D(Fwd::BaseGeneratorNode& generator, uint32_t w, uint32_t h)
@@ -117,7 +105,7 @@ protected:
         D3D11::RenderTarget* slot = target;
         generator.Emit2D(m_context.get(), &slot);
         std::vector<PatternTexel> texels =
-            HalfTexels(ReadTexture(m_device->GetDevice(), Context(), slot->GetTexture()->GetTexture()));
+            HalfFloatTexels(ReadTexture(m_device->GetDevice(), Context(), slot->GetTexture()->GetTexture()));
         cache.UnlockRenderTarget(target);
         return texels;
     }
@@ -130,7 +118,7 @@ protected:
             return {};
         D3D11::VolumeTexture* slot = volume.Get();
         generator.Emit3D(m_context.get(), &slot);
-        return HalfTexels(ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0));
+        return HalfFloatTexels(ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0));
     }
 
     // Compares every texel with expected(px, py, z), px and py the texel's

@@ -39,21 +39,6 @@ namespace {
 
 using ProcTexel = std::array<float, 4>;
 
-// Half-float texels of a texture with `channels` channels, row by row.
-std::vector<ProcTexel> ProcHalfTexels(const std::vector<uint8_t>& bytes, size_t channels)
-{
-    std::vector<ProcTexel> texels(bytes.size() / (2 * channels));
-    for (size_t i = 0; i < texels.size(); ++i) {
-        texels[i] = {0, 0, 0, 1};
-        for (size_t c = 0; c < channels; ++c) {
-            uint16_t half;
-            std::memcpy(&half, &bytes[(i * channels + c) * 2], 2);
-            texels[i][c] = Tessarine::Core::HalfToFloat(half);
-        }
-    }
-    return texels;
-}
-
 // The shader's output for a pattern value (before blending), with the
 // colour ramp's texel pair sampled linearly when a ramp is given.
 ProcTexel ProcShaped(float value, const float colour[4], float amount, bool usesAlpha,
@@ -106,7 +91,7 @@ protected:
         generator.Generate(m_context.get());
         D3D11::RenderTarget* output = generator.GetOutputTarget();
         if (!output) return {};
-        return ProcHalfTexels(
+        return HalfFloatTexels(
             ReadTexture(m_device->GetDevice(), Context(), output->GetTexture()->GetTexture()), 4);
     }
 
@@ -237,7 +222,7 @@ TEST_F(ProceduralGeneratorGpuTest, PlasmaFillsAVolumeSliceBySlice)
     D3D11::VolumeTexture* slot = volume.Get();
     plasma.Emit3D(m_context.get(), &slot);
     const std::vector<ProcTexel> texels =
-        ProcHalfTexels(ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0), 4);
+        HalfFloatTexels(ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0), 4);
     ASSERT_EQ(texels.size(), size_t(8 * 8 * 4));
     const Matrix44 identity;
     int bad = 0;
@@ -419,7 +404,7 @@ TEST_F(ProceduralGeneratorGpuTest, TilesNeedATargetToMeasureAndFillAVolume)
     D3D11::VolumeTexture* slot = volume.Get();
     tiles.Emit3D(m_context.get(), &slot);
     const std::vector<ProcTexel> texels =
-        ProcHalfTexels(ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0), 4);
+        HalfFloatTexels(ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0), 4);
     ASSERT_EQ(texels.size(), size_t(8 * 8 * 4));
     for (uint32_t slice = 0; slice < 4; ++slice)
         for (uint32_t y = 0; y < 8; ++y)
@@ -533,7 +518,7 @@ TEST_F(ProceduralGeneratorGpuTest, CellsFillAVolumeSliceBySlice)
         D3D11::VolumeTexture* slot = volume.Get();
         cells.Emit3D(m_context.get(), &slot);
         const std::vector<ProcTexel> texels =
-            ProcHalfTexels(ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0), 4);
+            HalfFloatTexels(ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0), 4);
         ASSERT_EQ(texels.size(), size_t(8 * 8 * 4));
         const float scale[3] = {2, 3, 2};
         int bad = 0;
@@ -603,7 +588,7 @@ protected:
         state.w = target->GetWidth();
         state.h = target->GetHeight();
         const std::vector<ProcTexel> texels =
-            ProcHalfTexels(ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture()), 2);
+            HalfFloatTexels(ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture()), 2);
         for (const ProcTexel& t : texels) {
             state.a.push_back(t[0]);
             state.b.push_back(t[1]);
@@ -748,7 +733,7 @@ TEST_F(ReactionDiffusionGpuTest, AStaticImageKeepsTheSeedAndAVolumeIsUniform)
     D3D11::VolumeTexture* slot = volume.Get();
     m_node->Emit3D(m_context.get(), &slot);
     for (const ProcTexel& t :
-         ProcHalfTexels(ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0), 4)) {
+         HalfFloatTexels(ReadTexture(m_device->GetDevice(), Context(), volume->GetTexture(), 0), 4)) {
         ASSERT_EQ(t[0], 0.0f);
         ASSERT_EQ(t[3], 0.5f);
     }
