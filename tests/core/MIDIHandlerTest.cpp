@@ -42,6 +42,22 @@ public:
         return m_messages;
     }
 
+    // A connection made by the handler's Init takes effect in one of the
+    // server's next cycles, and a message sent before that is lost. Sends
+    // the message every 50 ms until it is heard; answers how many arrived.
+    int SendUntilHeard(MIDIOutputDevice& device, uint32_t message)
+    {
+        const int before = m_count.load();
+        for (int i = 0; i < 100 && m_count.load() == before; ++i) {
+            if (!device.SendShortMessage(message)) return before;
+            for (int j = 0; j < 5 && m_count.load() == before; ++j)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // A repeat already on its way lands now rather than in the next step.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return m_count.load();
+    }
+
     std::atomic<int> m_count{0};
 
 private:
@@ -93,9 +109,10 @@ TEST_F(MIDIHandlerPeerTest, PortsSortedByNameAndMessagesReachTheTablesOneFrameLa
     EXPECT_EQ(handler.GetDeviceName(0), "a-port:out");
     EXPECT_EQ(handler.GetDeviceName(1), "B-Port:out");
 
-    // Channel 2, controller 7 at 127 from device 1.
-    ASSERT_TRUE(m_upper.SendShortMessage(ShortMessage(0xB2, 7, 127)));
-    ASSERT_TRUE(listener.WaitFor(1));
+    // Channel 2, controller 7 at 127 from device 1 (repeats of it change
+    // nothing; later counts are taken from what arrived by then).
+    const int first = listener.SendUntilHeard(m_upper, ShortMessage(0xB2, 7, 127));
+    ASSERT_GE(first, 1);
     EXPECT_EQ(listener.Messages()[0], (std::array<int32_t, 4>{1, 2, 7, 127}));
     EXPECT_EQ(handler.GetControllerValue(1, 2, 7), 0.0f);
     handler.Update(); // the frame it arrived in
@@ -106,7 +123,7 @@ TEST_F(MIDIHandlerPeerTest, PortsSortedByNameAndMessagesReachTheTablesOneFrameLa
 
     // Note on 60 at 64 on channel 0 of device 0: a flash that falls 0.05 a frame.
     ASSERT_TRUE(m_lower.SendShortMessage(ShortMessage(0x90, 60, 64)));
-    ASSERT_TRUE(listener.WaitFor(2));
+    ASSERT_TRUE(listener.WaitFor(first + 1));
     handler.Update();
     handler.Update();
     EXPECT_FLOAT_EQ(handler.GetNoteValue(0, 0, 60), 64.0f / 127.0f);
@@ -116,7 +133,7 @@ TEST_F(MIDIHandlerPeerTest, PortsSortedByNameAndMessagesReachTheTablesOneFrameLa
 
     // Note off with velocity 32: the note is 0, its controller slot 32/127.
     ASSERT_TRUE(m_lower.SendShortMessage(ShortMessage(0x80, 60, 32)));
-    ASSERT_TRUE(listener.WaitFor(3));
+    ASSERT_TRUE(listener.WaitFor(first + 2));
     handler.Update();
     handler.Update();
     EXPECT_EQ(handler.GetNoteValue(0, 0, 60), 0.0f);
@@ -128,7 +145,7 @@ TEST_F(MIDIHandlerPeerTest, PortsSortedByNameAndMessagesReachTheTablesOneFrameLa
     ASSERT_TRUE(m_lower.SendShortMessage(ShortMessage(0x90, 61, 200)));
     ASSERT_TRUE(m_lower.SendShortMessage(ShortMessage(0xB0, 200, 5)));
     ASSERT_TRUE(m_lower.SendShortMessage(ShortMessage(0xF8, 0, 0)));
-    ASSERT_TRUE(listener.WaitFor(6));
+    ASSERT_TRUE(listener.WaitFor(first + 5));
     handler.Update();
     handler.Update();
     EXPECT_EQ(handler.GetNoteValue(0, 0, 61), 0.0f);
@@ -136,27 +153,28 @@ TEST_F(MIDIHandlerPeerTest, PortsSortedByNameAndMessagesReachTheTablesOneFrameLa
     EXPECT_EQ(handler.GetControllerValue(0, 1, 200 - 128), 0.0f); // where index 200 of channel 0 would land
     EXPECT_EQ(handler.GetControllerValue(0, 8, 0), 0.5f);
     const auto messages = listener.Messages();
-    EXPECT_EQ(messages[3], (std::array<int32_t, 4>{0, 0, 61, 200}));
-    EXPECT_EQ(messages[4], (std::array<int32_t, 4>{0, 0, 200, 5}));
-    EXPECT_EQ(messages[5], (std::array<int32_t, 4>{0, 8, 0, 0}));
+    EXPECT_EQ(messages[first + 2], (std::array<int32_t, 4>{0, 0, 61, 200}));
+    EXPECT_EQ(messages[first + 3], (std::array<int32_t, 4>{0, 0, 200, 5}));
+    EXPECT_EQ(messages[first + 4], (std::array<int32_t, 4>{0, 8, 0, 0}));
     handler.RemoveListener(&listener);
 }
 
 TEST_F(MIDIHandlerPeerTest, DestroyedHandlerClosesItsPortsAndHearsNothingMore)
 {
     RecordingMIDIListener listener;
+    int heard = 0;
     {
         MIDIHandler handler;
         handler.AddListener(&listener);
         ASSERT_EQ(handler.Init(), 2);
-        ASSERT_TRUE(m_lower.SendShortMessage(ShortMessage(0xB0, 1, 2)));
-        ASSERT_TRUE(listener.WaitFor(1));
+        heard = listener.SendUntilHeard(m_lower, ShortMessage(0xB0, 1, 2));
+        ASSERT_GE(heard, 1);
     }
     EXPECT_EQ(MIDIHandler::m_instance, nullptr);
     // A message after the handler went reaches nothing (and frees nothing twice).
     ASSERT_TRUE(m_lower.SendShortMessage(ShortMessage(0xB0, 1, 3)));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(listener.m_count.load(), 1);
+    EXPECT_EQ(listener.m_count.load(), heard);
 
     // A second handler opens the same ports again.
     MIDIHandler again;
