@@ -13,8 +13,12 @@ CMAKE_FLAGS += -DTESS_SANITIZE=ON -DTESS_BENCH=OFF
 # that has loaded and unloaded the GL driver and crashes ("Tracer caught
 # signal 11") at random under load: thread-local blocks are not scanned.
 export LSAN_OPTIONS := suppressions=$(ROOT)/tests/lsan.supp:print_suppressions=0:use_tls=0
+# Instrumented players run three to ten times slower; a test of several
+# played documents needs more than the plain build's ten minutes.
+TEST_TIMEOUT ?= 1800
 else
 BUILD ?= $(ROOT)/build
+TEST_TIMEOUT ?= 600
 endif
 
 export CCACHE_BASEDIR := $(ROOT)
@@ -34,7 +38,7 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout $(TEST_TIMEOUT)
 
 # With a display the demo plays in a window; without one it is rendered
 # headless and its frame written as a PNG.

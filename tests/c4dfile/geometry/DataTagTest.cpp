@@ -88,7 +88,9 @@ TEST(C4DTags, FactoryMakesEachKind)
         }
         delete tag;
     }
-    EXPECT_NE(dynamic_cast<PointTag*>(AllocTag(5600)), nullptr);
+    BaseTag* points = AllocTag(5600);
+    EXPECT_NE(dynamic_cast<PointTag*>(points), nullptr);
+    delete points;
     BaseTag* target = AllocTag(5676);
     EXPECT_EQ(target->GetDataContainer().GetInt32(1003), 1);
     delete target;
