@@ -19,9 +19,11 @@ Measured, each as the median wall time of several runs:
                 without it, a steady frame being (T(N) - T(0)) / N for N
                 frames after frame 0 in one process; ffmpeg: (chain run -
                 source run) / 100.
-  pass          ours: one "Invert" (a single full-screen pass) measured the
-                same way: the unit for "within k full-screen passes" (the
-                depth of field's aim is 8 at a 64-pixel radius).
+  pass          ours: eight "Invert"s (single full-screen passes) in a row
+                measured the same way, divided by eight (one alone is below
+                the noise): the unit for "within k full-screen passes".
+  depth of field  ours: "Depth of Field" at its largest radius (64 pixels at
+                this size) measured the same way, in passes (aim: within 8).
 
 The chain is made of the effects named in CHAIN that EFFECTS describes;
 effects not built yet are listed and left out, so the figure says which
@@ -64,7 +66,12 @@ EFFECTS = {
     "FFT Blur": ("CA7F3179-6E0A-4b1f-9865-9538EFC9B3FF", []),
     "Noise": ("E0E20C18-65FC-494D-BA75-67D95FCF63FB", []),
     "RGB Distortion": ("41FE7316-7FA2-411A-884E-2F5B9F503F0A", []),
+    # A blur size past the 64-pixel limit of the gather at 1920 x 1080.
+    "Depth of Field": ("E67C0421-2383-4DE1-A88D-61C3DB81FABB", [("Max Blur Size", 1, "1")]),
 }
+
+# Passes in a row that make the unit pass measurable.
+PASSES = 8
 
 
 def guid(n):
@@ -207,11 +214,15 @@ def main():
         print("not built yet, left out: %s" % ", ".join(missing))
 
     base = steady_frame(args.player, write_project(folder, "none", []), args.frames, args.runs, folder)
-    one_pass = steady_frame(args.player, write_project(folder, "pass", ["Invert"]), args.frames, args.runs,
-                            folder) - base
+    one_pass = (steady_frame(args.player, write_project(folder, "pass", ["Invert"] * PASSES), args.frames,
+                             args.runs, folder) - base) / PASSES
     print("steady frame without effects: %.1f ms%s"
           % (1000 * base, "  (below the start-up noise: more --frames, or a quieter machine)" if base <= 0 else ""))
-    print("one full-screen pass (Invert): %.1f ms" % (1000 * one_pass))
+    print("one full-screen pass (Invert, %d in a row): %.2f ms" % (PASSES, 1000 * one_pass))
+    dof = steady_frame(args.player, write_project(folder, "dof", ["Depth of Field"]), args.frames, args.runs,
+                       folder) - base
+    print("depth of field at a 64-pixel radius: %.1f ms = %.1f full-screen passes (aim: within 8)"
+          % (1000 * dof, dof / one_pass if one_pass > 0 else float("nan")))
     theirs_source = statistics.median(ffmpeg_rtime(args.ffmpeg, None) for _ in range(args.runs))
     theirs_chain = statistics.median(ffmpeg_rtime(args.ffmpeg, FFMPEG_CHAIN) for _ in range(args.runs))
     theirs = (theirs_chain - theirs_source) / FFMPEG_FRAMES
