@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <iterator>
 
@@ -272,7 +273,7 @@ constexpr int32_t kShapes11[] = {10, 3, 4};
 constexpr int32_t kShapes12[] = {4};
 constexpr int32_t kShapes13[] = {4};
 
-template <size_t N>
+template <std::size_t N>
 ReflexPresetForm Form(int32_t code, int32_t count, double from, double to, double size, GeVector colour,
                                 bool uniform, const int32_t (&shapes)[N])
 {

@@ -3,6 +3,7 @@
 #include "sdk/c4dfile/GeContainer.h"
 #include "sdk/c4dfile/GeFilename.h"
 #include "sdk/c4dfile/GeValue.h"
+#include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/HyperFile.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@ namespace
 {
 
 LightServices g_lightServices;
+
+constexpr const char* kLightSource = "source\\c4d_file";
 
 constexpr int32_t kGradientDataId = 1000481;
 
@@ -406,6 +409,7 @@ bool LightObjectData::ReadData(HyperFile* file, int32_t, int32_t level)
     for (int32_t i = 0; i < stored && f.GetError() == 0; ++i)
         ReadReflex(f, i < LensEffects::kReflexSlots ? lens.reflexes[i] : dropped);
     lens.reflexCount = std::clamp(stored, 0, LensEffects::kReflexSlots);
+    if (stored != lens.reflexCount) C4D_REPORT_FAILURE(kLightSource);
     if (legacy) LensGlowBlock::ReadParts(lens.glow, f);
 
     for (int32_t i = 4; i < 7; ++i) ReadReal(f, lens.floats[i]);
