@@ -72,6 +72,7 @@ EFFECTS = {
 
 # Passes in a row that make the unit pass measurable.
 PASSES = 8
+DOF_FRAMES = 3
 
 
 def guid(n):
@@ -219,7 +220,8 @@ def main():
     print("steady frame without effects: %.1f ms%s"
           % (1000 * base, "  (below the start-up noise: more --frames, or a quieter machine)" if base <= 0 else ""))
     print("one full-screen pass (Invert, %d in a row): %.2f ms" % (PASSES, 1000 * one_pass))
-    dof = steady_frame(args.player, write_project(folder, "dof", ["Depth of Field"]), args.frames, args.runs,
+    # On llvmpipe a frame of the widest gather takes seconds: a few frames do.
+    dof = steady_frame(args.player, write_project(folder, "dof", ["Depth of Field"]), DOF_FRAMES, 1,
                        folder) - base
     print("depth of field at a 64-pixel radius: %.1f ms = %.1f full-screen passes (aim: within 8)"
           % (1000 * dof, dof / one_pass if one_pass > 0 else float("nan")))
