@@ -9,6 +9,7 @@
 #include "sdk/c4dfile/GeString.h"
 #include "sdk/c4dfile/GeValue.h"
 #include "sdk/c4dfile/GeVector.h"
+#include "sdk/c4dfile/ValueSupport.h"
 
 #include <cstdint>
 
@@ -117,8 +118,9 @@ public:
 
 // ---- Grouped item record ---------------------------------------------------
 
-// A growable array whose entries are default-made in place; grows by
-// doubling from 8 entries. Memory comes from the value allocator.
+// A growable array of default-made entries, each in a block of its own so
+// that growing moves only pointers; the pointer table doubles from 8
+// entries. Memory comes from the value allocator.
 template <class T> class GrowArray
 {
 public:
@@ -128,8 +130,8 @@ public:
     GrowArray& operator=(const GrowArray&) = delete;
 
     int32_t GetCount() const { return m_count; }
-    T& operator[](int32_t i) { return m_data[i]; }
-    const T& operator[](int32_t i) const { return m_data[i]; }
+    T& operator[](int32_t i) { return *m_data[i]; }
+    const T& operator[](int32_t i) const { return *m_data[i]; }
     // A new default entry at the end; null when memory runs out.
     T* Append();
     // Drops entries beyond n or appends default ones; false when memory
@@ -138,10 +140,43 @@ public:
     void Clear();
 
 private:
-    T* m_data = nullptr;
+    T** m_data = nullptr;
     int32_t m_count = 0;
     int32_t m_capacity = 0;
 };
+
+template <class T> T* GrowArray<T>::Append()
+{
+    if (m_count == m_capacity) {
+        if (m_capacity > (1 << 29)) return nullptr;
+        const int32_t capacity = m_capacity == 0 ? 8 : m_capacity * 2;
+        auto** grown = static_cast<T**>(detail::ValueAllocClear(int64_t(capacity) * int64_t(sizeof(T*))));
+        if (!grown) return nullptr;
+        for (int32_t i = 0; i < m_count; ++i) grown[i] = m_data[i];
+        detail::ValueFreeVar(m_data);
+        m_data = grown;
+        m_capacity = capacity;
+    }
+    T* entry = detail::NewValueObject<T>();
+    if (!entry) return nullptr;
+    m_data[m_count++] = entry;
+    return entry;
+}
+
+template <class T> bool GrowArray<T>::Resize(int32_t n)
+{
+    while (m_count > n && m_count > 0) detail::DeleteValueObject(m_data[--m_count]);
+    while (m_count < n)
+        if (!Append()) return false;
+    return true;
+}
+
+template <class T> void GrowArray<T>::Clear()
+{
+    Resize(0);
+    detail::ValueFreeVar(m_data);
+    m_capacity = 0;
+}
 
 struct GroupedItem
 {
@@ -168,6 +203,8 @@ struct GroupedItemPair
     int32_t second = 0;
 };
 
+// The first of the two leading int32 values is kept in memory only; the
+// record stores the group count in its place.
 class GroupedItemData
 {
 public:
