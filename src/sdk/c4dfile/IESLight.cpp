@@ -1,9 +1,13 @@
 #include "sdk/c4dfile/IESLight.h"
 
+#include "sdk/c4dfile/BaseDocument.h"
+#include "sdk/c4dfile/BaseObject.h"
 #include "sdk/c4dfile/BufferedFile.h"
 #include "sdk/c4dfile/GeFilename.h"
 #include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/HyperFile.h"
+#include "sdk/c4dfile/LightObjectData.h"
+#include "sdk/c4dfile/ParameterId.h"
 #include "sdk/c4dfile/Rotation.h"
 #include "sdk/c4dfile/SplineCurveData.h"
 #include "sdk/c4dfile/ValueSupport.h"
@@ -23,6 +27,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegrees = 180.0 / kPi;
 constexpr int32_t kIesSeed = 117641;
 constexpr int32_t kIesSamples = 65536;
+constexpr int32_t kLightObjectType = 5102;
 
 double* AllocDoubles(int32_t count)
 {
@@ -642,6 +647,50 @@ double UnitRatio(const UnitScaleValue* a, const UnitScaleValue* b)
     if (ma == mb || mb == 0.0) return 1.0;
     if (mb == 1.0) return ma;
     return ma / mb;
+}
+
+bool ApplyIesProfile(BaseObject* object, IESLight* profile, BaseDocument* document)
+{
+    if (!object || object->GetType() != kLightObjectType || !profile || !object->GetNodeData()) return false;
+    auto* light = static_cast<LightObjectData*>(object->GetNodeData());
+    delete light->iesProfile;
+    light->iesProfile = nullptr;
+    profile->UpdateTotals();
+    IESLight* copy = profile->Clone();
+    if (!copy) return true;
+    light->iesProfile = copy;
+
+    object->SetParameter(ParameterId(kLightType), GeValue(int32_t(kLightTypeProfile)));
+    GeContainer& data = object->GetDataContainer();
+    data.SetInt32(90042, 1);
+    data.SetInt32(90046, 1);
+    data.SetInt32(90037, 1);
+    data.SetFloat(90043, copy->maxValue);
+    data.SetString(90050, copy->manufacturer);
+    data.SetString(90051, copy->luminaireCatalog);
+    data.SetString(90052, copy->luminaire);
+    data.SetString(90053, copy->lampCatalog);
+    data.SetString(90054, copy->lamp);
+
+    double unitsPerMetre = 1.0;
+    if (document) {
+        UnitScaleValue metre;
+        metre.Set(1.0, 2);
+        const auto* documentUnit =
+                static_cast<const UnitScaleValue*>(document->GetDataContainer().GetCustomData(2117, kUnitScaleDataId));
+        unitsPerMetre = UnitRatio(&metre, documentUnit);
+    }
+    const GeVector size(copy->dimensions.x * unitsPerMetre, copy->dimensions.y * unitsPerMetre,
+                        copy->dimensions.z * unitsPerMetre);
+    data.SetInt32(100015, copy->shape == -1 ? 1 : copy->shape);
+    data.SetFloat(kLightWidth, size.x);
+    data.SetFloat(kLightSizeY2, size.y);
+    data.SetFloat(kLightSizeZ2, size.z);
+
+    object->SetParameter(ParameterId(kLightHalfWidth), GeValue(size.x * 0.5));
+    object->SetParameter(ParameterId(90014), GeValue(int32_t(10)));
+    object->SetParameter(ParameterId(90025), GeValue(1000.0));
+    return true;
 }
 
 } // namespace Tessarine::c4dfile

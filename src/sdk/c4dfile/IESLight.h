@@ -130,4 +130,7 @@ double UnitRatio(const UnitScaleValue* a, const UnitScaleValue* b);
 // the unit of the sizes. False for a null or wrong object or profile.
 bool ApplyIesProfile(BaseObject* object, IESLight* profile, BaseDocument* document);
 
+// Gives the light class data the profile and gradient operations it uses.
+void InstallLightProfileServices();
+
 } // namespace Tessarine::c4dfile

@@ -98,6 +98,13 @@ LinkTreeNode* AppendNode(LinkTreeNode* parent, LinkTreeNode* previous)
     return node;
 }
 
+} // namespace
+
+LinkTreeNode* LinkTreeNode::AppendChild() { return AppendNode(this, GetLastChild()); }
+
+namespace
+{
+
 bool CopyNodeFields(const LinkTreeNode& source, LinkTreeNode& destination, TransArray* table)
 {
     destination.id = source.id;
