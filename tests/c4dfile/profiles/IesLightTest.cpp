@@ -182,3 +182,51 @@ TEST(C4DIesLightTest, ProfileTravelsWithTheLight)
     EXPECT_EQ(copied->total, total);
     EXPECT_EQ(copied->values[2], 5.0);
 }
+
+// A stored profile whose counts cannot be right costs the light its profile
+// and nothing else: the document reads on, the next object included.
+TEST(C4DIesLightTest, DamagedProfileRecordDropsOnlyTheProfile)
+{
+    struct Case {
+        const char* name;
+        int32_t vertical, horizontal;
+    };
+    const Case cases[] = {{"1025 angles", 1025, 1}, {"negative", 3, -2}, {"beyond the file", 1000, 1000}};
+    for (const Case& c : cases) {
+        static Case current;
+        current = c;
+        const LightServices saved = GetLightServices();
+        LightServices damaged;
+        damaged.writeProfile = [](const IESLight&, HyperFile& f) {
+            f.WriteInt32(4);
+            f.WriteInt32(3);
+            f.WriteInt32(1);
+            f.WriteReal(1.0);
+            f.WriteInt32(current.vertical);
+            f.WriteInt32(current.horizontal);
+            for (int i = 0; i < 40; ++i) f.WriteReal(2.0);
+            return f.WriteReal(3.0);
+        };
+        InstallLightServices(damaged);
+        BaseDocument document;
+        BaseObject* light = AllocObject(5102);
+        document.GetObjects()->InsertLast(light);
+        std::unique_ptr<IESLight> profile = IlProfile();
+        ASSERT_TRUE(ApplyIesProfile(light, profile.get(), nullptr));
+        BaseObject* after = AllocObject(5102);
+        after->SetName(GeString("after", EncodingUtf8));
+        document.GetObjects()->InsertLast(after);
+        const std::vector<uint8_t> bytes = IlWrite(document);
+        InstallLightServices(saved);
+
+        BaseDocument back;
+        ASSERT_TRUE(ReadDocumentFromMemory(back, bytes.data(), int64_t(bytes.size()))) << c.name;
+        BaseObject* first = back.GetFirstObject();
+        ASSERT_NE(IlData(first), nullptr) << c.name;
+        EXPECT_EQ(IlData(first)->GetIesProfile(), nullptr) << c.name;
+        EXPECT_EQ(IlData(first)->lightType, 9) << c.name;
+        BaseObject* second = first->GetNextObject();
+        ASSERT_NE(second, nullptr) << c.name;
+        EXPECT_EQ(IlText(second->GetName()), "after") << c.name;
+    }
+}
