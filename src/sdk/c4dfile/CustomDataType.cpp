@@ -3,6 +3,8 @@
 
 #include "sdk/c4dfile/ColorProfile.h"
 #include "sdk/c4dfile/DateTime.h"
+#include "sdk/c4dfile/GradientData.h"
+#include "sdk/c4dfile/StructuredData.h"
 #include "sdk/c4dfile/ValueSupport.h"
 
 #include <algorithm>
@@ -108,6 +110,10 @@ struct Registry {
         types[static_cast<std::size_t>(IndexOf(kColorProfileDataId))] = ColorProfileDataType();
         types[static_cast<std::size_t>(IndexOf(kSplineCurveDataId))] = SplineCurveDataType();
         types[static_cast<std::size_t>(IndexOf(kUnitScaleDataId))] = UnitScaleDataType();
+        types[static_cast<std::size_t>(IndexOf(kGradientDataId))] = GradientDataType();
+        types[static_cast<std::size_t>(IndexOf(kLinkTreeDataId))] = LinkTreeDataType();
+        types[static_cast<std::size_t>(IndexOf(kLinkedBitmapDataId))] = LinkedBitmapDataType();
+        types[static_cast<std::size_t>(IndexOf(kGroupedItemDataId))] = GroupedItemDataType();
     }
 };
 
