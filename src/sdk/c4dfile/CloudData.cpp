@@ -19,7 +19,11 @@ constexpr const char* kCloudSource = "source\\c4d_cloud";
 int64_t CloudGridBytesFor(int32_t x, int32_t y, int32_t z)
 {
     if (x < 0 || y < 0 || z < 0) return -1;
-    const int64_t bytes = (int64_t(x) + 1) * (int64_t(y) + 1) * (int64_t(z) + 1);
+    // Each factor is at most 2^31, so two of them fit; the third only
+    // multiplies a product that already fits a block's length.
+    const int64_t plane = (int64_t(x) + 1) * (int64_t(y) + 1);
+    if (plane > int64_t(INT32_MAX)) return -1;
+    const int64_t bytes = plane * (int64_t(z) + 1);
     return bytes > int64_t(INT32_MAX) ? -1 : bytes;
 }
 

@@ -406,10 +406,13 @@ bool SkyShaderObjectData::GetParameter(const ParameterId& id, GeValue& out)
 {
     const int32_t parameter = id.GetLevel(0).id;
     if (!IsSkyForwardedParameter(parameter)) return false;
-    if (BaseList2D* target = ForwardTarget()) {
-        SkyForwardScope scope;
-        target->GetParameter(ParameterId(parameter), out);
-    }
+    // An empty link answers nothing; a link back to this sky (or a query
+    // forwarded here from another sky) is answered by the owner itself.
+    if (m_sourceLink.GetLink() == nullptr) return true;
+    BaseList2D* target = ForwardTarget();
+    if (target == nullptr) return false;
+    SkyForwardScope scope;
+    target->GetParameter(ParameterId(parameter), out);
     return true;
 }
 
