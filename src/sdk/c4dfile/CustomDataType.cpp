@@ -4,6 +4,8 @@
 #include "sdk/c4dfile/ColorProfile.h"
 #include "sdk/c4dfile/DateTime.h"
 #include "sdk/c4dfile/GradientData.h"
+#include "sdk/c4dfile/IESLight.h"
+#include "sdk/c4dfile/LensEffects.h"
 #include "sdk/c4dfile/StructuredData.h"
 #include "sdk/c4dfile/ValueSupport.h"
 
@@ -108,12 +110,15 @@ struct Registry {
         dateTime.write = WriteDateTimeCustom;
         types[static_cast<std::size_t>(IndexOf(kDateTimeDataId))] = dateTime;
         types[static_cast<std::size_t>(IndexOf(kColorProfileDataId))] = ColorProfileDataType();
+        types[static_cast<std::size_t>(IndexOf(kLensGlowDataId))] = LensGlowDataType();
         types[static_cast<std::size_t>(IndexOf(kSplineCurveDataId))] = SplineCurveDataType();
         types[static_cast<std::size_t>(IndexOf(kUnitScaleDataId))] = UnitScaleDataType();
         types[static_cast<std::size_t>(IndexOf(kGradientDataId))] = GradientDataType();
         types[static_cast<std::size_t>(IndexOf(kLinkTreeDataId))] = LinkTreeDataType();
         types[static_cast<std::size_t>(IndexOf(kLinkedBitmapDataId))] = LinkedBitmapDataType();
         types[static_cast<std::size_t>(IndexOf(kGroupedItemDataId))] = GroupedItemDataType();
+        // Lights take their profiles and gradients from here.
+        InstallLightProfileServices();
     }
 };
 

@@ -290,28 +290,14 @@ bool IESLight::Read(HyperFile* file)
     if (file->GetError() != 0) return false;
 
     // Every stored number takes its tag and at least four bytes: counts
-    // whose values cannot all follow are a damaged record.
+    // beyond what a profile holds, or whose values cannot all follow, are
+    // refused. The values stay unread; the light's reader drops the
+    // profile and its object reads on after its chunk.
     const int64_t numberBytes = version >= 4 ? (file->GetFloatMode() ? 5 : 9) : 9;
     const int64_t numbers = int64_t(vertical) + int64_t(horizontal) + int64_t(vertical) * int64_t(horizontal);
-    if (vertical < 0 || horizontal < 0 || numbers * numberBytes > file->GetBytesLeft()) {
-        file->SetError(C4D_FILE_BAD_DATA);
-        return false;
-    }
-    if (vertical > kIesMaxAngles || horizontal > kIesMaxAngles) {
-        // More angles than a profile has: the values are passed over and the
-        // light keeps no profile.
+    if (vertical < 0 || horizontal < 0 || vertical > kIesMaxAngles || horizontal > kIesMaxAngles ||
+        numbers * numberBytes > file->GetBytesLeft()) {
         C4D_REPORT_FAILURE(kIesSource);
-        double ignored = 0.0;
-        for (int64_t i = 0; i < numbers && file->GetError() == 0; ++i) ReadRecordNumber(file, version, ignored);
-        if (version > 1) {
-            GeString text;
-            for (int32_t i = 0; i < 5; ++i) file->ReadString(text);
-            int32_t shapeIgnored = 0;
-            GeVector sizes;
-            file->ReadInt32(shapeIgnored);
-            file->ReadVector(sizes);
-        }
-        if (version > 2) file->ReadReal(ignored);
         FreeArrays();
         verticalCount = 0;
         horizontalCount = 0;

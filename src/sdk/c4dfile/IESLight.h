@@ -44,7 +44,8 @@ public:
     bool Write(HyperFile* file) const;
     // The profile record of any version into a fresh profile. False when the
     // arrays cannot be had or the stored counts cannot be right (outside
-    // 0..1024 or more values than bytes left): the caller drops the profile.
+    // 0..1024 or more values than bytes left; the values are left unread):
+    // the caller drops the profile.
     bool Read(HyperFile* file);
 
     // Relative intensity (value over the maximum) in the light's frame:

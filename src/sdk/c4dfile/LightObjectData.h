@@ -77,7 +77,9 @@ struct LightServices
 void InstallLightServices(const LightServices& services);
 const LightServices& GetLightServices();
 
-// The parameters kept in members: id, kind, member name, default.
+// The parameters kept in members: id, kind, member name, default (in the
+// order of the members; the negated flags carry negative ids, answered only
+// under 100018 and 100019).
 // Kinds: Int (int32), Flag (int32 written as a boolean), Float, Vector.
 #define TESS_LIGHT_PARAMETERS_BEFORE_LENS(X)                                                                           \
     X(90000, Vector, color, (GeVector(1.0, 1.0, 1.0)))                                                                 \
@@ -96,8 +98,8 @@ const LightServices& GetLightServices();
     X(90013, Float, halfWidth, 100.0)                                                                                  \
     X(90014, Int, p90014, 0)                                                                                           \
     X(90015, Flag, p90015, 0)                                                                                          \
-    X(0, Flag, flag100018, 0)                                                                                          \
-    X(0, Flag, flag100019, 0)                                                                                          \
+    X(-100018, Flag, flag100018, 0)                                                                                    \
+    X(-100019, Flag, flag100019, 0)                                                                                    \
     X(90018, Flag, p90018, 1)                                                                                          \
     X(90019, Flag, p90019, 0)                                                                                          \
     X(90020, Flag, p90020, 0)                                                                                          \

@@ -8,6 +8,7 @@
 #include "sdk/c4dfile/BaseObject.h"
 #include "sdk/c4dfile/BaseSelect.h"
 #include "sdk/c4dfile/CameraObjectData.h"
+#include "sdk/c4dfile/LightObjectData.h"
 #include "sdk/c4dfile/Tags.h"
 #include "sdk/c4dfile/Element.h"
 #include "sdk/c4dfile/CloudData.h"
@@ -153,9 +154,6 @@ public:
 
 private:
     IdListTable* m_idListTable = nullptr;
-};
-class LightObjectData : public NodeData
-{
 };
 class SkinObjectData : public NodeData
 {

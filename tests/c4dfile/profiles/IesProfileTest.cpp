@@ -438,19 +438,20 @@ TEST(C4DIesRecordTest, RoundTripAndOlderVersions)
     EXPECT_NEAR(fromOld.total, 4 * kIesPi, 1e-6);
 }
 
+// Counts a profile cannot have are refused before anything is allocated;
+// the file itself stays sound.
 TEST(C4DIesRecordTest, CountsThatCannotBeRight)
 {
     struct Case {
         const char* name;
         int32_t vertical, horizontal;
         int32_t valuesWritten; // reals that follow the counts
-        bool fileStaysSound;   // the value after the record still reads
     };
     const Case cases[] = {
-            {"negative", -1, 4, 0, false},
-            {"product overflows", 65536, 65536, 4, false},
-            {"beyond the bytes left", 1000, 1000, 10, false},
-            {"1025 with every value", 1025, 1, 1025 + 1 + 1025, true},
+            {"negative", -1, 4, 0},
+            {"product overflows", 65536, 65536, 4},
+            {"beyond the bytes left", 1000, 1000, 10},
+            {"1025 with every value", 1025, 1, 1025 + 1 + 1025},
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> bytes = WriteToMemory([&](HyperFile& f) {
@@ -461,19 +462,15 @@ TEST(C4DIesRecordTest, CountsThatCannotBeRight)
             f.WriteInt32(c.vertical);
             f.WriteInt32(c.horizontal);
             for (int32_t i = 0; i < c.valuesWritten; ++i) f.WriteReal(1.0);
-            for (int i = 0; i < 5; ++i) f.WriteString(GeString("t", EncodingUtf8));
-            f.WriteInt32(2);
-            f.WriteVector(GeVector());
-            f.WriteReal(1.0);
-            f.WriteInt32(777);
         });
         HyperFile file;
         ASSERT_TRUE(OpenForReading(file, bytes));
+        ReportRecorder reports;
         IESLight p;
         EXPECT_FALSE(p.Read(&file)) << c.name;
         EXPECT_EQ(p.verticalCount, 0) << c.name;
         EXPECT_EQ(p.values, nullptr) << c.name;
-        int32_t after = 0;
-        EXPECT_EQ(file.ReadInt32(after) && after == 777, c.fileStaysSound) << c.name;
+        EXPECT_EQ(file.GetError(), 0) << c.name;
+        EXPECT_EQ(reports.reports.size(), 1u) << c.name;
     }
 }
