@@ -30,7 +30,7 @@ light's chunk 110064 after its type, int32 and name.
 Command line:
   c4d_lights.py dump FILE [VERSION]   one line per light value (see light_lines)
   c4d_lights.py ids                   the parameters of the record, in order: "id kind"
-  c4d_lights.py streaks VARIANT       the 40 entries of reflex presets 14 + VARIANT
+  c4d_lights.py streaks               the 40 entries of reflex presets 14, 15, 16: "VARIANT values"
   c4d_lights.py write-all FOLDER      every fixture, as FOLDER/NAME.c4d
   c4d_lights.py corpus SCENE FOLDER   fuzz inputs: SCENE (a c4d_document input) with lights
 """
@@ -407,9 +407,10 @@ def main(argv):
     if argv == ['ids']:
         print('\n'.join('%s %s' % p for p in parameter_kinds()))
         return 0
-    if len(argv) == 2 and argv[0] == 'streaks':
-        for pos, size, colour, shape in streaks(int(argv[1])):
-            print('%s %s %s %d' % (hf.g(pos), hf.g(size), ' '.join(hf.g(c) for c in colour), shape))
+    if argv == ['streaks']:
+        for variant in range(3):
+            for pos, size, colour, shape in streaks(variant):
+                print('%d %s %s %s %d' % (variant, hf.g(pos), hf.g(size), ' '.join(hf.g(c) for c in colour), shape))
         return 0
     if len(argv) == 3 and argv[0] == 'corpus':
         with open(argv[1], 'rb') as f:

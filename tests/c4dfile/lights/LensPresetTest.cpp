@@ -148,23 +148,22 @@ TEST(C4DLensPresets, ReflexPresetTables)
 TEST(C4DLensPresets, StreaksFollowTheSeededSequence)
 {
     double firstPositions[3] = {};
+    std::istringstream lines(
+        TessTest::ShellOutput("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_lights.py streaks"));
     for (int32_t variant = 0; variant < 3; ++variant) {
         SCOPED_TRACE(variant);
         LensEffects lens;
         lens.ApplyReflexPreset(14 + variant);
         ASSERT_EQ(lens.reflexCount, 40);
-        std::istringstream lines(TessTest::ShellOutput(
-            "python3 " TESS_SOURCE_DIR "/tests/tools/c4d_lights.py streaks " + std::to_string(variant)));
-        std::string line;
-        int32_t i = 0;
-        for (; std::getline(lines, line); ++i) {
-            ASSERT_LT(i, 40);
+        for (int32_t i = 0; i < 40; ++i) {
+            std::string line;
+            ASSERT_TRUE(std::getline(lines, line)) << "entry " << i;
             const LensReflex& r = lens.reflexes[i];
-            EXPECT_EQ(line, LpG(r.position) + " " + LpG(r.size) + " " + LpG(r.colour.x) + " " + LpG(r.colour.y) + " " +
-                                LpG(r.colour.z) + " " + std::to_string(r.shape))
+            EXPECT_EQ(line, std::to_string(variant) + " " + LpG(r.position) + " " + LpG(r.size) + " " +
+                                LpG(r.colour.x) + " " + LpG(r.colour.y) + " " + LpG(r.colour.z) + " " +
+                                std::to_string(r.shape))
                 << "entry " << i;
         }
-        EXPECT_EQ(i, 40);
         firstPositions[variant] = lens.reflexes[0].position;
         // Twice the same entries.
         LensEffects again;
@@ -224,7 +223,9 @@ TEST(C4DLensPresets, PresetNumberRules)
         EXPECT_EQ(LpGet(light, s.id).GetInt32(), s.value);
         EXPECT_EQ(light.lens.reflexCount, s.reflexCount);
         const double edited = s.id == kLensReflexPreset ? light.lens.reflexes[0].size : light.lens.glow.entries[0].second;
-        if (s.editBefore) EXPECT_EQ(edited == 9.0, s.editSurvives);
+        if (s.editBefore) {
+            EXPECT_EQ(edited == 9.0, s.editSurvives);
+        }
     }
     // Code 0 and the codes without a table keep the 14 default entries.
     light.lens.ApplyReflexPreset(0);
@@ -525,7 +526,11 @@ TEST(C4DLightParameters, DamagedReflexCounts)
         light.ReadData(&file, kChunkObjectData, kLightRecordLevel);
         EXPECT_EQ(file.GetError() != 0, c.fails);
         EXPECT_EQ(light.lens.reflexCount, c.count);
-        if (c.count == 40) EXPECT_EQ(light.lens.reflexes[39].shape, 39);
-        if (!c.fails) EXPECT_EQ(light.brightness, 2.5) << "the values after the entries land";
+        if (c.count == 40) {
+            EXPECT_EQ(light.lens.reflexes[39].shape, 39);
+        }
+        if (!c.fails) {
+            EXPECT_EQ(light.brightness, 2.5) << "the values after the entries land";
+        }
     }
 }

@@ -30,7 +30,7 @@ using namespace C4DElementTest;
 namespace
 {
 
-const std::string kLtTool = "python3 " TESS_SOURCE_DIR "/tests/tools/c4d_lights.py";
+const std::string kLtTool = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_lights.py";
 
 void LtSave(const std::string& path, const Bytes& bytes)
 {
@@ -234,10 +234,9 @@ TEST(C4DLightPeer, WriteReadWriteIsByteIdentical)
 {
     RootObject list;
     LtFillList(list);
-    // A flag given as 5 and the dropped 50004 on the first light.
-    LightObjectData& first = *LtData(list.GetFirstObject());
-    first.SetParameter(ParameterId(90006), GeValue(int32_t(5)));
-    first.SetParameter(ParameterId(50004), GeValue(7.0));
+    // 50004 is written but never read back: the lights carry the value a
+    // reader keeps.
+    for (BaseObject* o = list.GetFirstObject(); o != nullptr; o = o->GetNextObject()) LtData(o)->p50004 = 100.0;
     const Bytes written = WriteInChunk(list);
     ASSERT_FALSE(written.empty());
 
@@ -260,9 +259,16 @@ TEST(C4DLightPeer, WriteReadWriteIsByteIdentical)
     }
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(b, nullptr);
-    const LightObjectData& firstBack = *LtData(back.GetFirstObject());
-    EXPECT_EQ(firstBack.p90006, 1) << "a flag comes back as 1";
-    EXPECT_EQ(firstBack.p50004, 100.0) << "50004 keeps the reader's value";
+
+    // A flag given as 5 comes back as 1; 50004 keeps the reader's value.
+    LightObjectData& first = *LtData(list.GetFirstObject());
+    first.SetParameter(ParameterId(90006), GeValue(int32_t(5)));
+    first.SetParameter(ParameterId(50004), GeValue(7.0));
+    RootObject again;
+    ASSERT_EQ(ReadFromChunk(again, WriteInChunk(list)), 0);
+    const LightObjectData& firstBack = *LtData(again.GetFirstObject());
+    EXPECT_EQ(firstBack.p90006, 1);
+    EXPECT_EQ(firstBack.p50004, 100.0);
 }
 
 // Layouts the library never writes: files before 7500 with the glow values
@@ -302,6 +308,9 @@ TEST(C4DLightPeer, PythonOlderLayoutsReadHere)
         // 45 stored entries: 40 kept, the rest read and dropped.
         {"excess", 13000, 0.75, 3.0, 250.0, white, given, 77, 1, 4, -1, 40},
     };
+    // Every light read is written again in today's layout, which the Python
+    // reader takes (all in one list, read there at once).
+    RootObject rewritten;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fixture);
         RootObject list;
@@ -328,14 +337,24 @@ TEST(C4DLightPeer, PythonOlderLayoutsReadHere)
         EXPECT_EQ(d.lens.glow.tail.first, 3.5);
         EXPECT_EQ(d.lens.glow.groups[3].values[0], 63);
         EXPECT_EQ(d.lens.glow.entries[4].code, 34);
-        if (c.version >= 7500) EXPECT_EQ(d.p50000, 0.125);
+        if (c.version >= 7500) {
+            EXPECT_EQ(d.p50000, 0.125);
+        }
         EXPECT_EQ(d.GetIesProfile(), nullptr);
-        if (c.version < 9420) EXPECT_EQ(d.p70000, 1);
-
-        // Written again in today's layout, which the Python reader takes.
-        const auto again = LtDump(WriteInChunk(list));
-        ASSERT_EQ(again.size(), 1u);
-        EXPECT_EQ(again.begin()->second.at("90001"), LtG(c.brightness));
-        EXPECT_EQ(again.begin()->second.at("reflexCount"), std::to_string(c.reflexes));
+        if (c.version < 9420) {
+            EXPECT_EQ(d.p70000, 1);
+        }
+        rewritten.InsertLast(object);
+    }
+    const auto again = LtDump(WriteInChunk(rewritten));
+    ASSERT_EQ(again.size(), std::size(cases));
+    for (BaseObject* o = rewritten.GetFirstObject(); o != nullptr; o = o->GetNextObject()) {
+        std::string name;
+        for (int32_t i = 0; i < o->GetName().GetLength(); ++i) name += char(o->GetName().GetChar(i));
+        SCOPED_TRACE(name);
+        ASSERT_EQ(again.count(name), 1u);
+        EXPECT_EQ(again.at(name).at("90001"), LtG(LtData(o)->brightness));
+        EXPECT_EQ(again.at(name).at("reflexCount"), std::to_string(LtData(o)->lens.reflexCount));
+        EXPECT_EQ(again.at(name).at("level"), "6");
     }
 }
