@@ -20,6 +20,9 @@ Command line:
                                      of a document (see summary())
   c4d_materials.py fixtures FOLDER   the older forms of FIXTURES as
                                      FOLDER/NAME.c4d
+  c4d_materials.py corpus FOLDER     documents for the document reader's
+                                     fuzzing, as FOLDER/NAME.bin (a first
+                                     byte 0 picks the reader's flags)
 """
 import os
 import struct
@@ -399,6 +402,72 @@ def _tags_11000():
                       tag(5637, ('chunk', 5637, 5, comp))], 11000)
 
 
+def shader(version, stype, name, children=(), entries=()):
+    body = [element_record(version, name, entries),
+            ('chunk', 110064, {1012161: 5, 1012166: 6}.get(stype, 0), [('int32', stype), ('int32', 0),
+                                                                       ('string', name)])]
+    if children:
+        body.append(('chunk', 110100, 0, list(children)))
+    return ('chunk', 5707, 0, body)
+
+
+def document(version, materials=(), objects=()):
+    """A document of the given version holding material and object
+    members."""
+    body = [('chunk', 110024, 0, [('int32', version)])]
+    if materials:
+        body.append(('chunk', 110308, 0, [('chunk', 110100, 0, list(materials))]))
+    if objects:
+        body.append(('chunk', 110107, 0, [('chunk', 110100, 0, list(objects))]))
+    return hf.write([('chunk', 110059, 0, body)], version=version)
+
+
+def holder(version, tags):
+    """A null object carrying the tag members."""
+    return ('chunk', 5140, 0, [element_record(version, 'Holder'),
+                               ('chunk', 110108, 0, [('chunk', 110100, 0, list(tags))])])
+
+
+def _corpus():
+    """Documents for the document reader's fuzzing: shader trees, a preview
+    that does not decode, the older forms, and a display tag whose own
+    chunk is empty before a texture tag."""
+    v = 13000
+    channels = []
+    for i in range(14):
+        channels += [('bool', 1), ('chunk', 5899, 0, [])]
+    tree = [shader(v, 5833, 'Wood', entries=[(1000, ('v_filename', 'C:\\tex\\wood.jpg'))]),
+            shader(v, 1012166, 'Layers', [shader(v, 5833, 'Inner'),
+                                          shader(v, 1011100, 'Gradient', [shader(v, 5833, 'Leaf')])])]
+    with_shaders = ('chunk', 5703, 0, [('chunk', 110131, 0, [('chunk', 110100, 0, tree)]),
+                                       element_record(v, 'Tree'), preview_record('Tree'),
+                                       ('chunk', 5703, 0, channels)])
+    bad = ('chunk', 5703, 0, [element_record(v, 'Bad'),
+                              ('chunk', 110012, 2, [('string', 'Bad'), ('image', b'\xff\xd8' + bytes(40) + b'\xff\xd9'),
+                                                    ('image', b''), ('image', b''), ('bool', 0)]),
+                              ('chunk', 5703, 0, channels)])
+    plugin = ('chunk', 5705, 0, [element_record(v, 'Plug'), ('chunk', 110064, 5, [('int32', 1011117), ('int32', 0),
+                                                                                  ('string', 'Danel')]),
+                                 preview_record('Plug')])
+    display = ('chunk', 5613, 0, [element_record(v), ('chunk', 5613, 0, [])])
+    texture = ('chunk', 5616, 0, [element_record(v, 'After')])
+    comp = ('chunk', 5637, 0, [element_record(v), ('chunk', 5637, 3, [('bool', 1)] * 5 + [
+        ('bool', 1), ('int32', 1), ('int32', 2), ('bool', 0), ('real', 1.0), ('real', 0.5)]
+        + [('bool', 1), ('int32', 3)] * 6)])
+    _, old_materials = hf.read(_material_8600())
+    _, old_tags = hf.read(_tags_11000())
+    _, legacy = hf.read(_material_7000())
+
+    def members(items):
+        return doc.chunks(items[0][3][0][3])
+    return {
+        'materials-shaders': document(v, [with_shaders, bad, plugin], [holder(v, [display, texture, comp])]),
+        'materials-v8600': document(8600, members(old_materials)),
+        'materials-v7000': document(7000, members(legacy)),
+        'tags-v11000': document(11000, objects=[holder(11000, members(old_tags))]),
+    }
+
+
 FIXTURES = {
     'material8600': _material_8600,
     'material7700': _material_7700,
@@ -408,12 +477,15 @@ FIXTURES = {
 
 
 def main(argv):
-    if len(argv) != 3 or argv[1] not in ('summary', 'fixtures'):
+    if len(argv) != 3 or argv[1] not in ('summary', 'fixtures', 'corpus'):
         print(__doc__.strip())
         return 2
     try:
         if argv[1] == 'summary':
             print('\n'.join(summary(open(argv[2], 'rb').read())))
+        elif argv[1] == 'corpus':
+            for name, data in _corpus().items():
+                open(os.path.join(argv[2], name + '.bin'), 'wb').write(b'\x00' + data)
         else:
             for name, make in FIXTURES.items():
                 open(os.path.join(argv[2], name + '.c4d'), 'wb').write(make())
