@@ -205,7 +205,7 @@ def shader_lines(member, depth, lines):
 
 def material_lines(member, lines):
     mtype = member[1]
-    order = [c[0] for c in doc.chunks(member[3]) if c[1] != 110068]
+    order = [c[1] for c in doc.chunks(member[3]) if c[1] != 110068]
     shaders = order[:1] == [110131]
     rest = order[1:] if shaders else order
     want = [110050, 110069] + ([110064] if mtype == 5705 else []) + [110012] + ([5703] if mtype == 5703 else [])
@@ -263,7 +263,7 @@ def material_lines(member, lines):
 
 def tag_lines(tag, goals, lines):
     ttype = tag[1]
-    order = [c[0] for c in doc.chunks(tag[3]) if c[1] != 110068]
+    order = [c[1] for c in doc.chunks(tag[3]) if c[1] != 110068]
     if order != [110050, 110069]:
         raise Error('tag %d chunks %r' % (ttype, order))
     _, _, name = doc.record(tag)

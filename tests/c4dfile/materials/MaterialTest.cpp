@@ -8,6 +8,7 @@
 
 #include "sdk/c4dfile/BaseDocument.h"
 #include "sdk/c4dfile/ElementTypes.h"
+#include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/SceneElements.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,14 @@ void MtFill(RootMaterial& list)
     plugin->SetName(Text("Plug"));
     list.InsertLast(plugin);
 }
+
+// A host that keeps the sources of the failures reported to it.
+class MtReportingHost : public Host
+{
+public:
+    void ReportFailure(int32_t, const char* sourceFile) override { sources.emplace_back(sourceFile); }
+    std::vector<std::string> sources;
+};
 
 } // namespace
 
@@ -244,8 +253,14 @@ TEST(C4DMaterial, UndecodablePreviewIsDroppedAndTheDocumentReadsOn)
 
     BaseDocument again;
     int32_t error = 0;
-    ASSERT_TRUE(LoadDocument(again, bytes, &error)) << error;
+    MtReportingHost host;
+    SetHost(&host);
+    const bool loaded = LoadDocument(again, bytes, &error);
+    SetHost(nullptr);
+    ASSERT_TRUE(loaded) << error;
     EXPECT_EQ(error, 0);
+    // The dropped preview is reported once.
+    EXPECT_EQ(std::count(host.sources.begin(), host.sources.end(), std::string("source\\c4d_material")), 1);
     ASSERT_EQ(again.GetMaterials()->GetCount(), 2);
     auto* first = NthMember<Material>(*again.GetMaterials(), 0);
     auto* second = NthMember<Material>(*again.GetMaterials(), 1);
