@@ -17,6 +17,10 @@
 #include <fstream>
 
 using namespace C4DMaterialTest;
+using C4DDocumentTest::FixedClockScope;
+using C4DDocumentTest::FixedGuidScope;
+using C4DDocumentTest::LoadDocument;
+using C4DDocumentTest::SaveDocument;
 
 namespace
 {

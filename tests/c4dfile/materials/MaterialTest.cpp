@@ -16,6 +16,9 @@
 #include <algorithm>
 
 using namespace C4DMaterialTest;
+using C4DDocumentTest::FixedGuidScope;
+using C4DDocumentTest::LoadDocument;
+using C4DDocumentTest::SaveDocument;
 
 namespace
 {
