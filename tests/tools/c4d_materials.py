@@ -468,7 +468,27 @@ def _corpus():
     }
 
 
+# The payload of a layer shader's blend stack, kept as it stands.
+BLEND_STACK = bytes([15, 0, 0, 0, 3, 19]) + struct.pack('>d', 0.5) + bytes([130, 0, 0, 0, 4, 0, 0x41, 0, 0x42, 2])
+
+
+def _blend_stack():
+    """A material whose layer shader holds a blend stack (custom data
+    1011131) the library keeps as bytes, beside a bitmap shader."""
+    v = 13000
+    channels = []
+    for i in range(14):
+        channels += [('bool', 0), ('chunk', 5899, 0, [])]
+    layer = shader(v, 1011123, 'Layer', [shader(v, 5833, 'Below')],
+                   entries=[(1001068, ('v_real', 0.0)), (1001069, ('v_real', 0.0)),
+                            (2000, ('v_custom', 1011131, 1, BLEND_STACK))])
+    m = ('chunk', 5703, 0, [('chunk', 110131, 0, [('chunk', 110100, 0, [layer])]), element_record(v, 'Layered'),
+                            preview_record('Layered'), ('chunk', 5703, 0, channels)])
+    return list_file([m], v)
+
+
 FIXTURES = {
+    'blend': _blend_stack,
     'material8600': _material_8600,
     'material7700': _material_7700,
     'material7000': _material_7000,

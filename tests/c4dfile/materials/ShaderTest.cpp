@@ -4,7 +4,11 @@
 
 #include "MaterialFiles.h"
 
+#include "sdk/c4dfile/SceneElements.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace C4DMaterialTest;
 
@@ -159,4 +163,34 @@ TEST(C4DShader, ChannelsWriteAnEmptyChunkAndSkipMemberChunksWhole)
     EXPECT_EQ(tag, HF_TAG_CHUNK_START);
     ASSERT_TRUE(file.ReadChunkHeader(id, level));
     EXPECT_EQ(id, 4242);
+}
+
+TEST(C4DShader, LayerShaderBlendStacksStayKeptBytes)
+{
+    RootMaterial list;
+    ASSERT_EQ(ReadOwnVersion(list, PythonFixture("blend")), 0);
+    auto* material = NthMember<Material>(list, 0);
+    ASSERT_NE(material, nullptr);
+    auto* layer = static_cast<BaseShader*>(material->GetFirstShader());
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetType(), 1011123);
+    ASSERT_NE(layer->GetFirstChildShader(), nullptr);
+    EXPECT_EQ(NameOf(*layer->GetFirstChildShader()), "Below");
+    const KeptCustomData* kept = layer->GetDataContainer().GetValue(2000).GetKeptCustomData();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->typeId, 1011131);
+    EXPECT_EQ(kept->level, 1);
+
+    // Written and read again, the stack's bytes are the same.
+    const Bytes written = WriteInChunk(list);
+    RootMaterial again;
+    ASSERT_EQ(ReadFromChunk(again, written), 0);
+    auto* layerAgain = static_cast<BaseShader*>(again.GetFirst()->GetFirstShader());
+    ASSERT_NE(layerAgain, nullptr);
+    const KeptCustomData* keptAgain = layerAgain->GetDataContainer().GetValue(2000).GetKeptCustomData();
+    ASSERT_NE(keptAgain, nullptr);
+    EXPECT_EQ(keptAgain->typeId, 1011131);
+    ASSERT_EQ(keptAgain->length, kept->length);
+    EXPECT_TRUE(std::equal(kept->data, kept->data + kept->length, keptAgain->data));
+    EXPECT_EQ(WriteInChunk(again), written);
 }
