@@ -18,6 +18,9 @@ chunk 5899). A shader member holds its element records, the shader record
 Command line:
   c4d_materials.py summary FILE      one line per material, shader and tag
                                      of a document (see summary())
+  c4d_materials.py scene FILE        the summary, then the object tree with
+                                     lights, profiles, joints, clouds and
+                                     skies (c4d_lights, c4d_ies, c4d_joints)
   c4d_materials.py fixtures FOLDER   the older forms of FIXTURES as
                                      FOLDER/NAME.c4d
   c4d_materials.py corpus FOLDER     documents for the document reader's
@@ -312,6 +315,60 @@ def summary(data):
     return lines
 
 
+# ---- Whole scenes: materials and tags with the other modules' objects ------
+
+# The light values a scene line shows (every value is checked on the way).
+SCENE_LIGHT_VALUES = ('90002', '90000', '90001', 'reflexCount', '80014', '80015', 'glowC')
+
+
+def scene_object(member, version, lines, depth):
+    """Lights through c4d_lights (and their profiles through c4d_ies),
+    joints, clouds and skies through c4d_joints, other objects by name."""
+    import c4d_ies as ies
+    import c4d_joints as joints
+    import c4d_lights as lights
+    pad = '  ' * depth
+    _, _, name = doc.record(member)
+    data = [c for c in doc.chunks(member[3]) if c[1] == 110064]
+    kind = data[0][3][0][1] if data else None
+    if kind == 5102:
+        level, body = data[0][2], list(data[0][3][3:])
+        values = lights.light_lines(level, body, version)
+        lines.append('%slight %s level %d %s' % (pad, name, level, ' '.join(
+            v.replace(' ', '=', 1) for v in values if v.split(' ')[0] in SCENE_LIGHT_VALUES)))
+        held = [v for v in values if v.startswith('profile values=')]
+        if held:
+            count = int(held[0].split('=')[1])
+            profile, end = ies.parse_profile(body[len(body) - count:])
+            if end != count:
+                raise Error('values after the profile record')
+            lines.append('%s  profile %dx%d max %s total %s' % (pad, len(profile['vertical']), len(profile['horizontal']),
+                                                               g(profile['max']), g(profile['total'])))
+    elif kind in (joints.JOINT, joints.CLOUD, joints.CLOUD_GROUP, joints.SKY):
+        out = []
+        joints.object_lines(('chunk', member[1], member[2], [c for c in member[3] if c[1] != 110100]), version, out)
+        lines += [pad + line for line in out]
+    else:
+        lines.append('%sobject %d %s' % (pad, member[1], name))
+    for c in doc.chunks(member[3]):
+        if c[1] == 110100:
+            for kid in doc.chunks(c[3]):
+                if kid[1] == 110100:
+                    for grandchild in doc.chunks(kid[3]):
+                        scene_object(grandchild, version, lines, depth + 1)
+
+
+def scene(data):
+    """summary() followed by one entry per object of the object tree."""
+    reader, items = hf.read(data)
+    lines = summary(data)
+    for c in doc.chunks(items[0][3]):
+        if c[1] == 110107:
+            for m in doc.members(c):
+                scene_object(m, reader.version, lines, 0)
+    return lines
+
+
 # ---- Older forms the library reads but never writes ------------------------
 
 def element_record(version, name='', entries=(), bits=0):
@@ -497,19 +554,19 @@ FIXTURES = {
 
 
 def main(argv):
-    if len(argv) != 3 or argv[1] not in ('summary', 'fixtures', 'corpus'):
+    if len(argv) != 3 or argv[1] not in ('summary', 'scene', 'fixtures', 'corpus'):
         print(__doc__.strip())
         return 2
     try:
-        if argv[1] == 'summary':
-            print('\n'.join(summary(open(argv[2], 'rb').read())))
+        if argv[1] in ('summary', 'scene'):
+            print('\n'.join((summary if argv[1] == 'summary' else scene)(open(argv[2], 'rb').read())))
         elif argv[1] == 'corpus':
             for name, data in _corpus().items():
                 open(os.path.join(argv[2], name + '.bin'), 'wb').write(b'\x00' + data)
         else:
             for name, make in FIXTURES.items():
                 open(os.path.join(argv[2], name + '.c4d'), 'wb').write(make())
-    except (Error, doc.Error, hf.Error, struct.error, OSError, KeyError, IndexError, ValueError) as e:
+    except Exception as e:  # noqa: BLE001 (the other modules raise their own errors)
         print('error: %s' % e, file=sys.stderr)
         return 1
     return 0
