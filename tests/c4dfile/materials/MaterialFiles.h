@@ -5,11 +5,15 @@
 
 #include "../elements/ElementFiles.h"
 
+#include "sdk/c4dfile/BaseDocument.h"
+#include "sdk/c4dfile/BaseObject.h"
 #include "sdk/c4dfile/BaseShader.h"
+#include "sdk/c4dfile/ElementTypes.h"
 #include "sdk/c4dfile/GeContainer.h"
 #include "sdk/c4dfile/GeValue.h"
 #include "sdk/c4dfile/Material.h"
 #include "sdk/c4dfile/MaterialTags.h"
+#include "sdk/c4dfile/SceneElements.h"
 
 #include "support/Shell.h"
 #include "support/TempFolder.h"
@@ -99,6 +103,60 @@ inline std::string FileText(const GeFilename& name)
     char text[512] = {};
     name.GetName().GetCString(text, sizeof text, EncodingUtf8);
     return text;
+}
+
+inline TextureTag* AddTextureTag(BaseObject* object, BaseMaterial* material, int32_t projection)
+{
+    auto* tag = static_cast<TextureTag*>(AllocTag(kTagTexture));
+    tag->SetMaterial(material);
+    tag->GetDataContainer().SetInt32(kTextureProjection, projection);
+    object->GetTags().InsertLast(tag);
+    tag->SetObject(object);
+    return tag;
+}
+
+// Two materials (one with channels, preview and a shader tree, one
+// plug-in material) and a null "Holder" with texture tags of three
+// projections, a display tag and a compositing tag stamped 4321.
+inline void AddMaterialsAndTags(BaseDocument& document)
+{
+    auto* glass = new Material;
+    glass->SetName(Text("Glass"));
+    glass->GetDataContainer().SetVector(2100, GeVector(1.0, 0.5, 0.25));
+    glass->SetChannelState(13, 1);
+    FillPreview(glass->GetPreview(), 8, 6, 40, 80, 120);
+    BaseShader* wood = NewShader(kShaderBitmap, "Wood");
+    SetBitmapFile(*wood, "C:\\textures\\wood.jpg");
+    BaseShader* layers = NewShader(1012166, "Layers");
+    BaseShader* inner = NewShader(kShaderBitmap, "Inner");
+    SetBitmapFile(*inner, "maps\\inner.png");
+    layers->InsertChildLast(inner);
+    BaseShader* gradient = NewShader(1011100, "Gradient");
+    gradient->InsertChildLast(NewShader(kShaderBitmap, "Leaf"));
+    layers->InsertChildLast(gradient);
+    glass->GetShaders().InsertLast(wood);
+    glass->GetShaders().InsertLast(layers);
+    document.GetMaterials()->InsertLast(glass);
+    BaseMaterial* plug = AllocMaterial(1011117);
+    plug->SetName(Text("Plug"));
+    document.GetMaterials()->InsertLast(plug);
+
+    BaseObject* holder = AllocObject(5140);
+    holder->SetName(Text("Holder"));
+    AddTextureTag(holder, glass, 0);
+    AddTextureTag(holder, plug, 3)->GetDataContainer().SetVector(kTexturePosition, GeVector(1, 2, 3));
+    TextureTag* flat = AddTextureTag(holder, glass, 2);
+    flat->SetName(Text("Flat"));
+    flat->SetParameter(ParameterId(kTextureTilesX), GeValue(4.0));
+    BaseTag* display = AllocTag(kTagDisplay);
+    display->GetDataContainer().SetInt32(10003, 30);
+    holder->GetTags().InsertLast(display);
+    SetCompositingClock([] { return int32_t(4321); });
+    BaseTag* compositing = AllocTag(kTagCompositing);
+    SetCompositingClock(nullptr);
+    compositing->GetDataContainer().SetInt32(1000, 0);
+    holder->GetTags().InsertLast(compositing);
+    document.GetObjects()->InsertLast(holder);
 }
 
 } // namespace C4DMaterialTest

@@ -8,10 +8,6 @@
 
 #include "../document/DocumentFiles.h"
 
-#include "sdk/c4dfile/BaseDocument.h"
-#include "sdk/c4dfile/ElementTypes.h"
-#include "sdk/c4dfile/SceneElements.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -25,11 +21,6 @@ using C4DDocumentTest::SaveDocument;
 namespace
 {
 
-int32_t MpFixedClock()
-{
-    return 4321;
-}
-
 void MpSave(const std::string& path, const Bytes& bytes)
 {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
@@ -41,60 +32,6 @@ Bytes MpLoad(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TextureTag* MpTexture(BaseObject* object, BaseMaterial* material, int32_t projection)
-{
-    auto* tag = static_cast<TextureTag*>(AllocTag(kTagTexture));
-    tag->SetMaterial(material);
-    tag->GetDataContainer().SetInt32(kTextureProjection, projection);
-    object->GetTags().InsertLast(tag);
-    tag->SetObject(object);
-    return tag;
-}
-
-// Two materials (one with channels, preview and a shader tree, one
-// plug-in material) and an object with texture tags of three projections,
-// a display tag and a compositing tag.
-void MpFillDocument(BaseDocument& document)
-{
-    auto* glass = new Material;
-    glass->SetName(Text("Glass"));
-    glass->GetDataContainer().SetVector(2100, GeVector(1.0, 0.5, 0.25));
-    glass->SetChannelState(13, 1);
-    FillPreview(glass->GetPreview(), 8, 6, 40, 80, 120);
-    BaseShader* wood = NewShader(kShaderBitmap, "Wood");
-    SetBitmapFile(*wood, "C:\\textures\\wood.jpg");
-    BaseShader* layers = NewShader(1012166, "Layers");
-    BaseShader* inner = NewShader(kShaderBitmap, "Inner");
-    SetBitmapFile(*inner, "maps\\inner.png");
-    layers->InsertChildLast(inner);
-    BaseShader* gradient = NewShader(1011100, "Gradient");
-    gradient->InsertChildLast(NewShader(kShaderBitmap, "Leaf"));
-    layers->InsertChildLast(gradient);
-    glass->GetShaders().InsertLast(wood);
-    glass->GetShaders().InsertLast(layers);
-    document.GetMaterials()->InsertLast(glass);
-    BaseMaterial* plug = AllocMaterial(1011117);
-    plug->SetName(Text("Plug"));
-    document.GetMaterials()->InsertLast(plug);
-
-    BaseObject* holder = AllocObject(5140);
-    holder->SetName(Text("Holder"));
-    MpTexture(holder, glass, 0);
-    MpTexture(holder, plug, 3)->GetDataContainer().SetVector(kTexturePosition, GeVector(1, 2, 3));
-    TextureTag* flat = MpTexture(holder, glass, 2);
-    flat->SetName(Text("Flat"));
-    flat->SetParameter(ParameterId(kTextureTilesX), GeValue(4.0));
-    BaseTag* display = AllocTag(kTagDisplay);
-    display->GetDataContainer().SetInt32(10003, 30);
-    holder->GetTags().InsertLast(display);
-    SetCompositingClock(&MpFixedClock);
-    BaseTag* compositing = AllocTag(kTagCompositing);
-    SetCompositingClock(nullptr);
-    compositing->GetDataContainer().SetInt32(1000, 0);
-    holder->GetTags().InsertLast(compositing);
-    document.GetObjects()->InsertLast(holder);
-}
-
 } // namespace
 
 TEST(C4DMaterialPeer, LibraryMaterialsReadInPythonAndRewriteIdentically)
@@ -103,7 +40,7 @@ TEST(C4DMaterialPeer, LibraryMaterialsReadInPythonAndRewriteIdentically)
     FixedGuidScope guids;
     TessTest::TempFolder folder;
     BaseDocument document;
-    MpFillDocument(document);
+    AddMaterialsAndTags(document);
     const Bytes bytes = SaveDocument(document);
     ASSERT_FALSE(bytes.empty());
     const std::string path = folder.Disk("materials.c4d");
