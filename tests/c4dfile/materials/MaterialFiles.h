@@ -143,8 +143,10 @@ inline void AddMaterialsAndTags(BaseDocument& document)
 
     BaseObject* holder = AllocObject(5140);
     holder->SetName(Text("Holder"));
-    AddTextureTag(holder, glass, 0);
-    AddTextureTag(holder, plug, 3)->GetDataContainer().SetVector(kTexturePosition, GeVector(1, 2, 3));
+    AddTextureTag(holder, glass, 0)->SetName(Text("Sphere"));
+    TextureTag* cubic = AddTextureTag(holder, plug, 3);
+    cubic->SetName(Text("Cubic"));
+    cubic->GetDataContainer().SetVector(kTexturePosition, GeVector(1, 2, 3));
     TextureTag* flat = AddTextureTag(holder, glass, 2);
     flat->SetName(Text("Flat"));
     flat->SetParameter(ParameterId(kTextureTilesX), GeValue(4.0));

@@ -57,8 +57,8 @@ TEST(C4DMaterialPeer, LibraryMaterialsReadInPythonAndRewriteIdentically)
             "      shader 5833 Leaf data \n"
             "material 5705 Plug bits 32 plugin 1011117 Danel preview none goal\n"
             "  data \n"
-            "tag 5616 - material Glass data 1010=link:1\n"
-            "tag 5616 - material Plug data 1004=3 1010=link:2 1011=(1 2 3)\n"
+            "tag 5616 Sphere material Glass data 1010=link:1\n"
+            "tag 5616 Cubic material Plug data 1004=3 1010=link:2 1011=(1 2 3)\n"
             "tag 5616 Flat material Glass data 1002=0.25 1004=2 1010=link:1\n"
             "tag 5613 - data 10003=30\n"
             "tag 5637 - stamp 4321 data 1157=4321 1000=0\n";

@@ -53,6 +53,29 @@ void MtFill(RootMaterial& list)
     list.InsertLast(plugin);
 }
 
+// A material list in the form files of every version read alike: a
+// level-2 element record holding `data`, then the channel chunk with the
+// given flags.
+Bytes MtOldMaterialList(const GeContainer& data, const int32_t (&flags)[14])
+{
+    return WriteFile([&](HyperFile& file) {
+        file.WriteChunkStart(1000, 0);
+        file.WriteChunkStart(110100, 0);
+        file.WriteChunkStart(5703, 0);
+        C4DDocumentTest::WriteOldBaseRecord(file, 0, data);
+        file.WriteChunkStart(5703, 0);
+        for (int32_t flag : flags) {
+            file.WriteBool(flag);
+            file.WriteChunkStart(5899, 0);
+            file.WriteChunkEnd();
+        }
+        file.WriteChunkEnd();
+        file.WriteChunkEnd();
+        file.WriteChunkEnd();
+        file.WriteChunkEnd();
+    });
+}
+
 // A host that keeps the sources of the failures reported to it.
 class MtReportingHost : public Host
 {
@@ -107,9 +130,10 @@ TEST(C4DMaterial, ParametersTwoThousandAddressTheChannelFlags)
             EXPECT_EQ(MtFlag(material, c.id), value) << c.id;
         }
         // No other flag moved.
-        for (int32_t other = 0; other < 14; ++other)
-            if (other != c.channel)
-                EXPECT_EQ(material.GetChannelState(other), (other == 0 || other == 8) ? 1 : 0) << c.id << "/" << other;
+        for (int32_t other = 0; other < 14; ++other) {
+            if (other == c.channel) continue;
+            EXPECT_EQ(material.GetChannelState(other), (other == 0 || other == 8) ? 1 : 0) << c.id << "/" << other;
+        }
     }
     // Any other id is the data container's.
     Material material;
@@ -165,7 +189,7 @@ TEST(C4DMaterial, CopiesTakeFlagsPreviewAndPluginId)
     source.SetChannelState(0, 0);
     FillPreview(source.GetPreview(), 4, 4, 10, 20, 30);
 
-    for (int32_t flags : {0, kCopyNoPreview}) {
+    for (int32_t flags : {int32_t(0), int32_t(kCopyNoPreview)}) {
         Material destination;
         FillPreview(destination.GetPreview(), 2, 3, 0, 0, 0);
         ASSERT_TRUE(source.CopyTo(&destination, flags, nullptr));
@@ -198,12 +222,11 @@ TEST(C4DMaterial, OlderFilesMigrateTheShadowSampleCount)
         int32_t migrated;
     };
     const Case cases[] = {{16, 3}, {4, 1}, {100, 6}, {1, 1}, {0, 1}, {-5, 1}, {100000, 12}};
+    const int32_t flags[14] = {1};
     for (const Case& c : cases) {
-        RootMaterial list;
-        auto* material = new Material;
-        material->GetDataContainer().SetInt32(3203, c.stored);
-        list.InsertLast(material);
-        const Bytes bytes = WriteInChunk(list);
+        GeContainer data;
+        data.SetInt32(3203, c.stored);
+        const Bytes bytes = MtOldMaterialList(data, flags);
         for (int32_t version : {8600, 8650}) {
             RootMaterial again;
             ASSERT_EQ(ReadFromChunk(again, bytes, version), 0) << c.stored;
@@ -216,11 +239,8 @@ TEST(C4DMaterial, OlderFilesMigrateTheShadowSampleCount)
 
 TEST(C4DMaterial, FilesBefore9400HoldThirteenChannels)
 {
-    RootMaterial list;
-    auto* material = new Material;
-    for (int32_t i = 0; i < 14; ++i) material->SetChannelState(i, i % 2);
-    list.InsertLast(material);
-    const Bytes bytes = WriteInChunk(list);
+    const int32_t flags[14] = {0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
+    const Bytes bytes = MtOldMaterialList(GeContainer(), flags);
     for (int32_t version : {9000, 9400}) {
         RootMaterial again;
         ASSERT_EQ(ReadFromChunk(again, bytes, version), 0);
@@ -248,11 +268,15 @@ TEST(C4DMaterial, UndecodablePreviewIsDroppedAndTheDocumentReadsOn)
     Bytes bytes = SaveDocument(document);
     ASSERT_FALSE(bytes.empty());
 
-    // The first preview's JPEG loses its markers behind the start of image.
+    // Everything of the first preview's JPEG after its start of image is
+    // lost (the image's length stands in the four bytes before it).
     const uint8_t soi[] = {0xFF, 0xD8, 0xFF};
     auto at = std::search(bytes.begin(), bytes.end(), std::begin(soi), std::end(soi));
     ASSERT_NE(at, bytes.end());
-    std::fill(at + 2, at + 12, uint8_t(0));
+    ASSERT_GE(at - bytes.begin(), 4);
+    const size_t length = size_t(at[-4]) << 24 | size_t(at[-3]) << 16 | size_t(at[-2]) << 8 | size_t(at[-1]);
+    ASSERT_LE(length, size_t(bytes.end() - at));
+    std::fill(at + 2, at + long(length), uint8_t(0));
 
     BaseDocument again;
     int32_t error = 0;
