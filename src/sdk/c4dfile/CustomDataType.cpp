@@ -3,6 +3,7 @@
 
 #include "sdk/c4dfile/ColorProfile.h"
 #include "sdk/c4dfile/DateTime.h"
+#include "sdk/c4dfile/LensEffects.h"
 #include "sdk/c4dfile/ValueSupport.h"
 
 #include <algorithm>
@@ -106,6 +107,7 @@ struct Registry {
         dateTime.write = WriteDateTimeCustom;
         types[static_cast<std::size_t>(IndexOf(kDateTimeDataId))] = dateTime;
         types[static_cast<std::size_t>(IndexOf(kColorProfileDataId))] = ColorProfileDataType();
+        types[static_cast<std::size_t>(IndexOf(kLensGlowDataId))] = LensGlowDataType();
         types[static_cast<std::size_t>(IndexOf(kSplineCurveDataId))] = SplineCurveDataType();
         types[static_cast<std::size_t>(IndexOf(kUnitScaleDataId))] = UnitScaleDataType();
     }

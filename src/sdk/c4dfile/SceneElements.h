@@ -8,6 +8,7 @@
 #include "sdk/c4dfile/BaseObject.h"
 #include "sdk/c4dfile/BaseSelect.h"
 #include "sdk/c4dfile/CameraObjectData.h"
+#include "sdk/c4dfile/LightObjectData.h"
 #include "sdk/c4dfile/Tags.h"
 #include "sdk/c4dfile/Element.h"
 #include "sdk/c4dfile/Material.h"
@@ -148,9 +149,6 @@ public:
 
 private:
     IdListTable* m_idListTable = nullptr;
-};
-class LightObjectData : public NodeData
-{
 };
 class JointObjectData : public NodeData
 {
