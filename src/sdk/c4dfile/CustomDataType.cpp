@@ -3,7 +3,10 @@
 
 #include "sdk/c4dfile/ColorProfile.h"
 #include "sdk/c4dfile/DateTime.h"
+#include "sdk/c4dfile/GradientData.h"
+#include "sdk/c4dfile/IESLight.h"
 #include "sdk/c4dfile/LensEffects.h"
+#include "sdk/c4dfile/StructuredData.h"
 #include "sdk/c4dfile/ValueSupport.h"
 
 #include <algorithm>
@@ -110,6 +113,12 @@ struct Registry {
         types[static_cast<std::size_t>(IndexOf(kLensGlowDataId))] = LensGlowDataType();
         types[static_cast<std::size_t>(IndexOf(kSplineCurveDataId))] = SplineCurveDataType();
         types[static_cast<std::size_t>(IndexOf(kUnitScaleDataId))] = UnitScaleDataType();
+        types[static_cast<std::size_t>(IndexOf(kGradientDataId))] = GradientDataType();
+        types[static_cast<std::size_t>(IndexOf(kLinkTreeDataId))] = LinkTreeDataType();
+        types[static_cast<std::size_t>(IndexOf(kLinkedBitmapDataId))] = LinkedBitmapDataType();
+        types[static_cast<std::size_t>(IndexOf(kGroupedItemDataId))] = GroupedItemDataType();
+        // Lights take their profiles and gradients from here.
+        InstallLightProfileServices();
     }
 };
 

@@ -1,0 +1,146 @@
+// The profile record and the sphere integral against the independent
+// Python writer, reader and integrator of tests/tools/c4d_ies.py.
+
+#include "sdk/c4dfile/HyperFile.h"
+#include "sdk/c4dfile/IESLight.h"
+
+#include "values/ValueTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Tessarine::c4dfile;
+using namespace Tessarine::c4dfile::valuetest;
+
+namespace
+{
+
+const std::string kIesPeerPrelude = "import sys\nsys.path.insert(0, '" TESS_SOURCE_DIR "/tests/tools')\n"
+                                    "import c4d_hyperfile as hf, c4d_ies as ci\n";
+
+std::string IesPeerPath(const char* what)
+{
+    return "/tmp/tess_c4d_ies_peer_" + std::to_string(::getpid()) + "_" + what + ".bin";
+}
+
+bool IesPeerSave(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+std::vector<uint8_t> IesPeerLoad(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        int c;
+        while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+void IesPeerFill(IESLight& p)
+{
+    ASSERT_TRUE(p.AllocateArrays(19, 7));
+    for (int32_t v = 0; v < 19; ++v) p.verticalAngles[v] = v * 10.0;
+    for (int32_t h = 0; h < 7; ++h) p.horizontalAngles[h] = h * 30.0;
+    for (int32_t h = 0; h < 7; ++h)
+        for (int32_t v = 0; v < 19; ++v)
+            p.values[v + 19 * h] = 800.0 * std::pow(std::cos(v * 10.0 * M_PI / 360.0), 3.0) + 15.0 * h + (v % 3);
+    p.format = 3;
+    p.tilt = 1;
+    p.manufacturer = GeString("Peer", EncodingUtf8);
+    p.shape = 1;
+    p.dimensions = GeVector(0.5, 0.25, 0);
+}
+
+} // namespace
+
+// The library's record read by Python, with Python's own integral of the
+// profile matching the library's.
+TEST(C4DIesRecordPeerTest, LibraryRecordReadByPython)
+{
+    IESLight p;
+    IesPeerFill(p);
+    p.UpdateTotals();
+    const std::string path = IesPeerPath("library");
+    ASSERT_TRUE(IesPeerSave(path, WriteToMemory([&](HyperFile& f) { p.Write(&f); })));
+    const std::string out = RunPython(kIesPeerPrelude + "r, items = hf.read(open('" + path +
+                                      "', 'rb').read())\n"
+                                      "q, i = ci.parse_profile(items)\n"
+                                      "assert i == len(items)\n"
+                                      "stored = q['total']\n"
+                                      "ci.update_totals(q)\n"
+                                      "print(q['format'], q['tilt'], len(q['vertical']), len(q['horizontal']), "
+                                      "q['texts'][0], q['shape'], repr(q['max']), repr(stored), repr(q['total']))\n");
+    std::remove(path.c_str());
+    std::istringstream in(out);
+    int format = 0, tilt = 0, nv = 0, nh = 0, shape = 0;
+    std::string manufacturer;
+    double max = 0, stored = 0, total = 0;
+    ASSERT_TRUE(in >> format >> tilt >> nv >> nh >> manufacturer >> shape >> max >> stored >> total) << out;
+    EXPECT_EQ(format, 3);
+    EXPECT_EQ(tilt, 1);
+    EXPECT_EQ(nv, 19);
+    EXPECT_EQ(nh, 7);
+    EXPECT_EQ(manufacturer, "Peer");
+    EXPECT_EQ(shape, 1);
+    EXPECT_EQ(max, p.maxValue);
+    EXPECT_EQ(stored, p.total);
+    EXPECT_NEAR(total, p.total, 1e-12);
+    EXPECT_GT(p.total, 1.0);
+    EXPECT_LT(p.total, 4 * M_PI);
+}
+
+// Records of older versions, written by Python, read by the library.
+TEST(C4DIesRecordPeerTest, OlderRecordsFromPython)
+{
+    const std::string path = IesPeerPath("python");
+    struct Case {
+        int version;
+        bool texts;
+        bool storedTotal;
+    };
+    const Case cases[] = {{1, false, false}, {2, true, false}, {3, true, true}, {4, true, true}};
+    for (const Case& c : cases) {
+        const std::string out = RunPython(
+                kIesPeerPrelude +
+                "p = ci.new_profile()\n"
+                "p.update(format=2, tilt=1, vertical=[0.0, 45.0, 90.0], horizontal=[0.0, 90.0],\n"
+                "         values=[9.0, 6.0, 1.0, 8.0, 5.0, 2.0], texts=['M', 'LC', 'L', 'PC', 'P'], shape=4,\n"
+                "         dimensions=(0.1, 0.2, 0.3), total=1.25, max=9.0)\n"
+                "open('" + path + "', 'wb').write(hf.write(ci.profile_items(p, " + std::to_string(c.version) +
+                ") + [('int32', 4242)]))\n"
+                "q = dict(p); ci.update_totals(q); print(repr(q['total']))\n");
+        double pythonTotal = 0.0;
+        ASSERT_TRUE(std::istringstream(out) >> pythonTotal) << out;
+        const std::vector<uint8_t> bytes = IesPeerLoad(path);
+        HyperFile file;
+        ASSERT_TRUE(OpenForReading(file, bytes)) << c.version;
+        IESLight p;
+        ASSERT_TRUE(p.Read(&file)) << c.version;
+        int32_t after = 0;
+        EXPECT_TRUE(file.ReadInt32(after) && after == 4242) << c.version;
+        EXPECT_EQ(p.format, 2);
+        ASSERT_EQ(p.verticalCount, 3);
+        ASSERT_EQ(p.horizontalCount, 2);
+        EXPECT_EQ(p.GetValue(1, 1), 5.0) << c.version;
+        EXPECT_EQ(p.horizontalAngles[1], 90.0) << c.version;
+        EXPECT_EQ(p.manufacturer.HasContent(), c.texts) << c.version;
+        EXPECT_EQ(p.shape, c.texts ? 4 : 2) << c.version;
+        EXPECT_EQ(p.dimensions.z, c.texts ? 0.3 : 0.0) << c.version;
+        if (c.storedTotal)
+            EXPECT_EQ(p.total, 1.25) << c.version;
+        else
+            EXPECT_NEAR(p.total, pythonTotal, 1e-12) << c.version;
+    }
+    std::remove(path.c_str());
+}
