@@ -11,7 +11,10 @@
 #include "sdk/c4dfile/LightObjectData.h"
 #include "sdk/c4dfile/Tags.h"
 #include "sdk/c4dfile/Element.h"
+#include "sdk/c4dfile/CloudData.h"
+#include "sdk/c4dfile/JointObjectData.h"
 #include "sdk/c4dfile/Material.h"
+#include "sdk/c4dfile/SkyShaderObjectData.h"
 
 #include <cstdint>
 
@@ -36,7 +39,10 @@ public:
     {
         return type == 0 || type == 5100 || type == 5156 || type == m_type;
     }
-    int32_t GetType() const override { return 5100; }
+    // Joints are stored as polygon objects; one whose class-data record
+    // names it a joint answers the joint's type, so that it is written back
+    // as a joint.
+    int32_t GetType() const override { return m_type == kTypeJoint ? kTypeJoint : 5100; }
     int32_t GetStoredType() const override { return 1001091; }
 };
 
@@ -150,19 +156,7 @@ public:
 private:
     IdListTable* m_idListTable = nullptr;
 };
-class JointObjectData : public NodeData
-{
-};
 class SkinObjectData : public NodeData
-{
-};
-class SkyShaderObjectData : public NodeData
-{
-};
-class CloudData : public NodeData
-{
-};
-class CloudGroupData : public NodeData
 {
 };
 

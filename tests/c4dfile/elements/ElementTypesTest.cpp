@@ -92,7 +92,7 @@ TEST(C4DElementTypes, ObjectFactoryPicksClassAndData)
         {1001001, 1001001, 5154, EtData::None}, {1001002, 1001002, 5154, EtData::Plain},
         {1001253, 1001253, 5154, EtData::Plain}, {1011146, 1011146, 5154, EtData::Sky},
         {1011194, 1011194, 5154, EtData::CloudGroup}, {1011196, 1011196, 5154, EtData::Cloud},
-        {1019362, 1019362, 5154, EtData::Joint}, {1019363, 1019363, 5154, EtData::Skin},
+        {1019362, 1019362, 1001091, EtData::Joint}, {1019363, 1019363, 5154, EtData::Skin},
         {1011147, 1011147, 5154, EtData::None}, {100004007, 100004007, 5154, EtData::Plain},
     };
     for (const Case& c : cases) {
