@@ -180,11 +180,15 @@ TEST(C4DJoint, LengthParameterFollowsTheLengthMode)
         data.SetInt32(kJointLengthMode, c.mode);
         GeValue out;
         EXPECT_EQ(JtData(joint)->GetParameter(ParameterId(kJointLength), out), c.answered) << c.mode;
-        if (c.answered) EXPECT_EQ(out.GetFloat(), c.length) << c.mode;
+        if (c.answered) {
+            EXPECT_EQ(out.GetFloat(), c.length) << c.mode;
+        }
         GeValue viaOwner;
         const bool found = joint->GetParameter(ParameterId(kJointLength), viaOwner);
         EXPECT_EQ(found && viaOwner.GetType() != ValueEmpty, c.answered || c.storedLength) << c.mode;
-        if (found && viaOwner.GetType() != ValueEmpty) EXPECT_EQ(viaOwner.GetFloat(), c.length) << c.mode;
+        if (found && viaOwner.GetType() != ValueEmpty) {
+            EXPECT_EQ(viaOwner.GetFloat(), c.length) << c.mode;
+        }
     }
 
     // Setting the length moves the neighbour the mode names.
@@ -246,7 +250,9 @@ TEST(C4DJoint, DisplayShapes)
                     EXPECT_GE(index, 0) << c.name;
                     EXPECT_LT(index, c.points) << c.name;
                 }
-                if (c.shape != kJointShapeBox) EXPECT_EQ(polygons[i].c, polygons[i].d) << c.name;
+                if (c.shape != kJointShapeBox) {
+                    EXPECT_EQ(polygons[i].c, polygons[i].d) << c.name;
+                }
             }
             EXPECT_EQ(JtData(root.get())->GetMeshChecksum(), JointMeshChecksum(root.get())) << c.name;
         }
@@ -427,7 +433,9 @@ TEST(C4DJoint, OlderRecordsFromPython)
         EXPECT_EQ(data->GetCachedPointCount(), c.points) << c.name;
         EXPECT_EQ(data->GetRestLength(), c.restLength) << c.name;
         EXPECT_EQ(data->GetRestPointCount(), c.restPoints) << c.name;
-        if (c.level < 3) EXPECT_EQ(data->GetRestChecksum(), kJointNoChecksum) << c.name;
+        if (c.level < 3) {
+            EXPECT_EQ(data->GetRestChecksum(), kJointNoChecksum) << c.name;
+        }
     }
 
     // The old memory blocks: polygons as they lay in memory, points as

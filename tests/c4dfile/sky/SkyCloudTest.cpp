@@ -274,11 +274,19 @@ TEST(C4DSky, PresetResetAndVideoPost)
     sky->SetDocument(&document);
 
     GeContainer& data = sky->GetDataContainer();
-    for (int32_t id : {10200, 10201, 10208, 10209, 10210, 10211}) {
+    struct Preset
+    {
+        int32_t id;
+        GeValue value;
+    };
+    const Preset presets[] = {{10200, GeValue(0.5)}, {10201, GeValue(0.5)}, {10208, GeValue(0.5)},
+                              {10209, GeValue(0.5)}, {10210, GeValue(int32_t(3))}, {10211, GeValue(0.5)}};
+    for (const Preset& p : presets) {
+        const int32_t id = p.id;
         data.SetInt32(10202, 4);
         data.SetString(10205, GeString("Dawn", EncodingCodePage));
-        sky->SetParameter(ParameterId(id), GeValue(0.5));
-        EXPECT_EQ(data.GetFloat(id), 0.5) << id << ": the owner stores the value";
+        sky->SetParameter(ParameterId(id), p.value);
+        EXPECT_TRUE(data.GetValue(id).IsEqual(p.value)) << id << ": the owner stores the value";
         EXPECT_EQ(data.GetInt32(10202), -1) << id;
         EXPECT_EQ(data.GetString(10205).GetLength(), 16) << id;
     }
