@@ -4,6 +4,7 @@
 // every light integrates its profile while the document is read.
 
 #include "sdk/c4dfile/BaseDocument.h"
+#include "sdk/c4dfile/BaseObject.h"
 #include "sdk/c4dfile/BufferedFile.h"
 #include "sdk/c4dfile/ElementTypes.h"
 #include "sdk/c4dfile/HyperFile.h"

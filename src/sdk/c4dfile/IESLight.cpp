@@ -12,9 +12,12 @@
 #include "sdk/c4dfile/SplineCurveData.h"
 #include "sdk/c4dfile/ValueSupport.h"
 
+#include "platform/os/FileSystem.h"
+
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace Tessarine::c4dfile
 {
@@ -184,6 +187,19 @@ void ShapeOf(double w, double l, double h, int32_t& shape, GeVector& d)
     } else {
         shape = -1, d = GeVector();
     }
+}
+
+// A profile named by a scene is a disk file with an engine (Windows) path,
+// mapped onto the disk by the platform's path layer; memory blocks, streams
+// and channels open as they are.
+bool OpenProfileFile(BufferedFile& file, const GeFilename& name)
+{
+    if (name.GetMemoryBlock() || name.GetStreamPointer() || name.GetChannelPointer()) return file.Open(name, 1, 1);
+    char* text = name.GetName().GetCStringCopy(EncodingUtf8);
+    if (!text) return false;
+    const std::string path = Platform::ResolvePath(text);
+    detail::ValueFree(text);
+    return file.OpenDisk(path, 1, 1);
 }
 
 // One array of the profile record: reals from version 4 on, doubles before.
@@ -365,7 +381,7 @@ void IESLight::UpdateTotals()
 int32_t IESLight::LoadFile(const GeFilename& name)
 {
     BufferedFile file;
-    if (!file.Open(name, 1, 1)) return -1;
+    if (!OpenProfileFile(file, name)) return -1;
     const int64_t length = file.GetLength();
     const int32_t n = int32_t(length < 1024 ? (length > 0 ? length : 0) : 1024);
     uint8_t head[1024];

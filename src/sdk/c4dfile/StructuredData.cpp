@@ -17,6 +17,14 @@ BaseList2D* TargetOf(const GeAliasLink* link) { return link ? link->GetLink() : 
 
 bool SameVector(const GeVector& a, const GeVector& b) { return IsEqual(a, b); }
 
+// Two values alike; unlike the value comparison itself, two empty values
+// are alike too (a node or item without a value).
+bool SameValue(const GeValue& a, const GeValue& b)
+{
+    if (a.GetStoredType() == ValueEmpty && b.GetStoredType() == ValueEmpty) return true;
+    return a.IsEqual(b);
+}
+
 // Writes a link, an empty one when there is none.
 bool WriteLinkOrEmpty(const GeAliasLink* link, HyperFile& file)
 {
@@ -62,9 +70,9 @@ void LinkTreeNode::FreeChildren()
     LinkTreeNode* child = firstChild;
     firstChild = nullptr;
     while (child) {
-        LinkTreeNode* next = child->next;
+        LinkTreeNode* following = child->next;
         delete child;
-        child = next;
+        child = following;
     }
 }
 
@@ -130,7 +138,7 @@ bool SameNodes(const LinkTreeNode* a, const LinkTreeNode* b)
 {
     for (; a && b; a = a->next, b = b->next) {
         if (a->id != b->id || a->value32 != b->value32 || a->valueU32 != b->valueU32) return false;
-        if (a->name.Compare(b->name) != 0 || !a->value.IsEqual(b->value)) return false;
+        if (a->name.Compare(b->name) != 0 || !SameValue(a->value, b->value)) return false;
         if (TargetOf(a->link) != TargetOf(b->link)) return false;
         if (!SameNodes(a->firstChild, b->firstChild)) return false;
     }
@@ -389,14 +397,14 @@ namespace
 
 bool SameItem(const GroupedItem& a, const GroupedItem& b)
 {
-    return a.first == b.first && a.second == b.second && a.value.IsEqual(b.value) &&
+    return a.first == b.first && a.second == b.second && SameValue(a.value, b.value) &&
            SameVector(a.vectors[0], b.vectors[0]) && SameVector(a.vectors[1], b.vectors[1]) &&
            a.last[0] == b.last[0] && a.last[1] == b.last[1];
 }
 
 bool SameGroup(const GroupedItemGroup& a, const GroupedItemGroup& b)
 {
-    if (a.first != b.first || a.second != b.second || !a.value.IsEqual(b.value) ||
+    if (a.first != b.first || a.second != b.second || !SameValue(a.value, b.value) ||
         !SameVector(a.vectors[0], b.vectors[0]) || !SameVector(a.vectors[1], b.vectors[1]) ||
         a.last[0] != b.last[0] || a.last[1] != b.last[1] || a.items.GetCount() != b.items.GetCount())
         return false;

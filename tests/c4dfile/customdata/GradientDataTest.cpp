@@ -148,7 +148,9 @@ TEST(C4DGradientTest, AlphaModesAndComparison)
         EXPECT_TRUE(g->SetParameter(kGradientAlphaMode, GeValue(s.mode))) << s.mode;
         EXPECT_EQ(g->alpha != nullptr, s.hasAlpha) << s.mode;
         EXPECT_EQ(g->alphaOnly, s.alphaOnly) << s.mode;
-        if (g->alpha) EXPECT_EQ(g->alpha->alphaOnly, 1);
+        if (g->alpha) {
+            EXPECT_EQ(g->alpha->alphaOnly, 1);
+        }
     }
     g->SetParameter(4711, GeValue(int32_t(3)));
     EXPECT_EQ(g->data.GetInt32(4711), 3);

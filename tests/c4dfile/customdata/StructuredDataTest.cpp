@@ -44,7 +44,6 @@ StructHolder<LinkTreeData> StructTree()
 {
     StructHolder<LinkTreeData> tree(LinkTreeData::Alloc());
     tree->settings.SetInt32(5, 55);
-    tree->values[2] = 9;
     LinkTreeNode* a = StructNode(*tree, 1, u"A");
     StructNode(*a, 11, u"A1");
     LinkTreeNode* a2 = StructNode(*a, 12, u"A2");
@@ -84,7 +83,8 @@ TEST(C4DStructuredDataTest, LinkTreeStoredAndCopied)
     EXPECT_EQ(a2a->parent->id, 12);
     EXPECT_EQ(a2a->valueU32, 121u * 1000000007u);
     EXPECT_EQ(read->firstChild->next->previous, read->firstChild);
-    EXPECT_EQ(read->values[2], 9);
+    // The four values of the root are not stored.
+    EXPECT_EQ(read->values[2], -1);
     std::vector<uint8_t> again;
     GeContainer back2;
     StructThroughContainer(kLinkTreeDataId, read, back2, again);
@@ -92,8 +92,11 @@ TEST(C4DStructuredDataTest, LinkTreeStoredAndCopied)
 
     StructHolder<LinkTreeData> copy(LinkTreeData::Alloc());
     StructNode(*copy, 99, u"old");
+    tree->values[2] = 9;
+    EXPECT_FALSE(LinkTreeData::IsEqual(tree.get(), read));
     ASSERT_TRUE(tree->CopyTo(*copy, nullptr));
     EXPECT_TRUE(LinkTreeData::IsEqual(tree.get(), copy.get()));
+    EXPECT_EQ(copy->values[2], 9);
 
     // The deepest node's name tells the trees apart; so does a missing node.
     copy->firstChild->firstChild->next->firstChild->name = Text(u"other");
@@ -110,6 +113,13 @@ TEST(C4DStructuredDataTest, EmptyLinkTree)
     StructHolder<LinkTreeData> a(LinkTreeData::Alloc()), b(LinkTreeData::Alloc());
     ASSERT_TRUE(a && b && a->rootLink);
     EXPECT_TRUE(LinkTreeData::IsEqual(a.get(), b.get()));
+    {
+        // Nodes without values are alike too.
+        StructHolder<LinkTreeData> x(LinkTreeData::Alloc()), y(LinkTreeData::Alloc());
+        x->AppendChild();
+        y->AppendChild();
+        EXPECT_TRUE(LinkTreeData::IsEqual(x.get(), y.get()));
+    }
     for (int32_t v : a->values) EXPECT_EQ(v, -1);
     const std::vector<uint8_t> bytes = WriteToMemory([&](HyperFile& f) { EXPECT_TRUE(a->Write(f)); });
     HyperFile file;
@@ -245,7 +255,7 @@ TEST(C4DStructuredDataTest, GroupedItemsStoredAndCopied)
     ASSERT_EQ(read->groups.GetCount(), 3);
     EXPECT_EQ(read->groups[2].items.GetCount(), 11);
     EXPECT_EQ(read->groups[2].items[10].value.GetInt32(), 30);
-    EXPECT_TRUE(read->selections[1].IsSelected(9));
+    EXPECT_EQ(read->selections[1].GetCount(), 2);
 
     // Copies resize the destination's groups and items both ways.
     StructHolder<GroupedItemData> copy(GroupedItemData::Alloc());
@@ -256,6 +266,10 @@ TEST(C4DStructuredDataTest, GroupedItemsStoredAndCopied)
     copy->groups[1].items[3].vectors[1] = GeVector(0, 0, 1);
     EXPECT_FALSE(GroupedItemData::IsEqual(g.get(), copy.get()));
     EXPECT_TRUE(GroupedItemData::IsEqual(g.get(), nullptr));
+    StructHolder<GroupedItemData> x(GroupedItemData::Alloc()), y(GroupedItemData::Alloc());
+    x->groups.Append()->items.Append();
+    y->groups.Append()->items.Append();
+    EXPECT_TRUE(GroupedItemData::IsEqual(x.get(), y.get()));
 
     // Below level 2 the pair arrays stay empty; at level 0 the closing
     // values stay -1 as well.

@@ -127,7 +127,9 @@ TEST(C4DIesReaderTest, NumbersAndSeparators)
             EXPECT_DOUBLE_EQ(value, expected) << c.text;
         }
         double value = 0.0;
-        if (c.failsAfter) EXPECT_FALSE(reader.ReadNumber(value)) << c.text;
+        if (c.failsAfter) {
+            EXPECT_FALSE(reader.ReadNumber(value)) << c.text;
+        }
     }
 }
 
@@ -301,14 +303,18 @@ TEST(C4DIesEvaluateTest, Directions)
         double x, y, z;
         IesDirection(c.theta, c.phi, x, y, z);
         const double value = p.Evaluate(x, y, z);
-        if (!c.expected) EXPECT_GT(value, 0.0) << c.name;
+        if (!c.expected) {
+            EXPECT_GT(value, 0.0) << c.name;
+        }
         if (c.theta2) {
             double x2, y2, z2;
             IesDirection(*c.theta2, *c.phi2, x2, y2, z2);
             EXPECT_NEAR(value, p.Evaluate(x2, y2, z2), 1e-9) << c.name;
         }
         // The vertical angle of a unit direction is off by about 5e-5 degrees.
-        if (c.expected) EXPECT_NEAR(value, *c.expected, 1e-6) << c.name;
+        if (c.expected) {
+            EXPECT_NEAR(value, *c.expected, 1e-6) << c.name;
+        }
     }
 
     // Straight down is theta acos(0.999999), about 0.081 degrees: covered
@@ -350,11 +356,14 @@ TEST(C4DIesEvaluateTest, SphereTotals)
     EXPECT_NEAR(first, 4 * kIesPi, 1e-6);
     EXPECT_EQ(constant.maxValue, 250.0);
 
-    // Only the lower half lights: about half of the sphere.
+    // Only the lower half lights: half of the sphere and part of the 5
+    // degree band above it, where the values fall from 1 to 0 (2 pi x
+    // (cos 90 - cos 95) of solid angle).
     IESLight lower;
     IesFill(lower, IesRange(0, 5, 37), {0}, [](double v, double) { return v <= 90 ? 1.0 : 0.0; });
     lower.UpdateTotals();
-    EXPECT_NEAR(lower.total, 2 * kIesPi, 0.1);
+    EXPECT_GT(lower.total, 2 * kIesPi + 0.1);
+    EXPECT_LT(lower.total, 2 * kIesPi + 2 * kIesPi * (0.0 - std::cos(95 * kIesPi / 180)) + 0.05);
 
     IESLight empty;
     empty.UpdateTotals();

@@ -137,10 +137,11 @@ TEST(C4DIesRecordPeerTest, OlderRecordsFromPython)
         EXPECT_EQ(p.manufacturer.HasContent(), c.texts) << c.version;
         EXPECT_EQ(p.shape, c.texts ? 4 : 2) << c.version;
         EXPECT_EQ(p.dimensions.z, c.texts ? 0.3 : 0.0) << c.version;
-        if (c.storedTotal)
+        if (c.storedTotal) {
             EXPECT_EQ(p.total, 1.25) << c.version;
-        else
+        } else {
             EXPECT_NEAR(p.total, pythonTotal, 1e-12) << c.version;
+        }
     }
     std::remove(path.c_str());
 }
