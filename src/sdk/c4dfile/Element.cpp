@@ -346,12 +346,7 @@ bool RootList2D::CopyTo(PrivateChunk* destination, int32_t flags, TransArray* ta
 }
 
 // Members of these lists are classes that do not exist yet: their chunks
-// are skipped whole.
-BaseList2D* RootShader::AllocElement(int32_t)
-{
-    return nullptr;
-}
-
+// are skipped whole. (Shaders come from their own file.)
 BaseList2D* RootCTrack::AllocElement(int32_t)
 {
     return nullptr;

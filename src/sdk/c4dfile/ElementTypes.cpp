@@ -314,25 +314,6 @@ NodeData* DefaultNodeData(int32_t type, int32_t& known)
 
 // ---------------------------------------------------------------- classes
 
-bool BaseMaterial::CopyTo(PrivateChunk* destination, int32_t flags, TransArray* table)
-{
-    auto* material = dynamic_cast<BaseMaterial*>(destination);
-    if (material == nullptr || !BaseList2D::CopyTo(destination, flags, table)) return false;
-    material->m_pluginId = m_pluginId;
-    return true;
-}
-
-BaseList2D* BaseMaterial::Clone(int32_t flags, TransArray* table)
-{
-    BaseMaterial* copy = AllocMaterial(m_type == 5705 ? (m_pluginId == -1 ? 5705 : m_pluginId) : m_type);
-    if (copy == nullptr) return nullptr;
-    if (!CopyWithTranslation(copy, flags, table)) {
-        delete copy;
-        return nullptr;
-    }
-    return copy;
-}
-
 BaseList2D* RootMaterial::AllocElement(int32_t type)
 {
     if (type != 5703 && type != 5705) return nullptr;

@@ -13,6 +13,7 @@
 #include "sdk/c4dfile/Element.h"
 #include "sdk/c4dfile/CloudData.h"
 #include "sdk/c4dfile/JointObjectData.h"
+#include "sdk/c4dfile/Material.h"
 #include "sdk/c4dfile/SkyShaderObjectData.h"
 
 #include <cstdint>
@@ -157,34 +158,6 @@ private:
 };
 class SkinObjectData : public NodeData
 {
-};
-
-// A material; type 5705 is a plug-in material that answers its plug-in id
-// as its type and is written as 5705.
-class BaseMaterial : public BaseList2D
-{
-public:
-    explicit BaseMaterial(int32_t type = 5705, int32_t pluginId = -1) : BaseList2D(type), m_pluginId(pluginId) {}
-
-    bool IsInstanceOf(int32_t type) const override { return type == 0 || type == GetType() || type == m_type; }
-    int32_t GetType() const override { return m_type == 5705 ? m_pluginId : m_type; }
-    int32_t GetStoredType() const override { return m_type; }
-    bool CopyTo(PrivateChunk* destination, int32_t flags, TransArray* table) override;
-    // A new material of the same kind through the material factory.
-    BaseList2D* Clone(int32_t flags, TransArray* table) override;
-    virtual bool Execute() { return true; }
-
-    int32_t GetPluginId() const { return m_pluginId; }
-    void SetPluginId(int32_t pluginId) { m_pluginId = pluginId; }
-
-protected:
-    int32_t m_pluginId = -1;
-};
-
-class Material : public BaseMaterial
-{
-public:
-    Material() : BaseMaterial(5703, -1) {}
 };
 
 } // namespace Tessarine::c4dfile

@@ -3,6 +3,7 @@
 #include "sdk/c4dfile/GeValue.h"
 #include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/HyperFile.h"
+#include "sdk/c4dfile/MaterialTags.h"
 #include "sdk/c4dfile/SceneElements.h"
 
 #include <algorithm>
@@ -224,11 +225,9 @@ BaseTag* AllocTag(int32_t type)
     case kTagEdgeSelection: return new (std::nothrow) SelectionTag(type);
     case kTagVertexMap: return new (std::nothrow) VertexMapTag;
     case kTagNormal: return new (std::nothrow) NormalTag;
-    // Display, texture and compositing tags keep their parameters in `data`
-    // until their classes exist.
-    case 5613:
-    case 5616:
-    case 5637:
+    case 5613: return new (std::nothrow) DisplayTag;
+    case 5616: return new (std::nothrow) TextureTag;
+    case 5637: return new (std::nothrow) CompositingTag;
     case 5608:
     case 5612:
     case 5629:
