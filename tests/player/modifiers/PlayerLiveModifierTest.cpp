@@ -204,4 +204,22 @@ TEST(PlayerLiveOscPeerGpuTest, OscArgumentsMoveABoxAndOscTextIsDrawn)
     EXPECT_GT(whitish(moved), 0) << "no text";
 }
 
+// Values no editor offers: a band past the list, a negative device, channel
+// and controller outside the tables, an argument index below 0, operations
+// outside 0 to 3. The document loads and plays; the box keeps its place.
+TEST(PlayerLiveBadValuesPeerGpuTest, LiveModifiersWithBadValuesLoadAndPlay)
+{
+    NoDisplay noDisplay;
+    TempFolder folder;
+    std::string output;
+    const std::string frame =
+        PlayFilesToFrame(folder, "bad", {{"Tessarine.script", ReadPlayerData("modifiers/live-modifier-bad-values.script")}},
+                         10, output, " +oscport " + std::to_string(FreeUdpPort()));
+    ASSERT_FALSE(frame.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    const FrameBounds box = LiveOrangeBounds(frame);
+    ASSERT_GT(box.width, 4) << "no box";
+    EXPECT_NEAR(box.CentreTwice(), 63, 1);
+}
+
 } // namespace
