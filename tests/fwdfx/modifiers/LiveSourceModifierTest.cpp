@@ -10,6 +10,7 @@
 #include "core/system/MIDIOutputDevice.h"
 #include "core/system/MIDIPorts.h"
 #include "core/system/OscHandler.h"
+#include "core/system/Ref.h"
 #include "fwdfx/modifiers/FwdBeatModifierNode.h"
 #include "fwdfx/modifiers/FwdMIDIModifierNode.h"
 #include "fwdfx/modifiers/FwdOSCModifierNode.h"
@@ -151,11 +152,10 @@ TEST_F(LiveModifierTest, EachTypeRegistersItsPropertiesInOrderAndIsCreatable)
     RegisterPlugin(&factory);
     for (const Type& type : types) {
         SCOPED_TRACE(type.name);
-        std::unique_ptr<FXBase::Node, void (*)(FXBase::Node*)> node(factory.CreateEffect(type.classId),
-                                                                     [](FXBase::Node* n) { n->Release(); });
-        ASSERT_NE(node, nullptr);
+        Core::Ref<FXBase::Node> node(factory.CreateEffect(type.classId));
+        ASSERT_NE(node.Get(), nullptr);
         EXPECT_EQ(node->GetName(), type.name);
-        auto* modifier = dynamic_cast<FwdBaseModifier*>(node.get());
+        auto* modifier = dynamic_cast<FwdBaseModifier*>(node.Get());
         ASSERT_NE(modifier, nullptr);
         EXPECT_STREQ(modifier->GetTypeName(), type.name);
         EXPECT_EQ(modifier->GetDescriptor().m_group, "Modifiers");
@@ -216,8 +216,7 @@ TEST_F(LiveModifierTest, SoundFrequencyBandWritesItsPresetIntoBandEQAndTheRuntim
 
 TEST_F(LiveModifierTest, SoundBandPresetIsWrittenOnlyOnceTheNodeIsInitialised)
 {
-    std::unique_ptr<FwdBeatModifierNode, void (*)(FXBase::Node*)> node(new FwdBeatModifierNode(),
-                                                                        [](FXBase::Node* n) { n->Release(); });
+    Core::Ref<FwdBeatModifierNode> node(new FwdBeatModifierNode());
     LiveSet(*node, "Frequency Band", 17);
     EXPECT_FLOAT_EQ(LiveNumber(*node, "Band EQ")->GetChannelValue(0), 1.0f);
     EXPECT_FLOAT_EQ(LiveNumber(*node, "Band EQ")->GetChannelValue(6), 0.0f);
@@ -395,9 +394,8 @@ TEST_F(LiveOscTest, OscNamesReachTheRuntimeNodesBeforeActivation)
         SCOPED_TRACE(classId);
         FXBase::Factory factory;
         RegisterPlugin(&factory);
-        std::unique_ptr<FXBase::Node, void (*)(FXBase::Node*)> node(factory.CreateEffect(classId),
-                                                                     [](FXBase::Node* n) { n->Release(); });
-        ASSERT_NE(node, nullptr);
+        Core::Ref<FXBase::Node> node(factory.CreateEffect(classId));
+        ASSERT_NE(node.Get(), nullptr);
         const std::string address = std::string("/early/") + classId;
         FXBase::Property* name = node->FindProperty(kLiveAttributes, "OSC Channel Name");
         ASSERT_NE(name, nullptr);
@@ -561,8 +559,7 @@ TEST_F(LiveMidiTest, ListeningLearnsSlotChannelAndControllerFromTheNextMessageAn
 
 TEST_F(LiveMidiTest, ListeningNeedsAnActivatedNode)
 {
-    std::unique_ptr<FwdMIDIModifierNode, void (*)(FXBase::Node*)> node(new FwdMIDIModifierNode(),
-                                                                        [](FXBase::Node* n) { n->Release(); });
+    Core::Ref<FwdMIDIModifierNode> node(new FwdMIDIModifierNode());
     LiveSet(*node, "Listen For Channel/CC", 1);
     AnnounceFromInputThread(2, 0xB3, 0x07, 0x40);
     LiveUpdate(*node, 1.0);
