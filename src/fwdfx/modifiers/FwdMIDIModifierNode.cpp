@@ -108,7 +108,7 @@ void FwdMIDIModifierNode::ApplyLearned()
     SetIntProperty("Channel", m_channel);
     SetIntProperty("CC", m_controller);
     SetIntProperty("Device", m_device);
-    ApplyProperties(&m_runtime);
+    ApplyProperties(GetSceneNode());
 }
 
 void FwdMIDIModifierNode::ApplyProperties(FXBase::RuntimeNode* target)
