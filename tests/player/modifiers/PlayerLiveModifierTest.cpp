@@ -1,5 +1,5 @@
 // Modifiers fed by live sources, played by the program. "Sound Modifier":
-// two boxes widen with the bass of a sox-made sound (a second of silence,
+// two boxes widen (their "Scale X") with the bass of a sox-made sound (a second of silence,
 // then a second of 60 Hz), the left one following the channel its document
 // names, the right one the right channel. "OSC Modifier" and "OSC Text
 // String": oscsend keeps sending to the player's OSC port while it plays; the
@@ -70,12 +70,12 @@ protected:
     {
         if (ShellStatus("command -v sox") != 0) GTEST_SKIP() << "sox is not installed";
         // One second of silence, then one of 60 Hz: on both channels, and
-        // on the left one only.
-        ASSERT_EQ(RunCommand("sox -r 44100 -n -c 2 -b 16 " + ShellQuote(m_folder.Disk("both.wav")) +
-                             " synth 1 sine 60 pad 1 0"),
+        // on the left one only. Undithered, so that the silence is zeros.
+        ASSERT_EQ(RunCommand("sox -D -r 44100 -n -c 2 -b 16 " + ShellQuote(m_folder.Disk("both.wav")) +
+                             " synth 1 sine 60 vol 0.5 pad 1 0"),
                   0);
-        ASSERT_EQ(RunCommand("sox -r 44100 -n -c 2 -b 16 " + ShellQuote(m_folder.Disk("left.wav")) +
-                             " synth 1 sine 60 remix 1 0 pad 1 0"),
+        ASSERT_EQ(RunCommand("sox -D -r 44100 -n -c 2 -b 16 " + ShellQuote(m_folder.Disk("left.wav")) +
+                             " synth 1 sine 60 vol 0.5 remix 1 0 pad 1 0"),
                   0);
     }
     // Plays the document on the sound with the left box's channel to frame
@@ -106,7 +106,7 @@ TEST_F(PlayerLiveSoundPeerGpuTest, BassBandsWidenABoxOnceTheToneStartsOnTheChann
     const LiveSpan baseLeft = LiveBoxSpan(silent, false), baseRight = LiveBoxSpan(silent, true);
     ASSERT_GT(baseLeft.Width(), 2) << "no left box";
     ASSERT_GT(baseRight.Width(), 2) << "no right box";
-    // Size X grows from 0.5 by the modifier's full 0.5: twice the width.
+    // "Scale X" grows from 1 by the modifier's full 1: twice the width.
     const LiveSpan loudLeft = LiveBoxSpan(tone, false), loudRight = LiveBoxSpan(tone, true);
     EXPECT_NEAR(loudLeft.Width(), 2 * baseLeft.Width(), 3);
     EXPECT_NEAR(loudRight.Width(), 2 * baseRight.Width(), 3);
