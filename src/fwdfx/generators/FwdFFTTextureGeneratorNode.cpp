@@ -2,13 +2,10 @@
 
 #include "core/sound/AudioAnalysisBuffer.h"
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/base/SoundSource.h"
 #include "fxbase/application/Event.h"
-#include "fxbase/application/Layer.h"
 #include "fxbase/application/PropertyRequest.h"
-#include "fxbase/application/Scene.h"
-#include "fxbase/application/Sound.h"
 #include "fxbase/application/SoundResource.h"
-#include "fxbase/application/Time.h"
 #include "fxbase/effect/PropertyChoices.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/PropertyNumber.h"
@@ -95,27 +92,7 @@ void FwdFFTTextureGeneratorNode::ApplyProperties(FXBase::RuntimeNode* target)
 
 const Core::AudioAnalysisBuffer* FwdFFTTextureGeneratorNode::FindSoundSource(int32_t& start) const
 {
-    start = 0;
-    if (m_soundResource) {
-        auto* resource = dynamic_cast<FXBase::SoundResource*>(m_soundResource);
-        FXBase::Sound* sound = resource ? resource->GetSound() : nullptr;
-        return sound ? sound->GetAnalysis() : nullptr;
-    }
-    const FXBase::Layer* layer = GetLayer();
-    const FXBase::Scene* scene = layer ? layer->GetScene() : nullptr;
-    if (!scene || scene->GetSoundPairs().empty()) return nullptr;
-    const FXBase::Scene::SoundPair& pair = scene->GetSoundPairs().front();
-    // Only a "Play Sound" node's pair holds a playable sound; a capture
-    // input is no sound of ours.
-    FXBase::Node* soundNode = pair.second;
-    if (!pair.first || !soundNode || soundNode->GetClassId() != FXBase::Scene::PLAY_SOUND_CLASS_ID) return nullptr;
-    auto* sound = static_cast<FXBase::Sound*>(pair.first);
-    int32_t soundStart = soundNode->GetTime().GetStart();
-    if (const FXBase::Layer* soundLayer = soundNode->GetLayer(); soundLayer && soundLayer != layer)
-        soundStart = soundLayer->GetTime().LocalToGlobal(soundStart, 0, nullptr);
-    const double shifted = double(soundStart) - sound->GetStartOffset();
-    start = std::isfinite(shifted) && std::fabs(shifted) < 2.0e9 ? int32_t(shifted) : 0;
-    return sound->GetAnalysis();
+    return FwdFX::FindSoundSource(*this, m_soundResource, start);
 }
 
 void FwdFFTTextureGeneratorNode::Update(FXBase::UpdateContext& context)

@@ -4,6 +4,10 @@
 #include "fwdfx/modifiers/FwdBeatPulseModifierNode.h"
 #include "fwdfx/modifiers/FwdEnvelopeModifierNodes.h"
 #include "fwdfx/modifiers/FwdMathModifierNode.h"
+#include "fwdfx/modifiers/FwdBeatModifierNode.h"
+#include "fwdfx/modifiers/FwdMIDIModifierNode.h"
+#include "fwdfx/modifiers/FwdOSCModifierNode.h"
+#include "fwdfx/modifiers/FwdOSCTextStringNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -15,6 +19,10 @@ BuiltClassList RegisterModifierTypes()
         {"FwdTriggerableEnvelopeModifierNode", &CreateNodeOf<FwdTriggerableEnvelopeModifierNode>},
         {"FwdMathModifierNode", &CreateNodeOf<FwdMathModifierNode>},
         {"FwdBeatPulseModifierNode", &CreateNodeOf<FwdBeatPulseModifierNode>},
+        {"FwdBeatModifierNode", &CreateNodeOf<FwdBeatModifierNode>},
+        {"FwdOSCModifierNode", &CreateNodeOf<FwdOSCModifierNode>},
+        {"FwdOSCTextStringNode", &CreateNodeOf<FwdOSCTextStringNode>},
+        {"FwdMIDIModifierNode", &CreateNodeOf<FwdMIDIModifierNode>},
     };
     return ListOf(kClasses);
 }

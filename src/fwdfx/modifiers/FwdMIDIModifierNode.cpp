@@ -1,0 +1,241 @@
+#include "fwdfx/modifiers/FwdMIDIModifierNode.h"
+
+#include "core/math/Keyframe.h"
+#include "core/system/MIDIHandler.h"
+#include "core/system/StringUtils.h"
+#include "fxbase/application/Document.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/application/UpdateContext.h"
+#include "fxbase/effect/PropertyChoices.h"
+#include "fxbase/effect/SceneNodeOf.h"
+#include "fxbase/property/PropertyNumber.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Tessarine::FwdFX {
+
+namespace {
+
+using Request = FXBase::PropertyRequest;
+
+constexpr const char* kAttributes = "Attributes";
+constexpr const char* kListen = "Listen For Channel/CC";
+constexpr const char* kRecording = "Recording..";
+constexpr const char* kRecordedValue = "Recorded Value";
+
+// A controller change smaller than this is no move worth a key.
+constexpr float kRecordThreshold = 0.0001f;
+
+} // namespace
+
+FwdMIDIModifierNode::FwdMIDIModifierNode() : FwdBaseModifier("MIDI Modifier")
+{
+    BindSceneNode(&m_runtime);
+    AddCurrentValueProperty();
+    AddIntProperty(kAttributes, "Device", "0", &m_device);
+    AddIntProperty(kAttributes, "Channel", "0", &m_channel);
+    AddIntProperty(kAttributes, "CC", "0", &m_controller);
+    AddIntProperty(kAttributes, "Use Recorded Value", "0", &m_useRecorded);
+    AddPlainIntProperty(kAttributes, kListen);
+    AddIntProperty(kAttributes, kRecording, "0", &m_recording);
+    AddFloatProperty(kAttributes, "Scale", "1", &m_scale);
+    AddFloatProperty(kAttributes, "Offset", "0", &m_offset);
+    AddIntProperty(kAttributes, "Operation", "0", &m_operation);
+    AddFloatProperty(kAttributes, kRecordedValue, "0", &m_recordedValue);
+    SetName("MIDI Modifier");
+}
+
+FwdMIDIModifierNode::~FwdMIDIModifierNode()
+{
+    // The input's thread must not call into a node that is gone.
+    if (Core::MIDIHandler* handler = Core::MIDIHandler::m_instance) handler->RemoveListener(&m_listener);
+    BindSceneNode(nullptr);
+}
+
+int32_t FwdMIDIModifierNode::DeviceIndexOfSlot(int32_t slot)
+{
+    const FXBase::Document* document = FXBase::Document::GetCurrentDocument();
+    if (!document) return slot;
+    // Only 0 to 7 are slots of the map; every other number, negative ones
+    // too, reads the default.
+    if (slot >= 0 && slot < kNumSlots) return document->GetSettings().m_midiMap[slot];
+    return kDefaultDevice;
+}
+
+void FwdMIDIModifierNode::FwdMIDIModifierListener::OnMIDIMessage(int32_t device, int32_t channel, int32_t controller,
+                                                                 int32_t /*value*/)
+{
+    if (!m_node) return;
+    int32_t slot = device;
+    if (const FXBase::Document* document = FXBase::Document::GetCurrentDocument()) {
+        for (int32_t i = 0; i < kNumSlots; ++i) {
+            if (document->GetSettings().m_midiMap[i] == device) {
+                slot = i;
+                break;
+            }
+        }
+    }
+    m_node->StoreLearned(slot, channel, controller);
+}
+
+void FwdMIDIModifierNode::StoreLearned(int32_t slot, int32_t channel, int32_t controller)
+{
+    m_learnedDevice.store(slot, std::memory_order_relaxed);
+    m_learnedChannel.store(channel, std::memory_order_relaxed);
+    m_learnedController.store(controller, std::memory_order_relaxed);
+    m_learned.store(true, std::memory_order_release);
+}
+
+void FwdMIDIModifierNode::SetIntProperty(const char* name, int32_t value)
+{
+    if (FXBase::Property* property = FindProperty(kAttributes, name)) {
+        property->FromString(Core::FormatString("%d", value));
+        property->Evaluate(0.0f, true);
+    }
+}
+
+void FwdMIDIModifierNode::ApplyLearned()
+{
+    if (!m_learned.load(std::memory_order_acquire)) return;
+    // Learning ends with the first message taken over.
+    if (Core::MIDIHandler* handler = Core::MIDIHandler::m_instance) handler->RemoveListener(&m_listener);
+    m_channel = m_learnedChannel.load(std::memory_order_relaxed);
+    m_controller = m_learnedController.load(std::memory_order_relaxed);
+    m_device = m_learnedDevice.load(std::memory_order_relaxed);
+    m_learned.store(false, std::memory_order_relaxed);
+    SetIntProperty("Channel", m_channel);
+    SetIntProperty("CC", m_controller);
+    SetIntProperty("Device", m_device);
+    ApplyProperties(GetSceneNode());
+}
+
+void FwdMIDIModifierNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseModifier::ApplyProperties(target);
+    auto* typed = dynamic_cast<Scenegraph::MIDIModifierNode*>(FXBase::SceneNodeOf(target));
+    Scenegraph::MIDIModifierNode& node = typed ? *typed : m_runtime;
+    BindEnvelope(kAttributes, "Scale", 0, &node.m_scale);
+    BindEnvelope(kAttributes, "Offset", 0, &node.m_offset);
+    BindEnvelope(kAttributes, kRecordedValue, 0, &node.m_recordedValue);
+    node.m_device = DeviceIndexOfSlot(m_device);
+    node.m_operation = m_operation;
+    node.m_channel = m_channel;
+    node.m_controller = m_controller;
+    node.m_useRecorded = m_useRecorded;
+}
+
+void FwdMIDIModifierNode::Update(FXBase::UpdateContext& context)
+{
+    FwdBaseModifier::Update(context);
+    ApplyLearned();
+    ShowCurrentValue(m_runtime.m_receivedValue);
+    const int32_t device = DeviceIndexOfSlot(m_device);
+    m_runtime.m_device = device;
+
+    const Core::MIDIHandler* handler = Core::MIDIHandler::m_instance;
+    auto* recorded = dynamic_cast<FXBase::PropertyNumber*>(FindProperty(kAttributes, kRecordedValue));
+    if (!m_recording || !handler || !recorded) return;
+    // Keys sit on whole hundredths of the node's time.
+    const double hundredths = std::isfinite(context.m_localTime) ? context.m_localTime : 0.0;
+    const int32_t time = int32_t(std::fmax(std::fmin(hundredths, 2.0e9), -2.0e9));
+    const float value = handler->GetControllerValue(device, m_channel, m_controller);
+    if (!(std::fabs(m_lastRecorded - value) > kRecordThreshold)) return;
+    bool newTrack = false;
+    if (!recorded->GetKeyframe()) newTrack = recorded->CreateKeyframes(false);
+    Core::Keyframe* track = recorded->GetKeyframe();
+    if (!track) return;
+    if (Core::KeyframeKey* key = track->FindKeyAtTime(time)) {
+        key->m_values[0] = value;
+    } else {
+        Core::KeyframeKey* added = track->CreateKey();
+        added->SetTime(time);
+        added->m_interpolation = Core::kKeyframeLinear;
+        added->m_values[0] = value;
+        const bool inOrder = track->GetNumKeys() == 0 || time > track->GetLastKeyTime();
+        track->AddKey(added, inOrder);
+        if (!inOrder) track->SortKeys();
+    }
+    m_lastRecorded = value;
+    // The run-time node plays the new track from now on.
+    if (newTrack) BindEnvelope(kAttributes, kRecordedValue, 0, &m_runtime.m_recordedValue);
+}
+
+void FwdMIDIModifierNode::StartRecording()
+{
+    if (FXBase::Property* recorded = FindProperty(kAttributes, kRecordedValue)) {
+        // The run-time envelope must not keep reading the track that goes.
+        m_runtime.m_recordedValue.SetTrackRef(nullptr, 0.0f, 0, 100.0f, 0.0f);
+        recorded->SetKeyframe(nullptr);
+        recorded->FromString("0");
+        recorded->Evaluate(0.0f, true);
+        BindEnvelope(kAttributes, kRecordedValue, 0, &m_runtime.m_recordedValue);
+    }
+    m_lastRecorded = -1.0f;
+}
+
+void FwdMIDIModifierNode::StopRecording()
+{
+    if (FXBase::Property* recorded = FindProperty(kAttributes, kRecordedValue))
+        if (Core::Keyframe* track = recorded->GetKeyframe()) track->SortKeys();
+}
+
+int FwdMIDIModifierNode::OnPropertyChanged(FXBase::Property* property)
+{
+    ApplyLearned();
+    EvaluateProperties(0.0f, 0.0f);
+    if (property) {
+        property->Evaluate(0.0f, true);
+        const std::string& name = property->GetName();
+        if (name == kListen && IsInitialised()) {
+            if (Core::MIDIHandler* handler = Core::MIDIHandler::m_instance) {
+                m_learned.store(false, std::memory_order_relaxed);
+                handler->AddListener(&m_listener);
+            }
+        } else if (name == kRecording) {
+            if (m_recording)
+                StartRecording();
+            else
+                StopRecording();
+        }
+    }
+    return FwdBaseModifier::OnPropertyChanged(property);
+}
+
+bool FwdMIDIModifierNode::DescribeProperty(Request& request)
+{
+    ApplyLearned();
+    using Choices = FXBase::PropertyChoices;
+    if (Choices::IsFor(request, "Operation")) {
+        if (Choices::AnswerDropDown(request, Choices::kOperations)) return true;
+    } else if (Choices::IsFor(request, "Device")) {
+        if (request.m_code == Request::REQUEST_LIST_ENTRIES) {
+            const Core::MIDIHandler* handler = Core::MIDIHandler::m_instance;
+            std::vector<std::string> names = {"<Default>"};
+            std::vector<FXBase::PropertyChoice> choices = {{kDefaultSlot, nullptr}};
+            for (int32_t slot = 0; slot < kNumSlots; ++slot) {
+                const int32_t index = DeviceIndexOfSlot(slot);
+                const bool known = handler && index >= 0 && index < handler->GetNumDevices();
+                names.push_back(known ? handler->GetDeviceName(index) : "<None>");
+                choices.push_back({slot, nullptr});
+            }
+            for (size_t i = 0; i < choices.size(); ++i) choices[i].m_text = names[i].c_str();
+            Choices::Append(request, choices.data(), choices.size());
+            return true;
+        }
+        if (Choices::AnswerWidget(request, Request::WIDGET_DROPDOWN)) return true;
+    } else if (Choices::IsFor(request, kListen)) {
+        if (Choices::AnswerWidget(request, Request::WIDGET_BUTTON)) return true;
+    } else if (Choices::IsFor(request, kRecording) || Choices::IsFor(request, "Use Recorded Value")) {
+        if (Choices::AnswerWidget(request, Request::WIDGET_CHECKBOX)) return true;
+    }
+    if (request.m_code == Request::REQUEST_ANIMATABLE &&
+        (Choices::IsFor(request, "Operation") || Choices::IsFor(request, "Current Value"))) {
+        request.m_animatable = false;
+        return true;
+    }
+    return FwdBaseModifier::DescribeProperty(request);
+}
+
+} // namespace Tessarine::FwdFX
