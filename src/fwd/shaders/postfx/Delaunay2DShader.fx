@@ -42,6 +42,9 @@
 // Group barriers count among the iterations there.
 #define LOOP_BUDGET 50000
 #define BARRIERS_PER_POINT 10
+// Rounds of the cavity's repair (see GenerateDelaunayCS) before the point
+// is given up.
+#define MAX_REPAIR_ROUNDS 32
 
 struct KeyValueElement { uint key; uint value; };
 
@@ -305,6 +308,7 @@ groupshared uint gPointCount;
 groupshared uint gNextPoint;
 groupshared uint gListWritten;
 groupshared uint gStateLength;
+groupshared uint gRepaired;      // cavity triangles given back this round
 
 void Circumcircle(float2 a, float2 b, float2 c, out float2 centre, out float r2)
 {
@@ -318,16 +322,32 @@ void Circumcircle(float2 a, float2 b, float2 c, out float2 centre, out float r2)
         r2 = (centre.x - lo) * (centre.x - lo);
         return;
     }
-    // Otherwise the centre relative to a: the same point as the slopes'
-    // intersection, but without the cancellation that the slopes suffer
-    // for nearly horizontal edges, which leaves neighbouring triangles with
-    // circles that disagree and cavities that are not star-shaped.
-    float2 ab = b - a, ac = c - a;
-    float d = 2 * (ab.x * ac.y - ab.y * ac.x);
-    float lab = dot(ab, ab), lac = dot(ac, ac);
-    float2 offset = float2(ac.y * lab - ab.y * lac, ab.x * lac - ac.x * lab) / d;
-    centre = a + offset;
+    // Otherwise the centre relative to one corner: the same point as the
+    // slopes' intersection, but without the cancellation that the slopes
+    // suffer for nearly horizontal edges. The corner is the one opposite
+    // the longest edge, whose angle is the widest: measured from a corner
+    // of a narrow angle (a far super-triangle corner seen across two close
+    // points) the cross product cancels, and the circle misses its own
+    // close points by more than their spacing.
+    float lab = dot(b - a, b - a), lbc = dot(c - b, c - b), lca = dot(a - c, a - c);
+    float2 o = c, u = a, v = b;
+    if (lca >= lab && lca >= lbc) {
+        o = b; u = c; v = a;
+    } else if (lbc >= lab && lbc >= lca) {
+        o = a; u = b; v = c;
+    }
+    float2 ou = u - o, ov = v - o;
+    float d = 2 * (ou.x * ov.y - ou.y * ov.x);
+    float lu = dot(ou, ou), lv = dot(ov, ov);
+    float2 offset = float2(ov.y * lu - ou.y * lv, ou.x * lv - ov.x * lu) / d;
+    centre = o + offset;
     r2 = dot(offset, offset) * 1.000001;
+}
+
+// Twice the signed area of (a, b, c): positive when c lies left of a -> b.
+float Orientation(float2 a, float2 b, float2 c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
 }
 
 float2 PointAt(uint i)
@@ -433,7 +453,7 @@ void GenerateDelaunayCS(uint3 lid : SV_GroupThreadID)
 
         if (tid == 0) {
             gBad = 0; gSpokes = 0; gFreeTriangles = 0; gFreeEdges = 0;
-            gTriangleCursor = 0; gEdgeCursor = 0;
+            gTriangleCursor = 0; gEdgeCursor = 0; gRepaired = 0;
         }
         AllMemoryBarrierWithGroupSync();
 
@@ -467,9 +487,72 @@ void GenerateDelaunayCS(uint3 lid : SV_GroupThreadID)
         }
         AllMemoryBarrierWithGroupSync();
 
+        // The cavity must be star-shaped from the point: every boundary edge
+        // must see the point strictly on the side of its cavity triangle.
+        // The circle test alone does not promise that. The squared radius is
+        // widened by a millionth, and a point just beyond the chord of a
+        // large circle (points nearly on one line, a few thousandths apart,
+        // under the circle of a far corner) falls inside it; the cavity then
+        // holds a triangle across which the point sees an edge edgewise or
+        // from behind, the new triangle on that edge is flat or folded over
+        // its neighbours, edges end up held by three or more triangles and
+        // later cavities list a triangle twice. Such a triangle goes back to
+        // the mesh, which may expose another edge, so the check runs again
+        // until a round gives nothing back; past MAX_REPAIR_ROUNDS rounds the
+        // point is given up and its whole cavity goes back.
+        uint bad = min(gBad, LIST_CAPACITY);
+        uint repairRounds = 0;
+        for (;;) {
+            bool giveUp = repairRounds == MAX_REPAIR_ROUNDS;
+            for (uint rb = tid; rb < bad; rb += 64) {
+                uint rt = ScratchRead(BAD_LIST + rb);
+                if (rt >= triangles)
+                    continue;
+                TriangleElement tri = RWTriangleBuffer[rt];
+                bool hidden = giveUp;
+                [unroll] for (uint k = 0; k < 3; ++k) {
+                    uint e = EdgeOf(tri, k);
+                    if (hidden || e >= gEdgeCapacity)
+                        continue;
+                    // Other threads give triangles back meanwhile: the count
+                    // is read atomically. It only falls, so an edge seen on
+                    // the boundary stays there.
+                    uint count;
+                    InterlockedAdd(RWEdgeBuffer[e].bad, 0u, count);
+                    if (count != 1)
+                        continue;
+                    uint ea = RWEdgeBuffer[e].a, eb = RWEdgeBuffer[e].b;
+                    uint opposite = tri.v0 != ea && tri.v0 != eb ? tri.v0 : (tri.v1 != ea && tri.v1 != eb ? tri.v1 : tri.v2);
+                    float2 u = PointAt(ea), w = PointAt(eb);
+                    float side = Orientation(u, w, p);
+                    float inner = Orientation(u, w, PointAt(opposite));
+                    if (!((side > 0 && inner > 0) || (side < 0 && inner < 0)))
+                        hidden = true;
+                }
+                if (hidden) {
+                    RWTriangleBuffer[rt].alive = 1;
+                    ScratchWrite(BAD_LIST + rb, NO_INDEX);
+                    [unroll] for (uint k2 = 0; k2 < 3; ++k2) {
+                        uint e = EdgeOf(tri, k2);
+                        if (e < gEdgeCapacity)
+                            InterlockedAdd(RWEdgeBuffer[e].bad, 0xFFFFFFFFu);
+                    }
+                    InterlockedOr(gRepaired, 1u);
+                }
+            }
+            AllMemoryBarrierWithGroupSync();
+            uint repaired = gRepaired;
+            AllMemoryBarrierWithGroupSync();
+            ++repairRounds;
+            if (repaired == 0 || giveUp)
+                break;
+            if (tid == 0)
+                gRepaired = 0;
+            AllMemoryBarrierWithGroupSync();
+        }
+
         // The cavity's boundary (edges held by one cavity triangle) and its
         // inner edges (held by two), one edge slot of the triangles at a time.
-        uint bad = min(gBad, LIST_CAPACITY);
         for (uint k = 0; k < 3; ++k) {
             for (uint b = tid; b < bad; b += 64) {
                 uint t = ScratchRead(BAD_LIST + b);
@@ -578,7 +661,7 @@ void GenerateDelaunayCS(uint3 lid : SV_GroupThreadID)
         AllMemoryBarrierWithGroupSync();
 
         used += (triangles + 63) / 64 + 3 * ((bad + 63) / 64) + ((spokes + 63) / 64) * (spokes + 1) +
-                (boundary + 63) / 64 + 4 + BARRIERS_PER_POINT;
+                (boundary + 63) / 64 + 4 + BARRIERS_PER_POINT + repairRounds * ((bad + 63) / 64 + 4);
         if (tid == 0) {
             gTriangles = min(gTriangles, gTriangleCapacity);
             gEdges = min(gEdges, gEdgeCapacity);
