@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace Tessarine::D3D11 {
 class DrawIndirectArgumentBuffer;
@@ -37,6 +38,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
+class BaseGeometry;
 class BaseShader;
 class EffectRenderElement;
 class RenderContext;
@@ -132,6 +134,9 @@ public:
     float GetCountdown() const { return m_countdown; }
     // The pass a technique is chosen for; null when the pass draws nothing.
     const char* GetTechniqueForPass(int32_t passType) const;
+    // True for the techniques with tessellation stages (the subdivided ones
+    // and "Shadow"): they draw patches of three points.
+    static bool DrawsPatches(const char* technique);
 
     // The random numbers of the barycentric table.
     static float BarycentricRandom(uint32_t n);
@@ -156,6 +161,9 @@ public:
     D3D11::DrawIndirectArgumentBuffer* GetDispatchArguments() const { return m_dispatchArguments.Get(); }
     const Core::Matrix44& GetBoundsTransform() const { return m_boundsTransform; }
     const Core::Matrix44& GetInverseBoundsTransform() const { return m_inverseBoundsTransform; }
+    // The class-shared quad the render elements carry (the drawing itself
+    // is the callback's).
+    const BaseGeometry* GetQuadGeometry() const { return m_quadGeometry; }
     uint32_t GetParticleCount() const { return m_particleCount; }
     Voronoi2DOperation* GetOperation() const { return m_operation.Get(); }
 
@@ -192,6 +200,9 @@ private:
     void MovePoints(RenderContext* context, BaseShader* effect, uint32_t count);
     void BindParticleSource(BaseShader* effect, const Voronoi2DParticleSource& source, uint32_t count);
     void BindDrawValues(BaseShader* effect, RenderContext* context);
+    // Every view of a multi-view context in turn (its matrices, index, eye
+    // and viewport), or the context as it is without views.
+    void ForEachView(RenderContext* context, int32_t passType, const std::function<void()>& draw);
     bool EnsureArgumentBuffers();
     void ReleaseBuffers();
 
@@ -200,6 +211,7 @@ private:
     Core::Ref<BaseShader> m_generatorOverride;
     Core::Ref<BaseShader> m_renderOverride;
     D3D11::Texture* m_whiteTexture = nullptr;
+    BaseGeometry* m_quadGeometry = nullptr; // one reference on the class-shared quad
     Core::Ref<Voronoi2DOperation> m_operation;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;
