@@ -161,9 +161,6 @@ public:
     D3D11::DrawIndirectArgumentBuffer* GetDispatchArguments() const { return m_dispatchArguments.Get(); }
     const Core::Matrix44& GetBoundsTransform() const { return m_boundsTransform; }
     const Core::Matrix44& GetInverseBoundsTransform() const { return m_inverseBoundsTransform; }
-    // The class-shared quad the render elements carry (the drawing itself
-    // is the callback's).
-    const BaseGeometry* GetQuadGeometry() const { return m_quadGeometry; }
     uint32_t GetParticleCount() const { return m_particleCount; }
     Voronoi2DOperation* GetOperation() const { return m_operation.Get(); }
 

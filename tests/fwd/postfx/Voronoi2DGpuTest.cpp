@@ -628,10 +628,10 @@ TEST_F(Voronoi2DDrawGpuTest, SubdivisionAlphaCullClonesAndViewsPlaceTheTriangle)
     };
     for (const auto& c : cases) {
         m_target->Clear(0, 0, 0, 1);
+        VoronoiVideoSource video; // outlives the node that links it
+        video.SetEndTime(100000);
         Fwd::Voronoi2DNode node;
         node.m_subdivisionAmount.SetValue(c.subdivision);
-        VoronoiVideoSource video;
-        video.SetEndTime(100000);
         if (c.videoAlpha >= 0) {
             const uint8_t texel[4] = {255, 255, 255, uint8_t(c.videoAlpha)};
             video.m_texture = Tessarine::Core::Ref<D3D11::Texture>(new D3D11::Texture());
