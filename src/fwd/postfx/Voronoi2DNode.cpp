@@ -434,6 +434,9 @@ void Voronoi2DNode::MakePointSet(RenderContext* context, BaseShader* effect, uin
         return;
     }
     OC::Bind(effect, "KEYVALUEBUFFER", m_orderedBuffer);
+    D3D11::StructuredBuffer* cells = m_neighbourCells ? GroupByCell(context, effect, count) : nullptr;
+    OC::Bind(effect, "NEIGHBOURCELLBUFFER", cells);
+    OC::BindUInt(effect, "USENEIGHBOURCELLS", cells ? 1 : 0);
     OC::Bind(effect, "RWDELAUNAYPOINTBUFFER", points);
     OC::Bind(effect, "RWDELAUNAYNORMALBUFFER", normals);
     OC::Bind(effect, "RWDELAUNAYCOLOURBUFFER", colours);
@@ -441,6 +444,8 @@ void Voronoi2DNode::MakePointSet(RenderContext* context, BaseShader* effect, uin
     // Thread 0 writes the corners even without particles.
     OC::Run(effect, "GenerateDelaunayPoints", std::max(count, 1u), context);
     OC::Bind(effect, "KEYVALUEBUFFER", nullptr);
+    OC::Bind(effect, "NEIGHBOURCELLBUFFER", nullptr);
+    OC::GiveBack(cells);
     OC::Bind(effect, "DELAUNAYPOINTBUFFER", points);
     for (D3D11::StructuredBuffer** b : {&m_pointBuffer, &m_normalBuffer, &m_colourBuffer, &m_pointIndexBuffer})
         GiveBack(*b);
@@ -448,6 +453,19 @@ void Voronoi2DNode::MakePointSet(RenderContext* context, BaseShader* effect, uin
     m_normalBuffer = normals;
     m_colourBuffer = colours;
     m_pointIndexBuffer = indices;
+}
+
+D3D11::StructuredBuffer* Voronoi2DNode::GroupByCell(RenderContext* context, BaseShader* effect, uint32_t count)
+{
+    if (count == 0 || !m_orderedBuffer || !OC::HasTechnique(effect, "HashDelaunayNeighbours")) return nullptr;
+    D3D11::StructuredBuffer* pairs = OC::Borrow(count, sizeof(GPUSort::KeyValue));
+    if (!pairs) return nullptr;
+    OC::Bind(effect, "RWNEIGHBOURCELLBUFFER", pairs);
+    const bool hashed = OC::Run(effect, "HashDelaunayNeighbours", count, context);
+    OC::Bind(effect, "RWNEIGHBOURCELLBUFFER", nullptr);
+    D3D11::StructuredBuffer* cells = hashed ? m_sorter.Sort(context, pairs) : nullptr;
+    OC::GiveBack(pairs);
+    return cells;
 }
 
 void Voronoi2DNode::MovePoints(RenderContext* context, BaseShader* effect, uint32_t count)

@@ -182,6 +182,9 @@ public:
     Scenegraph::Envelope m_opticalFlowAmount{"Optical Flow Amount", 1.0f};
 
     int32_t m_particlesToSkip = 0;
+    // The close-neighbour search by cells (else over every earlier particle,
+    // the same answer in quadratic time; tests compare the two).
+    bool m_neighbourCells = true;
     int32_t m_cullAlphaTriangles = 0;
     int32_t m_colourSource = 0;
 
@@ -194,6 +197,11 @@ private:
     D3D11::Texture* FindOpticalFlow(float& frameDuration) const;
     void OrderParticles(RenderContext* context, BaseShader* effect, uint32_t count);
     void MakePointSet(RenderContext* context, BaseShader* effect, uint32_t count);
+    // The live ordered particles grouped by cell (borrowed: the caller
+    // gives it back), so that the close-neighbour search looks at nine cells
+    // rather than at every earlier particle; null when it cannot be made,
+    // and every earlier particle is searched.
+    D3D11::StructuredBuffer* GroupByCell(RenderContext* context, BaseShader* effect, uint32_t count);
     void MovePoints(RenderContext* context, BaseShader* effect, uint32_t count);
     void BindParticleSource(BaseShader* effect, const Voronoi2DParticleSource& source, uint32_t count);
     void BindDrawValues(BaseShader* effect, RenderContext* context);

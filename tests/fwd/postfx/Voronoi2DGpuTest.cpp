@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
 #include <set>
@@ -465,6 +466,55 @@ TEST_F(Voronoi2DParticleGpuTest, ThePointSetTakesLiveDistinctParticlesInBoundsSp
     std::set<uint32_t> drawnParticles;
     for (uint32_t entry : *drawn.begin()) drawnParticles.insert(uint32_t(indices[entry]));
     EXPECT_EQ(drawnParticles, (std::set<uint32_t>{1, 3, 5}));
+}
+
+// The close-neighbour rule looked up by cells and by a search of every
+// earlier particle, each against the rule worked on the CPU over the
+// node's own particle order: particles on a 1/1024 grid (their squared
+// distances exact in floats, so the CPU and the GPU agree to the bit),
+// crowded so that most have a neighbour, some dead, and some far out of any
+// cell's range, infinite or NaN (only the exact duplicates among those are
+// neighbours).
+TEST_F(Voronoi2DParticleGpuTest, TheCloseNeighbourRuleIsTheSameByCells)
+{
+    std::mt19937 random(54);
+    std::uniform_int_distribution<int> grid(-100, 100);
+    std::uniform_real_distribution<float> life(0.01f, 0.99f);
+    std::vector<Particle> particles;
+    for (int i = 0; i < 3000; ++i) {
+        const float w = i % 17 == 0 ? 0.0f : life(random);
+        particles.push_back({{float(grid(random)) / 1024, float(grid(random)) / 1024, 0, w}, 1.0f, 0});
+    }
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float far[4][2] = {{1e30f, 1e30f}, {-1e30f, 5.0f}, {inf, 0.0f}, {nan, 0.0f}};
+    for (const auto& f : far)
+        for (int copy = 0; copy < 2; ++copy) particles.push_back({{f[0], f[1], 0, life(random)}, 1.0f, 0});
+    const Fwd::Voronoi2DParticleSource source = MakeSource(particles);
+    for (const bool byCells : {true, false}) {
+        Fwd::Voronoi2DNode node;
+        node.m_neighbourCells = byCells;
+        node.GenerateFrom(m_context.get(), source);
+        ASSERT_NE(node.GetPointIndexBuffer(), nullptr);
+        const auto ordered = ReadStructuredBuffer<Fwd::GPUSort::KeyValue>(node.GetOrderedBuffer());
+        const auto indices = ReadStructuredBuffer<int32_t>(node.GetPointIndexBuffer());
+        ASSERT_EQ(ordered.size(), particles.size());
+        size_t parked = 0, wrong = 0;
+        for (size_t t = 0; t < ordered.size(); ++t) {
+            ASSERT_LT(ordered[t].m_value, particles.size());
+            const VoronoiFloat4& p = particles[ordered[t].m_value].position;
+            bool accepted = p[3] > 0;
+            for (size_t j = 0; accepted && j < t; ++j) {
+                const VoronoiFloat4& q = particles[ordered[j].m_value].position;
+                const float dx = q[0] - p[0], dy = q[1] - p[1];
+                if (q[3] > 0 && dx * dx + dy * dy < 0.0045f * 0.0045f) accepted = false;
+            }
+            parked += !accepted;
+            wrong += indices[t + 3] != (accepted ? int32_t(ordered[t].m_value) : -1);
+        }
+        EXPECT_EQ(wrong, 0u) << (byCells ? "by cells" : "every earlier particle");
+        EXPECT_GT(parked, particles.size() / 2) << "crowded enough";
+        EXPECT_LT(parked, particles.size() - 100);
+    }
 }
 
 // Between triangulations the points follow their particles; a slot whose

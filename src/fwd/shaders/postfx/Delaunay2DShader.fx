@@ -3,6 +3,11 @@
 //
 // PreSortDelaunayPoints               one (key, particle) pair per particle,
 //                                     the key its life fraction x 131072.
+// HashDelaunayNeighbours              one (cell, ordered entry) pair per live
+//                                     ordered particle, for the sorter: the
+//                                     close-neighbour search then looks in
+//                                     nine cells instead of every earlier
+//                                     particle.
 // GenerateDelaunayPoints              the point set: three super-triangle
 //                                     corners, then one point per ordered
 //                                     particle (close neighbours and dead
@@ -75,6 +80,10 @@ StructuredBuffer<MaterialRecord> ParticleMaterialBuffer : PARTICLEMATERIALBUFFER
 
 RWStructuredBuffer<KeyValueElement> RWKeyValueBuffer : RWKEYVALUEBUFFER;
 StructuredBuffer<KeyValueElement> KeyValueBuffer : KEYVALUEBUFFER;
+// The live ordered particles grouped by the hash of their cell (key = hash
+// << 4, value = ordered entry); without it every earlier entry is searched.
+RWStructuredBuffer<KeyValueElement> RWNeighbourCellBuffer : RWNEIGHBOURCELLBUFFER;
+StructuredBuffer<KeyValueElement> NeighbourCellBuffer : NEIGHBOURCELLBUFFER;
 
 WRITE_BUFFER(float4, PointWriteElement, RWDelaunayPointBuffer, RWDELAUNAYPOINTBUFFER)
 WRITE_BUFFER(float4, NormalWriteElement, RWDelaunayNormalBuffer, RWDELAUNAYNORMALBUFFER)
@@ -102,6 +111,7 @@ uint NumParticles : NUMPARTICLES;
 float EdgeLengthThreshold : EDGELENGTHTHRESHOLD = 1000000;
 float OpticalFlowAmount : OPTICALFLOWAMOUNT = 0;
 uint NumCloneInstances : NUMCLONEINSTANCES = 0;
+uint UseNeighbourCells : USENEIGHBOURCELLS = 0;
 // 1 on the last dispatch of a triangulation: the list is written then even
 // when points are left.
 uint DelaunayFinalPass : DELAUNAYFINALPASS = 1;
@@ -193,6 +203,94 @@ uint OrderedParticle(uint t)
     return pair.value;
 }
 
+// Two particles closer than 0.0045 (raw coordinates): the later one in
+// key order is parked.
+bool CloseNeighbours(float2 p, float2 q)
+{
+    float2 d = q - p;
+    return dot(d, d) < 0.0045 * 0.0045;
+}
+
+// Cells wider than that distance, so that close neighbours lie in the same
+// or an adjacent cell whatever the rounding; coordinates out of range (and
+// NaN) share the outermost cells, which only adds candidates.
+int2 NeighbourCell(float2 p)
+{
+    float2 c = floor(p / 0.005);
+    c = float2(c.x > -1073741824.0 ? (c.x < 1073741824.0 ? c.x : 1073741824.0) : -1073741824.0,
+               c.y > -1073741824.0 ? (c.y < 1073741824.0 ? c.y : 1073741824.0) : -1073741824.0);
+    return int2(c);
+}
+
+// 65,536 hashed cells, as many as the sorter groups.
+uint NeighbourHash(int2 c)
+{
+    return ((uint(c.x) * 73856093u) ^ (uint(c.y) * 19349663u)) & 0xFFFF;
+}
+
+[numthreads(64, 1, 1)]
+void HashDelaunayNeighboursCS(uint3 id : SV_DispatchThreadID)
+{
+    uint t = id.x;
+    uint n, s;
+    RWNeighbourCellBuffer.GetDimensions(n, s);
+    if (t >= n)
+        return;
+    KeyValueElement pair;
+    pair.key = EMPTY_KEY;
+    pair.value = t;
+    uint p = t < NumParticles ? OrderedParticle(t) : NO_INDEX;
+    if (p != NO_INDEX) {
+        float4 P = ParticlePositionBuffer[p].v;
+        if (P.w > 0)
+            pair.key = NeighbourHash(NeighbourCell(P.xy)) << 4;
+    }
+    RWNeighbourCellBuffer[t] = pair;
+}
+
+// Whether a live particle of an ordered entry before t lies within 0.0045
+// of P, found through the nine cells around P. The same answer as a search
+// of every earlier entry: each such particle lies in one of those cells.
+bool EarlierNeighbourInCells(uint t, float2 P)
+{
+    uint n, s;
+    NeighbourCellBuffer.GetDimensions(n, s);
+    int2 cell = NeighbourCell(P);
+    uint visited[9];
+    for (uint k = 0; k < 9; ++k) {
+        uint h = NeighbourHash(cell + int2(int(k % 3) - 1, int(k / 3) - 1));
+        // Two neighbouring cells may share a hash: search it once.
+        bool seen = false;
+        for (uint v = 0; v < k; ++v)
+            seen = seen || visited[v] == h;
+        visited[k] = h;
+        if (seen)
+            continue;
+        // The first entry of the hash (the pairs ascend by key >> 4; empty
+        // keys come last).
+        uint lo = 0, hi = n;
+        while (lo < hi) {
+            uint mid = (lo + hi) / 2;
+            if ((NeighbourCellBuffer[mid].key >> 4) < h)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        for (uint e = lo; e < n && (NeighbourCellBuffer[e].key >> 4) == h; ++e) {
+            uint j = NeighbourCellBuffer[e].value;
+            if (j >= t)
+                continue;
+            uint q = OrderedParticle(j);
+            if (q == NO_INDEX)
+                continue;
+            float4 Q = ParticlePositionBuffer[q].v;
+            if (Q.w > 0 && CloseNeighbours(P, Q.xy))
+                return true;
+        }
+    }
+    return false;
+}
+
 [numthreads(64, 1, 1)]
 void GenerateDelaunayPointsCS(uint3 id : SV_DispatchThreadID)
 {
@@ -214,14 +312,17 @@ void GenerateDelaunayPointsCS(uint3 id : SV_DispatchThreadID)
     uint p = OrderedParticle(t);
     float4 P = p != NO_INDEX ? ParticlePositionBuffer[p].v : float4(0, 0, 0, 0);
     bool accepted = p != NO_INDEX && P.w > 0;
-    for (uint j = 0; accepted && j < t; ++j) {
-        uint q = OrderedParticle(j);
-        if (q == NO_INDEX)
-            continue;
-        float4 Q = ParticlePositionBuffer[q].v;
-        float2 d = Q.xy - P.xy;
-        if (Q.w > 0 && dot(d, d) < 0.0045 * 0.0045)
-            accepted = false;
+    if (accepted && UseNeighbourCells != 0) {
+        accepted = !EarlierNeighbourInCells(t, P.xy);
+    } else {
+        for (uint j = 0; accepted && j < t; ++j) {
+            uint q = OrderedParticle(j);
+            if (q == NO_INDEX)
+                continue;
+            float4 Q = ParticlePositionBuffer[q].v;
+            if (Q.w > 0 && CloseNeighbours(P.xy, Q.xy))
+                accepted = false;
+        }
     }
     float3 b = ToBounds(P.xyz);
     RWDelaunayPointBuffer[entry].v = accepted ? float4(b, P.w) : float4(10000, 10000, b.z, P.w);
@@ -717,6 +818,7 @@ void GenerateDelaunayCS(uint3 lid : SV_GroupThreadID)
 }
 
 technique11 PreSortDelaunayPoints { pass p0 { SetComputeShader(CompileShader(cs_5_0, PreSortDelaunayPointsCS())); } }
+technique11 HashDelaunayNeighbours { pass p0 { SetComputeShader(CompileShader(cs_5_0, HashDelaunayNeighboursCS())); } }
 technique11 GenerateDelaunayPoints { pass p0 { SetComputeShader(CompileShader(cs_5_0, GenerateDelaunayPointsCS())); } }
 technique11 UpdateDelaunayPoints { pass p0 { SetComputeShader(CompileShader(cs_5_0, UpdateDelaunayPointsCS())); } }
 technique11 UpdateDelaunayPointsWithOpticalFlow { pass p0 { SetComputeShader(CompileShader(cs_5_0, UpdateDelaunayPointsWithOpticalFlowCS())); } }
