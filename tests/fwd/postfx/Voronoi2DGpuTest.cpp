@@ -226,14 +226,17 @@ TEST_F(Voronoi2DMeshGpuTest, DegeneratePointSetsTileTheSuperTriangleInAnyOrder)
         const char* name;
         std::vector<VoronoiFloat4> points;
         bool collinear; // exactly: then no triangle of points alone exists
+        // Points of one line share a coordinate, so a flat triangle is flat
+        // exactly (the rounded points of a sloping line are not on one line).
+        bool flatIsExact;
     } cases[] = {
-        {"a line, left to right", line(600, 0, 0.25f), true},
-        {"a line, right to left", descending, true},
-        {"a line, shuffled", shuffled(line(600, 0, 0.25f), 3), true},
-        {"a line, shuffled again", shuffled(line(600, 0, 0.25f), 11), true},
-        {"a sloping line, shuffled", shuffled(line(600, 0.3f, 0.1f), 3), false},
-        {"a grid, shuffled", shuffled(grid, 4), false},
-        {"a circle, shuffled", shuffled(circle, 5), false},
+        {"a line, left to right", line(600, 0, 0.25f), true, true},
+        {"a line, right to left", descending, true, true},
+        {"a line, shuffled", shuffled(line(600, 0, 0.25f), 3), true, true},
+        {"a line, shuffled again", shuffled(line(600, 0, 0.25f), 11), true, true},
+        {"a sloping line, shuffled", shuffled(line(600, 0.3f, 0.1f), 3), false, false},
+        {"a grid, shuffled", shuffled(grid, 4), false, true},
+        {"a circle, shuffled", shuffled(circle, 5), false, true},
     };
     for (const auto& c : cases) {
         const Mesh mesh = Triangulate(c.points);
@@ -262,7 +265,7 @@ TEST_F(Voronoi2DMeshGpuTest, DegeneratePointSetsTileTheSuperTriangleInAnyOrder)
         const double superArea = 0.5 * (2 * 2.156855) * (2.734783 + 1.001);
         EXPECT_EQ(vertices.size(), c.points.size() + 3) << c.name << ": every point a vertex";
         EXPECT_EQ(mesh.live.size(), 2 * vertices.size() - 5) << c.name;
-        EXPECT_EQ(flat, 0u) << c.name << ": flat triangles";
+        if (c.flatIsExact) EXPECT_EQ(flat, 0u) << c.name << ": flat triangles";
         EXPECT_NEAR(area, superArea, 1e-5 * superArea) << c.name << ": overlap or gap";
         const std::set<VoronoiTriangle> drawn(mesh.drawn.begin(), mesh.drawn.end());
         EXPECT_EQ(drawn.size(), mesh.drawn.size()) << c.name << ": a triangle drawn twice";
