@@ -446,9 +446,13 @@ void Circumcircle(float2 a, float2 b, float2 c, out float2 centre, out float r2)
 }
 
 // Twice the signed area of (a, b, c): positive when c lies left of a -> b.
+// Both products are rounded before the difference (never fused), so points
+// exactly on one line whose offsets match give exactly 0.
 float Orientation(float2 a, float2 b, float2 c)
 {
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    precise float left = (b.x - a.x) * (c.y - a.y);
+    precise float right = (b.y - a.y) * (c.x - a.x);
+    return left - right;
 }
 
 float2 PointAt(uint i)
