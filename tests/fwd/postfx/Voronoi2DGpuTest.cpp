@@ -265,12 +265,16 @@ TEST_F(Voronoi2DMeshGpuTest, DegeneratePointSetsTileTheSuperTriangleInAnyOrder)
         const double superArea = 0.5 * (2 * 2.156855) * (2.734783 + 1.001);
         EXPECT_EQ(vertices.size(), c.points.size() + 3) << c.name << ": every point a vertex";
         EXPECT_EQ(mesh.live.size(), 2 * vertices.size() - 5) << c.name;
-        if (c.flatIsExact) EXPECT_EQ(flat, 0u) << c.name << ": flat triangles";
+        if (c.flatIsExact) {
+            EXPECT_EQ(flat, 0u) << c.name << ": flat triangles";
+        }
         EXPECT_NEAR(area, superArea, 1e-5 * superArea) << c.name << ": overlap or gap";
         const std::set<VoronoiTriangle> drawn(mesh.drawn.begin(), mesh.drawn.end());
         EXPECT_EQ(drawn.size(), mesh.drawn.size()) << c.name << ": a triangle drawn twice";
         EXPECT_EQ(drawn, withoutCorner) << c.name;
-        if (c.collinear) EXPECT_TRUE(drawn.empty()) << c.name;
+        if (c.collinear) {
+            EXPECT_TRUE(drawn.empty()) << c.name;
+        }
     }
 }
 
@@ -750,7 +754,9 @@ TEST_F(Voronoi2DDrawGpuTest, SubdivisionAlphaCullClonesAndViewsPlaceTheTriangle)
                 wrong += lit != (inside > 0 && c.drawn);
             }
         EXPECT_EQ(wrong, 0u) << c.name << " (" << covered << " pixels lit)";
-        if (c.drawn) EXPECT_GT(covered, 100u) << c.name;
+        if (c.drawn) {
+            EXPECT_GT(covered, 100u) << c.name;
+        }
     }
 }
 
