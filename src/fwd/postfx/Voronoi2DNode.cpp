@@ -6,10 +6,13 @@
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/deformers/BaseObjectDeformerNode.h"
+#include "fwd/geometry/BaseGeometry.h"
+#include "fwd/geometry/PrimitiveGeometry.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/particles/ParticleGPUBufferSet.h"
 #include "fwd/particles/ParticleGPUNode.h"
 #include "fwd/particles/ParticleGPUTypes.h"
+#include "fwd/postfx/Gradient2DNode.h"
 #include "fwd/postfx/Voronoi2DOperation.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EffectRenderElement.h"
@@ -24,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace Tessarine::Fwd {
 
@@ -38,6 +42,7 @@ constexpr uint32_t kMaterialTypeIds[] = {1667, 1871, 2111};
 
 BaseShader* g_generatorEffect = nullptr;
 BaseShader* g_renderEffect = nullptr;
+BaseGeometry* g_voronoiQuad = nullptr;
 
 constexpr uint32_t kTriangleBytes = 40;
 constexpr uint32_t kEdgeBytes = 16;
@@ -84,6 +89,7 @@ void GiveBack(D3D11::StructuredBuffer*& buffer)
 Voronoi2DNode::Voronoi2DNode()
 {
     m_particleNode.AddAcceptedType(ParticleGPUNode::kTypeId);
+    m_gradientNode.AddAcceptedType(Gradient2DNode::kTypeId);
     for (uint32_t id : kMaterialTypeIds) m_material.AddAcceptedType(id);
     m_boundsTransform.SetScale(4.0f, 4.0f, 4.0f);
     m_inverseBoundsTransform.SetScale(0.25f, 0.25f, 0.25f);
@@ -116,6 +122,7 @@ Voronoi2DNode::~Voronoi2DNode()
     ReleaseBuffers();
     ReleaseShared(m_sharedGenerator, g_generatorEffect);
     ReleaseShared(m_sharedRender, g_renderEffect);
+    ReleaseShared(m_quadGeometry, g_voronoiQuad);
     ReleaseWhiteTexture(m_whiteTexture);
 }
 
@@ -139,6 +146,8 @@ void Voronoi2DNode::TakeSharedResources()
         m_sharedRender =
             TakeShared(g_renderEffect, [] { return BaseShader::CreateFromEmbedded(kRenderEffectName).Detach(); });
     if (!m_whiteTexture) m_whiteTexture = TakeWhiteTexture();
+    if (!m_quadGeometry)
+        m_quadGeometry = TakeShared(g_voronoiQuad, [] { return CreateQuadGeometry(false, false, false); });
 }
 
 void Voronoi2DNode::ReleaseBuffers()
@@ -256,21 +265,25 @@ void Voronoi2DNode::Render(Scenegraph::RenderContext* sceneContext, Scenegraph::
     }
     m_transparent = m_hasMaterial && context->m_materialState.m_blendIndex != 0;
 
-    EffectRenderElement* element = manager->AddEffectRenderElement(context, nullptr, renderEffect);
+    // The elements carry the shared quad; the mesh they draw lies wherever
+    // the bounds put it, so the quad's bounds cull nothing.
+    EffectRenderElement* element = manager->AddEffectRenderElement(context, m_quadGeometry, renderEffect);
     if (!element) return;
     element->m_callback = &DrawElementCallback;
     element->m_callbackUser = this;
     element->m_node = this;
     element->m_blended = m_transparent;
+    element->m_frustumCull = false;
 
     if (m_lineAlpha.GetValue() > 0.0001f) {
-        EffectRenderElement* lines = manager->AddEffectRenderElement(context, nullptr, renderEffect);
+        EffectRenderElement* lines = manager->AddEffectRenderElement(context, m_quadGeometry, renderEffect);
         if (!lines) return;
         lines->m_callback = &DrawElementCallback;
         lines->m_callbackUser = this;
         lines->m_node = this;
         lines->m_blended = true;
-        }
+        lines->m_frustumCull = false;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -421,6 +434,9 @@ void Voronoi2DNode::MakePointSet(RenderContext* context, BaseShader* effect, uin
         return;
     }
     OC::Bind(effect, "KEYVALUEBUFFER", m_orderedBuffer);
+    D3D11::StructuredBuffer* cells = m_neighbourCells ? GroupByCell(context, effect, count) : nullptr;
+    OC::Bind(effect, "NEIGHBOURCELLBUFFER", cells);
+    OC::BindUInt(effect, "USENEIGHBOURCELLS", cells ? 1 : 0);
     OC::Bind(effect, "RWDELAUNAYPOINTBUFFER", points);
     OC::Bind(effect, "RWDELAUNAYNORMALBUFFER", normals);
     OC::Bind(effect, "RWDELAUNAYCOLOURBUFFER", colours);
@@ -428,6 +444,8 @@ void Voronoi2DNode::MakePointSet(RenderContext* context, BaseShader* effect, uin
     // Thread 0 writes the corners even without particles.
     OC::Run(effect, "GenerateDelaunayPoints", std::max(count, 1u), context);
     OC::Bind(effect, "KEYVALUEBUFFER", nullptr);
+    OC::Bind(effect, "NEIGHBOURCELLBUFFER", nullptr);
+    OC::GiveBack(cells);
     OC::Bind(effect, "DELAUNAYPOINTBUFFER", points);
     for (D3D11::StructuredBuffer** b : {&m_pointBuffer, &m_normalBuffer, &m_colourBuffer, &m_pointIndexBuffer})
         GiveBack(*b);
@@ -435,6 +453,19 @@ void Voronoi2DNode::MakePointSet(RenderContext* context, BaseShader* effect, uin
     m_normalBuffer = normals;
     m_colourBuffer = colours;
     m_pointIndexBuffer = indices;
+}
+
+D3D11::StructuredBuffer* Voronoi2DNode::GroupByCell(RenderContext* context, BaseShader* effect, uint32_t count)
+{
+    if (count == 0 || !m_orderedBuffer || !OC::HasTechnique(effect, "HashDelaunayNeighbours")) return nullptr;
+    D3D11::StructuredBuffer* pairs = OC::Borrow(count, sizeof(GPUSort::KeyValue));
+    if (!pairs) return nullptr;
+    OC::Bind(effect, "RWNEIGHBOURCELLBUFFER", pairs);
+    const bool hashed = OC::Run(effect, "HashDelaunayNeighbours", count, context);
+    OC::Bind(effect, "RWNEIGHBOURCELLBUFFER", nullptr);
+    D3D11::StructuredBuffer* cells = hashed ? m_sorter.Sort(context, pairs) : nullptr;
+    OC::GiveBack(pairs);
+    return cells;
 }
 
 void Voronoi2DNode::MovePoints(RenderContext* context, BaseShader* effect, uint32_t count)
@@ -493,8 +524,8 @@ uint32_t Voronoi2DNode::TriangulationDispatches(uint32_t count)
 {
     // The effect's own accounting for a typical insertion: the point's slots
     // searched (about 2i + 1 triangles at point i), a few cavity triangles,
-    // a dozen spoke records; cavities larger than that end a dispatch
-    // sooner, which the margin covers.
+    // a dozen spoke records, one round of the cavity's check; cavities
+    // larger than that end a dispatch sooner, which the margin covers.
     constexpr uint64_t kBudget = kLoopBudget;
     uint64_t used = 0;
     uint32_t dispatches = 1;
@@ -504,7 +535,7 @@ uint32_t Voronoi2DNode::TriangulationDispatches(uint32_t count)
             ++dispatches;
             used = 0;
         }
-        used += 2 + searched + 3 + 13 + 1 + 1 + 4 + 10;
+        used += 2 + searched + 3 + 13 + 1 + 1 + 4 + 10 + 5;
     }
     return dispatches + dispatches / 2 + 2;
 }
@@ -600,9 +631,18 @@ void Voronoi2DNode::BindDrawValues(BaseShader* effect, RenderContext* context)
     BindTexture(effect, "DEPTHVIDEOTEXTURE", depthVideo ? depthVideo : bound);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("BARYCENTRICCOORDS"))
         p->SetFloat4Array(m_barycentric.data(), kBarycentricEntries);
-    // Gradient 2D nodes bind their values here once they exist; until then
-    // no gradient shapes the subdivision.
-    BindInt(effect, "USEGRADIENT", 0);
+    // A Gradient 2D node within its time range shapes the subdivision.
+    bool gradient = false;
+    for (uint32_t i = 0; i < m_gradientNode.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_gradientNode.GetNode(i);
+        if (!node || !node->IsKindOf(Gradient2DNode::kTypeId) || !node->IsInRangeAt(context->m_time)) continue;
+        static_cast<Gradient2DNode*>(node)->SetGradientParameters(effect, context);
+        gradient = true;
+    }
+    BindInt(effect, "USEGRADIENT", gradient ? 1 : 0);
+    // Inside a cloner the instances' transforms place the mesh.
+    const D3D11::StructuredBuffer* clones = context->m_cloneInstances.m_transformBuffer;
+    OC::BindUInt(effect, "NUMCLONEINSTANCES", clones ? clones->GetElementCount() : 0);
     const MaterialShadingState& material = context->m_materialState;
     const int32_t state = material.m_blendIndex == 2 ? material.m_blendIndex : 0;
     if (RenderManager* manager = context->GetRenderManager())
@@ -626,19 +666,69 @@ void Voronoi2DNode::DrawTriangles(RenderContext* context, int32_t passType)
             effect->DispatchAllPassesIndirect(*context, m_dispatchArguments.Get());
             return;
         }
+        const Platform::Gpu::PrimitiveTopology topology = DrawsPatches(name)
+                                                              ? Platform::Gpu::PRIMITIVE_TOPOLOGY_3_CONTROL_POINT_PATCHLIST
+                                                              : Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST;
         const uint32_t passes = effect->Begin();
         for (uint32_t i = 0; i < passes; ++i) {
             if (!effect->BeginPass(i)) break;
             gpu->IASetInputLayout(nullptr);
-            gpu->IASetPrimitiveTopology(Platform::Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+            gpu->IASetPrimitiveTopology(topology);
             m_drawArguments->DrawInstances();
             effect->EndPass();
         }
         effect->End();
     };
-    draw(technique);
-    if (passType == 1) draw("RenderLines");
+    ForEachView(context, passType, [&] {
+        draw(technique);
+        if (passType == 1) draw("RenderLines");
+    });
     context->m_sceneTriangleIndexOffset += kSceneTriangleStride;
+}
+
+bool Voronoi2DNode::DrawsPatches(const char* technique)
+{
+    if (!technique) return false;
+    const std::string_view name(technique);
+    return name == "Shadow" || (name.size() > 4 && name.substr(name.size() - 4) == "Subd");
+}
+
+void Voronoi2DNode::ForEachView(RenderContext* context, int32_t passType, const std::function<void()>& draw)
+{
+    const MultiViewState& views = context->m_activeViewState;
+    const int32_t count = std::min(views.m_viewCount, MultiViewState::kMaxViews);
+    Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    // The triangle capture writes the mesh once, whatever the views.
+    if (count <= 0 || passType == -15 || !gpu) {
+        draw();
+        return;
+    }
+    const Core::Matrix44 view = context->m_view, projection = context->m_projection;
+    const int32_t eye = context->m_currentEyeIndex, index = context->m_currentMultiViewIndex;
+    uint32_t savedCount = MultiViewState::kMaxViews;
+    Platform::Gpu::Viewport saved[MultiViewState::kMaxViews];
+    gpu->RSGetViewports(&savedCount, saved);
+    savedCount = std::min(savedCount, uint32_t(MultiViewState::kMaxViews));
+    for (int32_t i = 0; i < count; ++i) {
+        // A view's own transform goes with its projection, after the camera's.
+        context->m_view = view;
+        context->m_projection = views.m_viewTransforms[i] * views.m_projections[i];
+        context->UpdateViewMatrices();
+        context->UpdateWorldProducts();
+        context->m_currentEyeIndex = views.m_eyeIndices[i];
+        context->m_currentMultiViewIndex = i;
+        const MultiViewState::Viewport& v = views.m_viewports[i];
+        const Platform::Gpu::Viewport viewport{v.m_x, v.m_y, v.m_width, v.m_height, v.m_minDepth, v.m_maxDepth};
+        gpu->RSSetViewports(1, &viewport);
+        draw();
+    }
+    context->m_view = view;
+    context->m_projection = projection;
+    context->UpdateViewMatrices();
+    context->UpdateWorldProducts();
+    context->m_currentEyeIndex = eye;
+    context->m_currentMultiViewIndex = index;
+    if (savedCount > 0) gpu->RSSetViewports(savedCount, saved);
 }
 
 } // namespace Tessarine::Fwd

@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace Tessarine::D3D11 {
 class DrawIndirectArgumentBuffer;
@@ -37,6 +38,7 @@ class Texture;
 
 namespace Tessarine::Fwd {
 
+class BaseGeometry;
 class BaseShader;
 class EffectRenderElement;
 class RenderContext;
@@ -132,6 +134,9 @@ public:
     float GetCountdown() const { return m_countdown; }
     // The pass a technique is chosen for; null when the pass draws nothing.
     const char* GetTechniqueForPass(int32_t passType) const;
+    // True for the techniques with tessellation stages (the subdivided ones
+    // and "Shadow"): they draw patches of three points.
+    static bool DrawsPatches(const char* technique);
 
     // The random numbers of the barycentric table.
     static float BarycentricRandom(uint32_t n);
@@ -177,6 +182,9 @@ public:
     Scenegraph::Envelope m_opticalFlowAmount{"Optical Flow Amount", 1.0f};
 
     int32_t m_particlesToSkip = 0;
+    // The close-neighbour search by cells (else over every earlier particle,
+    // the same answer in quadratic time; tests compare the two).
+    bool m_neighbourCells = true;
     int32_t m_cullAlphaTriangles = 0;
     int32_t m_colourSource = 0;
 
@@ -189,9 +197,17 @@ private:
     D3D11::Texture* FindOpticalFlow(float& frameDuration) const;
     void OrderParticles(RenderContext* context, BaseShader* effect, uint32_t count);
     void MakePointSet(RenderContext* context, BaseShader* effect, uint32_t count);
+    // The live ordered particles grouped by cell (borrowed: the caller
+    // gives it back), so that the close-neighbour search looks at nine cells
+    // rather than at every earlier particle; null when it cannot be made,
+    // and every earlier particle is searched.
+    D3D11::StructuredBuffer* GroupByCell(RenderContext* context, BaseShader* effect, uint32_t count);
     void MovePoints(RenderContext* context, BaseShader* effect, uint32_t count);
     void BindParticleSource(BaseShader* effect, const Voronoi2DParticleSource& source, uint32_t count);
     void BindDrawValues(BaseShader* effect, RenderContext* context);
+    // Every view of a multi-view context in turn (its matrices, index, eye
+    // and viewport), or the context as it is without views.
+    void ForEachView(RenderContext* context, int32_t passType, const std::function<void()>& draw);
     bool EnsureArgumentBuffers();
     void ReleaseBuffers();
 
@@ -200,6 +216,7 @@ private:
     Core::Ref<BaseShader> m_generatorOverride;
     Core::Ref<BaseShader> m_renderOverride;
     D3D11::Texture* m_whiteTexture = nullptr;
+    BaseGeometry* m_quadGeometry = nullptr; // one reference on the class-shared quad
     Core::Ref<Voronoi2DOperation> m_operation;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_drawArguments;
     Core::Ref<D3D11::DrawIndirectArgumentBuffer> m_dispatchArguments;

@@ -1,7 +1,9 @@
 // The 2D Voronoi generator on the GPU: its triangulation of random points
 // against SciPy's Delaunay triangulation (every triangle of the points with
 // the super-triangle's corners, nothing more; every triangle of the points
-// alone whose circle no corner enters), the list capacities held with buffers larger than the
+// alone whose circle no corner enters), degenerate point sets (lines,
+// a grid, a circle) in several orders tiling the super-triangle, the list
+// capacities held with buffers larger than the
 // capacities (collinear points, more triangles than the drawn list holds),
 // the particle ordering keys (a zero life span sorts first instead of
 // making a NaN key), the point set made from particles, and the pure parts
@@ -12,11 +14,12 @@
 #include "fwd/postfx/Voronoi2DNode.h"
 #include "fwd/postfx/Voronoi2DOperation.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
 #include "support/Command.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +27,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
 #include <set>
@@ -146,6 +150,132 @@ TEST_F(Voronoi2DGpuPeerTest, RandomPointsTriangulateAsSciPyDoes)
     ASSERT_GE(dispatch.size(), 3u);
     EXPECT_EQ(dispatch[0], (uint32_t(drawn.size()) + 63) / 64);
     EXPECT_EQ(dispatch[1], 1u);
+}
+
+// Point sets that defeat a circle test alone, each in a fixed insertion
+// order: points on one line a little more than a thousandth apart (under
+// the large circles of the super-triangle's lower corners a point just
+// beyond a chord counts as inside), a sloping line, a grid and a circle
+// (four and more points on one circle). Whatever the order, the live
+// triangles must tile the super-triangle: every point a vertex, 2V - 5
+// triangles for V vertices (the three corners on the hull), none flat,
+// their areas summing to the super-triangle's; the drawn list is exactly
+// the live triangles without a corner, each once.
+class Voronoi2DMeshGpuTest : public Voronoi2DGpuTest {
+protected:
+    struct Mesh {
+        std::vector<VoronoiTriangle> live; // vertices in stored order
+        std::vector<VoronoiTriangle> drawn; // each sorted
+    };
+
+    Mesh Triangulate(const std::vector<VoronoiFloat4>& points)
+    {
+        Fwd::Voronoi2DNode node;
+        const uint32_t lists = Fwd::Voronoi2DNode::kListCapacity;
+        Fwd::Voronoi2DTriangulationBuffers b;
+        b.m_points = MakePoints(points);
+        b.m_triangles = MakeBuffer(lists, 40, std::vector<uint32_t>(size_t(lists) * 10, 0).data());
+        b.m_edges = MakeBuffer(lists, 16, std::vector<uint32_t>(size_t(lists) * 4, 0).data());
+        b.m_scratch = MakeBuffer(lists, 4, nullptr);
+        b.m_spokes = MakeBuffer(lists, 16, nullptr);
+        b.m_indices = MakeBuffer(Fwd::Voronoi2DNode::kIndexBytes / 4, 4, nullptr);
+        b.m_drawWords = MakeBuffer(5, 4, nullptr);
+        b.m_dispatchWords = MakeBuffer(3, 4, nullptr);
+        EXPECT_TRUE(Fwd::Voronoi2DNode::RunTriangulation(node.GetGeneratorEffect(), m_context.get(), b,
+                                                         uint32_t(points.size()), 1000.0f, 0));
+        Mesh mesh;
+        const std::vector<uint32_t> triangles = ReadStructuredBuffer<uint32_t>(b.m_triangles);
+        for (size_t t = 0; t + 10 <= triangles.size(); t += 10)
+            if (triangles[t + 9] != 0) mesh.live.push_back({triangles[t], triangles[t + 1], triangles[t + 2]});
+        const uint32_t words = ReadStructuredBuffer<uint32_t>(b.m_drawWords)[0];
+        const std::vector<uint32_t> indices = ReadStructuredBuffer<uint32_t>(b.m_indices);
+        for (uint32_t i = 0; i + 2 < words && i + 2 < indices.size(); i += 3) {
+            VoronoiTriangle t{indices[i], indices[i + 1], indices[i + 2]};
+            std::sort(t.begin(), t.end());
+            mesh.drawn.push_back(t);
+        }
+        return mesh;
+    }
+};
+
+TEST_F(Voronoi2DMeshGpuTest, DegeneratePointSetsTileTheSuperTriangleInAnyOrder)
+{
+    // 600 points 0.0011 apart.
+    const auto line = [](uint32_t count, float slope, float height) {
+        std::vector<VoronoiFloat4> points(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const float x = -0.33f + 0.66f * float(i) / float(count);
+            points[i] = {x, slope * x + height, 0, 1};
+        }
+        return points;
+    };
+    const auto shuffled = [](std::vector<VoronoiFloat4> points, uint32_t seed) {
+        std::shuffle(points.begin(), points.end(), std::mt19937(seed));
+        return points;
+    };
+    std::vector<VoronoiFloat4> grid, circle;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j) grid.push_back({-0.9f + 1.8f * float(i) / 29, -0.9f + 1.8f * float(j) / 29, 0, 1});
+    for (int k = 0; k < 200; ++k) {
+        const double a = 2 * 3.14159265358979 * k / 200;
+        circle.push_back({float(0.5 * std::cos(a)), float(0.5 * std::sin(a)), 0, 1});
+    }
+    std::vector<VoronoiFloat4> descending = line(600, 0, 0.25f);
+    std::reverse(descending.begin(), descending.end());
+    const struct {
+        const char* name;
+        std::vector<VoronoiFloat4> points;
+        bool collinear; // exactly: then no triangle of points alone exists
+        // Points of one line share a coordinate, so a flat triangle is flat
+        // exactly (the rounded points of a sloping line are not on one line).
+        bool flatIsExact;
+    } cases[] = {
+        {"a line, left to right", line(600, 0, 0.25f), true, true},
+        {"a line, right to left", descending, true, true},
+        {"a line, shuffled", shuffled(line(600, 0, 0.25f), 3), true, true},
+        {"a line, shuffled again", shuffled(line(600, 0, 0.25f), 11), true, true},
+        {"a sloping line, shuffled", shuffled(line(600, 0.3f, 0.1f), 3), false, false},
+        {"a grid, shuffled", shuffled(grid, 4), false, true},
+        {"a circle, shuffled", shuffled(circle, 5), false, true},
+    };
+    for (const auto& c : cases) {
+        const Mesh mesh = Triangulate(c.points);
+        const auto at = [&](uint32_t v) {
+            return v < 3 ? kVoronoiCorners[v] : c.points[v - 3];
+        };
+        std::set<uint32_t> vertices;
+        std::set<VoronoiTriangle> withoutCorner;
+        double area = 0;
+        size_t flat = 0;
+        for (const VoronoiTriangle& t : mesh.live) {
+            ASSERT_TRUE(t[0] < c.points.size() + 3 && t[1] < c.points.size() + 3 && t[2] < c.points.size() + 3)
+                << c.name;
+            vertices.insert(t.begin(), t.end());
+            const VoronoiFloat4 a = at(t[0]), b = at(t[1]), d = at(t[2]);
+            const double cross = (double(b[0]) - a[0]) * (double(d[1]) - a[1]) -
+                                 (double(b[1]) - a[1]) * (double(d[0]) - a[0]);
+            flat += cross == 0;
+            area += 0.5 * std::abs(cross);
+            if (t[0] >= 3 && t[1] >= 3 && t[2] >= 3) {
+                VoronoiTriangle sorted = t;
+                std::sort(sorted.begin(), sorted.end());
+                withoutCorner.insert(sorted);
+            }
+        }
+        const double superArea = 0.5 * (2 * 2.156855) * (2.734783 + 1.001);
+        EXPECT_EQ(vertices.size(), c.points.size() + 3) << c.name << ": every point a vertex";
+        EXPECT_EQ(mesh.live.size(), 2 * vertices.size() - 5) << c.name;
+        if (c.flatIsExact) {
+            EXPECT_EQ(flat, 0u) << c.name << ": flat triangles";
+        }
+        EXPECT_NEAR(area, superArea, 1e-5 * superArea) << c.name << ": overlap or gap";
+        const std::set<VoronoiTriangle> drawn(mesh.drawn.begin(), mesh.drawn.end());
+        EXPECT_EQ(drawn.size(), mesh.drawn.size()) << c.name << ": a triangle drawn twice";
+        EXPECT_EQ(drawn, withoutCorner) << c.name;
+        if (c.collinear) {
+            EXPECT_TRUE(drawn.empty()) << c.name;
+        }
+    }
 }
 
 // Buffers larger than the lists' capacities, filled with a sentinel: after
@@ -345,6 +475,55 @@ TEST_F(Voronoi2DParticleGpuTest, ThePointSetTakesLiveDistinctParticlesInBoundsSp
     EXPECT_EQ(drawnParticles, (std::set<uint32_t>{1, 3, 5}));
 }
 
+// The close-neighbour rule looked up by cells and by a search of every
+// earlier particle, each against the rule worked on the CPU over the
+// node's own particle order: particles on a 1/1024 grid (their squared
+// distances exact in floats, so the CPU and the GPU agree to the bit),
+// crowded so that most have a neighbour, some dead, and some far out of any
+// cell's range, infinite or NaN (only the exact duplicates among those are
+// neighbours).
+TEST_F(Voronoi2DParticleGpuTest, TheCloseNeighbourRuleIsTheSameByCells)
+{
+    std::mt19937 random(54);
+    std::uniform_int_distribution<int> grid(-100, 100);
+    std::uniform_real_distribution<float> life(0.01f, 0.99f);
+    std::vector<Particle> particles;
+    for (int i = 0; i < 3000; ++i) {
+        const float w = i % 17 == 0 ? 0.0f : life(random);
+        particles.push_back({{float(grid(random)) / 1024, float(grid(random)) / 1024, 0, w}, 1.0f, 0});
+    }
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float far[4][2] = {{1e30f, 1e30f}, {-1e30f, 5.0f}, {inf, 0.0f}, {nan, 0.0f}};
+    for (const auto& f : far)
+        for (int copy = 0; copy < 2; ++copy) particles.push_back({{f[0], f[1], 0, life(random)}, 1.0f, 0});
+    const Fwd::Voronoi2DParticleSource source = MakeSource(particles);
+    for (const bool byCells : {true, false}) {
+        Fwd::Voronoi2DNode node;
+        node.m_neighbourCells = byCells;
+        node.GenerateFrom(m_context.get(), source);
+        ASSERT_NE(node.GetPointIndexBuffer(), nullptr);
+        const auto ordered = ReadStructuredBuffer<Fwd::GPUSort::KeyValue>(node.GetOrderedBuffer());
+        const auto indices = ReadStructuredBuffer<int32_t>(node.GetPointIndexBuffer());
+        ASSERT_EQ(ordered.size(), particles.size());
+        size_t parked = 0, wrong = 0;
+        for (size_t t = 0; t < ordered.size(); ++t) {
+            ASSERT_LT(ordered[t].m_value, particles.size());
+            const VoronoiFloat4& p = particles[ordered[t].m_value].position;
+            bool accepted = p[3] > 0;
+            for (size_t j = 0; accepted && j < t; ++j) {
+                const VoronoiFloat4& q = particles[ordered[j].m_value].position;
+                const float dx = q[0] - p[0], dy = q[1] - p[1];
+                if (q[3] > 0 && dx * dx + dy * dy < 0.0045f * 0.0045f) accepted = false;
+            }
+            parked += !accepted;
+            wrong += indices[t + 3] != (accepted ? int32_t(ordered[t].m_value) : -1);
+        }
+        EXPECT_EQ(wrong, 0u) << (byCells ? "by cells" : "every earlier particle");
+        EXPECT_GT(parked, particles.size() / 2) << "crowded enough";
+        EXPECT_LT(parked, particles.size() - 100);
+    }
+}
+
 // Between triangulations the points follow their particles; a slot whose
 // particle is younger than its point (reused by a new particle) turns
 // transparent where it was, and the connectivity stays.
@@ -389,12 +568,9 @@ TEST_F(Voronoi2DParticleGpuTest, BetweenTriangulationsPointsFollowTheirParticles
 // keep 0.0045 apart, and their triangulation stays within the lists.
 TEST_F(Voronoi2DParticleGpuTest, SeventeenThousandParticlesOnALine)
 {
-    // Known fault, still open: with several such processes at once the
-    // triangulation of these nearly collinear points now and then lists a
-    // triangle twice (about one run in two under a full machine, never
-    // alone), so some step of the insertion races. Kept out of the suite
-    // until that race is found; run it by hand with TESS_RUN_KNOWN_FAULTS=1.
-    if (!std::getenv("TESS_RUN_KNOWN_FAULTS")) GTEST_SKIP() << "the collinear insertion race is still open";
+    // The order inside one sort cell (two particles here) follows the
+    // sorter's threads, so the points kept and their insertion order differ
+    // from run to run under load: the triangulation must hold in any order.
     const uint32_t count = 17000;
     std::vector<Particle> particles(count);
     for (uint32_t i = 0; i < count; ++i) {
@@ -420,9 +596,168 @@ TEST_F(Voronoi2DParticleGpuTest, SeventeenThousandParticlesOnALine)
     for (size_t i = 1; i < kept.size(); ++i) ASSERT_GE(kept[i] - kept[i - 1], 0.0045f * 0.999f) << i;
     uint32_t drawWord = 0;
     DrawnTriangles(node, drawWord);
-    EXPECT_LE(drawWord, 3 * Fwd::Voronoi2DNode::kMaxOutputTriangles);
+    // Points on one line make no triangle of their own: every triangle has
+    // a corner of the super-triangle.
+    EXPECT_EQ(drawWord, 0u);
     TriangulateWithSentinels("17,000 particles on a line", node.GetPointBuffer(), uint32_t(particles.size()),
                              Fwd::Voronoi2DNode::kMaxOutputTriangles * 3 + 256);
+}
+
+// A linked video of one colour.
+class VoronoiVideoSource final : public Fwd::VideoProcessingBaseNode {
+public:
+    D3D11::Texture* GetOutputTexture() override { return m_texture.Get(); }
+    Tessarine::Core::Ref<D3D11::Texture> m_texture;
+};
+
+// The node's triangles drawn into the fixture's 64 x 64 target (an
+// orthographic camera over x, y in -1..1): one triangle of three particles,
+// its pixels against the same triangle rasterised on the CPU.
+class Voronoi2DDrawGpuTest : public Voronoi2DParticleGpuTest {
+protected:
+    void SetUp() override
+    {
+        Voronoi2DParticleGpuTest::SetUp();
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({0, 1}, background);
+        m_target->Clear(0, 0, 0, 1);
+        D3D11::RenderTarget* output = m_target;
+        m_device->PushRenderTargets(&output, 1, nullptr, false);
+    }
+    void TearDown() override
+    {
+        m_device->PopRenderTargets();
+        Voronoi2DParticleGpuTest::TearDown();
+    }
+};
+
+TEST_F(Voronoi2DDrawGpuTest, SubdivisionAlphaCullClonesAndViewsPlaceTheTriangle)
+{
+    {
+        Fwd::Voronoi2DNode node;
+        // From a subdivision of 1.001 the colour and G-buffer passes split their
+        // triangles; the techniques with tessellation stages draw patches.
+        const struct {
+            float subdivision;
+            int32_t pass;
+            const char* technique;
+            bool patches;
+        } subdivided[] = {{1.0f, 0, "RenderTriangles", false},         {1.001f, 0, "RenderTrianglesSubd", true},
+                          {1.001f, -5, "DeferredGBufferPassSubd", true}, {1.0f, -5, "DeferredGBufferPass", false},
+                          {1.001f, 3, "Shadow", true},                   {0.0f, 3, "Shadow", true},
+                          {1.001f, -24, "RenderGeneratePoints", false}};
+        for (const auto& p : subdivided) {
+            node.m_subdivisionAmount.SetValue(p.subdivision);
+            const char* technique = node.GetTechniqueForPass(p.pass);
+            ASSERT_NE(technique, nullptr) << p.pass;
+            EXPECT_STREQ(technique, p.technique) << p.subdivision << " in pass " << p.pass;
+            EXPECT_EQ(Fwd::Voronoi2DNode::DrawsPatches(technique), p.patches) << technique;
+        }
+        EXPECT_FALSE(Fwd::Voronoi2DNode::DrawsPatches("RenderLines"));
+        EXPECT_FALSE(Fwd::Voronoi2DNode::DrawsPatches(nullptr));
+    }
+
+    // Corners in the world (the default bounds scale by 4 and back).
+    const float corners[3][2] = {{-0.6f, -0.5f}, {0.7f, -0.4f}, {0.0f, 0.6f}};
+    const std::vector<Particle> particles = {{{corners[0][0], corners[0][1], 2.0f, 0.9f}, 1.0f, 0},
+                                             {{corners[1][0], corners[1][1], 2.0f, 0.8f}, 1.0f, 0},
+                                             {{corners[2][0], corners[2][1], 2.0f, 0.7f}, 1.0f, 0}};
+    const struct {
+        const char* name;
+        float subdivision;
+        int videoAlpha; // -1: no video linked
+        bool cull;
+        float cloneShift; // x of one clone instance; 0: no cloner
+        int views;        // 0, or that many side-by-side views
+        bool drawn;
+    } cases[] = {
+        {"plain", 0, -1, false, 0, 0, true},
+        {"subdivided", 4, -1, false, 0, 0, true},
+        {"subdivided at 1.001", 1.001f, -1, false, 0, 0, true},
+        {"subdivided over opaque video, culling", 4, 255, true, 0, 0, true},
+        {"subdivided over transparent video, culling", 4, 0, true, 0, 0, false},
+        {"subdivided over transparent video, no culling", 4, 0, false, 0, 0, true},
+        {"plain over transparent video, culling", 0, 0, true, 0, 0, true},
+        {"a clone instance", 0, -1, false, 0.25f, 0, true},
+        {"a subdivided clone instance", 4, -1, false, 0.25f, 0, true},
+        {"two views", 0, -1, false, 0, 2, true},
+        {"two subdivided views", 4, -1, false, 0, 2, true},
+    };
+    for (const auto& c : cases) {
+        m_target->Clear(0, 0, 0, 1);
+        VoronoiVideoSource video; // outlives the node that links it
+        video.SetEndTime(100000);
+        Fwd::Voronoi2DNode node;
+        node.m_subdivisionAmount.SetValue(c.subdivision);
+        if (c.videoAlpha >= 0) {
+            const uint8_t texel[4] = {255, 255, 255, uint8_t(c.videoAlpha)};
+            video.m_texture = Tessarine::Core::Ref<D3D11::Texture>(new D3D11::Texture());
+            ASSERT_TRUE(video.m_texture->Create(1, 1, 1, Gpu::FORMAT_R8G8B8A8_UNORM, false, texel, 4,
+                                                Gpu::FORMAT_UNKNOWN, false, Gpu::FORMAT_UNKNOWN));
+            node.m_videoNode.AddLink(&video);
+            node.m_colourSource = 1;
+        }
+        node.m_cullAlphaTriangles = c.cull ? 1 : 0;
+        node.GenerateFrom(m_context.get(), MakeSource(particles));
+        uint32_t drawWord = 0;
+        ASSERT_EQ(DrawnTriangles(node, drawWord).size(), 1u) << c.name;
+
+        const float white[4] = {1, 1, 1, 1};
+        std::copy(white, white + 4, m_context->m_materialState.m_colour);
+        if (c.cloneShift != 0) {
+            const float clone[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, c.cloneShift, 0, 0, 0};
+            m_context->m_cloneInstances.m_transformBuffer = MakeBuffer(1, 64, clone, false);
+        }
+        Fwd::MultiViewState& views = m_context->m_activeViewState;
+        views.m_viewCount = c.views;
+        for (int v = 0; v < c.views; ++v) {
+            const float width = float(kSize) / float(c.views);
+            views.m_viewports[v] = {width * float(v), 0, width, float(kSize), 0, 1};
+            views.m_viewTransforms[v].SetIdentity();
+            views.m_projections[v] = m_camera->m_projection;
+            views.m_eyeIndices[v] = 0;
+        }
+        node.DrawTriangles(m_context.get(), 0);
+        m_context->m_cloneInstances.Reset();
+        views.Reset();
+        const Gpu::Viewport full{0, 0, float(kSize), float(kSize), 0, 1};
+        Context()->RSSetViewports(1, &full);
+
+        // The triangle in each view's pixels; pixels within a pixel of an
+        // edge are left out.
+        const std::vector<Rgba> pixels = ReadPixels();
+        size_t wrong = 0, covered = 0;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                const int count = std::max(c.views, 1);
+                const float width = float(kSize) / float(count);
+                const int v = std::min(int(float(x) / width), count - 1);
+                float inside = 1e9f;
+                float p[3][2];
+                for (int k = 0; k < 3; ++k) {
+                    p[k][0] = width * float(v) + (corners[k][0] + c.cloneShift + 1) * 0.5f * width;
+                    p[k][1] = (1 - corners[k][1]) * 0.5f * float(kSize);
+                }
+                const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+                const float area = (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]);
+                for (int k = 0; k < 3; ++k) {
+                    const float* a = p[k];
+                    const float* b = p[(k + 1) % 3];
+                    const float length = std::hypot(b[0] - a[0], b[1] - a[1]);
+                    const float side = ((b[0] - a[0]) * (py - a[1]) - (b[1] - a[1]) * (px - a[0])) / length;
+                    inside = std::min(inside, area > 0 ? side : -side);
+                }
+                if (std::abs(inside) < 1.0f) continue;
+                const Rgba& pixel = Pixel(pixels, x, y);
+                const bool lit = pixel.r > 8 || pixel.g > 8 || pixel.b > 8;
+                covered += lit;
+                wrong += lit != (inside > 0 && c.drawn);
+            }
+        EXPECT_EQ(wrong, 0u) << c.name << " (" << covered << " pixels lit)";
+        if (c.drawn) {
+            EXPECT_GT(covered, 100u) << c.name;
+        }
+    }
 }
 
 TEST(Voronoi2DNodeTest, BarycentricTableCountdownAndPassTechniques)

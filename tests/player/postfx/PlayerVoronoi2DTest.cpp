@@ -1,7 +1,8 @@
 // "Voronoi 2D" in a played document: a particle system's 5 x 5 grid
 // emitter (turned into the XY plane, size 1.5) feeds the node's "Particle
 // Node" input; the triangulation of the 25 points fills the grid's square
-// and nothing outside it, and nothing is logged. The
+// and nothing outside it, and nothing is logged, drawn plainly and
+// subdivided. The
 // root's perspective camera looks 10 units down Z (zoom 3.2) over a magenta
 // background.
 #include "PlayerTestSupport.h"
@@ -32,11 +33,14 @@ protected:
     TempFolder m_folder;
 };
 
-TEST_F(PlayerVoronoi2DPeerGpuTest, TheGridsTriangulationCoversItsSquareOnly)
+// Plays the grid document with the node's extra settings and checks that
+// the triangulation covers the grid's square and nothing outside it, with
+// nothing logged.
+void ExpectTheSquareCoveredOnly(TempFolder& folder, const std::string& settings)
 {
-    const std::string document = Replace(ReadPlayerData("voronoi-2d-grid.script"), "VORONOI_SETTINGS", "");
+    const std::string document = Replace(ReadPlayerData("voronoi-2d-grid.script"), "VORONOI_SETTINGS", settings);
     std::string output;
-    const std::string png = PlayFilesToFrame(m_folder, "voronoi", {{"Tessarine.script", document}}, 5, output,
+    const std::string png = PlayFilesToFrame(folder, "voronoi", {{"Tessarine.script", document}}, 5, output,
                                              " +width 128 +height 128");
     ASSERT_FALSE(png.empty()) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
@@ -57,6 +61,19 @@ TEST_F(PlayerVoronoi2DPeerGpuTest, TheGridsTriangulationCoversItsSquareOnly)
     EXPECT_FALSE(RgbNear(PixelRgb(png, kVoronoiWidth / 2, kVoronoiHeight / 2), background, 2)) << "the centre";
     EXPECT_GT(covered, int(0.6f * (right - left) * (bottom - top))) << "the square is filled";
     EXPECT_EQ(outside, 0) << "covered pixels outside the square";
+}
+
+TEST_F(PlayerVoronoi2DPeerGpuTest, TheGridsTriangulationCoversItsSquareOnly)
+{
+    ExpectTheSquareCoveredOnly(m_folder, "");
+}
+
+// A subdivision above 1.001 draws the same triangles as patches through the
+// tessellator.
+TEST_F(PlayerVoronoi2DPeerGpuTest, TheSubdividedTriangulationCoversItsSquareOnly)
+{
+    ExpectTheSquareCoveredOnly(
+        m_folder, "\t\t\t\t\t\t<PRP name=\"Subdivision Amount\" propertyType=\"1\" numChannels=\"1\" value=\"3\"/>\n");
 }
 
 } // namespace

@@ -3,6 +3,11 @@
 //
 // PreSortDelaunayPoints               one (key, particle) pair per particle,
 //                                     the key its life fraction x 131072.
+// HashDelaunayNeighbours              one (cell, ordered entry) pair per live
+//                                     ordered particle, for the sorter: the
+//                                     close-neighbour search then looks in
+//                                     nine cells instead of every earlier
+//                                     particle.
 // GenerateDelaunayPoints              the point set: three super-triangle
 //                                     corners, then one point per ordered
 //                                     particle (close neighbours and dead
@@ -42,6 +47,9 @@
 // Group barriers count among the iterations there.
 #define LOOP_BUDGET 50000
 #define BARRIERS_PER_POINT 10
+// Rounds of the cavity's repair (see GenerateDelaunayCS) before the point
+// is given up.
+#define MAX_REPAIR_ROUNDS 32
 
 struct KeyValueElement { uint key; uint value; };
 
@@ -72,6 +80,10 @@ StructuredBuffer<MaterialRecord> ParticleMaterialBuffer : PARTICLEMATERIALBUFFER
 
 RWStructuredBuffer<KeyValueElement> RWKeyValueBuffer : RWKEYVALUEBUFFER;
 StructuredBuffer<KeyValueElement> KeyValueBuffer : KEYVALUEBUFFER;
+// The live ordered particles grouped by the hash of their cell (key = hash
+// << 4, value = ordered entry); without it every earlier entry is searched.
+RWStructuredBuffer<KeyValueElement> RWNeighbourCellBuffer : RWNEIGHBOURCELLBUFFER;
+StructuredBuffer<KeyValueElement> NeighbourCellBuffer : NEIGHBOURCELLBUFFER;
 
 WRITE_BUFFER(float4, PointWriteElement, RWDelaunayPointBuffer, RWDELAUNAYPOINTBUFFER)
 WRITE_BUFFER(float4, NormalWriteElement, RWDelaunayNormalBuffer, RWDELAUNAYNORMALBUFFER)
@@ -99,6 +111,7 @@ uint NumParticles : NUMPARTICLES;
 float EdgeLengthThreshold : EDGELENGTHTHRESHOLD = 1000000;
 float OpticalFlowAmount : OPTICALFLOWAMOUNT = 0;
 uint NumCloneInstances : NUMCLONEINSTANCES = 0;
+uint UseNeighbourCells : USENEIGHBOURCELLS = 0;
 // 1 on the last dispatch of a triangulation: the list is written then even
 // when points are left.
 uint DelaunayFinalPass : DELAUNAYFINALPASS = 1;
@@ -190,6 +203,94 @@ uint OrderedParticle(uint t)
     return pair.value;
 }
 
+// Two particles closer than 0.0045 (raw coordinates): the later one in
+// key order is parked.
+bool CloseNeighbours(float2 p, float2 q)
+{
+    float2 d = q - p;
+    return dot(d, d) < 0.0045 * 0.0045;
+}
+
+// Cells wider than that distance, so that close neighbours lie in the same
+// or an adjacent cell whatever the rounding; coordinates out of range (and
+// NaN) share the outermost cells, which only adds candidates.
+int2 NeighbourCell(float2 p)
+{
+    float2 c = floor(p / 0.005);
+    c = float2(c.x > -1073741824.0 ? (c.x < 1073741824.0 ? c.x : 1073741824.0) : -1073741824.0,
+               c.y > -1073741824.0 ? (c.y < 1073741824.0 ? c.y : 1073741824.0) : -1073741824.0);
+    return int2(c);
+}
+
+// 65,536 hashed cells, as many as the sorter groups.
+uint NeighbourHash(int2 c)
+{
+    return ((uint(c.x) * 73856093u) ^ (uint(c.y) * 19349663u)) & 0xFFFF;
+}
+
+[numthreads(64, 1, 1)]
+void HashDelaunayNeighboursCS(uint3 id : SV_DispatchThreadID)
+{
+    uint t = id.x;
+    uint n, s;
+    RWNeighbourCellBuffer.GetDimensions(n, s);
+    if (t >= n)
+        return;
+    KeyValueElement pair;
+    pair.key = EMPTY_KEY;
+    pair.value = t;
+    uint p = t < NumParticles ? OrderedParticle(t) : NO_INDEX;
+    if (p != NO_INDEX) {
+        float4 P = ParticlePositionBuffer[p].v;
+        if (P.w > 0)
+            pair.key = NeighbourHash(NeighbourCell(P.xy)) << 4;
+    }
+    RWNeighbourCellBuffer[t] = pair;
+}
+
+// Whether a live particle of an ordered entry before t lies within 0.0045
+// of P, found through the nine cells around P. The same answer as a search
+// of every earlier entry: each such particle lies in one of those cells.
+bool EarlierNeighbourInCells(uint t, float2 P)
+{
+    uint n, s;
+    NeighbourCellBuffer.GetDimensions(n, s);
+    int2 cell = NeighbourCell(P);
+    uint visited[9];
+    for (uint k = 0; k < 9; ++k) {
+        uint h = NeighbourHash(cell + int2(int(k % 3) - 1, int(k / 3) - 1));
+        // Two neighbouring cells may share a hash: search it once.
+        bool seen = false;
+        for (uint v = 0; v < k; ++v)
+            seen = seen || visited[v] == h;
+        visited[k] = h;
+        if (seen)
+            continue;
+        // The first entry of the hash (the pairs ascend by key >> 4; empty
+        // keys come last).
+        uint lo = 0, hi = n;
+        while (lo < hi) {
+            uint mid = (lo + hi) / 2;
+            if ((NeighbourCellBuffer[mid].key >> 4) < h)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        for (uint e = lo; e < n && (NeighbourCellBuffer[e].key >> 4) == h; ++e) {
+            uint j = NeighbourCellBuffer[e].value;
+            if (j >= t)
+                continue;
+            uint q = OrderedParticle(j);
+            if (q == NO_INDEX)
+                continue;
+            float4 Q = ParticlePositionBuffer[q].v;
+            if (Q.w > 0 && CloseNeighbours(P, Q.xy))
+                return true;
+        }
+    }
+    return false;
+}
+
 [numthreads(64, 1, 1)]
 void GenerateDelaunayPointsCS(uint3 id : SV_DispatchThreadID)
 {
@@ -211,14 +312,17 @@ void GenerateDelaunayPointsCS(uint3 id : SV_DispatchThreadID)
     uint p = OrderedParticle(t);
     float4 P = p != NO_INDEX ? ParticlePositionBuffer[p].v : float4(0, 0, 0, 0);
     bool accepted = p != NO_INDEX && P.w > 0;
-    for (uint j = 0; accepted && j < t; ++j) {
-        uint q = OrderedParticle(j);
-        if (q == NO_INDEX)
-            continue;
-        float4 Q = ParticlePositionBuffer[q].v;
-        float2 d = Q.xy - P.xy;
-        if (Q.w > 0 && dot(d, d) < 0.0045 * 0.0045)
-            accepted = false;
+    if (accepted && UseNeighbourCells != 0) {
+        accepted = !EarlierNeighbourInCells(t, P.xy);
+    } else {
+        for (uint j = 0; accepted && j < t; ++j) {
+            uint q = OrderedParticle(j);
+            if (q == NO_INDEX)
+                continue;
+            float4 Q = ParticlePositionBuffer[q].v;
+            if (Q.w > 0 && CloseNeighbours(P.xy, Q.xy))
+                accepted = false;
+        }
     }
     float3 b = ToBounds(P.xyz);
     RWDelaunayPointBuffer[entry].v = accepted ? float4(b, P.w) : float4(10000, 10000, b.z, P.w);
@@ -305,6 +409,7 @@ groupshared uint gPointCount;
 groupshared uint gNextPoint;
 groupshared uint gListWritten;
 groupshared uint gStateLength;
+groupshared uint gRepaired;      // cavity triangles given back this round
 
 void Circumcircle(float2 a, float2 b, float2 c, out float2 centre, out float r2)
 {
@@ -318,16 +423,36 @@ void Circumcircle(float2 a, float2 b, float2 c, out float2 centre, out float r2)
         r2 = (centre.x - lo) * (centre.x - lo);
         return;
     }
-    // Otherwise the centre relative to a: the same point as the slopes'
-    // intersection, but without the cancellation that the slopes suffer
-    // for nearly horizontal edges, which leaves neighbouring triangles with
-    // circles that disagree and cavities that are not star-shaped.
-    float2 ab = b - a, ac = c - a;
-    float d = 2 * (ab.x * ac.y - ab.y * ac.x);
-    float lab = dot(ab, ab), lac = dot(ac, ac);
-    float2 offset = float2(ac.y * lab - ab.y * lac, ab.x * lac - ac.x * lab) / d;
-    centre = a + offset;
+    // Otherwise the centre relative to one corner: the same point as the
+    // slopes' intersection, but without the cancellation that the slopes
+    // suffer for nearly horizontal edges. The corner is the one opposite
+    // the longest edge, whose angle is the widest: measured from a corner
+    // of a narrow angle (a far super-triangle corner seen across two close
+    // points) the cross product cancels, and the circle misses its own
+    // close points by more than their spacing.
+    float lab = dot(b - a, b - a), lbc = dot(c - b, c - b), lca = dot(a - c, a - c);
+    float2 o = c, u = a, v = b;
+    if (lca >= lab && lca >= lbc) {
+        o = b; u = c; v = a;
+    } else if (lbc >= lab && lbc >= lca) {
+        o = a; u = b; v = c;
+    }
+    float2 ou = u - o, ov = v - o;
+    float d = 2 * (ou.x * ov.y - ou.y * ov.x);
+    float lu = dot(ou, ou), lv = dot(ov, ov);
+    float2 offset = float2(ov.y * lu - ou.y * lv, ou.x * lv - ov.x * lu) / d;
+    centre = o + offset;
     r2 = dot(offset, offset) * 1.000001;
+}
+
+// Twice the signed area of (a, b, c): positive when c lies left of a -> b.
+// Both products are rounded before the difference (never fused), so points
+// exactly on one line whose offsets match give exactly 0.
+float Orientation(float2 a, float2 b, float2 c)
+{
+    precise float left = (b.x - a.x) * (c.y - a.y);
+    precise float right = (b.y - a.y) * (c.x - a.x);
+    return left - right;
 }
 
 float2 PointAt(uint i)
@@ -433,7 +558,7 @@ void GenerateDelaunayCS(uint3 lid : SV_GroupThreadID)
 
         if (tid == 0) {
             gBad = 0; gSpokes = 0; gFreeTriangles = 0; gFreeEdges = 0;
-            gTriangleCursor = 0; gEdgeCursor = 0;
+            gTriangleCursor = 0; gEdgeCursor = 0; gRepaired = 0;
         }
         AllMemoryBarrierWithGroupSync();
 
@@ -467,9 +592,72 @@ void GenerateDelaunayCS(uint3 lid : SV_GroupThreadID)
         }
         AllMemoryBarrierWithGroupSync();
 
+        // The cavity must be star-shaped from the point: every boundary edge
+        // must see the point strictly on the side of its cavity triangle.
+        // The circle test alone does not promise that. The squared radius is
+        // widened by a millionth, and a point just beyond the chord of a
+        // large circle (points nearly on one line, a few thousandths apart,
+        // under the circle of a far corner) falls inside it; the cavity then
+        // holds a triangle across which the point sees an edge edgewise or
+        // from behind, the new triangle on that edge is flat or folded over
+        // its neighbours, edges end up held by three or more triangles and
+        // later cavities list a triangle twice. Such a triangle goes back to
+        // the mesh, which may expose another edge, so the check runs again
+        // until a round gives nothing back; past MAX_REPAIR_ROUNDS rounds the
+        // point is given up and its whole cavity goes back.
+        uint bad = min(gBad, LIST_CAPACITY);
+        uint repairRounds = 0;
+        for (;;) {
+            bool giveUp = repairRounds == MAX_REPAIR_ROUNDS;
+            for (uint rb = tid; rb < bad; rb += 64) {
+                uint rt = ScratchRead(BAD_LIST + rb);
+                if (rt >= triangles)
+                    continue;
+                TriangleElement tri = RWTriangleBuffer[rt];
+                bool hidden = giveUp;
+                [unroll] for (uint k = 0; k < 3; ++k) {
+                    uint e = EdgeOf(tri, k);
+                    if (hidden || e >= gEdgeCapacity)
+                        continue;
+                    // Other threads give triangles back meanwhile: the count
+                    // is read atomically. It only falls, so an edge seen on
+                    // the boundary stays there.
+                    uint count;
+                    InterlockedAdd(RWEdgeBuffer[e].bad, 0u, count);
+                    if (count != 1)
+                        continue;
+                    uint ea = RWEdgeBuffer[e].a, eb = RWEdgeBuffer[e].b;
+                    uint opposite = tri.v0 != ea && tri.v0 != eb ? tri.v0 : (tri.v1 != ea && tri.v1 != eb ? tri.v1 : tri.v2);
+                    float2 u = PointAt(ea), w = PointAt(eb);
+                    float side = Orientation(u, w, p);
+                    float inner = Orientation(u, w, PointAt(opposite));
+                    if (!((side > 0 && inner > 0) || (side < 0 && inner < 0)))
+                        hidden = true;
+                }
+                if (hidden) {
+                    RWTriangleBuffer[rt].alive = 1;
+                    ScratchWrite(BAD_LIST + rb, NO_INDEX);
+                    [unroll] for (uint k2 = 0; k2 < 3; ++k2) {
+                        uint e = EdgeOf(tri, k2);
+                        if (e < gEdgeCapacity)
+                            InterlockedAdd(RWEdgeBuffer[e].bad, 0xFFFFFFFFu);
+                    }
+                    InterlockedOr(gRepaired, 1u);
+                }
+            }
+            AllMemoryBarrierWithGroupSync();
+            uint repaired = gRepaired;
+            AllMemoryBarrierWithGroupSync();
+            ++repairRounds;
+            if (repaired == 0 || giveUp)
+                break;
+            if (tid == 0)
+                gRepaired = 0;
+            AllMemoryBarrierWithGroupSync();
+        }
+
         // The cavity's boundary (edges held by one cavity triangle) and its
         // inner edges (held by two), one edge slot of the triangles at a time.
-        uint bad = min(gBad, LIST_CAPACITY);
         for (uint k = 0; k < 3; ++k) {
             for (uint b = tid; b < bad; b += 64) {
                 uint t = ScratchRead(BAD_LIST + b);
@@ -578,7 +766,7 @@ void GenerateDelaunayCS(uint3 lid : SV_GroupThreadID)
         AllMemoryBarrierWithGroupSync();
 
         used += (triangles + 63) / 64 + 3 * ((bad + 63) / 64) + ((spokes + 63) / 64) * (spokes + 1) +
-                (boundary + 63) / 64 + 4 + BARRIERS_PER_POINT;
+                (boundary + 63) / 64 + 4 + BARRIERS_PER_POINT + repairRounds * ((bad + 63) / 64 + 4);
         if (tid == 0) {
             gTriangles = min(gTriangles, gTriangleCapacity);
             gEdges = min(gEdges, gEdgeCapacity);
@@ -634,6 +822,7 @@ void GenerateDelaunayCS(uint3 lid : SV_GroupThreadID)
 }
 
 technique11 PreSortDelaunayPoints { pass p0 { SetComputeShader(CompileShader(cs_5_0, PreSortDelaunayPointsCS())); } }
+technique11 HashDelaunayNeighbours { pass p0 { SetComputeShader(CompileShader(cs_5_0, HashDelaunayNeighboursCS())); } }
 technique11 GenerateDelaunayPoints { pass p0 { SetComputeShader(CompileShader(cs_5_0, GenerateDelaunayPointsCS())); } }
 technique11 UpdateDelaunayPoints { pass p0 { SetComputeShader(CompileShader(cs_5_0, UpdateDelaunayPointsCS())); } }
 technique11 UpdateDelaunayPointsWithOpticalFlow { pass p0 { SetComputeShader(CompileShader(cs_5_0, UpdateDelaunayPointsWithOpticalFlowCS())); } }

@@ -10,9 +10,20 @@
 //                      index; view-space normal and material index;
 //                      roughness, metallicness, specularity; emission).
 // RenderLines          the edges added over the scene at LINEALPHA.
-// Shadow               depth only.
+// ...Subd, Shadow      the same split by the tessellator (patches of three
+//                      points): the depth video displaces the new points
+//                      too; a linked gradient lowers the split where it is
+//                      bright; with CULLALPHATRIANGLES and video colours a
+//                      triangle over transparent video is dropped. Shadow
+//                      writes depth only.
+//
+// Every technique places a point the same way: bounds space, the depth
+// video's displacement, BOUNDSTRANSFORM, WORLD, the clone instance's
+// transform (with NUMCLONEINSTANCES above 0), VIEW, the second eye's
+// sideways shift of an omnidirectional stereo camera, PROJECTION.
 
 #include "ShaderSharedStructures.h"
+#include "CloneInstancing.h"
 
 #define READ_BUFFER(Type, Tag, Name, Semantic) struct Tag { Type v; }; StructuredBuffer<Tag> Name : Semantic;
 
@@ -39,6 +50,18 @@ int CullAlphaTriangles : CULLALPHATRIANGLES = 0;
 int UseVideoTextureColours : USEVIDEOTEXTURECOLOURS = 0;
 int UseGradient : USEGRADIENT = 0;
 float4 BarycentricCoords[32] : BARYCENTRICCOORDS;
+uint NumCloneInstances : NUMCLONEINSTANCES = 0;
+StructuredBuffer<CloneMatrix> CloneTransforms : CLONETRANSFORMBUFFER;
+// Interocular distance, convergence distance, 0.1, largest near separation;
+// the distance is 0 except for the second eye of a stereo panorama.
+float4 Interocular360Params : INTEROCCULAR360PARAMS = float4(0, 0, 0.1, 1);
+float4x4 GradientTransform : GRADIENTTRANSFORM;
+float GradientInnerRange : GRADIENTINNERRANGE = 0;
+float GradientOuterRange : GRADIENTOUTERRANGE = 1;
+float GradientFalloffPower : GRADIENTFALLOFFPOWER = 1;
+int GradientIsLinear : GRADIENTISLINEAR = 1;
+float4 GradientColour0 : GRADIENTCOLOUR0 = float4(0, 0, 0, 1);
+float4 GradientColour1 : GRADIENTCOLOUR1 = float4(1, 1, 1, 1);
 Texture2D VideoTexture : VIDEOTEXTURE;
 Texture2D DepthVideoTexture : DEPTHVIDEOTEXTURE;
 
@@ -73,6 +96,8 @@ struct DelaunayVertex {
     float4 world : TEXCOORD0;
     float4 colour : TEXCOORD1;
     float2 uv : TEXCOORD2;
+    float3 bounds : TEXCOORD3;               // the point before displacement
+    uint instance : TEXCOORD4;
 };
 
 // One structure for every geometry stage of the effect (see the uber
@@ -84,37 +109,81 @@ struct FacetVertex {
     float3 world : TEXCOORD2;
 };
 
-DelaunayVertex DelaunayVS(uint id : SV_VertexID)
+// The video's texture coordinate of a bounds-space point.
+float2 VideoCoordinate(float3 P)
+{
+    uint w, h;
+    VideoTexture.GetDimensions(w, h);
+    float aspect = w > 0 ? float(h) / float(w) : 1.0;
+    float2 screen = mul(float4(P, 1), BoundsTransform).xy;
+    return float2(aspect * screen.x * 0.5 + 0.5, -screen.y * 0.5 + 0.5);
+}
+
+// A bounds-space point in the world: pushed back by the depth video's
+// luminance, then through the bounds, the node and the clone instance.
+float4 DelaunayWorld(float3 P, float2 uv, uint instance)
+{
+    float depth = dot(DepthVideoTexture.SampleLevel(LinearClamp, uv, 0).rgb, kLuminance);
+    P.z -= depth * DepthDisplaceAmount;
+    float4 world = mul(mul(float4(P, 1), BoundsTransform), World);
+    uint clones, s;
+    CloneTransforms.GetDimensions(clones, s);
+    if (NumCloneInstances > 0 && clones > 0) {
+        uint cloneIndex;
+        world = mul(world, CloneTransformOf(CloneTransforms[min(instance, clones - 1)], cloneIndex));
+    }
+    return world;
+}
+
+DelaunayVertex DelaunayVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
 {
     uint n, s, points;
     IndexBuffer.GetDimensions(n, s);
     DelaunayPointBuffer.GetDimensions(points, s);
     uint p = id < n ? IndexBuffer[id].v : 0;
     DelaunayVertex o;
+    o.instance = instance;
     if (p >= points) {
         o.world = float4(0, 0, 0, 1);
         o.colour = float4(0, 0, 0, 0);
         o.uv = float2(0, 0);
+        o.bounds = float3(0, 0, 0);
         return o;
     }
     float3 P = DelaunayPointBuffer[p].v.xyz;
     uint colours;
     DelaunayColourBuffer.GetDimensions(colours, s);
     o.colour = p < colours ? DelaunayColourBuffer[p].v : float4(0, 0, 0, 0);
-    uint w, h;
-    VideoTexture.GetDimensions(w, h);
-    float aspect = w > 0 ? float(h) / float(w) : 1.0;
-    float2 screen = mul(float4(P, 1), BoundsTransform).xy;
-    o.uv = float2(aspect * screen.x * 0.5 + 0.5, -screen.y * 0.5 + 0.5);
-    float depth = dot(DepthVideoTexture.SampleLevel(LinearClamp, o.uv, 0).rgb, kLuminance);
-    P.z -= depth * DepthDisplaceAmount;
-    o.world = mul(mul(float4(P, 1), BoundsTransform), World);
+    o.uv = VideoCoordinate(P);
+    o.bounds = P;
+    o.world = DelaunayWorld(P, o.uv, instance);
     return o;
+}
+
+// The second eye of an omnidirectional stereo camera sees the scene from
+// beside the first: a view-space point moves sideways (at right angles to
+// its own direction and to up) by the interocular distance times a weight
+// that is 0 at the convergence distance, rises to the largest near
+// separation nearer and falls to -1 beyond.
+float3 StereoOffset(float3 p)
+{
+    if (abs(Interocular360Params.x) <= 1e-6)
+        return p;
+    float d = length(p);
+    if (d <= 0)
+        return p;
+    float3 side = cross(p / d, float3(0, 1, 0));
+    float ls = length(side);
+    if (ls <= 0)
+        return p;
+    float weight = clamp((Interocular360Params.y - d) * Interocular360Params.z, -1.0, Interocular360Params.w);
+    return p + side / ls * Interocular360Params.x * weight;
 }
 
 float4 ToClip(float3 world)
 {
-    return mul(mul(float4(world, 1), View), Projection);
+    float3 view = StereoOffset(mul(float4(world, 1), View).xyz);
+    return mul(float4(view, 1), Projection);
 }
 
 // The facet's colour: sixteen video samples inside it, or the darkest of
@@ -186,6 +255,76 @@ void EdgesGS(triangle DelaunayVertex input[3], inout LineStream<FacetVertex> str
         o.world = v.world.xyz;
         stream.Append(o);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The subdivided techniques: each triangle is a patch of three points.
+
+struct FacetPatchFactors {
+    float edges[3] : SV_TessFactor;
+    float inside : SV_InsideTessFactor;
+};
+
+// The split of a triangle: TESSELLATIONAMOUNT (at least 1, at most the
+// tessellator's 64), lowered where a linked gradient is bright at the
+// triangle's centre on the screen; 0 (the patch is dropped) for a triangle
+// over transparent video when CULLALPHATRIANGLES asks.
+float FacetTessellationFactor(float3 world0, float3 world1, float3 world2, float2 uv)
+{
+    if (CullAlphaTriangles != 0 && UseVideoTextureColours != 0 &&
+        VideoTexture.SampleLevel(LinearClamp, uv, 0).a < 0.01)
+        return 0;
+    // NaN fails the comparison and ends at 1.
+    float f = TessellationAmount >= 1.0 ? min(TessellationAmount, 64.0) : 1.0;
+    if (UseGradient != 0) {
+        float4 clip = ToClip((world0 + world1 + world2) / 3.0);
+        float2 screen = clip.w != 0 ? clip.xy / clip.w : float2(0, 0);
+        float2 g = mul(float4(screen, 0, 1), GradientTransform).xy;
+        float d = GradientIsLinear != 0 ? abs(g.y) : length(g);
+        float range = GradientOuterRange - GradientInnerRange;
+        float t = range != 0 ? saturate((d - GradientInnerRange) / range) : (d >= GradientInnerRange ? 1.0 : 0.0);
+        float4 colour = lerp(GradientColour0, GradientColour1, pow(t, GradientFalloffPower));
+        f = max(f * saturate(1 - dot(colour.rgb, float3(1, 1, 1) / 3.0)), 1.0);
+    }
+    return f;
+}
+
+FacetPatchFactors FacetPatchConstants(InputPatch<DelaunayVertex, 3> patch)
+{
+    FacetPatchFactors o;
+    float f = FacetTessellationFactor(patch[0].world.xyz, patch[1].world.xyz, patch[2].world.xyz,
+                                      (patch[0].uv + patch[1].uv + patch[2].uv) / 3.0);
+    o.edges[0] = f;
+    o.edges[1] = f;
+    o.edges[2] = f;
+    o.inside = f;
+    return o;
+}
+
+[domain("tri")]
+[partitioning("integer")]
+[outputtopology("triangle_cw")]
+[outputcontrolpoints(3)]
+[patchconstantfunc("FacetPatchConstants")]
+[maxtessfactor(64.0)]
+DelaunayVertex FacetHS(InputPatch<DelaunayVertex, 3> patch, uint i : SV_OutputControlPointID)
+{
+    return patch[i];
+}
+
+// A new point takes its triangle's point, colour and video coordinate
+// barycentrically, and the depth video displaces it where it lies.
+[domain("tri")]
+DelaunayVertex FacetDS(FacetPatchFactors factors, float3 uvw : SV_DomainLocation,
+                       const OutputPatch<DelaunayVertex, 3> patch)
+{
+    DelaunayVertex o;
+    o.bounds = patch[0].bounds * uvw.x + patch[1].bounds * uvw.y + patch[2].bounds * uvw.z;
+    o.colour = patch[0].colour * uvw.x + patch[1].colour * uvw.y + patch[2].colour * uvw.z;
+    o.uv = patch[0].uv * uvw.x + patch[1].uv * uvw.y + patch[2].uv * uvw.z;
+    o.instance = patch[0].instance;
+    o.world = DelaunayWorld(o.bounds, o.uv, o.instance);
+    return o;
 }
 
 float4 SurfaceColour(float4 c)
@@ -266,11 +405,43 @@ technique11 RenderLines
     }
 }
 
+technique11 RenderTrianglesSubd
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, DelaunayVS()));
+        SetHullShader(CompileShader(hs_5_0, FacetHS()));
+        SetDomainShader(CompileShader(ds_5_0, FacetDS()));
+        SetGeometryShader(CompileShader(gs_5_0, FacetGS()));
+        SetPixelShader(CompileShader(ps_5_0, TrianglesPS()));
+        SetBlendState(CurrentBlendState, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(DepthWrite, 0);
+        SetRasterizerState(NoCulling);
+    }
+}
+
+technique11 DeferredGBufferPassSubd
+{
+    pass P0
+    {
+        SetVertexShader(CompileShader(vs_5_0, DelaunayVS()));
+        SetHullShader(CompileShader(hs_5_0, FacetHS()));
+        SetDomainShader(CompileShader(ds_5_0, FacetDS()));
+        SetGeometryShader(CompileShader(gs_5_0, FacetGS()));
+        SetPixelShader(CompileShader(ps_5_0, GBufferPS()));
+        SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+        SetDepthStencilState(DepthWrite, 0);
+        SetRasterizerState(NoCulling);
+    }
+}
+
 technique11 Shadow
 {
     pass P0
     {
         SetVertexShader(CompileShader(vs_5_0, DelaunayVS()));
+        SetHullShader(CompileShader(hs_5_0, FacetHS()));
+        SetDomainShader(CompileShader(ds_5_0, FacetDS()));
         SetGeometryShader(CompileShader(gs_5_0, FacetGS()));
         SetPixelShader(CompileShader(ps_5_0, ShadowPS()));
         SetBlendState(NoBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
