@@ -47,18 +47,52 @@ bool IsAscending(const double* a, int32_t n)
     return true;
 }
 
-// The first index i in 1..n-1 with a[i] - base > x; n when there is none.
-// `sorted` allows a binary search, which finds the same index on
-// ascending arrays.
-int32_t FirstAbove(const double* a, int32_t n, double base, double x, bool sorted)
+// How the index of an angle is found in one angle array: by a scan, or on
+// ascending arrays from a guess made as if the angles were evenly spaced,
+// corrected by a short walk and, failing that, by a binary search. Every way
+// finds the same index.
+struct AngleSearch {
+    bool sorted = false;
+    double first = 0.0;
+    double inverseStep = 0.0;
+};
+
+AngleSearch MakeAngleSearch(const double* a, int32_t n)
 {
-    if (!sorted) {
+    AngleSearch search;
+    search.sorted = a && IsAscending(a, n);
+    if (search.sorted && n > 1 && a[n - 1] > a[0]) {
+        search.first = a[0];
+        search.inverseStep = double(n - 1) / (a[n - 1] - a[0]);
+    }
+    return search;
+}
+
+// The first index i in 1..n-1 with a[i] - base > x; n when there is none.
+int32_t FirstAbove(const double* a, int32_t n, double base, double x, const AngleSearch& search)
+{
+    if (!search.sorted) {
         for (int32_t i = 1; i < n; ++i)
             if (a[i] - base > x) return i;
         return n;
     }
+    // On ascending angles "a[i] - base > x" is false up to the answer and
+    // true from it on.
     int32_t low = 1;
     int32_t high = n;
+    if (search.inverseStep > 0.0) {
+        const double at = (x + base - search.first) * search.inverseStep;
+        const int32_t guess = at >= double(n - 1) ? n - 1 : (at > 0.0 ? int32_t(at) + 1 : 1);
+        if (a[guess] - base > x) {
+            high = guess;
+            for (int32_t k = 0; k < 2 && high > 1 && a[high - 1] - base > x; ++k) --high;
+            if (high == 1 || !(a[high - 1] - base > x)) return high;
+        } else {
+            low = guess + 1;
+            for (int32_t k = 0; k < 2 && low < n && !(a[low] - base > x); ++k) ++low;
+            if (low == n || a[low] - base > x) return low;
+        }
+    }
     while (low < high) {
         const int32_t mid = low + (high - low) / 2;
         if (a[mid] - base > x)
@@ -87,7 +121,8 @@ double ColumnValue(const IESLight& p, int32_t c, int32_t lo, int32_t hi, int32_t
     return b * h * h + a * h * h * h + m0 * h + p0;
 }
 
-double EvaluateWith(const IESLight& p, double x, double y, double z, bool verticalSorted, bool horizontalSorted)
+double EvaluateWith(const IESLight& p, double x, double y, double z, const AngleSearch& verticalSearch,
+                    const AngleSearch& horizontalSearch)
 {
     const double t = z * -0.999999;
     double theta = t >= 1.0 ? 0.0 : (t <= -1.0 ? kPi : std::acos(t));
@@ -103,7 +138,7 @@ double EvaluateWith(const IESLight& p, double x, double y, double z, bool vertic
     const double* H = p.horizontalAngles;
     if (theta < V[0] || theta > V[nV - 1]) return 0.0;
 
-    int32_t hi = FirstAbove(V, nV, 0.0, theta, verticalSorted);
+    int32_t hi = FirstAbove(V, nV, 0.0, theta, verticalSearch);
     int32_t lo = hi - 1;
     if (hi >= nV) {
         lo = nV > 1 ? nV - 2 : 0;
@@ -132,7 +167,7 @@ double EvaluateWith(const IESLight& p, double x, double y, double z, bool vertic
         if (folded > 180.0) folded = 360.0 - folded;
     }
 
-    int32_t hhi = FirstAbove(H, nH, H[0], folded, horizontalSorted);
+    int32_t hhi = FirstAbove(H, nH, H[0], folded, horizontalSearch);
     int32_t hlo = hhi - 1;
     if (hhi >= nH) {
         hlo = nH > 1 ? nH - 2 : 0;
@@ -342,8 +377,8 @@ bool IESLight::Read(HyperFile* file)
 
 double IESLight::Evaluate(double x, double y, double z) const
 {
-    return EvaluateWith(*this, x, y, z, verticalAngles && IsAscending(verticalAngles, verticalCount),
-                        horizontalAngles && IsAscending(horizontalAngles, horizontalCount));
+    return EvaluateWith(*this, x, y, z, MakeAngleSearch(verticalAngles, verticalCount),
+                        MakeAngleSearch(horizontalAngles, horizontalCount));
 }
 
 void IESLight::UpdateTotals()
@@ -353,8 +388,8 @@ void IESLight::UpdateTotals()
     for (int64_t i = 0; i < n; ++i)
         if (values[i] > maxValue) maxValue = values[i];
 
-    const bool verticalSorted = verticalAngles && IsAscending(verticalAngles, verticalCount);
-    const bool horizontalSorted = horizontalAngles && IsAscending(horizontalAngles, horizontalCount);
+    const AngleSearch verticalSearch = MakeAngleSearch(verticalAngles, verticalCount);
+    const AngleSearch horizontalSearch = MakeAngleSearch(horizontalAngles, horizontalCount);
     GeRandom random;
     random.Init(kIesSeed);
     double sum = 0.0;
@@ -373,7 +408,7 @@ void IESLight::UpdateTotals()
             y = b * inverse;
             z = c * inverse;
         }
-        sum += EvaluateWith(*this, x, y, z, verticalSorted, horizontalSorted);
+        sum += EvaluateWith(*this, x, y, z, verticalSearch, horizontalSearch);
     }
     total = sum * 0.00019174759848570515;
 }

@@ -145,3 +145,44 @@ TEST(C4DIesRecordPeerTest, OlderRecordsFromPython)
     }
     std::remove(path.c_str());
 }
+
+// The integral over profiles whose angles are unevenly spaced, repeat or
+// crowd together at either end agrees with Python's, which finds every angle by a scan.
+TEST(C4DIesRecordPeerTest, UnevenAnglesIntegrateAsPythonDoes)
+{
+    struct Layout {
+        std::vector<double> vertical, horizontal;
+    };
+    const Layout layouts[] = {
+            {{0, 1, 2, 5, 10, 30, 60, 90, 120, 180}, {0, 10, 45, 90, 180, 270, 360}},
+            {{0, 10, 10, 20, 90, 90, 180}, {0, 30, 30, 90}},
+            {{0, 0.5, 1, 1.5, 2, 90, 180}, {0, 5, 170}},
+            {{0, 60, 150, 170, 175, 178, 180}, {0, 200, 340, 350, 360}},
+    };
+    const auto value = [](double v, double h) { return 100.0 + 0.1 * v + h + (v > 45 ? 20.0 : 0.0); };
+    const auto list = [](const std::vector<double>& a) {
+        std::string text = "[";
+        for (double x : a) text += std::to_string(x) + ", ";
+        return text + "]";
+    };
+    std::string script = kIesPeerPrelude;
+    for (const Layout& layout : layouts)
+        script += "p = ci.new_profile()\nV, H = " + list(layout.vertical) + ", " + list(layout.horizontal) +
+                  "\np.update(vertical=V, horizontal=H, values=[100.0 + 0.1 * v + h + (20.0 if v > 45 else 0.0)"
+                  " for h in H for v in V])\nci.update_totals(p)\nprint(repr(p['total']))\n";
+    std::istringstream out(RunPython(script));
+    for (const Layout& layout : layouts) {
+        IESLight p;
+        ASSERT_TRUE(p.AllocateArrays(int32_t(layout.vertical.size()), int32_t(layout.horizontal.size())));
+        const size_t nv = layout.vertical.size();
+        for (size_t i = 0; i < nv; ++i) p.verticalAngles[i] = layout.vertical[i];
+        for (size_t i = 0; i < layout.horizontal.size(); ++i) p.horizontalAngles[i] = layout.horizontal[i];
+        for (size_t h = 0; h < layout.horizontal.size(); ++h)
+            for (size_t v = 0; v < nv; ++v) p.values[v + nv * h] = value(layout.vertical[v], layout.horizontal[h]);
+        p.UpdateTotals();
+        double pythonTotal = 0.0;
+        ASSERT_TRUE(out >> pythonTotal) << list(layout.vertical);
+        EXPECT_NEAR(p.total, pythonTotal, 1e-12) << list(layout.vertical);
+        EXPECT_GT(p.total, 1.0);
+    }
+}
