@@ -4,6 +4,11 @@
 #include "fwdfx/modifiers/FwdBeatPulseModifierNode.h"
 #include "fwdfx/modifiers/FwdEnvelopeModifierNodes.h"
 #include "fwdfx/modifiers/FwdMathModifierNode.h"
+#include "fwdfx/modifiers/FwdColourModifierNodes.h"
+#include "fwdfx/modifiers/FwdFPSValueModifierNode.h"
+#include "fwdfx/modifiers/FwdKeyboardModifierNode.h"
+#include "fwdfx/modifiers/FwdMotionModifierNodes.h"
+#include "fwdfx/modifiers/FwdVideoSamplerModifierNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -15,6 +20,17 @@ BuiltClassList RegisterModifierTypes()
         {"FwdTriggerableEnvelopeModifierNode", &CreateNodeOf<FwdTriggerableEnvelopeModifierNode>},
         {"FwdMathModifierNode", &CreateNodeOf<FwdMathModifierNode>},
         {"FwdBeatPulseModifierNode", &CreateNodeOf<FwdBeatPulseModifierNode>},
+        {"FwdSpeedTrackingModifierNode", &CreateNodeOf<FwdSpeedTrackingModifierNode>},
+        {"FwdDirectionWeightedModifierNode", &CreateNodeOf<FwdDirectionWeightedModifierNode>},
+        {"FwdProximityModifierNode", &CreateNodeOf<FwdProximityModifierNode>},
+        {"FwdMotionDirectionFollowerNode", &CreateNodeOf<FwdMotionDirectionFollowerNode>},
+        {"FwdMotionPredictorNode", &CreateNodeOf<FwdMotionPredictorNode>},
+        {"FwdVideoSamplerModifierNode", &CreateNodeOf<FwdVideoSamplerModifierNode>},
+        {"FwdFPSValueModifierNode", &CreateNodeOf<FwdFPSValueModifierNode>},
+        {"FwdColourNode", &CreateNodeOf<FwdColourNode>},
+        {"FwdColourCorrectModifierNode", &CreateNodeOf<FwdColourCorrectModifierNode>},
+        {"FwdWheelControllerNode", &CreateNodeOf<FwdWheelControllerNode>},
+        {"FwdKeyboardModifierNode", &CreateNodeOf<FwdKeyboardModifierNode>},
     };
     return ListOf(kClasses);
 }
