@@ -113,6 +113,9 @@ void VideoSamplerModifierNode::TakeSample(RenderContext* context)
         });
     }
     if (!m_shader) return;
+    // The linked node is asked for its image from now on (a generator
+    // draws one only once something asks).
+    m_videoNode.Resolve();
     D3D11::Texture* texture = m_videoNode.GetTextureAndTransform(context, nullptr);
     Platform::Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
     if (!texture || !gpu || !CreateBuffers()) return;

@@ -120,11 +120,9 @@ TEST(PlayerLiveModifierPeerGpuTest, TheFrameRateOfAnAutomatedRunIsThirty)
     ExpectHome(LiveBoxOf(frame), "at 30 frames a second");
 }
 
-// Red is (1 + 0 + 0) / 3; scaled by 6, two units.
-// Not passing yet: in the player the sampler reads no texture from the
-// linked "Flat Colour" (the box stays home); the GPU tests of the sampler
-// itself pass. Enabled again with that fix.
-TEST(PlayerLiveModifierPeerGpuTest, DISABLED_AVideoSamplerReadsARedImageAsAThird)
+// Red is (1 + 0 + 0) / 3; scaled by 6, two units. The "Flat Colour" draws
+// its image only because the sampler asks for it.
+TEST(PlayerLiveModifierPeerGpuTest, AVideoSamplerReadsARedImageAsAThird)
 {
     NoDisplay noDisplay;
     TempFolder folder;
