@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace TessTest;
@@ -153,11 +154,13 @@ TEST(PlayerLiveModifierPeerGpuTest, ABoxWidensAsANullNearsTheProximityPoint)
     EXPECT_NEAR(close.width, 2 * far.width, 2);
 }
 
-// The log's history in white from the top left; the rest of the frame keeps
-// the background. The key's record is logged after frame 2 was drawn.
-// Not passing yet: no white pixel reaches the saved frame (the post-render
-// draw of the text is not in it); enabled again with that fix.
-TEST(PlayerLiveModifierPeerGpuTest, DISABLED_ADebugLogNodeWritesTheLogInWhiteFromTheTopLeft)
+// The log's history in white from the top left of the 64 x 36 frame; the
+// lower half keeps the background. The key's record is logged after frame 2
+// was drawn. At the node's own size a character is 48/64 of the frame's
+// height, its first line above the frame's top: the document halves the
+// text's scale and moves the block so that it starts at the top left again
+// (half of the layout's left and top, -0.475 and 0.45, plus the move).
+TEST(PlayerLiveModifierPeerGpuTest, ADebugLogNodeWritesTheLogInWhiteFromTheTopLeft)
 {
     NoDisplay noDisplay;
     TempFolder folder;
@@ -166,17 +169,19 @@ TEST(PlayerLiveModifierPeerGpuTest, DISABLED_ADebugLogNodeWritesTheLogInWhiteFro
                                                5, output, " +automatedtestingkey 3 b");
     ASSERT_FALSE(frame.empty()) << output;
     EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
-    int white = 0, whiteBelow = 0;
+    int white = 0, whiteBelow = 0, height = 0;
     for (const FramePixel& p : ReadFramePixels(frame)) {
+        height = std::max(height, p.y + 1);
         if (!RgbNear(p.colour, {255, 255, 255}, 40)) continue;
-        if (p.x < 32 && p.y < 16) ++white;
-        if (p.y >= 48) ++whiteBelow;
+        if (p.x < 32 && p.y < 12) ++white;
+        if (p.y >= 18) ++whiteBelow;
     }
+    ASSERT_EQ(height, 36);
     EXPECT_GT(white, 0) << "no white text at the top left";
     EXPECT_EQ(whiteBelow, 0);
     // The dark grey background (0.1) below the text.
-    const Rgb below = PixelRgb(frame, 32, 62);
-    ExpectRgbNear(below, PixelRgb(frame, 2, 62), 2, "background below the text");
+    const Rgb below = PixelRgb(frame, 32, 34);
+    ExpectRgbNear(below, PixelRgb(frame, 2, 34), 2, "background below the text");
     EXPECT_LT(below.r, 80);
 }
 
