@@ -308,6 +308,11 @@ void Application::ChooseDisplaySettings(int32_t adapter, int32_t display)
 {
     Core::BaseRenderDevice* device = Core::BaseRenderDevice::m_instance;
     if (!device) return;
+    // With a display the outputs' desktop rectangles come from the window
+    // system, which must be up for that: otherwise a windowed run is centred
+    // on the headless stand-in desktop, off a smaller screen. A failure here
+    // is reported when the window is made.
+    Platform::InitWindowSystem();
     DynamicArray<Core::AdapterInfo> adapters;
     device->EnumDevices(adapters, m_launchSettings.m_enumerateFlag);
     SetupDialog::ChooseDisplaySettings(m_launchSettings, adapters, adapter, display);
