@@ -13,6 +13,7 @@
 #include "core/system/ZipUtils.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/ShaderCache.h"
+#include "fwd/modifiers/FPSValueModifierNode.h"
 #include "fwd/particles/ParticleMeshData.h"
 #include "fwdfx/RegisterPlugin.h"
 #include "fxbase/application/BaseInputEvent.h"
@@ -143,6 +144,9 @@ bool Application::ParseCommandLine(const ArgumentVector& arguments)
     if (m_launchSettings.m_automatedTestingPick) FXBase::BaseRootNode::SetClickPicking(true);
     // An automated run's loading fade steps as its frames do.
     if (m_launchSettings.m_automatedTesting) m_loadingScreen.SetFixedStep(DocumentPlayer::kAutomatedTestingStep);
+    // Frame-rate counters read the same fixed step between frames.
+    if (m_launchSettings.m_automatedTesting)
+        Fwd::FPSValueModifierNode::SetFixedLap(DocumentPlayer::kAutomatedTestingStep);
     return true;
 }
 
@@ -304,6 +308,11 @@ void Application::ChooseDisplaySettings(int32_t adapter, int32_t display)
 {
     Core::BaseRenderDevice* device = Core::BaseRenderDevice::m_instance;
     if (!device) return;
+    // With a display the outputs' desktop rectangles come from the window
+    // system, which must be up for that: otherwise a windowed run is centred
+    // on the headless stand-in desktop, off a smaller screen. A failure here
+    // is reported when the window is made.
+    Platform::InitWindowSystem();
     DynamicArray<Core::AdapterInfo> adapters;
     device->EnumDevices(adapters, m_launchSettings.m_enumerateFlag);
     SetupDialog::ChooseDisplaySettings(m_launchSettings, adapters, adapter, display);
@@ -773,6 +782,7 @@ int32_t Application::Run()
     using Platform::WindowEventKind;
     DocumentPlayer* main = FindPlayer(1);
     if (main && !Platform::IsQuitRequested()) main->WarmUp();
+    if (main && m_launchSettings.m_automatedTesting) main->PostAutomatedTestingKeys(0);
 
     int32_t exitCode = 0;
     bool quit = false;
@@ -797,6 +807,7 @@ int32_t Application::Run()
                 if (main && main->m_scene) {
                     FXBase::KeyboardEvent keyboard;
                     keyboard.m_keyCode = int32_t(event.key & 0xFFFF);
+                    keyboard.m_modifiers = int32_t(event.modifiers & 0x7u);
                     keyboard.m_sender = true;
                     main->m_scene->SendEvent(keyboard);
                 }

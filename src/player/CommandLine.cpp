@@ -1,11 +1,14 @@
 #include "player/CommandLine.h"
 
 #include "core/system/LogMessage.h"
+#include "platform/window/KeyboardLayout.h"
+#include "platform/window/WindowEvent.h"
 #include "player/ArgumentVector.h"
 #include "player/LaunchSettings.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 namespace Tessarine::FXApplication {
@@ -19,6 +22,37 @@ bool Is(const char* argument, const char* option) { return strcasecmp(argument, 
 int Number(const char* text) { return std::atoi(text); }
 
 bool Flag(const char* text) { return Number(text) != 0; }
+
+// "[shift+][ctrl+][alt+]C": the key that types the character C, with the
+// modifiers it needs and those named.
+bool ParseAutomatedTestingKey(const char* text, uint32_t& key, uint32_t& modifiers)
+{
+    static const struct {
+        const char* m_prefix;
+        uint32_t m_modifier;
+    } kPrefixes[] = {{"shift+", Platform::kModifierShift},
+                     {"ctrl+", Platform::kModifierControl},
+                     {"control+", Platform::kModifierControl},
+                     {"alt+", Platform::kModifierAlt}};
+    modifiers = 0;
+    for (bool found = true; found;) {
+        found = false;
+        for (const auto& prefix : kPrefixes) {
+            const size_t length = std::strlen(prefix.m_prefix);
+            if (std::strlen(text) > length && strncasecmp(text, prefix.m_prefix, length) == 0) {
+                modifiers |= prefix.m_modifier;
+                text += length;
+                found = true;
+            }
+        }
+    }
+    if (std::strlen(text) != 1) return false;
+    const int16_t translation = Platform::CharacterToVirtualKey(text[0]);
+    if (translation < 0) return false;
+    key = Platform::KeyOfTranslation(translation);
+    modifiers |= Platform::ModifiersOfTranslation(translation);
+    return true;
+}
 
 // What the options write into.
 struct Target {
@@ -117,6 +151,17 @@ bool CommandLine::Parse(const ArgumentVector& arguments, LaunchSettings& setting
             s.m_automatedTestingPick = true;
             s.m_automatedTestingPickPosition[0] = std::clamp(float(std::atof(x)), -1.0f, 1.0f);
             s.m_automatedTestingPickPosition[1] = std::clamp(float(std::atof(y)), -1.0f, 1.0f);
+            used = 2;
+        } else if (Is(arg, "+automatedtestingkey")) {
+            const char* frame = value(1);
+            const char* key = value(2);
+            if (!frame || !key) return false;
+            LaunchSettings::AutomatedTestingKey parsed;
+            parsed.m_frame = Number(frame);
+            if (ParseAutomatedTestingKey(key, parsed.m_key, parsed.m_modifiers))
+                s.m_automatedTestingKeys.push_back(parsed);
+            else
+                TESS_LOG(1, kSource, "false") << "unknown automated-testing key: \"" << key << "\"";
             used = 2;
         } else if (Is(arg, "+automatedtestingalso")) {
             const char* frame = value(1);

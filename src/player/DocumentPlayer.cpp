@@ -14,6 +14,8 @@
 #include "fxbase/application/dragobject/ViewportInput.h"
 #include "fxbase/effect/BaseRootNode.h"
 #include "platform/os/QuitRequest.h"
+#include "platform/window/WindowEvent.h"
+#include "platform/window/WindowSystem.h"
 #include "player/Application.h"
 
 #include <algorithm>
@@ -195,6 +197,8 @@ bool DocumentPlayer::UpdateAndRender()
         if (std::find(also.begin(), also.end(), m_frameCounter) != also.end())
             SaveAutomatedTestingFrame("-" + std::to_string(m_frameCounter));
     }
+    if (m_application && m_application->GetLaunchSettings().m_automatedTesting)
+        PostAutomatedTestingKeys(m_frameCounter + 1);
     ++m_frameCounter;
 
     if (m_document && m_document->IsJumpPending()) {
@@ -238,6 +242,21 @@ void DocumentPlayer::SaveAutomatedTestingFrame(const std::string& suffix)
         TESS_LOG(2, kSource, "false") << "unable to save the automated-testing frame: " << path;
     else
         TESS_LOG(0, kSource, "") << "automated-testing frame saved: " << path;
+}
+
+void DocumentPlayer::PostAutomatedTestingKeys(int32_t frame)
+{
+    if (!m_application) return;
+    for (const LaunchSettings::AutomatedTestingKey& key : m_application->GetLaunchSettings().m_automatedTestingKeys) {
+        if (key.m_frame != frame) continue;
+        Platform::WindowEvent event;
+        event.kind = Platform::WindowEventKind::KeyDown;
+        event.key = key.m_key;
+        event.modifiers = key.m_modifiers;
+        Platform::PostWindowEvent(event);
+        TESS_LOG(0, kSource, "") << "automated-testing key " << key.m_key << " (modifiers " << key.m_modifiers
+                                 << ") posted for frame " << frame;
+    }
 }
 
 void DocumentPlayer::PickAutomatedTestingPoint()

@@ -83,6 +83,10 @@ public:
     // Whether "+automatedtesting" got its frame written.
     bool m_automatedTestingFrameSaved = false;
 
+    // Posts the automated-testing keys of the frame to the window event
+    // queue, which the main loop empties before it plays the frame.
+    void PostAutomatedTestingKeys(int32_t frame);
+
 private:
     // Renders the selected scene's layers: the one place where the frame's
     // drawing grows with the node types.

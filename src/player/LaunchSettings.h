@@ -69,6 +69,16 @@ struct LaunchSettings {
     // is asked of every layer of the scene and logged.
     bool m_automatedTestingPick = false;
     float m_automatedTestingPickPosition[2] = {0.0f, 0.0f};
+    // "+automatedtestingkey FRAME KEY", as often as wanted: the key (a
+    // character, "B" being Shift+B, after any of "shift+", "ctrl+" and
+    // "alt+") is posted to the window event queue so that it reaches the
+    // scene just before frame FRAME is played.
+    struct AutomatedTestingKey {
+        int32_t m_frame = 0;
+        uint32_t m_key = 0;       // virtual-key code
+        uint32_t m_modifiers = 0; // bits of the window events' modifiers
+    };
+    std::vector<AutomatedTestingKey> m_automatedTestingKeys;
     // "+shadercache FOLDER": where compiled effects persist between runs
     // ("", "0" or "off": nowhere); without it the render device's default
     // (TESSARINE_SHADER_CACHE, else the user's cache folder).

@@ -6,7 +6,9 @@
 #include "scenegraph/modifiers/ProximityModifierNode.h"
 #include "scenegraph/modifiers/SpeedTrackingModifierNode.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace SgTest;
 
@@ -234,4 +236,94 @@ TEST_F(FollowerTest, MotionDirectionFollowerTurnsTowardTheMotion)
     NodeInputList inputs;
     follower.GetNodeInputs(inputs);
     EXPECT_STREQ(inputs[0]->GetName(), "Following Node");
+}
+
+namespace {
+
+// The speed tracker as written down: follow factor f = 1 - smoothing in
+// [0.001, 1]; a tracked node in range moves the speed toward its measured
+// speed (capped, dt at least 0.002 s); without one it falls by "Decay" per
+// second, not below 0. The running sum adds speed x dt x scale.
+struct SpeedReference {
+    float speed = 0.0f;
+    float distance = 0.0f;
+    float last = 0.0f;
+
+    void Step(float smoothing, float decay, float maxSpeed, float scale, float dt, bool tracked, float x)
+    {
+        const float f = std::clamp(1.0f - smoothing, 0.001f, 1.0f);
+        if (tracked && dt > 0.0f) {
+            const float measured = std::min(std::fabs(x - last) / std::max(dt, 0.002f), maxSpeed);
+            speed = (1.0f - f) * speed + f * measured;
+            last = x;
+        } else {
+            speed = std::max(speed - decay * dt, 0.0f);
+        }
+        distance += speed * dt * scale;
+    }
+};
+
+} // namespace
+
+// The tracked node walks along x (in range for the first six frames), then
+// leaves its time bar: smoothing 0 follows at once, 1 hardly moves (the
+// factor's floor of 0.001), 0.7 in between; afterwards "Decay" (10 a
+// frame) brings the speed down to 0. Both outputs against the reference, frame by frame.
+TEST(SpeedTrackingModifierTest, SmoothingAndDecayAgainstTheReference)
+{
+    const float xs[] = {0.05f, 0.15f, 0.15f, 0.45f, 0.5f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f};
+    for (float smoothing : {0.0f, 0.7f, 1.0f}) {
+        SCOPED_TRACE(smoothing);
+        Node tracked;
+        Always(tracked);
+        SpeedTrackingModifierNode speed;
+        Always(speed);
+        speed.m_smoothing.SetDefault(smoothing);
+        speed.m_maxSpeed.SetDefault(20.0f);
+        speed.m_decay.SetDefault(600.0f);
+        speed.m_scale.SetDefault(2.0f);
+        speed.m_trackedNode.AddLink(&tracked);
+        ModifierDriver driver;
+        driver.EvaluateAt(speed, 0.0f);
+        SpeedReference reference;
+        for (size_t i = 0; i < std::size(xs); ++i) {
+            const bool inRange = i < 6;
+            if (!inRange) tracked.m_endTime = 0;
+            PlaceAt(tracked, xs[i], 0.0f, 0.0f);
+            driver.Frame(speed, kFrame);
+            reference.Step(smoothing, 600.0f, 20.0f, 2.0f, kFrame, inRange, xs[i]);
+            const float tolerance = 1e-4f * (1.0f + reference.speed);
+            EXPECT_NEAR(speed.m_speed, reference.speed, tolerance) << "frame " << i;
+            speed.m_outputMode = 1;
+            EXPECT_NEAR(driver.Apply(speed), 2.0f * reference.speed, 2.0f * tolerance) << "frame " << i;
+            speed.m_outputMode = 0;
+            EXPECT_NEAR(driver.Apply(speed), reference.distance, tolerance) << "frame " << i;
+        }
+        EXPECT_EQ(speed.m_speed, 0.0f); // decayed away
+    }
+}
+
+// Inner and outer distance equal: the full scale up to that distance,
+// nothing beyond it.
+TEST(ProximityModifierTest, EqualInnerAndOuterDistancesMakeAStep)
+{
+    Node target;
+    Always(target);
+    ProximityModifierNode proximity;
+    Always(proximity);
+    proximity.m_targetNode.AddLink(&target);
+    proximity.m_innerDistance.SetDefault(3.0f);
+    proximity.m_outerDistance.SetDefault(3.0f);
+    proximity.m_scale.SetDefault(2.5f);
+    ModifierDriver driver;
+    driver.EvaluateAt(proximity, 0.0f);
+    const struct {
+        float x;
+        float expected;
+    } cases[] = {{0.0f, 2.5f}, {2.99f, 2.5f}, {3.0f, 2.5f}, {3.01f, 0.0f}, {50.0f, 0.0f}};
+    for (const auto& c : cases) {
+        PlaceAt(target, c.x, 0.0f, 0.0f);
+        driver.Frame(proximity, kFrame);
+        EXPECT_NEAR(driver.Apply(proximity), c.expected, 1e-5f) << c.x;
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "fwdfx/images/FwdImage2DNode.h"
 #include "fwdfx/images/FwdImagePlaneNode.h"
+#include "fwdfx/images/FwdDebugTextNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -11,6 +12,7 @@ BuiltClassList RegisterImageTypes()
     static const BuiltClass kClasses[] = {
         {"FwdImagePlaneNode", &CreateNodeOf<FwdImagePlaneNode>},
         {"FwdImage2DNode", &CreateNodeOf<FwdImage2DNode>},
+        {"FwdDebugTextNode", &CreateNodeOf<FwdDebugTextNode>},
     };
     return ListOf(kClasses);
 }

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -36,8 +37,8 @@ void AnswerPreviewCurve(FXBase::PropertyRequest& request, const std::vector<floa
 
 // One property of a modifier node type, in registration order. A row with
 // an envelope is an animated float bound to it; a row with a field is an
-// integer option copied into it; a row with neither is an integer that
-// only the editor reads.
+// integer option copied into it; a text row is a string the node type
+// keeps; any other row is an integer that only the editor reads.
 template <class Runtime> struct ModifierRow {
     const char* m_group;
     const char* m_name;
@@ -48,6 +49,7 @@ template <class Runtime> struct ModifierRow {
     const FXBase::PropertyChoice* m_choices = nullptr;
     size_t m_numChoices = 0;
     bool m_animatable = true; // false: answered so (the operation and the lists)
+    bool m_text = false;      // a string kept in the node type (TextOf)
 };
 
 template <class Runtime> class FwdModifierNode : public FwdBaseModifier {
@@ -78,7 +80,7 @@ public:
     void Update(FXBase::UpdateContext& context) override
     {
         FwdBaseModifier::Update(context);
-        ShowCurrentValue(m_runtime.m_value);
+        if constexpr (requires(Runtime& r) { r.m_value; }) ShowCurrentValue(m_runtime.m_value);
     }
 
     bool DescribeProperty(Request& request) override
@@ -97,16 +99,19 @@ public:
 
 protected:
     // displayName: the node's name and GetTypeName's answer; baseStep: the
-    // push starts with the base's (properties evaluated at time 0).
-    FwdModifierNode(const char* displayName, std::vector<Row> rows, bool baseStep)
+    // push starts with the base's (properties evaluated at time 0);
+    // currentValue: "Current Value" leads the properties.
+    FwdModifierNode(const char* displayName, std::vector<Row> rows, bool baseStep, bool currentValue = true)
         : FwdBaseModifier(displayName), m_typeName(displayName), m_rows(std::move(rows)), m_baseStep(baseStep),
-          m_floats(m_rows.size(), 0.0f), m_ints(m_rows.size(), 0)
+          m_floats(m_rows.size(), 0.0f), m_ints(m_rows.size(), 0), m_texts(m_rows.size())
     {
         BindSceneNode(&m_runtime);
-        AddCurrentValueProperty();
+        if (currentValue) AddCurrentValueProperty();
         for (size_t i = 0; i < m_rows.size(); ++i) {
             const Row& row = m_rows[i];
-            if (row.m_envelope)
+            if (row.m_text)
+                AddStringProperty(row.m_group, row.m_name, row.m_defaultText, &m_texts[i]);
+            else if (row.m_envelope)
                 AddFloatProperty(row.m_group, row.m_name, row.m_defaultText, &m_floats[i]);
             else if (row.m_field)
                 AddIntProperty(row.m_group, row.m_name, row.m_defaultText, &m_ints[i]);
@@ -144,6 +149,21 @@ protected:
         return 0.0f;
     }
 
+    // The value of a text row; empty for an unknown name.
+    const std::string& TextOf(const char* name) const
+    {
+        static const std::string kNone;
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].m_text && std::string_view(m_rows[i].m_name) == name) return m_texts[i];
+        return kNone;
+    }
+
+    static Row Text(const char* name, const char* defaultText)
+    {
+        Row row{kModifierAttributes, name, defaultText};
+        row.m_text = true;
+        return row;
+    }
     static Row Animated(const char* name, const char* defaultText, Scenegraph::Envelope Runtime::*envelope,
                         const char* group = kModifierAttributes)
     {
@@ -202,6 +222,7 @@ private:
     bool m_baseStep;
     std::vector<float> m_floats; // members of the float rows, by row
     std::vector<int32_t> m_ints; // members of the option rows, by row
+    std::vector<std::string> m_texts; // members of the text rows, by row
 };
 
 } // namespace Tessarine::FwdFX

@@ -1,13 +1,18 @@
 // The node-type classes of this folder's family: the value-modifier node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
-#include "fwdfx/modifiers/FwdBeatPulseModifierNode.h"
-#include "fwdfx/modifiers/FwdEnvelopeModifierNodes.h"
-#include "fwdfx/modifiers/FwdMathModifierNode.h"
 #include "fwdfx/modifiers/FwdBeatModifierNode.h"
+#include "fwdfx/modifiers/FwdBeatPulseModifierNode.h"
+#include "fwdfx/modifiers/FwdColourModifierNodes.h"
+#include "fwdfx/modifiers/FwdEnvelopeModifierNodes.h"
+#include "fwdfx/modifiers/FwdFPSValueModifierNode.h"
+#include "fwdfx/modifiers/FwdKeyboardModifierNode.h"
 #include "fwdfx/modifiers/FwdMIDIModifierNode.h"
+#include "fwdfx/modifiers/FwdMathModifierNode.h"
+#include "fwdfx/modifiers/FwdMotionModifierNodes.h"
 #include "fwdfx/modifiers/FwdOSCModifierNode.h"
 #include "fwdfx/modifiers/FwdOSCTextStringNode.h"
+#include "fwdfx/modifiers/FwdVideoSamplerModifierNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -23,6 +28,17 @@ BuiltClassList RegisterModifierTypes()
         {"FwdOSCModifierNode", &CreateNodeOf<FwdOSCModifierNode>},
         {"FwdOSCTextStringNode", &CreateNodeOf<FwdOSCTextStringNode>},
         {"FwdMIDIModifierNode", &CreateNodeOf<FwdMIDIModifierNode>},
+        {"FwdSpeedTrackingModifierNode", &CreateNodeOf<FwdSpeedTrackingModifierNode>},
+        {"FwdDirectionWeightedModifierNode", &CreateNodeOf<FwdDirectionWeightedModifierNode>},
+        {"FwdProximityModifierNode", &CreateNodeOf<FwdProximityModifierNode>},
+        {"FwdMotionDirectionFollowerNode", &CreateNodeOf<FwdMotionDirectionFollowerNode>},
+        {"FwdMotionPredictorNode", &CreateNodeOf<FwdMotionPredictorNode>},
+        {"FwdVideoSamplerModifierNode", &CreateNodeOf<FwdVideoSamplerModifierNode>},
+        {"FwdFPSValueModifierNode", &CreateNodeOf<FwdFPSValueModifierNode>},
+        {"FwdColourNode", &CreateNodeOf<FwdColourNode>},
+        {"FwdColourCorrectModifierNode", &CreateNodeOf<FwdColourCorrectModifierNode>},
+        {"FwdWheelControllerNode", &CreateNodeOf<FwdWheelControllerNode>},
+        {"FwdKeyboardModifierNode", &CreateNodeOf<FwdKeyboardModifierNode>},
     };
     return ListOf(kClasses);
 }

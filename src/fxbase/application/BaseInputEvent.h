@@ -56,6 +56,8 @@ public:
     bool PropagatesToSubNodes() const override { return true; }
 
     int32_t m_keyCode = 0; // virtual-key code
+    // The modifier keys held with it: 1 Shift, 2 Control, 4 Alt.
+    int32_t m_modifiers = 0;
 };
 
 } // namespace Tessarine::FXBase

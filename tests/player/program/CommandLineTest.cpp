@@ -140,6 +140,23 @@ TEST(CommandLineTest, EveryOptionIgnoringCase)
              EXPECT_FLOAT_EQ(p.settings.m_automatedTestingPickPosition[0], -0.25f);
              EXPECT_FLOAT_EQ(p.settings.m_automatedTestingPickPosition[1], 0.5f);
          }},
+        // Keys by the character they type, Shift included for capitals and
+        // shifted punctuation; named modifiers add to it; an empty or
+        // unknown key is dropped (with a warning) and the next one read.
+        {{"+automatedtestingkey", "5", "b", "+automatedtestingkey", "6", "B", "+automatedtestingkey", "7",
+          "SHIFT+b", "+automatedtestingkey", "8", "ctrl+alt+!", "+automatedtestingkey", "9", "",
+          "+automatedtestingkey", "10", "shift+", "+automatedtestingkey", "11", "\xE9", "+automatedtestingkey",
+          "12", " "},
+         [](const Parsed& p) {
+             const auto& keys = p.settings.m_automatedTestingKeys;
+             ASSERT_EQ(keys.size(), 5u);
+             const uint32_t expected[5][3] = {{5, 'B', 0}, {6, 'B', 1}, {7, 'B', 1}, {8, '1', 7}, {12, 32, 0}};
+             for (size_t i = 0; i < 5; ++i) {
+                 EXPECT_EQ(uint32_t(keys[i].m_frame), expected[i][0]) << i;
+                 EXPECT_EQ(keys[i].m_key, expected[i][1]) << i;
+                 EXPECT_EQ(keys[i].m_modifiers, expected[i][2]) << i;
+             }
+         }},
         // A point off the frame is kept on its edge.
         {{"+automatedtestingpick", "3", "-7"},
          [](const Parsed& p) {
@@ -206,6 +223,11 @@ TEST(CommandLineTest, MissingValueEndsParsingKeepingEarlierValues)
     Parsed half = Parse({"+automatedtestingpick", "0.5"});
     EXPECT_FALSE(half.result);
     EXPECT_FALSE(half.settings.m_automatedTestingPick);
+
+    // A key needs its frame and the key.
+    Parsed keyless = Parse({"+automatedtestingkey", "5"});
+    EXPECT_FALSE(keyless.result);
+    EXPECT_TRUE(keyless.settings.m_automatedTestingKeys.empty());
 }
 
 TEST(CommandLineTest, ArtnetOffsetListKeepsThirtyTwoAndReadsTheNextOption)
