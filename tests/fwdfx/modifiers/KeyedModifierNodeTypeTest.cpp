@@ -36,37 +36,37 @@
 using namespace Tessarine;
 using namespace Tessarine::FwdFX;
 namespace SG = Tessarine::Scenegraph;
-using LiveRequest = FXBase::PropertyRequest;
+using KeyedRequest = FXBase::PropertyRequest;
 
 namespace {
 
-constexpr const char* kLiveSpeed = "7A53E78C-99A4-4BEB-AF90-1B1CFA131AD4";
-constexpr const char* kLiveWeighted = "107DB63C-31AD-4853-AAA0-8951FAB21C7B";
-constexpr const char* kLiveProximity = "51453988-3402-4B4D-A9FF-FBE48FA6E378";
-constexpr const char* kLiveFollower = "2BEBD1A9-8B65-458F-BB67-571FCF95F7B4";
-constexpr const char* kLivePredictor = "6B5E31FC-2A9F-4E45-AD87-D0119CEFBAAE";
-constexpr const char* kLiveSampler = "A043E3AF-FFAB-4A5F-AEDE-3A0BCB21EFA0";
-constexpr const char* kLiveFps = "24205EA0-C468-45CF-9D6F-58DB12D9F3BF";
-constexpr const char* kLiveColour = "95989942-468F-464A-AFAE-7B2E27B536E8";
-constexpr const char* kLiveCorrect = "9CD4016F-6B82-47A9-A602-C0C287BFD219";
-constexpr const char* kLiveWheel = "B3051613-68CA-488f-B276-D13C3C383357";
-constexpr const char* kLiveKeyboard = "27D82072-E52B-447D-8F19-B57FAEE5E54D";
+constexpr const char* kKeyedSpeed = "7A53E78C-99A4-4BEB-AF90-1B1CFA131AD4";
+constexpr const char* kKeyedWeighted = "107DB63C-31AD-4853-AAA0-8951FAB21C7B";
+constexpr const char* kKeyedProximity = "51453988-3402-4B4D-A9FF-FBE48FA6E378";
+constexpr const char* kKeyedFollower = "2BEBD1A9-8B65-458F-BB67-571FCF95F7B4";
+constexpr const char* kKeyedPredictor = "6B5E31FC-2A9F-4E45-AD87-D0119CEFBAAE";
+constexpr const char* kKeyedSampler = "A043E3AF-FFAB-4A5F-AEDE-3A0BCB21EFA0";
+constexpr const char* kKeyedFps = "24205EA0-C468-45CF-9D6F-58DB12D9F3BF";
+constexpr const char* kKeyedColour = "95989942-468F-464A-AFAE-7B2E27B536E8";
+constexpr const char* kKeyedCorrect = "9CD4016F-6B82-47A9-A602-C0C287BFD219";
+constexpr const char* kKeyedWheel = "B3051613-68CA-488f-B276-D13C3C383357";
+constexpr const char* kKeyedKeyboard = "27D82072-E52B-447D-8F19-B57FAEE5E54D";
 
-constexpr const char* kLiveAttributes = "Attributes";
-constexpr const char* kLiveTransform = "Transform";
+constexpr const char* kKeyedAttributes = "Attributes";
+constexpr const char* kKeyedTransform = "Transform";
 
-std::string LivePrp(const std::string& name, const std::string& value, int kind = 1, int channels = 1)
+std::string KeyedPrp(const std::string& name, const std::string& value, int kind = 1, int channels = 1)
 {
     return "<PRP name=\"" + name + "\" propertyType=\"" + std::to_string(kind) + "\" numChannels=\"" +
            std::to_string(channels) + "\" value=\"" + value + "\"/>";
 }
 
-std::string LiveGroup(const char* name, const std::string& properties)
+std::string KeyedGroup(const char* name, const std::string& properties)
 {
     return std::string("<GRP name=\"") + name + "\">" + properties + "</GRP>";
 }
 
-std::string LiveDocument(const char* classId, const std::string& groups)
+std::string KeyedDocument(const char* classId, const std::string& groups)
 {
     return TessTest::LayerDocument(std::string("<Effect classId=\"") + classId +
                                    "\" name=\"Driver\" guid=\"MOD\" rect=\"0 0 130 22\">\n<Time><Segment start=\"0\" "
@@ -74,81 +74,81 @@ std::string LiveDocument(const char* classId, const std::string& groups)
                                    groups + "</PropertyManager>\n</Effect>\n");
 }
 
-void LiveUpdate(FXBase::Node& node, double hundredths)
+void KeyedUpdate(FXBase::Node& node, double hundredths)
 {
     FXBase::UpdateContext context;
     context.m_localTime = context.m_globalTime = hundredths;
     node.Update(context);
 }
 
-class LiveModifierInDocument : public TessTest::NodeTypeDocumentTest {
+class KeyedModifierInDocument : public TessTest::NodeTypeDocumentTest {
 protected:
     FwdBaseModifier* Load(const char* classId, const std::string& groups = "")
     {
-        auto* node = LoadNode<FwdBaseModifier>(LiveDocument(classId, groups));
-        if (node) LiveUpdate(*node, 0.0);
+        auto* node = LoadNode<FwdBaseModifier>(KeyedDocument(classId, groups));
+        if (node) KeyedUpdate(*node, 0.0);
         return node;
     }
 };
 
 // --- property sets -----------------------------------------------------------
 
-struct LiveProperty {
+struct KeyedProperty {
     const char* group;
     const char* name;
     const char* value; // the default as text: a number, "1,1,1,1" or a string
 };
 
-struct LiveType {
+struct KeyedType {
     const char* classId;
     const char* name;     // the catalogue's
     const char* typeName; // the node type's own
     const char* group;
-    std::vector<LiveProperty> properties; // registration order, group by group
+    std::vector<KeyedProperty> properties; // registration order, group by group
 };
 
-const std::vector<LiveType>& LiveTypes()
+const std::vector<KeyedType>& KeyedTypes()
 {
-    static const std::vector<LiveType> types = {
-        {kLiveSpeed, "Speed Tracking Modifier", "Speed Tracking Modifier", "Modifiers",
-         {{kLiveAttributes, "Scale", "1"}, {kLiveAttributes, "Smoothing", "0.7"}, {kLiveAttributes, "Decay", "1"},
-          {kLiveAttributes, "Max Speed", "1"}, {kLiveAttributes, "Operation", "0"},
-          {kLiveAttributes, "Restore Values", "1"}}},
-        {kLiveWeighted, "Direction-Weighted Motion Modifier", "Direction-Weighted Motion Modifier", "Modifiers",
-         {{kLiveAttributes, "Cone Angle", "90"}, {kLiveAttributes, "Scale", "1"}, {kLiveAttributes, "Smoothing", "0.7"},
-          {kLiveAttributes, "Decay", "1"}, {kLiveAttributes, "Max Speed", "1"}, {kLiveAttributes, "Operation", "0"}}},
-        {kLiveProximity, "Proximity Modifier", "Proximity Modifier", "Modifiers",
-         {{kLiveAttributes, "Current Value", "0"}, {kLiveAttributes, "Blend Amount", "1"},
-          {kLiveAttributes, "Scale", "1"}, {kLiveAttributes, "Operation", "0"},
-          {kLiveAttributes, "Inner Distance", "0"}, {kLiveAttributes, "Outer Distance", "10"},
-          {kLiveTransform, "Position X", "0"}, {kLiveTransform, "Position Y", "0"},
-          {kLiveTransform, "Position Z", "0"}}},
-        {kLiveFollower, "Motion Direction Follower", "Motion Direction Follower", "Nodes", {}},
-        {kLivePredictor, "Motion Predictor", "Motion Predictor", "Nodes",
-         {{kLiveAttributes, "Prediction Amount", "1"}, {kLiveAttributes, "Smoothing", "0.5"},
-          {kLiveAttributes, "Max Step Size", "0.2"}}},
-        {kLiveSampler, "Video Sampler Modifier", "Video Sampler Modifier", "Modifiers",
-         {{kLiveAttributes, "Sample Location U", "0.5"}, {kLiveAttributes, "Sample Location V", "0.5"},
-          {kLiveAttributes, "Smoothing", "0"}, {kLiveAttributes, "Scale", "1"}, {kLiveAttributes, "Operation", "0"},
-          {kLiveAttributes, "Latency Mode", "0"}, {kLiveAttributes, "Location In Pixels", "0"}}},
-        {kLiveFps, "FPS Counter Value", "FPS Counter Value", "Modifiers", {{kLiveAttributes, "Counter Mode", "0"}}},
-        {kLiveColour, "Colour", "Colour", "WIP",
-         {{kLiveAttributes, "Colour", "1,1,1,1"}, {kLiveAttributes, "Brightness", "1"}}},
-        {kLiveCorrect, "Colour Correction Modifier", "Colour Correct Modifier", "Test",
-         {{kLiveAttributes, "Amount", "1"}, {kLiveAttributes, "Brightness", "1"}, {kLiveAttributes, "Contrast", "1"},
-          {kLiveAttributes, "Saturation", "1"}, {kLiveAttributes, "Hue", "0"}}},
-        {kLiveWheel, "Wheel Controller", "Wheel Controller", "Test", {{kLiveAttributes, "Spin Rate", "1"}}},
-        {kLiveKeyboard, "Keyboard Modifier", "Keyboard Modifier", "Interactive",
-         {{kLiveAttributes, "Key", "b"}, {kLiveAttributes, "Scale", "1"}, {kLiveAttributes, "Attack", "1"},
-          {kLiveAttributes, "Decay", "0.1"}, {kLiveAttributes, "Operation", "0"},
-          {kLiveAttributes, "Behaviour", "0"}}},
+    static const std::vector<KeyedType> types = {
+        {kKeyedSpeed, "Speed Tracking Modifier", "Speed Tracking Modifier", "Modifiers",
+         {{kKeyedAttributes, "Scale", "1"}, {kKeyedAttributes, "Smoothing", "0.7"}, {kKeyedAttributes, "Decay", "1"},
+          {kKeyedAttributes, "Max Speed", "1"}, {kKeyedAttributes, "Operation", "0"},
+          {kKeyedAttributes, "Restore Values", "1"}}},
+        {kKeyedWeighted, "Direction-Weighted Motion Modifier", "Direction-Weighted Motion Modifier", "Modifiers",
+         {{kKeyedAttributes, "Cone Angle", "90"}, {kKeyedAttributes, "Scale", "1"}, {kKeyedAttributes, "Smoothing", "0.7"},
+          {kKeyedAttributes, "Decay", "1"}, {kKeyedAttributes, "Max Speed", "1"}, {kKeyedAttributes, "Operation", "0"}}},
+        {kKeyedProximity, "Proximity Modifier", "Proximity Modifier", "Modifiers",
+         {{kKeyedAttributes, "Current Value", "0"}, {kKeyedAttributes, "Blend Amount", "1"},
+          {kKeyedAttributes, "Scale", "1"}, {kKeyedAttributes, "Operation", "0"},
+          {kKeyedAttributes, "Inner Distance", "0"}, {kKeyedAttributes, "Outer Distance", "10"},
+          {kKeyedTransform, "Position X", "0"}, {kKeyedTransform, "Position Y", "0"},
+          {kKeyedTransform, "Position Z", "0"}}},
+        {kKeyedFollower, "Motion Direction Follower", "Motion Direction Follower", "Nodes", {}},
+        {kKeyedPredictor, "Motion Predictor", "Motion Predictor", "Nodes",
+         {{kKeyedAttributes, "Prediction Amount", "1"}, {kKeyedAttributes, "Smoothing", "0.5"},
+          {kKeyedAttributes, "Max Step Size", "0.2"}}},
+        {kKeyedSampler, "Video Sampler Modifier", "Video Sampler Modifier", "Modifiers",
+         {{kKeyedAttributes, "Sample Location U", "0.5"}, {kKeyedAttributes, "Sample Location V", "0.5"},
+          {kKeyedAttributes, "Smoothing", "0"}, {kKeyedAttributes, "Scale", "1"}, {kKeyedAttributes, "Operation", "0"},
+          {kKeyedAttributes, "Latency Mode", "0"}, {kKeyedAttributes, "Location In Pixels", "0"}}},
+        {kKeyedFps, "FPS Counter Value", "FPS Counter Value", "Modifiers", {{kKeyedAttributes, "Counter Mode", "0"}}},
+        {kKeyedColour, "Colour", "Colour", "WIP",
+         {{kKeyedAttributes, "Colour", "1,1,1,1"}, {kKeyedAttributes, "Brightness", "1"}}},
+        {kKeyedCorrect, "Colour Correction Modifier", "Colour Correct Modifier", "Test",
+         {{kKeyedAttributes, "Amount", "1"}, {kKeyedAttributes, "Brightness", "1"}, {kKeyedAttributes, "Contrast", "1"},
+          {kKeyedAttributes, "Saturation", "1"}, {kKeyedAttributes, "Hue", "0"}}},
+        {kKeyedWheel, "Wheel Controller", "Wheel Controller", "Test", {{kKeyedAttributes, "Spin Rate", "1"}}},
+        {kKeyedKeyboard, "Keyboard Modifier", "Keyboard Modifier", "Interactive",
+         {{kKeyedAttributes, "Key", "b"}, {kKeyedAttributes, "Scale", "1"}, {kKeyedAttributes, "Attack", "1"},
+          {kKeyedAttributes, "Decay", "0.1"}, {kKeyedAttributes, "Operation", "0"},
+          {kKeyedAttributes, "Behaviour", "0"}}},
     };
     return types;
 }
 
 // The property's value as text: the string, or the channels joined by ","
 // with the shortest exact form of each.
-std::string LiveValueText(FXBase::Property* property)
+std::string KeyedValueText(FXBase::Property* property)
 {
     if (auto* text = dynamic_cast<FXBase::PropertyString*>(property)) return text->GetValue();
     auto* number = dynamic_cast<FXBase::PropertyNumber*>(property);
@@ -162,9 +162,9 @@ std::string LiveValueText(FXBase::Property* property)
     return joined;
 }
 
-TEST_F(LiveModifierInDocument, EachTypeRegistersItsPropertiesInOrderWithTheirDefaults)
+TEST_F(KeyedModifierInDocument, EachTypeRegistersItsPropertiesInOrderWithTheirDefaults)
 {
-    for (const LiveType& type : LiveTypes()) {
+    for (const KeyedType& type : KeyedTypes()) {
         SCOPED_TRACE(type.name);
         Open();
         FwdBaseModifier* node = Load(type.classId);
@@ -174,27 +174,27 @@ TEST_F(LiveModifierInDocument, EachTypeRegistersItsPropertiesInOrderWithTheirDef
         EXPECT_STREQ(node->GetTypeName(), type.typeName);
         EXPECT_EQ(node->GetName(), "Driver");
         size_t index = 0;
-        for (const char* groupName : {kLiveAttributes, kLiveTransform}) {
+        for (const char* groupName : {kKeyedAttributes, kKeyedTransform}) {
             FXBase::PropertyGroup* group = node->FindGroup(groupName);
             if (!group) continue;
             for (int32_t i = 0; i < group->GetNumProperties(); ++i, ++index) {
                 ASSERT_LT(index, type.properties.size()) << group->GetProperty(i)->GetName();
-                const LiveProperty& e = type.properties[index];
+                const KeyedProperty& e = type.properties[index];
                 EXPECT_STREQ(groupName, e.group) << e.name;
                 EXPECT_EQ(group->GetProperty(i)->GetName(), e.name);
-                EXPECT_EQ(LiveValueText(group->GetProperty(i)), e.value) << e.name;
+                EXPECT_EQ(KeyedValueText(group->GetProperty(i)), e.value) << e.name;
             }
         }
         EXPECT_EQ(index, type.properties.size());
         // Only the proximity modifier shows its value in "Current Value".
-        EXPECT_EQ(node->IsOutputProperty(node->FindProperty(kLiveAttributes, "Current Value")),
-                  std::string(type.classId) == kLiveProximity);
+        EXPECT_EQ(node->IsOutputProperty(node->FindProperty(kKeyedAttributes, "Current Value")),
+                  std::string(type.classId) == kKeyedProximity);
     }
 }
 
 // Every float set away from its default reaches the run-time envelope it
 // names (after a save and a read back); the options reach their fields.
-TEST_F(LiveModifierInDocument, SavedValuesComeBackAndReachTheRuntimeNodes)
+TEST_F(KeyedModifierInDocument, SavedValuesComeBackAndReachTheRuntimeNodes)
 {
     struct Value {
         const char* group;
@@ -209,61 +209,61 @@ TEST_F(LiveModifierInDocument, SavedValuesComeBackAndReachTheRuntimeNodes)
         std::function<void(SG::BaseNode&)> options;
     };
     const std::vector<Case> cases = {
-        {kLiveSpeed,
-         {{kLiveAttributes, "Scale", 2, "Scale"}, {kLiveAttributes, "Smoothing", 0.25f, "Smoothing"},
-          {kLiveAttributes, "Decay", 3, "Decay"}, {kLiveAttributes, "Max Speed", 4, "Max Speed"},
-          {kLiveAttributes, "Operation", 2, nullptr}, {kLiveAttributes, "Restore Values", 0, nullptr}},
+        {kKeyedSpeed,
+         {{kKeyedAttributes, "Scale", 2, "Scale"}, {kKeyedAttributes, "Smoothing", 0.25f, "Smoothing"},
+          {kKeyedAttributes, "Decay", 3, "Decay"}, {kKeyedAttributes, "Max Speed", 4, "Max Speed"},
+          {kKeyedAttributes, "Operation", 2, nullptr}, {kKeyedAttributes, "Restore Values", 0, nullptr}},
          [](SG::BaseNode& n) {
              auto& r = dynamic_cast<SG::SpeedTrackingModifierNode&>(n);
              EXPECT_EQ(r.m_operation, 2);
              EXPECT_EQ(r.m_outputMode, 0);
          }},
-        {kLiveWeighted,
-         {{kLiveAttributes, "Cone Angle", 45, "Cone Angle"}, {kLiveAttributes, "Scale", 2, "Scale"},
-          {kLiveAttributes, "Smoothing", 0.25f, "Smoothing"}, {kLiveAttributes, "Decay", 3, "Decay"},
-          {kLiveAttributes, "Max Speed", 4, "Max Speed"}, {kLiveAttributes, "Operation", 3, nullptr}},
+        {kKeyedWeighted,
+         {{kKeyedAttributes, "Cone Angle", 45, "Cone Angle"}, {kKeyedAttributes, "Scale", 2, "Scale"},
+          {kKeyedAttributes, "Smoothing", 0.25f, "Smoothing"}, {kKeyedAttributes, "Decay", 3, "Decay"},
+          {kKeyedAttributes, "Max Speed", 4, "Max Speed"}, {kKeyedAttributes, "Operation", 3, nullptr}},
          [](SG::BaseNode& n) { EXPECT_EQ(dynamic_cast<SG::BaseModifierNode&>(n).m_operation, 3); }},
-        {kLiveProximity,
-         {{kLiveAttributes, "Blend Amount", 0.5f, "Blend Amount"}, {kLiveAttributes, "Scale", 2, "Scale"},
-          {kLiveAttributes, "Operation", 1, nullptr}, {kLiveTransform, "Position X", 1, "Position X"},
-          {kLiveTransform, "Position Y", 2, "Position Y"}, {kLiveTransform, "Position Z", 3, "Position Z"},
-          {kLiveAttributes, "Inner Distance", 0.5f, "Inner Distance"},
-          {kLiveAttributes, "Outer Distance", 4, "Outer Distance"}},
+        {kKeyedProximity,
+         {{kKeyedAttributes, "Blend Amount", 0.5f, "Blend Amount"}, {kKeyedAttributes, "Scale", 2, "Scale"},
+          {kKeyedAttributes, "Operation", 1, nullptr}, {kKeyedTransform, "Position X", 1, "Position X"},
+          {kKeyedTransform, "Position Y", 2, "Position Y"}, {kKeyedTransform, "Position Z", 3, "Position Z"},
+          {kKeyedAttributes, "Inner Distance", 0.5f, "Inner Distance"},
+          {kKeyedAttributes, "Outer Distance", 4, "Outer Distance"}},
          [](SG::BaseNode& n) { EXPECT_EQ(dynamic_cast<SG::BaseModifierNode&>(n).m_operation, 1); }},
-        {kLivePredictor,
-         {{kLiveAttributes, "Prediction Amount", 2, "Predict Amount"}, {kLiveAttributes, "Smoothing", 0.25f, "Smoothing"},
-          {kLiveAttributes, "Max Step Size", 0.5f, "Max Step Distance"}},
+        {kKeyedPredictor,
+         {{kKeyedAttributes, "Prediction Amount", 2, "Predict Amount"}, {kKeyedAttributes, "Smoothing", 0.25f, "Smoothing"},
+          {kKeyedAttributes, "Max Step Size", 0.5f, "Max Step Distance"}},
          [](SG::BaseNode&) {}},
-        {kLiveSampler,
-         {{kLiveAttributes, "Sample Location U", 960, "Sample Location U"},
-          {kLiveAttributes, "Sample Location V", 540, "Sample Location V"},
-          {kLiveAttributes, "Smoothing", 0.5f, "Smoothing"}, {kLiveAttributes, "Scale", 2, "Scale"},
-          {kLiveAttributes, "Operation", 2, nullptr}, {kLiveAttributes, "Latency Mode", 1, nullptr},
-          {kLiveAttributes, "Location In Pixels", 1, nullptr}},
+        {kKeyedSampler,
+         {{kKeyedAttributes, "Sample Location U", 960, "Sample Location U"},
+          {kKeyedAttributes, "Sample Location V", 540, "Sample Location V"},
+          {kKeyedAttributes, "Smoothing", 0.5f, "Smoothing"}, {kKeyedAttributes, "Scale", 2, "Scale"},
+          {kKeyedAttributes, "Operation", 2, nullptr}, {kKeyedAttributes, "Latency Mode", 1, nullptr},
+          {kKeyedAttributes, "Location In Pixels", 1, nullptr}},
          [](SG::BaseNode& n) {
              auto& r = dynamic_cast<Fwd::VideoSamplerModifierNode&>(n);
              EXPECT_EQ(r.m_operation, 2);
              EXPECT_EQ(r.m_latencyMode, 1);
              EXPECT_EQ(r.m_locationInPixels, 1);
          }},
-        {kLiveFps, {{kLiveAttributes, "Counter Mode", 2, nullptr}},
+        {kKeyedFps, {{kKeyedAttributes, "Counter Mode", 2, nullptr}},
          [](SG::BaseNode& n) {
              auto& r = dynamic_cast<Fwd::FPSValueModifierNode&>(n);
              EXPECT_EQ(r.m_counterMode, 2);
              // No operation property: the base's "Add" and a blend of 1.
              EXPECT_EQ(r.m_operation, 0);
          }},
-        {kLiveColour, {{kLiveAttributes, "Brightness", 0.5f, "Brightness"}}, [](SG::BaseNode&) {}},
-        {kLiveCorrect,
-         {{kLiveAttributes, "Amount", 0.5f, "Amount"}, {kLiveAttributes, "Brightness", 2, "Brightness"},
-          {kLiveAttributes, "Contrast", 3, "Contrast"}, {kLiveAttributes, "Saturation", 0.25f, "Saturation"},
-          {kLiveAttributes, "Hue", 0.75f, "Hue"}},
+        {kKeyedColour, {{kKeyedAttributes, "Brightness", 0.5f, "Brightness"}}, [](SG::BaseNode&) {}},
+        {kKeyedCorrect,
+         {{kKeyedAttributes, "Amount", 0.5f, "Amount"}, {kKeyedAttributes, "Brightness", 2, "Brightness"},
+          {kKeyedAttributes, "Contrast", 3, "Contrast"}, {kKeyedAttributes, "Saturation", 0.25f, "Saturation"},
+          {kKeyedAttributes, "Hue", 0.75f, "Hue"}},
          [](SG::BaseNode&) {}},
-        {kLiveWheel, {{kLiveAttributes, "Spin Rate", 3, "Spin Rate"}}, [](SG::BaseNode&) {}},
-        {kLiveKeyboard,
-         {{kLiveAttributes, "Scale", 2, "Scale"}, {kLiveAttributes, "Attack", 0.5f, "Attack"},
-          {kLiveAttributes, "Decay", 0.25f, "Decay"}, {kLiveAttributes, "Operation", 3, nullptr},
-          {kLiveAttributes, "Behaviour", 1, nullptr}},
+        {kKeyedWheel, {{kKeyedAttributes, "Spin Rate", 3, "Spin Rate"}}, [](SG::BaseNode&) {}},
+        {kKeyedKeyboard,
+         {{kKeyedAttributes, "Scale", 2, "Scale"}, {kKeyedAttributes, "Attack", 0.5f, "Attack"},
+          {kKeyedAttributes, "Decay", 0.25f, "Decay"}, {kKeyedAttributes, "Operation", 3, nullptr},
+          {kKeyedAttributes, "Behaviour", 1, nullptr}},
          [](SG::BaseNode& n) {
              auto& r = dynamic_cast<SG::KeyboardModifierNode&>(n);
              EXPECT_EQ(r.m_operation, 3);
@@ -274,10 +274,10 @@ TEST_F(LiveModifierInDocument, SavedValuesComeBackAndReachTheRuntimeNodes)
         SCOPED_TRACE(c.classId);
         std::string attributes, transform;
         for (const Value& v : c.values)
-            (std::string(v.group) == kLiveTransform ? transform : attributes) += LivePrp(v.name, std::to_string(v.value));
+            (std::string(v.group) == kKeyedTransform ? transform : attributes) += KeyedPrp(v.name, std::to_string(v.value));
         Open();
-        FwdBaseModifier* loaded = Load(c.classId, LiveGroup(kLiveAttributes, attributes) +
-                                                          (transform.empty() ? "" : LiveGroup(kLiveTransform, transform)));
+        FwdBaseModifier* loaded = Load(c.classId, KeyedGroup(kKeyedAttributes, attributes) +
+                                                          (transform.empty() ? "" : KeyedGroup(kKeyedTransform, transform)));
         ASSERT_NE(loaded, nullptr);
         const std::string saved = Save(*loaded);
         Open();
@@ -301,13 +301,13 @@ TEST_F(LiveModifierInDocument, SavedValuesComeBackAndReachTheRuntimeNodes)
 
 // A new "Colour" node gives opaque white at brightness 1; its four channels
 // reach the colour node's channel envelopes.
-TEST_F(LiveModifierInDocument, TheColourChannelsReachTheColourNode)
+TEST_F(KeyedModifierInDocument, TheColourChannelsReachTheColourNode)
 {
     for (const char* colour : {"", "0.25,0.5,0.75,0.5"}) {
         SCOPED_TRACE(colour);
         Open();
         auto* node = dynamic_cast<FwdColourNode*>(
-                Load(kLiveColour, *colour ? LiveGroup(kLiveAttributes, LivePrp("Colour", colour, 1, 4)) : ""));
+                Load(kKeyedColour, *colour ? KeyedGroup(kKeyedAttributes, KeyedPrp("Colour", colour, 1, 4)) : ""));
         ASSERT_NE(node, nullptr);
         SG::ColourNode& r = node->GetColourNode();
         const float expected[4] = {*colour ? 0.25f : 1.0f, *colour ? 0.5f : 1.0f, *colour ? 0.75f : 1.0f,
@@ -322,18 +322,18 @@ TEST_F(LiveModifierInDocument, TheColourChannelsReachTheColourNode)
     }
 }
 
-TEST_F(LiveModifierInDocument, AnswersAboutTheirProperties)
+TEST_F(KeyedModifierInDocument, AnswersAboutTheirProperties)
 {
     struct Row {
         const char* classId;
         int32_t code;
         const char* group;
         const char* name;
-        std::function<void(const LiveRequest&)> check;
+        std::function<void(const KeyedRequest&)> check;
     };
-    auto widget = [](int32_t kind) { return [kind](const LiveRequest& r) { EXPECT_EQ(r.m_widgetKind, kind); }; };
+    auto widget = [](int32_t kind) { return [kind](const KeyedRequest& r) { EXPECT_EQ(r.m_widgetKind, kind); }; };
     auto list = [](std::vector<std::string> texts) {
-        return [texts](const LiveRequest& r) {
+        return [texts](const KeyedRequest& r) {
             ASSERT_EQ(r.m_listEntries.size(), texts.size());
             for (size_t i = 0; i < texts.size(); ++i) {
                 EXPECT_EQ(r.m_listEntries[i].m_value, int32_t(i));
@@ -341,42 +341,42 @@ TEST_F(LiveModifierInDocument, AnswersAboutTheirProperties)
             }
         };
     };
-    auto fixed = [](const LiveRequest& r) { EXPECT_FALSE(r.m_animatable); };
-    auto readOnly = [](const LiveRequest& r) { EXPECT_TRUE(r.m_readOnly); };
-    auto step = [](const LiveRequest& r) { EXPECT_FLOAT_EQ(r.m_dragStep, 0.01f); };
+    auto fixed = [](const KeyedRequest& r) { EXPECT_FALSE(r.m_animatable); };
+    auto readOnly = [](const KeyedRequest& r) { EXPECT_TRUE(r.m_readOnly); };
+    auto step = [](const KeyedRequest& r) { EXPECT_FLOAT_EQ(r.m_dragStep, 0.01f); };
     const std::vector<std::string> operations = {"Add", "Subtract", "Multiply", "Replace"};
     const std::vector<Row> rows = {
-        {kLiveSpeed, LiveRequest::REQUEST_LIST_ENTRIES, kLiveAttributes, "Operation", list(operations)},
-        {kLiveSpeed, LiveRequest::REQUEST_LIST_ENTRIES, kLiveAttributes, "Restore Values", list({"No", "Yes"})},
-        {kLiveSpeed, LiveRequest::REQUEST_WIDGET_KIND, kLiveAttributes, "Restore Values", widget(7)},
-        {kLiveSpeed, LiveRequest::REQUEST_WIDGET_KIND, kLiveAttributes, "Operation", widget(3)},
-        {kLiveSpeed, LiveRequest::REQUEST_ANIMATABLE, kLiveAttributes, "Operation", fixed},
-        {kLiveWeighted, LiveRequest::REQUEST_LIST_ENTRIES, kLiveAttributes, "Operation", list(operations)},
-        {kLiveWeighted, LiveRequest::REQUEST_ANIMATABLE, kLiveAttributes, "Operation", fixed},
-        {kLiveProximity, LiveRequest::REQUEST_WIDGET_KIND, kLiveAttributes, "Operation", widget(3)},
-        {kLiveProximity, LiveRequest::REQUEST_READ_ONLY, kLiveAttributes, "Current Value", readOnly},
-        {kLiveProximity, LiveRequest::REQUEST_DRAG_STEP, kLiveTransform, "Position Y", step},
-        {kLiveProximity, LiveRequest::REQUEST_DRAG_STEP, kLiveAttributes, "Outer Distance", step},
-        {kLiveSampler, LiveRequest::REQUEST_LIST_ENTRIES, kLiveAttributes, "Latency Mode",
+        {kKeyedSpeed, KeyedRequest::REQUEST_LIST_ENTRIES, kKeyedAttributes, "Operation", list(operations)},
+        {kKeyedSpeed, KeyedRequest::REQUEST_LIST_ENTRIES, kKeyedAttributes, "Restore Values", list({"No", "Yes"})},
+        {kKeyedSpeed, KeyedRequest::REQUEST_WIDGET_KIND, kKeyedAttributes, "Restore Values", widget(7)},
+        {kKeyedSpeed, KeyedRequest::REQUEST_WIDGET_KIND, kKeyedAttributes, "Operation", widget(3)},
+        {kKeyedSpeed, KeyedRequest::REQUEST_ANIMATABLE, kKeyedAttributes, "Operation", fixed},
+        {kKeyedWeighted, KeyedRequest::REQUEST_LIST_ENTRIES, kKeyedAttributes, "Operation", list(operations)},
+        {kKeyedWeighted, KeyedRequest::REQUEST_ANIMATABLE, kKeyedAttributes, "Operation", fixed},
+        {kKeyedProximity, KeyedRequest::REQUEST_WIDGET_KIND, kKeyedAttributes, "Operation", widget(3)},
+        {kKeyedProximity, KeyedRequest::REQUEST_READ_ONLY, kKeyedAttributes, "Current Value", readOnly},
+        {kKeyedProximity, KeyedRequest::REQUEST_DRAG_STEP, kKeyedTransform, "Position Y", step},
+        {kKeyedProximity, KeyedRequest::REQUEST_DRAG_STEP, kKeyedAttributes, "Outer Distance", step},
+        {kKeyedSampler, KeyedRequest::REQUEST_LIST_ENTRIES, kKeyedAttributes, "Latency Mode",
          list({"Performance", "Low Latency (Slower)"})},
-        {kLiveSampler, LiveRequest::REQUEST_WIDGET_KIND, kLiveAttributes, "Latency Mode", widget(3)},
-        {kLiveSampler, LiveRequest::REQUEST_WIDGET_KIND, kLiveAttributes, "Location In Pixels", widget(7)},
-        {kLiveSampler, LiveRequest::REQUEST_ANIMATABLE, kLiveAttributes, "Operation", fixed},
-        {kLiveFps, LiveRequest::REQUEST_LIST_ENTRIES, kLiveAttributes, "Counter Mode",
+        {kKeyedSampler, KeyedRequest::REQUEST_WIDGET_KIND, kKeyedAttributes, "Latency Mode", widget(3)},
+        {kKeyedSampler, KeyedRequest::REQUEST_WIDGET_KIND, kKeyedAttributes, "Location In Pixels", widget(7)},
+        {kKeyedSampler, KeyedRequest::REQUEST_ANIMATABLE, kKeyedAttributes, "Operation", fixed},
+        {kKeyedFps, KeyedRequest::REQUEST_LIST_ENTRIES, kKeyedAttributes, "Counter Mode",
          list({"FPS", "CPU Milliseconds", "GPU Milliseconds"})},
-        {kLiveFps, LiveRequest::REQUEST_WIDGET_KIND, kLiveAttributes, "Counter Mode", widget(3)},
-        {kLiveColour, LiveRequest::REQUEST_WIDGET_KIND, kLiveAttributes, "Colour", widget(1)},
-        {kLiveKeyboard, LiveRequest::REQUEST_LIST_ENTRIES, kLiveAttributes, "Behaviour", list({"Hold", "Toggle"})},
-        {kLiveKeyboard, LiveRequest::REQUEST_WIDGET_KIND, kLiveAttributes, "Behaviour", widget(3)},
-        {kLiveKeyboard, LiveRequest::REQUEST_WIDGET_KIND, kLiveAttributes, "Operation", widget(3)},
-        {kLiveKeyboard, LiveRequest::REQUEST_ANIMATABLE, kLiveAttributes, "Operation", fixed},
+        {kKeyedFps, KeyedRequest::REQUEST_WIDGET_KIND, kKeyedAttributes, "Counter Mode", widget(3)},
+        {kKeyedColour, KeyedRequest::REQUEST_WIDGET_KIND, kKeyedAttributes, "Colour", widget(1)},
+        {kKeyedKeyboard, KeyedRequest::REQUEST_LIST_ENTRIES, kKeyedAttributes, "Behaviour", list({"Hold", "Toggle"})},
+        {kKeyedKeyboard, KeyedRequest::REQUEST_WIDGET_KIND, kKeyedAttributes, "Behaviour", widget(3)},
+        {kKeyedKeyboard, KeyedRequest::REQUEST_WIDGET_KIND, kKeyedAttributes, "Operation", widget(3)},
+        {kKeyedKeyboard, KeyedRequest::REQUEST_ANIMATABLE, kKeyedAttributes, "Operation", fixed},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.classId) + " " + row.name + " request " + std::to_string(row.code));
         Open();
         FwdBaseModifier* node = Load(row.classId);
         ASSERT_NE(node, nullptr);
-        LiveRequest request(row.code, node->FindProperty(row.group, row.name));
+        KeyedRequest request(row.code, node->FindProperty(row.group, row.name));
         ASSERT_NE(request.m_property, nullptr);
         EXPECT_TRUE(node->DescribeProperty(request));
         row.check(request);
@@ -385,7 +385,7 @@ TEST_F(LiveModifierInDocument, AnswersAboutTheirProperties)
 
 // --- events --------------------------------------------------------------------
 
-TEST_F(LiveModifierInDocument, SpeedTrackingRestartsOnEarlyTimeOutOfRangeAndResetEvents)
+TEST_F(KeyedModifierInDocument, SpeedTrackingRestartsOnEarlyTimeOutOfRangeAndResetEvents)
 {
     struct Case {
         const char* name;
@@ -409,7 +409,7 @@ TEST_F(LiveModifierInDocument, SpeedTrackingRestartsOnEarlyTimeOutOfRangeAndRese
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open();
-        auto* node = dynamic_cast<FwdSpeedTrackingModifierNode*>(Load(kLiveSpeed));
+        auto* node = dynamic_cast<FwdSpeedTrackingModifierNode*>(Load(kKeyedSpeed));
         ASSERT_NE(node, nullptr);
         SG::SpeedTrackingModifierNode& r = node->GetModifierNode();
         r.m_speed = 5.0f;
@@ -421,7 +421,7 @@ TEST_F(LiveModifierInDocument, SpeedTrackingRestartsOnEarlyTimeOutOfRangeAndRese
 }
 
 // Our keyboard layout: the key in the low byte, Shift (1) in the high byte.
-TEST(LiveKeyboardLayoutTest, CharactersTranslateToTheKeyAndTheShiftThatTypeThem)
+TEST(KeyedKeyboardLayoutTest, CharactersTranslateToTheKeyAndTheShiftThatTypeThem)
 {
     struct Case {
         char character;
@@ -439,7 +439,7 @@ TEST(LiveKeyboardLayoutTest, CharactersTranslateToTheKeyAndTheShiftThatTypeThem)
 // A key fires when it and the Shift state type the first character of
 // "Key": "b" on B alone, "B" only on Shift+B (the other modifiers are not
 // compared); an empty "Key" never fires.
-TEST_F(LiveModifierInDocument, AKeyFiresWhenItsKeyAndShiftStateTypeTheCharacter)
+TEST_F(KeyedModifierInDocument, AKeyFiresWhenItsKeyAndShiftStateTypeTheCharacter)
 {
     struct Case {
         const char* key;
@@ -457,7 +457,7 @@ TEST_F(LiveModifierInDocument, AKeyFiresWhenItsKeyAndShiftStateTypeTheCharacter)
         EXPECT_EQ(*c.key && FwdKeyboardModifierNode::TypesCharacter(c.key[0], c.keyCode, c.modifiers), c.fires);
         Open();
         auto* node = dynamic_cast<FwdKeyboardModifierNode*>(
-                Load(kLiveKeyboard, LiveGroup(kLiveAttributes, LivePrp("Key", c.key, 0))));
+                Load(kKeyedKeyboard, KeyedGroup(kKeyedAttributes, KeyedPrp("Key", c.key, 0))));
         ASSERT_NE(node, nullptr);
         FXBase::KeyboardEvent event;
         event.m_keyCode = c.keyCode;
@@ -470,9 +470,9 @@ TEST_F(LiveModifierInDocument, AKeyFiresWhenItsKeyAndShiftStateTypeTheCharacter)
 
 // --- descriptions and bad values ---------------------------------------------------
 
-TEST_F(LiveModifierInDocument, TheValueNodesDescribeTheirOutput)
+TEST_F(KeyedModifierInDocument, TheValueNodesDescribeTheirOutput)
 {
-    for (const char* classId : {kLiveFps, kLiveSampler}) {
+    for (const char* classId : {kKeyedFps, kKeyedSampler}) {
         SCOPED_TRACE(classId);
         Open();
         FwdBaseModifier* node = Load(classId);
@@ -487,31 +487,31 @@ TEST_F(LiveModifierInDocument, TheValueNodesDescribeTheirOutput)
 }
 
 // Options out of their lists, an empty key and the like load and run.
-TEST_F(LiveModifierInDocument, BadValuesLoadAndRun)
+TEST_F(KeyedModifierInDocument, BadValuesLoadAndRun)
 {
     struct Case {
         const char* classId;
         std::string attributes;
     } cases[] = {
-            {kLiveSpeed, LivePrp("Operation", "9") + LivePrp("Smoothing", "-3") + LivePrp("Restore Values", "7")},
-            {kLiveWeighted, LivePrp("Cone Angle", "0") + LivePrp("Operation", "-1")},
-            {kLiveProximity, LivePrp("Inner Distance", "4") + LivePrp("Outer Distance", "4") + LivePrp("Operation", "9")},
-            {kLiveSampler, LivePrp("Latency Mode", "7") + LivePrp("Sample Location U", "-5") + LivePrp("Operation", "9")},
-            {kLiveFps, LivePrp("Counter Mode", "9")},
-            {kLiveKeyboard, LivePrp("Key", "", 0) + LivePrp("Behaviour", "5") + LivePrp("Operation", "9")},
-            {kLivePredictor, LivePrp("Max Step Size", "0")},
+            {kKeyedSpeed, KeyedPrp("Operation", "9") + KeyedPrp("Smoothing", "-3") + KeyedPrp("Restore Values", "7")},
+            {kKeyedWeighted, KeyedPrp("Cone Angle", "0") + KeyedPrp("Operation", "-1")},
+            {kKeyedProximity, KeyedPrp("Inner Distance", "4") + KeyedPrp("Outer Distance", "4") + KeyedPrp("Operation", "9")},
+            {kKeyedSampler, KeyedPrp("Latency Mode", "7") + KeyedPrp("Sample Location U", "-5") + KeyedPrp("Operation", "9")},
+            {kKeyedFps, KeyedPrp("Counter Mode", "9")},
+            {kKeyedKeyboard, KeyedPrp("Key", "", 0) + KeyedPrp("Behaviour", "5") + KeyedPrp("Operation", "9")},
+            {kKeyedPredictor, KeyedPrp("Max Step Size", "0")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.classId);
         Open();
-        FwdBaseModifier* node = Load(c.classId, LiveGroup(kLiveAttributes, c.attributes));
+        FwdBaseModifier* node = Load(c.classId, KeyedGroup(kKeyedAttributes, c.attributes));
         ASSERT_NE(node, nullptr);
         FXBase::KeyboardEvent key;
         key.m_keyCode = 'B';
         node->OnEvent(key);
         FXBase::TimeEvent time;
         node->OnEvent(time);
-        for (double t : {0.0, 3.3, 6.6}) LiveUpdate(*node, t);
+        for (double t : {0.0, 3.3, 6.6}) KeyedUpdate(*node, t);
         auto* runtime = dynamic_cast<SG::BaseModifierNode*>(FXBase::SceneNodeOf(node->GetSceneNode()));
         if (!runtime) continue;
         Fwd::RenderContext context;
