@@ -1,6 +1,7 @@
 // The node-type classes of this folder's family: the image node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/images/FwdDropShadowImageNode.h"
 #include "fwdfx/images/FwdImage2DNode.h"
 #include "fwdfx/images/FwdImagePlaneNode.h"
 
@@ -11,6 +12,7 @@ BuiltClassList RegisterImageTypes()
     static const BuiltClass kClasses[] = {
         {"FwdImagePlaneNode", &CreateNodeOf<FwdImagePlaneNode>},
         {"FwdImage2DNode", &CreateNodeOf<FwdImage2DNode>},
+        {"FwdDropShadowImageNode", &CreateNodeOf<FwdDropShadowImageNode>},
     };
     return ListOf(kClasses);
 }
