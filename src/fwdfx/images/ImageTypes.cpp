@@ -4,6 +4,7 @@
 #include "fwdfx/images/FwdDropShadowImageNode.h"
 #include "fwdfx/images/FwdImage2DNode.h"
 #include "fwdfx/images/FwdImagePlaneNode.h"
+#include "fwdfx/images/FwdProjectImageNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -13,6 +14,7 @@ BuiltClassList RegisterImageTypes()
         {"FwdImagePlaneNode", &CreateNodeOf<FwdImagePlaneNode>},
         {"FwdImage2DNode", &CreateNodeOf<FwdImage2DNode>},
         {"FwdDropShadowImageNode", &CreateNodeOf<FwdDropShadowImageNode>},
+        {"FwdProjectImageNode", &CreateNodeOf<FwdProjectImageNode>},
     };
     return ListOf(kClasses);
 }
