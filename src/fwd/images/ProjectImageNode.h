@@ -45,7 +45,7 @@ public:
 
 class ProjectImageNode : public Scenegraph::Node {
 public:
-    static constexpr uint32_t kPrime = 1549;
+    static constexpr uint32_t kPrime = 1559;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
     static constexpr const char* kEffectName = "ProjectImageShader.fx";
     // The render pass after which the projection is drawn.
