@@ -43,6 +43,11 @@ public:
 
     D3D11::RenderTarget* GetBlendTarget() const { return m_blendTarget; }
 
+    // How the receiving material applies the output: 0 colour map,
+    // 1 diffuse lightmap, 2 diffuse lightmap projected from the camera.
+    enum ApplyType : int32_t { kColourMap = 0, kDiffuseLightmap = 1, kProjectedLightmap = 2 };
+    int32_t m_applyType = kDiffuseLightmap;
+
 private:
     // Takes the shared effect and quad when missing and a device exists.
     bool AcquireShared();

@@ -4,6 +4,9 @@
 #include "fwdfx/modifiers/FwdBeatPulseModifierNode.h"
 #include "fwdfx/modifiers/FwdEnvelopeModifierNodes.h"
 #include "fwdfx/modifiers/FwdMathModifierNode.h"
+#include "fwdfx/modifiers/FwdReplaceShaderNode.h"
+#include "fwdfx/modifiers/FwdReplaceTextureNode.h"
+#include "fwdfx/modifiers/FwdTextureBlender.h"
 
 namespace Tessarine::FwdFX {
 
@@ -15,6 +18,9 @@ BuiltClassList RegisterModifierTypes()
         {"FwdTriggerableEnvelopeModifierNode", &CreateNodeOf<FwdTriggerableEnvelopeModifierNode>},
         {"FwdMathModifierNode", &CreateNodeOf<FwdMathModifierNode>},
         {"FwdBeatPulseModifierNode", &CreateNodeOf<FwdBeatPulseModifierNode>},
+        {"FwdReplaceTextureNode", &CreateNodeOf<FwdReplaceTextureNode>},
+        {"FwdReplaceShaderNode", &CreateNodeOf<FwdReplaceShaderNode>},
+        {"FwdTextureBlender", &CreateNodeOf<FwdTextureBlender>},
     };
     return ListOf(kClasses);
 }
