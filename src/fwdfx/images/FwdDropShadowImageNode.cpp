@@ -8,6 +8,8 @@
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
+#include <algorithm>
+
 namespace Tessarine::FwdFX {
 
 namespace {
