@@ -29,25 +29,38 @@ BlenderVertex BlenderVS(float3 position : POSITION)
     return o;
 }
 
-float4 ReadTexel(Texture2D t, int2 p)
+bool InsideOf(uint w, uint h, int2 p)
+{
+    return p.x >= 0 && p.y >= 0 && uint(p.x) < w && uint(p.y) < h;
+}
+
+float4 ReadTexel0(int2 p)
 {
     uint w, h;
-    t.GetDimensions(w, h);
-    if (p.x < 0 || p.y < 0 || uint(p.x) >= w || uint(p.y) >= h) return float4(0, 0, 0, 0);
-    return t.Load(int3(p, 0));
+    BlendTexture0.GetDimensions(w, h);
+    if (!InsideOf(w, h, p)) return float4(0, 0, 0, 0);
+    return BlendTexture0.Load(int3(p, 0));
+}
+
+float4 ReadTexel1(int2 p)
+{
+    uint w, h;
+    BlendTexture1.GetDimensions(w, h);
+    if (!InsideOf(w, h, p)) return float4(0, 0, 0, 0);
+    return BlendTexture1.Load(int3(p, 0));
 }
 
 float4 BlendPS(BlenderVertex v) : SV_Target
 {
     int2 p = int2(v.position.xy);
-    float4 c0 = ReadTexel(BlendTexture0, p) * Brightness0;
-    float4 c1 = ReadTexel(BlendTexture1, p) * Brightness1;
+    float4 c0 = ReadTexel0(p) * Brightness0;
+    float4 c1 = ReadTexel1(p) * Brightness1;
     return (c0 + saturate(BlendAmount) * (c1 - c0)) * Brightness;
 }
 
 float4 CopyPS(BlenderVertex v) : SV_Target
 {
-    return ReadTexel(BlendTexture0, int2(v.position.xy)) * Brightness0 * Brightness;
+    return ReadTexel0(int2(v.position.xy)) * Brightness0 * Brightness;
 }
 
 #define BLENDER_PASS(ps) pass p0 { \
