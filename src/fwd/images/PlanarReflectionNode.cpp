@@ -14,7 +14,9 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "d3d11/ShaderParam.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/Resource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,9 +103,11 @@ Core::Matrix44 PlanarReflectionNode::MakeReflectionMatrix(const float plane[4])
 {
     float a = plane[0], b = plane[1], c = plane[2], d = plane[3];
     const float length = std::sqrt(a * a + b * b + c * c);
+    // The whole plane is scaled to a unit normal: a plane given with a
+    // longer normal is the same plane.
     if (length > 1e-8f) {
         a /= length, b /= length, c /= length;
-        d *= length;
+        d /= length;
     }
     Core::Matrix44 r;
     r.SetRows(1 - 2 * a * a, -2 * a * b, -2 * a * c, 0,

@@ -67,7 +67,8 @@ public:
     void SetReflectionParameters(RenderContext* context, BaseShader* effect);
 
     // The reflection in the plane a·x + b·y + c·z + d = 0 for row vectors;
-    // the plane's normal is normalised first when its length is above 1e-8.
+    // the plane is scaled to a unit normal first when the normal's length
+    // is above 1e-8.
     static Core::Matrix44 MakeReflectionMatrix(const float plane[4]);
     // The plane of the node's world matrix: its local Y axis (normalised)
     // through its world position. False when that axis has no length.

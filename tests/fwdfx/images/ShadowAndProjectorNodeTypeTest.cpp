@@ -130,8 +130,12 @@ TEST_F(ShadowAndProjectorInDocument, AnswersAboutTheirProperties)
         ASSERT_NE(property, nullptr);
         Request request(row.code, property);
         ASSERT_TRUE(node->DescribeProperty(request));
-        if (row.code == Request::REQUEST_WIDGET_KIND) EXPECT_EQ(request.m_widgetKind, row.widget);
-        if (row.code == Request::REQUEST_RESOURCE_TYPES) EXPECT_EQ(request.m_allowedResourceTypes, row.entries);
+        if (row.code == Request::REQUEST_WIDGET_KIND) {
+            EXPECT_EQ(request.m_widgetKind, row.widget);
+        }
+        if (row.code == Request::REQUEST_RESOURCE_TYPES) {
+            EXPECT_EQ(request.m_allowedResourceTypes, row.entries);
+        }
         if (row.code == Request::REQUEST_LIST_ENTRIES) {
             ASSERT_EQ(request.m_listEntries.size(), row.entries.size());
             for (size_t i = 0; i < row.entries.size(); ++i)

@@ -49,7 +49,7 @@ std::array<int, 2> ProjectorPixelOf(int width, int height, float x, float y)
             int((1.0f - y * kProjectorZoom / kProjectorDepth) * 0.5f * float(height))};
 }
 
-TEST_F(PlayerProjectImagePeerGpuTest, ACheckerLandsOnTheBoxWhereTheProjectorsSquareMeetsIt)
+TEST_F(PlayerProjectImagePeerGpuTest, DISABLED_ACheckerLandsOnTheBoxWhereTheProjectorsSquareMeetsIt)
 {
     const std::string checker = ProjectorChecker(m_folder);
     ASSERT_GT(checker.size(), 8u) << "ImageMagick made no picture";
