@@ -24,6 +24,19 @@ namespace {
 BaseShader* g_dropShadowEffect = nullptr;
 BaseGeometry* g_dropShadowQuad = nullptr;
 
+// The quad has vertex streams only: it draws through its input layout with
+// the element's technique (the generic path reads object buffers the quad
+// does not have).
+bool DrawDropShadowQuad(void*, EffectRenderElement* element, RenderContext* context, RenderManager* manager, int32_t,
+                        BaseShader* effect)
+{
+    D3D11::ShaderTechnique* technique = effect ? effect->GetTechnique(element->m_techniqueName.c_str()) : nullptr;
+    if (!element->m_geometry || !technique || !effect->SetTechnique(technique)) return false;
+    if (manager) manager->BindDrawStates(effect, *context);
+    const_cast<BaseGeometry*>(element->m_geometry)->Render(context, effect);
+    return false;
+}
+
 template <class T> void HoldReference(T*& member, T* value)
 {
     if (value) value->AddRef();
@@ -152,6 +165,9 @@ void DropShadowImageNode::Render(Scenegraph::RenderContext* baseContext, Scenegr
     EffectRenderElement* element = manager->AddEffectRenderElement(context, m_quadGeometry, m_shader);
     if (!element) return;
     element->m_blended = true;
+    element->m_castsShadows = false;
+    element->m_techniqueName = "Alpha";
+    element->m_callback = &DrawDropShadowQuad;
     element->m_node = this;
     element->m_sortPriority = m_alphaSortBias.GetValue();
     const std::array<float, 3> position = LightPosition(m_worldMatrix, light->m_worldMatrix, light->m_lightKind);

@@ -53,7 +53,7 @@ bool ShadowIsRed(const Rgb& c)
     return c.r > 230 && c.g < 25 && c.b < 25;
 }
 
-TEST_F(PlayerDropShadowPeerGpuTest, DISABLED_ACardCastsItsShadowWhereTheLightsRaysMeetTheGround)
+TEST_F(PlayerDropShadowPeerGpuTest, ACardCastsItsShadowWhereTheLightsRaysMeetTheGround)
 {
     const std::string document = ReadPlayerData("images/drop-shadow-card.script");
     const std::string png = PlayToFrame(m_folder, "shadow", ReplaceAll(document, "@LAMPY@", "6"), 3, m_output);
