@@ -172,7 +172,10 @@ void ProjectImageNode::DrawProjection(RenderContext* context, RenderManager* man
     if (D3D11::ShaderParam* blend = effect->GetVariableByName("CurrentBlendState"))
         blend->SetBlendState(manager->GetBlendState(BlendStateIndex(m_blendFunction)));
     D3D11::ShaderTechnique* technique = effect->GetTechnique("ProjectImage");
-    D3D11::RenderTarget* colour = layer->GetColourTarget();
+    // The job runs after the lighting composite: the lit picture is what
+    // is seen, so that is what the projection goes over.
+    D3D11::RenderTarget* colour =
+        layer->GetCompositionBuffer() ? layer->GetCompositionBuffer() : layer->GetColourTarget();
     if (!technique || !colour || !depth) return;
     if (!device->PushRenderTargets(&colour, 1, nullptr, false)) return;
     effect->SetTechnique(technique);

@@ -3,9 +3,11 @@
 // surface point of the first render layer whose position in the node's
 // local frame falls inside the square -1..1 in local X and Y (whatever its
 // local Z) receives the picture. The node draws no geometry: its job runs
-// after the scene's G-buffer pass (-5) and draws one full-screen pass into
-// the layer's colour target, rebuilding each pixel's world position from
-// the layer's depth. The picture (from "Video Node", else the "Image"
+// after the scene's G-buffer pass (-5), once its lighting is composited,
+// and draws one full-screen pass over the layer's lit picture (its
+// composition buffer; the G-buffer colour target when it has none, as
+// anything drawn there after the composite is never seen), rebuilding
+// each pixel's world position from the layer's depth. The picture (from "Video Node", else the "Image"
 // resource) is tinted, faded, offset and scaled, clamped or wrapped per
 // axis, optionally flipped and optionally kept to the projector's square;
 // the blend function picks the entry of the render manager's blend-state

@@ -49,7 +49,7 @@ std::array<int, 2> ProjectorPixelOf(int width, int height, float x, float y)
             int((1.0f - y * kProjectorZoom / kProjectorDepth) * 0.5f * float(height))};
 }
 
-TEST_F(PlayerProjectImagePeerGpuTest, DISABLED_ACheckerLandsOnTheBoxWhereTheProjectorsSquareMeetsIt)
+TEST_F(PlayerProjectImagePeerGpuTest, ACheckerLandsOnTheBoxWhereTheProjectorsSquareMeetsIt)
 {
     const std::string checker = ProjectorChecker(m_folder);
     ASSERT_GT(checker.size(), 8u) << "ImageMagick made no picture";
@@ -67,7 +67,7 @@ TEST_F(PlayerProjectImagePeerGpuTest, DISABLED_ACheckerLandsOnTheBoxWhereTheProj
         const std::array<int, 2> p = ProjectorPixelOf(width, height, x, y);
         return PixelRgb(png, p[0], p[1]);
     };
-    // Lit as the box is, each quarter keeps its hue.
+    // Laid over the box's lit picture, each quarter keeps its hue.
     const Rgb red = at(-0.4f, 0.4f), lime = at(0.4f, 0.4f), blue = at(-0.4f, -0.4f), white = at(0.4f, -0.4f);
     EXPECT_TRUE(red.r > 100 && red.g < red.r / 3 && red.b < red.r / 3) << "top left " << red;
     EXPECT_TRUE(lime.g > 100 && lime.r < lime.g / 3 && lime.b < lime.g / 3) << "top right " << lime;
