@@ -157,13 +157,19 @@ void PlanarReflectionNode::Render(Scenegraph::RenderContext* baseContext, Sceneg
     element->m_callbackUser = this;
 }
 
-bool PlanarReflectionNode::MirrorCallback(void* user, EffectRenderElement*, RenderContext* context, RenderManager*,
-                                          int32_t, BaseShader* effect)
+bool PlanarReflectionNode::MirrorCallback(void* user, EffectRenderElement* element, RenderContext* context,
+                                          RenderManager* manager, int32_t, BaseShader* effect)
 {
     auto* node = static_cast<PlanarReflectionNode*>(user);
-    if (!node || node->m_busy) return false;
+    if (!node || node->m_busy || !element || !element->m_geometry || !effect) return false;
     node->SetReflectionParameters(context, effect);
-    return true;
+    // The plane has vertex streams only: it draws through its input layout
+    // (the element's own draw reads object buffers the plane does not have).
+    D3D11::ShaderTechnique* technique = effect->GetTechnique(element->m_techniqueName.c_str());
+    if (!technique || !effect->SetTechnique(technique)) return false;
+    if (manager) manager->BindDrawStates(effect, *context);
+    const_cast<BaseGeometry*>(element->m_geometry)->Render(context, effect);
+    return false;
 }
 
 void PlanarReflectionNode::SetReflectionParameters(RenderContext* context, BaseShader* effect)

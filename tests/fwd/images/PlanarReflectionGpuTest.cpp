@@ -4,7 +4,9 @@
 // the cleared background. A post-process child's output replaces the
 // image; a mirror linked into its own "Reflected Nodes" is not drawn into
 // its reflection; a mirror flattened along its Y axis renders no
-// reflection; a requested height of 0 gives a one-row image.
+// reflection; a requested height of 0 gives a one-row image. The frame
+// shows the mirror where it stands, in its tint mixed with the
+// reflection, and the background beside it.
 #include "FwdTestSupport.h"
 
 #include "d3d11/RenderTarget.h"
@@ -33,12 +35,21 @@ TEST_F(PlanarReflectionGpuTest, TheMirrorShowsItsReflectionMixedWithItsTint)
         bool invertChild, linkItself;
         bool reflected;
         Rgba reflection; // the reflection image's middle
+        Rgba mirrorSeen;  // the frame's middle, where the mirror stands
     } cases[] = {
-        {"blend 0: the tint", 1, 0.0f, {1, 0, 0, 1}, false, false, true, {51, 102, 204, 255}},
-        {"blend 1: reflection times tint", 1, 1.0f, {1, 1, 0.5f, 1}, false, false, true, {51, 102, 204, 255}},
-        {"an inverting child", 1, 1.0f, {1, 1, 1, 1}, true, false, true, {204, 153, 51, 0}},
-        {"linked to itself", 1, 0.0f, {0, 1, 0, 1}, false, true, true, {51, 102, 204, 255}},
-        {"flattened: plain tint", 0, 1.0f, {0, 1, 0, 1}, false, false, false, {-1, -1, -1, -1}},
+        {"blend 0: the tint", 1, 0.0f, {1, 0, 0, 1}, false, false, true, {51, 102, 204, 255}, {255, 0, 0, 0}},
+        {"blend 1: reflection times tint",
+         1,
+         1.0f,
+         {1, 1, 0.5f, 1},
+         false,
+         false,
+         true,
+         {51, 102, 204, 255},
+         {51, 102, 102, 0}},
+        {"an inverting child", 1, 1.0f, {1, 1, 1, 1}, true, false, true, {204, 153, 51, 0}, {204, 153, 51, 0}},
+        {"linked to itself", 1, 0.0f, {0, 1, 0, 1}, false, true, true, {51, 102, 204, 255}, {0, 255, 0, 0}},
+        {"flattened: plain tint", 0, 1.0f, {0, 1, 0, 1}, false, false, false, {-1, -1, -1, -1}, {0, 255, 0, 0}},
     };
     for (const Case& c : cases) {
         BeginFrame({0, 1}, background);
@@ -50,7 +61,8 @@ TEST_F(PlanarReflectionGpuTest, TheMirrorShowsItsReflectionMixedWithItsTint)
         std::copy(c.tint, c.tint + 4, mirror.m_colour);
         mirror.m_reflectionBlendAmount.SetValue(c.blend);
         Tessarine::Core::Matrix44 scale, turn, move;
-        scale.SetScale(1, c.scaleY, 1);
+        // Half the view's width and height: the frame's corners stay clear.
+        scale.SetScale(0.5f, c.scaleY, 0.5f);
         turn.SetRotationX(float(-M_PI / 2));
         move.SetTranslation(0, 0, 0.5f);
         mirror.m_worldMatrix = scale * turn * move;
@@ -75,6 +87,13 @@ TEST_F(PlanarReflectionGpuTest, TheMirrorShowsItsReflectionMixedWithItsTint)
         }
         // The mirror queued one blended element for the frame.
         EXPECT_EQ(m_manager->GetBlendedCount(), 1) << c.what;
+        // The frame: the mirror in the middle, the background in a corner
+        // it does not cover.
+        const std::vector<Rgba> frame = ReadPixels();
+        const Rgba seen = Pixel(frame, kSize / 2, kSize / 2), corner = Pixel(frame, 0, 0);
+        EXPECT_TRUE(NearBy(Rgba{seen.r, seen.g, seen.b, 0}, c.mirrorSeen, 3)) << c.what << ": mirror " << seen;
+        EXPECT_TRUE(NearBy(Rgba{corner.r, corner.g, corner.b, 0}, Rgba{51, 102, 204, 0}, 2))
+            << c.what << ": background " << corner;
 
         if (c.invertChild) mirror.RemoveChild(&invert);
         mirror.m_reflectedNodes.ClearLinks();
