@@ -1,9 +1,11 @@
 // The node-type classes of this folder's family: the image node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/images/FwdDebugTextNode.h"
+#include "fwdfx/images/FwdDropShadowImageNode.h"
 #include "fwdfx/images/FwdImage2DNode.h"
 #include "fwdfx/images/FwdImagePlaneNode.h"
-#include "fwdfx/images/FwdDebugTextNode.h"
+#include "fwdfx/images/FwdProjectImageNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -13,6 +15,8 @@ BuiltClassList RegisterImageTypes()
         {"FwdImagePlaneNode", &CreateNodeOf<FwdImagePlaneNode>},
         {"FwdImage2DNode", &CreateNodeOf<FwdImage2DNode>},
         {"FwdDebugTextNode", &CreateNodeOf<FwdDebugTextNode>},
+        {"FwdDropShadowImageNode", &CreateNodeOf<FwdDropShadowImageNode>},
+        {"FwdProjectImageNode", &CreateNodeOf<FwdProjectImageNode>},
     };
     return ListOf(kClasses);
 }

@@ -12,6 +12,9 @@
 #include "fwdfx/modifiers/FwdMotionModifierNodes.h"
 #include "fwdfx/modifiers/FwdOSCModifierNode.h"
 #include "fwdfx/modifiers/FwdOSCTextStringNode.h"
+#include "fwdfx/modifiers/FwdReplaceShaderNode.h"
+#include "fwdfx/modifiers/FwdReplaceTextureNode.h"
+#include "fwdfx/modifiers/FwdTextureBlender.h"
 #include "fwdfx/modifiers/FwdVideoSamplerModifierNode.h"
 
 namespace Tessarine::FwdFX {
@@ -39,6 +42,9 @@ BuiltClassList RegisterModifierTypes()
         {"FwdColourCorrectModifierNode", &CreateNodeOf<FwdColourCorrectModifierNode>},
         {"FwdWheelControllerNode", &CreateNodeOf<FwdWheelControllerNode>},
         {"FwdKeyboardModifierNode", &CreateNodeOf<FwdKeyboardModifierNode>},
+        {"FwdReplaceTextureNode", &CreateNodeOf<FwdReplaceTextureNode>},
+        {"FwdReplaceShaderNode", &CreateNodeOf<FwdReplaceShaderNode>},
+        {"FwdTextureBlender", &CreateNodeOf<FwdTextureBlender>},
     };
     return ListOf(kClasses);
 }
