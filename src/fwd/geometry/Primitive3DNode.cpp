@@ -14,6 +14,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/Shader.h"
+#include "scenegraph/modifiers/BaseResourceModifierNode.h"
 #include "scenegraph/modifiers/InputSelectorModifierNode.h"
 
 #include <algorithm>
@@ -65,6 +66,7 @@ D3D11::StructuredBuffer* CountRecord(uint32_t count)
 Primitive3DNode::Primitive3DNode()
 {
     for (uint32_t id : kMaterialTypeIds) m_materialInput.AddAcceptedType(id);
+    m_shaderInput.AddAcceptedType(Scenegraph::BaseResourceModifierNode::kTypeId);
     for (Scenegraph::Envelope* e : OwnEnvelopes()) e->Evaluate(0.0f);
     // A shape made without a document is lit and casts shadows, as a
     // document's material group starts.
@@ -97,8 +99,9 @@ std::array<Scenegraph::Envelope*, 7> Primitive3DNode::OwnEnvelopes()
 int32_t Primitive3DNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
     out.PushBack(&m_materialInput);
+    out.PushBack(&m_shaderInput);
     const int32_t textures = m_material.GetNodeInputs(out);
-    return 1 + textures + Node::GetNodeInputs(out);
+    return 2 + textures + Node::GetNodeInputs(out);
 }
 
 int32_t Primitive3DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
@@ -114,6 +117,22 @@ int32_t Primitive3DNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 void Primitive3DNode::SetMaterialShader(Shader* shader)
 {
     m_materialShader = Core::Ref<Shader>::Share(shader);
+}
+
+Shader* Primitive3DNode::ReplacedShader(Scenegraph::RenderContext* context)
+{
+    // The slot starts empty every frame, so a modifier that stops offering
+    // a shader gives the shape back its own.
+    Scenegraph::ExposedShader& slot = m_material.m_shader;
+    slot.m_currentShader = nullptr;
+    slot.Update(context ? context->m_time : 0.0f);
+    for (uint32_t i = 0; i < m_shaderInput.GetNumLinks(); ++i) {
+        Scenegraph::BaseNode* node = m_shaderInput.GetNode(i);
+        if (node && node->IsKindOf(Scenegraph::BaseResourceModifierNode::kTypeId))
+            static_cast<Scenegraph::BaseResourceModifierNode*>(node)->ApplyToResource(&slot, context);
+    }
+    // Resource modifiers carry the compiled uber shader as its base class.
+    return static_cast<Shader*>(static_cast<Core::BaseUberShader*>(slot.m_currentShader));
 }
 
 void Primitive3DNode::Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
@@ -365,7 +384,8 @@ void Primitive3DNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph:
     auto* context = static_cast<RenderContext*>(baseContext);
     auto* manager = static_cast<RenderManager*>(baseManager);
     if (!m_enabled || !context) return;
-    Shader* shader = m_materialShader ? m_materialShader.Get() : m_defaultUberShader;
+    Shader* shader = ReplacedShader(context);
+    if (!shader) shader = m_materialShader ? m_materialShader.Get() : m_defaultUberShader;
     if (!shader) return;
     context->m_world = m_worldMatrix;
     context->m_previousWorld = m_previousWorldMatrix;

@@ -141,6 +141,10 @@ public:
     // default uber shader draws the shape.
     void SetMaterialShader(Shader* shader);
     Shader* GetMaterialShader() const { return m_materialShader.Get(); }
+    // The shader the resource modifiers linked to "Shader" put into the own
+    // material's shader slot this frame, or null (none linked, or none
+    // offers one).
+    Shader* ReplacedShader(Scenegraph::RenderContext* context);
 
     // Shape fields, written by the document node.
     int32_t m_primitiveType = kSphere;
@@ -155,6 +159,9 @@ public:
     int32_t m_lineArrayRadial = 0;
 
     Scenegraph::NodeInput m_materialInput{"Material"};
+    // Resource modifiers linked to the own material's "Shader" slot; the
+    // last one offering a shader draws the shape.
+    Scenegraph::NodeInput m_shaderInput{"Shader"};
     Scenegraph::Envelope m_visible{"Visible", 1.0f};
     Scenegraph::Envelope m_subdivisionDistance{"Subdivision Distance", 0.0f};
     Scenegraph::Envelope m_subdivisionNearDistance{"Subdivision Near Distance", 0.0f};
