@@ -690,7 +690,9 @@ TEST_F(LiveMidiPeerTest, ListeningLearnsFromAControllerMessageOfAVirtualPort)
     // server's next cycles on: the message is sent again until it is heard.
     double time = 0.0;
     for (int i = 0; i < 500 && LiveNumber(*node, "CC")->GetChannelValue(0) != 7.0f; ++i) {
-        if (i % 10 == 0) ASSERT_TRUE(m_keyboard.SendShortMessage(0xB3 | 0x07 << 8 | 0x40 << 16));
+        if (i % 10 == 0) {
+            ASSERT_TRUE(m_keyboard.SendShortMessage(0xB3 | 0x07 << 8 | 0x40 << 16));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         LiveUpdate(*node, time += 1.0);
     }
