@@ -2,11 +2,13 @@
 // Test helper: a fresh folder under /tmp, removed with everything in it when
 // the helper goes. Paths given to its helpers are relative and use '/'.
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace TessTest {
 
@@ -61,6 +63,19 @@ public:
 private:
     std::string m_path;
 };
+
+// A whole file written from or read into bytes (read: empty when missing).
+inline bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out.flush());
+}
+inline std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // Changes the current folder for the life of the object.
 class CurrentFolder {

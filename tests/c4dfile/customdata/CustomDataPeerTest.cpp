@@ -5,6 +5,7 @@
 #include "sdk/c4dfile/GradientData.h"
 #include "sdk/c4dfile/HyperFile.h"
 #include "sdk/c4dfile/StructuredData.h"
+#include "support/TempFolder.h"
 
 #include "values/ValueTestSupport.h"
 
@@ -24,25 +25,6 @@ const std::string kCdPeerPrelude = "import sys\nsys.path.insert(0, '" TESS_SOURC
                                    "import c4d_hyperfile as hf, c4d_ies as ci\n";
 
 std::string CdPeerPath() { return "/tmp/tess_c4d_custom_peer_" + std::to_string(::getpid()) + ".bin"; }
-
-bool CdPeerSave(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-std::vector<uint8_t> CdPeerLoad(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-        std::fclose(f);
-    }
-    return bytes;
-}
 
 } // namespace
 
@@ -66,7 +48,7 @@ TEST(C4DCustomDataPeerTest, LibraryValuesReadByPython)
     LinkTreeData::Free(tree);
 
     const std::string path = CdPeerPath();
-    ASSERT_TRUE(CdPeerSave(path, WriteToMemory([&](HyperFile& f) { f.WriteContainer(c); })));
+    ASSERT_TRUE(TessTest::WriteBytes(path, WriteToMemory([&](HyperFile& f) { f.WriteContainer(c); })));
     const std::string out = RunPython(kCdPeerPrelude + "r, items = hf.read(open('" + path +
                                       "', 'rb').read())\n"
                                       "entries = dict(items[0][2])\n"
@@ -93,7 +75,7 @@ TEST(C4DCustomDataPeerTest, PythonValuesReadByTheLibrary)
                                "    'children': [{'id': 2, 'u32': 4000000000, 'children': [{'id': 3}]}]}, {'id': 4}],\n"
                                "    settings=[(9, ('v_int32', 99))])\n"
                                "open('" + path + "', 'wb').write(hf.write([('container', 0, [(1, grad), (2, tree)])]))\n");
-    const std::vector<uint8_t> bytes = CdPeerLoad(path);
+    const std::vector<uint8_t> bytes = TessTest::ReadBytes(path);
     std::remove(path.c_str());
     HyperFile file;
     ASSERT_TRUE(OpenForReading(file, bytes));

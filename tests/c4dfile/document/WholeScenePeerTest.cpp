@@ -20,17 +20,6 @@ using namespace C4DDocumentTest;
 namespace
 {
 
-void WsSave(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-}
-
-Bytes WsLoad(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 } // namespace
 
 TEST(C4DWholeScenePeer, LibrarySceneReadsInPythonAndRewritesIdentically)
@@ -44,7 +33,7 @@ TEST(C4DWholeScenePeer, LibrarySceneReadsInPythonAndRewritesIdentically)
     const Bytes bytes = SaveDocument(document);
     ASSERT_FALSE(bytes.empty());
     const std::string path = folder.Disk("scene.c4d");
-    WsSave(path, bytes);
+    TessTest::WriteBytes(path, bytes);
 
     const std::string tools = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/";
     const std::string summary = TessTest::ShellOutput(tools + "c4d_document.py summary " + TessTest::ShellQuote(path));
@@ -72,7 +61,7 @@ TEST(C4DWholeScenePeer, LibrarySceneReadsInPythonAndRewritesIdentically)
     ASSERT_EQ(TessTest::ShellStatus(tools + "c4d_hyperfile.py rewrite " + TessTest::ShellQuote(path) + " " +
                                     TessTest::ShellQuote(rewritten)),
               0);
-    const Bytes python = WsLoad(rewritten);
+    const Bytes python = TessTest::ReadBytes(rewritten);
     EXPECT_EQ(python, bytes);
 
     BaseDocument again;

@@ -23,17 +23,6 @@ namespace
 
 const std::string kPeElementsTool = "python3 " TESS_SOURCE_DIR "/tests/tools/c4d_elements.py";
 
-void PeSave(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-}
-
-Bytes PeLoad(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string PeGuidHex(const BaseList2D& element)
 {
     static const char* digits = "0123456789abcdef";
@@ -67,7 +56,7 @@ TEST(C4DElementPeer, LibraryListsReadInPython)
     light->AddUniqueID(42, "\x01\x02", 2);
     light->GetAuxData().SetInt32(1, 1);
 
-    PeSave(folder.Disk("list.c4d"), WriteInChunk(list));
+    TessTest::WriteBytes(folder.Disk("list.c4d"), WriteInChunk(list));
     const std::string out = TessTest::ShellOutput(kPeElementsTool + " dump " + folder.Disk("list.c4d"));
     // Goals get ids in the order they are first written: mesh's goal record
     // comes before its link in its record (1), plain's goal when mesh's link
@@ -104,18 +93,18 @@ TEST(C4DElementPeer, LibraryListsRewriteIdentically)
     second->GetDataContainer().SetLink(7, first);
     second->AddUniqueID(3, "abc", 3);
     const Bytes written = WriteInChunk(list);
-    PeSave(folder.Disk("list.c4d"), written);
+    TessTest::WriteBytes(folder.Disk("list.c4d"), written);
     ASSERT_EQ(TessTest::ShellStatus("python3 " TESS_SOURCE_DIR "/tests/tools/c4d_hyperfile.py rewrite " +
                                     folder.Disk("list.c4d") + " " + folder.Disk("again.c4d")),
               0);
-    EXPECT_EQ(PeLoad(folder.Disk("again.c4d")), written);
+    EXPECT_EQ(TessTest::ReadBytes(folder.Disk("again.c4d")), written);
 }
 
 TEST(C4DElementPeer, PythonListsReadInTheLibrary)
 {
     TessTest::TempFolder folder;
     ASSERT_EQ(TessTest::ShellStatus(kPeElementsTool + " write " + folder.Disk("linked.c4d")), 0);
-    const Bytes bytes = PeLoad(folder.Disk("linked.c4d"));
+    const Bytes bytes = TessTest::ReadBytes(folder.Disk("linked.c4d"));
     ASSERT_FALSE(bytes.empty());
     RootObject list;
     HyperFile file;

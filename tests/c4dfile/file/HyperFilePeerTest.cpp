@@ -2,6 +2,7 @@
 // tests/tools/c4d_hyperfile.py: its files read as Python wrote them, and
 // Python reads what the library writes.
 #include "HyperFileWalk.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,18 +34,6 @@ std::string HyperPeerRun(const std::string& args, int* status = nullptr)
     const int rc = ::pclose(pipe);
     if (status) *status = rc;
     return out;
-}
-
-std::vector<uint8_t> HyperPeerLoad(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void HyperPeerSave(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::vector<uint8_t> HyperPeerBlockBytes(const MemoryBlock& block)
@@ -99,7 +88,7 @@ TEST_F(HyperFilePeerTest, LibraryReadsWhatPythonWrites)
         SCOPED_TRACE(name);
         const std::string file = Path(std::string(name) + ".c4d");
         HyperPeerRun(std::string("fixture ") + name + " " + file);
-        const std::vector<uint8_t> bytes = HyperPeerLoad(file);
+        const std::vector<uint8_t> bytes = TessTest::ReadBytes(file);
         ASSERT_GT(bytes.size(), 13u);
         int32_t error = 0;
         const std::string got = LibraryDump(bytes, nullptr, &error);
@@ -115,7 +104,7 @@ TEST_F(HyperFilePeerTest, WriteReadWriteIsByteIdentical)
 {
     const std::string file = Path("scene.c4d");
     HyperPeerRun("fixture scene " + file);
-    const std::vector<uint8_t> original = HyperPeerLoad(file);
+    const std::vector<uint8_t> original = TessTest::ReadBytes(file);
 
     MemoryBlock output;
     output.flags = MemoryBlockWrite;
@@ -131,10 +120,10 @@ TEST_F(HyperFilePeerTest, WriteReadWriteIsByteIdentical)
     ReleaseMemoryBlock(output);
 
     const std::string copied = Path("copy.c4d");
-    HyperPeerSave(copied, written);
+    TessTest::WriteBytes(copied, written);
     EXPECT_EQ(HyperPeerRun("dump " + copied), dump);
     HyperPeerRun("rewrite " + copied + " " + Path("again.c4d"));
-    EXPECT_EQ(HyperPeerLoad(Path("again.c4d")), written);
+    EXPECT_EQ(TessTest::ReadBytes(Path("again.c4d")), written);
 }
 
 // What the library writes on disk, Python reads: header, every value the
@@ -165,7 +154,7 @@ TEST_F(HyperFilePeerTest, PythonReadsWhatLibraryWrites)
         EXPECT_TRUE(out.Close());
     }
     int32_t error = 0;
-    const std::string dump = LibraryDump(HyperPeerLoad(file), nullptr, &error);
+    const std::string dump = LibraryDump(TessTest::ReadBytes(file), nullptr, &error);
     EXPECT_EQ(error, 0);
     const std::string python = HyperPeerRun("dump " + file);
     EXPECT_EQ(python, dump);

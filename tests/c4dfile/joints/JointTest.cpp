@@ -35,31 +35,20 @@ namespace
 
 const std::string kJtTool = "python3 " TESS_SOURCE_DIR "/tests/tools/c4d_joints.py";
 
-void JtSave(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-}
-
-Bytes JtLoad(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A fixture of the Python writer (all written by one run of it).
 Bytes JtFixture(const std::string& name)
 {
     static const TessTest::TempFolder folder;
     static const int status = TessTest::ShellStatus(kJtTool + " fixtures " + folder.Disk());
     EXPECT_EQ(status, 0);
-    return JtLoad(folder.Disk(name + ".c4d"));
+    return TessTest::ReadBytes(folder.Disk(name + ".c4d"));
 }
 
 // The Python reader's description of an object list written by the library.
 std::string JtDescribe(const Bytes& bytes)
 {
     TessTest::TempFolder folder;
-    JtSave(folder.Disk("list.c4d"), bytes);
+    TessTest::WriteBytes(folder.Disk("list.c4d"), bytes);
     return TessTest::ShellOutput(kJtTool + " describe " + folder.Disk("list.c4d"));
 }
 

@@ -5,6 +5,7 @@
 // the library.
 
 #include "MaterialFiles.h"
+#include "support/TempFolder.h"
 
 #include "../document/DocumentFiles.h"
 
@@ -21,17 +22,6 @@ using C4DDocumentTest::SaveDocument;
 namespace
 {
 
-void MpSave(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-}
-
-Bytes MpLoad(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 } // namespace
 
 TEST(C4DMaterialPeer, LibraryMaterialsReadInPythonAndRewriteIdentically)
@@ -44,7 +34,7 @@ TEST(C4DMaterialPeer, LibraryMaterialsReadInPythonAndRewriteIdentically)
     const Bytes bytes = SaveDocument(document);
     ASSERT_FALSE(bytes.empty());
     const std::string path = folder.Disk("materials.c4d");
-    MpSave(path, bytes);
+    TessTest::WriteBytes(path, bytes);
 
     const std::string summary = TessTest::ShellOutput(kMaterialsTool + " summary " + TessTest::ShellQuote(path));
     const std::string expected =
@@ -68,7 +58,7 @@ TEST(C4DMaterialPeer, LibraryMaterialsReadInPythonAndRewriteIdentically)
     ASSERT_EQ(TessTest::ShellStatus("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_hyperfile.py rewrite " +
                                     TessTest::ShellQuote(path) + " " + TessTest::ShellQuote(rewritten)),
               0);
-    const Bytes python = MpLoad(rewritten);
+    const Bytes python = TessTest::ReadBytes(rewritten);
     EXPECT_EQ(python, bytes);
 
     BaseDocument again;

@@ -33,24 +33,13 @@ namespace
 
 const std::string kOrTool = "python3 " TESS_SOURCE_DIR "/tests/tools/c4d_objects.py";
 
-void OrSave(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-}
-
-Bytes OrLoad(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // A fixture of the Python writer (all written by one run of it).
 Bytes OrFixture(const std::string& name)
 {
     static const TessTest::TempFolder folder;
     static const int status = TessTest::ShellStatus(kOrTool + " write-all " + folder.Disk());
     EXPECT_EQ(status, 0);
-    return OrLoad(folder.Disk(name + ".c4d"));
+    return TessTest::ReadBytes(folder.Disk(name + ".c4d"));
 }
 
 std::string OrG(double v)
@@ -132,7 +121,7 @@ TEST(C4DObjectRecord, LibraryObjectsReadInPython)
     // second file carries the first write's value.
     const Bytes first = WriteInChunk(list);
     ASSERT_FALSE(first.empty());
-    OrSave(folder.Disk("list.c4d"), WriteInChunk(list));
+    TessTest::WriteBytes(folder.Disk("list.c4d"), WriteInChunk(list));
     const std::string out = TessTest::ShellOutput(kOrTool + " dump " + folder.Disk("list.c4d"));
 
     auto* null = static_cast<BaseObject*>(list.GetFirst());
@@ -286,7 +275,7 @@ TEST(C4DObjectRecord, PythonOlderLayoutsReadHere)
         EXPECT_EQ(kept->GetUnknownDataSize(), 5 + 25 + 27 + 5);
 
         TessTest::TempFolder folder;
-        OrSave(folder.Disk("kept.c4d"), WriteInChunk(list));
+        TessTest::WriteBytes(folder.Disk("kept.c4d"), WriteInChunk(list));
         const std::string out = TessTest::ShellOutput(kOrTool + " dump " + folder.Disk("kept.c4d"));
         EXPECT_NE(out.find("data level=3 type=5141 zero=0 name=Kept values=4\n"
                            "  int32 7\n"

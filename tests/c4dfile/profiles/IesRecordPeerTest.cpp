@@ -3,6 +3,7 @@
 
 #include "sdk/c4dfile/HyperFile.h"
 #include "sdk/c4dfile/IESLight.h"
+#include "support/TempFolder.h"
 
 #include "values/ValueTestSupport.h"
 
@@ -26,25 +27,6 @@ const std::string kIesPeerPrelude = "import sys\nsys.path.insert(0, '" TESS_SOUR
 std::string IesPeerPath(const char* what)
 {
     return "/tmp/tess_c4d_ies_peer_" + std::to_string(::getpid()) + "_" + what + ".bin";
-}
-
-bool IesPeerSave(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-std::vector<uint8_t> IesPeerLoad(const std::string& path)
-{
-    std::vector<uint8_t> bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        int c;
-        while ((c = std::fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
-        std::fclose(f);
-    }
-    return bytes;
 }
 
 void IesPeerFill(IESLight& p)
@@ -72,7 +54,7 @@ TEST(C4DIesRecordPeerTest, LibraryRecordReadByPython)
     IesPeerFill(p);
     p.UpdateTotals();
     const std::string path = IesPeerPath("library");
-    ASSERT_TRUE(IesPeerSave(path, WriteToMemory([&](HyperFile& f) { p.Write(&f); })));
+    ASSERT_TRUE(TessTest::WriteBytes(path, WriteToMemory([&](HyperFile& f) { p.Write(&f); })));
     const std::string out = RunPython(kIesPeerPrelude + "r, items = hf.read(open('" + path +
                                       "', 'rb').read())\n"
                                       "q, i = ci.parse_profile(items)\n"
@@ -122,7 +104,7 @@ TEST(C4DIesRecordPeerTest, OlderRecordsFromPython)
                 "q = dict(p); ci.update_totals(q); print(repr(q['total']))\n");
         double pythonTotal = 0.0;
         ASSERT_TRUE(std::istringstream(out) >> pythonTotal) << out;
-        const std::vector<uint8_t> bytes = IesPeerLoad(path);
+        const std::vector<uint8_t> bytes = TessTest::ReadBytes(path);
         HyperFile file;
         ASSERT_TRUE(OpenForReading(file, bytes)) << c.version;
         IESLight p;

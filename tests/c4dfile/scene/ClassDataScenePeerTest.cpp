@@ -8,6 +8,7 @@
 // and writes the same bytes again.
 
 #include "materials/MaterialFiles.h"
+#include "support/TempFolder.h"
 
 #include "document/DocumentFiles.h"
 
@@ -113,12 +114,6 @@ void WsFill(BaseDocument& document)
     objects->InsertLast(sky);
 }
 
-Bytes WsLoad(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 } // namespace
 
 TEST(C4DSceneClassDataPeer, WholeSceneReadsInPythonAndRewritesIdentically)
@@ -193,7 +188,7 @@ TEST(C4DSceneClassDataPeer, WholeSceneReadsInPythonAndRewritesIdentically)
     ASSERT_EQ(TessTest::ShellStatus("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_hyperfile.py rewrite " +
                                     TessTest::ShellQuote(path) + " " + TessTest::ShellQuote(rewritten)),
               0);
-    const Bytes python = WsLoad(rewritten);
+    const Bytes python = TessTest::ReadBytes(rewritten);
     EXPECT_EQ(python, bytes);
 
     BaseDocument again;

@@ -38,18 +38,12 @@ namespace
 
 const std::string kSkTool = "python3 " TESS_SOURCE_DIR "/tests/tools/c4d_joints.py";
 
-Bytes SkLoad(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 Bytes SkFixture(const std::string& name)
 {
     static const TessTest::TempFolder folder;
     static const int status = TessTest::ShellStatus(kSkTool + " fixtures " + folder.Disk());
     EXPECT_EQ(status, 0);
-    return SkLoad(folder.Disk(name + ".c4d"));
+    return TessTest::ReadBytes(folder.Disk(name + ".c4d"));
 }
 
 std::string SkDescribe(const Bytes& bytes)

@@ -23,17 +23,6 @@ namespace
 
 const std::string kVpViewsTool = "python3 " TESS_SOURCE_DIR "/tests/tools/c4d_views.py";
 
-void VpSave(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-}
-
-Bytes VpLoad(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string VpGuidHex(const BaseList2D& element)
 {
     static const char* digits = "0123456789abcdef";
@@ -81,7 +70,7 @@ TEST(C4DViewPeer, LibraryPanelReadInPython)
     front->GetDisplayPrefs().p1081 = 1;
     front->GetDisplayPrefs().p1011.SetName(GeString("back.jpg", EncodingCodePage));
 
-    VpSave(folder.Disk("panel.c4d"), WriteInChunk(panel));
+    TessTest::WriteBytes(folder.Disk("panel.c4d"), WriteInChunk(panel));
     const std::string out = TessTest::ShellOutput(kVpViewsTool + " dump " + folder.Disk("panel.c4d"));
     const std::string expected =
         "member 110306\n"
@@ -115,7 +104,7 @@ TEST(C4DViewPeer, OlderRecordLevelsFromPython)
     TessTest::TempFolder folder;
     ASSERT_EQ(TessTest::ShellStatus(kVpViewsTool + " write " + folder.Disk("old.c4d")), 0);
     ViewPanel panel;
-    ASSERT_EQ(ReadFromChunk(panel, VpLoad(folder.Disk("old.c4d"))), 0);
+    ASSERT_EQ(ReadFromChunk(panel, TessTest::ReadBytes(folder.Disk("old.c4d"))), 0);
     EXPECT_EQ(VpText(panel.GetName()), "panel");
     EXPECT_EQ(panel.GetSettings().GetInt32(5), 6);
     ASSERT_EQ(panel.GetViews().GetCount(), 2);
@@ -161,7 +150,7 @@ TEST(C4DViewPeer, OlderRecordLevelsFromPython)
     EXPECT_EQ(later->GetCamera()->GetDataContainer().GetFloat(1006), 24.0);
 
     // Written again at the newest levels, the panel reads in Python.
-    VpSave(folder.Disk("again.c4d"), WriteInChunk(panel));
+    TessTest::WriteBytes(folder.Disk("again.c4d"), WriteInChunk(panel));
     const std::string out = TessTest::ShellOutput(kVpViewsTool + " dump " + folder.Disk("again.c4d"));
     EXPECT_NE(out.find("display level=9 flags=100010101 modes=17,19 reals=1.5,2.5,640,480 file=overlay.png "
                        "light=0,1,0 fixed=0 p1033=3 p1035=0 p1069=0 p1100=5 p1101=2 p1105=3 p1081=0\n"),
