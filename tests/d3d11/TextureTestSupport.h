@@ -70,9 +70,4 @@ inline bool AllWords(const std::vector<uint8_t>& bytes, uint32_t value)
     return true;
 }
 
-inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 } // namespace TessTest

@@ -37,13 +37,6 @@ bool DrawDropShadowQuad(void*, EffectRenderElement* element, RenderContext* cont
     return false;
 }
 
-template <class T> void HoldReference(T*& member, T* value)
-{
-    if (value) value->AddRef();
-    if (member) member->Release();
-    member = value;
-}
-
 } // namespace
 
 DropShadowImageNode::DropShadowImageNode()
@@ -58,10 +51,10 @@ DropShadowImageNode::DropShadowImageNode()
 DropShadowImageNode::~DropShadowImageNode()
 {
     ReleaseShared(m_quadGeometry, g_dropShadowQuad);
-    HoldReference<BaseShader>(m_shader, nullptr);
+    m_shader.Reset();
     ReleaseShared(m_defaultShader, g_dropShadowEffect);
     ReleaseWhiteTexture(m_whiteTexture);
-    HoldReference<D3D11::Texture>(m_ownTexture, nullptr);
+    m_ownTexture.Reset();
 }
 
 bool DropShadowImageNode::AcquireShared()
@@ -78,12 +71,12 @@ bool DropShadowImageNode::AcquireShared()
 
 void DropShadowImageNode::SetOwnTexture(D3D11::Texture* texture)
 {
-    HoldReference(m_ownTexture, texture);
+    m_ownTexture = Core::Ref<D3D11::Texture>::Share(texture);
 }
 
 void DropShadowImageNode::SetShader(BaseShader* shader)
 {
-    HoldReference(m_shader, shader);
+    m_shader = Core::Ref<BaseShader>::Share(shader);
 }
 
 int32_t DropShadowImageNode::GetNodeInputs(Scenegraph::NodeInputList& out)

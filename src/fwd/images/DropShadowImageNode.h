@@ -11,6 +11,7 @@
 // picture are shared by every drop shadow image.
 
 #include "core/math/Matrix44.h"
+#include "core/system/Ref.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
@@ -83,8 +84,8 @@ private:
     // device exists.
     bool AcquireShared();
 
-    D3D11::Texture* m_ownTexture = nullptr;   // one reference
-    BaseShader* m_shader = nullptr;           // one reference
+    Core::Ref<D3D11::Texture> m_ownTexture;          // one reference
+    Core::Ref<BaseShader> m_shader;                  // one reference
     BaseShader* m_defaultShader = nullptr;    // one reference on the shared effect
     BaseGeometry* m_quadGeometry = nullptr;   // one reference on the shared quad
     D3D11::Texture* m_whiteTexture = nullptr; // one reference on the shared white texture

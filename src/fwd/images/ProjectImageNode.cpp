@@ -26,13 +26,6 @@ namespace {
 BaseShader* g_projectEffect = nullptr;
 BaseGeometry* g_projectQuad = nullptr;
 
-template <class T> void HoldProjected(T*& member, T* value)
-{
-    if (value) value->AddRef();
-    if (member) member->Release();
-    member = value;
-}
-
 } // namespace
 
 void ProjectImageRenderJob::Execute(RenderContext* context, RenderManager* manager)
@@ -58,10 +51,10 @@ ProjectImageNode::~ProjectImageNode()
     }
     ReleaseShared(m_defaultShader, g_projectEffect);
     ReleaseShared(m_quadGeometry, g_projectQuad);
-    HoldProjected<D3D11::Texture>(m_defaultTexture, nullptr);
+    m_defaultTexture.Reset();
     if (m_loaderHandler) m_loaderHandler->Release();
-    HoldProjected<D3D11::Texture>(m_ownTexture, nullptr);
-    HoldProjected<BaseShader>(m_shader, nullptr);
+    m_ownTexture.Reset();
+    m_shader.Reset();
 }
 
 bool ProjectImageNode::AcquireShared()
@@ -73,18 +66,18 @@ bool ProjectImageNode::AcquireShared()
     if (!m_quadGeometry)
         m_quadGeometry = TakeShared(g_projectQuad, [] { return CreateQuadGeometry(false, false, false); });
     if (!m_defaultTexture && m_loaderHandler)
-        m_defaultTexture = dynamic_cast<D3D11::Texture*>(m_loaderHandler->GetDefaultTexture());
+        m_defaultTexture.Reset(dynamic_cast<D3D11::Texture*>(m_loaderHandler->GetDefaultTexture()));
     return m_defaultShader && m_quadGeometry;
 }
 
 void ProjectImageNode::SetOwnTexture(D3D11::Texture* texture)
 {
-    HoldProjected(m_ownTexture, texture);
+    m_ownTexture = Core::Ref<D3D11::Texture>::Share(texture);
 }
 
 void ProjectImageNode::SetShader(BaseShader* shader)
 {
-    HoldProjected(m_shader, shader);
+    m_shader = Core::Ref<BaseShader>::Share(shader);
 }
 
 int32_t ProjectImageNode::GetNodeInputs(Scenegraph::NodeInputList& out)

@@ -18,6 +18,7 @@
 
 #include "fwd/images/ImageNodeInput.h"
 #include "fwd/render/RenderJob.h"
+#include "core/system/Ref.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 
@@ -107,11 +108,11 @@ public:
 private:
     bool AcquireShared();
 
-    D3D11::Texture* m_ownTexture = nullptr;     // one reference
-    BaseShader* m_shader = nullptr;             // one reference
+    Core::Ref<D3D11::Texture> m_ownTexture;            // one reference
+    Core::Ref<BaseShader> m_shader;                    // one reference
     BaseShader* m_defaultShader = nullptr;      // one reference on the shared effect
     BaseGeometry* m_quadGeometry = nullptr;     // one reference on the shared quad
-    D3D11::Texture* m_defaultTexture = nullptr; // the loader handler's, held, not drawn
+    Core::Ref<D3D11::Texture> m_defaultTexture; // the loader handler's, held, not drawn
     ObjectLoaderHandler* m_loaderHandler = nullptr;
     ProjectImageRenderJob* m_job = nullptr;     // owned: one usage
 };
