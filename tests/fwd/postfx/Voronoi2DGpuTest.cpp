@@ -16,6 +16,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/cameras/PanoramaCameraNode.h"
 #include "support/Command.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -758,6 +759,128 @@ TEST_F(Voronoi2DDrawGpuTest, SubdivisionAlphaCullClonesAndViewsPlaceTheTriangle)
             EXPECT_GT(covered, 100u) << c.name;
         }
     }
+}
+
+// A stereo panorama camera moves the second eye's points sideways in view
+// space: along cross(direction, up), by the interocular distance times
+// (convergence distance - distance) * 0.1, held between -1 and the largest
+// near separation. The first eye draws the triangle where it is.
+TEST_F(Voronoi2DDrawGpuTest, TheSecondEyeOfAPanoramaCameraShiftsTheTriangle)
+{
+    const float corners[3][3] = {{-0.6f, -0.5f, 2.0f}, {0.7f, -0.4f, 2.0f}, {0.0f, 0.6f, 2.0f}};
+    std::vector<Particle> particles;
+    for (int k = 0; k < 3; ++k)
+        particles.push_back({{corners[k][0], corners[k][1], corners[k][2], 0.9f - 0.1f * float(k)}, 1.0f, 0});
+    Tessarine::Scenegraph::PanoramaCameraNode panorama;
+    panorama.m_projection = m_camera->m_projection;
+    panorama.m_view = m_camera->m_view;
+    m_context->m_camera = &panorama;
+
+    // The shifted point in view space (the view is the identity), after the
+    // effect's StereoOffset.
+    const auto shifted = [](const float p[3], float interocular, float convergence, float maxNear,
+                            float out[3]) {
+        std::copy(p, p + 3, out);
+        if (std::abs(interocular) <= 1e-6f) return;
+        const float d = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        const float side[3] = {-p[2] / d, 0.0f, p[0] / d}; // cross(p / d, up)
+        const float ls = std::sqrt(side[0] * side[0] + side[2] * side[2]);
+        const float weight = std::clamp((convergence - d) * 0.1f, -1.0f, maxNear);
+        for (int i = 0; i < 3; ++i) out[i] += side[i] / ls * interocular * weight;
+    };
+    const struct {
+        const char* name;
+        float interocular, convergence, maxNear;
+        int views; // 0: one view of the eye below; 2: eye 0 left, eye 1 right
+        int eye;
+        bool moves;
+    } cases[] = {
+        {"eye 0", 0.4f, 8.0f, 1.0f, 0, 0, false},
+        {"eye 1", 0.4f, 8.0f, 1.0f, 0, 1, true},
+        {"eye 1, separation held at the near maximum", 1.2f, 8.0f, 0.2f, 0, 1, true},
+        {"eye 1, points beyond the convergence distance", 2.0f, 0.5f, 1.0f, 0, 1, true},
+        {"eye 1, no interocular distance", 0.0f, 8.0f, 1.0f, 0, 1, false},
+        {"eyes 0 and 1 side by side", 0.4f, 8.0f, 1.0f, 2, -1, true},
+    };
+    for (const auto& c : cases) {
+        m_target->Clear(0, 0, 0, 1);
+        panorama.m_interocularDistance.SetValue(c.interocular);
+        panorama.m_convergenceDistance.SetValue(c.convergence);
+        panorama.m_maxNearSeparation.SetValue(c.maxNear);
+        Fwd::Voronoi2DNode node;
+        // Without a depth video the colour source pushes the points back;
+        // kept at 0, a point stays at its particle's distance.
+        node.m_depthDisplaceAmount.SetValue(0.0f);
+        node.GenerateFrom(m_context.get(), MakeSource(particles));
+        uint32_t drawWord = 0;
+        ASSERT_EQ(DrawnTriangles(node, drawWord).size(), 1u) << c.name;
+        const float white[4] = {1, 1, 1, 1};
+        std::copy(white, white + 4, m_context->m_materialState.m_colour);
+        Fwd::MultiViewState& views = m_context->m_activeViewState;
+        views.m_viewCount = c.views;
+        for (int v = 0; v < c.views; ++v) {
+            const float width = float(kSize) / float(c.views);
+            views.m_viewports[v] = {width * float(v), 0, width, float(kSize), 0, 1};
+            views.m_viewTransforms[v].SetIdentity();
+            views.m_projections[v] = m_camera->m_projection;
+            views.m_eyeIndices[v] = v;
+        }
+        m_context->m_currentEyeIndex = std::max(c.eye, 0);
+        node.DrawTriangles(m_context.get(), 0);
+        m_context->m_currentEyeIndex = 0;
+        views.Reset();
+        const Gpu::Viewport full{0, 0, float(kSize), float(kSize), 0, 1};
+        Context()->RSSetViewports(1, &full);
+
+        // Signed distance in pixels from the pixel centre to the triangle's
+        // edges (positive inside) in view v, shifted or not.
+        const int count = std::max(c.views, 1);
+        const float width = float(kSize) / float(count);
+        const auto inside = [&](uint32_t x, uint32_t y, int v, bool shift) {
+            float p[3][2];
+            for (int k = 0; k < 3; ++k) {
+                float q[3];
+                shifted(corners[k], shift ? c.interocular : 0.0f, c.convergence, c.maxNear, q);
+                p[k][0] = width * float(v) + (q[0] + 1) * 0.5f * width;
+                p[k][1] = (1 - q[1]) * 0.5f * float(kSize);
+            }
+            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+            const float area = (p[1][0] - p[0][0]) * (p[2][1] - p[0][1]) - (p[1][1] - p[0][1]) * (p[2][0] - p[0][0]);
+            float distance = 1e9f;
+            for (int k = 0; k < 3; ++k) {
+                const float* a = p[k];
+                const float* b = p[(k + 1) % 3];
+                const float length = std::hypot(b[0] - a[0], b[1] - a[1]);
+                const float side = ((b[0] - a[0]) * (py - a[1]) - (b[1] - a[1]) * (px - a[0])) / length;
+                distance = std::min(distance, area > 0 ? side : -side);
+            }
+            return distance;
+        };
+        const std::vector<Rgba> pixels = ReadPixels();
+        size_t wrong = 0, covered = 0, telling = 0;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                const int v = std::min(int(float(x) / width), count - 1);
+                const int eye = c.views ? v : c.eye;
+                const float expected = inside(x, y, v, eye == 1);
+                if (std::abs(expected) < 1.0f) continue;
+                const Rgba& pixel = Pixel(pixels, x, y);
+                const bool lit = pixel.r > 8 || pixel.g > 8 || pixel.b > 8;
+                covered += lit;
+                wrong += lit != (expected > 0);
+                // Pixels that tell a shifted triangle from one in place.
+                const float still = inside(x, y, v, false);
+                telling += std::abs(still) >= 1.0f && (still > 0) != (expected > 0);
+            }
+        EXPECT_EQ(wrong, 0u) << c.name << " (" << covered << " pixels lit)";
+        EXPECT_GT(covered, 100u) << c.name;
+        if (c.moves) {
+            EXPECT_GT(telling, 20u) << c.name << ": the shift is too small to show";
+        } else {
+            EXPECT_EQ(telling, 0u) << c.name;
+        }
+    }
+    m_context->m_camera = m_camera.get();
 }
 
 TEST(Voronoi2DNodeTest, BarycentricTableCountdownAndPassTechniques)
