@@ -1,3 +1,3 @@
 // The GPU FFT for lines of 128 values.
 #define FFT_LENGTH 128
-#include "GPUFFTShader.h"
+#include "GPUFFTShader.fxh"

@@ -1,3 +1,3 @@
 // The GPU FFT for lines of 256 values.
 #define FFT_LENGTH 256
-#include "GPUFFTShader.h"
+#include "GPUFFTShader.fxh"

@@ -1,3 +1,3 @@
 // The GPU FFT for lines of 512 values.
 #define FFT_LENGTH 512
-#include "GPUFFTShader.h"
+#include "GPUFFTShader.fxh"

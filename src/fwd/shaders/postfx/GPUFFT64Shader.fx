@@ -1,3 +1,3 @@
 // The GPU FFT for lines of 64 values.
 #define FFT_LENGTH 64
-#include "GPUFFTShader.h"
+#include "GPUFFTShader.fxh"
