@@ -43,14 +43,20 @@ int32_t Client::ShowSetupDialog(FXApplication::LaunchSettings& settings)
         TESS_LOG(2, kSource, "Core::BaseRenderDevice::GetInstance()") << "";
         return FXApplication::SetupDialog::kExit;
     }
+    // The displays are listed once the window system is up: before it only
+    // the headless stand-in desktop is known, and the dialog would offer it
+    // and centre the window on it.
+    const bool canShow = CanShowWindows();
+    Platform::InitWindowSystem();
     DynamicArray<Core::AdapterInfo> adapters;
     device->EnumDevices(adapters, settings.m_enumerateFlag);
-    if (!CanShowWindows()) {
+    if (!canShow) {
         // No one to ask: choose as "+nosetup" does.
         FXApplication::SetupDialog::ChooseDisplaySettings(settings, adapters, -1, -1);
         return FXApplication::SetupDialog::kRun;
     }
-    return FXApplication::SdlSetupDialog::Show(settings, adapters);
+    const std::string& wanted = m_projectSettings.m_exportedPlaybackDevice;
+    return FXApplication::SdlSetupDialog::Show(settings, adapters, wanted);
 }
 
 } // namespace Tessarine::Corvel

@@ -76,7 +76,9 @@ const OneValueOption kOneValueOptions[] = {
     {"+debug", [](Target& t, const char* v) { t.s.m_debug = Flag(v); }},
     {"+nosetup", [](Target& t, const char* v) { if (Number(v) == 1) t.s.m_showSetupDialog = false; }},
     {"+scene", [](Target& t, const char* v) { t.s.m_scene = Number(v); }},
-    {"+monitor", [](Target&, const char*) {}}, // read and not used
+    // The display to play on, by its name or number (0 the first), as the
+    // start-up dialog lists them; the dialog preselects it.
+    {"+monitor", [](Target& t, const char* v) { t.s.m_displayName = v; }},
     {"+gpu", [](Target& t, const char* v) { t.s.m_adapterName = v; }},
     {"+width", [](Target& t, const char* v) { t.s.m_width = Number(v); }},
     {"+height", [](Target& t, const char* v) { t.s.m_height = Number(v); }},

@@ -332,7 +332,16 @@ private:
         ImGui::Spacing();
         {
             GroupBox audio("Audio", boxWidth);
-            row("Device:", "##audio", m_audio, m_dialog.m_audio);
+            // While "Autodetect" is ticked the list shows the device it
+            // opens and takes no choice.
+            const bool autodetect = m_dialog.m_audioAutodetect;
+            int32_t pick = m_dialog.m_audioAutodetectPick;
+            ImGui::AlignTextToFramePadding();
+            ImGui::TextUnformatted("Device:");
+            ImGui::SameLine(GroupBox::Padding() + labels);
+            ImGui::BeginDisabled(autodetect);
+            DropDownList("##audio", m_audio, autodetect ? pick : m_dialog.m_audio, listWidth);
+            ImGui::EndDisabled();
             check("Autodetect##audio", m_dialog.m_audioAutodetect);
             ImGui::Dummy(ImVec2(0.0f, ImGui::GetFrameHeight()));
             check("No Sound", m_dialog.m_noSound);
@@ -371,7 +380,8 @@ private:
 
 } // namespace
 
-int32_t SdlSetupDialog::Show(LaunchSettings& settings, const DynamicArray<Core::AdapterInfo>& adapters)
+int32_t SdlSetupDialog::Show(LaunchSettings& settings, const DynamicArray<Core::AdapterInfo>& adapters,
+                             const std::string& wantedAudio)
 {
     int32_t monitorWidth = 0, monitorHeight = 0;
     SDL_DisplayMode mode;
@@ -386,7 +396,8 @@ int32_t SdlSetupDialog::Show(LaunchSettings& settings, const DynamicArray<Core::
     for (size_t i = 0; i < outputs.size(); ++i) audioDevices.push_back({outputs[i], int32_t(i + 1)});
 
     SetupDialog dialog;
-    dialog.Initialise(settings, adapters, monitorWidth, monitorHeight, audioListed ? &audioDevices : nullptr);
+    dialog.Initialise(settings, adapters, monitorWidth, monitorHeight, audioListed ? &audioDevices : nullptr,
+                      wantedAudio);
 
     Outcome outcome = Outcome::None;
     {

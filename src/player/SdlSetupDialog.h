@@ -6,6 +6,7 @@
 #include "core/system/DynamicArray.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Tessarine::FXApplication {
 
@@ -17,7 +18,10 @@ public:
     // SetupDialog::kExit after "Exit" or when the window is closed. When
     // the dialog cannot be shown at all the display is chosen as without a
     // dialog and the start goes on (kRun), with a record.
-    static int32_t Show(LaunchSettings& settings, const DynamicArray<Core::AdapterInfo>& adapters);
+    // `wantedAudio` is what audio autodetect looks for in the devices' names
+    // (see SetupDialog::Initialise).
+    static int32_t Show(LaunchSettings& settings, const DynamicArray<Core::AdapterInfo>& adapters,
+                        const std::string& wantedAudio);
 };
 
 } // namespace Tessarine::FXApplication

@@ -2,7 +2,9 @@
 
 #include "core/system/StringUtils.h"
 #include "player/LaunchSettings.h"
+#include "player/SoundDeviceChoice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -51,6 +53,25 @@ int32_t SetupDialog::GuessAspect(int32_t w, int32_t h)
     return guess;
 }
 
+int32_t SetupDialog::FindOutput(const Core::AdapterInfo& adapter, const std::string& nameOrNumber)
+{
+    const int32_t outputs = adapter.m_outputs.GetCount();
+    int32_t found = -1;
+    for (int32_t i = 0; i < outputs; ++i)
+        if (adapter.m_outputs[i].m_name == nameOrNumber) found = i;
+    if (found >= 0 || nameOrNumber.empty() || nameOrNumber.size() > 9) return found;
+    for (char c : nameOrNumber)
+        if (c < '0' || c > '9') return -1;
+    const int32_t number = std::atoi(nameOrNumber.c_str());
+    return number < outputs ? number : -1;
+}
+
+std::string SetupDialog::DisplayEntry(const Core::OutputInfo& output)
+{
+    return output.m_name + " (" + std::to_string(output.m_right - output.m_left) + "x" +
+           std::to_string(output.m_bottom - output.m_top) + ")";
+}
+
 void SetupDialog::ChooseDisplaySettings(LaunchSettings& settings, const DynamicArray<Core::AdapterInfo>& adapters,
                                         int32_t a, int32_t b)
 {
@@ -69,15 +90,7 @@ void SetupDialog::ChooseDisplaySettings(LaunchSettings& settings, const DynamicA
     if (a < 0 || a >= count) return;
     const Core::AdapterInfo& adapter = adapters[a];
     const int32_t outputs = adapter.m_outputs.GetCount();
-    if (b == -1) {
-        b = 0;
-        for (int32_t i = 0; i < outputs; ++i) {
-            if (adapter.m_outputs[i].m_name == settings.m_displayName) {
-                b = i;
-                break;
-            }
-        }
-    }
+    if (b == -1) b = std::max(FindOutput(adapter, settings.m_displayName), 0);
     settings.m_outputCount = outputs;
     if (b >= 0 && b < outputs) {
         const Core::OutputInfo& output = adapter.m_outputs[b];
@@ -92,7 +105,7 @@ void SetupDialog::ChooseDisplaySettings(LaunchSettings& settings, const DynamicA
 
 void SetupDialog::Initialise(const LaunchSettings& settings, const DynamicArray<Core::AdapterInfo>& adapters,
                              int32_t monitorWidth, int32_t monitorHeight,
-                             const std::vector<AudioDevice>* audioDevices)
+                             const std::vector<AudioDevice>* audioDevices, const std::string& wantedAudio)
 {
     m_adapters.SetCount(0);
     for (const Core::AdapterInfo& adapter : adapters) m_adapters.PushBack(adapter);
@@ -113,9 +126,11 @@ void SetupDialog::Initialise(const LaunchSettings& settings, const DynamicArray<
     if (m_adapter < 0) m_adapter = 0;
 
     m_displayEntries.clear();
-    if (adapters.GetCount() > 0)
-        for (const Core::OutputInfo& output : adapters[0].m_outputs) m_displayEntries.push_back(output.m_name);
     m_display = 0;
+    if (adapters.GetCount() > 0) {
+        for (const Core::OutputInfo& output : adapters[0].m_outputs) m_displayEntries.push_back(DisplayEntry(output));
+        m_display = std::max(FindOutput(adapters[0], settings.m_displayName), 0);
+    }
 
     if (monitorWidth > 0 && monitorHeight > 0) {
         m_resolution = PreselectResolution(monitorWidth, monitorHeight);
@@ -140,10 +155,15 @@ void SetupDialog::Initialise(const LaunchSettings& settings, const DynamicArray<
             m_audioEntries.push_back(device.m_name);
             m_audioIds.push_back(device.m_id);
         }
+        if (audioDevices->empty()) m_audioEntries.push_back(kNoAudioDevice);
     } else {
         m_audioEntries.push_back(kNoAudioLibrary);
     }
-    m_audio = 0;
+    // Autodetect opens the device the project names, the first without one
+    // (the same choice as the player's when it creates its sound device).
+    m_audioAutodetectPick =
+        m_audioIds.empty() ? 0 : SoundDeviceChoice::FindByName(m_audioEntries, wantedAudio, 1) - 1;
+    m_audio = m_audioAutodetectPick;
 
     m_noSound = settings.m_noSound;
     m_audioAutodetect = settings.m_audioAutodetect;

@@ -23,6 +23,8 @@ public:
     static constexpr int32_t kNumAspects = 5;
     static const char* const kAspects[kNumAspects];
     static constexpr const char* kNoAudioLibrary = "Bass.dll not found - audio playback disabled";
+    // The audio list when the sound system answers but has no output.
+    static constexpr const char* kNoAudioDevice = "No sound device found - audio playback disabled";
     static constexpr const char* kWebcamDisabled = "<Disabled>";
 
     struct AudioDevice {
@@ -38,17 +40,28 @@ public:
     // Reads an entry "WxH"; false for "<Desktop>".
     static bool ParseResolution(int32_t index, int32_t& width, int32_t& height);
 
+    // The output the text names: the last of that name, else the one of
+    // that number (0 the first); -1 when neither is there.
+    static int32_t FindOutput(const Core::AdapterInfo& adapter, const std::string& nameOrNumber);
+    // A display list entry: the output's name and its size, "name (WxH)".
+    static std::string DisplayEntry(const Core::OutputInfo& output);
+
     // Fills adapter name, display name, monitor rectangle, output count and
     // output rectangles from the adapter list; -1 chooses by the names the
-    // settings already hold.
+    // settings already hold (the display by name or number, see FindOutput).
     static void ChooseDisplaySettings(LaunchSettings& settings, const DynamicArray<Core::AdapterInfo>& adapters,
                                       int32_t adapter, int32_t display);
 
     // What the dialog shows when it opens. The monitor size is the primary
     // monitor's (0 x 0 when unknown); audio devices, when the audio library
-    // could be asked (else the single "not found" entry).
+    // could be asked (else the single "not found" entry). The display the
+    // settings name is preselected. `wantedAudio` is the part of a device
+    // name that audio autodetect looks for (the project's playback device):
+    // the device it finds, the first without one, is preselected and is
+    // what the list shows while "Autodetect" is ticked.
     void Initialise(const LaunchSettings& settings, const DynamicArray<Core::AdapterInfo>& adapters,
-                    int32_t monitorWidth, int32_t monitorHeight, const std::vector<AudioDevice>* audioDevices);
+                    int32_t monitorWidth, int32_t monitorHeight, const std::vector<AudioDevice>* audioDevices,
+                    const std::string& wantedAudio = std::string());
 
     // "Run": writes the choices into the settings. The desktop size stands
     // for "<Desktop>" (the size of the monitor holding the chosen output).
@@ -56,9 +69,10 @@ public:
 
     // The lists.
     std::vector<std::string> m_adapterEntries; // "name (number)"
-    std::vector<std::string> m_displayEntries; // outputs of the first adapter
+    std::vector<std::string> m_displayEntries; // outputs of the first adapter, "name (WxH)"
     std::vector<std::string> m_audioEntries;
     std::vector<int32_t> m_audioIds;
+    int32_t m_audioAutodetectPick = 0; // the entry audio autodetect opens
     std::vector<std::string> m_webcamEntries;
     bool m_webcamListEnabled = false;
     // The selections and check boxes.

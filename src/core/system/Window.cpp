@@ -119,6 +119,14 @@ void Window::SetFullscreen(bool on)
     if (on) style = Platform::kStylePopup | Platform::kStyleVisible | (m_parent ? Platform::kStyleChild : 0u);
     m_handle->SetStyle(style);
     m_handle->SetBounds(m_fullscreenX, m_fullscreenY, m_width, m_height);
+    if (on) {
+        // Full screen covers the display the window now stands on, whether
+        // or not a window manager takes the request: without one the window
+        // would keep its size in the display's corner.
+        int32_t x, y, width, height;
+        m_handle->GetDisplayBounds(x, y, width, height);
+        if (width > 0 && height > 0) m_handle->SetBounds(x, y, width, height);
+    }
     m_handle->Focus();
 }
 

@@ -80,7 +80,11 @@ TEST(CommandLineTest, EveryOptionIgnoringCase)
         {{"+nosetup", "1"}, [](const Parsed& p) { EXPECT_FALSE(p.settings.m_showSetupDialog); }},
         {{"+nosetup", "2"}, [](const Parsed& p) { EXPECT_TRUE(p.settings.m_showSetupDialog); }},
         {{"+scene", "3"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_scene, 3); }},
-        {{"+monitor", "2", "+scene", "1"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_scene, 1); }},
+        {{"+monitor", "2", "+scene", "1"},
+         [](const Parsed& p) {
+             EXPECT_EQ(p.settings.m_displayName, "2");
+             EXPECT_EQ(p.settings.m_scene, 1);
+         }},
         {{"+GPU", "Radeon X"}, [](const Parsed& p) { EXPECT_EQ(p.settings.m_adapterName, "Radeon X"); }},
         {{"+width", "1920", "+height", "1080"},
          [](const Parsed& p) {
