@@ -300,10 +300,10 @@ constexpr long kSanitizerAllowance = 4;
 constexpr long kSanitizerAllowance = 1;
 #endif
 
-// The player run as a child process, headless and without the start-up
-// dialog, its output in a file: to be signalled while it runs, and timed
-// and measured when it ends (peak resident memory from the child's own
-// resource usage).
+// The player run as a child process, headless (or on the test's display
+// when asked) and without the start-up dialog, its output in a file: to be
+// signalled while it runs, and timed and measured when it ends (peak
+// resident memory from the child's own resource usage).
 class PlayerProcess {
 public:
     PlayerProcess() = default;
@@ -318,7 +318,7 @@ public:
     }
 
     // The program with "+nosetup 1" and the arguments.
-    bool Start(const std::vector<std::string>& arguments, const std::string& outputPath)
+    bool Start(const std::vector<std::string>& arguments, const std::string& outputPath, bool onDisplay = false)
     {
         std::vector<std::string> args = {TESS_PLAYER_PROGRAM, "+nosetup", "1"};
         args.insert(args.end(), arguments.begin(), arguments.end());
@@ -330,8 +330,10 @@ public:
         if (m_pid == 0) {
             const int fd = ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (fd >= 0) ::dup2(fd, 1), ::dup2(fd, 2);
-            ::unsetenv("DISPLAY");
-            ::unsetenv("WAYLAND_DISPLAY");
+            if (!onDisplay) {
+                ::unsetenv("DISPLAY");
+                ::unsetenv("WAYLAND_DISPLAY");
+            }
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }

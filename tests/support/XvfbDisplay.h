@@ -1,13 +1,17 @@
 #pragma once
 // Test helper: a private Xvfb server on a display number nobody uses, made
-// the process's DISPLAY while it runs, and pixels of its screen read back
-// through ImageMagick's import.
+// the process's DISPLAY while it runs, pixels of its screen read back
+// through ImageMagick's import and windows' rectangles through xwininfo.
+
+#include "support/Shell.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
+#include <sstream>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -18,6 +22,17 @@
 extern char** environ;
 
 namespace TessTest {
+
+// A window's place on the screen: its top-left corner and size.
+struct ScreenRect {
+    int x = -1, y = -1, width = 0, height = 0;
+    bool operator==(const ScreenRect&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const ScreenRect& r)
+{
+    return out << r.width << "x" << r.height << " at (" << r.x << ", " << r.y << ")";
+}
 
 class XvfbDisplay {
 public:
@@ -73,6 +88,26 @@ public:
         const bool ok = bool(in.read(reinterpret_cast<char*>(rgb), 3));
         std::remove(file.c_str());
         return ok;
+    }
+
+    // The window's rectangle as the X server reports it (its corner on the
+    // root window); -1, -1 and no size when the window cannot be read.
+    ScreenRect WindowRect(const std::string& windowId) const
+    {
+        std::istringstream lines(ShellOutput("xwininfo -display " + Name() + " -id " + windowId));
+        ScreenRect rect;
+        std::string line;
+        auto value = [&line](const char* key, int& out) {
+            const size_t at = line.find(key);
+            if (at != std::string::npos) out = std::atoi(line.c_str() + at + std::char_traits<char>::length(key));
+        };
+        while (std::getline(lines, line)) {
+            value("Absolute upper-left X:", rect.x);
+            value("Absolute upper-left Y:", rect.y);
+            value("Width:", rect.width);
+            value("Height:", rect.height);
+        }
+        return rect;
     }
 
 private:

@@ -1,5 +1,6 @@
 // The program with a display: the window is an SDL window on a private X
-// server, and an automated run shows no dialog or message box.
+// server placed on the screen, and an automated run shows no dialog or
+// message box.
 #include "PlayerTestSupport.h"
 
 #include "core/system/ZipUtils.h"
@@ -9,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
 
 using namespace Tessarine;
 using namespace TessTest;
@@ -60,3 +66,75 @@ TEST(PlayerWindowTest, AutomatedRunOnADisplayShowsNoDialog)
     EXPECT_EQ(width, 160u);
     EXPECT_EQ(height, 90u);
 }
+
+namespace {
+
+// A start without the dialog on a 1280 x 800 screen and where its window
+// must stand.
+struct PlacementCase {
+    const char* name;
+    std::vector<std::string> options;
+    ScreenRect expected;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
+
+class PlayerWindowPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+// The id of the player's visible window, waiting for it while the program
+// runs; empty when none shows.
+std::string PlayerWindowId(PlayerProcess& player, const std::string& output)
+{
+    // The window shows before the document loads; by the end of loading
+    // it has taken its place (full screen included).
+    if (!player.WaitForText(output, "Loading document completed.", 8.0)) return "";
+    std::istringstream ids(ShellOutput("xdotool search --onlyvisible --class tessarine-player"));
+    std::string id;
+    ids >> id;
+    return id;
+}
+
+} // namespace
+
+// Windowed, the window is centred on the display: x = left + (display width
+// - window width) / 2, likewise y, so that one of the screen's size covers
+// it exactly; full screen covers the display whatever the size asked for.
+TEST_P(PlayerWindowPlacementTest, TheWindowStandsOnTheDisplay)
+{
+    const PlacementCase& c = GetParam();
+    XvfbDisplay display;
+    ASSERT_TRUE(display.Start("1280x800x24"));
+    TempFolder folder;
+    const std::string archive = WriteProject(folder, "placed.zip", MakeDocument(""));
+    ASSERT_FALSE(archive.empty());
+    std::vector<std::string> options = {"+document", archive};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    const std::string output = folder.Disk("output.txt");
+    PlayerProcess player;
+    ASSERT_TRUE(player.Start(options, output, true));
+    const std::string id = PlayerWindowId(player, output);
+    ASSERT_FALSE(id.empty()) << ReadFile(output);
+
+    ScreenRect rect = display.WindowRect(id);
+    for (int i = 0; i < 20 && !(rect == c.expected); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        rect = display.WindowRect(id);
+    }
+    EXPECT_EQ(rect, c.expected);
+    EXPECT_GE(rect.x, 0);
+    EXPECT_GE(rect.y, 0);
+    EXPECT_LE(rect.x + rect.width, 1280);
+    EXPECT_LE(rect.y + rect.height, 800);
+
+    EXPECT_TRUE(player.Signal(SIGTERM));
+    EXPECT_TRUE(player.WaitForEnd(10.0));
+    EXPECT_EQ(player.ExitCode(), 0) << ReadFile(output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, PlayerWindowPlacementTest,
+    ::testing::Values(
+        PlacementCase{"Windowed640x480", {"+windowed", "1", "+width", "640", "+height", "480"}, {320, 160, 640, 480}},
+        PlacementCase{"WindowedScreenSize", {"+windowed", "1", "+width", "1280", "+height", "800"}, {0, 0, 1280, 800}},
+        PlacementCase{"FullScreen640x480", {"+windowed", "0", "+width", "640", "+height", "480"}, {0, 0, 1280, 800}}),
+    [](const ::testing::TestParamInfo<PlacementCase>& param) { return std::string(param.param.name); });

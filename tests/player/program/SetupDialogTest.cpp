@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Tessarine;
 using namespace Tessarine::FXApplication;
 
@@ -62,7 +64,10 @@ TEST(SetupDialogTest, InitialiseFillsTheListsAndPrefersADiscreteAdapter)
     ASSERT_EQ(dialog.m_adapterEntries.size(), 2u);
     EXPECT_EQ(dialog.m_adapterEntries[1], "NVIDIA GeForce RTX (1)");
     EXPECT_EQ(dialog.m_adapter, 1);
-    EXPECT_EQ(dialog.m_displayEntries.size(), 2u); // outputs of the first adapter
+    // Outputs of the first adapter, each with its size.
+    EXPECT_EQ(dialog.m_displayEntries, (std::vector<std::string>{"\\\\.\\DISPLAY1 (1920x1080)",
+                                                                 "\\\\.\\DISPLAY2 (1920x1080)"}));
+    EXPECT_EQ(dialog.m_display, 0);
     EXPECT_EQ(dialog.m_resolution, 11);
     EXPECT_EQ(dialog.m_aspect, 1);
     EXPECT_TRUE(dialog.m_fullscreen);
@@ -114,6 +119,75 @@ TEST(SetupDialogTest, RunWritesTheChoices)
     dialog.ApplyRun(desktop, 0, 0);
     EXPECT_EQ(desktop.m_audioDevice, 0);
     EXPECT_TRUE(desktop.m_noSound);
+}
+
+// The display named on the command line, by name or number, is the one the
+// dialog preselects and the one chosen without the dialog.
+TEST(SetupDialogTest, TheDisplayIsFoundByNameOrNumber)
+{
+    DynamicArray<Core::AdapterInfo> adapters;
+    adapters.PushBack(MakeAdapter("Only", 0, 3));
+    struct Case {
+        const char* wanted;
+        int32_t found; // -1: none; the dialog and the choice then take the first
+    };
+    const Case cases[] = {
+        {"\\\\.\\DISPLAY2", 1}, {"2", 2}, {"0", 0}, {"3", -1}, {"-1", -1},
+        {"", -1}, {"DISPLAY2", -1}, {"1x", -1}, {"99999999999", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wanted);
+        EXPECT_EQ(SetupDialog::FindOutput(adapters[0], c.wanted), c.found);
+        LaunchSettings settings;
+        settings.m_displayName = c.wanted;
+        SetupDialog dialog;
+        dialog.Initialise(settings, adapters, 0, 0, nullptr);
+        EXPECT_EQ(dialog.m_display, std::max(c.found, 0));
+        SetupDialog::ChooseDisplaySettings(settings, adapters, -1, -1);
+        EXPECT_EQ(settings.m_monitorRect.left, std::max(c.found, 0) * 1920);
+        EXPECT_EQ(settings.m_displayName, "\\\\.\\DISPLAY" + std::to_string(std::max(c.found, 0) + 1));
+    }
+}
+
+// The audio list holds the devices as listed; while "Autodetect" is ticked
+// it shows the one autodetect opens: the last whose name holds the project's
+// playback device, the first without one.
+TEST(SetupDialogTest, TheAudioListShowsWhatAutodetectOpens)
+{
+    const std::vector<SetupDialog::AudioDevice> three = {{"Built-in Speakers", 1}, {"USB Headset", 2},
+                                                         {"USB Headset Mono", 3}};
+    const std::vector<SetupDialog::AudioDevice> none;
+    struct Case {
+        const std::vector<SetupDialog::AudioDevice>* devices;
+        const char* wanted;
+        std::vector<std::string> entries;
+        int32_t pick;
+        int32_t deviceWithoutAutodetect; // what Run stores once autodetect is unticked
+    };
+    const std::vector<std::string> names = {"Built-in Speakers", "USB Headset", "USB Headset Mono"};
+    const Case cases[] = {
+        {&three, "", names, 0, 1},
+        {&three, "usb headset", names, 2, 3},
+        {&three, "SPEAKERS", names, 0, 1},
+        {&three, "hdmi", names, 0, 1},
+        {&none, "", {SetupDialog::kNoAudioDevice}, 0, 0},
+        {nullptr, "", {SetupDialog::kNoAudioLibrary}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wanted);
+        LaunchSettings settings;
+        SetupDialog dialog;
+        dialog.Initialise(settings, DynamicArray<Core::AdapterInfo>(), 0, 0, c.devices, c.wanted);
+        EXPECT_EQ(dialog.m_audioEntries, c.entries);
+        EXPECT_EQ(dialog.m_audioAutodetectPick, c.pick);
+        EXPECT_EQ(dialog.m_audio, c.pick);
+        EXPECT_TRUE(dialog.m_audioAutodetect);
+        dialog.ApplyRun(settings, 0, 0);
+        EXPECT_EQ(settings.m_audioDevice, 1); // autodetect chooses by name when the device opens
+        dialog.m_audioAutodetect = false;
+        dialog.ApplyRun(settings, 0, 0);
+        EXPECT_EQ(settings.m_audioDevice, c.deviceWithoutAutodetect);
+    }
 }
 
 TEST(SetupDialogTest, ChooseDisplaySettingsWithoutDialog)
