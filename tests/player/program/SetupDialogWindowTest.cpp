@@ -2,9 +2,11 @@
 // keys are typed into it with xdotool, and what the player does next is read
 // from its window, its exit code and its log.
 #include "player/Application.h"
+#include "support/ScopedEnv.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
 #include "support/XvfbDisplay.h"
+#include "support/gpu/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
@@ -103,17 +105,33 @@ std::string WindowSize(const std::string& id)
 
 } // namespace
 
+// The dialog on a 1280 x 800 screen lists that screen with its size and the
+// sound outputs SDL reports (its dummy driver's one output, so that the
+// picture is the same on every machine), showing the one "Autodetect" opens.
+// Run then plays at the chosen size, centred on that screen, with that
+// output.
+//
+// The picture's tolerance: 24 levels a channel for anti-aliasing, and 150
+// pixels, the most that the adapter's name changes with the software
+// renderer's vector width ("128 bits" for "256 bits" changes about 80, "512
+// bits" about 100); the display's entry for the headless stand-in changes
+// about 650.
 TEST(SetupDialogWindowTest, TheDialogShowsItsChoices)
 {
     XvfbDisplay display;
-    ASSERT_TRUE(display.Start("1024x768x24"));
+    ASSERT_TRUE(display.Start("1280x800x24"));
+    ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+    // The pointer starts in the middle of the screen, over the dialog.
+    EXPECT_EQ(ShellStatus("xdotool mousemove 0 0"), 0);
     TempFolder folder;
     DemoRun demo(folder);
     const std::string dialog = demo.WaitForWindow();
     ASSERT_FALSE(dialog.empty()) << demo.Output();
 
     // The picture is kept beside the test's other output for a person to
-    // look at; it must hold a dialog's worth of text and frames.
+    // look at; it must hold a dialog's worth of text and frames, and match
+    // the golden picture but for a few pixels of anti-aliased text.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the frames after showing
     const std::string shot = (std::filesystem::current_path() / "setup-dialog.png").string();
     ASSERT_EQ(ShellStatus("import -display " + display.Name() + " -window " + dialog + " " + ShellQuote(shot)), 0);
     std::istringstream info(ShellOutput("identify -format '%w %h %k' " + ShellQuote(shot)));
@@ -122,52 +140,71 @@ TEST(SetupDialogWindowTest, TheDialogShowsItsChoices)
     EXPECT_GE(width, 400);
     EXPECT_GE(height, 250);
     EXPECT_GE(colours, 16) << "a blank or nearly blank dialog";
+    EXPECT_TRUE(PngMatchesGolden("golden/setup-dialog", shot, {.tolerance = 24, .allowedPixels = 150}));
     // Nothing is started behind it until it is answered.
     EXPECT_EQ(demo.Log().find("Creating window"), std::string::npos);
 
+    // "640x480" is four entries above the preselected "1280x800".
+    Type("Down space Up Up Up Up Return Return");
+    ASSERT_TRUE(demo.WaitForLog("Loading document completed.")) << demo.Log();
+    const std::string window = demo.WaitForWindow();
+    ASSERT_FALSE(window.empty());
+    EXPECT_EQ(display.WindowRect(window), (ScreenRect{320, 160, 640, 480}));
+    EXPECT_NE(demo.Log().find("Creating window, width: 640 height: 480"), std::string::npos) << demo.Log();
+    EXPECT_NE(demo.Log().find("Using sound device: System audio output device"), std::string::npos) << demo.Log();
     Type("Escape");
-    EXPECT_EQ(demo.WaitForExit(), 255);
+    EXPECT_EQ(demo.WaitForExit(), 0) << demo.Output();
 }
 
-TEST(SetupDialogWindowTest, RunPlaysTheDemoWithTheChoicesAndExitEndsWithoutAMessage)
+namespace {
+
+struct DialogKeysCase {
+    const char* name;
+    const char* keys;
+    const char* window; // the render window's size, or null: the program ends
+};
+
+void PrintTo(const DialogKeysCase& c, std::ostream* out) { *out << c.keys; }
+
+class SetupDialogWindowKeysTest : public ::testing::TestWithParam<DialogKeysCase> {};
+
+} // namespace
+
+TEST_P(SetupDialogWindowKeysTest, RunPlaysTheDemoWithTheChoicesAndExitEndsWithoutAMessage)
 {
-    struct Case {
-        const char* keys;
-        const char* window; // the render window's size, or null: the program ends
-    };
-    // The screen is 1024 x 768, so "1024x768" is preselected; the second
-    // entry above it in the list is "800x600".
-    const Case cases[] = {
-        {"Return", "1024x768"},
-        {"alt+r", "1024x768"},
-        {"Down space Up Return Return", "800x600"},   // Return in an open list picks, then runs
-        {"Down space Escape Return", "1024x768"},     // Escape in an open list only closes it
-        {"Escape", nullptr},
-        {"alt+x", nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.keys);
-        XvfbDisplay display;
-        ASSERT_TRUE(display.Start("1024x768x24"));
-        TempFolder folder;
-        DemoRun demo(folder);
-        ASSERT_FALSE(demo.WaitForWindow().empty()) << demo.Output();
-        Type(c.keys);
-        if (c.window) {
-            ASSERT_TRUE(demo.WaitForLog("Loading document completed.")) << demo.Log();
-            const std::string window = demo.WaitForWindow();
-            ASSERT_FALSE(window.empty());
-            EXPECT_EQ(WindowSize(window), c.window);
-            // The demo's main loop is running: Escape in its window ends it.
-            Type("Escape");
-            EXPECT_EQ(demo.WaitForExit(), 0) << demo.Output();
-        } else {
-            // Exit ends start-up with -1, without a message and before any
-            // render window exists.
-            EXPECT_EQ(demo.WaitForExit(), 255);
-            EXPECT_EQ(demo.Output().find(Tessarine::FXApplication::Application::kMessageBoxTitle), std::string::npos)
-                << demo.Output();
-            EXPECT_EQ(demo.Log().find("Creating window"), std::string::npos);
-        }
+    const DialogKeysCase& c = GetParam();
+    XvfbDisplay display;
+    ASSERT_TRUE(display.Start("1024x768x24"));
+    TempFolder folder;
+    DemoRun demo(folder);
+    ASSERT_FALSE(demo.WaitForWindow().empty()) << demo.Output();
+    Type(c.keys);
+    if (c.window) {
+        ASSERT_TRUE(demo.WaitForLog("Loading document completed.")) << demo.Log();
+        const std::string window = demo.WaitForWindow();
+        ASSERT_FALSE(window.empty());
+        EXPECT_EQ(WindowSize(window), c.window);
+        // The demo's main loop is running: Escape in its window ends it.
+        Type("Escape");
+        EXPECT_EQ(demo.WaitForExit(), 0) << demo.Output();
+    } else {
+        // Exit ends start-up with -1, without a message and before any
+        // render window exists.
+        EXPECT_EQ(demo.WaitForExit(), 255);
+        EXPECT_EQ(demo.Output().find(Tessarine::FXApplication::Application::kMessageBoxTitle), std::string::npos)
+            << demo.Output();
+        EXPECT_EQ(demo.Log().find("Creating window"), std::string::npos);
     }
 }
+
+// The screen is 1024 x 768, so "1024x768" is preselected; the second entry
+// above it in the list is "800x600".
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SetupDialogWindowKeysTest,
+    ::testing::Values(DialogKeysCase{"Return", "Return", "1024x768"}, DialogKeysCase{"AltR", "alt+r", "1024x768"},
+                      // Return in an open list picks, then runs.
+                      DialogKeysCase{"ReturnPicksInAList", "Down space Up Return Return", "800x600"},
+                      // Escape in an open list only closes it.
+                      DialogKeysCase{"EscapeClosesAList", "Down space Escape Return", "1024x768"},
+                      DialogKeysCase{"Escape", "Escape", nullptr}, DialogKeysCase{"AltX", "alt+x", nullptr}),
+    [](const ::testing::TestParamInfo<DialogKeysCase>& param) { return std::string(param.param.name); });
