@@ -10,12 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 using namespace Tessarine;
@@ -115,11 +113,7 @@ TEST_P(PlayerWindowPlacementTest, TheWindowStandsOnTheDisplay)
     const std::string id = PlayerWindowId(player, output);
     ASSERT_FALSE(id.empty()) << ReadFile(output);
 
-    ScreenRect rect = display.WindowRect(id);
-    for (int i = 0; i < 20 && !(rect == c.expected); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        rect = display.WindowRect(id);
-    }
+    const ScreenRect rect = display.WaitForWindowRect(id, c.expected);
     EXPECT_EQ(rect, c.expected);
     EXPECT_GE(rect.x, 0);
     EXPECT_GE(rect.y, 0);

@@ -91,18 +91,6 @@ void Type(const std::string& keys)
     EXPECT_EQ(ShellStatus("xdotool key --delay 30 " + keys), 0) << keys;
 }
 
-// "WIDTHxHEIGHT" of the window.
-std::string WindowSize(const std::string& id)
-{
-    std::istringstream lines(ShellOutput("xdotool getwindowgeometry --shell " + id));
-    std::string line, width, height;
-    while (std::getline(lines, line)) {
-        if (line.rfind("WIDTH=", 0) == 0) width = line.substr(6);
-        if (line.rfind("HEIGHT=", 0) == 0) height = line.substr(7);
-    }
-    return width + "x" + height;
-}
-
 } // namespace
 
 // The dialog on a 1280 x 800 screen lists that screen with its size and the
@@ -149,7 +137,8 @@ TEST(SetupDialogWindowTest, TheDialogShowsItsChoices)
     ASSERT_TRUE(demo.WaitForLog("Loading document completed.")) << demo.Log();
     const std::string window = demo.WaitForWindow();
     ASSERT_FALSE(window.empty());
-    EXPECT_EQ(display.WindowRect(window), (ScreenRect{320, 160, 640, 480}));
+    const ScreenRect centred{320, 160, 640, 480};
+    EXPECT_EQ(display.WaitForWindowRect(window, centred), centred);
     EXPECT_NE(demo.Log().find("Creating window, width: 640 height: 480"), std::string::npos) << demo.Log();
     EXPECT_NE(demo.Log().find("Using sound device: System audio output device"), std::string::npos) << demo.Log();
     Type("Escape");
@@ -161,7 +150,8 @@ namespace {
 struct DialogKeysCase {
     const char* name;
     const char* keys;
-    const char* window; // the render window's size, or null: the program ends
+    bool runs;         // false: the program ends
+    ScreenRect window; // where the render window stands when it runs
 };
 
 void PrintTo(const DialogKeysCase& c, std::ostream* out) { *out << c.keys; }
@@ -179,11 +169,11 @@ TEST_P(SetupDialogWindowKeysTest, RunPlaysTheDemoWithTheChoicesAndExitEndsWithou
     DemoRun demo(folder);
     ASSERT_FALSE(demo.WaitForWindow().empty()) << demo.Output();
     Type(c.keys);
-    if (c.window) {
+    if (c.runs) {
         ASSERT_TRUE(demo.WaitForLog("Loading document completed.")) << demo.Log();
         const std::string window = demo.WaitForWindow();
         ASSERT_FALSE(window.empty());
-        EXPECT_EQ(WindowSize(window), c.window);
+        EXPECT_EQ(display.WaitForWindowRect(window, c.window), c.window);
         // The demo's main loop is running: Escape in its window ends it.
         Type("Escape");
         EXPECT_EQ(demo.WaitForExit(), 0) << demo.Output();
@@ -198,13 +188,19 @@ TEST_P(SetupDialogWindowKeysTest, RunPlaysTheDemoWithTheChoicesAndExitEndsWithou
 }
 
 // The screen is 1024 x 768, so "1024x768" is preselected; the second entry
-// above it in the list is "800x600".
+// above it in the list is "800x600". A window of the screen's size covers
+// it, a smaller one stands centred, and full screen covers the screen
+// whatever size was chosen.
+constexpr ScreenRect kWholeScreen{0, 0, 1024, 768};
 INSTANTIATE_TEST_SUITE_P(
     Keys, SetupDialogWindowKeysTest,
-    ::testing::Values(DialogKeysCase{"Return", "Return", "1024x768"}, DialogKeysCase{"AltR", "alt+r", "1024x768"},
+    ::testing::Values(DialogKeysCase{"Return", "Return", true, kWholeScreen},
+                      DialogKeysCase{"AltR", "alt+r", true, kWholeScreen},
                       // Return in an open list picks, then runs.
-                      DialogKeysCase{"ReturnPicksInAList", "Down space Up Return Return", "800x600"},
+                      DialogKeysCase{"ReturnPicksInAList", "Down space Up Return Return", true, {112, 84, 800, 600}},
                       // Escape in an open list only closes it.
-                      DialogKeysCase{"EscapeClosesAList", "Down space Escape Return", "1024x768"},
-                      DialogKeysCase{"Escape", "Escape", nullptr}, DialogKeysCase{"AltX", "alt+x", nullptr}),
+                      DialogKeysCase{"EscapeClosesAList", "Down space Escape Return", true, kWholeScreen},
+                      // "Fullscreen" stands right of the resolution list.
+                      DialogKeysCase{"FullscreenTicked", "Down space Up Return Right space Return", true, kWholeScreen},
+                      DialogKeysCase{"Escape", "Escape", false, {}}, DialogKeysCase{"AltX", "alt+x", false, {}}),
     [](const ::testing::TestParamInfo<DialogKeysCase>& param) { return std::string(param.param.name); });
