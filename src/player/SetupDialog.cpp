@@ -56,10 +56,9 @@ int32_t SetupDialog::GuessAspect(int32_t w, int32_t h)
 int32_t SetupDialog::FindOutput(const Core::AdapterInfo& adapter, const std::string& nameOrNumber)
 {
     const int32_t outputs = adapter.m_outputs.GetCount();
-    int32_t found = -1;
     for (int32_t i = 0; i < outputs; ++i)
-        if (adapter.m_outputs[i].m_name == nameOrNumber) found = i;
-    if (found >= 0 || nameOrNumber.empty() || nameOrNumber.size() > 9) return found;
+        if (adapter.m_outputs[i].m_name == nameOrNumber) return i;
+    if (nameOrNumber.empty() || nameOrNumber.size() > 9) return -1;
     for (char c : nameOrNumber)
         if (c < '0' || c > '9') return -1;
     const int32_t number = std::atoi(nameOrNumber.c_str());

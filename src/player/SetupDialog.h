@@ -40,7 +40,7 @@ public:
     // Reads an entry "WxH"; false for "<Desktop>".
     static bool ParseResolution(int32_t index, int32_t& width, int32_t& height);
 
-    // The output the text names: the last of that name, else the one of
+    // The output the text names: the first of that name, else the one of
     // that number (0 the first); -1 when neither is there.
     static int32_t FindOutput(const Core::AdapterInfo& adapter, const std::string& nameOrNumber);
     // A display list entry: the output's name and its size, "name (WxH)".

@@ -135,6 +135,10 @@ TEST(SetupDialogTest, TheDisplayIsFoundByNameOrNumber)
         {"\\\\.\\DISPLAY2", 1}, {"2", 2}, {"0", 0}, {"3", -1}, {"-1", -1},
         {"", -1}, {"DISPLAY2", -1}, {"1x", -1}, {"99999999999", -1},
     };
+    // Of two displays of one name the first is taken.
+    Core::AdapterInfo twins = adapters[0];
+    twins.m_outputs[2].m_name = twins.m_outputs[1].m_name;
+    EXPECT_EQ(SetupDialog::FindOutput(twins, twins.m_outputs[1].m_name), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wanted);
         EXPECT_EQ(SetupDialog::FindOutput(adapters[0], c.wanted), c.found);
