@@ -26,6 +26,7 @@ enum : int32_t {
     // The plug-in type of a point-level animation track (named "PLA"); its
     // keys hold point key data under data entry 10003.
     kPointLevelTrackType = 100004812,
+    kChunkTrackPlugin = 110064,
     kChunkTrackRecord = 110414,
     kChunkCurveEntry = 110415,
     kChunkKeyRecord = 110416,
