@@ -5,7 +5,9 @@ container files, for the library's peer tests.
 Built on c4d_hyperfile's writer and reader, from the record layouts alone.
 
 A track list file is a chunk 1000 holding a list chunk 110100 whose members
-are tracks (chunk 5350, or 5353 for a plug-in track). A track holds its
+are tracks (chunk 5350, or 5353 for a plug-in track), or other elements
+whose tracks are in a chunk 110417 (a list chunk 110100 of tracks) before
+their element record. A track holds its
 element records, for a plug-in track a chunk 110064 (plug-in type, 0, name),
 its curves in chunk 110418 and its settings in chunk 110414 (before and
 after mode, the time-track link, the parameter id, the category and four
@@ -25,7 +27,7 @@ a fourth real, from level 2 a second file name), then, in a chunk of level
 1 or more, the next index.
 
 Command line:
-  c4d_tracks.py describe FILE     one line per track, curve and key
+  c4d_tracks.py describe FILE     one line per element, track, curve and key
   c4d_tracks.py sky FILE          one line per sky object list and element
   c4d_tracks.py fixtures DIR      write every fixture as DIR/NAME.c4d
 """
@@ -133,6 +135,12 @@ def track_member(name, levels, category, main, further=None, plugin=None, before
     return ('chunk', 5353 if plugin is not None else 5350, 0, body)
 
 
+def tracks_chunk(members):
+    """An element's track list (chunk 110417), written before its element
+    record."""
+    return ('chunk', 110417, 0, [('chunk', 110100, 0, members)])
+
+
 def point_key_data(points, tangents):
     """The bytes of a point key data record (after its chunk header)."""
     xs, ys, zs = ([p[i] for p in points] for i in range(3))
@@ -198,6 +206,14 @@ def level2_fixture():
     return hf.write([('chunk', 1000, 0, [('chunk', 110100, 0, [member])])])
 
 
+def element_fixture():
+    """An element of type 4242 named Cube whose track list holds a position
+    track with three keys."""
+    track = track_member('Position . Y', [(903, 23, 0), (1001, 19, 0)], 1, TRACK_KEYS, guid_byte=0x25)
+    member = ('chunk', 4242, 0, [tracks_chunk([track])] + records('Cube', guid=bytes([0x26]) + bytes(15)))
+    return hf.write([('chunk', 1000, 0, [('chunk', 110100, 0, [member])])])
+
+
 def sky_element(values, name, first_file, flags, preview, fourth=None, second_file=None):
     items = [('real', v) for v in values] + [('string', name), ('filename', first_file), ('bool', flags[0]),
                                              ('bool', flags[1]), ('memory', preview)]
@@ -232,7 +248,8 @@ def sky_fixture():
                                                            (2, sky_list(0, 0, bare, 9))])])])
 
 
-FIXTURES = {'tracks': tracks_fixture, 'tracks_level2': level2_fixture, 'sky': sky_fixture}
+FIXTURES = {'tracks': tracks_fixture, 'tracks_level2': level2_fixture, 'element_tracks': element_fixture,
+            'sky': sky_fixture}
 
 
 # ---- Reading ----------------------------------------------------------------
@@ -390,6 +407,23 @@ def track_lines(member):
     return lines
 
 
+def element_track_lines(member):
+    """Any other element: its tracks (chunk 110417, before its element
+    record), indented below it."""
+    chunks = member[3]
+    lines = ['element %d name=%s' % (member[1], element_name(chunks))]
+    ids = [c[1] for c in chunks if c[0] == 'chunk']
+    if 110417 in ids:
+        if ids.index(110417) > ids.index(110050):
+            raise Error('tracks after the element record')
+        lists = [c for c in chunks if c[0] == 'chunk' and c[1] == 110417][0][3]
+        if len(lists) != 1 or lists[0][1] != 110100:
+            raise Error('track list chunk')
+        for track in lists[0][3]:
+            lines += ['  ' + line for line in track_lines(track)]
+    return lines
+
+
 def describe(data):
     _, items = hf.read(data)
     if len(items) != 1 or items[0][1] != 1000:
@@ -399,7 +433,7 @@ def describe(data):
         raise Error('no list chunk')
     lines = []
     for member in lists[0][3]:
-        lines += track_lines(member)
+        lines += track_lines(member) if member[1] in (5350, 5353) else element_track_lines(member)
     return lines
 
 

@@ -516,8 +516,9 @@ TEST(C4DTracks, CopiesOfTracks)
     EXPECT_EQ(TkTrack(copied, 1)->GetTimeTrack(), TkTrack(copied, 0));
 }
 
-// Tracks of an element travel with it: written in its record, read back
-// (no longer skipped) and copied with it.
+// Tracks of an element travel with it: written before its record (as the
+// Python reader finds them), read back (no longer skipped) and copied with
+// it.
 TEST(C4DTracks, ElementTracksTravelWithTheElement)
 {
     ThingList list;
@@ -529,6 +530,18 @@ TEST(C4DTracks, ElementTracksTravelWithTheElement)
     TkAddKeys(*track->GetCurve(), {0.0, 1.0});
 
     const Bytes bytes = WriteInChunk(list);
+    EXPECT_EQ(TkDescribe(bytes), "element 4242 name=\n"
+                                 "  track 5350 name=\n"
+                                 "    curve main keys=2\n"
+                                 "      key time=0/1 left=0/1:0 right=0/1:0 value=0 interp=1 flags=00000000\n"
+                                 "        data empty\n"
+                                 "      key time=1/1 left=0/1:0 right=0/1:0 value=1 interp=1 flags=00000000\n"
+                                 "        data empty\n"
+                                 "    curve 2 keys=0\n"
+                                 "    curve 3 keys=0\n"
+                                 "    curve 4 keys=0\n"
+                                 "    record before=1 after=1 link=none id=903:23:0 category=1 "
+                                 "stored=-1,-1,-1,-1\n");
     ThingList back;
     ASSERT_EQ(ReadFromChunk(back, bytes), 0);
     Thing* read = NthThing(back, 0);
@@ -544,6 +557,18 @@ TEST(C4DTracks, ElementTracksTravelWithTheElement)
     auto* copiedTrack = dynamic_cast<CTrack*>(copy->GetFirstTrack());
     ASSERT_NE(copiedTrack, nullptr);
     EXPECT_EQ(copiedTrack->GetCurve()->GetKeyCount(), 2);
+
+    // The Python writer's element with a track of its own.
+    const Bytes peer = TkFixture("element_tracks");
+    ThingList peerList;
+    ASSERT_EQ(ReadFromChunk(peerList, peer), 0);
+    ASSERT_NE(NthThing(peerList, 0), nullptr);
+    EXPECT_EQ(TkName(NthThing(peerList, 0)->GetName()), "Cube");
+    auto* peerTrack = dynamic_cast<CTrack*>(NthThing(peerList, 0)->GetFirstTrack());
+    ASSERT_NE(peerTrack, nullptr);
+    EXPECT_EQ(peerTrack->GetParameterId().GetLevel(1).id, 1001);
+    EXPECT_EQ(TkIndexSeconds(*peerTrack->GetCurve()), (std::vector<double>{0.0, 1.0, 2.0}));
+    EXPECT_EQ(TkDescribe(WriteInChunk(peerList)), TkDescribe(peer));
 }
 
 // Damaged curves: a key list chunk that opens with anything but a chunk
