@@ -78,54 +78,45 @@ BlendLayer* CBlendLayers::CreateLayer(int32_t type)
 
 bool CBlendLayers::Append(BlendLayer* layer, int32_t step)
 {
-    if (m_count == m_capacity) {
-        const int32_t capacity = m_count + std::max(step, 1);
-        auto** layers = static_cast<BlendLayer**>(HostAllocClear(int64_t(capacity) * int64_t(sizeof(BlendLayer*))));
-        if (layers == nullptr) return false;
-        if (m_layers != nullptr) std::memcpy(layers, m_layers, size_t(m_count) * sizeof(BlendLayer*));
-        HostFree(m_layers);
-        m_layers = layers;
-        m_capacity = capacity;
-    }
-    m_layers[m_count++] = layer;
+    if (!m_elements.Append(layer, step)) return false;
     layer->m_owner = this;
     return true;
 }
 
-bool CBlendLayers::Reserve(int32_t n)
+BlendLayer* CBlendLayers::CreateElement()
 {
-    FreeAll();
-    if (n <= m_capacity) {
-        if (m_layers != nullptr) std::memset(m_layers, 0, size_t(m_capacity) * sizeof(BlendLayer*));
-        return true;
-    }
-    HostFree(m_layers);
-    m_capacity = 0;
-    m_layers = static_cast<BlendLayer**>(HostAllocClear(int64_t(n) * int64_t(sizeof(BlendLayer*))));
-    if (m_layers == nullptr) return false;
-    m_capacity = n;
-    return true;
+    C4D_REPORT_FAILURE(kBlendSource);
+    return nullptr;
+}
+
+void CBlendLayers::DestroyElement(BlendLayer** element)
+{
+    if (element == nullptr) return;
+    delete *element;
+    *element = nullptr;
+}
+
+bool CBlendLayers::WriteElement(HyperFile& file, BlendLayer* layer)
+{
+    return layer != nullptr && layer->WriteRecord(file, kBlendListLevel);
+}
+
+bool CBlendLayers::ReadElement(HyperFile&, BlendLayer*, int32_t)
+{
+    C4D_REPORT_FAILURE(kBlendSource);
+    return false;
 }
 
 BlendLayer* CBlendLayers::AddLayer(int32_t type)
 {
     BlendLayer* layer = CreateLayer(type);
     if (layer == nullptr) return nullptr;
-    if (!Append(layer, std::max(m_count / 100, 20))) {
+    if (!Append(layer, std::max(GetCount() / 100, kObjectArrayGrowth))) {
         C4D_REPORT_FAILURE(kBlendSource);
         delete layer;
         return nullptr;
     }
     return layer;
-}
-
-void CBlendLayers::FreeAll()
-{
-    for (int32_t i = 0; i < m_count; ++i) {
-        delete m_layers[i];
-        m_layers[i] = nullptr;
-    }
-    m_count = 0;
 }
 
 bool CBlendLayers::Read(HyperFile& file, bool clear)
@@ -139,11 +130,11 @@ bool CBlendLayers::Read(HyperFile& file, bool clear)
         return false;
     }
     if (clear && count == 0) return true;
-    if (clear && !Reserve(count)) return false;
+    if (clear && !m_elements.MakeRoom(count, true)) return false;
     for (int32_t i = 0; i < count; ++i) {
         BlendLayer* layer = BlendLayer::ReadRecord(file, level);
         if (layer == nullptr) return false;
-        if (!Append(layer, 20)) {
+        if (!Append(layer, kObjectArrayGrowth)) {
             C4D_REPORT_FAILURE(kBlendSource);
             delete layer;
             return false;
@@ -154,9 +145,9 @@ bool CBlendLayers::Read(HyperFile& file, bool clear)
 
 bool CBlendLayers::Write(HyperFile& file, int32_t level) const
 {
-    if (!file.WriteInt32(m_count) || !file.WriteInt32(level)) return false;
-    for (int32_t i = 0; i < m_count; ++i)
-        if (!m_layers[i]->WriteRecord(file, level)) return false;
+    if (!file.WriteInt32(GetCount()) || !file.WriteInt32(level)) return false;
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (!Get(i)->WriteRecord(file, level)) return false;
     return true;
 }
 
@@ -164,8 +155,8 @@ bool CBlendLayers::CopyTo(CBlendLayers& destination, TransArray* table) const
 {
     if (&destination == this) return true;
     destination.FreeAll();
-    for (int32_t i = 0; i < m_count; ++i) {
-        const BlendLayer* source = m_layers[i];
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        const BlendLayer* source = Get(i);
         if (source == nullptr) continue;
         BlendLayer* copy = destination.AddLayer(source->m_type);
         if (copy == nullptr) return false;
@@ -175,33 +166,33 @@ bool CBlendLayers::CopyTo(CBlendLayers& destination, TransArray* table) const
         copy->m_mode1002 = 0;
         if (!source->CopyTo(copy, table)) return false;
     }
-    return destination.m_count == m_count;
+    return destination.GetCount() == GetCount();
 }
 
 bool CBlendLayers::IsDifferent(const CBlendLayers* other) const
 {
-    if (other == nullptr || other->m_count != m_count) return true;
-    for (int32_t i = 0; i < m_count; ++i) {
-        if (m_layers[i] == nullptr || other->m_layers[i] == nullptr) return true;
-        if (m_layers[i]->IsDifferent(other->m_layers[i])) return true;
+    if (other == nullptr || other->GetCount() != GetCount()) return true;
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        if (Get(i) == nullptr || other->Get(i) == nullptr) return true;
+        if (Get(i)->IsDifferent(other->Get(i))) return true;
     }
     return false;
 }
 
 bool CBlendLayers::IsSame(const CBlendLayers* other, int32_t flag) const
 {
-    if (other == nullptr || other->m_count != m_count) return false;
-    for (int32_t i = 0; i < m_count; ++i) {
-        if (m_layers[i] == nullptr || other->m_layers[i] == nullptr) return false;
-        if (!m_layers[i]->IsSame(other->m_layers[i], flag)) return false;
+    if (other == nullptr || other->GetCount() != GetCount()) return false;
+    for (int32_t i = 0; i < GetCount(); ++i) {
+        if (Get(i) == nullptr || other->Get(i) == nullptr) return false;
+        if (!Get(i)->IsSame(other->Get(i), flag)) return false;
     }
     return true;
 }
 
 void CBlendLayers::ReleaseLinked(void* a, void* b)
 {
-    for (int32_t i = 0; i < m_count; ++i)
-        if (m_layers[i] != nullptr) m_layers[i]->ReleaseLinked(a, b);
+    for (int32_t i = 0; i < GetCount(); ++i)
+        if (Get(i) != nullptr) Get(i)->ReleaseLinked(a, b);
 }
 
 // ---------------------------------------------------------------- layer

@@ -14,6 +14,7 @@
 #include "sdk/c4dfile/GeString.h"
 #include "sdk/c4dfile/GeValue.h"
 #include "sdk/c4dfile/GeVector.h"
+#include "sdk/c4dfile/ObjectArrays.h"
 #include "sdk/c4dfile/ParameterId.h"
 
 #include <cstdint>
@@ -57,11 +58,11 @@ enum : int32_t {
 constexpr int32_t kBlendChannelHandled = 2;
 
 // A list of layers, owned and kept in file order.
-class CBlendLayers
+class CBlendLayers : public CDynObjectArray<BlendLayer>
 {
 public:
     explicit CBlendLayers(BlendFolder* folder = nullptr) : m_folder(folder) {}
-    ~CBlendLayers() { FreeAll(); }
+    ~CBlendLayers() override { FreeAll(); }
     CBlendLayers(const CBlendLayers&) = delete;
     CBlendLayers& operator=(const CBlendLayers&) = delete;
 
@@ -71,7 +72,6 @@ public:
     // Creates a layer and appends it (growing by max(count / 100, 20)
     // entries when full); null when either fails.
     BlendLayer* AddLayer(int32_t type);
-    void FreeAll();
     // With clear, the list is emptied first. A failed record leaves the
     // layers read before it.
     bool Read(HyperFile& file, bool clear);
@@ -84,21 +84,22 @@ public:
     // Passes the call to every layer.
     void ReleaseLinked(void* a, void* b);
 
-    int32_t GetCount() const { return m_count; }
-    int32_t GetCapacity() const { return m_capacity; }
-    BlendLayer* GetLayer(int32_t index) const { return (index >= 0 && index < m_count) ? m_layers[index] : nullptr; }
+    int32_t GetCapacity() const { return m_elements.GetCapacity(); }
+    BlendLayer* GetLayer(int32_t index) const { return Get(index); }
     BlendFolder* GetFolder() const { return m_folder; }
 
-private:
-    // Appends, growing the storage by `step` entries when it is full; false
-    // when that fails.
-    bool Append(BlendLayer* layer, int32_t step);
-    // Storage for exactly n layers, the list emptied; false when it fails.
-    bool Reserve(int32_t n);
+    // The hooks of the object array: layers are made by type only.
+    BlendLayer* CreateElement() override;
+    void DestroyElement(BlendLayer** element) override;
+    BlendLayer* CreateElementOfKind(int32_t type) override { return CreateLayer(type); }
+    bool WriteElement(HyperFile& file, BlendLayer* layer) override;
+    // Reading a record makes its layer from the stored type (see Read).
+    bool ReadElement(HyperFile& file, BlendLayer* layer, int32_t level) override;
 
-    BlendLayer** m_layers = nullptr;
-    int32_t m_count = 0;
-    int32_t m_capacity = 0;
+private:
+    // Takes the layer over, growing the storage by `step` when it is full.
+    bool Append(BlendLayer* layer, int32_t step);
+
     BlendFolder* m_folder = nullptr;
 };
 
