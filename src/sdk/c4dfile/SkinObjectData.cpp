@@ -10,6 +10,7 @@
 #include "sdk/c4dfile/GeValue.h"
 #include "sdk/c4dfile/HyperFile.h"
 #include "sdk/c4dfile/JointObjectData.h"
+#include "sdk/c4dfile/SceneElements.h"
 #include "sdk/c4dfile/Tags.h"
 
 #include <algorithm>
@@ -51,10 +52,8 @@ GeVector* PointsOfObject(BaseObject* object, int32_t& count)
 {
     count = 0;
     if (object == nullptr || !IsPointObjectType(object->GetType())) return nullptr;
-    auto* tag = dynamic_cast<PointTag*>(object->FindTag(kTagPoint));
-    if (tag == nullptr) return nullptr;
-    count = tag->GetCount();
-    return tag->GetPoints();
+    count = GetPointCount(object);
+    return GetPoints(object);
 }
 
 // ---------------------------------------------------------------- bindings
