@@ -2,6 +2,7 @@
 // shader layers, the layer record and the stack as a custom data value.
 #include "sdk/c4dfile/BlendLayers.h"
 
+#include "sdk/c4dfile/BaseShader.h"
 #include "sdk/c4dfile/CustomDataType.h"
 #include "sdk/c4dfile/Element.h"
 #include "sdk/c4dfile/GeValue.h"
@@ -22,6 +23,12 @@ namespace
 constexpr const char* kBlendSource = "source\\blendlayers";
 // The element type of shaders.
 constexpr int32_t kShaderElementType = 5707;
+
+bool IsShaderElement(const BaseList2D* element)
+{
+    return element != nullptr &&
+           (dynamic_cast<const BaseShader*>(element) != nullptr || element->IsInstanceOf(kShaderElementType));
+}
 // The fewest bytes a layer record takes in a file (five tagged values).
 constexpr int64_t kMinRecordBytes = 22;
 
@@ -424,9 +431,7 @@ bool BlendShader::IsDifferent(const BlendLayer* other) const
     if (shader == nullptr || m_param2000 != shader->m_param2000 || m_opacity != shader->m_opacity) return true;
     const BaseList2D* mine = m_link.GetLink();
     const BaseList2D* theirs = shader->m_link.GetLink();
-    const bool linksEqual = (mine == nullptr && theirs == nullptr) ||
-                            (mine != nullptr && theirs != nullptr && mine->IsInstanceOf(kShaderElementType) &&
-                             theirs->IsInstanceOf(kShaderElementType));
+    const bool linksEqual = (mine == nullptr && theirs == nullptr) || (IsShaderElement(mine) && IsShaderElement(theirs));
     return !linksEqual || m_shaderStamp != shader->m_shaderStamp;
 }
 
