@@ -36,6 +36,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import c4d_hyperfile as hf  # noqa: E402
 import c4d_elements as el  # noqa: E402
+import c4d_joints as jt  # noqa: E402
+from c4d_joints import sub_items, take  # noqa: E402
 
 BLEND, GRADIENT = 1011131, 1000481
 NAMES = {1: 'Folder', 2: 'Shader', 3: 'B/C/G', 4: 'HLS', 5: 'Posterize', 6: 'Colorize', 7: 'Clamp', 8: 'Clip',
@@ -44,21 +46,6 @@ NAMES = {1: 'Folder', 2: 'Shader', 3: 'B/C/G', 4: 'HLS', 5: 'Posterize', 6: 'Col
 
 class Error(Exception):
     pass
-
-
-def take(items, kind):
-    if not items:
-        raise Error('record ends before a %s' % kind)
-    it = items.pop(0)
-    if it[0] != kind:
-        raise Error('expected %s, found %s' % (kind, it[0]))
-    return it
-
-
-def sub_items(raw, version=13000):
-    r = hf.Reader.__new__(hf.Reader)
-    r.data, r.pos, r.version, r.float_mode, r.magic = bytes(raw), 0, version, 0, b'QC4D'
-    return r.items(True)
 
 
 # ---- Reading ----------------------------------------------------------------
@@ -262,7 +249,7 @@ def main(argv):
         else:
             print('unknown command', file=sys.stderr)
             return 2
-    except (Error, hf.Error, el.Error, struct.error, OSError, IndexError, TypeError, KeyError, ValueError) as e:
+    except (Error, jt.Error, hf.Error, el.Error, struct.error, OSError, IndexError, TypeError, KeyError, ValueError) as e:
         print('error: %s' % e, file=sys.stderr)
         return 1
     return 0

@@ -44,6 +44,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import c4d_hyperfile as hf  # noqa: E402
 import c4d_elements as el  # noqa: E402
+import c4d_joints as jt  # noqa: E402
+from c4d_joints import take  # noqa: E402
 import c4d_materials as mt  # noqa: E402
 
 SKIN, WEIGHT_TAG, EXTRA_CHUNK = 1019363, 1019365, 1021281
@@ -52,15 +54,6 @@ IDENTITY = [0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0]
 
 class Error(Exception):
     pass
-
-
-def take(items, kind):
-    if not items:
-        raise Error('record ends before a %s' % kind)
-    it = items.pop(0)
-    if it[0] != kind:
-        raise Error('expected %s, found %s' % (kind, it[0]))
-    return it
 
 
 def link_id(items):
@@ -488,7 +481,7 @@ def main(argv):
         else:
             print('unknown command', file=sys.stderr)
             return 2
-    except (Error, hf.Error, el.Error, struct.error, OSError, IndexError, TypeError, KeyError, ValueError) as e:
+    except (Error, jt.Error, hf.Error, el.Error, struct.error, OSError, IndexError, TypeError, KeyError, ValueError) as e:
         print('error: %s' % e, file=sys.stderr)
         return 1
     return 0

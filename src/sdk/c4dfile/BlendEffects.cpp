@@ -6,7 +6,7 @@
 #include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/HyperFile.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace Tessarine::c4dfile
 {
@@ -15,26 +15,6 @@ namespace
 {
 
 constexpr const char* kEffectSource = "source\\blendlayers";
-
-double NumberOf(const GeValue& value)
-{
-    switch (value.GetType()) {
-    case ValueInt32: return double(value.GetInt32());
-    case ValueFloat: return value.GetFloat();
-    case ValueInt64: return double(value.GetInt64());
-    default: return 0.0;
-    }
-}
-
-int32_t IntOf(const GeValue& value)
-{
-    return value.GetType() == ValueFloat ? int32_t(value.GetFloat()) : value.GetInt32();
-}
-
-double Clamp(double v, double low, double high)
-{
-    return v < low ? low : (v > high ? high : v);
-}
 
 GeValue ValueOf(const BlendField& field)
 {
@@ -50,9 +30,9 @@ GeValue ValueOf(const BlendField& field)
 void StoreField(const BlendField& field, const GeValue& value)
 {
     switch (field.kind) {
-    case BlendFieldKind::Int: *static_cast<int32_t*>(field.place) = IntOf(value); break;
-    case BlendFieldKind::Bool: *static_cast<int32_t*>(field.place) = IntOf(value) != 0 ? 1 : 0; break;
-    case BlendFieldKind::Float: *static_cast<double*>(field.place) = NumberOf(value); break;
+    case BlendFieldKind::Int: *static_cast<int32_t*>(field.place) = BlendIntOf(value); break;
+    case BlendFieldKind::Bool: *static_cast<int32_t*>(field.place) = BlendIntOf(value) != 0 ? 1 : 0; break;
+    case BlendFieldKind::Float: *static_cast<double*>(field.place) = BlendNumberOf(value); break;
     case BlendFieldKind::Vector:
         if (value.GetType() == ValueVector) *static_cast<GeVector*>(field.place) = value.GetVector();
         break;
@@ -192,14 +172,14 @@ void BlendEffect::SetChannel(int32_t channel, const ParameterId&, const GeValue&
     const BlendField* field = FindField(spec.id, fields, GetFields(fields));
     if (field == nullptr) return;
     if (field->kind == BlendFieldKind::Float) {
-        const double v = NumberOf(value);
-        *static_cast<double*>(field->place) = spec.clamped ? Clamp(v, spec.low, spec.high) : v;
+        const double v = BlendNumberOf(value);
+        *static_cast<double*>(field->place) = spec.clamped ? std::clamp(v, spec.low, spec.high) : v;
     } else if (field->kind == BlendFieldKind::Vector) {
         StoreField(*field, value);
     } else {
-        const int32_t v = IntOf(value);
+        const int32_t v = BlendIntOf(value);
         *static_cast<int32_t*>(field->place) =
-            spec.clamped ? int32_t(Clamp(double(v), spec.low, spec.high)) : v;
+            spec.clamped ? int32_t(std::clamp(double(v), spec.low, spec.high)) : v;
     }
     flags |= kBlendChannelHandled;
 }
@@ -579,7 +559,7 @@ void BlendEffectTransform::SetChannel(int32_t channel, const ParameterId& levels
     if (component < 0) {
         if (value.GetType() == ValueVector) v = value.GetVector();
     } else if (component < 3) {
-        ComponentOf(v, component) = NumberOf(value);
+        ComponentOf(v, component) = BlendNumberOf(value);
     }
 }
 

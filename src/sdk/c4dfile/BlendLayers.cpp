@@ -32,7 +32,9 @@ bool IsShaderElement(const BaseList2D* element)
 // The fewest bytes a layer record takes in a file (five tagged values).
 constexpr int64_t kMinRecordBytes = 22;
 
-double NumberOf(const GeValue& value)
+} // namespace
+
+double BlendNumberOf(const GeValue& value)
 {
     switch (value.GetType()) {
     case ValueInt32: return double(value.GetInt32());
@@ -42,17 +44,10 @@ double NumberOf(const GeValue& value)
     }
 }
 
-int32_t IntOf(const GeValue& value)
+int32_t BlendIntOf(const GeValue& value)
 {
     return value.GetType() == ValueFloat ? int32_t(value.GetFloat()) : value.GetInt32();
 }
-
-double Clamp(double v, double low, double high)
-{
-    return v < low ? low : (v > high ? high : v);
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- list
 
@@ -251,9 +246,9 @@ bool BlendLayer::GetParameter(int32_t id, GeValue& out) const
 bool BlendLayer::SetParameter(int32_t id, const GeValue& value)
 {
     switch (id) {
-    case kBlendLayerEnabled: m_enabled = IntOf(value) != 0 ? 1 : 0; return true;
-    case kBlendLayerFlag1001: m_flag1001 = IntOf(value) != 0 ? 1 : 0; return true;
-    case kBlendLayerMode1002: m_mode1002 = IntOf(value); return true;
+    case kBlendLayerEnabled: m_enabled = BlendIntOf(value) != 0 ? 1 : 0; return true;
+    case kBlendLayerFlag1001: m_flag1001 = BlendIntOf(value) != 0 ? 1 : 0; return true;
+    case kBlendLayerMode1002: m_mode1002 = BlendIntOf(value); return true;
     default: return false;
     }
 }
@@ -361,9 +356,9 @@ bool BlendFolder::SetParameter(int32_t id, const GeValue& value)
 {
     if (BlendLayer::SetParameter(id, value)) return true;
     switch (id) {
-    case 2000: m_param2000 = IntOf(value); return true;
-    case 2001: m_opacity = NumberOf(value); return true;
-    case 2002: m_param2002 = IntOf(value) != 0 ? 1 : 0; return true;
+    case 2000: m_param2000 = BlendIntOf(value); return true;
+    case 2001: m_opacity = BlendNumberOf(value); return true;
+    case 2002: m_param2002 = BlendIntOf(value) != 0 ? 1 : 0; return true;
     default: return false;
     }
 }
@@ -378,7 +373,7 @@ void BlendFolder::GetChannel(int32_t channel, const ParameterId&, GeValue& out, 
 void BlendFolder::SetChannel(int32_t channel, const ParameterId&, const GeValue& value, int32_t& flags)
 {
     if (channel != 0) return;
-    m_opacity = Clamp(NumberOf(value), 0.0, 1.0);
+    m_opacity = std::clamp(BlendNumberOf(value), 0.0, 1.0);
     flags |= kBlendChannelHandled;
 }
 
@@ -450,8 +445,8 @@ bool BlendShader::SetParameter(int32_t id, const GeValue& value)
 {
     if (BlendLayer::SetParameter(id, value)) return true;
     switch (id) {
-    case 2000: m_param2000 = IntOf(value); return true;
-    case 2001: m_opacity = NumberOf(value); return true;
+    case 2000: m_param2000 = BlendIntOf(value); return true;
+    case 2001: m_opacity = BlendNumberOf(value); return true;
     default: return false;
     }
 }
@@ -466,7 +461,7 @@ void BlendShader::GetChannel(int32_t channel, const ParameterId&, GeValue& out, 
 void BlendShader::SetChannel(int32_t channel, const ParameterId&, const GeValue& value, int32_t& flags)
 {
     if (channel != 0) return;
-    m_opacity = Clamp(NumberOf(value), 0.0, 1.0);
+    m_opacity = std::clamp(BlendNumberOf(value), 0.0, 1.0);
     flags |= kBlendChannelHandled;
 }
 

@@ -400,6 +400,11 @@ protected:
     bool GetChannelSpec(int32_t channel, BlendChannel& spec) const override;
 };
 
+// Parameter and channel values as numbers: int32, float64 and int64 values
+// (0 for other types), and an int32 (a float64 value truncated).
+double BlendNumberOf(const GeValue& value);
+int32_t BlendIntOf(const GeValue& value);
+
 // The layer stack as a custom data value.
 struct BlendData
 {

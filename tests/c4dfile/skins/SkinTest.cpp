@@ -3,7 +3,7 @@
 // reads the library's), copies, the binding array's growth and shrinking,
 // and the rebinding that follows the objects of the skin's weight tags.
 
-#include "elements/ElementFiles.h"
+#include "skins/SkinFiles.h"
 
 #include "sdk/c4dfile/BaseObject.h"
 #include "sdk/c4dfile/CustomDataType.h"
@@ -15,9 +15,6 @@
 #include "sdk/c4dfile/Tags.h"
 #include "sdk/c4dfile/WeightTagData.h"
 
-#include "support/Shell.h"
-#include "support/TempFolder.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,26 +22,10 @@
 #include <vector>
 
 using namespace C4DElementTest;
+using namespace C4DSkinTest;
 
 namespace
 {
-
-const std::string kSkTool2 = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_skins.py";
-
-Bytes SkFixture(const std::string& name)
-{
-    static const TessTest::TempFolder folder;
-    static const int status = TessTest::ShellStatus(kSkTool2 + " fixtures " + folder.Disk());
-    EXPECT_EQ(status, 0);
-    return TessTest::ReadBytes(folder.Disk(name + ".c4d"));
-}
-
-std::string SkDescribe(const Bytes& bytes)
-{
-    TessTest::TempFolder folder;
-    TessTest::WriteBytes(folder.Disk("list.c4d"), bytes);
-    return TessTest::ShellOutput(kSkTool2 + " describe " + folder.Disk("list.c4d"));
-}
 
 SkinObjectData* SkData(BaseObject* object)
 {
@@ -107,7 +88,7 @@ TEST(C4DSkin, DefaultsAndBindingsThroughPython)
     for (const auto& [fixture, version] : {std::pair{"skins13000", 13000}, std::pair{"skins11000", 11000}}) {
         SCOPED_TRACE(fixture);
         RootObject list;
-        ASSERT_EQ(ReadFromChunk(list, SkFixture(fixture), version), 0);
+        ASSERT_EQ(ReadFromChunk(list, SkinFixture(fixture), version), 0);
         BaseObject* skin = list.GetFirstObject();
         ASSERT_NE(SkData(skin), nullptr);
         EXPECT_EQ(skin->GetType(), kTypeSkin);
@@ -126,12 +107,12 @@ TEST(C4DSkin, DefaultsAndBindingsThroughPython)
         EXPECT_EQ(SkData(level0)->GetFlags(), 0);
 
         const Bytes written = WriteInChunk(list);
-        EXPECT_NE(SkDescribe(written).find("skin name=Skin level=1\n"
+        EXPECT_NE(SkinDescribe(written).find("skin name=Skin level=1\n"
                                            "  binding id=5 link=0 points=(1,2,3) (-4,0.5,0.25)\n"
                                            "  binding id=4294967295 link=0 points=\n"
                                            "skin name=Level0 level=1\n"),
                   std::string::npos)
-            << SkDescribe(written);
+            << SkinDescribe(written);
         RootObject back;
         ASSERT_EQ(ReadFromChunk(back, written), 0);
         EXPECT_EQ(WriteInChunk(back), written);
@@ -139,7 +120,7 @@ TEST(C4DSkin, DefaultsAndBindingsThroughPython)
 
     // An old point block holding fewer points than its count fails.
     RootObject list;
-    EXPECT_NE(ReadFromChunk(list, SkFixture("skinshort"), 11000), 0);
+    EXPECT_NE(ReadFromChunk(list, SkinFixture("skinshort"), 11000), 0);
 }
 
 TEST(C4DSkin, CopiesAndTheBindingArray)

@@ -4,7 +4,7 @@
 // the selected joint's extra link, copies and weight lookups from several
 // threads at once.
 
-#include "elements/ElementFiles.h"
+#include "skins/SkinFiles.h"
 
 #include "sdk/c4dfile/BaseObject.h"
 #include "sdk/c4dfile/ElementTypes.h"
@@ -13,9 +13,6 @@
 #include "sdk/c4dfile/SceneElements.h"
 #include "sdk/c4dfile/Tags.h"
 #include "sdk/c4dfile/WeightTagData.h"
-
-#include "support/Shell.h"
-#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,26 +23,10 @@
 #include <vector>
 
 using namespace C4DElementTest;
+using namespace C4DSkinTest;
 
 namespace
 {
-
-const std::string kSwTool = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_skins.py";
-
-Bytes SwFixture(const std::string& name)
-{
-    static const TessTest::TempFolder folder;
-    static const int status = TessTest::ShellStatus(kSwTool + " fixtures " + folder.Disk());
-    EXPECT_EQ(status, 0);
-    return TessTest::ReadBytes(folder.Disk(name + ".c4d"));
-}
-
-std::string SwDescribe(const Bytes& bytes)
-{
-    TessTest::TempFolder folder;
-    TessTest::WriteBytes(folder.Disk("list.c4d"), bytes);
-    return TessTest::ShellOutput(kSwTool + " describe " + folder.Disk("list.c4d"));
-}
 
 std::string SwName(const BaseList2D* element)
 {
@@ -76,7 +57,7 @@ TEST(C4DWeightTag, EveryLevelFromPython)
     // the current and the older (memory block) layouts.
     for (const auto& [fixture, version] : {std::pair{"weights13000", 13000}, std::pair{"weights11000", 11000}}) {
         RootObject list;
-        ASSERT_EQ(ReadFromChunk(list, SwFixture(fixture), version), 0) << fixture;
+        ASSERT_EQ(ReadFromChunk(list, SkinFixture(fixture), version), 0) << fixture;
         for (int32_t level = 0; level <= 6; ++level) {
             SCOPED_TRACE(std::string(fixture) + " level " + std::to_string(level));
             WeightTagData* tag = SwTagOf(list, "Level" + std::to_string(level));
@@ -112,7 +93,7 @@ TEST(C4DWeightTag, EveryLevelFromPython)
         // Written again at level 6: the Python reader sees the same weights
         // for every tag, and a second round gives the same bytes.
         const Bytes written = WriteInChunk(list);
-        const std::string described = SwDescribe(written);
+        const std::string described = SkinDescribe(written);
         for (int32_t level = 0; level <= 6; ++level) {
             const std::string head = "weighttag name=W" + std::to_string(level) + " level=6 joints=2";
             EXPECT_NE(described.find(head), std::string::npos) << described;
@@ -166,7 +147,7 @@ TEST(C4DWeightTag, LibraryRecordAsPythonSeesIt)
     EXPECT_EQ(data->GetJointObject(0), joint);
 
     const Bytes written = WriteInChunk(list);
-    const std::string described = SwDescribe(written);
+    const std::string described = SkinDescribe(written);
     EXPECT_NE(described.find("weighttag name=Weights level=6 joints=1 matrix=0,0,0,1,0,0,0,1,0,0,0,1\n"
                              "  joint 0 link=1 value=1.5 flags=0 matrix=1,2,3,2,0,0,0,2,0,0,0,2 "
                              "extra=0,0,5,1,0,0,0,1,0,0,0,1\n"
@@ -192,7 +173,7 @@ TEST(C4DWeightTag, MapsWhoseRangesMissTheirWeightsAreRefused)
     // make a lookup read outside them: the tag's read is refused.
     for (const char* name : {"IndexBeyond", "SpanBeyond", "Inverted", "Overlapping", "NegativeIndex"}) {
         RootObject list;
-        EXPECT_NE(ReadFromChunk(list, SwFixture(std::string("damaged") + name)), 0) << name;
+        EXPECT_NE(ReadFromChunk(list, SkinFixture(std::string("damaged") + name)), 0) << name;
         EXPECT_EQ(SwTagOf(list, name), nullptr) << name;
         EXPECT_EQ(SwTagOf(list, "After"), nullptr) << name;
     }
