@@ -167,6 +167,32 @@ TEST(C4DBlendLayers, RecordsOfUnknownTypesFailTheList)
     EXPECT_EQ(list.GetCount(), 1);
     EXPECT_EQ(CBlendLayers::CreateLayer(11), nullptr);
     EXPECT_EQ(CBlendLayers::CreateLayer(0), nullptr);
+
+    // Folders in folders: as deep as a file may nest, and no deeper.
+    for (const auto& [depth, reads] : {std::pair{100, true}, std::pair{5000, false}}) {
+        const Bytes nested = WriteFile([depth = depth](HyperFile& out) {
+            for (int32_t i = 0; i < depth; ++i) {
+                out.WriteInt32(1);
+                out.WriteInt32(3);
+                out.WriteInt32(kBlendFolder);
+                out.WriteBool(0);
+                out.WriteString(GeString("F", EncodingCodePage));
+                out.WriteInt32(i);
+                out.WriteInt32(0);
+                out.WriteInt32(1);
+                out.WriteReal(1.0);
+                out.WriteBool(1);
+            }
+            out.WriteInt32(0);
+            out.WriteInt32(3);
+            for (int32_t i = 0; i < depth; ++i) out.WriteBool(1);
+        });
+        HyperFile in;
+        ASSERT_TRUE(OpenRead(in, nested));
+        CBlendLayers deep;
+        EXPECT_EQ(deep.Read(in, true), reads) << depth;
+        EXPECT_EQ(in.GetError(), reads ? 0 : C4D_FILE_BAD_DATA) << depth;
+    }
 }
 
 TEST(C4DBlendLayers, ChannelWritesClampParameterWritesDoNot)
