@@ -283,6 +283,19 @@ TEST(C4DBlendLayers, ChannelWritesClampParameterWritesDoNot)
     GeValue gradient;
     ASSERT_TRUE(colorize.GetParameter(2001, gradient));
     EXPECT_EQ(gradient.GetType(), kGradientDataId);
+    // Channel 1 is the whole gradient, through a container holding it.
+    GeValue other = GeValue::OfType(kGradientDataId);
+    ASSERT_TRUE(static_cast<GradientData*>(other.GetCustomData(kGradientDataId))->SetParameter(1002, GeValue(int32_t(2))));
+    ASSERT_FALSE(other.IsEqual(before));
+    flags = 0;
+    colorize.SetChannel(1, ParameterId(), other, flags);
+    EXPECT_EQ(flags, kBlendChannelHandled);
+    EXPECT_TRUE(colorize.gradient.IsEqual(other));
+    GeValue whole;
+    colorize.GetChannel(1, ParameterId(), whole, flags);
+    EXPECT_TRUE(whole.IsEqual(other));
+    colorize.SetChannel(1, ParameterId(), GeValue(0.5), flags);
+    EXPECT_TRUE(colorize.gradient.IsEqual(other)) << "a value that is no gradient changes nothing";
 }
 
 TEST(C4DBlendLayers, CopiesComparisonsAndShaderLayers)
