@@ -155,10 +155,10 @@ bool BlendEffect::SetParameter(int32_t id, const GeValue& value)
 
 void BlendEffect::GetChannel(int32_t channel, const ParameterId&, GeValue& out, int32_t& flags) const
 {
-    BlendChannel spec;
-    if (!GetChannelSpec(channel, spec)) return;
+    BlendChannel info;
+    if (!DescribeChannel(channel, info)) return;
     BlendField fields[kMaxFields];
-    const BlendField* field = FindField(spec.id, fields, ConstFields(fields));
+    const BlendField* field = FindField(info.id, fields, ConstFields(fields));
     if (field == nullptr) return;
     out = ValueOf(*field);
     flags |= kBlendChannelHandled;
@@ -166,20 +166,20 @@ void BlendEffect::GetChannel(int32_t channel, const ParameterId&, GeValue& out, 
 
 void BlendEffect::SetChannel(int32_t channel, const ParameterId&, const GeValue& value, int32_t& flags)
 {
-    BlendChannel spec;
-    if (!GetChannelSpec(channel, spec)) return;
+    BlendChannel info;
+    if (!DescribeChannel(channel, info)) return;
     BlendField fields[kMaxFields];
-    const BlendField* field = FindField(spec.id, fields, GetFields(fields));
+    const BlendField* field = FindField(info.id, fields, GetFields(fields));
     if (field == nullptr) return;
     if (field->kind == BlendFieldKind::Float) {
         const double v = BlendNumberOf(value);
-        *static_cast<double*>(field->place) = spec.clamped ? std::clamp(v, spec.low, spec.high) : v;
+        *static_cast<double*>(field->place) = info.clamped ? std::clamp(v, info.low, info.high) : v;
     } else if (field->kind == BlendFieldKind::Vector) {
         StoreField(*field, value);
     } else {
         const int32_t v = BlendIntOf(value);
         *static_cast<int32_t*>(field->place) =
-            spec.clamped ? int32_t(std::clamp(double(v), spec.low, spec.high)) : v;
+            info.clamped ? int32_t(std::clamp(double(v), info.low, info.high)) : v;
     }
     flags |= kBlendChannelHandled;
 }
@@ -196,12 +196,12 @@ int32_t BlendEffectBC::GetFields(BlendField* fields)
     return 3;
 }
 
-bool BlendEffectBC::GetChannelSpec(int32_t channel, BlendChannel& spec) const
+bool BlendEffectBC::DescribeChannel(int32_t channel, BlendChannel& info) const
 {
     switch (channel) {
-    case 0: spec = {2000, true, -1.0, 1.0}; return true;
-    case 1: spec = {2001, true, -1.0, 1.0}; return true;
-    case 2: spec = {2002, true, 0.1, 10.0}; return true;
+    case 0: info = {2000, true, -1.0, 1.0}; return true;
+    case 1: info = {2001, true, -1.0, 1.0}; return true;
+    case 2: info = {2002, true, 0.1, 10.0}; return true;
     default: return false;
     }
 }
@@ -229,14 +229,14 @@ int32_t BlendEffectHSL::GetFields(BlendField* fields)
     return 4;
 }
 
-bool BlendEffectHSL::GetChannelSpec(int32_t channel, BlendChannel& spec) const
+bool BlendEffectHSL::DescribeChannel(int32_t channel, BlendChannel& info) const
 {
     const bool absolute = colorize != 0;
     switch (channel) {
-    case 0: spec = absolute ? BlendChannel{2000, true, 0.0, 360.0} : BlendChannel{2000, true, -180.0, 180.0}; return true;
-    case 1: spec = absolute ? BlendChannel{2001, true, 0.0, 1.0} : BlendChannel{2001, true, -1.0, 1.0}; return true;
-    case 2: spec = {2002, true, -1.0, 1.0}; return true;
-    case 3: spec = {2003, false, 0.0, 0.0}; return true;
+    case 0: info = absolute ? BlendChannel{2000, true, 0.0, 360.0} : BlendChannel{2000, true, -180.0, 180.0}; return true;
+    case 1: info = absolute ? BlendChannel{2001, true, 0.0, 1.0} : BlendChannel{2001, true, -1.0, 1.0}; return true;
+    case 2: info = {2002, true, -1.0, 1.0}; return true;
+    case 3: info = {2003, false, 0.0, 0.0}; return true;
     default: return false;
     }
 }
@@ -262,11 +262,11 @@ int32_t BlendEffectPosterize::GetFields(BlendField* fields)
     return 2;
 }
 
-bool BlendEffectPosterize::GetChannelSpec(int32_t channel, BlendChannel& spec) const
+bool BlendEffectPosterize::DescribeChannel(int32_t channel, BlendChannel& info) const
 {
     switch (channel) {
-    case 0: spec = {2001, true, 0.0, 1.0}; return true;
-    case 1: spec = {2000, true, 1.0, 255.0}; return true;
+    case 0: info = {2001, true, 0.0, 1.0}; return true;
+    case 1: info = {2000, true, 1.0, 255.0}; return true;
     default: return false;
     }
 }
@@ -301,11 +301,11 @@ int32_t BlendEffectColorize::GetFields(BlendField* fields)
     return 3;
 }
 
-bool BlendEffectColorize::GetChannelSpec(int32_t channel, BlendChannel& spec) const
+bool BlendEffectColorize::DescribeChannel(int32_t channel, BlendChannel& info) const
 {
     switch (channel) {
-    case 0: spec = {2000, true, 0.0, 6.0}; return true;
-    case 2: spec = {2003, false, 0.0, 0.0}; return true;
+    case 0: info = {2000, true, 0.0, 6.0}; return true;
+    case 2: info = {2003, false, 0.0, 0.0}; return true;
     default: return false;
     }
 }
@@ -432,11 +432,11 @@ int32_t BlendEffectRange::GetFields(BlendField* fields)
     return 2;
 }
 
-bool BlendEffectRange::GetChannelSpec(int32_t channel, BlendChannel& spec) const
+bool BlendEffectRange::DescribeChannel(int32_t channel, BlendChannel& info) const
 {
     switch (channel) {
-    case 0: spec = {2000, true, 0.0, 1000.0}; return true;
-    case 1: spec = {2001, true, 0.0, 1000.0}; return true;
+    case 0: info = {2000, true, 0.0, 1000.0}; return true;
+    case 1: info = {2001, true, 0.0, 1000.0}; return true;
     default: return false;
     }
 }
@@ -467,13 +467,13 @@ int32_t BlendEffectDistorter::GetFields(BlendField* fields)
     return 7;
 }
 
-bool BlendEffectDistorter::GetChannelSpec(int32_t channel, BlendChannel& spec) const
+bool BlendEffectDistorter::DescribeChannel(int32_t channel, BlendChannel& info) const
 {
     switch (channel) {
-    case 0: spec = {2001, true, -1.0, 1.0}; return true;
-    case 1: spec = {2002, true, 0.0, 20.0}; return true;
-    case 2: spec = {2003, false, 0.0, 0.0}; return true;
-    case 3: spec = {2004, false, 0.0, 0.0}; return true;
+    case 0: info = {2001, true, -1.0, 1.0}; return true;
+    case 1: info = {2002, true, 0.0, 20.0}; return true;
+    case 2: info = {2003, false, 0.0, 0.0}; return true;
+    case 3: info = {2004, false, 0.0, 0.0}; return true;
     default: return false;
     }
 }
@@ -503,12 +503,12 @@ int32_t BlendEffectTransform::GetFields(BlendField* fields)
     return 5;
 }
 
-bool BlendEffectTransform::GetChannelSpec(int32_t channel, BlendChannel& spec) const
+bool BlendEffectTransform::DescribeChannel(int32_t channel, BlendChannel& info) const
 {
     switch (channel) {
-    case 0: spec = {2000, false, 0.0, 0.0}; return true;
-    case 1: spec = {2001, false, 0.0, 0.0}; return true;
-    case 2: spec = {2002, false, 0.0, 0.0}; return true;
+    case 0: info = {2000, false, 0.0, 0.0}; return true;
+    case 1: info = {2001, false, 0.0, 0.0}; return true;
+    case 2: info = {2002, false, 0.0, 0.0}; return true;
     default: return false;
     }
 }

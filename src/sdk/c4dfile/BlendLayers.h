@@ -261,7 +261,7 @@ protected:
     virtual int32_t GetFields(BlendField* fields) = 0;
     int32_t ConstFields(BlendField* fields) const { return const_cast<BlendEffect*>(this)->GetFields(fields); }
     // The channel at an index; false when the effect has none there.
-    virtual bool GetChannelSpec(int32_t channel, BlendChannel& spec) const = 0;
+    virtual bool DescribeChannel(int32_t channel, BlendChannel& info) const = 0;
     // The field of an id, null when the effect has none.
     const BlendField* FindField(int32_t id, BlendField* fields, int32_t count) const;
 };
@@ -279,7 +279,7 @@ public:
 
 protected:
     int32_t GetFields(BlendField* fields) override;
-    bool GetChannelSpec(int32_t channel, BlendChannel& spec) const override;
+    bool DescribeChannel(int32_t channel, BlendChannel& info) const override;
 };
 
 class BlendEffectHSL : public BlendEffect
@@ -296,7 +296,7 @@ public:
 
 protected:
     int32_t GetFields(BlendField* fields) override;
-    bool GetChannelSpec(int32_t channel, BlendChannel& spec) const override;
+    bool DescribeChannel(int32_t channel, BlendChannel& info) const override;
 };
 
 class BlendEffectPosterize : public BlendEffect
@@ -311,7 +311,7 @@ public:
 
 protected:
     int32_t GetFields(BlendField* fields) override;
-    bool GetChannelSpec(int32_t channel, BlendChannel& spec) const override;
+    bool DescribeChannel(int32_t channel, BlendChannel& info) const override;
 };
 
 class BlendEffectColorize : public BlendEffect
@@ -339,7 +339,7 @@ public:
 
 protected:
     int32_t GetFields(BlendField* fields) override;
-    bool GetChannelSpec(int32_t channel, BlendChannel& spec) const override;
+    bool DescribeChannel(int32_t channel, BlendChannel& info) const override;
 };
 
 // Clamp (type 7) and Clip (type 8).
@@ -355,7 +355,7 @@ public:
 
 protected:
     int32_t GetFields(BlendField* fields) override;
-    bool GetChannelSpec(int32_t channel, BlendChannel& spec) const override;
+    bool DescribeChannel(int32_t channel, BlendChannel& info) const override;
 };
 
 class BlendEffectDistorter : public BlendEffect
@@ -375,7 +375,7 @@ public:
 
 protected:
     int32_t GetFields(BlendField* fields) override;
-    bool GetChannelSpec(int32_t channel, BlendChannel& spec) const override;
+    bool DescribeChannel(int32_t channel, BlendChannel& info) const override;
 };
 
 class BlendEffectTransform : public BlendEffect
@@ -397,7 +397,7 @@ public:
 
 protected:
     int32_t GetFields(BlendField* fields) override;
-    bool GetChannelSpec(int32_t channel, BlendChannel& spec) const override;
+    bool DescribeChannel(int32_t channel, BlendChannel& info) const override;
 };
 
 // Parameter and channel values as numbers: int32, float64 and int64 values
