@@ -1,7 +1,8 @@
 // Reads Cinema 4D element records given as bytes: object and material
 // lists through the default host, selections in their three record forms,
 // segment stores and parameter ids. What was read is written out again
-// and copied, so links joined by a file are copied and resolved too.
+// and copied, so links joined by a file are copied and resolved too; the
+// weights of weight tags are looked up.
 //
 // The first byte picks the file version and the reader; the rest is the
 // file's body after a valid header.
@@ -14,6 +15,8 @@
 #include "sdk/c4dfile/ParameterId.h"
 #include "sdk/c4dfile/SceneElements.h"
 #include "sdk/c4dfile/SelectionSegmentRecord.h"
+#include "sdk/c4dfile/Tags.h"
+#include "sdk/c4dfile/WeightTagData.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +75,29 @@ void ReadList(HyperFile& file, List* list, List* copy)
     }
 }
 
+// Looks up weights of every weight tag of the list's objects (and their
+// children), around and inside the stored ranges.
+void ProbeWeights(BaseObject* object, int32_t depth)
+{
+    for (; object != nullptr && depth < 64; object = object->GetNextObject()) {
+        for (BaseList2D* tag = object->GetFirstTag(); tag != nullptr; tag = tag->GetNext()) {
+            auto* data = dynamic_cast<WeightTagData*>(static_cast<BaseTag*>(tag)->GetTagData());
+            if (data == nullptr) continue;
+            for (int32_t joint = 0; joint < data->GetJointCount(); ++joint) {
+                (void)data->GetJointObject(joint);
+                const WeightMap& map = data->GetJoints()[joint].weights;
+                for (int32_t i = 0; i < map.GetRangeCount() && i < 64; ++i) {
+                    for (int32_t p = map.GetRanges()[i].first - 1; p <= map.GetRanges()[i].last + 1 &&
+                                                                     p < map.GetRanges()[i].first + 64;
+                         ++p)
+                        (void)data->GetWeight(joint, p);
+                }
+            }
+        }
+        ProbeWeights(object->GetDown(), depth + 1);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -90,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::unique_ptr<RootObject> list(GetHost().NewRootObject());
         std::unique_ptr<RootObject> copy(GetHost().NewRootObject());
         ReadList(file, list.get(), copy.get());
+        if (list != nullptr) ProbeWeights(list->GetFirstObject(), 0);
         break;
     }
     case 1: {
