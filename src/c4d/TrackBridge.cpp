@@ -8,6 +8,7 @@
 
 #include "core/system/LogMessage.h"
 #include "sdk/c4dfile/BaseObject.h"
+#include "sdk/c4dfile/CustomMembers.h"
 #include "sdk/c4dfile/Tags.h"
 #include "sdk/c4dfile/Tracks.h"
 #include "sdk/c4dfile/WeightTagData.h"
@@ -25,15 +26,21 @@ namespace
 constexpr const char* kPlaTrackName = "PLA";
 constexpr int32_t kPlaDataId = 10003;
 
-// The points of a point-level key's data; false when it holds none. The
-// library keeps point key data as kept custom bytes so far: no frames.
+// The points of a point-level key's data; false when it holds none.
 bool GetPlaPoints(CKey& key, const GeVector*& points, int32_t& count)
 {
     points = nullptr;
     count = 0;
     GeValue value;
     if (!key.GetParameterById(kPlaDataId, value)) return false;
-    return false;
+    const int32_t type = value.GetType();
+    if (type != kPointKeyDataId && type != kPointKeyDataExId) return false;
+    const auto* data = static_cast<const PointKeyData*>(value.GetCustomData(type));
+    const PointTag* tag = data != nullptr ? data->GetPointTag() : nullptr;
+    if (tag == nullptr || tag->GetPoints() == nullptr || tag->GetCount() <= 0) return false;
+    points = tag->GetPoints();
+    count = tag->GetCount();
+    return true;
 }
 
 } // namespace
@@ -123,6 +130,17 @@ void ReadWeightMaps(Mesh& mesh, BaseTag* tag, int32_t sourcePointCount)
     }
 }
 
-void ReadLinkListIds(BaseList2D*, int32_t, std::vector<std::string>&) {}
+void ReadLinkListIds(BaseList2D* element, int32_t id, std::vector<std::string>& out)
+{
+    GeValue value;
+    if (element == nullptr || !element->GetParameterById(id, value) || value.GetType() != kLinkListDataId) return;
+    const auto* list = static_cast<const LinkListData*>(value.GetCustomData(kLinkListDataId));
+    for (int32_t i = 0; list != nullptr && i < list->GetCount(); ++i) {
+        BaseList2D* target = list->GetObject(element->GetDocument(), i);
+        std::string text;
+        int32_t kind = 0;
+        if (target != nullptr && GetUniqueIdString(target, text, kind)) out.push_back(text);
+    }
+}
 
 } // namespace Tessarine::TessarineC4D
