@@ -1,6 +1,7 @@
 #include "sdk/c4dfile/CustomDataType.h"
 #include "sdk/c4dfile/SplineCurveData.h"
 
+#include "sdk/c4dfile/BlendLayers.h"
 #include "sdk/c4dfile/ColorProfile.h"
 #include "sdk/c4dfile/CustomMembers.h"
 #include "sdk/c4dfile/DateTime.h"
@@ -119,6 +120,7 @@ struct Registry {
         types[static_cast<std::size_t>(IndexOf(kLinkTreeDataId))] = LinkTreeDataType();
         types[static_cast<std::size_t>(IndexOf(kLinkedBitmapDataId))] = LinkedBitmapDataType();
         types[static_cast<std::size_t>(IndexOf(kGroupedItemDataId))] = GroupedItemDataType();
+        types[static_cast<std::size_t>(IndexOf(kBlendDataId))] = BlendDataType();
         for (const CustomDataType& member : {LinkListDataType(), NamedValueListDataType(),
                                              SelectionValueListDataType(), PointKeyDataType(), PointKeyDataExType(),
                                              Float64ArrayDataType(), SkyObjectsDataType()})

@@ -598,7 +598,7 @@ bool WeightTagData::ReadData(HyperFile* file, int32_t, int32_t level)
         }
         int32_t id = 0;
         int32_t chunkLevel = 0;
-        if (!file->ReadInt32(id) || !file->ReadInt32(chunkLevel)) return false;
+        if (!file->ReadChunkHeader(id, chunkLevel)) return false;
         if (id != kChunkWeightJointExtra) return RefuseData(*file);
         if (!file->ReadMatrix(joint.extraMatrix)) return false;
         joint.extraMatrixInverse = MatrixInvert(joint.extraMatrix);
