@@ -1,8 +1,9 @@
 // Unique paths of imported Cinema 4D nodes: 10,000 objects of one name
-// under one null. `ListScan` gives each name the way a plain list does
+// under one null. `ListScan/N` gives N names the way a plain list does
 // (every candidate "Cube_N" checked against every path made so far, so the
-// n-th name costs n candidates of n comparisons); `NameSet` is the
-// bridge's UniqueNameSet. `BridgeLoad` reads the same scene (10,001 nodes)
+// n-th name costs n candidates of n comparisons: cubic in all; 10,000 names
+// took 380 s, so it runs with 500 and 1,000); `NameSet` is the bridge's
+// UniqueNameSet with all 10,000. `BridgeLoad` reads the same scene (10,001 nodes)
 // through the bridge.
 #include "c4d/C4DFile.h"
 #include "c4d/UniqueNames.h"
@@ -39,13 +40,14 @@ std::string ListScanUnique(const std::vector<std::string>& taken, const std::str
 
 void ListScan(benchmark::State& state)
 {
+    const int count = int(state.range(0));
     for (auto _ : state) {
         std::vector<std::string> taken;
-        taken.reserve(kObjects);
-        for (int i = 0; i < kObjects; ++i) taken.push_back(ListScanUnique(taken, kPath));
+        taken.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) taken.push_back(ListScanUnique(taken, kPath));
         benchmark::DoNotOptimize(taken.back());
     }
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 void NameSet(benchmark::State& state)
@@ -97,7 +99,7 @@ void BridgeLoad(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(ListScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ListScan)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(NameSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BridgeLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
