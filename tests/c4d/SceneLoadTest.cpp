@@ -19,9 +19,12 @@ namespace
 
 using namespace C4DBridgeTest;
 
+// No objects; 25 frames per second from 0 to 10 s.
 Bytes SceneLoadEmptyDocument()
 {
     BaseDocument document;
+    document.GetPrefs().SetFrameRate(25);
+    document.GetPrefs().SetMaxTime(BaseTime(10.0, 1.0));
     return SaveDocument(document);
 }
 
@@ -37,6 +40,8 @@ TEST(C4DScene, EmptyDocumentLoadsWithNothingInIt)
     EXPECT_TRUE(scene.GetMeshes().empty());
     EXPECT_TRUE(scene.GetMaterials().empty());
     EXPECT_EQ(scene.GetRoot().Kind(), Bridge::kNodeNull);
+    EXPECT_EQ(scene.GetFramesPerSecond(), 25);
+    EXPECT_DOUBLE_EQ(scene.GetEndTime(), 10.0);
     EXPECT_EQ(Bridge::C4DFile::GetLoadingScene(), nullptr);
 }
 
