@@ -26,6 +26,9 @@ struct KnownCustomId {
 };
 
 // Every custom data id the library knows, with the level of its record.
+// Float64 arrays and sky object lists write level 1: their readers take the
+// values (the array's, the list's next index) only from records of that
+// level.
 constexpr std::array<KnownCustomId, 18> kKnownIds = {{
         {1000481, 1},
         {1000997, 0},
