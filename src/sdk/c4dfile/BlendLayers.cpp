@@ -314,8 +314,12 @@ bool BlendFolder::CopyTo(BlendLayer* destination, TransArray* table) const
 
 bool BlendFolder::ReadData(HyperFile& file, int32_t)
 {
-    return file.ReadInt32(m_param2000) && file.ReadReal(m_opacity) && file.ReadBool(m_param2002) &&
-           m_children.Read(file, true);
+    // Folders nest their lists: as deep as the file allows nesting at all.
+    if (!file.EnterNesting()) return false;
+    const bool ok = file.ReadInt32(m_param2000) && file.ReadReal(m_opacity) && file.ReadBool(m_param2002) &&
+                    m_children.Read(file, true);
+    file.LeaveNesting();
+    return ok;
 }
 
 bool BlendFolder::WriteData(HyperFile& file) const

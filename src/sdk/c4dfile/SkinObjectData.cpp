@@ -115,6 +115,11 @@ bool SkinObjectData::ReadData(HyperFile* file, int32_t, int32_t level)
     if (level <= 0) return true;
     int32_t n = 0;
     if (!file->ReadInt32(n)) return false;
+    // Each binding takes at least its id, link record and point count.
+    if (int64_t(n) * 20 > file->GetBytesLeft()) {
+        file->SetError(C4D_FILE_BAD_DATA);
+        return false;
+    }
     m_flags |= kSkinFlagRead;
     for (int32_t i = 0; i < n; ++i) {
         if (!m_bindings.Append()) return false;

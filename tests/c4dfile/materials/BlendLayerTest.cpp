@@ -167,6 +167,32 @@ TEST(C4DBlendLayers, RecordsOfUnknownTypesFailTheList)
     EXPECT_EQ(list.GetCount(), 1);
     EXPECT_EQ(CBlendLayers::CreateLayer(11), nullptr);
     EXPECT_EQ(CBlendLayers::CreateLayer(0), nullptr);
+
+    // Folders in folders: as deep as a file may nest, and no deeper.
+    for (const auto& [depth, reads] : {std::pair{100, true}, std::pair{5000, false}}) {
+        const Bytes nested = WriteFile([depth = depth](HyperFile& out) {
+            for (int32_t i = 0; i < depth; ++i) {
+                out.WriteInt32(1);
+                out.WriteInt32(3);
+                out.WriteInt32(kBlendFolder);
+                out.WriteBool(0);
+                out.WriteString(GeString("F", EncodingCodePage));
+                out.WriteInt32(i);
+                out.WriteInt32(0);
+                out.WriteInt32(1);
+                out.WriteReal(1.0);
+                out.WriteBool(1);
+            }
+            out.WriteInt32(0);
+            out.WriteInt32(3);
+            for (int32_t i = 0; i < depth; ++i) out.WriteBool(1);
+        });
+        HyperFile in;
+        ASSERT_TRUE(OpenRead(in, nested));
+        CBlendLayers deep;
+        EXPECT_EQ(deep.Read(in, true), reads) << depth;
+        EXPECT_EQ(in.GetError(), reads ? 0 : C4D_FILE_BAD_DATA) << depth;
+    }
 }
 
 TEST(C4DBlendLayers, ChannelWritesClampParameterWritesDoNot)
@@ -257,6 +283,19 @@ TEST(C4DBlendLayers, ChannelWritesClampParameterWritesDoNot)
     GeValue gradient;
     ASSERT_TRUE(colorize.GetParameter(2001, gradient));
     EXPECT_EQ(gradient.GetType(), kGradientDataId);
+    // Channel 1 is the whole gradient, through a container holding it.
+    GeValue other = GeValue::OfType(kGradientDataId);
+    ASSERT_TRUE(static_cast<GradientData*>(other.GetCustomData(kGradientDataId))->SetParameter(1002, GeValue(int32_t(2))));
+    ASSERT_FALSE(other.IsEqual(before));
+    flags = 0;
+    colorize.SetChannel(1, ParameterId(), other, flags);
+    EXPECT_EQ(flags, kBlendChannelHandled);
+    EXPECT_TRUE(colorize.gradient.IsEqual(other));
+    GeValue whole;
+    colorize.GetChannel(1, ParameterId(), whole, flags);
+    EXPECT_TRUE(whole.IsEqual(other));
+    colorize.SetChannel(1, ParameterId(), GeValue(0.5), flags);
+    EXPECT_TRUE(colorize.gradient.IsEqual(other)) << "a value that is no gradient changes nothing";
 }
 
 TEST(C4DBlendLayers, CopiesComparisonsAndShaderLayers)
