@@ -11,6 +11,8 @@
 #include "d3d11/VertexBuffer.h"
 #include "fwd/rigs/Bone.h"
 #include "fwd/cameras/CameraNode.h"
+#include "fwd/cloners/PlainMoEffectorNode.h"
+#include "fwd/cloners/RandomiseMoEffectorNode.h"
 #include "fwd/lights/LightNode.h"
 #include "fwd/objects/MDDFile.h"
 #include "fwd/objects/MDDNode.h"
@@ -462,7 +464,43 @@ Scenegraph::Node* ObjectLoaderHandler::CreateSceneNode(uint32_t typeId)
 {
     if (typeId == ObjectNode::kTypeId) return CreateObjectNode();
     if (typeId == TessarineResource::MDDNode::kTypeId) return CreateMDDNode();
+    if (typeId == Scenegraph::CameraNode::kTypeId) return CreateCameraNode();
+    if (typeId == Scenegraph::LightNode::kTypeId) return CreateLightNode();
+    if (typeId == Scenegraph::SplineNode::kTypeId) return CreateSplineNode();
+    if (typeId == Scenegraph::PlainMoEffectorNode::kTypeId) return CreatePlainEffectorNode();
+    if (typeId == Scenegraph::RandomiseMoEffectorNode::kTypeId) return CreateRandomiseEffectorNode();
     return BaseObjectLoaderHandler::CreateSceneNode(typeId);
+}
+
+Scenegraph::Node* ObjectLoaderHandler::CreatePlainEffectorNode() { return new PlainMoEffectorNode(); }
+
+Scenegraph::Node* ObjectLoaderHandler::CreateRandomiseEffectorNode() { return new RandomiseMoEffectorNode(); }
+
+bool ObjectLoaderHandler::IsSceneEffectorNode(const Scenegraph::Node* node) const
+{
+    return node && node->IsKindOf(Scenegraph::BaseMoEffectorNode::kTypeId);
+}
+
+void ObjectLoaderHandler::SetSceneEffectorValues(Scenegraph::Node* node,
+                                                 const TessarineResource::SceneEffectorValues& values)
+{
+    if (!IsSceneEffectorNode(node)) return;
+    auto* effector = static_cast<Scenegraph::BaseMoEffectorNode*>(node);
+    auto set = [](Scenegraph::Envelope& envelope, float value) {
+        envelope.SetDefaultValue(value);
+        envelope.SetValue(value);
+    };
+    for (int32_t i = 0; i < 3; ++i) {
+        set(effector->m_effectorEnvelopes[size_t(i)], values.m_position[i]);
+        set(effector->m_effectorEnvelopes[size_t(3 + i)], values.m_rotation[i]);
+        set(effector->m_effectorEnvelopes[size_t(6 + i)], values.m_scale[i]);
+        effector->m_falloffSize[i] = values.m_falloffSize[i];
+    }
+    effector->m_spaceMode = values.m_space;
+    effector->m_falloffMode = values.m_falloffMode;
+    effector->m_linearFalloffAxis = values.m_linearFalloffAxis;
+    set(effector->m_falloff, values.m_falloff);
+    effector->m_activeChannels = values.m_activeChannels;
 }
 
 ObjectLoaderHandler::ObjectHandle ObjectLoaderHandler::AcquireObject(const Object* object)
