@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-namespace Tessarine
+namespace Tessarine::Core
 {
 class Stream;
-} // namespace Tessarine
+} // namespace Tessarine::Core
 
 namespace Tessarine::c4dfile
 {
@@ -38,7 +38,7 @@ public:
     // Reads the whole stream. False (with the container's error code in
     // the log) when it is not a scene or cannot be read; the tree is then
     // empty. An empty valid document loads. Loads run one at a time.
-    bool Load(Stream& stream);
+    bool Load(Core::Stream& stream);
     bool LoadFromMemory(const void* data, int64_t size);
 
     // The first node whose link name is exactly the text, or null.

@@ -61,6 +61,10 @@ public:
     void BuildBox(float hx, float hy, float hz, const TextureRecord* inherited);
     // All parts moved into world space, one mesh.
     void Merge(const MeshPart* parts, int32_t partCount);
+    // Appends a per-point map whose values are numbered like the source
+    // object's points, moved to the compacted numbering (unused points are
+    // left out).
+    void AddRemappedPointMap(const std::string& name, const float* sourceValues, int32_t sourceCount);
 
     int32_t GetPolygonCount() const { return int32_t(m_cornersPerPolygon.size()); }
     int32_t GetCornerCount() const { return int32_t(m_cornerIndices.size()); }

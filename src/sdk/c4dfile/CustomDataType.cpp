@@ -2,10 +2,12 @@
 #include "sdk/c4dfile/SplineCurveData.h"
 
 #include "sdk/c4dfile/ColorProfile.h"
+#include "sdk/c4dfile/CustomMembers.h"
 #include "sdk/c4dfile/DateTime.h"
 #include "sdk/c4dfile/GradientData.h"
 #include "sdk/c4dfile/IESLight.h"
 #include "sdk/c4dfile/LensEffects.h"
+#include "sdk/c4dfile/SkyObjects.h"
 #include "sdk/c4dfile/StructuredData.h"
 #include "sdk/c4dfile/ValueSupport.h"
 
@@ -38,10 +40,10 @@ constexpr std::array<KnownCustomId, 18> kKnownIds = {{
         {1024869, 0},
         {1029123, 0},
         {100004811, 0},
-        {180000104, 0},
+        {180000104, 1},
         {200000266, 2},
         {200000275, 0},
-        {450000019, 0},
+        {450000019, 1},
 }};
 
 // Unknown ids whose bytes files older than 11600 keep.
@@ -117,6 +119,10 @@ struct Registry {
         types[static_cast<std::size_t>(IndexOf(kLinkTreeDataId))] = LinkTreeDataType();
         types[static_cast<std::size_t>(IndexOf(kLinkedBitmapDataId))] = LinkedBitmapDataType();
         types[static_cast<std::size_t>(IndexOf(kGroupedItemDataId))] = GroupedItemDataType();
+        for (const CustomDataType& member : {LinkListDataType(), NamedValueListDataType(),
+                                             SelectionValueListDataType(), PointKeyDataType(), PointKeyDataExType(),
+                                             Float64ArrayDataType(), SkyObjectsDataType()})
+            types[static_cast<std::size_t>(IndexOf(member.id))] = member;
         // Lights take their profiles and gradients from here.
         InstallLightProfileServices();
     }

@@ -6,6 +6,7 @@
 #include "sdk/c4dfile/Layer.h"
 #include "sdk/c4dfile/RenderData.h"
 #include "sdk/c4dfile/SceneElements.h"
+#include "sdk/c4dfile/WeightTagData.h"
 
 #include <new>
 
@@ -29,10 +30,10 @@ GeListNode* Host::AllocElement(int32_t type) { return DefaultObjectAllocation(ty
 
 NodeData* Host::AllocNodeData(int32_t type, int32_t& known) { return DefaultNodeData(type, known); }
 
-NodeData* Host::AllocTagData(int32_t, int32_t& known)
+NodeData* Host::AllocTagData(int32_t pluginId, int32_t& known)
 {
-    known = 0;
-    return nullptr;
+    known = pluginId == kTypeWeightTag ? 1 : 0;
+    return known != 0 ? new (std::nothrow) WeightTagData : nullptr;
 }
 
 } // namespace Tessarine::c4dfile

@@ -4,6 +4,7 @@
 #include "sdk/c4dfile/GeValue.h"
 #include "sdk/c4dfile/Host.h"
 #include "sdk/c4dfile/HyperFile.h"
+#include "sdk/c4dfile/Tracks.h"
 #include "sdk/c4dfile/UniqueIds.h"
 
 #include <atomic>
@@ -345,16 +346,17 @@ bool RootList2D::CopyTo(PrivateChunk* destination, int32_t flags, TransArray* ta
     return true;
 }
 
-// Members of these lists are classes that do not exist yet: their chunks
-// are skipped whole. (Shaders come from their own file.)
-BaseList2D* RootCTrack::AllocElement(int32_t)
+// Tracks take their list type from the member id; other members of these
+// lists are skipped whole. (Shaders come from their own file.)
+BaseList2D* RootCTrack::AllocElement(int32_t type)
 {
-    return nullptr;
+    if (type != kTrackType && type != kPluginTrackType) return nullptr;
+    return new (std::nothrow) CTrack(type);
 }
 
-BaseList2D* RootCKey::AllocElement(int32_t)
+BaseList2D* RootCKey::AllocElement(int32_t type)
 {
-    return nullptr;
+    return type == kKeyType ? new (std::nothrow) CKey : nullptr;
 }
 
 // ---------------------------------------------------------------- BaseList2D

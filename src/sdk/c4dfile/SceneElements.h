@@ -14,6 +14,7 @@
 #include "sdk/c4dfile/CloudData.h"
 #include "sdk/c4dfile/JointObjectData.h"
 #include "sdk/c4dfile/Material.h"
+#include "sdk/c4dfile/SkinObjectData.h"
 #include "sdk/c4dfile/SkyShaderObjectData.h"
 
 #include <cstdint>
@@ -155,9 +156,6 @@ public:
 
 private:
     IdListTable* m_idListTable = nullptr;
-};
-class SkinObjectData : public NodeData
-{
 };
 
 } // namespace Tessarine::c4dfile
