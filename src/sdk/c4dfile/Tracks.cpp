@@ -489,10 +489,13 @@ void CTrack::Write(HyperFile* file)
         standIn.SetGuid(noGuid);
         WriteCurveEntry(file, standIn);
     }
+    // A further curve without keys would be dropped on reading: it is
+    // written as absent, so that a reread track writes the same bytes.
     for (int32_t kind : kFlaggedCurveKinds) {
         CCurve* curve = GetCurve(kind, false);
-        file->WriteBool(curve != nullptr ? 1 : 0);
-        if (curve != nullptr) WriteCurveEntry(file, *curve);
+        const bool present = curve != nullptr && !curve->GetKeyList().IsEmpty();
+        file->WriteBool(present ? 1 : 0);
+        if (present) WriteCurveEntry(file, *curve);
     }
     file->WriteChunkEnd();
 

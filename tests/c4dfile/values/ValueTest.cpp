@@ -446,7 +446,7 @@ TEST(C4DValueTest, CustomDataRegistry)
     const std::vector<std::pair<int32_t, int32_t>> levels = {
             {1000481, 1}, {1000997, 0},   {1009060, 9},   {1009290, 2},   {1009369, 0},   {1009398, 0},
             {1011131, 2}, {1011153, 7},   {1018397, 0},   {1019655, 1},   {1019660, 3},   {1024869, 0},
-            {1029123, 0}, {100004811, 0}, {180000104, 0}, {200000266, 2}, {200000275, 0}, {450000019, 0}};
+            {1029123, 0}, {100004811, 0}, {180000104, 1}, {200000266, 2}, {200000275, 0}, {450000019, 1}};
     for (const auto& [id, level] : levels) {
         EXPECT_TRUE(IsKnownCustomDataId(id)) << id;
         EXPECT_EQ(CustomDataLevel(id), level) << id;
@@ -457,7 +457,10 @@ TEST(C4DValueTest, CustomDataRegistry)
     stranger.id = 1234567;
     EXPECT_FALSE(RegisterCustomDataType(stranger));
 
-    // A type whose copy fails leaves the destination empty.
+    // A type whose copy fails leaves the destination empty. The library's
+    // own operations for the id come back afterwards.
+    ASSERT_NE(FindCustomDataType(1029123), nullptr);
+    const CustomDataType library = *FindCustomDataType(1029123);
     struct Blob {
         int32_t value = 0;
     };
@@ -497,6 +500,7 @@ TEST(C4DValueTest, CustomDataRegistry)
     none.id = 1029123;
     ASSERT_TRUE(RegisterCustomDataType(none));
     EXPECT_FALSE(GeValue::OfType(1029123).GetType() != 0);
+    ASSERT_TRUE(RegisterCustomDataType(library));
 }
 
 // Link values hold their own link: equal when they reach the same element
