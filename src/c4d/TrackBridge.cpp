@@ -14,6 +14,7 @@
 #include "sdk/c4dfile/WeightTagData.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Tessarine::TessarineC4D
 {
@@ -26,11 +27,11 @@ namespace
 constexpr const char* kPlaTrackName = "PLA";
 constexpr int32_t kPlaDataId = 10003;
 
-// The points of a point-level key's data; false when it holds none.
-bool GetPlaPoints(CKey& key, const GeVector*& points, int32_t& count)
+// The points of a point-level key's data; false when it holds none. The
+// data lives in the value the key hands out, so the points are copied.
+bool GetPlaPoints(CKey& key, std::vector<GeVector>& points)
 {
-    points = nullptr;
-    count = 0;
+    points.clear();
     GeValue value;
     if (!key.GetParameterById(kPlaDataId, value)) return false;
     const int32_t type = value.GetType();
@@ -38,8 +39,7 @@ bool GetPlaPoints(CKey& key, const GeVector*& points, int32_t& count)
     const auto* data = static_cast<const PointKeyData*>(value.GetCustomData(type));
     const PointTag* tag = data != nullptr ? data->GetPointTag() : nullptr;
     if (tag == nullptr || tag->GetPoints() == nullptr || tag->GetCount() <= 0) return false;
-    points = tag->GetPoints();
-    count = tag->GetCount();
+    points.assign(tag->GetPoints(), tag->GetPoints() + tag->GetCount());
     return true;
 }
 
@@ -95,11 +95,11 @@ void ReadPlaFrames(Mesh& mesh, BaseObject* object, int32_t sourcePointCount)
             continue;
         CCurve* curve = track->GetCurve();
         const int32_t keyCount = curve != nullptr ? curve->GetKeyCount() : 0;
+        std::vector<GeVector> points;
         for (int32_t k = 0; k < keyCount; ++k) {
             CKey* key = curve->GetKey(k);
-            const GeVector* points = nullptr;
-            int32_t count = 0;
-            if (key == nullptr || !GetPlaPoints(*key, points, count)) continue;
+            if (key == nullptr || !GetPlaPoints(*key, points)) continue;
+            const int32_t count = int32_t(points.size());
             PlaFrame frame;
             frame.points = mesh.m_points;
             frame.pointCount = mesh.GetPointCount();

@@ -1,0 +1,272 @@
+// The bridge document: loading whole files, the node tree, link names,
+// material records and one load at a time.
+#include "BridgeScenes.h"
+
+#include "core/system/Stream.h"
+#include "sdk/c4dfile/BaseShader.h"
+#include "sdk/c4dfile/Material.h"
+#include "support/LogCapture.h"
+#include "support/Shell.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+namespace
+{
+
+using namespace C4DBridgeTest;
+
+Bytes SceneLoadEmptyDocument()
+{
+    BaseDocument document;
+    return SaveDocument(document);
+}
+
+TEST(C4DScene, EmptyDocumentLoadsWithNothingInIt)
+{
+    Bridge::C4DFile scene;
+    const Bytes bytes = SceneLoadEmptyDocument();
+    Tessarine::Core::MemStream stream;
+    ASSERT_TRUE(stream.Open(const_cast<uint8_t*>(bytes.data()), bytes.size(), false));
+    EXPECT_TRUE(scene.Load(stream));
+    EXPECT_TRUE(scene.GetRoot().GetChildren().empty());
+    EXPECT_TRUE(scene.GetNodes().empty());
+    EXPECT_TRUE(scene.GetMeshes().empty());
+    EXPECT_TRUE(scene.GetMaterials().empty());
+    EXPECT_EQ(scene.GetRoot().Kind(), Bridge::kNodeNull);
+    EXPECT_EQ(Bridge::C4DFile::GetLoadingScene(), nullptr);
+}
+
+// Whatever is not a readable scene is refused with the reader's error code,
+// and nothing of it is kept.
+TEST(C4DScene, FilesThatAreNotScenesAreRefused)
+{
+    BaseDocument document;
+    document.GetObjects()->InsertLast(MakeQuadAndTriangle("Quad"));
+    const Bytes valid = SaveDocument(document);
+    ASSERT_GT(valid.size(), 64u);
+    Bytes otherIdent = valid;
+    otherIdent[0] ^= 0x55; // the file identifier
+    Bytes truncated(valid.begin(), valid.begin() + std::ptrdiff_t(valid.size() / 2));
+    Bytes text(200, 'x');
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {{"wrong identifier", otherIdent}, {"truncated", truncated}, {"text", text}, {"empty", Bytes()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TessTest::LogCapture log(true);
+        Bridge::C4DFile scene;
+        EXPECT_FALSE(LoadBytes(scene, c.bytes));
+        EXPECT_TRUE(scene.GetRoot().GetChildren().empty());
+        EXPECT_TRUE(scene.GetNodes().empty());
+        EXPECT_TRUE(scene.GetMeshes().empty());
+        if (!c.bytes.empty()) {
+            EXPECT_TRUE(log.Contains("unable to read Cinema 4D scene: error code"));
+        }
+    }
+    Bridge::C4DFile scene;
+    EXPECT_TRUE(LoadBytes(scene, valid));
+    EXPECT_EQ(scene.GetNodes().size(), 1u);
+}
+
+TEST(C4DScene, TreeKindsNamesAndLog)
+{
+    TessTest::LogCapture log(true);
+    BaseObject* group = MakeObject(5140, "Group");
+    BaseObject* floor = MakeObject(5104, "Floor"); // no node class of its own
+    floor->InsertChildLast(MakeQuadAndTriangle("Inner"));
+    group->InsertChildLast(floor);
+    group->InsertChildLast(MakeObject(5103, "Camera"));
+    Bridge::C4DFile scene;
+    ASSERT_TRUE(LoadObjects(scene, {group, MakeObject(5102, "Light")}));
+
+    const auto& top = scene.GetRoot().GetChildren();
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0]->Kind(), Bridge::kNodeNull);
+    EXPECT_EQ(top[0]->m_typeName, "Null Object");
+    EXPECT_EQ(top[1]->Kind(), Bridge::kNodeLight);
+    EXPECT_EQ(top[0]->GetParent(), &scene.GetRoot());
+    ASSERT_EQ(top[0]->GetChildren().size(), 2u);
+    const Bridge::BaseNode* floorNode = top[0]->GetChildren()[0];
+    EXPECT_EQ(floorNode->Kind(), Bridge::kNodeBase);
+    EXPECT_EQ(floorNode->GetObjectName(), "Floor");
+    ASSERT_EQ(floorNode->GetChildren().size(), 1u);
+    EXPECT_EQ(floorNode->GetChildren()[0]->Kind(), Bridge::kNodePolygonObject);
+    EXPECT_EQ(top[0]->GetChildren()[1]->Kind(), Bridge::kNodeCamera);
+    // Creation order is the pre-order of the tree.
+    const char* order[] = {"Group", "Floor", "Inner", "Camera", "Light"};
+    ASSERT_EQ(scene.GetNodes().size(), 5u);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(scene.GetNodes()[i]->GetObjectName(), order[i]);
+    EXPECT_EQ(scene.GetMeshes().size(), 1u);
+    EXPECT_TRUE(log.Contains("        Inner: Polygon Object"));
+}
+
+TEST(C4DScene, LinkNamesAreTheUniqueIdsInHexadecimal)
+{
+    static const uint8_t kGuidA[16] = {0x0a, 0x1b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0xff};
+    static const uint8_t kGuidB[16] = {0xb0};
+    BaseObject* first = MakeObject(5140, "First");
+    BaseObject* twin = MakeObject(5140, "Twin");
+    BaseObject* other = MakeObject(5140, "Other");
+    first->SetGuid(kGuidA);
+    twin->SetGuid(kGuidA);
+    other->SetGuid(kGuidB);
+    Bridge::C4DFile scene;
+    ASSERT_TRUE(LoadObjects(scene, {first, twin, other}));
+    const std::string a = "0a1b000102030405060708090a0b0cff";
+    const Bridge::BaseNode* found = scene.FindByLinkName(a);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetObjectName(), "First"); // the one made first
+    EXPECT_EQ(found->m_uniqueIdKind, 200000219);
+    EXPECT_EQ(scene.FindNodeByUniqueId("b0000000000000000000000000000000")->GetObjectName(), "Other");
+    EXPECT_EQ(scene.FindByLinkName(""), nullptr);
+    EXPECT_EQ(scene.FindByLinkName(a.substr(0, 30)), nullptr);
+}
+
+// A cube primitive stored with its polygon cache is a polygon object node
+// named like the primitive; without the cache it is a primitive node with a
+// box mesh. The library never writes caches: the Python peer moves the
+// document's polygon object into the cube's cache.
+Bytes SceneLoadWithCache(const Bytes& written)
+{
+    static const TessTest::TempFolder folder;
+    const std::string in = folder.Disk("plain.c4d"), out = folder.Disk("cached.c4d");
+    EXPECT_TRUE(TessTest::WriteBytes(in, written));
+    EXPECT_EQ(TessTest::ShellStatus("python3 " TESS_SOURCE_DIR "/tests/tools/c4d_bridge.py cache " + in + " " + out), 0);
+    return TessTest::ReadBytes(out);
+}
+
+TEST(C4DScene, PrimitiveWithAndWithoutCache)
+{
+    for (const bool withCache : {true, false}) {
+        SCOPED_TRACE(withCache ? "with cache" : "without cache");
+        BaseDocument document;
+        BaseObject* cube = MakeObject(5159, "Cube");
+        cube->GetDataContainer().SetVector(1100, GeVector(200, 100, 50));
+        cube->InsertChildLast(MakeObject(5140, "Child"));
+        document.GetObjects()->InsertLast(cube);
+        if (withCache) document.GetObjects()->InsertLast(MakeQuadAndTriangle("Cache"));
+        const Bytes written = SaveDocument(document);
+        Bridge::C4DFile scene;
+        ASSERT_TRUE(LoadBytes(scene, withCache ? SceneLoadWithCache(written) : written));
+        ASSERT_EQ(scene.GetRoot().GetChildren().size(), 1u);
+        const Bridge::BaseNode* node = FirstNode(scene);
+        EXPECT_EQ(node->GetObjectName(), "Cube");
+        ASSERT_EQ(node->GetChildren().size(), 1u); // the object's own children still come through
+        EXPECT_EQ(node->GetChildren()[0]->GetObjectName(), "Child");
+        if (withCache) {
+            ASSERT_EQ(node->Kind(), Bridge::kNodePolygonObject);
+            const auto* mesh = static_cast<const Bridge::PolygonObjectNode*>(node)->m_mesh;
+            ASSERT_NE(mesh, nullptr);
+            EXPECT_EQ(mesh->GetPolygonCount(), 2);
+            EXPECT_EQ(mesh->m_name, "Cache");
+        } else {
+            ASSERT_EQ(node->Kind(), Bridge::kNodePrimitiveObject);
+            const auto* primitive = static_cast<const Bridge::PrimitiveObjectNode*>(node);
+            EXPECT_EQ(primitive->m_primitiveKind, 1);
+            EXPECT_FLOAT_EQ(primitive->m_size.x, 200.0f);
+            ASSERT_NE(primitive->m_mesh, nullptr);
+            EXPECT_EQ(primitive->m_mesh->GetPolygonCount(), 12);
+            EXPECT_FLOAT_EQ(primitive->m_mesh->m_points[7].x, 100.0f);
+            EXPECT_FLOAT_EQ(primitive->m_mesh->m_points[7].z, -25.0f);
+        }
+    }
+}
+
+TEST(C4DScene, MaterialRecordsAndTextureTags)
+{
+    auto* material = new Material;
+    material->SetName(Named("Red"));
+    material->SetChannelState(0, 1);
+    material->GetDataContainer().SetVector(2100, GeVector(1.0, 0.5, 0.25));
+    material->GetDataContainer().SetFloat(2101, 0.5);
+    auto* bitmap = new BaseShader; // a bitmap shader
+    GeFilename file;
+    file.SetName(Named("tex/red.png"));
+    bitmap->GetDataContainer().SetFilename(kShaderBitmapFilename, file);
+    material->GetShaders().InsertLast(bitmap);
+    material->GetDataContainer().SetLink(8000, bitmap);
+    auto* plugin = new BaseMaterial(kMaterialPlugin, 1011014);
+    plugin->SetName(Named("Toon"));
+
+    BaseObject* group = MakeObject(5140, "Group");
+    auto* tag = static_cast<TextureTag*>(AddTag(group, 5616));
+    tag->SetMaterial(material);
+    group->InsertChildLast(MakeQuadAndTriangle("Inner"));
+
+    BaseDocument document;
+    document.GetMaterials()->InsertLast(material);
+    document.GetMaterials()->InsertLast(plugin);
+    document.GetObjects()->InsertLast(group);
+    Bridge::C4DFile scene;
+    ASSERT_TRUE(LoadBytes(scene, SaveDocument(document)));
+
+    ASSERT_EQ(scene.GetMaterials().size(), 2u);
+    const Bridge::MaterialRecord& red = *scene.GetMaterials()[0];
+    EXPECT_EQ(red.name, "Red");
+    EXPECT_EQ(red.uniqueId.size(), 32u);
+    EXPECT_FLOAT_EQ(red.channels[0].colour.x, 0.5f);
+    EXPECT_FLOAT_EQ(red.channels[0].colour.y, 0.25f);
+    EXPECT_FLOAT_EQ(red.channels[0].colour.z, 0.125f);
+    EXPECT_EQ(red.channels[0].textureName, "tex/red.png");
+    const Bridge::MaterialRecord& toon = *scene.GetMaterials()[1];
+    EXPECT_EQ(toon.name, "Toon");
+    EXPECT_FLOAT_EQ(toon.channels[0].colour.x, 1.0f);
+    EXPECT_TRUE(toon.channels[0].textureName.empty());
+
+    // The null's tag reaches the child's mesh as its inherited record.
+    const Bridge::BaseNode* groupNode = FirstNode(scene);
+    ASSERT_NE(groupNode->GetTextureRecord(), nullptr);
+    EXPECT_EQ(groupNode->GetTextureRecord()->material, &red);
+    const auto* inner = static_cast<const Bridge::PolygonObjectNode*>(groupNode->GetChildren()[0]);
+    ASSERT_NE(inner->m_mesh, nullptr);
+    ASSERT_EQ(inner->m_mesh->m_polygonTextureRecords.size(), 2u);
+    EXPECT_EQ(inner->m_mesh->m_polygonTextureRecords[1], groupNode->GetTextureRecord());
+}
+
+TEST(C4DScene, LoadsRunOneAtATimeFromSeveralThreads)
+{
+    BaseDocument document;
+    BaseObject* group = MakeObject(5140, "Group");
+    for (int i = 0; i < 20; ++i) group->InsertChildLast(MakeQuadAndTriangle("Part"));
+    document.GetObjects()->InsertLast(group);
+    const Bytes bytes = SaveDocument(document);
+    bool ok[4] = {};
+    size_t meshes[4] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            bool all = true;
+            for (int i = 0; i < 10; ++i) {
+                Bridge::C4DFile scene;
+                all = LoadBytes(scene, bytes) && all;
+                meshes[t] += scene.GetMeshes().size();
+            }
+            ok[t] = all;
+        });
+    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_TRUE(ok[t]);
+        EXPECT_EQ(meshes[t], 200u);
+    }
+    EXPECT_EQ(Bridge::C4DFile::GetLoadingScene(), nullptr);
+}
+
+TEST(C4DScene, ASceneLoadsOnce)
+{
+    Bridge::C4DFile scene;
+    const Bytes bytes = SceneLoadEmptyDocument();
+    BaseDocument document;
+    document.GetObjects()->InsertLast(MakeObject(5140, "Only"));
+    ASSERT_TRUE(LoadBytes(scene, SaveDocument(document)));
+    TessTest::LogCapture log(true);
+    EXPECT_FALSE(LoadBytes(scene, SaveDocument(document)));
+    EXPECT_EQ(scene.GetNodes().size(), 1u);
+}
+
+} // namespace
