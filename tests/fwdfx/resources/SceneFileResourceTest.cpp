@@ -120,8 +120,8 @@ protected:
     }
     void TearDown() override
     {
-        FwdFX::SetSceneFileParser(SceneFileKind::Cinema4D, nullptr);
-        FwdFX::SetSceneFileParser(SceneFileKind::Fbx, nullptr);
+        for (SceneFileKind kind : {SceneFileKind::Cinema4D, SceneFileKind::Fbx})
+            FwdFX::SetSceneFileParser(kind, FwdFX::GetDefaultSceneFileParser(kind));
         m_document.reset();
         RenderDeviceFixture::TearDown();
     }
@@ -137,7 +137,7 @@ protected:
     TempFolder m_folder;
 };
 
-TEST_F(SceneFileResourceGpuTest, WithoutALibraryTheDocumentKeepsThesceneAsItWasRead)
+TEST_F(SceneFileResourceGpuTest, AFileThatDoesNotLoadLeavesThesceneAsItWasRead)
 {
     std::ofstream(m_folder.Disk("set.c4d")) << "C4D6";
     std::ofstream(m_folder.Disk("set.fbx")) << "Kaydara FBX Binary";
@@ -148,7 +148,8 @@ TEST_F(SceneFileResourceGpuTest, WithoutALibraryTheDocumentKeepsThesceneAsItWasR
     });
     LogCapture log(true);
     ASSERT_TRUE(m_document->Parse(text));
-    EXPECT_TRUE(log.Contains("Cinema 4D scenes are not available yet: " + m_folder.Disk("set.c4d"))) << log.Output();
+    // Cinema 4D files are read by the bridge: this one is no scene.
+    EXPECT_FALSE(log.Contains("Cinema 4D scenes are not available yet")) << log.Output();
     EXPECT_TRUE(log.Contains("unable to load c4d file: " + m_folder.Disk("set.c4d")));
     EXPECT_TRUE(log.Contains("FBX scenes are not available yet: " + m_folder.Disk("set.fbx")));
     EXPECT_TRUE(log.Contains("unable to load FBX file: " + m_folder.Disk("absent.fbx")));
