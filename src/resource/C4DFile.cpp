@@ -438,7 +438,7 @@ void C4DFile::CopyTrack(Scenegraph::Envelope& envelope, const AnimTrack& track, 
     if (!keyframes) return;
     for (const AnimKey& key : track.keys) {
         Core::KeyframeKey* added = keyframes->CreateKey();
-        added->SetTime(key.time * 100.0f); // hundredths of a second
+        added->SetTime(key.time); // scene nodes' envelopes run on scene seconds
         added->m_values[0] = key.value * factor;
         added->m_interpolation = key.interpolation == 3 ? Core::kKeyframeStepped : Core::kKeyframeLinear;
         keyframes->AddKey(added, false);

@@ -93,7 +93,9 @@ public:
     // path, else the first free name + "_N", N from 1.
     std::string MakeUniqueName(const std::string& name);
     // The envelope's value = the track's static value x factor; its keys
-    // (seconds) become keyframes, and the end time follows the last key.
+    // become keyframes at their times in seconds (the scene time the
+    // imported-scene node runs its nodes on), and the end time follows the
+    // last key.
     void CopyTrack(Scenegraph::Envelope& envelope, const TessarineC4D::AnimTrack& track, float factor);
 
     // A spline's control points: k records for k points, tangents for the

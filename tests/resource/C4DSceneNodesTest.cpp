@@ -174,11 +174,11 @@ TEST(C4DSceneNodes, TracksScalePositionsOnlyAndTheLastKeySetsTheEndTime)
     const struct {
         int32_t channel;
         float value;
-        std::vector<std::pair<float, float>> keys; // time (hundredths), value
+        std::vector<std::pair<float, float>> keys; // time (seconds), value
         int32_t firstInterpolation;
     } expected[] = {
-        {SG::Node::kPositionX, 2.0f, {{0.0f, 0.0f}, {100.0f, 3.0f}}, Core::kKeyframeLinear},
-        {SG::Node::kRotationHeading, -0.5f, {{50.0f, -1.5f}, {250.0f, -3.0f}}, Core::kKeyframeStepped},
+        {SG::Node::kPositionX, 2.0f, {{0.0f, 0.0f}, {1.0f, 3.0f}}, Core::kKeyframeLinear},
+        {SG::Node::kRotationHeading, -0.5f, {{0.5f, -1.5f}, {2.5f, -3.0f}}, Core::kKeyframeStepped},
         {SG::Node::kScaleY, 2.0f, {}, 0},
         {SG::Node::kPositionY, 0.0f, {}, 0},
     };

@@ -521,10 +521,14 @@ void ObjectLoaderHandler::SetSceneNodeObject(Scenegraph::Node* node, Object* obj
     objectNode->SetObject(this, handle);
     if (!handle) return;
     // The node shows a layer by its position among the object's layers.
+    // The layer index is set first: the overlays are built for the layer it
+    // selects.
     int32_t position = 0;
     object->GetLayerById(layerNumber - 1, &position);
-    objectNode->SetLayerNumber(uint32_t(std::max(position, 0)));
-    objectNode->m_layerIndex.SetDefaultValue(float(objectNode->m_layerNumber));
+    position = std::max(position, 0);
+    objectNode->m_layerIndex.SetDefaultValue(float(position));
+    objectNode->m_layerIndex.SetValue(float(position));
+    objectNode->SetLayerNumber(uint32_t(position));
 }
 
 void ObjectLoaderHandler::SetSceneNodeSkeletonRoot(Scenegraph::Node* node, Scenegraph::Node* root)
@@ -614,7 +618,10 @@ Scenegraph::Node* ObjectLoaderHandler::CopySceneNode(Scenegraph::Node* node)
         auto* objectCopy = static_cast<ObjectNode*>(copy);
         // The copy holds a use of the shared entry of its own.
         objectCopy->SetObject(this, AcquireObject(object->GetObject()));
-        objectCopy->m_layerNumber = object->m_layerNumber;
+        // The copy's material overlays are those of the layer it shows.
+        objectCopy->m_layerIndex.SetDefaultValue(object->m_layerIndex.GetDefaultValue());
+        objectCopy->m_layerIndex.SetValue(object->m_layerIndex.GetValue());
+        objectCopy->SetLayerNumber(object->m_layerNumber);
         objectCopy->m_subdivisionLevels = object->m_subdivisionLevels;
         objectCopy->m_tessellationEnabled = object->m_tessellationEnabled;
         objectCopy->m_deformerNormalMode = object->m_deformerNormalMode;
