@@ -117,6 +117,21 @@ void Cinema4DLoadAndBuild(benchmark::State& state)
     }
 }
 
+// The object build alone, from a file read once.
+void Cinema4DBuild(benchmark::State& state)
+{
+    const C4DBridgeTest::Bytes& bytes = GridDocument();
+    Tessarine::TessarineResource::C4DFile file;
+    file.OpenFromMemory("grid.c4d", bytes.data(), int64_t(bytes.size()));
+    for (auto _ : state) {
+        auto* handler = new TessTest::RecordingHandler();
+        Tessarine::TessarineResource::Object* object = handler->CreateObject();
+        benchmark::DoNotOptimize(object->BuildFromCinema4D(file, handler));
+        object->Release();
+        handler->Release();
+    }
+}
+
 void ObjLoadAndBuild(benchmark::State& state)
 {
     const std::string& path = GridObj();
@@ -133,5 +148,6 @@ void ObjLoadAndBuild(benchmark::State& state)
 
 BENCHMARK(Cinema4DSceneLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(Cinema4DLoadAndBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(Cinema4DBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(ObjLoadAndBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
