@@ -162,7 +162,7 @@ void C4DFile::BuildNodes(BaseObject* first, BaseNode* parent)
 
 void C4DFile::LogTree(const BaseNode* node, int32_t depth) const
 {
-    TESS_LOG(Core::LogLevel::Info, "C4DFile", "")
+    TESS_LOG(Core::LogLevel::Info, kLogSource, "")
         << std::string(size_t(depth) * 4, ' ') << node->m_objectName << ": " << node->m_typeName;
     for (const BaseNode* child : node->m_children) LogTree(child, depth + 1);
 }

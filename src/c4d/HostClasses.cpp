@@ -5,12 +5,14 @@
 #include "c4d/Records.h"
 
 #include "core/system/LogMessage.h"
+#include "sdk/c4dfile/BaseObject.h"
 #include "sdk/c4dfile/DocumentPref.h"
 #include "sdk/c4dfile/ElementTypes.h"
 #include "sdk/c4dfile/GeValue.h"
 
 #include <atomic>
 #include <new>
+#include <string>
 
 namespace Tessarine::TessarineC4D
 {
@@ -60,6 +62,36 @@ std::string StringParameter(BaseList2D& element, int32_t id)
     return text;
 }
 
+struct ObjectClassName
+{
+    int32_t type;
+    const char* name;
+};
+
+constexpr ObjectClassName kObjectClassNames[] = {
+    {5100, "AlienPolygonObjectData"},     {5101, "AlienSplineObject"},         {5102, "AlienLightObjectData"},
+    {5103, "AlienCameraObjectData"},      {5104, "AlienFloorObjectData"},      {5105, "AlienSkyObjectData"},
+    {5106, "AlienEnvironmentObjectData"}, {5108, "AlienFFDObjectData"},        {5116, "AlienExtrudeObjectData"},
+    {5121, "AlienForegroundObjectData"},  {5122, "AlienBackgroundObjectData"}, {5126, "AlienInstanceObjectData"},
+    {5140, "AlienNullObjectData"},        {1010865, "AlienBoolObjectData"},    {1011146, "AlienSkyShaderObjectData"},
+    {1019362, "AlienCAJointObjectData"},  {1019363, "AlienCASkinObjectData"},  {1025766, "AlienXRefObjectData"},
+};
+
+constexpr int32_t kDeformerTypes[] = {5113, 5123, 5128, 5129, 5131, 5133, 5134, 5145, 5146, 5147,
+                                      5148, 5149, 1001003, 1001253, 1002603, 1008796, 1008982};
+
+// The class the object's data stands for, as the information lines name it.
+std::string ObjectClassLine(BaseObject& object)
+{
+    const int32_t type = object.GetType();
+    for (int32_t deformer : kDeformerTypes)
+        if (deformer == type) return std::string("AlienDeformerObjectData (") + GetTypeName(type) + ")";
+    if (type >= 5159 && type <= 5174) return "AlienPrimitiveObjectData (" + std::to_string(type) + ")";
+    for (const ObjectClassName& entry : kObjectClassNames)
+        if (entry.type == type) return std::string(entry.name) + " (" + std::to_string(type) + ")";
+    return std::string();
+}
+
 } // namespace
 
 int32_t GetLayerCounter() { return g_layerCounter.load(); }
@@ -93,6 +125,22 @@ bool AlienBaseDocument::ExecuteBegin()
         << " - Writer (Program): " << StringParameter(*this, kDocWriterText) << " - FPS: " << fps << " / "
         << int32_t(prefs.GetMinTime().ToSeconds() * fps) << " - " << int32_t(prefs.GetMaxTime().ToSeconds() * fps);
     return true;
+}
+
+bool AlienBaseDocument::ExecuteObject(BaseObject* object)
+{
+    if (object != nullptr) {
+        const std::string line = ObjectClassLine(*object);
+        if (!line.empty()) {
+            std::string extra;
+            if (object->GetType() == 5126) {
+                BaseList2D* source = ReadLinkParameter(object, 1001);
+                if (source != nullptr) extra = " - Source: " + NameOrNoName(*source, false);
+            }
+            TESS_LOG(Core::LogLevel::Info, kHostSource, "") << " - " << line << ": " << NameOrNoName(*object, true) << extra;
+        }
+    }
+    return BaseDocument::ExecuteObject(object);
 }
 
 bool AlienLayer::Execute()

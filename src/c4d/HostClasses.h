@@ -35,6 +35,8 @@ class AlienBaseDocument : public c4dfile::BaseDocument
 public:
     // The document information, first step of the execute walk.
     bool ExecuteBegin() override;
+    // Logs what kind of object each executed object is, then executes it.
+    bool ExecuteObject(c4dfile::BaseObject* object) override;
 };
 
 class AlienLayer : public c4dfile::LayerObject

@@ -150,7 +150,7 @@ bool PolygonObjectNode::Build(BaseObject* object, BaseObject* source)
     if (!BaseNode::Build(object, source)) return false;
     BaseObject* polygonObject = source != nullptr ? source : object;
     if (polygonObject == nullptr || polygonObject->GetType() != 5100) {
-        TESS_LOG(Core::LogLevel::Error, "PolygonObjectNode", "polyOp != 0 && polyOp->GetType() == 5100");
+        TESS_LOG(Core::LogLevel::Error, "C4D\\Nodes", "polyOp != 0 && polyOp->GetType() == 5100");
         return true;
     }
     auto* data = dynamic_cast<AlienPolygonObjectData*>(polygonObject->GetNodeData());

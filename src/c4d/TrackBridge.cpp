@@ -104,7 +104,7 @@ void ReadPlaFrames(Mesh& mesh, BaseObject* object, int32_t sourcePointCount)
             frame.points = mesh.m_points;
             frame.pointCount = mesh.GetPointCount();
             if (count != frame.pointCount)
-                TESS_LOG(Core::LogLevel::Warning, "PolygonObject", "") << "C4D Importer: PLA point count mismatch.";
+                TESS_LOG(Core::LogLevel::Warning, "C4D\\Mesh", "") << "C4D Importer: PLA point count mismatch.";
             const int32_t walk = std::min(count, sourcePointCount);
             for (int32_t j = 0; j < walk; ++j) {
                 const uint32_t target =

@@ -3,6 +3,7 @@
 // point-level frames.
 #include "BridgeScenes.h"
 
+#include "sdk/c4dfile/WeightTagData.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@ const Bridge::Mesh* MeshOf(const Bridge::BaseNode* node)
 }
 
 // Points 1 and 4 are not used by the quad (5, 0, 2, 3): they go, the rest
-// are numbered in order of first use, and a vertex map follows the points.
+// are numbered in order of first use, and the vertex map and the skin
+// weights follow the points.
 TEST(C4DMesh, CompactionRenumbersPointsAndTheirMaps)
 {
     BaseObject* object = MakePolygonObject("Sparse", {{0, 0, 0}, {9, 9, 9}, {1, 0, 0}, {1, 1, 0}, {9, 9, 9}, {0, 1, 0}},
@@ -29,8 +31,20 @@ TEST(C4DMesh, CompactionRenumbersPointsAndTheirMaps)
     auto* map = static_cast<VertexMapTag*>(AddTag(object, kTagVertexMap));
     map->ResizeElements(6);
     for (int i = 0; i < 6; ++i) map->GetWeights()[i] = float(i) / 10.0f;
+    // A skin weight tag: joint "Bone" weighs points 3, 4 and 5.
+    BaseObject* bone = MakeObject(1019362, "Bone");
+    auto* weightTag = AddTag(object, 1019365);
+    auto* weights = dynamic_cast<WeightTagData*>(weightTag->GetTagData());
+    ASSERT_NE(weights, nullptr);
+    ASSERT_TRUE(weights->GetJoints().Append());
+    WeightTagJoint* joint = weights->GetJoints().Get(0);
+    ASSERT_TRUE(joint->MakeLinks());
+    joint->jointLink->SetLink(bone);
+    const int32_t weighted[3] = {3, 4, 5};
+    const uint16_t values[3] = {65535, 32768, 16384};
+    ASSERT_TRUE(joint->weights.SetWeights(weighted, values, 3));
     Bridge::C4DFile scene;
-    ASSERT_TRUE(LoadObjects(scene, {object}));
+    ASSERT_TRUE(LoadObjects(scene, {object, bone}));
     const Bridge::Mesh* mesh = MeshOf(FirstNode(scene));
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->GetPointCount(), 4);
@@ -38,10 +52,17 @@ TEST(C4DMesh, CompactionRenumbersPointsAndTheirMaps)
     const uint32_t unused = Bridge::kUnusedPoint;
     EXPECT_EQ(mesh->m_pointRemap, (std::vector<uint32_t>{1, unused, 2, 3, unused, 0}));
     EXPECT_FLOAT_EQ(mesh->m_points[0].y, 1.0f); // old point 5
-    ASSERT_EQ(mesh->m_pointMaps.size(), 1u);
+    ASSERT_GE(mesh->m_pointMaps.size(), 1u);
     EXPECT_EQ(mesh->m_pointMaps[0].name, "VertexMap");
     // Each compacted point keeps the value of the point it came from.
     EXPECT_EQ(mesh->m_pointMaps[0].values, (std::vector<float>{0.5f, 0.0f, 0.2f, 0.3f}));
+    ASSERT_EQ(mesh->m_pointMaps.size(), 2u);
+    EXPECT_EQ(mesh->m_pointMaps[1].name, "Bone");
+    ASSERT_EQ(mesh->m_pointMaps[1].values.size(), 4u);
+    EXPECT_NEAR(mesh->m_pointMaps[1].values[0], 0.25f, 1e-4); // old point 5
+    EXPECT_EQ(mesh->m_pointMaps[1].values[1], 0.0f);
+    EXPECT_EQ(mesh->m_pointMaps[1].values[2], 0.0f);
+    EXPECT_NEAR(mesh->m_pointMaps[1].values[3], 1.0f, 1e-4); // old point 3
 }
 
 // A polygon with a corner outside the points is dropped and counted; the

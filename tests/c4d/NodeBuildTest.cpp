@@ -3,6 +3,8 @@
 #include "BridgeScenes.h"
 
 #include "support/LogCapture.h"
+#include "support/Shell.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,57 @@ TEST(C4DNodes, TransformTracksAndKeys)
     // The world matrix: position row.
     EXPECT_FLOAT_EQ(node->m_worldMatrix[12], 10.0f);
     EXPECT_FLOAT_EQ(node->m_worldMatrix[15], 1.0f);
+}
+
+// Tracks of the Python peer's writer put in place of the library's
+// placeholders: its key layout (times, tangents, interpolations) and its
+// point-level keys reach the nodes and meshes.
+TEST(C4DNodes, TracksOfThePythonPeer)
+{
+    BaseObject* moving = MakeObject(5140, "Moving");
+    AddValueTrack(moving, "Placeholder", {{0.0, 0.0, 1}});
+    BaseObject* waving = MakePolygonObject("Waving", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {CPolygon{0, 1, 2, 2}});
+    AddValueTrack(waving, "Placeholder", {{0.0, 0.0, 1}});
+    BaseDocument document;
+    document.GetObjects()->InsertLast(moving);
+    document.GetObjects()->InsertLast(waving);
+    static const TessTest::TempFolder folder;
+    const std::string in = folder.Disk("placeholders.c4d"), out = folder.Disk("tracks.c4d");
+    ASSERT_TRUE(TessTest::WriteBytes(in, SaveDocument(document)));
+    ASSERT_EQ(TessTest::ShellStatus("python3 " TESS_SOURCE_DIR "/tests/tools/c4d_bridge.py tracks " + in + " " + out), 0);
+    Bridge::C4DFile scene;
+    ASSERT_TRUE(LoadBytes(scene, TessTest::ReadBytes(out)));
+    const auto& top = scene.GetRoot().GetChildren();
+    ASSERT_EQ(top.size(), 2u);
+
+    // c4d_tracks.TRACK_KEYS: times 0, 1, 2 s; values 0, 10, -5.5;
+    // interpolations 2, 1 (spline, tangents -1/3 s: -2 and 1/3 s: 0.5), 3.
+    const Bridge::AnimTrack& x = top[0]->GetTrack(Bridge::kTrackPositionX);
+    const Bridge::AnimTrack& h = top[0]->GetTrack(Bridge::kTrackRotationH);
+    ASSERT_EQ(x.keys.size(), 3u);
+    ASSERT_EQ(h.keys.size(), 3u);
+    const float values[] = {0.0f, 10.0f, -5.5f};
+    const int32_t interpolations[] = {2, 1, 3};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(x.keys[i].time, float(i));
+        EXPECT_FLOAT_EQ(x.keys[i].value, values[i]);
+        EXPECT_FLOAT_EQ(h.keys[i].value, -values[i]);
+        EXPECT_EQ(x.keys[i].interpolation, interpolations[i]);
+    }
+    EXPECT_FLOAT_EQ(x.keys[1].leftTangentTime, -1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(h.keys[1].leftTangentValue, -2.0f);
+    EXPECT_FLOAT_EQ(h.keys[1].rightTangentValue, 0.5f);
+    EXPECT_EQ(x.keys[0].rightTangentValue, 0.0f); // not a spline key
+
+    // c4d_tracks.PLA_POINTS: two frames of three points, at 0 and 0.5 s.
+    ASSERT_EQ(top[1]->Kind(), Bridge::kNodePolygonObject);
+    const Bridge::Mesh* mesh = static_cast<const Bridge::PolygonObjectNode*>(top[1])->m_mesh;
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->m_plaFrames.size(), 2u);
+    EXPECT_FLOAT_EQ(mesh->m_plaFrames[1].time, 0.5f);
+    EXPECT_FLOAT_EQ(mesh->m_plaFrames[1].points[1].y, -1.0f);
+    EXPECT_FLOAT_EQ(mesh->m_plaFrames[1].points[2].z, 3.0f);
+    EXPECT_FLOAT_EQ(mesh->m_plaFrames[0].points[2].y, 2.0f);
 }
 
 TEST(C4DNodes, LightKindsFromTheLightType)

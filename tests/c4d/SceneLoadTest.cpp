@@ -2,7 +2,9 @@
 // material records and one load at a time.
 #include "BridgeScenes.h"
 
+#include "c4d/HostClasses.h"
 #include "core/system/Stream.h"
+#include "sdk/c4dfile/Layer.h"
 #include "sdk/c4dfile/BaseShader.h"
 #include "sdk/c4dfile/Material.h"
 #include "support/LogCapture.h"
@@ -19,9 +21,12 @@ namespace
 
 using namespace C4DBridgeTest;
 
+// No objects; 25 frames per second from 0 to 10 s.
 Bytes SceneLoadEmptyDocument()
 {
     BaseDocument document;
+    document.GetPrefs().SetFrameRate(25);
+    document.GetPrefs().SetMaxTime(BaseTime(10.0, 1.0));
     return SaveDocument(document);
 }
 
@@ -37,6 +42,8 @@ TEST(C4DScene, EmptyDocumentLoadsWithNothingInIt)
     EXPECT_TRUE(scene.GetMeshes().empty());
     EXPECT_TRUE(scene.GetMaterials().empty());
     EXPECT_EQ(scene.GetRoot().Kind(), Bridge::kNodeNull);
+    EXPECT_EQ(scene.GetFramesPerSecond(), 25);
+    EXPECT_DOUBLE_EQ(scene.GetEndTime(), 10.0);
     EXPECT_EQ(Bridge::C4DFile::GetLoadingScene(), nullptr);
 }
 
@@ -255,6 +262,34 @@ TEST(C4DScene, LoadsRunOneAtATimeFromSeveralThreads)
         EXPECT_EQ(meshes[t], 200u);
     }
     EXPECT_EQ(Bridge::C4DFile::GetLoadingScene(), nullptr);
+}
+
+// Layers take consecutive numbers of a counter that runs on from load to
+// load; the information lines name each object's class.
+TEST(C4DScene, LayerNumbersAndInformationLines)
+{
+    BaseDocument document;
+    for (const char* name : {"Front", "Back"}) {
+        auto* layer = new LayerObject;
+        layer->SetName(Named(name));
+        document.GetLayers()->InsertLast(layer);
+    }
+    BaseObject* light = MakeObject(5102, "Lamp");
+    BaseObject* instance = MakeObject(5126, "Copy");
+    instance->GetDataContainer().SetLink(1001, light);
+    document.GetObjects()->InsertLast(light);
+    document.GetObjects()->InsertLast(instance);
+    const Bytes bytes = SaveDocument(document);
+    TessTest::LogCapture log(true);
+    const int32_t before = Bridge::GetLayerCounter();
+    Bridge::C4DFile first, second;
+    ASSERT_TRUE(LoadBytes(first, bytes));
+    EXPECT_EQ(Bridge::GetLayerCounter(), before + 2);
+    ASSERT_TRUE(LoadBytes(second, bytes));
+    EXPECT_EQ(Bridge::GetLayerCounter(), before + 4);
+    EXPECT_TRUE(log.Contains(" - AlienLayer: \"Back\""));
+    EXPECT_TRUE(log.Contains(" - AlienLightObjectData (5102): \"Lamp\""));
+    EXPECT_TRUE(log.Contains(" - AlienInstanceObjectData (5126): \"Copy\" - Source: Lamp"));
 }
 
 TEST(C4DScene, ASceneLoadsOnce)

@@ -525,13 +525,18 @@ def _corpus():
     }
 
 
-# The payload of a layer shader's blend stack, kept as it stands.
-BLEND_STACK = bytes([15, 0, 0, 0, 3, 19]) + struct.pack('>d', 0.5) + bytes([130, 0, 0, 0, 4, 0, 0x41, 0, 0x42, 2])
+# The payload of a layer shader's blend stack: a list of level 2 holding one
+# B/C/G layer named "AB" (brightness 0.5, contrast 0, gamma 1), then the
+# stack's version 2.
+BLEND_STACK = (bytes([15, 0, 0, 0, 1, 15, 0, 0, 0, 2, 15, 0, 0, 0, 3, 21, 0, 130, 0, 0, 0, 4, 0, 0x41, 0, 0x42,
+                      15, 0, 0, 0, 0, 15, 0, 0, 0, 0]) +
+               b''.join(bytes([19]) + struct.pack('>d', v) for v in (0.5, 0.0, 1.0)) +
+               bytes([21, 1, 15, 0, 0, 0, 2, 2]))
 
 
 def _blend_stack():
     """A material whose layer shader holds a blend stack (custom data
-    1011131) the library keeps as bytes, beside a bitmap shader."""
+    1011131), beside a bitmap shader."""
     v = 13000
     channels = []
     for i in range(14):

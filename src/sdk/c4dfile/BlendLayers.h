@@ -14,6 +14,7 @@
 #include "sdk/c4dfile/GeString.h"
 #include "sdk/c4dfile/GeValue.h"
 #include "sdk/c4dfile/GeVector.h"
+#include "sdk/c4dfile/ObjectArrays.h"
 #include "sdk/c4dfile/ParameterId.h"
 
 #include <cstdint>
@@ -57,11 +58,11 @@ enum : int32_t {
 constexpr int32_t kBlendChannelHandled = 2;
 
 // A list of layers, owned and kept in file order.
-class CBlendLayers
+class CBlendLayers : public CDynObjectArray<BlendLayer>
 {
 public:
     explicit CBlendLayers(BlendFolder* folder = nullptr) : m_folder(folder) {}
-    ~CBlendLayers() { FreeAll(); }
+    ~CBlendLayers() override { FreeAll(); }
     CBlendLayers(const CBlendLayers&) = delete;
     CBlendLayers& operator=(const CBlendLayers&) = delete;
 
@@ -71,7 +72,6 @@ public:
     // Creates a layer and appends it (growing by max(count / 100, 20)
     // entries when full); null when either fails.
     BlendLayer* AddLayer(int32_t type);
-    void FreeAll();
     // With clear, the list is emptied first. A failed record leaves the
     // layers read before it.
     bool Read(HyperFile& file, bool clear);
@@ -84,19 +84,22 @@ public:
     // Passes the call to every layer.
     void ReleaseLinked(void* a, void* b);
 
-    int32_t GetCount() const { return m_count; }
-    int32_t GetCapacity() const { return m_capacity; }
-    BlendLayer* GetLayer(int32_t index) const { return (index >= 0 && index < m_count) ? m_layers[index] : nullptr; }
+    int32_t GetCapacity() const { return m_elements.GetCapacity(); }
+    BlendLayer* GetLayer(int32_t index) const { return Get(index); }
     BlendFolder* GetFolder() const { return m_folder; }
 
+    // The hooks of the object array: layers are made by type only.
+    BlendLayer* CreateElement() override;
+    void DestroyElement(BlendLayer** element) override;
+    BlendLayer* CreateElementOfKind(int32_t type) override { return CreateLayer(type); }
+    bool WriteElement(HyperFile& file, BlendLayer* layer) override;
+    // Reading a record makes its layer from the stored type (see Read).
+    bool ReadElement(HyperFile& file, BlendLayer* layer, int32_t level) override;
+
 private:
-    // Room for `extra` more layers (the capacity grows by at least `step`).
-    bool Grow(int32_t step);
+    // Takes the layer over, growing the storage by `step` when it is full.
     bool Append(BlendLayer* layer, int32_t step);
 
-    BlendLayer** m_layers = nullptr;
-    int32_t m_count = 0;
-    int32_t m_capacity = 0;
     BlendFolder* m_folder = nullptr;
 };
 
@@ -122,10 +125,10 @@ public:
     virtual void SetChannel(int32_t channel, const ParameterId& levels, const GeValue& value, int32_t& flags);
     virtual void ReleaseLinked(void* a, void* b);
 
-    // The layer record (see the top of this file); reading refuses a record
-    // whose layer type differs from this layer's.
+    // The layer record (see the top of this file) at a list level: a new
+    // layer, or null (reported) for an unknown type or a failed read.
     static BlendLayer* ReadRecord(HyperFile& file, int32_t level);
-    bool WriteRecord(HyperFile& file) const;
+    bool WriteRecord(HyperFile& file, int32_t level) const;
 
     int32_t GetType() const { return m_type; }
     const GeString& GetStoredName() const { return m_name; }
@@ -212,8 +215,32 @@ private:
     int32_t m_shaderStamp = -1;
 };
 
-// The colour effects: each a fixed table of settings (see BlendEffects.cpp
-// for the fields, defaults, channels and file orders).
+// The colour effects carry only settings. Each describes its fields (id,
+// kind, place) and its channels (field, clamping range); the base answers
+// parameters, channels, copies and comparisons from those tables, and each
+// effect reads and writes its fields in its own file order.
+enum class BlendFieldKind : int32_t {
+    Int,   // int32
+    Bool,  // int32 used as bool: stored as 0 or 1 by SetParameter
+    Float, // float64
+    Vector,
+};
+
+struct BlendField
+{
+    int32_t id = 0;
+    BlendFieldKind kind = BlendFieldKind::Int;
+    void* place = nullptr;
+};
+
+struct BlendChannel
+{
+    int32_t id = 0;        // the field
+    bool clamped = false;  // whether a write clamps to [low, high]
+    double low = 0.0;
+    double high = 0.0;
+};
+
 class BlendEffect : public BlendLayer
 {
 public:
@@ -221,12 +248,22 @@ public:
 
     bool CopyTo(BlendLayer* destination, TransArray* table) const override;
     bool IsDifferent(const BlendLayer* other) const override;
+    bool GetParameter(int32_t id, GeValue& out) const override;
+    bool SetParameter(int32_t id, const GeValue& value) override;
+    void GetChannel(int32_t channel, const ParameterId& levels, GeValue& out, int32_t& flags) const override;
+    void SetChannel(int32_t channel, const ParameterId& levels, const GeValue& value, int32_t& flags) override;
     void ReleaseLinked(void*, void*) override {}
 
+    static constexpr int32_t kMaxFields = 8;
+
 protected:
-    // The effect's own fields (the destination has the same type).
-    virtual bool CopyFieldsTo(BlendEffect& destination) const = 0;
-    virtual bool FieldsDiffer(const BlendEffect& other) const = 0;
+    // The effect's fields in table order; the count.
+    virtual int32_t GetFields(BlendField* fields) = 0;
+    int32_t ConstFields(BlendField* fields) const { return const_cast<BlendEffect*>(this)->GetFields(fields); }
+    // The channel at an index; false when the effect has none there.
+    virtual bool GetChannelSpec(int32_t channel, BlendChannel& spec) const = 0;
+    // The field of an id, null when the effect has none.
+    const BlendField* FindField(int32_t id, BlendField* fields, int32_t count) const;
 };
 
 class BlendEffectBC : public BlendEffect
@@ -235,16 +272,14 @@ public:
     BlendEffectBC();
     bool ReadData(HyperFile& file, int32_t level) override;
     bool WriteData(HyperFile& file) const override;
-    bool GetParameter(int32_t id, GeValue& out) const override;
-    void GetChannel(int32_t channel, const ParameterId& levels, GeValue& out, int32_t& flags) const override;
-    bool SetParameter(int32_t id, const GeValue& value) override;
-    void SetChannel(int32_t channel, const ParameterId& levels, const GeValue& value, int32_t& flags) override;
 
-    double values[3] = {0.0, 0.0, 1.0}; // 2000 brightness, 2001 contrast, 2002 gamma
+    double brightness = 0.0; // 2000
+    double contrast = 0.0;   // 2001
+    double gamma = 1.0;      // 2002
 
 protected:
-    bool CopyFieldsTo(BlendEffect& destination) const override;
-    bool FieldsDiffer(const BlendEffect& other) const override;
+    int32_t GetFields(BlendField* fields) override;
+    bool GetChannelSpec(int32_t channel, BlendChannel& spec) const override;
 };
 
 class BlendEffectHSL : public BlendEffect
@@ -253,17 +288,15 @@ public:
     BlendEffectHSL();
     bool ReadData(HyperFile& file, int32_t level) override;
     bool WriteData(HyperFile& file) const override;
-    bool GetParameter(int32_t id, GeValue& out) const override;
-    void GetChannel(int32_t channel, const ParameterId& levels, GeValue& out, int32_t& flags) const override;
-    bool SetParameter(int32_t id, const GeValue& value) override;
-    void SetChannel(int32_t channel, const ParameterId& levels, const GeValue& value, int32_t& flags) override;
 
-    double values[3] = {0.0, 0.0, 0.0}; // 2000 hue, 2001, 2002
-    int32_t colorize = 0;               // 2003
+    double hue = 0.0;        // 2000
+    double saturation = 0.0; // 2001
+    double lightness = 0.0;  // 2002
+    int32_t colorize = 0;    // 2003
 
 protected:
-    bool CopyFieldsTo(BlendEffect& destination) const override;
-    bool FieldsDiffer(const BlendEffect& other) const override;
+    int32_t GetFields(BlendField* fields) override;
+    bool GetChannelSpec(int32_t channel, BlendChannel& spec) const override;
 };
 
 class BlendEffectPosterize : public BlendEffect
@@ -272,43 +305,41 @@ public:
     BlendEffectPosterize();
     bool ReadData(HyperFile& file, int32_t level) override;
     bool WriteData(HyperFile& file) const override;
-    bool GetParameter(int32_t id, GeValue& out) const override;
-    void GetChannel(int32_t channel, const ParameterId& levels, GeValue& out, int32_t& flags) const override;
-    bool SetParameter(int32_t id, const GeValue& value) override;
-    void SetChannel(int32_t channel, const ParameterId& levels, const GeValue& value, int32_t& flags) override;
 
-    int32_t levels = 5;    // 2000
-    double width = 0.1;    // 2001
+    int32_t levels = 5;  // 2000
+    double width = 0.1;  // 2001
 
 protected:
-    bool CopyFieldsTo(BlendEffect& destination) const override;
-    bool FieldsDiffer(const BlendEffect& other) const override;
+    int32_t GetFields(BlendField* fields) override;
+    bool GetChannelSpec(int32_t channel, BlendChannel& spec) const override;
 };
 
 class BlendEffectColorize : public BlendEffect
 {
 public:
     BlendEffectColorize();
-    bool ReadData(HyperFile& file, int32_t level) override;
-    bool WriteData(HyperFile& file) const override;
+    bool CopyTo(BlendLayer* destination, TransArray* table) const override;
+    bool IsDifferent(const BlendLayer* other) const override;
     bool IsSame(const BlendLayer* other, int32_t flag) const override;
     bool GetParameter(int32_t id, GeValue& out) const override;
-    void GetChannel(int32_t channel, const ParameterId& levels, GeValue& out, int32_t& flags) const override;
     bool SetParameter(int32_t id, const GeValue& value) override;
+    void GetChannel(int32_t channel, const ParameterId& levels, GeValue& out, int32_t& flags) const override;
     void SetChannel(int32_t channel, const ParameterId& levels, const GeValue& value, int32_t& flags) override;
+    bool ReadData(HyperFile& file, int32_t level) override;
+    bool WriteData(HyperFile& file) const override;
 
-    // Whether the gradient value could be made (CreateLayer refuses the
-    // layer otherwise).
-    bool IsValid() const { return gradient.GetType() == 1000481; }
+    // Whether the gradient could be made (CreateLayer refuses the layer
+    // otherwise).
+    bool IsValid() const;
 
-    int32_t input = 0;   // 2000
-    GeValue gradient;    // 2001, custom data 1000481
-    int32_t cycle = 0;   // 2002
+    int32_t input = 0;    // 2000
+    GeValue gradient;     // 2001, custom data 1000481
+    int32_t cycle = 0;    // 2002
     int32_t flag2003 = 0; // 2003
 
 protected:
-    bool CopyFieldsTo(BlendEffect& destination) const override;
-    bool FieldsDiffer(const BlendEffect& other) const override;
+    int32_t GetFields(BlendField* fields) override;
+    bool GetChannelSpec(int32_t channel, BlendChannel& spec) const override;
 };
 
 // Clamp (type 7) and Clip (type 8).
@@ -318,17 +349,13 @@ public:
     explicit BlendEffectRange(int32_t type);
     bool ReadData(HyperFile& file, int32_t level) override;
     bool WriteData(HyperFile& file) const override;
-    bool GetParameter(int32_t id, GeValue& out) const override;
-    void GetChannel(int32_t channel, const ParameterId& levels, GeValue& out, int32_t& flags) const override;
-    bool SetParameter(int32_t id, const GeValue& value) override;
-    void SetChannel(int32_t channel, const ParameterId& levels, const GeValue& value, int32_t& flags) override;
 
     double low = 0.0;  // 2000
     double high = 1.0; // 2001
 
 protected:
-    bool CopyFieldsTo(BlendEffect& destination) const override;
-    bool FieldsDiffer(const BlendEffect& other) const override;
+    int32_t GetFields(BlendField* fields) override;
+    bool GetChannelSpec(int32_t channel, BlendChannel& spec) const override;
 };
 
 class BlendEffectDistorter : public BlendEffect
@@ -337,45 +364,46 @@ public:
     BlendEffectDistorter();
     bool ReadData(HyperFile& file, int32_t level) override;
     bool WriteData(HyperFile& file) const override;
-    bool GetParameter(int32_t id, GeValue& out) const override;
-    void GetChannel(int32_t channel, const ParameterId& levels, GeValue& out, int32_t& flags) const override;
-    bool SetParameter(int32_t id, const GeValue& value) override;
-    void SetChannel(int32_t channel, const ParameterId& levels, const GeValue& value, int32_t& flags) override;
 
-    int32_t noise = 13;      // 2000
-    double strength = 0.1;   // 2001
-    double scale = 5.0;      // 2002
-    double octaves = 1.0;    // 2003
-    double speed = 1.0;      // 2004
-    int32_t wrap = 0;        // 2005
-    int32_t mode = 3;        // 2006
+    int32_t noise = 13;    // 2000
+    double strength = 0.1; // 2001
+    double scale = 5.0;    // 2002
+    double octaves = 1.0;  // 2003
+    double speed = 1.0;    // 2004
+    int32_t wrap = 0;      // 2005
+    int32_t mode = 3;      // 2006
 
 protected:
-    bool CopyFieldsTo(BlendEffect& destination) const override;
-    bool FieldsDiffer(const BlendEffect& other) const override;
+    int32_t GetFields(BlendField* fields) override;
+    bool GetChannelSpec(int32_t channel, BlendChannel& spec) const override;
 };
 
 class BlendEffectTransform : public BlendEffect
 {
 public:
     BlendEffectTransform();
+    // Channels 3 and 4 address the whole vector, or one component with a
+    // first level of id 1000, 1001 or 1002 and type 19.
+    void GetChannel(int32_t channel, const ParameterId& levels, GeValue& out, int32_t& flags) const override;
+    void SetChannel(int32_t channel, const ParameterId& levels, const GeValue& value, int32_t& flags) override;
     bool ReadData(HyperFile& file, int32_t level) override;
     bool WriteData(HyperFile& file) const override;
-    bool GetParameter(int32_t id, GeValue& out) const override;
-    void GetChannel(int32_t channel, const ParameterId& levels, GeValue& out, int32_t& flags) const override;
-    bool SetParameter(int32_t id, const GeValue& value) override;
-    void SetChannel(int32_t channel, const ParameterId& levels, const GeValue& value, int32_t& flags) override;
 
-    double angle = 0.0;                   // 2000
-    int32_t mirror = 0;                   // 2001
-    int32_t flip = 0;                     // 2002
-    GeVector scale{1.0, 1.0, 1.0};        // 2003
-    GeVector move{0.0, 0.0, 0.0};         // 2004
+    double angle = 0.0;            // 2000
+    int32_t mirror = 0;            // 2001
+    int32_t flip = 0;              // 2002
+    GeVector scale{1.0, 1.0, 1.0}; // 2003
+    GeVector move{0.0, 0.0, 0.0};  // 2004
 
 protected:
-    bool CopyFieldsTo(BlendEffect& destination) const override;
-    bool FieldsDiffer(const BlendEffect& other) const override;
+    int32_t GetFields(BlendField* fields) override;
+    bool GetChannelSpec(int32_t channel, BlendChannel& spec) const override;
 };
+
+// Parameter and channel values as numbers: int32, float64 and int64 values
+// (0 for other types), and an int32 (a float64 value truncated).
+double BlendNumberOf(const GeValue& value);
+int32_t BlendIntOf(const GeValue& value);
 
 // The layer stack as a custom data value.
 struct BlendData

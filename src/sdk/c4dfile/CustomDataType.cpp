@@ -1,6 +1,7 @@
 #include "sdk/c4dfile/CustomDataType.h"
 #include "sdk/c4dfile/SplineCurveData.h"
 
+#include "sdk/c4dfile/BlendLayers.h"
 #include "sdk/c4dfile/ColorProfile.h"
 #include "sdk/c4dfile/CustomMembers.h"
 #include "sdk/c4dfile/DateTime.h"
@@ -25,6 +26,9 @@ struct KnownCustomId {
 };
 
 // Every custom data id the library knows, with the level of its record.
+// Float64 arrays and sky object lists write level 1: their readers take the
+// values (the array's, the list's next index) only from records of that
+// level.
 constexpr std::array<KnownCustomId, 18> kKnownIds = {{
         {1000481, 1},
         {1000997, 0},
@@ -119,6 +123,7 @@ struct Registry {
         types[static_cast<std::size_t>(IndexOf(kLinkTreeDataId))] = LinkTreeDataType();
         types[static_cast<std::size_t>(IndexOf(kLinkedBitmapDataId))] = LinkedBitmapDataType();
         types[static_cast<std::size_t>(IndexOf(kGroupedItemDataId))] = GroupedItemDataType();
+        types[static_cast<std::size_t>(IndexOf(kBlendDataId))] = BlendDataType();
         for (const CustomDataType& member : {LinkListDataType(), NamedValueListDataType(),
                                              SelectionValueListDataType(), PointKeyDataType(), PointKeyDataExType(),
                                              Float64ArrayDataType(), SkyObjectsDataType()})

@@ -5,10 +5,12 @@
 #include "sdk/c4dfile/BaseObject.h"
 #include "sdk/c4dfile/BitArray.h"
 #include "sdk/c4dfile/CustomDataType.h"
+#include "sdk/c4dfile/CustomMembers.h"
 #include "sdk/c4dfile/GeContainer.h"
 #include "sdk/c4dfile/GeValue.h"
 #include "sdk/c4dfile/HyperFile.h"
 #include "sdk/c4dfile/JointObjectData.h"
+#include "sdk/c4dfile/SceneElements.h"
 #include "sdk/c4dfile/Tags.h"
 
 #include <algorithm>
@@ -38,18 +40,10 @@ GeVector* CopyPoints(const GeVector* points, int32_t count)
     return copy;
 }
 
-// The object list (custom data 1009290) as the rebinding walks it.
-int32_t ObjectListCount(const GeValue& list)
+// The object list (a link list) as the rebinding walks it.
+const LinkListData* ObjectListOf(const GeValue& value)
 {
-    (void)list;
-    return 0;
-}
-
-BaseList2D* ObjectListElementAt(const GeValue& list, int32_t index)
-{
-    (void)list;
-    (void)index;
-    return nullptr;
+    return static_cast<const LinkListData*>(value.GetCustomData(kLinkListDataId));
 }
 
 } // namespace
@@ -58,10 +52,8 @@ GeVector* PointsOfObject(BaseObject* object, int32_t& count)
 {
     count = 0;
     if (object == nullptr || !IsPointObjectType(object->GetType())) return nullptr;
-    auto* tag = dynamic_cast<PointTag*>(object->FindTag(kTagPoint));
-    if (tag == nullptr) return nullptr;
-    count = tag->GetCount();
-    return tag->GetPoints();
+    count = GetPointCount(object);
+    return GetPoints(object);
 }
 
 // ---------------------------------------------------------------- bindings
@@ -113,7 +105,7 @@ bool SkinObjectData::Init()
     data.SetInt32(kSkinStored2007, 1);
     data.SetInt32(kSkinStored2008, 0);
     GeValue list;
-    list.InitType(kObjectListDataId);
+    list.InitType(kLinkListDataId);
     return m_node->SetParameter(ParameterId(kSkinObjectList), list);
 }
 
@@ -123,6 +115,11 @@ bool SkinObjectData::ReadData(HyperFile* file, int32_t, int32_t level)
     if (level <= 0) return true;
     int32_t n = 0;
     if (!file->ReadInt32(n)) return false;
+    // Each binding takes at least its id, link record and point count.
+    if (int64_t(n) * 20 > file->GetBytesLeft()) {
+        file->SetError(C4D_FILE_BAD_DATA);
+        return false;
+    }
     m_flags |= kSkinFlagRead;
     for (int32_t i = 0; i < n; ++i) {
         if (!m_bindings.Append()) return false;
@@ -220,10 +217,10 @@ bool SkinObjectData::Rebind()
     // The objects carrying the listed weight tags, sorted by address, with
     // duplicates.
     std::vector<BaseObject*> objects;
-    const GeValue& list = data.GetValue(kSkinObjectList);
-    const int32_t listed = ObjectListCount(list);
+    const LinkListData* list = ObjectListOf(data.GetValue(kSkinObjectList));
+    const int32_t listed = list != nullptr ? list->GetCount() : 0;
     for (int32_t i = 0; i < listed; ++i) {
-        BaseList2D* element = ObjectListElementAt(list, i);
+        BaseList2D* element = list->GetObject(m_node->GetDocument(), i);
         auto* tag = dynamic_cast<BaseTag*>(element);
         if (tag == nullptr || tag->GetType() != kTypeWeightTag || tag->GetObject() == nullptr) continue;
         objects.push_back(tag->GetObject());

@@ -27,8 +27,6 @@ class BaseObject;
 
 constexpr int32_t kTypeSkin = 1019363;
 constexpr int32_t kTypeWeightTag = 1019365;
-// The custom data types of the skin's parameters.
-constexpr int32_t kObjectListDataId = 1009290;
 
 // Skin parameter ids.
 enum : int32_t {

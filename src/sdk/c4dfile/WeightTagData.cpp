@@ -153,10 +153,9 @@ bool IndexBitSet::Read(HyperFile& file)
     if (!file.ReadUInt32(first) || !file.ReadUInt32(second) || !file.ReadUInt32(third) || !file.ReadUInt32(words) ||
         !file.ReadInt32(highest))
         return false;
-    // The words must be there and hold the highest index.
-    if (words > 0x7FFFFFFFu / 4 || !CountFits(file, int64_t(words), 4) || highest < -1 ||
-        int64_t(highest) >= int64_t(words) * 32)
-        return RefuseData(file);
+    // The words must be in the file. A highest index beyond them is kept:
+    // IsSet never reads past the words.
+    if (words > 0x7FFFFFFFu / 4 || !CountFits(file, int64_t(words), 4)) return RefuseData(file);
     if (words != 0) {
         if (!file.IsBefore11600()) {
             int32_t n = 0;
@@ -598,7 +597,7 @@ bool WeightTagData::ReadData(HyperFile* file, int32_t, int32_t level)
         }
         int32_t id = 0;
         int32_t chunkLevel = 0;
-        if (!file->ReadInt32(id) || !file->ReadInt32(chunkLevel)) return false;
+        if (!file->ReadChunkHeader(id, chunkLevel)) return false;
         if (id != kChunkWeightJointExtra) return RefuseData(*file);
         if (!file->ReadMatrix(joint.extraMatrix)) return false;
         joint.extraMatrixInverse = MatrixInvert(joint.extraMatrix);

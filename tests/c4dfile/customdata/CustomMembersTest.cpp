@@ -317,6 +317,17 @@ TEST(C4DCustomMembers, LinkListsFollowTheirElements)
     EXPECT_EQ(read->GetEntry(0)->flags, 3);
     EXPECT_EQ(read->GetEntry(1)->settings.GetInt32(7), 70);
     EXPECT_EQ(WriteInChunk(back), bytes);
+    // A copy links to the same elements and compares equal until its flags
+    // change.
+    const GeValue& stored = NthThing(back, 0)->GetDataContainer().GetValue(1);
+    GeValue copy(stored);
+    auto* copied = static_cast<LinkListData*>(copy.GetCustomData(kLinkListDataId));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, read);
+    EXPECT_EQ(copied->GetObject(nullptr, 1), NthThing(back, 1));
+    EXPECT_TRUE(copy.IsEqual(stored));
+    copied->GetEntry(0)->flags = 5;
+    EXPECT_FALSE(copy.IsEqual(stored));
 
     // The first entry's target is deleted: one entry is written.
     delete NthThing(back, 2);

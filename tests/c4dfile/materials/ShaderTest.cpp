@@ -4,6 +4,7 @@
 
 #include "MaterialFiles.h"
 
+#include "sdk/c4dfile/BlendLayers.h"
 #include "sdk/c4dfile/SceneElements.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +166,7 @@ TEST(C4DShader, ChannelsWriteAnEmptyChunkAndSkipMemberChunksWhole)
     EXPECT_EQ(id, 4242);
 }
 
-TEST(C4DShader, LayerShaderBlendStacksStayKeptBytes)
+TEST(C4DShader, LayerShaderBlendStacksAreRead)
 {
     RootMaterial list;
     ASSERT_EQ(ReadOwnVersion(list, PythonFixture("blend")), 0);
@@ -176,21 +177,23 @@ TEST(C4DShader, LayerShaderBlendStacksStayKeptBytes)
     EXPECT_EQ(layer->GetType(), 1011123);
     ASSERT_NE(layer->GetFirstChildShader(), nullptr);
     EXPECT_EQ(NameOf(*layer->GetFirstChildShader()), "Below");
-    const KeptCustomData* kept = layer->GetDataContainer().GetValue(2000).GetKeptCustomData();
-    ASSERT_NE(kept, nullptr);
-    EXPECT_EQ(kept->typeId, 1011131);
-    EXPECT_EQ(kept->level, 1);
+    const GeValue& value = layer->GetDataContainer().GetValue(2000);
+    EXPECT_EQ(value.GetKeptCustomData(), nullptr) << "the stack is read, not kept as bytes";
+    const auto* stack = static_cast<const BlendData*>(value.GetCustomData(kBlendDataId));
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->version, 2);
+    ASSERT_EQ(stack->layers.GetCount(), 1);
+    const auto* bc = dynamic_cast<const BlendEffectBC*>(stack->layers.GetLayer(0));
+    ASSERT_NE(bc, nullptr);
+    EXPECT_EQ(bc->brightness, 0.5);
+    EXPECT_EQ(bc->gamma, 1.0);
 
-    // Written and read again, the stack's bytes are the same.
+    // Written and read again, the stack writes the same bytes.
     const Bytes written = WriteInChunk(list);
     RootMaterial again;
     ASSERT_EQ(ReadFromChunk(again, written), 0);
     auto* layerAgain = static_cast<BaseShader*>(again.GetFirst()->GetFirstShader());
     ASSERT_NE(layerAgain, nullptr);
-    const KeptCustomData* keptAgain = layerAgain->GetDataContainer().GetValue(2000).GetKeptCustomData();
-    ASSERT_NE(keptAgain, nullptr);
-    EXPECT_EQ(keptAgain->typeId, 1011131);
-    ASSERT_EQ(keptAgain->length, kept->length);
-    EXPECT_TRUE(std::equal(kept->data, kept->data + kept->length, keptAgain->data));
+    EXPECT_TRUE(layerAgain->GetDataContainer().GetValue(2000).IsEqual(value));
     EXPECT_EQ(WriteInChunk(again), written);
 }
