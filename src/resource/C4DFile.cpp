@@ -206,7 +206,7 @@ void C4DFile::BuildPolygons(ObjectLayer* layer, PolygonList& list, const C4DMesh
     Material* material = nullptr;
     int32_t r = 0; // the polygon's first corner
 
-    for (int32_t p = 0; p < numPolygons; r += mesh.m_cornersPerPolygon[size_t(p)], ++p) {
+    for (int32_t p = 0; p < numPolygons; r += std::max(mesh.m_cornersPerPolygon[size_t(p)], 0), ++p) {
         const int32_t n = mesh.m_cornersPerPolygon[size_t(p)];
         if (n <= 0 || r + n > numCorners) {
             ++skipped;
