@@ -7,7 +7,11 @@
 #include "RecordingHandler.h"
 
 #include "c4d/BridgeScenes.h"
+#include "c4d/Mesh.h"
+#include "resource/C4DFile.h"
 #include "resource/Mesh.h"
+#include "resource/ObjectLoadTemporaryBuffers.h"
+#include "resource/ObjectLoaderElements.h"
 #include "resource/ObjectLayer.h"
 #include "sdk/c4dfile/Material.h"
 #include "support/LogCapture.h"
@@ -204,4 +208,90 @@ TEST(C4DObjectRoad, FilesWithoutPolygonObjectsLoadNothing)
     EXPECT_TRUE(log.Contains("Error: import properties must be supplied."));
     object->Release();
     bare->Release();
+}
+
+namespace {
+
+// A square (points 0..3 in the z = 0 plane at x, y in 0 or 100) as a quad,
+// a 2-corner polygon 0-1 and a triangle 1-2-3 that shares the square's
+// corners, each corner's coordinates (x / 100, 0.25 + y / 400): equal at
+// shared points.
+struct PolygonsCase {
+    const char* what;
+    bool flip;
+    bool unweld;
+    bool coordinates;
+    int32_t projection; // -1: no texture tag
+    // expected
+    float uv1[2];         // point 1's coordinates (latest corner)
+    uint32_t instances;   // vertex instances made
+};
+
+struct PolygonsRun {
+    RecordingHandler* handler = new RecordingHandler();
+    Object* object = new Object();
+    TestLayer* layer = new TestLayer(object);
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
+    std::vector<LoadPoint> points{4};
+    ~PolygonsRun()
+    {
+        delete layer;
+        object->Release();
+        scratch->Release();
+        handler->Release();
+    }
+};
+
+} // namespace
+
+TEST(C4DObjectRoad, PolygonsTakeCoordinatesProjectionsAndWeldingAsAsked)
+{
+    namespace C4D = Tessarine::TessarineC4D;
+    const PolygonsCase cases[] = {
+        {"per-corner coordinates", false, false, true, -1, {1.0f, 0.25f}, 4},
+        {"flipped", true, false, true, -1, {1.0f, 0.75f}, 4},
+        {"unwelded", false, true, true, -1, {1.0f, 0.25f}, 7},
+        {"no coordinates, no tag", false, false, false, -1, {0.0f, 0.0f}, 4},
+        // x and z of the point as stored, whatever the tag's placement.
+        {"projection 2", false, false, true, 2, {100.0f, 0.0f}, 4},
+        {"projection 4", false, false, false, 4, {100.0f, 0.0f}, 4},
+    };
+    for (const PolygonsCase& c : cases) {
+        C4D::Mesh mesh;
+        mesh.m_points = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+        mesh.m_cornersPerPolygon = {4, 2, 3};
+        mesh.m_cornerIndices = {0, 1, 2, 3, 0, 1, 1, 2, 3};
+        if (c.coordinates)
+            for (int32_t index : mesh.m_cornerIndices) {
+                const C4D::Float3& p = mesh.m_points[size_t(index)];
+                mesh.m_cornerUVWs.push_back({p.x / 100.0f, 0.25f + p.y / 400.0f, 0.0f});
+            }
+        C4D::TextureRecord tag;
+        tag.mapping = c.projection;
+        tag.offset1011 = {7, 8, 9};
+        tag.vector1012 = {3, 3, 3};
+        if (c.projection >= 0) mesh.m_textureRecords.push_back(&tag);
+
+        PolygonsRun run;
+        run.scratch->Reset();
+        for (size_t i = 0; i < 4; ++i)
+            run.points[i].Reset(mesh.m_points[i].x, mesh.m_points[i].y, mesh.m_points[i].z);
+        PolygonList list(3, 9);
+        C4DFile file;
+        file.BuildPolygons(run.layer, list, mesh, 0, run.points.data(), c.unweld, c.flip, run.handler);
+
+        // The 2-corner polygon leaves corners on its points, no record.
+        EXPECT_EQ(list.m_numPolygons, 2u) << c.what;
+        EXPECT_EQ(list.m_polygons[0].m_numVertices, 4u) << c.what;
+        EXPECT_EQ(list.m_polygons[1].m_numVertices, 3u) << c.what;
+        int corners = 0;
+        for (const PointCorner* corner = run.points[0].m_corners; corner; corner = corner->m_next) ++corners;
+        EXPECT_EQ(corners, 2) << c.what;
+        const PointCorner* latest = run.points[1].m_corners;
+        ASSERT_NE(latest, nullptr) << c.what;
+        EXPECT_FLOAT_EQ(latest->m_uv[0][0], c.uv1[0]) << c.what;
+        EXPECT_FLOAT_EQ(latest->m_uv[0][1], c.uv1[1]) << c.what;
+        EXPECT_FLOAT_EQ(latest->m_normal[2], 1.0f) << c.what; // the face normal without normals
+        EXPECT_EQ(run.scratch->GetNumVertexInstances(), c.instances) << c.what;
+    }
 }
