@@ -295,3 +295,40 @@ TEST(C4DObjectRoad, PolygonsTakeCoordinatesProjectionsAndWeldingAsAsked)
         EXPECT_EQ(run.scratch->GetNumVertexInstances(), c.instances) << c.what;
     }
 }
+
+TEST(C4DObjectRoad, PointLevelFramesReachTheLayerAtTheSceneScale)
+{
+    namespace C4D = Tessarine::TessarineC4D;
+    C4D::Mesh mesh;
+    mesh.m_points = {{0, 0, 0}, {100, 0, 0}};
+    for (float t : {0.0f, 0.5f}) {
+        C4D::PlaFrame frame;
+        frame.points = {{0, t * 200, 0}, {100, 0, -t * 100}};
+        frame.pointCount = 2;
+        frame.time = t;
+        mesh.m_plaFrames.push_back(frame);
+    }
+    RecordingHandler* handler = new RecordingHandler();
+    handler->m_properties.m_sceneScale = 0.5f;
+    Object* object = new Object();
+    TestLayer layer(object);
+    C4DFile file;
+    file.BuildPointAnimation(&layer, mesh, handler);
+    ASSERT_NE(layer.m_pointAnimation, nullptr);
+    EXPECT_EQ(layer.m_pointAnimation->m_numFrames, 2);
+    EXPECT_EQ(layer.m_pointAnimation->m_numPoints, 2);
+    EXPECT_EQ(layer.m_pointAnimation->m_frameTimes, (std::vector<float>{0.0f, 0.5f}));
+    EXPECT_EQ(layer.m_pointAnimation->m_positions, (std::vector<float>{0, 0, 0, 50, 0, 0, 0, 50, 0, 50, 0, -25}));
+
+    // Without frames, nothing; without import properties, a log record.
+    TestLayer still(object);
+    file.BuildPointAnimation(&still, C4D::Mesh{}, handler);
+    EXPECT_EQ(still.m_pointAnimation, nullptr);
+    handler->SetImportProperties(nullptr);
+    LogCapture log(true);
+    file.BuildPointAnimation(&still, mesh, handler);
+    EXPECT_EQ(still.m_pointAnimation, nullptr);
+    EXPECT_TRUE(log.Contains("Error: import properties must be supplied."));
+    object->Release();
+    handler->Release();
+}
