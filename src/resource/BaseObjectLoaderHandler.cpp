@@ -117,6 +117,10 @@ void BaseObjectLoaderHandler::SetSceneNodeObject(Scenegraph::Node*, Object*, int
 
 void BaseObjectLoaderHandler::SetSceneNodeSkeletonRoot(Scenegraph::Node*, Scenegraph::Node*) {}
 
+bool BaseObjectLoaderHandler::IsSceneEffectorNode(const Scenegraph::Node*) const { return false; }
+
+void BaseObjectLoaderHandler::SetSceneEffectorValues(Scenegraph::Node*, const SceneEffectorValues&) {}
+
 MDDFile* BaseObjectLoaderHandler::FindLoadedMDD(const std::string&) { return nullptr; }
 
 MDDFile* BaseObjectLoaderHandler::LoadMDD(const std::string& path)

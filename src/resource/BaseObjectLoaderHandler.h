@@ -55,6 +55,23 @@ struct SceneLayerBones {
     std::vector<Scenegraph::Bone*> m_bones; // the scene's nodes
 };
 
+// The settings of an effector of an imported scene, as the importer hands
+// them to the effector node the handler made: the effector envelopes'
+// values (position, rotation, scale), space, falloff mode and its linear
+// axis, the "Falloff" value, falloff size and the active-channel bits
+// (position 1, rotation 2, scale 4).
+struct SceneEffectorValues {
+    float m_position[3] = {0, 0, 0};
+    float m_rotation[3] = {0, 0, 0};
+    float m_scale[3] = {0, 0, 0};
+    int32_t m_space = 0;
+    int32_t m_falloffMode = 0;
+    int32_t m_linearFalloffAxis = 0;
+    float m_falloff = 1.0f;
+    float m_falloffSize[3] = {1, 1, 1};
+    int32_t m_activeChannels = 0;
+};
+
 class BaseObjectLoaderHandler : public Core::RefCounter {
 public:
     BaseObjectLoaderHandler() = default;
@@ -104,6 +121,11 @@ public:
     // Shows the object (null: none) on a node made for objects, at the
     // 1-based layer number (the layer whose id is one less).
     virtual void SetSceneNodeObject(Scenegraph::Node* node, Object* object, int32_t layerNumber);
+    // Effector nodes of imported scenes (the node kinds of the type ids
+    // CreateSceneNode makes for effectors): whether the node is one, and its
+    // settings. The base makes none.
+    virtual bool IsSceneEffectorNode(const Scenegraph::Node* node) const;
+    virtual void SetSceneEffectorValues(Scenegraph::Node* node, const SceneEffectorValues& values);
     // Makes the node (of another item) the root under which a node made for
     // objects looks for its bones when nothing else names one. The base
     // has no such node and does nothing.

@@ -4,6 +4,8 @@
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
 #include "resource/BaseObjectLoaderHandler.h"
+#include "resource/C4DFile.h"
+#include "c4d/C4DFile.h"
 #include "resource/Material.h"
 #include "resource/ObjFile.h"
 #include "resource/ObjectImportProperties.h"
@@ -139,7 +141,91 @@ bool Object::LoadOBJ(const std::string& path, BaseObjectLoaderHandler* handler)
     return true;
 }
 
-bool Object::LoadCinema4D(const std::string&, BaseObjectLoaderHandler*) { return NotBuiltYet("Cinema 4D"); }
+bool Object::LoadCinema4D(const std::string& path, BaseObjectLoaderHandler* handler)
+{
+    ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
+    if (!properties) {
+        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
+        return false;
+    }
+    m_name = path;
+    Core::FileStream stream;
+    if (!stream.Open(path, true, false)) return false;
+    C4DFile file;
+    const bool opened = file.Open(path, stream);
+    stream.Close();
+    if (!opened || file.GetNumPolygonObjects() == 0) return false;
+    return BuildFromCinema4D(file, handler);
+}
+
+bool Object::BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler)
+{
+    ObjectImportProperties* properties = handler ? handler->GetImportProperties() : nullptr;
+    if (!properties) {
+        TESS_LOG(2, kSource, "importProperties") << "Error: import properties must be supplied.";
+        return false;
+    }
+    auto newSubMaterial = [&]() -> SubMaterial* {
+        SubMaterial* subMaterial = handler->CreateSubMaterial();
+        if (subMaterial) subMaterial->SetDefault(handler); // "DefaultMaterial", smoothing 90
+        return subMaterial;
+    };
+    const int32_t numMaterials = file.GetNumMaterials();
+    for (int32_t m = 0; m < numMaterials; ++m) {
+        SubMaterial* subMaterial = newSubMaterial();
+        if (!subMaterial) continue;
+        const TessarineC4D::MaterialRecord* record = file.GetMaterial(m);
+        subMaterial->m_name = record->name;
+        file.FillMaterial(subMaterial->m_currentState, *record, handler);
+        subMaterial->m_loadedState.Copy(subMaterial->m_currentState);
+        AddSubMaterial(subMaterial);
+    }
+    if (numMaterials == 0)
+        if (SubMaterial* subMaterial = newSubMaterial()) AddSubMaterial(subMaterial);
+    for (SubMaterial* subMaterial : m_subMaterials) {
+        Material* material = handler->CreateMaterial();
+        if (!material) continue;
+        material->AddSubMaterial(subMaterial);
+        m_materials.push_back(material);
+    }
+
+    const float scale = properties->m_sceneScale;
+    const bool unweld = properties->m_unweldVertices != 0;
+    const bool edgeQuads = properties->m_convertEdgesToQuads != 0;
+    for (int32_t i = 0; i < file.GetNumPolygonObjects(); ++i) {
+        const TessarineC4D::Mesh& mesh = *file.GetPolygonObject(i);
+        ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
+        scratch->Reset();
+        ObjectLayer* layer = handler->CreateObjectLayer(this);
+        if (!layer) {
+            scratch->Release();
+            continue;
+        }
+        layer->m_layerId = i;
+        layer->m_name = mesh.m_name;
+        const uint32_t numPoints = uint32_t(mesh.GetPointCount());
+        std::vector<LoadPoint> points(numPoints);
+        for (uint32_t p = 0; p < numPoints; ++p) {
+            const TessarineC4D::Float3& v = mesh.m_points[p];
+            points[p].Reset(v.x * scale, v.y * scale, properties->m_flipZAxis ? -(v.z * scale) : v.z * scale);
+        }
+        layer->m_numPoints = int32_t(numPoints);
+        if (mesh.GetPolygonCount() > 0) {
+            PolygonList list(uint32_t(mesh.GetPolygonCount()), uint32_t(mesh.GetCornerCount()));
+            file.BuildPolygons(layer, list, mesh, i, points.data(), unweld, properties->m_flipUVs != 0, handler);
+            file.BuildPointAnimation(layer, mesh, handler);
+            ObjectLoadHelpers::SortPolygonsByMaterial(list);
+            ObjectLoadHelpers::SmoothVertexInstances(points.data(), numPoints);
+            uint32_t triangleCounter = 0;
+            ObjectLoadHelpers::BuildMeshes(points.data(), numPoints, list, 1, layer, handler, 0, 0, edgeQuads,
+                                           triangleCounter);
+            ObjectLoadHelpers::AddPolygonNormals(numPoints, points.data(), list);
+        }
+        FinishLayer(layer, points, handler, *properties);
+        scratch->Release();
+    }
+    return true;
+}
 bool Object::LoadFBX(const std::string&, BaseObjectLoaderHandler*) { return NotBuiltYet("FBX"); }
 bool Object::LoadSVG(const std::string& path, BaseObjectLoaderHandler* handler)
 {

@@ -17,6 +17,7 @@ class Stream;
 namespace Tessarine::TessarineResource {
 
 class BaseObjectLoaderHandler;
+class C4DFile;
 class Material;
 class ObjectLayer;
 class ObjectLoadTemporaryBuffers;
@@ -43,6 +44,9 @@ public:
     // which is dropped at the end.
     bool BuildFromLightWave(BaseObjectLoaderHandler* handler);
     ObjectLayer* BuildLayerFromLightWave(const LwoLayer& lwLayer, BaseObjectLoaderHandler* handler);
+    // Sub-materials, materials and one layer per polygon object of an
+    // opened Cinema 4D file (layer id = the object's position).
+    bool BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler);
     // The texture files of the materials, each once.
     virtual void GetTextureFiles(std::vector<std::string>& files) const;
 

@@ -344,6 +344,8 @@ void Node::CopyTo(BaseNode* destination)
         return;
     d->m_name = m_name;
     d->m_importIdText = m_importIdText;
+    d->m_uniquePath = m_uniquePath;
+    d->m_referenceName = m_referenceName;
     for (int i = 0; i < 3; ++i) {
         d->m_pivotRotation[i] = m_pivotRotation[i];
         d->m_pivotPosition[i] = m_pivotPosition[i];

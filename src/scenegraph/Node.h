@@ -104,6 +104,11 @@ public:
     NodeInput m_targetNodeInput;
     std::string m_name;
     std::string m_importIdText;
+    // What scene importers name a node by besides its name: its path of
+    // names from the scene's root, unique within the scene, and the id the
+    // scene file gives the item (other items refer to it by this id).
+    std::string m_uniquePath;
+    std::string m_referenceName;
     Core::Matrix44 m_localMatrix;
     Core::Matrix44 m_parentLocalMatrix;
     float m_rotationValues[3] = {0, 0, 0}; // pitch, heading, bank

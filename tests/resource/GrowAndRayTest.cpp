@@ -63,7 +63,7 @@ TEST(GrowTimeTest, TimesSpreadFromThePointsOutsideTheGrowArea)
     }
 }
 
-BoundingVolumeHierarchy Square(bool upward)
+BoundingVolumeHierarchy GrowRaySquare(bool upward)
 {
     BoundingVolumeHierarchy bvh;
     bvh.m_positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
@@ -80,13 +80,13 @@ TEST(RayQueryTest, ClosestTriangleDistanceNormalAndGroups)
     const float origin[3] = {0.75f, 0.25f, 5.0f};
     const float down[3] = {0, 0, -1};
     for (bool upward : {true, false}) {
-        const BoundingVolumeHierarchy bvh = Square(upward);
+        const BoundingVolumeHierarchy bvh = GrowRaySquare(upward);
         float distance = -1, normal[3] = {0, 0, 0};
         ASSERT_TRUE(bvh.IntersectRay(100.0f, origin, down, &distance, normal, 0xFFFFFFFF));
         EXPECT_FLOAT_EQ(distance, 5.0f);
         EXPECT_FLOAT_EQ(normal[2], upward ? 1.0f : -1.0f);
     }
-    const BoundingVolumeHierarchy bvh = Square(true);
+    const BoundingVolumeHierarchy bvh = GrowRaySquare(true);
     float distance = -1;
     EXPECT_FALSE(bvh.IntersectRay(100.0f, origin, down, &distance, nullptr, 0));
     EXPECT_FALSE(bvh.IntersectRay(4.0f, origin, down, &distance, nullptr, 0xFFFFFFFF)); // beyond the limit
@@ -99,7 +99,7 @@ TEST(RayQueryTest, ClosestTriangleDistanceNormalAndGroups)
 TEST(RayQueryTest, HierarchiesDeeperThanTheStackAndBadIndicesAreBounded)
 {
     TessTest::LogCapture log(true);
-    BoundingVolumeHierarchy bvh = Square(true);
+    BoundingVolumeHierarchy bvh = GrowRaySquare(true);
     // A chain of 3000 inner nodes: each pushes a leaf that stays on the
     // stack while the chain goes on.
     bvh.m_nodes.clear();

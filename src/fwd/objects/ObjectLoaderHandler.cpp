@@ -11,6 +11,8 @@
 #include "d3d11/VertexBuffer.h"
 #include "fwd/rigs/Bone.h"
 #include "fwd/cameras/CameraNode.h"
+#include "fwd/cloners/PlainMoEffectorNode.h"
+#include "fwd/cloners/RandomiseMoEffectorNode.h"
 #include "fwd/lights/LightNode.h"
 #include "fwd/objects/MDDFile.h"
 #include "fwd/objects/MDDNode.h"
@@ -462,7 +464,43 @@ Scenegraph::Node* ObjectLoaderHandler::CreateSceneNode(uint32_t typeId)
 {
     if (typeId == ObjectNode::kTypeId) return CreateObjectNode();
     if (typeId == TessarineResource::MDDNode::kTypeId) return CreateMDDNode();
+    if (typeId == Scenegraph::CameraNode::kTypeId) return CreateCameraNode();
+    if (typeId == Scenegraph::LightNode::kTypeId) return CreateLightNode();
+    if (typeId == Scenegraph::SplineNode::kTypeId) return CreateSplineNode();
+    if (typeId == Scenegraph::PlainMoEffectorNode::kTypeId) return CreatePlainEffectorNode();
+    if (typeId == Scenegraph::RandomiseMoEffectorNode::kTypeId) return CreateRandomiseEffectorNode();
     return BaseObjectLoaderHandler::CreateSceneNode(typeId);
+}
+
+Scenegraph::Node* ObjectLoaderHandler::CreatePlainEffectorNode() { return new PlainMoEffectorNode(); }
+
+Scenegraph::Node* ObjectLoaderHandler::CreateRandomiseEffectorNode() { return new RandomiseMoEffectorNode(); }
+
+bool ObjectLoaderHandler::IsSceneEffectorNode(const Scenegraph::Node* node) const
+{
+    return node && node->IsKindOf(Scenegraph::BaseMoEffectorNode::kTypeId);
+}
+
+void ObjectLoaderHandler::SetSceneEffectorValues(Scenegraph::Node* node,
+                                                 const TessarineResource::SceneEffectorValues& values)
+{
+    if (!IsSceneEffectorNode(node)) return;
+    auto* effector = static_cast<Scenegraph::BaseMoEffectorNode*>(node);
+    auto set = [](Scenegraph::Envelope& envelope, float value) {
+        envelope.SetDefaultValue(value);
+        envelope.SetValue(value);
+    };
+    for (int32_t i = 0; i < 3; ++i) {
+        set(effector->m_effectorEnvelopes[size_t(i)], values.m_position[i]);
+        set(effector->m_effectorEnvelopes[size_t(3 + i)], values.m_rotation[i]);
+        set(effector->m_effectorEnvelopes[size_t(6 + i)], values.m_scale[i]);
+        effector->m_falloffSize[i] = values.m_falloffSize[i];
+    }
+    effector->m_spaceMode = values.m_space;
+    effector->m_falloffMode = values.m_falloffMode;
+    effector->m_linearFalloffAxis = values.m_linearFalloffAxis;
+    set(effector->m_falloff, values.m_falloff);
+    effector->m_activeChannels = values.m_activeChannels;
 }
 
 ObjectLoaderHandler::ObjectHandle ObjectLoaderHandler::AcquireObject(const Object* object)
@@ -483,10 +521,14 @@ void ObjectLoaderHandler::SetSceneNodeObject(Scenegraph::Node* node, Object* obj
     objectNode->SetObject(this, handle);
     if (!handle) return;
     // The node shows a layer by its position among the object's layers.
+    // The layer index is set first: the overlays are built for the layer it
+    // selects.
     int32_t position = 0;
     object->GetLayerById(layerNumber - 1, &position);
-    objectNode->SetLayerNumber(uint32_t(std::max(position, 0)));
-    objectNode->m_layerIndex.SetDefaultValue(float(objectNode->m_layerNumber));
+    position = std::max(position, 0);
+    objectNode->m_layerIndex.SetDefaultValue(float(position));
+    objectNode->m_layerIndex.SetValue(float(position));
+    objectNode->SetLayerNumber(uint32_t(position));
 }
 
 void ObjectLoaderHandler::SetSceneNodeSkeletonRoot(Scenegraph::Node* node, Scenegraph::Node* root)
@@ -576,7 +618,10 @@ Scenegraph::Node* ObjectLoaderHandler::CopySceneNode(Scenegraph::Node* node)
         auto* objectCopy = static_cast<ObjectNode*>(copy);
         // The copy holds a use of the shared entry of its own.
         objectCopy->SetObject(this, AcquireObject(object->GetObject()));
-        objectCopy->m_layerNumber = object->m_layerNumber;
+        // The copy's material overlays are those of the layer it shows.
+        objectCopy->m_layerIndex.SetDefaultValue(object->m_layerIndex.GetDefaultValue());
+        objectCopy->m_layerIndex.SetValue(object->m_layerIndex.GetValue());
+        objectCopy->SetLayerNumber(object->m_layerNumber);
         objectCopy->m_subdivisionLevels = object->m_subdivisionLevels;
         objectCopy->m_tessellationEnabled = object->m_tessellationEnabled;
         objectCopy->m_deformerNormalMode = object->m_deformerNormalMode;

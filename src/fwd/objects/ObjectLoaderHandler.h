@@ -96,13 +96,14 @@ public:
     LightNode* CreateLightNode();
     CameraNode* CreateCameraNode();
     Bone* CreateBoneNode();
-    // Cloners and MoGraph effectors of imported scenes: the renderer has no
-    // run-time classes for them yet, so these answer null and such scene
-    // nodes get no copy.
+    // Cloners and MoGraph effectors of imported scenes. The plain and
+    // randomise effectors are the renderer's run-time effectors; the others
+    // have no run-time class yet, so these answer null and such scene nodes
+    // get no copy.
     virtual Scenegraph::Node* CreateClonerNode() { return nullptr; }
-    virtual Scenegraph::Node* CreatePlainEffectorNode() { return nullptr; }
+    virtual Scenegraph::Node* CreatePlainEffectorNode();
     virtual Scenegraph::Node* CreateTargetEffectorNode() { return nullptr; }
-    virtual Scenegraph::Node* CreateRandomiseEffectorNode() { return nullptr; }
+    virtual Scenegraph::Node* CreateRandomiseEffectorNode();
     virtual Scenegraph::Node* CreateSineEffectorNode() { return nullptr; }
     virtual Scenegraph::Node* CreateFractureNode() { return nullptr; }
 
@@ -155,7 +156,12 @@ public:
 
     // ---- scene readers: object nodes are the renderer's, point caches its
     // shared entries.
+    // Besides object and point-cache nodes: the renderer's cameras,
+    // lights, splines and plain and randomise effectors by the scene-graph
+    // type ids of those kinds.
     Scenegraph::Node* CreateSceneNode(uint32_t typeId) override;
+    bool IsSceneEffectorNode(const Scenegraph::Node* node) const override;
+    void SetSceneEffectorValues(Scenegraph::Node* node, const TessarineResource::SceneEffectorValues& values) override;
     void SetSceneNodeObject(Scenegraph::Node* node, Object* object, int32_t layerNumber) override;
     void SetSceneNodeSkeletonRoot(Scenegraph::Node* objectNode, Scenegraph::Node* root) override;
     TessarineResource::MDDFile* FindLoadedMDD(const std::string& path) override;

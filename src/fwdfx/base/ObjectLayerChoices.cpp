@@ -44,8 +44,22 @@ std::vector<std::unique_ptr<FXBase::MaterialDescription>> DescribeObjectMaterial
     if (!object) return descriptions;
     for (const TessarineResource::Material* material : object->m_materials) {
         auto description = std::make_unique<FXBase::MaterialDescription>();
-        if (material && !material->m_subMaterials.empty() && material->m_subMaterials[0])
-            description->m_name = material->m_subMaterials[0]->m_name;
+        if (material && !material->m_subMaterials.empty() && material->m_subMaterials[0]) {
+            const TessarineResource::SubMaterial& first = *material->m_subMaterials[0];
+            description->m_name = first.m_name;
+            // The overlay starts from the surface the model file gave the
+            // material, not from white.
+            const TessarineResource::MaterialShadingState& loaded = first.m_loadedState;
+            FXBase::MaterialDefaults& surface = description->m_surface;
+            std::copy(loaded.m_colour, loaded.m_colour + 4, surface.m_diffuse);
+            std::copy(loaded.m_specularColour, loaded.m_specularColour + 4, surface.m_specular);
+            surface.m_useDiffuseMapAsAmbientOcclusion = loaded.m_useDiffuseMapAsAmbientOcclusion;
+            surface.m_normalMapMode = loaded.m_normalMapMode;
+            std::copy(loaded.m_uvScale, loaded.m_uvScale + 2, surface.m_uvScale);
+            std::copy(loaded.m_uvOffset, loaded.m_uvOffset + 2, surface.m_uvOffset);
+            std::copy(loaded.m_diffuseUvScale, loaded.m_diffuseUvScale + 2, surface.m_diffuseUvScale);
+            std::copy(loaded.m_diffuseUvOffset, loaded.m_diffuseUvOffset + 2, surface.m_diffuseUvOffset);
+        }
         if (description->m_name.empty()) description->m_name = "Material " + std::to_string(descriptions.size() + 1);
         descriptions.push_back(std::move(description));
     }

@@ -11,6 +11,7 @@
 #include "fwdfx/shading/MaterialParametersTarget.h"
 #include "fwdfx/base/ObjectLayerChoices.h"
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/resources/FwdSceneFileResource.h"
 #include "fwdfx/resources/FwdSceneResource.h"
 #include "fwdfx/resources/FwdUberShaderResource.h"
 #include "fxbase/application/Document.h"
@@ -465,8 +466,10 @@ int FwdScene::OnPropertyChanged(FXBase::Property* property)
 
 Scenegraph::Node* FwdScene::FindSceneRoot() const
 {
-    auto* scene = dynamic_cast<FXBase::BaseSceneResource*>(m_sceneResource);
-    return scene ? scene->GetScene() : nullptr;
+    if (auto* scene = dynamic_cast<FXBase::BaseSceneResource*>(m_sceneResource)) return scene->GetScene();
+    // A Cinema 4D or FBX scene: the root its parsed file built the nodes under.
+    auto* sceneFile = dynamic_cast<SceneFileResource*>(m_sceneResource);
+    return sceneFile && sceneFile->GetParsedFile() ? sceneFile->GetParsedFile()->GetRootNode() : nullptr;
 }
 
 void FwdScene::RebuildSubNodes()
@@ -490,10 +493,15 @@ void FwdScene::RebuildSubNodes()
     m_subpatchLevels.clear();
 
     auto* resource = dynamic_cast<FXBase::BaseSceneResource*>(m_sceneResource);
+    auto* sceneFile = dynamic_cast<SceneFileResource*>(m_sceneResource);
     Scenegraph::Node* sceneRoot = FindSceneRoot();
-    Fwd::ObjectLoaderHandler* handler = resource ? resource->GetLoaderHandler() : nullptr;
+    Fwd::ObjectLoaderHandler* handler = resource     ? resource->GetLoaderHandler()
+                                        : sceneFile ? sceneFile->GetLoaderHandler()
+                                                    : nullptr;
     if (sceneRoot && handler) {
-        TessarineResource::LwsScene* scene = resource->GetScene();
+        // A LightWave scene names its items by their ids; the nodes of other
+        // scenes carry their unique paths.
+        TessarineResource::LwsScene* scene = resource ? resource->GetScene() : nullptr;
         std::vector<Scenegraph::BaseNode*> sceneNodes;
         CollectDepthFirst(sceneRoot, sceneNodes);
         // Each scene node's key: the id the scene file gives the item, so
@@ -501,10 +509,12 @@ void FwdScene::RebuildSubNodes()
         std::map<const Scenegraph::BaseNode*, std::string> keys;
         std::map<std::string, int32_t> used;
         for (size_t i = 0; i < sceneNodes.size(); ++i) {
-            const TessarineResource::LwsItem* item = scene->FindItem(sceneNodes[i]);
-            std::string key = sceneNodes[i] == sceneRoot ? "Scene"
-                              : item && !item->m_itemIdText.empty() ? item->m_itemIdText
-                                                                    : "#" + std::to_string(i);
+            const TessarineResource::LwsItem* item = scene ? scene->FindItem(sceneNodes[i]) : nullptr;
+            const auto* named = dynamic_cast<const Scenegraph::Node*>(sceneNodes[i]);
+            std::string key = sceneNodes[i] == sceneRoot                   ? "Scene"
+                              : item && !item->m_itemIdText.empty()       ? item->m_itemIdText
+                              : !scene && named && !named->m_uniquePath.empty() ? named->m_uniquePath
+                                                                          : "#" + std::to_string(i);
             if (const int32_t n = used[key]++; n > 0) key += "." + std::to_string(n);
             keys[sceneNodes[i]] = key;
         }
@@ -524,7 +534,7 @@ void FwdScene::RebuildSubNodes()
             copy->ClearChildren();
             copy->ClearParents();
             copies[baseNode] = copy;
-            if (const TessarineResource::LwsItem* item = scene->FindItem(baseNode))
+            if (const TessarineResource::LwsItem* item = scene ? scene->FindItem(baseNode) : nullptr)
                 m_subpatchLevels[record->m_uid] = item->m_subpatchLevel;
             record->m_lightwaveNode = new FXBase::OwnedRuntimeNodeBinding(copy);
             if ((m_useCameras == 0 && IsCamera(copy)) || (m_useLights == 0 && IsLight(copy))) EnableCopy(copy, false);

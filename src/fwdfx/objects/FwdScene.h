@@ -1,7 +1,7 @@
 #pragma once
 // "Imported 3D Scene": shows a whole scene of a scene resource (a LightWave
-// scene; Cinema 4D and FBX resources offer no run-time hierarchy yet and so
-// give an empty node). The node keeps one sub-node per node of the imported
+// scene, or the nodes a Cinema 4D or FBX scene file built; an FBX resource
+// has none yet and gives an empty node). The node keeps one sub-node per node of the imported
 // scene, each owning a private copy of the scene's run-time node; the
 // copies hang below the embedded scene root along the sub-nodes' links,
 // which the layer's graph rebuild follows, and take their time from the

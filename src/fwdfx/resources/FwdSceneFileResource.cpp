@@ -46,7 +46,7 @@ const KindTable& Table(SceneFileKind kind)
     return kKinds[kind == SceneFileKind::Fbx ? 1 : 0];
 }
 
-SceneFileParser g_parsers[2] = {nullptr, nullptr};
+SceneFileParser g_parsers[2] = {&MakeCinema4DSceneFile, nullptr};
 float g_rememberedScale[2] = {0.01f, 0.01f};
 
 FileResourceImporter::Kind ImporterKind(SceneFileKind kind)
@@ -65,6 +65,11 @@ FileResourceImporter::Kind ImporterKind(SceneFileKind kind)
 void SetSceneFileParser(SceneFileKind kind, SceneFileParser parser)
 {
     g_parsers[kind == SceneFileKind::Fbx ? 1 : 0] = parser;
+}
+
+SceneFileParser GetDefaultSceneFileParser(SceneFileKind kind)
+{
+    return kind == SceneFileKind::Cinema4D ? &MakeCinema4DSceneFile : nullptr;
 }
 
 float SceneFileImporter::GetRememberedSceneScale(SceneFileKind kind)

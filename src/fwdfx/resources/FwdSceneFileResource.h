@@ -6,9 +6,10 @@
 // node with one object sub-resource and the image sub-resources of its
 // textures.
 //
-// The engine has no library for either format yet: no parser is
-// registered, so such a file loads as "not available yet" and the document
-// keeps the resource as a placeholder. A library plugs in by registering a
+// Cinema 4D files are parsed by the engine's Cinema 4D bridge (the default
+// parser of that kind); FBX has no library yet, so such a file loads as
+// "not available yet". Either way a file that does not load leaves the
+// document a placeholder. A library plugs in by registering a
 // SceneFileParser for its kind.
 
 #include "fwd/objects/ObjectLoaderHandler.h"
@@ -23,6 +24,10 @@
 
 namespace Tessarine::Core {
 class Stream;
+}
+
+namespace Tessarine::Scenegraph {
+class Node;
 }
 
 namespace Tessarine::FwdFX {
@@ -45,12 +50,20 @@ public:
     virtual void GetTextureNames(std::vector<std::string>& names) const = 0;
     virtual double GetEndTime() const = 0;
     virtual double GetFrameRate() const = 0;
+    // The root of the built scene nodes (what the imported-scene node
+    // walks), or null when the file offers none.
+    virtual Scenegraph::Node* GetRootNode() { return nullptr; }
 };
 
 // Makes the parsed-file object of a kind; null while the kind has no
 // library. Null unregisters.
 using SceneFileParser = std::unique_ptr<ParsedSceneFile> (*)();
 void SetSceneFileParser(SceneFileKind kind, SceneFileParser parser);
+// The parser a kind has when nothing else is registered (the Cinema 4D
+// bridge's; none for FBX).
+SceneFileParser GetDefaultSceneFileParser(SceneFileKind kind);
+// The Cinema 4D bridge as a parsed scene file.
+std::unique_ptr<ParsedSceneFile> MakeCinema4DSceneFile();
 
 class SceneFileResource;
 

@@ -11,6 +11,8 @@
 #include "d3d11/Texture.h"
 #include "fwd/rigs/Bone.h"
 #include "fwd/cameras/CameraNode.h"
+#include "fwd/cloners/PlainMoEffectorNode.h"
+#include "fwd/cloners/RandomiseMoEffectorNode.h"
 #include "fwd/lights/LightNode.h"
 #include "fwd/objects/MDDNode.h"
 #include "fwd/rigs/SplineNode.h"
@@ -254,6 +256,9 @@ TEST_F(ObjectLoaderHandlerGpuTest, SceneNodesAreCopiedIntoTheRenderersOwnKinds)
         {"point cache", [] { return new Tessarine::TessarineResource::MDDNode(); }, is((Fwd::MDDNode*)nullptr)},
         {"null", [] { return new SG::Node(); },
          [](SG::Node* copy) { return copy->GetTypeId() == SG::Node::kTypeId; }},
+        {"plain effector", [] { return new Fwd::PlainMoEffectorNode(); }, is((Fwd::PlainMoEffectorNode*)nullptr)},
+        {"randomise effector", [] { return new Fwd::RandomiseMoEffectorNode(); },
+         is((Fwd::RandomiseMoEffectorNode*)nullptr)},
         {"cloner", [] { return new KindNode(1447); }, nullptr},
         {"sine effector", [] { return new KindNode(1889); }, nullptr},
     };
@@ -305,4 +310,57 @@ TEST_F(ObjectLoaderHandlerGpuTest, ALightWaveCamerasCopySharesItsZoomTrackAndKee
     EXPECT_NEAR(copy->m_zoom.GetValue(), 4.0f, 1e-5f);
     EXPECT_EQ(copy->m_frameWidth, 720.0f);
     EXPECT_EQ(copy->m_frameHeight, 576.0f);
+}
+
+// Scene readers ask for the renderer's nodes by scene-graph type id; the
+// effectors among them take an imported scene's effector settings.
+TEST_F(ObjectLoaderHandlerGpuTest, SceneNodesByTypeIdAndEffectorSettings)
+{
+    namespace SG = Tessarine::Scenegraph;
+    namespace Fwd = Tessarine::Fwd;
+    const struct {
+        const char* what;
+        uint32_t typeId;
+        std::function<bool(SG::Node*)> expected;
+        bool effector;
+    } cases[] = {
+        {"camera", SG::CameraNode::kTypeId, [](SG::Node* n) { return dynamic_cast<Fwd::CameraNode*>(n) != nullptr; }, false},
+        {"light", SG::LightNode::kTypeId, [](SG::Node* n) { return dynamic_cast<Fwd::LightNode*>(n) != nullptr; }, false},
+        {"spline", SG::SplineNode::kTypeId, [](SG::Node* n) { return dynamic_cast<Fwd::SplineNode*>(n) != nullptr; }, false},
+        {"plain effector", SG::PlainMoEffectorNode::kTypeId,
+         [](SG::Node* n) { return dynamic_cast<Fwd::PlainMoEffectorNode*>(n) != nullptr; }, true},
+        {"randomise effector", SG::RandomiseMoEffectorNode::kTypeId,
+         [](SG::Node* n) { return dynamic_cast<Fwd::RandomiseMoEffectorNode*>(n) != nullptr; }, true},
+    };
+    Tessarine::TessarineResource::SceneEffectorValues values;
+    values.m_position[1] = 2.5f;
+    values.m_rotation[2] = -0.5f;
+    values.m_scale[0] = 3.0f;
+    values.m_space = SG::BaseMoEffectorNode::kSpaceObject;
+    values.m_falloffMode = SG::BaseMoEffectorNode::kFalloffSphere;
+    values.m_linearFalloffAxis = 4;
+    values.m_falloff = 0.25f;
+    values.m_falloffSize[2] = 7.0f;
+    values.m_activeChannels = SG::BaseMoEffectorNode::kChannelPosition | SG::BaseMoEffectorNode::kChannelScale;
+    for (const auto& c : cases) {
+        std::unique_ptr<SG::Node> made(m_handler->CreateSceneNode(c.typeId));
+        ASSERT_NE(made, nullptr) << c.what;
+        EXPECT_TRUE(c.expected(made.get())) << c.what;
+        EXPECT_EQ(m_handler->IsSceneEffectorNode(made.get()), c.effector) << c.what;
+        m_handler->SetSceneEffectorValues(made.get(), values);
+        if (!c.effector) continue;
+        auto* effector = static_cast<SG::BaseMoEffectorNode*>(made.get());
+        using E = SG::BaseMoEffectorNode;
+        EXPECT_FLOAT_EQ(effector->m_effectorEnvelopes[E::kPositionY].GetDefaultValue(), 2.5f) << c.what;
+        EXPECT_FLOAT_EQ(effector->m_effectorEnvelopes[E::kRotationB].GetDefaultValue(), -0.5f) << c.what;
+        EXPECT_FLOAT_EQ(effector->m_effectorEnvelopes[E::kScaleX].GetDefaultValue(), 3.0f) << c.what;
+        EXPECT_FLOAT_EQ(effector->m_falloff.GetDefaultValue(), 0.25f) << c.what;
+        EXPECT_FLOAT_EQ(effector->m_falloffSize[2], 7.0f) << c.what;
+        EXPECT_EQ(effector->m_spaceMode, E::kSpaceObject) << c.what;
+        EXPECT_EQ(effector->m_falloffMode, E::kFalloffSphere) << c.what;
+        EXPECT_EQ(effector->m_linearFalloffAxis, 4) << c.what;
+        EXPECT_EQ(effector->m_activeChannels, E::kChannelPosition | E::kChannelScale) << c.what;
+    }
+    // Kinds without a run-time class of their own.
+    EXPECT_EQ(m_handler->CreateSceneNode(SG::Node::kTypeId * 1447), nullptr);
 }

@@ -16,7 +16,13 @@
 #include "fxbase/application/ResourceHelpers.h"
 #include "fxbase/application/XmlFormat.h"
 #include "fxbase/property/PropertyGroup.h"
+#include "core/math/Keyframe.h"
+#include "resource/Material.h"
+#include "resource/Mesh.h"
 #include "resource/Object.h"
+#include "resource/ObjectLayer.h"
+#include "resource/SubMaterial.h"
+#include "scenegraph/Node.h"
 #include "resource/ObjectImportProperties.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -25,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 using namespace Tessarine;
@@ -120,8 +127,8 @@ protected:
     }
     void TearDown() override
     {
-        FwdFX::SetSceneFileParser(SceneFileKind::Cinema4D, nullptr);
-        FwdFX::SetSceneFileParser(SceneFileKind::Fbx, nullptr);
+        for (SceneFileKind kind : {SceneFileKind::Cinema4D, SceneFileKind::Fbx})
+            FwdFX::SetSceneFileParser(kind, FwdFX::GetDefaultSceneFileParser(kind));
         m_document.reset();
         RenderDeviceFixture::TearDown();
     }
@@ -137,7 +144,7 @@ protected:
     TempFolder m_folder;
 };
 
-TEST_F(SceneFileResourceGpuTest, WithoutALibraryTheDocumentKeepsThesceneAsItWasRead)
+TEST_F(SceneFileResourceGpuTest, AFileThatDoesNotLoadLeavesThesceneAsItWasRead)
 {
     std::ofstream(m_folder.Disk("set.c4d")) << "C4D6";
     std::ofstream(m_folder.Disk("set.fbx")) << "Kaydara FBX Binary";
@@ -148,7 +155,8 @@ TEST_F(SceneFileResourceGpuTest, WithoutALibraryTheDocumentKeepsThesceneAsItWasR
     });
     LogCapture log(true);
     ASSERT_TRUE(m_document->Parse(text));
-    EXPECT_TRUE(log.Contains("Cinema 4D scenes are not available yet: " + m_folder.Disk("set.c4d"))) << log.Output();
+    // Cinema 4D files are read by the bridge: this one is no scene.
+    EXPECT_FALSE(log.Contains("Cinema 4D scenes are not available yet")) << log.Output();
     EXPECT_TRUE(log.Contains("unable to load c4d file: " + m_folder.Disk("set.c4d")));
     EXPECT_TRUE(log.Contains("FBX scenes are not available yet: " + m_folder.Disk("set.fbx")));
     EXPECT_TRUE(log.Contains("unable to load FBX file: " + m_folder.Disk("absent.fbx")));
@@ -333,3 +341,66 @@ TEST_F(SceneFileResourceGpuTest, TheTwoKindsOrderTheirOptionsDifferently)
 }
 
 } // namespace
+
+// A scene written by the Python writer, through the bridge: the node tree
+// below the parsed file's root, the scene's object as sub-resource 1 (its
+// two cubes as layers), the loop end from the last key, and the object
+// given back with the resource.
+TEST_F(SceneFileResourceGpuTest, ACinema4DSceneBuildsItsObjectAndNodes)
+{
+    const std::string path = m_folder.Disk("cubes.c4d");
+    ASSERT_EQ(std::system(("/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/c4d_scene.py cubes '" + path + "'").c_str()),
+              0);
+    Handler* handler = Handler::Acquire();
+    FwdFX::SceneFileImporter* importer = Importer(kC4DClassId, path);
+    ASSERT_NE(importer, nullptr);
+    FXBase::Resource* created = nullptr;
+    ASSERT_TRUE(importer->CreateResource(&created));
+    auto* resource = dynamic_cast<FwdFX::FwdC4DResource*>(created);
+    ASSERT_NE(resource, nullptr);
+    ASSERT_NE(resource->GetParsedFile(), nullptr);
+
+    Scenegraph::Node* root = resource->GetParsedFile()->GetRootNode();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->GetNumChildren(), 2u);
+    auto* group = dynamic_cast<Scenegraph::Node*>(root->GetChild(0));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->m_uniquePath, "_Group");
+    ASSERT_EQ(group->GetNumChildren(), 2u);
+    auto* red = dynamic_cast<Scenegraph::Node*>(group->GetChild(0));
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(red->m_uniquePath, "_Group_Red Cube");
+    // Positions at the options' scale (0.01 by default): -150 keyed to 50.
+    EXPECT_FLOAT_EQ(red->GetTransformEnvelope(Scenegraph::Node::kPositionX)->GetDefaultValue(), -1.5f);
+    ASSERT_NE(red->GetTransformEnvelope(Scenegraph::Node::kPositionX)->GetTrack(), nullptr);
+    EXPECT_EQ(red->GetTransformEnvelope(Scenegraph::Node::kPositionX)->GetTrack()->GetNumKeys(), 2u);
+    EXPECT_DOUBLE_EQ(resource->GetParsedFile()->GetEndTime(), 1.0);
+
+    ASSERT_EQ(resource->GetNumSubResources(), 1);
+    auto* object = dynamic_cast<FwdFX::FwdObjectResource*>(resource->GetSubResource(0));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetId(), 1);
+    ASSERT_NE(object->GetObject(), nullptr);
+    EXPECT_EQ(object->GetObject()->m_layers.size(), 2u);
+    EXPECT_EQ(object->GetObject()->m_subMaterials.size(), 2u);
+    // Each cube's layer draws with its own texture tag's material.
+    for (size_t i = 0; i < 2; ++i) {
+        const TessarineResource::ObjectLayer& layer = *object->GetObject()->m_layers[i];
+        ASSERT_FALSE(layer.m_meshes.empty()) << i;
+        const TessarineResource::SubMaterial* used = layer.m_meshes[0]->m_material->m_subMaterials.at(0);
+        EXPECT_EQ(used->m_name, i == 0 ? "Red" : "Green") << i;
+        EXPECT_EQ(used->m_loadedState.m_colour[0], i == 0 ? 1.0f : 0.0f) << i;
+        EXPECT_EQ(used->m_loadedState.m_colour[1], i == 0 ? 0.0f : 1.0f) << i;
+    }
+    EXPECT_EQ(handler->GetObjectEntryCount(), 1u);
+
+    auto* node = new TestSceneNode();
+    resource->SetId(3);
+    resource->ConfigureNode(node);
+    EXPECT_EQ(node->Value("Loop End"), "1.000000");
+    node->Release();
+    resource->Release();
+    importer->Release();
+    EXPECT_EQ(handler->GetObjectEntryCount(), 0u);
+    handler->Release();
+}

@@ -1,0 +1,1 @@
+tess_bench(c4d_import LIBS tess_resource)

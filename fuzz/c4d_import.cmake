@@ -1,0 +1,1 @@
+tess_fuzz(c4d_import LIBS tess_resource)

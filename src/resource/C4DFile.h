@@ -1,0 +1,134 @@
+#pragma once
+// A Cinema 4D document turned into engine data. The bridge reads the file
+// into its own model (node tree, polygon objects, material records); from
+// that this class builds the engine Object (the object drives the build and
+// calls the polygon, point-animation and material steps here) and, on the
+// scene road, a tree of run-time nodes below its root node that mirrors the
+// document's object hierarchy, with transform envelopes and keys taken from
+// the document's tracks and cloners linked to their effectors.
+//
+// Two roads in: a "3D Object" of a .c4d file (Object::LoadCinema4D: no
+// scene nodes), and the scene resource, which keeps this file alive for as
+// long as it shows its nodes.
+
+#include "scenegraph/Node.h"
+#include "scenegraph/rigs/SplineKnot.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessarine::Core {
+class Stream;
+}
+
+namespace Tessarine::Scenegraph {
+class Envelope;
+}
+
+namespace Tessarine::TessarineC4D {
+class BaseNode;
+class C4DFile;
+class Mesh;
+class SplineNode;
+class UniqueNameSet;
+struct AnimTrack;
+struct MaterialRecord;
+} // namespace Tessarine::TessarineC4D
+
+namespace Tessarine::TessarineResource {
+
+class BaseObjectLoaderHandler;
+class MaterialShadingState;
+class Object;
+class ObjectLayer;
+class PolygonList;
+struct LoadPoint;
+
+class C4DFile {
+public:
+    C4DFile();
+    ~C4DFile();
+    C4DFile(const C4DFile&) = delete;
+    C4DFile& operator=(const C4DFile&) = delete;
+
+    // Reads the whole stream through the bridge and keeps the path (which
+    // guides the texture search). False, with the bridge's log record, for
+    // a file that is not a scene or cannot be read.
+    bool Open(const std::string& path, Core::Stream& stream);
+    bool OpenFromMemory(const std::string& path, const void* data, int64_t size);
+
+    // The scene road: makes the object through the handler (built from
+    // this file, registered with the handler under the path) and the node
+    // tree below the root node. False without import properties or when
+    // the handler makes no object.
+    bool ImportScene(BaseObjectLoaderHandler* handler);
+
+    int32_t GetNumPolygonObjects() const;
+    int32_t GetNumMaterials() const;
+    const TessarineC4D::Mesh* GetPolygonObject(int32_t index) const;
+    const TessarineC4D::MaterialRecord* GetMaterial(int32_t index) const;
+
+    // Fills the layer's polygon list from a polygon object: corners on the
+    // points (per-corner or projected UVs, normals, tangents) and one
+    // polygon of 3 or more corners per record, vertex instances welded
+    // unless unweld.
+    void BuildPolygons(ObjectLayer* layer, PolygonList& list, const TessarineC4D::Mesh& mesh, int32_t layerIndex,
+                       LoadPoint* points, bool unweld, bool flipUVs, BaseObjectLoaderHandler* handler);
+    // The polygon object's point-level animation on the layer.
+    void BuildPointAnimation(ObjectLayer* layer, const TessarineC4D::Mesh& mesh, BaseObjectLoaderHandler* handler);
+    // Colour and textures of one sub-material.
+    void FillMaterial(MaterialShadingState& state, const TessarineC4D::MaterialRecord& material,
+                      BaseObjectLoaderHandler* handler);
+    // The texture files the object's materials name (nothing without one).
+    void GetTextureFiles(std::vector<std::string>& files) const;
+
+    // The node building of ImportScene, one level of the bridge tree below
+    // the parent at a time.
+    void BuildNodes(const TessarineC4D::BaseNode& bridgeNode, Scenegraph::Node* parent,
+                    BaseObjectLoaderHandler* handler);
+    void LinkEffectors(const TessarineC4D::BaseNode& bridgeNode);
+    // The name itself when no node made so far carries it as its unique
+    // path, else the first free name + "_N", N from 1.
+    std::string MakeUniqueName(const std::string& name);
+    // The envelope's value = the track's static value x factor; its keys
+    // become keyframes at their times in seconds (the scene time the
+    // imported-scene node runs its nodes on), and the end time follows the
+    // last key.
+    void CopyTrack(Scenegraph::Envelope& envelope, const TessarineC4D::AnimTrack& track, float factor);
+
+    // A spline's control points: k records for k points, tangents for the
+    // first min(t, k) of them; none for an empty spline.
+    static std::vector<Scenegraph::SplineKnot> BuildSplineKnots(const TessarineC4D::SplineNode& spline, float scale);
+    // The 0-based position of the mesh among the polygon objects (the last
+    // match), -1 when absent.
+    int32_t FindPolygonObjectIndex(const TessarineC4D::Mesh* mesh) const;
+
+    const std::string& GetPath() const { return m_path; }
+    Scenegraph::Node& GetRootNode() { return m_rootNode; }
+    const std::vector<Scenegraph::Node*>& GetNodes() const { return m_nodes; }
+    float GetEndTime() const { return m_endTime; }
+    Object* GetObject() const { return m_object; }
+    // The handler this file registered its object with (null before
+    // ImportScene): the registration is one use of the handler's entry,
+    // which the file gives back when it dies unless taken over.
+    BaseObjectLoaderHandler* GetRegisteringHandler() const { return m_handler; }
+    bool IsObjectRegistered() const { return m_objectRegistered; }
+    void GiveUpObjectRegistration() { m_objectRegistered = false; }
+    const TessarineC4D::C4DFile* GetDocument() const { return m_document.get(); }
+
+private:
+    std::unique_ptr<TessarineC4D::C4DFile> m_document;
+    std::string m_path;
+    Object* m_object = nullptr; // one reference
+    BaseObjectLoaderHandler* m_handler = nullptr;
+    bool m_objectRegistered = false;
+    Scenegraph::Node m_rootNode;
+    std::vector<Scenegraph::Node*> m_nodes; // owned, in creation order
+    std::unique_ptr<TessarineC4D::UniqueNameSet> m_uniqueNames;
+    float m_endTime = 0.0f;
+    bool m_clonerLogged = false;
+};
+
+} // namespace Tessarine::TessarineResource
