@@ -181,6 +181,17 @@ public:
     int32_t m_pathsThisFrame = 0;
     uint32_t m_inheritMask = kInheritAll;
     const void* m_timeOwner = nullptr;
+    // For the clone an instance of the document draws through: the node of
+    // what the instance finally stands for (through instances of
+    // instances), renewed by the instance every update; null for every
+    // other node. Only compared, never followed.
+    const BaseNode* m_instanceSource = nullptr;
+
+    // This node, or a clone an instance of the node draws through.
+    bool IsOrInstances(const BaseNode* node) const
+    {
+        return node && (this == node || m_instanceSource == node);
+    }
 
 protected:
     // True for a child that may be called; logs and refuses a null one.

@@ -140,6 +140,44 @@ TEST_F(InstanceTest, AnInstanceNeverStandsForItself)
     EXPECT_EQ(first->GetSourceNode(), source);
 }
 
+TEST_F(InstanceTest, TheCloneKnowsTheNodeItStandsForThroughInstancesOfInstances)
+{
+    SceneEffect* source = Add(new SceneEffect());
+    SceneEffect* other = Add(new SceneEffect());
+    Instance* first = InstanceOf(source);
+    Instance* second = InstanceOf(first);
+    ASSERT_NE(first->GetClone(), nullptr);
+    ASSERT_NE(second->GetClone(), nullptr);
+    EXPECT_EQ(first->GetClone()->m_instanceSource, source->Runtime());
+    EXPECT_EQ(second->GetClone()->m_instanceSource, source->Runtime()) << "what the instance it names stands for";
+    EXPECT_EQ(source->Runtime()->m_instanceSource, nullptr) << "a node of its own stands for nothing";
+    struct Case {
+        const char* what;
+        SG::BaseNode* node;
+        SG::BaseNode* of;
+        bool instances;
+    } cases[] = {
+        {"the source itself", source->Runtime(), source->Runtime(), true},
+        {"an instance", first->GetClone(), source->Runtime(), true},
+        {"an instance of an instance", second->GetClone(), source->Runtime(), true},
+        {"the source is not an instance of its instance", source->Runtime(), first->GetClone(), false},
+        {"another node", other->Runtime(), source->Runtime(), false},
+        {"an instance of another node", first->GetClone(), other->Runtime(), false},
+        {"no node", first->GetClone(), nullptr, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.node->IsOrInstances(c.of), c.instances) << c.what;
+
+    // The first instance stands for another node: its new clone names it,
+    // and the second instance's clone does from its next update on.
+    ASSERT_TRUE(first->SetSource(other));
+    EXPECT_EQ(first->GetClone()->m_instanceSource, other->Runtime());
+    UpdateContext context;
+    second->Update(context);
+    EXPECT_EQ(second->GetClone()->m_instanceSource, other->Runtime());
+    EXPECT_TRUE(second->GetClone()->IsOrInstances(other->Runtime()));
+    EXPECT_FALSE(second->GetClone()->IsOrInstances(source->Runtime()));
+}
+
 TEST_F(InstanceTest, SavesItsSourceByGuidAndClass)
 {
     SceneEffect* source = Add(new SceneEffect());

@@ -230,7 +230,7 @@ void PlanarReflectionNode::RenderReflection(RenderContext* context, RenderManage
             for (int32_t pass = 0; pass <= 1; ++pass)
                 for (uint32_t i = 0; i < m_reflectedNodes.GetNumLinks(); ++i)
                     if (Scenegraph::BaseNode* linked = m_reflectedNodes.GetNode(i))
-                        manager->RenderNodeElements(context, linked, pass, true, true);
+                        manager->RenderNodeElements(context, linked, pass, true, true, true);
         } else {
             for (int32_t pass = 0; pass <= 1; ++pass) {
                 manager->GatherPassElements(context, pass);

@@ -1,8 +1,9 @@
 #pragma once
 // The planar reflection: a mirror, the square -1..1 of the node's local XZ
 // plane. Each frame its job (a pre-render operation, before the scene's
-// passes) renders the nodes linked to "Reflected Nodes" (with no link,
-// everything of passes 0 and 1) once more through the view reflected in
+// passes) renders the nodes linked to "Reflected Nodes", with the
+// document's instances of them (with no link, everything of passes 0 and
+// 1) once more through the view reflected in
 // the mirror's plane, into a render target of its own; enabled
 // post-process and video-processing children then process that image; the
 // mirror itself is drawn as a transparent element that reads the image by

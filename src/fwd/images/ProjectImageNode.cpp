@@ -49,12 +49,14 @@ ProjectImageNode::~ProjectImageNode()
         m_job->Release();
         m_job = nullptr;
     }
+    // The shader in use may be the shared one: its reference goes first,
+    // so that the release of the last shared one clears the shared slot.
+    m_shader.Reset();
     ReleaseShared(m_defaultShader, g_projectEffect);
     ReleaseShared(m_quadGeometry, g_projectQuad);
     m_defaultTexture.Reset();
     if (m_loaderHandler) m_loaderHandler->Release();
     m_ownTexture.Reset();
-    m_shader.Reset();
 }
 
 bool ProjectImageNode::AcquireShared()
@@ -154,29 +156,34 @@ void ProjectImageNode::DrawProjection(RenderContext* context, RenderManager* man
     effect->SetInt("WRAPMODEU", m_wrapModeU);
     effect->SetInt("WRAPMODEV", m_wrapModeV);
     effect->SetInt("UVCROPENABLED", m_uvCropEnabled);
-    // The layer keeps no world-position buffer: positions come from depth,
-    // read per sample from a multisampled buffer.
-    D3D11::DepthStencil* depth = layer->GetDepthStencil(context);
-    const uint32_t samples = depth ? depth->GetSampleCount() : 1;
-    effect->SetTexture("DEPTHBUFFER", depth && samples <= 1 ? depth->GetTexture() : nullptr);
-    effect->SetTexture("DEPTHBUFFERMS", depth && samples > 1 ? depth->GetTexture() : nullptr);
-    effect->SetInt("DEPTHSAMPLECOUNT", int32_t(samples));
-    effect->SetTexture("WORLDSPACEPOSITIONBUFFER", nullptr);
+    // Positions come from the layer's world-position buffer when it keeps
+    // one, else they are rebuilt from its depth; a multisampled buffer is
+    // read sample by sample (the pass runs once per sample).
+    D3D11::RenderTarget* world = layer->m_worldPositionTarget;
+    D3D11::DepthStencil* depth = world ? nullptr : layer->GetDepthStencil(context);
+    const uint32_t depthSamples = depth ? depth->GetSampleCount() : 1;
+    const uint32_t worldSamples = world ? world->GetSampleCount() : 1;
+    effect->SetTexture("DEPTHBUFFER", depth && depthSamples <= 1 ? depth->GetTexture() : nullptr);
+    effect->SetTexture("DEPTHBUFFERMS", depth && depthSamples > 1 ? depth->GetTexture() : nullptr);
+    effect->SetInt("DEPTHSAMPLECOUNT", int32_t(depthSamples));
+    effect->SetTexture("WORLDSPACEPOSITIONBUFFER", world && worldSamples <= 1 ? world->GetTexture() : nullptr);
+    effect->SetTexture("WORLDSPACEPOSITIONBUFFERMS", world && worldSamples > 1 ? world->GetTexture() : nullptr);
+    effect->SetInt("WORLDSPACEPOSITIONSAMPLECOUNT", int32_t(worldSamples));
     if (D3D11::ShaderParam* blend = effect->GetVariableByName("CurrentBlendState"))
         blend->SetBlendState(manager->GetBlendState(BlendStateIndex(m_blendFunction)));
-    D3D11::ShaderTechnique* technique = effect->GetTechnique("ProjectImage");
+    D3D11::ShaderTechnique* technique = effect->GetTechnique(world ? "ProjectImageWorld" : "ProjectImage");
     // The job runs after the lighting composite: the lit picture is what
     // is seen, so that is what the projection goes over.
     D3D11::RenderTarget* colour =
         layer->GetCompositionBuffer() ? layer->GetCompositionBuffer() : layer->GetColourTarget();
-    if (!technique || !colour || !depth) return;
+    if (!technique || !colour || (!world && !depth)) return;
     if (!device->PushRenderTargets(&colour, 1, nullptr, false)) return;
     effect->SetTechnique(technique);
     m_quadGeometry->Render(context, effect);
     device->PopRenderTargets();
-    // The depth buffer is the layer's: it must not stay bound as an input.
-    effect->SetTexture("DEPTHBUFFER", nullptr);
-    effect->SetTexture("DEPTHBUFFERMS", nullptr);
+    // The buffers are the layer's: none may stay bound as an input.
+    for (const char* name : {"DEPTHBUFFER", "DEPTHBUFFERMS", "WORLDSPACEPOSITIONBUFFER", "WORLDSPACEPOSITIONBUFFERMS"})
+        effect->SetTexture(name, nullptr);
 }
 
 } // namespace Tessarine::Fwd

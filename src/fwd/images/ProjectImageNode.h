@@ -6,8 +6,11 @@
 // after the scene's G-buffer pass (-5), once its lighting is composited,
 // and draws one full-screen pass over the layer's lit picture (its
 // composition buffer; the G-buffer colour target when it has none, as
-// anything drawn there after the composite is never seen), rebuilding
-// each pixel's world position from the layer's depth. The picture (from "Video Node", else the "Image"
+// anything drawn there after the composite is never seen), taking each
+// pixel's world position from the layer's world-position buffer when it
+// keeps one, else rebuilding it from the layer's depth; a multisampled
+// buffer is read per sample, the pass running once per sample, so edges
+// keep their coverage. The picture (from "Video Node", else the "Image"
 // resource) is tinted, faded, offset and scaled, clamped or wrapped per
 // axis, optionally flipped and optionally kept to the projector's square;
 // the blend function picks the entry of the render manager's blend-state

@@ -165,8 +165,8 @@ void EffectRenderElement::Draw(RenderContext* context, RenderManager* manager, i
 {
     const Core::Matrix44 savedView = context->m_view, savedProjection = context->m_projection;
     RestoreContext(*context);
-    ResolveMaterialTextures(context->m_materialState, manager && manager->m_processLinkedVideoNodes);
-    ResolveMaterialTextures(context->m_materialState2, manager && manager->m_processLinkedVideoNodes);
+    ResolveMaterialTextures(context->m_materialState, manager && manager->m_processLinkedVideoNodes, context);
+    ResolveMaterialTextures(context->m_materialState2, manager && manager->m_processLinkedVideoNodes, context);
     context->UpdateViewMatrices();
     if (m_geometry) m_geometry->SetInto(context->m_objectDeformContext);
     const bool tessellate = TessellatesInPass(*context, m_geometry, passType);

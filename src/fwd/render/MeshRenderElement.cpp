@@ -77,8 +77,8 @@ void MeshRenderElement::Draw(RenderContext* context, RenderManager* manager, int
 {
     if (!m_mesh || !m_mesh->m_geometry) return;
     RestoreContext(*context);
-    ResolveMaterialTextures(context->m_materialState, manager && manager->m_processLinkedVideoNodes);
-    ResolveMaterialTextures(context->m_materialState2, manager && manager->m_processLinkedVideoNodes);
+    ResolveMaterialTextures(context->m_materialState, manager && manager->m_processLinkedVideoNodes, context);
+    ResolveMaterialTextures(context->m_materialState2, manager && manager->m_processLinkedVideoNodes, context);
     m_mesh->m_geometry->SetInto(context->m_objectDeformContext); // the key reads the streams
     OverrideGeometry(context->m_objectDeformContext);
     Shader* uber = m_uberShader ? m_uberShader : m_mesh->m_uberShader;

@@ -407,6 +407,7 @@ void RenderLayer::ReleaseGBuffers()
     GiveBack(m_bakedLightingTarget);
     GiveBack(m_oitColourTarget);
     GiveBack(m_uvTarget);
+    GiveBack(m_worldPositionTarget);
     GiveBack(m_oitCountBuffer);
     if (D3D11::RenderTargetCache* cache = Cache()) {
         if (m_oitCountTexture) cache->UnlockCacheEntry(cache->GetTextureList(), m_oitCountTexture);
@@ -458,7 +459,7 @@ int32_t RenderLayer::CountHeldResources() const
     const void* slots[] = {m_depthStencil, m_colourTarget, m_normalTarget, m_specularTarget, m_motionTarget,
                            m_compositionBuffer, m_bakedLightingTarget, m_pickingTarget, m_workTargets[0],
                            m_workTargets[1], m_workTargets[2], m_workTargets[3], m_workTargetRG,
-                           m_oitColourTarget, m_backgroundTarget, m_dofFarTarget, m_dofNearTarget, m_dofCocRangeTarget, m_uvTarget, m_oitCountBuffer,
+                           m_oitColourTarget, m_backgroundTarget, m_dofFarTarget, m_dofNearTarget, m_dofCocRangeTarget, m_uvTarget, m_worldPositionTarget, m_oitCountBuffer,
                            m_oitCountTexture, m_oitSampleBuffer, m_oitPixelOffsetCount, m_oitTileOffsetCount,
                            m_msaaOITSampleBuffer, m_oitSampleLocationBuffer, m_oitDepthBounds[0],
                            m_oitDepthBounds[1], m_oitDepthBounds[2], m_oitLightingBuffer};

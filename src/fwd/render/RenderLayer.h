@@ -113,6 +113,10 @@ public:
     D3D11::RenderTarget* m_workTargetRG = nullptr;
     D3D11::RenderTarget* m_oitColourTarget = nullptr;
     D3D11::RenderTarget* m_uvTarget = nullptr;       // R16G16_FLOAT, the UV pass (-8)
+    // World-space positions (R32G32B32A32_FLOAT; w above 0 where a surface
+    // was drawn), for layers that keep them: readers take positions from
+    // it instead of rebuilding them from depth. Given back with the G-buffer.
+    D3D11::RenderTarget* m_worldPositionTarget = nullptr;
     D3D11::RenderTarget* m_oitCountBuffer = nullptr; // R16_FLOAT, fragment counts (-9, -11)
     // Order-independent transparency: per-pixel fragment counts and samples.
     D3D11::Texture* m_oitCountTexture = nullptr;

@@ -603,14 +603,15 @@ void RenderManager::RenderBufferedDrawcalls(RenderContext* context, int32_t t)
 }
 
 int32_t RenderManager::RenderNodeElements(RenderContext* context, Scenegraph::BaseNode* node, int32_t t, bool opaque,
-                                          bool blended)
+                                          bool blended, bool instances)
 {
     const int32_t drawAs = t == -6 ? 3 : (t == -17 ? 4 : t);
     const float time = context->m_time;
     int32_t drawn = 0;
     auto draw = [&](const DynamicArray<RenderElement*>& list) {
         for (RenderElement* e : list) {
-            if (e->m_node != node || !e->WantsPass(drawAs, context)) continue;
+            const bool owned = e->m_node == node || (instances && e->m_node && e->m_node->IsOrInstances(node));
+            if (!owned || !e->WantsPass(drawAs, context)) continue;
             if (t != -17 && e->GetViewMask(context) == 0) continue;
             e->Draw(context, this, drawAs);
             context->m_time = time;

@@ -141,10 +141,11 @@ public:
     int32_t GetGatheredCount() const { return m_gathered.GetCount(); }
     // Draws the elements queued by one node (opaque ones, then blended
     // ones, as asked) that want the pass and are in view; for passes run
-    // outside the pass loop (voxelisation, global illumination). Answers
-    // how many were drawn.
+    // outside the pass loop (voxelisation, global illumination). With
+    // instances, the elements of the document's instances of the node (its
+    // clones) are drawn too. Answers how many were drawn.
     int32_t RenderNodeElements(RenderContext* context, Scenegraph::BaseNode* node, int32_t passType, bool opaque,
-                               bool blended);
+                               bool blended, bool instances = false);
     // Appends the mesh elements queued by the node, in queueing order.
     void CollectNodeMeshElements(DynamicArray<MeshRenderElement*>& out, Scenegraph::BaseNode* node) const;
 

@@ -9,10 +9,14 @@
 #include "fwd/shading/MaterialShadingState.h"
 #include "fwd/layers/RenderToTextureNode.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/modifiers/BaseResourceModifierNode.h"
+#include "scenegraph/shading/ExposedTexture.h"
+#include "scenegraph/shading/TextureBlenderNode.h"
 
 namespace Tessarine::Fwd {
 
-void ResolveTextureSlot(D3D11::Texture*& texture, const Core::NodeInput* nodes, bool)
+void ResolveTextureSlot(D3D11::Texture*& texture, const Core::NodeInput* nodes, bool,
+                        Scenegraph::RenderContext* context)
 {
     if (!nodes) return;
     for (uint32_t i = 0; i < nodes->GetNumLinks(); ++i) {
@@ -38,16 +42,25 @@ void ResolveTextureSlot(D3D11::Texture*& texture, const Core::NodeInput* nodes, 
         } else if (BaseGeneratorNode* generator = BaseGeneratorNode::FromNode(node)) {
             generator->m_outputRequested = true;
             yielded = generator->GetOutputTexture();
+        } else if (context && (node->IsKindOf(Scenegraph::BaseResourceModifierNode::kTypeId) ||
+                               node->IsKindOf(TessarineResource::TextureBlenderNode::kTypeId))) {
+            // (The blender's type id is not a multiple of the modifiers'.)
+            // A slot of our own that the modifier fills as it would the
+            // material's; it stays empty when the modifier offers nothing.
+            Scenegraph::ExposedTexture slot("Texture");
+            static_cast<Scenegraph::BaseResourceModifierNode*>(node)->ApplyToResource(&slot, context);
+            yielded = static_cast<D3D11::Texture*>(slot.m_currentTexture);
         }
         if (yielded) texture = yielded;
     }
 }
 
-void ResolveMaterialTextures(MaterialShadingState& state, bool processNow)
+void ResolveMaterialTextures(MaterialShadingState& state, bool processNow, Scenegraph::RenderContext* context)
 {
     for (int32_t slot = 0; slot < MaterialShadingState::kTextureSlotCount; ++slot) {
         if (slot == MaterialShadingState::kMetallicnessTexture) continue;
-        ResolveTextureSlot(state.m_textures[slot], state.m_textureNodes[slot], slot == MaterialShadingState::kDisplacementTexture ? false : processNow);
+        ResolveTextureSlot(state.m_textures[slot], state.m_textureNodes[slot],
+                           slot == MaterialShadingState::kDisplacementTexture ? false : processNow, context);
     }
 }
 

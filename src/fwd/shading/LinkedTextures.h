@@ -9,6 +9,9 @@
 //   colour-texture ramp      its image's texture
 //   video-processing node    marked as used; its output texture when it has one
 //   generator                marked as used; its output texture when it has one
+//   resource modifier        what it puts into a texture slot (a replacement
+//                            texture, a texture blender's output); asked
+//                            only when a render context is given
 // Other image kinds yield nothing until they produce images.
 
 namespace Tessarine::Core {
@@ -19,13 +22,19 @@ namespace Tessarine::D3D11 {
 class Texture;
 }
 
+namespace Tessarine::Scenegraph {
+class RenderContext;
+}
+
 namespace Tessarine::Fwd {
 
 struct MaterialShadingState;
 
-void ResolveTextureSlot(D3D11::Texture*& texture, const Core::NodeInput* nodes, bool processNow);
+void ResolveTextureSlot(D3D11::Texture*& texture, const Core::NodeInput* nodes, bool processNow,
+                        Scenegraph::RenderContext* context = nullptr);
 // Every slot but the metallicness texture, which keeps its own; the
 // displacement slot never asks for processing.
-void ResolveMaterialTextures(MaterialShadingState& state, bool processNow);
+void ResolveMaterialTextures(MaterialShadingState& state, bool processNow,
+                             Scenegraph::RenderContext* context = nullptr);
 
 } // namespace Tessarine::Fwd

@@ -29,7 +29,10 @@ Scenegraph::BaseNode* CloneOf(RuntimeNode* node)
 {
     auto* binding = dynamic_cast<RuntimeNodeBinding*>(node);
     Scenegraph::BaseNode* sceneNode = binding ? binding->GetNode() : nullptr;
-    return sceneNode ? static_cast<Scenegraph::BaseNode*>(sceneNode->CreateClone()) : nullptr;
+    auto* clone = sceneNode ? static_cast<Scenegraph::BaseNode*>(sceneNode->CreateClone()) : nullptr;
+    // A record of an instance stands for what its record stands for.
+    if (clone) clone->m_instanceSource = sceneNode->m_instanceSource ? sceneNode->m_instanceSource : sceneNode;
+    return clone;
 }
 
 bool InsideLayerInstance(const Node* node)
@@ -91,6 +94,7 @@ bool Instance::SetSource(Node* source)
     if (auto* effect = dynamic_cast<Effect*>(source)) {
         if (Scenegraph::BaseNode* sceneNode = effect->GetRuntimeNode()) {
             m_clone = static_cast<Scenegraph::BaseNode*>(sceneNode->CreateClone());
+            NameStoodForNode();
             BindSceneNode(m_clone);
             ApplyProperties(GetSceneNode());
         }
@@ -131,9 +135,20 @@ void Instance::ApplyProperties(RuntimeNode* node)
     if (auto* refresher = dynamic_cast<SubNodeRefresher*>(m_source)) refresher->RefreshSubNodes(this);
 }
 
+void Instance::NameStoodForNode()
+{
+    if (!m_clone) return;
+    Node* stoodFor = m_source;
+    while (stoodFor && stoodFor->IsInstance()) stoodFor = stoodFor->GetSourceNode();
+    auto* effect = dynamic_cast<Effect*>(stoodFor);
+    m_clone->m_instanceSource = effect ? effect->GetRuntimeNode() : nullptr;
+}
+
 void Instance::Update(UpdateContext& context)
 {
     Effect::Update(context);
+    // A source further up may have been given another source since.
+    NameStoodForNode();
     if (!m_source) return;
     BeginOverride();
     m_source->Update(context);

@@ -77,6 +77,8 @@ public:
     static void Register();
 
 private:
+    // Tells the clone the node of what the instance finally stands for.
+    void NameStoodForNode();
     // Points the source's output at the clone, and back.
     void BeginOverride();
     void EndOverride();

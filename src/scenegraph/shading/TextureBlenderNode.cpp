@@ -64,6 +64,12 @@ void TextureBlenderNode::Render(Scenegraph::RenderContext* context, Scenegraph::
     BlendTextures(context, s.first, s.second, s.blend, s.firstBrightness, s.secondBrightness);
 }
 
+void TextureBlenderNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
+{
+    BaseResourceModifierNode::ProcessFrame(context, manager);
+    Render(context, manager);
+}
+
 void TextureBlenderNode::BlendTextures(Scenegraph::RenderContext*, void*, void*, float, float, float) {}
 
 void TextureBlenderNode::ApplyToResource(Scenegraph::ExposedResource* target, Scenegraph::RenderContext* context)

@@ -34,6 +34,9 @@ public:
     void RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                         Scenegraph::BaseRenderManager* manager) override;
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    // A blender outside the tree (only linked to the slots it fills) is
+    // never rendered: it blends here, before the tree draws.
+    void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ApplyToResource(Scenegraph::ExposedResource* target, Scenegraph::RenderContext* context) override;

@@ -276,4 +276,31 @@ TEST_F(RenderElementTest, ANodesElementsAreDrawnAndCollectedWithoutTheOthers)
     EXPECT_EQ(collected[1], a2);
 }
 
+TEST_F(RenderElementTest, TheElementsOfANodesInstancesAreDrawnWithItsOwnWhenAsked)
+{
+    Scenegraph::Node source, instance, instanceOfOther, other;
+    instance.m_instanceSource = &source;
+    instanceOfOther.m_instanceSource = &other;
+    for (Scenegraph::Node* node : {&source, &instance, &instanceOfOther, &other}) {
+        m_context.m_currentNode = node;
+        m_context.m_world.SetIdentity();
+        m_manager->AddMeshRenderElement(&m_context, &m_mesh);
+    }
+    m_manager->PrepareFrame(&m_context);
+    struct Case {
+        const char* what;
+        Scenegraph::Node* node;
+        bool instances;
+        int32_t drawn;
+    } cases[] = {
+        {"the source alone", &source, false, 1},
+        {"the source with its instance", &source, true, 2},
+        {"an instance is its own node", &instance, false, 1},
+        {"an instance has no instances", &instance, true, 1},
+        {"a node without instances", &instanceOfOther, true, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(m_manager->RenderNodeElements(&m_context, c.node, 0, true, true, c.instances), c.drawn) << c.what;
+}
+
 } // namespace

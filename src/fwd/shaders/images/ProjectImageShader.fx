@@ -7,7 +7,9 @@
 // optionally flipped. Background pixels (depth 1) are never drawn; with
 // cropping, neither are those outside the projector's square. The blend
 // state is the node's choice from the render manager's table.
-// "ProjectImageWorld" reads world positions from a buffer instead.
+// "ProjectImageWorld" reads world positions from a buffer instead (w of 0:
+// background). Both run once per sample: a multisampled buffer is read at
+// the sample being shaded.
 
 float4 MaterialColour : MATERIALCOLOUR;
 float2 UVScale : UVSCALE;
@@ -23,10 +25,12 @@ int WrapModeU : WRAPMODEU;
 int WrapModeV : WRAPMODEV;
 int UVCropEnabled : UVCROPENABLED;
 int DepthSampleCount : DEPTHSAMPLECOUNT;
+int WorldSampleCount : WORLDSPACEPOSITIONSAMPLECOUNT;
 Texture2D ColourTexture : COLOURTEXTURE;
 Texture2D<float> DepthBuffer : DEPTHBUFFER;
 Texture2DMS<float> DepthBufferMS : DEPTHBUFFERMS;
 Texture2D WorldSpacePositionBuffer : WORLDSPACEPOSITIONBUFFER;
+Texture2DMS<float4> WorldSpacePositionBufferMS : WORLDSPACEPOSITIONBUFFERMS;
 
 SamplerState ProjectLinearWrap { Filter = MIN_MAG_MIP_LINEAR; AddressU = WRAP; AddressV = WRAP; };
 BlendState CurrentBlendState { BlendEnable[0] = FALSE; };
@@ -57,10 +61,10 @@ float4 ProjectWorld(float3 world)
     return ColourTexture.SampleLevel(ProjectLinearWrap, uv, 0) * MaterialColour;
 }
 
-float4 ProjectImagePS(ProjectVertex v) : SV_Target
+float4 ProjectImagePS(ProjectVertex v, uint s : SV_SampleIndex) : SV_Target
 {
     int2 pixel = int2(v.position.xy);
-    float depth = DepthSampleCount > 1 ? DepthBufferMS.Load(pixel, 0) : DepthBuffer.Load(int3(pixel, 0));
+    float depth = DepthSampleCount > 1 ? DepthBufferMS.Load(pixel, int(s)) : DepthBuffer.Load(int3(pixel, 0));
     if (!(depth < 1)) discard;
     float2 ndc = float2(pixel) / float2(ViewportWidth, ViewportHeight) * 2 - 1;
     ndc.y = -ndc.y;
@@ -70,9 +74,11 @@ float4 ProjectImagePS(ProjectVertex v) : SV_Target
     return ProjectWorld(world);
 }
 
-float4 ProjectImageWorldPS(ProjectVertex v) : SV_Target
+float4 ProjectImageWorldPS(ProjectVertex v, uint s : SV_SampleIndex) : SV_Target
 {
-    float4 world = WorldSpacePositionBuffer.Load(int3(int2(v.position.xy), 0));
+    int2 pixel = int2(v.position.xy);
+    float4 world = WorldSampleCount > 1 ? WorldSpacePositionBufferMS.Load(pixel, int(s))
+                                        : WorldSpacePositionBuffer.Load(int3(pixel, 0));
     if (!(world.w > 0)) discard;
     return ProjectWorld(world.xyz);
 }
