@@ -73,11 +73,7 @@ void FillDocument(BaseDocument& document)
 
 std::vector<uint8_t> BlockBytes(const MemoryBlock& block)
 {
-    std::vector<uint8_t> bytes;
-    const uint8_t* data = nullptr;
-    int32_t size = 0;
-    for (int32_t i = 0; GetMemoryBlockChunk(block, i, data, size) && data; ++i) bytes.insert(bytes.end(), data, data + size);
-    return bytes;
+    return GetMemoryBlockBytes(block);
 }
 
 BaseDocument& TheDocument()

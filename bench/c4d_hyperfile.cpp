@@ -64,11 +64,7 @@ bool WriteAll(HyperFile& out)
 
 std::vector<uint8_t> BlockBytes(const MemoryBlock& block)
 {
-    std::vector<uint8_t> bytes;
-    const uint8_t* data = nullptr;
-    int32_t size = 0;
-    for (int32_t i = 0; GetMemoryBlockChunk(block, i, data, size) && data; ++i) bytes.insert(bytes.end(), data, data + size);
-    return bytes;
+    return GetMemoryBlockBytes(block);
 }
 
 const std::vector<uint8_t>& WrittenFile()

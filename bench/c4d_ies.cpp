@@ -91,10 +91,7 @@ const std::vector<uint8_t>& OldLightsFile()
             MemoryBlock block;
             block.flags = MemoryBlockWrite;
             if (WriteDocumentToMemory(document, block)) {
-                const uint8_t* data = nullptr;
-                int32_t size = 0;
-                for (int32_t i = 0; GetMemoryBlockChunk(block, i, data, size) && data; ++i)
-                    result.insert(result.end(), data, data + size);
+                result = GetMemoryBlockBytes(block);
             }
             ReleaseMemoryBlock(block);
         }

@@ -79,12 +79,7 @@ void BridgeLoad(benchmark::State& state)
         document.GetObjects()->InsertLast(group);
         MemoryBlock block;
         WriteDocumentToMemory(document, block);
-        for (int32_t i = 0;; ++i) {
-            const uint8_t* data = nullptr;
-            int32_t size = 0;
-            if (!GetMemoryBlockChunk(block, i, data, size) || data == nullptr) break;
-            bytes.insert(bytes.end(), data, data + size);
-        }
+        bytes = GetMemoryBlockBytes(block);
         ReleaseMemoryBlock(block);
     }
     Tessarine::Core::RegisterLogCallback(&BenchQuiet);

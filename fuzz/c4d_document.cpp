@@ -16,13 +16,7 @@ namespace
 
 std::vector<uint8_t> Collect(MemoryBlock& block)
 {
-    std::vector<uint8_t> bytes;
-    for (int32_t i = 0;; ++i) {
-        const uint8_t* data = nullptr;
-        int32_t size = 0;
-        if (!GetMemoryBlockChunk(block, i, data, size) || data == nullptr) break;
-        bytes.insert(bytes.end(), data, data + size);
-    }
+    std::vector<uint8_t> bytes = GetMemoryBlockBytes(block);
     ReleaseMemoryBlock(block);
     return bytes;
 }

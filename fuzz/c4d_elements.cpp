@@ -36,12 +36,7 @@ std::vector<uint8_t> Header()
         HyperFile file;
         if (file.OpenMemoryWrite(kHyperFileSceneIdent, block)) file.Close();
     }
-    for (int32_t i = 0;; ++i) {
-        const uint8_t* data = nullptr;
-        int32_t size = 0;
-        if (!GetMemoryBlockChunk(block, i, data, size) || data == nullptr) break;
-        bytes.insert(bytes.end(), data, data + size);
-    }
+    bytes = GetMemoryBlockBytes(block);
     ReleaseMemoryBlock(block);
     return bytes;
 }

@@ -31,12 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             file.Close();
         }
     }
-    for (int32_t i = 0;; ++i) {
-        const uint8_t* chunk = nullptr;
-        int32_t chunkSize = 0;
-        if (!GetMemoryBlockChunk(block, i, chunk, chunkSize) || chunk == nullptr) break;
-        record.insert(record.end(), chunk, chunk + chunkSize);
-    }
+    record = GetMemoryBlockBytes(block);
     ReleaseMemoryBlock(block);
     HyperFile file;
     if (file.OpenMemory(kHyperFileSceneIdent, record.data(), int64_t(record.size()))) {

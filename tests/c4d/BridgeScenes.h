@@ -33,12 +33,7 @@ inline Bytes SaveDocument(BaseDocument& document)
     MemoryBlock block;
     Bytes bytes;
     if (WriteDocumentToMemory(document, block)) {
-        for (int32_t i = 0;; ++i) {
-            const uint8_t* data = nullptr;
-            int32_t size = 0;
-            if (!GetMemoryBlockChunk(block, i, data, size) || data == nullptr) break;
-            bytes.insert(bytes.end(), data, data + size);
-        }
+        bytes = GetMemoryBlockBytes(block);
     }
     ReleaseMemoryBlock(block);
     return bytes;

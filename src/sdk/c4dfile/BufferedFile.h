@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Tessarine::c4dfile
 {
@@ -153,5 +154,8 @@ private:
 // only its filled part): null and 0 without a write buffer; false when the
 // chunk table is missing or i lies beyond the last chunk.
 bool GetMemoryBlockChunk(const MemoryBlock& block, int32_t i, const uint8_t*& data, int32_t& size);
+
+// All the bytes written into a memory block, its chunks joined in order.
+std::vector<uint8_t> GetMemoryBlockBytes(const MemoryBlock& block);
 
 } // namespace Tessarine::c4dfile

@@ -100,4 +100,13 @@ bool GetMemoryBlockChunk(const MemoryBlock& block, int32_t i, const uint8_t*& da
     return true;
 }
 
+std::vector<uint8_t> GetMemoryBlockBytes(const MemoryBlock& block)
+{
+    std::vector<uint8_t> bytes;
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    for (int32_t i = 0; GetMemoryBlockChunk(block, i, data, size) && data; ++i) bytes.insert(bytes.end(), data, data + size);
+    return bytes;
+}
+
 } // namespace Tessarine::c4dfile

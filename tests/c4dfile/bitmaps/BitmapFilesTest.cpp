@@ -27,12 +27,7 @@ using bfBytes = std::vector<uint8_t>;
 
 bfBytes bfBlockBytes(const MemoryBlock& block)
 {
-    bfBytes bytes;
-    const uint8_t* data = nullptr;
-    int32_t size = 0;
-    for (int32_t i = 0; GetMemoryBlockChunk(block, i, data, size) && data; ++i)
-        bytes.insert(bytes.end(), data, data + size);
-    return bytes;
+    return GetMemoryBlockBytes(block);
 }
 
 // A 24-bit RGB bitmap with a pattern.

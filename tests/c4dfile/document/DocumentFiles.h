@@ -19,13 +19,7 @@ using Bytes = std::vector<uint8_t>;
 
 inline Bytes Collect(MemoryBlock& block)
 {
-    Bytes bytes;
-    for (int32_t i = 0;; ++i) {
-        const uint8_t* data = nullptr;
-        int32_t size = 0;
-        if (!GetMemoryBlockChunk(block, i, data, size) || data == nullptr) break;
-        bytes.insert(bytes.end(), data, data + size);
-    }
+    Bytes bytes = GetMemoryBlockBytes(block);
     ReleaseMemoryBlock(block);
     return bytes;
 }

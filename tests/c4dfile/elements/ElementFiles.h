@@ -33,12 +33,7 @@ inline Bytes WriteFile(const std::function<void(HyperFile&)>& body)
             file.Close();
         }
     }
-    for (int32_t i = 0; ok; ++i) {
-        const uint8_t* data = nullptr;
-        int32_t size = 0;
-        if (!GetMemoryBlockChunk(block, i, data, size) || data == nullptr) break;
-        bytes.insert(bytes.end(), data, data + size);
-    }
+    if (ok) bytes = GetMemoryBlockBytes(block);
     ReleaseMemoryBlock(block);
     return ok ? bytes : Bytes();
 }

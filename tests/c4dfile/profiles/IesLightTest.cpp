@@ -65,10 +65,7 @@ std::vector<uint8_t> IlWrite(BaseDocument& document)
     block.flags = MemoryBlockWrite;
     std::vector<uint8_t> bytes;
     if (WriteDocumentToMemory(document, block)) {
-        const uint8_t* data = nullptr;
-        int32_t size = 0;
-        for (int32_t i = 0; GetMemoryBlockChunk(block, i, data, size) && data; ++i)
-            bytes.insert(bytes.end(), data, data + size);
+        bytes = GetMemoryBlockBytes(block);
     }
     ReleaseMemoryBlock(block);
     return bytes;

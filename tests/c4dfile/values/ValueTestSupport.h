@@ -68,10 +68,7 @@ std::vector<uint8_t> WriteToMemory(WriteFn write)
         write(file);
         file.Close();
     }
-    const uint8_t* data = nullptr;
-    int32_t size = 0;
-    for (int32_t i = 0; GetMemoryBlockChunk(block, i, data, size) && data; ++i)
-        bytes.insert(bytes.end(), data, data + size);
+    bytes = GetMemoryBlockBytes(block);
     ReleaseMemoryBlock(block);
     return bytes;
 }

@@ -32,7 +32,7 @@ std::string SwapCube()
     return text;
 }
 
-TEST(PlayerImportedResourcesPeerGpuTest, TablesAndIconsLoadAndScenesWithoutALibraryLeaveThePlayRunning)
+TEST(PlayerImportedResourcesPeerGpuTest, TablesAndIconsLoadAndBrokenScenesLeaveThePlayRunning)
 {
     NoDisplay noDisplay;
     TempFolder folder;
@@ -62,7 +62,8 @@ TEST(PlayerImportedResourcesPeerGpuTest, TablesAndIconsLoadAndScenesWithoutALibr
     ASSERT_FALSE(png.empty()) << output;
     EXPECT_NE(output.find("Resource grades\\swap.cube load took"), std::string::npos) << output;
     EXPECT_NE(output.find("Resource app.ico load took"), std::string::npos) << output;
-    EXPECT_NE(output.find("Cinema 4D scenes are not available yet: set.c4d"), std::string::npos) << output;
+    // A truncated scene file is refused with the reader's error.
+    EXPECT_NE(output.find("unable to read Cinema 4D scene: error code"), std::string::npos) << output;
     EXPECT_NE(output.find("unable to load c4d file: set.c4d"), std::string::npos) << output;
     EXPECT_NE(output.find("FBX scenes are not available yet: set.fbx"), std::string::npos) << output;
     EXPECT_NE(output.find("unable to load FBX file: set.fbx"), std::string::npos) << output;
