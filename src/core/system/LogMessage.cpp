@@ -95,8 +95,8 @@ LogMessage::~LogMessage()
     unsigned count = 0;
     {
         std::lock_guard<std::mutex> guard(g_logCallbacksLock);
-        for (unsigned i = 0; i < g_logCallbacks.count; ++i)
-            if (g_logCallbacks.entries[i]) callbacks[count++] = g_logCallbacks.entries[i];
+        count = g_logCallbacks.count;
+        for (unsigned i = 0; i < count; ++i) callbacks[i] = g_logCallbacks.entries[i];
     }
     bool taken = false;
     for (unsigned i = 0; i < count && !taken; ++i) {
