@@ -1,10 +1,14 @@
+#include "core/system/LogCallbackOrder.h"
 #include "core/system/LogMessage.h"
 #include "platform/os/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Tessarine::Core;
@@ -45,6 +49,21 @@ bool Recorder(int level, const std::string& file, int line, const std::string& c
     return false;
 }
 
+// Counters for records logged from several threads at once.
+std::atomic<int> g_steadySeen{0};
+std::atomic<int> g_moverSeen{0};
+bool Steady(int, const std::string&, int, const std::string&, const std::string&)
+{
+    ++g_steadySeen;
+    return false;
+}
+bool Mover(int, const std::string&, int, const std::string&, const std::string&)
+{
+    ++g_moverSeen;
+    return false;
+}
+bool Churn(int, const std::string&, int, const std::string&, const std::string&) { return false; }
+
 class LogMessageTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -56,7 +75,8 @@ protected:
     }
     void TearDown() override
     {
-        for (auto cb : {&CallbackA, &CallbackB, &CallbackC, &Recorder}) UnregisterLogCallback(cb);
+        for (auto cb : {&CallbackA, &CallbackB, &CallbackC, &Recorder, &Steady, &Mover, &Churn})
+            UnregisterLogCallback(cb);
         Tessarine::Platform::SetDebugOutputSink(m_previous);
     }
     Tessarine::Platform::DebugOutputSink m_previous = nullptr;
@@ -173,6 +193,80 @@ TEST_F(LogMessageTest, SetLogCallbackMakesOnlyEntry)
     SetLogCallback(&CallbackB);
     TESS_LOG(0, "S", "") << "x";
     EXPECT_EQ(g_calls, (std::vector<std::string>{"B"}));
+}
+
+// Moving a callback to the end leaves exactly one entry of it, last,
+// registering it when it was absent and dropping it as a registration
+// would when the table is full of others.
+TEST_F(LogMessageTest, MoveToEndLeavesOneEntryLast)
+{
+    using Calls = std::vector<std::string>;
+    const std::vector<LogCallback> fullOfC(256, &CallbackC);
+    std::vector<LogCallback> fullWithA(255, &CallbackC);
+    fullWithA.insert(fullWithA.begin(), &CallbackA);
+    Calls cThenA(255, "C"), onlyC(256, "C");
+    cThenA.push_back("A");
+    struct Case {
+        const char* name;
+        std::vector<LogCallback> table;
+        Calls calls;
+    } cases[] = {
+            {"absent from an empty table", {}, {"A"}},
+            {"first of two", {&CallbackA, &CallbackC}, {"C", "A"}},
+            {"already last", {&CallbackC, &CallbackA}, {"C", "A"}},
+            {"registered twice", {&CallbackA, &CallbackC, &CallbackA, &CallbackA}, {"C", "A"}},
+            {"first of a full table", fullWithA, cThenA},
+            {"absent from a full table", fullOfC, onlyC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnregisterLogCallback(&CallbackA);
+        UnregisterLogCallback(&CallbackC);
+        for (LogCallback callback : c.table) RegisterLogCallback(callback);
+        MoveLogCallbackToEnd(&CallbackA);
+        g_calls.clear();
+        TESS_LOG(3, "S", "") << "x";
+        EXPECT_EQ(g_calls, c.calls);
+    }
+}
+
+// Four threads log while a fifth keeps changing the table: moving one
+// callback to the end and registering and unregistering another. Neither
+// the callback registered throughout nor the one being moved misses a
+// record.
+TEST_F(LogMessageTest, RecordsLoggedWhileTheTableChangesReachEveryRegisteredCallback)
+{
+    constexpr int kLoggers = 4, kRecords = 2000;
+    g_steadySeen = 0;
+    g_moverSeen = 0;
+    RegisterLogCallback(&Steady);
+    RegisterLogCallback(&Mover);
+
+    std::atomic<int> running{kLoggers};
+    std::atomic<int> moves{0};
+    std::thread changer([&] {
+        while (running > 0) {
+            MoveLogCallbackToEnd(&Mover);
+            RegisterLogCallback(&Churn);
+            UnregisterLogCallback(&Churn);
+            RegisterLogCallback(&Churn);
+            ++moves;
+        }
+    });
+    std::vector<std::thread> loggers;
+    for (int t = 0; t < kLoggers; ++t)
+        loggers.emplace_back([t, &running] {
+            // Level 3 has no fallback line: only the callbacks see these.
+            for (int i = 0; i < kRecords; ++i) TESS_LOG(3, "Test\\Threads", "") << "thread " << t << " record " << i;
+            --running;
+        });
+    for (std::thread& logger : loggers) logger.join();
+    changer.join();
+
+    EXPECT_GT(moves.load(), 0);
+    EXPECT_EQ(g_steadySeen.load(), kLoggers * kRecords);
+    EXPECT_EQ(g_moverSeen.load(), kLoggers * kRecords);
+    EXPECT_EQ(g_output, "");
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "core/system/LogMessage.h"
 
+#include "core/system/LogCallbackOrder.h"
 #include "platform/os/DebugOutput.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace Tessarine::Core {
 
@@ -14,7 +16,39 @@ struct CallbackTable {
     unsigned count;
     LogCallback entries[kMaxCallbacks];
 };
+
+// Any thread may log while another changes the table, so the table is read
+// and changed only under g_logCallbacksLock. A record copies the table and
+// calls the copy with the lock released: a callback may log, or change the
+// table, without deadlocking, and a slow callback holds up no other thread.
+// The price is that a record emitted just before an unregistration on
+// another thread may still reach the callback after the unregistration
+// returned, so a callback must stay callable (the engine's are plain
+// functions guarding their own state).
+// Both are constant-initialised and need no destruction, so records logged
+// during static construction or destruction still find them.
+std::mutex g_logCallbacksLock;
 CallbackTable g_logCallbacks; // zero-initialised before any code runs
+
+// Removes every entry equal to the callback, keeping the order of the rest.
+// The caller holds g_logCallbacksLock.
+void RemoveEntriesLocked(LogCallback callback)
+{
+    unsigned kept = 0;
+    for (unsigned i = 0; i < g_logCallbacks.count; ++i) {
+        if (g_logCallbacks.entries[i] != callback)
+            g_logCallbacks.entries[kept++] = g_logCallbacks.entries[i];
+    }
+    for (unsigned i = kept; i < g_logCallbacks.count; ++i) g_logCallbacks.entries[i] = nullptr;
+    g_logCallbacks.count = kept;
+}
+
+// Appends the callback while there is room. The caller holds g_logCallbacksLock.
+void AppendEntryLocked(LogCallback callback)
+{
+    if (g_logCallbacks.count >= kMaxCallbacks) return;
+    g_logCallbacks.entries[g_logCallbacks.count++] = callback;
+}
 
 } // namespace
 
@@ -57,9 +91,16 @@ LogMessage::LogMessage(int level, const std::string& file, int line, const std::
 
 LogMessage::~LogMessage()
 {
+    LogCallback callbacks[kMaxCallbacks];
+    unsigned count = 0;
+    {
+        std::lock_guard<std::mutex> guard(g_logCallbacksLock);
+        count = g_logCallbacks.count;
+        for (unsigned i = 0; i < count; ++i) callbacks[i] = g_logCallbacks.entries[i];
+    }
     bool taken = false;
-    for (unsigned i = 0; i < g_logCallbacks.count && !taken; ++i) {
-        LogCallback callback = g_logCallbacks.entries[i];
+    for (unsigned i = 0; i < count && !taken; ++i) {
+        LogCallback callback = callbacks[i];
         if (!callback) continue;
         const std::string text = m_message.str();
         taken = callback(m_level, m_file, m_line, m_condition, text);
@@ -88,26 +129,29 @@ LogMessage::~LogMessage()
 
 void RegisterLogCallback(LogCallback callback)
 {
-    if (g_logCallbacks.count >= kMaxCallbacks) return;
-    g_logCallbacks.entries[g_logCallbacks.count++] = callback;
+    std::lock_guard<std::mutex> guard(g_logCallbacksLock);
+    AppendEntryLocked(callback);
 }
 
 void UnregisterLogCallback(LogCallback callback)
 {
-    unsigned kept = 0;
-    for (unsigned i = 0; i < g_logCallbacks.count; ++i) {
-        if (g_logCallbacks.entries[i] != callback)
-            g_logCallbacks.entries[kept++] = g_logCallbacks.entries[i];
-    }
-    for (unsigned i = kept; i < g_logCallbacks.count; ++i) g_logCallbacks.entries[i] = nullptr;
-    g_logCallbacks.count = kept;
+    std::lock_guard<std::mutex> guard(g_logCallbacksLock);
+    RemoveEntriesLocked(callback);
 }
 
 void SetLogCallback(LogCallback callback)
 {
+    std::lock_guard<std::mutex> guard(g_logCallbacksLock);
     for (unsigned i = 0; i < g_logCallbacks.count; ++i) g_logCallbacks.entries[i] = nullptr;
     g_logCallbacks.entries[0] = callback;
     g_logCallbacks.count = 1;
+}
+
+void MoveLogCallbackToEnd(LogCallback callback)
+{
+    std::lock_guard<std::mutex> guard(g_logCallbacksLock);
+    RemoveEntriesLocked(callback);
+    AppendEntryLocked(callback);
 }
 
 } // namespace Tessarine::Core

@@ -2,6 +2,7 @@
 
 #include "core/sound/BaseSoundDevice.h"
 #include "core/sound/SoundDevice.h"
+#include "core/system/LogCallbackOrder.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/BitmapText.h"
 #include "d3d11/RenderDevice.h"
@@ -138,9 +139,9 @@ void DebugTextNode::CollectLines(std::vector<PlacedLine>& lines)
 
 void DebugTextNode::DrawText(RenderContext*)
 {
-    // Once in the callback table, at its end.
-    Core::UnregisterLogCallback(&DebugTextLogCallback);
-    Core::RegisterLogCallback(&DebugTextLogCallback);
+    // Once in the callback table, at its end; moved in one step, so that a
+    // record another thread logs meanwhile still reaches the buffers.
+    Core::MoveLogCallbackToEnd(&DebugTextLogCallback);
     std::vector<PlacedLine> lines;
     CollectLines(lines);
     if (!m_bitmapText) return;

@@ -8,6 +8,7 @@
 #include "fwd/images/DebugTextBuffer.h"
 #include "fwd/images/DebugTextNode.h"
 #include "platform/audio/NullAudioOutput.h"
+#include "platform/os/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,50 @@ TEST_F(DebugTextNodeTest, RecordsFromFourThreadsArriveWholeWhileTheTextIsTaken)
     ASSERT_FALSE(taken.empty());
     EXPECT_LE(taken.size(), size_t(kWorkers * kMessages));
     for (const auto& line : taken) EXPECT_TRUE(expected.count(line.m_text)) << line.m_text;
+}
+
+// Each draw moves the callback to the end of the log's table while workers
+// log: every record reaches the history, and after a draw a callback
+// registered later (one that takes the record) comes first.
+TEST_F(DebugTextNodeTest, DrawsKeepTheCallbackLastWithoutMissingARecord)
+{
+    constexpr int kWorkers = 4, kMessages = 100; // well inside the history's limits
+    const Platform::DebugOutputSink previousSink = Platform::SetDebugOutputSink([](const char*) {});
+    DebugTextNode node;
+    node.DrawText(nullptr);
+    std::atomic<int> running{kWorkers};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w)
+        workers.emplace_back([w, &running] {
+            for (int m = 0; m < kMessages; ++m) TESS_LOG(0, "Test\\DebugText", "") << "w" << w << " r" << m;
+            --running;
+        });
+    while (running > 0) node.DrawText(nullptr);
+    for (std::thread& t : workers) t.join();
+
+    std::set<std::string> expected, seen;
+    for (int w = 0; w < kWorkers; ++w)
+        for (int m = 0; m < kMessages; ++m) expected.insert("w" + std::to_string(w) + " r" + std::to_string(m));
+    std::vector<DebugTextNode::PlacedLine> lines;
+    node.CollectLines(lines);
+    for (const auto& line : lines) seen.insert(line.m_text);
+    EXPECT_EQ(lines.size(), expected.size());
+    EXPECT_EQ(seen, expected);
+
+    // A callback that takes every record, registered after the debug text:
+    // the debug text sees records until the next draw puts it behind.
+    static constexpr Core::LogCallback kTaker = [](int, const std::string&, int, const std::string&,
+                                                   const std::string&) { return true; };
+    Core::RegisterLogCallback(kTaker);
+    TESS_LOG(0, "Test\\DebugText", "") << "ahead of the taker";
+    node.DrawText(nullptr);
+    TESS_LOG(0, "Test\\DebugText", "") << "behind the taker";
+    Core::UnregisterLogCallback(kTaker);
+    Platform::SetDebugOutputSink(previousSink);
+    lines.clear();
+    node.CollectLines(lines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().m_text, "ahead of the taker");
 }
 
 } // namespace
