@@ -30,7 +30,6 @@ Command line:
   c4d_blend.py fixtures DIR            every fixture as DIR/NAME.c4d
 """
 import os
-import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -235,24 +234,7 @@ FIXTURES = {
 
 
 def main(argv):
-    if len(argv) < 3:
-        print(__doc__.strip())
-        return 2
-    try:
-        if argv[1] == 'describe':
-            print('\n'.join(describe(open(argv[2], 'rb').read())))
-        elif argv[1] == 'fixture' and len(argv) >= 4 and argv[2] in FIXTURES:
-            open(argv[3], 'wb').write(FIXTURES[argv[2]]())
-        elif argv[1] == 'fixtures':
-            for name, make in FIXTURES.items():
-                open(os.path.join(argv[2], name + '.c4d'), 'wb').write(make())
-        else:
-            print('unknown command', file=sys.stderr)
-            return 2
-    except (Error, jt.Error, hf.Error, el.Error, struct.error, OSError, IndexError, TypeError, KeyError, ValueError) as e:
-        print('error: %s' % e, file=sys.stderr)
-        return 1
-    return 0
+    return hf.run_fixture_tool(argv, __doc__, {'describe': describe}, FIXTURES, (Error, jt.Error, el.Error))
 
 
 if __name__ == '__main__':

@@ -37,6 +37,7 @@ Command line:
   c4d_hyperfile.py fixture NAME OUT          write one of the FIXTURES
   c4d_hyperfile.py expect NAME               the dump of a fixture's content
 """
+import os
 import struct
 import sys
 
@@ -563,6 +564,30 @@ FIXTURES = {
 def fixture(name):
     magic, version, items = FIXTURES[name]
     return write(items(), magic, SCENE, version)
+
+
+def run_fixture_tool(argv, usage, readers, fixtures, errors=()):
+    """The command line the element tools share: "READER FILE" prints what
+    one of the readers makes of FILE, "fixture NAME OUT" writes one fixture
+    and "fixtures DIR" writes all of them as NAME.c4d."""
+    if len(argv) < 3:
+        print(usage.strip())
+        return 2
+    try:
+        if argv[1] in readers:
+            print('\n'.join(readers[argv[1]](open(argv[2], 'rb').read())))
+        elif argv[1] == 'fixture' and len(argv) >= 4 and argv[2] in fixtures:
+            open(argv[3], 'wb').write(fixtures[argv[2]]())
+        elif argv[1] == 'fixtures':
+            for name, make in fixtures.items():
+                open(os.path.join(argv[2], name + '.c4d'), 'wb').write(make())
+        else:
+            print('unknown command', file=sys.stderr)
+            return 2
+    except tuple(errors) + (Error, struct.error, OSError, IndexError, TypeError, KeyError, ValueError) as e:
+        print('error: %s' % e, file=sys.stderr)
+        return 1
+    return 0
 
 
 def main(argv):

@@ -393,7 +393,9 @@ def object_lines(member, version, lines, depth=0):
                     object_lines(child, version, lines, depth + 1)
 
 
-def describe(data):
+def describe_objects(data, object_lines):
+    """The lines object_lines(member, version, lines) gives for every object
+    of a list file."""
     r, items = hf.read(data)
     if len(items) != 1 or items[0][1] != 1000:
         raise Error('not a list file')
@@ -404,6 +406,10 @@ def describe(data):
         for member in c[3]:
             object_lines(member, r.version, lines)
     return lines
+
+
+def describe(data):
+    return describe_objects(data, object_lines)
 
 
 # ---- Fixtures: forms the library reads but never writes --------------------
@@ -492,24 +498,7 @@ FIXTURES = {
 
 
 def main(argv):
-    if len(argv) < 3:
-        print(__doc__.strip())
-        return 2
-    try:
-        if argv[1] == 'describe':
-            print('\n'.join(describe(open(argv[2], 'rb').read())))
-        elif argv[1] == 'fixture' and len(argv) >= 4 and argv[2] in FIXTURES:
-            open(argv[3], 'wb').write(FIXTURES[argv[2]]())
-        elif argv[1] == 'fixtures':
-            for name, make in FIXTURES.items():
-                open(os.path.join(argv[2], name + '.c4d'), 'wb').write(make())
-        else:
-            print('unknown command', file=sys.stderr)
-            return 2
-    except (Error, hf.Error, el.Error, struct.error, OSError, IndexError, TypeError, KeyError, ValueError) as e:
-        print('error: %s' % e, file=sys.stderr)
-        return 1
-    return 0
+    return hf.run_fixture_tool(argv, __doc__, {'describe': describe}, FIXTURES, (Error, el.Error))
 
 
 if __name__ == '__main__':

@@ -261,16 +261,7 @@ def object_lines(member, version, lines, depth=0):
 
 
 def describe(data):
-    r, items = hf.read(data)
-    if len(items) != 1 or items[0][1] != 1000:
-        raise Error('not a list file')
-    lines = []
-    for c in items[0][3]:
-        if c[0] != 'chunk' or c[1] != 110100:
-            raise Error('not an object list')
-        for member in c[3]:
-            object_lines(member, r.version, lines)
-    return lines
+    return jt.describe_objects(data, object_lines)
 
 
 # ---- Writing ----------------------------------------------------------------
@@ -467,24 +458,7 @@ FIXTURES = {
 
 
 def main(argv):
-    if len(argv) < 3:
-        print(__doc__.strip())
-        return 2
-    try:
-        if argv[1] == 'describe':
-            print('\n'.join(describe(open(argv[2], 'rb').read())))
-        elif argv[1] == 'fixture' and len(argv) >= 4 and argv[2] in FIXTURES:
-            open(argv[3], 'wb').write(FIXTURES[argv[2]]())
-        elif argv[1] == 'fixtures':
-            for name, make in FIXTURES.items():
-                open(os.path.join(argv[2], name + '.c4d'), 'wb').write(make())
-        else:
-            print('unknown command', file=sys.stderr)
-            return 2
-    except (Error, jt.Error, hf.Error, el.Error, struct.error, OSError, IndexError, TypeError, KeyError, ValueError) as e:
-        print('error: %s' % e, file=sys.stderr)
-        return 1
-    return 0
+    return hf.run_fixture_tool(argv, __doc__, {'describe': describe}, FIXTURES, (Error, jt.Error, el.Error))
 
 
 if __name__ == '__main__':

@@ -471,25 +471,7 @@ def sky(data):
 
 
 def main(argv):
-    if len(argv) < 3:
-        print(__doc__.strip())
-        return 2
-    try:
-        if argv[1] == 'describe':
-            print('\n'.join(describe(open(argv[2], 'rb').read())))
-        elif argv[1] == 'sky':
-            print('\n'.join(sky(open(argv[2], 'rb').read())))
-        elif argv[1] == 'fixtures':
-            for name, make in FIXTURES.items():
-                open(os.path.join(argv[2], name + '.c4d'), 'wb').write(make())
-        else:
-            print('unknown command', file=sys.stderr)
-            return 2
-    except (Error, hf.Error, el.Error, jt.Error, struct.error, OSError, IndexError, TypeError, KeyError,
-            ValueError) as e:
-        print('error: %s' % e, file=sys.stderr)
-        return 1
-    return 0
+    return hf.run_fixture_tool(argv, __doc__, {'describe': describe, 'sky': sky}, FIXTURES, (Error, el.Error, jt.Error))
 
 
 if __name__ == '__main__':
