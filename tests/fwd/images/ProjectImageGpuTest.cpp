@@ -120,12 +120,12 @@ bool ProjectImageGpuTest::MultisampledTexturesAreRead()
     D3D11::RenderTarget* resolved = m_cache->GetRenderTarget(kLayerSize, kLayerSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
     source->Clear(0.6f, 0, 0, 1);
     read->Clear(0, 0, 0, 1);
-    effect->SetTexture("SOURCEMS", source->GetTexture());
+    effect->SetMultisampleTexture("SOURCEMS", source->GetTexture());
     if (m_device->PushRenderTargets(&read, 1, nullptr, false)) {
         if (effect->SetTechnique(effect->GetTechnique("ReadSamples"))) quad->Render(m_context.get(), effect.Get());
         m_device->PopRenderTargets();
     }
-    effect->SetTexture("SOURCEMS", nullptr);
+    effect->SetMultisampleTexture("SOURCEMS", nullptr);
     Context()->ResolveSubresource(resolved->GetTexture()->GetTexture(), 0, read->GetTexture()->GetTexture(), 0,
                                   Gpu::FORMAT_R8G8B8A8_UNORM);
     const Rgba seen = Pixel(ReadPixels(resolved), 3, 3, kLayerSize);
