@@ -164,10 +164,11 @@ void ProjectImageNode::DrawProjection(RenderContext* context, RenderManager* man
     const uint32_t depthSamples = depth ? depth->GetSampleCount() : 1;
     const uint32_t worldSamples = world ? world->GetSampleCount() : 1;
     effect->SetTexture("DEPTHBUFFER", depth && depthSamples <= 1 ? depth->GetTexture() : nullptr);
-    effect->SetTexture("DEPTHBUFFERMS", depth && depthSamples > 1 ? depth->GetTexture() : nullptr);
+    effect->SetMultisampleTexture("DEPTHBUFFERMS", depth && depthSamples > 1 ? depth->GetTexture() : nullptr);
     effect->SetInt("DEPTHSAMPLECOUNT", int32_t(depthSamples));
     effect->SetTexture("WORLDSPACEPOSITIONBUFFER", world && worldSamples <= 1 ? world->GetTexture() : nullptr);
-    effect->SetTexture("WORLDSPACEPOSITIONBUFFERMS", world && worldSamples > 1 ? world->GetTexture() : nullptr);
+    effect->SetMultisampleTexture("WORLDSPACEPOSITIONBUFFERMS",
+                                  world && worldSamples > 1 ? world->GetTexture() : nullptr);
     effect->SetInt("WORLDSPACEPOSITIONSAMPLECOUNT", int32_t(worldSamples));
     if (D3D11::ShaderParam* blend = effect->GetVariableByName("CurrentBlendState"))
         blend->SetBlendState(manager->GetBlendState(BlendStateIndex(m_blendFunction)));

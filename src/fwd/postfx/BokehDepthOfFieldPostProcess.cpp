@@ -164,7 +164,7 @@ void BokehDepthOfFieldPostProcess::ApplyPostProcess(RenderContext* context, Rend
     D3D11::DepthStencil* depth = layer->GetDepthStencil(context);
     const uint32_t samples = depth ? depth->GetSampleCount() : 1;
     e->SetTexture("DEPTHBUFFER", depth && samples <= 1 ? depth->GetTexture() : nullptr);
-    e->SetTexture("DEPTHBUFFERMS", depth && samples > 1 ? depth->GetTexture() : nullptr);
+    e->SetMultisampleTexture("DEPTHBUFFERMS", depth && samples > 1 ? depth->GetTexture() : nullptr);
     e->SetInt("NUMAASAMPLES", int32_t(samples));
 
     if (e->GetTechnique("RenderPointSprites") && depth && quad) {

@@ -204,7 +204,7 @@ void DepthOfField::SetBlurParameters(RenderContext* context, RenderLayer* layer)
     SetTarget(e, "COLOURBUFFER", colour);
     const uint32_t samples = depth ? depth->GetSampleCount() : 1;
     e->SetTexture("DEPTHBUFFER", samples <= 1 && depth ? depth->GetTexture() : nullptr);
-    e->SetTexture("DEPTHBUFFERMS", samples > 1 && depth ? depth->GetTexture() : nullptr);
+    e->SetMultisampleTexture("DEPTHBUFFERMS", samples > 1 && depth ? depth->GetTexture() : nullptr);
     e->SetInt("NUMAASAMPLES", int32_t(samples));
     e->SetInt("EXPANDKERNELSIZE", int32_t(m_settings.m_expandKernelSize));
 }

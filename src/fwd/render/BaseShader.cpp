@@ -310,6 +310,12 @@ void BaseShader::SetTexture(const char* semantic, D3D11::Texture* texture) const
     if (D3D11::ShaderParam* p = GetVariableBySemantic(semantic)) p->SetTexture(texture);
 }
 
+void BaseShader::SetMultisampleTexture(const char* semantic, D3D11::Texture* texture) const
+{
+    if (D3D11::ShaderParam* p = GetVariableBySemantic(semantic))
+        p->SetShaderResourceView(texture ? texture->GetMultisampleView() : nullptr);
+}
+
 void BaseShader::SetStructuredBuffer(const char* semantic, D3D11::StructuredBuffer* buffer) const
 {
     if (D3D11::ShaderParam* p = GetVariableBySemantic(semantic)) p->SetStructuredBuffer(buffer);

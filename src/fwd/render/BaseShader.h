@@ -55,6 +55,10 @@ public:
 
     // Set-by-semantic helpers: nothing when the effect lacks the semantic.
     void SetTexture(const char* semantic, D3D11::Texture* texture) const;
+    // A multisampled texture's multisample view (Texture2DMS variables);
+    // null for a single-sampled texture or none. SetTexture binds a
+    // texture's plain view, which a multisampled texture does not have.
+    void SetMultisampleTexture(const char* semantic, D3D11::Texture* texture) const;
     void SetStructuredBuffer(const char* semantic, D3D11::StructuredBuffer* buffer) const;
     void SetInt(const char* semantic, int32_t value) const;
     void SetFloat(const char* semantic, float value) const;

@@ -487,6 +487,20 @@ void RenderLayer::BindGBufferTextures(RenderContext* context, BaseShader* shader
         texture("SPECULARBUFFER", m_specularTarget);
         texture("BAKEDLIGHTINGBUFFER", m_bakedLightingTarget);
     }
+    // Multisample views: null where a target is missing or single-sampled.
+    auto multisampled = [&](const char* semantic, D3D11::Texture* t) { shader->SetMultisampleTexture(semantic, t); };
+    auto targetTexture = [](D3D11::RenderTarget* target) { return target ? target->GetTexture() : nullptr; };
+    if (shader->GetVariableBySemantic("DEPTHBUFFERMS")) {
+        D3D11::DepthStencil* depth = GetDepthStencil(context);
+        multisampled("DEPTHBUFFERMS", depth ? depth->GetTexture() : nullptr);
+    }
+    multisampled("COLOURBUFFERMS", targetTexture(m_colourTarget));
+    multisampled("NORMALBUFFERMS", targetTexture(m_normalTarget));
+    multisampled("SPECULARBUFFERMS", targetTexture(m_specularTarget));
+    multisampled("COMPOSITEBUFFERMS", targetTexture(m_compositionBuffer));
+    multisampled("BAKEDLIGHTINGBUFFERMS", targetTexture(m_bakedLightingTarget));
+    multisampled("WORLDSPACEPOSITIONBUFFERMS", targetTexture(m_worldPositionTarget));
+    multisampled("MOTIONBUFFERMS", targetTexture(m_motionTarget));
     uint32_t w = context->m_frameWidth, h = context->m_frameHeight;
     if (m_colourTarget) {
         w = m_colourTarget->GetWidth();

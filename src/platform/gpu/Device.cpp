@@ -604,7 +604,7 @@ bool MakeTextureView(View& view, Texture& t, GLenum target, Format format, uint3
     view.m_layerCount = layerCount;
     view.m_allLayers = firstLayer == 0 && layerCount == t.Layers();
     view.m_glTarget = target;
-    if (whole && target == GlAccess::Target(t) && internal == GlAccess::StorageFormat(t) && !glf.swizzle[0] &&
+    if (whole && target == GlAccess::Target(t) && internal == GlAccess::StorageFormat(t) && !glf.Swizzled() &&
         !stencilRead) {
         view.m_glTexture = GlAccess::TextureName(t);
         return true;
@@ -620,7 +620,7 @@ bool MakeTextureView(View& view, Texture& t, GLenum target, Format format, uint3
         view.m_ownTexture = 0;
         return false;
     }
-    if (glf.swizzle[0]) {
+    if (glf.Swizzled()) {
         GLint swizzle[4] = {GLint(glf.swizzle[0]), GLint(glf.swizzle[1]), GLint(glf.swizzle[2]),
                             GLint(glf.swizzle[3])};
         gl.TextureParameteriv(view.m_ownTexture, GL_TEXTURE_SWIZZLE_RGBA, swizzle);

@@ -7,8 +7,7 @@
 //   the shared effect again after the last one let it go;
 // - over a four-sample depth buffer every sample is shaded on its own: a
 //   pixel shows the picture in the share of its samples that hold a
-//   surface, whichever sample that is (where effects can read
-//   multisampled textures at all: reported skipped elsewhere).
+//   surface, whichever sample that is.
 #include "FwdTestSupport.h"
 
 #include "d3d11/DepthStencil.h"
@@ -82,56 +81,9 @@ protected:
         return pixels;
     }
 
-    // Whether effects read multisampled textures here: a four-sample
-    // target cleared to red 0.6, read sample by sample into another one.
-    bool MultisampledTexturesAreRead();
-
     D3D11::RenderTargetCache* m_cache = nullptr;
     Tessarine::Core::Ref<D3D11::Texture> m_picture;
 };
-
-const char* const kProjectSampleReadEffect = R"(
-Texture2DMS<float4> Source : SOURCEMS;
-BlendState ReadBlend { BlendEnable[0] = FALSE; };
-DepthStencilState ReadDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
-RasterizerState ReadRaster { CullMode = NONE; };
-float4 ReadVS(float3 position : POSITION) : SV_Position { return float4(position.xy, 0, 1); }
-float4 ReadPS(float4 position : SV_Position, uint s : SV_SampleIndex) : SV_Target
-{
-    return Source.Load(int2(position.xy), int(s));
-}
-technique11 ReadSamples { pass p0 {
-    SetVertexShader(CompileShader(vs_5_0, ReadVS()));
-    SetPixelShader(CompileShader(ps_5_0, ReadPS()));
-    SetDepthStencilState(ReadDepth, 0);
-    SetBlendState(ReadBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
-    SetRasterizerState(ReadRaster); } }
-)";
-
-bool ProjectImageGpuTest::MultisampledTexturesAreRead()
-{
-    Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
-    Tessarine::Core::Ref<Fwd::BaseGeometry> quad(Fwd::CreateQuadGeometry(false, false, false));
-    if (!quad || !effect->CreateFromSource("read-samples.fx", kProjectSampleReadEffect,
-                                           std::strlen(kProjectSampleReadEffect), nullptr, nullptr, 0))
-        return false;
-    D3D11::RenderTarget* source = m_cache->GetRenderTarget(kLayerSize, kLayerSize, Gpu::FORMAT_R8G8B8A8_UNORM, 4);
-    D3D11::RenderTarget* read = m_cache->GetRenderTarget(kLayerSize, kLayerSize, Gpu::FORMAT_R8G8B8A8_UNORM, 4);
-    D3D11::RenderTarget* resolved = m_cache->GetRenderTarget(kLayerSize, kLayerSize, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
-    source->Clear(0.6f, 0, 0, 1);
-    read->Clear(0, 0, 0, 1);
-    effect->SetTexture("SOURCEMS", source->GetTexture());
-    if (m_device->PushRenderTargets(&read, 1, nullptr, false)) {
-        if (effect->SetTechnique(effect->GetTechnique("ReadSamples"))) quad->Render(m_context.get(), effect.Get());
-        m_device->PopRenderTargets();
-    }
-    effect->SetTexture("SOURCEMS", nullptr);
-    Context()->ResolveSubresource(resolved->GetTexture()->GetTexture(), 0, read->GetTexture()->GetTexture(), 0,
-                                  Gpu::FORMAT_R8G8B8A8_UNORM);
-    const Rgba seen = Pixel(ReadPixels(resolved), 3, 3, kLayerSize);
-    for (D3D11::RenderTarget* target : {source, read, resolved}) m_cache->UnlockRenderTarget(target);
-    return NearBy(seen, Rgba{153, 0, 0, 255}, 2);
-}
 
 // The picture: 8 x 8 texels in blocks of 2 x 2, block (bx, by) of colour
 // (20 + 60 bx, 20 + 60 by, 200), so that linear sampling between two texels
@@ -238,9 +190,6 @@ technique11 FillDepth { pass p0 {
 
 TEST_F(ProjectImageGpuTest, EverySampleOfAMultisampledDepthBufferIsShadedOnItsOwn)
 {
-    // (llvmpipe's OpenGL under the engine's GPU layer reads 0 from every
-    // multisampled texture, colour or depth.)
-    if (!MultisampledTexturesAreRead()) GTEST_SKIP() << "effects read nothing from multisampled textures here";
     constexpr uint32_t kSamples = 4;
     GiveTheLayerTargets(kSamples);
     ASSERT_EQ(m_layer->m_depthStencil->GetSampleCount(), kSamples);

@@ -1,13 +1,21 @@
 // Render layers borrow every target from the render-target cache and give
 // all of them back when the frame resets; EndPass undoes only what its
-// BeginPass bound; a left-over post-process target returns to the cache.
+// BeginPass bound; a left-over post-process target returns to the cache;
+// the G-buffer binding gives effects the multisample views of a
+// multisampled layer's targets.
 
 #include "FwdTestSupport.h"
 
 #include <algorithm>
 
+#include "d3d11/DepthStencil.h"
 #include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetStack.h"
+#include "d3d11/Texture.h"
+#include "fwd/render/BaseShader.h"
+
+#include <cstring>
 
 using namespace TessTest;
 
@@ -142,6 +150,90 @@ TEST_F(RenderLayerGpuTest, BeginFrameGivesLeftOverPostProcessTargetsBack)
     EXPECT_TRUE(HasRecord(log, 2, "m_postProcessRenderTarget == 0", ""));
     EXPECT_EQ(m_context->m_nearPlane, 0.1f);
     EXPECT_EQ(m_context->m_activeViewState.m_farPlanes[11], 200.0f);
+}
+
+// Sample 3 of the multisampled G-buffer texture that Which names, depth in red.
+const char* const kLayerMultisampleReadEffect = R"(
+int Which : WHICHBUFFER;
+Texture2DMS<float> Depth : DEPTHBUFFERMS;
+Texture2DMS<float4> Colour : COLOURBUFFERMS;
+Texture2DMS<float4> Normal : NORMALBUFFERMS;
+Texture2DMS<float4> Composite : COMPOSITEBUFFERMS;
+Texture2DMS<float4> Motion : MOTIONBUFFERMS;
+Texture2DMS<float4> World : WORLDSPACEPOSITIONBUFFERMS;
+BlendState ReadBlend { BlendEnable[0] = FALSE; };
+DepthStencilState ReadDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
+RasterizerState ReadRaster { CullMode = NONE; };
+float4 ReadVS(uint id : SV_VertexID) : SV_Position
+{
+    float2 p = float2((id << 1) & 2, id & 2);
+    return float4(p * float2(2, -2) + float2(-1, 1), 0, 1);
+}
+float4 ReadPS(float4 position : SV_Position) : SV_Target
+{
+    int2 p = int2(position.xy);
+    if (Which == 0) return float4(Depth.Load(p, 3), 0, 0, 1);
+    if (Which == 1) return Colour.Load(p, 3);
+    if (Which == 2) return Normal.Load(p, 3);
+    if (Which == 3) return Composite.Load(p, 3);
+    if (Which == 4) return Motion.Load(p, 3);
+    return World.Load(p, 3);
+}
+technique11 ReadSample { pass p0 {
+    SetVertexShader(CompileShader(vs_5_0, ReadVS()));
+    SetPixelShader(CompileShader(ps_5_0, ReadPS()));
+    SetDepthStencilState(ReadDepth, 0);
+    SetBlendState(ReadBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
+    SetRasterizerState(ReadRaster); } }
+)";
+
+TEST_F(RenderLayerGpuTest, GBufferBindingGivesEffectsTheMultisampleViews)
+{
+    constexpr uint32_t kLayerSide = 8, kSamples = 4;
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({0, 1}, background);
+    D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
+    Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
+    ASSERT_TRUE(effect->CreateFromSource("layer-read.fx", kLayerMultisampleReadEffect,
+                                         std::strlen(kLayerMultisampleReadEffect), nullptr, nullptr, 0));
+    auto target = [&](D3D11::RenderTarget*& slot, float r, float g, float b) {
+        slot = cache.GetRenderTarget(kLayerSide, kLayerSide, Gpu::FORMAT_R8G8B8A8_UNORM, kSamples);
+        ASSERT_NE(slot, nullptr);
+        slot->Clear(r, g, b, 1);
+    };
+    m_layer->m_depthStencil = cache.GetDepthStencil(kLayerSide, kLayerSide, Gpu::FORMAT_D24_UNORM_S8_UINT, kSamples);
+    ASSERT_NE(m_layer->m_depthStencil, nullptr);
+    m_layer->m_depthStencil->Clear(0.25f);
+    target(m_layer->m_colourTarget, 0.2f, 0, 0);
+    target(m_layer->m_normalTarget, 0, 0.4f, 0);
+    target(m_layer->m_compositionBuffer, 0, 0, 0.6f);
+    target(m_layer->m_motionTarget, 0.8f, 0.8f, 0);
+    target(m_layer->m_worldPositionTarget, 0, 1, 1);
+    D3D11::RenderTarget* read = cache.GetRenderTarget(kLayerSide, kLayerSide, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+    ASSERT_NE(read, nullptr);
+
+    m_layer->BindGBufferTextures(m_context.get(), effect.Get());
+    const struct {
+        const char* buffer;
+        Rgba expected;
+    } cases[] = {
+        {"depth", {64, 0, 0, 255}},       {"colour", {51, 0, 0, 255}},     {"normal", {0, 102, 0, 255}},
+        {"composite", {0, 0, 153, 255}}, {"motion", {204, 204, 0, 255}}, {"world position", {0, 255, 255, 255}},
+    };
+    for (int32_t which = 0; which < int32_t(std::size(cases)); ++which) {
+        SCOPED_TRACE(cases[which].buffer);
+        read->Clear(1, 1, 1, 1);
+        effect->SetInt("WHICHBUFFER", which);
+        ASSERT_TRUE(m_device->PushRenderTargets(&read, 1, nullptr, false));
+        EXPECT_TRUE(effect->DrawFullScreen("ReadSample"));
+        m_device->PopRenderTargets();
+        const Rgba seen = Pixel(ReadPixels(read), 5, 2, kLayerSide);
+        EXPECT_TRUE(NearBy(seen, cases[which].expected, 1)) << seen;
+    }
+    for (const char* semantic : {"DEPTHBUFFERMS", "COLOURBUFFERMS", "NORMALBUFFERMS", "COMPOSITEBUFFERMS",
+                                 "MOTIONBUFFERMS", "WORLDSPACEPOSITIONBUFFERMS"})
+        effect->SetMultisampleTexture(semantic, nullptr);
+    cache.UnlockRenderTarget(read);
 }
 
 } // namespace

@@ -9,7 +9,11 @@ struct GlFormat {
     uint32_t internalFormat = 0; // sized internal format of storage and views
     uint32_t format = 0;         // pixel transfer format
     uint32_t type = 0;           // pixel transfer type (0 when compressed)
-    uint32_t swizzle[4] = {0, 0, 0, 0}; // non-zero: texture swizzle of views (BGRX, A8)
+    // Texture swizzle of views (BGRX, A8, stencil in green), all zero for
+    // none. GL_ZERO is 0 too, so a swizzle may begin with a zero: ask
+    // Swizzled(), never swizzle[0].
+    uint32_t swizzle[4] = {0, 0, 0, 0};
+    bool Swizzled() const { return (swizzle[0] | swizzle[1] | swizzle[2] | swizzle[3]) != 0; }
     // Vertex attribute form: component count (or GL_BGRA), type, normalised.
     int vertexSize = 0;
     uint32_t vertexType = 0;
