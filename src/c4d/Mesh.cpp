@@ -24,16 +24,32 @@ constexpr int32_t kTagTexture = 5616;
 bool CornerInRange(int32_t index, int32_t pointCount) { return index >= 0 && index < pointCount; }
 
 // Writes a per-polygon corner array (normals or UVWs) of the kept polygons.
+// The first tag of a kind builds the array in one pass (kept polygons own
+// consecutive corners, in source order; polygons beyond the tag's count get
+// zeros); a later tag of the same kind overwrites the polygons it covers.
 template <typename CornerReader>
 void FillCorners(std::vector<Float3>& corners, int32_t cornerCount, const std::vector<int32_t>& cornerStart,
                  const std::vector<int32_t>& cornersPerSource, int32_t tagPolygons, CornerReader read)
 {
-    if (corners.empty()) corners.assign(size_t(cornerCount), Float3{});
-    const int32_t walk = std::min<int32_t>(tagPolygons, int32_t(cornerStart.size()));
+    const int32_t walk = std::max<int32_t>(std::min<int32_t>(tagPolygons, int32_t(cornerStart.size())), 0);
+    GeVector values[4];
+    if (corners.empty()) {
+        corners.reserve(size_t(cornerCount));
+        for (size_t i = 0; i < cornerStart.size(); ++i) {
+            if (cornerStart[i] < 0) continue;
+            const int32_t n = cornersPerSource[i];
+            if (int32_t(i) < walk) {
+                read(int32_t(i), values);
+                for (int32_t j = 0; j < n; ++j) corners.push_back(ToFloat3(values[j]));
+            } else {
+                corners.insert(corners.end(), size_t(n), Float3{});
+            }
+        }
+        return;
+    }
     for (int32_t i = 0; i < walk; ++i) {
         const int32_t start = cornerStart[size_t(i)];
         if (start < 0) continue;
-        GeVector values[4];
         read(i, values);
         for (int32_t j = 0; j < cornersPerSource[size_t(i)]; ++j) corners[size_t(start + j)] = ToFloat3(values[j]);
     }
@@ -86,9 +102,7 @@ bool Mesh::Convert(BaseObject* object, const TextureRecord* inherited)
             << "C4D Importer: dropped " << m_droppedPolygons << " polygons with corners outside the "
             << sourcePoints << " points of \"" << m_name << "\".";
 
-    m_points.resize(size_t(sourcePoints));
-    for (int32_t i = 0; i < sourcePoints; ++i) m_points[size_t(i)] = ToFloat3(points[i]);
-    CompactPoints();
+    CompactPointsFrom(points, sourcePoints);
 
     ReadPlaFrames(*this, object, sourcePoints);
 
@@ -172,13 +186,12 @@ void Mesh::AddRemappedPointMap(const std::string& name, const float* sourceValue
     m_pointMaps.push_back(std::move(map));
 }
 
-void Mesh::CompactPoints()
+uint32_t Mesh::BuildPointRemap(int32_t oldCount)
 {
-    const int32_t oldCount = GetPointCount();
     if (m_cornerIndices.empty()) {
         m_pointRemap.resize(size_t(oldCount));
         for (int32_t i = 0; i < oldCount; ++i) m_pointRemap[size_t(i)] = uint32_t(i);
-        return;
+        return uint32_t(oldCount);
     }
     m_pointRemap.assign(size_t(oldCount), kUnusedPoint);
     uint32_t next = 0;
@@ -188,10 +201,29 @@ void Mesh::CompactPoints()
         if (entry == kUnusedPoint) entry = next++;
         corner = int32_t(entry);
     }
-    std::vector<Float3> compacted(next);
+    return next;
+}
+
+void Mesh::CompactPoints()
+{
+    const int32_t oldCount = GetPointCount();
+    const bool identity = m_cornerIndices.empty();
+    const uint32_t kept = BuildPointRemap(oldCount);
+    if (identity) return;
+    std::vector<Float3> compacted(kept);
     for (int32_t i = 0; i < oldCount; ++i)
         if (m_pointRemap[size_t(i)] != kUnusedPoint) compacted[m_pointRemap[size_t(i)]] = m_points[size_t(i)];
     m_points = std::move(compacted);
+}
+
+void Mesh::CompactPointsFrom(const GeVector* source, int32_t sourceCount)
+{
+    const uint32_t kept = BuildPointRemap(sourceCount);
+    m_points.resize(kept);
+    for (int32_t i = 0; i < sourceCount; ++i) {
+        const uint32_t target = m_pointRemap[size_t(i)];
+        if (target != kUnusedPoint) m_points[target] = ToFloat3(source[i]);
+    }
 }
 
 void Mesh::BuildBox(float hx, float hy, float hz, const TextureRecord* inherited)
