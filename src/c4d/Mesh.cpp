@@ -23,19 +23,39 @@ constexpr int32_t kTagTexture = 5616;
 
 bool CornerInRange(int32_t index, int32_t pointCount) { return index >= 0 && index < pointCount; }
 
+// A triangle when c equals d.
+int32_t CornersOf(const CPolygon& polygon) { return polygon.c == polygon.d ? 3 : 4; }
+
 // Writes a per-polygon corner array (normals or UVWs) of the kept polygons.
+// The first tag of a kind builds the array in one pass (kept polygons own
+// consecutive corners, in source order; polygons beyond the tag's count get
+// zeros); a later tag of the same kind overwrites the polygons it covers.
 template <typename CornerReader>
 void FillCorners(std::vector<Float3>& corners, int32_t cornerCount, const std::vector<int32_t>& cornerStart,
-                 const std::vector<int32_t>& cornersPerSource, int32_t tagPolygons, CornerReader read)
+                 const CPolygon* polygons, int32_t tagPolygons, CornerReader read)
 {
-    if (corners.empty()) corners.assign(size_t(cornerCount), Float3{});
-    const int32_t walk = std::min<int32_t>(tagPolygons, int32_t(cornerStart.size()));
+    const int32_t walk = std::max<int32_t>(std::min<int32_t>(tagPolygons, int32_t(cornerStart.size())), 0);
+    GeVector values[4];
+    if (corners.empty()) {
+        corners.reserve(size_t(cornerCount));
+        for (size_t i = 0; i < cornerStart.size(); ++i) {
+            if (cornerStart[i] < 0) continue;
+            const int32_t n = CornersOf(polygons[i]);
+            if (int32_t(i) < walk) {
+                read(int32_t(i), values);
+                for (int32_t j = 0; j < n; ++j) corners.push_back(ToFloat3(values[j]));
+            } else {
+                corners.insert(corners.end(), size_t(n), Float3{});
+            }
+        }
+        return;
+    }
     for (int32_t i = 0; i < walk; ++i) {
         const int32_t start = cornerStart[size_t(i)];
         if (start < 0) continue;
-        GeVector values[4];
         read(i, values);
-        for (int32_t j = 0; j < cornersPerSource[size_t(i)]; ++j) corners[size_t(start + j)] = ToFloat3(values[j]);
+        const int32_t n = CornersOf(polygons[i]);
+        for (int32_t j = 0; j < n; ++j) corners[size_t(start + j)] = ToFloat3(values[j]);
     }
 }
 
@@ -59,24 +79,20 @@ bool Mesh::Convert(BaseObject* object, const TextureRecord* inherited)
 
     // Polygons: a triangle when c equals d. A polygon with a corner outside
     // the points is dropped; per-corner data and selections follow the
-    // source polygon numbers through cornerStart / newIndex.
+    // source polygon numbers through cornerStart (-1: dropped).
     std::vector<int32_t> cornerStart(size_t(sourcePolygons), -1);
-    std::vector<int32_t> cornersPerSource(size_t(sourcePolygons), 0);
-    std::vector<int32_t> newPolygonIndex(size_t(sourcePolygons), -1);
     m_cornersPerPolygon.reserve(size_t(sourcePolygons));
     m_cornerIndices.reserve(size_t(sourcePolygons) * 4);
     for (int32_t i = 0; i < sourcePolygons; ++i) {
         const CPolygon& p = polygons[i];
         const int32_t corners[4] = {p.a, p.b, p.c, p.d};
-        const int32_t n = p.c == p.d ? 3 : 4;
+        const int32_t n = CornersOf(p);
         bool valid = true;
         for (int32_t j = 0; j < n; ++j) valid = valid && CornerInRange(corners[j], sourcePoints);
-        cornersPerSource[size_t(i)] = n;
         if (!valid) {
             ++m_droppedPolygons;
             continue;
         }
-        newPolygonIndex[size_t(i)] = int32_t(m_cornersPerPolygon.size());
         cornerStart[size_t(i)] = int32_t(m_cornerIndices.size());
         m_cornersPerPolygon.push_back(n);
         m_cornerIndices.insert(m_cornerIndices.end(), corners, corners + n);
@@ -86,9 +102,7 @@ bool Mesh::Convert(BaseObject* object, const TextureRecord* inherited)
             << "C4D Importer: dropped " << m_droppedPolygons << " polygons with corners outside the "
             << sourcePoints << " points of \"" << m_name << "\".";
 
-    m_points.resize(size_t(sourcePoints));
-    for (int32_t i = 0; i < sourcePoints; ++i) m_points[size_t(i)] = ToFloat3(points[i]);
-    CompactPoints();
+    CompactPointsFrom(points, sourcePoints);
 
     ReadPlaFrames(*this, object, sourcePoints);
 
@@ -102,12 +116,12 @@ bool Mesh::Convert(BaseObject* object, const TextureRecord* inherited)
             auto* normals = dynamic_cast<NormalTag*>(tag);
             if (normals == nullptr || normals->GetNormals() == nullptr) continue;
             const int16_t* data = normals->GetNormals();
-            FillCorners(m_cornerNormals, cornerCount, cornerStart, cornersPerSource, normals->GetCount(),
+            FillCorners(m_cornerNormals, cornerCount, cornerStart, polygons, normals->GetCount(),
                         [data](int32_t polygon, GeVector values[4]) { GetNormals(data, polygon, values); });
         } else if (type == kTagUVW && hasPolygons) {
             auto* uvws = dynamic_cast<UVWTag*>(tag);
             if (uvws == nullptr || uvws->GetCorners() == nullptr) continue;
-            FillCorners(m_cornerUVWs, cornerCount, cornerStart, cornersPerSource, uvws->GetCount(),
+            FillCorners(m_cornerUVWs, cornerCount, cornerStart, polygons, uvws->GetCount(),
                         [uvws](int32_t polygon, GeVector values[4]) {
                             for (int32_t j = 0; j < 4; ++j) {
                                 values[j] = uvws->GetCorner(polygon, j);
@@ -124,7 +138,10 @@ bool Mesh::Convert(BaseObject* object, const TextureRecord* inherited)
     }
 
     const int32_t polygonCount = GetPolygonCount();
+    // The new polygon numbers are needed only when a tag is restricted to a
+    // selection.
     m_polygonTextureRecords.assign(size_t(polygonCount), nullptr);
+    std::vector<int32_t> newPolygonIndex;
     bool hasTextureTag = false;
     for (BaseList2D* member = object->GetFirstTag(); member != nullptr; member = member->GetNext()) {
         auto* tag = dynamic_cast<BaseTag*>(member);
@@ -136,6 +153,12 @@ bool Mesh::Convert(BaseObject* object, const TextureRecord* inherited)
         m_ownedTextureRecords.push_back(std::move(record));
         m_textureRecords.push_back(added);
         if (added->material == nullptr || added->restriction.empty() || !hasPolygons) continue;
+        if (newPolygonIndex.empty()) {
+            newPolygonIndex.assign(size_t(sourcePolygons), -1);
+            int32_t kept = 0;
+            for (int32_t i = 0; i < sourcePolygons; ++i)
+                if (cornerStart[size_t(i)] >= 0) newPolygonIndex[size_t(i)] = kept++;
+        }
         for (BaseList2D* other = object->GetFirstTag(); other != nullptr; other = other->GetNext()) {
             auto* selection = dynamic_cast<SelectionTag*>(other);
             if (selection == nullptr || selection->GetType() != kTagPolygonSelection ||
@@ -172,13 +195,12 @@ void Mesh::AddRemappedPointMap(const std::string& name, const float* sourceValue
     m_pointMaps.push_back(std::move(map));
 }
 
-void Mesh::CompactPoints()
+uint32_t Mesh::BuildPointRemap(int32_t oldCount)
 {
-    const int32_t oldCount = GetPointCount();
     if (m_cornerIndices.empty()) {
         m_pointRemap.resize(size_t(oldCount));
         for (int32_t i = 0; i < oldCount; ++i) m_pointRemap[size_t(i)] = uint32_t(i);
-        return;
+        return uint32_t(oldCount);
     }
     m_pointRemap.assign(size_t(oldCount), kUnusedPoint);
     uint32_t next = 0;
@@ -188,10 +210,29 @@ void Mesh::CompactPoints()
         if (entry == kUnusedPoint) entry = next++;
         corner = int32_t(entry);
     }
-    std::vector<Float3> compacted(next);
+    return next;
+}
+
+void Mesh::CompactPoints()
+{
+    const int32_t oldCount = GetPointCount();
+    const bool identity = m_cornerIndices.empty();
+    const uint32_t kept = BuildPointRemap(oldCount);
+    if (identity) return;
+    std::vector<Float3> compacted(kept);
     for (int32_t i = 0; i < oldCount; ++i)
         if (m_pointRemap[size_t(i)] != kUnusedPoint) compacted[m_pointRemap[size_t(i)]] = m_points[size_t(i)];
     m_points = std::move(compacted);
+}
+
+void Mesh::CompactPointsFrom(const GeVector* source, int32_t sourceCount)
+{
+    const uint32_t kept = BuildPointRemap(sourceCount);
+    m_points.resize(kept);
+    for (int32_t i = 0; i < sourceCount; ++i) {
+        const uint32_t target = m_pointRemap[size_t(i)];
+        if (target != kUnusedPoint) m_points[target] = ToFloat3(source[i]);
+    }
 }
 
 void Mesh::BuildBox(float hx, float hy, float hz, const TextureRecord* inherited)

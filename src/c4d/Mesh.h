@@ -14,6 +14,7 @@
 namespace Tessarine::c4dfile
 {
 class BaseObject;
+struct GeVector;
 } // namespace Tessarine::c4dfile
 
 namespace Tessarine::TessarineC4D
@@ -94,6 +95,13 @@ public:
     std::vector<const TextureRecord*> m_textureRecords;
 
 private:
+    // Fills m_pointRemap (and renumbers the corners) for oldCount source
+    // points; answers how many points are kept.
+    uint32_t BuildPointRemap(int32_t oldCount);
+    // CompactPoints straight from the source object's points: the kept
+    // points are written once, in their new order.
+    void CompactPointsFrom(const c4dfile::GeVector* source, int32_t sourceCount);
+
     // The records Convert made for the object's texture tags.
     std::vector<std::unique_ptr<TextureRecord>> m_ownedTextureRecords;
     int32_t m_droppedPolygons = 0;

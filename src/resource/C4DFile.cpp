@@ -205,6 +205,9 @@ void C4DFile::BuildPolygons(ObjectLayer* layer, PolygonList& list, const C4DMesh
     bool looked = false;
     Material* material = nullptr;
     int32_t r = 0; // the polygon's first corner
+    // The projection of the last texture tag met (polygons mostly share one).
+    const TextureRecord* projectionTag = nullptr;
+    Core::Matrix44 projection;
 
     for (int32_t p = 0; p < numPolygons; r += std::max(mesh.m_cornersPerPolygon[size_t(p)], 0), ++p) {
         const int32_t n = mesh.m_cornersPerPolygon[size_t(p)];
@@ -246,8 +249,10 @@ void C4DFile::BuildPolygons(ObjectLayer* layer, PolygonList& list, const C4DMesh
             faceNormal[2] = e1[0] * e2[1] - e1[1] * e2[0];
             ObjectLoadHelpers::Normalise(faceNormal);
         }
-        Core::Matrix44 projection;
-        if (tag) projection = ProjectionMatrix(*tag, scale);
+        if (tag && tag != projectionTag) {
+            projection = ProjectionMatrix(*tag, scale);
+            projectionTag = tag;
+        }
 
         for (int32_t j = 0; j < n; ++j) {
             const int32_t i = indices[j];

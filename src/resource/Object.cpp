@@ -192,15 +192,14 @@ bool Object::BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler)
     const float scale = properties->m_sceneScale;
     const bool unweld = properties->m_unweldVertices != 0;
     const bool edgeQuads = properties->m_convertEdgesToQuads != 0;
+    // One scratch store for all layers: released between layers it would be
+    // freed and its pages touched afresh for every polygon object.
+    ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
     for (int32_t i = 0; i < file.GetNumPolygonObjects(); ++i) {
         const TessarineC4D::Mesh& mesh = *file.GetPolygonObject(i);
-        ObjectLoadTemporaryBuffers* scratch = ObjectLoadTemporaryBuffers::Acquire();
         scratch->Reset();
         ObjectLayer* layer = handler->CreateObjectLayer(this);
-        if (!layer) {
-            scratch->Release();
-            continue;
-        }
+        if (!layer) continue;
         layer->m_layerId = i;
         layer->m_name = mesh.m_name;
         const uint32_t numPoints = uint32_t(mesh.GetPointCount());
@@ -222,8 +221,8 @@ bool Object::BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler)
             ObjectLoadHelpers::AddPolygonNormals(numPoints, points.data(), list);
         }
         FinishLayer(layer, points, handler, *properties);
-        scratch->Release();
     }
+    scratch->Release();
     return true;
 }
 bool Object::LoadFBX(const std::string&, BaseObjectLoaderHandler*) { return NotBuiltYet("FBX"); }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -290,6 +291,39 @@ TEST(C4DScene, LayerNumbersAndInformationLines)
     EXPECT_TRUE(log.Contains(" - AlienLayer: \"Back\""));
     EXPECT_TRUE(log.Contains(" - AlienLightObjectData (5102): \"Lamp\""));
     EXPECT_TRUE(log.Contains(" - AlienInstanceObjectData (5126): \"Copy\" - Source: Lamp"));
+}
+
+// With no log callback the information lines still go through the engine's
+// log (its debugger output) and nothing reaches standard output.
+std::string& SceneLoadFallbackText()
+{
+    static std::string text;
+    return text;
+}
+
+TEST(C4DScene, InformationLinesWithoutLogCallbackStayOffStandardOutput)
+{
+    BaseDocument document;
+    auto* layer = new LayerObject;
+    layer->SetName(Named("Front"));
+    document.GetLayers()->InsertLast(layer);
+    document.GetObjects()->InsertLast(MakeObject(5102, "Lamp"));
+    const Bytes bytes = SaveDocument(document);
+    SceneLoadFallbackText().clear();
+    const auto previous =
+        Tessarine::Platform::SetDebugOutputSink([](const char* text) { SceneLoadFallbackText() += text; });
+    std::fflush(stdout);
+    testing::internal::CaptureStdout();
+    Bridge::C4DFile scene;
+    const bool loaded = LoadBytes(scene, bytes);
+    std::fflush(stdout);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    Tessarine::Platform::SetDebugOutputSink(previous);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(printed, "");
+    EXPECT_NE(SceneLoadFallbackText().find(" - AlienLayer: \"Front\""), std::string::npos) << SceneLoadFallbackText();
+    EXPECT_NE(SceneLoadFallbackText().find(" - AlienLightObjectData (5102): \"Lamp\""), std::string::npos);
+    EXPECT_NE(SceneLoadFallbackText().find(" - Creator (Program): "), std::string::npos);
 }
 
 TEST(C4DScene, ASceneLoadsOnce)

@@ -46,6 +46,16 @@ void ArraySwap(uint8_t* bytes, int32_t elementSize, int64_t count)
     else if (elementSize == 8) SwapInPlace<uint64_t>(bytes, count);
 }
 
+// Reals read straight into place: only the non-finite ones are rewritten.
+template <typename T> void ZeroNonFinite(uint8_t* bytes, int64_t count)
+{
+    for (int64_t i = 0; i < count; ++i) {
+        T v;
+        std::memcpy(&v, bytes + i * int64_t(sizeof(T)), sizeof(T));
+        if (!std::isfinite(v)) std::memset(bytes + i * int64_t(sizeof(T)), 0, sizeof(T));
+    }
+}
+
 // Converts `count` stored elements (already in machine order) of the stored
 // kind into the wanted kind at the destination's stride, sanitising reals.
 void ArrayStore(const uint8_t* in, int32_t storedKind, uint8_t* out, int32_t wantedKind, int32_t stride,
@@ -139,7 +149,8 @@ bool HyperFile::ReadArray(void* destination, int32_t kind, int32_t stride, int32
             std::memset(out, 0, size_t(total));
             return TakeFileError();
         }
-        if (kind == HF_ARRAY_FLOAT || kind == HF_ARRAY_DOUBLE) ArrayStore(out, storedKind, out, kind, stride, count);
+        if (kind == HF_ARRAY_FLOAT) ZeroNonFinite<float>(out, count);
+        if (kind == HF_ARRAY_DOUBLE) ZeroNonFinite<double>(out, count);
     } else {
         uint8_t scratch[8192];
         const int64_t perPiece = int64_t(sizeof scratch) / storedSize;
