@@ -92,15 +92,20 @@ def element_lines(member):
     return lines
 
 
-def dump(data):
+def list_members(data):
+    """The members of a list file's one list chunk."""
     _, items = hf.read(data)
     if len(items) != 1 or items[0][1] != 1000:
         raise Error('not a list file')
     lists = [c for c in items[0][3] if c[0] == 'chunk' and c[1] == 110100]
     if len(lists) != 1:
         raise Error('no list chunk')
+    return lists[0][3]
+
+
+def dump(data):
     lines = []
-    for member in lists[0][3]:
+    for member in list_members(data):
         lines += element_lines(member)
     return lines
 

@@ -425,14 +425,8 @@ def element_track_lines(member):
 
 
 def describe(data):
-    _, items = hf.read(data)
-    if len(items) != 1 or items[0][1] != 1000:
-        raise Error('not a list file')
-    lists = [c for c in items[0][3] if c[0] == 'chunk' and c[1] == 110100]
-    if len(lists) != 1:
-        raise Error('no list chunk')
     lines = []
-    for member in lists[0][3]:
+    for member in el.list_members(data):
         lines += track_lines(member) if member[1] in (5350, 5353) else element_track_lines(member)
     return lines
 
