@@ -126,7 +126,7 @@ void ReadWeightMaps(Mesh& mesh, BaseTag* tag, int32_t sourcePointCount)
         BaseList2D* jointObject = data->GetJointObject(joint);
         for (int32_t j = 0; j < sourcePointCount; ++j) values[size_t(j)] = float(data->GetWeight(joint, j));
         mesh.AddRemappedPointMap(jointObject != nullptr ? ToStdString(jointObject->GetName()) : std::string(),
-                                 values.data(), sourcePointCount);
+                                 values.data(), sourcePointCount, true);
     }
 }
 
