@@ -5,6 +5,7 @@
 #include "c4d/Records.h"
 
 #include "core/system/LogMessage.h"
+#include "core/system/StringUtils.h"
 #include "sdk/c4dfile/BaseObject.h"
 #include "sdk/c4dfile/DocumentPref.h"
 #include "sdk/c4dfile/ElementTypes.h"
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace Tessarine::TessarineC4D
 {
@@ -92,6 +94,77 @@ std::string ObjectClassLine(BaseObject& object)
     return std::string();
 }
 
+int32_t IntOr(BaseObject& object, int32_t id, int32_t fallback)
+{
+    int32_t value = fallback;
+    ReadIntParameter(&object, id, value);
+    return value;
+}
+
+// The further information lines of an object's class: the text that goes on
+// the header line itself, and the lines after it.
+std::string ObjectDetails(BaseObject& object, std::vector<std::string>& lines)
+{
+    using Core::FormatString;
+    const int32_t type = object.GetType();
+    Float3 vector{};
+    switch (type) {
+    case 5106: // environment
+        if (ReadVectorParameter(&object, 1000, vector))
+            return FormatString(" - Color: %d / %d / %d", int32_t(vector.x * 255), int32_t(vector.y * 255),
+                                int32_t(vector.z * 255));
+        return std::string();
+    case 1010865: // boolean
+        return FormatString(" - Boolean Type: %d", IntOr(object, 1000, 0));
+    case 5116: { // extrude
+        Float3 movement{};
+        ReadVectorParameter(&object, 1002, movement);
+        lines.push_back(FormatString("   - GetMovement(): %.2f / %.2f / %.2f", movement.x, movement.y, movement.z));
+        lines.push_back(FormatString("   - GetEndCapSteps(): %d", IntOr(object, 2004, 0)));
+        return std::string();
+    }
+    case 5126: { // instance
+        lines.push_back(IntOr(object, 907, 0) != 0 ? "   - UseDisplayColor: ON (Automatic/Layer...)"
+                                                   : "   - UseDisplayColor: OFF");
+        BaseList2D* source = ReadLinkParameter(&object, 1001);
+        return source != nullptr ? " - Source: " + NameOrNoName(*source, false) : std::string();
+    }
+    case 1025766: { // external reference
+        GeValue value;
+        if (object.GetParameterById(1000, value) && value.GetType() == ValueFilename)
+            lines.push_back("   - external scene: " + ToStdString(value.GetFilename().GetName()));
+        return std::string();
+    }
+    case 5103: { // camera
+        const int32_t stereo = IntOr(object, 4200, 0);
+        if (stereo != 0) lines.push_back(FormatString("   STEREO mode: %d", stereo));
+        lines.push_back(FormatString("   White Balance Preset: %d", IntOr(object, 1310, 0)));
+        if (IntOr(object, 1009, 0) != 0) lines.push_back("   Target object is used!");
+        float fov = 0.0f;
+        ReadFloatParameter(&object, 4600, fov);
+        lines.push_back(FormatString("   Vertical FOV: %f", double(fov) * 180.0 / 3.14159265358979323846));
+        return std::string();
+    }
+    case 5159: // cube
+        if (ReadVectorParameter(&object, 1100, vector))
+            lines.push_back(FormatString("   - Type: Cube - Len = %f / %f / %f", vector.x, vector.y, vector.z));
+        return std::string();
+    case 5101: { // spline
+        static constexpr const char* kInterpolations[] = {
+            "NONE", "NATURAL", "UNIFORM", "ADAPTIVE", "SUBDIV"};
+        const int32_t interpolation = IntOr(object, 1001, -1);
+        if (interpolation >= 0 && interpolation <= 4)
+            lines.push_back(std::string("   - Interpolation Type: SPLINEOBJECT_INTERPOLATION_") +
+                            kInterpolations[interpolation]);
+        lines.push_back(FormatString("   - SplineType: %d", IntOr(object, 1000, 0)));
+        lines.push_back(FormatString("   - PointCount: %d", GetPointCount(&object)));
+        lines.push_back(FormatString("   - SegmentCount: %d", GetSegmentCount(&object)));
+        return std::string();
+    }
+    default: return std::string();
+    }
+}
+
 } // namespace
 
 int32_t GetLayerCounter() { return g_layerCounter.load(); }
@@ -132,12 +205,15 @@ bool AlienBaseDocument::ExecuteObject(BaseObject* object)
     if (object != nullptr) {
         const std::string line = ObjectClassLine(*object);
         if (!line.empty()) {
-            std::string extra;
-            if (object->GetType() == 5126) {
-                BaseList2D* source = ReadLinkParameter(object, 1001);
-                if (source != nullptr) extra = " - Source: " + NameOrNoName(*source, false);
-            }
-            TESS_LOG(Core::LogLevel::Info, kHostSource, "") << " - " << line << ": " << NameOrNoName(*object, true) << extra;
+            std::vector<std::string> details;
+            const std::string extra = ObjectDetails(*object, details);
+            const int32_t type = object->GetType();
+            // These classes name the object as it is, without quotes.
+            const bool plainName = type == 5116 || type == 5101 || type == 1025766 || (type >= 5159 && type <= 5174);
+            TESS_LOG(Core::LogLevel::Info, kHostSource, "")
+                << " - " << line << ": "
+                << (plainName ? ToStdString(object->GetName()) : NameOrNoName(*object, true)) << extra;
+            for (const std::string& detail : details) TESS_LOG(Core::LogLevel::Info, kHostSource, "") << detail;
         }
     }
     return BaseDocument::ExecuteObject(object);

@@ -183,10 +183,12 @@ bool Mesh::Convert(BaseObject* object, const TextureRecord* inherited)
     return true;
 }
 
-void Mesh::AddRemappedPointMap(const std::string& name, const float* sourceValues, int32_t sourceCount)
+void Mesh::AddRemappedPointMap(const std::string& name, const float* sourceValues, int32_t sourceCount,
+                               bool jointWeights)
 {
     PointMap map;
     map.name = name;
+    map.jointWeights = jointWeights;
     map.values.assign(m_points.size(), 0.0f);
     for (int32_t j = 0; j < sourceCount; ++j) {
         const uint32_t target = j < int32_t(m_pointRemap.size()) ? m_pointRemap[size_t(j)] : uint32_t(j);

@@ -26,6 +26,8 @@ struct PointMap
 {
     std::string name;
     std::vector<float> values; // one per (compacted) point
+    // A joint's skin weights (named after the joint), not a vertex map.
+    bool jointWeights = false;
 };
 
 struct PlaFrame
@@ -64,8 +66,9 @@ public:
     void Merge(const MeshPart* parts, int32_t partCount);
     // Appends a per-point map whose values are numbered like the source
     // object's points, moved to the compacted numbering (unused points are
-    // left out).
-    void AddRemappedPointMap(const std::string& name, const float* sourceValues, int32_t sourceCount);
+    // left out). jointWeights marks a joint's skin weights.
+    void AddRemappedPointMap(const std::string& name, const float* sourceValues, int32_t sourceCount,
+                             bool jointWeights = false);
 
     int32_t GetPolygonCount() const { return int32_t(m_cornersPerPolygon.size()); }
     int32_t GetCornerCount() const { return int32_t(m_cornerIndices.size()); }

@@ -7,6 +7,7 @@
 #include "c4d/Nodes.h"
 
 #include "core/system/LogMessage.h"
+#include "core/system/StringUtils.h"
 #include "sdk/c4dfile/BaseObject.h"
 #include "sdk/c4dfile/CustomMembers.h"
 #include "sdk/c4dfile/Tags.h"
@@ -26,6 +27,8 @@ namespace
 
 constexpr const char* kPlaTrackName = "PLA";
 constexpr int32_t kPlaDataId = 10003;
+constexpr int32_t kMorphTrackType = 100004822;
+constexpr int32_t kDynamicSplineTrackType = 1029124;
 
 // The points of a point-level key's data; false when it holds none. The
 // data lives in the value the key hands out, so the points are copied.
@@ -75,15 +78,71 @@ bool AnimTrack::ReadKeys(BaseList2D* element)
 void LogAnimationInfo(BaseList2D* object)
 {
     if (object == nullptr || object->GetFirstTrack() == nullptr) return;
+    std::vector<std::string> lines{"   # Animation Info #"};
+    auto add = [&lines](std::string text) { lines.push_back(std::move(text)); };
     int32_t number = 1;
     for (BaseList2D* member = object->GetFirstTrack(); member != nullptr; member = member->GetNext(), ++number) {
         auto* track = dynamic_cast<CTrack*>(member);
         if (track == nullptr) continue;
+        const std::string name = ToStdString(track->GetName());
+        add(name.empty() ? Core::FormatString("   %d. CTrack !", number)
+                         : Core::FormatString("   %d. CTrack \"%s\"!", number, name.c_str()));
         CCurve* curve = track->GetCurve();
-        TESS_LOG(Core::LogLevel::Info, "C4D\\HostClasses", "")
-            << "   " << number << ". CTrack \"" << ToStdString(track->GetName()) << "\" category "
-            << track->GetCategory() << ", " << (curve != nullptr ? curve->GetKeyCount() : 0) << " keys";
+        if (CTrack* timeTrack = track->GetTimeTrack()) {
+            add("   -> has TimeTrack !");
+            if (CCurve* timeCurve = timeTrack->GetCurve()) {
+                add(Core::FormatString("    Has CCurve with %d Keys", timeCurve->GetKeyCount()));
+                for (int32_t k = 0; k < timeCurve->GetKeyCount(); ++k)
+                    if (CKey* key = timeCurve->GetKey(k))
+                        add(Core::FormatString("     %d. Key : %d - %f", k + 1, key->GetTime().ToFrame(25.0),
+                                               key->GetValue()));
+            }
+        }
+        const int32_t category = track->GetCategory();
+        const int32_t pluginType = track->GetPluginType();
+        add(Core::FormatString("   DescID->DescLevel->ID: %d", track->GetParameterId().GetLevel(0).id));
+        if (category == kTrackCategoryValue) add("   VALUE - Track found!");
+        else if (category == kTrackCategoryData) add("   DATA - Track found!");
+        else if (category == kTrackCategoryPlugin) {
+            if (pluginType == kPointLevelTrackType) add("   PLA - Track found!");
+            else if (pluginType == kDynamicSplineTrackType) add("   Dynamic Spline Data - Track found!");
+            else if (pluginType == kMorphTrackType) add("   MORPH - Track found!");
+            else add("   unknown PLUGIN - Track found!");
+        } else
+            add("   UNDEFINDED - Track found!");
+        if (curve == nullptr) continue;
+        add(Core::FormatString("   Has CCurve with %d Keys", curve->GetKeyCount()));
+        for (int32_t k = 0; k < curve->GetKeyCount(); ++k) {
+            CKey* key = curve->GetKey(k);
+            if (key == nullptr) continue;
+            std::string line = Core::FormatString("    %d. Key : %d - ", k + 1, key->GetTime().ToFrame(25.0));
+            GeValue value;
+            if (category == kTrackCategoryPlugin && pluginType == kPointLevelTrackType) {
+                if (key->GetParameterById(10001, value) && value.GetType() == ValueFloat)
+                    line += Core::FormatString("Bias = %.2f - ", value.GetFloat());
+                if (key->GetParameterById(10002, value) && value.GetType() == ValueInt32)
+                    line += Core::FormatString("Smooth = %d - ", value.GetInt32());
+                std::vector<GeVector> points;
+                line += GetPlaPoints(*key, points)
+                            ? Core::FormatString("%.3f / %.3f / %.3f", points[0].x, points[0].y, points[0].z)
+                            : std::string("no points?");
+            } else if (category == kTrackCategoryPlugin && pluginType == kMorphTrackType) {
+                if (key->GetParameterById(10002, value) && value.GetType() == ValueFloat)
+                    line += Core::FormatString("Bias = %.2f - ", value.GetFloat());
+                if (key->GetParameterById(10003, value) && value.GetType() == ValueInt32)
+                    line += Core::FormatString("Smooth = %d - ", value.GetInt32());
+                if (!key->GetParameterById(10001, value) || value.GetType() != ValueLink)
+                    line += "no target object defined...";
+                else if (BaseList2D* target = ReadLinkParameter(key, 10001))
+                    line += "Target Object = " + ToStdString(target->GetName());
+                else
+                    line += "no target object name";
+            } else
+                line += Core::FormatString("%f", key->GetValue());
+            add(std::move(line));
+        }
     }
+    for (const std::string& line : lines) TESS_LOG(Core::LogLevel::Info, "C4D\\HostClasses", "") << line;
 }
 
 void ReadPlaFrames(Mesh& mesh, BaseObject* object, int32_t sourcePointCount)
@@ -126,7 +185,7 @@ void ReadWeightMaps(Mesh& mesh, BaseTag* tag, int32_t sourcePointCount)
         BaseList2D* jointObject = data->GetJointObject(joint);
         for (int32_t j = 0; j < sourcePointCount; ++j) values[size_t(j)] = float(data->GetWeight(joint, j));
         mesh.AddRemappedPointMap(jointObject != nullptr ? ToStdString(jointObject->GetName()) : std::string(),
-                                 values.data(), sourcePointCount);
+                                 values.data(), sourcePointCount, true);
     }
 }
 

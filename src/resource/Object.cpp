@@ -209,6 +209,27 @@ bool Object::BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler)
             points[p].Reset(v.x * scale, v.y * scale, properties->m_flipZAxis ? -(v.z * scale) : v.z * scale);
         }
         layer->m_numPoints = int32_t(numPoints);
+        // One bone record per joint of the object's weight tags; each point
+        // lists the joints that weigh it (at most a weight list's room).
+        std::vector<BoneRecord> bones;
+        for (const TessarineC4D::PointMap& map : mesh.m_pointMaps)
+            if (map.jointWeights) {
+                BoneRecord& bone = bones.emplace_back();
+                bone.m_name = map.name;
+                bone.m_sourceMap = &map;
+            }
+        for (const BoneRecord& bone : bones) {
+            const auto& values = static_cast<const TessarineC4D::PointMap*>(bone.m_sourceMap)->values;
+            const uint32_t count = std::min(numPoints, uint32_t(values.size()));
+            for (uint32_t p = 0; p < count; ++p) {
+                if (values[p] == 0.0f) continue;
+                LoadPoint& point = points[p];
+                if (!point.m_weights) point.m_weights = scratch->AllocateWeightList();
+                WeightList& weights = *point.m_weights;
+                if (weights.m_count < WeightList::kMaxEntries)
+                    weights.m_entries[weights.m_count++] = {&bone, values[p], 0};
+            }
+        }
         if (mesh.GetPolygonCount() > 0) {
             PolygonList list(uint32_t(mesh.GetPolygonCount()), uint32_t(mesh.GetCornerCount()));
             file.BuildPolygons(layer, list, mesh, i, points.data(), unweld, properties->m_flipUVs != 0, handler);
@@ -219,6 +240,8 @@ bool Object::BuildFromCinema4D(C4DFile& file, BaseObjectLoaderHandler* handler)
             ObjectLoadHelpers::BuildMeshes(points.data(), numPoints, list, 1, layer, handler, 0, 0, edgeQuads,
                                            triangleCounter);
             ObjectLoadHelpers::AddPolygonNormals(numPoints, points.data(), list);
+            ObjectLoadHelpers::BoneNameTable boneNames;
+            ObjectLoadHelpers::ResolveBoneNames(numPoints, points.data(), boneNames);
         }
         FinishLayer(layer, points, handler, *properties);
     }

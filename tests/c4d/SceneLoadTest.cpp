@@ -293,6 +293,50 @@ TEST(C4DScene, LayerNumbersAndInformationLines)
     EXPECT_TRUE(log.Contains(" - AlienInstanceObjectData (5126): \"Copy\" - Source: Lamp"));
 }
 
+// The information lines carry each class's own values (the camera's field
+// of view worked out from its lens, the spline's interpolation and counts, the boolean's type) and a
+// keyed object's tracks with their keys.
+TEST(C4DScene, InformationLinesCarryObjectValuesAndTracks)
+{
+    BaseDocument document;
+    BaseObject* camera = MakeObject(5103, "Eye");
+    // 36 mm of film behind a 36 mm lens on the default 4:3 frame:
+    // 2 atan(1/2 x 3/4) vertically.
+    camera->GetDataContainer().SetFloat(500, 36.0);
+    camera->GetDataContainer().SetFloat(1006, 36.0);
+    BaseObject* spline = MakeObject(5101, "Path");
+    spline->GetDataContainer().SetInt32(1001, 2);
+    spline->GetDataContainer().SetInt32(1000, 3);
+    BaseObject* boolean = MakeObject(1010865, "Cut");
+    boolean->GetDataContainer().SetInt32(1000, 2);
+    BaseObject* keyed = MakeObject(5140, "Mover");
+    AddValueTrack(keyed, "Position . X", {{0.0, 10.0, 2}, {1.0, 40.0, 2}});
+    for (BaseObject* object : {camera, spline, boolean, keyed}) document.GetObjects()->InsertLast(object);
+    const Bytes bytes = SaveDocument(document);
+    TessTest::LogCapture log(true);
+    Bridge::C4DFile scene;
+    ASSERT_TRUE(LoadBytes(scene, bytes));
+    const char* expected[] = {
+        " - AlienCameraObjectData (5103): \"Eye\"",
+        "   Vertical FOV: 41.112090",
+        " - AlienSplineObject (5101): Path",
+        "   - Interpolation Type: SPLINEOBJECT_INTERPOLATION_UNIFORM",
+        "   - SplineType: 3",
+        "   - PointCount: 0",
+        " - AlienBoolObjectData (1010865): \"Cut\" - Boolean Type: 2",
+        "   # Animation Info #",
+        "   1. CTrack \"Position . X\"!",
+        "   DescID->DescLevel->ID: 903",
+        "   VALUE - Track found!",
+        "   Has CCurve with 2 Keys",
+        "    1. Key : 0 - 10.000000",
+        "    2. Key : 25 - 40.000000",
+    };
+    for (const char* line : expected) EXPECT_TRUE(log.Contains(line)) << line;
+    EXPECT_FALSE(log.Contains("STEREO mode"));
+    EXPECT_FALSE(log.Contains("Target object is used!")); // no target tag links one
+}
+
 // With no log callback the information lines still go through the engine's
 // log (its debugger output) and nothing reaches standard output.
 std::string& SceneLoadFallbackText()

@@ -14,6 +14,7 @@
 #include "resource/ObjectLoaderElements.h"
 #include "resource/ObjectLayer.h"
 #include "sdk/c4dfile/Material.h"
+#include "sdk/c4dfile/WeightTagData.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -331,4 +332,126 @@ TEST(C4DObjectRoad, PointLevelFramesReachTheLayerAtTheSceneScale)
     EXPECT_TRUE(log.Contains("Error: import properties must be supplied."));
     object->Release();
     handler->Release();
+}
+
+namespace {
+
+// A quad (points 0..3) skinned by a weight tag of jointCount joints "J0",
+// "J1", ...; weights[j] lists joint j's (point, weight) pairs.
+struct SkinJointWeights {
+    std::vector<std::pair<int32_t, uint16_t>> pairs;
+};
+
+std::vector<uint8_t> SkinDocument(const std::vector<SkinJointWeights>& joints)
+{
+    using namespace C4DBridgeTest;
+    Lib::BaseDocument document;
+    Lib::BaseObject* quad = MakePolygonObject("Skinned", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                                              {Lib::CPolygon{0, 1, 2, 3}});
+    auto* data = dynamic_cast<Lib::WeightTagData*>(AddTag(quad, 1019365)->GetTagData());
+    if (!data) return {};
+    document.GetObjects()->InsertLast(quad);
+    for (size_t j = 0; j < joints.size(); ++j) {
+        const std::string name = "J" + std::to_string(j);
+        Lib::BaseObject* joint = MakeObject(1019362, name.c_str());
+        document.GetObjects()->InsertLast(joint);
+        if (!data->GetJoints().Append()) return {};
+        Lib::WeightTagJoint* entry = data->GetJoints().Get(int32_t(j));
+        if (!entry->MakeLinks()) return {};
+        entry->jointLink->SetLink(joint);
+        std::vector<int32_t> points;
+        std::vector<uint16_t> values;
+        for (const auto& [point, value] : joints[j].pairs) {
+            points.push_back(point);
+            values.push_back(value);
+        }
+        if (!points.empty() && !entry->weights.SetWeights(points.data(), values.data(), int32_t(points.size())))
+            return {};
+    }
+    return SaveDocument(document);
+}
+
+// A point's weights as the layer's weight-map table lists them: the names of
+// the maps in entry order.
+std::vector<std::string> SkinPointMaps(const ObjectLayer& layer, int32_t point)
+{
+    std::vector<std::string> names;
+    const WeightMapTable& table = *layer.m_weightMaps;
+    const int32_t count = table.m_pointEntries.at(size_t(point) * 2);
+    const int32_t first = table.m_pointEntries.at(size_t(point) * 2 + 1);
+    for (int32_t e = first; e < first + count; ++e)
+        names.push_back(table.m_names.at(size_t(table.m_entries.at(size_t(e) * 2))));
+    return names;
+}
+
+std::vector<std::string> SkinMeshBones(const ObjectLayer& layer)
+{
+    std::vector<std::string> names;
+    for (const auto& mesh : layer.m_meshes)
+        for (const MeshBoneReference& reference : mesh->m_boneReferences)
+            if (!reference.m_weightMapName.empty()) names.push_back(reference.m_weightMapName);
+    return names;
+}
+
+} // namespace
+
+// The joints of a weight tag become the layer's bones: each point lists the
+// joints that weigh it (none for a zero weight) and keeps their weights.
+TEST(C4DObjectRoad, WeightTagJointsBecomeBonesWithPerPointWeights)
+{
+    TempFolder folder;
+    // J0 weighs points 0 (full) and 1 (a quarter); J1 weighs point 0 (half)
+    // and point 3; point 2 is listed with a zero weight.
+    const std::vector<uint8_t> bytes =
+        SkinDocument({{{{0, 65535}, {1, 16384}, {2, 0}}}, {{{0, 32768}, {3, 65535}}}});
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_TRUE(WriteBytes(folder.Disk("skin.c4d"), bytes));
+    RoadLoad load(1.0f);
+    LogCapture log(true);
+    load.object = load.handler->LoadObject(folder.Engine("skin.c4d"));
+    ASSERT_NE(load.object, nullptr);
+    ASSERT_EQ(load.object->m_layers.size(), 1u);
+    const ObjectLayer& layer = *load.object->m_layers[0];
+    EXPECT_EQ(SkinMeshBones(layer), (std::vector<std::string>{"J0", "J1"}));
+    ASSERT_NE(layer.m_weightMaps, nullptr);
+    const std::vector<std::string> expected[4] = {{"J0", "J1"}, {"J0"}, {}, {"J1"}};
+    for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(SkinPointMaps(layer, p), expected[p]) << p;
+
+    // The skin records hold the joints' weights on two distinct bones.
+    ASSERT_EQ(layer.m_pointSkin.size(), 4u);
+    const PointSkinRecord& both = layer.m_pointSkin[0];
+    EXPECT_NEAR(both.m_weights[0], 1.0f, 1e-4f);
+    EXPECT_NEAR(both.m_weights[1], 0.5f, 1e-4f);
+    EXPECT_NE(both.m_bones[0], both.m_bones[1]);
+    EXPECT_NEAR(layer.m_pointSkin[1].m_weights[0], 0.25f, 1e-4f);
+    EXPECT_FALSE(log.Contains("Missing Bone"));
+}
+
+// A point weighed by 21 joints keeps the first 20.
+TEST(C4DObjectRoad, APointKeepsAtMostTwentyJointWeights)
+{
+    TempFolder folder;
+    std::vector<SkinJointWeights> joints(21);
+    for (auto& joint : joints) joint.pairs = {{0, 65535}, {1, 65535}, {2, 65535}, {3, 65535}};
+    const std::vector<uint8_t> bytes = SkinDocument(joints);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_TRUE(WriteBytes(folder.Disk("many.c4d"), bytes));
+    RoadLoad load(1.0f);
+    LogCapture log(true);
+    load.object = load.handler->LoadObject(folder.Engine("many.c4d"));
+    ASSERT_NE(load.object, nullptr);
+    const ObjectLayer& layer = *load.object->m_layers.at(0);
+    ASSERT_NE(layer.m_weightMaps, nullptr);
+    // The streams order equal weights as they like: compare as sets.
+    std::vector<std::string> first20;
+    for (int32_t j = 0; j < 20; ++j) first20.push_back("J" + std::to_string(j));
+    std::sort(first20.begin(), first20.end());
+    for (int32_t p = 0; p < 4; ++p) {
+        std::vector<std::string> maps = SkinPointMaps(layer, p);
+        std::sort(maps.begin(), maps.end());
+        EXPECT_EQ(maps, first20) << p;
+    }
+    std::vector<std::string> bones = SkinMeshBones(layer);
+    std::sort(bones.begin(), bones.end());
+    EXPECT_EQ(bones, first20);
 }
