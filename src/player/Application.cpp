@@ -355,10 +355,8 @@ bool Application::CreateRenderDevice()
     int32_t x = 0, y = 0;
     if (m_launchSettings.m_windowed) {
         const LaunchRect& monitor = m_launchSettings.m_monitorRect;
-        if (monitor.GetWidth() >= 1) {
-            x = monitor.left + (monitor.GetWidth() - m_launchSettings.m_width) / 2;
-            y = monitor.top + (monitor.GetHeight() - m_launchSettings.m_height) / 2;
-        }
+        if (monitor.GetWidth() >= 1)
+            SetupDialog::PlaceWindow(monitor, int32_t(record.m_width), int32_t(record.m_height), x, y);
     }
     auto* window = new Core::Window();
     if (!window->Create(int32_t(record.m_width), int32_t(record.m_height), m_launchSettings.m_windowTitle.c_str(),

@@ -129,6 +129,7 @@ public:
         m_webcams = Entries(dialog.m_webcamEntries);
         m_resolutions.assign(SetupDialog::kResolutions, SetupDialog::kResolutions + SetupDialog::kNumResolutions);
         m_aspects.assign(SetupDialog::kAspects, SetupDialog::kAspects + SetupDialog::kNumAspects);
+        m_placed = dialog.PreselectedDisplayRect(m_display);
     }
 
     ~DialogWindow()
@@ -204,7 +205,7 @@ public:
                 if (!m_shown && framesToDraw == 0) {
                     // The contents have found their size: show the window at it.
                     SDL_SetWindowSize(m_window, int(std::ceil(m_contentSize.x)), int(std::ceil(m_contentSize.y)));
-                    SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+                    PlaceOnDisplay();
                     SDL_ShowWindow(m_window);
                     SDL_RaiseWindow(m_window);
                     m_shown = true;
@@ -227,6 +228,21 @@ public:
     }
 
 private:
+    // Centred on the display the settings name, as the player's window is;
+    // SDL's own centring takes the first display.
+    void PlaceOnDisplay()
+    {
+        if (!m_placed) {
+            SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            return;
+        }
+        int width = 0, height = 0;
+        SDL_GetWindowSize(m_window, &width, &height);
+        int32_t x = 0, y = 0;
+        SetupDialog::PlaceWindow(m_display, width, height, x, y);
+        SDL_SetWindowPosition(m_window, x, y);
+    }
+
     static bool IsPressOrRelease(const SDL_Event& event)
     {
         switch (event.type) {
@@ -373,6 +389,8 @@ private:
     bool m_rendererReady = false;
     FrameCalls m_calls;
     ImVec2 m_contentSize = ImVec2(320.0f, 240.0f);
+    LaunchRect m_display;
+    bool m_placed = false;
     bool m_shown = false;
     bool m_listOpen = false;
     bool m_returnAsSpace = false;

@@ -102,6 +102,23 @@ void SetupDialog::ChooseDisplaySettings(LaunchSettings& settings, const DynamicA
     }
 }
 
+void SetupDialog::PlaceWindow(const LaunchRect& display, int32_t width, int32_t height, int32_t& x, int32_t& y)
+{
+    // In 64 bits: a width from the command line may be anything.
+    x = int32_t(display.left + std::max<int64_t>((int64_t(display.GetWidth()) - width) / 2, 0));
+    y = int32_t(display.top + std::max<int64_t>((int64_t(display.GetHeight()) - height) / 2, 0));
+}
+
+bool SetupDialog::PreselectedDisplayRect(LaunchRect& rect) const
+{
+    if (m_adapters.GetCount() == 0) return false;
+    const DynamicArray<Core::OutputInfo>& outputs = m_adapters[0].m_outputs;
+    if (m_display < 0 || m_display >= outputs.GetCount()) return false;
+    const Core::OutputInfo& output = outputs[m_display];
+    rect = {output.m_left, output.m_top, output.m_right, output.m_bottom};
+    return true;
+}
+
 void SetupDialog::Initialise(const LaunchSettings& settings, const DynamicArray<Core::AdapterInfo>& adapters,
                              int32_t monitorWidth, int32_t monitorHeight,
                              const std::vector<AudioDevice>* audioDevices, const std::string& wantedAudio)

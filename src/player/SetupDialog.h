@@ -12,6 +12,7 @@
 
 namespace Tessarine::FXApplication {
 
+struct LaunchRect;
 struct LaunchSettings;
 
 class SetupDialog {
@@ -52,6 +53,11 @@ public:
     static void ChooseDisplaySettings(LaunchSettings& settings, const DynamicArray<Core::AdapterInfo>& adapters,
                                       int32_t adapter, int32_t display);
 
+    // Where a window of that size stands on a display: centred, x = left +
+    // (display width - window width) / 2, likewise y; at the display's left
+    // (top) edge when it is wider (taller) than the display, never before it.
+    static void PlaceWindow(const LaunchRect& display, int32_t width, int32_t height, int32_t& x, int32_t& y);
+
     // What the dialog shows when it opens. The monitor size is the primary
     // monitor's (0 x 0 when unknown); audio devices, when the audio library
     // could be asked (else the single "not found" entry). The display the
@@ -66,6 +72,10 @@ public:
     // "Run": writes the choices into the settings. The desktop size stands
     // for "<Desktop>" (the size of the monitor holding the chosen output).
     void ApplyRun(LaunchSettings& settings, int32_t desktopWidth, int32_t desktopHeight) const;
+
+    // The rectangle of the display preselected in the list; false when the
+    // list is empty.
+    bool PreselectedDisplayRect(LaunchRect& rect) const;
 
     // The lists.
     std::vector<std::string> m_adapterEntries; // "name (number)"

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -96,7 +97,8 @@ std::string PlayerWindowId(PlayerProcess& player, const std::string& output)
 
 // Windowed, the window is centred on the display: x = left + (display width
 // - window width) / 2, likewise y, so that one of the screen's size covers
-// it exactly; full screen covers the display whatever the size asked for.
+// it exactly; one larger than the display starts at its top left corner, not
+// before it; full screen covers the display whatever the size asked for.
 TEST_P(PlayerWindowPlacementTest, TheWindowStandsOnTheDisplay)
 {
     const PlacementCase& c = GetParam();
@@ -117,8 +119,9 @@ TEST_P(PlayerWindowPlacementTest, TheWindowStandsOnTheDisplay)
     EXPECT_EQ(rect, c.expected);
     EXPECT_GE(rect.x, 0);
     EXPECT_GE(rect.y, 0);
-    EXPECT_LE(rect.x + rect.width, 1280);
-    EXPECT_LE(rect.y + rect.height, 800);
+    // On the screen where it fits; one larger starts at the screen's edge.
+    EXPECT_LE(rect.x + rect.width, std::max(1280, rect.width));
+    EXPECT_LE(rect.y + rect.height, std::max(800, rect.height));
 
     EXPECT_TRUE(player.Signal(SIGTERM));
     EXPECT_TRUE(player.WaitForEnd(10.0));
@@ -130,5 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PlacementCase{"Windowed640x480", {"+windowed", "1", "+width", "640", "+height", "480"}, {320, 160, 640, 480}},
         PlacementCase{"WindowedScreenSize", {"+windowed", "1", "+width", "1280", "+height", "800"}, {0, 0, 1280, 800}},
+        PlacementCase{"WindowedLargerThanTheScreen",
+                      {"+windowed", "1", "+width", "1600", "+height", "1000"},
+                      {0, 0, 1600, 1000}},
         PlacementCase{"FullScreen640x480", {"+windowed", "0", "+width", "640", "+height", "480"}, {0, 0, 1280, 800}}),
     [](const ::testing::TestParamInfo<PlacementCase>& param) { return std::string(param.param.name); });

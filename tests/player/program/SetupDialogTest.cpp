@@ -153,6 +153,52 @@ TEST(SetupDialogTest, TheDisplayIsFoundByNameOrNumber)
     }
 }
 
+// A window stands centred on its display, the dialog's as the player's; one
+// wider or taller than the display starts at that edge, never before it.
+// (Placement on a second display is checked here: the test X server has one.)
+TEST(SetupDialogTest, AWindowStandsCentredOnItsDisplay)
+{
+    struct Case {
+        const char* name;
+        LaunchRect display;
+        int32_t width, height;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {"first, fits", {0, 0, 1280, 800}, 640, 480, 320, 160},
+        {"display size", {0, 0, 1280, 800}, 1280, 800, 0, 0},
+        {"odd difference", {0, 0, 1280, 800}, 641, 479, 319, 160},
+        {"second, right of the first", {1920, 0, 3200, 1024}, 640, 480, 2240, 272},
+        {"second, below and left", {-1280, 1080, 0, 1880}, 400, 300, -840, 1330},
+        {"wider and taller", {0, 0, 1280, 800}, 1600, 1000, 0, 0},
+        {"wider only", {1920, 0, 3200, 1024}, 2000, 400, 1920, 312},
+        {"taller only", {-1280, 1080, 0, 1880}, 400, 900, -840, 1080},
+        {"huge", {1920, 0, 3200, 1024}, 2147483647, 2147483647, 1920, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t x = -1, y = -1;
+        SetupDialog::PlaceWindow(c.display, c.width, c.height, x, y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+
+    // The dialog's window goes to the display the settings name, not the
+    // first; with an empty list there is none to place it on.
+    DynamicArray<Core::AdapterInfo> adapters;
+    adapters.PushBack(MakeAdapter("Only", 0, 3));
+    LaunchSettings settings;
+    settings.m_displayName = "2";
+    SetupDialog dialog;
+    dialog.Initialise(settings, adapters, 1920, 1080, nullptr);
+    LaunchRect rect;
+    ASSERT_TRUE(dialog.PreselectedDisplayRect(rect));
+    EXPECT_EQ(rect, (LaunchRect{3840, 0, 5760, 1080}));
+    SetupDialog empty;
+    empty.Initialise(settings, DynamicArray<Core::AdapterInfo>(), 0, 0, nullptr);
+    EXPECT_FALSE(empty.PreselectedDisplayRect(rect));
+}
+
 // The audio list holds the devices as listed; while "Autodetect" is ticked
 // it shows the one autodetect opens: the last whose name holds the project's
 // playback device, the first without one.
