@@ -15,7 +15,6 @@
 #include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
 
-#include <cstring>
 
 using namespace TessTest;
 
@@ -152,41 +151,6 @@ TEST_F(RenderLayerGpuTest, BeginFrameGivesLeftOverPostProcessTargetsBack)
     EXPECT_EQ(m_context->m_activeViewState.m_farPlanes[11], 200.0f);
 }
 
-// Sample 3 of the multisampled G-buffer texture that Which names, depth in red.
-const char* const kLayerMultisampleReadEffect = R"(
-int Which : WHICHBUFFER;
-Texture2DMS<float> Depth : DEPTHBUFFERMS;
-Texture2DMS<float4> Colour : COLOURBUFFERMS;
-Texture2DMS<float4> Normal : NORMALBUFFERMS;
-Texture2DMS<float4> Composite : COMPOSITEBUFFERMS;
-Texture2DMS<float4> Motion : MOTIONBUFFERMS;
-Texture2DMS<float4> World : WORLDSPACEPOSITIONBUFFERMS;
-BlendState ReadBlend { BlendEnable[0] = FALSE; };
-DepthStencilState ReadDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
-RasterizerState ReadRaster { CullMode = NONE; };
-float4 ReadVS(uint id : SV_VertexID) : SV_Position
-{
-    float2 p = float2((id << 1) & 2, id & 2);
-    return float4(p * float2(2, -2) + float2(-1, 1), 0, 1);
-}
-float4 ReadPS(float4 position : SV_Position) : SV_Target
-{
-    int2 p = int2(position.xy);
-    if (Which == 0) return float4(Depth.Load(p, 3), 0, 0, 1);
-    if (Which == 1) return Colour.Load(p, 3);
-    if (Which == 2) return Normal.Load(p, 3);
-    if (Which == 3) return Composite.Load(p, 3);
-    if (Which == 4) return Motion.Load(p, 3);
-    return World.Load(p, 3);
-}
-technique11 ReadSample { pass p0 {
-    SetVertexShader(CompileShader(vs_5_0, ReadVS()));
-    SetPixelShader(CompileShader(ps_5_0, ReadPS()));
-    SetDepthStencilState(ReadDepth, 0);
-    SetBlendState(ReadBlend, float4(0, 0, 0, 0), 0xFFFFFFFF);
-    SetRasterizerState(ReadRaster); } }
-)";
-
 TEST_F(RenderLayerGpuTest, GBufferBindingGivesEffectsTheMultisampleViews)
 {
     constexpr uint32_t kLayerSide = 8, kSamples = 4;
@@ -194,8 +158,9 @@ TEST_F(RenderLayerGpuTest, GBufferBindingGivesEffectsTheMultisampleViews)
     BeginFrame({0, 1}, background);
     D3D11::RenderTargetCache& cache = *m_device->GetRenderTargetCache();
     Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
-    ASSERT_TRUE(effect->CreateFromSource("layer-read.fx", kLayerMultisampleReadEffect,
-                                         std::strlen(kLayerMultisampleReadEffect), nullptr, nullptr, 0));
+    const std::string source = ReadTestData("fwd/layer-multisample-read.fx");
+    ASSERT_TRUE(effect->CreateFromSource("layer-read.fx", source.c_str(),
+                                         source.size(), nullptr, nullptr, 0));
     auto target = [&](D3D11::RenderTarget*& slot, float r, float g, float b) {
         slot = cache.GetRenderTarget(kLayerSide, kLayerSide, Gpu::FORMAT_R8G8B8A8_UNORM, kSamples);
         ASSERT_NE(slot, nullptr);
