@@ -36,6 +36,23 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return m_count.load() >= count;
     }
+    // Waits (up to 5 s) until the given message arrived; a repeat of an
+    // earlier message landing late cannot stand in for it.
+    bool WaitForMessage(const std::array<int32_t, 4>& message)
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (IndexOf(message) >= 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return IndexOf(message) >= 0;
+    }
+    int IndexOf(const std::array<int32_t, 4>& message)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (size_t i = 0; i < m_messages.size(); ++i)
+            if (m_messages[i] == message) return static_cast<int>(i);
+        return -1;
+    }
     std::vector<std::array<int32_t, 4>> Messages()
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -122,8 +139,10 @@ TEST_F(MIDIHandlerPeerTest, PortsSortedByNameAndMessagesReachTheTablesOneFrameLa
     EXPECT_EQ(handler.GetControllerValue(0, 2, 7), 0.0f);
 
     // Note on 60 at 64 on channel 0 of device 0: a flash that falls 0.05 a frame.
+    // (Each step waits for its own message: a late repeat of the controller
+    // above must not pass for it.)
     ASSERT_TRUE(m_lower.SendShortMessage(ShortMessage(0x90, 60, 64)));
-    ASSERT_TRUE(listener.WaitFor(first + 1));
+    ASSERT_TRUE(listener.WaitForMessage({0, 0, 60, 64}));
     handler.Update();
     handler.Update();
     EXPECT_FLOAT_EQ(handler.GetNoteValue(0, 0, 60), 64.0f / 127.0f);
@@ -133,7 +152,7 @@ TEST_F(MIDIHandlerPeerTest, PortsSortedByNameAndMessagesReachTheTablesOneFrameLa
 
     // Note off with velocity 32: the note is 0, its controller slot 32/127.
     ASSERT_TRUE(m_lower.SendShortMessage(ShortMessage(0x80, 60, 32)));
-    ASSERT_TRUE(listener.WaitFor(first + 2));
+    ASSERT_TRUE(listener.WaitForMessage({0, 0, 60, 32}));
     handler.Update();
     handler.Update();
     EXPECT_EQ(handler.GetNoteValue(0, 0, 60), 0.0f);
@@ -145,17 +164,20 @@ TEST_F(MIDIHandlerPeerTest, PortsSortedByNameAndMessagesReachTheTablesOneFrameLa
     ASSERT_TRUE(m_lower.SendShortMessage(ShortMessage(0x90, 61, 200)));
     ASSERT_TRUE(m_lower.SendShortMessage(ShortMessage(0xB0, 200, 5)));
     ASSERT_TRUE(m_lower.SendShortMessage(ShortMessage(0xF8, 0, 0)));
-    ASSERT_TRUE(listener.WaitFor(first + 5));
+    ASSERT_TRUE(listener.WaitForMessage({0, 8, 0, 0}));
     handler.Update();
     handler.Update();
     EXPECT_EQ(handler.GetNoteValue(0, 0, 61), 0.0f);
     EXPECT_EQ(handler.GetControllerValue(0, 0, 61), 0.0f);
     EXPECT_EQ(handler.GetControllerValue(0, 1, 200 - 128), 0.0f); // where index 200 of channel 0 would land
     EXPECT_EQ(handler.GetControllerValue(0, 8, 0), 0.5f);
-    const auto messages = listener.Messages();
-    EXPECT_EQ(messages[first + 2], (std::array<int32_t, 4>{0, 0, 61, 200}));
-    EXPECT_EQ(messages[first + 3], (std::array<int32_t, 4>{0, 0, 200, 5}));
-    EXPECT_EQ(messages[first + 4], (std::array<int32_t, 4>{0, 8, 0, 0}));
+    // Device 0's messages, in the order sent.
+    std::vector<std::array<int32_t, 4>> lower;
+    for (const auto& message : listener.Messages())
+        if (message[0] == 0) lower.push_back(message);
+    const std::vector<std::array<int32_t, 4>> sent = {
+        {0, 0, 60, 64}, {0, 0, 60, 32}, {0, 0, 61, 200}, {0, 0, 200, 5}, {0, 8, 0, 0}};
+    EXPECT_EQ(lower, sent);
     handler.RemoveListener(&listener);
 }
 
@@ -167,9 +189,10 @@ TEST_F(MIDIHandlerPeerTest, DestroyedHandlerClosesItsPortsAndHearsNothingMore)
         MIDIHandler handler;
         handler.AddListener(&listener);
         ASSERT_EQ(handler.Init(), 2);
-        heard = listener.SendUntilHeard(m_lower, ShortMessage(0xB0, 1, 2));
-        ASSERT_GE(heard, 1);
+        ASSERT_GE(listener.SendUntilHeard(m_lower, ShortMessage(0xB0, 1, 2)), 1);
     }
+    // Counted once the handler is gone: a repeat still on its way is in.
+    heard = listener.m_count.load();
     EXPECT_EQ(MIDIHandler::m_instance, nullptr);
     // A message after the handler went reaches nothing (and frees nothing twice).
     ASSERT_TRUE(m_lower.SendShortMessage(ShortMessage(0xB0, 1, 3)));
