@@ -2,6 +2,10 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/geometry/FwdBoundingBoxNode.h"
+#include "fwdfx/geometry/FwdEbayGraphSourceNode.h"
+#include "fwdfx/geometry/FwdFacialTrackingGeometryNode.h"
+#include "fwdfx/geometry/FwdGraphGeometryNode.h"
+#include "fwdfx/geometry/FwdJSONGraphSourceNode.h"
 #include "fwdfx/geometry/FwdPrimitiveNodes.h"
 #include "fwdfx/geometry/FwdTextNode.h"
 
@@ -14,6 +18,10 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdPrimitive3DNode", &CreateNodeOf<FwdPrimitive3DNode>},
         {"FwdBoundingBoxNode", &CreateNodeOf<FwdBoundingBoxNode>},
         {"FwdTextNode", &CreateNodeOf<FwdTextNode>},
+        {"FwdEbayGraphSourceNode", &CreateNodeOf<FwdEbayGraphSourceNode>},
+        {"FwdJSONGraphSourceNode", &CreateNodeOf<FwdJSONGraphSourceNode>},
+        {"FwdFacialTrackingGeometryNode", &CreateNodeOf<FwdFacialTrackingGeometryNode>},
+        {"FwdGraphGeometryNode", &CreateNodeOf<FwdGraphGeometryNode>},
     };
     return ListOf(kClasses);
 }

@@ -6,8 +6,8 @@ uint32_t BaseGraphSourceNode::GetTypeId() const { return kTypeId; }
 
 float BaseGraphSourceNode::GetValue() { return 0.0f; }
 
-int32_t BaseGraphSourceNode::ReservedQuery() { return 0; }
+const char* BaseGraphSourceNode::GetLabel() { return nullptr; }
 
-bool BaseGraphSourceNode::ReservedFlag() { return true; }
+bool BaseGraphSourceNode::HasNewValue() { return true; }
 
 } // namespace Tessarine::Scenegraph

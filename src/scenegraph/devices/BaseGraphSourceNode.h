@@ -1,6 +1,8 @@
 #pragma once
 // Base of nodes whose value drives envelopes directly (graph sources of the
-// input devices): an envelope linked to one takes GetValue.
+// input devices): an envelope linked to one takes GetValue. A graph
+// geometry also asks for a label to show beside the newest sample and
+// whether a new sample came this frame.
 
 #include "scenegraph/BaseNode.h"
 
@@ -17,8 +19,11 @@ public:
     uint32_t GetTypeId() const override;
 
     virtual float GetValue();
-    virtual int32_t ReservedQuery();
-    virtual bool ReservedFlag();
+    // The text to show beside this frame's sample, or null for none.
+    virtual const char* GetLabel();
+    // Whether the source has a new sample this frame; true unless a source
+    // knows better.
+    virtual bool HasNewValue();
 };
 
 } // namespace Tessarine::Scenegraph

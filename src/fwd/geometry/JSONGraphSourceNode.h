@@ -1,0 +1,55 @@
+#pragma once
+// A graph source that plays a list of numbers as a curve over time: the
+// sample text ("1, 2,3") becomes n samples at the positions i / n, and the
+// play position runs from 0 to 1 in "Duration" seconds. The value is the
+// samples linearly interpolated at the play position (held at the last
+// sample past it), kept within "Value Range Min" .. "Value Range Max".
+
+#include "scenegraph/Envelope.h"
+#include "scenegraph/devices/BaseGraphSourceNode.h"
+
+#include <string>
+#include <vector>
+
+namespace Tessarine::Fwd {
+
+class JSONGraphSourceNode : public Scenegraph::BaseGraphSourceNode {
+public:
+    static constexpr uint32_t kPrime = 2341;
+    static constexpr uint32_t kTypeId = Scenegraph::BaseGraphSourceNode::kTypeId * kPrime;
+
+    JSONGraphSourceNode();
+    ~JSONGraphSourceNode() override = default;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                Scenegraph::BaseRenderManager* manager) override;
+    void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    float GetValue() override;
+
+    // Nothing when the text equals the one held; otherwise the text's
+    // numbers (split at commas and spaces, runs of them counting once)
+    // become the samples and the play position goes back to 0.
+    void SetSampleText(const std::string& text);
+    // The numbers of a sample text, in order.
+    static std::vector<float> ParseSamples(const std::string& text);
+    // Advances the play position by frameDelta / "Duration" (not at all
+    // for a duration of 0 or less).
+    void Step(float frameDelta);
+
+    const std::string& GetSampleText() const { return m_sampleText; }
+    const std::vector<float>& GetSamples() const { return m_samples; }
+    float m_playPosition = 0.0f;
+
+    Scenegraph::Envelope m_valueRangeMin{"Value Range Min", 0.0f};
+    Scenegraph::Envelope m_valueRangeMax{"Value Range Max", 100.0f};
+    Scenegraph::Envelope m_smoothingAmount{"Smoothing Amount", 10.0f};
+    Scenegraph::Envelope m_duration{"Duration", 10.0f};
+
+private:
+    std::string m_sampleText;
+    std::vector<float> m_samples;
+};
+
+} // namespace Tessarine::Fwd

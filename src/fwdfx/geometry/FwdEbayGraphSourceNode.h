@@ -1,0 +1,63 @@
+#pragma once
+// "Ebay Graph Source": the document half of the facial-analysis booth
+// source. It pushes the booth choice, the weights and labels of the 15
+// expressions and 9 emotions, the emotion switch, "Smoothing Amount" and a
+// playback recording into its run-time node. Its action "Record Data"
+// starts a recording into a ".frecord" file (a 32-bit count, then the
+// 532-byte records) and, run again, finishes it; a recording still running
+// when the node goes is finished the same way.
+
+#include "fwd/geometry/EbayGraphSourceNode.h"
+#include "fwdfx/base/FwdBaseModifier.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace Tessarine::Core {
+class FileStream;
+}
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
+namespace Tessarine::FwdFX {
+
+class FwdEbayGraphSourceNode : public FwdBaseModifier {
+public:
+    static constexpr const char* kRecordAction = "Record Data";
+
+    FwdEbayGraphSourceNode();
+    ~FwdEbayGraphSourceNode() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    void ListActions(std::vector<FXBase::NodeAction>& actions) override;
+    // "Record Data": asks for a path and starts recording, or finishes the
+    // running recording.
+    void RunAction(const std::string& name, void* ownerWindow) override;
+    const char* GetTypeName() const override { return "Ebay Graph Source"; }
+
+    // The action's two halves with the path given: false (nothing
+    // recorded) when the file cannot be created.
+    bool StartRecording(const std::string& path);
+    void StopRecording();
+    bool IsRecording() const { return m_recordingFile != nullptr; }
+
+    Fwd::EbayGraphSourceNode& GetSourceNode() { return m_node; }
+
+private:
+    int32_t m_booth = 0;
+    int32_t m_useEmotionData = 0;
+    FXBase::Resource* m_recordedData = nullptr;
+    float m_smoothingAmount = 10.0f;
+    std::array<float, Fwd::EbayGraphSourceNode::kExpressionCount> m_expressionWeights{};
+    std::array<std::string, Fwd::EbayGraphSourceNode::kExpressionCount> m_expressionLabels;
+    std::array<float, Fwd::EbayGraphSourceNode::kEmotionCount> m_emotionWeights{};
+    std::array<std::string, Fwd::EbayGraphSourceNode::kEmotionCount> m_emotionLabels;
+    Fwd::EbayGraphSourceNode m_node;
+    std::unique_ptr<Core::FileStream> m_recordingFile;
+};
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,52 @@
+#pragma once
+// "Facial Tracking Geometry": the document half of the face-landmark
+// geometry. It pushes the colour and the two show switches, binds
+// "Visible", takes a "Generator Shader" and embeds a "Material" group. Its
+// action "Save Mesh As Wavefront OBJ" asks for a path and writes the
+// current face there. An out-of-range or reset-state event resets the
+// run-time node.
+
+#include "fwd/geometry/FacialTrackingGeometryNode.h"
+#include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fxbase/effect/MaterialPropertyGroup.h"
+
+#include <vector>
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
+namespace Tessarine::FwdFX {
+
+// The property-page answers of the graph-like geometry types.
+const std::vector<PropertyAnswer>& GraphGeometryAnswers();
+
+class FwdFacialTrackingGeometryNode : public FwdBaseNode {
+public:
+    static constexpr const char* kSaveMeshAction = "Save Mesh As Wavefront OBJ";
+
+    FwdFacialTrackingGeometryNode();
+    ~FwdFacialTrackingGeometryNode() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    int OnPropertyChanged(FXBase::Property* property) override;
+    void OnEvent(FXBase::Event& event) override;
+    void ListActions(std::vector<FXBase::NodeAction>& actions) override;
+    void RunAction(const std::string& name, void* ownerWindow) override;
+    const char* GetTypeName() const override { return "Graph Geometry"; }
+
+    Fwd::FacialTrackingGeometryNode& GetFaceNode() { return m_node; }
+
+private:
+    int32_t m_showLines = 1;
+    int32_t m_showPolygons = 1;
+    float m_lineColour[4] = {1, 1, 1, 1};
+    float m_visible = 1.0f;
+    FXBase::Resource* m_generatorShader = nullptr;
+    FXBase::MaterialPropertyGroup m_material;
+    Fwd::FacialTrackingGeometryNode m_node;
+};
+
+} // namespace Tessarine::FwdFX
