@@ -25,7 +25,11 @@ namespace Tessarine::Fwd::GeneratedGeometry {
 
 namespace OC = ObjectCompute;
 
-DeformEffectUser::DeformEffectUser() : m_effect(AcquireObjectEffect(ObjectEffect::kDeform)) {}
+BaseShader* DeformEffectUser::Get()
+{
+    if (!m_effect) m_effect = AcquireObjectEffect(ObjectEffect::kDeform);
+    return m_effect;
+}
 
 DeformEffectUser::~DeformEffectUser()
 {
@@ -56,10 +60,13 @@ void SetDrawOverrides(ObjectGeometryState& state, const VertexBuffers& own)
 
 void UseStateStreams(BaseGeometry& geometry, const ObjectGeometryState& state)
 {
+    // The uber shader reads float4 records; two-float UVs and packed colours
+    // serve the deformers and the generator effects only.
+    auto records = [](D3D11::StructuredBuffer* b) { return b && b->GetElementSize() == 16 ? b : nullptr; };
     geometry.m_positions = state.m_objectPositionBuffer;
     geometry.m_normals = state.m_vertexNormalBuffer ? state.m_vertexNormalBuffer : state.m_normalBuffer;
-    geometry.m_uvs = state.m_vertexUVBuffer ? state.m_vertexUVBuffer : state.m_uvBuffers[0];
-    geometry.m_colours = state.m_colourBuffer;
+    geometry.m_uvs = records(state.m_vertexUVBuffer ? state.m_vertexUVBuffer : state.m_uvBuffers[0]);
+    geometry.m_colours = records(state.m_colourBuffer);
 }
 
 namespace {

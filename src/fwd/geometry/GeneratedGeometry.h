@@ -53,15 +53,16 @@ struct VertexBuffers {
 
 // One reference to the shared deformation effect ("ObjectDeformShader")
 // for the holder's lifetime: the first holder of any class makes it, the
-// last one destroys it. Get() is null when it could not be made (logged);
-// deformation is then skipped.
+// last one destroys it. A node may be made before the device, so the
+// reference is taken at the first Get(); null when the effect cannot be
+// made (logged): deformation is then skipped.
 class DeformEffectUser {
 public:
-    DeformEffectUser();
+    DeformEffectUser() = default;
     ~DeformEffectUser();
     DeformEffectUser(const DeformEffectUser&) = delete;
     DeformEffectUser& operator=(const DeformEffectUser&) = delete;
-    BaseShader* Get() const { return m_effect; }
+    BaseShader* Get();
 
 private:
     BaseShader* m_effect = nullptr;
@@ -91,7 +92,8 @@ void SetDrawOverrides(ObjectGeometryState& state, const VertexBuffers& own);
 
 // Makes the geometry draw what the state holds (its deformed copies when
 // the deformers ran): the geometry's structured streams are what a draw
-// puts into the state it binds.
+// puts into the state it binds. UVs and colours are drawn only as float4
+// records.
 void UseStateStreams(BaseGeometry& geometry, const ObjectGeometryState& state);
 
 // Runs the owner's enabled deformer children (folding nodes and object,

@@ -2,6 +2,7 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/geometry/FwdBoundingBoxNode.h"
+#include "fwdfx/geometry/FwdLineGeometryNode.h"
 #include "fwdfx/geometry/FwdPrimitiveNodes.h"
 #include "fwdfx/geometry/FwdTextNode.h"
 
@@ -14,6 +15,7 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdPrimitive3DNode", &CreateNodeOf<FwdPrimitive3DNode>},
         {"FwdBoundingBoxNode", &CreateNodeOf<FwdBoundingBoxNode>},
         {"FwdTextNode", &CreateNodeOf<FwdTextNode>},
+        {"FwdLineGeometryNode", &CreateNodeOf<FwdLineGeometryNode>},
     };
     return ListOf(kClasses);
 }
