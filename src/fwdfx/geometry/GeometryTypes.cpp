@@ -6,6 +6,7 @@
 #include "fwdfx/geometry/FwdFacialTrackingGeometryNode.h"
 #include "fwdfx/geometry/FwdGraphGeometryNode.h"
 #include "fwdfx/geometry/FwdJSONGraphSourceNode.h"
+#include "fwdfx/geometry/FwdLineGeometryNode.h"
 #include "fwdfx/geometry/FwdPrimitiveNodes.h"
 #include "fwdfx/geometry/FwdTextNode.h"
 
@@ -18,6 +19,7 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdPrimitive3DNode", &CreateNodeOf<FwdPrimitive3DNode>},
         {"FwdBoundingBoxNode", &CreateNodeOf<FwdBoundingBoxNode>},
         {"FwdTextNode", &CreateNodeOf<FwdTextNode>},
+        {"FwdLineGeometryNode", &CreateNodeOf<FwdLineGeometryNode>},
         {"FwdEbayGraphSourceNode", &CreateNodeOf<FwdEbayGraphSourceNode>},
         {"FwdJSONGraphSourceNode", &CreateNodeOf<FwdJSONGraphSourceNode>},
         {"FwdFacialTrackingGeometryNode", &CreateNodeOf<FwdFacialTrackingGeometryNode>},
