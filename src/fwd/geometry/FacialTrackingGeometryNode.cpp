@@ -1,12 +1,11 @@
 #include "fwd/geometry/FacialTrackingGeometryNode.h"
 
-#include "core/math/Colour.h"
 #include "d3d11/IndexBuffer.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/geometry/GeneratorEffects.h"
 #include "fwd/geometry/ObjWriter.h"
-#include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/objects/ObjectGeometryState.h"
 #include "fwd/render/BaseShader.h"
@@ -14,12 +13,13 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/Shader.h"
-#include "fwd/shading/MaterialNode.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace Tessarine::Fwd {
+
+namespace GG = GeneratedGeometry;
 
 namespace {
 
@@ -290,11 +290,8 @@ void FacialTrackingGeometryNode::GetGeometryBounds(float bounds[6]) const
 
 void FacialTrackingGeometryNode::DrawInViewport(Scenegraph::RenderContext* context)
 {
-    if (!context || !m_lineGeometry || m_lineGeometry->m_vertexCount == 0) return;
-    float bounds[6];
-    m_lineGeometry->GetBounds(bounds);
-    m_boxDrawer.Draw(static_cast<RenderContext*>(context), m_boxDrawer.m_boxLines,
-                     Primitive3DNode::BoxMatrix(bounds, m_worldMatrix), Core::Colour(1.0f, 1.0f, 1.0f, 0.8f));
+    if (!m_lineGeometry || m_lineGeometry->m_vertexCount == 0) return;
+    GG::DrawBounds(static_cast<RenderContext*>(context), m_boxDrawer, m_lineGeometry, m_worldMatrix);
 }
 
 void FacialTrackingGeometryNode::Render(Scenegraph::RenderContext* baseContext,
@@ -312,41 +309,33 @@ void FacialTrackingGeometryNode::Render(Scenegraph::RenderContext* baseContext,
     // Nothing to draw before the first landmarks.
     if (!m_lineGeometry || !m_positionBuffer || !manager) return;
     context->m_drawSettings.Reset();
-    context->m_objectDeformContext.Reset();
 
-    const TessarineResource::MaterialParameters* linked =
-        Primitive3DNode::FindLinkedMaterial(m_materialInput, context->m_time, context);
-    const TessarineResource::MaterialParameters& material = linked ? *linked : m_material;
-    m_materialState.Reset();
-    MaterialNode::FillShadingState(material, m_materialState, context);
-    context->m_materialState = m_materialState;
-    const Primitive3DNode::ElementSettings settings = Primitive3DNode::ElementSettingsOf(material);
+    const GG::VertexBuffers own{m_positionBuffer, m_normalBuffer, m_uvBuffer, m_colourBuffer};
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    g.Reset();
+    if (!GG::ApplyDeformers(*this, context, manager, m_deformEffect.Get(), kLandmarkCount, own, m_deform))
+        GG::SetDrawOverrides(g, own);
+    context->m_world = m_worldMatrix;
+    const TessarineResource::MaterialParameters& material = GG::ChooseMaterial(m_materialInput, m_material, context);
 
     const int32_t savedDrawEnabled = context->m_drawEnabled;
     if (m_visible.GetValue() < 0.0001f) context->m_drawEnabled = 0;
     if (m_showPolygons) {
-        if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_triangleGeometry, shader)) {
-            element->m_node = this;
-            element->m_lit = element->MaterialsLit(settings.m_lit);
-            element->m_sortPriority = settings.m_sortBias;
-            element->m_blended = settings.m_alphaMode > 1;
-            element->m_alphaMode = settings.m_alphaMode;
-            element->m_castsShadows = settings.m_castsShadows;
-        }
+        GG::UseStateStreams(*m_triangleGeometry, g);
+        if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_triangleGeometry, shader))
+            GG::ApplyMaterialToElement(*element, material, m_material, this);
     }
     if (m_showLines) {
         std::copy(m_lineColour, m_lineColour + 4, context->m_materialState.m_colour);
         // Every segment shows, in the line colour alone.
-        ObjectGeometryState& g = context->m_objectDeformContext;
         g.m_lineMode = 15;
         std::fill(g.m_lineWeights0, g.m_lineWeights0 + 4, 1.0f);
         g.m_lineUseVertexColours = 0;
+        GG::UseStateStreams(*m_lineGeometry, g);
         if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_lineGeometry, shader)) {
-            element->m_node = this;
+            GG::ApplyMaterialToElement(*element, material, m_material, this);
             element->m_lit = false;
-            element->m_sortPriority = settings.m_sortBias;
-            element->m_blended = settings.m_alphaMode > 1;
-            element->m_alphaMode = settings.m_alphaMode;
+            element->m_castsShadows = false;
             element->m_techniqueName = "LinesDefault";
         }
     }

@@ -8,10 +8,10 @@
 // the triangles with the face effect into the caller's target, and SaveObj
 // writes the current face as an OBJ file (68 vertices, 64 edges).
 
+#include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/geometry/ObjWriter.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/RenderJob.h"
-#include "fwd/shading/MaterialShadingState.h"
 #include "core/system/Ref.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
@@ -127,7 +127,8 @@ private:
     BaseShader* m_faceGeometryShader = nullptr;              // one user of the shared effect
     BaseShader* m_generatorShader = nullptr;                 // not held when it is the shared one
     Core::Ref<BaseShader> m_documentShader;
-    MaterialShadingState m_materialState;
+    GeneratedGeometry::DeformEffectUser m_deformEffect;
+    GeneratedGeometry::DeformState m_deform;
     BoundingBoxDrawer m_boxDrawer;
 };
 

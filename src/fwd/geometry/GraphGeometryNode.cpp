@@ -1,12 +1,11 @@
 #include "fwd/geometry/GraphGeometryNode.h"
 
-#include "core/math/Colour.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/geometry/GeneratorEffects.h"
-#include "fwd/geometry/Primitive3DNode.h"
 #include "fwd/geometry/TextNode.h"
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/objects/ObjectGeometryState.h"
@@ -16,7 +15,6 @@
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/Shader.h"
 #include "fwd/shading/ColourRampNode.h"
-#include "fwd/shading/MaterialNode.h"
 #include "scenegraph/devices/BaseGraphSourceNode.h"
 #include "scenegraph/feeds/FeedText.h"
 
@@ -28,6 +26,7 @@ namespace Tessarine::Fwd {
 namespace {
 
 namespace OC = ObjectCompute;
+namespace GG = GeneratedGeometry;
 
 const char* const kGraphEffect = "GraphGeometryShader.fx";
 constexpr uint32_t kMaterialTypeIds[] = {1667, 1871};
@@ -338,11 +337,7 @@ void GraphGeometryNode::GetGeometryBounds(float bounds[6]) const
 
 void GraphGeometryNode::DrawInViewport(Scenegraph::RenderContext* context)
 {
-    if (!context || !m_lineGeometry) return;
-    float bounds[6];
-    GetGeometryBounds(bounds);
-    m_boxDrawer.Draw(static_cast<RenderContext*>(context), m_boxDrawer.m_boxLines,
-                     Primitive3DNode::BoxMatrix(bounds, m_worldMatrix), Core::Colour(1.0f, 1.0f, 1.0f, 0.8f));
+    GG::DrawBounds(static_cast<RenderContext*>(context), m_boxDrawer, m_lineGeometry, m_worldMatrix);
 }
 
 // ---- drawing
@@ -363,45 +358,40 @@ void GraphGeometryNode::Render(Scenegraph::RenderContext* baseContext, Scenegrap
     }
     if (!m_lineGeometry || !manager) return;
     context->m_drawSettings.Reset();
-    context->m_objectDeformContext.Reset();
 
-    const TessarineResource::MaterialParameters* linked =
-        Primitive3DNode::FindLinkedMaterial(m_materialInput, context->m_time, context);
-    const TessarineResource::MaterialParameters& material = linked ? *linked : m_material;
-    m_materialState.Reset();
-    MaterialNode::FillShadingState(material, m_materialState, context);
-    context->m_materialState = m_materialState;
-    const Primitive3DNode::ElementSettings settings = Primitive3DNode::ElementSettingsOf(material);
-
-    const int32_t savedDrawEnabled = context->m_drawEnabled;
-    if (m_visible.GetValue() < 0.0001f) context->m_drawEnabled = 0;
     // Without generated vertices (no generator effect or technique) there
     // is nothing to draw: no elements are added.
     const bool generated = m_buffers[kPositions] != nullptr;
+    const GG::VertexBuffers own{m_buffers[kPositions], m_buffers[kNormals], m_buffers[kUVs], m_buffers[kColours]};
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    g.Reset();
+    if (generated && !GG::ApplyDeformers(*this, context, manager, m_deformEffect.Get(), 4 * m_graphBufferSize, own,
+                                         m_deform))
+        GG::SetDrawOverrides(g, own);
+    context->m_world = m_worldMatrix;
+    const TessarineResource::MaterialParameters& material = GG::ChooseMaterial(m_materialInput, m_material, context);
+
+    const int32_t savedDrawEnabled = context->m_drawEnabled;
+    if (m_visible.GetValue() < 0.0001f) context->m_drawEnabled = 0;
     if (generated && m_showPolygons && m_triangleGeometry->m_primitiveCount > 0) {
-        if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_triangleGeometry, shader)) {
-            element->m_node = this;
-            element->m_lit = element->MaterialsLit(settings.m_lit);
-            element->m_sortPriority = settings.m_sortBias;
-            element->m_blended = settings.m_alphaMode > 1;
-            element->m_alphaMode = settings.m_alphaMode;
-            element->m_castsShadows = settings.m_castsShadows;
-        }
+        GG::UseStateStreams(*m_triangleGeometry, g);
+        if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_triangleGeometry, shader))
+            GG::ApplyMaterialToElement(*element, material, m_material, this);
     }
     if (generated && m_showLines && m_lineGeometry->m_primitiveCount > 0) {
         float colour[4] = {m_lineColour[0], m_lineColour[1], m_lineColour[2],
                            m_lineColour[3] * m_lineAlpha.GetValue()};
         std::copy(colour, colour + 4, context->m_materialState.m_colour);
-        ObjectGeometryState& g = context->m_objectDeformContext;
+        // Every segment shows, in the line colour alone.
         g.m_lineMode = 15;
         std::fill(g.m_lineWeights0, g.m_lineWeights0 + 4, 1.0f);
         g.m_lineUseVertexColours = 0;
+        GG::UseStateStreams(*m_lineGeometry, g);
         if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_lineGeometry, shader)) {
-            element->m_node = this;
+            GG::ApplyMaterialToElement(*element, material, m_material, this);
             element->m_lit = false;
-            element->m_sortPriority = settings.m_sortBias;
-            element->m_blended = settings.m_alphaMode > 1 || colour[3] < 1.0f;
-            element->m_alphaMode = settings.m_alphaMode;
+            element->m_castsShadows = false;
+            element->m_blended = element->m_blended || colour[3] < 1.0f;
             element->m_techniqueName = "LinesDefault";
         }
     }

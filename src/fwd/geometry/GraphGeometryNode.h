@@ -15,8 +15,8 @@
 // segment that is hidden (older than the duration, across the wrap, or
 // without two samples) is moved far outside the view.
 
+#include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/render/BoundingBoxDrawer.h"
-#include "fwd/shading/MaterialShadingState.h"
 #include "core/system/Ref.h"
 #include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
@@ -151,7 +151,8 @@ private:
     BaseShader* m_graphGeometryShader = nullptr; // one user of the shared effect
     BaseShader* m_generatorShader = nullptr;
     Core::Ref<BaseShader> m_documentShader;
-    MaterialShadingState m_materialState;
+    GeneratedGeometry::DeformEffectUser m_deformEffect;
+    GeneratedGeometry::DeformState m_deform;
     BoundingBoxDrawer m_boxDrawer;
     std::array<Label, kLabelSlots> m_labels;
     std::array<std::unique_ptr<TextNode>, kLabelSlots> m_labelTextNodes;
