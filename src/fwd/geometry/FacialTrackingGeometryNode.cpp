@@ -23,6 +23,9 @@ namespace GG = GeneratedGeometry;
 
 namespace {
 
+// Clip-space depth the lines are pulled towards the camera by.
+constexpr float kLineDepthBias = 0.0005f;
+
 const char* const kFaceEffect = "FaceGeometryShader.fx";
 constexpr uint32_t kMaterialTypeIds[] = {1667, 1871};
 constexpr uint32_t kColourRampTypeId = 2027;
@@ -331,11 +334,16 @@ void FacialTrackingGeometryNode::Render(Scenegraph::RenderContext* baseContext,
         g.m_lineMode = 15;
         std::fill(g.m_lineWeights0, g.m_lineWeights0 + 4, 1.0f);
         g.m_lineUseVertexColours = 0;
+        // Drawn over the area whose edge they follow.
+        g.m_lineZBias = kLineDepthBias;
         GG::UseStateStreams(*m_lineGeometry, g);
         if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_lineGeometry, shader)) {
             GG::ApplyMaterialToElement(*element, material, m_material, this);
             element->m_lit = false;
             element->m_castsShadows = false;
+            // Drawn after the opaque surfaces, as lines are: they write no depth.
+            element->m_blended = true;
+            element->m_oit = false;
             element->m_techniqueName = "LinesDefault";
         }
     }

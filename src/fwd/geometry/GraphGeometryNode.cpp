@@ -25,6 +25,9 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+// Clip-space depth the lines are pulled towards the camera by.
+constexpr float kLineDepthBias = 0.0005f;
+
 namespace OC = ObjectCompute;
 namespace GG = GeneratedGeometry;
 
@@ -375,8 +378,12 @@ void GraphGeometryNode::Render(Scenegraph::RenderContext* baseContext, Scenegrap
     if (m_visible.GetValue() < 0.0001f) context->m_drawEnabled = 0;
     if (generated && m_showPolygons && m_triangleGeometry->m_primitiveCount > 0) {
         GG::UseStateStreams(*m_triangleGeometry, g);
-        if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_triangleGeometry, shader))
+        if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_triangleGeometry, shader)) {
             GG::ApplyMaterialToElement(*element, material, m_material, this);
+            // The fixed unit bounds are not the graph's (its height is the
+            // amplitude): nothing is culled.
+            element->m_frustumCull = false;
+        }
     }
     if (generated && m_showLines && m_lineGeometry->m_primitiveCount > 0) {
         float colour[4] = {m_lineColour[0], m_lineColour[1], m_lineColour[2],
@@ -386,12 +393,17 @@ void GraphGeometryNode::Render(Scenegraph::RenderContext* baseContext, Scenegrap
         g.m_lineMode = 15;
         std::fill(g.m_lineWeights0, g.m_lineWeights0 + 4, 1.0f);
         g.m_lineUseVertexColours = 0;
+        // Drawn over the area whose edge they follow.
+        g.m_lineZBias = kLineDepthBias;
         GG::UseStateStreams(*m_lineGeometry, g);
         if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_lineGeometry, shader)) {
             GG::ApplyMaterialToElement(*element, material, m_material, this);
             element->m_lit = false;
             element->m_castsShadows = false;
-            element->m_blended = element->m_blended || colour[3] < 1.0f;
+            // Drawn after the opaque surfaces, as lines are: they write no depth.
+            element->m_blended = true;
+            element->m_oit = false;
+            element->m_frustumCull = false;
             element->m_techniqueName = "LinesDefault";
         }
     }

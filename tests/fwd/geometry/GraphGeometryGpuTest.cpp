@@ -156,8 +156,8 @@ TEST_F(GraphGeometryGpuTest, RingAndGeometryFollowTheCpuModel)
             EXPECT_EQ(lines[2 * i], 4 * i);
             EXPECT_EQ(lines[2 * i + 1], visible ? 4 * i + 2 : 4 * i);
             if (visible) {
-                const uint32_t quad[6] = {uint32_t(4 * i), uint32_t(4 * i + 2), uint32_t(4 * i + 3),
-                                          uint32_t(4 * i), uint32_t(4 * i + 3), uint32_t(4 * i + 1)};
+                const uint32_t quad[6] = {uint32_t(4 * i), uint32_t(4 * i + 1), uint32_t(4 * i + 3),
+                                          uint32_t(4 * i), uint32_t(4 * i + 3), uint32_t(4 * i + 2)};
                 for (int k = 0; k < 6; ++k) EXPECT_EQ(triangles[6 * i + k], quad[k]) << i;
             }
         }

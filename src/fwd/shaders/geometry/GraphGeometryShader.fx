@@ -8,8 +8,9 @@
 //
 // GenerateGeometryLinear / GenerateGeometryRadial, one thread per element
 // i: vertices 4i .. 4i + 3 are the curve and bottom points of sample i and
-// of the older sample i + 1; the polygon (4i, 4i + 2, 4i + 3, 4i + 1) is the
-// area between them and the edge (4i, 4i + 2) the curve. The value is
+// of the older sample i + 1; the polygon (4i, 4i + 1, 4i + 3, 4i + 2) is the
+// area between them (clockwise as seen from the front, -z) and the edge
+// (4i, 4i + 2) the curve. The value is
 // normalised over MINVALUE .. MAXVALUE to n in 0 .. 1.
 //   linear: y = n x AMPLITUDESCALE over a bottom at 0; x = frac(t / D) x 2 - 1
 //           by the sample's time t (add mode 0, head), or 1 - 2 age / D by
@@ -195,9 +196,9 @@ void GenerateGeometry(uint i, bool straight)
         OutPolygons[i].v = uint2(base, shown ? 4 : 0);
     if (base + 3 < corners) {
         OutPolygonIndices[base].v = base;
-        OutPolygonIndices[base + 1].v = base + 2;
+        OutPolygonIndices[base + 1].v = base + 1;
         OutPolygonIndices[base + 2].v = base + 3;
-        OutPolygonIndices[base + 3].v = base + 1;
+        OutPolygonIndices[base + 3].v = base + 2;
     }
     if (i < edges)
         OutEdges[i].v = shown ? uint4(base, base + 2, kGraphNoWing, kGraphNoWing)
