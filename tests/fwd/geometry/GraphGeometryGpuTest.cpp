@@ -5,6 +5,7 @@
 #include "fwd/geometry/GraphGeometryNode.h"
 
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/geometry/TextNode.h"
 #include "fwd/FwdTestSupport.h"
 #include "scenegraph/devices/BaseGraphSourceNode.h"
 
@@ -161,8 +162,11 @@ TEST_F(GraphGeometryGpuTest, RingAndGeometryFollowTheCpuModel)
                 for (int k = 0; k < 6; ++k) EXPECT_EQ(triangles[6 * i + k], quad[k]) << i;
             }
         }
-        if (c.duration > 0.0f) EXPECT_GT(shown, 5u);
-        else EXPECT_EQ(shown, 0u);
+        if (c.duration > 0.0f) {
+            EXPECT_GT(shown, 5u);
+        } else {
+            EXPECT_EQ(shown, 0u);
+        }
         EXPECT_EQ(graph.GetLineGeometry()->m_indexCount, 2 * kGgRing);
         EXPECT_EQ(graph.GetTriangleGeometry()->m_indexCount, 6 * kGgRing);
     }
@@ -273,6 +277,59 @@ TEST_F(GraphGeometryGpuTest, LabelWeightsAndPositions)
     graph.LabelPosition(0.015, 0.0f, out);
     EXPECT_TRUE(std::isfinite(out[0]));
     EXPECT_NEAR(out[0], 0.0f, 1e-4f);
+}
+
+TEST_F(GraphGeometryGpuTest, LabelsShowThroughCopiesOfTheLinkedTextNode)
+{
+    Graph graph(kGgRing);
+    graph.m_visibleDuration.SetValue(4.0f);
+    graph.m_amplitudeScale.SetValue(1.0f);
+    GgSource source;
+    source.m_value = 1.0f;
+    source.m_label = "Peak \xE2\x86\x91";
+    graph.m_graphInputSource.AddLink(&source);
+    Fwd::TextNode text;
+    graph.m_textNode.AddLink(&text);
+    graph.SetEndTime(100000);
+    const float background[4] = {0, 0, 0, 1};
+    // The label comes with the first sample (T = 0) and is drawn after the
+    // clock moved on by the frame: seen at T = frames x step.
+    struct Step {
+        int frames;     // rendered before looking
+        float alpha;    // of the first label's copy (-1: only the weight rule)
+        uint32_t count; // labels by then: one every 0.1 x 4 s
+    } steps[] = {
+        {1, -1.0f, 1},  // just in: nearly invisible
+        {8, -1.0f, 1},  // rising
+        {15, 1.0f, 2},  // 0.5 s after it came: opaque; a second label came at 0.4 s
+        {30, -1.0f, 3}, // fading over the rest of D
+    };
+    int rendered = 0;
+    for (const Step& s : steps) {
+        for (; rendered < s.frames; ++rendered) {
+            BeginFrame({0}, background);
+            m_context->m_deltaTime = kGgStep;
+            graph.Update(nullptr, m_context.get(), m_manager);
+            graph.Render(m_context.get(), m_manager);
+            m_manager->ResetFrame();
+        }
+        SCOPED_TRACE(rendered);
+        Fwd::TextNode* copy = graph.GetLabelTextNode(0);
+        EXPECT_EQ(copy->m_text, u"Peak \u2191");
+        const float w = Graph::LabelWeight(0.0, rendered * double(kGgStep), 4.0);
+        EXPECT_NEAR(copy->m_alpha.GetDefaultValue(), w * w, 1e-4f);
+        if (s.alpha >= 0.0f) {
+            EXPECT_NEAR(copy->m_alpha.GetDefaultValue(), s.alpha, 1e-4f);
+        }
+        EXPECT_LT(copy->m_alpha.GetDefaultValue(), rendered == 1 ? 0.01f : 1.01f);
+        // Linear: at x = -1 (time 0), y = (0.5 + 0.5) x 1 + 0.1, centred.
+        EXPECT_NEAR(copy->GetTransformEnvelope(0)->GetDefaultValue(), -1.0f, 1e-5f);
+        EXPECT_NEAR(copy->GetTransformEnvelope(1)->GetDefaultValue(), 1.1f, 1e-5f);
+        EXPECT_EQ(copy->m_justification, 2);
+        EXPECT_EQ(graph.GetLabelCount(), s.count);
+    }
+    // Labels whose time lies 0.1 x D apart: the second came at 0.4 s.
+    EXPECT_NEAR(graph.GetLabel(1).m_time, 0.4, kGgStep + 1e-6);
 }
 
 TEST_F(GraphGeometryGpuTest, WithoutAGeneratorNothingIsDrawn)
