@@ -6,7 +6,9 @@
 // at T seconds, the height the amplitude times the graph's scale. Pixels
 // are compared with where those points project, the projection measured
 // on the full graph's own width. A "Visible Duration" of 0 loads and
-// renders without an error, showing nothing.
+// renders without an error, showing nothing. The document's "Facial
+// Tracking Geometry" has no tracker to feed it and shows nothing (no
+// yellow pixels).
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
