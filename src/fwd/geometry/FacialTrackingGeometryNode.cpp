@@ -291,6 +291,34 @@ void FacialTrackingGeometryNode::GetGeometryBounds(float bounds[6]) const
     std::copy(unit, unit + 6, bounds);
 }
 
+bool FacialTrackingGeometryNode::FillObjectInstance(ObjectInstanceData& record, RenderContext& context, bool prepare,
+                                                    float)
+{
+    if (!m_positionBuffer) return false;
+    const GG::VertexBuffers own{m_positionBuffer, m_normalBuffer, m_uvBuffer, m_colourBuffer};
+    ObjectGeometryState& g = context.m_objectDeformContext;
+    auto* manager = static_cast<RenderManager*>(context.m_renderManager);
+    if (!prepare || !GG::ApplyDeformers(*this, &context, manager, m_deformEffect.Get(), kLandmarkCount, own, m_deform))
+        GG::SetDrawOverrides(g, own);
+    record.m_world = m_worldMatrix;
+    record.m_previousWorld = m_previousWorldMatrix;
+    record.m_vertexBuffer = g.m_objectPositionBuffer;
+    record.m_ownVertexBuffer = m_positionBuffer;
+    record.m_vertexNormalBuffer = g.m_vertexNormalBuffer;
+    record.m_normalBuffer = g.m_normalBuffer;
+    record.m_vertexUVBuffer = g.m_vertexUVBuffer;
+    record.m_uvBuffer = g.m_uvBuffers[0];
+    record.m_colourBuffer = g.m_colourBuffer;
+    record.m_wingedEdgeBuffer = m_edgeBuffer;
+    record.m_triangleIndexBuffer = m_triangleIndices;
+    record.m_vertexCount = kLandmarkCount;
+    record.m_triangleCount = kTriangleCount;
+    record.m_wingedEdgeCount = kLineCount;
+    GetGeometryBounds(record.m_bounds);
+    std::copy(m_lineColour, m_lineColour + 4, record.m_colour);
+    return true;
+}
+
 void FacialTrackingGeometryNode::DrawInViewport(Scenegraph::RenderContext* context)
 {
     if (!m_lineGeometry || m_lineGeometry->m_vertexCount == 0) return;

@@ -10,6 +10,7 @@
 
 #include "fwd/geometry/GeneratedGeometry.h"
 #include "fwd/geometry/ObjWriter.h"
+#include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/RenderJob.h"
 #include "core/system/Ref.h"
@@ -45,7 +46,7 @@ public:
     FacialTrackingGeometryNode* m_owner;
 };
 
-class FacialTrackingGeometryNode : public Scenegraph::Node {
+class FacialTrackingGeometryNode : public Scenegraph::Node, public ObjectInstanceProvider {
 public:
     static constexpr uint32_t kPrime = 1999;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -84,6 +85,11 @@ public:
     std::string ObjText() const;
     // Minimum x, y, z, then maximum: the line geometry's bounds, else the unit box.
     void GetGeometryBounds(float bounds[6]) const;
+    // For nodes taking this one as an object: the landmark points (deformed
+    // when asked to prepare and deformer children ran), the outline as
+    // edges and the face mesh's corners; false before the first landmarks.
+    bool FillObjectInstance(ObjectInstanceData& record, RenderContext& context, bool prepare,
+                            float localTime) override;
 
     // The document's effect (null: the shared face effect).
     void SetGeneratorShader(BaseShader* shader);

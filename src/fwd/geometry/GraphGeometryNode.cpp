@@ -338,6 +338,34 @@ void GraphGeometryNode::GetGeometryBounds(float bounds[6]) const
     std::copy(unit, unit + 6, bounds);
 }
 
+bool GraphGeometryNode::FillObjectInstance(ObjectInstanceData& record, RenderContext& context, bool prepare, float)
+{
+    if (!m_buffers[kPositions]) return false;
+    const GG::VertexBuffers own{m_buffers[kPositions], m_buffers[kNormals], m_buffers[kUVs], m_buffers[kColours]};
+    ObjectGeometryState& g = context.m_objectDeformContext;
+    auto* manager = static_cast<RenderManager*>(context.m_renderManager);
+    const uint32_t vertices = 4 * m_graphBufferSize;
+    if (!prepare || !GG::ApplyDeformers(*this, &context, manager, m_deformEffect.Get(), vertices, own, m_deform))
+        GG::SetDrawOverrides(g, own);
+    record.m_world = m_worldMatrix;
+    record.m_previousWorld = m_previousWorldMatrix;
+    record.m_vertexBuffer = g.m_objectPositionBuffer;
+    record.m_ownVertexBuffer = m_buffers[kPositions];
+    record.m_vertexNormalBuffer = g.m_vertexNormalBuffer;
+    record.m_normalBuffer = g.m_normalBuffer;
+    record.m_vertexUVBuffer = g.m_vertexUVBuffer;
+    record.m_uvBuffer = g.m_uvBuffers[0];
+    record.m_colourBuffer = g.m_colourBuffer;
+    record.m_wingedEdgeBuffer = m_buffers[kWingedEdges];
+    record.m_triangleIndexBuffer = m_buffers[kTriangleIndices];
+    record.m_vertexCount = vertices;
+    record.m_triangleCount = m_buffers[kTriangleIndices] ? m_buffers[kTriangleIndices]->GetElementCount() / 3 : 0;
+    record.m_wingedEdgeCount = m_graphBufferSize;
+    GetGeometryBounds(record.m_bounds);
+    std::copy(m_lineColour, m_lineColour + 4, record.m_colour);
+    return true;
+}
+
 void GraphGeometryNode::DrawInViewport(Scenegraph::RenderContext* context)
 {
     GG::DrawBounds(static_cast<RenderContext*>(context), m_boxDrawer, m_lineGeometry, m_worldMatrix);

@@ -22,6 +22,7 @@
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "fwd/geometry/TextNode.h"
+#include "fwd/objects/ObjectNodeInput.h"
 #include "scenegraph/NodeInput.h"
 
 #include <array>
@@ -41,7 +42,7 @@ class RenderContext;
 class RenderManager;
 class Shader;
 
-class GraphGeometryNode : public Scenegraph::Node {
+class GraphGeometryNode : public Scenegraph::Node, public ObjectInstanceProvider {
 public:
     static constexpr uint32_t kPrime = 1993;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
@@ -98,6 +99,11 @@ public:
     double GetGraphTime() const { return m_graphTime; }
     uint32_t GetBufferSize() const { return m_graphBufferSize; }
     void GetGeometryBounds(float bounds[6]) const;
+    // For nodes taking this one as an object: this frame's generated
+    // vertices (deformed when asked to prepare and deformer children ran),
+    // curve edges and area triangles; false without generated geometry.
+    bool FillObjectInstance(ObjectInstanceData& record, RenderContext& context, bool prepare,
+                            float localTime) override;
     void SetGeneratorShader(BaseShader* shader);
     BaseShader* GetGeneratorShader() const { return m_generatorShader; }
     D3D11::StructuredBuffer* GetGraphBuffer() const { return m_graphBuffer; }

@@ -6,6 +6,7 @@
 #include "fwd/geometry/ObjWriter.h"
 
 #include "fwd/geometry/BaseGeometry.h"
+#include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/FwdTestSupport.h"
 #include "support/Command.h"
 #include "support/TempFolder.h"
@@ -69,8 +70,10 @@ TEST(FacialTrackingTablesTest, OutlineAndMeshTablesNameEveryLandmarkInRange)
 TEST_F(FacialTrackingGeometryGpuTest, FedLandmarksFillThePositionsAndFixedGeometry)
 {
     Fwd::FacialTrackingGeometryNode node;
-    // Before any update nothing is made.
+    // Before any update nothing is made, and there is no object to take.
     EXPECT_EQ(node.GetPositionBuffer(), nullptr);
+    Fwd::ObjectInstanceData none;
+    EXPECT_FALSE(node.FillObjectInstance(none, *m_context, false, 0.0f));
     float bounds[6];
     node.GetGeometryBounds(bounds);
     EXPECT_FLOAT_EQ(bounds[0], -1.0f);
@@ -102,6 +105,19 @@ TEST_F(FacialTrackingGeometryGpuTest, FedLandmarksFillThePositionsAndFixedGeomet
     ASSERT_EQ(indices.size(), 128u);
     EXPECT_EQ(indices[126], 67u);
     EXPECT_EQ(indices[127], 60u);
+
+    // A node taking the face as an object gets its points, outline and mesh.
+    node.SetEndTime(100000);
+    Fwd::ObjectNodeInput input("Object", 1);
+    input.AddLink(&node);
+    Fwd::ObjectInstanceData record;
+    ASSERT_TRUE(input.GetObjectInstance(record, *m_context, true, 0));
+    EXPECT_EQ(record.m_vertexBuffer, node.GetPositionBuffer());
+    EXPECT_EQ(record.m_vertexCount, 68u);
+    EXPECT_EQ(record.m_triangleCount, 107u);
+    EXPECT_EQ(record.m_wingedEdgeCount, 64u);
+    EXPECT_EQ(record.m_triangleIndexBuffer, triangles->m_indices);
+    EXPECT_FLOAT_EQ(record.m_bounds[2], -0.01f);
 
     // A second update moves the points; the buffers stay.
     D3D11::StructuredBuffer* before = node.GetPositionBuffer();

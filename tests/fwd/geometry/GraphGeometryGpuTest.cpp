@@ -6,6 +6,7 @@
 
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/TextNode.h"
+#include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/FwdTestSupport.h"
 #include "scenegraph/devices/BaseGraphSourceNode.h"
 
@@ -197,8 +198,20 @@ TEST_F(GraphGeometryGpuTest, SourceValuesAddAndASourceWithoutANewValueHoldsTheRi
     Frame(graph, 0.5f);
     EXPECT_EQ(TessTest::ReadBack<uint32_t>(graph.GetCounterBuffer())[0], 2u);
 
-    // Leaving the time range empties the graph.
+    // A node taking the graph as an object gets this frame's geometry.
+    graph.SetEndTime(100000);
+    Fwd::ObjectNodeInput input("Object", 1);
+    input.AddLink(&graph);
+    Fwd::ObjectInstanceData record;
+    ASSERT_TRUE(input.GetObjectInstance(record, *m_context, false, 0));
+    EXPECT_EQ(record.m_vertexBuffer, graph.GetPositionBuffer());
+    EXPECT_EQ(record.m_vertexCount, 4 * kGgRing);
+    EXPECT_EQ(record.m_triangleCount, 2 * kGgRing);
+    EXPECT_EQ(record.m_wingedEdgeCount, kGgRing);
+
+    // Leaving the time range empties the graph, and there is no object.
     graph.ReleaseFrameResources();
+    EXPECT_FALSE(input.GetObjectInstance(record, *m_context, false, 0));
     EXPECT_EQ(graph.GetGraphTime(), 0.0);
     EXPECT_EQ(graph.GetGraphBuffer(), nullptr);
     EXPECT_EQ(graph.GetPositionBuffer(), nullptr);
