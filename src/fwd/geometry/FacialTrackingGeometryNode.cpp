@@ -145,6 +145,8 @@ void FacialTrackingGeometryNode::SetGeneratorShader(BaseShader* shader)
 
 void FacialTrackingGeometryNode::ResolveGenerator()
 {
+    // A node made before the device takes the shared effect now.
+    if (!m_faceGeometryShader) m_faceGeometryShader = AcquireGeneratorEffect(kFaceEffect);
     if (!m_generatorShader) m_generatorShader = m_faceGeometryShader;
 }
 

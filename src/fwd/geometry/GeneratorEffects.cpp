@@ -1,10 +1,8 @@
 #include "fwd/geometry/GeneratorEffects.h"
 
-#include "core/system/LogMessage.h"
+#include "core/system/Ref.h"
 #include "d3d11/RenderDevice.h"
-#include "fwd/EmbeddedEffects.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/render/ShaderInclude.h"
 
 #include <map>
 #include <string>
@@ -12,8 +10,6 @@
 namespace Tessarine::Fwd {
 
 namespace {
-
-const char* const kSource = "Fwd\\GeneratorEffects";
 
 struct SharedEffect {
     BaseShader* m_effect = nullptr;
@@ -33,18 +29,10 @@ BaseShader* AcquireGeneratorEffect(const char* file)
     if (!file) return nullptr;
     SharedEffect& slot = Effects()[file];
     if (!slot.m_effect) {
-        const EmbeddedEffect* source = FindEmbeddedEffect(file);
-        TESS_GUARD_NULL(source, Error, kSource, "", "no embedded effect " << file);
         if (!D3D11::RenderDevice::GetInstance()) return nullptr;
-        ShaderInclude include;
-        auto* effect = new BaseShader();
-        effect->SetName(file);
-        if (!effect->CreateFromSource(file, source->m_data, source->m_size, &include, nullptr, 0)) {
-            TESS_LOG(2, kSource, "") << "Error: the effect " << file << " could not be made.";
-            effect->Release();
-            return nullptr;
-        }
-        slot.m_effect = effect;
+        Core::Ref<BaseShader> made = BaseShader::CreateFromEmbedded(file);
+        if (!made) return nullptr;
+        slot.m_effect = made.Detach();
         slot.m_users = 0;
     }
     ++slot.m_users;

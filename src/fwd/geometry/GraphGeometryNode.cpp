@@ -177,6 +177,8 @@ void GraphGeometryNode::ReleaseFrameResources()
 
 void GraphGeometryNode::UpdateGraph(RenderContext* context)
 {
+    // A node made before the device takes the shared effect now.
+    if (!m_graphGeometryShader) m_graphGeometryShader = AcquireGeneratorEffect(kGraphEffect);
     if (!m_generatorShader) m_generatorShader = m_graphGeometryShader;
     const uint32_t n = m_graphBufferSize;
     if (!m_graphBuffer) {
