@@ -86,6 +86,22 @@ const uint32_t FacialTrackingGeometryNode::kTriangles[kTriangleCount][3] = {
     {59, 67, 58}, {60, 67, 59}, {48, 60, 59},
 };
 
+void FacialTrackingGeometryRenderJob::AddUsage()
+{
+    RenderJob::AddUsage();
+    AddRef();
+}
+
+void FacialTrackingGeometryRenderJob::ReleaseUsage()
+{
+    if (GetUsageCount() == 0) {
+        RenderJob::ReleaseUsage(); // logged and refused
+        return;
+    }
+    RenderJob::ReleaseUsage();
+    Release();
+}
+
 void FacialTrackingGeometryRenderJob::Execute(RenderContext*, RenderManager*)
 {
     if (m_owner) m_owner->UpdateFromTracker();
@@ -338,7 +354,8 @@ void FacialTrackingGeometryNode::Render(Scenegraph::RenderContext* baseContext,
     context->m_world = m_worldMatrix;
     context->m_previousWorld = m_previousWorldMatrix;
     context->UpdateWorldMatrices();
-    if (manager) manager->AddPreRenderOperation(m_renderJob);
+    // Once a frame, however many views draw the node.
+    if (manager && m_renderJob->GetUsageCount() == 0) manager->AddPreRenderOperation(m_renderJob);
     // Nothing to draw before the first landmarks.
     if (!m_lineGeometry || !m_positionBuffer || !manager) return;
     context->m_drawSettings.Reset();

@@ -44,6 +44,9 @@ std::vector<std::array<float, 2>> FtLandmarks(float scale = 0.8f)
 
 class FacialTrackingGeometryGpuTest : public TessTest::FwdDirectDrawFixture {};
 
+// Frames through the render manager, the face in front of the camera.
+class FacialTrackingFrameGpuTest : public TessTest::FwdGpuFixture {};
+
 TEST(FacialTrackingTablesTest, OutlineAndMeshTablesNameEveryLandmarkInRange)
 {
     std::set<uint32_t> named;
@@ -170,6 +173,85 @@ TEST_F(FacialTrackingGeometryGpuTest, MaskCoversTheFaceMeshAsTheCpuRasterises)
         }
     EXPECT_GT(inside, 500u);
     EXPECT_EQ(wrong, 0u);
+}
+
+// The node goes before the fixture resets the last frame, whose
+// pre-render list still holds the node's tracker job: the job must outlive it.
+TEST_F(FacialTrackingFrameGpuTest, ShowSwitchesDrawTheMeshAndTheOutlineInTheirColours)
+{
+    Fwd::FacialTrackingGeometryNode node;
+    const auto points = FtLandmarks(0.9f);
+    node.UpdateFacePoints(reinterpret_cast<const float(*)[2]>(points.data()));
+    node.SetEndTime(100000);
+    // The own material: unlit green; the outline red.
+    using P = Tessarine::TessarineResource::MaterialParameters;
+    node.m_material.m_modes[P::kLit] = 0;
+    const float green[4] = {0, 1, 0, 1};
+    for (int k = 0; k < 4; ++k) {
+        node.m_material.GetEnvelope(P::EnvelopeIndex(P::kColourR + k)).SetValue(green[k]);
+        node.m_material.GetEnvelope(P::EnvelopeIndex(P::kColourR + k)).SetDefault(green[k]);
+    }
+    const float red[4] = {1, 0, 0, 1};
+    std::copy(red, red + 4, node.m_lineColour);
+    std::vector<std::array<float, 2>> screen(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        screen[i] = {(points[i][0] * 0.5f + 0.5f) * kSize, (0.5f - points[i][1] * 0.5f) * kSize};
+
+    struct Case {
+        int polygons, lines;
+        size_t greenMin, redMin;
+        bool redOnlyNearOutline;
+    } cases[] = {
+        {1, 0, 500, 0, true},
+        {0, 1, 0, 40, true},
+        {1, 1, 300, 40, true},
+        {0, 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.polygons) + " " + std::to_string(c.lines));
+        node.m_showPolygons = c.polygons;
+        node.m_showLines = c.lines;
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({0, 1}, background);
+        // One unit in front of the camera's near plane.
+        node.m_worldMatrix.SetIdentity();
+        node.m_worldMatrix.m[3][2] = 1.0f;
+        node.m_previousWorldMatrix = node.m_worldMatrix;
+        node.Render(m_context.get(), m_manager);
+        RunFrame();
+        const std::vector<TessTest::Rgba> pixels = ReadPixels();
+        size_t greens = 0, reds = 0, wrongGreen = 0, farRed = 0;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                const TessTest::Rgba& p = pixels[y * kSize + x];
+                const bool isGreen = p.g > 200 && p.r < 50, isRed = p.r > 200 && p.g < 50;
+                greens += isGreen, reds += isRed;
+                float inside = -1e9f, nearLine = 1e9f;
+                for (const auto& t : Face::kTriangles)
+                    inside = std::max(inside, FtEdgeDistance(x + 0.5f, y + 0.5f, screen[t[0]], screen[t[1]],
+                                                             screen[t[2]]));
+                for (const auto& l : Face::kLines) {
+                    const auto &a = screen[l[0]], &b = screen[l[1]];
+                    const float ex = b[0] - a[0], ey = b[1] - a[1], len2 = ex * ex + ey * ey;
+                    const float t = len2 > 0 ? std::clamp(((x + 0.5f - a[0]) * ex + (y + 0.5f - a[1]) * ey) / len2,
+                                                          0.0f, 1.0f)
+                                             : 0.0f;
+                    nearLine = std::min(nearLine, std::hypot(a[0] + t * ex - x - 0.5f, a[1] + t * ey - y - 0.5f));
+                }
+                wrongGreen += isGreen && inside < -0.75f;
+                farRed += isRed && nearLine > 1.5f;
+            }
+        EXPECT_GE(greens, c.greenMin);
+        if (c.polygons == 0) {
+            EXPECT_EQ(greens, 0u);
+        }
+        EXPECT_GE(reds, c.redMin);
+        if (c.lines == 0) {
+            EXPECT_EQ(reds, 0u);
+        }
+        EXPECT_EQ(wrongGreen, 0u) << "the mesh only where the CPU puts it";
+        EXPECT_EQ(farRed, 0u) << "the outline only along its segments";
+    }
 }
 
 std::string FtReadFile(const std::string& path)
