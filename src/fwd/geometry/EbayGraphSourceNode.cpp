@@ -23,12 +23,9 @@ EbayGraphSourceNode::EbayGraphSourceNode()
     m_smoothingAmount.Evaluate(0.0f);
 }
 
-EbayGraphSourceNode::~EbayGraphSourceNode()
-{
-    // The stream's owner finishes the file; the count is written here too
-    // in case it forgets.
-    StopRecording();
-}
+// The stream is not the node's: its owner finishes the file (StopRecording,
+// then closing it) before either goes.
+EbayGraphSourceNode::~EbayGraphSourceNode() = default;
 
 int32_t EbayGraphSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
