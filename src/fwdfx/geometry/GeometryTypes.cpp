@@ -3,6 +3,7 @@
 
 #include "fwdfx/geometry/FwdBoundingBoxNode.h"
 #include "fwdfx/geometry/FwdLineGeometryNode.h"
+#include "fwdfx/geometry/FwdLinesFromImageGeometryNode.h"
 #include "fwdfx/geometry/FwdPrimitiveNodes.h"
 #include "fwdfx/geometry/FwdTextNode.h"
 
@@ -16,6 +17,7 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdBoundingBoxNode", &CreateNodeOf<FwdBoundingBoxNode>},
         {"FwdTextNode", &CreateNodeOf<FwdTextNode>},
         {"FwdLineGeometryNode", &CreateNodeOf<FwdLineGeometryNode>},
+        {"FwdLinesFromImageGeometryNode", &CreateNodeOf<FwdLinesFromImageGeometryNode>},
     };
     return ListOf(kClasses);
 }
