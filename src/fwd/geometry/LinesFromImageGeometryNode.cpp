@@ -398,6 +398,9 @@ void LinesFromImageGeometryNode::Render(Scenegraph::RenderContext* baseContext,
         GG::ApplyMaterialToElement(*element, material, m_ownMaterial, this);
         element->m_drawArguments = m_drawArguments;
         element->m_techniqueName = "LinesDefault";
+        // The line technique draws the colour as it is, in the colour pass
+        // only: a lit element would wait for the lighting passes instead.
+        element->m_lit = false;
         element->m_frustumCull = false;
     }
     g.Reset();

@@ -1,7 +1,8 @@
 #pragma once
 // The run-time node that turns the image of a linked image or video node
 // into line geometry every frame, wholly on the GPU: marching squares over
-// the image (a pixel is inside when its luminance reaches one half) finds
+// the image (a pixel is inside when its brightest channel reaches one
+// half, so single-channel grey images work too) finds
 // contour segments between the edges of neighbouring pixel centres; every
 // crossed edge becomes one vertex and the segments become indexed lines;
 // each vertex's lines are listed, optionally smoothed a number of times,

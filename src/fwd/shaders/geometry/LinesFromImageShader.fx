@@ -1,11 +1,12 @@
-// Lines along the contours of an image. A pixel is inside when the
-// luminance of its colour reaches one half. Marching squares runs over the
+// Lines along the contours of an image. A pixel is inside when its
+// brightest colour channel reaches one half (so that single-channel images
+// of grey work as well as colour ones). Marching squares runs over the
 // cells between four neighbouring pixel centres: each cell whose corners
 // differ appends one or two segments, each joining two crossed cell edges.
 // A cell edge is named by its first pixel and its direction:
 // (pixel y * width + pixel x) * 2, plus 1 for the vertical edge (x, y) to
 // (x, y + 1). Every crossed edge becomes one vertex, placed where the
-// luminance crosses one half between the edge's pixels; the segments become
+// brightness crosses one half between the edge's pixels; the segments become
 // lines between those vertices, and each vertex lists its lines (at most
 // eight). Smoothing moves every vertex half-way to the mean of its lines'
 // other ends.
@@ -90,17 +91,17 @@ uint2 ImageSize()
     return uint2(round(1.0 / max(ImageTextureInvSize, float2(1e-9, 1e-9))));
 }
 
-float Luminance(uint2 p)
+float Brightness(uint2 p)
 {
     float4 c = ImageTexture.Load(int3(p, 0));
-    return dot(c.rgb, float3(0.299, 0.587, 0.114));
+    return max(c.r, max(c.g, c.b));
 }
 
 // The crossing of the edge from pixel a to pixel b, in pixels (0.5 is a
-// pixel's centre), with the luminances of both ends.
+// pixel's centre), with the brightness of both ends.
 float2 Crossing(uint2 a, uint2 b)
 {
-    float la = Luminance(a), lb = Luminance(b);
+    float la = Brightness(a), lb = Brightness(b);
     float t = abs(lb - la) > 1e-6 ? saturate((kThreshold - la) / (lb - la)) : 0.5;
     return lerp(float2(a), float2(b), t) + 0.5;
 }
@@ -126,10 +127,10 @@ void MarchingSquaresCS(uint3 id : SV_DispatchThreadID)
     uint2 p = id.xy;
     if (p.x + 1 >= size.x || p.y + 1 >= size.y)
         return;
-    bool tl = Luminance(p) >= kThreshold;
-    bool tr = Luminance(p + uint2(1, 0)) >= kThreshold;
-    bool br = Luminance(p + uint2(1, 1)) >= kThreshold;
-    bool bl = Luminance(p + uint2(0, 1)) >= kThreshold;
+    bool tl = Brightness(p) >= kThreshold;
+    bool tr = Brightness(p + uint2(1, 0)) >= kThreshold;
+    bool br = Brightness(p + uint2(1, 1)) >= kThreshold;
+    bool bl = Brightness(p + uint2(0, 1)) >= kThreshold;
     bool top = tl != tr, right = tr != br, bottom = bl != br, left = tl != bl;
     if (!top && !right && !bottom && !left)
         return;
@@ -146,8 +147,8 @@ void MarchingSquaresCS(uint3 id : SV_DispatchThreadID)
         InterlockedOr(RWLineIndexTexture[p + uint2(1, 0)], 2u, previous);
     if (top && right && bottom && left) {
         // A saddle: the centre decides which corners are joined.
-        bool centre = 0.25 * (Luminance(p) + Luminance(p + uint2(1, 0)) + Luminance(p + uint2(1, 1)) +
-                              Luminance(p + uint2(0, 1))) >= kThreshold;
+        bool centre = 0.25 * (Brightness(p) + Brightness(p + uint2(1, 0)) + Brightness(p + uint2(1, 1)) +
+                              Brightness(p + uint2(0, 1))) >= kThreshold;
         // Cut off the corners unlike the centre.
         if (centre == tl) {
             AppendSegment(eTop, eRight, p);
