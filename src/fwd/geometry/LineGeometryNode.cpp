@@ -161,6 +161,8 @@ void LineGeometryNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph
 {
     auto* context = static_cast<RenderContext*>(baseContext);
     auto* manager = static_cast<RenderManager*>(baseManager);
+    // A node made before the device takes the default uber shader once there is one.
+    if (!m_defaultUberShader) m_defaultUberShader = Shader::AcquireDefaultUberShader();
     if (!m_enabled || !context || !manager || !m_defaultUberShader) return;
     Shader* shader = m_defaultUberShader;
     context->m_world = m_worldMatrix;

@@ -31,6 +31,7 @@ void EffectRenderElement::Reset()
     m_lit = false;
     m_castsShadows = true;
     m_frustumCull = true;
+    m_drawArguments = nullptr;
     m_sortPriority = 0.0f;
     m_drawCount = 0;
 }

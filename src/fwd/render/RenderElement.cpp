@@ -201,7 +201,7 @@ void RenderElement::DrawGeometry(BaseShader* shader, D3D11::ShaderTechnique* tec
         // The instances of this view: culled into a working copy when the
         // manager can, else all of them.
         CloneInstanceContext culled;
-        D3D11::DrawIndirectArgumentBuffer* arguments = nullptr;
+        D3D11::DrawIndirectArgumentBuffer* arguments = instanced ? nullptr : m_drawArguments;
         if (instanced) {
             context->m_cloneInstances = m_clones;
             if (cull && manager->FrustumCullInstances(culled, context, m_clones, localBounds, context->m_world,

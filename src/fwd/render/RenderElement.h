@@ -15,6 +15,7 @@
 #include <cstdint>
 
 namespace Tessarine::D3D11 {
+class DrawIndirectArgumentBuffer;
 class ShaderTechnique;
 }
 
@@ -88,6 +89,9 @@ public:
     bool m_castsShadows = true;
     bool m_drawEnabled = true;
     bool m_frustumCull = true;
+    // Set: one instance drawn with the draw arguments a GPU pass wrote
+    // (counts that never reach the CPU); not owned.
+    D3D11::DrawIndirectArgumentBuffer* m_drawArguments = nullptr;
 
 protected:
     // The pass filter every kind shares.

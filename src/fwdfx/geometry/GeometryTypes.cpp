@@ -7,6 +7,7 @@
 #include "fwdfx/geometry/FwdGraphGeometryNode.h"
 #include "fwdfx/geometry/FwdJSONGraphSourceNode.h"
 #include "fwdfx/geometry/FwdLineGeometryNode.h"
+#include "fwdfx/geometry/FwdLinesFromImageGeometryNode.h"
 #include "fwdfx/geometry/FwdPrimitiveNodes.h"
 #include "fwdfx/geometry/FwdTextNode.h"
 
@@ -20,6 +21,7 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdBoundingBoxNode", &CreateNodeOf<FwdBoundingBoxNode>},
         {"FwdTextNode", &CreateNodeOf<FwdTextNode>},
         {"FwdLineGeometryNode", &CreateNodeOf<FwdLineGeometryNode>},
+        {"FwdLinesFromImageGeometryNode", &CreateNodeOf<FwdLinesFromImageGeometryNode>},
         {"FwdEbayGraphSourceNode", &CreateNodeOf<FwdEbayGraphSourceNode>},
         {"FwdJSONGraphSourceNode", &CreateNodeOf<FwdJSONGraphSourceNode>},
         {"FwdFacialTrackingGeometryNode", &CreateNodeOf<FwdFacialTrackingGeometryNode>},
