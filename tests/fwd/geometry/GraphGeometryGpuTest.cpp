@@ -107,6 +107,8 @@ TEST_F(GraphGeometryGpuTest, RingAndGeometryFollowTheCpuModel)
         Graph graph(kGgRing);
         graph.m_displayMode = c.mode;
         graph.m_addMode = c.add;
+        const float bottom[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+        std::copy(bottom, bottom + 4, graph.m_bottomColour);
         for (auto [envelope, value] : {std::pair{&graph.m_visibleDuration, c.duration},
                                        {&graph.m_amplitudeScale, c.amplitude}, {&graph.m_minValue, c.min},
                                        {&graph.m_maxValue, c.max}})
@@ -138,6 +140,8 @@ TEST_F(GraphGeometryGpuTest, RingAndGeometryFollowTheCpuModel)
                     uint32_t(int32_t((graph.GetGraphTime() - kGgStep) * 100.0))};
         const std::vector<float> positions = TessTest::ReadBack<float>(graph.GetPositionBuffer());
         ASSERT_EQ(positions.size(), 4u * 4u * kGgRing);
+        const std::vector<float> colours = TessTest::ReadBack<float>(graph.GetColourBuffer());
+        ASSERT_EQ(colours.size(), positions.size());
         const std::vector<uint32_t> lines = TessTest::ReadBack<uint32_t>(graph.GetLineIndexBuffer());
         const std::vector<uint32_t> triangles = TessTest::ReadBack<uint32_t>(graph.GetTriangleIndexBuffer());
         size_t shown = 0;
@@ -152,6 +156,14 @@ TEST_F(GraphGeometryGpuTest, RingAndGeometryFollowTheCpuModel)
                     EXPECT_NEAR(p[1], expected[k][1], 1e-4f) << "element " << i << " vertex " << k;
                 } else {
                     EXPECT_GT(std::fabs(p[0]), 1e8f) << "element " << i << " hidden";
+                }
+            }
+            // Without a colour ramp the curve is white over the bottom colour.
+            if (visible) {
+                for (int k = 0; k < 4; ++k) {
+                    const float* colour = &colours[(4 * i + k) * 4];
+                    for (int ch = 0; ch < 4; ++ch)
+                        EXPECT_FLOAT_EQ(colour[ch], k % 2 == 0 ? 1.0f : bottom[ch]) << i << " " << k;
                 }
             }
             // The curve joins the two curve points; the area is the quad.
