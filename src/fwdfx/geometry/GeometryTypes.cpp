@@ -1,7 +1,9 @@
 // The node-type classes of this folder's family: the shape, text and box node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/geometry/FwdBlockGridGeometryNode.h"
 #include "fwdfx/geometry/FwdBoundingBoxNode.h"
+#include "fwdfx/geometry/FwdMappingNode.h"
 #include "fwdfx/geometry/FwdPrimitiveNodes.h"
 #include "fwdfx/geometry/FwdTextNode.h"
 
@@ -14,6 +16,8 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdPrimitive3DNode", &CreateNodeOf<FwdPrimitive3DNode>},
         {"FwdBoundingBoxNode", &CreateNodeOf<FwdBoundingBoxNode>},
         {"FwdTextNode", &CreateNodeOf<FwdTextNode>},
+        {"FwdMappingNode", &CreateNodeOf<FwdMappingNode>},
+        {"FwdBlockGridGeometryNode", &CreateNodeOf<FwdBlockGridGeometryNode>},
     };
     return ListOf(kClasses);
 }
