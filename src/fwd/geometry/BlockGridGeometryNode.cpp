@@ -292,6 +292,9 @@ void BlockGridGeometryNode::Render(Scenegraph::RenderContext* baseContext, Scene
         if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_outlineGeometry, shader)) {
             GeneratedGeometry::ApplyMaterialToElement(*element, material, m_material, this);
             element->m_techniqueName = "LinesDefault";
+            // Over the surface: drawn after the opaque pass.
+            element->m_blended = true;
+            element->m_oit = false;
             element->m_lit = false;
             element->m_frustumCull = false;
         }
