@@ -33,6 +33,12 @@ PointArrayNode::~PointArrayNode()
     if (m_shader) ReleaseObjectEffect(ObjectEffect::kParentToVertex);
 }
 
+int32_t PointArrayNode::GetNodeInputs(Scenegraph::NodeInputList& out)
+{
+    out.PushBack(&m_pointSources);
+    return 1 + Node::GetNodeInputs(out);
+}
+
 D3D11::StructuredBuffer* PointArrayNode::FindGpuSource(RenderContext* context)
 {
     if (m_pointSources.GetNumLinks() == 0) return nullptr;

@@ -42,6 +42,8 @@ public:
     PointArrayNode& operator=(const PointArrayNode&) = delete;
 
     void UpdatePoints(Scenegraph::RenderContext* context) override;
+    // "Point Sources", then the Node's.
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
 
     // Elements of the node-transform buffer for a point count: the count
     // itself when its bit of value 16 is set, else count + 16.

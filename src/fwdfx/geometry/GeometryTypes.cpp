@@ -4,6 +4,7 @@
 #include "fwdfx/geometry/FwdBlockGridGeometryNode.h"
 #include "fwdfx/geometry/FwdBoundingBoxNode.h"
 #include "fwdfx/geometry/FwdMappingNode.h"
+#include "fwdfx/geometry/FwdPointArrayNode.h"
 #include "fwdfx/geometry/FwdPrimitiveNodes.h"
 #include "fwdfx/geometry/FwdTextNode.h"
 
@@ -18,6 +19,7 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdTextNode", &CreateNodeOf<FwdTextNode>},
         {"FwdMappingNode", &CreateNodeOf<FwdMappingNode>},
         {"FwdBlockGridGeometryNode", &CreateNodeOf<FwdBlockGridGeometryNode>},
+        {"FwdPointArrayNode", &CreateNodeOf<FwdPointArrayNode>},
     };
     return ListOf(kClasses);
 }

@@ -4,6 +4,7 @@
 #include "fwdfx/base/FwdNode.h"
 #include "fwdfx/geometry/FwdBlockGridGeometryNode.h"
 #include "fwdfx/geometry/FwdMappingNode.h"
+#include "fwdfx/geometry/FwdPointArrayNode.h"
 #include "fwdfx/geometry/FwdPrimitiveNodes.h"
 #include "fxbase/application/PropertyRequest.h"
 
@@ -22,6 +23,7 @@ namespace {
 
 constexpr const char* kMappingTypeClassId = "AE6E2602-FAB2-4DE2-AF20-C21482853130";
 constexpr const char* kBlockGridTypeClassId = "6D1A4812-4752-4BED-A3E6-8244D5B83C09";
+constexpr const char* kTransformArrayTypeClassId = "276F3A3F-699A-41AB-88D8-FC80ED24D8D3";
 constexpr const char* kFlatShapeTypeClassId = "7F41FCED-9CE1-44A1-BC74-89E1EAC5C6BF";
 
 std::string MappingTypeWrap(const std::string& effects)
@@ -143,6 +145,27 @@ TEST_F(MappingAndBlockGridInDocument, AFlatShapesOwnMaterialReachesItsRuntimeNod
     Fwd::Primitive2DNode& r = node->GetPrimitiveNode();
     EXPECT_FLOAT_EQ(MappingTypeValue(r.m_material.GetEnvelope(P::kColourB)), 0.75f);
     EXPECT_FLOAT_EQ(MappingTypeValue(r.m_material.GetEnvelope(P::kAlphaSortBias)), 3.0f);
+}
+
+TEST_F(MappingAndBlockGridInDocument, ATransformArrayPushesItsCountAndLatency)
+{
+    auto* fresh = LoadNode<FwdPointArrayNode>(MappingTypeDocument(kTransformArrayTypeClassId, ""));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetDescriptor().m_name, "Transform Array");
+    EXPECT_FLOAT_EQ(MappingTypeValue(fresh->GetPointArrayNode().m_maxElementCount), 10.0f);
+    EXPECT_EQ(fresh->GetPointArrayNode().m_lowLatency, 0);
+    Open();
+    const std::string properties = "<GRP name=\"Attributes\">" + MappingTypePrp("Max Element Count", "3") +
+                                   MappingTypePrp("Low Latency (Slower)", "1") + "</GRP>";
+    auto* node = LoadNode<FwdPointArrayNode>(MappingTypeDocument(kTransformArrayTypeClassId, properties));
+    ASSERT_NE(node, nullptr);
+    EXPECT_FLOAT_EQ(MappingTypeValue(node->GetPointArrayNode().m_maxElementCount), 3.0f);
+    EXPECT_EQ(node->GetPointArrayNode().m_lowLatency, 1);
+    // "Point Sources" is among the inputs a document links by name.
+    Scenegraph::NodeInputList inputs;
+    node->GetPointArrayNode().GetNodeInputs(inputs);
+    ASSERT_GT(inputs.GetCount(), 0u);
+    EXPECT_STREQ(inputs[0]->GetName(), "Point Sources");
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 //   projected radius;
 // - a box under a "Clip Box" shows only its part inside the clip box: no
 //   pixel left of the clip box's face at x = 0;
+// - a "Transform Array" linked to two nulls draws its child box at each
+//   null's position;
 // - a "Block Grid Geometry" linked to a white "Flat Colour" image stands
 //   out by its full depth (its front faces at z = -1 appear larger than
 //   those of a grid without an image, which stays flat at z = 0).
@@ -53,11 +55,12 @@ protected:
         }
         return frame;
     }
-    static FlatClipBounds Bounds(const FlatClipFrame& frame, const Rgb& colour)
+    // Of the pixels of one colour (within columns [x0, x1) when given).
+    static FlatClipBounds Bounds(const FlatClipFrame& frame, const Rgb& colour, int x0 = 0, int x1 = 1 << 20)
     {
         FlatClipBounds b;
         for (const FramePixel& p : frame.m_pixels) {
-            if (!RgbNear(p.colour, colour, 2)) continue;
+            if (!RgbNear(p.colour, colour, 2) || p.x < x0 || p.x >= x1) continue;
             ++b.m_count;
             b.m_minX = std::min(b.m_minX, p.x), b.m_maxX = std::max(b.m_maxX, p.x);
             b.m_minY = std::min(b.m_minY, p.y), b.m_maxY = std::max(b.m_maxY, p.y);
@@ -157,6 +160,51 @@ TEST_F(PlayerFlatShapeClipBoxPeerGpuTest, ABlockGridStandsOutByTheBrightnessOfIt
     ASSERT_GT(flat.m_count, 20);
     ExpectBounds(flat, Expected(frame, BoxCorners(0.2f, 2.2f, -1.0f, 1.0f, 0.0f, 0.0f)), "flat");
     EXPECT_GT(relief.m_maxX - relief.m_minX, flat.m_maxX - flat.m_minX) << "the relief is nearer the camera";
+}
+
+TEST_F(PlayerFlatShapeClipBoxPeerGpuTest, ATransformArrayDrawsItsChildAtEachLinkedNode)
+{
+    const FlatClipFrame frame = Play("transform-array", "transform-array.script");
+    ASSERT_GT(frame.m_width, 0);
+    // The nulls at (-1.5, 0.5) and (1.5, -0.5); the child a box of half-size 0.4.
+    struct Marker {
+        float m_x, m_y;
+        int m_x0, m_x1; // the columns searched
+    };
+    const int half = frame.m_width / 2;
+    for (const Marker& m : {Marker{-1.5f, 0.5f, 0, half}, Marker{1.5f, -0.5f, half, frame.m_width}}) {
+        const FlatClipBounds marker = Bounds(frame, kFlatClipGreen, m.m_x0, m.m_x1);
+        ASSERT_GT(marker.m_count, 4) << m.m_x;
+        ExpectBounds(marker,
+                     Expected(frame, BoxCorners(m.m_x - 0.4f, m.m_x + 0.4f, m.m_y - 0.4f, m.m_y + 0.4f, -0.4f, -0.4f)),
+                     m.m_x < 0 ? "left marker" : "right marker");
+    }
+}
+
+TEST_F(PlayerFlatShapeClipBoxPeerGpuTest, AnUnknownFlatShapeTypeLoadsAndCoversItsWholeSquare)
+{
+    const std::string type = "<PRP name=\"Shape Type\" propertyType=\"1\" numChannels=\"1\" value=\"0\"/>";
+    std::string document = ReadPlayerData("geometry/shape-2d-clip-box.script");
+    ASSERT_NE(document.find(type), std::string::npos);
+    document = Replace(document, type, "<PRP name=\"Shape Type\" propertyType=\"1\" numChannels=\"1\" value=\"9\"/>");
+    // The clip box and its box left out of the scene.
+    const std::string clipLink = "<ChildLink guid=\"6a7b8c9d-0e1f-4a2b-8c3d-4e5f6a7b8c03\" subNodeId=\"\"/>";
+    ASSERT_NE(document.find(clipLink), std::string::npos);
+    document = Replace(document, clipLink, "");
+    const std::string png = PlayToFrame(m_folder, "flat-unknown", document, 3, m_output);
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
+    FlatClipFrame frame;
+    frame.m_pixels = ReadFramePixels(png);
+    for (const FramePixel& p : frame.m_pixels) {
+        frame.m_width = std::max(frame.m_width, p.x + 1);
+        frame.m_height = std::max(frame.m_height, p.y + 1);
+    }
+    // The quad, scaled by 2 around (-1.5, 0): all of it, in the material colour.
+    const FlatClipBounds square = Bounds(frame, kFlatClipOrange);
+    const FlatClipBounds expected = Expected(frame, BoxCorners(-3.5f, 0.5f, -2.0f, 2.0f, 0.0f, 0.0f));
+    ExpectBounds(square, expected, "square");
+    EXPECT_EQ(square.m_count, (square.m_maxX - square.m_minX + 1) * (square.m_maxY - square.m_minY + 1));
 }
 
 } // namespace
