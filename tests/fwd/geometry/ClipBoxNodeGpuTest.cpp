@@ -140,6 +140,30 @@ TEST_F(ClipBoxNodeGpuTest, AnInnerClipBoxReplacesTheOuterOneForItsSubtreeOnly)
     ExpectQuadrantCentres(Frame(alone, {0, 1}), kClipGreen, kClipGreen, kClipGreen, kClipGreen, "no clip box");
 }
 
+TEST_F(ClipBoxNodeGpuTest, TheDepthPrePassLeavesNoDepthWhereTheBoxIsCut)
+{
+    // A cut box in front of an uncut one: where the front box is cut away,
+    // the depth-only pass must not have written its depth either, or the
+    // box behind would be hidden there.
+    struct Group : Scenegraph::Node {
+        void RenderHierarchy(Scenegraph::BaseNode*, Scenegraph::RenderContext* context,
+                             Scenegraph::BaseRenderManager* manager) override
+        {
+            RenderChildren(this, context, manager);
+        }
+    } group;
+    ClipTestBoxNode clip(0.0f, -2.0f, 2.0f, 2.0f); // right half
+    ClipTestBox front(5.0f, 1.0f, 0.0f, 0.0f), back(6.0f, 0.0f, 1.0f, 0.0f);
+    clip.AddChild(&front);
+    group.AddChild(&clip);
+    group.AddChild(&back);
+    for (const std::vector<int32_t>& passes : {std::vector<int32_t>{-18, 0, 1}, std::vector<int32_t>{0, 1}})
+        ExpectQuadrantCentres(Frame(group, passes), kClipGreen, kClipRed, kClipGreen, kClipRed,
+                              passes.size() == 3 ? "with the depth pre-pass" : "without");
+    group.ClearChildren();
+    clip.ClearChildren();
+}
+
 TEST_F(ClipBoxNodeGpuTest, FlatShapesAreCutToo)
 {
     ClipTestBoxNode clip(-2.0f, -2.0f, 2.0f, 0.0f); // the bottom half

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 using namespace TessTest;
 using Tessarine::Fwd::Primitive2DNode;
@@ -63,9 +64,10 @@ protected:
     }
 
     // One frame of the node at depth 5 over the background.
-    std::vector<Rgba> Frame(Primitive2DNode& node, const float background[4])
+    std::vector<Rgba> Frame(Primitive2DNode& node, const float background[4],
+                            const std::vector<int32_t>& passes = {0, 1})
     {
-        BeginFrame({0, 1}, background);
+        BeginFrame(passes, background);
         node.m_worldMatrix.SetIdentity();
         node.m_worldMatrix.m[3][2] = 5.0f;
         node.m_previousWorldMatrix = node.m_worldMatrix;
@@ -99,6 +101,7 @@ TEST_F(Primitive2DNodeGpuTest, EachShapeCoversThePixelsItsDistanceFunctionPutsIn
     };
     const Case cases[] = {
         {"circle", Primitive2DNode::kCircle, 0.0f, 0.6f},
+        {"circle in the G-buffer", Primitive2DNode::kCircle, 0.0f, 0.6f},
         {"ring", Primitive2DNode::kRing, 0.35f, 0.75f},
         {"box", Primitive2DNode::kBox, 0.0f, 0.5f},
         {"rounded box", Primitive2DNode::kRoundedBox, 0.8f, 0.9f},
@@ -111,7 +114,10 @@ TEST_F(Primitive2DNodeGpuTest, EachShapeCoversThePixelsItsDistanceFunctionPutsIn
         m_node->m_innerRadius.SetValue(c.m_inner);
         m_node->m_outerRadius.SetValue(c.m_outer);
         m_node->m_softness.SetValue(0.0f); // a hard edge
-        const std::vector<Rgba> pixels = Frame(*m_node, kShape2DMagenta);
+        // One case goes through the deferred frame's G-buffer pass.
+        const bool deferred = std::string(c.m_name).find("G-buffer") != std::string::npos;
+        const std::vector<Rgba> pixels =
+            Frame(*m_node, kShape2DMagenta, deferred ? std::vector<int32_t>{-5, 0, 1} : std::vector<int32_t>{0, 1});
         int inside = 0, outside = 0, wrong = 0;
         for (uint32_t y = 0; y < kSize; ++y)
             for (uint32_t x = 0; x < kSize; ++x) {
