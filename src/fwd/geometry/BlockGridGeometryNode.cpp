@@ -12,6 +12,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/Shader.h"
+#include "fwd/shading/ColourRampNode.h"
 #include "fwd/shading/MaterialNode.h"
 #include "fwd/shading/MultiMaterialSelectNode.h"
 
@@ -54,7 +55,7 @@ BlockGridGeometryNode::BlockGridGeometryNode()
 {
     m_materialInput.AddAcceptedType(TessarineResource::MaterialNode::kPrime);
     m_materialInput.AddAcceptedType(MultiMaterialSelectNode::kPrime);
-    m_colourRampInput.AddAcceptedType(2027);
+    m_colourRampInput.AddAcceptedType(ColourRampNode::kPrime);
     using P = TessarineResource::MaterialParameters;
     m_material.m_modes[P::kLit] = 1;
     m_material.m_modes[P::kCastsShadows] = 1;

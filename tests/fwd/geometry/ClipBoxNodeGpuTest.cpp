@@ -118,6 +118,10 @@ TEST_F(ClipBoxNodeGpuTest, ABoxHalfOutsideTheClipBoxIsCutAtItsFace)
         EXPECT_EQ(wrong, 0) << c.m_name;
         clip.ClearChildren();
     }
+    // The editor shows the box as one wire cube.
+    ClipTestBoxNode shown(0.0f, 0.0f, 1.0f, 1.0f);
+    shown.DrawInViewport(m_context.get());
+    EXPECT_EQ(shown.m_boxDrawer.GetDrawCount(), 1u);
 }
 
 TEST_F(ClipBoxNodeGpuTest, AnInnerClipBoxReplacesTheOuterOneForItsSubtreeOnly)
