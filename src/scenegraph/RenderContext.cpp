@@ -11,6 +11,11 @@ void RenderContext::BeginFrame()
     m_parentWorld.SetIdentity();
     m_previousWorld.SetIdentity();
     m_sceneRootWorld.SetIdentity();
+    // No clip box is in force when the traversal starts: the last element
+    // drawn may have left its own.
+    m_clipBox.SetIdentity();
+    m_clipBoxTransform.SetIdentity();
+    m_clipBoxEnabled = 0;
     m_view.SetIdentity();
     m_projection.SetIdentity();
     m_previousView.SetIdentity();

@@ -80,6 +80,9 @@ public:
     int32_t m_layerId = 0;
     Core::Matrix44 m_clipBox;
     Core::Matrix44 m_clipBoxTransform;
+    // Set while a clip box's subtree renders: the shaders then drop what
+    // m_clipBoxTransform puts outside the box -1..1.
+    int32_t m_clipBoxEnabled = 0;
     int32_t m_objectValues[2] = {0, 0};
     // The lightmap texture of the current subtree, which lightmap and
     // texture-blender nodes set for their children. A pointer of its own:

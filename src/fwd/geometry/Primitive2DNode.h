@@ -2,9 +2,15 @@
 // The run-time node of a flat shape with a soft edge (circle, ring, box,
 // rounded box, box with a hole, line, chevron): the shape type, its size
 // envelopes and the "Material" input, set by the "Shape 2D" node type.
-// It draws nothing yet: the shape is cut out of a quad by a distance-field
-// effect of its own, which is still to come.
+// It draws one quad (-1..1 in its local XY plane, shared by every node)
+// through the renderer's passes; the Primitive 2D effect cuts the shape out
+// of it with a signed distance (positive inside), so the edge is exact at
+// any size. "Softness" is the width of the edge ramp in local units; the
+// shape type selects the effect's compile switch (a type outside the seven
+// draws the whole quad). The node draws while "Visible" exceeds 0.01.
 
+#include "core/system/Ref.h"
+#include "resource/MaterialParameters.h"
 #include "scenegraph/Envelope.h"
 #include "scenegraph/Node.h"
 #include "scenegraph/NodeInput.h"
@@ -13,19 +19,44 @@
 
 namespace Tessarine::Fwd {
 
+class BaseGeometry;
+class BaseShader;
+class EffectRenderElement;
+class RenderContext;
+class RenderManager;
+class Shader;
+struct Primitive2DQuad;
+
 class Primitive2DNode : public Scenegraph::Node {
 public:
     static constexpr uint32_t kPrime = 1979;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
 
-    enum ShapeType : int32_t { kCircle, kRing, kBox, kRoundedBox, kHoleBox, kLine, kChevron };
+    enum ShapeType : int32_t { kCircle, kRing, kBox, kRoundedBox, kHoleBox, kLine, kChevron, kShapeTypeCount };
 
     Primitive2DNode();
     ~Primitive2DNode() override;
+    Primitive2DNode(const Primitive2DNode&) = delete;
+    Primitive2DNode& operator=(const Primitive2DNode&) = delete;
 
     uint32_t GetTypeId() const override { return kTypeId; }
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+
+    // Binds "INNERRADIUS", "OUTERRADIUS" and "SOFTNESS" of the effect about
+    // to draw the node's element; a missing variable is skipped.
+    void SetShaderParameters(RenderContext* context, BaseShader* effect) const;
+    // The compile switch of a shape type; null outside the seven.
+    static const char* SwitchName(int32_t shapeType);
+    // The shared Primitive 2D effect (switches named) and quad.
+    Shader* GetShapeShader() const { return m_shapeShader; }
+    const BaseGeometry* GetQuad() const;
+    // The material's own uber shader (one reference held); null: the
+    // Primitive 2D effect draws the shape.
+    void SetMaterialShader(Shader* shader);
+    // The element queued by the last Render, or null.
+    EffectRenderElement* GetLastElement() const { return m_lastElement; }
 
     Scenegraph::NodeInput m_materialInput{"Material"};
     Scenegraph::Envelope m_visible{"Visible", 0.0f};
@@ -33,6 +64,14 @@ public:
     Scenegraph::Envelope m_innerRadius{"Inner Radius", 0.0f};
     Scenegraph::Envelope m_outerRadius{"Outer Radius", 0.0f};
     int32_t m_primitiveType = kCircle;
+    // The own material, used when no material node is linked first.
+    TessarineResource::MaterialParameters m_material;
+
+private:
+    Shader* m_shapeShader = nullptr; // one reference on the shared effect
+    Primitive2DQuad* m_quad = nullptr; // one reference on the shared quad
+    Core::Ref<Shader> m_materialShader;
+    EffectRenderElement* m_lastElement = nullptr;
 };
 
 } // namespace Tessarine::Fwd

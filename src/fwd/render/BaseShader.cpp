@@ -535,7 +535,14 @@ void BaseShader::BindStandardSemantics(RenderContext& c, const StandardParameter
         case kCornerListBuffer: SetStructured(p, g.m_cornerListBuffer); break;
         case kHasCornerList: p->SetUInt(g.m_cornerListBuffer ? 1u : 0u); break;
         case kMaxTessellationFactor: p->SetFloat(g.m_maxTessellationFactor); break;
-        case kClipBoxTransform: p->SetMatrix(c.m_clipBoxTransform); break;
+        case kClipBoxTransform: {
+            // Outside a clip box the shaders get the zero matrix, whose w of
+            // 0 they read as "nothing clipped".
+            Core::Matrix44 none;
+            std::fill(&none.m[0][0], &none.m[0][0] + 16, 0.0f);
+            p->SetMatrix(c.m_clipBoxEnabled ? c.m_clipBoxTransform : none);
+            break;
+        }
         case kNumMultiViewports: p->SetUInt(uint32_t(views.m_viewCount)); break;
         case kCurrentEyeIndex: p->SetUInt(uint32_t(c.m_currentEyeIndex)); break;
         case kCurrentMultiViewIndex: p->SetUInt(uint32_t(c.m_currentMultiViewIndex)); break;

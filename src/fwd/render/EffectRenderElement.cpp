@@ -28,6 +28,7 @@ void EffectRenderElement::Reset()
     m_callbackUser = nullptr;
     m_blended = m_shadowOnly = m_depthSorted = m_oit = m_growing = false;
     m_alphaMode = 0;
+    m_customMask = 0;
     m_lit = false;
     m_castsShadows = true;
     m_frustumCull = true;
@@ -185,7 +186,7 @@ void EffectRenderElement::Draw(RenderContext* context, RenderManager* manager, i
         ShaderPermutation* permutation = m_uberShader->GetPermutationForDraw(
             context, manager, m_geometryState.m_deformed != 0 || passType == -15, m_growing, lit,
             material.HasTexture(MaterialShadingState::kNormalMap) ? 1 : 0, m_alphaMode,
-            m_clones.m_transformBuffer ? (m_clones.m_colourBuffer ? -1 : 1) : 0, 0,
+            m_clones.m_transformBuffer ? (m_clones.m_colourBuffer ? -1 : 1) : 0, m_customMask,
             tessellate && m_techniqueName.empty(), false, false,
             material.HasTexture(MaterialShadingState::kDisplacementTexture), false, false);
         if (!permutation) {

@@ -75,6 +75,8 @@ public:
     bool m_growing = false;
     // 1: alpha to coverage (the uber shader's dithered alpha test).
     int32_t m_alphaMode = 0;
+    // The uber shader's custom switches this element compiles with.
+    uint32_t m_customMask = 0;
     float m_sortPriority = 0.0f;
     float m_localBounds[6] = {};
     // Vertices (or indices) of one instance when drawn among clone

@@ -31,6 +31,7 @@ void ObjectStateSnapshot::Capture(const RenderContext& c)
     m_layerId = c.m_layerId;
     m_clipBox = c.m_clipBox;
     m_clipBoxTransform = c.m_clipBoxTransform;
+    m_clipBoxEnabled = c.m_clipBoxEnabled;
     m_objectValues[0] = c.m_objectValues[0];
     m_objectValues[1] = c.m_objectValues[1];
 }
@@ -53,6 +54,7 @@ void ObjectStateSnapshot::Restore(RenderContext& c) const
     c.m_layerId = m_layerId;
     c.m_clipBox = m_clipBox;
     c.m_clipBoxTransform = m_clipBoxTransform;
+    c.m_clipBoxEnabled = m_clipBoxEnabled;
     c.m_objectValues[0] = m_objectValues[0];
     c.m_objectValues[1] = m_objectValues[1];
 }

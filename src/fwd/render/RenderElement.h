@@ -41,6 +41,7 @@ struct ObjectStateSnapshot {
     int32_t m_objectIndex = 1;
     int32_t m_layerId = 0;
     Core::Matrix44 m_clipBox, m_clipBoxTransform;
+    int32_t m_clipBoxEnabled = 0;
     int32_t m_objectValues[2] = {0, 0};
 };
 

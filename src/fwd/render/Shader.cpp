@@ -284,6 +284,14 @@ ShaderPermutation* Shader::GetPermutationForDraw(RenderContext* context, RenderM
                                           roughnessTexture, renderToVoxels));
 }
 
+uint32_t Shader::GetSwitchMask(const char* name) const
+{
+    if (!name) return 0;
+    for (size_t i = 0; i < m_customDefineNames.size(); ++i)
+        if (m_customDefineNames[i] == name) return 1u << (i % 32);
+    return 0;
+}
+
 Shader* Shader::AcquireDefaultUberShader()
 {
     if (!m_defaultUberShader) {

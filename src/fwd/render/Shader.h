@@ -103,6 +103,9 @@ public:
                                                 bool displacement, bool roughnessTexture, bool renderToVoxels);
 
     int32_t GetPermutationCount() const { return int32_t(m_permutations.size()); }
+    // The permutation bit of one of the custom switches: 1 shifted by the
+    // index of the first name equal to it (modulo 32); 0 when none is.
+    uint32_t GetSwitchMask(const char* name) const;
     std::vector<std::string> m_customDefineNames;
     // Permutations compiled from source (not taken from cache or pack).
     uint32_t m_compileCount = 0;

@@ -1,7 +1,12 @@
 #pragma once
-// A transformable box (the unit cube of its transform) that clips geometry;
-// its transform is all the "Clip Box" node type supplies.
+// A transformable box (the cube -1..1 of its transform) that clips what
+// its subtree draws: while the children render, the context carries the
+// inverse of the node's world matrix as the clip matrix, and the shaders
+// drop every fragment that it takes outside -1..1. A clip box inside
+// another replaces the outer one for its own subtree; the outer one is in
+// force again after it. The editor shows the box as a wire cube.
 
+#include "fwd/render/BoundingBoxDrawer.h"
 #include "scenegraph/Node.h"
 
 namespace Tessarine::Fwd {
@@ -10,6 +15,12 @@ class ClipBoxNode : public Scenegraph::Node {
 public:
     ClipBoxNode() = default;
     ~ClipBoxNode() override = default;
+
+    void RenderChildren(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
+                        Scenegraph::BaseRenderManager* manager) override;
+    void DrawInViewport(Scenegraph::RenderContext* context) override;
+
+    BoundingBoxDrawer m_boxDrawer;
 };
 
 } // namespace Tessarine::Fwd

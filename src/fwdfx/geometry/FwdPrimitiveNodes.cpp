@@ -43,14 +43,23 @@ private:
     MaterialParametersTarget m_parameters;
 };
 
-// A material group whose values the run-time node does not take.
-class UnusedMaterialTarget final : public FXBase::MaterialTarget {
+// The flat shape's own material; its shader, when it names one, draws the
+// shape instead of the Primitive 2D effect.
+class FlatShapeMaterialTarget final : public FXBase::MaterialTarget {
 public:
-    Core::Envelope* FindEnvelope(const char*) override { return nullptr; }
-    void SetOption(const char*, int32_t) override {}
-    void SetValue(const char*, float) override {}
-    void SetShader(FXBase::Resource*) override {}
-    void SetTexture(const char*, FXBase::Resource*) override {}
+    explicit FlatShapeMaterialTarget(Fwd::Primitive2DNode& node) : m_node(node), m_parameters(node.m_material) {}
+    Core::Envelope* FindEnvelope(const char* name) override { return m_parameters.FindEnvelope(name); }
+    void SetOption(const char* name, int32_t value) override { m_parameters.SetOption(name, value); }
+    void SetValue(const char* name, float value) override { m_parameters.SetValue(name, value); }
+    void SetShader(FXBase::Resource* shader) override
+    {
+        m_node.SetMaterialShader(UberShaderResource::GetShaderOf(shader));
+    }
+    void SetTexture(const char* map, FXBase::Resource* image) override { m_parameters.SetTexture(map, image); }
+
+private:
+    Fwd::Primitive2DNode& m_node;
+    MaterialParametersTarget m_parameters;
 };
 
 // Which shape types show a property on the page; absent: every type.
@@ -242,8 +251,7 @@ void FwdPrimitive2DNode::ApplyProperties(FXBase::RuntimeNode* target)
     BindEnvelope(kAttributes, "Inner Radius", 0, &node->m_innerRadius);
     BindEnvelope(kAttributes, "Outer Radius", 0, &node->m_outerRadius);
     BindEnvelope(kAttributes, "Softness", 0, &node->m_softness);
-    // The run-time material of flat shapes comes with their drawing.
-    UnusedMaterialTarget material;
+    FlatShapeMaterialTarget material(*node);
     m_material.UpdateEnvelopes(this, &material);
 }
 

@@ -1,6 +1,7 @@
 // The node-type classes of this folder's family: the shape, text and box node types.
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/geometry/FwdBlockGridGeometryNode.h"
 #include "fwdfx/geometry/FwdBoundingBoxNode.h"
 #include "fwdfx/geometry/FwdEbayGraphSourceNode.h"
 #include "fwdfx/geometry/FwdFacialTrackingGeometryNode.h"
@@ -8,6 +9,8 @@
 #include "fwdfx/geometry/FwdJSONGraphSourceNode.h"
 #include "fwdfx/geometry/FwdLineGeometryNode.h"
 #include "fwdfx/geometry/FwdLinesFromImageGeometryNode.h"
+#include "fwdfx/geometry/FwdMappingNode.h"
+#include "fwdfx/geometry/FwdPointArrayNode.h"
 #include "fwdfx/geometry/FwdPrimitiveNodes.h"
 #include "fwdfx/geometry/FwdTextNode.h"
 
@@ -26,6 +29,9 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdJSONGraphSourceNode", &CreateNodeOf<FwdJSONGraphSourceNode>},
         {"FwdFacialTrackingGeometryNode", &CreateNodeOf<FwdFacialTrackingGeometryNode>},
         {"FwdGraphGeometryNode", &CreateNodeOf<FwdGraphGeometryNode>},
+        {"FwdMappingNode", &CreateNodeOf<FwdMappingNode>},
+        {"FwdBlockGridGeometryNode", &CreateNodeOf<FwdBlockGridGeometryNode>},
+        {"FwdPointArrayNode", &CreateNodeOf<FwdPointArrayNode>},
     };
     return ListOf(kClasses);
 }

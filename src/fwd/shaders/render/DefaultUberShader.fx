@@ -8,6 +8,7 @@
 #include "OrderIndependentTransparency.h"
 #include "ProceduralShaderHelpers.h"
 #include "CloneInstancing.h"
+#include "UberShaderClipBox.fxh"
 #ifdef USE_SHADING_NODES
 // The material's shading nodes: EvaluateVertexShadingNodes,
 // EvaluateTessellationShadingNodes and EvaluatePixelShadingNodes and the
@@ -240,6 +241,7 @@ float SecondMaterialShare(float2 uv, float3 worldPosition, bool gBuffer)
 
 SurfaceSample SampleSurface(MeshVertex i, bool gBuffer)
 {
+    ClipToClipBox(i.worldPosition);
     SurfaceSample s;
     float2 uv = i.uv * UvScale + UvOffset;
 #ifdef USE_UV_REMAP_TEXTURE
@@ -379,6 +381,7 @@ GBufferOutput GBufferPS(MeshVertex i)
 
 float4 PickingPS(MeshVertex i) : SV_Target
 {
+    ClipToClipBox(i.worldPosition);
     return float4((float)PickingAddress.x, i.viewDepth, 0.0, 1.0);
 }
 
@@ -426,8 +429,12 @@ void AlphaOITPS(MeshVertex i)
     AppendAlphaOITSample(uint2(i.position.xy), ShadeForward(i), i.position.z);
 }
 
-// The pixel stages of the "Shadow" and "PointShadow" passes: depth only,
-// or alpha-tested.
+// Depth-only passes keep a pixel stage for the clip box alone.
+void ClipBoxPS(MeshVertex i) { ClipToClipBox(i.worldPosition); }
+void PointClipBoxPS(GeometryStageVertex i) { ClipToClipBox(i.worldPosition); }
+
+// The pixel stages of the "Shadow" and "PointShadow" passes: depth only
+// (but for the clip box), or alpha-tested.
 #include "UberShaderShadowAlphaTest.fxh"
 
 technique11 ColorNormal
@@ -475,7 +482,7 @@ technique11 ForwardZPrePass
     {
         SetVertexShader(CompileShader(vs_5_0, MeshVS()));
         MESH_TESSELLATION_STAGES
-        SetPixelShader(NULL);
+        SetPixelShader(CompileShader(ps_5_0, ClipBoxPS()));
         SetDepthStencilState(DepthWrite, 0);
         SetRasterizerState(CurrentRasterState);
     }
@@ -487,7 +494,7 @@ technique11 DeferredZPrePass
     {
         SetVertexShader(CompileShader(vs_5_0, MeshVS()));
         MESH_TESSELLATION_STAGES
-        SetPixelShader(NULL);
+        SetPixelShader(CompileShader(ps_5_0, ClipBoxPS()));
         SetDepthStencilState(DepthWrite, 0);
         SetRasterizerState(CurrentRasterState);
     }

@@ -23,13 +23,14 @@ static const uint kLineReversed = 0x80000000u;
 
 RasterizerState LinesDefaultRasterState { CullMode = NONE; FillMode = SOLID; };
 
-// A line's vertex: its position and colour; the rest of the geometry
-// stages' structure stays zero.
-GeometryStageVertex LineVertex(float4 position, float4 colour)
+// A line's vertex: its position, colour and world position (for the clip
+// box); the rest of the geometry stages' structure stays zero.
+GeometryStageVertex LineVertex(float4 position, float4 colour, float3 worldPosition)
 {
     GeometryStageVertex o = (GeometryStageVertex)0;
     o.position = position;
     o.colour = colour;
+    o.worldPosition = worldPosition;
     return o;
 }
 
@@ -113,7 +114,7 @@ void LinesGS(line MeshVertex input[2], uint edge : SV_PrimitiveID, inout LineStr
     if (weight <= 0.0)
         return;
     for (int k = 0; k < 2; ++k)
-        output.Append(LineVertex(LineBiased(input[k].position), LineColour(input[k], weight)));
+        output.Append(LineVertex(LineBiased(input[k].position), LineColour(input[k], weight), input[k].worldPosition));
 }
 
 [maxvertexcount(4)]
@@ -135,13 +136,18 @@ void LinesExpandedGS(line MeshVertex input[2], uint edge : SV_PrimitiveID,
     float2 across = len > 1e-8 ? float2(-along.y, along.x) / len : float2(0, 1);
     float2 offset = across * 0.5 * LineThickness;
     const float4 c0 = LineColour(input[0], weight), c1 = LineColour(input[1], weight);
-    output.Append(LineVertex(float4((s0 + offset) * p0.w, p0.z, p0.w), c0));
-    output.Append(LineVertex(float4((s0 - offset) * p0.w, p0.z, p0.w), c0));
-    output.Append(LineVertex(float4((s1 + offset) * p1.w, p1.z, p1.w), c1));
-    output.Append(LineVertex(float4((s1 - offset) * p1.w, p1.z, p1.w), c1));
+    const float3 w0 = input[0].worldPosition, w1 = input[1].worldPosition;
+    output.Append(LineVertex(float4((s0 + offset) * p0.w, p0.z, p0.w), c0, w0));
+    output.Append(LineVertex(float4((s0 - offset) * p0.w, p0.z, p0.w), c0, w0));
+    output.Append(LineVertex(float4((s1 + offset) * p1.w, p1.z, p1.w), c1, w1));
+    output.Append(LineVertex(float4((s1 - offset) * p1.w, p1.z, p1.w), c1, w1));
 }
 
-float4 LinesPS(GeometryStageVertex i) : SV_Target { return i.colour; }
+float4 LinesPS(GeometryStageVertex i) : SV_Target
+{
+    ClipToClipBox(i.worldPosition);
+    return i.colour;
+}
 
 technique11 LinesDefault
 {

@@ -33,6 +33,7 @@ void ClipShadowAlpha(float2 texcoord, float4 vertexColour, float3 worldPosition)
 #ifdef USE_UV_REMAP_TEXTURE
     uv = UVRemapTexture.Sample(CurrentUVRemapTextureSampler, uv).xy;
 #endif
+    ClipToClipBox(worldPosition);
     float4 colour = MaterialColour * vertexColour;
 #ifdef USE_COLOUR_TEXTURE
     colour *= ColourTexture.SampleBias(CurrentColourTextureSampler, uv, ColourTextureMipBias);
@@ -57,8 +58,8 @@ void PointShadowAlphaTestPS(GeometryStageVertex i) { ClipShadowAlpha(i.uv, i.col
 
 #else
 
-#define SHADOW_DEPTH_PIXEL_SHADER NULL
-#define POINT_SHADOW_DEPTH_PIXEL_SHADER NULL
+#define SHADOW_DEPTH_PIXEL_SHADER CompileShader(ps_5_0, ClipBoxPS())
+#define POINT_SHADOW_DEPTH_PIXEL_SHADER CompileShader(ps_5_0, PointClipBoxPS())
 
 #endif
 

@@ -26,3 +26,29 @@ void CopyVertexCS(uint3 id : SV_DispatchThreadID)
 }
 
 technique11 CopyVertex { pass P0 { SetComputeShader(CompileShader(cs_5_0, CopyVertexCS())); } }
+
+// "CopyVerticesToTransforms" turns the points of the source from
+// VERTEXINDEX on into 64 transform records of 48 bytes (three float4s of
+// RWVERTEXBUFFER): position, rotation heading-pitch-bank 0, scale 1 and
+// the validity, the source element's fourth component, which is negative
+// for a point that does not exist (a dead particle). Records past the
+// source's end get the validity -1.
+[numthreads(64, 1, 1)]
+void CopyVerticesToTransformsCS(uint3 id : SV_DispatchThreadID)
+{
+    uint t = id.x;
+    uint records, recordStride;
+    RWVertexBuffer.GetDimensions(records, recordStride);
+    if (t >= 64 || t * 3 + 2 >= records)
+        return;
+    uint count, stride;
+    VertexBuffer.GetDimensions(count, stride);
+    float4 p = float4(0, 0, 0, -1);
+    if (t < count && VertexIndex < count - t)
+        p = VertexBuffer[VertexIndex + t].v;
+    RWVertexBuffer[t * 3 + 0].v = float4(p.xyz, 0.0);
+    RWVertexBuffer[t * 3 + 1].v = float4(0.0, 0.0, 1.0, 1.0);
+    RWVertexBuffer[t * 3 + 2].v = float4(1.0, p.w, 0.0, 0.0);
+}
+
+technique11 CopyVerticesToTransforms { pass P0 { SetComputeShader(CompileShader(cs_5_0, CopyVerticesToTransformsCS())); } }

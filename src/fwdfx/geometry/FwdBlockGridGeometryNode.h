@@ -1,0 +1,40 @@
+#pragma once
+// "Block Grid Geometry": an image as a relief of 32 x 32 blocks. Its
+// "Rendering" group switches the polygons and the block outlines, gives the
+// outlines' colour, the visibility and an optional uber shader ("Generator
+// Shader"); the "Material" group is the surface's own material. The image
+// comes from the run-time node's "Video Node" input.
+
+#include "fwd/geometry/BlockGridGeometryNode.h"
+#include "fwdfx/base/FwdBaseNode.h"
+#include "fxbase/effect/MaterialPropertyGroup.h"
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
+namespace Tessarine::FwdFX {
+
+class FwdBlockGridGeometryNode : public FwdBaseNode {
+public:
+    FwdBlockGridGeometryNode();
+    ~FwdBlockGridGeometryNode() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    int OnPropertyChanged(FXBase::Property* property) override;
+    const char* GetTypeName() const override { return "Block Grid Geometry"; }
+
+    Fwd::BlockGridGeometryNode& GetBlockGridNode() { return m_node; }
+
+private:
+    Fwd::BlockGridGeometryNode m_node;
+    int32_t m_showLines = 1;
+    int32_t m_showPolygons = 1;
+    float m_lineColour[4] = {1, 1, 1, 1};
+    float m_visible = 1.0f;
+    FXBase::Resource* m_generatorShader = nullptr;
+    FXBase::MaterialPropertyGroup m_material;
+};
+
+} // namespace Tessarine::FwdFX
