@@ -188,6 +188,44 @@ TEST_F(PanoramaCameraGpuTest, StereoEyesShareTheOutputByTheLayout)
     }
 }
 
+TEST_F(PanoramaCameraGpuTest, TheSecondEyeSeesTheMarkersFromBeside)
+{
+    // Markers at 5, nearer than the convergence distance of 10: the second
+    // eye's view of each moves sideways by interocular x (10 - 5) x 0.1.
+    m_panorama->m_stereoscopic = 1;
+    m_panorama->m_stereoLayout = 0;
+    m_panorama->m_invertX = 1;
+    m_panorama->m_interocularDistance.SetValue(2.0f);
+    m_panorama->m_convergenceDistance.SetValue(10.0f);
+    m_panorama->m_maxNearSeparation.SetValue(1.0f);
+    const std::vector<Rgba> pixels = Render();
+    for (const Marker& m : Markers()) {
+        SCOPED_TRACE(m.name);
+        const Dir p = {m.direction.x * 5, m.direction.y * 5, m.direction.z * 5};
+        // Sideways: normalize(cross(normalize(p), up)).
+        Dir side = {-m.direction.z, 0, m.direction.x};
+        const double length = std::sqrt(side.x * side.x + side.z * side.z);
+        Dir seen = m.direction;
+        if (length > 1e-6) {
+            const double shift = 2.0 * std::clamp((10.0 - 5.0) * 0.1, -1.0, 1.0) / length;
+            seen = Normalised({p.x + side.x * shift, p.y, p.z + side.z * shift});
+        }
+        for (int eye = 0; eye < 2; ++eye) {
+            Place place = PanoramaPlace(0, true, false, eye == 0 ? m.direction : seen);
+            place.y = place.y / 2 + eye * kPanoHeight / 2.0;
+            if (std::fabs(m.direction.y) > 0.99) place.y += m.direction.y > 0 ? 1 : -1;
+            ExpectMarkerAt(pixels, kPanoWidth, kPanoHeight, m, place);
+        }
+        // Where the first eye sees a marker that moved, the second does not.
+        if (length > 1e-6) {
+            Place unmoved = PanoramaPlace(0, true, false, m.direction);
+            const size_t x = size_t(std::clamp(unmoved.x, 0.0, kPanoWidth - 1.0));
+            const size_t y = size_t(std::clamp(unmoved.y / 2 + kPanoHeight / 2.0, 0.0, kPanoHeight - 1.0));
+            EXPECT_FALSE(NearBy(pixels[y * kPanoWidth + x], m.colour, 24)) << x << ", " << y;
+        }
+    }
+}
+
 TEST_F(PanoramaCameraGpuTest, OutOfRangeValuesStillGiveAnImage)
 {
     // An odd output has a pixel whose centre is the image's centre (r = 0).
