@@ -138,7 +138,9 @@ TEST_F(PanoramaCameraGpuTest, EachConversionShowsTheMarkersWhereTheCpuProjectsTh
     };
     const Case cases[] = {{0, false, false}, {0, true, false}, {0, false, true}, {0, true, true},
                           {1, false, false}, {1, true, true},  {2, false, false}, {3, false, false},
-                          {4, false, false}, {5, false, false}, {5, true, false}};
+                          {4, false, false}, {5, false, false}, {5, true, false},
+                          // Without a linked object the mesh modes show the 180-degree fisheye.
+                          {6, false, false}, {7, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " invert " << c.invertX << c.invertY);
         m_panorama->m_projectionMode = c.mode;
@@ -148,7 +150,8 @@ TEST_F(PanoramaCameraGpuTest, EachConversionShowsTheMarkersWhereTheCpuProjectsTh
         m_panorama->m_vr180MaskAngle.SetValue(180.0f);
         const std::vector<Rgba> pixels = Render();
         for (const Marker& m : Markers())
-            ExpectMarkerAt(pixels, kPanoWidth, kPanoHeight, m, PanoramaPlace(c.mode, c.invertX, c.invertY, m.direction));
+            ExpectMarkerAt(pixels, kPanoWidth, kPanoHeight, m,
+                           PanoramaPlace(c.mode >= 6 ? 1 : c.mode, c.invertX, c.invertY, m.direction));
     }
 }
 
