@@ -7,7 +7,10 @@
 #include "WideAngleTestSupport.h"
 
 #include "fwd/cameras/PanoramaCameraNode.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/render/BaseShader.h"
+#include "scenegraph/BaseNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +68,51 @@ Place PanoramaPlace(int mode, bool invertX, bool invertY, Dir d, double zoomScal
     }
     }
 }
+
+// A linked object of two triangles over the square (-1, -1)..(1, 1) (by
+// position and by UV): the lower right one with normals along +X, the
+// upper left one along -Z.
+class PanoramaTestObject : public Tessarine::Scenegraph::BaseNode, public Fwd::ObjectInstanceProvider {
+public:
+    PanoramaTestObject()
+    {
+        m_startTime = -100000;
+        m_endTime = 100000;
+        const std::vector<float> positions = {-1, -1, 0, 1, 1, -1, 0, 1, 1, 1, 0, 1, -1, 1, 0, 1};
+        const std::vector<uint32_t> indices = {0, 1, 2, 0, 2, 3};
+        std::vector<float> normals, uvs;
+        for (int corner = 0; corner < 6; ++corner) {
+            const bool first = corner < 3;
+            normals.insert(normals.end(), {first ? 1.0f : 0.0f, 0.0f, first ? 0.0f : -1.0f, 0.0f});
+            const float* p = &positions[size_t(indices[size_t(corner)]) * 4];
+            uvs.insert(uvs.end(), {(p[0] + 1) / 2, (p[1] + 1) / 2});
+        }
+        m_positions = Make(positions.data(), 4, 16);
+        m_indices = Make(indices.data(), 6, 4);
+        m_normals = Make(normals.data(), 6, 16);
+        m_uvs = Make(uvs.data(), 6, 8);
+    }
+    uint32_t GetTypeId() const override { return 3 * Fwd::ObjectNodeInput::kObjectNode; }
+    bool FillObjectInstance(Fwd::ObjectInstanceData& record, Fwd::RenderContext&, bool, float) override
+    {
+        record.m_vertexBuffer = m_positions.Get();
+        record.m_triangleIndexBuffer = m_indices.Get();
+        record.m_normalBuffer = m_normals.Get();
+        record.m_uvBuffer = m_uvs.Get();
+        record.m_vertexCount = 4;
+        record.m_triangleCount = 2;
+        return true;
+    }
+
+private:
+    static Tessarine::Core::Ref<D3D11::StructuredBuffer> Make(const void* data, uint32_t count, uint32_t size)
+    {
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> buffer(new D3D11::StructuredBuffer());
+        EXPECT_TRUE(buffer->Create(count, size, false, false, data));
+        return buffer;
+    }
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> m_positions, m_indices, m_normals, m_uvs;
+};
 
 class PanoramaCameraGpuTest : public WideAngleGpuFixture {
 protected:
@@ -189,6 +237,38 @@ TEST_F(PanoramaCameraGpuTest, StereoEyesShareTheOutputByTheLayout)
                 ExpectMarkerAt(pixels, kPanoWidth, kPanoHeight, m, p);
             }
     }
+}
+
+TEST_F(PanoramaCameraGpuTest, TheMeshModesLookAlongTheLinkedObjectsNormals)
+{
+    PanoramaTestObject object;
+    m_panorama->m_cameraObject.AddLink(&object);
+    m_panorama->m_meshUScale.SetValue(1.0f);
+    m_panorama->m_meshVScale.SetValue(1.0f);
+    const Rgba right = Markers()[0].colour, behind = Markers()[5].colour;
+    struct Case {
+        int mode;
+        bool invertX;
+        Rgba lowerRight, upperLeft, lowerLeft;
+    };
+    const Case cases[] = {
+        {6, false, right, behind, behind},
+        {6, true, behind, right, right},
+        {7, false, right, behind, behind},
+        {7, true, behind, right, right},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " invert " << c.invertX);
+        m_panorama->m_projectionMode = c.mode;
+        m_panorama->m_invertX = c.invertX;
+        const std::vector<Rgba> pixels = Render();
+        ASSERT_EQ(pixels.size(), size_t(kPanoWidth) * kPanoHeight);
+        auto at = [&](uint32_t x, uint32_t y) { return pixels[size_t(y) * kPanoWidth + x]; };
+        EXPECT_PRED3(NearBy, at(kPanoWidth * 7 / 8, kPanoHeight * 3 / 4), c.lowerRight, 24);
+        EXPECT_PRED3(NearBy, at(kPanoWidth / 8, kPanoHeight / 4), c.upperLeft, 24);
+        EXPECT_PRED3(NearBy, at(kPanoWidth / 8, kPanoHeight * 3 / 4), c.lowerLeft, 24);
+    }
+    m_panorama->m_cameraObject.RemoveLink(&object);
 }
 
 TEST_F(PanoramaCameraGpuTest, TheSecondEyeSeesTheMarkersFromBeside)
