@@ -10,6 +10,7 @@
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/EditorObjectRenderer.h"
 #include "scenegraph/BaseNode.h"
 
 #include <algorithm>
@@ -269,6 +270,20 @@ TEST_F(PanoramaCameraGpuTest, TheMeshModesLookAlongTheLinkedObjectsNormals)
         EXPECT_PRED3(NearBy, at(kPanoWidth / 8, kPanoHeight * 3 / 4), c.lowerLeft, 24);
     }
     m_panorama->m_cameraObject.RemoveLink(&object);
+}
+
+TEST_F(PanoramaCameraGpuTest, TheEditorDrawsItsSymbolUnlessLookingThroughIt)
+{
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({0, 1}, background);
+    m_panorama->m_worldMatrix.SetIdentity();
+    m_panorama->DrawInViewport(m_context.get()); // seen from the fixture's camera
+    ASSERT_NE(m_panorama->GetEditorRenderer(), nullptr);
+    EXPECT_EQ(m_panorama->GetEditorRenderer()->GetDrawCount(), 1);
+    m_context->m_camera = m_panorama.get();
+    m_panorama->DrawInViewport(m_context.get());
+    EXPECT_EQ(m_panorama->GetEditorRenderer()->GetDrawCount(), 1);
+    m_context->m_camera = m_camera.get();
 }
 
 TEST_F(PanoramaCameraGpuTest, TheSecondEyeSeesTheMarkersFromBeside)
