@@ -1,6 +1,7 @@
 #include "fwdfx/cameras/WideAngleCameraProperties.h"
 
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/cameras/FwdCamera.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -13,12 +14,6 @@
 namespace Tessarine::FwdFX {
 
 namespace {
-
-struct Range {
-    const char* m_name;
-    float m_min, m_max;
-};
-const Range kRanges[] = {{"Near Clip", 0.0001f, 10000.0f}, {"Far Clip", 0.0001f, 100000.0f}};
 
 const char* const kAttributes = "Attributes";
 
@@ -55,13 +50,8 @@ bool DescribeWideAngleProperty(FwdBaseNode& node, FXBase::PropertyRequest& reque
     const std::string& name = property->GetName();
     switch (request.m_code) {
     case PropertyRequest::REQUEST_RANGE:
-        for (const Range& range : kRanges) {
-            if (name != range.m_name) continue;
-            request.m_rangeMin = range.m_min;
-            request.m_rangeMax = range.m_max;
-            return true;
-        }
-        return false;
+        // The clip planes' ranges are the perspective camera's.
+        return CameraPropertySet::Describe(node, request);
     case PropertyRequest::REQUEST_ENABLED:
         for (const WideAngleEnableRule& rule : rules) {
             if (name != rule.m_name) continue;
