@@ -4,6 +4,7 @@
 #include "fwdfx/cameras/FwdCamera.h"
 #include "fwdfx/cameras/FwdCameraFocusNode.h"
 #include "fwdfx/cameras/FwdCameraMatchMove.h"
+#include "fwdfx/cameras/FwdRegionCamera.h"
 
 namespace Tessarine::FwdFX {
 
@@ -14,6 +15,7 @@ BuiltClassList RegisterCameraTypes()
         {"FwdOrbitCamera", &CreateNodeOf<FwdOrbitCamera>},
         {"FwdCameraFocusNode", &CreateNodeOf<FwdCameraFocusNode>},
         {"FwdCameraMatchMove", &CreateNodeOf<FwdCameraMatchMove>},
+        {"FwdRegionCamera", &CreateNodeOf<FwdRegionCamera>},
     };
     return ListOf(kClasses);
 }
