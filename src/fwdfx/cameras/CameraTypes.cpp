@@ -5,6 +5,9 @@
 #include "fwdfx/cameras/FwdCameraFocusNode.h"
 #include "fwdfx/cameras/FwdCameraMatchMove.h"
 #include "fwdfx/cameras/FwdRegionCamera.h"
+#include "fwdfx/cameras/FwdPanoramaCamera.h"
+#include "fwdfx/cameras/FwdFishEyeCamera.h"
+#include "fwdfx/cameras/FwdCylindricalCamera.h"
 
 namespace Tessarine::FwdFX {
 
@@ -16,6 +19,9 @@ BuiltClassList RegisterCameraTypes()
         {"FwdCameraFocusNode", &CreateNodeOf<FwdCameraFocusNode>},
         {"FwdCameraMatchMove", &CreateNodeOf<FwdCameraMatchMove>},
         {"FwdRegionCamera", &CreateNodeOf<FwdRegionCamera>},
+        {"FwdPanoramaCamera", &CreateNodeOf<FwdPanoramaCamera>},
+        {"FwdFishEyeCamera", &CreateNodeOf<FwdFishEyeCamera>},
+        {"FwdCylindricalCamera", &CreateNodeOf<FwdCylindricalCamera>},
     };
     return ListOf(kClasses);
 }
