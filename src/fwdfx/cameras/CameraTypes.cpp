@@ -5,6 +5,7 @@
 #include "fwdfx/cameras/FwdCameraFocusNode.h"
 #include "fwdfx/cameras/FwdCameraMatchMove.h"
 #include "fwdfx/cameras/FwdRegionCamera.h"
+#include "fwdfx/cameras/FwdNCAMCamera.h"
 #include "fwdfx/cameras/FwdPanoramaCamera.h"
 #include "fwdfx/cameras/FwdFishEyeCamera.h"
 #include "fwdfx/cameras/FwdCylindricalCamera.h"
@@ -19,6 +20,7 @@ BuiltClassList RegisterCameraTypes()
         {"FwdCameraFocusNode", &CreateNodeOf<FwdCameraFocusNode>},
         {"FwdCameraMatchMove", &CreateNodeOf<FwdCameraMatchMove>},
         {"FwdRegionCamera", &CreateNodeOf<FwdRegionCamera>},
+        {"FwdNCAMCamera", &CreateNodeOf<FwdNCAMCamera>},
         {"FwdPanoramaCamera", &CreateNodeOf<FwdPanoramaCamera>},
         {"FwdFishEyeCamera", &CreateNodeOf<FwdFishEyeCamera>},
         {"FwdCylindricalCamera", &CreateNodeOf<FwdCylindricalCamera>},
