@@ -2,12 +2,11 @@
 
 #include "core/system/StringUtils.h"
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/cameras/WideAngleCameraAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
-#include "fxbase/property/PropertyGroup.h"
-#include "fxbase/property/PropertyNumber.h"
 
 namespace Tessarine::FwdFX {
 
@@ -29,11 +28,8 @@ const std::vector<PropertyAnswer>& Answers()
     return table;
 }
 
-struct ClipRange {
-    const char* m_name;
-    float m_min, m_max;
-};
-const ClipRange kClipRanges[] = {{"Near Clip", 0.0001f, 10000.0f}, {"Far Clip", 0.0001f, 100000.0f}};
+// "Aspect Ratio" counts only while the aspect is locked.
+const std::vector<WideAngleEnableRule> kEnableRules = {{"Aspect Ratio", kLockAspectRatio, -1}};
 
 } // namespace
 
@@ -105,22 +101,9 @@ void FwdNCAMCamera::ApplyProperties(FXBase::RuntimeNode* target)
 
 bool FwdNCAMCamera::DescribeProperty(FXBase::PropertyRequest& request)
 {
-    if (AnswerFromTable(request, Answers())) return true;
-    const FXBase::Property* property = request.m_property;
-    if (property && request.m_code == R::REQUEST_RANGE) {
-        for (const ClipRange& range : kClipRanges) {
-            if (property->GetName() != range.m_name) continue;
-            request.m_rangeMin = range.m_min;
-            request.m_rangeMax = range.m_max;
-            return true;
-        }
-    }
-    if (property && request.m_code == R::REQUEST_ENABLED && property->GetName() == "Aspect Ratio") {
-        const auto* lock = dynamic_cast<const FXBase::PropertyNumber*>(FindProperty(kAttributes, kLockAspectRatio));
-        request.m_enabled = lock && lock->GetChannelValue(0) != 0.0f;
-        return true;
-    }
-    return FwdBaseNode::DescribeProperty(request);
+    // The clip ranges and the table's and rule's answers are those the
+    // wide-angle cameras give.
+    return DescribeWideAngleProperty(*this, request, Answers(), kEnableRules) || FwdBaseNode::DescribeProperty(request);
 }
 
 } // namespace Tessarine::FwdFX
