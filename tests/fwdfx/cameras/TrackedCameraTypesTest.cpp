@@ -5,9 +5,11 @@
 #include "fwdfx/cameras/FwdNCAMCamera.h"
 #include "fwdfx/cameras/FwdRegionCamera.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/application/UpdateContext.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
 #include "fxbase/property/PropertyNumber.h"
+#include "scenegraph/RenderContext.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +197,30 @@ TEST(TrackedCameraTypes, ReachTheRunTimeCamera)
     matchMove->ApplyProperties(nullptr);
     EXPECT_FLOAT_EQ(matchMove->GetCamera().m_farPlane, 50.0f);
     EXPECT_EQ(matchMove->GetCamera().m_cameraKey, 2);
+}
+
+TEST(TrackedCameraTypes, TheTrackedPositionIsShownNeverApplied)
+{
+    std::unique_ptr<FwdNCAMCamera, CamCRelease> tracking(new FwdNCAMCamera());
+    tracking->Activate();
+    tracking->GetCamera().m_trackingMatrix.SetTranslation(1.5f, -2.0f, 3.25f);
+    FXBase::UpdateContext context;
+    tracking->Update(context);
+    const struct {
+        const char* name;
+        float value;
+    } shown[] = {{"NCAM Position X", 1.5f}, {"NCAM Position Y", -2.0f}, {"NCAM Position Z", 3.25f}};
+    for (const auto& s : shown) {
+        auto* property = dynamic_cast<FXBase::PropertyNumber*>(tracking->FindProperty("NCAM Properties", s.name));
+        ASSERT_NE(property, nullptr) << s.name;
+        EXPECT_FLOAT_EQ(property->GetChannelValue(0), s.value) << s.name;
+    }
+    // Typed in by hand, the value does not move the camera.
+    CamCSet(*tracking, "NCAM Properties", "NCAM Position X", 9.0f);
+    tracking->ApplyProperties(nullptr);
+    Tessarine::Scenegraph::RenderContext renderContext;
+    tracking->GetCamera().SetWorldTransform(&renderContext, nullptr);
+    EXPECT_FLOAT_EQ(tracking->GetCamera().m_worldMatrix.m[3][0], 0.0f);
 }
 
 } // namespace
