@@ -52,8 +52,15 @@ void NCAMPreRenderJob::Execute(RenderContext* context, RenderManager* manager)
 NCAMCameraNode::NCAMCameraNode()
 {
     m_job = new NCAMPreRenderJob(this);
-    if (D3D11::RenderDevice::GetInstance())
-        m_builtInEffect = TakeShared(g_ncamEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
+    AcquireEffect();
+}
+
+void NCAMCameraNode::AcquireEffect()
+{
+    // A camera made before the device takes it when it first draws.
+    if (m_builtInEffect || m_effectAcquired || !D3D11::RenderDevice::GetInstance()) return;
+    m_effectAcquired = true;
+    m_builtInEffect = TakeShared(g_ncamEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
 }
 
 NCAMCameraNode::~NCAMCameraNode()
@@ -112,9 +119,11 @@ void NCAMCameraNode::Render(Scenegraph::RenderContext* context, Scenegraph::Base
 
 void NCAMCameraNode::CompositeTrackedVideo(RenderContext* context, RenderManager* manager)
 {
-    BaseShader* effect = GetEffect();
     D3D11::NCAMHandler* handler = ReadyTracking();
-    if (!effect || !context || !m_useColourData || !handler) return;
+    if (!context || !m_useColourData || !handler) return;
+    AcquireEffect();
+    BaseShader* effect = GetEffect();
+    if (!effect) return;
     D3D11::Texture* colour = handler->GetTexture(D3D11::NCAMHandler::kColourSlot);
     D3D11::Texture* depth = handler->GetTexture(D3D11::NCAMHandler::kDepthSlot);
     effect->SetTexture("RENDEREDIMAGE", colour);
@@ -143,11 +152,13 @@ void NCAMCameraNode::ResolveRenderLayer(Scenegraph::RenderContext* sceneContext,
 {
     auto* context = static_cast<RenderContext*>(sceneContext);
     auto* manager = static_cast<RenderManager*>(baseManager);
-    BaseShader* effect = GetEffect();
     RenderLayer* layer = CurrentLayer(context, manager);
     D3D11::NCAMHandler* handler = ReadyTracking();
     D3D11::Texture* map = handler ? handler->GetTexture(D3D11::NCAMHandler::kDistortionSlot) : nullptr;
-    if (!effect || !m_useDistortData || !layer || !map) return;
+    if (!m_useDistortData || !layer || !map) return;
+    AcquireEffect();
+    BaseShader* effect = GetEffect();
+    if (!effect) return;
     D3D11::RenderTarget* source = layer->GetCompositionBuffer();
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;

@@ -60,10 +60,14 @@ public:
     bool m_useColourData = true;
 
 private:
+    // Takes the shared built-in effect once a device exists.
+    void AcquireEffect();
+
     NCAMPreRenderJob* m_job = nullptr;        // one reference
     BaseShader* m_overrideEffect = nullptr;   // one reference
     BaseShader* m_builtInEffect = nullptr;    // one shared reference
     EditorObjectRenderer* m_editorRenderer = nullptr; // one reference
+    bool m_effectAcquired = false;
 };
 
 } // namespace Tessarine::Fwd

@@ -49,9 +49,13 @@ Core::Matrix44 Scale(float x, float y, float z)
 
 } // namespace
 
-Bone::Bone()
+Bone::Bone() { Acquire(); }
+
+void Bone::Acquire()
 {
-    if (!D3D11::RenderDevice::GetInstance()) return;
+    // A bone made before the device takes them when it is first drawn.
+    if (m_acquired || !D3D11::RenderDevice::GetInstance()) return;
+    m_acquired = true;
     m_effect = TakeShared(g_boneEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
     m_pyramidZ = TakeShared(g_bonePyramidZ, [] { return CreateCylinderGeometry(4, true, 1.0f, true, 0.1f, kAxisZ, 1.0f); });
     m_pyramidY = TakeShared(g_bonePyramidY, [] { return CreateCylinderGeometry(4, true, 1.0f, true, 0.1f, kAxisY, 1.0f); });
@@ -94,6 +98,7 @@ void Bone::DrawShape(Scenegraph::RenderContext* sceneContext, BaseGeometry* shap
 
 void Bone::DrawInViewport(Scenegraph::RenderContext* context)
 {
+    Acquire();
     if (!context || !m_effect || !m_pyramidZ) return;
     if (!m_effect->GetTechnique("SolidShaded") || !m_effect->GetTechnique("ColorNormal")) return;
 

@@ -36,6 +36,8 @@ public:
     bool ChildBoxMatrix(const Core::Vector3& child, Core::Matrix44& out) const;
 
 private:
+    // Takes the shared effect and shapes once a device exists.
+    void Acquire();
     // Sets world, colour and technique and draws the shape.
     void DrawShape(Scenegraph::RenderContext* context, BaseGeometry* shape, const Core::Matrix44& world,
                    const float* colour, const char* technique);
@@ -44,6 +46,7 @@ private:
     BaseGeometry* m_pyramidZ = nullptr;
     BaseGeometry* m_pyramidY = nullptr;
     BaseGeometry* m_boxLines = nullptr;
+    bool m_acquired = false;
 };
 
 } // namespace Tessarine::Fwd
