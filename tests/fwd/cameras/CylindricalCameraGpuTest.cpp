@@ -6,8 +6,12 @@
 #include "WideAngleTestSupport.h"
 
 #include "fwd/cameras/CylindricalCameraNode.h"
+#include "fwd/render/BaseShader.h"
+#include "fwd/render/ShaderInclude.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 using namespace TessTest;
 using namespace TessTest::WideAngle;
@@ -108,6 +112,23 @@ TEST_F(CylindricalCameraGpuTest, TheMarkersLieWhereTheCpuReadsTheRowOfViews)
         }
         EXPECT_EQ(shown, 6); // all but straight up and down
     }
+}
+
+TEST_F(CylindricalCameraGpuTest, AnEffectWithoutTheConversionLeavesATransparentImage)
+{
+    // The borrowed output may have held an earlier frame: it is cleared.
+    const std::string source = ReadTestData("fwd/cube-face-copy-only.fx");
+    Fwd::ShaderInclude include;
+    Tessarine::Core::Ref<Fwd::BaseShader> copyOnly(new Fwd::BaseShader());
+    ASSERT_TRUE(copyOnly->CreateFromSource("cube-face-copy-only.fx", source.c_str(), source.size(), &include,
+                                           nullptr, 0));
+    RenderThrough(*m_cylinder, kCylinderWidth, kCylinderHeight);
+    m_cylinder->SetOverrideEffect(copyOnly.Get());
+    const std::vector<Rgba> pixels = RenderThrough(*m_cylinder, kCylinderWidth, kCylinderHeight);
+    m_cylinder->SetOverrideEffect(nullptr);
+    ASSERT_EQ(pixels.size(), size_t(kCylinderWidth) * kCylinderHeight);
+    const auto transparent = [](const Rgba& p) { return p.r == 0 && p.g == 0 && p.b == 0 && p.a == 0; };
+    EXPECT_EQ(size_t(std::count_if(pixels.begin(), pixels.end(), transparent)), pixels.size());
 }
 
 TEST_F(CylindricalCameraGpuTest, AResolutionOfZeroStillRenders)
