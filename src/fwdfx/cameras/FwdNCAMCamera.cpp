@@ -2,7 +2,7 @@
 
 #include "core/system/StringUtils.h"
 #include "fwdfx/base/PropertyAnswers.h"
-#include "fwdfx/cameras/WideAngleCameraAnswers.h"
+#include "fwdfx/cameras/WideAngleCameraProperties.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
