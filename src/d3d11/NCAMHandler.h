@@ -13,6 +13,11 @@ namespace Tessarine::D3D11 {
 class NCAMHandler : public Core::BaseNCAMHandler, public SingleDeviceHandler<NCAMHandler> {
 public:
     static constexpr uint32_t kTextureSlots = 3;
+    // The slots: the live colour image, its depth image (view-space
+    // distances in red) and the lens-distortion map.
+    static constexpr uint32_t kColourSlot = 0;
+    static constexpr uint32_t kDepthSlot = 1;
+    static constexpr uint32_t kDistortionSlot = 2;
 
     // Logs once when camera tracking is not set up.
     NCAMHandler();
@@ -23,6 +28,9 @@ public:
     virtual void Reserved() {}
 
     Texture* GetTexture(uint32_t slot) const { return slot < kTextureSlots ? m_textures[slot].GetTexture() : nullptr; }
+    // The slot's texture for the producer that creates and fills it; null
+    // outside the slots.
+    StagedTexture* GetStagedTexture(uint32_t slot) { return slot < kTextureSlots ? &m_textures[slot] : nullptr; }
 
 private:
     StagedTexture m_textures[kTextureSlots];

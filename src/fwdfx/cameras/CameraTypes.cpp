@@ -3,6 +3,9 @@
 
 #include "fwdfx/cameras/FwdCamera.h"
 #include "fwdfx/cameras/FwdCameraFocusNode.h"
+#include "fwdfx/cameras/FwdCameraMatchMove.h"
+#include "fwdfx/cameras/FwdRegionCamera.h"
+#include "fwdfx/cameras/FwdNCAMCamera.h"
 #include "fwdfx/cameras/FwdPanoramaCamera.h"
 #include "fwdfx/cameras/FwdFishEyeCamera.h"
 #include "fwdfx/cameras/FwdCylindricalCamera.h"
@@ -15,6 +18,9 @@ BuiltClassList RegisterCameraTypes()
         {"FwdCamera", &CreateNodeOf<FwdCamera>},
         {"FwdOrbitCamera", &CreateNodeOf<FwdOrbitCamera>},
         {"FwdCameraFocusNode", &CreateNodeOf<FwdCameraFocusNode>},
+        {"FwdCameraMatchMove", &CreateNodeOf<FwdCameraMatchMove>},
+        {"FwdRegionCamera", &CreateNodeOf<FwdRegionCamera>},
+        {"FwdNCAMCamera", &CreateNodeOf<FwdNCAMCamera>},
         {"FwdPanoramaCamera", &CreateNodeOf<FwdPanoramaCamera>},
         {"FwdFishEyeCamera", &CreateNodeOf<FwdFishEyeCamera>},
         {"FwdCylindricalCamera", &CreateNodeOf<FwdCylindricalCamera>},

@@ -20,6 +20,10 @@ public:
     bool Apply(const Core::Matrix44& candidate, Core::Matrix44& projection, const char* source,
                const std::string& cameraName);
 
+    // Refuses a projection that could not be built at all: logged as Apply
+    // logs a non-finite one, once.
+    void Refuse(const char* source, const std::string& cameraName);
+
     bool HasRefused() const { return m_reported; }
 
 private:

@@ -43,31 +43,46 @@ int32_t RegionCameraNode::GetEnvelopes(EnvelopeList& out)
     return count + 9;
 }
 
-Core::Matrix44 RegionCameraNode::BuildView()
+Core::Vector3 RegionCameraNode::GetRectangleCentre() const
 {
     const float centreX = (m_topLeftX.GetValue() + m_bottomRightX.GetValue()) * 0.5f;
     const float centreY = (m_topLeftY.GetValue() + m_bottomRightY.GetValue()) * 0.5f;
-    Core::Vector3 centre, direction, up;
+    switch (m_axis) {
+    case 0: return Core::Vector3(0, centreY, centreX);
+    case 1: return Core::Vector3(centreX, 0, centreY);
+    default: return Core::Vector3(centreX, centreY, 0);
+    }
+}
+
+bool RegionCameraNode::FramesRegion() const
+{
+    const float w = std::fabs(m_bottomRightX.GetValue() - m_topLeftX.GetValue());
+    const float h = std::fabs(m_bottomRightY.GetValue() - m_topLeftY.GetValue());
+    const float d = std::fabs(m_distance.GetValue());
+    return w > 0.0f && h > 0.0f && d > 0.0f && std::isfinite(w) && std::isfinite(h) && std::isfinite(d);
+}
+
+const Core::Matrix44& RegionCameraNode::BuildView()
+{
+    if (!FramesRegion()) return m_regionView;
+    Core::Vector3 direction, up;
     switch (m_axis) {
     case 0:
-        centre = Core::Vector3(0, centreY, centreX);
         direction = Core::Vector3(1, 0, 0);
         up = Core::Vector3(0, 1, 0);
         break;
     case 1:
-        centre = Core::Vector3(centreX, 0, centreY);
         direction = Core::Vector3(0, -1, 0);
         up = Core::Vector3(0, 0, 1);
         break;
     default:
-        centre = Core::Vector3(centreX, centreY, 0);
         direction = Core::Vector3(0, 0, 1);
         up = Core::Vector3(0, 1, 0);
         break;
     }
-    Core::Matrix44 view;
-    view.SetLookAt(centre, centre - direction * m_distance.GetValue(), up);
-    return view;
+    const Core::Vector3 centre = GetRectangleCentre();
+    m_regionView.SetLookAt(centre, centre - direction * m_distance.GetValue(), up);
+    return m_regionView;
 }
 
 void RegionCameraNode::SetWorldTransform(RenderContext*, BaseNode* parent)
@@ -85,6 +100,12 @@ float* RegionCameraNode::GetDepthOfField(float* out, float)
 
 void RegionCameraNode::SetAspectRatio(float)
 {
+    if (!FramesRegion()) {
+        // Nothing to frame: the last projection and view stay.
+        m_projectionGuard.Refuse(kSource, m_name);
+        m_view = BuildView();
+        return;
+    }
     const float w = std::fabs(m_bottomRightX.GetValue() - m_topLeftX.GetValue());
     const float h = std::fabs(m_bottomRightY.GetValue() - m_topLeftY.GetValue());
     Core::Matrix44 projection;

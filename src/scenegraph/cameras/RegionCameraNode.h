@@ -26,6 +26,12 @@ public:
     float GetPriority() override;
     bool IsOrthographic() override;
 
+    // The framed rectangle's centre in the world plane of the axis.
+    Core::Vector3 GetRectangleCentre() const;
+    // False for a rectangle of zero width or height or a zero distance,
+    // which frame nothing: the camera keeps its last projection and view.
+    bool FramesRegion() const;
+
     Envelope m_topLeftX;
     Envelope m_topLeftY;
     Envelope m_bottomRightX;
@@ -41,10 +47,12 @@ public:
     bool m_orthographic = false;
 
 private:
-    // The look-at view of the rectangle's centre.
-    Core::Matrix44 BuildView();
+    // The look-at view of the rectangle's centre; the last one built while
+    // the region was sound.
+    const Core::Matrix44& BuildView();
 
     ProjectionGuard m_projectionGuard;
+    Core::Matrix44 m_regionView;
 };
 
 } // namespace Tessarine::Scenegraph
