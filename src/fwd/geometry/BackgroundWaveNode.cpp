@@ -15,6 +15,7 @@
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/Context.h"
+#include "platform/gpu/View.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +94,24 @@ void SetScissor(uint32_t left, uint32_t right, uint32_t height)
         rect.bottom = int32_t(height);
         gpu->RSSetScissorRects(1, &rect);
     }
+}
+
+// Takes the buffers a draw wrote through unordered access off the output
+// stage, keeping the render targets, so that the next draw can read them.
+void EndPixelWrites()
+{
+    Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
+    if (!gpu) return;
+    Gpu::RenderTargetView* targets[8] = {};
+    Gpu::DepthStencilView* depth = nullptr;
+    gpu->OMGetRenderTargets(8, targets, &depth);
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < 8; ++i)
+        if (targets[i]) count = i + 1;
+    gpu->OMSetRenderTargetsAndUnorderedAccessViews(count, targets, depth, 0, 0, nullptr, nullptr);
+    for (Gpu::RenderTargetView* target : targets)
+        if (target) target->Release();
+    if (depth) depth->Release();
 }
 
 } // namespace
@@ -320,18 +339,19 @@ void BackgroundWaveNode::DrawSlices(RenderContext* context, uint32_t width, uint
         m_workBufferA->ResetCounter();
         m_shader->SetInt("SLICEWIDTH", int32_t(sliceWidth));
         m_shader->SetInt("SLICEX", int32_t(sliceX));
-        m_workTarget->Clear(0, 0, 0, 0);
-        D3D11::RenderTarget* target = m_workTarget;
-        device->PushRenderTargets(&target, 1, nullptr, false);
-        SetScissor(sliceX, sliceX + sliceWidth, height);
         // A buffer is either written or read in a draw, never both: the
         // lists are bound for writing only while the mesh draws.
         SetResource(m_shader, "OITSAMPLEBUFFER", nullptr);
         SetResource(m_shader, "OITLISTBUFFER", nullptr);
         SetUAV(m_shader, "RWOITSAMPLEBUFFER", m_workBufferA);
         SetUAV(m_shader, "RWOITLISTBUFFER", m_workBufferB);
+        m_workTarget->Clear(0, 0, 0, 0);
+        D3D11::RenderTarget* target = m_workTarget;
+        device->PushRenderTargets(&target, 1, nullptr, false);
+        SetScissor(sliceX, sliceX + sliceWidth, height);
         if (Select("RenderOIT")) DrawMesh(context);
         device->PopRenderTargets();
+        EndPixelWrites();
         SetUAV(m_shader, "RWOITSAMPLEBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
         SetUAV(m_shader, "RWOITLISTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
         SetResource(m_shader, "OITSAMPLEBUFFER", m_workBufferA);
@@ -351,8 +371,7 @@ void BackgroundWaveNode::DrawTriangleGrid(RenderContext* context, uint32_t width
     GiveBackWork();
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
-    Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext();
-    if (!cache || !gpu || width == 0 || height == 0 || !m_triangleBuffer) return;
+    if (!cache || width == 0 || height == 0 || !m_triangleBuffer) return;
     // One cell per 8 x 8 pixels; a frame narrower than a cell still has one.
     const uint32_t gridWidth = std::max(1u, uint32_t(float(width) * 0.125f));
     const uint32_t gridHeight = std::max(1u, uint32_t(float(height) * 0.125f));
@@ -376,20 +395,10 @@ void BackgroundWaveNode::DrawTriangleGrid(RenderContext* context, uint32_t width
     m_workTarget->Clear(0, 0, 0, 0);
     D3D11::RenderTarget* target = m_workTarget;
     device->PushRenderTargets(&target, 1, nullptr, false);
-    if (Select("RenderTriangles")) {
-        // Three corners per triangle, fetched from the triangle buffer.
-        BaseShader::BindStandardSemantics(*context, m_shader->GetStandardParameters());
-        const uint32_t passes = m_shader->Begin();
-        for (uint32_t i = 0; i < passes; ++i) {
-            if (!m_shader->BeginPass(i)) break;
-            gpu->IASetInputLayout(nullptr);
-            gpu->IASetPrimitiveTopology(Gpu::PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-            gpu->Draw(m_triangleGeometry->m_vertexCount, 0);
-            m_shader->EndPass();
-        }
-        m_shader->End();
-    }
+    // Three corners per triangle, fetched from the triangle buffer.
+    if (Select("RenderTriangles")) m_triangleGeometry->Render(context, m_shader);
     device->PopRenderTargets();
+    EndPixelWrites();
     SetUAV(m_shader, "RWTRIANGLELINKEDLISTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     SetUAV(m_shader, "RWTRIANGLEGRIDBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
     SetResource(m_shader, "TRIANGLELINKEDLISTBUFFER", m_workBufferA);
