@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <map>
+#include <new>
 
 namespace Tessarine::Fwd {
 
@@ -136,7 +137,16 @@ bool CaptureDesktopSnapshot(DesktopSnapshot& snapshot)
             TESS_LOG(Core::LogLevel::Warning, kSource, "image") << "unable to read the screen";
             ok = false;
         } else {
-            std::vector<uint32_t> pixels(size_t(width) * height, 0u);
+            std::vector<uint32_t> pixels;
+            try {
+                pixels.assign(size_t(width) * height, 0u);
+            } catch (const std::bad_alloc&) {
+                TESS_LOG(Core::LogLevel::Error, kSource, "memory")
+                    << "unable to allocate the image of a " << width << " x " << height << " screen";
+                XDestroyImage(image);
+                XCloseDisplay(display);
+                return false;
+            }
             const auto channel = [](unsigned long pixel, unsigned long mask) {
                 if (!mask) return 0u;
                 int shift = 0;

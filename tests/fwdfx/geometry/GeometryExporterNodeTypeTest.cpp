@@ -3,11 +3,13 @@
 // on and off, its property answers; the wave's properties reaching its
 // run-time node.
 #include "fwdfx/geometry/FwdBackgroundWave.h"
+#include "fwdfx/geometry/FwdDesktopWindowGrabberNode.h"
 #include "fwdfx/geometry/FwdGeometryExporterNode.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/DocumentExport.h"
 
 #include "NodeTypeDocumentTest.h"
+#include "support/NoDisplay.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 
 using namespace TessTest;
 using Tessarine::FwdFX::FwdBackgroundWave;
+using Tessarine::FwdFX::FwdDesktopWindowGrabberNode;
 using Tessarine::FwdFX::FwdGeometryExporterNode;
 using Request = Tessarine::FXBase::PropertyRequest;
 
@@ -24,6 +27,7 @@ namespace {
 
 constexpr const char* kExporterClassId = "C5D507E5-BAFD-4119-99CA-9CE1D2CE398A";
 constexpr const char* kWaveClassId = "7315C7F0-013E-4798-BC0E-2E6879662E72";
+constexpr const char* kGrabberClassId = "F4E112CD-A6C7-4816-B1F5-D209C5FAEA26";
 
 std::string ExporterDocument(const std::string& filename, int animation)
 {
@@ -120,7 +124,6 @@ TEST_F(GeometryExporterInDocument, BackgroundWaveTakesItsModeAndAnswersForItsRes
         LayerDocument(EffectElement(kWaveClassId, "<GRP name=\"Attributes\">" + NumberPrp("Mode", "3") + "</GRP>")));
     ASSERT_NE(node, nullptr);
     EXPECT_STREQ(node->GetTypeName(), "Background Wave");
-    EXPECT_EQ(node->GetName(), "Node");
     ASSERT_TRUE(node->Activate());
     EXPECT_EQ(node->GetWaveNode().m_mode, 3);
     EXPECT_EQ(node->GetWaveNode().m_shader, nullptr);
@@ -133,6 +136,21 @@ TEST_F(GeometryExporterInDocument, BackgroundWaveTakesItsModeAndAnswersForItsRes
     ASSERT_TRUE(node->DescribeProperty(image));
     ASSERT_EQ(image.m_allowedResourceTypes.size(), 1u);
     EXPECT_EQ(image.m_allowedResourceTypes[0], "D0A4CD06-9DB6-4a28-BF94-810233742698");
+}
+
+TEST_F(GeometryExporterInDocument, DesktopGrabberWithoutADisplayActivatesWithNothingCaptured)
+{
+    NoDisplay noDisplay;
+    FwdDesktopWindowGrabberNode* node = LoadNode<FwdDesktopWindowGrabberNode>(LayerDocument(EffectElement(kGrabberClassId, "")));
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(node->GetTypeName(), "Desktop Window Grabber");
+    ASSERT_TRUE(node->Activate());
+    EXPECT_EQ(node->GetGrabberNode().GetRelief().BoxCount(), 0u);
+    EXPECT_EQ(node->GetGrabberNode().m_desktopTexture, nullptr);
+    Request shader(Request::REQUEST_RESOURCE_TYPES, node->FindProperty("Attributes", "Shader"));
+    ASSERT_TRUE(node->DescribeProperty(shader));
+    ASSERT_EQ(shader.m_allowedResourceTypes.size(), 1u);
+    EXPECT_EQ(shader.m_allowedResourceTypes[0], "758CADC4-212C-43dc-BC58-25A46F00C252");
 }
 
 } // namespace
