@@ -184,10 +184,12 @@ TEST_F(BackgroundWaveGpuTest, RenderQueuesOneElementThatDrawsNothingItself)
 TEST_F(BackgroundWaveGpuTest, EachModeDrawsTheRingWhereTheCpuPutsIt)
 {
     const Rgba white{255, 255, 255, 255}, black{0, 0, 0, 255}, dark{26, 0, 0, 255};
-    ExpectRing(WaveDraw(2), white, dark, "traced first");
     ExpectRing(WaveDraw(4), white, black, "plain");
     // Background first, then the three layers, each raising its channel.
     ExpectRing(WaveDraw(1), {204, 77, 153, 255}, {51, 0, 0, 255}, "layered");
+    // Each slice's lists are cleared after the previous slice's composite
+    // has read them, never before.
+    ExpectRing(WaveDraw(0), white, dark, "slices");
     ExpectRing(WaveDraw(2), white, dark, "traced");
     // Modes that do not exist draw nothing.
     for (int32_t mode : {5, 9, -1}) EXPECT_EQ(CountNear(WaveDraw(mode), black, 0, 0, kSize, kSize), kSize * kSize) << mode;
