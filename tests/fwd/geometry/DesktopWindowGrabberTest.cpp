@@ -12,11 +12,16 @@
 #include "support/XvfbDisplay.h"
 
 #include <X11/Xlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -165,6 +170,45 @@ TEST(DesktopReliefTest, ScreensTooSmallOrTooLargeBuildNothing)
         EXPECT_FALSE(DesktopWindowGrabber::AnalyseDesktop(s, relief)) << side;
         EXPECT_EQ(relief.BoxCount(), 0u);
     }
+}
+
+// The process's address space in bytes, as the kernel counts it.
+size_t DskAddressSpace()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * size_t(sysconf(_SC_PAGESIZE));
+}
+
+TEST(DesktopReliefTest, ImagesThatCannotBeAllocatedAreReportedAndNothingIsBuilt)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves address space far beyond the limit";
+#endif
+    // A large desktop analysed in a child process whose address space
+    // leaves no room for its per-pixel images.
+    DesktopSnapshot s;
+    s.m_width = s.m_height = 4096;
+    s.m_pixels.assign(size_t(s.m_width) * s.m_height, 0x808080u);
+    s.m_windows.push_back({{0, 0, 4096, 4096}, -1, true, "screen", 0, 0});
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{DskAddressSpace() + (32u << 20), DskAddressSpace() + (32u << 20)};
+        setrlimit(RLIMIT_AS, &limit);
+        LogCapture log;
+        DesktopRelief relief;
+        const bool built = DesktopWindowGrabber::AnalyseDesktop(s, relief);
+        bool reported = false;
+        for (const LogRecord& record : log.Records())
+            reported = reported || record.message.find("unable to allocate") != std::string::npos;
+        _exit(!built && relief.BoxCount() == 0 && relief.m_owner.empty() && reported ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the analysis did not survive the failed allocation";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(DesktopReliefTest, WithoutADisplayNotAvailableIsLoggedOnceAndNothingBuilt)
