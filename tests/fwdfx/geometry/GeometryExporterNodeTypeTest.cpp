@@ -6,6 +6,7 @@
 #include "fwdfx/geometry/FwdDesktopWindowGrabberNode.h"
 #include "fwdfx/geometry/FwdGeometryExporterNode.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/application/UpdateContext.h"
 #include "fxbase/effect/DocumentExport.h"
 
 #include "NodeTypeDocumentTest.h"
@@ -136,6 +137,22 @@ TEST_F(GeometryExporterInDocument, BackgroundWaveTakesItsModeAndAnswersForItsRes
     ASSERT_TRUE(node->DescribeProperty(image));
     ASSERT_EQ(image.m_allowedResourceTypes.size(), 1u);
     EXPECT_EQ(image.m_allowedResourceTypes[0], "D0A4CD06-9DB6-4a28-BF94-810233742698");
+}
+
+TEST_F(GeometryExporterInDocument, BackgroundWaveModeFollowsItsKeyframesEveryFrame)
+{
+    const std::string keyed =
+        "<GRP name=\"Attributes\"><PRP name=\"Mode\" propertyType=\"1\" numChannels=\"1\" value=\"0\">"
+        "<Keyframe pre=\"1\" post=\"1\"><Key time=\"0\" value=\"0\" interp=\"3\"/>"
+        "<Key time=\"100\" value=\"4\" interp=\"3\"/></Keyframe></PRP></GRP>";
+    FwdBackgroundWave* node = LoadNode<FwdBackgroundWave>(LayerDocument(EffectElement(kWaveClassId, keyed)));
+    ASSERT_NE(node, nullptr);
+    for (const auto& [time, mode] : {std::pair{100.0, 4}, std::pair{0.0, 0}, std::pair{200.0, 4}}) {
+        Tessarine::FXBase::UpdateContext context;
+        context.m_localTime = time;
+        node->Update(context);
+        EXPECT_EQ(node->GetWaveNode().m_mode, mode) << time;
+    }
 }
 
 TEST_F(GeometryExporterInDocument, DesktopGrabberWithoutADisplayActivatesWithNothingCaptured)
