@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -68,20 +69,25 @@ TEST_F(PlayerWaveExportPeerGpuTest, ExportingDocumentWritesItsObjAndTheWaveShows
     // The ring (radius 1, seen from above at 1/1.6 of the half-frame) in
     // the green wave's colour, its hole and the corners the background's;
     // nothing of the red effect of the wave whose mode does not exist.
+    // One listing of the frame's pixels serves every check.
+    const std::vector<FramePixel> pixels = ReadFramePixels(frame);
     int width = 0, height = 0;
-    ASSERT_EQ(std::sscanf(ShellOutput("identify -format '%w %h' " + ShellQuote(frame)).c_str(), "%d %d", &width,
-                          &height),
-              2);
+    for (const FramePixel& p : pixels) {
+        width = std::max(width, p.x + 1);
+        height = std::max(height, p.y + 1);
+    }
+    ASSERT_GT(width, 0);
+    auto at = [&](int x, int y) { return pixels.at(size_t(y) * size_t(width) + size_t(x)).colour; };
     const int cx = width / 2, cy = height / 2;
     const int rx = int(0.625f * float(width) / 2.0f + 0.5f), ry = int(0.625f * float(height) / 2.0f + 0.5f);
     const Rgb green{0, 255, 0}, magenta{255, 0, 255};
     for (const auto& [x, y] : {std::pair{cx + rx, cy}, std::pair{cx - rx, cy}, std::pair{cx, cy - ry},
                                std::pair{cx, cy + ry}})
-        ExpectRgbNear(PixelRgb(frame, x, y), green, 2, "ring at " + std::to_string(x) + "," + std::to_string(y));
+        ExpectRgbNear(at(x, y), green, 2, "ring at " + std::to_string(x) + "," + std::to_string(y));
     for (const auto& [x, y] : {std::pair{cx, cy}, std::pair{1, 1}, std::pair{width - 2, height - 2}})
-        ExpectRgbNear(PixelRgb(frame, x, y), magenta, 2, "background at " + std::to_string(x) + "," + std::to_string(y));
+        ExpectRgbNear(at(x, y), magenta, 2, "background at " + std::to_string(x) + "," + std::to_string(y));
     size_t red = 0;
-    for (const FramePixel& p : ReadFramePixels(frame)) red += p.colour.r > 200 && p.colour.g < 60 && p.colour.b < 60;
+    for (const FramePixel& p : pixels) red += p.colour.r > 200 && p.colour.g < 60 && p.colour.b < 60;
     EXPECT_EQ(red, 0u);
 }
 
