@@ -7,6 +7,9 @@
 #include "fwd/geometry/DesktopCapture.h"
 #include "fwd/geometry/DesktopWindowGrabber.h"
 
+#include "FwdTestSupport.h"
+#include "GeometryTestSupport.h"
+
 #include "support/LogCapture.h"
 #include "support/NoDisplay.h"
 #include "support/XvfbDisplay.h"
@@ -224,6 +227,41 @@ TEST(DesktopReliefTest, WithoutADisplayNotAvailableIsLoggedOnceAndNothingBuilt)
     EXPECT_EQ(grabber.GetRelief().BoxCount(), 0u);
     EXPECT_EQ(grabber.m_geometry, nullptr);
     EXPECT_EQ(grabber.m_desktopTexture, nullptr);
+}
+
+// ---- the relief drawn
+
+class DesktopReliefGpuTest : public FwdDirectDrawFixture {};
+
+TEST_F(DesktopReliefGpuTest, TheEffectDrawsTheBoxesWithTheCapturedImagesSize)
+{
+    Ref<Fwd::BaseShader> effect = LoadTestEffect("fwd/desktop-extruded.fx");
+    {
+        DesktopWindowGrabber grabber;
+        ASSERT_TRUE(grabber.BuildFromSnapshot(DskSnapshot(DskLayout())));
+        ASSERT_NE(grabber.m_desktopTexture, nullptr);
+        ASSERT_NE(grabber.m_depthTexture, nullptr);
+        ASSERT_NE(grabber.m_geometry, nullptr);
+        EXPECT_EQ(grabber.m_geometry->m_vertexCount, 8 * grabber.GetRelief().BoxCount());
+        // Without a shader nothing is queued; with one, one element that
+        // draws the boxes itself.
+        m_manager->ResetFrame();
+        grabber.Render(m_context.get(), m_manager);
+        EXPECT_EQ(m_manager->GetEffectElementCount(), 0);
+        grabber.m_shader = effect.Get();
+        grabber.Render(m_context.get(), m_manager);
+        EXPECT_EQ(m_manager->GetEffectElementCount(), 1);
+        m_target->Clear(0, 0, 0, 1);
+        EXPECT_FALSE(grabber.DrawExtruded(m_context.get()));
+    }
+    const std::vector<Rgba> pixels = ReadPixels();
+    // 320 x 240 screen pixels onto 64 x 64: the screen-filling panel is
+    // drawn last of the panels, the blue window's mark and the tiny window
+    // over it.
+    EXPECT_TRUE(NearBy(Pixel(pixels, 11, 14), Rgba{240, 224, 32, 255}, 2)) << "the mark";
+    EXPECT_TRUE(NearBy(Pixel(pixels, 50, 54), Rgba{16, 32, 48, 255}, 2)) << "the tiny window";
+    EXPECT_TRUE(NearBy(Pixel(pixels, 60, 60), Rgba{128, 128, 128, 255}, 2)) << "the screen's panel";
+    EXPECT_TRUE(NearBy(Pixel(pixels, 25, 25), Rgba{128, 128, 128, 255}, 2)) << "the green window under it";
 }
 
 // ---- real windows under Xvfb
