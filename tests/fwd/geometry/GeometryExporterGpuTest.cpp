@@ -142,12 +142,16 @@ public:
         record.m_triangleCount = m_indices ? m_indices->GetElementCount() / 3 : 0;
         record.m_vertexCountBuffer = m_vertexCount;
         record.m_triangleCountBuffer = m_triangleCount;
+        record.m_uvBuffer = m_cornerUvs;
+        record.m_vertexUVBuffer = m_vertexUvs;
         return true;
     }
     D3D11::StructuredBuffer* m_positions = nullptr;
     D3D11::StructuredBuffer* m_indices = nullptr;
     D3D11::StructuredBuffer* m_vertexCount = nullptr;
     D3D11::StructuredBuffer* m_triangleCount = nullptr;
+    D3D11::StructuredBuffer* m_cornerUvs = nullptr;
+    D3D11::StructuredBuffer* m_vertexUvs = nullptr;
 };
 
 class GeometryExporterGpuTest : public FwdGpuFixture {
@@ -256,6 +260,50 @@ TEST_F(GeometryExporterGpuTest, GpuCountsAboveTheBuffersAreClampedAndSmallerOnes
         ExpCount(m_folder.Read("counted.obj"), vertices, faces);
         EXPECT_EQ(vertices, c.vertices) << c.vertexCount << " / " << c.triangleCount;
         EXPECT_EQ(faces, c.faces) << c.vertexCount << " / " << c.triangleCount;
+    }
+}
+
+TEST_F(GeometryExporterGpuTest, TextureCoordinatesPerCornerComeBeforePerVertexOnesAndMustCoverTheMesh)
+{
+    Link(ExpBox());
+    auto uvBuffer = [this](uint32_t count) {
+        std::vector<float> uv;
+        for (uint32_t i = 0; i < count; ++i) uv.insert(uv.end(), {float(i) * 0.125f, 1.0f - float(i) * 0.0625f});
+        auto* buffer = new D3D11::StructuredBuffer();
+        EXPECT_TRUE(buffer->Create(count, 8, false, false, uv.data()));
+        m_mesh.buffers.emplace_back(buffer);
+        return buffer;
+    };
+    D3D11::StructuredBuffer* corners = uvBuffer(36);
+    D3D11::StructuredBuffer* vertices = uvBuffer(8);
+    D3D11::StructuredBuffer* tooFew = uvBuffer(5);
+    struct Case {
+        const char* what;
+        D3D11::StructuredBuffer* corner;
+        D3D11::StructuredBuffer* vertex;
+        int texCoords;
+        const char* firstFace;
+    } cases[] = {
+        {"per corner", corners, vertices, 36, "f 1/1 3/2 2/3"},
+        {"per vertex", nullptr, vertices, 8, "f 1/1 3/3 2/2"},
+        {"fewer than the vertices", nullptr, tooFew, 0, "f 1 3 2"},
+        {"none", nullptr, nullptr, 0, "f 1 3 2"},
+    };
+    for (const Case& c : cases) {
+        m_source.m_cornerUvs = c.corner;
+        m_source.m_vertexUvs = c.vertex;
+        ASSERT_TRUE(m_node->ExportToFile(m_context.get(), m_folder.Engine("uv.obj"))) << c.what;
+        const std::string text = m_folder.Read("uv.obj");
+        int texCoords = 0;
+        std::string firstFace;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            texCoords += line.rfind("vt ", 0) == 0;
+            if (firstFace.empty() && line.rfind("f ", 0) == 0) firstFace = line;
+        }
+        EXPECT_EQ(texCoords, c.texCoords) << c.what;
+        EXPECT_EQ(firstFace, c.firstFace) << c.what;
     }
 }
 
