@@ -84,6 +84,21 @@ void SetResource(BaseShader* effect, const char* semantic, D3D11::StructuredBuff
         p->SetShaderResourceView(buffer ? buffer->GetShaderResourceView() : nullptr);
 }
 
+// A buffer is either written or read in a draw, never both: these move a
+// buffer between the effect's writing (unordered-access) and reading
+// variables.
+void BindForWriting(BaseShader* effect, const char* write, const char* read, D3D11::StructuredBuffer* buffer)
+{
+    SetResource(effect, read, nullptr);
+    SetUAV(effect, write, buffer);
+}
+
+void BindForReading(BaseShader* effect, const char* write, const char* read, D3D11::StructuredBuffer* buffer)
+{
+    SetUAV(effect, write, static_cast<D3D11::StructuredBuffer*>(nullptr));
+    SetResource(effect, read, buffer);
+}
+
 void SetScissor(uint32_t left, uint32_t right, uint32_t height)
 {
     if (Gpu::Context* gpu = D3D11::RenderDevice::GetGpuContext()) {
@@ -339,12 +354,8 @@ void BackgroundWaveNode::DrawSlices(RenderContext* context, uint32_t width, uint
         m_workBufferA->ResetCounter();
         m_shader->SetInt("SLICEWIDTH", int32_t(sliceWidth));
         m_shader->SetInt("SLICEX", int32_t(sliceX));
-        // A buffer is either written or read in a draw, never both: the
-        // lists are bound for writing only while the mesh draws.
-        SetResource(m_shader, "OITSAMPLEBUFFER", nullptr);
-        SetResource(m_shader, "OITLISTBUFFER", nullptr);
-        SetUAV(m_shader, "RWOITSAMPLEBUFFER", m_workBufferA);
-        SetUAV(m_shader, "RWOITLISTBUFFER", m_workBufferB);
+        BindForWriting(m_shader, "RWOITSAMPLEBUFFER", "OITSAMPLEBUFFER", m_workBufferA);
+        BindForWriting(m_shader, "RWOITLISTBUFFER", "OITLISTBUFFER", m_workBufferB);
         m_workTarget->Clear(0, 0, 0, 0);
         D3D11::RenderTarget* target = m_workTarget;
         device->PushRenderTargets(&target, 1, nullptr, false);
@@ -352,10 +363,8 @@ void BackgroundWaveNode::DrawSlices(RenderContext* context, uint32_t width, uint
         if (Select("RenderOIT")) DrawMesh(context);
         device->PopRenderTargets();
         EndPixelWrites();
-        SetUAV(m_shader, "RWOITSAMPLEBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
-        SetUAV(m_shader, "RWOITLISTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
-        SetResource(m_shader, "OITSAMPLEBUFFER", m_workBufferA);
-        SetResource(m_shader, "OITLISTBUFFER", m_workBufferB);
+        BindForReading(m_shader, "RWOITSAMPLEBUFFER", "OITSAMPLEBUFFER", m_workBufferA);
+        BindForReading(m_shader, "RWOITLISTBUFFER", "OITLISTBUFFER", m_workBufferB);
         SetScissor(sliceX, sliceX + sliceWidth, height);
         if (Select("CompositeOIT")) DrawBackground(context);
         device->SetViewportRect(0, 0, width, height);
@@ -388,8 +397,8 @@ void BackgroundWaveNode::DrawTriangleGrid(RenderContext* context, uint32_t width
     m_workBufferA->ClearUnorderedAccessView(0);
     m_workBufferA->ResetCounter();
     m_workBufferB->ClearUnorderedAccessView(0xFFFFFFFFu);
-    SetUAV(m_shader, "RWTRIANGLELINKEDLISTBUFFER", m_workBufferA);
-    SetUAV(m_shader, "RWTRIANGLEGRIDBUFFER", m_workBufferB);
+    BindForWriting(m_shader, "RWTRIANGLELINKEDLISTBUFFER", "TRIANGLELINKEDLISTBUFFER", m_workBufferA);
+    BindForWriting(m_shader, "RWTRIANGLEGRIDBUFFER", "TRIANGLEGRIDBUFFER", m_workBufferB);
     SetUInt(m_shader, "TRIANGLEGRIDWIDTH", gridWidth);
     SetUInt(m_shader, "TRIANGLEGRIDHEIGHT", gridHeight);
     m_workTarget->Clear(0, 0, 0, 0);
@@ -399,10 +408,8 @@ void BackgroundWaveNode::DrawTriangleGrid(RenderContext* context, uint32_t width
     if (Select("RenderTriangles")) m_triangleGeometry->Render(context, m_shader);
     device->PopRenderTargets();
     EndPixelWrites();
-    SetUAV(m_shader, "RWTRIANGLELINKEDLISTBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
-    SetUAV(m_shader, "RWTRIANGLEGRIDBUFFER", static_cast<D3D11::StructuredBuffer*>(nullptr));
-    SetResource(m_shader, "TRIANGLELINKEDLISTBUFFER", m_workBufferA);
-    SetResource(m_shader, "TRIANGLEGRIDBUFFER", m_workBufferB);
+    BindForReading(m_shader, "RWTRIANGLELINKEDLISTBUFFER", "TRIANGLELINKEDLISTBUFFER", m_workBufferA);
+    BindForReading(m_shader, "RWTRIANGLEGRIDBUFFER", "TRIANGLEGRIDBUFFER", m_workBufferB);
     if (Select("TraceTriangles")) DrawBackground(context);
     SetResource(m_shader, "TRIANGLELINKEDLISTBUFFER", nullptr);
     SetResource(m_shader, "TRIANGLEGRIDBUFFER", nullptr);
