@@ -395,7 +395,8 @@ void DesktopWindowGrabber::Render(Scenegraph::RenderContext* sceneContext,
     auto* context = static_cast<RenderContext*>(sceneContext);
     auto* manager = static_cast<RenderManager*>(sceneManager);
     if (!m_shader || !context || !manager || !m_quadGeometry) return;
-    if (context->m_time < 0.1f) {
+    // The camera of the node's first tenth of a second, by its own time.
+    if (context->m_time - float(m_startTime) * 0.01f < 0.1f) {
         m_initialView = context->m_view;
         m_initialProjection = context->m_projection;
     }

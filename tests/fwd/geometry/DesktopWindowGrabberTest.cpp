@@ -251,6 +251,19 @@ TEST_F(DesktopReliefGpuTest, TheEffectDrawsTheBoxesWithTheCapturedImagesSize)
         grabber.m_shader = effect.Get();
         grabber.Render(m_context.get(), m_manager);
         EXPECT_EQ(m_manager->GetEffectElementCount(), 1);
+        // The camera is kept from the node's first tenth of a second only.
+        grabber.m_startTime = 100;
+        struct Step {
+            float time, viewX;
+            float kept;
+        } steps[] = {{1.05f, 2, 2}, {1.5f, 3, 2}, {2.0f, 5, 2}, {1.0f, 4, 4}};
+        for (const Step& step : steps) {
+            m_context->m_time = step.time;
+            m_context->m_view.SetIdentity();
+            m_context->m_view.m[3][0] = step.viewX;
+            grabber.Render(m_context.get(), m_manager);
+            EXPECT_FLOAT_EQ(grabber.m_initialView.m[3][0], step.kept) << step.time;
+        }
         m_target->Clear(0, 0, 0, 1);
         EXPECT_FALSE(grabber.DrawExtruded(m_context.get()));
     }
