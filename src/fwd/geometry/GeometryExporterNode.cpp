@@ -5,7 +5,7 @@
 #include "core/system/StringUtils.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/geometry/ObjWriter.h"
+#include "fwd/geometry/ObjMeshWriter.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/Context.h"

@@ -1,4 +1,4 @@
-#include "fwd/geometry/ObjWriter.h"
+#include "fwd/geometry/ObjMeshWriter.h"
 
 #include "core/system/Stream.h"
 
