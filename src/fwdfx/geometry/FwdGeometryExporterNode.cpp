@@ -1,5 +1,6 @@
 #include "fwdfx/geometry/FwdGeometryExporterNode.h"
 
+#include "core/system/LogMessage.h"
 #include "core/system/StringUtils.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -11,6 +12,7 @@ namespace Tessarine::FwdFX {
 namespace {
 
 const char* const kAttributes = "Attributes";
+const char* const kSource = "FwdFX\\GeometryExporterNode";
 using R = FXBase::PropertyRequest;
 
 bool IsNamed(const FXBase::Property* property, const char* name)
@@ -77,7 +79,10 @@ bool FwdGeometryExporterNode::BeginExport()
     m_frameCounter = 0;
     EvaluateProperties(0.0f, 0.0f);
     if (!m_node.m_enabled) return false;
-    if (!CheckFilename()) return false;
+    TESS_GUARD_FALSE(CheckFilename(), Warning, kSource, "filename",
+                     "no geometry export to \"" << m_filename
+                                                   << "\": an absolute path with an extension into a folder that "
+                                                      "exists is needed");
     m_node.m_filename = m_filename;
     m_node.m_appendFrameNumber = m_exportAnimationSequence != 0;
     m_node.ResetFrameCounter();

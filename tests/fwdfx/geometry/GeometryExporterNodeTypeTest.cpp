@@ -10,6 +10,7 @@
 #include "fxbase/effect/DocumentExport.h"
 
 #include "NodeTypeDocumentTest.h"
+#include "support/LogCapture.h"
 #include "support/NoDisplay.h"
 #include "support/TempFolder.h"
 
@@ -91,7 +92,10 @@ TEST_F(GeometryExporterInDocument, ExportStepsSwitchTheRuntimeNodeOnlyWithAWrita
         runtime.m_enabled = c.disabled ? 0 : 1;
 
         Tessarine::FXBase::DocumentExport exporting;
+        LogCapture log;
         EXPECT_EQ(exporting.Begin(m_engine->Get()), c.begins ? 1 : 0) << c.filename;
+        // A name that cannot be written is said; a disabled node is quiet.
+        EXPECT_EQ(log.Contains("no geometry export to"), !c.begins && !c.disabled) << c.filename;
         EXPECT_EQ(runtime.m_exportEnabled, c.begins) << c.filename;
         if (c.begins) {
             EXPECT_EQ(runtime.m_frameCounter, 0u);
