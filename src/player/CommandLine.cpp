@@ -165,6 +165,11 @@ bool CommandLine::Parse(const ArgumentVector& arguments, LaunchSettings& setting
             else
                 TESS_LOG(1, kSource, "false") << "unknown automated-testing key: \"" << key << "\"";
             used = 2;
+        } else if (Is(arg, "+export")) {
+            const char* on = value(1);
+            if (!on) return false;
+            s.m_export = Number(on) != 0;
+            used = 1;
         } else if (Is(arg, "+automatedtestingalso")) {
             const char* frame = value(1);
             if (!frame) return false;

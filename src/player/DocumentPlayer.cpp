@@ -46,6 +46,7 @@ DocumentPlayer::~DocumentPlayer()
 {
     if (!m_document) return;
     FXBase::Document::SetCurrentDocument(m_document);
+    m_export.reset();
     m_nodes.clear();
     m_scene = nullptr;
     delete m_document;
@@ -148,7 +149,12 @@ bool DocumentPlayer::UpdateAndRender()
         device->SetProfilingEnabled(false);
         if (device->BeginFrame()) {
             for (FXBase::Node* node : m_nodes) node->BeginFrame();
+            if (m_document && !m_export && m_application->GetLaunchSettings().m_export) {
+                m_export = std::make_unique<FXBase::DocumentExport>();
+                TESS_LOG(0, kSource, "") << "export begun by " << m_export->Begin(*m_document) << " nodes";
+            }
             if (m_scene) RenderScene();
+            if (m_export) m_export->Frame(m_frameCounter);
             device->TrimRenderTargetCache(m_document ? m_document->GetSettings().m_vramBudget : -1);
             device->EndFrame();
             for (FXBase::Node* node : m_nodes) {

@@ -6,8 +6,10 @@
 // pause requests. Main thread only.
 #include "core/system/FrameClock.h"
 #include "core/system/HighResolutionTimer.h"
+#include "fxbase/effect/DocumentExport.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,8 @@ public:
     float m_lastFrameDuration = 0.0f;
     // Whether "+automatedtesting" got its frame written.
     bool m_automatedTestingFrameSaved = false;
+    // The document's export under "+export 1", begun with the first frame.
+    std::unique_ptr<FXBase::DocumentExport> m_export;
 
     // Posts the automated-testing keys of the frame to the window event
     // queue, which the main loop empties before it plays the frame.

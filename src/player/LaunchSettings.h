@@ -67,6 +67,10 @@ struct LaunchSettings {
     // "+automatedtestingpick x y": clicks pick nodes, and after the
     // automated-testing frame the node drawn at (x, y) (in [-1, 1], y up)
     // is asked of every layer of the scene and logged.
+    // "+export 1": the document is exported while it plays (its nodes' export
+    // steps: begun before the first frame, one step per played frame, ended
+    // when the player stops), so that nodes that write files do so.
+    bool m_export = false;
     bool m_automatedTestingPick = false;
     float m_automatedTestingPickPosition[2] = {0.0f, 0.0f};
     // "+automatedtestingkey FRAME KEY", as often as wanted: the key (a

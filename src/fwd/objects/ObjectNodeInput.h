@@ -50,6 +50,10 @@ struct ObjectInstanceData {
     D3D11::StructuredBuffer* m_uvBuffer = nullptr;
     D3D11::StructuredBuffer* m_normalBuffer = nullptr;
     D3D11::StructuredBuffer* m_tangentBuffer = nullptr;
+    // Counts the GPU wrote (first uint of each), for geometry whose size is
+    // known only on the GPU; null otherwise.
+    D3D11::StructuredBuffer* m_vertexCountBuffer = nullptr;
+    D3D11::StructuredBuffer* m_triangleCountBuffer = nullptr;
     float m_bounds[6] = {0, 0, 0, 0, 0, 0};
     float m_colour[4] = {1, 1, 1, 1};
     void* m_material = nullptr;

@@ -11,6 +11,10 @@
 #include "fwdfx/geometry/FwdLinesFromImageGeometryNode.h"
 #include "fwdfx/geometry/FwdMappingNode.h"
 #include "fwdfx/geometry/FwdPointArrayNode.h"
+#include "fwdfx/geometry/FwdBackgroundWave.h"
+#include "fwdfx/geometry/FwdBoundingBoxNode.h"
+#include "fwdfx/geometry/FwdDesktopWindowGrabberNode.h"
+#include "fwdfx/geometry/FwdGeometryExporterNode.h"
 #include "fwdfx/geometry/FwdPrimitiveNodes.h"
 #include "fwdfx/geometry/FwdTextNode.h"
 
@@ -32,6 +36,9 @@ BuiltClassList RegisterGeometryTypes()
         {"FwdMappingNode", &CreateNodeOf<FwdMappingNode>},
         {"FwdBlockGridGeometryNode", &CreateNodeOf<FwdBlockGridGeometryNode>},
         {"FwdPointArrayNode", &CreateNodeOf<FwdPointArrayNode>},
+        {"FwdGeometryExporterNode", &CreateNodeOf<FwdGeometryExporterNode>},
+        {"FwdBackgroundWave", &CreateNodeOf<FwdBackgroundWave>},
+        {"FwdDesktopWindowGrabberNode", &CreateNodeOf<FwdDesktopWindowGrabberNode>},
     };
     return ListOf(kClasses);
 }

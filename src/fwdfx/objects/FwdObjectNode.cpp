@@ -10,6 +10,7 @@
 #include "fwd/objects/ObjectLayer.h"
 #include "fwd/objects/ObjectNodeMaterials.h"
 #include "fwdfx/resources/FwdObjectResource.h"
+#include "fwdfx/resources/CompiledShaderExport.h"
 #include "fwdfx/resources/CompiledUbershaderResource.h"
 #include "fwdfx/resources/FwdUberShaderResource.h"
 #include "fwdfx/shading/LineMaterialTarget.h"
@@ -38,25 +39,6 @@ namespace Tessarine::FwdFX {
 namespace {
 
 const char* const kExportCompiledUbershader = "Export Compiled Ubershader";
-const char* const kCompiledShaderExportName = "ObjNodeCompiled.ubc";
-
-// The shader's compiled permutations as a ".ubc" file. The pack is made in
-// memory first, so that a short write to the file is seen and reported
-// rather than leaving a pack that cannot be read.
-bool WriteCompiledPack(Fwd::Shader& shader, const std::string& path)
-{
-    Core::MemStream pack;
-    shader.WriteCompiledPermutations(pack);
-    Core::FileStream file;
-    if (!file.Create(path, true, false)) {
-        TESS_LOG(2, "ObjectNode", "false") << "unable to create compiled ubershader file: " << path;
-        return false;
-    }
-    const bool whole = file.Write(pack.GetData(), pack.GetSize()) == pack.GetSize();
-    file.Close();
-    if (!whole) TESS_LOG(2, "ObjectNode", "false") << "unable to write compiled ubershader file: " << path;
-    return whole;
-}
 
 const char* const kAttributes = "Attributes";
 const char* const kUvSets = "UV Sets";
@@ -474,7 +456,7 @@ Fwd::Shader* FwdObjectNode::GetExportedShader() const
 bool FwdObjectNode::ExportCompiledShader(const std::string& path) const
 {
     Fwd::Shader* shader = GetExportedShader();
-    return shader && WriteCompiledPack(*shader, path);
+    return shader && WriteCompiledShaderPack(*shader, path);
 }
 
 void FwdObjectNode::ExportCompiledShader(std::vector<FXBase::Resource*>& exportResources,
@@ -483,34 +465,7 @@ void FwdObjectNode::ExportCompiledShader(std::vector<FXBase::Resource*>& exportR
     for (const FXBase::Resource* resource : exportResources)
         if (resource && resource->GetTypeId() == FwdCompiledUbershaderResource::kTypeId) return;
     Core::Ref<Fwd::Shader> builtIn(Fwd::Shader::AcquireDefaultUberShader());
-    if (!builtIn.Get()) return;
-
-    // The resource made below must load the file just written, not a file
-    // of the same name in the project archive.
-    struct ArchiveSetAside {
-        Core::ZipUtils::ZipFile* m_kept = Core::g_currentZipFile;
-        ArchiveSetAside() { Core::g_currentZipFile = nullptr; }
-        ~ArchiveSetAside() { Core::g_currentZipFile = m_kept; }
-    } setAside;
-
-    const std::string path = folder + "\\" + kCompiledShaderExportName;
-    WriteCompiledPack(*builtIn, path);
-
-    Core::Ref<LoadCompiledUbershaderResource> importer(new LoadCompiledUbershaderResource());
-    importer->SetDescriptor("6FCE1523-8F75-42E8-A22F-4AFE0F030EE0", "Compiled Ubershader", "Compiled Ubershader",
-                            "Shader");
-    FXBase::SetPropertyText(*importer, "", "Filename", path);
-    FXBase::Resource* resource = nullptr;
-    if (!importer->CreateResource(&resource) || !resource) return;
-    FXBase::SetPropertyText(*importer, "", "Filename", kCompiledShaderExportName);
-    if (auto* compiled = dynamic_cast<FwdCompiledUbershaderResource*>(resource))
-        compiled->SetPath(kCompiledShaderExportName);
-    exportResources.push_back(resource);
-    FXBase::Document* document = FXBase::Document::GetCurrentDocument();
-    if (FXBase::ResourceManager* resources = document ? document->GetResourceManager() : nullptr) {
-        resource->SetId(resources->GetFreeResourceId());
-        resources->AddResource(resource);
-    }
+    ExportCompiledShaderResource(builtIn.Get(), exportResources, folder);
 }
 
 } // namespace Tessarine::FwdFX

@@ -1435,6 +1435,10 @@ void Context::ClearUnorderedAccess(UnorderedAccessView* view, const void* values
 {
     TESS_CHECK_MAIN_THREAD();
     if (!view) return;
+    // Earlier draws and dispatches may still read what is cleared: the
+    // clear waits for them (llvmpipe runs a clear of a buffer at once, ahead
+    // of queued draws that read it as a storage buffer).
+    m_pendingBarrier = true;
     FlushBarrier();
     const auto* u = static_cast<const uint32_t*>(values);
     if (view->m_resource->GetType() == RESOURCE_DIMENSION_BUFFER) {

@@ -1,0 +1,51 @@
+#pragma once
+// "Geometry Exporter": while the document is exported, writes the geometry
+// linked to its run-time node's "Geometry" input as OBJ files, once or once
+// per exported frame ("Export Animation Sequence": the file name with the
+// frame number before its extension). "Filename" must name a file, with an
+// extension, in a folder that exists: an absolute path, with or without a
+// drive (the engine maps "C:\out\mesh.obj" onto "/out/mesh.obj"). "FPS" is
+// shown but read by nothing.
+
+#include "fwd/geometry/GeometryExporterNode.h"
+#include "fwdfx/base/FwdBaseModifier.h"
+#include "fxbase/effect/DocumentExport.h"
+
+#include <string>
+
+namespace Tessarine::FwdFX {
+
+class FwdGeometryExporterNode : public FwdBaseModifier, public FXBase::ExportSteps {
+public:
+    FwdGeometryExporterNode();
+    ~FwdGeometryExporterNode() override;
+
+    bool Activate() override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    bool IsSourceAvailable() const override { return m_filenameValid != 0; }
+    const char* GetTypeName() const override { return "Geometry Exporter"; }
+
+    bool BeginExport() override;
+    void EndExport() override;
+
+    // Whether an export may write the file name: not empty, with a file name
+    // and extension, absolute (a drive or a leading separator) and inside a
+    // folder that exists.
+    static bool IsWritableFilename(const std::string& filename);
+    // Runs the check on the current file name and keeps its result.
+    bool CheckFilename();
+
+    Fwd::GeometryExporterNode& GetExporterNode() { return m_node; }
+    int32_t GetFrameCounter() const { return m_frameCounter; }
+
+private:
+    std::string m_filename = "export.obj";
+    int32_t m_exportAnimationSequence = 0;
+    float m_fps = 30.0f;
+    uint8_t m_filenameValid = 0;
+    int32_t m_frameCounter = 0;
+    Fwd::GeometryExporterNode m_node;
+};
+
+} // namespace Tessarine::FwdFX
