@@ -3,6 +3,11 @@
 
 #include "fwdfx/cameras/FwdCamera.h"
 #include "fwdfx/cameras/FwdCameraFocusNode.h"
+#include "fwdfx/cameras/FwdHMDCamera.h"
+#include "fwdfx/cameras/FwdMultiCamera.h"
+#include "fwdfx/cameras/FwdProxyCamera.h"
+#include "fwdfx/cameras/FwdStereoCamera.h"
+#include "fwdfx/cameras/FwdUVCamera.h"
 
 namespace Tessarine::FwdFX {
 
@@ -12,6 +17,11 @@ BuiltClassList RegisterCameraTypes()
         {"FwdCamera", &CreateNodeOf<FwdCamera>},
         {"FwdOrbitCamera", &CreateNodeOf<FwdOrbitCamera>},
         {"FwdCameraFocusNode", &CreateNodeOf<FwdCameraFocusNode>},
+        {"FwdMultiCamera", &CreateNodeOf<FwdMultiCamera>},
+        {"FwdProxyCamera", &CreateNodeOf<FwdProxyCamera>},
+        {"FwdStereoCamera", &CreateNodeOf<FwdStereoCamera>},
+        {"FwdHMDCamera", &CreateNodeOf<FwdHMDCamera>},
+        {"FwdUVCamera", &CreateNodeOf<FwdUVCamera>},
     };
     return ListOf(kClasses);
 }
