@@ -78,12 +78,12 @@ void CameraCompositionPass::End()
 bool CameraCompositionPass::IsGammaPending(Scenegraph::BaseRenderManager* manager)
 {
     auto* fwdManager = static_cast<RenderManager*>(manager);
-    return fwdManager && fwdManager->m_linearColour; // MERGE-CAMA
+    return fwdManager && fwdManager->m_linearColour && fwdManager->m_linearToGammaPending;
 }
 
 void CameraCompositionPass::ClearGammaPending(Scenegraph::BaseRenderManager* manager)
 {
-    (void)manager; // MERGE-CAMA
+    if (auto* fwdManager = static_cast<RenderManager*>(manager)) fwdManager->m_linearToGammaPending = false;
 }
 
 } // namespace Tessarine::Fwd

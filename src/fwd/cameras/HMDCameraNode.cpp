@@ -13,6 +13,7 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -225,9 +226,10 @@ void HMDCameraNode::ResolveRenderLayer(Scenegraph::RenderContext* sceneContext,
                                        Scenegraph::BaseRenderManager* manager)
 {
     BaseShader* effect = m_shaderOverride ? m_shaderOverride : m_defaultShader;
-    if (!effect || !sceneContext || !CameraCompositionPass::FindLayer(sceneContext, manager)) return;
-    auto* context = static_cast<RenderContext*>(sceneContext);
-    const MultiViewState& views = context->m_activeViewState;
+    RenderLayer* layer = sceneContext ? CameraCompositionPass::FindLayer(sceneContext, manager) : nullptr;
+    if (!effect || !layer) return;
+    // The views the layer was drawn with.
+    const MultiViewState& views = layer->m_viewState;
     const float w = views.m_viewports[0].m_width, h = views.m_viewports[0].m_height;
     const float W = float(views.m_viewWidth), H = float(views.m_viewHeight);
     if (w >= W && h >= H) return; // full size: nothing to stretch

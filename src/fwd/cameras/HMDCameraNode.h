@@ -49,7 +49,7 @@ public:
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void SetWorldTransform(Scenegraph::RenderContext* context, Scenegraph::BaseNode* parent) override;
     void SetAspectRatio(float aspectRatio) override;
-    void ResolveRenderLayer(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager);
+    void ResolveRenderLayer(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void PrepareFrame(Scenegraph::RenderContext* context) override;
 
     // The open headset (null: none). The device's; tests give their own.

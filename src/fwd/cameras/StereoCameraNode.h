@@ -31,7 +31,7 @@ public:
     void DrawInViewport(Scenegraph::RenderContext* context) override;
     // The camera's nine, then "Interoccular Distance".
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
-    void ResolveRenderLayer(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager);
+    void ResolveRenderLayer(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void PrepareFrame(Scenegraph::RenderContext* context) override;
 
     // The view-space translation that the eye's offset matrix applies: the

@@ -16,7 +16,7 @@ public:
     UVCameraNode();
     ~UVCameraNode() override;
 
-    void ResolveRenderLayer(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager);
+    void ResolveRenderLayer(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
 
 private:
     VisionProcessingUtils m_vision;
