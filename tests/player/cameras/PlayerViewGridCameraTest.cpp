@@ -5,15 +5,22 @@
 // right eye's its right half; "View Right" stretches the right eye's image
 // over the frame; "Anaglyph" shows the left eye in red and the right in
 // cyan. A "Multi Camera" linking two cameras shows each in its own half.
-// Marker positions are projected on the CPU with the cameras' lenses.
+// Marker positions are projected on the CPU with the cameras' lenses. A
+// "UV Camera" draws a box (placed far off to the side) at its texture
+// coordinates, over a transparent background, and spreads it into the
+// gutter "UV Border (Pixels)" texels wide.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
+#include "support/Shell.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace TessTest;
 
@@ -28,6 +35,24 @@ int GridColumn(float viewX, float depth, float cellWidth, float aspect)
 {
     const float ndc = 3.2f / aspect * viewX / depth;
     return int(std::floor((ndc + 1.0f) * 0.5f * cellWidth));
+}
+
+// The alpha of each pixel, 8 bits, read in one call (empty when unreadable).
+std::vector<int> GridAlphas(const std::string& png, const std::vector<std::pair<int, int>>& points)
+{
+    std::string format;
+    for (const auto& [x, y] : points)
+        format += "%[fx:int(255*p{" + std::to_string(x) + "," + std::to_string(y) + "}.a)] ";
+    const std::string text = ShellOutput("convert " + ShellQuote(png) + " -depth 8 -format '" + format + "' info:");
+    std::vector<int> alphas;
+    for (size_t at = 0; at < text.size();) {
+        char* end = nullptr;
+        const long value = std::strtol(text.c_str() + at, &end, 10);
+        if (end == text.c_str() + at) break;
+        alphas.push_back(int(value));
+        at = size_t(end - text.c_str());
+    }
+    return alphas;
 }
 
 class PlayerViewGridCameraPeerGpuTest : public ::testing::Test {
@@ -94,6 +119,36 @@ TEST_F(PlayerViewGridCameraPeerGpuTest, MultiCameraShowsEachLinkedCameraInItsCel
     ExpectRgbNear(PixelRgb(png, aside, kGridRow), kGridMarker, 2, "second camera's cell");
     ExpectRgbNear(PixelRgb(png, int(cell) + centre, kGridRow), kGridBackground, 2, "not where the first sees it");
     ExpectRgbNear(PixelRgb(png, 2, 2), kGridBackground, 2, "corner");
+}
+
+TEST_F(PlayerViewGridCameraPeerGpuTest, UVCameraDrawsTheBoxInTextureSpaceAndFillsTheGutter)
+{
+    // The box's faces take the middle half of texture space (u and v from
+    // 0.25 to 0.75): columns 16 to 47 and rows 9 to 26 of the frame.
+    const std::string document = ReadPlayerData("cameras/uv-camera-box.script");
+    struct Case {
+        const char* border;
+        int reach; // texels added around the layout
+    } cases[] = {{"0", 0}, {"3", 3}};
+    for (const Case& c : cases) {
+        const std::string png = Play(std::string("uv-border-") + c.border, ReplaceAll(document, "UV_BORDER", c.border));
+        ASSERT_FALSE(png.empty()) << c.border;
+        const int left = 16 - c.reach, right = 47 + c.reach, top = 9 - c.reach, bottom = 26 + c.reach;
+        struct Point {
+            int x, y;
+            bool covered;
+        } points[] = {{32, 18, true},           {left, 18, true},         {left - 1, 18, false},
+                      {right, 18, true},        {right + 1, 18, false},   {32, top, true},
+                      {32, top - 1, false},     {32, bottom, true},       {32, bottom + 1, false},
+                      {left, top, true},        {left - 1, top - 1, false}};
+        std::vector<std::pair<int, int>> at;
+        for (const Point& p : points) at.emplace_back(p.x, p.y);
+        const std::vector<int> alphas = GridAlphas(png, at);
+        ASSERT_EQ(alphas.size(), at.size()) << c.border;
+        for (size_t i = 0; i < at.size(); ++i)
+            EXPECT_EQ(alphas[i], points[i].covered ? 255 : 0)
+                << "border " << c.border << " at " << points[i].x << "," << points[i].y;
+    }
 }
 
 } // namespace
