@@ -4,7 +4,8 @@
 // image (marker right of its centre) fills the frame's left half and the
 // right eye's its right half; "View Right" stretches the right eye's image
 // over the frame; "Anaglyph" shows the left eye in red and the right in
-// cyan. A "Multi Camera" linking two cameras shows each in its own half.
+// cyan. A "Multi Camera" linking five cameras shows each in its own cell,
+// the fifth in a second row.
 // Marker positions are projected on the CPU with the cameras' lenses. A
 // "UV Camera" draws a box (placed far off to the side) at its texture
 // coordinates, over a transparent background, and spreads it into the
@@ -109,16 +110,24 @@ TEST_F(PlayerViewGridCameraPeerGpuTest, StereoLayoutsPlaceTheMarkerByTheEyeOffse
 
 TEST_F(PlayerViewGridCameraPeerGpuTest, MultiCameraShowsEachLinkedCameraInItsCell)
 {
+    // Five cameras 3 units apart along x share the width: cells of 12 x 36
+    // in two rows (48 x 72), which fill the 64 x 36 frame. One marker stands
+    // before the first camera, one before the fifth, in the second row.
     const std::string png = Play("multi", ReadPlayerData("cameras/multi-camera-grid.script"));
     ASSERT_FALSE(png.empty());
-    // Two cameras share the width: cells of 32 x 36.
-    const float cell = kGridFrameWidth / 2.0f, aspect = cell / float(kGridFrameHeight);
-    const int centre = GridColumn(0.0f, 10.0f, cell, aspect);
-    const int aside = int(cell) + GridColumn(-1.0f, 10.0f, cell, aspect); // that camera stands 1 to the right
-    ExpectRgbNear(PixelRgb(png, centre, kGridRow), kGridMarker, 2, "first camera's cell");
-    ExpectRgbNear(PixelRgb(png, aside, kGridRow), kGridMarker, 2, "second camera's cell");
-    ExpectRgbNear(PixelRgb(png, int(cell) + centre, kGridRow), kGridBackground, 2, "not where the first sees it");
-    ExpectRgbNear(PixelRgb(png, 2, 2), kGridBackground, 2, "corner");
+    const int cellWidth = kGridFrameWidth / 5, cellHeight = kGridFrameHeight;
+    const float toFrameX = float(kGridFrameWidth) / float(4 * cellWidth), toFrameY = 0.5f;
+    auto frameX = [&](int view, float viewX) {
+        const int column = GridColumn(viewX, 10.0f, float(cellWidth), float(cellWidth) / float(cellHeight));
+        return int(float((view % 4) * cellWidth + column) * toFrameX);
+    };
+    auto frameY = [&](int view) { return int(float((view / 4) * cellHeight + cellHeight / 2) * toFrameY); };
+    for (int view : {0, 4})
+        ExpectRgbNear(PixelRgb(png, frameX(view, 0.0f), frameY(view)), kGridMarker, 2,
+                      "the marker before camera " + std::to_string(view));
+    for (int view : {1, 2, 3})
+        ExpectRgbNear(PixelRgb(png, frameX(view, 0.0f), frameY(view)), kGridBackground, 2,
+                      "nothing before camera " + std::to_string(view));
 }
 
 TEST_F(PlayerViewGridCameraPeerGpuTest, UVCameraDrawsTheBoxInTextureSpaceAndFillsTheGutter)
