@@ -9,7 +9,8 @@
 // Marker positions are projected on the CPU with the cameras' lenses. A
 // "UV Camera" draws a box (placed far off to the side) at its texture
 // coordinates, over a transparent background, and spreads it into the
-// gutter "UV Border (Pixels)" texels wide.
+// gutter "UV Border (Pixels)" texels wide. A "VR Headset Camera" without a
+// headset draws both eyes from its own place, side by side.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -158,6 +159,17 @@ TEST_F(PlayerViewGridCameraPeerGpuTest, UVCameraDrawsTheBoxInTextureSpaceAndFill
             EXPECT_EQ(alphas[i], points[i].covered ? 255 : 0)
                 << "border " << c.border << " at " << points[i].x << "," << points[i].y;
     }
+}
+
+TEST_F(PlayerViewGridCameraPeerGpuTest, HeadsetCameraWithoutAHeadsetDrawsBothEyesFromItsOwnPlace)
+{
+    // Two eye cells of 1332 x 1586 fill the frame's halves; the marker
+    // straight ahead of the camera is at the centre of each.
+    const std::string png = Play("headset", ReadPlayerData("cameras/headset-box.script"));
+    ASSERT_FALSE(png.empty());
+    ExpectRgbNear(PixelRgb(png, kGridFrameWidth / 4, kGridRow), kGridMarker, 2, "left eye");
+    ExpectRgbNear(PixelRgb(png, 3 * kGridFrameWidth / 4, kGridRow), kGridMarker, 2, "right eye");
+    ExpectRgbNear(PixelRgb(png, kGridFrameWidth / 2, kGridRow), kGridBackground, 2, "between the eyes");
 }
 
 } // namespace
