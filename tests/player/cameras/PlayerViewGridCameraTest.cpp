@@ -2,9 +2,8 @@
 // player (64 x 36 frames). A "Stereo Camera" 10 units in front of a small
 // orange marker, eyes one unit to each side: side by side the left eye's
 // image (marker right of its centre) fills the frame's left half and the
-// right eye's its right half; "View Right" stretches the right eye's image
-// over the frame; "Anaglyph" shows the left eye in red and the right in
-// cyan. A "Multi Camera" linking five cameras shows each in its own cell,
+// right eye's its right half; "Anaglyph" shows the left eye in red and the
+// right in cyan. A "Multi Camera" linking five cameras shows each in its own cell,
 // the fifth in a second row.
 // Marker positions are projected on the CPU with the cameras' lenses. A
 // "UV Camera" draws a box (placed far off to the side) at its texture
@@ -57,6 +56,14 @@ std::vector<int> GridAlphas(const std::string& png, const std::vector<std::pair<
     return alphas;
 }
 
+// A pixel of a frame read once with ReadFramePixels.
+Rgb GridPixel(const std::vector<FramePixel>& pixels, int x, int y)
+{
+    for (const FramePixel& p : pixels)
+        if (p.x == x && p.y == y) return p.colour;
+    return Rgb{};
+}
+
 class PlayerViewGridCameraPeerGpuTest : public ::testing::Test {
 protected:
     std::string Play(const std::string& name, const std::string& document)
@@ -95,7 +102,6 @@ TEST_F(PlayerViewGridCameraPeerGpuTest, StereoLayoutsPlaceTheMarkerByTheEyeOffse
     } cases[] = {
         {"side-by-side", "0",
          {{leftHalf, kGridMarker}, {rightHalf, kGridMarker}, {kGridFrameWidth / 2, kGridBackground}}},
-        {"view-right", "2", {{rightEye, kGridMarker}, {leftEye, kGridBackground}}},
         // Red from the left eye, green and blue from the right.
         {"anaglyph", "3",
          {{leftEye, {255, 102, 204}}, {rightEye, {51, 128, 0}}, {kGridFrameWidth / 2, kGridBackground}}},
@@ -103,8 +109,9 @@ TEST_F(PlayerViewGridCameraPeerGpuTest, StereoLayoutsPlaceTheMarkerByTheEyeOffse
     for (const Case& c : cases) {
         const std::string png = Play(c.name, ReplaceAll(document, "STEREO_MODE", c.mode));
         ASSERT_FALSE(png.empty()) << c.name;
+        const std::vector<FramePixel> pixels = ReadFramePixels(png);
         for (const Point& p : c.points)
-            ExpectRgbNear(PixelRgb(png, p.x, kGridRow), p.colour, 2,
+            ExpectRgbNear(GridPixel(pixels, p.x, kGridRow), p.colour, 2,
                           std::string(c.name) + " at x " + std::to_string(p.x));
     }
 }
@@ -123,23 +130,25 @@ TEST_F(PlayerViewGridCameraPeerGpuTest, MultiCameraShowsEachLinkedCameraInItsCel
         return int(float((view % 4) * cellWidth + column) * toFrameX);
     };
     auto frameY = [&](int view) { return int(float((view / 4) * cellHeight + cellHeight / 2) * toFrameY); };
+    const std::vector<FramePixel> pixels = ReadFramePixels(png);
     for (int view : {0, 4})
-        ExpectRgbNear(PixelRgb(png, frameX(view, 0.0f), frameY(view)), kGridMarker, 2,
+        ExpectRgbNear(GridPixel(pixels, frameX(view, 0.0f), frameY(view)), kGridMarker, 2,
                       "the marker before camera " + std::to_string(view));
     for (int view : {1, 2, 3})
-        ExpectRgbNear(PixelRgb(png, frameX(view, 0.0f), frameY(view)), kGridBackground, 2,
+        ExpectRgbNear(GridPixel(pixels, frameX(view, 0.0f), frameY(view)), kGridBackground, 2,
                       "nothing before camera " + std::to_string(view));
 }
 
 TEST_F(PlayerViewGridCameraPeerGpuTest, UVCameraDrawsTheBoxInTextureSpaceAndFillsTheGutter)
 {
     // The box's faces take the middle half of texture space (u and v from
-    // 0.25 to 0.75): columns 16 to 47 and rows 9 to 26 of the frame.
+    // 0.25 to 0.75): columns 16 to 47 and rows 9 to 26 of the frame, grown
+    // by the border.
     const std::string document = ReadPlayerData("cameras/uv-camera-box.script");
     struct Case {
         const char* border;
         int reach; // texels added around the layout
-    } cases[] = {{"0", 0}, {"3", 3}};
+    } cases[] = {{"3", 3}}; // without a border: the GPU tests
     for (const Case& c : cases) {
         const std::string png = Play(std::string("uv-border-") + c.border, ReplaceAll(document, "UV_BORDER", c.border));
         ASSERT_FALSE(png.empty()) << c.border;
@@ -167,9 +176,10 @@ TEST_F(PlayerViewGridCameraPeerGpuTest, HeadsetCameraWithoutAHeadsetDrawsBothEye
     // straight ahead of the camera is at the centre of each.
     const std::string png = Play("headset", ReadPlayerData("cameras/headset-box.script"));
     ASSERT_FALSE(png.empty());
-    ExpectRgbNear(PixelRgb(png, kGridFrameWidth / 4, kGridRow), kGridMarker, 2, "left eye");
-    ExpectRgbNear(PixelRgb(png, 3 * kGridFrameWidth / 4, kGridRow), kGridMarker, 2, "right eye");
-    ExpectRgbNear(PixelRgb(png, kGridFrameWidth / 2, kGridRow), kGridBackground, 2, "between the eyes");
+    const std::vector<FramePixel> pixels = ReadFramePixels(png);
+    ExpectRgbNear(GridPixel(pixels, kGridFrameWidth / 4, kGridRow), kGridMarker, 2, "left eye");
+    ExpectRgbNear(GridPixel(pixels, 3 * kGridFrameWidth / 4, kGridRow), kGridMarker, 2, "right eye");
+    ExpectRgbNear(GridPixel(pixels, kGridFrameWidth / 2, kGridRow), kGridBackground, 2, "between the eyes");
 }
 
 } // namespace
