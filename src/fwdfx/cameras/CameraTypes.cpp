@@ -8,6 +8,9 @@
 #include "fwdfx/cameras/FwdProxyCamera.h"
 #include "fwdfx/cameras/FwdStereoCamera.h"
 #include "fwdfx/cameras/FwdUVCamera.h"
+#include "fwdfx/cameras/FwdPanoramaCamera.h"
+#include "fwdfx/cameras/FwdFishEyeCamera.h"
+#include "fwdfx/cameras/FwdCylindricalCamera.h"
 
 namespace Tessarine::FwdFX {
 
@@ -22,6 +25,9 @@ BuiltClassList RegisterCameraTypes()
         {"FwdStereoCamera", &CreateNodeOf<FwdStereoCamera>},
         {"FwdHMDCamera", &CreateNodeOf<FwdHMDCamera>},
         {"FwdUVCamera", &CreateNodeOf<FwdUVCamera>},
+        {"FwdPanoramaCamera", &CreateNodeOf<FwdPanoramaCamera>},
+        {"FwdFishEyeCamera", &CreateNodeOf<FwdFishEyeCamera>},
+        {"FwdCylindricalCamera", &CreateNodeOf<FwdCylindricalCamera>},
     };
     return ListOf(kClasses);
 }
