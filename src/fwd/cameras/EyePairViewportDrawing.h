@@ -26,6 +26,7 @@ public:
     EyePairViewportDrawing& operator=(const EyePairViewportDrawing&) = delete;
 
     void Draw(Scenegraph::CameraNode& camera, Scenegraph::RenderContext* context);
+    EditorObjectRenderer* GetRenderer() const { return m_renderer; }
 
 private:
     EditorObjectRenderer* m_renderer = nullptr; // one reference

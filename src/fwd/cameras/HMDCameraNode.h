@@ -44,6 +44,7 @@ public:
     void Update(Scenegraph::BaseNode* parent, Scenegraph::RenderContext* context,
                 Scenegraph::BaseRenderManager* manager) override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
+    EditorObjectRenderer* GetEyePairRenderer() const { return m_eyePairDrawing.GetRenderer(); }
     // The camera's nine, then "Resolution Scaling", "Dynamic Min Scale"
     // and "Dynamic Max Scale".
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;

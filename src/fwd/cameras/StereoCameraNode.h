@@ -29,6 +29,7 @@ public:
 
     uint32_t GetTypeId() const override;
     void DrawInViewport(Scenegraph::RenderContext* context) override;
+    EditorObjectRenderer* GetEyePairRenderer() const { return m_eyePairDrawing.GetRenderer(); }
     // The camera's nine, then "Interoccular Distance".
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ResolveRenderLayer(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
