@@ -124,6 +124,8 @@ void StereoCameraNode::ResolveRenderLayer(Scenegraph::RenderContext* sceneContex
     const MultiViewState& views = layer->m_viewState;
     const float w = views.m_viewports[0].m_width, h = views.m_viewports[0].m_height;
     const float W = float(views.m_viewWidth), H = float(views.m_viewHeight);
+    // A layer that was not drawn as a pair of eyes is left as it is.
+    if (views.m_viewCount != 2 || !(W > 0.0f) || !(H > 0.0f)) return;
 
     CameraCompositionPass pass;
     if (!pass.Begin(sceneContext, manager)) return;
@@ -136,7 +138,7 @@ void StereoCameraNode::ResolveRenderLayer(Scenegraph::RenderContext* sceneContex
 
     switch (m_outputMode) {
     case SideBySide: {
-        const float scaleX = W > 0.0f ? w / (2.0f * W) : 0.5f, scaleY = H > 0.0f ? h / H : 1.0f;
+        const float scaleX = w / (2.0f * W), scaleY = h / H;
         SetFloat2(effect, "INUVSCALE", scaleX, scaleY);
         for (int32_t i = 0; i < 2; ++i) {
             SetFloat2(effect, "INUVOFFSET", float(i) * scaleX, 0.0f);

@@ -134,6 +134,21 @@ TEST_F(EyePairCompositionGpuTest, StereoLayouts)
     }
 }
 
+TEST_F(EyePairCompositionGpuTest, StereoLeavesALayerNotDrawnAsAnEyePairAsItIs)
+{
+    Fwd::StereoCameraNode camera;
+    Fwd::RenderLayer* layer =
+        MakeLayer(2 * kCamBCell, kCamBHeight, Halves(2 * kCamBCell, kCamBHeight, kCamBLeft, kCamBRight),
+                  float(kCamBCell), float(kCamBHeight), kCamBCell, kCamBHeight);
+    ASSERT_NE(layer, nullptr);
+    layer->m_viewState.m_viewCount = 0;
+    D3D11::RenderTarget* before = layer->GetCompositionBuffer();
+    camera.ResolveRenderLayer(m_context.get(), m_manager);
+    EXPECT_EQ(layer->GetCompositionBuffer(), before);
+    const std::vector<Rgba> pixels = ReadPixels(before);
+    ExpectNear(pixels[2], kCamBLeft.r, kCamBLeft.g, kCamBLeft.b, 255, 0, "as rendered");
+}
+
 TEST_F(EyePairCompositionGpuTest, StereoConvertsLinearColourOnceWhenTheRendererWaits)
 {
     struct Case {
