@@ -195,19 +195,30 @@ TEST_F(EyePairCompositionGpuTest, HeadsetStretchesEyesDrawnBelowFullSize)
     camera.ResolveRenderLayer(m_context.get(), m_manager);
     EXPECT_EQ(full->GetCompositionBuffer(), before);
 
-    Fwd::RenderLayer* half = MakeLayer(width, height, texels, float(kCamBCell / 2), float(kCamBHeight / 2),
-                                       kCamBCell, kCamBHeight);
-    ASSERT_NE(half, nullptr);
-    before = half->GetCompositionBuffer();
-    camera.ResolveRenderLayer(m_context.get(), m_manager);
-    ASSERT_NE(half->GetCompositionBuffer(), before);
-    const std::vector<Rgba> pixels = ReadPixels(half->GetCompositionBuffer());
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const CamBColour e = x < kCamBCell ? kCamBLeft : kCamBRight;
-            ExpectNear(pixels[y * width + x], e.r, e.g, e.b, e.a, 1,
-                       "pixel " + std::to_string(x) + "," + std::to_string(y));
-        }
+    // Half size, as display values and as linear colour that the renderer
+    // still waits to convert (the stretch converts it, once).
+    for (bool linear : {false, true}) {
+        SCOPED_TRACE(linear ? "linear" : "display values");
+        Fwd::RenderLayer* half = MakeLayer(width, height, texels, float(kCamBCell / 2), float(kCamBHeight / 2),
+                                           kCamBCell, kCamBHeight);
+        ASSERT_NE(half, nullptr);
+        m_manager->m_linearColour = linear ? 1 : 0;
+        m_manager->m_linearToGammaPending = linear;
+        before = half->GetCompositionBuffer();
+        camera.ResolveRenderLayer(m_context.get(), m_manager);
+        ASSERT_NE(half->GetCompositionBuffer(), before);
+        EXPECT_FALSE(m_manager->m_linearToGammaPending);
+        auto display = [&](uint8_t v) {
+            return linear ? int(std::lround(255.0 * std::pow(v / 255.0, 1.0 / 2.2))) : int(v);
+        };
+        const std::vector<Rgba> pixels = ReadPixels(half->GetCompositionBuffer());
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                const CamBColour e = x < kCamBCell ? kCamBLeft : kCamBRight;
+                ExpectNear(pixels[y * width + x], display(e.r), display(e.g), display(e.b), e.a, 2,
+                           "pixel " + std::to_string(x) + "," + std::to_string(y));
+            }
+    }
 }
 
 TEST_F(EyePairCompositionGpuTest, UVGutterGrowsOneTexelAPassUpTo64)
