@@ -155,6 +155,9 @@ void SetViewports(const MultiViewState& views, int32_t first, int32_t count)
 uint32_t RenderElement::FrustumMask(RenderContext* context, bool cull) const
 {
     Scenegraph::BaseCameraNode* camera = context->m_camera;
+    // A UV camera draws objects in texture space, where no lens frustum
+    // holds them.
+    if (camera && camera->IsKindOf(Scenegraph::UVCameraNode::kTypeId)) cull = false;
     const MultiViewState& views = context->m_activeViewState;
     if (views.m_viewCount <= 0) {
         if (camera && !camera->RendersLayer(m_node, 0)) return 0;

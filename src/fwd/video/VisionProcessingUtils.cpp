@@ -114,4 +114,26 @@ D3D11::RenderTarget* VisionProcessingUtils::CompressUVAnimation(D3D11::Texture* 
     return target;
 }
 
+D3D11::RenderTarget* VisionProcessingUtils::SpreadGutter(D3D11::Texture* texture, int32_t passes, RenderContext*)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
+    if (!texture || passes <= 0 || !cache || !Acquire() || !m_effect->GetTechnique("SpreadGutterPixels")) return nullptr;
+    const int32_t count = passes < kMaxGutterPasses ? passes : kMaxGutterPasses;
+    D3D11::RenderTarget* result = nullptr;
+    D3D11::Texture* input = texture;
+    for (int32_t i = 0; i < count; ++i) {
+        D3D11::RenderTarget* target = cache->GetRenderTarget(int32_t(texture->GetWidth()), int32_t(texture->GetHeight()),
+                                                             texture->GetFormat(), 1);
+        if (!target) break;
+        Bind(input, nullptr);
+        const bool drawn = Draw(target, "SpreadGutterPixels");
+        if (result) cache->UnlockRenderTarget(result);
+        result = target;
+        input = target->GetTexture();
+        if (!drawn) break;
+    }
+    return result;
+}
+
 } // namespace Tessarine::Fwd

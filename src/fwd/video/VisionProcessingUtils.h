@@ -54,6 +54,15 @@ public:
     D3D11::RenderTarget* CompressUVAnimation(D3D11::Texture* input, RenderContext* context, float step, int32_t mode,
                                              bool flip);
 
+    // Spreads covered texels (alpha above 0) into the empty gutter around
+    // them: min(passes, 64) passes (none for 0 or less), each growing the
+    // covered area by one texel into a new target of the input's size and
+    // format borrowed from the render-target cache (the previous pass's
+    // target goes back). Returns the last target (the caller gives it
+    // back), or null when nothing ran.
+    static constexpr int32_t kMaxGutterPasses = 64;
+    D3D11::RenderTarget* SpreadGutter(D3D11::Texture* texture, int32_t passes, RenderContext* context);
+
 private:
     // Takes the shared effect on first use; false without one.
     bool Acquire();

@@ -6,6 +6,11 @@
 #include "fwdfx/cameras/FwdCameraMatchMove.h"
 #include "fwdfx/cameras/FwdRegionCamera.h"
 #include "fwdfx/cameras/FwdNCAMCamera.h"
+#include "fwdfx/cameras/FwdHMDCamera.h"
+#include "fwdfx/cameras/FwdMultiCamera.h"
+#include "fwdfx/cameras/FwdProxyCamera.h"
+#include "fwdfx/cameras/FwdStereoCamera.h"
+#include "fwdfx/cameras/FwdUVCamera.h"
 #include "fwdfx/cameras/FwdPanoramaCamera.h"
 #include "fwdfx/cameras/FwdFishEyeCamera.h"
 #include "fwdfx/cameras/FwdCylindricalCamera.h"
@@ -21,6 +26,11 @@ BuiltClassList RegisterCameraTypes()
         {"FwdCameraMatchMove", &CreateNodeOf<FwdCameraMatchMove>},
         {"FwdRegionCamera", &CreateNodeOf<FwdRegionCamera>},
         {"FwdNCAMCamera", &CreateNodeOf<FwdNCAMCamera>},
+        {"FwdMultiCamera", &CreateNodeOf<FwdMultiCamera>},
+        {"FwdProxyCamera", &CreateNodeOf<FwdProxyCamera>},
+        {"FwdStereoCamera", &CreateNodeOf<FwdStereoCamera>},
+        {"FwdHMDCamera", &CreateNodeOf<FwdHMDCamera>},
+        {"FwdUVCamera", &CreateNodeOf<FwdUVCamera>},
         {"FwdPanoramaCamera", &CreateNodeOf<FwdPanoramaCamera>},
         {"FwdFishEyeCamera", &CreateNodeOf<FwdFishEyeCamera>},
         {"FwdCylindricalCamera", &CreateNodeOf<FwdCylindricalCamera>},

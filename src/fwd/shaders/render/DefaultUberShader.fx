@@ -39,6 +39,13 @@ uint2 PickingAddress : PICKINGADDRESSVALUE;
 int HasIndexBuffer : OBJECTHASINDEXBUFFER;
 uint HasVertexNormals : OBJECTHASVERTEXNORMALS;
 uint HasVertexUVs : OBJECTHASVERTEXUVS;
+#ifdef USE_UV_CAMERA
+// Seen through a UV camera: flip x, flip y, invert normals; and the UV set
+// that places the points (0 colour, 1 light map: meshes carry one set, so
+// both read it).
+uint3 UVCameraFlip : UVCAMERAFLIP;
+int UVCameraChannel : UVCAMERACHANNEL;
+#endif
 MaterialProperties CurrentMaterial : CURRENTMATERIALPARAMETERS;
 
 StructuredBuffer<float4> Positions : OBJECTPOSITIONBUFFER;
@@ -199,6 +206,18 @@ MeshVertex MeshVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
     if (HasStereoOffset())
         o.position = mul(float4(StereoOffset(mul(world, View).xyz), 1.0), Projection);
     o.worldPosition = world.xyz;
+#ifdef USE_UV_CAMERA
+    {
+        // Texture space instead of a lens: u runs across the target from
+        // the left, v down from the top, each mirrored by its flip; every
+        // point lies at the same depth.
+        float2 at = o.uv;
+        if (UVCameraFlip.x != 0) at.x = 1.0 - at.x;
+        if (UVCameraFlip.y != 0) at.y = 1.0 - at.y;
+        o.position = float4(at.x * 2.0 - 1.0, 1.0 - at.y * 2.0, 0.5, 1.0);
+        if (UVCameraFlip.z != 0) o.normal = -o.normal;
+    }
+#endif
     o.viewDepth = mul(world, View).z;
 #ifdef DEFORMER_VERTEX_COLOURS
     o.colour = Colours[index];

@@ -131,6 +131,31 @@ float4 CompressUVAnimationPS(PassVertex v) : SV_Target
     return float4(word & 0xFF, (word >> 8) & 0xFF, (word >> 16) & 0xFF, word >> 24) / 255.0;
 }
 
+// One step of gutter filling: an empty texel (alpha 0) next to covered ones
+// takes the mean of its covered neighbours (of the eight around it), so
+// every pass grows the covered islands by one texel.
+float4 SpreadGutterPixelsPS(PassVertex v) : SV_Target
+{
+    uint width, height;
+    InputTexture.GetDimensions(width, height);
+    const int2 p = int2(v.position.xy);
+    const float4 own = InputTexture.Load(int3(p, 0));
+    if (own.a > 0.0) return own;
+    float4 sum = float4(0, 0, 0, 0);
+    float count = 0.0;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int2 q = p + int2(dx, dy);
+            if (q.x < 0 || q.y < 0 || q.x >= int(width) || q.y >= int(height)) continue;
+            const float4 s = InputTexture.Load(int3(q, 0));
+            if (s.a <= 0.0) continue;
+            sum += s;
+            count += 1.0;
+        }
+    }
+    return count > 0.0 ? sum / count : own;
+}
+
 #define VISION_PASS(ps, blend) pass p0 { \
         SetVertexShader(CompileShader(vs_5_0, PassThroughVS())); \
         SetPixelShader(CompileShader(ps_5_0, ps())); \
@@ -147,3 +172,4 @@ technique11 CopyFromHAPQFlippedX { VISION_PASS(CopyFromHAPQFlippedXPS, NoBlend) 
 technique11 CopyFromHAPQFlippedY { VISION_PASS(CopyFromHAPQFlippedYPS, NoBlend) }
 technique11 CopyFromHAPQFlippedXY { VISION_PASS(CopyFromHAPQFlippedXYPS, NoBlend) }
 technique11 CompressUVAnimation { VISION_PASS(CompressUVAnimationPS, NoBlend) }
+technique11 SpreadGutterPixels { VISION_PASS(SpreadGutterPixelsPS, NoBlend) }
