@@ -1,5 +1,7 @@
 #include "fwd/postfx/BasePostProcessNode.h"
 
+#include "fwd/layers/RenderToSurfacesNode.h"
+
 #include "core/system/LogMessage.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderDevice.h"
@@ -78,6 +80,9 @@ int32_t BasePostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 bool BasePostProcessNode::AppliesPostProcessChildren(const Scenegraph::BaseNode* parent)
 {
     if (!parent) return false;
+    // A render-to-surfaces node works on its rendered image unless it passes
+    // its children through.
+    if (auto* surfaces = dynamic_cast<const RenderToSurfacesNode*>(parent)) return surfaces->m_passThrough == 0;
     for (uint32_t kind : kImageProcessingParents)
         if (parent->IsKindOf(kind)) return true;
     return false;

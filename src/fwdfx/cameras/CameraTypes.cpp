@@ -3,6 +3,7 @@
 
 #include "fwdfx/cameras/FwdCamera.h"
 #include "fwdfx/cameras/FwdCameraFocusNode.h"
+#include "fwdfx/cameras/FwdScreenProjectionNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -12,6 +13,7 @@ BuiltClassList RegisterCameraTypes()
         {"FwdCamera", &CreateNodeOf<FwdCamera>},
         {"FwdOrbitCamera", &CreateNodeOf<FwdOrbitCamera>},
         {"FwdCameraFocusNode", &CreateNodeOf<FwdCameraFocusNode>},
+        {"FwdScreenProjectionNode", &CreateNodeOf<FwdScreenProjectionNode>},
     };
     return ListOf(kClasses);
 }
