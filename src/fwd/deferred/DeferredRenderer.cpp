@@ -31,6 +31,7 @@
 #include "fwd/deferred/ShadowMapRenderer.h"
 #include "fwd/deferred/TiledVolumetricLightingRenderer.h"
 #include "fwd/shaders/common/DeferredLightingStructures.h"
+#include "scenegraph/cameras/BaseCameraNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -559,7 +560,8 @@ void Give(D3D11::RenderTargetCache* cache, D3D11::RenderTargetCache::EntryList& 
 struct CameraState {
     explicit CameraState(RenderContext* context)
         : m_context(context), m_view(context->m_view), m_projection(context->m_projection),
-          m_eye(context->m_cameraPosition), m_views(context->m_activeViewState), m_layer(context->m_currentRenderLayer)
+          m_eye(context->m_cameraPosition), m_views(context->m_activeViewState), m_layer(context->m_currentRenderLayer),
+          m_camera(context->m_camera)
     {
     }
     ~CameraState()
@@ -569,6 +571,7 @@ struct CameraState {
         m_context->m_cameraPosition = m_eye;
         m_context->m_activeViewState = m_views;
         m_context->m_currentRenderLayer = m_layer;
+        m_context->m_camera = m_camera;
         m_context->UpdateViewMatrices();
     }
     RenderContext* m_context;
@@ -576,6 +579,7 @@ struct CameraState {
     Core::Vector3 m_eye;
     MultiViewState m_views;
     RenderLayer* m_layer;
+    Scenegraph::BaseCameraNode* m_camera;
 };
 
 uint32_t LayerSampleCount(const RenderLayer* layer)
@@ -1527,6 +1531,19 @@ void DeferredRenderer::ResolveMSAA(RenderContext* context, RenderManager* manage
                 linear = false; // the resolve converted
             }
         }
+        // The layer's camera (else the frame's) turns the resolved views
+        // into the layer's final image; it may replace the layer's targets
+        // and do the conversion to display values itself.
+        manager->m_linearToGammaPending = linear;
+        Scenegraph::BaseCameraNode* camera = layer->m_camera ? layer->m_camera : saved.m_camera;
+        if (camera) {
+            camera->ResolveRenderLayer(context, manager);
+            context->m_currentRenderLayer = layer;
+            SetUInt(c, "LINEARSPACELIGHTING", m_outputIsLinear ? 1u : 0u);
+        }
+        linear = manager->m_linearToGammaPending;
+        composite = layer->GetCompositionBuffer();
+        if (!composite) continue;
         if (linear && HasTechnique(c, "ResolveLinearToGamma")) {
             D3D11::RenderTarget* converted = cache->GetRenderTarget(int32_t(composite->GetWidth()),
                                                                     int32_t(composite->GetHeight()),

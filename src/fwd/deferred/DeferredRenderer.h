@@ -184,7 +184,13 @@ public:
     void ResolveAlphaOIT(RenderContext* context, RenderManager* manager);
     void GenerateLightScattering(RenderContext* context, RenderManager* manager);
     void ApplyPostFXKey2(RenderContext* context, RenderManager* manager) { ApplyPostFX(context, manager, 2); }
+    // Resolves each layer's multisampled output, lets the layer's camera
+    // resolve its views, then turns linear colour into display values
+    // unless the camera did so.
     void ResolveMSAA(RenderContext* context, RenderManager* manager);
+    // Whether the layers' composite targets hold linear colour that the
+    // resolve has to convert.
+    void SetOutputIsLinear(bool linear) { m_outputIsLinear = linear; }
     void ApplyPostFXKey0(RenderContext* context, RenderManager* manager) { ApplyPostFX(context, manager, 0); }
     void RenderToScreen(RenderContext* context, RenderManager* manager);
 

@@ -334,6 +334,7 @@ void RenderManager::ResetFrame()
 
     m_hdrColourTargets = m_secondColourTarget = m_lightsPresent = m_deferredShading = false;
     m_msaa = m_alphaOITPresent = m_framePrepared = m_wireframe = m_deferredJobsRegistered = false;
+    m_linearToGammaPending = false;
     m_linearColour = 0;
     m_triangleCount = 0;
     m_elementSequence = 0;
@@ -391,7 +392,16 @@ void RenderManager::PrepareFrame(RenderContext* context)
     UploadLights(context);
     // Frames with a G-buffer pass are lit and composited by the deferred renderer.
     if (GetRenderPass(-5)) m_deferredRenderer->AddRenderJobs(this);
-    else if (!m_postProcesses.empty()) m_deferredRenderer->AddForwardPostEffectJobs(this);
+    else if (!m_postProcesses.empty() || HasMultiViewLayer(context)) m_deferredRenderer->AddForwardPostEffectJobs(this);
+}
+
+bool RenderManager::HasMultiViewLayer(const RenderContext* context) const
+{
+    // Cameras of several views resolve their tiles in the resolve job.
+    if (context->m_activeViewState.m_viewCount > 1) return true;
+    for (const RenderLayer* layer : m_layers)
+        if (layer && layer->m_viewState.m_viewCount > 1) return true;
+    return false;
 }
 
 void RenderManager::RenderPreRenderOperations(RenderContext* context)

@@ -127,6 +127,8 @@ public:
     // ---- the frame
     void ResetFrame();
     void PrepareFrame(RenderContext* context);
+    // Whether the frame or one of its layers is seen through several views.
+    bool HasMultiViewLayer(const RenderContext* context) const;
     void RenderPreRenderOperations(RenderContext* context);
     void ExecuteRenderPasses(RenderContext* context);
     void RenderPostRenderOperations(RenderContext* context);
@@ -218,6 +220,10 @@ public:
     bool m_processLinkedVideoNodes = true;
     bool m_pickingRequested = false;
     bool m_motionBlur = false;
+    // Set for each layer while its linear colour still has to be turned
+    // into display values after the multisample resolve; a camera whose own
+    // resolve converts clears it, and the conversion is then left out.
+    bool m_linearToGammaPending = false;
     int32_t m_renderMode = 0;
     int32_t m_viewportShadingMode = 0;
     int32_t m_triangleCount = 0;

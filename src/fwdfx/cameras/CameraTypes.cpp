@@ -3,6 +3,9 @@
 
 #include "fwdfx/cameras/FwdCamera.h"
 #include "fwdfx/cameras/FwdCameraFocusNode.h"
+#include "fwdfx/cameras/FwdPanoramaCamera.h"
+#include "fwdfx/cameras/FwdFishEyeCamera.h"
+#include "fwdfx/cameras/FwdCylindricalCamera.h"
 #include "fwdfx/cameras/FwdScreenProjectionNode.h"
 
 namespace Tessarine::FwdFX {
@@ -13,6 +16,9 @@ BuiltClassList RegisterCameraTypes()
         {"FwdCamera", &CreateNodeOf<FwdCamera>},
         {"FwdOrbitCamera", &CreateNodeOf<FwdOrbitCamera>},
         {"FwdCameraFocusNode", &CreateNodeOf<FwdCameraFocusNode>},
+        {"FwdPanoramaCamera", &CreateNodeOf<FwdPanoramaCamera>},
+        {"FwdFishEyeCamera", &CreateNodeOf<FwdFishEyeCamera>},
+        {"FwdCylindricalCamera", &CreateNodeOf<FwdCylindricalCamera>},
         {"FwdScreenProjectionNode", &CreateNodeOf<FwdScreenProjectionNode>},
     };
     return ListOf(kClasses);

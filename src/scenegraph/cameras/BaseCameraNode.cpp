@@ -69,6 +69,8 @@ void BaseCameraNode::EndViews(RenderContext*, bool) {}
 
 void BaseCameraNode::ResolveViews(RenderContext*, void*) {}
 
+void BaseCameraNode::ResolveRenderLayer(RenderContext*, BaseRenderManager*) {}
+
 float BaseCameraNode::GetNearPlane() { return 0.1f; }
 
 float BaseCameraNode::GetFarPlane() { return 1000.0f; }

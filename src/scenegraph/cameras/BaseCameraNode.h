@@ -42,6 +42,14 @@ public:
     virtual void EndViews(RenderContext* context, bool flag);
     // Cameras of several views resample them into the final image here.
     virtual void ResolveViews(RenderContext* context, void* renderTargets);
+    // Called by the renderer for each render layer seen through this camera
+    // (or through the frame's camera when the layer has none), after the
+    // layer's multisampled output has been resolved and before it is turned
+    // from linear into display values, with the context's current layer set
+    // to that layer. Cameras of several views turn their tiles into the
+    // layer's final image here; one that converts to display values itself
+    // clears the manager's pending linear-to-gamma flag.
+    virtual void ResolveRenderLayer(RenderContext* context, BaseRenderManager* manager);
     virtual float GetNearPlane();
     virtual float GetFarPlane();
     virtual void PrepareFrame(RenderContext* context);

@@ -1,0 +1,57 @@
+#pragma once
+// The "VR 360 Camera" node type: a camera that sees everything around its
+// position through six cube faces (twelve for stereo) and converts them
+// into a 360 or 180 degree image, a cube layout or a linked object's
+// surface ("Projection Mode"). Its "Attributes" are the focus and clip
+// values, the stereo separation, the VR180 warp, the mesh UV scale, the
+// mode, stereo layout, cube face resolution (kept within 64..2048), the
+// invert flags and an optional "Shader" replacing the built-in one.
+
+#include "fwd/cameras/PanoramaCameraNode.h"
+#include "fwdfx/base/FwdBaseNode.h"
+
+#include <cstdint>
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
+namespace Tessarine::FwdFX {
+
+class FwdPanoramaCamera : public FwdBaseNode {
+public:
+    FwdPanoramaCamera();
+    ~FwdPanoramaCamera() override;
+
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    const char* GetTypeName() const override { return "VR 360 Camera"; }
+
+    Fwd::PanoramaCameraNode& GetCamera() { return m_camera; }
+
+private:
+    float m_focalPlaneDistance = 10.0f;
+    float m_focalRange = 8.0f;
+    float m_focalBluriness = 1.0f;
+    float m_nearClip = 0.01f;
+    float m_farClip = 300.0f;
+    float m_priority = 0.0f;
+    float m_interocularDistance = 0.05f;
+    float m_convergenceDistance = 10.0f;
+    float m_maxNearSeparation = 1.0f;
+    int32_t m_projectionMode = 0;
+    int32_t m_stereoscopic = 0;
+    int32_t m_stereoLayout = 0;
+    int32_t m_cubeFaceResolution = 1024;
+    int32_t m_invertX = 1;
+    int32_t m_invertY = 0;
+    float m_vr180MaskAngle = 100.0f;
+    float m_vr180WarpAmount = 1.0f;
+    float m_vr180Zoom = 0.0f;
+    float m_meshUScale = 1.0f;
+    float m_meshVScale = 1.0f;
+    FXBase::Resource* m_shader = nullptr;
+    Fwd::PanoramaCameraNode m_camera;
+};
+
+} // namespace Tessarine::FwdFX
