@@ -5,6 +5,10 @@
 //   same sphere rendered in the scene itself, in front of the scene's wall;
 //   the scene layer gets world positions (w 1 on surfaces, 0 elsewhere);
 //   an effect without the merge technique leaves the scene's buffers alone;
+// - in the six-view mode the faces reach the surfaces through a cube: a
+//   sphere straight ahead of the node fills the wall behind it; an effect
+//   without the face copy sees a cube of transparent black, never the faces
+//   the cube held when it last went back to the cache;
 // - grids of views wider or taller than the device's largest texture are
 //   rendered with smaller views, said once in the node's life.
 #include "FwdTestSupport.h"
@@ -222,6 +226,37 @@ TEST_F(RenderToSurfacesGpuTest, WithoutTheMergeTechniqueTheSceneKeepsItsOwnBuffe
         for (uint32_t x = 0; x < kSize; ++x) differing += !NearBy(Pixel(merged, x, y), Pixel(wallOnly, x, y), 1);
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(m_layer->m_worldPositionTarget, nullptr);
+}
+
+TEST_F(RenderToSurfacesGpuTest, SixViewsReachTheSurfacesThroughACubeClearedBeforeTheCopy)
+{
+    const std::vector<Rgba> wallOnly = DrawFrame({m_wall}, nullptr);
+    Fwd::RenderToSurfacesNode& node = MakeMergingNode();
+    node.m_gBufferMode = 0;
+    node.m_use360 = 1;
+    node.m_height = 32;
+    // Seen from the origin the sphere covers the whole wall behind it.
+    const std::vector<Rgba> around = DrawFrame({m_wall}, &node);
+    // The lit sphere's reds and browns, not the wall's blue.
+    for (uint32_t y : {2u, kSize / 2, kSize - 3})
+        for (uint32_t x : {2u, kSize / 2, kSize - 3}) {
+            const Rgba seen = Pixel(around, x, y), wall = Pixel(wallOnly, x, y);
+            EXPECT_GT(seen.r, seen.g + 10) << x << "," << y << ": " << seen;
+            EXPECT_GT(seen.g, seen.b + 10) << x << "," << y << ": " << seen;
+            EXPECT_GT(wall.b, wall.r) << x << "," << y << ": " << wall;
+        }
+
+    Tessarine::Core::Ref<Fwd::BaseShader> ahead(new Fwd::BaseShader());
+    const std::string source = ReadTestData("fwd/surfaces-cube-ahead.fx");
+    ASSERT_TRUE(ahead->CreateFromSource("surfaces-cube-ahead.fx", source.c_str(), source.size(), nullptr, nullptr, 0))
+        << ahead->GetErrors();
+    node.m_overrideEffect = ahead.Get();
+    const std::vector<Rgba> empty = DrawFrame({m_wall}, &node);
+    for (uint32_t y = 0; y < kSize; y += 7)
+        for (uint32_t x = 0; x < kSize; x += 7)
+            EXPECT_PRED3(NearBy, Pixel(empty, x, y), (Rgba{0, 0, 0, 0}), 0) << x << "," << y;
+    m_manager->ResetFrame();
+    node.m_overrideEffect = nullptr;
 }
 
 TEST_F(RenderToSurfacesGpuTest, GridsBeyondTheLargestTextureGetSmallerViews)
