@@ -7,10 +7,13 @@
 //   SixViews   six frames through a 90-degree camera, one per cube face,
 //              each with its own traversal, preparation and passes.
 // Argument 1 draws the boxes; 0 queues boxes of no vertices, so that the
-// frames carry the engine's own work without the rasteriser's. The CPU
+// frames carry the engine's own work without the rasteriser's; 2 stops
+// after the traversal side (queueing the elements against every view and
+// PrepareFrame: sorting, batches, lights), with no GL call at all. The CPU
 // column is the main thread's time (llvmpipe's rasteriser threads are not
-// counted): the engine's CPU time per frame. Aim: Panorama at most half of
-// SixViews.
+// counted, but what the driver does on the calling thread, such as clearing
+// targets, is). Aim: the engine's CPU time per frame of Panorama at most
+// half of SixViews.
 #include "core/system/Ref.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
@@ -144,7 +147,7 @@ struct Bench {
     // One deferred frame of the boxes through the camera, which writes its
     // views (a panorama: the six faces) before the boxes are queued.
     void Frame(Scenegraph::BaseCameraNode* camera, uint32_t width, uint32_t height,
-               std::vector<Fwd::MeshRenderData>& list)
+               std::vector<Fwd::MeshRenderData>& list, bool execute)
     {
         context->BeginFrame();
         context->m_frameWidth = width;
@@ -183,6 +186,7 @@ struct Bench {
             manager->AddMeshRenderElement(context.get(), &list[size_t(i)]);
         }
         manager->PrepareFrame(context.get());
+        if (!execute) return;
         manager->RenderPreRenderOperations(context.get());
         manager->ExecuteRenderPasses(context.get());
         manager->RenderPostRenderOperations(context.get());
@@ -208,16 +212,16 @@ struct Bench {
         if (staging->LockRead(0, &data, &pitch, true)) staging->Unlock(0);
     }
 
-    void Panorama(std::vector<Fwd::MeshRenderData>& list)
+    void Panorama(std::vector<Fwd::MeshRenderData>& list, bool execute = true)
     {
         panorama->SetAspectRatio(float(kPanoramaWidth) / float(kPanoramaHeight));
-        Frame(panorama.get(), kPanoramaWidth, kPanoramaHeight, list);
+        Frame(panorama.get(), kPanoramaWidth, kPanoramaHeight, list, execute);
     }
-    void SixViews(std::vector<Fwd::MeshRenderData>& list)
+    void SixViews(std::vector<Fwd::MeshRenderData>& list, bool execute = true)
     {
         for (int32_t f = 0; f < 6; ++f) {
             faceCamera->m_view = Scenegraph::CubeFaceView(f);
-            Frame(faceCamera.get(), kFace, kFace, list);
+            Frame(faceCamera.get(), kFace, kFace, list, execute);
         }
     }
 };
@@ -241,24 +245,24 @@ Bench* GetBench(benchmark::State& state)
     return g_bench;
 }
 
-std::vector<Fwd::MeshRenderData>& ListOf(Bench* b, int64_t draw) { return draw ? b->boxes : b->emptyBoxes; }
+std::vector<Fwd::MeshRenderData>& ListOf(Bench* b, int64_t mode) { return mode == 1 ? b->boxes : b->emptyBoxes; }
 
 void BM_Panorama(benchmark::State& state)
 {
     Bench* b = GetBench(state);
-    for (auto _ : state) b->Panorama(ListOf(b, state.range(0)));
+    for (auto _ : state) b->Panorama(ListOf(b, state.range(0)), state.range(0) != 2);
     b->manager->ResetFrame();
 }
 
 void BM_SixViews(benchmark::State& state)
 {
     Bench* b = GetBench(state);
-    for (auto _ : state) b->SixViews(ListOf(b, state.range(0)));
+    for (auto _ : state) b->SixViews(ListOf(b, state.range(0)), state.range(0) != 2);
     b->manager->ResetFrame();
 }
 
-BENCHMARK(BM_Panorama)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SixViews)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Panorama)->Arg(2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixViews)->Arg(2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
