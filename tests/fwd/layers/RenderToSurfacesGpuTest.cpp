@@ -10,13 +10,17 @@
 //   without the face copy sees a cube of transparent black, never the faces
 //   the cube held when it last went back to the cache;
 // - grids of views wider or taller than the device's largest texture are
-//   rendered with smaller views, said once in the node's life.
+//   rendered with smaller views, said once in the node's life;
+// - generator and post-effect children work on the rendered image in child
+//   order before it is projected: a generator's green, then inverted.
 #include "FwdTestSupport.h"
 #include "SceneTestNodes.h"
 
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
+#include "fwd/generators/BaseGeneratorNode.h"
 #include "fwd/layers/RenderToSurfacesNode.h"
+#include "fwd/postfx/InvertPostProcess.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/RenderPass.h"
 #include "scenegraph/lights/LightNode.h"
@@ -34,6 +38,15 @@ using namespace TessTest;
 using Tessarine::Scenegraph::LightRecord;
 
 namespace {
+
+// A generator whose pattern is plain green.
+class RtsGreenGenerator : public Fwd::BaseGeneratorNode {
+public:
+    void Emit2D(Fwd::RenderContext*, D3D11::RenderTarget** slot) override
+    {
+        if (slot && *slot) (*slot)->Clear(0.0f, 1.0f, 0.0f, 1.0f);
+    }
+};
 
 struct RtsMesh {
     TestMesh mesh;
@@ -257,6 +270,40 @@ TEST_F(RenderToSurfacesGpuTest, SixViewsReachTheSurfacesThroughACubeClearedBefor
             EXPECT_PRED3(NearBy, Pixel(empty, x, y), (Rgba{0, 0, 0, 0}), 0) << x << "," << y;
     m_manager->ResetFrame();
     node.m_overrideEffect = nullptr;
+}
+
+TEST_F(RenderToSurfacesGpuTest, GeneratorAndPostEffectChildrenWorkOnTheImageInChildOrder)
+{
+    RtsGreenGenerator generator;
+    Fwd::InvertPostProcess invert;
+    for (Tessarine::Scenegraph::BaseNode* child : {static_cast<Tessarine::Scenegraph::BaseNode*>(&generator),
+                                                   static_cast<Tessarine::Scenegraph::BaseNode*>(&invert)})
+        child->SetEndTime(100000);
+    struct Case {
+        const char* what;
+        bool inverted;
+        Rgba colour;
+    } const cases[] = {
+        {"the generator's green", false, {0, 255, 0, 255}},
+        {"green, then inverted", true, {255, 0, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The node's own view from the origin along +z holds the whole wall.
+        m_surfaces = std::make_unique<Fwd::RenderToSurfacesNode>();
+        m_surfaces->m_width = m_surfaces->m_height = 16;
+        m_surfaces->SetEndTime(100000);
+        m_surfaces->AddChild(&m_sphereNode);
+        m_surfaces->AddChild(&generator);
+        if (c.inverted) m_surfaces->AddChild(&invert);
+        const std::vector<Rgba> projected = DrawFrame({m_wall}, m_surfaces.get());
+        for (uint32_t y : {4u, kSize / 2, kSize - 5})
+            for (uint32_t x : {4u, kSize / 2, kSize - 5})
+                EXPECT_PRED3(NearBy, Pixel(projected, x, y), c.colour, 2) << x << "," << y;
+        m_manager->ResetFrame();
+        m_surfaces->ClearChildren();
+        m_surfaces.reset();
+    }
 }
 
 TEST_F(RenderToSurfacesGpuTest, GridsBeyondTheLargestTextureGetSmallerViews)
