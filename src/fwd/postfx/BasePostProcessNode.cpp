@@ -1,7 +1,5 @@
 #include "fwd/postfx/BasePostProcessNode.h"
 
-#include "fwd/layers/RenderToSurfacesNode.h"
-
 #include "core/system/LogMessage.h"
 #include "d3d11/DepthStencil.h"
 #include "d3d11/RenderDevice.h"
@@ -11,6 +9,7 @@
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/layers/RenderToSurfacesNode.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
