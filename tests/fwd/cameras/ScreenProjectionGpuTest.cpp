@@ -7,6 +7,8 @@
 // too; beyond the border the outside image shows, only while camera
 // tracking is set up. The nodes of a frame share one job, queued once after
 // pass 1, with the nodes whose camera links admit the frame's camera.
+// "Show Geometry" draws the quad's edges (and its diagonal) in white over
+// the frame, nothing inside.
 #include "FwdTestSupport.h"
 
 #include "core/system/NCAMManager.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace TessTest;
@@ -230,6 +233,39 @@ TEST_F(ScreenProjectionGpuTest, TheSharedJobIsQueuedOnceWithTheNodesThatWantTheC
     any.Render(m_context.get(), m_manager);
     EXPECT_EQ(m_manager->GetEffectElementCount(), before);
     m_manager->ResetFrame();
+}
+
+TEST_F(ScreenProjectionGpuTest, ShowGeometryDrawsTheQuadsEdgesOverTheFrame)
+{
+    // The fixture's camera sees x and y in -1..1; the quad is half that.
+    const Rgba white{255, 255, 255, 128}, black{0, 0, 0, 255};
+    for (const int32_t shown : {1, 0}) {
+        SCOPED_TRACE(shown);
+        const float background[4] = {0, 0, 0, 1};
+        BeginFrame({0, 1}, background);
+        Fwd::ScreenProjectionNode node;
+        node.m_outputEnabled = 0;
+        node.m_showGeometry = shown;
+        node.m_worldMatrix.SetScale(0.5f, 0.5f, 1.0f);
+        node.Render(m_context.get(), m_manager);
+        RunFrame();
+        const std::vector<Rgba> pixels = ReadPixels();
+        auto whiteIn = [&](uint32_t x0, uint32_t x1, uint32_t y) {
+            for (uint32_t x = x0; x <= x1; ++x)
+                if (NearBy(Pixel(pixels, x, y), white, 2)) return true;
+            return false;
+        };
+        for (uint32_t y : {20u, 26u, 38u, 44u}) {
+            // The left and right edges at x = -0.5 and 0.5: columns 16 and 48.
+            EXPECT_EQ(whiteIn(15, 16, y), shown != 0) << "left edge, row " << y;
+            EXPECT_EQ(whiteIn(47, 48, y), shown != 0) << "right edge, row " << y;
+        }
+        EXPECT_EQ(whiteIn(31, 32, 15), shown != 0) << "top edge";
+        // Inside, off the diagonal, and outside: the frame as it was.
+        for (const auto& [x, y] : {std::pair{24u, 24u}, std::pair{40u, 40u}, std::pair{4u, 4u}, std::pair{60u, 32u}})
+            EXPECT_PRED3(NearBy, Pixel(pixels, x, y), black, 2) << x << "," << y;
+        m_manager->ResetFrame();
+    }
 }
 
 } // namespace
