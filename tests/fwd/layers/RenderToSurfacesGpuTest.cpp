@@ -10,7 +10,8 @@
 //   without the face copy sees a cube of transparent black, never the faces
 //   the cube held when it last went back to the cache;
 // - grids of views wider or taller than the device's largest texture are
-//   rendered with smaller views, said once in the node's life;
+//   rendered with smaller views, said once in the node's life; cameras
+//   beyond the twelfth give no view;
 // - generator and post-effect children work on the rendered image in child
 //   order before it is projected: a generator's green, then inverted.
 #include "FwdTestSupport.h"
@@ -321,6 +322,7 @@ TEST_F(RenderToSurfacesGpuTest, GridsBeyondTheLargestTextureGetSmallerViews)
         {"three views are too wide", 0, 3, 8192, 100, kLargest / 3, 100, true},
         {"five views: four columns, two rows", 0, 5, 6000, 8192, kLargest / 4, 8192, true},
         {"twelve views: three rows", 0, 12, 100, 8192, 100, kLargest / 3, true},
+        {"fourteen cameras: the first twelve", 0, 14, 100, 100, 100, 100, false},
         {"six faces of 4096 fit", 1, 0, 10, 4096, 4096, 4096, false},
         {"six faces of 8192 do not", 1, 0, 10, 8192, kLargest / 4, kLargest / 4, true},
     };
@@ -346,6 +348,7 @@ TEST_F(RenderToSurfacesGpuTest, GridsBeyondTheLargestTextureGetSmallerViews)
             node.RenderChildren(nullptr, m_context.get(), m_manager);
         }
         const Fwd::MultiViewState& views = node.GetViews();
+        EXPECT_EQ(views.m_viewCount, c.use360 ? 6 : c.cameras > 1 ? std::min(c.cameras, 12) : 0);
         if (c.cameras > 1 || c.use360) {
             EXPECT_EQ(views.m_viewWidth, c.viewWidth);
             EXPECT_EQ(views.m_viewHeight, c.viewHeight);
