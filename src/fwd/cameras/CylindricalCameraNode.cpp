@@ -8,7 +8,6 @@
 #include "d3d11/Texture.h"
 #include "fwd/cameras/CubeFaceResolve.h"
 #include "fwd/render/BaseShader.h"
-#include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 
@@ -30,28 +29,9 @@ void SetUInt(BaseShader& effect, const char* semantic, uint32_t value)
 
 } // namespace
 
-CylindricalCameraNode::CylindricalCameraNode()
-{
-    if (D3D11::RenderDevice::GetInstance())
-        m_builtInEffect =
-            TakeShared(g_cylinderEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
-}
+CylindricalCameraNode::CylindricalCameraNode() : m_effect(g_cylinderEffect, kEffectName) {}
 
-CylindricalCameraNode::~CylindricalCameraNode()
-{
-    if (m_overrideEffect) m_overrideEffect->Release();
-    ReleaseShared(m_builtInEffect, g_cylinderEffect);
-}
-
-void CylindricalCameraNode::SetOverrideEffect(BaseShader* effect)
-{
-    if (effect == m_overrideEffect) return;
-    if (effect) effect->AddRef();
-    if (m_overrideEffect) m_overrideEffect->Release();
-    m_overrideEffect = effect;
-}
-
-BaseShader* CylindricalCameraNode::GetEffect() const { return m_overrideEffect ? m_overrideEffect : m_builtInEffect; }
+CylindricalCameraNode::~CylindricalCameraNode() = default;
 
 int32_t CylindricalCameraNode::GetResolution() const
 {

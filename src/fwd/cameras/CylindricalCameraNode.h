@@ -5,6 +5,7 @@
 // image, horizontally through the angle and vertically in straight lines,
 // into an image the size of the device's output.
 
+#include "fwd/cameras/CameraEffectSlot.h"
 #include "scenegraph/cameras/CylindricalCameraNode.h"
 
 namespace Tessarine::Fwd {
@@ -25,9 +26,9 @@ public:
     void PrepareFrame(Scenegraph::RenderContext* context) override;
     void ResolveRenderLayer(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
 
-    void SetOverrideEffect(BaseShader* effect);
-    BaseShader* GetEffect() const;
-    BaseShader* GetBuiltInEffect() const { return m_builtInEffect; }
+    void SetOverrideEffect(BaseShader* effect) { m_effect.SetOverride(effect); }
+    BaseShader* GetEffect() const { return m_effect.Get(); }
+    BaseShader* GetBuiltInEffect() const { return m_effect.GetBuiltIn(); }
     int32_t GetResolution() const;
 
     int32_t m_cubeFaceResolution = 1024;
@@ -35,8 +36,7 @@ public:
     int32_t m_invertY = 0;
 
 private:
-    BaseShader* m_overrideEffect = nullptr; // one reference
-    BaseShader* m_builtInEffect = nullptr;  // one shared reference
+    CameraEffectSlot m_effect;
 };
 
 } // namespace Tessarine::Fwd

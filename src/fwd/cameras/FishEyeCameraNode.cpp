@@ -6,7 +6,6 @@
 #include "fwd/cameras/CubeFaceResolve.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
-#include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 
@@ -23,28 +22,9 @@ BaseShader* g_fishEyeEffect = nullptr;
 
 } // namespace
 
-FishEyeCameraNode::FishEyeCameraNode()
-{
-    if (D3D11::RenderDevice::GetInstance())
-        m_builtInEffect =
-            TakeShared(g_fishEyeEffect, [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
-}
+FishEyeCameraNode::FishEyeCameraNode() : m_effect(g_fishEyeEffect, kEffectName) {}
 
-FishEyeCameraNode::~FishEyeCameraNode()
-{
-    if (m_overrideEffect) m_overrideEffect->Release();
-    ReleaseShared(m_builtInEffect, g_fishEyeEffect);
-}
-
-void FishEyeCameraNode::SetOverrideEffect(BaseShader* effect)
-{
-    if (effect == m_overrideEffect) return;
-    if (effect) effect->AddRef();
-    if (m_overrideEffect) m_overrideEffect->Release();
-    m_overrideEffect = effect;
-}
-
-BaseShader* FishEyeCameraNode::GetEffect() const { return m_overrideEffect ? m_overrideEffect : m_builtInEffect; }
+FishEyeCameraNode::~FishEyeCameraNode() = default;
 
 int32_t FishEyeCameraNode::GetResolution() const
 {

@@ -5,6 +5,7 @@
 // fisheye of "Angle" degrees around +Z: the circle inscribed in the image
 // spans the whole angle (360 looks straight back at its rim).
 
+#include "fwd/cameras/CameraEffectSlot.h"
 #include "scenegraph/cameras/FishEyeCameraNode.h"
 
 namespace Tessarine::Fwd {
@@ -24,17 +25,16 @@ public:
 
     // The effect of the "Shader" resource (one reference), or null for the
     // built-in one.
-    void SetOverrideEffect(BaseShader* effect);
-    BaseShader* GetEffect() const;
-    BaseShader* GetBuiltInEffect() const { return m_builtInEffect; }
+    void SetOverrideEffect(BaseShader* effect) { m_effect.SetOverride(effect); }
+    BaseShader* GetEffect() const { return m_effect.Get(); }
+    BaseShader* GetBuiltInEffect() const { return m_effect.GetBuiltIn(); }
     // The resolution the views use (the field clamped to 64..2048).
     int32_t GetResolution() const;
     // "Angle" in radians, as the conversion receives it.
     float GetAngleRadians() const;
 
 private:
-    BaseShader* m_overrideEffect = nullptr; // one reference
-    BaseShader* m_builtInEffect = nullptr;  // one shared reference
+    CameraEffectSlot m_effect;
 };
 
 } // namespace Tessarine::Fwd

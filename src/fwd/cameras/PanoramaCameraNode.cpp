@@ -9,7 +9,6 @@
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/EditorObjectRenderer.h"
 #include "fwd/render/GpuMarker.h"
-#include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
@@ -46,31 +45,17 @@ const char* const PanoramaCameraNode::kTechniques[kModeCount] = {
     "CubeToPanorama", "CubeTo180",       "CubeToCube61", "CubeToCube32",
     "CubeToCube23",   "CubeTo180Warped", "CubeToMesh",   "CubeToMeshUV"};
 
-PanoramaCameraNode::PanoramaCameraNode() : m_cameraObject("Camera Object", 1)
+PanoramaCameraNode::PanoramaCameraNode()
+    : m_cameraObject("Camera Object", 1), m_meshGeometry(new BaseGeometry()),
+      m_effect(g_equirectangularEffect, kEffectName)
 {
-    m_meshGeometry = new BaseGeometry();
-    if (D3D11::RenderDevice::GetInstance())
-        m_builtInEffect = TakeShared(g_equirectangularEffect,
-                                     [] { return BaseShader::CreateFromEmbedded(kEffectName).Detach(); });
 }
 
 PanoramaCameraNode::~PanoramaCameraNode()
 {
     if (m_meshGeometry) m_meshGeometry->Release();
-    if (m_overrideEffect) m_overrideEffect->Release();
-    ReleaseShared(m_builtInEffect, g_equirectangularEffect);
     if (m_editorRenderer) m_editorRenderer->Release();
 }
-
-void PanoramaCameraNode::SetOverrideEffect(BaseShader* effect)
-{
-    if (effect == m_overrideEffect) return;
-    if (effect) effect->AddRef();
-    if (m_overrideEffect) m_overrideEffect->Release();
-    m_overrideEffect = effect;
-}
-
-BaseShader* PanoramaCameraNode::GetEffect() const { return m_overrideEffect ? m_overrideEffect : m_builtInEffect; }
 
 int32_t PanoramaCameraNode::GetResolution() const
 {

@@ -9,7 +9,7 @@
 //   mapped onto a linked object by its positions or by its UVs.
 // Stereo images put the eyes above each other or side by side.
 
-#include "fwd/cameras/CameraNode.h"
+#include "fwd/cameras/CameraEffectSlot.h"
 #include "fwd/objects/ObjectNodeInput.h"
 #include "scenegraph/cameras/PanoramaCameraNode.h"
 
@@ -37,9 +37,9 @@ public:
 
     // The effect of the "Shader" resource (one reference), or null for the
     // built-in one.
-    void SetOverrideEffect(BaseShader* effect);
-    BaseShader* GetEffect() const;
-    BaseShader* GetBuiltInEffect() const { return m_builtInEffect; }
+    void SetOverrideEffect(BaseShader* effect) { m_effect.SetOverride(effect); }
+    BaseShader* GetEffect() const { return m_effect.Get(); }
+    BaseShader* GetBuiltInEffect() const { return m_effect.GetBuiltIn(); }
     int32_t GetEyeCount() const { return m_stereoscopic ? 2 : 1; }
     // The resolution the views use (the field clamped to 64..2048).
     int32_t GetResolution() const;
@@ -52,9 +52,8 @@ public:
     ObjectNodeInput m_cameraObject;
 
 private:
-    BaseGeometry* m_meshGeometry = nullptr;     // one reference
-    BaseShader* m_overrideEffect = nullptr;     // one reference
-    BaseShader* m_builtInEffect = nullptr;      // one shared reference
+    BaseGeometry* m_meshGeometry = nullptr; // one reference
+    CameraEffectSlot m_effect;
     EditorObjectRenderer* m_editorRenderer = nullptr;
 };
 

@@ -7,6 +7,7 @@
 
 #include "fwd/cameras/CylindricalCameraNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/cameras/WideAngleCameraProperties.h"
 
 #include <cstdint>
 
@@ -28,12 +29,7 @@ public:
     Fwd::CylindricalCameraNode& GetCamera() { return m_camera; }
 
 private:
-    float m_focalPlaneDistance = 10.0f;
-    float m_focalRange = 8.0f;
-    float m_focalBluriness = 1.0f;
-    float m_nearClip = 0.01f;
-    float m_farClip = 300.0f;
-    float m_priority = 0.0f;
+    WideAngleCommonProperties m_common;
     int32_t m_displayHeadIndex = 0;
     int32_t m_cubeFaceResolution = 1024;
     FXBase::Resource* m_shader = nullptr;

@@ -1,18 +1,15 @@
 #include "fwdfx/cameras/FwdFishEyeCamera.h"
 
-#include "fwdfx/cameras/WideAngleCameraAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace Tessarine::FwdFX {
 
 namespace {
 
 const char* const kAttributes = "Attributes";
-const char* const kBoundNames[] = {"Angle", "Focal Plane Distance", "Focal Range", "Focal Bluriness", "Priority"};
 
 const std::vector<PropertyAnswer>& Answers()
 {
@@ -26,12 +23,7 @@ FwdFishEyeCamera::FwdFishEyeCamera() : FwdBaseNode("Fisheye Camera")
 {
     BindSceneNode(&m_camera);
     AddFloatProperty(kAttributes, "Angle", "180", &m_angle);
-    AddFloatProperty(kAttributes, "Focal Plane Distance", "10", &m_focalPlaneDistance);
-    AddFloatProperty(kAttributes, "Focal Range", "8", &m_focalRange);
-    AddFloatProperty(kAttributes, "Focal Bluriness", "1", &m_focalBluriness);
-    AddFloatProperty(kAttributes, "Near Clip", "0.01", &m_nearClip);
-    AddFloatProperty(kAttributes, "Far Clip", "300", &m_farClip);
-    AddFloatProperty(kAttributes, "Priority", "0", &m_priority);
+    m_common.Register(*this);
     AddIntProperty(kAttributes, "Cube Face Resolution", "1024", &m_cubeFaceResolution);
     AddResourceProperty(kAttributes, "Shader", "0", &m_shader);
     SetName("Fisheye Camera");
@@ -46,12 +38,8 @@ void FwdFishEyeCamera::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Scenegraph::FishEyeCameraNode& camera = FXBase::ApplyTargetOf<Scenegraph::FishEyeCameraNode>(target, m_camera);
-    Scenegraph::Envelope* const envelopes[] = {&camera.m_angle, &camera.m_focalPlaneDistance, &camera.m_focalRange,
-                                               &camera.m_focalBluriness, &camera.m_priority};
-    static_assert(std::size(kBoundNames) == std::size(envelopes));
-    for (size_t i = 0; i < std::size(kBoundNames); ++i) BindEnvelope(kAttributes, kBoundNames[i], 0, envelopes[i]);
-    camera.m_nearPlane = m_nearClip;
-    camera.m_farPlane = m_farClip;
+    BindEnvelope(kAttributes, "Angle", 0, &camera.m_angle);
+    m_common.Apply(*this, camera);
     camera.m_orthographic = false;
     camera.m_cubeFaceResolution = std::clamp(m_cubeFaceResolution, Fwd::FishEyeCameraNode::kMinimumResolution,
                                              Fwd::FishEyeCameraNode::kMaximumResolution);

@@ -1,6 +1,5 @@
 #include "fwdfx/cameras/FwdPanoramaCamera.h"
 
-#include "fwdfx/cameras/WideAngleCameraAnswers.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fxbase/application/PropertyRequest.h"
 #include "fxbase/effect/SceneNodeOf.h"
@@ -18,10 +17,9 @@ const char* const kProjectionMode = "Projection Mode";
 using R = FXBase::PropertyRequest;
 
 // The properties bound to the run-time camera's envelope of the same name.
-const char* const kBoundNames[] = {"Focal Plane Distance", "Focal Range",         "Focal Bluriness",
-                                   "Priority",             "Interoccular Distance", "Convergence Distance",
-                                   "Max Near Separation",  "VR180 Mask Angle",    "VR180 Warp Amount",
-                                   "VR180 Zoom",           "Mesh U Scale",        "Mesh V Scale"};
+const char* const kBoundNames[] = {"Interoccular Distance", "Convergence Distance", "Max Near Separation",
+                                   "VR180 Mask Angle",      "VR180 Warp Amount",    "VR180 Zoom",
+                                   "Mesh U Scale",          "Mesh V Scale"};
 
 const std::vector<PropertyAnswer>& Answers()
 {
@@ -62,12 +60,7 @@ const std::vector<WideAngleEnableRule>& EnableRules()
 FwdPanoramaCamera::FwdPanoramaCamera() : FwdBaseNode("VR 360 Camera")
 {
     BindSceneNode(&m_camera);
-    AddFloatProperty(kAttributes, "Focal Plane Distance", "10", &m_focalPlaneDistance);
-    AddFloatProperty(kAttributes, "Focal Range", "8", &m_focalRange);
-    AddFloatProperty(kAttributes, "Focal Bluriness", "1", &m_focalBluriness);
-    AddFloatProperty(kAttributes, "Near Clip", "0.01", &m_nearClip);
-    AddFloatProperty(kAttributes, "Far Clip", "300", &m_farClip);
-    AddFloatProperty(kAttributes, "Priority", "0", &m_priority);
+    m_common.Register(*this);
     AddFloatProperty(kAttributes, "Interoccular Distance", "0.05", &m_interocularDistance);
     AddFloatProperty(kAttributes, "Convergence Distance", "10.0", &m_convergenceDistance);
     AddFloatProperty(kAttributes, "Max Near Separation", "1.0", &m_maxNearSeparation);
@@ -95,16 +88,13 @@ void FwdPanoramaCamera::ApplyProperties(FXBase::RuntimeNode* target)
 {
     FwdBaseNode::ApplyProperties(target);
     Scenegraph::PanoramaCameraNode& camera = FXBase::ApplyTargetOf<Scenegraph::PanoramaCameraNode>(target, m_camera);
-    Scenegraph::Envelope* const envelopes[] = {
-        &camera.m_focalPlaneDistance,  &camera.m_focalRange,         &camera.m_focalBluriness,
-        &camera.m_priority,            &camera.m_interocularDistance, &camera.m_convergenceDistance,
-        &camera.m_maxNearSeparation,   &camera.m_vr180MaskAngle,     &camera.m_vr180WarpAmount,
-        &camera.m_vr180Zoom,           &camera.m_meshUScale,         &camera.m_meshVScale};
+    m_common.Apply(*this, camera);
+    Scenegraph::Envelope* const envelopes[] = {&camera.m_interocularDistance, &camera.m_convergenceDistance,
+                                               &camera.m_maxNearSeparation,   &camera.m_vr180MaskAngle,
+                                               &camera.m_vr180WarpAmount,     &camera.m_vr180Zoom,
+                                               &camera.m_meshUScale,          &camera.m_meshVScale};
     static_assert(std::size(kBoundNames) == std::size(envelopes));
     for (size_t i = 0; i < std::size(kBoundNames); ++i) BindEnvelope(kAttributes, kBoundNames[i], 0, envelopes[i]);
-
-    camera.m_nearPlane = m_nearClip;
-    camera.m_farPlane = m_farClip;
     camera.m_orthographic = false;
     camera.m_stereoscopic = m_stereoscopic;
     camera.m_stereoLayout = m_stereoLayout;

@@ -9,6 +9,7 @@
 
 #include "fwd/cameras/PanoramaCameraNode.h"
 #include "fwdfx/base/FwdBaseNode.h"
+#include "fwdfx/cameras/WideAngleCameraProperties.h"
 
 #include <cstdint>
 
@@ -30,12 +31,7 @@ public:
     Fwd::PanoramaCameraNode& GetCamera() { return m_camera; }
 
 private:
-    float m_focalPlaneDistance = 10.0f;
-    float m_focalRange = 8.0f;
-    float m_focalBluriness = 1.0f;
-    float m_nearClip = 0.01f;
-    float m_farClip = 300.0f;
-    float m_priority = 0.0f;
+    WideAngleCommonProperties m_common;
     float m_interocularDistance = 0.05f;
     float m_convergenceDistance = 10.0f;
     float m_maxNearSeparation = 1.0f;

@@ -7,7 +7,11 @@
 #include "WideAngleTestSupport.h"
 
 #include "fwd/cameras/PanoramaCameraNode.h"
+#include "d3d11/StructuredBuffer.h"
+#include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/EditorObjectRenderer.h"
+#include "scenegraph/BaseNode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +69,51 @@ Place PanoramaPlace(int mode, bool invertX, bool invertY, Dir d, double zoomScal
     }
     }
 }
+
+// A linked object of two triangles over the square (-1, -1)..(1, 1) (by
+// position and by UV): the lower right one with normals along +X, the
+// upper left one along -Z.
+class PanoramaTestObject : public Tessarine::Scenegraph::BaseNode, public Fwd::ObjectInstanceProvider {
+public:
+    PanoramaTestObject()
+    {
+        m_startTime = -100000;
+        m_endTime = 100000;
+        const std::vector<float> positions = {-1, -1, 0, 1, 1, -1, 0, 1, 1, 1, 0, 1, -1, 1, 0, 1};
+        const std::vector<uint32_t> indices = {0, 1, 2, 0, 2, 3};
+        std::vector<float> normals, uvs;
+        for (int corner = 0; corner < 6; ++corner) {
+            const bool first = corner < 3;
+            normals.insert(normals.end(), {first ? 1.0f : 0.0f, 0.0f, first ? 0.0f : -1.0f, 0.0f});
+            const float* p = &positions[size_t(indices[size_t(corner)]) * 4];
+            uvs.insert(uvs.end(), {(p[0] + 1) / 2, (p[1] + 1) / 2});
+        }
+        m_positions = Make(positions.data(), 4, 16);
+        m_indices = Make(indices.data(), 6, 4);
+        m_normals = Make(normals.data(), 6, 16);
+        m_uvs = Make(uvs.data(), 6, 8);
+    }
+    uint32_t GetTypeId() const override { return 3 * Fwd::ObjectNodeInput::kObjectNode; }
+    bool FillObjectInstance(Fwd::ObjectInstanceData& record, Fwd::RenderContext&, bool, float) override
+    {
+        record.m_vertexBuffer = m_positions.Get();
+        record.m_triangleIndexBuffer = m_indices.Get();
+        record.m_normalBuffer = m_normals.Get();
+        record.m_uvBuffer = m_uvs.Get();
+        record.m_vertexCount = 4;
+        record.m_triangleCount = 2;
+        return true;
+    }
+
+private:
+    static Tessarine::Core::Ref<D3D11::StructuredBuffer> Make(const void* data, uint32_t count, uint32_t size)
+    {
+        Tessarine::Core::Ref<D3D11::StructuredBuffer> buffer(new D3D11::StructuredBuffer());
+        EXPECT_TRUE(buffer->Create(count, size, false, false, data));
+        return buffer;
+    }
+    Tessarine::Core::Ref<D3D11::StructuredBuffer> m_positions, m_indices, m_normals, m_uvs;
+};
 
 class PanoramaCameraGpuTest : public WideAngleGpuFixture {
 protected:
@@ -138,7 +187,9 @@ TEST_F(PanoramaCameraGpuTest, EachConversionShowsTheMarkersWhereTheCpuProjectsTh
     };
     const Case cases[] = {{0, false, false}, {0, true, false}, {0, false, true}, {0, true, true},
                           {1, false, false}, {1, true, true},  {2, false, false}, {3, false, false},
-                          {4, false, false}, {5, false, false}, {5, true, false}};
+                          {4, false, false}, {5, false, false}, {5, true, false},
+                          // Without a linked object the mesh modes show the 180-degree fisheye.
+                          {6, false, false}, {7, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " invert " << c.invertX << c.invertY);
         m_panorama->m_projectionMode = c.mode;
@@ -148,7 +199,8 @@ TEST_F(PanoramaCameraGpuTest, EachConversionShowsTheMarkersWhereTheCpuProjectsTh
         m_panorama->m_vr180MaskAngle.SetValue(180.0f);
         const std::vector<Rgba> pixels = Render();
         for (const Marker& m : Markers())
-            ExpectMarkerAt(pixels, kPanoWidth, kPanoHeight, m, PanoramaPlace(c.mode, c.invertX, c.invertY, m.direction));
+            ExpectMarkerAt(pixels, kPanoWidth, kPanoHeight, m,
+                           PanoramaPlace(c.mode >= 6 ? 1 : c.mode, c.invertX, c.invertY, m.direction));
     }
 }
 
@@ -185,6 +237,90 @@ TEST_F(PanoramaCameraGpuTest, StereoEyesShareTheOutputByTheLayout)
                 if (std::fabs(m.direction.y) > 0.99) p.y += m.direction.y > 0 ? 1 : -1;
                 ExpectMarkerAt(pixels, kPanoWidth, kPanoHeight, m, p);
             }
+    }
+}
+
+TEST_F(PanoramaCameraGpuTest, TheMeshModesLookAlongTheLinkedObjectsNormals)
+{
+    PanoramaTestObject object;
+    m_panorama->m_cameraObject.AddLink(&object);
+    m_panorama->m_meshUScale.SetValue(1.0f);
+    m_panorama->m_meshVScale.SetValue(1.0f);
+    const Rgba right = Markers()[0].colour, behind = Markers()[5].colour;
+    struct Case {
+        int mode;
+        bool invertX;
+        Rgba lowerRight, upperLeft, lowerLeft;
+    };
+    const Case cases[] = {
+        {6, false, right, behind, behind},
+        {6, true, behind, right, right},
+        {7, false, right, behind, behind},
+        {7, true, behind, right, right},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " invert " << c.invertX);
+        m_panorama->m_projectionMode = c.mode;
+        m_panorama->m_invertX = c.invertX;
+        const std::vector<Rgba> pixels = Render();
+        ASSERT_EQ(pixels.size(), size_t(kPanoWidth) * kPanoHeight);
+        auto at = [&](uint32_t x, uint32_t y) { return pixels[size_t(y) * kPanoWidth + x]; };
+        EXPECT_PRED3(NearBy, at(kPanoWidth * 7 / 8, kPanoHeight * 3 / 4), c.lowerRight, 24);
+        EXPECT_PRED3(NearBy, at(kPanoWidth / 8, kPanoHeight / 4), c.upperLeft, 24);
+        EXPECT_PRED3(NearBy, at(kPanoWidth / 8, kPanoHeight * 3 / 4), c.lowerLeft, 24);
+    }
+    m_panorama->m_cameraObject.RemoveLink(&object);
+}
+
+TEST_F(PanoramaCameraGpuTest, TheEditorDrawsItsSymbolUnlessLookingThroughIt)
+{
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({0, 1}, background);
+    m_panorama->m_worldMatrix.SetIdentity();
+    m_panorama->DrawInViewport(m_context.get()); // seen from the fixture's camera
+    ASSERT_NE(m_panorama->GetEditorRenderer(), nullptr);
+    EXPECT_EQ(m_panorama->GetEditorRenderer()->GetDrawCount(), 1);
+    m_context->m_camera = m_panorama.get();
+    m_panorama->DrawInViewport(m_context.get());
+    EXPECT_EQ(m_panorama->GetEditorRenderer()->GetDrawCount(), 1);
+    m_context->m_camera = m_camera.get();
+}
+
+TEST_F(PanoramaCameraGpuTest, TheSecondEyeSeesTheMarkersFromBeside)
+{
+    // Markers at 5, nearer than the convergence distance of 10: the second
+    // eye's view of each moves sideways by interocular x (10 - 5) x 0.1.
+    m_panorama->m_stereoscopic = 1;
+    m_panorama->m_stereoLayout = 0;
+    m_panorama->m_invertX = 1;
+    m_panorama->m_interocularDistance.SetValue(2.0f);
+    m_panorama->m_convergenceDistance.SetValue(10.0f);
+    m_panorama->m_maxNearSeparation.SetValue(1.0f);
+    const std::vector<Rgba> pixels = Render();
+    for (const Marker& m : Markers()) {
+        SCOPED_TRACE(m.name);
+        const Dir p = {m.direction.x * 5, m.direction.y * 5, m.direction.z * 5};
+        // Sideways: normalize(cross(normalize(p), up)).
+        Dir side = {-m.direction.z, 0, m.direction.x};
+        const double length = std::sqrt(side.x * side.x + side.z * side.z);
+        Dir seen = m.direction;
+        if (length > 1e-6) {
+            const double shift = 2.0 * std::clamp((10.0 - 5.0) * 0.1, -1.0, 1.0) / length;
+            seen = Normalised({p.x + side.x * shift, p.y, p.z + side.z * shift});
+        }
+        for (int eye = 0; eye < 2; ++eye) {
+            Place place = PanoramaPlace(0, true, false, eye == 0 ? m.direction : seen);
+            place.y = place.y / 2 + eye * kPanoHeight / 2.0;
+            if (std::fabs(m.direction.y) > 0.99) place.y += m.direction.y > 0 ? 1 : -1;
+            ExpectMarkerAt(pixels, kPanoWidth, kPanoHeight, m, place);
+        }
+        // Where the first eye sees a marker that moved, the second does not.
+        if (length > 1e-6) {
+            Place unmoved = PanoramaPlace(0, true, false, m.direction);
+            const size_t x = size_t(std::clamp(unmoved.x, 0.0, kPanoWidth - 1.0));
+            const size_t y = size_t(std::clamp(unmoved.y / 2 + kPanoHeight / 2.0, 0.0, kPanoHeight - 1.0));
+            EXPECT_FALSE(NearBy(pixels[y * kPanoWidth + x], m.colour, 24)) << x << ", " << y;
+        }
     }
 }
 

@@ -82,6 +82,7 @@ protected:
     std::vector<Rgba> RenderThrough(Tessarine::Scenegraph::CameraNode& camera, uint32_t width, uint32_t height)
     {
         BeginFrame({-5, 1}, kBackground);
+        m_layer->m_ownDepthBuffer = !m_layerWithoutDepth;
         m_context->m_frameWidth = width;
         m_context->m_frameHeight = height;
         camera.SetAspectRatio(float(width) / float(height));
@@ -101,6 +102,9 @@ protected:
         m_manager->ExecuteRenderPasses(m_context.get());
         m_manager->RenderPostRenderOperations(m_context.get());
         std::vector<Rgba> pixels;
+        if (m_layerWithoutDepth) {
+            EXPECT_EQ(m_layer->GetDepthStencil(m_context.get()), nullptr);
+        }
         if (Fwd::RenderLayer* layer = m_layer.get(); layer->GetCompositionBuffer()) {
             EXPECT_EQ(layer->GetCompositionBuffer()->GetWidth(), width);
             EXPECT_EQ(layer->GetCompositionBuffer()->GetHeight(), height);
@@ -125,6 +129,9 @@ protected:
         const Rgba found = pixels[size_t(y) * width + x];
         EXPECT_PRED3(NearBy, found, marker.colour, 24) << marker.name << " at (" << x << ", " << y << ")";
     }
+
+    // The layer holds no depth target (nor does any other).
+    bool m_layerWithoutDepth = false;
 
 private:
     void AddMarker(const Marker& m)

@@ -8,6 +8,7 @@
 #include "OrderIndependentTransparency.h"
 #include "ProceduralShaderHelpers.h"
 #include "CloneInstancing.h"
+#include "StereoPanoramaOffset.h"
 #ifdef USE_SHADING_NODES
 // The material's shading nodes: EvaluateVertexShadingNodes,
 // EvaluateTessellationShadingNodes and EvaluatePixelShadingNodes and the
@@ -19,6 +20,7 @@ float4x4 World : WORLD;
 float4x4 WorldInverseTranspose : WORLDINVERSETRANSPOSE;
 float4x4 View : VIEW;
 float4x4 ViewProjection : VIEWPROJECTION;
+float4x4 Projection : PROJECTION;
 float3 EyePosition : EYEPOSITION;
 float4 MaterialColour : MATERIALCOLOUR;
 float4 MaterialSpecularColour : MATERIALSPECULARCOLOUR;
@@ -192,6 +194,9 @@ MeshVertex MeshVS(uint id : SV_VertexID, uint instance : SV_InstanceID)
     }
 #endif
     o.position = mul(world, ViewProjection);
+    // The second eye of a stereo panorama sees from beside the first.
+    if (HasStereoOffset())
+        o.position = mul(float4(StereoOffset(mul(world, View).xyz), 1.0), Projection);
     o.worldPosition = world.xyz;
     o.viewDepth = mul(world, View).z;
 #ifdef DEFORMER_VERTEX_COLOURS
