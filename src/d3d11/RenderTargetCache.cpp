@@ -318,9 +318,11 @@ TextureArray* RenderTargetCache::GetDepthTextureArray(int32_t width, int32_t hei
 StructuredBuffer* RenderTargetCache::GetStructuredBuffer(uint32_t elementCount, uint32_t elementSize, bool append,
                                                          bool counter)
 {
+    // A request with a counter is served by a counter buffer whatever its
+    // append flag: that is what it creates.
     if (auto* found = LendFree<StructuredBuffer>(m_structuredBuffers, [&](const StructuredBuffer& b) {
             return b.GetElementCount() == elementCount && b.GetElementSize() == elementSize &&
-                   b.IsAppend() == append && b.IsCounter() == counter;
+                   b.IsCounter() == counter && (counter || b.IsAppend() == append);
         }))
         return found;
     TESS_LOG(0, kSource, "") << (append ? "Creating new append structured buffer in cache, num elements = "

@@ -236,6 +236,15 @@ TEST_F(RenderTargetCacheGpuTest, BufferKeys)
     EXPECT_EQ(m_cache->GetStructuredBuffer(4, 4, true, false), append);
     EXPECT_EQ(m_cache->GetStructuredBuffer(4, 4, false, false), plain);
     EXPECT_EQ(m_cache->GetStructuredBuffer(4, 4, false, true), counter);
+    // Asked for as an append buffer with a counter (the deferred renderer's
+    // tile lists), a counter buffer is made, and lent again once it is back.
+    StructuredBuffer* lists = m_cache->GetStructuredBuffer(4, 4, true, true);
+    ASSERT_NE(lists, nullptr);
+    EXPECT_TRUE(lists->IsCounter());
+    m_cache->UnlockCacheEntry(list, lists);
+    const int32_t entries = list.GetCount();
+    EXPECT_EQ(m_cache->GetStructuredBuffer(4, 4, true, true), lists);
+    EXPECT_EQ(list.GetCount(), entries);
 
     IndexBuffer* indices = m_cache->GetIndexBuffer(64);
     ASSERT_NE(indices, nullptr);

@@ -7,6 +7,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/ShaderParam.h"
 #include "d3d11/Texture.h"
+#include "d3d11/TextureArray.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/GpuMarker.h"
 #include "fwd/objects/ObjectNode.h"
@@ -16,6 +17,10 @@
 #include "fwd/layers/RenderLayerNode.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/render/RenderPass.h"
+#include "fwd/generators/BaseGeneratorNode.h"
+#include "fwd/layers/RenderToSurfaceGBuffersJob.h"
+#include "fwd/layers/RenderToSurfacesRenderLayer.h"
+#include "fwd/postfx/BasePostProcessNode.h"
 #include "fwd/video/VideoProcessingBaseNode.h"
 #include "platform/gpu/Context.h"
 #include "platform/gpu/Resource.h"
@@ -24,6 +29,7 @@
 #include "scenegraph/lights/LightNode.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Tessarine::Fwd {
 
@@ -41,8 +47,9 @@ D3D11::RenderTargetCache* Cache()
 
 RenderToSurfacesNode::RenderToSurfacesNode()
     : m_targetSurfaces("Target Surfaces"), m_renderedNodes("Rendered Nodes"), m_affectingLights("Affecting Lights"),
-      m_excludedLights("Excluded Lights"), m_layer(std::make_unique<RenderLayer>()),
-      m_camera(std::make_unique<Scenegraph::BaseCameraNode>()), m_job(new RenderToSurfacesJob(this))
+      m_excludedLights("Excluded Lights"), m_layer(std::make_unique<RenderToSurfacesRenderLayer>()),
+      m_camera(std::make_unique<Scenegraph::BaseCameraNode>()), m_job(new RenderToSurfacesJob(this)),
+      m_gBufferJob(new RenderToSurfaceGBuffersJob(this))
 {
     m_targetSurfaces.AddAcceptedType(ObjectNode::kTypeId);
     m_affectingLights.AddAcceptedType(Scenegraph::LightNode::kTypeId);
@@ -58,6 +65,8 @@ RenderToSurfacesNode::~RenderToSurfacesNode()
     m_layer->ReleaseTargets();
     ReleaseShared(m_effect, g_effect);
 }
+
+RenderLayer& RenderToSurfacesNode::GetLayer() { return *m_layer; }
 
 int32_t RenderToSurfacesNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
@@ -100,24 +109,40 @@ void RenderToSurfacesNode::RenderChildren(Scenegraph::BaseNode* parent, Scenegra
         m_worldMatrix = saved;
         return;
     }
-    if (m_gBufferMode)
-        return LogUnavailable("merging rendered G-buffers onto surfaces is not available: the children are not drawn");
     if (!baseManager) return;
     RenderIntoLayer(context, static_cast<RenderManager*>(baseManager));
+}
+
+void RenderToSurfacesNode::FitViewSize(int32_t views, uint32_t& width, uint32_t& height)
+{
+    // Views lie in rows of four tiles.
+    const uint32_t columns = uint32_t(std::clamp(views, 1, 4));
+    const uint32_t rows = uint32_t((std::max(views, 1) + 3) / 4);
+    const uint32_t limit = D3D11::RenderDevice::kMaxSize;
+    const uint32_t fittedWidth = std::min(width, limit / columns), fittedHeight = std::min(height, limit / rows);
+    if ((fittedWidth != width || fittedHeight != height) && !m_reducedLogged) {
+        TESS_LOG(1, kSource, "") << "views of " << width << " x " << height << " in a grid of " << columns << " x "
+                                 << rows << " exceed the largest texture: rendered at " << fittedWidth << " x "
+                                 << fittedHeight;
+        m_reducedLogged = true;
+    }
+    width = fittedWidth;
+    height = fittedHeight;
 }
 
 void RenderToSurfacesNode::SetUpViews(RenderContext* context)
 {
     using Scenegraph::BaseCameraNode;
-    const uint32_t w = GetRenderWidth(), h = GetRenderHeight();
+    uint32_t w = GetRenderWidth(), h = GetRenderHeight();
     m_views.Reset();
     m_eyePosition[0] = m_eyePosition[1] = m_eyePosition[2] = 0.0f;
     m_view.SetIdentity();
     m_projection.SetPerspectiveFovLH(1.5707963705062866f, 1.0f, kNear, kFar);
-    m_views.m_viewWidth = w;
-    m_views.m_viewHeight = h;
     if (m_use360) {
         // Six square faces around the world origin, four to a row.
+        uint32_t side = h;
+        FitViewSize(6, side, h);
+        h = std::min(side, h);
         m_views.m_viewWidth = m_views.m_viewHeight = h;
         m_views.m_viewCount = 6;
         for (int32_t f = 0; f < 6; ++f) {
@@ -135,34 +160,37 @@ void RenderToSurfacesNode::SetUpViews(RenderContext* context)
         m_viewProjection = m_view * m_projection;
         return;
     }
-    BaseCameraNode* single = nullptr;
+    // The enabled camera children in their time range; views beyond the
+    // twelfth are left out.
+    BaseCameraNode* cameras[MultiViewState::kMaxViews] = {};
     int32_t count = 0;
-    for (uint32_t i = 0; i < GetNumChildren(); ++i) {
+    for (uint32_t i = 0; i < GetNumChildren() && count < MultiViewState::kMaxViews; ++i) {
         Scenegraph::BaseNode* child = GetChild(i);
         if (!child || !child->m_enabled || !child->IsInRangeAt(context->m_time) ||
             !child->IsKindOf(BaseCameraNode::kTypeId))
             continue;
-        // Views beyond the twelfth are left out.
-        if (count == MultiViewState::kMaxViews) break;
-        auto* camera = static_cast<BaseCameraNode*>(child);
+        cameras[count++] = static_cast<BaseCameraNode*>(child);
+    }
+    FitViewSize(count, w, h);
+    m_views.m_viewWidth = w;
+    m_views.m_viewHeight = h;
+    for (int32_t i = 0; i < count; ++i) {
+        BaseCameraNode* camera = cameras[i];
         camera->SetAspectRatio(float(w) / float(h));
         const Core::Matrix44 eye = Core::MatrixInverse(nullptr, camera->m_view);
-        m_views.m_viewTransforms[count] = camera->m_view;
-        m_views.m_projections[count] = camera->m_projection;
-        m_views.m_viewProjections[count] = camera->m_view * camera->m_projection;
-        m_views.m_inverseViewTransforms[count].SetIdentity();
-        m_views.m_viewports[count] = {float(count % 4) * float(w), float(count / 4) * float(h), float(w), float(h), 0,
-                                      1};
+        m_views.m_viewTransforms[i] = camera->m_view;
+        m_views.m_projections[i] = camera->m_projection;
+        m_views.m_viewProjections[i] = camera->m_view * camera->m_projection;
+        m_views.m_inverseViewTransforms[i].SetIdentity();
+        m_views.m_viewports[i] = {float(i % 4) * float(w), float(i / 4) * float(h), float(w), float(h), 0, 1};
         const float position[4] = {eye.m[3][0], eye.m[3][1], eye.m[3][2], 1.0f};
-        std::copy(position, position + 4, m_views.m_eyePositions[count]);
-        m_views.m_eyeIndices[count] = 0;
-        single = camera;
-        ++count;
+        std::copy(position, position + 4, m_views.m_eyePositions[i]);
+        m_views.m_eyeIndices[i] = 0;
     }
     if (count == 1) {
         // One camera: an ordinary view of its own.
-        m_view = single->m_view;
-        m_projection = single->m_projection;
+        m_view = cameras[0]->m_view;
+        m_projection = cameras[0]->m_projection;
         std::copy(m_views.m_eyePositions[0], m_views.m_eyePositions[0] + 3, m_eyePosition);
         m_views.m_viewCount = 0;
     } else {
@@ -206,7 +234,11 @@ void RenderToSurfacesNode::RenderIntoLayer(RenderContext* context, RenderManager
     m_mainEyePosition[2] = saved.cameraPosition.z;
     if (layer.m_usageRefCount == 0) {
         manager->AddRenderLayer(&layer);
-        if (RenderPass* pass = manager->GetRenderPass(1)) pass->AddPostRenderJob(m_job);
+        RenderPass* gBufferPass = m_gBufferMode ? manager->GetRenderPass(-5) : nullptr;
+        if (gBufferPass)
+            gBufferPass->AddPostRenderJob(m_gBufferJob);
+        else if (RenderPass* pass = manager->GetRenderPass(1))
+            pass->AddPostRenderJob(m_job);
     }
 
     SetUpViews(context);
@@ -257,18 +289,26 @@ void RenderToSurfacesNode::ProcessRenderedImage(RenderContext* context, RenderMa
                 device->GetContext()->CopyResource(destination, source);
             else
                 device->GetContext()->ResolveSubresource(destination, 0, source, 0, rendered->GetFormat());
-            // Video chains among the children work on the image; only what
-            // they change in the image itself stays.
-            for (uint32_t i = 0; i < GetNumChildren(); ++i) {
+            // The image-processing children, in child order: post effects
+            // and generators may replace the image; of a video chain only
+            // what it changes in the image itself stays.
+            for (uint32_t i = 0; i < GetNumChildren() && image; ++i) {
                 Scenegraph::BaseNode* child = GetChild(i);
-                if (!child || !child->m_enabled || !child->IsInRangeAt(context->m_time) ||
-                    !child->IsKindOf(VideoProcessingBaseNode::kTypeId))
-                    continue;
-                D3D11::RenderTarget* colour = nullptr;
-                D3D11::RenderTarget* second = nullptr;
-                static_cast<VideoProcessingBaseNode*>(child)->Process(context, colour, second, image, nullptr);
-                if (colour && colour != image) cache->UnlockRenderTarget(colour);
-                if (second && second != image && second != colour) cache->UnlockRenderTarget(second);
+                if (!child || !child->IsInRangeAt(context->m_time)) continue;
+                if (auto* effect = dynamic_cast<BasePostProcessNode*>(child)) {
+                    effect->ProcessColourBuffer(image, context);
+                } else if (auto* generator = dynamic_cast<BaseGeneratorNode*>(child)) {
+                    if (!generator->m_enabled) continue;
+                    device->PushRenderTargets(&image, 1, nullptr, false);
+                    generator->Emit2D(context, &image);
+                    device->PopRenderTargets();
+                } else if (child->m_enabled && child->IsKindOf(VideoProcessingBaseNode::kTypeId)) {
+                    D3D11::RenderTarget* colour = nullptr;
+                    D3D11::RenderTarget* second = nullptr;
+                    static_cast<VideoProcessingBaseNode*>(child)->Process(context, colour, second, image, nullptr);
+                    if (colour && colour != image) cache->UnlockRenderTarget(colour);
+                    if (second && second != image && second != colour) cache->UnlockRenderTarget(second);
+                }
             }
             if (manager->GetRenderLayerCount() > 0) {
                 // The projection looks through the frame's main view.
@@ -277,7 +317,7 @@ void RenderToSurfacesNode::ProcessRenderedImage(RenderContext* context, RenderMa
                 context->m_cameraPosition =
                     Core::Vector3(m_mainEyePosition[0], m_mainEyePosition[1], m_mainEyePosition[2]);
                 context->m_activeViewState.m_viewCount = 0;
-                ApplyToLayerSurfaces(context, manager->GetRenderLayer(0), image);
+                if (image) ApplyToLayerSurfaces(context, manager->GetRenderLayer(0), image);
             }
         }
         if (image) cache->UnlockRenderTarget(image);
@@ -289,12 +329,17 @@ void RenderToSurfacesNode::ProcessRenderedImage(RenderContext* context, RenderMa
     context->m_currentRenderLayer = previousLayer;
 }
 
-void RenderToSurfacesNode::ApplyToLayerSurfaces(RenderContext* context, RenderLayer* target, D3D11::RenderTarget* image)
+BaseShader* RenderToSurfacesNode::Effect()
 {
     if (!m_overrideEffect && !m_effect)
         m_effect = TakeShared(g_effect,
                               [] { return BaseShader::CreateFromEmbedded("RenderToSurfacesShader.fx").Detach(); });
-    BaseShader* effect = m_overrideEffect ? m_overrideEffect : m_effect;
+    return m_overrideEffect ? m_overrideEffect : m_effect;
+}
+
+void RenderToSurfacesNode::ApplyToLayerSurfaces(RenderContext* context, RenderLayer* target, D3D11::RenderTarget* image)
+{
+    BaseShader* effect = Effect();
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::RenderTargetCache* cache = Cache();
     D3D11::RenderTarget* composite = target ? target->GetCompositionBuffer() : nullptr;
@@ -302,11 +347,12 @@ void RenderToSurfacesNode::ApplyToLayerSurfaces(RenderContext* context, RenderLa
     // The surfaces come from the layer's G-buffer: depth and normals.
     if (!target->m_normalTarget || target->m_normalTarget->GetSampleCount() != 1 || !target->GetDepthStencil(context))
         return LogUnavailable("rendering onto surfaces needs a deferred frame of one sample: nothing is projected");
-    const char* technique = m_use360 ? "ApplyCubeToSurfaces" : "ApplyToSurfaces";
-    if (!effect->GetTechnique(technique)) return;
-    GpuMarker marker(m_use360 ? "ApplyToLayerSurfaces360" : "ApplyToLayerSurfaces");
-
     context->UpdateViewMatrices();
+    if (m_use360) return ApplyCubeToLayerSurfaces(context, target, image, effect);
+    const char* technique = "ApplyToSurfaces";
+    if (!effect->GetTechnique(technique)) return;
+    GpuMarker marker("ApplyToLayerSurfaces");
+
     target->BindGBufferTextures(context, effect);
     BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
     auto param = [&](const char* semantic) { return effect->GetVariableBySemantic(semantic); };
@@ -340,6 +386,140 @@ void RenderToSurfacesNode::ApplyToLayerSurfaces(RenderContext* context, RenderLa
         if (D3D11::ShaderParam* p = param(semantic)) p->SetTexture(nullptr);
     cache->UnlockRenderTarget(composite);
     target->m_compositionBuffer = result;
+}
+
+void RenderToSurfacesNode::ApplyCubeToLayerSurfaces(RenderContext* context, RenderLayer* target,
+                                                    D3D11::RenderTarget* image, BaseShader* effect)
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = Cache();
+    D3D11::RenderTarget* composite = target->GetCompositionBuffer();
+    GpuMarker marker("ApplyToLayerSurfaces360");
+    auto param = [&](const char* semantic) { return effect->GetVariableBySemantic(semantic); };
+    if (D3D11::ShaderParam* p = param("RTTTEYEPOSITION")) p->SetFloat3(m_views.m_eyePositions[0]);
+    const uint32_t face = m_views.m_viewWidth;
+    D3D11::TextureArray* cube = cache->GetTextureArray(
+        int32_t(face), int32_t(face), 6, image->GetFormat(), image->GetFormat(), true, 1, false, 0,
+        Platform::Gpu::BIND_SHADER_RESOURCE | Platform::Gpu::BIND_RENDER_TARGET);
+    if (!cube) return;
+    // Each face takes its tile of the image; a face the copy does not reach
+    // is transparent black, never what the cube held before.
+    if (D3D11::ShaderParam* p = param("RTTCOLOURBUFFERMS")) p->SetTexture(image->GetTexture());
+    const bool copy = effect->GetTechnique("CopyToCubeMap") != nullptr;
+    for (uint32_t f = 0; f < 6; ++f) {
+        D3D11::RenderTarget* slice = cube->GetSliceRenderTarget(f);
+        if (!slice) continue;
+        slice->Clear(0.0f, 0.0f, 0.0f, 0.0f);
+        if (!copy) continue;
+        if (D3D11::ShaderParam* p = param("FACEOFFSETX")) p->SetInt(int32_t((f % 4) * face));
+        if (D3D11::ShaderParam* p = param("FACEOFFSETY")) p->SetInt(int32_t((f / 4) * face));
+        device->PushRenderTargets(&slice, 1, nullptr, false);
+        device->SetViewportRect(0, 0, face, face);
+        effect->DrawFullScreen("CopyToCubeMap");
+        device->PopRenderTargets();
+    }
+    if (D3D11::ShaderParam* p = param("RTTCOLOURBUFFERMS")) p->SetTexture(nullptr);
+
+    if (effect->GetTechnique("ApplyCubeToSurfaces")) {
+        target->BindGBufferTextures(context, effect);
+        BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
+        if (D3D11::ShaderParam* p = param("COMPOSITEBUFFER")) p->SetTexture(composite->GetTexture());
+        if (D3D11::ShaderParam* p = param("RTTCUBETEXTURE")) p->SetTextureArray(cube);
+        D3D11::RenderTarget* result =
+            cache->GetRenderTarget(int32_t(composite->GetWidth()), int32_t(composite->GetHeight()),
+                                   composite->GetFormat(), composite->GetSampleCount());
+        if (result) {
+            device->PushRenderTargets(&result, 1, nullptr, false);
+            effect->DrawFullScreen("ApplyCubeToSurfaces");
+            device->PopRenderTargets();
+            cache->UnlockRenderTarget(composite);
+            target->m_compositionBuffer = result;
+        }
+        for (const char* semantic : {"COMPOSITEBUFFER", "DEPTHBUFFER", "NORMALBUFFER"})
+            if (D3D11::ShaderParam* p = param(semantic)) p->SetTexture(nullptr);
+        if (D3D11::ShaderParam* p = param("RTTCUBETEXTURE")) p->SetTextureArray(nullptr);
+    }
+    cache->UnlockTextureArray(cube);
+}
+
+void RenderToSurfacesNode::ApplyGBuffersToLayer(RenderContext* context, RenderLayer* target)
+{
+    BaseShader* effect = Effect();
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTargetCache* cache = Cache();
+    RenderLayer& own = *m_layer;
+    D3D11::DepthStencil* ownDepth = own.GetDepthStencil(context);
+    if (!effect || !device || !cache || !context || !target || !ownDepth || !ownDepth->GetTexture() ||
+        !own.m_colourTarget || !own.m_normalTarget || !own.m_specularTarget)
+        return;
+    D3D11::RenderTarget* normal = target->m_normalTarget;
+    D3D11::DepthStencil* depth = target->m_depthStencil;
+    if (!normal || !target->m_colourTarget || !target->m_specularTarget || !depth || !depth->GetTexture())
+        return;
+    // Both G-buffers are read texel by texel.
+    if (normal->GetSampleCount() != 1 || own.m_normalTarget->GetSampleCount() != 1)
+        return LogUnavailable("merging G-buffers needs frames of one sample: nothing is merged");
+    // Without the technique the layer keeps its own buffers.
+    if (!effect->GetTechnique("ApplyToGBuffers")) return;
+    GpuMarker marker("ApplyGBuffersToLayer");
+    target->BindGBufferTextures(context, effect);
+    BaseShader::BindStandardSemantics(*context, effect->GetStandardParameters());
+    auto param = [&](const char* semantic) { return effect->GetVariableBySemantic(semantic); };
+    auto texture = [&](const char* semantic, D3D11::Texture* t) {
+        if (D3D11::ShaderParam* p = param(semantic)) p->SetTexture(t);
+    };
+    texture("RTTDEPTHBUFFERMS", ownDepth->GetTexture());
+    texture("RTTNORMALBUFFERMS", own.m_normalTarget->GetTexture());
+    texture("RTTCOLOURBUFFERMS", own.m_colourTarget->GetTexture());
+    texture("RTTSPECULARBUFFERMS", own.m_specularTarget->GetTexture());
+    texture("DEPTHBUFFER", depth->GetTexture());
+    auto matrix = [&](const char* semantic, const Core::Matrix44& m) {
+        if (D3D11::ShaderParam* p = param(semantic)) p->SetMatrix(m);
+    };
+    matrix("RTTVIEW", m_view);
+    matrix("RTTPROJECTION", m_projection);
+    matrix("RTTVIEWINVERSE", Core::MatrixInverse(nullptr, m_view));
+    matrix("RTTTRANSFORM", m_viewProjection);
+    matrix("RTTTRANSFORMINVERSE", Core::MatrixInverse(nullptr, m_viewProjection));
+    if (D3D11::ShaderParam* p = param("RTTTEYEPOSITION")) p->SetFloat3(m_eyePosition);
+    const float inverseScale[2] = {1.0f / m_projection.m[0][0], 1.0f / m_projection.m[1][1]};
+    if (D3D11::ShaderParam* p = param("RTTINVPROJSCALE")) p->SetFloat2(inverseScale);
+    const float size[2] = {float(own.m_normalTarget->GetWidth()), float(own.m_normalTarget->GetHeight())};
+    if (D3D11::ShaderParam* p = param("RTTTEXTURESIZE")) p->SetFloat2(size);
+    const float backProject[2] = {kFar / (kFar - kNear), -kNear * kFar / (kFar - kNear)};
+    if (D3D11::ShaderParam* p = param("RTTCAMERABACKPROJECT")) p->SetFloat2(backProject);
+
+    const int32_t w = int32_t(normal->GetWidth()), h = int32_t(normal->GetHeight());
+    const uint32_t samples = normal->GetSampleCount();
+    D3D11::RenderTarget* outputs[4] = {
+        cache->GetRenderTarget(w, h, Platform::Gpu::FORMAT_R32G32B32A32_FLOAT, samples),
+        cache->GetRenderTarget(w, h, target->m_colourTarget->GetFormat(), samples),
+        cache->GetRenderTarget(w, h, normal->GetFormat(), samples),
+        cache->GetRenderTarget(w, h, target->m_specularTarget->GetFormat(), samples),
+    };
+    // The merged depth goes into a new buffer: the layer's own is read.
+    D3D11::DepthStencil* mergedDepth = cache->GetDepthStencil(w, h, depth->GetFormat(), depth->GetSampleCount());
+    const bool complete = outputs[0] && outputs[1] && outputs[2] && outputs[3] && mergedDepth;
+    if (complete && device->PushRenderTargets(outputs, 4, mergedDepth, false)) {
+        effect->DrawFullScreen("ApplyToGBuffers");
+        device->PopRenderTargets();
+        auto replace = [&](D3D11::RenderTarget*& slot, D3D11::RenderTarget*& output) {
+            if (slot) cache->UnlockRenderTarget(slot);
+            slot = std::exchange(output, nullptr);
+        };
+        replace(target->m_worldPositionTarget, outputs[0]);
+        replace(target->m_colourTarget, outputs[1]);
+        replace(target->m_normalTarget, outputs[2]);
+        replace(target->m_specularTarget, outputs[3]);
+        cache->UnlockCacheEntry(cache->GetDepthStencilList(), target->m_depthStencil);
+        target->m_depthStencil = std::exchange(mergedDepth, nullptr);
+    }
+    for (D3D11::RenderTarget* output : outputs)
+        if (output) cache->UnlockRenderTarget(output);
+    if (mergedDepth) cache->UnlockCacheEntry(cache->GetDepthStencilList(), mergedDepth);
+    for (const char* semantic : {"RTTDEPTHBUFFERMS", "RTTNORMALBUFFERMS", "RTTCOLOURBUFFERMS", "RTTSPECULARBUFFERMS",
+                                 "DEPTHBUFFER", "COLOURBUFFER", "NORMALBUFFER", "SPECULARBUFFER"})
+        texture(semantic, nullptr);
 }
 
 } // namespace Tessarine::Fwd

@@ -4,14 +4,18 @@
 // pixel of the manager's first layer inside one of the node's views and
 // facing it takes, weighted, the colour that view rendered at its world
 // position. The views are the cameras among the children (one camera: an
-// ordinary view; several: one tile each, in rows of four), else a 90-degree
-// view from the world origin along +z; in the 360-degree mode six such
-// views around the origin, one per cube face. With pass-through set the
-// children render into the main scene as they are, with the node's own
-// placement ignored. The node type that owns it writes the settings below.
-//
-// Not available yet, said once in the log and drawing nothing: the merge of
-// the node's G-buffers into the main layer's.
+// ordinary view; several: one tile each, in rows of four, at most twelve),
+// else a 90-degree view from the world origin along +z; in the 360-degree
+// mode six such views around the origin, one per cube face, copied into a
+// cube before the projection. Post-effect, generator and video-processing
+// children work on the rendered image, in child order, before it is
+// projected. With pass-through set the children render into the main scene
+// as they are, with the node's own placement ignored. In the G-buffer mode
+// the node's G-buffers are merged into the main layer's after the G-buffer
+// pass instead, so that what it rendered is lit with the scene. A grid of
+// views wider or taller than the device's largest texture is rendered with
+// smaller views (said once). The node type that owns it writes the settings
+// below.
 
 #include "core/math/Matrix44.h"
 #include "core/system/Ref.h"
@@ -36,6 +40,8 @@ class BaseShader;
 class RenderContext;
 class RenderLayer;
 class RenderManager;
+class RenderToSurfaceGBuffersJob;
+class RenderToSurfacesRenderLayer;
 
 class RenderToSurfacesNode : public Scenegraph::BaseNode {
 public:
@@ -63,14 +69,20 @@ public:
     uint32_t GetRenderHeight() const;
 
     // After pass 1 (the job, priority 1001): copies the layer's image, lets
-    // the video-processing children work on it and projects it onto the
-    // manager's first layer; then gives the layer's targets back.
+    // the post-effect, generator and video-processing children work on it
+    // and projects it onto the manager's first layer; then gives the
+    // layer's targets back.
     void ProcessRenderedImage(RenderContext* context, RenderManager* manager);
     // Replaces the target layer's composition buffer by one with the image
     // projected onto its surfaces (the G-buffer's depth and normals).
     void ApplyToLayerSurfaces(RenderContext* context, RenderLayer* target, D3D11::RenderTarget* image);
+    // After the G-buffer pass (the G-buffer job, priority 5): the target
+    // layer's colour, normal, specular and depth become the node's where the
+    // node rendered something at the target's surface position, else stay
+    // its own; the layer gets a world-position target as well.
+    void ApplyGBuffersToLayer(RenderContext* context, RenderLayer* target);
 
-    RenderLayer& GetLayer() { return *m_layer; }
+    RenderLayer& GetLayer();
     // The node's views of this frame: view count 0 for a single view (the
     // node's own matrices), else one entry per camera child.
     const MultiViewState& GetViews() const { return m_views; }
@@ -107,12 +119,20 @@ private:
     void RenderIntoLayer(RenderContext* context, RenderManager* manager);
     // The views of the camera children (or the node's own view).
     void SetUpViews(RenderContext* context);
+    // The size of one view: the settings clamped, reduced when the grid of
+    // that many views would not fit the device's largest texture.
+    void FitViewSize(int32_t views, uint32_t& width, uint32_t& height);
+    // 360 degrees: the six tiles copied into a cube and projected from it.
+    void ApplyCubeToLayerSurfaces(RenderContext* context, RenderLayer* target, D3D11::RenderTarget* image,
+                                  BaseShader* effect);
+    BaseShader* Effect();
     // The message, once in the node's life.
     void LogUnavailable(const char* message);
 
-    std::unique_ptr<RenderLayer> m_layer;
+    std::unique_ptr<RenderToSurfacesRenderLayer> m_layer;
     std::unique_ptr<Scenegraph::BaseCameraNode> m_camera; // the node's own view
     Core::Ref<RenderToSurfacesJob> m_job;
+    Core::Ref<RenderToSurfaceGBuffersJob> m_gBufferJob;
     BaseShader* m_effect = nullptr; // shared by every node
     MultiViewState m_views;
     Core::Matrix44 m_view, m_projection, m_viewProjection;
@@ -121,6 +141,7 @@ private:
     Core::Matrix44 m_mainView, m_mainProjection;
     float m_mainEyePosition[3] = {0, 0, 0};
     bool m_unavailableLogged = false;
+    bool m_reducedLogged = false;
 };
 
 } // namespace Tessarine::Fwd

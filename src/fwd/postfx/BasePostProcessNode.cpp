@@ -9,6 +9,7 @@
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/layers/RenderToSurfacesNode.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderLayer.h"
@@ -78,6 +79,9 @@ int32_t BasePostProcessNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 bool BasePostProcessNode::AppliesPostProcessChildren(const Scenegraph::BaseNode* parent)
 {
     if (!parent) return false;
+    // A render-to-surfaces node works on its rendered image unless it passes
+    // its children through.
+    if (auto* surfaces = dynamic_cast<const RenderToSurfacesNode*>(parent)) return surfaces->m_passThrough == 0;
     for (uint32_t kind : kImageProcessingParents)
         if (parent->IsKindOf(kind)) return true;
     return false;

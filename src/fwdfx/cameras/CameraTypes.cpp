@@ -14,6 +14,7 @@
 #include "fwdfx/cameras/FwdPanoramaCamera.h"
 #include "fwdfx/cameras/FwdFishEyeCamera.h"
 #include "fwdfx/cameras/FwdCylindricalCamera.h"
+#include "fwdfx/cameras/FwdScreenProjectionNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -34,6 +35,7 @@ BuiltClassList RegisterCameraTypes()
         {"FwdPanoramaCamera", &CreateNodeOf<FwdPanoramaCamera>},
         {"FwdFishEyeCamera", &CreateNodeOf<FwdFishEyeCamera>},
         {"FwdCylindricalCamera", &CreateNodeOf<FwdCylindricalCamera>},
+        {"FwdScreenProjectionNode", &CreateNodeOf<FwdScreenProjectionNode>},
     };
     return ListOf(kClasses);
 }

@@ -3,7 +3,7 @@
 // children into their own layer, through their last camera child, with the
 // frame's camera restored after; the render-to-surfaces node in
 // pass-through renders its children with its own placement taken out, and
-// otherwise into a layer of its own.
+// otherwise into a layer of its own (also in the G-buffer mode).
 
 #include "FwdTestSupport.h"
 #include "SceneTestNodes.h"
@@ -11,7 +11,6 @@
 #include "fwd/layers/OverlayLayerNode.h"
 #include "fwd/render/RenderPass.h"
 #include "fwd/layers/RenderToSurfacesNode.h"
-#include "support/LogCapture.h"
 
 #include <memory>
 #include <vector>
@@ -163,17 +162,15 @@ TEST_F(OverlayAndSurfacesNodesGpuTest, RenderToSurfacesInPassThroughTakesItsPlac
     EXPECT_EQ(node.GetViews().m_viewports[5].m_y, 16.0f);
     node.m_use360 = 0;
 
-    // The merge of G-buffers is not built: nothing drawn, said once.
+    // The G-buffer mode in a frame without a G-buffer pass: the children
+    // still draw into the node's layer, whose image job stays after pass 1.
     const int32_t before = m_manager->GetMeshElementCount();
     node.m_gBufferMode = 1;
-    LogCapture log;
     Walk(node);
-    Walk(node);
-    EXPECT_EQ(m_manager->GetMeshElementCount(), before);
-    int said = 0;
-    for (const LogRecord& record : log.Records())
-        said += record.message.find("merging rendered G-buffers onto surfaces is not available") != std::string::npos;
-    EXPECT_EQ(said, 1);
+    EXPECT_EQ(m_manager->GetMeshElementCount(), before + 1);
+    EXPECT_EQ(m_manager->GetMeshElement(before)->GetLayerId(), node.GetLayer().m_layerId);
+    ASSERT_EQ(main->m_postJobs.GetCount(), 1);
+    EXPECT_EQ(main->m_postJobs[0]->GetPriority(), 1001);
     m_manager->ResetFrame(); // the manager lets go of the node's layer and job
     node.ClearChildren();
 }

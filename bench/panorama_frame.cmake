@@ -1,0 +1,1 @@
+tess_bench(panorama_frame LIBS tess_fwd)
