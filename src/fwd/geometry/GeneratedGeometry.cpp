@@ -150,6 +150,14 @@ bool ApplyDeformers(Scenegraph::Node& owner, RenderContext* context, RenderManag
     return true;
 }
 
+void EndDraw(RenderContext* context, int32_t savedDrawEnabled)
+{
+    context->m_objectDeformContext.Reset();
+    context->m_drawSettings.Reset();
+    context->m_objectIndex += 1;
+    context->m_drawEnabled = savedDrawEnabled;
+}
+
 void DrawBounds(RenderContext* context, BoundingBoxDrawer& drawer, const BaseGeometry* geometry,
                 const Core::Matrix44& world)
 {
