@@ -150,14 +150,26 @@ bool ApplyDeformers(Scenegraph::Node& owner, RenderContext* context, RenderManag
     return true;
 }
 
+void EndDraw(RenderContext* context, int32_t savedDrawEnabled)
+{
+    context->m_objectDeformContext.Reset();
+    context->m_drawSettings.Reset();
+    context->m_objectIndex += 1;
+    context->m_drawEnabled = savedDrawEnabled;
+}
+
 void DrawBounds(RenderContext* context, BoundingBoxDrawer& drawer, const BaseGeometry* geometry,
                 const Core::Matrix44& world)
 {
     if (!context || !geometry) return;
     float bounds[6];
     geometry->GetBounds(bounds);
-    drawer.Draw(context, drawer.m_boxLines, Primitive3DNode::BoxMatrix(bounds, world),
-                Core::Colour(1.0f, 1.0f, 1.0f, 0.8f));
+    const Core::Matrix44 box = Primitive3DNode::BoxMatrix(bounds, world);
+    const Core::Colour colour(1.0f, 1.0f, 1.0f, 0.8f);
+    // A drawer made before the device takes its shapes at its first draw:
+    // that one (without a shape) makes them, so the box can be named.
+    if (!drawer.m_boxLines) drawer.Draw(context, nullptr, box, colour);
+    drawer.Draw(context, drawer.m_boxLines, box, colour);
 }
 
 const TessarineResource::MaterialParameters& ChooseMaterial(const Scenegraph::NodeInput& materialInput,

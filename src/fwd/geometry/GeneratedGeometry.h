@@ -106,6 +106,10 @@ void UseStateStreams(BaseGeometry& geometry, const ObjectGeometryState& state);
 bool ApplyDeformers(Scenegraph::Node& owner, RenderContext* context, RenderManager* manager,
                     BaseShader* deformEffect, uint32_t vertexCount, const VertexBuffers& own, DeformState& state);
 
+// After a node queued its draw: the geometry state and draw settings
+// reset, the draw counter advanced and the visibility flag restored.
+void EndDraw(RenderContext* context, int32_t savedDrawEnabled);
+
 // The editor's wire box around the geometry's bounds, placed by the
 // owner's world matrix; nothing without a geometry.
 void DrawBounds(RenderContext* context, BoundingBoxDrawer& drawer, const BaseGeometry* geometry,

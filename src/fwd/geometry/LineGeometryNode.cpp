@@ -200,15 +200,11 @@ void LineGeometryNode::Render(Scenegraph::RenderContext* baseContext, Scenegraph
             element->m_growing = g.m_perPointGrowTimes != 0;
         }
     }
-    g.Reset();
-    context->m_drawSettings.Reset();
-    context->m_objectIndex += 1;
-    context->m_drawEnabled = savedDrawEnabled;
+    GG::EndDraw(context, savedDrawEnabled);
 }
 
 void LineGeometryNode::DrawInViewport(Scenegraph::RenderContext* baseContext)
 {
-    if (!m_geometry) return;
     GG::DrawBounds(static_cast<RenderContext*>(baseContext), m_boundingBoxDrawer, m_geometry, m_worldMatrix);
 }
 

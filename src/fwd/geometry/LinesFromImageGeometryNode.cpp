@@ -403,15 +403,11 @@ void LinesFromImageGeometryNode::Render(Scenegraph::RenderContext* baseContext,
         element->m_lit = false;
         element->m_frustumCull = false;
     }
-    g.Reset();
-    context->m_drawSettings.Reset();
-    context->m_objectIndex += 1;
-    context->m_drawEnabled = savedDrawEnabled;
+    GG::EndDraw(context, savedDrawEnabled);
 }
 
 void LinesFromImageGeometryNode::DrawInViewport(Scenegraph::RenderContext* baseContext)
 {
-    if (!m_geometry) return;
     GG::DrawBounds(static_cast<RenderContext*>(baseContext), m_boundingBoxDrawer, m_geometry, m_worldMatrix);
 }
 

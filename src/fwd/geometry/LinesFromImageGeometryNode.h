@@ -114,7 +114,6 @@ private:
     D3D11::StructuredBuffer* m_vertexCountBuffer = nullptr;
     D3D11::StructuredBuffer* m_indexBuffer = nullptr;
     Shader* m_defaultUberShader = nullptr; // one reference
-    GeneratedGeometry::DeformEffectUser m_deformEffect; // held as the other generated geometry holds it
     BaseShader* m_sharedGenerator = nullptr;            // one user of the shared effect
     Core::Ref<BaseShader> m_generatorShader;
     Core::Ref<D3D11::GenerateDrawCall> m_generateDrawCall;

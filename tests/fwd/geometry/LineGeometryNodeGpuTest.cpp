@@ -257,3 +257,27 @@ TEST_F(LineGeometryNodeGpuTest, ADeformerChildMovesBorrowedCopies)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LineGeometryNodeGpuTest, TheEditorBoxIsDrawnOnlyWithLines)
+{
+    LnPlace(End(0), 0, 0, 1);
+    LnPlace(End(1), 0.5f, 0, 1);
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({0, 1}, background);
+    D3D11::RenderTarget* output = m_target;
+    m_device->PushRenderTargets(&output, 1, nullptr, false);
+    // Without links there is no geometry and no box.
+    Lines().m_worldMatrix.SetIdentity();
+    Lines().DrawInViewport(m_context.get());
+    EXPECT_EQ(Lines().GetBoxDrawer().GetDrawCount(), 0u);
+    Lines().m_lineSourceNodes.AddLink(&End(0));
+    Lines().m_lineDestinationNodes.AddLink(&End(1));
+    ASSERT_TRUE(Lines().UpdateLineGeometry());
+    Lines().DrawInViewport(m_context.get());
+    EXPECT_EQ(Lines().GetBoxDrawer().GetDrawCount(), 1u);
+    m_device->PopRenderTargets();
+}
+
+} // namespace

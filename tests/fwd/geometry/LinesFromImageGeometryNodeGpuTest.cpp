@@ -283,3 +283,24 @@ TEST_F(LinesFromImageGeometryNodeGpuTest, TheDrawnLinesFollowTheCircle)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LinesFromImageGeometryNodeGpuTest, TheEditorBoxIsDrawnOnceThereIsGeometry)
+{
+    const float background[4] = {0, 0, 0, 1};
+    BeginFrame({0, 1}, background);
+    D3D11::RenderTarget* output = m_target;
+    m_device->PushRenderTargets(&output, 1, nullptr, false);
+    Node().m_worldMatrix.SetIdentity();
+    Node().DrawInViewport(m_context.get());
+    EXPECT_EQ(Node().GetBoxDrawer().GetDrawCount(), 0u) << "no picture yet";
+    SetImage(64, 64, LfiDiscImage(64, 64, {32.0f, 32.0f, 10.0f}));
+    Link();
+    ASSERT_TRUE(Node().GenerateLines(m_context.get()));
+    Node().DrawInViewport(m_context.get());
+    EXPECT_EQ(Node().GetBoxDrawer().GetDrawCount(), 1u);
+    m_device->PopRenderTargets();
+}
+
+} // namespace
