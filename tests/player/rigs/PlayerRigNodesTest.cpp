@@ -27,7 +27,6 @@ constexpr const char* kRootClassId = "D8716FA9-188C-4B31-BF77-BD48D6BF39B0";
 constexpr const char* kBoxClassId = "5C4F85F2-C5EE-491A-94C6-2403EC4F6297";
 constexpr const char* kBoneClassId = "4AA32E3F-8379-4DD2-BF36-18861BD96A5B";
 constexpr const char* kTimeStretchClassId = "E4983EA7-1E82-4924-AED8-117EEEBA3E7C";
-constexpr const char* kClipBoxClassId = "E3EAF29E-67F1-40F2-80E6-15035597162A";
 constexpr const char* kIKChainClassId = "96B9C7EC-42D4-42AA-BE33-57167986E796";
 constexpr const char* kNullClassId = "7EA4164D-A7A7-4724-9179-75CDB318A845";
 constexpr const char* kTransformFromVertexClassId = "BD335844-FB49-49cb-902D-69D8F51CA790";
@@ -222,7 +221,7 @@ TEST(PlayerRigNodesPeerGpuTest, ATimeStretchOfSpeedTwoPlaysItsBoxTwiceAsFast)
     // Position X from 0 to 2 over the first second.
     const std::string moving =
         Box(3, PositionX("0", "<Key time=\"0\" value=\"0\" interp=\"3\"/><Key time=\"100\" value=\"2\" interp=\"3\"/>"));
-    const std::string plain = Document(Effect(kClipBoxClassId, "Clip", 2, {3}, "") + moving);
+    const std::string plain = Document(Effect(kNullClassId, "Group", 2, {3}, "") + moving);
     const std::string stretched =
         Document(Effect(kTimeStretchClassId, "Stretch", 2, {3},
                         "<GRP name=\"Attributes\"><PRP name=\"Speed\" propertyType=\"1\" numChannels=\"1\" "
