@@ -35,6 +35,7 @@ std::vector<std::pair<std::string, std::string>> GrabberPlayFiles()
 const std::string kGrabberNoDisplay = "desktop capture not available";
 
 struct GrabberTile {
+    const char* name;
     int left, top, right, bottom;
     unsigned long colour; // 0xRRGGBB, its two low bits of each channel clear
     Rgb rgb;
@@ -44,9 +45,9 @@ struct GrabberTile {
 const std::vector<GrabberTile>& GrabberTiles()
 {
     static const std::vector<GrabberTile> tiles = {
-        {0, 0, 320, 60, 0xF0E020, {240, 224, 32}},
-        {0, 60, 160, 240, 0x2040C0, {32, 64, 192}},
-        {160, 60, 320, 240, 0x30A050, {48, 160, 80}},
+        {"the yellow strip", 0, 0, 320, 60, 0xF0E020, {240, 224, 32}},
+        {"the blue half", 0, 60, 160, 240, 0x2040C0, {32, 64, 192}},
+        {"the green half", 160, 60, 320, 240, 0x30A050, {48, 160, 80}},
     };
     return tiles;
 }
@@ -99,7 +100,7 @@ TEST(PlayerDesktopGrabberWindowTest, EachCapturedWindowShowsItsColourWhereItStan
     for (const GrabberTile& t : GrabberTiles()) {
         const int x = (t.left + t.right) * width / 2 / 320, y = (t.top + t.bottom) * height / 2 / 240;
         ExpectRgbNear(pixels.at(size_t(y * width + x)).colour, t.rgb, 2,
-                      "tile " + std::to_string(t.colour) + " at " + std::to_string(x) + "," + std::to_string(y));
+                      std::string(t.name) + " at " + std::to_string(x) + "," + std::to_string(y));
     }
 }
 
