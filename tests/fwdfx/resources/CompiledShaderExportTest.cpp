@@ -29,6 +29,23 @@ namespace {
 
 class CompiledShaderExportGpuTest : public ResourceGpuFixture {
 protected:
+    // The export's one resource: the file in the folder holds the expected
+    // permutations, the resource is registered with the document (one more
+    // than before) under the bare file name. Releases the list's reference.
+    void ExpectOneExport(const std::vector<FXBase::Resource*>& exported, const TempFolder& folder,
+                         Core::MemStream& expected, int32_t resourcesBefore)
+    {
+        ASSERT_EQ(exported.size(), 1u);
+        EXPECT_EQ(folder.Read(FwdFX::kCompiledShaderExportName),
+                  std::string(reinterpret_cast<const char*>(expected.GetData()), size_t(expected.GetSize())));
+        auto* resource = dynamic_cast<FwdFX::FwdCompiledUbershaderResource*>(exported[0]);
+        ASSERT_NE(resource, nullptr);
+        EXPECT_EQ(resource->GetPath(), FwdFX::kCompiledShaderExportName);
+        EXPECT_EQ(m_document->Resources().GetNumResources(), resourcesBefore + 1);
+        EXPECT_EQ(m_document->Find(resource->GetId()), resource);
+        resource->Release();
+    }
+
     TempFolder m_folder;
 };
 
@@ -47,15 +64,7 @@ TEST_F(CompiledShaderExportGpuTest, ANodesOwnShaderIsWrittenOnceAndRegistered)
     EXPECT_FALSE(std::filesystem::exists(m_folder.Disk(FwdFX::kCompiledShaderExportName)));
     FwdFX::ExportCompiledShaderResource(own.Get(), exported, m_folder.Engine());
     FwdFX::ExportCompiledShaderResource(own.Get(), exported, m_folder.Engine()); // found in the list
-    ASSERT_EQ(exported.size(), 1u);
-    EXPECT_EQ(m_folder.Read(FwdFX::kCompiledShaderExportName),
-              std::string(reinterpret_cast<const char*>(expected.GetData()), size_t(expected.GetSize())));
-    auto* resource = dynamic_cast<FwdFX::FwdCompiledUbershaderResource*>(exported[0]);
-    ASSERT_NE(resource, nullptr);
-    EXPECT_EQ(resource->GetPath(), FwdFX::kCompiledShaderExportName);
-    EXPECT_EQ(m_document->Resources().GetNumResources(), before + 1);
-    EXPECT_EQ(m_document->Find(resource->GetId()), resource);
-    resource->Release();
+    ExpectOneExport(exported, m_folder, expected, before);
 }
 
 // A node type made and released around its export step.
@@ -99,15 +108,7 @@ TEST_F(CompiledShaderExportGpuTest, GeometryTypesExportTheirUberShaderOncePerPro
         builtIn->WriteCompiledPermutations(expected);
         ASSERT_GT(expected.GetSize(), 0u);
         cases[(i + 1) % count].exportStep(exported, folder.Engine()); // the project has one already
-        ASSERT_EQ(exported.size(), 1u);
-        EXPECT_EQ(folder.Read(FwdFX::kCompiledShaderExportName),
-                  std::string(reinterpret_cast<const char*>(expected.GetData()), size_t(expected.GetSize())));
-        auto* resource = dynamic_cast<FwdFX::FwdCompiledUbershaderResource*>(exported[0]);
-        ASSERT_NE(resource, nullptr);
-        EXPECT_EQ(resource->GetPath(), FwdFX::kCompiledShaderExportName);
-        EXPECT_EQ(m_document->Resources().GetNumResources(), before + 1);
-        EXPECT_EQ(m_document->Find(resource->GetId()), resource);
-        resource->Release();
+        ExpectOneExport(exported, folder, expected, before);
     }
 }
 
