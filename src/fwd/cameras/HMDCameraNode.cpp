@@ -8,8 +8,10 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/cameras/CameraCompositionPass.h"
+#include "fwd/cameras/EyePairViews.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -21,6 +23,8 @@
 namespace Tessarine::Fwd {
 
 namespace {
+
+using PostEffectPasses::SetFloat2;
 
 const char* const kEffectName = "HMDCameraShader.fx";
 constexpr float kFrameAspect = 1.33f;
@@ -37,14 +41,6 @@ struct ResolutionPercentageOf : Core::BaseRenderDevice {
         return device.*(&ResolutionPercentageOf::m_reserved2);
     }
 };
-
-void SetFloat2(BaseShader* effect, const char* semantic, float x, float y)
-{
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) {
-        const float v[2] = {x, y};
-        p->SetFloat2(v);
-    }
-}
 
 } // namespace
 
@@ -198,28 +194,16 @@ void HMDCameraNode::PrepareFrame(Scenegraph::RenderContext* sceneContext)
     const float w = std::ceil(float(W) * scale), h = std::ceil(float(H) * scale);
 
     const Core::Matrix44 inverseView = Core::MatrixInverse(nullptr, m_view);
-    MultiViewState& block = context->m_sourceViewState;
+    EyeView eyes[2];
     for (int32_t i = 0; i < 2; ++i) {
-        const Core::Matrix44 offset = inverseView * m_eyeViews[i];
-        block.m_viewTransforms[i] = offset;
-        block.m_inverseViewTransforms[i] = Core::MatrixInverse(nullptr, offset);
         m_eyeProjections[i] = headset ? headset->GetProjection(i, GetNearPlane(), GetFarPlane()) : m_projection;
-        block.m_projections[i] = m_eyeProjections[i];
-        block.m_fourthTransforms[i] = m_previousEyeProjections[i];
-        block.m_viewProjections[i] = offset * m_eyeProjections[i];
-        block.m_viewports[i] = {float(i) * w, 0.0f, w, h, 0.0f, 1.0f};
-        block.m_nearPlanes[i] = GetNearPlane();
-        block.m_farPlanes[i] = GetFarPlane();
-        block.m_eyeIndices[i] = i;
-        const Core::Vector3 position = Core::MatrixGetTranslation(m_eyeWorlds[i]);
-        block.m_eyePositions[i][0] = position.x;
-        block.m_eyePositions[i][1] = position.y;
-        block.m_eyePositions[i][2] = position.z;
-        block.m_eyePositions[i][3] = 1.0f;
+        eyes[i].m_offset = inverseView * m_eyeViews[i];
+        eyes[i].m_inverseOffset = Core::MatrixInverse(nullptr, eyes[i].m_offset);
+        eyes[i].m_projection = m_eyeProjections[i];
+        eyes[i].m_previousProjection = m_previousEyeProjections[i];
+        eyes[i].m_position = Core::MatrixGetTranslation(m_eyeWorlds[i]);
     }
-    block.m_viewCount = 2;
-    block.m_viewWidth = W;
-    block.m_viewHeight = H;
+    SetEyePairViews(context->m_sourceViewState, eyes, w, h, GetNearPlane(), GetFarPlane(), W, H);
 }
 
 void HMDCameraNode::ResolveRenderLayer(Scenegraph::RenderContext* sceneContext,

@@ -5,8 +5,10 @@
 #include "d3d11/RenderTarget.h"
 #include "d3d11/ShaderParam.h"
 #include "fwd/cameras/CameraCompositionPass.h"
+#include "fwd/cameras/EyePairViews.h"
 #include "fwd/geometry/BaseGeometry.h"
 #include "fwd/geometry/PrimitiveGeometry.h"
+#include "fwd/postfx/PostEffectPasses.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/ProcessShared.h"
 #include "fwd/render/RenderContext.h"
@@ -16,19 +18,13 @@ namespace Tessarine::Fwd {
 
 namespace {
 
+using PostEffectPasses::SetFloat2;
+
 const char* const kEffectName = "StereoCameraShader.fx";
 constexpr float kGammaPower = 0.45454544f;
 
 BaseShader* g_stereoEffect = nullptr;
 BaseGeometry* g_stereoQuad = nullptr;
-
-void SetFloat2(BaseShader* effect, const char* semantic, float x, float y)
-{
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic(semantic)) {
-        const float v[2] = {x, y};
-        p->SetFloat2(v);
-    }
-}
 
 void SetFloat4(BaseShader* effect, const char* semantic, float r, float g, float b, float a)
 {
@@ -82,36 +78,23 @@ void StereoCameraNode::PrepareFrame(Scenegraph::RenderContext* sceneContext)
         if (!height) height = uint32_t(viewport.Height);
     }
     const float d = m_interocularDistance.GetValue();
-    MultiViewState& block = context->m_sourceViewState;
+    EyeView eyes[2];
     for (int32_t i = 0; i < 2; ++i) {
         const Core::Vector3 p = EyeShift(i, d);
-        Core::Matrix44 offset;
-        offset.SetIdentity();
-        offset.m[3][0] = p.x;
-        offset.m[3][1] = p.y;
-        offset.m[3][2] = p.z;
-        Core::Matrix44 inverse;
-        inverse.SetIdentity();
-        inverse.m[3][0] = -p.x;
-        inverse.m[3][1] = -p.y;
-        inverse.m[3][2] = -p.z;
-        block.m_viewTransforms[i] = offset;
-        block.m_inverseViewTransforms[i] = inverse;
-        block.m_projections[i] = m_projection;
-        block.m_fourthTransforms[i] = m_previousProjection;
-        block.m_viewProjections[i] = offset * m_projection;
-        block.m_viewports[i] = {float(uint32_t(i) * width), 0.0f, float(width), float(height), 0.0f, 1.0f};
-        block.m_eyePositions[i][0] = context->m_cameraPosition.x;
-        block.m_eyePositions[i][1] = context->m_cameraPosition.y;
-        block.m_eyePositions[i][2] = context->m_cameraPosition.z;
-        block.m_eyePositions[i][3] = 1.0f;
-        block.m_eyeIndices[i] = i;
-        block.m_nearPlanes[i] = GetNearPlane();
-        block.m_farPlanes[i] = GetFarPlane();
+        eyes[i].m_offset.SetIdentity();
+        eyes[i].m_offset.m[3][0] = p.x;
+        eyes[i].m_offset.m[3][1] = p.y;
+        eyes[i].m_offset.m[3][2] = p.z;
+        eyes[i].m_inverseOffset.SetIdentity();
+        eyes[i].m_inverseOffset.m[3][0] = -p.x;
+        eyes[i].m_inverseOffset.m[3][1] = -p.y;
+        eyes[i].m_inverseOffset.m[3][2] = -p.z;
+        eyes[i].m_projection = m_projection;
+        eyes[i].m_previousProjection = m_previousProjection;
+        eyes[i].m_position = context->m_cameraPosition;
     }
-    block.m_viewCount = 2;
-    block.m_viewWidth = width;
-    block.m_viewHeight = height;
+    SetEyePairViews(context->m_sourceViewState, eyes, float(width), float(height), GetNearPlane(), GetFarPlane(),
+                    width, height);
 }
 
 void StereoCameraNode::ResolveRenderLayer(Scenegraph::RenderContext* sceneContext,

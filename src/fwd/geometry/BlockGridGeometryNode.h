@@ -52,6 +52,8 @@ public:
     static constexpr uint32_t kTriangles = 2 * kBlocks + 8 * kGridSize; // 2,304: faces and four walls
     static constexpr uint32_t kIndices = 3 * kTriangles;            // 6,912
     static constexpr uint32_t kOutlineIndices = 8 * kBlocks;        // four edges a block
+    // The uber shader the node draws through (null without a device).
+    Shader* GetUberShader() const { return m_defaultShader; }
 
     BlockGridGeometryNode();
     ~BlockGridGeometryNode() override;

@@ -23,9 +23,6 @@ namespace GG = GeneratedGeometry;
 
 namespace {
 
-// Clip-space depth the lines are pulled towards the camera by.
-constexpr float kLineDepthBias = 0.0005f;
-
 const char* const kFaceEffect = "FaceGeometryShader.fx";
 constexpr uint32_t kMaterialTypeIds[] = {1667, 1871};
 constexpr uint32_t kColourRampTypeId = 2027;
@@ -312,29 +309,16 @@ void FacialTrackingGeometryNode::GetGeometryBounds(float bounds[6]) const
 bool FacialTrackingGeometryNode::FillObjectInstance(ObjectInstanceData& record, RenderContext& context, bool prepare,
                                                     float)
 {
-    if (!m_positionBuffer) return false;
-    const GG::VertexBuffers own{m_positionBuffer, m_normalBuffer, m_uvBuffer, m_colourBuffer};
-    ObjectGeometryState& g = context.m_objectDeformContext;
-    auto* manager = static_cast<RenderManager*>(context.m_renderManager);
-    if (!prepare || !GG::ApplyDeformers(*this, &context, manager, m_deformEffect.Get(), kLandmarkCount, own, m_deform))
-        GG::SetDrawOverrides(g, own);
-    record.m_world = m_worldMatrix;
-    record.m_previousWorld = m_previousWorldMatrix;
-    record.m_vertexBuffer = g.m_objectPositionBuffer;
-    record.m_ownVertexBuffer = m_positionBuffer;
-    record.m_vertexNormalBuffer = g.m_vertexNormalBuffer;
-    record.m_normalBuffer = g.m_normalBuffer;
-    record.m_vertexUVBuffer = g.m_vertexUVBuffer;
-    record.m_uvBuffer = g.m_uvBuffers[0];
-    record.m_colourBuffer = g.m_colourBuffer;
-    record.m_wingedEdgeBuffer = m_edgeBuffer;
-    record.m_triangleIndexBuffer = m_triangleIndices;
-    record.m_vertexCount = kLandmarkCount;
-    record.m_triangleCount = kTriangleCount;
-    record.m_wingedEdgeCount = kLineCount;
-    GetGeometryBounds(record.m_bounds);
-    std::copy(m_lineColour, m_lineColour + 4, record.m_colour);
-    return true;
+    GG::InstanceSource source;
+    source.m_own = {m_positionBuffer, m_normalBuffer, m_uvBuffer, m_colourBuffer};
+    source.m_wingedEdges = m_edgeBuffer;
+    source.m_triangleIndices = m_triangleIndices;
+    source.m_vertexCount = kLandmarkCount;
+    source.m_triangleCount = kTriangleCount;
+    source.m_wingedEdgeCount = kLineCount;
+    GetGeometryBounds(source.m_bounds);
+    source.m_colour = m_lineColour;
+    return GG::FillObjectInstance(record, context, prepare, *this, m_deformEffect, m_deform, source);
 }
 
 void FacialTrackingGeometryNode::DrawInViewport(Scenegraph::RenderContext* context)
@@ -376,23 +360,7 @@ void FacialTrackingGeometryNode::Render(Scenegraph::RenderContext* baseContext,
             GG::ApplyMaterialToElement(*element, material, m_material, this);
     }
     if (m_showLines) {
-        std::copy(m_lineColour, m_lineColour + 4, context->m_materialState.m_colour);
-        // Every segment shows, in the line colour alone.
-        g.m_lineMode = 15;
-        std::fill(g.m_lineWeights0, g.m_lineWeights0 + 4, 1.0f);
-        g.m_lineUseVertexColours = 0;
-        // Drawn over the area whose edge they follow.
-        g.m_lineZBias = kLineDepthBias;
-        GG::UseStateStreams(*m_lineGeometry, g);
-        if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_lineGeometry, shader)) {
-            GG::ApplyMaterialToElement(*element, material, m_material, this);
-            element->m_lit = false;
-            element->m_castsShadows = false;
-            // Drawn after the opaque surfaces, as lines are: they write no depth.
-            element->m_blended = true;
-            element->m_oit = false;
-            element->m_techniqueName = "LinesDefault";
-        }
+        GG::AddOutlineLines(context, *manager, *m_lineGeometry, shader, m_lineColour, material, m_material, this);
     }
     context->m_objectDeformContext.Reset();
     context->m_drawSettings.Reset();

@@ -61,6 +61,8 @@ public:
     // Landmark index pairs of the outline, and triples of the face mesh.
     static const uint32_t kLines[kLineCount][2];
     static const uint32_t kTriangles[kTriangleCount][3];
+    // The uber shader the node draws through (null without a device).
+    Shader* GetUberShader() const { return m_defaultUberShader; }
 
     FacialTrackingGeometryNode();
     ~FacialTrackingGeometryNode() override;

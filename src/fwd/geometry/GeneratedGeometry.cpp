@@ -8,6 +8,7 @@
 #include "fwd/objects/ObjectComputePass.h"
 #include "fwd/objects/ObjectGeometryState.h"
 #include "fwd/objects/ObjectNode.h"
+#include "fwd/objects/ObjectNodeInput.h"
 #include "fwd/render/BaseShader.h"
 #include "fwd/render/BoundingBoxDrawer.h"
 #include "fwd/render/EffectRenderElement.h"
@@ -217,6 +218,60 @@ void ApplyMaterialToElement(EffectRenderElement& element, const TessarineResourc
     element.m_lit = element.MaterialsLit(settings.m_lit);
     element.m_callback = GgSetBlendState;
     element.m_callbackUser = const_cast<TessarineResource::MaterialParameters*>(&own);
+}
+
+bool FillObjectInstance(ObjectInstanceData& record, RenderContext& context, bool prepare, Scenegraph::Node& owner,
+                        DeformEffectUser& deformEffect, DeformState& deform, const InstanceSource& source)
+{
+    if (!source.m_own.m_positions) return false;
+    ObjectGeometryState& g = context.m_objectDeformContext;
+    auto* manager = static_cast<RenderManager*>(context.m_renderManager);
+    if (!prepare || !ApplyDeformers(owner, &context, manager, deformEffect.Get(), source.m_vertexCount, source.m_own,
+                                    deform))
+        SetDrawOverrides(g, source.m_own);
+    record.m_world = owner.m_worldMatrix;
+    record.m_previousWorld = owner.m_previousWorldMatrix;
+    record.m_vertexBuffer = g.m_objectPositionBuffer;
+    record.m_ownVertexBuffer = source.m_own.m_positions;
+    record.m_vertexNormalBuffer = g.m_vertexNormalBuffer;
+    record.m_normalBuffer = g.m_normalBuffer;
+    record.m_vertexUVBuffer = g.m_vertexUVBuffer;
+    record.m_uvBuffer = g.m_uvBuffers[0];
+    record.m_colourBuffer = g.m_colourBuffer;
+    record.m_wingedEdgeBuffer = source.m_wingedEdges;
+    record.m_triangleIndexBuffer = source.m_triangleIndices;
+    record.m_vertexCount = source.m_vertexCount;
+    record.m_triangleCount = source.m_triangleCount;
+    record.m_wingedEdgeCount = source.m_wingedEdgeCount;
+    std::copy(source.m_bounds, source.m_bounds + 6, record.m_bounds);
+    if (source.m_colour) std::copy(source.m_colour, source.m_colour + 4, record.m_colour);
+    return true;
+}
+
+EffectRenderElement* AddOutlineLines(RenderContext* context, RenderManager& manager, BaseGeometry& lines,
+                                     Shader* uberShader, const float colour[4],
+                                     const TessarineResource::MaterialParameters& material,
+                                     const TessarineResource::MaterialParameters& own, Scenegraph::Node* owner)
+{
+    // Clip-space depth the lines are pulled towards the camera by.
+    constexpr float kLineDepthBias = 0.0005f;
+    ObjectGeometryState& g = context->m_objectDeformContext;
+    std::copy(colour, colour + 4, context->m_materialState.m_colour);
+    g.m_lineMode = 15;
+    std::fill(g.m_lineWeights0, g.m_lineWeights0 + 4, 1.0f);
+    g.m_lineUseVertexColours = 0;
+    g.m_lineZBias = kLineDepthBias;
+    UseStateStreams(lines, g);
+    EffectRenderElement* element = manager.AddUberShaderRenderElement(context, &lines, uberShader);
+    if (!element) return nullptr;
+    ApplyMaterialToElement(*element, material, own, owner);
+    element->m_lit = false;
+    element->m_castsShadows = false;
+    // Lines write no depth, so they follow the opaque surfaces.
+    element->m_blended = true;
+    element->m_oit = false;
+    element->m_techniqueName = "LinesDefault";
+    return element;
 }
 
 } // namespace Tessarine::Fwd::GeneratedGeometry

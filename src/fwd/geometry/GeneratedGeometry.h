@@ -33,7 +33,9 @@ class EffectRenderElement;
 class ObjectDeformerCleanupJob;
 class RenderContext;
 class RenderManager;
+class Shader;
 struct ObjectGeometryState;
+struct ObjectInstanceData;
 
 namespace GeneratedGeometry {
 
@@ -105,6 +107,36 @@ void UseStateStreams(BaseGeometry& geometry, const ObjectGeometryState& state);
 // or deformer children.
 bool ApplyDeformers(Scenegraph::Node& owner, RenderContext* context, RenderManager* manager,
                     BaseShader* deformEffect, uint32_t vertexCount, const VertexBuffers& own, DeformState& state);
+
+// What a node hands a reader of its geometry (an "Object" link): its own
+// buffers (any but the positions may be null), counts, bounds and colour.
+struct InstanceSource {
+    VertexBuffers m_own;
+    D3D11::StructuredBuffer* m_wingedEdges = nullptr;
+    D3D11::StructuredBuffer* m_triangleIndices = nullptr;
+    uint32_t m_vertexCount = 0;
+    uint32_t m_triangleCount = 0;
+    uint32_t m_wingedEdgeCount = 0;
+    float m_bounds[6] = {0, 0, 0, 0, 0, 0};
+    const float* m_colour = nullptr; // four floats; null leaves white
+};
+
+// Fills the record a reader of the owner's geometry gets. With prepare the
+// owner's deformer children run first, as for a draw, and the record names
+// their copies; otherwise (or when none ran) the owner's own buffers. The
+// world matrices are the owner's. False, nothing filled, without positions.
+bool FillObjectInstance(ObjectInstanceData& record, RenderContext& context, bool prepare, Scenegraph::Node& owner,
+                        DeformEffectUser& deformEffect, DeformState& deform, const InstanceSource& source);
+
+// Queues the geometry's lines over the surface whose edges they follow:
+// every segment in the colour alone (no vertex colours), pulled towards the
+// camera, unlit, casting no shadow and drawn after the opaque surfaces with
+// the uber shader's "LinesDefault". The element, or null when none was
+// queued.
+EffectRenderElement* AddOutlineLines(RenderContext* context, RenderManager& manager, BaseGeometry& lines,
+                                     Shader* uberShader, const float colour[4],
+                                     const TessarineResource::MaterialParameters& material,
+                                     const TessarineResource::MaterialParameters& own, Scenegraph::Node* owner);
 
 // After a node queued its draw: the geometry state and draw settings
 // reset, the draw counter advanced and the visibility flag restored.

@@ -5,7 +5,7 @@
 #include "core/system/StringUtils.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
-#include "fwd/geometry/ObjMeshWriter.h"
+#include "fwd/geometry/ObjWriter.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 #include "platform/gpu/Context.h"
@@ -174,8 +174,15 @@ bool GeometryExporterNode::ExportToFile(RenderContext* context, const std::strin
 
     Core::FileStream file;
     TESS_GUARD_FALSE(file.Create(path, true, false), Warning, kSource, "create", "unable to create " << path);
-    const bool written = WriteObj(file, "Kinect Mesh", positionData, texCoordData, indexData, vertexCount,
-                                  triangleCount, perCorner && texCoordData);
+    ObjMeshData mesh;
+    mesh.m_objectName = "Kinect Mesh";
+    mesh.m_positions = positionData;
+    mesh.m_vertexCount = vertexCount;
+    mesh.m_texCoords = texCoordData;
+    mesh.m_texCoordsPerCorner = perCorner && texCoordData;
+    mesh.m_indices = indexData;
+    mesh.m_triangleCount = triangleCount;
+    const bool written = WriteObj(file, mesh);
     file.Close();
     TESS_GUARD_FALSE(written, Warning, kSource, "write", "unable to write " << path);
     return true;

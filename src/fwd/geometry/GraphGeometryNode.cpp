@@ -25,9 +25,6 @@ namespace Tessarine::Fwd {
 
 namespace {
 
-// Clip-space depth the lines are pulled towards the camera by.
-constexpr float kLineDepthBias = 0.0005f;
-
 namespace OC = ObjectCompute;
 namespace GG = GeneratedGeometry;
 
@@ -342,30 +339,16 @@ void GraphGeometryNode::GetGeometryBounds(float bounds[6]) const
 
 bool GraphGeometryNode::FillObjectInstance(ObjectInstanceData& record, RenderContext& context, bool prepare, float)
 {
-    if (!m_buffers[kPositions]) return false;
-    const GG::VertexBuffers own{m_buffers[kPositions], m_buffers[kNormals], m_buffers[kUVs], m_buffers[kColours]};
-    ObjectGeometryState& g = context.m_objectDeformContext;
-    auto* manager = static_cast<RenderManager*>(context.m_renderManager);
-    const uint32_t vertices = 4 * m_graphBufferSize;
-    if (!prepare || !GG::ApplyDeformers(*this, &context, manager, m_deformEffect.Get(), vertices, own, m_deform))
-        GG::SetDrawOverrides(g, own);
-    record.m_world = m_worldMatrix;
-    record.m_previousWorld = m_previousWorldMatrix;
-    record.m_vertexBuffer = g.m_objectPositionBuffer;
-    record.m_ownVertexBuffer = m_buffers[kPositions];
-    record.m_vertexNormalBuffer = g.m_vertexNormalBuffer;
-    record.m_normalBuffer = g.m_normalBuffer;
-    record.m_vertexUVBuffer = g.m_vertexUVBuffer;
-    record.m_uvBuffer = g.m_uvBuffers[0];
-    record.m_colourBuffer = g.m_colourBuffer;
-    record.m_wingedEdgeBuffer = m_buffers[kWingedEdges];
-    record.m_triangleIndexBuffer = m_buffers[kTriangleIndices];
-    record.m_vertexCount = vertices;
-    record.m_triangleCount = m_buffers[kTriangleIndices] ? m_buffers[kTriangleIndices]->GetElementCount() / 3 : 0;
-    record.m_wingedEdgeCount = m_graphBufferSize;
-    GetGeometryBounds(record.m_bounds);
-    std::copy(m_lineColour, m_lineColour + 4, record.m_colour);
-    return true;
+    GG::InstanceSource source;
+    source.m_own = {m_buffers[kPositions], m_buffers[kNormals], m_buffers[kUVs], m_buffers[kColours]};
+    source.m_wingedEdges = m_buffers[kWingedEdges];
+    source.m_triangleIndices = m_buffers[kTriangleIndices];
+    source.m_vertexCount = 4 * m_graphBufferSize;
+    source.m_triangleCount = m_buffers[kTriangleIndices] ? m_buffers[kTriangleIndices]->GetElementCount() / 3 : 0;
+    source.m_wingedEdgeCount = m_graphBufferSize;
+    GetGeometryBounds(source.m_bounds);
+    source.m_colour = m_lineColour;
+    return GG::FillObjectInstance(record, context, prepare, *this, m_deformEffect, m_deform, source);
 }
 
 void GraphGeometryNode::DrawInViewport(Scenegraph::RenderContext* context)
@@ -416,26 +399,11 @@ void GraphGeometryNode::Render(Scenegraph::RenderContext* baseContext, Scenegrap
         }
     }
     if (generated && m_showLines && m_lineGeometry->m_primitiveCount > 0) {
-        float colour[4] = {m_lineColour[0], m_lineColour[1], m_lineColour[2],
-                           m_lineColour[3] * m_lineAlpha.GetValue()};
-        std::copy(colour, colour + 4, context->m_materialState.m_colour);
-        // Every segment shows, in the line colour alone.
-        g.m_lineMode = 15;
-        std::fill(g.m_lineWeights0, g.m_lineWeights0 + 4, 1.0f);
-        g.m_lineUseVertexColours = 0;
-        // Drawn over the area whose edge they follow.
-        g.m_lineZBias = kLineDepthBias;
-        GG::UseStateStreams(*m_lineGeometry, g);
-        if (EffectRenderElement* element = manager->AddUberShaderRenderElement(context, m_lineGeometry, shader)) {
-            GG::ApplyMaterialToElement(*element, material, m_material, this);
-            element->m_lit = false;
-            element->m_castsShadows = false;
-            // Drawn after the opaque surfaces, as lines are: they write no depth.
-            element->m_blended = true;
-            element->m_oit = false;
+        const float colour[4] = {m_lineColour[0], m_lineColour[1], m_lineColour[2],
+                                 m_lineColour[3] * m_lineAlpha.GetValue()};
+        if (EffectRenderElement* element =
+                GG::AddOutlineLines(context, *manager, *m_lineGeometry, shader, colour, material, m_material, this))
             element->m_frustumCull = false;
-            element->m_techniqueName = "LinesDefault";
-        }
     }
     DrawLabels(context, manager);
     context->m_objectDeformContext.Reset();

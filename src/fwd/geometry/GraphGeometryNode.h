@@ -50,6 +50,8 @@ public:
     static constexpr uint32_t kDefaultBufferSize = 0x4000;
     // The shortest visible duration: 0 or less would divide by zero.
     static constexpr float kMinVisibleDuration = 0.01f;
+    // The uber shader the node draws through (null without a device).
+    Shader* GetUberShader() const { return m_defaultUberShader; }
 
     enum DisplayMode : int32_t { kLinear = 0, kRadial = 1 };
 

@@ -33,6 +33,8 @@ class LineGeometryNode : public Scenegraph::Node {
 public:
     static constexpr uint32_t kPrime = 1987;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    // The uber shader the node draws through (null without a device).
+    Shader* GetUberShader() const { return m_defaultUberShader; }
 
     LineGeometryNode();
     ~LineGeometryNode() override;

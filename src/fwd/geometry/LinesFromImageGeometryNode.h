@@ -44,6 +44,8 @@ class LinesFromImageGeometryNode : public Scenegraph::Node {
 public:
     static constexpr uint32_t kPrime = 2003;
     static constexpr uint32_t kTypeId = Scenegraph::Node::kTypeId * kPrime;
+    // The uber shader the node draws through (null without a device).
+    Shader* GetUberShader() const { return m_defaultUberShader; }
 
     // Capacities of the generated data.
     static constexpr uint32_t kMaxSegments = 65536;

@@ -2,14 +2,18 @@
 
 #include "core/system/FileStream.h"
 #include "core/system/LogMessage.h"
+#include "core/system/Stream.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace Tessarine::Fwd {
 
 namespace {
 const char* const kSource = "Fwd\\ObjWriter";
-}
+// A writer with a stream hands its text over in pieces of about this size.
+const size_t kFlushSize = size_t(1) << 16;
+} // namespace
 
 ObjWriter::ObjWriter()
 {
@@ -20,10 +24,41 @@ ObjWriter::ObjWriter()
     Line("####");
 }
 
+ObjWriter::ObjWriter(Core::Stream& stream) : ObjWriter()
+{
+    m_stream = &stream;
+}
+
+ObjWriter::ObjWriter(ObjWriter&& other) noexcept
+    : m_stream(other.m_stream), m_text(std::move(other.m_text)), m_vertexCount(other.m_vertexCount),
+      m_texCoordCount(other.m_texCoordCount), m_written(other.m_written)
+{
+    other.m_stream = nullptr;
+}
+
+ObjWriter::~ObjWriter()
+{
+    Flush();
+}
+
 void ObjWriter::Line(const std::string& text)
 {
     m_text += text;
     m_text += "\r\n";
+    if (m_text.size() >= kFlushSize) Flush();
+}
+
+void ObjWriter::Flush()
+{
+    if (!m_stream || m_text.empty()) return;
+    m_written = m_stream->Write(m_text.data(), m_text.size()) == m_text.size() && m_written;
+    m_text.clear();
+}
+
+bool ObjWriter::Finish()
+{
+    Flush();
+    return m_written;
 }
 
 void ObjWriter::Object(const std::string& name) { Line("o " + name); }
@@ -40,13 +75,26 @@ void ObjWriter::Vertex(float x, float y, float z)
     ++m_vertexCount;
 }
 
-bool ObjWriter::Face(const uint32_t* corners, uint32_t count)
+void ObjWriter::TexCoord(float u, float v)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "vt %f %f", double(u), double(v));
+    Line(text);
+    ++m_texCoordCount;
+}
+
+bool ObjWriter::Face(const uint32_t* corners, uint32_t count, const uint32_t* texCoords)
 {
     if (!corners || count < 3) return false;
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = 0; i < count; ++i) {
         if (corners[i] >= m_vertexCount) return false;
+        if (texCoords && texCoords[i] >= m_texCoordCount) return false;
+    }
     std::string line = "f";
-    for (uint32_t i = 0; i < count; ++i) line += " " + std::to_string(uint64_t(corners[i]) + 1);
+    for (uint32_t i = 0; i < count; ++i) {
+        line += " " + std::to_string(uint64_t(corners[i]) + 1);
+        if (texCoords) line += "/" + std::to_string(uint64_t(texCoords[i]) + 1);
+    }
     Line(line);
     return true;
 }
@@ -66,6 +114,30 @@ bool ObjWriter::Save(const std::string& path) const
     file.Close();
     TESS_GUARD_FALSE(written == m_text.size(), Warning, kSource, "", "writing " << path << " failed");
     return true;
+}
+
+bool WriteObj(Core::Stream& stream, const ObjMeshData& mesh)
+{
+    ObjWriter obj(stream);
+    obj.Object(mesh.m_objectName ? mesh.m_objectName : "");
+    obj.Group("layer");
+    const uint32_t vertices = mesh.m_positions ? mesh.m_vertexCount : 0;
+    for (uint32_t i = 0; i < vertices; ++i) {
+        const float* p = mesh.m_positions + size_t(i) * 4;
+        obj.Vertex(p[0], p[1], p[2]);
+    }
+    const uint32_t triangles = mesh.m_indices ? mesh.m_triangleCount : 0;
+    const uint32_t texCoords = !mesh.m_texCoords ? 0 : mesh.m_texCoordsPerCorner ? triangles * 3 : vertices;
+    for (uint32_t i = 0; i < texCoords; ++i)
+        obj.TexCoord(mesh.m_texCoords[size_t(i) * 2], mesh.m_texCoords[size_t(i) * 2 + 1]);
+    for (uint32_t f = 0; f < triangles; ++f) {
+        const uint32_t* corner = mesh.m_indices + size_t(f) * 3;
+        const uint32_t own[3] = {f * 3, f * 3 + 1, f * 3 + 2};
+        obj.Face(corner, 3, !texCoords ? nullptr : mesh.m_texCoordsPerCorner ? own : corner);
+    }
+    const uint32_t edges = mesh.m_edges ? mesh.m_edgeCount : 0;
+    for (uint32_t e = 0; e < edges; ++e) obj.Edge(mesh.m_edges[size_t(e) * 2], mesh.m_edges[size_t(e) * 2 + 1]);
+    return obj.Finish();
 }
 
 } // namespace Tessarine::Fwd

@@ -1,6 +1,7 @@
 #include "fwdfx/geometry/FwdBlockGridGeometryNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/resources/CompiledShaderExport.h"
 #include "fwdfx/resources/FwdUberShaderResource.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -74,6 +75,12 @@ int FwdBlockGridGeometryNode::OnPropertyChanged(FXBase::Property* property)
 {
     m_material.OnPropertyChanged(property);
     return FwdBaseNode::OnPropertyChanged(property);
+}
+
+void FwdBlockGridGeometryNode::ExportCompiledShader(std::vector<FXBase::Resource*>& exportResources,
+                                                    const std::string& folder) const
+{
+    ExportCompiledShaderResource(m_node.GetUberShader(), exportResources, folder);
 }
 
 } // namespace Tessarine::FwdFX

@@ -1,11 +1,12 @@
 #include "fwdfx/geometry/FwdFacialTrackingGeometryNode.h"
 
+#include "fwdfx/resources/CompiledShaderExport.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
 #include "fxbase/application/Event.h"
 #include "fxbase/application/FileDialog.h"
-#include "fxbase/effect/NodeAction.h"
 #include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/NodeAction.h"
 #include "fxbase/effect/SceneNodeOf.h"
 #include "fxbase/property/Property.h"
 #include "fxbase/property/PropertyGroup.h"
@@ -103,6 +104,12 @@ void FwdFacialTrackingGeometryNode::RunAction(const std::string& name, void* own
     if (!FXBase::FileDialog::Get().ShowSave(ownerWindow, "OBJ Files (*.obj)", "Save Mesh Frame to OBJ", ".obj", path))
         return;
     m_node.SaveObj(path);
+}
+
+void FwdFacialTrackingGeometryNode::ExportCompiledShader(std::vector<FXBase::Resource*>& exportResources,
+                                                         const std::string& folder) const
+{
+    ExportCompiledShaderResource(m_node.GetUberShader(), exportResources, folder);
 }
 
 } // namespace Tessarine::FwdFX

@@ -17,6 +17,12 @@ namespace Tessarine::FXBase {
 class Resource;
 }
 
+#include <string>
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
 namespace Tessarine::FwdFX {
 
 // The property-page answers of the graph-like geometry types.
@@ -31,6 +37,9 @@ public:
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    // The project export's step: the run-time node's uber shader written
+    // once per project as the compiled uber-shader resource.
+    void ExportCompiledShader(std::vector<FXBase::Resource*>& exportResources, const std::string& folder) const;
     int OnPropertyChanged(FXBase::Property* property) override;
     void OnEvent(FXBase::Event& event) override;
     void ListActions(std::vector<FXBase::NodeAction>& actions) override;

@@ -1,6 +1,7 @@
 #include "fwdfx/geometry/FwdGraphGeometryNode.h"
 
 #include "fwdfx/geometry/FwdFacialTrackingGeometryNode.h"
+#include "fwdfx/resources/CompiledShaderExport.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
 #include "fxbase/application/Event.h"
@@ -89,6 +90,12 @@ void FwdGraphGeometryNode::OnEvent(FXBase::Event& event)
     if (event.GetType() == FXBase::EVENT_OUTOFRANGE || event.GetType() == FXBase::EVENT_RESETSTATE)
         m_node.ReleaseFrameResources();
     FwdBaseNode::OnEvent(event);
+}
+
+void FwdGraphGeometryNode::ExportCompiledShader(std::vector<FXBase::Resource*>& exportResources,
+                                                const std::string& folder) const
+{
+    ExportCompiledShaderResource(m_node.GetUberShader(), exportResources, folder);
 }
 
 } // namespace Tessarine::FwdFX

@@ -14,6 +14,13 @@ namespace Tessarine::FXBase {
 class Resource;
 }
 
+#include <string>
+#include <vector>
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
 namespace Tessarine::FwdFX {
 
 class FwdGraphGeometryNode : public FwdBaseNode {
@@ -23,6 +30,9 @@ public:
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    // The project export's step: the run-time node's uber shader written
+    // once per project as the compiled uber-shader resource.
+    void ExportCompiledShader(std::vector<FXBase::Resource*>& exportResources, const std::string& folder) const;
     int OnPropertyChanged(FXBase::Property* property) override;
     void OnEvent(FXBase::Event& event) override;
     const char* GetTypeName() const override { return "Graph Geometry"; }

@@ -1,5 +1,6 @@
 #include "fwdfx/geometry/FwdLineGeometryNode.h"
 
+#include "fwdfx/resources/CompiledShaderExport.h"
 #include "fwdfx/shading/LineMaterialTarget.h"
 #include "fxbase/effect/SceneNodeOf.h"
 
@@ -48,6 +49,12 @@ int FwdLineGeometryNode::OnPropertyChanged(FXBase::Property* property)
 {
     EvaluateProperties(0.0f, 0.0f);
     return FwdBaseNode::OnPropertyChanged(property);
+}
+
+void FwdLineGeometryNode::ExportCompiledShader(std::vector<FXBase::Resource*>& exportResources,
+                                               const std::string& folder) const
+{
+    ExportCompiledShaderResource(m_node.GetUberShader(), exportResources, folder);
 }
 
 } // namespace Tessarine::FwdFX

@@ -1,6 +1,7 @@
 #include "fwdfx/geometry/FwdLinesFromImageGeometryNode.h"
 
 #include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/resources/CompiledShaderExport.h"
 #include "fwdfx/resources/ShaderResource.h"
 #include "fwdfx/shading/MaterialParametersTarget.h"
 #include "fxbase/application/PropertyRequest.h"
@@ -64,6 +65,12 @@ int FwdLinesFromImageGeometryNode::OnPropertyChanged(FXBase::Property* property)
     EvaluateProperties(0.0f, 0.0f);
     m_material.OnPropertyChanged(property);
     return FwdBaseNode::OnPropertyChanged(property);
+}
+
+void FwdLinesFromImageGeometryNode::ExportCompiledShader(std::vector<FXBase::Resource*>& exportResources,
+                                                         const std::string& folder) const
+{
+    ExportCompiledShaderResource(m_node.GetUberShader(), exportResources, folder);
 }
 
 } // namespace Tessarine::FwdFX

@@ -10,6 +10,13 @@ namespace Tessarine::FXBase {
 class Resource;
 }
 
+#include <string>
+#include <vector>
+
+namespace Tessarine::FXBase {
+class Resource;
+}
+
 namespace Tessarine::FwdFX {
 
 class FwdLinesFromImageGeometryNode : public FwdBaseNode {
@@ -19,6 +26,9 @@ public:
 
     void ApplyProperties(FXBase::RuntimeNode* target) override;
     bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    // The project export's step: the run-time node's uber shader written
+    // once per project as the compiled uber-shader resource.
+    void ExportCompiledShader(std::vector<FXBase::Resource*>& exportResources, const std::string& folder) const;
     // Every property is evaluated at time 0 first, then the base's handling.
     int OnPropertyChanged(FXBase::Property* property) override;
     const char* GetTypeName() const override { return "Lines From Image"; }

@@ -308,21 +308,28 @@ TEST(ObjWriterTest, FacesAndEdgesNeedCornersAmongTheVertices)
 {
     struct Case {
         std::vector<uint32_t> corners;
+        std::vector<uint32_t> texCoords; // empty: plain corners
         bool written;
         const char* line;
     } cases[] = {
-        {{0, 1, 2}, true, "f 1 2 3"},
-        {{0, 1, 2, 3}, true, "f 1 2 3 4"},
-        {{0, 1}, false, nullptr},       // two corners: not a face
-        {{}, false, nullptr},
-        {{0, 1, 4}, false, nullptr},    // past the vertices
-        {{0, 1, 2, 0xFFFFFFFFu}, false, nullptr},
+        {{0, 1, 2}, {}, true, "f 1 2 3"},
+        {{0, 1, 2, 3}, {}, true, "f 1 2 3 4"},
+        {{0, 1}, {}, false, nullptr},       // two corners: not a face
+        {{}, {}, false, nullptr},
+        {{0, 1, 4}, {}, false, nullptr},    // past the vertices
+        {{0, 1, 2, 0xFFFFFFFFu}, {}, false, nullptr},
+        {{3, 0, 1, 2}, {1, 0, 1, 0}, true, "f 4/2 1/1 2/2 3/1"},
+        {{0, 1, 2}, {0, 1, 2}, false, nullptr},    // past the texture coordinates
+        {{0, 1}, {0, 1}, false, nullptr},
     };
     for (const Case& c : cases) {
         Tessarine::Fwd::ObjWriter obj;
         for (int i = 0; i < 4; ++i) obj.Vertex(float(i), 0, 0);
+        obj.TexCoord(0, 0), obj.TexCoord(1, 0.5f);
         const std::string before = obj.GetText();
-        EXPECT_EQ(obj.Face(c.corners.data(), uint32_t(c.corners.size())), c.written) << c.corners.size();
+        EXPECT_EQ(obj.Face(c.corners.data(), uint32_t(c.corners.size()), c.texCoords.empty() ? nullptr : c.texCoords.data()),
+                  c.written)
+            << c.corners.size();
         if (c.line) EXPECT_EQ(obj.GetText(), before + c.line + "\r\n");
         else EXPECT_EQ(obj.GetText(), before);
     }

@@ -24,6 +24,8 @@
 #include "scenegraph/Scene.h"
 #include "support/LogCapture.h"
 
+#include "cameras/CameraDocumentTest.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -156,48 +158,22 @@ std::string Document(const std::string& effects)
            "</Layer></Scene></Tessarine>\n";
 }
 
-class CameraInDocument : public ::testing::Test {
+class CameraInDocument : public TessTest::CameraDocumentTest {
 protected:
-    void SetUp() override
-    {
-        m_document = std::make_unique<FXBase::Document>();
-        m_document->Initialise();
-        auto* factory = new FXBase::Factory();
-        RegisterPlugin(factory);
-        m_document->GetFactoryManager()->AddFactory(factory);
-        FXBase::Document::SetCurrentDocument(m_document.get());
-    }
-    void TearDown() override
-    {
-        m_document.reset();
-        FXBase::Document::SetCurrentDocument(nullptr);
-    }
     // The document's nodes of the type, in layer order.
     template <class T = FwdCamera> std::vector<T*> Load(const std::string& text)
     {
-        FXBase::LoadContext context(nullptr);
-        EXPECT_TRUE(FXBase::ParseDocumentXml(&context, m_document.get(), text.data(), text.size(), 0));
-        return Nodes<T>();
-    }
-    template <class T> std::vector<T*> Nodes()
-    {
-        std::vector<T*> nodes;
-        FXBase::Layer* layer = m_document->GetScene(m_document->GetNumScenes() - 1)->GetLayer(0);
-        for (int32_t i = 0; i < int32_t(layer->GetNumNodes()); ++i)
-            if (auto* node = dynamic_cast<T*>(layer->GetNode(i))) nodes.push_back(node);
-        return nodes;
+        return CameraDocumentTest::Load<T>(text);
     }
     std::string SaveFirstScene()
     {
         auto* stream = new Core::MemStream();
         FXBase::SaveContext context(stream);
-        EXPECT_TRUE(m_document->GetScene(0)->Save(&context));
+        EXPECT_TRUE(GetDocument().GetScene(0)->Save(&context));
         return "<Tessarine version=\"1\">" +
                std::string(reinterpret_cast<const char*>(stream->GetData()), size_t(stream->GetSize())) +
                "</Tessarine>";
     }
-
-    std::unique_ptr<FXBase::Document> m_document;
 };
 
 TEST_F(CameraInDocument, ValuesReachTheRuntimeCameraAndSurviveSavingAndReloading)
@@ -369,7 +345,7 @@ TEST_F(CameraInDocument, TheSceneLooksThroughTheHighestPriorityOnTheMainHead)
         ASSERT_EQ(cameras.size(), 2u);
         // A frame writes each camera's time bar and active flag.
         FXBase::UpdateContext update;
-        m_document->GetScene(m_document->GetNumScenes() - 1)->GetLayer(0)->Update(update);
+        LastLayer()->Update(update);
         SG::Scene scene;
         scene.GetRoot()->m_endTime = 1000; // the layer's time bar
         SG::RenderContext context;

@@ -17,6 +17,8 @@
 #include "fxbase/property/PropertyNumber.h"
 #include "scenegraph/RenderContext.h"
 
+#include "cameras/CameraDocumentTest.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -34,22 +36,8 @@ std::string SpPrp(const char* name, const char* value)
     return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>";
 }
 
-class ScreenProjectionInDocument : public ::testing::Test {
+class ScreenProjectionInDocument : public TessTest::CameraDocumentTest {
 protected:
-    void SetUp() override
-    {
-        m_document = std::make_unique<FXBase::Document>();
-        m_document->Initialise();
-        auto* factory = new FXBase::Factory();
-        RegisterPlugin(factory);
-        m_document->GetFactoryManager()->AddFactory(factory);
-        FXBase::Document::SetCurrentDocument(m_document.get());
-    }
-    void TearDown() override
-    {
-        m_document.reset();
-        FXBase::Document::SetCurrentDocument(nullptr);
-    }
     FwdScreenProjectionNode* Load(const std::string& attributes, const std::string& output)
     {
         const std::string text =
@@ -58,15 +46,9 @@ protected:
             "<Time><Segment start=\"0\" end=\"1000\"/></Time>\n<PropertyManager><GRP name=\"Attributes\">" +
             attributes + "</GRP><GRP name=\"Output\">" + output +
             "</GRP></PropertyManager>\n</Effect>\n</Layer></Scene></Tessarine>\n";
-        FXBase::LoadContext context(nullptr);
-        EXPECT_TRUE(FXBase::ParseDocumentXml(&context, m_document.get(), text.data(), text.size(), 0));
-        FXBase::Layer* layer = m_document->GetScene(0)->GetLayer(0);
-        for (int32_t i = 0; i < int32_t(layer->GetNumNodes()); ++i)
-            if (auto* node = dynamic_cast<FwdScreenProjectionNode*>(layer->GetNode(i))) return node;
-        return nullptr;
+        const std::vector<FwdScreenProjectionNode*> nodes = CameraDocumentTest::Load<FwdScreenProjectionNode>(text);
+        return nodes.empty() ? nullptr : nodes.front();
     }
-
-    std::unique_ptr<FXBase::Document> m_document;
 };
 
 TEST_F(ScreenProjectionInDocument, PropertiesAndAnswers)

@@ -21,6 +21,8 @@
 #include "fxbase/property/PropertyGroup.h"
 #include "scenegraph/RenderContext.h"
 
+#include "cameras/CameraDocumentTest.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -56,37 +58,16 @@ std::string CamBGroup(const std::string& group, const std::string& properties)
     return "<GRP name=\"" + group + "\">" + properties + "</GRP>";
 }
 
-class CamBTypesInDocument : public ::testing::Test {
+class CamBTypesInDocument : public TessTest::CameraDocumentTest {
 protected:
-    void SetUp() override
-    {
-        m_document = std::make_unique<FXBase::Document>();
-        m_document->Initialise();
-        auto* factory = new FXBase::Factory();
-        RegisterPlugin(factory);
-        m_document->GetFactoryManager()->AddFactory(factory);
-        FXBase::Document::SetCurrentDocument(m_document.get());
-    }
-    void TearDown() override
-    {
-        m_document.reset();
-        FXBase::Document::SetCurrentDocument(nullptr);
-    }
     // The one node of the type in the loaded layer.
     template <class T> T* LoadOne(const std::string& effects)
     {
         const std::string text = "<Tessarine version=\"1\"><Scene name=\"Main\"><Layer name=\"Stage\" guid=\"L\">\n" +
                                  effects + "</Layer></Scene></Tessarine>\n";
-        FXBase::LoadContext context(nullptr);
-        EXPECT_TRUE(FXBase::ParseDocumentXml(&context, m_document.get(), text.data(), text.size(), 0));
-        FXBase::Layer* layer = m_document->GetScene(m_document->GetNumScenes() - 1)->GetLayer(0);
-        T* found = nullptr;
-        for (int32_t i = 0; i < int32_t(layer->GetNumNodes()); ++i)
-            if (auto* node = dynamic_cast<T*>(layer->GetNode(i))) found = node;
-        return found;
+        const std::vector<T*> nodes = Load<T>(text);
+        return nodes.empty() ? nullptr : nodes.back();
     }
-
-    std::unique_ptr<FXBase::Document> m_document;
 };
 
 TEST_F(CamBTypesInDocument, StereoValuesReachTheRuntimeCamera)

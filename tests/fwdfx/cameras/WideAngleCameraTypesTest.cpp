@@ -18,6 +18,8 @@
 #include "fxbase/property/PropertyNumber.h"
 #include "scenegraph/RenderContext.h"
 
+#include "cameras/CameraDocumentTest.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -124,22 +126,8 @@ TEST(WideAngleCameraTypes, DescribeRangesListsAndEnableRules)
         }
 }
 
-class WideAngleCameraInDocument : public ::testing::Test {
+class WideAngleCameraInDocument : public TessTest::CameraDocumentTest {
 protected:
-    void SetUp() override
-    {
-        m_document = std::make_unique<FXBase::Document>();
-        m_document->Initialise();
-        auto* factory = new FXBase::Factory();
-        RegisterPlugin(factory);
-        m_document->GetFactoryManager()->AddFactory(factory);
-        FXBase::Document::SetCurrentDocument(m_document.get());
-    }
-    void TearDown() override
-    {
-        m_document.reset();
-        FXBase::Document::SetCurrentDocument(nullptr);
-    }
     // The first node of the document, made from its class and attributes.
     template <class T> T* LoadOne(const char* classId, const std::string& attributes)
     {
@@ -148,18 +136,14 @@ protected:
                                  "rect=\"0 0 130 22\"><Time><Segment start=\"0\" end=\"1000\"/></Time>"
                                  "<PropertyManager><GRP name=\"Attributes\">" + attributes +
                                  "</GRP></PropertyManager></Effect></Layer></Scene></Tessarine>";
-        FXBase::LoadContext context(nullptr);
-        EXPECT_TRUE(FXBase::ParseDocumentXml(&context, m_document.get(), text.data(), text.size(), 0));
-        FXBase::Layer* layer = m_document->GetScene(m_document->GetNumScenes() - 1)->GetLayer(0);
-        return layer->GetNumNodes() > 0 ? dynamic_cast<T*>(layer->GetNode(0)) : nullptr;
+        const std::vector<T*> nodes = Load<T>(text);
+        return nodes.empty() ? nullptr : nodes.front();
     }
     static std::string WidePrp(const char* name, const std::string& value)
     {
         return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value +
                "\"/>";
     }
-
-    std::unique_ptr<FXBase::Document> m_document;
 };
 
 TEST_F(WideAngleCameraInDocument, ResolutionsAreKeptWithinWhatEachCameraRenders)
