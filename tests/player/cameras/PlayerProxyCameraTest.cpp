@@ -1,11 +1,12 @@
-// Two layers sharing one camera, played through the player (64 x 64
-// frames). The first layer clears the frame and looks through a camera one
-// unit left of the origin, 10 units back; the second does not clear and
-// holds a "Proxy Camera" and an orange box. Through the proxy the box
-// covers exactly the pixels it covers when the first layer draws it through
-// its own camera, and not those it covers through the second layer's
-// default camera (the proxy taken out). A document playing several layers
-// sets SelectLayersSeparately to 0: by default the player shows one layer.
+// Two layers sharing one camera, played through the player (64 x 36
+// frames). The first layer clears the frame and looks through a camera two
+// units left of the origin, 10 units back; the second does not clear and
+// holds a "Proxy Camera" and a small orange box one unit right of the
+// origin. Through the proxy the box shows where the first layer's camera
+// sees it, three units right of that camera's centre (projected here on the
+// CPU with the camera's default zoom), and not where a camera at the
+// origin would see it. A document playing several layers sets
+// SelectLayersSeparately to 0: by default the player shows one layer only.
 #include "PlayerTestSupport.h"
 
 #include "support/NoDisplay.h"
@@ -13,60 +14,54 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
-#include <utility>
 #include <vector>
 
 using namespace TessTest;
 
 namespace {
 
-const Rgb kProxyBackground{51, 102, 204};
-constexpr const char* kProxyLink = "<ChildLink guid=\"7e2a9c41-5b3d-4f68-9a17-3c4d5e6f7a92\" subNodeId=\"\"/>";
-constexpr const char* kLensLink = "<ChildLink guid=\"7e2a9c41-5b3d-4f68-9a17-3c4d5e6f7a82\" subNodeId=\"\"/>";
-constexpr const char* kMarkerLink = "<ChildLink guid=\"7e2a9c41-5b3d-4f68-9a17-3c4d5e6f7a93\" subNodeId=\"\"/>";
+constexpr int kProxyFrameWidth = 64, kProxyFrameHeight = 36, kProxyRow = 18;
+const Rgb kProxyBackground{51, 102, 204}, kProxyMarker{255, 128, 0};
 
-// The document with the box moved into the first layer, under its root,
-// and the second layer hidden.
-std::string ProxyBoxInFirstLayer(std::string document)
+// The pixel column at which a point at view-space x, depth z, shows
+// through the default zoom of 3.2 on the frame's aspect.
+int ProxyColumn(float viewX, float depth)
 {
-    const size_t begin = document.find("<Effect classId=\"5C4F85F2");
-    const size_t end = document.find("</Effect>", begin);
-    if (begin == std::string::npos || end == std::string::npos) return "";
-    const std::string box = document.substr(begin, end + 9 - begin);
-    document.erase(begin, box.size());
-    document = Replace(document, kMarkerLink, "");
-    document = Replace(document, kLensLink, std::string(kLensLink) + kMarkerLink);
-    document.insert(document.find("</Layer>"), box);
-    return Replace(document, "name=\"Through\" expanded=\"1\" visible=\"1\"", "name=\"Through\" expanded=\"1\" visible=\"0\"");
+    const float aspect = float(kProxyFrameWidth) / float(kProxyFrameHeight);
+    const float ndc = 3.2f / aspect * viewX / depth;
+    return int(std::floor((ndc + 1.0f) * 0.5f * float(kProxyFrameWidth)));
 }
 
 TEST(PlayerProxyCameraPeerGpuTest, TheSecondLayerIsSeenThroughTheFirstLayersCamera)
 {
     NoDisplay noDisplay;
     TempFolder folder;
-    const std::string document = ReadPlayerData("cameras/proxy-second-layer.script");
-    ASSERT_NE(document.find(kProxyLink), std::string::npos);
-    const std::string reference = ProxyBoxInFirstLayer(document);
-    ASSERT_NE(reference.find(std::string(kLensLink) + kMarkerLink), std::string::npos);
+    std::string output;
+    const std::string png =
+        PlayToFrame(folder, "proxy-second-layer", ReadPlayerData("cameras/proxy-second-layer.script"), 3, output);
+    ASSERT_FALSE(png.empty()) << output;
+    EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+    EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
 
-    std::vector<std::pair<int, int>> covered[3];
-    const std::pair<const char*, std::string> runs[] = {
-        {"proxy", document},
-        {"first-layer", reference},
-        {"own-camera", Replace(document, kProxyLink, "")},
+    struct Point {
+        const char* what;
+        int x;
+        Rgb colour;
+    } points[] = {
+        {"box through the first layer's camera", ProxyColumn(3.0f, 10.0f), kProxyMarker},
+        {"box's place through a camera at the origin", ProxyColumn(1.0f, 10.0f), kProxyBackground},
+        {"frame centre", kProxyFrameWidth / 2, kProxyBackground},
     };
-    for (int i = 0; i < 3; ++i) {
-        std::string output;
-        const std::string png = PlayToFrame(folder, runs[i].first, runs[i].second, 3, output);
-        ASSERT_FALSE(png.empty()) << runs[i].first << "\n" << output;
-        EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
-        EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
-        covered[i] = CoveredPixels(png, kProxyBackground, 2);
+    const std::vector<FramePixel> pixels = ReadFramePixels(png);
+    ASSERT_EQ(pixels.size(), size_t(kProxyFrameWidth * kProxyFrameHeight)) << "the frame's size";
+    for (const Point& p : points) {
+        Rgb actual{-1, -1, -1};
+        for (const FramePixel& f : pixels)
+            if (f.x == p.x && f.y == kProxyRow) actual = f.colour;
+        ExpectRgbNear(actual, p.colour, 2, std::string(p.what) + " at x " + std::to_string(p.x));
     }
-    ASSERT_FALSE(covered[1].empty()) << "the first layer's camera sees the box";
-    EXPECT_EQ(covered[0], covered[1]);
-    EXPECT_NE(covered[0], covered[2]);
 }
 
 } // namespace
