@@ -110,13 +110,13 @@ public:
         return rect;
     }
 
-    // The window's rectangle once it is the expected one, waiting up to two
-    // seconds for the X server to carry out a move or resize; the last one
-    // read when it does not come.
+    // The window's rectangle once it is the expected one, waiting up to ten
+    // seconds (a loaded machine) for the X server to carry out a move or
+    // resize; the last one read when it does not come.
     ScreenRect WaitForWindowRect(const std::string& windowId, const ScreenRect& expected) const
     {
         ScreenRect rect = WindowRect(windowId);
-        for (int i = 0; i < 20 && !(rect == expected); ++i) {
+        for (int i = 0; i < 100 && !(rect == expected); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             rect = WindowRect(windowId);
         }

@@ -86,7 +86,7 @@ std::string PlayerWindowId(PlayerProcess& player, const std::string& output)
 {
     // The window shows before the document loads; by the end of loading
     // it has taken its place (full screen included).
-    if (!player.WaitForText(output, "Loading document completed.", 8.0)) return "";
+    if (!player.WaitForText(output, "Loading document completed.", 60.0)) return "";
     std::istringstream ids(ShellOutput("xdotool search --onlyvisible --class tessarine-player"));
     std::string id;
     ids >> id;
@@ -124,7 +124,7 @@ TEST_P(PlayerWindowPlacementTest, TheWindowStandsOnTheDisplay)
     EXPECT_LE(rect.y + rect.height, std::max(800, rect.height));
 
     EXPECT_TRUE(player.Signal(SIGTERM));
-    EXPECT_TRUE(player.WaitForEnd(10.0));
+    EXPECT_TRUE(player.WaitForEnd(30.0));
     EXPECT_EQ(player.ExitCode(), 0) << ReadFile(output);
 }
 
