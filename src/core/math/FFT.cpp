@@ -235,8 +235,10 @@ void RunLevel(int level, size_t n, float* x, float* y, float scale)
 
 // Twiddles of one radix-4 sweep over the levels of half-sizes l1 and 2·l1:
 // with w the turn by π·j / (2·l1), the factors w², w and w³ applied to the
-// second, third and fourth quarter of a group, stored per run of four j as
-// cos and sin of each (24 floats), in the order the sweep reads them.
+// second, third and fourth quarter of a group, stored per run of
+// RunWidth(l1) j as cos and sin of each, in the order the sweeps read them.
+size_t RunWidth(size_t l1) { return l1 < 8 ? l1 : 8; }
+
 const std::vector<float>& GetRadix4Twiddles(int level)
 {
     static std::vector<float> s_tables[kMaxLevels];
@@ -248,14 +250,15 @@ const std::vector<float>& GetRadix4Twiddles(int level)
         std::vector<float>& t = s_tables[level];
         t.resize(6 * l1);
         for (size_t j = 0; j < l1; ++j) {
-            float* block = t.data() + (j / 4) * 24 + j % 4;
+            const size_t w = RunWidth(l1);
+            float* block = t.data() + (j / w) * 6 * w + j % w;
             const double angle3 = 3.0 * M_PI * double(j) / double(2 * l1);
-            block[0] = single.cosines[j];
-            block[4] = single.sines[j];
-            block[8] = twice.cosines[j];
-            block[12] = twice.sines[j];
-            block[16] = float(std::cos(angle3));
-            block[20] = float(std::sin(angle3));
+            block[0 * w] = single.cosines[j];
+            block[1 * w] = single.sines[j];
+            block[2 * w] = twice.cosines[j];
+            block[3 * w] = twice.sines[j];
+            block[4 * w] = float(std::cos(angle3));
+            block[5 * w] = float(std::sin(angle3));
         }
     });
     return s_tables[level];
@@ -289,15 +292,16 @@ void RunTwoLevels(int level, size_t n, float* x, float* y, float scale)
         float* yc = yb + l1;
         float* xd = xc + l1;
         float* yd = yc + l1;
-        const float* t = tw;
-        for (size_t j = 0; j < l1; j += 4, t += 24) {
+        const size_t w = RunWidth(l1);
+        for (size_t j = 0; j < l1; j += 4) {
+            const float* t = tw + (j / w) * 6 * w + j % w;
             const Vec4 ax = Load(xa + j), ay = Load(ya + j);
             Vec4 bx = Load(xb + j), by = Load(yb + j);
             Vec4 cx = Load(xc + j), cy = Load(yc + j);
             Vec4 dx = Load(xd + j), dy = Load(yd + j);
-            Turn<Forward>(bx, by, Load(t), Load(t + 4));
-            Turn<Forward>(cx, cy, Load(t + 8), Load(t + 12));
-            Turn<Forward>(dx, dy, Load(t + 16), Load(t + 20));
+            Turn<Forward>(bx, by, Load(t), Load(t + w));
+            Turn<Forward>(cx, cy, Load(t + 2 * w), Load(t + 3 * w));
+            Turn<Forward>(dx, dy, Load(t + 4 * w), Load(t + 5 * w));
             const Vec4 s0x = ax + bx, s0y = ay + by, s1x = ax - bx, s1y = ay - by;
             const Vec4 s2x = cx + dx, s2y = cy + dy, s3x = cx - dx, s3y = cy - dy;
             // The fourth quarter's difference takes a further quarter turn
@@ -319,6 +323,75 @@ void RunTwoLevels(int level, size_t n, float* x, float* y, float scale)
     }
 }
 
+// The same sweep eight lanes wide (l1 >= 8), for processors with 256-bit
+// vectors; its adds and multiplies are the same operations lane by lane, so
+// the results are the same to the bit. Written out in one body so that
+// nothing of it is compiled for the narrower target.
+typedef float Vec8 __attribute__((vector_size(32)));
+
+template <bool Forward, bool Scaled>
+__attribute__((target("avx"))) void RunTwoLevelsWide(const float* tw, size_t l1, size_t n, float* x, float* y,
+                                                     float scale)
+{
+#define TESS_FFT_LOAD8(v, p) std::memcpy(&(v), (p), sizeof(Vec8))
+#define TESS_FFT_STORE8(p, v) std::memcpy((p), &(v), sizeof(Vec8))
+#define TESS_FFT_TURN8(vx, vy, c, s)                                                                        \
+    {                                                                                                        \
+        const Vec8 tx = Forward ? (c) * (vx) + (s) * (vy) : (c) * (vx) - (s) * (vy);                         \
+        const Vec8 ty = Forward ? (c) * (vy) - (s) * (vx) : (c) * (vy) + (s) * (vx);                         \
+        vx = tx;                                                                                             \
+        vy = ty;                                                                                             \
+    }
+    const Vec8 vscale = {scale, scale, scale, scale, scale, scale, scale, scale};
+    for (size_t g = 0; g < n; g += 4 * l1) {
+        float* xa = x + g;
+        float* ya = y + g;
+        float* xb = xa + l1;
+        float* yb = ya + l1;
+        float* xc = xb + l1;
+        float* yc = yb + l1;
+        float* xd = xc + l1;
+        float* yd = yc + l1;
+        for (size_t j = 0; j < l1; j += 8) {
+            const float* t = tw + j * 6;
+            Vec8 ax, ay, bx, by, cx, cy, dx, dy, c1, s1, c2, s2, c3, s3;
+            TESS_FFT_LOAD8(ax, xa + j), TESS_FFT_LOAD8(ay, ya + j), TESS_FFT_LOAD8(bx, xb + j);
+            TESS_FFT_LOAD8(by, yb + j), TESS_FFT_LOAD8(cx, xc + j), TESS_FFT_LOAD8(cy, yc + j);
+            TESS_FFT_LOAD8(dx, xd + j), TESS_FFT_LOAD8(dy, yd + j);
+            TESS_FFT_LOAD8(c1, t), TESS_FFT_LOAD8(s1, t + 8), TESS_FFT_LOAD8(c2, t + 16);
+            TESS_FFT_LOAD8(s2, t + 24), TESS_FFT_LOAD8(c3, t + 32), TESS_FFT_LOAD8(s3, t + 40);
+            TESS_FFT_TURN8(bx, by, c1, s1);
+            TESS_FFT_TURN8(cx, cy, c2, s2);
+            TESS_FFT_TURN8(dx, dy, c3, s3);
+            const Vec8 s0x = ax + bx, s0y = ay + by, s1x = ax - bx, s1y = ay - by;
+            const Vec8 s2x = cx + dx, s2y = cy + dy, s3x = cx - dx, s3y = cy - dy;
+            Vec8 oax = s0x + s2x, oay = s0y + s2y, ocx = s0x - s2x, ocy = s0y - s2y;
+            Vec8 obx, oby, odx, ody;
+            if (Forward) {
+                obx = s1x + s3y, oby = s1y - s3x, odx = s1x - s3y, ody = s1y + s3x;
+            } else {
+                obx = s1x - s3y, oby = s1y + s3x, odx = s1x + s3y, ody = s1y - s3x;
+            }
+            if (Scaled) {
+                oax *= vscale, oay *= vscale, obx *= vscale, oby *= vscale;
+                ocx *= vscale, ocy *= vscale, odx *= vscale, ody *= vscale;
+            }
+            TESS_FFT_STORE8(xa + j, oax), TESS_FFT_STORE8(ya + j, oay), TESS_FFT_STORE8(xb + j, obx);
+            TESS_FFT_STORE8(yb + j, oby), TESS_FFT_STORE8(xc + j, ocx), TESS_FFT_STORE8(yc + j, ocy);
+            TESS_FFT_STORE8(xd + j, odx), TESS_FFT_STORE8(yd + j, ody);
+        }
+    }
+#undef TESS_FFT_LOAD8
+#undef TESS_FFT_STORE8
+#undef TESS_FFT_TURN8
+}
+
+bool HasWideVectors()
+{
+    static const bool s_wide = __builtin_cpu_supports("avx");
+    return s_wide;
+}
+
 // Levels 0 and 1 together, then one single level when the rest is odd, then
 // pairs of levels; the scaling rides on the last sweep.
 template <bool Forward>
@@ -330,6 +403,7 @@ void RunLevels(int m, float* x, float* y, float scale)
     }
     const size_t n = size_t(1) << m;
     const bool scaled = scale != 1.0f;
+    const bool wide = HasWideVectors();
     RunFirstTwoLevels<Forward>(n, x, y);
     int level = 2;
     if ((m - level) % 2 == 1) {
@@ -340,8 +414,14 @@ void RunLevels(int m, float* x, float* y, float scale)
     }
     for (; level < m; level += 2) {
         const bool last = level + 2 == m;
-        last && scaled ? RunTwoLevels<Forward, true>(level, n, x, y, scale)
-                       : RunTwoLevels<Forward, false>(level, n, x, y, scale);
+        if (level >= 3 && wide) {
+            const float* tw = GetRadix4Twiddles(level).data();
+            const size_t l1 = size_t(1) << level;
+            last && scaled ? RunTwoLevelsWide<Forward, true>(tw, l1, n, x, y, scale)
+                           : RunTwoLevelsWide<Forward, false>(tw, l1, n, x, y, scale);
+        } else
+            last && scaled ? RunTwoLevels<Forward, true>(level, n, x, y, scale)
+                           : RunTwoLevels<Forward, false>(level, n, x, y, scale);
     }
 }
 
