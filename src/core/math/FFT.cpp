@@ -519,7 +519,14 @@ bool FFTReal(int m, float* x, float* y)
     // parts of half as many points, transformed unscaled.
     const size_t n = size_t(1) << m;
     const size_t half = n / 2;
-    for (size_t k = 0; k < half; ++k) {
+    // Four at a time: the writes stay behind the reads.
+    size_t k = 0;
+    for (; k + 4 <= half; k += 4) {
+        const Vec4 lo = Load(x + 2 * k), hi = Load(x + 2 * k + 4);
+        Store(y + k, __builtin_shufflevector(lo, hi, 1, 3, 5, 7));
+        Store(x + k, __builtin_shufflevector(lo, hi, 0, 2, 4, 6));
+    }
+    for (; k < half; ++k) {
         y[k] = x[2 * k + 1];
         x[k] = x[2 * k];
     }
@@ -531,29 +538,32 @@ bool FFTReal(int m, float* x, float* y)
     // and the 1/n scaling are one factor.
     const float scale = 0.5f / float(n);
     const LevelTwiddles& tw = GetLevelTwiddles(m - 1);
-    for (size_t k = 1; 2 * k <= half; ++k) {
+    // The real and imaginary arrays are separate arrays.
+    float* __restrict xs = x;
+    float* __restrict ys = y;
+    for (k = 1; 2 * k <= half; ++k) {
         const size_t q = half - k;
-        const float zr = x[k], zi = y[k], wr = x[q], wi = y[q];
+        const float zr = xs[k], zi = ys[k], wr = xs[q], wi = ys[q];
         const float c = tw.cosines[k], s = tw.sines[k];
         // Pair k: even (zr + wr, zi − wi), odd (zi + wi, wr − zr).
         const float er = zr + wr, ei = zi - wi, orr = zi + wi, oi = wr - zr;
-        x[k] = (er + c * orr + s * oi) * scale;
-        y[k] = (ei + c * oi - s * orr) * scale;
+        xs[k] = (er + c * orr + s * oi) * scale;
+        ys[k] = (ei + c * oi - s * orr) * scale;
         if (q != k) {
             // Pair half − k: even (er, −ei), odd (orr, −oi), turn (−c, s).
-            x[q] = (er - c * orr - s * oi) * scale;
-            y[q] = (-ei + c * oi - s * orr) * scale;
+            xs[q] = (er - c * orr - s * oi) * scale;
+            ys[q] = (-ei + c * oi - s * orr) * scale;
         }
     }
-    const float z0r = x[0], z0i = y[0];
+    const float z0r = xs[0], z0i = ys[0];
     const float unit = 1.0f / float(n);
-    x[0] = (z0r + z0i) * unit;
-    y[0] = 0.0f;
-    x[half] = (z0r - z0i) * unit;
-    y[half] = 0.0f;
-    for (size_t k = 1; k < half; ++k) {
-        x[n - k] = x[k];
-        y[n - k] = -y[k];
+    xs[0] = (z0r + z0i) * unit;
+    ys[0] = 0.0f;
+    xs[half] = (z0r - z0i) * unit;
+    ys[half] = 0.0f;
+    for (k = 1; k < half; ++k) {
+        xs[n - k] = xs[k];
+        ys[n - k] = -ys[k];
     }
     return true;
 }
