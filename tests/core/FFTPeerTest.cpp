@@ -6,6 +6,7 @@
 #include <fftw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -102,6 +103,47 @@ TEST_P(FFTPeerTest, ComplexArrayMatchesFFTW)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, FFTPeerTest, ::testing::Values(1, 2, 3, 5, 8, 10, 11, 12, 14, 16));
+// Real input: the half-size form against FFTW and against the complex
+// transform of the same samples, on random noise and on signals whose
+// spectra sit on the bins the half-size form treats apart (0, n/4, n/2).
+TEST_P(FFTPeerTest, RealInputMatchesFFTWAndTheComplexForm)
+{
+    const int m = GetParam();
+    const size_t n = size_t(1) << m;
+    struct Signal {
+        const char* name;
+        std::vector<float> samples;
+    };
+    std::vector<Signal> signals = {{"noise", re}, {"constant", std::vector<float>(n, 0.75f)},
+                                   {"alternating", std::vector<float>(n)}, {"quarter", std::vector<float>(n)},
+                                   {"impulse at 1", std::vector<float>(n, 0.0f)}};
+    for (size_t i = 0; i < n; ++i) {
+        signals[2].samples[i] = i % 2 ? -1.0f : 1.0f;
+        signals[3].samples[i] = float(std::cos(M_PI * double(i) / 2.0) + 0.25 * std::sin(M_PI * double(i) / 2.0));
+    }
+    signals[4].samples[n > 1 ? 1 : 0] = 1.0f;
+    for (const Signal& signal : signals) {
+        SCOPED_TRACE(signal.name);
+        std::vector<float> x = signal.samples, y(n, 12345.0f); // y's content must not matter
+        ASSERT_TRUE(FFTReal(m, x.data(), y.data()));
+        std::vector<float> cx = signal.samples, cy(n, 0.0f);
+        ASSERT_TRUE(FFT(1, m, cx.data(), cy.data()));
+        const Reference ref = RunFFTW(signal.samples, std::vector<float>(n, 0.0f), FFTW_FORWARD);
+        EXPECT_LT(RelativeError(x, y, double(n), ref), 1e-5);
+        double worst = 0.0;
+        for (size_t i = 0; i < n; ++i)
+            worst = std::max({worst, std::fabs(double(x[i]) - cx[i]), std::fabs(double(y[i]) - cy[i])});
+        EXPECT_LT(worst, 1e-6) << "largest difference from the complex transform";
+        // A real signal's spectrum is conjugate-symmetric, DC and Nyquist real.
+        EXPECT_EQ(y[0], 0.0f);
+        EXPECT_EQ(y[n / 2], 0.0f);
+        for (size_t k = 1; k < n / 2; ++k) {
+            EXPECT_EQ(x[n - k], x[k]) << k;
+            EXPECT_EQ(y[n - k], -y[k]) << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FFTPeerTest, ::testing::Values(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16));
 
 } // namespace

@@ -174,4 +174,16 @@ TEST(FFTTest, SizeOutOfRangeIsRefused)
     EXPECT_EQ(log.Count(2), 2u);
 }
 
+TEST(FFTTest, RealSizeOutOfRangeIsRefused)
+{
+    TessTest::LogCapture log(true);
+    for (int m : {-1, 31}) {
+        float x = 1.0f, y = 2.0f;
+        EXPECT_FALSE(FFTReal(m, &x, &y)) << m;
+        EXPECT_EQ(x, 1.0f);
+        EXPECT_EQ(y, 2.0f);
+    }
+    EXPECT_EQ(log.Count(2), 2u);
+}
+
 } // namespace

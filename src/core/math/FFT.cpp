@@ -233,13 +233,54 @@ void RunLevel(int level, size_t n, float* x, float* y, float scale)
     }
 }
 
-// Two levels (half-sizes l1 >= 4 and 2·l1) in one sweep over the data: the
-// same butterflies in the same order as two single levels.
+// Twiddles of one radix-4 sweep over the levels of half-sizes l1 and 2·l1:
+// with w the turn by π·j / (2·l1), the factors w², w and w³ applied to the
+// second, third and fourth quarter of a group, stored per run of
+// RunWidth(l1) j as cos and sin of each, in the order the sweeps read them.
+size_t RunWidth(size_t l1) { return l1 < 8 ? l1 : 8; }
+
+const std::vector<float>& GetRadix4Twiddles(int level)
+{
+    static std::vector<float> s_tables[kMaxLevels];
+    static std::once_flag s_once[kMaxLevels];
+    std::call_once(s_once[level], [level] {
+        const LevelTwiddles& single = GetLevelTwiddles(level);
+        const LevelTwiddles& twice = GetLevelTwiddles(level + 1);
+        const size_t l1 = size_t(1) << level;
+        std::vector<float>& t = s_tables[level];
+        t.resize(6 * l1);
+        for (size_t j = 0; j < l1; ++j) {
+            const size_t w = RunWidth(l1);
+            float* block = t.data() + (j / w) * 6 * w + j % w;
+            const double angle3 = 3.0 * M_PI * double(j) / double(2 * l1);
+            block[0 * w] = single.cosines[j];
+            block[1 * w] = single.sines[j];
+            block[2 * w] = twice.cosines[j];
+            block[3 * w] = twice.sines[j];
+            block[4 * w] = float(std::cos(angle3));
+            block[5 * w] = float(std::sin(angle3));
+        }
+    });
+    return s_tables[level];
+}
+
+// (x, y) turned by the twiddle (c, s): backwards for the forward transform.
+template <bool Forward, typename T>
+inline void Turn(T& x, T& y, T c, T s)
+{
+    const T tx = Forward ? c * x + s * y : c * x - s * y;
+    const T ty = Forward ? c * y - s * x : c * y + s * x;
+    x = tx;
+    y = ty;
+}
+
+// Two levels (half-sizes l1 >= 4 and 2·l1) in one radix-4 sweep: each group
+// of four quarters a, b, c, d takes b·w², c·w and d·w³, then sums and
+// differences, where the two radix-2 levels would turn four times.
 template <bool Forward, bool Scaled>
 void RunTwoLevels(int level, size_t n, float* x, float* y, float scale)
 {
-    const LevelTwiddles& tw1 = GetLevelTwiddles(level);
-    const LevelTwiddles& tw2 = GetLevelTwiddles(level + 1);
+    const float* tw = GetRadix4Twiddles(level).data();
     const size_t l1 = size_t(1) << level;
     const Vec4 vscale = Splat(scale);
     for (size_t g = 0; g < n; g += 4 * l1) {
@@ -251,22 +292,104 @@ void RunTwoLevels(int level, size_t n, float* x, float* y, float scale)
         float* yc = yb + l1;
         float* xd = xc + l1;
         float* yd = yc + l1;
+        const size_t w = RunWidth(l1);
         for (size_t j = 0; j < l1; j += 4) {
-            Vec4 ax = Load(xa + j), ay = Load(ya + j), bx = Load(xb + j), by = Load(yb + j);
-            Vec4 cx = Load(xc + j), cy = Load(yc + j), dx = Load(xd + j), dy = Load(yd + j);
-            const Vec4 c1 = Load(&tw1.cosines[j]), s1 = Load(&tw1.sines[j]);
-            Butterfly<Forward>(ax, ay, bx, by, c1, s1);
-            Butterfly<Forward>(cx, cy, dx, dy, c1, s1);
-            Butterfly<Forward>(ax, ay, cx, cy, Load(&tw2.cosines[j]), Load(&tw2.sines[j]));
-            Butterfly<Forward>(bx, by, dx, dy, Load(&tw2.cosines[j + l1]), Load(&tw2.sines[j + l1]));
-            if (Scaled) {
-                ax *= vscale, ay *= vscale, bx *= vscale, by *= vscale;
-                cx *= vscale, cy *= vscale, dx *= vscale, dy *= vscale;
+            const float* t = tw + (j / w) * 6 * w + j % w;
+            const Vec4 ax = Load(xa + j), ay = Load(ya + j);
+            Vec4 bx = Load(xb + j), by = Load(yb + j);
+            Vec4 cx = Load(xc + j), cy = Load(yc + j);
+            Vec4 dx = Load(xd + j), dy = Load(yd + j);
+            Turn<Forward>(bx, by, Load(t), Load(t + w));
+            Turn<Forward>(cx, cy, Load(t + 2 * w), Load(t + 3 * w));
+            Turn<Forward>(dx, dy, Load(t + 4 * w), Load(t + 5 * w));
+            const Vec4 s0x = ax + bx, s0y = ay + by, s1x = ax - bx, s1y = ay - by;
+            const Vec4 s2x = cx + dx, s2y = cy + dy, s3x = cx - dx, s3y = cy - dy;
+            // The fourth quarter's difference takes a further quarter turn
+            // (−i forward, +i inverse).
+            Vec4 oax = s0x + s2x, oay = s0y + s2y, ocx = s0x - s2x, ocy = s0y - s2y;
+            Vec4 obx, oby, odx, ody;
+            if (Forward) {
+                obx = s1x + s3y, oby = s1y - s3x, odx = s1x - s3y, ody = s1y + s3x;
+            } else {
+                obx = s1x - s3y, oby = s1y + s3x, odx = s1x + s3y, ody = s1y - s3x;
             }
-            Store(xa + j, ax), Store(ya + j, ay), Store(xb + j, bx), Store(yb + j, by);
-            Store(xc + j, cx), Store(yc + j, cy), Store(xd + j, dx), Store(yd + j, dy);
+            if (Scaled) {
+                oax *= vscale, oay *= vscale, obx *= vscale, oby *= vscale;
+                ocx *= vscale, ocy *= vscale, odx *= vscale, ody *= vscale;
+            }
+            Store(xa + j, oax), Store(ya + j, oay), Store(xb + j, obx), Store(yb + j, oby);
+            Store(xc + j, ocx), Store(yc + j, ocy), Store(xd + j, odx), Store(yd + j, ody);
         }
     }
+}
+
+// The same sweep eight lanes wide (l1 >= 8), for processors with 256-bit
+// vectors; its adds and multiplies are the same operations lane by lane, so
+// the results are the same to the bit. Written out in one body so that
+// nothing of it is compiled for the narrower target.
+typedef float Vec8 __attribute__((vector_size(32)));
+
+template <bool Forward, bool Scaled>
+__attribute__((target("avx"))) void RunTwoLevelsWide(const float* tw, size_t l1, size_t n, float* x, float* y,
+                                                     float scale)
+{
+#define TESS_FFT_LOAD8(v, p) std::memcpy(&(v), (p), sizeof(Vec8))
+#define TESS_FFT_STORE8(p, v) std::memcpy((p), &(v), sizeof(Vec8))
+#define TESS_FFT_TURN8(vx, vy, c, s)                                                                        \
+    {                                                                                                        \
+        const Vec8 tx = Forward ? (c) * (vx) + (s) * (vy) : (c) * (vx) - (s) * (vy);                         \
+        const Vec8 ty = Forward ? (c) * (vy) - (s) * (vx) : (c) * (vy) + (s) * (vx);                         \
+        vx = tx;                                                                                             \
+        vy = ty;                                                                                             \
+    }
+    const Vec8 vscale = {scale, scale, scale, scale, scale, scale, scale, scale};
+    for (size_t g = 0; g < n; g += 4 * l1) {
+        float* xa = x + g;
+        float* ya = y + g;
+        float* xb = xa + l1;
+        float* yb = ya + l1;
+        float* xc = xb + l1;
+        float* yc = yb + l1;
+        float* xd = xc + l1;
+        float* yd = yc + l1;
+        for (size_t j = 0; j < l1; j += 8) {
+            const float* t = tw + j * 6;
+            Vec8 ax, ay, bx, by, cx, cy, dx, dy, c1, s1, c2, s2, c3, s3;
+            TESS_FFT_LOAD8(ax, xa + j), TESS_FFT_LOAD8(ay, ya + j), TESS_FFT_LOAD8(bx, xb + j);
+            TESS_FFT_LOAD8(by, yb + j), TESS_FFT_LOAD8(cx, xc + j), TESS_FFT_LOAD8(cy, yc + j);
+            TESS_FFT_LOAD8(dx, xd + j), TESS_FFT_LOAD8(dy, yd + j);
+            TESS_FFT_LOAD8(c1, t), TESS_FFT_LOAD8(s1, t + 8), TESS_FFT_LOAD8(c2, t + 16);
+            TESS_FFT_LOAD8(s2, t + 24), TESS_FFT_LOAD8(c3, t + 32), TESS_FFT_LOAD8(s3, t + 40);
+            TESS_FFT_TURN8(bx, by, c1, s1);
+            TESS_FFT_TURN8(cx, cy, c2, s2);
+            TESS_FFT_TURN8(dx, dy, c3, s3);
+            const Vec8 s0x = ax + bx, s0y = ay + by, s1x = ax - bx, s1y = ay - by;
+            const Vec8 s2x = cx + dx, s2y = cy + dy, s3x = cx - dx, s3y = cy - dy;
+            Vec8 oax = s0x + s2x, oay = s0y + s2y, ocx = s0x - s2x, ocy = s0y - s2y;
+            Vec8 obx, oby, odx, ody;
+            if (Forward) {
+                obx = s1x + s3y, oby = s1y - s3x, odx = s1x - s3y, ody = s1y + s3x;
+            } else {
+                obx = s1x - s3y, oby = s1y + s3x, odx = s1x + s3y, ody = s1y - s3x;
+            }
+            if (Scaled) {
+                oax *= vscale, oay *= vscale, obx *= vscale, oby *= vscale;
+                ocx *= vscale, ocy *= vscale, odx *= vscale, ody *= vscale;
+            }
+            TESS_FFT_STORE8(xa + j, oax), TESS_FFT_STORE8(ya + j, oay), TESS_FFT_STORE8(xb + j, obx);
+            TESS_FFT_STORE8(yb + j, oby), TESS_FFT_STORE8(xc + j, ocx), TESS_FFT_STORE8(yc + j, ocy);
+            TESS_FFT_STORE8(xd + j, odx), TESS_FFT_STORE8(yd + j, ody);
+        }
+    }
+#undef TESS_FFT_LOAD8
+#undef TESS_FFT_STORE8
+#undef TESS_FFT_TURN8
+}
+
+bool HasWideVectors()
+{
+    static const bool s_wide = __builtin_cpu_supports("avx");
+    return s_wide;
 }
 
 // Levels 0 and 1 together, then one single level when the rest is odd, then
@@ -280,6 +403,7 @@ void RunLevels(int m, float* x, float* y, float scale)
     }
     const size_t n = size_t(1) << m;
     const bool scaled = scale != 1.0f;
+    const bool wide = HasWideVectors();
     RunFirstTwoLevels<Forward>(n, x, y);
     int level = 2;
     if ((m - level) % 2 == 1) {
@@ -290,9 +414,27 @@ void RunLevels(int m, float* x, float* y, float scale)
     }
     for (; level < m; level += 2) {
         const bool last = level + 2 == m;
-        last && scaled ? RunTwoLevels<Forward, true>(level, n, x, y, scale)
-                       : RunTwoLevels<Forward, false>(level, n, x, y, scale);
+        if (level >= 3 && wide) {
+            const float* tw = GetRadix4Twiddles(level).data();
+            const size_t l1 = size_t(1) << level;
+            last && scaled ? RunTwoLevelsWide<Forward, true>(tw, l1, n, x, y, scale)
+                           : RunTwoLevelsWide<Forward, false>(tw, l1, n, x, y, scale);
+        } else
+            last && scaled ? RunTwoLevels<Forward, true>(level, n, x, y, scale)
+                           : RunTwoLevels<Forward, false>(level, n, x, y, scale);
     }
+}
+
+// Bit reversal, then every level; the scale rides on the last sweep.
+template <bool Forward>
+void Transform(int m, float* x, float* y, float scale)
+{
+    if (m >= 8) {
+        BitReverseTiled(m, x);
+        BitReverseTiled(m, y);
+    } else
+        BitReverseByCounter(size_t(1) << m, x, y);
+    RunLevels<Forward>(m, x, y, scale);
 }
 
 } // namespace
@@ -354,19 +496,75 @@ bool FFT(int dir, int m, float* x, float* y)
         TESS_LOG(2, "Math\\FFT", "m >= 0 && m < 31") << "FFT size out of range: 2^" << m;
         return false;
     }
-    const size_t n = size_t(1) << m;
-    if (m >= 8) {
-        BitReverseTiled(m, x);
-        BitReverseTiled(m, y);
-    } else
-        BitReverseByCounter(n, x, y);
-
     // The forward scaling by 1/n (a power of two, so exact) rides on the
     // last sweep.
     if (dir == 1)
-        RunLevels<true>(m, x, y, 1.0f / float(n));
+        Transform<true>(m, x, y, 1.0f / float(size_t(1) << m));
     else
-        RunLevels<false>(m, x, y, 1.0f);
+        Transform<false>(m, x, y, 1.0f);
+    return true;
+}
+
+bool FFTReal(int m, float* x, float* y)
+{
+    if (m < 0 || m >= kMaxLevels) {
+        TESS_LOG(2, "Math\\FFT", "m >= 0 && m < 31") << "FFT size out of range: 2^" << m;
+        return false;
+    }
+    if (m == 0) {
+        y[0] = 0.0f;
+        return true;
+    }
+    // The even samples as the real parts and the odd ones as the imaginary
+    // parts of half as many points, transformed unscaled.
+    const size_t n = size_t(1) << m;
+    const size_t half = n / 2;
+    // Four at a time: the writes stay behind the reads.
+    size_t k = 0;
+    for (; k + 4 <= half; k += 4) {
+        const Vec4 lo = Load(x + 2 * k), hi = Load(x + 2 * k + 4);
+        Store(y + k, __builtin_shufflevector(lo, hi, 1, 3, 5, 7));
+        Store(x + k, __builtin_shufflevector(lo, hi, 0, 2, 4, 6));
+    }
+    for (; k < half; ++k) {
+        y[k] = x[2 * k + 1];
+        x[k] = x[2 * k];
+    }
+    Transform<true>(m - 1, x, y, 1.0f);
+
+    // Z[k] and conj Z[half − k] give the spectra of the even and the odd
+    // samples at k; X[k] = even + turn(k) · odd, with the turn by π·k / half
+    // backwards, and X[half − k] likewise from the same pair. The halving
+    // and the 1/n scaling are one factor.
+    const float scale = 0.5f / float(n);
+    const LevelTwiddles& tw = GetLevelTwiddles(m - 1);
+    // The real and imaginary arrays are separate arrays.
+    float* __restrict xs = x;
+    float* __restrict ys = y;
+    for (k = 1; 2 * k <= half; ++k) {
+        const size_t q = half - k;
+        const float zr = xs[k], zi = ys[k], wr = xs[q], wi = ys[q];
+        const float c = tw.cosines[k], s = tw.sines[k];
+        // Pair k: even (zr + wr, zi − wi), odd (zi + wi, wr − zr).
+        const float er = zr + wr, ei = zi - wi, orr = zi + wi, oi = wr - zr;
+        xs[k] = (er + c * orr + s * oi) * scale;
+        ys[k] = (ei + c * oi - s * orr) * scale;
+        if (q != k) {
+            // Pair half − k: even (er, −ei), odd (orr, −oi), turn (−c, s).
+            xs[q] = (er - c * orr - s * oi) * scale;
+            ys[q] = (-ei + c * oi - s * orr) * scale;
+        }
+    }
+    const float z0r = xs[0], z0i = ys[0];
+    const float unit = 1.0f / float(n);
+    xs[0] = (z0r + z0i) * unit;
+    ys[0] = 0.0f;
+    xs[half] = (z0r - z0i) * unit;
+    ys[half] = 0.0f;
+    for (k = 1; k < half; ++k) {
+        xs[n - k] = xs[k];
+        ys[n - k] = -ys[k];
+    }
     return true;
 }
 

@@ -25,6 +25,10 @@ void FFTComplex2D(Complex* data, uint32_t mRows, uint32_t mCols, int sign);
 
 // In place over 2^m points; m from 0 to 30.
 bool FFT(int dir, int m, float* x, float* y);
+// The forward FFT of 2^m real samples in x (m from 0 to 30) through a
+// complex transform of half the size: the same spectrum in x and y as
+// FFT(1, m, x, y) with y all zero, whatever y holds on entry.
+bool FFTReal(int m, float* x, float* y);
 // The direct O(n²) transform of n points (any n), same conventions as FFT.
 bool DFT(int dir, int n, float* x, float* y);
 

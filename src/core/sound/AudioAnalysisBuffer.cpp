@@ -200,7 +200,6 @@ void AudioAnalysisBuffer::ProcessBlock(int32_t frames, ChannelAnalyser& analyser
     float re[kTransformSize];
     float im[kTransformSize];
     std::memset(re, 0, sizeof(re));
-    std::memset(im, 0, sizeof(im));
     float level = 0.0f;
     for (int32_t k = 0; k < frames; ++k) {
         const float sample = samples[size_t(k) * size_t(stride)];
@@ -209,7 +208,7 @@ void AudioAnalysisBuffer::ProcessBlock(int32_t frames, ChannelAnalyser& analyser
         level += std::fabs(sample);
     }
     if (frames > 0) level /= float(frames);
-    FFT(1, kTransformBits, re, im);
+    FFTReal(kTransformBits, re, im);
 
     const int32_t slot = m_blockCounter % kHistory;
     const size_t at = size_t(slot) * kMaxChannels + size_t(channel);

@@ -10,11 +10,8 @@ void ComputeSpectrumBands(float* bands, const float* samples)
 {
     float re[kSpectrumWindow];
     float im[kSpectrumWindow];
-    for (int i = 0; i < kSpectrumWindow; ++i) {
-        re[i] = samples[i];
-        im[i] = 0.0f;
-    }
-    FFT(1, 11, re, im);
+    for (int i = 0; i < kSpectrumWindow; ++i) re[i] = samples[i];
+    FFTReal(11, re, im);
 
     for (int b = 0; b < kSpectrumBands; ++b) bands[b] = 0.0f;
     for (int i = 1; i < kSpectrumWindow / 2; ++i)
