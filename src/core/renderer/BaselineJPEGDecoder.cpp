@@ -252,6 +252,13 @@ inline int32_t Extend(uint32_t v, int32_t size)
 const int32_t kFastBits = 9;
 struct FastHuffmanTables {
     uint8_t entries[4][1 << kFastBits][2];
+    // The two AC tables by the next 9 bits once more, for the coefficients
+    // whose code and extra bits fit there together: the bits taken (0 for
+    // the others), the run of zeros before it and its value.
+    struct Coefficient {
+        int16_t value;
+        uint8_t bits, run;
+    } coefficients[2][1 << kFastBits];
 };
 
 void MakeFastHuffmanTables(const Decoder* d, FastHuffmanTables& fast)
@@ -263,6 +270,15 @@ void MakeFastHuffmanTables(const Decoder* d, FastHuffmanTables& fast)
             const bool fits = entry[0] <= kFastBits;
             fast.entries[t][i][0] = fits ? entry[0] : 0;
             fast.entries[t][i][1] = fits ? entry[1] : 0;
+            if (t < 2) continue;
+            FastHuffmanTables::Coefficient& coefficient = fast.coefficients[t - 2][i];
+            coefficient = {};
+            const int32_t length = entry[0], size = entry[1] & 15;
+            if (!fits || length == 0 || size == 0 || length + size > kFastBits) continue;
+            const uint32_t extra = (uint32_t(i) >> (kFastBits - length - size)) & ((1u << size) - 1);
+            coefficient.value = int16_t(Extend(extra, size));
+            coefficient.bits = uint8_t(length + size);
+            coefficient.run = uint8_t(entry[1] >> 4);
         }
 }
 
@@ -291,7 +307,19 @@ bool DecodeBlock(Decoder* d, const FastHuffmanTables& fast, Decoder::Component& 
     c.predictor = Clamp16(c.predictor + diff);
     d->block[0] = Clamp16(c.predictor * quant[0]);
     int32_t last = 0;
+    const FastHuffmanTables::Coefficient* coefficients = fast.coefficients[c.acTable - 2];
     for (int32_t k = 1; k < 64;) {
+        const FastHuffmanTables::Coefficient& coefficient = coefficients[PeekBits(d, 16) >> (16 - kFastBits)];
+        if (coefficient.bits) {
+            // Code and value in one step.
+            d->bitCount -= coefficient.bits;
+            k += coefficient.run;
+            if (k > 63) return d->status = Decoder::SyntaxError, false;
+            d->block[kZigZag[k]] = Clamp16(coefficient.value * quant[k]);
+            last = k;
+            ++k;
+            continue;
+        }
         const int32_t rs = DecodeHuffman(d, fast, c.acTable);
         if (rs < 0) return false;
         const int32_t run = rs >> 4, size = rs & 15;
