@@ -30,6 +30,15 @@ inline uint8_t Clip(int32_t v)
     return uint8_t(std::min(std::max(v, 0), 255));
 }
 
+// The sample loops below are built twice where the processor may have AVX2:
+// for it (twice the vector width) and for plain x86-64, chosen at load time.
+// Integer arithmetic throughout, so both give the same samples.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TESS_JPEG_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define TESS_JPEG_WIDE_VECTORS
+#endif
+
 // Loops over the samples of a row run in blocks of a fixed length, which the
 // compiler vectorises even at its cheapest cost model, then one by one.
 const int32_t kRun = 16;
@@ -174,7 +183,7 @@ void ColumnsIdct(const int32_t* __restrict b, uint8_t* __restrict out, int32_t s
 
 // The transform of a dequantised block into 8 x 8 samples of the plane.
 // last: the highest zig-zag position that may hold a nonzero coefficient.
-void InverseDct(int32_t* b, int32_t last, uint8_t* out, int32_t stride)
+TESS_JPEG_WIDE_VECTORS void InverseDct(int32_t* b, int32_t last, uint8_t* out, int32_t stride)
 {
     if (last == 0) {
         // Only a DC term: both passes take their short paths everywhere.
@@ -656,7 +665,7 @@ inline void CentredPairs(uint8_t* __restrict row, const uint8_t* __restrict x)
     }
 }
 
-void DoubleRowCentred(uint8_t* row, const uint8_t* x, int32_t n)
+TESS_JPEG_WIDE_VECTORS void DoubleRowCentred(uint8_t* row, const uint8_t* x, int32_t n)
 {
     int32_t k = 0;
     for (; k + kRun <= n - 3; k += kRun) CentredPairs<kRun>(row + 2 * k, x + k);
@@ -672,7 +681,7 @@ inline void CoSitedPairs(uint8_t* __restrict row, const uint8_t* __restrict x)
     }
 }
 
-void DoubleRowCoSited(uint8_t* row, const uint8_t* x, int32_t n)
+TESS_JPEG_WIDE_VECTORS void DoubleRowCoSited(uint8_t* row, const uint8_t* x, int32_t n)
 {
     int32_t k = 0;
     for (; k + kRun <= n - 3; k += kRun) CoSitedPairs<kRun>(row + 2 * k, x + k);
@@ -681,7 +690,7 @@ void DoubleRowCoSited(uint8_t* row, const uint8_t* x, int32_t n)
 
 // One output row of a vertical doubling: four input rows weighed.
 template <int Shift>
-void BlendRows(uint8_t* __restrict out, const uint8_t* const* r, const int32_t* w, int32_t n)
+TESS_JPEG_WIDE_VECTORS void BlendRows(uint8_t* __restrict out, const uint8_t* const* r, const int32_t* w, int32_t n)
 {
     const uint8_t* __restrict r0 = r[0];
     const uint8_t* __restrict r1 = r[1];
@@ -792,7 +801,7 @@ inline void ConvertPixels(uint8_t* __restrict out, const uint8_t* __restrict py,
     }
 }
 
-void ConvertRow(uint8_t* out, const uint8_t* py, const uint8_t* pb, const uint8_t* pr, int32_t n)
+TESS_JPEG_WIDE_VECTORS void ConvertRow(uint8_t* out, const uint8_t* py, const uint8_t* pb, const uint8_t* pr, int32_t n)
 {
     int32_t x = 0;
     for (; x + kRun <= n; x += kRun) ConvertPixels<kRun>(out + 4 * x, py + x, pb + x, pr + x);
