@@ -183,7 +183,7 @@ void ColumnsIdct(const int32_t* __restrict b, uint8_t* __restrict out, int32_t s
 
 // The transform of a dequantised block into 8 x 8 samples of the plane.
 // last: the highest zig-zag position that may hold a nonzero coefficient.
-TESS_JPEG_WIDE_VECTORS void InverseDct(int32_t* b, int32_t last, uint8_t* out, int32_t stride)
+void InverseDct(int32_t* b, int32_t last, uint8_t* out, int32_t stride)
 {
     if (last == 0) {
         // Only a DC term: both passes take their short paths everywhere.
@@ -201,6 +201,17 @@ TESS_JPEG_WIDE_VECTORS void InverseDct(int32_t* b, int32_t last, uint8_t* out, i
 
 void FillBits(Decoder* d)
 {
+    // Plain data bytes first, without the checks for markers and the end.
+    if (!d->inputEnded) {
+        const uint8_t* p = d->position;
+        int32_t count = 0;
+        const int32_t most = std::min((32 - d->bitCount) / 8, d->bytesLeft);
+        uint64_t buffer = d->bitBuffer;
+        while (count < most && p[count] != 0xFF) buffer = (buffer << 8) | p[count++];
+        d->bitBuffer = buffer;
+        d->bitCount += 8 * count;
+        Skip(d, count);
+    }
     while (d->bitCount <= 24) {
         uint32_t byte = 0xFF;
         if (d->inputEnded || d->bytesLeft <= 0) {
