@@ -82,8 +82,8 @@ std::vector<uint8_t> Encode(TessTest::TempFolder& folder, const std::string& ppm
 {
     folder.Write("p.ppm", ppm);
     const std::string jpg = folder.Disk("p.jpg");
-    if (TessTest::RunCommand("cjpeg -baseline " + options + " -outfile '" + jpg + "' '" + folder.Disk("p.ppm") +
-                             "'") != 0)
+    if (TessTest::RunCommand("cjpeg -baseline " + options + " -outfile '" + jpg + "' '" + folder.Disk("p.ppm") + "'")
+        != 0)
         return {};
     return TessTest::ReadBytes(jpg);
 }
@@ -94,11 +94,16 @@ struct FastPathCase {
 };
 
 const FastPathCase kFastPathCases[] = {
-    {"-sample 1x1 -quality 95", 67, 45},  {"-sample 2x1 -quality 90", 66, 47},
-    {"-sample 2x2 -quality 85", 97, 61},  {"-sample 1x2 -quality 92", 40, 71},
-    {"-sample 4x1 -quality 75", 83, 19},  {"-sample 2x2 -quality 100", 35, 35},
-    {"-grayscale -quality 80", 53, 29},   {"-sample 2x2 -restart 2B -quality 70", 77, 50},
-    {"-sample 1x1 -optimize -quality 40", 48, 33}, {"-sample 2x2 -quality 10", 9, 9},
+        {"-sample 1x1 -quality 95", 67, 45},
+        {"-sample 2x1 -quality 90", 66, 47},
+        {"-sample 2x2 -quality 85", 97, 61},
+        {"-sample 1x2 -quality 92", 40, 71},
+        {"-sample 4x1 -quality 75", 83, 19},
+        {"-sample 2x2 -quality 100", 35, 35},
+        {"-grayscale -quality 80", 53, 29},
+        {"-sample 2x2 -restart 2B -quality 70", 77, 50},
+        {"-sample 1x1 -optimize -quality 40", 48, 33},
+        {"-sample 2x2 -quality 10", 9, 9},
 };
 
 TEST(JpegFastPathTest, MatchesThePlainDecoderOnCleanAndDamagedFiles)
