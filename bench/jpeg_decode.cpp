@@ -1,14 +1,22 @@
 // The engine's baseline JPEG decoder against libjpeg-turbo, side by side on
 // the same 1920 x 1080 files (4:2:0 and 4:4:4, written by libjpeg), both
-// producing R, G, B, A rows.
+// producing R, G, B, A rows. Decoder/... and Reference/... time the decoder
+// itself and the plain decoder it replaced (kept in the tests as their
+// reference) on the same context; run with
+// --benchmark_repetitions=N --benchmark_enable_random_interleaving=true
+// so that the machine's load falls on all of them alike.
 
+#include "core/renderer/BaselineJPEGDecoder.h"
 #include "core/renderer/JPEGFile.h"
+
+#include "../tests/support/ReferenceBaselineJPEG.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <jpeglib.h>
@@ -65,6 +73,39 @@ void Ours(benchmark::State& state, bool subsampled)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The decoder on a context of its own, planes allocated once.
+template <typename DecodeFn, typename ImageFn>
+void Direct(benchmark::State& state, bool subsampled, DecodeFn decode, ImageFn image)
+{
+    using Tessarine::Core::BaselineJPEGDecoder;
+    const std::vector<uint8_t> file = MakeJpeg(subsampled);
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+    std::vector<uint8_t> planes(size_t(3) * (kWidth + 64) * (kHeight + 64));
+    std::vector<uint8_t> spare(size_t(kWidth + 64) * (kHeight + 64) * 4);
+    std::unique_ptr<BaselineJPEGDecoder> d(new BaselineJPEGDecoder());
+    for (auto _ : state) {
+        std::memset(d.get(), 0, sizeof(BaselineJPEGDecoder));
+        d->planeScratch = planes.data();
+        d->spareSpace = spare.data();
+        d->spareSize = spare.size();
+        if (!decode(d.get(), file.data(), uint32_t(file.size())) || !image(d.get(), pixels.data(), kWidth * 4))
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void Decoder(benchmark::State& state, bool subsampled)
+{
+    Direct(state, subsampled, Tessarine::Core::BaselineJPEGDecoder::Decode,
+           Tessarine::Core::BaselineJPEGDecoder::GetImage);
+}
+
+void Reference(benchmark::State& state, bool subsampled)
+{
+    Direct(state, subsampled, TessTest::ReferenceJpegDecode, TessTest::ReferenceJpegGetImage);
+}
+
 void LibjpegTurbo(benchmark::State& state, bool subsampled)
 {
     const std::vector<uint8_t> file = MakeJpeg(subsampled);
@@ -91,8 +132,12 @@ void LibjpegTurbo(benchmark::State& state, bool subsampled)
 
 BENCHMARK_CAPTURE(Ours, s420, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LibjpegTurbo, s420, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decoder, s420, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Reference, s420, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, s444, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LibjpegTurbo, s444, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decoder, s444, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Reference, s444, false)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

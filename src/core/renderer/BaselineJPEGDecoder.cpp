@@ -30,6 +30,15 @@ inline uint8_t Clip(int32_t v)
     return uint8_t(std::min(std::max(v, 0), 255));
 }
 
+// The sample loops below are built twice where the processor may have AVX2:
+// for it (twice the vector width) and for plain x86-64, chosen at load time.
+// Integer arithmetic throughout, so both give the same samples.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define TESS_JPEG_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define TESS_JPEG_WIDE_VECTORS
+#endif
+
 // Loops over the samples of a row run in blocks of a fixed length, which the
 // compiler vectorises even at its cheapest cost model, then one by one.
 const int32_t kRun = 16;
@@ -192,6 +201,17 @@ void InverseDct(int32_t* b, int32_t last, uint8_t* out, int32_t stride)
 
 void FillBits(Decoder* d)
 {
+    // Plain data bytes first, without the checks for markers and the end.
+    if (!d->inputEnded) {
+        const uint8_t* p = d->position;
+        int32_t count = 0;
+        const int32_t most = std::min((32 - d->bitCount) / 8, d->bytesLeft);
+        uint64_t buffer = d->bitBuffer;
+        while (count < most && p[count] != 0xFF) buffer = (buffer << 8) | p[count++];
+        d->bitBuffer = buffer;
+        d->bitCount += 8 * count;
+        Skip(d, count);
+    }
     while (d->bitCount <= 24) {
         uint32_t byte = 0xFF;
         if (d->inputEnded || d->bytesLeft <= 0) {
@@ -252,6 +272,13 @@ inline int32_t Extend(uint32_t v, int32_t size)
 const int32_t kFastBits = 9;
 struct FastHuffmanTables {
     uint8_t entries[4][1 << kFastBits][2];
+    // The two AC tables by the next 9 bits once more, for the coefficients
+    // whose code and extra bits fit there together: the bits taken (0 for
+    // the others), the run of zeros before it and its value.
+    struct Coefficient {
+        int16_t value;
+        uint8_t bits, run;
+    } coefficients[2][1 << kFastBits];
 };
 
 void MakeFastHuffmanTables(const Decoder* d, FastHuffmanTables& fast)
@@ -263,6 +290,15 @@ void MakeFastHuffmanTables(const Decoder* d, FastHuffmanTables& fast)
             const bool fits = entry[0] <= kFastBits;
             fast.entries[t][i][0] = fits ? entry[0] : 0;
             fast.entries[t][i][1] = fits ? entry[1] : 0;
+            if (t < 2) continue;
+            FastHuffmanTables::Coefficient& coefficient = fast.coefficients[t - 2][i];
+            coefficient = {};
+            const int32_t length = entry[0], size = entry[1] & 15;
+            if (!fits || length == 0 || size == 0 || length + size > kFastBits) continue;
+            const uint32_t extra = (uint32_t(i) >> (kFastBits - length - size)) & ((1u << size) - 1);
+            coefficient.value = int16_t(Extend(extra, size));
+            coefficient.bits = uint8_t(length + size);
+            coefficient.run = uint8_t(entry[1] >> 4);
         }
 }
 
@@ -291,7 +327,19 @@ bool DecodeBlock(Decoder* d, const FastHuffmanTables& fast, Decoder::Component& 
     c.predictor = Clamp16(c.predictor + diff);
     d->block[0] = Clamp16(c.predictor * quant[0]);
     int32_t last = 0;
+    const FastHuffmanTables::Coefficient* coefficients = fast.coefficients[c.acTable - 2];
     for (int32_t k = 1; k < 64;) {
+        const FastHuffmanTables::Coefficient& coefficient = coefficients[PeekBits(d, 16) >> (16 - kFastBits)];
+        if (coefficient.bits) {
+            // Code and value in one step.
+            d->bitCount -= coefficient.bits;
+            k += coefficient.run;
+            if (k > 63) return d->status = Decoder::SyntaxError, false;
+            d->block[kZigZag[k]] = Clamp16(coefficient.value * quant[k]);
+            last = k;
+            ++k;
+            continue;
+        }
         const int32_t rs = DecodeHuffman(d, fast, c.acTable);
         if (rs < 0) return false;
         const int32_t run = rs >> 4, size = rs & 15;
@@ -628,7 +676,7 @@ inline void CentredPairs(uint8_t* __restrict row, const uint8_t* __restrict x)
     }
 }
 
-void DoubleRowCentred(uint8_t* row, const uint8_t* x, int32_t n)
+TESS_JPEG_WIDE_VECTORS void DoubleRowCentred(uint8_t* row, const uint8_t* x, int32_t n)
 {
     int32_t k = 0;
     for (; k + kRun <= n - 3; k += kRun) CentredPairs<kRun>(row + 2 * k, x + k);
@@ -644,7 +692,7 @@ inline void CoSitedPairs(uint8_t* __restrict row, const uint8_t* __restrict x)
     }
 }
 
-void DoubleRowCoSited(uint8_t* row, const uint8_t* x, int32_t n)
+TESS_JPEG_WIDE_VECTORS void DoubleRowCoSited(uint8_t* row, const uint8_t* x, int32_t n)
 {
     int32_t k = 0;
     for (; k + kRun <= n - 3; k += kRun) CoSitedPairs<kRun>(row + 2 * k, x + k);
@@ -653,7 +701,7 @@ void DoubleRowCoSited(uint8_t* row, const uint8_t* x, int32_t n)
 
 // One output row of a vertical doubling: four input rows weighed.
 template <int Shift>
-void BlendRows(uint8_t* __restrict out, const uint8_t* const* r, const int32_t* w, int32_t n)
+TESS_JPEG_WIDE_VECTORS void BlendRows(uint8_t* __restrict out, const uint8_t* const* r, const int32_t* w, int32_t n)
 {
     const uint8_t* __restrict r0 = r[0];
     const uint8_t* __restrict r1 = r[1];
@@ -764,7 +812,7 @@ inline void ConvertPixels(uint8_t* __restrict out, const uint8_t* __restrict py,
     }
 }
 
-void ConvertRow(uint8_t* out, const uint8_t* py, const uint8_t* pb, const uint8_t* pr, int32_t n)
+TESS_JPEG_WIDE_VECTORS void ConvertRow(uint8_t* out, const uint8_t* py, const uint8_t* pb, const uint8_t* pr, int32_t n)
 {
     int32_t x = 0;
     for (; x + kRun <= n; x += kRun) ConvertPixels<kRun>(out + 4 * x, py + x, pb + x, pr + x);

@@ -1,0 +1,878 @@
+#pragma once
+// The baseline JPEG decoder as it was before its speed work, kept unchanged as
+// the reference that the fast decoder must match pixel for pixel. It works on
+// the same context block; only Decode and GetImage are needed here.
+
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace Tessarine::TestSupport::ReferenceJpeg {
+using Tessarine::Core::BaselineJPEGDecoder;
+
+namespace {
+
+using Decoder = BaselineJPEGDecoder;
+
+// The plane scratch is refused (as out of memory) above this size.
+const uint64_t kMaxScratchBytes = uint64_t(1) << 30;
+// Entropy data that runs this far past the end of the input is abandoned.
+const int32_t kMaxPadding = 8;
+
+const uint8_t kZigZag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                             12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                             35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                             58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+inline uint8_t Clip(int32_t v)
+{
+    // Written as min / max so that loops over it vectorise.
+    return uint8_t(std::min(std::max(v, 0), 255));
+}
+
+// Loops over the samples of a row run in blocks of a fixed length, which the
+// compiler vectorises even at its cheapest cost model, then one by one.
+const int32_t kRun = 16;
+
+inline int32_t Clamp16(int32_t v)
+{
+    return v < -32768 ? -32768 : v > 32767 ? 32767 : v;
+}
+
+inline int32_t Big16(const uint8_t* p)
+{
+    return (int32_t(p[0]) << 8) | p[1];
+}
+
+void Skip(Decoder* d, int32_t count)
+{
+    d->position += count;
+    d->bytesLeft -= count;
+    d->segmentLength -= count;
+}
+
+// Reads a segment's length; false (status 8) when it does not fit the input.
+bool SegmentLength(Decoder* d)
+{
+    if (d->bytesLeft < 2) return d->status = Decoder::SyntaxError, false;
+    d->segmentLength = Big16(d->position);
+    if (d->segmentLength < 2 || d->segmentLength > d->bytesLeft) return d->status = Decoder::SyntaxError, false;
+    Skip(d, 2);
+    return true;
+}
+
+void SkipSegment(Decoder* d)
+{
+    if (SegmentLength(d)) Skip(d, d->segmentLength);
+}
+
+// ---- inverse DCT (separable fixed point, Chen-Wang) ----
+
+const int32_t W1 = 2841, W2 = 2676, W3 = 2408, W5 = 1609, W6 = 1108, W7 = 565;
+
+// Inputs of the column pass up to this size cannot overflow 32 bits there:
+// its largest intermediate is 181 x 10498 / 8 x the largest input.
+const int32_t kNarrowColumnInput = 9000;
+
+inline bool Wide(int32_t v)
+{
+    return uint32_t(v + (kNarrowColumnInput - 1)) > uint32_t(2 * (kNarrowColumnInput - 1));
+}
+
+// Returns whether an output reached kNarrowColumnInput.
+bool RowIdct(int32_t* b)
+{
+    int32_t x1 = b[4] * 2048, x2 = b[6], x3 = b[2], x4 = b[1], x5 = b[7], x6 = b[5], x7 = b[3];
+    if (!(x1 | x2 | x3 | x4 | x5 | x6 | x7)) {
+        const int32_t v = b[0] * 8;
+        for (int i = 0; i < 8; ++i) b[i] = v;
+        return Wide(v);
+    }
+    int32_t x0 = b[0] * 2048 + 128;
+    int32_t x8 = W7 * (x4 + x5);
+    x4 = x8 + (W1 - W7) * x4;
+    x5 = x8 - (W1 + W7) * x5;
+    x8 = W3 * (x6 + x7);
+    x6 = x8 - (W3 - W5) * x6;
+    x7 = x8 - (W3 + W5) * x7;
+    x8 = x0 + x1;
+    x0 -= x1;
+    x1 = W6 * (x3 + x2);
+    x2 = x1 - (W2 + W6) * x2;
+    x3 = x1 + (W2 - W6) * x3;
+    x1 = x4 + x6;
+    x4 -= x6;
+    x6 = x5 + x7;
+    x5 -= x7;
+    x7 = x8 + x3;
+    x8 -= x3;
+    x3 = x0 + x2;
+    x0 -= x2;
+    x2 = int32_t((181 * int64_t(x4 + x5) + 128) >> 8); // 64 bits: corrupt data must not overflow
+    x4 = int32_t((181 * int64_t(x4 - x5) + 128) >> 8);
+    // Kept to 16 bits like the reference's short rows, so that the column
+    // pass cannot overflow on corrupt coefficients.
+    b[0] = Clamp16((x7 + x1) >> 8);
+    b[1] = Clamp16((x3 + x2) >> 8);
+    b[2] = Clamp16((x0 + x4) >> 8);
+    b[3] = Clamp16((x8 + x6) >> 8);
+    b[4] = Clamp16((x8 - x6) >> 8);
+    b[5] = Clamp16((x0 - x4) >> 8);
+    b[6] = Clamp16((x3 - x2) >> 8);
+    b[7] = Clamp16((x7 - x1) >> 8);
+    bool wide = false;
+    for (int i = 0; i < 8; ++i) wide |= Wide(b[i]);
+    return wide;
+}
+
+
+// The column pass over all eight columns at once. Its two widest products are
+// taken in Product: 32 bits when every input lies within kNarrowColumnInput,
+// else 64 bits, so that corrupt data cannot overflow. A column with only a DC
+// term comes out as 8 copies of (DC + 32) >> 6, with no short path needed.
+template <typename Product>
+void ColumnsIdct(const int32_t* __restrict b, uint8_t* __restrict out, int32_t stride)
+{
+    int32_t result[8][8];
+    for (int32_t j = 0; j < 8; ++j) {
+        int32_t x1 = b[8 * 4 + j] * 256, x2 = b[8 * 6 + j], x3 = b[8 * 2 + j], x4 = b[8 * 1 + j], x5 = b[8 * 7 + j],
+                x6 = b[8 * 5 + j], x7 = b[8 * 3 + j];
+        int32_t x0 = (b[j] + 32) * 256;
+        int32_t x8 = W7 * (x4 + x5) + 4;
+        x4 = (x8 + (W1 - W7) * x4) >> 3;
+        x5 = (x8 - (W1 + W7) * x5) >> 3;
+        x8 = W3 * (x6 + x7) + 4;
+        x6 = (x8 - (W3 - W5) * x6) >> 3;
+        x7 = (x8 - (W3 + W5) * x7) >> 3;
+        x8 = x0 + x1;
+        x0 -= x1;
+        x1 = W6 * (x3 + x2) + 4;
+        x2 = (x1 - (W2 + W6) * x2) >> 3;
+        x3 = (x1 + (W2 - W6) * x3) >> 3;
+        x1 = x4 + x6;
+        x4 -= x6;
+        x6 = x5 + x7;
+        x5 -= x7;
+        x7 = x8 + x3;
+        x8 -= x3;
+        x3 = x0 + x2;
+        x0 -= x2;
+        x2 = int32_t((181 * Product(x4 + x5) + 128) >> 8);
+        x4 = int32_t((181 * Product(x4 - x5) + 128) >> 8);
+        result[0][j] = Clip(((x7 + x1) >> 14) + 128);
+        result[1][j] = Clip(((x3 + x2) >> 14) + 128);
+        result[2][j] = Clip(((x0 + x4) >> 14) + 128);
+        result[3][j] = Clip(((x8 + x6) >> 14) + 128);
+        result[4][j] = Clip(((x8 - x6) >> 14) + 128);
+        result[5][j] = Clip(((x0 - x4) >> 14) + 128);
+        result[6][j] = Clip(((x3 - x2) >> 14) + 128);
+        result[7][j] = Clip(((x7 - x1) >> 14) + 128);
+    }
+    for (int32_t r = 0; r < 8; ++r)
+        for (int32_t j = 0; j < 8; ++j) out[size_t(r) * stride + j] = uint8_t(result[r][j]);
+}
+
+// The transform of a dequantised block into 8 x 8 samples of the plane.
+// last: the highest zig-zag position that may hold a nonzero coefficient.
+void InverseDct(int32_t* b, int32_t last, uint8_t* out, int32_t stride)
+{
+    if (last == 0) {
+        // Only a DC term: both passes take their short paths everywhere.
+        const uint8_t v = Clip(((b[0] * 8 + 32) >> 6) + 128);
+        for (int32_t r = 0; r < 8; ++r) std::memset(out + size_t(r) * stride, v, 8);
+        return;
+    }
+    bool wide = false;
+    for (int32_t r = 0; r < 64; r += 8) wide |= RowIdct(b + r);
+    if (wide) ColumnsIdct<int64_t>(b, out, stride);
+    else ColumnsIdct<int32_t>(b, out, stride);
+}
+
+// ---- bit reader ----
+
+void FillBits(Decoder* d)
+{
+    while (d->bitCount <= 24) {
+        uint32_t byte = 0xFF;
+        if (d->inputEnded || d->bytesLeft <= 0) {
+            d->inputEnded = 1;
+            if (++d->paddingBytes > kMaxPadding && d->status == Decoder::Ok) d->status = Decoder::SyntaxError;
+        } else {
+            byte = *d->position;
+            Skip(d, 1);
+            if (byte == 0xFF) {
+                const uint32_t marker = d->bytesLeft > 0 ? *d->position : 0xD9;
+                if (marker == 0x00 || marker == 0xFF) {
+                    if (d->bytesLeft > 0) Skip(d, 1);
+                } else if (marker >= 0xD0 && marker <= 0xD7) {
+                    // Both marker bytes go into the bit stream for the restart check.
+                    Skip(d, 1);
+                    d->bitBuffer = (d->bitBuffer << 8) | 0xFF;
+                    d->bitCount += 8;
+                    byte = marker;
+                } else if (marker == 0xD9) {
+                    d->inputEnded = 1;
+                    ++d->paddingBytes;
+                } else {
+                    if (d->status == Decoder::Ok) d->status = Decoder::SyntaxError;
+                    d->inputEnded = 1;
+                }
+            }
+        }
+        d->bitBuffer = (d->bitBuffer << 8) | byte;
+        d->bitCount += 8;
+    }
+}
+
+inline uint32_t PeekBits(Decoder* d, int32_t n)
+{
+    if (d->bitCount < n) FillBits(d);
+    return (d->bitBuffer >> (d->bitCount - n)) & ((1u << n) - 1);
+}
+
+inline uint32_t GetBits(Decoder* d, int32_t n)
+{
+    if (n == 0) return 0;
+    const uint32_t v = PeekBits(d, n);
+    d->bitCount -= n;
+    return v;
+}
+
+inline int32_t Extend(uint32_t v, int32_t size)
+{
+    if (size == 0) return 0;
+    // Without a branch: a clear top bit means a negative value.
+    const uint32_t negative = ((v >> (size - 1)) & 1) ^ 1;
+    return int32_t(v) - int32_t((0u - negative) & ((1u << size) - 1));
+}
+
+// The Huffman tables by the next 9 bits only, small enough to stay in the
+// first-level cache: the entries of codes up to 9 bits long, length 0 for the
+// others, which are looked up in the full tables.
+const int32_t kFastBits = 9;
+struct FastHuffmanTables {
+    uint8_t entries[4][1 << kFastBits][2];
+};
+
+void MakeFastHuffmanTables(const Decoder* d, FastHuffmanTables& fast)
+{
+    for (int32_t t = 0; t < 4; ++t)
+        for (int32_t i = 0; i < (1 << kFastBits); ++i) {
+            // A code of up to 9 bits fills every full entry under its prefix.
+            const uint8_t* entry = d->huffmanTables[t][i << (16 - kFastBits)];
+            const bool fits = entry[0] <= kFastBits;
+            fast.entries[t][i][0] = fits ? entry[0] : 0;
+            fast.entries[t][i][1] = fits ? entry[1] : 0;
+        }
+}
+
+// Decodes one Huffman symbol; -1 (status 8) for a code that is not in the table.
+inline int32_t DecodeHuffman(Decoder* d, const FastHuffmanTables& fast, int32_t table)
+{
+    const uint32_t bits = PeekBits(d, 16);
+    const uint8_t* entry = fast.entries[table][bits >> (16 - kFastBits)];
+    if (entry[0] == 0) entry = d->huffmanTables[table][bits];
+    if (entry[0] == 0) {
+        d->status = Decoder::SyntaxError;
+        return -1;
+    }
+    d->bitCount -= entry[0];
+    return entry[1];
+}
+
+bool DecodeBlock(Decoder* d, const FastHuffmanTables& fast, Decoder::Component& c, uint8_t* out)
+{
+    std::memset(d->block, 0, sizeof(d->block));
+    const uint8_t* quant = d->quantTables[c.quantSelector];
+    int32_t s = DecodeHuffman(d, fast, c.dcTable);
+    if (s < 0) return false;
+    if (s > 16) return d->status = Decoder::SyntaxError, false;
+    const int32_t diff = Extend(GetBits(d, s), s);
+    c.predictor = Clamp16(c.predictor + diff);
+    d->block[0] = Clamp16(c.predictor * quant[0]);
+    int32_t last = 0;
+    for (int32_t k = 1; k < 64;) {
+        const int32_t rs = DecodeHuffman(d, fast, c.acTable);
+        if (rs < 0) return false;
+        const int32_t run = rs >> 4, size = rs & 15;
+        if (size == 0) {
+            if (rs == 0x00) break;
+            if (rs != 0xF0) return d->status = Decoder::SyntaxError, false;
+            k += 16;
+            if (k > 64) return d->status = Decoder::SyntaxError, false;
+            continue;
+        }
+        k += run;
+        if (k > 63) return d->status = Decoder::SyntaxError, false;
+        d->block[kZigZag[k]] = Clamp16(Extend(GetBits(d, size), size) * quant[k]);
+        last = k;
+        ++k;
+    }
+    if (d->status != Decoder::Ok) return false;
+    InverseDct(d->block, last, out, c.stride);
+    return true;
+}
+
+// ---- marker segments ----
+
+void ReadFrame(Decoder* d)
+{
+    if (!SegmentLength(d)) return;
+    const int32_t payload = d->segmentLength;
+    if (d->componentCount != 0) return void(d->status = Decoder::SyntaxError); // a second frame
+    if (payload <= 8) return void(d->status = Decoder::SyntaxError);
+    const uint8_t* p = d->position;
+    if (p[0] != 8) return void(d->status = Decoder::Unsupported);
+    d->height = Big16(p + 1);
+    d->width = Big16(p + 3);
+    const int32_t count = p[5];
+    if (count != 1 && count != 3) return void(d->status = Decoder::Unsupported);
+    if (d->width == 0 || d->height == 0) return void(d->status = Decoder::Unsupported);
+    if (payload < 6 + 3 * count) return void(d->status = Decoder::SyntaxError);
+
+    const uint64_t planeBytes = uint64_t(d->height + 64) * uint64_t(d->width + 64);
+    if (d->singleScratchMode && !d->planeScratch) {
+        const uint64_t total = uint64_t(count) * planeBytes;
+        if (total > kMaxScratchBytes) return void(d->status = Decoder::OutOfMemory);
+        d->planeScratch = new (std::nothrow) uint8_t[total];
+        if (!d->planeScratch) return void(d->status = Decoder::OutOfMemory);
+        d->scratchOwned = 1;
+    }
+    if (!d->planeScratch) return void(d->status = Decoder::InvalidArgument);
+
+    int32_t hmax = 1, vmax = 1;
+    for (int32_t i = 0; i < count; ++i) {
+        Decoder::Component& c = d->components[i];
+        const uint8_t* q = p + 6 + 3 * i;
+        c.id = q[0];
+        c.h = q[1] >> 4;
+        c.v = q[1] & 15;
+        if (c.h == 0 || c.v == 0) return void(d->status = Decoder::SyntaxError);
+        if ((c.h & (c.h - 1)) || (c.v & (c.v - 1))) return void(d->status = Decoder::Unsupported);
+        if (count == 1) c.h = c.v = 1;
+        c.quantSelector = q[2];
+        if (c.quantSelector >= 4) return void(d->status = Decoder::SyntaxError);
+        d->quantTablesUsed |= 1u << c.quantSelector;
+        if (c.h > hmax) hmax = c.h;
+        if (c.v > vmax) vmax = c.v;
+    }
+    d->componentCount = count;
+    d->mcuWidth = 8 * hmax;
+    d->mcuHeight = 8 * vmax;
+    d->mcuColumns = (d->width + d->mcuWidth - 1) / d->mcuWidth;
+    d->mcuRows = (d->height + d->mcuHeight - 1) / d->mcuHeight;
+    for (int32_t i = 0; i < count; ++i) {
+        Decoder::Component& c = d->components[i];
+        c.width = (d->width * c.h + hmax - 1) / hmax;
+        c.height = (d->height * c.v + vmax - 1) / vmax;
+        c.stride = d->mcuColumns * 8 * c.h;
+        if ((c.width < 3 && c.h != hmax) || (c.height < 3 && c.v != vmax))
+            return void(d->status = Decoder::Unsupported);
+        c.plane = d->planeScratch + uint64_t(i) * planeBytes; // blocks never decoded are set to 128 later
+    }
+    Skip(d, d->segmentLength);
+}
+
+void ReadHuffmanTables(Decoder* d)
+{
+    if (!SegmentLength(d)) return;
+    const uint8_t* p = d->position;
+    int32_t left = d->segmentLength;
+    while (left > 16) {
+        const int32_t selector = p[0];
+        if (selector & ~0x13) return void(d->status = Decoder::SyntaxError);
+        if ((selector & 3) >= 2) return void(d->status = Decoder::Unsupported);
+        const int32_t index = ((selector >> 4) & 1) * 2 + (selector & 1);
+        const uint8_t* counts = p + 1;
+        const uint8_t* symbols = p + 17;
+        int32_t symbolCount = 0;
+        for (int32_t i = 0; i < 16; ++i) symbolCount += counts[i];
+        if (17 + symbolCount > left) return void(d->status = Decoder::SyntaxError);
+        uint8_t(*table)[2] = d->huffmanTables[index];
+        std::memset(table, 0, sizeof(d->huffmanTables[index]));
+        uint32_t code = 0;
+        for (int32_t len = 1; len <= 16; ++len) {
+            const uint32_t n = counts[len - 1];
+            if (code + n > (1u << len)) return void(d->status = Decoder::SyntaxError);
+            const uint32_t span = 1u << (16 - len);
+            for (uint32_t k = 0; k < n; ++k, ++code) {
+                const uint8_t symbol = *symbols++;
+                for (uint32_t e = code * span; e < (code + 1) * span; ++e) {
+                    table[e][0] = uint8_t(len);
+                    table[e][1] = symbol;
+                }
+            }
+            code <<= 1;
+        }
+        p += 17 + symbolCount;
+        left -= 17 + symbolCount;
+    }
+    if (left != 0) return void(d->status = Decoder::SyntaxError);
+    Skip(d, d->segmentLength);
+}
+
+void ReadQuantTables(Decoder* d)
+{
+    if (!SegmentLength(d)) return;
+    const uint8_t* p = d->position;
+    int32_t left = d->segmentLength;
+    while (left > 64) {
+        if (p[0] > 3) return void(d->status = Decoder::SyntaxError);
+        std::memcpy(d->quantTables[p[0]], p + 1, 64);
+        d->quantTablesPresent |= 1u << p[0];
+        p += 65;
+        left -= 65;
+    }
+    if (left != 0) return void(d->status = Decoder::SyntaxError);
+    Skip(d, d->segmentLength);
+}
+
+void ReadRestartInterval(Decoder* d)
+{
+    if (!SegmentLength(d)) return;
+    if (d->segmentLength < 2) return void(d->status = Decoder::SyntaxError);
+    d->restartInterval = Big16(d->position);
+    Skip(d, d->segmentLength);
+}
+
+uint32_t ExifValue(const Decoder* d, const uint8_t* p, int32_t bytes)
+{
+    uint32_t v = 0;
+    for (int32_t i = 0; i < bytes; ++i) {
+        const int32_t at = d->exifLittleEndian ? bytes - 1 - i : i;
+        v = (v << 8) | p[at];
+    }
+    return v;
+}
+
+void ReadExif(Decoder* d)
+{
+    if (!SegmentLength(d)) return;
+    const uint8_t* p = d->position;
+    const int32_t n = d->segmentLength;
+    Skip(d, n);
+    if (n < 18 || std::memcmp(p, "Exif", 4) != 0 || p[4] != 0 || p[5] != 0) return;
+    const uint8_t* tiff = p + 6;
+    const int32_t tiffSize = n - 6;
+    if (tiff[0] == 0x49 && tiff[1] == 0x49 && tiff[2] == 42 && tiff[3] == 0) {
+        d->exifLittleEndian = 1;
+    } else if (tiff[0] == 0x4D && tiff[1] == 0x4D && tiff[2] == 0 && tiff[3] == 42) {
+        d->exifLittleEndian = 0;
+    } else {
+        return;
+    }
+    const uint32_t ifd = ExifValue(d, tiff + 4, 4);
+    if (ifd < 8 || uint64_t(ifd) + 2 > uint64_t(tiffSize)) return;
+    const uint32_t entries = ExifValue(d, tiff + ifd, 2);
+    if (entries == 0 || uint64_t(ifd) + 2 + uint64_t(entries) * 12 > uint64_t(tiffSize)) return;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint8_t* e = tiff + ifd + 2 + i * 12;
+        if (ExifValue(d, e, 2) == 0x0213 && ExifValue(d, e + 2, 2) == 3 && ExifValue(d, e + 4, 4) == 1) {
+            d->coSitedChroma = ExifValue(d, e + 8, 2) == 2;
+            return;
+        }
+    }
+}
+
+bool RestartMarker(Decoder* d, int32_t& expected)
+{
+    d->bitCount -= d->bitCount & 7;
+    const uint32_t marker = GetBits(d, 16);
+    if (marker != 0xFFD0u + uint32_t(expected)) return d->status = Decoder::SyntaxError, false;
+    expected = (expected + 1) & 7;
+    for (int32_t i = 0; i < d->componentCount; ++i) d->components[i].predictor = 0;
+    return true;
+}
+
+// Mid grey for every block from the given one (MCU, component, block within
+// the component's part of the MCU) to the end of the scan.
+void FillRest(Decoder* d, int32_t mcu, int32_t component, int32_t block)
+{
+    const int32_t total = d->mcuColumns * d->mcuRows;
+    for (int32_t m = mcu; m < total; ++m) {
+        const int32_t mx = m % d->mcuColumns, my = m / d->mcuColumns;
+        for (int32_t i = (m == mcu ? component : 0); i < d->componentCount; ++i) {
+            Decoder::Component& c = d->components[i];
+            const int32_t first = (m == mcu && i == component) ? block : 0;
+            for (int32_t b = first; b < c.h * c.v; ++b) {
+                uint8_t* out = c.plane + (size_t(my) * c.v + b / c.h) * 8 * size_t(c.stride) +
+                               (size_t(mx) * c.h + b % c.h) * 8;
+                for (int32_t row = 0; row < 8; ++row) std::memset(out + size_t(row) * c.stride, 128, 8);
+            }
+        }
+    }
+}
+
+void ReadScan(Decoder* d)
+{
+    if (!SegmentLength(d)) return;
+    const uint8_t* p = d->position;
+    const int32_t payload = d->segmentLength;
+    if (d->componentCount == 0) return void(d->status = Decoder::SyntaxError); // no frame yet
+    if (payload < 4 + 2 * d->componentCount) return void(d->status = Decoder::SyntaxError);
+    if (p[0] != d->componentCount) return void(d->status = Decoder::Unsupported);
+    for (int32_t i = 0; i < d->componentCount; ++i) {
+        Decoder::Component& c = d->components[i];
+        if (p[1 + 2 * i] != c.id) return void(d->status = Decoder::SyntaxError);
+        const int32_t tables = p[2 + 2 * i];
+        if (tables & 0xEE) return void(d->status = Decoder::SyntaxError);
+        c.dcTable = (tables >> 4) & 1;
+        c.acTable = 2 + (tables & 1);
+        c.predictor = 0;
+    }
+    const uint8_t* tail = p + 1 + 2 * d->componentCount;
+    if (tail[0] != 0 || tail[1] != 63 || tail[2] != 0) return void(d->status = Decoder::Unsupported);
+    Skip(d, d->segmentLength);
+    d->valid = 1;
+    d->decoded = 1;
+
+    FastHuffmanTables fast;
+    MakeFastHuffmanTables(d, fast);
+    int32_t expected = 0;
+    const int32_t total = d->mcuColumns * d->mcuRows;
+    int32_t done = 0;
+    for (int32_t my = 0; my < d->mcuRows; ++my) {
+        for (int32_t mx = 0; mx < d->mcuColumns; ++mx) {
+            for (int32_t i = 0; i < d->componentCount; ++i) {
+                Decoder::Component& c = d->components[i];
+                for (int32_t by = 0; by < c.v; ++by)
+                    for (int32_t bx = 0; bx < c.h; ++bx) {
+                        uint8_t* out = c.plane + (size_t(my) * c.v + by) * 8 * size_t(c.stride) +
+                                       (size_t(mx) * c.h + bx) * 8;
+                        if (!DecodeBlock(d, fast, c, out)) return FillRest(d, done, i, by * c.h + bx);
+                    }
+            }
+            ++done;
+            if (d->restartInterval && done % d->restartInterval == 0 && done < total)
+                if (!RestartMarker(d, expected)) return FillRest(d, done, 0, 0);
+        }
+    }
+    d->status = Decoder::ScanComplete;
+}
+
+// ---- upsampling ----
+
+// One output sample of a doubling: up to four input samples and their
+// weights, or a plain copy of one.
+struct Tap {
+    int32_t index[4];
+    int32_t weight[4];
+    int32_t count; // 0: copy of index[0]
+    int32_t round, shift;
+};
+
+Tap MakeTap(std::initializer_list<std::pair<int32_t, int32_t>> terms, bool coSited)
+{
+    Tap t = {};
+    for (const auto& [index, weight] : terms) {
+        t.index[t.count] = index;
+        t.weight[t.count] = weight;
+        ++t.count;
+    }
+    t.round = coSited ? 8 : 64;
+    t.shift = coSited ? 4 : 7;
+    return t;
+}
+
+Tap Copy(int32_t index)
+{
+    Tap t = {};
+    t.index[0] = index;
+    return t;
+}
+
+// The taps that double n samples (n >= 3) into 2n.
+void MakeTaps(int32_t n, bool coSited, Tap* taps)
+{
+    if (!coSited) {
+        taps[0] = MakeTap({{0, 139}, {1, -11}}, false);
+        taps[1] = MakeTap({{0, 104}, {1, 27}, {2, -3}}, false);
+        taps[2] = MakeTap({{0, 28}, {1, 109}, {2, -9}}, false);
+        for (int32_t k = 0; k <= n - 4; ++k) {
+            taps[2 * k + 3] = MakeTap({{k, -9}, {k + 1, 111}, {k + 2, 29}, {k + 3, -3}}, false);
+            taps[2 * k + 4] = MakeTap({{k, -3}, {k + 1, 29}, {k + 2, 111}, {k + 3, -9}}, false);
+        }
+        taps[2 * n - 3] = MakeTap({{n - 1, 28}, {n - 2, 109}, {n - 3, -9}}, false);
+        taps[2 * n - 2] = MakeTap({{n - 1, 104}, {n - 2, 27}, {n - 3, -3}}, false);
+        taps[2 * n - 1] = MakeTap({{n - 1, 139}, {n - 2, -11}}, false);
+    } else {
+        taps[0] = Copy(0);
+        taps[1] = MakeTap({{0, 8}, {1, 9}, {2, -1}}, true);
+        taps[2] = Copy(1);
+        for (int32_t k = 0; k <= n - 4; ++k) {
+            taps[2 * k + 3] = MakeTap({{k, -1}, {k + 1, 9}, {k + 2, 9}, {k + 3, -1}}, true);
+            taps[2 * k + 4] = Copy(k + 2);
+        }
+        taps[2 * n - 3] = MakeTap({{n - 1, 8}, {n - 2, 9}, {n - 3, -1}}, true);
+        taps[2 * n - 2] = Copy(n - 1);
+        taps[2 * n - 1] = MakeTap({{n - 1, 17}, {n - 2, -1}}, true);
+    }
+}
+
+inline uint8_t Apply(const Tap& t, const uint8_t* x)
+{
+    if (t.count == 0) return x[t.index[0]];
+    int32_t v = t.round;
+    for (int32_t i = 0; i < t.count; ++i) v += t.weight[i] * x[t.index[i]];
+    return Clip(v >> t.shift);
+}
+
+// The inner pairs of a horizontal doubling of n samples.
+template <int32_t N>
+inline void CentredPairs(uint8_t* __restrict row, const uint8_t* __restrict x)
+{
+    for (int32_t k = 0; k < N; ++k) {
+        const int32_t a = x[k], b = x[k + 1], e = x[k + 2], f = x[k + 3];
+        row[2 * k + 3] = Clip((64 - 9 * a + 111 * b + 29 * e - 3 * f) >> 7);
+        row[2 * k + 4] = Clip((64 - 3 * a + 29 * b + 111 * e - 9 * f) >> 7);
+    }
+}
+
+void DoubleRowCentred(uint8_t* row, const uint8_t* x, int32_t n)
+{
+    int32_t k = 0;
+    for (; k + kRun <= n - 3; k += kRun) CentredPairs<kRun>(row + 2 * k, x + k);
+    for (; k < n - 3; ++k) CentredPairs<1>(row + 2 * k, x + k);
+}
+
+template <int32_t N>
+inline void CoSitedPairs(uint8_t* __restrict row, const uint8_t* __restrict x)
+{
+    for (int32_t k = 0; k < N; ++k) {
+        row[2 * k + 3] = Clip((8 - x[k] + 9 * x[k + 1] + 9 * x[k + 2] - x[k + 3]) >> 4);
+        row[2 * k + 4] = x[k + 2];
+    }
+}
+
+void DoubleRowCoSited(uint8_t* row, const uint8_t* x, int32_t n)
+{
+    int32_t k = 0;
+    for (; k + kRun <= n - 3; k += kRun) CoSitedPairs<kRun>(row + 2 * k, x + k);
+    for (; k < n - 3; ++k) CoSitedPairs<1>(row + 2 * k, x + k);
+}
+
+// One output row of a vertical doubling: four input rows weighed.
+template <int Shift>
+void BlendRows(uint8_t* __restrict out, const uint8_t* const* r, const int32_t* w, int32_t n)
+{
+    const uint8_t* __restrict r0 = r[0];
+    const uint8_t* __restrict r1 = r[1];
+    const uint8_t* __restrict r2 = r[2];
+    const uint8_t* __restrict r3 = r[3];
+    // In 16 bits: the positive and the negative terms apart, each sum below
+    // 2^16 (the positive weights of a filter add up to at most 140).
+    uint16_t pw[4], nw[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        pw[i] = uint16_t(std::max(w[i], 0));
+        nw[i] = uint16_t(std::max(-w[i], 0));
+    }
+    const uint16_t round = 1 << (Shift - 1);
+    int32_t x = 0;
+    for (; x + kRun <= n; x += kRun)
+        for (int32_t j = 0; j < kRun; ++j) {
+            const uint16_t positive = uint16_t(round + pw[0] * r0[x + j] + pw[1] * r1[x + j] + pw[2] * r2[x + j] +
+                                               pw[3] * r3[x + j]);
+            const uint16_t negative =
+                uint16_t(nw[0] * r0[x + j] + nw[1] * r1[x + j] + nw[2] * r2[x + j] + nw[3] * r3[x + j]);
+            out[x + j] = uint8_t(std::min<uint16_t>(uint16_t(std::max(positive, negative) - negative) >> Shift, 255));
+        }
+    for (; x < n; ++x)
+        out[x] = Clip((round + w[0] * r0[x] + w[1] * r1[x] + w[2] * r2[x] + w[3] * r3[x]) >> Shift);
+}
+
+// Bytes that all doubling steps of one component take together.
+uint64_t UpsampleBytes(const Decoder* d, const Decoder::Component& c)
+{
+    uint64_t w = uint64_t(c.width), h = uint64_t(c.height), stride = uint64_t(c.stride), total = 0;
+    while (w < uint64_t(d->width) || h < uint64_t(d->height)) {
+        if (w < uint64_t(d->width)) {
+            stride *= 2;
+            w *= 2;
+        } else {
+            h *= 2;
+        }
+        total += stride * h;
+    }
+    return total;
+}
+
+bool Upsample(Decoder* d, Decoder::Component& c, uint8_t* spare)
+{
+    d->spareUsed = 0;
+    uint8_t* plane = c.plane;
+    const bool coSited = d->coSitedChroma != 0;
+    std::vector<Tap> taps;
+    while (c.width < d->width || c.height < d->height) {
+        uint8_t* out = spare + d->spareUsed;
+        if (c.width < d->width) {
+            taps.resize(size_t(c.stride) * 2);
+            MakeTaps(c.stride, coSited, taps.data());
+            const int32_t n = c.stride;
+            for (int32_t y = 0; y < c.height; ++y) {
+                const uint8_t* x = plane + size_t(y) * n;
+                uint8_t* row = out + size_t(y) * 2 * n;
+                for (int32_t o = 0; o < 3; ++o) row[o] = Apply(taps[size_t(o)], x);
+                // The inner pairs, written out for speed.
+                if (!coSited) DoubleRowCentred(row, x, n);
+                else DoubleRowCoSited(row, x, n);
+                for (int32_t o = 2 * n - 3; o < 2 * n; ++o) row[o] = Apply(taps[size_t(o)], x);
+            }
+            c.stride *= 2;
+            c.width *= 2;
+        } else {
+            // Row by row: each output row weighs up to four whole input rows.
+            taps.resize(size_t(c.height) * 2);
+            MakeTaps(c.height, coSited, taps.data());
+            for (int32_t o = 0; o < 2 * c.height; ++o) {
+                const Tap& t = taps[size_t(o)];
+                uint8_t* row = out + size_t(o) * c.stride;
+                if (t.count == 0) {
+                    std::memcpy(row, plane + size_t(t.index[0]) * c.stride, size_t(c.stride));
+                    continue;
+                }
+                const uint8_t* r[4];
+                int32_t w[4] = {0, 0, 0, 0};
+                for (int32_t i = 0; i < 4; ++i) {
+                    r[i] = plane + size_t(t.index[i < t.count ? i : 0]) * c.stride;
+                    if (i < t.count) w[i] = t.weight[i];
+                }
+                if (coSited) BlendRows<4>(row, r, w, c.stride);
+                else BlendRows<7>(row, r, w, c.stride);
+            }
+            c.height *= 2;
+        }
+        d->spareUsed += c.stride * c.height;
+        plane = out;
+    }
+    if (plane != c.plane) std::memcpy(c.plane, plane, size_t(c.stride) * size_t(c.height));
+    return c.width >= d->width && c.height >= d->height;
+}
+
+// N Y, Cb, Cr samples to R, G, B, 255 pixels.
+template <int32_t N>
+inline void ConvertPixels(uint8_t* __restrict out, const uint8_t* __restrict py, const uint8_t* __restrict pb,
+                          const uint8_t* __restrict pr)
+{
+    for (int32_t x = 0; x < N; ++x) {
+        const int32_t c = int32_t(py[x]) << 8;
+        const int32_t b = int32_t(pb[x]) - 128;
+        const int32_t r = int32_t(pr[x]) - 128;
+        out[4 * x] = Clip((c + 359 * r + 128) >> 8);
+        out[4 * x + 1] = Clip((c - 88 * b - 183 * r + 128) >> 8);
+        out[4 * x + 2] = Clip((c + 454 * b + 128) >> 8);
+        out[4 * x + 3] = 255;
+    }
+}
+
+void ConvertRow(uint8_t* out, const uint8_t* py, const uint8_t* pb, const uint8_t* pr, int32_t n)
+{
+    int32_t x = 0;
+    for (; x + kRun <= n; x += kRun) ConvertPixels<kRun>(out + 4 * x, py + x, pb + x, pr + x);
+    for (; x < n; ++x) ConvertPixels<1>(out + 4 * x, py + x, pb + x, pr + x);
+}
+
+} // namespace
+
+inline Decoder* Decode(Decoder* d, const uint8_t* source, uint32_t size)
+{
+    if (!d) return nullptr;
+    size &= 0x7FFFFFFFu;
+    if (!source || size < 2 || source[0] != 0xFF || source[1] != 0xD8) {
+        d->status = Decoder::NotJpeg;
+        return nullptr;
+    }
+    d->position = source + 2;
+    d->bytesLeft = int32_t(size) - 2;
+    d->status = Decoder::Ok;
+    while (d->status == Decoder::Ok) {
+        if (d->bytesLeft < 2 || d->position[0] != 0xFF) {
+            d->status = Decoder::SyntaxError;
+            break;
+        }
+        const uint8_t marker = d->position[1];
+        d->position += 2;
+        d->bytesLeft -= 2;
+        switch (marker) {
+        case 0xC0: ReadFrame(d); break;
+        case 0xC4: ReadHuffmanTables(d); break;
+        case 0xDB: ReadQuantTables(d); break;
+        case 0xDD: ReadRestartInterval(d); break;
+        case 0xDA: ReadScan(d); break;
+        case 0xE1: ReadExif(d); break;
+        case 0xFE: SkipSegment(d); break;
+        default:
+            if (marker >= 0xE0 && marker <= 0xEF) SkipSegment(d);
+            else d->status = Decoder::Unsupported;
+            break;
+        }
+    }
+    if (d->status == Decoder::ScanComplete) d->status = Decoder::Ok;
+    return d->valid ? d : nullptr;
+}
+
+
+
+
+inline uint8_t* GetImage(Decoder* d, uint8_t* destination, int32_t pitch)
+{
+    if (!d) return nullptr;
+    if (!d->decoded) return d->status = Decoder::NoImage, nullptr;
+    const bool colour = d->componentCount == 3;
+    if (!destination || pitch < 0 || int64_t(pitch) < int64_t(d->width) * (colour ? 4 : 1)) {
+        d->status = Decoder::InvalidArgument;
+        return nullptr;
+    }
+    for (int32_t i = 0; i < d->componentCount; ++i) {
+        Decoder::Component& c = d->components[i];
+        if (c.width >= d->width && c.height >= d->height) continue;
+        // The caller's space is borrowed when it is known to be large enough;
+        // otherwise the steps get a block of their own.
+        const uint64_t need = UpsampleBytes(d, c);
+        std::unique_ptr<uint8_t[]> own;
+        uint8_t* spare = d->spareSpace;
+        if (!spare || d->spareSize < need) {
+            own.reset(new (std::nothrow) uint8_t[need]);
+            if (!own) return d->status = Decoder::OutOfMemory, nullptr;
+            spare = own.get();
+        }
+        if (!Upsample(d, c, spare)) return d->status = Decoder::InternalError, nullptr;
+    }
+    if (colour) {
+        const Decoder::Component& cy = d->components[0];
+        const Decoder::Component& cb = d->components[1];
+        const Decoder::Component& cr = d->components[2];
+        for (int32_t y = 0; y < d->height; ++y) {
+            const uint8_t* py = cy.plane + size_t(y) * cy.stride;
+            const uint8_t* pb = cb.plane + size_t(y) * cb.stride;
+            const uint8_t* pr = cr.plane + size_t(y) * cr.stride;
+            uint8_t* out = destination + size_t(y) * size_t(pitch);
+            ConvertRow(out, py, pb, pr, d->width);
+        }
+    } else {
+        const Decoder::Component& cy = d->components[0];
+        for (int32_t y = 0; y < d->height; ++y)
+            std::memcpy(destination + size_t(y) * size_t(pitch), cy.plane + size_t(y) * cy.stride, size_t(d->width));
+    }
+    d->status = Decoder::Ok;
+    return destination;
+}
+
+
+} // namespace Tessarine::TestSupport::ReferenceJpeg
+
+namespace TessTest {
+inline Tessarine::Core::BaselineJPEGDecoder* ReferenceJpegDecode(Tessarine::Core::BaselineJPEGDecoder* d,
+                                                                 const uint8_t* source, uint32_t size)
+{
+    return Tessarine::TestSupport::ReferenceJpeg::Decode(d, source, size);
+}
+inline uint8_t* ReferenceJpegGetImage(Tessarine::Core::BaselineJPEGDecoder* d, uint8_t* destination, int32_t pitch)
+{
+    return Tessarine::TestSupport::ReferenceJpeg::GetImage(d, destination, pitch);
+}
+} // namespace TessTest
