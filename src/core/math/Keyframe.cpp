@@ -589,22 +589,23 @@ float* Keyframe::Evaluate(float time)
     return m_values;
 }
 
-void Keyframe::EvaluateScalar(float time)
+// The segment's first key for a time outside the remembered segment, with
+// the time wrapped and the cycle offsets set by the behaviours; null when
+// the values are set already (no keys, one key, or a behaviour that
+// decides them).
+const KeyframeKey* Keyframe::FindSegmentOutside(float& time)
 {
-    for (float& offset : m_cycleOffsets)
-        offset = 0.0f;
-
     const uint32_t numChannels = m_numChannels;
     const uint32_t keyed = std::min(numChannels, KeyframeKey::kMaxValues);
     KeyframeKey* first = m_firstKey;
     if (!first) {
         for (uint32_t c = 0; c < numChannels; ++c)
             m_values[c] = 0.0f;
-        return;
+        return nullptr;
     }
     if (!first->GetNext()) {
         SetChannelsFromKey(first, false);
-        return;
+        return nullptr;
     }
 
     KeyframeKey* last = GetLastKey();
@@ -617,10 +618,10 @@ void Keyframe::EvaluateScalar(float time)
         case kKeyframeReset:
             for (uint32_t c = 0; c < numChannels; ++c)
                 m_values[c] = 0.0f;
-            return;
+            return nullptr;
         case kKeyframeConstant:
             SetChannelsFromKey(before ? first : last, false);
-            return;
+            return nullptr;
         case kKeyframeRepeat:
             time = WrapTime(time, tF, tL, cycles);
             break;
@@ -651,18 +652,35 @@ void Keyframe::EvaluateScalar(float time)
             }
             for (uint32_t c = keyed; c < numChannels; ++c)
                 m_values[c] = 0.0f;
-            return;
+            return nullptr;
         default:
             break;
         }
     }
 
-    const KeyframeKey* keyA = FindSegment(time);
-    if (!keyA)
-        return;
-    const KeyframeKey* keyB = keyA->GetNext();
-    if (!keyB)
-        return;
+    return FindSegment(time);
+}
+
+void Keyframe::EvaluateScalar(float time)
+{
+    for (float& offset : m_cycleOffsets)
+        offset = 0.0f;
+
+    const uint32_t numChannels = m_numChannels;
+    const uint32_t keyed = std::min(numChannels, KeyframeKey::kMaxValues);
+    // Strictly inside the remembered segment the time lies between the
+    // first and last keys (they are in order), so the segment is all that
+    // needs reading.
+    const KeyframeKey* keyA = m_lastSegment;
+    const KeyframeKey* keyB = keyA ? keyA->GetNext() : nullptr;
+    if (!keyB || !(keyA->GetFTime() < time && time < keyB->GetFTime())) {
+        keyA = FindSegmentOutside(time);
+        if (!keyA)
+            return;
+        keyB = keyA->GetNext();
+        if (!keyB)
+            return;
+    }
 
     const float tA = keyA->GetFTime();
     const float tB = keyB->GetFTime();

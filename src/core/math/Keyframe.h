@@ -89,6 +89,7 @@ public:
 private:
     KeyframeKey* GetLastKey() const;
     void EvaluateScalar(float time);
+    const KeyframeKey* FindSegmentOutside(float& time);
     void EvaluateRotation(float time);
     void SetChannelsFromKey(const KeyframeKey* key, bool withCycleOffsets);
 
