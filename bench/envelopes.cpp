@@ -2,14 +2,24 @@
 // its own: one benchmark per interpolation kind (argument = kind) over
 // tracks of a few keys, then longer tracks that take the evenly spaced and
 // the binary-search paths of the segment search.
+//
+// Each iteration evaluates every envelope twice, alternately: through the
+// engine (the time the benchmark reports) and through the reference
+// evaluation that searches each segment afresh (counter reference_ms; ratio
+// is engine / reference), so that the machine's load hits both alike.
 
 #include "core/math/Keyframe.h"
 #include "core/system/Envelope.h"
 
+#include "support/KeyframeReference.h"
+
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 using namespace Tessarine::Core;
 
@@ -19,6 +29,7 @@ constexpr int kNumEnvelopes = 100000;
 
 struct EnvelopeSet {
     std::unique_ptr<Envelope[]> envelopes{new Envelope[kNumEnvelopes]};
+    std::vector<KeyframeReference::ReferenceTrack> references;
 };
 
 // numKeys keys, 'step' hundredths apart (jittered when irregular), of the
@@ -53,8 +64,17 @@ std::unique_ptr<EnvelopeSet> MakeSet(int32_t kind, int numKeys, int step, bool i
         envelope.SetTrack(track, 0);
         envelope.SetTimeScale(100.0f);
         envelope.SetTimeOffset(float(e % 997));
+        set->references.emplace_back(*track);
     }
     return set;
+}
+
+float RunReference(EnvelopeSet& set, float time)
+{
+    float sum = 0.0f;
+    for (int e = 0; e < kNumEnvelopes; ++e)
+        sum += set.references[size_t(e)].Evaluate(time * 100.0f + float(e % 997))[0];
+    return sum;
 }
 
 float RunOnce(EnvelopeSet& set, float time)
@@ -69,12 +89,26 @@ float RunOnce(EnvelopeSet& set, float time)
 
 void Run(benchmark::State& state, EnvelopeSet& set)
 {
+    using Clock = std::chrono::steady_clock;
     float time = 0.0f;
+    double engineSeconds = 0.0;
+    double referenceSeconds = 0.0;
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(RunReference(set, time));
+        const Clock::time_point middle = Clock::now();
         benchmark::DoNotOptimize(RunOnce(set, time));
+        const Clock::time_point end = Clock::now();
+        const double engine = std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(engine);
+        engineSeconds += engine;
+        referenceSeconds += std::chrono::duration<double>(middle - start).count();
         time += 1.0f / 60.0f;
     }
     state.SetItemsProcessed(state.iterations() * kNumEnvelopes);
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["reference_ms"] = 1000.0 * referenceSeconds / n;
+    state.counters["ratio"] = referenceSeconds > 0.0 ? engineSeconds / referenceSeconds : 0.0;
 }
 
 void BM_EnvelopesByKind(benchmark::State& state)
@@ -82,21 +116,21 @@ void BM_EnvelopesByKind(benchmark::State& state)
     auto set = MakeSet(int32_t(state.range(0)), 6, 100, false);
     Run(state, *set);
 }
-BENCHMARK(BM_EnvelopesByKind)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnvelopesByKind)->DenseRange(0, 7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_EnvelopesEvenlySpaced32Keys(benchmark::State& state)
 {
     auto set = MakeSet(kKeyframeLinear, 32, 50, false);
     Run(state, *set);
 }
-BENCHMARK(BM_EnvelopesEvenlySpaced32Keys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnvelopesEvenlySpaced32Keys)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_EnvelopesIrregular32Keys(benchmark::State& state)
 {
     auto set = MakeSet(kKeyframeLinear, 32, 50, true);
     Run(state, *set);
 }
-BENCHMARK(BM_EnvelopesIrregular32Keys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnvelopesIrregular32Keys)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

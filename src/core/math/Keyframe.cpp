@@ -34,6 +34,16 @@ float WrapTime(float v, float low, float high, int32_t& cycles)
     return result;
 }
 
+// Where the search of evenly spaced keys starts: a key before the time,
+// one step back for safety. Never decreases as the time grows.
+inline uint32_t EvenlySpacedStart(float time, float first, float step, uint32_t n)
+{
+    int64_t i = int64_t(TruncateToInt((time - first) / step)) - 1;
+    i = std::min<int64_t>(i, n - 1);
+    i = std::max<int64_t>(i, 0);
+    return uint32_t(i);
+}
+
 // num / den for a time ratio; coincident key times (den 0) give 0.
 inline float TimeRatio(float num, float den) { return den != 0.0f ? num / den : 0.0f; }
 
@@ -355,6 +365,9 @@ void Keyframe::AddKey(KeyframeKey* key, bool updateIndex)
         m_firstKey = key;
     m_lastKey = key;
     ++m_numKeys;
+    // The index no longer holds every key.
+    m_keysInOrder = false;
+    m_lastSegment = nullptr;
     if (updateIndex)
         UpdateKeyIndex();
 }
@@ -444,12 +457,34 @@ void Keyframe::UpdateKeyIndex()
     delete[] m_keyIndex;
     m_keyIndex = nullptr;
     m_numIndexedKeys = 0;
+    m_lastSegment = nullptr;
     if (m_numKeys > 0) {
         m_keyIndex = new KeyframeKey*[m_numKeys];
         for (KeyframeKey* key = m_firstKey; key && m_numIndexedKeys < m_numKeys; key = key->GetNext())
             m_keyIndex[m_numIndexedKeys++] = key;
     }
     m_keySpacing = ClassifyKeySpacing();
+
+    // The remembered segment stands in for the search only where the search
+    // can give nothing else: every key indexed, in time order, at times
+    // whose evenly spaced position is exact in float.
+    const uint32_t n = m_numIndexedKeys;
+    bool inOrder = n == m_numKeys && n > 0 && m_keyIndex[n - 1]->GetNext() == nullptr;
+    for (uint32_t i = 1; inOrder && i < n; ++i)
+        inOrder = m_keyIndex[i - 1]->GetFTime() <= m_keyIndex[i]->GetFTime();
+    // Evenly spaced keys start the search at a computed key; it must not lie
+    // past any segment the time can be inside. The start never decreases
+    // with the time, so the latest time inside each segment decides.
+    if (inOrder && m_keySpacing == 2 && n > 3) {
+        const float first = m_keyIndex[0]->GetFTime();
+        const float step = (m_keyIndex[n - 1]->GetFTime() - first) / float(n - 1);
+        for (uint32_t i = 0; inOrder && step > 0.0f && i + 1 < n; ++i) {
+            const float end = m_keyIndex[i + 1]->GetFTime();
+            if (m_keyIndex[i]->GetFTime() < end)
+                inOrder = EvenlySpacedStart(std::nextafter(end, -INFINITY), first, step, n) <= i;
+        }
+    }
+    m_keysInOrder = inOrder;
 }
 
 int32_t Keyframe::ClassifyKeySpacing() const
@@ -475,6 +510,24 @@ KeyframeKey* Keyframe::FindSegment(float time)
 
     // The index may miss keys appended without rebuilding it; it never
     // holds more than m_numIndexedKeys valid entries.
+    // Inside the remembered segment or the one after it (strictly between
+    // two distinct key times), the walk below could end nowhere else: the
+    // keys are in order, so every earlier key's successor lies before the
+    // time and the search never starts past the segment.
+    if (KeyframeKey* last = m_lastSegment) {
+        const KeyframeKey* next = last->GetNext();
+        if (next && time < next->GetFTime()) {
+            if (last->GetFTime() < time)
+                return last;
+        } else if (next) {
+            const KeyframeKey* after = next->GetNext();
+            if (after && next->GetFTime() < time && time < after->GetFTime()) {
+                m_lastSegment = last = const_cast<KeyframeKey*>(next);
+                return last;
+            }
+        }
+    }
+
     const uint32_t n = m_numIndexedKeys;
     KeyframeKey* keyA = m_firstKey;
     switch (m_keySpacing) {
@@ -499,10 +552,7 @@ KeyframeKey* Keyframe::FindSegment(float time)
             const float first = m_keyIndex[0]->GetFTime();
             const float step = (m_keyIndex[n - 1]->GetFTime() - first) / float(n - 1);
             if (step > 0.0f) {
-                int64_t i = int64_t(TruncateToInt((time - first) / step)) - 1;
-                i = std::min<int64_t>(i, n - 1);
-                i = std::max<int64_t>(i, 0);
-                keyA = m_keyIndex[i];
+                keyA = m_keyIndex[EvenlySpacedStart(time, first, step, n)];
                 if (!(keyA->GetFTime() <= time))
                     TESS_LOG(2, kSource, "keyA->GetFTime() <= time");
             }
@@ -515,6 +565,8 @@ KeyframeKey* Keyframe::FindSegment(float time)
 
     while (keyA->GetNext() && keyA->GetNext()->GetNext() && time > keyA->GetNext()->GetFTime())
         keyA = keyA->GetNext();
+    if (m_keysInOrder)
+        m_lastSegment = keyA;
     return keyA;
 }
 
@@ -537,22 +589,23 @@ float* Keyframe::Evaluate(float time)
     return m_values;
 }
 
-void Keyframe::EvaluateScalar(float time)
+// The segment's first key for a time outside the remembered segment, with
+// the time wrapped and the cycle offsets set by the behaviours; null when
+// the values are set already (no keys, one key, or a behaviour that
+// decides them).
+const KeyframeKey* Keyframe::FindSegmentOutside(float& time)
 {
-    for (float& offset : m_cycleOffsets)
-        offset = 0.0f;
-
     const uint32_t numChannels = m_numChannels;
     const uint32_t keyed = std::min(numChannels, KeyframeKey::kMaxValues);
     KeyframeKey* first = m_firstKey;
     if (!first) {
         for (uint32_t c = 0; c < numChannels; ++c)
             m_values[c] = 0.0f;
-        return;
+        return nullptr;
     }
     if (!first->GetNext()) {
         SetChannelsFromKey(first, false);
-        return;
+        return nullptr;
     }
 
     KeyframeKey* last = GetLastKey();
@@ -565,10 +618,10 @@ void Keyframe::EvaluateScalar(float time)
         case kKeyframeReset:
             for (uint32_t c = 0; c < numChannels; ++c)
                 m_values[c] = 0.0f;
-            return;
+            return nullptr;
         case kKeyframeConstant:
             SetChannelsFromKey(before ? first : last, false);
-            return;
+            return nullptr;
         case kKeyframeRepeat:
             time = WrapTime(time, tF, tL, cycles);
             break;
@@ -599,18 +652,35 @@ void Keyframe::EvaluateScalar(float time)
             }
             for (uint32_t c = keyed; c < numChannels; ++c)
                 m_values[c] = 0.0f;
-            return;
+            return nullptr;
         default:
             break;
         }
     }
 
-    const KeyframeKey* keyA = FindSegment(time);
-    if (!keyA)
-        return;
-    const KeyframeKey* keyB = keyA->GetNext();
-    if (!keyB)
-        return;
+    return FindSegment(time);
+}
+
+void Keyframe::EvaluateScalar(float time)
+{
+    for (float& offset : m_cycleOffsets)
+        offset = 0.0f;
+
+    const uint32_t numChannels = m_numChannels;
+    const uint32_t keyed = std::min(numChannels, KeyframeKey::kMaxValues);
+    // Strictly inside the remembered segment the time lies between the
+    // first and last keys (they are in order), so the segment is all that
+    // needs reading.
+    const KeyframeKey* keyA = m_lastSegment;
+    const KeyframeKey* keyB = keyA ? keyA->GetNext() : nullptr;
+    if (!keyB || !(keyA->GetFTime() < time && time < keyB->GetFTime())) {
+        keyA = FindSegmentOutside(time);
+        if (!keyA)
+            return;
+        keyB = keyA->GetNext();
+        if (!keyB)
+            return;
+    }
 
     const float tA = keyA->GetFTime();
     const float tB = keyB->GetFTime();
@@ -710,9 +780,16 @@ void Keyframe::EvaluateRotation(float time)
         return;
     }
 
+    // The first indexed key after the time (past the first key).
     uint32_t i = 1;
-    while (i < m_numIndexedKeys && m_keyIndex[i]->GetTime() <= t)
-        ++i;
+    if (m_keysInOrder && m_numIndexedKeys > 1) {
+        i = uint32_t(std::upper_bound(m_keyIndex + 1, m_keyIndex + m_numIndexedKeys, t,
+                                      [](int32_t at, const KeyframeKey* key) { return at < key->GetTime(); })
+                     - m_keyIndex);
+    } else {
+        while (i < m_numIndexedKeys && m_keyIndex[i]->GetTime() <= t)
+            ++i;
+    }
     if (i >= m_numIndexedKeys)
         return;
     const KeyframeKey* keyA = m_keyIndex[i - 1];

@@ -89,6 +89,7 @@ public:
 private:
     KeyframeKey* GetLastKey() const;
     void EvaluateScalar(float time);
+    const KeyframeKey* FindSegmentOutside(float& time);
     void EvaluateRotation(float time);
     void SetChannelsFromKey(const KeyframeKey* key, bool withCycleOffsets);
 
@@ -96,6 +97,9 @@ private:
     KeyframeKey* m_firstKey = nullptr;
     KeyframeKey* m_lastKey = nullptr; // a cache of the list's tail
     KeyframeKey** m_keyIndex = nullptr;
+    // The segment the last search found; reused while the time stays inside
+    // it. Only kept when the indexed keys are in time order.
+    KeyframeKey* m_lastSegment = nullptr;
     uint32_t m_numKeys = 0;
     uint32_t m_numIndexedKeys = 0;
     uint32_t m_numChannels = 0;
@@ -104,6 +108,7 @@ private:
     int32_t m_keySpacing = 1;
     bool m_rotationMode = false;
     bool m_hold = false;
+    bool m_keysInOrder = false; // the index holds every key, times non-decreasing
     float m_values[kMaxNumKeyframeChannels] = {};
     float m_cycleOffsets[kMaxNumKeyframeChannels] = {};
     float m_holdValues[kMaxNumKeyframeChannels] = {};
