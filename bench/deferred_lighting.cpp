@@ -7,6 +7,7 @@
 //                per light reading the G-buffer
 // Each iteration waits for the GPU (a read-back of the composed image).
 #include "core/system/Ref.h"
+#include "BenchDevice.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
@@ -68,13 +69,7 @@ struct Bench {
     bool Create()
     {
         device = std::make_unique<D3D11::RenderDevice>();
-        Gpu::Device* gpu = nullptr;
-        Gpu::Context* gpuContext = nullptr;
-        if (Gpu::CreateDevice(nullptr, &gpu, nullptr, &gpuContext) != Gpu::S_OK) return false;
-        const bool made = device->CreateFromDevice(gpu, gpuContext);
-        gpuContext->Release();
-        gpu->Release();
-        if (!made) return false;
+        if (!TessBench::CreateBenchRenderDevice(*device)) return false;
         manager = Fwd::RenderManager::Acquire();
         context = std::make_unique<Fwd::RenderContext>();
         camera = std::make_unique<Scenegraph::BaseCameraNode>();

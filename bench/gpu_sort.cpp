@@ -5,6 +5,7 @@
 //   StableSort std::stable_sort by cell on one thread, the CPU's way to the
 //              same grouping.
 #include "d3d11/Query.h"
+#include "BenchDevice.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTargetCache.h"
 #include "d3d11/StructuredBuffer.h"
@@ -51,15 +52,7 @@ void BM_StableSort(benchmark::State& state)
 void BM_Gpu(benchmark::State& state)
 {
     auto device = std::make_unique<D3D11::RenderDevice>();
-    Gpu::Device* gpu = nullptr;
-    Gpu::Context* gpuContext = nullptr;
-    if (Gpu::CreateDevice(nullptr, &gpu, nullptr, &gpuContext) != Gpu::S_OK) {
-        state.SkipWithError("no GPU device");
-        return;
-    }
-    const bool made = device->CreateFromDevice(gpu, gpuContext);
-    gpuContext->Release();
-    gpu->Release();
+    const bool made = TessBench::CreateBenchRenderDevice(*device);
     if (!made || !device->GetRenderTargetCache()) {
         state.SkipWithError("no render device");
         return;

@@ -6,6 +6,7 @@
 #include "ObjectDeformReference.h"
 
 #include "d3d11/Query.h"
+#include "BenchDevice.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/StructuredBuffer.h"
 #include "fwd/render/BaseShader.h"
@@ -84,15 +85,7 @@ void BM_SkinAndNormalsGpu(benchmark::State& state)
 {
     const Mesh& m = TheMesh();
     auto device = std::make_unique<D3D11::RenderDevice>();
-    Gpu::Device* gpu = nullptr;
-    Gpu::Context* gpuContext = nullptr;
-    if (Gpu::CreateDevice(nullptr, &gpu, nullptr, &gpuContext) != Gpu::S_OK) {
-        state.SkipWithError("no GPU device");
-        return;
-    }
-    const bool made = device->CreateFromDevice(gpu, gpuContext);
-    gpuContext->Release();
-    gpu->Release();
+    const bool made = TessBench::CreateBenchRenderDevice(*device);
     Fwd::BaseShader* effect = made ? Fwd::AcquireObjectEffect(Fwd::ObjectEffect::kDeform) : nullptr;
     if (!effect) {
         state.SkipWithError("no deformation effect");

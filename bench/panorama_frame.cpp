@@ -15,6 +15,7 @@
 // targets, is). Aim: the engine's CPU time per frame of Panorama at most
 // half of SixViews.
 #include "core/system/Ref.h"
+#include "BenchDevice.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
@@ -70,13 +71,7 @@ struct Bench {
     bool Create()
     {
         device = std::make_unique<D3D11::RenderDevice>();
-        Gpu::Device* gpu = nullptr;
-        Gpu::Context* gpuContext = nullptr;
-        if (Gpu::CreateDevice(nullptr, &gpu, nullptr, &gpuContext) != Gpu::S_OK) return false;
-        const bool made = device->CreateFromDevice(gpu, gpuContext);
-        gpuContext->Release();
-        gpu->Release();
-        if (!made) return false;
+        if (!TessBench::CreateBenchRenderDevice(*device)) return false;
         manager = Fwd::RenderManager::Acquire();
         context = std::make_unique<Fwd::RenderContext>();
         faceCamera = std::make_unique<Scenegraph::BaseCameraNode>();

@@ -6,6 +6,7 @@
 //           vertices): the engine's own CPU cost per frame, with the GL state
 //           it sets but without Mesa's draws.
 //   Frame   the whole frame, with its draws on llvmpipe.
+#include "BenchDevice.h"
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/StructuredBuffer.h"
@@ -51,13 +52,7 @@ struct Bench {
     bool Create()
     {
         device = std::make_unique<D3D11::RenderDevice>();
-        Gpu::Device* gpu = nullptr;
-        Gpu::Context* gpuContext = nullptr;
-        if (Gpu::CreateDevice(nullptr, &gpu, nullptr, &gpuContext) != Gpu::S_OK) return false;
-        const bool made = device->CreateFromDevice(gpu, gpuContext);
-        gpuContext->Release();
-        gpu->Release();
-        if (!made) return false;
+        if (!TessBench::CreateBenchRenderDevice(*device)) return false;
         manager = Fwd::RenderManager::Acquire();
         context = std::make_unique<Fwd::RenderContext>();
         camera = std::make_unique<Scenegraph::BaseCameraNode>();
