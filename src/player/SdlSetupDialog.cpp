@@ -3,6 +3,7 @@
 #include "core/sound/SoundDevice.h"
 #include "core/system/LogMessage.h"
 #include "d3d11/FontFace.h"
+#include "platform/os/QuitRequest.h"
 #include "player/LaunchSettings.h"
 #include "player/SetupDialog.h"
 
@@ -28,6 +29,8 @@ constexpr float kFontHeight = 15.0f;
 // Frames drawn after each event: hover and keyboard highlights settle over
 // two frames, and window size follows the contents one frame later.
 constexpr int kFramesAfterEvent = 3;
+// How often a dialog waiting for input looks for a quit request.
+constexpr int kQuitPollMilliseconds = 100;
 
 enum class Outcome { None, Run, Exit };
 
@@ -192,13 +195,15 @@ public:
         return m_rendererReady;
     }
 
-    // Runs the dialog until "Run", "Exit" or closing the window (None when
-    // the event queue fails).
+    // Runs the dialog until "Run", "Exit", closing the window or a quit
+    // request (SIGINT, SIGTERM), which count as "Exit".
     Outcome Run()
     {
         Outcome outcome = Outcome::None;
         int framesToDraw = kFramesAfterEvent;
         while (outcome == Outcome::None) {
+            // SIGINT or SIGTERM while the dialog waits: end as "Exit" does.
+            if (Platform::IsQuitRequested()) return Outcome::Exit;
             if (framesToDraw > 0) {
                 --framesToDraw;
                 outcome = DrawFrame();
@@ -213,8 +218,9 @@ public:
                 }
                 continue;
             }
+            // Waits in short steps so that a quit request is seen.
             SDL_Event event;
-            if (SDL_WaitEvent(&event) != 1) break;
+            if (SDL_WaitEventTimeout(&event, kQuitPollMilliseconds) != 1) continue;
             // ImGui reads keys and buttons as held or not once a frame: each
             // press and each release gets its frames before the next event
             // is read, however fast they come. Other events are taken

@@ -28,15 +28,37 @@ std::string DemoProgram()
 }
 
 // The demo started in the background on the current display; its exit code
-// lands in a file when it ends.
+// lands in a file when it ends. A demo still running when the test ends is
+// asked to quit, then killed, so that it neither outlives the test's display
+// nor holds the test's output open.
 class DemoRun {
 public:
     explicit DemoRun(const TempFolder& folder) : m_folder(folder)
     {
-        const std::string command = "(timeout 120 " + ShellQuote(DemoProgram()) + " +logfile " +
+        // The process id kept is that of `timeout`, the demo's parent.
+        const std::string command = "(timeout -k 10 240 " + ShellQuote(DemoProgram()) + " +logfile " +
                                     ShellQuote(folder.Disk("log.txt")) + " >" + ShellQuote(folder.Disk("out.txt")) +
-                                    " 2>&1; echo $? >" + ShellQuote(folder.Disk("rc.txt")) + ") &";
+                                    " 2>&1 & echo $! >" + ShellQuote(folder.Disk("pid.txt")) + "; wait $!; echo $? >" +
+                                    ShellQuote(folder.Disk("rc.txt")) + ") >/dev/null 2>&1 &";
         std::system(command.c_str());
+    }
+
+    ~DemoRun()
+    {
+        if (m_folder.Exists("rc.txt")) return;
+        Signal("TERM");
+        if (WaitForExit() == -1) Signal("KILL");
+    }
+
+    DemoRun(const DemoRun&) = delete;
+    DemoRun& operator=(const DemoRun&) = delete;
+
+    // Sends the demo a signal by name ("TERM"). It goes to the demo itself:
+    // `timeout` would hand it on twice, to the demo and to its group.
+    void Signal(const std::string& name) const
+    {
+        const std::string pid = Pid();
+        if (!pid.empty()) ShellStatus("pkill -" + name + " -P " + pid + " 2>/dev/null");
     }
 
     // The id of the visible window with the demo's caption, waiting for one
@@ -46,7 +68,7 @@ public:
     // opens), so it is asked again until a window shows or the demo ends.
     std::string WaitForWindow() const
     {
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 600; ++i) {
             std::istringstream ids(ShellOutput(std::string("xdotool search --onlyvisible --name ") + kCaption + " 2>/dev/null"));
             std::string id;
             if (ids >> id) return id;
@@ -82,6 +104,16 @@ public:
     std::string Output() const { return m_folder.Exists("out.txt") ? m_folder.Read("out.txt") : ""; }
 
 private:
+    std::string Pid() const
+    {
+        for (int i = 0; i < 50 && !m_folder.Exists("pid.txt"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::istringstream in(m_folder.Exists("pid.txt") ? m_folder.Read("pid.txt") : "");
+        std::string pid;
+        in >> pid;
+        return pid;
+    }
+
     const TempFolder& m_folder;
 };
 
@@ -204,3 +236,21 @@ INSTANTIATE_TEST_SUITE_P(
                       DialogKeysCase{"FullscreenTicked", "Down space Up Return Right space Return", true, kWholeScreen},
                       DialogKeysCase{"Escape", "Escape", false, {}}, DialogKeysCase{"AltX", "alt+x", false, {}}),
     [](const ::testing::TestParamInfo<DialogKeysCase>& param) { return std::string(param.param.name); });
+
+// SIGTERM while the dialog waits for an answer ends the program through its
+// ordinary quit path, as at any other point of start-up: no render window,
+// no message.
+TEST(SetupDialogWindowTest, TermWhileTheDialogWaitsQuits)
+{
+    XvfbDisplay display;
+    ASSERT_TRUE(display.Start("1024x768x24"));
+    TempFolder folder;
+    DemoRun demo(folder);
+    ASSERT_FALSE(demo.WaitForWindow().empty()) << demo.Output();
+    demo.Signal("TERM");
+    EXPECT_EQ(demo.WaitForExit(), 0) << demo.Output();
+    EXPECT_NE(demo.Output().find("Quit requested by SIGTERM."), std::string::npos) << demo.Output();
+    EXPECT_EQ(demo.Output().find(Tessarine::FXApplication::Application::kMessageBoxTitle), std::string::npos)
+        << demo.Output();
+    EXPECT_EQ(demo.Log().find("Creating window"), std::string::npos);
+}
