@@ -114,6 +114,7 @@ protected:
 TEST_F(VisionCopiesGpuTest, CopiesMirrorTexelForTexelByTheFlips)
 {
     const int lent = CountLent(Cache());
+    const uint32_t depth = m_device->GetRenderTargetStack().GetCount();
     const VisionImage image = Distinct4x2();
     Ref<D3D11::Texture> input = Upload(image);
     for (const auto& [flipX, flipY] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
@@ -131,6 +132,7 @@ TEST_F(VisionCopiesGpuTest, CopiesMirrorTexelForTexelByTheFlips)
     Cache().UnlockRenderTarget(clone);
     EXPECT_EQ(m_vision.CloneTarget(nullptr, m_context.get()), nullptr);
     EXPECT_EQ(CountLent(Cache()), lent);
+    EXPECT_EQ(m_device->GetRenderTargetStack().GetCount(), depth);
 }
 
 TEST_F(VisionCopiesGpuTest, CropsBlankOutsideAndGreyscaleAndRegionCopiesReadTheRightTexels)
@@ -160,7 +162,9 @@ TEST_F(VisionCopiesGpuTest, CropsBlankOutsideAndGreyscaleAndRegionCopiesReadTheR
     grey->Clear(0, 0, 0, 0);
     const int32_t destination[4] = {4, 2, 8, 4};
     const int32_t source[4] = {2, 1, 6, 3};
+    const uint32_t depth = m_device->GetRenderTargetStack().GetCount();
     m_vision.CopyRegion(grey, input, destination, source, m_context.get());
+    EXPECT_EQ(m_device->GetRenderTargetStack().GetCount(), depth);
     const VisionImage region = Read(grey);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x) {
