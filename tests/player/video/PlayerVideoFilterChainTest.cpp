@@ -208,3 +208,21 @@ TEST_F(PlayerVideoFilterChainPeerGpuTest, CompositeSourcesMixesOrAddsTheLinkedIm
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlayerVideoFilterChainPeerGpuTest, ARenderedSourceChainIsMirroredCompositedAndDrawnByTheOutputRenderer)
+{
+    // Green off-screen image -> shift left with clipping (right half empty)
+    // -> mirror (the green left half folds over the right) -> add the blue
+    // off-screen image -> drawn over the red frame: cyan all over. Without
+    // the mirror the right half would be the blue alone.
+    const std::string document =
+        ReplaceAll(ReadPlayerData("video/rendered-mirror-composite.script"), "BLEND_MODE", "2");
+    const std::string png = Play("rendered-mirror-composite", document);
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_TRUE(Near(PixelRgb(png, 8, 32), {0, 255, 255})) << PixelRgb(png, 8, 32);
+    EXPECT_TRUE(Near(PixelRgb(png, 56, 32), {0, 255, 255})) << PixelRgb(png, 56, 32);
+}
+
+} // namespace
