@@ -2,9 +2,19 @@
 // types (sources, outputs and filters).
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/video/FwdImageFileLoaderNode.h"
 #include "fwdfx/video/FwdVideoCompositeNode.h"
+#include "fwdfx/video/FwdVideoFrameBufferNode.h"
+#include "fwdfx/video/FwdVideoFrameDelayFrameNode.h"
+#include "fwdfx/video/FwdVideoInSourceNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
+#include "fwdfx/video/FwdVideoMultiplexSourceNode.h"
+#include "fwdfx/video/FwdVideoNDISourceNode.h"
+#include "fwdfx/video/FwdVideoNullNode.h"
+#include "fwdfx/video/FwdVideoRenderOutputNode.h"
+#include "fwdfx/video/FwdVideoRenderSourceNode.h"
 #include "fwdfx/video/FwdVideoResizeNode.h"
+#include "fwdfx/video/FwdVideoSourceNode.h"
 #include "fwdfx/video/FwdVideoTransformNode.h"
 
 namespace Tessarine::FwdFX {
@@ -13,10 +23,20 @@ BuiltClassList RegisterVideoTypes()
 {
     // One row per type; new types go at the end.
     static const BuiltClass kClasses[] = {
-        {"FwdVideoTransformNode", &CreateNodeOf<FwdVideoTransformNode>},
-        {"FwdVideoMirrorNode", &CreateNodeOf<FwdVideoMirrorNode>},
-        {"FwdVideoResizeNode", &CreateNodeOf<FwdVideoResizeNode>},
-        {"FwdVideoCompositeNode", &CreateNodeOf<FwdVideoCompositeNode>},
+            {"FwdVideoTransformNode", &CreateNodeOf<FwdVideoTransformNode>},
+            {"FwdVideoMirrorNode", &CreateNodeOf<FwdVideoMirrorNode>},
+            {"FwdVideoResizeNode", &CreateNodeOf<FwdVideoResizeNode>},
+            {"FwdVideoCompositeNode", &CreateNodeOf<FwdVideoCompositeNode>},
+            {"FwdVideoSourceNode", &CreateNodeOf<FwdVideoSourceNode>},
+            {"FwdVideoInSourceNode", &CreateNodeOf<FwdVideoInSourceNode>},
+            {"FwdVideoRenderSourceNode", &CreateNodeOf<FwdVideoRenderSourceNode>},
+            {"FwdVideoRenderOutputNode", &CreateNodeOf<FwdVideoRenderOutputNode>},
+            {"FwdImageFileLoaderNode", &CreateNodeOf<FwdImageFileLoaderNode>},
+            {"FwdVideoNDISourceNode", &CreateNodeOf<FwdVideoNDISourceNode>},
+            {"FwdVideoMultiplexSourceNode", &CreateNodeOf<FwdVideoMultiplexSourceNode>},
+            {"FwdVideoFrameBufferNode", &CreateNodeOf<FwdVideoFrameBufferNode>},
+            {"FwdVideoFrameDelayFrameNode", &CreateNodeOf<FwdVideoFrameDelayFrameNode>},
+            {"FwdVideoNullNode", &CreateNodeOf<FwdVideoNullNode>},
     };
     return ListOf(kClasses);
 }
