@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -133,6 +134,52 @@ TEST_F(VisionCopiesGpuTest, CopiesMirrorTexelForTexelByTheFlips)
     EXPECT_EQ(m_vision.CloneTarget(nullptr, m_context.get()), nullptr);
     EXPECT_EQ(CountLent(Cache()), lent);
     EXPECT_EQ(m_device->GetRenderTargetStack().GetCount(), depth);
+}
+
+TEST_F(VisionCopiesGpuTest, HapQTexelsTurnIntoRgbAndMatricesAndFloatClonesReadTheRightTexels)
+{
+    // Scaled YCoCg (Co, Cg, scale, Y) to RGB: s = 1 / (scale x 31.875 + 1).
+    VisionImage hap(2, 2);
+    hap.texels = {{128 / 255.0f, 128 / 255.0f, 0, 0.5f}, {200 / 255.0f, 90 / 255.0f, 0, 0.6f},
+                  {150 / 255.0f, 170 / 255.0f, 8 / 255.0f, 0.4f}, {100 / 255.0f, 140 / 255.0f, 0, 0.3f}};
+    hap = hap.Quantised();
+    VisionImage rgb(2, 2);
+    for (size_t i = 0; i < hap.texels.size(); ++i) {
+        const VisionTexel& t = hap.texels[i];
+        const float scale = 1.0f / (t[2] * 31.875f + 1.0f);
+        const float co = (t[0] - 128.0f / 255) * scale, cg = (t[1] - 128.0f / 255) * scale;
+        rgb.texels[i] = {std::clamp(t[3] + co - cg, 0.0f, 1.0f), std::clamp(t[3] + cg, 0.0f, 1.0f),
+                         std::clamp(t[3] - co - cg, 0.0f, 1.0f), 1.0f};
+    }
+    Ref<D3D11::Texture> hapTexture = Upload(hap);
+    for (const auto& [flipX, flipY] : {std::pair{false, false}, {true, true}}) {
+        D3D11::RenderTarget* target = Cache().GetRenderTarget(2, 2, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+        EXPECT_TRUE(m_vision.CopyFromHAPQ(target, hapTexture, m_context.get(), flipX, flipY));
+        ExpectImagesNear(Read(target), VisionReferenceCopy(rgb, flipX, flipY), 1.0f / 255 + 1e-4f, "HAP Q");
+        Cache().UnlockRenderTarget(target);
+    }
+
+    // A matrix mirroring u about the centre: texture coordinates (u, v) to
+    // (1 - u, v), as row vectors.
+    const VisionImage image = Blocks(24, 6, 6);
+    Ref<D3D11::Texture> input = Upload(image);
+    Tessarine::Core::Matrix44 mirror;
+    mirror.m[0][0] = -1.0f;
+    mirror.m[3][0] = 1.0f;
+    D3D11::RenderTarget* mirrored = m_vision.TransformVideoMatrix(input, m_context.get(), mirror);
+    ASSERT_NE(mirrored, nullptr);
+    ExpectImagesNear(Read(mirrored), VisionReferenceCopy(image, true, false), 1.0f / 255, "matrix", 3);
+    Cache().UnlockRenderTarget(mirrored);
+
+    // A half-float image cloned into 8 bits keeps its values.
+    D3D11::RenderTarget* wide = Cache().GetRenderTarget(4, 4, Gpu::FORMAT_R16G16B16A16_FLOAT, 1);
+    wide->Clear(0.25f, 0.5f, 1.0f, 0.75f);
+    D3D11::RenderTarget* narrow = m_vision.CloneTargetRGBA8(wide->GetTexture(), m_context.get());
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(narrow->GetFormat(), Gpu::FORMAT_R8G8B8A8_UNORM);
+    EXPECT_PRED2(Near, Pixel(ReadPixels(narrow), 2, 2, 4), (Rgba{64, 128, 255, 191}));
+    Cache().UnlockRenderTarget(narrow);
+    Cache().UnlockRenderTarget(wide);
 }
 
 TEST_F(VisionCopiesGpuTest, CropsBlankOutsideAndGreyscaleAndRegionCopiesReadTheRightTexels)
