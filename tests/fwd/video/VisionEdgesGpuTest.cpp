@@ -146,12 +146,32 @@ TEST_F(VisionEdgesGpuTest, SobelGradientAndItsSuppressionMatchTheReferences)
     const EdgesRef::Image expected = EdgesRef::EdgeDetectSobelXY(image, 0.6f, 0.5f);
     const auto texels = ReadHalf(gradient, 2);
     ASSERT_EQ(texels.size(), expected.texels.size());
-    int wrong = 0, zeroed = 0;
+    // 8-bit inputs make exact ties between channels (of opposite signs) and
+    // magnitudes exactly at the threshold; the GPU's rounding may decide
+    // those either way, so they are not compared.
+    auto undecided = [&](size_t i, int axis) {
+        float gx[3], gy[3];
+        EdgesRef::Sobel(image, int(i % kW), int(i / kW), gx, gy);
+        const float* g = axis == 0 ? gx : gy;
+        const float strongest = std::fabs(EdgesRef::Strongest(g));
+        int near = 0;
+        for (int c = 0; c < 3; ++c) near += std::fabs(std::fabs(g[c]) - strongest) < 1e-4f;
+        return near > 1 || std::fabs(strongest - 0.6f) < 1e-4f;
+    };
+    int wrong = 0, zeroed = 0, compared = 0;
     for (size_t i = 0; i < texels.size(); ++i) {
-        for (size_t c = 0; c < 2; ++c) wrong += std::fabs(texels[i][c] - expected.texels[i][c]) > 0.003f;
+        for (int c = 0; c < 2; ++c) {
+            if (undecided(i, c)) continue;
+            ++compared;
+            const bool off = std::fabs(texels[i][size_t(c)] - expected.texels[i][size_t(c)]) > 0.003f;
+            EXPECT_FALSE(off) << "texel " << i << "." << c << ": " << texels[i][size_t(c)] << " vs "
+                              << expected.texels[i][size_t(c)];
+            wrong += off;
+        }
         zeroed += expected.texels[i][0] == 0.0f;
     }
     EXPECT_EQ(wrong, 0);
+    EXPECT_GT(compared, 400);
     EXPECT_GT(zeroed, 0) << "the threshold should zero some components";
 
     // Suppression of the read-back gradient (as the GPU holds it) over the image.
@@ -276,7 +296,7 @@ TEST_F(VisionEdgesGpuTest, RaycastLightingShadowsTheFarSideOfARaisedBlock)
 
 TEST_F(VisionEdgesGpuTest, HistogramNormalisationMatchesItsReferenceAndSpreadsTheRange)
 {
-    constexpr int kW = 16, kH = 16;
+    constexpr int kW = 32, kH = 32;
     // Grey levels crowded between 100 and 140.
     std::vector<uint8_t> bytes = EdgesNoise(kW, kH, 5, true);
     for (size_t i = 0; i < bytes.size(); i += 4) {
@@ -300,8 +320,10 @@ TEST_F(VisionEdgesGpuTest, HistogramNormalisationMatchesItsReferenceAndSpreadsTh
                   0)
             << c.low << ".." << c.high << " blend " << c.blend << ": " << first;
     }
-    // Bins 0 to 255: the darkest level goes to 0, the brightest close to 1.
-    const EdgesRef::Image spread = Read(Keep(m_utils->NormaliseLuminanceHistogram(0, 255, input, m_context.get(), 1.0f)));
+    // From the darkest level's bin to 255: the darkest level goes to 0, the
+    // brightest to 1 (within a step).
+    const EdgesRef::Image spread =
+        Read(Keep(m_utils->NormaliseLuminanceHistogram(100, 255, input, m_context.get(), 1.0f)));
     float low = 1, high = 0;
     for (const auto& t : spread.texels) low = std::min(low, t[0]), high = std::max(high, t[0]);
     EXPECT_EQ(low, 0.0f);

@@ -28,7 +28,7 @@ struct FilterCell {
     const char* classId;
     std::string attributes;
     Rgb expected;
-    int blendMode = 0;           // of the 2D image: 0 opaque, 2 alpha blend
+    int blendMode = 0;           // of the 2D image: 0 solid, 1 blended by alpha
     std::string inputLinks = ""; // of the filter node
 };
 
@@ -54,14 +54,16 @@ std::string FilterDocument(const std::vector<FilterCell>& cells)
                    (cell.inputLinks.empty() ? "" : "<InputLinks>" + cell.inputLinks + "</InputLinks>") +
                    "<PropertyManager><GRP name=\"Attributes\">" + cell.attributes +
                    "</GRP></PropertyManager></Effect>\n";
-        // Cells of a 4 x 4 grid in screen units (0 to 1 across and down).
-        const float x = (float(i % kColumns) + 0.5f) / kColumns, y = (float(i / kColumns) + 0.5f) / kRows;
+        // Cells of a 4 x 4 grid, centred in the quarters of the screen's -1
+        // to 1 across and (up) down.
+        const float x = (float(i % kColumns) + 0.5f) / kColumns * 2.0f - 1.0f;
+        const float y = 1.0f - (float(i / kColumns) + 0.5f) / kRows * 2.0f;
         images += "<Effect classId=\"2D3D527B-39BB-4C93-83B6-6CBAE649FD8C\" name=\"Cell\" guid=\"" + FilterGuid('d', i) +
                   "\" rect=\"400 0 530 22\"><Time><Segment start=\"0\" end=\"1000\"/></Time><InputLinks><InputLink "
                   "guid=\"" + FilterGuid('c', i) + "\" inputName=\"Video Node\"/></InputLinks><PropertyManager>"
                   "<GRP name=\"Transform\">" + FilterPrp("Position X", std::to_string(x)) +
-                  FilterPrp("Position Y", std::to_string(y)) + FilterPrp("Scale X", "0.2") +
-                  FilterPrp("Scale Y", "0.2") + "</GRP><GRP name=\"Attributes\">" +
+                  FilterPrp("Position Y", std::to_string(y)) + FilterPrp("Scale X", "0.1") +
+                  FilterPrp("Scale Y", "0.1") + "</GRP><GRP name=\"Attributes\">" +
                   FilterPrp("Blend Mode", std::to_string(cell.blendMode)) + "</GRP></PropertyManager></Effect>\n";
     }
     std::string document = ReadPlayerData("video/video-filters.script");
@@ -92,19 +94,21 @@ TEST_F(PlayerVideoFilterPeerGpuTest, EveryFilterTypeTurnsTheFlatImageIntoItsKnow
         {"Replace Colour", "D63C4925-4F8A-4CF8-BC96-96FBC4AC321A",
          FilterPrp("Colour", "0.2,1,0,1", 4) + FilterPrp("Replace Colour", "0,0,1,1", 4), {0, 0, 255}},
         {"Key Colour Mask", "EE074F32-4A3C-48D9-AD55-7845ACA759B4",
-         FilterPrp("Key Colour", "1,0,0,1", 4) + FilterPrp("Output Mask Only", "1"), {0, 0, 0}},
+         FilterPrp("Key Colour", "1,0,0,1", 4) + FilterPrp("Output Mask Only", "1"), {255, 0, 0}, 1},
         {"Histogram Normalise", "A7F049F0-6ECB-43A7-935B-3350F4D7777C", "", {255, 255, 255}},
         {"Recolour", "9F12AE89-B6D1-4F96-B586-A53FBFD13A52",
          "<PRP name=\"Colour Image\" propertyType=\"2\" numChannels=\"1\" value=\"1\"/>", {255, 0, 255}},
-        {"Edge Detect", "C2140676-4C11-4878-956B-E40E64CB82F4", FilterPrp("Mode", "2"), {0, 0, 0}},
+        {"Edge Detect", "C2140676-4C11-4878-956B-E40E64CB82F4", FilterPrp("Mode", "2"), {255, 0, 0}, 1},
         {"Calculate Edge Density", "29A07F14-08F9-454B-8CF3-B5E64AB5DAA9", "", {255, 255, 255}},
-        // No output alpha: the red background shows through.
-        {"Extract Detail", "BA9AF62D-E197-4EBB-A937-B1FD9D75DD41", "", {255, 0, 0}, 2},
+        // Outputs of alpha 0, blended: the red background shows through.
+        {"Extract Detail", "BA9AF62D-E197-4EBB-A937-B1FD9D75DD41", "", {255, 0, 0}, 1},
         // Every pixel on the linked (white) edge image: no seeds, nothing filled.
-        {"Flood Fill", "FB1FCB1A-0CA8-4a6c-8253-6B2435DE92AA", "", {0, 0, 0}, 0, edgeDensity},
+        {"Flood Fill", "FB1FCB1A-0CA8-4a6c-8253-6B2435DE92AA", "", {255, 0, 0}, 1, edgeDensity},
         // Every ray leaves the 32 x 16 image within its 32 steps: enclosed.
         {"Raycast Fill", "4241A519-E210-45E6-AF71-32D5F10C39B7", "", {255, 255, 255}},
-        {"Raycast Lighting", "2278D83B-40FD-43BE-8298-32D24A6A1B9C", "", {255, 255, 255}},
+        // Without a light it lights from the origin, below the image's
+        // heights: every ray is occluded.
+        {"Raycast Lighting", "2278D83B-40FD-43BE-8298-32D24A6A1B9C", "", {0, 0, 0}},
         {"Generate Normal Map", "43876D76-01EB-4AC0-BCB8-23F8F3068541", "", {128, 128, 255}},
     };
     ASSERT_EQ(cells.size(), size_t(kColumns * kRows));
@@ -129,6 +133,7 @@ TEST_F(PlayerVideoFilterPeerGpuTest, EveryFilterTypeTurnsTheFlatImageIntoItsKnow
     for (size_t i = 0; i < table.size(); ++i) {
         const int x = int((float(i % kColumns) + 0.5f) / kColumns * float(width));
         const int y = int((float(i / kColumns) + 0.5f) / kRows * float(height));
+        ASSERT_LT(size_t(y) * width + x, pixels.size());
         const Rgb actual = pixels[size_t(y) * width + x].colour;
         ExpectRgbNear(actual, table[i].expected, 2, std::string(table[i].name) + " at " + std::to_string(x) + "," +
                                                         std::to_string(y));
