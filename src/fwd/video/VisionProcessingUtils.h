@@ -161,21 +161,6 @@ public:
                                                const float tolerance[3], float scale, int32_t useAlpha,
                                                int32_t invert, bool confidence, RenderContext* context);
 
-    // SHIM-BEGIN
-    static void RGBToHSV(const float rgba[4], float hsv[4]);
-    void SetRegionConstants(Scenegraph::Region2DNode* const* regions, int32_t count);
-    void SmoothInPlace(D3D11::RenderTarget* target, RenderContext* context);
-    D3D11::RenderTarget* Greyscale(float, D3D11::Texture*, RenderContext*, float) { return nullptr; }
-    D3D11::RenderTarget* BitCrush(float, D3D11::Texture*, RenderContext*, float) { return nullptr; }
-    D3D11::RenderTarget* Swizzle(D3D11::Texture*, RenderContext*, int32_t, int32_t, int32_t, int32_t) { return nullptr; }
-    D3D11::RenderTarget* RangeRemap(float, D3D11::Texture*, RenderContext*, float, float, float, int32_t, float) { return nullptr; }
-    D3D11::RenderTarget* ThresholdProcess(D3D11::Texture*, RenderContext*, float, float, float, int32_t, int32_t, float) { return nullptr; }
-    D3D11::RenderTarget* Recolour(D3D11::Texture*, D3D11::Texture*, RenderContext*, float, float, float) { return nullptr; }
-    D3D11::RenderTarget* DirectBlur(D3D11::Texture*, RenderContext*) { return nullptr; }
-    D3D11::RenderTarget* DifferenceWeightAlpha(float, D3D11::Texture*, D3D11::Texture*, RenderContext*) { return nullptr; }
-    D3D11::RenderTarget* Dilate(D3D11::Texture*, RenderContext*, D3D11::RenderTarget*, float, int32_t) { return nullptr; }
-    D3D11::RenderTarget* GenerateNormalMap(D3D11::Texture*, RenderContext*, float, const float*) { return nullptr; }
-    // SHIM-END
 
 private:
     D3D11::RenderTarget* ApplyColourKeyMaskWith(const char* technique, D3D11::Texture* input, int32_t useAlpha,

@@ -52,7 +52,6 @@ BuiltClassList RegisterClonerTypes();
 BuiltClassList RegisterPostEffectTypes();
 BuiltClassList RegisterGeneratorTypes();
 BuiltClassList RegisterInputTypes();
-BuiltClassList RegisterVideoTypes(); // SHIM
 
 // Every family's list, gathered once.
 const BuiltClassList* GetFamilyTypeLists(size_t& count);

@@ -12,31 +12,6 @@ int KernelWidth : KERNELWIDTH;
 float Threshold : THRESHOLD;
 int Mode : MODE;
 int NumRays : NUMRAYS;
-// SHIM-BEGIN
-Texture2D CurrentDeltaTexture : CURRENTDELTATEXTURE;
-Texture2D<uint> DepthImageTexture : DEPTHIMAGETEXTURE;
-Texture2D DepthFloatTexture : DEPTHFLOATTEXTURE;
-Texture2D MotionVectorTexture : MOTIONVECTORTEXTURE;
-float EdgeThreshold : EDGETHRESHOLD;
-float ResultScale : RESULTSCALE;
-float MinimumDistance : MINIMUMDISTANCE;
-float BlendAmount : BLENDAMOUNT;
-float KinectDepthScale : KINECTDEPTHSCALE;
-int RayLength : RAYLENGTH;
-int SourceOffsetX : SOURCEOFFSETX;
-int SourceOffsetY : SOURCEOFFSETY;
-uint MaskBlendMode : MASKBLENDMODE;
-float2 ColourSampleOffset : COLOURSAMPLEOFFSET;
-float2 InvTextureSize : INVTEXTURESIZE;
-float3 ColourAbsorb : COLOURABSORB;
-float3 RayLightPos : RAYLIGHTPOS;
-float3 SurfaceDir : SURFACEDIR;
-float4 Colour1 : COLOUR1;
-float4x4 VideoTransform : VIDEOTRANSFORM;
-int RegionRecordCount() { return 0; }
-int4 RegionRecord(int i) { return int4(0, 0, 0, 0); }
-float2 RegionPoint(int i) { return float2(0, 0); }
-// SHIM-END
 
 SamplerState LinearClamp { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
 DepthStencilState NoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
@@ -198,8 +173,3 @@ technique11 CopyFromHAPQFlippedY { VISION_PASS(CopyFromHAPQFlippedYPS, NoBlend) 
 technique11 CopyFromHAPQFlippedXY { VISION_PASS(CopyFromHAPQFlippedXYPS, NoBlend) }
 technique11 CompressUVAnimation { VISION_PASS(CompressUVAnimationPS, NoBlend) }
 technique11 SpreadGutterPixels { VISION_PASS(SpreadGutterPixelsPS, NoBlend) }
-
-// SHIM-BEGIN
-#include "VisionProcessingEdges.fxh"
-#include "VisionProcessingKeys.fxh"
-// SHIM-END
