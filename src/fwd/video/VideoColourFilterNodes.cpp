@@ -42,7 +42,7 @@ void VideoSwizzleNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*
                                     D3D11::RenderTarget* inColour)
 {
     if (D3D11::Texture* input = ColourFilterTexture(inColour))
-        outColour = GetVisionUtils().Swizzle(input, context, m_sources[0], m_sources[1], m_sources[2], m_sources[3]);
+        outColour = GetVisionUtils().Swizzle(input, context, m_sources);
 }
 
 void VideoRangeRemapNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
@@ -50,7 +50,7 @@ void VideoRangeRemapNode::ProcessImage(RenderContext* context, D3D11::RenderTarg
 {
     if (D3D11::Texture* input = ColourFilterTexture(inColour))
         outColour = GetVisionUtils().RangeRemap(m_inMin.GetValue(), input, context, m_inMax.GetValue(),
-                                                m_outMin.GetValue(), m_outMax.GetValue(), m_clamp != 0 ? 1 : 0, 1.0f);
+                                                m_outMin.GetValue(), m_outMax.GetValue(), m_clamp != 0, 1.0f);
 }
 
 int32_t VideoRangeRemapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)

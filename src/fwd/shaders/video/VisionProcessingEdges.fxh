@@ -1,26 +1,16 @@
-// Edges, fills, histograms and distance fields: the edge detectors and the
-// suppression of non-maximal edges, the edge density, the seeded and the
-// ray-cast fills, ray-marched lighting of the image as a height field, the
-// luminance histogram equalisation, the signed distance field of a mask and
-// the colour-guided upsampling of labels. Included by the main effect,
-// whose variables and pass-through vertex shader these passes use.
+// The vision operations' edges, fills, histograms and distance fields:
+// the edge detectors and the suppression of non-maximal edges, the edge
+// density, the seeded and the ray-cast fills, ray-marched lighting of the
+// image as a height field, the luminance histogram equalisation, the
+// signed distance field of a mask and the colour-guided upsampling of
+// labels. Included by VisionProcessingShader.fx after
+// VisionProcessingCommon.fxh.
 
 // The luminance weights these operations use.
 float EdgesLuminance(float3 c) { return dot(c, float3(0.57, 0.28, 0.15)); }
 
-int2 EdgesInputSize()
-{
-    uint width, height;
-    InputTexture.GetDimensions(width, height);
-    return int2(width, height);
-}
-
-int2 EdgesEdgeSize()
-{
-    uint width, height;
-    EdgeTexture.GetDimensions(width, height);
-    return int2(width, height);
-}
+int2 EdgesInputSize() { return VisionTextureSize(InputTexture); }
+int2 EdgesEdgeSize() { return VisionTextureSize(EdgeTexture); }
 
 // The input texel at a position clamped into the image.
 float4 EdgesLoadClamped(int2 p)
@@ -329,8 +319,6 @@ float4 EvaluateColourSegmentationPS(PassVertex v) : SV_Target
     return weights > 0.0 ? sum / weights : float4(0, 0, 0, 0);
 }
 
-#define EDGES_COMPUTE_PASS(cs) pass p0 { SetComputeShader(CompileShader(cs_5_0, cs())); }
-
 technique11 EdgeDetect { VISION_PASS(EdgeDetectPS, NoBlend) }
 technique11 EdgeDetectSobel { VISION_PASS(EdgeDetectSobelPS, NoBlend) }
 technique11 EdgeDetectSobelXY { VISION_PASS(EdgeDetectSobelXYPS, NoBlend) }
@@ -341,8 +329,8 @@ technique11 FloodFillSeed { VISION_PASS(FloodFillSeedPS, NoBlend) }
 technique11 FloodFillFromSeed { VISION_PASS(FloodFillFromSeedPS, NoBlend) }
 technique11 RaycastFill { VISION_PASS(RaycastFillPS, NoBlend) }
 technique11 RaycastLighting { VISION_PASS(RaycastLightingPS, NoBlend) }
-technique11 GenerateLuminanceHistogram { EDGES_COMPUTE_PASS(GenerateLuminanceHistogramCS) }
-technique11 GenerateHistogramDistribution { EDGES_COMPUTE_PASS(GenerateHistogramDistributionCS) }
+technique11 GenerateLuminanceHistogram { VISION_COMPUTE_PASS(GenerateLuminanceHistogramCS) }
+technique11 GenerateHistogramDistribution { VISION_COMPUTE_PASS(GenerateHistogramDistributionCS) }
 technique11 NormaliseLuminanceHistogram { VISION_PASS(NormaliseLuminanceHistogramPS, NoBlend) }
 technique11 GenerateSignedDistanceField { VISION_PASS(GenerateSignedDistanceFieldPS, NoBlend) }
 technique11 CombineSignedDistanceFieldLevels { VISION_PASS(CombineSignedDistanceFieldLevelsPS, NoBlend) }

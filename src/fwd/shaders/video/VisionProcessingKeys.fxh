@@ -1,16 +1,11 @@
-// Colour keys, depth keys and masks: RGB and HSV keys, keys and
-// luminance from depth-camera images (raw depth as 16-bit integers, or
-// depth already normalised), hole filling of raw depth, the surface
-// orientation mask, masks from polygon regions and colour-key masks with a
-// confidence refinement. Included by the main effect, whose variables and
-// pass-through vertex shader these passes use.
+// The vision operations' colour and depth keys and masks: RGB and HSV
+// keys, keys and luminance from depth-camera images (raw depth as 16-bit
+// integers, or depth already normalised), hole filling of raw depth, the
+// surface orientation mask, masks from polygon regions and colour-key masks
+// with a confidence refinement. Included by VisionProcessingShader.fx after
+// VisionProcessingCommon.fxh.
 
-int2 KeysInputSize()
-{
-    uint width, height;
-    InputTexture.GetDimensions(width, height);
-    return int2(width, height);
-}
+int2 KeysInputSize() { return VisionTextureSize(InputTexture); }
 
 int2 KeysDepthImageSize()
 {
@@ -26,28 +21,10 @@ float4 KeysLoadInput(int2 p)
     return InputTexture.Load(int3(p, 0));
 }
 
-// The HSV of a colour: hue in [0, 1) (0 for greys), saturation the spread
-// of the channels (not divided by the maximum), value the maximum.
-float3 KeysHSV(float3 c)
-{
-    const float high = max(c.r, max(c.g, c.b));
-    const float low = min(c.r, min(c.g, c.b));
-    const float delta = high - low;
-    float hue = 0.0;
-    if (delta > 0.0) {
-        float sextant;
-        if (c.r > c.g && c.r > c.b) sextant = (c.g - c.b) / delta;
-        else if (c.g > c.b) sextant = (c.b - c.r) / delta + 2.0;
-        else sextant = (c.r - c.g) / delta + 4.0;
-        hue = frac(sextant * 60.0 / 360.0 + 1.0);
-    }
-    return float3(hue, high > 0.0 ? delta : 0.0, high);
-}
-
 // The key weight of a pixel's HSV against the key's, past the tolerance.
 float KeysHSVDistance(float3 c)
 {
-    const float3 over = saturate(abs(KeysHSV(c) - Colour0.xyz) - ColourAbsorb);
+    const float3 over = saturate(abs(VisionRGBToHSV(float4(c, 1)).xyz - Colour0.xyz) - ColourAbsorb);
     return max(over.x, max(over.y, over.z));
 }
 
@@ -290,11 +267,12 @@ float2 KeysRegionPosition(float4 position)
 
 bool KeysInRegion(float2 p, int region)
 {
-    const int first = clamp(RegionRecord(region).x, 0, 255);
-    const int count = clamp(RegionRecord(region).y, 0, 256 - first);
+    const int2 record = VisionRegionRecord(region);
+    const int first = clamp(record.x, 0, VISION_REGION_POINTS - 1);
+    const int count = clamp(record.y, 0, VISION_REGION_POINTS - first);
     for (int j = 0; j < count; ++j) {
-        const float2 a = RegionPoint(first + j);
-        const float2 b = RegionPoint(first + (j + 1 == count ? 0 : j + 1));
+        const float2 a = RegionPoints[first + j].xy;
+        const float2 b = RegionPoints[first + (j + 1 == count ? 0 : j + 1)].xy;
         const float2 e = b - a, d = p - a;
         if (d.x * e.y - d.y * e.x < 0.0) return false;
     }
@@ -305,12 +283,13 @@ bool KeysInRegion(float2 p, int region)
 // point (10000 when it has none).
 float KeysRegionEdgeDistance(float2 p, int region)
 {
-    const int first = clamp(RegionRecord(region).x, 0, 255);
-    const int count = clamp(RegionRecord(region).y, 0, 256 - first);
+    const int2 record = VisionRegionRecord(region);
+    const int first = clamp(record.x, 0, VISION_REGION_POINTS - 1);
+    const int count = clamp(record.y, 0, VISION_REGION_POINTS - first);
     float nearest = 10000.0;
     for (int j = 0; j < count; ++j) {
-        const float2 a = RegionPoint(first + j);
-        const float2 b = RegionPoint(first + (j + 1 == count ? 0 : j + 1));
+        const float2 a = RegionPoints[first + j].xy;
+        const float2 b = RegionPoints[first + (j + 1 == count ? 0 : j + 1)].xy;
         const float2 e = b - a;
         const float l = dot(e, e);
         if (l <= 0.00001) continue;
@@ -334,7 +313,7 @@ float4 KeysMaskOutput(float4 c, float m)
 float4 ApplyRegionMaskPS(PassVertex v) : SV_Target
 {
     const float2 p = KeysRegionPosition(v.position);
-    const int regions = clamp(RegionRecordCount(), 0, 64);
+    const int regions = clamp(NumRegionRecords, 0, VISION_REGION_RECORDS);
     bool inside = regions == 0;
     for (int i = 0; i < regions && !inside; ++i) inside = KeysInRegion(p, i);
     float m = inside ? 1.0 : 0.0;
@@ -346,7 +325,7 @@ float4 ApplyRegionMaskErodePS(PassVertex v) : SV_Target
 {
     const float2 p = KeysRegionPosition(v.position);
     const float4 c = KeysLoadInput(int2(v.position.xy));
-    const int regions = clamp(RegionRecordCount(), 0, 64);
+    const int regions = clamp(NumRegionRecords, 0, VISION_REGION_RECORDS);
     bool inside = regions == 0;
     float s = 0.0;
     for (int i = 0; i < regions; ++i)
