@@ -12,8 +12,23 @@ int KernelWidth : KERNELWIDTH;
 float Threshold : THRESHOLD;
 int Mode : MODE;
 int NumRays : NUMRAYS;
+float BlendAmount : BLENDAMOUNT;
+float ResultScale : RESULTSCALE;
+float MinimumDistance : MINIMUMDISTANCE;
+uint MaskBlendMode : MASKBLENDMODE;
+float Alpha : ALPHA;
+int BaseRandomValue : BASERANDOMVALUE;
+float3 NormalScale : NORMALSCALE;
+Texture2D CurrentDeltaTexture : CURRENTDELTATEXTURE;
+Texture2D PrevPyramidTexture : PREVPYRAMIDTEXTURE;
+Texture2D PaletteTexture : PALETTETEXTURE;
+Texture2D HistoryTexture0 : HISTORYTEXTURE0;
+Texture2D HistoryTexture1 : HISTORYTEXTURE1;
+Texture2D HistoryTexture2 : HISTORYTEXTURE2;
+Texture2D HistoryTexture3 : HISTORYTEXTURE3;
 
 SamplerState LinearClamp { Filter = MIN_MAG_MIP_LINEAR; AddressU = CLAMP; AddressV = CLAMP; };
+SamplerState LinearWrap { Filter = MIN_MAG_MIP_LINEAR; AddressU = WRAP; AddressV = WRAP; };
 DepthStencilState NoDepth { DepthEnable = FALSE; DepthWriteMask = ZERO; };
 BlendState NoBlend { BlendEnable[0] = FALSE; };
 // Linear blending: source alpha over the target.
@@ -162,6 +177,23 @@ float4 SpreadGutterPixelsPS(PassVertex v) : SV_Target
         SetBlendState(blend, float4(0, 0, 0, 0), 0xFFFFFFFF); \
         SetDepthStencilState(NoDepth, 0); \
         SetRasterizerState(NoCull); }
+
+// Hue, saturation (max - min, not divided by the maximum) and value; a
+// grey colour has hue 0.
+float4 RGBToHSV(float4 c)
+{
+    const float high = max(c.r, max(c.g, c.b)), low = min(c.r, min(c.g, c.b));
+    const float delta = high - low;
+    float h = 0.0;
+    if (delta > 0.0) {
+        if (c.r > c.g && c.r > c.b) h = (c.g - c.b) / delta;
+        else if (c.g > c.b) h = (c.b - c.r) / delta + 2.0;
+        else h = (c.r - c.g) / delta + 4.0;
+    }
+    return float4(frac(h * 60.0 / 360.0 + 1.0), high > 0.0 ? delta : 0.0, high, c.a);
+}
+
+#include "VisionProcessingFilters.fxh"
 
 technique11 CopyToAlpha { VISION_PASS(CopyToAlphaPS, NoBlend) }
 technique11 CopyToScreen { VISION_PASS(CopyToScreenPS, NoBlend) }
