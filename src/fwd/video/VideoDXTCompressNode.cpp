@@ -56,7 +56,7 @@ void VideoDXTCompressNode::ProcessImage(RenderContext* context, D3D11::RenderTar
     if (paddedW != w || paddedH != h) {
         padded = cache->GetRenderTarget(int32_t(paddedW), int32_t(paddedH), inColour->GetFormat(), 1);
         if (!padded) return;
-        GetVisionUtils().CopyTargetClamped(padded, source, context);
+        GetVisionUtils().CopyTarget(padded, source, context, false, false);
         source = padded->GetTexture();
     }
 
@@ -85,7 +85,7 @@ void VideoDXTCompressNode::ProcessImage(RenderContext* context, D3D11::RenderTar
     if (!compressed) return;
 
     D3D11::RenderTarget* output = cache->GetRenderTarget(int32_t(w), int32_t(h), inColour->GetFormat(), 1);
-    if (output) GetVisionUtils().CopyTargetClamped(output, compressed, context);
+    if (output) GetVisionUtils().CopyTarget(output, compressed, context, false, false);
     cache->UnlockCacheEntry(cache->GetTextureList(), compressed);
     outColour = output;
 }

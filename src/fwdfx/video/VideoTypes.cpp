@@ -1,20 +1,30 @@
-// The node-type classes of this folder's family: the video-processing node types.
+// The node-type classes of this folder's family: the video-processing node
+// types (sources, outputs and filters).
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/video/FwdVideoBlurNode.h"
+#include "fwdfx/video/FwdVideoCompositeNode.h"
 #include "fwdfx/video/FwdVideoDXTCompressNode.h"
 #include "fwdfx/video/FwdVideoDilateNode.h"
 #include "fwdfx/video/FwdVideoDownsampleNode.h"
 #include "fwdfx/video/FwdVideoErodeNode.h"
 #include "fwdfx/video/FwdVideoFrequencyFilterNode.h"
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
+#include "fwdfx/video/FwdVideoMirrorNode.h"
+#include "fwdfx/video/FwdVideoResizeNode.h"
+#include "fwdfx/video/FwdVideoTransformNode.h"
 #include "fwdfx/video/FwdVideoUpsampleNode.h"
 
 namespace Tessarine::FwdFX {
 
 BuiltClassList RegisterVideoTypes()
 {
+    // One row per type; new types go at the end.
     static const BuiltClass kClasses[] = {
+        {"FwdVideoTransformNode", &CreateNodeOf<FwdVideoTransformNode>},
+        {"FwdVideoMirrorNode", &CreateNodeOf<FwdVideoMirrorNode>},
+        {"FwdVideoResizeNode", &CreateNodeOf<FwdVideoResizeNode>},
+        {"FwdVideoCompositeNode", &CreateNodeOf<FwdVideoCompositeNode>},
         {"FwdVideoErodeNode", &CreateNodeOf<FwdVideoErodeNode>},
         {"FwdVideoDilateNode", &CreateNodeOf<FwdVideoDilateNode>},
         {"FwdVideoBlurNode", &CreateNodeOf<FwdVideoBlurNode>},

@@ -339,7 +339,7 @@ TEST_F(VisionFiltersGpuTest, InPlaceFiltersDrawBackIntoTheirTarget)
     for (const Case& c : cases) {
         D3D11::RenderTarget* target = Cache().GetRenderTarget(8, 6, Gpu::FORMAT_R32G32B32A32_FLOAT, 1);
         ASSERT_NE(target, nullptr);
-        m_utils.CopyTargetClamped(target, source, m_context.get());
+        m_utils.CopyTarget(target, source, m_context.get(), false, false);
         c.run(m_utils, target, m_context.get());
         ExpectImagesNear(Take(target), c.expected, kFloatTolerance, c.name);
     }

@@ -1,29 +1,23 @@
 // Image filters of the vision operations: pyramid levels, separable blurs,
 // morphology, the median, temporal filters over a short history and the
-// per-pixel tone operations. Included by VisionProcessingShader.fx, whose
-// variables, samplers, pass-through vertex shader and pass macro they use.
+// per-pixel tone operations. Included by VisionProcessingShader.fx after
+// VisionProcessingCommon.fxh, whose variables, samplers, pass-through
+// vertex shader and pass macro they use.
 // Texels are addressed by the integer pixel position; loads outside the
 // image read 0 unless a filter says otherwise.
 
 // ---- helpers
 
-int2 FilterSize(Texture2D image)
-{
-    uint width, height;
-    image.GetDimensions(width, height);
-    return int2(width, height);
-}
-
 float4 FilterLoad(Texture2D image, int2 p)
 {
-    const int2 size = FilterSize(image);
+    const int2 size = VisionTextureSize(image);
     if (p.x < 0 || p.y < 0 || p.x >= size.x || p.y >= size.y) return float4(0, 0, 0, 0);
     return image.Load(int3(p, 0));
 }
 
 float4 FilterLoadClamped(Texture2D image, int2 p)
 {
-    return image.Load(int3(clamp(p, int2(0, 0), FilterSize(image) - 1), 0));
+    return image.Load(int3(VisionClampPixel(p, VisionTextureSize(image)), 0));
 }
 
 float FilterLuminance(float3 c)
@@ -43,12 +37,6 @@ float4 FilterBinomial3x3(int2 c)
     }
     return sum;
 }
-
-// ---- copies
-
-// Texel for pixel, positions clamped to the input: a larger target repeats
-// the input's last column and row.
-float4 CopyTargetClampedPS(PassVertex v) : SV_Target { return FilterLoadClamped(InputTexture, int2(v.position.xy)); }
 
 // ---- pyramids
 
@@ -264,7 +252,7 @@ float4 ThresholdProcessPS(PassVertex v) : SV_Target
 float4 RecolourPS(PassVertex v) : SV_Target
 {
     const float4 c = FilterLoad(InputTexture, int2(v.position.xy));
-    const float n = float(FilterSize(PaletteTexture).x);
+    const float n = float(VisionTextureSize(PaletteTexture).x);
     const float u = 0.33333 * (c.r + c.g + c.b) * ResultScale * (1.0 - 1.0 / n) + 0.5 / n + MinimumDistance;
     const float3 p = PaletteTexture.SampleLevel(LinearWrap, float2(u, 0.5), 0).rgb;
     return float4(lerp(c.rgb, p, BlendAmount), c.a);
@@ -272,13 +260,13 @@ float4 RecolourPS(PassVertex v) : SV_Target
 
 float4 ConvertRGBToHSVPS(PassVertex v) : SV_Target
 {
-    return RGBToHSV(FilterLoad(InputTexture, int2(v.position.xy)));
+    return VisionRGBToHSV(FilterLoad(InputTexture, int2(v.position.xy)));
 }
 
 // Sobel gradients of the weighted luminance, positions wrapped.
 float4 GenerateNormalMapPS(PassVertex v) : SV_Target
 {
-    const int2 size = FilterSize(InputTexture);
+    const int2 size = VisionTextureSize(InputTexture);
     const int2 period = max(size - 1, int2(1, 1));
     const int2 p = int2(v.position.xy);
     float h[9];
@@ -314,7 +302,7 @@ float4 DifferenceWeightAlphaPS(PassVertex v) : SV_Target
 // in 30 steps, averaging what it passes.
 float4 RetimePS(PassVertex v) : SV_Target
 {
-    const float2 texel = 1.0 / float2(FilterSize(CurrentDeltaTexture));
+    const float2 texel = 1.0 / float2(VisionTextureSize(CurrentDeltaTexture));
     float2 uv = v.uv;
     float4 sum = float4(0, 0, 0, 0);
     for (int i = 0; i < 30; ++i) {
@@ -334,7 +322,7 @@ uint FilterHash(uint n)
 // pixels long), jittered per pixel.
 float4 MotionBlurPS(PassVertex v) : SV_Target
 {
-    const float2 size = float2(FilterSize(InputTexture));
+    const float2 size = float2(VisionTextureSize(InputTexture));
     const int2 p = int2(v.position.xy);
     float2 flow = CurrentDeltaTexture.SampleLevel(LinearClamp, v.uv, 0).xy;
     const float l = length(flow);
@@ -373,7 +361,6 @@ float4 DecompressUVAnimationPS(PassVertex v) : SV_Target
     return float4(saturate(lerp(top, bottom, w.y) + stored), 0, 1);
 }
 
-technique11 CopyTargetClamped { VISION_PASS(CopyTargetClampedPS, NoBlend) }
 technique11 PyrDownsample { VISION_PASS(PyrDownsamplePS, NoBlend) }
 technique11 PyrDownsamplePoint { VISION_PASS(PyrDownsamplePointPS, NoBlend) }
 technique11 PyrDownsampleMin { VISION_PASS(PyrDownsampleMinPS, NoBlend) }
