@@ -63,7 +63,7 @@ void VideoThresholdNode::ProcessImage(RenderContext* context, D3D11::RenderTarge
 {
     if (D3D11::Texture* input = ColourFilterTexture(inColour))
         outColour = GetVisionUtils().ThresholdProcess(input, context, m_threshold.GetValue(), m_falloffRange.GetValue(),
-                                                      m_falloffPower.GetValue(), m_mode, m_outputMode, 1.0f);
+                                                      m_falloffPower.GetValue(), m_mode, m_outputMode != 0, 1.0f);
 }
 
 int32_t VideoThresholdNode::GetEnvelopes(Scenegraph::EnvelopeList& out)

@@ -10,6 +10,7 @@
 #include "fwd/render/BaseShader.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace Tessarine::Fwd {
 
@@ -243,7 +244,8 @@ D3D11::RenderTarget* VisionProcessingUtils::EvaluateColourSegmentation(float thr
         D3D11::RenderTarget* next = Borrow(colour->GetWidth(), colour->GetHeight(), labels->GetFormat());
         if (!next) break;
         BindInt(effect, "KERNELWIDTH", result ? 1 : int32_t(factor));
-        Bind(colour, result ? result->GetTexture() : labels);
+        BindTexture(effect, "INPUTTEXTURE", colour);
+        BindTexture(effect, "EDGETEXTURE", result ? result->GetTexture() : labels);
         DrawPass(effect, next, "EvaluateColourSegmentation", context);
         GiveBack(result);
         result = next;

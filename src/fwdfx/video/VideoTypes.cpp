@@ -2,10 +2,20 @@
 // types (sources, outputs and filters).
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/video/FwdVideoBlurNode.h"
+#include "fwdfx/video/FwdVideoColourFilterNodes.h"
 #include "fwdfx/video/FwdVideoCompositeNode.h"
+#include "fwdfx/video/FwdVideoDXTCompressNode.h"
+#include "fwdfx/video/FwdVideoDilateNode.h"
+#include "fwdfx/video/FwdVideoEdgeFilterNodes.h"
+#include "fwdfx/video/FwdVideoDownsampleNode.h"
+#include "fwdfx/video/FwdVideoErodeNode.h"
+#include "fwdfx/video/FwdVideoFrequencyFilterNode.h"
+#include "fwdfx/video/FwdVideoMedianFilterNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
 #include "fwdfx/video/FwdVideoResizeNode.h"
 #include "fwdfx/video/FwdVideoTransformNode.h"
+#include "fwdfx/video/FwdVideoUpsampleNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -17,6 +27,30 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoMirrorNode", &CreateNodeOf<FwdVideoMirrorNode>},
         {"FwdVideoResizeNode", &CreateNodeOf<FwdVideoResizeNode>},
         {"FwdVideoCompositeNode", &CreateNodeOf<FwdVideoCompositeNode>},
+        {"FwdVideoErodeNode", &CreateNodeOf<FwdVideoErodeNode>},
+        {"FwdVideoDilateNode", &CreateNodeOf<FwdVideoDilateNode>},
+        {"FwdVideoBlurNode", &CreateNodeOf<FwdVideoBlurNode>},
+        {"FwdVideoMedianFilterNode", &CreateNodeOf<FwdVideoMedianFilterNode>},
+        {"FwdVideoDownsampleNode", &CreateNodeOf<FwdVideoDownsampleNode>},
+        {"FwdVideoUpsampleNode", &CreateNodeOf<FwdVideoUpsampleNode>},
+        {"FwdVideoFrequencyFilterNode", &CreateNodeOf<FwdVideoFrequencyFilterNode>},
+        {"FwdVideoDXTCompressNode", &CreateNodeOf<FwdVideoDXTCompressNode>},
+        {"FwdVideoLuminanceNode", &CreateNodeOf<FwdVideoLuminanceNode>},
+        {"FwdVideoBitCrushNode", &CreateNodeOf<FwdVideoBitCrushNode>},
+        {"FwdVideoSwizzleNode", &CreateNodeOf<FwdVideoSwizzleNode>},
+        {"FwdVideoRangeRemapNode", &CreateNodeOf<FwdVideoRangeRemapNode>},
+        {"FwdVideoThresholdNode", &CreateNodeOf<FwdVideoThresholdNode>},
+        {"FwdVideoColourKeyNode", &CreateNodeOf<FwdVideoColourKeyNode>},
+        {"FwdVideoKeyColourMaskNode", &CreateNodeOf<FwdVideoKeyColourMaskNode>},
+        {"FwdVideoHistogramNormaliseNode", &CreateNodeOf<FwdVideoHistogramNormaliseNode>},
+        {"FwdVideoRecolourNode", &CreateNodeOf<FwdVideoRecolourNode>},
+        {"FwdVideoEdgeDetectNode", &CreateNodeOf<FwdVideoEdgeDetectNode>},
+        {"FwdVideoCalculateEdgeDensityNode", &CreateNodeOf<FwdVideoCalculateEdgeDensityNode>},
+        {"FwdVideoExtractDetailNode", &CreateNodeOf<FwdVideoExtractDetailNode>},
+        {"FwdVideoFloodFillNode", &CreateNodeOf<FwdVideoFloodFillNode>},
+        {"FwdVideoRaycastFillNode", &CreateNodeOf<FwdVideoRaycastFillNode>},
+        {"FwdVideoRaycastLightingNode", &CreateNodeOf<FwdVideoRaycastLightingNode>},
+        {"FwdVideoGenerateNormalMapNode", &CreateNodeOf<FwdVideoGenerateNormalMapNode>},
     };
     return ListOf(kClasses);
 }
