@@ -1,8 +1,10 @@
 #include "fwd/video/VideoRenderOutputNode.h"
 
+#include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "fwd/render/EffectRenderElement.h"
 #include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderLayer.h"
 #include "fwd/render/RenderManager.h"
 #include "fwd/video/VideoRenderSourceNode.h"
 #include "fwd/video/VisionProcessingUtils.h"
@@ -58,12 +60,31 @@ void VideoRenderOutputNode::DrawOutput(RenderContext* context)
     if (D3D11::RenderTarget* kept = GetKeptOutput()) GetVisionUtils().CopyToScreen(kept->GetTexture(), context);
 }
 
+D3D11::RenderTarget* VideoRenderOutputNode::PassImage() const
+{
+    // The layer the colour pass drew into (its composed image), else the
+    // frame's own target.
+    RenderManager* manager = RenderManager::GetInstance();
+    RenderPass* pass = manager ? manager->GetRenderPass(kOutputColourPass) : nullptr;
+    RenderLayer* layer = pass ? pass->m_targetLayer : nullptr;
+    if (!layer && manager && manager->GetRenderLayerCount() > 0) layer = manager->GetSortedRenderLayer(0);
+    if (layer && layer->GetCompositionBuffer()) return layer->GetCompositionBuffer();
+    return D3D11::RenderDevice::GetFrameRenderTarget();
+}
+
 void VideoRenderOutputNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                          D3D11::RenderTarget* inColour)
 {
     m_outputRequested = 1;
     outColour = inColour;
-    if (inColour && IsFedByRenderSource()) GetVisionUtils().CopyToScreen(inColour->GetTexture(), context);
+    if (!inColour || !IsFedByRenderSource()) return;
+    // The rendered video source's job runs after its pass: the copy goes
+    // over the image that pass drew.
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    D3D11::RenderTarget* target = PassImage();
+    if (!device || !target || !device->PushRenderTargets(&target, 1, nullptr, false)) return;
+    GetVisionUtils().CopyToScreen(inColour->GetTexture(), context);
+    device->PopRenderTargets();
 }
 
 } // namespace Tessarine::Fwd

@@ -25,6 +25,9 @@ public:
     void DrawOutput(RenderContext* context);
     // The chain's root source is a rendered video source.
     bool IsFedByRenderSource() const;
+    // The image the colour pass drew, which a chain fed by a rendered video
+    // source is drawn over; null without one.
+    D3D11::RenderTarget* PassImage() const;
 
 private:
     uint8_t m_fedByRenderSource = 0;

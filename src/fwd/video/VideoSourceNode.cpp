@@ -21,6 +21,7 @@ namespace {
 
 // Graph building marks the scene-level nodes that something reads.
 constexpr int32_t kVideoSourceNeededByGraph = 2;
+constexpr double kFrameSlack = 1e-3;
 
 int32_t ClampToInt(double value)
 {
@@ -86,7 +87,9 @@ void VideoSourceNode::SetImage(D3D11::Texture* image)
 int32_t VideoSourceNode::SelectFrame(double position, int32_t loopStart, int32_t loopEnd, int32_t frameCount,
                                      bool looping)
 {
-    int64_t frame = ClampToInt(position);
+    // A hair of slack: a clock stepped by float frame times lands on whole
+    // frames a little short of them (25 x 0.04f is just below 1).
+    int64_t frame = ClampToInt(position + kFrameSlack);
     int64_t start = loopStart;
     int64_t end = loopEnd;
     const bool clip = frameCount >= 0;

@@ -2,18 +2,28 @@
 // types (sources, outputs and filters).
 #include "fwdfx/base/NodeTypeRegistry.h"
 
+#include "fwdfx/video/FwdImageFileLoaderNode.h"
 #include "fwdfx/video/FwdVideoBlurNode.h"
 #include "fwdfx/video/FwdVideoColourFilterNodes.h"
 #include "fwdfx/video/FwdVideoCompositeNode.h"
 #include "fwdfx/video/FwdVideoDXTCompressNode.h"
 #include "fwdfx/video/FwdVideoDilateNode.h"
-#include "fwdfx/video/FwdVideoEdgeFilterNodes.h"
 #include "fwdfx/video/FwdVideoDownsampleNode.h"
+#include "fwdfx/video/FwdVideoEdgeFilterNodes.h"
 #include "fwdfx/video/FwdVideoErodeNode.h"
+#include "fwdfx/video/FwdVideoFrameBufferNode.h"
+#include "fwdfx/video/FwdVideoFrameDelayFrameNode.h"
 #include "fwdfx/video/FwdVideoFrequencyFilterNode.h"
+#include "fwdfx/video/FwdVideoInSourceNode.h"
 #include "fwdfx/video/FwdVideoMedianFilterNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
+#include "fwdfx/video/FwdVideoMultiplexSourceNode.h"
+#include "fwdfx/video/FwdVideoNDISourceNode.h"
+#include "fwdfx/video/FwdVideoNullNode.h"
+#include "fwdfx/video/FwdVideoRenderOutputNode.h"
+#include "fwdfx/video/FwdVideoRenderSourceNode.h"
 #include "fwdfx/video/FwdVideoResizeNode.h"
+#include "fwdfx/video/FwdVideoSourceNode.h"
 #include "fwdfx/video/FwdVideoTransformNode.h"
 #include "fwdfx/video/FwdVideoUpsampleNode.h"
 
@@ -27,6 +37,16 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoMirrorNode", &CreateNodeOf<FwdVideoMirrorNode>},
         {"FwdVideoResizeNode", &CreateNodeOf<FwdVideoResizeNode>},
         {"FwdVideoCompositeNode", &CreateNodeOf<FwdVideoCompositeNode>},
+        {"FwdVideoSourceNode", &CreateNodeOf<FwdVideoSourceNode>},
+        {"FwdVideoInSourceNode", &CreateNodeOf<FwdVideoInSourceNode>},
+        {"FwdVideoRenderSourceNode", &CreateNodeOf<FwdVideoRenderSourceNode>},
+        {"FwdVideoRenderOutputNode", &CreateNodeOf<FwdVideoRenderOutputNode>},
+        {"FwdImageFileLoaderNode", &CreateNodeOf<FwdImageFileLoaderNode>},
+        {"FwdVideoNDISourceNode", &CreateNodeOf<FwdVideoNDISourceNode>},
+        {"FwdVideoMultiplexSourceNode", &CreateNodeOf<FwdVideoMultiplexSourceNode>},
+        {"FwdVideoFrameBufferNode", &CreateNodeOf<FwdVideoFrameBufferNode>},
+        {"FwdVideoFrameDelayFrameNode", &CreateNodeOf<FwdVideoFrameDelayFrameNode>},
+        {"FwdVideoNullNode", &CreateNodeOf<FwdVideoNullNode>},
         {"FwdVideoErodeNode", &CreateNodeOf<FwdVideoErodeNode>},
         {"FwdVideoDilateNode", &CreateNodeOf<FwdVideoDilateNode>},
         {"FwdVideoBlurNode", &CreateNodeOf<FwdVideoBlurNode>},

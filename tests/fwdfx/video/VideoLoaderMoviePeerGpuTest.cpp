@@ -9,6 +9,7 @@
 #include "d3d11/TextureTestSupport.h"
 
 #include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
 #include "d3d11/Texture.h"
 #include "fwd/FwdTestSupport.h"
 #include "fwd/render/RenderContext.h"
@@ -40,21 +41,51 @@ namespace {
 constexpr uint32_t kLoaderMovieWidth = 64, kLoaderMovieHeight = 48;
 constexpr int kLoaderMovieFrames = 30;
 
+// A video source whose image is a flat colour of the movie's size; it keeps
+// its output for the exporter's readback.
+class LoaderMovieFrameNode : public Fwd::VideoProcessingBaseNode {
+public:
+    LoaderMovieFrameNode()
+    {
+        SetEndTime(100000);
+        m_outputRequested = 1;
+    }
+    void ProcessImage(Fwd::RenderContext*, D3D11::RenderTarget*& out, D3D11::RenderTarget*) override
+    {
+        out = Fwd::BorrowVideoTarget(kLoaderMovieWidth, kLoaderMovieHeight, Gpu::FORMAT_R8G8B8A8_UNORM);
+        if (out) out->Clear(float(m_colour.r) / 255.0f, float(m_colour.g) / 255.0f, float(m_colour.b) / 255.0f, 1.0f);
+    }
+    Rgb m_colour;
+};
+
 class VideoLoaderMoviePeerGpuTest : public TextureGpuFixture {
 protected:
     // A movie of kLoaderMovieFrames flat frames (frame k in CaptureColour(k))
-    // written by the encoder; its path.
+    // written by the encoder from the GPU's readback of a video node's
+    // image, as an export from the engine does (HAP Q compressed on the
+    // GPU); its path.
     std::string Write(int type, uint32_t codec, const char* file)
     {
         FXBase::VideoProcessExporter::SetEncoderProgram(TESS_ENCODER_PROGRAM);
-        FakeReadbackHandler handler;
+        LoaderMovieFrameNode frames;
+        Fwd::RenderReadbackHandler handler;
+        handler.m_sourceNode = &frames;
         std::unique_ptr<FXBase::VideoProcessExporter> exporter(FXBase::CreateVideoProcessExporter(type));
         EXPECT_TRUE(exporter->Begin(m_folder.Engine("take.tmp"), &handler, kLoaderMovieWidth, kLoaderMovieHeight, 25.0,
                                     false, codec, 0, 0));
-        for (int i = 0; i < kLoaderMovieFrames; ++i) exporter->CaptureFrame(&handler, i, false);
+        Fwd::RenderContext context;
+        for (int k = 0; k < kLoaderMovieFrames; ++k) {
+            frames.m_colour = CaptureColour(k);
+            D3D11::RenderTarget* colour = nullptr;
+            D3D11::RenderTarget* second = nullptr;
+            frames.Process(&context, colour, second, nullptr, nullptr);
+            exporter->CaptureFrame(&handler, k, false);
+            if (colour) m_device->GetRenderTargetCache()->UnlockRenderTarget(colour);
+        }
         exporter->End(&handler);
         EXPECT_FALSE(exporter->HasFailed());
         FXBase::VideoProcessExporter::SetEncoderProgram("");
+        frames.ReleaseFrameResources();
         // Both exporter kinds used here write QuickTime files.
         const std::string named = m_folder.Disk(file);
         std::error_code error;

@@ -24,7 +24,7 @@ namespace {
 class PlayerVideoSourcesPeerGpuTest : public ::testing::Test {
 protected:
     // Ten flat frames (frame k in CaptureColour(k)) written by the encoder
-    // as a HAP Q QuickTime movie; its bytes.
+    // as a PNG QuickTime movie; its bytes.
     std::string WriteMovie()
     {
         std::string encoder = TESS_PLAYER_PROGRAM;
@@ -33,14 +33,14 @@ protected:
         FakeReadbackHandler handler;
         std::unique_ptr<Tessarine::FXBase::VideoProcessExporter> exporter(
                 Tessarine::FXBase::CreateVideoProcessExporter(0));
-        EXPECT_TRUE(exporter->Begin(m_folder.Engine("clip.tmp"), &handler, 32, 32, 25.0, false, Four("hapq"), 0, 0));
+        EXPECT_TRUE(exporter->Begin(m_folder.Engine("clip.tmp"), &handler, 32, 32, 25.0, false, Four("png "), 0, 0));
         for (int k = 0; k < 10; ++k) exporter->CaptureFrame(&handler, k, false);
         exporter->End(&handler);
         Tessarine::FXBase::VideoProcessExporter::SetEncoderProgram("");
         const std::string probe = ShellOutput("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
                                               "stream=codec_name,nb_read_packets -of default=nw=1 "
                                               + ShellQuote(m_folder.Disk("clip.mov")));
-        EXPECT_EQ(probe, "codec_name=hap\nnb_read_packets=10\n");
+        EXPECT_EQ(probe, "codec_name=png\nnb_read_packets=10\n");
         return ReadFile(m_folder.Disk("clip.mov"));
     }
 
@@ -64,8 +64,8 @@ TEST_F(PlayerVideoSourcesPeerGpuTest, AVideoLoaderPlaysTheFrameItsOffsetSelectsA
                 {{"Tessarine.script", ReplaceAll(document, "FRAME_OFFSET", offset)}, {"clip.mov", clip}}, 3, m_output);
         ASSERT_FALSE(png.empty()) << m_output;
         const auto want = CaptureColour(frame);
-        ExpectRgbNear(PixelRgb(png, 32, 32), {want.r, want.g, want.b}, 12, "centre");
-        ExpectRgbNear(PixelRgb(png, 3, 60), {want.r, want.g, want.b}, 12, "corner");
+        ExpectRgbNear(PixelRgb(png, 32, 32), {want.r, want.g, want.b}, 2, "centre");
+        ExpectRgbNear(PixelRgb(png, 3, 60), {want.r, want.g, want.b}, 2, "corner");
         EXPECT_EQ(m_output.find("couldnt fetch"), std::string::npos) << m_output;
     }
 
