@@ -26,10 +26,7 @@ struct Image {
         if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
         return At(x, y);
     }
-    Texel LoadClamped(int x, int y) const
-    {
-        return At(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1));
-    }
+    Texel LoadClamped(int x, int y) const { return At(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1)); }
 };
 
 // RGBA8 bytes as an image of 0..1 values.
@@ -178,7 +175,7 @@ inline Image FloodFill(const Image& in, const Image& edges, int iterations, floa
                         const Texel n = s.At(qx, qy);
                         if (n[3] < 0.001f || EdgeMean(edges, qx, qy) >= edgeThreshold) continue;
                         const float d =
-                            (std::fabs(n[0] - c[0]) + std::fabs(n[1] - c[1]) + std::fabs(n[2] - c[2])) / 3.0f;
+                                (std::fabs(n[0] - c[0]) + std::fabs(n[1] - c[1]) + std::fabs(n[2] - c[2])) / 3.0f;
                         if (d < best) {
                             best = d;
                             next.At(x, y) = n;
@@ -191,10 +188,7 @@ inline Image FloodFill(const Image& in, const Image& edges, int iterations, floa
 }
 
 // The bin of a colour in the 256-bin luminance histogram.
-inline int LuminanceBin(const Texel& c)
-{
-    return std::min(int(Saturate(Luminance(c)) * 255.0f + 0.0001f), 255);
-}
+inline int LuminanceBin(const Texel& c) { return std::min(int(Saturate(Luminance(c)) * 255.0f + 0.0001f), 255); }
 
 inline Image NormaliseLuminanceHistogram(const Image& in, int low, int high, float blend)
 {
@@ -207,8 +201,8 @@ inline Image NormaliseLuminanceHistogram(const Image& in, int low, int high, flo
     Image out(in.width, in.height);
     for (size_t i = 0; i < in.texels.size(); ++i) {
         const Texel c = in.texels[i];
-        const float v = Saturate(std::max(float(cdf[size_t(LuminanceBin(c))]) - float(cdf[size_t(low)]), 0.0f) /
-                                 (float(cdf[size_t(high)]) - float(cdf[size_t(low)]) + 1.0f));
+        const float v = Saturate(std::max(float(cdf[size_t(LuminanceBin(c))]) - float(cdf[size_t(low)]), 0.0f)
+                                 / (float(cdf[size_t(high)]) - float(cdf[size_t(low)]) + 1.0f));
         out.texels[i] = Lerp(c, {v, v, v, 1}, blend);
     }
     return out;
@@ -247,8 +241,7 @@ inline Image EvaluateColourSegmentation(const Image& colour, const Image& labels
             for (int j = -5; j <= 5; ++j)
                 for (int i = -5; i <= 5; ++i) {
                     const Texel n = colour.Load(x + k * i, y + k * j);
-                    const float d =
-                        (std::fabs(n[0] - c[0]) + std::fabs(n[1] - c[1]) + std::fabs(n[2] - c[2])) / 3.0f;
+                    const float d = (std::fabs(n[0] - c[0]) + std::fabs(n[1] - c[1]) + std::fabs(n[2] - c[2])) / 3.0f;
                     const float w = Saturate(1.0f - d * sharpness);
                     const Texel l = labels.Load(x / k + i, y / k + j);
                     for (int ch = 0; ch < 4; ++ch) sum[size_t(ch)] += w * l[size_t(ch)];

@@ -110,12 +110,18 @@ inline float NormalisedDepth(uint16_t raw, float depthScale) { return Saturate(f
 inline float BlendMask(float alpha, float m, uint32_t mode)
 {
     switch (mode) {
-    case 0: return alpha * m;
-    case 1: return alpha + m;
-    case 2: return alpha - m;
-    case 3: return std::max(alpha, m);
-    case 4: return std::min(alpha, m);
-    default: return alpha;
+    case 0:
+        return alpha * m;
+    case 1:
+        return alpha + m;
+    case 2:
+        return alpha - m;
+    case 3:
+        return std::max(alpha, m);
+    case 4:
+        return std::min(alpha, m);
+    default:
+        return alpha;
     }
 }
 

@@ -23,7 +23,8 @@ int32_t ColourFilterEnvelopes(Scenegraph::EnvelopeList& out, std::initializer_li
 void VideoLuminanceNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                       D3D11::RenderTarget* inColour)
 {
-    if (D3D11::Texture* input = ColourFilterTexture(inColour)) outColour = GetVisionUtils().Greyscale(1.0f, input, context, 0.0f);
+    if (D3D11::Texture* input = ColourFilterTexture(inColour))
+        outColour = GetVisionUtils().Greyscale(1.0f, input, context, 0.0f);
 }
 
 void VideoBitCrushNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
@@ -77,8 +78,8 @@ void VideoColourKeyNode::ProcessImage(RenderContext* context, D3D11::RenderTarge
     // The operation's threshold scales the distance past its softness: the
     // falloff is the first, the key's reach the second.
     if (D3D11::Texture* input = ColourFilterTexture(inColour))
-        outColour = GetVisionUtils().ColourKey(input, context, m_falloff.GetValue(), m_threshold.GetValue(), m_keyColour,
-                                               m_replacementColour, m_maskOnly != 0, 1.0f);
+        outColour = GetVisionUtils().ColourKey(input, context, m_falloff.GetValue(), m_threshold.GetValue(),
+                                               m_keyColour, m_replacementColour, m_maskOnly != 0, 1.0f);
 }
 
 int32_t VideoColourKeyNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
@@ -124,8 +125,8 @@ void VideoHistogramNormaliseNode::ProcessImage(RenderContext* context, D3D11::Re
                                                D3D11::RenderTarget* inColour)
 {
     if (D3D11::Texture* input = ColourFilterTexture(inColour))
-        outColour = GetVisionUtils().NormaliseLuminanceHistogram(LevelToBin(m_minLevel.GetValue()),
-                                                                 LevelToBin(m_maxLevel.GetValue()), input, context, 1.0f);
+        outColour = GetVisionUtils().NormaliseLuminanceHistogram(
+                LevelToBin(m_minLevel.GetValue()), LevelToBin(m_maxLevel.GetValue()), input, context, 1.0f);
 }
 
 int32_t VideoHistogramNormaliseNode::GetEnvelopes(Scenegraph::EnvelopeList& out)

@@ -29,7 +29,7 @@ int32_t EdgeFilterEnvelopes(Scenegraph::EnvelopeList& out, std::initializer_list
 VideoProcessingBaseNode* EdgeFilterAsVideo(Scenegraph::BaseNode* node)
 {
     return node && node->IsKindOf(VideoProcessingBaseNode::kTypeId) ? static_cast<VideoProcessingBaseNode*>(node)
-                                                                   : nullptr;
+                                                                    : nullptr;
 }
 
 } // namespace
@@ -44,8 +44,12 @@ void VideoEdgeDetectNode::ProcessImage(RenderContext* context, D3D11::RenderTarg
     VisionProcessingUtils& utils = GetVisionUtils();
     const float threshold = m_threshold.GetValue(), scale = m_scale.GetValue();
     switch (m_mode) {
-    case 0: outColour = utils.EdgeDetect(input, context, m_width, threshold, scale, 1.0f); break;
-    case 1: outColour = utils.EdgeDetectSobel(input, context, threshold, scale, 1.0f); break;
+    case 0:
+        outColour = utils.EdgeDetect(input, context, m_width, threshold, scale, 1.0f);
+        break;
+    case 1:
+        outColour = utils.EdgeDetectSobel(input, context, threshold, scale, 1.0f);
+        break;
     case 2: {
         D3D11::RenderTarget* gradient = utils.EdgeDetectSobelXY(input, context, threshold, scale);
         if (!gradient) return;
@@ -53,7 +57,8 @@ void VideoEdgeDetectNode::ProcessImage(RenderContext* context, D3D11::RenderTarg
         EdgeFilterReturn(gradient);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -68,8 +73,8 @@ void VideoCalculateEdgeDensityNode::ProcessImage(RenderContext* context, D3D11::
                                                  D3D11::RenderTarget* inColour)
 {
     if (D3D11::Texture* input = EdgeFilterTexture(inColour))
-        outColour = GetVisionUtils().CalculateEdgeDensity(m_areaScale.GetValue(), input, context, m_threshold.GetValue(),
-                                                          m_scale.GetValue());
+        outColour = GetVisionUtils().CalculateEdgeDensity(m_areaScale.GetValue(), input, context,
+                                                          m_threshold.GetValue(), m_scale.GetValue());
 }
 
 int32_t VideoCalculateEdgeDensityNode::GetEnvelopes(Scenegraph::EnvelopeList& out)

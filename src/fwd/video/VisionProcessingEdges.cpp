@@ -20,8 +20,9 @@ constexpr uint32_t kHistogramBins = 256;
 
 } // namespace
 
-D3D11::RenderTarget* VisionProcessingUtils::EdgeDetect(D3D11::Texture* input, RenderContext* context, int32_t kernelWidth,
-                                                       float threshold, float scale, float blendAmount)
+D3D11::RenderTarget* VisionProcessingUtils::EdgeDetect(D3D11::Texture* input, RenderContext* context,
+                                                       int32_t kernelWidth, float threshold, float scale,
+                                                       float blendAmount)
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !input) return nullptr;
@@ -37,8 +38,8 @@ D3D11::RenderTarget* VisionProcessingUtils::EdgeDetect(D3D11::Texture* input, Re
     return target;
 }
 
-D3D11::RenderTarget* VisionProcessingUtils::EdgeDetectSobel(D3D11::Texture* input, RenderContext* context, float threshold,
-                                                            float scale, float blendAmount)
+D3D11::RenderTarget* VisionProcessingUtils::EdgeDetectSobel(D3D11::Texture* input, RenderContext* context,
+                                                            float threshold, float scale, float blendAmount)
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !input) return nullptr;
@@ -53,8 +54,8 @@ D3D11::RenderTarget* VisionProcessingUtils::EdgeDetectSobel(D3D11::Texture* inpu
     return target;
 }
 
-D3D11::RenderTarget* VisionProcessingUtils::EdgeDetectSobelXY(D3D11::Texture* input, RenderContext* context, float threshold,
-                                                              float scale)
+D3D11::RenderTarget* VisionProcessingUtils::EdgeDetectSobelXY(D3D11::Texture* input, RenderContext* context,
+                                                              float threshold, float scale)
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !input) return nullptr;
@@ -75,7 +76,7 @@ D3D11::RenderTarget* VisionProcessingUtils::NonMaximalSupressEdges(D3D11::Textur
     BaseShader* effect = GetMainEffect();
     if (!effect || !gradient) return nullptr;
     D3D11::RenderTarget* target =
-        Borrow(gradient->GetWidth(), gradient->GetHeight(), Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
+            Borrow(gradient->GetWidth(), gradient->GetHeight(), Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
     if (!target) return nullptr;
     BindFloat(effect, "THRESHOLD", threshold);
     BindFloat(effect, "RESULTSCALE", scale);
@@ -91,8 +92,8 @@ D3D11::RenderTarget* VisionProcessingUtils::CalculateEdgeDensity(float spread, D
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !gradient) return nullptr;
-    D3D11::RenderTarget* blocks =
-        Borrow(std::max(gradient->GetWidth() >> 2, 1u), std::max(gradient->GetHeight() >> 2, 1u), gradient->GetFormat());
+    D3D11::RenderTarget* blocks = Borrow(std::max(gradient->GetWidth() >> 2, 1u),
+                                         std::max(gradient->GetHeight() >> 2, 1u), gradient->GetFormat());
     if (!blocks) return nullptr;
     BindTexture(effect, "INPUTTEXTURE", gradient);
     BindTexture(effect, "EDGETEXTURE", nullptr);
@@ -105,7 +106,7 @@ D3D11::RenderTarget* VisionProcessingUtils::CalculateEdgeDensity(float spread, D
         BindFloat(effect, "RESULTSCALE", scale);
         BindFloat(effect, "MINIMUMDISTANCE", spread);
         BindTexture(effect, "INPUTTEXTURE", gradient);
-    BindTexture(effect, "EDGETEXTURE", blocks->GetTexture());
+        BindTexture(effect, "EDGETEXTURE", blocks->GetTexture());
         DrawPass(effect, target, "CalculateEdgeDensity", context);
     }
     GiveBack(blocks);
@@ -129,7 +130,7 @@ D3D11::RenderTarget* VisionProcessingUtils::FloodFill(D3D11::Texture* input, D3D
         if (!next) break;
         BindTexture(effect, "CURRENTDELTATEXTURE", seeds->GetTexture());
         BindTexture(effect, "INPUTTEXTURE", input);
-    BindTexture(effect, "EDGETEXTURE", edges);
+        BindTexture(effect, "EDGETEXTURE", edges);
         DrawPass(effect, next, "FloodFillFromSeed", context);
         BindTexture(effect, "CURRENTDELTATEXTURE", nullptr);
         GiveBack(seeds);
@@ -138,8 +139,9 @@ D3D11::RenderTarget* VisionProcessingUtils::FloodFill(D3D11::Texture* input, D3D
     return seeds;
 }
 
-D3D11::RenderTarget* VisionProcessingUtils::RaycastFill(D3D11::Texture* input, D3D11::Texture* edges, RenderContext* context,
-                                                        float minimumDistance, float threshold, float scale)
+D3D11::RenderTarget* VisionProcessingUtils::RaycastFill(D3D11::Texture* input, D3D11::Texture* edges,
+                                                        RenderContext* context, float minimumDistance, float threshold,
+                                                        float scale)
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !input) return nullptr;
@@ -237,7 +239,8 @@ D3D11::RenderTarget* VisionProcessingUtils::EvaluateColourSegmentation(float thr
     // The whole factor by which the labels are smaller than the colours.
     const int64_t colourWidth = colour->GetWidth(), labelWidth = std::max(labels->GetWidth(), 1u);
     int64_t factor = 1;
-    while (std::llabs((factor + 1) * labelWidth - colourWidth) < std::llabs(factor * labelWidth - colourWidth)) ++factor;
+    while (std::llabs((factor + 1) * labelWidth - colourWidth) < std::llabs(factor * labelWidth - colourWidth))
+        ++factor;
     BindFloat(effect, "EDGETHRESHOLD", 1.0f / std::max(threshold, 0.00001f));
     D3D11::RenderTarget* result = nullptr;
     for (int32_t i = 0; i < iterations; ++i) {

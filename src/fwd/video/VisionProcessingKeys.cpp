@@ -110,7 +110,7 @@ D3D11::RenderTarget* VisionProcessingUtils::KinectColourKey(D3D11::RenderTarget*
         result = BorrowLike(colour);
         if (result) {
             BindTexture(effect, "INPUTTEXTURE", colour);
-    BindTexture(effect, "EDGETEXTURE", edges);
+            BindTexture(effect, "EDGETEXTURE", edges);
             DrawPass(effect, result, "GrowColourKeyDepth", context);
         }
     } else if (depth) {
@@ -120,7 +120,7 @@ D3D11::RenderTarget* VisionProcessingUtils::KinectColourKey(D3D11::RenderTarget*
         D3D11::RenderTarget* both[2] = {keyed, keyedDepth};
         if (keyed && keyedDepth && device && device->PushRenderTargets(both, 2, nullptr, false)) {
             BindTexture(effect, "INPUTTEXTURE", colour);
-    BindTexture(effect, "EDGETEXTURE", edges);
+            BindTexture(effect, "EDGETEXTURE", edges);
             DrawPass(effect, nullptr, "KinectColourKey", context);
             device->PopRenderTargets();
             outDepth = keyedDepth;
@@ -133,7 +133,7 @@ D3D11::RenderTarget* VisionProcessingUtils::KinectColourKey(D3D11::RenderTarget*
         if (result && !useAlpha) {
             if (D3D11::RenderTarget* grown = BorrowLike(result->GetTexture())) {
                 BindTexture(effect, "INPUTTEXTURE", result->GetTexture());
-    BindTexture(effect, "EDGETEXTURE", edges);
+                BindTexture(effect, "EDGETEXTURE", edges);
                 DrawPass(effect, grown, "GrowColourKey", context);
                 GiveBack(result);
                 result = grown;
@@ -168,7 +168,8 @@ void VisionProcessingUtils::DepthColourKey(D3D11::RenderTarget* target, D3D11::T
     BindTexture(effect, "DEPTHFLOATTEXTURE", nullptr);
 }
 
-void VisionProcessingUtils::FillHolesKinect(D3D11::RenderTarget* target, D3D11::Texture* rawDepth, RenderContext* context)
+void VisionProcessingUtils::FillHolesKinect(D3D11::RenderTarget* target, D3D11::Texture* rawDepth,
+                                            RenderContext* context)
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !target || !rawDepth) return;
@@ -255,12 +256,11 @@ D3D11::RenderTarget* VisionProcessingUtils::ApplyRegionMask(D3D11::Texture* inpu
     return target;
 }
 
-D3D11::RenderTarget* VisionProcessingUtils::ApplyRegionMaskErode(D3D11::Texture* input,
-                                                                 Scenegraph::Region2DNode* const* regions,
-                                                                 int32_t count, int32_t useAlpha, float edgeWidth,
-                                                                 float threshold, const float key[4],
-                                                                 const float secondKey[4], int32_t mode,
-                                                                 uint32_t maskBlendMode, float scale, RenderContext* context)
+D3D11::RenderTarget*
+VisionProcessingUtils::ApplyRegionMaskErode(D3D11::Texture* input, Scenegraph::Region2DNode* const* regions,
+                                            int32_t count, int32_t useAlpha, float edgeWidth, float threshold,
+                                            const float key[4], const float secondKey[4], int32_t mode,
+                                            uint32_t maskBlendMode, float scale, RenderContext* context)
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !input) return nullptr;
@@ -329,8 +329,8 @@ D3D11::RenderTarget* VisionProcessingUtils::ApplyColourKeyMaskHSV(float threshol
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::ApplyColourKeyMaskWith(BaseShader* effect, const char* technique,
-                                                                   D3D11::Texture* input,
-                                                                   int32_t useAlpha, int32_t invert, bool confidence,
+                                                                   D3D11::Texture* input, int32_t useAlpha,
+                                                                   int32_t invert, bool confidence,
                                                                    RenderContext* context)
 {
     D3D11::RenderTarget* keyed = BorrowLike(input);
@@ -350,10 +350,10 @@ D3D11::RenderTarget* VisionProcessingUtils::ApplyColourKeyMaskWith(BaseShader* e
     D3D11::RenderTarget* result = sure ? BorrowLike(keyed->GetTexture()) : nullptr;
     if (result) {
         BindTexture(effect, "INPUTTEXTURE", keyed->GetTexture());
-    BindTexture(effect, "EDGETEXTURE", nullptr);
+        BindTexture(effect, "EDGETEXTURE", nullptr);
         DrawPass(effect, sure, "ErodeConfidenceAlphaMask", context);
         BindTexture(effect, "INPUTTEXTURE", keyed->GetTexture());
-    BindTexture(effect, "EDGETEXTURE", sure->GetTexture());
+        BindTexture(effect, "EDGETEXTURE", sure->GetTexture());
         DrawPass(effect, result, "ExtendMaskConfidenceRGB", context);
     }
     GiveBack(keyed);

@@ -16,46 +16,40 @@ const char* const kAttributes = "Attributes";
 const char* const kSwizzleChannels = "Swizzle Channels";
 const char* const kChannelNames[4] = {"Red Source", "Green Source", "Blue Source", "Alpha Source"};
 
-const std::vector<PropertyChoice> kChannelSources = {{0, "Red"}, {1, "Green"}, {2, "Blue"}, {3, "Alpha"},
-                                                     {4, "Luminance"}, {5, "One"}, {6, "Zero"}};
+const std::vector<PropertyChoice> kChannelSources = {{0, "Red"},       {1, "Green"}, {2, "Blue"}, {3, "Alpha"},
+                                                     {4, "Luminance"}, {5, "One"},   {6, "Zero"}};
 
 const std::vector<PropertyAnswer>& ColourFilterAnswers()
 {
     static const std::vector<PropertyAnswer> answers = {
-        {"Red Source", Request::WIDGET_DROPDOWN, kChannelSources, {}},
-        {"Green Source", Request::WIDGET_DROPDOWN, kChannelSources, {}},
-        {"Blue Source", Request::WIDGET_DROPDOWN, kChannelSources, {}},
-        {"Alpha Source", Request::WIDGET_DROPDOWN, kChannelSources, {}},
-        {"Clamp Range", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Mode", Request::WIDGET_DROPDOWN, {{0, "Below"}, {1, "Above"}, {2, "Band"}}, {}},
-        {"Output Mode", Request::WIDGET_DROPDOWN, {{0, "Colour"}, {1, "Mask"}}, {}},
-        {"Colour", Request::WIDGET_COLOUR, {}, {}},
-        {"Replace Colour", Request::WIDGET_COLOUR, {}, {}},
-        {"Key Colour", Request::WIDGET_COLOUR, {}, {}},
-        {"Output Mask Only", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Invert Mask", Request::WIDGET_CHECKBOX, {}, {}},
-        {"Blend Mode",
-         Request::WIDGET_DROPDOWN,
-         {{0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Max"}, {4, "Min"}},
-         {}},
-        {"Colour Image", Request::WIDGET_NONE, {}, {kPostEffectImageResourceType}},
+            {"Red Source", Request::WIDGET_DROPDOWN, kChannelSources, {}},
+            {"Green Source", Request::WIDGET_DROPDOWN, kChannelSources, {}},
+            {"Blue Source", Request::WIDGET_DROPDOWN, kChannelSources, {}},
+            {"Alpha Source", Request::WIDGET_DROPDOWN, kChannelSources, {}},
+            {"Clamp Range", Request::WIDGET_CHECKBOX, {}, {}},
+            {"Mode", Request::WIDGET_DROPDOWN, {{0, "Below"}, {1, "Above"}, {2, "Band"}}, {}},
+            {"Output Mode", Request::WIDGET_DROPDOWN, {{0, "Colour"}, {1, "Mask"}}, {}},
+            {"Colour", Request::WIDGET_COLOUR, {}, {}},
+            {"Replace Colour", Request::WIDGET_COLOUR, {}, {}},
+            {"Key Colour", Request::WIDGET_COLOUR, {}, {}},
+            {"Output Mask Only", Request::WIDGET_CHECKBOX, {}, {}},
+            {"Invert Mask", Request::WIDGET_CHECKBOX, {}, {}},
+            {"Blend Mode",
+             Request::WIDGET_DROPDOWN,
+             {{0, "Multiply"}, {1, "Add"}, {2, "Subtract"}, {3, "Max"}, {4, "Min"}},
+             {}},
+            {"Colour Image", Request::WIDGET_NONE, {}, {kPostEffectImageResourceType}},
     };
     return answers;
 }
 
-bool DescribeColourFilter(FXBase::PropertyRequest& request)
-{
-    return AnswerFromTable(request, ColourFilterAnswers());
-}
+bool DescribeColourFilter(FXBase::PropertyRequest& request) { return AnswerFromTable(request, ColourFilterAnswers()); }
 
 } // namespace
 
 FwdVideoLuminanceNode::FwdVideoLuminanceNode() : FwdVideoFilterNode("Video Luminance") {}
 
-void FwdVideoLuminanceNode::ApplyProperties(FXBase::RuntimeNode* target)
-{
-    ApplyTarget(target).m_needsProcessing = 1;
-}
+void FwdVideoLuminanceNode::ApplyProperties(FXBase::RuntimeNode* target) { ApplyTarget(target).m_needsProcessing = 1; }
 
 FwdVideoBitCrushNode::FwdVideoBitCrushNode() : FwdVideoFilterNode("Video Bit Crush")
 {

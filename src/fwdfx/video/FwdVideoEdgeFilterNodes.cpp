@@ -16,7 +16,7 @@ const char* const kAttributes = "Attributes";
 const std::vector<PropertyAnswer>& EdgeFilterAnswers()
 {
     static const std::vector<PropertyAnswer> answers = {
-        {"Mode", Request::WIDGET_DROPDOWN, {{0, "Simple"}, {1, "Sobel"}, {2, "Canny"}}, {}},
+            {"Mode", Request::WIDGET_DROPDOWN, {{0, "Simple"}, {1, "Sobel"}, {2, "Canny"}}, {}},
     };
     return answers;
 }
@@ -51,7 +51,8 @@ bool FwdVideoEdgeDetectNode::DescribeProperty(FXBase::PropertyRequest& request)
     return AnswerFromTable(request, EdgeFilterAnswers()) || FwdBaseVideoProcessingNode::DescribeProperty(request);
 }
 
-FwdVideoCalculateEdgeDensityNode::FwdVideoCalculateEdgeDensityNode() : FwdVideoFilterNode("Video Calculate Edge Density")
+FwdVideoCalculateEdgeDensityNode::FwdVideoCalculateEdgeDensityNode()
+    : FwdVideoFilterNode("Video Calculate Edge Density")
 {
     AddFloatProperty(kAttributes, "Threshold", "0.05", &m_values[0]);
     AddFloatProperty(kAttributes, "Scale", "10.0", &m_values[1]);
@@ -123,7 +124,7 @@ FwdVideoRaycastLightingNode::FwdVideoRaycastLightingNode() : FwdVideoFilterNode(
 void FwdVideoRaycastLightingNode::ApplyProperties(FXBase::RuntimeNode* target)
 {
     Fwd::VideoRaymarchLightingNode& node = ApplyTarget(target);
-    Scenegraph::Envelope* envelopes[6] = {&node.m_maxRayDistance, &node.m_absorbtion, &node.m_depthScale,
+    Scenegraph::Envelope* envelopes[6] = {&node.m_maxRayDistance, &node.m_absorbtion,  &node.m_depthScale,
                                           &node.m_absorbRed,      &node.m_absorbGreen, &node.m_absorbBlue};
     for (int i = 0; i < 6; ++i) BindEnvelope(kAttributes, kRaycastLighting[i], 0, envelopes[i]);
     node.m_needsProcessing = 1;

@@ -9,7 +9,8 @@
 
 namespace Tessarine::FwdFX {
 
-template <class Runtime> class FwdVideoFilterNode : public FwdBaseVideoProcessingNode {
+template <class Runtime>
+class FwdVideoFilterNode : public FwdBaseVideoProcessingNode {
 public:
     // typeName answers GetTypeName; the node is named defaultName (the
     // type name when null).

@@ -70,8 +70,8 @@ protected:
                                channels);
     }
     // Texels differing from the reference by more than the tolerance (8-bit steps).
-    static int Mismatches(const EdgesRef::Image& actual, const EdgesRef::Image& expected, float tolerance = 1.0f / 255.0f,
-                          std::string* first = nullptr)
+    static int Mismatches(const EdgesRef::Image& actual, const EdgesRef::Image& expected,
+                          float tolerance = 1.0f / 255.0f, std::string* first = nullptr)
     {
         int wrong = 0;
         for (size_t i = 0; i < expected.texels.size(); ++i)
@@ -79,8 +79,8 @@ protected:
                 const float e = EdgesRef::Saturate(expected.texels[i][c]);
                 if (std::fabs(actual.texels[i][c] - e) > tolerance + 1e-4f) {
                     if (!wrong && first)
-                        *first = "texel " + std::to_string(i) + " channel " + std::to_string(c) + ": " +
-                                 std::to_string(actual.texels[i][c]) + " vs " + std::to_string(e);
+                        *first = "texel " + std::to_string(i) + " channel " + std::to_string(c) + ": "
+                                 + std::to_string(actual.texels[i][c]) + " vs " + std::to_string(e);
                     ++wrong;
                     break;
                 }
@@ -105,21 +105,20 @@ TEST_F(VisionEdgesGpuTest, EdgeDetectorsMatchTheirReferences)
         int k;
         float threshold, scale, blend;
     } cases[] = {
-        {"simple, neighbours", 0, 1, 0.0f, 1.0f, 1.0f},
-        {"simple, two apart, thresholded and scaled", 0, 2, 0.1f, 3.0f, 1.0f},
-        {"simple, half blended over the image", 0, 1, 0.05f, 2.0f, 0.5f},
-        {"Sobel", 1, 0, 0.0f, 0.25f, 1.0f},
-        {"Sobel, thresholded and blended", 1, 0, 0.5f, 0.5f, 0.75f},
+            {"simple, neighbours", 0, 1, 0.0f, 1.0f, 1.0f},
+            {"simple, two apart, thresholded and scaled", 0, 2, 0.1f, 3.0f, 1.0f},
+            {"simple, half blended over the image", 0, 1, 0.05f, 2.0f, 0.5f},
+            {"Sobel", 1, 0, 0.0f, 0.25f, 1.0f},
+            {"Sobel, thresholded and blended", 1, 0, 0.5f, 0.5f, 0.75f},
     };
     for (const Case& c : cases) {
-        D3D11::RenderTarget* out = Keep(c.mode == 0 ? m_utils->EdgeDetect(input, m_context.get(), c.k, c.threshold,
-                                                                           c.scale, c.blend)
-                                                    : m_utils->EdgeDetectSobel(input, m_context.get(), c.threshold,
-                                                                                c.scale, c.blend));
+        D3D11::RenderTarget* out =
+                Keep(c.mode == 0 ? m_utils->EdgeDetect(input, m_context.get(), c.k, c.threshold, c.scale, c.blend)
+                                 : m_utils->EdgeDetectSobel(input, m_context.get(), c.threshold, c.scale, c.blend));
         ASSERT_NE(out, nullptr) << c.name;
         EXPECT_EQ(out->GetFormat(), Gpu::FORMAT_R8G8B8A8_UNORM) << c.name;
         const EdgesRef::Image expected = c.mode == 0 ? EdgesRef::EdgeDetect(image, c.k, c.threshold, c.scale, c.blend)
-                                                : EdgesRef::EdgeDetectSobel(image, c.threshold, c.scale, c.blend);
+                                                     : EdgesRef::EdgeDetectSobel(image, c.threshold, c.scale, c.blend);
         std::string first;
         EXPECT_EQ(Mismatches(Read(out), expected, 1.0f / 255.0f, &first), 0) << c.name << ": " << first;
     }
@@ -178,12 +177,12 @@ TEST_F(VisionEdgesGpuTest, SobelGradientAndItsSuppressionMatchTheReferences)
     EdgesRef::Image held(kW, kH);
     for (size_t i = 0; i < texels.size(); ++i) held.texels[i] = {texels[i][0], texels[i][1], 0, 1};
     D3D11::RenderTarget* thin =
-        Keep(m_utils->NonMaximalSupressEdges(gradient->GetTexture(), input, m_context.get(), 0.0f, 1.0f, 0.8f));
+            Keep(m_utils->NonMaximalSupressEdges(gradient->GetTexture(), input, m_context.get(), 0.0f, 1.0f, 0.8f));
     ASSERT_NE(thin, nullptr);
     EXPECT_EQ(thin->GetFormat(), Gpu::FORMAT_R8G8B8A8_UNORM);
     std::string first;
     EXPECT_EQ(Mismatches(Read(thin), EdgesRef::NonMaximalSupressEdges(held, image, 0.8f), 1.0f / 255.0f, &first), 0)
-        << first;
+            << first;
 }
 
 TEST_F(VisionEdgesGpuTest, CannyOfAStepKeepsOneColumnOfEdges)
@@ -198,14 +197,13 @@ TEST_F(VisionEdgesGpuTest, CannyOfAStepKeepsOneColumnOfEdges)
     D3D11::RenderTarget* gradient = Keep(m_utils->EdgeDetectSobelXY(input, m_context.get(), 0.0f, 1.0f));
     ASSERT_NE(gradient, nullptr);
     D3D11::RenderTarget* thin =
-        Keep(m_utils->NonMaximalSupressEdges(gradient->GetTexture(), input, m_context.get(), 0.0f, 1.0f, 1.0f));
+            Keep(m_utils->NonMaximalSupressEdges(gradient->GetTexture(), input, m_context.get(), 0.0f, 1.0f, 1.0f));
     ASSERT_NE(thin, nullptr);
     const EdgesRef::Image edges = Read(thin);
     // Columns 7 and 8 both see the full step (4): the first of the pair
     // survives (greater or equal ahead, strictly greater behind), capped at 1.
     for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            EXPECT_FLOAT_EQ(edges.At(x, y)[0], x == 7 ? 1.0f : 0.0f) << x << "," << y;
+        for (int x = 0; x < kW; ++x) EXPECT_FLOAT_EQ(edges.At(x, y)[0], x == 7 ? 1.0f : 0.0f) << x << "," << y;
 }
 
 TEST_F(VisionEdgesGpuTest, FloodFillGrowsTheSeedsIntoTheHolesAndZeroIterationsReturnTheSeed)
@@ -220,15 +218,17 @@ TEST_F(VisionEdgesGpuTest, FloodFillGrowsTheSeedsIntoTheHolesAndZeroIterationsRe
         for (int c = 0; c < 4; ++c) edgeBytes[(size_t(5) * kW + x) * 4 + c] = 255;
     D3D11::Texture* input = Input(kW, kH, bytes);
     D3D11::Texture* edges = Input(kW, kH, edgeBytes);
-    const EdgesRef::Image image = EdgesRef::FromBytes(kW, kH, bytes), edgeImage = EdgesRef::FromBytes(kW, kH, edgeBytes);
+    const EdgesRef::Image image = EdgesRef::FromBytes(kW, kH, bytes),
+                          edgeImage = EdgesRef::FromBytes(kW, kH, edgeBytes);
 
     for (int iterations : {0, 1, 3}) {
         D3D11::RenderTarget* out = Keep(m_utils->FloodFill(input, edges, iterations, m_context.get(), 0.5f));
         ASSERT_NE(out, nullptr) << iterations;
         EXPECT_EQ(out->GetFormat(), Gpu::FORMAT_R8G8B8A8_UNORM);
         std::string first;
-        EXPECT_EQ(Mismatches(Read(out), EdgesRef::FloodFill(image, edgeImage, iterations, 0.5f), 1.0f / 255.0f, &first), 0)
-            << iterations << " iterations: " << first;
+        EXPECT_EQ(Mismatches(Read(out), EdgesRef::FloodFill(image, edgeImage, iterations, 0.5f), 1.0f / 255.0f, &first),
+                  0)
+                << iterations << " iterations: " << first;
     }
     // Three iterations fill every hole off the edge line.
     const EdgesRef::Image filled = EdgesRef::FloodFill(image, edgeImage, 3, 0.5f);
@@ -277,7 +277,7 @@ TEST_F(VisionEdgesGpuTest, RaycastLightingShadowsTheFarSideOfARaisedBlock)
     D3D11::Texture* input = Input(kS, kS, bytes);
     const float light[3] = {-4.0f, 0.5f, 0.6f}, colour[4] = {1, 1, 1, 1}, absorb[3] = {1, 1, 1};
     D3D11::RenderTarget* out =
-        Keep(m_utils->RaycastLighting(input, m_context.get(), 0.1f, 0.5f, 0.5f, light, colour, absorb));
+            Keep(m_utils->RaycastLighting(input, m_context.get(), 0.1f, 0.5f, 0.5f, light, colour, absorb));
     ASSERT_NE(out, nullptr);
     const EdgesRef::Image lit = Read(out);
     // Left of the block the rays run free; right of it they pass through it.
@@ -287,9 +287,9 @@ TEST_F(VisionEdgesGpuTest, RaycastLightingShadowsTheFarSideOfARaisedBlock)
     EXPECT_EQ(lit.At(20, 16)[3], 1.0f);
 
     // A flat image casts no shadow anywhere.
-    D3D11::RenderTarget* flat = Keep(m_utils->RaycastLighting(
-        Input(kS, kS, std::vector<uint8_t>(size_t(kS) * kS * 4, 255)), m_context.get(), 0.1f, 0.5f, 0.5f, light,
-        colour, absorb));
+    D3D11::RenderTarget* flat =
+            Keep(m_utils->RaycastLighting(Input(kS, kS, std::vector<uint8_t>(size_t(kS) * kS * 4, 255)),
+                                          m_context.get(), 0.1f, 0.5f, 0.5f, light, colour, absorb));
     ASSERT_NE(flat, nullptr);
     EXPECT_EQ(Mismatches(Read(flat), EdgesRef::Image(kS, kS, {1, 1, 1, 1})), 0);
 }
@@ -311,19 +311,19 @@ TEST_F(VisionEdgesGpuTest, HistogramNormalisationMatchesItsReferenceAndSpreadsTh
     } cases[] = {{0, 255, 1.0f}, {110, 130, 1.0f}, {0, 255, 0.5f}, {-4, 300, 1.0f}};
     for (const Case& c : cases) {
         D3D11::RenderTarget* out =
-            Keep(m_utils->NormaliseLuminanceHistogram(c.low, c.high, input, m_context.get(), c.blend));
+                Keep(m_utils->NormaliseLuminanceHistogram(c.low, c.high, input, m_context.get(), c.blend));
         ASSERT_NE(out, nullptr);
         EXPECT_EQ(out->GetFormat(), Gpu::FORMAT_R8G8B8A8_UNORM);
         std::string first;
-        EXPECT_EQ(Mismatches(Read(out), EdgesRef::NormaliseLuminanceHistogram(image, c.low, c.high, c.blend), 1.0f / 255.0f,
-                             &first),
+        EXPECT_EQ(Mismatches(Read(out), EdgesRef::NormaliseLuminanceHistogram(image, c.low, c.high, c.blend),
+                             1.0f / 255.0f, &first),
                   0)
-            << c.low << ".." << c.high << " blend " << c.blend << ": " << first;
+                << c.low << ".." << c.high << " blend " << c.blend << ": " << first;
     }
     // From the darkest level's bin to 255: the darkest level goes to 0, the
     // brightest to 1 (within a step).
     const EdgesRef::Image spread =
-        Read(Keep(m_utils->NormaliseLuminanceHistogram(100, 255, input, m_context.get(), 1.0f)));
+            Read(Keep(m_utils->NormaliseLuminanceHistogram(100, 255, input, m_context.get(), 1.0f)));
     float low = 1, high = 0;
     for (const auto& t : spread.texels) low = std::min(low, t[0]), high = std::max(high, t[0]);
     EXPECT_EQ(low, 0.0f);
@@ -380,17 +380,17 @@ TEST_F(VisionEdgesGpuTest, ColourSegmentationUpsamplesLabelsAlongColourRegions)
     EXPECT_EQ(once->GetHeight(), uint32_t(kH));
     const EdgesRef::Image colourImage = EdgesRef::FromBytes(kW, kH, colourBytes);
     const EdgesRef::Image expected =
-        EdgesRef::EvaluateColourSegmentation(colourImage, EdgesRef::FromBytes(kW / 2, kH / 2, labelBytes), 2, 0.1f);
+            EdgesRef::EvaluateColourSegmentation(colourImage, EdgesRef::FromBytes(kW / 2, kH / 2, labelBytes), 2, 0.1f);
     std::string first;
     EXPECT_EQ(Mismatches(Read(once), expected, 1.0f / 255.0f, &first), 0) << first;
 
     // The second iteration smooths the first result at its own size.
     D3D11::RenderTarget* twice = Keep(m_utils->EvaluateColourSegmentation(0.1f, colour, labels, 2, m_context.get()));
     ASSERT_NE(twice, nullptr);
-    EXPECT_EQ(Mismatches(Read(twice), EdgesRef::EvaluateColourSegmentation(colourImage, Read(once), 1, 0.1f), 2.0f / 255.0f,
-                         &first),
+    EXPECT_EQ(Mismatches(Read(twice), EdgesRef::EvaluateColourSegmentation(colourImage, Read(once), 1, 0.1f),
+                         2.0f / 255.0f, &first),
               0)
-        << first;
+            << first;
     EXPECT_EQ(CountLent(Cache()), int(m_borrowed.size()));
 }
 

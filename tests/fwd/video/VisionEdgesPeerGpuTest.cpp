@@ -67,9 +67,9 @@ protected:
     std::vector<float> Peer(const char* mode, int width, int height, const std::vector<uint8_t>& grey)
     {
         m_folder.Write("in.raw", std::string(grey.begin(), grey.end()));
-        const std::string command = "/usr/bin/python3 " + ShellQuote(m_folder.Disk("opencv_peer.py")) + " " + mode +
-                                    " " + std::to_string(width) + " " + std::to_string(height) + " " +
-                                    ShellQuote(m_folder.Disk("in.raw")) + " " + ShellQuote(m_folder.Disk("out.raw"));
+        const std::string command = "/usr/bin/python3 " + ShellQuote(m_folder.Disk("opencv_peer.py")) + " " + mode + " "
+                                    + std::to_string(width) + " " + std::to_string(height) + " "
+                                    + ShellQuote(m_folder.Disk("in.raw")) + " " + ShellQuote(m_folder.Disk("out.raw"));
         EXPECT_EQ(ShellStatus(command), 0) << command;
         std::ifstream in(m_folder.Disk("out.raw"), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -145,7 +145,7 @@ TEST_F(VisionEdgesPeerGpuTest, HistogramNormalisationMatchesOpenCvEqualisation)
     // divides by one more, rounded to 8 bits on the way out.
     const int lowest = *std::min_element(grey.begin(), grey.end());
     D3D11::RenderTarget* out =
-        Keep(m_utils->NormaliseLuminanceHistogram(lowest, 255, Grey(kW, kH, grey), m_context.get(), 1.0f));
+            Keep(m_utils->NormaliseLuminanceHistogram(lowest, 255, Grey(kW, kH, grey), m_context.get(), 1.0f));
     ASSERT_NE(out, nullptr);
     const std::vector<Rgba> pixels = ReadPixels(out);
     int wrong = 0;

@@ -25,8 +25,8 @@ namespace {
 // A row of test colours (alpha varied): greys, primaries, mixtures.
 std::vector<KeysRef::Colour> KeysPalette()
 {
-    return {{0, 0, 0, 1},         {1, 1, 1, 1},         {0.5f, 0.5f, 0.5f, 0.6f}, {1, 0, 0, 1},
-            {0, 1, 0, 0.8f},      {0, 0, 1, 1},         {1, 0.5f, 0, 1},          {0.2f, 0.4f, 0.8f, 0.4f},
+    return {{0, 0, 0, 1},          {1, 1, 1, 1},          {0.5f, 0.5f, 0.5f, 0.6f}, {1, 0, 0, 1},
+            {0, 1, 0, 0.8f},       {0, 0, 1, 1},          {1, 0.5f, 0, 1},          {0.2f, 0.4f, 0.8f, 0.4f},
             {0.9f, 0.1f, 0.5f, 1}, {0.3f, 0.3f, 0.1f, 1}, {0.05f, 0.6f, 0.55f, 1},  {0.7f, 0.7f, 0.72f, 0.2f}};
 }
 
@@ -97,8 +97,8 @@ protected:
             for (size_t c = 0; c < 4; ++c)
                 if (std::fabs(actual[i][c] - KeysRef::Saturate(expected[i][c])) > tolerance + 1e-4f) {
                     if (!wrong && first)
-                        *first = "texel " + std::to_string(i) + "." + std::to_string(c) + ": " +
-                                 std::to_string(actual[i][c]) + " vs " + std::to_string(expected[i][c]);
+                        *first = "texel " + std::to_string(i) + "." + std::to_string(c) + ": "
+                                 + std::to_string(actual[i][c]) + " vs " + std::to_string(expected[i][c]);
                     ++wrong;
                     break;
                 }
@@ -123,32 +123,39 @@ TEST_F(VisionKeysGpuTest, ColourKeysInRgbAndHsvMatchTheirReferences)
         bool mask;
         float blend;
     } cases[] = {
-        {"key black, hard", false, 10.0f, 0.05f, {}, {0, 0, 0, 1}, {0, 1, 0, 0.5f}, false, 1.0f},
-        {"key orange, soft, mask", false, 2.0f, 0.1f, {}, {1, 0.5f, 0, 1}, {0, 0, 0, 0}, true, 1.0f},
-        {"key blue, half blended", false, 4.0f, 0.0f, {}, {0, 0, 1, 1}, {1, 1, 1, 1}, false, 0.5f},
-        {"hsv, red key", true, 5.0f, 0, {0.05f, 0.2f, 0.2f}, {1, 0, 0, 1}, {0, 0, 1, 1}, false, 1.0f},
-        {"hsv, grey key has hue 0", true, 3.0f, 0, {0.1f, 0.1f, 0.1f}, {0.5f, 0.5f, 0.5f, 1}, {1, 0, 1, 1}, true,
-         1.0f},
+            {"key black, hard", false, 10.0f, 0.05f, {}, {0, 0, 0, 1}, {0, 1, 0, 0.5f}, false, 1.0f},
+            {"key orange, soft, mask", false, 2.0f, 0.1f, {}, {1, 0.5f, 0, 1}, {0, 0, 0, 0}, true, 1.0f},
+            {"key blue, half blended", false, 4.0f, 0.0f, {}, {0, 0, 1, 1}, {1, 1, 1, 1}, false, 0.5f},
+            {"hsv, red key", true, 5.0f, 0, {0.05f, 0.2f, 0.2f}, {1, 0, 0, 1}, {0, 0, 1, 1}, false, 1.0f},
+            {"hsv, grey key has hue 0",
+             true,
+             3.0f,
+             0,
+             {0.1f, 0.1f, 0.1f},
+             {0.5f, 0.5f, 0.5f, 1},
+             {1, 0, 1, 1},
+             true,
+             1.0f},
     };
     for (const Case& c : cases) {
-        D3D11::RenderTarget* out = Keep(
-            c.hsv ? m_utils->ColourKeyHSV(input, m_context.get(), c.threshold, c.tolerance.data(), c.key.data(),
-                                          c.replacement.data(), c.mask, c.blend)
-                  : m_utils->ColourKey(input, m_context.get(), c.threshold, c.softness, c.key.data(),
-                                       c.replacement.data(), c.mask, c.blend));
+        D3D11::RenderTarget* out =
+                Keep(c.hsv ? m_utils->ColourKeyHSV(input, m_context.get(), c.threshold, c.tolerance.data(),
+                                                   c.key.data(), c.replacement.data(), c.mask, c.blend)
+                           : m_utils->ColourKey(input, m_context.get(), c.threshold, c.softness, c.key.data(),
+                                                c.replacement.data(), c.mask, c.blend));
         ASSERT_NE(out, nullptr) << c.name;
         std::vector<KeysRef::Colour> expected;
         for (const KeysRef::Colour& p : colours)
-            expected.push_back(c.hsv ? KeysRef::ColourKeyHSV(p, c.threshold, c.tolerance, c.key, c.replacement,
-                                                             c.mask, c.blend)
-                                     : KeysRef::ColourKey(p, c.threshold, c.softness, c.key, c.replacement, c.mask,
-                                                          c.blend));
+            expected.push_back(
+                    c.hsv ? KeysRef::ColourKeyHSV(p, c.threshold, c.tolerance, c.key, c.replacement, c.mask, c.blend)
+                          : KeysRef::ColourKey(p, c.threshold, c.softness, c.key, c.replacement, c.mask, c.blend));
         std::string first;
         EXPECT_EQ(Mismatches(Read(out), expected, &first), 0) << c.name << ": " << first;
     }
     // The key colour itself with softness 0 takes the replacement.
     const float key[4] = {0, 0, 1, 1}, replacement[4] = {0.2f, 0.4f, 0.6f, 0.8f};
-    const auto keyed = Read(Keep(m_utils->ColourKey(input, m_context.get(), 5.0f, 0.0f, key, replacement, false, 1.0f)));
+    const auto keyed =
+            Read(Keep(m_utils->ColourKey(input, m_context.get(), 5.0f, 0.0f, key, replacement, false, 1.0f)));
     EXPECT_EQ(Mismatches({keyed[5]}, {{0.2f, 0.4f, 0.6f, 0.8f}}), 0);
 }
 
@@ -183,7 +190,7 @@ TEST_F(VisionKeysGpuTest, ColourKeyMasksMatchTheReferenceAndTheConfidencePassFil
     std::vector<uint8_t> bytes = KeysBytes(image);
     D3D11::Texture* square = Keep(MakeTexture(kS, kS, bytes));
     D3D11::RenderTarget* refined =
-        Keep(m_utils->ApplyColourKeyMask(0.0f, square, key.data(), 1.0f, 0, 0, true, m_context.get()));
+            Keep(m_utils->ApplyColourKeyMask(0.0f, square, key.data(), 1.0f, 0, 0, true, m_context.get()));
     ASSERT_NE(refined, nullptr);
     const std::vector<KeysRef::Colour> result = Read(refined);
     // Far from the square: sure key pixels (k = 0) keep alpha 0, inverted to 1.
@@ -205,8 +212,8 @@ TEST_F(VisionKeysGpuTest, DepthToLuminanceMatchesTheReference)
         bool invert;
     } cases[] = {{0.0f, 1.0f, 1.0f, false}, {0.1f, 0.6f, 2.0f, false}, {0.2f, 0.5f, 0.5f, true}};
     for (const Case& c : cases) {
-        D3D11::RenderTarget* out = Keep(
-            m_utils->DepthToLuminance(input, depth, m_context.get(), c.nearSlider, c.farSlider, c.exponent, c.invert));
+        D3D11::RenderTarget* out = Keep(m_utils->DepthToLuminance(input, depth, m_context.get(), c.nearSlider,
+                                                                  c.farSlider, c.exponent, c.invert));
         ASSERT_NE(out, nullptr);
         EXPECT_EQ(out->GetFormat(), Gpu::FORMAT_R8G8B8A8_UNORM);
         std::vector<KeysRef::Colour> expected;
@@ -230,7 +237,7 @@ TEST_F(VisionKeysGpuTest, RawDepthHolesFillFromTheirNeighboursAndShowWhiteInTheF
     ASSERT_TRUE(filled->Create(kW, kH, Gpu::FORMAT_R16_UINT, 1));
     m_utils->FillHolesKinect(filled, depth, m_context.get());
     const std::vector<uint8_t> bytes =
-        ReadTexture(m_device->GetDevice(), Context(), filled->GetTexture()->GetTexture());
+            ReadTexture(m_device->GetDevice(), Context(), filled->GetTexture()->GetTexture());
     ASSERT_EQ(bytes.size(), raw.size() * 2);
     std::vector<uint16_t> actual(raw.size());
     std::memcpy(actual.data(), bytes.data(), bytes.size());
@@ -244,7 +251,7 @@ TEST_F(VisionKeysGpuTest, RawDepthHolesFillFromTheirNeighboursAndShowWhiteInTheF
     m_utils->FillHolesKinect(none, Raw(kW, kH, Gpu::FORMAT_R16_UINT, empty.data(), 2), m_context.get());
     std::vector<uint16_t> stayed(empty.size());
     const std::vector<uint8_t> emptyBytes =
-        ReadTexture(m_device->GetDevice(), Context(), none->GetTexture()->GetTexture());
+            ReadTexture(m_device->GetDevice(), Context(), none->GetTexture()->GetTexture());
     std::memcpy(stayed.data(), emptyBytes.data(), std::min(emptyBytes.size(), stayed.size() * 2));
     EXPECT_EQ(stayed[size_t(1) * kW + 1], 500u) << "within reach of the one depth";
     EXPECT_EQ(stayed[size_t(5) * kW + 7], 0u) << "no depth in reach";
@@ -269,7 +276,7 @@ TEST_F(VisionKeysGpuTest, RawDepthHolesFillFromTheirNeighboursAndShowWhiteInTheF
                     expected = hole ? 1.0f : KeysRef::NormalisedDepth(four[0], 8.0f);
                 }
                 EXPECT_NEAR(shown[size_t(y) * kW + x][0], expected, 1.0f / 255.0f + 1e-4f)
-                    << (second ? "second" : "first") << " generation at " << x << "," << y;
+                        << (second ? "second" : "first") << " generation at " << x << "," << y;
                 EXPECT_EQ(shown[size_t(y) * kW + x][3], 1.0f);
             }
     }
@@ -285,7 +292,8 @@ TEST_F(VisionKeysGpuTest, RegionMasksFollowThePolygonsAndTheBlendModes)
     // A square region over the left half of the image (x -1..0, y -1..1),
     // wound so that its interior is on the inner side of every edge.
     Tessarine::Scenegraph::Region2DNode region;
-    for (const auto& [x, y] : std::vector<std::pair<float, float>>{{-1.01f, -1.01f}, {-1.01f, 1.01f}, {0.0f, 1.01f}, {0.0f, -1.01f}})
+    for (const auto& [x, y] :
+         std::vector<std::pair<float, float>>{{-1.01f, -1.01f}, {-1.01f, 1.01f}, {0.0f, 1.01f}, {0.0f, -1.01f}})
         region.AddPoint(x, y);
     Tessarine::Scenegraph::Region2DNode* regions[1] = {&region};
 
@@ -295,11 +303,11 @@ TEST_F(VisionKeysGpuTest, RegionMasksFollowThePolygonsAndTheBlendModes)
         bool invert;
         int useAlpha;
         uint32_t blend;
-    } cases[] = {{0, false, 0, 0}, {1, false, 0, 0}, {1, true, 0, 0}, {1, false, 1, 0},
-                 {1, false, 0, 1}, {1, false, 0, 2}, {1, false, 0, 3}, {1, false, 0, 4}, {1, false, 0, 7}};
+    } cases[] = {{0, false, 0, 0}, {1, false, 0, 0}, {1, true, 0, 0},  {1, false, 1, 0}, {1, false, 0, 1},
+                 {1, false, 0, 2}, {1, false, 0, 3}, {1, false, 0, 4}, {1, false, 0, 7}};
     for (const Case& c : cases) {
-        D3D11::RenderTarget* out = Keep(
-            m_utils->ApplyRegionMask(input, regions, c.count, c.invert, c.useAlpha, c.blend, m_context.get()));
+        D3D11::RenderTarget* out =
+                Keep(m_utils->ApplyRegionMask(input, regions, c.count, c.invert, c.useAlpha, c.blend, m_context.get()));
         ASSERT_NE(out, nullptr);
         std::vector<KeysRef::Colour> expected;
         for (int y = 0; y < kS; ++y)
@@ -310,14 +318,14 @@ TEST_F(VisionKeysGpuTest, RegionMasksFollowThePolygonsAndTheBlendModes)
             }
         std::string first;
         EXPECT_EQ(Mismatches(Read(out), expected, &first), 0)
-            << c.count << " regions, invert " << c.invert << ", alpha " << c.useAlpha << ", mode " << c.blend << ": "
-            << first;
+                << c.count << " regions, invert " << c.invert << ", alpha " << c.useAlpha << ", mode " << c.blend
+                << ": " << first;
     }
 
     // Without records the eroding mask keys every pixel with s = 0.
     const float key[4] = {0, 0.5f, 0, 1}, far[4] = {5, 5, 5, 1};
-    D3D11::RenderTarget* eroded = Keep(m_utils->ApplyRegionMaskErode(input, regions, 0, 1, 0.1f, 0.2f, key, far, 0, 0,
-                                                                     3.0f, m_context.get()));
+    D3D11::RenderTarget* eroded = Keep(
+            m_utils->ApplyRegionMaskErode(input, regions, 0, 1, 0.1f, 0.2f, key, far, 0, 0, 3.0f, m_context.get()));
     ASSERT_NE(eroded, nullptr);
     std::vector<KeysRef::Colour> expected;
     for (const KeysRef::Colour& p : image) {
@@ -341,7 +349,7 @@ TEST_F(VisionKeysGpuTest, DepthAndLumaMasksCombineByTheEdgeBands)
     D3D11::Texture* edgeImage = Colours(edgeColours);
     D3D11::Texture* depthMask = Colours(maskColours);
     D3D11::RenderTarget* out =
-        Keep(m_utils->CombineDepthAndLumaMasks(depthMask, edgeImage, depthMask, 0.3f, 0.7f, m_context.get()));
+            Keep(m_utils->CombineDepthAndLumaMasks(depthMask, edgeImage, depthMask, 0.3f, 0.7f, m_context.get()));
     ASSERT_NE(out, nullptr);
     std::vector<KeysRef::Colour> expected;
     for (size_t i = 0; i < edges.size(); ++i)
@@ -361,11 +369,12 @@ TEST_F(VisionKeysGpuTest, DepthKeyOfADepthImageReturnsTheGrownDepthAndNoDepthTar
     D3D11::Texture* noEdges = Colours(std::vector<KeysRef::Colour>(kW, {0, 0, 0, 1}));
     D3D11::RenderTarget* outDepth = reinterpret_cast<D3D11::RenderTarget*>(this);
     D3D11::RenderTarget* grown =
-        Keep(m_utils->KinectColourKey(outDepth, depth, depth, noEdges, 0.1f, 0.9f, 0, false, m_context.get()));
+            Keep(m_utils->KinectColourKey(outDepth, depth, depth, noEdges, 0.1f, 0.9f, 0, false, m_context.get()));
     ASSERT_NE(grown, nullptr);
     EXPECT_EQ(outDepth, nullptr);
     const std::vector<float> texels = [&] {
-        const std::vector<uint8_t> bytes = ReadTexture(m_device->GetDevice(), Context(), grown->GetTexture()->GetTexture());
+        const std::vector<uint8_t> bytes =
+                ReadTexture(m_device->GetDevice(), Context(), grown->GetTexture()->GetTexture());
         std::vector<float> v(bytes.size() / 4);
         std::memcpy(v.data(), bytes.data(), v.size() * 4);
         return v;
@@ -380,9 +389,9 @@ TEST_F(VisionKeysGpuTest, DepthKeyOfADepthImageReturnsTheGrownDepthAndNoDepthTar
     D3D11::Texture* windowDepth = Raw(uint32_t(window.size()), 1, Gpu::FORMAT_R32_FLOAT, window.data(), 4);
     const std::vector<KeysRef::Colour> colours(window.size(), {0.2f, 0.4f, 0.6f, 1});
     D3D11::RenderTarget* keyedDepth = nullptr;
-    D3D11::RenderTarget* keyed = Keep(m_utils->KinectColourKey(keyedDepth, Colours(colours), windowDepth,
-                                                               Colours(std::vector<KeysRef::Colour>(window.size(), {1, 1, 1, 1})),
-                                                               0.0f, 0.5f, 1, false, m_context.get()));
+    D3D11::RenderTarget* keyed = Keep(m_utils->KinectColourKey(
+            keyedDepth, Colours(colours), windowDepth,
+            Colours(std::vector<KeysRef::Colour>(window.size(), {1, 1, 1, 1})), 0.0f, 0.5f, 1, false, m_context.get()));
     Keep(keyedDepth);
     ASSERT_NE(keyed, nullptr);
     ASSERT_NE(keyedDepth, nullptr);

@@ -52,38 +52,38 @@ TEST_F(VideoFilterNodeTypes, EveryTypeIsCreatedByItsGuidWithItsRowAndNames)
         const char* defaultName;
         const char* className;
     } rows[] = {
-        {"B233F5A8-7F74-47ac-828D-9748D0588F0A", "Luminance", "Deprecated", "Video Luminance", "Video Luminance",
-         "FwdVideoLuminanceNode"},
-        {"8FB1F4CE-AB1D-4ab8-9F0D-9AE7D54C742A", "Bit Crush", "Deprecated", "Video Bit Crush", "Video Bit Crush",
-         "FwdVideoBitCrushNode"},
-        {"84EF84C2-81CE-41AC-8CFD-DC062B7A2D87", "Channel Boolean", "Deprecated", "Video Channel Boolean",
-         "Video Channel Boolean", "FwdVideoSwizzleNode"},
-        {"1A29C868-064B-4D83-9994-B4C9CEFAEF2F", "Range Remap", "Deprecated", "Range Remap", "Range Remap",
-         "FwdVideoRangeRemapNode"},
-        {"CB1AFE56-E71F-45B8-ACA0-D0E22C0DC635", "Threshold", "Deprecated", "Video Colour Key", "Video Threshold",
-         "FwdVideoThresholdNode"},
-        {"D63C4925-4F8A-4CF8-BC96-96FBC4AC321A", "Replace Colour", "Deprecated", "Replace Colour", "Replace Colour",
-         "FwdVideoColourKeyNode"},
-        {"EE074F32-4A3C-48D9-AD55-7845ACA759B4", "Key Colour Mask", "Deprecated", "Key Colour Mask", "Key Colour Mask",
-         "FwdVideoKeyColourMaskNode"},
-        {"A7F049F0-6ECB-43A7-935B-3350F4D7777C", "Histogram Normalise", "Deprecated", "Video Histogram Normalise",
-         "Video Histogram Normalise", "FwdVideoHistogramNormaliseNode"},
-        {"9F12AE89-B6D1-4F96-B586-A53FBFD13A52", "Recolour", "Deprecated", "Video Recolour", "Video Recolour",
-         "FwdVideoRecolourNode"},
-        {"C2140676-4C11-4878-956B-E40E64CB82F4", "Edge Detect", "Deprecated", "Video Edge Detect", "Video Edge Detect",
-         "FwdVideoEdgeDetectNode"},
-        {"29A07F14-08F9-454B-8CF3-B5E64AB5DAA9", "Calculate Edge Density", "Video Processing::Image Processing",
-         "Video Calculate Edge Density", "Video Calculate Edge Density", "FwdVideoCalculateEdgeDensityNode"},
-        {"BA9AF62D-E197-4EBB-A937-B1FD9D75DD41", "Extract Detail", "Video Processing::Image Processing",
-         "Video Extract Detail", "Video Extract Detail", "FwdVideoExtractDetailNode"},
-        {"FB1FCB1A-0CA8-4a6c-8253-6B2435DE92AA", "Flood Fill", "Video Processing::Image Processing",
-         "Video Flood Fill", "Video Flood Fill", "FwdVideoFloodFillNode"},
-        {"4241A519-E210-45E6-AF71-32D5F10C39B7", "Raycast Fill", "Video Processing::Image Processing",
-         "Video Raycast Fill", "Video Raycast Fill", "FwdVideoRaycastFillNode"},
-        {"2278D83B-40FD-43BE-8298-32D24A6A1B9C", "Raycast Lighting", "Video Processing::Image Processing",
-         "Video Raycast Lighting", "Video Raycast Lighting", "FwdVideoRaycastLightingNode"},
-        {"43876D76-01EB-4AC0-BCB8-23F8F3068541", "Generate Normal Map", "Deprecated", "Generate Normal Map",
-         "Generate Normal Map", "FwdVideoGenerateNormalMapNode"},
+            {"B233F5A8-7F74-47ac-828D-9748D0588F0A", "Luminance", "Deprecated", "Video Luminance", "Video Luminance",
+             "FwdVideoLuminanceNode"},
+            {"8FB1F4CE-AB1D-4ab8-9F0D-9AE7D54C742A", "Bit Crush", "Deprecated", "Video Bit Crush", "Video Bit Crush",
+             "FwdVideoBitCrushNode"},
+            {"84EF84C2-81CE-41AC-8CFD-DC062B7A2D87", "Channel Boolean", "Deprecated", "Video Channel Boolean",
+             "Video Channel Boolean", "FwdVideoSwizzleNode"},
+            {"1A29C868-064B-4D83-9994-B4C9CEFAEF2F", "Range Remap", "Deprecated", "Range Remap", "Range Remap",
+             "FwdVideoRangeRemapNode"},
+            {"CB1AFE56-E71F-45B8-ACA0-D0E22C0DC635", "Threshold", "Deprecated", "Video Colour Key", "Video Threshold",
+             "FwdVideoThresholdNode"},
+            {"D63C4925-4F8A-4CF8-BC96-96FBC4AC321A", "Replace Colour", "Deprecated", "Replace Colour", "Replace Colour",
+             "FwdVideoColourKeyNode"},
+            {"EE074F32-4A3C-48D9-AD55-7845ACA759B4", "Key Colour Mask", "Deprecated", "Key Colour Mask",
+             "Key Colour Mask", "FwdVideoKeyColourMaskNode"},
+            {"A7F049F0-6ECB-43A7-935B-3350F4D7777C", "Histogram Normalise", "Deprecated", "Video Histogram Normalise",
+             "Video Histogram Normalise", "FwdVideoHistogramNormaliseNode"},
+            {"9F12AE89-B6D1-4F96-B586-A53FBFD13A52", "Recolour", "Deprecated", "Video Recolour", "Video Recolour",
+             "FwdVideoRecolourNode"},
+            {"C2140676-4C11-4878-956B-E40E64CB82F4", "Edge Detect", "Deprecated", "Video Edge Detect",
+             "Video Edge Detect", "FwdVideoEdgeDetectNode"},
+            {"29A07F14-08F9-454B-8CF3-B5E64AB5DAA9", "Calculate Edge Density", "Video Processing::Image Processing",
+             "Video Calculate Edge Density", "Video Calculate Edge Density", "FwdVideoCalculateEdgeDensityNode"},
+            {"BA9AF62D-E197-4EBB-A937-B1FD9D75DD41", "Extract Detail", "Video Processing::Image Processing",
+             "Video Extract Detail", "Video Extract Detail", "FwdVideoExtractDetailNode"},
+            {"FB1FCB1A-0CA8-4a6c-8253-6B2435DE92AA", "Flood Fill", "Video Processing::Image Processing",
+             "Video Flood Fill", "Video Flood Fill", "FwdVideoFloodFillNode"},
+            {"4241A519-E210-45E6-AF71-32D5F10C39B7", "Raycast Fill", "Video Processing::Image Processing",
+             "Video Raycast Fill", "Video Raycast Fill", "FwdVideoRaycastFillNode"},
+            {"2278D83B-40FD-43BE-8298-32D24A6A1B9C", "Raycast Lighting", "Video Processing::Image Processing",
+             "Video Raycast Lighting", "Video Raycast Lighting", "FwdVideoRaycastLightingNode"},
+            {"43876D76-01EB-4AC0-BCB8-23F8F3068541", "Generate Normal Map", "Deprecated", "Generate Normal Map",
+             "Generate Normal Map", "FwdVideoGenerateNormalMapNode"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.display);
@@ -125,9 +125,9 @@ TEST_F(VideoFilterNodeTypes, ColourFilterValuesReachTheRuntimeNodes)
 
     Open();
     auto* swizzle = LoadNode<FwdVideoSwizzleNode>(FilterDocument(
-        "84EF84C2-81CE-41AC-8CFD-DC062B7A2D87", "",
-        "<GRP name=\"Swizzle Channels\">" + TessTest::NumberPrp("Red Source", "2") +
-            TessTest::NumberPrp("Blue Source", "0") + TessTest::NumberPrp("Alpha Source", "5") + "</GRP>"));
+            "84EF84C2-81CE-41AC-8CFD-DC062B7A2D87", "",
+            "<GRP name=\"Swizzle Channels\">" + TessTest::NumberPrp("Red Source", "2")
+                    + TessTest::NumberPrp("Blue Source", "0") + TessTest::NumberPrp("Alpha Source", "5") + "</GRP>"));
     ASSERT_NE(swizzle, nullptr);
     const int32_t expectedSources[4] = {2, 1, 0, 5};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(swizzle->GetRuntimeNode().m_sources[i], expectedSources[i]) << i;
@@ -136,8 +136,8 @@ TEST_F(VideoFilterNodeTypes, ColourFilterValuesReachTheRuntimeNodes)
     for (const auto& [text, expected] : std::vector<std::pair<std::string, int32_t>>{{"0", 0}, {"1", 1}, {"7", 1}}) {
         Open();
         auto* remap = LoadNode<FwdVideoRangeRemapNode>(
-            FilterDocument("1A29C868-064B-4D83-9994-B4C9CEFAEF2F",
-                           TessTest::NumberPrp("Clamp Range", text) + TessTest::NumberPrp("In Max", "0.6")));
+                FilterDocument("1A29C868-064B-4D83-9994-B4C9CEFAEF2F",
+                               TessTest::NumberPrp("Clamp Range", text) + TessTest::NumberPrp("In Max", "0.6")));
         ASSERT_NE(remap, nullptr);
         EXPECT_EQ(remap->GetRuntimeNode().m_clamp, expected) << text;
         EXPECT_FLOAT_EQ(FilterNow(remap->GetRuntimeNode().m_inMax), 0.6f);
@@ -146,9 +146,9 @@ TEST_F(VideoFilterNodeTypes, ColourFilterValuesReachTheRuntimeNodes)
 
     Open();
     auto* key = LoadNode<FwdVideoColourKeyNode>(FilterDocument(
-        "D63C4925-4F8A-4CF8-BC96-96FBC4AC321A", TessTest::NumberPrp("Colour", "0,1,0,1", 4) +
-                                                    TessTest::NumberPrp("Replace Colour", "1,0,1,1", 4) +
-                                                    TessTest::NumberPrp("Output Mask Only", "1")));
+            "D63C4925-4F8A-4CF8-BC96-96FBC4AC321A", TessTest::NumberPrp("Colour", "0,1,0,1", 4)
+                                                            + TessTest::NumberPrp("Replace Colour", "1,0,1,1", 4)
+                                                            + TessTest::NumberPrp("Output Mask Only", "1")));
     ASSERT_NE(key, nullptr);
     Fwd::VideoColourKeyNode& k = key->GetRuntimeNode();
     const float keyColour[4] = {0, 1, 0, 1}, replacement[4] = {1, 0, 1, 1};
@@ -161,10 +161,10 @@ TEST_F(VideoFilterNodeTypes, ColourFilterValuesReachTheRuntimeNodes)
     EXPECT_EQ(k.m_maskOnly, 1);
 
     Open();
-    auto* mask = LoadNode<FwdVideoKeyColourMaskNode>(FilterDocument(
-        "EE074F32-4A3C-48D9-AD55-7845ACA759B4", TessTest::NumberPrp("Blend Mode", "3") +
-                                                    TessTest::NumberPrp("Invert Mask", "1") +
-                                                    TessTest::NumberPrp("Hardness", "4")));
+    auto* mask = LoadNode<FwdVideoKeyColourMaskNode>(
+            FilterDocument("EE074F32-4A3C-48D9-AD55-7845ACA759B4", TessTest::NumberPrp("Blend Mode", "3")
+                                                                           + TessTest::NumberPrp("Invert Mask", "1")
+                                                                           + TessTest::NumberPrp("Hardness", "4")));
     ASSERT_NE(mask, nullptr);
     EXPECT_EQ(mask->GetRuntimeNode().m_blendMode, 3);
     EXPECT_EQ(mask->GetRuntimeNode().m_invert, 1);
@@ -197,7 +197,7 @@ TEST_F(VideoFilterNodeTypes, EdgeFilterValuesReachTheRuntimeNodesAndTheAreaIsCla
     for (const Area& a : areas) {
         Open();
         auto* fill = LoadNode<FwdVideoFloodFillNode>(FilterDocument(
-            "FB1FCB1A-0CA8-4a6c-8253-6B2435DE92AA", a.text ? TessTest::NumberPrp("Area", a.text) : std::string()));
+                "FB1FCB1A-0CA8-4a6c-8253-6B2435DE92AA", a.text ? TessTest::NumberPrp("Area", a.text) : std::string()));
         ASSERT_NE(fill, nullptr);
         EXPECT_EQ(fill->GetRuntimeNode().m_area, a.expected) << (a.text ? a.text : "default");
         EXPECT_FLOAT_EQ(FilterNow(fill->GetRuntimeNode().m_edgeThreshold), 0.05f);
@@ -205,8 +205,8 @@ TEST_F(VideoFilterNodeTypes, EdgeFilterValuesReachTheRuntimeNodesAndTheAreaIsCla
 
     Open();
     auto* edges = LoadNode<FwdVideoEdgeDetectNode>(FilterDocument(
-        "C2140676-4C11-4878-956B-E40E64CB82F4",
-        TessTest::NumberPrp("Mode", "2") + TessTest::NumberPrp("Width", "3") + TessTest::NumberPrp("Scale", "4")));
+            "C2140676-4C11-4878-956B-E40E64CB82F4",
+            TessTest::NumberPrp("Mode", "2") + TessTest::NumberPrp("Width", "3") + TessTest::NumberPrp("Scale", "4")));
     ASSERT_NE(edges, nullptr);
     EXPECT_EQ(edges->GetRuntimeNode().m_mode, 2);
     EXPECT_EQ(edges->GetRuntimeNode().m_width, 3);
@@ -214,9 +214,9 @@ TEST_F(VideoFilterNodeTypes, EdgeFilterValuesReachTheRuntimeNodesAndTheAreaIsCla
     EXPECT_FLOAT_EQ(FilterNow(edges->GetRuntimeNode().m_threshold), 0.05f);
 
     Open();
-    auto* lighting = LoadNode<FwdVideoRaycastLightingNode>(FilterDocument(
-        "2278D83B-40FD-43BE-8298-32D24A6A1B9C", TessTest::NumberPrp("Absorb", "0.25") +
-                                                    TessTest::NumberPrp("Absorb Green", "0.5")));
+    auto* lighting = LoadNode<FwdVideoRaycastLightingNode>(
+            FilterDocument("2278D83B-40FD-43BE-8298-32D24A6A1B9C",
+                           TessTest::NumberPrp("Absorb", "0.25") + TessTest::NumberPrp("Absorb Green", "0.5")));
     ASSERT_NE(lighting, nullptr);
     Fwd::VideoRaymarchLightingNode& light = lighting->GetRuntimeNode();
     EXPECT_FLOAT_EQ(FilterNow(light.m_absorbtion), 0.25f);
@@ -234,7 +234,7 @@ TEST_F(VideoFilterNodeTypes, EdgeFilterValuesReachTheRuntimeNodesAndTheAreaIsCla
 
     Open();
     auto* detail = LoadNode<FwdVideoExtractDetailNode>(
-        FilterDocument("BA9AF62D-E197-4EBB-A937-B1FD9D75DD41", TessTest::NumberPrp("Detail Blur Level", "3")));
+            FilterDocument("BA9AF62D-E197-4EBB-A937-B1FD9D75DD41", TessTest::NumberPrp("Detail Blur Level", "3")));
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->GetRuntimeNode().m_blurLevels, 3);
 }
@@ -248,15 +248,19 @@ TEST_F(VideoFilterNodeTypes, ListsAndWidgetsAnswerTheirOptions)
         const char* name;
         std::vector<std::string> entries; // empty: a checkbox
     } rows[] = {
-        {"CB1AFE56-E71F-45B8-ACA0-D0E22C0DC635", "Attributes", "Mode", {"Below", "Above", "Band"}},
-        {"CB1AFE56-E71F-45B8-ACA0-D0E22C0DC635", "Attributes", "Output Mode", {"Colour", "Mask"}},
-        {"84EF84C2-81CE-41AC-8CFD-DC062B7A2D87", "Swizzle Channels", "Green Source",
-         {"Red", "Green", "Blue", "Alpha", "Luminance", "One", "Zero"}},
-        {"EE074F32-4A3C-48D9-AD55-7845ACA759B4", "Attributes", "Blend Mode",
-         {"Multiply", "Add", "Subtract", "Max", "Min"}},
-        {"C2140676-4C11-4878-956B-E40E64CB82F4", "Attributes", "Mode", {"Simple", "Sobel", "Canny"}},
-        {"1A29C868-064B-4D83-9994-B4C9CEFAEF2F", "Attributes", "Clamp Range", {}},
-        {"D63C4925-4F8A-4CF8-BC96-96FBC4AC321A", "Attributes", "Output Mask Only", {}},
+            {"CB1AFE56-E71F-45B8-ACA0-D0E22C0DC635", "Attributes", "Mode", {"Below", "Above", "Band"}},
+            {"CB1AFE56-E71F-45B8-ACA0-D0E22C0DC635", "Attributes", "Output Mode", {"Colour", "Mask"}},
+            {"84EF84C2-81CE-41AC-8CFD-DC062B7A2D87",
+             "Swizzle Channels",
+             "Green Source",
+             {"Red", "Green", "Blue", "Alpha", "Luminance", "One", "Zero"}},
+            {"EE074F32-4A3C-48D9-AD55-7845ACA759B4",
+             "Attributes",
+             "Blend Mode",
+             {"Multiply", "Add", "Subtract", "Max", "Min"}},
+            {"C2140676-4C11-4878-956B-E40E64CB82F4", "Attributes", "Mode", {"Simple", "Sobel", "Canny"}},
+            {"1A29C868-064B-4D83-9994-B4C9CEFAEF2F", "Attributes", "Clamp Range", {}},
+            {"D63C4925-4F8A-4CF8-BC96-96FBC4AC321A", "Attributes", "Output Mask Only", {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.guid) + " " + row.name);

@@ -27,25 +27,29 @@ TEST_F(PlayerReplaceColourPeerGpuTest, TheKeyColourOfAPictureFromDiskIsReplacedO
     // 16 x 16 quadrants: red | green over blue | white.
     const std::string picture = m_folder.Disk("quadrants.png");
     ASSERT_EQ(RunCommand("convert -size 8x8 xc:red -size 8x8 xc:lime +append \\( -size 8x8 xc:blue -size 8x8 "
-                         "xc:white +append \\) -append PNG32:" +
-                         ShellQuote(picture)),
+                         "xc:white +append \\) -append PNG32:"
+                         + ShellQuote(picture)),
               0);
     const std::string document =
-        ReplaceAll(ReadPlayerData("video/image-file-replace-colour.script"), "PICTURE_PATH", picture);
+            ReplaceAll(ReadPlayerData("video/image-file-replace-colour.script"), "PICTURE_PATH", picture);
     struct Case {
         const char* name;
         const char* settings;
         Rgb topLeft, topRight, bottomLeft, bottomRight;
     } cases[] = {
-        // Green becomes magenta; the other colours lie far beyond the key's
-        // reach (0.05) and keep their own.
-        {"replaced", "", {255, 0, 0}, {255, 0, 255}, {0, 0, 255}, {255, 255, 255}},
-        {"mask", "<PRP name=\"Output Mask Only\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>", {255, 255, 255},
-         {0, 0, 0}, {255, 255, 255}, {255, 255, 255}},
+            // Green becomes magenta; the other colours lie far beyond the key's
+            // reach (0.05) and keep their own.
+            {"replaced", "", {255, 0, 0}, {255, 0, 255}, {0, 0, 255}, {255, 255, 255}},
+            {"mask",
+             "<PRP name=\"Output Mask Only\" propertyType=\"1\" numChannels=\"1\" value=\"1\"/>",
+             {255, 255, 255},
+             {0, 0, 0},
+             {255, 255, 255},
+             {255, 255, 255}},
     };
     for (const Case& c : cases) {
         const std::string png =
-            PlayToFrame(m_folder, c.name, Replace(document, "REPLACE_SETTINGS", c.settings), 3, m_output);
+                PlayToFrame(m_folder, c.name, Replace(document, "REPLACE_SETTINGS", c.settings), 3, m_output);
         ASSERT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         ExpectRgbNear(PixelRgb(png, 12, 12), c.topLeft, 3, std::string(c.name) + " top left");
