@@ -188,7 +188,179 @@ public:
     D3D11::RenderTarget* CompressUVAnimation(D3D11::Texture* input, RenderContext* context, float step, int32_t mode,
                                              bool flip);
 
+    // ---- filters: pyramid levels, blurs, morphology, the median, temporal
+    // filters and per-pixel tone operations. Each returns a target borrowed
+    // from the render-target cache (the caller gives it back) of the input's
+    // size and format unless it says otherwise, or null without the effect,
+    // the input or a target; where a target may be given, the result is
+    // drawn into it instead and it is returned. Loads outside an image read
+    // 0. Luminance is the mean of red, green and blue.
+    static constexpr int32_t kHistoryImages = 4;
+    // Half the input's width and height (rounded down): mode 0 the 3 x 3
+    // binomial around (2x, 2y), 1 the texel at (2x, 2y), 2 and 3 the minimum
+    // and maximum of the 2 x 2 block, 4 its mean. Other modes draw nothing
+    // (the target is still returned).
+    D3D11::RenderTarget* PyrDownsample(D3D11::Texture* input, RenderContext* context, int32_t mode);
+    // Twice the input's width and height: the binomial around (x/2, y/2).
+    D3D11::RenderTarget* PyrUpsample(D3D11::Texture* input, RenderContext* context);
+    // The (1, 4, 6, 4, 1) / 16 binomial along x, then along y.
+    D3D11::RenderTarget* Smooth(D3D11::Texture* input, RenderContext* context, D3D11::RenderTarget* target);
+    void SmoothInPlace(D3D11::RenderTarget* target, RenderContext* context);
+    // The mean of five texels along x, then y, positions clamped to the image.
+    D3D11::RenderTarget* DirectBlur(D3D11::Texture* input, RenderContext* context);
+    // The per-channel minimum (Erode) or maximum (Dilate) over kernel 0 the
+    // 3 x 3 square, 1 the row of three, 2 the column of three, 3 the pixel
+    // and its diagonals, 4 the pixel and its direct neighbours, mixed into
+    // the pixel by blendAmount. Other kernels draw nothing.
+    D3D11::RenderTarget* Erode(D3D11::Texture* input, RenderContext* context, D3D11::RenderTarget* target,
+                               float blendAmount, int32_t kernel);
+    D3D11::RenderTarget* Dilate(D3D11::Texture* input, RenderContext* context, D3D11::RenderTarget* target,
+                                float blendAmount, int32_t kernel);
+    // Dilate then erode (close) or erode then dilate (open) the target's
+    // image, back into the target.
+    void MorphologicalClose(D3D11::RenderTarget* target, RenderContext* context);
+    void MorphologicalOpen(D3D11::RenderTarget* target, RenderContext* context);
+    // Slow velocities (below half a pixel) take the direction of their
+    // 5 x 5 window's length-weighted mean.
+    D3D11::RenderTarget* DilateVelocities(D3D11::Texture* velocities, RenderContext* context);
+    // The 3 x 3 texel of median luminance, mixed in by blendAmount.
+    D3D11::RenderTarget* MedianFilter3x3(float blendAmount, D3D11::Texture* input, RenderContext* context);
+    // Mode 0 minimum, 1 maximum, 2 mean, 3 per-channel median of the input
+    // and the first max(frameCount, 1) history images (at most four).
+    D3D11::RenderTarget* TemporalFilter(D3D11::Texture* input, D3D11::Texture* const history[kHistoryImages],
+                                        int32_t frameCount, int32_t mode, RenderContext* context);
+    // Luminance quantised to max(levels, 1) steps, colour kept.
+    D3D11::RenderTarget* BitCrush(float levels, D3D11::Texture* input, RenderContext* context, float blendAmount);
+    // saturate((weighted luminance - threshold) x scale) in all channels.
+    D3D11::RenderTarget* Greyscale(float scale, D3D11::Texture* input, RenderContext* context, float threshold);
+    void GreyscaleToTarget(D3D11::RenderTarget* target, D3D11::Texture* input, RenderContext* context, float scale,
+                           float threshold);
+    // A soft threshold of the luminance: mode 0 keeps what is at most
+    // softness above it, 1 what is at most softness below, others both;
+    // mask gives the weight as grey instead of the weighted colour.
+    D3D11::RenderTarget* ThresholdProcess(D3D11::Texture* input, RenderContext* context, float threshold,
+                                          float softness, float exponent, int32_t mode, bool mask,
+                                          float blendAmount);
+    // The palette's colour at the scaled and offset luminance (wrapped).
+    D3D11::RenderTarget* Recolour(D3D11::Texture* input, D3D11::Texture* palette, RenderContext* context, float scale,
+                                  float offset, float blendAmount);
+    // (hue, saturation, value, alpha) in an R8G8B8A8_UNORM target.
+    D3D11::RenderTarget* ConvertRGBToHSV(D3D11::Texture* input, RenderContext* context);
+    // A tangent-space normal map of the weighted luminance (R8G8B8A8_UNORM).
+    D3D11::RenderTarget* GenerateNormalMap(D3D11::Texture* input, RenderContext* context, float scale,
+                                           const float normalScale[3]);
+    // |input - previous| (or only its positive part) x scale, alpha 1.
+    D3D11::RenderTarget* FrameDifference(D3D11::Texture* input, D3D11::Texture* previous, RenderContext* context,
+                                         float scale, bool positiveOnly);
+    // The input with the mean absolute difference x alpha as its alpha.
+    D3D11::RenderTarget* DifferenceWeightAlpha(float alpha, D3D11::Texture* input, D3D11::Texture* previous,
+                                               RenderContext* context);
+    // The previous frame carried along the flow (centred on 0.5) by alpha.
+    D3D11::RenderTarget* Retime(D3D11::Texture* input, D3D11::Texture* previous, D3D11::Texture* flow, float alpha,
+                                RenderContext* context);
+    // The input smeared back along the flow by alpha.
+    D3D11::RenderTarget* MotionBlur(D3D11::Texture* input, D3D11::Texture* previous, D3D11::Texture* flow,
+                                    float alpha, RenderContext* context);
+    // The UVs of a CompressUVAnimation image of the same mode, as (u, v, 0, 1)
+    // in an R32G32B32A32_FLOAT target.
+    D3D11::RenderTarget* DecompressUVAnimation(D3D11::Texture* packed, RenderContext* context, int32_t mode);
+
+    // ---- edges, fills, histograms and distance fields
+    // Borrowed targets of the input's size and format unless noted; null
+    // without the effect or an input. w = 0.57 r + 0.28 g + 0.15 b.
+    // Central differences of w, k pixels apart (positions clamped).
+    D3D11::RenderTarget* EdgeDetect(D3D11::Texture* input, RenderContext* context, int32_t kernelWidth, float threshold,
+                                    float scale, float blendAmount);
+    // The longest per-channel Sobel gradient.
+    D3D11::RenderTarget* EdgeDetectSobel(D3D11::Texture* input, RenderContext* context, float threshold, float scale,
+                                         float blendAmount);
+    // The signed Sobel gradient (x, y up) of the strongest channel as an
+    // R16G16_FLOAT target.
+    D3D11::RenderTarget* EdgeDetectSobelXY(D3D11::Texture* input, RenderContext* context, float threshold,
+                                           float scale);
+    // Keeps the gradient magnitudes that are maxima across their direction
+    // (an R8G8B8A8_UNORM target blended over the edge image).
+    D3D11::RenderTarget* NonMaximalSupressEdges(D3D11::Texture* gradient, D3D11::Texture* edges, RenderContext* context,
+                                                float threshold, float scale, float blendAmount);
+    D3D11::RenderTarget* CalculateEdgeDensity(float spread, D3D11::Texture* gradient, RenderContext* context,
+                                              float threshold, float scale);
+    // Seeds from the solid pixels off the edges, grown for the iterations
+    // (an R8G8B8A8_UNORM target).
+    D3D11::RenderTarget* FloodFill(D3D11::Texture* input, D3D11::Texture* edges, int32_t iterations,
+                                   RenderContext* context, float edgeThreshold);
+    // White where more than the threshold of 16 rays meet an edge.
+    D3D11::RenderTarget* RaycastFill(D3D11::Texture* input, D3D11::Texture* edges, RenderContext* context,
+                                     float minimumDistance, float threshold, float scale);
+    D3D11::RenderTarget* RaycastLighting(D3D11::Texture* input, RenderContext* context, float minimumDistance,
+                                         float threshold, float heightScale, const float lightPosition[3],
+                                         const float colour[4], const float absorbColour[3]);
+    // Equalises w between the two bins of its histogram (R8G8B8A8_UNORM).
+    D3D11::RenderTarget* NormaliseLuminanceHistogram(int32_t lowBin, int32_t highBin, D3D11::Texture* input,
+                                                     RenderContext* context, float blendAmount);
+    // Signed distance (texture units, negative inside red > 0.5) to the
+    // other state within 7 pixels, sqrt(200) beyond (R16_FLOAT).
+    D3D11::RenderTarget* GenerateSignedDistanceField(D3D11::Texture* input, RenderContext* context);
+    // The single-level field: coarser levels are not merged.
+    D3D11::RenderTarget* CombineSignedDistanceFieldLevels(D3D11::Texture* input, RenderContext* context);
+    // Labels upsampled to the colour image's size by colour similarity;
+    // null for 0 iterations.
+    D3D11::RenderTarget* EvaluateColourSegmentation(float threshold, D3D11::Texture* colour, D3D11::Texture* labels,
+                                                    int32_t iterations, RenderContext* context);
+
+    // ---- colour keys, depth keys and masks
+    // Raw depth images hold 16-bit integers (normalised: raw x depth scale
+    // / 32767); depth-float images hold normalised depth. Near and far are
+    // sliders of 0 to 1 unless noted.
+    D3D11::RenderTarget* ColourKey(D3D11::Texture* input, RenderContext* context, float threshold, float softness,
+                                   const float key[4], const float replacement[4], bool mask, float blendAmount);
+    D3D11::RenderTarget* ColourKeyHSV(D3D11::Texture* input, RenderContext* context, float threshold,
+                                      const float tolerance[3], const float key[4], const float replacement[4],
+                                      bool mask, float blendAmount);
+    // An R8G8B8A8_UNORM target of the input's size.
+    D3D11::RenderTarget* DepthToLuminance(D3D11::Texture* input, D3D11::Texture* depth, RenderContext* context,
+                                          float nearValue, float farValue, float exponent, bool invert);
+    // The keyed (and grown) colour; the depth target through outDepth
+    // (null for a depth image given as the colour image).
+    D3D11::RenderTarget* KinectColourKey(D3D11::RenderTarget*& outDepth, D3D11::Texture* colour,
+                                         D3D11::Texture* depth, D3D11::Texture* edges, float nearValue,
+                                         float farValue, int32_t mode, bool useAlpha, RenderContext* context);
+    // Near and far as given (normalised depth), no window conversion.
+    void DepthColourKey(D3D11::RenderTarget* target, D3D11::Texture* colour, D3D11::Texture* depth, float nearValue,
+                        float farValue, float scale, const float sampleOffset[2], RenderContext* context);
+    // Into an integer target of the raw depth's size.
+    void FillHolesKinect(D3D11::RenderTarget* target, D3D11::Texture* rawDepth, RenderContext* context);
+    void CopyKinect(D3D11::RenderTarget* target, D3D11::Texture* colour, D3D11::Texture* rawDepth, float nearSlider,
+                    float farSlider, bool secondGeneration, float scale, float depthScale, const float sampleOffset[2],
+                    D3D11::Texture* remap, RenderContext* context);
+    void CopyKinectDepth(D3D11::RenderTarget* target, D3D11::Texture* rawDepth, bool secondGeneration,
+                         float depthScale, RenderContext* context);
+    void KinectSurfaceMask(D3D11::RenderTarget* target, D3D11::Texture* colour, D3D11::Texture* depth,
+                           const Core::Matrix44& box, const float direction[3], float exponent,
+                           RenderContext* context);
+    // Masks by the polygons of the regions (every pixel inside without any).
+    D3D11::RenderTarget* ApplyRegionMask(D3D11::Texture* input, Scenegraph::Region2DNode* const* regions,
+                                         int32_t count, bool invert, int32_t useAlpha, uint32_t maskBlendMode,
+                                         RenderContext* context);
+    D3D11::RenderTarget* ApplyRegionMaskErode(D3D11::Texture* input, Scenegraph::Region2DNode* const* regions,
+                                              int32_t count, int32_t useAlpha, float edgeWidth, float threshold,
+                                              const float key[4], const float secondKey[4], int32_t mode,
+                                              uint32_t maskBlendMode, float scale, RenderContext* context);
+    // An R8G8B8A8_UNORM target.
+    D3D11::RenderTarget* CombineDepthAndLumaMasks(D3D11::Texture* input, D3D11::Texture* edges,
+                                                  D3D11::Texture* depthMask, float nearValue, float farValue,
+                                                  RenderContext* context);
+    D3D11::RenderTarget* ApplyColourKeyMask(float threshold, D3D11::Texture* input, const float key[4], float scale,
+                                            int32_t useAlpha, int32_t invert, bool confidence, RenderContext* context);
+    D3D11::RenderTarget* ApplyColourKeyMaskHSV(float threshold, D3D11::Texture* input, const float key[4],
+                                               const float tolerance[3], float scale, int32_t useAlpha,
+                                               int32_t invert, bool confidence, RenderContext* context);
+
 private:
+    D3D11::RenderTarget* ApplyColourKeyMaskWith(BaseShader* effect, const char* technique, D3D11::Texture* input,
+                                                int32_t useAlpha, int32_t invert, bool confidence,
+                                                RenderContext* context);
+    static void BindFloat3(BaseShader* effect, const char* semantic, const float value[3]);
+
     // ---- the draw and dispatch pattern, shared by every operation
     // Variables of the effect found by semantic; missing ones are skipped.
     static void BindTexture(BaseShader* effect, const char* semantic, D3D11::Texture* texture);
@@ -234,6 +406,18 @@ private:
     bool DispatchPassesIndirect(BaseShader* effect, const char* technique, RenderContext* context);
     // Groups of `groupSize` covering `size`.
     static uint32_t Groups(uint32_t size, uint32_t groupSize) { return (size + groupSize - 1) / groupSize; }
+
+    // The filters' passes: the input into the target, or into a borrowed
+    // target of the given size and format (the input's when 0) when it is
+    // null; the filters' second images are unbound afterwards.
+    D3D11::RenderTarget* FilterPass(D3D11::RenderTarget* target, D3D11::Texture* input, const char* technique,
+                                    RenderContext* context, int32_t width = 0, int32_t height = 0,
+                                    Format format = Format(0));
+    D3D11::RenderTarget* Morphology(D3D11::Texture* input, D3D11::RenderTarget* target, float blendAmount,
+                                    int32_t kernel, const char* const techniques[5], RenderContext* context);
+    // Two passes through a borrowed temporary of the input's size and format.
+    D3D11::RenderTarget* SeparablePasses(D3D11::Texture* input, D3D11::RenderTarget* target, const char* first,
+                                         const char* second, RenderContext* context);
 
     // The flipped technique of a family ("Name", "NameFlippedX", "NameFlippedY",
     // "NameFlippedXY") with the input's last column and row bound.
