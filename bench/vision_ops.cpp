@@ -1,5 +1,7 @@
-// The vision operations on a 1280 x 720 RGBA8 image, one pass each (or the
-// chain named below), on the machine's GPU (llvmpipe here). Each iteration
+// The vision operations on a 1280 x 720 RGBA8 image, one pass each, and the
+// chain of a video filter graph (Blur of 4 iterations, Edge Detect in its
+// Canny mode, Replace Colour: 11 passes), on the machine's GPU (llvmpipe
+// here). Each iteration
 // waits for the GPU through a one-texel read-back. A simple pass reads and
 // writes the image once: about 7.4 MB, which the "bytes_per_second" column
 // turns into the bandwidth the pass reached (the bound: 0.2 ms a pass at the
@@ -32,6 +34,8 @@ constexpr uint32_t kWidth = 1280;
 constexpr uint32_t kHeight = 720;
 // One read and one write of the image.
 constexpr int64_t kPassBytes = int64_t(kWidth) * kHeight * 4 * 2;
+// Blur x 4 (two passes each), Canny (two), Replace Colour (one).
+constexpr int kChainPasses = 11;
 
 struct Bench {
     std::unique_ptr<D3D11::RenderDevice> device;
@@ -70,6 +74,24 @@ struct Bench {
 
     D3D11::RenderTargetCache& Cache() { return *device->GetRenderTargetCache(); }
 
+    // "Edge Detect" in its Canny mode: the Sobel gradient, then the maxima
+    // across the edges.
+    D3D11::RenderTarget* Canny(D3D11::Texture* image)
+    {
+        D3D11::RenderTarget* gradient = vision->EdgeDetectSobelXY(image, context.get(), 0.1f, 1.0f);
+        if (!gradient) return nullptr;
+        D3D11::RenderTarget* edges =
+            vision->NonMaximalSupressEdges(gradient->GetTexture(), image, context.get(), 0.1f, 1.0f, 1.0f);
+        Cache().UnlockRenderTarget(gradient);
+        return edges;
+    }
+    // "Replace Colour" with its defaults: black keyed out to transparent.
+    D3D11::RenderTarget* ReplaceColour(D3D11::Texture* image)
+    {
+        static const float key[4] = {0, 0, 0, 1}, replacement[4] = {0, 0, 0, 0};
+        return vision->ColourKey(image, context.get(), 10.0f, 0.05f, key, replacement, false, 1.0f);
+    }
+
     // Waits until the GPU wrote the target: one texel read back.
     void Finish(D3D11::RenderTarget* target)
     {
@@ -95,9 +117,10 @@ Bench* GetBench(benchmark::State& state)
     return g_bench;
 }
 
-// Runs the pass (which returns a borrowed target) once outside the timing,
-// then per iteration, giving the target back each time.
-void RunPass(benchmark::State& state, const std::function<D3D11::RenderTarget*(Bench&)>& pass)
+// Runs the passes (which return a borrowed target) once outside the timing,
+// then per iteration, giving the target back each time; "per_pass" divides
+// the time by the number of full-screen passes.
+void RunPass(benchmark::State& state, const std::function<D3D11::RenderTarget*(Bench&)>& pass, int passes = 1)
 {
     Bench* b = GetBench(state);
     if (!b->device) return;
@@ -109,7 +132,9 @@ void RunPass(benchmark::State& state, const std::function<D3D11::RenderTarget*(B
         b->Finish(out);
         b->Cache().UnlockRenderTarget(out);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kPassBytes);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kPassBytes * passes);
+    state.counters["per_pass"] = benchmark::Counter(
+        double(passes), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_CloneTarget(benchmark::State& state)
@@ -146,11 +171,50 @@ void BM_BlendWithMode(benchmark::State& state)
     });
 }
 
+void BM_Smooth(benchmark::State& state)
+{
+    RunPass(state, [](Bench& b) { return b.vision->Smooth(b.input, b.context.get(), nullptr); }, 2);
+}
+
+void BM_EdgeDetectCanny(benchmark::State& state)
+{
+    RunPass(state, [](Bench& b) { return b.Canny(b.input); }, 2);
+}
+
+void BM_ReplaceColour(benchmark::State& state)
+{
+    RunPass(state, [](Bench& b) { return b.ReplaceColour(b.input); });
+}
+
+// Blur x 4, Canny, Replace Colour; every image but the last goes back at once.
+void BM_FilterChain(benchmark::State& state)
+{
+    RunPass(
+        state,
+        [](Bench& b) {
+            D3D11::RenderTarget* current = nullptr;
+            auto step = [&](D3D11::RenderTarget* next) {
+                if (current) b.Cache().UnlockRenderTarget(current);
+                current = next;
+            };
+            for (int i = 0; i < 4; ++i)
+                step(b.vision->Smooth(current ? current->GetTexture() : b.input.Get(), b.context.get(), nullptr));
+            step(b.Canny(current->GetTexture()));
+            step(b.ReplaceColour(current->GetTexture()));
+            return current;
+        },
+        kChainPasses);
+}
+
 BENCHMARK(BM_CloneTarget)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MirrorVideo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TransformVideo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Swizzle)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BlendWithMode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Smooth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EdgeDetectCanny)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReplaceColour)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilterChain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
