@@ -522,12 +522,16 @@ TEST_F(VisionCopiesGpuTest, EffectsAreSharedByEveryHolderAndMadeAgainAfterTheLas
     first.reset();
     EXPECT_EQ(second->GetMainEffect(), effect);
     EXPECT_NE(effect->GetTechnique("CopyTarget"), nullptr);
-    // m_vision (the fixture's) takes its own reference, so the last of
-    // these two goes without freeing it: one reference more and less.
-    EXPECT_EQ(m_vision.GetMainEffect(), effect);
-    second.reset();
     effect->AddRef();
-    EXPECT_EQ(effect->Release(), 1);
+    EXPECT_EQ(effect->Release(), 1); // the second holder's reference alone
+    second.reset();
+    // After the last holder the next one makes the effect again.
+    auto third = std::make_unique<VisionProcessingUtils>();
+    Tessarine::Fwd::BaseShader* again = third->GetMainEffect();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->GetTechnique("CopyTarget"), nullptr);
+    again->AddRef();
+    EXPECT_EQ(again->Release(), 1);
 }
 
 TEST_F(VisionCopiesGpuTest, RegionConstantsSkipRegionsThatDoNotFitAndStopAtSixtyFourRecords)
