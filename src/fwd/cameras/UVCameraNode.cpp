@@ -24,7 +24,7 @@ void UVCameraNode::ResolveRenderLayer(Scenegraph::RenderContext* sceneContext, S
     D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
     if (!output || !cache) return;
     D3D11::RenderTarget* spread =
-        m_vision.SpreadGutter(output->GetTexture(), m_uvBorderPixels, static_cast<RenderContext*>(sceneContext));
+        m_vision.SpreadGutterPixels(output->GetTexture(), m_uvBorderPixels, static_cast<RenderContext*>(sceneContext));
     if (!spread) return;
     cache->UnlockRenderTarget(output);
     layer->m_compositionBuffer = spread;

@@ -1,75 +1,442 @@
 #pragma once
-// The video nodes' GPU image operations. Each binds its inputs on the
-// shared effect by semantic, selects a technique by name and draws a
-// full-screen triangle into a target. The effect is shared by every
-// instance: the first operation run with a device makes it, the last
-// instance frees it.
+// The engine's GPU image operations, shared by the video-processing nodes,
+// the image post-processes and a few other nodes that embed one set each.
 //
-// Today the set holds the operations the video-processing base needs (the
-// alpha merge, the masked blend and the two viewport previews) and those
-// the video resource draws with: the HAP Q colour conversion and the UV
-// animation packing.
+// The object is small: it holds references on the shared compiled effects
+// (the main vision effect, the segment-matching effect, the block-match
+// effect and the stereo effect) and on a few shared GPU helpers (the
+// dispatch argument buffer, the draw-call generator, the region constant
+// buffer and three geometries). Each shared object lives in a process-wide
+// slot: the first holder makes it, the last one to let go frees it, and a
+// later holder makes it again. Effects are made on first use with a device,
+// so that nodes built without one (document tests, loaders) cost nothing.
+//
+// Every operation binds its inputs on an effect by upper-case semantic
+// (skipping semantics the effect lacks), selects a technique by name and
+// either draws a full-screen triangle into a render target or dispatches
+// compute groups. Targets and buffers an operation hands back are borrowed
+// from the device's render-target cache; the caller gives them back with
+// the cache's unlock. Without the effect an operation returns null or does
+// nothing; a missing technique draws nothing, but a borrowed target is
+// still returned.
+//
+// Main (render) thread only.
+
+#include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
 
+namespace Tessarine::Core {
+struct Colour;
+class Matrix44;
+} // namespace Tessarine::Core
+
 namespace Tessarine::D3D11 {
+class ConstantBuffer;
+class DrawIndirectArgumentBuffer;
+class GenerateDrawCall;
+class RawBuffer;
 class RenderTarget;
+class StructuredBuffer;
 class Texture;
 } // namespace Tessarine::D3D11
 
+namespace Tessarine::Scenegraph {
+class Region2DNode;
+}
+
 namespace Tessarine::Fwd {
 
+class BaseGeometry;
 class BaseShader;
 class RenderContext;
 
 class VisionProcessingUtils {
 public:
+    using Format = Platform::Gpu::Format;
+
+    // The region constant buffer ("RegionConstantBuffer"): 256 points of
+    // four floats (x, y, 0, 0), 64 records of four integers (first point,
+    // point count, two unused words) and the record count.
+    static constexpr uint32_t kRegionPoints = 256;
+    static constexpr uint32_t kRegionRecords = 64;
+    static constexpr uint32_t kRegionConstantBufferSize = 5136;
+    static constexpr uint32_t kRegionRecordsOffset = 4096;
+    static constexpr uint32_t kRegionCountOffset = 5120;
+
     VisionProcessingUtils();
     ~VisionProcessingUtils();
     VisionProcessingUtils(const VisionProcessingUtils&) = delete;
     VisionProcessingUtils& operator=(const VisionProcessingUtils&) = delete;
 
-    // Into target: (input rgb, mask red).
-    void CopyToAlpha(D3D11::RenderTarget* target, D3D11::Texture* input, D3D11::Texture* mask, RenderContext* context);
-    // Into the bound target: the input's absolute value, or its alpha as grey.
-    void CopyToScreen(D3D11::Texture* input, RenderContext* context);
-    void CopyAlphaToScreen(D3D11::Texture* input, RenderContext* context);
-    // Blends (input rgb, 1 - m) x colour into the target by its alpha, with
-    // m the mean of the mask's red, green and blue: the target stays where
-    // the mask is white and the input replaces it where it is black.
-    void BlendTargetWithMask(D3D11::RenderTarget* target, D3D11::Texture* input, D3D11::Texture* mask,
-                             RenderContext* context, const float colour[4]);
+    // ---- shared objects
+    // The effects, taken from their shared slots on first use (made there
+    // when the slot is empty and a device exists); null without.
+    BaseShader* GetMainEffect();
+    BaseShader* GetMatchingEffect();
+    BaseShader* GetBlockMatchEffect();
+    BaseShader* GetStereoEffect();
+    D3D11::DrawIndirectArgumentBuffer* GetIndirectArguments();
+    D3D11::GenerateDrawCall* GetDrawCallGenerator();
+    D3D11::ConstantBuffer* GetRegionConstantBuffer();
+    BaseGeometry* GetFullScreenTriangle() const { return m_fullScreenTriangle; }
+    BaseGeometry* GetQuad() const { return m_quad; }
+    BaseGeometry* GetPointGeometry() const { return m_pointGeometry; }
 
+    // Fills the region constant buffer from the regions' points (as each
+    // region stores them) and binds it on the main effect. Regions are taken
+    // in order while fewer than 256 points are used; a region whose points
+    // do not fit is skipped (a later, smaller one may still fit); at most 64
+    // records are written. Returns the number of records.
+    int32_t SetRegionConstants(Scenegraph::Region2DNode* const* regions, int32_t count);
+    // Hue, saturation and value of a colour, alpha copied: value = max,
+    // saturation = max - min (not divided by max; 0 for black), hue in
+    // [0, 1) from the sextant of the largest channel, 0 for greys.
+    static Core::Colour RGBToHSV(const Core::Colour& colour);
+
+    // ---- copies, composites, blends and geometric remaps
+    // Into target: the input texel for texel, mirrored by the flips.
+    void CopyTarget(D3D11::RenderTarget* target, D3D11::Texture* input, RenderContext* context, bool flipX,
+                    bool flipY);
+    // CopyTarget without flips into a borrowed target of the input's size
+    // and format (R8G8B8A8_UNORM for the second); null without input.
+    D3D11::RenderTarget* CloneTarget(D3D11::Texture* input, RenderContext* context);
+    D3D11::RenderTarget* CloneTargetRGBA8(D3D11::Texture* input, RenderContext* context);
+    // The input, transparent black where uv lies outside the crop (u min,
+    // u max, v min, v max).
+    void CopyTargetAndCrop(D3D11::RenderTarget* target, D3D11::Texture* input, RenderContext* context,
+                           const float crop[4]);
+    D3D11::RenderTarget* CloneTargetAndCrop(D3D11::Texture* input, RenderContext* context, const float crop[4]);
+    // (r, r, r, 1) of the input.
+    void CopyTargetFromR8Greyscale(D3D11::RenderTarget* target, D3D11::Texture* input, RenderContext* context);
     // HAP Q frames (scaled YCoCg as Co, Cg, scale, Y) to RGB, texel for pixel
     // and mirrored by the flips, into target or, when it is null, into the
     // bound target. False when nothing was drawn.
     bool CopyFromHAPQ(D3D11::RenderTarget* target, D3D11::Texture* input, RenderContext* context, bool flipX,
                       bool flipY);
+    // The source rectangle of the input (left, top, right, bottom in
+    // pixels) sampled over the destination rectangle of the target.
+    void CopyRegion(D3D11::RenderTarget* target, D3D11::Texture* input, const int32_t destination[4],
+                    const int32_t source[4], RenderContext* context);
+    // lerp(input x colour0, mask x colour1, a) with a = the mask's alpha x
+    // alpha when useAlpha, else alpha; the result's alpha is a.
+    void CopyComposite(D3D11::RenderTarget* target, D3D11::Texture* input, D3D11::Texture* mask,
+                       RenderContext* context, float alpha, bool useAlpha, const float colour0[4],
+                       const float colour1[4]);
+    // Into target: (input rgb, mask red).
+    void CopyToAlpha(D3D11::RenderTarget* target, D3D11::Texture* input, D3D11::Texture* mask, RenderContext* context);
+    // Into the bound target: the input's absolute value, or its alpha as grey.
+    void CopyToScreen(D3D11::Texture* input, RenderContext* context);
+    void CopyAlphaToScreen(D3D11::Texture* input, RenderContext* context);
+    // input x colour (alpha 1) blended into the target by the engine blend
+    // state of min(mode, 10).
+    void BlendTarget(D3D11::RenderTarget* target, D3D11::Texture* input, RenderContext* context, int32_t mode,
+                     const float colour[4]);
+    // The blend formula of mode 0 to 9 (difference, exclusion, dodge, burn,
+    // negate, multiply, max, min, screen, light) of input x colour over the
+    // target, mixed by colour alpha, drawn into a new target of the
+    // target's size and format that replaces it (the old one goes back to
+    // the cache). Other modes leave the target as it is.
+    static constexpr int32_t kBlendModes = 10;
+    void BlendWithMode(D3D11::RenderTarget*& target, D3D11::Texture* input, RenderContext* context, int32_t mode,
+                       const float colour[4]);
+    // Blends (input rgb, 1 - m) x colour into the target by its alpha, with
+    // m the mean of the mask's red, green and blue: the target stays where
+    // the mask is white and the input replaces it where it is black.
+    void BlendTargetWithMask(D3D11::RenderTarget* target, D3D11::Texture* input, D3D11::Texture* mask,
+                             RenderContext* context, const float colour[4]);
+    // The input moved by the offset (half the image per unit), rotated by
+    // angle (radians) and scaled about the centre; per axis wrap 1 repeats,
+    // 2 clips to transparent black, anything else clamps. Borrowed target.
+    D3D11::RenderTarget* TransformVideo(D3D11::Texture* input, RenderContext* context, float offsetX, float offsetY,
+                                        float angle, float scaleX, float scaleY, int32_t wrapX, int32_t wrapY);
+    // The same with the texture-coordinate matrix given (wrap modes as last set).
+    D3D11::RenderTarget* TransformVideoMatrix(D3D11::Texture* input, RenderContext* context,
+                                              const Core::Matrix44& matrix);
+    // The half of the image left of the axis through the centre at the
+    // angle (radians), mirrored onto the other half. Borrowed target.
+    D3D11::RenderTarget* MirrorVideo(float centreX, D3D11::Texture* input, RenderContext* context, float centreY,
+                                     float angle);
+    // Output channel i from selector i: 0 red, 1 green, 2 blue, 3 alpha,
+    // 4 the mean of red, green and blue, 5 one, anything else zero.
+    D3D11::RenderTarget* Swizzle(D3D11::Texture* input, RenderContext* context, const int32_t selectors[4]);
+    void SwizzleToTarget(D3D11::RenderTarget* target, D3D11::Texture* input, RenderContext* context,
+                         const int32_t selectors[4]);
+    // Per channel (c - inMin) / (inMax - inMin) (saturated with clamp) onto
+    // outMin..outMax, mixed with c by blend. Borrowed target.
+    D3D11::RenderTarget* RangeRemap(float inMin, D3D11::Texture* input, RenderContext* context, float inMax,
+                                    float outMin, float outMax, bool clamp, float blend);
+    // A borrowed 1 x 1 R32G32B32A32_FLOAT target holding the uv bounds
+    // (min x, min y, max x, max y) of the pixels whose squared rgb distance
+    // to the key is below threshold; (2, 2, -1, -1) when there are none.
+    D3D11::RenderTarget* GenerateColourBounds(float threshold, D3D11::Texture* input, const float key[4],
+                                              RenderContext* context);
+    // The input scaled and centred so that the bounds fill the image; all
+    // zero for empty bounds. Borrowed target.
+    D3D11::RenderTarget* FitToBounds(D3D11::Texture* input, D3D11::Texture* bounds, RenderContext* context);
+    // Spreads covered texels (alpha 0.001 and above) into the empty gutter
+    // around them: min(passes, 64) passes, each growing the covered area by
+    // one texel. Returns the last borrowed target, or null for no passes.
+    static constexpr int32_t kMaxGutterPasses = 64;
+    D3D11::RenderTarget* SpreadGutterPixels(D3D11::Texture* input, int32_t passes, RenderContext* context);
+
     // Packs the texture coordinates in the input's red and green as 8 x 8
     // blocks of residuals against their corners (mode 1: 12-bit fixed point,
     // mode 0: half floats), rounded to multiples of step when it is above 0,
-    // v flipped when flip is set. Returns an R8G8B8A8_UNORM target of the
-    // input's size borrowed from the render-target cache (the caller gives it
-    // back), or null.
+    // v flipped when flip is set. Returns a borrowed R8G8B8A8_UNORM target of
+    // the input's size, or null.
     D3D11::RenderTarget* CompressUVAnimation(D3D11::Texture* input, RenderContext* context, float step, int32_t mode,
                                              bool flip);
 
-    // Spreads covered texels (alpha above 0) into the empty gutter around
-    // them: min(passes, 64) passes (none for 0 or less), each growing the
-    // covered area by one texel into a new target of the input's size and
-    // format borrowed from the render-target cache (the previous pass's
-    // target goes back). Returns the last target (the caller gives it
-    // back), or null when nothing ran.
-    static constexpr int32_t kMaxGutterPasses = 64;
-    D3D11::RenderTarget* SpreadGutter(D3D11::Texture* texture, int32_t passes, RenderContext* context);
+    // ---- filters: pyramid levels, blurs, morphology, the median, temporal
+    // filters and per-pixel tone operations. Each returns a target borrowed
+    // from the render-target cache (the caller gives it back) of the input's
+    // size and format unless it says otherwise, or null without the effect,
+    // the input or a target; where a target may be given, the result is
+    // drawn into it instead and it is returned. Loads outside an image read
+    // 0. Luminance is the mean of red, green and blue.
+    static constexpr int32_t kHistoryImages = 4;
+    // Half the input's width and height (rounded down): mode 0 the 3 x 3
+    // binomial around (2x, 2y), 1 the texel at (2x, 2y), 2 and 3 the minimum
+    // and maximum of the 2 x 2 block, 4 its mean. Other modes draw nothing
+    // (the target is still returned).
+    D3D11::RenderTarget* PyrDownsample(D3D11::Texture* input, RenderContext* context, int32_t mode);
+    // Twice the input's width and height: the binomial around (x/2, y/2).
+    D3D11::RenderTarget* PyrUpsample(D3D11::Texture* input, RenderContext* context);
+    // The (1, 4, 6, 4, 1) / 16 binomial along x, then along y.
+    D3D11::RenderTarget* Smooth(D3D11::Texture* input, RenderContext* context, D3D11::RenderTarget* target);
+    void SmoothInPlace(D3D11::RenderTarget* target, RenderContext* context);
+    // The mean of five texels along x, then y, positions clamped to the image.
+    D3D11::RenderTarget* DirectBlur(D3D11::Texture* input, RenderContext* context);
+    // The per-channel minimum (Erode) or maximum (Dilate) over kernel 0 the
+    // 3 x 3 square, 1 the row of three, 2 the column of three, 3 the pixel
+    // and its diagonals, 4 the pixel and its direct neighbours, mixed into
+    // the pixel by blendAmount. Other kernels draw nothing.
+    D3D11::RenderTarget* Erode(D3D11::Texture* input, RenderContext* context, D3D11::RenderTarget* target,
+                               float blendAmount, int32_t kernel);
+    D3D11::RenderTarget* Dilate(D3D11::Texture* input, RenderContext* context, D3D11::RenderTarget* target,
+                                float blendAmount, int32_t kernel);
+    // Dilate then erode (close) or erode then dilate (open) the target's
+    // image, back into the target.
+    void MorphologicalClose(D3D11::RenderTarget* target, RenderContext* context);
+    void MorphologicalOpen(D3D11::RenderTarget* target, RenderContext* context);
+    // Slow velocities (below half a pixel) take the direction of their
+    // 5 x 5 window's length-weighted mean.
+    D3D11::RenderTarget* DilateVelocities(D3D11::Texture* velocities, RenderContext* context);
+    // The 3 x 3 texel of median luminance, mixed in by blendAmount.
+    D3D11::RenderTarget* MedianFilter3x3(float blendAmount, D3D11::Texture* input, RenderContext* context);
+    // Mode 0 minimum, 1 maximum, 2 mean, 3 per-channel median of the input
+    // and the first max(frameCount, 1) history images (at most four).
+    D3D11::RenderTarget* TemporalFilter(D3D11::Texture* input, D3D11::Texture* const history[kHistoryImages],
+                                        int32_t frameCount, int32_t mode, RenderContext* context);
+    // Luminance quantised to max(levels, 1) steps, colour kept.
+    D3D11::RenderTarget* BitCrush(float levels, D3D11::Texture* input, RenderContext* context, float blendAmount);
+    // saturate((weighted luminance - threshold) x scale) in all channels.
+    D3D11::RenderTarget* Greyscale(float scale, D3D11::Texture* input, RenderContext* context, float threshold);
+    void GreyscaleToTarget(D3D11::RenderTarget* target, D3D11::Texture* input, RenderContext* context, float scale,
+                           float threshold);
+    // A soft threshold of the luminance: mode 0 keeps what is at most
+    // softness above it, 1 what is at most softness below, others both;
+    // mask gives the weight as grey instead of the weighted colour.
+    D3D11::RenderTarget* ThresholdProcess(D3D11::Texture* input, RenderContext* context, float threshold,
+                                          float softness, float exponent, int32_t mode, bool mask,
+                                          float blendAmount);
+    // The palette's colour at the scaled and offset luminance (wrapped).
+    D3D11::RenderTarget* Recolour(D3D11::Texture* input, D3D11::Texture* palette, RenderContext* context, float scale,
+                                  float offset, float blendAmount);
+    // (hue, saturation, value, alpha) in an R8G8B8A8_UNORM target.
+    D3D11::RenderTarget* ConvertRGBToHSV(D3D11::Texture* input, RenderContext* context);
+    // A tangent-space normal map of the weighted luminance (R8G8B8A8_UNORM).
+    D3D11::RenderTarget* GenerateNormalMap(D3D11::Texture* input, RenderContext* context, float scale,
+                                           const float normalScale[3]);
+    // |input - previous| (or only its positive part) x scale, alpha 1.
+    D3D11::RenderTarget* FrameDifference(D3D11::Texture* input, D3D11::Texture* previous, RenderContext* context,
+                                         float scale, bool positiveOnly);
+    // The input with the mean absolute difference x alpha as its alpha.
+    D3D11::RenderTarget* DifferenceWeightAlpha(float alpha, D3D11::Texture* input, D3D11::Texture* previous,
+                                               RenderContext* context);
+    // The previous frame carried along the flow (centred on 0.5) by alpha.
+    D3D11::RenderTarget* Retime(D3D11::Texture* input, D3D11::Texture* previous, D3D11::Texture* flow, float alpha,
+                                RenderContext* context);
+    // The input smeared back along the flow by alpha.
+    D3D11::RenderTarget* MotionBlur(D3D11::Texture* input, D3D11::Texture* previous, D3D11::Texture* flow,
+                                    float alpha, RenderContext* context);
+    // The UVs of a CompressUVAnimation image of the same mode, as (u, v, 0, 1)
+    // in an R32G32B32A32_FLOAT target.
+    D3D11::RenderTarget* DecompressUVAnimation(D3D11::Texture* packed, RenderContext* context, int32_t mode);
+
+    // ---- edges, fills, histograms and distance fields
+    // Borrowed targets of the input's size and format unless noted; null
+    // without the effect or an input. w = 0.57 r + 0.28 g + 0.15 b.
+    // Central differences of w, k pixels apart (positions clamped).
+    D3D11::RenderTarget* EdgeDetect(D3D11::Texture* input, RenderContext* context, int32_t kernelWidth, float threshold,
+                                    float scale, float blendAmount);
+    // The longest per-channel Sobel gradient.
+    D3D11::RenderTarget* EdgeDetectSobel(D3D11::Texture* input, RenderContext* context, float threshold, float scale,
+                                         float blendAmount);
+    // The signed Sobel gradient (x, y up) of the strongest channel as an
+    // R16G16_FLOAT target.
+    D3D11::RenderTarget* EdgeDetectSobelXY(D3D11::Texture* input, RenderContext* context, float threshold,
+                                           float scale);
+    // Keeps the gradient magnitudes that are maxima across their direction
+    // (an R8G8B8A8_UNORM target blended over the edge image).
+    D3D11::RenderTarget* NonMaximalSupressEdges(D3D11::Texture* gradient, D3D11::Texture* edges, RenderContext* context,
+                                                float threshold, float scale, float blendAmount);
+    D3D11::RenderTarget* CalculateEdgeDensity(float spread, D3D11::Texture* gradient, RenderContext* context,
+                                              float threshold, float scale);
+    // Seeds from the solid pixels off the edges, grown for the iterations
+    // (an R8G8B8A8_UNORM target).
+    D3D11::RenderTarget* FloodFill(D3D11::Texture* input, D3D11::Texture* edges, int32_t iterations,
+                                   RenderContext* context, float edgeThreshold);
+    // White where more than the threshold of 16 rays meet an edge.
+    D3D11::RenderTarget* RaycastFill(D3D11::Texture* input, D3D11::Texture* edges, RenderContext* context,
+                                     float minimumDistance, float threshold, float scale);
+    D3D11::RenderTarget* RaycastLighting(D3D11::Texture* input, RenderContext* context, float minimumDistance,
+                                         float threshold, float heightScale, const float lightPosition[3],
+                                         const float colour[4], const float absorbColour[3]);
+    // Equalises w between the two bins of its histogram (R8G8B8A8_UNORM).
+    D3D11::RenderTarget* NormaliseLuminanceHistogram(int32_t lowBin, int32_t highBin, D3D11::Texture* input,
+                                                     RenderContext* context, float blendAmount);
+    // Signed distance (texture units, negative inside red > 0.5) to the
+    // other state within 7 pixels, sqrt(200) beyond (R16_FLOAT).
+    D3D11::RenderTarget* GenerateSignedDistanceField(D3D11::Texture* input, RenderContext* context);
+    // The single-level field: coarser levels are not merged.
+    D3D11::RenderTarget* CombineSignedDistanceFieldLevels(D3D11::Texture* input, RenderContext* context);
+    // Labels upsampled to the colour image's size by colour similarity;
+    // null for 0 iterations.
+    D3D11::RenderTarget* EvaluateColourSegmentation(float threshold, D3D11::Texture* colour, D3D11::Texture* labels,
+                                                    int32_t iterations, RenderContext* context);
+
+    // ---- colour keys, depth keys and masks
+    // Raw depth images hold 16-bit integers (normalised: raw x depth scale
+    // / 32767); depth-float images hold normalised depth. Near and far are
+    // sliders of 0 to 1 unless noted.
+    D3D11::RenderTarget* ColourKey(D3D11::Texture* input, RenderContext* context, float threshold, float softness,
+                                   const float key[4], const float replacement[4], bool mask, float blendAmount);
+    D3D11::RenderTarget* ColourKeyHSV(D3D11::Texture* input, RenderContext* context, float threshold,
+                                      const float tolerance[3], const float key[4], const float replacement[4],
+                                      bool mask, float blendAmount);
+    // An R8G8B8A8_UNORM target of the input's size.
+    D3D11::RenderTarget* DepthToLuminance(D3D11::Texture* input, D3D11::Texture* depth, RenderContext* context,
+                                          float nearValue, float farValue, float exponent, bool invert);
+    // The keyed (and grown) colour; the depth target through outDepth
+    // (null for a depth image given as the colour image).
+    D3D11::RenderTarget* KinectColourKey(D3D11::RenderTarget*& outDepth, D3D11::Texture* colour,
+                                         D3D11::Texture* depth, D3D11::Texture* edges, float nearValue,
+                                         float farValue, int32_t mode, bool useAlpha, RenderContext* context);
+    // Near and far as given (normalised depth), no window conversion.
+    void DepthColourKey(D3D11::RenderTarget* target, D3D11::Texture* colour, D3D11::Texture* depth, float nearValue,
+                        float farValue, float scale, const float sampleOffset[2], RenderContext* context);
+    // Into an integer target of the raw depth's size.
+    void FillHolesKinect(D3D11::RenderTarget* target, D3D11::Texture* rawDepth, RenderContext* context);
+    void CopyKinect(D3D11::RenderTarget* target, D3D11::Texture* colour, D3D11::Texture* rawDepth, float nearSlider,
+                    float farSlider, bool secondGeneration, float scale, float depthScale, const float sampleOffset[2],
+                    D3D11::Texture* remap, RenderContext* context);
+    void CopyKinectDepth(D3D11::RenderTarget* target, D3D11::Texture* rawDepth, bool secondGeneration,
+                         float depthScale, RenderContext* context);
+    void KinectSurfaceMask(D3D11::RenderTarget* target, D3D11::Texture* colour, D3D11::Texture* depth,
+                           const Core::Matrix44& box, const float direction[3], float exponent,
+                           RenderContext* context);
+    // Masks by the polygons of the regions (every pixel inside without any).
+    D3D11::RenderTarget* ApplyRegionMask(D3D11::Texture* input, Scenegraph::Region2DNode* const* regions,
+                                         int32_t count, bool invert, int32_t useAlpha, uint32_t maskBlendMode,
+                                         RenderContext* context);
+    D3D11::RenderTarget* ApplyRegionMaskErode(D3D11::Texture* input, Scenegraph::Region2DNode* const* regions,
+                                              int32_t count, int32_t useAlpha, float edgeWidth, float threshold,
+                                              const float key[4], const float secondKey[4], int32_t mode,
+                                              uint32_t maskBlendMode, float scale, RenderContext* context);
+    // An R8G8B8A8_UNORM target.
+    D3D11::RenderTarget* CombineDepthAndLumaMasks(D3D11::Texture* input, D3D11::Texture* edges,
+                                                  D3D11::Texture* depthMask, float nearValue, float farValue,
+                                                  RenderContext* context);
+    D3D11::RenderTarget* ApplyColourKeyMask(float threshold, D3D11::Texture* input, const float key[4], float scale,
+                                            int32_t useAlpha, int32_t invert, bool confidence, RenderContext* context);
+    D3D11::RenderTarget* ApplyColourKeyMaskHSV(float threshold, D3D11::Texture* input, const float key[4],
+                                               const float tolerance[3], float scale, int32_t useAlpha,
+                                               int32_t invert, bool confidence, RenderContext* context);
 
 private:
-    // Takes the shared effect on first use; false without one.
-    bool Acquire();
-    bool Draw(D3D11::RenderTarget* target, const char* technique);
-    void Bind(D3D11::Texture* input, D3D11::Texture* mask) const;
+    D3D11::RenderTarget* ApplyColourKeyMaskWith(BaseShader* effect, const char* technique, D3D11::Texture* input,
+                                                int32_t useAlpha, int32_t invert, bool confidence,
+                                                RenderContext* context);
+    static void BindFloat3(BaseShader* effect, const char* semantic, const float value[3]);
 
-    BaseShader* m_effect = nullptr; // one reference on the shared effect
+    // ---- the draw and dispatch pattern, shared by every operation
+    // Variables of the effect found by semantic; missing ones are skipped.
+    static void BindTexture(BaseShader* effect, const char* semantic, D3D11::Texture* texture);
+    static void BindFloat(BaseShader* effect, const char* semantic, float value);
+    static void BindInt(BaseShader* effect, const char* semantic, int32_t value);
+    static void BindUInt(BaseShader* effect, const char* semantic, uint32_t value);
+    static void BindFloat2(BaseShader* effect, const char* semantic, float x, float y);
+    static void BindFloat4(BaseShader* effect, const char* semantic, const float value[4]);
+    static void BindMatrix(BaseShader* effect, const char* semantic, const Core::Matrix44& value);
+    static void BindBuffer(BaseShader* effect, const char* semantic, D3D11::StructuredBuffer* buffer);
+    static void BindRawBuffer(BaseShader* effect, const char* semantic, D3D11::RawBuffer* buffer);
+    // The buffer's unordered-access view (null unbinds).
+    static void BindUnordered(BaseShader* effect, const char* semantic, D3D11::StructuredBuffer* buffer);
+    // The engine blend state of the mode (0 to 10) on the "CurBlendMode" variable.
+    static void BindBlendMode(BaseShader* effect, RenderContext* context, int32_t mode);
+
+    // A render target borrowed from the cache (one sample), or null.
+    static D3D11::RenderTarget* Borrow(int32_t width, int32_t height, Format format);
+    static D3D11::RenderTarget* BorrowLike(const D3D11::Texture* texture);
+    static void GiveBack(D3D11::RenderTarget* target);
+    // A buffer borrowed from the cache, cleared when asked (four words of
+    // clearValue) and its hidden counter reset; null without.
+    static D3D11::StructuredBuffer* BorrowBuffer(uint32_t elementCount, uint32_t elementSize, bool clear = false,
+                                                 uint32_t clearValue = 0);
+    static void GiveBackBuffer(D3D11::StructuredBuffer* buffer);
+
+    // Pushes the target (null: the bound one) with a viewport of its size,
+    // narrowed to `viewport` when given, draws the technique through the
+    // full-screen triangle with the context's standard semantics and pops.
+    // False when the technique is missing or nothing could be bound.
+    static bool DrawPass(BaseShader* effect, D3D11::RenderTarget* target, const char* technique,
+                         RenderContext* context, const Platform::Gpu::Viewport* viewport = nullptr);
+    // Borrows a target and draws into it; the target even when the
+    // technique is missing, null when none could be borrowed.
+    static D3D11::RenderTarget* DrawBorrowed(BaseShader* effect, const char* technique, RenderContext* context,
+                                             int32_t width, int32_t height, Format format);
+    static D3D11::RenderTarget* DrawBorrowedLike(BaseShader* effect, const char* technique, RenderContext* context,
+                                                 const D3D11::Texture* like);
+    // Selects the technique and runs every pass with x by y by z groups, or
+    // with the groups in the shared argument buffer; false when missing.
+    static bool DispatchPasses(BaseShader* effect, const char* technique, RenderContext* context, uint32_t x,
+                               uint32_t y, uint32_t z);
+    bool DispatchPassesIndirect(BaseShader* effect, const char* technique, RenderContext* context);
+    // Groups of `groupSize` covering `size`.
+    static uint32_t Groups(uint32_t size, uint32_t groupSize) { return (size + groupSize - 1) / groupSize; }
+
+    // The filters' passes: the input into the target, or into a borrowed
+    // target of the given size and format (the input's when 0) when it is
+    // null; the filters' second images are unbound afterwards.
+    D3D11::RenderTarget* FilterPass(D3D11::RenderTarget* target, D3D11::Texture* input, const char* technique,
+                                    RenderContext* context, int32_t width = 0, int32_t height = 0,
+                                    Format format = Format(0));
+    D3D11::RenderTarget* Morphology(D3D11::Texture* input, D3D11::RenderTarget* target, float blendAmount,
+                                    int32_t kernel, const char* const techniques[5], RenderContext* context);
+    // Two passes through a borrowed temporary of the input's size and format.
+    D3D11::RenderTarget* SeparablePasses(D3D11::Texture* input, D3D11::RenderTarget* target, const char* first,
+                                         const char* second, RenderContext* context);
+
+    // The flipped technique of a family ("Name", "NameFlippedX", "NameFlippedY",
+    // "NameFlippedXY") with the input's last column and row bound.
+    static void BindFlipExtent(BaseShader* effect, const D3D11::Texture* input);
+
+    // The shared slots this object holds a reference on.
+    BaseShader* m_mainEffect = nullptr;
+    BaseShader* m_matchingEffect = nullptr;
+    BaseShader* m_blockMatchEffect = nullptr;
+    BaseShader* m_stereoEffect = nullptr;
+    D3D11::DrawIndirectArgumentBuffer* m_indirectArguments = nullptr;
+    D3D11::GenerateDrawCall* m_drawCallGenerator = nullptr;
+    D3D11::ConstantBuffer* m_regionConstants = nullptr;
+    BaseGeometry* m_fullScreenTriangle = nullptr;
+    BaseGeometry* m_quad = nullptr;
+    BaseGeometry* m_pointGeometry = nullptr;
+    // The wrap modes TransformVideo last bound; TransformVideoMatrix keeps them.
+    int32_t m_wrapX = 0;
+    int32_t m_wrapY = 0;
 };
 
 } // namespace Tessarine::Fwd

@@ -52,6 +52,7 @@ BuiltClassList RegisterClonerTypes();
 BuiltClassList RegisterPostEffectTypes();
 BuiltClassList RegisterGeneratorTypes();
 BuiltClassList RegisterInputTypes();
+BuiltClassList RegisterVideoTypes();
 
 // Every family's list, gathered once.
 const BuiltClassList* GetFamilyTypeLists(size_t& count);

@@ -65,6 +65,8 @@ void SetNumber(FXBase::Property* property, float value)
 
 } // namespace
 
+const uint32_t FwdBaseVideoProcessingNode::kVideoProcessingTypeId = Fwd::VideoProcessingBaseNode::kTypeId;
+
 FwdBaseVideoProcessingNode::FwdBaseVideoProcessingNode(const char* displayName, bool video, bool blend, bool channels)
     : FwdBaseModifier(displayName), m_blend(blend), m_channels(channels)
 {

@@ -7,6 +7,7 @@
 // channels they may change.
 
 #include "fwdfx/base/FwdBaseModifier.h"
+#include "fxbase/effect/SceneNodeOf.h"
 
 #include <string>
 
@@ -58,6 +59,14 @@ public:
     void ApplyBlendSettings(Fwd::BasePostProcessNode& node);
 
 protected:
+    // The run-time node a video type's values go to: the given one when it
+    // is a video node of the type's own class, else the embedded one.
+    template <class Runtime> static Runtime& VideoTarget(FXBase::RuntimeNode* target, Runtime& own)
+    {
+        return FXBase::ApplyTargetOf<Runtime>(target, own, kVideoProcessingTypeId);
+    }
+    static const uint32_t kVideoProcessingTypeId;
+
     int32_t m_preview = 0;
     int32_t m_previewAlpha = 0;
     float m_blendAmount = 1.0f;

@@ -1,0 +1,1 @@
+tess_bench(vision_ops LIBS tess_fwd)

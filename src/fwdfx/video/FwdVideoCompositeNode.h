@@ -1,0 +1,33 @@
+#pragma once
+// "Composite Sources": combines the chain's image with the images linked to
+// its "Composite Source" input, by a tinted mix, one of thirteen blend modes
+// or as the image's alpha.
+
+#include "fwd/video/VideoCompositeNode.h"
+#include "fwdfx/video/FwdBaseVideoProcessingNode.h"
+
+namespace Tessarine::FwdFX {
+
+class FwdVideoCompositeNode : public FwdBaseVideoProcessingNode {
+public:
+    FwdVideoCompositeNode();
+    ~FwdVideoCompositeNode() override;
+
+    // The colours go straight to the run-time node every frame.
+    void Update(FXBase::UpdateContext& context) override;
+    void ApplyProperties(FXBase::RuntimeNode* target) override;
+    bool DescribeProperty(FXBase::PropertyRequest& request) override;
+    const char* GetTypeName() const override { return "Video Composite"; }
+
+    Fwd::VideoCompositeNode& GetVideoNode() { return m_node; }
+
+private:
+    int32_t m_useAlphaChannel = 1;
+    int32_t m_copyToAlphaChannel = 0;
+    int32_t m_blendMode = 0;
+    float m_colour0[4] = {1, 1, 1, 1};
+    float m_colour1[4] = {1, 1, 1, 1};
+    Fwd::VideoCompositeNode m_node;
+};
+
+} // namespace Tessarine::FwdFX

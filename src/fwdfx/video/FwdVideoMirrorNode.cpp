@@ -1,0 +1,36 @@
+#include "fwdfx/video/FwdVideoMirrorNode.h"
+
+#include "fwdfx/postfx/EnvelopePropertyTable.h"
+
+namespace Tessarine::FwdFX {
+
+namespace {
+
+const char* const kTransform = "Transform";
+
+const EnvelopeProperty<Fwd::VideoMirrorNode> kMirrorEnvelopes[] = {
+    {kTransform, "Position X", "0", &Fwd::VideoMirrorNode::m_positionX},
+    {kTransform, "Position Y", "0", &Fwd::VideoMirrorNode::m_positionY},
+    {kTransform, "Rotation", "0", &Fwd::VideoMirrorNode::m_rotation},
+};
+
+} // namespace
+
+FwdVideoMirrorNode::FwdVideoMirrorNode() : FwdBaseVideoProcessingNode("Video Mirror", true, true, true)
+{
+    BindSceneNode(&m_node);
+    AddEnvelopeProperties(*this, kMirrorEnvelopes);
+    SetName("Video Mirror");
+}
+
+FwdVideoMirrorNode::~FwdVideoMirrorNode() { BindSceneNode(nullptr); }
+
+void FwdVideoMirrorNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseVideoProcessingNode::ApplyProperties(target);
+    Fwd::VideoMirrorNode& node = VideoTarget(target, m_node);
+    BindEnvelopeProperties(*this, kMirrorEnvelopes, node);
+    node.m_needsProcessing = 1;
+}
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,32 @@
+#include "fwdfx/video/FwdVideoResizeNode.h"
+
+namespace Tessarine::FwdFX {
+
+FwdVideoResizeNode::FwdVideoResizeNode() : FwdBaseVideoProcessingNode("Video Resize", true, true, true)
+{
+    BindSceneNode(&m_node);
+    AddIntProperty("Source", "Source X", "0", &m_sourceX);
+    AddIntProperty("Source", "Source Y", "0", &m_sourceY);
+    AddIntProperty("Source", "Source Width", "0", &m_sourceWidth);
+    AddIntProperty("Source", "Source Height", "0", &m_sourceHeight);
+    AddIntProperty("Destination", "Destination Width", "0", &m_destinationWidth);
+    AddIntProperty("Destination", "Destination Height", "0", &m_destinationHeight);
+    SetName("Video Resize");
+}
+
+FwdVideoResizeNode::~FwdVideoResizeNode() { BindSceneNode(nullptr); }
+
+void FwdVideoResizeNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseVideoProcessingNode::ApplyProperties(target);
+    // The values always go to the embedded node.
+    m_node.m_sourceRect[0] = m_sourceX;
+    m_node.m_sourceRect[1] = m_sourceY;
+    m_node.m_sourceRect[2] = m_sourceX + m_sourceWidth;
+    m_node.m_sourceRect[3] = m_sourceY + m_sourceHeight;
+    m_node.m_outputWidth = m_destinationWidth;
+    m_node.m_outputHeight = m_destinationHeight;
+    m_node.m_needsProcessing = 1;
+}
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,67 @@
+#include "fwdfx/video/FwdVideoTransformNode.h"
+
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/postfx/EnvelopePropertyTable.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/property/Property.h"
+
+namespace Tessarine::FwdFX {
+
+namespace {
+
+const char* const kAttributes = "Attributes";
+const char* const kTransform = "Transform";
+
+const EnvelopeProperty<Fwd::VideoTransformNode> kTransformEnvelopes[] = {
+    {kTransform, "Position X", "0", &Fwd::VideoTransformNode::m_positionX},
+    {kTransform, "Position Y", "0", &Fwd::VideoTransformNode::m_positionY},
+    {kTransform, "Rotation", "0", &Fwd::VideoTransformNode::m_rotation},
+    {kTransform, "Scale X", "1", &Fwd::VideoTransformNode::m_scaleX},
+    {kTransform, "Scale Y", "1", &Fwd::VideoTransformNode::m_scaleY},
+};
+
+const std::vector<PropertyAnswer>& TransformAnswers()
+{
+    using Request = FXBase::PropertyRequest;
+    static const std::vector<PropertyChoice> wrapModes = {{0, "Clamp"}, {1, "Repeat"}, {2, "Clip"}};
+    static const std::vector<PropertyAnswer> answers = {
+        {"Wrap Mode X", Request::WIDGET_DROPDOWN, wrapModes, {}},
+        {"Wrap Mode Y", Request::WIDGET_DROPDOWN, wrapModes, {}},
+    };
+    return answers;
+}
+
+} // namespace
+
+FwdVideoTransformNode::FwdVideoTransformNode() : FwdBaseVideoProcessingNode("Video Transform", true, true, true)
+{
+    BindSceneNode(&m_node);
+    AddEnvelopeProperties(*this, kTransformEnvelopes);
+    AddIntProperty(kAttributes, "Wrap Mode X", "0", &m_wrapModeX);
+    AddIntProperty(kAttributes, "Wrap Mode Y", "0", &m_wrapModeY);
+    SetName("Video Transform");
+}
+
+FwdVideoTransformNode::~FwdVideoTransformNode() { BindSceneNode(nullptr); }
+
+void FwdVideoTransformNode::ApplyProperties(FXBase::RuntimeNode* target)
+{
+    FwdBaseVideoProcessingNode::ApplyProperties(target);
+    Fwd::VideoTransformNode& node = VideoTarget(target, m_node);
+    BindEnvelopeProperties(*this, kTransformEnvelopes, node);
+    node.m_wrapModeX = m_wrapModeX;
+    node.m_wrapModeY = m_wrapModeY;
+    node.m_needsProcessing = 1;
+}
+
+bool FwdVideoTransformNode::DescribeProperty(FXBase::PropertyRequest& request)
+{
+    if (request.m_property && request.m_code == FXBase::PropertyRequest::REQUEST_ANGLE &&
+        request.m_property->GetName() == "Rotation") {
+        request.m_angle = true;
+        return true;
+    }
+    return AnswerFromTable(request, TransformAnswers()) || FwdBaseVideoProcessingNode::DescribeProperty(request);
+}
+
+} // namespace Tessarine::FwdFX

@@ -1,0 +1,78 @@
+// The node-type classes of this folder's family: the video-processing node
+// types (sources, outputs and filters).
+#include "fwdfx/base/NodeTypeRegistry.h"
+
+#include "fwdfx/video/FwdImageFileLoaderNode.h"
+#include "fwdfx/video/FwdVideoBlurNode.h"
+#include "fwdfx/video/FwdVideoColourFilterNodes.h"
+#include "fwdfx/video/FwdVideoCompositeNode.h"
+#include "fwdfx/video/FwdVideoDXTCompressNode.h"
+#include "fwdfx/video/FwdVideoDilateNode.h"
+#include "fwdfx/video/FwdVideoDownsampleNode.h"
+#include "fwdfx/video/FwdVideoEdgeFilterNodes.h"
+#include "fwdfx/video/FwdVideoErodeNode.h"
+#include "fwdfx/video/FwdVideoFrameBufferNode.h"
+#include "fwdfx/video/FwdVideoFrameDelayFrameNode.h"
+#include "fwdfx/video/FwdVideoFrequencyFilterNode.h"
+#include "fwdfx/video/FwdVideoInSourceNode.h"
+#include "fwdfx/video/FwdVideoMedianFilterNode.h"
+#include "fwdfx/video/FwdVideoMirrorNode.h"
+#include "fwdfx/video/FwdVideoMultiplexSourceNode.h"
+#include "fwdfx/video/FwdVideoNDISourceNode.h"
+#include "fwdfx/video/FwdVideoNullNode.h"
+#include "fwdfx/video/FwdVideoRenderOutputNode.h"
+#include "fwdfx/video/FwdVideoRenderSourceNode.h"
+#include "fwdfx/video/FwdVideoResizeNode.h"
+#include "fwdfx/video/FwdVideoSourceNode.h"
+#include "fwdfx/video/FwdVideoTransformNode.h"
+#include "fwdfx/video/FwdVideoUpsampleNode.h"
+
+namespace Tessarine::FwdFX {
+
+BuiltClassList RegisterVideoTypes()
+{
+    // One row per type; new types go at the end.
+    static const BuiltClass kClasses[] = {
+        {"FwdVideoTransformNode", &CreateNodeOf<FwdVideoTransformNode>},
+        {"FwdVideoMirrorNode", &CreateNodeOf<FwdVideoMirrorNode>},
+        {"FwdVideoResizeNode", &CreateNodeOf<FwdVideoResizeNode>},
+        {"FwdVideoCompositeNode", &CreateNodeOf<FwdVideoCompositeNode>},
+        {"FwdVideoSourceNode", &CreateNodeOf<FwdVideoSourceNode>},
+        {"FwdVideoInSourceNode", &CreateNodeOf<FwdVideoInSourceNode>},
+        {"FwdVideoRenderSourceNode", &CreateNodeOf<FwdVideoRenderSourceNode>},
+        {"FwdVideoRenderOutputNode", &CreateNodeOf<FwdVideoRenderOutputNode>},
+        {"FwdImageFileLoaderNode", &CreateNodeOf<FwdImageFileLoaderNode>},
+        {"FwdVideoNDISourceNode", &CreateNodeOf<FwdVideoNDISourceNode>},
+        {"FwdVideoMultiplexSourceNode", &CreateNodeOf<FwdVideoMultiplexSourceNode>},
+        {"FwdVideoFrameBufferNode", &CreateNodeOf<FwdVideoFrameBufferNode>},
+        {"FwdVideoFrameDelayFrameNode", &CreateNodeOf<FwdVideoFrameDelayFrameNode>},
+        {"FwdVideoNullNode", &CreateNodeOf<FwdVideoNullNode>},
+        {"FwdVideoErodeNode", &CreateNodeOf<FwdVideoErodeNode>},
+        {"FwdVideoDilateNode", &CreateNodeOf<FwdVideoDilateNode>},
+        {"FwdVideoBlurNode", &CreateNodeOf<FwdVideoBlurNode>},
+        {"FwdVideoMedianFilterNode", &CreateNodeOf<FwdVideoMedianFilterNode>},
+        {"FwdVideoDownsampleNode", &CreateNodeOf<FwdVideoDownsampleNode>},
+        {"FwdVideoUpsampleNode", &CreateNodeOf<FwdVideoUpsampleNode>},
+        {"FwdVideoFrequencyFilterNode", &CreateNodeOf<FwdVideoFrequencyFilterNode>},
+        {"FwdVideoDXTCompressNode", &CreateNodeOf<FwdVideoDXTCompressNode>},
+        {"FwdVideoLuminanceNode", &CreateNodeOf<FwdVideoLuminanceNode>},
+        {"FwdVideoBitCrushNode", &CreateNodeOf<FwdVideoBitCrushNode>},
+        {"FwdVideoSwizzleNode", &CreateNodeOf<FwdVideoSwizzleNode>},
+        {"FwdVideoRangeRemapNode", &CreateNodeOf<FwdVideoRangeRemapNode>},
+        {"FwdVideoThresholdNode", &CreateNodeOf<FwdVideoThresholdNode>},
+        {"FwdVideoColourKeyNode", &CreateNodeOf<FwdVideoColourKeyNode>},
+        {"FwdVideoKeyColourMaskNode", &CreateNodeOf<FwdVideoKeyColourMaskNode>},
+        {"FwdVideoHistogramNormaliseNode", &CreateNodeOf<FwdVideoHistogramNormaliseNode>},
+        {"FwdVideoRecolourNode", &CreateNodeOf<FwdVideoRecolourNode>},
+        {"FwdVideoEdgeDetectNode", &CreateNodeOf<FwdVideoEdgeDetectNode>},
+        {"FwdVideoCalculateEdgeDensityNode", &CreateNodeOf<FwdVideoCalculateEdgeDensityNode>},
+        {"FwdVideoExtractDetailNode", &CreateNodeOf<FwdVideoExtractDetailNode>},
+        {"FwdVideoFloodFillNode", &CreateNodeOf<FwdVideoFloodFillNode>},
+        {"FwdVideoRaycastFillNode", &CreateNodeOf<FwdVideoRaycastFillNode>},
+        {"FwdVideoRaycastLightingNode", &CreateNodeOf<FwdVideoRaycastLightingNode>},
+        {"FwdVideoGenerateNormalMapNode", &CreateNodeOf<FwdVideoGenerateNormalMapNode>},
+    };
+    return ListOf(kClasses);
+}
+
+} // namespace Tessarine::FwdFX

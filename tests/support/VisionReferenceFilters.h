@@ -1,0 +1,292 @@
+#pragma once
+// CPU references of the vision filters: float RGBA images, loads outside
+// the image reading 0, and each filter computed the plain way.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace TessTest {
+
+using FilterTexel = std::array<float, 4>;
+
+struct FilterImage {
+    int width = 0;
+    int height = 0;
+    std::vector<FilterTexel> texels;
+
+    FilterImage() = default;
+    FilterImage(int w, int h, FilterTexel fill = {0, 0, 0, 0}) : width(w), height(h), texels(size_t(w) * h, fill) {}
+
+    FilterTexel& At(int x, int y) { return texels[size_t(y) * width + x]; }
+    const FilterTexel& At(int x, int y) const { return texels[size_t(y) * width + x]; }
+    // 0 outside the image.
+    FilterTexel Load(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+        return At(x, y);
+    }
+    FilterTexel LoadClamped(int x, int y) const
+    {
+        return At(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1));
+    }
+};
+
+// An image whose texel (x, y) is f(x, y).
+inline FilterImage MakeFilterImage(int w, int h, const std::function<FilterTexel(int, int)>& f)
+{
+    FilterImage image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.At(x, y) = f(x, y);
+    return image;
+}
+
+inline FilterTexel Lerp(const FilterTexel& a, const FilterTexel& b, float t)
+{
+    FilterTexel r;
+    for (int c = 0; c < 4; ++c) r[c] = a[c] + t * (b[c] - a[c]);
+    return r;
+}
+
+inline float RefLuminance(const FilterTexel& c)
+{
+    return 0.3333f * (c[0] + c[1] + c[2]);
+}
+
+// ---- pyramids
+
+inline FilterTexel RefBinomial3x3(const FilterImage& in, int cx, int cy)
+{
+    FilterTexel sum = {0, 0, 0, 0};
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const float w = (dx == 0 ? 0.5f : 0.25f) * (dy == 0 ? 0.5f : 0.25f);
+            const FilterTexel s = in.Load(cx + dx, cy + dy);
+            for (int c = 0; c < 4; ++c) sum[c] += w * s[c];
+        }
+    return sum;
+}
+
+inline FilterImage RefPyrDownsample(const FilterImage& in, int mode)
+{
+    return MakeFilterImage(std::max(in.width >> 1, 1), std::max(in.height >> 1, 1), [&](int x, int y) {
+        if (mode == 0) return RefBinomial3x3(in, 2 * x, 2 * y);
+        if (mode == 1) return in.Load(2 * x, 2 * y);
+        const FilterTexel s[4] = {in.Load(2 * x, 2 * y), in.Load(2 * x + 1, 2 * y), in.Load(2 * x, 2 * y + 1),
+                                  in.Load(2 * x + 1, 2 * y + 1)};
+        FilterTexel r;
+        for (int c = 0; c < 4; ++c) {
+            const float lo = std::min({s[0][c], s[1][c], s[2][c], s[3][c]});
+            const float hi = std::max({s[0][c], s[1][c], s[2][c], s[3][c]});
+            r[c] = mode == 2 ? lo : mode == 3 ? hi : 0.25f * (s[0][c] + s[1][c] + s[2][c] + s[3][c]);
+        }
+        return r;
+    });
+}
+
+inline FilterImage RefPyrUpsample(const FilterImage& in)
+{
+    return MakeFilterImage(in.width * 2, in.height * 2, [&](int x, int y) { return RefBinomial3x3(in, x >> 1, y >> 1); });
+}
+
+// ---- blurs
+
+inline FilterImage RefSmoothAxis(const FilterImage& in, int ax, int ay)
+{
+    static const float kWeights[5] = {1, 4, 6, 4, 1};
+    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
+        FilterTexel sum = {0, 0, 0, 0};
+        for (int i = -2; i <= 2; ++i) {
+            const FilterTexel s = in.Load(x + i * ax, y + i * ay);
+            for (int c = 0; c < 4; ++c) sum[c] += kWeights[i + 2] * s[c] / 16.0f;
+        }
+        return sum;
+    });
+}
+
+inline FilterImage RefSmooth(const FilterImage& in)
+{
+    return RefSmoothAxis(RefSmoothAxis(in, 1, 0), 0, 1);
+}
+
+inline FilterImage RefDirectBlurAxis(const FilterImage& in, int ax, int ay)
+{
+    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
+        FilterTexel sum = {0, 0, 0, 0};
+        for (int i = -2; i <= 2; ++i) {
+            const FilterTexel s = in.LoadClamped(x + i * ax, y + i * ay);
+            for (int c = 0; c < 4; ++c) sum[c] += s[c] / 5.0f;
+        }
+        return sum;
+    });
+}
+
+inline FilterImage RefDirectBlur(const FilterImage& in)
+{
+    return RefDirectBlurAxis(RefDirectBlurAxis(in, 1, 0), 0, 1);
+}
+
+// ---- morphology: kernel 0 square, 1 row, 2 column, 3 diagonals, 4 cross
+
+inline bool RefInKernel(int kernel, int dx, int dy)
+{
+    const bool centre = dx == 0 && dy == 0, diagonal = dx != 0 && dy != 0;
+    switch (kernel) {
+    case 0: return true;
+    case 1: return dy == 0;
+    case 2: return dx == 0;
+    case 3: return centre || diagonal;
+    case 4: return !diagonal;
+    default: return false;
+    }
+}
+
+inline FilterImage RefMorphology(const FilterImage& in, int kernel, bool dilate, float blend)
+{
+    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
+        FilterTexel m;
+        m.fill(dilate ? -10000.0f : 10000.0f);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (!RefInKernel(kernel, dx, dy)) continue;
+                const FilterTexel s = in.Load(x + dx, y + dy);
+                for (int c = 0; c < 4; ++c) m[c] = dilate ? std::max(m[c], s[c]) : std::min(m[c], s[c]);
+            }
+        return Lerp(in.At(x, y), m, blend);
+    });
+}
+
+// ---- median and temporal filters
+
+inline FilterImage RefMedian3x3(const FilterImage& in, float blend)
+{
+    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
+        std::array<std::pair<float, int>, 9> order;
+        std::array<FilterTexel, 9> s;
+        for (int i = 0; i < 9; ++i) {
+            s[i] = in.Load(x + i % 3 - 1, y + i / 3 - 1);
+            order[i] = {RefLuminance(s[i]), i};
+        }
+        std::sort(order.begin(), order.end());
+        return Lerp(s[4], s[order[4].second], blend);
+    });
+}
+
+// Mode 0 min, 1 max, 2 mean, 3 per-channel median (mean of the middle two
+// for an even count) of the input and the first k history images.
+inline FilterImage RefTemporal(const FilterImage& in, const std::vector<FilterImage>& history, int k, int mode)
+{
+    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
+        FilterTexel r;
+        for (int c = 0; c < 4; ++c) {
+            std::vector<float> v = {in.At(x, y)[c]};
+            for (int i = 0; i < k; ++i) v.push_back(history[i].At(x, y)[c]);
+            std::sort(v.begin(), v.end());
+            float sum = 0;
+            for (float f : v) sum += f;
+            const size_t n = v.size(), mid = n / 2;
+            r[c] = mode == 0 ? v.front() : mode == 1 ? v.back() : mode == 2 ? sum / float(n)
+                   : (n & 1) ? v[mid] : 0.5f * (v[mid - 1] + v[mid]);
+        }
+        return r;
+    });
+}
+
+// ---- per-pixel operations
+
+inline FilterImage RefBitCrush(const FilterImage& in, float levels, float blend)
+{
+    const float t = std::max(levels, 1.0f);
+    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
+        const FilterTexel c = in.At(x, y);
+        const float l = std::max(RefLuminance(c), 0.0001f);
+        const float q = std::trunc(l * t * 1.2f + 0.5f) / t;
+        FilterTexel r = c;
+        for (int i = 0; i < 3; ++i) r[i] = c[i] + blend * (c[i] / l * q - c[i]);
+        return r;
+    });
+}
+
+inline FilterImage RefGreyscale(const FilterImage& in, float scale, float threshold)
+{
+    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
+        const FilterTexel c = in.At(x, y);
+        const float g = std::clamp((0.2989f * c[0] + 0.5867f * c[1] + 0.1144f * c[2] - threshold) * scale, 0.0f, 1.0f);
+        return FilterTexel{g, g, g, g};
+    });
+}
+
+inline FilterImage RefThreshold(const FilterImage& in, float threshold, float softness, float exponent, int mode,
+                                bool mask, float blend)
+{
+    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
+        const FilterTexel c = in.At(x, y);
+        const float l = std::max(RefLuminance(c), 0.0001f), d = l - threshold;
+        const float e = mode == 0 ? std::max(d, 0.0f) : mode == 1 ? std::max(-d, 0.0f) : std::fabs(d);
+        const float f = std::pow(1.0f - std::min(e / std::max(softness, 0.00001f), 1.0f), exponent);
+        const FilterTexel result = mask ? FilterTexel{f, f, f, f} : FilterTexel{c[0] / l * f, c[1] / l * f, c[2] / l * f, c[3]};
+        return Lerp(c, result, blend);
+    });
+}
+
+// Hue by sextant (0 for grey), saturation max - min, value max.
+inline FilterTexel RefRGBToHSV(const FilterTexel& c)
+{
+    const float hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]}), delta = hi - lo;
+    float h = 0;
+    if (delta > 0) {
+        if (c[0] > c[1] && c[0] > c[2]) h = (c[1] - c[2]) / delta;
+        else if (c[1] > c[2]) h = (c[2] - c[0]) / delta + 2;
+        else h = (c[0] - c[1]) / delta + 4;
+    }
+    const float hue = h * 60.0f / 360.0f + 1.0f;
+    return {hue - std::floor(hue), hi > 0 ? delta : 0.0f, hi, c[3]};
+}
+
+inline FilterImage RefFrameDifference(const FilterImage& in, const FilterImage& previous, float scale, bool positive)
+{
+    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
+        FilterTexel r = {0, 0, 0, 1};
+        for (int c = 0; c < 3; ++c) {
+            const float d = in.At(x, y)[c] - previous.At(x, y)[c];
+            r[c] = (positive ? std::max(d, 0.0f) : std::fabs(d)) * scale;
+        }
+        return r;
+    });
+}
+
+inline FilterImage RefDifferenceWeightAlpha(const FilterImage& in, const FilterImage& previous, float alpha)
+{
+    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
+        FilterTexel r = in.At(x, y);
+        float sum = 0;
+        for (int c = 0; c < 3; ++c) sum += std::fabs(in.At(x, y)[c] - previous.At(x, y)[c]);
+        r[3] = std::clamp(0.333f * sum * alpha, 0.0f, 1.0f);
+        return r;
+    });
+}
+
+// Sobel of 0.57 r + 0.28 g + 0.15 b, positions wrapped modulo (w - 1, h - 1).
+inline FilterImage RefNormalMap(const FilterImage& in, float scale, const float normalScale[3])
+{
+    const int px = std::max(in.width - 1, 1), py = std::max(in.height - 1, 1);
+    auto height = [&](int x, int y) {
+        const int wx = ((x % px) + px) % px, wy = ((y % py) + py) % py;
+        const FilterTexel c = in.At(wx, wy);
+        return 0.57f * c[0] + 0.28f * c[1] + 0.15f * c[2];
+    };
+    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
+        float h[9];
+        for (int i = 0; i < 9; ++i) h[i] = height(x + i % 3 - 1, y + i / 3 - 1);
+        const float gx = (h[2] + 2 * h[5] + h[8]) - (h[0] + 2 * h[3] + h[6]);
+        const float gy = (h[6] + 2 * h[7] + h[8]) - (h[0] + 2 * h[1] + h[2]);
+        const float len = std::sqrt(gx * gx + gy * gy + scale * scale);
+        const float n[3] = {gx / len * normalScale[0], gy / len * normalScale[1], scale / len * normalScale[2]};
+        return FilterTexel{n[0] * 0.5f + 0.5f, n[1] * 0.5f + 0.5f, n[2] * 0.5f + 0.5f, 1.0f};
+    });
+}
+
+} // namespace TessTest
