@@ -268,27 +268,30 @@ D3D11::RenderTarget* VisionProcessingUtils::DifferenceWeightAlpha(float alpha, D
     return FilterPass(nullptr, input, "DifferenceWeightAlpha", context);
 }
 
-D3D11::RenderTarget* VisionProcessingUtils::Retime(D3D11::Texture* input, D3D11::Texture* previous,
-                                                   D3D11::Texture* flow, float alpha, RenderContext* context)
+D3D11::RenderTarget* VisionProcessingUtils::FlowPass(D3D11::Texture* input, D3D11::Texture* previous,
+                                                     D3D11::Texture* flow, float alpha, const char* technique,
+                                                     RenderContext* context)
 {
     BaseShader* effect = GetMainEffect();
     if (!input || !effect) return nullptr;
     BindTexture(effect, "PREVPYRAMIDTEXTURE", previous);
     BindTexture(effect, "CURRENTDELTATEXTURE", flow);
     BindFloat(effect, "ALPHA", alpha);
-    return FilterPass(nullptr, input, "Retime", context);
+    return FilterPass(nullptr, input, technique, context);
+}
+
+D3D11::RenderTarget* VisionProcessingUtils::Retime(D3D11::Texture* input, D3D11::Texture* previous,
+                                                   D3D11::Texture* flow, float alpha, RenderContext* context)
+{
+    return FlowPass(input, previous, flow, alpha, "Retime", context);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::MotionBlur(D3D11::Texture* input, D3D11::Texture* previous,
                                                        D3D11::Texture* flow, float alpha, RenderContext* context)
 {
-    BaseShader* effect = GetMainEffect();
-    if (!input || !effect) return nullptr;
-    BindTexture(effect, "PREVPYRAMIDTEXTURE", previous);
-    BindTexture(effect, "CURRENTDELTATEXTURE", flow);
-    BindFloat(effect, "ALPHA", alpha);
-    BindInt(effect, "BASERANDOMVALUE", int32_t((context ? context->m_time : 0.0f) * 240.0f));
-    return FilterPass(nullptr, input, "MotionBlur", context);
+    if (BaseShader* effect = GetMainEffect())
+        BindInt(effect, "BASERANDOMVALUE", int32_t((context ? context->m_time : 0.0f) * 240.0f));
+    return FlowPass(input, previous, flow, alpha, "MotionBlur", context);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::DecompressUVAnimation(D3D11::Texture* packed, RenderContext* context,
