@@ -7,6 +7,7 @@
 // pending, as in the engine's ring.
 
 #include "core/renderer/BaseRenderReadbackHandler.h"
+#include "support/Rgb.h"
 
 #include <cstdint>
 #include <cstring>
@@ -24,9 +25,6 @@ constexpr uint32_t Four(const char (&t)[5])
            uint32_t(uint8_t(t[3]));
 }
 
-struct Rgb {
-    int r, g, b;
-};
 
 inline Rgb CaptureColour(int k)
 {

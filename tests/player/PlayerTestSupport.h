@@ -6,6 +6,7 @@
 #include "player/ArgumentVector.h"
 #include "player/Client.h"
 #include "support/Command.h"
+#include "support/Rgb.h"
 #include "support/Shell.h"
 #include "support/TempFolder.h"
 
@@ -166,10 +167,6 @@ inline std::string PngPixel(const std::string& png, int x, int y)
 
 // A pixel's colour, 8 bits a channel; -1s when the frame is missing or
 // unreadable.
-struct Rgb {
-    int r = -1, g = -1, b = -1;
-};
-
 inline Rgb PixelRgb(const std::string& png, int x, int y)
 {
     Rgb c;

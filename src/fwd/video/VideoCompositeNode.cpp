@@ -57,6 +57,9 @@ void VideoCompositeNode::ProcessImage(RenderContext* context, D3D11::RenderTarge
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr;
     if (!inColour || !cache) return;
+    // Chain children are not drawn by the scene: the request for the
+    // linked images is made here, and they are kept from the next run on.
+    m_compositeSource.Resolve();
     std::vector<D3D11::Texture*> sources;
     for (uint32_t i = 0; i < m_compositeSource.GetNumLinks(); ++i)
         if (D3D11::Texture* texture = m_compositeSource.GetLinkTexture(i, context, nullptr)) sources.push_back(texture);

@@ -1,0 +1,50 @@
+#pragma once
+// The run-time side of "Frame Delay Frame": a video chain source that reads
+// one of the frames a linked frame-delay post effect holds. Until a frame-
+// delay post effect is linked (none exists in this build yet) the chain
+// does not run and the node has no output.
+
+#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/video/VideoSourceChain.h"
+#include "scenegraph/Envelope.h"
+#include "scenegraph/NodeInput.h"
+
+namespace Tessarine::Fwd {
+
+class FrameDelayFrameNode;
+using FrameDelayFrameNodeProcessingJob = VideoSourceJob<FrameDelayFrameNode>;
+
+class FrameDelayFrameNode : public VideoProcessingBaseNode {
+public:
+    static constexpr uint32_t kPrime = 3529;
+    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    static constexpr uint32_t kEmptySide = 4;
+
+    FrameDelayFrameNode();
+    ~FrameDelayFrameNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    void ReleaseFrameResources() override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+
+    // The held frame a "Frame Index" selects: the integer part of index +
+    // 0.001, at least 0 (0 is the newest).
+    static uint32_t SelectFrame(float frameIndex);
+    // The linked frame-delay post effect, or null.
+    Scenegraph::BaseNode* GetFrameDelay() const;
+    void UpdateSource(RenderManager* manager);
+    void RunChain(RenderContext* context) { m_result.Run(*this, context); }
+
+    Scenegraph::NodeInput m_frameDelay{"Frame Delay", 1};
+    Scenegraph::Envelope m_frameIndex{"Frame Index", 0.0f};
+
+private:
+    VideoChainResult m_result;
+    FrameDelayFrameNodeProcessingJob* m_job = nullptr; // one reference
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,59 @@
+#include "fwd/video/VideoFrameBufferNode.h"
+
+#include "d3d11/RenderTarget.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/video/VideoSourceChain.h"
+
+#include <cmath>
+
+namespace Tessarine::Fwd {
+
+VideoFrameBufferNode::~VideoFrameBufferNode() { ReturnVideoTarget(m_heldFrame); }
+
+int32_t VideoFrameBufferNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
+{
+    const int32_t count = VideoProcessingBaseNode::GetEnvelopes(out);
+    out.PushBack(&m_frameGrabRate);
+    return count + 1;
+}
+
+void VideoFrameBufferNode::ReleaseFrameResources()
+{
+    VideoProcessingBaseNode::ReleaseFrameResources();
+    ReturnVideoTarget(m_heldFrame);
+    m_grabNext = 1;
+}
+
+VideoFrameBufferNode::Step VideoFrameBufferNode::Advance(float t, float rate)
+{
+    bool due = true;
+    if (rate > 0.0f) {
+        // Due when the phase within the period did not advance: a new
+        // period began, or no time passed.
+        const double phase = std::fmod(double(t), double(rate)) / double(rate);
+        const double lastPhase = std::fmod(double(m_lastTime), double(rate)) / double(rate);
+        due = !(phase > lastPhase);
+    }
+    m_lastTime = t;
+    if (m_grabActive && due) {
+        m_grabNext = 1;
+        return Step::PassThrough;
+    }
+    if (m_grabNext) {
+        m_grabNext = 0;
+        return Step::GrabAndShow;
+    }
+    return Step::ShowHeld;
+}
+
+void VideoFrameBufferNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
+                                        D3D11::RenderTarget* inColour)
+{
+    const Step step = Advance(context ? context->m_time : 0.0f, m_frameGrabRate.GetValue());
+    if (step != Step::ShowHeld) ReturnVideoTarget(m_heldFrame);
+    if (step == Step::GrabAndShow) m_heldFrame = CopyTarget(inColour);
+    D3D11::RenderTarget* shown = step != Step::PassThrough && m_heldFrame ? m_heldFrame : inColour;
+    outColour = CopyTarget(shown);
+}
+
+} // namespace Tessarine::Fwd

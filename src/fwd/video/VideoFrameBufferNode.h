@@ -1,0 +1,44 @@
+#pragma once
+// The run-time side of "Frame Buffer": a chain member that holds a grabbed
+// frame and repeats it. With "Frame Grab Active" and a "Frame Grab Rate"
+// of r seconds the input passes through at the start of each period of r
+// and the frame right after it is held for the rest of the period; with
+// rate 0 every frame passes through. With grabbing off the first frame
+// after a reset is held until the next reset.
+
+#include "fwd/video/VideoProcessingBaseNode.h"
+#include "scenegraph/Envelope.h"
+
+namespace Tessarine::Fwd {
+
+class VideoFrameBufferNode : public VideoProcessingBaseNode {
+public:
+    static constexpr uint32_t kPrime = 3533;
+    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+
+    // What one run does with its input.
+    enum class Step { PassThrough, GrabAndShow, ShowHeld };
+
+    VideoFrameBufferNode() = default;
+    ~VideoFrameBufferNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    void ReleaseFrameResources() override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+
+    // The step of a run at time t (seconds), advancing the grab state and
+    // the time of the last run as the run does.
+    Step Advance(float t, float rate);
+    D3D11::RenderTarget* GetHeldFrame() const { return m_heldFrame; }
+
+    Scenegraph::Envelope m_frameGrabRate{"Frame Grab Rate", 0.0f};
+    int32_t m_grabActive = 1;
+
+private:
+    D3D11::RenderTarget* m_heldFrame = nullptr;
+    float m_lastTime = 0.0f;
+    uint8_t m_grabNext = 1;
+};
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,40 @@
+#pragma once
+// The run-time side of "Video In Source": a video chain source whose image
+// is the current texture of the device's capture handler (DirectShow
+// first, then Media Foundation). Where no capture device is open the chain
+// does not run.
+
+#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/video/VideoSourceChain.h"
+
+namespace Tessarine::Fwd {
+
+class VideoInSourceNode;
+using VideoInProcessingJob = VideoSourceJob<VideoInSourceNode>;
+
+class VideoInSourceNode : public VideoProcessingBaseNode {
+public:
+    static constexpr uint32_t kPrime = 3517;
+    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+
+    VideoInSourceNode();
+    ~VideoInSourceNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    void ReleaseFrameResources() override;
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+
+    // The capture texture of the device's handlers, or null.
+    static D3D11::Texture* GetCaptureTexture();
+    void UpdateSource(RenderManager* manager);
+    void RunChain(RenderContext* context) { m_result.Run(*this, context); }
+    D3D11::RenderTarget* GetChainResult() const { return m_result.Get(); }
+
+private:
+    VideoChainResult m_result;
+    VideoInProcessingJob* m_job = nullptr; // one reference
+};
+
+} // namespace Tessarine::Fwd

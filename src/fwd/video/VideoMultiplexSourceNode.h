@@ -1,0 +1,55 @@
+#pragma once
+// The run-time side of "Multiplex Sources": a video chain source that picks
+// one of its linked image-producing nodes by "Source Index" (its integer
+// part, at least 0) and starts the chain from a copy of its image and of
+// its second image. An index without an image gives a 4 x 4 target
+// cleared to 0.
+
+#include "fwd/images/ImageNodeInput.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/video/VideoSourceChain.h"
+#include "scenegraph/Envelope.h"
+
+namespace Tessarine::Fwd {
+
+class VideoMultiplexSourceNode;
+using VideoMultiplexProcessingJob = VideoSourceJob<VideoMultiplexSourceNode>;
+
+class VideoMultiplexSourceNode : public VideoProcessingBaseNode {
+public:
+    static constexpr uint32_t kPrime = 2137;
+    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+    // The side of the cleared target shown without an image.
+    static constexpr uint32_t kEmptySide = 4;
+
+    VideoMultiplexSourceNode();
+    ~VideoMultiplexSourceNode() override;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    void ReleaseFrameResources() override;
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+    int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
+    void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
+                       D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+
+    // The link a "Source Index" selects: its integer part, at least 0.
+    static uint32_t SelectLink(float sourceIndex);
+    void UpdateSource(RenderManager* manager);
+    void RunChain(RenderContext* context) { m_result.Run(*this, context); }
+    D3D11::RenderTarget* GetChainResult() const { return m_result.Get(); }
+
+    ImageNodeInput m_sources{"Sources", Scenegraph::NodeInput::kMaxLinks};
+    Scenegraph::Envelope m_sourceIndex{"Source Index", 0.0f};
+
+private:
+    // A copy of the texture into a target of its size and format, or null.
+    D3D11::RenderTarget* CopyOf(D3D11::Texture* texture, RenderContext* context);
+
+    VideoChainResult m_result;
+    VideoMultiplexProcessingJob* m_job = nullptr; // one reference
+};
+
+} // namespace Tessarine::Fwd

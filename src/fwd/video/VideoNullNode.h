@@ -1,0 +1,19 @@
+#pragma once
+// The run-time side of "Video Null": a chain member that copies its input,
+// a point in a chain with the base's mask blend, alpha merge, preview and
+// output size and nothing else.
+
+#include "fwd/video/VideoProcessingBaseNode.h"
+
+namespace Tessarine::Fwd {
+
+class VideoNullNode : public VideoProcessingBaseNode {
+public:
+    static constexpr uint32_t kPrime = 3539;
+    static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
+
+    uint32_t GetTypeId() const override { return kTypeId; }
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
+};
+
+} // namespace Tessarine::Fwd

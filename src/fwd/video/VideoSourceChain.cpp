@@ -1,0 +1,66 @@
+#include "fwd/video/VideoSourceChain.h"
+
+#include "d3d11/RenderDevice.h"
+#include "d3d11/RenderTarget.h"
+#include "d3d11/RenderTargetCache.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
+
+namespace Tessarine::Fwd {
+
+namespace Gpu = Platform::Gpu;
+
+namespace {
+
+D3D11::RenderTargetCache* VideoTargetCache()
+{
+    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
+    return device ? device->GetRenderTargetCache() : nullptr;
+}
+
+} // namespace
+
+void ReturnVideoTarget(D3D11::RenderTarget*& target)
+{
+    if (!target) return;
+    if (D3D11::RenderTargetCache* cache = VideoTargetCache()) cache->UnlockRenderTarget(target);
+    target = nullptr;
+}
+
+D3D11::RenderTarget* BorrowVideoTarget(uint32_t width, uint32_t height, Gpu::Format format)
+{
+    D3D11::RenderTargetCache* cache = VideoTargetCache();
+    if (!cache || width == 0 || height == 0) return nullptr;
+    return cache->GetRenderTarget(int32_t(width), int32_t(height), format, 1);
+}
+
+Gpu::Format VideoChainFormat(Gpu::Format source, KeptFloatFormats kept)
+{
+    switch (source) {
+    case Gpu::FORMAT_R16G16B16A16_UNORM:
+    case Gpu::FORMAT_R16G16B16A16_FLOAT:
+        return Gpu::FORMAT_R16G16B16A16_FLOAT;
+    case Gpu::FORMAT_R16G16_UNORM:
+    case Gpu::FORMAT_R16G16_FLOAT:
+        return Gpu::FORMAT_R16G16_FLOAT;
+    case Gpu::FORMAT_R32G32B32A32_FLOAT:
+    case Gpu::FORMAT_R32G32_FLOAT:
+        return kept != KeptFloatFormats::None ? source : Gpu::FORMAT_R8G8B8A8_UNORM;
+    case Gpu::FORMAT_R32_FLOAT:
+    case Gpu::FORMAT_R16_FLOAT:
+        return kept == KeptFloatFormats::All ? source : Gpu::FORMAT_R8G8B8A8_UNORM;
+    default:
+        return Gpu::FORMAT_R8G8B8A8_UNORM;
+    }
+}
+
+void VideoChainResult::Run(VideoProcessingBaseNode& source, RenderContext* context)
+{
+    Return();
+    D3D11::RenderTarget* colour = nullptr;
+    D3D11::RenderTarget* second = nullptr;
+    source.Process(context, colour, second, nullptr, nullptr);
+    m_target = colour;
+    ReturnVideoTarget(second);
+}
+
+} // namespace Tessarine::Fwd

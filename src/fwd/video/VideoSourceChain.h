@@ -1,0 +1,85 @@
+#pragma once
+// What the video chain sources share: borrowing and returning the chain's
+// render targets, the chain format a source texture is copied into, the
+// held result of the last chain run and the job that runs a source's chain
+// inside the frame.
+//
+//   VideoChainResult m_result;                 // in the source
+//   VideoSourceJob<MySource>* m_job;           // Execute calls RunChain
+//   void MySource::RunChain(RenderContext* c) { m_result.Run(*this, c); }
+
+#include "fwd/render/RenderJob.h"
+#include "platform/gpu/GpuTypes.h"
+
+#include <cstdint>
+
+namespace Tessarine::D3D11 {
+class RenderTarget;
+class Texture;
+} // namespace Tessarine::D3D11
+
+namespace Tessarine::Fwd {
+
+class RenderContext;
+class RenderManager;
+class VideoProcessingBaseNode;
+
+// Gives the target back to the device's render-target cache; it becomes null.
+void ReturnVideoTarget(D3D11::RenderTarget*& target);
+// A target of the cache (one sample), or null without a device.
+D3D11::RenderTarget* BorrowVideoTarget(uint32_t width, uint32_t height, Platform::Gpu::Format format);
+// Which float formats a source keeps as they are when it copies them into
+// its chain: none, the four- and two-channel 32-bit ones, or those and the
+// one-channel R32_FLOAT and R16_FLOAT.
+enum class KeptFloatFormats { None, Float32Pairs, All };
+// The chain format of a source texture: 16-bit RGBA becomes
+// R16G16B16A16_FLOAT, two-channel 16-bit R16G16_FLOAT, the kept float
+// formats stay, everything else becomes R8G8B8A8_UNORM.
+Platform::Gpu::Format VideoChainFormat(Platform::Gpu::Format source, KeptFloatFormats kept);
+
+// The colour image a source's last chain run delivered, held until the
+// next run or Return.
+class VideoChainResult {
+public:
+    VideoChainResult() = default;
+    ~VideoChainResult() { Return(); }
+    VideoChainResult(const VideoChainResult&) = delete;
+    VideoChainResult& operator=(const VideoChainResult&) = delete;
+
+    // Returns the held result, runs the chain from no input, holds its
+    // colour image and returns its second one.
+    void Run(VideoProcessingBaseNode& source, RenderContext* context);
+    void Return() { ReturnVideoTarget(m_target); }
+    D3D11::RenderTarget* Get() const { return m_target; }
+
+private:
+    D3D11::RenderTarget* m_target = nullptr;
+};
+
+// Runs the node's chain (its RunChain) when the frame reaches the job. The
+// node owns the job (one reference) and clears m_node when it goes.
+template <class Node>
+class VideoSourceJob : public RenderJob {
+public:
+    explicit VideoSourceJob(Node* node, int32_t priority = kDefaultPriority) : m_node(node), m_priority(priority) {}
+    int32_t GetPriority() override { return m_priority; }
+    void Execute(RenderContext* context, RenderManager*) override
+    {
+        if (m_node) m_node->RunChain(context);
+    }
+
+    Node* m_node;
+    int32_t m_priority;
+};
+
+// Releases a job made by a source's constructor, detaching it first.
+template <class Job>
+void ReleaseVideoSourceJob(Job*& job)
+{
+    if (!job) return;
+    job->m_node = nullptr;
+    job->Release();
+    job = nullptr;
+}
+
+} // namespace Tessarine::Fwd

@@ -1,0 +1,120 @@
+// Video chains in played projects: a movie played by "Video Loader", a
+// picture read from the disk by "Image File Loader" and an off-screen image
+// read by "Rendered Video Source", each drawn over the frame by "Video
+// Output Renderer". Movies are written by tessarine-encoder and checked by
+// ffprobe, pictures made by ImageMagick; the frames the program writes are
+// read back by ImageMagick.
+#include "PlayerTestSupport.h"
+
+#include "fwdfx/ExporterTestSupport.h"
+#include "fwdfx/video/VideoProcessExporter.h"
+#include "support/NoDisplay.h"
+#include "support/Shell.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+using namespace TessTest;
+
+namespace {
+
+class PlayerVideoSourcesPeerGpuTest : public ::testing::Test {
+protected:
+    // Ten flat frames (frame k in CaptureColour(k)) written by the encoder
+    // as a HAP Q QuickTime movie; its bytes.
+    std::string WriteMovie()
+    {
+        std::string encoder = TESS_PLAYER_PROGRAM;
+        encoder.replace(encoder.rfind("tessarine-player"), 16, "tessarine-encoder");
+        Tessarine::FXBase::VideoProcessExporter::SetEncoderProgram(encoder);
+        FakeReadbackHandler handler;
+        std::unique_ptr<Tessarine::FXBase::VideoProcessExporter> exporter(
+                Tessarine::FXBase::CreateVideoProcessExporter(0));
+        EXPECT_TRUE(exporter->Begin(m_folder.Engine("clip.tmp"), &handler, 32, 32, 25.0, false, Four("hapq"), 0, 0));
+        for (int k = 0; k < 10; ++k) exporter->CaptureFrame(&handler, k, false);
+        exporter->End(&handler);
+        Tessarine::FXBase::VideoProcessExporter::SetEncoderProgram("");
+        const std::string probe = ShellOutput("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
+                                              "stream=codec_name,nb_read_packets -of default=nw=1 "
+                                              + ShellQuote(m_folder.Disk("clip.mov")));
+        EXPECT_EQ(probe, "codec_name=hap\nnb_read_packets=10\n");
+        return ReadFile(m_folder.Disk("clip.mov"));
+    }
+
+    NoDisplay m_noDisplay;
+    TempFolder m_folder;
+    std::string m_output;
+};
+
+TEST_F(PlayerVideoSourcesPeerGpuTest, AVideoLoaderPlaysTheFrameItsOffsetSelectsAndAMissingMovieLeavesTheFrameEmpty)
+{
+    const std::string clip = WriteMovie();
+    ASSERT_FALSE(clip.empty());
+    const std::string document =
+            ReplaceAll(ReadPlayerData("video/video-loader-output.script"), "MOVIE_FILE", "clip.mov");
+    // Frame Rate 0 holds the clock: the offset picks the frame; past the
+    // clip's end the last frame is held.
+    for (const auto& [offset, frame] : {std::pair{"4", 4}, std::pair{"25", 9}}) {
+        SCOPED_TRACE(offset);
+        const std::string png = PlayFilesToFrame(
+                m_folder, "movie",
+                {{"Tessarine.script", ReplaceAll(document, "FRAME_OFFSET", offset)}, {"clip.mov", clip}}, 3, m_output);
+        ASSERT_FALSE(png.empty()) << m_output;
+        const auto want = CaptureColour(frame);
+        ExpectRgbNear(PixelRgb(png, 32, 32), {want.r, want.g, want.b}, 12, "centre");
+        ExpectRgbNear(PixelRgb(png, 3, 60), {want.r, want.g, want.b}, 12, "corner");
+        EXPECT_EQ(m_output.find("couldnt fetch"), std::string::npos) << m_output;
+    }
+
+    // A movie that is not there: a clear record, and the program plays on
+    // with nothing over the background.
+    const std::string png = PlayFilesToFrame(
+            m_folder, "nomovie",
+            {{"Tessarine.script", ReplaceAll(ReplaceAll(document, "MOVIE_FILE", "gone.mov"), "FRAME_OFFSET", "0")}}, 3,
+            m_output);
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_NE(m_output.find("unable to load video file"), std::string::npos) << m_output;
+    ExpectRgbNear(PixelRgb(png, 32, 32), {51, 102, 204}, 3, "background");
+}
+
+TEST_F(PlayerVideoSourcesPeerGpuTest, AnImageFileLoaderChainIsDrawnOverTheFrameByTheOutputRenderer)
+{
+    // 16 x 16 quadrants: red | green over blue | white, on the disk beside
+    // (not inside) the project.
+    const std::string picture = m_folder.Disk("quadrants.png");
+    ASSERT_EQ(RunCommand("convert -size 8x8 xc:red -size 8x8 xc:lime +append \\( -size 8x8 xc:blue -size 8x8 "
+                         "xc:white +append \\) -append PNG32:"
+                         + ShellQuote(picture)),
+              0);
+    const std::string document = ReplaceAll(ReadPlayerData("video/image-file-output.script"), "PICTURE_PATH", picture);
+    const std::string png = PlayToFrame(m_folder, "picture", document, 3, m_output);
+    ASSERT_FALSE(png.empty()) << m_output;
+    // The picture fills the frame, so the background shows nowhere.
+    ExpectRgbNear(PixelRgb(png, 12, 12), {255, 0, 0}, 3, "top left");
+    ExpectRgbNear(PixelRgb(png, 52, 12), {0, 255, 0}, 3, "top right");
+    ExpectRgbNear(PixelRgb(png, 12, 52), {0, 0, 255}, 3, "bottom left");
+    ExpectRgbNear(PixelRgb(png, 52, 52), {255, 255, 255}, 3, "bottom right");
+
+    // A path that names no file: the chain does not run, the frame shows
+    // the background and the program plays on.
+    const std::string missing =
+            ReplaceAll(ReadPlayerData("video/image-file-output.script"), "PICTURE_PATH", m_folder.Disk("none.png"));
+    const std::string background = PlayToFrame(m_folder, "missing", missing, 3, m_output);
+    ASSERT_FALSE(background.empty()) << m_output;
+    ExpectRgbNear(PixelRgb(background, 32, 32), {51, 102, 204}, 3, "background");
+}
+
+TEST_F(PlayerVideoSourcesPeerGpuTest, ARenderedVideoSourceChainShowsTheOffScreenImageOverTheFrame)
+{
+    const std::string png =
+            PlayToFrame(m_folder, "rendered", ReadPlayerData("video/rendered-source-output.script"), 3, m_output);
+    ASSERT_FALSE(png.empty()) << m_output;
+    // The render-to-texture node's green image, drawn over the red background.
+    ExpectRgbNear(PixelRgb(png, 32, 32), {0, 255, 0}, 3, "centre");
+    ExpectRgbNear(PixelRgb(png, 2, 61), {0, 255, 0}, 3, "corner");
+}
+
+} // namespace
