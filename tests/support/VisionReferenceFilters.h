@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/VisionReferenceCopies.h"
 
@@ -53,6 +56,23 @@ inline VisionTexel Lerp(const VisionTexel& a, const VisionTexel& b, float t)
 inline float RefLuminance(const VisionTexel& c)
 {
     return 0.3333f * (c[0] + c[1] + c[2]);
+}
+
+// Every channel of every texel within the tolerance (the first few misses reported).
+inline void ExpectVisionImagesNear(const VisionImage& actual, const VisionImage& expected, float tolerance,
+                                   const std::string& what)
+{
+    ASSERT_EQ(actual.width, expected.width) << what;
+    ASSERT_EQ(actual.height, expected.height) << what;
+    int wrong = 0;
+    for (int y = 0; y < actual.height; ++y)
+        for (int x = 0; x < actual.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const float a = actual.at(x, y)[c], e = expected.at(x, y)[c];
+                if (std::fabs(a - e) > tolerance && wrong++ < 4)
+                    ADD_FAILURE() << what << ": texel (" << x << ", " << y << ") channel " << c << " is " << a
+                                  << ", expected " << e;
+            }
 }
 
 // ---- pyramids

@@ -87,19 +87,6 @@ protected:
         return run;
     }
 
-    static void ExpectNear(const VisionImage& actual, const VisionImage& expected, float tolerance,
-                           const std::string& what)
-    {
-        ASSERT_EQ(actual.width, expected.width) << what;
-        ASSERT_EQ(actual.height, expected.height) << what;
-        int wrong = 0;
-        for (size_t i = 0; i < actual.texels.size(); ++i)
-            for (int c = 0; c < 4; ++c)
-                if (std::fabs(actual.texels[i][c] - expected.texels[i][c]) > tolerance && wrong++ < 4)
-                    ADD_FAILURE() << what << ": texel " << i << " channel " << c << " is " << actual.texels[i][c]
-                                  << ", expected " << expected.texels[i][c];
-    }
-
     int m_lent = 0;
 };
 
@@ -142,7 +129,7 @@ TEST_F(VideoFilterNodesGpuTest, IteratedFiltersRepeatTheirPassAndFollowTheCountR
         ASSERT_NE(three.output, nullptr);
         EXPECT_FALSE(three.passedInput);
         // The blur's 8-bit intermediate between its two directions rounds once more.
-        ExpectNear(three.image, expected, std::string(c.name) == "blur" ? 3.0f / 255.0f : 1.0f / 255.0f, c.name);
+        ExpectVisionImagesNear(three.image, expected, std::string(c.name) == "blur" ? 3.0f / 255.0f : 1.0f / 255.0f, c.name);
 
         node->m_iterations = 0;
         EXPECT_EQ(Process(*node, Source(input)).output, nullptr);
@@ -201,7 +188,7 @@ TEST_F(VideoFilterNodesGpuTest, DownsampleHalvesRoundingDownAndClampsItsMode)
     node.m_iterations = 1;
     node.m_mode = 9;
     for (int frame = 0; frame < 2; ++frame)
-        ExpectNear(Process(node, Source(input)).image, RefPyrDownsample(input, 4), 1.0f / 255.0f, "mode 9");
+        ExpectVisionImagesNear(Process(node, Source(input)).image, RefPyrDownsample(input, 4), 1.0f / 255.0f, "mode 9");
     EXPECT_EQ(log.Count(1), 1u);
     EXPECT_TRUE(log.Contains("Downsample mode 9")) << log.Output();
     EXPECT_EQ(CountLent(Cache()), m_lent);
@@ -213,7 +200,7 @@ TEST_F(VideoFilterNodesGpuTest, UpsampleDoublesAndStopsBeforeTheLargestSide)
     node.m_iterations = 2;
     const VisionImage input = VideoNodePattern(5, 3).Quantised();
     const Run twice = Process(node, Source(input));
-    ExpectNear(twice.image, RefPyrUpsample(RefPyrUpsample(input).Quantised()).Quantised(), 1.0f / 255.0f, "twice");
+    ExpectVisionImagesNear(twice.image, RefPyrUpsample(RefPyrUpsample(input).Quantised()).Quantised(), 1.0f / 255.0f, "twice");
 
     // Forty doublings of 8 x 4 under a largest side of 64: three, with one record.
     LogCapture log;
@@ -243,7 +230,7 @@ TEST_F(VideoFilterNodesGpuTest, FrequencyFilterRemovesLowFrequenciesAndRebuildsI
     // Every index of a 40 x 20 transform is below 150: a flat image becomes black.
     const Run flat = Process(node, Source(VisionFilled(40, 20, {0.2f, 1.0f, 0.0f, 1.0f})));
     ASSERT_NE(flat.output, nullptr);
-    ExpectNear(flat.image, VisionFilled(40, 20, {0, 0, 0, 1}), 1.0f / 255.0f, "flat");
+    ExpectVisionImagesNear(flat.image, VisionFilled(40, 20, {0, 0, 0, 1}), 1.0f / 255.0f, "flat");
     ASSERT_NE(node.GetTransform(), nullptr);
     EXPECT_EQ(node.GetTransform()->GetWidth(), 64u);
     EXPECT_EQ(node.GetTransform()->GetHeight(), 32u);
@@ -277,7 +264,7 @@ TEST_F(VideoFilterNodesGpuTest, FrequencyFilterWithAnOwnEffectRoundTripsTheGreyI
         const float g = (c[0] + c[1] + c[2]) * 0.33333f;
         return VisionTexel{g, g, g, 1.0f};
     });
-    ExpectNear(run.image, grey, 1.5f / 255.0f, "round trip");
+    ExpectVisionImagesNear(run.image, grey, 1.5f / 255.0f, "round trip");
     EXPECT_EQ(CountLent(Cache()), m_lent);
 }
 
@@ -306,14 +293,14 @@ TEST_F(VideoFilterNodesGpuTest, DXTCompressShowsTheNearestBlockColoursAtTheInput
         EXPECT_EQ(run.output->GetFormat(), Gpu::FORMAT_R8G8B8A8_UNORM);
         // 5:6:5 steps of 1/31 and 1/63, shifted at most half a step by the dither.
         const VisionImage expected = VisionFilled(c.width, c.height, colour);
-        ExpectNear(run.image, expected, 1.0f / 31.0f + 1.0f / 255.0f, c.name);
+        ExpectVisionImagesNear(run.image, expected, 1.0f / 31.0f + 1.0f / 255.0f, c.name);
     }
 
     // Two colours in one padded block each keep their own colour.
     const VisionImage halves = MakeVisionImage(6, 6, [](int x, int) {
         return x < 5 ? VisionTexel{1, 0, 0, 1} : VisionTexel{0, 1, 0, 1};
     });
-    ExpectNear(Process(node, Source(halves)).image, halves, 1.0f / 31.0f + 1.0f / 255.0f, "two colours");
+    ExpectVisionImagesNear(Process(node, Source(halves)).image, halves, 1.0f / 31.0f + 1.0f / 255.0f, "two colours");
     EXPECT_EQ(CountLent(Cache()), m_lent);
 }
 

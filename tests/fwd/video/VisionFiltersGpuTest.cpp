@@ -94,22 +94,6 @@ protected:
         return image;
     }
 
-    static void ExpectImagesNear(const VisionImage& actual, const VisionImage& expected, float tolerance,
-                                 const std::string& what)
-    {
-        ASSERT_EQ(actual.width, expected.width) << what;
-        ASSERT_EQ(actual.height, expected.height) << what;
-        int wrong = 0;
-        for (int y = 0; y < actual.height; ++y)
-            for (int x = 0; x < actual.width; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    const float a = actual.at(x, y)[c], e = expected.at(x, y)[c];
-                    if (std::fabs(a - e) > tolerance && wrong++ < 4)
-                        ADD_FAILURE() << what << ": texel (" << x << ", " << y << ") channel " << c << " is " << a
-                                      << ", expected " << e;
-                }
-    }
-
     void ExpectAllReturned() { EXPECT_EQ(CountLent(Cache()), m_lent); }
 
     Fwd::VisionProcessingUtils m_utils;
@@ -178,7 +162,7 @@ TEST_F(VisionFiltersGpuTest, SingleImageFiltersMatchTheirReferences)
     for (const Case& c : cases) {
         D3D11::RenderTarget* result = c.run(m_utils, texture, m_context.get());
         ASSERT_NE(result, nullptr) << c.name;
-        ExpectImagesNear(Take(result), c.reference(input), c.tolerance, c.name);
+        ExpectVisionImagesNear(Take(result), c.reference(input), c.tolerance, c.name);
     }
     ExpectAllReturned();
 }
@@ -203,7 +187,7 @@ TEST_F(VisionFiltersGpuTest, SmallExamplesKeepTheirDocumentedResults)
             EXPECT_FLOAT_EQ(eroded.at(x, y)[0], near ? 0.0f : 1.0f) << x << ", " << y;
         }
     // Blend 0 gives the input back.
-    ExpectImagesNear(Take(m_utils.Erode(whiteTexture, m_context.get(), nullptr, 0.0f, 0)), white, 0.0f, "blend 0");
+    ExpectVisionImagesNear(Take(m_utils.Erode(whiteTexture, m_context.get(), nullptr, 0.0f, 0)), white, 0.0f, "blend 0");
 
     // The median removes a lone bright pixel.
     VisionImage dark = VisionFilled(5, 5, {0, 0, 0, 1});
@@ -215,7 +199,7 @@ TEST_F(VisionFiltersGpuTest, SmallExamplesKeepTheirDocumentedResults)
     colours.at(0, 0) = {1, 0.5f, 0, 1};
     colours.at(1, 0) = {0.4f, 0.4f, 0.4f, 1};
     const VisionImage hsv = Take(m_utils.ConvertRGBToHSV(Upload(colours), m_context.get()));
-    ExpectImagesNear(hsv, MakeVisionImage(2, 1, [](int x, int) {
+    ExpectVisionImagesNear(hsv, MakeVisionImage(2, 1, [](int x, int) {
                          return x == 0 ? VisionTexel{1.0f / 12.0f, 1, 1, 1} : VisionTexel{0, 0, 0.4f, 1};
                      }),
                      kByteTolerance, "HSV");
@@ -246,7 +230,7 @@ TEST_F(VisionFiltersGpuTest, TemporalFiltersCombineTheImageWithItsHistory)
         for (int k = 1; k <= 4; ++k) {
             const std::string what = std::string(kModes[mode]) + " of " + std::to_string(k);
             D3D11::RenderTarget* result = m_utils.TemporalFilter(texture, historyTextures, k, mode, m_context.get());
-            ExpectImagesNear(Take(result), RefTemporal(input, history, k, mode), kFloatTolerance, what);
+            ExpectVisionImagesNear(Take(result), RefTemporal(input, history, k, mode), kFloatTolerance, what);
         }
     // The mean of four images with K = 3 is their sum over 4.
     VisionImage ones = VisionFilled(2, 2, {1, 1, 1, 1});
@@ -262,10 +246,10 @@ TEST_F(VisionFiltersGpuTest, FiltersOfTwoImagesMatchTheirReferences)
     D3D11::Texture* in = Upload(input);
     D3D11::Texture* before = Upload(previous);
     for (bool positive : {false, true})
-        ExpectImagesNear(Take(m_utils.FrameDifference(in, before, m_context.get(), 1.5f, positive)),
+        ExpectVisionImagesNear(Take(m_utils.FrameDifference(in, before, m_context.get(), 1.5f, positive)),
                          RefFrameDifference(input, previous, 1.5f, positive), kFloatTolerance,
                          positive ? "positive difference" : "difference");
-    ExpectImagesNear(Take(m_utils.DifferenceWeightAlpha(2.0f, in, before, m_context.get())),
+    ExpectVisionImagesNear(Take(m_utils.DifferenceWeightAlpha(2.0f, in, before, m_context.get())),
                      RefDifferenceWeightAlpha(input, previous, 2.0f), kFloatTolerance, "difference weight");
 
     // Recolour with a 4-entry palette: texel centres of a linear, wrapping ramp.
@@ -282,7 +266,7 @@ TEST_F(VisionFiltersGpuTest, FiltersOfTwoImagesMatchTheirReferences)
         p[3] = c[3];
         return p;
     });
-    ExpectImagesNear(recoloured, expected, 0.01f, "recolour");
+    ExpectVisionImagesNear(recoloured, expected, 0.01f, "recolour");
 
     // Without flow (0.5 in both components) Retime gives the previous
     // frame, and MotionBlur the image times its thirty faded taps.
@@ -290,12 +274,12 @@ TEST_F(VisionFiltersGpuTest, FiltersOfTwoImagesMatchTheirReferences)
     // Sampled operations: the rasteriser's texture coordinates and the
     // sampler's fixed-point weights blend in a little of the neighbours.
     constexpr float kSampled = 0.01f;
-    ExpectImagesNear(Take(m_utils.Retime(in, before, still, 1.0f, m_context.get())), previous, kSampled, "retime");
+    ExpectVisionImagesNear(Take(m_utils.Retime(in, before, still, 1.0f, m_context.get())), previous, kSampled, "retime");
     float weight = 1.0f, taps = 1.0f;
     for (int k = 1; k <= 30; ++k) taps += (weight *= 0.99f);
     D3D11::Texture* none = Upload(VisionImage(6, 5));
     const VisionImage blurred = Take(m_utils.MotionBlur(in, before, none, 1.0f, m_context.get()));
-    ExpectImagesNear(blurred, MakeVisionImage(6, 5, [&](int x, int y) {
+    ExpectVisionImagesNear(blurred, MakeVisionImage(6, 5, [&](int x, int y) {
                          VisionTexel t = input.at(x, y);
                          for (float& c : t) c *= taps * 0.03735572f;
                          return t;
@@ -341,7 +325,7 @@ TEST_F(VisionFiltersGpuTest, InPlaceFiltersDrawBackIntoTheirTarget)
         ASSERT_NE(target, nullptr);
         m_utils.CopyTarget(target, source, m_context.get(), false, false);
         c.run(m_utils, target, m_context.get());
-        ExpectImagesNear(Take(target), c.expected, kFloatTolerance, c.name);
+        ExpectVisionImagesNear(Take(target), c.expected, kFloatTolerance, c.name);
     }
     EXPECT_EQ(log.Count(2), 0u) << log.Output();
     ExpectAllReturned();
@@ -370,7 +354,7 @@ TEST_F(VisionFiltersGpuTest, UVAnimationPacksAndUnpacksItsCoordinates)
         const VisionImage decoded = Take(unpacked);
         const VisionImage expected =
             MakeVisionImage(16, 16, [&](int x, int y) { return VisionTexel{uvs.at(x, y)[0], uvs.at(x, y)[1], 0, 1}; });
-        ExpectImagesNear(decoded, expected, c.tolerance, "mode " + std::to_string(c.mode));
+        ExpectVisionImagesNear(decoded, expected, c.tolerance, "mode " + std::to_string(c.mode));
     }
     ExpectAllReturned();
 }
