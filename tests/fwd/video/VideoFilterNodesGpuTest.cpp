@@ -296,11 +296,14 @@ TEST_F(VideoFilterNodesGpuTest, DXTCompressShowsTheNearestBlockColoursAtTheInput
         ExpectVisionImagesNear(run.image, expected, 1.0f / 31.0f + 1.0f / 255.0f, c.name);
     }
 
-    // Two colours in one padded block each keep their own colour.
-    const VisionImage halves = MakeVisionImage(6, 6, [](int x, int) {
-        return x < 5 ? VisionTexel{1, 0, 0, 1} : VisionTexel{0, 1, 0, 1};
+    // The padding repeats the last column: a block of one real column
+    // holding a grey ramp codes the ramp exactly (black padding would pull
+    // an end point to black and the ramp away from its greys).
+    const VisionImage ramp = MakeVisionImage(5, 4, [](int x, int y) {
+        const float g = x < 4 ? 0.5f : 0.2f + 0.2f * float(y);
+        return VisionTexel{g, g, g, 1};
     });
-    ExpectVisionImagesNear(Process(node, Source(halves)).image, halves, 1.0f / 31.0f + 1.0f / 255.0f, "two colours");
+    ExpectVisionImagesNear(Process(node, Source(ramp)).image, ramp, 1.0f / 31.0f + 1.0f / 255.0f, "ramp");
     EXPECT_EQ(CountLent(Cache()), m_lent);
 }
 
