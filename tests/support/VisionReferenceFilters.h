@@ -53,10 +53,7 @@ inline VisionTexel Lerp(const VisionTexel& a, const VisionTexel& b, float t)
     return r;
 }
 
-inline float RefLuminance(const VisionTexel& c)
-{
-    return 0.3333f * (c[0] + c[1] + c[2]);
-}
+inline float RefLuminance(const VisionTexel& c) { return 0.3333f * (c[0] + c[1] + c[2]); }
 
 // Every channel of every texel within the tolerance (the first few misses reported).
 inline void ExpectVisionImagesNear(const VisionImage& actual, const VisionImage& expected, float tolerance,
@@ -94,8 +91,8 @@ inline VisionImage RefPyrDownsample(const VisionImage& in, int mode)
     return MakeVisionImage(std::max(in.width >> 1, 1), std::max(in.height >> 1, 1), [&](int x, int y) {
         if (mode == 0) return RefBinomial3x3(in, 2 * x, 2 * y);
         if (mode == 1) return VisionLoad(in, 2 * x, 2 * y);
-        const VisionTexel s[4] = {VisionLoad(in, 2 * x, 2 * y), VisionLoad(in, 2 * x + 1, 2 * y), VisionLoad(in, 2 * x, 2 * y + 1),
-                                  VisionLoad(in, 2 * x + 1, 2 * y + 1)};
+        const VisionTexel s[4] = {VisionLoad(in, 2 * x, 2 * y), VisionLoad(in, 2 * x + 1, 2 * y),
+                                  VisionLoad(in, 2 * x, 2 * y + 1), VisionLoad(in, 2 * x + 1, 2 * y + 1)};
         VisionTexel r;
         for (int c = 0; c < 4; ++c) {
             const float lo = std::min({s[0][c], s[1][c], s[2][c], s[3][c]});
@@ -108,7 +105,8 @@ inline VisionImage RefPyrDownsample(const VisionImage& in, int mode)
 
 inline VisionImage RefPyrUpsample(const VisionImage& in)
 {
-    return MakeVisionImage(in.width * 2, in.height * 2, [&](int x, int y) { return RefBinomial3x3(in, x >> 1, y >> 1); });
+    return MakeVisionImage(in.width * 2, in.height * 2,
+                           [&](int x, int y) { return RefBinomial3x3(in, x >> 1, y >> 1); });
 }
 
 // ---- blurs
@@ -126,10 +124,7 @@ inline VisionImage RefSmoothAxis(const VisionImage& in, int ax, int ay)
     });
 }
 
-inline VisionImage RefSmooth(const VisionImage& in)
-{
-    return RefSmoothAxis(RefSmoothAxis(in, 1, 0), 0, 1);
-}
+inline VisionImage RefSmooth(const VisionImage& in) { return RefSmoothAxis(RefSmoothAxis(in, 1, 0), 0, 1); }
 
 inline VisionImage RefDirectBlurAxis(const VisionImage& in, int ax, int ay)
 {
@@ -143,10 +138,7 @@ inline VisionImage RefDirectBlurAxis(const VisionImage& in, int ax, int ay)
     });
 }
 
-inline VisionImage RefDirectBlur(const VisionImage& in)
-{
-    return RefDirectBlurAxis(RefDirectBlurAxis(in, 1, 0), 0, 1);
-}
+inline VisionImage RefDirectBlur(const VisionImage& in) { return RefDirectBlurAxis(RefDirectBlurAxis(in, 1, 0), 0, 1); }
 
 // ---- morphology: kernel 0 square, 1 row, 2 column, 3 diagonals, 4 cross
 
@@ -154,12 +146,18 @@ inline bool RefInKernel(int kernel, int dx, int dy)
 {
     const bool centre = dx == 0 && dy == 0, diagonal = dx != 0 && dy != 0;
     switch (kernel) {
-    case 0: return true;
-    case 1: return dy == 0;
-    case 2: return dx == 0;
-    case 3: return centre || diagonal;
-    case 4: return !diagonal;
-    default: return false;
+    case 0:
+        return true;
+    case 1:
+        return dy == 0;
+    case 2:
+        return dx == 0;
+    case 3:
+        return centre || diagonal;
+    case 4:
+        return !diagonal;
+    default:
+        return false;
     }
 }
 
@@ -207,8 +205,11 @@ inline VisionImage RefTemporal(const VisionImage& in, const std::vector<VisionIm
             float sum = 0;
             for (float f : v) sum += f;
             const size_t n = v.size(), mid = n / 2;
-            r[c] = mode == 0 ? v.front() : mode == 1 ? v.back() : mode == 2 ? sum / float(n)
-                   : (n & 1) ? v[mid] : 0.5f * (v[mid - 1] + v[mid]);
+            r[c] = mode == 0   ? v.front()
+                   : mode == 1 ? v.back()
+                   : mode == 2 ? sum / float(n)
+                   : (n & 1)   ? v[mid]
+                               : 0.5f * (v[mid - 1] + v[mid]);
         }
         return r;
     });
@@ -246,7 +247,8 @@ inline VisionImage RefThreshold(const VisionImage& in, float threshold, float so
         const float l = std::max(RefLuminance(c), 0.0001f), d = l - threshold;
         const float e = mode == 0 ? std::max(d, 0.0f) : mode == 1 ? std::max(-d, 0.0f) : std::fabs(d);
         const float f = std::pow(1.0f - std::min(e / std::max(softness, 0.00001f), 1.0f), exponent);
-        const VisionTexel result = mask ? VisionTexel{f, f, f, f} : VisionTexel{c[0] / l * f, c[1] / l * f, c[2] / l * f, c[3]};
+        const VisionTexel result =
+                mask ? VisionTexel{f, f, f, f} : VisionTexel{c[0] / l * f, c[1] / l * f, c[2] / l * f, c[3]};
         return Lerp(c, result, blend);
     });
 }

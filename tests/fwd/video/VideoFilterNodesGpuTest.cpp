@@ -51,8 +51,7 @@ protected:
     // A borrowed RGBA8 target holding the image.
     D3D11::RenderTarget* Source(const VisionImage& image)
     {
-        D3D11::RenderTarget* target =
-            Cache().GetRenderTarget(image.width, image.height, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+        D3D11::RenderTarget* target = Cache().GetRenderTarget(image.width, image.height, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
         const std::vector<uint8_t> bytes = image.Bytes();
         Context()->UpdateSubresource(target->GetTexture()->GetTexture(), 0, nullptr, bytes.data(),
                                      uint32_t(image.width) * 4, 0);
@@ -63,7 +62,7 @@ protected:
     {
         VisionImage image(int(target->GetWidth()), int(target->GetHeight()));
         const std::vector<uint8_t> bytes =
-            ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture());
+                ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture());
         for (size_t i = 0; i < image.texels.size(); ++i)
             for (int c = 0; c < 4; ++c) image.texels[i][c] = float(bytes[i * 4 + c]) / 255.0f;
         return image;
@@ -107,13 +106,13 @@ TEST_F(VideoFilterNodesGpuTest, IteratedFiltersRepeatTheirPassAndFollowTheCountR
         std::function<std::unique_ptr<Fwd::VideoIteratedFilterNode>()> make;
         Step step;
     } cases[] = {
-        {"erode", [] { return std::make_unique<Fwd::VideoErodeNode>(); },
-         [](const VisionImage& in) { return RefMorphology(in, 0, false, 1.0f); }},
-        {"dilate", [] { return std::make_unique<Fwd::VideoDilateNode>(); },
-         [](const VisionImage& in) { return RefMorphology(in, 0, true, 1.0f); }},
-        {"blur", [] { return std::make_unique<Fwd::VideoBlurNode>(); }, RefSmooth},
-        {"median", [] { return std::make_unique<Fwd::VideoMedianFilterNode>(); },
-         [](const VisionImage& in) { return RefMedian3x3(in, 1.0f); }},
+            {"erode", [] { return std::make_unique<Fwd::VideoErodeNode>(); },
+             [](const VisionImage& in) { return RefMorphology(in, 0, false, 1.0f); }},
+            {"dilate", [] { return std::make_unique<Fwd::VideoDilateNode>(); },
+             [](const VisionImage& in) { return RefMorphology(in, 0, true, 1.0f); }},
+            {"blur", [] { return std::make_unique<Fwd::VideoBlurNode>(); }, RefSmooth},
+            {"median", [] { return std::make_unique<Fwd::VideoMedianFilterNode>(); },
+             [](const VisionImage& in) { return RefMedian3x3(in, 1.0f); }},
     };
     const VisionImage input = VideoNodePattern(9, 7).Quantised();
     for (const Case& c : cases) {
@@ -129,7 +128,8 @@ TEST_F(VideoFilterNodesGpuTest, IteratedFiltersRepeatTheirPassAndFollowTheCountR
         ASSERT_NE(three.output, nullptr);
         EXPECT_FALSE(three.passedInput);
         // The blur's 8-bit intermediate between its two directions rounds once more.
-        ExpectVisionImagesNear(three.image, expected, std::string(c.name) == "blur" ? 3.0f / 255.0f : 1.0f / 255.0f, c.name);
+        ExpectVisionImagesNear(three.image, expected, std::string(c.name) == "blur" ? 3.0f / 255.0f : 1.0f / 255.0f,
+                               c.name);
 
         node->m_iterations = 0;
         EXPECT_EQ(Process(*node, Source(input)).output, nullptr);
@@ -148,14 +148,13 @@ TEST_F(VideoFilterNodesGpuTest, DownsampleHalvesRoundingDownAndClampsItsMode)
         int width, height, iterations, mode;
         int outWidth, outHeight; // 0: no output
     } cases[] = {
-        {40, 27, 3, 0, 5, 3},  // 27 -> 13 -> 6 -> 3
-        {20, 14, 1, 4, 10, 7},
-        {8, 4, 30, 1, 1, 1},   // halving stops at 1 x 1
-        {8, 4, 0, 0, 0, 0},
-        {8, 4, -1, 0, 0, 0},   // negative: no output either
+            {40, 27, 3, 0, 5, 3},                       // 27 -> 13 -> 6 -> 3
+            {20, 14, 1, 4, 10, 7}, {8, 4, 30, 1, 1, 1}, // halving stops at 1 x 1
+            {8, 4, 0, 0, 0, 0},    {8, 4, -1, 0, 0, 0}, // negative: no output either
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " by " + std::to_string(c.iterations));
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " by "
+                     + std::to_string(c.iterations));
         node.m_iterations = c.iterations;
         node.m_mode = c.mode;
         const Run run = Process(node, Source(VideoNodePattern(c.width, c.height)));
@@ -200,7 +199,8 @@ TEST_F(VideoFilterNodesGpuTest, UpsampleDoublesAndStopsBeforeTheLargestSide)
     node.m_iterations = 2;
     const VisionImage input = VideoNodePattern(5, 3).Quantised();
     const Run twice = Process(node, Source(input));
-    ExpectVisionImagesNear(twice.image, RefPyrUpsample(RefPyrUpsample(input).Quantised()).Quantised(), 1.0f / 255.0f, "twice");
+    ExpectVisionImagesNear(twice.image, RefPyrUpsample(RefPyrUpsample(input).Quantised()).Quantised(), 1.0f / 255.0f,
+                           "twice");
 
     // Forty doublings of 8 x 4 under a largest side of 64: three, with one record.
     LogCapture log;

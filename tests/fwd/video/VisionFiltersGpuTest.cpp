@@ -83,7 +83,7 @@ protected:
         if (!target) return image;
         image = VisionImage(int(target->GetWidth()), int(target->GetHeight()));
         const std::vector<uint8_t> bytes =
-            ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture());
+                ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture());
         const bool floats = target->GetFormat() == Gpu::FORMAT_R32G32B32A32_FLOAT;
         for (size_t i = 0; i < image.texels.size(); ++i)
             for (int c = 0; c < 4; ++c) {
@@ -127,8 +127,7 @@ TEST_F(VisionFiltersGpuTest, SingleImageFiltersMatchTheirReferences)
     for (int kernel = 0; kernel < 5; ++kernel)
         for (float blend : {1.0f, 0.5f}) {
             const std::string suffix = " kernel " + std::to_string(kernel) + " blend " + std::to_string(blend);
-            cases.push_back({"Erode" + suffix,
-                             [=](U& u, T* i, C* c) { return u.Erode(i, c, nullptr, blend, kernel); },
+            cases.push_back({"Erode" + suffix, [=](U& u, T* i, C* c) { return u.Erode(i, c, nullptr, blend, kernel); },
                              [=](const VisionImage& in) { return RefMorphology(in, kernel, false, blend); }});
             cases.push_back({"Dilate" + suffix,
                              [=](U& u, T* i, C* c) { return u.Dilate(i, c, nullptr, blend, kernel); },
@@ -146,15 +145,18 @@ TEST_F(VisionFiltersGpuTest, SingleImageFiltersMatchTheirReferences)
                      [](const VisionImage& in) { return RefGreyscale(in, 3.0f, 0.2f); }});
     for (int mode = 0; mode < 3; ++mode)
         for (bool mask : {false, true})
-            cases.push_back({"ThresholdProcess mode " + std::to_string(mode) + (mask ? " mask" : ""),
-                             [=](U& u, T* i, C* c) { return u.ThresholdProcess(i, c, 0.5f, 0.3f, 2.0f, mode, mask, 0.9f); },
-                             [=](const VisionImage& in) { return RefThreshold(in, 0.5f, 0.3f, 2.0f, mode, mask, 0.9f); }});
+            cases.push_back(
+                    {"ThresholdProcess mode " + std::to_string(mode) + (mask ? " mask" : ""),
+                     [=](U& u, T* i, C* c) { return u.ThresholdProcess(i, c, 0.5f, 0.3f, 2.0f, mode, mask, 0.9f); },
+                     [=](const VisionImage& in) { return RefThreshold(in, 0.5f, 0.3f, 2.0f, mode, mask, 0.9f); }});
     cases.push_back({"ConvertRGBToHSV", [](U& u, T* i, C* c) { return u.ConvertRGBToHSV(i, c); },
                      [](const VisionImage& in) {
-                         return MakeVisionImage(in.width, in.height, [&](int x, int y) { return RefRGBToHSV(in.at(x, y)); });
+                         return MakeVisionImage(in.width, in.height,
+                                                [&](int x, int y) { return RefRGBToHSV(in.at(x, y)); });
                      },
                      kByteTolerance});
-    cases.push_back({"GenerateNormalMap", [&](U& u, T* i, C* c) { return u.GenerateNormalMap(i, c, 0.7f, normalScale); },
+    cases.push_back({"GenerateNormalMap",
+                     [&](U& u, T* i, C* c) { return u.GenerateNormalMap(i, c, 0.7f, normalScale); },
                      [&](const VisionImage& in) { return RefNormalMap(in, 0.7f, normalScale); }, kByteTolerance});
 
     const VisionImage input = VisionFilterPattern(7, 5);
@@ -187,7 +189,8 @@ TEST_F(VisionFiltersGpuTest, SmallExamplesKeepTheirDocumentedResults)
             EXPECT_FLOAT_EQ(eroded.at(x, y)[0], near ? 0.0f : 1.0f) << x << ", " << y;
         }
     // Blend 0 gives the input back.
-    ExpectVisionImagesNear(Take(m_utils.Erode(whiteTexture, m_context.get(), nullptr, 0.0f, 0)), white, 0.0f, "blend 0");
+    ExpectVisionImagesNear(Take(m_utils.Erode(whiteTexture, m_context.get(), nullptr, 0.0f, 0)), white, 0.0f,
+                           "blend 0");
 
     // The median removes a lone bright pixel.
     VisionImage dark = VisionFilled(5, 5, {0, 0, 0, 1});
@@ -199,10 +202,13 @@ TEST_F(VisionFiltersGpuTest, SmallExamplesKeepTheirDocumentedResults)
     colours.at(0, 0) = {1, 0.5f, 0, 1};
     colours.at(1, 0) = {0.4f, 0.4f, 0.4f, 1};
     const VisionImage hsv = Take(m_utils.ConvertRGBToHSV(Upload(colours), m_context.get()));
-    ExpectVisionImagesNear(hsv, MakeVisionImage(2, 1, [](int x, int) {
-                         return x == 0 ? VisionTexel{1.0f / 12.0f, 1, 1, 1} : VisionTexel{0, 0, 0.4f, 1};
-                     }),
-                     kByteTolerance, "HSV");
+    ExpectVisionImagesNear(
+            hsv,
+            MakeVisionImage(2, 1,
+                            [](int x, int) {
+                                return x == 0 ? VisionTexel{1.0f / 12.0f, 1, 1, 1} : VisionTexel{0, 0, 0.4f, 1};
+                            }),
+            kByteTolerance, "HSV");
 
     // Unknown modes and kernels draw nothing but still lend a target of the right size.
     for (D3D11::RenderTarget* t : {m_utils.PyrDownsample(whiteTexture, m_context.get(), 7),
@@ -247,16 +253,15 @@ TEST_F(VisionFiltersGpuTest, FiltersOfTwoImagesMatchTheirReferences)
     D3D11::Texture* before = Upload(previous);
     for (bool positive : {false, true})
         ExpectVisionImagesNear(Take(m_utils.FrameDifference(in, before, m_context.get(), 1.5f, positive)),
-                         RefFrameDifference(input, previous, 1.5f, positive), kFloatTolerance,
-                         positive ? "positive difference" : "difference");
+                               RefFrameDifference(input, previous, 1.5f, positive), kFloatTolerance,
+                               positive ? "positive difference" : "difference");
     ExpectVisionImagesNear(Take(m_utils.DifferenceWeightAlpha(2.0f, in, before, m_context.get())),
-                     RefDifferenceWeightAlpha(input, previous, 2.0f), kFloatTolerance, "difference weight");
+                           RefDifferenceWeightAlpha(input, previous, 2.0f), kFloatTolerance, "difference weight");
 
     // Recolour with a 4-entry palette: texel centres of a linear, wrapping ramp.
     VisionImage palette(4, 1);
     for (int i = 0; i < 4; ++i) palette.at(i, 0) = {float(i) / 3.0f, 1.0f - float(i) / 3.0f, 0.5f, 1};
-    const VisionImage recoloured =
-        Take(m_utils.Recolour(in, Upload(palette), m_context.get(), 1.0f, 0.0f, 1.0f));
+    const VisionImage recoloured = Take(m_utils.Recolour(in, Upload(palette), m_context.get(), 1.0f, 0.0f, 1.0f));
     const VisionImage expected = MakeVisionImage(6, 5, [&](int x, int y) {
         const VisionTexel c = input.at(x, y);
         // u = l (1 - 1/N) + 0.5/N: texel position l x (N - 1), between two entries.
@@ -274,17 +279,20 @@ TEST_F(VisionFiltersGpuTest, FiltersOfTwoImagesMatchTheirReferences)
     // Sampled operations: the rasteriser's texture coordinates and the
     // sampler's fixed-point weights blend in a little of the neighbours.
     constexpr float kSampled = 0.01f;
-    ExpectVisionImagesNear(Take(m_utils.Retime(in, before, still, 1.0f, m_context.get())), previous, kSampled, "retime");
+    ExpectVisionImagesNear(Take(m_utils.Retime(in, before, still, 1.0f, m_context.get())), previous, kSampled,
+                           "retime");
     float weight = 1.0f, taps = 1.0f;
     for (int k = 1; k <= 30; ++k) taps += (weight *= 0.99f);
     D3D11::Texture* none = Upload(VisionImage(6, 5));
     const VisionImage blurred = Take(m_utils.MotionBlur(in, before, none, 1.0f, m_context.get()));
-    ExpectVisionImagesNear(blurred, MakeVisionImage(6, 5, [&](int x, int y) {
-                         VisionTexel t = input.at(x, y);
-                         for (float& c : t) c *= taps * 0.03735572f;
-                         return t;
-                     }),
-                     kSampled, "motion blur");
+    ExpectVisionImagesNear(blurred,
+                           MakeVisionImage(6, 5,
+                                           [&](int x, int y) {
+                                               VisionTexel t = input.at(x, y);
+                                               for (float& c : t) c *= taps * 0.03735572f;
+                                               return t;
+                                           }),
+                           kSampled, "motion blur");
     ExpectAllReturned();
 }
 
@@ -312,11 +320,11 @@ TEST_F(VisionFiltersGpuTest, InPlaceFiltersDrawBackIntoTheirTarget)
         std::function<void(Fwd::VisionProcessingUtils&, D3D11::RenderTarget*, Fwd::RenderContext*)> run;
         VisionImage expected;
     } cases[] = {
-        {"smooth", [](auto& u, auto* t, auto* c) { u.SmoothInPlace(t, c); }, RefSmooth(input)},
-        {"close", [](auto& u, auto* t, auto* c) { u.MorphologicalClose(t, c); },
-         RefMorphology(RefMorphology(input, 0, true, 1), 0, false, 1)},
-        {"open", [](auto& u, auto* t, auto* c) { u.MorphologicalOpen(t, c); },
-         RefMorphology(RefMorphology(input, 0, false, 1), 0, true, 1)},
+            {"smooth", [](auto& u, auto* t, auto* c) { u.SmoothInPlace(t, c); }, RefSmooth(input)},
+            {"close", [](auto& u, auto* t, auto* c) { u.MorphologicalClose(t, c); },
+             RefMorphology(RefMorphology(input, 0, true, 1), 0, false, 1)},
+            {"open", [](auto& u, auto* t, auto* c) { u.MorphologicalOpen(t, c); },
+             RefMorphology(RefMorphology(input, 0, false, 1), 0, true, 1)},
     };
     D3D11::Texture* source = Upload(input);
     LogCapture log;
@@ -337,7 +345,8 @@ TEST_F(VisionFiltersGpuTest, UVAnimationPacksAndUnpacksItsCoordinates)
     // 12-bit form keeps no negative residuals; the corners beyond the image
     // read 0 on both sides, so there the residuals are large).
     const VisionImage uvs = MakeVisionImage(16, 16, [](int x, int y) {
-        return VisionTexel{0.1f + 0.04f * float(x) + 0.002f * float(y), 0.8f - 0.03f * float(y) + 0.001f * float(x), 0, 1};
+        return VisionTexel{0.1f + 0.04f * float(x) + 0.002f * float(y), 0.8f - 0.03f * float(y) + 0.001f * float(x), 0,
+                           1};
     });
     D3D11::Texture* input = Upload(uvs);
     struct Case {
@@ -352,8 +361,9 @@ TEST_F(VisionFiltersGpuTest, UVAnimationPacksAndUnpacksItsCoordinates)
         ASSERT_NE(unpacked, nullptr);
         EXPECT_EQ(unpacked->GetFormat(), Gpu::FORMAT_R32G32B32A32_FLOAT);
         const VisionImage decoded = Take(unpacked);
-        const VisionImage expected =
-            MakeVisionImage(16, 16, [&](int x, int y) { return VisionTexel{uvs.at(x, y)[0], uvs.at(x, y)[1], 0, 1}; });
+        const VisionImage expected = MakeVisionImage(16, 16, [&](int x, int y) {
+            return VisionTexel{uvs.at(x, y)[0], uvs.at(x, y)[1], 0, 1};
+        });
         ExpectVisionImagesNear(decoded, expected, c.tolerance, "mode " + std::to_string(c.mode));
     }
     ExpectAllReturned();
