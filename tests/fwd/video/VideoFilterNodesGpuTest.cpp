@@ -220,8 +220,10 @@ TEST_F(VideoFilterNodesGpuTest, UpsampleDoublesAndStopsBeforeTheLargestSide)
 
 TEST_F(VideoFilterNodesGpuTest, FrequencyFilterRemovesLowFrequenciesAndRebuildsItsTransformOnResize)
 {
-    EXPECT_EQ(Fwd::VideoFrequencyFilterNode::TransformSide(640), 1024u);
-    EXPECT_EQ(Fwd::VideoFrequencyFilterNode::TransformSide(16), 16u);
+    // Sides round up to powers of two: 1920 x 1080 is transformed as 2048 x 2048.
+    const std::pair<uint32_t, uint32_t> sides[] = {{640, 1024}, {16, 16}, {1920, 2048}, {1080, 2048}, {17, 32}};
+    for (const auto& [side, transformed] : sides)
+        EXPECT_EQ(Fwd::VideoFrequencyFilterNode::TransformSide(side), transformed) << side;
     Fwd::VideoFrequencyFilterNode node;
 
     // Too narrow: no output.
