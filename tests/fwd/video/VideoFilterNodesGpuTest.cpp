@@ -86,6 +86,19 @@ protected:
         return run;
     }
 
+    // An effect of tests/data, null (with a failure) when it does not compile.
+    static Tessarine::Core::Ref<Fwd::BaseShader> TestEffect(const char* name)
+    {
+        const std::string source = ReadTestData(std::string("fwd/") + name);
+        Fwd::ShaderInclude include;
+        Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
+        if (!effect->CreateFromSource(name, source.c_str(), source.size(), &include, nullptr, 0)) {
+            ADD_FAILURE() << name;
+            effect.Reset();
+        }
+        return effect;
+    }
+
     int m_lent = 0;
 };
 
@@ -251,11 +264,8 @@ TEST_F(VideoFilterNodesGpuTest, FrequencyFilterWithAnOwnEffectRoundTripsTheGreyI
 {
     // An effect whose spectrum edit keeps everything: the output is the
     // input's grey, through the forward and the unnormalised inverse FFT.
-    const std::string source = ReadTestData("fwd/video-frequency-keep-all.fx");
-    Fwd::ShaderInclude include;
-    Tessarine::Core::Ref<Fwd::BaseShader> keepAll(new Fwd::BaseShader());
-    ASSERT_TRUE(keepAll->CreateFromSource("video-frequency-keep-all.fx", source.c_str(), source.size(), &include,
-                                          nullptr, 0));
+    Tessarine::Core::Ref<Fwd::BaseShader> keepAll = TestEffect("video-frequency-keep-all.fx");
+    ASSERT_TRUE(keepAll);
     Fwd::VideoFrequencyFilterNode node;
     node.m_customEffect = keepAll;
     const VisionImage input = VideoNodePattern(20, 18).Quantised();
@@ -306,6 +316,16 @@ TEST_F(VideoFilterNodesGpuTest, DXTCompressShowsTheNearestBlockColoursAtTheInput
         return VisionTexel{g, g, g, 1};
     });
     ExpectVisionImagesNear(Process(node, Source(ramp)).image, ramp, 1.0f / 31.0f + 1.0f / 255.0f, "ramp");
+
+    // A replacement effect without the encoder skips the coding; the output
+    // still comes back at the input's size and format.
+    Tessarine::Core::Ref<Fwd::BaseShader> noEncoder = TestEffect("video-frequency-keep-all.fx");
+    node.m_customEffect = noEncoder;
+    const Run skipped = Process(node, Source(ramp));
+    ASSERT_NE(skipped.output, nullptr);
+    EXPECT_FALSE(skipped.passedInput);
+    EXPECT_EQ(skipped.image.width, 5);
+    EXPECT_EQ(skipped.image.height, 4);
     EXPECT_EQ(CountLent(Cache()), m_lent);
 }
 
