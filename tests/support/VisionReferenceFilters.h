@@ -1,83 +1,99 @@
 #pragma once
-// CPU references of the vision filters: float RGBA images, loads outside
-// the image reading 0, and each filter computed the plain way.
+// CPU references of the vision filters over the float RGBA images of
+// VisionReferenceCopies.h: loads outside the image read 0, and each filter
+// is computed the plain way.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/VisionReferenceCopies.h"
 
 namespace TessTest {
 
-using FilterTexel = std::array<float, 4>;
-
-struct FilterImage {
-    int width = 0;
-    int height = 0;
-    std::vector<FilterTexel> texels;
-
-    FilterImage() = default;
-    FilterImage(int w, int h, FilterTexel fill = {0, 0, 0, 0}) : width(w), height(h), texels(size_t(w) * h, fill) {}
-
-    FilterTexel& At(int x, int y) { return texels[size_t(y) * width + x]; }
-    const FilterTexel& At(int x, int y) const { return texels[size_t(y) * width + x]; }
-    // 0 outside the image.
-    FilterTexel Load(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
-        return At(x, y);
-    }
-    FilterTexel LoadClamped(int x, int y) const
-    {
-        return At(std::clamp(x, 0, width - 1), std::clamp(y, 0, height - 1));
-    }
-};
-
-// An image whose texel (x, y) is f(x, y).
-inline FilterImage MakeFilterImage(int w, int h, const std::function<FilterTexel(int, int)>& f)
+// Texel (x, y), 0 outside the image.
+inline VisionTexel VisionLoad(const VisionImage& image, int x, int y)
 {
-    FilterImage image(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image.At(x, y) = f(x, y);
+    if (x < 0 || y < 0 || x >= image.width || y >= image.height) return {0, 0, 0, 0};
+    return image.at(x, y);
+}
+
+inline VisionTexel VisionLoadClamped(const VisionImage& image, int x, int y)
+{
+    return image.at(std::clamp(x, 0, image.width - 1), std::clamp(y, 0, image.height - 1));
+}
+
+// An image of one colour.
+inline VisionImage VisionFilled(int w, int h, const VisionTexel& fill)
+{
+    VisionImage image(w, h);
+    for (VisionTexel& t : image.texels) t = fill;
     return image;
 }
 
-inline FilterTexel Lerp(const FilterTexel& a, const FilterTexel& b, float t)
+// An image whose texel (x, y) is f(x, y).
+inline VisionImage MakeVisionImage(int w, int h, const std::function<VisionTexel(int, int)>& f)
 {
-    FilterTexel r;
+    VisionImage image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) image.at(x, y) = f(x, y);
+    return image;
+}
+
+inline VisionTexel Lerp(const VisionTexel& a, const VisionTexel& b, float t)
+{
+    VisionTexel r;
     for (int c = 0; c < 4; ++c) r[c] = a[c] + t * (b[c] - a[c]);
     return r;
 }
 
-inline float RefLuminance(const FilterTexel& c)
+inline float RefLuminance(const VisionTexel& c) { return 0.3333f * (c[0] + c[1] + c[2]); }
+
+// Every channel of every texel within the tolerance (the first few misses reported).
+inline void ExpectVisionImagesNear(const VisionImage& actual, const VisionImage& expected, float tolerance,
+                                   const std::string& what)
 {
-    return 0.3333f * (c[0] + c[1] + c[2]);
+    ASSERT_EQ(actual.width, expected.width) << what;
+    ASSERT_EQ(actual.height, expected.height) << what;
+    int wrong = 0;
+    for (int y = 0; y < actual.height; ++y)
+        for (int x = 0; x < actual.width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const float a = actual.at(x, y)[c], e = expected.at(x, y)[c];
+                if (std::fabs(a - e) > tolerance && wrong++ < 4)
+                    ADD_FAILURE() << what << ": texel (" << x << ", " << y << ") channel " << c << " is " << a
+                                  << ", expected " << e;
+            }
 }
 
 // ---- pyramids
 
-inline FilterTexel RefBinomial3x3(const FilterImage& in, int cx, int cy)
+inline VisionTexel RefBinomial3x3(const VisionImage& in, int cx, int cy)
 {
-    FilterTexel sum = {0, 0, 0, 0};
+    VisionTexel sum = {0, 0, 0, 0};
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
             const float w = (dx == 0 ? 0.5f : 0.25f) * (dy == 0 ? 0.5f : 0.25f);
-            const FilterTexel s = in.Load(cx + dx, cy + dy);
+            const VisionTexel s = VisionLoad(in, cx + dx, cy + dy);
             for (int c = 0; c < 4; ++c) sum[c] += w * s[c];
         }
     return sum;
 }
 
-inline FilterImage RefPyrDownsample(const FilterImage& in, int mode)
+inline VisionImage RefPyrDownsample(const VisionImage& in, int mode)
 {
-    return MakeFilterImage(std::max(in.width >> 1, 1), std::max(in.height >> 1, 1), [&](int x, int y) {
+    return MakeVisionImage(std::max(in.width >> 1, 1), std::max(in.height >> 1, 1), [&](int x, int y) {
         if (mode == 0) return RefBinomial3x3(in, 2 * x, 2 * y);
-        if (mode == 1) return in.Load(2 * x, 2 * y);
-        const FilterTexel s[4] = {in.Load(2 * x, 2 * y), in.Load(2 * x + 1, 2 * y), in.Load(2 * x, 2 * y + 1),
-                                  in.Load(2 * x + 1, 2 * y + 1)};
-        FilterTexel r;
+        if (mode == 1) return VisionLoad(in, 2 * x, 2 * y);
+        const VisionTexel s[4] = {VisionLoad(in, 2 * x, 2 * y), VisionLoad(in, 2 * x + 1, 2 * y),
+                                  VisionLoad(in, 2 * x, 2 * y + 1), VisionLoad(in, 2 * x + 1, 2 * y + 1)};
+        VisionTexel r;
         for (int c = 0; c < 4; ++c) {
             const float lo = std::min({s[0][c], s[1][c], s[2][c], s[3][c]});
             const float hi = std::max({s[0][c], s[1][c], s[2][c], s[3][c]});
@@ -87,47 +103,42 @@ inline FilterImage RefPyrDownsample(const FilterImage& in, int mode)
     });
 }
 
-inline FilterImage RefPyrUpsample(const FilterImage& in)
+inline VisionImage RefPyrUpsample(const VisionImage& in)
 {
-    return MakeFilterImage(in.width * 2, in.height * 2, [&](int x, int y) { return RefBinomial3x3(in, x >> 1, y >> 1); });
+    return MakeVisionImage(in.width * 2, in.height * 2,
+                           [&](int x, int y) { return RefBinomial3x3(in, x >> 1, y >> 1); });
 }
 
 // ---- blurs
 
-inline FilterImage RefSmoothAxis(const FilterImage& in, int ax, int ay)
+inline VisionImage RefSmoothAxis(const VisionImage& in, int ax, int ay)
 {
     static const float kWeights[5] = {1, 4, 6, 4, 1};
-    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
-        FilterTexel sum = {0, 0, 0, 0};
+    return MakeVisionImage(in.width, in.height, [&](int x, int y) {
+        VisionTexel sum = {0, 0, 0, 0};
         for (int i = -2; i <= 2; ++i) {
-            const FilterTexel s = in.Load(x + i * ax, y + i * ay);
+            const VisionTexel s = VisionLoad(in, x + i * ax, y + i * ay);
             for (int c = 0; c < 4; ++c) sum[c] += kWeights[i + 2] * s[c] / 16.0f;
         }
         return sum;
     });
 }
 
-inline FilterImage RefSmooth(const FilterImage& in)
-{
-    return RefSmoothAxis(RefSmoothAxis(in, 1, 0), 0, 1);
-}
+inline VisionImage RefSmooth(const VisionImage& in) { return RefSmoothAxis(RefSmoothAxis(in, 1, 0), 0, 1); }
 
-inline FilterImage RefDirectBlurAxis(const FilterImage& in, int ax, int ay)
+inline VisionImage RefDirectBlurAxis(const VisionImage& in, int ax, int ay)
 {
-    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
-        FilterTexel sum = {0, 0, 0, 0};
+    return MakeVisionImage(in.width, in.height, [&](int x, int y) {
+        VisionTexel sum = {0, 0, 0, 0};
         for (int i = -2; i <= 2; ++i) {
-            const FilterTexel s = in.LoadClamped(x + i * ax, y + i * ay);
+            const VisionTexel s = VisionLoadClamped(in, x + i * ax, y + i * ay);
             for (int c = 0; c < 4; ++c) sum[c] += s[c] / 5.0f;
         }
         return sum;
     });
 }
 
-inline FilterImage RefDirectBlur(const FilterImage& in)
-{
-    return RefDirectBlurAxis(RefDirectBlurAxis(in, 1, 0), 0, 1);
-}
+inline VisionImage RefDirectBlur(const VisionImage& in) { return RefDirectBlurAxis(RefDirectBlurAxis(in, 1, 0), 0, 1); }
 
 // ---- morphology: kernel 0 square, 1 row, 2 column, 3 diagonals, 4 cross
 
@@ -135,39 +146,45 @@ inline bool RefInKernel(int kernel, int dx, int dy)
 {
     const bool centre = dx == 0 && dy == 0, diagonal = dx != 0 && dy != 0;
     switch (kernel) {
-    case 0: return true;
-    case 1: return dy == 0;
-    case 2: return dx == 0;
-    case 3: return centre || diagonal;
-    case 4: return !diagonal;
-    default: return false;
+    case 0:
+        return true;
+    case 1:
+        return dy == 0;
+    case 2:
+        return dx == 0;
+    case 3:
+        return centre || diagonal;
+    case 4:
+        return !diagonal;
+    default:
+        return false;
     }
 }
 
-inline FilterImage RefMorphology(const FilterImage& in, int kernel, bool dilate, float blend)
+inline VisionImage RefMorphology(const VisionImage& in, int kernel, bool dilate, float blend)
 {
-    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
-        FilterTexel m;
+    return MakeVisionImage(in.width, in.height, [&](int x, int y) {
+        VisionTexel m;
         m.fill(dilate ? -10000.0f : 10000.0f);
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 if (!RefInKernel(kernel, dx, dy)) continue;
-                const FilterTexel s = in.Load(x + dx, y + dy);
+                const VisionTexel s = VisionLoad(in, x + dx, y + dy);
                 for (int c = 0; c < 4; ++c) m[c] = dilate ? std::max(m[c], s[c]) : std::min(m[c], s[c]);
             }
-        return Lerp(in.At(x, y), m, blend);
+        return Lerp(in.at(x, y), m, blend);
     });
 }
 
 // ---- median and temporal filters
 
-inline FilterImage RefMedian3x3(const FilterImage& in, float blend)
+inline VisionImage RefMedian3x3(const VisionImage& in, float blend)
 {
-    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
+    return MakeVisionImage(in.width, in.height, [&](int x, int y) {
         std::array<std::pair<float, int>, 9> order;
-        std::array<FilterTexel, 9> s;
+        std::array<VisionTexel, 9> s;
         for (int i = 0; i < 9; ++i) {
-            s[i] = in.Load(x + i % 3 - 1, y + i / 3 - 1);
+            s[i] = VisionLoad(in, x + i % 3 - 1, y + i / 3 - 1);
             order[i] = {RefLuminance(s[i]), i};
         }
         std::sort(order.begin(), order.end());
@@ -177,19 +194,22 @@ inline FilterImage RefMedian3x3(const FilterImage& in, float blend)
 
 // Mode 0 min, 1 max, 2 mean, 3 per-channel median (mean of the middle two
 // for an even count) of the input and the first k history images.
-inline FilterImage RefTemporal(const FilterImage& in, const std::vector<FilterImage>& history, int k, int mode)
+inline VisionImage RefTemporal(const VisionImage& in, const std::vector<VisionImage>& history, int k, int mode)
 {
-    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
-        FilterTexel r;
+    return MakeVisionImage(in.width, in.height, [&](int x, int y) {
+        VisionTexel r;
         for (int c = 0; c < 4; ++c) {
-            std::vector<float> v = {in.At(x, y)[c]};
-            for (int i = 0; i < k; ++i) v.push_back(history[i].At(x, y)[c]);
+            std::vector<float> v = {in.at(x, y)[c]};
+            for (int i = 0; i < k; ++i) v.push_back(history[i].at(x, y)[c]);
             std::sort(v.begin(), v.end());
             float sum = 0;
             for (float f : v) sum += f;
             const size_t n = v.size(), mid = n / 2;
-            r[c] = mode == 0 ? v.front() : mode == 1 ? v.back() : mode == 2 ? sum / float(n)
-                   : (n & 1) ? v[mid] : 0.5f * (v[mid - 1] + v[mid]);
+            r[c] = mode == 0   ? v.front()
+                   : mode == 1 ? v.back()
+                   : mode == 2 ? sum / float(n)
+                   : (n & 1)   ? v[mid]
+                               : 0.5f * (v[mid - 1] + v[mid]);
         }
         return r;
     });
@@ -197,43 +217,44 @@ inline FilterImage RefTemporal(const FilterImage& in, const std::vector<FilterIm
 
 // ---- per-pixel operations
 
-inline FilterImage RefBitCrush(const FilterImage& in, float levels, float blend)
+inline VisionImage RefBitCrush(const VisionImage& in, float levels, float blend)
 {
     const float t = std::max(levels, 1.0f);
-    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
-        const FilterTexel c = in.At(x, y);
+    return MakeVisionImage(in.width, in.height, [&](int x, int y) {
+        const VisionTexel c = in.at(x, y);
         const float l = std::max(RefLuminance(c), 0.0001f);
         const float q = std::trunc(l * t * 1.2f + 0.5f) / t;
-        FilterTexel r = c;
+        VisionTexel r = c;
         for (int i = 0; i < 3; ++i) r[i] = c[i] + blend * (c[i] / l * q - c[i]);
         return r;
     });
 }
 
-inline FilterImage RefGreyscale(const FilterImage& in, float scale, float threshold)
+inline VisionImage RefGreyscale(const VisionImage& in, float scale, float threshold)
 {
-    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
-        const FilterTexel c = in.At(x, y);
+    return MakeVisionImage(in.width, in.height, [&](int x, int y) {
+        const VisionTexel c = in.at(x, y);
         const float g = std::clamp((0.2989f * c[0] + 0.5867f * c[1] + 0.1144f * c[2] - threshold) * scale, 0.0f, 1.0f);
-        return FilterTexel{g, g, g, g};
+        return VisionTexel{g, g, g, g};
     });
 }
 
-inline FilterImage RefThreshold(const FilterImage& in, float threshold, float softness, float exponent, int mode,
+inline VisionImage RefThreshold(const VisionImage& in, float threshold, float softness, float exponent, int mode,
                                 bool mask, float blend)
 {
-    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
-        const FilterTexel c = in.At(x, y);
+    return MakeVisionImage(in.width, in.height, [&](int x, int y) {
+        const VisionTexel c = in.at(x, y);
         const float l = std::max(RefLuminance(c), 0.0001f), d = l - threshold;
         const float e = mode == 0 ? std::max(d, 0.0f) : mode == 1 ? std::max(-d, 0.0f) : std::fabs(d);
         const float f = std::pow(1.0f - std::min(e / std::max(softness, 0.00001f), 1.0f), exponent);
-        const FilterTexel result = mask ? FilterTexel{f, f, f, f} : FilterTexel{c[0] / l * f, c[1] / l * f, c[2] / l * f, c[3]};
+        const VisionTexel result =
+                mask ? VisionTexel{f, f, f, f} : VisionTexel{c[0] / l * f, c[1] / l * f, c[2] / l * f, c[3]};
         return Lerp(c, result, blend);
     });
 }
 
 // Hue by sextant (0 for grey), saturation max - min, value max.
-inline FilterTexel RefRGBToHSV(const FilterTexel& c)
+inline VisionTexel RefRGBToHSV(const VisionTexel& c)
 {
     const float hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]}), delta = hi - lo;
     float h = 0;
@@ -246,46 +267,46 @@ inline FilterTexel RefRGBToHSV(const FilterTexel& c)
     return {hue - std::floor(hue), hi > 0 ? delta : 0.0f, hi, c[3]};
 }
 
-inline FilterImage RefFrameDifference(const FilterImage& in, const FilterImage& previous, float scale, bool positive)
+inline VisionImage RefFrameDifference(const VisionImage& in, const VisionImage& previous, float scale, bool positive)
 {
-    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
-        FilterTexel r = {0, 0, 0, 1};
+    return MakeVisionImage(in.width, in.height, [&](int x, int y) {
+        VisionTexel r = {0, 0, 0, 1};
         for (int c = 0; c < 3; ++c) {
-            const float d = in.At(x, y)[c] - previous.At(x, y)[c];
+            const float d = in.at(x, y)[c] - previous.at(x, y)[c];
             r[c] = (positive ? std::max(d, 0.0f) : std::fabs(d)) * scale;
         }
         return r;
     });
 }
 
-inline FilterImage RefDifferenceWeightAlpha(const FilterImage& in, const FilterImage& previous, float alpha)
+inline VisionImage RefDifferenceWeightAlpha(const VisionImage& in, const VisionImage& previous, float alpha)
 {
-    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
-        FilterTexel r = in.At(x, y);
+    return MakeVisionImage(in.width, in.height, [&](int x, int y) {
+        VisionTexel r = in.at(x, y);
         float sum = 0;
-        for (int c = 0; c < 3; ++c) sum += std::fabs(in.At(x, y)[c] - previous.At(x, y)[c]);
+        for (int c = 0; c < 3; ++c) sum += std::fabs(in.at(x, y)[c] - previous.at(x, y)[c]);
         r[3] = std::clamp(0.333f * sum * alpha, 0.0f, 1.0f);
         return r;
     });
 }
 
 // Sobel of 0.57 r + 0.28 g + 0.15 b, positions wrapped modulo (w - 1, h - 1).
-inline FilterImage RefNormalMap(const FilterImage& in, float scale, const float normalScale[3])
+inline VisionImage RefNormalMap(const VisionImage& in, float scale, const float normalScale[3])
 {
     const int px = std::max(in.width - 1, 1), py = std::max(in.height - 1, 1);
     auto height = [&](int x, int y) {
         const int wx = ((x % px) + px) % px, wy = ((y % py) + py) % py;
-        const FilterTexel c = in.At(wx, wy);
+        const VisionTexel c = in.at(wx, wy);
         return 0.57f * c[0] + 0.28f * c[1] + 0.15f * c[2];
     };
-    return MakeFilterImage(in.width, in.height, [&](int x, int y) {
+    return MakeVisionImage(in.width, in.height, [&](int x, int y) {
         float h[9];
         for (int i = 0; i < 9; ++i) h[i] = height(x + i % 3 - 1, y + i / 3 - 1);
         const float gx = (h[2] + 2 * h[5] + h[8]) - (h[0] + 2 * h[3] + h[6]);
         const float gy = (h[6] + 2 * h[7] + h[8]) - (h[0] + 2 * h[1] + h[2]);
         const float len = std::sqrt(gx * gx + gy * gy + scale * scale);
         const float n[3] = {gx / len * normalScale[0], gy / len * normalScale[1], scale / len * normalScale[2]};
-        return FilterTexel{n[0] * 0.5f + 0.5f, n[1] * 0.5f + 0.5f, n[2] * 0.5f + 0.5f, 1.0f};
+        return VisionTexel{n[0] * 0.5f + 0.5f, n[1] * 0.5f + 0.5f, n[2] * 0.5f + 0.5f, 1.0f};
     });
 }
 

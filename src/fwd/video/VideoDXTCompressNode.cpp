@@ -71,7 +71,8 @@ void VideoDXTCompressNode::ProcessImage(RenderContext* context, D3D11::RenderTar
             m_effect->SetTechnique(technique);
             m_effect->DispatchAllPasses(*context, (paddedW / 4 + 7) / 8, (paddedH / 4 + 7) / 8, 1);
         }
-        if (D3D11::ShaderParam* p = m_effect->GetVariableBySemantic("OUTPUTTEXTURE")) p->SetUnorderedAccessView(nullptr);
+        if (D3D11::ShaderParam* p = m_effect->GetVariableBySemantic("OUTPUTTEXTURE"))
+            p->SetUnorderedAccessView(nullptr);
         m_effect->SetTexture("INPUTTEXTURE", nullptr);
     }
     if (padded) cache->UnlockRenderTarget(padded);
@@ -79,7 +80,7 @@ void VideoDXTCompressNode::ProcessImage(RenderContext* context, D3D11::RenderTar
 
     // Each texel of the block texture is one BC1 block, bit for bit.
     D3D11::Texture* compressed =
-        cache->GetTexture(paddedW, paddedH, Gpu::FORMAT_BC1_UNORM, Gpu::FORMAT_BC1_UNORM, 1, false, Gpu::Format(0));
+            cache->GetTexture(paddedW, paddedH, Gpu::FORMAT_BC1_UNORM, Gpu::FORMAT_BC1_UNORM, 1, false, Gpu::Format(0));
     if (compressed) gpu->CopyResource(compressed->GetTexture(), blocks->GetTexture());
     cache->UnlockCacheEntry(cache->GetTextureList(), blocks);
     if (!compressed) return;

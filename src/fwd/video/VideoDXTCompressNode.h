@@ -22,8 +22,7 @@ public:
     VideoDXTCompressNode();
     ~VideoDXTCompressNode() override;
 
-    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
-                      D3D11::RenderTarget* inColour) override;
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
     // A side rounded up to a multiple of the 4-texel block.
     static uint32_t BlockAlignedSide(uint32_t side) { return (side + 3u) & ~3u; }

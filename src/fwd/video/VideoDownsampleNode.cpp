@@ -30,7 +30,7 @@ D3D11::RenderTarget* VideoDownsampleNode::RunPass(RenderContext* context, D3D11:
     const int32_t mode = std::clamp(m_mode, 0, kModeCount - 1);
     if (mode != m_mode && !m_modeReported) {
         TESS_LOG(1, "VideoDownsampleNode", "m_mode >= 0 && m_mode < 5")
-            << "Downsample mode " << m_mode << " is not one of 0 to 4; using " << mode << ".";
+                << "Downsample mode " << m_mode << " is not one of 0 to 4; using " << mode << ".";
         m_modeReported = true;
     }
     return GetVisionUtils().PyrDownsample(input, context, mode);

@@ -25,8 +25,7 @@ void SetSpectrumViews(BaseShader* effect, D3D11::RawBuffer* read, D3D11::RawBuff
         p->SetUnorderedAccessView(write ? write->GetUnorderedAccessView() : nullptr);
 }
 
-void RunSpectrumPass(BaseShader* effect, RenderContext* context, const char* technique, uint32_t width,
-                     uint32_t height)
+void RunSpectrumPass(BaseShader* effect, RenderContext* context, const char* technique, uint32_t width, uint32_t height)
 {
     D3D11::ShaderTechnique* selected = effect->GetTechnique(technique);
     if (!selected || !context) return;
@@ -98,7 +97,8 @@ void VideoFrequencyFilterNode::ProcessImage(RenderContext* context, D3D11::Rende
     BaseShader* effect = m_effect;
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("FFTWIDTH")) p->SetUInt(W);
     if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("FFTHEIGHT")) p->SetUInt(H);
-    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("IMAGESOURCETEXTURE")) p->SetTexture(inColour->GetTexture());
+    if (D3D11::ShaderParam* p = effect->GetVariableBySemantic("IMAGESOURCETEXTURE"))
+        p->SetTexture(inColour->GetTexture());
 
     const uint32_t bytes = W * H * 8;
     D3D11::RawBuffer* a = cache->GetRawBuffer(bytes);

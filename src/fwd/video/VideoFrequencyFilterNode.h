@@ -30,8 +30,7 @@ public:
     VideoFrequencyFilterNode();
     ~VideoFrequencyFilterNode() override;
 
-    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
-                      D3D11::RenderTarget* inColour) override;
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
     // The smallest power of two not below the value (at least 1).
     static uint32_t TransformSide(uint32_t side);
@@ -46,8 +45,8 @@ protected:
     virtual bool MakeTransform(uint32_t width, uint32_t height);
 
 private:
-    BaseShader* m_effect = nullptr;      // in use this frame
-    BaseShader* m_ownEffect = nullptr;   // one reference on the shared built-in effect
+    BaseShader* m_effect = nullptr;    // in use this frame
+    BaseShader* m_ownEffect = nullptr; // one reference on the shared built-in effect
     std::unique_ptr<D3D11::FFT> m_fft;
     int32_t m_transformBuilds = 0;
     uint32_t m_failedWidth = 0;

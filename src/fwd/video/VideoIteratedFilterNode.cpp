@@ -8,10 +8,7 @@
 
 namespace Tessarine::Fwd {
 
-int32_t VideoIteratedFilterNode::GetEnvelopes(Scenegraph::EnvelopeList&)
-{
-    return 0;
-}
+int32_t VideoIteratedFilterNode::GetEnvelopes(Scenegraph::EnvelopeList&) { return 0; }
 
 int32_t VideoIteratedFilterNode::PassCount(int32_t count, const D3D11::RenderTarget&)
 {

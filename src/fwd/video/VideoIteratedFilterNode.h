@@ -18,8 +18,7 @@ public:
     // A count of 0 produces nothing (the chain passes the input on); a
     // negative count passes the input itself as the output, or produces
     // nothing when the kind says so. Otherwise PassCount passes run.
-    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
-                      D3D11::RenderTarget* inColour) override;
+    void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     // No envelopes of their own; the base's are not offered either.
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 

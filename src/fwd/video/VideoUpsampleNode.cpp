@@ -23,9 +23,9 @@ int32_t VideoUpsampleNode::PassCount(int32_t count, const D3D11::RenderTarget& i
     }
     if (passes < count && !m_limitReported) {
         TESS_LOG(1, "VideoUpsampleNode", "side * 2 <= m_maxImageSide")
-            << "Upsample stops after " << passes << " of " << count << " iterations: a " << input.GetWidth() << " x "
-            << input.GetHeight() << " image doubled further would pass the largest texture side (" << m_maxImageSide
-            << ").";
+                << "Upsample stops after " << passes << " of " << count << " iterations: a " << input.GetWidth()
+                << " x " << input.GetHeight() << " image doubled further would pass the largest texture side ("
+                << m_maxImageSide << ").";
         m_limitReported = true;
     }
     return passes;

@@ -25,9 +25,8 @@ constexpr const char* kSource = "VisionProcessingUtils";
 
 // The second inputs some filters read, unbound after the pass so that no
 // image stays bound as a texture while it is drawn into later.
-const char* const kSecondInputs[] = {"CURRENTDELTATEXTURE", "PREVPYRAMIDTEXTURE", "PALETTETEXTURE",
-                                     "HISTORYTEXTURE0",     "HISTORYTEXTURE1",    "HISTORYTEXTURE2",
-                                     "HISTORYTEXTURE3"};
+const char* const kSecondInputs[] = {"CURRENTDELTATEXTURE", "PREVPYRAMIDTEXTURE", "PALETTETEXTURE", "HISTORYTEXTURE0",
+                                     "HISTORYTEXTURE1",     "HISTORYTEXTURE2",    "HISTORYTEXTURE3"};
 
 const char* const kErodeTechniques[5] = {"Erode", "ErodeHoriz", "ErodeVert", "ErodeDiag", "ErodeCross"};
 const char* const kDilateTechniques[5] = {"Dilate", "DilateHoriz", "DilateVert", "DilateDiag", "DilateCross"};
@@ -38,7 +37,8 @@ const char* const kTemporalTechniques[4] = {"TemporalMinFilter", "TemporalMaxFil
 
 // A technique name of a table, or one the effect does not have (the pass
 // then draws nothing) for an index outside it.
-template <size_t N> const char* PickTechnique(const char* const (&table)[N], int32_t index)
+template <size_t N>
+const char* PickTechnique(const char* const (&table)[N], int32_t index)
 {
     return index >= 0 && size_t(index) < N ? table[index] : "";
 }
@@ -52,7 +52,8 @@ D3D11::RenderTarget* VisionProcessingUtils::FilterPass(D3D11::RenderTarget* targ
     BaseShader* effect = GetMainEffect();
     if (!effect || !input) return nullptr;
     if (!target)
-        target = Borrow(width > 0 ? width : int32_t(input->GetWidth()), height > 0 ? height : int32_t(input->GetHeight()),
+        target = Borrow(width > 0 ? width : int32_t(input->GetWidth()),
+                        height > 0 ? height : int32_t(input->GetHeight()),
                         format != Format(0) ? format : input->GetFormat());
     if (!target) return nullptr;
     BindTexture(effect, "INPUTTEXTURE", input);
@@ -83,10 +84,12 @@ D3D11::RenderTarget* VisionProcessingUtils::PyrDownsample(D3D11::Texture* input,
 D3D11::RenderTarget* VisionProcessingUtils::PyrUpsample(D3D11::Texture* input, RenderContext* context)
 {
     if (!input) return nullptr;
-    return FilterPass(nullptr, input, "PyrUpsample", context, int32_t(input->GetWidth() * 2), int32_t(input->GetHeight() * 2));
+    return FilterPass(nullptr, input, "PyrUpsample", context, int32_t(input->GetWidth() * 2),
+                      int32_t(input->GetHeight() * 2));
 }
 
-D3D11::RenderTarget* VisionProcessingUtils::Smooth(D3D11::Texture* input, RenderContext* context, D3D11::RenderTarget* target)
+D3D11::RenderTarget* VisionProcessingUtils::Smooth(D3D11::Texture* input, RenderContext* context,
+                                                   D3D11::RenderTarget* target)
 {
     return SeparablePasses(input, target, "SmoothX", "SmoothY", context);
 }
@@ -113,8 +116,8 @@ D3D11::RenderTarget* VisionProcessingUtils::Morphology(D3D11::Texture* input, D3
     return FilterPass(target, input, kernel >= 0 && kernel < 5 ? techniques[kernel] : "", context);
 }
 
-D3D11::RenderTarget* VisionProcessingUtils::Erode(D3D11::Texture* input, RenderContext* context, D3D11::RenderTarget* target,
-                                                  float blendAmount, int32_t kernel)
+D3D11::RenderTarget* VisionProcessingUtils::Erode(D3D11::Texture* input, RenderContext* context,
+                                                  D3D11::RenderTarget* target, float blendAmount, int32_t kernel)
 {
     return Morphology(input, target, blendAmount, kernel, kErodeTechniques, context);
 }
@@ -153,7 +156,8 @@ D3D11::RenderTarget* VisionProcessingUtils::DilateVelocities(D3D11::Texture* vel
     return FilterPass(nullptr, velocities, "DilateVelocities", context);
 }
 
-D3D11::RenderTarget* VisionProcessingUtils::MedianFilter3x3(float blendAmount, D3D11::Texture* input, RenderContext* context)
+D3D11::RenderTarget* VisionProcessingUtils::MedianFilter3x3(float blendAmount, D3D11::Texture* input,
+                                                            RenderContext* context)
 {
     BaseShader* effect = GetMainEffect();
     if (!input || !effect) return nullptr;
@@ -169,8 +173,7 @@ D3D11::RenderTarget* VisionProcessingUtils::TemporalFilter(D3D11::Texture* input
                                                          "HISTORYTEXTURE3"};
     BaseShader* effect = GetMainEffect();
     if (!input || !effect) return nullptr;
-    for (int32_t i = 0; i < kHistoryImages; ++i)
-        BindTexture(effect, kHistory[i], history ? history[i] : nullptr);
+    for (int32_t i = 0; i < kHistoryImages; ++i) BindTexture(effect, kHistory[i], history ? history[i] : nullptr);
     BindInt(effect, "KERNELWIDTH", std::clamp(frameCount, 1, kHistoryImages));
     return FilterPass(nullptr, input, PickTechnique(kTemporalTechniques, mode), context);
 }
@@ -194,8 +197,8 @@ D3D11::RenderTarget* VisionProcessingUtils::Greyscale(float scale, D3D11::Textur
     return target;
 }
 
-void VisionProcessingUtils::GreyscaleToTarget(D3D11::RenderTarget* target, D3D11::Texture* input, RenderContext* context,
-                                              float scale, float threshold)
+void VisionProcessingUtils::GreyscaleToTarget(D3D11::RenderTarget* target, D3D11::Texture* input,
+                                              RenderContext* context, float scale, float threshold)
 {
     BaseShader* effect = GetMainEffect();
     if (!target || !input || !effect) return;
@@ -204,9 +207,9 @@ void VisionProcessingUtils::GreyscaleToTarget(D3D11::RenderTarget* target, D3D11
     FilterPass(target, input, "Greyscale", context);
 }
 
-D3D11::RenderTarget* VisionProcessingUtils::ThresholdProcess(D3D11::Texture* input, RenderContext* context, float threshold,
-                                                             float softness, float exponent, int32_t mode, bool mask,
-                                                             float blendAmount)
+D3D11::RenderTarget* VisionProcessingUtils::ThresholdProcess(D3D11::Texture* input, RenderContext* context,
+                                                             float threshold, float softness, float exponent,
+                                                             int32_t mode, bool mask, float blendAmount)
 {
     BaseShader* effect = GetMainEffect();
     if (!input || !effect) return nullptr;
@@ -219,8 +222,9 @@ D3D11::RenderTarget* VisionProcessingUtils::ThresholdProcess(D3D11::Texture* inp
     return FilterPass(nullptr, input, "ThresholdProcess", context);
 }
 
-D3D11::RenderTarget* VisionProcessingUtils::Recolour(D3D11::Texture* input, D3D11::Texture* palette, RenderContext* context,
-                                                     float scale, float offset, float blendAmount)
+D3D11::RenderTarget* VisionProcessingUtils::Recolour(D3D11::Texture* input, D3D11::Texture* palette,
+                                                     RenderContext* context, float scale, float offset,
+                                                     float blendAmount)
 {
     BaseShader* effect = GetMainEffect();
     if (!input || !effect) return nullptr;
@@ -236,8 +240,8 @@ D3D11::RenderTarget* VisionProcessingUtils::ConvertRGBToHSV(D3D11::Texture* inpu
     return FilterPass(nullptr, input, "ConvertRGBToHSV", context, 0, 0, Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
 }
 
-D3D11::RenderTarget* VisionProcessingUtils::GenerateNormalMap(D3D11::Texture* input, RenderContext* context, float scale,
-                                                              const float normalScale[3])
+D3D11::RenderTarget* VisionProcessingUtils::GenerateNormalMap(D3D11::Texture* input, RenderContext* context,
+                                                              float scale, const float normalScale[3])
 {
     BaseShader* effect = GetMainEffect();
     if (!input || !effect) return nullptr;
@@ -268,27 +272,30 @@ D3D11::RenderTarget* VisionProcessingUtils::DifferenceWeightAlpha(float alpha, D
     return FilterPass(nullptr, input, "DifferenceWeightAlpha", context);
 }
 
-D3D11::RenderTarget* VisionProcessingUtils::Retime(D3D11::Texture* input, D3D11::Texture* previous,
-                                                   D3D11::Texture* flow, float alpha, RenderContext* context)
+D3D11::RenderTarget* VisionProcessingUtils::FlowPass(D3D11::Texture* input, D3D11::Texture* previous,
+                                                     D3D11::Texture* flow, float alpha, const char* technique,
+                                                     RenderContext* context)
 {
     BaseShader* effect = GetMainEffect();
     if (!input || !effect) return nullptr;
     BindTexture(effect, "PREVPYRAMIDTEXTURE", previous);
     BindTexture(effect, "CURRENTDELTATEXTURE", flow);
     BindFloat(effect, "ALPHA", alpha);
-    return FilterPass(nullptr, input, "Retime", context);
+    return FilterPass(nullptr, input, technique, context);
+}
+
+D3D11::RenderTarget* VisionProcessingUtils::Retime(D3D11::Texture* input, D3D11::Texture* previous,
+                                                   D3D11::Texture* flow, float alpha, RenderContext* context)
+{
+    return FlowPass(input, previous, flow, alpha, "Retime", context);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::MotionBlur(D3D11::Texture* input, D3D11::Texture* previous,
                                                        D3D11::Texture* flow, float alpha, RenderContext* context)
 {
-    BaseShader* effect = GetMainEffect();
-    if (!input || !effect) return nullptr;
-    BindTexture(effect, "PREVPYRAMIDTEXTURE", previous);
-    BindTexture(effect, "CURRENTDELTATEXTURE", flow);
-    BindFloat(effect, "ALPHA", alpha);
-    BindInt(effect, "BASERANDOMVALUE", int32_t((context ? context->m_time : 0.0f) * 240.0f));
-    return FilterPass(nullptr, input, "MotionBlur", context);
+    if (BaseShader* effect = GetMainEffect())
+        BindInt(effect, "BASERANDOMVALUE", int32_t((context ? context->m_time : 0.0f) * 240.0f));
+    return FlowPass(input, previous, flow, alpha, "MotionBlur", context);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::DecompressUVAnimation(D3D11::Texture* packed, RenderContext* context,
@@ -298,7 +305,8 @@ D3D11::RenderTarget* VisionProcessingUtils::DecompressUVAnimation(D3D11::Texture
     if (!packed || !effect) return nullptr;
     BindInt(effect, "KERNELWIDTH", 8);
     BindInt(effect, "MODE", mode);
-    return FilterPass(nullptr, packed, "DecompressUVAnimation", context, 0, 0, Platform::Gpu::FORMAT_R32G32B32A32_FLOAT);
+    return FilterPass(nullptr, packed, "DecompressUVAnimation", context, 0, 0,
+                      Platform::Gpu::FORMAT_R32G32B32A32_FLOAT);
 }
 
 } // namespace Tessarine::Fwd

@@ -415,6 +415,9 @@ private:
                                     Format format = Format(0));
     D3D11::RenderTarget* Morphology(D3D11::Texture* input, D3D11::RenderTarget* target, float blendAmount,
                                     int32_t kernel, const char* const techniques[5], RenderContext* context);
+    // Retime and MotionBlur: the previous frame and the flow bound, then one pass.
+    D3D11::RenderTarget* FlowPass(D3D11::Texture* input, D3D11::Texture* previous, D3D11::Texture* flow, float alpha,
+                                  const char* technique, RenderContext* context);
     // Two passes through a borrowed temporary of the input's size and format.
     D3D11::RenderTarget* SeparablePasses(D3D11::Texture* input, D3D11::RenderTarget* target, const char* first,
                                          const char* second, RenderContext* context);

@@ -19,10 +19,14 @@ void FwdVideoDownsampleNode::ApplyProperties(FXBase::RuntimeNode* target)
 bool FwdVideoDownsampleNode::DescribeProperty(FXBase::PropertyRequest& request)
 {
     static const std::vector<PropertyAnswer> answers = {
-        {"Mode",
-         FXBase::PropertyRequest::WIDGET_DROPDOWN,
-         {{0, "Filtered"}, {1, "Point Sampled"}, {2, "Min Of Samples"}, {3, "Max Of Samples"}, {4, "Bilinear Filtered"}},
-         {}},
+            {"Mode",
+             FXBase::PropertyRequest::WIDGET_DROPDOWN,
+             {{0, "Filtered"},
+              {1, "Point Sampled"},
+              {2, "Min Of Samples"},
+              {3, "Max Of Samples"},
+              {4, "Bilinear Filtered"}},
+             {}},
     };
     return AnswerFromTable(request, answers) || FwdVideoIteratedFilter::DescribeProperty(request);
 }

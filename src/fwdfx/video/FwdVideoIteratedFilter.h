@@ -14,7 +14,8 @@
 
 namespace Tessarine::FwdFX {
 
-template <class Runtime, bool alwaysOwn = false> class FwdVideoIteratedFilter : public FwdBaseVideoProcessingNode {
+template <class Runtime, bool alwaysOwn = false>
+class FwdVideoIteratedFilter : public FwdBaseVideoProcessingNode {
 public:
     FwdVideoIteratedFilter(const char* typeName, const char* countName)
         : FwdBaseVideoProcessingNode(typeName, true, false, false), m_typeName(typeName)
@@ -28,8 +29,9 @@ public:
     void ApplyProperties(FXBase::RuntimeNode* target) override
     {
         FwdBaseVideoProcessingNode::ApplyProperties(target);
-        Runtime& node =
-            alwaysOwn ? m_node : FXBase::ApplyTargetOf<Runtime>(target, m_node, Fwd::VideoProcessingBaseNode::kTypeId);
+        Runtime& node = alwaysOwn
+                                ? m_node
+                                : FXBase::ApplyTargetOf<Runtime>(target, m_node, Fwd::VideoProcessingBaseNode::kTypeId);
         node.m_iterations = m_iterations;
         node.m_needsProcessing = 1;
     }

@@ -13,7 +13,8 @@
 
 namespace Tessarine::FwdFX {
 
-template <class Runtime> class FwdVideoShaderFilter : public FwdBaseVideoProcessingNode {
+template <class Runtime>
+class FwdVideoShaderFilter : public FwdBaseVideoProcessingNode {
 public:
     explicit FwdVideoShaderFilter(const char* typeName)
         : FwdBaseVideoProcessingNode(typeName, true, false, false), m_typeName(typeName)

@@ -49,31 +49,20 @@ protected:
     D3D11::RenderTargetCache& Cache() { return *m_device->GetRenderTargetCache(); }
 
     // A borrowed RGBA8 target holding the image.
-    D3D11::RenderTarget* Source(const FilterImage& image)
+    D3D11::RenderTarget* Source(const VisionImage& image)
     {
-        D3D11::RenderTarget* target =
-            Cache().GetRenderTarget(image.width, image.height, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
-        std::vector<uint8_t> bytes;
-        for (const FilterTexel& t : image.texels)
-            for (float c : t) bytes.push_back(uint8_t(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f));
+        D3D11::RenderTarget* target = Cache().GetRenderTarget(image.width, image.height, Gpu::FORMAT_R8G8B8A8_UNORM, 1);
+        const std::vector<uint8_t> bytes = image.Bytes();
         Context()->UpdateSubresource(target->GetTexture()->GetTexture(), 0, nullptr, bytes.data(),
                                      uint32_t(image.width) * 4, 0);
         return target;
     }
 
-    static FilterImage Quantised(const FilterImage& image)
+    VisionImage Read(D3D11::RenderTarget* target)
     {
-        FilterImage q = image;
-        for (FilterTexel& t : q.texels)
-            for (float& c : t) c = std::round(std::clamp(c, 0.0f, 1.0f) * 255.0f) / 255.0f;
-        return q;
-    }
-
-    FilterImage Read(D3D11::RenderTarget* target)
-    {
-        FilterImage image(int(target->GetWidth()), int(target->GetHeight()));
+        VisionImage image(int(target->GetWidth()), int(target->GetHeight()));
         const std::vector<uint8_t> bytes =
-            ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture());
+                ReadTexture(m_device->GetDevice(), Context(), target->GetTexture()->GetTexture());
         for (size_t i = 0; i < image.texels.size(); ++i)
             for (int c = 0; c < 4; ++c) image.texels[i][c] = float(bytes[i * 4 + c]) / 255.0f;
         return image;
@@ -84,7 +73,7 @@ protected:
     struct Run {
         D3D11::RenderTarget* output = nullptr;
         bool passedInput = false;
-        FilterImage image;
+        VisionImage image;
     };
     Run Process(Fwd::VideoProcessingBaseNode& node, D3D11::RenderTarget* input, bool giveBackInput = true)
     {
@@ -97,26 +86,26 @@ protected:
         return run;
     }
 
-    static void ExpectNear(const FilterImage& actual, const FilterImage& expected, float tolerance,
-                           const std::string& what)
+    // An effect of tests/data, null (with a failure) when it does not compile.
+    static Tessarine::Core::Ref<Fwd::BaseShader> TestEffect(const char* name)
     {
-        ASSERT_EQ(actual.width, expected.width) << what;
-        ASSERT_EQ(actual.height, expected.height) << what;
-        int wrong = 0;
-        for (size_t i = 0; i < actual.texels.size(); ++i)
-            for (int c = 0; c < 4; ++c)
-                if (std::fabs(actual.texels[i][c] - expected.texels[i][c]) > tolerance && wrong++ < 4)
-                    ADD_FAILURE() << what << ": texel " << i << " channel " << c << " is " << actual.texels[i][c]
-                                  << ", expected " << expected.texels[i][c];
+        const std::string source = ReadTestData(std::string("fwd/") + name);
+        Fwd::ShaderInclude include;
+        Tessarine::Core::Ref<Fwd::BaseShader> effect(new Fwd::BaseShader());
+        if (!effect->CreateFromSource(name, source.c_str(), source.size(), &include, nullptr, 0)) {
+            ADD_FAILURE() << name;
+            effect.Reset();
+        }
+        return effect;
     }
 
     int m_lent = 0;
 };
 
-FilterImage VideoNodePattern(int w, int h)
+VisionImage VideoNodePattern(int w, int h)
 {
-    return MakeFilterImage(w, h, [](int x, int y) {
-        return FilterTexel{float((x * 37 + y * 11) % 17) / 16.0f, float((x * 5 + y * 23) % 13) / 12.0f,
+    return MakeVisionImage(w, h, [](int x, int y) {
+        return VisionTexel{float((x * 37 + y * 11) % 17) / 16.0f, float((x * 5 + y * 23) % 13) / 12.0f,
                            float((x + y) % 3) / 2.0f, 1.0f};
     });
 }
@@ -124,21 +113,21 @@ FilterImage VideoNodePattern(int w, int h)
 TEST_F(VideoFilterNodesGpuTest, IteratedFiltersRepeatTheirPassAndFollowTheCountRules)
 {
     // Each pass rounds to 8 bits, as the reference does between passes.
-    using Step = std::function<FilterImage(const FilterImage&)>;
+    using Step = std::function<VisionImage(const VisionImage&)>;
     struct Case {
         const char* name;
         std::function<std::unique_ptr<Fwd::VideoIteratedFilterNode>()> make;
         Step step;
     } cases[] = {
-        {"erode", [] { return std::make_unique<Fwd::VideoErodeNode>(); },
-         [](const FilterImage& in) { return RefMorphology(in, 0, false, 1.0f); }},
-        {"dilate", [] { return std::make_unique<Fwd::VideoDilateNode>(); },
-         [](const FilterImage& in) { return RefMorphology(in, 0, true, 1.0f); }},
-        {"blur", [] { return std::make_unique<Fwd::VideoBlurNode>(); }, RefSmooth},
-        {"median", [] { return std::make_unique<Fwd::VideoMedianFilterNode>(); },
-         [](const FilterImage& in) { return RefMedian3x3(in, 1.0f); }},
+            {"erode", [] { return std::make_unique<Fwd::VideoErodeNode>(); },
+             [](const VisionImage& in) { return RefMorphology(in, 0, false, 1.0f); }},
+            {"dilate", [] { return std::make_unique<Fwd::VideoDilateNode>(); },
+             [](const VisionImage& in) { return RefMorphology(in, 0, true, 1.0f); }},
+            {"blur", [] { return std::make_unique<Fwd::VideoBlurNode>(); }, RefSmooth},
+            {"median", [] { return std::make_unique<Fwd::VideoMedianFilterNode>(); },
+             [](const VisionImage& in) { return RefMedian3x3(in, 1.0f); }},
     };
-    const FilterImage input = Quantised(VideoNodePattern(9, 7));
+    const VisionImage input = VideoNodePattern(9, 7).Quantised();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<Fwd::VideoIteratedFilterNode> node = c.make();
@@ -146,13 +135,14 @@ TEST_F(VideoFilterNodesGpuTest, IteratedFiltersRepeatTheirPassAndFollowTheCountR
         EXPECT_EQ(node->GetEnvelopes(envelopes), 0);
 
         node->m_iterations = 3;
-        FilterImage expected = input;
-        for (int i = 0; i < 3; ++i) expected = Quantised(c.step(expected));
+        VisionImage expected = input;
+        for (int i = 0; i < 3; ++i) expected = c.step(expected).Quantised();
         const Run three = Process(*node, Source(input));
         ASSERT_NE(three.output, nullptr);
         EXPECT_FALSE(three.passedInput);
         // The blur's 8-bit intermediate between its two directions rounds once more.
-        ExpectNear(three.image, expected, std::string(c.name) == "blur" ? 3.0f / 255.0f : 1.0f / 255.0f, c.name);
+        ExpectVisionImagesNear(three.image, expected, std::string(c.name) == "blur" ? 3.0f / 255.0f : 1.0f / 255.0f,
+                               c.name);
 
         node->m_iterations = 0;
         EXPECT_EQ(Process(*node, Source(input)).output, nullptr);
@@ -171,14 +161,13 @@ TEST_F(VideoFilterNodesGpuTest, DownsampleHalvesRoundingDownAndClampsItsMode)
         int width, height, iterations, mode;
         int outWidth, outHeight; // 0: no output
     } cases[] = {
-        {40, 27, 3, 0, 5, 3},  // 27 -> 13 -> 6 -> 3
-        {20, 14, 1, 4, 10, 7},
-        {8, 4, 30, 1, 1, 1},   // halving stops at 1 x 1
-        {8, 4, 0, 0, 0, 0},
-        {8, 4, -1, 0, 0, 0},   // negative: no output either
+            {40, 27, 3, 0, 5, 3},                       // 27 -> 13 -> 6 -> 3
+            {20, 14, 1, 4, 10, 7}, {8, 4, 30, 1, 1, 1}, // halving stops at 1 x 1
+            {8, 4, 0, 0, 0, 0},    {8, 4, -1, 0, 0, 0}, // negative: no output either
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " by " + std::to_string(c.iterations));
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " by "
+                     + std::to_string(c.iterations));
         node.m_iterations = c.iterations;
         node.m_mode = c.mode;
         const Run run = Process(node, Source(VideoNodePattern(c.width, c.height)));
@@ -206,12 +195,12 @@ TEST_F(VideoFilterNodesGpuTest, DownsampleHalvesRoundingDownAndClampsItsMode)
     Cache().UnlockRenderTarget(hd);
 
     // Mode 9 samples as mode 4 (the block mean), with one record however often it runs.
-    const FilterImage input = Quantised(VideoNodePattern(8, 6));
+    const VisionImage input = VideoNodePattern(8, 6).Quantised();
     LogCapture log;
     node.m_iterations = 1;
     node.m_mode = 9;
     for (int frame = 0; frame < 2; ++frame)
-        ExpectNear(Process(node, Source(input)).image, RefPyrDownsample(input, 4), 1.0f / 255.0f, "mode 9");
+        ExpectVisionImagesNear(Process(node, Source(input)).image, RefPyrDownsample(input, 4), 1.0f / 255.0f, "mode 9");
     EXPECT_EQ(log.Count(1), 1u);
     EXPECT_TRUE(log.Contains("Downsample mode 9")) << log.Output();
     EXPECT_EQ(CountLent(Cache()), m_lent);
@@ -221,9 +210,10 @@ TEST_F(VideoFilterNodesGpuTest, UpsampleDoublesAndStopsBeforeTheLargestSide)
 {
     Fwd::VideoUpsampleNode node;
     node.m_iterations = 2;
-    const FilterImage input = Quantised(VideoNodePattern(5, 3));
+    const VisionImage input = VideoNodePattern(5, 3).Quantised();
     const Run twice = Process(node, Source(input));
-    ExpectNear(twice.image, Quantised(RefPyrUpsample(Quantised(RefPyrUpsample(input)))), 1.0f / 255.0f, "twice");
+    ExpectVisionImagesNear(twice.image, RefPyrUpsample(RefPyrUpsample(input).Quantised()).Quantised(), 1.0f / 255.0f,
+                           "twice");
 
     // Forty doublings of 8 x 4 under a largest side of 64: three, with one record.
     LogCapture log;
@@ -243,26 +233,28 @@ TEST_F(VideoFilterNodesGpuTest, UpsampleDoublesAndStopsBeforeTheLargestSide)
 
 TEST_F(VideoFilterNodesGpuTest, FrequencyFilterRemovesLowFrequenciesAndRebuildsItsTransformOnResize)
 {
-    EXPECT_EQ(Fwd::VideoFrequencyFilterNode::TransformSide(640), 1024u);
-    EXPECT_EQ(Fwd::VideoFrequencyFilterNode::TransformSide(16), 16u);
+    // Sides round up to powers of two: 1920 x 1080 is transformed as 2048 x 2048.
+    const std::pair<uint32_t, uint32_t> sides[] = {{640, 1024}, {16, 16}, {1920, 2048}, {1080, 2048}, {17, 32}};
+    for (const auto& [side, transformed] : sides)
+        EXPECT_EQ(Fwd::VideoFrequencyFilterNode::TransformSide(side), transformed) << side;
     Fwd::VideoFrequencyFilterNode node;
 
     // Too narrow: no output.
-    EXPECT_EQ(Process(node, Source(FilterImage(15, 48, {1, 1, 1, 1}))).output, nullptr);
+    EXPECT_EQ(Process(node, Source(VisionFilled(15, 48, {1, 1, 1, 1}))).output, nullptr);
 
     // Every index of a 40 x 20 transform is below 150: a flat image becomes black.
-    const Run flat = Process(node, Source(FilterImage(40, 20, {0.2f, 1.0f, 0.0f, 1.0f})));
+    const Run flat = Process(node, Source(VisionFilled(40, 20, {0.2f, 1.0f, 0.0f, 1.0f})));
     ASSERT_NE(flat.output, nullptr);
-    ExpectNear(flat.image, FilterImage(40, 20, {0, 0, 0, 1}), 1.0f / 255.0f, "flat");
+    ExpectVisionImagesNear(flat.image, VisionFilled(40, 20, {0, 0, 0, 1}), 1.0f / 255.0f, "flat");
     ASSERT_NE(node.GetTransform(), nullptr);
     EXPECT_EQ(node.GetTransform()->GetWidth(), 64u);
     EXPECT_EQ(node.GetTransform()->GetHeight(), 32u);
 
     // The same size keeps the transform; another size rebuilds it once.
-    Process(node, Source(FilterImage(33, 17)));
+    Process(node, Source(VisionImage(33, 17)));
     EXPECT_EQ(node.GetTransformBuilds(), 1);
-    Process(node, Source(FilterImage(16, 16)));
-    Process(node, Source(FilterImage(16, 16)));
+    Process(node, Source(VisionImage(16, 16)));
+    Process(node, Source(VisionImage(16, 16)));
     EXPECT_EQ(node.GetTransformBuilds(), 2);
     EXPECT_EQ(node.GetTransform()->GetWidth(), 16u);
     EXPECT_EQ(CountLent(Cache()), m_lent);
@@ -272,22 +264,19 @@ TEST_F(VideoFilterNodesGpuTest, FrequencyFilterWithAnOwnEffectRoundTripsTheGreyI
 {
     // An effect whose spectrum edit keeps everything: the output is the
     // input's grey, through the forward and the unnormalised inverse FFT.
-    const std::string source = ReadTestData("fwd/video-frequency-keep-all.fx");
-    Fwd::ShaderInclude include;
-    Tessarine::Core::Ref<Fwd::BaseShader> keepAll(new Fwd::BaseShader());
-    ASSERT_TRUE(keepAll->CreateFromSource("video-frequency-keep-all.fx", source.c_str(), source.size(), &include,
-                                          nullptr, 0));
+    Tessarine::Core::Ref<Fwd::BaseShader> keepAll = TestEffect("video-frequency-keep-all.fx");
+    ASSERT_TRUE(keepAll);
     Fwd::VideoFrequencyFilterNode node;
     node.m_customEffect = keepAll;
-    const FilterImage input = Quantised(VideoNodePattern(20, 18));
+    const VisionImage input = VideoNodePattern(20, 18).Quantised();
     const Run run = Process(node, Source(input));
     ASSERT_NE(run.output, nullptr);
-    const FilterImage grey = MakeFilterImage(20, 18, [&](int x, int y) {
-        const FilterTexel c = input.At(x, y);
+    const VisionImage grey = MakeVisionImage(20, 18, [&](int x, int y) {
+        const VisionTexel c = input.at(x, y);
         const float g = (c[0] + c[1] + c[2]) * 0.33333f;
-        return FilterTexel{g, g, g, 1.0f};
+        return VisionTexel{g, g, g, 1.0f};
     });
-    ExpectNear(run.image, grey, 1.5f / 255.0f, "round trip");
+    ExpectVisionImagesNear(run.image, grey, 1.5f / 255.0f, "round trip");
     EXPECT_EQ(CountLent(Cache()), m_lent);
 }
 
@@ -295,7 +284,7 @@ TEST_F(VideoFilterNodesGpuTest, FrequencyFilterWithoutATransformPassesTheImageOn
 {
     NoTransformFrequencyFilter node;
     for (int frame = 0; frame < 2; ++frame)
-        EXPECT_TRUE(Process(node, Source(FilterImage(32, 32, {1, 0, 0, 1}))).passedInput);
+        EXPECT_TRUE(Process(node, Source(VisionFilled(32, 32, {1, 0, 0, 1}))).passedInput);
     // A size whose transform failed is not tried again every frame.
     EXPECT_EQ(node.GetTransformBuilds(), 1);
     EXPECT_EQ(CountLent(Cache()), m_lent);
@@ -308,22 +297,35 @@ TEST_F(VideoFilterNodesGpuTest, DXTCompressShowsTheNearestBlockColoursAtTheInput
         const char* name;
         int width, height;
     } cases[] = {{"whole blocks", 16, 8}, {"padded", 10, 6}, {"one pixel", 1, 1}};
-    const FilterTexel colour = {0.2f, 0.6f, 0.9f, 1.0f};
+    const VisionTexel colour = {0.2f, 0.6f, 0.9f, 1.0f};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Run run = Process(node, Source(FilterImage(c.width, c.height, colour)));
+        const Run run = Process(node, Source(VisionFilled(c.width, c.height, colour)));
         ASSERT_NE(run.output, nullptr);
         EXPECT_EQ(run.output->GetFormat(), Gpu::FORMAT_R8G8B8A8_UNORM);
         // 5:6:5 steps of 1/31 and 1/63, shifted at most half a step by the dither.
-        const FilterImage expected(c.width, c.height, colour);
-        ExpectNear(run.image, expected, 1.0f / 31.0f + 1.0f / 255.0f, c.name);
+        const VisionImage expected = VisionFilled(c.width, c.height, colour);
+        ExpectVisionImagesNear(run.image, expected, 1.0f / 31.0f + 1.0f / 255.0f, c.name);
     }
 
-    // Two colours in one padded block each keep their own colour.
-    const FilterImage halves = MakeFilterImage(6, 6, [](int x, int) {
-        return x < 5 ? FilterTexel{1, 0, 0, 1} : FilterTexel{0, 1, 0, 1};
+    // The padding repeats the last column: a block of one real column
+    // holding a grey ramp codes the ramp exactly (black padding would pull
+    // an end point to black and the ramp away from its greys).
+    const VisionImage ramp = MakeVisionImage(5, 4, [](int x, int y) {
+        const float g = x < 4 ? 0.5f : 0.2f + 0.2f * float(y);
+        return VisionTexel{g, g, g, 1};
     });
-    ExpectNear(Process(node, Source(halves)).image, halves, 1.0f / 31.0f + 1.0f / 255.0f, "two colours");
+    ExpectVisionImagesNear(Process(node, Source(ramp)).image, ramp, 1.0f / 31.0f + 1.0f / 255.0f, "ramp");
+
+    // A replacement effect without the encoder skips the coding; the output
+    // still comes back at the input's size and format.
+    Tessarine::Core::Ref<Fwd::BaseShader> noEncoder = TestEffect("video-frequency-keep-all.fx");
+    node.m_customEffect = noEncoder;
+    const Run skipped = Process(node, Source(ramp));
+    ASSERT_NE(skipped.output, nullptr);
+    EXPECT_FALSE(skipped.passedInput);
+    EXPECT_EQ(skipped.image.width, 5);
+    EXPECT_EQ(skipped.image.height, 4);
     EXPECT_EQ(CountLent(Cache()), m_lent);
 }
 

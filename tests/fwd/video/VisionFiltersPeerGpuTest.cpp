@@ -47,7 +47,8 @@ std::vector<uint8_t> VisionPeerRead(const std::string& path)
 
 void VisionPeerWrite(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 class VisionFiltersPeerGpuTest : public FwdGpuFixture {
@@ -70,9 +71,9 @@ TEST_F(VisionFiltersPeerGpuTest, MorphologyAndTheMedianMatchOpenCV)
     const std::vector<uint8_t> colour = VisionPeerPattern(5, false), grey = VisionPeerPattern(9, true);
     VisionPeerWrite(m_folder.Disk("input.rgba"), colour);
     VisionPeerWrite(m_folder.Disk("grey.rgba"), grey);
-    const std::string command = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/vision_filters_peer.py " +
-                                ShellQuote(m_folder.Disk()) + " " + std::to_string(kPeerWidth) + " " +
-                                std::to_string(kPeerHeight) + " 2>&1";
+    const std::string command = "/usr/bin/python3 " TESS_SOURCE_DIR "/tests/tools/vision_filters_peer.py "
+                                + ShellQuote(m_folder.Disk()) + " " + std::to_string(kPeerWidth) + " "
+                                + std::to_string(kPeerHeight) + " 2>&1";
     const std::string output = ShellOutput(command);
     ASSERT_TRUE(m_folder.Exists("median.out")) << output;
 
@@ -84,13 +85,14 @@ TEST_F(VisionFiltersPeerGpuTest, MorphologyAndTheMedianMatchOpenCV)
         const char* name;
         D3D11::RenderTarget* result;
     } cases[] = {
-        {"erode-rect", m_utils.Erode(colourTexture, context, nullptr, 1.0f, 0)},
-        {"erode-cross", m_utils.Erode(colourTexture, context, nullptr, 1.0f, 4)},
-        {"dilate-rect", m_utils.Dilate(colourTexture, context, nullptr, 1.0f, 0)},
-        {"dilate-cross", m_utils.Dilate(colourTexture, context, nullptr, 1.0f, 4)},
+            {"erode-rect", m_utils.Erode(colourTexture, context, nullptr, 1.0f, 0)},
+            {"erode-cross", m_utils.Erode(colourTexture, context, nullptr, 1.0f, 4)},
+            {"dilate-rect", m_utils.Dilate(colourTexture, context, nullptr, 1.0f, 0)},
+            {"dilate-cross", m_utils.Dilate(colourTexture, context, nullptr, 1.0f, 4)},
     };
     for (const Case& c : cases) {
-        const std::vector<uint8_t> ours = Bytes(c.result), theirs = VisionPeerRead(m_folder.Disk(std::string(c.name) + ".out"));
+        const std::vector<uint8_t> ours = Bytes(c.result),
+                                   theirs = VisionPeerRead(m_folder.Disk(std::string(c.name) + ".out"));
         ASSERT_EQ(ours.size(), theirs.size()) << c.name;
         size_t differing = 0;
         for (size_t i = 0; i < ours.size(); ++i) differing += ours[i] != theirs[i];

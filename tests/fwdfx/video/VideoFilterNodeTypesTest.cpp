@@ -30,7 +30,7 @@ protected:
     {
         Open();
         auto* node = LoadNode<FwdFX::FwdBaseVideoProcessingNode>(
-            LayerDocument(EffectElement(guid, "<GRP name=\"Attributes\">" + properties + "</GRP>")));
+                LayerDocument(EffectElement(guid, "<GRP name=\"Attributes\">" + properties + "</GRP>")));
         if (node) {
             node->EvaluateProperties(0.0f, 0.0f);
             node->ApplyProperties(nullptr);
@@ -48,12 +48,12 @@ TEST_F(VideoFilterNodeTypesTest, EachTypeLoadsByItsGuidAndHandsItsCountToTheRunT
         std::string value;
         int32_t expected;
     } cases[] = {
-        {"12A99DAE-E5DD-4d8d-B9FD-F577CA20C99D", "Video Erode", "Iterations (Effect Size)", "3", 3},
-        {"9E3E52F6-8315-4ef0-B10C-4B5023D64813", "Video Dilate", "Iterations (Effect Size)", "20000", 20000},
-        {"6E8D83B7-960D-4793-BD65-E59E02F1EFA9", "Video Blur", "Iterations (Effect Size)", "", 1},
-        {"7E48B915-6947-4E59-8E3C-83BC2905A762", "Video Median Filter", "Iterations (Effect Size)", "-1", -1},
-        {"48C56CF0-E43B-4d62-8529-ED4066823C33", "Video Downsample", "Iterations", "3", 3},
-        {"95B5F4A2-B1DF-48d1-BB34-091599DF3F29", "Video Upsample", "Iterations", "40", 40},
+            {"12A99DAE-E5DD-4d8d-B9FD-F577CA20C99D", "Video Erode", "Iterations (Effect Size)", "3", 3},
+            {"9E3E52F6-8315-4ef0-B10C-4B5023D64813", "Video Dilate", "Iterations (Effect Size)", "20000", 20000},
+            {"6E8D83B7-960D-4793-BD65-E59E02F1EFA9", "Video Blur", "Iterations (Effect Size)", "", 1},
+            {"7E48B915-6947-4E59-8E3C-83BC2905A762", "Video Median Filter", "Iterations (Effect Size)", "-1", -1},
+            {"48C56CF0-E43B-4d62-8529-ED4066823C33", "Video Downsample", "Iterations", "3", 3},
+            {"95B5F4A2-B1DF-48d1-BB34-091599DF3F29", "Video Upsample", "Iterations", "40", 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typeName);
@@ -72,8 +72,7 @@ TEST_F(VideoFilterNodeTypesTest, EachTypeLoadsByItsGuidAndHandsItsCountToTheRunT
 
 TEST_F(VideoFilterNodeTypesTest, DownsampleListsItsModesAndCopiesTheModeAsWritten)
 {
-    FwdFX::FwdBaseVideoProcessingNode* node =
-        Load("48C56CF0-E43B-4d62-8529-ED4066823C33", NumberPrp("Mode", "9"));
+    FwdFX::FwdBaseVideoProcessingNode* node = Load("48C56CF0-E43B-4d62-8529-ED4066823C33", NumberPrp("Mode", "9"));
     ASSERT_NE(node, nullptr);
     auto* runtime = dynamic_cast<Fwd::VideoDownsampleNode*>(FXBase::SceneNodeOf(node->GetSceneNode()));
     ASSERT_NE(runtime, nullptr);
@@ -97,8 +96,8 @@ TEST_F(VideoFilterNodeTypesTest, ShaderFiltersAcceptShaderResourcesAndStartWithT
         const char* guid;
         const char* typeName;
     } cases[] = {
-        {"7D5E31D7-9C08-4A2C-8DBF-005C3FF1B33D", "Video Frequency Filter"},
-        {"1E589C48-9ECA-4937-B492-47985295E46F", "Video DXT Compress"},
+            {"7D5E31D7-9C08-4A2C-8DBF-005C3FF1B33D", "Video Frequency Filter"},
+            {"1E589C48-9ECA-4937-B492-47985295E46F", "Video DXT Compress"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typeName);

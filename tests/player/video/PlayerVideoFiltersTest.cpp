@@ -25,10 +25,7 @@ std::string FilterSetting(const char* name, const std::string& value)
     return std::string("<PRP name=\"") + name + "\" propertyType=\"1\" numChannels=\"1\" value=\"" + value + "\"/>\n";
 }
 
-std::string FilterGuid(size_t index)
-{
-    return "0c000000-0000-4000-8000-00000000000" + std::to_string(index);
-}
+std::string FilterGuid(size_t index) { return "0c000000-0000-4000-8000-00000000000" + std::to_string(index); }
 
 // The chain document: the precomp (of the size, in the colour) feeds the
 // filters in order, the plane shows the last one.
@@ -37,12 +34,13 @@ std::string FilterChainDocument(const std::vector<ChainFilter>& filters, int wid
     std::string effects;
     for (size_t i = 0; i < filters.size(); ++i) {
         const int top = 120 + int(i) * 40;
-        effects += std::string("<Effect classId=\"") + filters[i].classId + "\" name=\"" + filters[i].name +
-                   "\" guid=\"" + FilterGuid(i) + "\" rect=\"0 " + std::to_string(top) + " 130 " +
-                   std::to_string(top + 22) + "\">\n<Time><Segment start=\"0\" end=\"1000\"/></Time>\n";
+        effects += std::string("<Effect classId=\"") + filters[i].classId + "\" name=\"" + filters[i].name
+                   + "\" guid=\"" + FilterGuid(i) + "\" rect=\"0 " + std::to_string(top) + " 130 "
+                   + std::to_string(top + 22) + "\">\n<Time><Segment start=\"0\" end=\"1000\"/></Time>\n";
         if (i + 1 < filters.size())
             effects += "<CLS><ChildLink guid=\"" + FilterGuid(i + 1) + "\" subNodeId=\"\"/></CLS>\n";
-        effects += "<PropertyManager><GRP name=\"Attributes\">\n" + filters[i].settings + "</GRP></PropertyManager>\n</Effect>\n";
+        effects += "<PropertyManager><GRP name=\"Attributes\">\n" + filters[i].settings
+                   + "</GRP></PropertyManager>\n</Effect>\n";
     }
     std::string document = ReadPlayerData("video-filter-chain.script");
     document = Replace(document, "FIRST_FILTER", FilterGuid(0));
@@ -72,7 +70,7 @@ protected:
     Rgb PlayChain(const std::string& name, const std::vector<ChainFilter>& filters, int width = 32, int height = 16)
     {
         const std::string png =
-            PlayToFrame(m_folder, name, FilterChainDocument(filters, width, height, "0.2,1,0,1"), 3, m_output);
+                PlayToFrame(m_folder, name, FilterChainDocument(filters, width, height, "0.2,1,0,1"), 3, m_output);
         EXPECT_FALSE(png.empty()) << m_output;
         EXPECT_EQ(m_output.find("ERROR"), std::string::npos) << m_output;
         return png.empty() ? Rgb{} : PixelRgb(png, kPlaneX, kPlaneY);
@@ -86,13 +84,14 @@ protected:
 TEST_F(PlayerVideoFiltersPeerGpuTest, SmoothingFiltersKeepAFlatImagesInsideAndErosionEatsItFromTheBorder)
 {
     const std::string once = FilterSetting("Iterations (Effect Size)", "1");
-    ExpectRgbNear(PlayChain("smoothing", {{kDilate, "Dilate", once}, {kMedian, "Median Filter", once},
+    ExpectRgbNear(PlayChain("smoothing", {{kDilate, "Dilate", once},
+                                          {kMedian, "Median Filter", once},
                                           {kBlur, "Blur", FilterSetting("Iterations (Effect Size)", "2")}}),
                   kSource, 2, "dilated, median-filtered and blurred flat image");
     // Each erosion takes one ring from the border (beyond it reads black):
     // ten of them leave nothing of a 32 x 16 image.
-    ExpectRgbNear(PlayChain("eroded", {{kErode, "Erode", FilterSetting("Iterations (Effect Size)", "10")}}),
-                  {0, 0, 0}, 1, "eroded image");
+    ExpectRgbNear(PlayChain("eroded", {{kErode, "Erode", FilterSetting("Iterations (Effect Size)", "10")}}), {0, 0, 0},
+                  1, "eroded image");
 }
 
 TEST_F(PlayerVideoFiltersPeerGpuTest, FrequencyFilterTurnsAFlatImageBlackAndDXTCompressKeepsItsColour)
@@ -107,10 +106,11 @@ TEST_F(PlayerVideoFiltersPeerGpuTest, BadPyramidSettingsLogAClearRecordAndPlayOn
 {
     // A 4096 x 4 image halved by mode 9 (clamped) then doubled forty times:
     // the doubling stops at the largest texture side.
-    const Rgb plane = PlayChain("pyramid",
-                                {{kDownsample, "Downsample", FilterSetting("Iterations", "1") + FilterSetting("Mode", "9")},
-                                 {kUpsample, "Upsample", FilterSetting("Iterations", "40")}},
-                                4096, 4);
+    const Rgb plane =
+            PlayChain("pyramid",
+                      {{kDownsample, "Downsample", FilterSetting("Iterations", "1") + FilterSetting("Mode", "9")},
+                       {kUpsample, "Upsample", FilterSetting("Iterations", "40")}},
+                      4096, 4);
     EXPECT_GE(plane.g, 0) << "a frame was written";
     EXPECT_NE(m_output.find("Downsample mode 9 is not one of 0 to 4"), std::string::npos) << m_output;
     EXPECT_NE(m_output.find("Upsample stops after 3 of 40 iterations"), std::string::npos) << m_output;
