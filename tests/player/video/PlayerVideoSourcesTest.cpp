@@ -117,4 +117,36 @@ TEST_F(PlayerVideoSourcesPeerGpuTest, ARenderedVideoSourceChainShowsTheOffScreen
     ExpectRgbNear(PixelRgb(png, 2, 61), {0, 255, 0}, 3, "corner");
 }
 
+TEST_F(PlayerVideoSourcesPeerGpuTest, MultiplexSourcesPicksALinkedPictureThatANullAndAFrameBufferPassOn)
+{
+    // Two flat pictures on the disk, each read by an image file loader;
+    // the multiplex source picks one by its index and the chain below it
+    // (a null node, a frame buffer holding its first frame) draws it.
+    ASSERT_EQ(RunCommand("convert -size 4x4 xc:'rgb(250,120,10)' PNG32:" + ShellQuote(m_folder.Disk("first.png"))), 0);
+    ASSERT_EQ(RunCommand("convert -size 4x4 xc:'rgb(10,130,140)' PNG32:" + ShellQuote(m_folder.Disk("second.png"))), 0);
+    std::string document = ReadPlayerData("video/multiplex-chain.script");
+    document = ReplaceAll(document, "FIRST_PATH", m_folder.Disk("first.png"));
+    document = ReplaceAll(document, "SECOND_PATH", m_folder.Disk("second.png"));
+    for (const auto& [index, colour] :
+         {std::pair{"1.9", Rgb{10, 130, 140}}, std::pair{"-3", Rgb{250, 120, 10}}, std::pair{"7", Rgb{0, 0, 0}}}) {
+        SCOPED_TRACE(index);
+        const std::string png =
+                PlayToFrame(m_folder, "multiplex", ReplaceAll(document, "SOURCE_INDEX", index), 3, m_output);
+        ASSERT_FALSE(png.empty()) << m_output;
+        // An index past the links gives an empty (transparent black) image.
+        ExpectRgbNear(PixelRgb(png, 32, 32), colour, 2, "centre");
+    }
+}
+
+TEST_F(PlayerVideoSourcesPeerGpuTest, CaptureNetworkAndFrameDelaySourcesWithoutADeviceOrLinkDrawNothing)
+{
+    // No capture device is open, no NDI runtime knows the source, no
+    // frame-delay post effect is linked: the three chains do not run, the
+    // background shows and the program plays on.
+    const std::string png = PlayToFrame(m_folder, "inert", ReadPlayerData("video/inert-sources.script"), 3, m_output);
+    ASSERT_FALSE(png.empty()) << m_output;
+    ExpectRgbNear(PixelRgb(png, 32, 32), {51, 102, 204}, 2, "centre");
+    ExpectRgbNear(PixelRgb(png, 2, 2), {51, 102, 204}, 2, "corner");
+}
+
 } // namespace
