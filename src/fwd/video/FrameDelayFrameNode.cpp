@@ -42,7 +42,7 @@ Scenegraph::BaseNode* FrameDelayFrameNode::GetFrameDelay() const
 void FrameDelayFrameNode::UpdateSource(RenderContext*, RenderManager* manager)
 {
     SetRootSource(this);
-    if (GetFrameDelay() && manager) manager->AddPreRenderOperation(m_job);
+    if (GetFrameDelay() && manager) QueueVideoSourceJob(manager, m_job);
     else SetProcessedFlag(0);
 }
 

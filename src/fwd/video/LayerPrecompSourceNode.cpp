@@ -41,7 +41,7 @@ void LayerPrecompSourceNode::UpdateSource(RenderContext*, RenderManager* manager
         SetProcessedFlag(0);
         return;
     }
-    manager->AddPreRenderOperation(m_job);
+    QueueVideoSourceJob(manager, m_job);
     ClearChainDirty();
 }
 

@@ -32,7 +32,7 @@ void VideoInSourceNode::UpdateSource(RenderContext*, RenderManager* manager)
 {
     SetRootSource(this);
     if (GetCaptureTexture() && manager) {
-        manager->AddPreRenderOperation(m_job);
+        QueueVideoSourceJob(manager, m_job);
         return;
     }
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();

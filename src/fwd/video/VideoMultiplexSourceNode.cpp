@@ -39,7 +39,7 @@ void VideoMultiplexSourceNode::UpdateSource(RenderContext*, RenderManager* manag
 {
     SetRootSource(this);
     m_sources.Resolve();
-    if (manager) manager->AddPreRenderOperation(m_job);
+    QueueVideoSourceJob(manager, m_job);
     SetProcessedFlag(1);
 }
 

@@ -29,7 +29,7 @@ D3D11::Texture* VideoNDISourceNode::GetReceivedTexture() const
 void VideoNDISourceNode::UpdateSource(RenderContext*, RenderManager* manager)
 {
     SetRootSource(this);
-    if (GetReceivedTexture() && manager) manager->AddPreRenderOperation(m_job);
+    if (GetReceivedTexture() && manager) QueueVideoSourceJob(manager, m_job);
     else SetProcessedFlag(0);
 }
 

@@ -34,7 +34,7 @@ void VideoRenderSourceNode::UpdateSource(RenderContext*, RenderManager* manager)
     } else {
         pass = manager->GetRenderPass(1);
     }
-    if (pass) pass->AddPostRenderJob(m_job);
+    QueueVideoSourceJob(pass, m_job);
 }
 
 D3D11::RenderTarget* VideoRenderSourceNode::GetRenderedTarget() const

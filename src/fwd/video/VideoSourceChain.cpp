@@ -5,6 +5,7 @@
 #include "d3d11/RenderTargetCache.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
+#include "fwd/render/RenderPass.h"
 
 namespace Tessarine::Fwd {
 
@@ -22,6 +23,17 @@ D3D11::RenderTargetCache* VideoTargetCache()
 }
 
 } // namespace
+
+void QueueVideoSourceJob(RenderManager* manager, RenderJob* job)
+{
+    // A job in a list holds a usage until the frame's lists are emptied.
+    if (manager && job && job->GetUsageCount() == 0) manager->AddPreRenderOperation(job);
+}
+
+void QueueVideoSourceJob(RenderPass* pass, RenderJob* job)
+{
+    if (pass && job && job->GetUsageCount() == 0) pass->AddPostRenderJob(job);
+}
 
 void ReturnVideoTarget(D3D11::RenderTarget*& target)
 {

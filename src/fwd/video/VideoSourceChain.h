@@ -24,6 +24,14 @@ namespace Tessarine::Fwd {
 class RenderContext;
 class RenderManager;
 
+class RenderPass;
+
+// Queues a source's job as a pre-render operation of the frame, or as a
+// post job of the pass, unless it waits in a list already: a source reached
+// both by the scene walk and by the processing pass runs its chain once.
+void QueueVideoSourceJob(RenderManager* manager, RenderJob* job);
+void QueueVideoSourceJob(RenderPass* pass, RenderJob* job);
+
 // Gives the target back to the device's render-target cache; it becomes null.
 void ReturnVideoTarget(D3D11::RenderTarget*& target);
 // A target of the cache (one sample), or null without a device.

@@ -130,7 +130,7 @@ void VideoSourceNode::UpdateSource(RenderContext* context, RenderManager* manage
 
     if (!m_movie && !m_frameStream && !m_image) {
         m_accumulatedTime = 0.0f;
-        if (manager) manager->AddPreRenderOperation(m_job);
+        QueueVideoSourceJob(manager, m_job);
     } else {
         int32_t frameCount = -1;
         if (m_frameStream) frameCount = std::max(0, m_frameStream->GetFrameCount());
@@ -161,7 +161,7 @@ void VideoSourceNode::UpdateSource(RenderContext* context, RenderManager* manage
                 VideoProcessingBaseNode::ReleaseFrameResources();
                 m_imageUsedDirectly = 1;
             } else if (manager) {
-                manager->AddPreRenderOperation(m_job);
+                QueueVideoSourceJob(manager, m_job);
             }
             ClearChainDirty();
             m_previousFrame = m_currentFrame;
