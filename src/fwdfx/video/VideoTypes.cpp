@@ -3,10 +3,17 @@
 #include "fwdfx/base/NodeTypeRegistry.h"
 
 #include "fwdfx/video/FwdImageFileLoaderNode.h"
+#include "fwdfx/video/FwdVideoBlurNode.h"
 #include "fwdfx/video/FwdVideoCompositeNode.h"
+#include "fwdfx/video/FwdVideoDXTCompressNode.h"
+#include "fwdfx/video/FwdVideoDilateNode.h"
+#include "fwdfx/video/FwdVideoDownsampleNode.h"
+#include "fwdfx/video/FwdVideoErodeNode.h"
 #include "fwdfx/video/FwdVideoFrameBufferNode.h"
 #include "fwdfx/video/FwdVideoFrameDelayFrameNode.h"
+#include "fwdfx/video/FwdVideoFrequencyFilterNode.h"
 #include "fwdfx/video/FwdVideoInSourceNode.h"
+#include "fwdfx/video/FwdVideoMedianFilterNode.h"
 #include "fwdfx/video/FwdVideoMirrorNode.h"
 #include "fwdfx/video/FwdVideoMultiplexSourceNode.h"
 #include "fwdfx/video/FwdVideoNDISourceNode.h"
@@ -16,6 +23,7 @@
 #include "fwdfx/video/FwdVideoResizeNode.h"
 #include "fwdfx/video/FwdVideoSourceNode.h"
 #include "fwdfx/video/FwdVideoTransformNode.h"
+#include "fwdfx/video/FwdVideoUpsampleNode.h"
 
 namespace Tessarine::FwdFX {
 
@@ -23,20 +31,28 @@ BuiltClassList RegisterVideoTypes()
 {
     // One row per type; new types go at the end.
     static const BuiltClass kClasses[] = {
-            {"FwdVideoTransformNode", &CreateNodeOf<FwdVideoTransformNode>},
-            {"FwdVideoMirrorNode", &CreateNodeOf<FwdVideoMirrorNode>},
-            {"FwdVideoResizeNode", &CreateNodeOf<FwdVideoResizeNode>},
-            {"FwdVideoCompositeNode", &CreateNodeOf<FwdVideoCompositeNode>},
-            {"FwdVideoSourceNode", &CreateNodeOf<FwdVideoSourceNode>},
-            {"FwdVideoInSourceNode", &CreateNodeOf<FwdVideoInSourceNode>},
-            {"FwdVideoRenderSourceNode", &CreateNodeOf<FwdVideoRenderSourceNode>},
-            {"FwdVideoRenderOutputNode", &CreateNodeOf<FwdVideoRenderOutputNode>},
-            {"FwdImageFileLoaderNode", &CreateNodeOf<FwdImageFileLoaderNode>},
-            {"FwdVideoNDISourceNode", &CreateNodeOf<FwdVideoNDISourceNode>},
-            {"FwdVideoMultiplexSourceNode", &CreateNodeOf<FwdVideoMultiplexSourceNode>},
-            {"FwdVideoFrameBufferNode", &CreateNodeOf<FwdVideoFrameBufferNode>},
-            {"FwdVideoFrameDelayFrameNode", &CreateNodeOf<FwdVideoFrameDelayFrameNode>},
-            {"FwdVideoNullNode", &CreateNodeOf<FwdVideoNullNode>},
+        {"FwdVideoTransformNode", &CreateNodeOf<FwdVideoTransformNode>},
+        {"FwdVideoMirrorNode", &CreateNodeOf<FwdVideoMirrorNode>},
+        {"FwdVideoResizeNode", &CreateNodeOf<FwdVideoResizeNode>},
+        {"FwdVideoCompositeNode", &CreateNodeOf<FwdVideoCompositeNode>},
+        {"FwdVideoErodeNode", &CreateNodeOf<FwdVideoErodeNode>},
+        {"FwdVideoDilateNode", &CreateNodeOf<FwdVideoDilateNode>},
+        {"FwdVideoBlurNode", &CreateNodeOf<FwdVideoBlurNode>},
+        {"FwdVideoMedianFilterNode", &CreateNodeOf<FwdVideoMedianFilterNode>},
+        {"FwdVideoDownsampleNode", &CreateNodeOf<FwdVideoDownsampleNode>},
+        {"FwdVideoUpsampleNode", &CreateNodeOf<FwdVideoUpsampleNode>},
+        {"FwdVideoFrequencyFilterNode", &CreateNodeOf<FwdVideoFrequencyFilterNode>},
+        {"FwdVideoDXTCompressNode", &CreateNodeOf<FwdVideoDXTCompressNode>},
+        {"FwdVideoSourceNode", &CreateNodeOf<FwdVideoSourceNode>},
+        {"FwdVideoInSourceNode", &CreateNodeOf<FwdVideoInSourceNode>},
+        {"FwdVideoRenderSourceNode", &CreateNodeOf<FwdVideoRenderSourceNode>},
+        {"FwdVideoRenderOutputNode", &CreateNodeOf<FwdVideoRenderOutputNode>},
+        {"FwdImageFileLoaderNode", &CreateNodeOf<FwdImageFileLoaderNode>},
+        {"FwdVideoNDISourceNode", &CreateNodeOf<FwdVideoNDISourceNode>},
+        {"FwdVideoMultiplexSourceNode", &CreateNodeOf<FwdVideoMultiplexSourceNode>},
+        {"FwdVideoFrameBufferNode", &CreateNodeOf<FwdVideoFrameBufferNode>},
+        {"FwdVideoFrameDelayFrameNode", &CreateNodeOf<FwdVideoFrameDelayFrameNode>},
+        {"FwdVideoNullNode", &CreateNodeOf<FwdVideoNullNode>},
     };
     return ListOf(kClasses);
 }

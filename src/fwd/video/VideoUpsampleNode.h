@@ -1,0 +1,29 @@
+#pragma once
+// Doubles the chain's image a number of times. Doubling stops before a
+// side would pass the largest texture side the device makes, with one
+// record.
+
+#include "fwd/video/VideoIteratedFilterNode.h"
+
+namespace Tessarine::Fwd {
+
+class VideoUpsampleNode : public VideoIteratedFilterNode {
+public:
+    // The largest texture side of the render device.
+    static constexpr uint32_t kMaxImageSide = 16384;
+
+    int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
+
+    // The side no doubling may pass (kMaxImageSide; lower in tests).
+    uint32_t m_maxImageSide = kMaxImageSide;
+
+protected:
+    D3D11::RenderTarget* RunPass(RenderContext* context, D3D11::Texture* input) override;
+    int32_t PassCount(int32_t count, const D3D11::RenderTarget& input) override;
+    bool PassesInputWhenNegative() const override { return false; }
+
+private:
+    bool m_limitReported = false;
+};
+
+} // namespace Tessarine::Fwd

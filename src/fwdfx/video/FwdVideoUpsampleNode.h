@@ -1,0 +1,14 @@
+#pragma once
+// "Upsample": doubles the chain's image "Iterations" times.
+
+#include "fwd/video/VideoUpsampleNode.h"
+#include "fwdfx/video/FwdVideoIteratedFilter.h"
+
+namespace Tessarine::FwdFX {
+
+class FwdVideoUpsampleNode : public FwdVideoIteratedFilter<Fwd::VideoUpsampleNode, true> {
+public:
+    FwdVideoUpsampleNode() : FwdVideoIteratedFilter("Video Upsample", "Iterations") {}
+};
+
+} // namespace Tessarine::FwdFX

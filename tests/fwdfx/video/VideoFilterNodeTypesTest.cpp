@@ -1,0 +1,126 @@
+// The video filter node types (the iterated filters, the pyramid levels,
+// "Frequency Filter" and "DXT Compress") created by class GUID from a
+// document: names, colour, properties with their defaults and the values
+// that reach the run-time node; the "Mode" list and the "Shader" resource
+// type.
+#include "NodeTypeDocumentTest.h"
+
+#include "fwd/video/VideoDXTCompressNode.h"
+#include "fwd/video/VideoDownsampleNode.h"
+#include "fwd/video/VideoFrequencyFilterNode.h"
+#include "fwd/video/VideoIteratedFilterNode.h"
+#include "fwdfx/base/PropertyAnswers.h"
+#include "fwdfx/video/FwdBaseVideoProcessingNode.h"
+#include "fxbase/application/PropertyRequest.h"
+#include "fxbase/effect/SceneNodeOf.h"
+#include "fxbase/property/Property.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace TessTest;
+using namespace Tessarine;
+
+namespace {
+
+class VideoFilterNodeTypesTest : public NodeTypeDocumentTest {
+protected:
+    FwdFX::FwdBaseVideoProcessingNode* Load(const std::string& guid, const std::string& properties)
+    {
+        Open();
+        auto* node = LoadNode<FwdFX::FwdBaseVideoProcessingNode>(
+                LayerDocument(EffectElement(guid, "<GRP name=\"Attributes\">" + properties + "</GRP>")));
+        if (node) {
+            node->EvaluateProperties(0.0f, 0.0f);
+            node->ApplyProperties(nullptr);
+        }
+        return node;
+    }
+};
+
+TEST_F(VideoFilterNodeTypesTest, EachTypeLoadsByItsGuidAndHandsItsCountToTheRunTimeNode)
+{
+    struct Case {
+        const char* guid;
+        const char* typeName;
+        const char* countName;
+        std::string value;
+        int32_t expected;
+    } cases[] = {
+            {"12A99DAE-E5DD-4d8d-B9FD-F577CA20C99D", "Video Erode", "Iterations (Effect Size)", "3", 3},
+            {"9E3E52F6-8315-4ef0-B10C-4B5023D64813", "Video Dilate", "Iterations (Effect Size)", "20000", 20000},
+            {"6E8D83B7-960D-4793-BD65-E59E02F1EFA9", "Video Blur", "Iterations (Effect Size)", "", 1},
+            {"7E48B915-6947-4E59-8E3C-83BC2905A762", "Video Median Filter", "Iterations (Effect Size)", "-1", -1},
+            {"48C56CF0-E43B-4d62-8529-ED4066823C33", "Video Downsample", "Iterations", "3", 3},
+            {"95B5F4A2-B1DF-48d1-BB34-091599DF3F29", "Video Upsample", "Iterations", "40", 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typeName);
+        FwdFX::FwdBaseVideoProcessingNode* node = Load(c.guid, c.value.empty() ? "" : NumberPrp(c.countName, c.value));
+        ASSERT_NE(node, nullptr);
+        EXPECT_STREQ(node->GetTypeName(), c.typeName);
+        EXPECT_EQ(node->GetColour(), 0xD5CA97);
+        ASSERT_NE(node->FindProperty("Attributes", c.countName), nullptr);
+        EXPECT_NE(node->FindProperty("Attributes", "Preview In Viewport"), nullptr);
+        auto* runtime = dynamic_cast<Fwd::VideoIteratedFilterNode*>(FXBase::SceneNodeOf(node->GetSceneNode()));
+        ASSERT_NE(runtime, nullptr);
+        EXPECT_EQ(runtime->m_iterations, c.expected);
+        EXPECT_EQ(runtime->m_needsProcessing, 1);
+    }
+}
+
+TEST_F(VideoFilterNodeTypesTest, DownsampleListsItsModesAndCopiesTheModeAsWritten)
+{
+    FwdFX::FwdBaseVideoProcessingNode* node = Load("48C56CF0-E43B-4d62-8529-ED4066823C33", NumberPrp("Mode", "9"));
+    ASSERT_NE(node, nullptr);
+    auto* runtime = dynamic_cast<Fwd::VideoDownsampleNode*>(FXBase::SceneNodeOf(node->GetSceneNode()));
+    ASSERT_NE(runtime, nullptr);
+    // The run-time node clamps it when it runs, with a record.
+    EXPECT_EQ(runtime->m_mode, 9);
+    FXBase::Property* mode = node->FindProperty("Attributes", "Mode");
+    ASSERT_NE(mode, nullptr);
+    FXBase::PropertyRequest widget(FXBase::PropertyRequest::REQUEST_WIDGET_KIND, mode);
+    ASSERT_TRUE(node->DescribeProperty(widget));
+    EXPECT_EQ(widget.m_widgetKind, FXBase::PropertyRequest::WIDGET_DROPDOWN);
+    FXBase::PropertyRequest list(FXBase::PropertyRequest::REQUEST_LIST_ENTRIES, mode);
+    ASSERT_TRUE(node->DescribeProperty(list));
+    ASSERT_EQ(list.m_listEntries.size(), 5u);
+    EXPECT_EQ(list.m_listEntries.front().m_displayText, "Filtered");
+    EXPECT_EQ(list.m_listEntries.back().m_displayText, "Bilinear Filtered");
+}
+
+TEST_F(VideoFilterNodeTypesTest, ShaderFiltersAcceptShaderResourcesAndStartWithTheirOwnEffect)
+{
+    struct Case {
+        const char* guid;
+        const char* typeName;
+    } cases[] = {
+            {"7D5E31D7-9C08-4A2C-8DBF-005C3FF1B33D", "Video Frequency Filter"},
+            {"1E589C48-9ECA-4937-B492-47985295E46F", "Video DXT Compress"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typeName);
+        FwdFX::FwdBaseVideoProcessingNode* node = Load(c.guid, "");
+        ASSERT_NE(node, nullptr);
+        EXPECT_STREQ(node->GetTypeName(), c.typeName);
+        FXBase::Property* shader = node->FindProperty("Attributes", "Shader");
+        ASSERT_NE(shader, nullptr);
+        FXBase::PropertyRequest types(FXBase::PropertyRequest::REQUEST_RESOURCE_TYPES, shader);
+        ASSERT_TRUE(node->DescribeProperty(types));
+        ASSERT_EQ(types.m_allowedResourceTypes.size(), 1u);
+        EXPECT_EQ(types.m_allowedResourceTypes[0], FwdFX::kShaderResourceType);
+        Scenegraph::BaseNode* runtime = FXBase::SceneNodeOf(node->GetSceneNode());
+        if (auto* frequency = dynamic_cast<Fwd::VideoFrequencyFilterNode*>(runtime)) {
+            EXPECT_EQ(frequency->m_customEffect, nullptr);
+            EXPECT_EQ(frequency->m_needsProcessing, 1);
+        } else {
+            auto* dxt = dynamic_cast<Fwd::VideoDXTCompressNode*>(runtime);
+            ASSERT_NE(dxt, nullptr);
+            EXPECT_EQ(dxt->m_customEffect, nullptr);
+            EXPECT_EQ(dxt->m_needsProcessing, 1);
+        }
+    }
+}
+
+} // namespace
