@@ -25,6 +25,8 @@
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 namespace Tessarine::Core {
 struct Colour;
@@ -265,7 +267,105 @@ public:
     // in an R32G32B32A32_FLOAT target.
     D3D11::RenderTarget* DecompressUVAnimation(D3D11::Texture* packed, RenderContext* context, int32_t mode);
 
+    // ---- edges, fills, histograms and distance fields
+    // Borrowed targets of the input's size and format unless noted; null
+    // without the effect or an input. w = 0.57 r + 0.28 g + 0.15 b.
+    // Central differences of w, k pixels apart (positions clamped).
+    D3D11::RenderTarget* EdgeDetect(D3D11::Texture* input, RenderContext* context, int32_t kernelWidth, float threshold,
+                                    float scale, float blendAmount);
+    // The longest per-channel Sobel gradient.
+    D3D11::RenderTarget* EdgeDetectSobel(D3D11::Texture* input, RenderContext* context, float threshold, float scale,
+                                         float blendAmount);
+    // The signed Sobel gradient (x, y up) of the strongest channel as an
+    // R16G16_FLOAT target.
+    D3D11::RenderTarget* EdgeDetectSobelXY(D3D11::Texture* input, RenderContext* context, float threshold,
+                                           float scale);
+    // Keeps the gradient magnitudes that are maxima across their direction
+    // (an R8G8B8A8_UNORM target blended over the edge image).
+    D3D11::RenderTarget* NonMaximalSupressEdges(D3D11::Texture* gradient, D3D11::Texture* edges, RenderContext* context,
+                                                float threshold, float scale, float blendAmount);
+    D3D11::RenderTarget* CalculateEdgeDensity(float spread, D3D11::Texture* gradient, RenderContext* context,
+                                              float threshold, float scale);
+    // Seeds from the solid pixels off the edges, grown for the iterations
+    // (an R8G8B8A8_UNORM target).
+    D3D11::RenderTarget* FloodFill(D3D11::Texture* input, D3D11::Texture* edges, int32_t iterations,
+                                   RenderContext* context, float edgeThreshold);
+    // White where more than the threshold of 16 rays meet an edge.
+    D3D11::RenderTarget* RaycastFill(D3D11::Texture* input, D3D11::Texture* edges, RenderContext* context,
+                                     float minimumDistance, float threshold, float scale);
+    D3D11::RenderTarget* RaycastLighting(D3D11::Texture* input, RenderContext* context, float minimumDistance,
+                                         float threshold, float heightScale, const float lightPosition[3],
+                                         const float colour[4], const float absorbColour[3]);
+    // Equalises w between the two bins of its histogram (R8G8B8A8_UNORM).
+    D3D11::RenderTarget* NormaliseLuminanceHistogram(int32_t lowBin, int32_t highBin, D3D11::Texture* input,
+                                                     RenderContext* context, float blendAmount);
+    // Signed distance (texture units, negative inside red > 0.5) to the
+    // other state within 7 pixels, sqrt(200) beyond (R16_FLOAT).
+    D3D11::RenderTarget* GenerateSignedDistanceField(D3D11::Texture* input, RenderContext* context);
+    // The single-level field: coarser levels are not merged.
+    D3D11::RenderTarget* CombineSignedDistanceFieldLevels(D3D11::Texture* input, RenderContext* context);
+    // Labels upsampled to the colour image's size by colour similarity;
+    // null for 0 iterations.
+    D3D11::RenderTarget* EvaluateColourSegmentation(float threshold, D3D11::Texture* colour, D3D11::Texture* labels,
+                                                    int32_t iterations, RenderContext* context);
+
+    // ---- colour keys, depth keys and masks
+    // Raw depth images hold 16-bit integers (normalised: raw x depth scale
+    // / 32767); depth-float images hold normalised depth. Near and far are
+    // sliders of 0 to 1 unless noted.
+    D3D11::RenderTarget* ColourKey(D3D11::Texture* input, RenderContext* context, float threshold, float softness,
+                                   const float key[4], const float replacement[4], bool mask, float blendAmount);
+    D3D11::RenderTarget* ColourKeyHSV(D3D11::Texture* input, RenderContext* context, float threshold,
+                                      const float tolerance[3], const float key[4], const float replacement[4],
+                                      bool mask, float blendAmount);
+    // An R8G8B8A8_UNORM target of the input's size.
+    D3D11::RenderTarget* DepthToLuminance(D3D11::Texture* input, D3D11::Texture* depth, RenderContext* context,
+                                          float nearValue, float farValue, float exponent, bool invert);
+    // The keyed (and grown) colour; the depth target through outDepth
+    // (null for a depth image given as the colour image).
+    D3D11::RenderTarget* KinectColourKey(D3D11::RenderTarget*& outDepth, D3D11::Texture* colour,
+                                         D3D11::Texture* depth, D3D11::Texture* edges, float nearValue,
+                                         float farValue, int32_t mode, bool useAlpha, RenderContext* context);
+    // Near and far as given (normalised depth), no window conversion.
+    void DepthColourKey(D3D11::RenderTarget* target, D3D11::Texture* colour, D3D11::Texture* depth, float nearValue,
+                        float farValue, float scale, const float sampleOffset[2], RenderContext* context);
+    // Into an integer target of the raw depth's size.
+    void FillHolesKinect(D3D11::RenderTarget* target, D3D11::Texture* rawDepth, RenderContext* context);
+    void CopyKinect(D3D11::RenderTarget* target, D3D11::Texture* colour, D3D11::Texture* rawDepth, float nearSlider,
+                    float farSlider, bool secondGeneration, float scale, float depthScale, const float sampleOffset[2],
+                    D3D11::Texture* remap, RenderContext* context);
+    void CopyKinectDepth(D3D11::RenderTarget* target, D3D11::Texture* rawDepth, bool secondGeneration,
+                         float depthScale, RenderContext* context);
+    void KinectSurfaceMask(D3D11::RenderTarget* target, D3D11::Texture* colour, D3D11::Texture* depth,
+                           const Core::Matrix44& box, const float direction[3], float exponent,
+                           RenderContext* context);
+    // Masks by the polygons of the regions (every pixel inside without any).
+    D3D11::RenderTarget* ApplyRegionMask(D3D11::Texture* input, Scenegraph::Region2DNode* const* regions,
+                                         int32_t count, bool invert, int32_t useAlpha, uint32_t maskBlendMode,
+                                         RenderContext* context);
+    D3D11::RenderTarget* ApplyRegionMaskErode(D3D11::Texture* input, Scenegraph::Region2DNode* const* regions,
+                                              int32_t count, int32_t useAlpha, float edgeWidth, float threshold,
+                                              const float key[4], const float secondKey[4], int32_t mode,
+                                              uint32_t maskBlendMode, float scale, RenderContext* context);
+    // An R8G8B8A8_UNORM target.
+    D3D11::RenderTarget* CombineDepthAndLumaMasks(D3D11::Texture* input, D3D11::Texture* edges,
+                                                  D3D11::Texture* depthMask, float nearValue, float farValue,
+                                                  RenderContext* context);
+    D3D11::RenderTarget* ApplyColourKeyMask(float threshold, D3D11::Texture* input, const float key[4], float scale,
+                                            int32_t useAlpha, int32_t invert, bool confidence, RenderContext* context);
+    D3D11::RenderTarget* ApplyColourKeyMaskHSV(float threshold, D3D11::Texture* input, const float key[4],
+                                               const float tolerance[3], float scale, int32_t useAlpha,
+                                               int32_t invert, bool confidence, RenderContext* context);
+
 private:
+    D3D11::RenderTarget* ApplyColourKeyMaskWith(BaseShader* effect, const char* technique, D3D11::Texture* input,
+                                                int32_t useAlpha, int32_t invert, bool confidence,
+                                                RenderContext* context);
+    static void BindFloat3(BaseShader* effect, const char* semantic, const float value[3]);
+    // Float parameters by semantic, and the two images most passes read.
+    static void BindFloats(BaseShader* effect, std::initializer_list<std::pair<const char*, float>> values);
+    static void BindImages(BaseShader* effect, D3D11::Texture* input, D3D11::Texture* edges);
+
     // ---- the draw and dispatch pattern, shared by every operation
     // Variables of the effect found by semantic; missing ones are skipped.
     static void BindTexture(BaseShader* effect, const char* semantic, D3D11::Texture* texture);

@@ -4,10 +4,12 @@
 
 #include "fwdfx/video/FwdImageFileLoaderNode.h"
 #include "fwdfx/video/FwdVideoBlurNode.h"
+#include "fwdfx/video/FwdVideoColourFilterNodes.h"
 #include "fwdfx/video/FwdVideoCompositeNode.h"
 #include "fwdfx/video/FwdVideoDXTCompressNode.h"
 #include "fwdfx/video/FwdVideoDilateNode.h"
 #include "fwdfx/video/FwdVideoDownsampleNode.h"
+#include "fwdfx/video/FwdVideoEdgeFilterNodes.h"
 #include "fwdfx/video/FwdVideoErodeNode.h"
 #include "fwdfx/video/FwdVideoFrameBufferNode.h"
 #include "fwdfx/video/FwdVideoFrameDelayFrameNode.h"
@@ -35,14 +37,6 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoMirrorNode", &CreateNodeOf<FwdVideoMirrorNode>},
         {"FwdVideoResizeNode", &CreateNodeOf<FwdVideoResizeNode>},
         {"FwdVideoCompositeNode", &CreateNodeOf<FwdVideoCompositeNode>},
-        {"FwdVideoErodeNode", &CreateNodeOf<FwdVideoErodeNode>},
-        {"FwdVideoDilateNode", &CreateNodeOf<FwdVideoDilateNode>},
-        {"FwdVideoBlurNode", &CreateNodeOf<FwdVideoBlurNode>},
-        {"FwdVideoMedianFilterNode", &CreateNodeOf<FwdVideoMedianFilterNode>},
-        {"FwdVideoDownsampleNode", &CreateNodeOf<FwdVideoDownsampleNode>},
-        {"FwdVideoUpsampleNode", &CreateNodeOf<FwdVideoUpsampleNode>},
-        {"FwdVideoFrequencyFilterNode", &CreateNodeOf<FwdVideoFrequencyFilterNode>},
-        {"FwdVideoDXTCompressNode", &CreateNodeOf<FwdVideoDXTCompressNode>},
         {"FwdVideoSourceNode", &CreateNodeOf<FwdVideoSourceNode>},
         {"FwdVideoInSourceNode", &CreateNodeOf<FwdVideoInSourceNode>},
         {"FwdVideoRenderSourceNode", &CreateNodeOf<FwdVideoRenderSourceNode>},
@@ -53,6 +47,30 @@ BuiltClassList RegisterVideoTypes()
         {"FwdVideoFrameBufferNode", &CreateNodeOf<FwdVideoFrameBufferNode>},
         {"FwdVideoFrameDelayFrameNode", &CreateNodeOf<FwdVideoFrameDelayFrameNode>},
         {"FwdVideoNullNode", &CreateNodeOf<FwdVideoNullNode>},
+        {"FwdVideoErodeNode", &CreateNodeOf<FwdVideoErodeNode>},
+        {"FwdVideoDilateNode", &CreateNodeOf<FwdVideoDilateNode>},
+        {"FwdVideoBlurNode", &CreateNodeOf<FwdVideoBlurNode>},
+        {"FwdVideoMedianFilterNode", &CreateNodeOf<FwdVideoMedianFilterNode>},
+        {"FwdVideoDownsampleNode", &CreateNodeOf<FwdVideoDownsampleNode>},
+        {"FwdVideoUpsampleNode", &CreateNodeOf<FwdVideoUpsampleNode>},
+        {"FwdVideoFrequencyFilterNode", &CreateNodeOf<FwdVideoFrequencyFilterNode>},
+        {"FwdVideoDXTCompressNode", &CreateNodeOf<FwdVideoDXTCompressNode>},
+        {"FwdVideoLuminanceNode", &CreateNodeOf<FwdVideoLuminanceNode>},
+        {"FwdVideoBitCrushNode", &CreateNodeOf<FwdVideoBitCrushNode>},
+        {"FwdVideoSwizzleNode", &CreateNodeOf<FwdVideoSwizzleNode>},
+        {"FwdVideoRangeRemapNode", &CreateNodeOf<FwdVideoRangeRemapNode>},
+        {"FwdVideoThresholdNode", &CreateNodeOf<FwdVideoThresholdNode>},
+        {"FwdVideoColourKeyNode", &CreateNodeOf<FwdVideoColourKeyNode>},
+        {"FwdVideoKeyColourMaskNode", &CreateNodeOf<FwdVideoKeyColourMaskNode>},
+        {"FwdVideoHistogramNormaliseNode", &CreateNodeOf<FwdVideoHistogramNormaliseNode>},
+        {"FwdVideoRecolourNode", &CreateNodeOf<FwdVideoRecolourNode>},
+        {"FwdVideoEdgeDetectNode", &CreateNodeOf<FwdVideoEdgeDetectNode>},
+        {"FwdVideoCalculateEdgeDensityNode", &CreateNodeOf<FwdVideoCalculateEdgeDensityNode>},
+        {"FwdVideoExtractDetailNode", &CreateNodeOf<FwdVideoExtractDetailNode>},
+        {"FwdVideoFloodFillNode", &CreateNodeOf<FwdVideoFloodFillNode>},
+        {"FwdVideoRaycastFillNode", &CreateNodeOf<FwdVideoRaycastFillNode>},
+        {"FwdVideoRaycastLightingNode", &CreateNodeOf<FwdVideoRaycastLightingNode>},
+        {"FwdVideoGenerateNormalMapNode", &CreateNodeOf<FwdVideoGenerateNormalMapNode>},
     };
     return ListOf(kClasses);
 }

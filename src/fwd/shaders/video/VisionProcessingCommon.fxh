@@ -69,7 +69,8 @@ Texture2D PyramidTexture : PYRAMIDTEXTURE;
 Texture2D PrevPyramidTexture : PREVPYRAMIDTEXTURE;
 Texture2D BoundsTexture : BOUNDSTEXTURE;
 Texture2D PaletteTexture : PALETTETEXTURE;
-Texture2D DepthImageTexture : DEPTHIMAGETEXTURE;
+// Raw depth-camera depth: 16-bit unsigned integers.
+Texture2D<uint> DepthImageTexture : DEPTHIMAGETEXTURE;
 Texture2D DepthFloatTexture : DEPTHFLOATTEXTURE;
 Texture2D HistoryTexture0 : HISTORYTEXTURE0;
 Texture2D HistoryTexture1 : HISTORYTEXTURE1;
