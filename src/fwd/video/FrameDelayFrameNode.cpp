@@ -8,19 +8,9 @@
 
 namespace Tessarine::Fwd {
 
-namespace {
-
-constexpr int32_t kFrameDelayNeededByGraph = 2;
-
-} // namespace
-
 FrameDelayFrameNode::FrameDelayFrameNode() : m_job(new FrameDelayFrameNodeProcessingJob(this)) {}
 
-FrameDelayFrameNode::~FrameDelayFrameNode()
-{
-    m_result.Return();
-    ReleaseVideoSourceJob(m_job);
-}
+FrameDelayFrameNode::~FrameDelayFrameNode() { ReleaseVideoSourceJob(m_job); }
 
 int32_t FrameDelayFrameNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
@@ -49,29 +39,11 @@ Scenegraph::BaseNode* FrameDelayFrameNode::GetFrameDelay() const
     return nullptr;
 }
 
-void FrameDelayFrameNode::UpdateSource(RenderManager* manager)
+void FrameDelayFrameNode::UpdateSource(RenderContext*, RenderManager* manager)
 {
     SetRootSource(this);
-    if (GetFrameDelay() && manager) manager->AddPreRenderOperation(m_job);
+    if (GetFrameDelay() && manager) QueueVideoSourceJob(manager, m_job);
     else SetProcessedFlag(0);
-}
-
-void FrameDelayFrameNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
-{
-    if (m_enabled) UpdateSource(static_cast<RenderManager*>(manager));
-    VideoProcessingBaseNode::Render(context, manager);
-}
-
-void FrameDelayFrameNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
-{
-    VideoProcessingBaseNode::ProcessFrame(context, manager);
-    if (m_enabled && (m_graphWord & kFrameDelayNeededByGraph)) UpdateSource(static_cast<RenderManager*>(manager));
-}
-
-void FrameDelayFrameNode::ReleaseFrameResources()
-{
-    VideoProcessingBaseNode::ReleaseFrameResources();
-    m_result.Return();
 }
 
 void FrameDelayFrameNode::ProcessImage(RenderContext*, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*)

@@ -14,7 +14,7 @@ namespace Tessarine::Fwd {
 class FrameDelayFrameNode;
 using FrameDelayFrameNodeProcessingJob = VideoSourceJob<FrameDelayFrameNode>;
 
-class FrameDelayFrameNode : public VideoProcessingBaseNode {
+class FrameDelayFrameNode : public VideoChainSource {
 public:
     static constexpr uint32_t kPrime = 3529;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -24,9 +24,6 @@ public:
     ~FrameDelayFrameNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    void ReleaseFrameResources() override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
@@ -36,14 +33,12 @@ public:
     static uint32_t SelectFrame(float frameIndex);
     // The linked frame-delay post effect, or null.
     Scenegraph::BaseNode* GetFrameDelay() const;
-    void UpdateSource(RenderManager* manager);
-    void RunChain(RenderContext* context) { m_result.Run(*this, context); }
+    void UpdateSource(RenderContext* context, RenderManager* manager) override;
 
     Scenegraph::NodeInput m_frameDelay{"Frame Delay", 1};
     Scenegraph::Envelope m_frameIndex{"Frame Index", 0.0f};
 
 private:
-    VideoChainResult m_result;
     FrameDelayFrameNodeProcessingJob* m_job = nullptr; // one reference
 };
 

@@ -97,7 +97,7 @@ void ImageFileLoaderNode::UpdateSource(RenderManager* manager, float)
     if (path != m_lastPath || !m_texture || rose) Load(path);
     SetRootSource(this);
     if (m_texture && manager) {
-        manager->AddPreRenderOperation(m_job);
+        QueueVideoSourceJob(manager, m_job);
         ClearChainDirty();
     } else {
         ReleaseFrameResources();

@@ -1,47 +1,22 @@
 #include "fwd/video/LayerPrecompSourceNode.h"
 
-#include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
-#include "d3d11/RenderTargetCache.h"
 #include "fwd/render/RenderContext.h"
 #include "fwd/render/RenderManager.h"
 
 namespace Tessarine::Fwd {
 
-namespace {
-
-// Graph building marks the scene-level nodes that something reads.
-constexpr int32_t kNeededByGraph = 2;
-
-void Return(D3D11::RenderTarget*& target)
-{
-    if (!target) return;
-    D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
-    if (D3D11::RenderTargetCache* cache = device ? device->GetRenderTargetCache() : nullptr)
-        cache->UnlockRenderTarget(target);
-    target = nullptr;
-}
-
-} // namespace
-
-void LayerPrecompProcessingJob::Execute(RenderContext* context, RenderManager*)
-{
-    if (m_node) m_node->RunChain(context);
-}
-
 LayerPrecompSourceNode::LayerPrecompSourceNode() : m_job(new LayerPrecompProcessingJob(this)) {}
 
 LayerPrecompSourceNode::~LayerPrecompSourceNode()
 {
-    Return(m_chainResult);
-    Return(m_frame);
-    m_job->m_node = nullptr;
-    m_job->Release();
+    ReturnVideoTarget(m_frame);
+    ReleaseVideoSourceJob(m_job);
 }
 
 void LayerPrecompSourceNode::SetFrame(D3D11::RenderTarget* frame)
 {
-    if (m_frame != frame) Return(m_frame);
+    if (m_frame != frame) ReturnVideoTarget(m_frame);
     m_frame = frame;
 }
 
@@ -59,50 +34,27 @@ int32_t LayerPrecompSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
     return count + 3;
 }
 
-void LayerPrecompSourceNode::UpdateSource(RenderManager* manager)
+void LayerPrecompSourceNode::UpdateSource(RenderContext*, RenderManager* manager)
 {
     SetRootSource(this);
     if (!m_frame || !manager) {
         SetProcessedFlag(0);
         return;
     }
-    manager->AddPreRenderOperation(m_job);
+    QueueVideoSourceJob(manager, m_job);
     ClearChainDirty();
-}
-
-void LayerPrecompSourceNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
-{
-    if (m_enabled) UpdateSource(static_cast<RenderManager*>(manager));
-    VideoProcessingBaseNode::Render(context, manager);
-}
-
-void LayerPrecompSourceNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
-{
-    VideoProcessingBaseNode::ProcessFrame(context, manager);
-    if (m_enabled && (m_graphWord & kNeededByGraph)) UpdateSource(static_cast<RenderManager*>(manager));
 }
 
 void LayerPrecompSourceNode::ReleaseFrameResources()
 {
-    VideoProcessingBaseNode::ReleaseFrameResources();
-    Return(m_chainResult);
-    Return(m_frame);
+    VideoChainSource::ReleaseFrameResources();
+    ReturnVideoTarget(m_frame);
 }
 
 void LayerPrecompSourceNode::ProcessImage(RenderContext*, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*)
 {
     // The chain's images are the chain's own: the layer frame stays held.
     outColour = CopyTarget(m_frame);
-}
-
-void LayerPrecompSourceNode::RunChain(RenderContext* context)
-{
-    Return(m_chainResult);
-    D3D11::RenderTarget* colour = nullptr;
-    D3D11::RenderTarget* second = nullptr;
-    Process(context, colour, second, nullptr, nullptr);
-    m_chainResult = colour;
-    Return(second);
 }
 
 } // namespace Tessarine::Fwd

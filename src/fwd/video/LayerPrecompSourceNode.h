@@ -8,7 +8,7 @@
 // time settings are bound by the document node, which reads them to map
 // the source layer's time.
 
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/video/VideoSourceChain.h"
 #include "scenegraph/Envelope.h"
 
 #include <cstdint>
@@ -20,17 +20,10 @@ class RenderTarget;
 namespace Tessarine::Fwd {
 
 class LayerPrecompSourceNode;
-
 // Runs the source's chain ahead of the frame's passes.
-class LayerPrecompProcessingJob : public RenderJob {
-public:
-    explicit LayerPrecompProcessingJob(LayerPrecompSourceNode* node) : m_node(node) {}
-    void Execute(RenderContext* context, RenderManager* manager) override;
+using LayerPrecompProcessingJob = VideoSourceJob<LayerPrecompSourceNode>;
 
-    LayerPrecompSourceNode* m_node; // the owner; cleared when it goes
-};
-
-class LayerPrecompSourceNode : public VideoProcessingBaseNode {
+class LayerPrecompSourceNode : public VideoChainSource {
 public:
     static constexpr uint32_t kPrime = 607;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -39,8 +32,6 @@ public:
     ~LayerPrecompSourceNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
@@ -49,23 +40,17 @@ public:
     // the render-target cache.
     void SetFrame(D3D11::RenderTarget* frame);
     D3D11::RenderTarget* GetFrame() const { return m_frame; }
-    // The colour image the last chain run delivered (held until the next).
-    D3D11::RenderTarget* GetChainResult() const { return m_chainResult; }
     // Brings the three envelopes to their values at the time (seconds).
     void EvaluateEnvelopes(float time);
-    // The job's work: Process from no input, keeping the colour result.
-    void RunChain(RenderContext* context);
+    // Queues the chain when a layer frame is held.
+    void UpdateSource(RenderContext* context, RenderManager* manager) override;
 
     Scenegraph::Envelope m_timeOffset{"Time Offset", 0.0f};
     Scenegraph::Envelope m_playbackSpeed{"Playback Speed", 1.0f};
     Scenegraph::Envelope m_updateActive{"Update Active", 1.0f};
 
 private:
-    // Queues the chain when a layer frame is held.
-    void UpdateSource(RenderManager* manager);
-
     D3D11::RenderTarget* m_frame = nullptr;
-    D3D11::RenderTarget* m_chainResult = nullptr;
     LayerPrecompProcessingJob* m_job = nullptr; // one reference
 };
 

@@ -10,6 +10,7 @@
 #include "fwd/video/VideoProcessingBaseNode.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -24,6 +25,8 @@ public:
 
 class VideoBitCrushNode : public VideoProcessingBaseNode {
 public:
+    // The envelopes hold their defaults until a document drives them.
+    VideoBitCrushNode() { m_levelCount.Evaluate(0.0f); }
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
@@ -41,6 +44,11 @@ public:
 
 class VideoRangeRemapNode : public VideoProcessingBaseNode {
 public:
+    // The envelopes hold their defaults until a document drives them.
+    VideoRangeRemapNode()
+    {
+        for (Scenegraph::Envelope* e : {&m_inMin, &m_inMax, &m_outMin, &m_outMax}) e->Evaluate(0.0f);
+    }
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
@@ -54,6 +62,11 @@ public:
 // Modes: 0 below, 1 above, 2 band; output modes: 0 colour, 1 mask.
 class VideoThresholdNode : public VideoProcessingBaseNode {
 public:
+    // The envelopes hold their defaults until a document drives them.
+    VideoThresholdNode()
+    {
+        for (Scenegraph::Envelope* e : {&m_threshold, &m_falloffRange, &m_falloffPower}) e->Evaluate(0.0f);
+    }
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
@@ -69,6 +82,11 @@ public:
 // edge beyond it.
 class VideoColourKeyNode : public VideoProcessingBaseNode {
 public:
+    // The envelopes hold their defaults until a document drives them.
+    VideoColourKeyNode()
+    {
+        for (Scenegraph::Envelope* e : {&m_falloff, &m_threshold}) e->Evaluate(0.0f);
+    }
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
@@ -82,6 +100,11 @@ public:
 // Keys both images of a colour-and-depth chain with the same key.
 class VideoKeyColourMaskNode : public VideoProcessingBaseNode {
 public:
+    // The envelopes hold their defaults until a document drives them.
+    VideoKeyColourMaskNode()
+    {
+        for (Scenegraph::Envelope* e : {&m_colourDifference, &m_hardness}) e->Evaluate(0.0f);
+    }
     void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
                        D3D11::RenderTarget* inColour, D3D11::RenderTarget* inSecond) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
@@ -104,6 +127,11 @@ private:
 // which the luminance is spread.
 class VideoHistogramNormaliseNode : public VideoProcessingBaseNode {
 public:
+    // The envelopes hold their defaults until a document drives them.
+    VideoHistogramNormaliseNode()
+    {
+        for (Scenegraph::Envelope* e : {&m_minLevel, &m_maxLevel}) e->Evaluate(0.0f);
+    }
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     // A level as a bin of the 256-bin histogram (clamped).
@@ -118,6 +146,11 @@ public:
 // "Colour Image" resource; without one the node produces nothing.
 class VideoRecolourNode : public VideoProcessingBaseNode {
 public:
+    // The envelopes hold their defaults until a document drives them.
+    VideoRecolourNode()
+    {
+        for (Scenegraph::Envelope* e : {&m_inputScale, &m_inputOffset}) e->Evaluate(0.0f);
+    }
     void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;

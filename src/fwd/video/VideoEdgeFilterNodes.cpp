@@ -3,6 +3,7 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
+#include "fwd/video/VideoFilterSupport.h"
 #include "fwd/video/VisionProcessingUtils.h"
 #include "scenegraph/lights/LightNode.h"
 
@@ -10,20 +11,14 @@
 
 namespace Tessarine::Fwd {
 
-namespace {
+using namespace VideoFilterSupport;
 
-D3D11::Texture* EdgeFilterTexture(D3D11::RenderTarget* target) { return target ? target->GetTexture() : nullptr; }
+namespace {
 
 void EdgeFilterReturn(D3D11::RenderTarget* target)
 {
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     if (target && device && device->GetRenderTargetCache()) device->GetRenderTargetCache()->UnlockRenderTarget(target);
-}
-
-int32_t EdgeFilterEnvelopes(Scenegraph::EnvelopeList& out, std::initializer_list<Scenegraph::Envelope*> envelopes)
-{
-    for (Scenegraph::Envelope* e : envelopes) out.PushBack(e);
-    return int32_t(envelopes.size());
 }
 
 VideoProcessingBaseNode* EdgeFilterAsVideo(Scenegraph::BaseNode* node)
@@ -39,7 +34,7 @@ VideoProcessingBaseNode* EdgeFilterAsVideo(Scenegraph::BaseNode* node)
 void VideoEdgeDetectNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                        D3D11::RenderTarget* inColour)
 {
-    D3D11::Texture* input = EdgeFilterTexture(inColour);
+    D3D11::Texture* input = TextureOf(inColour);
     if (!input) return;
     VisionProcessingUtils& utils = GetVisionUtils();
     const float threshold = m_threshold.GetValue(), scale = m_scale.GetValue();
@@ -64,7 +59,7 @@ void VideoEdgeDetectNode::ProcessImage(RenderContext* context, D3D11::RenderTarg
 
 int32_t VideoEdgeDetectNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return EdgeFilterEnvelopes(out, {&m_threshold, &m_scale});
+    return ListEnvelopes(out, {&m_threshold, &m_scale});
 }
 
 // ---- Calculate Edge Density
@@ -72,14 +67,14 @@ int32_t VideoEdgeDetectNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 void VideoCalculateEdgeDensityNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                                  D3D11::RenderTarget* inColour)
 {
-    if (D3D11::Texture* input = EdgeFilterTexture(inColour))
+    if (D3D11::Texture* input = TextureOf(inColour))
         outColour = GetVisionUtils().CalculateEdgeDensity(m_areaScale.GetValue(), input, context,
                                                           m_threshold.GetValue(), m_scale.GetValue());
 }
 
 int32_t VideoCalculateEdgeDensityNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return EdgeFilterEnvelopes(out, {&m_imageWidth, &m_imageHeight, &m_threshold, &m_scale, &m_areaScale});
+    return ListEnvelopes(out, {&m_imageWidth, &m_imageHeight, &m_threshold, &m_scale, &m_areaScale});
 }
 
 // ---- Extract Detail
@@ -107,7 +102,7 @@ void VideoExtractDetailNode::ProcessImage(RenderContext* context, D3D11::RenderT
 
 int32_t VideoExtractDetailNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return EdgeFilterEnvelopes(out, {&m_differenceScale});
+    return ListEnvelopes(out, {&m_differenceScale});
 }
 
 // ---- the fills
@@ -139,13 +134,13 @@ D3D11::Texture* VideoEdgeFillBaseNode::GetEdgeImage(RenderContext* context, D3D1
     if (!edges) return nullptr;
     *built = utils.Dilate(edges->GetTexture(), context, nullptr, 1.0f, 0);
     EdgeFilterReturn(edges);
-    return EdgeFilterTexture(*built);
+    return TextureOf(*built);
 }
 
 void VideoFloodFillNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                       D3D11::RenderTarget* inColour)
 {
-    D3D11::Texture* input = EdgeFilterTexture(inColour);
+    D3D11::Texture* input = TextureOf(inColour);
     if (!input) return;
     D3D11::RenderTarget* built = nullptr;
     D3D11::Texture* edges = GetEdgeImage(context, input, m_edgeThreshold.GetValue(), &built);
@@ -155,13 +150,13 @@ void VideoFloodFillNode::ProcessImage(RenderContext* context, D3D11::RenderTarge
 
 int32_t VideoFloodFillNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return EdgeFilterEnvelopes(out, {&m_imageWidth, &m_imageHeight, &m_edgeThreshold});
+    return ListEnvelopes(out, {&m_imageWidth, &m_imageHeight, &m_edgeThreshold});
 }
 
 void VideoRaycastFillNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                         D3D11::RenderTarget* inColour)
 {
-    D3D11::Texture* input = EdgeFilterTexture(inColour);
+    D3D11::Texture* input = TextureOf(inColour);
     if (!input) return;
     D3D11::RenderTarget* built = nullptr;
     D3D11::Texture* edges = GetEdgeImage(context, input, 0.1f, &built);
@@ -172,7 +167,7 @@ void VideoRaycastFillNode::ProcessImage(RenderContext* context, D3D11::RenderTar
 
 int32_t VideoRaycastFillNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return EdgeFilterEnvelopes(out,
+    return ListEnvelopes(out,
                                {&m_imageWidth, &m_imageHeight, &m_maxRayDistance, &m_interiorThreshold, &m_rayDensity});
 }
 
@@ -199,7 +194,7 @@ void VideoRaymarchLightingNode::GetLight(float position[3], float colour[4]) con
 void VideoRaymarchLightingNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour,
                                              D3D11::RenderTarget* inColour)
 {
-    D3D11::Texture* input = EdgeFilterTexture(inColour);
+    D3D11::Texture* input = TextureOf(inColour);
     if (!input) return;
     float position[3], colour[4];
     GetLight(position, colour);
@@ -210,7 +205,7 @@ void VideoRaymarchLightingNode::ProcessImage(RenderContext* context, D3D11::Rend
 
 int32_t VideoRaymarchLightingNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return EdgeFilterEnvelopes(out, {&m_imageWidth, &m_imageHeight, &m_maxRayDistance, &m_absorbtion, &m_depthScale,
+    return ListEnvelopes(out, {&m_imageWidth, &m_imageHeight, &m_maxRayDistance, &m_absorbtion, &m_depthScale,
                                      &m_absorbRed, &m_absorbGreen, &m_absorbBlue});
 }
 
@@ -226,13 +221,13 @@ void VideoGenerateNormalMapNode::ProcessImage(RenderContext* context, D3D11::Ren
                                               D3D11::RenderTarget* inColour)
 {
     static const float kNormalScale[3] = {1.0f, 1.0f, 1.0f};
-    if (D3D11::Texture* input = EdgeFilterTexture(inColour))
+    if (D3D11::Texture* input = TextureOf(inColour))
         outColour = GetVisionUtils().GenerateNormalMap(input, context, m_depthScale.GetValue(), kNormalScale);
 }
 
 int32_t VideoGenerateNormalMapNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
-    return EdgeFilterEnvelopes(out, {&m_depthScale});
+    return ListEnvelopes(out, {&m_depthScale});
 }
 
 } // namespace Tessarine::Fwd

@@ -10,6 +10,7 @@
 #include "scenegraph/NodeInput.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace Tessarine::D3D11 {
 class Texture;
@@ -21,6 +22,11 @@ namespace Tessarine::Fwd {
 // (Sobel gradients with the non-maximal edges suppressed).
 class VideoEdgeDetectNode : public VideoProcessingBaseNode {
 public:
+    // The envelopes hold their defaults until a document drives them.
+    VideoEdgeDetectNode()
+    {
+        for (Scenegraph::Envelope* e : {&m_threshold, &m_scale}) e->Evaluate(0.0f);
+    }
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
@@ -32,6 +38,11 @@ public:
 
 class VideoCalculateEdgeDensityNode : public VideoProcessingBaseNode {
 public:
+    // The envelopes hold their defaults until a document drives them.
+    VideoCalculateEdgeDensityNode()
+    {
+        for (Scenegraph::Envelope* e : {&m_threshold, &m_scale, &m_areaScale}) e->Evaluate(0.0f);
+    }
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
@@ -43,6 +54,8 @@ public:
 // The difference between the last two of 2 x "Detail Blur Level" blurs.
 class VideoExtractDetailNode : public VideoProcessingBaseNode {
 public:
+    // The envelopes hold their defaults until a document drives them.
+    VideoExtractDetailNode() { m_differenceScale.Evaluate(0.0f); }
     static constexpr int32_t kMaxLevels = 10000;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
@@ -70,6 +83,8 @@ protected:
 
 class VideoFloodFillNode : public VideoEdgeFillBaseNode {
 public:
+    // The envelopes hold their defaults until a document drives them.
+    VideoFloodFillNode() { m_edgeThreshold.Evaluate(0.0f); }
     static constexpr int32_t kMaxArea = 200;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
@@ -80,6 +95,11 @@ public:
 
 class VideoRaycastFillNode : public VideoEdgeFillBaseNode {
 public:
+    // The envelopes hold their defaults until a document drives them.
+    VideoRaycastFillNode()
+    {
+        for (Scenegraph::Envelope* e : {&m_maxRayDistance, &m_interiorThreshold, &m_rayDensity}) e->Evaluate(0.0f);
+    }
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 
@@ -92,6 +112,13 @@ public:
 // else from the origin in white.
 class VideoRaymarchLightingNode : public VideoProcessingBaseNode {
 public:
+    // The envelopes hold their defaults until a document drives them.
+    VideoRaymarchLightingNode()
+    {
+        for (Scenegraph::Envelope* e :
+             {&m_maxRayDistance, &m_absorbtion, &m_depthScale, &m_absorbRed, &m_absorbGreen, &m_absorbBlue})
+            e->Evaluate(0.0f);
+    }
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
@@ -109,6 +136,8 @@ public:
 
 class VideoGenerateNormalMapNode : public VideoProcessingBaseNode {
 public:
+    // The envelopes hold their defaults until a document drives them.
+    VideoGenerateNormalMapNode() { m_depthScale.Evaluate(0.0f); }
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
 

@@ -11,19 +11,9 @@
 
 namespace Tessarine::Fwd {
 
-namespace {
-
-constexpr int32_t kVideoInNeededByGraph = 2;
-
-} // namespace
-
 VideoInSourceNode::VideoInSourceNode() : m_job(new VideoInProcessingJob(this)) {}
 
-VideoInSourceNode::~VideoInSourceNode()
-{
-    m_result.Return();
-    ReleaseVideoSourceJob(m_job);
-}
+VideoInSourceNode::~VideoInSourceNode() { ReleaseVideoSourceJob(m_job); }
 
 D3D11::Texture* VideoInSourceNode::GetCaptureTexture()
 {
@@ -38,34 +28,16 @@ D3D11::Texture* VideoInSourceNode::GetCaptureTexture()
     return nullptr;
 }
 
-void VideoInSourceNode::UpdateSource(RenderManager* manager)
+void VideoInSourceNode::UpdateSource(RenderContext*, RenderManager* manager)
 {
     SetRootSource(this);
     if (GetCaptureTexture() && manager) {
-        manager->AddPreRenderOperation(m_job);
+        QueueVideoSourceJob(manager, m_job);
         return;
     }
     D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
     // A Media Foundation device fills its texture later: the flag stays.
     if (!device || !device->GetMediaFoundationHandler()) SetProcessedFlag(0);
-}
-
-void VideoInSourceNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
-{
-    if (m_enabled) UpdateSource(static_cast<RenderManager*>(manager));
-    VideoProcessingBaseNode::Render(context, manager);
-}
-
-void VideoInSourceNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
-{
-    VideoProcessingBaseNode::ProcessFrame(context, manager);
-    if (m_enabled && (m_graphWord & kVideoInNeededByGraph)) UpdateSource(static_cast<RenderManager*>(manager));
-}
-
-void VideoInSourceNode::ReleaseFrameResources()
-{
-    VideoProcessingBaseNode::ReleaseFrameResources();
-    m_result.Return();
 }
 
 void VideoInSourceNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*)

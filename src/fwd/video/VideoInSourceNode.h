@@ -12,7 +12,7 @@ namespace Tessarine::Fwd {
 class VideoInSourceNode;
 using VideoInProcessingJob = VideoSourceJob<VideoInSourceNode>;
 
-class VideoInSourceNode : public VideoProcessingBaseNode {
+class VideoInSourceNode : public VideoChainSource {
 public:
     static constexpr uint32_t kPrime = 3517;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -21,19 +21,13 @@ public:
     ~VideoInSourceNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    void ReleaseFrameResources() override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
     // The capture texture of the device's handlers, or null.
     static D3D11::Texture* GetCaptureTexture();
-    void UpdateSource(RenderManager* manager);
-    void RunChain(RenderContext* context) { m_result.Run(*this, context); }
-    D3D11::RenderTarget* GetChainResult() const { return m_result.Get(); }
+    void UpdateSource(RenderContext* context, RenderManager* manager) override;
 
 private:
-    VideoChainResult m_result;
     VideoInProcessingJob* m_job = nullptr; // one reference
 };
 

@@ -10,19 +10,9 @@
 
 namespace Tessarine::Fwd {
 
-namespace {
-
-constexpr int32_t kMultiplexNeededByGraph = 2;
-
-} // namespace
-
 VideoMultiplexSourceNode::VideoMultiplexSourceNode() : m_job(new VideoMultiplexProcessingJob(this)) {}
 
-VideoMultiplexSourceNode::~VideoMultiplexSourceNode()
-{
-    m_result.Return();
-    ReleaseVideoSourceJob(m_job);
-}
+VideoMultiplexSourceNode::~VideoMultiplexSourceNode() { ReleaseVideoSourceJob(m_job); }
 
 int32_t VideoMultiplexSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
@@ -45,30 +35,12 @@ uint32_t VideoMultiplexSourceNode::SelectLink(float sourceIndex)
     return uint32_t(std::floor(sourceIndex));
 }
 
-void VideoMultiplexSourceNode::UpdateSource(RenderManager* manager)
+void VideoMultiplexSourceNode::UpdateSource(RenderContext*, RenderManager* manager)
 {
     SetRootSource(this);
     m_sources.Resolve();
-    if (manager) manager->AddPreRenderOperation(m_job);
+    QueueVideoSourceJob(manager, m_job);
     SetProcessedFlag(1);
-}
-
-void VideoMultiplexSourceNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
-{
-    if (m_enabled) UpdateSource(static_cast<RenderManager*>(manager));
-    VideoProcessingBaseNode::Render(context, manager);
-}
-
-void VideoMultiplexSourceNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
-{
-    VideoProcessingBaseNode::ProcessFrame(context, manager);
-    if (m_enabled && (m_graphWord & kMultiplexNeededByGraph)) UpdateSource(static_cast<RenderManager*>(manager));
-}
-
-void VideoMultiplexSourceNode::ReleaseFrameResources()
-{
-    VideoProcessingBaseNode::ReleaseFrameResources();
-    m_result.Return();
 }
 
 D3D11::RenderTarget* VideoMultiplexSourceNode::CopyOf(D3D11::Texture* texture, RenderContext* context)

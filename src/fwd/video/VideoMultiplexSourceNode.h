@@ -15,7 +15,7 @@ namespace Tessarine::Fwd {
 class VideoMultiplexSourceNode;
 using VideoMultiplexProcessingJob = VideoSourceJob<VideoMultiplexSourceNode>;
 
-class VideoMultiplexSourceNode : public VideoProcessingBaseNode {
+class VideoMultiplexSourceNode : public VideoChainSource {
 public:
     static constexpr uint32_t kPrime = 2137;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -26,9 +26,6 @@ public:
     ~VideoMultiplexSourceNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    void ReleaseFrameResources() override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ProcessImages(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*& outSecond,
@@ -37,9 +34,7 @@ public:
 
     // The link a "Source Index" selects: its integer part, at least 0.
     static uint32_t SelectLink(float sourceIndex);
-    void UpdateSource(RenderManager* manager);
-    void RunChain(RenderContext* context) { m_result.Run(*this, context); }
-    D3D11::RenderTarget* GetChainResult() const { return m_result.Get(); }
+    void UpdateSource(RenderContext* context, RenderManager* manager) override;
 
     ImageNodeInput m_sources{"Sources", Scenegraph::NodeInput::kMaxLinks};
     Scenegraph::Envelope m_sourceIndex{"Source Index", 0.0f};
@@ -48,7 +43,6 @@ private:
     // A copy of the texture into a target of its size and format, or null.
     D3D11::RenderTarget* CopyOf(D3D11::Texture* texture, RenderContext* context);
 
-    VideoChainResult m_result;
     VideoMultiplexProcessingJob* m_job = nullptr; // one reference
 };
 

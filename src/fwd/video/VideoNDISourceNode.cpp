@@ -10,19 +10,9 @@
 
 namespace Tessarine::Fwd {
 
-namespace {
-
-constexpr int32_t kNDINeededByGraph = 2;
-
-} // namespace
-
 VideoNDISourceNode::VideoNDISourceNode() : m_job(new VideoNDIInProcessingJob(this)) {}
 
-VideoNDISourceNode::~VideoNDISourceNode()
-{
-    m_result.Return();
-    ReleaseVideoSourceJob(m_job);
-}
+VideoNDISourceNode::~VideoNDISourceNode() { ReleaseVideoSourceJob(m_job); }
 
 D3D11::Texture* VideoNDISourceNode::GetReceivedTexture() const
 {
@@ -36,29 +26,11 @@ D3D11::Texture* VideoNDISourceNode::GetReceivedTexture() const
     return static_cast<D3D11::NDITexture*>(slot.m_textureSet)->GetTexture();
 }
 
-void VideoNDISourceNode::UpdateSource(RenderManager* manager)
+void VideoNDISourceNode::UpdateSource(RenderContext*, RenderManager* manager)
 {
     SetRootSource(this);
-    if (GetReceivedTexture() && manager) manager->AddPreRenderOperation(m_job);
+    if (GetReceivedTexture() && manager) QueueVideoSourceJob(manager, m_job);
     else SetProcessedFlag(0);
-}
-
-void VideoNDISourceNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
-{
-    if (m_enabled) UpdateSource(static_cast<RenderManager*>(manager));
-    VideoProcessingBaseNode::Render(context, manager);
-}
-
-void VideoNDISourceNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
-{
-    VideoProcessingBaseNode::ProcessFrame(context, manager);
-    if (m_enabled && (m_graphWord & kNDINeededByGraph)) UpdateSource(static_cast<RenderManager*>(manager));
-}
-
-void VideoNDISourceNode::ReleaseFrameResources()
-{
-    VideoProcessingBaseNode::ReleaseFrameResources();
-    m_result.Return();
 }
 
 void VideoNDISourceNode::ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget*)

@@ -14,7 +14,7 @@ namespace Tessarine::Fwd {
 class VideoNDISourceNode;
 using VideoNDIInProcessingJob = VideoSourceJob<VideoNDISourceNode>;
 
-class VideoNDISourceNode : public VideoProcessingBaseNode {
+class VideoNDISourceNode : public VideoChainSource {
 public:
     static constexpr uint32_t kPrime = 2017;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -23,22 +23,16 @@ public:
     ~VideoNDISourceNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    void ReleaseFrameResources() override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
     // The texture of the receiver's current frame when it is ready, or null.
     D3D11::Texture* GetReceivedTexture() const;
-    void UpdateSource(RenderManager* manager);
-    void RunChain(RenderContext* context) { m_result.Run(*this, context); }
-    D3D11::RenderTarget* GetChainResult() const { return m_result.Get(); }
+    void UpdateSource(RenderContext* context, RenderManager* manager) override;
 
     std::string m_sourceName;
     std::string m_sourceAddress;
 
 private:
-    VideoChainResult m_result;
     VideoNDIInProcessingJob* m_job = nullptr; // one reference
 };
 

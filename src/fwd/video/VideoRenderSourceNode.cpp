@@ -9,24 +9,13 @@
 
 namespace Tessarine::Fwd {
 
-namespace {
-
-// Graph building marks the scene-level nodes that something reads.
-constexpr int32_t kRenderSourceNeededByGraph = 2;
-
-} // namespace
-
 VideoRenderSourceNode::VideoRenderSourceNode() : m_job(new VideoRenderSourceProcessingJob(this, kJobPriority))
 {
     m_renderLayer.AddAcceptedType(RenderLayerNode::kTypeId);
     m_renderLayer.AddAcceptedType(RenderToTextureNode::kTypeId);
 }
 
-VideoRenderSourceNode::~VideoRenderSourceNode()
-{
-    m_result.Return();
-    ReleaseVideoSourceJob(m_job);
-}
+VideoRenderSourceNode::~VideoRenderSourceNode() { ReleaseVideoSourceJob(m_job); }
 
 int32_t VideoRenderSourceNode::GetNodeInputs(Scenegraph::NodeInputList& out)
 {
@@ -34,10 +23,10 @@ int32_t VideoRenderSourceNode::GetNodeInputs(Scenegraph::NodeInputList& out)
     return 1 + VideoProcessingBaseNode::GetNodeInputs(out);
 }
 
-bool VideoRenderSourceNode::UpdateSource(RenderManager* manager)
+void VideoRenderSourceNode::UpdateSource(RenderContext*, RenderManager* manager)
 {
     SetRootSource(this);
-    if (!manager) return false;
+    if (!manager) return;
     RenderPass* pass = nullptr;
     if (m_sourceType == kSolidGeometry) {
         pass = manager->GetRenderPass(-5);
@@ -45,27 +34,7 @@ bool VideoRenderSourceNode::UpdateSource(RenderManager* manager)
     } else {
         pass = manager->GetRenderPass(1);
     }
-    if (!pass) return false;
-    pass->AddPostRenderJob(m_job);
-    return true;
-}
-
-void VideoRenderSourceNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
-{
-    if (m_enabled) UpdateSource(static_cast<RenderManager*>(manager));
-    VideoProcessingBaseNode::Render(context, manager);
-}
-
-void VideoRenderSourceNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
-{
-    VideoProcessingBaseNode::ProcessFrame(context, manager);
-    if (m_enabled && (m_graphWord & kRenderSourceNeededByGraph)) UpdateSource(static_cast<RenderManager*>(manager));
-}
-
-void VideoRenderSourceNode::ReleaseFrameResources()
-{
-    VideoProcessingBaseNode::ReleaseFrameResources();
-    m_result.Return();
+    QueueVideoSourceJob(pass, m_job);
 }
 
 D3D11::RenderTarget* VideoRenderSourceNode::GetRenderedTarget() const

@@ -14,7 +14,7 @@ namespace Tessarine::Fwd {
 class VideoRenderSourceNode;
 using VideoRenderSourceProcessingJob = VideoSourceJob<VideoRenderSourceNode>;
 
-class VideoRenderSourceNode : public VideoProcessingBaseNode {
+class VideoRenderSourceNode : public VideoChainSource {
 public:
     static constexpr uint32_t kPrime = 593;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -25,17 +25,12 @@ public:
     ~VideoRenderSourceNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    void ReleaseFrameResources() override;
     int32_t GetNodeInputs(Scenegraph::NodeInputList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
 
-    // Hangs the job after the pass its source type reads; false when the
-    // frame has no such pass.
-    bool UpdateSource(RenderManager* manager);
-    void RunChain(RenderContext* context) { m_result.Run(*this, context); }
-    D3D11::RenderTarget* GetChainResult() const { return m_result.Get(); }
+    // Hangs the job after the pass its source type reads (none when the
+    // frame has no such pass).
+    void UpdateSource(RenderContext* context, RenderManager* manager) override;
     // The image the first linked node rendered this frame, or null.
     D3D11::RenderTarget* GetRenderedTarget() const;
 
@@ -43,7 +38,6 @@ public:
     uint8_t m_sourceType = kAllRendered;
 
 private:
-    VideoChainResult m_result;
     VideoRenderSourceProcessingJob* m_job = nullptr; // one reference
 };
 

@@ -3,13 +3,18 @@
 #include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
 #include "d3d11/RenderTargetCache.h"
-#include "fwd/video/VideoProcessingBaseNode.h"
+#include "fwd/render/RenderContext.h"
+#include "fwd/render/RenderManager.h"
+#include "fwd/render/RenderPass.h"
 
 namespace Tessarine::Fwd {
 
 namespace Gpu = Platform::Gpu;
 
 namespace {
+
+// Graph building marks the scene-level nodes that something reads.
+constexpr int32_t kSourceNeededByGraph = 2;
 
 D3D11::RenderTargetCache* VideoTargetCache()
 {
@@ -18,6 +23,17 @@ D3D11::RenderTargetCache* VideoTargetCache()
 }
 
 } // namespace
+
+void QueueVideoSourceJob(RenderManager* manager, RenderJob* job)
+{
+    // A job in a list holds a usage until the frame's lists are emptied.
+    if (manager && job && job->GetUsageCount() == 0) manager->AddPreRenderOperation(job);
+}
+
+void QueueVideoSourceJob(RenderPass* pass, RenderJob* job)
+{
+    if (pass && job && job->GetUsageCount() == 0) pass->AddPostRenderJob(job);
+}
 
 void ReturnVideoTarget(D3D11::RenderTarget*& target)
 {
@@ -61,6 +77,25 @@ void VideoChainResult::Run(VideoProcessingBaseNode& source, RenderContext* conte
     source.Process(context, colour, second, nullptr, nullptr);
     m_target = colour;
     ReturnVideoTarget(second);
+}
+
+void VideoChainSource::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
+{
+    if (m_enabled) UpdateSource(static_cast<RenderContext*>(context), static_cast<RenderManager*>(manager));
+    VideoProcessingBaseNode::Render(context, manager);
+}
+
+void VideoChainSource::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
+{
+    VideoProcessingBaseNode::ProcessFrame(context, manager);
+    if (m_enabled && (m_graphWord & kSourceNeededByGraph))
+        UpdateSource(static_cast<RenderContext*>(context), static_cast<RenderManager*>(manager));
+}
+
+void VideoChainSource::ReleaseFrameResources()
+{
+    VideoProcessingBaseNode::ReleaseFrameResources();
+    m_result.Return();
 }
 
 } // namespace Tessarine::Fwd

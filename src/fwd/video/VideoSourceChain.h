@@ -9,6 +9,7 @@
 //   void MySource::RunChain(RenderContext* c) { m_result.Run(*this, c); }
 
 #include "fwd/render/RenderJob.h"
+#include "fwd/video/VideoProcessingBaseNode.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
@@ -22,7 +23,14 @@ namespace Tessarine::Fwd {
 
 class RenderContext;
 class RenderManager;
-class VideoProcessingBaseNode;
+
+class RenderPass;
+
+// Queues a source's job as a pre-render operation of the frame, or as a
+// post job of the pass, unless it waits in a list already: a source reached
+// both by the scene walk and by the processing pass runs its chain once.
+void QueueVideoSourceJob(RenderManager* manager, RenderJob* job);
+void QueueVideoSourceJob(RenderPass* pass, RenderJob* job);
 
 // Gives the target back to the device's render-target cache; it becomes null.
 void ReturnVideoTarget(D3D11::RenderTarget*& target);
@@ -54,6 +62,29 @@ public:
 
 private:
     D3D11::RenderTarget* m_target = nullptr;
+};
+
+// A video node that starts chains: each frame the scene walk (Render) and,
+// when something reads the node, the processing pass (ProcessFrame) call
+// its UpdateSource, which decides whether to queue the job that runs its
+// chain; the chain's colour result is held until the next run or until the
+// node's frame resources go back.
+class VideoChainSource : public VideoProcessingBaseNode {
+public:
+    // When enabled: UpdateSource, then the base's.
+    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    // The base's, then UpdateSource when enabled and read by the graph.
+    void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
+    // The base's, and the held chain result goes back.
+    void ReleaseFrameResources() override;
+
+    virtual void UpdateSource(RenderContext* context, RenderManager* manager) = 0;
+    // The job's work: the chain from no input, its colour result held.
+    virtual void RunChain(RenderContext* context) { m_result.Run(*this, context); }
+    D3D11::RenderTarget* GetChainResult() const { return m_result.Get(); }
+
+protected:
+    VideoChainResult m_result;
 };
 
 // Runs the node's chain (its RunChain) when the frame reaches the job. The

@@ -19,8 +19,6 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-// Graph building marks the scene-level nodes that something reads.
-constexpr int32_t kVideoSourceNeededByGraph = 2;
 constexpr double kFrameSlack = 1e-3;
 
 int32_t ClampToInt(double value)
@@ -48,11 +46,7 @@ VideoSourceNode::VideoSourceNode() : m_job(new VideoProcessingJob(this))
         envelope->SetValue(envelope->GetDefaultValue());
 }
 
-VideoSourceNode::~VideoSourceNode()
-{
-    m_result.Return();
-    ReleaseVideoSourceJob(m_job);
-}
+VideoSourceNode::~VideoSourceNode() { ReleaseVideoSourceJob(m_job); }
 
 int32_t VideoSourceNode::GetEnvelopes(Scenegraph::EnvelopeList& out)
 {
@@ -136,7 +130,7 @@ void VideoSourceNode::UpdateSource(RenderContext* context, RenderManager* manage
 
     if (!m_movie && !m_frameStream && !m_image) {
         m_accumulatedTime = 0.0f;
-        if (manager) manager->AddPreRenderOperation(m_job);
+        QueueVideoSourceJob(manager, m_job);
     } else {
         int32_t frameCount = -1;
         if (m_frameStream) frameCount = std::max(0, m_frameStream->GetFrameCount());
@@ -167,7 +161,7 @@ void VideoSourceNode::UpdateSource(RenderContext* context, RenderManager* manage
                 VideoProcessingBaseNode::ReleaseFrameResources();
                 m_imageUsedDirectly = 1;
             } else if (manager) {
-                manager->AddPreRenderOperation(m_job);
+                QueueVideoSourceJob(manager, m_job);
             }
             ClearChainDirty();
             m_previousFrame = m_currentFrame;
@@ -181,23 +175,9 @@ void VideoSourceNode::UpdateSource(RenderContext* context, RenderManager* manage
     m_playClock += double(m_framerate.GetValue()) * double(frameTime);
 }
 
-void VideoSourceNode::Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
-{
-    if (m_enabled) UpdateSource(static_cast<RenderContext*>(context), static_cast<RenderManager*>(manager));
-    VideoProcessingBaseNode::Render(context, manager);
-}
-
-void VideoSourceNode::ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager)
-{
-    VideoProcessingBaseNode::ProcessFrame(context, manager);
-    if (m_enabled && (m_graphWord & kVideoSourceNeededByGraph))
-        UpdateSource(static_cast<RenderContext*>(context), static_cast<RenderManager*>(manager));
-}
-
 void VideoSourceNode::ReleaseFrameResources()
 {
-    VideoProcessingBaseNode::ReleaseFrameResources();
-    m_result.Return();
+    VideoChainSource::ReleaseFrameResources();
     m_needsProcessing = 1;
     m_playClock = 0.0;
 }

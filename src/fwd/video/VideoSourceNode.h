@@ -42,7 +42,7 @@ public:
 class VideoSourceNode;
 using VideoProcessingJob = VideoSourceJob<VideoSourceNode>;
 
-class VideoSourceNode : public VideoProcessingBaseNode {
+class VideoSourceNode : public VideoChainSource {
 public:
     static constexpr uint32_t kPrime = 599;
     static constexpr uint32_t kTypeId = VideoProcessingBaseNode::kTypeId * kPrime;
@@ -55,8 +55,6 @@ public:
     ~VideoSourceNode() override;
 
     uint32_t GetTypeId() const override { return kTypeId; }
-    void Render(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
-    void ProcessFrame(Scenegraph::RenderContext* context, Scenegraph::BaseRenderManager* manager) override;
     void ReleaseFrameResources() override;
     int32_t GetEnvelopes(Scenegraph::EnvelopeList& out) override;
     void ProcessImage(RenderContext* context, D3D11::RenderTarget*& outColour, D3D11::RenderTarget* inColour) override;
@@ -80,11 +78,10 @@ public:
     D3D11::Texture* GetImage() const { return m_image; }
 
     // One frame's update (steps 1 to 10 of the node's frame).
-    void UpdateSource(RenderContext* context, RenderManager* manager);
+    void UpdateSource(RenderContext* context, RenderManager* manager) override;
     // The job's work: the chain, with the frame time skipped frames saved.
-    void RunChain(RenderContext* context);
+    void RunChain(RenderContext* context) override;
 
-    D3D11::RenderTarget* GetChainResult() const { return m_result.Get(); }
     int32_t GetCurrentFrame() const { return m_currentFrame; }
     double GetPlayClock() const { return m_playClock; }
     float GetAccumulatedTime() const { return m_accumulatedTime; }
@@ -114,7 +111,6 @@ private:
     VideoFrameStream* m_frameStream = nullptr;
     D3D11::Texture* m_image = nullptr;
     VideoProcessingJob* m_job = nullptr; // one reference
-    VideoChainResult m_result;
     float m_accumulatedTime = 0.0f;
     int32_t m_previousFrame = -1;
     int32_t m_currentFrame = 0;

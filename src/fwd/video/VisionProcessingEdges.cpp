@@ -2,12 +2,11 @@
 // VisionProcessingUtils.
 #include "fwd/video/VisionProcessingUtils.h"
 
-#include "d3d11/StructuredBuffer.h"
-#include "fwd/render/RenderContext.h"
-#include "d3d11/RenderDevice.h"
 #include "d3d11/RenderTarget.h"
+#include "d3d11/StructuredBuffer.h"
 #include "d3d11/Texture.h"
 #include "fwd/render/BaseShader.h"
+#include "fwd/render/RenderContext.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,16 +25,10 @@ D3D11::RenderTarget* VisionProcessingUtils::EdgeDetect(D3D11::Texture* input, Re
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !input) return nullptr;
-    D3D11::RenderTarget* target = BorrowLike(input);
-    if (!target) return nullptr;
     BindInt(effect, "KERNELWIDTH", kernelWidth);
-    BindFloat(effect, "THRESHOLD", threshold);
-    BindFloat(effect, "RESULTSCALE", scale);
-    BindFloat(effect, "BLENDAMOUNT", blendAmount);
-    BindTexture(effect, "INPUTTEXTURE", input);
-    BindTexture(effect, "EDGETEXTURE", nullptr);
-    DrawPass(effect, target, "EdgeDetect", context);
-    return target;
+    BindFloats(effect, {{"THRESHOLD", threshold}, {"RESULTSCALE", scale}, {"BLENDAMOUNT", blendAmount}});
+    BindImages(effect, input, nullptr);
+    return DrawBorrowedLike(effect, "EdgeDetect", context, input);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::EdgeDetectSobel(D3D11::Texture* input, RenderContext* context,
@@ -43,15 +36,9 @@ D3D11::RenderTarget* VisionProcessingUtils::EdgeDetectSobel(D3D11::Texture* inpu
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !input) return nullptr;
-    D3D11::RenderTarget* target = BorrowLike(input);
-    if (!target) return nullptr;
-    BindFloat(effect, "THRESHOLD", threshold);
-    BindFloat(effect, "RESULTSCALE", scale);
-    BindFloat(effect, "BLENDAMOUNT", blendAmount);
-    BindTexture(effect, "INPUTTEXTURE", input);
-    BindTexture(effect, "EDGETEXTURE", nullptr);
-    DrawPass(effect, target, "EdgeDetectSobel", context);
-    return target;
+    BindFloats(effect, {{"THRESHOLD", threshold}, {"RESULTSCALE", scale}, {"BLENDAMOUNT", blendAmount}});
+    BindImages(effect, input, nullptr);
+    return DrawBorrowedLike(effect, "EdgeDetectSobel", context, input);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::EdgeDetectSobelXY(D3D11::Texture* input, RenderContext* context,
@@ -59,14 +46,10 @@ D3D11::RenderTarget* VisionProcessingUtils::EdgeDetectSobelXY(D3D11::Texture* in
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !input) return nullptr;
-    D3D11::RenderTarget* target = Borrow(input->GetWidth(), input->GetHeight(), Platform::Gpu::FORMAT_R16G16_FLOAT);
-    if (!target) return nullptr;
-    BindFloat(effect, "THRESHOLD", threshold);
-    BindFloat(effect, "RESULTSCALE", scale);
-    BindTexture(effect, "INPUTTEXTURE", input);
-    BindTexture(effect, "EDGETEXTURE", nullptr);
-    DrawPass(effect, target, "EdgeDetectSobelXY", context);
-    return target;
+    BindFloats(effect, {{"THRESHOLD", threshold}, {"RESULTSCALE", scale}});
+    BindImages(effect, input, nullptr);
+    return DrawBorrowed(effect, "EdgeDetectSobelXY", context, int32_t(input->GetWidth()), int32_t(input->GetHeight()),
+                        Platform::Gpu::FORMAT_R16G16_FLOAT);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::NonMaximalSupressEdges(D3D11::Texture* gradient, D3D11::Texture* edges,
@@ -75,16 +58,10 @@ D3D11::RenderTarget* VisionProcessingUtils::NonMaximalSupressEdges(D3D11::Textur
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !gradient) return nullptr;
-    D3D11::RenderTarget* target =
-            Borrow(gradient->GetWidth(), gradient->GetHeight(), Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
-    if (!target) return nullptr;
-    BindFloat(effect, "THRESHOLD", threshold);
-    BindFloat(effect, "RESULTSCALE", scale);
-    BindFloat(effect, "BLENDAMOUNT", blendAmount);
-    BindTexture(effect, "INPUTTEXTURE", gradient);
-    BindTexture(effect, "EDGETEXTURE", edges);
-    DrawPass(effect, target, "NonMaximalSupressEdges", context);
-    return target;
+    BindFloats(effect, {{"THRESHOLD", threshold}, {"RESULTSCALE", scale}, {"BLENDAMOUNT", blendAmount}});
+    BindImages(effect, gradient, edges);
+    return DrawBorrowed(effect, "NonMaximalSupressEdges", context, int32_t(gradient->GetWidth()),
+                        int32_t(gradient->GetHeight()), Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::CalculateEdgeDensity(float spread, D3D11::Texture* gradient,
@@ -92,23 +69,16 @@ D3D11::RenderTarget* VisionProcessingUtils::CalculateEdgeDensity(float spread, D
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !gradient) return nullptr;
-    D3D11::RenderTarget* blocks = Borrow(std::max(gradient->GetWidth() >> 2, 1u),
-                                         std::max(gradient->GetHeight() >> 2, 1u), gradient->GetFormat());
+    BindImages(effect, gradient, nullptr);
+    D3D11::RenderTarget* blocks =
+            DrawBorrowed(effect, "DownsampleEdgeBuffer4x4", context, std::max(int32_t(gradient->GetWidth() >> 2), 1),
+                         std::max(int32_t(gradient->GetHeight() >> 2), 1), gradient->GetFormat());
     if (!blocks) return nullptr;
-    BindTexture(effect, "INPUTTEXTURE", gradient);
-    BindTexture(effect, "EDGETEXTURE", nullptr);
-    DrawPass(effect, blocks, "DownsampleEdgeBuffer4x4", context);
     SmoothInPlace(blocks, context);
     SmoothInPlace(blocks, context);
-    D3D11::RenderTarget* target = BorrowLike(gradient);
-    if (target) {
-        BindFloat(effect, "THRESHOLD", threshold);
-        BindFloat(effect, "RESULTSCALE", scale);
-        BindFloat(effect, "MINIMUMDISTANCE", spread);
-        BindTexture(effect, "INPUTTEXTURE", gradient);
-        BindTexture(effect, "EDGETEXTURE", blocks->GetTexture());
-        DrawPass(effect, target, "CalculateEdgeDensity", context);
-    }
+    BindFloats(effect, {{"THRESHOLD", threshold}, {"RESULTSCALE", scale}, {"MINIMUMDISTANCE", spread}});
+    BindImages(effect, gradient, blocks->GetTexture());
+    D3D11::RenderTarget* target = DrawBorrowedLike(effect, "CalculateEdgeDensity", context, gradient);
     GiveBack(blocks);
     return target;
 }
@@ -118,21 +88,16 @@ D3D11::RenderTarget* VisionProcessingUtils::FloodFill(D3D11::Texture* input, D3D
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !input) return nullptr;
-    const auto format = Platform::Gpu::FORMAT_R8G8B8A8_UNORM;
-    D3D11::RenderTarget* seeds = Borrow(input->GetWidth(), input->GetHeight(), format);
-    if (!seeds) return nullptr;
+    const int32_t width = int32_t(input->GetWidth()), height = int32_t(input->GetHeight());
+    constexpr Format kFill = Platform::Gpu::FORMAT_R8G8B8A8_UNORM;
     BindFloat(effect, "EDGETHRESHOLD", edgeThreshold);
-    BindTexture(effect, "INPUTTEXTURE", input);
-    BindTexture(effect, "EDGETEXTURE", edges);
-    DrawPass(effect, seeds, "FloodFillSeed", context);
-    for (int32_t i = 0; i < iterations; ++i) {
-        D3D11::RenderTarget* next = Borrow(input->GetWidth(), input->GetHeight(), format);
-        if (!next) break;
+    BindImages(effect, input, edges);
+    D3D11::RenderTarget* seeds = DrawBorrowed(effect, "FloodFillSeed", context, width, height, kFill);
+    for (int32_t i = 0; seeds && i < iterations; ++i) {
         BindTexture(effect, "CURRENTDELTATEXTURE", seeds->GetTexture());
-        BindTexture(effect, "INPUTTEXTURE", input);
-        BindTexture(effect, "EDGETEXTURE", edges);
-        DrawPass(effect, next, "FloodFillFromSeed", context);
+        D3D11::RenderTarget* next = DrawBorrowed(effect, "FloodFillFromSeed", context, width, height, kFill);
         BindTexture(effect, "CURRENTDELTATEXTURE", nullptr);
+        if (!next) break;
         GiveBack(seeds);
         seeds = next;
     }
@@ -145,15 +110,9 @@ D3D11::RenderTarget* VisionProcessingUtils::RaycastFill(D3D11::Texture* input, D
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !input) return nullptr;
-    D3D11::RenderTarget* target = BorrowLike(input);
-    if (!target) return nullptr;
-    BindFloat(effect, "MINIMUMDISTANCE", minimumDistance);
-    BindFloat(effect, "THRESHOLD", threshold);
-    BindFloat(effect, "RESULTSCALE", scale);
-    BindTexture(effect, "INPUTTEXTURE", input);
-    BindTexture(effect, "EDGETEXTURE", edges);
-    DrawPass(effect, target, "RaycastFill", context);
-    return target;
+    BindFloats(effect, {{"MINIMUMDISTANCE", minimumDistance}, {"THRESHOLD", threshold}, {"RESULTSCALE", scale}});
+    BindImages(effect, input, edges);
+    return DrawBorrowedLike(effect, "RaycastFill", context, input);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::RaycastLighting(D3D11::Texture* input, RenderContext* context,
@@ -163,18 +122,12 @@ D3D11::RenderTarget* VisionProcessingUtils::RaycastLighting(D3D11::Texture* inpu
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !input) return nullptr;
-    D3D11::RenderTarget* target = BorrowLike(input);
-    if (!target) return nullptr;
-    BindFloat(effect, "MINIMUMDISTANCE", minimumDistance);
-    BindFloat(effect, "THRESHOLD", threshold);
-    BindFloat(effect, "RESULTSCALE", heightScale);
+    BindFloats(effect, {{"MINIMUMDISTANCE", minimumDistance}, {"THRESHOLD", threshold}, {"RESULTSCALE", heightScale}});
     BindFloat3(effect, "RAYLIGHTPOS", lightPosition);
     BindFloat4(effect, "COLOUR0", colour);
     BindFloat3(effect, "COLOURABSORB", absorbColour);
-    BindTexture(effect, "INPUTTEXTURE", input);
-    BindTexture(effect, "EDGETEXTURE", nullptr);
-    DrawPass(effect, target, "RaycastLighting", context);
-    return target;
+    BindImages(effect, input, nullptr);
+    return DrawBorrowedLike(effect, "RaycastLighting", context, input);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::NormaliseLuminanceHistogram(int32_t lowBin, int32_t highBin,
@@ -190,7 +143,7 @@ D3D11::RenderTarget* VisionProcessingUtils::NormaliseLuminanceHistogram(int32_t 
         // The dispatches need a context for the standard semantics.
         RenderContext fallback;
         RenderContext* dispatchContext = context ? context : &fallback;
-        BindTexture(effect, "INPUTTEXTURE", input);
+        BindImages(effect, input, nullptr);
         BindUnordered(effect, "RWHISTOGRAMBUFFER", histogram);
         BindUnordered(effect, "RWHISTOGRAMDISTRIBUTION", distribution);
         DispatchPasses(effect, "GenerateLuminanceHistogram", dispatchContext, input->GetWidth() / 8 + 1,
@@ -215,12 +168,9 @@ D3D11::RenderTarget* VisionProcessingUtils::GenerateSignedDistanceField(D3D11::T
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !input) return nullptr;
-    D3D11::RenderTarget* target = Borrow(input->GetWidth(), input->GetHeight(), Platform::Gpu::FORMAT_R16_FLOAT);
-    if (!target) return nullptr;
-    BindTexture(effect, "INPUTTEXTURE", input);
-    BindTexture(effect, "EDGETEXTURE", nullptr);
-    DrawPass(effect, target, "GenerateSignedDistanceField", context);
-    return target;
+    BindImages(effect, input, nullptr);
+    return DrawBorrowed(effect, "GenerateSignedDistanceField", context, int32_t(input->GetWidth()),
+                        int32_t(input->GetHeight()), Platform::Gpu::FORMAT_R16_FLOAT);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::CombineSignedDistanceFieldLevels(D3D11::Texture* input,
@@ -247,13 +197,23 @@ D3D11::RenderTarget* VisionProcessingUtils::EvaluateColourSegmentation(float thr
         D3D11::RenderTarget* next = Borrow(colour->GetWidth(), colour->GetHeight(), labels->GetFormat());
         if (!next) break;
         BindInt(effect, "KERNELWIDTH", result ? 1 : int32_t(factor));
-        BindTexture(effect, "INPUTTEXTURE", colour);
-        BindTexture(effect, "EDGETEXTURE", result ? result->GetTexture() : labels);
+        BindImages(effect, colour, result ? result->GetTexture() : labels);
         DrawPass(effect, next, "EvaluateColourSegmentation", context);
         GiveBack(result);
         result = next;
     }
     return result;
+}
+
+void VisionProcessingUtils::BindFloats(BaseShader* effect, std::initializer_list<std::pair<const char*, float>> values)
+{
+    for (const auto& [semantic, value] : values) BindFloat(effect, semantic, value);
+}
+
+void VisionProcessingUtils::BindImages(BaseShader* effect, D3D11::Texture* input, D3D11::Texture* edges)
+{
+    BindTexture(effect, "INPUTTEXTURE", input);
+    BindTexture(effect, "EDGETEXTURE", edges);
 }
 
 } // namespace Tessarine::Fwd

@@ -35,18 +35,12 @@ D3D11::RenderTarget* VisionProcessingUtils::ColourKey(D3D11::Texture* input, Ren
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !input) return nullptr;
-    D3D11::RenderTarget* target = BorrowLike(input);
-    if (!target) return nullptr;
-    BindFloat(effect, "THRESHOLD", threshold);
-    BindFloat(effect, "EDGETHRESHOLD", softness);
+    BindFloats(effect, {{"THRESHOLD", threshold}, {"EDGETHRESHOLD", softness}, {"BLENDAMOUNT", blendAmount}});
     BindFloat4(effect, "COLOUR0", key);
     BindFloat4(effect, "COLOUR1", replacement);
     BindInt(effect, "MODE", mask ? 1 : 0);
-    BindFloat(effect, "BLENDAMOUNT", blendAmount);
-    BindTexture(effect, "INPUTTEXTURE", input);
-    BindTexture(effect, "EDGETEXTURE", nullptr);
-    DrawPass(effect, target, "ColourKey", context);
-    return target;
+    BindImages(effect, input, nullptr);
+    return DrawBorrowedLike(effect, "ColourKey", context, input);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::ColourKeyHSV(D3D11::Texture* input, RenderContext* context, float threshold,
@@ -55,20 +49,15 @@ D3D11::RenderTarget* VisionProcessingUtils::ColourKeyHSV(D3D11::Texture* input, 
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !input) return nullptr;
-    D3D11::RenderTarget* target = BorrowLike(input);
-    if (!target) return nullptr;
     float hsv[4];
     KeyHSV(key, hsv);
     BindFloat4(effect, "COLOUR0", hsv);
     BindFloat3(effect, "COLOURABSORB", tolerance);
-    BindFloat(effect, "THRESHOLD", threshold);
+    BindFloats(effect, {{"THRESHOLD", threshold}, {"BLENDAMOUNT", blendAmount}});
     BindFloat4(effect, "COLOUR1", replacement);
     BindInt(effect, "MODE", mask ? 1 : 0);
-    BindFloat(effect, "BLENDAMOUNT", blendAmount);
-    BindTexture(effect, "INPUTTEXTURE", input);
-    BindTexture(effect, "EDGETEXTURE", nullptr);
-    DrawPass(effect, target, "ColourKeyHSV", context);
-    return target;
+    BindImages(effect, input, nullptr);
+    return DrawBorrowedLike(effect, "ColourKeyHSV", context, input);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::DepthToLuminance(D3D11::Texture* input, D3D11::Texture* depth,
@@ -77,18 +66,12 @@ D3D11::RenderTarget* VisionProcessingUtils::DepthToLuminance(D3D11::Texture* inp
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !input) return nullptr;
-    D3D11::RenderTarget* target = Borrow(input->GetWidth(), input->GetHeight(), Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
-    if (!target) return nullptr;
     BindTexture(effect, "DEPTHFLOATTEXTURE", depth);
-    BindFloat(effect, "THRESHOLD", nearValue);
-    BindFloat(effect, "EDGETHRESHOLD", farValue);
-    BindFloat(effect, "RESULTSCALE", exponent);
+    BindFloats(effect, {{"THRESHOLD", nearValue}, {"EDGETHRESHOLD", farValue}, {"RESULTSCALE", exponent}});
     BindInt(effect, "MODE", invert ? 1 : 0);
-    BindTexture(effect, "INPUTTEXTURE", input);
-    BindTexture(effect, "EDGETEXTURE", nullptr);
-    DrawPass(effect, target, "DepthToLuminance", context);
-    BindTexture(effect, "DEPTHFLOATTEXTURE", nullptr);
-    return target;
+    BindImages(effect, input, nullptr);
+    return DrawBorrowed(effect, "DepthToLuminance", context, int32_t(input->GetWidth()), int32_t(input->GetHeight()),
+                        Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::KinectColourKey(D3D11::RenderTarget*& outDepth, D3D11::Texture* colour,
@@ -109,8 +92,7 @@ D3D11::RenderTarget* VisionProcessingUtils::KinectColourKey(D3D11::RenderTarget*
         // A depth image: its nearest depth grown along the rays.
         result = BorrowLike(colour);
         if (result) {
-            BindTexture(effect, "INPUTTEXTURE", colour);
-            BindTexture(effect, "EDGETEXTURE", edges);
+            BindImages(effect, colour, edges);
             DrawPass(effect, result, "GrowColourKeyDepth", context);
         }
     } else if (depth) {
@@ -119,8 +101,7 @@ D3D11::RenderTarget* VisionProcessingUtils::KinectColourKey(D3D11::RenderTarget*
         D3D11::RenderDevice* device = D3D11::RenderDevice::GetInstance();
         D3D11::RenderTarget* both[2] = {keyed, keyedDepth};
         if (keyed && keyedDepth && device && device->PushRenderTargets(both, 2, nullptr, false)) {
-            BindTexture(effect, "INPUTTEXTURE", colour);
-            BindTexture(effect, "EDGETEXTURE", edges);
+            BindImages(effect, colour, edges);
             DrawPass(effect, nullptr, "KinectColourKey", context);
             device->PopRenderTargets();
             outDepth = keyedDepth;
@@ -132,8 +113,7 @@ D3D11::RenderTarget* VisionProcessingUtils::KinectColourKey(D3D11::RenderTarget*
         GiveBack(keyedDepth);
         if (result && !useAlpha) {
             if (D3D11::RenderTarget* grown = BorrowLike(result->GetTexture())) {
-                BindTexture(effect, "INPUTTEXTURE", result->GetTexture());
-                BindTexture(effect, "EDGETEXTURE", edges);
+                BindImages(effect, result->GetTexture(), edges);
                 DrawPass(effect, grown, "GrowColourKey", context);
                 GiveBack(result);
                 result = grown;
@@ -141,8 +121,7 @@ D3D11::RenderTarget* VisionProcessingUtils::KinectColourKey(D3D11::RenderTarget*
         }
     }
     BindTexture(effect, "DEPTHFLOATTEXTURE", nullptr);
-    BindTexture(effect, "INPUTTEXTURE", nullptr);
-    BindTexture(effect, "EDGETEXTURE", nullptr);
+    BindImages(effect, nullptr, nullptr);
     return result;
 }
 
@@ -162,8 +141,7 @@ void VisionProcessingUtils::DepthColourKey(D3D11::RenderTarget* target, D3D11::T
     BindFloat(effect, "EDGETHRESHOLD", farValue);
     BindFloat(effect, "RESULTSCALE", scale * 500.0f);
     BindFloat2(effect, "COLOURSAMPLEOFFSET", sampleOffset[0], sampleOffset[1]);
-    BindTexture(effect, "INPUTTEXTURE", colour);
-    BindTexture(effect, "EDGETEXTURE", nullptr);
+    BindImages(effect, colour, nullptr);
     DrawPass(effect, target, "DepthColourKey", context);
     BindTexture(effect, "DEPTHFLOATTEXTURE", nullptr);
 }
@@ -197,8 +175,7 @@ void VisionProcessingUtils::CopyKinect(D3D11::RenderTarget* target, D3D11::Textu
     BindInt(effect, "SOURCEOFFSETX", (int32_t(target->GetWidth()) - int32_t(image->GetWidth())) >> 1);
     BindInt(effect, "SOURCEOFFSETY", (int32_t(target->GetHeight()) - int32_t(image->GetHeight())) >> 1);
     BindFloat2(effect, "COLOURSAMPLEOFFSET", sampleOffset[0], sampleOffset[1]);
-    BindTexture(effect, "INPUTTEXTURE", colour);
-    BindTexture(effect, "EDGETEXTURE", nullptr);
+    BindImages(effect, colour, nullptr);
     DrawPass(effect, target, !secondGeneration ? "CopyKinect" : remap ? "CopyRemapKinect2" : "CopyKinect2", context);
     BindTexture(effect, "DEPTHIMAGETEXTURE", nullptr);
     BindTexture(effect, "MOTIONVECTORTEXTURE", nullptr);
@@ -230,8 +207,7 @@ void VisionProcessingUtils::KinectSurfaceMask(D3D11::RenderTarget* target, D3D11
     BindMatrix(effect, "VIDEOTRANSFORM", inverse);
     BindFloat(effect, "RESULTSCALE", exponent);
     BindFloat2(effect, "INVTEXTURESIZE", texel[0], texel[1]);
-    BindTexture(effect, "INPUTTEXTURE", colour);
-    BindTexture(effect, "EDGETEXTURE", nullptr);
+    BindImages(effect, colour, nullptr);
     DrawPass(effect, target, "KinectSurfaceMask", context);
     BindTexture(effect, "DEPTHFLOATTEXTURE", nullptr);
 }
@@ -250,8 +226,7 @@ D3D11::RenderTarget* VisionProcessingUtils::ApplyRegionMask(D3D11::Texture* inpu
     BindInt(effect, "USEALPHACHANNEL", useAlpha);
     BindInt(effect, "MODE", invert ? 1 : 0);
     BindUInt(effect, "MASKBLENDMODE", maskBlendMode);
-    BindTexture(effect, "INPUTTEXTURE", input);
-    BindTexture(effect, "EDGETEXTURE", nullptr);
+    BindImages(effect, input, nullptr);
     DrawPass(effect, target, "ApplyRegionMask", context);
     return target;
 }
@@ -276,8 +251,7 @@ VisionProcessingUtils::ApplyRegionMaskErode(D3D11::Texture* input, Scenegraph::R
     BindInt(effect, "MODE", mode);
     BindUInt(effect, "MASKBLENDMODE", maskBlendMode);
     BindFloat(effect, "RESULTSCALE", scale);
-    BindTexture(effect, "INPUTTEXTURE", input);
-    BindTexture(effect, "EDGETEXTURE", nullptr);
+    BindImages(effect, input, nullptr);
     DrawPass(effect, target, "ApplyRegionMaskErode", context);
     return target;
 }
@@ -288,16 +262,11 @@ D3D11::RenderTarget* VisionProcessingUtils::CombineDepthAndLumaMasks(D3D11::Text
 {
     BaseShader* effect = GetMainEffect();
     if (!effect || !input) return nullptr;
-    D3D11::RenderTarget* target = Borrow(input->GetWidth(), input->GetHeight(), Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
-    if (!target) return nullptr;
     BindTexture(effect, "CURRENTDELTATEXTURE", depthMask);
-    BindFloat(effect, "THRESHOLD", nearValue);
-    BindFloat(effect, "EDGETHRESHOLD", farValue);
-    BindTexture(effect, "INPUTTEXTURE", input);
-    BindTexture(effect, "EDGETEXTURE", edges);
-    DrawPass(effect, target, "CombineDepthAndLumaMasks", context);
-    BindTexture(effect, "CURRENTDELTATEXTURE", nullptr);
-    return target;
+    BindFloats(effect, {{"THRESHOLD", nearValue}, {"EDGETHRESHOLD", farValue}});
+    BindImages(effect, input, edges);
+    return DrawBorrowed(effect, "CombineDepthAndLumaMasks", context, int32_t(input->GetWidth()),
+                        int32_t(input->GetHeight()), Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
 }
 
 D3D11::RenderTarget* VisionProcessingUtils::ApplyColourKeyMask(float threshold, D3D11::Texture* input,
@@ -338,8 +307,7 @@ D3D11::RenderTarget* VisionProcessingUtils::ApplyColourKeyMaskWith(BaseShader* e
     keyed->Clear(0, 0, 0, 0);
     BindInt(effect, "MODE", confidence ? 1 : invert);
     BindInt(effect, "USEALPHACHANNEL", confidence ? 0 : useAlpha);
-    BindTexture(effect, "INPUTTEXTURE", input);
-    BindTexture(effect, "EDGETEXTURE", nullptr);
+    BindImages(effect, input, nullptr);
     DrawPass(effect, keyed, technique, context);
     if (!confidence) return keyed;
 
@@ -349,11 +317,9 @@ D3D11::RenderTarget* VisionProcessingUtils::ApplyColourKeyMaskWith(BaseShader* e
     D3D11::RenderTarget* sure = Borrow(input->GetWidth(), input->GetHeight(), Platform::Gpu::FORMAT_R8G8B8A8_UNORM);
     D3D11::RenderTarget* result = sure ? BorrowLike(keyed->GetTexture()) : nullptr;
     if (result) {
-        BindTexture(effect, "INPUTTEXTURE", keyed->GetTexture());
-        BindTexture(effect, "EDGETEXTURE", nullptr);
+        BindImages(effect, keyed->GetTexture(), nullptr);
         DrawPass(effect, sure, "ErodeConfidenceAlphaMask", context);
-        BindTexture(effect, "INPUTTEXTURE", keyed->GetTexture());
-        BindTexture(effect, "EDGETEXTURE", sure->GetTexture());
+        BindImages(effect, keyed->GetTexture(), sure->GetTexture());
         DrawPass(effect, result, "ExtendMaskConfidenceRGB", context);
     }
     GiveBack(keyed);

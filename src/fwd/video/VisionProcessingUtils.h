@@ -25,6 +25,8 @@
 #include "platform/gpu/GpuTypes.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 namespace Tessarine::Core {
 struct Colour;
@@ -360,6 +362,9 @@ private:
                                                 int32_t useAlpha, int32_t invert, bool confidence,
                                                 RenderContext* context);
     static void BindFloat3(BaseShader* effect, const char* semantic, const float value[3]);
+    // Float parameters by semantic, and the two images most passes read.
+    static void BindFloats(BaseShader* effect, std::initializer_list<std::pair<const char*, float>> values);
+    static void BindImages(BaseShader* effect, D3D11::Texture* input, D3D11::Texture* edges);
 
     // ---- the draw and dispatch pattern, shared by every operation
     // Variables of the effect found by semantic; missing ones are skipped.

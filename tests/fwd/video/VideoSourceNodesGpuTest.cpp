@@ -13,6 +13,8 @@
 #include "fwd/video/VideoFrameBufferNode.h"
 #include "fwd/video/VideoMultiplexSourceNode.h"
 #include "fwd/video/VideoNullNode.h"
+#include "fwd/video/VideoRenderSourceNode.h"
+#include "fwd/render/RenderPass.h"
 #include "fwd/video/VideoSourceNode.h"
 #include "support/TempFolder.h"
 
@@ -172,6 +174,39 @@ TEST_F(VideoSourceNodesGpuTest, TheMultiplexSourceCopiesTheLinkItsIndexSelectsOr
     }
     multiplex.ReleaseFrameResources();
     EXPECT_EQ(CountLent(Cache()), lent);
+}
+
+TEST_F(VideoSourceNodesGpuTest, TheRenderedVideoSourceRunsAfterThePassItsSourceTypeReadsOncePerFrame)
+{
+    struct Case {
+        uint8_t m_sourceType;
+        std::vector<int32_t> m_passes;
+        int32_t m_after; // the pass the job follows; 99: none
+    };
+    const Case kCases[] = {
+            {Fwd::VideoRenderSourceNode::kAllRendered, {-5, 0, 1}, 1},
+            {Fwd::VideoRenderSourceNode::kSolidGeometry, {-5, 0, 1}, -5},
+            {Fwd::VideoRenderSourceNode::kSolidGeometry, {0, 1}, 0},
+            {Fwd::VideoRenderSourceNode::kAllRendered, {0}, 99},
+    };
+    const float background[4] = {0, 0, 0, 1};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "source type " << int(c.m_sourceType) << ", " << c.m_passes.size()
+                                        << " passes");
+        BeginFrame(c.m_passes, background);
+        Fwd::VideoRenderSourceNode source;
+        source.m_sourceType = c.m_sourceType;
+        // Reached by the scene walk and by the processing pass: one job.
+        source.UpdateSource(m_context.get(), m_manager);
+        source.UpdateSource(m_context.get(), m_manager);
+        for (int32_t type : {-5, 0, 1}) {
+            Fwd::RenderPass* pass = m_manager->GetRenderPass(type);
+            const int32_t jobs = pass ? int32_t(pass->m_postJobs.GetCount()) : 0;
+            EXPECT_EQ(jobs, type == c.m_after ? 1 : 0) << type;
+        }
+        EXPECT_EQ(source.GetRootSource(), &source);
+        m_manager->ResetFrame();
+    }
 }
 
 TEST_F(VideoSourceNodesGpuTest, TheFrameBufferShowsTheLiveInputAtAPeriodStartAndHoldsTheFrameAfterIt)

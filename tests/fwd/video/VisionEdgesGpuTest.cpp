@@ -40,6 +40,7 @@ protected:
     {
         for (D3D11::RenderTarget* target : m_borrowed) Cache().UnlockRenderTarget(target);
         m_borrowed.clear();
+        m_textures.clear();
         m_utils.reset();
         FwdGpuFixture::TearDown();
     }

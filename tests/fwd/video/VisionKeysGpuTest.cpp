@@ -56,6 +56,7 @@ protected:
     {
         for (D3D11::RenderTarget* target : m_borrowed) m_device->GetRenderTargetCache()->UnlockRenderTarget(target);
         m_borrowed.clear();
+        m_textures.clear();
         m_utils.reset();
         FwdGpuFixture::TearDown();
     }

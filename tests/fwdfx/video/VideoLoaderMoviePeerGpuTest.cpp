@@ -58,6 +58,24 @@ public:
     Rgb m_colour;
 };
 
+// A movie file loaded as a video resource and handed to a video loader
+// (Frame Rate 0: the clock stands, the offset picks the frame).
+struct LoaderMovie {
+    explicit LoaderMovie(const std::string& path) : m_loaded(m_resource.Load(path, true, false, nullptr))
+    {
+        m_node.SetEndTime(100000);
+        FwdFX::FwdVideoSourceNode::AssignResource(m_node, &m_resource, m_stream);
+        m_node.m_framerate.SetValue(0.0f);
+    }
+    ~LoaderMovie() { m_node.ReleaseFrameResources(); }
+
+    FwdFX::LoadMovie m_importer;
+    FwdFX::VideoResource m_resource{&m_importer};
+    bool m_loaded;
+    Fwd::VideoSourceNode m_node;
+    std::unique_ptr<Fwd::VideoFrameStream> m_stream;
+};
+
 class VideoLoaderMoviePeerGpuTest : public TextureGpuFixture {
 protected:
     // A movie of kLoaderMovieFrames flat frames (frame k in CaptureColour(k))
@@ -144,16 +162,11 @@ TEST_F(VideoLoaderMoviePeerGpuTest, EachMovieShowsTheFrameItsOffsetSelects)
                                         std::string("height=48"), std::string("nb_read_packets=30")})
             ASSERT_NE(probe.find(line + "\n"), std::string::npos) << line << " in\n" << probe;
 
-        FwdFX::LoadMovie importer;
-        FwdFX::VideoResource resource(&importer);
-        ASSERT_TRUE(resource.Load(path, true, false, nullptr));
-        Fwd::VideoSourceNode node;
-        node.SetEndTime(100000);
-        std::unique_ptr<Fwd::VideoFrameStream> stream;
-        FwdFX::FwdVideoSourceNode::AssignResource(node, &resource, stream);
+        LoaderMovie movie(path);
+        ASSERT_TRUE(movie.m_loaded);
+        Fwd::VideoSourceNode& node = movie.m_node;
         EXPECT_EQ(node.GetFrameStream() != nullptr, c.m_frameStream);
         EXPECT_EQ(node.GetMovie() != nullptr, !c.m_frameStream);
-        node.m_framerate.SetValue(0.0f);
         Fwd::RenderContext context;
         for (int frame : {0, 7, 20}) {
             Gpu::Format format = Gpu::FORMAT_UNKNOWN;
@@ -170,23 +183,16 @@ TEST_F(VideoLoaderMoviePeerGpuTest, EachMovieShowsTheFrameItsOffsetSelects)
         const std::array<float, 3> wide = Play(node, context, 7.0f, format);
         EXPECT_EQ(format, Gpu::FORMAT_R16G16B16A16_FLOAT);
         EXPECT_NEAR(wide[2], float(CaptureColour(7).b), c.m_tolerance);
-        node.ReleaseFrameResources();
     }
 }
 
 TEST_F(VideoLoaderMoviePeerGpuTest, AClipThatDoesNotLoopHoldsItsLastFramePastItsEnd)
 {
-    const std::string path = Write(0, Four("hapq"), "clip_end.mov");
-    FwdFX::LoadMovie importer;
-    FwdFX::VideoResource resource(&importer);
-    ASSERT_TRUE(resource.Load(path, true, false, nullptr));
-    Fwd::VideoSourceNode node;
-    node.SetEndTime(100000);
-    std::unique_ptr<Fwd::VideoFrameStream> stream;
-    FwdFX::FwdVideoSourceNode::AssignResource(node, &resource, stream);
+    LoaderMovie movie(Write(0, Four("hapq"), "clip_end.mov"));
+    ASSERT_TRUE(movie.m_loaded);
+    Fwd::VideoSourceNode& node = movie.m_node;
     ASSERT_NE(node.GetFrameStream(), nullptr);
     node.m_looping = 0;
-    node.m_framerate.SetValue(0.0f);
     Fwd::RenderContext context;
     LogCapture log;
     for (float offset : {30.0f, 31.0f, 45.0f}) {
@@ -196,26 +202,15 @@ TEST_F(VideoLoaderMoviePeerGpuTest, AClipThatDoesNotLoopHoldsItsLastFramePastIts
         EXPECT_NEAR(got[0], float(CaptureColour(kLoaderMovieFrames - 1).r), 12.0f) << offset;
     }
     EXPECT_FALSE(log.Contains("couldnt fetch"));
-    node.ReleaseFrameResources();
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(VideoLoaderMoviePeerGpuTest, AChainResultExportedAsAMovieHoldsTheFramesTheChainMade)
 {
     // The chain: the loader playing a PNG movie, then a null node whose
     // kept output the exporter's readback reads.
-    const std::string source = Write(0, Four("png "), "clip_source.mov");
-    FwdFX::LoadMovie importer;
-    FwdFX::VideoResource resource(&importer);
-    ASSERT_TRUE(resource.Load(source, true, false, nullptr));
-    Fwd::VideoSourceNode loader;
-    loader.SetEndTime(100000);
-    std::unique_ptr<Fwd::VideoFrameStream> stream;
-    FwdFX::FwdVideoSourceNode::AssignResource(loader, &resource, stream);
-    loader.m_framerate.SetValue(0.0f);
+    LoaderMovie source(Write(0, Four("png "), "clip_source.mov"));
+    ASSERT_TRUE(source.m_loaded);
+    Fwd::VideoSourceNode& loader = source.m_node;
     Fwd::VideoNullNode null;
     null.SetEndTime(100000);
     null.m_outputRequested = 1;

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,55 @@ TEST_F(VideoSourceTypes, DocumentValuesReachTheRuntimeNodes)
     m_node->Update(update);
     EXPECT_EQ(rendered->m_sourceType, Fwd::VideoRenderSourceNode::kSolidGeometry);
     EXPECT_EQ(rendered->m_needsProcessing, 1);
+}
+
+TEST(VideoLoaderProperties, AStaticImageDisablesThePlaybackSettingsAndRetriggerNeedsTheRunningMode)
+{
+    std::unique_ptr<FwdFX::FwdVideoSourceNode, void (*)(FXBase::Node*)> node(new FwdFX::FwdVideoSourceNode(),
+                                                                             [](FXBase::Node* n) { n->Release(); });
+    auto set = [&](const char* name, float value) {
+        auto* number = dynamic_cast<FXBase::PropertyNumber*>(node->FindProperty("Attributes", name));
+        ASSERT_NE(number, nullptr) << name;
+        number->SetChannelValue(value, 0);
+    };
+    auto enabled = [&](const char* name) {
+        FXBase::PropertyRequest request(FXBase::PropertyRequest::REQUEST_ENABLED,
+                                        node->FindProperty("Attributes", name));
+        EXPECT_TRUE(node->DescribeProperty(request)) << name;
+        return request.m_enabled;
+    };
+    struct Case {
+        float m_static, m_looping, m_mode;
+        bool m_loopEnd, m_loopStart, m_retrigger;
+    };
+    const Case kCases[] = {
+            {0, 1, 0, true, true, false},
+            {0, 1, 1, true, true, true},
+            {0, 0, 1, true, false, true},
+            {1, 1, 1, false, false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "static " << c.m_static << " looping " << c.m_looping << " mode "
+                                        << c.m_mode);
+        set("Static Image (Process Only Once)", c.m_static);
+        set("Looping", c.m_looping);
+        set("Update Time Mode", c.m_mode);
+        EXPECT_EQ(enabled("Loop End Frame"), c.m_loopEnd);
+        EXPECT_EQ(enabled("Update Time Mode"), c.m_loopEnd);
+        EXPECT_EQ(enabled("Allow Frame Drops"), c.m_loopEnd);
+        EXPECT_EQ(enabled("Loop Start Frame"), c.m_loopStart);
+        EXPECT_EQ(enabled("Retrigger"), c.m_retrigger);
+    }
+    // The option lists give the integers their meaning.
+    FXBase::PropertyRequest list(FXBase::PropertyRequest::REQUEST_LIST_ENTRIES,
+                                 node->FindProperty("Attributes", "Format Conversion"));
+    ASSERT_TRUE(node->DescribeProperty(list));
+    ASSERT_EQ(list.m_listEntries.size(), 3u);
+    EXPECT_EQ(list.m_listEntries[2].m_displayText, "RGBA16");
+    FXBase::PropertyRequest types(FXBase::PropertyRequest::REQUEST_RESOURCE_TYPES,
+                                  node->FindProperty("Attributes", "Video"));
+    ASSERT_TRUE(node->DescribeProperty(types));
+    EXPECT_EQ(types.m_allowedResourceTypes.size(), 6u);
 }
 
 TEST(VideoLoaderClock, SelectsTheFrameOfTheClipPositionWithinTheLoop)

@@ -13,24 +13,46 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace TessTest;
 
 namespace {
 
+// The fake handler's frames with their left half black: a vertical edge
+// down the middle.
+class SplitFrameHandler : public FakeReadbackHandler {
+public:
+    bool WriteFrame(bool force, bool swap) override
+    {
+        if (!FakeReadbackHandler::WriteFrame(force, swap)) return false;
+        const uint8_t* frame = FakeReadbackHandler::GetFrameData();
+        m_split.assign(frame, frame + size_t(m_width) * m_height * 4);
+        for (uint32_t y = 0; y < m_height; ++y)
+            std::fill_n(m_split.begin() + (size_t(y) * m_width) * 4, size_t(m_width / 2) * 4, uint8_t(0));
+        for (size_t i = 3; i < m_split.size(); i += 4) m_split[i] = 255;
+        return true;
+    }
+    const uint8_t* GetFrameData() override { return m_split.empty() ? nullptr : m_split.data(); }
+
+private:
+    std::vector<uint8_t> m_split;
+};
+
 class PlayerVideoSourcesPeerGpuTest : public ::testing::Test {
 protected:
-    // Ten flat frames (frame k in CaptureColour(k)) written by the encoder
-    // as a PNG QuickTime movie; its bytes.
-    std::string WriteMovie()
+    // Ten 32 x 32 frames that the handler reads back (frame k flat in
+    // CaptureColour(k) from the fake one) written by the encoder as a PNG
+    // QuickTime movie, checked by ffprobe; its bytes.
+    std::string WriteMovie(Tessarine::Core::BaseRenderReadbackHandler& handler)
     {
         std::string encoder = TESS_PLAYER_PROGRAM;
         encoder.replace(encoder.rfind("tessarine-player"), 16, "tessarine-encoder");
         Tessarine::FXBase::VideoProcessExporter::SetEncoderProgram(encoder);
-        FakeReadbackHandler handler;
         std::unique_ptr<Tessarine::FXBase::VideoProcessExporter> exporter(
                 Tessarine::FXBase::CreateVideoProcessExporter(0));
         EXPECT_TRUE(exporter->Begin(m_folder.Engine("clip.tmp"), &handler, 32, 32, 25.0, false, Four("png "), 0, 0));
@@ -42,6 +64,11 @@ protected:
                                               + ShellQuote(m_folder.Disk("clip.mov")));
         EXPECT_EQ(probe, "codec_name=png\nnb_read_packets=10\n");
         return ReadFile(m_folder.Disk("clip.mov"));
+    }
+    std::string WriteMovie()
+    {
+        FakeReadbackHandler handler;
+        return WriteMovie(handler);
     }
 
     NoDisplay m_noDisplay;
@@ -115,6 +142,73 @@ TEST_F(PlayerVideoSourcesPeerGpuTest, ARenderedVideoSourceChainShowsTheOffScreen
     // The render-to-texture node's green image, drawn over the red background.
     ExpectRgbNear(PixelRgb(png, 32, 32), {0, 255, 0}, 3, "centre");
     ExpectRgbNear(PixelRgb(png, 2, 61), {0, 255, 0}, 3, "corner");
+}
+
+TEST_F(PlayerVideoSourcesPeerGpuTest, MultiplexSourcesPicksALinkedPictureThatANullAndAFrameBufferPassOn)
+{
+    // Two flat pictures on the disk, each read by an image file loader;
+    // the multiplex source picks one by its index and the chain below it
+    // (a null node, a frame buffer holding its first frame) draws it.
+    ASSERT_EQ(RunCommand("convert -size 4x4 xc:'rgb(250,120,10)' PNG32:" + ShellQuote(m_folder.Disk("first.png"))), 0);
+    ASSERT_EQ(RunCommand("convert -size 4x4 xc:'rgb(10,130,140)' PNG32:" + ShellQuote(m_folder.Disk("second.png"))), 0);
+    std::string document = ReadPlayerData("video/multiplex-chain.script");
+    document = ReplaceAll(document, "FIRST_PATH", m_folder.Disk("first.png"));
+    document = ReplaceAll(document, "SECOND_PATH", m_folder.Disk("second.png"));
+    for (const auto& [index, colour] :
+         {std::pair{"1.9", Rgb{10, 130, 140}}, std::pair{"-3", Rgb{250, 120, 10}}, std::pair{"7", Rgb{0, 0, 0}}}) {
+        SCOPED_TRACE(index);
+        const std::string png =
+                PlayToFrame(m_folder, "multiplex", ReplaceAll(document, "SOURCE_INDEX", index), 3, m_output);
+        ASSERT_FALSE(png.empty()) << m_output;
+        // An index past the links gives an empty (transparent black) image.
+        ExpectRgbNear(PixelRgb(png, 32, 32), colour, 2, "centre");
+    }
+}
+
+TEST_F(PlayerVideoSourcesPeerGpuTest, CaptureNetworkAndFrameDelaySourcesWithoutADeviceOrLinkDrawNothing)
+{
+    // No capture device is open, no NDI runtime knows the source, no
+    // frame-delay post effect is linked: the three chains do not run, the
+    // background shows and the program plays on.
+    const std::string png = PlayToFrame(m_folder, "inert", ReadPlayerData("video/inert-sources.script"), 3, m_output);
+    ASSERT_FALSE(png.empty()) << m_output;
+    ExpectRgbNear(PixelRgb(png, 32, 32), {51, 102, 204}, 2, "centre");
+    ExpectRgbNear(PixelRgb(png, 2, 2), {51, 102, 204}, 2, "corner");
+}
+
+TEST_F(PlayerVideoSourcesPeerGpuTest, AMovieThroughBlurAndEdgeDetectShowsItsEdgeOnAnImagePlane)
+{
+    // A movie whose frames are black on the left and coloured on the right,
+    // played by a video loader; "Blur" softens it, "Edge Detect" keeps only
+    // the edge, and an image plane shows the result over a magenta frame.
+    SplitFrameHandler handler;
+    const std::string clip = WriteMovie(handler);
+    ASSERT_FALSE(clip.empty());
+    const std::string png = PlayFilesToFrame(
+            m_folder, "edges",
+            {{"Tessarine.script", ReadPlayerData("video/video-blur-edge-plane.script")}, {"split.mov", clip}}, 3,
+            m_output);
+    ASSERT_FALSE(png.empty()) << m_output;
+    EXPECT_EQ(m_output.find("unable to load video file"), std::string::npos) << m_output;
+    const std::vector<std::pair<int, int>> plane = CoveredPixels(png, {255, 0, 255}, 2);
+    ASSERT_GT(plane.size(), 100u);
+    int left = 64, right = -1, top = 64, bottom = -1;
+    for (const auto& [x, y] : plane) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    const int middleY = (top + bottom) / 2, width = right - left + 1;
+    // Flat on both sides: dark; bright down the middle, where the edge was.
+    const Rgb flatLeft = PixelRgb(png, left + width / 5, middleY),
+              flatRight = PixelRgb(png, right - width / 5, middleY);
+    EXPECT_LT(std::max({flatLeft.r, flatLeft.g, flatLeft.b}), 40) << flatLeft;
+    EXPECT_LT(std::max({flatRight.r, flatRight.g, flatRight.b}), 40) << flatRight;
+    int brightest = 0;
+    for (int x = left + width / 2 - 3; x <= left + width / 2 + 2; ++x) {
+        const Rgb edge = PixelRgb(png, x, middleY);
+        brightest = std::max({brightest, edge.r, edge.g, edge.b});
+    }
+    EXPECT_GT(brightest, 100);
 }
 
 } // namespace
