@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -350,6 +351,28 @@ TEST_F(VisionKeysGpuTest, RegionMasksFollowThePolygonsAndTheBlendModes)
     }
     std::string first;
     EXPECT_EQ(Mismatches(Read(eroded), expected, &first), 0) << first;
+
+    // With the region: inside, the key's threshold rises with the distance
+    // to the nearest edge (smoothstep over the edge width 0.5); outside 0.
+    D3D11::RenderTarget* inRegion = Keep(
+            m_utils->ApplyRegionMaskErode(input, regions, 1, 1, 0.5f, 0.2f, key, far, 0, 0, 3.0f, m_context.get()));
+    ASSERT_NE(inRegion, nullptr);
+    expected.clear();
+    for (int y = 0; y < kS; ++y)
+        for (int x = 0; x < kS; ++x) {
+            const float px = 2.0f * float(x) / kS - 1.0f, py = 1.0f - 2.0f * float(y) / kS;
+            float m = 0.0f;
+            if (inside(x, y)) {
+                const float s = std::min({px + 1.01f, -px, py + 1.01f, 1.01f - py});
+                const float t = KeysRef::Saturate(s / 0.5f);
+                const KeysRef::Colour& p = image[size_t(y) * kS + x];
+                m = KeysRef::Saturate(
+                        (KeysRef::Distance(p, {0, 0.5f, 0, 1}) + 2.0f * 0.2f * t * t * (3.0f - 2.0f * t) - 0.2f)
+                        * 3.0f);
+            }
+            expected.push_back({m, m, m, m});
+        }
+    EXPECT_EQ(Mismatches(Read(inRegion), expected, &first), 0) << first;
 }
 
 TEST_F(VisionKeysGpuTest, DepthAndLumaMasksCombineByTheEdgeBands)
